@@ -4,19 +4,23 @@
 // "foreign" one whose header names another product; "units" the data-request problem with
 // its unit types (fixtures::unitsProblem); "naturalgas" the natural-gas plant of the flash
 // calls (fixtures::naturalGasPlant) under the name "plant"; "equipment" the problem of the
-// equipment readers (fixtures::equipmentProblem).
+// equipment readers (fixtures::equipmentProblem); "reactors" the reactors of every type
+// (fixtures::reactorsProblem); "columns" the columns of the column readers, their tray data
+// evaluated (column_problem::readersProblem).
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "fixtures/column_problem.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "fixtures/reactor_units.hpp"
 #include "fixtures/unit_blocks.hpp"
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(
-        stderr,
-        "usage: build_fixture DIRECTORY [gas|unsolved|foreign|units|naturalgas|equipment]\n");
+    std::fprintf(stderr,
+                 "usage: build_fixture DIRECTORY "
+                 "[gas|unsolved|foreign|units|naturalgas|equipment|reactors|columns]\n");
     return 2;
   }
   const std::string kind = argc > 2 ? argv[2] : "gas";
@@ -28,6 +32,14 @@ int main(int argc, char** argv) {
   }
   if (kind == "equipment") {
     fixtures::buildProblem(argv[1], fixtures::equipmentProblem("plant"));
+    return 0;
+  }
+  if (kind == "reactors") {
+    fixtures::buildProblem(argv[1], fixtures::reactorsProblem("plant"));
+    return 0;
+  }
+  if (kind == "columns") {
+    fixtures::buildProblem(argv[1], column_problem::readersProblem("plant", 0));
     return 0;
   }
   if (kind == "units") {
