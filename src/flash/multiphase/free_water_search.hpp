@@ -59,7 +59,7 @@ struct FractionSearch {
   std::int32_t limit = 50;         // 36 iteration limit
   std::int32_t NHIST = 4;          // 37 history length (3 or more)
   std::span<std::int32_t> signs;   // 38 work (NHIST): sign of GF
-  std::span<std::int32_t> flags;   // 39 work (NHIST)
+  std::span<std::int32_t> flags;   // 39 work (NHIST): rank after the last ranking, 0 unranked
   std::span<double> fl;            // 40 work (NHIST): FLIQHC
   std::span<double> gf;            // 41 work (NHIST): GF
   std::span<double> size;          // 42 work (NHIST): |GF|
