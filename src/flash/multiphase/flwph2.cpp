@@ -243,8 +243,12 @@ Search::Ranked Search::rank(std::int32_t i, std::int32_t j, double& v) {
   if (bracket) {
     // 11.8 ROOTBR through the three points in the order of FL.
     std::array<std::int32_t, 3> byFl{1, 2, 3};
-    std::stable_sort(byFl.begin(), byFl.end(),
-                     [&](std::int32_t p, std::int32_t q) { return fl(p) < fl(q); });
+    // An insertion sort, which keeps entries of equal FL in their order and needs no buffer.
+    for (std::size_t m = 1; m < byFl.size(); ++m) {
+      for (std::size_t q = m; q > 0 && fl(byFl[q]) < fl(byFl[q - 1]); --q) {
+        std::swap(byFl[q], byFl[q - 1]);
+      }
+    }
     double x1 = fl(byFl[0]), x2 = fl(byFl[1]), x3 = fl(byFl[2]);
     double f1 = gf(byFl[0]), f2 = gf(byFl[1]), f3 = gf(byFl[2]);
     services::ROOTBR(x1, x2, x3, f1, f2, f3);

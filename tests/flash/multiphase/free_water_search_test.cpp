@@ -18,6 +18,7 @@
 #include "flash_support.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
+#include "support/allocation_counter.hpp"
 
 namespace {
 
@@ -412,9 +413,9 @@ double ywd() { return waterSaturationKpa(kT) / kP; }
 
 struct IdealScript {
   std::int32_t calls = 0;
-  std::int32_t failAt = 0;  // the call that reports a failed fugacity evaluation
-  bool notFinite = false;   // K-values with a NaN
-  bool alternate = false;   // the light K-value alternates between two values
+  std::int32_t failAt = 0;         // the call that reports a failed fugacity evaluation
+  bool notFinite = false;          // K-values with a NaN
+  std::int32_t alternateFrom = 0;  // from this call on the light K-value flips 6.5, 6, 6.5, ...
 };
 IdealScript ideal;
 
@@ -425,7 +426,10 @@ void idealKValues(std::int32_t, std::int32_t ncomp, std::span<const double>,
   ++ideal.calls;
   for (std::size_t i = 0; i < 3 && i < static_cast<std::size_t>(ncomp); ++i)
     k[i] = kHydrocarbonK[i];
-  if (ideal.alternate && ideal.calls % 2 == 0) k[0] = 6.5;
+  if (ideal.alternateFrom > 0 && ideal.calls >= ideal.alternateFrom &&
+      (ideal.calls - ideal.alternateFrom) % 2 == 0) {
+    k[0] = 6.5;
+  }
   if (ideal.notFinite) k[1] = std::numeric_limits<double>::quiet_NaN();
   problem::THCTL.ywd = ywd();
   problem::THCTL.xwd = xwdNow;
@@ -647,10 +651,10 @@ TEST_F(IdealFreeWater, FailuresReturnTheirCodes) {
     std::int32_t quiet;
   };
   const Case cases[] = {
-      {"fugacity failure", {0, 1, false, false}, multiphase::kPhaseCountKFailed},
-      {"fugacity failure later", {0, 2, false, false}, multiphase::kPhaseCountKFailed},
-      {"K-values not finite", {0, 0, true, false}, multiphase::kPhaseCountNotFinite},
-      {"K-values never settle", {0, 0, false, true}, multiphase::kPhaseCountPassLimit},
+      {"fugacity failure", {0, 1, false, 0}, multiphase::kPhaseCountKFailed},
+      {"fugacity failure later", {0, 2, false, 0}, multiphase::kPhaseCountKFailed},
+      {"K-values not finite", {0, 0, true, 0}, multiphase::kPhaseCountNotFinite},
+      {"K-values never settle", {0, 0, false, 1}, multiphase::kPhaseCountPassLimit},
   };
   for (const Case& c : cases) {
     for (const std::int32_t before : {0, 200}) {
@@ -663,11 +667,61 @@ TEST_F(IdealFreeWater, FailuresReturnTheirCodes) {
       EXPECT_EQ(flash::FLCNTR.words(5), before + 1);
       EXPECT_EQ(r.xest[0], -1.0);
       EXPECT_EQ(r.zwat[kWater], -1.0);
-      if (c.script.alternate) {
+      if (c.script.alternateFrom > 0) {
         EXPECT_EQ(ideal.calls, 61);
       }
     }
   }
+}
+
+// A vapour feed whose K-values keep moving: from the sixth pass the search that keeps
+// finding no hydrocarbon liquid is declared solved, and the vapour's K-values are tightened
+// in 3 passes (five passes already showed the phase), or in 8 when the loop ended early.
+TEST_F(IdealFreeWater, VanishedPhaseIsDeclaredAndTightened) {
+  struct Case {
+    const char* label;
+    std::int32_t alternateFrom, calls;
+  };
+  const Case cases[] = {
+      {"stuck from the sixth pass", 1, 6 + 3},
+      {"converged on the second pass", 3, 2 + 8},
+  };
+  const std::vector<double>& z = regionFeeds().back().z;  // the single vapour
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ideal = {};
+    ideal.alternateFrom = c.alternateFrom;
+    IdealRun r(z);
+    multiphase::FLWPH1(r.a);
+    ASSERT_EQ(r.a.IERR3, multiphase::kPhaseCountSolved);
+    EXPECT_EQ(ideal.calls, c.calls);
+    EXPECT_EQ(r.a.THETAY, 1.0);
+    EXPECT_EQ(r.a.THETAX, 0.0);
+    EXPECT_EQ(r.a.THETAZ, 0.0);
+    EXPECT_EQ(r.yest, z);
+    // The trace liquid the last K-values were evaluated at: x = z/K of the pass before,
+    // normalised.
+    double sx = 0.0;
+    for (std::size_t i = 0; i < z.size(); ++i) sx += z[i] / r.kstor[i];
+    for (std::size_t i = 0; i < z.size(); ++i) {
+      EXPECT_NEAR(r.xest[i], z[i] / r.kstor[i] / sx, 1e-15);
+    }
+  }
+}
+
+
+// A warm search allocates nothing.
+TEST_F(IdealFreeWater, WarmSearchAllocatesNothing) {
+  IdealRun r(regionFeeds().front().z);
+  multiphase::FLWPH1(r.a);
+  ASSERT_EQ(r.a.IERR3, multiphase::kPhaseCountSolved);
+  r.a.FLIQHC = 0.4;
+  r.a.FWATER = 0.1;
+  r.a.FVAPOR = 0.5;
+  const std::size_t before = testing_support::allocationCount();
+  multiphase::FLWPH1(r.a);
+  EXPECT_EQ(testing_support::allocationCount(), before);
+  EXPECT_EQ(r.a.IERR3, multiphase::kPhaseCountSolved);
 }
 
 }  // namespace
