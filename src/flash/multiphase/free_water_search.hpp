@@ -104,7 +104,7 @@ struct PhaseCountSearch {
   double WRATIO = 0.0;            // 21 out: 1/YWD - 1, 1e30 when YWD <= 0
   double ZV = 0.0;                // 22 out: vapour compressibility factor
   double ZL = 0.0;                // 23 out: liquid compressibility factor
-  std::span<const double> TCRIT;  // 24 critical temperatures, K
+  std::span<const double> TCRIT;  // 24 critical temperatures, K (empty: no trivial-solution fix)
   std::int32_t KLLE = 0;          // 25 handed to the K-value call
   std::int32_t IEOS = 0;          // 26 0, 1 or 2
   std::int32_t IERR3 = 0;         // 27 out: kPhaseCount* below
