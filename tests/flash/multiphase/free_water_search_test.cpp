@@ -709,7 +709,6 @@ TEST_F(IdealFreeWater, VanishedPhaseIsDeclaredAndTightened) {
   }
 }
 
-
 // A warm search allocates nothing.
 TEST_F(IdealFreeWater, WarmSearchAllocatesNothing) {
   IdealRun r(regionFeeds().front().z);
@@ -722,6 +721,26 @@ TEST_F(IdealFreeWater, WarmSearchAllocatesNothing) {
   multiphase::FLWPH1(r.a);
   EXPECT_EQ(testing_support::allocationCount(), before);
   EXPECT_EQ(r.a.IERR3, multiphase::kPhaseCountSolved);
+}
+
+// The traces of both routines (debug level 3, the search's traces switched on by diagnostic
+// switch 40) leave the answer as it is.
+TEST_F(IdealFreeWater, TracesLeaveTheAnswer) {
+  for (const RegionFeed& f : regionFeeds()) {
+    SCOPED_TRACE(f.region);
+    IdealRun quiet(f.z);
+    multiphase::FLWPH1(quiet.a);
+    const std::int32_t saved = services::GDPOPT.diagnosticSwitch(40);
+    services::GDPOPT.words(services::kDiagnosticSwitchBase + 40) = 1;
+    IdealRun loud(f.z);
+    loud.a.IDEBUG = 3;
+    multiphase::FLWPH1(loud.a);
+    services::GDPOPT.words(services::kDiagnosticSwitchBase + 40) = saved;
+    EXPECT_EQ(loud.a.IERR3, quiet.a.IERR3);
+    EXPECT_NEAR(loud.a.THETAY, quiet.a.THETAY, 1e-12);
+    EXPECT_NEAR(loud.a.THETAX, quiet.a.THETAX, 1e-12);
+    EXPECT_NEAR(loud.a.THETAZ, quiet.a.THETAZ, 1e-12);
+  }
 }
 
 }  // namespace
