@@ -6,6 +6,7 @@
 #include <span>
 
 #include "flash/flash.hpp"
+#include "flash/flash_print.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "services/kept_values.hpp"
 #include "services/services.hpp"
@@ -130,10 +131,12 @@ void STCOPY(std::int32_t n, std::span<const double> a, std::span<double> b) {
 
 void DIRSUB(std::int32_t n, double t, double p, std::span<double> x, std::span<double> y,
             std::span<const double> z, std::span<const double> lnk, std::span<double> lnknew,
-            std::span<double> dlnk, std::span<const double> d, SubstitutionStep& out) {
+            std::span<double> dlnk, std::span<const double> d, SubstitutionStep& out,
+            std::int32_t iprint) {
   const std::size_t nn = count(n);
   // 1. The split with the incoming K-values.
   if (!STCLSV(n, x, y, z, lnk, out.frac)) return;
+  if (iprint > 0) flash::writef(iprint, " DIRSUB AFTER CLSOLV - FRAC=%17.9G", out.frac);
   // 2. Both phases at their lower-Gibbs roots.
   std::int32_t ist = 0;
   STPHSG(n, 1, kLowerGibbs, ist, t, p, out.zl, x, STBPHS.liquid.lnphi, nullptr);
@@ -167,6 +170,10 @@ void DIRSUB(std::int32_t n, double t, double p, std::span<double> x, std::span<d
   }
   out.obfun = (1.0 - out.frac) * out.tpdx + out.frac * out.tpdy;
   if (!std::isfinite(out.obfun) || !std::isfinite(out.ssq)) fault = true;
+  if (iprint > 0) {
+    flash::writef(iprint, " LEAVING DIRSUB - TPDY=%17.9G", out.tpdy);
+    flash::writef(iprint, " LEAVING DIRSUB - TPDX=%17.9G  OBFUN=%17.9G", out.tpdx, out.obfun);
+  }
 }
 
 void STTRLG(std::int32_t n, double t, double p, std::span<const double> z,
