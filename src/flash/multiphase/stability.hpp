@@ -154,6 +154,10 @@ void forgetStabilityTerms();
 // STPHSG: one phase of amounts X (normalised here): Z, ln(phi) of the chosen root (PHASE
 // kLiquidOnly, kVapourOnly or kLowerGibbs; ties go to the liquid-like root) and for MODE 2
 // the matrix DMAT. IST 0, or 1 when a value came out not finite (the fault flag is raised).
+// With the flash print level (diagnostic switch 28) or the general flash's debug level
+// (switch 36) above 2, the evaluation is listed on the report unit: its call count, both
+// roots with their Gibbs energies, the root used and, on the first call after the counters
+// were cleared or for fewer than 6 components or Z above 0.98, x and ln(phi) of each.
 void STPHSG(std::int32_t n, std::int32_t mode, std::int32_t phase, std::int32_t& ist, double t,
             double p, double& z, std::span<const double> x, std::span<double> lnphi,
             Matrix50* dmat);

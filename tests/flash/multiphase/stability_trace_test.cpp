@@ -9,12 +9,14 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/slots.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "platform/platform.hpp"
+#include "services/run_options.hpp"
 #include "stability_support.hpp"
 
 namespace {
@@ -59,6 +61,11 @@ bool has(const std::vector<std::string>& lines, const std::string& text) {
     if (l.find(text) != std::string::npos) return true;
   }
   return false;
+}
+
+// Values after a label in a trace line.
+double after(const std::string& line, const std::string& label) {
+  return std::stod(line.substr(line.find(label) + label.size()));
 }
 
 // The example's feed through STABL: with print unit 0 nothing is written, neither on a
@@ -115,9 +122,41 @@ TEST_F(StabilityTrace, GibbsFlashTracesFollowTheDebugLevel) {
   }
 }
 
-// Values after a label in a trace line.
-double after(const std::string& line, const std::string& label) {
-  return std::stod(line.substr(line.find(label) + label.size()));
+// A phase evaluation lists itself on the report unit only while the flash print level
+// (switch 28) or the general flash's debug level (switch 36) is above 2: its root, its
+// compositions and ln(phi), and the root it uses.
+TEST_F(StabilityTrace, PhaseEvaluationListsOnlyAboveLevelTwo) {
+  const std::vector<double> x{0.2, 0.8, 0.0};
+  const std::int32_t savedReport = services::IOUNIT.report;
+  for (const auto& [word, level] : {std::pair{128, 0}, std::pair{128, 2}, std::pair{128, 3},
+                                    std::pair{136, 2}, std::pair{136, 3}}) {
+    SCOPED_TRACE(testing::Message() << "word " << word << " level " << level);
+    services::GDPOPT.words(word) = level;
+    multiphase::THMISC.phaseCalls = 0;
+    std::vector<double> lnphi(3);
+    double z = 0.0;
+    const std::vector<std::string> lines = written([&](std::int32_t unit) {
+      services::IOUNIT.report = unit;
+      std::int32_t ist = 0;
+      multiphase::STPHSG(kN, 2, multiphase::kLowerGibbs, ist, kExampleT, kExampleP, z, x, lnphi,
+                         nullptr);
+    });
+    services::IOUNIT.report = savedReport;
+    services::GDPOPT.words(word) = 0;
+    if (level <= 2) {
+      EXPECT_TRUE(lines.empty()) << lines.front();
+      continue;
+    }
+    ASSERT_GE(lines.size(), 10u);
+    EXPECT_EQ(lines[0], " *** EOS        1***   MTYP=  0");
+    EXPECT_EQ(lines[1], std::string(40, ' ') + "CALC DERIVATIVES");
+    EXPECT_EQ(lines[2], "  J            X(J)                  FG(J)");
+    EXPECT_NEAR(std::stod(lines[4].substr(4, 24)), 0.8, 1e-14);
+    EXPECT_NEAR(std::stod(lines[4].substr(28)), lnphi[1], 1e-13);
+    EXPECT_TRUE(has(lines, " -- USE LIQUID --")) << "the example's liquid";
+    EXPECT_NEAR(after(lines[lines.size() - 2], "ZFACT="), z, 1e-6 * z);
+    EXPECT_EQ(lines.back(), " ***********");
+  }
 }
 
 // SOLMIN from a strongly perturbed Peng-Robinson methane / propane split: the Gibbs energy
