@@ -1,7 +1,9 @@
-// The heat capacity of the liquid enthalpy with the activity model's excess enthalpy (second
-// liquid model 418) on a built problem, whose database holds the vapour-pressure and the
-// liquid-enthalpy correlations so that the model can be evaluated at the neighbouring
-// temperatures of the mixing term's slope: Cp = dH/dT on a liquid at several temperatures.
+// The heat capacity of the liquid enthalpy with a temperature-dependent mixing term, the
+// activity model's excess enthalpy (second liquid model 418) and the weak-electrolyte model's
+// heat of absorption (method 511), on a built problem whose database holds the
+// vapour-pressure and the liquid-enthalpy correlations, so that the models can be evaluated at
+// the neighbouring temperatures of the mixing term's slope: Cp = dH/dT on a liquid at several
+// temperatures.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -70,12 +72,32 @@ fixtures::MethodBlock wilsonBlock(const std::vector<fixtures::ComponentSpec>&) {
   return b;
 }
 
+// The electrolyte part of a 511 block: one amine with a constant protonation constant,
+// carbon dioxide component 1, water 2, the amine 3 (mass 0.06108 kg/mol), no hydrogen
+// sulphide, no switches; after the general pair parameters of the three components (3
+// integers, 7 n + 2 + 8 n (n - 1)/2 = 47 reals, zero here).
+fixtures::MethodBlock electrolyteBlock(const std::vector<fixtures::ComponentSpec>&) {
+  fixtures::MethodBlock b;
+  b.integers.assign(kN, 0);
+  for (const std::int32_t v : {3, 1, 0, 1, 2, 0, 0, 0, 0, 0, 0, 3}) b.integers.push_back(v);
+  b.reals.assign(7 * kN + 2 + 8 * (kN * (kN - 1)) / 2, 0.0);
+  b.reals.push_back(std::log(1e-9));
+  for (int k = 0; k < 9; ++k) b.reals.push_back(0.0);
+  for (const double m : {0.04401, 0.018015, 0.06108}) b.reals.push_back(m);
+  b.reals.push_back(0.0);
+  return b;
+}
+
 class LiquidMixingSlope : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override { open({"PROPANE", "N-BUTANE", "N-PENTANE"}, 418); }
+  // A problem of COMPONENTS whose only method set has the Wilson K-values and the liquid
+  // enthalpy LIQUID (418, or 511 with its block).
+  void open(const std::vector<const char*>& components, std::int32_t liquidCode) {
+    if (opened_) TearDown();
     fixtures::ProblemDescription d;
     d.name = "mixing";
-    for (const char* name : {"PROPANE", "N-BUTANE", "N-PENTANE"}) {
+    for (const char* name : components) {
       d.components.push_back(fixtures::publishedComponent(name));
     }
     std::vector<correlation_testing::Record> pressures, enthalpies;
@@ -94,19 +116,27 @@ class LiquidMixingSlope : public ::testing::Test {
     set.options[0] = equilibrium::kActivityOptionDigit;
     set.parameterBlocks.push_back(&wilsonBlock);
     set.slotBlock[0] = static_cast<std::int32_t>(set.parameterBlocks.size());
-    set.codes[5] = 418;
+    set.codes[5] = liquidCode;
     set.slotBlock[5] = 0;
+    if (liquidCode == 511) {
+      set.parameterBlocks.push_back(&electrolyteBlock);
+      set.slotBlock[5] = static_cast<std::int32_t>(set.parameterBlocks.size());
+    }
     d.methodSets = {set};
     fixtures::buildProblem(dir_.path(), d);
     std::int32_t iout = 0;
     methods::PAINIT(dir_.file("mixing").string(), dir_.path().string(), iout, 0);
     std::int32_t d3 = 0, d4 = 0, d5 = 0, ndig = 0;
     methods::FLMSET(d3, d4, d5, ndig, 1);
+    opened_ = true;
   }
   void TearDown() override {
+    if (!opened_) return;
     methods::PAEND();
     storage::FIINIT();
+    opened_ = false;
   }
+  bool opened_ = false;
   testing_support::StopThrows stop_;
   testing_support::TempDir dir_;
 };
@@ -154,6 +184,33 @@ TEST_F(LiquidMixingSlope, Model418HeatCapacityIsTheSlopeOfEnthalpy) {
     const double slope =
         (liquid(amounts, t + h, 3000.0, 0).h - liquid(amounts, t - h, 3000.0, 0).h) / (2.0 * h);
     EXPECT_NEAR(at.cp, slope, 1e-6 * std::fabs(heSlope) + 1e-9 * std::fabs(slope));
+  }
+}
+
+// Method 511 on carbon dioxide, water and an amine (its mass from the block; the third
+// component's stored constants are not read): Cp is the average of the component slopes plus
+// the slope of the heat of absorption R T r, which the route forms by a central difference
+// with a step of 1e-3 T. Cp therefore equals the central difference of H with that step to
+// rounding (1e-9 of Cp), and the true slope of H (h = 0.05 K) within that step's error:
+// measured up to 3.4e-4 kJ/(kmol K), 2.1e-6 of Cp, at 300 K, where r bends most; the bound is
+// 5e-6 of Cp.
+TEST_F(LiquidMixingSlope, Model511HeatCapacityIsTheSlopeOfEnthalpy) {
+  open({"CARBON DIOXIDE", "WATER", "N-BUTANE"}, 511);
+  const std::vector<double> amounts = {0.04, 1.6, 0.36}, x = {0.02, 0.8, 0.18};
+  for (const double t : {300.0, 320.0, 350.0}) {
+    SCOPED_TRACE(t);
+    const Enthalpy at = liquid(amounts, t, 200.0, 1);
+    ASSERT_EQ(at.status, 0);
+    double sumSlope = 0.0;
+    for (std::size_t i = 0; i < kN; ++i) {
+      sumSlope += x[i] * (kLiquidH[i][1] + 2.0 * kLiquidH[i][2] * t);
+    }
+    ASSERT_GT(std::fabs(at.cp - sumSlope), 2.0) << "a mixing slope that shows";
+    const auto slope = [&](double h) {
+      return (liquid(amounts, t + h, 200.0, 0).h - liquid(amounts, t - h, 200.0, 0).h) / (2.0 * h);
+    };
+    EXPECT_NEAR(at.cp, slope(1e-3 * t), 1e-9 * at.cp);
+    EXPECT_NEAR(at.cp, slope(0.05), 5e-6 * at.cp);
   }
 }
 
