@@ -99,6 +99,34 @@ TEST_F(StabilityTrace, StablListsItsStepsOnlyOnAPositiveUnit) {
   }
 }
 
+// A stable feed (hydrogen sulphide with a little methane and propane, a single liquid) goes
+// through the tangent-plane analysis: its heading between blank lines, then the steps of the
+// trials; no split is listed.
+TEST_F(StabilityTrace, StableFeedListsTheTangentPlaneAnalysis) {
+  const std::vector<double> z{0.02, 0.95, 0.03};
+  std::int32_t isplit = -1, ierr = -1;
+  const std::vector<std::string> lines = written([&](std::int32_t unit) {
+    std::vector<double> lnk{std::log(3.0), std::log(0.3), std::log(0.1)}, x(3), y(3);
+    double frac = 0.5;
+    multiphase::STABL(kN, kExampleT, kExampleP, lnk, z, x, y, frac, isplit, unit, ierr);
+  });
+  EXPECT_EQ(isplit, 0);
+  EXPECT_EQ(ierr, 0);
+  std::size_t heading = 0;
+  for (std::size_t k = 1; k + 1 < lines.size(); ++k) {
+    if (lines[k] == " INSTABILITY NOT VERIFIED, STARTING TANGENT PLANE ANALYSIS") heading = k;
+  }
+  ASSERT_GT(heading, 0u);
+  EXPECT_EQ(lines[heading - 1], "");
+  EXPECT_EQ(lines[heading + 1], "");
+  bool trialStep = false;
+  for (std::size_t k = heading; k < lines.size(); ++k) {
+    trialStep = trialStep || lines[k].rfind(" DIST ", 0) == 0 || lines[k].rfind(" HVAL = ", 0) == 0;
+  }
+  EXPECT_TRUE(trialStep);
+  EXPECT_FALSE(has(lines, " STABL - AFTER 1100"));
+}
+
 // The Gibbs flash with debug levels 0, 1 and 2 on its report unit: 0 writes nothing there or
 // on the standard output, 1 its own entry, result and exit lines, 2 the test's lines as well.
 TEST_F(StabilityTrace, GibbsFlashTracesFollowTheDebugLevel) {
