@@ -1,5 +1,7 @@
-// The flash algorithms that are not built yet, and the algorithm seam. Each placeholder
-// reports failure, so that the router falls back on FLASHT.
+// The algorithm seam and what its empty entries hold. FLAS3P and FLASGB are built in the
+// multiphase layer, whose installSlots puts them in the table; the routines of those names
+// here stand for an empty entry. FLS3W1 is not built yet. Each of the three reports failure,
+// so that the router falls back on FLASHT.
 #include <cstdint>
 #include <span>
 

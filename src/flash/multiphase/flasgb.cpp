@@ -7,6 +7,7 @@
 #include <span>
 
 #include "flash/flash.hpp"
+#include "flash/flash_print.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "methods/methods.hpp"
@@ -109,9 +110,17 @@ void FLASVL(std::int32_t iout, std::int32_t ncomp, std::int32_t nc, std::int32_t
     VSUMNM(nc, y, sum, 1);
   }
   ftotlq = fliqhc;
+  if (idebug > 0) flash::writef(iout, " FLASVL - FVAPOR=%14.7G", fvapor);
 }
 
 void FLASGB(flash::IsothermalFlash& a) {
+  using flash::writef;
+  if (a.IDEBUG > 0) {
+    writef(a.IOUT,
+           "ENTERING FLASGB T=%14.7G GTOL=%14.7G IFIXLW=%3d ITPFIX=%3d  IEOS=%3d KXFLAG=%3d"
+           " KXOPT=%3d INITFL=%3d",
+           a.T, a.GTOL, a.IFIXLW, a.ITPFIX, a.IEOS, a.KXFLAG, a.KXOPT, a.INITFL);
+  }
   const methods::KValueMethods& km = methods::KMCTL;
   const bool accepted =
       gibbsFlashAccepts(km.kvalue.code, km.kvalue.option) &&
@@ -155,6 +164,7 @@ void FLASGB(flash::IsothermalFlash& a) {
   double frac = a.FVAPOR;
   std::int32_t isplit = 0, ierr = 0;
   GBSTAB(a.NC, a.T, a.P, z, x, y, frac, k, isplit, iprint, ierr);
+  if (a.IDEBUG > 0) writef(a.IOUT, " FLASGB - ICODE = %3d  ISB=%3d", ierr, isplit);
   GBWORK(a.NC);
 
   for (std::size_t i = 0; i < nc; ++i) {
@@ -170,7 +180,19 @@ void FLASGB(flash::IsothermalFlash& a) {
     a.FLIQHC = 1.0 - a.FVAPOR;
     a.FTOTLQ = a.FLIQHC;
   }
+  if (a.IDEBUG > 2) {
+    writef(a.IOUT, "   I         Z(I)           Y(I)           X(I)           K(I)");
+    for (std::size_t i = 0; i < nc; ++i) {
+      if (!(a.Z[i] > 0.0)) continue;
+      writef(a.IOUT, "%4zu %14.7G %14.7G %14.7G %14.7G", i + 1, a.Z[i], a.Y[i], a.X[i], a.XK[i]);
+    }
+    writef(a.IOUT, " TRATE=%14.7G FVAPOR=%14.7G FTOTLQ=%14.7G", a.TRATE, a.FVAPOR, a.FTOTLQ);
+  }
   a.IFFAIL = ierr != 0 ? flash::kFlashFailed : flash::kFlashSolved;
+  if (a.IDEBUG > 0) {
+    writef(a.IOUT, " LEAVING FLASGB - IFFAIL=%3d  FLIQHC=%14.7G  FVAPOR=%14.7G", a.IFFAIL, a.FLIQHC,
+           a.FVAPOR);
+  }
 }
 
 }  // namespace multiphase

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "flash/flash.hpp"
+#include "flash/flash_print.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "services/services.hpp"
@@ -21,11 +22,16 @@ std::size_t count(std::int32_t n) {
   return static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents));
 }
 
+SolminWatch watch = nullptr;
+
 }  // namespace
 
+ScopedSolminWatch::ScopedSolminWatch(SolminWatch w) : previous_(watch) { watch = w; }
+ScopedSolminWatch::~ScopedSolminWatch() { watch = previous_; }
+
 void SOLMIN(std::int32_t n, double t, double p, std::span<double> x, std::span<double> y,
-            std::span<const double> z, double& zl, double& zv, double gf, std::int32_t& ierr) {
-  (void)gf;
+            std::span<const double> z, double& zl, double& zv, double gf, std::int32_t& ierr,
+            std::int32_t iprint) {
   const std::size_t nn = count(n);
   // 1. The first radius: half the smaller phase.
   double v = 0.0;
@@ -82,13 +88,18 @@ void SOLMIN(std::int32_t n, double t, double p, std::span<double> x, std::span<d
       }
     }
     for (std::size_t i = 0; i < nn; ++i) h(i, i) += 1.0;
+    if (iprint > 0) {
+      flash::writef(iprint, " SOLMIN ITER=%3d  OBFO=%17.10G  GMAX=%17.10G", k, gibbs, gmax);
+    }
     // 5. Converged.
     if (gmax < kConverged) return;
     // 6. Restricted steps, retried with a fifth of the length while G rises.
     double mu = 0.0, step = 0.0, gnew = 0.0, lnew = 0.0, vnew = 0.0;
     bool accepted = false;
+    std::int32_t loops = 0;
     for (std::int32_t retry = 0; retry < kRetries && !accepted; ++retry) {
       STNEWT(n, h, g, hval, kTolRel, mu, delta, step);
+      loops = retry + 1;
       if (stabilityFault()) break;
       for (std::size_t i = 0; i < nn; ++i) {
         double d = delta[i] / s[i];
@@ -132,8 +143,14 @@ void SOLMIN(std::int32_t n, double t, double p, std::span<double> x, std::span<d
         raiseStabilityFault();
         break;
       }
+      if (iprint > 0) {
+        flash::writef(iprint, " SOLMIN ITER=%3d LOOP=%3d", k, loops);
+        flash::writef(iprint, " SOLMIN -OBFO=%17.10G OBNEW=%17.10G DEL=%17.10G", gibbs, gnew,
+                      gibbs - gnew);
+      }
       if (gibbs + 1.0e-10 < gnew) {
         hval = step / 5.0;
+        if (iprint > 0) flash::writef(iprint, " SOLMIN - SIZE=%17.10G HVAL=%17.10G", step, hval);
       } else {
         accepted = true;
       }
@@ -161,6 +178,12 @@ void SOLMIN(std::int32_t n, double t, double p, std::span<double> x, std::span<d
     } else if (mu > 0.0) {
       hval = 2.0 * step;
     }
+    if (iprint > 0) {
+      flash::writef(iprint,
+                    " IT%3d LOOP%3d VAPF %6.4f SMX %5.3f C/P %5.2f GMAX %10.2E DG/RT %10.3E", k,
+                    loops, vnew, hval, ratio, gmax, gnew - gf);
+    }
+    if (watch != nullptr) watch(x.first(nn), y.first(nn), gibbs, gnew);
   }
   ierr = 1;
 }

@@ -154,6 +154,10 @@ void forgetStabilityTerms();
 // STPHSG: one phase of amounts X (normalised here): Z, ln(phi) of the chosen root (PHASE
 // kLiquidOnly, kVapourOnly or kLowerGibbs; ties go to the liquid-like root) and for MODE 2
 // the matrix DMAT. IST 0, or 1 when a value came out not finite (the fault flag is raised).
+// With the flash print level (diagnostic switch 28) or the general flash's debug level
+// (switch 36) above 2, the evaluation is listed on the report unit: its call count, both
+// roots with their Gibbs energies, the root used and, on the first call after the counters
+// were cleared or for fewer than 6 components or Z above 0.98, x and ln(phi) of each.
 void STPHSG(std::int32_t n, std::int32_t mode, std::int32_t phase, std::int32_t& ist, double t,
             double p, double& z, std::span<const double> x, std::span<double> lnphi,
             Matrix50* dmat);
@@ -171,9 +175,11 @@ struct SubstitutionStep {
 
 // DIRSUB: STCLSV with LNK, both phases evaluated (lower-Gibbs roots), the new ln K (LNKNEW),
 // their change DLNK and the tangent-plane distances over the components with z_i > 0.
+// IPRINT > 0: trace lines of the split's FRAC, TPDY, TPDX and OBFUN on that unit.
 void DIRSUB(std::int32_t n, double t, double p, std::span<double> x, std::span<double> y,
             std::span<const double> z, std::span<const double> lnk, std::span<double> lnknew,
-            std::span<double> dlnk, std::span<const double> d, SubstitutionStep& out);
+            std::span<double> dlnk, std::span<const double> d, SubstitutionStep& out,
+            std::int32_t iprint = 0);
 
 // STTRLG: one substitution step of a trial phase: W = exp(LNW) for present components (0
 // for absent ones), its ln(phi) (lower-Gibbs root), LNWNEW_i = d_i - ln phi_i, DEL = LNWNEW -
@@ -219,23 +225,43 @@ bool STNEWT(std::int32_t n, const Matrix50& h, std::span<const double> g, double
 // in beta = 2 sqrt(W) (each step retried at most 30 times with a smaller radius).
 // IMODE 0 stops at proven instability. IFLAG 1: tm < 0 proves instability; ISTAT 1 stopped
 // on it, 2 converged or near the feed, 0 iteration limit or fault; TM the last tm.
+// IPRINT > 0: one trace line per substitution step and per Newton iteration on that unit.
 void STTPDM(std::int32_t n, std::int32_t imode, std::int32_t& istat, std::int32_t& iflag, double t,
             double p, std::span<double> w, std::span<const double> z, std::span<const double> d,
-            double& tm);
+            double& tm, std::int32_t iprint = 0);
 
 // SOLMIN: minimises the Gibbs energy of the split of Z into liquid amounts X and vapour
 // amounts Y (in/out, X + Y = Z) by restricted Newton steps on the vapour amounts, at most
 // 20 iterations of at most 30 retries each. GF = sum z_i d_i. IERR 1 after 20 iterations
-// without convergence or on a fault, else unchanged.
+// without convergence or on a fault, else unchanged. IPRINT > 0: trace lines of every
+// iteration (its Gibbs energy G and largest chemical-potential difference GMAX) and of every
+// trial step (the new G, a rejection with its radius) on that unit.
 void SOLMIN(std::int32_t n, double t, double p, std::span<double> x, std::span<double> y,
-            std::span<const double> z, double& zl, double& zv, double gf, std::int32_t& ierr);
+            std::span<const double> z, double& zl, double& zv, double gf, std::int32_t& ierr,
+            std::int32_t iprint = 0);
+
+// A watch on SOLMIN's accepted steps for tests: called after each accepted step with the
+// new liquid and vapour amounts and the Gibbs energies before and after the step. None is
+// set in the library; ScopedSolminWatch sets one for its own scope.
+using SolminWatch = void (*)(std::span<const double> x, std::span<const double> y, double before,
+                             double after);
+class ScopedSolminWatch {
+ public:
+  explicit ScopedSolminWatch(SolminWatch watch);
+  ~ScopedSolminWatch();
+  ScopedSolminWatch(const ScopedSolminWatch&) = delete;
+  ScopedSolminWatch& operator=(const ScopedSolminWatch&) = delete;
+
+ private:
+  SolminWatch previous_;
+};
 
 // STABL: whether the feed Z (mole fractions) splits at T and P; see stabl.cpp.
 //   lnk    in/out  ln K_i (start values, then those of the last substitution)
 //   x, y   out     liquid and vapour mole fractions (stable: the trial compositions)
 //   frac   in/out  vapour fraction
 //   isplit out     1 two phases, 0 stable
-//   iprint in      unused (no trace lines)
+//   iprint in      unit of the trace lines of the test and its steps; none when <= 0
 //   ierr   out     0; 1 when the Gibbs minimisation did not converge or the test met a fault
 void STABL(std::int32_t n, double t, double p, std::span<double> lnk, std::span<const double> z,
            std::span<double> x, std::span<double> y, double& frac, std::int32_t& isplit,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "flash/flash_print.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "services/services.hpp"
 
@@ -22,10 +23,20 @@ std::size_t count(std::int32_t n) {
   return static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents));
 }
 
-// The scratch of one test.
+// The scratch of one test, and its trace unit (none when <= 0).
 struct Work {
   std::array<double, kLda> d{}, lnknew{}, dlnk{}, saved{};
+  std::int32_t iprint = 0;
 };
+
+using flash::writef;
+
+// A trace line between blank lines.
+void framed(std::int32_t unit, const char* text) {
+  writef(unit, "%s", "");
+  writef(unit, "%s", text);
+  writef(unit, "%s", "");
+}
 
 std::array<double, kLda> copyOf(std::span<const double> v) {
   std::array<double, kLda> c{};
@@ -39,14 +50,14 @@ SubstitutionStep accelerate(std::int32_t n, double t, double p, std::span<double
                             Work& w) {
   const std::size_t nn = count(n);
   SubstitutionStep step;
-  DIRSUB(n, t, p, x, y, z, lnk, w.lnknew, w.dlnk, w.d, step);
+  DIRSUB(n, t, p, x, y, z, lnk, w.lnknew, w.dlnk, w.d, step, w.iprint);
   if (stabilityFault()) return step;
   std::copy_n(w.lnknew.begin(), nn, lnk.begin());
   for (std::int32_t pass = 1; pass <= 3; ++pass) {
     std::array<double, 3> ssq{};
     bool converged = false;
     for (std::size_t k = 0; k < 3; ++k) {
-      DIRSUB(n, t, p, x, y, z, lnk, w.lnknew, w.dlnk, w.d, step);
+      DIRSUB(n, t, p, x, y, z, lnk, w.lnknew, w.dlnk, w.d, step, w.iprint);
       if (stabilityFault()) return step;
       std::copy_n(w.lnknew.begin(), nn, lnk.begin());
       ssq[k] = step.ssq;
@@ -62,8 +73,12 @@ SubstitutionStep accelerate(std::int32_t n, double t, double p, std::span<double
     std::copy_n(lnk.begin(), nn, w.saved.begin());
     for (std::size_t i = 0; i < nn; ++i) lnk[i] += lambda / (1.0 - lambda) * w.dlnk[i];
     const SubstitutionStep last = step;
-    DIRSUB(n, t, p, x, y, z, lnk, w.lnknew, w.dlnk, w.d, step);
+    DIRSUB(n, t, p, x, y, z, lnk, w.lnknew, w.dlnk, w.d, step, w.iprint);
     if (stabilityFault()) return step;
+    if (w.iprint > 0) {
+      writef(w.iprint, " LOOP = %3d EIG.VAL = %6.2f OBFUN = %10.3E GMAX = %10.3E", pass, lambda,
+             step.obfun, step.gmax);
+    }
     if (before + 1.0e-10 <= step.obfun) {
       std::copy_n(w.saved.begin(), nn, lnk.begin());
       step = last;
@@ -83,6 +98,7 @@ std::int32_t finishSplit(std::int32_t n, double t, double p, std::span<double> l
   const SubstitutionStep step = accelerate(n, t, p, lnk, z, x, y, w);
   if (stabilityFault()) return 0;
   if (!STCLSV(n, x, y, z, lnk, frac)) return 0;
+  if (w.iprint > 0) writef(w.iprint, " STABL - AFTER 1100 AFTER CLSOLV - FRAC=%17.9G", frac);
   if (step.gmax < kConverged) return 1;
   // A split with one phase empty is no split: SOLMIN would take logarithms of nothing.
   if (!(frac > 0.0 && frac < 1.0)) return 0;
@@ -91,7 +107,7 @@ std::int32_t finishSplit(std::int32_t n, double t, double p, std::span<double> l
     y[i] *= frac;
   }
   double zl = 0.0, zv = 0.0;
-  SOLMIN(n, t, p, x, y, z, zl, zv, gf, ierr);
+  SOLMIN(n, t, p, x, y, z, zl, zv, gf, ierr, w.iprint);
   if (stabilityFault()) ierr = 1;
   frac = 0.0;
   for (std::size_t i = 0; i < nn; ++i) frac += y[i];
@@ -139,7 +155,7 @@ void verifySplit(std::int32_t n, double t, double p, std::span<double> lnk,
       for (std::size_t i = 0; i < nn; ++i) trial[i] = (1.0 - f) * x[i] + f * y[i];
       std::int32_t istat = 0, iflag = 0;
       double tm = 0.0;
-      STTPDM(n, 0, istat, iflag, t, p, trial, x, plane, tm);
+      STTPDM(n, 0, istat, iflag, t, p, trial, x, plane, tm, w.iprint);
       if (stabilityFault()) return;
       if (iflag == 1) {
         below = true;
@@ -185,7 +201,7 @@ void verifySplit(std::int32_t n, double t, double p, std::span<double> lnk,
 
 void STABL(std::int32_t n, double t, double p, std::span<double> lnk, std::span<const double> z,
            std::span<double> x, std::span<double> y, double& frac, std::int32_t& isplit,
-           std::int32_t /*iprint*/, std::int32_t& ierr) {
+           std::int32_t iprint, std::int32_t& ierr) {
   const std::size_t nn = count(n);
   isplit = 0;
   ierr = 0;
@@ -195,7 +211,12 @@ void STABL(std::int32_t n, double t, double p, std::span<double> lnk, std::span<
     isplit = 0;
   };
   Work w;
+  w.iprint = iprint;
   double tpdL = 0.0, tpdV = 0.0;
+  if (iprint > 0) {
+    writef(iprint, "%s", "");
+    writef(iprint, " NEW CALC. STARTED, T = %14.7G P = %14.7G", t, p);
+  }
 
   // 2. The feed at its lower-Gibbs root: d_i and gF.
   std::int32_t ist = 0;
@@ -212,18 +233,21 @@ void STABL(std::int32_t n, double t, double p, std::span<double> lnk, std::span<
   // 3. A first substitution step from FRAC = 0.5.
   frac = 0.5;
   SubstitutionStep step;
-  DIRSUB(n, t, p, x, y, z, lnk, w.lnknew, w.dlnk, w.d, step);
+  DIRSUB(n, t, p, x, y, z, lnk, w.lnknew, w.dlnk, w.d, step, iprint);
   if (stabilityFault()) return failed();
+  if (iprint > 0 && step.obfun < -1.0e-7) framed(iprint, " INITIAL ESTIMATE SHOWS PHASE SPLIT ");
   frac = step.frac;
   std::copy_n(w.lnknew.begin(), nn, lnk.begin());
 
   // 4. Up to three more steps while the split has liquid.
   bool shown = false, trialSplit = false;
   for (std::int32_t k = 0; k < kSubstitutions && frac >= 0.0 && frac < 1.0; ++k) {
-    DIRSUB(n, t, p, x, y, z, lnk, w.lnknew, w.dlnk, w.d, step);
+    DIRSUB(n, t, p, x, y, z, lnk, w.lnknew, w.dlnk, w.d, step, iprint);
     if (stabilityFault()) return failed();
     std::copy_n(w.lnknew.begin(), nn, lnk.begin());
+    if (iprint > 0) writef(iprint, " STABL - DELGBS=%17.9G", step.obfun);
     if (step.obfun < kShownSplit) {
+      if (iprint > 0) framed(iprint, " PHASE SPLIT VERIFIED WITHOUT STABILITY ANALYSIS ");
       shown = true;
       break;
     }
@@ -235,6 +259,7 @@ void STABL(std::int32_t n, double t, double p, std::span<double> lnk, std::span<
       break;
     }
     if (!STCLSV(n, x, y, z, lnk, frac)) return failed();
+    if (iprint > 0) writef(iprint, " STABL - IN  DO 200 AFTER CLSOLV - FRAC=%17.9G", frac);
   }
 
   if (!shown && !trialSplit) {
@@ -246,11 +271,14 @@ void STABL(std::int32_t n, double t, double p, std::span<double> lnk, std::span<
       y[i] = z[i] * k;
     }
     const bool liquidFirst = frac > 0.5;
+    if (iprint > 0) {
+      framed(iprint, " INSTABILITY NOT VERIFIED, STARTING TANGENT PLANE ANALYSIS ");
+    }
     for (std::int32_t trial = 0; trial < 2 && isplit == 0; ++trial) {
       const bool liquid = (trial == 0) == liquidFirst;
       std::int32_t istat = 0, iflag = 0;
       double tm = 0.0;
-      STTPDM(n, 0, istat, iflag, t, p, liquid ? x : y, z, w.d, tm);
+      STTPDM(n, 0, istat, iflag, t, p, liquid ? x : y, z, w.d, tm, iprint);
       if (stabilityFault()) return failed();
       (liquid ? tpdL : tpdV) = tm;
       if (iflag == 1) isplit = 1;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "flash/flash_print.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "services/services.hpp"
 
@@ -127,7 +128,7 @@ bool STNEWT(std::int32_t n, const Matrix50& h, std::span<const double> g, double
 
 void STTPDM(std::int32_t n, std::int32_t imode, std::int32_t& istat, std::int32_t& iflag, double t,
             double p, std::span<double> w, std::span<const double> z, std::span<const double> d,
-            double& tm) {
+            double& tm, std::int32_t iprint) {
   const std::size_t nn = count(n);
   istat = 0;
   iflag = 0;
@@ -166,6 +167,7 @@ void STTPDM(std::int32_t n, std::int32_t imode, std::int32_t& istat, std::int32_
         iflag = tm < kUnstable ? 1 : 0;
         return;
       }
+      if (iprint > 0) flash::writef(iprint, " DIST %6.2f RAT = %7.2f OBF %10.3E", dist, r, tm);
       if (dist < 0.1 && r > 0.8) {
         iflag = 0;
         istat = 2;
@@ -272,6 +274,10 @@ void STTPDM(std::int32_t n, std::int32_t imode, std::int32_t& istat, std::int32_
       hval = 2.0 * step;
     }
     tm = tmNew;
+    if (iprint > 0) {
+      flash::writef(iprint, " HVAL = %7.3f CALP = %7.3f GMAX = %10.2E OBF = %10.3E", hval, calp,
+                    gmax, tmNew);
+    }
     beta = betaNew;
     for (std::size_t i = 0; i < nn; ++i) w[i] = wNew[i];
   }

@@ -6,8 +6,10 @@
 #include <span>
 
 #include "flash/flash.hpp"
+#include "flash/flash_print.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "services/kept_values.hpp"
+#include "services/run_options.hpp"
 #include "services/services.hpp"
 
 namespace multiphase {
@@ -31,6 +33,45 @@ std::size_t count(std::int32_t n) {
 
 bool finite(std::span<const double> v) {
   return std::all_of(v.begin(), v.end(), [](double e) { return std::isfinite(e); });
+}
+
+// The trace of one phase evaluation, on the report unit when the flash print level
+// (diagnostic switch 28) or the general flash's debug level (switch 36) is above 2.
+constexpr int kFlashPrintSwitch = 28;
+constexpr int kGeneralFlashDebugSwitch = 36;
+
+bool tracingPhases() {
+  const services::DiagnosticOptions& o = services::GDPOPT;
+  return o.diagnosticSwitch(kFlashPrintSwitch) > 2 ||
+         o.diagnosticSwitch(kGeneralFlashDebugSwitch) > 2;
+}
+
+// The roots of one evaluation as the trace shows them: a root not evaluated has Z 0 and the
+// other root's Gibbs energy + 10.
+struct RootsShown {
+  double zv = 0.0, gv = 0.0, zl = 0.0, gl = 0.0;
+  bool liquid = true;
+};
+
+void tracePhase(std::int32_t mode, std::int32_t phase, std::size_t nn, std::span<const double> xn,
+                std::span<const double> lnphi, double z, const RootsShown& r) {
+  using flash::writef;
+  const std::int32_t unit = services::IOUNIT.report;
+  writef(unit, " *** EOS %8lld***   MTYP=%3d", static_cast<long long>(THMISC.phaseCalls), phase);
+  if (mode >= 2) writef(unit, "%40sCALC DERIVATIVES", "");
+  if (THMISC.phaseCalls == 1 || nn < 6 || z > 0.98) {
+    writef(unit, "  J            X(J)                  FG(J)");
+    for (std::size_t j = 0; j < nn; ++j) {
+      writef(unit, "%4zu%24.15G%24.15G", j + 1, xn[j], lnphi[j]);
+    }
+    writef(unit, "%s", "");
+  }
+  writef(unit, "  ZVAP=%15.7G  GIBV=%23.15G", r.zv, r.gv);
+  writef(unit, "  ZLIQ=%15.7G  GIBL=%23.15G", r.zl, r.gl);
+  writef(unit, "%s", "");
+  writef(unit, " ZFACT=%15.7G  GIBS=%23.15G -- USE %s --", z, r.liquid ? r.gl : r.gv,
+         r.liquid ? "LIQUID" : "VAPOR");
+  writef(unit, " ***********");
 }
 
 }  // namespace
@@ -67,12 +108,20 @@ void STPHSG(std::int32_t n, std::int32_t mode, std::int32_t phase, std::int32_t&
   std::array<double, kLda> scratch{};
   const std::span<double> out(scratch.data(), nn);
   std::int32_t status = 0;
+  RootsShown shown;
   if (phase == kLiquidOnly) {
     STEOSL(n, xn, out, t, p, z, option, 0, status);
     take();
+    shown.zl = z;
+    shown.gl = gibbs(out);
+    shown.gv = shown.gl + 10.0;
   } else if (phase == kVapourOnly) {
     STEOSV(n, xn, out, t, p, z, option, 0, status);
     take();
+    shown.zv = z;
+    shown.gv = gibbs(out);
+    shown.gl = shown.gv + 10.0;
+    shown.liquid = false;
   } else {
     // Both roots; the vapour-like one stands only when its Gibbs energy is lower.
     double zv = 0.0, zl = 0.0;
@@ -82,6 +131,7 @@ void STPHSG(std::int32_t n, std::int32_t mode, std::int32_t phase, std::int32_t&
     std::array<double, kLda> liquid{};
     STEOSL(n, xn, std::span<double>(liquid.data(), nn), t, p, zl, option, 0, status);
     const double gl = gibbs(liquid);
+    shown = {zv, gv, zl, gl, !(gv < gl)};
     if (gv < gl) {
       z = zv;  // LNPHI and DMAT already hold the vapour-like root
     } else {
@@ -89,6 +139,7 @@ void STPHSG(std::int32_t n, std::int32_t mode, std::int32_t phase, std::int32_t&
       take();
     }
   }
+  if (tracingPhases()) tracePhase(mode, phase, nn, xn, lnphi.first(nn), z, shown);
   if (status != 0 || !std::isfinite(z) || !finite(lnphi.first(nn))) {
     ist = 1;
     fault = true;
@@ -130,10 +181,12 @@ void STCOPY(std::int32_t n, std::span<const double> a, std::span<double> b) {
 
 void DIRSUB(std::int32_t n, double t, double p, std::span<double> x, std::span<double> y,
             std::span<const double> z, std::span<const double> lnk, std::span<double> lnknew,
-            std::span<double> dlnk, std::span<const double> d, SubstitutionStep& out) {
+            std::span<double> dlnk, std::span<const double> d, SubstitutionStep& out,
+            std::int32_t iprint) {
   const std::size_t nn = count(n);
   // 1. The split with the incoming K-values.
   if (!STCLSV(n, x, y, z, lnk, out.frac)) return;
+  if (iprint > 0) flash::writef(iprint, " DIRSUB AFTER CLSOLV - FRAC=%17.9G", out.frac);
   // 2. Both phases at their lower-Gibbs roots.
   std::int32_t ist = 0;
   STPHSG(n, 1, kLowerGibbs, ist, t, p, out.zl, x, STBPHS.liquid.lnphi, nullptr);
@@ -167,6 +220,10 @@ void DIRSUB(std::int32_t n, double t, double p, std::span<double> x, std::span<d
   }
   out.obfun = (1.0 - out.frac) * out.tpdx + out.frac * out.tpdy;
   if (!std::isfinite(out.obfun) || !std::isfinite(out.ssq)) fault = true;
+  if (iprint > 0) {
+    flash::writef(iprint, " LEAVING DIRSUB - TPDY=%17.9G", out.tpdy);
+    flash::writef(iprint, " LEAVING DIRSUB - TPDX=%17.9G  OBFUN=%17.9G", out.tpdx, out.obfun);
+  }
 }
 
 void STTRLG(std::int32_t n, double t, double p, std::span<const double> z,

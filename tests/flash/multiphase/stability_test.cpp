@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "flash/multiphase/gibbs_flash.hpp"
@@ -321,6 +322,74 @@ TEST_F(Stability, GibbsMinimisationConvergesFromAPerturbedSplit) {
   for (std::size_t i : {0u, 2u}) {
     EXPECT_NEAR(static_cast<double>(std::log(xl[i]) + pl[i] - std::log(xv[i]) - pv[i]), 0.0, 1e-7);
     EXPECT_NEAR(l[i] + v[i], z[i], 1e-14);
+  }
+}
+
+// The accepted steps of SOLMIN as its watch reports them.
+struct AcceptedStep {
+  std::vector<double> l, v;
+  double before, after;
+};
+std::vector<AcceptedStep> acceptedSteps;
+void recordStep(std::span<const double> l, std::span<const double> v, double before, double after) {
+  acceptedSteps.push_back({{l.begin(), l.end()}, {v.begin(), v.end()}, before, after});
+}
+
+// From splits of a Peng-Robinson methane / propane feed (hydrogen sulphide absent) perturbed
+// by a growing share of the methane moved between the phases: at every accepted step the
+// Gibbs energy by the test's own equation of state does not rise (beyond 1e-10, the step
+// test's allowance, and 1e-12 for the two evaluations' rounding), the absent component's
+// amounts stay exactly 0 and the balance holds; at the end the gradient of the Gibbs energy
+// in the vapour amounts, mu_V - mu_L by the test's equation of state, has a norm below 1e-7.
+TEST_F(Stability, GibbsMinimisationNeverRaisesTheGibbsEnergyAtAStep) {
+  flash_test::useSet(kPengSet);
+  constexpr double t = 250.0, p = 3000.0;
+  const TestEos eos(false, t, p, 0.0);
+  const std::vector<double> z{0.6, 0.0, 0.4};
+  std::vector<double> lnk{std::log(3.0), 0.0, std::log(0.2)}, x(3), y(3);
+  double frac = 0.5;
+  std::int32_t isplit = 0, ierr = 0;
+  multiphase::STABL(kN, t, p, lnk, z, x, y, frac, isplit, 0, ierr);
+  ASSERT_EQ(isplit, 1);
+  const multiphase::ScopedSolminWatch watch(&recordStep);
+  for (const double share : {0.05, 0.3, 0.6, -0.3, -0.6}) {
+    SCOPED_TRACE(share);
+    std::vector<double> l(3), v(3);
+    for (std::size_t i = 0; i < 3; ++i) {
+      l[i] = (1.0 - frac) * x[i];
+      v[i] = frac * y[i];
+    }
+    const double shift = share * (share > 0.0 ? l[0] : v[0]);
+    l[0] -= shift;
+    v[0] += shift;
+    long double previous = eos.gibbs(widen(l)) + eos.gibbs(widen(v));
+    acceptedSteps.clear();
+    double zl = 0.0, zv = 0.0;
+    std::int32_t serr = 0;
+    multiphase::clearStabilityFault();
+    multiphase::SOLMIN(kN, t, p, l, v, z, zl, zv, 0.0, serr);
+    EXPECT_EQ(serr, 0);
+    EXPECT_FALSE(acceptedSteps.empty());
+    for (std::size_t k = 0; k < acceptedSteps.size(); ++k) {
+      SCOPED_TRACE(k);
+      const AcceptedStep& s = acceptedSteps[k];
+      const long double g = eos.gibbs(widen(s.l)) + eos.gibbs(widen(s.v));
+      EXPECT_LE(g, previous + 1e-10L + 1e-12L);
+      EXPECT_NEAR(static_cast<double>(g), s.after, 1e-10);
+      EXPECT_EQ(s.l[1], 0.0);
+      EXPECT_EQ(s.v[1], 0.0);
+      for (std::size_t i : {0u, 2u}) EXPECT_NEAR(s.l[i] + s.v[i], z[i], 1e-14);
+      previous = g;
+    }
+    const double ls = l[0] + l[2], vs = v[0] + v[2];
+    const std::vector<long double> xl{l[0] / ls, 0.0L, l[2] / ls}, xv{v[0] / vs, 0.0L, v[2] / vs};
+    const std::vector<long double> pl = eos.lnphi(xl), pv = eos.lnphi(xv);
+    long double norm = 0.0L;
+    for (std::size_t i : {0u, 2u}) {
+      const long double gi = std::log(xv[i]) + pv[i] - std::log(xl[i]) - pl[i];
+      norm += gi * gi;
+    }
+    EXPECT_LT(std::sqrt(norm), 1e-7L);
   }
 }
 

@@ -7,7 +7,8 @@
 // read are evaluated at the test's temperature while their set is current, then the
 // liquid-enthalpy set takes its place. The models find the vapour pressures of that
 // temperature cached, so every call here is at that one temperature and without the heat
-// capacity (whose mixing slope takes the models to other temperatures).
+// capacity (whose mixing slope takes the models to other temperatures); the heat capacity is
+// tested on a built problem, whose database serves every set (liquid_mixing_slope_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>

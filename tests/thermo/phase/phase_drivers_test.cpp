@@ -175,13 +175,20 @@ std::vector<Family> families() {
         {"cubic 122 (numerical heat capacity)", [b] { useMethod(122, b); }, usualStates(), 5e-2});
   }
   // The vapour routes on a vapour, a liquid and a state near the mixture's critical point
-  // (those of the other families). Their heat capacity is analytic, so the bound is the
-  // central difference's own (h = 0.05 K). The virial, truncated after its second coefficient,
-  // has no positive compressibility at the near-critical state (the route reports no root
-  // there), so that state is not in its rows. Two more near-critical states are left out: there
-  // chemical theory 123 ({0.9, 0.1}) gives a Cp 0.5 per cent above the slope of H, and the
-  // hard chain 126 and 128 one 0.05 per cent above it (regression values, 2026-12-11),
-  // which no differencing explains.
+  // (those of the other families). The heat capacity of the virial and the hard chain is
+  // analytic, so the bound is the central difference's own (h = 0.05 K). The virial, truncated
+  // after its second coefficient, has no positive compressibility at the near-critical state
+  // (the route reports no root there), so that state is not in its rows.
+  // Chemical theory 123 forms its temperature derivatives by differences of ln(phi) with a
+  // step of 0.005 T, the second derivative in Cp included, so its Cp carries that step's
+  // error: 5.1e-3 of Cp at the near-critical state {0.9, 0.1}, 225 K, 6000 kPa, where ln(phi)
+  // bends most (measured; a step of 0.0005 T gives 5.1e-5, the square law of a central
+  // difference, so no derivative term is missing). Its bound there is 6e-3, against 1e-3
+  // elsewhere. The hard chain 126 and 128 at the near-critical state are left out: the route's
+  // root memory, which keeps a vapour apart from a remembered liquid root at high pressure,
+  // gives the vapour there the default packing fraction 1e-4, which is no root (Z = 0.9992
+  // against the root's 0.17), and whether it does depends on the calls before; H then jumps by
+  // about 7000 kJ/kmol within 0.001 K, and no slope exists to compare with.
   f.push_back({"virial (Hayden-O'Connell) 115",
                [] { useMethod(115, fugacity_test::hocBlock(2.0)); },
                {{"vapour", 1, {0.7, 0.2, 0.1}, 420.0, 200.0},
@@ -191,6 +198,10 @@ std::vector<Family> families() {
                [] { useMethod(123, fugacity_test::dimerBlock()); },
                {{"vapour", 1, {0.6, 0.4}, 420.0, 100.0}, {"liquid", 2, {0.2, 0.8}, 300.0, 5000.0}},
                1e-3});
+  f.push_back({"chemical theory 123 (differences of step 0.005 T)",
+               [] { useMethod(123, fugacity_test::dimerBlock()); },
+               {{"near-critical", 1, {0.9, 0.1}, 225.0, 6000.0}},
+               6e-3});
   for (std::int32_t code : {125, 126, 127, 128}) {
     const bool squareWell = code == 125 || code == 127;
     const BlockData b = fugacity_test::hardChainBlock(squareWell);

@@ -1,0 +1,246 @@
+// The trace lines of the stability test and the Gibbs flash: a print unit of 0 (or a debug
+// level of 0) writes nothing, a positive one lists the steps of each routine, and the Gibbs
+// energies SOLMIN lists at its iterations never rise and end at the test's own value.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "flash/multiphase/gibbs_flash.hpp"
+#include "flash/multiphase/slots.hpp"
+#include "flash/multiphase/stability.hpp"
+#include "platform/platform.hpp"
+#include "services/run_options.hpp"
+#include "stability_support.hpp"
+
+namespace {
+
+using namespace stability_test;
+constexpr std::int32_t kN = 3;
+constexpr int kUnit = 78;
+
+class StabilityTrace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    multiphase::installSlots();
+    flash_test::useSet(kSoaveSet);
+  }
+  // The lines written while FN runs with a unit connected to a fresh file: those on that
+  // unit, then those on the standard output unit (redirected meanwhile).
+  std::vector<std::string> written(const std::function<void(std::int32_t)>& fn) {
+    const std::string name = (dir_.path() / "trace.txt").string();
+    const std::string console = (dir_.path() / "console.txt").string();
+    EXPECT_EQ(platform::openSequential(kUnit, name, platform::FileStatus::Unknown,
+                                       platform::FileAccess::Write),
+              platform::IoResult::Ok);
+    EXPECT_EQ(platform::redirectStandardUnit(platform::kStdoutUnit, console),
+              platform::IoResult::Ok);
+    fn(kUnit);
+    platform::restoreStandardUnit(platform::kStdoutUnit);
+    platform::closeUnit(kUnit, true);
+    std::vector<std::string> lines;
+    for (const std::string& file : {name, console}) {
+      std::ifstream in(file);
+      for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    return lines;
+  }
+  testing_support::StopThrows stop_;
+  testing_support::TempDir dir_;
+  StabilityProblem problem_{dir_};
+};
+
+bool has(const std::vector<std::string>& lines, const std::string& text) {
+  for (const std::string& l : lines) {
+    if (l.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Values after a label in a trace line.
+double after(const std::string& line, const std::string& label) {
+  return std::stod(line.substr(line.find(label) + label.size()));
+}
+
+// The example's feed through STABL: with print unit 0 nothing is written, neither on a
+// connected unit nor on the standard output; with the unit, the start line, the substitution
+// steps and the split are listed.
+TEST_F(StabilityTrace, StablListsItsStepsOnlyOnAPositiveUnit) {
+  const std::vector<double> z{0.5, 0.5, 0.0};
+  for (const bool print : {false, true}) {
+    SCOPED_TRACE(print);
+    std::int32_t isplit = -1, ierr = -1;
+    const std::vector<std::string> lines = written([&](std::int32_t unit) {
+      std::vector<double> lnk{std::log(10.0), std::log(0.3), 0.0}, x(3), y(3);
+      double frac = 0.5;
+      multiphase::STABL(kN, kExampleT, kExampleP, lnk, z, x, y, frac, isplit, print ? unit : 0,
+                        ierr);
+    });
+    EXPECT_EQ(isplit, 1);
+    EXPECT_EQ(ierr, 0);
+    if (!print) {
+      EXPECT_TRUE(lines.empty()) << lines.front();
+      continue;
+    }
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "");
+    EXPECT_EQ(lines[1].rfind(" NEW CALC. STARTED, T = ", 0), 0u) << lines[1];
+    for (const char* text :
+         {" DIRSUB AFTER CLSOLV - FRAC=", " LEAVING DIRSUB - TPDY=", " LEAVING DIRSUB - TPDX=",
+          " STABL - AFTER 1100 AFTER CLSOLV - FRAC="}) {
+      EXPECT_TRUE(has(lines, text)) << text;
+    }
+  }
+}
+
+// A stable feed (hydrogen sulphide with a little methane and propane, a single liquid) goes
+// through the tangent-plane analysis: its heading between blank lines, then the steps of the
+// trials; no split is listed.
+TEST_F(StabilityTrace, StableFeedListsTheTangentPlaneAnalysis) {
+  const std::vector<double> z{0.02, 0.95, 0.03};
+  std::int32_t isplit = -1, ierr = -1;
+  const std::vector<std::string> lines = written([&](std::int32_t unit) {
+    std::vector<double> lnk{std::log(3.0), std::log(0.3), std::log(0.1)}, x(3), y(3);
+    double frac = 0.5;
+    multiphase::STABL(kN, kExampleT, kExampleP, lnk, z, x, y, frac, isplit, unit, ierr);
+  });
+  EXPECT_EQ(isplit, 0);
+  EXPECT_EQ(ierr, 0);
+  std::size_t heading = 0;
+  for (std::size_t k = 1; k + 1 < lines.size(); ++k) {
+    if (lines[k] == " INSTABILITY NOT VERIFIED, STARTING TANGENT PLANE ANALYSIS") heading = k;
+  }
+  ASSERT_GT(heading, 0u);
+  EXPECT_EQ(lines[heading - 1], "");
+  EXPECT_EQ(lines[heading + 1], "");
+  bool trialStep = false;
+  for (std::size_t k = heading; k < lines.size(); ++k) {
+    trialStep = trialStep || lines[k].rfind(" DIST ", 0) == 0 || lines[k].rfind(" HVAL = ", 0) == 0;
+  }
+  EXPECT_TRUE(trialStep);
+  EXPECT_FALSE(has(lines, " STABL - AFTER 1100"));
+}
+
+// The Gibbs flash with debug levels 0, 1 and 2 on its report unit: 0 writes nothing there or
+// on the standard output, 1 its own entry, result and exit lines, 2 the test's lines as well.
+TEST_F(StabilityTrace, GibbsFlashTracesFollowTheDebugLevel) {
+  for (const std::int32_t level : {0, 1, 2}) {
+    SCOPED_TRACE(level);
+    flash_test::Flash f({0.5, 0.5, 0.0}, kExampleT, kExampleP);
+    const std::vector<std::string> lines = written([&](std::int32_t unit) {
+      f.a.IOUT = unit;
+      f.a.IDEBUG = level;
+      multiphase::FLASGB(f.a);
+    });
+    EXPECT_EQ(f.a.IFFAIL, 0);
+    if (level == 0) {
+      EXPECT_TRUE(lines.empty()) << lines.front();
+      continue;
+    }
+    EXPECT_TRUE(has(lines, "ENTERING FLASGB T="));
+    EXPECT_TRUE(has(lines, " FLASGB - ICODE =   0  ISB=  1"));
+    EXPECT_TRUE(has(lines, " LEAVING FLASGB - IFFAIL=  0"));
+    EXPECT_EQ(has(lines, " NEW CALC. STARTED"), level >= 2);
+  }
+}
+
+// A phase evaluation lists itself on the report unit only while the flash print level
+// (switch 28) or the general flash's debug level (switch 36) is above 2: its root, its
+// compositions and ln(phi), and the root it uses.
+TEST_F(StabilityTrace, PhaseEvaluationListsOnlyAboveLevelTwo) {
+  const std::vector<double> x{0.2, 0.8, 0.0};
+  const std::int32_t savedReport = services::IOUNIT.report;
+  for (const auto& [word, level] : {std::pair{128, 0}, std::pair{128, 2}, std::pair{128, 3},
+                                    std::pair{136, 2}, std::pair{136, 3}}) {
+    SCOPED_TRACE(testing::Message() << "word " << word << " level " << level);
+    services::GDPOPT.words(word) = level;
+    multiphase::THMISC.phaseCalls = 0;
+    std::vector<double> lnphi(3);
+    double z = 0.0;
+    const std::vector<std::string> lines = written([&](std::int32_t unit) {
+      services::IOUNIT.report = unit;
+      std::int32_t ist = 0;
+      multiphase::STPHSG(kN, 2, multiphase::kLowerGibbs, ist, kExampleT, kExampleP, z, x, lnphi,
+                         nullptr);
+    });
+    services::IOUNIT.report = savedReport;
+    services::GDPOPT.words(word) = 0;
+    if (level <= 2) {
+      EXPECT_TRUE(lines.empty()) << lines.front();
+      continue;
+    }
+    ASSERT_GE(lines.size(), 10u);
+    EXPECT_EQ(lines[0], " *** EOS        1***   MTYP=  0");
+    EXPECT_EQ(lines[1], std::string(40, ' ') + "CALC DERIVATIVES");
+    EXPECT_EQ(lines[2], "  J            X(J)                  FG(J)");
+    EXPECT_NEAR(std::stod(lines[4].substr(4, 24)), 0.8, 1e-14);
+    EXPECT_NEAR(std::stod(lines[4].substr(28)), lnphi[1], 1e-13);
+    EXPECT_TRUE(has(lines, " -- USE LIQUID --")) << "the example's liquid";
+    EXPECT_NEAR(after(lines[lines.size() - 2], "ZFACT="), z, 1e-6 * z);
+    EXPECT_EQ(lines.back(), " ***********");
+  }
+}
+
+// SOLMIN from a strongly perturbed Peng-Robinson methane / propane split: the Gibbs energy
+// listed at each iteration never rises, every trial step that raised it by more than 1e-10
+// was rejected, and the first and last values are those of the test's own equation of state.
+TEST_F(StabilityTrace, SolminListsAGibbsEnergyThatNeverRises) {
+  flash_test::useSet(kPengSet);
+  constexpr double t = 250.0, p = 3000.0;
+  const TestEos eos(false, t, p, 0.0);
+  const std::vector<double> z{0.6, 0.0, 0.4};
+  std::vector<double> lnk{std::log(3.0), 0.0, std::log(0.2)}, x(3), y(3);
+  double frac = 0.5;
+  std::int32_t isplit = 0, ierr = 0;
+  multiphase::STABL(kN, t, p, lnk, z, x, y, frac, isplit, 0, ierr);
+  ASSERT_EQ(isplit, 1);
+  std::vector<double> l(3), v(3);
+  for (std::size_t i = 0; i < 3; ++i) {
+    l[i] = (1.0 - frac) * x[i];
+    v[i] = frac * y[i];
+  }
+  const double shift = 0.6 * l[0];
+  l[0] -= shift;
+  v[0] += shift;
+  const long double g0 = eos.gibbs(widen(l)) + eos.gibbs(widen(v));
+  std::int32_t serr = 0;
+  const std::vector<std::string> lines = written([&](std::int32_t unit) {
+    double zl = 0.0, zv = 0.0;
+    multiphase::clearStabilityFault();
+    multiphase::SOLMIN(kN, t, p, l, v, z, zl, zv, 0.0, serr, unit);
+  });
+  EXPECT_EQ(serr, 0);
+  std::vector<double> iterations;
+  double obfo = 0.0;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    const std::string& line = lines[k];
+    if (line.rfind(" SOLMIN ITER=", 0) == 0 && line.find("OBFO=") != std::string::npos) {
+      iterations.push_back(after(line, "OBFO="));
+    }
+    if (line.rfind(" SOLMIN -OBFO=", 0) == 0) {
+      obfo = after(line, "OBFO=");
+      const double obnew = after(line, "OBNEW=");
+      const bool rejected = k + 1 < lines.size() && lines[k + 1].rfind(" SOLMIN - SIZE=", 0) == 0;
+      EXPECT_EQ(rejected, obnew > obfo + 1e-10) << line;
+    }
+  }
+  ASSERT_GE(iterations.size(), 3u) << "a perturbation that takes several steps";
+  for (std::size_t k = 1; k < iterations.size(); ++k) {
+    EXPECT_LE(iterations[k], iterations[k - 1] + 1e-10) << "iteration " << k + 1;
+  }
+  // Values printed with 10 significant digits.
+  EXPECT_NEAR(iterations.front(), static_cast<double>(g0), 1e-8);
+  const long double g1 = eos.gibbs(widen(l)) + eos.gibbs(widen(v));
+  EXPECT_NEAR(iterations.back(), static_cast<double>(g1), 1e-8);
+  const std::string& last = lines.back();
+  ASSERT_EQ(last.rfind(" SOLMIN ITER=", 0), 0u) << last;
+  EXPECT_LT(after(last, "GMAX="), 1e-7);
+}
+
+}  // namespace
