@@ -7,10 +7,14 @@
 // the temperature of its Gibbs reactor, and closes it.
 //
 //   access_host [DIRECTORY]     (default: vendrakol-example under the temporary directory)
+//   access_host --write-problem [DIRECTORY]
+//                               only builds the problem (when missing) and prints its path
+//                               without extension: the Python example host opens it
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fixtures/problem_builder.hpp"
@@ -62,17 +66,25 @@ fixtures::ProblemDescription examplePlant() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool writeOnly = argc > 1 && std::string_view(argv[1]) == "--write-problem";
+  const int directoryArgument = writeOnly ? 2 : 1;
   const std::filesystem::path directory =
-      argc > 1 ? std::filesystem::path(argv[1])
-               : std::filesystem::temp_directory_path() / "vendrakol-example";
+      argc > directoryArgument ? std::filesystem::path(argv[directoryArgument])
+                               : std::filesystem::temp_directory_path() / "vendrakol-example";
   const fixtures::ProblemDescription description = examplePlant();
   const std::filesystem::path problem = directory / description.name;
   if (!std::filesystem::exists(problem.string() + ".zn1")) {
-    std::printf("building the problem %s in %s\n", description.title.c_str(),
-                directory.string().c_str());
+    if (!writeOnly) {
+      std::printf("building the problem %s in %s\n", description.title.c_str(),
+                  directory.string().c_str());
+    }
     fixtures::buildProblem(directory, description);
-  } else {
+  } else if (!writeOnly) {
     std::printf("reopening the problem in %s\n", directory.string().c_str());
+  }
+  if (writeOnly) {
+    std::printf("%s\n", problem.string().c_str());
+    return 0;
   }
 
   const Text name{problem.string()};

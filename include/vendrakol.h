@@ -20,6 +20,15 @@
 
 #include <stdint.h>
 
+/* The version of the library this header belongs to. The shared library is named after the
+ * major and minor numbers (SONAME libvendrakol.so.0.1): below 1.0 a minor step may change the
+ * exported calls, a patch step does not. The build refuses a header whose numbers differ from
+ * the project's version. */
+#define VENDRAKOL_VERSION_MAJOR 0
+#define VENDRAKOL_VERSION_MINOR 1
+#define VENDRAKOL_VERSION_PATCH 0
+#define VENDRAKOL_VERSION_STRING "0.1.0"
+
 #if defined(__GNUC__)
 #define VENDRAKOL_EXPORT __attribute__((visibility("default")))
 #else

@@ -1,0 +1,58 @@
+#!/usr/bin/env python3
+"""Runs the Python example host against the built library and compares it with the C++ one.
+
+Both examples build the example problem in a fresh directory of their own and read it through
+libvendrakol.so; past their first line (which says where the problem is built) they must print
+the same lines, the directory aside: a Python host that passes a wrong argument type, reads a
+buffer at the wrong width or drops a request shows here. The Python example is run twice, so
+that its second run reopens the problem it wrote.
+
+    check_examples.py --library LIBRARY --example ACCESS_HOST --python-example ACCESS_HOST_PY
+
+Exit status 0 when the outputs agree, 1 with the differing lines otherwise.
+"""
+
+import argparse
+import difflib
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+
+def output(command, directory):
+    """The lines COMMAND prints past its first, with DIRECTORY written as DIR."""
+    result = subprocess.run([str(c) for c in command], capture_output=True, text=True)
+    if result.returncode != 0:
+        sys.exit(f"{' '.join(map(str, command))} failed ({result.returncode}):\n"
+                 f"{result.stdout}{result.stderr}")
+    return [line.replace(str(directory), "DIR") for line in result.stdout.splitlines()[1:]]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--library", required=True)
+    parser.add_argument("--example", required=True)
+    parser.add_argument("--python-example", required=True)
+    args = parser.parse_args()
+    with tempfile.TemporaryDirectory(prefix="vendrakol-examples-") as work:
+        cpp_dir, python_dir = Path(work) / "cpp", Path(work) / "python"
+        expected = output([args.example, cpp_dir], cpp_dir)
+        python = [sys.executable, args.python_example, "--library", args.library, "--writer",
+                  args.example, python_dir]
+        runs = {"first run": output(python, python_dir), "second run": output(python, python_dir)}
+    failed = False
+    for name, lines in runs.items():
+        if lines != expected:
+            failed = True
+            print(f"the Python example's {name} differs from the C++ example:")
+            print("\n".join(difflib.unified_diff(expected, lines, "C++", "Python", lineterm="")))
+    if not expected or not any(line.startswith("PACLOS") for line in expected):
+        failed = True
+        print("the C++ example did not reach its close:\n" + "\n".join(expected))
+    print("examples check: " + ("failed" if failed else f"{len(expected)} lines agree"))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
