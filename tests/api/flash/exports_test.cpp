@@ -526,3 +526,46 @@ TEST_F(FlashExports, WaterDewPointsMeetWatersSaturationPressure) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dew or bubble point whose search starts beyond the reach of the phase boundary (a
+// pressure of 1e9 kPa, a temperature of 2900 K) can end at the trivial solution, every
+// K-value 1 and the incipient phase the feed itself, which is no saturation point: that is
+// refused (-101). The bubble point at 233.15 K from 1e9 kPa used to come back at 1e9 kPa, the
+// start itself, with status 0 and the feed as one liquid.
+TEST_F(FlashExports, SaturationSearchesFromAFarStartNeverReturnTheStart) {
+  struct Case {
+    const char* name;
+    std::int32_t type;
+    double t, p;  // the far start
+  };
+  const Case cases[] = {
+      {"dew point at T", 4, kKelvin, 1e9 * 1000.0},
+      {"dew point at P", 5, 2900.0, kPascal},
+      {"bubble point at T", 6, kKelvin, 1e9 * 1000.0},
+      {"bubble point at P", 7, 2900.0, kPascal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Call point;
+    point.type = c.type;
+    point.t = c.t;
+    point.p = c.p;
+    point.run();
+    EXPECT_TRUE(point.allFinite());
+    if (point.ierr != 0) {
+      EXPECT_TRUE(point.ierr == -101 || point.ierr / 100 == -2 || point.ierr / 100 == -3)
+          << point.ierr;
+      continue;
+    }
+    const bool atT = c.type == 4 || c.type == 6;  // the pressure is found
+    if (atT) {
+      EXPECT_LT(point.pOut, 0.99 * c.p);
+    } else {
+      EXPECT_LT(point.tOut, 0.99 * c.t);
+    }
+  }
+}
+
+}  // namespace
