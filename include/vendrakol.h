@@ -325,8 +325,8 @@ VENDRAKOL_EXPORT void VFLASH(const int32_t* idebug, const char* strmid, int32_t 
  * 16 for a liquid). The basis is the set-5 rate unit, not the set-1 one: with the shipped
  * table the volume in m3 of one lb-mol, 0.45359237 kmol (the avoirdupois pound), so the
  * molar volume in m3/kmol is word 9 / 0.45359237 and the density in kg/m3 the molar mass
- * times 0.45359237 over word 9. With another table, the set-5 rate unit in set-1 units is
- * what a host's own conversion of 1.0 from set 5 to set 1 of code 31 gives.
+ * times 0.45359237 over word 9. With another table, the set-5 rate unit in kmol/h is a
+ * stream's "TotalMolarRate" read in set 1 over the same read in set 5.
  * IERR out: 0; above 0 the listing could not be opened; -1 the sum of COMPIN is not above
  * 0; -3 STRMID is blank or names no stream, or no problem is open; -4 NCOMP is not the
  * component count or above 200, or COMPIN or PROPS is null; -(400 + e) the flash failed

@@ -12,9 +12,9 @@
 //      the reader compares the request with: the reader's own tables and branches give the
 //      class's attributes (for the unit or stream the identifier names);
 //   2. asks every recorded name again, with the identifiers in the same order, until one
-//      answers with success (status 0, or -1 with a warning), and notes the answer's value
-//      type, element length, count and unit-class code, and the label PAUOM1 gives that code
-//      in unit set 1.
+//      answers with success (status 0, or -1 with a warning) and at least one value (else
+//      the first success), and notes the answer's value type, element length, count and
+//      unit-class code, and the label PAUOM1 gives that code in unit set 1.
 // A count is shown as the rule it matches in the reference problem (one value, one per
 // component) when that count is unambiguous there; otherwise as the number found.
 //
@@ -221,10 +221,17 @@ std::string reference() {
     }
     std::vector<Row> rows;
     for (const std::string& name : names) {
+      // The first answer with values, else the first answer, else the last refusal.
       Row row{name, {}};
+      bool found = false;
       for (const std::string& id : ids) {
-        row.answer = ask(c.name, name, id, nullptr);
-        if (row.answer.answered()) break;
+        const Answer a = ask(c.name, name, id, nullptr);
+        if (a.answered() && a.count > 0) {
+          row.answer = a;
+          break;
+        }
+        if (!found) row.answer = a;
+        found = found || a.answered();
       }
       rows.push_back(row);
     }
@@ -248,7 +255,7 @@ std::string reference() {
          "or unit\n  of the problem (the counts of PAMISC), in the order of the \"IDS\" of "
          "\"COMPS\", \"STREAM\" or\n  \"UNIT\"; or a count the problem stores (the trays, "
          "feeds, cells, segments, reactions,\n  points of a curve ...), with the number the "
-         "reference problem gives.\n"
+         "reference problem gives (0 where none of its\n  units holds any).\n"
          "- **unit class**: the code PADATR returns in IUCLS, which PAUOM1 takes for the label "
          "(0 none;\n  1 to 50 a class; 100000 + c class c per mole; -1 class 24 per class 17; "
          "-2 the\n  reciprocal of class 8), and the label PAUOM1 gives it in unit set 1, the "

@@ -1,5 +1,5 @@
 // The flash calls through the exported symbols of libvendrakol.so, as a C++ host calls them,
-// on the natural-gas plant of the example host: the statuses of a table of calls, round trips
+// on the natural-gas plant of the fixtures: the statuses of a table of calls, round trips
 // between flash types, the method set of the named stream, and the ideal-gas limit of VPROPS.
 #include <gtest/gtest.h>
 
