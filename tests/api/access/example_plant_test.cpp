@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,34 @@ TEST_F(ExamplePlant, UnitsBalanceTheirStreams) {
                   one("STREAM", "Pressure", "COMP-OUT"));
   EXPECT_FLOAT_EQ(one("Valve", "TempCalc", "LETDOWN"), one("STREAM", "Temperature", "LET-LIQ"));
   EXPECT_FLOAT_EQ(one("Valve", "PresCalc", "LETDOWN"), one("STREAM", "Pressure", "LET-LIQ"));
+}
+
+// What the README says of the report listing: the open creates it, and a session of data
+// requests and flashes on a sound problem without diagnostic switches writes nothing there.
+TEST_F(ExamplePlant, ASessionLeavesTheReportListingEmpty) {
+  const std::filesystem::path listing = dir->file(problemName + ".zqw");
+  ASSERT_TRUE(std::filesystem::exists(listing));
+  for (const char* id : fixtures::kExampleStreams) {
+    for (const char* attr : {"Temperature", "TotalMolarEnthalpy", "VapDensityAct", "LiqCP"}) {
+      realRequest("STREAM", attr, id);
+    }
+  }
+  std::vector<double> z = vectorOf("TotalComposition", "FEED");
+  api_flash::FlashRequest request;
+  request.presin = 5000.0 * 1000.0;
+  request.tempin = 250.0;
+  request.iftype = 7;  // a bubble point at the pressure, from 250 K
+  request.ncomp = counts.ncomp;
+  std::vector<double> y(z.size()), x(z.size()), w(z.size());
+  api_flash::FlashResults out;
+  out.compV = y;
+  out.compL = x;
+  out.compW = w;
+  std::int32_t ierr = -99;
+  api_flash::VFLASH(0, "FEED", request, z, out, ierr);
+  EXPECT_EQ(ierr, 0);
+  api_access::PACLOS();
+  EXPECT_EQ(std::filesystem::file_size(listing), 0U);
 }
 
 }  // namespace
