@@ -268,9 +268,10 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * checked: it should be the host's best estimate of the answer. A start of 0 (or below 0)
  * is one the search cannot start from: the flash fails, -101 (type 12 with IESTI 0: -151,
  * from the bubble-point flash that finds HMIN); type 11 alone finds its temperature from
- * any start. A start far from the answer may end at
- * another answer where the type has two (the upper or lower dew point at a temperature) or
- * fail (-101); it is never returned as the answer itself.
+ * any start. A start far from the answer may end at another answer where the type has two
+ * (the upper or lower dew point at a temperature) or fail (-101); it is never returned as
+ * the answer itself.
+ *
  * IERR out, each status with its causes:
  *   0      success
  *   > 0    the listing VFlash.txt could not be opened (its error number)
