@@ -1,10 +1,10 @@
-// A host program of the problem-access calls: it builds a small solved natural-gas problem
-// into a directory (once; a second run reopens the same files), opens it through
+// A host program of the problem-access calls: it builds the small solved gas plant of the
+// fixtures into a directory (once; a second run reopens the same files), opens it through
 // libvendrakol.so, prints the counts, the components with their molecular weights, the
-// units with their types and one result of each, the state and composition of the feed, flashes
-// the feed's composition at 233.15 K and 5000 kPa in the feed's method set and prints the split,
-// the phase compositions and enthalpies, reads the tray temperatures of the plant's column and
-// the temperature of its Gibbs reactor, and closes it.
+// units with their types and one result of each, every stream's state, then flashes the
+// feed's composition at the feed's own temperature and pressure in the feed's method set and
+// prints the split, the phase compositions and enthalpies beside what the feed stores, and
+// closes the problem. Every value is printed in unit set 4 with the label PAUOM1 gives it.
 //
 //   access_host [DIRECTORY]     (default: vendrakol-example under the temporary directory)
 //   access_host --write-problem [DIRECTORY]
@@ -17,9 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fixtures/problem_builder.hpp"
-#include "fixtures/reactor_units.hpp"
-#include "fixtures/unit_blocks.hpp"
+#include "fixtures/example_plant.hpp"
 #include "vendrakol.h"
 
 namespace {
@@ -43,24 +41,36 @@ constexpr UnitResult kUnitResults[] = {
     {"Short", "MinimumReflux"}, {"Calc", "ResultVector"}, {"User", "HeatVector"},
 };
 
-// The natural-gas plant with a three-tray column on the feed (its tray temperatures and
-// pressures) and a Gibbs reactor between the feed and the separator's gas.
-fixtures::ProblemDescription examplePlant() {
-  fixtures::ProblemDescription d = fixtures::naturalGasPlant();
-  fixtures::UnitBlockContents column;
-  column.feeds = 1;
-  column.feedList = {20001};  // tray 2, stream 1
-  std::vector<int32_t> control(300, 0);
-  control[4 - 1] = 3;   // trays
-  control[41 - 1] = 3;  // algorithm code
-  column.integerSectors = {{491, control}};
-  column.realSectors = {{859, {250.0, 275.0, 300.0}}, {860, {4900.0, 4950.0, 5000.0}}};
-  d.flowsheet.units.push_back(
-      fixtures::activeUnit("STABILISER", 120001, "CONDENSATE STABILISER", 1, column));
-  for (fixtures::UnitSpec& reactor : fixtures::reactorUnits(1, 2, 77)) {
-    if (reactor.identifier == "GIBBS-1") d.flowsheet.units.push_back(reactor);
-  }
-  return d;
+// The unit set of every value printed; the flash calls take and give set 4 (pressures at
+// 1000 times, enthalpies at 1000 times their set-1 value).
+constexpr int32_t kHostSet = 4;
+constexpr int32_t kInternalSet = 1;
+constexpr int32_t kMolarEnthalpyCode = 100028;  // class 28 per mole
+
+// The label PAUOM1 gives CODE in SET, blank when it has none.
+std::string label(int32_t code, int32_t set) {
+  char text[31] = {};
+  int32_t status = 0;
+  PAUOM1(&code, &set, &status, text, 30);
+  if (status != 0) return "";
+  std::string s(text, 30);
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+// One real of class CLS, attribute ATTR of ID in set 4, with its label.
+struct Value {
+  float value = 0.0f;
+  int32_t status = 0;
+  std::string label;
+};
+Value readReal(const char* cls, const char* attr, const char* id) {
+  const Text c{cls}, a{attr}, i{id};
+  Value v;
+  int32_t set = kHostSet, code = 0, n = 0;
+  PADATR(c.data(), c.length(), a.data(), a.length(), i.data(), i.length(), &v.value, &n, &set,
+         &code, &v.status);
+  v.label = label(code, set);
+  return v;
 }
 
 }  // namespace
@@ -71,7 +81,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path directory =
       argc > directoryArgument ? std::filesystem::path(argv[directoryArgument])
                                : std::filesystem::temp_directory_path() / "vendrakol-example";
-  const fixtures::ProblemDescription description = examplePlant();
+  const fixtures::ProblemDescription description = fixtures::examplePlant();
   const std::filesystem::path problem = directory / description.name;
   if (!std::filesystem::exists(problem.string() + ".zn1")) {
     if (!writeOnly) {
@@ -141,7 +151,7 @@ int main(int argc, char** argv) {
     PADATC(unitClassName.data(), unitClassName.length(), type.data(), type.length(), id, 12,
            typeName, 16, &elen, &typeCount, &typeStatus);
     std::printf("        %.12s  type %.16s\n", id, typeStatus == 0 ? typeName : "?");
-    // One result of the unit, by its class, in the field set (5) with its unit label.
+    // One result of the unit, by its class, in set 4 with its unit label.
     char className[16];
     int32_t classCount = 0;
     int32_t classStatus = 0;
@@ -152,113 +162,91 @@ int main(int argc, char** argv) {
     for (const UnitResult& r : kUnitResults) {
       if (readerClass.text != r.cls) continue;
       const Text a{r.attr};
-      float value = 0.0f;
-      int32_t set = 5;
-      int32_t resultClass = 0;
-      int32_t n = 0;
-      int32_t status = 0;
-      PADATR(readerClass.data(), readerClass.length(), a.data(), a.length(), id, 12, &value, &n,
-             &set, &resultClass, &status);
-      char label[31] = {};
-      int32_t labelStatus = 0;
-      PAUOM1(&resultClass, &set, &labelStatus, label, 30);
-      std::printf("        %-10s %-14s %12.4f %.12s (status %d)\n", r.cls, r.attr,
-                  static_cast<double>(value), labelStatus == 0 ? label : "", status);
+      const std::string unitId(id, 12);
+      const Value v = readReal(r.cls, r.attr, unitId.c_str());
+      std::printf("        %-10s %-14s %12.4f %s (status %d)\n", r.cls, r.attr,
+                  static_cast<double>(v.value), v.label.c_str(), v.status);
     }
   }
 
-  // One stream in the field set (5): temperature, pressure, rate and vapour fraction with
-  // their unit labels, then its composition by component.
+  // Every stream in set 4: temperature, pressure, rate, vapour fraction and molar enthalpy.
+  std::vector<char> streams(static_cast<std::size_t>(nstrm > 0 ? nstrm : 1) * 12);
   const Text stream{"STREAM"};
-  const Text feedId{"FEED"};
-  for (const char* attr : {"Temperature", "Pressure", "TotalMolarRate", "VaporFraction"}) {
-    const Text a{attr};
-    float value = 0.0f;
-    int32_t set = 5;
-    int32_t cls = 0;
-    int32_t n = 0;
-    int32_t status = 0;
-    PADATR(stream.data(), stream.length(), a.data(), a.length(), feedId.data(), feedId.length(),
-           &value, &n, &set, &cls, &status);
-    char label[31] = {};
-    int32_t labelStatus = 0;
-    PAUOM1(&cls, &set, &labelStatus, label, 30);
-    std::printf("STREAM  FEED %-16s %12.4f %s\n", attr, static_cast<double>(value),
-                labelStatus == 0 ? label : "");
+  PADATC(stream.data(), stream.length(), idsAttr.data(), idsAttr.length(), none.data(),
+         none.length(), streams.data(), 12, &elen, &count, &ierr);
+  const char* columns[] = {"Temperature", "Pressure", "TotalMolarRate", "VaporFraction",
+                           "TotalMolarEnthalpy"};
+  std::printf("STREAM  status %d: %d streams, in unit set %d\n        %-12s", ierr, count, kHostSet,
+              "");
+  for (const char* attr : columns) {
+    const std::string unit = readReal("STREAM", attr, "FEED").label;
+    std::printf(" %14s", unit.empty() ? "-" : unit.c_str());
   }
-  std::vector<float> fractions(static_cast<std::size_t>(ncomp > 0 ? ncomp : 1));
-  const Text total{"TotalComposition"};
-  int32_t fractionSet = 5;
-  int32_t fractionClass = 0;
-  int32_t fractionCount = 0;
-  int32_t fractionStatus = 0;
-  PADATR(stream.data(), stream.length(), total.data(), total.length(), feedId.data(),
-         feedId.length(), fractions.data(), &fractionCount, &fractionSet, &fractionClass,
-         &fractionStatus);
-  for (int32_t j = 0; j < fractionCount && j < ncomp; ++j) {
-    std::printf("        %.16s  mole fraction %8.5f\n", &ids[static_cast<std::size_t>(j) * 16],
-                static_cast<double>(fractions[static_cast<std::size_t>(j)]));
+  std::printf("\n");
+  for (int32_t s = 0; s < count && s < nstrm; ++s) {
+    const std::string id(&streams[static_cast<std::size_t>(s) * 12], 12);
+    std::printf("        %.12s", id.c_str());
+    for (const char* attr : columns) {
+      std::printf(" %14.4f", static_cast<double>(readReal("STREAM", attr, id.c_str()).value));
+    }
+    std::printf("\n");
   }
 
-  // The feed's composition flashed at 233.15 K and 5000 kPa (type 1) in the feed's method
-  // set. The host's units are set 4 (K, and the pressure in Pa: 1000 times kPa); the molar
-  // enthalpies come back at 1000 times their set-1 value (J/kmol).
+  // The feed's stored state and composition.
+  const Text feedId{"FEED"};
+  const Value feedT = readReal("STREAM", "Temperature", "FEED");
+  const Value feedP = readReal("STREAM", "Pressure", "FEED");
+  const Value feedV = readReal("STREAM", "VaporFraction", "FEED");
+  const Value feedH = readReal("STREAM", "TotalMolarEnthalpy", "FEED");
+  std::vector<float> fractions(static_cast<std::size_t>(ncomp > 0 ? ncomp : 1));
+  std::vector<float> storedY(fractions.size()), storedX(fractions.size());
+  int32_t fractionCount = 0;
+  for (auto [attr, values] :
+       {std::pair{"TotalComposition", &fractions}, std::pair{"VaporComposition", &storedY},
+        std::pair{"LiquidComposition", &storedX}}) {
+    const Text a{attr};
+    int32_t set = kHostSet, code = 0, status = 0;
+    PADATR(stream.data(), stream.length(), a.data(), a.length(), feedId.data(), feedId.length(),
+           values->data(), &fractionCount, &set, &code, &status);
+  }
+
+  // The feed's composition flashed at the feed's own temperature and pressure (type 1) in
+  // the feed's method set: what the feed stores. The flash takes the temperature in set 4
+  // and the pressure at 1000 times its set-4 value, and gives the molar enthalpies at 1000
+  // times their set-1 value.
   {
     std::vector<double> z(fractions.begin(), fractions.end());
-    z.resize(static_cast<std::size_t>(ncomp > 0 ? ncomp : 1));
     std::vector<double> y(z.size()), x(z.size()), w(z.size());
     const int32_t debug = 0, flashType = 1, iesti = 0, maxit = 0;
-    const double t = 233.15, p = 5000.0 * 1000.0, zero = 0.0;
+    const double t = feedT.value, p = 1000.0 * feedP.value, zero = 0.0;
     double tOut = 0, pOut = 0, hv = 0, hl = 0, hw = 0, sv = 0, sl = 0, sw = 0, fv = 0, fl = 0,
            fw = 0;
     int32_t status = 0;
     VFLASH(&debug, feedId.data(), feedId.length(), &t, &p, &zero, &zero, &zero, z.data(),
            &flashType, &ncomp, &iesti, &zero, &zero, &maxit, &zero, &tOut, &pOut, &hv, &hl, &hw,
            &sv, &sl, &sw, &fv, &fl, &fw, y.data(), x.data(), w.data(), &status);
-    char tLabel[31] = {}, hLabel[31] = {};
-    int32_t labelStatus = 0, internal = 1, temperatureClass = 1, enthalpyClass = 100028;
-    const int32_t hostSet = 4;
-    PAUOM1(&temperatureClass, &hostSet, &labelStatus, tLabel, 30);
-    PAUOM1(&enthalpyClass, &internal, &labelStatus, hLabel, 30);
-    std::printf("VFLASH  FEED at %.2f %.1s and %.0f kPa: status %d\n", t, tLabel, p / 1000.0,
-                status);
-    std::printf("        vapour %8.5f  liquid %8.5f  free water %8.5f (molar fractions)\n", fv, fl,
-                fw);
-    std::printf(
-        "        enthalpy vapour %12.1f  liquid %12.1f  free water %12.1f "
-        "(%.12s x 1000)\n",
-        hv, hl, hw, hLabel);
-    std::printf("        %-16s %10s %10s\n", "component", "vapour y", "liquid x");
+    const std::string hLabel = label(kMolarEnthalpyCode, kInternalSet);
+    std::printf("VFLASH  FEED's composition at %.2f %s and %.1f %s: status %d\n", tOut,
+                feedT.label.c_str(), pOut / 1000.0, feedP.label.c_str(), status);
+    std::printf("        %-22s %12s %12s\n", "", "flashed", "stored");
+    std::printf("        %-22s %12.5f %12.5f\n", "vapour fraction", fv,
+                static_cast<double>(feedV.value));
+    std::printf("        %-22s %12.5f\n", "liquid fraction", fl);
+    std::printf("        %-22s %12.5f\n", "free-water fraction", fw);
+    std::printf("        %-22s %12.3f %12.3f %s\n", "molar enthalpy",
+                (fv * hv + fl * hl + fw * hw) / 1000.0, static_cast<double>(feedH.value),
+                feedH.label.c_str());
+    std::printf("        %-22s %12.3f %12s %s\n", "vapour molar enthalpy", hv / 1000.0, "",
+                hLabel.c_str());
+    std::printf("        %-22s %12.3f %12s %s\n", "liquid molar enthalpy", hl / 1000.0, "",
+                hLabel.c_str());
+    std::printf("        %-16s %10s %10s %10s %10s\n", "component", "vapour y", "stored y",
+                "liquid x", "stored x");
     for (int32_t j = 0; j < ncomp && j < fractionCount; ++j) {
-      std::printf("        %.16s %10.5f %10.5f\n", &ids[static_cast<std::size_t>(j) * 16],
-                  y[static_cast<std::size_t>(j)], x[static_cast<std::size_t>(j)]);
+      const auto k = static_cast<std::size_t>(j);
+      std::printf("        %.16s %10.5f %10.5f %10.5f %10.5f\n", &ids[k * 16], y[k],
+                  static_cast<double>(storedY[k]), x[k], static_cast<double>(storedX[k]));
     }
-  }
-
-  // The column's tray temperatures and the reactor's temperature, in the field set.
-  const struct {
-    const char *cls, *attr, *id;
-  } unitValues[] = {{"Colu", "TrayTemperatures", "STABILISER"},
-                    {"Gibbs", "ReactorTemperature", "GIBBS-1"}};
-  for (const auto& request : unitValues) {
-    const Text cls{request.cls};
-    const Text attr{request.attr};
-    const Text id{request.id};
-    std::vector<float> values(8);
-    int32_t set = 5;
-    int32_t valueClass = 0;
-    int32_t n = 0;
-    int32_t status = 0;
-    PADATR(cls.data(), cls.length(), attr.data(), attr.length(), id.data(), id.length(),
-           values.data(), &n, &set, &valueClass, &status);
-    char label[31] = {};
-    int32_t labelStatus = 0;
-    PAUOM1(&valueClass, &set, &labelStatus, label, 30);
-    std::printf("%-7s %s %s status %d:", request.cls, request.id, request.attr, status);
-    for (int32_t k = 0; k < n && k < static_cast<int32_t>(values.size()); ++k) {
-      std::printf(" %.2f", static_cast<double>(values[static_cast<std::size_t>(k)]));
-    }
-    std::printf(" %.12s\n", labelStatus == 0 ? label : "");
   }
 
   int32_t solved = 0;
@@ -267,6 +255,9 @@ int main(int argc, char** argv) {
               nunit);
 
   PACLOS();
-  std::printf("PACLOS  done; the report listing is %s.zqw\n", problem.string().c_str());
+  std::printf(
+      "PACLOS  done; the report listing %s.zqw holds what the engine reported (nothing "
+      "when it reported nothing)\n",
+      problem.string().c_str());
   return 0;
 }

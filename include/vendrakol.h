@@ -103,6 +103,10 @@ VENDRAKOL_EXPORT void PACLOS(void);
  * The value array (CVAL, IVAL, RVAL) must hold COUNT values: the number an attribute
  * returns is known from the problem (its components, units, feeds ...), at most 20000. A
  * null array receives nothing; COUNT and the other outputs are still returned.
+ *
+ * Every class and attribute, with the call that returns it, its count, its unit-class code
+ * and what a missing value gives, is listed in docs/attributes.md, which the tool
+ * tools/attribute_reference writes from the readers themselves.
  * ------------------------------------------------------------------------------------- */
 
 /* Texts. CLS, ATTR, ID in. CVAL out: an array of texts of CVAL_LENGTH characters each,
@@ -125,9 +129,9 @@ VENDRAKOL_EXPORT void PADATI(const char* cls, int32_t cls_length, const char* at
  * larger COUNT prints " AMOUNT OF DATA FOUND IS TOO LARGE FOR STORAGE. ..." and delivers
  * the first 20000). COUNT in/out: the number of values found. IUNSET in/out: the unit set
  * of the values, 1 to 7 (1 the internal units: K, kPa); any other value is made 5 and
- * returned. IUCLS out: the unit class of the values for PAUOM1: 0 none, 1 to 50 a class,
- * 100000 + c class c per mole, -1 class 24 per class 17, -2 the reciprocal of class 8.
- * IERR out: the status. */
+ * returned. IUCLS out: the unit-class code of the values, for PAUOM1 (see Unit classes
+ * below): 0 none, 1 to 50 a class, 100000 + c class c per mole, -1 class 24 per class 17,
+ * -2 the reciprocal of class 8. IERR out: the status. */
 VENDRAKOL_EXPORT void PADATR(const char* cls, int32_t cls_length, const char* attr,
                              int32_t attr_length, const char* id, int32_t id_length,
                              float* rval, int32_t* count, int32_t* iunset, int32_t* iucls,
@@ -137,10 +141,37 @@ VENDRAKOL_EXPORT void PADATR(const char* cls, int32_t cls_length, const char* at
  * IUCLS (a null address: 0). ISET in: the unit set, 0 the problem's current set, 1 to 7 a
  * named set, 10 to 474 a unit code taken as a set (a null address: 0). ISTAT out: 1 for
  * ICODE 0, for an unknown code (one that is not 0, -1, -2 or a class 1-50 plus 1000 times a
- * modifier 0-999) or set, and with no problem open, each with a blank label; else 0. LABEL out: min(30, LABEL_LENGTH) characters of the label, blank-padded;
- * nothing beyond them is written. */
+ * modifier 0-999) or set, and with no problem open, each with a blank label; else 0.
+ * LABEL out: min(30, LABEL_LENGTH) characters of the label, blank-padded; nothing beyond
+ * them is written. */
 VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t* istat,
                              char* label, int32_t label_length);
+
+/* Unit classes. Every real a call takes or returns belongs to a unit class, converted
+ * between the unit sets by the problem's unit table. The code of class c (1 to 50) is c;
+ * 100000 + c is the same class per mole: the same conversion, with the molar basis in the
+ * label. A code below is what a host passes to PAUOM1 as ICODE for the label; the labels
+ * are those of the shipped unit table (a problem's own table may differ) in set 1 (the
+ * internal units), set 4 (the flash calls') and set 5 (the stream vectors'):
+ *
+ *   code   | quantity                              | set 1       | set 4       | set 5
+ *   1      | temperature                           | K           | K           | F
+ *   4      | pressure                              | KPA         | KPA         | PSIA
+ *   16     | liquid volume                         | M3          | M3          | GAL
+ *   17     | vapour volume                         | M3          | M3          | FT3
+ *   26     | enthalpy flow                         | KJ/HR       | KW          | MM BTU/HR
+ *   31     | molar rate                            | KG-MOL/HR   | KG-MOL/HR   | LB-MOL/HR
+ *   35     | thermal conductivity                  | W/M-K       | W/M-K       | BTU/HR-FT-F
+ *   40     | viscosity                             | PA-S        | PA-S        | CP
+ *   42     | surface tension                       | N/M         | N/M         | DYNE/CM
+ *   100028 | molar enthalpy                        | KJ/KG-MOL   | KJ/KG-MOL   | BTU/LB-MOL
+ *   100029 | molar entropy                         | KJ/KG-MOL-K | KJ/KG-MOL-K | BTU/LB-MOL-F
+ *   100030 | molar heat capacity                   | KJ/KG-MOL-K | KJ/KG-MOL-K | BTU/LB-MOL-F
+ *
+ * Code 28 alone is labelled "KJ/KG" in set 1: the class converts as per mole, but that label
+ * names the mass basis. Worked example: VFLASH returns ENTHV at 1000 times its set-1 value of
+ * code 100028. PAUOM1 with ICODE 100028 and ISET 1 answers "KJ/KG-MOL", so ENTHV / 1000 is
+ * in KJ/KG-MOL (and ENTHV itself in J/kmol); an ENTHV of 5333807 is 5333.807 KJ/KG-MOL. */
 
 /* ---------------------------------------------------------------------------------------
  * Flash and property calls
@@ -149,11 +180,13 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * its identifier, compared blank-padded over 12 characters); the flash runs on a temporary
  * stream in that stream's method set, and the problem's streams are left as they were.
  *
- * Unit sets. The caller's values are in unit set 4 of the problem's unit table, pressure,
- * molar enthalpy and molar entropy at 1000 times their set-4 value (with the shipped set 4:
- * K, Pa, J/kmol, J/(kmol K)); the phase enthalpies, entropies and heat capacity come back at
- * 1000 times their value in set 1, the internal units (J/kmol, J/(kmol K)), the volume flows
- * in set 1 and the transport properties in set 4. Stream vectors (UFLSH) are in set 5.
+ * Unit sets. The caller's values are in unit set 4 of the problem's unit table, pressure
+ * (code 4), molar enthalpy (code 100028) and molar entropy (code 100029) at 1000 times
+ * their set-4 value (with the shipped set 4: K, Pa, J/kmol, J/(kmol K)); the phase
+ * enthalpies, entropies and heat capacity come back at 1000 times their value in set 1, the
+ * internal units (J/kmol, J/(kmol K)), the volume flows in set 1 and the transport
+ * properties in set 4. Stream vectors (UFLSH) are in set 5. The labels: PAUOM1 with the
+ * code and the set (Unit classes above).
  *
  * Arrays. NCOMP must be the problem's component count (PAMISC), at most 200; every
  * composition array holds NCOMP values. A null output address receives nothing; a null
@@ -161,9 +194,9 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * ------------------------------------------------------------------------------------- */
 
 /* The stream vector of UFLSH: 10 header words, then one molar amount per component of the
- * problem (10 + NCOMP single-precision words), unit set 5. Word 1 total molar rate (class
- * 31); 2 temperature (class 1); 3 pressure (class 4); 4 total enthalpy, rate times molar
- * enthalpy, at 1000 times its set-5 value of class 26; 5 liquid fraction and 6 water
+ * problem (10 + NCOMP single-precision words), unit set 5. Word 1 total molar rate (code
+ * 31); 2 temperature (code 1); 3 pressure (code 4); 4 total enthalpy, rate times molar
+ * enthalpy, at 1000 times its set-5 value of code 26; 5 liquid fraction and 6 water
  * fraction of the phase (out: vapour 0 and 0, liquid 1 and 0, free water 1 and 1, second
  * liquid 0 and 1); 7 compressibility factor of the phase (out; 0 for free water); 8-10
  * reserved (0 out); 11 on the component amounts, in the unit of word 1. */
@@ -175,7 +208,7 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * split: liquid 1 in LIQ, liquid 2 in WAT), each a stream vector; every word 0.0 unless
  * IERR is 0. KVEC out: NCOMP K-values, vapour over liquid mole fraction. IFTYPE in: 1 T and
  * P given; 2 T and H; 3 P and H; 4 dew point at T; 5 dew point at P; 6 bubble point at T;
- * 7 bubble point at P; 8 T and S; 9 P and S (S per unit rate, set 5, class 29, taken from
+ * 7 bubble point at P; 8 T and S; 9 P and S (S per unit rate, set 5, code 100029, taken from
  * the last VFLASH of type 8 or 9); 10 water dew point at T; 11 water dew point at P.
  * IERR out: 0 flashed; 1 the flash failed (also for a component amount that is negative or
  * not a finite number, a temperature or pressure word that is not finite, a temperature
@@ -184,7 +217,12 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * for a feed without water or in a method set without a water component, or a result beyond
  * single precision: nothing is flashed); 2 IFTYPE outside 1-11; 3 no feed rate (or an
  * infinite one); 4 no problem is open; 5 a vector address is null; 6 type 8 or 9 with no
- * entropy stored by a VFLASH of type 8 or 9 in this process. */
+ * entropy stored by a VFLASH of type 8 or 9 in this process. A dew or bubble point that
+ * ends at the trivial solution (every K-value 1: the search started beyond the reach of
+ * the phase boundary) is a failed flash, status 1.
+ * KVEC gives what the phase vectors do not at a dew or bubble point: the incipient phase,
+ * whose rate is 0. Its mole fractions are y(i) / KVEC(i) at a dew point and KVEC(i) x(i) at
+ * a bubble point (then normalised), y and x the amounts of VAP and LIQ over their rate. */
 VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wat,
                             float* kvec, const int32_t* iftype, int32_t* ierr);
 
@@ -194,8 +232,8 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * TEMPIN in: temperature, set 4 (types 1, 2, 4, 6, 8, 10).
  * PRESIN in: pressure, 1000 times set 4 (types 1, 3, 5, 7, 9, 11, 12).
  * VFRAC in: type 12, the vapour fraction to find.
- * ENTHIN in: types 2 and 3, molar enthalpy, 1000 times set 4 class 28.
- * ENTRIN in: types 8 and 9, molar entropy, 1000 times set 4 class 29.
+ * ENTHIN in: types 2 and 3, molar enthalpy, 1000 times set 4 of code 100028.
+ * ENTRIN in: types 8 and 9, molar entropy, 1000 times set 4 of code 100029.
  * COMPIN in/out: NCOMP amounts or fractions, normalised to fractions in place.
  * IFTYPE in: the flash type, 1-11 as for UFLSH, 12 the vapour fraction VFRAC at PRESIN.
  * NCOMP in: the problem's component count.
@@ -207,27 +245,70 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * TOL in: type 12, the tolerance on the vapour fraction.
  * TEMPOT out: temperature, set 4. PRESOT out: pressure, 1000 times set 4.
  * ENTHV, ENTHL, ENTHW out: molar enthalpies of vapour, liquid and free water, 1000 times
- * set 1 class 28 (0.0 for an absent phase); FRACV*ENTHV + FRACL*ENTHL + FRACW*ENTHW is the
- * feed's molar enthalpy as ENTHIN takes it.
- * ENTRV, ENTRL, ENTRW out: molar entropies, 1000 times set 1 class 29 (0.0 for an absent
- * phase).
+ * set 1 of code 100028 (0.0 for an absent phase); FRACV*ENTHV + FRACL*ENTHL + FRACW*ENTHW
+ * is the feed's molar enthalpy as ENTHIN takes it.
+ * ENTRV, ENTRL, ENTRW out: molar entropies, 1000 times set 1 of code 100029 (0.0 for an
+ * absent phase).
  * FRACV, FRACL, FRACW out: the phases' molar fractions of the feed.
  * COMPV, COMPL, COMPW out: NCOMP mole fractions of each phase (0.0 for an absent phase).
  * After a liquid-liquid split the L words describe liquid 1 and the W words liquid 2.
- * IERR out: 0 success; above 0 the listing could not be opened (its error number); -1 the
- * sum of COMPIN is not above 0, or an amount is negative or not finite; -2 STRMID is blank
- * or names no stream, or no problem is open; -4 NCOMP is not the problem's component count
- * or above 200, or COMPIN is null; -(100 + e) the flash failed with the UFLSH status e
- * (-102 for a type outside 1-12); -101 also for an input the type reads that is not finite
- * or out of its range (TEMPIN 1-3000 K; PRESIN 1e-4 to 1e10 kPa; ENTHIN, ENTRIN and, with
- * IESTI not 0, HMIN and HMAX within single precision; VFRAC and TOL 0 to 1), and for a
- * type 2, 3, 8 or 9 state whose phase enthalpies (entropies), weighted by the fractions,
- * miss ENTHIN (ENTRIN) by more than 1e-4 of the larger of it, the phase values and 50 K
- * (1 K) of the gas constant's heat capacity; values a type does not read are not looked at;
- * type 12: -(150 + e) the bubble point, -(250 + e) the dew point, -(1000 + e) a flash of
- * the search failed, -1010 or -1020 the search reached MAXIT; -(200 + e) and -(300 + e)
- * the vapour or the liquid entropy failed. Every output is finite; those a failure did not
- * reach are 0.0. */
+ * The incipient phase of a dew point (types 4, 5, 10, 11: the liquid) or a bubble point
+ * (types 6, 7: the vapour) has the fraction 0 and is not returned: its composition, enthalpy
+ * and entropy are 0.0 like those of any absent phase. UFLSH returns the K-values from
+ * which a host forms it.
+ *
+ * What each type reads. The fixed inputs are the state the flash must meet; the start input
+ * is where the search for the variable the type finds begins; other inputs are not read.
+ *
+ *   type | fixed                               | start  | finds
+ *   1    | TEMPIN, PRESIN                      | -      | the split
+ *   2    | TEMPIN, ENTHIN                      | PRESIN | the pressure
+ *   3    | PRESIN, ENTHIN                      | TEMPIN | the temperature
+ *   4, 6 | TEMPIN (dew, bubble point)          | PRESIN | the pressure
+ *   5, 7 | PRESIN (dew, bubble point)          | TEMPIN | the temperature
+ *   8    | TEMPIN, ENTRIN                      | PRESIN | the pressure
+ *   9    | PRESIN, ENTRIN                      | TEMPIN | the temperature
+ *   10   | TEMPIN (water dew point)            | PRESIN | the pressure
+ *   11   | PRESIN (water dew point)            | TEMPIN | the temperature
+ *   12   | PRESIN, VFRAC, TOL, MAXIT, IESTI    | TEMPIN | the temperature
+ *        | (HMIN, HMAX when IESTI is not 0)    |        |
+ *
+ * A fixed input outside its range is refused before any flash (-101). A start input is not
+ * checked: it should be the host's best estimate of the answer. A start of 0 (or below 0)
+ * is one the search cannot start from: the flash fails, -101 (type 12 with IESTI 0: -151,
+ * from the bubble-point flash that finds HMIN); type 11 alone finds its temperature from
+ * any start. A start far from the answer may end at another answer where the type has two
+ * (the upper or lower dew point at a temperature) or fail (-101); it is never returned as
+ * the answer itself.
+ *
+ * IERR out, each status with its causes:
+ *   0      success
+ *   > 0    the listing VFlash.txt could not be opened (its error number)
+ *   -1     the sum of COMPIN is not above 0, or an amount is negative or not finite
+ *   -2     STRMID is blank or names no stream of the open problem, or no problem is open
+ *          (the same code for both: a host tells them apart by DBMISC, whose counts are
+ *          0 without an open problem)
+ *   -4     NCOMP is not the problem's component count or above 200, or COMPIN is null
+ *   -101   the flash failed (UFLSH status 1): the search did not converge, its start input
+ *          was one it cannot start from, types 10 and 11 for a feed without water or in a
+ *          method set without a water component, a dew or bubble point at the trivial
+ *          solution; or an input the type reads (fixed) is not finite or out of its range
+ *          (TEMPIN 1-3000 K; PRESIN 1e-4 to 1e10 kPa; ENTHIN, ENTRIN and, with IESTI not 0,
+ *          HMIN and HMAX within single precision; VFRAC and TOL 0 to 1); or a type 2, 3, 8
+ *          or 9 state whose phase enthalpies (entropies), weighted by the fractions, miss
+ *          ENTHIN (ENTRIN) by more than 1e-4 of the larger of it, the phase values and 50 K
+ *          (1 K) of the gas constant's heat capacity; or a result no flash can give (a
+ *          temperature or pressure not above 0, a fraction outside 0 to 1, a value that is
+ *          not finite)
+ *   -102   IFTYPE outside 1-12
+ *   -(100 + e)  the flash failed with another UFLSH status e
+ *   -(150 + e)  type 12, IESTI 0: the bubble-point flash for HMIN failed with status e
+ *   -(250 + e)  type 12, IESTI 0: the dew-point flash for HMAX failed with status e
+ *   -(1000 + e) type 12: a flash of the vapour-fraction search failed with status e
+ *   -1010, -1020  type 12: the search reached MAXIT (or its scan its 10 levels)
+ *   -(200 + e), -(300 + e)  the entropy of the vapour, of the liquid failed with status e
+ *          (-303 also for a free-water entropy that is not finite)
+ * Every output is finite; those a failure did not reach are 0.0. */
 VENDRAKOL_EXPORT void VFLASH(const int32_t* idebug, const char* strmid, int32_t strmid_length,
                              const double* tempin, const double* presin, const double* vfrac,
                              const double* enthin, const double* entrin, double* compin,
@@ -246,11 +327,16 @@ VENDRAKOL_EXPORT void VFLASH(const int32_t* idebug, const char* strmid, int32_t 
  * COMPIN in/out: NCOMP amounts or fractions, normalised in place.
  * IPHASE in: 1 vapour, 2 liquid. NCOMP in: the problem's component count.
  * NPROP in: the number of PROPS words cleared at entry (at most nine).
- * PROPS out: at least nine words: 1 thermal conductivity (set 4 class 35); 2 viscosity
- * (set 4 class 40); 3 surface tension (set 4 class 42; 0.0 for a vapour); 4 molar enthalpy
- * (1000 times set 1 class 28); 5 molar entropy (1000 times set 1 class 29); 6 molar heat
- * capacity (set 1 class 30 times 1000); 7 compressibility factor; 8 dry and 9 wet volume
- * flow of one unit of molar rate (set 1, class 17 for a vapour, 16 for a liquid).
+ * PROPS out: at least nine words: 1 thermal conductivity (set 4 code 35); 2 viscosity
+ * (set 4 code 40); 3 surface tension (set 4 code 42; 0.0 for a vapour); 4 molar enthalpy
+ * (1000 times set 1 code 100028); 5 molar entropy (1000 times set 1 code 100029); 6 molar
+ * heat capacity (1000 times set 1 code 100030); 7 compressibility factor; 8 dry and 9 wet
+ * volume flow of one unit of molar rate of set 5 (code 31), in set 1 (code 17 for a vapour,
+ * 16 for a liquid). The basis is the set-5 rate unit, not the set-1 one: with the shipped
+ * table the volume in m3 of one lb-mol, 0.45359237 kmol (the avoirdupois pound), so the
+ * molar volume in m3/kmol is word 9 / 0.45359237 and the density in kg/m3 the molar mass
+ * times 0.45359237 over word 9. With another table, the set-5 rate unit in kmol/h is a
+ * stream's "TotalMolarRate" read in set 1 over the same read in set 5.
  * IERR out: 0; above 0 the listing could not be opened; -1 the sum of COMPIN is not above
  * 0; -3 STRMID is blank or names no stream, or no problem is open; -4 NCOMP is not the
  * component count or above 200, or COMPIN or PROPS is null; -(400 + e) the flash failed

@@ -1,7 +1,7 @@
-// damage_run: the example host's problem damaged as a whole file many times over, each
-// damaged problem read through the requests of the example host and flashed.
+// damage_run: the natural-gas plant of the fixtures damaged as a whole file many times over,
+// each damaged problem read through the requests a host makes and flashed.
 //
-// The natural-gas plant of the example host is built once with the fixture builder into a
+// The natural-gas plant of the fixtures is built once with the fixture builder into a
 // temporary directory. Each run takes the pristine bytes of the three problem files and the
 // support database, damages one of them (a truncation, a zeroed block, a block of random
 // bytes, one record copied over another, two records swapped, or a few bit flips), lays the
@@ -106,7 +106,7 @@ std::string trimmed(std::string_view text) {
 }
 
 // ---------------------------------------------------------------------------------------
-// The requests of the example host, and more of the same kind
+// The requests a host makes, and more of the same kind
 // ---------------------------------------------------------------------------------------
 
 class Session {

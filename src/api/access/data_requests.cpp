@@ -37,10 +37,7 @@ constexpr int kDepths = 2;
 std::array<ValueBuffers, kDepths> buffers;
 int depth = 0;
 
-struct ClassEntry {
-  std::string_view name;
-  Reader reader;
-};
+using ClassEntry = RequestClass;
 
 // Classes whose readers are not in this library yet answer every attribute as unsupported.
 template <const char* Wording>
@@ -213,7 +210,12 @@ void Request::implausibleText(std::int32_t k) {
             columns(attr, kAttrColumns));
 }
 
-bool Request::is(std::string_view name) const { return services::sameText(attr, name); }
+bool Request::is(std::string_view name) const {
+  if (comparedNames != nullptr) comparedNames->emplace_back(name);
+  return services::sameText(attr, name);
+}
+
+std::span<const RequestClass> requestClasses() { return kClasses; }
 
 void Request::nullMissing() {
   const std::int32_t n = std::clamp(count, 0, kMostValues);

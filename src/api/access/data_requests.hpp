@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "services/fixed_text.hpp"
 
@@ -70,6 +71,10 @@ struct Request {
   std::int32_t iucls = kNoUnit;
   std::int32_t ierr = 0;
   bool warnedImplausible = false;  // the implausible-value line was printed
+  // When set, every name the reader compares ATTR with (is) is appended, in the order it
+  // compares them: a reader asked for a name it does not know lists every name it serves
+  // for the unit or stream of ID (the attribute reference of tools/ is made this way).
+  std::vector<std::string>* comparedNames = nullptr;
 
   // Element K (1-based) of each type; an element beyond kMostValues is dropped.
   void setReal(std::int32_t k, double value);
@@ -96,6 +101,15 @@ struct Request {
 
 // A reader of one class.
 using Reader = void (*)(Request&);
+
+// A class of the requests and its reader; several class names may share one reader.
+struct RequestClass {
+  std::string_view name;
+  Reader reader;
+};
+
+// Every class the dispatcher serves, in the order it compares them.
+std::span<const RequestClass> requestClasses();
 
 // PADATX: the dispatcher. Sets IERR 0, makes an IUNSET outside 1..7 the set 5, and calls the
 // reader of CLS; an unknown class prints " CLASS NOT SUPPORTED: " and its first 10

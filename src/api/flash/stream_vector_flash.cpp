@@ -44,6 +44,8 @@ constexpr std::int32_t kTypeCount = 11;
 constexpr std::int32_t kEnthalpyKind = 2;      // ADIA: types 2 and 3
 constexpr std::int32_t kEntropyKind = 3;       // ISEN: types 8 and 9
 constexpr std::int32_t kWaterDewKind = 9;      // DEWW: types 10 and 11
+constexpr std::int32_t kDewKind = 8;           // DEW: types 4 and 5
+constexpr std::int32_t kBubbleKind = 11;       // BUBB: types 6 and 7
 constexpr std::int32_t kPressureGiven = 1;     // ITPFIX: P given, T found
 constexpr std::int32_t kTemperatureGiven = 2;  // ITPFIX: T given, P found
 
@@ -142,6 +144,22 @@ bool plausiblePhases(const StreamVector& feed, const StreamVector& vap, const St
   }
   const double fed = feed(kRate);
   return std::fabs(total - fed) <= kBalance * fed;
+}
+
+// Whether the K-values KVEC of a dew or bubble point are the trivial solution: every
+// component of the feed with K = 1 to within kTrivialK (the phase boundary meets the
+// trivial solution only at a critical point), the incipient phase the same as the feed. A
+// saturation search started beyond the reach of the phase boundary (a pressure of 1e9 kPa)
+// ends there, and that is no dew or bubble point.
+bool trivialSaturation(const StreamVector& feed, std::span<const float> kvec, std::size_t nc) {
+  constexpr double kTrivialK = 1.0e-3;
+  bool any = false;
+  for (std::size_t i = 1; i <= nc; ++i) {
+    if (!(feed.amount(i) > 0.0F)) continue;
+    any = true;
+    if (std::fabs(static_cast<double>(kvec[i - 1]) - 1.0) > kTrivialK) return false;
+  }
+  return any;
 }
 
 }  // namespace
@@ -282,8 +300,11 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords,
       const auto end = v.begin() + static_cast<std::ptrdiff_t>(std::min(words, v.size()));
       return std::all_of(v.begin(), end, [](float w) { return std::isfinite(w); });
     };
+    // A dew or bubble point at the trivial solution is no answer either.
+    const bool saturation = type.kind == kDewKind || type.kind == kBubbleKind;
     if (!finite(vapWords) || !finite(liqWords) || !finite(watWords) || !finite(kvec) ||
-        !plausiblePhases(feed, vap, liq, wat, nc)) {
+        !plausiblePhases(feed, vap, liq, wat, nc) ||
+        (saturation && trivialSaturation(feed, kvec, nc))) {
       for (std::span<float> v : {vapWords, liqWords, watWords}) clear(v, words);
       clear(kvec, nc);
       ierr = code(VectorFlashStatus::Failed);

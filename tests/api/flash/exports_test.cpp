@@ -1,5 +1,5 @@
 // The flash calls through the exported symbols of libvendrakol.so, as a C++ host calls them,
-// on the natural-gas plant of the example host: the statuses of a table of calls, round trips
+// on the natural-gas plant of the fixtures: the statuses of a table of calls, round trips
 // between flash types, the method set of the named stream, and the ideal-gas limit of VPROPS.
 #include <gtest/gtest.h>
 
@@ -523,6 +523,109 @@ TEST_F(FlashExports, WaterDewPointsMeetWatersSaturationPressure) {
   dry.z[9] = 0.0;
   dry.run();
   EXPECT_EQ(dry.ierr, -101);
+}
+
+}  // namespace
+
+namespace {
+
+// A dew or bubble point whose search starts beyond the reach of the phase boundary (a
+// pressure of 1e9 kPa, a temperature of 2900 K) can end at the trivial solution, every
+// K-value 1 and the incipient phase the feed itself, which is no saturation point: that is
+// refused (-101). The bubble point at 233.15 K from 1e9 kPa used to come back at 1e9 kPa, the
+// start itself, with status 0 and the feed as one liquid.
+TEST_F(FlashExports, SaturationSearchesFromAFarStartNeverReturnTheStart) {
+  struct Case {
+    const char* name;
+    std::int32_t type;
+    double t, p;  // the far start
+  };
+  const Case cases[] = {
+      {"dew point at T", 4, kKelvin, 1e9 * 1000.0},
+      {"dew point at P", 5, 2900.0, kPascal},
+      {"bubble point at T", 6, kKelvin, 1e9 * 1000.0},
+      {"bubble point at P", 7, 2900.0, kPascal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Call point;
+    point.type = c.type;
+    point.t = c.t;
+    point.p = c.p;
+    point.run();
+    EXPECT_TRUE(point.allFinite());
+    if (point.ierr != 0) {
+      EXPECT_TRUE(point.ierr == -101 || point.ierr / 100 == -2 || point.ierr / 100 == -3)
+          << point.ierr;
+      continue;
+    }
+    const bool atT = c.type == 4 || c.type == 6;  // the pressure is found
+    if (atT) {
+      EXPECT_LT(point.pOut, 0.99 * c.p);
+    } else {
+      EXPECT_LT(point.tOut, 0.99 * c.t);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// At a dew or bubble point the incipient phase has rate 0, so neither VFLASH nor UFLSH's
+// phase vectors carry its composition; UFLSH's K-values do, as the header says: y / K at a
+// dew point and K x at a bubble point sum to 1 (the condition the point meets), and VFLASH
+// returns the phase that is there with the feed's composition. A dry gas (water 0).
+TEST_F(FlashExports, KValuesGiveTheIncipientPhaseAtDewAndBubblePoints) {
+  constexpr double kPsi = 6.894757293168361;  // kPa, NIST SP 811 Appendix B
+  std::vector<double> dry = kGas;
+  dry[3] += dry[9];
+  dry[9] = 0.0;
+  struct Case {
+    const char* name;
+    std::int32_t type;
+    double kelvin, kpa;  // the fixed variable and the start
+    bool dew;
+  };
+  const Case cases[] = {
+      {"dew point at T", 4, 260.0, 1000.0, true},
+      {"dew point at P", 5, 300.0, 5000.0, true},
+      {"bubble point at T", 6, 200.0, 3000.0, false},
+      {"bubble point at P", 7, 200.0, 5000.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::array<float, 20> feed{1.0F, static_cast<float>(c.kelvin * 1.8 - 459.67),
+                               static_cast<float>(c.kpa / kPsi)};
+    for (std::size_t i = 0; i < dry.size(); ++i) feed[10 + i] = static_cast<float>(dry[i]);
+    std::array<float, 20> vap{}, liq{}, wat{};
+    std::array<float, 10> k{};
+    std::int32_t status = -1;
+    UFLSH(feed.data(), vap.data(), liq.data(), wat.data(), k.data(), &c.type, &status);
+    ASSERT_EQ(status, 0);
+    const std::array<float, 20>& present = c.dew ? vap : liq;
+    const std::array<float, 20>& incipient = c.dew ? liq : vap;
+    EXPECT_FLOAT_EQ(present[0], 1.0F);
+    EXPECT_EQ(incipient[0], 0.0F);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < dry.size(); ++i) {
+      if (dry[i] == 0.0) continue;
+      ASSERT_GT(k[i], 0.0F);
+      EXPECT_NEAR(present[10 + i], dry[i], 1e-6);
+      sum += c.dew ? dry[i] / k[i] : dry[i] * k[i];
+    }
+    EXPECT_NEAR(sum, 1.0, 1e-3);
+    // VFLASH at the same point: the incipient phase comes back with fraction 0 and no
+    // composition.
+    Call v;
+    v.type = c.type;
+    v.z = dry;
+    v.t = c.kelvin;
+    v.p = c.kpa * 1000.0;
+    ASSERT_EQ(v.run().ierr, 0);
+    for (double fraction : c.dew ? v.x : v.y) EXPECT_EQ(fraction, 0.0);
+    EXPECT_EQ(c.dew ? v.fl : v.fv, 0.0);
+  }
 }
 
 }  // namespace
