@@ -1,0 +1,137 @@
+// The phase-count search of the free-water flash: FLWPH1, the outer K-value loop that decides
+// how many of vapour, hydrocarbon liquid and free water a feed forms at fixed T and P, and
+// FLWPH2, its inner search on the hydrocarbon-liquid fraction at fixed K-values.
+//
+// Units: K, kPa; compositions are mole fractions; fractions are moles per mole of feed.
+// The flash function GF is sum y - sum x of a split (FLSCMP).
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace multiphase {
+
+// The split routine FLWPH2 evaluates a trial fraction with: FLSCMP's arguments (unused, nc,
+// composition mode, zw, ftotlq, fliqhc, fwater, fvapor, gf, z, x, y, k).
+using FractionSplit = void (*)(std::int32_t, std::int32_t, std::int32_t, double, double&,
+                               double&, double&, double&, double&, std::span<double>,
+                               std::span<double>, std::span<double>, std::span<const double>);
+
+// The arguments of FLWPH2, in their order (the number of each beside it). The caller keeps
+// the struct over its K-value passes: the iteration counter, the restart flag, the history
+// and NFLASW live here.
+struct FractionSearch {
+  std::int32_t status = 0;      // 1 out: kSearchNewK, kSearchNewKEstimate or kSearchNotFinite
+  std::int32_t NC = 0;          // 2 components of the split
+  std::int32_t NCOMP = 0;       // 3 last component of the pseudo-critical averages
+  std::span<double> Z;          // 4 feed (the split changes its water entry and gives it back)
+  std::span<double> Y;          // 5 out: vapour, from the split
+  std::span<double> X;          // 6 out: hydrocarbon liquid, from the split
+  std::span<const double> K;    // 7 K-values
+  std::int32_t IDEBUG = 0;      // 8 traces at 2 or more, the limit lines at 1 or more
+  std::int32_t IOUT = -1;       // 9 trace unit
+  std::int32_t phase = 0;       // 10 phase indicator; 2 switches the pseudo-critical test off
+  std::int32_t kerr = 0;        // 11 K-value failure: 0 none, 1 vapour side, 2 liquid side
+  std::int32_t estimateDebug = 0;  // 12 out: IDEBUG - 1, for FLSPHC
+  double windowLow = -0.15;        // 13 out
+  double windowHigh = 1.15;        // 14 out
+  std::int32_t KRITIC = 1;         // 15 1 switches the pseudo-critical test off
+  std::int32_t KXNEW = 1;          // 16 1 makes the estimate exits kSearchNewKEstimate
+  double T = 0.0;                  // 17 K
+  double P = 0.0;                  // 18 kPa
+  double FTOTLQ = 0.0;             // 19 out: total liquid
+  double FLIQHC = 0.0;             // 20 in/out: the iterate
+  double FWATER = 0.0;             // 21 out: free water
+  double FVAPOR = 0.0;             // 22 out: vapour
+  std::int32_t pass = 1;           // 23 outer pass of the caller
+  std::int32_t newK = 0;           // 24 in/out: the caller passes 0; 1 when the point is chosen
+  double gtol = 1e-6;              // 25 tolerance on |GF|
+  double floor = 1e-8;             // 26 fractions below it are cleared
+  std::int32_t mode = 0;           // 27 composition mode of the split
+  double ZW = 0.0;                 // 28 feed water mole fraction
+  std::int32_t restarted = 0;      // 29 in/out: 0 allows one restart at the limit
+  double restartValue = 0.5001;    // 30 FLIQHC after a restart
+  double FLMAX0 = 1.0;             // 31 largest admissible FLIQHC
+  double GF = 1e30;                // 32 out: GF of the last evaluation
+  std::int32_t best1 = 0;          // 33 in/out: history entry of the best point
+  std::int32_t best2 = 0;          // 34 in/out: history entry of the second point
+  std::int32_t NFW = 0;            // 35 in/out: iteration counter
+  std::int32_t limit = 50;         // 36 iteration limit
+  std::int32_t NHIST = 4;          // 37 history length (3 or more)
+  std::span<std::int32_t> signs;   // 38 work (NHIST): sign of GF
+  std::span<std::int32_t> flags;   // 39 work (NHIST)
+  std::span<double> fl;            // 40 work (NHIST): FLIQHC
+  std::span<double> gf;            // 41 work (NHIST): GF
+  std::span<double> size;          // 42 work (NHIST): |GF|
+  std::int32_t printLevel = 0;     // 43 a line after every evaluation at 2 or more
+  std::int32_t NFLASW = 0;         // 44 in/out: evaluations, raised after each
+  FractionSplit split = nullptr;   // the split routine; nullptr: FLSCMP
+};
+
+// Step codes of FLWPH2.
+inline constexpr std::int32_t kSearchNewK = 21;          // new K-values at FLIQHC, please
+inline constexpr std::int32_t kSearchNewKEstimate = 31;  // the same, from the estimate exits
+inline constexpr std::int32_t kSearchNotFinite = 91;     // the split gave a value not finite
+
+// FLWPH2: the search on FLIQHC at fixed K-values for GF = 0. Every exit but one asks for new
+// K-values at the FLIQHC it leaves (the last evaluated, normalised point or the next one);
+// FLIQHC, FTOTLQ, FWATER, FVAPOR, X, Y and GF describe the last evaluation. A split that gives
+// a fraction or GF not finite ends the search with kSearchNotFinite.
+void FLWPH2(FractionSearch& s);
+
+// The arguments of FLWPH1, in their order (the number of each beside it).
+struct PhaseCountSearch {
+  std::int32_t NC = 0;              // 1 second count of the K-value call; split length
+  std::int32_t NCOMP = 0;           // 2 bound of every component loop
+  std::span<double> Z;              // 3 feed (the split changes its water entry and gives it back)
+  std::span<const double> ZSAVE;    // 4 feed copy: components above TOLZ count in the K test
+  std::span<double> YEST;           // 5 out: vapour composition
+  std::span<double> XEST;           // 6 out: hydrocarbon-liquid composition
+  std::span<double> ZWAT;           // 7 out: water-phase composition
+  std::span<std::int32_t> IPRES;    // 8 presence flags
+  std::span<double> Y;              // 9 in/out: working vapour composition
+  std::span<double> X;              // 10 in/out: working hydrocarbon-liquid composition
+  std::span<double> XK;             // 11 in/out: K-values
+  std::span<double> XKSTOR;         // 12 work: K-values of the previous pass
+  std::span<double> kFinal;         // 13 out: the final K-values
+  std::span<double> kWater;         // 14 out: 0.0 except YWD at the water component
+  double THETAY = 0.0;              // 15 out: vapour fraction
+  double THETAX = 0.0;              // 16 out: hydrocarbon-liquid fraction
+  double THETAZ = 0.0;              // 17 out: free-water fraction
+  double T = 0.0;                   // 18 K
+  double P = 0.0;                   // 19 kPa
+  std::int32_t KCDRV = 0;           // 20 derivative request of the K-value call
+  double WRATIO = 0.0;              // 21 out: 1/YWD - 1, 1e30 when YWD <= 0
+  double ZV = 0.0;                  // 22 out: vapour compressibility factor
+  double ZL = 0.0;                  // 23 out: liquid compressibility factor
+  std::span<const double> TCRIT;    // 24 critical temperatures, K
+  std::int32_t KLLE = 0;            // 25 handed to the K-value call
+  std::int32_t IEOS = 0;            // 26 0, 1 or 2
+  std::int32_t IERR3 = 0;           // 27 out: kPhaseCount* below
+  std::int32_t IDEBUG = 0;          // 28 debug level
+  std::int32_t IOUT = -1;           // 29 trace unit
+  std::int32_t warningLevel = 2;    // 30 debug level from which failures become messages
+  double FTOTLQ = 0.0;              // 31 in/out: total liquid
+  double FLIQHC = 0.0;              // 32 in/out: hydrocarbon liquid
+  double FWATER = 0.0;              // 33 in/out: free water
+  double FVAPOR = 0.0;              // 34 in/out: vapour
+  double TOLZ = 1e-4;               // 35 feed threshold of the K-value change test
+  double TOLK = 1e-4;               // 36 K-value change tolerance
+  std::int32_t NPRT = 0;            // 37 components in listings
+};
+
+// IERR3 of FLWPH1.
+inline constexpr std::int32_t kPhaseCountSolved = 0;
+inline constexpr std::int32_t kPhaseCountPassLimit = 40;  // a 62nd outer pass would start
+inline constexpr std::int32_t kPhaseCountKFailed = 50;    // the K-value call failed
+inline constexpr std::int32_t kPhaseCountNotFinite = 60;  // a K-value or split not finite
+inline constexpr std::int32_t kPhaseCountNoted = 90;      // one of those, noted as a message
+
+// FLWPH1: the phase-count search of the free-water flash. Outer passes of K-values (KCALC)
+// around FLWPH2 until the largest relative K change over the feed components falls within
+// 2 TOLK; a vanished phase gets its K-values tightened. Sets THETAY, THETAX, THETAZ, the
+// compositions, the final K-values and WRATIO; IERR3 0 or a failure code (the finals are then
+// not set).
+void FLWPH1(PhaseCountSearch& a);
+
+}  // namespace multiphase
