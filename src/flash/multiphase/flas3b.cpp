@@ -7,6 +7,7 @@
 
 #include "flash/flash.hpp"
 #include "flash/flash_print.hpp"
+#include "flash/multiphase/free_water_flash.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"
 #include "flash/pseudo_vapour_pressure.hpp"
 #include "methods/methods.hpp"
@@ -314,8 +315,7 @@ std::int32_t passes(IsothermalFlash& a, Loop& s) {
       if (s.freeWater) methods::THDXCH.IHVLLE = 1;
     }
     if (a.IDEBUG > 0 && s.freeWater) {
-      writef(a.IOUT, " FLS3W2- 1930  FV FLHC FW=%14.6E%14.6E%14.6E", a.FVAPOR, a.FLIQHC,
-             a.FWATER);
+      writef(a.IOUT, " FLS3W2- 1930  FV FLHC FW=%14.6E%14.6E%14.6E", a.FVAPOR, a.FLIQHC, a.FWATER);
       writef(a.IOUT, " FLS3W2- 1930  YWD= %14.6E  XWD= %14.6E", problem::THCTL.ywd,
              problem::THCTL.xwd);
       writef(a.IOUT, " FLS3W2- 1930  IHVLLE=%4d", methods::THDXCH.IHVLLE);
@@ -395,9 +395,10 @@ std::int32_t passes(IsothermalFlash& a, Loop& s) {
 void outerLoop(IsothermalFlash& a, std::int32_t& iigo, bool freeWater, const char* name) {
   if (a.IDEBUG > 0) {
     writef(a.IOUT,
-           " ENTERING %s T=%12.4f P=%14.4f GTOL=%12.4E IFIXLW=%3d ITPFIX=%3d IEOS=%3d "
+           " %s %s T=%12.4f P=%14.4f GTOL=%12.4E IFIXLW=%3d ITPFIX=%3d IEOS=%3d "
            "KXFLAG=%3d KXOPT=%3d INITFL=%3d",
-           name, a.T, a.P, a.GTOL, a.IFIXLW, a.ITPFIX, a.IEOS, a.KXFLAG, a.KXOPT, a.INITFL);
+           freeWater ? "ENTERED" : "ENTERING", name, a.T, a.P, a.GTOL, a.IFIXLW, a.ITPFIX, a.IEOS,
+           a.KXFLAG, a.KXOPT, a.INITFL);
   }
   // 2-5.
   iigo = kOuterLoopNotSet;
