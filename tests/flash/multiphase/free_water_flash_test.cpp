@@ -23,7 +23,12 @@
 
 namespace {
 
-using flash_test::Flash;
+// An isothermal flash of a feed whose third component is the water.
+struct Flash : flash_test::Flash {
+  Flash(const std::vector<double>& feed, double t, double p) : flash_test::Flash(feed, t, p) {
+    a.ZWFEED = feed[2];
+  }
+};
 
 class InstallSlots : public ::testing::Environment {
  public:
@@ -494,6 +499,101 @@ TEST_F(FreeWaterDouble, AFailureGivesBackTheEntryState) {
       EXPECT_EQ(f.y, (std::vector<double>{0.7, 0.2, 0.1}));
     }
   }
+}
+
+// The router with the installed FLS3W1 behind a recorder.
+struct Recorded {
+  std::int32_t calls = 0;
+  std::int32_t iffail = -1;
+  std::int32_t kvalueCalls = 0;  // K-value calls when FLS3W1 left
+};
+Recorded recorded;
+
+void recordingFls3w1(flash::IsothermalFlash& a, const flash::FreeWaterWork& w,
+                     std::int32_t& level) {
+  ++recorded.calls;
+  multiphase::FLS3W1(a, w, level);
+  recorded.iffail = a.IFFAIL;
+  recorded.kvalueCalls = kScript.calls;
+}
+
+class FreeWaterRouter : public FreeWaterDouble {
+ protected:
+  void SetUp() override {
+    FreeWaterDouble::SetUp();
+    recorded = {};
+    table_.fls3w1 = &recordingFls3w1;
+    scoped_ = std::make_unique<flash::ScopedFlashAlgorithms>(table_);
+  }
+  void TearDown() override {
+    scoped_.reset();
+    setSwitch(41, 0);
+    FreeWaterDouble::TearDown();
+  }
+  static void setSwitch(int k, std::int32_t v) { services::GDPOPT.words(100 + k) = v; }
+
+  flash::FlashAlgorithms table_ = flash::flashAlgorithms();
+  std::unique_ptr<flash::ScopedFlashAlgorithms> scoped_;
+};
+
+// The free-water route takes a feed with water below 0.9999995; at that fraction the feed
+// counts as all water and goes to the default flash.
+TEST_F(FreeWaterRouter, FeedWaterDecidesTheRoute) {
+  setSwitch(41, 2);
+  for (const auto& [zw, calls] : {std::pair{0.9999994, 1}, std::pair{0.9999995, 0}}) {
+    SCOPED_TRACE(zw);
+    recorded = {};
+    Flash f({0.0, 1.0 - zw, zw}, kT, kP);
+    flash::FLASTP(f.a);
+    EXPECT_EQ(recorded.calls, calls);
+    EXPECT_EQ(f.a.IFFAIL, 0);
+  }
+}
+
+// Whatever FLS3W1 fails on, the router's fallback result is the default flash's result from
+// the same entry state.
+TEST_F(FreeWaterRouter, TheFallbackAfterAFailureIsTheDefaultFlash) {
+  const std::vector<double> z = regionFeeds()[0].z;
+  std::int32_t failures = 0;
+  for (std::int32_t failAt = 1; failAt <= 12; ++failAt) {
+    for (const bool nan : {false, true}) {
+      SCOPED_TRACE(failAt);
+      SCOPED_TRACE(nan);
+      const auto entry = [&](Flash& f) {
+        f.k = {1.5, 0.5, 2.5};
+        f.x = {0.2, 0.7, 0.1};
+        f.y = {0.7, 0.2, 0.1};
+        f.a.FVAPOR = 0.11;
+        f.a.FLIQHC = 0.22;
+        f.a.FWATER = 0.33;
+        f.a.FTOTLQ = 0.55;
+      };
+      setSwitch(41, 2);
+      kScript = {failAt, nan, 0};
+      recorded = {};
+      Flash routed(z, kT, kP);
+      entry(routed);
+      flash::FLASTP(routed.a);
+      ASSERT_EQ(recorded.calls, 1);
+      // Only a failure inside FLS3W1 counts; a later one hits the default flash itself.
+      if (recorded.iffail == 0 || recorded.kvalueCalls < failAt) continue;
+      ++failures;
+      setSwitch(41, 1);
+      kScript = {};
+      Flash plain(z, kT, kP);
+      entry(plain);
+      flash::FLASTP(plain.a);
+      EXPECT_EQ(routed.a.IFFAIL, plain.a.IFFAIL);
+      EXPECT_EQ(routed.a.FVAPOR, plain.a.FVAPOR);
+      EXPECT_EQ(routed.a.FLIQHC, plain.a.FLIQHC);
+      EXPECT_EQ(routed.a.FWATER, plain.a.FWATER);
+      EXPECT_EQ(routed.a.FTOTLQ, plain.a.FTOTLQ);
+      EXPECT_EQ(routed.x, plain.x);
+      EXPECT_EQ(routed.y, plain.y);
+      EXPECT_EQ(routed.k, plain.k);
+    }
+  }
+  EXPECT_GT(failures, 0);
 }
 
 }  // namespace
