@@ -13,25 +13,25 @@ namespace multiphase {
 
 // The split routine FLWPH2 evaluates a trial fraction with: FLSCMP's arguments (unused, nc,
 // composition mode, zw, ftotlq, fliqhc, fwater, fvapor, gf, z, x, y, k).
-using FractionSplit = void (*)(std::int32_t, std::int32_t, std::int32_t, double, double&,
-                               double&, double&, double&, double&, std::span<double>,
-                               std::span<double>, std::span<double>, std::span<const double>);
+using FractionSplit = void (*)(std::int32_t, std::int32_t, std::int32_t, double, double&, double&,
+                               double&, double&, double&, std::span<double>, std::span<double>,
+                               std::span<double>, std::span<const double>);
 
 // The arguments of FLWPH2, in their order (the number of each beside it). The caller keeps
 // the struct over its K-value passes: the iteration counter, the restart flag, the history
 // and NFLASW live here.
 struct FractionSearch {
-  std::int32_t status = 0;      // 1 out: kSearchNewK, kSearchNewKEstimate or kSearchNotFinite
-  std::int32_t NC = 0;          // 2 components of the split
-  std::int32_t NCOMP = 0;       // 3 last component of the pseudo-critical averages
-  std::span<double> Z;          // 4 feed (the split changes its water entry and gives it back)
-  std::span<double> Y;          // 5 out: vapour, from the split
-  std::span<double> X;          // 6 out: hydrocarbon liquid, from the split
-  std::span<const double> K;    // 7 K-values
-  std::int32_t IDEBUG = 0;      // 8 traces at 2 or more, the limit lines at 1 or more
-  std::int32_t IOUT = -1;       // 9 trace unit
-  std::int32_t phase = 0;       // 10 phase indicator; 2 switches the pseudo-critical test off
-  std::int32_t kerr = 0;        // 11 K-value failure: 0 none, 1 vapour side, 2 liquid side
+  std::int32_t status = 0;         // 1 out: kSearchNewK, kSearchNewKEstimate or kSearchNotFinite
+  std::int32_t NC = 0;             // 2 components of the split
+  std::int32_t NCOMP = 0;          // 3 last component of the pseudo-critical averages
+  std::span<double> Z;             // 4 feed (the split changes its water entry and gives it back)
+  std::span<double> Y;             // 5 out: vapour, from the split
+  std::span<double> X;             // 6 out: hydrocarbon liquid, from the split
+  std::span<const double> K;       // 7 K-values
+  std::int32_t IDEBUG = 0;         // 8 traces at 2 or more, the limit lines at 1 or more
+  std::int32_t IOUT = -1;          // 9 trace unit
+  std::int32_t phase = 0;          // 10 phase indicator; 2 switches the pseudo-critical test off
+  std::int32_t kerr = 0;           // 11 K-value failure: 0 none, 1 vapour side, 2 liquid side
   std::int32_t estimateDebug = 0;  // 12 out: IDEBUG - 1, for FLSPHC
   double windowLow = -0.15;        // 13 out
   double windowHigh = 1.15;        // 14 out
@@ -81,43 +81,43 @@ void FLWPH2(FractionSearch& s);
 
 // The arguments of FLWPH1, in their order (the number of each beside it).
 struct PhaseCountSearch {
-  std::int32_t NC = 0;              // 1 second count of the K-value call; split length
-  std::int32_t NCOMP = 0;           // 2 bound of every component loop
-  std::span<double> Z;              // 3 feed (the split changes its water entry and gives it back)
-  std::span<const double> ZSAVE;    // 4 feed copy: components above TOLZ count in the K test
-  std::span<double> YEST;           // 5 out: vapour composition
-  std::span<double> XEST;           // 6 out: hydrocarbon-liquid composition
-  std::span<double> ZWAT;           // 7 out: water-phase composition
-  std::span<std::int32_t> IPRES;    // 8 presence flags
-  std::span<double> Y;              // 9 in/out: working vapour composition
-  std::span<double> X;              // 10 in/out: working hydrocarbon-liquid composition
-  std::span<double> XK;             // 11 in/out: K-values
-  std::span<double> XKSTOR;         // 12 work: K-values of the previous pass
-  std::span<double> kFinal;         // 13 out: the final K-values
-  std::span<double> kWater;         // 14 out: 0.0 except YWD at the water component
-  double THETAY = 0.0;              // 15 out: vapour fraction
-  double THETAX = 0.0;              // 16 out: hydrocarbon-liquid fraction
-  double THETAZ = 0.0;              // 17 out: free-water fraction
-  double T = 0.0;                   // 18 K
-  double P = 0.0;                   // 19 kPa
-  std::int32_t KCDRV = 0;           // 20 derivative request of the K-value call
-  double WRATIO = 0.0;              // 21 out: 1/YWD - 1, 1e30 when YWD <= 0
-  double ZV = 0.0;                  // 22 out: vapour compressibility factor
-  double ZL = 0.0;                  // 23 out: liquid compressibility factor
-  std::span<const double> TCRIT;    // 24 critical temperatures, K
-  std::int32_t KLLE = 0;            // 25 handed to the K-value call
-  std::int32_t IEOS = 0;            // 26 0, 1 or 2
-  std::int32_t IERR3 = 0;           // 27 out: kPhaseCount* below
-  std::int32_t IDEBUG = 0;          // 28 debug level
-  std::int32_t IOUT = -1;           // 29 trace unit
-  std::int32_t warningLevel = 2;    // 30 debug level from which failures become messages
-  double FTOTLQ = 0.0;              // 31 in/out: total liquid
-  double FLIQHC = 0.0;              // 32 in/out: hydrocarbon liquid
-  double FWATER = 0.0;              // 33 in/out: free water
-  double FVAPOR = 0.0;              // 34 in/out: vapour
-  double TOLZ = 1e-4;               // 35 feed threshold of the K-value change test
-  double TOLK = 1e-4;               // 36 K-value change tolerance
-  std::int32_t NPRT = 0;            // 37 components in listings
+  std::int32_t NC = 0;            // 1 second count of the K-value call; split length
+  std::int32_t NCOMP = 0;         // 2 bound of every component loop
+  std::span<double> Z;            // 3 feed (the split changes its water entry and gives it back)
+  std::span<const double> ZSAVE;  // 4 feed copy: components above TOLZ count in the K test
+  std::span<double> YEST;         // 5 out: vapour composition
+  std::span<double> XEST;         // 6 out: hydrocarbon-liquid composition
+  std::span<double> ZWAT;         // 7 out: water-phase composition
+  std::span<std::int32_t> IPRES;  // 8 presence flags
+  std::span<double> Y;            // 9 in/out: working vapour composition
+  std::span<double> X;            // 10 in/out: working hydrocarbon-liquid composition
+  std::span<double> XK;           // 11 in/out: K-values
+  std::span<double> XKSTOR;       // 12 work: K-values of the previous pass
+  std::span<double> kFinal;       // 13 out: the final K-values
+  std::span<double> kWater;       // 14 out: 0.0 except YWD at the water component
+  double THETAY = 0.0;            // 15 out: vapour fraction
+  double THETAX = 0.0;            // 16 out: hydrocarbon-liquid fraction
+  double THETAZ = 0.0;            // 17 out: free-water fraction
+  double T = 0.0;                 // 18 K
+  double P = 0.0;                 // 19 kPa
+  std::int32_t KCDRV = 0;         // 20 derivative request of the K-value call
+  double WRATIO = 0.0;            // 21 out: 1/YWD - 1, 1e30 when YWD <= 0
+  double ZV = 0.0;                // 22 out: vapour compressibility factor
+  double ZL = 0.0;                // 23 out: liquid compressibility factor
+  std::span<const double> TCRIT;  // 24 critical temperatures, K
+  std::int32_t KLLE = 0;          // 25 handed to the K-value call
+  std::int32_t IEOS = 0;          // 26 0, 1 or 2
+  std::int32_t IERR3 = 0;         // 27 out: kPhaseCount* below
+  std::int32_t IDEBUG = 0;        // 28 debug level
+  std::int32_t IOUT = -1;         // 29 trace unit
+  std::int32_t warningLevel = 2;  // 30 debug level from which failures become messages
+  double FTOTLQ = 0.0;            // 31 in/out: total liquid
+  double FLIQHC = 0.0;            // 32 in/out: hydrocarbon liquid
+  double FWATER = 0.0;            // 33 in/out: free water
+  double FVAPOR = 0.0;            // 34 in/out: vapour
+  double TOLZ = 1e-4;             // 35 feed threshold of the K-value change test
+  double TOLK = 1e-4;             // 36 K-value change tolerance
+  std::int32_t NPRT = 0;          // 37 components in listings
 };
 
 // IERR3 of FLWPH1.

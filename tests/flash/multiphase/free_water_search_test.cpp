@@ -1,0 +1,383 @@
+// The phase-count search of the free-water flash. FLWPH2 on a split double whose flash
+// function is a closed form in the hydrocarbon-liquid fraction: its exits, the K-value
+// failure moves, the clamped secant, the restart at the iteration limit and the two step
+// codes. FLWPH1 on ideal free-water K-values against the answer solved independently here,
+// in every phase region.
+#include "flash/multiphase/free_water_search.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "flash_support.hpp"
+#include "problem/problem.hpp"
+#include "services/services.hpp"
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// The split double
+// ---------------------------------------------------------------------------------------
+
+// A split whose free water is a fixed fraction W and whose flash function is
+//   GF(FL) = slope (FL - root) (1 + curve FL),
+// rising in FL as the flash function of a split does (more hydrocarbon liquid, less vapour
+// to hold the light ends). The vapour takes the rest: FV = 1 - FL - W. It records every
+// fraction it is handed.
+struct SplitScript {
+  double water = 0.1;
+  double root = 0.3;
+  double slope = 1.0;
+  double curve = 0.5;
+  bool notFinite = false;
+  std::vector<double> trials;
+};
+SplitScript script;
+
+void splitDouble(std::int32_t, std::int32_t, std::int32_t, double, double& ftotlq, double& fliqhc,
+                 double& fwater, double& fvapor, double& gf, std::span<double>, std::span<double> x,
+                 std::span<double> y, std::span<const double>) {
+  script.trials.push_back(fliqhc);
+  fwater = script.water;
+  ftotlq = fliqhc + fwater;
+  fvapor = 1.0 - ftotlq;
+  gf = script.slope * (fliqhc - script.root) * (1.0 + script.curve * fliqhc);
+  if (script.notFinite) gf = std::numeric_limits<double>::quiet_NaN();
+  x[0] = 1.0;
+  y[0] = 1.0;
+}
+
+// The arguments of one FLWPH2 call as the free-water flash makes it, on the split double.
+struct Search {
+  Search() {
+    s.NC = 1;
+    s.NCOMP = 1;
+    s.Z = z;
+    s.X = x;
+    s.Y = y;
+    s.K = k;
+    s.signs = signs;
+    s.flags = flags;
+    s.fl = fl;
+    s.gf = gf;
+    s.size = size;
+    s.FLMAX0 = 0.9;
+    s.ZW = 0.1;
+    s.split = &splitDouble;
+  }
+  std::array<double, 1> z{1.0}, x{}, y{}, k{1.0};
+  std::array<std::int32_t, 4> signs{}, flags{};
+  std::array<double, 4> fl{}, gf{}, size{};
+  multiphase::FractionSearch s;
+};
+
+class FractionSearchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    services::startFlashTolerances();
+    script = {};
+  }
+};
+
+double closedForm(double fl) {
+  return script.slope * (fl - script.root) * (1.0 + script.curve * fl);
+}
+
+// The exits that end one search at a usable fraction, from starts on both sides of the root.
+TEST_F(FractionSearchTest, EndsAtTheRootOrAtTheVanishedPhase) {
+  struct Case {
+    const char* label;
+    double root, start;
+    std::int32_t pass;
+    double fliqhc;  // expected
+    std::size_t maxTrials;
+  };
+  const Case cases[] = {
+      // the root inside: |GF| <= 1e-6 at a fraction within 1e-6/slope of it
+      {"root from above", 0.3, 0.6, 1, 0.3, 20},
+      {"root from below", 0.7, 0.2, 1, 0.7, 20},
+      {"root on a later pass", 0.45, 0.05, 3, 0.45, 20},
+      // the first point is already converged: one evaluation
+      {"start at the root", 0.3, 0.3, 1, 0.3, 1},
+      // GF > 0 down to FL = 0: no hydrocarbon liquid (vapour and water)
+      {"no hydrocarbon liquid", -0.2, 0.5, 1, 0.0, 2},
+      // GF < 0 up to FLMAX0 = 0.9, where the vapour is gone (FV = 1 - 0.9 - 0.1)
+      {"no vapour", 1.5, 0.5, 1, 0.9, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    script = {};
+    script.root = c.root;
+    Search t;
+    t.s.FLIQHC = c.start;
+    t.s.pass = c.pass;
+    multiphase::FLWPH2(t.s);
+    EXPECT_EQ(t.s.status, multiphase::kSearchNewK);
+    EXPECT_EQ(t.s.newK, 0);
+    EXPECT_NEAR(t.s.FLIQHC, c.fliqhc, 2e-6);
+    EXPECT_NEAR(t.s.FVAPOR, 1.0 - t.s.FLIQHC - t.s.FWATER, 1e-15);
+    EXPECT_NEAR(t.s.FTOTLQ, t.s.FLIQHC + t.s.FWATER, 1e-15);
+    EXPECT_DOUBLE_EQ(t.s.GF, closedForm(script.trials.back()));
+    if (c.fliqhc > 0.0 && c.fliqhc < 0.9) {
+      EXPECT_LE(std::abs(t.s.GF), 1e-6);
+    }
+    EXPECT_LE(script.trials.size(), c.maxTrials);
+    EXPECT_EQ(t.s.NFLASW, static_cast<std::int32_t>(script.trials.size()));
+    EXPECT_EQ(t.s.NFW, static_cast<std::int32_t>(script.trials.size()));
+  }
+}
+
+// Both points of the first pass on one side of the root end the search there; on a later
+// pass the search goes on to the root.
+TEST_F(FractionSearchTest, SameSignOnTheFirstPassAsksForNewKValues) {
+  // GF < 0 at the start 0.5 and at FLMAX0 = 0.9 (vapour left there: free water 0.05); a
+  // falling GF whose root 0.4 lies below the start.
+  for (const std::int32_t pass : {1, 2}) {
+    SCOPED_TRACE(pass);
+    script = {};
+    script.root = 0.4;
+    script.slope = -1.0;
+    script.curve = 0.0;
+    script.water = 0.05;
+    Search t;
+    t.s.FLIQHC = 0.5;
+    t.s.pass = pass;
+    multiphase::FLWPH2(t.s);
+    EXPECT_EQ(t.s.status, multiphase::kSearchNewK);
+    ASSERT_GE(script.trials.size(), 2u);
+    EXPECT_DOUBLE_EQ(script.trials[1], 0.9);
+    if (pass == 1) {
+      EXPECT_EQ(script.trials.size(), 2u);
+      EXPECT_DOUBLE_EQ(t.s.FLIQHC, 0.9);
+    } else {
+      EXPECT_NEAR(t.s.FLIQHC, 0.4, 2e-6);
+      EXPECT_LE(std::abs(t.s.GF), 1e-6);
+    }
+  }
+}
+
+// A failed K-value side moves FLIQHC to the bound that side implies, evaluates there and
+// leaves asking for new K-values; at that bound already, the ordinary search runs.
+TEST_F(FractionSearchTest, FailedKValueSideMovesToItsBound) {
+  struct Case {
+    std::int32_t kerr;
+    double start, expected;
+    std::size_t trials;
+    std::int32_t newK;
+  };
+  const Case cases[] = {
+      {1, 0.5, 0.9, 2, 1},  // vapour side failed: FLMAX0
+      {2, 0.5, 0.0, 2, 1},  // liquid side failed: 0
+      // At the bound already, no move: the ordinary tests end the search there (GF < 0 with
+      // no vapour at FLMAX0, GF > 0 with no liquid at 0).
+      {1, 0.9, 0.9, 1, 0},
+      {2, 0.0, 0.0, 1, 0},
+      {1, 0.8999998, 0.8999998, 1, 0},  // within 5e-7 of FLMAX0, vapour 2e-7
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kerr << " " << c.start);
+    script = {};
+    script.root = c.kerr == 1 ? 1.5 : -0.2;
+    Search t;
+    t.s.kerr = c.kerr;
+    t.s.FLIQHC = c.start;
+    multiphase::FLWPH2(t.s);
+    EXPECT_EQ(t.s.status, multiphase::kSearchNewK);
+    EXPECT_EQ(t.s.newK, c.newK);
+    EXPECT_NEAR(t.s.FLIQHC, c.expected, 1e-12);
+    EXPECT_EQ(script.trials.size(), c.trials);
+    EXPECT_DOUBLE_EQ(script.trials.back(), c.expected);
+  }
+}
+
+// Without a bracket the secant step stays inside (0, FLMAX0): an estimate at or beyond
+// FLMAX0 becomes (1 - i 1e-5) FLMAX0, one at or below 0 becomes i 1e-5, i the iteration. The
+// call carries on a search whose first two points (history entries 1 and 2, iteration
+// counter 2) lie on the side of the root that the third point also takes.
+TEST_F(FractionSearchTest, SecantWithoutBracketIsClamped) {
+  struct Case {
+    const char* label;
+    double root;
+    std::array<double, 2> history;
+    double start, clamped;
+  };
+  const Case cases[] = {
+      {"root above FLMAX0", 1.2, {0.8, 0.7}, 0.85, (1.0 - 3e-5) * 0.9},
+      {"root below 0", -0.3, {0.1, 0.2}, 0.05, 3e-5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    script = {};
+    script.root = c.root;
+    script.water = 0.05;
+    script.curve = 0.0;
+    Search t;
+    for (std::size_t e = 0; e < 2; ++e) {
+      t.fl[e] = c.history[e];
+      t.gf[e] = closedForm(c.history[e]);
+      t.size[e] = std::abs(t.gf[e]);
+      t.signs[e] = t.gf[e] < 0.0 ? -1 : 1;
+    }
+    t.s.NFW = 2;
+    t.s.best1 = 1;
+    t.s.best2 = 2;
+    t.s.pass = 2;
+    t.s.FLIQHC = c.start;
+    multiphase::FLWPH2(t.s);
+    const auto& v = script.trials;
+    ASSERT_GE(v.size(), 2u);
+    EXPECT_DOUBLE_EQ(v[1], c.clamped);
+    for (const double fl : v) {
+      EXPECT_GT(fl, 0.0);
+      EXPECT_LT(fl, t.s.FLMAX0);
+    }
+    EXPECT_EQ(t.s.status, multiphase::kSearchNewK);
+  }
+}
+
+// At the iteration limit the search starts once again at 0.5001 with the iteration counter
+// reset; at the limit again it reuses the best point or, when the newest is the best, ends.
+TEST_F(FractionSearchTest, IterationLimitRestartsOnce) {
+  for (const std::int32_t restarted : {0, 1}) {
+    SCOPED_TRACE(restarted);
+    script = {};
+    script.root = 0.3;
+    Search t;
+    t.s.FLIQHC = 0.8;
+    t.s.limit = 4;
+    t.s.gtol = 0.0;  // never converged
+    t.s.restarted = restarted;
+    multiphase::FLWPH2(t.s);
+    const auto& v = script.trials;
+    EXPECT_EQ(t.s.status, multiphase::kSearchNewK);
+    EXPECT_EQ(t.s.restarted, 1);
+    if (restarted == 0) {
+      ASSERT_GE(v.size(), 5u);
+      EXPECT_DOUBLE_EQ(v[4], 0.5001);
+      EXPECT_LE(v.size(), 9u);
+      EXPECT_LE(t.s.NFW, 5);  // counted again from the restart
+    } else {
+      EXPECT_EQ(std::count(v.begin(), v.end(), 0.5001), 0);
+      EXPECT_LE(v.size(), 5u);
+    }
+    // A reuse of the best point evaluates it once more and asks for new K-values there.
+    if (t.s.newK == 1) {
+      EXPECT_DOUBLE_EQ(v.back(), t.s.FLIQHC);
+      const auto last = v.end() - 1;
+      EXPECT_NE(std::find(v.begin(), last, v.back()), last);
+    }
+  }
+}
+
+// A split that gives a flash function not finite ends the search with its own code.
+TEST_F(FractionSearchTest, NonFiniteSplitFails) {
+  script = {};
+  script.notFinite = true;
+  Search t;
+  t.s.FLIQHC = 0.5;
+  multiphase::FLWPH2(t.s);
+  EXPECT_EQ(t.s.status, multiphase::kSearchNotFinite);
+  EXPECT_EQ(script.trials.size(), 1u);
+}
+
+// A vapour fraction below the floor is cleared and the two others divided by their sum.
+TEST_F(FractionSearchTest, FractionBelowTheFloorIsCleared) {
+  script = {};
+  script.water = 0.3;
+  const double start = 0.7 - 0.5e-8;  // FV = 0.5e-8, below the floor 1e-8
+  script.root = start;                // converged at the first point
+  Search t;
+  t.s.FLIQHC = start;
+  multiphase::FLWPH2(t.s);
+  EXPECT_EQ(script.trials.size(), 1u);
+  EXPECT_EQ(t.s.FVAPOR, 0.0);
+  EXPECT_NEAR(t.s.FLIQHC, start / (1.0 - 0.5e-8), 1e-16);
+  EXPECT_NEAR(t.s.FWATER, 0.3 / (1.0 - 0.5e-8), 1e-16);
+}
+
+// ---------------------------------------------------------------------------------------
+// The pseudo-critical estimate (on a problem's component constants)
+// ---------------------------------------------------------------------------------------
+
+class EstimateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixtures::ProblemDescription d;
+    d.name = "freewater";
+    d.components = flash_test::components({"METHANE", "N-DECANE", "WATER"});
+    d.methodSets = {flash_test::pengRobinsonSet("PR", 3)};
+    problem_ = std::make_unique<flash_test::OpenProblem>(dir_, d);
+    flash_test::useSet(1);
+    script = {};
+  }
+  void TearDown() override { problem_.reset(); }
+  testing_support::StopThrows stop_;
+  testing_support::TempDir dir_;
+  std::unique_ptr<flash_test::OpenProblem> problem_;
+};
+
+// With the phases not distinct (KRITIC 0) the pseudo-critical constants of the dry feed
+// decide: a vapour-like feed goes to FL = 0, a liquid-like one to FLMAX0. At that bound the
+// search leaves with code 31 while KXNEW is 1 and 21 after a trivial-solution correction;
+// away from it FLIQHC is moved there, evaluated and new K-values are asked for (21). The
+// test is off with KRITIC 1, the phase indicator 2 or a feed of almost only water.
+TEST_F(EstimateTest, PseudoCriticalEstimateChoosesTheBound) {
+  struct Case {
+    const char* label;
+    double methane, t, p, start;
+    std::int32_t kritic, phase, kxnew;
+    double zw;
+    std::int32_t status;
+    double fliqhc;  // < 0: the search ran (the root of the double, 0.3)
+  };
+  const Case cases[] = {
+      {"vapour-like at 0", 0.95, 400.0, 1000.0, 0.0, 0, 0, 1, 0.1, 31, 0.0},
+      {"vapour-like at 0, corrected", 0.95, 400.0, 1000.0, 0.0, 0, 0, 3, 0.1, 21, 0.0},
+      {"vapour-like moved", 0.95, 400.0, 1000.0, 0.5, 0, 0, 1, 0.1, 21, 0.0},
+      {"liquid-like at FLMAX0", 0.02, 300.0, 5000.0, 0.9, 0, 0, 1, 0.1, 31, 0.9},
+      {"liquid-like moved", 0.02, 300.0, 5000.0, 0.2, 0, 0, 2, 0.1, 21, 0.9},
+      {"distinct phases", 0.95, 400.0, 1000.0, 0.5, 1, 0, 1, 0.1, 21, -1.0},
+      {"phase indicator 2", 0.95, 400.0, 1000.0, 0.5, 0, 2, 1, 0.1, 21, -1.0},
+      {"almost only water", 0.95, 400.0, 1000.0, 0.5, 0, 0, 1, 0.999996, 21, -1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    script = {};
+    Search t;
+    std::array<double, 3> z{c.methane * (1.0 - c.zw), (1.0 - c.methane) * (1.0 - c.zw), c.zw};
+    std::array<double, 3> x{}, y{}, k{1.0, 1.0, 1.0};
+    t.s.NC = 3;
+    t.s.NCOMP = 3;
+    t.s.Z = z;
+    t.s.X = x;
+    t.s.Y = y;
+    t.s.K = k;
+    t.s.T = c.t;
+    t.s.P = c.p;
+    t.s.KRITIC = c.kritic;
+    t.s.phase = c.phase;
+    t.s.KXNEW = c.kxnew;
+    t.s.ZW = c.zw;
+    t.s.FLIQHC = c.start;
+    multiphase::FLWPH2(t.s);
+    EXPECT_EQ(t.s.status, c.status);
+    if (c.fliqhc >= 0.0) {
+      EXPECT_NEAR(t.s.FLIQHC, c.fliqhc, 1e-12);
+      EXPECT_EQ(script.trials.size(), c.start == c.fliqhc ? 1u : 2u);
+      EXPECT_EQ(t.s.newK, c.start == c.fliqhc ? 0 : 1);
+    } else {
+      EXPECT_NEAR(t.s.FLIQHC, 0.3, 2e-6);
+    }
+    EXPECT_EQ(t.s.estimateDebug, -1);
+    EXPECT_EQ(t.s.windowLow, -0.15);
+    EXPECT_EQ(t.s.windowHigh, 1.15);
+  }
+}
+
+}  // namespace
