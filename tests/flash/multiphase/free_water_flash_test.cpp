@@ -242,6 +242,73 @@ TEST_F(FreeWaterDouble, TheReferenceIsSound) {
   }
 }
 
+// The absent phases of the reference, as the flashes report them: normalised.
+std::vector<double> normalised(const std::vector<long double>& v) {
+  long double s = 0;
+  for (long double e : v) s += e;
+  std::vector<double> out;
+  for (long double e : v) out.push_back(static_cast<double>(e / s));
+  return out;
+}
+
+// FLS3W1 from a fresh start in every region: the reference fractions, the compositions of the
+// present phases, and a vapour over free water saturated with it (y_w = YWD).
+TEST_F(FreeWaterDouble, Fls3w1GivesTheReferenceInEveryRegion) {
+  for (const RegionCase& c : regionFeeds()) {
+    SCOPED_TRACE(c.region);
+    const Reference ref = referenceSplit(c.z);
+    Flash f(c.z, kT, kP);
+    fls3w1(f);
+    ASSERT_EQ(f.a.IFFAIL, 0);
+    EXPECT_NEAR(f.a.FVAPOR, static_cast<double>(ref.beta[0]), 1e-9);
+    EXPECT_NEAR(f.a.FLIQHC, static_cast<double>(ref.beta[1]), 1e-9);
+    EXPECT_NEAR(f.a.FWATER, static_cast<double>(ref.beta[2]), 1e-9);
+    EXPECT_NEAR(f.a.FTOTLQ, static_cast<double>(ref.beta[1] + ref.beta[2]), 1e-9);
+    const std::vector<double> y = normalised(ref.phase[0]), x = normalised(ref.phase[1]);
+    for (std::size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      if (ref.beta[0] > 0) {
+        EXPECT_NEAR(f.y[i], y[i], 1e-8);
+      }
+      if (ref.beta[1] > 0) {
+        EXPECT_NEAR(f.x[i], x[i], 1e-8);
+      }
+    }
+    if (ref.beta[0] > 0 && ref.beta[2] > 0) {
+      EXPECT_NEAR(f.y[kWater], ywd(), 1e-9 * ywd());
+    }
+  }
+}
+
+// A second flash at the same T, P and z from the converged result gives the same fractions
+// and compositions.
+TEST_F(FreeWaterDouble, AReflashFromTheAnswerGivesTheAnswer) {
+  for (const RegionCase& c : regionFeeds()) {
+    SCOPED_TRACE(c.region);
+    Flash f(c.z, kT, kP);
+    fls3w1(f);
+    ASSERT_EQ(f.a.IFFAIL, 0);
+    Flash again(c.z, kT, kP);
+    again.x = f.x;
+    again.y = f.y;
+    again.k = f.k;
+    again.a.INITFL = 1;
+    again.a.FVAPOR = f.a.FVAPOR;
+    again.a.FLIQHC = f.a.FLIQHC;
+    again.a.FWATER = f.a.FWATER;
+    again.a.FTOTLQ = f.a.FTOTLQ;
+    fls3w1(again);
+    ASSERT_EQ(again.a.IFFAIL, 0);
+    EXPECT_NEAR(again.a.FVAPOR, f.a.FVAPOR, 1e-9);
+    EXPECT_NEAR(again.a.FLIQHC, f.a.FLIQHC, 1e-9);
+    EXPECT_NEAR(again.a.FWATER, f.a.FWATER, 1e-9);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_NEAR(again.x[i], f.x[i], 1e-8);
+      EXPECT_NEAR(again.y[i], f.y[i], 1e-8);
+    }
+  }
+}
+
 // FLAS3W from a rough three-phase start: the reference fractions and compositions, a vapour
 // saturated with water, and the ratios left as K and YWD.
 TEST_F(FreeWaterDouble, Flas3wConvergesOnTheThreePhaseAnswer) {
