@@ -4,9 +4,10 @@
 // FLASTP routes one flash at fixed T and P to FLASHT (the default two-phase flash with free
 // water), the three-phase flash FLAS3P, the free-water flash FLS3W1, or the successive-
 // substitution flash FLASHN with its Newton fallback FLASHC, falling back on FLASHT when
-// the chosen one fails. FLAS3P, FLS3W1 and the Gibbs flash that FLASHT reaches (FLASGB) are
-// not built yet: each reports failure (IFFAIL 1) with its full argument list, so that the
-// router falls back on FLASHT.
+// the chosen one fails. FLAS3P, FLS3W1 and the Gibbs flash that FLASHT reaches (FLASGB) live
+// in the multiphase layer above, which fills the algorithm table; the entries declared here
+// stand in while the table is empty: each reports failure (IFFAIL 1) with its full argument
+// list, so that the router falls back on FLASHT.
 #pragma once
 
 #include <cstdint>
@@ -73,7 +74,7 @@ void FLASTP(IsothermalFlash& a);
 void FLASHN(IsothermalFlash& a, const TwoPhaseWork& work, std::int32_t level);
 
 // ---------------------------------------------------------------------------------------
-// Algorithms not built yet: each sets IFFAIL 1 and changes nothing else.
+// Stand-ins of the multiphase algorithms: each sets IFFAIL 1 and changes nothing else.
 // ---------------------------------------------------------------------------------------
 
 // Vapour, liquid 1 and liquid 2: common 1-37 and 41-45, the three-phase work arrays, the

@@ -1,5 +1,5 @@
-// The flash algorithms that are not built yet, and the algorithm seam. Each placeholder
-// reports failure, so that the router falls back on FLASHT.
+// The stand-ins of the multiphase algorithms, and the algorithm seam. Each stand-in reports
+// failure, so that the router falls back on FLASHT until the multiphase layer fills the table.
 #include <cstdint>
 #include <span>
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "flash/flash.hpp"
 #include "flash/flash_print.hpp"
@@ -243,8 +244,12 @@ Search::Ranked Search::rank(std::int32_t i, std::int32_t j, double& v) {
   if (bracket) {
     // 11.8 ROOTBR through the three points in the order of FL.
     std::array<std::int32_t, 3> byFl{1, 2, 3};
-    std::stable_sort(byFl.begin(), byFl.end(),
-                     [&](std::int32_t p, std::int32_t q) { return fl(p) < fl(q); });
+    // A stable insertion sort: std::stable_sort takes a heap buffer.
+    for (std::size_t m = 1; m < byFl.size(); ++m) {
+      for (std::size_t r = m; r > 0 && fl(byFl[r]) < fl(byFl[r - 1]); --r) {
+        std::swap(byFl[r], byFl[r - 1]);
+      }
+    }
     double x1 = fl(byFl[0]), x2 = fl(byFl[1]), x3 = fl(byFl[2]);
     double f1 = gf(byFl[0]), f2 = gf(byFl[1]), f3 = gf(byFl[2]);
     services::ROOTBR(x1, x2, x3, f1, f2, f3);

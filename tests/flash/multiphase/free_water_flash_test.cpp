@@ -20,6 +20,7 @@
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "support/allocation_counter.hpp"
 
 namespace {
 
@@ -661,6 +662,22 @@ TEST_F(FreeWaterRouter, TheFallbackAfterAFailureIsTheDefaultFlash) {
     }
   }
   EXPECT_GT(failures, 0);
+}
+
+// A warm free-water flash through the router allocates nothing.
+TEST_F(FreeWaterRouter, AWarmFlashAllocatesNothing) {
+  setSwitch(41, 2);
+  const std::vector<double> z = regionFeeds()[0].z;
+  for (int warm = 0; warm < 2; ++warm) {
+    Flash f(z, kT, kP);
+    flash::FLASTP(f.a);
+  }
+  Flash f(z, kT, kP);
+  const std::size_t before = testing_support::allocationCount();
+  flash::FLASTP(f.a);
+  EXPECT_EQ(testing_support::allocationCount(), before);
+  EXPECT_EQ(recorded.iffail, 0);
+  EXPECT_GT(f.a.FWATER, 0.0);
 }
 
 }  // namespace
