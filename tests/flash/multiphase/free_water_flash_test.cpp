@@ -525,6 +525,58 @@ TEST_F(FreeWaterDouble, OuterLoopHandsBackAfterItsRefresh) {
   EXPECT_EQ(none.a.FVAPOR + none.a.FLIQHC + none.a.FWATER, 0.0);
 }
 
+// A stored estimate: a stored split spares the first K-value call (one bracketed search at
+// the stored K-values, then the refresh that hands the flash back); with fixed K-values the
+// outer loop ends after that search (IIGO 2) and FLS3W1 fails, giving back the entry state; a
+// stored single phase whose K-values do not spread is refreshed at once.
+TEST_F(FreeWaterDouble, OuterLoopUsesAStoredEstimate) {
+  const std::vector<double> z = regionFeeds()[0].z;
+  const std::vector<double> k{5.0, 0.1, ywd() / kXwd};
+  struct Case {
+    const char* label;
+    double fvapor;
+    std::vector<double> k;
+    std::int32_t kxflag, iigo, calls, kxopt;
+  };
+  const std::vector<Case> cases = {
+      {"stored split", 0.3, k, 0, multiphase::kHandedBack, 1, 2},
+      {"stored split, fixed K-values", 0.3, k, 1, multiphase::kRanToEnd, 0, 1},
+      {"stored vapour, K-values all 2", 1.0, {2.0, 2.0, 2.0}, 0, multiphase::kHandedBack, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    flash::FLSTAT.IKVPNT() = storage::ICMGTD(20, 1);
+    flash::storeEstimate(kT, kP, 1.0 - c.fvapor, 0.0, 1.0 - c.fvapor, c.fvapor, c.k);
+    flash::FLSTAT.IHVDAT() = 2;
+    kScript = {};
+    Flash f(z, kT, kP);
+    f.a.KXFLAG = c.kxflag;
+    std::int32_t iigo = 0;
+    multiphase::FLS3W2(f.a, iigo);
+    EXPECT_EQ(iigo, c.iigo);
+    EXPECT_EQ(kScript.calls, c.calls);
+    EXPECT_EQ(f.a.KXOPT, c.kxopt);
+    EXPECT_EQ(flash::FLSTAT.IHVDAT(), 1);
+    if (c.calls == 0) {
+      // Through the driver: a failure that gives back the caller's state.
+      flash::FLSTAT.IHVDAT() = 2;
+      Flash d(z, kT, kP);
+      d.a.KXFLAG = 1;
+      d.a.FVAPOR = 0.11;
+      fls3w1(d);
+      EXPECT_EQ(d.a.IFFAIL, flash::kFlashFailed);
+      EXPECT_EQ(d.a.FVAPOR, 0.11);
+      EXPECT_EQ(d.a.KXOPT, 1);
+      EXPECT_EQ(flash::FLSTAT.IHVDAT(), 2);
+    } else if (c.fvapor < 1.0) {
+      // The search at the stored K-values split the feed.
+      EXPECT_GT(f.a.FWATER, 0.0);
+      EXPECT_NE(f.a.FVAPOR, c.fvapor);
+    }
+  }
+  flash::FLSTAT.IHVDAT() = 0;
+}
+
 // Without a water component FLS3W1 fails at once and changes nothing.
 TEST_F(FreeWaterDouble, NoWaterComponentFailsAtOnce) {
   for (const std::int32_t index : {0, 4}) {

@@ -168,4 +168,36 @@ TEST_F(FreeWaterPengRobinson, FindsTheWaterPhaseJustInsideTheDewPoint) {
   EXPECT_NEAR(fw->y[kWater], ywd, 1e-6 * ywd);
 }
 
+// A re-flash of the condensate at the same T, P and z, started from the converged result, gives
+// the same fractions and compositions.
+TEST_F(FreeWaterPengRobinson, AReflashFromTheAnswerGivesTheAnswer) {
+  const std::vector<double> z{0.6, 0.08, 0.06, 0.05, 0.06, 0.1, 0.05};
+  const auto first = route(z, 320.0, 3000.0, 2);
+  ASSERT_EQ(freeWaterResult, 0);
+  auto again = std::make_unique<flash_test::Flash>(z, 320.0, 3000.0);
+  again->tcrit = criticalTemperatures();
+  again->a.GTOL = 1e-10;
+  again->a.ZWFEED = z[kWater];
+  again->x = first->x;
+  again->y = first->y;
+  again->k = first->k;
+  again->a.INITFL = 1;
+  again->a.FVAPOR = first->a.FVAPOR;
+  again->a.FLIQHC = first->a.FLIQHC;
+  again->a.FWATER = first->a.FWATER;
+  again->a.FTOTLQ = first->a.FTOTLQ;
+  setSwitch(41, 2);
+  freeWaterResult = -1;
+  flash::FLASTP(again->a);
+  ASSERT_EQ(freeWaterResult, 0);
+  EXPECT_NEAR(again->a.FVAPOR, first->a.FVAPOR, 1e-8);
+  EXPECT_NEAR(again->a.FLIQHC, first->a.FLIQHC, 1e-8);
+  EXPECT_NEAR(again->a.FWATER, first->a.FWATER, 1e-8);
+  for (std::size_t i = 0; i < kComponents; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(again->x[i], first->x[i], 1e-7);
+    EXPECT_NEAR(again->y[i], first->y[i], 1e-7);
+  }
+}
+
 }  // namespace
