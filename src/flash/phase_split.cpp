@@ -133,8 +133,12 @@ void FLSCMP(std::int32_t /*unused*/, std::int32_t nc, std::int32_t ifixlw, doubl
     if (fwater > 0.0 && vapourHeld && fliqhc == 0.0) {
       functionSet = true;
     } else if (dd > 0.0 && zw / (v * kw + l) > xwd) {
-      // The water balance with a saturated liquid and vapour.
+      // The water balance with a saturated liquid and vapour. With the hydrocarbon liquid as
+      // the search variable a balance that leaves no water to decant means no free water:
+      // with XWD 0 (water insoluble in the liquid) the test above holds for any feed water,
+      // and a negative fraction would take water the feed does not have into the split.
       fwater = (zw - xwd * l - ywd * v) / dd;
+      if (!vapourHeld) fwater = std::max(fwater, 0.0);
     } else {
       fwater = 0.0;
     }

@@ -38,8 +38,8 @@ void FLSEST(std::int32_t itpfix, std::int32_t ncomp, std::span<const double> tc,
 
 // The split of a feed at K-values K and the held fractions: the free-water fraction (the
 // water a split without free water would put into the liquid beyond the saturation XWD of
-// THCTL is decanted: FWATER = (ZW - XWD·L - YWD·V)/(1 - XWD or 1 - YWD)), the remaining
-// fractions, the compositions
+// THCTL is decanted: FWATER = (ZW - XWD·L - YWD·V)/(1 - XWD or 1 - YWD), not below 0 unless
+// the vapour is held), the remaining fractions, the compositions
 //   x_i = z_i/d,  y_i = K'_i x_i,  d = K'_i FVAPOR + FLIQHC (at least 1e-10),
 // K' = K limited to FLTOL(12)..FLTOL(13), with the feed water reduced by FWATER, and the
 // phase-fraction function GFLSH = sum y - sum x (limited to +-1e30). With the vapour held

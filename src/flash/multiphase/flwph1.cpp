@@ -292,7 +292,7 @@ void PhaseCount::run() {
           vapourTrace();
         }
       }
-      if (kxnew_ == 1 && a_.IEOS != 0 &&
+      if (kxnew_ == 1 && a_.IEOS != 0 && a_.TCRIT.size() >= n_ &&
           ((a_.IEOS == 2 && kerr_ != 0) || (a_.IEOS == 1 && kritic_ == 0))) {
         trivialCorrection();
       }

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
-#include <utility>
 
 #include "flash/flash.hpp"
 #include "flash/flash_print.hpp"
@@ -244,10 +243,10 @@ Search::Ranked Search::rank(std::int32_t i, std::int32_t j, double& v) {
   if (bracket) {
     // 11.8 ROOTBR through the three points in the order of FL.
     std::array<std::int32_t, 3> byFl{1, 2, 3};
-    // A stable insertion sort: std::stable_sort takes a heap buffer.
+    // An insertion sort, which keeps entries of equal FL in their order and needs no buffer.
     for (std::size_t m = 1; m < byFl.size(); ++m) {
-      for (std::size_t r = m; r > 0 && fl(byFl[r]) < fl(byFl[r - 1]); --r) {
-        std::swap(byFl[r], byFl[r - 1]);
+      for (std::size_t q = m; q > 0 && fl(byFl[q]) < fl(byFl[q - 1]); --q) {
+        std::swap(byFl[q], byFl[q - 1]);
       }
     }
     double x1 = fl(byFl[0]), x2 = fl(byFl[1]), x3 = fl(byFl[2]);

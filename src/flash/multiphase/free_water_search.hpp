@@ -59,7 +59,7 @@ struct FractionSearch {
   std::int32_t limit = 50;         // 36 iteration limit
   std::int32_t NHIST = 4;          // 37 history length (3 or more)
   std::span<std::int32_t> signs;   // 38 work (NHIST): sign of GF
-  std::span<std::int32_t> flags;   // 39 work (NHIST)
+  std::span<std::int32_t> flags;   // 39 work (NHIST): rank after the last ranking, 0 unranked
   std::span<double> fl;            // 40 work (NHIST): FLIQHC
   std::span<double> gf;            // 41 work (NHIST): GF
   std::span<double> size;          // 42 work (NHIST): |GF|
@@ -104,7 +104,7 @@ struct PhaseCountSearch {
   double WRATIO = 0.0;            // 21 out: 1/YWD - 1, 1e30 when YWD <= 0
   double ZV = 0.0;                // 22 out: vapour compressibility factor
   double ZL = 0.0;                // 23 out: liquid compressibility factor
-  std::span<const double> TCRIT;  // 24 critical temperatures, K
+  std::span<const double> TCRIT;  // 24 critical temperatures, K (empty: no trivial-solution fix)
   std::int32_t KLLE = 0;          // 25 handed to the K-value call
   std::int32_t IEOS = 0;          // 26 0, 1 or 2
   std::int32_t IERR3 = 0;         // 27 out: kPhaseCount* below

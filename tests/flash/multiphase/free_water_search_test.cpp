@@ -18,6 +18,7 @@
 #include "flash_support.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
+#include "support/allocation_counter.hpp"
 
 namespace {
 
@@ -377,6 +378,368 @@ TEST_F(EstimateTest, PseudoCriticalEstimateChoosesTheBound) {
     EXPECT_EQ(t.s.estimateDebug, -1);
     EXPECT_EQ(t.s.windowLow, -0.15);
     EXPECT_EQ(t.s.windowHigh, 1.15);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// FLWPH1 on ideal free-water K-values
+// ---------------------------------------------------------------------------------------
+
+// Water saturation pressure, kPa: IAPWS-IF97 region 4, Eq. 30 with the coefficients of its
+// Table 34 (IAPWS, Revised Release on the IAPWS Industrial Formulation 1997, 2007).
+double waterSaturationKpa(double t) {
+  constexpr std::array<double, 10> n{0.11670521452767e4,  -0.72421316703206e6, -0.17073846940092e2,
+                                     0.12020824702470e5,  -0.32325550322333e7, 0.14915108613530e2,
+                                     -0.48232657361591e4, 0.40511340542057e6,  -0.23855557567849,
+                                     0.65017534844798e3};
+  const double th = t + n[8] / (t - n[9]);
+  const double a = th * th + n[0] * th + n[1];
+  const double b = n[2] * th * th + n[3] * th + n[4];
+  const double c = n[5] * th * th + n[6] * th + n[7];
+  const double r = 2.0 * c / (-b + std::sqrt(b * b - 4.0 * a * c));
+  return r * r * r * r * 1000.0;
+}
+
+// The ideal free-water system: methane, propane, n-decane and water at 350 K and 1000 kPa.
+// Hydrocarbon K-values independent of composition (made-up values of the right shape);
+// water insoluble in the hydrocarbon liquid (XWD 0, or 1e-10 as a K-value engine with a
+// solubility would give it) and the vapour beside free water saturated with it:
+// YWD = Psat_w(T)/P. The water K-value is YWD/XWD, 1e30 with XWD 0.
+constexpr double kT = 350.0, kP = 1000.0;
+constexpr std::array<double, 3> kHydrocarbonK{6.0, 0.8, 0.05};
+constexpr std::size_t kWater = 3;
+double xwdNow = 0.0;
+double ywd() { return waterSaturationKpa(kT) / kP; }
+
+struct IdealScript {
+  std::int32_t calls = 0;
+  std::int32_t failAt = 0;         // the call that reports a failed fugacity evaluation
+  bool notFinite = false;          // K-values with a NaN
+  std::int32_t alternateFrom = 0;  // from this call on the light K-value flips 6.5, 6, 6.5, ...
+};
+IdealScript ideal;
+
+void idealKValues(std::int32_t, std::int32_t ncomp, std::span<const double>,
+                  std::span<const double>, std::span<double> k, double, double, double& zv,
+                  double& zl, std::int32_t&, std::int32_t, std::int32_t, std::int32_t& ierr,
+                  std::int32_t, std::int32_t& ifugst) {
+  ++ideal.calls;
+  for (std::size_t i = 0; i < 3 && i < static_cast<std::size_t>(ncomp); ++i)
+    k[i] = kHydrocarbonK[i];
+  if (ideal.alternateFrom > 0 && ideal.calls >= ideal.alternateFrom &&
+      (ideal.calls - ideal.alternateFrom) % 2 == 0) {
+    k[0] = 6.5;
+  }
+  if (ideal.notFinite) k[1] = std::numeric_limits<double>::quiet_NaN();
+  problem::THCTL.ywd = ywd();
+  problem::THCTL.xwd = xwdNow;
+  k[kWater] = xwdNow > 0.0 ? ywd() / xwdNow : 1e30;
+  zv = 0.9;
+  zl = 0.1;
+  ierr = 0;
+  ifugst = ideal.calls == ideal.failAt ? 1 : 0;
+}
+
+// The phase fractions solved here from the balances, in long double, and the region.
+struct Answer {
+  const char* region;
+  long double v = 0, l = 0, w = 0;
+};
+
+// Bisection for the root of a falling function F on (lo, hi).
+template <class F>
+long double bisect(F f, long double lo, long double hi) {
+  for (int i = 0; i < 200; ++i) {
+    const long double m = 0.5L * (lo + hi);
+    (f(m) > 0 ? lo : hi) = m;
+  }
+  return 0.5L * (lo + hi);
+}
+
+Answer idealAnswer(const std::vector<double>& z) {
+  const long double yw = ywd(), zw = z[kWater];
+  const auto k = [](std::size_t i) -> long double { return kHydrocarbonK[i]; };
+  // Vapour, hydrocarbon liquid and water: with b the vapour share of the hydrocarbon-carrying
+  // phases, x_i = z_i/(S (1 - b + b K_i)), sum x = 1 and sum K x = 1 - YWD give
+  //   sum z_i (K_i - (1 - YWD))/(1 - b + b K_i) = 0,  S = sum z_i/(1 - b + b K_i).
+  const auto h = [&](long double b) {
+    long double s = 0;
+    for (std::size_t i = 0; i < 3; ++i) s += z[i] * (k(i) - (1 - yw)) / (1 - b + b * k(i));
+    return s;
+  };
+  if (h(0) > 0 && h(1) < 0) {
+    const long double b = bisect(h, 0.0L, 1.0L);
+    long double s = 0;
+    for (std::size_t i = 0; i < 3; ++i) s += z[i] / (1 - b + b * k(i));
+    if (1 - s > 0) return {"vapour, liquid, water", b * s, (1 - b) * s, 1 - s};
+  }
+  // Vapour and water: the vapour holds the hydrocarbons and water at YWD; its hydrocarbon
+  // dew point lies below the pressure.
+  {
+    const long double v = (1 - zw) / (1 - yw);
+    long double dew = 0;
+    for (std::size_t i = 0; i < 3; ++i) dew += z[i] / v / k(i);
+    if (v < 1 && dew < 1) return {"vapour, water", v, 0, 1 - v};
+  }
+  // Vapour and hydrocarbon liquid: the water all in the vapour, below saturation.
+  {
+    const auto g = [&](long double v) {
+      long double s = zw / v;
+      for (std::size_t i = 0; i < 3; ++i) s += z[i] * (k(i) - 1) / (1 + v * (k(i) - 1));
+      return s;
+    };
+    if (g(1) < 0) {
+      const long double v = bisect(g, 1e-12L, 1.0L);
+      if (zw / v < yw) return {"vapour, liquid", v, 1 - v, 0};
+    }
+  }
+  // Hydrocarbon liquid and water: the liquid's bubble point lies below the pressure.
+  {
+    long double bubble = yw;
+    for (std::size_t i = 0; i < 3; ++i) bubble += k(i) * z[i] / (1 - zw);
+    if (bubble < 1 && zw > 0) return {"liquid, water", 0, 1 - zw, zw};
+  }
+  return {"vapour", 1, 0, 0};
+}
+
+struct IdealRun {
+  explicit IdealRun(const std::vector<double>& feed)
+      : z(feed),
+        zsave(feed),
+        x(feed),
+        y(feed),
+        k(feed.size(), 1.0),
+        kstor(feed.size()),
+        yest(feed.size(), -1.0),
+        xest(feed.size(), -1.0),
+        zwat(feed.size(), -1.0),
+        kfinal(feed.size(), -1.0),
+        kwater(feed.size(), -1.0),
+        tcrit(feed.size(), 0.0),
+        present(feed.size(), 1) {
+    a.NC = a.NCOMP = static_cast<std::int32_t>(feed.size());
+    a.Z = z;
+    a.ZSAVE = zsave;
+    a.YEST = yest;
+    a.XEST = xest;
+    a.ZWAT = zwat;
+    a.IPRES = present;
+    a.Y = y;
+    a.X = x;
+    a.XK = k;
+    a.XKSTOR = kstor;
+    a.kFinal = kfinal;
+    a.kWater = kwater;
+    a.TCRIT = tcrit;
+    a.T = kT;
+    a.P = kP;
+    a.NPRT = a.NCOMP;
+    a.FLIQHC = 0.4;
+    a.FWATER = 0.1;
+    a.FVAPOR = 0.5;
+    a.FTOTLQ = 0.5;
+  }
+  std::vector<double> z, zsave, x, y, k, kstor, yest, xest, zwat, kfinal, kwater, tcrit;
+  std::vector<std::int32_t> present;
+  multiphase::PhaseCountSearch a;
+};
+
+class IdealFreeWater : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xwdNow = 1e-10;
+    fixtures::ProblemDescription d;
+    d.name = "idealwater";
+    d.components = flash_test::components({"METHANE", "PROPANE", "N-DECANE", "WATER"});
+    d.methodSets = {flash_test::pengRobinsonSet("PR", 4)};
+    problem_ = std::make_unique<flash_test::OpenProblem>(dir_, d);
+    flash_test::useSet(1);
+    problem::THCTL.idecnt = 4;
+    ideal = {};
+  }
+  void TearDown() override { problem_.reset(); }
+  testing_support::StopThrows stop_;
+  testing_support::TempDir dir_;
+  std::unique_ptr<flash_test::OpenProblem> problem_;
+  flash::ScopedKValueRoutine kvalues_{&idealKValues};
+};
+
+struct RegionFeed {
+  const char* region;
+  std::vector<double> z;
+};
+const std::vector<RegionFeed>& regionFeeds() {
+  static const std::vector<RegionFeed> feeds{
+      {"vapour, liquid, water", {0.3, 0.2, 0.2, 0.3}}, {"vapour, water", {0.6, 0.05, 0.001, 0.349}},
+      {"vapour, liquid", {0.3, 0.3, 0.395, 0.005}},    {"liquid, water", {0.01, 0.05, 0.64, 0.3}},
+      {"vapour", {0.9, 0.079, 0.001, 0.02}},
+  };
+  return feeds;
+}
+
+// The three fractions are the balances' answer in each region, from three starts and with
+// either water insolubility (the search stops at |GF| <= 1e-6, which bounds the error of a
+// fraction well within 1e-7 here); where vapour stands beside free water its water fraction
+// is YWD; a single vapour is the feed; the water phase is pure water and the finals are set.
+// With XWD 0 the split once decanted a negative amount of free water wherever the vapour
+// could hold all the feed water, and the vapour-liquid answer was off by about 0.02.
+TEST_F(IdealFreeWater, FractionsAreTheAnalyticAnswerInEveryRegion) {
+  const double yw = ywd();
+  ASSERT_NEAR(yw, 0.0416, 0.0005);  // about 41.7 kPa at 350 K: the region choices rely on it
+  for (const RegionFeed& f : regionFeeds()) {
+    for (const double start : {0.05, 0.4, 0.9}) {
+      for (const double xwd : {0.0, 1e-10}) {
+        xwdNow = xwd;
+        SCOPED_TRACE(testing::Message() << f.region << " start " << start << " XWD " << xwd);
+        const Answer ref = idealAnswer(f.z);
+        ASSERT_STREQ(ref.region, f.region);
+        IdealRun r(f.z);
+        r.a.FLIQHC = start;
+        multiphase::FLWPH1(r.a);
+        ASSERT_EQ(r.a.IERR3, multiphase::kPhaseCountSolved);
+        EXPECT_NEAR(r.a.THETAY, static_cast<double>(ref.v), 1e-7);
+        EXPECT_NEAR(r.a.THETAX, static_cast<double>(ref.l), 1e-7);
+        EXPECT_NEAR(r.a.THETAZ, static_cast<double>(ref.w), 1e-7);
+        EXPECT_NEAR(r.a.THETAY + r.a.THETAX + r.a.THETAZ, 1.0, 1e-12);
+        if (ref.v == 1) {
+          EXPECT_EQ(r.yest, f.z);
+        }
+        if (ref.v > 0 && ref.w > 0) {
+          double sy = 0.0;
+          for (const double e : r.yest) sy += e;
+          EXPECT_NEAR(r.yest[kWater] / sy, yw, 1e-6 * yw);
+        }
+        for (std::size_t i = 0; i < f.z.size(); ++i) {
+          EXPECT_EQ(r.zwat[i], i == kWater ? 1.0 : 0.0);
+          EXPECT_EQ(r.kwater[i], i == kWater ? yw : 0.0);
+          EXPECT_EQ(r.kfinal[i], r.k[i]);
+        }
+        EXPECT_DOUBLE_EQ(r.a.WRATIO, 1.0 / yw - 1.0);
+      }
+    }
+  }
+}
+
+// A re-flash from converged K-values: the first K-value evaluation already meets the K
+// tolerance, yet the fractions handed in (made up here) are not kept: the search runs and
+// the answer is the analytic one.
+TEST_F(IdealFreeWater, ConvergedKValuesOnEntryStillSearch) {
+  const RegionFeed& f = regionFeeds().front();
+  const Answer ref = idealAnswer(f.z);
+  IdealRun r(f.z);
+  idealKValues(4, 4, r.y, r.x, r.k, kT, kP, r.a.ZV, r.a.ZL, r.a.KCDRV, 0, 1, r.a.IERR3, 0,
+               r.a.IERR3);
+  ideal = {};
+  r.a.FLIQHC = 0.2;
+  r.a.FWATER = 0.2;
+  r.a.FVAPOR = 0.6;
+  multiphase::FLWPH1(r.a);
+  ASSERT_EQ(r.a.IERR3, multiphase::kPhaseCountSolved);
+  EXPECT_NEAR(r.a.THETAY, static_cast<double>(ref.v), 2e-6);
+  EXPECT_NEAR(r.a.THETAX, static_cast<double>(ref.l), 2e-6);
+  EXPECT_NEAR(r.a.THETAZ, static_cast<double>(ref.w), 2e-6);
+  EXPECT_EQ(ideal.calls, 2);  // one pass with its search, one to see the K-values stand
+}
+
+// A failed K-value call, K-values that are not numbers and a 62nd outer pass fail the search
+// at once: code 90 while the failure counter stays within 200, else the failure's own code;
+// the results are not set.
+TEST_F(IdealFreeWater, FailuresReturnTheirCodes) {
+  struct Case {
+    const char* label;
+    IdealScript script;
+    std::int32_t quiet;
+  };
+  const Case cases[] = {
+      {"fugacity failure", {0, 1, false, 0}, multiphase::kPhaseCountKFailed},
+      {"fugacity failure later", {0, 2, false, 0}, multiphase::kPhaseCountKFailed},
+      {"K-values not finite", {0, 0, true, 0}, multiphase::kPhaseCountNotFinite},
+      {"K-values never settle", {0, 0, false, 1}, multiphase::kPhaseCountPassLimit},
+  };
+  for (const Case& c : cases) {
+    for (const std::int32_t before : {0, 200}) {
+      SCOPED_TRACE(testing::Message() << c.label << " counter " << before);
+      flash::FLCNTR.words(5) = before;
+      ideal = c.script;
+      IdealRun r(regionFeeds().front().z);
+      multiphase::FLWPH1(r.a);
+      EXPECT_EQ(r.a.IERR3, before < 200 ? multiphase::kPhaseCountNoted : c.quiet);
+      EXPECT_EQ(flash::FLCNTR.words(5), before + 1);
+      EXPECT_EQ(r.xest[0], -1.0);
+      EXPECT_EQ(r.zwat[kWater], -1.0);
+      if (c.script.alternateFrom > 0) {
+        EXPECT_EQ(ideal.calls, 61);
+      }
+    }
+  }
+}
+
+// A vapour feed whose K-values keep moving: from the sixth pass the search that keeps
+// finding no hydrocarbon liquid is declared solved, and the vapour's K-values are tightened
+// in 3 passes (five passes already showed the phase), or in 8 when the loop ended early.
+TEST_F(IdealFreeWater, VanishedPhaseIsDeclaredAndTightened) {
+  struct Case {
+    const char* label;
+    std::int32_t alternateFrom, calls;
+  };
+  const Case cases[] = {
+      {"stuck from the sixth pass", 1, 6 + 3},
+      {"converged on the second pass", 3, 2 + 8},
+  };
+  const std::vector<double>& z = regionFeeds().back().z;  // the single vapour
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ideal = {};
+    ideal.alternateFrom = c.alternateFrom;
+    IdealRun r(z);
+    multiphase::FLWPH1(r.a);
+    ASSERT_EQ(r.a.IERR3, multiphase::kPhaseCountSolved);
+    EXPECT_EQ(ideal.calls, c.calls);
+    EXPECT_EQ(r.a.THETAY, 1.0);
+    EXPECT_EQ(r.a.THETAX, 0.0);
+    EXPECT_EQ(r.a.THETAZ, 0.0);
+    EXPECT_EQ(r.yest, z);
+    // The trace liquid the last K-values were evaluated at: x = z/K of the pass before,
+    // normalised.
+    double sx = 0.0;
+    for (std::size_t i = 0; i < z.size(); ++i) sx += z[i] / r.kstor[i];
+    for (std::size_t i = 0; i < z.size(); ++i) {
+      EXPECT_NEAR(r.xest[i], z[i] / r.kstor[i] / sx, 1e-15);
+    }
+  }
+}
+
+// A warm search allocates nothing.
+TEST_F(IdealFreeWater, WarmSearchAllocatesNothing) {
+  IdealRun r(regionFeeds().front().z);
+  multiphase::FLWPH1(r.a);
+  ASSERT_EQ(r.a.IERR3, multiphase::kPhaseCountSolved);
+  r.a.FLIQHC = 0.4;
+  r.a.FWATER = 0.1;
+  r.a.FVAPOR = 0.5;
+  const std::size_t before = testing_support::allocationCount();
+  multiphase::FLWPH1(r.a);
+  EXPECT_EQ(testing_support::allocationCount(), before);
+  EXPECT_EQ(r.a.IERR3, multiphase::kPhaseCountSolved);
+}
+
+// The traces of both routines (debug level 3, the search's traces switched on by diagnostic
+// switch 40) leave the answer as it is.
+TEST_F(IdealFreeWater, TracesLeaveTheAnswer) {
+  for (const RegionFeed& f : regionFeeds()) {
+    SCOPED_TRACE(f.region);
+    IdealRun quiet(f.z);
+    multiphase::FLWPH1(quiet.a);
+    const std::int32_t saved = services::GDPOPT.diagnosticSwitch(40);
+    services::GDPOPT.words(services::kDiagnosticSwitchBase + 40) = 1;
+    IdealRun loud(f.z);
+    loud.a.IDEBUG = 3;
+    multiphase::FLWPH1(loud.a);
+    services::GDPOPT.words(services::kDiagnosticSwitchBase + 40) = saved;
+    EXPECT_EQ(loud.a.IERR3, quiet.a.IERR3);
+    EXPECT_NEAR(loud.a.THETAY, quiet.a.THETAY, 1e-12);
+    EXPECT_NEAR(loud.a.THETAX, quiet.a.THETAX, 1e-12);
+    EXPECT_NEAR(loud.a.THETAZ, quiet.a.THETAZ, 1e-12);
   }
 }
 
