@@ -12,6 +12,7 @@
 
 #include "flash/multiphase/free_water_flash.hpp"
 #include "flash/multiphase/slots.hpp"
+#include "flash/stream_flash.hpp"
 #include "flash_support.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
@@ -197,6 +198,81 @@ TEST_F(FreeWaterPengRobinson, AReflashFromTheAnswerGivesTheAnswer) {
     SCOPED_TRACE(i);
     EXPECT_NEAR(again->x[i], first->x[i], 1e-7);
     EXPECT_NEAR(again->y[i], first->y[i], 1e-7);
+  }
+}
+
+// The stream flash of the wet natural gas (1 % water) in a set that decants free water, with the
+// free-water flash: its dew point at 2000 kPa is where the water condenses first, and 0.5 K
+// inside it the gas is saturated over its free water. (With water an ordinary component of the
+// set, the first liquid is water-rich, which a flash from Wilson K-values does not find.)
+class FreeWaterStream : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixtures::ProblemDescription d;
+    d.name = "wetgas";
+    d.components =
+        flash_test::components({"NITROGEN", "CARBON DIOXIDE", "HYDROGEN SULFIDE", "METHANE",
+                                "ETHANE", "PROPANE", "N-BUTANE", "N-PENTANE", "N-HEXANE", "WATER"});
+    d.methodSets = {flash_test::withEquationEntropies(flash_test::pengRobinsonSet("PR-WATER", 10))};
+    d.correlationSets = {flash_test::idealGasStandIns(10)};
+    fixtures::StreamSpec s;
+    s.name = "WET";
+    s.temperature = 300.0;
+    s.pressure = 2000.0;
+    s.rate = 100.0;
+    s.composition = kWetGas;
+    s.integerWords = {{20, 1}};
+    d.streams.push_back(s);
+    problem_ = std::make_unique<flash_test::OpenProblem>(dir_, d);
+    stream_ = problem::ISRNO("WET");
+    table_.fls3w1 = &recordingFls3w1;
+    scoped_ = std::make_unique<flash::ScopedFlashAlgorithms>(table_);
+    services::GDPOPT.words(141) = 2;
+  }
+  void TearDown() override {
+    services::GDPOPT.words(141) = 0;
+    scoped_.reset();
+    problem_.reset();
+  }
+  std::int32_t flash(std::int32_t kind, std::int32_t itpfix, double t, double p) {
+    std::int32_t istat = -1;
+    flash::SFLDRV(stream_, itpfix, kind, 0, 0.0, 0, 0, t, p, istat);
+    return istat;
+  }
+  static double h(std::int32_t k) { return problem::MainRecord(problem::SRPSET.set2).real(k); }
+  static double v(std::int32_t vec, std::size_t i) {
+    return problem::MainRecord(problem::SRPSET.set2).vector(vec, static_cast<std::int32_t>(i + 1));
+  }
+
+  static inline const std::vector<double> kWetGas{0.010, 0.020, 0.005, 0.800, 0.080,
+                                                  0.040, 0.020, 0.010, 0.005, 0.010};
+  testing_support::StopThrows stop_;
+  testing_support::TempDir dir_;
+  std::unique_ptr<flash_test::OpenProblem> problem_;
+  std::int32_t stream_ = 0;
+  flash::FlashAlgorithms table_ = flash::flashAlgorithms();
+  std::unique_ptr<flash::ScopedFlashAlgorithms> scoped_;
+};
+
+TEST_F(FreeWaterStream, FindsTheWaterPhaseJustInsideTheDewPoint) {
+  namespace m = problem::srmain;
+  ASSERT_EQ(flash(8, 1, 300.0, 2000.0), 0);
+  const double dew = h(m::kTemperature);
+  EXPECT_NEAR(h(m::kVapourFraction), 1.0, 1e-6);
+  freeWaterResult = -1;
+  ASSERT_EQ(flash(1, 0, dew - 0.5, 2000.0), 0);
+  EXPECT_EQ(freeWaterResult, 0) << "the free-water flash gave the answer";
+  const double fv = h(m::kVapourFraction), fw = h(m::kWaterFraction);
+  std::cout << "wet gas at 2000 kPa: dew point " << dew << " K; 0.5 K inside: V = " << fv
+            << ", free water " << fw << "\n";
+  EXPECT_GT(fw, 0.0);
+  EXPECT_LT(fw, kWetGas[9]);
+  // Per component V y + L x + W w = z.
+  const double fl = h(m::kLiquidFraction);
+  for (std::size_t i = 0; i < kWetGas.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    const double water = i == 9 ? fw : 0.0;
+    EXPECT_NEAR(fv * v(m::kVapour, i) + fl * v(m::kLiquid, i) + water, kWetGas[i], 1e-6);
   }
 }
 
