@@ -310,6 +310,27 @@ TEST_F(FreeWaterDouble, AReflashFromTheAnswerGivesTheAnswer) {
   }
 }
 
+// The debug listings of every level leave the answer as it is, in every region.
+TEST_F(FreeWaterDouble, DebugListingsLeaveTheAnswer) {
+  for (const RegionCase& c : regionFeeds()) {
+    SCOPED_TRACE(c.region);
+    Flash quiet(c.z, kT, kP);
+    fls3w1(quiet);
+    ASSERT_EQ(quiet.a.IFFAIL, 0);
+    for (const std::int32_t idebug : {1, 2, 3, 4}) {
+      SCOPED_TRACE(idebug);
+      Flash loud(c.z, kT, kP);
+      loud.a.IDEBUG = idebug;
+      fls3w1(loud);
+      ASSERT_EQ(loud.a.IFFAIL, 0);
+      EXPECT_EQ(loud.a.FVAPOR, quiet.a.FVAPOR);
+      EXPECT_EQ(loud.a.FWATER, quiet.a.FWATER);
+      EXPECT_EQ(loud.x, quiet.x);
+      EXPECT_EQ(loud.y, quiet.y);
+    }
+  }
+}
+
 // FLAS3W from a rough three-phase start: the reference fractions and compositions, a vapour
 // saturated with water, and the ratios left as K and YWD.
 TEST_F(FreeWaterDouble, Flas3wConvergesOnTheThreePhaseAnswer) {
@@ -730,6 +751,23 @@ TEST_F(FreeWaterRouter, AWarmFlashAllocatesNothing) {
   EXPECT_EQ(testing_support::allocationCount(), before);
   EXPECT_EQ(recorded.iffail, 0);
   EXPECT_GT(f.a.FWATER, 0.0);
+}
+
+// Compare mode (switch 41 at 3): the free-water flash runs first, the default flash gives the
+// answer, and the two agree, so no note is given.
+TEST_F(FreeWaterRouter, CompareModeAgreesWithTheDefaultFlash) {
+  setSwitch(41, 3);
+  for (const RegionCase& c : regionFeeds()) {
+    SCOPED_TRACE(c.region);
+    recorded = {};
+    const std::int32_t notes = flash::FLCNTR.words(1);
+    Flash f(c.z, kT, kP);
+    flash::FLASTP(f.a);
+    EXPECT_EQ(recorded.calls, 1);
+    EXPECT_EQ(recorded.iffail, 0);
+    EXPECT_EQ(f.a.IFFAIL, 0);
+    EXPECT_EQ(flash::FLCNTR.words(1), notes);
+  }
 }
 
 }  // namespace
