@@ -4,9 +4,10 @@
 // FLASTP routes one flash at fixed T and P to FLASHT (the default two-phase flash with free
 // water), the three-phase flash FLAS3P, the free-water flash FLS3W1, or the successive-
 // substitution flash FLASHN with its Newton fallback FLASHC, falling back on FLASHT when
-// the chosen one fails. FLAS3P and the Gibbs flash FLASGB are built in the multiphase layer,
-// which fills the algorithm table; the FLAS3P and FLASGB here, and FLS3W1 (not built yet), are
-// what an empty entry holds: each reports failure (IFFAIL 1), and the router uses FLASHT.
+// the chosen one fails. FLAS3P, FLS3W1 and the Gibbs flash that FLASHT reaches (FLASGB) live
+// in the multiphase layer above, which fills the algorithm table; the entries declared here
+// stand in while the table is empty: each reports failure (IFFAIL 1) with its full argument
+// list, so that the router falls back on FLASHT.
 #pragma once
 
 #include <cstdint>
@@ -73,7 +74,7 @@ void FLASTP(IsothermalFlash& a);
 void FLASHN(IsothermalFlash& a, const TwoPhaseWork& work, std::int32_t level);
 
 // ---------------------------------------------------------------------------------------
-// Empty entries of the multiphase flashes (FLS3W1 not built yet): each sets IFFAIL 1 only.
+// Stand-ins of the multiphase algorithms: each sets IFFAIL 1 and changes nothing else.
 // ---------------------------------------------------------------------------------------
 
 // Vapour, liquid 1 and liquid 2: common 1-37 and 41-45, the three-phase work arrays, the

@@ -1,7 +1,5 @@
-// The algorithm seam and what its empty entries hold. FLAS3P and FLASGB are built in the
-// multiphase layer, whose installSlots puts them in the table; the routines of those names
-// here stand for an empty entry. FLS3W1 is not built yet. Each of the three reports failure,
-// so that the router falls back on FLASHT.
+// The stand-ins of the multiphase algorithms, and the algorithm seam. Each stand-in reports
+// failure, so that the router falls back on FLASHT until the multiphase layer fills the table.
 #include <cstdint>
 #include <span>
 

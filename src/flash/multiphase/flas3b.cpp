@@ -1,4 +1,4 @@
-// FLAS3B: the outer K-value loop of the three-phase flash, shared with the free-water flash.
+// FLAS3B: the outer K-value loop of the three-phase flash, and its free-water twin FLS3W2.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -7,6 +7,7 @@
 
 #include "flash/flash.hpp"
 #include "flash/flash_print.hpp"
+#include "flash/multiphase/free_water_flash.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"
 #include "flash/pseudo_vapour_pressure.hpp"
 #include "methods/methods.hpp"
@@ -48,6 +49,7 @@ struct Loop {
   std::array<double, 4> history{1.1, 1.1, 1.1, 1.1};
   double zDifference = 0.0;
   std::int32_t steps = 0;  // search steps of the call
+  bool freeWater = false;  // FLS3W2: every K-value refresh hands the flash back
 };
 
 void kvalues(IsothermalFlash& a, Loop& s, std::int32_t kopt) {
@@ -307,13 +309,22 @@ std::int32_t passes(IsothermalFlash& a, Loop& s) {
     const double startLiquid = a.FLIQHC, startVapour = a.FVAPOR;
     bool refresh = true;
     if (a.KXOPT == 1 && flash::FLSTAT.IHVDAT() == 2) refresh = refreshAfterStoredEstimate(a, s);
-    if (refresh) kvalues(a, s, a.KXOPT - 1);
-    if (a.IDEBUG > 0) {
+    if (refresh) {
+      kvalues(a, s, a.KXOPT - 1);
+      // The free-water flash takes over after every refresh.
+      if (s.freeWater) methods::THDXCH.IHVLLE = 1;
+    }
+    if (a.IDEBUG > 0 && s.freeWater) {
+      writef(a.IOUT, " FLS3W2- 1930  FV FLHC FW=%14.6E%14.6E%14.6E", a.FVAPOR, a.FLIQHC, a.FWATER);
+      writef(a.IOUT, " FLS3W2- 1930  YWD= %14.6E  XWD= %14.6E", problem::THCTL.ywd,
+             problem::THCTL.xwd);
+      writef(a.IOUT, " FLS3W2- 1930  IHVLLE=%4d", methods::THDXCH.IHVLLE);
+    } else if (a.IDEBUG > 0) {
       writef(a.IOUT, " 101 FVAPOR%14.6E MPFRC1%14.6E MPFRC2%14.6E", a.FVAPOR, flash::MPFRC1(),
              flash::MPFRC2());
       writef(a.IOUT, "1930 IHVLLE%4d", methods::THDXCH.IHVLLE);
     }
-    // 10. The liquid-liquid set-up asked for the three-phase driver.
+    // 10. The liquid-liquid set-up (or the free-water twin) hands the flash back.
     if (methods::THDXCH.IHVLLE == 1) return kHandedBack;
     if (a.KXOPT >= 2) ++s.npass;
     // 12-13.
@@ -380,14 +391,14 @@ std::int32_t passes(IsothermalFlash& a, Loop& s) {
   return kRanToEnd;
 }
 
-}  // namespace
-
-void FLAS3B(IsothermalFlash& a, std::int32_t& iigo) {
+// The outer loop of both flashes; NAME heads the entry and exit traces.
+void outerLoop(IsothermalFlash& a, std::int32_t& iigo, bool freeWater, const char* name) {
   if (a.IDEBUG > 0) {
     writef(a.IOUT,
-           " ENTERING FLAS3B T=%12.4f P=%14.4f GTOL=%12.4E IFIXLW=%3d ITPFIX=%3d IEOS=%3d "
+           " %s %s T=%12.4f P=%14.4f GTOL=%12.4E IFIXLW=%3d ITPFIX=%3d IEOS=%3d "
            "KXFLAG=%3d KXOPT=%3d INITFL=%3d",
-           a.T, a.P, a.GTOL, a.IFIXLW, a.ITPFIX, a.IEOS, a.KXFLAG, a.KXOPT, a.INITFL);
+           freeWater ? "ENTERED" : "ENTERING", name, a.T, a.P, a.GTOL, a.IFIXLW, a.ITPFIX, a.IEOS,
+           a.KXFLAG, a.KXOPT, a.INITFL);
   }
   // 2-5.
   iigo = kOuterLoopNotSet;
@@ -395,6 +406,7 @@ void FLAS3B(IsothermalFlash& a, std::int32_t& iigo) {
   a.IFFAIL = flash::kFlashSolved;
   a.KXNEW = 1;
   Loop s;
+  s.freeWater = freeWater;
   if (a.KXFLAG == 3) {
     s.nosc1 = 20;
     s.nosc2 = 30;
@@ -414,9 +426,25 @@ void FLAS3B(IsothermalFlash& a, std::int32_t& iigo) {
     iigo = passes(a, s);
   }
   // 30-31.
-  if (iigo == kRanToEnd) a.GFLABS = std::abs(a.GFLSH);
+  if (iigo == kRanToEnd) {
+    a.GFLABS = std::abs(a.GFLSH);
+    if (freeWater && a.IDEBUG == 3) {
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!(a.Z[i] > 0.0)) continue;
+        writef(a.IOUT, " %4zu%13.5E%13.5E%13.5E%13.5E%13.5E%13.5E%13.5E", i + 1, a.Z[i], a.Y[i],
+               a.X[i], a.XK[i], a.YSTOR[i], a.XSTOR[i], a.XKSTOR[i]);
+      }
+      writef(a.IOUT, " TRATE=%14.6E  FVAPOR=%14.6E  FTOTLQ=%14.6E", a.TRATE, a.FVAPOR, a.FTOTLQ);
+    }
+  }
   methods::THDXCH.IHVLLE = 0;
-  if (a.IDEBUG > 0) writef(a.IOUT, " LEAVING FLAS3B - IIGO=%3d", iigo);
+  if (a.IDEBUG > 0) writef(a.IOUT, " LEAVING %s - IIGO=%3d", name, iigo);
 }
+
+}  // namespace
+
+void FLAS3B(IsothermalFlash& a, std::int32_t& iigo) { outerLoop(a, iigo, false, "FLAS3B"); }
+
+void FLS3W2(IsothermalFlash& a, std::int32_t& iigo) { outerLoop(a, iigo, true, "FLS3W2"); }
 
 }  // namespace multiphase

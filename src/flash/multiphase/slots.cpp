@@ -2,14 +2,12 @@
 #include "flash/multiphase/slots.hpp"
 
 #include "flash/flash.hpp"
+#include "flash/multiphase/free_water_flash.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"
 
 namespace multiphase {
 
-void installSlots() {
-  const flash::FlashAlgorithms& table = flash::flashAlgorithms();
-  flash::fillMultiphaseAlgorithms(&FLAS3P, table.fls3w1, &FLASGB);
-}
+void installSlots() { flash::fillMultiphaseAlgorithms(&FLAS3P, &FLS3W1, &FLASGB); }
 
 }  // namespace multiphase

@@ -1,0 +1,178 @@
+// The free-water flash (FLS3W1) beside the default flash with its free-water option (FLASHT)
+// of the same feed at the same state, on composition-independent K-value doubles of a light
+// hydrocarbon, a heavy hydrocarbon and water that condenses as free water: the cost of the
+// algorithm itself, without the thermodynamics. The default flash is the yardstick: the
+// free-water row reports its time as a ratio to it; both report their K-value calls per flash.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "bench_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "flash/flash.hpp"
+#include "flash/multiphase/free_water_flash.hpp"
+#include "flash/multiphase/slots.hpp"
+#include "methods/methods.hpp"
+#include "problem/problem.hpp"
+#include "storage/storage.hpp"
+
+namespace {
+
+// Made-up hydrocarbon K-values; water at 300 K and 100 kPa: a vapour over free water holds
+// YWD = 0.0354 (about the saturation pressure of water over the pressure), a hydrocarbon
+// liquid XWD = 1e-4. The feed forms vapour, hydrocarbon liquid and free water.
+constexpr double kYwd = 0.0354, kXwd = 1e-4;
+constexpr std::array<double, 3> kK{5.0, 0.1, kYwd / kXwd};
+const std::vector<double> kFeed{0.3, 0.3, 0.4};
+constexpr double kT = 300.0, kP = 100.0;
+
+void kcalcDouble(std::int32_t, std::int32_t ncomp, std::span<const double>, std::span<const double>,
+                 std::span<double> k, double, double, double& zv, double& zl, std::int32_t&,
+                 std::int32_t, std::int32_t, std::int32_t& ierr, std::int32_t,
+                 std::int32_t& ifugst) {
+  for (std::size_t i = 0; i < static_cast<std::size_t>(ncomp); ++i) k[i] = kK[i];
+  problem::THCTL.ywd = kYwd;
+  problem::THCTL.xwd = kXwd;
+  zv = 0.9;
+  zl = 0.1;
+  ierr = 0;
+  ifugst = 0;
+}
+
+struct Setup {
+  bench::ScratchDirectory dir;
+  double flashtSeconds = 0.0;
+};
+
+// The isothermal flash's arguments with arrays of their own.
+struct Arguments {
+  std::vector<double> z = kFeed, x = kFeed, y = kFeed, k = std::vector<double>(3, 1.0),
+                      xs = std::vector<double>(3), ys = std::vector<double>(3),
+                      d1 = std::vector<double>(3), d2 = std::vector<double>(3),
+                      d3 = std::vector<double>(3), d4 = std::vector<double>(3),
+                      ks = std::vector<double>(3), tc = std::vector<double>(3);
+  std::vector<std::int32_t> present = std::vector<std::int32_t>(3, 1);
+  flash::IsothermalFlash a;
+  Arguments() {
+    a.NCOMP = a.NC = 3;
+    a.IPRES = present;
+    a.Z = z;
+    a.X = x;
+    a.Y = y;
+    a.XK = k;
+    a.XSTOR = xs;
+    a.YSTOR = ys;
+    a.DXNEW = d1;
+    a.DXOLD = d2;
+    a.DYNEW = d3;
+    a.DYOLD = d4;
+    a.XKSTOR = ks;
+    a.TCRIT = tc;
+    a.T = kT;
+    a.P = kP;
+    a.TRATE = 1.0;
+    a.GTOL = 1e-10;
+    a.ZWFEED = kFeed[2];
+  }
+  void reset() {
+    std::copy(kFeed.begin(), kFeed.end(), x.begin());
+    std::copy(kFeed.begin(), kFeed.end(), y.begin());
+    std::fill(k.begin(), k.end(), 1.0);
+    a.KXOPT = 1;
+    a.INITFL = 0;
+    a.IFFAIL = 0;
+  }
+};
+
+flash::FreeWaterWork freeWaterWork() {
+  flash::FLSWKA(static_cast<std::int32_t>(flash::WorkMode::ThreePhase), 3);
+  const auto w = [](std::size_t slot) {
+    return storage::CORSTO.reals(flash::FLWKTB.slots(slot), 3);
+  };
+  return {w(7), w(8), w(10), w(9), w(11), w(14), w(13), w(15), w(16), w(1), w(2), w(3)};
+}
+
+double timeFlasht() {
+  Arguments f;
+  constexpr int kCalls = 20000;
+  const std::clock_t start = std::clock();
+  for (int n = 0; n < kCalls; ++n) {
+    f.reset();
+    flash::FLASHT(f.a);
+    benchmark::DoNotOptimize(f.a.FVAPOR);
+  }
+  return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / kCalls;
+}
+
+Setup* setup() {
+  static std::unique_ptr<Setup> s;
+  if (s) return s.get();
+  s = std::make_unique<Setup>();
+  fixtures::ProblemDescription d;
+  d.name = "freewater";
+  for (const char* name : {"METHANE", "N-DECANE", "WATER"}) {
+    d.components.push_back(fixtures::publishedComponent(name));
+  }
+  fixtures::MethodSetSpec set = fixtures::equationOfStateSet("PR", 102);
+  set.options[0] = 100002;  // decant free water of the component in header word 1
+  set.header[0] = 3;
+  set.header[4] = 0;
+  d.methodSets = {set};
+  fixtures::buildProblem(s->dir.path(), d);
+  std::int32_t iout = 0;
+  methods::PAINIT((s->dir.path() / d.name).string(), s->dir.path().string(), iout, 0);
+  std::int32_t d3 = 0, d4 = 0, d5 = 0, ndig = 0;
+  methods::FLMSET(d3, d4, d5, ndig, 1);
+  multiphase::installSlots();
+  flash::ScopedKValueRoutine kvalues(&kcalcDouble);
+  s->flashtSeconds = timeFlasht();
+  return s.get();
+}
+
+void BM_FLASHT_FreeWater(benchmark::State& state) {
+  Setup& s = *setup();
+  flash::ScopedKValueRoutine kvalues(&kcalcDouble);
+  Arguments f;
+  const std::int64_t calls = flash::kvalueCalls();
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    f.reset();
+    flash::FLASHT(f.a);
+    benchmark::DoNotOptimize(f.a.FVAPOR);
+    ++n;
+  }
+  state.counters["KCALC_per_flash"] = static_cast<double>(flash::kvalueCalls() - calls) / n;
+  state.counters["yardstick_us"] = s.flashtSeconds * 1e6;
+  state.counters["free_water"] = f.a.FWATER;
+}
+BENCHMARK(BM_FLASHT_FreeWater);
+
+void BM_FLS3W1(benchmark::State& state) {
+  Setup& s = *setup();
+  flash::ScopedKValueRoutine kvalues(&kcalcDouble);
+  Arguments f;
+  const flash::FreeWaterWork work = freeWaterWork();
+  const std::int64_t calls = flash::kvalueCalls();
+  std::int64_t n = 0;
+  const std::clock_t start = std::clock();
+  for (auto _ : state) {
+    f.reset();
+    std::int32_t level = 2;
+    multiphase::FLS3W1(f.a, work, level);
+    benchmark::DoNotOptimize(f.a.FVAPOR);
+    ++n;
+  }
+  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / n;
+  state.counters["KCALC_per_flash"] = static_cast<double>(flash::kvalueCalls() - calls) / n;
+  state.counters["ratio_to_FLASHT"] = seconds / s.flashtSeconds;
+  state.counters["free_water"] = f.a.FWATER;
+  state.counters["failures"] = f.a.IFFAIL;
+}
+BENCHMARK(BM_FLS3W1);
+
+}  // namespace

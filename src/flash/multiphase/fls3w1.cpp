@@ -1,0 +1,441 @@
+// FLS3W1: the free-water flash driver, and FLWONE, its finish of one- and three-phase results.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "flash/flash.hpp"
+#include "flash/flash_print.hpp"
+#include "flash/multiphase/free_water_flash.hpp"
+#include "flash/multiphase/free_water_search.hpp"
+#include "flash/multiphase/three_phase_flash.hpp"
+#include "flash/multiphase/three_phase_notes.hpp"
+#include "methods/methods.hpp"
+#include "problem/problem.hpp"
+#include "services/kept_values.hpp"
+#include "services/scratch_vectors.hpp"
+#include "services/services.hpp"
+
+namespace multiphase {
+namespace {
+
+using flash::IsothermalFlash;
+using flash::PhaseRegion;
+using flash::writef;
+
+constexpr double kHuge = 1e30;
+constexpr double kKFloor = 1e-12;
+constexpr double kThreePhaseLow = -0.02, kThreePhaseHigh = 1.02;
+
+// The flash's twelve work arrays (in the order of the router's free-water slots) and the
+// entry copies, kept between calls and handed to the router's work arrays at the end.
+struct Scratch {
+  std::vector<double> zsave, w44, w45, w46, w47, kpos, xtwo, ytwo, zdry, xest, yest, zwat;
+  std::vector<double> k0, x0, y0;
+};
+Scratch scratch;
+const bool kResetAtOpen = services::registerKeptValues([] { scratch = {}; });
+
+struct Arrays {
+  std::span<double> zsave, w44, w45, w46, w47, kpos, xtwo, ytwo, zdry, xest, yest, zwat;
+  std::span<double> k0, x0, y0;
+};
+
+Arrays arrays(std::size_t n) {
+  using services::sized;
+  Scratch& s = scratch;
+  return {sized(s.zsave, n), sized(s.w44, n),  sized(s.w45, n),  sized(s.w46, n),  sized(s.w47, n),
+          sized(s.kpos, n),  sized(s.xtwo, n), sized(s.ytwo, n), sized(s.zdry, n), sized(s.xest, n),
+          sized(s.yest, n),  sized(s.zwat, n), sized(s.k0, n),   sized(s.x0, n),   sized(s.y0, n)};
+}
+
+void handOver(const Arrays& w, const flash::FreeWaterWork& v) {
+  const auto put = [](const storage::RealView& view, std::span<const double> values) {
+    view.assign(values.first(std::min(values.size(), view.size())));
+  };
+  put(v.slot7, w.zsave);
+  put(v.slot8, w.w44);
+  put(v.slot10, w.w45);
+  put(v.slot9, w.w46);
+  put(v.slot11, w.w47);
+  put(v.slot14, w.kpos);
+  put(v.slot13, w.xtwo);
+  put(v.slot15, w.ytwo);
+  put(v.slot16, w.zdry);
+  put(v.slot1, w.xest);
+  put(v.slot2, w.yest);
+  put(v.slot3, w.zwat);
+}
+
+// The caller's state that a failure gives back.
+struct EntryState {
+  double ftotlq, fliqhc, fwater, fvapor, gflsh;
+  std::int32_t kxopt, ihvdat;
+};
+
+class Driver {
+ public:
+  Driver(IsothermalFlash& a, std::int32_t level)
+      : a_(a),
+        n_(static_cast<std::size_t>(std::max(a.NCOMP, 0))),
+        w_(arrays(n_)),
+        level_(level),
+        debug_(a.IDEBUG >= 2 ? a.IDEBUG : 0) {}
+
+  // Steps 2-18; false on failure.
+  bool solve();
+  const Arrays& work() const { return w_; }
+  std::int32_t debug() const { return debug_; }
+  void listing() const;
+
+ private:
+  void estimate();
+  bool finish(FreeWaterEstimate& e);
+
+  IsothermalFlash& a_;
+  std::size_t n_;
+  Arrays w_;
+  std::int32_t level_;
+  std::int32_t debug_;  // the reduced debug level of the callees
+  std::size_t water_ = 0;
+  double wratio_ = kHuge;
+  double tol_ = 1e-4;  // TOLZ and TOLK
+  std::int32_t nprt_ = 0;
+  double thetay_ = 0.0, thetax_ = 0.0, thetaz_ = 0.0;
+};
+
+// 5-11. The start: the feed less an estimate of its free water, split at the K-values.
+void Driver::estimate() {
+  const double ywd = problem::THCTL.ywd, xwd = problem::THCTL.xwd;
+  tol_ = services::FLTOL(5) / 10.0;
+  wratio_ = ywd > 0.0 ? 1.0 / ywd - 1.0 : kHuge;
+  a_.XK[water_] = xwd > 0.0 ? ywd / xwd : kHuge;
+  nprt_ = a_.IDEBUG >= 4 ? a_.NCOMP : std::max(std::min(a_.NCOMP, 20), problem::THCTL.idecnt);
+  if (a_.IDEBUG > 1) {
+    writef(a_.IOUT, " FLS3W1- YWD=%14.6E  XWD=%14.6E", ywd, xwd);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(nprt_) && i < n_; ++i) {
+      if (a_.Z[i] > 0.0) writef(a_.IOUT, " %4zu %14.6E %14.6E", i + 1, a_.Z[i], a_.XK[i]);
+    }
+  }
+  for (std::size_t i = 0; i < n_; ++i) {
+    w_.zsave[i] = a_.Z[i];
+    w_.kpos[i] = std::isfinite(a_.XK[i]) ? std::max(a_.XK[i], kKFloor) : 1.0;
+    w_.zdry[i] = a_.Z[i];
+  }
+  // 7. EWATER = z_w - XWD - YWD, or 1 % of the feed water when that is negative.
+  const double zw = a_.Z[water_];
+  double ewater = zw - xwd - ywd;
+  if (!(ewater >= 0.0)) ewater = 0.01 * zw;
+  w_.zdry[water_] = zw - ewater;
+  services::NORMLZ(a_.NCOMP, w_.zdry);
+  // 8.
+  double v = 0.0;
+  std::int32_t iterations = 0, code = 0;
+  flash::FLASHK(a_.NCOMP, w_.zdry, w_.kpos, methods::FLCTL2.words(1), w_.xtwo, w_.ytwo, v,
+                iterations, code);
+  if (code == static_cast<std::int32_t>(flash::RachfordRiceResult::StepLimit)) {
+    threePhaseWarning(a_.IDEBUG, level_, a_.IOUT, "FLS3W1 - COMPOSITION ESTIMATE - FLASHK FAILED",
+                      "FLS3W1 - COMPOSITION ESTIMATE - FLASHK FAILED");
+  }
+  // 9.
+  for (std::size_t i = 0; i < n_; ++i) {
+    a_.Y[i] = w_.yest[i] = w_.ytwo[i];
+    a_.X[i] = w_.xest[i] = w_.xtwo[i];
+    w_.zwat[i] = 0.0;
+  }
+  w_.zwat[water_] = 1.0;
+  // 10. THETAX and THETAZ here are shares of the liquid.
+  const double evapor = (1.0 - ewater) * v;
+  const double eliqhc = 1.0 - evapor - ewater;
+  const double etotlq = ewater + eliqhc;
+  thetay_ = evapor;
+  thetax_ = etotlq > 0.0 ? eliqhc / etotlq : eliqhc;
+  thetaz_ = etotlq > 0.0 ? ewater / etotlq : ewater;
+  // 11.
+  for (std::size_t i = 0; i < n_ && i < a_.IPRES.size(); ++i) a_.IPRES[i] = a_.Z[i] > 0.0 ? 1 : 0;
+  if (a_.IDEBUG > 1) {
+    writef(a_.IOUT, " FLS3W1-  EVAPOR ELIQHC EWATER=%14.6E%14.6E%14.6E", evapor, eliqhc, ewater);
+    writef(a_.IOUT, " FLS3W1-  ETOTLQ=ELIQHC+EWATER=%14.6E", etotlq);
+    writef(a_.IOUT, " FLS3W1- THETAY THETAX THETAZ =%14.6E%14.6E%14.6E", thetay_, thetax_, thetaz_);
+  }
+}
+
+bool Driver::solve() {
+  water_ = static_cast<std::size_t>(problem::THCTL.idecnt - 1);
+  estimate();
+  // 12-13. The phase count.
+  PhaseCountSearch s;
+  s.NC = a_.NC;
+  s.NCOMP = a_.NCOMP;
+  s.Z = a_.Z;
+  s.ZSAVE = w_.zsave;
+  s.YEST = w_.yest;
+  s.XEST = w_.xest;
+  s.ZWAT = w_.zwat;
+  s.IPRES = a_.IPRES;
+  s.Y = a_.Y;
+  s.X = a_.X;
+  s.XK = a_.XK;
+  s.XKSTOR = a_.XKSTOR;
+  s.kFinal = w_.w44;
+  s.kWater = w_.w45;
+  s.THETAY = thetay_;
+  s.THETAX = thetax_;
+  s.THETAZ = thetaz_;
+  s.T = a_.T;
+  s.P = a_.P;
+  s.KCDRV = a_.KCDRV;
+  s.WRATIO = wratio_;
+  s.ZV = a_.ZV;
+  s.ZL = a_.ZL;
+  s.TCRIT = a_.TCRIT;
+  s.KLLE = a_.KLLE;
+  s.IEOS = a_.IEOS;
+  s.IDEBUG = debug_;
+  s.IOUT = a_.IOUT;
+  s.warningLevel = level_;
+  s.FTOTLQ = a_.FTOTLQ;
+  s.FLIQHC = a_.FLIQHC;
+  s.FWATER = a_.FWATER;
+  s.FVAPOR = a_.FVAPOR;
+  s.TOLZ = tol_;
+  s.TOLK = tol_;
+  s.NPRT = nprt_;
+  FLWPH1(s);
+  a_.FTOTLQ = s.FTOTLQ;
+  a_.FLIQHC = s.FLIQHC;
+  a_.FWATER = s.FWATER;
+  a_.FVAPOR = s.FVAPOR;
+  a_.ZV = s.ZV;
+  a_.ZL = s.ZL;
+  wratio_ = s.WRATIO;
+  if (a_.IDEBUG > 1) writef(a_.IOUT, "AFTER FLWPH1 - IERR3=%4d", s.IERR3);
+  if (a_.IDEBUG > 0) {
+    writef(a_.IOUT, "  THETA Y X Z =%14.6E%14.6E%14.6E", s.THETAY, s.THETAX, s.THETAZ);
+  }
+  if (s.IERR3 == kPhaseCountNoted) flash::FLSPRT(1, 1, 1, a_.T, a_.P, a_.NC, a_.Z);
+  if (s.IERR3 != kPhaseCountSolved) return false;
+  // 14-15. The region; a three-phase result is refined.
+  FreeWaterEstimate e{w_.xtwo, w_.ytwo,  w_.zdry,  w_.xest,  w_.yest,
+                      w_.zwat, s.THETAX, s.THETAY, s.THETAZ, 0};
+  flash::FLS3RG(a_.IOUT, debug_, e.THETAX, e.THETAY, e.THETAZ, e.IPHTYP);
+  if (e.IPHTYP == static_cast<std::int32_t>(PhaseRegion::ThreePhase)) {
+    FreeWaterSplit r;
+    r.ZSAVE = w_.zsave;
+    r.YEST = w_.yest;
+    r.XEST = w_.xest;
+    r.ZWAT = w_.zwat;
+    r.KXY = w_.w44;
+    r.KZY = w_.w45;
+    r.KXYOLD = w_.w46;
+    r.KZYOLD = w_.w47;
+    r.THETAY = e.THETAY;
+    r.THETAX = e.THETAX;
+    r.THETAZ = e.THETAZ;
+    r.WRATIO = wratio_;
+    r.entry = 1;
+    r.LEVEL = level_;
+    r.TOLZ = tol_;
+    FLAS3W(a_, r);
+    if (a_.IDEBUG > 1) writef(a_.IOUT, "AFTER FLAS3W - IERR3=%4d", r.IERR3);
+    const auto inside = [](double t) { return t >= kThreePhaseLow && t <= kThreePhaseHigh; };
+    if (r.IERR3 == 0 && !(inside(r.THETAZ) && inside(r.THETAX) && inside(r.THETAY))) {
+      r.IERR3 = 1;
+      if (a_.IDEBUG >= level_) {
+        threePhaseWarning(a_.IDEBUG, level_, a_.IOUT,
+                          "THETAY, THETAX OR THETAZ IS NOT BETWEEN -0.02 AND 1.02", "");
+      }
+    }
+    if (r.IERR3 != 0) return false;
+    e.THETAX = r.THETAX;
+    e.THETAY = r.THETAY;
+    e.THETAZ = r.THETAZ;
+    flash::FLS3RG(a_.IOUT, debug_, e.THETAX, e.THETAY, e.THETAZ, e.IPHTYP);
+  }
+  if (!finish(e)) return false;
+  // 18.
+  for (std::size_t i = 0; i < n_; ++i) {
+    if (!(a_.Z[i] > 0.0)) a_.X[i] = a_.Y[i] = 0.0;
+  }
+  return true;
+}
+
+// 16-17. FLWONE, and FLWTWO for two phases.
+bool Driver::finish(FreeWaterEstimate& e) {
+  if (a_.IDEBUG > 1) {
+    writef(a_.IOUT, " FLS3W1- THETAY THETAX THETAZ =%14.6E%14.6E%14.6E", e.THETAY, e.THETAX,
+           e.THETAZ);
+  }
+  std::int32_t next = 0;
+  FLWONE(a_, debug_, e, next);
+  if (next == kResultComplete) return true;
+  // A region code FLS3RG never gives: the result is not known.
+  if (next == kUnknownRegion) return false;
+  FreeWaterPair pair;
+  pair.ZSAVE = w_.zsave;
+  pair.KOLD = w_.w46;
+  pair.KPOS = w_.kpos;
+  pair.XTWO = w_.xtwo;
+  pair.YTWO = w_.ytwo;
+  pair.ZDRY = w_.zdry;
+  pair.LEVEL = level_;
+  pair.tolerance = methods::FLCTL2.words(1);
+  pair.TOLZ = tol_;
+  pair.TOLK = tol_;
+  pair.NPRT = nprt_;
+  pair.IPHTYP = e.IPHTYP;
+  FLWTWO(a_, pair);
+  if (pair.NXTSTP == kFailedWithText) {
+    const std::string_view text = services::MSGPAR.composition.trimmed();
+    if (a_.IDEBUG > 0) {
+      writef(a_.IOUT, " ** WARNING ** %.*s",
+             static_cast<int>(std::min<std::size_t>(text.size(), 115)), text.data());
+    }
+    services::MSGOUT(flash::kFlashWarning);
+    return false;
+  }
+  return pair.NXTSTP != kFailedQuietly;
+}
+
+// 19. The closing listing.
+void Driver::listing() const {
+  writef(a_.IOUT, " FLS3W1-  FVAPOR FLIQHC FWATER=%14.6E%14.6E%14.6E", a_.FVAPOR, a_.FLIQHC,
+         a_.FWATER);
+  writef(a_.IOUT, " FLS3W1-  FTOTLQ=FLIQHC+FWATER=%14.6E", a_.FTOTLQ);
+  writef(a_.IOUT, " FLS3W1-  YWD=%14.6E  XWD=%14.6E", problem::THCTL.ywd, problem::THCTL.xwd);
+  for (std::size_t i = 0; i < n_; ++i) {
+    const bool shown = a_.IDEBUG == 2 ? i == water_ : a_.Z[i] > 0.0;
+    if (!shown) continue;
+    writef(a_.IOUT, " %4zu Y=%14.6E X=%14.6E XEST=%14.6E ZWAT=%14.6E K=%14.6E", i + 1, a_.Y[i],
+           a_.X[i], w_.xest[i], w_.zwat[i], a_.XK[i]);
+  }
+}
+
+// Whether every fraction, composition and K-value of a present component is a number.
+bool finiteResult(const IsothermalFlash& a, std::size_t n) {
+  if (!std::isfinite(a.FVAPOR + a.FLIQHC + a.FWATER + a.FTOTLQ)) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!std::isfinite(a.X[i]) || !std::isfinite(a.Y[i])) return false;
+    if (a.Z[i] > 0.0 && !std::isfinite(a.XK[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void FLWONE(IsothermalFlash& a, std::int32_t idebug, FreeWaterEstimate& e, std::int32_t& nxtstp) {
+  if (idebug > 0) writef(a.IOUT, " ENTERED FLWONE");
+  const std::size_t n = static_cast<std::size_t>(std::max(a.NCOMP, 0));
+  // 2-3.
+  a.FVAPOR = e.THETAY;
+  a.FWATER = e.THETAZ;
+  a.FLIQHC = e.THETAX;
+  a.FTOTLQ = std::clamp(1.0 - e.THETAY, 0.0, 1.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    e.YTWO[i] = e.YEST[i];
+    e.XTWO[i] = e.XEST[i];
+    e.ZDRY[i] = e.ZWAT[i];
+    a.Y[i] = e.YEST[i];
+    a.X[i] = e.XEST[i];
+  }
+  // 4.
+  const char* text = "UNKNOWN PHASE REGION - IPHTYP=";
+  nxtstp = kResultComplete;
+  switch (static_cast<PhaseRegion>(e.IPHTYP)) {
+    case PhaseRegion::ThreePhase:
+      text = "VAPOR,LIQUID,WATER - IPHTYP=";
+      break;
+    case PhaseRegion::VapourLiquid1:
+    case PhaseRegion::VapourLiquid2:
+    case PhaseRegion::Liquid1Liquid2:
+      text = "TWO PHASES - IPHTYP=";
+      nxtstp = kFinishTwoPhases;
+      break;
+    case PhaseRegion::Vapour:
+      text = "SINGLE PHASE - VAPOR - IPHTYP=";
+      std::copy_n(a.Z.begin(), n, a.Y.begin());
+      a.FVAPOR = 1.0;
+      a.FLIQHC = a.FWATER = a.FTOTLQ = 0.0;
+      break;
+    case PhaseRegion::Liquid1:
+      text = "SINGLE PHASE - LIQUID - IPHTYP=";
+      std::copy_n(a.Z.begin(), n, a.X.begin());
+      a.FLIQHC = a.FTOTLQ = 1.0;
+      a.FVAPOR = a.FWATER = 0.0;
+      break;
+    case PhaseRegion::Liquid2:
+      text = "SINGLE PHASE - WATER - IPHTYP=";
+      a.FWATER = a.FTOTLQ = 1.0;
+      a.FVAPOR = a.FLIQHC = 0.0;
+      break;
+    default:
+      nxtstp = kUnknownRegion;
+      break;
+  }
+  if (idebug > 1) writef(a.IOUT, " %s%3d", text, e.IPHTYP);
+  if (idebug > 0) writef(a.IOUT, " LEAVING FLWONE - IPHTYP=%3d", e.IPHTYP);
+}
+
+void FLS3W1(IsothermalFlash& a, const flash::FreeWaterWork& work, std::int32_t& level) {
+  // 1.
+  const std::int32_t water = problem::THCTL.idecnt;
+  if (a.IDEBUG > 0) {
+    writef(a.IOUT, " ENTERED FLS3W1 T=%12.4f P=%14.4f  IDECNT=%4d", a.T, a.P, water);
+  }
+  // 2.
+  if (water < 1 || water > a.NCOMP) {
+    a.IFFAIL = flash::kFlashFailed;
+    if (a.IDEBUG > 0) writef(a.IOUT, " LEAVING FLS3W1 - IFFAIL=%4d", a.IFFAIL);
+    return;
+  }
+  // The entry state, given back on failure.
+  const std::size_t n = static_cast<std::size_t>(a.NCOMP);
+  Driver driver(a, level);
+  const Arrays& w = driver.work();
+  std::copy_n(a.XK.begin(), n, w.k0.begin());
+  std::copy_n(a.X.begin(), n, w.x0.begin());
+  std::copy_n(a.Y.begin(), n, w.y0.begin());
+  const EntryState entry{
+      a.FTOTLQ, a.FLIQHC, a.FWATER, a.FVAPOR, a.GFLSH, a.KXOPT, flash::FLSTAT.IHVDAT()};
+  // 3-4. The outer loop first.
+  std::int32_t iigo = kOuterLoopNotSet;
+  const std::int32_t idebug = a.IDEBUG;
+  a.IDEBUG = driver.debug();
+  FLS3W2(a, iigo);
+  a.IDEBUG = idebug;
+  if (a.IDEBUG > 1) {
+    writef(a.IOUT, " FLS3W1- AFTER FLS3W2 - IIGO=%3d FV=%14.6E FL=%14.6E FW=%14.6E GF=%14.6E", iigo,
+           a.FVAPOR, a.FLIQHC, a.FWATER, a.GFLSH);
+  }
+  bool solved = false;
+  if (iigo != kRanToEnd) {
+    a.IFFAIL = flash::kFlashSolved;
+    solved = driver.solve() && finiteResult(a, n);
+  }
+  if (!solved) {
+    a.FTOTLQ = entry.ftotlq;
+    a.FLIQHC = entry.fliqhc;
+    a.FWATER = entry.fwater;
+    a.FVAPOR = entry.fvapor;
+    a.GFLSH = entry.gflsh;
+    a.KXOPT = entry.kxopt;
+    flash::FLSTAT.IHVDAT() = entry.ihvdat;
+    std::copy_n(w.k0.begin(), n, a.XK.begin());
+    std::copy_n(w.x0.begin(), n, a.X.begin());
+    std::copy_n(w.y0.begin(), n, a.Y.begin());
+    a.IFFAIL = flash::kFlashFailed;
+  }
+  handOver(w, work);
+  // 19-20.
+  if (a.IDEBUG > 1) {
+    writef(a.IOUT, " FLS3W1- IFFAIL=%4d", a.IFFAIL);
+    double sx = 0.0, sy = 0.0;
+    driver.listing();
+    flash::SUMDIF(a.NCOMP, a.X, a.Y, sx, sy, a.GFLSH);
+    writef(a.IOUT, " SUM=%14.6E%14.6E%14.6E", sx, sy, a.GFLSH);
+  }
+  if (a.IDEBUG > 0) writef(a.IOUT, " LEAVING FLS3W1 - IFFAIL=%4d", a.IFFAIL);
+}
+
+}  // namespace multiphase

@@ -1,0 +1,131 @@
+// VFLASH through the exported symbols on a wet gas whose method set decants free water and
+// whose problem asks for the free-water flash (diagnostic switch 41 at 2), beside the same
+// problem with the default flash: the water phase in the water slots and the balance closed.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fixtures/problem_builder.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+
+constexpr std::int32_t kComponents = 10;
+constexpr std::size_t kWater = 9;
+// The inlet feed of the gas plant: 1 % water.
+const std::vector<double> kGas = {0.010, 0.020, 0.005, 0.800, 0.080,
+                                  0.040, 0.020, 0.010, 0.005, 0.010};
+
+struct Result {
+  double t = -9, p = -9, fv = -9, fl = -9, fw = -9;
+  std::vector<double> y = std::vector<double>(kComponents, -9.0);
+  std::vector<double> x = std::vector<double>(kComponents, -9.0);
+  std::vector<double> w = std::vector<double>(kComponents, -9.0);
+  std::int32_t ierr = -999;
+};
+
+// VFLASH of the gas on stream FEED: T in K, P in the host's units (1000 x kPa).
+Result vflash(std::int32_t type, double t, double p) {
+  Result r;
+  std::string stream = "FEED";
+  std::int32_t debug = 0, ncomp = kComponents, iesti = 0, maxit = 60;
+  double vfrac = 0.0, h = 0.0, s = 0.0, hmin = 0.0, hmax = 0.0, tol = 1e-6;
+  double hv = 0, hl = 0, hw = 0, sv = 0, sl = 0, sw = 0;
+  std::vector<double> z = kGas;
+  VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &p, &vfrac, &h, &s,
+         z.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &r.t, &r.p, &hv, &hl, &hw,
+         &sv, &sl, &sw, &r.fv, &r.fl, &r.fw, r.y.data(), r.x.data(), r.w.data(), &r.ierr);
+  return r;
+}
+
+// The gas plant with free water decanted in its Peng-Robinson set; SWITCH41 in the problem's
+// diagnostic switches.
+void buildPlant(const testing_support::TempDir& dir, std::int32_t switch41) {
+  fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+  fixtures::MethodSetSpec& pr = d.methodSets[0];
+  pr.options[0] += 100000;  // decant free water of the component in header word 1
+  pr.header[0] = 10;
+  pr.header[4] = 0;
+  d.gdp[100 + 41 - 1] = switch41;
+  fixtures::buildProblem(dir.path(), d);
+}
+
+class FreeWaterExports : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    freeWater_ = new testing_support::TempDir;
+    plain_ = new testing_support::TempDir;
+    buildPlant(*freeWater_, 2);
+    buildPlant(*plain_, 0);
+  }
+  static void TearDownTestSuite() {
+    delete freeWater_;
+    delete plain_;
+  }
+  // Opens the plant in DIR, runs the calls, closes it.
+  template <class F>
+  static void withPlant(const testing_support::TempDir& dir, F calls) {
+    const std::string name = (dir.path() / "gasplant").string();
+    const std::string dir2 = dir.path().string() + "/";
+    std::int32_t iout = 0, ierr = -1;
+    PAOPEN(name.data(), static_cast<std::int32_t>(name.size()), dir2.data(),
+           static_cast<std::int32_t>(dir2.size()), &iout, &ierr);
+    ASSERT_EQ(ierr, 0);
+    calls();
+    PACLOS();
+  }
+
+  static testing_support::TempDir* freeWater_;
+  static testing_support::TempDir* plain_;
+};
+testing_support::TempDir* FreeWaterExports::freeWater_ = nullptr;
+testing_support::TempDir* FreeWaterExports::plain_ = nullptr;
+
+// Per component the phases add up to the feed (the export works in part in single precision:
+// 1e-7); the water phase is water alone.
+void expectWaterPhaseAndBalance(const Result& r) {
+  ASSERT_EQ(r.ierr, 0);
+  EXPECT_GT(r.fw, 0.0);
+  EXPECT_NEAR(r.fv + r.fl + r.fw, 1.0, 1e-7);
+  for (std::size_t i = 0; i < kGas.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_NEAR(r.fv * r.y[i] + r.fl * r.x[i] + r.fw * r.w[i], kGas[i], 1e-7);
+    EXPECT_EQ(r.w[i], i == kWater ? 1.0 : 0.0);
+  }
+}
+
+// Type 5, the dew point at 5000 kPa, is the water dew point of this gas (the water condenses
+// first); type 1 at 300 K and 0.5 K inside that dew point: the free water in the water slots,
+// the balance closed, and the default flash's answer.
+TEST_F(FreeWaterExports, IsothermalAndDewPointFlashesKeepTheWaterPhase) {
+  const double p = 5000.0 * 1000.0;
+  Result dew, plainDew;
+  std::vector<Result> inside(2), plain(2);
+  const auto calls = [&](Result& d, std::vector<Result>& r) {
+    d = vflash(5, 300.0, p);
+    ASSERT_EQ(d.ierr, 0);
+    r[0] = vflash(1, 300.0, p);
+    r[1] = vflash(1, d.t - 0.5, p);
+  };
+  withPlant(*freeWater_, [&] { calls(dew, inside); });
+  withPlant(*plain_, [&] { calls(plainDew, plain); });
+  EXPECT_NEAR(dew.t, plainDew.t, 0.01);
+  EXPECT_NEAR(dew.fv, 1.0, 1e-6);
+  EXPECT_NEAR(dew.fw, 0.0, 1e-6);
+  EXPECT_NEAR(dew.y[kWater], kGas[kWater], 1e-6) << "the gas holds all its water";
+  for (std::size_t c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c == 0 ? "300 K" : "0.5 K inside the water dew point");
+    expectWaterPhaseAndBalance(inside[c]);
+    ASSERT_EQ(plain[c].ierr, 0);
+    EXPECT_NEAR(inside[c].fv, plain[c].fv, 1e-5);
+    EXPECT_NEAR(inside[c].fl, plain[c].fl, 1e-5);
+    EXPECT_NEAR(inside[c].fw, plain[c].fw, 1e-5);
+    EXPECT_NEAR(inside[c].y[kWater], plain[c].y[kWater], 1e-6 * plain[c].y[kWater]);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,279 @@
+// The free-water flash on the Peng-Robinson K-values of the engine, beside the default flash
+// with its free-water option: gas, condensate and water feeds, and a wet gas just inside its
+// water dew point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flash/multiphase/free_water_flash.hpp"
+#include "flash/multiphase/slots.hpp"
+#include "flash/stream_flash.hpp"
+#include "flash_support.hpp"
+#include "methods/methods.hpp"
+#include "problem/problem.hpp"
+#include "services/services.hpp"
+#include "storage/storage.hpp"
+#include "thermo/equilibrium/equilibrium.hpp"
+
+namespace {
+
+class InstallSlots : public ::testing::Environment {
+ public:
+  void SetUp() override { multiphase::installSlots(); }
+};
+const auto* const kInstalled = ::testing::AddGlobalTestEnvironment(new InstallSlots);
+
+constexpr std::size_t kComponents = 7, kWater = 6;
+
+// FLS3W1 behind a recorder, so that a test knows the free-water flash gave the answer.
+std::int32_t freeWaterResult = -1;
+void recordingFls3w1(flash::IsothermalFlash& a, const flash::FreeWaterWork& w,
+                     std::int32_t& level) {
+  multiphase::FLS3W1(a, w, level);
+  freeWaterResult = a.IFFAIL;
+}
+
+class FreeWaterPengRobinson : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixtures::ProblemDescription d;
+    d.name = "freewaterpr";
+    d.components = flash_test::components(
+        {"METHANE", "ETHANE", "PROPANE", "N-BUTANE", "N-HEXANE", "N-DECANE", "WATER"});
+    d.methodSets = {flash_test::pengRobinsonSet("PR", 7)};
+    problem_ = std::make_unique<flash_test::OpenProblem>(dir_, d);
+    flash_test::useSet(1);
+    ASSERT_EQ(problem::THCTL.idecnt, 7);
+    table_.fls3w1 = &recordingFls3w1;
+    scoped_ = std::make_unique<flash::ScopedFlashAlgorithms>(table_);
+  }
+  void TearDown() override {
+    scoped_.reset();
+    setSwitch(41, 0);
+    problem_.reset();
+  }
+  static void setSwitch(int k, std::int32_t v) { services::GDPOPT.words(100 + k) = v; }
+
+  static std::vector<double> criticalTemperatures() {
+    std::vector<double> tc(kComponents);
+    const std::int32_t sector =
+        problem::COPTRS.realSector(problem::ComponentReal::CriticalTemperature);
+    for (std::size_t i = 0; i < kComponents; ++i) {
+      tc[i] = storage::CORSTO.real(sector + static_cast<std::int32_t>(i + 1));
+    }
+    return tc;
+  }
+
+  // The router at switch 41 = S41 (2: the free-water flash; 1: the default flash).
+  static std::unique_ptr<flash_test::Flash> route(const std::vector<double>& z, double t, double p,
+                                                  std::int32_t s41) {
+    auto f = std::make_unique<flash_test::Flash>(z, t, p);
+    f->tcrit = criticalTemperatures();
+    f->a.GTOL = 1e-10;
+    f->a.ZWFEED = z[kWater];
+    setSwitch(41, s41);
+    freeWaterResult = -1;
+    flash::FLASTP(f->a);
+    return f;
+  }
+
+  // The water's vapour fraction over free water (YWD) at T and P, from a K-value call.
+  static double saturatedVapourWater(const std::vector<double>& z, double t, double p) {
+    std::vector<double> k(kComponents), x(z), y(z);
+    double zv = 0.0, zl = 0.0;
+    std::int32_t kccall = 12, ierr = 0, ifugst = 0;
+    const auto n = static_cast<std::int32_t>(kComponents);
+    equilibrium::KCALC(n, n, y, x, k, t, p, zv, zl, kccall, 0, 1, ierr, 0, ifugst);
+    return problem::THCTL.ywd;
+  }
+
+  testing_support::StopThrows stop_;
+  testing_support::TempDir dir_;
+  std::unique_ptr<flash_test::OpenProblem> problem_;
+  flash::FlashAlgorithms table_ = flash::flashAlgorithms();
+  std::unique_ptr<flash::ScopedFlashAlgorithms> scoped_;
+};
+
+// Wherever the default flash finds free water, the free-water flash agrees with it on the four
+// fractions to 1e-5 and on the vapour's water fraction to 1e-6 relative.
+TEST_F(FreeWaterPengRobinson, AgreesWithTheDefaultFlash) {
+  struct Case {
+    const char* label;
+    std::vector<double> z;
+    double t, p;
+  };
+  const std::vector<Case> cases = {
+      {"wet gas", {0.85, 0.06, 0.03, 0.015, 0.005, 0.0, 0.04}, 300.0, 5000.0},
+      {"lean gas, cold", {0.9, 0.05, 0.02, 0.01, 0.0, 0.0, 0.02}, 280.0, 7000.0},
+      {"condensate", {0.6, 0.08, 0.06, 0.05, 0.06, 0.1, 0.05}, 320.0, 3000.0},
+      {"oil and water", {0.01, 0.02, 0.05, 0.1, 0.3, 0.42, 0.1}, 300.0, 1000.0},
+      {"mostly water", {0.05, 0.01, 0.01, 0.005, 0.005, 0.02, 0.9}, 330.0, 1000.0},
+  };
+  std::int32_t compared = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto fw = route(c.z, c.t, c.p, 2);
+    ASSERT_EQ(fw->a.IFFAIL, 0);
+    EXPECT_EQ(freeWaterResult, 0) << "the free-water flash gave the answer";
+    const auto plain = route(c.z, c.t, c.p, 1);
+    ASSERT_EQ(plain->a.IFFAIL, 0);
+    std::cout << c.label << ": free-water flash V, L, W = " << fw->a.FVAPOR << ", " << fw->a.FLIQHC
+              << ", " << fw->a.FWATER << "; default flash " << plain->a.FVAPOR << ", "
+              << plain->a.FLIQHC << ", " << plain->a.FWATER << "\n";
+    // Balance of every component over the three phases.
+    for (std::size_t i = 0; i < kComponents; ++i) {
+      const double water = i == kWater ? fw->a.FWATER : 0.0;
+      EXPECT_NEAR(fw->a.FVAPOR * fw->y[i] + fw->a.FLIQHC * fw->x[i] + water, c.z[i], 1e-8);
+    }
+    if (!(plain->a.FWATER > 0.0)) continue;
+    ++compared;
+    EXPECT_NEAR(fw->a.FVAPOR, plain->a.FVAPOR, 1e-5);
+    EXPECT_NEAR(fw->a.FLIQHC, plain->a.FLIQHC, 1e-5);
+    EXPECT_NEAR(fw->a.FWATER, plain->a.FWATER, 1e-5);
+    EXPECT_NEAR(fw->a.FTOTLQ, plain->a.FTOTLQ, 1e-5);
+    if (fw->a.FVAPOR > 0.0) {
+      EXPECT_NEAR(fw->y[kWater], plain->y[kWater], 1e-6 * plain->y[kWater]);
+    }
+  }
+  EXPECT_GE(compared, 3);
+}
+
+// A wet gas 0.5 K inside its water dew point: the free-water flash finds its water phase, and
+// the vapour holds the saturated water fraction.
+TEST_F(FreeWaterPengRobinson, FindsTheWaterPhaseJustInsideTheDewPoint) {
+  const double p = 5000.0, zw = 0.002;
+  std::vector<double> z{0.9, 0.05, 0.03, 0.015, 0.003, 0.0, zw};
+  z[0] = 1.0 - (0.05 + 0.03 + 0.015 + 0.003 + zw);
+  // The water dew point: where the gas's water fraction is the vapour's over free water.
+  double lo = 280.0, hi = 380.0;
+  for (int i = 0; i < 60; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (saturatedVapourWater(z, mid, p) > zw ? hi : lo) = mid;
+  }
+  const double dew = 0.5 * (lo + hi);
+  const double t = dew - 0.5;
+  const double ywd = saturatedVapourWater(z, t, p);
+  const auto fw = route(z, t, p, 2);
+  ASSERT_EQ(fw->a.IFFAIL, 0);
+  EXPECT_EQ(freeWaterResult, 0);
+  const auto plain = route(z, t, p, 1);
+  std::cout << "wet gas, water dew point " << dew << " K; 0.5 K inside: free water " << fw->a.FWATER
+            << " (default flash " << plain->a.FWATER << ")\n";
+  EXPECT_GT(fw->a.FWATER, 0.0);
+  EXPECT_NEAR(fw->a.FWATER, zw - fw->a.FVAPOR * ywd - fw->a.FLIQHC * fw->x[kWater], 1e-8);
+  EXPECT_NEAR(fw->y[kWater], ywd, 1e-6 * ywd);
+}
+
+// A re-flash of the condensate at the same T, P and z, started from the converged result, gives
+// the same fractions and compositions.
+TEST_F(FreeWaterPengRobinson, AReflashFromTheAnswerGivesTheAnswer) {
+  const std::vector<double> z{0.6, 0.08, 0.06, 0.05, 0.06, 0.1, 0.05};
+  const auto first = route(z, 320.0, 3000.0, 2);
+  ASSERT_EQ(freeWaterResult, 0);
+  auto again = std::make_unique<flash_test::Flash>(z, 320.0, 3000.0);
+  again->tcrit = criticalTemperatures();
+  again->a.GTOL = 1e-10;
+  again->a.ZWFEED = z[kWater];
+  again->x = first->x;
+  again->y = first->y;
+  again->k = first->k;
+  again->a.INITFL = 1;
+  again->a.FVAPOR = first->a.FVAPOR;
+  again->a.FLIQHC = first->a.FLIQHC;
+  again->a.FWATER = first->a.FWATER;
+  again->a.FTOTLQ = first->a.FTOTLQ;
+  setSwitch(41, 2);
+  freeWaterResult = -1;
+  flash::FLASTP(again->a);
+  ASSERT_EQ(freeWaterResult, 0);
+  EXPECT_NEAR(again->a.FVAPOR, first->a.FVAPOR, 1e-8);
+  EXPECT_NEAR(again->a.FLIQHC, first->a.FLIQHC, 1e-8);
+  EXPECT_NEAR(again->a.FWATER, first->a.FWATER, 1e-8);
+  for (std::size_t i = 0; i < kComponents; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(again->x[i], first->x[i], 1e-7);
+    EXPECT_NEAR(again->y[i], first->y[i], 1e-7);
+  }
+}
+
+// The stream flash of the wet natural gas (1 % water) in a set that decants free water, with the
+// free-water flash: its dew point at 2000 kPa is where the water condenses first, and 0.5 K
+// inside it the gas is saturated over its free water. (With water an ordinary component of the
+// set, the first liquid is water-rich, which a flash from Wilson K-values does not find.)
+class FreeWaterStream : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixtures::ProblemDescription d;
+    d.name = "wetgas";
+    d.components =
+        flash_test::components({"NITROGEN", "CARBON DIOXIDE", "HYDROGEN SULFIDE", "METHANE",
+                                "ETHANE", "PROPANE", "N-BUTANE", "N-PENTANE", "N-HEXANE", "WATER"});
+    d.methodSets = {flash_test::withEquationEntropies(flash_test::pengRobinsonSet("PR-WATER", 10))};
+    d.correlationSets = {flash_test::idealGasStandIns(10)};
+    fixtures::StreamSpec s;
+    s.name = "WET";
+    s.temperature = 300.0;
+    s.pressure = 2000.0;
+    s.rate = 100.0;
+    s.composition = kWetGas;
+    s.integerWords = {{20, 1}};
+    d.streams.push_back(s);
+    problem_ = std::make_unique<flash_test::OpenProblem>(dir_, d);
+    stream_ = problem::ISRNO("WET");
+    table_.fls3w1 = &recordingFls3w1;
+    scoped_ = std::make_unique<flash::ScopedFlashAlgorithms>(table_);
+    services::GDPOPT.words(141) = 2;
+  }
+  void TearDown() override {
+    services::GDPOPT.words(141) = 0;
+    scoped_.reset();
+    problem_.reset();
+  }
+  std::int32_t flash(std::int32_t kind, std::int32_t itpfix, double t, double p) {
+    std::int32_t istat = -1;
+    flash::SFLDRV(stream_, itpfix, kind, 0, 0.0, 0, 0, t, p, istat);
+    return istat;
+  }
+  static double h(std::int32_t k) { return problem::MainRecord(problem::SRPSET.set2).real(k); }
+  static double v(std::int32_t vec, std::size_t i) {
+    return problem::MainRecord(problem::SRPSET.set2).vector(vec, static_cast<std::int32_t>(i + 1));
+  }
+
+  static inline const std::vector<double> kWetGas{0.010, 0.020, 0.005, 0.800, 0.080,
+                                                  0.040, 0.020, 0.010, 0.005, 0.010};
+  testing_support::StopThrows stop_;
+  testing_support::TempDir dir_;
+  std::unique_ptr<flash_test::OpenProblem> problem_;
+  std::int32_t stream_ = 0;
+  flash::FlashAlgorithms table_ = flash::flashAlgorithms();
+  std::unique_ptr<flash::ScopedFlashAlgorithms> scoped_;
+};
+
+TEST_F(FreeWaterStream, FindsTheWaterPhaseJustInsideTheDewPoint) {
+  namespace m = problem::srmain;
+  ASSERT_EQ(flash(8, 1, 300.0, 2000.0), 0);
+  const double dew = h(m::kTemperature);
+  EXPECT_NEAR(h(m::kVapourFraction), 1.0, 1e-6);
+  freeWaterResult = -1;
+  ASSERT_EQ(flash(1, 0, dew - 0.5, 2000.0), 0);
+  EXPECT_EQ(freeWaterResult, 0) << "the free-water flash gave the answer";
+  const double fv = h(m::kVapourFraction), fw = h(m::kWaterFraction);
+  std::cout << "wet gas at 2000 kPa: dew point " << dew << " K; 0.5 K inside: V = " << fv
+            << ", free water " << fw << "\n";
+  EXPECT_GT(fw, 0.0);
+  EXPECT_LT(fw, kWetGas[9]);
+  // Per component V y + L x + W w = z.
+  const double fl = h(m::kLiquidFraction);
+  for (std::size_t i = 0; i < kWetGas.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    const double water = i == 9 ? fw : 0.0;
+    EXPECT_NEAR(fv * v(m::kVapour, i) + fl * v(m::kLiquid, i) + water, kWetGas[i], 1e-6);
+  }
+}
+
+}  // namespace
