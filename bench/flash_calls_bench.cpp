@@ -38,8 +38,8 @@ struct Setup {
   double enthalpy = 0.0;               // the feed's molar enthalpy at the state, host units
   std::vector<std::vector<double>> cold;
   double kcalcSeconds = 0.0;  // one KCALC call
-  // K-value calls of the three flashes of a warm type-1 call: the flash itself and the
-  // re-flashes of the vapour and the liquid for their entropies.
+  // K-value calls of the flash of a warm type-1 call, and of PHPROP's entropy re-flashes of
+  // its vapour and liquid.
   double kcalcFlash = 0.0, kcalcVapour = 0.0, kcalcLiquid = 0.0;
 };
 
@@ -92,8 +92,9 @@ void loadComposition(const std::vector<double>& z, std::vector<float>& feed) {
   }
 }
 
-// The K-value calls of each of the three flashes that a warm type-1 call makes, counted on
-// a repeat of the same flash and the same entropy calls through the stream-vector routines.
+// The K-value calls of the flash that a warm type-1 call makes, and of the re-flashes of its
+// vapour and liquid that PHPROP's entropy makes (the path of VPROPS: VFLASH takes its
+// phases' entropies without them), counted on a repeat through the stream-vector routines.
 void countStages(Setup& s) {
   std::vector<float> feed = feedVector();
   loadComposition(s.feed, feed);

@@ -3,6 +3,7 @@
 // units, built once by the fixture builder before any timing; and the same with the PAMISC
 // that a host makes next, which walks the stream and unit indexes to build its tables.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -39,6 +40,12 @@ class BuiltProblems {
   std::map<std::pair<std::int32_t, std::int32_t>, std::filesystem::path> built_;
 };
 
+long minorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
+}
+
 BuiltProblems& problems() {
   static BuiltProblems built;
   return built;
@@ -67,11 +74,16 @@ void openAndClose(benchmark::State& state, bool withTables) {
     return;
   }
 
+  // The minor page faults of a cycle: pages the core store gave back at a close and faulted
+  // in again at the next open count here.
+  const long faults = minorFaults();
   for (auto _ : state) {
     PAOPEN(name.c_str(), nameLength, dir2.c_str(), dir2Length, &iout, &ierr);
     if (withTables) PAMISC(&ncomp, &nstrm, &nunit, &ierr);
     PACLOS();
   }
+  state.counters["minor_faults"] = static_cast<double>(minorFaults() - faults) /
+                                   static_cast<double>(state.iterations());
   state.SetComplexityN(state.range(units > 0 ? 1 : 0));
 }
 

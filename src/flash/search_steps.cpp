@@ -75,7 +75,7 @@ void STEPDM(double lo, double hi, double dnew, double dold, double& x, double& w
     double r = 0.0;
     if (dnew == 0.0) {
       r = -1.0;
-    } else if (std::log10(std::abs(dnew)) - std::log10(std::abs(dold)) < 20.0) {
+    } else if (std::abs(dnew) < 1e20 * std::abs(dold)) {  // log10|dnew| - log10|dold| < 20
       r = dnew / dold - 1.0;
     } else {
       r = 1e20;

@@ -39,8 +39,16 @@ inline const CoreExtent& coreExtent() { return core_detail::extent; }
 // refuses; nothing changes then.
 bool coreCommit(std::size_t words);
 
-// Gives back every word beyond `keepWords` to the machine.
+// Uncommits every word beyond `keepWords`. The pages stay with the process, cleared, so that
+// committing them again costs no page fault (address-sanitizer builds give them back at once
+// and protect them, so that a stale index faults).
 void coreRelease(std::size_t keepWords);
+
+// Gives the pages beyond `keepWords` and beyond the committed words back to the machine.
+void coreGiveBack(std::size_t keepWords);
+
+// Words kept writable beyond the committed ones.
+std::size_t coreKeptWords();
 
 // For tests: refuse to commit beyond `words` words (0 lifts the limit).
 void setCoreLimit(std::size_t words);

@@ -203,6 +203,26 @@ TEST_F(CoreStore, FurtherAreasForRequestsThatDoNotFit) {
   EXPECT_EQ(checkCoreStore(), "");
 }
 
+// The pages a run's further areas had may stay with the process for the next run, but that
+// run finds nothing of the earlier one in them: its further areas read 0 beyond their tags.
+TEST_F(CoreStore, ANewRunSeesNothingOfTheLastRunsAreas) {
+  storage::CMINIT(1000, 2000, 300);
+  get(900);
+  const std::int32_t big = get(20000);
+  ASSERT_EQ(CMCTL.areaCount, 2);
+  for (std::int32_t k = big + 3; k <= big + 20000 - 2; ++k) CORSTO[k] = -7;
+
+  storage::CMINIT(1000, 2000, 300);
+  get(900);
+  const std::int32_t again = get(20000);
+  ASSERT_EQ(CMCTL.areaCount, 2);
+  EXPECT_EQ(again, big) << "the new run's area lies where the last one's did";
+  std::int32_t stale = 0;
+  for (std::int32_t k = again + 3; k <= again + 20000 - 2; ++k) stale += CORSTO[k] == -7 ? 1 : 0;
+  EXPECT_EQ(stale, 0);
+  EXPECT_EQ(checkCoreStore(), "");
+}
+
 TEST_F(CoreStore, SoftFailureLeavesTheStoreUnchanged) {
   storage::CMINIT(1000, 2000, 300);
   get(900);

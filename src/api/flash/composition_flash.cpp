@@ -23,7 +23,6 @@ using namespace strvec;
 
 constexpr std::int32_t kVapour = 1;
 constexpr std::int32_t kLiquid = 2;
-constexpr std::int32_t kEntropyKind = 2;
 constexpr std::int32_t kDewAtP = 5;
 constexpr std::int32_t kBubbleAtP = 7;
 constexpr std::int32_t kFirstEntropyType = 8;  // 8 T,S and 9 P,S carry ENTSPC
@@ -147,10 +146,12 @@ double molarEnthalpy(const StreamVector v, double& total) {
 }
 
 // The molar entropy of a phase vector for the host (set 1 x 1000), 0.0 without the phase.
+// The flash's phases are equilibrium phases at its temperature and pressure: their entropy is
+// that of their own compositions there, with no second flash that might split off a trace.
 std::int32_t molarEntropy(std::span<const float> words, std::int32_t phase, double& s) {
-  float res = 0.0F, res2 = 0.0F;
+  float res = 0.0F;
   std::int32_t e = 0;
-  PHPROP(kEntropyKind, phase, words, res, res2, e);
+  phaseEntropy(phase, words, res, e);
   const StreamVector v(std::span<float>(const_cast<float*>(words.data()), words.size()));
   if (e == 0 && v(kRate) > 0.0F) {
     s = UOMCNV(res, kMolarEntropyClass, kVectorSet, kInternalSet) / static_cast<double>(v(kRate)) *

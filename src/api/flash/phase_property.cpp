@@ -84,8 +84,35 @@ bool reflash(std::int32_t iphase, const StreamVector vec, std::size_t nc, std::s
   if (!(share * rate > 0.0)) return true;
   const StreamVector phaseVec(iphase == kVapour ? std::span<float>(work.vap)
                                                 : std::span<float>(work.liq));
-  for (std::size_t i = 1; i <= nc; ++i) x[i - 1] = phaseVec.amount(i) / (share * rate);
+  // Fractions of the phase the re-flash found, by its own amount: the vector's share of
+  // that phase can differ from it by a trace the re-flash split off, and fractions over the
+  // share would then sum to less than 1.
+  const double own = phaseVec(kRate);
+  if (!(own > 0.0)) return true;
+  for (std::size_t i = 1; i <= nc; ++i) x[i - 1] = phaseVec.amount(i) / own;
   return true;
+}
+
+// The molar entropy S (set 1) of the phase with mole fractions X at T and P (set 1) by the
+// phase's entropy driver; 0.0 when the set has no entropy method for the phase. False when
+// the driver failed.
+bool molarEntropy(std::int32_t iphase, std::span<const double> x, double t, double p, double& s) {
+  s = 0.0;
+  if (!entropyMethod(iphase)) return true;
+  const auto n = static_cast<std::int32_t>(x.size());
+  double dsdt = 0.0, z = 0.0;
+  std::int32_t status = 0;
+  if (iphase == kVapour) {
+    status = phase::SVAPDR(n, t, p, x, s, dsdt, z, 0, status);
+  } else {
+    const std::int32_t types = problem::COPTRS.integerSector(kComponentTypeSector);
+    const std::span<const std::int32_t> codes =
+        types == services::NOCORE || n < 1
+            ? std::span<const std::int32_t>()
+            : std::span<const std::int32_t>(storage::CORSTO.words(types + 1, n));
+    status = phase::SLIQDR(n, t, p, x, s, dsdt, z, 0, codes, status);
+  }
+  return status < 1 && s > services::RMISS;
 }
 
 // Kind 3: Z of the phase from the density driver on a temporary stream. False when the
@@ -123,9 +150,9 @@ bool compressibility(std::int32_t iphase, std::size_t nc, std::span<const double
   if (ok) {
     // The water-free partial pressure when the set decants water.
     const std::int32_t w = problem::THCTL.idecnt;
-    const double pp =
-        w >= 1 && static_cast<std::size_t>(w) <= nc ? (1.0 - x[static_cast<std::size_t>(w - 1)]) * p
-                                                     : p;
+    const double pp = w >= 1 && static_cast<std::size_t>(w) <= nc
+                          ? (1.0 - x[static_cast<std::size_t>(w - 1)]) * p
+                          : p;
     problem::THCTL.partialPressure = pp;
     z = rho > 0.0 ? pp / (rho * phase::kGasConstant * t) : 0.0;
   }
@@ -137,8 +164,12 @@ bool compressibility(std::int32_t iphase, std::size_t nc, std::span<const double
 
 }  // namespace
 
-void PHPROP(std::int32_t kind, std::int32_t iphase, std::span<const float> words, float& res,
-            float& res2, std::int32_t& ierr) {
+namespace {
+
+// PHPROP's work; REFLASH false takes the vector's own composition as the phase's for the
+// entropy.
+void evaluate(std::int32_t kind, std::int32_t iphase, std::span<const float> words, bool reflashed,
+              float& res, float& res2, std::int32_t& ierr) {
   // 1. Arguments.
   res = 0.0F;
   res2 = 0.0F;
@@ -194,28 +225,14 @@ void PHPROP(std::int32_t kind, std::int32_t iphase, std::span<const float> words
     res2 = static_cast<float>(UOMCNV(cp, kHeatCapacityClass, kInternalSet, kVectorSet));
   } else if (kind == kEntropyKind) {
     // 6, 8. The entropy of the phase that a re-flash finds.
-    if (!reflash(iphase, vec, nc, x)) {
+    if (reflashed && !reflash(iphase, vec, nc, x)) {
       ierr = code(PhasePropertyStatus::OutOfRange);
       return;
     }
     double s = 0.0;
-    if (entropyMethod(iphase)) {
-      double dsdt = 0.0, z = 0.0;
-      std::int32_t status = 0;
-      if (iphase == kVapour) {
-        status = phase::SVAPDR(n, t, p, x, s, dsdt, z, 0, status);
-      } else {
-        const std::int32_t types = problem::COPTRS.integerSector(kComponentTypeSector);
-        const std::span<const std::int32_t> codes =
-            types == services::NOCORE || n < 1
-                ? std::span<const std::int32_t>()
-                : std::span<const std::int32_t>(storage::CORSTO.words(types + 1, n));
-        status = phase::SLIQDR(n, t, p, x, s, dsdt, z, 0, codes, status);
-      }
-      if (status >= 1 || s <= services::RMISS) {
-        ierr = code(PhasePropertyStatus::DriverFailed);
-        return;
-      }
+    if (!molarEntropy(iphase, x, t, p, s)) {
+      ierr = code(PhasePropertyStatus::DriverFailed);
+      return;
     }
     res = static_cast<float>(UOMCNV(s, kMolarEntropyClass, kInternalSet, kVectorSet) * rateIn);
   } else {
@@ -236,6 +253,19 @@ void PHPROP(std::int32_t kind, std::int32_t iphase, std::span<const float> words
     ierr = code(kind == kCompressibilityKind ? PhasePropertyStatus::DensityFailed
                                              : PhasePropertyStatus::DriverFailed);
   }
+}
+
+}  // namespace
+
+void PHPROP(std::int32_t kind, std::int32_t iphase, std::span<const float> words, float& res,
+            float& res2, std::int32_t& ierr) {
+  evaluate(kind, iphase, words, true, res, res2, ierr);
+}
+
+void phaseEntropy(std::int32_t iphase, std::span<const float> words, float& res,
+                  std::int32_t& ierr) {
+  float res2 = 0.0F;
+  evaluate(kEntropyKind, iphase, words, false, res, res2, ierr);
 }
 
 }  // namespace api_flash

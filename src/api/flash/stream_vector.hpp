@@ -131,10 +131,16 @@ enum class PhasePropertyStatus : std::int32_t {
 //   res2    out  kind 1: molar heat capacity, set-5 class 30; else 0.0
 //   ierr    out  PhasePropertyStatus
 // A zero rate gives 0.0 results with status Ok. Kind 2 re-flashes the vector at its pressure
-// and enthalpy and takes the phase's share of the re-flash; when the vector's word 5 gives
-// that phase no share, the whole composition is taken as the phase.
+// and enthalpy and takes the mole fractions of that phase of the re-flash (its amounts over
+// its own rate); when the vector's word 5 gives that phase no share, or the re-flash finds
+// none of it, the whole composition is taken as the phase.
 void PHPROP(std::int32_t kind, std::int32_t iphase, std::span<const float> vec, float& res,
             float& res2, std::int32_t& ierr);
+
+// The entropy of a phase vector on its own composition at its own temperature and pressure,
+// without PHPROP's re-flash: for a vector that is already an equilibrium phase, as a flash
+// returns it. RES and IERR as PHPROP kind 2 gives them.
+void phaseEntropy(std::int32_t iphase, std::span<const float> vec, float& res, std::int32_t& ierr);
 
 }  // namespace api_flash
 

@@ -259,8 +259,7 @@ TEST_F(CompositionFlash, VapourFractionSearchStopsAtItsLimitsAndTolerance) {
   const std::vector<Case> cases = {
       // Bubble- and dew-point limits straddle the target; two flashes are all MAXIT allows.
       {"limit in the bracket", 0, 2, 1e-6, api_flash::kFractionBracketLimit, 0.0},
-      {"negative limit as its absolute value", 0, -2, 1e-6, api_flash::kFractionBracketLimit,
-       0.0},
+      {"negative limit as its absolute value", 0, -2, 1e-6, api_flash::kFractionBracketLimit, 0.0},
       // Equal limits: no sign change to find.
       {"limit in the scan", 1, 5, 1e-6, api_flash::kFractionScanLimit, 0.0},
       // A tolerance the bubble point (vapour fraction 0) already meets: one flash.
@@ -283,8 +282,8 @@ TEST_F(CompositionFlash, VapourFractionSearchStopsAtItsLimitsAndTolerance) {
   }
 }
 
-// Every flash takes an automatic name for each temporary stream it makes (three for a
-// VFLASH: its flash and the entropy re-flashes of the vapour and the liquid) from a counter
+// Every flash takes an automatic name for each temporary stream it makes (one for a VFLASH
+// of types 1-11: its flash) from a counter
 // the problem file keeps, so that a long-lived problem raises it from session to session.
 // At the counter's largest value the names start again from 1 (each temporary stream gave
 // its name back when it was deleted) instead of ending the run with "NO AUTOMATIC STREAM NAME
@@ -298,8 +297,6 @@ TEST_F(CompositionFlash, TemporaryStreamNamesStartAgainAtTheCountersLimit) {
   std::int32_t ierr = 99;
   ASSERT_NO_THROW(VFLASH(0, "FEED", request(1), comp, first.r, ierr));
   EXPECT_EQ(ierr, 0);
-  EXPECT_GE(counter, 1);
-  EXPECT_LT(counter, 10);
   for (int k = 0; k < 3; ++k) {
     Outputs again(10);
     ASSERT_NO_THROW(VFLASH(0, "FEED", request(1), comp, again.r, ierr));
@@ -307,6 +304,8 @@ TEST_F(CompositionFlash, TemporaryStreamNamesStartAgainAtTheCountersLimit) {
     EXPECT_EQ(again.r.tempot, first.r.tempot);
     EXPECT_EQ(again.r.fracv, first.r.fracv);
   }
+  EXPECT_GE(counter, 1);
+  EXPECT_LT(counter, 10);
   // The problem's own streams are those it had.
   EXPECT_EQ(problem::ISRNO("FEED") > 0, true);
 }

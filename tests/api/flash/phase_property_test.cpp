@@ -7,19 +7,20 @@
 #include <string>
 #include <vector>
 
+#include "api/flash/composition_flash.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "flash_support.hpp"
-#include "storage/storage.hpp"
-#include "thermo/pure/correlation_sets.hpp"
-#include "thermo/pure/pure.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
+#include "storage/storage.hpp"
 #include "thermo/phase/phase_drivers.hpp"
+#include "thermo/pure/correlation_sets.hpp"
+#include "thermo/pure/pure.hpp"
 
 namespace {
 
-using api_flash::PHPROP;
 using api_flash::PhasePropertyStatus;
+using api_flash::PHPROP;
 using api_flash::UFLSH;
 using api_flash::VectorFlashStatus;
 using api_flash::VolumeFlowStatus;
@@ -58,6 +59,13 @@ class PhaseProperty : public ::testing::Test {
     d.components = flash_test::components({"METHANE", "PROPANE", "N-PENTANE"});
     d.methodSets = {flash_test::withEquationEntropies(flash_test::pengRobinsonSet("PR"))};
     d.correlationSets = {idealGasSet()};
+    fixtures::StreamSpec feed;  // the stream whose method set VFLASH takes
+    feed.name = "FEED";
+    feed.temperature = 300.0;
+    feed.pressure = 500.0;
+    feed.rate = 1.0;
+    feed.composition = {0.5, 0.3, 0.2};
+    d.streams = {feed};
     problem_ = std::make_unique<flash_test::OpenProblem>(dir_, d);
     flash_test::useSet(kSet);
   }
@@ -149,8 +157,8 @@ TEST_F(PhaseProperty, EnthalpyIsTheRateTimesTheDriversMolarValueInVectorUnits) {
     const double expected = 1000.0 * services::UOMCNV(rate * h, sv::kTotalEnthalpyClass,
                                                       sv::kInternalSet, sv::kVectorSet);
     EXPECT_NEAR(res, expected, 1e-5 * std::abs(expected) + 1e-3);
-    EXPECT_NEAR(res2, services::UOMCNV(cp, sv::kHeatCapacityClass, sv::kInternalSet,
-                                       sv::kVectorSet),
+    EXPECT_NEAR(res2,
+                services::UOMCNV(cp, sv::kHeatCapacityClass, sv::kInternalSet, sv::kVectorSet),
                 1e-5 * std::abs(cp));
   }
 }
@@ -232,8 +240,13 @@ TEST_F(PhaseProperty, VolumeFlowsOfAGasAndALiquidPerUnitRate) {
   };
   const double zGas = 1.0 + (-42e-3) * 100.0 / (phase::kGasConstant * 300.0);
   const std::vector<Case> cases = {
-      {"methane vapour", 1, {2.0, 0.0, 0.0}, 100.0, zGas * phase::kGasConstant * 300.0 / 100.0,
-       1e-3, 17},
+      {"methane vapour",
+       1,
+       {2.0, 0.0, 0.0},
+       100.0,
+       zGas * phase::kGasConstant * 300.0 / 100.0,
+       1e-3,
+       17},
       {"pentane liquid", 2, {0.0, 0.0, 2.0}, 1000.0, 1.0 / 8.6, 0.15, 16},
   };
   for (const Case& c : cases) {
@@ -298,6 +311,127 @@ TEST(VectorFlashWithoutProblem, ReportsNoProblem) {
   std::int32_t ierr = -1;
   UFLSH(feed, vap, liq, wat, k, 1, ierr);
   EXPECT_EQ(ierr, static_cast<std::int32_t>(VectorFlashStatus::NoProblem));
+}
+
+}  // namespace
+
+namespace {
+
+// The molar entropy (set 1) of a phase of mole fractions X at T (K) and P (kPa) from the
+// phase's own driver: the reference the flash calls are held to.
+double driverEntropy(std::int32_t phaseCode, std::vector<double> x, double t, double p) {
+  double s = 0.0, dsdt = 0.0, z = 0.0;
+  std::int32_t status = 0;
+  const auto n = static_cast<std::int32_t>(x.size());
+  if (phaseCode == 1) {
+    phase::SVAPDR(n, t, p, x, s, dsdt, z, 0, status);
+  } else {
+    const std::int32_t types = problem::COPTRS.integerSector(2);
+    phase::SLIQDR(n, t, p, x, s, dsdt, z, 0, storage::CORSTO.words(types + 1, n), status);
+  }
+  EXPECT_EQ(status, 0);
+  return s;
+}
+
+// A state of this gas whose equilibrium liquid, flashed again at its own pressure and
+// enthalpy, splits off a trace of vapour (about 1.5e-5 of it): the re-flash's liquid is then a
+// little less than the vector's rate.
+constexpr double kTraceT = 370.0, kTracePressure = 6419.59;  // K, kPa
+const std::vector<double> kTraceFeed = {0.5, 0.3, 0.2};
+
+// The flash's own phases are equilibrium phases at its temperature and pressure: the
+// entropies VFLASH returns are those of its phase compositions there (a second flash of the
+// liquid that splits off a trace used to give a liquid entropy short by that trace).
+TEST_F(PhaseProperty, FlashEntropiesAreThoseOfItsPhaseCompositions) {
+  struct Case {
+    double t, p;
+    std::vector<double> z;
+  };
+  const std::vector<Case> cases = {
+      {kTraceT, kTracePressure, kTraceFeed},
+      {320.0, 1125.0, {0.5, 0.3, 0.2}},
+      {250.0, 3000.0, {0.8, 0.15, 0.05}},
+      {300.0, 800.0, {0.3, 0.3, 0.4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.t);
+    std::vector<double> comp = c.z, y(3, -9.0), x(3, -9.0), w(3, -9.0);
+    api_flash::FlashRequest in;
+    in.tempin = c.t;
+    in.presin = c.p * 1000.0;
+    in.iftype = 1;
+    in.ncomp = 3;
+    api_flash::FlashResults out;
+    out.compV = y;
+    out.compL = x;
+    out.compW = w;
+    std::int32_t ierr = 99;
+    api_flash::VFLASH(0, "FEED", in, comp, out, ierr);
+    ASSERT_EQ(ierr, 0);
+    ASSERT_GT(out.fracv, 0.0);
+    ASSERT_GT(out.fracl, 0.0);
+    // The compositions come from single-precision vectors: a few units of 1e-7.
+    const double sv = 1000.0 * driverEntropy(1, y, c.t, c.p);
+    const double sl = 1000.0 * driverEntropy(2, x, c.t, c.p);
+    EXPECT_NEAR(out.entrv, sv, 1e-6 * std::abs(sv) + 1e-3);
+    EXPECT_NEAR(out.entrl, sl, 1e-6 * std::abs(sl) + 1e-3);
+  }
+}
+
+// PHPROP's entropy re-flashes the vector and takes the re-flashed phase's mole fractions by
+// that phase's own amount, so that they sum to 1 also when the re-flash split off a trace of
+// the other phase (by the vector's rate they would sum to the phase's share, short by the
+// trace, for any driver that takes the fractions as they come).
+TEST_F(PhaseProperty, EntropyOfAReflashThatSplitsOffATraceUsesFractionsSummingToOne) {
+  std::vector<float> feed = vector(kTraceFeed, kTraceT, kTracePressure);
+  std::vector<float> vap(13), liq(13), wat(13), k(3);
+  std::int32_t ierr = -1;
+  UFLSH(feed, vap, liq, wat, k, 1, ierr);
+  ASSERT_EQ(ierr, 0);
+  ASSERT_GT(liq[sv::kRate - 1], 0.0F);
+  // The re-flash at the liquid's pressure and enthalpy finds the trace.
+  std::vector<float> v2(13), l2(13), w2(13);
+  UFLSH(liq, v2, l2, w2, k, 3, ierr);
+  ASSERT_EQ(ierr, 0);
+  const double trace = v2[sv::kRate - 1] / liq[sv::kRate - 1];
+  ASSERT_GT(trace, 1e-6) << "the state no longer shows the trace";
+  ASSERT_GT(l2[sv::kRate - 1], 0.0F);
+
+  std::vector<double> own(3);
+  for (std::size_t i = 0; i < 3; ++i) {
+    own[i] = static_cast<double>(l2[sv::kHeaderWords + i]) / l2[sv::kRate - 1];
+  }
+  const double t = services::UOMCNV(l2[sv::kTemperature - 1], sv::kTemperatureClass, sv::kVectorSet,
+                                    sv::kInternalSet);
+  const double sOwn = driverEntropy(2, own, t, kTracePressure);
+
+  float res = 0.0F, res2 = 0.0F;
+  PHPROP(2, 2, liq, res, res2, ierr);
+  ASSERT_EQ(ierr, 0);
+  const double got =
+      services::UOMCNV(res, sv::kMolarEntropyClass, sv::kVectorSet, sv::kInternalSet) /
+      liq[sv::kRate - 1];
+  const double tolerance = 1e-6 * std::abs(sOwn) + 1e-5;
+  EXPECT_NEAR(got, sOwn, tolerance);
+  // PHPROP keeps its re-flash: the vector's own composition, which VFLASH's flash phases
+  // are taken at, gives another value.
+  std::vector<double> asGiven(3);
+  for (std::size_t i = 0; i < 3; ++i) {
+    asGiven[i] = static_cast<double>(liq[sv::kHeaderWords + i]) / liq[sv::kRate - 1];
+  }
+  EXPECT_GT(std::abs(driverEntropy(2, asGiven, kTraceT, kTracePressure) - sOwn), 3.0 * tolerance);
+
+  // The vapour, re-flashed whole as vapour, keeps its own composition.
+  PHPROP(2, 1, vap, res, res2, ierr);
+  ASSERT_EQ(ierr, 0);
+  std::vector<double> y(3);
+  for (std::size_t i = 0; i < 3; ++i) {
+    y[i] = static_cast<double>(vap[sv::kHeaderWords + i]) / vap[sv::kRate - 1];
+  }
+  const double sv1 = driverEntropy(1, y, kTraceT, kTracePressure);
+  EXPECT_NEAR(services::UOMCNV(res, sv::kMolarEntropyClass, sv::kVectorSet, sv::kInternalSet) /
+                  vap[sv::kRate - 1],
+              sv1, 2e-6 * std::abs(sv1) + 1e-4);
 }
 
 }  // namespace
