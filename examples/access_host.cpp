@@ -10,11 +10,13 @@
 //   access_host --write-problem [DIRECTORY]
 //                               only builds the problem (when missing) and prints its path
 //                               without extension: the Python example host opens it
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fixtures/example_plant.hpp"
@@ -57,7 +59,10 @@ std::string label(int32_t code, int32_t set) {
   return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 
-// One real of class CLS, attribute ATTR of ID in set 4, with its label.
+// The most reals one data request writes (a vector result of a unit holds several).
+constexpr std::size_t kMaxReals = 20000;
+
+// The first real of class CLS, attribute ATTR of ID in set 4, with its label.
 struct Value {
   float value = 0.0f;
   int32_t status = 0;
@@ -65,10 +70,12 @@ struct Value {
 };
 Value readReal(const char* cls, const char* attr, const char* id) {
   const Text c{cls}, a{attr}, i{id};
+  std::vector<float> values(kMaxReals);
   Value v;
   int32_t set = kHostSet, code = 0, n = 0;
-  PADATR(c.data(), c.length(), a.data(), a.length(), i.data(), i.length(), &v.value, &n, &set,
+  PADATR(c.data(), c.length(), a.data(), a.length(), i.data(), i.length(), values.data(), &n, &set,
          &code, &v.status);
+  v.value = values.front();
   v.label = label(code, set);
   return v;
 }
@@ -161,7 +168,6 @@ int main(int argc, char** argv) {
     const Text readerClass{cls.substr(0, cls.find_last_not_of(' ') + 1)};
     for (const UnitResult& r : kUnitResults) {
       if (readerClass.text != r.cls) continue;
-      const Text a{r.attr};
       const std::string unitId(id, 12);
       const Value v = readReal(r.cls, r.attr, unitId.c_str());
       std::printf("        %-10s %-14s %12.4f %s (status %d)\n", r.cls, r.attr,

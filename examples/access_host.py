@@ -2,11 +2,12 @@
 """A host program of the problem-access calls in Python (ctypes, standard library only).
 
 It does what the C++ example host (access_host.cpp) does and prints the same lines: it opens
-the example's natural-gas problem through libvendrakol.so, prints the counts, the components
-with their molecular weights, the units with their types and one result of each, the state
-and composition of the feed, flashes the feed's composition at 233.15 K and 5000 kPa in the
-feed's method set and prints the split, the phase compositions and enthalpies, reads the tray
-temperatures of the plant's column and the temperature of its Gibbs reactor, and closes it.
+the example's small solved gas plant through libvendrakol.so, prints the counts, the
+components with their molecular weights, the units with their types and one result of each,
+every stream's state, then flashes the feed's composition at the feed's own temperature and
+pressure in the feed's method set and prints the split, the phase compositions and enthalpies
+beside what the feed stores, and closes the problem. Every value is printed in unit set 4 with
+the label PAUOM1 gives it.
 
 The problem's database files are written by the project's fixture builder, which is C++: when
 DIRECTORY holds no problem yet, this program runs the C++ example in its problem-writing mode
@@ -39,8 +40,18 @@ UNIT_RESULTS = [
     ("Short", "MinimumReflux"), ("Calc", "ResultVector"), ("User", "HeatVector"),
 ]
 
-# The most reals one request returns.
+# The most reals one data request writes (a vector result of a unit holds several).
 MAX_REALS = 20000
+
+# The unit set of every value printed; the flash calls take and give set 4 (pressures at
+# 1000 times, enthalpies at 1000 times their set-1 value).
+HOST_SET = 4
+INTERNAL_SET = 1
+MOLAR_ENTHALPY_CODE = 100028  # class 28 per mole
+
+# The stream values printed: temperature, pressure, rate, vapour fraction and molar enthalpy.
+STREAM_COLUMNS = ("Temperature", "Pressure", "TotalMolarRate", "VaporFraction",
+                  "TotalMolarEnthalpy")
 
 i32 = ctypes.c_int32
 P_I32 = ctypes.POINTER(i32)
@@ -81,24 +92,36 @@ def shown(raw, width):
     return bytes(raw[:width]).split(b"\0", 1)[0].decode("latin-1")
 
 
-def unit_label(lib, unit_class, unit_set):
-    """PAUOM1's label of a unit class in a unit set, blank when it fails."""
-    label = ctypes.create_string_buffer(31)
+def c_string(value):
+    """What C's "%s" prints of a text: up to its first NUL."""
+    return value.split("\0", 1)[0]
+
+
+def label(lib, code, unit_set):
+    """The label PAUOM1 gives CODE in UNIT_SET, blank when it has none."""
+    raw = ctypes.create_string_buffer(31)
     status = i32()
-    PAUOM1 = lib.PAUOM1
-    PAUOM1(ctypes.byref(i32(unit_class)), ctypes.byref(i32(unit_set)), ctypes.byref(status),
-           label, 30)
-    return shown(label.raw, 31) if status.value == 0 else ""
+    lib.PAUOM1(ctypes.byref(i32(code)), ctypes.byref(i32(unit_set)), ctypes.byref(status), raw,
+               30)
+    if status.value != 0:
+        return ""
+    return raw.raw[:30].decode("latin-1").rstrip(" ")
 
 
 def reals(lib, cls, attr, ident, unit_set):
-    """PADATR: the reals of an attribute, their unit class, the status and the unit set."""
+    """PADATR: the buffer of reals, their count, the unit set and class and the status."""
     values = (ctypes.c_float * MAX_REALS)()
     count, iunset, iucls, status = i32(), i32(unit_set), i32(), i32()
     lib.PADATR(*text(cls), *text(attr), *text(ident), values, ctypes.byref(count),
                ctypes.byref(iunset), ctypes.byref(iucls), ctypes.byref(status))
-    return (list(values[:max(0, min(count.value, MAX_REALS))]), iucls.value, status.value,
-            iunset.value)
+    return values, count.value, iunset.value, iucls.value, status.value
+
+
+def read_real(lib, cls, attr, ident):
+    """The first real of class CLS, attribute ATTR of IDENT in the host's unit set: the value,
+    the status and the label."""
+    values, _, unit_set, code, status = reals(lib, cls, attr, ident, HOST_SET)
+    return values[0], status, label(lib, code, unit_set)
 
 
 def texts(lib, cls, attr, ident, width, room):
@@ -153,9 +176,9 @@ def main():
 
     # The components: identifiers of 16 characters and molecular weights.
     ids, count, status = texts(lib, "COMPS", "IDS", "", 16, ncomp.value)
-    weights, _, weight_status, _ = reals(lib, "COMPS", "MolWeight", "", 1)
+    weights, weight_count, _, _, weight_status = reals(lib, "COMPS", "MolWeight", "", 1)
     print("COMPS   status %d and %d: %d components" % (status, weight_status, count))
-    for j in range(min(count, len(weights))):
+    for j in range(min(count, weight_count)):
         print("        %s  molecular weight %8.3f" % (shown(ids[16 * j:], 16), weights[j]))
 
     # The units: identifiers of 12 characters, each unit's type.
@@ -166,65 +189,80 @@ def main():
         type_name, _, type_status = texts(lib, "UNIT", "TYPE", unit, 16, 1)
         print("        %s  type %s" % (shown(unit, 12),
                                       shown(type_name, 16) if type_status == 0 else "?"))
-        # One result of the unit, by its class, in the field set (5) with its unit label.
+        # One result of the unit, by its class, in set 4 with its unit label.
         class_name, _, class_status = texts(lib, "UNIT", "CLASS", unit, 16, 1)
-        reader_class = class_name[:16].rstrip(b" ").decode("latin-1") if class_status == 0 else ""
+        reader_class = class_name[:16].decode("latin-1").rstrip(" ") if class_status == 0 else ""
         for cls, attr in UNIT_RESULTS:
             if reader_class != cls:
                 continue
-            values, result_class, result_status, result_set = reals(lib, cls, attr, unit, 5)
-            value = values[0] if values else 0.0
+            value, result_status, result_label = read_real(lib, cls, attr, shown(unit, 12))
             print("        %-10s %-14s %12.4f %s (status %d)"
-                  % (cls, attr, value, unit_label(lib, result_class, result_set)[:12],
-                     result_status))
+                  % (cls, attr, value, c_string(result_label), result_status))
 
-    # One stream in the field set (5): temperature, pressure, rate and vapour fraction with
-    # their unit labels, then its composition by component.
-    for attr in ("Temperature", "Pressure", "TotalMolarRate", "VaporFraction"):
-        values, value_class, _, value_set = reals(lib, "STREAM", attr, "FEED", 5)
-        print("STREAM  FEED %-16s %12.4f %s"
-              % (attr, values[0] if values else 0.0, unit_label(lib, value_class, value_set)))
-    fractions, _, _, _ = reals(lib, "STREAM", "TotalComposition", "FEED", 5)
-    for j in range(min(len(fractions), ncomp.value)):
-        print("        %s  mole fraction %8.5f" % (shown(ids[16 * j:], 16), fractions[j]))
+    # Every stream in set 4: temperature, pressure, rate, vapour fraction and molar enthalpy.
+    streams, count, status = texts(lib, "STREAM", "IDS", "", 12, nstrm.value)
+    line = "STREAM  status %d: %d streams, in unit set %d\n        %-12s" % (status, count,
+                                                                           HOST_SET, "")
+    for attr in STREAM_COLUMNS:
+        unit = read_real(lib, "STREAM", attr, "FEED")[2]
+        line += " %14s" % (c_string(unit) if unit else "-")
+    print(line)
+    for s in range(min(count, nstrm.value)):
+        ident = shown(streams[12 * s:], 12)
+        print("        %s" % ident
+              + "".join(" %14.4f" % read_real(lib, "STREAM", attr, ident)[0]
+                        for attr in STREAM_COLUMNS))
 
-    # The feed's composition flashed at 233.15 K and 5000 kPa (type 1) in the feed's method
-    # set. The host's units are set 4 (K, and the pressure in Pa: 1000 times kPa); the molar
-    # enthalpies come back at 1000 times their set-1 value (J/kmol).
+    # The feed's stored state and composition.
+    feed_t = read_real(lib, "STREAM", "Temperature", "FEED")
+    feed_p = read_real(lib, "STREAM", "Pressure", "FEED")
+    feed_v = read_real(lib, "STREAM", "VaporFraction", "FEED")
+    feed_h = read_real(lib, "STREAM", "TotalMolarEnthalpy", "FEED")
     n = max(ncomp.value, 1)
-    z = (ctypes.c_double * n)(*fractions[:n])
+    compositions = {}
+    for attr in ("TotalComposition", "VaporComposition", "LiquidComposition"):
+        values, fraction_count, _, _, _ = reals(lib, "STREAM", attr, "FEED", HOST_SET)
+        compositions[attr] = values[:n]
+    fractions = compositions["TotalComposition"]
+    stored_y, stored_x = compositions["VaporComposition"], compositions["LiquidComposition"]
+
+    # The feed's composition flashed at the feed's own temperature and pressure (type 1) in
+    # the feed's method set: what the feed stores. The flash takes the temperature in set 4
+    # and the pressure at 1000 times its set-4 value, and gives the molar enthalpies at 1000
+    # times their set-1 value.
+    z = (ctypes.c_double * n)(*fractions)
     y, x, w = (ctypes.c_double * n)(), (ctypes.c_double * n)(), (ctypes.c_double * n)()
     debug, flash_type, iesti, maxit = i32(0), i32(1), i32(0), i32(0)
-    t, p, zero = ctypes.c_double(233.15), ctypes.c_double(5000.0 * 1000.0), ctypes.c_double(0.0)
-    outputs = {name: ctypes.c_double() for name in
-               ("t", "p", "hv", "hl", "hw", "sv", "sl", "sw", "fv", "fl", "fw")}
+    t, p, zero = ctypes.c_double(feed_t[0]), ctypes.c_double(1000.0 * feed_p[0]), ctypes.c_double()
+    names = ("t", "p", "hv", "hl", "hw", "sv", "sl", "sw", "fv", "fl", "fw")
+    outputs = {name: ctypes.c_double() for name in names}
     status = i32()
     ref = ctypes.byref
     lib.VFLASH(ref(debug), *text("FEED"), ref(t), ref(p), ref(zero), ref(zero), ref(zero), z,
                ref(flash_type), ref(ncomp), ref(iesti), ref(zero), ref(zero), ref(maxit),
-               ref(zero), *(ref(outputs[k]) for k in
-                            ("t", "p", "hv", "hl", "hw", "sv", "sl", "sw", "fv", "fl", "fw")),
-               y, x, w, ref(status))
+               ref(zero), *(ref(outputs[k]) for k in names), y, x, w, ref(status))
     out = {k: v.value for k, v in outputs.items()}
-    t_label = unit_label(lib, 1, 4)
-    h_label = unit_label(lib, 100028, 1)
-    print("VFLASH  FEED at %.2f %s and %.0f kPa: status %d"
-          % (t.value, t_label[:1], p.value / 1000.0, status.value))
-    print("        vapour %8.5f  liquid %8.5f  free water %8.5f (molar fractions)"
-          % (out["fv"], out["fl"], out["fw"]))
-    print("        enthalpy vapour %12.1f  liquid %12.1f  free water %12.1f (%s x 1000)"
-          % (out["hv"], out["hl"], out["hw"], h_label[:12]))
-    print("        %-16s %10s %10s" % ("component", "vapour y", "liquid x"))
-    for j in range(min(ncomp.value, len(fractions))):
-        print("        %s %10.5f %10.5f" % (shown(ids[16 * j:], 16), y[j], x[j]))
-
-    # The column's tray temperatures and the reactor's temperature, in the field set.
-    for cls, attr, ident in (("Colu", "TrayTemperatures", "STABILISER"),
-                             ("Gibbs", "ReactorTemperature", "GIBBS-1")):
-        values, value_class, value_status, value_set = reals(lib, cls, attr, ident, 5)
-        line = "%-7s %s %s status %d:" % (cls, ident, attr, value_status)
-        line += "".join(" %.2f" % v for v in values[:8])
-        print(line + " %s" % unit_label(lib, value_class, value_set)[:12])
+    h_label = c_string(label(lib, MOLAR_ENTHALPY_CODE, INTERNAL_SET))
+    print("VFLASH  FEED's composition at %.2f %s and %.1f %s: status %d"
+          % (out["t"], c_string(feed_t[2]), out["p"] / 1000.0, c_string(feed_p[2]),
+             status.value))
+    print("        %-22s %12s %12s" % ("", "flashed", "stored"))
+    print("        %-22s %12.5f %12.5f" % ("vapour fraction", out["fv"], feed_v[0]))
+    print("        %-22s %12.5f" % ("liquid fraction", out["fl"]))
+    print("        %-22s %12.5f" % ("free-water fraction", out["fw"]))
+    print("        %-22s %12.3f %12.3f %s"
+          % ("molar enthalpy",
+             (out["fv"] * out["hv"] + out["fl"] * out["hl"] + out["fw"] * out["hw"]) / 1000.0,
+             feed_h[0], c_string(feed_h[2])))
+    print("        %-22s %12.3f %12s %s" % ("vapour molar enthalpy", out["hv"] / 1000.0, "",
+                                           h_label))
+    print("        %-22s %12.3f %12s %s" % ("liquid molar enthalpy", out["hl"] / 1000.0, "",
+                                           h_label))
+    print("        %-16s %10s %10s %10s %10s"
+          % ("component", "vapour y", "stored y", "liquid x", "stored x"))
+    for j in range(min(ncomp.value, fraction_count)):
+        print("        %s %10.5f %10.5f %10.5f %10.5f"
+              % (shown(ids[16 * j:], 16), y[j], stored_y[j], x[j], stored_x[j]))
 
     solved = i32()
     lib.DBMISC(ctypes.byref(solved), ctypes.byref(nstrm), ctypes.byref(ncomp), ctypes.byref(nunit))
@@ -232,7 +270,8 @@ def main():
           % (solved.value, nstrm.value, ncomp.value, nunit.value))
 
     lib.PACLOS()
-    print("PACLOS  done; the report listing is %s.zqw" % problem)
+    print("PACLOS  done; the report listing %s.zqw holds what the engine reported (nothing "
+          "when it reported nothing)" % problem)
     return 0
 
 
