@@ -215,6 +215,22 @@ TEST_F(ThreePhasePengRobinson, TwoPhaseAndSinglePhaseFeeds) {
   }
 }
 
+// A feed handed over in single precision, as the stream-vector flash hands it on: its mole
+// fractions sum to 1 only within about 1e-8. It still splits into the three phases of the
+// feed it rounds, not into one liquid.
+TEST_F(ThreePhasePengRobinson, AFeedSummingToOneOnlyInSinglePrecisionStillSplitsThreeWays) {
+  const std::vector<double> z{static_cast<float>(0.3), static_cast<float>(0.3),
+                              static_cast<float>(0.4)};
+  ASSERT_GT(std::abs(z[0] + z[1] + z[2] - 1.0), 1e-9);
+  const Labelled ref = reference({0.3, 0.3, 0.4});
+  Flash f(z, kT, kP);
+  flash::FLASTP(f.a);
+  ASSERT_EQ(f.a.IFFAIL, 0);
+  ASSERT_GT(flash::MPFRC1(), 0.0);
+  const Labelled got = labelled(f);
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(got.beta[k], ref.beta[k], 1e-5) << k;
+}
+
 // A warm three-phase flash on the real K-value engine (the liquid-liquid set-up, the pair
 // K-values, the least-squares and Newton stages) allocates nothing.
 TEST_F(ThreePhasePengRobinson, AWarmFlashAllocatesNothing) {
