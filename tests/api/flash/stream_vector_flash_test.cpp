@@ -275,6 +275,75 @@ TEST_F(VectorFlash, RepeatedCallsDoNotGrowTheDatabaseFiles) {
   EXPECT_EQ(sizes(), settled);
 }
 
+// The same on a set with a liquid-liquid K-value method and the three-phase flash (switch
+// 41 = 2): every flash writes the temporary stream's liquid-liquid record, here holding a
+// split into two liquids, and deleting the stream must release that record with the main one.
+TEST(VectorFlashLiquidLiquid, RepeatedCallsDoNotGrowTheDatabaseFiles) {
+  testing_support::StopThrows stop;
+  testing_support::TempDir dir;
+  fixtures::ProblemDescription d;
+  d.name = "vlle";
+  d.components = flash_test::components({"METHANE", "N-DECANE", "WATER"});
+  fixtures::MethodSetSpec set =
+      flash_test::withEquationEntropies(flash_test::pengRobinsonSet("PR-VLLE"));
+  set.parameterBlocks.at(0) = [](const std::vector<fixtures::ComponentSpec>& c) {
+    // Pair coefficients of the water pairs: chosen test inputs that give two liquids.
+    return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, c,
+                                         {0.0, 0.5, 0.5});
+  };
+  set.codes[1] = 102;  // the liquid-liquid K-values: the same equation
+  set.slotBlock[1] = set.slotBlock[0];
+  d.methodSets = {set};
+  d.correlationSets = {flash_test::idealGasStandIns(3)};
+  fixtures::StreamSpec s;
+  s.name = "FEED";
+  s.temperature = 350.0;
+  s.pressure = 5000.0;
+  s.rate = 100.0;
+  s.composition = {0.3, 0.3, 0.4};
+  d.streams = {s};
+  d.gdp[140] = 2;  // switch 41: the three-phase flash
+  flash_test::OpenProblem problem(dir, d);
+  problem::SRSET(problem::ISRNO("FEED"), 0);
+  flash_test::useSet(1);
+
+  constexpr std::size_t words = sv::kHeaderWords + 3;
+  std::vector<float> f(words, 0.0F);
+  const double r = toVector(100.0, sv::kRateClass);
+  f[sv::kRate - 1] = static_cast<float>(r);
+  f[sv::kTemperature - 1] = static_cast<float>(toVector(350.0, sv::kTemperatureClass));
+  f[sv::kPressure - 1] = static_cast<float>(toVector(5000.0, sv::kPressureClass));
+  for (std::size_t i = 0; i < 3; ++i) {
+    f[sv::kHeaderWords + i] = static_cast<float>(r * (i == 2 ? 0.4 : 0.3));
+  }
+  std::vector<float> vap(words), liq(words), wat(words), k(3);
+  const auto batch = [&](int calls) {
+    for (int i = 0; i < calls; ++i) {
+      std::int32_t ierr = -1;
+      UFLSH(f, vap, liq, wat, k, i % 2 == 0 ? 1 : 7, ierr);
+      ASSERT_EQ(ierr, 0) << "call " << i;
+    }
+  };
+  std::int32_t ierr = -1;
+  UFLSH(f, vap, liq, wat, k, 1, ierr);
+  ASSERT_EQ(ierr, 0);
+  ASSERT_GT(wat[sv::kRate - 1], 0.0F) << "the second liquid: the record holds a split";
+  EXPECT_EQ(wat[sv::kWaterFraction - 1], 1.0F);
+  EXPECT_EQ(wat[sv::kLiquidFraction - 1], 0.0F);
+
+  const auto sizes = [&dir] {
+    std::uintmax_t total = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      if (e.is_regular_file()) total += e.file_size();
+    }
+    return total;
+  };
+  batch(50);
+  const std::uintmax_t settled = sizes();
+  batch(500);
+  EXPECT_EQ(sizes(), settled);
+}
+
 TEST_F(VectorFlash, WarmRepeatsAllocateNothing) {
   // The temporary stream's record, the driver's vectors and the disk images are got by the
   // first calls; the same calls again get nothing.
