@@ -407,6 +407,22 @@ TEST(VectorFlashLiquidLiquid,
     }
   }
 
+  // A flash that fails (K-values that are not numbers) while the kept split is still the
+  // last one: the stream is left as all vapour, and the record must not offer that split.
+  {
+    const flash::ScopedKValueRoutine nan(&flash_test::constantKValues);
+    flash_test::kDouble.kvalues = std::vector<double>(3, std::nan(""));
+    flash::SFLDRV(n, 0, 1, 0, 0.0, 0, 0, 350.0, 5000.0, istat);
+    flash_test::kDouble = {};
+  }
+  ASSERT_EQ(istat, static_cast<std::int32_t>(flash::StreamFlashStatus::Failed));
+  ASSERT_GT(flash::MPFRC1(), 0.0) << "the earlier split is still kept";
+  problem::MainRecord failed(problem::SRPSET.set2);
+  EXPECT_EQ(failed.integer(8) / kSplitDigit % 10, 0);
+  record();
+  EXPECT_EQ(word(0, 0), 0.0);
+  EXPECT_EQ(word(1, 0), 0.0);
+
   // A vapour and one hydrocarbon liquid.
   problem::SRSET(n, 1);
   const std::vector<double> z{0.5, 0.4999, 0.0001};
