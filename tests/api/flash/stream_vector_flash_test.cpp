@@ -292,14 +292,13 @@ fixtures::ProblemDescription liquidLiquidProblem() {
   d.components = flash_test::components({"METHANE", "N-DECANE", "WATER"});
   fixtures::MethodSetSpec set =
       flash_test::withEquationEntropies(flash_test::pengRobinsonSet("PR-VLLE"));
-  set.parameterBlocks.at(
-      0) = [](const std::vector<fixtures::ComponentSpec> &c) {
+  set.parameterBlocks.at(0) = [](const std::vector<fixtures::ComponentSpec>& c) {
     // Pair coefficients of the water pairs: chosen test inputs that give two
     // liquids.
-    return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson,
-                                         c, {0.0, 0.5, 0.5});
+    return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, c,
+                                         {0.0, 0.5, 0.5});
   };
-  set.codes[1] = 102; // the liquid-liquid K-values: the same equation
+  set.codes[1] = 102;  // the liquid-liquid K-values: the same equation
   set.slotBlock[1] = set.slotBlock[0];
   d.methodSets = {set};
   d.correlationSets = {flash_test::idealGasStandIns(3)};
@@ -310,7 +309,7 @@ fixtures::ProblemDescription liquidLiquidProblem() {
   s.rate = 100.0;
   s.composition = {0.3, 0.3, 0.4};
   d.streams = {s};
-  d.gdp[140] = 2; // switch 41: the three-phase flash
+  d.gdp[140] = 2;  // switch 41: the three-phase flash
   return d;
 }
 
@@ -326,10 +325,8 @@ TEST(VectorFlashLiquidLiquid, RepeatedCallsDoNotGrowTheDatabaseFiles) {
   std::vector<float> f(words, 0.0F);
   const double r = toVector(100.0, sv::kRateClass);
   f[sv::kRate - 1] = static_cast<float>(r);
-  f[sv::kTemperature - 1] =
-      static_cast<float>(toVector(350.0, sv::kTemperatureClass));
-  f[sv::kPressure - 1] =
-      static_cast<float>(toVector(5000.0, sv::kPressureClass));
+  f[sv::kTemperature - 1] = static_cast<float>(toVector(350.0, sv::kTemperatureClass));
+  f[sv::kPressure - 1] = static_cast<float>(toVector(5000.0, sv::kPressureClass));
   for (std::size_t i = 0; i < 3; ++i) {
     f[sv::kHeaderWords + i] = static_cast<float>(r * (i == 2 ? 0.4 : 0.3));
   }
@@ -344,16 +341,14 @@ TEST(VectorFlashLiquidLiquid, RepeatedCallsDoNotGrowTheDatabaseFiles) {
   std::int32_t ierr = -1;
   UFLSH(f, vap, liq, wat, k, 1, ierr);
   ASSERT_EQ(ierr, 0);
-  ASSERT_GT(wat[sv::kRate - 1], 0.0F)
-      << "the second liquid: the record holds a split";
+  ASSERT_GT(wat[sv::kRate - 1], 0.0F) << "the second liquid: the record holds a split";
   EXPECT_EQ(wat[sv::kWaterFraction - 1], 1.0F);
   EXPECT_EQ(wat[sv::kLiquidFraction - 1], 0.0F);
 
   const auto sizes = [&dir] {
     std::uintmax_t total = 0;
-    for (const auto &e : std::filesystem::directory_iterator(dir.path())) {
-      if (e.is_regular_file())
-        total += e.file_size();
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      if (e.is_regular_file()) total += e.file_size();
     }
     return total;
   };
@@ -368,8 +363,7 @@ TEST(VectorFlashLiquidLiquid, RepeatedCallsDoNotGrowTheDatabaseFiles) {
 // enthalpy of the stream their weighted sum; a later flash of the same stream
 // that does not split the liquid clears the shares and the split digit, so that
 // no reader takes the old split for the new answer.
-TEST(VectorFlashLiquidLiquid,
-     TheStreamFlashKeepsTheSplitInTheLiquidLiquidRecord) {
+TEST(VectorFlashLiquidLiquid, TheStreamFlashKeepsTheSplitInTheLiquidLiquidRecord) {
   testing_support::StopThrows stop;
   testing_support::TempDir dir;
   flash_test::OpenProblem problem(dir, liquidLiquidProblem());
@@ -395,8 +389,7 @@ TEST(VectorFlashLiquidLiquid,
   ASSERT_GT(flash::MPFRC1(), 0.0);
   EXPECT_EQ(word(0, 0), flash::MPFRC1());
   EXPECT_EQ(word(1, 0), flash::MPFRC2());
-  EXPECT_NEAR(word(0, 0) * word(0, 1) + word(1, 0) * word(1, 1), hl,
-              1e-9 * std::abs(hl));
+  EXPECT_NEAR(word(0, 0) * word(0, 1) + word(1, 0) * word(1, 1), hl, 1e-9 * std::abs(hl));
   EXPECT_NE(word(0, 1), word(1, 1));
   const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(3);
   for (std::size_t k = 0; k < 2; ++k) {
