@@ -17,6 +17,7 @@
 namespace flash {
 
 LiquidSplitWords liquidSplitWords;
+TwoLiquidTotals twoLiquidTotals;
 
 namespace {
 
@@ -71,7 +72,10 @@ struct Vectors {
   std::vector<double> y, x, s;
 };
 Vectors kept;
-const bool kVectorsReset = services::registerKeptValues([] { kept = Vectors{}; });
+const bool kVectorsReset = services::registerKeptValues([] {
+  kept = Vectors{};
+  twoLiquidTotals = {};
+});
 
 class Stream {
  public:
@@ -243,6 +247,7 @@ void HTOTFL(std::int32_t& ierr) {
 
   // 2. Start: the phase words 0.0.
   liquidSplitWords = {};
+  twoLiquidTotals = {};
   ierr = 0;
   Stream m;
   const double t = m(h::kTemperature);
@@ -281,6 +286,7 @@ void HTOTFL(std::int32_t& ierr) {
       if (liquidEnthalpy(count.n, t, p, split.x2, e2)) ierr = 1;
       m.set(h::kLiquidEnthalpy, split.theta * e1.h + split.thetaRest * e2.h);
       m.set(h::kLiquidHeatCapacity, split.theta * e1.cp + split.thetaRest * e2.cp);
+      twoLiquidTotals = {true, {e1.h, e2.h}, {e1.cp, e2.cp}, {e1.z, e2.z}};
     }
     // 5. The free water beside them, at its partial pressure.
     if (water > 0 && fw > 0.0) {

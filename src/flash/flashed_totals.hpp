@@ -67,6 +67,16 @@ struct LiquidSplitWords {
 };
 extern LiquidSplitWords liquidSplitWords;
 
+// The two liquids of a split as HTOTFL last evaluated them: molar enthalpy (kJ/kmol), heat
+// capacity (kJ/(kmol K)) and the liquid driver's compressibility factor of liquid 1 and
+// liquid 2. Cleared at the start of every HTOTFL call (split false) and by the problem open;
+// the stream flash driver copies them into the stream's liquid-liquid record.
+struct TwoLiquidTotals {
+  bool split = false;
+  std::array<double, 2> h{}, cp{}, z{};
+};
+extern TwoLiquidTotals twoLiquidTotals;
+
 // The phase routines the totals call: the phase drivers, the water properties and the
 // solid correlations of the lower layers, unless a test has put doubles in their place.
 struct PhaseTotalRoutines {

@@ -17,6 +17,7 @@
 #include "services/kept_values.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "thermo/equilibrium/liquid_liquid.hpp"
 #include "thermo/phase/density_drivers.hpp"
 #include "thermo/phase/flash_bounds.hpp"
 
@@ -347,11 +348,33 @@ void failedResult(problem::MainRecord& r, std::int32_t nc) {
   for (std::size_t i = 0; i < static_cast<std::size_t>(nc); ++i) y.set(i, z[i]);
 }
 
-// The liquid-liquid record written back, and the split digit of the state word.
-void keepSplit(problem::MainRecord& r) {
+// The liquid-liquid record filled from the flash's answer and written back, and the split
+// digit of the state word. Per liquid: its share of the total liquid, its molar enthalpy and
+// heat capacity and its compressibility factor as the totals evaluated them, and its mole
+// fractions (NCS of them). A flash that failed or did not split the liquid leaves both
+// shares 0.0, so that no reader takes an earlier flash's split for this one.
+void keepSplit(problem::MainRecord& r, std::int32_t ncs, bool flashed) {
+  const bool split = flashed && MPFRC1() > 0.0;
+  phase::WKOFFS();
+  const equilibrium::LiquidSplitState& state = equilibrium::liquidSplitState;
+  const TwoLiquidTotals& totals = twoLiquidTotals;
+  for (std::size_t k = 0; k < 2; ++k) {
+    const auto& word = phase::WKOFFW.scalars[k];
+    CORSTO.setReal(word[0], split ? (k == 0 ? MPFRC1() : MPFRC2()) : 0.0);
+    if (!split) continue;
+    CORSTO.setReal(word[1], totals.split ? totals.h[k] : 0.0);
+    CORSTO.setReal(word[2], totals.split ? totals.cp[k] : 0.0);
+    CORSTO.setReal(word[3], totals.split ? totals.z[k] : 0.0);
+    const std::vector<double>& x = k == 0 ? state.x1 : state.x2;
+    const std::int32_t start = phase::WKOFFW.vectors[k][0];
+    for (std::int32_t i = 0; i < ncs; ++i) {
+      const auto j = static_cast<std::size_t>(i);
+      CORSTO.setReal(start + i + 1, j < x.size() ? x[j] : 0.0);
+    }
+  }
   std::int32_t istat = 0;
   problem::SRPAGE(kWriteBack, kSplitRecord, 1, istat);
-  if (MPFRC1() > 0.0) r.integer(kStateWord) += kSplitDigit;
+  if (split) r.integer(kStateWord) += kSplitDigit;
 }
 
 // The dump of a vapour-liquid-liquid result on the report unit.
@@ -527,7 +550,7 @@ void SFLDRV(std::int32_t istrm, std::int32_t itpfix, std::int32_t kind, std::int
     if (services::LMCODA(vle) == 1 && !solids.all) {
       istat = code(StreamFlashStatus::Failed);
       failedResult(r, nc);
-      if (splitCode) keepSplit(r);
+      if (splitCode) keepSplit(r, ncs, false);
       return;
     }
 
@@ -668,7 +691,7 @@ void SFLDRV(std::int32_t istrm, std::int32_t itpfix, std::int32_t kind, std::int
                                   present(f, h::kWaterFraction) * present(f, h::kWaterEnthalpy) +
                                   present(f, h::kSolidFraction) * present(f, h::kSolidEnthalpy));
     }
-    if (splitCode) keepSplit(f);
+    if (splitCode) keepSplit(f, ncs, jerr != 1);
     methods::FLCTL2.words(5) = 0.0;
     if (splitCode && switchWord(kVlleDumpSwitch) > 0) vlleDump(f, nc);
   }();

@@ -131,8 +131,15 @@ class Driver {
 bool Driver::solve() {
   const std::span<const double> z = a_.Z.first(n_);
   const std::span<double> x = a_.X.first(n_), y = a_.Y.first(n_), k = a_.XK.first(n_);
-  // 4-5. The vapour-liquid split at the given K-values.
+  // 4-5. The vapour-liquid split at the given K-values. The work copy of the feed sums to 1:
+  // the least-squares stage drops a phase whenever its residual is not zero, and a feed whose
+  // fractions sum to 1 only within single precision leaves a residual that no split removes.
   std::copy(z.begin(), z.end(), w_.feed.begin());
+  double total = 0.0;
+  for (const double zi : z) total += zi;
+  if (std::isfinite(total) && total > 0.0) {
+    for (double& zi : w_.feed.first(n_)) zi /= total;
+  }
   for (std::size_t i = 0; i < n_; ++i)
     w_.trial[i] = std::isfinite(k[i]) ? std::clamp(k[i], kKFloor, kKCeiling) : 1.0;
   double v1 = 0.0, v2 = 0.0;

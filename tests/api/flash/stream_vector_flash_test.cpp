@@ -2,7 +2,9 @@
 // water: every flash type balances per component, the enthalpy and entropy types return to
 // the temperature of an isothermal flash, the statuses of the driver reach the caller as the
 // call's own, the flash runs in the current method set, and repeated calls neither exhaust
-// the stream slots nor grow the database files.
+// the stream slots nor grow the database files. On a set with a liquid-liquid K-value method:
+// the files do not grow either, and the stream flash keeps a two-liquid split in the stream's
+// liquid-liquid record.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,7 +21,9 @@
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
+#include "storage/storage.hpp"
 #include "support/allocation_counter.hpp"
+#include "thermo/phase/density_drivers.hpp"
 
 namespace {
 
@@ -273,6 +277,160 @@ TEST_F(VectorFlash, RepeatedCallsDoNotGrowTheDatabaseFiles) {
   const std::uintmax_t settled = sizes();
   batch(500);
   EXPECT_EQ(sizes(), settled);
+}
+
+// The same on a set with a liquid-liquid K-value method and the three-phase
+// flash (switch 41 = 2): every flash writes the temporary stream's
+// liquid-liquid record, here holding a split into two liquids, and deleting the
+// stream must release that record with the main one. Methane, n-decane and
+// water in a Peng-Robinson set with a liquid-liquid K-value method and the
+// three-phase flash (switch 41 = 2), and a stream FEED of the feed 0.3, 0.3,
+// 0.4 at 350 K and 5000 kPa, which splits into a vapour and two liquids.
+fixtures::ProblemDescription liquidLiquidProblem() {
+  fixtures::ProblemDescription d;
+  d.name = "vlle";
+  d.components = flash_test::components({"METHANE", "N-DECANE", "WATER"});
+  fixtures::MethodSetSpec set =
+      flash_test::withEquationEntropies(flash_test::pengRobinsonSet("PR-VLLE"));
+  set.parameterBlocks.at(0) = [](const std::vector<fixtures::ComponentSpec>& c) {
+    // Pair coefficients of the water pairs: chosen test inputs that give two
+    // liquids.
+    return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, c,
+                                         {0.0, 0.5, 0.5});
+  };
+  set.codes[1] = 102;  // the liquid-liquid K-values: the same equation
+  set.slotBlock[1] = set.slotBlock[0];
+  d.methodSets = {set};
+  d.correlationSets = {flash_test::idealGasStandIns(3)};
+  fixtures::StreamSpec s;
+  s.name = "FEED";
+  s.temperature = 350.0;
+  s.pressure = 5000.0;
+  s.rate = 100.0;
+  s.composition = {0.3, 0.3, 0.4};
+  d.streams = {s};
+  d.gdp[140] = 2;  // switch 41: the three-phase flash
+  return d;
+}
+
+TEST(VectorFlashLiquidLiquid, RepeatedCallsDoNotGrowTheDatabaseFiles) {
+  testing_support::StopThrows stop;
+  testing_support::TempDir dir;
+  const fixtures::ProblemDescription d = liquidLiquidProblem();
+  flash_test::OpenProblem problem(dir, d);
+  problem::SRSET(problem::ISRNO("FEED"), 0);
+  flash_test::useSet(1);
+
+  constexpr std::size_t words = sv::kHeaderWords + 3;
+  std::vector<float> f(words, 0.0F);
+  const double r = toVector(100.0, sv::kRateClass);
+  f[sv::kRate - 1] = static_cast<float>(r);
+  f[sv::kTemperature - 1] = static_cast<float>(toVector(350.0, sv::kTemperatureClass));
+  f[sv::kPressure - 1] = static_cast<float>(toVector(5000.0, sv::kPressureClass));
+  for (std::size_t i = 0; i < 3; ++i) {
+    f[sv::kHeaderWords + i] = static_cast<float>(r * (i == 2 ? 0.4 : 0.3));
+  }
+  std::vector<float> vap(words), liq(words), wat(words), k(3);
+  const auto batch = [&](int calls) {
+    for (int i = 0; i < calls; ++i) {
+      std::int32_t ierr = -1;
+      UFLSH(f, vap, liq, wat, k, i % 2 == 0 ? 1 : 7, ierr);
+      ASSERT_EQ(ierr, 0) << "call " << i;
+    }
+  };
+  std::int32_t ierr = -1;
+  UFLSH(f, vap, liq, wat, k, 1, ierr);
+  ASSERT_EQ(ierr, 0);
+  ASSERT_GT(wat[sv::kRate - 1], 0.0F) << "the second liquid: the record holds a split";
+  EXPECT_EQ(wat[sv::kWaterFraction - 1], 1.0F);
+  EXPECT_EQ(wat[sv::kLiquidFraction - 1], 0.0F);
+
+  const auto sizes = [&dir] {
+    std::uintmax_t total = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      if (e.is_regular_file()) total += e.file_size();
+    }
+    return total;
+  };
+  batch(50);
+  const std::uintmax_t settled = sizes();
+  batch(500);
+  EXPECT_EQ(sizes(), settled);
+}
+
+// The stream flash keeps a split in the stream's liquid-liquid record: each
+// liquid's share of the liquid, composition, and enthalpy with the liquid
+// enthalpy of the stream their weighted sum; a later flash of the same stream
+// that does not split the liquid clears the shares and the split digit, so that
+// no reader takes the old split for the new answer.
+TEST(VectorFlashLiquidLiquid, TheStreamFlashKeepsTheSplitInTheLiquidLiquidRecord) {
+  testing_support::StopThrows stop;
+  testing_support::TempDir dir;
+  flash_test::OpenProblem problem(dir, liquidLiquidProblem());
+  const std::int32_t n = problem::ISRNO("FEED");
+  const auto record = [] {
+    std::int32_t istat = -1;
+    problem::SRPAGE(1, 3, 1, istat);
+    EXPECT_EQ(istat, 0);
+    phase::WKOFFS();
+  };
+  const auto word = [](std::size_t liquid, std::size_t j) {
+    return storage::CORSTO.real(phase::WKOFFW.scalars[liquid][j]);
+  };
+  constexpr std::int32_t kSplitDigit = 1000000;
+
+  std::int32_t istat = -1;
+  flash::SFLDRV(n, 0, 1, 0, 0.0, 0, 0, 350.0, 5000.0, istat);
+  ASSERT_EQ(istat, 0);
+  problem::MainRecord m(problem::SRPSET.set2);
+  EXPECT_EQ(m.integer(8) / kSplitDigit % 10, 1) << "the split digit";
+  const double hl = m.real(m::kLiquidEnthalpy);
+  record();
+  ASSERT_GT(flash::MPFRC1(), 0.0);
+  EXPECT_EQ(word(0, 0), flash::MPFRC1());
+  EXPECT_EQ(word(1, 0), flash::MPFRC2());
+  EXPECT_NEAR(word(0, 0) * word(0, 1) + word(1, 0) * word(1, 1), hl, 1e-9 * std::abs(hl));
+  EXPECT_NE(word(0, 1), word(1, 1));
+  const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(3);
+  for (std::size_t k = 0; k < 2; ++k) {
+    const std::span<const double> x = k == 0 ? kept.FWX1 : kept.FWX2;
+    for (std::int32_t i = 1; i <= 3; ++i) {
+      EXPECT_EQ(storage::CORSTO.real(phase::WKOFFW.vectors[k][0] + i),
+                x[static_cast<std::size_t>(i - 1)]);
+    }
+  }
+
+  // A flash that fails (K-values that are not numbers) while the kept split is still the
+  // last one: the stream is left as all vapour, and the record must not offer that split.
+  {
+    const flash::ScopedKValueRoutine nan(&flash_test::constantKValues);
+    flash_test::kDouble.kvalues = std::vector<double>(3, std::nan(""));
+    flash::SFLDRV(n, 0, 1, 0, 0.0, 0, 0, 350.0, 5000.0, istat);
+    flash_test::kDouble = {};
+  }
+  ASSERT_EQ(istat, static_cast<std::int32_t>(flash::StreamFlashStatus::Failed));
+  ASSERT_GT(flash::MPFRC1(), 0.0) << "the earlier split is still kept";
+  problem::MainRecord failed(problem::SRPSET.set2);
+  EXPECT_EQ(failed.integer(8) / kSplitDigit % 10, 0);
+  record();
+  EXPECT_EQ(word(0, 0), 0.0);
+  EXPECT_EQ(word(1, 0), 0.0);
+
+  // A vapour and one hydrocarbon liquid.
+  problem::SRSET(n, 1);
+  const std::vector<double> z{0.5, 0.4999, 0.0001};
+  problem::MainRecord w(problem::SRPSET.set2);
+  for (std::int32_t i = 1; i <= 3; ++i) {
+    w.setVector(m::kOverall, i, z[static_cast<std::size_t>(i - 1)]);
+  }
+  flash::SFLDRV(n, 0, 1, 0, 0.0, 0, 0, 350.0, 5000.0, istat);
+  ASSERT_EQ(istat, 0);
+  problem::MainRecord again(problem::SRPSET.set2);
+  EXPECT_GT(again.real(m::kVapourFraction), 0.0);
+  EXPECT_EQ(again.integer(8) / kSplitDigit % 10, 0);
+  record();
+  EXPECT_EQ(word(0, 0), 0.0);
+  EXPECT_EQ(word(1, 0), 0.0);
 }
 
 TEST_F(VectorFlash, WarmRepeatsAllocateNothing) {

@@ -1,0 +1,142 @@
+// VFLASH through the exported symbols on a stream whose method set asks for the three-phase
+// flash (switch 41 = 2, the liquid-liquid K-value code equal to the vapour-liquid one): a
+// methane, n-hexane and water feed that splits into a vapour and two liquids comes back as
+// the vapour, the hydrocarbon liquid in the liquid's words and the water-rich liquid in the
+// water's words, with the balance closed, the amounts of an independent equilibrium
+// calculation and each liquid's own enthalpy.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fixtures/problem_builder.hpp"
+#include "flash/multiphase/peng_robinson_reference.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+
+using pr_reference::Real;
+
+const std::vector<std::string> kNames{"METHANE", "N-HEXANE", "WATER"};
+constexpr std::size_t kHeavy = 1, kWater = 2;
+// Pair coefficients (methane-hexane, methane-water, hexane-water): chosen test inputs, not
+// fitted or published values; the reference below uses the same ones.
+const std::vector<double> kKij{0.0, 0.5, 0.5};
+constexpr double kT = 350.0, kP = 5000.0;  // K, kPa
+const std::vector<double> kFeed{0.3, 0.3, 0.4};
+
+// One VFLASH call of the feed Z at T (K) and P (kPa), or of type 3 at P and the molar
+// enthalpy H (the set's units, as the call returns it).
+struct Call {
+  std::int32_t type = 1;
+  double t = kT, p = kP * 1000.0, h = 0.0;
+  std::vector<double> z = kFeed;
+  double tOut = -9, pOut = -9, hv = -9, hl = -9, hw = -9, sv = -9, sl = -9, sw = -9, fv = -9,
+         fl = -9, fw = -9;
+  std::vector<double> y = std::vector<double>(3, -9.0);
+  std::vector<double> x = std::vector<double>(3, -9.0);
+  std::vector<double> w = std::vector<double>(3, -9.0);
+  std::int32_t ierr = -999;
+  Call& run() {
+    const std::string stream = "FEED";
+    std::int32_t debug = 0, ncomp = 3, iesti = 0, maxit = 60;
+    double vfrac = 0.0, s = 0.0, hmin = 0.0, hmax = 0.0, tol = 1e-6;
+    VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &p, &vfrac, &h, &s,
+           z.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &tOut, &pOut, &hv, &hl, &hw,
+           &sv, &sl, &sw, &fv, &fl, &fw, y.data(), x.data(), w.data(), &ierr);
+    return *this;
+  }
+};
+
+class ThreePhaseExports : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixtures::ProblemDescription d;
+    d.name = "vlle";
+    for (const std::string& n : kNames) d.components.push_back(fixtures::publishedComponent(n));
+    fixtures::MethodSetSpec set = fixtures::equationOfStateSet("PR-VLLE", 102);
+    set.options[0] = 2;
+    set.options[9] = set.options[10] = 3;  // entropies from the equation of state
+    set.parameterBlocks.at(0) = [](const std::vector<fixtures::ComponentSpec>& c) {
+      return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, c, kKij);
+    };
+    set.codes[1] = 102;  // the liquid-liquid K-values: the same equation
+    set.slotBlock[1] = set.slotBlock[0];
+    d.methodSets = {set};
+    d.correlationSets = {fixtures::idealGasEnthalpySet(d.components)};
+    fixtures::StreamSpec feed;
+    feed.name = "FEED";
+    feed.temperature = kT;
+    feed.pressure = kP;
+    feed.rate = 1.0;
+    feed.composition = kFeed;
+    d.streams = {feed};
+    d.gdp[140] = 2;  // switch 41: the three-phase flash
+    fixtures::buildProblem(dir_.path(), d);
+    const std::string name = (dir_.path() / "vlle").string();
+    const std::string dir2 = dir_.path().string() + "/";
+    std::int32_t iout = 0, ierr = -1;
+    PAOPEN(name.data(), static_cast<std::int32_t>(name.size()), dir2.data(),
+           static_cast<std::int32_t>(dir2.size()), &iout, &ierr);
+    ASSERT_EQ(ierr, 0);
+    for (const fixtures::ComponentSpec& s : d.components) {
+      components_.push_back({s.criticalTemperature, s.criticalPressure, s.acentricFactor});
+    }
+  }
+  void TearDown() override { PACLOS(); }
+
+  testing_support::TempDir dir_;
+  std::vector<pr_reference::Component> components_;
+};
+
+TEST_F(ThreePhaseExports, VflashReturnsTheVapourAndBothLiquids) {
+  // The independent answer: three phases, the vapour the one of compressibility near 1.
+  const pr_reference::PengRobinson eos(components_, {kKij.begin(), kKij.end()}, kT, kP);
+  const pr_reference::Phases ref = pr_reference::equilibrium(eos, {kFeed.begin(), kFeed.end()});
+  ASSERT_EQ(ref.beta.size(), 3U);
+  std::array<double, 3> beta{};  // vapour, hydrocarbon liquid, water-rich liquid
+  std::array<std::vector<Real>, 3> xr;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const std::size_t slot = ref.z[k] > 0.5L ? 0 : ref.x[k][kWater] > ref.x[k][kHeavy] ? 2 : 1;
+    beta[slot] = static_cast<double>(ref.beta[k]);
+    xr[slot] = ref.x[k];
+  }
+  for (double b : beta) ASSERT_GT(b, 1e-3);
+
+  Call c;
+  c.run();
+  ASSERT_EQ(c.ierr, 0);
+  EXPECT_NEAR(c.tOut, kT, 1e-3);
+  // The phase vectors are single precision: amounts to about 1e-7 of the feed.
+  EXPECT_NEAR(c.fv + c.fl + c.fw, 1.0, 1e-6);
+  EXPECT_NEAR(c.fv, beta[0], 1e-5);
+  EXPECT_NEAR(c.fl, beta[1], 1e-5) << "the hydrocarbon liquid in the liquid's words";
+  EXPECT_NEAR(c.fw, beta[2], 1e-5) << "the second liquid in the water's words";
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(c.fv * c.y[i] + c.fl * c.x[i] + c.fw * c.w[i], kFeed[i], 2e-6);
+    EXPECT_NEAR(c.y[i], static_cast<double>(xr[0][i]), 1e-5);
+    EXPECT_NEAR(c.x[i], static_cast<double>(xr[1][i]), 1e-5);
+    EXPECT_NEAR(c.w[i], static_cast<double>(xr[2][i]), 1e-5);
+  }
+  // Each liquid carries its own enthalpy: their weighted sum is the feed's enthalpy at this
+  // state, which a flash of the feed at the pressure and that enthalpy must bring back to
+  // the same temperature and the same three phases.
+  ASSERT_TRUE(std::isfinite(c.hl) && std::isfinite(c.hw));
+  EXPECT_NE(c.hl, c.hw);
+  Call back;
+  back.type = 3;
+  back.t = kT + 20.0;
+  back.h = c.fv * c.hv + c.fl * c.hl + c.fw * c.hw;
+  back.run();
+  ASSERT_EQ(back.ierr, 0);
+  EXPECT_NEAR(back.tOut, kT, 0.05);
+  EXPECT_NEAR(back.fl, c.fl, 1e-3);
+  EXPECT_NEAR(back.fw, c.fw, 1e-3);
+}
+
+}  // namespace

@@ -1,0 +1,306 @@
+// The independent Peng-Robinson equilibrium of the multiphase flash tests.
+#include "peng_robinson_reference.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace pr_reference {
+namespace {
+
+constexpr Real kR = 8.314471L;
+constexpr Real kOmegaA = 0.457235529L;
+constexpr Real kOmegaB = 0.077796074L;
+constexpr Real kSqrt2 = std::numbers::sqrt2_v<Real>;
+
+// The real roots above B of Z^3 + a2 Z^2 + a1 Z + a0 = 0 (trigonometric or Cardano form,
+// each polished by Newton steps).
+std::vector<Real> cubicRoots(Real a2, Real a1, Real a0, Real b) {
+  const Real q = (a2 * a2 - 3.0L * a1) / 9.0L;
+  const Real r = (2.0L * a2 * a2 * a2 - 9.0L * a2 * a1 + 27.0L * a0) / 54.0L;
+  std::vector<Real> roots;
+  if (r * r < q * q * q) {
+    const Real theta = std::acos(std::clamp(r / std::sqrt(q * q * q), -1.0L, 1.0L));
+    for (int k = 0; k < 3; ++k) {
+      roots.push_back(-2.0L * std::sqrt(q) *
+                          std::cos((theta + 2.0L * std::numbers::pi_v<Real> * k) / 3.0L) -
+                      a2 / 3.0L);
+    }
+  } else {
+    const Real s = -std::copysign(std::cbrt(std::fabs(r) + std::sqrt(r * r - q * q * q)), r);
+    roots.push_back(s + (s != 0.0L ? q / s : 0.0L) - a2 / 3.0L);
+  }
+  std::vector<Real> out;
+  for (Real z : roots) {
+    for (int it = 0; it < 8; ++it) {
+      const Real f = ((z + a2) * z + a1) * z + a0;
+      const Real df = (3.0L * z + 2.0L * a2) * z + a1;
+      if (df == 0.0L) break;
+      z -= f / df;
+    }
+    if (z > b) out.push_back(z);
+  }
+  return out;
+}
+
+Real sum(const std::vector<Real>& v) {
+  Real s = 0.0L;
+  for (Real x : v) s += x;
+  return s;
+}
+
+std::vector<Real> normalised(std::vector<Real> v) {
+  const Real s = sum(v);
+  for (Real& x : v) x /= s;
+  return v;
+}
+
+// The tangent-plane distance test of phase X: the least tm = 1 + sum W (ln W + ln phi(w) -
+// d - 1) over trial phases started from the Wilson estimates either way and from each pure
+// component, each converged by successive substitution, the trivial solution left out.
+struct Trial {
+  Real tm = std::numeric_limits<Real>::max();
+  std::vector<Real> w;
+};
+
+Trial stability(const PengRobinson& eos, const std::vector<Real>& x) {
+  const std::size_t n = x.size();
+  const std::vector<Real> lx = eos.lnPhi(x);
+  std::vector<Real> d(n);
+  for (std::size_t i = 0; i < n; ++i) d[i] = std::log(x[i]) + lx[i];
+  const std::vector<Real> k = eos.wilson();
+  std::vector<std::vector<Real>> starts;
+  std::vector<Real> up(n), down(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    up[i] = x[i] * k[i];
+    down[i] = x[i] / k[i];
+  }
+  starts.push_back(up);
+  starts.push_back(down);
+  for (std::size_t j = 0; j < n; ++j) {
+    std::vector<Real> pure(n, 1e-10L);
+    pure[j] = 1.0L;
+    starts.push_back(pure);
+  }
+  Trial best;
+  for (std::vector<Real> w : starts) {
+    for (int it = 0; it < 5000; ++it) {
+      const std::vector<Real> lw = eos.lnPhi(normalised(w));
+      Real change = 0.0L;
+      for (std::size_t i = 0; i < n; ++i) {
+        const Real next = std::exp(d[i] - lw[i]);
+        change = std::max(change, std::fabs(std::log(next) - std::log(w[i])));
+        w[i] = next;
+      }
+      if (change < 1e-14L) break;
+    }
+    const std::vector<Real> wn = normalised(w);
+    Real distance = 0.0L;
+    for (std::size_t i = 0; i < n; ++i) distance = std::max(distance, std::fabs(wn[i] - x[i]));
+    if (distance < 1e-6L) continue;  // the trivial solution
+    const std::vector<Real> lw = eos.lnPhi(wn);
+    Real tm = 1.0L;
+    for (std::size_t i = 0; i < n; ++i) tm += w[i] * (std::log(w[i]) + lw[i] - d[i] - 1.0L);
+    if (tm < best.tm) best = {tm, wn};
+  }
+  return best;
+}
+
+// The phase amounts at fixed E (E[i][k] = phi of phase 0 / phi of phase k): the minimum of
+// Q over beta >= 0 by Newton steps on the phases that are present or want to be, with a
+// backtracking line search that keeps the amounts at or above 0.
+void phaseAmounts(const std::vector<Real>& z, const std::vector<std::vector<Real>>& e,
+                  std::vector<Real>& beta) {
+  const std::size_t n = z.size(), np = beta.size();
+  const auto q = [&](const std::vector<Real>& b) {
+    Real v = sum(b);
+    for (std::size_t i = 0; i < n; ++i) {
+      Real t = 0.0L;
+      for (std::size_t k = 0; k < np; ++k) t += b[k] * e[i][k];
+      if (!(t > 0.0L)) return std::numeric_limits<Real>::infinity();
+      v -= z[i] * std::log(t);
+    }
+    return v;
+  };
+  for (int it = 0; it < 500; ++it) {
+    std::vector<Real> g(np, 1.0L);
+    std::vector<std::vector<Real>> h(np, std::vector<Real>(np, 0.0L));
+    for (std::size_t i = 0; i < n; ++i) {
+      Real t = 0.0L;
+      for (std::size_t k = 0; k < np; ++k) t += beta[k] * e[i][k];
+      for (std::size_t k = 0; k < np; ++k) {
+        g[k] -= z[i] * e[i][k] / t;
+        for (std::size_t l = 0; l < np; ++l) h[k][l] += z[i] * e[i][k] * e[i][l] / (t * t);
+      }
+    }
+    std::vector<std::size_t> free;
+    for (std::size_t k = 0; k < np; ++k) {
+      if (beta[k] > 0.0L || g[k] < 0.0L) free.push_back(k);
+    }
+    const std::size_t nf = free.size();
+    // Gaussian elimination with partial pivoting on the free block.
+    std::vector<std::vector<Real>> m(nf, std::vector<Real>(nf + 1));
+    for (std::size_t r = 0; r < nf; ++r) {
+      for (std::size_t c = 0; c < nf; ++c) m[r][c] = h[free[r]][free[c]];
+      m[r][nf] = -g[free[r]];
+    }
+    for (std::size_t p = 0; p < nf; ++p) {
+      std::size_t piv = p;
+      for (std::size_t r = p + 1; r < nf; ++r) {
+        if (std::fabs(m[r][p]) > std::fabs(m[piv][p])) piv = r;
+      }
+      std::swap(m[p], m[piv]);
+      for (std::size_t r = p + 1; r < nf; ++r) {
+        const Real f = m[r][p] / m[p][p];
+        for (std::size_t c = p; c <= nf; ++c) m[r][c] -= f * m[p][c];
+      }
+    }
+    std::vector<Real> step(np, 0.0L);
+    for (std::size_t p = nf; p-- > 0;) {
+      Real v = m[p][nf];
+      for (std::size_t c = p + 1; c < nf; ++c) v -= m[p][c] * step[free[c]];
+      step[free[p]] = v / m[p][p];
+    }
+    Real slope = 0.0L;
+    for (std::size_t k = 0; k < np; ++k) slope += g[k] * step[k];
+    if (!(slope < 0.0L)) break;  // no descent left: the minimum to working precision
+    const Real q0 = q(beta);
+    Real a = 1.0L;
+    std::vector<Real> next(np);
+    for (int cut = 0; cut < 200; ++cut) {
+      for (std::size_t k = 0; k < np; ++k) next[k] = std::max(beta[k] + a * step[k], 0.0L);
+      if (q(next) <= q0 + 1e-4L * a * slope) break;
+      a *= 0.5L;
+    }
+    Real moved = 0.0L;
+    for (std::size_t k = 0; k < np; ++k) moved = std::max(moved, std::fabs(next[k] - beta[k]));
+    beta = next;
+    if (moved < 1e-19L) break;
+  }
+}
+
+// The split of Z into the phases X (their compositions the start), by successive
+// substitution: fugacity coefficients at the compositions, the amounts at those, the
+// compositions x_ik = z_i E_ik / sum_m beta_m E_im again. Phases whose amount ends at 0 are
+// dropped.
+void split(const PengRobinson& eos, const std::vector<Real>& z, Phases& s) {
+  const std::size_t n = z.size();
+  for (int it = 0; it < 20000; ++it) {
+    const std::size_t np = s.x.size();
+    std::vector<std::vector<Real>> lp(np);
+    for (std::size_t k = 0; k < np; ++k) lp[k] = eos.lnPhi(s.x[k], &s.z[k]);
+    std::vector<std::vector<Real>> e(n, std::vector<Real>(np));
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t k = 0; k < np; ++k) e[i][k] = std::exp(lp[0][i] - lp[k][i]);
+    }
+    phaseAmounts(z, e, s.beta);
+    Real change = 0.0L;
+    for (std::size_t k = 0; k < np; ++k) {
+      std::vector<Real> x(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        Real t = 0.0L;
+        for (std::size_t m = 0; m < np; ++m) t += s.beta[m] * e[i][m];
+        x[i] = z[i] * e[i][k] / t;
+      }
+      x = normalised(x);
+      for (std::size_t i = 0; i < n; ++i) change = std::max(change, std::fabs(x[i] - s.x[k][i]));
+      s.x[k] = x;
+    }
+    if (change < 1e-16L && it > 2) break;
+  }
+  for (std::size_t k = s.x.size(); k-- > 0;) {
+    if (s.beta[k] <= 0.0L) {
+      s.beta.erase(s.beta.begin() + static_cast<std::ptrdiff_t>(k));
+      s.x.erase(s.x.begin() + static_cast<std::ptrdiff_t>(k));
+      s.z.erase(s.z.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+  }
+}
+
+}  // namespace
+
+PengRobinson::PengRobinson(const std::vector<Component>& components, const std::vector<Real>& kij,
+                           Real t, Real p)
+    : c_(components), kij_(kij), t_(t), p_(p) {
+  for (const Component& c : c_) {
+    const Real w = c.omega;
+    const Real m = w < 0.39849L
+                       ? 0.37464L + 1.54226L * w - 0.26992L * w * w
+                       : 0.379642L + 1.48503L * w - 0.164423L * w * w + 0.016666L * w * w * w;
+    const Real s = 1.0L + m * (1.0L - std::sqrt(t_ / c.tc));
+    a_.push_back(kOmegaA * kR * kR * c.tc * c.tc / c.pc * s * s);
+    b_.push_back(kOmegaB * kR * c.tc / c.pc);
+  }
+}
+
+Real PengRobinson::kij(std::size_t i, std::size_t j) const {
+  if (i == j) return 0.0L;
+  const std::size_t hi = std::max(i, j), lo = std::min(i, j);
+  const std::size_t at = hi * (hi - 1) / 2 + lo;
+  return at < kij_.size() ? kij_[at] : 0.0L;
+}
+
+std::vector<Real> PengRobinson::wilson() const {
+  std::vector<Real> k;
+  for (const Component& c : c_) {
+    k.push_back(c.pc / p_ * std::exp(5.373L * (1.0L + c.omega) * (1.0L - c.tc / t_)));
+  }
+  return k;
+}
+
+std::vector<Real> PengRobinson::lnPhi(const std::vector<Real>& x, Real* zOut) const {
+  const std::size_t n = a_.size();
+  Real a = 0.0L, b = 0.0L;
+  std::vector<Real> sa(n, 0.0L);
+  for (std::size_t i = 0; i < n; ++i) {
+    b += x[i] * b_[i];
+    for (std::size_t j = 0; j < n; ++j) {
+      const Real aij = (1.0L - kij(i, j)) * std::sqrt(a_[i] * a_[j]);
+      sa[i] += x[j] * aij;
+      a += x[i] * x[j] * aij;
+    }
+  }
+  const Real aa = a * p_ / (kR * kR * t_ * t_), bb = b * p_ / (kR * t_);
+  const std::vector<Real> roots = cubicRoots(-(1.0L - bb), aa - 3.0L * bb * bb - 2.0L * bb,
+                                             -(aa * bb - bb * bb - bb * bb * bb), bb);
+  std::vector<Real> best;
+  Real bestG = std::numeric_limits<Real>::max();
+  for (Real z : roots) {
+    const Real lg = std::log((z + (1.0L + kSqrt2) * bb) / (z + (1.0L - kSqrt2) * bb));
+    std::vector<Real> out(n);
+    Real g = 0.0L;
+    for (std::size_t i = 0; i < n; ++i) {
+      out[i] = b_[i] / b * (z - 1.0L) - std::log(z - bb) -
+               aa / (2.0L * kSqrt2 * bb) * (2.0L * sa[i] / a - b_[i] / b) * lg;
+      g += x[i] * out[i];
+    }
+    if (g < bestG) {
+      bestG = g;
+      best = out;
+      if (zOut != nullptr) *zOut = z;
+    }
+  }
+  return best;
+}
+
+Phases equilibrium(const PengRobinson& eos, const std::vector<Real>& z, Real* tm) {
+  Phases s{{1.0L}, {z}, {0.0L}};
+  eos.lnPhi(z, &s.z[0]);
+  Trial trial;
+  for (int round = 0; round < 6; ++round) {
+    trial = stability(eos, s.x[0]);
+    if (trial.tm >= -1e-10L || s.x.size() == z.size()) break;
+    // The new phase enters with a small amount; the others keep theirs in proportion.
+    for (Real& b : s.beta) b *= 0.9L;
+    s.beta.push_back(0.1L);
+    s.x.push_back(trial.w);
+    s.z.push_back(0.0L);
+    split(eos, z, s);
+  }
+  if (tm != nullptr) *tm = trial.tm;
+  return s;
+}
+
+}  // namespace pr_reference

@@ -1,0 +1,250 @@
+// The three-phase flash on the engine's real Peng-Robinson K-values: methane, n-decane and
+// water through the router (switch 41 = 2, the liquid-liquid K-value code equal to the
+// vapour-liquid one), against the independent long-double equilibrium of
+// peng_robinson_reference.hpp (stability tests, the convex phase-amount problem and successive
+// substitution), at a state with three phases, in each two-phase region and in one phase.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flash_support.hpp"
+#include "methods/methods.hpp"
+#include "peng_robinson_reference.hpp"
+#include "problem/problem.hpp"
+#include "services/services.hpp"
+#include "support/allocation_counter.hpp"
+
+namespace {
+
+using flash_test::Flash;
+using pr_reference::Real;
+
+const std::vector<std::string> kNames{"METHANE", "N-DECANE", "WATER"};
+constexpr std::size_t kHeavy = 1, kWater = 2;
+// Pair coefficients (methane-decane, methane-water, decane-water): chosen test inputs of the
+// size water-hydrocarbon pairs take with the classical mixing rule, not fitted or published
+// values. The checks are the equilibrium conditions and an independent solution with the
+// same coefficients, which hold whatever they are.
+const std::vector<double> kKij{0.0, 0.5, 0.5};
+constexpr double kT = 350.0, kP = 5000.0;  // K, kPa
+
+// Amounts (per mole of feed) and mole fractions of the vapour, the hydrocarbon liquid and the
+// water-rich liquid; an absent phase has amount 0 and no composition.
+struct Labelled {
+  std::array<double, 3> beta{};
+  std::array<std::vector<double>, 3> x;
+};
+constexpr std::size_t kVapour = 0, kHydrocarbon = 1, kAqueous = 2;
+
+std::size_t liquidSlot(const std::vector<double>& x) {
+  return x[kWater] > x[kHeavy] ? kAqueous : kHydrocarbon;
+}
+
+Labelled labelled(const pr_reference::Phases& s) {
+  Labelled out;
+  for (std::size_t k = 0; k < s.beta.size(); ++k) {
+    const std::vector<double> x(s.x[k].begin(), s.x[k].end());
+    // A vapour at this state has a compressibility near 1, the liquids below 0.3.
+    const std::size_t slot = s.z[k] > 0.5L ? kVapour : liquidSlot(x);
+    out.beta[slot] = static_cast<double>(s.beta[k]);
+    out.x[slot] = x;
+  }
+  return out;
+}
+
+// The flash's answer in the same form: two liquids from the kept liquid-liquid arrays and
+// their shares of the liquid, a single liquid by its composition.
+Labelled labelled(const Flash& f) {
+  Labelled out;
+  const std::size_t n = f.z.size();
+  if (f.a.FVAPOR > 0.0) {
+    out.beta[kVapour] = f.a.FVAPOR;
+    out.x[kVapour] = f.y;
+  }
+  if (flash::MPFRC1() > 0.0) {
+    const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(n);
+    out.beta[kHydrocarbon] = f.a.FLIQHC * flash::MPFRC1();
+    out.beta[kAqueous] = f.a.FLIQHC * flash::MPFRC2();
+    out.x[kHydrocarbon].assign(kept.FWX1.begin(), kept.FWX1.end());
+    out.x[kAqueous].assign(kept.FWX2.begin(), kept.FWX2.end());
+  } else if (f.a.FLIQHC > 0.0) {
+    const std::size_t slot = liquidSlot(f.x);
+    out.beta[slot] = f.a.FLIQHC;
+    out.x[slot] = f.x;
+  }
+  return out;
+}
+
+class ThreePhasePengRobinson : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixtures::ProblemDescription d;
+    d.name = "vlle";
+    d.components = flash_test::components(kNames);
+    fixtures::MethodSetSpec set = flash_test::pengRobinsonSet("PR-VLLE");
+    set.parameterBlocks = {[](const std::vector<fixtures::ComponentSpec>& c) {
+      return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, c, kKij);
+    }};
+    set.codes[1] = 102;  // the liquid-liquid K-values: the same equation
+    set.slotBlock[1] = 1;
+    d.methodSets = {set};
+    d.gdp[140] = 2;  // switch 41: the three-phase flash
+    problem_ = std::make_unique<flash_test::OpenProblem>(dir_, d);
+    flash_test::useSet(1);
+    std::vector<pr_reference::Component> c;
+    for (const fixtures::ComponentSpec& s : d.components) {
+      c.push_back({s.criticalTemperature, s.criticalPressure, s.acentricFactor});
+    }
+    eos_ = std::make_unique<pr_reference::PengRobinson>(
+        c, std::vector<Real>(kKij.begin(), kKij.end()), kT, kP);
+  }
+  void TearDown() override { problem_.reset(); }
+
+  Labelled reference(const std::vector<double>& z) const {
+    Real tm = 0.0L;
+    const pr_reference::Phases s = pr_reference::equilibrium(*eos_, {z.begin(), z.end()}, &tm);
+    EXPECT_GE(tm, -1e-10L) << "the reference answer is stable";
+    return labelled(s);
+  }
+
+  testing_support::StopThrows stop_;
+  testing_support::TempDir dir_;
+  std::unique_ptr<flash_test::OpenProblem> problem_;
+  std::unique_ptr<pr_reference::PengRobinson> eos_;
+};
+
+// ln(x phi) of each component in each present phase of A.
+std::array<std::vector<Real>, 3> lnFugacities(const pr_reference::PengRobinson& eos,
+                                              const Labelled& a) {
+  std::array<std::vector<Real>, 3> out;
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (a.beta[k] <= 0.0) continue;
+    const std::vector<Real> x(a.x[k].begin(), a.x[k].end());
+    out[k] = eos.lnPhi(x);
+    for (std::size_t i = 0; i < x.size(); ++i) out[k][i] += std::log(x[i]);
+  }
+  return out;
+}
+
+TEST_F(ThreePhasePengRobinson, VapourAndTwoLiquidsMeetTheEquilibriumConditions) {
+  const std::vector<double> z{0.3, 0.3, 0.4};
+  const Labelled ref = reference(z);
+  for (std::size_t k = 0; k < 3; ++k) ASSERT_GT(ref.beta[k], 1e-3) << "phase " << k;
+
+  Flash f(z, kT, kP);
+  flash::FLASTP(f.a);
+  ASSERT_EQ(f.a.IFFAIL, 0);
+  ASSERT_GT(flash::MPFRC1(), 0.0) << "the liquid split";
+  ASSERT_GT(flash::MPFRC2(), 0.0);
+  EXPECT_EQ(f.a.FWATER, 0.0);
+  const Labelled got = labelled(f);
+  const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(3);
+  EXPECT_GT(kept.FWX1[kHeavy], kept.FWX2[kHeavy]) << "liquid 1 is the hydrocarbon liquid";
+
+  // Balance of each component over the three phases.
+  for (std::size_t i = 0; i < 3; ++i) {
+    double total = 0.0;
+    for (std::size_t k = 0; k < 3; ++k) total += got.beta[k] * got.x[k][i];
+    EXPECT_NEAR(total, z[i], 1e-12) << "component " << i;
+  }
+  // Phase amounts and compositions of the independent solution.
+  for (std::size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(got.beta[k], ref.beta[k], 1e-5);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(got.x[k][i], ref.x[k][i], 1e-5);
+  }
+  // Equal fugacities in the three phases, to the flash's tolerance: its last pass changed no
+  // K-value by more than 1e-6 relative, so ln(x phi) agrees to about that; 1e-5 leaves room.
+  // A component whose K against a liquid exceeds 1e15 (decane in the water, where the
+  // reference puts about 1e-28) sits at the flash's bound on 1/K, x = y 1e-15: for it the
+  // check is that the bound holds it and that the reference is below it.
+  const auto lf = lnFugacities(*eos_, got);
+  for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t k = kHydrocarbon; k <= kAqueous; ++k) {
+      SCOPED_TRACE(testing::Message() << "component " << i << " phase " << k);
+      const double bound = got.x[kVapour][i] * 1e-15;
+      if (got.x[k][i] <= bound * (1.0 + 1e-9)) {
+        EXPECT_LT(ref.x[k][i], bound);
+        continue;
+      }
+      EXPECT_NEAR(static_cast<double>(lf[k][i] - lf[kVapour][i]), 0.0, 1e-5);
+    }
+  }
+}
+
+// Feeds of the same system in each two-phase region and in one phase: the same phases as the
+// independent solution, with its amounts, and each component balanced.
+TEST_F(ThreePhasePengRobinson, TwoPhaseAndSinglePhaseFeeds) {
+  struct Case {
+    const char* label;
+    std::vector<double> z;
+    std::array<bool, 3> present;  // vapour, hydrocarbon liquid, aqueous liquid
+  };
+  const std::vector<Case> cases = {
+      {"vapour and hydrocarbon liquid", {0.5, 0.4999, 0.0001}, {true, true, false}},
+      {"vapour and aqueous liquid", {0.5, 0.000001, 0.499999}, {true, false, true}},
+      {"two liquids", {0.000001, 0.5, 0.499999}, {false, true, true}},
+      {"vapour", {0.9998, 0.0001, 0.0001}, {true, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Labelled ref = reference(c.z);
+    for (std::size_t k = 0; k < 3; ++k) {
+      ASSERT_EQ(ref.beta[k] > 0.0, c.present[k]) << "the feed lands in its region, phase " << k;
+    }
+    Flash f(c.z, kT, kP);
+    flash::FLASTP(f.a);
+    ASSERT_EQ(f.a.IFFAIL, 0);
+    EXPECT_EQ(f.a.FWATER, 0.0);
+    const Labelled got = labelled(f);
+    for (std::size_t k = 0; k < 3; ++k) {
+      EXPECT_NEAR(got.beta[k], ref.beta[k], 1e-5) << "phase " << k;
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+      double total = 0.0;
+      for (std::size_t k = 0; k < 3; ++k) {
+        if (got.beta[k] > 0.0) total += got.beta[k] * got.x[k][i];
+      }
+      EXPECT_NEAR(total, c.z[i], 1e-12) << "component " << i;
+    }
+  }
+}
+
+// A feed handed over in single precision, as the stream-vector flash hands it on: its mole
+// fractions sum to 1 only within about 1e-8. It still splits into the three phases of the
+// feed it rounds, not into one liquid.
+TEST_F(ThreePhasePengRobinson, AFeedSummingToOneOnlyInSinglePrecisionStillSplitsThreeWays) {
+  const std::vector<double> z{static_cast<float>(0.3), static_cast<float>(0.3),
+                              static_cast<float>(0.4)};
+  ASSERT_GT(std::abs(z[0] + z[1] + z[2] - 1.0), 1e-9);
+  const Labelled ref = reference({0.3, 0.3, 0.4});
+  Flash f(z, kT, kP);
+  flash::FLASTP(f.a);
+  ASSERT_EQ(f.a.IFFAIL, 0);
+  ASSERT_GT(flash::MPFRC1(), 0.0);
+  const Labelled got = labelled(f);
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(got.beta[k], ref.beta[k], 1e-5) << k;
+}
+
+// A warm three-phase flash on the real K-value engine (the liquid-liquid set-up, the pair
+// K-values, the least-squares and Newton stages) allocates nothing.
+TEST_F(ThreePhasePengRobinson, AWarmFlashAllocatesNothing) {
+  const std::vector<double> z{0.3, 0.3, 0.4};
+  for (int warm = 0; warm < 2; ++warm) {
+    Flash f(z, kT, kP);
+    flash::FLASTP(f.a);
+  }
+  Flash f(z, kT, kP);
+  const std::size_t before = testing_support::allocationCount();
+  flash::FLASTP(f.a);
+  EXPECT_EQ(testing_support::allocationCount(), before);
+  EXPECT_EQ(f.a.IFFAIL, 0);
+  EXPECT_GT(flash::MPFRC1(), 0.0);
+}
+
+}  // namespace
