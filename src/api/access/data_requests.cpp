@@ -42,42 +42,15 @@ struct ClassEntry {
   Reader reader;
 };
 
-// Classes whose readers are not in this library yet answer every attribute as unsupported.
-template <const char* Wording>
-void unsupported(Request& request) {
-  answerUnsupported(request, Wording);
-}
-constexpr char kForHCurve[] = " FOR HCURVE";
-
 // The classes in the order they are compared.
 constexpr std::array<ClassEntry, 27> kClasses{{
-    {"COMPS", &PACOMP},
-    {"STREAM", &PASTRM},
-    {"UNIT", &PAUNIT},
-    {"Flash", &PAFLSH},
-    {"Valve", &PAVALV},
-    {"Compressor", &PACMPR},
-    {"Expander", &PAEXPN},
-    {"Pump", &PAPUMP},
-    {"Pipe", &PAPIPE},
-    {"Hx", &PAHX},
-    {"HxRig", &PAHXRG},
-    {"LngHx", &PALNGH},
-    {"Short", &PASHRT},
-    {"Llex", &PACOLU},
-    {"Colu", &PACOLU},
-    {"Side", &PACOLU},
-    {"HCurve", &unsupported<kForHCurve>},
-    {"Phase", &PAPHAS},
-    {"Calc", &PACALC},
-    {"Reactor", &PARCTR},
-    {"ConReactor", &PACONR},
-    {"EquReactor", &PAEQUR},
-    {"Cstr", &PACSTR},
-    {"Plug", &PAPLUG},
-    {"Gibbs", &PAGIBB},
-    {"User", &PAUSER},
-    {"TITLE", &PATITL},
+    {"COMPS", &PACOMP},      {"STREAM", &PASTRM},     {"UNIT", &PAUNIT},     {"Flash", &PAFLSH},
+    {"Valve", &PAVALV},      {"Compressor", &PACMPR}, {"Expander", &PAEXPN}, {"Pump", &PAPUMP},
+    {"Pipe", &PAPIPE},       {"Hx", &PAHX},           {"HxRig", &PAHXRG},    {"LngHx", &PALNGH},
+    {"Short", &PASHRT},      {"Llex", &PACOLU},       {"Colu", &PACOLU},     {"Side", &PACOLU},
+    {"HCurve", &PAHCRV},     {"Phase", &PAPHAS},      {"Calc", &PACALC},     {"Reactor", &PARCTR},
+    {"ConReactor", &PACONR}, {"EquReactor", &PAEQUR}, {"Cstr", &PACSTR},     {"Plug", &PAPLUG},
+    {"Gibbs", &PAGIBB},      {"User", &PAUSER},       {"TITLE", &PATITL},
 }};
 
 // One request at the current depth: the buffers cleared of the last request's values, the
