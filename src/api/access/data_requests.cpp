@@ -43,15 +43,37 @@ struct ClassEntry {
 };
 
 // The classes in the order they are compared.
+// clang-format off
 constexpr std::array<ClassEntry, 27> kClasses{{
-    {"COMPS", &PACOMP},      {"STREAM", &PASTRM},     {"UNIT", &PAUNIT},     {"Flash", &PAFLSH},
-    {"Valve", &PAVALV},      {"Compressor", &PACMPR}, {"Expander", &PAEXPN}, {"Pump", &PAPUMP},
-    {"Pipe", &PAPIPE},       {"Hx", &PAHX},           {"HxRig", &PAHXRG},    {"LngHx", &PALNGH},
-    {"Short", &PASHRT},      {"Llex", &PACOLU},       {"Colu", &PACOLU},     {"Side", &PACOLU},
-    {"HCurve", &PAHCRV},     {"Phase", &PAPHAS},      {"Calc", &PACALC},     {"Reactor", &PARCTR},
-    {"ConReactor", &PACONR}, {"EquReactor", &PAEQUR}, {"Cstr", &PACSTR},     {"Plug", &PAPLUG},
-    {"Gibbs", &PAGIBB},      {"User", &PAUSER},       {"TITLE", &PATITL},
+    {"COMPS", &PACOMP},
+    {"STREAM", &PASTRM},
+    {"UNIT", &PAUNIT},
+    {"Flash", &PAFLSH},
+    {"Valve", &PAVALV},
+    {"Compressor", &PACMPR},
+    {"Expander", &PAEXPN},
+    {"Pump", &PAPUMP},
+    {"Pipe", &PAPIPE},
+    {"Hx", &PAHX},
+    {"HxRig", &PAHXRG},
+    {"LngHx", &PALNGH},
+    {"Short", &PASHRT},
+    {"Llex", &PACOLU},
+    {"Colu", &PACOLU},
+    {"Side", &PACOLU},
+    {"HCurve", &PAHCRV},
+    {"Phase", &PAPHAS},
+    {"Calc", &PACALC},
+    {"Reactor", &PARCTR},
+    {"ConReactor", &PACONR},
+    {"EquReactor", &PAEQUR},
+    {"Cstr", &PACSTR},
+    {"Plug", &PAPLUG},
+    {"Gibbs", &PAGIBB},
+    {"User", &PAUSER},
+    {"TITLE", &PATITL},
 }};
+// clang-format on
 
 // One request at the current depth: the buffers cleared of the last request's values, the
 // dispatcher, the type check. Returns false when the reader's type is not WANTED (the
