@@ -37,6 +37,7 @@ constexpr UnitResult kUnitResults[] = {
     {"Expander", "TempCalc"},   {"Pump", "PresCalc"},     {"Pipe", "OutletTemp"},
     {"Hx", "DutyCalc"},         {"HxRig", "ExchHtDuty"},  {"LngHx", "OverallDuty"},
     {"Short", "MinimumReflux"}, {"Calc", "ResultVector"}, {"User", "HeatVector"},
+    {"HCurve", "Temperatures"},
 };
 
 // The natural-gas plant with a three-tray column on the feed (its tray temperatures and
@@ -140,18 +141,20 @@ int main(int argc, char** argv) {
     for (const UnitResult& r : kUnitResults) {
       if (readerClass.text != r.cls) continue;
       const Text a{r.attr};
-      float value = 0.0f;
+      // Room for every value a request may deliver (a vector or a curve gives many); the
+      // first is shown.
+      std::vector<float> values(20000);
       int32_t set = 5;
       int32_t resultClass = 0;
       int32_t n = 0;
       int32_t status = 0;
-      PADATR(readerClass.data(), readerClass.length(), a.data(), a.length(), id, 12, &value, &n,
-             &set, &resultClass, &status);
+      PADATR(readerClass.data(), readerClass.length(), a.data(), a.length(), id, 12, values.data(),
+             &n, &set, &resultClass, &status);
       char label[31] = {};
       int32_t labelStatus = 0;
       PAUOM1(&resultClass, &set, &labelStatus, label, 30);
       std::printf("        %-10s %-14s %12.4f %.12s (status %d)\n", r.cls, r.attr,
-                  static_cast<double>(value), labelStatus == 0 ? label : "", status);
+                  static_cast<double>(values[0]), labelStatus == 0 ? label : "", status);
     }
   }
 
