@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -75,13 +77,67 @@ inline void writeBytes(const fs::path& path, const std::vector<char>& bytes) {
   if (!out) finding("a problem file could not be restored");
 }
 
+// A file system over another that notes every byte range written to a named file, so that
+// the files can be put back by rewriting those ranges alone.
+class WriteLog final : public platform::DirectFileSystem {
+ public:
+  struct Range {
+    std::string name;
+    std::uint64_t offset = 0;
+    std::size_t length = 0;
+  };
+  explicit WriteLog(platform::DirectFileSystem& inner) : inner_(inner) {}
+
+  platform::DirectStatus open(std::string_view name, platform::DirectOpen how,
+                              std::unique_ptr<platform::DirectFile>& file) override {
+    std::unique_ptr<platform::DirectFile> opened;
+    const platform::DirectStatus status = inner_.open(name, how, opened);
+    if (!status.ok()) return status;
+    const bool scratch = how == platform::DirectOpen::Scratch;
+    file =
+        std::make_unique<LoggedFile>(std::move(opened), scratch ? "" : std::string(name), ranges_);
+    return status;
+  }
+  std::vector<Range>& ranges() { return ranges_; }
+
+ private:
+  class LoggedFile final : public platform::DirectFile {
+   public:
+    LoggedFile(std::unique_ptr<platform::DirectFile> inner, std::string name,
+               std::vector<Range>& ranges)
+        : inner_(std::move(inner)), name_(std::move(name)), ranges_(ranges) {}
+    platform::DirectStatus read(std::uint64_t offset, std::span<std::byte> bytes,
+                                std::size_t& count) override {
+      return inner_->read(offset, bytes, count);
+    }
+    platform::DirectStatus write(std::uint64_t offset, std::span<const std::byte> bytes) override {
+      const platform::DirectStatus status = inner_->write(offset, bytes);
+      if (!name_.empty()) ranges_.push_back({name_, offset, bytes.size()});
+      return status;
+    }
+    platform::DirectStatus close(bool keep) override {
+      if (!keep && !name_.empty()) ranges_.push_back({name_, 0, SIZE_MAX});  // gone
+      return inner_->close(keep);
+    }
+    bool writable() const override { return inner_->writable(); }
+
+   private:
+    std::unique_ptr<platform::DirectFile> inner_;
+    std::string name_;
+    std::vector<Range>& ranges_;
+  };
+
+  platform::DirectFileSystem& inner_;
+  std::vector<Range> ranges_;
+};
+
 // The problem's database files held in memory: once use() was called, the library opens,
 // reads and writes them there through the in-memory file seam, so that an input costs no
 // disk transfer. The files stay on the disk as well (the open looks for them there first);
 // their bytes on the disk are never read again. The seam stays installed for the life of
-// the process. The writes the library makes are counted, so that putting the images back
-// copies nothing when nothing was written or damaged (a copy of the files per input would
-// cost more than the input).
+// the process. Every range the library writes and every patch an input lays is noted, so
+// that putting the images back rewrites those ranges alone (a copy of the files per input
+// would cost more than the input).
 class FilesInMemory {
  public:
   FilesInMemory() = default;
@@ -95,6 +151,7 @@ class FilesInMemory {
     images_.emplace_back(reinterpret_cast<const std::byte*>(bytes.data()),
                          reinterpret_cast<const std::byte*>(bytes.data()) + bytes.size());
     memory_.setContents(names_.back(), images_.back());
+    grown_.push_back(false);
     return names_.size() - 1;
   }
   // From now on the library's direct files are those held here; with READONLY every named
@@ -107,17 +164,33 @@ class FilesInMemory {
     for (std::size_t k = 0; k < names_.size(); ++k) images_[k] = memory_.contents(names_[k]);
     settled();
   }
-  // Every file back to its image (only those that differ from it are copied).
+  // Every file back to its image: the ranges written or patched since the last restore are
+  // rewritten from it; a file that grew or went is copied whole.
   void restore() {
     if (!written() && !damaged_) return;
+    for (const WriteLog::Range& r : log_.ranges()) {
+      for (std::size_t k = 0; k < names_.size(); ++k) {
+        if (r.name == names_[k]) rewrite(k, r.offset, r.length);
+      }
+    }
     for (std::size_t k = 0; k < names_.size(); ++k) {
-      if (!memory_.holds(names_[k], images_[k])) memory_.setContents(names_[k], copyOf(images_[k]));
+      if (grown_[k] || !memory_.exists(names_[k])) {
+        memory_.setContents(names_[k], copyOf(images_[k]));
+      }
     }
     settled();
   }
-  // File K gets BYTES (a damaged image) until the next restore().
-  void set(std::size_t k, std::vector<std::byte> bytes) {
-    memory_.setContents(names_[k], std::move(bytes));
+  // Lays BYTES over file K from OFFSET (cut where the file ends) until the next restore().
+  void patch(std::size_t k, std::size_t offset, std::span<const std::byte> bytes) {
+    if (offset >= images_[k].size()) return;
+    bytes = bytes.first(std::min(bytes.size(), images_[k].size() - offset));
+    std::unique_ptr<platform::DirectFile> file;
+    if (!memory_.open(names_[k], platform::DirectOpen::Old, file).ok() ||
+        !file->write(offset, bytes).ok()) {
+      finding("a problem file could not be patched");
+    }
+    file->close(true);
+    log_.ranges().push_back({names_[k], offset, bytes.size()});
     damaged_ = true;
   }
   std::size_t size() const { return names_.size(); }
@@ -144,13 +217,34 @@ class FilesInMemory {
   void settled() {
     writesSettled_ = counted_.writes();
     damaged_ = false;
+    log_.ranges().clear();
+    grown_.assign(names_.size(), false);
+  }
+  // Bytes OFFSET to OFFSET + LENGTH of file K back from its image; a range beyond the image
+  // (the file grew, or went) marks the file for a whole copy.
+  void rewrite(std::size_t k, std::uint64_t offset, std::size_t length) {
+    const std::size_t size = images_[k].size();
+    if (offset > size || length > size - offset) {
+      grown_[k] = true;
+      return;
+    }
+    std::unique_ptr<platform::DirectFile> file;
+    if (!memory_.open(names_[k], platform::DirectOpen::Old, file).ok()) {
+      grown_[k] = true;
+      return;
+    }
+    const std::span<const std::byte> image(images_[k]);
+    if (!file->write(offset, image.subspan(offset, length)).ok()) grown_[k] = true;
+    file->close(true);
   }
 
   platform::MemoryFileSystem memory_;
-  platform::FaultyFileSystem counted_{memory_};
-  platform::FaultyFileSystem readOnly_{memory_, platform::DirectFaults{.readOnly = true}};
+  WriteLog log_{memory_};
+  platform::FaultyFileSystem counted_{log_};
+  platform::FaultyFileSystem readOnly_{log_, platform::DirectFaults{.readOnly = true}};
   std::vector<std::string> names_;
   std::vector<std::vector<std::byte>> images_;
+  std::vector<bool> grown_;
   int writesSettled_ = 0;
   bool damaged_ = false;
 };
@@ -165,17 +259,14 @@ inline std::size_t applyPatches(FilesInMemory& files, const std::uint8_t* data, 
   std::size_t at = 0;
   for (std::size_t p = 0; p < count && size - at >= kHead; ++p) {
     const std::size_t file = data[at] % files.size();
-    std::vector<std::byte> image = FilesInMemory::copyOf(files.image(file));
-    if (image.empty()) break;
+    const std::size_t length = files.image(file).size();
+    if (length == 0) break;
     const std::size_t offset =
-        (data[at + 1] | (data[at + 2] << 8) | (std::size_t{data[at + 3]} << 16)) % image.size();
+        (data[at + 1] | (data[at + 2] << 8) | (std::size_t{data[at + 3]} << 16)) % length;
     const std::size_t n = std::min<std::size_t>(data[at + 4], size - at - kHead);
     at += kHead;
-    for (std::size_t k = 0; k < n && offset + k < image.size(); ++k) {
-      image[offset + k] = static_cast<std::byte>(data[at + k]);
-    }
+    files.patch(file, offset, std::as_bytes(std::span(data + at, n)));
     at += n;
-    files.set(file, std::move(image));
   }
   return at;
 }

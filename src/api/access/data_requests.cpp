@@ -129,12 +129,11 @@ bool fitsSingle(double value) {
   return std::isfinite(value) && value <= kMost && value >= -kMost;
 }
 
-// Nothing of a former problem's requests is kept: the buffers are cleared whole.
+// Nothing of a former problem's requests is kept. A buffer holds values only below its
+// written mark (clear() puts back what a request wrote), so clearing up to the mark clears it
+// whole without touching the 20000 values of each kind at every open.
 void forgetRequests() {
-  for (ValueBuffers& set : buffers) {
-    set.written = kMostValues;
-    set.clear();
-  }
+  for (ValueBuffers& set : buffers) set.clear();
   depth = 0;
 }
 const bool kForgottenAtOpen = services::registerKeptValues(&forgetRequests);
