@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -78,11 +79,13 @@ inline void writeBytes(const fs::path& path, const std::vector<char>& bytes) {
 }
 
 // A file system over another that notes every byte range written to a named file, so that
-// the files can be put back by rewriting those ranges alone.
+// the files can be put back by rewriting those ranges alone. Files are named by number (the
+// order in which their names were first opened), so that a write costs no copy of a name.
 class WriteLog final : public platform::DirectFileSystem {
  public:
+  static constexpr std::size_t kGone = SIZE_MAX;  // the length of a range: the file was deleted
   struct Range {
-    std::string name;
+    std::size_t file = 0;
     std::uint64_t offset = 0;
     std::size_t length = 0;
   };
@@ -93,41 +96,50 @@ class WriteLog final : public platform::DirectFileSystem {
     std::unique_ptr<platform::DirectFile> opened;
     const platform::DirectStatus status = inner_.open(name, how, opened);
     if (!status.ok()) return status;
-    const bool scratch = how == platform::DirectOpen::Scratch;
-    file =
-        std::make_unique<LoggedFile>(std::move(opened), scratch ? "" : std::string(name), ranges_);
+    if (how == platform::DirectOpen::Scratch) {
+      file = std::move(opened);
+    } else {
+      file = std::make_unique<LoggedFile>(std::move(opened), number(name), ranges_);
+    }
     return status;
+  }
+  // The number of the file NAME.
+  std::size_t number(std::string_view name) {
+    const auto at = std::find(names_.begin(), names_.end(), name);
+    if (at != names_.end()) return static_cast<std::size_t>(at - names_.begin());
+    names_.emplace_back(name);
+    return names_.size() - 1;
   }
   std::vector<Range>& ranges() { return ranges_; }
 
  private:
   class LoggedFile final : public platform::DirectFile {
    public:
-    LoggedFile(std::unique_ptr<platform::DirectFile> inner, std::string name,
+    LoggedFile(std::unique_ptr<platform::DirectFile> inner, std::size_t file,
                std::vector<Range>& ranges)
-        : inner_(std::move(inner)), name_(std::move(name)), ranges_(ranges) {}
+        : inner_(std::move(inner)), file_(file), ranges_(ranges) {}
     platform::DirectStatus read(std::uint64_t offset, std::span<std::byte> bytes,
                                 std::size_t& count) override {
       return inner_->read(offset, bytes, count);
     }
     platform::DirectStatus write(std::uint64_t offset, std::span<const std::byte> bytes) override {
-      const platform::DirectStatus status = inner_->write(offset, bytes);
-      if (!name_.empty()) ranges_.push_back({name_, offset, bytes.size()});
-      return status;
+      ranges_.push_back({file_, offset, bytes.size()});
+      return inner_->write(offset, bytes);
     }
     platform::DirectStatus close(bool keep) override {
-      if (!keep && !name_.empty()) ranges_.push_back({name_, 0, SIZE_MAX});  // gone
+      if (!keep) ranges_.push_back({file_, 0, kGone});
       return inner_->close(keep);
     }
     bool writable() const override { return inner_->writable(); }
 
    private:
     std::unique_ptr<platform::DirectFile> inner_;
-    std::string name_;
+    std::size_t file_;
     std::vector<Range>& ranges_;
   };
 
   platform::DirectFileSystem& inner_;
+  std::vector<std::string> names_;
   std::vector<Range> ranges_;
 };
 
@@ -151,7 +163,6 @@ class FilesInMemory {
     images_.emplace_back(reinterpret_cast<const std::byte*>(bytes.data()),
                          reinterpret_cast<const std::byte*>(bytes.data()) + bytes.size());
     memory_.setContents(names_.back(), images_.back());
-    grown_.push_back(false);
     return names_.size() - 1;
   }
   // From now on the library's direct files are those held here; with READONLY every named
@@ -168,15 +179,21 @@ class FilesInMemory {
   // rewritten from it; a file that grew or went is copied whole.
   void restore() {
     if (!written() && !damaged_) return;
-    for (const WriteLog::Range& r : log_.ranges()) {
-      for (std::size_t k = 0; k < names_.size(); ++k) {
-        if (r.name == names_[k]) rewrite(k, r.offset, r.length);
-      }
-    }
     for (std::size_t k = 0; k < names_.size(); ++k) {
-      if (grown_[k] || !memory_.exists(names_[k])) {
-        memory_.setContents(names_[k], copyOf(images_[k]));
+      // The ranges of file K, merged, rewritten through one handle.
+      const std::size_t number = log_.number(names_[k]);
+      spans_.clear();
+      bool whole = !memory_.exists(names_[k]);
+      for (const WriteLog::Range& r : log_.ranges()) {
+        if (r.file != number) continue;
+        if (r.offset > images_[k].size() || r.length > images_[k].size() - r.offset) {
+          whole = true;  // the file grew or went
+          break;
+        }
+        spans_.push_back({r.offset, r.offset + r.length});
       }
+      if (!whole && !spans_.empty()) whole = !rewrite(k);
+      if (whole) memory_.setContents(names_[k], copyOf(images_[k]));
     }
     settled();
   }
@@ -190,12 +207,27 @@ class FilesInMemory {
       finding("a problem file could not be patched");
     }
     file->close(true);
-    log_.ranges().push_back({names_[k], offset, bytes.size()});
+    log_.ranges().push_back({log_.number(names_[k]), offset, bytes.size()});
     damaged_ = true;
   }
   std::size_t size() const { return names_.size(); }
   const std::vector<std::byte>& image(std::size_t k) const { return images_[k]; }
   std::vector<std::byte> contents(std::size_t k) const { return memory_.contents(names_[k]); }
+  // The present length of file K in bytes (without a copy of the file when it is that of
+  // its image).
+  std::size_t length(std::size_t k) {
+    const std::size_t size = images_[k].size();
+    std::unique_ptr<platform::DirectFile> file;
+    if (size > 0 && memory_.open(names_[k], platform::DirectOpen::Old, file).ok()) {
+      std::array<std::byte, 1> probe{};
+      std::size_t last = 0, beyond = 0;
+      const bool same = file->read(size - 1, probe, last).ok() && last == 1 &&
+                        file->read(size, probe, beyond).ok() && beyond == 0;
+      file->close(true);
+      if (same) return size;
+    }
+    return memory_.contents(names_[k]).size();
+  }
   // Whether the files hold their images (compared only when something was written).
   bool unchanged() const {
     if (!written() && !damaged_) return true;
@@ -218,24 +250,25 @@ class FilesInMemory {
     writesSettled_ = counted_.writes();
     damaged_ = false;
     log_.ranges().clear();
-    grown_.assign(names_.size(), false);
   }
-  // Bytes OFFSET to OFFSET + LENGTH of file K back from its image; a range beyond the image
-  // (the file grew, or went) marks the file for a whole copy.
-  void rewrite(std::size_t k, std::uint64_t offset, std::size_t length) {
-    const std::size_t size = images_[k].size();
-    if (offset > size || length > size - offset) {
-      grown_[k] = true;
-      return;
-    }
+  // The byte ranges of spans_ of file K back from its image, each once; false when the file
+  // cannot be written.
+  bool rewrite(std::size_t k) {
+    std::sort(spans_.begin(), spans_.end());
     std::unique_ptr<platform::DirectFile> file;
-    if (!memory_.open(names_[k], platform::DirectOpen::Old, file).ok()) {
-      grown_[k] = true;
-      return;
-    }
+    if (!memory_.open(names_[k], platform::DirectOpen::Old, file).ok()) return false;
     const std::span<const std::byte> image(images_[k]);
-    if (!file->write(offset, image.subspan(offset, length)).ok()) grown_[k] = true;
+    bool ok = true;
+    for (std::size_t a = 0; a < spans_.size();) {
+      std::uint64_t end = spans_[a].second;
+      std::size_t b = a + 1;
+      while (b < spans_.size() && spans_[b].first <= end) end = std::max(end, spans_[b++].second);
+      const std::uint64_t first = spans_[a].first;
+      ok = ok && file->write(first, image.subspan(first, end - first)).ok();
+      a = b;
+    }
     file->close(true);
+    return ok;
   }
 
   platform::MemoryFileSystem memory_;
@@ -244,7 +277,7 @@ class FilesInMemory {
   platform::FaultyFileSystem readOnly_{log_, platform::DirectFaults{.readOnly = true}};
   std::vector<std::string> names_;
   std::vector<std::vector<std::byte>> images_;
-  std::vector<bool> grown_;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> spans_;  // restore()'s scratch
   int writesSettled_ = 0;
   bool damaged_ = false;
 };
