@@ -41,6 +41,7 @@ constexpr UnitResult kUnitResults[] = {
     {"Expander", "TempCalc"},   {"Pump", "PresCalc"},     {"Pipe", "OutletTemp"},
     {"Hx", "DutyCalc"},         {"HxRig", "ExchHtDuty"},  {"LngHx", "OverallDuty"},
     {"Short", "MinimumReflux"}, {"Calc", "ResultVector"}, {"User", "HeatVector"},
+    {"HCurve", "Temperatures"},
 };
 
 // The unit set of every value printed; the flash calls take and give set 4 (pressures at

@@ -38,6 +38,7 @@ UNIT_RESULTS = [
     ("Expander", "TempCalc"), ("Pump", "PresCalc"), ("Pipe", "OutletTemp"),
     ("Hx", "DutyCalc"), ("HxRig", "ExchHtDuty"), ("LngHx", "OverallDuty"),
     ("Short", "MinimumReflux"), ("Calc", "ResultVector"), ("User", "HeatVector"),
+    ("HCurve", "Temperatures"),
 ]
 
 # The most reals one data request writes (a vector result of a unit holds several).

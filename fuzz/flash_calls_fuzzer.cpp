@@ -202,7 +202,8 @@ Reference describe() {
   std::int32_t ierr = -1;
   ::PAMISC(&r.ncomp, &r.nstrm, &r.nunit, &ierr);
   if (ierr != 0) finding("PAMISC fails on the open problem");
-  std::vector<char> texts(kMostValues * kIdentifierLength);
+  // Room for every identifier a request may give, made once.
+  static std::vector<char> texts(kMostValues * kIdentifierLength);
   std::int32_t elen = 0, count = r.nstrm;
   const std::string_view cls = "STREAM", attr = "IDS";
   ::PADATC(cls.data(), static_cast<std::int32_t>(cls.size()), attr.data(),
@@ -255,8 +256,15 @@ void buildProblem() {
   s.vectorPressure = services::UOMCNV(5000.0, kPressureClass, kInternalSet, kVectorSet);
   s.vectorRate = services::UOMCNV(100.0, kRateClass, kInternalSet, kVectorSet);
   closeProblem();
-  // The files after that flash are the reference (see the top of the file).
+  // The files after that flash are the reference (see the top of the file); they reopen as
+  // the problem the first open found, so that an input that leaves them as they are needs
+  // no reopen.
   s.files.keepAsImages();
+  if (!openProblem()) finding("the fixture problem does not reopen");
+  const Reference again = describe();
+  closeProblem();
+  if (!sameReference(again, s.reference)) finding("the fixture problem reopens otherwise");
+  s.files.restore();
 }
 
 // A variable as the input says: KIND picks finite (scaled by SCALE from a quarter to about
@@ -632,11 +640,12 @@ void runCall(const std::uint8_t* c) {
 }
 
 // After the close: the files keep their pristine sizes, and a reopen finds the problem as
-// it was.
+// it was (files that hold their pristine bytes are the problem as the first open found it,
+// and are not opened again).
 void checkProblemUnchanged() {
-  const Setting& s = setting();
+  Setting& s = setting();
   for (std::size_t f = 0; f < s.files.size(); ++f) {
-    const std::size_t bytes = s.files.contents(f).size();
+    const std::size_t bytes = s.files.length(f);
     if (bytes != s.files.image(f).size()) {
       const std::string what =
           "database file " + std::to_string(f + 1) +
@@ -645,6 +654,7 @@ void checkProblemUnchanged() {
       finding(what.c_str());
     }
   }
+  if (s.files.unchanged()) return;
   if (!openProblem()) finding("the problem does not reopen after the input");
   const Reference again = describe();
   closeProblem();

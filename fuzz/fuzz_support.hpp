@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -75,13 +78,78 @@ inline void writeBytes(const fs::path& path, const std::vector<char>& bytes) {
   if (!out) finding("a problem file could not be restored");
 }
 
+// A file system over another that notes every byte range written to a named file, so that
+// the files can be put back by rewriting those ranges alone. Files are named by number (the
+// order in which their names were first opened), so that a write costs no copy of a name.
+class WriteLog final : public platform::DirectFileSystem {
+ public:
+  static constexpr std::size_t kGone = SIZE_MAX;  // the length of a range: the file was deleted
+  struct Range {
+    std::size_t file = 0;
+    std::uint64_t offset = 0;
+    std::size_t length = 0;
+  };
+  explicit WriteLog(platform::DirectFileSystem& inner) : inner_(inner) {}
+
+  platform::DirectStatus open(std::string_view name, platform::DirectOpen how,
+                              std::unique_ptr<platform::DirectFile>& file) override {
+    std::unique_ptr<platform::DirectFile> opened;
+    const platform::DirectStatus status = inner_.open(name, how, opened);
+    if (!status.ok()) return status;
+    if (how == platform::DirectOpen::Scratch) {
+      file = std::move(opened);
+    } else {
+      file = std::make_unique<LoggedFile>(std::move(opened), number(name), ranges_);
+    }
+    return status;
+  }
+  // The number of the file NAME.
+  std::size_t number(std::string_view name) {
+    const auto at = std::find(names_.begin(), names_.end(), name);
+    if (at != names_.end()) return static_cast<std::size_t>(at - names_.begin());
+    names_.emplace_back(name);
+    return names_.size() - 1;
+  }
+  std::vector<Range>& ranges() { return ranges_; }
+
+ private:
+  class LoggedFile final : public platform::DirectFile {
+   public:
+    LoggedFile(std::unique_ptr<platform::DirectFile> inner, std::size_t file,
+               std::vector<Range>& ranges)
+        : inner_(std::move(inner)), file_(file), ranges_(ranges) {}
+    platform::DirectStatus read(std::uint64_t offset, std::span<std::byte> bytes,
+                                std::size_t& count) override {
+      return inner_->read(offset, bytes, count);
+    }
+    platform::DirectStatus write(std::uint64_t offset, std::span<const std::byte> bytes) override {
+      ranges_.push_back({file_, offset, bytes.size()});
+      return inner_->write(offset, bytes);
+    }
+    platform::DirectStatus close(bool keep) override {
+      if (!keep) ranges_.push_back({file_, 0, kGone});
+      return inner_->close(keep);
+    }
+    bool writable() const override { return inner_->writable(); }
+
+   private:
+    std::unique_ptr<platform::DirectFile> inner_;
+    std::size_t file_;
+    std::vector<Range>& ranges_;
+  };
+
+  platform::DirectFileSystem& inner_;
+  std::vector<std::string> names_;
+  std::vector<Range> ranges_;
+};
+
 // The problem's database files held in memory: once use() was called, the library opens,
 // reads and writes them there through the in-memory file seam, so that an input costs no
 // disk transfer. The files stay on the disk as well (the open looks for them there first);
 // their bytes on the disk are never read again. The seam stays installed for the life of
-// the process. The writes the library makes are counted, so that putting the images back
-// copies nothing when nothing was written or damaged (a copy of the files per input would
-// cost more than the input).
+// the process. Every range the library writes and every patch an input lays is noted, so
+// that putting the images back rewrites those ranges alone (a copy of the files per input
+// would cost more than the input).
 class FilesInMemory {
  public:
   FilesInMemory() = default;
@@ -107,22 +175,59 @@ class FilesInMemory {
     for (std::size_t k = 0; k < names_.size(); ++k) images_[k] = memory_.contents(names_[k]);
     settled();
   }
-  // Every file back to its image (only those that differ from it are copied).
+  // Every file back to its image: the ranges written or patched since the last restore are
+  // rewritten from it; a file that grew or went is copied whole.
   void restore() {
     if (!written() && !damaged_) return;
     for (std::size_t k = 0; k < names_.size(); ++k) {
-      if (!memory_.holds(names_[k], images_[k])) memory_.setContents(names_[k], copyOf(images_[k]));
+      // The ranges of file K, merged, rewritten through one handle.
+      const std::size_t number = log_.number(names_[k]);
+      spans_.clear();
+      bool whole = !memory_.exists(names_[k]);
+      for (const WriteLog::Range& r : log_.ranges()) {
+        if (r.file != number) continue;
+        if (r.offset > images_[k].size() || r.length > images_[k].size() - r.offset) {
+          whole = true;  // the file grew or went
+          break;
+        }
+        spans_.push_back({r.offset, r.offset + r.length});
+      }
+      if (!whole && !spans_.empty()) whole = !rewrite(k);
+      if (whole) memory_.setContents(names_[k], copyOf(images_[k]));
     }
     settled();
   }
-  // File K gets BYTES (a damaged image) until the next restore().
-  void set(std::size_t k, std::vector<std::byte> bytes) {
-    memory_.setContents(names_[k], std::move(bytes));
+  // Lays BYTES over file K from OFFSET (cut where the file ends) until the next restore().
+  void patch(std::size_t k, std::size_t offset, std::span<const std::byte> bytes) {
+    if (offset >= images_[k].size()) return;
+    bytes = bytes.first(std::min(bytes.size(), images_[k].size() - offset));
+    std::unique_ptr<platform::DirectFile> file;
+    if (!memory_.open(names_[k], platform::DirectOpen::Old, file).ok() ||
+        !file->write(offset, bytes).ok()) {
+      finding("a problem file could not be patched");
+    }
+    file->close(true);
+    log_.ranges().push_back({log_.number(names_[k]), offset, bytes.size()});
     damaged_ = true;
   }
   std::size_t size() const { return names_.size(); }
   const std::vector<std::byte>& image(std::size_t k) const { return images_[k]; }
   std::vector<std::byte> contents(std::size_t k) const { return memory_.contents(names_[k]); }
+  // The present length of file K in bytes (without a copy of the file when it is that of
+  // its image).
+  std::size_t length(std::size_t k) {
+    const std::size_t size = images_[k].size();
+    std::unique_ptr<platform::DirectFile> file;
+    if (size > 0 && memory_.open(names_[k], platform::DirectOpen::Old, file).ok()) {
+      std::array<std::byte, 1> probe{};
+      std::size_t last = 0, beyond = 0;
+      const bool same = file->read(size - 1, probe, last).ok() && last == 1 &&
+                        file->read(size, probe, beyond).ok() && beyond == 0;
+      file->close(true);
+      if (same) return size;
+    }
+    return memory_.contents(names_[k]).size();
+  }
   // Whether the files hold their images (compared only when something was written).
   bool unchanged() const {
     if (!written() && !damaged_) return true;
@@ -144,13 +249,35 @@ class FilesInMemory {
   void settled() {
     writesSettled_ = counted_.writes();
     damaged_ = false;
+    log_.ranges().clear();
+  }
+  // The byte ranges of spans_ of file K back from its image, each once; false when the file
+  // cannot be written.
+  bool rewrite(std::size_t k) {
+    std::sort(spans_.begin(), spans_.end());
+    std::unique_ptr<platform::DirectFile> file;
+    if (!memory_.open(names_[k], platform::DirectOpen::Old, file).ok()) return false;
+    const std::span<const std::byte> image(images_[k]);
+    bool ok = true;
+    for (std::size_t a = 0; a < spans_.size();) {
+      std::uint64_t end = spans_[a].second;
+      std::size_t b = a + 1;
+      while (b < spans_.size() && spans_[b].first <= end) end = std::max(end, spans_[b++].second);
+      const std::uint64_t first = spans_[a].first;
+      ok = ok && file->write(first, image.subspan(first, end - first)).ok();
+      a = b;
+    }
+    file->close(true);
+    return ok;
   }
 
   platform::MemoryFileSystem memory_;
-  platform::FaultyFileSystem counted_{memory_};
-  platform::FaultyFileSystem readOnly_{memory_, platform::DirectFaults{.readOnly = true}};
+  WriteLog log_{memory_};
+  platform::FaultyFileSystem counted_{log_};
+  platform::FaultyFileSystem readOnly_{log_, platform::DirectFaults{.readOnly = true}};
   std::vector<std::string> names_;
   std::vector<std::vector<std::byte>> images_;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> spans_;  // restore()'s scratch
   int writesSettled_ = 0;
   bool damaged_ = false;
 };
@@ -165,17 +292,14 @@ inline std::size_t applyPatches(FilesInMemory& files, const std::uint8_t* data, 
   std::size_t at = 0;
   for (std::size_t p = 0; p < count && size - at >= kHead; ++p) {
     const std::size_t file = data[at] % files.size();
-    std::vector<std::byte> image = FilesInMemory::copyOf(files.image(file));
-    if (image.empty()) break;
+    const std::size_t length = files.image(file).size();
+    if (length == 0) break;
     const std::size_t offset =
-        (data[at + 1] | (data[at + 2] << 8) | (std::size_t{data[at + 3]} << 16)) % image.size();
+        (data[at + 1] | (data[at + 2] << 8) | (std::size_t{data[at + 3]} << 16)) % length;
     const std::size_t n = std::min<std::size_t>(data[at + 4], size - at - kHead);
     at += kHead;
-    for (std::size_t k = 0; k < n && offset + k < image.size(); ++k) {
-      image[offset + k] = static_cast<std::byte>(data[at + k]);
-    }
+    files.patch(file, offset, std::as_bytes(std::span(data + at, n)));
     at += n;
-    files.set(file, std::move(image));
   }
   return at;
 }

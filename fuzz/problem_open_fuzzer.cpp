@@ -40,6 +40,7 @@
 
 #include "api/access/access.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "fuzz_support.hpp"
 #include "platform/direct_files.hpp"
 #include "platform/platform.hpp"
 #include "storage/core_store_checker.hpp"
@@ -63,7 +64,7 @@ struct Setting {
   fs::path directory;
   std::string problemName;
   std::vector<FuzzedFile> files;
-  platform::MemoryFileSystem memory;  // the database files the library opens
+  fuzz_support::FilesInMemory held;  // the database files the library opens
 
   ~Setting() {
     std::error_code ignored;
@@ -185,7 +186,9 @@ void buildPristine() {
       static_cast<std::size_t>(headerOf(s.files.back().pristine).recordSizes(1));
   // From now on the library's direct files are those in memory (the files stay on the disk
   // for the open's check that they exist).
-  platform::setDirectFileSystem(&s.memory);
+  for (const FuzzedFile& f : s.files) s.held.add(f.path);
+  s.held.use();
+  s.held.keepAsImages();
 }
 
 void appendPatch(std::vector<char>& input, std::size_t file, std::size_t offset, const char* bytes,
@@ -233,30 +236,22 @@ void writeSeeds(const fs::path& corpus) {
   }
 }
 
-// The files as the input makes them.
+// The files as the input makes them: the pristine images (what the last input and its
+// closes wrote, put back), with the input's patches laid over them.
 void prepareFiles(const std::uint8_t* data, std::size_t size) {
   Setting& s = setting();
-  std::vector<std::vector<char>> images;
-  images.reserve(s.files.size());
-  for (const FuzzedFile& f : s.files) images.push_back(f.pristine);
+  s.held.restore();
   std::size_t at = 0;
   while (size - at >= kPatchHead) {
     const std::size_t file = data[at] % s.files.size();
-    std::vector<char>& image = images[file];
+    const std::size_t length = s.files[file].pristine.size();
     const std::size_t offset =
-        (data[at + 1] | (data[at + 2] << 8) | (std::size_t{data[at + 3]} << 16)) % image.size();
+        (data[at + 1] | (data[at + 2] << 8) | (std::size_t{data[at + 3]} << 16)) % length;
     const std::size_t asked = data[at + 4] | (data[at + 5] << 8);
     at += kPatchHead;
     const std::size_t n = std::min(asked, size - at);
-    for (std::size_t k = 0; k < n && offset + k < image.size(); ++k) {
-      image[offset + k] = static_cast<char>(data[at + k]);
-    }
+    s.held.patch(file, offset, std::as_bytes(std::span(data + at, n)));
     at += n;
-  }
-  for (std::size_t f = 0; f < s.files.size(); ++f) {
-    const auto* first = reinterpret_cast<const std::byte*>(images[f].data());
-    s.memory.setContents(platform::hostFileName(s.files[f].path.string()),
-                         std::vector<std::byte>(first, first + images[f].size()));
   }
 }
 

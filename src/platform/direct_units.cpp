@@ -1,8 +1,10 @@
 // Unit connections of direct files: records by number over the byte-level file seam.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -82,6 +84,11 @@ DirectStatus writeBytes(int unit, std::int32_t record, std::span<const std::byte
 }  // namespace
 
 void wordsToBytes(std::span<const std::int32_t> words, std::span<std::byte> bytes) {
+  // The stored order is little-endian: on such a host the words are their bytes.
+  if constexpr (std::endian::native == std::endian::little) {
+    if (!words.empty()) std::memcpy(bytes.data(), words.data(), words.size() * kWordBytes);
+    return;
+  }
   for (std::size_t k = 0; k < words.size(); ++k) {
     const auto bits = static_cast<std::uint32_t>(words[k]);
     for (std::size_t i = 0; i < kWordBytes; ++i) {
@@ -91,6 +98,10 @@ void wordsToBytes(std::span<const std::int32_t> words, std::span<std::byte> byte
 }
 
 void bytesToWords(std::span<const std::byte> bytes, std::span<std::int32_t> words) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (!words.empty()) std::memcpy(words.data(), bytes.data(), words.size() * kWordBytes);
+    return;
+  }
   for (std::size_t k = 0; k < words.size(); ++k) {
     std::uint32_t bits = 0;
     for (std::size_t i = 0; i < kWordBytes; ++i) {

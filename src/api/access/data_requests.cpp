@@ -39,14 +39,8 @@ int depth = 0;
 
 using ClassEntry = RequestClass;
 
-// Classes whose readers are not in this library yet answer every attribute as unsupported.
-template <const char* Wording>
-void unsupported(Request& request) {
-  answerUnsupported(request, Wording);
-}
-constexpr char kForHCurve[] = " FOR HCURVE";
-
 // The classes in the order they are compared.
+// clang-format off
 constexpr std::array<ClassEntry, 27> kClasses{{
     {"COMPS", &PACOMP},
     {"STREAM", &PASTRM},
@@ -64,7 +58,7 @@ constexpr std::array<ClassEntry, 27> kClasses{{
     {"Llex", &PACOLU},
     {"Colu", &PACOLU},
     {"Side", &PACOLU},
-    {"HCurve", &unsupported<kForHCurve>},
+    {"HCurve", &PAHCRV},
     {"Phase", &PAPHAS},
     {"Calc", &PACALC},
     {"Reactor", &PARCTR},
@@ -76,6 +70,7 @@ constexpr std::array<ClassEntry, 27> kClasses{{
     {"User", &PAUSER},
     {"TITLE", &PATITL},
 }};
+// clang-format on
 
 // One request at the current depth: the buffers cleared of the last request's values, the
 // dispatcher, the type check. Returns false when the reader's type is not WANTED (the
@@ -131,12 +126,11 @@ bool fitsSingle(double value) {
   return std::isfinite(value) && value <= kMost && value >= -kMost;
 }
 
-// Nothing of a former problem's requests is kept: the buffers are cleared whole.
+// Nothing of a former problem's requests is kept. A buffer holds values only below its
+// written mark (clear() puts back what a request wrote), so clearing up to the mark clears it
+// whole without touching the 20000 values of each kind at every open.
 void forgetRequests() {
-  for (ValueBuffers& set : buffers) {
-    set.written = kMostValues;
-    set.clear();
-  }
+  for (ValueBuffers& set : buffers) set.clear();
   depth = 0;
 }
 const bool kForgottenAtOpen = services::registerKeptValues(&forgetRequests);

@@ -8,7 +8,8 @@
 //   C(6c - 5), C(6c - 4), C(6c - 1)   cell c's passes, and the positions before its inlets
 //          in the feed list and its outlets in the product list (stream connections)
 // Entries are filled pass by pass, cell after cell, at most 50; an entry whose list
-// position lies outside its list, or whose stream has no record, keeps zeros.
+// position lies outside its list, or whose stream has no record, keeps zeros, and the
+// attributes that need that stream answer with the warning status.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -37,6 +38,8 @@ struct LngTables {
   std::array<double, 4> zone{};
   std::array<double, kMostEntries> inletT{}, outletT{}, inletP{}, outletP{}, duty{};
   std::array<std::int32_t, kMostEntries> type{};
+  // Whether the entry's inlet (outlet) stream has a record.
+  std::array<bool, kMostEntries> inletFound{}, outletFound{};
   std::int32_t hotFeeds = 0;
   std::int32_t coldFeeds = 0;
   std::int32_t cells = 0;    // stored
@@ -66,10 +69,12 @@ void PALNGD(LngTables& t) {
       const std::int32_t in = inlets == services::IMISS ? 0 : feedStream(inlets + j);
       const std::int32_t out = outlets == services::IMISS ? 0 : productStream(outlets + j);
       if (makeStreamCurrent(in)) {
+        t.inletFound[n] = true;
         t.inletT[n] = currentStreamReal(1);
         t.inletP[n] = currentStreamReal(2);
       }
       if (streamHasRecord(out)) {
+        t.outletFound[n] = true;
         problem::SRSETT(out);
         t.outletP[n] = storage::CORSTO.real(problem::SRPSET.set1.realSector1 + 2);
       }
@@ -83,12 +88,14 @@ struct CellAttribute {
   std::string_view attr;
   std::int32_t cls;
   const std::array<double, kMostEntries> LngTables::*values;
+  // The stream the values need (nullptr: none).
+  const std::array<bool, kMostEntries> LngTables::*needs = nullptr;
 };
 constexpr std::array<CellAttribute, 5> kCellAttributes{{
-    {"CellInletTempCalc", 1, &LngTables::inletT},
+    {"CellInletTempCalc", 1, &LngTables::inletT, &LngTables::inletFound},
     {"CellOutletTempCalc", 1, &LngTables::outletT},
-    {"CellInletPresCalc", 4, &LngTables::inletP},
-    {"CellOutletPresCalc", 4, &LngTables::outletP},
+    {"CellInletPresCalc", 4, &LngTables::inletP, &LngTables::inletFound},
+    {"CellOutletPresCalc", 4, &LngTables::outletP, &LngTables::outletFound},
     {"CellDutyCalc", 26, &LngTables::duty},
 }};
 constexpr std::array<SlotAttribute, 4> kZoneAttributes{{
@@ -134,8 +141,14 @@ void PALNGH(Request& request) {
       request.count = n;
       const auto& values = t.*(a.values);
       for (std::int32_t k = 1; k <= n; ++k) {
-        request.setReal(
-            k, services::UOMCNV(values[static_cast<std::size_t>(k - 1)], a.cls, 1, request.iunset));
+        const auto e = static_cast<std::size_t>(k - 1);
+        if (a.needs != nullptr && !(t.*(a.needs))[e]) {
+          // A stream not found: its value stays 0.0 in every unit set, with the warning.
+          request.setReal(k, 0.0);
+          request.ierr = kZeroRateWarning;
+          continue;
+        }
+        request.setReal(k, services::UOMCNV(values[e], a.cls, 1, request.iunset));
       }
     }
   }

@@ -74,6 +74,11 @@ void PAHXRG(Request& request);
 // S T U L M N P W), in LETTERS; "N/A" when a digit has no letter or CODE is negative.
 std::string_view PATEMA(std::int32_t code, std::array<char, 3>& letters);
 
+// "HCurve" (unit type 310001): the number of curves, their point counts, types, sources,
+// sides, identifiers and phase-point indices, and 33 properties at every point of every curve
+// (curve 1's points first), read from each curve's point block.
+void PAHCRV(Request& request);
+
 // "TITLE": the project, problem, user, date, site and description of the run title, and
 // the version and special fields of the page headers. The identifier is not used.
 void PATITL(Request& request);

@@ -71,7 +71,7 @@ TEST_F(UnitsProblem, EachRequestGivesItsStatusAndItsLines) {
       {'R', "STREAM", "Temperature", "FEED", 0, ""},
       {'R', "Colu", "TrayNetVapRates", "COLUMN-1", 1,
        " ATTRIBUTE NOT SUPPORTED: TrayNetVapRates      FOR LLEX UNIT\n"},
-      {'C', "HCurve", "Points", "HCURVE-1", 1,
+      {'R', "HCurve", "Points", "HCURVE-1", 1,
        " ATTRIBUTE NOT SUPPORTED: Points               FOR HCURVE\n"},
   };
   for (const RequestRow& row : rows) {

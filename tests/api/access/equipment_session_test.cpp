@@ -32,6 +32,7 @@ std::int64_t coreFree() {
 struct Call {
   std::string cls, attr, id;
   api_access::ValueType type;
+  std::int32_t status = 0;
 };
 using api_access::ValueType;
 
@@ -46,7 +47,8 @@ const std::vector<Call> kCalls{
     {"Hx", "HotKValues", "HX-1", ValueType::Real},
     {"Hx", "ExchUtilComp", "HX-1", ValueType::Text},
     {"HxRig", "TEMAType", "HXR-1", ValueType::Text},
-    {"LngHx", "CellOutletPresCalc", "LNG-1", ValueType::Real},
+    // An entry's outlet stream names no stream: its pressure is 0.0, with the warning.
+    {"LngHx", "CellOutletPresCalc", "LNG-1", ValueType::Real, api_access::kZeroRateWarning},
     {"LngHx", "CellType", "LNG-2", ValueType::Integer},
     {"HxRig", "TubeTempIn", "HXR-1", ValueType::Real},
     {"Short", "LtKeyComponent", "SHORT-1", ValueType::Text},
@@ -55,6 +57,10 @@ const std::vector<Call> kCalls{
     {"Calc", "ResultNames", "CALC-1", ValueType::Text},
     {"User", "SupplVector", "USER-1", ValueType::Real},
     {"TITLE", "DESCRIP", "", ValueType::Text},
+    {"HCurve", "Temperatures", "HCURVE-S", ValueType::Real},
+    {"HCurve", "CpVapor", "HCURVE-60", ValueType::Real},
+    {"HCurve", "NumberOfPoints", "HCURVE-60", ValueType::Integer},
+    {"HCurve", "SourceID", "HCURVE-X", ValueType::Text},
 };
 
 // The buffers of a host, made once.
@@ -84,14 +90,14 @@ TEST_F(EquipmentProblem, TwoThousandRequestsLeaveTheUnitsAndTheStoreFree) {
   HostBuffers b;
   for (const Call& c : kCalls) {
     SCOPED_TRACE(c.cls + " " + c.attr);
-    EXPECT_EQ(request(c, b, 5), 0);
+    EXPECT_EQ(request(c, b, 5), c.status);
   }
   const std::int64_t free = coreFree();
   const std::int32_t areas = storage::CMCTL.areaCount;
   // A slot kept locked by one request would run out long before the end.
   for (int k = 0; k < 2000; ++k) {
     const Call& c = kCalls[static_cast<std::size_t>(k) % kCalls.size()];
-    ASSERT_EQ(request(c, b, 1 + k % 7), 0) << c.cls << " " << c.attr << " at " << k;
+    ASSERT_EQ(request(c, b, 1 + k % 7), c.status) << c.cls << " " << c.attr << " at " << k;
   }
   EXPECT_EQ(coreFree(), free);
   EXPECT_EQ(storage::CMCTL.areaCount, areas);
@@ -117,7 +123,7 @@ TEST_F(EquipmentProblem, StreamNumbersThatNameNoStreamEndNothing) {
         ask("Hx", "ColdKValues", "HX-2").ierr == api_access::kZeroRateWarning &&
         ask("HxRig", "ShellTempIn", "HXR-2").ierr == api_access::kZeroRateWarning &&
         ask("HxRig", "TubeTempIn", "HXR-2").ierr == 0;
-    std::exit(answered ? 0 : 3);
+    std::_Exit(answered ? 0 : 3);  // no static destructor: the problem files stay
   };
   EXPECT_EXIT(run(), testing::ExitedWithCode(0), "");
 }

@@ -253,19 +253,21 @@ TEST_F(EquipmentProblem, LngExchangerAnswersEveryAttribute) {
     std::string attr;
     std::int32_t cls;
     std::vector<double> values;  // the first three entries
+    std::int32_t ierr = 0;
   };
   const std::vector<Cells> cells{
       {"CellInletTempCalc", 1, {300.0, 320.0, 300.0}},
       {"CellOutletTempCalc", 1, {250.0, 260.0, 260.0}},
       {"CellInletPresCalc", 4, {5000.0, 7000.0, 5000.0}},
-      {"CellOutletPresCalc", 4, {3000.0, 7000.0, 0.0}},
+      // The third entry's outlet, stream 77, is not found.
+      {"CellOutletPresCalc", 4, {3000.0, 7000.0, 0.0}, api_access::kZeroRateWarning},
       {"CellDutyCalc", 26, {-1.0e5, -2.0e5, -2.0e5}},
   };
   for (const Cells& c : cells) {
     for (const std::int32_t set : {1, 5}) {
       SCOPED_TRACE(c.attr + " in set " + std::to_string(set));
       const auto a = ask("LngHx", c.attr, "LNG-1", set);
-      EXPECT_EQ(a.ierr, 0);
+      EXPECT_EQ(a.ierr, c.ierr);
       EXPECT_EQ(a.count, 3);
       EXPECT_EQ(a.iucls, c.cls);
       for (std::size_t k = 0; k < 3; ++k) {
@@ -281,6 +283,20 @@ TEST_F(EquipmentProblem, LngExchangerAnswersEveryAttribute) {
   EXPECT_EQ(types.integers, (Ints{1, 2, 2}));
   EXPECT_EQ(ask("LngHx", "Cells", "LNG-1").out,
             " ATTRIBUTE NOT SUPPORTED: Cells                FOR LNGHX\n");
+}
+
+// A stream an entry names that is not found gives 0.0 for what needs it, with the warning
+// status; what needs no stream (the outlet temperature and duty) answers as usual.
+TEST_F(EquipmentProblem, LngExchangerStreamNotFoundAnswersWithTheWarning) {
+  for (const std::int32_t set : {1, 5}) {
+    SCOPED_TRACE("set " + std::to_string(set));
+    const auto outlet = ask("LngHx", "CellOutletPresCalc", "LNG-1", set);
+    EXPECT_EQ(outlet.ierr, api_access::kZeroRateWarning);
+    ASSERT_EQ(outlet.count, 3);
+    EXPECT_EQ(outlet.reals[2], 0.0);
+    EXPECT_EQ(ask("LngHx", "CellOutletTempCalc", "LNG-1", set).ierr, 0);
+    EXPECT_EQ(ask("LngHx", "CellInletPresCalc", "LNG-1", set).ierr, 0);
+  }
 }
 
 TEST_F(EquipmentProblem, LngExchangerCapsItsEntriesAtFifty) {

@@ -305,7 +305,8 @@ print("LABELS " + json.dumps(results))
 # One unit of each equipment class of the equipment problem (build_fixture "equipment"), as
 # the rows above. COMP-1 takes FEED (300 K) in; 410 K = 278.33 F; 12000 kPa over 5000 kPa is
 # a pressure ratio of 2.4; PIPE-1 stores 10 e at element e of its results and three
-# segments of regimes 3, 10 and 2.9 renumbered to 9, 8 and 2.
+# segments of regimes 3, 10 and 2.9 renumbered to 9, 8 and 2. HCURVE-S stores curves of 3
+# and 5 points from FEED and VAP, point e of curve c at 1000 c + 78 + e / 1000 K.
 EQUIPMENT_REQUESTS = [
     ("R", "Compressor", "TempInletCalc", "COMP-1", 1, 0, [300.0], ""),
     ("R", "Compressor", "TempCalc", "COMP-1", 5, 0, [278.33], ""),
@@ -327,6 +328,10 @@ EQUIPMENT_REQUESTS = [
     ("R", "User", "HeatVector", "USER-1", 1, 0,
      [1001.0, 1002.0, 1003.0, 1004.0, 1005.0, 1006.0, 1007.0, 1008.0, 1009.0, 1010.0], ""),
     ("C", "TITLE", "PROJECT", "", 1, 0, ["PROJECT-A"], ""),
+    ("I", "HCurve", "NumberOfPoints", "HCURVE-S", 1, 0, [3, 5], ""),
+    ("C", "HCurve", "SourceID", "HCURVE-S", 1, 0, ["FEED", "VAP"], ""),
+    ("R", "HCurve", "Temperatures", "HCURVE-S", 1, 0,
+     [1078.001, 1078.002, 1078.003, 2078.001, 2078.002, 2078.003, 2078.004, 2078.005], ""),
     ("R", "Pump", "DutyCalc", "PUMP-1", 1, 1, [],
      " ATTRIBUTE NOT SUPPORTED: DutyCalc             FOR PUMP"),
 ]
