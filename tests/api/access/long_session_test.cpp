@@ -20,7 +20,13 @@
 namespace {
 
 constexpr std::int32_t kComponents = 10;
+// Under the sanitizers, which make each call some ten times slower, a fifth of the session:
+// a memory fault shows in its first calls, and the optimised build runs the whole of it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kFlashes = 20000;
+#else
 constexpr int kFlashes = 100000;
+#endif
 constexpr int kRequests = 10000;
 
 // The words of the core store's free blocks: the lengths over the free tree.
