@@ -3,6 +3,22 @@
 # namespace, a static function) collide with those of a neighbour in the batch are compiled
 # on their own; the list below names them, relative to the source tree.
 set(vendrakol_unity_alone
+  tests/api/flash/three_phase_exports_test.cpp
+  tests/api/flash/free_water_exports_test.cpp
+  tests/flash/multiphase/three_phase_pr_test.cpp
+  tests/flash/multiphase/tangent_plane_test.cpp
+  tests/flash/multiphase/stability_trace_test.cpp
+  tests/flash/multiphase/free_water_pr_test.cpp
+  tests/flash/multiphase/free_water_flash_test.cpp
+  src/api/access/heating_curve_reader.cpp
+  src/flash/multiphase/flwph2.cpp
+  tests/fixtures/published_components.cpp
+  tests/fixtures/heating_curve_units.cpp
+  tests/fixtures/example_plant.cpp
+  src/flash/multiphase/flwtwo.cpp
+  src/flash/multiphase/flwph1.cpp
+  src/flash/multiphase/fls3w1.cpp
+  src/flash/multiphase/flas3p.cpp
   tests/api/access/stream_reader_test.cpp
   tests/api/access/stream_property_evaluation_test.cpp
   tests/api/access/stream_attributes_test.cpp

@@ -4,7 +4,7 @@
 #
 #   fuzz/run.sh [SECONDS] [BUILD_DIR] [WORKERS] [TARGET]
 #
-# SECONDS   how long the fuzzer runs (default 90)
+# SECONDS   how long the fuzzer runs (default 90), or "build" to build the three targets only
 # BUILD_DIR the clang build directory (default build-fuzz)
 # WORKERS   fuzzer processes run side by side (default 1)
 # TARGET    problem_open_fuzzer (default: damaged databases opened), data_requests_fuzzer
@@ -26,9 +26,17 @@ build=${2:-build-fuzz}
 workers=${3:-1}
 target=${4:-problem_open_fuzzer}
 
-cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVENDRAKOL_FUZZ=ON -DVENDRAKOL_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target "$target"
+# With VENDRAKOL_FUZZ_BUILT=1 the build is taken as it stands (several runs side by side on
+# one build directory); SECONDS "build" only builds the three targets.
+if [ "${VENDRAKOL_FUZZ_BUILT:-0}" != 1 ]; then
+  cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVENDRAKOL_FUZZ=ON -DVENDRAKOL_TESTS=OFF >/dev/null
+  if [ "$duration" = build ]; then
+    exec cmake --build "$build" -j"$(nproc)" --target problem_open_fuzzer data_requests_fuzzer \
+      flash_calls_fuzzer
+  fi
+  cmake --build "$build" -j"$(nproc)" --target "$target"
+fi
 
 build=$(cd "$build" && pwd)
 corpus="$build/$target-corpus"
