@@ -25,21 +25,21 @@ using namespace strvec;
 constexpr std::int32_t kTemporaryKind = 3;
 constexpr std::string_view kBlankName = "            ";
 constexpr std::int32_t kPlainMode = 0;
-constexpr std::int32_t kMethodSetWord = 20;         // I(20)
+constexpr std::int32_t kMethodSetWord = 20;        // I(20)
 constexpr std::int32_t kVapourCompressibility = 3;  // h(3)
 constexpr std::int32_t kLiquidCompressibility = 4;  // h(4)
-constexpr std::int32_t kEntropyWord = 13;           // h(13)
+constexpr std::int32_t kEntropyWord = 13;          // h(13)
 constexpr std::int32_t kLiquidLiquidRecord = 3;
 constexpr std::int32_t kLoad = 1;
-constexpr std::int32_t kSplitDigit = 1000000;  // I(8): millions digit, two liquids
+constexpr std::int32_t kSplitDigit = 1000000;      // I(8): millions digit, two liquids
 
 // One row of the flash-type table: the flash kind and which of T and P is found.
 struct FlashType {
   std::int32_t kind;
   std::int32_t itpfix;  // 0 both given, 1 P given and T found, 2 T given and P found
 };
-constexpr FlashType kFlashTypes[] = {{1, 0},  {2, 2}, {2, 1}, {8, 2}, {8, 1}, {11, 2},
-                                     {11, 1}, {3, 2}, {3, 1}, {9, 2}, {9, 1}};
+constexpr FlashType kFlashTypes[] = {
+    {1, 0}, {2, 2}, {2, 1}, {8, 2}, {8, 1}, {11, 2}, {11, 1}, {3, 2}, {3, 1}, {9, 2}, {9, 1}};
 constexpr std::int32_t kTypeCount = 11;
 constexpr std::int32_t kEnthalpyKind = 2;      // ADIA: types 2 and 3
 constexpr std::int32_t kEntropyKind = 3;       // ISEN: types 8 and 9
@@ -67,8 +67,8 @@ void fillPhase(StreamVector v, double amount, double h, double t, double p, std:
                Fractions x) {
   v(kRate) = toVector(amount, kRateClass);
   fillState(v, t, p);
-  v(kEnthalpy) = static_cast<float>(
-      kEnthalpyScale * UOMCNV(amount * h, kTotalEnthalpyClass, kInternalSet, kVectorSet));
+  v(kEnthalpy) = static_cast<float>(kEnthalpyScale * UOMCNV(amount * h, kTotalEnthalpyClass,
+                                                            kInternalSet, kVectorSet));
   for (std::size_t i = 1; i <= nc; ++i) v.amount(i) = v(kRate) * static_cast<float>(x(i));
 }
 
@@ -89,9 +89,8 @@ void twoLiquids(const problem::MainRecord& r, StreamVector liq, StreamVector wat
     const double amount = (1.0 - r.real(m::kVapourFraction)) * rate * share;
     const double h = storage::CORSTO.real(s[1]);
     const std::int32_t xs = phase::WKOFFW.vectors[k][0];
-    fillPhase(v, amount, h, r.real(m::kTemperature), r.real(m::kPressure), nc, [&](std::size_t i) {
-      return storage::CORSTO.real(xs + static_cast<std::int32_t>(i));
-    });
+    fillPhase(v, amount, h, r.real(m::kTemperature), r.real(m::kPressure), nc,
+              [&](std::size_t i) { return storage::CORSTO.real(xs + static_cast<std::int32_t>(i)); });
     v(kLiquidFraction) = k == 0 ? 1.0F : 0.0F;
     v(kWaterFraction) = k == 0 ? 0.0F : 1.0F;
     v(kCompressibility) = static_cast<float>(storage::CORSTO.real(s[3]));
@@ -183,9 +182,9 @@ std::int32_t streamVectorComponents() {
   return std::max(0, problem::COHDR(problem::cohdr::kStreamComponents));
 }
 
-void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::span<float> liqWords,
-           std::span<float> watWords, std::span<float> kvec, std::int32_t iftype,
-           std::int32_t& ierr) {
+void UFLSH(std::span<const float> feedWords, std::span<float> vapWords,
+           std::span<float> liqWords, std::span<float> watWords, std::span<float> kvec,
+           std::int32_t iftype, std::int32_t& ierr) {
   // 1. Preset the outputs.
   const std::int32_t ncs = streamVectorComponents();
   const auto nc = static_cast<std::size_t>(ncs);
@@ -244,12 +243,11 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::spa
   }
   const double rate = UOMCNV(feed(kRate), kRateClass, kVectorSet, kInternalSet);
   r.setReal(m::kRate, rate);
-  r.setReal(m::kTemperature,
-            UOMCNV(feed(kTemperature), kTemperatureClass, kVectorSet, kInternalSet));
+  r.setReal(m::kTemperature, UOMCNV(feed(kTemperature), kTemperatureClass, kVectorSet, kInternalSet));
   r.setReal(m::kPressure, UOMCNV(feed(kPressure), kPressureClass, kVectorSet, kInternalSet));
-  r.setReal(m::kEnthalpy, UOMCNV(feed(kEnthalpy) / kEnthalpyScale, kTotalEnthalpyClass, kVectorSet,
-                                 kInternalSet) /
-                              rate);
+  r.setReal(m::kEnthalpy,
+            UOMCNV(feed(kEnthalpy) / kEnthalpyScale, kTotalEnthalpyClass, kVectorSet,
+                   kInternalSet) / rate);
   // The set that the caller made current (the named stream's), not a unit's data block word.
   r.integer(kMethodSetWord) = problem::THCTL.currentSet;
 
@@ -299,9 +297,9 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::spa
       const double w = rate * f.real(m::kWaterFraction);
       wat(kRate) = toVector(w, kRateClass);
       fillState(wat, t, p);
-      wat(kEnthalpy) = static_cast<float>(kEnthalpyScale * UOMCNV(w * f.real(m::kWaterEnthalpy),
-                                                                  kTotalEnthalpyClass, kInternalSet,
-                                                                  kVectorSet));
+      wat(kEnthalpy) = static_cast<float>(
+          kEnthalpyScale *
+          UOMCNV(w * f.real(m::kWaterEnthalpy), kTotalEnthalpyClass, kInternalSet, kVectorSet));
       wat(kLiquidFraction) = 1.0F;
       wat(kWaterFraction) = 1.0F;
       wat.amount(static_cast<std::size_t>(problem::THCTL.idecnt)) = wat(kRate);
