@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -137,6 +138,98 @@ TEST_F(Saturation, EverySaturationPointSeparatesOneAndTwoPhases) {
   // points are found.
   EXPECT_GE(successes, 12);
   EXPECT_GE(bubbleSuccesses, 3);
+}
+
+// Peng-Robinson in long double with the fixture's constants (Tc K, Pc kPa, acentric factor;
+// tests/fixtures/published_components.cpp) and no interaction parameters: the natural log of
+// each component's fugacity coefficient in the phase of composition X, on the root of lower
+// Gibbs energy.
+using Vec = std::array<long double, 10>;
+Vec lnPhi(const Vec& x, long double t, long double p) {
+  static constexpr std::array<long double, 10> tc{126.20L, 304.12L, 373.40L, 190.56L, 305.32L,
+                                                  369.83L, 425.12L, 469.70L, 507.60L, 647.14L};
+  static constexpr std::array<long double, 10> pc{3398.L, 7374.L, 8963.L, 4599.L, 4872.L,
+                                                  4248.L, 3796.L, 3370.L, 3025.L, 22064.L};
+  static constexpr std::array<long double, 10> om{0.037L, 0.225L, 0.090L, 0.011L, 0.099L,
+                                                  0.152L, 0.200L, 0.252L, 0.300L, 0.344L};
+  constexpr long double r = 8.314462618L;
+  const long double s2 = std::sqrt(2.0L);
+  Vec a{}, b{};
+  for (std::size_t i = 0; i < 10; ++i) {
+    const long double m = 0.37464L + 1.54226L * om[i] - 0.26992L * om[i] * om[i];
+    const long double al = 1.0L + m * (1.0L - std::sqrt(t / tc[i]));
+    a[i] = 0.45724L * r * r * tc[i] * tc[i] / pc[i] * al * al;
+    b[i] = 0.07780L * r * tc[i] / pc[i];
+  }
+  long double am = 0, bm = 0;
+  Vec sa{};
+  for (std::size_t i = 0; i < 10; ++i) {
+    for (std::size_t j = 0; j < 10; ++j) sa[i] += x[j] * std::sqrt(a[i] * a[j]);
+    am += x[i] * sa[i];
+    bm += x[i] * b[i];
+  }
+  const long double A = am * p / (r * r * t * t), B = bm * p / (r * t);
+  const auto f = [&](long double z) {
+    return z * z * z - (1 - B) * z * z + (A - 3 * B * B - 2 * B) * z - (A * B - B * B - B * B * B);
+  };
+  const auto df = [&](long double z) {
+    return 3 * z * z - 2 * (1 - B) * z + (A - 3 * B * B - 2 * B);
+  };
+  Vec best{};
+  long double bestG = 1e300L;
+  for (long double z : {B * 1.0000001L, 1.5L + B}) {
+    for (int k = 0; k < 200; ++k) z -= f(z) / df(z);
+    if (!(z > B)) continue;
+    Vec lp{};
+    long double g = 0;
+    for (std::size_t i = 0; i < 10; ++i) {
+      lp[i] = b[i] / bm * (z - 1) - std::log(z - B) -
+              A / (2 * s2 * B) * (2 * sa[i] / am - b[i] / bm) *
+                  std::log((z + (1 + s2) * B) / (z + (1 - s2) * B));
+      if (x[i] > 0) g += x[i] * (std::log(x[i]) + lp[i]);
+    }
+    if (g < bestG) bestG = g, best = lp;
+  }
+  return best;
+}
+
+// The sum of the stationary water-rich trial phase of the tangent-plane test on feed Z: above 1
+// the feed is unstable towards a water-rich liquid, below 1 it is stable towards it.
+long double waterTrialSum(const std::vector<double>& z, long double t, long double p) {
+  Vec zz{}, w{};
+  for (std::size_t i = 0; i < 10; ++i) zz[i] = z[i], w[i] = 1e-6L;
+  w[9] = 1.0L;
+  const Vec lz = lnPhi(zz, t, p);
+  long double sum = 0;
+  for (int k = 0; k < 500; ++k) {
+    sum = 0;
+    for (long double v : w) sum += v;
+    Vec x{};
+    for (std::size_t i = 0; i < 10; ++i) x[i] = w[i] / sum;
+    const Vec lw = lnPhi(x, t, p);
+    for (std::size_t i = 0; i < 10; ++i) {
+      w[i] = zz[i] > 0 ? std::exp(std::log(zz[i]) + lz[i] - lw[i]) : 0.0L;
+    }
+  }
+  sum = 0;
+  for (long double v : w) sum += v;
+  return sum;
+}
+
+// The wet gas's dew point at 5000 kPa is its water dew point: the test's own equation of state
+// turns the gas unstable towards a nearly pure water liquid below the returned temperature and
+// leaves it stable above. The fixed-state flash finds no water-rich liquid between the
+// hydrocarbon dew point (about 307 K) and this point, so its phase count does not change there.
+TEST_F(Saturation, WetGasDewPointAtHighPressureIsWatersDewPoint) {
+  Flash f;
+  f.z = kWetGas;
+  f.type = 5;
+  f.t = 300.0;
+  f.p = 5000e3;
+  f.run();
+  ASSERT_EQ(f.ierr, 0);
+  EXPECT_GT(waterTrialSum(kWetGas, f.tOut - 0.5L, 5000.0L), 1.0L);
+  EXPECT_LT(waterTrialSum(kWetGas, f.tOut + 0.5L, 5000.0L), 1.0L);
 }
 
 }  // namespace
