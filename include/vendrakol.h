@@ -209,7 +209,10 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * IERR is 0. KVEC out: NCOMP K-values, vapour over liquid mole fraction. IFTYPE in: 1 T and
  * P given; 2 T and H; 3 P and H; 4 dew point at T; 5 dew point at P; 6 bubble point at T;
  * 7 bubble point at P; 8 T and S; 9 P and S (S per unit rate, set 5, code 100029, taken from
- * the last VFLASH of type 8 or 9); 10 water dew point at T; 11 water dew point at P.
+ * the last VFLASH of type 8 or 9); 10 water dew point at T; 11 water dew point at P. A dew
+ * point is the first liquid to form, water's in a wet gas where water condenses first. A
+ * bubble point is checked by type-1 flashes 0.1 % to either side of the T or P found: vapour
+ * on one side only, as a small share, or the flash failed (a feed with no bubble point there).
  * IERR out: 0 flashed; 1 the flash failed (also for a component amount that is negative or
  * not a finite number, a temperature or pressure word that is not finite, a temperature
  * (types 1, 2, 4, 6, 8, 10) outside 1-3000 K or pressure (types 1, 3, 5, 7, 9, 11) outside

@@ -46,6 +46,7 @@ constexpr std::int32_t kEntropyKind = 3;       // ISEN: types 8 and 9
 constexpr std::int32_t kWaterDewKind = 9;      // DEWW: types 10 and 11
 constexpr std::int32_t kDewKind = 8;           // DEW: types 4 and 5
 constexpr std::int32_t kBubbleKind = 11;       // BUBB: types 6 and 7
+constexpr std::int32_t kFixedStateKind = 1;    // ISOT
 constexpr std::int32_t kPressureGiven = 1;     // ITPFIX: P given, T found
 constexpr std::int32_t kTemperatureGiven = 2;  // ITPFIX: T given, P found
 
@@ -95,6 +96,33 @@ void twoLiquids(const problem::MainRecord& r, StreamVector liq, StreamVector wat
     v(kWaterFraction) = k == 0 ? 0.0F : 1.0F;
     v(kCompressibility) = static_cast<float>(storage::CORSTO.real(s[3]));
   }
+}
+
+// A bubble point the flash returned, checked against fixed-state flashes of the same stream a
+// little on either side of the varied temperature or pressure: vapour must be present on
+// exactly one side, as a small share. The phase-fraction search can stop inside the two-phase
+// region, where the incipient-phase sum equals 1 at a stationary point that is no boundary,
+// or at the trivial solution of a feed above its highest saturation point; neither is a
+// bubble point. Leaves the stream flashed at the last probe.
+bool confirmedBubblePoint(std::int32_t stream, std::int32_t itpfix, double t, double p) {
+  constexpr double kStep = 1e-3;      // relative move of the found variable
+  constexpr double kPresent = 1e-9;   // a vapour fraction above this is a phase
+  constexpr double kIncipient = 0.5;  // the vapour next to a bubble point is a small share
+  int sidesWithVapour = 0;
+  for (const double sign : {-1.0, 1.0}) {
+    const double tt = itpfix == kPressureGiven ? t * (1.0 + sign * kStep) : t;
+    const double pp = itpfix == kTemperatureGiven ? p * (1.0 + sign * kStep) : p;
+    std::int32_t status = 0;
+    flash::SFLDRV(stream, 0, kFixedStateKind, 0, 0.0, 0, 0, tt, pp, status);
+    if (status != 0) return false;
+    const double v = problem::MainRecord(problem::SRPSET.set2).real(m::kVapourFraction);
+    if (!std::isfinite(v)) return false;
+    if (v > kPresent) {
+      if (v > kIncipient) return false;
+      ++sidesWithVapour;
+    }
+  }
+  return sidesWithVapour == 1;
 }
 
 // Whether the feed's amounts and state are a request the flash can honour: amounts finite
@@ -304,7 +332,8 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords,
     const bool saturation = type.kind == kDewKind || type.kind == kBubbleKind;
     if (!finite(vapWords) || !finite(liqWords) || !finite(watWords) || !finite(kvec) ||
         !plausiblePhases(feed, vap, liq, wat, nc) ||
-        (saturation && trivialSaturation(feed, kvec, nc))) {
+        (saturation && trivialSaturation(feed, kvec, nc)) ||
+        (type.kind == kBubbleKind && !confirmedBubblePoint(n, type.itpfix, t, p))) {
       for (std::span<float> v : {vapWords, liqWords, watWords}) clear(v, words);
       clear(kvec, nc);
       ierr = code(VectorFlashStatus::Failed);

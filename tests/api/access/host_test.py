@@ -837,10 +837,12 @@ FLASH_CASES = {
     "VFLASH type null": dict(code="opened()\ndone(r=vflash(nulls=('iftype',)))",
                              results=dict(r=dict(ierr=-102, **NO_FLASH))),
     # Every flash type on the gas at 233.15 K and 5000 kPa, the enthalpy and entropy those of
-    # a type-1 flash there.
+    # a type-1 flash there. The gas has no bubble point at 233.15 K that the search reaches
+    # (the point it stops at is two-phase on both sides): type 6 reports the failure.
     **{f"VFLASH type {t} on the gas": dict(
         code=f"opened()\nb = vflash(state=True)\ndone(r=vflash(iftype={t}, h=b['h'], s=b['s']))",
-        results=dict(r=dict(ierr=0, finite=True, zero=False, beyond=True)))
+        results=dict(r=dict(ierr=0, finite=True, zero=False, beyond=True) if t != 6 else
+                     dict(ierr=-101, **NO_FLASH)))
        for t in range(1, 13)},
     "VFLASH composition with a negative amount": dict(
         code="opened()\ndone(r=vflash(comp=GAS[:4] + [-0.01] + GAS[5:]))",

@@ -127,7 +127,9 @@ TEST_F(FlashExports, StatusTableWithEveryOutputFinite) {
   for (std::int32_t type = 1; type <= 12; ++type) {
     static const char* names[] = {"type 1", "type 2", "type 3", "type 4",  "type 5",  "type 6",
                                   "type 7", "type 8", "type 9", "type 10", "type 11", "type 12"};
-    add(names[type - 1], 0, [type](Call& c) { c.type = type; });
+    // The gas has no bubble point at 233.15 K that the search reaches: the point it stops at
+    // is two-phase on both sides, so type 6 reports the failure.
+    add(names[type - 1], type == 6 ? -101 : 0, [type](Call& c) { c.type = type; });
   }
   for (Row& r : rows) {
     SCOPED_TRACE(r.name);
