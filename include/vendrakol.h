@@ -295,7 +295,8 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *   -101   the flash failed (UFLSH status 1): the search did not converge, its start input
  *          was one it cannot start from, types 10 and 11 for a feed without water or in a
  *          method set without a water component, a dew or bubble point at the trivial
- *          solution; or an input the type reads (fixed) is not finite or out of its range
+ *          solution; or an input the type reads (fixed) is null, not finite or out of its
+ *          range
  *          (TEMPIN 1-3000 K; PRESIN 1e-4 to 1e10 kPa; ENTHIN, ENTRIN and, with IESTI not 0,
  *          HMIN and HMAX within single precision; VFRAC and TOL 0 to 1); or a type 2, 3, 8
  *          or 9 state whose phase enthalpies (entropies), weighted by the fractions, miss

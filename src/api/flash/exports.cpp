@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 #include "api/flash/composition_flash.hpp"
@@ -20,6 +21,12 @@ namespace {
 template <typename T>
 T valueAt(const T* address) {
   return address != nullptr ? *address : T{};
+}
+
+// A real input, or NaN when the address is null: a value the call was not given is never
+// taken as 0.0, so a type that reads it refuses it as it refuses any non-finite input.
+double realAt(const double* address) {
+  return address != nullptr ? *address : std::numeric_limits<double>::quiet_NaN();
 }
 
 // An output value written back when the address is not null.
@@ -82,18 +89,18 @@ void VFLASH(const int32_t* idebug, const char* strmid, int32_t strmidLength, con
   vendrakol::startLibrary();
   platform::HostOut status(ierr);
   api_flash::FlashRequest in;
-  in.tempin = valueAt(tempin);
-  in.presin = valueAt(presin);
-  in.vfrac = valueAt(vfrac);
-  in.enthin = valueAt(enthin);
-  in.entrin = valueAt(entrin);
+  in.tempin = realAt(tempin);
+  in.presin = realAt(presin);
+  in.vfrac = realAt(vfrac);
+  in.enthin = realAt(enthin);
+  in.entrin = realAt(entrin);
   in.iftype = valueAt(iftype);
   in.ncomp = valueAt(ncomp);
   in.iesti = valueAt(iesti);
-  in.hmin = valueAt(hmin);
-  in.hmax = valueAt(hmax);
+  in.hmin = realAt(hmin);
+  in.hmax = realAt(hmax);
   in.maxit = valueAt(maxit);
-  in.tol = valueAt(tol);
+  in.tol = realAt(tol);
   // A phase composition the host does not want is formed in scratch words.
   std::array<std::array<double, api_flash::kMostFlashComponents>, 3> scratch;
   const auto phaseArray = [&](double* address, std::size_t k) {

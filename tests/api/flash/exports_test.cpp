@@ -631,3 +631,92 @@ TEST_F(FlashExports, KValuesGiveTheIncipientPhaseAtDewAndBubblePoints) {
 }
 
 }  // namespace
+
+// Types 2, 3, 8 and 9 either return a state whose phase enthalpies (entropies), weighted by
+// the fractions, give the value asked for, or fail with -101 and every output cleared: an
+// entropy of the smallest denormal on the separator gas, the enthalpy a fuzzer asked of the
+// feed at 1250 kPa, and requests far below and far above what the feed reaches (a hundred
+// times the feed's own value either side of it, still within single precision).
+TEST_F(FlashExports, EnthalpyAndEntropyRequestsAreMetOrRefused) {
+  Call base;
+  base.run();
+  ASSERT_EQ(base.ierr, 0);
+  struct Row {
+    const char* name;
+    std::int32_t type;
+    std::string stream;
+    double p, value;
+  };
+  const double h = base.enthalpy(), s = base.entropy();
+  const double farH = 100.0 * std::max(std::abs(h), 1e6), farS = 100.0 * std::max(std::abs(s), 1e5);
+  const Row rows[] = {
+      {"type 9, denormal entropy", 9, "SEP-GAS", kPascal,
+       std::numeric_limits<double>::denorm_min()},
+      {"type 9, zero entropy", 9, "FEED", kPascal, 0.0},
+      {"type 3, fuzzed enthalpy", 3, "FEED", 1250.0 * 1000.0, -1788327.0},
+      {"type 3, zero enthalpy", 3, "FEED", 1250.0 * 1000.0, 0.0},
+      {"type 2, far below", 2, "FEED", kPascal, h - farH},
+      {"type 2, far above", 2, "FEED", kPascal, h + farH},
+      {"type 3, far below", 3, "FEED", kPascal, h - farH},
+      {"type 3, far above", 3, "FEED", kPascal, h + farH},
+      {"type 8, far below", 8, "FEED", kPascal, s - farS},
+      {"type 8, far above", 8, "FEED", kPascal, s + farS},
+      {"type 9, far below", 9, "FEED", kPascal, s - farS},
+      {"type 9, far above", 9, "FEED", kPascal, s + farS},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Call c;
+    c.type = row.type;
+    c.stream = row.stream;
+    c.p = row.p;
+    (row.type <= 3 ? c.h : c.s) = row.value;
+    c.run();
+    ASSERT_TRUE(c.allFinite());
+    if (c.ierr == 0) {
+      if (row.type <= 3) {
+        EXPECT_TRUE(meetsEnthalpy(c, c.h)) << c.enthalpy() << " for " << c.h;
+      } else {
+        EXPECT_TRUE(meetsEntropy(c, c.s)) << c.entropy() << " for " << c.s;
+      }
+    } else {
+      EXPECT_EQ(c.ierr, -101);
+      for (double v : c.scalars()) EXPECT_EQ(v, 0.0);
+    }
+  }
+}
+
+// A type that reads an enthalpy, entropy, temperature or pressure given at a null address is
+// refused with -101 and every output 0.0; it never flashes to 0.0 in its place (a fuzzer saw
+// type 3 with a null ENTHIN answer the enthalpy 0.0 with status 0).
+TEST_F(FlashExports, NullAddressOfAnInputTheTypeReadsIsRefused) {
+  struct Row {
+    std::int32_t type;
+    int input;  // 0 TEMPIN, 1 PRESIN, 2 ENTHIN, 3 ENTRIN, 4 VFRAC
+  };
+  const Row rows[] = {{1, 0}, {1, 1}, {2, 2}, {3, 1}, {3, 2}, {8, 3}, {9, 3}, {9, 1}, {12, 4}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.type) + ", input " + std::to_string(row.input));
+    Call c;
+    c.type = row.type;
+    c.vfrac = 0.5;
+    const std::int32_t debug = 0;
+    VFLASH(&debug, c.stream.data(), static_cast<std::int32_t>(c.stream.size()),
+           row.input == 0 ? nullptr : &c.t, row.input == 1 ? nullptr : &c.p,
+           row.input == 4 ? nullptr : &c.vfrac, row.input == 2 ? nullptr : &c.h,
+           row.input == 3 ? nullptr : &c.s, c.z.data(), &c.type, &c.ncomp, &c.iesti, &c.hmin,
+           &c.hmax, &c.maxit, &c.tol, &c.tOut, &c.pOut, &c.hv, &c.hl, &c.hw, &c.sv, &c.sl, &c.sw,
+           &c.fv, &c.fl, &c.fw, c.y.data(), c.x.data(), c.w.data(), &c.ierr);
+    EXPECT_EQ(c.ierr, -101);
+    for (double v : c.scalars()) EXPECT_EQ(v, 0.0);
+  }
+  // A null address of an input the type does not read is not looked at.
+  Call c;
+  const std::int32_t debug = 0;
+  VFLASH(&debug, c.stream.data(), static_cast<std::int32_t>(c.stream.size()), &c.t, &c.p, nullptr,
+         nullptr, nullptr, c.z.data(), &c.type, &c.ncomp, &c.iesti, nullptr, nullptr, &c.maxit,
+         nullptr, &c.tOut, &c.pOut, &c.hv, &c.hl, &c.hw, &c.sv, &c.sl, &c.sw, &c.fv, &c.fl, &c.fw,
+         c.y.data(), c.x.data(), c.w.data(), &c.ierr);
+  EXPECT_EQ(c.ierr, 0);
+  EXPECT_NEAR(c.tOut, kKelvin, 1e-3);
+}
