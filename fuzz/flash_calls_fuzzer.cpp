@@ -406,6 +406,11 @@ void callUFLSH(const std::uint8_t* c) {
 constexpr double kSpecificationTolerance = 1e-3;
 constexpr double kStateTolerance = 1e-5;
 constexpr double kSumTolerance = 1e-4;
+// The least scale of a molar enthalpy or entropy in the flash's host units (1000 times set 1):
+// 50 R T-units and R. A request at or near 0.0 is met to that scale, as the library meets it.
+constexpr double kGasConstant = 8.314462618;  // kJ/(kmol K), CODATA 2018
+constexpr double kEnthalpyFloor = 50.0 * kGasConstant * 1000.0;
+constexpr double kEntropyFloor = kGasConstant * 1000.0;
 
 bool near(double a, double b, double relative, double scale) {
   return std::fabs(a - b) <= relative * std::max({std::fabs(a), std::fabs(b), scale});
@@ -466,7 +471,8 @@ void checkFlashAnswer(std::int32_t type, double t, double p, double spec, const 
     const double total =
         fractions[0] * out[first] + fractions[1] * out[first + 1] + fractions[2] * out[first + 2];
     const double scale =
-        std::max({std::fabs(out[first]), std::fabs(out[first + 1]), std::fabs(out[first + 2])});
+        std::max({std::fabs(out[first]), std::fabs(out[first + 1]), std::fabs(out[first + 2]),
+                  enthalpy ? kEnthalpyFloor : kEntropyFloor});
     if (!near(total, spec, kSpecificationTolerance, scale)) {
       fail(std::string(enthalpy ? "enthalpy " : "entropy ") + std::to_string(total) + " for " +
            std::to_string(spec));
