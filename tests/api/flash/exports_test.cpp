@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fixtures/problem_builder.hpp"
+#include "support/reference_formulas.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -452,20 +453,9 @@ TEST_F(FlashExports, StreamVectorFlashRefusesNegativeAmountsAndImpossibleStates)
   }
 }
 
-// IAPWS-IF97 region 4, the saturation pressure of water (Eq. 30, coefficients of its
-// Table 34), in kPa at T in K; ../shared/data/published-reference-values.md section 7.
-double waterSaturationPressure(double t) {
-  constexpr double n[] = {0.11670521452767e4,  -0.72421316703206e6, -0.17073846940092e2,
-                          0.12020824702470e5,  -0.32325550322333e7, 0.14915108613530e2,
-                          -0.48232657361591e4, 0.40511340542057e6,  -0.23855557567849,
-                          0.65017534844798e3};
-  const double theta = t + n[8] / (t - n[9]);
-  const double a = theta * theta + n[0] * theta + n[1];
-  const double b = n[2] * theta * theta + n[3] * theta + n[4];
-  const double c = n[5] * theta * theta + n[6] * theta + n[7];
-  const double root = 2.0 * c / (-b + std::sqrt(b * b - 4.0 * a * c));
-  return root * root * root * root * 1000.0;
-}
+// IAPWS-IF97 region 4, the saturation pressure of water in kPa at T in K;
+// ../shared/data/published-reference-values.md section 7.
+using testing_support::waterSaturationKPa;
 
 // The water dew point of the feed (1 % water): where water's saturation pressure is its
 // partial pressure, p_s(T) = y_w P, the gas holding all its water there. The attack that found
@@ -483,7 +473,7 @@ TEST_F(FlashExports, WaterDewPointsMeetWatersSaturationPressure) {
     c.p = kpa * 1000.0;
     c.run();
     ASSERT_EQ(c.ierr, 0);
-    EXPECT_NEAR(waterSaturationPressure(c.tOut), kWater * kpa, 0.02 * kWater * kpa);
+    EXPECT_NEAR(waterSaturationKPa(c.tOut), kWater * kpa, 0.02 * kWater * kpa);
     // Nearly all gas: the set's equation of state, not the vapour-pressure equation, decides
     // where the water condenses, a little off the ideal dew point.
     EXPECT_GT(c.fv, 0.99);
@@ -507,8 +497,8 @@ TEST_F(FlashExports, WaterDewPointsMeetWatersSaturationPressure) {
     c.t = t;
     c.run();
     ASSERT_EQ(c.ierr, 0);
-    EXPECT_NEAR(c.pOut / 1000.0, waterSaturationPressure(t) / kWater,
-                0.02 * waterSaturationPressure(t) / kWater);
+    EXPECT_NEAR(c.pOut / 1000.0, waterSaturationKPa(t) / kWater,
+                0.02 * waterSaturationKPa(t) / kWater);
     std::array<float, 20> feed{1.0F, static_cast<float>(t * 1.8 - 459.67), 725.0F};
     for (std::size_t i = 0; i < kGas.size(); ++i) feed[10 + i] = static_cast<float>(kGas[i]);
     std::array<float, 20> vap{}, liq{}, wat{};

@@ -17,10 +17,12 @@
 #include "flash/multiphase/three_phase_flash.hpp"
 #include "flash_support.hpp"
 #include "methods/methods.hpp"
+#include "multiphase_support.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "support/allocation_counter.hpp"
+#include "support/reference_formulas.hpp"
 
 namespace {
 
@@ -37,19 +39,7 @@ class InstallSlots : public ::testing::Environment {
 };
 const auto* const kInstalled = ::testing::AddGlobalTestEnvironment(new InstallSlots);
 
-// The saturation pressure of water, kPa: IAPWS-IF97 (revised release 2007), region 4,
-// Eq. 30 with the coefficients of its Table 34.
-double waterSaturationKPa(double t) {
-  constexpr std::array<double, 10> n{0.11670521452767e4,  -0.72421316703206e6, -0.17073846940092e2,
-                                     0.12020824702470e5,  -0.32325550322333e7, 0.14915108613530e2,
-                                     -0.48232657361591e4, 0.40511340542057e6,  -0.23855557567849,
-                                     0.65017534844798e3};
-  const double th = t + n[8] / (t - n[9]);
-  const double a = th * th + n[0] * th + n[1];
-  const double b = n[2] * th * th + n[3] * th + n[4];
-  const double c = n[5] * th * th + n[6] * th + n[7];
-  return 1000.0 * std::pow(2.0 * c / (-b + std::sqrt(b * b - 4.0 * a * c)), 4.0);
-}
+using testing_support::waterSaturationKPa;
 
 // Light and heavy hydrocarbon, then water (component 3), at 300 K and 100 kPa.
 constexpr double kT = 300.0, kP = 100.0;
@@ -85,99 +75,16 @@ void idealKValues(std::int32_t, std::int32_t ncomp, std::span<const double>,
   ifugst = failing && !kScript.nan ? 1 : 0;
 }
 
-// The independent solution: the phase amounts beta = (vapour, hydrocarbon liquid, water)
-// minimise the convex function
-//   Q(beta) = sum_k beta_k - sum_i z_i ln(sum_k beta_k e_ik),
-//   e_iV = 1, e_iL = 1/K_i, e_iW = 1/YWD for water and 0 for the hydrocarbons,
-// over beta >= 0 (Michelsen's formulation); at the minimum each present phase's fractions
-// y_i e_ik, y_i = z_i / sum_k beta_k e_ik, add up to 1. Safeguarded Newton in long double.
-struct Reference {
-  std::array<long double, 3> beta{};
-  std::array<std::vector<long double>, 3> phase;  // vapour, hydrocarbon liquid, water
-  std::int32_t region = 0;
-};
+// The independent solution: the three-phase split with the phases vapour, hydrocarbon liquid
+// and water, e_iV = 1, e_iL = 1/K_i, e_iW = 1/YWD for water and 0 for the hydrocarbons.
+using Reference = multiphase_test::ThreePhaseSplit;
 
 Reference referenceSplit(const std::vector<double>& z) {
-  const std::size_t n = z.size();
   const long double yw = ywd();
-  const auto e = [&](std::size_t i, std::size_t k) -> long double {
+  return multiphase_test::threePhaseSplit(z, [yw](std::size_t i, std::size_t k) -> long double {
     const long double kv = i == kWater ? yw / kXwd : kHydrocarbonK[i];
     return k == 0 ? 1.0L : k == 1 ? 1.0L / kv : (i == kWater ? 1.0L / yw : 0.0L);
-  };
-  std::array<long double, 3> b{1.0L / 3, 1.0L / 3, 1.0L / 3};
-  const auto q = [&](const std::array<long double, 3>& bb) {
-    long double s = bb[0] + bb[1] + bb[2];
-    for (std::size_t i = 0; i < n; ++i) {
-      long double t = 0;
-      for (std::size_t k = 0; k < 3; ++k) t += bb[k] * e(i, k);
-      if (z[i] > 0 && !(t > 0)) return HUGE_VALL;
-      if (z[i] > 0) s -= z[i] * std::log(t);
-    }
-    return s;
-  };
-  for (int iter = 0; iter < 500; ++iter) {
-    std::array<long double, 3> g{1, 1, 1};
-    long double h[3][3] = {};
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!(z[i] > 0)) continue;
-      long double t = 0;
-      for (std::size_t k = 0; k < 3; ++k) t += b[k] * e(i, k);
-      for (std::size_t k = 0; k < 3; ++k) {
-        g[k] -= z[i] * e(i, k) / t;
-        for (std::size_t l = 0; l < 3; ++l) h[k][l] += z[i] * e(i, k) * e(i, l) / (t * t);
-      }
-    }
-    std::array<std::size_t, 3> idx{};
-    std::size_t nf = 0;
-    for (std::size_t k = 0; k < 3; ++k) {
-      if (b[k] > 0 || g[k] < 0) idx[nf++] = k;
-    }
-    long double m[3][4] = {};
-    for (std::size_t r = 0; r < nf; ++r) {
-      for (std::size_t c = 0; c < nf; ++c) m[r][c] = h[idx[r]][idx[c]];
-      m[r][nf] = -g[idx[r]];
-    }
-    for (std::size_t p = 0; p < nf; ++p) {
-      for (std::size_t r = p + 1; r < nf; ++r) {
-        const long double f = m[r][p] / m[p][p];
-        for (std::size_t c = p; c <= nf; ++c) m[r][c] -= f * m[p][c];
-      }
-    }
-    std::array<long double, 3> d{};
-    for (std::size_t p = nf; p-- > 0;) {
-      long double s = m[p][nf];
-      for (std::size_t c = p + 1; c < nf; ++c) s -= m[p][c] * d[idx[c]];
-      d[idx[p]] = s / m[p][p];
-    }
-    long double a = 1.0L;
-    for (std::size_t k = 0; k < 3; ++k) {
-      if (d[k] < 0 && b[k] > 0) a = std::min(a, -b[k] / d[k]);
-    }
-    const long double q0 = q(b);
-    long double slope = 0;
-    for (std::size_t k = 0; k < 3; ++k) slope += g[k] * d[k];
-    std::array<long double, 3> next{};
-    for (int cut = 0; cut < 80; ++cut) {
-      for (std::size_t k = 0; k < 3; ++k) next[k] = std::max(b[k] + a * d[k], 0.0L);
-      if (q(next) <= q0 + 1e-4L * a * slope) break;
-      a *= 0.5L;
-    }
-    long double step = 0;
-    for (std::size_t k = 0; k < 3; ++k) step = std::max(step, std::abs(next[k] - b[k]));
-    b = next;
-    if (step < 1e-19L) break;
-  }
-  Reference r;
-  r.beta = b;
-  for (auto& p : r.phase) p.assign(n, 0.0L);
-  for (std::size_t i = 0; i < n; ++i) {
-    long double t = 0;
-    for (std::size_t k = 0; k < 3; ++k) t += b[k] * e(i, k);
-    for (std::size_t k = 0; k < 3; ++k) r.phase[k][i] = t > 0 ? z[i] / t * e(i, k) : 0.0L;
-  }
-  const bool v = b[0] > 1e-14L, l = b[1] > 1e-14L, w = b[2] > 1e-14L;
-  r.region = v && l && w ? 3 : v && l ? 2 : v && w ? 4 : l && w ? 6 : v ? 1 : l ? 5 : 7;
-  return r;
+  });
 }
 
 struct RegionCase {

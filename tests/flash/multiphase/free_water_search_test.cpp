@@ -19,6 +19,7 @@
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "support/allocation_counter.hpp"
+#include "support/reference_formulas.hpp"
 
 namespace {
 
@@ -385,20 +386,7 @@ TEST_F(EstimateTest, PseudoCriticalEstimateChoosesTheBound) {
 // FLWPH1 on ideal free-water K-values
 // ---------------------------------------------------------------------------------------
 
-// Water saturation pressure, kPa: IAPWS-IF97 region 4, Eq. 30 with the coefficients of its
-// Table 34 (IAPWS, Revised Release on the IAPWS Industrial Formulation 1997, 2007).
-double waterSaturationKpa(double t) {
-  constexpr std::array<double, 10> n{0.11670521452767e4,  -0.72421316703206e6, -0.17073846940092e2,
-                                     0.12020824702470e5,  -0.32325550322333e7, 0.14915108613530e2,
-                                     -0.48232657361591e4, 0.40511340542057e6,  -0.23855557567849,
-                                     0.65017534844798e3};
-  const double th = t + n[8] / (t - n[9]);
-  const double a = th * th + n[0] * th + n[1];
-  const double b = n[2] * th * th + n[3] * th + n[4];
-  const double c = n[5] * th * th + n[6] * th + n[7];
-  const double r = 2.0 * c / (-b + std::sqrt(b * b - 4.0 * a * c));
-  return r * r * r * r * 1000.0;
-}
+using testing_support::waterSaturationKPa;
 
 // The ideal free-water system: methane, propane, n-decane and water at 350 K and 1000 kPa.
 // Hydrocarbon K-values independent of composition (made-up values of the right shape);
@@ -409,7 +397,7 @@ constexpr double kT = 350.0, kP = 1000.0;
 constexpr std::array<double, 3> kHydrocarbonK{6.0, 0.8, 0.05};
 constexpr std::size_t kWater = 3;
 double xwdNow = 0.0;
-double ywd() { return waterSaturationKpa(kT) / kP; }
+double ywd() { return waterSaturationKPa(kT) / kP; }
 
 struct IdealScript {
   std::int32_t calls = 0;

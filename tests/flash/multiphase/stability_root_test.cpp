@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "flash/multiphase/stability.hpp"
+#include "multiphase_support.hpp"
 
 namespace {
 
@@ -31,36 +32,9 @@ const Equation kPengRobinson{"Peng-Robinson", -1.0 + std::numbers::sqrt2,
 const Equation kSoave{"Soave", 0.0, -1.0};
 const Equation kVanDerWaals{"van der Waals", 0.0, 0.0};
 
-// The real roots of Z^3 + c2 Z^2 + c1 Z + c0 in long double (trigonometric form for three
-// roots, Cardano for one), each polished by Newton steps.
+// The real roots of the cubic of equation E in long double, polished by five Newton steps.
 std::vector<long double> realRoots(long double aa, long double bb, const Equation& e) {
-  const long double u = e.s1 + e.s2, w = static_cast<long double>(e.s1) * e.s2;
-  const long double c2 = -1.0L - bb * (1.0L + u);
-  const long double c1 = aa + u * bb + (u + w) * bb * bb;
-  const long double c0 = -(aa * bb + w * bb * bb * (1.0L + bb));
-  const long double p = c1 - c2 * c2 / 3.0L;
-  const long double q = 2.0L * c2 * c2 * c2 / 27.0L - c2 * c1 / 3.0L + c0;
-  const long double disc = q * q / 4.0L + p * p * p / 27.0L;
-  std::vector<long double> roots;
-  if (disc < 0.0L) {
-    const long double r = 2.0L * std::sqrt(-p / 3.0L);
-    const long double phi = std::acos(std::clamp(3.0L * q / (p * r), -1.0L, 1.0L));
-    for (int k = 0; k < 3; ++k) {
-      roots.push_back(r * std::cos((phi - 2.0L * std::numbers::pi_v<long double> * k) / 3.0L) -
-                      c2 / 3.0L);
-    }
-  } else {
-    const long double s = std::sqrt(disc);
-    roots.push_back(std::cbrt(-q / 2.0L + s) + std::cbrt(-q / 2.0L - s) - c2 / 3.0L);
-  }
-  for (long double& z : roots) {
-    for (int k = 0; k < 5; ++k) {
-      const long double f = ((z + c2) * z + c1) * z + c0;
-      const long double fp = (3.0L * z + 2.0L * c2) * z + c1;
-      if (fp != 0.0L) z -= f / fp;
-    }
-  }
-  return roots;
+  return multiphase_test::cubicRoots(aa, bb, e.s1 + e.s2, static_cast<long double>(e.s1) * e.s2, 5);
 }
 
 // One component: a and b from A and B at kT and kP.

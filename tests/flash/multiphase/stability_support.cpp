@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <string>
 #include <vector>
 
 #include "fixtures/problem_builder.hpp"
+#include "multiphase_support.hpp"
 
 namespace stability_test {
 namespace {
@@ -83,33 +83,8 @@ std::vector<long double> TestEos::lnphi(const std::vector<long double>& x, int f
   }
   const long double rt = kR * t_;
   const long double aa = am * p_ / (rt * rt), bb = bm * p_ / rt;
-  const long double u = s1_ + s2_, w = s1_ * s2_;
-  const long double c2 = -1.0L - bb * (1.0L + u), c1 = aa + u * bb + (u + w) * bb * bb;
-  const long double c0 = -(aa * bb + w * bb * bb * (1.0L + bb));
-  // The real roots above B: trigonometric form for three, Cardano for one, each polished by
-  // Newton steps.
-  std::vector<long double> roots;
-  const long double pp = c1 - c2 * c2 / 3.0L;
-  const long double qq = 2.0L * c2 * c2 * c2 / 27.0L - c2 * c1 / 3.0L + c0;
-  const long double disc = qq * qq / 4.0L + pp * pp * pp / 27.0L;
-  if (disc < 0.0L) {
-    const long double r = 2.0L * std::sqrt(-pp / 3.0L);
-    const long double phi = std::acos(std::clamp(3.0L * qq / (pp * r), -1.0L, 1.0L));
-    for (int k = 0; k < 3; ++k) {
-      roots.push_back(r * std::cos((phi - 2.0L * std::numbers::pi_v<long double> * k) / 3.0L) -
-                      c2 / 3.0L);
-    }
-  } else {
-    const long double sq = std::sqrt(disc);
-    roots.push_back(std::cbrt(-qq / 2.0L + sq) + std::cbrt(-qq / 2.0L - sq) - c2 / 3.0L);
-  }
-  for (long double& z : roots) {
-    for (int k = 0; k < 6; ++k) {
-      const long double fz = ((z + c2) * z + c1) * z + c0;
-      const long double fp = (3.0L * z + 2.0L * c2) * z + c1;
-      if (fp != 0.0L) z -= fz / fp;
-    }
-  }
+  // The real roots above B, each polished by six Newton steps.
+  std::vector<long double> roots = multiphase_test::cubicRoots(aa, bb, s1_ + s2_, s1_ * s2_, 6);
   std::erase_if(roots, [bb](long double z) { return !(z > bb); });
   if (force == 1) roots = {*std::max_element(roots.begin(), roots.end())};
   if (force == 2) roots = {*std::min_element(roots.begin(), roots.end())};

@@ -18,6 +18,7 @@
 #include "flash/multiphase/three_phase_balance.hpp"
 #include "flash_support.hpp"
 #include "methods/methods.hpp"
+#include "multiphase_support.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "support/allocation_counter.hpp"
@@ -89,99 +90,14 @@ void kcalcDouble(std::int32_t, std::int32_t ncomp, std::span<const double>, std:
   ifugst = 0;
 }
 
-// The independent three-phase Rachford-Rice solution at fixed K-values: the phase amounts
-// beta = (vapour, liquid 1, liquid 2) minimise the convex function
-//   Q(beta) = sum_k beta_k - sum_i z_i ln(sum_k beta_k e_ik),  e_iV = 1, e_i1 = 1/K1, e_i2 = 1/K2,
-// over beta >= 0 (Michelsen's formulation): at the minimum each present phase's mole
-// fractions y_i e_ik, y_i = z_i / sum_k beta_k e_ik, add up to 1 and each absent one's to at
-// most 1. Safeguarded Newton on the free amounts, in long double.
-struct Reference {
-  std::array<long double, 3> beta{};
-  std::array<std::vector<long double>, 3> phase;  // vapour, liquid 1, liquid 2
-  std::int32_t region = 0;
-};
+// The independent three-phase Rachford-Rice solution at fixed K-values, in long double:
+// e_iV = 1, e_i1 = 1/K1, e_i2 = 1/K2.
+using Reference = multiphase_test::ThreePhaseSplit;
 
 Reference referenceSplit(const std::vector<double>& z) {
-  const std::size_t n = z.size();
-  const auto e = [&](std::size_t i, std::size_t k) -> long double {
+  return multiphase_test::threePhaseSplit(z, [](std::size_t i, std::size_t k) -> long double {
     return k == 0 ? 1.0L : k == 1 ? 1.0L / kK1[i] : 1.0L / kK2[i];
-  };
-  std::array<long double, 3> b{1.0L / 3, 1.0L / 3, 1.0L / 3};
-  const auto q = [&](const std::array<long double, 3>& bb) {
-    long double s = bb[0] + bb[1] + bb[2];
-    for (std::size_t i = 0; i < n; ++i) {
-      long double t = 0;
-      for (std::size_t k = 0; k < 3; ++k) t += bb[k] * e(i, k);
-      if (!(t > 0)) return HUGE_VALL;
-      s -= z[i] * std::log(t);
-    }
-    return s;
-  };
-  for (int iter = 0; iter < 500; ++iter) {
-    std::array<long double, 3> g{1, 1, 1};
-    long double h[3][3] = {};
-    for (std::size_t i = 0; i < n; ++i) {
-      long double t = 0;
-      for (std::size_t k = 0; k < 3; ++k) t += b[k] * e(i, k);
-      for (std::size_t k = 0; k < 3; ++k) {
-        g[k] -= z[i] * e(i, k) / t;
-        for (std::size_t l = 0; l < 3; ++l) h[k][l] += z[i] * e(i, k) * e(i, l) / (t * t);
-      }
-    }
-    std::array<bool, 3> free{};
-    for (std::size_t k = 0; k < 3; ++k) free[k] = b[k] > 0 || g[k] < 0;
-    // Newton on the free amounts: Gaussian elimination on the free block.
-    long double m[3][4] = {};
-    std::array<std::size_t, 3> idx{};
-    std::size_t nf = 0;
-    for (std::size_t k = 0; k < 3; ++k) {
-      if (free[k]) idx[nf++] = k;
-    }
-    for (std::size_t r = 0; r < nf; ++r) {
-      for (std::size_t c = 0; c < nf; ++c) m[r][c] = h[idx[r]][idx[c]];
-      m[r][nf] = -g[idx[r]];
-    }
-    for (std::size_t p = 0; p < nf; ++p) {
-      for (std::size_t r = p + 1; r < nf; ++r) {
-        const long double f = m[r][p] / m[p][p];
-        for (std::size_t c = p; c <= nf; ++c) m[r][c] -= f * m[p][c];
-      }
-    }
-    std::array<long double, 3> d{};
-    for (std::size_t p = nf; p-- > 0;) {
-      long double s = m[p][nf];
-      for (std::size_t c = p + 1; c < nf; ++c) s -= m[p][c] * d[idx[c]];
-      d[idx[p]] = s / m[p][p];
-    }
-    long double a = 1.0L;
-    for (std::size_t k = 0; k < 3; ++k) {
-      if (d[k] < 0 && b[k] > 0) a = std::min(a, -b[k] / d[k]);
-    }
-    const long double q0 = q(b);
-    long double slope = 0;
-    for (std::size_t k = 0; k < 3; ++k) slope += g[k] * d[k];
-    std::array<long double, 3> next{};
-    for (int cut = 0; cut < 80; ++cut) {
-      for (std::size_t k = 0; k < 3; ++k) next[k] = std::max(b[k] + a * d[k], 0.0L);
-      if (q(next) <= q0 + 1e-4L * a * slope) break;
-      a *= 0.5L;
-    }
-    long double step = 0;
-    for (std::size_t k = 0; k < 3; ++k) step = std::max(step, std::abs(next[k] - b[k]));
-    b = next;
-    if (step < 1e-19L) break;
-  }
-  Reference r;
-  r.beta = b;
-  for (auto& p : r.phase) p.assign(n, 0.0L);
-  for (std::size_t i = 0; i < n; ++i) {
-    long double t = 0;
-    for (std::size_t k = 0; k < 3; ++k) t += b[k] * e(i, k);
-    for (std::size_t k = 0; k < 3; ++k) r.phase[k][i] = z[i] / t * e(i, k);
-  }
-  const bool v = b[0] > 1e-14L, l1 = b[1] > 1e-14L, l2 = b[2] > 1e-14L;
-  r.region = v && l1 && l2 ? 3 : v && l1 ? 2 : v && l2 ? 4 : l1 && l2 ? 6 : v ? 1 : l1 ? 5 : 7;
-  return r;
+  });
 }
 
 struct RegionCase {
