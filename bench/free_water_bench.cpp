@@ -17,6 +17,7 @@
 #include "flash/flash.hpp"
 #include "flash/multiphase/free_water_flash.hpp"
 #include "flash/multiphase/slots.hpp"
+#include "flash_bench_support.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "storage/storage.hpp"
@@ -28,8 +29,8 @@ namespace {
 // liquid XWD = 1e-4. The feed forms vapour, hydrocarbon liquid and free water.
 constexpr double kYwd = 0.0354, kXwd = 1e-4;
 constexpr std::array<double, 3> kK{5.0, 0.1, kYwd / kXwd};
-const std::vector<double> kFeed{0.3, 0.3, 0.4};
-constexpr double kT = 300.0, kP = 100.0;
+const bench::FlashState kState{
+    .feed = {0.3, 0.3, 0.4}, .t = 300.0, .p = 100.0, .gtol = 1e-10, .waterFeed = 0.4};
 
 void kcalcDouble(std::int32_t, std::int32_t ncomp, std::span<const double>, std::span<const double>,
                  std::span<double> k, double, double, double& zv, double& zl, std::int32_t&,
@@ -49,46 +50,6 @@ struct Setup {
   double flashtSeconds = 0.0;
 };
 
-// The isothermal flash's arguments with arrays of their own.
-struct Arguments {
-  std::vector<double> z = kFeed, x = kFeed, y = kFeed, k = std::vector<double>(3, 1.0),
-                      xs = std::vector<double>(3), ys = std::vector<double>(3),
-                      d1 = std::vector<double>(3), d2 = std::vector<double>(3),
-                      d3 = std::vector<double>(3), d4 = std::vector<double>(3),
-                      ks = std::vector<double>(3), tc = std::vector<double>(3);
-  std::vector<std::int32_t> present = std::vector<std::int32_t>(3, 1);
-  flash::IsothermalFlash a;
-  Arguments() {
-    a.NCOMP = a.NC = 3;
-    a.IPRES = present;
-    a.Z = z;
-    a.X = x;
-    a.Y = y;
-    a.XK = k;
-    a.XSTOR = xs;
-    a.YSTOR = ys;
-    a.DXNEW = d1;
-    a.DXOLD = d2;
-    a.DYNEW = d3;
-    a.DYOLD = d4;
-    a.XKSTOR = ks;
-    a.TCRIT = tc;
-    a.T = kT;
-    a.P = kP;
-    a.TRATE = 1.0;
-    a.GTOL = 1e-10;
-    a.ZWFEED = kFeed[2];
-  }
-  void reset() {
-    std::copy(kFeed.begin(), kFeed.end(), x.begin());
-    std::copy(kFeed.begin(), kFeed.end(), y.begin());
-    std::fill(k.begin(), k.end(), 1.0);
-    a.KXOPT = 1;
-    a.INITFL = 0;
-    a.IFFAIL = 0;
-  }
-};
-
 flash::FreeWaterWork freeWaterWork() {
   flash::FLSWKA(static_cast<std::int32_t>(flash::WorkMode::ThreePhase), 3);
   const auto w = [](std::size_t slot) {
@@ -97,47 +58,27 @@ flash::FreeWaterWork freeWaterWork() {
   return {w(7), w(8), w(10), w(9), w(11), w(14), w(13), w(15), w(16), w(1), w(2), w(3)};
 }
 
-double timeFlasht() {
-  Arguments f;
-  constexpr int kCalls = 20000;
-  const std::clock_t start = std::clock();
-  for (int n = 0; n < kCalls; ++n) {
-    f.reset();
-    flash::FLASHT(f.a);
-    benchmark::DoNotOptimize(f.a.FVAPOR);
-  }
-  return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / kCalls;
-}
-
 Setup* setup() {
   static std::unique_ptr<Setup> s;
   if (s) return s.get();
   s = std::make_unique<Setup>();
-  fixtures::ProblemDescription d;
-  d.name = "freewater";
-  for (const char* name : {"METHANE", "N-DECANE", "WATER"}) {
-    d.components.push_back(fixtures::publishedComponent(name));
-  }
   fixtures::MethodSetSpec set = fixtures::equationOfStateSet("PR", 102);
   set.options[0] = 100002;  // decant free water of the component in header word 1
   set.header[0] = 3;
   set.header[4] = 0;
-  d.methodSets = {set};
-  fixtures::buildProblem(s->dir.path(), d);
-  std::int32_t iout = 0;
-  methods::PAINIT((s->dir.path() / d.name).string(), s->dir.path().string(), iout, 0);
+  bench::openHydrocarbonWaterProblem(s->dir.path(), "freewater", set);
   std::int32_t d3 = 0, d4 = 0, d5 = 0, ndig = 0;
   methods::FLMSET(d3, d4, d5, ndig, 1);
   multiphase::installSlots();
   flash::ScopedKValueRoutine kvalues(&kcalcDouble);
-  s->flashtSeconds = timeFlasht();
+  s->flashtSeconds = bench::secondsPerFlasht(kState);
   return s.get();
 }
 
 void BM_FLASHT_FreeWater(benchmark::State& state) {
   Setup& s = *setup();
   flash::ScopedKValueRoutine kvalues(&kcalcDouble);
-  Arguments f;
+  bench::FlashArguments f(kState);
   const std::int64_t calls = flash::kvalueCalls();
   std::int64_t n = 0;
   for (auto _ : state) {
@@ -155,7 +96,7 @@ BENCHMARK(BM_FLASHT_FreeWater);
 void BM_FLS3W1(benchmark::State& state) {
   Setup& s = *setup();
   flash::ScopedKValueRoutine kvalues(&kcalcDouble);
-  Arguments f;
+  bench::FlashArguments f(kState);
   const flash::FreeWaterWork work = freeWaterWork();
   const std::int64_t calls = flash::kvalueCalls();
   std::int64_t n = 0;

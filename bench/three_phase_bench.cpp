@@ -18,6 +18,7 @@
 #include "flash/multiphase/pair_kvalues.hpp"
 #include "flash/multiphase/slots.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"
+#include "flash_bench_support.hpp"
 #include "methods/methods.hpp"
 #include "storage/storage.hpp"
 
@@ -27,8 +28,7 @@ namespace {
 // against the water-rich liquid), as in the three-phase flash tests.
 constexpr std::array<double, 3> kK1{5.0, 0.1, 10.0};
 constexpr std::array<double, 3> kK2{50.0, 20.0, 0.05};
-const std::vector<double> kFeed{0.3, 0.3, 0.4};
-constexpr double kT = 300.0, kP = 2000.0;
+const bench::FlashState kState{.feed = {0.3, 0.3, 0.4}, .t = 300.0, .p = 2000.0, .gtol = 1e-6};
 
 void pairDouble(std::int32_t, std::int32_t ncomp, std::span<const double>,
                 std::span<const double> x, std::span<double> k, double, double, double& zv,
@@ -65,45 +65,6 @@ struct Setup {
   double flashtSeconds = 0.0;
 };
 
-// The isothermal flash's arguments with arrays of their own.
-struct Arguments {
-  std::vector<double> z = kFeed, x = kFeed, y = kFeed, k = std::vector<double>(3, 1.0),
-                      xs = std::vector<double>(3), ys = std::vector<double>(3),
-                      d1 = std::vector<double>(3), d2 = std::vector<double>(3),
-                      d3 = std::vector<double>(3), d4 = std::vector<double>(3),
-                      ks = std::vector<double>(3), tc = std::vector<double>(3);
-  std::vector<std::int32_t> present = std::vector<std::int32_t>(3, 1);
-  flash::IsothermalFlash a;
-  Arguments() {
-    a.NCOMP = a.NC = 3;
-    a.IPRES = present;
-    a.Z = z;
-    a.X = x;
-    a.Y = y;
-    a.XK = k;
-    a.XSTOR = xs;
-    a.YSTOR = ys;
-    a.DXNEW = d1;
-    a.DXOLD = d2;
-    a.DYNEW = d3;
-    a.DYOLD = d4;
-    a.XKSTOR = ks;
-    a.TCRIT = tc;
-    a.T = kT;
-    a.P = kP;
-    a.TRATE = 1.0;
-    a.GTOL = 1e-6;
-  }
-  void reset() {
-    std::copy(kFeed.begin(), kFeed.end(), x.begin());
-    std::copy(kFeed.begin(), kFeed.end(), y.begin());
-    std::fill(k.begin(), k.end(), 1.0);
-    a.KXOPT = 1;
-    a.INITFL = 0;
-    a.IFFAIL = 0;
-  }
-};
-
 flash::ThreePhaseWork threePhaseWork() {
   flash::FLSWKA(static_cast<std::int32_t>(flash::WorkMode::ThreePhase), 3);
   const auto w = [](std::size_t slot) {
@@ -113,41 +74,22 @@ flash::ThreePhaseWork threePhaseWork() {
           w(16), w(1), w(2),  w(3), w(4),  w(5),  w(6),  w(17)};
 }
 
-double timeFlasht() {
-  Arguments f;
-  constexpr int kCalls = 20000;
-  const std::clock_t start = std::clock();
-  for (int n = 0; n < kCalls; ++n) {
-    f.reset();
-    flash::FLASHT(f.a);
-    benchmark::DoNotOptimize(f.a.FVAPOR);
-  }
-  return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / kCalls;
-}
-
 Setup* setup() {
   static std::unique_ptr<Setup> s;
   if (s) return s.get();
   s = std::make_unique<Setup>();
-  fixtures::ProblemDescription d;
-  d.name = "threephase";
-  for (const char* name : {"METHANE", "N-DECANE", "WATER"}) {
-    d.components.push_back(fixtures::publishedComponent(name));
-  }
-  d.methodSets = {fixtures::equationOfStateSet("PR", 102)};
-  fixtures::buildProblem(s->dir.path(), d);
-  std::int32_t iout = 0;
-  methods::PAINIT((s->dir.path() / d.name).string(), s->dir.path().string(), iout, 0);
+  bench::openHydrocarbonWaterProblem(s->dir.path(), "threephase",
+                                     fixtures::equationOfStateSet("PR", 102));
   multiphase::installSlots();
   flash::ScopedKValueRoutine kvalues(&kcalcDouble);
-  s->flashtSeconds = timeFlasht();
+  s->flashtSeconds = bench::secondsPerFlasht(kState);
   return s.get();
 }
 
 void BM_FLASHT(benchmark::State& state) {
   Setup& s = *setup();
   flash::ScopedKValueRoutine kvalues(&kcalcDouble);
-  Arguments f;
+  bench::FlashArguments f(kState);
   const std::int64_t calls = flash::kvalueCalls();
   std::int64_t n = 0;
   for (auto _ : state) {
@@ -165,7 +107,7 @@ void BM_FLAS3P(benchmark::State& state) {
   Setup& s = *setup();
   flash::ScopedKValueRoutine kvalues(&kcalcDouble);
   multiphase::ScopedPairKValueRoutine pairs(&pairDouble);
-  Arguments f;
+  bench::FlashArguments f(kState);
   const flash::ThreePhaseWork work = threePhaseWork();
   const std::int64_t calls = flash::kvalueCalls();
   const std::int64_t pairCalls = multiphase::pairKValueCalls();

@@ -1,0 +1,113 @@
+// Helpers of the flash benchmarks on K-value doubles: the isothermal flash's arguments with
+// arrays of their own, the time of one default flash as the yardstick of a run, and the
+// problem of a light hydrocarbon, a heavy hydrocarbon and water opened for the run.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fixtures/problem_builder.hpp"
+#include "flash/flash.hpp"
+#include "methods/methods.hpp"
+
+namespace bench {
+
+// The state of a flash benchmark: the feed, T (K), P (kPa), the flash tolerance and the
+// water fraction of the feed that a free-water flash decants (0: none).
+struct FlashState {
+  std::vector<double> feed;
+  double t = 0.0, p = 0.0, gtol = 0.0, waterFeed = 0.0;
+};
+
+// The isothermal flash's arguments with arrays of their own, started from the feed.
+struct FlashArguments {
+  explicit FlashArguments(const FlashState& s)
+      : feed(s.feed),
+        z(s.feed),
+        x(s.feed),
+        y(s.feed),
+        k(s.feed.size(), 1.0),
+        xs(s.feed.size()),
+        ys(s.feed.size()),
+        d1(s.feed.size()),
+        d2(s.feed.size()),
+        d3(s.feed.size()),
+        d4(s.feed.size()),
+        ks(s.feed.size()),
+        tc(s.feed.size()),
+        present(s.feed.size(), 1) {
+    a.NCOMP = a.NC = static_cast<std::int32_t>(s.feed.size());
+    a.IPRES = present;
+    a.Z = z;
+    a.X = x;
+    a.Y = y;
+    a.XK = k;
+    a.XSTOR = xs;
+    a.YSTOR = ys;
+    a.DXNEW = d1;
+    a.DXOLD = d2;
+    a.DYNEW = d3;
+    a.DYOLD = d4;
+    a.XKSTOR = ks;
+    a.TCRIT = tc;
+    a.T = s.t;
+    a.P = s.p;
+    a.TRATE = 1.0;
+    a.GTOL = s.gtol;
+    if (s.waterFeed != 0.0) a.ZWFEED = s.waterFeed;
+  }
+  FlashArguments(const FlashArguments&) = delete;
+  FlashArguments& operator=(const FlashArguments&) = delete;
+
+  // Back to the start of a flash: the feed's compositions, K-values of 1, no estimate.
+  void reset() {
+    std::copy(feed.begin(), feed.end(), x.begin());
+    std::copy(feed.begin(), feed.end(), y.begin());
+    std::fill(k.begin(), k.end(), 1.0);
+    a.KXOPT = 1;
+    a.INITFL = 0;
+    a.IFFAIL = 0;
+  }
+
+  std::vector<double> feed, z, x, y, k, xs, ys, d1, d2, d3, d4, ks, tc;
+  std::vector<std::int32_t> present;
+  flash::IsothermalFlash a;
+};
+
+// The seconds of one default flash (FLASHT) of the state, over many flashes: the yardstick
+// a benchmark reports its own flash's time against.
+inline double secondsPerFlasht(const FlashState& s) {
+  FlashArguments f(s);
+  constexpr int kCalls = 20000;
+  const std::clock_t start = std::clock();
+  for (int n = 0; n < kCalls; ++n) {
+    f.reset();
+    flash::FLASHT(f.a);
+    benchmark::DoNotOptimize(f.a.FVAPOR);
+  }
+  return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / kCalls;
+}
+
+// Builds the problem NAME of methane, n-decane and water with the one method set SET in
+// DIRECTORY and opens it.
+inline void openHydrocarbonWaterProblem(const std::filesystem::path& directory,
+                                        const std::string& name,
+                                        const fixtures::MethodSetSpec& set) {
+  fixtures::ProblemDescription d;
+  d.name = name;
+  for (const char* component : {"METHANE", "N-DECANE", "WATER"}) {
+    d.components.push_back(fixtures::publishedComponent(component));
+  }
+  d.methodSets = {set};
+  fixtures::buildProblem(directory, d);
+  std::int32_t iout = 0;
+  methods::PAINIT((directory / d.name).string(), directory.string(), iout, 0);
+}
+
+}  // namespace bench
