@@ -1,5 +1,7 @@
 #include "support/test_support.hpp"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -11,10 +13,11 @@ TempDir::TempDir() {
   std::random_device device;
   std::mt19937_64 random(device());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    auto candidate = std::filesystem::temp_directory_path() /
-                     ("vendrakol-test-" + std::to_string(random()));
+    auto candidate =
+        std::filesystem::temp_directory_path() / ("vendrakol-test-" + std::to_string(random()));
     if (std::filesystem::create_directory(candidate)) {
       path_ = candidate;
+      owner_ = static_cast<long>(::getpid());
       return;
     }
   }
@@ -22,6 +25,7 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
+  if (static_cast<long>(::getpid()) != owner_) return;
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }

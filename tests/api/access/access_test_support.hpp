@@ -20,13 +20,18 @@
 
 namespace access_tests {
 
-// What CALL prints on standard output.
+// What CALL prints on standard output. Standard output is connected again on leaving, also
+// when CALL stops the run (a stop throws in the tests), so that the next test can redirect it.
 inline std::string printed(const std::function<void()>& call) {
   static testing_support::TempDir scratch;
   const std::string file = scratch.file("stdout.txt").string();
   EXPECT_EQ(platform::redirectStandardUnit(6, file), platform::IoResult::Ok);
-  call();
-  platform::restoreStandardUnit(6);
+  {
+    struct Restore {
+      ~Restore() { platform::restoreStandardUnit(6); }
+    } restore;
+    call();
+  }
   return testing_support::readFile(file);
 }
 
