@@ -4,11 +4,13 @@
 // arrays and ACCALC reaching both by code.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "activity_support.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "storage/file_layer_support.hpp"
@@ -160,33 +162,22 @@ TEST(TwoComponents, EthanolWaterAzeotrope) {
   const auto lnGamma = [&](bool classic, double x1, double t) {
     if (!classic) {
       const Result r = evaluate(m, {x1, 1.0 - x1}, t + 273.15, 1);
-      return std::vector<double>{r.lngam[0], r.lngam[1]};
+      return std::array<double, 2>{r.lngam[0], r.lngam[1]};
     }
     const double x2 = 1.0 - x1, den = a12 * x1 + a21 * x2;
-    return std::vector<double>{a12 * std::pow(a21 * x2 / den, 2),
-                               a21 * std::pow(a12 * x1 / den, 2)};
-  };
-  const auto bubble = [&](bool classic, double x1, double& gap) {
-    double lo = 60.0, hi = 110.0, t = 0.0;
-    for (int k = 0; k < 80; ++k) {
-      t = 0.5 * (lo + hi);
-      const std::vector<double> g = lnGamma(classic, x1, t);
-      const double f1 = std::exp(g[0]) * psat(8.04494, 1554.3, 222.65, t);
-      const double f2 = std::exp(g[1]) * psat(8.07131, 1730.63, 233.426, t);
-      (x1 * f1 + (1.0 - x1) * f2 > 101.325 ? hi : lo) = t;
-      gap = f1 - f2;
-    }
-    return t;
+    return std::array<double, 2>{a12 * std::pow(a21 * x2 / den, 2),
+                                 a21 * std::pow(a12 * x1 / den, 2)};
   };
   // The azeotrope's composition and temperature (C).
   const auto azeotrope = [&](bool classic, double& t) {
-    double lo = 0.5, hi = 0.999, gap = 0.0;
-    for (int k = 0; k < 50; ++k) {
-      const double mid = 0.5 * (lo + hi);
-      t = bubble(classic, mid, gap);
-      (gap > 0.0 ? lo : hi) = mid;
-    }
-    return 0.5 * (lo + hi);
+    const activity_test::BinaryVle vle{
+        .lnGamma = [&](double x1, double tc) { return lnGamma(classic, x1, tc); },
+        .psat1 = [&](double tc) { return psat(8.04494, 1554.3, 222.65, tc); },
+        .psat2 = [&](double tc) { return psat(8.07131, 1730.63, 233.426, tc); },
+        .p = 101.325,
+        .tLow = 60.0,
+        .tHigh = 110.0};
+    return activity_test::azeotrope(vle, 0.5, 0.999, t);
   };
   double t = 0.0, tClassic = 0.0;
   const double x = azeotrope(false, t);

@@ -4,11 +4,13 @@
 // limits, the temperature cache, the refused request and ACCALC reaching both by code.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "activity_support.hpp"
 #include "methods/methods.hpp"
 #include "platform/platform.hpp"
 #include "problem/problem.hpp"
@@ -173,36 +175,25 @@ TEST(Wilson, AcetoneMethanolAzeotrope) {
   const auto lnGamma = [&](bool classic, double x1, double t) {
     if (!classic) {
       const Result r = evaluate(m, {x1, 1.0 - x1}, t, 1);
-      return std::vector<double>{r.lngam[0], r.lngam[1]};
+      return std::array<double, 2>{r.lngam[0], r.lngam[1]};
     }
     const double l12 = 40.73 / 74.05 * std::exp(161.88 / kCalPerMolK / t);
     const double l21 = 74.05 / 40.73 * std::exp(-583.11 / kCalPerMolK / t);
     const double x2 = 1.0 - x1;
     const double d = l12 / (x1 + l12 * x2) - l21 / (x2 + l21 * x1);
-    return std::vector<double>{-std::log(x1 + l12 * x2) + x2 * d,
-                               -std::log(x2 + l21 * x1) - x1 * d};
-  };
-  const auto bubble = [&](bool classic, double x1, double& alphaGap) {
-    double lo = 300.0, hi = 360.0, t = 0.0;
-    for (int k = 0; k < 80; ++k) {
-      t = 0.5 * (lo + hi);
-      const std::vector<double> g = lnGamma(classic, x1, t);
-      const double f1 = std::exp(g[0]) * psat(14.3145, 2756.22, 228.060, t);
-      const double f2 = std::exp(g[1]) * psat(16.5785, 3638.27, 239.500, t);
-      (x1 * f1 + (1.0 - x1) * f2 > 101.325 ? hi : lo) = t;
-      alphaGap = f1 - f2;
-    }
-    return t;
+    return std::array<double, 2>{-std::log(x1 + l12 * x2) + x2 * d,
+                                 -std::log(x2 + l21 * x1) - x1 * d};
   };
   // The azeotrope's composition and temperature (K).
   const auto azeotrope = [&](bool classic, double& t) {
-    double lo = 0.5, hi = 0.99, gap = 0.0;
-    for (int k = 0; k < 50; ++k) {
-      const double mid = 0.5 * (lo + hi);
-      t = bubble(classic, mid, gap);
-      (gap > 0.0 ? lo : hi) = mid;
-    }
-    return 0.5 * (lo + hi);
+    const activity_test::BinaryVle vle{
+        .lnGamma = [&](double x1, double tk) { return lnGamma(classic, x1, tk); },
+        .psat1 = [&](double tk) { return psat(14.3145, 2756.22, 228.060, tk); },
+        .psat2 = [&](double tk) { return psat(16.5785, 3638.27, 239.500, tk); },
+        .p = 101.325,
+        .tLow = 300.0,
+        .tHigh = 360.0};
+    return activity_test::azeotrope(vle, 0.5, 0.99, t);
   };
   double t = 0.0, tClassic = 0.0;
   const double x = azeotrope(false, t);

@@ -52,11 +52,12 @@ void countingSplit(const equilibrium::LiquidSplitRequest&, equilibrium::LiquidSp
   r.status = 0;
 }
 
-// One row: the three words, the K-value option digit and option word of the set, the
-// compositions, a set-up of its own, and what the call must show.
+// One row: the three words (by default no derivatives and a call that evaluates both phases),
+// the K-value option digit and option word of the set, the compositions, a set-up of its own,
+// and what the call must show.
 struct OptionCase {
   std::string name;
-  std::int32_t kcopt, kcdrv, kccall;
+  std::int32_t kcopt, kcdrv = 0, kccall = 12;
   std::int32_t optionDigit = 1, optionWord = 0;
   std::vector<double> y = kY, x = kX;
   std::function<void()> setup = [] {};
@@ -87,26 +88,28 @@ TEST(KCALC, OptionDigitsChooseTheRouteAndTheFlags) {
   // Without a liquid-liquid method (with one, a call that finds no split falls back to a
   // full pair evaluation).
   const auto noLiquidLiquid = [] { methods::MSPTRS.classes(2) = {}; };
+  // Water decanted as component 3 under OPTION, without a liquid-liquid method; COMPONENT,
+  // when given, is the water component the set names.
+  const auto withWater = [&](auto option, std::int32_t component = 0) {
+    return std::function<void()>([=] {
+      noLiquidLiquid();
+      problem::THCTL.idecnt = 3;
+      if (component != 0) problem::THCTL.waterComponent = component;
+      problem::THCTL.waterOption = option;
+    });
+  };
   const auto noTemperatureDerivatives = [](const KResult& r) {
     for (double v : r.dkdt) EXPECT_EQ(v, kStartDkDt);
   };
   const std::vector<OptionCase> cases = {
       // K option word, digit 1: the route.
-      {.name = "0: simplified, Raoult's law",
-       .kcopt = 0,
-       .kcdrv = 0,
-       .kccall = 12,
-       .check = raoult},
+      {.name = "0: simplified, Raoult's law", .kcopt = 0, .check = raoult},
       {.name = "0 with the set's rigorous-K digit",
        .kcopt = 0,
-       .kcdrv = 0,
-       .kccall = 12,
        .optionWord = 100,
        .check = isRigorous},
       {.name = "0 with option digit 2: Wilson estimate",
        .kcopt = 0,
-       .kcdrv = 0,
-       .kccall = 12,
        .optionDigit = 2,
        .check =
            [](const KResult& r) {
@@ -120,8 +123,6 @@ TEST(KCALC, OptionDigitsChooseTheRouteAndTheFlags) {
            }},
       {.name = "1: rigorous, flags counted over both phases",
        .kcopt = 1,
-       .kcdrv = 0,
-       .kccall = 12,
        .check =
            [&](const KResult& r) {
              isRigorous(r);
@@ -131,8 +132,6 @@ TEST(KCALC, OptionDigitsChooseTheRouteAndTheFlags) {
       // Digits 1 and 4: the liquid-liquid split.
       {.name = "1 with a liquid-liquid method: the split runs",
        .kcopt = 1,
-       .kcdrv = 0,
-       .kccall = 12,
        .setup = withSplit,
        .check =
            [](const KResult& r) {
@@ -141,8 +140,6 @@ TEST(KCALC, OptionDigitsChooseTheRouteAndTheFlags) {
            }},
       {.name = "digit 4: no split",
        .kcopt = 1001,
-       .kcdrv = 0,
-       .kccall = 12,
        .setup = withSplit,
        .check =
            [&](const KResult& r) {
@@ -151,15 +148,11 @@ TEST(KCALC, OptionDigitsChooseTheRouteAndTheFlags) {
            }},
       {.name = "0 never splits",
        .kcopt = 0,
-       .kcdrv = 0,
-       .kccall = 12,
        .setup = withSplit,
        .check = [](const KResult&) { EXPECT_EQ(splitCalls, 0); }},
       // Digit 3: the liquid-liquid level.
       {.name = "digits 3 and 4: liquid-liquid level, no split, no vapour evaluation",
        .kcopt = 1101,
-       .kcdrv = 0,
-       .kccall = 12,
        .check =
            [](const KResult& r) {
              EXPECT_EQ(methods::KMCTL.levelWord, 2);
@@ -169,8 +162,6 @@ TEST(KCALC, OptionDigitsChooseTheRouteAndTheFlags) {
       // Digit 5: fugacity coefficients only.
       {.name = "digit 5: fugacity coefficients only",
        .kcopt = 10001,
-       .kcdrv = 0,
-       .kccall = 12,
        .check =
            [&](const KResult& r) {
              for (std::size_t i = 0; i < kN; ++i) EXPECT_EQ(r.k[i], 1.0);
@@ -181,8 +172,6 @@ TEST(KCALC, OptionDigitsChooseTheRouteAndTheFlags) {
       // Digit 6: normalisation.
       {.name = "digit 6: compositions used unchanged",
        .kcopt = 100001,
-       .kcdrv = 0,
-       .kccall = 12,
        .x = {0.3, 0.7, 1.0},
        .check =
            [](const KResult&) {
@@ -191,17 +180,9 @@ TEST(KCALC, OptionDigitsChooseTheRouteAndTheFlags) {
            }},
       {.name = "digit 6 = 0: 30 % water left out of the normalisation",
        .kcopt = 1,
-       .kcdrv = 0,
-       .kccall = 12,
        .y = {0.90, 0.08, 0.02},
        .x = {0.28, 0.42, 0.30},
-       .setup =
-           [&] {
-             noLiquidLiquid();
-             problem::THCTL.idecnt = 3;
-             problem::THCTL.waterComponent = 3;
-             problem::THCTL.waterOption = problem::kNoSolubilityCorrelation;
-           },
+       .setup = withWater(problem::kNoSolubilityCorrelation, 3),
        .check =
            [](const KResult&) {
              const auto xn = array(equilibrium::kLiquidCompositionArray, kN);
@@ -213,16 +194,9 @@ TEST(KCALC, OptionDigitsChooseTheRouteAndTheFlags) {
            }},
       {.name = "free water beside equilibrium water: water stays in",
        .kcopt = 1,
-       .kcdrv = 0,
-       .kccall = 12,
        .y = {0.90, 0.08, 0.02},
        .x = {0.28, 0.42, 0.30},
-       .setup =
-           [&] {
-             noLiquidLiquid();
-             problem::THCTL.idecnt = 3;
-             problem::THCTL.waterOption = problem::kFreeWaterBesideEquilibrium;
-           },
+       .setup = withWater(problem::kFreeWaterBesideEquilibrium),
        .check =
            [](const KResult&) {
              const auto xn = array(equilibrium::kLiquidCompositionArray, kN);
@@ -232,8 +206,6 @@ TEST(KCALC, OptionDigitsChooseTheRouteAndTheFlags) {
       // Digit 7: every flag 2, water's 0.
       {.name = "digit 7: every flag 2",
        .kcopt = 1000001,
-       .kcdrv = 0,
-       .kccall = 12,
        .x = {0.5, 0.5, 0.0},
        .check =
            [](const KResult&) {
@@ -242,8 +214,6 @@ TEST(KCALC, OptionDigitsChooseTheRouteAndTheFlags) {
       // Digit 8: ln K.
       {.name = "digit 8: ln K",
        .kcopt = 10000001,
-       .kcdrv = 0,
-       .kccall = 12,
        .check =
            [&](const KResult& r) {
              for (std::size_t i = 0; i < kN; ++i) EXPECT_NEAR(r.k[i], std::log(rigorous[i]), 1e-9);
@@ -251,8 +221,6 @@ TEST(KCALC, OptionDigitsChooseTheRouteAndTheFlags) {
       // The derivative request word.
       {.name = "derivatives 0: none formed",
        .kcopt = 1,
-       .kcdrv = 0,
-       .kccall = 12,
        .check =
            [&](const KResult& r) {
              noTemperatureDerivatives(r);
@@ -262,7 +230,6 @@ TEST(KCALC, OptionDigitsChooseTheRouteAndTheFlags) {
       {.name = "derivatives, units digit: temperature",
        .kcopt = 1,
        .kcdrv = 1,
-       .kccall = 12,
        .check =
            [&](const KResult& r) {
              for (double v : r.dkdt) EXPECT_NE(v, kStartDkDt);
@@ -271,7 +238,6 @@ TEST(KCALC, OptionDigitsChooseTheRouteAndTheFlags) {
       {.name = "derivatives, digit 2: composition",
        .kcopt = 1,
        .kcdrv = 10,
-       .kccall = 12,
        .check =
            [&](const KResult& r) {
              noTemperatureDerivatives(r);
@@ -282,12 +248,10 @@ TEST(KCALC, OptionDigitsChooseTheRouteAndTheFlags) {
       {.name = "derivatives, digit 7: composition",
        .kcopt = 1,
        .kcdrv = 1000000,
-       .kccall = 12,
        .check = [](const KResult&) { EXPECT_TRUE(matricesFilled()); }},
       {.name = "derivatives, digit 8: not read",
        .kcopt = 1,
        .kcdrv = 10000000,
-       .kccall = 12,
        .check =
            [&](const KResult& r) {
              noTemperatureDerivatives(r);
@@ -296,7 +260,6 @@ TEST(KCALC, OptionDigitsChooseTheRouteAndTheFlags) {
       // The call option word.
       {.name = "call 112: the liquid is not evaluated",
        .kcopt = 1,
-       .kcdrv = 0,
        .kccall = 112,
        .setup = noLiquidLiquid,
        .check =
@@ -306,7 +269,6 @@ TEST(KCALC, OptionDigitsChooseTheRouteAndTheFlags) {
            }},
       {.name = "call 1012: the vapour is not evaluated",
        .kcopt = 1,
-       .kcdrv = 0,
        .kccall = 1012,
        .setup = noLiquidLiquid,
        .check =
