@@ -185,6 +185,40 @@ def request(lib, kind, cls, attr, ident, iunset=1, width=16, n=64):
         count=count.value, iunset=unit_set.value, iucls=iucls.value)
 
 
+def run_request_rows(test, kind, rows_expression):
+    """Builds the problem KIND (build_fixture), opens and counts it in a child process and
+    makes there each request of the table that ROWS_EXPRESSION names in this module; returns
+    per row what it printed and its results (status, values, other outputs)."""
+    with tempfile.TemporaryDirectory() as top:
+        name = build(top + "/", kind)
+        code = CHILD_PRELUDE + f"""
+import json
+sys.path.insert(0, {os.path.dirname(os.path.abspath(__file__))!r})
+import host_test
+host_test.ARGS = type("A", (), dict(library=os.environ["VENDRAKOL_LIB"]))
+lib = host_test.load()
+print(paopen({name!r}, {top + "/"!r}))
+misc = [i32(0) for _ in range(4)]
+lib.PAMISC(*[ctypes.byref(v) for v in misc])
+for row in host_test.{rows_expression}:
+    sys.stdout.flush()
+    print("BEGIN", flush=True)
+    ierr, values, more = host_test.request(lib, row[0], row[1], row[2], row[3], row[4])
+    sys.stdout.flush()
+    print("END " + json.dumps([ierr, values, more]), flush=True)
+lib.PACLOS()
+"""
+        status, out = run_child(code)
+    test.assertEqual(status, 0, out)
+    blocks = out.split("BEGIN\n")[1:]
+    results = []
+    for block in blocks:
+        printed, result = block.rsplit("END ", 1)
+        ierr, values, more = json.loads(result)
+        results.append((printed, ierr, values, more))
+    return results
+
+
 # The data requests of the units problem (build_fixture "units"): export, class, attribute,
 # identifier, unit set -> status, the values, and the line printed (without trailing blanks).
 # Temperatures 310 K = 98.33 F; a missing value is 0.0; K-values in stored component order.
@@ -219,33 +253,10 @@ REQUESTS = [
 
 class DataRequests(unittest.TestCase):
     def test_each_request_through_the_exports(self):
-        with tempfile.TemporaryDirectory() as top:
-            name = build(top + "/", "units")
-            code = CHILD_PRELUDE + f"""
-import json
-sys.path.insert(0, {os.path.dirname(os.path.abspath(__file__))!r})
-import host_test
-host_test.ARGS = type("A", (), dict(library=os.environ["VENDRAKOL_LIB"]))
-lib = host_test.load()
-print(paopen({name!r}, {top + "/"!r}))
-misc = [i32(0) for _ in range(4)]
-lib.PAMISC(*[ctypes.byref(v) for v in misc])
-for row in host_test.REQUESTS:
-    sys.stdout.flush()
-    print("BEGIN", flush=True)
-    ierr, values, more = host_test.request(lib, row[0], row[1], row[2], row[3], row[4])
-    sys.stdout.flush()
-    print("END " + json.dumps([ierr, values, more]), flush=True)
-lib.PACLOS()
-"""
-            status, out = run_child(code)
-        self.assertEqual(status, 0, out)
-        blocks = out.split("BEGIN\n")[1:]
-        self.assertEqual(len(blocks), len(REQUESTS), out)
-        for row, block in zip(REQUESTS, blocks):
+        results = run_request_rows(self, "units", "REQUESTS")
+        self.assertEqual(len(results), len(REQUESTS), results)
+        for row, (printed, ierr, values, more) in zip(REQUESTS, results):
             with self.subTest(row=row[:5]):
-                printed, result = block.rsplit("END ", 1)
-                ierr, values, more = json.loads(result)
                 self.assertEqual(ierr, row[5])
                 if row[0] == "R" and row[5] == 0:
                     self.assertEqual(len(values), len(row[6]))
@@ -339,32 +350,10 @@ EQUIPMENT_REQUESTS = [
 
 class EquipmentRequests(unittest.TestCase):
     def test_one_unit_of_each_class_through_the_exports(self):
-        with tempfile.TemporaryDirectory() as top:
-            name = build(top + "/", "equipment")
-            code = CHILD_PRELUDE + f"""
-import json
-sys.path.insert(0, {os.path.dirname(os.path.abspath(__file__))!r})
-import host_test
-host_test.ARGS = type("A", (), dict(library=os.environ["VENDRAKOL_LIB"]))
-lib = host_test.load()
-print(paopen({name!r}, {top + "/"!r}))
-misc = [i32(0) for _ in range(4)]
-lib.PAMISC(*[ctypes.byref(v) for v in misc])
-for row in host_test.EQUIPMENT_REQUESTS:
-    print("BEGIN", flush=True)
-    ierr, values, more = host_test.request(lib, row[0], row[1], row[2], row[3], row[4])
-    sys.stdout.flush()
-    print("END " + json.dumps([ierr, values, more]), flush=True)
-lib.PACLOS()
-"""
-            status, out = run_child(code)
-        self.assertEqual(status, 0, out)
-        blocks = out.split("BEGIN\n")[1:]
-        self.assertEqual(len(blocks), len(EQUIPMENT_REQUESTS), out)
-        for row, block in zip(EQUIPMENT_REQUESTS, blocks):
+        results = run_request_rows(self, "equipment", "EQUIPMENT_REQUESTS")
+        self.assertEqual(len(results), len(EQUIPMENT_REQUESTS), results)
+        for row, (printed, ierr, values, more) in zip(EQUIPMENT_REQUESTS, results):
             with self.subTest(row=row[:5]):
-                printed, result = block.rsplit("END ", 1)
-                ierr, values, more = json.loads(result)
                 self.assertEqual(ierr, row[5])
                 if row[0] == "R" and row[5] != 1:
                     self.assertEqual(len(values), len(row[6]))
@@ -1108,29 +1097,9 @@ READER_REQUESTS = {
 
 class ReactorAndColumnRequests(unittest.TestCase):
     def run_rows(self, kind, rows):
-        with tempfile.TemporaryDirectory() as top:
-            name = build(top + "/", kind)
-            code = CHILD_PRELUDE + f"""
-import json
-sys.path.insert(0, {os.path.dirname(os.path.abspath(__file__))!r})
-import host_test
-host_test.ARGS = type("A", (), dict(library=os.environ["VENDRAKOL_LIB"]))
-lib = host_test.load()
-paopen({name!r}, {top + "/"!r})
-misc = [i32(0) for _ in range(4)]
-lib.PAMISC(*[ctypes.byref(v) for v in misc])
-for row in host_test.READER_REQUESTS[{kind!r}]:
-    ierr, values, more = host_test.request(lib, row[0], row[1], row[2], row[3], row[4])
-    sys.stdout.flush()
-    print("RESULT " + json.dumps([ierr, values]), flush=True)
-lib.PACLOS()
-"""
-            status, out = run_child(code)
-        self.assertEqual(status, 0, out)
-        results = [json.loads(line[len("RESULT "):]) for line in out.splitlines()
-                   if line.startswith("RESULT ")]
-        self.assertEqual(len(results), len(rows), out)
-        for row, (ierr, values) in zip(rows, results):
+        results = run_request_rows(self, kind, f"READER_REQUESTS[{kind!r}]")
+        self.assertEqual(len(results), len(rows), results)
+        for row, (_, ierr, values, _) in zip(rows, results):
             with self.subTest(row=row[:4]):
                 self.assertEqual(ierr, row[5])
                 if row[6] is None:  # evaluated: three trays, the second without liquid
