@@ -25,17 +25,8 @@ namespace {
 
 using Matrix = std::vector<std::vector<double>>;
 
-struct Model {
-  std::int32_t code = 410;
-  std::size_t n = 2;
-  std::vector<double> param, work;
-};
-
-struct Result {
-  std::vector<double> lngam, dlngdt, dlngdx;
-  double gert = -99.0, hert2 = -99.0;
-  std::int32_t status = -9;
-};
+using activity_test::Model;
+using activity_test::Result;
 
 // A and B given by rows, stored by columns.
 Model model(std::int32_t code, const Matrix& a, const Matrix& b) {
@@ -64,36 +55,10 @@ Model vanLaar(const Matrix& a) {
 }
 Model margules(const Matrix& a, const Matrix& d) { return model(411, a, d); }
 
+// The arrays and G^E/RT, H^E/RT^2 start at -99, so that what the call leaves shows.
 Result evaluate(Model& m, const std::vector<double>& x, double t = 330.0,
                 std::int32_t request = 101) {
-  Result r;
-  r.lngam.assign(m.n, -99.0);
-  r.dlngdt.assign(m.n, -99.0);
-  r.dlngdx.assign(m.n * m.n, -99.0);
-  equilibrium::ActivityModelCall c;
-  c.x = x;
-  c.t = t;
-  c.p = 101.325;
-  c.ncl = static_cast<std::int32_t>(m.n);
-  c.request = request;
-  c.param = m.param;
-  c.work = m.work;
-  c.lngam = r.lngam;
-  c.dlngdt = r.dlngdt;
-  c.dlngdx = r.dlngdx;
-  c.gert = -99.0;
-  c.hert2 = -99.0;
-  c.status = 77;
-  c.code = m.code;
-  if (m.code == 410) {
-    equilibrium::GAM410(c);
-  } else {
-    equilibrium::GAM411(c);
-  }
-  r.gert = c.gert;
-  r.hert2 = c.hert2;
-  r.status = c.status;
-  return r;
+  return activity_test::evaluate(m, x, t, request, -99.0);
 }
 
 std::string label(const Model& m) { return m.code == 410 ? "van Laar" : "Margules"; }
@@ -158,30 +123,26 @@ TEST(TwoComponents, EthanolWaterAzeotrope) {
     return std::pow(10.0, a - b / (t + c)) * 101.325 / 760.0;
   };
   Model m = vanLaar({{0.0, a12}, {a21, 0.0}});
-  // ln gamma of both components at x1 and t (C): the routine's, or the classic form.
-  const auto lnGamma = [&](bool classic, double x1, double t) {
-    if (!classic) {
-      const Result r = evaluate(m, {x1, 1.0 - x1}, t + 273.15, 1);
-      return std::array<double, 2>{r.lngam[0], r.lngam[1]};
-    }
+  // ln gamma of both components at x1 and t (C): the routine's, and the classic form.
+  const activity_test::LnGamma routine = [&](double x1, double t) {
+    const Result r = evaluate(m, {x1, 1.0 - x1}, t + 273.15, 1);
+    return std::array<double, 2>{r.lngam[0], r.lngam[1]};
+  };
+  const activity_test::LnGamma classic = [&](double x1, double) {
     const double x2 = 1.0 - x1, den = a12 * x1 + a21 * x2;
     return std::array<double, 2>{a12 * std::pow(a21 * x2 / den, 2),
                                  a21 * std::pow(a12 * x1 / den, 2)};
   };
+  const activity_test::BinaryVle vle{
+      .psat1 = [&](double t) { return psat(8.04494, 1554.3, 222.65, t); },
+      .psat2 = [&](double t) { return psat(8.07131, 1730.63, 233.426, t); },
+      .p = 101.325,
+      .tLow = 60.0,
+      .tHigh = 110.0};
   // The azeotrope's composition and temperature (C).
-  const auto azeotrope = [&](bool classic, double& t) {
-    const activity_test::BinaryVle vle{
-        .lnGamma = [&](double x1, double tc) { return lnGamma(classic, x1, tc); },
-        .psat1 = [&](double tc) { return psat(8.04494, 1554.3, 222.65, tc); },
-        .psat2 = [&](double tc) { return psat(8.07131, 1730.63, 233.426, tc); },
-        .p = 101.325,
-        .tLow = 60.0,
-        .tHigh = 110.0};
-    return activity_test::azeotrope(vle, 0.5, 0.999, t);
-  };
   double t = 0.0, tClassic = 0.0;
-  const double x = azeotrope(false, t);
-  const double xClassic = azeotrope(true, tClassic);
+  const double x = activity_test::azeotrope(vle, routine, 0.5, 0.999, t);
+  const double xClassic = activity_test::azeotrope(vle, classic, 0.5, 0.999, tClassic);
   EXPECT_NEAR(x, xClassic, 1e-9);
   EXPECT_NEAR(t, tClassic, 1e-9);
   EXPECT_NEAR(x, 0.894, 0.03);

@@ -26,19 +26,8 @@ namespace {
 
 constexpr double kCalPerMolK = 1.98721;  // R in cal/(mol K): energies in cal/mol to K
 
-// One model with its parameters, control words and cache.
-struct Model {
-  std::int32_t code = 404;
-  std::size_t n = 2;
-  std::vector<double> param, cache, work;
-  std::vector<std::int32_t> ictl;
-};
-
-struct Result {
-  std::vector<double> lngam, dlngdt, dlngdx;
-  double gert = 0.0, hert2 = 0.0;
-  std::int32_t status = -9;
-};
+using activity_test::Model;
+using activity_test::Result;
 
 // Wilson: A (K) by rows a[i][j], the volumes v.
 Model wilson(const std::vector<std::vector<double>>& a, const std::vector<double>& v,
@@ -81,35 +70,9 @@ Model uniquac(std::int32_t form, const std::vector<std::vector<double>>& a,
   return m;
 }
 
+// G^E/RT and H^E/RT^2 start at 0.0, as a call's outputs do.
 Result evaluate(Model& m, const std::vector<double>& x, double t, std::int32_t request = 101) {
-  Result r;
-  r.lngam.assign(m.n, -99.0);
-  r.dlngdt.assign(m.n, -99.0);
-  r.dlngdx.assign(m.n * m.n, -99.0);
-  equilibrium::ActivityModelCall c;
-  c.x = x;
-  c.t = t;
-  c.p = 101.325;
-  c.ncl = static_cast<std::int32_t>(m.n);
-  c.request = request;
-  c.param = m.param;
-  c.ictl = m.ictl;
-  c.cache = m.cache;
-  c.work = m.work;
-  c.lngam = r.lngam;
-  c.dlngdt = r.dlngdt;
-  c.dlngdx = r.dlngdx;
-  c.status = 77;
-  c.code = m.code;
-  if (m.code == 404) {
-    equilibrium::VTWILS(c);
-  } else {
-    equilibrium::VTUNIQ(c);
-  }
-  r.gert = c.gert;
-  r.hert2 = c.hert2;
-  r.status = c.status;
-  return r;
+  return activity_test::evaluate(m, x, t, request, 0.0);
 }
 
 // Acetone (1) - methanol (2), Wilson energies -161.88 and 583.11 cal/mol with molar volumes
@@ -171,12 +134,12 @@ TEST(Wilson, AcetoneMethanolAzeotrope) {
     return std::exp(a - b / (t - 273.15 + c));
   };
   Model m = acetoneMethanol();
-  // ln gamma of both components at x1 and T: the routine's, or the two-component form.
-  const auto lnGamma = [&](bool classic, double x1, double t) {
-    if (!classic) {
-      const Result r = evaluate(m, {x1, 1.0 - x1}, t, 1);
-      return std::array<double, 2>{r.lngam[0], r.lngam[1]};
-    }
+  // ln gamma of both components at x1 and T: the routine's, and the two-component form.
+  const activity_test::LnGamma routine = [&](double x1, double t) {
+    const Result r = evaluate(m, {x1, 1.0 - x1}, t, 1);
+    return std::array<double, 2>{r.lngam[0], r.lngam[1]};
+  };
+  const activity_test::LnGamma twoComponent = [](double x1, double t) {
     const double l12 = 40.73 / 74.05 * std::exp(161.88 / kCalPerMolK / t);
     const double l21 = 74.05 / 40.73 * std::exp(-583.11 / kCalPerMolK / t);
     const double x2 = 1.0 - x1;
@@ -184,20 +147,16 @@ TEST(Wilson, AcetoneMethanolAzeotrope) {
     return std::array<double, 2>{-std::log(x1 + l12 * x2) + x2 * d,
                                  -std::log(x2 + l21 * x1) - x1 * d};
   };
+  const activity_test::BinaryVle vle{
+      .psat1 = [&](double t) { return psat(14.3145, 2756.22, 228.060, t); },
+      .psat2 = [&](double t) { return psat(16.5785, 3638.27, 239.500, t); },
+      .p = 101.325,
+      .tLow = 300.0,
+      .tHigh = 360.0};
   // The azeotrope's composition and temperature (K).
-  const auto azeotrope = [&](bool classic, double& t) {
-    const activity_test::BinaryVle vle{
-        .lnGamma = [&](double x1, double tk) { return lnGamma(classic, x1, tk); },
-        .psat1 = [&](double tk) { return psat(14.3145, 2756.22, 228.060, tk); },
-        .psat2 = [&](double tk) { return psat(16.5785, 3638.27, 239.500, tk); },
-        .p = 101.325,
-        .tLow = 300.0,
-        .tHigh = 360.0};
-    return activity_test::azeotrope(vle, 0.5, 0.99, t);
-  };
   double t = 0.0, tClassic = 0.0;
-  const double x = azeotrope(false, t);
-  const double xClassic = azeotrope(true, tClassic);
+  const double x = activity_test::azeotrope(vle, routine, 0.5, 0.99, t);
+  const double xClassic = activity_test::azeotrope(vle, twoComponent, 0.5, 0.99, tClassic);
   EXPECT_NEAR(x, xClassic, 1e-9);
   EXPECT_NEAR(t, tClassic, 1e-9);
   EXPECT_NEAR(x, 0.80, 0.02);
