@@ -121,30 +121,10 @@ fixtures::ProblemDescription attributesProblem() {
   fixtures::StreamSpec mixed = stream_tests::mixedStream();
   mixed.realWords = {{13, kMixed.s}, {21, kMixed.sVapour}, {27, kMixed.sLiquid}, {24, kMixed.cv}};
 
-  fixtures::StreamSpec hexane;
-  hexane.name = "HEXANE";
-  hexane.temperature = 300.0;
-  hexane.pressure = 200.0;
-  hexane.rate = 10.0;
-  hexane.waterFraction = 0.0;
-  hexane.vapourFraction = 0.0;
-  hexane.liquidFraction = 1.0;
-  hexane.composition = {0.0, 0.0, 1.0, 0.0};
-  hexane.liquid = {0.0, 0.0, 1.0, 0.0};
-  hexane.integerWords = {{20, 1}};
+  const fixtures::StreamSpec hexane = stream_tests::hexaneLiquid("HEXANE");
 
   // Methane at 300 K and 100 kPa: an ideal gas to within a few parts in a thousand.
-  fixtures::StreamSpec lean;
-  lean.name = "LEAN";
-  lean.temperature = 300.0;
-  lean.pressure = 100.0;
-  lean.rate = 20.0;
-  lean.waterFraction = 0.0;
-  lean.vapourFraction = 1.0;
-  lean.liquidFraction = 0.0;
-  lean.composition = {1.0, 0.0, 0.0, 0.0};
-  lean.vapour = {1.0, 0.0, 0.0, 0.0};
-  lean.integerWords = {{20, 1}};
+  const fixtures::StreamSpec lean = stream_tests::methaneGas("LEAN", 100.0);
 
   fixtures::StreamSpec wet = lean;
   wet.name = "WET";

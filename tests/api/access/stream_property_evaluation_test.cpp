@@ -72,29 +72,8 @@ fixtures::ProblemDescription evaluationProblem() {
 
   const fixtures::StreamSpec mixed = stream_tests::mixedStream();
 
-  fixtures::StreamSpec liquid;
-  liquid.name = "LIQUID";
-  liquid.temperature = 300.0;
-  liquid.pressure = 200.0;
-  liquid.rate = 10.0;
-  liquid.waterFraction = 0.0;
-  liquid.vapourFraction = 0.0;
-  liquid.liquidFraction = 1.0;
-  liquid.composition = {0.0, 0.0, 1.0, 0.0};
-  liquid.liquid = {0.0, 0.0, 1.0, 0.0};
-  liquid.integerWords = {{20, 1}};
-
-  fixtures::StreamSpec gas;
-  gas.name = "GAS";
-  gas.temperature = 300.0;
-  gas.pressure = 3000.0;
-  gas.rate = 20.0;
-  gas.waterFraction = 0.0;
-  gas.vapourFraction = 1.0;
-  gas.liquidFraction = 0.0;
-  gas.composition = {1.0, 0.0, 0.0, 0.0};
-  gas.vapour = {1.0, 0.0, 0.0, 0.0};
-  gas.integerWords = {{20, 1}};
+  const fixtures::StreamSpec liquid = stream_tests::hexaneLiquid("LIQUID");
+  const fixtures::StreamSpec gas = stream_tests::methaneGas("GAS", 3000.0);
 
   fixtures::StreamSpec empty = gas;
   empty.name = "EMPTY";

@@ -55,26 +55,13 @@ fixtures::ProblemDescription streamsProblem() {
                      {22, kMixed.cpVapour}, {28, kMixed.cpLiquid}, {39, 250.0},
                      {40, 260.0},           {41, 290.0},           {45, 0.7}};
 
-  fixtures::StreamSpec hexane;
-  hexane.name = "HEXANE";
-  hexane.temperature = 300.0;
-  hexane.pressure = 200.0;
-  hexane.rate = 10.0;
-  hexane.waterFraction = 0.0;
-  hexane.vapourFraction = 0.0;
-  hexane.liquidFraction = 1.0;
-  hexane.composition = {0.0, 0.0, 1.0, 0.0};
+  // Stored without the liquid composition and the phase flag.
+  fixtures::StreamSpec hexane = stream_tests::hexaneLiquid("HEXANE");
+  hexane.liquid.clear();
+  hexane.integerWords.clear();
 
-  fixtures::StreamSpec gas;
-  gas.name = "GAS";
-  gas.temperature = 300.0;
-  gas.pressure = 3000.0;
-  gas.rate = 20.0;
-  gas.waterFraction = 0.0;
-  gas.vapourFraction = 1.0;
-  gas.liquidFraction = 0.0;
-  gas.composition = {1.0, 0.0, 0.0, 0.0};
-  gas.vapour = {1.0, 0.0, 0.0, 0.0};
+  fixtures::StreamSpec gas = stream_tests::methaneGas("GAS", 3000.0);
+  gas.integerWords.clear();
 
   fixtures::StreamSpec wet = gas;
   wet.name = "WET";

@@ -64,6 +64,40 @@ inline fixtures::StreamSpec mixedStream() {
   return mixed;
 }
 
+// Liquid n-hexane NAME at 300 K and 200 kPa, 10 kmol/h, with its liquid composition and its
+// phase flag in method set 1.
+inline fixtures::StreamSpec hexaneLiquid(const std::string& name) {
+  fixtures::StreamSpec hexane;
+  hexane.name = name;
+  hexane.temperature = 300.0;
+  hexane.pressure = 200.0;
+  hexane.rate = 10.0;
+  hexane.waterFraction = 0.0;
+  hexane.vapourFraction = 0.0;
+  hexane.liquidFraction = 1.0;
+  hexane.composition = {0.0, 0.0, 1.0, 0.0};
+  hexane.liquid = {0.0, 0.0, 1.0, 0.0};
+  hexane.integerWords = {{20, 1}};
+  return hexane;
+}
+
+// Methane gas NAME at 300 K and P kPa, 20 kmol/h, with its vapour composition and its phase
+// flag in method set 1.
+inline fixtures::StreamSpec methaneGas(const std::string& name, double p) {
+  fixtures::StreamSpec gas;
+  gas.name = name;
+  gas.temperature = 300.0;
+  gas.pressure = p;
+  gas.rate = 20.0;
+  gas.waterFraction = 0.0;
+  gas.vapourFraction = 1.0;
+  gas.liquidFraction = 0.0;
+  gas.composition = {1.0, 0.0, 0.0, 0.0};
+  gas.vapour = {1.0, 0.0, 0.0, 0.0};
+  gas.integerWords = {{20, 1}};
+  return gas;
+}
+
 // Each value of GOT within RELATIVE of EXPECTED (at least 1.0 taken as the scale), plus
 // the 5e-5 of the single precision the requests deliver in.
 inline void expectNear(const std::vector<float>& got, const std::vector<double>& expected,
