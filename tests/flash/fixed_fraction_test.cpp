@@ -128,23 +128,14 @@ void run(Routine r, Fixed& f, flash::FixedVariable held, double v, std::int32_t 
   }
 }
 
-class FixedFraction : public ::testing::TestWithParam<Routine> {
+class FixedFraction : public flash_test::ProblemTestOf<::testing::TestWithParam<Routine>> {
  protected:
   void SetUp() override {
-    fixtures::ProblemDescription d;
-    d.name = "fixed";
-    d.components = flash_test::components({"METHANE", "PROPANE", "N-PENTANE"});
-    d.methodSets = {flash_test::pengRobinsonSet("PR")};
-    problem_ = std::make_unique<flash_test::OpenProblem>(dir_, d);
-    flash_test::useSet(1);
+    openProblem("fixed", {"METHANE", "PROPANE", "N-PENTANE"}, {flash_test::pengRobinsonSet("PR")});
     ideal = {};
     ideal.components = {kMethane, kPropane, kPentane};
   }
-  void TearDown() override { problem_.reset(); }
 
-  testing_support::StopThrows stop_;
-  testing_support::TempDir dir_;
-  std::unique_ptr<flash_test::OpenProblem> problem_;
   flash::ScopedKValueRoutine double_{&idealKValues};
 };
 
@@ -389,21 +380,13 @@ namespace {
 
 // The engine's Peng-Robinson K-values: the pressure at which a ternary is 30 % vapour at
 // 300 K, checked by an isothermal flash at that pressure; a warm call allocates nothing.
-class FixedFractionPengRobinson : public ::testing::TestWithParam<Routine> {
+class FixedFractionPengRobinson
+    : public flash_test::ProblemTestOf<::testing::TestWithParam<Routine>> {
  protected:
   void SetUp() override {
-    fixtures::ProblemDescription d;
-    d.name = "fixedpr";
-    d.components = flash_test::components({"METHANE", "PROPANE", "N-PENTANE"});
-    d.methodSets = {flash_test::pengRobinsonSet("PR")};
-    problem_ = std::make_unique<flash_test::OpenProblem>(dir_, d);
-    flash_test::useSet(1);
+    openProblem("fixedpr", {"METHANE", "PROPANE", "N-PENTANE"},
+                {flash_test::pengRobinsonSet("PR")});
   }
-  void TearDown() override { problem_.reset(); }
-
-  testing_support::StopThrows stop_;
-  testing_support::TempDir dir_;
-  std::unique_ptr<flash_test::OpenProblem> problem_;
 };
 
 TEST_P(FixedFractionPengRobinson, IsothermalFlashAtTheResultGivesTheFraction) {

@@ -3,7 +3,10 @@
 // K-value double of composition-independent K-values.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,6 +34,29 @@ void useSet(std::int32_t set);
 // K-values.
 std::vector<fixtures::ComponentSpec> components(const std::vector<std::string>& names);
 fixtures::MethodSetSpec pengRobinsonSet(const std::string& name, std::int32_t water = 0);
+
+// A test on a problem of its own: stops throw while it runs; openProblem builds the problem
+// NAME of the published COMPONENTS with the method SETS in the test's directory, opens it and
+// makes set CURRENT current; the problem is closed after the test.
+template <class Base = ::testing::Test>
+class ProblemTestOf : public Base {
+ protected:
+  void openProblem(const std::string& name, const std::vector<std::string>& componentNames,
+                   std::vector<fixtures::MethodSetSpec> sets, std::int32_t current = 1) {
+    fixtures::ProblemDescription d;
+    d.name = name;
+    d.components = components(componentNames);
+    d.methodSets = std::move(sets);
+    problem_ = std::make_unique<OpenProblem>(dir_, d);
+    useSet(current);
+  }
+  void TearDown() override { problem_.reset(); }
+
+  testing_support::StopThrows stop_;
+  testing_support::TempDir dir_;
+  std::unique_ptr<OpenProblem> problem_;
+};
+using ProblemTest = ProblemTestOf<>;
 
 // An ideal-gas enthalpy correlation set (type 110) for components 1..N: H = c2 T + c3 T^2
 // (kJ/kmol) with coefficients that rise with the component number. Smooth stand-ins, for

@@ -65,22 +65,14 @@ void expectSameResult(const Flash& n, const Flash& t, double tolerance) {
   }
 }
 
-class FlashnDouble : public ::testing::Test {
+class FlashnDouble : public flash_test::ProblemTest {
  protected:
   void SetUp() override {
-    fixtures::ProblemDescription d;
-    d.name = "flashn";
-    d.components = flash_test::components({"METHANE", "PROPANE", "N-PENTANE"});
-    d.methodSets = {flash_test::pengRobinsonSet("DRY")};
-    problem_ = std::make_unique<flash_test::OpenProblem>(dir_, d);
-    flash_test::useSet(1);
+    openProblem("flashn", {"METHANE", "PROPANE", "N-PENTANE"},
+                {flash_test::pengRobinsonSet("DRY")});
     kDouble = {};
   }
-  void TearDown() override { problem_.reset(); }
 
-  testing_support::StopThrows stop_;
-  testing_support::TempDir dir_;
-  std::unique_ptr<flash_test::OpenProblem> problem_;
   flash::ScopedKValueRoutine double_{&flash_test::constantKValues};
 };
 

@@ -35,19 +35,15 @@ constexpr Antoine kWater{4.6543, 1435.264, -64.848};
 // as the polymer sets are.
 constexpr std::int32_t kDrySet = 1, kWetSet = 2, kPolymerSet = 3;
 
-class FlashDouble : public ::testing::Test {
+class FlashDouble : public flash_test::ProblemTest {
  protected:
   void SetUp() override {
-    fixtures::ProblemDescription d;
-    d.name = "flasht";
-    d.components = flash_test::components({"METHANE", "PROPANE", "N-PENTANE", "WATER"});
-    d.methodSets = {flash_test::pengRobinsonSet("DRY"), flash_test::pengRobinsonSet("WET", 4),
-                    flash_test::pengRobinsonSet("POLYSYH")};
-    problem_ = std::make_unique<flash_test::OpenProblem>(dir_, d);
-    flash_test::useSet(kDrySet);
+    openProblem("flasht", {"METHANE", "PROPANE", "N-PENTANE", "WATER"},
+                {flash_test::pengRobinsonSet("DRY"), flash_test::pengRobinsonSet("WET", 4),
+                 flash_test::pengRobinsonSet("POLYSYH")},
+                kDrySet);
     kDouble = {};
   }
-  void TearDown() override { problem_.reset(); }
 
   static std::vector<double> antoineK(const std::vector<Antoine>& c, double t, double p) {
     std::vector<double> k;
@@ -55,9 +51,6 @@ class FlashDouble : public ::testing::Test {
     return k;
   }
 
-  testing_support::StopThrows stop_;
-  testing_support::TempDir dir_;
-  std::unique_ptr<flash_test::OpenProblem> problem_;
   flash::ScopedKValueRoutine double_{&flash_test::constantKValues};
 };
 

@@ -176,22 +176,13 @@ struct Step {
   }
 };
 
-class NewtonStep : public ::testing::Test {
+class NewtonStep : public flash_test::ProblemTest {
  protected:
   void SetUp() override {
-    fixtures::ProblemDescription d;
-    d.name = "flasc1";
-    d.components = flash_test::components({"METHANE", "PROPANE", "N-PENTANE"});
-    d.methodSets = {flash_test::pengRobinsonSet("PR")};
-    problem_ = std::make_unique<flash_test::OpenProblem>(dir_, d);
-    flash_test::useSet(1);
+    openProblem("flasc1", {"METHANE", "PROPANE", "N-PENTANE"}, {flash_test::pengRobinsonSet("PR")});
     margules = {{{0.0, 0.8, 1.2}, {0.8, 0.0, 0.5}, {1.2, 0.5, 0.0}}, true, true, {}};
   }
-  void TearDown() override { problem_.reset(); }
 
-  testing_support::StopThrows stop_;
-  testing_support::TempDir dir_;
-  std::unique_ptr<flash_test::OpenProblem> problem_;
   flash::ScopedFugacityRoutines double_{{&liquidDouble, &vapourDouble}};
 };
 
@@ -301,23 +292,14 @@ void constantLiquid(std::int32_t n, std::span<const double>, std::span<double> l
   writeMatrix(equilibrium::kLiquidLnPhiNArray, std::vector<double>(m * m, 0.0));
 }
 
-class NewtonFlashDouble : public ::testing::Test {
+class NewtonFlashDouble : public flash_test::ProblemTest {
  protected:
   void SetUp() override {
-    fixtures::ProblemDescription d;
-    d.name = "flashc";
-    d.components = flash_test::components({"METHANE", "PROPANE", "N-PENTANE"});
-    d.methodSets = {flash_test::pengRobinsonSet("PR")};
-    problem_ = std::make_unique<flash_test::OpenProblem>(dir_, d);
-    flash_test::useSet(1);
+    openProblem("flashc", {"METHANE", "PROPANE", "N-PENTANE"}, {flash_test::pengRobinsonSet("PR")});
     flash_test::kDouble = {};
     margules.vapourFilled = true;
   }
-  void TearDown() override { problem_.reset(); }
 
-  testing_support::StopThrows stop_;
-  testing_support::TempDir dir_;
-  std::unique_ptr<flash_test::OpenProblem> problem_;
   flash::ScopedKValueRoutine kvalues_{&flash_test::constantKValues};
   flash::ScopedFugacityRoutines fugacities_{{&constantLiquid, &vapourDouble}};
 };

@@ -164,22 +164,14 @@ void positiveFlash(Flash& f) {
   flash::FLASHP(f.a, w[0], w[1], w[2], w[3]);
 }
 
-class PositiveFlashDouble : public ::testing::Test {
+class PositiveFlashDouble : public flash_test::ProblemTest {
  protected:
   void SetUp() override {
-    fixtures::ProblemDescription d;
-    d.name = "flashp";
-    d.components = flash_test::components({"METHANE", "PROPANE", "N-PENTANE"});
-    d.methodSets = {flash_test::pengRobinsonSet("DRY")};
-    problem_ = std::make_unique<flash_test::OpenProblem>(dir_, d);
-    flash_test::useSet(1);
+    openProblem("flashp", {"METHANE", "PROPANE", "N-PENTANE"},
+                {flash_test::pengRobinsonSet("DRY")});
     kDouble = {};
   }
-  void TearDown() override { problem_.reset(); }
 
-  testing_support::StopThrows stop_;
-  testing_support::TempDir dir_;
-  std::unique_ptr<flash_test::OpenProblem> problem_;
   flash::ScopedKValueRoutine double_{&flash_test::constantKValues};
 };
 

@@ -104,19 +104,14 @@ const std::vector<RegionCase>& regionFeeds() {
 
 double vapourWater(const Reference& r) { return static_cast<double>(r.phase[0][kWater]); }
 
-class FreeWaterDouble : public ::testing::Test {
+class FreeWaterDouble : public flash_test::ProblemTest {
  protected:
   void SetUp() override {
-    fixtures::ProblemDescription d;
-    d.name = "freewater";
-    d.components = flash_test::components({"METHANE", "N-DECANE", "WATER"});
-    d.methodSets = {flash_test::pengRobinsonSet("PR", 3)};
-    problem_ = std::make_unique<flash_test::OpenProblem>(dir_, d);
-    flash_test::useSet(1);
+    openProblem("freewater", {"METHANE", "N-DECANE", "WATER"},
+                {flash_test::pengRobinsonSet("PR", 3)});
     ASSERT_EQ(problem::THCTL.idecnt, 3);
     kScript = {};
   }
-  void TearDown() override { problem_.reset(); }
 
   // FLS3W1 with the router's free-water work arrays.
   static void fls3w1(Flash& f) {
@@ -130,9 +125,6 @@ class FreeWaterDouble : public ::testing::Test {
     multiphase::FLS3W1(f.a, work, level);
   }
 
-  testing_support::StopThrows stop_;
-  testing_support::TempDir dir_;
-  std::unique_ptr<flash_test::OpenProblem> problem_;
   flash::ScopedKValueRoutine kvalues_{&idealKValues};
 };
 

@@ -307,21 +307,13 @@ TEST_F(FractionSearchTest, FractionBelowTheFloorIsCleared) {
 // The pseudo-critical estimate (on a problem's component constants)
 // ---------------------------------------------------------------------------------------
 
-class EstimateTest : public ::testing::Test {
+class EstimateTest : public flash_test::ProblemTest {
  protected:
   void SetUp() override {
-    fixtures::ProblemDescription d;
-    d.name = "freewater";
-    d.components = flash_test::components({"METHANE", "N-DECANE", "WATER"});
-    d.methodSets = {flash_test::pengRobinsonSet("PR", 3)};
-    problem_ = std::make_unique<flash_test::OpenProblem>(dir_, d);
-    flash_test::useSet(1);
+    openProblem("freewater", {"METHANE", "N-DECANE", "WATER"},
+                {flash_test::pengRobinsonSet("PR", 3)});
     script = {};
   }
-  void TearDown() override { problem_.reset(); }
-  testing_support::StopThrows stop_;
-  testing_support::TempDir dir_;
-  std::unique_ptr<flash_test::OpenProblem> problem_;
 };
 
 // With the phases not distinct (KRITIC 0) the pseudo-critical constants of the dry feed

@@ -115,19 +115,14 @@ const std::vector<RegionCase>& regionFeeds() {
   return cases;
 }
 
-class ThreePhaseDouble : public ::testing::Test {
+class ThreePhaseDouble : public flash_test::ProblemTest {
  protected:
   void SetUp() override {
-    fixtures::ProblemDescription d;
-    d.name = "threephase";
-    d.components = flash_test::components({"METHANE", "N-DECANE", "WATER"});
-    d.methodSets = {flash_test::pengRobinsonSet("PR")};
-    problem_ = std::make_unique<flash_test::OpenProblem>(dir_, d);
-    flash_test::useSet(1);
+    openProblem("threephase", {"METHANE", "N-DECANE", "WATER"},
+                {flash_test::pengRobinsonSet("PR")});
     pairScript = {};
     kScript = {};
   }
-  void TearDown() override { problem_.reset(); }
 
   // FLAS3P on the feed Z with the router's three-phase work arrays.
   static void flas3p(Flash& f) {
@@ -141,9 +136,6 @@ class ThreePhaseDouble : public ::testing::Test {
     multiphase::FLAS3P(f.a, work, level);
   }
 
-  testing_support::StopThrows stop_;
-  testing_support::TempDir dir_;
-  std::unique_ptr<flash_test::OpenProblem> problem_;
   flash::ScopedKValueRoutine kvalues_{&kcalcDouble};
   multiphase::ScopedPairKValueRoutine pairs_{&pairDouble};
 };
