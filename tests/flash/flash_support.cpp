@@ -43,6 +43,16 @@ std::vector<fixtures::ComponentSpec> components(const std::vector<std::string>& 
   return c;
 }
 
+std::vector<double> storedCriticalTemperatures(std::size_t n) {
+  std::vector<double> tc(n);
+  const std::int32_t sector =
+      problem::COPTRS.realSector(problem::ComponentReal::CriticalTemperature);
+  for (std::size_t i = 0; i < n; ++i) {
+    tc[i] = storage::CORSTO.real(sector + static_cast<std::int32_t>(i + 1));
+  }
+  return tc;
+}
+
 fixtures::MethodSetSpec pengRobinsonSet(const std::string& name, std::int32_t water) {
   fixtures::MethodSetSpec set = fixtures::equationOfStateSet(name, 102);
   set.options[0] = 2;  // the simplified K-values of a fresh start: the Wilson estimate

@@ -35,6 +35,16 @@ void useSet(std::int32_t set);
 std::vector<fixtures::ComponentSpec> components(const std::vector<std::string>& names);
 fixtures::MethodSetSpec pengRobinsonSet(const std::string& name, std::int32_t water = 0);
 
+// The critical temperatures (K) of the open problem's first N components, as stored.
+std::vector<double> storedCriticalTemperatures(std::size_t n);
+
+// A natural gas of ten components, nitrogen to n-octane, and its feed (mole fractions).
+inline const std::vector<std::string> kNaturalGas{
+    "NITROGEN", "CARBON DIOXIDE", "METHANE",  "ETHANE",    "PROPANE",
+    "N-BUTANE", "N-PENTANE",      "N-HEXANE", "N-HEPTANE", "N-OCTANE"};
+inline const std::vector<double> kNaturalGasFeed{0.01,  0.02,  0.80, 0.07,  0.04,
+                                                 0.025, 0.015, 0.01, 0.006, 0.004};
+
 // A test on a problem of its own: stops throw while it runs; openProblem builds the problem
 // NAME of the published COMPONENTS with the method SETS in the test's directory, opens it and
 // makes set CURRENT current; the problem is closed after the test.

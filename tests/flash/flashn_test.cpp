@@ -579,35 +579,19 @@ TEST_F(FlashnComponents, FarBelowTheBoilingPointSearchesTheTemperature) {
 // The Peng-Robinson K-values of the engine
 // ---------------------------------------------------------------------------------------
 
-class FlashnPengRobinson : public ::testing::Test {
+class FlashnPengRobinson : public flash_test::ProblemTest {
  protected:
   void SetUp() override {
-    fixtures::ProblemDescription d;
-    d.name = "flashnpr";
-    d.components =
-        flash_test::components({"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE",
-                                "N-BUTANE", "N-PENTANE", "N-HEXANE", "N-HEPTANE", "N-OCTANE"});
-    d.methodSets = {flash_test::pengRobinsonSet("PR")};
-    problem_ = std::make_unique<flash_test::OpenProblem>(dir_, d);
-    flash_test::useSet(1);
+    openProblem("flashnpr", flash_test::kNaturalGas, {flash_test::pengRobinsonSet("PR")});
   }
-  void TearDown() override { problem_.reset(); }
 
   static void criticalTemperatures(Flash& f) {
-    const std::int32_t sector =
-        problem::COPTRS.realSector(problem::ComponentReal::CriticalTemperature);
-    for (std::size_t i = 0; i < f.z.size(); ++i) {
-      f.tcrit[i] = storage::CORSTO.real(sector + static_cast<std::int32_t>(i + 1));
-    }
+    f.tcrit = flash_test::storedCriticalTemperatures(f.z.size());
   }
-
-  testing_support::StopThrows stop_;
-  testing_support::TempDir dir_;
-  std::unique_ptr<flash_test::OpenProblem> problem_;
 };
 
 TEST_F(FlashnPengRobinson, NaturalGasAgreesWithFlasht) {
-  const std::vector<double> z{0.01, 0.02, 0.80, 0.07, 0.04, 0.025, 0.015, 0.01, 0.006, 0.004};
+  const std::vector<double>& z = flash_test::kNaturalGasFeed;
   struct Case {
     double t, p;
   };

@@ -309,26 +309,14 @@ TEST(FlashStep, PressureStepFactor) {
 // The Peng-Robinson K-values of the engine
 // ---------------------------------------------------------------------------------------
 
-class FlashPengRobinson : public ::testing::Test {
+class FlashPengRobinson : public flash_test::ProblemTest {
  protected:
   void open(const std::vector<std::string>& names, std::int32_t water) {
-    fixtures::ProblemDescription d;
-    d.name = "flashpr";
-    d.components = flash_test::components(names);
-    d.methodSets = {flash_test::pengRobinsonSet("PR", water)};
-    problem_ = std::make_unique<flash_test::OpenProblem>(dir_, d);
-    flash_test::useSet(1);
+    openProblem("flashpr", names, {flash_test::pengRobinsonSet("PR", water)});
   }
-  void TearDown() override { problem_.reset(); }
 
   static std::vector<double> criticalTemperatures(std::size_t n) {
-    std::vector<double> tc(n);
-    const std::int32_t sector =
-        problem::COPTRS.realSector(problem::ComponentReal::CriticalTemperature);
-    for (std::size_t i = 0; i < n; ++i) {
-      tc[i] = storage::CORSTO.real(sector + static_cast<std::int32_t>(i + 1));
-    }
-    return tc;
+    return flash_test::storedCriticalTemperatures(n);
   }
 
   // The K-values of the engine at the flash's phases: the fugacities agree when they are
@@ -348,17 +336,11 @@ class FlashPengRobinson : public ::testing::Test {
       EXPECT_NEAR(f.k[i] / k[i], 1.0, services::FLTOL(4));
     }
   }
-
-  testing_support::StopThrows stop_;
-  testing_support::TempDir dir_;
-  std::unique_ptr<flash_test::OpenProblem> problem_;
 };
 
 TEST_F(FlashPengRobinson, NaturalGas) {
-  open({"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE", "N-BUTANE", "N-PENTANE",
-        "N-HEXANE", "N-HEPTANE", "N-OCTANE"},
-       0);
-  Flash f({0.01, 0.02, 0.80, 0.07, 0.04, 0.025, 0.015, 0.01, 0.006, 0.004}, 233.15, 5000.0);
+  open(flash_test::kNaturalGas, 0);
+  Flash f(flash_test::kNaturalGasFeed, 233.15, 5000.0);
   f.tcrit = criticalTemperatures(f.z.size());
   f.a.GTOL = 1e-10;
   const std::int64_t before = flash::kvalueCalls();
@@ -377,10 +359,8 @@ TEST_F(FlashPengRobinson, NaturalGas) {
 // phase by its pseudo vapour pressure; the split and the single phase come out as with
 // option 0.
 TEST_F(FlashPengRobinson, AlgorithmOptions) {
-  open({"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE", "N-BUTANE", "N-PENTANE",
-        "N-HEXANE", "N-HEPTANE", "N-OCTANE"},
-       0);
-  const std::vector<double> z{0.01, 0.02, 0.80, 0.07, 0.04, 0.025, 0.015, 0.01, 0.006, 0.004};
+  open(flash_test::kNaturalGas, 0);
+  const std::vector<double>& z = flash_test::kNaturalGasFeed;
   struct Case {
     double t, p;
   };

@@ -591,13 +591,11 @@ TEST(NewtonFlashPengRobinson, NaturalGasAgreesWithTheDefaultFlash) {
   testing_support::TempDir dir;
   fixtures::ProblemDescription d;
   d.name = "flashcpr";
-  d.components = flash_test::components({"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE",
-                                         "PROPANE", "N-BUTANE", "N-PENTANE", "N-HEXANE",
-                                         "N-HEPTANE", "N-OCTANE"});
+  d.components = flash_test::components(flash_test::kNaturalGas);
   d.methodSets = {flash_test::pengRobinsonSet("PR")};
   flash_test::OpenProblem problem(dir, d);
   flash_test::useSet(1);
-  const std::vector<double> z{0.01, 0.02, 0.80, 0.07, 0.04, 0.025, 0.015, 0.01, 0.006, 0.004};
+  const std::vector<double>& z = flash_test::kNaturalGasFeed;
   flash_test::Flash reference(z, 233.15, 5000.0);
   reference.a.GTOL = 1e-10;
   flash::FLASHT(reference.a);
