@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "support/reference_formulas.hpp"
 #include "support/test_support.hpp"
@@ -78,26 +79,7 @@ std::int32_t vprops(const std::string& stream, double t, double p, std::vector<d
 }
 
 // The natural-gas plant opened through PAOPEN and closed at the end.
-class FlashExports : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    dir_ = new testing_support::TempDir;
-    fixtures::buildProblem(dir_->path(), fixtures::naturalGasPlant());
-  }
-  static void TearDownTestSuite() { delete dir_; }
-  void SetUp() override {
-    const std::string name = (dir_->path() / "gasplant").string();
-    const std::string dir2 = dir_->path().string() + "/";
-    std::int32_t iout = 0, ierr = -1;
-    PAOPEN(name.data(), static_cast<std::int32_t>(name.size()), dir2.data(),
-           static_cast<std::int32_t>(dir2.size()), &iout, &ierr);
-    ASSERT_EQ(ierr, 0);
-  }
-  void TearDown() override { PACLOS(); }
-
-  static testing_support::TempDir* dir_;
-};
-testing_support::TempDir* FlashExports::dir_ = nullptr;
+class FlashExports : public exports_test::GasPlantTest {};
 
 TEST_F(FlashExports, StatusTableWithEveryOutputFinite) {
   // The state of a type-1 flash gives the enthalpy and entropy of the other types.

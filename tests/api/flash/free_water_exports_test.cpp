@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
@@ -69,12 +70,7 @@ class FreeWaterExports : public ::testing::Test {
   // Opens the plant in DIR, runs the calls, closes it.
   template <class F>
   static void withPlant(const testing_support::TempDir& dir, F calls) {
-    const std::string name = (dir.path() / "gasplant").string();
-    const std::string dir2 = dir.path().string() + "/";
-    std::int32_t iout = 0, ierr = -1;
-    PAOPEN(name.data(), static_cast<std::int32_t>(name.size()), dir2.data(),
-           static_cast<std::int32_t>(dir2.size()), &iout, &ierr);
-    ASSERT_EQ(ierr, 0);
+    ASSERT_EQ(exports_test::openThroughExport(dir, "gasplant"), 0);
     calls();
     PACLOS();
   }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
@@ -38,25 +39,7 @@ struct Flash {
   }
 };
 
-class Saturation : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    dir_ = new testing_support::TempDir;
-    fixtures::buildProblem(dir_->path(), fixtures::naturalGasPlant());
-  }
-  static void TearDownTestSuite() { delete dir_; }
-  void SetUp() override {
-    const std::string name = (dir_->path() / "gasplant").string();
-    const std::string dir2 = dir_->path().string() + "/";
-    std::int32_t iout = 0, ierr = -1;
-    PAOPEN(name.data(), static_cast<std::int32_t>(name.size()), dir2.data(),
-           static_cast<std::int32_t>(dir2.size()), &iout, &ierr);
-    ASSERT_EQ(ierr, 0);
-  }
-  void TearDown() override { PACLOS(); }
-  static testing_support::TempDir* dir_;
-};
-testing_support::TempDir* Saturation::dir_ = nullptr;
+class Saturation : public exports_test::GasPlantTest {};
 
 Flash tp(const std::vector<double>& z, double t, double p) {
   Flash f;

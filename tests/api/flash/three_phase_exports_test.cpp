@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "flash/multiphase/peng_robinson_reference.hpp"
 #include "support/test_support.hpp"
@@ -77,12 +78,7 @@ class ThreePhaseExports : public ::testing::Test {
     d.streams = {feed};
     d.gdp[140] = 2;  // switch 41: the three-phase flash
     fixtures::buildProblem(dir_.path(), d);
-    const std::string name = (dir_.path() / "vlle").string();
-    const std::string dir2 = dir_.path().string() + "/";
-    std::int32_t iout = 0, ierr = -1;
-    PAOPEN(name.data(), static_cast<std::int32_t>(name.size()), dir2.data(),
-           static_cast<std::int32_t>(dir2.size()), &iout, &ierr);
-    ASSERT_EQ(ierr, 0);
+    ASSERT_EQ(exports_test::openThroughExport(dir_, "vlle"), 0);
     for (const fixtures::ComponentSpec& s : d.components) {
       components_.push_back({s.criticalTemperature, s.criticalPressure, s.acentricFactor});
     }
