@@ -18,6 +18,7 @@
 #include "problem/problem.hpp"
 #include "problem/streams.hpp"
 #include "storage/storage.hpp"
+#include "streamprops_support.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -91,16 +92,9 @@ class BasisVectors : public ::testing::Test {
     d.streams = {stream("MIXED", 10.0, 0.4, 0.5, 0.1, {0.7, 0.2, 0.1}, {0.1, 0.8, 0.1}),
                  stream("GAS", 1.0, 1.0, 0.0, 0.0, {1.0, 0.0, 0.0}, {0.0, 0.0, 0.0}),
                  stream("IDLE", 0.0, 1.0, 0.0, 0.0, {1.0, 0.0, 0.0}, {0.0, 0.0, 0.0})};
-    fixtures::buildProblem(dir_.path(), d);
-    std::int32_t iout = 0;
-    methods::PAINIT(dir_.file("basis").string(), dir_.path().string(), iout, 0);
-    std::int32_t d3 = 0, d4 = 0, d5 = 0, ndig = 0;
-    methods::FLMSET(d3, d4, d5, ndig, 1);
+    streamprops_test::openProblem(dir_, d);
   }
-  void TearDown() override {
-    methods::PAEND();
-    storage::FIINIT();
-  }
+  void TearDown() override { streamprops_test::closeProblem(); }
 
   // The composition of PHASE of stream NAME by SPBASE, with its amount.
   struct Phase {

@@ -27,6 +27,7 @@
 #include "problem/streams.hpp"
 #include "services/markers.hpp"
 #include "storage/storage.hpp"
+#include "streamprops_support.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/test_support.hpp"
 
@@ -95,16 +96,9 @@ class PropertyCodes : public ::testing::Test {
     mixed.enthalpy = 50.0;
     mixed.realWords = {{35, 2.0}, {36, 3.0}};
     d.streams = {gas, noRate, mixed, pure("C1", 1), pure("C2", 2), pure("C3", 3)};
-    fixtures::buildProblem(dir_.path(), d);
-    std::int32_t iout = 0;
-    methods::PAINIT(dir_.file("codes").string(), dir_.path().string(), iout, 0);
-    std::int32_t d3 = 0, d4 = 0, d5 = 0, ndig = 0;
-    methods::FLMSET(d3, d4, d5, ndig, 1);
+    streamprops_test::openProblem(dir_, d);
   }
-  void TearDown() override {
-    methods::PAEND();
-    storage::FIINIT();
-  }
+  void TearDown() override { streamprops_test::closeProblem(); }
 
   // A request for CODE of stream NAME.
   struct Request {

@@ -23,6 +23,7 @@
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "streamprops/property_codes.hpp"
+#include "streamprops_support.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -304,16 +305,9 @@ class SpecificationValues : public ::testing::Test {
           "RXITEM" + std::to_string(r.item), Definition{0, 0, 0, 0, o, {}, 1.0, 0.001}));
     }
     d.flowsheet.csItems.push_back(specification("CS1", cases()[0].d));
-    fixtures::buildProblem(dir_.path(), d);
-    std::int32_t iout = 0;
-    methods::PAINIT(dir_.file("specs").string(), dir_.path().string(), iout, 0);
-    std::int32_t d3 = 0, d4 = 0, d5 = 0, ndig = 0;
-    methods::FLMSET(d3, d4, d5, ndig, 1);
+    streamprops_test::openProblem(dir_, d);
   }
-  void TearDown() override {
-    methods::PAEND();
-    storage::FIINIT();
-  }
+  void TearDown() override { streamprops_test::closeProblem(); }
 
   static void expectResult(const SpecificationResult& got, const SpecificationResult& want) {
     // The unit table keeps its factors and offsets in single precision.

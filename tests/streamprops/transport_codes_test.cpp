@@ -15,6 +15,7 @@
 #include "services/markers.hpp"
 #include "storage/storage.hpp"
 #include "streamprops/property_codes.hpp"
+#include "streamprops_support.hpp"
 #include "support/test_support.hpp"
 #include "thermo/phase/phase.hpp"
 
@@ -55,19 +56,10 @@ class TransportCodes : public ::testing::Test {
                         0.3 * 0.05 + 0.6 * 0.05 + 0.1};
     feed.integerWords = {{20, 1}};
     d.streams = {feed};
-    fixtures::buildProblem(dir_.path(), d);
-    std::int32_t iout = 0;
-    methods::PAINIT(dir_.file("transport").string(), dir_.path().string(), iout, 0);
-    useSet(2);
+    streamprops_test::openProblem(dir_, d, 2);
   }
-  void TearDown() override {
-    methods::PAEND();
-    storage::FIINIT();
-  }
-  static void useSet(std::int32_t set) {
-    std::int32_t d3 = 0, d4 = 0, d5 = 0, ndig = 0;
-    methods::FLMSET(d3, d4, d5, ndig, set);
-  }
+  void TearDown() override { streamprops_test::closeProblem(); }
+  static void useSet(std::int32_t set) { streamprops_test::useSet(set); }
   static double value(std::int32_t code, std::int32_t phase, std::int32_t d4) {
     std::array<std::int32_t, streamprops::spcrec::kWords> w{};
     w[0] = 1;
