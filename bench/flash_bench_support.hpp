@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "flash/flash.hpp"
 #include "methods/methods.hpp"
@@ -23,6 +24,13 @@ namespace bench {
 struct FlashState {
   std::vector<double> feed;
   double t = 0.0, p = 0.0, gtol = 0.0, waterFeed = 0.0;
+};
+
+// What a benchmark file makes once: the directory of its problem and the seconds of its
+// yardstick flash.
+struct FlashRun {
+  ScratchDirectory dir;
+  double flashtSeconds = 0.0;
 };
 
 // The isothermal flash's arguments with arrays of their own, started from the feed.
@@ -92,6 +100,21 @@ inline double secondsPerFlasht(const FlashState& s) {
     benchmark::DoNotOptimize(f.a.FVAPOR);
   }
   return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / kCalls;
+}
+
+// The default flash (FLASHT) of F over the benchmark's loop, with the K-value calls per flash
+// and the yardstick YARDSTICKSECONDS (in microseconds) as counters.
+inline void flashtLoop(benchmark::State& state, FlashArguments& f, double yardstickSeconds) {
+  const std::int64_t calls = flash::kvalueCalls();
+  std::int64_t n = 0;
+  for (auto _ : state) {
+    f.reset();
+    flash::FLASHT(f.a);
+    benchmark::DoNotOptimize(f.a.FVAPOR);
+    ++n;
+  }
+  state.counters["KCALC_per_flash"] = static_cast<double>(flash::kvalueCalls() - calls) / n;
+  state.counters["yardstick_us"] = yardstickSeconds * 1e6;
 }
 
 // Builds the problem NAME of methane, n-decane and water with the one method set SET in

@@ -45,11 +45,6 @@ void kcalcDouble(std::int32_t, std::int32_t ncomp, std::span<const double>, std:
   ifugst = 0;
 }
 
-struct Setup {
-  bench::ScratchDirectory dir;
-  double flashtSeconds = 0.0;
-};
-
 flash::FreeWaterWork freeWaterWork() {
   flash::FLSWKA(static_cast<std::int32_t>(flash::WorkMode::ThreePhase), 3);
   const auto w = [](std::size_t slot) {
@@ -58,10 +53,10 @@ flash::FreeWaterWork freeWaterWork() {
   return {w(7), w(8), w(10), w(9), w(11), w(14), w(13), w(15), w(16), w(1), w(2), w(3)};
 }
 
-Setup* setup() {
-  static std::unique_ptr<Setup> s;
+bench::FlashRun* setup() {
+  static std::unique_ptr<bench::FlashRun> s;
   if (s) return s.get();
-  s = std::make_unique<Setup>();
+  s = std::make_unique<bench::FlashRun>();
   fixtures::MethodSetSpec set = fixtures::equationOfStateSet("PR", 102);
   set.options[0] = 100002;  // decant free water of the component in header word 1
   set.header[0] = 3;
@@ -76,25 +71,16 @@ Setup* setup() {
 }
 
 void BM_FLASHT_FreeWater(benchmark::State& state) {
-  Setup& s = *setup();
+  const bench::FlashRun& s = *setup();
   flash::ScopedKValueRoutine kvalues(&kcalcDouble);
   bench::FlashArguments f(kState);
-  const std::int64_t calls = flash::kvalueCalls();
-  std::int64_t n = 0;
-  for (auto _ : state) {
-    f.reset();
-    flash::FLASHT(f.a);
-    benchmark::DoNotOptimize(f.a.FVAPOR);
-    ++n;
-  }
-  state.counters["KCALC_per_flash"] = static_cast<double>(flash::kvalueCalls() - calls) / n;
-  state.counters["yardstick_us"] = s.flashtSeconds * 1e6;
+  bench::flashtLoop(state, f, s.flashtSeconds);
   state.counters["free_water"] = f.a.FWATER;
 }
 BENCHMARK(BM_FLASHT_FreeWater);
 
 void BM_FLS3W1(benchmark::State& state) {
-  Setup& s = *setup();
+  const bench::FlashRun& s = *setup();
   flash::ScopedKValueRoutine kvalues(&kcalcDouble);
   bench::FlashArguments f(kState);
   const flash::FreeWaterWork work = freeWaterWork();

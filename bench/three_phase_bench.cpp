@@ -60,11 +60,6 @@ void kcalcDouble(std::int32_t, std::int32_t ncomp, std::span<const double>, std:
   ifugst = 0;
 }
 
-struct Setup {
-  bench::ScratchDirectory dir;
-  double flashtSeconds = 0.0;
-};
-
 flash::ThreePhaseWork threePhaseWork() {
   flash::FLSWKA(static_cast<std::int32_t>(flash::WorkMode::ThreePhase), 3);
   const auto w = [](std::size_t slot) {
@@ -74,10 +69,10 @@ flash::ThreePhaseWork threePhaseWork() {
           w(16), w(1), w(2),  w(3), w(4),  w(5),  w(6),  w(17)};
 }
 
-Setup* setup() {
-  static std::unique_ptr<Setup> s;
+bench::FlashRun* setup() {
+  static std::unique_ptr<bench::FlashRun> s;
   if (s) return s.get();
-  s = std::make_unique<Setup>();
+  s = std::make_unique<bench::FlashRun>();
   bench::openHydrocarbonWaterProblem(s->dir.path(), "threephase",
                                      fixtures::equationOfStateSet("PR", 102));
   multiphase::installSlots();
@@ -87,24 +82,15 @@ Setup* setup() {
 }
 
 void BM_FLASHT(benchmark::State& state) {
-  Setup& s = *setup();
+  const bench::FlashRun& s = *setup();
   flash::ScopedKValueRoutine kvalues(&kcalcDouble);
   bench::FlashArguments f(kState);
-  const std::int64_t calls = flash::kvalueCalls();
-  std::int64_t n = 0;
-  for (auto _ : state) {
-    f.reset();
-    flash::FLASHT(f.a);
-    benchmark::DoNotOptimize(f.a.FVAPOR);
-    ++n;
-  }
-  state.counters["KCALC_per_flash"] = static_cast<double>(flash::kvalueCalls() - calls) / n;
-  state.counters["yardstick_us"] = s.flashtSeconds * 1e6;
+  bench::flashtLoop(state, f, s.flashtSeconds);
 }
 BENCHMARK(BM_FLASHT);
 
 void BM_FLAS3P(benchmark::State& state) {
-  Setup& s = *setup();
+  const bench::FlashRun& s = *setup();
   flash::ScopedKValueRoutine kvalues(&kcalcDouble);
   multiphase::ScopedPairKValueRoutine pairs(&pairDouble);
   bench::FlashArguments f(kState);
