@@ -101,6 +101,18 @@ void constantKValues(std::int32_t nck, std::int32_t ncomp, std::span<const doubl
                      double& zl, std::int32_t& kccall, std::int32_t kcdrv, std::int32_t kcopt,
                      std::int32_t& ierr, std::int32_t reserved, std::int32_t& ifugst);
 
+// A problem test on the K-value double: openTernary opens the problem NAME of methane, propane
+// and n-pentane with the one Peng-Robinson set SET and clears the double's K-values.
+class ConstantKTest : public ProblemTest {
+ protected:
+  void openTernary(const std::string& name, const std::string& set = "DRY") {
+    openProblem(name, {"METHANE", "PROPANE", "N-PENTANE"}, {pengRobinsonSet(set)});
+    kDouble = {};
+  }
+
+  flash::ScopedKValueRoutine double_{&constantKValues};
+};
+
 // Feeds of three components with K-values for the double that hold a NaN or an infinity:
 // all NaN, one NaN beside K on both sides of one, beside K all above one and all below,
 // an infinite K, and a NaN K of an absent component. A flash handed them must fail, not

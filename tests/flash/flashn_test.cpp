@@ -65,15 +65,9 @@ void expectSameResult(const Flash& n, const Flash& t, double tolerance) {
   }
 }
 
-class FlashnDouble : public flash_test::ProblemTest {
+class FlashnDouble : public flash_test::ConstantKTest {
  protected:
-  void SetUp() override {
-    openProblem("flashn", {"METHANE", "PROPANE", "N-PENTANE"},
-                {flash_test::pengRobinsonSet("DRY")});
-    kDouble = {};
-  }
-
-  flash::ScopedKValueRoutine double_{&flash_test::constantKValues};
+  void SetUp() override { openTernary("flashn"); }
 };
 
 struct FeedCase {

@@ -164,15 +164,9 @@ void positiveFlash(Flash& f) {
   flash::FLASHP(f.a, w[0], w[1], w[2], w[3]);
 }
 
-class PositiveFlashDouble : public flash_test::ProblemTest {
+class PositiveFlashDouble : public flash_test::ConstantKTest {
  protected:
-  void SetUp() override {
-    openProblem("flashp", {"METHANE", "PROPANE", "N-PENTANE"},
-                {flash_test::pengRobinsonSet("DRY")});
-    kDouble = {};
-  }
-
-  flash::ScopedKValueRoutine double_{&flash_test::constantKValues};
+  void SetUp() override { openTernary("flashp"); }
 };
 
 struct FeedCase {

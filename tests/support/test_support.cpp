@@ -1,23 +1,33 @@
 #include "support/test_support.hpp"
 
-#include <unistd.h>
-
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+
+#include <unistd.h>
 
 namespace testing_support {
+
+namespace {
+
+// The start of the names of the directories this process makes. A child forked by a death
+// test inherits every static TempDir; were it to end through std::exit, its copies'
+// destructors would remove the directories the parent goes on working in (a suite's problem,
+// the file printed output goes to). The process id in the name keeps them.
+std::string ownPrefix() { return "vendrakol-test-" + std::to_string(::getpid()) + "-"; }
+
+}  // namespace
 
 TempDir::TempDir() {
   std::random_device device;
   std::mt19937_64 random(device());
   for (int attempt = 0; attempt < 100; ++attempt) {
     auto candidate =
-        std::filesystem::temp_directory_path() / ("vendrakol-test-" + std::to_string(random()));
+        std::filesystem::temp_directory_path() / (ownPrefix() + std::to_string(random()));
     if (std::filesystem::create_directory(candidate)) {
       path_ = candidate;
-      owner_ = static_cast<long>(::getpid());
       return;
     }
   }
@@ -25,7 +35,8 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
-  if (static_cast<long>(::getpid()) != owner_) return;
+  // Only the process that made the directory removes it.
+  if (!path_.filename().string().starts_with(ownPrefix())) return;
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }

@@ -28,10 +28,7 @@ class StopThrows {
   platform::DiagnosticSink previousSink_;
 };
 
-// A fresh directory under the system's temporary directory, removed with its contents by the
-// process that made it. A child forked by a death test inherits every static TempDir; were it
-// to end through std::exit, its copies' destructors would otherwise remove the directories
-// the parent goes on working in (a suite's problem, the file the printed output goes to).
+// A fresh directory under the system's temporary directory, removed with its contents.
 class TempDir {
  public:
   TempDir();
@@ -46,7 +43,6 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
-  long owner_ = 0;  // the id of the process that made the directory
 };
 
 // Reads a whole file.
