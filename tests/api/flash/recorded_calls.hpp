@@ -74,4 +74,8 @@ class PrintedLines {
 PrintedLines* printedLines();
 void setPrintedLines(PrintedLines* lines);
 
+// What the last call printed, as the field " out=..." of its answer; empty when it printed
+// nothing.
+std::string printedOut();
+
 }  // namespace recorded

@@ -24,12 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::string printed() {
-  PrintedLines* lines = printedLines();
-  const std::string text = lines != nullptr ? lines->text() : std::string();
-  return text.empty() ? std::string() : " out=" + escaped(text);
-}
-
 std::string num(double v) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", v);
@@ -80,7 +74,7 @@ struct Vflash {
   double entropy() const { return out[8] * out[5] + out[9] * out[6] + out[10] * out[7]; }
   std::string answer() const {
     return "ierr=" + std::to_string(ierr) + " | " + hex(out) + " | y " + hex(y) + " | x " + hex(x) +
-           " | w " + hex(w) + " | z " + hex(z) + printed();
+           " | w " + hex(w) + " | z " + hex(z) + printedOut();
   }
 };
 
@@ -216,7 +210,7 @@ class FlashTable {
            &phase, &ncomp, &nprop, out.data(), &ierr);
     r_.add(problem_ + " VPROPS " + stream + " " + feed.name + " " + num(s.t) + " K " + num(s.p) +
                " kPa phase " + std::to_string(phase),
-           "ierr=" + std::to_string(ierr) + " | " + hex(out) + " | z " + hex(z) + printed());
+           "ierr=" + std::to_string(ierr) + " | " + hex(out) + " | z " + hex(z) + printedOut());
   }
 
   // UFLSH of every type on FEED in the current method set: stream vectors of one lb-mol/h
@@ -237,7 +231,7 @@ class FlashTable {
       if (type == 1 && ierr == 0) enthalpy = vap[3] + liq[3] + wat[3];
       r_.add(problem_ + " UFLSH " + feed.name + " " + what + " type " + std::to_string(type),
              "ierr=" + std::to_string(ierr) + " | in " + hex(in) + " | v " + hex(vap) + " | l " +
-                 hex(liq) + " | w " + hex(wat) + " | k " + hex(k) + printed());
+                 hex(liq) + " | w " + hex(wat) + " | k " + hex(k) + printedOut());
     }
   }
 
@@ -287,7 +281,7 @@ class OpenProblem {
                      std::to_string(status) + " " + std::to_string(ncomp) + " " +
                      std::to_string(nstrm) + " " + std::to_string(nunit) + " | " +
                      std::to_string(solved) + " " + std::to_string(n1) + " " + std::to_string(n2) +
-                     " " + std::to_string(n3) + printed());
+                     " " + std::to_string(n3) + printedOut());
   }
   ~OpenProblem() { PACLOS(); }
   OpenProblem(const OpenProblem&) = delete;

@@ -114,4 +114,9 @@ PrintedLines* current = nullptr;
 PrintedLines* printedLines() { return current; }
 void setPrintedLines(PrintedLines* lines) { current = lines; }
 
+std::string printedOut() {
+  const std::string text = current != nullptr ? current->text() : std::string();
+  return text.empty() ? std::string() : " out=" + escaped(text);
+}
+
 }  // namespace recorded

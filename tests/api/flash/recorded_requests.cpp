@@ -68,12 +68,6 @@ const Section* sectionOf(const std::string& cls) {
   return nullptr;
 }
 
-std::string printed() {
-  PrintedLines* lines = printedLines();
-  const std::string text = lines != nullptr ? lines->text() : std::string();
-  return text.empty() ? std::string() : " out=" + escaped(text);
-}
-
 std::size_t delivered(std::int32_t count) {
   return std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), kMostValues);
 }
@@ -100,7 +94,7 @@ Texts askText(const std::string& cls, const std::string& attr, const std::string
     r.values.push_back(trimmed(std::string(&cval[k * kTextWidth], kTextWidth)));
     r.answer += ' ' + escaped(r.values.back());
   }
-  r.answer += printed();
+  r.answer += printedOut();
   return r;
 }
 
@@ -113,7 +107,7 @@ std::string askInteger(const std::string& cls, const std::string& attr, const st
          ival.data(), &count, &ierr);
   std::string out = "ierr=" + std::to_string(ierr) + " count=" + std::to_string(count) + " |";
   for (std::size_t k = 0; k < delivered(count); ++k) out += ' ' + std::to_string(ival[k]);
-  return out + printed();
+  return out + printedOut();
 }
 
 std::string askReal(const std::string& cls, const std::string& attr, const std::string& id,
@@ -126,7 +120,7 @@ std::string askReal(const std::string& cls, const std::string& attr, const std::
          rval.data(), &count, &set, &iucls, &ierr);
   return "ierr=" + std::to_string(ierr) + " count=" + std::to_string(count) +
          " set=" + std::to_string(set) + " ucls=" + std::to_string(iucls) + " | " +
-         hex(std::span<const float>(rval.data(), delivered(count))) + printed();
+         hex(std::span<const float>(rval.data(), delivered(count))) + printedOut();
 }
 
 // Every attribute of SECTION asked of ID (all three calls where the reference names none).
@@ -161,7 +155,7 @@ void recordLabels(std::string_view problem, Recorder& recorder) {
       recorder.add(
           std::string(problem) + " PAUOM1 " + std::to_string(code) + " set " + std::to_string(set),
           "istat=" + std::to_string(istat) + " " +
-              escaped(std::string(label.data(), label.size())) + printed());
+              escaped(std::string(label.data(), label.size())) + printedOut());
     }
   }
 }
