@@ -297,6 +297,49 @@ std::array<double, 2> vectorFlash(const std::vector<double>& z, double t, double
   return {vap[0], liq[0]};
 }
 
+// One state of the wet gas at T (K) and P (kPa) flashed by the open problem, where the
+// test's own equation of state does (SPLIT) or does not split the gas.
+struct WetGasState {
+  double kpa, t;
+  bool split;
+};
+void expectWaterRichLiquid(const WetGasState& row) {
+  constexpr std::size_t kWater = 9;
+  SCOPED_TRACE(std::to_string(row.kpa) + " kPa, " + std::to_string(row.t) + " K");
+  ASSERT_EQ(waterTrialSum(kWetGas, row.t, row.kpa) > 1.0L, row.split);
+  const Flash f = tp(kWetGas, row.t, row.kpa * 1000.0);
+  ASSERT_EQ(f.ierr, 0);
+  const std::array<double, 2> vector = vectorFlash(kWetGas, row.t, row.kpa);
+  if (!row.split) {
+    EXPECT_EQ(phaseCount(f), 1);
+    EXPECT_EQ(f.fv, 1.0);
+    EXPECT_EQ(vector[1], 0.0);
+    return;
+  }
+  ASSERT_EQ(phaseCount(f), 2);
+  EXPECT_EQ(f.fw, 0.0);
+  const WaterSplit ref = waterSplit(kWetGas, row.t, row.kpa);
+  EXPECT_NEAR(f.fl, static_cast<double>(ref.liquid), 2e-5);
+  EXPECT_NEAR(f.x[kWater], static_cast<double>(ref.x[kWater]), 1e-5);
+  EXPECT_NEAR(f.y[kWater], static_cast<double>(ref.y[kWater]), 1e-3 * f.y[kWater]);
+  EXPECT_NEAR(vector[1], f.fl, 1e-6) << "the vector flash finds the same liquid";
+  // Balance and equal fugacities of the returned phases (single-precision vectors behind).
+  EXPECT_NEAR(f.fv + f.fl, 1.0, 1e-7);
+  Vec x{}, y{};
+  for (std::size_t i = 0; i < 10; ++i) {
+    EXPECT_NEAR(f.fv * f.y[i] + f.fl * f.x[i], kWetGas[i], 1e-7);
+    x[i] = f.x[i], y[i] = f.y[i];
+  }
+  const Vec lx = lnPhi(x, row.t, row.kpa), ly = lnPhi(y, row.t, row.kpa);
+  for (std::size_t i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_NEAR(static_cast<double>(std::log(x[i]) + lx[i] - std::log(y[i]) - ly[i]), 0.0, 2e-3);
+  }
+  const double ideal = waterSaturationPressure(row.t) / row.kpa;
+  EXPECT_GT(f.y[kWater], ideal);
+  EXPECT_LT(f.y[kWater], 4.0 * ideal);
+}
+
 // Between the hydrocarbon dew point and the water dew point the wet gas is a gas and a liquid
 // of nearly pure water: the fixed-state flash (a set that decants no free water) returns that
 // split, the liquid in the liquid's words, and the gas alone above the water dew point. The
@@ -306,53 +349,35 @@ std::array<double, 2> vectorFlash(const std::vector<double>& z, double t, double
 // its fugacities; as a rough check, the water in the gas lies above the ideal share of
 // water's saturation pressure (IAPWS-IF97) and below four times it (the equation's gas holds
 // more water than the ideal share, the more the higher the pressure). The rows lie at least 5 K
-// above the hydrocarbon dew point of their pressure, where the gas would drop a third phase.
+// above the hydrocarbon dew point of their pressure (below it the gas would drop a third
+// phase, which a two-phase set cannot give).
 TEST_F(Saturation, WetGasDropsItsWaterRichLiquidBelowTheWaterDewPoint) {
-  struct Row {
-    double kpa, t;
-    bool split;
-  };
-  const Row rows[] = {{2000, 300, true},  {2000, 315, true},  {2000, 330, true},
-                      {2000, 340, false}, {5000, 312, true},  {5000, 320, true},
-                      {5000, 335, true},  {5000, 344, true},  {5000, 347, false},
-                      {5000, 360, false}, {10000, 305, true}, {10000, 330, true},
-                      {10000, 350, true}, {10000, 360, false}};
-  constexpr std::size_t kWater = 9;
-  for (const Row& row : rows) {
-    SCOPED_TRACE(std::to_string(row.kpa) + " kPa, " + std::to_string(row.t) + " K");
-    ASSERT_EQ(waterTrialSum(kWetGas, row.t, row.kpa) > 1.0L, row.split);
-    const Flash f = tp(kWetGas, row.t, row.kpa * 1000.0);
-    ASSERT_EQ(f.ierr, 0);
-    const std::array<double, 2> vector = vectorFlash(kWetGas, row.t, row.kpa);
-    if (!row.split) {
-      EXPECT_EQ(phaseCount(f), 1);
-      EXPECT_EQ(f.fv, 1.0);
-      EXPECT_EQ(vector[1], 0.0);
-      continue;
-    }
-    ASSERT_EQ(phaseCount(f), 2);
-    EXPECT_EQ(f.fw, 0.0);
-    const WaterSplit ref = waterSplit(kWetGas, row.t, row.kpa);
-    EXPECT_NEAR(f.fl, static_cast<double>(ref.liquid), 2e-5);
-    EXPECT_NEAR(f.x[kWater], static_cast<double>(ref.x[kWater]), 1e-5);
-    EXPECT_NEAR(f.y[kWater], static_cast<double>(ref.y[kWater]), 1e-3 * f.y[kWater]);
-    EXPECT_NEAR(vector[1], f.fl, 1e-6) << "the vector flash finds the same liquid";
-    // Balance and equal fugacities of the returned phases (single-precision vectors behind).
-    EXPECT_NEAR(f.fv + f.fl, 1.0, 1e-7);
-    Vec x{}, y{};
-    for (std::size_t i = 0; i < 10; ++i) {
-      EXPECT_NEAR(f.fv * f.y[i] + f.fl * f.x[i], kWetGas[i], 1e-7);
-      x[i] = f.x[i], y[i] = f.y[i];
-    }
-    const Vec lx = lnPhi(x, row.t, row.kpa), ly = lnPhi(y, row.t, row.kpa);
-    for (std::size_t i = 0; i < 10; ++i) {
-      SCOPED_TRACE(i + 1);
-      EXPECT_NEAR(static_cast<double>(std::log(x[i]) + lx[i] - std::log(y[i]) - ly[i]), 0.0, 2e-3);
-    }
-    const double ideal = waterSaturationPressure(row.t) / row.kpa;
-    EXPECT_GT(f.y[kWater], ideal);
-    EXPECT_LT(f.y[kWater], 4.0 * ideal);
+  const WetGasState rows[] = {{2000, 300, true},  {2000, 315, true},  {2000, 330, true},
+                              {2000, 340, false}, {5000, 312, true},  {5000, 320, true},
+                              {5000, 335, true},  {5000, 344, true},  {5000, 347, false},
+                              {5000, 360, false}, {10000, 305, true}, {10000, 330, true},
+                              {10000, 350, true}, {10000, 360, false}};
+  for (const WetGasState& row : rows) expectWaterRichLiquid(row);
+}
+
+// The same with the router's own two-phase flash (diagnostic switch 41 at 2), whose
+// successive substitution missed the water-rich liquid in the same way.
+TEST(SaturationRouter, WetGasDropsItsWaterRichLiquidBelowTheWaterDewPoint) {
+  testing_support::TempDir dir;
+  fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+  d.gdp[100 + 41 - 1] = 2;
+  fixtures::buildProblem(dir.path(), d);
+  const std::string name = (dir.path() / "gasplant").string();
+  const std::string dir2 = dir.path().string() + "/";
+  std::int32_t iout = 0, ierr = -1;
+  PAOPEN(name.data(), static_cast<std::int32_t>(name.size()), dir2.data(),
+         static_cast<std::int32_t>(dir2.size()), &iout, &ierr);
+  ASSERT_EQ(ierr, 0);
+  for (const WetGasState row : {WetGasState{5000, 320, true}, WetGasState{5000, 340, true},
+                                WetGasState{5000, 350, false}}) {
+    expectWaterRichLiquid(row);
   }
+  PACLOS();
 }
 
 }  // namespace
