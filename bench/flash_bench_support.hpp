@@ -102,18 +102,35 @@ inline double secondsPerFlasht(const FlashState& s) {
   return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / kCalls;
 }
 
-// The default flash (FLASHT) of F over the benchmark's loop, with the K-value calls per flash
-// and the yardstick YARDSTICKSECONDS (in microseconds) as counters.
-inline void flashtLoop(benchmark::State& state, FlashArguments& f, double yardstickSeconds) {
+// RUN, a flash of F, over the benchmark's loop from the feed each time; its counters: the
+// seconds per flash and the K-value calls per flash.
+struct LoopCounts {
+  double seconds = 0.0, kvalueCalls = 0.0;
+  std::int64_t flashes = 0;
+};
+template <class Run>
+LoopCounts flashLoop(benchmark::State& state, FlashArguments& f, Run run) {
   const std::int64_t calls = flash::kvalueCalls();
   std::int64_t n = 0;
+  const std::clock_t start = std::clock();
   for (auto _ : state) {
     f.reset();
-    flash::FLASHT(f.a);
+    run();
     benchmark::DoNotOptimize(f.a.FVAPOR);
     ++n;
   }
-  state.counters["KCALC_per_flash"] = static_cast<double>(flash::kvalueCalls() - calls) / n;
+  LoopCounts c;
+  c.seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / n;
+  c.kvalueCalls = static_cast<double>(flash::kvalueCalls() - calls) / n;
+  c.flashes = n;
+  return c;
+}
+
+// The default flash (FLASHT) of F over the benchmark's loop, with the K-value calls per flash
+// and the yardstick YARDSTICKSECONDS (in microseconds) as counters.
+inline void flashtLoop(benchmark::State& state, FlashArguments& f, double yardstickSeconds) {
+  const LoopCounts c = flashLoop(state, f, [&] { flash::FLASHT(f.a); });
+  state.counters["KCALC_per_flash"] = c.kvalueCalls;
   state.counters["yardstick_us"] = yardstickSeconds * 1e6;
 }
 

@@ -84,19 +84,12 @@ void BM_FLS3W1(benchmark::State& state) {
   flash::ScopedKValueRoutine kvalues(&kcalcDouble);
   bench::FlashArguments f(kState);
   const flash::FreeWaterWork work = freeWaterWork();
-  const std::int64_t calls = flash::kvalueCalls();
-  std::int64_t n = 0;
-  const std::clock_t start = std::clock();
-  for (auto _ : state) {
-    f.reset();
+  const bench::LoopCounts c = bench::flashLoop(state, f, [&] {
     std::int32_t level = 2;
     multiphase::FLS3W1(f.a, work, level);
-    benchmark::DoNotOptimize(f.a.FVAPOR);
-    ++n;
-  }
-  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / n;
-  state.counters["KCALC_per_flash"] = static_cast<double>(flash::kvalueCalls() - calls) / n;
-  state.counters["ratio_to_FLASHT"] = seconds / s.flashtSeconds;
+  });
+  state.counters["KCALC_per_flash"] = c.kvalueCalls;
+  state.counters["ratio_to_FLASHT"] = c.seconds / s.flashtSeconds;
   state.counters["free_water"] = f.a.FWATER;
   state.counters["failures"] = f.a.IFFAIL;
 }

@@ -95,22 +95,15 @@ void BM_FLAS3P(benchmark::State& state) {
   multiphase::ScopedPairKValueRoutine pairs(&pairDouble);
   bench::FlashArguments f(kState);
   const flash::ThreePhaseWork work = threePhaseWork();
-  const std::int64_t calls = flash::kvalueCalls();
   const std::int64_t pairCalls = multiphase::pairKValueCalls();
-  std::int64_t n = 0;
-  const std::clock_t start = std::clock();
-  for (auto _ : state) {
-    f.reset();
+  const bench::LoopCounts c = bench::flashLoop(state, f, [&] {
     std::int32_t level = 2;
     multiphase::FLAS3P(f.a, work, level);
-    benchmark::DoNotOptimize(f.a.FVAPOR);
-    ++n;
-  }
-  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / n;
-  state.counters["KCALC_per_flash"] = static_cast<double>(flash::kvalueCalls() - calls) / n;
+  });
+  state.counters["KCALC_per_flash"] = c.kvalueCalls;
   state.counters["KCPAIR_per_flash"] =
-      static_cast<double>(multiphase::pairKValueCalls() - pairCalls) / n;
-  state.counters["ratio_to_FLASHT"] = seconds / s.flashtSeconds;
+      static_cast<double>(multiphase::pairKValueCalls() - pairCalls) / c.flashes;
+  state.counters["ratio_to_FLASHT"] = c.seconds / s.flashtSeconds;
   state.counters["failures"] = f.a.IFFAIL;
 }
 BENCHMARK(BM_FLAS3P);
