@@ -304,6 +304,9 @@ void VFLASH(std::int32_t idebug, std::string_view strmid, const FlashRequest& in
   out.fracw = wat(kRate) / rate;
 
   // 9. The phase entropies; the free water's from the water properties, only with free water.
+  // A second liquid (liquid fraction word 0, water fraction word 1) is a liquid of its own
+  // composition: its entropy is that of the liquid, as its enthalpy is, so that the phase
+  // entropies weighted by the fractions are the feed's entropy at the answer.
   if (const std::int32_t e = molarEntropy(vectors.vap, kVapour, out.entrv); e != 0) {
     ierr = failed(unit, kFlashVapourEntropy - e);
     return;
@@ -312,7 +315,14 @@ void VFLASH(std::int32_t idebug, std::string_view strmid, const FlashRequest& in
     ierr = failed(unit, kFlashLiquidEntropy - e);
     return;
   }
-  if (wat(kRate) > 0.0F) {
+  const bool secondLiquid =
+      wat(kRate) > 0.0F && wat(kLiquidFraction) == 0.0F && wat(kWaterFraction) == 1.0F;
+  if (secondLiquid) {
+    if (const std::int32_t e = molarEntropy(vectors.wat, kLiquid, out.entrw); e != 0) {
+      ierr = failed(unit, kFlashLiquidEntropy - e);
+      return;
+    }
+  } else if (wat(kRate) > 0.0F) {
     float sw = 0.0F, dsw = 0.0F;
     flash::VFWATR(static_cast<std::int32_t>(flash::WaterOption::Entropy), kLiquid,
                   wat(kTemperature), wat(kPressure), sw, dsw);

@@ -30,11 +30,11 @@ const std::vector<double> kKij{0.0, 0.5, 0.5};
 constexpr double kT = 350.0, kP = 5000.0;  // K, kPa
 const std::vector<double> kFeed{0.3, 0.3, 0.4};
 
-// One VFLASH call of the feed Z at T (K) and P (kPa), or of type 3 at P and the molar
-// enthalpy H (the set's units, as the call returns it).
+// One VFLASH call of the feed Z at T (K) and P (kPa), or of type 3 (9) at P and the molar
+// enthalpy H (entropy S; the set's units, as the call returns them).
 struct Call {
   std::int32_t type = 1;
-  double t = kT, p = kP * 1000.0, h = 0.0;
+  double t = kT, p = kP * 1000.0, h = 0.0, s = 0.0;
   std::vector<double> z = kFeed;
   double tOut = -9, pOut = -9, hv = -9, hl = -9, hw = -9, sv = -9, sl = -9, sw = -9, fv = -9,
          fl = -9, fw = -9;
@@ -45,7 +45,7 @@ struct Call {
   Call& run() {
     const std::string stream = "FEED";
     std::int32_t debug = 0, ncomp = 3, iesti = 0, maxit = 60;
-    double vfrac = 0.0, s = 0.0, hmin = 0.0, hmax = 0.0, tol = 1e-6;
+    double vfrac = 0.0, hmin = 0.0, hmax = 0.0, tol = 1e-6;
     VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &p, &vfrac, &h, &s,
            z.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &tOut, &pOut, &hv, &hl, &hw,
            &sv, &sl, &sw, &fv, &fl, &fw, y.data(), x.data(), w.data(), &ierr);
@@ -133,6 +133,17 @@ TEST_F(ThreePhaseExports, VflashReturnsTheVapourAndBothLiquids) {
   EXPECT_NEAR(back.tOut, kT, 0.05);
   EXPECT_NEAR(back.fl, c.fl, 1e-3);
   EXPECT_NEAR(back.fw, c.fw, 1e-3);
+  // So does each liquid's own entropy: the isentropic flash at the weighted sum finds the
+  // state again (the second liquid's entropy is that liquid's, not pure water's).
+  Call isentropic;
+  isentropic.type = 9;
+  isentropic.t = kT + 20.0;
+  isentropic.s = c.fv * c.sv + c.fl * c.sl + c.fw * c.sw;
+  isentropic.run();
+  ASSERT_EQ(isentropic.ierr, 0);
+  EXPECT_NEAR(isentropic.tOut, kT, 0.05);
+  EXPECT_NEAR(isentropic.fl, c.fl, 1e-3);
+  EXPECT_NEAR(isentropic.fw, c.fw, 1e-3);
 }
 
 }  // namespace
