@@ -24,14 +24,7 @@ namespace flash {
 namespace {
 
 using services::FLTOL;
-
-// FLTOL words read here.
-constexpr std::size_t kKChangeLimit = 4;          // 0.001
-constexpr std::size_t kFractionChange = 6;        // 1e-5
-constexpr std::size_t kAbsent = 8;                // 5e-7: a fraction at or below it is absent
-constexpr std::size_t kWhole = 9;                 // 0.9999995: at or above it, the whole
-constexpr std::size_t kFeedWaterLimit = 10;       // 0.999999
-constexpr std::size_t kPseudoCriticalWater = 11;  // 0.999995
+namespace fltol = services::fltol;
 
 // Diagnostic switches.
 constexpr int kForcingSwitch = 45;
@@ -92,7 +85,7 @@ void rebuildIncipientPhase(IsothermalFlash& a, Passes& s) {
   const std::int32_t water = problem::THCTL.idecnt;
   const auto kc = [&](std::size_t i) { return std::clamp(a.XK[i], 1e-10, 1e10); };
   const std::size_t n = count(a.NC);
-  if (a.FLIQHC >= FLTOL(kAbsent)) {
+  if (a.FLIQHC >= FLTOL(fltol::kAbsent)) {
     a.KXNEW = 3;
     double sum = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -123,9 +116,9 @@ void rebuildIncipientPhase(IsothermalFlash& a, Passes& s) {
 bool refreshAfterStoredEstimate(IsothermalFlash& a, Passes& s) {
   FLSTAT.IHVDAT() = 1;
   FLSCPY(a.FLIQHC, a.FWATER, a.FTOTLQ, a.FVAPOR, a.NCOMP, a.XK);
-  const double absent = FLTOL(kAbsent);
+  const double absent = FLTOL(fltol::kAbsent);
   if (a.FTOTLQ >= absent && std::abs(a.FTOTLQ - a.FWATER) <= absent) return true;
-  if (!(a.FVAPOR < absent || a.FVAPOR > FLTOL(kWhole))) return false;
+  if (!(a.FVAPOR < absent || a.FVAPOR > FLTOL(fltol::kWhole))) return false;
   const std::size_t n = count(a.NC);
   const std::int32_t tcSector =
       problem::COPTRS.realSector(problem::ComponentReal::CriticalTemperature);
@@ -159,7 +152,7 @@ enum class InnerExit { Left, NextPass };
 
 // F: the search on FLIQHC at fixed K-values.
 InnerExit innerSearch(IsothermalFlash& a, Passes& s, double x0, double zw, std::int32_t& flasw) {
-  const double absent = FLTOL(kAbsent);
+  const double absent = FLTOL(fltol::kAbsent);
   std::int32_t steps = 0;
   BracketState bracket;
   for (;;) {
@@ -179,7 +172,7 @@ InnerExit innerSearch(IsothermalFlash& a, Passes& s, double x0, double zw, std::
         a.FLIQHC = 0.0;
         continue;
       }
-      if (s.kritic != 1 && a.IEOS != 2 && zw <= FLTOL(kPseudoCriticalWater)) {
+      if (s.kritic != 1 && a.IEOS != 2 && zw <= FLTOL(fltol::kPseudoCriticalWater)) {
         // The phases are not distinct: a single phase, vapour-like or liquid-like.
         if (vapourLike(a)) {
           if (a.FLIQHC > absent) {
@@ -221,7 +214,7 @@ InnerExit innerSearch(IsothermalFlash& a, Passes& s, double x0, double zw, std::
 // G8: accelerate (or average) the compositions of a pass that has not converged.
 void accelerate(IsothermalFlash& a, Passes& s) {
   const std::size_t n = count(a.NC);
-  const double whole = FLTOL(kWhole);
+  const double whole = FLTOL(fltol::kWhole);
   if (!s.accelerationOff) {
     double w = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -242,7 +235,7 @@ void chooseCallOption(IsothermalFlash& a, Passes& s, double startLiquid, double 
   s.kphase = 12;
   const std::int32_t option = methods::KMCTL.kvalue.option;
   if (s.counted < 2 || (option != 3 && option != 4)) return;
-  const double whole = FLTOL(kWhole);
+  const double whole = FLTOL(fltol::kWhole);
   const std::size_t n = count(a.NC);
   const auto unchanged = [&](std::span<const double> v, std::span<const double> stored) {
     for (std::size_t i = 0; i < n; ++i) {
@@ -327,7 +320,7 @@ void kvalueLoop(IsothermalFlash& a) {
   }
   const std::int32_t water = problem::THCTL.idecnt;
   const double zw = a.ZWFEED;
-  const double absent = FLTOL(kAbsent);
+  const double absent = FLTOL(fltol::kAbsent);
   const bool trace = a.IDEBUG > 0;
   std::int32_t flasw = 0;
   // Passes not counted (the first, and those the phase test sends back) are bounded too.
@@ -357,11 +350,11 @@ void kvalueLoop(IsothermalFlash& a) {
     // E4. The largest hydrocarbon-liquid fraction the free water leaves.
     double x0 = 1.0;
     const double xwd = problem::THCTL.xwd;
-    if (water > 0 && xwd < zw && zw < FLTOL(kFeedWaterLimit)) x0 = (1.0 - zw) / (1.0 - xwd);
+    if (water > 0 && xwd < zw && zw < FLTOL(fltol::kFeedWaterLimit)) x0 = (1.0 - zw) / (1.0 - xwd);
     // E5.
     a.IFFAIL = kFlashSolved;
     s.kritic = 1;
-    if (zw < FLTOL(kFeedWaterLimit) && a.IEOS != 0 && a.KXOPT != 1) {
+    if (zw < FLTOL(fltol::kFeedWaterLimit) && a.IEOS != 0 && a.KXOPT != 1) {
       methods::FLSKSP(a.IPRES, a.XK, a.ZV, a.ZL, a.FVAPOR, a.FLIQHC, s.kritic, 0, s.zDifference,
                       a.NC);
     }
@@ -382,7 +375,7 @@ void kvalueLoop(IsothermalFlash& a) {
     }
     // G5-G6. Convergence of the K-values.
     const double dkpct = kChange(a, s);
-    std::int32_t nconv = dkpct < FLTOL(kKChangeLimit) ? 0 : 1;
+    std::int32_t nconv = dkpct < FLTOL(fltol::kKChangeLimit) ? 0 : 1;
     const bool atLimit = a.FLIQHC >= x0 - absent || a.FLIQHC < 0.0;
     if (nconv == 1 && a.KTRIV == 0 && a.IFIXLW == 0 && a.IEOS > 0 && atLimit) {
       if (s.kerr > 0 && s.counted > s.c1) {
@@ -416,7 +409,7 @@ void kvalueLoop(IsothermalFlash& a) {
       // G13. The liquid fraction is searched.
       if (s.counted > 1 && !(s.counted < kPassLimit && nconv == 1)) {
         if (s.kerr > 0) return;
-        double r = FLTOL(kFractionChange);
+        double r = FLTOL(fltol::kFractionChange);
         if (s.counted >= kPassLimit) {
           r *= 50.0;
         } else if (s.counted > 60) {
@@ -430,7 +423,7 @@ void kvalueLoop(IsothermalFlash& a) {
           a.IFFAIL = kFlashFailed;
           return;
         }
-        if (s.counted > 5 && dkpct < FLTOL(kKChangeLimit)) {
+        if (s.counted > 5 && dkpct < FLTOL(fltol::kKChangeLimit)) {
           for (std::size_t i = 0; i < n; ++i) {
             a.XSTOR[i] = a.X[i] - a.DXNEW[i];
             a.YSTOR[i] = a.Y[i] - a.DYNEW[i];

@@ -20,9 +20,7 @@ namespace flash {
 namespace {
 
 using services::FLTOL;
-
-constexpr std::size_t kAbsent = 8;  // FLTOL: a fraction at or below it is absent
-constexpr std::size_t kWhole = 9;   // FLTOL: a fraction at or above it is the whole
+namespace fltol = services::fltol;
 
 constexpr int kDebugSwitch = 2;
 constexpr int kGeneralDebugSwitch = 36;
@@ -157,7 +155,7 @@ void flashtPath(IsothermalFlash& a, std::int32_t threePhaseLevel) {
   const FlashAlgorithms& algorithms = flashAlgorithms();
   auto& roots = methods::PMCTL2;
   algorithms.flasht(a);
-  const double absent = FLTOL(kAbsent);
+  const double absent = FLTOL(fltol::kAbsent);
   std::int32_t lambda = threePhaseLevel;
   if (a.IDEBUG > 0 &&
       ((roots.ISEUDL == 0 && a.FLIQHC > absent) || (roots.ISEUDV == 0 && a.FVAPOR > absent))) {
@@ -341,7 +339,7 @@ void FLASTP(IsothermalFlash& a) {
       const double zw = a.Z[static_cast<std::size_t>(water - 1)];
       if (!(zw > 0.0)) {
         if (a.IDEBUG > 0) writef(a.IOUT, "** NO WATER IN FEED");
-      } else if (zw >= FLTOL(kWhole)) {
+      } else if (zw >= FLTOL(fltol::kWhole)) {
         if (a.IDEBUG > 0) writef(a.IOUT, "** FEED IS ALL WATER");
         next = Next::Flasht;
       } else {

@@ -26,6 +26,7 @@ namespace {
 
 namespace h = totals;
 using services::FLTOL;
+namespace fltol = services::fltol;
 using services::RMISS;
 using storage::CORSTO;
 using storage::RealView;
@@ -54,10 +55,6 @@ constexpr std::int32_t kWriteBack = 2;
 // SRSET modes: 1 locked at level 1 and marked changed; 0 made current only.
 constexpr std::int32_t kLocked = 1;
 constexpr std::int32_t kPlain = 0;
-
-// FLTOL words.
-constexpr std::size_t kGeneralTolerance = 3;  // 1e-05
-constexpr std::size_t kWaterOnly = 10;        // 0.999999
 
 // FLSTAT words.
 constexpr std::size_t kRunning = 1;
@@ -306,7 +303,7 @@ bool kindSettings(problem::MainRecord& r, std::int32_t nspec, std::int32_t itpfi
       break;
     case FlashType::WaterDew:
       s.ispcod = kCodeWaterDew;
-      s.gtol = FLTOL(kGeneralTolerance) / 5.0;
+      s.gtol = FLTOL(fltol::kGeneralTolerance) / 5.0;
       if (itpfix == 1 && r.real(h::kTemperature) < kFreezing) {
         r.setReal(h::kTemperature, kWaterDewStart);
       }
@@ -506,7 +503,8 @@ void SFLDRV(std::int32_t istrm, std::int32_t itpfix, std::int32_t kind, std::int
 
     // 10. A feed of water alone starts with empty phases.
     const std::int32_t water = problem::THCTL.idecnt;
-    if (water > 0 && water <= ncs && z[static_cast<std::size_t>(water - 1)] > FLTOL(kWaterOnly)) {
+    if (water > 0 && water <= ncs &&
+        z[static_cast<std::size_t>(water - 1)] > FLTOL(fltol::kFeedWaterLimit)) {
       for (std::size_t i = 0; i < static_cast<std::size_t>(nc); ++i) {
         x.set(i, 0.0);
         y.set(i, 0.0);
@@ -524,7 +522,7 @@ void SFLDRV(std::int32_t istrm, std::int32_t itpfix, std::int32_t kind, std::int
     }
 
     // 12-14. The kind's code and settings.
-    s.gtol = FLTOL(kGeneralTolerance);
+    s.gtol = FLTOL(fltol::kGeneralTolerance);
     if (!kindSettings(r, nspec, itpfix, solids.present, s)) {
       istat = code(StreamFlashStatus::BadKind);
       return;

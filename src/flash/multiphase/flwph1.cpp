@@ -18,12 +18,7 @@ namespace {
 
 using flash::writef;
 using services::FLTOL;
-
-// FLTOL words read here.
-constexpr std::size_t kGfTolerance = 3;      // 1e-5, a tenth of it for GF
-constexpr std::size_t kAbsent = 8;           // 5e-7
-constexpr std::size_t kWhole = 9;            // 0.9999995
-constexpr std::size_t kFeedWaterLimit = 10;  // 0.999999
+namespace fltol = services::fltol;
 
 constexpr std::size_t kNoteCounter = 5;  // FLCNTR word counting the failures
 constexpr std::int32_t kNotedFailures = 200;
@@ -137,7 +132,7 @@ void PhaseCount::liquidTrace() {
 void PhaseCount::trivialCorrection() {
   const auto kc = [&](std::size_t i) { return std::clamp(a_.XK[i], 1e-10, 1e10); };
   double sum = 0.0;
-  if (a_.FLIQHC >= FLTOL(kAbsent)) {
+  if (a_.FLIQHC >= FLTOL(fltol::kAbsent)) {
     kxnew_ = 3;
     for (std::size_t i = 0; i < n_; ++i) {
       if (!water(i) && a_.TCRIT[i] < a_.T) sum += kc(i) * a_.X[i];
@@ -176,7 +171,7 @@ void PhaseCount::table(bool sums) {
 
 // After the loop: a vanished phase gets its K-values tightened at the feed composition.
 void PhaseCount::tighten() {
-  const double absent = FLTOL(kAbsent), whole = FLTOL(kWhole);
+  const double absent = FLTOL(fltol::kAbsent), whole = FLTOL(fltol::kWhole);
   const bool vapour = a_.FVAPOR >= whole;
   if (!vapour && a_.FLIQHC < whole) return;
   if (a_.IDEBUG > 0) {
@@ -228,8 +223,8 @@ void PhaseCount::run() {
   a_.IERR3 = kPhaseCountSolved;
   const std::int32_t debug = a_.IDEBUG;
   const double ktol = 2.0 * a_.TOLK;
-  const double gtol = FLTOL(kGfTolerance) / 10.0;
-  const double absent = FLTOL(kAbsent), whole = FLTOL(kWhole);
+  const double gtol = FLTOL(fltol::kGeneralTolerance) / 10.0;
+  const double absent = FLTOL(fltol::kAbsent), whole = FLTOL(fltol::kWhole);
   if (debug > 0) writef(a_.IOUT, " ENTERED FLWPH1 --");
   if (debug >= 2) writef(a_.IOUT, " CHECK FOR ONE PHASE OR TWO PHASES OR THREE PHASES");
   if (debug > 0) writef(a_.IOUT, " KVALUE TOLERANCE=%14.6E \"GFLSH\" TOL=%14.6E", ktol, gtol);
@@ -331,7 +326,7 @@ void PhaseCount::run() {
     nfw = 0;
     const double xwd = problem::THCTL.xwd;
     const double flmax =
-        zw_ >= FLTOL(kFeedWaterLimit) || zw_ < xwd ? 1.0 : (1.0 - zw_) / (1.0 - xwd);
+        zw_ >= FLTOL(fltol::kFeedWaterLimit) || zw_ < xwd ? 1.0 : (1.0 - zw_) / (1.0 - xwd);
     if (debug >= 2) writef(a_.IOUT, " XWD =%14.6E FLMAX =%14.6E", xwd, flmax);
     if (debug >= 3) {
       table(true);
@@ -339,7 +334,7 @@ void PhaseCount::run() {
              a_.FVAPOR, gf_);
     }
     // 10. Whether the phases are distinct enough.
-    if (iter_ >= 2 && zw_ < FLTOL(kFeedWaterLimit) && a_.IEOS > 0) {
+    if (iter_ >= 2 && zw_ < FLTOL(fltol::kFeedWaterLimit) && a_.IEOS > 0) {
       double difference = 0.0;
       methods::FLSKSP(a_.IPRES, a_.XK, a_.ZV, a_.ZL, a_.FVAPOR, a_.FLIQHC, kritic_, kerr_,
                       difference, a_.NC);
