@@ -9,6 +9,7 @@
 #include "flash/flash_print.hpp"
 #include "flash/multiphase/free_water_flash.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"
+#include "flash/pass_steps.hpp"
 #include "flash/pseudo_vapour_pressure.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
@@ -290,7 +291,6 @@ PassEnd converge(IsothermalFlash& a, Loop& s, std::int32_t c, double dkpct) {
 
 // 6-29: the passes. Returns kHandedBack, or kRanToEnd with IFFAIL set.
 std::int32_t passes(IsothermalFlash& a, Loop& s) {
-  const std::size_t n = count(a.NC);
   const double zw = a.ZWFEED;
   const std::int32_t water = problem::THCTL.idecnt;
   // Passes that are not counted (the first, and those the phase test sends back) are bounded
@@ -338,14 +338,7 @@ std::int32_t passes(IsothermalFlash& a, Loop& s) {
     if (a.KXFLAG == 1) return kRanToEnd;
     chooseCallOption(a, s, startLiquid, startVapour);
     // 22.
-    if (a.FVAPOR <= 0.0) services::NORMLZ(a.NC, a.Y);
-    if (a.FVAPOR >= 1.0) services::NORMLZ(a.NC, a.X);
-    for (std::size_t i = 0; i < n; ++i) {
-      a.DXOLD[i] = a.DXNEW[i];
-      a.DYOLD[i] = a.DYNEW[i];
-      a.DXNEW[i] = a.X[i] - a.XSTOR[i];
-      a.DYNEW[i] = a.Y[i] - a.YSTOR[i];
-    }
+    flash::shiftChanges(a);
     // 23-25.
     const double dkpct = kChange(a, s);
     std::int32_t c = dkpct < FLTOL(fltol::kKChangeLimit) ? 0 : 1;
@@ -366,9 +359,7 @@ std::int32_t passes(IsothermalFlash& a, Loop& s) {
     }
     // 27.
     if (c == 1 && s.npass > 5) accelerate(a, s);
-    std::copy_n(a.Y.begin(), n, a.YSTOR.begin());
-    std::copy_n(a.X.begin(), n, a.XSTOR.begin());
-    std::copy_n(a.XK.begin(), n, a.XKSTOR.begin());
+    flash::storePass(a);
     // 28.
     if (a.KXOPT != 2) {
       a.KXOPT = 2;
