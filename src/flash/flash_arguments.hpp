@@ -64,6 +64,20 @@ struct IsothermalFlash {
   std::int32_t KLLE = 0;           // 45 handed to KCALC
 };
 
+// The state a flash hands back to its caller and the caller hands on to the next flash:
+// temperature, pressure, the phase-fraction function and the four fractions. The general,
+// isothermal and fraction flashes each keep these words under the same names.
+template <typename From, typename To>
+void copyFlashState(const From& from, To& to) {
+  to.T = from.T;
+  to.P = from.P;
+  to.GFLSH = from.GFLSH;
+  to.FTOTLQ = from.FTOTLQ;
+  to.FLIQHC = from.FLIQHC;
+  to.FWATER = from.FWATER;
+  to.FVAPOR = from.FVAPOR;
+}
+
 // Values of IFFAIL.
 inline constexpr std::int32_t kFlashSolved = 0;
 inline constexpr std::int32_t kFlashFailed = 1;

@@ -77,228 +77,340 @@ void printComponents(const IsothermalFlash& a) {
   }
 }
 
-}  // namespace
+// One call of the Newton flash: the start K-values, the K check, the Newton passes on the
+// Rachford-Rice split and the single phase a fraction outside 0..1 names.
+class NewtonFlash {
+ public:
+  NewtonFlash(IsothermalFlash& a, std::int32_t& kxopt, std::int32_t level)
+      : a_(a),
+        kxopt_(kxopt),
+        level_(level),
+        n_(static_cast<std::size_t>(std::max(a.NC, 0))),
+        s_(scratch) {}
 
-void FLASHC(IsothermalFlash& a, std::int32_t& kxopt, const TwoPhaseWork&, const NewtonWork&,
-            std::int32_t level) {
-  const std::size_t n = static_cast<std::size_t>(std::max(a.NC, 0));
-  const std::size_t nk = std::max(n, static_cast<std::size_t>(std::max(a.NCOMP, 0)));
-  const std::int64_t callsAtEntry = kvalueCalls();
+  void run();
+
+ private:
+  // What the K check makes of the K-values.
+  enum class Check { Split, NoSplit, NotFinite };
+  // What a step of a Newton pass leaves to do: go on, stop the passes and settle the
+  // phases, or leave at once with the last split standing as a failure.
+  enum class Next { Continue, Stop, Leave };
+  // The spread of the K-values of the components present.
+  struct Spread {
+    double kmin = 1.0, kmax = 1.0;
+    bool allAbove = true;
+  };
+
+  void enter();
+  void kvalues();
+  bool freshStart();
+  Check checkK();
+  Spread spread();
+  void newTrialPhases(const Spread& k);
+  bool iterate();
+  RachfordRiceResult split(double& v);
+  Next judgeSplit(RachfordRiceResult result);
+  Next newtonStep(double v);
+  double largestKChange() const;
+  void tracePass(double dkpct) const;
+  Next testPass(double dkpct, double v);
+  bool anyHistory(bool (*test)(double)) const {
+    return std::any_of(history_.begin(), history_.end(), test);
+  }
+  void nearOneEnd();
+  void settle();
+  void leave() const;
+
+  IsothermalFlash& a_;
+  std::int32_t& kxopt_;
+  const std::int32_t level_;
+  const std::size_t n_;
+  NewtonScratch& s_;
+  const std::int64_t callsAtEntry_ = kvalueCalls();
+  std::array<double, kOscillationHistory> history_{};
+  std::int32_t iosc_ = 0, nosc_ = 0;
+  std::int32_t npres_ = 0;
+  std::int32_t kopt_ = 0, kerr_ = 0;
+  std::int32_t pass_ = 0;
+  std::array<double, 2> previousFractions_{0.5, 0.0};
+  double previousV_ = services::DMISS;
+};
+
+// Entry: the trace, the results cleared, the oscillation test reset and the feed copied
+// with its trace amounts raised to the smallest feed.
+void NewtonFlash::enter() {
+  IsothermalFlash& a = a_;
   if (a.IDEBUG > 0) {
     writef(a.IOUT, " ENTERING FLASHC T=%12.4f P=%12.4f GTOL=%12.4E IFIXLW=%3d ITPFIX=%3d  IEOS=%3d",
            a.T, a.P, a.GTOL, a.IFIXLW, a.ITPFIX, a.IEOS);
   }
   a.FVAPOR = a.FWATER = a.GFLSH = a.GFLABS = 0.0;
   a.IFFAIL = kFlashSolved;
-  std::array<double, kOscillationHistory> history{};
-  std::int32_t iosc = 0, nosc = 0;
-  FLSOSC(OscillationMode::Reset, "FLASHC", iosc, 0, kOscillationPass, nosc, 0.0, history, a.IOUT,
-         a.IDEBUG, level);
-  const auto anyHistory = [&history](bool (*test)(double)) {
-    return std::any_of(history.begin(), history.end(), test);
-  };
-  scratch.size(nk);
-  NewtonScratch& s = scratch;
-  std::int32_t npres = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    s.z[i] = a.Z[i] > 0.0 && a.Z[i] < kSmallestFeed ? kSmallestFeed : a.Z[i];
-    s.x[i] = a.X[i];
-    s.y[i] = a.Y[i];
-    s.flags[i] = s.z[i] > 0.0 ? 1 : 0;
-    npres += s.flags[i];
+  FLSOSC(OscillationMode::Reset, "FLASHC", iosc_, 0, kOscillationPass, nosc_, 0.0, history_, a.IOUT,
+         a.IDEBUG, level_);
+  s_.size(std::max(n_, static_cast<std::size_t>(std::max(a.NCOMP, 0))));
+  for (std::size_t i = 0; i < n_; ++i) {
+    s_.z[i] = a.Z[i] > 0.0 && a.Z[i] < kSmallestFeed ? kSmallestFeed : a.Z[i];
+    s_.x[i] = a.X[i];
+    s_.y[i] = a.Y[i];
+    s_.flags[i] = s_.z[i] > 0.0 ? 1 : 0;
+    npres_ += s_.flags[i];
   }
-  std::int32_t kopt = 0, kerr = 0;
-  const auto kvalues = [&] {
-    std::int32_t kccall = kPhaseOption, ifugst = 0;
-    flashKValues(a.NCOMP, a.NC, a.Y, a.X, a.XK, a.T, a.P, a.ZV, a.ZL, kccall, a.KCDRV, kopt, kerr,
-                 a.KLLE, ifugst);
-    kopt = 1;
-  };
-  const auto nearOneEnd = [&] {
-    if (a.IDEBUG > 0) writef(a.IOUT, " ALL KVALUES NEAR 1.0");
-    a.FVAPOR = vapourLike(a) ? kVapourBound : kLiquidBound;
-  };
+}
 
-  // Start K-values.
-  bool fresh = true;
-  if (kxopt == kReuseK) {
-    fresh = false;
-  } else if (FLSTAT.IHVDAT() == 2 && kxopt == kFreshStart) {
-    FLSCPY(a.FLIQHC, a.FWATER, a.FTOTLQ, a.FVAPOR, a.NCOMP, a.XK);
-    double kmax = 0.0;
-    bool missing = false;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(std::max(a.NCOMP, 0)); ++i) {
-      missing = missing || a.XK[i] < kMissingK;
-      kmax = i == 0 ? a.XK[i] : std::max(kmax, a.XK[i]);
+void NewtonFlash::kvalues() {
+  IsothermalFlash& a = a_;
+  std::int32_t kccall = kPhaseOption, ifugst = 0;
+  flashKValues(a.NCOMP, a.NC, a.Y, a.X, a.XK, a.T, a.P, a.ZV, a.ZL, kccall, a.KCDRV, kopt_, kerr_,
+               a.KLLE, ifugst);
+  kopt_ = 1;
+}
+
+// Whether the call starts from fresh K-values: not when the caller asks for its own to be
+// reused, nor when a stored estimate gives K-values that are all present and not all near
+// one.
+bool NewtonFlash::freshStart() {
+  IsothermalFlash& a = a_;
+  if (kxopt_ == kReuseK) return false;
+  if (FLSTAT.IHVDAT() != 2 || kxopt_ != kFreshStart) return true;
+  FLSCPY(a.FLIQHC, a.FWATER, a.FTOTLQ, a.FVAPOR, a.NCOMP, a.XK);
+  double kmax = 0.0;
+  bool missing = false;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(std::max(a.NCOMP, 0)); ++i) {
+    missing = missing || a.XK[i] < kMissingK;
+    kmax = i == 0 ? a.XK[i] : std::max(kmax, a.XK[i]);
+  }
+  return missing || (kmax >= kBelowOne && kmax <= kAboveOne);
+}
+
+NewtonFlash::Spread NewtonFlash::spread() {
+  Spread k;
+  for (std::size_t i = 0; i < n_; ++i) {
+    s_.k[i] = std::max(a_.XK[i], kSmallestK);
+    if (s_.flags[i] == 0) continue;
+    k.kmin = std::min(k.kmin, s_.k[i]);
+    k.kmax = std::max(k.kmax, s_.k[i]);
+    k.allAbove = k.allAbove && s_.k[i] >= 1.0;
+  }
+  return k;
+}
+
+// New trial phases from the feed and K: the liquid when every K is above one, else the
+// vapour.
+void NewtonFlash::newTrialPhases(const Spread& k) {
+  IsothermalFlash& a = a_;
+  const bool vapour = k.allAbove && k.kmax > kAboveOne;
+  for (std::size_t i = 0; i < n_; ++i) {
+    if (vapour) {
+      a.Y[i] = a.Z[i];
+      a.X[i] = a.Z[i] / s_.k[i];
+    } else {
+      a.X[i] = a.Z[i];
+      a.Y[i] = a.Z[i] * s_.k[i];
     }
-    fresh = missing || (kmax >= kBelowOne && kmax <= kAboveOne);
   }
-  if (fresh) kvalues();
+  normalise(vapour ? a.X : a.Y, n_);
+}
 
-  // The K check: a split needs K on both sides of one. A NaN or an infinite K-value leaves
-  // nothing to split: the flash fails at once, as after a singular Newton matrix.
-  bool split = false;
-  for (std::int32_t check = 1; check <= kKChecks && !split; ++check) {
-    if (!allFinite(a.XK.first(n))) {
+// The K check: a split needs K on both sides of one. A NaN or an infinite K-value leaves
+// nothing to split: the flash fails at once, as after a singular Newton matrix.
+NewtonFlash::Check NewtonFlash::checkK() {
+  IsothermalFlash& a = a_;
+  for (std::int32_t check = 1; check <= kKChecks; ++check) {
+    if (!allFinite(a.XK.first(n_))) {
       a.IFFAIL = kFlashFailed;
       if (a.IDEBUG > 0) {
         writef(a.IOUT, " K-VALUES NOT FINITE - LEAVING FLASHC - IFFAIL=%4d", a.IFFAIL);
       }
-      return;
+      return Check::NotFinite;
     }
-    double kmin = 1.0, kmax = 1.0;
-    bool allAbove = true;
-    for (std::size_t i = 0; i < n; ++i) {
-      s.k[i] = std::max(a.XK[i], kSmallestK);
-      if (s.flags[i] == 0) continue;
-      kmin = std::min(kmin, s.k[i]);
-      kmax = std::max(kmax, s.k[i]);
-      allAbove = allAbove && s.k[i] >= 1.0;
-    }
-    if ((kmin < kBelowOne && kmax > kAboveOne) ||
-        (kmin < 1.0 && 1.0 < kmax && (kmin < kBelowOne || kmax > kAboveOne))) {
-      split = true;
-      break;
+    const Spread k = spread();
+    if ((k.kmin < kBelowOne && k.kmax > kAboveOne) ||
+        (k.kmin < 1.0 && 1.0 < k.kmax && (k.kmin < kBelowOne || k.kmax > kAboveOne))) {
+      return Check::Split;
     }
     if (check == kKChecks) {
       // K-values all on one side of one, but not all near it, name the phase themselves:
       // the split gives all vapour or all liquid. Only K-values near one are left to the
       // pseudo-critical test.
-      split = kmin < kBelowOne || kmax > kAboveOne;
-      break;
+      return k.kmin < kBelowOne || k.kmax > kAboveOne ? Check::Split : Check::NoSplit;
     }
-    // New trial phases from the feed and K, then K again.
-    for (std::size_t i = 0; i < n; ++i) {
-      if (allAbove && kmax > kAboveOne) {
-        a.Y[i] = a.Z[i];
-        a.X[i] = a.Z[i] / s.k[i];
-      } else {
-        a.X[i] = a.Z[i];
-        a.Y[i] = a.Z[i] * s.k[i];
-      }
-    }
-    normalise(allAbove && kmax > kAboveOne ? a.X : a.Y, n);
+    newTrialPhases(k);
     kvalues();
-    if (a.IDEBUG > 0) writef(a.IOUT, " AFTER KCALC - ICHECK=%3d  KVFLAG=%3d", check, kerr);
+    if (a.IDEBUG > 0) writef(a.IOUT, " AFTER KCALC - ICHECK=%3d  KVFLAG=%3d", check, kerr_);
   }
+  return Check::NoSplit;
+}
 
-  if (!split) {
-    nearOneEnd();
-  } else {
-    std::int32_t pass = 0;
-    std::array<double, 2> previousFractions{0.5, 0.0};
-    double previousV = services::DMISS;
-    for (;;) {
-      double v = 0.0;
-      std::int32_t iter = 0, code = 0;
-      FLASHK(a.NC, s.z, s.k, kSplitTolerance, s.x, s.y, v, iter, code);
-      a.FVAPOR = v;
-      a.FLIQHC = a.FTOTLQ = 1.0 - v;
-      std::copy_n(s.x.begin(), n, a.X.begin());
-      std::copy_n(s.y.begin(), n, a.Y.begin());
-      if (a.IDEBUG > 3) printComponents(a);
-      const auto result = static_cast<RachfordRiceResult>(code);
-      if (result == RachfordRiceResult::AllVapour || result == RachfordRiceResult::AllLiquid) {
-        // K-values that a Newton step moved all to one side of one, from a split that named
-        // the other phase or two phases, crossed the phase boundary in one step: nothing
-        // tested that the phase they name is stable, so the flash fails and the caller
-        // falls back on its other flash rather than take an unconverged single phase.
-        const bool liquid = result == RachfordRiceResult::AllLiquid;
-        const bool crossed = pass > 0 && npres > 1 && previousV != services::DMISS &&
-                             (liquid ? previousV > 0.0 : previousV < 1.0);
-        if (crossed) {
-          a.IFFAIL = kFlashFailed;
-          if (a.IDEBUG > 0) writef(a.IOUT, " ONE PHASE AFTER A NEWTON STEP ACROSS THE BOUNDARY");
-        }
-        break;
-      }
-      if (result == RachfordRiceResult::StepLimit) {
-        a.IFFAIL = kFlashFailed;
-        break;
-      }
-      if (result == RachfordRiceResult::KNearOne && pass > 0) {
-        nearOneEnd();
-        break;
-      }
-      std::copy_n(a.XK.begin(), n, a.XKSTOR.begin());
-      if (npres > 1) {
-        std::int32_t fail = 0;
-        FLASC1(a.NC, s.flags, a.T, a.P, s.k, s.x, s.y, v, pass, s.w1, s.w2, s.w3, s.w4, s.d, s.f,
-               s.j, s.g, s.ipiv, s.work, kDerivativeMode, fail, a.IDEBUG, a.IOUT, 0);
-        if (fail != 0 || !allFinite(std::span<const double>(s.k).first(n))) {
-          // A singular Newton matrix, or a step that took a K-value past the largest number:
-          // the last split and its K-values stand, as a failure.
-          a.IFFAIL = kFlashFailed;
-          if (a.IDEBUG > 0) writef(a.IOUT, " LEAVING FLASHC - IFFAIL=%4d", a.IFFAIL);
-          return;
-        }
-        std::copy_n(s.k.begin(), n, a.XK.begin());
-      }
-      for (std::size_t i = 0; i < n; ++i) s.k[i] = std::max(s.k[i], kSmallestK);
-      double dkpct = 0.0;
-      for (std::size_t i = 0; i < n; ++i) {
-        if (!(a.Z[i] >= 0.0)) continue;
-        const double change = a.XK[i] > 0.0 ? std::abs(a.XK[i] - a.XKSTOR[i]) / a.XK[i]
-                                            : std::abs(a.XK[i] - a.XKSTOR[i]);
-        dkpct = std::max(dkpct, change);
-      }
-      if (a.IDEBUG > 0 && (pass == 0 || a.IDEBUG > 1)) {
-        writef(a.IOUT, " K/R ITER      DKPCT           ZV            ZL        FLIQHC        FVAPOR");
-      }
-      if (a.IDEBUG > 0) {
-        writef(a.IOUT, " %8d %13.5E %13.5E %13.5E %13.5E %13.5E", pass, dkpct, a.ZV, a.ZL,
-               a.FLIQHC, a.FVAPOR);
-      }
-      ++pass;
-      kxopt = kReuseK;
-      if (dkpct < kConverged) break;
-      if (((previousV < 0.0 && v < 0.0) || (previousV > 1.0 && v > 1.0)) &&
-          std::abs((previousV - v) / v) < kStalled) {
-        break;
-      }
-      previousV = v;
-      const bool liquid = a.FVAPOR <= kLiquidBound && previousFractions[0] <= kLiquidBound &&
-                          previousFractions[1] <= kLiquidBound;
-      const bool vapour = a.FVAPOR >= kVapourBound && previousFractions[0] >= kVapourBound &&
-                          previousFractions[1] >= kVapourBound;
-      previousFractions = {a.FVAPOR, previousFractions[0]};
-      if (liquid || vapour) break;
-      if (pass > kPassLimit) {
-        a.IFFAIL = kFlashFailed;
-        break;
-      }
-      FLSOSC(OscillationMode::Test, "FLASHC", iosc, pass, kOscillationPass, nosc, v, history,
-             a.IOUT, a.IDEBUG, level);
-      if (iosc == 1) {
-        if (v > 0.0 && v < 1.0) {
-          a.IFFAIL = kFlashFailed;
-          break;
-        }
-        if (v <= 0.0 && !anyHistory([](double h) { return h > 0.0; })) break;
-        if (v >= 1.0 && !anyHistory([](double h) { return h < 1.0; })) break;
-      }
+// The Rachford-Rice split at the current K-values, taken as the flash's phases.
+RachfordRiceResult NewtonFlash::split(double& v) {
+  IsothermalFlash& a = a_;
+  v = 0.0;
+  std::int32_t iter = 0, code = 0;
+  FLASHK(a.NC, s_.z, s_.k, kSplitTolerance, s_.x, s_.y, v, iter, code);
+  a.FVAPOR = v;
+  a.FLIQHC = a.FTOTLQ = 1.0 - v;
+  std::copy_n(s_.x.begin(), n_, a.X.begin());
+  std::copy_n(s_.y.begin(), n_, a.Y.begin());
+  if (a.IDEBUG > 3) printComponents(a);
+  return static_cast<RachfordRiceResult>(code);
+}
+
+// A split that ends the passes: a single phase, the step limit, or K-values near one after
+// the first pass.
+NewtonFlash::Next NewtonFlash::judgeSplit(RachfordRiceResult result) {
+  IsothermalFlash& a = a_;
+  if (result == RachfordRiceResult::AllVapour || result == RachfordRiceResult::AllLiquid) {
+    // K-values that a Newton step moved all to one side of one, from a split that named
+    // the other phase or two phases, crossed the phase boundary in one step: nothing
+    // tested that the phase they name is stable, so the flash fails and the caller
+    // falls back on its other flash rather than take an unconverged single phase.
+    const bool liquid = result == RachfordRiceResult::AllLiquid;
+    const bool crossed = pass_ > 0 && npres_ > 1 && previousV_ != services::DMISS &&
+                         (liquid ? previousV_ > 0.0 : previousV_ < 1.0);
+    if (crossed) {
+      a.IFFAIL = kFlashFailed;
+      if (a.IDEBUG > 0) writef(a.IOUT, " ONE PHASE AFTER A NEWTON STEP ACROSS THE BOUNDARY");
     }
+    return Next::Stop;
   }
+  if (result == RachfordRiceResult::StepLimit) {
+    a.IFFAIL = kFlashFailed;
+    return Next::Stop;
+  }
+  return Next::Continue;
+}
 
-  // Final step: a fraction outside 0..1 is a single phase.
+// The Newton step on ln K (with more than one component present); the K-values of the
+// pass before are kept in XKSTOR.
+NewtonFlash::Next NewtonFlash::newtonStep(double v) {
+  IsothermalFlash& a = a_;
+  std::copy_n(a.XK.begin(), n_, a.XKSTOR.begin());
+  if (npres_ > 1) {
+    std::int32_t fail = 0;
+    FLASC1(a.NC, s_.flags, a.T, a.P, s_.k, s_.x, s_.y, v, pass_, s_.w1, s_.w2, s_.w3, s_.w4, s_.d,
+           s_.f, s_.j, s_.g, s_.ipiv, s_.work, kDerivativeMode, fail, a.IDEBUG, a.IOUT, 0);
+    if (fail != 0 || !allFinite(std::span<const double>(s_.k).first(n_))) {
+      // A singular Newton matrix, or a step that took a K-value past the largest number:
+      // the last split and its K-values stand, as a failure.
+      a.IFFAIL = kFlashFailed;
+      if (a.IDEBUG > 0) writef(a.IOUT, " LEAVING FLASHC - IFFAIL=%4d", a.IFFAIL);
+      return Next::Leave;
+    }
+    std::copy_n(s_.k.begin(), n_, a.XK.begin());
+  }
+  for (std::size_t i = 0; i < n_; ++i) s_.k[i] = std::max(s_.k[i], kSmallestK);
+  return Next::Continue;
+}
+
+// The largest change of a K-value in the pass, relative to the new K-value where it is
+// positive.
+double NewtonFlash::largestKChange() const {
+  const IsothermalFlash& a = a_;
+  double dkpct = 0.0;
+  for (std::size_t i = 0; i < n_; ++i) {
+    if (!(a.Z[i] >= 0.0)) continue;
+    const double change =
+        a.XK[i] > 0.0 ? std::abs(a.XK[i] - a.XKSTOR[i]) / a.XK[i] : std::abs(a.XK[i] - a.XKSTOR[i]);
+    dkpct = std::max(dkpct, change);
+  }
+  return dkpct;
+}
+
+void NewtonFlash::tracePass(double dkpct) const {
+  const IsothermalFlash& a = a_;
+  if (a.IDEBUG > 0 && (pass_ == 0 || a.IDEBUG > 1)) {
+    writef(a.IOUT, " K/R ITER      DKPCT           ZV            ZL        FLIQHC        FVAPOR");
+  }
+  if (a.IDEBUG > 0) {
+    writef(a.IOUT, " %8d %13.5E %13.5E %13.5E %13.5E %13.5E", pass_, dkpct, a.ZV, a.ZL, a.FLIQHC,
+           a.FVAPOR);
+  }
+}
+
+// The end tests of a pass: converged K-values, a fraction stalled outside 0..1 or held
+// there for three passes, the pass limit, and V oscillating.
+NewtonFlash::Next NewtonFlash::testPass(double dkpct, double v) {
+  IsothermalFlash& a = a_;
+  ++pass_;
+  kxopt_ = kReuseK;
+  if (dkpct < kConverged) return Next::Stop;
+  if (((previousV_ < 0.0 && v < 0.0) || (previousV_ > 1.0 && v > 1.0)) &&
+      std::abs((previousV_ - v) / v) < kStalled) {
+    return Next::Stop;
+  }
+  previousV_ = v;
+  const bool liquid = a.FVAPOR <= kLiquidBound && previousFractions_[0] <= kLiquidBound &&
+                      previousFractions_[1] <= kLiquidBound;
+  const bool vapour = a.FVAPOR >= kVapourBound && previousFractions_[0] >= kVapourBound &&
+                      previousFractions_[1] >= kVapourBound;
+  previousFractions_ = {a.FVAPOR, previousFractions_[0]};
+  if (liquid || vapour) return Next::Stop;
+  if (pass_ > kPassLimit) {
+    a.IFFAIL = kFlashFailed;
+    return Next::Stop;
+  }
+  FLSOSC(OscillationMode::Test, "FLASHC", iosc_, pass_, kOscillationPass, nosc_, v, history_,
+         a.IOUT, a.IDEBUG, level_);
+  if (iosc_ == 1) {
+    if (v > 0.0 && v < 1.0) {
+      a.IFFAIL = kFlashFailed;
+      return Next::Stop;
+    }
+    if (v <= 0.0 && !anyHistory([](double h) { return h > 0.0; })) return Next::Stop;
+    if (v >= 1.0 && !anyHistory([](double h) { return h < 1.0; })) return Next::Stop;
+  }
+  return Next::Continue;
+}
+
+// The Newton passes. False when the flash leaves at once, its last split standing.
+bool NewtonFlash::iterate() {
+  for (;;) {
+    double v = 0.0;
+    const RachfordRiceResult result = split(v);
+    if (judgeSplit(result) == Next::Stop) return true;
+    if (result == RachfordRiceResult::KNearOne && pass_ > 0) {
+      nearOneEnd();
+      return true;
+    }
+    if (newtonStep(v) == Next::Leave) return false;
+    const double dkpct = largestKChange();
+    tracePass(dkpct);
+    if (testPass(dkpct, v) == Next::Stop) return true;
+  }
+}
+
+void NewtonFlash::nearOneEnd() {
+  if (a_.IDEBUG > 0) writef(a_.IOUT, " ALL KVALUES NEAR 1.0");
+  a_.FVAPOR = vapourLike(a_) ? kVapourBound : kLiquidBound;
+}
+
+// Final step: a fraction outside 0..1 is a single phase.
+void NewtonFlash::settle() {
+  IsothermalFlash& a = a_;
   if (a.FVAPOR > 1.0) {
     a.FVAPOR = 1.0;
     a.FLIQHC = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n_; ++i) {
       a.Y[i] = a.Z[i];
       a.X[i] = a.Z[i] / std::max(a.XK[i], kSmallestK);
     }
-    normalise(a.X, n);
+    normalise(a.X, n_);
   } else if (a.FVAPOR < 0.0) {
     a.FVAPOR = 0.0;
     a.FLIQHC = 1.0;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n_; ++i) {
       a.X[i] = a.Z[i];
       a.Y[i] = a.Z[i] * a.XK[i];
     }
-    normalise(a.Y, n);
+    normalise(a.Y, n_);
   }
   a.FTOTLQ = a.FLIQHC;
+}
+
+void NewtonFlash::leave() const {
+  const IsothermalFlash& a = a_;
   if (a.IDEBUG == 3) printComponents(a);
   if (a.IDEBUG > 0) {
     writef(a.IOUT, " LEAVING FLASHC - IFFAIL=%4d  FLIQHC=%14.6E  FVAPOR=%14.6E", a.IFFAIL,
@@ -306,8 +418,32 @@ void FLASHC(IsothermalFlash& a, std::int32_t& kxopt, const TwoPhaseWork&, const 
   }
   if (services::GDPOPT.diagnosticSwitch(kFlashPrintSwitch) > 2) {
     writef(a.IOUT, "  LEAVE FLASHC- KCALCS%6lld T%10.3f P%12.3f HC/F%10.6f",
-           static_cast<long long>(kvalueCalls() - callsAtEntry), a.T, a.P, a.FLIQHC);
+           static_cast<long long>(kvalueCalls() - callsAtEntry_), a.T, a.P, a.FLIQHC);
   }
+}
+
+void NewtonFlash::run() {
+  enter();
+  if (freshStart()) kvalues();
+  switch (checkK()) {
+    case Check::NotFinite:
+      return;
+    case Check::NoSplit:
+      nearOneEnd();
+      break;
+    case Check::Split:
+      if (!iterate()) return;
+      break;
+  }
+  settle();
+  leave();
+}
+
+}  // namespace
+
+void FLASHC(IsothermalFlash& a, std::int32_t& kxopt, const TwoPhaseWork&, const NewtonWork&,
+            std::int32_t level) {
+  NewtonFlash(a, kxopt, level).run();
 }
 
 }  // namespace flash

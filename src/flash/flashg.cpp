@@ -96,7 +96,7 @@ bool Run::enter() {
   if (g_.KOPT2 > 0) {
     bool fresh = g_.NCOMP == 1 && g_.NC == 1;
     const double stored = header(h::kLiquidFraction);
-    fresh = fresh || stored < FLTOL(kReuseLow) || stored > FLTOL(kReuseHigh);
+    fresh = fresh || stored < FLTOL(fltol::kReuseLow) || stored > FLTOL(fltol::kReuseHigh);
     for (std::int32_t i = 0; i < g_.NCOMP && !fresh; ++i) {
       fresh = g_.Z[static_cast<std::size_t>(i)] > kPureFeed;
     }
@@ -208,9 +208,9 @@ void Run::minimumStepRule() {
   }
   firstKvar_ = kvar_;
   const bool waterDew = g_.KFTYPE == static_cast<std::int32_t>(FlashType::WaterDew);
-  dvart1_ = std::max(waterDew ? 5e-05 : 1e-05, FLTOL(kMinimumStep));
-  dvarp1_ = std::max(waterDew ? 5e-04 : 1e-04, FLTOL(kMinimumStep));
-  dvarlf_ = std::max(g_.ITPFIX == 1 ? 5e-08 : 5e-07, FLTOL(kMinimumStep));
+  dvart1_ = std::max(waterDew ? 5e-05 : 1e-05, FLTOL(fltol::kMinimumStep));
+  dvarp1_ = std::max(waterDew ? 5e-04 : 1e-04, FLTOL(fltol::kMinimumStep));
+  dvarlf_ = std::max(g_.ITPFIX == 1 ? 5e-08 : 5e-07, FLTOL(fltol::kMinimumStep));
 }
 
 // One flash at fixed T and P through the router; the fractions and compositions are then
@@ -226,26 +226,14 @@ void Run::isothermal(const char* label, std::int32_t itpfix, std::int32_t ifixlw
   a_.KXOPT = kxopt_;
   a_.KXNEW = 1;
   a_.TRATE = header(h::kRate);
-  a_.T = g_.T;
-  a_.P = g_.P;
-  a_.GFLSH = g_.GFLSH;
+  copyFlashState(g_, a_);
   a_.GTOL = g_.GTOL;
-  a_.FTOTLQ = g_.FTOTLQ;
-  a_.FLIQHC = g_.FLIQHC;
-  a_.FWATER = g_.FWATER;
-  a_.FVAPOR = g_.FVAPOR;
   a_.DVSTEP = dvstep_;
   a_.ZWFEED = zwfeed_;
   a_.ZV = header(3);
   a_.ZL = header(4);
   FLASTP(a_);
-  g_.T = a_.T;
-  g_.P = a_.P;
-  g_.GFLSH = a_.GFLSH;
-  g_.FTOTLQ = a_.FTOTLQ;
-  g_.FLIQHC = a_.FLIQHC;
-  g_.FWATER = a_.FWATER;
-  g_.FVAPOR = a_.FVAPOR;
+  copyFlashState(a_, g_);
   dvstep_ = a_.DVSTEP;
   setHeader(3, a_.ZV);
   setHeader(4, a_.ZL);
@@ -284,14 +272,8 @@ std::int32_t Run::fractionFlash() {
   r.XK = g_.XK;
   r.XSTOR = g_.XSTOR;
   r.YSTOR = g_.YSTOR;
-  r.T = g_.T;
-  r.P = g_.P;
-  r.GFLSH = g_.GFLSH;
+  copyFlashState(g_, r);
   r.GTOL = g_.GTOL;
-  r.FTOTLQ = g_.FTOTLQ;
-  r.FLIQHC = g_.FLIQHC;
-  r.FWATER = g_.FWATER;
-  r.FVAPOR = g_.FVAPOR;
   r.DXNEW = g_.DXNEW;
   r.DXOLD = g_.DXOLD;
   r.DYNEW = g_.DYNEW;
@@ -309,13 +291,7 @@ std::int32_t Run::fractionFlash() {
   r.TSTART = g_.TSTART;
   r.PSTART = g_.PSTART;
   FLASHR(r);
-  g_.T = r.T;
-  g_.P = r.P;
-  g_.GFLSH = r.GFLSH;
-  g_.FTOTLQ = r.FTOTLQ;
-  g_.FLIQHC = r.FLIQHC;
-  g_.FWATER = r.FWATER;
-  g_.FVAPOR = r.FVAPOR;
+  copyFlashState(r, g_);
   g_.TSTART = r.TSTART;
   g_.PSTART = r.PSTART;
   dvstep_ = r.DVSTEP;
@@ -326,7 +302,7 @@ std::int32_t Run::fractionFlash() {
 
 void Run::bookkeeping() {
   freshFlash_ = false;
-  const double negligible = FLTOL(kNegligible);
+  const double negligible = FLTOL(fltol::kNegligible);
   if (g_.FWATER < negligible) g_.FWATER = 0.0;
   if (ifixlw_ != 1 && g_.FLIQHC < negligible) g_.FLIQHC = 0.0;
   const bool drice = FLSTAT.closedByDrice() == 1;
@@ -337,12 +313,12 @@ void Run::bookkeeping() {
     if (g_.FLIQHC == 0.0) g_.FWATER = g_.FTOTLQ;
   } else if (!drice) {
     g_.FTOTLQ = g_.FLIQHC + g_.FWATER;
-    if (g_.FTOTLQ > FLTOL(kWhole)) g_.FTOTLQ = 1.0;
+    if (g_.FTOTLQ > FLTOL(fltol::kWhole)) g_.FTOTLQ = 1.0;
     g_.FVAPOR = 1.0 - g_.FTOTLQ;
   } else {
     s = methods::FLCTL2.words(2);
     g_.FLIQHC = g_.FTOTLQ = s;
-    if (s <= FLTOL(kWhole)) {
+    if (s <= FLTOL(fltol::kWhole)) {
       g_.FVAPOR = 1.0 - s;
     } else {
       g_.FTOTLQ = 1.0;
@@ -503,7 +479,7 @@ void Run::leave(bool rangeFailure, bool skipFinal) {
   if (!skipFinal || rangeFailure) {
     if (!rangeFailure && ifixlw_ != 2) {
       g_.FTOTLQ = g_.FLIQHC + g_.FWATER;
-      if (g_.FTOTLQ > FLTOL(kWhole)) g_.FTOTLQ = 1.0;
+      if (g_.FTOTLQ > FLTOL(fltol::kWhole)) g_.FTOTLQ = 1.0;
     }
     if (TPCLMP(0, g_.T, g_.P)) range = true;
   }

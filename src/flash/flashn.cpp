@@ -23,12 +23,7 @@ namespace flash {
 namespace {
 
 using services::FLTOL;
-
-// FLTOL words read here.
-constexpr std::size_t kOscillationLow = 1;   // 5e-7: a fraction at or below it counts as 0
-constexpr std::size_t kOscillationHigh = 2;  // 0.9999995: at or above it, as 1
-constexpr std::size_t kKChange = 5;          // 0.001: a tenth of it is the base tolerance
-constexpr std::size_t kWhole = 9;            // 0.9999995: a single phase, or a pure feed
+namespace fltol = services::fltol;
 
 // FLCNTR words and their limits (at a debug level above 0, and at 0).
 constexpr std::size_t kOscillationNotes = 5;
@@ -81,7 +76,7 @@ enum class Step { KValues, Split, Converge, End, Critical };
 class Substitution {
  public:
   Substitution(IsothermalFlash& a, std::int32_t level)
-      : a_(a), level_(level), n_(count(a.NC)), ztol_(FLTOL(kKChange) / 10.0) {}
+      : a_(a), level_(level), n_(count(a.NC)), ztol_(FLTOL(fltol::kThreePhaseTolerance) / 10.0) {}
 
   void run();
   void keep(const TwoPhaseWork& work) const;
@@ -336,7 +331,8 @@ Step Substitution::oscillation() {
          s_.tetasv, a_.IOUT, a_.IDEBUG, level_);
   if (s_.iosc != 1) return average(false);
   const auto& h = s_.tetasv;
-  const double v = a_.FVAPOR, f1 = FLTOL(kOscillationLow), f2 = FLTOL(kOscillationHigh);
+  const double v = a_.FVAPOR, f1 = FLTOL(fltol::kOscillationLow),
+               f2 = FLTOL(fltol::kOscillationHigh);
   const auto all = [&](std::size_t from, std::size_t to, auto test) {
     for (std::size_t k = from; k < to; ++k) {
       if (!test(h[k])) return false;
@@ -527,9 +523,10 @@ void Substitution::finish() {
     services::NORMLZ(a_.NC, a_.X);
   }
   // 26. A single phase converges its own K-values.
-  if (a_.IFFAIL == kFlashSolved && (a_.FLIQHC >= FLTOL(kWhole) || a_.FVAPOR >= FLTOL(kWhole))) {
+  if (a_.IFFAIL == kFlashSolved &&
+      (a_.FLIQHC >= FLTOL(fltol::kWhole) || a_.FVAPOR >= FLTOL(fltol::kWhole))) {
     SinglePhaseControl c;
-    c.kind = a_.FLIQHC >= FLTOL(kWhole) ? SinglePhase::Liquid : SinglePhase::Vapour;
+    c.kind = a_.FLIQHC >= FLTOL(fltol::kWhole) ? SinglePhase::Liquid : SinglePhase::Vapour;
     c.maxit = kSingleSteps;
     c.nc = a_.NC;
     c.ncomp = a_.NCOMP;
@@ -592,7 +589,7 @@ void Substitution::run() {
   for (std::size_t i = 0; i < n_; ++i) {
     a_.X[i] = a_.Y[i] = a_.XSTOR[i] = a_.YSTOR[i] = a_.XKSTOR[i] = 0.0;
     zx_[i] = a_.Z[i] > 0.0 && a_.Z[i] < kTraceFloor ? kTraceFloor : a_.Z[i];
-    if (a_.Z[i] > FLTOL(kWhole)) pure = static_cast<std::int32_t>(i + 1);
+    if (a_.Z[i] > FLTOL(fltol::kWhole)) pure = static_cast<std::int32_t>(i + 1);
   }
   if (pure > 0) {
     // 4. The pure-component flash.

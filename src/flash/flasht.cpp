@@ -10,6 +10,7 @@
 #include "flash/flash_notes.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
+#include "flash/pass_steps.hpp"
 #include "flash/phase_split.hpp"
 #include "flash/pseudo_vapour_pressure.hpp"
 #include "flash/search_steps.hpp"
@@ -24,14 +25,7 @@ namespace flash {
 namespace {
 
 using services::FLTOL;
-
-// FLTOL words read here.
-constexpr std::size_t kKChangeLimit = 4;          // 0.001
-constexpr std::size_t kFractionChange = 6;        // 1e-5
-constexpr std::size_t kAbsent = 8;                // 5e-7: a fraction at or below it is absent
-constexpr std::size_t kWhole = 9;                 // 0.9999995: at or above it, the whole
-constexpr std::size_t kFeedWaterLimit = 10;       // 0.999999
-constexpr std::size_t kPseudoCriticalWater = 11;  // 0.999995
+namespace fltol = services::fltol;
 
 // Diagnostic switches.
 constexpr int kForcingSwitch = 45;
@@ -63,6 +57,16 @@ bool polymerSet(std::int32_t vle, std::int32_t lle) {
 
 namespace {
 
+// The polymer flash hook, handed the whole argument list of the flash in its order; it
+// changes nothing.
+void polymerHook(IsothermalFlash& a) {
+  services::NOOP05(a.IOUT, a.IOUT2, a.NCOMP, a.NC, a.INITFL, a.IDEBUG, a.IEOS, a.KXFLAG, a.ITPFIX,
+                   a.IPRES, a.IFFAIL, a.KCDRV, a.IFIXLW, a.KXOPT, a.KXNEW, a.KTRIV, a.TRATE, a.Z,
+                   a.X, a.Y, a.XK, a.XSTOR, a.YSTOR, a.T, a.P, a.GFLSH, a.GTOL, a.FTOTLQ, a.FLIQHC,
+                   a.FWATER, a.FVAPOR, a.DXNEW, a.DXOLD, a.DYNEW, a.DYOLD, a.XKSTOR, a.GFLABS,
+                   a.VARITR, a.VARSTP, a.DVSTEP, a.ZWFEED, a.KLLE);
+}
+
 // The iteration state of one call.
 struct Passes {
   std::int32_t counted = 0;
@@ -92,7 +96,7 @@ void rebuildIncipientPhase(IsothermalFlash& a, Passes& s) {
   const std::int32_t water = problem::THCTL.idecnt;
   const auto kc = [&](std::size_t i) { return std::clamp(a.XK[i], 1e-10, 1e10); };
   const std::size_t n = count(a.NC);
-  if (a.FLIQHC >= FLTOL(kAbsent)) {
+  if (a.FLIQHC >= FLTOL(fltol::kAbsent)) {
     a.KXNEW = 3;
     double sum = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -123,9 +127,9 @@ void rebuildIncipientPhase(IsothermalFlash& a, Passes& s) {
 bool refreshAfterStoredEstimate(IsothermalFlash& a, Passes& s) {
   FLSTAT.IHVDAT() = 1;
   FLSCPY(a.FLIQHC, a.FWATER, a.FTOTLQ, a.FVAPOR, a.NCOMP, a.XK);
-  const double absent = FLTOL(kAbsent);
+  const double absent = FLTOL(fltol::kAbsent);
   if (a.FTOTLQ >= absent && std::abs(a.FTOTLQ - a.FWATER) <= absent) return true;
-  if (!(a.FVAPOR < absent || a.FVAPOR > FLTOL(kWhole))) return false;
+  if (!(a.FVAPOR < absent || a.FVAPOR > FLTOL(fltol::kWhole))) return false;
   const std::size_t n = count(a.NC);
   const std::int32_t tcSector =
       problem::COPTRS.realSector(problem::ComponentReal::CriticalTemperature);
@@ -159,7 +163,7 @@ enum class InnerExit { Left, NextPass };
 
 // F: the search on FLIQHC at fixed K-values.
 InnerExit innerSearch(IsothermalFlash& a, Passes& s, double x0, double zw, std::int32_t& flasw) {
-  const double absent = FLTOL(kAbsent);
+  const double absent = FLTOL(fltol::kAbsent);
   std::int32_t steps = 0;
   BracketState bracket;
   for (;;) {
@@ -179,7 +183,7 @@ InnerExit innerSearch(IsothermalFlash& a, Passes& s, double x0, double zw, std::
         a.FLIQHC = 0.0;
         continue;
       }
-      if (s.kritic != 1 && a.IEOS != 2 && zw <= FLTOL(kPseudoCriticalWater)) {
+      if (s.kritic != 1 && a.IEOS != 2 && zw <= FLTOL(fltol::kPseudoCriticalWater)) {
         // The phases are not distinct: a single phase, vapour-like or liquid-like.
         if (vapourLike(a)) {
           if (a.FLIQHC > absent) {
@@ -221,7 +225,7 @@ InnerExit innerSearch(IsothermalFlash& a, Passes& s, double x0, double zw, std::
 // G8: accelerate (or average) the compositions of a pass that has not converged.
 void accelerate(IsothermalFlash& a, Passes& s) {
   const std::size_t n = count(a.NC);
-  const double whole = FLTOL(kWhole);
+  const double whole = FLTOL(fltol::kWhole);
   if (!s.accelerationOff) {
     double w = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -242,7 +246,7 @@ void chooseCallOption(IsothermalFlash& a, Passes& s, double startLiquid, double 
   s.kphase = 12;
   const std::int32_t option = methods::KMCTL.kvalue.option;
   if (s.counted < 2 || (option != 3 && option != 4)) return;
-  const double whole = FLTOL(kWhole);
+  const double whole = FLTOL(fltol::kWhole);
   const std::size_t n = count(a.NC);
   const auto unchanged = [&](std::span<const double> v, std::span<const double> stored) {
     for (std::size_t i = 0; i < n; ++i) {
@@ -305,158 +309,219 @@ void zeroResult(IsothermalFlash& a) {
   std::fill_n(a.Y.begin(), count(a.NC), 0.0);
 }
 
-// D to H: the K-value loop.
-void kvalueLoop(IsothermalFlash& a) {
-  Passes s;
+// D to H: the K-value loop. Each pass takes new K-values, searches FLIQHC at them (F) and
+// tests the pass (G); the loop ends when the liquid fraction, or the function of a held
+// fraction, has settled.
+class KValueLoop {
+ public:
+  explicit KValueLoop(IsothermalFlash& a) : a_(a), n_(count(a.NC)) {}
+  void run();
+
+ private:
+  enum class End { NextPass, Leave };
+
+  bool start();
+  void passKValues();
+  double liquidLimit() const;
+  End pass();
+  std::int32_t convergence(double dkpct, double x0) const;
+  void tracePass(std::int32_t nconv, double dkpct) const;
+  End searchedFraction(double d, std::int32_t nconv, double dkpct);
+  End heldFraction(double d, std::int32_t nconv);
+
+  IsothermalFlash& a_;
+  const std::size_t n_;
+  Passes s_;
+  std::int32_t flasw_ = 0;
+  double startLiquid_ = 0.0, startVapour_ = 0.0;
+};
+
+// D. The start of the loop. False for a feed without flow: no phases.
+bool KValueLoop::start() {
+  IsothermalFlash& a = a_;
   if (a.KXFLAG == 3) {
-    s.lo = 0.0;
-    s.c1 = 20;
-    s.c2 = 30;
+    s_.lo = 0.0;
+    s_.c1 = 20;
+    s_.c2 = 30;
   }
-  s.hi = s.w2;
+  s_.hi = s_.w2;
   a.KXNEW = 1;
   a.IFFAIL = kFlashSolved;
   if (a.IFIXLW == 0 && a.INITFL == 0) a.FLIQHC = kStartLiquid;
-  const std::size_t n = count(a.NC);
-  std::fill_n(a.XSTOR.begin(), n, 0.0);
-  std::fill_n(a.YSTOR.begin(), n, 0.0);
-  std::fill_n(a.XKSTOR.begin(), n, 0.0);
+  std::fill_n(a.XSTOR.begin(), n_, 0.0);
+  std::fill_n(a.YSTOR.begin(), n_, 0.0);
+  std::fill_n(a.XKSTOR.begin(), n_, 0.0);
   if (!(a.TRATE > 1e-30)) {
     zeroResult(a);
-    return;
+    return false;
   }
-  const std::int32_t water = problem::THCTL.idecnt;
+  return true;
+}
+
+// E1-E3. The K-values of the pass, after the rebuild of the incipient phase (once per call).
+void KValueLoop::passKValues() {
+  IsothermalFlash& a = a_;
+  if (a.KXOPT != 1 && a.IEOS != 0 && a.KXNEW == 1 &&
+      ((a.IEOS == 2 && s_.kerr != 0) || (a.IEOS == 1 && s_.kritic == 0))) {
+    rebuildIncipientPhase(a, s_);
+  }
+  const std::int32_t kopt = a.KXOPT - 1;
+  startLiquid_ = a.FLIQHC;
+  startVapour_ = a.FVAPOR;
+  bool refresh = true;
+  if (FLSTAT.IHVDAT() == 2 && a.KXOPT == 1) refresh = refreshAfterStoredEstimate(a, s_);
+  if (refresh) kvalues(a, s_, kopt);
+  if (a.KXOPT > 1) ++s_.counted;
+  if (a.IDEBUG > 2) {
+    writef(a.IOUT, " KXITER =%4d", s_.counted);
+    for (std::size_t i = 0; i < n_; ++i) {
+      if (a.Z[i] > 0.0) {
+        writef(a.IOUT, " %4zu %14.6E %14.6E %14.6E %14.6E", i + 1, a.Y[i], a.X[i], a.XK[i],
+               a.XKSTOR[i]);
+      }
+    }
+  }
+}
+
+// E4. The largest hydrocarbon-liquid fraction the free water leaves.
+double KValueLoop::liquidLimit() const {
+  const double zw = a_.ZWFEED;
+  const double xwd = problem::THCTL.xwd;
+  if (problem::THCTL.idecnt > 0 && xwd < zw && zw < FLTOL(fltol::kFeedWaterLimit)) {
+    return (1.0 - zw) / (1.0 - xwd);
+  }
+  return 1.0;
+}
+
+// G6. 1 while the K-values have not converged. At the bound of the liquid fraction a pass
+// with K-value errors late in the loop, or with phases that are not distinct, may count as
+// converged.
+std::int32_t KValueLoop::convergence(double dkpct, double x0) const {
+  const IsothermalFlash& a = a_;
+  std::int32_t nconv = dkpct < FLTOL(fltol::kKChangeLimit) ? 0 : 1;
+  const bool atLimit = a.FLIQHC >= x0 - FLTOL(fltol::kAbsent) || a.FLIQHC < 0.0;
+  if (nconv == 1 && a.KTRIV == 0 && a.IFIXLW == 0 && a.IEOS > 0 && atLimit) {
+    if (s_.kerr > 0 && s_.counted > s_.c1) {
+      nconv = 0;
+    } else if (s_.counted >= 2 && s_.kritic == 0) {
+      nconv = (a.ZV - a.ZL) * dkpct >= 0.005 ? 1 : 0;
+    }
+  }
+  return nconv;
+}
+
+// G7.
+void KValueLoop::tracePass(std::int32_t nconv, double dkpct) const {
+  const IsothermalFlash& a = a_;
+  if (a.IDEBUG <= 0) return;
+  writef(a.IOUT, "     K/R ITER               DKPCT        AVG        ZV");
+  writef(a.IOUT, " %4d %4d %2d %2d %2d %12.5E %8.4f %10.6f %10.6f %12.5E %12.5E %12.5E %12.5E",
+         s_.counted, flasw_, nconv, s_.kritic, a.KXNEW, dkpct, s_.w1, a.ZV, a.ZL, a.FLIQHC,
+         a.FWATER, a.FVAPOR, a.GFLSH);
+}
+
+// G13. The liquid fraction is searched: the loop ends when it has settled, or at the pass
+// limit; converged K-values with a fraction still moving are accelerated.
+KValueLoop::End KValueLoop::searchedFraction(double d, std::int32_t nconv, double dkpct) {
+  IsothermalFlash& a = a_;
+  if (s_.counted > 1 && !(s_.counted < kPassLimit && nconv == 1)) {
+    if (s_.kerr > 0) return End::Leave;
+    double r = FLTOL(fltol::kFractionChange);
+    if (s_.counted >= kPassLimit) {
+      r *= 50.0;
+    } else if (s_.counted > 60) {
+      r *= 5.0;
+    }
+    if (std::abs(d) <= r) {
+      if (a.IDEBUG > 0) writef(a.IOUT, " FLASHT CONVERGED ON FLIQHC -%14.6E", a.FLIQHC);
+      return End::Leave;
+    }
+    if (s_.counted >= kPassLimit) {
+      a.IFFAIL = kFlashFailed;
+      return End::Leave;
+    }
+    if (s_.counted > 5 && dkpct < FLTOL(fltol::kKChangeLimit)) {
+      for (std::size_t i = 0; i < n_; ++i) {
+        a.XSTOR[i] = a.X[i] - a.DXNEW[i];
+        a.YSTOR[i] = a.Y[i] - a.DYNEW[i];
+      }
+      accelerate(a, s_);
+    }
+  }
+  s_.previousLiquid = a.FLIQHC;
+  return End::NextPass;
+}
+
+// G14. The liquid fraction is held: the caller iterates on T or P, and the loop ends when
+// the function has settled or is met.
+KValueLoop::End KValueLoop::heldFraction(double d, std::int32_t nconv) {
+  IsothermalFlash& a = a_;
+  if (s_.counted > 1) {
+    const double g = std::abs(a.GFLSH);
+    if (a.KXFLAG == 3 && g > 0.1 && std::abs(g - std::abs(s_.previousFunction)) < 2e-6) {
+      return End::Leave;
+    }
+    if (!(s_.counted < kPassLimit && nconv == 1)) {
+      if (g > 10000.0 || std::abs(d) <= a.GTOL || g <= a.GTOL) return End::Leave;
+      if (s_.counted >= kPassLimit) {
+        a.IFFAIL = kFlashFailed;
+        return End::Leave;
+      }
+    }
+  }
+  s_.previousFunction = a.GFLSH;
+  return End::NextPass;
+}
+
+// One pass: E (K-values and the distinct-phase test), F (the search on FLIQHC) and G.
+KValueLoop::End KValueLoop::pass() {
+  IsothermalFlash& a = a_;
+  passKValues();
+  const double x0 = liquidLimit();
+  // E5.
+  a.IFFAIL = kFlashSolved;
+  s_.kritic = 1;
   const double zw = a.ZWFEED;
-  const double absent = FLTOL(kAbsent);
-  const bool trace = a.IDEBUG > 0;
-  std::int32_t flasw = 0;
+  if (zw < FLTOL(fltol::kFeedWaterLimit) && a.IEOS != 0 && a.KXOPT != 1) {
+    methods::FLSKSP(a.IPRES, a.XK, a.ZV, a.ZL, a.FVAPOR, a.FLIQHC, s_.kritic, 0, s_.zDifference,
+                    a.NC);
+  }
+  // F.
+  if (innerSearch(a, s_, x0, zw, flasw_) == InnerExit::NextPass) return End::NextPass;
+  // G1. A single pass.
+  if (a.KXFLAG == 1) return End::Leave;
+  chooseCallOption(a, s_, startLiquid_, startVapour_);
+  // G3-G4.
+  shiftChanges(a);
+  // G5-G6. Convergence of the K-values.
+  const double dkpct = kChange(a, s_);
+  const std::int32_t nconv = convergence(dkpct, x0);
+  tracePass(nconv, dkpct);
+  // G8-G9.
+  if (nconv == 1 && s_.counted > 5) accelerate(a, s_);
+  storePass(a);
+  // G10. The first pass only sets the K-values going.
+  if (a.KXOPT != 2) {
+    a.KXOPT = 2;
+    return End::NextPass;
+  }
+  // G11-G12.
+  const double d = a.IFIXLW == 0 ? s_.previousLiquid - a.FLIQHC : a.GFLSH - s_.previousFunction;
+  a.GFLABS = std::abs(a.GFLSH);
+  controlOscillations(s_, d);
+  return a.IFIXLW == 0 ? searchedFraction(d, nconv, dkpct) : heldFraction(d, nconv);
+}
+
+void KValueLoop::run() {
+  if (!start()) return;
   // Passes not counted (the first, and those the phase test sends back) are bounded too.
   for (std::int32_t total = 0; total < 3 * kPassLimit; ++total) {
-    // E1. Rebuild of the incipient phase, once per call.
-    if (a.KXOPT != 1 && a.IEOS != 0 && a.KXNEW == 1 &&
-        ((a.IEOS == 2 && s.kerr != 0) || (a.IEOS == 1 && s.kritic == 0))) {
-      rebuildIncipientPhase(a, s);
-    }
-    // E2. The K-values of the pass.
-    const std::int32_t kopt = a.KXOPT - 1;
-    const double startLiquid = a.FLIQHC, startVapour = a.FVAPOR;
-    bool refresh = true;
-    if (FLSTAT.IHVDAT() == 2 && a.KXOPT == 1) refresh = refreshAfterStoredEstimate(a, s);
-    if (refresh) kvalues(a, s, kopt);
-    // E3.
-    if (a.KXOPT > 1) ++s.counted;
-    if (a.IDEBUG > 2) {
-      writef(a.IOUT, " KXITER =%4d", s.counted);
-      for (std::size_t i = 0; i < n; ++i) {
-        if (a.Z[i] > 0.0) {
-          writef(a.IOUT, " %4zu %14.6E %14.6E %14.6E %14.6E", i + 1, a.Y[i], a.X[i], a.XK[i],
-                 a.XKSTOR[i]);
-        }
-      }
-    }
-    // E4. The largest hydrocarbon-liquid fraction the free water leaves.
-    double x0 = 1.0;
-    const double xwd = problem::THCTL.xwd;
-    if (water > 0 && xwd < zw && zw < FLTOL(kFeedWaterLimit)) x0 = (1.0 - zw) / (1.0 - xwd);
-    // E5.
-    a.IFFAIL = kFlashSolved;
-    s.kritic = 1;
-    if (zw < FLTOL(kFeedWaterLimit) && a.IEOS != 0 && a.KXOPT != 1) {
-      methods::FLSKSP(a.IPRES, a.XK, a.ZV, a.ZL, a.FVAPOR, a.FLIQHC, s.kritic, 0, s.zDifference,
-                      a.NC);
-    }
-    // F. The search on FLIQHC.
-    if (innerSearch(a, s, x0, zw, flasw) == InnerExit::NextPass) continue;
-    // G1. A single pass.
-    if (a.KXFLAG == 1) return;
-    chooseCallOption(a, s, startLiquid, startVapour);
-    // G3.
-    if (a.FVAPOR <= 0.0) services::NORMLZ(a.NC, a.Y);
-    if (a.FVAPOR >= 1.0) services::NORMLZ(a.NC, a.X);
-    // G4.
-    for (std::size_t i = 0; i < n; ++i) {
-      a.DXOLD[i] = a.DXNEW[i];
-      a.DYOLD[i] = a.DYNEW[i];
-      a.DXNEW[i] = a.X[i] - a.XSTOR[i];
-      a.DYNEW[i] = a.Y[i] - a.YSTOR[i];
-    }
-    // G5-G6. Convergence of the K-values.
-    const double dkpct = kChange(a, s);
-    std::int32_t nconv = dkpct < FLTOL(kKChangeLimit) ? 0 : 1;
-    const bool atLimit = a.FLIQHC >= x0 - absent || a.FLIQHC < 0.0;
-    if (nconv == 1 && a.KTRIV == 0 && a.IFIXLW == 0 && a.IEOS > 0 && atLimit) {
-      if (s.kerr > 0 && s.counted > s.c1) {
-        nconv = 0;
-      } else if (s.counted >= 2 && s.kritic == 0) {
-        nconv = (a.ZV - a.ZL) * dkpct >= 0.005 ? 1 : 0;
-      }
-    }
-    // G7.
-    if (trace) {
-      writef(a.IOUT, "     K/R ITER               DKPCT        AVG        ZV");
-      writef(a.IOUT, " %4d %4d %2d %2d %2d %12.5E %8.4f %10.6f %10.6f %12.5E %12.5E %12.5E %12.5E",
-             s.counted, flasw, nconv, s.kritic, a.KXNEW, dkpct, s.w1, a.ZV, a.ZL, a.FLIQHC,
-             a.FWATER, a.FVAPOR, a.GFLSH);
-    }
-    // G8-G9.
-    if (nconv == 1 && s.counted > 5) accelerate(a, s);
-    std::copy_n(a.Y.begin(), n, a.YSTOR.begin());
-    std::copy_n(a.X.begin(), n, a.XSTOR.begin());
-    std::copy_n(a.XK.begin(), n, a.XKSTOR.begin());
-    // G10. The first pass only sets the K-values going.
-    if (a.KXOPT != 2) {
-      a.KXOPT = 2;
-      continue;
-    }
-    // G11-G12.
-    const double d = a.IFIXLW == 0 ? s.previousLiquid - a.FLIQHC : a.GFLSH - s.previousFunction;
-    a.GFLABS = std::abs(a.GFLSH);
-    controlOscillations(s, d);
-    if (a.IFIXLW == 0) {
-      // G13. The liquid fraction is searched.
-      if (s.counted > 1 && !(s.counted < kPassLimit && nconv == 1)) {
-        if (s.kerr > 0) return;
-        double r = FLTOL(kFractionChange);
-        if (s.counted >= kPassLimit) {
-          r *= 50.0;
-        } else if (s.counted > 60) {
-          r *= 5.0;
-        }
-        if (std::abs(d) <= r) {
-          if (trace) writef(a.IOUT, " FLASHT CONVERGED ON FLIQHC -%14.6E", a.FLIQHC);
-          return;
-        }
-        if (s.counted >= kPassLimit) {
-          a.IFFAIL = kFlashFailed;
-          return;
-        }
-        if (s.counted > 5 && dkpct < FLTOL(kKChangeLimit)) {
-          for (std::size_t i = 0; i < n; ++i) {
-            a.XSTOR[i] = a.X[i] - a.DXNEW[i];
-            a.YSTOR[i] = a.Y[i] - a.DYNEW[i];
-          }
-          accelerate(a, s);
-        }
-      }
-      s.previousLiquid = a.FLIQHC;
-    } else {
-      // G14. The liquid fraction is held: the caller iterates on T or P.
-      if (s.counted > 1) {
-        const double g = std::abs(a.GFLSH);
-        if (a.KXFLAG == 3 && g > 0.1 && std::abs(g - std::abs(s.previousFunction)) < 2e-6) return;
-        if (!(s.counted < kPassLimit && nconv == 1)) {
-          if (g > 10000.0 || std::abs(d) <= a.GTOL || g <= a.GTOL) return;
-          if (s.counted >= kPassLimit) {
-            a.IFFAIL = kFlashFailed;
-            return;
-          }
-        }
-      }
-      s.previousFunction = a.GFLSH;
-    }
+    if (pass() == End::Leave) return;
   }
-  a.IFFAIL = kFlashFailed;
+  a_.IFFAIL = kFlashFailed;
 }
+
+void kvalueLoop(IsothermalFlash& a) { KValueLoop(a).run(); }
 
 }  // namespace
 
@@ -497,11 +562,7 @@ void FLASHT(IsothermalFlash& a) {
   // runs.
   if (polymerSet(vle, lle)) {
     a.IFFAIL = kFlashFailed;
-    services::NOOP05(a.IOUT, a.IOUT2, a.NCOMP, a.NC, a.INITFL, a.IDEBUG, a.IEOS, a.KXFLAG, a.ITPFIX,
-                     a.IPRES, a.IFFAIL, a.KCDRV, a.IFIXLW, a.KXOPT, a.KXNEW, a.KTRIV, a.TRATE, a.Z,
-                     a.X, a.Y, a.XK, a.XSTOR, a.YSTOR, a.T, a.P, a.GFLSH, a.GTOL, a.FTOTLQ,
-                     a.FLIQHC, a.FWATER, a.FVAPOR, a.DXNEW, a.DXOLD, a.DYNEW, a.DYOLD, a.XKSTOR,
-                     a.GFLABS, a.VARITR, a.VARSTP, a.DVSTEP, a.ZWFEED, a.KLLE);
+    polymerHook(a);
     if (a.IFFAIL == kFlashSolved) {
       a.FLIQHC = a.FTOTLQ;
       a.FWATER = 0.0;

@@ -22,9 +22,7 @@ namespace flash {
 namespace {
 
 using services::FLTOL;
-
-constexpr std::size_t kAbsent = 8;  // FLTOL: a fraction at or below it is absent
-constexpr std::size_t kWhole = 9;   // FLTOL: a fraction at or above it is the whole
+namespace fltol = services::fltol;
 
 constexpr int kDebugSwitch = 2;
 constexpr int kGeneralDebugSwitch = 36;
@@ -159,7 +157,7 @@ void flashtPath(IsothermalFlash& a, std::int32_t threePhaseLevel) {
   const FlashAlgorithms& algorithms = flashAlgorithms();
   auto& roots = methods::PMCTL2;
   algorithms.flasht(a);
-  const double absent = FLTOL(kAbsent);
+  const double absent = FLTOL(fltol::kAbsent);
   std::int32_t lambda = threePhaseLevel;
   if (a.IDEBUG > 0 &&
       ((roots.ISEUDL == 0 && a.FLIQHC > absent) || (roots.ISEUDV == 0 && a.FVAPOR > absent))) {
@@ -255,11 +253,12 @@ std::array<std::span<double>, 10> arrays(IsothermalFlash& a) {
 bool toTest(const IsothermalFlash& a, bool liquidLiquid) {
   const std::int32_t w = problem::THCTL.waterComponent;
   if (liquidLiquid || problem::THCTL.idecnt > 0 || w < 1 || w > a.NC || a.IFIXLW != 0) return false;
-  if (a.IFFAIL != kFlashSolved || a.FVAPOR < FLTOL(kWhole) || a.FLIQHC > FLTOL(kAbsent)) {
+  if (a.IFFAIL != kFlashSolved || a.FVAPOR < FLTOL(fltol::kWhole) ||
+      a.FLIQHC > FLTOL(fltol::kAbsent)) {
     return false;
   }
   const double zw = a.Z[static_cast<std::size_t>(w - 1)];
-  return zw > 0.0 && zw < FLTOL(kWhole);
+  return zw > 0.0 && zw < FLTOL(fltol::kWhole);
 }
 
 // The tangent-plane test of the vapour Z against the water trial; on return X holds the
@@ -316,7 +315,8 @@ bool retest(IsothermalFlash& a, std::int32_t threePhaseLevel) {
     a.KXOPT = 2;
     a.INITFL = 0;
     flashtPath(a, threePhaseLevel);
-    split = a.IFFAIL == kFlashSolved && a.FVAPOR > FLTOL(kAbsent) && a.FVAPOR < FLTOL(kWhole);
+    split = a.IFFAIL == kFlashSolved && a.FVAPOR > FLTOL(fltol::kAbsent) &&
+            a.FVAPOR < FLTOL(fltol::kWhole);
   }
   if (split) {
     FLWKTB.JFLNEW = 0;
@@ -389,11 +389,11 @@ void exitListing(const IsothermalFlash& a, bool liquidLiquid, std::int32_t water
 
 enum class Route { Flasht, Success, Accepted };
 
-}  // namespace
+// The algorithm family the router tries before FLASHT.
+enum class Family { Flasht, ThreePhase, FreeWater, TwoPhase };
 
-void FLASTP(IsothermalFlash& a) {
-  const FlashAlgorithms& algorithms = flashAlgorithms();
-  // 1. The call counter.
+// 1. The call counter, wrapped at kCounterWrap.
+void countCall(const IsothermalFlash& a) {
   ++flashCalls.NNFLST;
   if (a.IDEBUG > 0) {
     writef(a.IOUT,
@@ -407,6 +407,139 @@ void FLASTP(IsothermalFlash& a) {
     flashCalls.NNFLST = 0;
     ++FLCNTR.words(kRouterWraps);
   }
+}
+
+// 6-9. The family for the method set and the feed: the three-phase flash when one method
+// serves both the vapour-liquid and the liquid-liquid K-values, the free-water flash for a
+// feed with some water, the two-phase flashes otherwise, and FLASHT where none applies.
+Family chooseFamily(const IsothermalFlash& a, bool liquidLiquid, std::int32_t vle, std::int32_t lle,
+                    std::int32_t water) {
+  const bool open = routerCode(methods::KMCTL.kvalue.code);
+  if (liquidLiquid) {
+    if (!open) return Family::Flasht;
+    if (vle == lle) return Family::ThreePhase;
+    if (a.IDEBUG > 0 && FLCNTR.words(kSkipNotes) < kSkipNoteLimit) {
+      ++FLCNTR.words(kSkipNotes);
+      char text[kNoteLength + 40];
+      std::snprintf(text, sizeof text,
+                    " FLASTP (%lld ) - SKIP FLAS3P SINCE KVAL(VLE) IS NOT THE SAME AS "
+                    "KVAL(LLE)",
+                    static_cast<long long>(flashCalls.NNFLST));
+      FLSMSG(1, a.IDEBUG, a.IOUT, text);
+    }
+    return Family::Flasht;
+  }
+  if (water <= 0) return Family::TwoPhase;
+  const double zw = a.Z[static_cast<std::size_t>(water - 1)];
+  if (!(zw > 0.0)) {
+    if (a.IDEBUG > 0) writef(a.IOUT, "** NO WATER IN FEED");
+    return Family::TwoPhase;
+  }
+  if (zw >= FLTOL(fltol::kWhole)) {
+    if (a.IDEBUG > 0) writef(a.IOUT, "** FEED IS ALL WATER");
+    return Family::Flasht;
+  }
+  return Family::FreeWater;
+}
+
+// The route after a failed flash of the family: accepted when it was solved on the
+// pure-component path, whatever the note threshold, else on to FLASHT.
+Route afterFailure(IsothermalFlash& a) {
+  if (a.IFFAIL != kFlashPureComponent) return Route::Flasht;
+  a.IFFAIL = kFlashSolved;
+  FLWKTB.JFLNEW = 0;
+  return Route::Accepted;
+}
+
+// 10-11. The three-phase flash.
+Route threePhase(IsothermalFlash& a, std::int32_t threshold, std::int32_t& level) {
+  flashAlgorithms().flas3p(a, threePhaseWork(a.NC), level);
+  if (a.IFFAIL <= 0) return Route::Success;
+  if (threshold > 0) failureNote(a, "FLAS3P - 3 PHASE");
+  return afterFailure(a);
+}
+
+// 12-13. The free-water flash; a solved flash without all three phases leaves no new
+// phase work.
+Route freeWater(IsothermalFlash& a, std::int32_t threshold, std::int32_t& level) {
+  flashAlgorithms().fls3w1(a, freeWaterWork(a.NC), level);
+  if (a.IFFAIL == kFlashSolved && (a.FWATER <= 0.0 || a.FVAPOR <= 0.0 || a.FLIQHC <= 0.0)) {
+    FLWKTB.JFLNEW = 0;
+  }
+  if (a.IFFAIL <= 0) return Route::Success;
+  if (threshold > 0) failureNote(a, "FLAS3W - WATER");
+  return afterFailure(a);
+}
+
+// 14-15. The substitution flash, and the Newton flash after it fails for a method that has
+// one, started from the caller's K-value option.
+Route twoPhase(IsothermalFlash& a, std::int32_t threshold, std::int32_t entryKxopt) {
+  const FlashAlgorithms& algorithms = flashAlgorithms();
+  const TwoPhaseWork two = twoPhaseWork(a.NC);
+  algorithms.flashn(a, two, 1);
+  bool newtonRan = false;
+  if (a.IFFAIL > 0 && newtonCode(methods::KMCTL.kvalue.code)) {
+    if (a.IFFAIL != kFlashFailedQuietly && 1 <= threshold) {
+      if (failureNote(a, "FLASH-N - NEGATIVE")) FLSPRT(1, 1, 1, a.T, a.P, a.NC, a.Z);
+    }
+    const NewtonWork newton = newtonWork(a.NC);
+    if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP BEFORE FLASHC - ISEUDI=%3d", methods::PMCTL2.ISEUDI);
+    std::int32_t kxopt = entryKxopt;
+    algorithms.flashc(a, kxopt, two, newton, 1);
+    if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP AFTER FLASHC - ISEUDI=%3d", methods::PMCTL2.ISEUDI);
+    a.KXOPT = kxopt;
+    newtonRan = true;
+  }
+  if (a.IFFAIL <= 0) return Route::Success;
+  if (1 <= threshold && a.IFFAIL != kFlashFailedQuietly) {
+    FLSPRT(1, 1, 1, a.T, a.P, a.NC, a.Z);
+    failureNote(a, newtonRan ? "FLASHC - NEGATIVE" : "FLASHN - NEGATIVE");
+  }
+  return afterFailure(a);
+}
+
+// 17. Compare mode: the arguments get their entry values back, so that FLASHT starts where
+// the router's own flash started.
+void restoreEntry(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid) {
+  a.KXFLAG = entry.kxflag;
+  a.KXOPT = entry.kxopt;
+  a.INITFL = entry.initfl;
+  a.FVAPOR = entry.fvapor;
+  a.FLIQHC = entry.fliqhc;
+  a.FTOTLQ = entry.ftotlq;
+  a.FWATER = entry.fwater;
+  if (liquidLiquid) {
+    MPFRC1() = entry.mpfrc1;
+    MPFRC2() = entry.mpfrc2;
+  }
+}
+
+// 18. Post-processing of the router's own results.
+void keepResult(IsothermalFlash& a, std::int32_t printLevel, Family family) {
+  setIterationStep(a);
+  if (a.IDEBUG > 0) {
+    writef(a.IOUT, " ");
+    writef(a.IOUT, "FLASTP   IFFAIL=%4d", a.IFFAIL);
+  }
+  if (FLSTAT.IHVDAT() > 0) {
+    FLSTAT.IHVDAT() = 1;
+    storeEstimate(a.T, a.P, a.FLIQHC, a.FWATER, a.FTOTLQ, a.FVAPOR,
+                  std::span<const double>(a.XK.data(), static_cast<std::size_t>(a.NCOMP)));
+  }
+  if (printLevel >= 7 && (family == Family::FreeWater || family == Family::ThreePhase)) {
+    writef(a.IOUT, "   LEAVE FLASH-- T%10.3f P%12.3f HC/F%10.6f", a.T, a.P, a.FLIQHC);
+  }
+}
+
+// The family number FLSDIF records: 1 two-phase, 2 free water, 3 three-phase.
+std::int32_t familyNumber(Family family) {
+  return family == Family::ThreePhase ? 3 : family == Family::FreeWater ? 2 : 1;
+}
+
+}  // namespace
+
+void FLASTP(IsothermalFlash& a) {
+  countCall(a);
   // 2. The entry values.
   const std::int32_t vle = methods::MSPTRS.classes(1).code;
   const std::int32_t lle = methods::MSPTRS.classes(2).code;
@@ -435,123 +568,31 @@ void FLASTP(IsothermalFlash& a) {
 
   // 6-15. Routing.
   Route route = Route::Flasht;
-  std::int32_t family = 1;
+  Family family = Family::TwoPhase;
   const std::int32_t water = problem::THCTL.idecnt;
   std::int32_t s = algorithmSwitch == 0 ? 1 : algorithmSwitch;
   if (s == 2 || s == 3) s = 0;
-  const bool compare = algorithmSwitch == kCompareMode;
   if (!polymerSet(vle, lle) && switchValue(kForcingSwitch) <= 0 && s <= 0) {
-    const bool open = routerCode(methods::KMCTL.kvalue.code);
     FLWKTB.JFLNEW = 1;
     a.IFFAIL = kFlashSolved;
-    enum class Next { Flasht, ThreePhase, FreeWater, TwoPhase } next = Next::TwoPhase;
-    if (liquidLiquid) {
-      if (!open) {
-        next = Next::Flasht;
-      } else if (vle == lle) {
-        next = Next::ThreePhase;
-      } else {
-        next = Next::Flasht;
-        if (a.IDEBUG > 0 && FLCNTR.words(kSkipNotes) < kSkipNoteLimit) {
-          ++FLCNTR.words(kSkipNotes);
-          char text[kNoteLength + 40];
-          std::snprintf(text, sizeof text,
-                        " FLASTP (%lld ) - SKIP FLAS3P SINCE KVAL(VLE) IS NOT THE SAME AS "
-                        "KVAL(LLE)",
-                        static_cast<long long>(flashCalls.NNFLST));
-          FLSMSG(1, a.IDEBUG, a.IOUT, text);
-        }
-      }
-    } else if (water > 0) {
-      const double zw = a.Z[static_cast<std::size_t>(water - 1)];
-      if (!(zw > 0.0)) {
-        if (a.IDEBUG > 0) writef(a.IOUT, "** NO WATER IN FEED");
-      } else if (zw >= FLTOL(kWhole)) {
-        if (a.IDEBUG > 0) writef(a.IOUT, "** FEED IS ALL WATER");
-        next = Next::Flasht;
-      } else {
-        next = Next::FreeWater;
-      }
-    }
-    // Accepted: solved on the pure-component path, whatever the note threshold.
-    const auto accepted = [&]() {
-      if (a.IFFAIL != kFlashPureComponent) return false;
-      a.IFFAIL = kFlashSolved;
-      FLWKTB.JFLNEW = 0;
-      return true;
-    };
-    if (next == Next::ThreePhase) {
-      family = 3;
-      algorithms.flas3p(a, threePhaseWork(a.NC), threePhaseLevel);
-      if (a.IFFAIL <= 0) {
-        route = Route::Success;
-      } else {
-        if (threshold > 0) failureNote(a, "FLAS3P - 3 PHASE");
-        if (accepted()) route = Route::Accepted;
-      }
-    } else if (next == Next::FreeWater) {
-      family = 2;
-      algorithms.fls3w1(a, freeWaterWork(a.NC), threePhaseLevel);
-      if (a.IFFAIL == kFlashSolved && (a.FWATER <= 0.0 || a.FVAPOR <= 0.0 || a.FLIQHC <= 0.0)) {
-        FLWKTB.JFLNEW = 0;
-      }
-      if (a.IFFAIL <= 0) {
-        route = Route::Success;
-      } else {
-        if (threshold > 0) failureNote(a, "FLAS3W - WATER");
-        if (accepted()) route = Route::Accepted;
-      }
-    } else if (next == Next::TwoPhase) {
-      family = 1;
-      const TwoPhaseWork two = twoPhaseWork(a.NC);
-      algorithms.flashn(a, two, 1);
-      bool newtonRan = false;
-      if (a.IFFAIL > 0 && newtonCode(methods::KMCTL.kvalue.code)) {
-        if (a.IFFAIL != kFlashFailedQuietly && 1 <= threshold) {
-          if (failureNote(a, "FLASH-N - NEGATIVE")) FLSPRT(1, 1, 1, a.T, a.P, a.NC, a.Z);
-        }
-        const NewtonWork newton = newtonWork(a.NC);
-        if (a.IDEBUG > 0) {
-          writef(a.IOUT, " FLASTP BEFORE FLASHC - ISEUDI=%3d", methods::PMCTL2.ISEUDI);
-        }
-        std::int32_t kxopt = entry.kxopt;
-        algorithms.flashc(a, kxopt, two, newton, 1);
-        if (a.IDEBUG > 0) {
-          writef(a.IOUT, " FLASTP AFTER FLASHC - ISEUDI=%3d", methods::PMCTL2.ISEUDI);
-        }
-        a.KXOPT = kxopt;
-        newtonRan = true;
-      }
-      if (a.IFFAIL <= 0) {
-        route = Route::Success;
-      } else {
-        if (1 <= threshold && a.IFFAIL != kFlashFailedQuietly) {
-          FLSPRT(1, 1, 1, a.T, a.P, a.NC, a.Z);
-          failureNote(a, newtonRan ? "FLASHC - NEGATIVE" : "FLASHN - NEGATIVE");
-        }
-        if (accepted()) route = Route::Accepted;
-      }
+    family = chooseFamily(a, liquidLiquid, vle, lle, water);
+    if (family == Family::ThreePhase) {
+      route = threePhase(a, threshold, threePhaseLevel);
+    } else if (family == Family::FreeWater) {
+      route = freeWater(a, threshold, threePhaseLevel);
+    } else if (family == Family::TwoPhase) {
+      route = twoPhase(a, threshold, entry.kxopt);
     }
   }
 
   // 17. Compare mode: the result is recorded and FLASHT's is compared with it.
   RecordedResult recorded;
   bool comparing = false;
-  if (route == Route::Success && compare) {
-    FLSDIF(1, family, a.IDEBUG, a.IOUT, kNoteLimit, lle, a.NC, a.NCOMP, a.Z, a.T, a.P, a.FLIQHC,
-           a.FWATER, a.FVAPOR, liquidLiquid ? MPFRC1() : 0.0, liquidLiquid ? MPFRC2() : 0.0,
-           recorded);
-    a.KXFLAG = entry.kxflag;
-    a.KXOPT = entry.kxopt;
-    a.INITFL = entry.initfl;
-    a.FVAPOR = entry.fvapor;
-    a.FLIQHC = entry.fliqhc;
-    a.FTOTLQ = entry.ftotlq;
-    a.FWATER = entry.fwater;
-    if (liquidLiquid) {
-      MPFRC1() = entry.mpfrc1;
-      MPFRC2() = entry.mpfrc2;
-    }
+  if (route == Route::Success && algorithmSwitch == kCompareMode) {
+    FLSDIF(1, familyNumber(family), a.IDEBUG, a.IOUT, kNoteLimit, lle, a.NC, a.NCOMP, a.Z, a.T, a.P,
+           a.FLIQHC, a.FWATER, a.FVAPOR, liquidLiquid ? MPFRC1() : 0.0,
+           liquidLiquid ? MPFRC2() : 0.0, recorded);
+    restoreEntry(a, entry, liquidLiquid);
     comparing = true;
     route = Route::Flasht;
   }
@@ -560,20 +601,7 @@ void FLASTP(IsothermalFlash& a) {
     flashtPath(a, threePhaseLevel);
     FLWKTB.JFLNEW = 0;
   } else {
-    // 18. Post-processing of the router's own results.
-    setIterationStep(a);
-    if (a.IDEBUG > 0) {
-      writef(a.IOUT, " ");
-      writef(a.IOUT, "FLASTP   IFFAIL=%4d", a.IFFAIL);
-    }
-    if (FLSTAT.IHVDAT() > 0) {
-      FLSTAT.IHVDAT() = 1;
-      storeEstimate(a.T, a.P, a.FLIQHC, a.FWATER, a.FTOTLQ, a.FVAPOR,
-                    std::span<const double>(a.XK.data(), static_cast<std::size_t>(a.NCOMP)));
-    }
-    if (printLevel >= 7 && (family == 2 || family == 3)) {
-      writef(a.IOUT, "   LEAVE FLASH-- T%10.3f P%12.3f HC/F%10.6f", a.T, a.P, a.FLIQHC);
-    }
+    keepResult(a, printLevel, family);
   }
 
   // A wet gas left all vapour may yet drop a water-rich liquid.
@@ -581,9 +609,9 @@ void FLASTP(IsothermalFlash& a) {
 
   // 19. Exit.
   if (comparing) {
-    FLSDIF(2, family, a.IDEBUG, a.IOUT, kNoteLimit, lle, a.NC, a.NCOMP, a.Z, a.T, a.P, a.FLIQHC,
-           a.FWATER, a.FVAPOR, liquidLiquid ? MPFRC1() : 0.0, liquidLiquid ? MPFRC2() : 0.0,
-           recorded);
+    FLSDIF(2, familyNumber(family), a.IDEBUG, a.IOUT, kNoteLimit, lle, a.NC, a.NCOMP, a.Z, a.T, a.P,
+           a.FLIQHC, a.FWATER, a.FVAPOR, liquidLiquid ? MPFRC1() : 0.0,
+           liquidLiquid ? MPFRC2() : 0.0, recorded);
   }
   if (a.IDEBUG > 0) exitListing(a, liquidLiquid, water);
   if ((switchValue(kGeneralDebugSwitch) > 0 || switchValue(kDebugSwitch) > 0) && a.IFFAIL > 0) {

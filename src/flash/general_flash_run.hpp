@@ -20,15 +20,7 @@ namespace flash::general {
 
 namespace h = totals;
 using services::FLTOL;
-
-// FLTOL words.
-inline constexpr std::size_t kAbsent = 8;  // 5e-07: a fraction at or below it is absent
-inline constexpr std::size_t kWhole = 9;   // 0.9999995: a fraction at or above it is the whole
-inline constexpr std::size_t kFractionHigh = 15;  // 0.999999: upper bound of a held fraction
-inline constexpr std::size_t kReuseHigh = 16;     // 0.9999
-inline constexpr std::size_t kReuseLow = 17;      // 0.001
-inline constexpr std::size_t kNegligible = 18;    // 1e-06: a smaller fraction is cleared
-inline constexpr std::size_t kMinimumStep = 19;   // 1e-06
+namespace fltol = services::fltol;
 
 inline constexpr int kGeneralDebugSwitch = 36;
 inline constexpr int kSolverSwitch = 37;

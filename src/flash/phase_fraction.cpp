@@ -140,7 +140,8 @@ void FLASHR(FractionFlash& a) {
       s.f1 = 0.01;
       s.f2 = 0.1;
     }
-    s.partialWater = services::FLTOL(8) < a.Z[iw] && a.Z[iw] < services::FLTOL(9);
+    s.partialWater = services::FLTOL(services::fltol::kAbsent) < a.Z[iw] &&
+                     a.Z[iw] < services::FLTOL(services::fltol::kWhole);
   }
   s.ihvdatOnEntry = FLSTAT.IHVDAT();
   s.ownSearch = needsOwnSearch(a);

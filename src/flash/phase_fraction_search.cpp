@@ -31,10 +31,8 @@ std::pair<std::array<double, kFractionWork>, std::array<double, kFractionWork>>&
 namespace {
 
 using services::FLTOL;
+namespace fltol = services::fltol;
 
-constexpr std::size_t kAbsent = 8;          // FLTOL: a fraction at or below it is absent
-constexpr std::size_t kWhole = 9;           // FLTOL: a fraction at or above it is the whole
-constexpr std::size_t kRelativeStep = 19;   // FLTOL: smallest relative step tolerance
 constexpr std::size_t kMinimumStepSwitch = 25;  // GCL integer: converge on the step too
 
 constexpr std::int32_t kBubble = 103, kDew = 104;
@@ -368,7 +366,7 @@ Next Search::eosStep() {
       double sgn = positive(a_.GFLSH) ? 1.0 : -1.0;
       if (localFix_ == 0) {
         double fl = lHc_;
-        const double absent = FLTOL(kAbsent);
+        const double absent = FLTOL(fltol::kAbsent);
         if (std::fabs(lW_ + lHc_ - 1.0) >= absent) {
           if (std::fabs(fl) < absent) fl = -0.01;
         } else {
@@ -544,7 +542,7 @@ Next Search::mainStep() {
   // A stored temperature change of the previous flash caps the first steps.
   if (capCount_ < 3 && a_.IFIXLW == 2 && s_.ihvdatOnEntry == 2 && a_.ITPFIX == 1) {
     ++capCount_;
-    const double limit = lTot_ > FLTOL(kAbsent) && lTot_ < FLTOL(kWhole) ? 5.0 : 10.0;
+    const double limit = lTot_ > FLTOL(fltol::kAbsent) && lTot_ < FLTOL(fltol::kWhole) ? 5.0 : 10.0;
     double stored = 0.0;
     const std::int32_t at = FLSTAT.IKVPNT();
     if (at > 0) stored = storage::CORSTO.real(at + kTemperatureChangeWord);
@@ -651,7 +649,7 @@ Next Search::mainStep() {
   }
   const auto iw = static_cast<std::size_t>(water_ - 1);
   if (sy > 0.0 && sx > 0.0 && a_.Y[iw] / sy >= 0.9999 && a_.X[iw] / sx >= 0.49995) return finalStep();
-  if (dvar_ == 0.0) dvar_ = FLTOL(kAbsent) * a_.VAR;
+  if (dvar_ == 0.0) dvar_ = FLTOL(fltol::kAbsent) * a_.VAR;
   return takeStep();
 }
 
@@ -715,7 +713,7 @@ void Search::run() {
   trace_ = s_.debug > 0;
   water_ = problem::THCTL.idecnt;
   if (water_ > a_.NC) water_ = 0;
-  const auto ttol = FLTOL(kRelativeStep);
+  const auto ttol = FLTOL(fltol::kMinimumStep);
   tolT_ = std::max(1e-5, ttol);
   tolP_ = std::max(1e-4, ttol);
   heldLiquid_ = a_.IFIXLW == 1 ? a_.FLIQHC : a_.FTOTLQ;

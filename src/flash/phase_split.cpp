@@ -14,17 +14,13 @@ namespace flash {
 namespace {
 
 using services::FLTOL;
+namespace fltol = services::fltol;
 
 // 7/3 ln 10: the Wilson estimate ln(Psat/Pc) = a (1 - Tc/T) with a = 7/3 ln 10 (1 + w)
 // passes through Psat/Pc = 0.1 at Tr = 0.7 (the definition of the acentric factor).
 constexpr double kWilsonSlope = 5.37269855031944;
 constexpr double kMissing = -1.0e35;
 constexpr std::int32_t kNewtonLimit = 200;
-
-// FLTOL words of the split.
-constexpr std::size_t kFeedWaterLimit = 10;
-constexpr std::size_t kSmallestK = 12;
-constexpr std::size_t kLargestK = 13;
 
 }  // namespace
 
@@ -115,7 +111,7 @@ void FLSCMP(std::int32_t /*unused*/, std::int32_t nc, std::int32_t ifixlw, doubl
   const std::int32_t w = thctl.idecnt;
   const double xwd = thctl.xwd;
   const double ywd = thctl.ywd;
-  const double feedWaterLimit = FLTOL(kFeedWaterLimit);
+  const double feedWaterLimit = FLTOL(fltol::kFeedWaterLimit);
   const bool vapourHeld = ifixlw == static_cast<std::int32_t>(HeldFraction::Vapour);
   const auto n = static_cast<std::size_t>(std::max(nc, 0));
   const double kw = w > 0 ? k[static_cast<std::size_t>(w - 1)] : 0.0;
@@ -176,7 +172,7 @@ void FLSCMP(std::int32_t /*unused*/, std::int32_t nc, std::int32_t ifixlw, doubl
   if (fvapor != 0.0 || fliqhc != 0.0) {
     const std::size_t wi = static_cast<std::size_t>(w > 0 ? w - 1 : 0);
     if (w > 0) z[wi] = std::max(0.0, zw - fwater);
-    const double kmin = FLTOL(kSmallestK), kmax = FLTOL(kLargestK);
+    const double kmin = FLTOL(fltol::kSmallestK), kmax = FLTOL(fltol::kLargestK);
     double sx = 0.0, sy = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
       if (z[i] <= 0.0) {

@@ -15,7 +15,6 @@ namespace flash {
 namespace {
 
 // The relative bracket width at which FLSBRK closes.
-constexpr std::size_t kBracketWidthTolerance = 14;
 
 bool negative(double v) { return std::signbit(v); }
 bool oppositeSigns(double a, double b) { return negative(a) != negative(b); }
@@ -54,7 +53,7 @@ void FLSBRK(std::int32_t& counter, std::int32_t limit, double& x, BracketState& 
     }
   } else {
     // Later points: stop when the bracket beside the new point has closed.
-    const double tol = services::FLTOL(kBracketWidthTolerance);
+    const double tol = services::FLTOL(services::fltol::kBracketWidth);
     if ((x * tol > x - s.xa && oppositeSigns(s.fa, f)) ||
         (s.xc * tol > s.xc - x && oppositeSigns(f, s.fc))) {
       s.xb = x;

@@ -26,6 +26,7 @@ namespace {
 
 namespace h = totals;
 using services::FLTOL;
+namespace fltol = services::fltol;
 using services::RMISS;
 using storage::CORSTO;
 using storage::RealView;
@@ -54,10 +55,6 @@ constexpr std::int32_t kWriteBack = 2;
 // SRSET modes: 1 locked at level 1 and marked changed; 0 made current only.
 constexpr std::int32_t kLocked = 1;
 constexpr std::int32_t kPlain = 0;
-
-// FLTOL words.
-constexpr std::size_t kGeneralTolerance = 3;  // 1e-05
-constexpr std::size_t kWaterOnly = 10;        // 0.999999
 
 // FLSTAT words.
 constexpr std::size_t kRunning = 1;
@@ -306,7 +303,7 @@ bool kindSettings(problem::MainRecord& r, std::int32_t nspec, std::int32_t itpfi
       break;
     case FlashType::WaterDew:
       s.ispcod = kCodeWaterDew;
-      s.gtol = FLTOL(kGeneralTolerance) / 5.0;
+      s.gtol = FLTOL(fltol::kGeneralTolerance) / 5.0;
       if (itpfix == 1 && r.real(h::kTemperature) < kFreezing) {
         r.setReal(h::kTemperature, kWaterDewStart);
       }
@@ -412,13 +409,327 @@ void vlleDump(const problem::MainRecord& r, std::int32_t nc) {
   writef(out, " END OF VLLE DUMP ");
 }
 
+// One call of the driver: its arguments and what the steps before the flash found.
+struct StreamCall {
+  StreamCall(std::int32_t istrm_, std::int32_t itpfix_, std::int32_t kind_, std::int32_t nspec_,
+             std::int32_t iflopt_, std::int32_t ipass_, double t_, double p_, std::int32_t& istat_)
+      : istrm(istrm_),
+        itpfix(itpfix_),
+        kind(kind_),
+        nspec(nspec_),
+        iflopt(iflopt_),
+        ipass(ipass_),
+        t(t_),
+        p(p_),
+        istat(istat_) {}
+
+  const std::int32_t istrm, itpfix, kind, nspec, iflopt, ipass;
+  const double t, p;
+  std::int32_t& istat;
+  Settings s;
+  Solids solids;
+  std::int32_t ncs = 0;    // components of the stream vectors
+  std::int32_t nc = 0;     // components the flash takes
+  std::int32_t ncomp = 0;  // the vapour component count
+  std::int32_t vle = 0, lle = 0;
+  bool splitCode = false;  // the method set has a liquid-liquid K-value method
+  std::int32_t save1 = 0, save2 = 0;
+  std::int32_t water = 0;
+};
+
+// 4-5. Solids, and the component count of the flash. False when the stream holds solid in
+// its liquid components and the method set cannot flash it.
+bool flashCounts(const problem::MainRecord& r, StreamCall& c) {
+  using problem::COHDR;
+  namespace ch = problem::cohdr;
+  c.ncs = std::max(COHDR(ch::kStreamComponents), 0);
+  c.solids = scanSolids(r, c.ncs);
+  c.vle = methods::MSPTRS.classes(1).code;
+  c.lle = methods::MSPTRS.classes(2).code;
+  const bool wideSet = wide(c.vle) || wide(c.lle);
+  std::int32_t nc = wideSet ? COHDR(ch::kLiquidComponents) : COHDR(ch::kVapourComponents);
+  if (c.solids.partly) {
+    nc = COHDR(ch::kLiquidComponents);
+    if (!wideSet && (c.vle < 125 || c.vle > 128)) {
+      services::MSGOUT(kMessageSolidInLiquid);
+      c.istat = code(StreamFlashStatus::SolidsRefused);
+      return false;
+    }
+  }
+  c.nc = std::clamp(nc, 0, c.ncs);
+  c.ncomp = std::clamp(COHDR(ch::kVapourComponents), 0, c.ncs);
+  return true;
+}
+
+// 7-9. Flow, the fixed-variable word and the components present; the phases of an absent
+// component are cleared. False when there is nothing to flash.
+bool checkFeed(problem::MainRecord& r, StreamCall& c) {
+  r.integer(kStateWord) = 0;
+  const double rate = r.real(h::kRate);
+  const bool solidFlow = r.real(h::kSecondSolidRate) >= kNoFlow &&
+                         (c.kind == 1 || c.kind == 2 || c.kind == 4 || c.kind == 12);
+  if (!(rate >= kNoFlow) && !solidFlow) {
+    c.istat = code(StreamFlashStatus::NoFlow);
+    return false;
+  }
+  if (c.itpfix < 0 || c.itpfix > 2) {
+    c.istat = code(StreamFlashStatus::BadFixedWord);
+    return false;
+  }
+  const RealView z = streamVector(kFeedVector, c.ncs), y = streamVector(kVapourVector, c.ncs),
+                 x = streamVector(kLiquidVector, c.ncs);
+  bool any = false;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(c.ncs); ++i) {
+    if (z[i] <= 0.0) {
+      x.set(i, 0.0);
+      y.set(i, 0.0);
+    } else {
+      any = true;
+    }
+  }
+  FLSTAT.words(kRunning) = 1;
+  if (!any && rate >= kNoFlow) {
+    c.istat = code(StreamFlashStatus::NoFlow);
+    return false;
+  }
+  return true;
+}
+
+// 10-11. A feed of water alone starts with empty phases; a missing temperature or pressure
+// gets a start value.
+void startValues(problem::MainRecord& r, const StreamCall& c) {
+  const RealView z = streamVector(kFeedVector, c.ncs), y = streamVector(kVapourVector, c.ncs),
+                 x = streamVector(kLiquidVector, c.ncs);
+  if (c.water > 0 && c.water <= c.ncs &&
+      z[static_cast<std::size_t>(c.water - 1)] > FLTOL(fltol::kFeedWaterLimit)) {
+    for (std::size_t i = 0; i < static_cast<std::size_t>(c.nc); ++i) {
+      x.set(i, 0.0);
+      y.set(i, 0.0);
+    }
+  }
+  if (r.real(h::kTemperature) < RMISS || r.real(h::kPressure) < RMISS) {
+    double ts = r.real(h::kTemperature), ps = r.real(h::kPressure);
+    scratch.fit(static_cast<std::size_t>(c.ncs));
+    z.copyTo(std::span<double>(scratch.z).first(static_cast<std::size_t>(c.ncs)));
+    phase::FLCORR(ts, ps, scratch.z, c.nc);
+    r.setReal(h::kTemperature, ts);
+    r.setReal(h::kPressure, ps);
+  }
+}
+
+// 15. Defaults of missing header words.
+void headerDefaults(problem::MainRecord& r, std::int32_t water) {
+  const auto fill = [&r](std::int32_t k, double v) {
+    if (r.real(k) < RMISS) r.setReal(k, v);
+  };
+  fill(kVapourCompressibility, 1.0);
+  fill(h::kVapourZ, 1.0);
+  fill(kLiquidCompressibility, 0.0);
+  fill(h::kLiquidZ, 0.0);
+  fill(h::kEnthalpy, 0.0);
+  if (water <= 0) {
+    fill(h::kWaterFraction, 0.0);
+    fill(h::kWaterEnthalpy, 0.0);
+    fill(h::kWaterHeatCapacity, 0.0);
+  }
+}
+
+// The scratch vectors of a flash of N components: the stream's feed and phases (a missing
+// phase fraction read as 0.0) and the flash's work arrays.
+struct FlashVectors {
+  std::span<double> z, x, y, k;
+};
+FlashVectors flashVectors(const StreamCall& c, std::size_t n) {
+  const FlashVectors v{std::span<double>(scratch.z).first(n), std::span<double>(scratch.x).first(n),
+                       std::span<double>(scratch.y).first(n),
+                       std::span<double>(scratch.k).first(n)};
+  streamVector(kFeedVector, c.ncs).copyTo(v.z);
+  streamVector(kLiquidVector, c.ncs).copyTo(v.x);
+  streamVector(kVapourVector, c.ncs).copyTo(v.y);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (v.x[i] < RMISS) v.x[i] = 0.0;
+    if (v.y[i] < RMISS) v.y[i] = 0.0;
+  }
+  return v;
+}
+
+// The arguments of the general flash for the stream W of the call.
+GeneralFlash generalFlashArguments(const StreamCall& c, const problem::MainRecord& w,
+                                   const FlashVectors& v) {
+  const std::size_t n = v.z.size();
+  const auto work = [n](std::size_t k) { return std::span<double>(scratch.work[k]).first(n); };
+  return GeneralFlash{
+      .KFTYPE = c.s.kind,
+      .IOUT1 = services::IOUNIT.report,
+      .IOUT2 = services::IOUNIT.output,
+      .NC = c.nc,
+      .NCOMP = c.ncomp,
+      .KOPT2 = (c.iflopt / 10) % 10,
+      .IDEBUG = switchWord(kDebugSwitch),
+      .IEOS = FLSTAT.words(6),
+      .IOPT7 = FLSTAT.words(7),
+      .KXFLAG = FLSTAT.words(5),
+      .ISNO = c.istrm,
+      .ISAVE1 = c.save1,
+      .ISAVE2 = c.save2,
+      .MSGOFF = services::IOUNIT.input,
+      .ITPFIX = c.itpfix,
+      .IPRES = std::span<std::int32_t>(scratch.present).first(n),
+      .JERR = 0,
+      .ISPEC = c.s.ispec,
+      .ISPCOD = c.s.ispcod,
+      .KOPT1 = c.iflopt % 10,
+      .IPASS = c.ipass,
+      .Z = v.z,
+      .X = v.x,
+      .Y = v.y,
+      .XK = v.k,
+      .XSTOR = work(0),
+      .YSTOR = work(1),
+      .T = w.real(h::kTemperature),
+      .P = w.real(h::kPressure),
+      .GFLSH = 0.0,
+      .GTOL = c.s.gtol,
+      .FTOTLQ = c.s.ftotlq,
+      .FLIQHC = present(w, h::kLiquidFraction),
+      .FWATER = present(w, h::kWaterFraction),
+      .FVAPOR = present(w, h::kVapourFraction),
+      .DXNEW = work(2),
+      .DXOLD = work(3),
+      .DYNEW = work(4),
+      .DYOLD = work(5),
+      .XKSTOR = work(6),
+      .SPVALU = c.s.spvalu,
+      .SPTOL = c.s.sptol,
+      .ISOLID = c.solids.partly ? 1 : 0,
+      .TSTART = c.t,
+      .PSTART = c.p,
+  };
+}
+
+// The general flash of the fluid of the stream, with the solids kept aside in the save
+// streams. The general flash leaves its state in the stream; its phases are set once more
+// here from its arguments, with the K-values in the flash work array. Returns JERR.
+std::int32_t flashFluid(const StreamCall& c) {
+  if (c.save1 > 0) {
+    problem::SRSCAL();
+    FLSTAT.words(kTemperatureIndex) = problem::SRPSET.set2.realSector1 + h::kTemperature;
+  }
+  const auto n = static_cast<std::size_t>(c.ncs);
+  const FlashVectors v = flashVectors(c, n);
+  const std::int32_t kArray = problem::FWPART.realOffset(kKValueArray);
+  const bool kKept = kArray != services::NOCORE && problem::FWPART.realSize(kKValueArray) >= c.nc;
+  if (kKept && c.nc > 0) {
+    CORSTO.reals(kArray + 1, c.nc).copyTo(v.k.first(static_cast<std::size_t>(c.nc)));
+  }
+  GeneralFlash g = generalFlashArguments(c, problem::MainRecord(problem::SRPSET.set2), v);
+  FLASHG(g);
+  problem::MainRecord f(problem::SRPSET.set2);
+  f.setReal(h::kTemperature, g.T);
+  f.setReal(h::kPressure, g.P);
+  f.setReal(h::kVapourFraction, g.FVAPOR);
+  f.setReal(h::kLiquidFraction, g.FLIQHC);
+  f.setReal(h::kWaterFraction, g.FWATER);
+  const auto m = static_cast<std::size_t>(c.nc);
+  streamVector(kVapourVector, c.nc).assign(v.y.first(m));
+  streamVector(kLiquidVector, c.nc).assign(v.x.first(m));
+  if (kKept && c.nc > 0) CORSTO.reals(kArray + 1, c.nc).assign(g.XK.first(m));
+
+  // Water alone that came out as liquid is free water.
+  if (c.water > 0 && c.water <= c.ncs) {
+    std::int32_t count = 0;
+    for (std::size_t i = 0; i < n; ++i) count += v.z[i] > 0.0 ? 1 : 0;
+    if (count == 1 && v.z[static_cast<std::size_t>(c.water - 1)] > 0.0 &&
+        f.real(h::kLiquidFraction) > 0.0 && f.real(h::kWaterFraction) <= 0.0) {
+      f.setReal(h::kWaterFraction, f.real(h::kLiquidFraction));
+      f.setReal(h::kLiquidFraction, 0.0);
+    }
+  }
+  if (c.save1 > 0) {
+    const double tf = CORSTO.real(FLSTAT.words(kTemperatureIndex));
+    FLSTAT.words(kTemperatureIndex) = 0;
+    const double pf = f.real(h::kPressure);
+    problem::SRRSTR(c.istrm, c.save2, c.save1);
+    problem::SRCOPY(c.save2, c.istrm);
+    problem::MainRecord full(problem::SRPSET.set2);
+    full.setReal(h::kTemperature, tf);
+    full.setReal(h::kPressure, pf);
+  }
+  return g.JERR;
+}
+
+// 17. The flash: the whole feed solid needs only its totals; otherwise the general flash.
+// Returns JERR.
+std::int32_t flash(StreamCall& c, const problem::MainRecord& r) {
+  const auto n = static_cast<std::size_t>(c.ncs);
+  scratch.fit(std::max<std::size_t>(n, 1));
+  std::fill_n(scratch.present.begin(), n, 1);
+  std::fill_n(scratch.work[2].begin(), n, 0.0);
+  std::fill_n(scratch.work[4].begin(), n, 0.0);
+  problem::THCTL.xwd = 0.0;
+  problem::THCTL.ywd = 0.0;
+  problem::THCTL.partialPressure = r.real(h::kPressure);
+  if (c.solids.present) {
+    problem::SRSAVE(c.istrm, c.save1);
+    problem::SRSAVE(c.istrm, c.save2);
+    problem::SRSET(c.istrm, kLocked);
+  }
+  if (!c.solids.all) return flashFluid(c);
+  problem::MainRecord w(problem::SRPSET.set2);
+  w.setReal(h::kVapourFraction, 0.0);
+  w.setReal(h::kLiquidFraction, 0.0);
+  w.setReal(h::kWaterFraction, 0.0);
+  HTOTFL(c.istat);
+  return 0;
+}
+
+// 18. The result: a failed flash leaves the whole feed as vapour; a flashed stream gets its
+// state word and its mixed enthalpy; the liquid-liquid record follows the flash.
+void result(StreamCall& c, std::int32_t jerr) {
+  problem::MainRecord f(problem::SRPSET.set2);
+  if (jerr == 1) {
+    c.istat = code(StreamFlashStatus::Failed);
+    failedResult(f, c.nc);
+  } else {
+    f.integer(kStateWord) = kFlashedState;
+    f.setReal(h::kEnthalpy, present(f, h::kLiquidFraction) * present(f, h::kLiquidEnthalpy) +
+                                present(f, h::kVapourFraction) * present(f, h::kVapourEnthalpy) +
+                                present(f, h::kWaterFraction) * present(f, h::kWaterEnthalpy) +
+                                present(f, h::kSolidFraction) * present(f, h::kSolidEnthalpy));
+  }
+  if (c.splitCode) keepSplit(f, c.ncs, jerr != 1);
+  methods::FLCTL2.words(5) = 0.0;
+  if (c.splitCode && switchWord(kVlleDumpSwitch) > 0) vlleDump(f, c.nc);
+}
+
+// 7-18. The stream checked, prepared, flashed and given its result.
+void flashStream(problem::MainRecord& r, StreamCall& c) {
+  if (!checkFeed(r, c)) return;
+  c.water = problem::THCTL.idecnt;
+  startValues(r, c);
+  // 12-14. The kind's code and settings.
+  c.s.gtol = FLTOL(fltol::kGeneralTolerance);
+  if (!kindSettings(r, c.nspec, c.itpfix, c.solids.present, c.s)) {
+    c.istat = code(StreamFlashStatus::BadKind);
+    return;
+  }
+  headerDefaults(r, c.water);
+  // 16. A K-value method served outside the library has no flash here: the stream is left
+  // as a failed flash leaves it, never marked flashed.
+  if (services::LMCODA(c.vle) == 1 && !c.solids.all) {
+    c.istat = code(StreamFlashStatus::Failed);
+    failedResult(r, c.nc);
+    if (c.splitCode) keepSplit(r, c.ncs, false);
+    return;
+  }
+  result(c, flash(c, r));
+}
+
 }  // namespace
 
 void SFLDRV(std::int32_t istrm, std::int32_t itpfix, std::int32_t kind, std::int32_t nspec,
             double specv, std::int32_t iflopt, std::int32_t ipass, double t, double p,
             std::int32_t& istat) {
-  using problem::COHDR;
-  namespace c = problem::cohdr;
   // 1. Entry.
   const services::RoutineTimer timer(kTimingSlotSFLDRV);
   if (switchWord(kEstimateResetSwitch) > 0) {
@@ -428,10 +739,10 @@ void SFLDRV(std::int32_t istrm, std::int32_t itpfix, std::int32_t kind, std::int
   istat = code(StreamFlashStatus::Flashed);
   FLSTAT.words(kTemperatureIndex) = 0;
   FLSTAT.words(kDriceFlag) = 0;
-  Settings s;
-  s.kind = kind;
-  s.ispec = nspec;
-  s.spvalu = specv < RMISS ? 0.0 : specv;
+  StreamCall c(istrm, itpfix, kind, nspec, iflopt, ipass, t, p, istat);
+  c.s.kind = kind;
+  c.s.ispec = nspec;
+  c.s.spvalu = specv < RMISS ? 0.0 : specv;
 
   // 2. The stream, at the caller's T and P when given.
   problem::SRSET(istrm, kLocked);
@@ -444,261 +755,27 @@ void SFLDRV(std::int32_t istrm, std::int32_t itpfix, std::int32_t kind, std::int
                   r.integer(kMethodSetWord));
   if (FLSTAT.words(kNoFreeWater) == 1) problem::THCTL.idecnt = 0;
 
-  // 4-5. Solids, and the component count of the flash.
-  const std::int32_t ncs = std::max(COHDR(c::kStreamComponents), 0);
-  const Solids solids = scanSolids(r, ncs);
-  const std::int32_t vle = methods::MSPTRS.classes(1).code;
-  const std::int32_t lle = methods::MSPTRS.classes(2).code;
-  std::int32_t nc = wide(vle) || wide(lle) ? COHDR(c::kLiquidComponents) : COHDR(c::kVapourComponents);
-  if (solids.partly) {
-    nc = COHDR(c::kLiquidComponents);
-    if (!wide(vle) && !wide(lle) && (vle < 125 || vle > 128)) {
-      services::MSGOUT(kMessageSolidInLiquid);
-      istat = code(StreamFlashStatus::SolidsRefused);
-      problem::SLTRST();
-      FLSTAT.words(kEstimateState) = FLSTAT.words(kEstimatePointer) = FLSTAT.words(kRunning) = 0;
-      return;
-    }
+  // 4-5.
+  if (!flashCounts(r, c)) {
+    problem::SLTRST();
+    FLSTAT.words(kEstimateState) = FLSTAT.words(kEstimatePointer) = FLSTAT.words(kRunning) = 0;
+    return;
   }
-  nc = std::clamp(nc, 0, ncs);
-  const std::int32_t ncomp = std::clamp(COHDR(c::kVapourComponents), 0, ncs);
 
   // 6. The liquid-liquid record.
-  const bool splitCode = defined(lle);
-  if (splitCode) {
+  c.splitCode = defined(c.lle);
+  if (c.splitCode) {
     std::int32_t paged = 0;
     problem::SRPAGE(kLoad, kSplitRecord, 1, paged);
     if (paged == 1) problem::SRPAGE(kBuild, kSplitRecord, 1, paged);
     phase::WKOFFS();
   }
 
-  std::int32_t save1 = 0, save2 = 0;
-  [&] {
-    // 7-9. Flow, the fixed-variable word and the components present.
-    r.integer(kStateWord) = 0;
-    const double rate = r.real(h::kRate);
-    const bool solidFlow = r.real(h::kSecondSolidRate) >= kNoFlow &&
-                           (kind == 1 || kind == 2 || kind == 4 || kind == 12);
-    if (!(rate >= kNoFlow) && !solidFlow) {
-      istat = code(StreamFlashStatus::NoFlow);
-      return;
-    }
-    if (itpfix < 0 || itpfix > 2) {
-      istat = code(StreamFlashStatus::BadFixedWord);
-      return;
-    }
-    const RealView z = streamVector(kFeedVector, ncs), y = streamVector(kVapourVector, ncs),
-                   x = streamVector(kLiquidVector, ncs);
-    bool any = false;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(ncs); ++i) {
-      if (z[i] <= 0.0) {
-        x.set(i, 0.0);
-        y.set(i, 0.0);
-      } else {
-        any = true;
-      }
-    }
-    FLSTAT.words(kRunning) = 1;
-    if (!any && rate >= kNoFlow) {
-      istat = code(StreamFlashStatus::NoFlow);
-      return;
-    }
-
-    // 10. A feed of water alone starts with empty phases.
-    const std::int32_t water = problem::THCTL.idecnt;
-    if (water > 0 && water <= ncs && z[static_cast<std::size_t>(water - 1)] > FLTOL(kWaterOnly)) {
-      for (std::size_t i = 0; i < static_cast<std::size_t>(nc); ++i) {
-        x.set(i, 0.0);
-        y.set(i, 0.0);
-      }
-    }
-
-    // 11. Start values of a missing temperature or pressure.
-    if (r.real(h::kTemperature) < RMISS || r.real(h::kPressure) < RMISS) {
-      double ts = r.real(h::kTemperature), ps = r.real(h::kPressure);
-      scratch.fit(static_cast<std::size_t>(ncs));
-      z.copyTo(std::span<double>(scratch.z).first(static_cast<std::size_t>(ncs)));
-      phase::FLCORR(ts, ps, scratch.z, nc);
-      r.setReal(h::kTemperature, ts);
-      r.setReal(h::kPressure, ps);
-    }
-
-    // 12-14. The kind's code and settings.
-    s.gtol = FLTOL(kGeneralTolerance);
-    if (!kindSettings(r, nspec, itpfix, solids.present, s)) {
-      istat = code(StreamFlashStatus::BadKind);
-      return;
-    }
-
-    // 15. Defaults of missing header words.
-    const auto fill = [&r](std::int32_t k, double v) {
-      if (r.real(k) < RMISS) r.setReal(k, v);
-    };
-    fill(kVapourCompressibility, 1.0);
-    fill(h::kVapourZ, 1.0);
-    fill(kLiquidCompressibility, 0.0);
-    fill(h::kLiquidZ, 0.0);
-    fill(h::kEnthalpy, 0.0);
-    if (water <= 0) {
-      fill(h::kWaterFraction, 0.0);
-      fill(h::kWaterEnthalpy, 0.0);
-      fill(h::kWaterHeatCapacity, 0.0);
-    }
-
-    // 16. A K-value method served outside the library has no flash here: the stream is left
-    // as a failed flash leaves it, never marked flashed.
-    if (services::LMCODA(vle) == 1 && !solids.all) {
-      istat = code(StreamFlashStatus::Failed);
-      failedResult(r, nc);
-      if (splitCode) keepSplit(r, ncs, false);
-      return;
-    }
-
-    // 17. The flash.
-    const auto n = static_cast<std::size_t>(ncs);
-    scratch.fit(std::max<std::size_t>(n, 1));
-    std::fill_n(scratch.present.begin(), n, 1);
-    std::fill_n(scratch.work[2].begin(), n, 0.0);
-    std::fill_n(scratch.work[4].begin(), n, 0.0);
-    problem::THCTL.xwd = 0.0;
-    problem::THCTL.ywd = 0.0;
-    problem::THCTL.partialPressure = r.real(h::kPressure);
-    if (solids.present) {
-      problem::SRSAVE(istrm, save1);
-      problem::SRSAVE(istrm, save2);
-      problem::SRSET(istrm, kLocked);
-    }
-    std::int32_t jerr = 0;
-    problem::MainRecord w(problem::SRPSET.set2);
-    if (solids.all) {
-      w.setReal(h::kVapourFraction, 0.0);
-      w.setReal(h::kLiquidFraction, 0.0);
-      w.setReal(h::kWaterFraction, 0.0);
-      HTOTFL(istat);
-    } else {
-      if (save1 > 0) {
-        problem::SRSCAL();
-        FLSTAT.words(kTemperatureIndex) = problem::SRPSET.set2.realSector1 + h::kTemperature;
-      }
-      const RealView zf = streamVector(kFeedVector, ncs), yf = streamVector(kVapourVector, ncs),
-                     xf = streamVector(kLiquidVector, ncs);
-      const std::span<double> zs = std::span<double>(scratch.z).first(n);
-      const std::span<double> xs = std::span<double>(scratch.x).first(n);
-      const std::span<double> ys = std::span<double>(scratch.y).first(n);
-      zf.copyTo(zs);
-      xf.copyTo(xs);
-      yf.copyTo(ys);
-      for (std::size_t i = 0; i < n; ++i) {
-        if (xs[i] < RMISS) xs[i] = 0.0;
-        if (ys[i] < RMISS) ys[i] = 0.0;
-      }
-      const std::int32_t kArray = problem::FWPART.realOffset(kKValueArray);
-      const bool kKept = kArray != services::NOCORE && problem::FWPART.realSize(kKValueArray) >= nc;
-      if (kKept && nc > 0) {
-        CORSTO.reals(kArray + 1, nc).copyTo(std::span<double>(scratch.k).first(static_cast<std::size_t>(nc)));
-      }
-      GeneralFlash g;
-      g.KFTYPE = s.kind;
-      g.IOUT1 = services::IOUNIT.report;
-      g.IOUT2 = services::IOUNIT.output;
-      g.NC = nc;
-      g.NCOMP = ncomp;
-      g.KOPT2 = (iflopt / 10) % 10;
-      g.IDEBUG = switchWord(kDebugSwitch);
-      g.IEOS = FLSTAT.words(6);
-      g.IOPT7 = FLSTAT.words(7);
-      g.KXFLAG = FLSTAT.words(5);
-      g.ISNO = istrm;
-      g.ISAVE1 = save1;
-      g.ISAVE2 = save2;
-      g.MSGOFF = services::IOUNIT.input;
-      g.ITPFIX = itpfix;
-      g.IPRES = std::span<std::int32_t>(scratch.present).first(n);
-      g.ISPEC = s.ispec;
-      g.ISPCOD = s.ispcod;
-      g.KOPT1 = iflopt % 10;
-      g.IPASS = ipass;
-      g.Z = zs;
-      g.X = xs;
-      g.Y = ys;
-      g.XK = std::span<double>(scratch.k).first(n);
-      g.XSTOR = std::span<double>(scratch.work[0]).first(n);
-      g.YSTOR = std::span<double>(scratch.work[1]).first(n);
-      g.DXNEW = std::span<double>(scratch.work[2]).first(n);
-      g.DXOLD = std::span<double>(scratch.work[3]).first(n);
-      g.DYNEW = std::span<double>(scratch.work[4]).first(n);
-      g.DYOLD = std::span<double>(scratch.work[5]).first(n);
-      g.XKSTOR = std::span<double>(scratch.work[6]).first(n);
-      g.T = w.real(h::kTemperature);
-      g.P = w.real(h::kPressure);
-      g.GFLSH = 0.0;
-      g.GTOL = s.gtol;
-      g.FTOTLQ = s.ftotlq;
-      g.FLIQHC = present(w, h::kLiquidFraction);
-      g.FWATER = present(w, h::kWaterFraction);
-      g.FVAPOR = present(w, h::kVapourFraction);
-      g.SPVALU = s.spvalu;
-      g.SPTOL = s.sptol;
-      g.ISOLID = solids.partly ? 1 : 0;
-      g.TSTART = t;
-      g.PSTART = p;
-      FLASHG(g);
-      jerr = g.JERR;
-      // The general flash leaves its state in the stream; its phases are set once more here
-      // from its arguments, with the K-values in the flash work array.
-      problem::MainRecord f(problem::SRPSET.set2);
-      f.setReal(h::kTemperature, g.T);
-      f.setReal(h::kPressure, g.P);
-      f.setReal(h::kVapourFraction, g.FVAPOR);
-      f.setReal(h::kLiquidFraction, g.FLIQHC);
-      f.setReal(h::kWaterFraction, g.FWATER);
-      const auto m = static_cast<std::size_t>(nc);
-      streamVector(kVapourVector, nc).assign(ys.first(m));
-      streamVector(kLiquidVector, nc).assign(xs.first(m));
-      if (kKept && nc > 0) CORSTO.reals(kArray + 1, nc).assign(g.XK.first(m));
-
-      // Water alone that came out as liquid is free water.
-      if (water > 0 && water <= ncs) {
-        std::int32_t count = 0;
-        for (std::size_t i = 0; i < n; ++i) count += zs[i] > 0.0 ? 1 : 0;
-        if (count == 1 && zs[static_cast<std::size_t>(water - 1)] > 0.0 &&
-            f.real(h::kLiquidFraction) > 0.0 && f.real(h::kWaterFraction) <= 0.0) {
-          f.setReal(h::kWaterFraction, f.real(h::kLiquidFraction));
-          f.setReal(h::kLiquidFraction, 0.0);
-        }
-      }
-      if (save1 > 0) {
-        const double tf = CORSTO.real(FLSTAT.words(kTemperatureIndex));
-        FLSTAT.words(kTemperatureIndex) = 0;
-        const double pf = f.real(h::kPressure);
-        problem::SRRSTR(istrm, save2, save1);
-        problem::SRCOPY(save2, istrm);
-        problem::MainRecord full(problem::SRPSET.set2);
-        full.setReal(h::kTemperature, tf);
-        full.setReal(h::kPressure, pf);
-      }
-    }
-
-    // 18. The result.
-    problem::MainRecord f(problem::SRPSET.set2);
-    if (jerr == 1) {
-      istat = code(StreamFlashStatus::Failed);
-      failedResult(f, nc);
-    } else {
-      f.integer(kStateWord) = kFlashedState;
-      f.setReal(h::kEnthalpy, present(f, h::kLiquidFraction) * present(f, h::kLiquidEnthalpy) +
-                                  present(f, h::kVapourFraction) * present(f, h::kVapourEnthalpy) +
-                                  present(f, h::kWaterFraction) * present(f, h::kWaterEnthalpy) +
-                                  present(f, h::kSolidFraction) * present(f, h::kSolidEnthalpy));
-    }
-    if (splitCode) keepSplit(f, ncs, jerr != 1);
-    methods::FLCTL2.words(5) = 0.0;
-    if (splitCode && switchWord(kVlleDumpSwitch) > 0) vlleDump(f, nc);
-  }();
+  flashStream(r, c);
 
   // 19. The save streams go; the stream stays current.
-  if (save1 > 0) problem::SRKILL(save1);
-  if (save2 > 0) problem::SRKILL(save2);
+  if (c.save1 > 0) problem::SRKILL(c.save1);
+  if (c.save2 > 0) problem::SRKILL(c.save2);
   problem::SRSET(istrm, kPlain);
 
   // 20. Exit.

@@ -89,14 +89,15 @@ bool Run::converged(double f) {
 Pass Run::pass() {
   const double tol = std::abs(g_.SPTOL);
   closeness_ = std::abs(error_) < 5.0 * tol ? 1 : (std::abs(error_) < 20.0 * tol ? 2 : 0);
-  dvmin_ = std::max(FLTOL(kMinimumStep) * (g_.ITPFIX == 2 ? g_.P : g_.T), FLTOL(kMinimumStep));
+  dvmin_ = std::max(FLTOL(fltol::kMinimumStep) * (g_.ITPFIX == 2 ? g_.P : g_.T),
+                    FLTOL(fltol::kMinimumStep));
   const double f = option_ == Option::Enthalpy ? error_ : spcalc_ - g_.SPVALU;
   if (TPCLMP(0, g_.T, g_.P)) return Pass::OutOfRange;
   if (converged(f)) return Pass::Converged;
   if (nxpass_ == 1) return singlePhase(f);
   if (option_ == Option::WaterDew) return bracketed(f);
   if (option_ == Option::Enthalpy) {
-    const bool onePhase = g_.FTOTLQ <= FLTOL(kAbsent) || g_.FTOTLQ >= FLTOL(kWhole);
+    const bool onePhase = g_.FTOTLQ <= FLTOL(fltol::kAbsent) || g_.FTOTLQ >= FLTOL(fltol::kWhole);
     const bool keep = g_.KFTYPE == static_cast<std::int32_t>(FlashType::Adiabatic) &&
                       g_.IOPT7 == 1 && g_.FTOTLQ == 1.0;
     if (onePhase && nxpass_ != 2 && (0.5 - g_.FTOTLQ) * f <= 0.0 && !keep) {
@@ -127,7 +128,7 @@ Pass Run::switchToFraction(double f) {
   iftril_ = 0;
   ifixlw_ = 2;
   if (gclRule() && problem::GCLTAB.integers(kMinimumStepRule) == 1) kvar_ = 3;
-  if (g_.FTOTLQ > FLTOL(kAbsent) && g_.FTOTLQ < FLTOL(kWhole)) return bracketed(f);
+  if (g_.FTOTLQ > FLTOL(fltol::kAbsent) && g_.FTOTLQ < FLTOL(fltol::kWhole)) return bracketed(f);
   // A one-phase state: the fraction flash runs first at the current fraction.
   return fractionOutcome(fractionFlash());
 }
@@ -156,7 +157,7 @@ Pass Run::step(double f) {
     double size = std::abs(dvmax_);
     if (g_.KFTYPE == static_cast<std::int32_t>(FlashType::Adiabatic) && FLSTAT.IHVDAT() > 0 &&
         g_.ITPFIX == 1 && ifixlw_ == 0 && itrial_ <= 1 && FLSTAT.IKVPNT() > 0) {
-      const bool twoPhase = g_.FTOTLQ > FLTOL(kAbsent) && g_.FTOTLQ < FLTOL(kWhole);
+      const bool twoPhase = g_.FTOTLQ > FLTOL(fltol::kAbsent) && g_.FTOTLQ < FLTOL(fltol::kWhole);
       const double kept = std::max(storage::CORSTO.real(FLSTAT.IKVPNT() + 3), 0.1);
       size = std::min({size, twoPhase ? 5.0 : 10.0, kept});
     }
@@ -173,7 +174,7 @@ Pass Run::step(double f) {
       bracketKnown_ = std::any_of(first, last, [](double v) { return v <= 0.0; }) &&
                       std::any_of(first, last, [](double v) { return v > 0.0; });
     }
-    const double minStep = ifixlw_ != 0 ? FLTOL(kMinimumStep) : dvmin_;
+    const double minStep = ifixlw_ != 0 ? FLTOL(fltol::kMinimumStep) : dvmin_;
     bool smallStep = false;
     if (ifixlw_ == 0 && iftril_ >= 3) {
       if (std::abs(g_.FVAPOR - fvRecorded_) > 1000.0 * std::abs(xs_[2] - xs_[1] / xs_[2])) {
@@ -199,7 +200,7 @@ Pass Run::step(double f) {
 // The new held fraction and its fraction flash.
 Pass Run::applyFraction() {
   const double low = option_ == Option::Held ? 1e-08 : 0.0;
-  const double high = option_ == Option::Held ? FLTOL(kFractionHigh) : 1.0;
+  const double high = option_ == Option::Held ? FLTOL(fltol::kFractionHigh) : 1.0;
   const double x = ifixlw_ == 1 ? g_.FLIQHC : g_.FVAPOR;
   if ((dvar_ < 0.0 && x <= low) || (dvar_ > 0.0 && x >= high)) return boundHit(false);
   const double held = std::clamp(x + dvar_, low, high);
@@ -357,7 +358,7 @@ bool Run::checkPass() {
   bool decided = false;
   for (std::int32_t i = 0; i < g_.NCOMP && !decided; ++i) {
     const double z = g_.Z[static_cast<std::size_t>(i)];
-    if (z > FLTOL(kFractionHigh)) {
+    if (z > FLTOL(fltol::kFractionHigh)) {
       flash = false;
       decided = true;
     } else if (z > kCheckFeed) {

@@ -21,10 +21,6 @@ using liquid_split::Liquids;
 using liquid_split::seed;
 using liquid_split::traceLine;
 
-// FLTOL words: the outer tolerance of the split and the K-value clamps of FLSCMP.
-constexpr std::size_t kOuterToleranceWord = 7;
-constexpr std::size_t kSmallestKWord = 12;
-constexpr std::size_t kLargestKWord = 13;
 // The clamps while the split runs: distribution coefficients span far more than K-values.
 constexpr double kSplitSmallestK = 1e-30;
 constexpr double kSplitLargestK = 1e30;
@@ -62,7 +58,7 @@ class Restore {
 // The outer tolerance of iteration KXITER: FLTOL(7), five times it from the 60th, fifty
 // times it from the 100th.
 double outerTolerance(std::int32_t kxiter) {
-  const double tol = services::FLTOL(kOuterToleranceWord);
+  const double tol = services::FLTOL(services::fltol::kSplitTolerance);
   if (kxiter >= 100) return 50.0 * tol;
   if (kxiter >= 60) return 5.0 * tol;
   return tol;
@@ -224,8 +220,8 @@ void TLSPLT(std::span<std::int32_t> flags, std::int32_t& l1key, std::int32_t& l2
   const services::RoutineTimer timer(kTimingSlotTLSPLT);
   const std::size_t n = static_cast<std::size_t>(std::max(nc, 0));
   status = static_cast<std::int32_t>(SplitStatus::Split);
-  const Restore<double> smallest(services::FLTOL(kSmallestKWord), kSplitSmallestK);
-  const Restore<double> largest(services::FLTOL(kLargestKWord), kSplitLargestK);
+  const Restore<double> smallest(services::FLTOL(services::fltol::kSmallestK), kSplitSmallestK);
+  const Restore<double> largest(services::FLTOL(services::fltol::kLargestK), kSplitLargestK);
   Liquids liquids{flags.first(std::min(n, flags.size())),
                   liquidClass,
                   nc,

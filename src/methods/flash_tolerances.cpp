@@ -22,7 +22,7 @@ void CONINI() {
 
   double step = kFixedFractionStep;
   double tolerance = kFixedFractionTolerance;
-  services::NOOP10(services::FLTOL(5), step, tolerance);
+  services::NOOP10(services::FLTOL(services::fltol::kThreePhaseTolerance), step, tolerance);
   THDXCH.temperatureStep = step;
   THDXCH.pressureTolerance = tolerance;
   THDXCH.temperatureStepSmall = 0.9 * step;

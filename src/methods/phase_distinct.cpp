@@ -9,8 +9,8 @@
 namespace methods {
 namespace {
 
-// The flash tolerance that decides which threshold of the compressibility difference holds.
-constexpr std::size_t kPhaseFractionTolerance = 8;
+// The thresholds of the compressibility difference; the absent-fraction tolerance decides
+// which one holds.
 constexpr double kCloseThreshold = 0.02;
 constexpr double kLooseThreshold = 0.1;
 
@@ -30,7 +30,7 @@ void FLSKSP(std::span<const std::int32_t> present, std::span<const double> k, do
     if (k[i] < kmin) kmin = k[i];
   }
   if (kmin < 1e15 && kmax > 1e-15 && kmin > 0.1 * kmax) {
-    const double tolerance = services::FLTOL(kPhaseFractionTolerance);
+    const double tolerance = services::FLTOL(services::fltol::kAbsent);
     const double threshold = liquidFraction > tolerance && vapourFraction > tolerance
                                  ? kCloseThreshold
                                  : kLooseThreshold;

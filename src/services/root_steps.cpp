@@ -9,8 +9,6 @@
 namespace services {
 namespace {
 
-// Relative spacing below which two abscissae of a bracket count as one.
-constexpr int kBracketSpacingWord = 20;
 // Slopes below this magnitude count as flat.
 constexpr double kFlatSlope = 1e-30;
 // Slope ratio above which the curvature is strong enough to bisect.
@@ -60,7 +58,7 @@ void ROOTBR(double& xl, double& xm, double& xh, double& yl, double& ym, double& 
   const double b = 0.5 * (xm + xh);
 
   // 2. Chord slopes of the two halves, flat where the points nearly coincide.
-  const double spacing = FLTOL(kBracketSpacingWord);
+  const double spacing = FLTOL(fltol::kBracketSpacing);
   const double sL = xm - xl > spacing * std::fabs(a) ? (ym - yl) / (xm - xl) : 0.0;
   const double sH = xh - xm > spacing * std::fabs(b) ? (yh - ym) / (xh - xm) : 0.0;
 

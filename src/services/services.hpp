@@ -12,6 +12,7 @@
 
 #include "services/empty_hooks.hpp"
 #include "services/fixed_text.hpp"
+#include "services/flash_tolerance_words.hpp"
 #include "services/kept_values.hpp"
 #include "services/markers.hpp"
 #include "services/numeric.hpp"

@@ -12,17 +12,13 @@
 namespace services {
 namespace {
 
-// FLTOL words: the default relative step from the fourth call on, the relative spacing of
-// coincident abscissae and the relative size of the straddling step.
-constexpr int kDefaultStepWord = 21;
-constexpr int kSpacingWord = 22;
-constexpr int kStraddleWord = 23;
-
 // The sign of a double as +1 or -1, taken from its sign bit so that -0.0 counts negative.
 double signOf(double value) { return std::signbit(value) ? -1.0 : 1.0; }
 
 // Whether two stored abscissae coincide within the relative spacing.
-bool coincide(double a, double b) { return std::fabs(a - b) < FLTOL(kSpacingWord) * std::fabs(a); }
+bool coincide(double a, double b) {
+  return std::fabs(a - b) < FLTOL(fltol::kStepSpacing) * std::fabs(a);
+}
 
 struct Points {
   std::array<double, 3> f;
@@ -106,7 +102,7 @@ void XEXTRP(std::int32_t n, double f, double x, std::span<double, 3> fs, std::sp
   } else {
     // 3. A default step; a newest point that joins points 2 and 3 across the root from
     // point 1 asks for a small step across the nearby root, or keeps point 1 (mode 2).
-    dx = FLTOL(kDefaultStepWord) * x;
+    dx = FLTOL(fltol::kDefaultStep) * x;
     if (signOf(f) != signOf(s.f[0]) && signOf(f) == signOf(s.f[1]) &&
         signOf(s.f[1]) == signOf(s.f[2])) {
       mode = 3;
@@ -116,7 +112,7 @@ void XEXTRP(std::int32_t n, double f, double x, std::span<double, 3> fs, std::sp
         if (std::fabs(r) > 0.1) mode = 2;
       }
       if (mode == 3) {
-        dx = signOf(s.x[0] - s.x[1]) * FLTOL(kStraddleWord) *
+        dx = signOf(s.x[0] - s.x[1]) * FLTOL(fltol::kStraddleStep) *
              std::max(std::fabs(s.x[0]), std::fabs(s.x[0] - s.x[1]));
       }
     }

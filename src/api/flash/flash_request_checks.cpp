@@ -20,7 +20,6 @@ constexpr double kMolarEnthalpyScale = 1e6;  // the enthalpy word is the set-5 v
 
 // The general flash tolerance (FLTOL word 3), relative; the check allows ten times it, so
 // that the single-precision vectors and the entropy re-flash of each phase fit inside.
-constexpr std::size_t kGeneralTolerance = 3;
 constexpr double kToleranceFactor = 10.0;
 // The smallest scale of an enthalpy test: the enthalpy of 50 K of an ideal gas's heat
 // capacity R (8.314 kJ/(kmol K)), as the flash scales its own test by 50 K of heat capacity;
@@ -58,7 +57,8 @@ bool enthalpyUsable(double h) {
 bool sums(double request, double floor, const FlashResults& out, double v, double l, double w) {
   const double sum = out.fracv * v + out.fracl * l + out.fracw * w;
   const double scale = std::max({std::abs(request), std::abs(v), std::abs(l), std::abs(w), floor});
-  const double tolerance = kToleranceFactor * services::FLTOL(kGeneralTolerance) * scale;
+  const double tolerance =
+      kToleranceFactor * services::FLTOL(services::fltol::kGeneralTolerance) * scale;
   return std::abs(sum - request) <= tolerance;
 }
 

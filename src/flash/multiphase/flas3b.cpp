@@ -9,6 +9,7 @@
 #include "flash/flash_print.hpp"
 #include "flash/multiphase/free_water_flash.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"
+#include "flash/pass_steps.hpp"
 #include "flash/pseudo_vapour_pressure.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
@@ -20,13 +21,7 @@ namespace {
 using flash::IsothermalFlash;
 using flash::writef;
 using services::FLTOL;
-
-// FLTOL words read here.
-constexpr std::size_t kKChangeLimit = 4;     // 0.001
-constexpr std::size_t kFractionChange = 6;   // 1e-5
-constexpr std::size_t kAbsent = 8;           // 5e-7
-constexpr std::size_t kWhole = 9;            // 0.9999995
-constexpr std::size_t kFeedWaterLimit = 10;  // 0.999999
+namespace fltol = services::fltol;
 
 constexpr std::int32_t kPassLimit = 100;
 constexpr std::int32_t kBracketLimit = 60;
@@ -67,7 +62,7 @@ void restartPhase(IsothermalFlash& a, Loop& s) {
   const auto kc = [&](std::size_t i) { return std::clamp(a.XK[i], 1e-10, 1e10); };
   const auto wet = [&](std::size_t i) { return static_cast<std::int32_t>(i + 1) == water; };
   double sum = 0.0;
-  if (a.FLIQHC >= FLTOL(kAbsent)) {
+  if (a.FLIQHC >= FLTOL(fltol::kAbsent)) {
     a.KXNEW = 3;
     for (std::size_t i = 0; i < n; ++i) {
       if (!wet(i) && a.TCRIT[i] < a.T) sum += kc(i) * a.X[i];
@@ -92,7 +87,7 @@ void restartPhase(IsothermalFlash& a, Loop& s) {
 bool refreshAfterStoredEstimate(IsothermalFlash& a, Loop& s) {
   flash::FLSTAT.IHVDAT() = 1;
   flash::FLSCPY(a.FLIQHC, a.FWATER, a.FTOTLQ, a.FVAPOR, a.NCOMP, a.XK);
-  if (a.FVAPOR >= FLTOL(kAbsent) && a.FVAPOR <= FLTOL(kWhole)) return false;
+  if (a.FVAPOR >= FLTOL(fltol::kAbsent) && a.FVAPOR <= FLTOL(fltol::kWhole)) return false;
   const std::size_t n = count(a.NC);
   bool refresh = std::all_of(a.XK.begin(), a.XK.begin() + static_cast<std::ptrdiff_t>(n),
                              [](double k) { return k >= 0.9 && k <= 1.1; });
@@ -112,7 +107,7 @@ enum class SearchExit { Left, NextPass };
 
 // 14-19. The bracketed search on FLIQHC at fixed K-values.
 SearchExit search(IsothermalFlash& a, Loop& s, double x0) {
-  const double absent = FLTOL(kAbsent);
+  const double absent = FLTOL(fltol::kAbsent);
   const double zw = a.ZWFEED;
   std::int32_t counter = 0;
   flash::BracketState bracket;
@@ -178,7 +173,7 @@ void chooseCallOption(IsothermalFlash& a, Loop& s, double startLiquid, double st
   s.kphase = 12;
   const std::int32_t option = methods::KMCTL.kvalue.option;
   if (s.npass < 2 || (option != 3 && option != 4)) return;
-  const double whole = FLTOL(kWhole);
+  const double whole = FLTOL(fltol::kWhole);
   const std::size_t n = count(a.NC);
   const auto unchanged = [&](std::span<const double> v, std::span<const double> stored) {
     for (std::size_t i = 0; i < n; ++i) {
@@ -217,7 +212,7 @@ double kChange(IsothermalFlash& a, Loop& s) {
 // 27. Acceleration or averaging of the compositions.
 void accelerate(IsothermalFlash& a, Loop& s) {
   const std::size_t n = count(a.NC);
-  const double whole = FLTOL(kWhole);
+  const double whole = FLTOL(fltol::kWhole);
   if (!s.average) {
     double w = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
@@ -258,7 +253,7 @@ PassEnd converge(IsothermalFlash& a, Loop& s, std::int32_t c, double dkpct) {
   if (a.IFIXLW < 1) {
     if (s.npass != 1 && (s.npass > 99 || c == 0)) {
       if (s.kerr > 0) return PassEnd::Solved;
-      double tol = FLTOL(kFractionChange);
+      double tol = FLTOL(fltol::kFractionChange);
       if (s.npass > 99) {
         tol *= 50.0;
       } else if (s.npass > 60) {
@@ -266,7 +261,7 @@ PassEnd converge(IsothermalFlash& a, Loop& s, std::int32_t c, double dkpct) {
       }
       if (std::abs(d) <= tol) return PassEnd::Solved;
       if (s.npass > 99) return PassEnd::Failed;
-      if (s.npass > 5 && dkpct < FLTOL(kKChangeLimit)) {
+      if (s.npass > 5 && dkpct < FLTOL(fltol::kKChangeLimit)) {
         for (std::size_t i = 0; i < n; ++i) {
           a.XSTOR[i] = a.X[i] - a.DXNEW[i];
           a.YSTOR[i] = a.Y[i] - a.DYNEW[i];
@@ -296,7 +291,6 @@ PassEnd converge(IsothermalFlash& a, Loop& s, std::int32_t c, double dkpct) {
 
 // 6-29: the passes. Returns kHandedBack, or kRanToEnd with IFFAIL set.
 std::int32_t passes(IsothermalFlash& a, Loop& s) {
-  const std::size_t n = count(a.NC);
   const double zw = a.ZWFEED;
   const std::int32_t water = problem::THCTL.idecnt;
   // Passes that are not counted (the first, and those the phase test sends back) are bounded
@@ -330,12 +324,12 @@ std::int32_t passes(IsothermalFlash& a, Loop& s) {
     // 12-13.
     double x0 = 1.0;
     const double solubility = problem::THCTL.xwd;
-    if (water > 0 && solubility < zw && zw < FLTOL(kFeedWaterLimit)) {
+    if (water > 0 && solubility < zw && zw < FLTOL(fltol::kFeedWaterLimit)) {
       x0 = (1.0 - zw) / (1.0 - solubility);
     }
     a.IFFAIL = flash::kFlashSolved;
     s.kritic = 1;
-    if (zw < FLTOL(kFeedWaterLimit) && a.IEOS != 0 && a.KXOPT != 1) {
+    if (zw < FLTOL(fltol::kFeedWaterLimit) && a.IEOS != 0 && a.KXOPT != 1) {
       methods::FLSKSP(a.IPRES, a.XK, a.ZV, a.ZL, a.FVAPOR, a.FLIQHC, s.kritic, 0, s.zDifference,
                       a.NC);
     }
@@ -344,17 +338,10 @@ std::int32_t passes(IsothermalFlash& a, Loop& s) {
     if (a.KXFLAG == 1) return kRanToEnd;
     chooseCallOption(a, s, startLiquid, startVapour);
     // 22.
-    if (a.FVAPOR <= 0.0) services::NORMLZ(a.NC, a.Y);
-    if (a.FVAPOR >= 1.0) services::NORMLZ(a.NC, a.X);
-    for (std::size_t i = 0; i < n; ++i) {
-      a.DXOLD[i] = a.DXNEW[i];
-      a.DYOLD[i] = a.DYNEW[i];
-      a.DXNEW[i] = a.X[i] - a.XSTOR[i];
-      a.DYNEW[i] = a.Y[i] - a.YSTOR[i];
-    }
+    flash::shiftChanges(a);
     // 23-25.
     const double dkpct = kChange(a, s);
-    std::int32_t c = dkpct < FLTOL(kKChangeLimit) ? 0 : 1;
+    std::int32_t c = dkpct < FLTOL(fltol::kKChangeLimit) ? 0 : 1;
     if (c == 1 && a.KTRIV == 0 && a.IFIXLW == 0 && a.IEOS > 0 &&
         (a.FLIQHC < 0.0 || a.FLIQHC >= x0)) {
       if (s.kerr > 0 && s.npass > s.nosc1) {
@@ -372,9 +359,7 @@ std::int32_t passes(IsothermalFlash& a, Loop& s) {
     }
     // 27.
     if (c == 1 && s.npass > 5) accelerate(a, s);
-    std::copy_n(a.Y.begin(), n, a.YSTOR.begin());
-    std::copy_n(a.X.begin(), n, a.XSTOR.begin());
-    std::copy_n(a.XK.begin(), n, a.XKSTOR.begin());
+    flash::storePass(a);
     // 28.
     if (a.KXOPT != 2) {
       a.KXOPT = 2;

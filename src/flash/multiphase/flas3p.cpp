@@ -103,7 +103,7 @@ class Driver {
         w_(arrays(n_)),
         kept_(flash::liquidLiquidArrays(n_)),
         level_(level),
-        tolk_(services::FLTOL(5) / 10.0) {}
+        tolk_(services::FLTOL(services::fltol::kThreePhaseTolerance) / 10.0) {}
 
   // The flash after FLAS3B handed it back; false on failure.
   bool solve();

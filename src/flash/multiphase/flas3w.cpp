@@ -32,7 +32,8 @@ class Refinement {
         n_(static_cast<std::size_t>(std::max(a.NCOMP, 0))),
         water_(static_cast<std::size_t>(problem::THCTL.idecnt - 1)),
         ywd_(problem::THCTL.ywd),
-        tolerance_(std::max(services::FLTOL(5) / 100.0, 1e-9)) {}
+        tolerance_(std::max(services::FLTOL(services::fltol::kThreePhaseTolerance) / 100.0, 1e-9)) {
+  }
 
   // The outer passes; returns IERR3.
   std::int32_t run();

@@ -95,8 +95,8 @@ bool newton(ThreePhaseSplit& s, std::size_t n, double toln) {
 
 void FLASH3(ThreePhaseSplit& s) {
   const std::size_t n = static_cast<std::size_t>(std::max(s.NCOMP, 0));
-  const double toln = services::FLTOL(5) / 1000.0;
-  const double tolk = services::FLTOL(5) / 10.0;
+  const double toln = services::FLTOL(services::fltol::kThreePhaseTolerance) / 1000.0;
+  const double tolk = services::FLTOL(services::fltol::kThreePhaseTolerance) / 10.0;
   if (s.IDEBUG > 0) writef(s.IOUT, " ENTERED FLASH3");
   s.IERR = kSplitSolved;
   double dkmax = 0.0;

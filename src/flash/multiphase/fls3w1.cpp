@@ -108,7 +108,7 @@ class Driver {
 // 5-11. The start: the feed less an estimate of its free water, split at the K-values.
 void Driver::estimate() {
   const double ywd = problem::THCTL.ywd, xwd = problem::THCTL.xwd;
-  tol_ = services::FLTOL(5) / 10.0;
+  tol_ = services::FLTOL(services::fltol::kThreePhaseTolerance) / 10.0;
   wratio_ = ywd > 0.0 ? 1.0 / ywd - 1.0 : kHuge;
   a_.XK[water_] = xwd > 0.0 ? ywd / xwd : kHuge;
   nprt_ = a_.IDEBUG >= 4 ? a_.NCOMP : std::max(std::min(a_.NCOMP, 20), problem::THCTL.idecnt);

@@ -18,12 +18,7 @@ namespace {
 
 using flash::writef;
 using services::FLTOL;
-
-// FLTOL words read here.
-constexpr std::size_t kGfTolerance = 3;      // 1e-5, a tenth of it for GF
-constexpr std::size_t kAbsent = 8;           // 5e-7
-constexpr std::size_t kWhole = 9;            // 0.9999995
-constexpr std::size_t kFeedWaterLimit = 10;  // 0.999999
+namespace fltol = services::fltol;
 
 constexpr std::size_t kNoteCounter = 5;  // FLCNTR word counting the failures
 constexpr std::int32_t kNotedFailures = 200;
@@ -54,6 +49,13 @@ class PhaseCount {
   void table(bool sums);
   void tighten();
   void finish();
+  void startSearch(std::int32_t searchDebug, double gtol);
+  void beforeKValues(std::int32_t icode);
+  bool stuck(std::int32_t nfw) const;
+  double liquidBound();
+  void distinctPhases();
+  bool searchFractions(double flmax, std::int32_t& nfw, std::int32_t& icode);
+  void leave(std::int32_t nfw);
   bool water(std::size_t i) const { return static_cast<std::int32_t>(i + 1) == w_; }
 
   PhaseCountSearch& a_;
@@ -69,6 +71,11 @@ class PhaseCount {
   std::array<double, kPasses> passes_{};  // FLIQHC of the newest passes, newest last
   std::size_t recorded_ = 0;
   double gf_ = 1e30;  // GF of the last evaluation
+  double absent_ = 0.0, whole_ = 0.0;  // FLTOL's absent and whole fractions
+  // The fraction search, which keeps its history and counters here over the passes.
+  FractionSearch search_;
+  std::array<std::int32_t, kHistory> signs_{}, flags_{};
+  std::array<double, kHistory> fl_{}, gfHistory_{}, size_{};
 };
 
 // 4. New K-values at the working compositions; a failed call or K-values that are not all
@@ -137,7 +144,7 @@ void PhaseCount::liquidTrace() {
 void PhaseCount::trivialCorrection() {
   const auto kc = [&](std::size_t i) { return std::clamp(a_.XK[i], 1e-10, 1e10); };
   double sum = 0.0;
-  if (a_.FLIQHC >= FLTOL(kAbsent)) {
+  if (a_.FLIQHC >= FLTOL(fltol::kAbsent)) {
     kxnew_ = 3;
     for (std::size_t i = 0; i < n_; ++i) {
       if (!water(i) && a_.TCRIT[i] < a_.T) sum += kc(i) * a_.X[i];
@@ -176,7 +183,7 @@ void PhaseCount::table(bool sums) {
 
 // After the loop: a vanished phase gets its K-values tightened at the feed composition.
 void PhaseCount::tighten() {
-  const double absent = FLTOL(kAbsent), whole = FLTOL(kWhole);
+  const double absent = FLTOL(fltol::kAbsent), whole = FLTOL(fltol::kWhole);
   const bool vapour = a_.FVAPOR >= whole;
   if (!vapour && a_.FLIQHC < whole) return;
   if (a_.IDEBUG > 0) {
@@ -224,26 +231,9 @@ void PhaseCount::finish() {
   a_.WRATIO = ywd > 0.0 ? 1.0 / ywd - 1.0 : 1e30;
 }
 
-void PhaseCount::run() {
-  a_.IERR3 = kPhaseCountSolved;
-  const std::int32_t debug = a_.IDEBUG;
-  const double ktol = 2.0 * a_.TOLK;
-  const double gtol = FLTOL(kGfTolerance) / 10.0;
-  const double absent = FLTOL(kAbsent), whole = FLTOL(kWhole);
-  if (debug > 0) writef(a_.IOUT, " ENTERED FLWPH1 --");
-  if (debug >= 2) writef(a_.IOUT, " CHECK FOR ONE PHASE OR TWO PHASES OR THREE PHASES");
-  if (debug > 0) writef(a_.IOUT, " KVALUE TOLERANCE=%14.6E \"GFLSH\" TOL=%14.6E", ktol, gtol);
-  const std::int32_t searchDebug =
-      services::GDPOPT.diagnosticSwitch(kSearchPrintSwitch) >= 1 ? debug : 0;
-
-  w_ = problem::THCTL.idecnt;
-  if (w_ < 1 || w_ > a_.NCOMP) w_ = 0;
-  zw_ = w_ > 0 ? a_.Z[static_cast<std::size_t>(w_ - 1)] : 0.0;
-
-  // The fraction search keeps its history and counters here over the passes.
-  std::array<std::int32_t, kHistory> signs{}, flags{};
-  std::array<double, kHistory> fl{}, gf{}, size{};
-  FractionSearch s;
+// The arguments of the fraction search that hold over the passes.
+void PhaseCount::startSearch(std::int32_t searchDebug, double gtol) {
+  FractionSearch& s = search_;
   s.NC = a_.NC;
   s.NCOMP = a_.NCOMP;
   s.Z = a_.Z;
@@ -262,119 +252,112 @@ void PhaseCount::run() {
   s.restartValue = kRestartLiquid;
   s.limit = kInnerLimit;
   s.NHIST = kHistory;
-  s.signs = signs;
-  s.flags = flags;
-  s.fl = fl;
-  s.gf = gf;
-  s.size = size;
+  s.signs = signs_;
+  s.flags = flags_;
+  s.fl = fl_;
+  s.gf = gfHistory_;
+  s.size = size_;
   s.printLevel = searchDebug;
   s.NFLASW = 0;
+}
 
-  std::int32_t nfw = 0, icode = 0;
-  gf_ = 1e30;
-  for (;;) {
-    // 1.
-    if (iter_ >= kPassLimit) {
-      fail(kPhaseCountPassLimit, "FLWPH1 - MAXIMUM NUMBER OF OUTER LOOP ITERATIONS");
-      break;
-    }
-    ++iter_;
-    // 2-3. Before new K-values, from the second pass on.
-    if (nfw != 0) {
-      if (debug >= 2) {
-        writef(a_.IOUT, " ");
-        writef(a_.IOUT, " ITER=%4d", iter_);
-      }
-      if (icode == kSearchNewK) {
-        if (a_.FLIQHC >= whole) {
-          liquidTrace();
-        } else if (a_.FVAPOR >= whole) {
-          vapourTrace();
-        }
-      }
-      if (kxnew_ == 1 && a_.IEOS != 0 && a_.TCRIT.size() >= n_ &&
-          ((a_.IEOS == 2 && kerr_ != 0) || (a_.IEOS == 1 && kritic_ == 0))) {
-        trivialCorrection();
-      }
-    }
-    // 4-5.
-    kvalues();
-    if (failed_) break;
-    dkmax_ = kChange();
-    if (debug > 0) {
-      writef(a_.IOUT, " ITER=%4d NFW=%4d  FL=%14.6E GF=%14.6E DKMAX=%14.6E", iter_, nfw, a_.FLIQHC,
-             gf_, dkmax_);
-    }
-    // 6. Converged K-values end the loop, but not before one fraction search has put the
-    // fractions to the compositions the K-values belong to.
-    if (dkmax_ <= ktol && iter_ > 1) break;
-    // 7.
-    std::rotate(passes_.begin(), passes_.begin() + 1, passes_.end());
-    passes_[kPasses - 1] = a_.FLIQHC;
-    recorded_ = std::min(recorded_ + 1, kPasses);
-    // 8. A vanished phase that the search keeps returning to.
-    if (iter_ >= 6 && nfw <= 2) {
-      const char* solved = nullptr;
-      if (gf_ < 0.0 && a_.FVAPOR <= absent) {
-        solved = "\"FLIQHC\" IS STUCK, NO VAPOR, DECLARE SOLVED";
-      } else if (gf_ > 0.0 && a_.FLIQHC <= absent) {
-        solved = "\"FLIQHC\" IS STUCK, NO HC LIQUID, DECLARE SOLVED";
-      } else if (kritic_ == 0 && a_.IEOS == 1) {
-        solved = "SUPERCRITICAL CONDITIONS, DECLARE SOLVED";
-      }
-      if (solved != nullptr) {
-        if (debug > 0) writef(a_.IOUT, " %s", solved);
-        break;
-      }
-    }
-    // 9. The largest hydrocarbon-liquid fraction the feed water allows.
-    nfw = 0;
-    const double xwd = problem::THCTL.xwd;
-    const double flmax =
-        zw_ >= FLTOL(kFeedWaterLimit) || zw_ < xwd ? 1.0 : (1.0 - zw_) / (1.0 - xwd);
-    if (debug >= 2) writef(a_.IOUT, " XWD =%14.6E FLMAX =%14.6E", xwd, flmax);
-    if (debug >= 3) {
-      table(true);
-      writef(a_.IOUT, " FLIQHC=%14.6E FWATER=%14.6E FVAPOR=%14.6E GF=%14.6E", a_.FLIQHC, a_.FWATER,
-             a_.FVAPOR, gf_);
-    }
-    // 10. Whether the phases are distinct enough.
-    if (iter_ >= 2 && zw_ < FLTOL(kFeedWaterLimit) && a_.IEOS > 0) {
-      double difference = 0.0;
-      methods::FLSKSP(a_.IPRES, a_.XK, a_.ZV, a_.ZL, a_.FVAPOR, a_.FLIQHC, kritic_, kerr_,
-                      difference, a_.NC);
-      if (kritic_ == 0 && debug > 0) writef(a_.IOUT, " KRITIC=0  -  SUPERCRITICAL CONDITIONS");
-    }
-    // 11. The fraction search at these K-values.
-    s.kerr = kerr_;
-    s.KRITIC = kritic_;
-    s.KXNEW = kxnew_;
-    s.pass = iter_;
-    s.newK = 0;
-    s.restarted = 0;
-    s.best1 = 0;
-    s.best2 = 0;
-    s.NFW = 0;
-    s.FLMAX0 = flmax;
-    s.GF = gf_;
-    s.FTOTLQ = a_.FTOTLQ;
-    s.FLIQHC = a_.FLIQHC;
-    s.FWATER = a_.FWATER;
-    s.FVAPOR = a_.FVAPOR;
-    FLWPH2(s);
-    a_.FTOTLQ = s.FTOTLQ;
-    a_.FLIQHC = s.FLIQHC;
-    a_.FWATER = s.FWATER;
-    a_.FVAPOR = s.FVAPOR;
-    gf_ = s.GF;
-    nfw = s.NFW;
-    icode = s.status;
-    if (icode != kSearchNewK && icode != kSearchNewKEstimate) {
-      fail(kPhaseCountNotFinite, "FLWPH1 - FRACTION SEARCH NOT FINITE");
-      break;
+// 2-3. Before new K-values, from the second pass on: the trace of a single phase the last
+// search found, and the correction of a trivial solution.
+void PhaseCount::beforeKValues(std::int32_t icode) {
+  if (a_.IDEBUG >= 2) {
+    writef(a_.IOUT, " ");
+    writef(a_.IOUT, " ITER=%4d", iter_);
+  }
+  if (icode == kSearchNewK) {
+    if (a_.FLIQHC >= whole_) {
+      liquidTrace();
+    } else if (a_.FVAPOR >= whole_) {
+      vapourTrace();
     }
   }
+  if (kxnew_ == 1 && a_.IEOS != 0 && a_.TCRIT.size() >= n_ &&
+      ((a_.IEOS == 2 && kerr_ != 0) || (a_.IEOS == 1 && kritic_ == 0))) {
+    trivialCorrection();
+  }
+}
 
+// 8. A vanished phase that the search keeps returning to, or supercritical conditions:
+// the loop ends as solved.
+bool PhaseCount::stuck(std::int32_t nfw) const {
+  if (iter_ < 6 || nfw > 2) return false;
+  const char* solved = nullptr;
+  if (gf_ < 0.0 && a_.FVAPOR <= absent_) {
+    solved = "\"FLIQHC\" IS STUCK, NO VAPOR, DECLARE SOLVED";
+  } else if (gf_ > 0.0 && a_.FLIQHC <= absent_) {
+    solved = "\"FLIQHC\" IS STUCK, NO HC LIQUID, DECLARE SOLVED";
+  } else if (kritic_ == 0 && a_.IEOS == 1) {
+    solved = "SUPERCRITICAL CONDITIONS, DECLARE SOLVED";
+  }
+  if (solved == nullptr) return false;
+  if (a_.IDEBUG > 0) writef(a_.IOUT, " %s", solved);
+  return true;
+}
+
+// 9. The largest hydrocarbon-liquid fraction the feed water allows.
+double PhaseCount::liquidBound() {
+  const std::int32_t debug = a_.IDEBUG;
+  const double xwd = problem::THCTL.xwd;
+  const double flmax =
+      zw_ >= FLTOL(fltol::kFeedWaterLimit) || zw_ < xwd ? 1.0 : (1.0 - zw_) / (1.0 - xwd);
+  if (debug >= 2) writef(a_.IOUT, " XWD =%14.6E FLMAX =%14.6E", xwd, flmax);
+  if (debug >= 3) {
+    table(true);
+    writef(a_.IOUT, " FLIQHC=%14.6E FWATER=%14.6E FVAPOR=%14.6E GF=%14.6E", a_.FLIQHC, a_.FWATER,
+           a_.FVAPOR, gf_);
+  }
+  return flmax;
+}
+
+// 10. Whether the phases are distinct enough.
+void PhaseCount::distinctPhases() {
+  if (iter_ < 2 || !(zw_ < FLTOL(fltol::kFeedWaterLimit)) || a_.IEOS <= 0) return;
+  double difference = 0.0;
+  methods::FLSKSP(a_.IPRES, a_.XK, a_.ZV, a_.ZL, a_.FVAPOR, a_.FLIQHC, kritic_, kerr_, difference,
+                  a_.NC);
+  if (kritic_ == 0 && a_.IDEBUG > 0) writef(a_.IOUT, " KRITIC=0  -  SUPERCRITICAL CONDITIONS");
+}
+
+// 11. The fraction search at these K-values. False when it did not end finite.
+bool PhaseCount::searchFractions(double flmax, std::int32_t& nfw, std::int32_t& icode) {
+  FractionSearch& s = search_;
+  s.kerr = kerr_;
+  s.KRITIC = kritic_;
+  s.KXNEW = kxnew_;
+  s.pass = iter_;
+  s.newK = 0;
+  s.restarted = 0;
+  s.best1 = 0;
+  s.best2 = 0;
+  s.NFW = 0;
+  s.FLMAX0 = flmax;
+  s.GF = gf_;
+  s.FTOTLQ = a_.FTOTLQ;
+  s.FLIQHC = a_.FLIQHC;
+  s.FWATER = a_.FWATER;
+  s.FVAPOR = a_.FVAPOR;
+  FLWPH2(s);
+  a_.FTOTLQ = s.FTOTLQ;
+  a_.FLIQHC = s.FLIQHC;
+  a_.FWATER = s.FWATER;
+  a_.FVAPOR = s.FVAPOR;
+  gf_ = s.GF;
+  nfw = s.NFW;
+  icode = s.status;
+  if (icode != kSearchNewK && icode != kSearchNewKEstimate) {
+    fail(kPhaseCountNotFinite, "FLWPH1 - FRACTION SEARCH NOT FINITE");
+    return false;
+  }
+  return true;
+}
+
+// The phase fractions of the count, tightened when a phase is missing, and the exit trace.
+void PhaseCount::leave(std::int32_t nfw) {
+  const std::int32_t debug = a_.IDEBUG;
   if (!failed_) {
     if (debug > 0) {
       writef(a_.IOUT, " FLIQHC=%14.6E FWATER=%14.6E FVAPOR=%14.6E GF=%14.6E", a_.FLIQHC, a_.FWATER,
@@ -396,6 +379,58 @@ void PhaseCount::run() {
   if (debug > 0) {
     writef(a_.IOUT, " LEAVING FLWPH1 - IERR=%4d ITER=%4d  DKMAX = %14.6E", a_.IERR3, iter_, dkmax_);
   }
+}
+
+void PhaseCount::run() {
+  a_.IERR3 = kPhaseCountSolved;
+  const std::int32_t debug = a_.IDEBUG;
+  const double ktol = 2.0 * a_.TOLK;
+  const double gtol = FLTOL(fltol::kGeneralTolerance) / 10.0;
+  absent_ = FLTOL(fltol::kAbsent);
+  whole_ = FLTOL(fltol::kWhole);
+  if (debug > 0) writef(a_.IOUT, " ENTERED FLWPH1 --");
+  if (debug >= 2) writef(a_.IOUT, " CHECK FOR ONE PHASE OR TWO PHASES OR THREE PHASES");
+  if (debug > 0) writef(a_.IOUT, " KVALUE TOLERANCE=%14.6E \"GFLSH\" TOL=%14.6E", ktol, gtol);
+  const std::int32_t searchDebug =
+      services::GDPOPT.diagnosticSwitch(kSearchPrintSwitch) >= 1 ? debug : 0;
+
+  w_ = problem::THCTL.idecnt;
+  if (w_ < 1 || w_ > a_.NCOMP) w_ = 0;
+  zw_ = w_ > 0 ? a_.Z[static_cast<std::size_t>(w_ - 1)] : 0.0;
+  startSearch(searchDebug, gtol);
+
+  std::int32_t nfw = 0, icode = 0;
+  gf_ = 1e30;
+  for (;;) {
+    // 1.
+    if (iter_ >= kPassLimit) {
+      fail(kPhaseCountPassLimit, "FLWPH1 - MAXIMUM NUMBER OF OUTER LOOP ITERATIONS");
+      break;
+    }
+    ++iter_;
+    if (nfw != 0) beforeKValues(icode);
+    // 4-5.
+    kvalues();
+    if (failed_) break;
+    dkmax_ = kChange();
+    if (debug > 0) {
+      writef(a_.IOUT, " ITER=%4d NFW=%4d  FL=%14.6E GF=%14.6E DKMAX=%14.6E", iter_, nfw, a_.FLIQHC,
+             gf_, dkmax_);
+    }
+    // 6. Converged K-values end the loop, but not before one fraction search has put the
+    // fractions to the compositions the K-values belong to.
+    if (dkmax_ <= ktol && iter_ > 1) break;
+    // 7.
+    std::rotate(passes_.begin(), passes_.begin() + 1, passes_.end());
+    passes_[kPasses - 1] = a_.FLIQHC;
+    recorded_ = std::min(recorded_ + 1, kPasses);
+    if (stuck(nfw)) break;
+    nfw = 0;
+    const double flmax = liquidBound();
+    distinctPhases();
+    if (!searchFractions(flmax, nfw, icode)) break;
+  }
+  leave(nfw);
 }
 
 }  // namespace

@@ -17,10 +17,7 @@ namespace {
 
 using flash::writef;
 using services::FLTOL;
-
-// FLTOL words read here.
-constexpr std::size_t kAbsent = 8;       // 5e-7: the fraction tolerance of the search
-constexpr std::size_t kWaterLimit = 11;  // 0.999995: above it no pseudo-critical test
+namespace fltol = services::fltol;
 
 constexpr const char* kNewK = " - GET NEW KVALUES";
 
@@ -29,7 +26,10 @@ constexpr const char* kNewK = " - GET NEW KVALUES";
 class Search {
  public:
   explicit Search(FractionSearch& s)
-      : s_(s), nh_(s.NHIST), tol_(FLTOL(kAbsent)), split_(s.split ? s.split : &flash::FLSCMP) {}
+      : s_(s),
+        nh_(s.NHIST),
+        tol_(FLTOL(fltol::kAbsent)),
+        split_(s.split ? s.split : &flash::FLSCMP) {}
 
   void run();
 
@@ -112,7 +112,8 @@ bool Search::overrides(double fln, double& v, bool& leave) {
     v = 0.0;
     return true;
   }
-  if (s_.kerr != 0 || s_.KRITIC == 1 || s_.phase == 2 || s_.ZW > FLTOL(kWaterLimit)) return false;
+  if (s_.kerr != 0 || s_.KRITIC == 1 || s_.phase == 2 || s_.ZW > FLTOL(fltol::kPseudoCriticalWater))
+    return false;
   double unused = 0.0, pr = 0.0, prs = 0.0;
   flash::FLSPHC(1, s_.estimateDebug, s_.IOUT, s_.NCOMP, s_.Z, s_.T, s_.P, s_.windowLow,
                 s_.windowHigh, unused, pr, prs);
