@@ -166,6 +166,7 @@ bool densityKernelRoute(const RouteCall& c, std::span<double> lnphi, double& z,
                     sigma, r, b, bT, bTT, q, e, eT, eTT, z, lnphi, zT, zP, lnphiT, lnphiP, hr, sr,
                     cvr, cpr, lnphiN, hrn, zdn, muT, murho, work, nwork32);
       }
+      if (!pure::HCSTAT.lastIsRoot) status = kNoRootStatus;
       if (derivatives) {
         storeArray(c.arrays.lnphiT, lnphiT, c.routine);
         storeArray(c.arrays.lnphiP, lnphiP, c.routine);

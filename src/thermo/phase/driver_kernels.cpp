@@ -138,6 +138,12 @@ void hardChain(const ResidualCall& c, Residual& out, std::span<const double> blo
                 r, b, bT, bTT, q, e, eT, eTT, z, lnphi, zT, zP, lnphiT, lnphiP, hr, sr, cvr, cpr,
                 lnphiN, hrn, zdn, muT, murho, work, nwork32);
   }
+  if (!pure::HCSTAT.lastIsRoot) {
+    // No root of the phase: the departure fails, as the cubic's does.
+    out = {};
+    out.failed = true;
+    return;
+  }
   if (c.level < 3) cpr = 0.0;
   out = {hr, cpr, sr, true, z, false};
   if (c.level >= 4 && !c.entropy) {

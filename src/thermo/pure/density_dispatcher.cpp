@@ -211,7 +211,7 @@ void DNLIQ(std::int32_t nc, double t, double p, std::span<const double> x, doubl
   const std::span<double> xn(w.x.data(), n);
   double fraction = 0.0, total = 0.0;
   services::NRMCNT(nc, x, xn, std::span<std::int32_t>(w.counts.data(), n), 0, problem::THCTL.idecnt,
-                kThreshold, fraction, total);
+                   kThreshold, fraction, total);
 
   // 4-5. The route of the method code.
   const std::span<const double> block = user ? std::span<const double>() : realBlock(w);
@@ -238,7 +238,7 @@ void DNLIQ(std::int32_t nc, double t, double p, std::span<const double> x, doubl
   } else if (code == kRackettVolumes) {
     eos_internal::requireLength(block, 3 * n, "DNLIQ", "RACKETT BLOCK");
     services::CMPDER(nc, column(1), column(2), t, column(3), std::span<double>(w.slopes.data(), n),
-                  std::span<double>(w.values.data(), n));
+                     std::span<double>(w.values.data(), n));
     double volume = 0.0;
     for (std::size_t i = 0; i < n; ++i) volume += xn[i] * w.values[i];
     dens = 1.0 / volume;
@@ -259,7 +259,10 @@ void DNLIQ(std::int32_t nc, double t, double p, std::span<const double> x, doubl
     RACKET(nc, column(3), column(2), t, column(1), column(4), xn, volume, p);
     dens = 1.0 / volume;
   } else if (isHardChain(code)) {
-    dens = densityOf(hardChainZ(code, nc, t, p, x, block, w), t, p);
+    z = hardChainZ(code, nc, t, p, x, block, w);
+    // A residual without a liquid root gives no density.
+    failed = !HCSTAT.lastIsRoot;
+    if (!failed) dens = densityOf(z, t, p);
   } else if (user) {
     dens = densityOf(userZ(code, nc, xn, t, p), t, p);
   } else if (methods::MTISA(code) && density_internal::cubicLiquid(code, nc, t, p, xn, block, z)) {
