@@ -252,12 +252,28 @@ void checkArrays(std::string_view name, std::int32_t level, std::size_t n, std::
   }
 }
 
-void solveKernel(Variant variant, double t, double p, double p0, std::span<const double> xIn,
-                 std::int32_t nc, std::int32_t ns, std::int32_t phase, std::int32_t level,
-                 std::span<const double> sigma, std::span<const double> r,
-                 std::span<const double> b, std::span<const double> bT, std::span<const double> bTT,
-                 std::span<const double> e, std::span<const double> eT, std::span<const double> eTT,
-                 Outputs& out, std::span<double> work, std::int32_t nwork) {
+// The state of a kernel call: T (K), P and the reference pressure P0 (kPa), the amounts,
+// counts, phase and level, and the parameters the residual reads (sigma per pair, r per
+// component).
+struct Request {
+  double t = 0.0, p = 0.0, p0 = 0.0;
+  std::span<const double> x;
+  std::int32_t nc = 0, ns = 0, phase = 1, level = 1;
+  std::span<const double> sigma, r;
+};
+
+// The temperature-dependent pair terms at T with their scaled derivatives (HCEOSA, HCEOSB).
+struct PairTerms {
+  std::span<const double> b, bT, bTT, e, eT, eTT;
+};
+
+void solveKernel(Variant variant, const Request& q, const PairTerms& pairs, Outputs& out,
+                 std::span<double> work, std::int32_t nwork) {
+  const double t = q.t, p = q.p, p0 = q.p0;
+  const std::span<const double> xIn = q.x, sigma = q.sigma, r = q.r;
+  const std::int32_t nc = q.nc, ns = q.ns, phase = q.phase, level = q.level;
+  const std::span<const double> b = pairs.b, bT = pairs.bT, bTT = pairs.bTT;
+  const std::span<const double> e = pairs.e, eT = pairs.eT, eTT = pairs.eTT;
   const std::string_view name = variant == Variant::SquareWell ? "PHCT1" : "PHCT2";
   const std::size_t n = static_cast<std::size_t>(nc > 0 ? nc : 0);
   const std::size_t m = static_cast<std::size_t>(ns > 0 ? ns : 0);
@@ -386,8 +402,8 @@ void PHCT1(double t, double p, double p0, std::span<const double> x, std::int32_
   const std::size_t n = static_cast<std::size_t>(nc > 0 ? nc : 0);
   checkArrays("PHCT1", level, n, static_cast<std::size_t>(ns > 0 ? ns : 0), x, eps, sigma, r, out);
   HCEOSA(t / kHardChainTemperature, nc, eps, sigma, kappa, b, bT, bTT, e, eT, eTT);
-  solveKernel(Variant::SquareWell, t, p, p0, x, nc, ns, phase, level, sigma, r, b, bT, bTT, e, eT,
-              eTT, out, work, nwork);
+  solveKernel(Variant::SquareWell, {t, p, p0, x, nc, ns, phase, level, sigma, r},
+              {b, bT, bTT, e, eT, eTT}, out, work, nwork);
 }
 
 void PHCT2(double t, double p, double p0, std::span<const double> x, std::int32_t nc,
@@ -403,8 +419,8 @@ void PHCT2(double t, double p, double p0, std::span<const double> x, std::int32_
   const std::size_t n = static_cast<std::size_t>(nc > 0 ? nc : 0);
   checkArrays("PHCT2", level, n, static_cast<std::size_t>(ns > 0 ? ns : 0), x, eps, sigma, r, out);
   HCEOSB(t / kHardChainTemperature, nc, eps, sigma, b, bT, bTT, e, eT, eTT);
-  solveKernel(Variant::Attraction, t, p, p0, x, nc, ns, phase, level, sigma, r, b, bT, bTT, e, eT,
-              eTT, out, work, nwork);
+  solveKernel(Variant::Attraction, {t, p, p0, x, nc, ns, phase, level, sigma, r},
+              {b, bT, bTT, e, eT, eTT}, out, work, nwork);
 }
 
 }  // namespace pure
