@@ -117,27 +117,35 @@ void hardChain(const ResidualCall& c, Residual& out, std::span<const double> blo
   if (block.size() < need) shortBlock(need, c.routine);
   std::size_t s = kKernelSlot;
   const auto next = [&](std::size_t k) { return reals(s++, k); };
-  const std::span<double> lnphi = next(n), lnphiT = next(n), lnphiP = next(n);
-  const std::span<double> lnphiN = next(n * n), hrn = next(n), zdn = next(n), muT = next(n);
-  const std::span<double> murho = next(n), q = next(n), b = next(ns), bT = next(ns);
-  const std::span<double> bTT = next(ns), e = next(ns), eT = next(ns), eTT = next(ns);
-  const std::size_t nwork = 4 + 2 * n + 3 * ns;
-  const std::span<double> work = next(nwork);
-  double z = 1.0, zT = 0.0, zP = 0.0, hr = 0.0, sr = 0.0, cvr = 0.0, cpr = 0.0;
-  const auto ns32 = static_cast<std::int32_t>(ns);
-  const auto nwork32 = static_cast<std::int32_t>(nwork);
-  const auto eps = block.first(ns);
-  const auto sigma = block.subspan(ns, ns);
-  const auto r = block.subspan(2 * ns, n);
-  if (squareWell) {
-    pure::PHCT1(c.t, c.p, pure::kReferencePressure, c.y, c.nc, ns32, c.phase, c.level, eps, sigma,
-                r, block.subspan(2 * ns + n, n), b, bT, bTT, q, e, eT, eTT, z, lnphi, zT, zP,
-                lnphiT, lnphiP, hr, sr, cvr, cpr, lnphiN, hrn, zdn, muT, murho, work, nwork32);
-  } else {
-    pure::PHCT2(c.t, c.p, pure::kReferencePressure, c.y, c.nc, ns32, c.phase, c.level, eps, sigma,
-                r, b, bT, bTT, q, e, eT, eTT, z, lnphi, zT, zP, lnphiT, lnphiP, hr, sr, cvr, cpr,
-                lnphiN, hrn, zdn, muT, murho, work, nwork32);
-  }
+  pure::HardChainResults res;
+  res.z = 1.0;
+  res.lnphi = next(n);
+  res.lnphiT = next(n);
+  res.lnphiP = next(n);
+  res.lnphiN = next(n * n);
+  res.hrn = next(n);
+  res.zdn = next(n);
+  res.muT = next(n);
+  res.murho = next(n);
+  res.q = next(n);
+  res.b = next(ns);
+  res.bT = next(ns);
+  res.bTT = next(ns);
+  res.e = next(ns);
+  res.eT = next(ns);
+  res.eTT = next(ns);
+  const std::span<double> work = next(4 + 2 * n + 3 * ns);
+  const pure::HardChainParameters parameters{
+      block.first(ns), block.subspan(ns, ns), block.subspan(2 * ns, n),
+      squareWell ? block.subspan(2 * ns + n, n) : std::span<const double>()};
+  const pure::HardChainState state{c.t,     c.p,    pure::kReferencePressure,
+                                   c.y,     c.nc,   static_cast<std::int32_t>(ns),
+                                   c.phase, c.level};
+  pure::hardChain(
+      squareWell ? pure::HardChainKernel::SquareWell : pure::HardChainKernel::Attraction,
+      parameters, state, res, work);
+  const double z = res.z, hr = res.hr, sr = res.sr;
+  double cpr = res.cpr;
   if (!pure::HCSTAT.lastIsRoot) {
     // No root of the phase: the departure fails, as the cubic's does.
     out = {};
@@ -147,7 +155,7 @@ void hardChain(const ResidualCall& c, Residual& out, std::span<const double> blo
   if (c.level < 3) cpr = 0.0;
   out = {hr, cpr, sr, true, z, false};
   if (c.level >= 4 && !c.entropy) {
-    storeFlash(kPartialResiduals, hrn, c.routine);
+    storeFlash(kPartialResiduals, res.hrn, c.routine);
     out.partials = true;
   }
 }

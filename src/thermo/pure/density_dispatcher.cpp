@@ -132,24 +132,24 @@ double hardChainZ(std::int32_t code, std::int32_t nc, double t, double p,
   const std::size_t ns = n * (n + 1) / 2;
   const bool squareWell = code == 125 || code == 127;
   eos_internal::requireLength(block, 2 * ns + (squareWell ? 2 : 1) * n, "DNLIQ", "CHAIN BLOCK");
-  const auto eps = block.first(ns);
-  const auto sigma = block.subspan(ns, ns);
-  const auto r = block.subspan(2 * ns, n);
-  const auto nwork = static_cast<std::int32_t>(4 + 2 * n + 3 * ns);
-  const std::span<double> chainWork(w.chainWork.data(), static_cast<std::size_t>(nwork));
-  double z = 0.0, zT = 0.0, zP = 0.0, hr = 0.0, sr = 0.0, cvr = 0.0, cpr = 0.0;
-  const auto ns32 = static_cast<std::int32_t>(ns);
-  const std::span<double> lnphi(w.lnphi.data(), n);
-  if (squareWell) {
-    PHCT1(t, p, kReferencePressure, raw, nc, ns32, kLiquidPhase, 1, eps, sigma, r,
-          block.subspan(2 * ns + n, n), w.b, w.bT, w.bTT, w.q, w.e, w.eT, w.eTT, z, lnphi, zT, zP,
-          {}, {}, hr, sr, cvr, cpr, {}, {}, {}, {}, {}, chainWork, nwork);
-  } else {
-    PHCT2(t, p, kReferencePressure, raw, nc, ns32, kLiquidPhase, 1, eps, sigma, r, w.b, w.bT, w.bTT,
-          w.q, w.e, w.eT, w.eTT, z, lnphi, zT, zP, {}, {}, hr, sr, cvr, cpr, {}, {}, {}, {}, {},
-          chainWork, nwork);
-  }
-  return z;
+  const auto nwork = 4 + 2 * n + 3 * ns;
+  HardChainResults res;
+  res.b = w.b;
+  res.bT = w.bT;
+  res.bTT = w.bTT;
+  res.q = w.q;
+  res.e = w.e;
+  res.eT = w.eT;
+  res.eTT = w.eTT;
+  res.lnphi = std::span<double>(w.lnphi.data(), n);
+  const HardChainParameters parameters{
+      block.first(ns), block.subspan(ns, ns), block.subspan(2 * ns, n),
+      squareWell ? block.subspan(2 * ns + n, n) : std::span<const double>()};
+  const HardChainState state{
+      t, p, kReferencePressure, raw, nc, static_cast<std::int32_t>(ns), kLiquidPhase, 1};
+  hardChain(squareWell ? HardChainKernel::SquareWell : HardChainKernel::Attraction, parameters,
+            state, res, std::span<double>(w.chainWork.data(), nwork));
+  return res.z;
 }
 
 }  // namespace

@@ -83,6 +83,50 @@ void RTBRKT(HardChainResidual f, std::int32_t r, std::span<double> roots, std::i
 // every other result is a root. A phase other than 1 or 2 is taken as the liquid.
 void HCROOT(HardChainResidual resid, std::span<const double> v, std::int32_t phase, double& eta);
 
+// The two kernels: PHCT1's square-well dispersion, PHCT2's van der Waals attraction.
+enum class HardChainKernel { SquareWell, Attraction };
+
+// The parameters of a hard-chain method: eps and sigma per pair (NS), the segment numbers r
+// (NC) and, for the square-well kernel, kappa (NC).
+struct HardChainParameters {
+  std::span<const double> eps, sigma, r, kappa;
+};
+
+// The state of a kernel call: T (K), P and the reference pressure P0 of the entropy
+// departure (kPa), the amounts x (NC, normalised inside), the counts, phase and level.
+struct HardChainState {
+  double t = 0.0, p = 0.0, p0 = 0.0;
+  std::span<const double> x;
+  std::int32_t nc = 0, ns = 0, phase = 1, level = 1;
+};
+
+// The results of a kernel call, as PHCT1's outputs below: the arrays are the caller's; a
+// scalar of a level not asked for keeps the value it came with.
+struct HardChainResults {
+  std::span<double> b, bT, bTT, e, eT, eTT, q;
+  double z = 0.0;
+  std::span<double> lnphi;
+  double zT = 0.0, zP = 0.0;
+  std::span<double> lnphiT, lnphiP;
+  double hr = 0.0, sr = 0.0, cvr = 0.0, cpr = 0.0;
+  std::span<double> lnphiN, hrn, zdn, muT, murho;
+  void copyScalarsTo(double& zOut, double& zTOut, double& zPOut, double& hrOut, double& srOut,
+                     double& cvrOut, double& cprOut) const {
+    zOut = z;
+    zTOut = zT;
+    zPOut = zP;
+    hrOut = hr;
+    srOut = sr;
+    cvrOut = cvr;
+    cprOut = cpr;
+  }
+};
+
+// PHCT1 (SquareWell) or PHCT2 (Attraction) on the structs; WORK is the packed vector of the
+// density residual, its whole length available.
+void hardChain(HardChainKernel kernel, const HardChainParameters& parameters,
+               const HardChainState& state, HardChainResults& results, std::span<double> work);
+
 // PHCT1 (with kappa) and PHCT2 (without): the compressibility factor, ln(phi) and by level
 // (cumulative) their derivatives and the departures of the phase.
 //   t (K), p (kPa), p0 (kPa, reference of the entropy departure) in
