@@ -349,10 +349,21 @@ bool residual(const ResidualCall& c, Residual& out) {
 
 namespace {
 
-void bwrDeparture(double t, double p, std::span<const double> y, pure::DensityRequest request,
-                  double& value, double& slope, double& z, std::span<const double> block,
-                  std::span<const std::int32_t> active, std::int32_t n, std::int32_t phase,
-                  std::int32_t derivative, std::int32_t& status) {
+// The state and the method data of a BWR departure: T (K), P (kPa), the composition, the
+// held block, the active components, their count, the phase and the derivative flag.
+struct BwrState {
+  double t = 0.0, p = 0.0;
+  std::span<const double> y, block;
+  std::span<const std::int32_t> active;
+  std::int32_t n = 0, phase = 1, derivative = 0;
+};
+
+void bwrDeparture(const BwrState& s, pure::DensityRequest request, double& value, double& slope,
+                  double& z, std::int32_t& status) {
+  const double t = s.t, p = s.p;
+  const std::span<const double> y = s.y, block = s.block;
+  const std::span<const std::int32_t> active = s.active;
+  const std::int32_t n = s.n, phase = s.phase, derivative = s.derivative;
   const auto words = static_cast<std::size_t>(pure::bwrBlockWords(n));
   if (block.size() < words) {
     services::ERRITM("NEEDED", static_cast<std::int32_t>(words));
@@ -371,8 +382,8 @@ void WRAPA1(double t, double p, std::span<const double> y, double& residual, dou
             std::span<const double> block, std::span<const std::int32_t> active, std::int32_t n,
             std::int32_t phase, std::int32_t derivative, std::int32_t& status) {
   double slope = 0.0;
-  bwrDeparture(t, p, y, pure::DensityRequest::Enthalpy, residual, slope, z, block, active, n, phase,
-               derivative, status);
+  bwrDeparture({t, p, y, block, active, n, phase, derivative}, pure::DensityRequest::Enthalpy,
+               residual, slope, z, status);
   // d(T hr)/dT = hr + T dhr/dT.
   d = derivative == 1 ? residual + t * slope : 0.0;
 }
@@ -381,8 +392,8 @@ void WRAPA2(double t, double p, std::span<const double> y, double& departure, do
             std::span<const double> block, std::span<const std::int32_t> active, std::int32_t n,
             std::int32_t phase, std::int32_t& status) {
   double slope = 0.0;
-  bwrDeparture(t, p, y, pure::DensityRequest::Entropy, departure, slope, z, block, active, n, phase,
-               0, status);
+  bwrDeparture({t, p, y, block, active, n, phase, 0}, pure::DensityRequest::Entropy, departure,
+               slope, z, status);
   // The kernel's entropy carries - sum x ln x of the active components; the drivers add the
   // ideal mixing term themselves, so it is taken back out here.
   for (std::size_t i = 0; i < y.size() && i < active.size(); ++i) {
