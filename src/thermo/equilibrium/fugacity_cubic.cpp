@@ -79,6 +79,7 @@ struct Terms {
   std::vector<double> lngam, lngamT, dlngdx, sums, nrtl, groups, groupWork, diagonal;
   std::vector<std::int32_t> descriptor, groupIntegers;
   std::size_t sizedFor = 0;  // the component count the arrays hold at least
+  pure::RootResult root;     // the root solver's results, pointed at the arrays each call
 };
 
 // Kept between calls so that a warm call allocates nothing; every problem open starts it
@@ -318,13 +319,18 @@ bool cubicRoute(const RouteCall& c, std::span<double> lnphi, double& z) {
                                    bm, bmT, bmTT, bbar, bbarT, bbb};
   const pure::RootRequest request{c.phase, c.level, c.nc, c.p, pure::kReferencePressure,
                                   u1,      u2,      c.t};
-  pure::RootResult root;
+  // The kept result struct, pointed at this call's arrays: a fresh one would be cleared in
+  // full on every call. The departures start at 0 for the levels that leave them.
+  pure::RootResult& root = w.root;
   root.lnphi = lnphi;
   root.lnphiT = span1(w.lnphiT);
   root.lnphiP = span1(w.lnphiP);
   root.lnphiN = spanN(w.lnphiN);
   root.hrn = span1(w.hrn);
   root.zdn = span1(w.zdn);
+  root.hr = 0.0;
+  root.sr = 0.0;
+  root.cpr = 0.0;
   if (associating > 0) {
     pure::associatingRoot(mixture, request, root, associating,
                           c.x[static_cast<std::size_t>(associating - 1)], c.x);

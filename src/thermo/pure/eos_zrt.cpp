@@ -112,14 +112,10 @@ std::int32_t cubicRoot(const MixtureTerms& m, const RootRequest& request, RootRe
   const std::span<const double> bbar = m.bbar, bbarT = m.bbarT, bbb = m.bbb;
   const std::int32_t phase = request.phase, level = request.level, nc = request.nc;
   const double p = request.p, p0 = request.p0, u1 = request.u1, u2 = request.u2, t = request.t;
-  double& z = out.z;
-  double& zT = out.zT;
-  double& zP = out.zP;
-  double& hr = out.hr;
-  double& sr = out.sr;
-  double& cpr = out.cpr;
-  double& cvr = out.cvr;
-  double& cpcv = out.cpcv;
+  // The scalars are worked on as locals (no reloads around the array stores) and stored at
+  // the end; those of a level not asked for go back as they came.
+  double z = out.z, zT = out.zT, zP = out.zP, hr = out.hr, sr = out.sr;
+  double cpr = out.cpr, cvr = out.cvr, cpcv = out.cpcv;
   const std::span<double> lnphi = out.lnphi, lnphiT = out.lnphiT, lnphiP = out.lnphiP;
   const std::span<double> lnphiN = out.lnphiN, hrn = out.hrn, zdn = out.zdn;
   std::int32_t status = kTrueRoot;
@@ -288,6 +284,14 @@ std::int32_t cubicRoot(const MixtureTerms& m, const RootRequest& request, RootRe
     if (EOSDBG.request == 2) EOSDBG.liquidSlot = curvature;
     EOSDBG.request = 0;
   }
+  out.z = z;
+  out.zT = zT;
+  out.zP = zP;
+  out.hr = hr;
+  out.sr = sr;
+  out.cpr = cpr;
+  out.cvr = cvr;
+  out.cpcv = cpcv;
   return status;
 }
 
