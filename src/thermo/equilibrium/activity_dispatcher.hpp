@@ -9,8 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string_view>
 #include <span>
+#include <string_view>
 
 #include "methods/methods.hpp"
 
@@ -212,7 +212,8 @@ void POYNTC(std::int32_t n, double p, double t, std::span<const double> psat,
 // (MTISA), 110, 125 to 128 (evaluated at the pure composition), 210 (B_ii from VRBIJC,
 // ln phi = B_ii Psat/(R T)), 115 (HOCFUG) and 123 (ASCFUG, values only: its derivative is
 // written as 0.0). A component whose flag is 0 or less in the cubic route gets ln phi = 0
-// and derivative -10. STATUS is 0, or kRefusedStatus (nothing written) for any other code.
+// and derivative -10. STATUS is 0, or kRefusedStatus (nothing written) for any other code
+// and for a hard chain that finds no vapour root of a component.
 // Writes flash work arrays 17 (scratch of the temperature derivatives) and 24.
 //   code in; d in (1: derivatives); t (K) in; ncp in; psat (kPa), dpsat (kPa/K) in;
 //   iflag in (NCP, empty: all 1); lnphis, dlnphs out; status out

@@ -79,6 +79,7 @@ struct Terms {
   std::vector<double> lngam, lngamT, dlngdx, sums, nrtl, groups, groupWork, diagonal;
   std::vector<std::int32_t> descriptor, groupIntegers;
   std::size_t sizedFor = 0;  // the component count the arrays hold at least
+  pure::RootResult root;     // the root solver's results, pointed at the arrays each call
 };
 
 // Kept between calls so that a warm call allocates nothing; every problem open starts it
@@ -305,7 +306,6 @@ bool cubicRoute(const RouteCall& c, std::span<double> lnphi, double& z) {
   }
 
   // 5. The root of the phase with ln(phi); EOSZRA for 122 with its associating component.
-  double zT = 0.0, zP = 0.0, hr = 0.0, sr = 0.0, cpr = 0.0, cvr = 0.0, cpcv = 0.0;
   std::int32_t associating = 0;
   if (associatingCode && integerWord(cb::associatingCount(c.nc)) >= 1) {
     if (LDSTAT.integerLength1 < needInts + 1) shortIntegers(c.routine, needInts + 1);
@@ -315,13 +315,26 @@ bool cubicRoute(const RouteCall& c, std::span<double> lnphi, double& z) {
       associating = first;
     }
   }
-  const std::span<double> lnphiT = span1(w.lnphiT), lnphiP = span1(w.lnphiP);
-  const std::span<double> lnphiN = spanN(w.lnphiN), hrn = span1(w.hrn), zdn = span1(w.zdn);
+  const pure::MixtureTerms mixture{am, amT, amTT, abar, abarT, abb,
+                                   bm, bmT, bmTT, bbar, bbarT, bbb};
+  const pure::RootRequest request{c.phase, c.level, c.nc, c.p, pure::kReferencePressure,
+                                  u1,      u2,      c.t};
+  // The kept result struct, pointed at this call's arrays: a fresh one would be cleared in
+  // full on every call. The departures start at 0 for the levels that leave them.
+  pure::RootResult& root = w.root;
+  root.lnphi = lnphi;
+  root.lnphiT = span1(w.lnphiT);
+  root.lnphiP = span1(w.lnphiP);
+  root.lnphiN = spanN(w.lnphiN);
+  root.hrn = span1(w.hrn);
+  root.zdn = span1(w.zdn);
+  root.hr = 0.0;
+  root.sr = 0.0;
+  root.cpr = 0.0;
   if (associating > 0) {
-    pure::EOSZRA(am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb, c.phase, c.level,
-                 c.nc, c.p, pure::kReferencePressure, u1, u2, c.t, z, zT, zP, lnphi, lnphiT, lnphiP,
-                 lnphiN, hr, sr, cpr, cvr, cpcv, hrn, zdn, associating,
-                 c.x[static_cast<std::size_t>(associating - 1)], c.x);
+    pure::associatingRoot(mixture, request, root, associating,
+                          c.x[static_cast<std::size_t>(associating - 1)], c.x);
+    z = root.z;
     // EOSZRA reports no status: a root it could not give is the property drivers' failure.
     bool finite = z > 0.0 && std::isfinite(z);
     for (std::size_t i = 0; finite && i < static_cast<std::size_t>(c.nc); ++i) {
@@ -329,26 +342,24 @@ bool cubicRoute(const RouteCall& c, std::span<double> lnphi, double& z) {
     }
     if (!finite && c.rootStatus != nullptr) *c.rootStatus = pure::kNoRoot;
   } else {
-    std::int32_t root = pure::kTrueRoot;
-    pure::EOSZRT(am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb, c.phase, c.level,
-                 c.nc, c.p, pure::kReferencePressure, u1, u2, c.t, z, zT, zP, lnphi, lnphiT, lnphiP,
-                 lnphiN, hr, sr, cpr, cvr, cpcv, hrn, zdn, methods::PMCTL2.ISEUDI, root);
+    const std::int32_t status = pure::cubicRoot(mixture, request, root, methods::PMCTL2.ISEUDI);
+    z = root.z;
     if (c.rootStatus != nullptr) {
-      *c.rootStatus = root;
+      *c.rootStatus = status;
     } else {
-      (c.phase == pure::kVapourPhase ? methods::PMCTL2.ISEUDV : methods::PMCTL2.ISEUDL) = root;
+      (c.phase == pure::kVapourPhase ? methods::PMCTL2.ISEUDV : methods::PMCTL2.ISEUDL) = status;
     }
   }
-  if (c.departures != nullptr) *c.departures = {hr, sr, cpr};
+  if (c.departures != nullptr) *c.departures = {root.hr, root.sr, root.cpr};
 
   // 6. The derivative arrays of the level (EOSZRA gives no pressure or composition terms).
   if (c.level >= kTemperatureLevel && c.writeArrays) {
-    storeArray(c.arrays.lnphiT, lnphiT, c.routine);
-    if (associating == 0) storeArray(c.arrays.lnphiP, lnphiP, c.routine);
+    storeArray(c.arrays.lnphiT, root.lnphiT, c.routine);
+    if (associating == 0) storeArray(c.arrays.lnphiP, root.lnphiP, c.routine);
   }
   if (c.level >= kCompositionLevel && associating == 0) {
-    if (c.writeArrays) storeArray(c.arrays.lnphiN, lnphiN, c.routine);
-    storeArray(kPartialResidualArray, hrn, c.routine);
+    if (c.writeArrays) storeArray(c.arrays.lnphiN, root.lnphiN, c.routine);
+    storeArray(kPartialResidualArray, root.hrn, c.routine);
   }
   return true;
 }

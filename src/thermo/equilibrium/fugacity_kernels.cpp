@@ -143,34 +143,38 @@ bool densityKernelRoute(const RouteCall& c, std::span<double> lnphi, double& z,
       const bool squareWell = c.code == 125 || c.code == 127;
       const std::size_t ns = n * (n + 1) / 2;
       const std::span<const double> block = heldReals(2 * ns + (squareWell ? 2 : 1) * n, c.routine);
-      const std::span<double> lnphiN = scratch(3, n * n);
-      const std::span<double> hrn = scratch(4, n), zdn = scratch(5, n);
-      const std::span<double> muT = scratch(6, n), murho = scratch(7, n), q = scratch(8, n);
-      const std::span<double> b = scratch(9, ns), bT = scratch(10, ns), bTT = scratch(11, ns);
-      const std::span<double> e = scratch(12, ns), eT = scratch(13, ns), eTT = scratch(14, ns);
-      const std::size_t nwork = 4 + 2 * n + 3 * ns;
-      const std::span<double> work = scratch(15, nwork);
-      const auto ns32 = static_cast<std::int32_t>(ns);
-      const auto nwork32 = static_cast<std::int32_t>(nwork);
-      double zT = 0.0, zP = 0.0, hr = 0.0, sr = 0.0, cvr = 0.0, cpr = 0.0;
-      const auto eps = block.first(ns);
-      const auto sigma = block.subspan(ns, ns);
-      const auto r = block.subspan(2 * ns, n);
-      if (squareWell) {
-        pure::PHCT1(c.t, c.p, pure::kReferencePressure, c.x, c.nc, ns32, c.phase, c.level, eps,
-                    sigma, r, block.subspan(2 * ns + n, n), b, bT, bTT, q, e, eT, eTT, z, lnphi, zT,
-                    zP, lnphiT, lnphiP, hr, sr, cvr, cpr, lnphiN, hrn, zdn, muT, murho, work,
-                    nwork32);
-      } else {
-        pure::PHCT2(c.t, c.p, pure::kReferencePressure, c.x, c.nc, ns32, c.phase, c.level, eps,
-                    sigma, r, b, bT, bTT, q, e, eT, eTT, z, lnphi, zT, zP, lnphiT, lnphiP, hr, sr,
-                    cvr, cpr, lnphiN, hrn, zdn, muT, murho, work, nwork32);
-      }
+      pure::HardChainResults out;
+      out.lnphi = lnphi;
+      out.lnphiT = lnphiT;
+      out.lnphiP = lnphiP;
+      out.lnphiN = scratch(3, n * n);
+      out.hrn = scratch(4, n);
+      out.zdn = scratch(5, n);
+      out.muT = scratch(6, n);
+      out.murho = scratch(7, n);
+      out.q = scratch(8, n);
+      out.b = scratch(9, ns);
+      out.bT = scratch(10, ns);
+      out.bTT = scratch(11, ns);
+      out.e = scratch(12, ns);
+      out.eT = scratch(13, ns);
+      out.eTT = scratch(14, ns);
+      const pure::HardChainParameters parameters{
+          block.first(ns), block.subspan(ns, ns), block.subspan(2 * ns, n),
+          squareWell ? block.subspan(2 * ns + n, n) : std::span<const double>()};
+      const pure::HardChainState state{c.t,     c.p,    pure::kReferencePressure,
+                                       c.x,     c.nc,   static_cast<std::int32_t>(ns),
+                                       c.phase, c.level};
+      pure::hardChain(
+          squareWell ? pure::HardChainKernel::SquareWell : pure::HardChainKernel::Attraction,
+          parameters, state, out, scratch(15, 4 + 2 * n + 3 * ns));
+      z = out.z;
+      if (!pure::HCSTAT.lastIsRoot) status = kNoRootStatus;
       if (derivatives) {
         storeArray(c.arrays.lnphiT, lnphiT, c.routine);
         storeArray(c.arrays.lnphiP, lnphiP, c.routine);
       }
-      if (c.level >= kCompositionLevel) storeArray(c.arrays.lnphiN, lnphiN, c.routine);
+      if (c.level >= kCompositionLevel) storeArray(c.arrays.lnphiN, out.lnphiN, c.routine);
       return true;
     }
     default:

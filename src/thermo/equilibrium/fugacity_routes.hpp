@@ -55,9 +55,13 @@ struct RouteCall {
 // rule (nothing written).
 bool cubicRoute(const RouteCall& call, std::span<double> lnphi, double& z);
 
+// The status of a hard chain (125 to 128) whose residual has no root for the phase: its
+// results are those of the phase's default packing fraction and are no state of the fluid.
+inline constexpr std::int32_t kNoRootStatus = 1;
+
 // The density-kernel routes: 110 (WRAPA3), 204 (WRAPB3), 125 and 127 (PHCT1), 126 and 128
 // (PHCT2). Returns false for any other code (nothing written). STATUS receives the failure
-// word of 204.
+// word of 204, or kNoRootStatus from the hard chain.
 bool densityKernelRoute(const RouteCall& call, std::span<double> lnphi, double& z,
                         std::int32_t& status);
 

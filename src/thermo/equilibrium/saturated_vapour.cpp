@@ -89,7 +89,9 @@ void routeAtPureComposition(std::int32_t code, std::int32_t d, double t, std::si
     const bool served = methods::MTISA(code)
                             ? fugacity_internal::cubicRoute(call, lnphi, z)
                             : fugacity_internal::densityKernelRoute(call, lnphi, z, routeStatus);
-    if (!served) {
+    // A hard chain without a root of the vapour at Psat has no value to give.
+    const bool hardChain = code >= 125 && code <= 128;
+    if (!served || (hardChain && routeStatus == fugacity_internal::kNoRootStatus)) {
       status = kRefusedStatus;
       return;
     }

@@ -117,31 +117,45 @@ void hardChain(const ResidualCall& c, Residual& out, std::span<const double> blo
   if (block.size() < need) shortBlock(need, c.routine);
   std::size_t s = kKernelSlot;
   const auto next = [&](std::size_t k) { return reals(s++, k); };
-  const std::span<double> lnphi = next(n), lnphiT = next(n), lnphiP = next(n);
-  const std::span<double> lnphiN = next(n * n), hrn = next(n), zdn = next(n), muT = next(n);
-  const std::span<double> murho = next(n), q = next(n), b = next(ns), bT = next(ns);
-  const std::span<double> bTT = next(ns), e = next(ns), eT = next(ns), eTT = next(ns);
-  const std::size_t nwork = 4 + 2 * n + 3 * ns;
-  const std::span<double> work = next(nwork);
-  double z = 1.0, zT = 0.0, zP = 0.0, hr = 0.0, sr = 0.0, cvr = 0.0, cpr = 0.0;
-  const auto ns32 = static_cast<std::int32_t>(ns);
-  const auto nwork32 = static_cast<std::int32_t>(nwork);
-  const auto eps = block.first(ns);
-  const auto sigma = block.subspan(ns, ns);
-  const auto r = block.subspan(2 * ns, n);
-  if (squareWell) {
-    pure::PHCT1(c.t, c.p, pure::kReferencePressure, c.y, c.nc, ns32, c.phase, c.level, eps, sigma,
-                r, block.subspan(2 * ns + n, n), b, bT, bTT, q, e, eT, eTT, z, lnphi, zT, zP,
-                lnphiT, lnphiP, hr, sr, cvr, cpr, lnphiN, hrn, zdn, muT, murho, work, nwork32);
-  } else {
-    pure::PHCT2(c.t, c.p, pure::kReferencePressure, c.y, c.nc, ns32, c.phase, c.level, eps, sigma,
-                r, b, bT, bTT, q, e, eT, eTT, z, lnphi, zT, zP, lnphiT, lnphiP, hr, sr, cvr, cpr,
-                lnphiN, hrn, zdn, muT, murho, work, nwork32);
+  pure::HardChainResults res;
+  res.z = 1.0;
+  res.lnphi = next(n);
+  res.lnphiT = next(n);
+  res.lnphiP = next(n);
+  res.lnphiN = next(n * n);
+  res.hrn = next(n);
+  res.zdn = next(n);
+  res.muT = next(n);
+  res.murho = next(n);
+  res.q = next(n);
+  res.b = next(ns);
+  res.bT = next(ns);
+  res.bTT = next(ns);
+  res.e = next(ns);
+  res.eT = next(ns);
+  res.eTT = next(ns);
+  const std::span<double> work = next(4 + 2 * n + 3 * ns);
+  const pure::HardChainParameters parameters{
+      block.first(ns), block.subspan(ns, ns), block.subspan(2 * ns, n),
+      squareWell ? block.subspan(2 * ns + n, n) : std::span<const double>()};
+  const pure::HardChainState state{c.t,     c.p,    pure::kReferencePressure,
+                                   c.y,     c.nc,   static_cast<std::int32_t>(ns),
+                                   c.phase, c.level};
+  pure::hardChain(
+      squareWell ? pure::HardChainKernel::SquareWell : pure::HardChainKernel::Attraction,
+      parameters, state, res, work);
+  const double z = res.z, hr = res.hr, sr = res.sr;
+  double cpr = res.cpr;
+  if (!pure::HCSTAT.lastIsRoot) {
+    // No root of the phase: the departure fails, as the cubic's does.
+    out = {};
+    out.failed = true;
+    return;
   }
   if (c.level < 3) cpr = 0.0;
   out = {hr, cpr, sr, true, z, false};
   if (c.level >= 4 && !c.entropy) {
-    storeFlash(kPartialResiduals, hrn, c.routine);
+    storeFlash(kPartialResiduals, res.hrn, c.routine);
     out.partials = true;
   }
 }
@@ -335,10 +349,21 @@ bool residual(const ResidualCall& c, Residual& out) {
 
 namespace {
 
-void bwrDeparture(double t, double p, std::span<const double> y, pure::DensityRequest request,
-                  double& value, double& slope, double& z, std::span<const double> block,
-                  std::span<const std::int32_t> active, std::int32_t n, std::int32_t phase,
-                  std::int32_t derivative, std::int32_t& status) {
+// The state and the method data of a BWR departure: T (K), P (kPa), the composition, the
+// held block, the active components, their count, the phase and the derivative flag.
+struct BwrState {
+  double t = 0.0, p = 0.0;
+  std::span<const double> y, block;
+  std::span<const std::int32_t> active;
+  std::int32_t n = 0, phase = 1, derivative = 0;
+};
+
+void bwrDeparture(const BwrState& s, pure::DensityRequest request, double& value, double& slope,
+                  double& z, std::int32_t& status) {
+  const double t = s.t, p = s.p;
+  const std::span<const double> y = s.y, block = s.block;
+  const std::span<const std::int32_t> active = s.active;
+  const std::int32_t n = s.n, phase = s.phase, derivative = s.derivative;
   const auto words = static_cast<std::size_t>(pure::bwrBlockWords(n));
   if (block.size() < words) {
     services::ERRITM("NEEDED", static_cast<std::int32_t>(words));
@@ -357,8 +382,8 @@ void WRAPA1(double t, double p, std::span<const double> y, double& residual, dou
             std::span<const double> block, std::span<const std::int32_t> active, std::int32_t n,
             std::int32_t phase, std::int32_t derivative, std::int32_t& status) {
   double slope = 0.0;
-  bwrDeparture(t, p, y, pure::DensityRequest::Enthalpy, residual, slope, z, block, active, n, phase,
-               derivative, status);
+  bwrDeparture({t, p, y, block, active, n, phase, derivative}, pure::DensityRequest::Enthalpy,
+               residual, slope, z, status);
   // d(T hr)/dT = hr + T dhr/dT.
   d = derivative == 1 ? residual + t * slope : 0.0;
 }
@@ -367,8 +392,8 @@ void WRAPA2(double t, double p, std::span<const double> y, double& departure, do
             std::span<const double> block, std::span<const std::int32_t> active, std::int32_t n,
             std::int32_t phase, std::int32_t& status) {
   double slope = 0.0;
-  bwrDeparture(t, p, y, pure::DensityRequest::Entropy, departure, slope, z, block, active, n, phase,
-               0, status);
+  bwrDeparture({t, p, y, block, active, n, phase, 0}, pure::DensityRequest::Entropy, departure,
+               slope, z, status);
   // The kernel's entropy carries - sum x ln x of the active components; the drivers add the
   // ideal mixing term themselves, so it is taken back out here.
   for (std::size_t i = 0; i < y.size() && i < active.size(); ++i) {

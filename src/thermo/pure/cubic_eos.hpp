@@ -227,6 +227,57 @@ void EOSMR6(std::span<const double> ai, std::span<const double> aT, std::span<co
 // Root solvers
 // =======================================================================================
 
+// The twelve results of a mixing rule as the root solvers read them: a and b of the mixture
+// with their temperature derivatives, the component terms abar_i, bbar_i (and abarT, bbarT
+// from level 2) and their composition matrices abb, bbb (NC x NC, level 4).
+struct MixtureTerms {
+  double a = 0.0, aT = 0.0, aTT = 0.0;
+  std::span<const double> abar, abarT, abb;
+  double b = 0.0, bT = 0.0, bTT = 0.0;
+  std::span<const double> bbar, bbarT, bbb;
+};
+
+// The state of a root request: phase (kVapourPhase, kLiquidPhase), level (1-4), number of
+// components, pressure and reference pressure of the entropy departure (kPa), the family
+// constants u1, u2 and the temperature (K).
+struct RootRequest {
+  std::int32_t phase = kVapourPhase;
+  std::int32_t level = 1;
+  std::int32_t nc = 0;
+  double p = 0.0, p0 = kReferencePressure, u1 = 0.0, u2 = 0.0, t = 0.0;
+};
+
+// The results of a root solver: Z, ln(phi) and by level their derivatives, the departures
+// and the heat capacities (units as EOSZRT below). The arrays are the caller's; a scalar of
+// a level not asked for keeps the value it came with.
+struct RootResult {
+  double z = 0.0, zT = 0.0, zP = 0.0;
+  std::span<double> lnphi, lnphiT, lnphiP, lnphiN;
+  double hr = 0.0, sr = 0.0, cpr = 0.0, cvr = 0.0, cpcv = 0.0;
+  std::span<double> hrn, zdn;
+  void copyScalarsTo(double& zOut, double& zTOut, double& zPOut, double& hrOut, double& srOut,
+                     double& cprOut, double& cvrOut, double& cpcvOut) const {
+    zOut = z;
+    zTOut = zT;
+    zPOut = zP;
+    hrOut = hr;
+    srOut = sr;
+    cprOut = cpr;
+    cvrOut = cvr;
+    cpcvOut = cpcv;
+  }
+};
+
+// EOSZRT on the structs: the root of Q's phase of the cubic of M into R; returns the status
+// (kTrueRoot, kPseudoRoot, kNoRoot). OPTION as EOSZRT's argument 35.
+std::int32_t cubicRoot(const MixtureTerms& m, const RootRequest& q, RootResult& r,
+                       std::int32_t option);
+
+// EOSZRA on the structs: reads a, aT, aTT, abar, abarT, b, bT, bbar of M; writes z, lnphi,
+// lnphiT, hr, sr (level >= 2), cpr, cvr, cpcv (level >= 3) of R.
+void associatingRoot(const MixtureTerms& m, const RootRequest& q, RootResult& r,
+                     std::int32_t associating, double y0, std::span<const double> x);
+
 // The compressibility factor of the requested phase of the cubic
 //   P = R T/(V - b) - a/((V - u1 b)(V - u2 b))
 // with its fugacity coefficients and, by level, their temperature, pressure and

@@ -132,24 +132,24 @@ double hardChainZ(std::int32_t code, std::int32_t nc, double t, double p,
   const std::size_t ns = n * (n + 1) / 2;
   const bool squareWell = code == 125 || code == 127;
   eos_internal::requireLength(block, 2 * ns + (squareWell ? 2 : 1) * n, "DNLIQ", "CHAIN BLOCK");
-  const auto eps = block.first(ns);
-  const auto sigma = block.subspan(ns, ns);
-  const auto r = block.subspan(2 * ns, n);
-  const auto nwork = static_cast<std::int32_t>(4 + 2 * n + 3 * ns);
-  const std::span<double> chainWork(w.chainWork.data(), static_cast<std::size_t>(nwork));
-  double z = 0.0, zT = 0.0, zP = 0.0, hr = 0.0, sr = 0.0, cvr = 0.0, cpr = 0.0;
-  const auto ns32 = static_cast<std::int32_t>(ns);
-  const std::span<double> lnphi(w.lnphi.data(), n);
-  if (squareWell) {
-    PHCT1(t, p, kReferencePressure, raw, nc, ns32, kLiquidPhase, 1, eps, sigma, r,
-          block.subspan(2 * ns + n, n), w.b, w.bT, w.bTT, w.q, w.e, w.eT, w.eTT, z, lnphi, zT, zP,
-          {}, {}, hr, sr, cvr, cpr, {}, {}, {}, {}, {}, chainWork, nwork);
-  } else {
-    PHCT2(t, p, kReferencePressure, raw, nc, ns32, kLiquidPhase, 1, eps, sigma, r, w.b, w.bT, w.bTT,
-          w.q, w.e, w.eT, w.eTT, z, lnphi, zT, zP, {}, {}, hr, sr, cvr, cpr, {}, {}, {}, {}, {},
-          chainWork, nwork);
-  }
-  return z;
+  const auto nwork = 4 + 2 * n + 3 * ns;
+  HardChainResults res;
+  res.b = w.b;
+  res.bT = w.bT;
+  res.bTT = w.bTT;
+  res.q = w.q;
+  res.e = w.e;
+  res.eT = w.eT;
+  res.eTT = w.eTT;
+  res.lnphi = std::span<double>(w.lnphi.data(), n);
+  const HardChainParameters parameters{
+      block.first(ns), block.subspan(ns, ns), block.subspan(2 * ns, n),
+      squareWell ? block.subspan(2 * ns + n, n) : std::span<const double>()};
+  const HardChainState state{
+      t, p, kReferencePressure, raw, nc, static_cast<std::int32_t>(ns), kLiquidPhase, 1};
+  hardChain(squareWell ? HardChainKernel::SquareWell : HardChainKernel::Attraction, parameters,
+            state, res, std::span<double>(w.chainWork.data(), nwork));
+  return res.z;
 }
 
 }  // namespace
@@ -211,7 +211,7 @@ void DNLIQ(std::int32_t nc, double t, double p, std::span<const double> x, doubl
   const std::span<double> xn(w.x.data(), n);
   double fraction = 0.0, total = 0.0;
   services::NRMCNT(nc, x, xn, std::span<std::int32_t>(w.counts.data(), n), 0, problem::THCTL.idecnt,
-                kThreshold, fraction, total);
+                   kThreshold, fraction, total);
 
   // 4-5. The route of the method code.
   const std::span<const double> block = user ? std::span<const double>() : realBlock(w);
@@ -238,7 +238,7 @@ void DNLIQ(std::int32_t nc, double t, double p, std::span<const double> x, doubl
   } else if (code == kRackettVolumes) {
     eos_internal::requireLength(block, 3 * n, "DNLIQ", "RACKETT BLOCK");
     services::CMPDER(nc, column(1), column(2), t, column(3), std::span<double>(w.slopes.data(), n),
-                  std::span<double>(w.values.data(), n));
+                     std::span<double>(w.values.data(), n));
     double volume = 0.0;
     for (std::size_t i = 0; i < n; ++i) volume += xn[i] * w.values[i];
     dens = 1.0 / volume;
@@ -259,7 +259,10 @@ void DNLIQ(std::int32_t nc, double t, double p, std::span<const double> x, doubl
     RACKET(nc, column(3), column(2), t, column(1), column(4), xn, volume, p);
     dens = 1.0 / volume;
   } else if (isHardChain(code)) {
-    dens = densityOf(hardChainZ(code, nc, t, p, x, block, w), t, p);
+    z = hardChainZ(code, nc, t, p, x, block, w);
+    // A residual without a liquid root gives no density.
+    failed = !HCSTAT.lastIsRoot;
+    if (!failed) dens = densityOf(z, t, p);
   } else if (user) {
     dens = densityOf(userZ(code, nc, xn, t, p), t, p);
   } else if (methods::MTISA(code) && density_internal::cubicLiquid(code, nc, t, p, xn, block, z)) {

@@ -14,15 +14,17 @@ namespace {
 using eos_internal::AttractionSums;
 using eos_internal::Jet;
 using eos_internal::MixtureOutputs;
+using eos_internal::PairFactor;
+using eos_internal::PureAttraction;
 
 // The common part of both rules: checks, sqrt(a_i), and the quadratic part with
 // K_ij = 1 - (k1 + k2)/2, that is s_i s_j (2 - k1 - k2) summed over the pairs i < j.
-AttractionSums& asymmetricSums(std::string_view routine, std::span<const double> sqrta,
-                               std::span<const double> aT, std::span<const double> aTT,
-                               std::span<const double> k1, std::span<const double> k1T,
-                               std::span<const double> k1TT, std::span<const double> k2,
-                               std::span<const double> k2T, std::span<const double> k2TT,
+AttractionSums& asymmetricSums(std::string_view routine, const PureAttraction& attraction,
+                               const PairFactor& first, const PairFactor& second,
                                std::int32_t level, std::size_t n, std::span<const double> x) {
+  const std::span<const double> sqrta = attraction.sqrta, aT = attraction.aT, aTT = attraction.aTT;
+  const std::span<const double> k1 = first.k, k1T = first.kT, k1TT = first.kTT;
+  const std::span<const double> k2 = second.k, k2T = second.kT, k2TT = second.kTT;
   const std::size_t pairs = n * (n - 1) / 2;
   eos_internal::requireLength(k1, pairs, routine, "K1");
   eos_internal::requireLength(k2, pairs, routine, "K2");
@@ -112,7 +114,7 @@ void EOSMR3(std::span<const double> sqrta, std::span<const double> aT, std::span
   MixtureOutputs out{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
   eos_internal::checkMixtureArrays("EOSMR3", level, n, sqrta, aT, aTT, b, x, out);
   AttractionSums& sums =
-      asymmetricSums("EOSMR3", sqrta, aT, aTT, k1, k1T, k1TT, k2, k2T, k2TT, level, n, x);
+      asymmetricSums("EOSMR3", {sqrta, aT, aTT}, {k1, k1T, k1TT}, {k2, k2T, k2TT}, level, n, x);
   // The cubic part: sqrt(a_i a_j)(k1 - k2) x_i x_j (x_j - x_i) per pair i < j.
   const bool hessian = level == 4;
   for (std::size_t j = 1; j < n; ++j) {
@@ -145,7 +147,7 @@ void EOSMR1(std::span<const double> sqrta, std::span<const double> aT, std::span
   eos_internal::requireLength(c1, n * (n - 1) / 2, "EOSMR1", "C1");
   eos_internal::requireLength(c2, n * (n - 1) / 2, "EOSMR1", "C2");
   AttractionSums& sums =
-      asymmetricSums("EOSMR1", sqrta, aT, aTT, k1, k1T, k1TT, k2, k2T, k2TT, level, n, x);
+      asymmetricSums("EOSMR1", {sqrta, aT, aTT}, {k1, k1T, k1TT}, {k2, k2T, k2TT}, level, n, x);
   // The power part: sqrt(a_i a_j)(k1 - k2) x_i x_j (r_j^c1 - r_i^c2) per pair i < j; a
   // power of a fraction whose mole fraction is not positive is dropped.
   const bool hessian = level == 4;

@@ -14,6 +14,8 @@ namespace {
 using eos_internal::AttractionSums;
 using eos_internal::Jet;
 using eos_internal::MixtureOutputs;
+using eos_internal::PairFactor;
+using eos_internal::PureAttraction;
 
 // The flagged component's term counts only above this mole fraction.
 constexpr double kFlaggedThreshold = 5e-7;
@@ -21,11 +23,11 @@ constexpr double kFlaggedThreshold = 5e-7;
 constexpr double kThetaExponent = 0.8;
 
 // Checks the pair factors and builds the classical sums of a(x, T).
-AttractionSums& classicalSums(std::string_view routine, std::span<const double> sqrta,
-                              std::span<const double> aT, std::span<const double> aTT,
-                              std::span<const double> k, std::span<const double> kT,
-                              std::span<const double> kTT, std::int32_t level, std::size_t n,
+AttractionSums& classicalSums(std::string_view routine, const PureAttraction& attraction,
+                              const PairFactor& factor, std::int32_t level, std::size_t n,
                               std::span<const double> x) {
+  const std::span<const double> sqrta = attraction.sqrta, aT = attraction.aT, aTT = attraction.aTT;
+  const std::span<const double> k = factor.k, kT = factor.kT, kTT = factor.kTT;
   const std::size_t pairs = n * (n - 1) / 2;
   eos_internal::requireLength(k, pairs, routine, "K");
   if (level >= 2) eos_internal::requireLength(kT, pairs, routine, "DK/DT");
@@ -60,7 +62,7 @@ void EOSMR7(std::span<const double> sqrta, std::span<const double> aT, std::span
   const auto n = static_cast<std::size_t>(nc);
   MixtureOutputs out{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
   eos_internal::checkMixtureArrays("EOSMR7", level, n, sqrta, aT, aTT, b, x, out);
-  AttractionSums& sums = classicalSums("EOSMR7", sqrta, aT, aTT, k, kT, kTT, level, n, x);
+  AttractionSums& sums = classicalSums("EOSMR7", {sqrta, aT, aTT}, {k, kT, kTT}, level, n, x);
   eos_internal::finishMixture(level, x, b, sums, out);
 }
 
@@ -75,7 +77,7 @@ void EOSMR4(std::span<const double> sqrta, std::span<const double> aT, std::span
   const auto n = static_cast<std::size_t>(nc);
   MixtureOutputs out{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
   eos_internal::checkMixtureArrays("EOSMR4", level, n, sqrta, aT, aTT, b, x, out);
-  AttractionSums& sums = classicalSums("EOSMR4", sqrta, aT, aTT, k, kT, kTT, level, n, x);
+  AttractionSums& sums = classicalSums("EOSMR4", {sqrta, aT, aTT}, {k, kT, kTT}, level, n, x);
 
   // The flagged component's term E = theta x_w^2 S, S = sum_i c_i x_i.
   if (w >= 1 && w <= nc && x[static_cast<std::size_t>(w - 1)] > kFlaggedThreshold) {

@@ -16,6 +16,7 @@ namespace {
 using eos_internal::AttractionSums;
 using eos_internal::Jet;
 using eos_internal::MixtureOutputs;
+using eos_internal::PairFactor;
 
 // The exponent of G_ij is clamped to this magnitude.
 constexpr double kExponentLimit = 30.0;
@@ -32,10 +33,11 @@ enum Option : std::int32_t {
 };
 
 // tau_ij and G_ij of the ordered pair (1-based i != j) as Jets up to LEVEL.
-void pairJets(std::int32_t i, std::int32_t j, std::span<const double> k1,
-              std::span<const double> k1T, std::span<const double> k1TT, std::span<const double> k2,
-              std::span<const double> k2T, std::span<const double> k2TT, std::span<const double> c1,
-              std::span<const double> c2, std::int32_t level, Jet& tau, Jet& g) {
+void pairJets(std::int32_t i, std::int32_t j, const PairFactor& first, const PairFactor& second,
+              std::span<const double> c1, std::span<const double> c2, std::int32_t level, Jet& tau,
+              Jet& g) {
+  const std::span<const double> k1 = first.k, k1T = first.kT, k1TT = first.kTT;
+  const std::span<const double> k2 = second.k, k2T = second.kT, k2TT = second.kTT;
   std::int32_t k = 0;
   double unused = 0.0;
   EOSPRM(i, j, k1, k2, c1, c2, k1T, k1TT, k2T, k2TT, kValues, k, tau.v, g.v, unused);
@@ -169,7 +171,7 @@ void EOSAMX(std::int32_t i, std::span<const double> sqrta, std::span<const doubl
     }
     Jet tau;
     Jet g;
-    pairJets(i, j, k1, k1T, k1TT, k2, k2T, k2TT, cGreater, cLess, level, tau, g);
+    pairJets(i, j, {k1, k1T, k1TT}, {k2, k2T, k2TT}, cGreater, cLess, level, tau, g);
     Jet root{sqrta[jj], 0.0, 0.0};
     if (level >= 2) root.d = x2T[jj] / (2.0 * root.v);
     if (level >= 3) root.dd = (0.5 * x2TT[jj] - root.d * root.d) / root.v;
@@ -264,8 +266,8 @@ void EOSMR2(std::span<const double> sqrta, std::span<const double> aT, std::span
       }
       Jet tau;
       Jet g;
-      pairJets(ii, static_cast<std::int32_t>(j + 1), k1, k1T, k1TT, k2, k2T, k2TT, c1, c2, level,
-               tau, g);
+      pairJets(ii, static_cast<std::int32_t>(j + 1), {k1, k1T, k1TT}, {k2, k2T, k2TT}, c1, c2,
+               level, tau, g);
       rows.w[j] = signedCubeRoot(g * tau * sums.roots[j]);
       rows.g[j] = g;
     }

@@ -19,6 +19,17 @@
 namespace pure::eos_internal {
 
 // The twelve outputs of a mixing rule.
+// sqrt(a_i) of the components with a_i' and a_i'' (NC each).
+struct PureAttraction {
+  std::span<const double> sqrta, aT, aTT;
+};
+
+// A pair factor over the packed pairs i < j with its first and second temperature
+// derivatives.
+struct PairFactor {
+  std::span<const double> k, kT, kTT;
+};
+
 struct MixtureOutputs {
   double& a;
   double& aT;

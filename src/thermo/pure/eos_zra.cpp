@@ -118,11 +118,20 @@ Pass solvePass(double t, double a, double b, double p, std::int32_t phase, doubl
   return r;
 }
 
-// ln phi_i of the pass with the attraction a and its component terms abar + shift abarT.
-void fugacities(const Pass& r, double t, double a, double b, double u1, double u2,
-                std::span<const double> abar, std::span<const double> abarT, double shift,
-                std::span<const double> bbar, std::size_t n, std::size_t associating, double y0,
-                std::span<double> lnphi) {
+// The associating component: its position (1-based, 0 none) and apparent mole fraction.
+struct Association {
+  std::size_t position = 0;
+  double y0 = 0.0;
+};
+
+// ln phi_i of the pass at temperature T with the attraction a and the component terms
+// abar + shift abarT of M.
+void fugacities(const Pass& r, const MixtureTerms& m, const RootRequest& request, double t,
+                double a, double shift, const Association& association, std::span<double> lnphi) {
+  const double b = m.b, u1 = request.u1, u2 = request.u2, y0 = association.y0;
+  const std::span<const double> abar = m.abar, abarT = m.abarT, bbar = m.bbar;
+  const std::size_t n = request.nc > 0 ? static_cast<std::size_t>(request.nc) : 0;
+  const std::size_t associating = association.position;
   const double z = r.z;
   const double zb = z - r.cb > 0.0 ? z - r.cb : kSmallestFreeVolume;
   const double l =
@@ -212,16 +221,19 @@ void TPOLY6(double k, double c, double tol, double& y, std::int32_t& iterations)
   y = x;
 }
 
-void EOSZRA(double a, double aT, double aTT, std::span<const double> abar,
-            std::span<const double> abarT, std::span<const double> /*abb*/, double b, double bT,
-            double bTT, std::span<const double> bbar, std::span<const double> /*bbarT*/,
-            std::span<const double> /*bbb*/, std::int32_t phase, std::int32_t level,
-            std::int32_t nc, double p, double p0, double u1, double u2, double t, double& z,
-            double& /*zT*/, double& /*zP*/, std::span<double> lnphi, std::span<double> lnphiT,
-            std::span<double> /*lnphiP*/, std::span<double> /*lnphiN*/, double& hr, double& sr,
-            double& cpr, double& cvr, double& cpcv, std::span<double> /*hrn*/,
-            std::span<double> /*zdn*/, std::int32_t associating, double y0,
-            std::span<const double> x) {
+void associatingRoot(const MixtureTerms& m, const RootRequest& request, RootResult& out,
+                     std::int32_t associating, double y0, std::span<const double> x) {
+  const double a = m.a, aT = m.aT, aTT = m.aTT, b = m.b, bT = m.bT, bTT = m.bTT;
+  const std::span<const double> abar = m.abar, abarT = m.abarT, bbar = m.bbar;
+  const std::int32_t phase = request.phase, level = request.level, nc = request.nc;
+  const double p = request.p, p0 = request.p0, u1 = request.u1, u2 = request.u2, t = request.t;
+  double& z = out.z;
+  double& hr = out.hr;
+  double& sr = out.sr;
+  double& cpr = out.cpr;
+  double& cvr = out.cvr;
+  double& cpcv = out.cpcv;
+  const std::span<double> lnphi = out.lnphi, lnphiT = out.lnphiT;
   const std::size_t n = nc > 0 ? static_cast<std::size_t>(nc) : 0;
   eos_internal::requireLength(abar, n, kName, "ABAR");
   eos_internal::requireLength(bbar, n, kName, "BBAR");
@@ -240,14 +252,13 @@ void EOSZRA(double a, double aT, double aTT, std::span<const double> abar,
   if (level >= 2) {
     const double shiftedA = a + dt * aT;
     const Pass shifted = solvePass(t + dt, shiftedA, b, p, phase, u1, u2, assoc, y0);
-    fugacities(shifted, t + dt, shiftedA, b, u1, u2, abar, abarT, dt, bbar, n, position, y0,
-               lnphiT);
+    fugacities(shifted, m, request, t + dt, shiftedA, dt, {position, y0}, lnphiT);
   }
 
   // 2-7. The pass at T.
   const Pass r = solvePass(t, a, b, p, phase, u1, u2, assoc, y0);
   z = r.z;
-  fugacities(r, t, a, b, u1, u2, abar, abarT, 0.0, bbar, n, position, y0, lnphi);
+  fugacities(r, m, request, t, a, 0.0, {position, y0}, lnphi);
   if (level < 2) return;
 
   // 8. The temperature derivatives of ln phi over the step.
@@ -304,6 +315,22 @@ void EOSZRA(double a, double aT, double aTT, std::span<const double> abar,
     cpcv = (r.z + t * dZ) * (r.z + t * dZ) / (r.z - p * dZp);
   }
   cvr = cpr - cpcv + 1.0;
+}
+
+void EOSZRA(double a, double aT, double aTT, std::span<const double> abar,
+            std::span<const double> abarT, std::span<const double> abb, double b, double bT,
+            double bTT, std::span<const double> bbar, std::span<const double> bbarT,
+            std::span<const double> bbb, std::int32_t phase, std::int32_t level, std::int32_t nc,
+            double p, double p0, double u1, double u2, double t, double& z, double& zT, double& zP,
+            std::span<double> lnphi, std::span<double> lnphiT, std::span<double> lnphiP,
+            std::span<double> lnphiN, double& hr, double& sr, double& cpr, double& cvr,
+            double& cpcv, std::span<double> hrn, std::span<double> zdn, std::int32_t associating,
+            double y0, std::span<const double> x) {
+  const MixtureTerms m{a, aT, aTT, abar, abarT, abb, b, bT, bTT, bbar, bbarT, bbb};
+  const RootRequest request{phase, level, nc, p, p0, u1, u2, t};
+  RootResult r{z, zT, zP, lnphi, lnphiT, lnphiP, lnphiN, hr, sr, cpr, cvr, cpcv, hrn, zdn};
+  associatingRoot(m, request, r, associating, y0, x);
+  r.copyScalarsTo(z, zT, zP, hr, sr, cpr, cvr, cpcv);
 }
 
 }  // namespace pure

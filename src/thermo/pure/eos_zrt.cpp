@@ -105,18 +105,22 @@ double over(double x, double a) { return a != 0.0 ? x / a : 0.0; }
 
 }  // namespace
 
-void EOSZRT(double a, double aT, double aTT, std::span<const double> abar,
-            std::span<const double> abarT, std::span<const double> abb, double b, double bT,
-            double bTT, std::span<const double> bbar, std::span<const double> bbarT,
-            std::span<const double> bbb, std::int32_t phase, std::int32_t level, std::int32_t nc,
-            double p, double p0, double u1, double u2, double t, double& z, double& zT, double& zP,
-            std::span<double> lnphi, std::span<double> lnphiT, std::span<double> lnphiP,
-            std::span<double> lnphiN, double& hr, double& sr, double& cpr, double& cvr,
-            double& cpcv, std::span<double> hrn, std::span<double> zdn, std::int32_t option,
-            std::int32_t& status) {
+std::int32_t cubicRoot(const MixtureTerms& m, const RootRequest& request, RootResult& out,
+                       std::int32_t option) {
+  const double a = m.a, aT = m.aT, aTT = m.aTT, b = m.b, bT = m.bT, bTT = m.bTT;
+  const std::span<const double> abar = m.abar, abarT = m.abarT, abb = m.abb;
+  const std::span<const double> bbar = m.bbar, bbarT = m.bbarT, bbb = m.bbb;
+  const std::int32_t phase = request.phase, level = request.level, nc = request.nc;
+  const double p = request.p, p0 = request.p0, u1 = request.u1, u2 = request.u2, t = request.t;
+  // The scalars are worked on as locals (no reloads around the array stores) and stored at
+  // the end; those of a level not asked for go back as they came.
+  double z = out.z, zT = out.zT, zP = out.zP, hr = out.hr, sr = out.sr;
+  double cpr = out.cpr, cvr = out.cvr, cpcv = out.cpcv;
+  const std::span<double> lnphi = out.lnphi, lnphiT = out.lnphiT, lnphiP = out.lnphiP;
+  const std::span<double> lnphiN = out.lnphiN, hrn = out.hrn, zdn = out.zdn;
+  std::int32_t status = kTrueRoot;
   // 1. Entry.
   eos_internal::KernelTimer timer(eos_internal::kTimingSlotEOSZRT);
-  status = kTrueRoot;
   const std::int32_t debug = services::GDPOPT.diagnosticSwitch(eos_internal::kFugacityDebugSwitch);
   const std::size_t n = nc > 0 ? static_cast<std::size_t>(nc) : 0;
   eos_internal::requireLength(abar, n, kName, "ABAR");
@@ -280,6 +284,31 @@ void EOSZRT(double a, double aT, double aTT, std::span<const double> abar,
     if (EOSDBG.request == 2) EOSDBG.liquidSlot = curvature;
     EOSDBG.request = 0;
   }
+  out.z = z;
+  out.zT = zT;
+  out.zP = zP;
+  out.hr = hr;
+  out.sr = sr;
+  out.cpr = cpr;
+  out.cvr = cvr;
+  out.cpcv = cpcv;
+  return status;
+}
+
+void EOSZRT(double a, double aT, double aTT, std::span<const double> abar,
+            std::span<const double> abarT, std::span<const double> abb, double b, double bT,
+            double bTT, std::span<const double> bbar, std::span<const double> bbarT,
+            std::span<const double> bbb, std::int32_t phase, std::int32_t level, std::int32_t nc,
+            double p, double p0, double u1, double u2, double t, double& z, double& zT, double& zP,
+            std::span<double> lnphi, std::span<double> lnphiT, std::span<double> lnphiP,
+            std::span<double> lnphiN, double& hr, double& sr, double& cpr, double& cvr,
+            double& cpcv, std::span<double> hrn, std::span<double> zdn, std::int32_t option,
+            std::int32_t& status) {
+  const MixtureTerms m{a, aT, aTT, abar, abarT, abb, b, bT, bTT, bbar, bbarT, bbb};
+  const RootRequest request{phase, level, nc, p, p0, u1, u2, t};
+  RootResult r{z, zT, zP, lnphi, lnphiT, lnphiP, lnphiN, hr, sr, cpr, cvr, cpcv, hrn, zdn};
+  status = cubicRoot(m, request, r, option);
+  r.copyScalarsTo(z, zT, zP, hr, sr, cpr, cvr, cpcv);
 }
 
 }  // namespace pure

@@ -27,6 +27,9 @@ struct HardChainRoots {
   double liquid = 0.45;        // the remembered liquid root
   bool vapourRemembered = false;
   bool liquidRemembered = false;
+  // Whether the packing fraction of the last HCROOT call is a root of its residual; false
+  // when the residual has none for the phase and the phase's default was returned.
+  bool lastIsRoot = true;
 };
 extern HardChainRoots HCSTAT;
 
@@ -68,11 +71,61 @@ double HCDNFB(double eta, std::span<const double> v);
 void RTBRKT(HardChainResidual f, std::int32_t r, std::span<double> roots, std::int32_t& count,
             std::span<double> list, std::span<const double> v);
 
-// The packing fraction of the phase (1 vapour, 2 liquid) at which RESID vanishes, with the
-// remembered roots of HCSTAT keeping the phases apart; no root gives 1e-4 (vapour) or 0.45
-// (liquid); a liquid root above 0.7405 becomes 0.45, a negative vapour root 1e-6. A phase
-// other than 1 or 2 starts as the liquid.
+// The packing fraction of the phase (1 vapour, 2 liquid) at which RESID vanishes. Muller's
+// method starts from 1e-6 (vapour) or 0.45 (liquid); its root is taken when it is a stable
+// root (the residual falls through it) below close packing (0.7405) and the remembered roots
+// of HCSTAT do not give it to the other phase: at P~ >= 0.5 a vapour root within 1e-4 of the
+// remembered liquid root, below 0.5 a liquid root within 1e-4 of the remembered vapour root,
+// belongs to that phase. Otherwise the phase takes its own root from a scan of the residual:
+// the smallest root for the vapour, the largest below close packing for the liquid; where
+// that is the other phase's root too, the fluid has one state and both phases take it. A
+// residual without a root gives 1e-4 (vapour) or 0.45 (liquid) and HCSTAT.lastIsRoot false;
+// every other result is a root. A phase other than 1 or 2 is taken as the liquid.
 void HCROOT(HardChainResidual resid, std::span<const double> v, std::int32_t phase, double& eta);
+
+// The two kernels: PHCT1's square-well dispersion, PHCT2's van der Waals attraction.
+enum class HardChainKernel { SquareWell, Attraction };
+
+// The parameters of a hard-chain method: eps and sigma per pair (NS), the segment numbers r
+// (NC) and, for the square-well kernel, kappa (NC).
+struct HardChainParameters {
+  std::span<const double> eps, sigma, r, kappa;
+};
+
+// The state of a kernel call: T (K), P and the reference pressure P0 of the entropy
+// departure (kPa), the amounts x (NC, normalised inside), the counts, phase and level.
+struct HardChainState {
+  double t = 0.0, p = 0.0, p0 = 0.0;
+  std::span<const double> x;
+  std::int32_t nc = 0, ns = 0, phase = 1, level = 1;
+};
+
+// The results of a kernel call, as PHCT1's outputs below: the arrays are the caller's; a
+// scalar of a level not asked for keeps the value it came with.
+struct HardChainResults {
+  std::span<double> b, bT, bTT, e, eT, eTT, q;
+  double z = 0.0;
+  std::span<double> lnphi;
+  double zT = 0.0, zP = 0.0;
+  std::span<double> lnphiT, lnphiP;
+  double hr = 0.0, sr = 0.0, cvr = 0.0, cpr = 0.0;
+  std::span<double> lnphiN, hrn, zdn, muT, murho;
+  void copyScalarsTo(double& zOut, double& zTOut, double& zPOut, double& hrOut, double& srOut,
+                     double& cvrOut, double& cprOut) const {
+    zOut = z;
+    zTOut = zT;
+    zPOut = zP;
+    hrOut = hr;
+    srOut = sr;
+    cvrOut = cvr;
+    cprOut = cpr;
+  }
+};
+
+// PHCT1 (SquareWell) or PHCT2 (Attraction) on the structs; WORK is the packed vector of the
+// density residual, its whole length available.
+void hardChain(HardChainKernel kernel, const HardChainParameters& parameters,
+               const HardChainState& state, HardChainResults& results, std::span<double> work);
 
 // PHCT1 (with kappa) and PHCT2 (without): the compressibility factor, ln(phi) and by level
 // (cumulative) their derivatives and the departures of the phase.
@@ -89,7 +142,9 @@ void HCROOT(HardChainResidual resid, std::span<const double> v, std::int32_t pha
 //   muT, murho (NC) out (level >= 2)
 //   work, nwork: the packed vector of the density residual, at least 4 + 2 NC + 3 NS
 //   (PHCT1) or 4 + 2 NC + 2 NS (PHCT2) values
-// Outputs of levels not asked for are left untouched. A short array stops the run.
+// Outputs of levels not asked for are left untouched. A short array stops the run. Where the
+// phase has no root (HCSTAT.lastIsRoot false after the call) the outputs are those of the
+// phase's default packing fraction, which the callers must not take for a state.
 void PHCT1(double t, double p, double p0, std::span<const double> x, std::int32_t nc,
            std::int32_t ns, std::int32_t phase, std::int32_t level, std::span<const double> eps,
            std::span<const double> sigma, std::span<const double> r, std::span<const double> kappa,

@@ -252,12 +252,28 @@ void checkArrays(std::string_view name, std::int32_t level, std::size_t n, std::
   }
 }
 
-void solveKernel(Variant variant, double t, double p, double p0, std::span<const double> xIn,
-                 std::int32_t nc, std::int32_t ns, std::int32_t phase, std::int32_t level,
-                 std::span<const double> sigma, std::span<const double> r,
-                 std::span<const double> b, std::span<const double> bT, std::span<const double> bTT,
-                 std::span<const double> e, std::span<const double> eT, std::span<const double> eTT,
-                 Outputs& out, std::span<double> work, std::int32_t nwork) {
+// The state of a kernel call: T (K), P and the reference pressure P0 (kPa), the amounts,
+// counts, phase and level, and the parameters the residual reads (sigma per pair, r per
+// component).
+struct Request {
+  double t = 0.0, p = 0.0, p0 = 0.0;
+  std::span<const double> x;
+  std::int32_t nc = 0, ns = 0, phase = 1, level = 1;
+  std::span<const double> sigma, r;
+};
+
+// The temperature-dependent pair terms at T with their scaled derivatives (HCEOSA, HCEOSB).
+struct PairTerms {
+  std::span<const double> b, bT, bTT, e, eT, eTT;
+};
+
+void solveKernel(Variant variant, const Request& q, const PairTerms& pairs, Outputs& out,
+                 std::span<double> work, std::int32_t nwork) {
+  const double t = q.t, p = q.p, p0 = q.p0;
+  const std::span<const double> xIn = q.x, sigma = q.sigma, r = q.r;
+  const std::int32_t nc = q.nc, ns = q.ns, phase = q.phase, level = q.level;
+  const std::span<const double> b = pairs.b, bT = pairs.bT, bTT = pairs.bTT;
+  const std::span<const double> e = pairs.e, eT = pairs.eT, eTT = pairs.eTT;
   const std::string_view name = variant == Variant::SquareWell ? "PHCT1" : "PHCT2";
   const std::size_t n = static_cast<std::size_t>(nc > 0 ? nc : 0);
   const std::size_t m = static_cast<std::size_t>(ns > 0 ? ns : 0);
@@ -372,6 +388,40 @@ void solveKernel(Variant variant, double t, double p, double p0, std::span<const
 
 }  // namespace
 
+void hardChain(HardChainKernel kernel, const HardChainParameters& parameters,
+               const HardChainState& state, HardChainResults& results, std::span<double> work) {
+  const bool squareWell = kernel == HardChainKernel::SquareWell;
+  HardChainResults& r = results;
+  Outputs out{r.q,  r.z,   r.lnphi, r.zT,     r.zP,  r.lnphiT, r.lnphiP, r.hr,
+              r.sr, r.cvr, r.cpr,   r.lnphiN, r.hrn, r.zdn,    r.muT,    r.murho};
+  const std::int32_t nc = state.nc, ns = state.ns;
+  const std::size_t n = static_cast<std::size_t>(nc > 0 ? nc : 0);
+  checkArrays(squareWell ? "PHCT1" : "PHCT2", state.level, n,
+              static_cast<std::size_t>(ns > 0 ? ns : 0), state.x, parameters.eps, parameters.sigma,
+              parameters.r, out);
+  const double theta = state.t / kHardChainTemperature;
+  if (squareWell) {
+    HCEOSA(theta, nc, parameters.eps, parameters.sigma, parameters.kappa, r.b, r.bT, r.bTT, r.e,
+           r.eT, r.eTT);
+  } else {
+    HCEOSB(theta, nc, parameters.eps, parameters.sigma, r.b, r.bT, r.bTT, r.e, r.eT, r.eTT);
+  }
+  solveKernel(squareWell ? Variant::SquareWell : Variant::Attraction,
+              {state.t, state.p, state.p0, state.x, nc, ns, state.phase, state.level,
+               parameters.sigma, parameters.r},
+              {r.b, r.bT, r.bTT, r.e, r.eT, r.eTT}, out, work,
+              static_cast<std::int32_t>(work.size()));
+}
+
+namespace {
+
+// The work vector as long as both its span and NWORK say.
+std::span<double> workOf(std::span<double> work, std::int32_t nwork) {
+  return work.first(std::min(work.size(), static_cast<std::size_t>(nwork > 0 ? nwork : 0)));
+}
+
+}  // namespace
+
 void PHCT1(double t, double p, double p0, std::span<const double> x, std::int32_t nc,
            std::int32_t ns, std::int32_t phase, std::int32_t level, std::span<const double> eps,
            std::span<const double> sigma, std::span<const double> r, std::span<const double> kappa,
@@ -382,12 +432,11 @@ void PHCT1(double t, double p, double p0, std::span<const double> x, std::int32_
            std::span<double> lnphiN, std::span<double> hrn, std::span<double> zdn,
            std::span<double> muT, std::span<double> murho, std::span<double> work,
            std::int32_t nwork) {
-  Outputs out{q, z, lnphi, zT, zP, lnphiT, lnphiP, hr, sr, cvr, cpr, lnphiN, hrn, zdn, muT, murho};
-  const std::size_t n = static_cast<std::size_t>(nc > 0 ? nc : 0);
-  checkArrays("PHCT1", level, n, static_cast<std::size_t>(ns > 0 ? ns : 0), x, eps, sigma, r, out);
-  HCEOSA(t / kHardChainTemperature, nc, eps, sigma, kappa, b, bT, bTT, e, eT, eTT);
-  solveKernel(Variant::SquareWell, t, p, p0, x, nc, ns, phase, level, sigma, r, b, bT, bTT, e, eT,
-              eTT, out, work, nwork);
+  HardChainResults results{b,      bT,     bTT, e,  eT,  eTT, q,      z,   lnphi, zT,  zP,
+                           lnphiT, lnphiP, hr,  sr, cvr, cpr, lnphiN, hrn, zdn,   muT, murho};
+  hardChain(HardChainKernel::SquareWell, {eps, sigma, r, kappa},
+            {t, p, p0, x, nc, ns, phase, level}, results, workOf(work, nwork));
+  results.copyScalarsTo(z, zT, zP, hr, sr, cvr, cpr);
 }
 
 void PHCT2(double t, double p, double p0, std::span<const double> x, std::int32_t nc,
@@ -399,12 +448,11 @@ void PHCT2(double t, double p, double p0, std::span<const double> x, std::int32_
            double& sr, double& cvr, double& cpr, std::span<double> lnphiN, std::span<double> hrn,
            std::span<double> zdn, std::span<double> muT, std::span<double> murho,
            std::span<double> work, std::int32_t nwork) {
-  Outputs out{q, z, lnphi, zT, zP, lnphiT, lnphiP, hr, sr, cvr, cpr, lnphiN, hrn, zdn, muT, murho};
-  const std::size_t n = static_cast<std::size_t>(nc > 0 ? nc : 0);
-  checkArrays("PHCT2", level, n, static_cast<std::size_t>(ns > 0 ? ns : 0), x, eps, sigma, r, out);
-  HCEOSB(t / kHardChainTemperature, nc, eps, sigma, b, bT, bTT, e, eT, eTT);
-  solveKernel(Variant::Attraction, t, p, p0, x, nc, ns, phase, level, sigma, r, b, bT, bTT, e, eT,
-              eTT, out, work, nwork);
+  HardChainResults results{b,      bT,     bTT, e,  eT,  eTT, q,      z,   lnphi, zT,  zP,
+                           lnphiT, lnphiP, hr,  sr, cvr, cpr, lnphiN, hrn, zdn,   muT, murho};
+  hardChain(HardChainKernel::Attraction, {eps, sigma, r, {}}, {t, p, p0, x, nc, ns, phase, level},
+            results, workOf(work, nwork));
+  results.copyScalarsTo(z, zT, zP, hr, sr, cvr, cpr);
 }
 
 }  // namespace pure

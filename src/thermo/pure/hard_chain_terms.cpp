@@ -47,6 +47,12 @@ constexpr double kLiquidStart = 0.45;
 constexpr double kVapourDefault = 1e-4;
 constexpr double kSameRoot = 1e-4;
 constexpr double kHighPressure = 0.5;
+// The own-root search: forward step of the slope, relative; points of the scan; false
+// position to a relative width of the bracket.
+constexpr double kSlopeStep = 1e-6;
+constexpr int kScanPoints = 96;
+constexpr int kBracketSteps = 200;
+constexpr double kBracketWidth = 1e-15;
 
 std::size_t count(std::int32_t nc) { return static_cast<std::size_t>(nc > 0 ? nc : 0); }
 
@@ -127,6 +133,87 @@ HardSpheres hardSpheres(const Packed& p, double eta) {
   h.zeta = eta * h.s2 / h.s1;
   h.w = 1.0 - eta;
   return h;
+}
+
+// A root that a phase may take: the residual vanishes to the acceptance of the root finder
+// and falls with the packing fraction (the pressure rises with the density), which the
+// unstable middle root of a loop does not.
+bool isStableRoot(HardChainResidual resid, std::span<const double> v, double eta) {
+  if (!(eta > 0.0 && eta <= kClosePacking)) return false;
+  const double f = resid(eta, v);
+  if (!(std::fabs(f) <= kAcceptResidual)) return false;
+  const double h = kSlopeStep * eta;
+  return resid(eta + h, v) < f;
+}
+
+// The root of RESID in [A, B], where the residual changes sign, by false position with the
+// Illinois halving and a bisection whenever the interval does not shrink by half.
+double refineBracket(HardChainResidual resid, std::span<const double> v, double a, double fa,
+                     double b, double fb) {
+  int side = 0;
+  for (int step = 0; step < kBracketSteps && b - a > kBracketWidth * b; ++step) {
+    const double width = b - a;
+    double c = (a * fb - b * fa) / (fb - fa);
+    if (!(c > a && c < b)) c = 0.5 * (a + b);
+    const double fc = resid(c, v);
+    if (fc == 0.0) return c;
+    if ((fc > 0.0) == (fa > 0.0)) {
+      a = c;
+      fa = fc;
+      if (side == -1) fb *= 0.5;
+      side = -1;
+    } else {
+      b = c;
+      fb = fc;
+      if (side == 1) fa *= 0.5;
+      side = 1;
+    }
+    if (b - a > 0.5 * width) {
+      const double m = 0.5 * (a + b);
+      const double fm = resid(m, v);
+      if (fm == 0.0) return m;
+      if ((fm > 0.0) == (fa > 0.0)) {
+        a = m;
+        fa = fm;
+      } else {
+        b = m;
+        fb = fm;
+      }
+      side = 0;
+    }
+  }
+  return std::fabs(fa) < std::fabs(fb) ? a : b;
+}
+
+// The phase's own root where the Muller root is not one: the residual is scanned over
+// eta_k = 0.7405 (k/K)^2, k = 0..K, from below for the vapour (its smallest stable root) and
+// from close packing down for the liquid (its largest), and the first interval where the
+// residual falls through zero is refined; a rise through zero is the unstable middle root
+// of a loop or a spurious root of the dispersion series near close packing, and is passed
+// over. False when the residual falls through zero nowhere.
+bool bracketedRoot(HardChainResidual resid, std::span<const double> v, bool vapour, double& eta) {
+  const auto at = [](int k) {
+    const double s = static_cast<double>(k) / static_cast<double>(kScanPoints);
+    return kClosePacking * s * s;
+  };
+  int k = vapour ? 0 : kScanPoints;
+  const int step = vapour ? 1 : -1;
+  double x0 = at(k);
+  double f0 = resid(x0, v);
+  for (k += step; k >= 0 && k <= kScanPoints; k += step) {
+    const double x1 = at(k);
+    const double f1 = resid(x1, v);
+    // The bracket [lo, hi] with the residual positive at lo and negative at hi.
+    const double lo = vapour ? x0 : x1, hi = vapour ? x1 : x0;
+    const double flo = vapour ? f0 : f1, fhi = vapour ? f1 : f0;
+    if (flo > 0.0 && fhi <= 0.0) {
+      eta = refineBracket(resid, v, lo, flo, hi, fhi);
+      return eta > 0.0;
+    }
+    x0 = x1;
+    f0 = f1;
+  }
+  return false;
 }
 
 }  // namespace
@@ -351,6 +438,7 @@ void RTBRKT(HardChainResidual f, std::int32_t r, std::span<double> roots, std::i
 
 void HCROOT(HardChainResidual resid, std::span<const double> v, std::int32_t phase, double& eta) {
   const bool vapour = phase == 1;
+  const bool highPressure = v[1] >= kHighPressure;
   // 1. A new problem: forget the remembered roots.
   if (HCSTAT.successes == 1) {
     HCSTAT.vapour = kVapourDefault;
@@ -363,32 +451,37 @@ void HCROOT(HardChainResidual resid, std::span<const double> v, std::int32_t pha
   std::array<double, 1> list{};
   std::int32_t found = 0;
   RTBRKT(resid, 1, roots, found, list, v);
-  // 3. No root: the phase's default.
-  if (found < 1) {
+  // 3. The Muller root is kept when it is a stable root in (0, 0.7405] that the remembered
+  //    roots do not give to the other phase.
+  bool usable = found >= 1 && isStableRoot(resid, v, list[0]);
+  double root = usable ? list[0] : 0.0;
+  if (usable && highPressure && vapour && HCSTAT.liquidRemembered &&
+      std::fabs(root - HCSTAT.liquid) < kSameRoot) {
+    usable = false;
+  }
+  if (usable && !highPressure && !vapour && HCSTAT.vapourRemembered &&
+      std::fabs(root - HCSTAT.vapour) < kSameRoot) {
+    usable = false;
+  }
+  // 4. Otherwise the phase's own root from a scan of the residual: the smallest (vapour) or
+  //    largest (liquid) root below close packing. Where it coincides with the other phase's
+  //    root the fluid has one state only, and both phases take it.
+  if (!usable) usable = bracketedRoot(resid, v, vapour, root);
+  HCSTAT.lastIsRoot = usable;
+  // 5. No root at all: the phase's default, which the callers must not take for a state.
+  if (!usable) {
     eta = vapour ? kVapourDefault : kLiquidStart;
     return;
   }
-  // 4. Keep the phases apart with the remembered roots.
+  // 6. Count the root and remember it for the phase that the pressure makes the reference.
   ++HCSTAT.successes;
-  double root = list[0];
-  if (v[1] < kHighPressure) {
-    if (vapour) {
-      HCSTAT.vapour = root;
-      HCSTAT.vapourRemembered = true;
-    } else if (HCSTAT.vapourRemembered && std::fabs(root - HCSTAT.vapour) < kSameRoot) {
-      root = kLiquidStart;
-    }
-  } else {
-    if (!vapour) {
-      HCSTAT.liquid = root;
-      HCSTAT.liquidRemembered = true;
-    } else if (HCSTAT.liquidRemembered && std::fabs(root - HCSTAT.liquid) < kSameRoot) {
-      root = kVapourDefault;
-    }
+  if (highPressure && !vapour) {
+    HCSTAT.liquid = root;
+    HCSTAT.liquidRemembered = true;
+  } else if (!highPressure && vapour) {
+    HCSTAT.vapour = root;
+    HCSTAT.vapourRemembered = true;
   }
-  // 5. Final guards.
-  if (!vapour && root > kClosePacking) root = kLiquidStart;
-  if (vapour && root < 0.0) root = kVapourStart;
   eta = root;
 }
 

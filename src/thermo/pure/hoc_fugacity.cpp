@@ -56,14 +56,17 @@ struct Associated {
   std::int32_t error = 0;
 };
 
-// The true species at T into Z (NC) and K (NS), ln(phi) into LNPHI; Bf and Bb at T into the
-// given arrays.
+// The true species at T into Z (NC) and K (NS), ln(phi) into LNPHI; Bf and Bb of the free and
+// bound pairs at T, with their temperature derivatives, into PAIRS (NS each).
+struct PairCoefficients {
+  std::span<double> bf, bfT, bfTT, bb, bbT, bbTT;
+};
 Associated solveAt(std::int32_t nc, const HocComponents& data, std::span<const double> eta,
                    double t, double p, std::span<const double> y, std::int32_t restart,
-                   std::span<double> bf, std::span<double> bfT, std::span<double> bfTT,
-                   std::span<double> bb, std::span<double> bbT, std::span<double> bbTT,
-                   std::span<double> z, std::span<double> previous, std::span<double> k,
-                   std::span<double> lnphi) {
+                   const PairCoefficients& pairs, std::span<double> z, std::span<double> previous,
+                   std::span<double> k, std::span<double> lnphi) {
+  const std::span<double> bf = pairs.bf, bfT = pairs.bfT, bfTT = pairs.bfTT;
+  const std::span<double> bb = pairs.bb, bbT = pairs.bbT, bbTT = pairs.bbTT;
   const std::size_t n = static_cast<std::size_t>(nc);
   std::int32_t flag = 0;
   HOCBIJ(nc, t, data, eta, bf, bfT, bfTT, bb, bbT, bbTT, flag);
@@ -180,8 +183,9 @@ void HOCDRV(std::int32_t nc, const HocComponents& data, std::span<const double> 
     }
   };
   const Associated at =
-      solveAt(nc, data, eta, t, p, y, restart, species.bf, species.bfT, species.bfTT, species.bb,
-              species.bbT, species.bbTT, species.weight, w.previous, species.k, lnphi);
+      solveAt(nc, data, eta, t, p, y, restart,
+              {species.bf, species.bfT, species.bfTT, species.bb, species.bbT, species.bbTT},
+              species.weight, w.previous, species.k, lnphi);
   if (at.error != 0) {
     fail();
     return;
@@ -203,7 +207,7 @@ void HOCDRV(std::int32_t nc, const HocComponents& data, std::span<const double> 
   // Central differences over 0.1 K, each side started from ln(phi) at T.
   const auto side = [&](double ts, std::span<double> lnphiSide, std::span<double> zSide) {
     std::copy_n(lnphi.begin(), n, lnphiSide.begin());
-    return solveAt(nc, data, eta, ts, p, y, 10, w.bf, w.bfT, w.bfTT, w.bb, w.bbT, w.bbTT, zSide,
+    return solveAt(nc, data, eta, ts, p, y, 10, {w.bf, w.bfT, w.bfTT, w.bb, w.bbT, w.bbTT}, zSide,
                    w.previous, w.k, lnphiSide);
   };
   std::vector<double>& zMinus = w.z;

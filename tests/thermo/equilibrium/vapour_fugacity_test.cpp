@@ -398,6 +398,17 @@ TEST_F(VapourFugacity, IdealVapourOfAnActivityMethod) {
   EXPECT_EQ(array(25, 9), std::vector<double>(9, kUntouched));
 }
 
+// A hard chain whose residual has no root below close packing (here at 1e9 kPa) reports the
+// failure in the status; at 5e4 kPa the vapour has its root and the status is 0.
+TEST_F(VapourFugacity, HardChainWithoutARootReportsItInTheStatus) {
+  for (std::int32_t code : {125, 126, 127, 128}) {
+    SCOPED_TRACE(code);
+    useEquationOfState(code, hardChainBlock(code == 125 || code == 127));
+    EXPECT_NE(call(kVapour, 300.0, 1.0e9, 0).status, 0);
+    EXPECT_EQ(call(kVapour, 300.0, 5.0e4, 0).status, 0);
+  }
+}
+
 // Fugacity mode adds ln P to ln(phi) of every route.
 TEST_F(VapourFugacity, FugacityModeAddsLnP) {
   for (const Route& route : routes()) {

@@ -184,16 +184,13 @@ std::vector<Family> families() {
   // error: 5.1e-3 of Cp at the near-critical state {0.9, 0.1}, 225 K, 6000 kPa, where ln(phi)
   // bends most (measured; a step of 0.0005 T gives 5.1e-5, the square law of a central
   // difference, so no derivative term is missing). Its bound there is 6e-3, against 1e-3
-  // elsewhere. The hard chain 126 and 128 at the near-critical state are left out: the route's
-  // root memory, which keeps a vapour apart from a remembered liquid root at high pressure,
-  // gives the vapour there the default packing fraction 1e-4, which is no root (Z = 0.9992
-  // against the root's 0.17), and whether it does depends on the calls before; H then jumps by
-  // about 7000 kJ/kmol within 0.001 K, and no slope exists to compare with.
-  f.push_back({"virial (Hayden-O'Connell) 115",
-               [] { useMethod(115, fugacity_test::hocBlock(2.0)); },
-               {{"vapour", 1, {0.7, 0.2, 0.1}, 420.0, 200.0},
-                {"liquid", 2, kLiquid, 300.0, 5000.0}},
-               1e-4});
+  // elsewhere. The hard chain near its critical point and at high pressure has a test of its
+  // own below.
+  f.push_back(
+      {"virial (Hayden-O'Connell) 115",
+       [] { useMethod(115, fugacity_test::hocBlock(2.0)); },
+       {{"vapour", 1, {0.7, 0.2, 0.1}, 420.0, 200.0}, {"liquid", 2, kLiquid, 300.0, 5000.0}},
+       1e-4});
   f.push_back({"chemical theory 123",
                [] { useMethod(123, fugacity_test::dimerBlock()); },
                {{"vapour", 1, {0.6, 0.4}, 420.0, 100.0}, {"liquid", 2, {0.2, 0.8}, 300.0, 5000.0}},
@@ -207,7 +204,7 @@ std::vector<Family> families() {
     const BlockData b = fugacity_test::hardChainBlock(squareWell);
     std::vector<State> states = {{"vapour", 1, {0.6, 0.3, 0.1}, 500.0, 3000.0},
                                  {"liquid", 2, kLiquid, 300.0, 5000.0}};
-    if (squareWell) states.push_back({"near-critical", 1, kNearCritical, 225.0, 6000.0});
+    states.push_back({"near-critical", 1, kNearCritical, 225.0, 6000.0});
     f.push_back(
         {"hard chain " + std::to_string(code), [code, b] { useMethod(code, b); }, states, 1e-4});
   }
@@ -264,6 +261,75 @@ TEST_F(PhaseDrivers, EntropySlopeIsHeatCapacityOverTemperature) {
       const double tolerance =
           family.entropyTolerance > 0.0 ? family.entropyTolerance : family.tolerance;
       EXPECT_NEAR(slope, at.cp / s.t, tolerance * std::fabs(slope) + 1e-5);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The hard chain near its critical point and at high pressure
+// ---------------------------------------------------------------------------------------
+
+// Near the mixture's critical point the density residual of the hard chain almost touches
+// zero between its vapour-like and liquid-like densities, and above P~ = 0.5 (43 MPa) the
+// liquid is the root the route remembers. There each phase's enthalpy and entropy must be
+// those of a root that moves continuously with T: before every call the other phase is
+// evaluated, as a flash does. Cp is analytic, so the central differences of step h carry
+// only their own error, h^2/6 of the third derivative (of H, or T times that of S), which is
+// estimated here from Cp at T +- h: the bound is twice that, plus rounding (1e-9 of H or S
+// over h).
+TEST_F(PhaseDrivers, HardChainIsContinuousAndConsistentNearItsCriticalPoint) {
+  constexpr double h = 0.05;
+  constexpr double dt = 1e-3;
+  const std::vector<State> states = {
+      {"near-critical vapour", 1, kNearCritical, 225.0, 6000.0},
+      {"near-critical liquid", 2, kNearCritical, 225.0, 6000.0},
+      {"near-critical, warmer, vapour", 1, kNearCritical, 240.0, 6000.0},
+      {"high-pressure vapour", 1, kNearCritical, 300.0, 50000.0},
+      {"high-pressure liquid", 2, kNearCritical, 300.0, 50000.0},
+  };
+  for (std::int32_t code : {125, 126, 127, 128}) {
+    useMethod(code, fugacity_test::hardChainBlock(code == 125 || code == 127));
+    for (const State& s : states) {
+      SCOPED_TRACE("hard chain " + std::to_string(code) + ", " + s.name);
+      const auto at = [&](double t, std::int32_t option = 1) {
+        enthalpy(3 - s.phase, s.x, t, s.p, 0);
+        return enthalpy(s.phase, s.x, t, s.p, option);
+      };
+      const auto entropyAt = [&](double t) {
+        entropy(3 - s.phase, s.x, t, s.p);
+        return entropy(s.phase, s.x, t, s.p);
+      };
+      const Enthalpy mid = at(s.t);
+      ASSERT_EQ(mid.status, 0);
+      // No jump: over dt, H changes by the mean Cp of both ends times dt, to third order.
+      const Enthalpy next = at(s.t + dt);
+      const double mean = 0.5 * (mid.cp + next.cp);
+      EXPECT_NEAR(next.h - mid.h, mean * dt, 1e-3 * std::fabs(mean) * dt + 1e-9 * std::fabs(mid.h));
+      // Cp = dH/dT.
+      const Enthalpy up = at(s.t + h), down = at(s.t - h);
+      const double cpCurvature = (up.cp - 2.0 * mid.cp + down.cp) / (h * h);
+      const double slope = (up.h - down.h) / (2.0 * h);
+      EXPECT_NEAR(mid.cp, slope,
+                  h * h / 3.0 * std::fabs(cpCurvature) + 1e-9 * std::fabs(mid.h) / h);
+      // dS/dT = Cp/T.
+      const double sUp = entropyAt(s.t + h), sDown = entropyAt(s.t - h), sMid = entropyAt(s.t);
+      const double ratioCurvature =
+          (up.cp / (s.t + h) - 2.0 * mid.cp / s.t + down.cp / (s.t - h)) / (h * h);
+      EXPECT_NEAR((sUp - sDown) / (2.0 * h), mid.cp / s.t,
+                  h * h / 3.0 * std::fabs(ratioCurvature) + 1e-9 * std::fabs(sMid) / h);
+    }
+  }
+}
+
+// Beyond some GPa the residual of the hard chain has no root below close packing: the route
+// fails instead of serving the phase's default packing fraction as a state.
+TEST_F(PhaseDrivers, HardChainWithoutARootFailsItsRoute) {
+  for (std::int32_t code : {125, 126, 127, 128}) {
+    useMethod(code, fugacity_test::hardChainBlock(code == 125 || code == 127));
+    for (std::int32_t phase : {1, 2}) {
+      SCOPED_TRACE("hard chain " + std::to_string(code) + ", phase " + std::to_string(phase));
+      EXPECT_NE(enthalpy(phase, kNearCritical, 300.0, 1.0e9).status, 0);
+      EXPECT_EQ(enthalpy(phase, kNearCritical, 300.0, 5.0e4).status, 0);
     }
   }
 }

@@ -258,47 +258,103 @@ TEST_F(HardChain, RootFailuresGiveThePhaseDefaults) {
   double eta = 0.0;
   pure::HCROOT(noRoot, v, 1, eta);
   EXPECT_EQ(eta, 1e-4);
+  EXPECT_FALSE(pure::HCSTAT.lastIsRoot);
   pure::HCROOT(noRoot, v, 2, eta);
   EXPECT_EQ(eta, 0.45);
+  EXPECT_FALSE(pure::HCSTAT.lastIsRoot);
   EXPECT_EQ(pure::HCSTAT.successes, 0);
 }
 
-// A residual with its root at v[2], and v[1] the reduced pressure HCROOT reads.
-double rootAt(double x, std::span<const double> v) { return x - v[2]; }
+// A residual shaped as the density residual, P~ at eta = 0 and falling towards close packing:
+// -(x - v[2])(x - v[3])(x - v[4]) with three roots, or v[2] - x with one (v[3] = v[4] = 0).
+// v[1] is the reduced pressure HCROOT reads.
+double loop(double x, std::span<const double> v) {
+  if (v[3] == 0.0 && v[4] == 0.0) return v[2] - x;
+  return -(x - v[2]) * (x - v[3]) * (x - v[4]);
+}
 
-TEST_F(HardChain, RootSafeguardsKeepThePhasesApart) {
+TEST_F(HardChain, EveryPhaseTakesItsOwnRoot) {
   struct Case {
     const char* label;
     double pressure;  // P~
-    std::int32_t first, second;
+    std::array<double, 3> roots;
+    std::int32_t first, second;  // phases in the order of the calls
     double firstRoot, secondRoot;
-    double expected;  // of the second call
   };
   const Case cases[] = {
-      {"low pressure: a liquid at the vapour root", 0.1, 1, 2, 0.02, 0.02 + 5e-5, 0.45},
-      {"low pressure: a liquid elsewhere", 0.1, 1, 2, 0.02, 0.3, 0.3},
-      {"high pressure: a vapour at the liquid root", 0.5, 2, 1, 0.4, 0.4 - 5e-5, 1e-4},
-      {"high pressure: a vapour elsewhere", 0.5, 2, 1, 0.4, 0.1, 0.1},
-      {"close packing exceeded", 0.1, 1, 2, 0.01, 0.8, 0.45},
-      {"negative vapour root", 0.1, 2, 1, 0.3, -0.2, 1e-6},
+      {"three roots at low pressure", 0.1, {0.02, 0.2, 0.4}, 1, 2, 0.02, 0.4},
+      {"three roots at high pressure", 0.5, {0.02, 0.2, 0.4}, 2, 1, 0.4, 0.02},
+      // One root: the phase the memory refers to the other one takes it too, since the fluid
+      // has no other state (the default 0.45 or 1e-4 would be none).
+      {"low pressure: a liquid at the remembered vapour root",
+       0.1,
+       {0.02, 0.0, 0.0},
+       1,
+       2,
+       0.02,
+       0.02},
+      {"high pressure: a vapour at the remembered liquid root",
+       0.5,
+       {0.4, 0.0, 0.0},
+       2,
+       1,
+       0.4,
+       0.4},
+      {"high pressure: a liquid-like root for both", 0.7, {0.55, 0.0, 0.0}, 1, 2, 0.55, 0.55},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     pure::HCSTAT = {};
     pure::HCSTAT.successes = 5;
+    const std::vector<double> v{0.0, c.pressure, c.roots[0], c.roots[1], c.roots[2]};
+    // HCROOT accepts a residual below 1e-5 (the kernels refine the root), which is within
+    // 2e-4 of these roots; the roots lie 0.18 apart at least.
     double eta = 0.0;
-    pure::HCROOT(rootAt, std::vector<double>{0.0, c.pressure, c.firstRoot}, c.first, eta);
-    pure::HCROOT(rootAt, std::vector<double>{0.0, c.pressure, c.secondRoot}, c.second, eta);
-    EXPECT_NEAR(eta, c.expected, 1e-9);
+    pure::HCROOT(loop, v, c.first, eta);
+    EXPECT_NEAR(eta, c.firstRoot, 2e-4);
+    EXPECT_LE(std::fabs(loop(eta, v)), 1e-5);
+    EXPECT_TRUE(pure::HCSTAT.lastIsRoot);
+    pure::HCROOT(loop, v, c.second, eta);
+    EXPECT_NEAR(eta, c.secondRoot, 2e-4);
+    EXPECT_LE(std::fabs(loop(eta, v)), 1e-5);
+    EXPECT_TRUE(pure::HCSTAT.lastIsRoot);
+    EXPECT_EQ(pure::HCSTAT.successes, 7);
   }
-  // A count of 1 on entry resets the remembered roots: the liquid is then kept.
+}
+
+TEST_F(HardChain, PhaseWithoutARootGetsItsDefaultAndSaysSo) {
+  struct Case {
+    const char* label;
+    std::int32_t phase;
+    double root;  // the only root of v[2] - x
+    double expected;
+  };
+  const Case cases[] = {
+      {"liquid beyond close packing", 2, 0.8, 0.45},
+      {"vapour at a negative packing fraction", 1, -0.2, 1e-4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    pure::HCSTAT = {};
+    double eta = 0.0;
+    pure::HCROOT(loop, std::vector<double>{0.0, 0.1, c.root, 0.0, 0.0}, c.phase, eta);
+    EXPECT_EQ(eta, c.expected);
+    EXPECT_FALSE(pure::HCSTAT.lastIsRoot);
+    EXPECT_EQ(pure::HCSTAT.successes, 0);
+  }
+}
+
+TEST_F(HardChain, CountOfOneForgetsTheRememberedRoots) {
   pure::HCSTAT = {};
   pure::HCSTAT.successes = 5;
   double eta = 0.0;
-  pure::HCROOT(rootAt, std::vector<double>{0.0, 0.1, 0.02}, 1, eta);
+  pure::HCROOT(loop, std::vector<double>{0.0, 0.1, 0.02, 0.0, 0.0}, 1, eta);
+  EXPECT_TRUE(pure::HCSTAT.vapourRemembered);
   pure::HCSTAT.successes = 1;
-  pure::HCROOT(rootAt, std::vector<double>{0.0, 0.1, 0.02 + 5e-5}, 2, eta);
-  EXPECT_NEAR(eta, 0.02 + 5e-5, 1e-9);
+  pure::HCROOT(loop, std::vector<double>{0.0, 0.1, 0.3, 0.0, 0.0}, 2, eta);
+  EXPECT_NEAR(eta, 0.3, 1e-9);
+  EXPECT_FALSE(pure::HCSTAT.vapourRemembered);
+  EXPECT_EQ(pure::HCSTAT.vapour, 1e-4);
   EXPECT_EQ(pure::HCSTAT.successes, 2);
 }
 
@@ -376,6 +432,114 @@ TEST_F(HardChain, KernelsAreThermodynamicallyConsistent) {
   };
   for (Kernel kernel : {Kernel::SquareWell, Kernel::Attraction}) {
     for (const State& s : states) checkConsistency(kernel, s.x.size() == 1 ? single : ternary, s);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The root of the phase
+// ---------------------------------------------------------------------------------------
+
+double residualOf(Kernel kernel, double eta, std::span<const double> v) {
+  return kernel == Kernel::SquareWell ? pure::HCDNFA(eta, v) : pure::HCDNFB(eta, v);
+}
+
+// The stable roots of a packed residual, where it falls through zero, in increasing order:
+// a scan of 20000 intervals over (0, 0.7405) and bisection. Checks the root a kernel takes.
+std::vector<double> stableRoots(Kernel kernel, std::span<const double> v) {
+  std::vector<double> roots;
+  constexpr int kPoints = 20000;
+  double x0 = 0.0;
+  double f0 = residualOf(kernel, x0, v);
+  for (int k = 1; k <= kPoints; ++k) {
+    const double x1 = 0.7405 * k / kPoints;
+    const double f1 = residualOf(kernel, x1, v);
+    if (f0 > 0.0 && f1 <= 0.0) {
+      double a = x0, b = x1;
+      for (int i = 0; i < 100; ++i) {
+        const double m = 0.5 * (a + b);
+        (residualOf(kernel, m, v) > 0.0 ? a : b) = m;
+      }
+      roots.push_back(0.5 * (a + b));
+    }
+    x0 = x1;
+    f0 = f1;
+  }
+  return roots;
+}
+
+// The packing fraction of the state a kernel returned, from P~ = rho theta Z and
+// rho = 4 eta/S_b with S_b = sum x_i r_i b_ii (X mole fractions).
+double packingOf(const Result& r, const Parameters& p, const std::vector<double>& x, double t,
+                 double pressure) {
+  double sb = 0.0;
+  for (std::size_t i = 0; i < x.size(); ++i) sb += x[i] * p.r[i] * r.b[i * (i + 1) / 2 + i];
+  const double rho = 64.0 * pressure / 5522648.0 / (t / 400.0 * r.z);
+  return rho * sb / 4.0;
+}
+
+// The mixture near its critical point (one root, the residual almost touching zero between
+// the vapour-like and the liquid-like densities), in the two-phase region, and at
+// P~ >= 0.5 where the liquid is the remembered root.
+const std::vector<double> kLight = {0.9, 0.07, 0.03};
+const std::vector<State> kRootStates = {
+    {"vapour", 1, 400.0, 3000.0, kLight},
+    {"liquid", 2, 175.0, 3000.0, kLight},
+    {"two-phase region, vapour", 1, 175.0, 1000.0, kLight},
+    {"two-phase region, liquid", 2, 175.0, 1000.0, kLight},
+    {"near-critical vapour", 1, 225.0, 6000.0, kLight},
+    {"near-critical liquid", 2, 225.0, 6000.0, kLight},
+    {"near-critical, warmer, vapour", 1, 240.0, 6000.0, kLight},
+    {"high-pressure vapour", 1, 300.0, 50000.0, kLight},
+    {"high-pressure liquid", 2, 300.0, 50000.0, kLight},
+    {"high-pressure, colder, vapour", 1, 200.0, 100000.0, kLight},
+};
+
+// Every state a kernel returns is a root of its residual, the smallest stable one for the
+// vapour and the largest for the liquid, whichever phase the remembered roots hold: alone,
+// and right after the other phase at the same state.
+TEST_F(HardChain, EveryStateReturnedIsTheRootOfItsPhase) {
+  const Parameters p = parametersOf({kSpheres, kShortChain, kLongChain});
+  for (Kernel kernel : {Kernel::SquareWell, Kernel::Attraction}) {
+    for (const State& s : kRootStates) {
+      for (bool otherFirst : {false, true}) {
+        SCOPED_TRACE(std::string(kernel == Kernel::SquareWell ? "PHCT1 " : "PHCT2 ") + s.label +
+                     (otherFirst ? ", after the other phase" : ", alone"));
+        pure::HCSTAT = {};
+        pure::HCSTAT.successes = 5;  // past the reset that a count of 1 makes
+        if (otherFirst) call(kernel, p, s.x, s.t, s.p, 3 - s.phase, 1);
+        const Result r = call(kernel, p, s.x, s.t, s.p, s.phase, 1);
+        ASSERT_TRUE(pure::HCSTAT.lastIsRoot);
+        const double eta = packingOf(r, p, s.x, s.t, s.p);
+        // Z carries a rounding error of about 1e-15; the residual's slope is at most some
+        // hundred P~/eta in these liquids, so 1e-10 P~ is its rounding with room.
+        const double pr = 64.0 * s.p / 5522648.0;
+        EXPECT_LE(std::fabs(residualOf(kernel, eta, r.work)), 1e-10 * pr);
+        const std::vector<double> roots = stableRoots(kernel, r.work);
+        ASSERT_FALSE(roots.empty());
+        EXPECT_NEAR(eta, s.phase == 1 ? roots.front() : roots.back(), 1e-9);
+      }
+    }
+  }
+}
+
+// The root moves continuously with T: over 0.001 K, Z changes by the mean of ZT at both ends
+// times dT, to third order in dT (1e-2 of the change leaves room for rounding), with the
+// other phase evaluated in between so that the remembered roots change as in a flash. A
+// change of root moves Z by a tenth or more.
+TEST_F(HardChain, RootIsContinuousInTemperature) {
+  const Parameters p = parametersOf({kSpheres, kShortChain, kLongChain});
+  constexpr double dt = 1e-3;
+  for (Kernel kernel : {Kernel::SquareWell, Kernel::Attraction}) {
+    pure::HCSTAT = {};
+    pure::HCSTAT.successes = 5;
+    for (const State& s : kRootStates) {
+      SCOPED_TRACE(std::string(kernel == Kernel::SquareWell ? "PHCT1 " : "PHCT2 ") + s.label);
+      const Result at = call(kernel, p, s.x, s.t, s.p, s.phase, 2);
+      call(kernel, p, s.x, s.t + dt, s.p, 3 - s.phase, 1);
+      const Result up = call(kernel, p, s.x, s.t + dt, s.p, s.phase, 2);
+      const double slope = 0.5 * (at.zT + up.zT);
+      EXPECT_NEAR(up.z - at.z, slope * dt, 1e-2 * std::fabs(slope) * dt + 1e-13);
+    }
   }
 }
 
