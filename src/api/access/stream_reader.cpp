@@ -555,24 +555,6 @@ std::int32_t evaluateStream(std::int32_t n) {
   return istat;
 }
 
-// Makes the method set that was current when it was made current again when it goes out of
-// scope, unless the problem's restore switch is off or no set was current.
-class MethodSetRestore {
- public:
-  MethodSetRestore() : before_(problem::THCTL.currentSet) {}
-  ~MethodSetRestore() {
-    if (problem::GPRTAB.methodSetRestore != 1 || before_ < 1) return;
-    if (problem::THCTL.currentSet == before_) return;
-    std::int32_t d3 = 0, d4 = 0, d5 = 0, ndig = 0;
-    methods::FLMSET(d3, d4, d5, ndig, before_);
-  }
-  MethodSetRestore(const MethodSetRestore&) = delete;
-  MethodSetRestore& operator=(const MethodSetRestore&) = delete;
-
- private:
-  std::int32_t before_;
-};
-
 }  // namespace
 
 std::int32_t PASRNO(std::string_view id) {
@@ -689,9 +671,9 @@ void PASTRM(Request& request) {
     return;
   }
 
-  const MethodSetRestore restore;
-  std::int32_t d3 = 0, d4 = 0, d5 = 0, ndig = 0;
-  methods::FLMSET(d3, d4, d5, ndig, problem::MainRecord(problem::SRPSET.set2).integer(kMethodSetWord));
+  // The caller's set comes back on leaving while the problem's restore switch is on.
+  const methods::MethodSetScope restore(methods::RestoreRule::BySwitch);
+  methods::MethodSetScope::use(problem::MainRecord(problem::SRPSET.set2).integer(kMethodSetWord));
   // The stream's derived properties, evaluated once and kept with the stream.
   if (evaluateStream(n) > 0) {
     printLine(" PROPERTY CALCULATION ERROR FOR " + columns(request.attr, kAttributeColumns) +
