@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "methods/method_set_scope.hpp"
 #include "methods/method_sets.hpp"
 #include "problem/method_set_control.hpp"
 #include "services/markers.hpp"

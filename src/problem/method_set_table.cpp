@@ -71,8 +71,9 @@ MethodSetControl THCTL;
 // TH
 // ---------------------------------------------------------------------------------------
 
-// Reads TH (key "TH" of the problem master block of MBLEN words MB; OPT is not used): the
-// set-block areas of THCTL become NOCORE with length 0, the settings sub-block is read into
+// Reads TH (key "TH" of the problem master block of MBLEN words MB; OPT is not used): THCTL
+// starts afresh (no set current, the set-block areas NOCORE with length 0, no free-water
+// component and every water word 0), the settings sub-block is read into
 // core and published in THMISC (all three NOCORE when the table has no settings sub-block,
 // so that the problem runs without a default set; a sector the sub-block lacks is NOCORE),
 // the method-set index is opened and its total entry count becomes the number of sets in
@@ -80,11 +81,11 @@ MethodSetControl THCTL;
 // SHORTCUT BLOCK".
 void DBRTH(std::int32_t mblen, MasterBlock mb, std::int32_t /*opt*/) {
   readShortcut(mblen, mb, "TH", THIDX.shortcut);
+  // Nothing of a set loaded for an earlier problem (its free-water component, water words
+  // and areas) is left until this problem's first switch loads one.
   MethodSetControl& control = THCTL;
-  control.blockArea = NOCORE;
-  control.blockLength = 0;
-  control.componentArea = NOCORE;
-  control.componentLength = 0;
+  control = MethodSetControl{};
+  control.currentSet = kNoCurrentSet;
 
   readHeld(THIDX.settings, THIDX.shortcut.pointerAt(kSettingsPointer));
   publishSettings();

@@ -42,11 +42,6 @@ std::int32_t slotCount(std::int32_t handle) { return CORSTO[handle + storage::sc
 // Whether method code CODE is of the special kind.
 bool special(std::int32_t code) { return services::LMCODA(code) == 1 || code == kSpecialCode; }
 
-void useSet(std::int32_t set) {
-  std::int32_t d3 = 0, d4 = 0, d5 = 0, ndig = 0;
-  methods::FLMSET(d3, d4, d5, ndig, set);
-}
-
 // The kinds of the two enthalpy methods of method set SET, which is made current.
 struct SetKinds {
   bool liquid = false;
@@ -54,7 +49,7 @@ struct SetKinds {
   bool operator==(const SetKinds&) const = default;
 };
 SetKinds kindsOf(std::int32_t set) {
-  useSet(set);
+  methods::MethodSetScope::use(set);
   return {special(methods::MSPTRS.classes(kLiquidEnthalpySlot).code),
           special(methods::MSPTRS.classes(kVapourEnthalpySlot).code)};
 }
@@ -110,7 +105,7 @@ void UVENDH() {
 
 void UVHIER(std::int32_t /*idum1*/, std::int32_t /*idum2*/, std::int32_t& istrm) {
   UVSTHR();
-  const std::int32_t set = problem::THCTL.currentSet;
+  const methods::MethodSetScope restore;
   UVCUR(istrm);
   problem::SRSET(istrm, 0);
   // The loaded unit's feeds: the first NFEED words of its feed list.
@@ -125,7 +120,6 @@ void UVHIER(std::int32_t /*idum1*/, std::int32_t /*idum2*/, std::int32_t& istrm)
   UVHSUM(static_cast<std::int32_t>(feeds.size()), feeds, ierr);
   problem::SRFREE(istrm, 0);
   UVENDH();
-  if (set > 0 && problem::THCTL.currentSet != set) useSet(set);
 }
 
 void UVHSUM(std::int32_t nfeed, std::span<const std::int32_t> list, std::int32_t& ierr) {

@@ -435,24 +435,9 @@ void SPE600(std::int32_t, std::span<std::int32_t> oprec, std::int32_t, std::int3
   value = 0.0;
   const std::int32_t k = word(oprec, spcrec::kCode) - 600;
   // The stream's own method set for the evaluation, the previous one current again after.
-  const std::int32_t previousSet = problem::THCTL.currentSet;
+  const methods::MethodSetScope restore;
   const std::int32_t ownSet = problem::MainRecord(problem::SRPSET.set1).integer(20);
-  auto use = [](std::int32_t set) {
-    std::int32_t d3 = 0, d4 = 0, d5 = 0, ndig = 0;
-    methods::FLMSET(d3, d4, d5, ndig, set);
-  };
-  struct Restore {
-    std::int32_t set;
-    void (*use)(std::int32_t);
-    ~Restore() {
-      try {
-        if (set > 0 && set != problem::THCTL.currentSet) use(set);
-      } catch (...) {
-        // Only a stop hook that throws reaches here; the run has stopped already.
-      }
-    }
-  } restore{previousSet, use};
-  if (ownSet > 0 && ownSet != previousSet) use(ownSet);
+  if (ownSet > 0 && ownSet != restore.noted()) methods::MethodSetScope::use(ownSet);
 
   const std::int32_t phase = word(oprec, spcrec::kPhase);
   if (k == 95) {

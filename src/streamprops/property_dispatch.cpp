@@ -93,28 +93,6 @@ void copyVector(std::int32_t v, std::int32_t count, std::span<double> out) {
       .copyTo(out.first(n));
 }
 
-// Makes the method set current at the start current again, on every way out.
-class MethodSetRestore {
- public:
-  MethodSetRestore() : set_(problem::THCTL.currentSet) {}
-  MethodSetRestore(const MethodSetRestore&) = delete;
-  MethodSetRestore& operator=(const MethodSetRestore&) = delete;
-  ~MethodSetRestore() {
-    try {
-      if (set_ > 0 && set_ != problem::THCTL.currentSet) use(set_);
-    } catch (...) {
-      // Only a stop hook that throws reaches here, and the run has stopped already.
-    }
-  }
-  static void use(std::int32_t set) {
-    std::int32_t d3 = 0, d4 = 0, d5 = 0, ndig = 0;
-    methods::FLMSET(d3, d4, d5, ndig, set);
-  }
-
- private:
-  std::int32_t set_;
-};
-
 // The transport code and method of property CODE for a vapour (true) or liquid phase; 0 for
 // a property the phase does not have.
 struct TransportChoice {
@@ -210,8 +188,8 @@ void SPE500(std::int32_t, std::span<std::int32_t> oprec, std::int32_t, std::int3
   // 1. The state and the stream's own method set for the evaluation.
   const double t = headerReal(1);
   const double p = headerReal(2);
-  const MethodSetRestore restore;
-  MethodSetRestore::use(problem::MainRecord(problem::SRPSET.set1).integer(kMethodSetWord));
+  const methods::MethodSetScope restore;
+  methods::MethodSetScope::use(problem::MainRecord(problem::SRPSET.set1).integer(kMethodSetWord));
   // The method set's transport entries are those of the stream's set now.
   const TransportChoice method = transportOf(code, vapour);
 

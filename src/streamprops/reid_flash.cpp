@@ -211,22 +211,20 @@ class Sample {
   std::int32_t nc_;
   std::int32_t& ier_;
   double& rvp_;
-  std::int32_t savedSet_ = 0, saved1_ = 0, saved2_ = 0, sample_ = 0;
+  // The caller's method set, current again when the sample goes, on every way out.
+  const methods::MethodSetScope methodSet_;
+  std::int32_t saved1_ = 0, saved2_ = 0, sample_ = 0;
   flash::IsothermalFlash a_;
 };
 
 bool Sample::enter(std::int32_t metuse, std::span<const double> x) {
-  savedSet_ = problem::THCTL.currentSet;
   std::int32_t w1 = 0, w2 = 0, w3 = 0, w4 = 0;
   SPFLST(w1, w2, w3, w4, metuse);
   if (services::LMCODA(methods::KMCTL.kvalue.code) == 1) {
     rvp_ = services::DMISS;
-    std::int32_t d1 = 0, d2 = 0, d3 = 0, d4 = 0;
-    SPFLST(d1, d2, d3, d4, savedSet_);
     return false;
   }
-  // The flash needs the critical temperatures; without them in core there is no RVP (the
-  // method set is put back by leave).
+  // The flash needs the critical temperatures; without them in core there is no RVP.
   if (!problem::COPTRS.inCore(problem::ComponentReal::CriticalTemperature)) {
     rvp_ = services::DMISS;
     return false;
@@ -280,8 +278,6 @@ void Sample::leave() {
     if (saved2_ > 0) problem::SRSET(saved2_, 0);
     if (saved1_ > 0) problem::SRSETT(saved1_);
   }
-  std::int32_t d1 = 0, d2 = 0, d3 = 0, d4 = 0;
-  SPFLST(d1, d2, d3, d4, savedSet_);
   if (debugLevel() > 0) {
     trace(" LEAVING %s - IER=%d  RVP(PSI)= %g VERR= %g", routine_, ier_, rvp_, verr_);
   }

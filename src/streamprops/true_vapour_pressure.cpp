@@ -91,13 +91,10 @@ void SPETVP(std::int32_t isrnum, std::int32_t metuse, std::int32_t nc, double t,
             std::span<const double> x, std::span<double> y, std::span<double> k,
             std::int32_t& ierr, double& tvp) {
   const auto n = static_cast<std::size_t>(std::max(nc, 0));
-  const std::int32_t saved = problem::THCTL.currentSet;
+  // METUSE current for the call; the caller's set current again on every way out.
+  const methods::MethodSetScope restore;
   std::int32_t w1 = 0, w2 = 0, w3 = 0, w4 = 0;
   SPFLST(w1, w2, w3, w4, metuse);
-  const auto restore = [&] {
-    std::int32_t d3 = 0, d4 = 0, d5 = 0, ndig = 0;
-    methods::FLMSET(d3, d4, d5, ndig, saved);
-  };
   // No vapour pressure without a vapour-pressure method, at an absolute temperature that is
   // not positive (an unset TVP temperature would divide by zero below) or without the
   // critical constants and acentric factors of the start estimate in core.
@@ -108,7 +105,6 @@ void SPETVP(std::int32_t isrnum, std::int32_t metuse, std::int32_t nc, double t,
                                pointers.inCore(ComponentReal::AcentricFactor);
   if (services::LMCODA(methods::KMCTL.kvalue.code) == 1 || !(t > 0.0) || !constantsInCore) {
     tvp = services::DMISS;
-    restore();
     return;
   }
   ierr = 0;
@@ -184,7 +180,6 @@ void SPETVP(std::int32_t isrnum, std::int32_t metuse, std::int32_t nc, double t,
     services::MSGPAR.integers(2) = 2;
     services::MSGOUT(kNotConverged);
   }
-  restore();
 }
 
 }  // namespace streamprops

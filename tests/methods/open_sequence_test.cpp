@@ -343,6 +343,54 @@ TEST_F(OpenSequence, ProblemWithoutItsCaseKeepsNothingOfTheCaseBefore) {
   }
 }
 
+// A problem database opened after one whose method set has a free-water component holds
+// none of that set's words, before any set of its own is made current: the derived stream
+// records and the data-transfer header read the free-water component from THCTL.
+TEST_F(OpenSequence, DatabaseOpenLeavesNothingOfTheSetBefore) {
+  build(plant());
+  fixtures::ProblemDescription wet;
+  wet.name = "wet";
+  for (const char* name : {"METHANE", "PROPANE", "WATER"}) {
+    wet.components.push_back(fixtures::publishedComponent(name));
+  }
+  fixtures::MethodSetSpec freeWater = fixtures::equationOfStateSet("PR-WATER", 101);
+  freeWater.options[0] = 100000;       // free water on
+  freeWater.header = {3, 3, 1, 1, 0};  // the free-water component and the water options
+  wet.methodSets = {freeWater};
+  wet.waterComponent = 3;
+  const fixtures::BuiltProblem wetBuilt = fixtures::buildProblem(dir.path(), wet);
+  const auto openDatabases = [](const fixtures::BuiltProblem& b) {
+    problem::DBSOPN(-1, b.supportBase.string(), 0, problem::kReadOnly);
+    problem::DBOPEN(-1, b.problemBase.string(), 0, problem::kReadOnly);
+    problem::DBCASE();
+  };
+  const auto closeDatabases = [] {
+    problem::DBCLOS(3);
+    problem::DBSCLS(3);
+  };
+
+  openDatabases(wetBuilt);
+  methods::MethodSetScope::use(1);
+  ASSERT_EQ(problem::THCTL.idecnt, 3);
+  ASSERT_EQ(problem::THCTL.waterOption, 3);
+  problem::THCTL.xwd = 0.25;  // as a K-value evaluation leaves it
+  closeDatabases();
+
+  openDatabases(built);
+  const problem::MethodSetControl& control = problem::THCTL;
+  EXPECT_EQ(control.currentSet, problem::kNoCurrentSet);
+  EXPECT_EQ(control.idecnt, 0);
+  EXPECT_EQ(control.waterComponent, 0);
+  EXPECT_EQ(control.waterOption, 0);
+  EXPECT_EQ(control.waterPropertyMethod, 0);
+  EXPECT_EQ(control.waterPropertyCorrection, 0);
+  EXPECT_EQ(control.noFreeWater, 0);
+  EXPECT_EQ(control.xwd, 0.0);
+  EXPECT_EQ(control.blockArea, services::NOCORE);
+  EXPECT_EQ(control.setCount, 2) << "the plant's own sets";
+  closeDatabases();
+}
+
 // Opening and closing three times in one process gives the same state each time.
 TEST_F(OpenSequence, RepeatedOpensGiveTheSameState) {
   build(plant());

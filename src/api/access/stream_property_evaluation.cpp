@@ -58,30 +58,6 @@ std::int32_t digit(std::int32_t word, std::int32_t k) {
   return word % 10;
 }
 
-// Makes the method set current at entry current again on every way out, when the problem's
-// restore switch is 1 and a set was current.
-class MethodSetRestore {
- public:
-  MethodSetRestore() : before_(problem::THCTL.currentSet) {}
-  MethodSetRestore(const MethodSetRestore&) = delete;
-  MethodSetRestore& operator=(const MethodSetRestore&) = delete;
-  ~MethodSetRestore() {
-    try {
-      if (problem::GPRTAB.methodSetRestore != 1 || before_ < 1) return;
-      if (problem::THCTL.currentSet != before_) use(before_);
-    } catch (...) {
-      // Only a stop hook that throws reaches here, and the run has stopped already.
-    }
-  }
-  static void use(std::int32_t set) {
-    std::int32_t d3 = 0, d4 = 0, d5 = 0, ndig = 0;
-    methods::FLMSET(d3, d4, d5, ndig, set);
-  }
-
- private:
-  std::int32_t before_;
-};
-
 // The core places of the property records of the working stream, as paged in.
 struct RecordPlaces {
   std::int32_t vectors = 0;  // record pointers (SRRECL)
@@ -333,8 +309,8 @@ void SRPROP(std::int32_t ireq, std::int32_t n, std::int32_t iphase, std::int32_t
   // 2. The stream and its method set current; the caller's set comes back on every way out.
   problem::SRSET(n, 1);
   MainRecord record(problem::SRPSET.set2);
-  const MethodSetRestore restore;
-  MethodSetRestore::use(record.integer(kMethodSetWord));
+  const methods::MethodSetScope restore(methods::RestoreRule::BySwitch);
+  methods::MethodSetScope::use(record.integer(kMethodSetWord));
 
   // 3. The phases.
   const bool all = iphase == kAllPhases;

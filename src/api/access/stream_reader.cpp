@@ -555,22 +555,20 @@ std::int32_t evaluateStream(std::int32_t n) {
   return istat;
 }
 
-// Makes the method set that was current when it was made current again when it goes out of
-// scope, unless the problem's restore switch is off or no set was current.
-class MethodSetRestore {
+// The main record of the stream a request asks for. The record view of pointer set 2 shows
+// whichever stream is working, and the routines a request calls (the evaluation, the vapour
+// pressures, the Cv step) make other streams working for a while; each look at the record
+// makes the asked stream working again first when another one is.
+class AskedStream {
  public:
-  MethodSetRestore() : before_(problem::THCTL.currentSet) {}
-  ~MethodSetRestore() {
-    if (problem::GPRTAB.methodSetRestore != 1 || before_ < 1) return;
-    if (problem::THCTL.currentSet == before_) return;
-    std::int32_t d3 = 0, d4 = 0, d5 = 0, ndig = 0;
-    methods::FLMSET(d3, d4, d5, ndig, before_);
+  explicit AskedStream(std::int32_t n) : n_(n) {}
+  problem::MainRecord record() const {
+    if (problem::SRPSET.set2.stream != n_) problem::SRSET(n_, 0);
+    return problem::MainRecord(problem::SRPSET.set2);
   }
-  MethodSetRestore(const MethodSetRestore&) = delete;
-  MethodSetRestore& operator=(const MethodSetRestore&) = delete;
 
  private:
-  std::int32_t before_;
+  std::int32_t n_;
 };
 
 }  // namespace
@@ -665,10 +663,10 @@ void PASTRM(Request& request) {
     }
   }
   problem::SRSET(n, 0);
-  const problem::MainRecord m(problem::SRPSET.set2);
+  const AskedStream asked(n);
   const std::int32_t ncstr = problem::COHDR(problem::cohdr::kStreamComponents);
 
-  if (found != nullptr && !(m.real(word::kRate) > 0.0)) {
+  if (found != nullptr && !(asked.record().real(word::kRate) > 0.0)) {
     printLine(" *** WARNING *** STREAM " + columns(request.id, kIdLength) +
               " HAS ZERO RATE SO ALL RETURNED");
     printLine("                 PROPERTY VALUES ARE ZERO.");
@@ -689,9 +687,9 @@ void PASTRM(Request& request) {
     return;
   }
 
-  const MethodSetRestore restore;
-  std::int32_t d3 = 0, d4 = 0, d5 = 0, ndig = 0;
-  methods::FLMSET(d3, d4, d5, ndig, problem::MainRecord(problem::SRPSET.set2).integer(kMethodSetWord));
+  // The caller's set comes back on leaving while the problem's restore switch is on.
+  const methods::MethodSetScope restore(methods::RestoreRule::BySwitch);
+  methods::MethodSetScope::use(asked.record().integer(kMethodSetWord));
   // The stream's derived properties, evaluated once and kept with the stream.
   if (evaluateStream(n) > 0) {
     printLine(" PROPERTY CALCULATION ERROR FOR " + columns(request.attr, kAttributeColumns) +
@@ -704,17 +702,17 @@ void PASTRM(Request& request) {
   request.iucls = found->iucls;
   switch (found->rule) {
     case Rule::TotalComposition:
-      composition(request, m, problem::srmain::kOverall, ncomp, ncstr);
+      composition(request, asked.record(), problem::srmain::kOverall, ncomp, ncstr);
       break;
     case Rule::VapourComposition:
-      composition(request, m, problem::srmain::kVapour, ncomp, ncstr);
+      composition(request, asked.record(), problem::srmain::kVapour, ncomp, ncstr);
       break;
     case Rule::LiquidComposition:
-      composition(request, m, problem::srmain::kLiquid, ncomp, ncstr);
+      composition(request, asked.record(), problem::srmain::kLiquid, ncomp, ncstr);
       break;
     case Rule::MethodSet: {
       request.setType(ValueType::Integer);
-      const std::int32_t set = problem::MainRecord(problem::SRPSET.set2).integer(kMethodSetWord);
+      const std::int32_t set = asked.record().integer(kMethodSetWord);
       request.setInteger(1, std::max(set, 0));
       return;
     }
@@ -729,9 +727,9 @@ void PASTRM(Request& request) {
       break;
     }
     default: {
-      const double value = answerReal(request, *found, m, ncstr, n);
+      const double value = answerReal(request, *found, asked.record(), ncstr, n);
       request.setReal(1, value);
-      if (!plausible(*found, m, value)) request.implausible(1);
+      if (!plausible(*found, asked.record(), value)) request.implausible(1);
       break;
     }
   }

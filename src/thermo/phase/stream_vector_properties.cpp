@@ -44,20 +44,15 @@ constexpr std::int32_t kNotLiquidProperty = 2;
 // The positions of the seven outputs of PHPEVL.
 enum Output : std::size_t { kR1, kR2, kR3, kR4, kR5, kR6, kR7 };
 
-// Makes the method set and the stream of pointer set 1 current again when it ends, on
-// every way out.
-class ReadingState {
+// Makes the stream of pointer set 1 current again when it ends, on every way out.
+class ReadingStream {
  public:
-  ReadingState() : stream_(problem::SRPSET.set1.stream), set_(methods::THCTL.currentSet) {}
-  ReadingState(const ReadingState&) = delete;
-  ReadingState& operator=(const ReadingState&) = delete;
-  ~ReadingState() {
+  ReadingStream() : stream_(problem::SRPSET.set1.stream) {}
+  ReadingStream(const ReadingStream&) = delete;
+  ReadingStream& operator=(const ReadingStream&) = delete;
+  ~ReadingStream() {
     try {
       if (stream_ > 0) problem::SRSETT(stream_);
-      if (set_ > 0) {
-        std::int32_t d3 = 0, d4 = 0, d5 = 0, ndig = 0;
-        methods::FLMSET(d3, d4, d5, ndig, set_);
-      }
     } catch (...) {
       // Only a stop hook that throws reaches here, and the run has stopped already.
     }
@@ -65,7 +60,6 @@ class ReadingState {
 
  private:
   std::int32_t stream_;
-  std::int32_t set_;
 };
 
 // The temporary stream of PHTRAN, deleted and the working stream made current again on
@@ -117,13 +111,11 @@ void PHPEVL(std::int32_t istrm, std::int32_t ifwopt, std::int32_t iwhole, std::i
   // 1. Start values; the stream and its method set current until the end.
   ierr = 0;
   r.values.fill(services::DMISS);
-  const ReadingState restore;
+  // Destroyed in reverse: the stream comes back first, then the method set.
+  const methods::MethodSetScope methodSet;
+  const ReadingStream stream;
   problem::SRSETT(istrm);
-  {
-    std::int32_t d3 = 0, d4 = 0, d5 = 0, ndig = 0;
-    MainRecord rec(problem::SRPSET.set1);
-    methods::FLMSET(d3, d4, d5, ndig, rec.integer(kMethodSetWord));
-  }
+  methods::MethodSetScope::use(MainRecord(problem::SRPSET.set1).integer(kMethodSetWord));
   const MainRecord rec(problem::SRPSET.set1);
   const double t = rec.real(srmain::kTemperature);
   const double p = rec.real(srmain::kPressure);

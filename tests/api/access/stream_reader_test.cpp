@@ -465,3 +465,34 @@ TEST_F(StreamReader, MixtureConstantsOfAPhaseWithAndWithoutWater) {
 }
 
 }  // namespace
+
+// Each answer is the asked stream's, whichever stream is working when the reader is called:
+// the answers read with another stream working equal those read with none other working,
+// and the streams' own values tell them apart.
+TEST_F(StreamReader, AnswersForTheAskedStreamWhicheverIsWorking) {
+  const std::vector<std::string> attributes = {"Temperature", "Pressure", "TotalMolarRate",
+                                               "TotalComposition", "VapMolecularWeight"};
+  const std::vector<std::string> streams = {"MIXED", "HEXANE", "GAS"};
+  const auto answers = [&](const std::string& id) {
+    std::vector<std::vector<float>> all;
+    for (const std::string& a : attributes) {
+      const auto r = realRequest("STREAM", a, id);
+      EXPECT_EQ(r.ierr, 0) << a << " of " << id;
+      all.push_back(r.values);
+    }
+    return all;
+  };
+  std::vector<std::vector<std::vector<float>>> alone;
+  for (const std::string& id : streams) alone.push_back(answers(id));
+  EXPECT_NE(alone[0][0], alone[1][0]) << "the streams differ in temperature";
+  EXPECT_NE(alone[1][3], alone[2][3]) << "and in composition";
+
+  for (std::size_t w = 0; w < streams.size(); ++w) {
+    for (std::size_t k = 0; k < streams.size(); ++k) {
+      if (k == w) continue;
+      SCOPED_TRACE(streams[k] + " asked while " + streams[w] + " is working");
+      problem::SRSET(api_access::PASRNO(streams[w]), 0);
+      EXPECT_EQ(answers(streams[k]), alone[k]);
+    }
+  }
+}
