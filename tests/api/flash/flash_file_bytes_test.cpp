@@ -105,8 +105,8 @@ TEST(CompositionFlashFiles, SessionLeavesTheFilesItAlwaysLeft) {
   // Regression values: the sizes and hashes of the files the same session left before the
   // temporary stream's bookkeeping was cut down.
   const std::array<FileState, 3> recorded = {{{44500, 0xd017c5ef52078144ULL},
-                                               {64000, 0x0348a1c5b2f44f50ULL},
-                                               {116000, 0xd4fb5d07503e7efcULL}}};
+                                              {64000, 0x0348a1c5b2f44f50ULL},
+                                              {116000, 0xd4fb5d07503e7efcULL}}};
   for (std::size_t k = 0; k < files.size(); ++k) {
     SCOPED_TRACE(k + 1);
     EXPECT_EQ(files[k].size, recorded[k].size);
