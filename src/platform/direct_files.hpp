@@ -12,10 +12,7 @@
 //   of the layers above; the connections only refuse a number that is already connected.
 //
 // Writes go straight to the operating system (no buffer in this process): what was written
-// before the run stops is in the file. The host's files keep the blocks they have read, with
-// their own writes copied in (a write through another file of the process drops them), and
-// skip a write of bytes those blocks show in the file already. A file is not expected to
-// change under an open file by another process.
+// before the run stops is in the file.
 #pragma once
 
 #include <array>

@@ -3,7 +3,9 @@
 // small cache of the file's blocks, which the file's own writes keep up to date: the open of
 // a problem reads a few hundred short records, and one read of a block serves the records
 // that lie in it. A write of bytes that the cache shows the file holding already is not made
-// again: the close of a problem writes back every record it read.
+// again: the close of a problem writes back every record it read. A write through another
+// file of the process drops the cached blocks; a file is not expected to change under an open
+// file by another process.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,9 +62,10 @@ std::atomic<std::uint64_t> hostWrites{0};
 
 // The blocks of a file read so far, up to kBlocks of them, the least recently used given up
 // first. Each holds the file's bytes from its start up to its length or the end of the file,
-// as they were when it was read, with the file's own writes since copied in. A block's
-// buffer, once taken, is kept for the file's next blocks, so that the reads and writes of a
-// warm file take no memory.
+// as they were when it was read, with the file's own writes since copied in. A buffer, once
+// taken, is kept for the file's next blocks, and a new one is taken only when more blocks
+// are held at once than ever before, so that the repeated reads and writes of a warm file
+// take no memory.
 class BlockCache {
  public:
   static constexpr std::size_t kBlockBytes = 16384;
@@ -87,12 +90,21 @@ class BlockCache {
 
   // Reads block INDEX of the file into the cache.
   DirectStatus fill(int descriptor, std::uint64_t index) {
+    // A free buffer first; a new one while there are fewer than kBlocks; else the least
+    // recently used block's.
     Block* b = nullptr;
-    if (blocks_.size() < kBlocks) {
+    for (Block& k : blocks_) {
+      if (!k.held) {
+        b = &k;
+        break;
+      }
+    }
+    if (b == nullptr && blocks_.size() < kBlocks) {
       if (blocks_.empty()) blocks_.reserve(kBlocks);
       b = &blocks_.emplace_back();
       b->bytes = std::make_unique_for_overwrite<std::byte[]>(kBlockBytes);
-    } else {
+    }
+    if (b == nullptr) {
       b = &*std::min_element(blocks_.begin(), blocks_.end(),
                              [](const Block& x, const Block& y) { return x.used < y.used; });
     }

@@ -8,6 +8,7 @@
 #include "problem/component_data.hpp"
 #include "problem/database.hpp"
 #include "problem/problem.hpp"
+#include "problem/secondary_records.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 

@@ -14,6 +14,7 @@
 #include "problem/component_data.hpp"
 #include "problem/database.hpp"
 #include "problem/problem.hpp"
+#include "problem/secondary_records.hpp"
 #include "problem/stream_table.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"

@@ -314,13 +314,6 @@ void SRPNTR(std::int32_t n, std::int32_t set, std::int32_t ptr);
 // length; "SR" "NO SLOTS AVAILABLE" (items TYPE, KEY) when the control has no slot KEY.
 void SRPAGE(std::int32_t mode, std::int32_t type, std::int32_t key, std::int32_t& istat);
 
-// Whether the main record of the stream of set 2 names a stored record of each of TYPES
-// (STORED[k] for TYPES[k]; STORED is at least as long as TYPES): the checks and the reload of
-// the main record that a load through SRPAGE makes first, made once for all the types. A type
-// without a slot control has no stored record; with none of TYPES having one, nothing is
-// read. Aborts as SRPAGE does.
-void storedSecondaryRecords(std::span<const std::int32_t> types, std::span<bool> stored);
-
 // Lowers the lock level of N's slot to at most LEVEL clamped to 0-3; nothing when N holds none.
 void SRFREE(std::int32_t n, std::int32_t level);
 
