@@ -1,11 +1,14 @@
 // The start values that every problem open gives the shared areas, and the reset of the
 // accumulators of a stream before its flash.
+#include <array>
 #include <cstdint>
+#include <iterator>
 #include <span>
 
 #include "problem/component_data.hpp"
 #include "problem/database.hpp"
 #include "problem/problem.hpp"
+#include "problem/secondary_records.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 
@@ -60,11 +63,15 @@ void SLTRST() {
     SRPAGE(kWrite, type, kSlot, status);
   };
   const StreamLayoutWords& layout = SRLAYT;
-  // Each list is read after its record is paged in, which publishes its starts.
-  reset(7, std::span(layout.type7Reals.values), 4);
-  reset(6, std::span(layout.type6Reals.values), 4);
-  reset(28, std::span(layout.type28Reals.values).first(1), 4);
-  reset(29, std::span(&layout.type29Real, 1), 1);
+  // Only the records the stream holds are paged in; a fresh stream holds none of them. Each
+  // list is read after its record is paged in, which publishes its starts.
+  static constexpr std::int32_t kTypes[] = {7, 6, 28, 29};
+  std::array<bool, std::size(kTypes)> stored{};
+  storedSecondaryRecords(kTypes, stored);
+  if (stored[0]) reset(7, std::span(layout.type7Reals.values), 4);
+  if (stored[1]) reset(6, std::span(layout.type6Reals.values), 4);
+  if (stored[2]) reset(28, std::span(layout.type28Reals.values).first(1), 4);
+  if (stored[3]) reset(29, std::span(&layout.type29Real, 1), 1);
 }
 
 }  // namespace problem

@@ -14,6 +14,7 @@
 #include "problem/component_data.hpp"
 #include "problem/database.hpp"
 #include "problem/problem.hpp"
+#include "problem/secondary_records.hpp"
 #include "problem/stream_table.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
@@ -397,6 +398,28 @@ void SRPNTR(std::int32_t n, std::int32_t set, std::int32_t ptr) {
 
 namespace {
 
+// Whether secondary record TYPE has a slot control to page it through.
+bool pagedType(std::int32_t type) {
+  return type >= 1 && type <= kSecondaryRecordTypes &&
+         SLOTC2.sr.typeSlots(static_cast<std::size_t>(type)) != NOCORE;
+}
+
+// The main record of the working stream, read again if it has left core; its slot, and its
+// core pointer in MAIN. Its length in the stream table must be the record's own.
+std::int32_t workingMain(std::int32_t& main) {
+  const std::int32_t n = SRPSET.set2.stream;
+  const Entry entry = streamWithRecord("SRPAGE", n);
+  const std::int32_t mainLength = SLOTC2.sr.srtabi(srtabi::kMainLength);
+  if (mainLength != dp(entry.pointer, kTotalLength)) {
+    ERRITM("LENGTH", mainLength);
+    ERRITM("RECORD", dp(entry.pointer, kTotalLength));
+    ERRITM("STREAM", n);
+    ABTRPT("SR", "SRPAGE", SRCNAM.view(), "BAD MAIN RECORD LENGTH");
+  }
+  main = NOCORE;
+  return loadMain("SRPAGE", n, kWorkingSet, entry, main);
+}
+
 // Slot KEY of a record-type control for a record of LEN words.
 std::int32_t typeSlot(std::int32_t handle, std::int32_t type, std::int32_t key, std::int32_t len) {
   std::int32_t slot = 0;
@@ -418,26 +441,16 @@ std::int32_t typeSlot(std::int32_t handle, std::int32_t type, std::int32_t key, 
 void SRPAGE(std::int32_t mode, std::int32_t type, std::int32_t key, std::int32_t& istat) {
   istat = 0;
   constexpr std::int32_t kNoLayout = 21;
-  if (type < 1 || type > kSecondaryRecordTypes ||
-      SLOTC2.sr.typeSlots(static_cast<std::size_t>(type)) == NOCORE) {
+  if (!pagedType(type)) {
     istat = 2;
     return;
   }
   const std::int32_t handle = SLOTC2.sr.typeSlots(static_cast<std::size_t>(type));
 
-  // 2. The main record of the working stream, read again if it has left core. Its length in
-  // the stream table must be the record's own.
-  const std::int32_t n = SRPSET.set2.stream;
-  const Entry entry = streamWithRecord("SRPAGE", n);
+  // 2. The main record of the working stream, read again if it has left core.
   const std::int32_t mainLength = SLOTC2.sr.srtabi(srtabi::kMainLength);
-  if (mainLength != dp(entry.pointer, kTotalLength)) {
-    ERRITM("LENGTH", mainLength);
-    ERRITM("RECORD", dp(entry.pointer, kTotalLength));
-    ERRITM("STREAM", n);
-    ABTRPT("SR", "SRPAGE", SRCNAM.view(), "BAD MAIN RECORD LENGTH");
-  }
   std::int32_t main = NOCORE;
-  const std::int32_t mainSlot = loadMain("SRPAGE", n, kWorkingSet, entry, main);
+  const std::int32_t mainSlot = workingMain(main);
 
   if (mode == 0) {
     // 3. A new, empty record.
@@ -482,6 +495,20 @@ void SRPAGE(std::int32_t mode, std::int32_t type, std::int32_t key, std::int32_t
       storage::SBPUTC(mainLength, main, 1, type, 0, pointer);
       storage::SCSET(mainSlots(), mainSlot, "WRITE", "INCREASE", 1);
     }
+  }
+}
+
+void storedSecondaryRecords(std::span<const std::int32_t> types, std::span<bool> stored) {
+  std::fill(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(types.size()), false);
+  if (std::none_of(types.begin(), types.end(), pagedType)) return;
+  const std::int32_t mainLength = SLOTC2.sr.srtabi(srtabi::kMainLength);
+  std::int32_t main = NOCORE;
+  workingMain(main);
+  for (std::size_t k = 0; k < types.size(); ++k) {
+    if (!pagedType(types[k])) continue;
+    DiskPointer pointer{};
+    storage::SBGETC(mainLength, main, 1, types[k], 0, pointer);
+    stored[k] = dp(pointer, kTotalLength) >= 1;
   }
 }
 

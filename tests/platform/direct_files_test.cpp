@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -236,6 +237,95 @@ TEST(HostDirectFiles, AWriteThatWritesNothingIsAnError) {
   platform::setHostPositionalWrite(previous);
   EXPECT_EQ(status.result, DirectResult::Error);
   EXPECT_TRUE(file->write(0, bytes).ok());
+  EXPECT_TRUE(file->close(true).ok());
+}
+
+// The host's files keep the blocks they read. What a read returns must still be what the
+// file holds: after writes over cached bytes, appends, writes past the end that leave a gap
+// of zeros, and writes through another handle of the same file. Each read is checked against
+// a plain copy of the file's bytes kept by the test.
+TEST(HostDirectFiles, ReadsSeeEveryWriteOfTheFile) {
+  testing_support::TempDir dir;
+  const std::string path = dir.file("blocks.dat").string();
+  std::unique_ptr<DirectFile> file, other;
+  ASSERT_TRUE(platform::hostFileSystem().open(path, DirectOpen::Unknown, file).ok());
+  std::vector<std::byte> model;
+  const auto write = [&](DirectFile& f, std::uint64_t offset, std::size_t n, int seed) {
+    std::vector<std::byte> bytes(n);
+    for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<std::byte>((seed + 7 * i) % 251);
+    ASSERT_TRUE(f.write(offset, bytes).ok());
+    if (model.size() < offset + n) model.resize(offset + n, std::byte{0});
+    std::copy(bytes.begin(), bytes.end(), model.begin() + static_cast<std::ptrdiff_t>(offset));
+  };
+  const auto check = [&](DirectFile& f, std::uint64_t offset, std::size_t n) {
+    SCOPED_TRACE(testing::Message() << "read of " << n << " at " << offset);
+    std::vector<std::byte> got(n, std::byte{0xEE});
+    std::size_t count = 0;
+    ASSERT_TRUE(f.read(offset, got, count).ok());
+    const std::size_t held = offset < model.size() ? model.size() - offset : 0;
+    ASSERT_EQ(count, std::min(n, held));
+    for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(got[i], model[offset + i]) << i;
+  };
+  write(*file, 0, 40000, 1);  // three blocks, the last one partial
+  check(*file, 0, 500);       // caches the first block
+  check(*file, 16000, 1000);  // across two blocks
+  check(*file, 39800, 500);   // runs into the end of the file
+  check(*file, 40000, 10);    // at the end: nothing
+  write(*file, 100, 300, 2);  // over cached bytes
+  check(*file, 0, 1000);
+  write(*file, 40000, 200, 3);  // appended to the cached partial block
+  check(*file, 39900, 400);
+  write(*file, 50000, 100, 4);  // past the end: a gap of zeros
+  check(*file, 40100, 10000);
+  check(*file, 49990, 200);
+  ASSERT_TRUE(platform::hostFileSystem().open(path, DirectOpen::Old, other).ok());
+  check(*other, 0, 600);
+  write(*other, 200, 50, 5);  // through the other handle
+  check(*file, 0, 600);
+  for (std::uint64_t at = 0; at < 52000; at += 1700) check(*file, at, 3000);
+  EXPECT_TRUE(other->close(true).ok());
+  EXPECT_TRUE(file->close(true).ok());
+}
+
+int passedWrites = 0;
+long countedWrite(int descriptor, const void* data, std::size_t size, std::uint64_t offset) {
+  ++passedWrites;
+  return ::pwrite(descriptor, data, size, static_cast<off_t>(offset));
+}
+
+// A write of the bytes the file is known to hold there already does not reach the system;
+// any other write does, and what is read afterwards is what was written.
+TEST(HostDirectFiles, AWriteOfTheBytesAlreadyThereIsNotMadeAgain) {
+  testing_support::TempDir dir;
+  std::unique_ptr<DirectFile> file;
+  ASSERT_TRUE(platform::hostFileSystem()
+                  .open(dir.file("same.dat").string(), DirectOpen::Unknown, file)
+                  .ok());
+  const platform::PositionalWrite previous = platform::setHostPositionalWrite(&countedWrite);
+  passedWrites = 0;
+  std::vector<std::byte> bytes(2000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::byte>(i % 199);
+  ASSERT_TRUE(file->write(0, bytes).ok());
+  std::vector<std::byte> read(2000);
+  std::size_t count = 0;
+  ASSERT_TRUE(file->read(0, read, count).ok());
+  const std::span<const std::byte> all(bytes);
+  ASSERT_TRUE(file->write(500, all.subspan(500, 500)).ok());  // the same bytes: skipped
+  EXPECT_EQ(passedWrites, 1);
+  std::vector<std::byte> changed(all.begin() + 500, all.begin() + 1000);
+  changed[17] = std::byte{0xFF};
+  ASSERT_TRUE(file->write(500, changed).ok());
+  EXPECT_EQ(passedWrites, 2);
+  std::vector<std::byte> longer(all.begin() + 1800, all.end());
+  longer.resize(400, std::byte{1});  // runs past the end of the file
+  ASSERT_TRUE(file->write(1800, longer).ok());
+  EXPECT_EQ(passedWrites, 3);
+  platform::setHostPositionalWrite(previous);
+  read.assign(2200, std::byte{0});
+  ASSERT_TRUE(file->read(0, read, count).ok());
+  EXPECT_EQ(count, 2200U);
+  EXPECT_EQ(read[517], std::byte{0xFF});
+  EXPECT_EQ(read[2100], std::byte{1});
   EXPECT_TRUE(file->close(true).ok());
 }
 
