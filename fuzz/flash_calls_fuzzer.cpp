@@ -24,15 +24,16 @@
 // The flash calls make and remove a temporary stream on the open problem; no call asks for a write
 // of the problem. So after the close the problem files must have their pristine sizes, and a reopen
 // must give the same counts and the same stream identifiers (no temporary stream left behind, none
-// lost). A finding is a sanitizer report, a crash, a hang, an escaping exception or the abort
-// report, a NaN or an infinity among the outputs of a call that reports status 0 (VFLASH: among its
-// outputs whatever the status; UFLSH: a failure that leaves a word of its vectors other than 0.0),
-// a write beyond the values a request was given, a changed file size or reopen, or a damaged core
-// store; and a VFLASH whose success is no answer to its request: a temperature or pressure not
-// above 0, a phase fraction or mole fraction outside 0 to 1, phase fractions or a present phase's
-// mole fractions not summing to 1, a component balance that does not close, or (types 2 and 3, 8
-// and 9) phase enthalpies or entropies whose sum is not the requested one within
-// kSpecificationTolerance.
+// lost); files that differ from the pristine ones only in the temporary streams' name counter
+// (findCounterWord) are the pristine problem and need no reopen. A finding is a sanitizer report, a
+// crash, a hang, an escaping exception or the abort report, a NaN or an infinity among the outputs
+// of a call that reports status 0 (VFLASH: among its outputs whatever the status; UFLSH: a failure
+// that leaves a word of its vectors other than 0.0), a write beyond the values a request was given,
+// a changed file size or reopen, or a damaged core store; and a VFLASH whose success is no answer
+// to its request: a temperature or pressure not above 0, a phase fraction or mole fraction outside
+// 0 to 1, phase fractions or a present phase's mole fractions not summing to 1, a component balance
+// that does not close, or (types 2 and 3, 8 and 9) phase enthalpies or entropies whose sum is not
+// the requested one within kSpecificationTolerance.
 //
 // Input: byte 0 (modulo 8) 0 opens the problem read-only; then calls, each of kCallBytes
 // bytes, until the input ends.
