@@ -90,6 +90,14 @@ void FBICHK(std::int32_t h);
 // empty.
 void FBITRF(DiskPointer& dskptr);
 
+// The index's own page handling, beneath the calls above: FBIPAG makes page PAGE current
+// (writing a changed current page back and growing the top sub-block to PAGE when it lies
+// beyond it); FBIWBK writes a changed current page back and stores its pointer in the top;
+// FBIFRE frees the top, page and control areas without writing (H becomes NOCORE).
+void FBIPAG(std::int32_t h, std::int32_t page);
+void FBIWBK(std::int32_t h);
+void FBIFRE(std::int32_t& h);
+
 // Releases the disk space of every tree of sub-blocks that the block held in core area P (LEN
 // words) names, the block itself staying in core and on no disk place: a record that lives
 // only in core gives back the records it placed on disk. Aborts as FBITRF.
@@ -130,6 +138,13 @@ void FBPCLR(std::int32_t& h);
 
 // Checks that H is an open paged block.
 void FBPCHK(std::int32_t h);
+
+// The paged block's own page handling, beneath the calls above, as for an index: FBPAGI makes
+// page PAGE current (a fresh page gets the layout of the block's element type), FBPWBK
+// writes a changed current page back, FBPFRE frees the three core areas without writing.
+void FBPAGI(std::int32_t h, std::int32_t page);
+void FBPWBK(std::int32_t h);
+void FBPFRE(std::int32_t& h);
 
 // ---------------------------------------------------------------------------------------
 // Flat and shortcut blocks. OPT 1 reads, any other value writes. STATUS: read, 1 when the

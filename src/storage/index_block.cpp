@@ -391,7 +391,7 @@ void FBINUM(std::int32_t opt, std::int32_t h, std::int32_t entry, std::span<char
     return;
   }
   const Place place = placeOf(h, entry);
-  pages::makeCurrent(h, place.page, layoutOf(h));
+  FBIPAG(h, place.page);
   const PageSlots slots(h, place.page, place.slot + 1);
   if (slots.isFree(place.slot)) {
     status = 1;
@@ -428,6 +428,12 @@ void FBICNT(std::int32_t h, std::int32_t& ntot, std::int32_t& nlive) {
   }
 }
 
+void FBIPAG(std::int32_t h, std::int32_t page) { pages::makeCurrent(h, page, layoutOf(h)); }
+
+void FBIWBK(std::int32_t h) { pages::writeCurrentPage(h); }
+
+void FBIFRE(std::int32_t& h) { pages::closeDropping(h); }
+
 void FBIEND(std::int32_t& h, DiskPointer& dskptr) {
   CURRTN.fb.assign("FBIEND");
   FBICHK(h);
@@ -437,7 +443,7 @@ void FBIEND(std::int32_t& h, DiskPointer& dskptr) {
 void FBICLR(std::int32_t& h) {
   CURRTN.fb.assign("FBICLR");
   FBICHK(h);
-  pages::closeDropping(h);
+  FBIFRE(h);
 }
 
 }  // namespace storage

@@ -95,7 +95,7 @@ void checkEntryNumber(std::string_view routine, std::int32_t entry) {
 // Makes the page of ENTRY current and returns the entry's slot (from 0).
 std::int32_t pageOf(std::int32_t h, std::int32_t entry) {
   const std::int32_t pagsiz = element(h, pagectl::kPageSize);
-  pages::makeCurrent(h, (entry + pagsiz - 1) / pagsiz, layoutOf(h));
+  FBPAGI(h, (entry + pagsiz - 1) / pagsiz);
   return (entry - 1) % pagsiz;
 }
 
@@ -228,6 +228,12 @@ void FBPCHR(std::int32_t opt, std::int32_t h, std::int32_t entry, std::int32_t n
   TXTOIW(services::viewOf(field), CORSTO.words(start + 1, nw), nw, ierr);
 }
 
+void FBPAGI(std::int32_t h, std::int32_t page) { pages::makeCurrent(h, page, layoutOf(h)); }
+
+void FBPWBK(std::int32_t h) { pages::writeCurrentPage(h); }
+
+void FBPFRE(std::int32_t& h) { pages::closeDropping(h); }
+
 void FBPEND(std::int32_t& h, DiskPointer& dskptr) {
   CURRTN.fb.assign("FBPEND");
   FBPCHK(h);
@@ -237,7 +243,7 @@ void FBPEND(std::int32_t& h, DiskPointer& dskptr) {
 void FBPCLR(std::int32_t& h) {
   CURRTN.fb.assign("FBPCLR");
   FBPCHK(h);
-  pages::closeDropping(h);
+  FBPFRE(h);
 }
 
 }  // namespace storage

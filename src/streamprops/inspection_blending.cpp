@@ -28,9 +28,9 @@ double exponentialIndexToKelvin(double avg, double r1) {
          kRankinePerKelvin;
 }
 double kelvinToExponentialIndex(double value, double r1) {
-  return std::pow((kRankinePerKelvin * value - kRankineOffset + 460.0) /
-                      std::exp(kLn600 - kLn10000 * r1),
-                  1.0 / r1);
+  return std::pow(
+      (kRankinePerKelvin * value - kRankineOffset + 460.0) / std::exp(kLn600 - kLn10000 * r1),
+      1.0 / r1);
 }
 
 // The viscosity blend index of method 373 as a polynomial in L = ln nu.
@@ -52,8 +52,8 @@ bool hasBasisConstants(std::span<const double> x, std::int32_t basis, const Blen
 
 }  // namespace
 
-double blendAverage(std::span<const double> x, std::span<const double> v, std::int32_t basis,
-                    const BlendConstants& c) {
+double SPBIX2(std::span<const double> x, std::span<const double> v, std::int32_t basis,
+              const BlendConstants& c) {
   const std::size_t n = std::min(x.size(), v.size());
   if (basis == kMoleBasis) {
     double avg = 0.0;
@@ -180,8 +180,11 @@ void SPVIS2(std::int32_t opt, double& index, double& nu, std::int32_t method, do
   } else if (v >= 120.9906) {
     l = (v - 63.01676) / -36.021172;
   } else {
-    l = ((((((2.03345e-11 * v - 1.05476e-8) * v + 2.29871e-6) * v - 0.000274444) * v +
-           0.0194131) * v - 0.82115) * v) + 16.6988;
+    l = ((((((2.03345e-11 * v - 1.05476e-8) * v + 2.29871e-6) * v - 0.000274444) * v + 0.0194131) *
+              v -
+          0.82115) *
+         v) +
+        16.6988;
     // Refined on the relative residual: two scaling steps, then the steps of the
     // safeguarded search over the stored residuals.
     std::array<double, 3> fs{}, xs{};

@@ -40,18 +40,20 @@ struct BlendConstants {
   std::span<const double> boilingPoint;  // K
 };
 
-// The average of V over X on BASIS (1 mole fractions as they stand, 2 weight, other liquid
+// SPBIX2: the average of V over X on BASIS (1 mole fractions as they stand, 2 weight, other liquid
 // volume); 0.0 when the total weight or volume is zero; DMISS on the weight or volume basis
 // when a component present lacks its molecular weight or (volume) its gravity.
-double blendAverage(std::span<const double> x, std::span<const double> v, std::int32_t basis,
-                    const BlendConstants& c);
+double SPBIX2(std::span<const double> x, std::span<const double> v, std::int32_t basis,
+              const BlendConstants& c);
 
 // Index transforms: option 1 index (AVG) to property (VALUE), option 2 the inverse. A
 // missing index (AVG at or below RMISS) gives the missing value DMISS.
 void SPBIX4(std::int32_t opt, double& avg, double& value, double r1, double r2);
 void SPBIX6(std::int32_t opt, double& avg, double& value, double r1, double r2, std::int32_t iprop);
-void SPBIX3(std::int32_t opt, double& avg, double& value, std::int32_t method, double r1, double r2);
-void SPBIX5(std::int32_t opt, double& avg, double& value, std::int32_t method, double r1, double r2);
+void SPBIX3(std::int32_t opt, double& avg, double& value, std::int32_t method, double r1,
+            double r2);
+void SPBIX5(std::int32_t opt, double& avg, double& value, std::int32_t method, double r1,
+            double r2);
 
 // Kinematic viscosity (cSt) at T (K) from the Walther constants A, B of ln ln Z = A + B ln T,
 // the inverse of the ASTM D341 relation; 0.0 when A and B are both 0 or either is missing.

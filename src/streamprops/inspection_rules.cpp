@@ -100,8 +100,7 @@ void curveCuts(double& ibp, double& end) {
 // composition has no positive liquid volume, the conversion supplies no points or the
 // component table holds no molecular weights, gravities or boiling points in core.
 bool curveOf(std::span<const double> x, std::int32_t jflag, std::int32_t basisFlag,
-             std::int32_t unit, const BlendConstants& c,
-             std::span<double, kCurvePoints> curve) {
+             std::int32_t unit, const BlendConstants& c, std::span<double, kCurvePoints> curve) {
   // Without the constants in core there is no curve to build.
   if (!constantsInCore()) return false;
   const std::size_t n = x.size();
@@ -112,8 +111,8 @@ bool curveOf(std::span<const double> x, std::int32_t jflag, std::int32_t basisFl
   services::SORTIX(1, static_cast<std::int32_t>(n), c.boilingPoint, order);
   std::span<double> amounts = services::sized(scratch.amounts, n);
   std::copy(x.begin(), x.end(), amounts.begin());
-  const CurveComponents comp{problem::THCTL.idecnt, order, c.molecularWeight, c.boilingPoint,
-                             c.gravity, amounts};
+  const CurveComponents comp{problem::THCTL.idecnt, order,     c.molecularWeight,
+                             c.boilingPoint,        c.gravity, amounts};
   std::int32_t iflag = 0, ierr = 0, basis = basisFlag;
   double ibpT = 0.0, endT = 0.0;
   std::array<double, kCurvePoints> tbp{};
@@ -175,31 +174,94 @@ void SPBIDX(std::int32_t iprop, std::int32_t type, std::span<const double> v,
   }
 }
 
-// SPGENB and SPUSR2: the generic blend of store TYPE.
-void genericBlend(std::int32_t type, std::int32_t iprop, const PropertyBlend& blend,
-                  std::span<const double> x, std::span<const double> v,
-                  const BlendConstants& c, double& value) {
-  double avg = 0.0;
-  switch (static_cast<BlendMethod>(blend.method)) {
+// What a blending rule works on: the property, its store entry (method, basis, parameters)
+// with the per-component values V, the composition X and the component constants.
+struct Rule {
+  std::int32_t iprop;
+  const PropertyBlend& blend;
+  std::span<const double> x;
+  std::span<const double> v;
+  const BlendConstants& c;
+
+  std::int32_t method() const { return blend.method; }
+  bool methodIn(std::initializer_list<std::int32_t> methods) const {
+    return std::find(methods.begin(), methods.end(), blend.method) != methods.end();
+  }
+  double average() const { return SPBIX2(x, v, blend.basis, c); }
+};
+
+// The generic blend of store TYPE.
+void genericBlend(std::int32_t type, const Rule& r, double& value) {
+  switch (static_cast<BlendMethod>(r.method())) {
     case BlendMethod::UserIndex:
-      return SPBIDX(iprop, type, v, x, value);
+      return SPBIDX(r.iprop, type, r.v, r.x, value);
     case BlendMethod::Average:
-      value = blendAverage(x, v, blend.basis, c);
+      value = r.average();
       return;
-    case BlendMethod::PowerIndex:
-      avg = blendAverage(x, v, blend.basis, c);
-      return SPBIX4(1, avg, value, blend.r1, blend.r2);
-    case BlendMethod::CloudIndex:
-      avg = blendAverage(x, v, blend.basis, c);
-      return SPBIX6(1, avg, value, blend.r1, blend.r2, iprop);
+    case BlendMethod::PowerIndex: {
+      double avg = r.average();
+      return SPBIX4(1, avg, value, r.blend.r1, r.blend.r2);
+    }
+    case BlendMethod::CloudIndex: {
+      double avg = r.average();
+      return SPBIX6(1, avg, value, r.blend.r1, r.blend.r2, r.iprop);
+    }
     default:
       return;
   }
 }
 
+// The generic blend of the inspection store and of the user store (the user number in the
+// place of the property).
+void SPGENB(const Rule& r, double& value) { genericBlend(kInspection, r, value); }
+void SPUSR2(const Rule& r, double& value) { genericBlend(kUser, r, value); }
+
+// The generic blend when the entry's method is one of METHODS, else VALUE unchanged.
+void genericFor(const Rule& r, std::initializer_list<std::int32_t> methods, double& value) {
+  if (r.methodIn(methods)) SPGENB(r, value);
+}
+
+// Cloud point.
+void SPCLOU(const Rule& r, double& value) {
+  if (r.method() == 375) return SPBIDX(2, kInspection, r.v, r.x, value);
+  double avg = r.average();
+  SPBIX3(1, avg, value, r.method(), r.blend.r1, r.blend.r2);
+}
+
+// Pour point, freeze point, penetration index, cetane number and refractive index: the
+// generic blend for the methods each admits.
+void SPPOUR(const Rule& r, double& value) { genericFor(r, {375, 371, 374}, value); }
+void SPFRZP(const Rule& r, double& value) { genericFor(r, {375, 371, 374}, value); }
+void SPPEN(const Rule& r, double& value) { genericFor(r, {372, 371, 375, 374}, value); }
+void SPCETN(const Rule& r, double& value) {
+  value = 0.0;
+  genericFor(r, {375, 374, 372, 371}, value);
+}
+void SPREFI(const Rule& r, double& value) { genericFor(r, {375, 374, 372, 371}, value); }
+
+// Research and motor octane: the octane model for method 373, else the generic blend.
+void SPOCTN(const Rule& r, double& value) {
+  if (r.method() == 373) return RONSIM(r.iprop, r.blend.basis, r.x, r.v, value);
+  genericFor(r, {375, 374, 372, 371}, value);
+}
+
+// Flash point (closed and open cup): the generic blend of property 4, or a rule on the D86
+// curve (373 and 376; 377 and 387 build the curve and leave VALUE).
+void SPFLPO(const Rule& r, double& value, double /*p*/) {
+  const std::int32_t m = r.method();
+  if (r.methodIn({375, 371, 374})) {
+    return SPGENB(Rule{4, r.blend, r.x, r.v, r.c}, value);
+  }
+  if (r.methodIn({387, 376, 377, 373})) {
+    std::array<double, kCurvePoints> d86{};
+    if (!curveOf(r.x, 2, 0, services::IOUNIT.report, r.c, d86)) return;  // DMISS
+    if (m == 373 || m == 376) value = flashPointFromD86(m, d86);
+  }
+}
+
 // Cetane index (ASTM D976) of X: D86 50 % point and the water-free standard density.
-void cetaneIndexOf(std::int32_t method, std::span<const double> x, const BlendConstants& c,
-                   double& value) {
+void SPCETA(std::int32_t method, std::span<const double> x, const BlendConstants& c,
+            double& value) {
   if (method != static_cast<std::int32_t>(BlendMethod::Correlation)) return;
   double b = 0.0;
   if (problem::DBGLOB.bpvals.integers(5) != 5) {
@@ -221,8 +283,9 @@ void cetaneIndexOf(std::int32_t method, std::span<const double> x, const BlendCo
   value = cetaneIndex(vdry / 1000.0, b);
 }
 
-void netHeatingValue(std::int32_t method, std::span<const double> x, const BlendConstants& c,
-                     double& value) {
+// Net heating value of X, method 373 (the API-gravity correlation with the blended sulfur
+// and the water content); 0.0 for other methods.
+void SPNHV(std::int32_t method, std::span<const double> x, const BlendConstants& c, double& value) {
   if (method != static_cast<std::int32_t>(BlendMethod::Correlation)) {
     value = 0.0;
     return;
@@ -241,9 +304,7 @@ void netHeatingValue(std::int32_t method, std::span<const double> x, const Blend
   double s = 0.0;
   PropertyBlend sulfur;
   std::span<double> sv;
-  if (storeData(kInspection, 5, x.size(), sulfur, sv)) {
-    genericBlend(kInspection, 5, sulfur, x, sv, c, s);
-  }
+  if (storeData(kInspection, 5, x.size(), sulfur, sv)) SPGENB(Rule{5, sulfur, x, sv, c}, s);
   const double q = 16796.0 + 54.5 * g - 0.217 * g * g - 0.0019 * g * g * g;
   const double nhv = q * (1.0 - 0.01 * (s + w)) + 40.5 * s - 10.53 * w;
   constexpr std::int32_t kHeatingValueClass = 28;
@@ -251,14 +312,16 @@ void netHeatingValue(std::int32_t method, std::span<const double> x, const Blend
   if (value < services::RMISS) value = DMISS;
 }
 
-// The smoke point of X by its own store entry (SPSMOK).
-void smokePoint(const PropertyBlend& blend, std::span<const double> x, std::span<const double> v,
-                const BlendConstants& c, double& value) {
-  switch (blend.method) {
-    case 371: case 372: case 374: case 375:
-      return genericBlend(kInspection, 7, blend, x, v, c, value);
+// The smoke point of X by its own store entry.
+void SPSMOK(const Rule& r, double& value) {
+  switch (r.method()) {
+    case 371:
+    case 372:
+    case 374:
+    case 375:
+      return SPGENB(Rule{7, r.blend, r.x, r.v, r.c}, value);
     case 378: {
-      const double avg = blendAverage(x, v, blend.basis, c);
+      const double avg = r.average();
       value = avg <= services::RMISS ? DMISS : avg <= 0.0 ? 0.0 : 1.0 / avg;
       return;
     }
@@ -268,9 +331,45 @@ void smokePoint(const PropertyBlend& blend, std::span<const double> x, std::span
   }
 }
 
+// Luminometer number: the generic blend, or for method 373 the correlation with the smoke
+// point of the blend by the smoke point's own store entry. Methods 378 and 387 have no
+// defined luminometer number.
+void SPLUMI(const Rule& r, double& value) {
+  if (r.methodIn({375, 374, 372, 371})) return SPGENB(Rule{52, r.blend, r.x, r.v, r.c}, value);
+  if (r.method() != 373) return;
+  PropertyBlend smoke;
+  std::span<double> sv;
+  if (!storeData(kInspection, 7, r.x.size(), smoke, sv)) return;
+  double sp = DMISS;
+  SPSMOK(Rule{7, smoke, r.x, sv, r.c}, sp);
+  if (sp > 0.0) value = (3.009 - 0.0104 * sp) * sp - 12.03;
+}
+
+// Initial (IPROP 60) and final (61) boiling point: the ends of the weight-basis true boiling
+// point curve, whatever the method.
+void SPIFBP(std::int32_t iprop, std::span<const double> x, const BlendConstants& c, double& value) {
+  std::array<double, kCurvePoints> tbp{};
+  if (!curveOf(x, 1, 1, services::IOUNIT.report, c, tbp)) return;  // DMISS
+  value = iprop == 60 ? tbp[0] : tbp[kCurvePoints - 1];
+}
+
+// Cold filter plugging point: the user blend index for method 375, else the power-law index
+// (any other method counts as 371).
+void SPCFPP(const Rule& r, double& value) {
+  if (r.method() == 375) return SPBIDX(67, kInspection, r.v, r.x, value);
+  double avg = r.average();
+  SPBIX4(1, avg, value, r.blend.r1, r.blend.r2);
+}
+
+// Mean (85), cubic (86) and molal (87) average boiling points, without the water component.
+void SPMABP(std::int32_t iprop, std::int32_t method, std::span<const double> x,
+            const BlendConstants& c, double& value) {
+  averageBoilingPoint(iprop, method, x, problem::THCTL.idecnt, c, value);
+}
+
 }  // namespace
 
-void SPBLND(std::int32_t iprop, std::span<const double> x, double& value, double /*p*/) {
+void SPBLND(std::int32_t iprop, std::span<const double> x, double& value, double p) {
   value = DMISS;
   if (iprop == 1) return;
   const std::size_t n = x.size();
@@ -278,82 +377,46 @@ void SPBLND(std::int32_t iprop, std::span<const double> x, double& value, double
   std::span<double> v;
   if (!storeData(kInspection, iprop, n, blend, v)) return;
   const BlendConstants c = constantsOf(n);
+  const Rule r{iprop, blend, x, v, c};
   const std::int32_t m = blend.method;
-  auto generic = [&](std::initializer_list<std::int32_t> methods) {
-    if (std::find(methods.begin(), methods.end(), m) != methods.end()) {
-      genericBlend(kInspection, iprop, blend, x, v, c, value);
-    }
-  };
   switch (iprop) {
-    case 2:  // cloud point
-      if (m == 375) return SPBIDX(2, kInspection, v, x, value);
-      {
-        double avg = blendAverage(x, v, blend.basis, c);
-        SPBIX3(1, avg, value, m, blend.r1, blend.r2);
-      }
-      return;
-    case 3:   // pour point
-    case 38:  // freeze point
-      return generic({375, 371, 374});
+    case 2:
+      return SPCLOU(r, value);
+    case 3:
+      return SPPOUR(r, value);
     case 4:
-    case 82: {  // flash points
-      if (m == 375 || m == 371 || m == 374) return genericBlend(kInspection, 4, blend, x, v, c, value);
-      if (m == 387 || m == 376 || m == 377 || m == 373) {
-        std::array<double, kCurvePoints> d86{};
-        if (!curveOf(x, 2, 0, services::IOUNIT.report, c, d86)) return;  // DMISS
-        if (m == 373 || m == 376) value = flashPointFromD86(m, d86);
-      }
-      return;
-    }
-    case 6:  // cetane number
-      value = 0.0;
-      return generic({375, 374, 372, 371});
+    case 82:
+      return SPFLPO(r, value, p);
+    case 6:
+      return SPCETN(r, value);
     case 7:
-      return smokePoint(blend, x, v, c, value);
+      return SPSMOK(r, value);
     case 37:
-      return generic({372, 371, 375, 374});
+      return SPPEN(r, value);
+    case 38:
+      return SPFRZP(r, value);
     case 45:
     case 46:
-      if (m == 373) return RONSIM(iprop, blend.basis, x, v, value);
-      return generic({375, 374, 372, 371});
+      return SPOCTN(r, value);
     case 47:
-      return generic({375, 374, 372, 371});
-    case 52: {  // luminometer number
-      if (m == 375 || m == 374 || m == 372 || m == 371) return genericBlend(kInspection, 52, blend, x, v, c, value);
-      if (m == 373) {
-        PropertyBlend smoke;
-        std::span<double> sv;
-        if (!storeData(kInspection, 7, n, smoke, sv)) return;
-        double sp = DMISS;
-        smokePoint(smoke, x, sv, c, sp);
-        if (sp > 0.0) value = (3.009 - 0.0104 * sp) * sp - 12.03;
-      }
-      return;  // methods 378 and 387 have no defined luminometer number
-    }
+      return SPREFI(r, value);
+    case 52:
+      return SPLUMI(r, value);
     case 59:
-      return cetaneIndexOf(m, x, c, value);
+      return SPCETA(m, x, c, value);
     case 60:
-    case 61: {
-      std::array<double, kCurvePoints> tbp{};
-      if (!curveOf(x, 1, 1, services::IOUNIT.report, c, tbp)) return;  // DMISS
-      value = iprop == 60 ? tbp[0] : tbp[kCurvePoints - 1];
-      return;
-    }
+    case 61:
+      return SPIFBP(iprop, x, c, value);
     case 67:
-      if (m == 375) return SPBIDX(67, kInspection, v, x, value);
-      {
-        double avg = blendAverage(x, v, blend.basis, c);
-        SPBIX4(1, avg, value, blend.r1, blend.r2);
-      }
-      return;
+      return SPCFPP(r, value);
     case 85:
     case 86:
     case 87:
-      return averageBoilingPoint(iprop, m, x, problem::THCTL.idecnt, c, value);
+      return SPMABP(iprop, m, x, c, value);
     case 88:
-      return netHeatingValue(m, x, c, value);
+      return SPNHV(m, x, c, value);
     default:
-      return generic({372, 371, 375, 374});
+      return genericFor(r, {372, 371, 375, 374}, value);
   }
 }
 
@@ -363,11 +426,11 @@ void SPUSER(std::int32_t iuser, std::span<const double> x, double& value) {
   std::span<double> v;
   if (!storeData(kUser, iuser, x.size(), blend, v)) return;
   const BlendConstants c = constantsOf(x.size());
-  genericBlend(kUser, iuser, blend, x, v, c, value);
+  SPUSR2(Rule{iuser, blend, x, v, c}, value);
 }
 
-void SPE600(std::int32_t, std::span<std::int32_t> oprec, std::int32_t, std::int32_t&,
-            double& value, std::int32_t noflag, double argval) {
+void SPE600(std::int32_t, std::span<std::int32_t> oprec, std::int32_t, std::int32_t&, double& value,
+            std::int32_t noflag, double argval) {
   using detail::word;
   value = 0.0;
   const std::int32_t k = word(oprec, spcrec::kCode) - 600;
@@ -397,8 +460,9 @@ void SPE600(std::int32_t, std::span<std::int32_t> oprec, std::int32_t, std::int3
     std::int32_t ierr = 0;
     SRPHTO(vtot1, vtot2, vv1, vv2, vl1, vl2, ierr);
     const bool second = detail::optionsOf(oprec).d4 == 1;
-    value = phase == 1 ? (second ? vv2 : vv1) : phase == 2 ? (second ? vl2 : vl1)
-                                                           : (second ? vtot2 : vtot1);
+    value = phase == 1   ? (second ? vv2 : vv1)
+            : phase == 2 ? (second ? vl2 : vl1)
+                         : (second ? vtot2 : vtot1);
     return;
   }
   if (k > 90 || k < 1) return;
@@ -424,8 +488,8 @@ namespace {
 // The slot through which liquid viscosity method 8 blends its kinematic viscosities.
 std::int32_t kinematicViscositySlot(std::int32_t method, std::int32_t basis, double t,
                                     std::span<const double> x, std::span<const double> a,
-                                    std::span<const double> b, std::int32_t n, double r1,
-                                    double r2, double& value) {
+                                    std::span<const double> b, std::int32_t n, double r1, double r2,
+                                    double& value) {
   const auto count = static_cast<std::size_t>(std::max(n, 0));
   const BlendConstants c = constantsOf(count);
   SPKVIS(method, basis, t, x.first(std::min(count, x.size())), a, b, r1, r2, c, value);

@@ -34,11 +34,11 @@ constexpr double kPsi = 0.1450373;
 constexpr double kAtmospherePsi = 14.6959;
 constexpr double kAtmosphere = 101.325;  // kPa
 
-constexpr double kPreset = 0.96;          // RVP preset: 0.96 TVP
-constexpr double kLowTvp = 4.0;           // psi: below it the low-pressure formula
-constexpr double kWhole = 0.9999995;      // all water, all liquid, all vapour
-constexpr double kAbsent = 5.0e-7;        // a smaller phase fraction does not count
-constexpr double kHundredF = 310.928;     // K, the TVP of the prepared sample
+constexpr double kPreset = 0.96;                        // RVP preset: 0.96 TVP
+constexpr double kLowTvp = 4.0;                         // psi: below it the low-pressure formula
+constexpr double kWhole = 0.9999995;                    // all water, all liquid, all vapour
+constexpr double kAbsent = 5.0e-7;                      // a smaller phase fraction does not count
+constexpr double kHundredF = 310.928;                   // K, the TVP of the prepared sample
 constexpr double kHotTemperature = 310.92777777777775;  // K, 100 F
 constexpr double kChilledProcess = 275.3722222222222;   // K, 36 F
 constexpr double kChilledTest = 273.7055555555556;      // K, 33 F
@@ -79,7 +79,7 @@ constexpr std::int32_t kSmallStepLimit = 5;
 constexpr std::int32_t kIterationLimit = 20;
 // The air of a composition without an air component, added as a pressure.
 constexpr double kAirZ = 0.94;
-constexpr double kAirZCubic = 0.957;  // K-value methods 101 and 116
+constexpr double kAirZCubic = 0.957;       // K-value methods 101 and 116
 constexpr double kGasConstant = 8.314471;  // kJ/(kmol K): kPa m3/(kmol K)
 // "D5191": the report value from the total pressure.
 constexpr double kD5191Slope = 0.965;
@@ -116,8 +116,8 @@ void trace(const char* format, A... args) {
   std::array<char, 160> line{};
   const int n = std::snprintf(line.data(), line.size(), format, args...);
   if (n > 0) {
-    services::RPLINE(std::string_view(line.data(), std::min<std::size_t>(static_cast<std::size_t>(n),
-                                                                          line.size() - 1)));
+    services::RPLINE(std::string_view(
+        line.data(), std::min<std::size_t>(static_cast<std::size_t>(n), line.size() - 1)));
   }
 }
 
@@ -150,10 +150,13 @@ void labelMessage(std::int32_t n, std::int32_t isrnum, bool secondInteger) {
 // streams, and the values that the steps share.
 class Sample {
  public:
-  Sample(const char* routine, std::int32_t isrnum, std::int32_t nc, std::int32_t& ier,
-         double& rvp)
-      : routine_(routine), isrnum_(isrnum), n_(static_cast<std::size_t>(std::max(nc, 0))),
-        nc_(nc), ier_(ier), rvp_(rvp) {}
+  Sample(const char* routine, std::int32_t isrnum, std::int32_t nc, std::int32_t& ier, double& rvp)
+      : routine_(routine),
+        isrnum_(isrnum),
+        n_(static_cast<std::size_t>(std::max(nc, 0))),
+        nc_(nc),
+        ier_(ier),
+        rvp_(rvp) {}
 
   // Steps 5 to 8 of the common entry; false when the exit is reached (RVP set).
   bool enter(std::int32_t metuse, std::span<const double> x);
@@ -173,7 +176,7 @@ class Sample {
   bool newTvp(std::int32_t metuse);
   // The low-pressure formula below 4 psi; true when it gave the RVP.
   bool lowPressure();
-  // SPERV3: the hot-volume pressure search. Steps come from XEXTRP, kept inside the
+  // The hot-volume pressure search. Steps come from XEXTRP, kept inside the
   // tightest bracket of the hot volume the flashes have shown; it ends converged within
   // 0.5 % of VTOT, or on a bracket narrower than 1e-4 psi (VERR then 0.00999), else with
   // status 8 or 9 and the preset RVP.
@@ -182,7 +185,7 @@ class Sample {
   //   rair    in  kmol of air for the air chamber
   //   vtot    in  the hot volume, m3 (five chilled liquid volumes)
   //   trate   in  total kmol of the sample
-  void search(std::int32_t vapflg, std::int32_t iair, double rair, double vtot, double trate);
+  void SPERV3(std::int32_t vapflg, std::int32_t iair, double rair, double vtot, double trate);
 
   std::span<double> feed() { return {scratch.feed.data(), n_}; }
   double vapourFraction() const { return a_.FVAPOR; }
@@ -340,7 +343,9 @@ bool Sample::flashAt(double t, double p, bool clear) {
   a_.GTOL = kFlashTolerance;
   a_.DVSTEP = {kTemperatureStep, 0.0};
   const std::int32_t w = problem::THCTL.idecnt;
-  a_.ZWFEED = w > 0 && static_cast<std::size_t>(w) <= n_ ? scratch.feed[static_cast<std::size_t>(w - 1)] : 0.0;
+  a_.ZWFEED = w > 0 && static_cast<std::size_t>(w) <= n_
+                  ? scratch.feed[static_cast<std::size_t>(w - 1)]
+                  : 0.0;
   a_.ZV = m.real(kVapourZ);
   a_.ZL = m.real(kLiquidZ);
   a_.KLLE = 0;
@@ -380,7 +385,7 @@ bool Sample::lowPressure() {
   return true;
 }
 
-void Sample::search(std::int32_t vapflg, std::int32_t iair, double rair, double vtot,
+void Sample::SPERV3(std::int32_t vapflg, std::int32_t iair, double rair, double vtot,
                     double trate) {
   const std::int32_t level = debugLevel();
   if (level > 0) trace(" ENTERED SPERV3.....HOT VOLUME SPEC = VTOT=%g", vtot);
@@ -455,8 +460,8 @@ void Sample::search(std::int32_t vapflg, std::int32_t iair, double rair, double 
         ps = {ps[1], ps[2], p};
       }
       const double tolerance = kDistinct * std::abs(gs[0]);
-      extrapolating = std::abs(gs[1] - gs[0]) > tolerance ||
-                      (iter >= 3 && std::abs(gs[2] - gs[0]) > tolerance);
+      extrapolating =
+          std::abs(gs[1] - gs[0]) > tolerance || (iter >= 3 && std::abs(gs[2] - gs[0]) > tolerance);
       if (!extrapolating) {
         if (vdif > 0.0) {
           p = iter <= 2 ? p + kStepLinear * p1 : kStepFar * p;
@@ -563,8 +568,8 @@ void Sample::search(std::int32_t vapflg, std::int32_t iair, double rair, double 
 }
 
 // Steps 1 to 4 of the common entry: true when the flashes are to run.
-bool commonEntry(const char* routine, std::int32_t isrnum, std::span<const double> x,
-                 std::size_t n, double tvp, double psi, std::int32_t ier, double& rvp, double& t) {
+bool commonEntry(const char* routine, std::int32_t isrnum, std::span<const double> x, std::size_t n,
+                 double tvp, double psi, std::int32_t ier, double& rvp, double& t) {
   const std::int32_t level = debugLevel();
   if (level > 1) trace(" ENTERED %s - STREAM%d", routine, isrnum);
   if (level > 2) {
@@ -615,7 +620,8 @@ void SPERV1(std::int32_t isrnum, std::int32_t metuse, std::int32_t nc, std::span
     // 4. to 6. The liquid chilled to 36 F.
     const bool solved = s.flashAt(kChilledProcess, kAtmosphere, true);
     if (level > 1) {
-      trace(" SPERV1.. FLASH AT 36 DEG F - VFRAC=%g  IFFAIL=%d", s.vapourFraction(), solved ? 0 : 1);
+      trace(" SPERV1.. FLASH AT 36 DEG F - VFRAC=%g  IFFAIL=%d", s.vapourFraction(),
+            solved ? 0 : 1);
     }
     if (!solved) {
       ier = static_cast<std::int32_t>(ReidStatus::ChilledFlashFailed);
@@ -643,7 +649,7 @@ void SPERV1(std::int32_t isrnum, std::int32_t metuse, std::int32_t nc, std::span
       if (level > 1) trace(" SPERV1.. ADD AIR - RAIR=%g TRATE= %g", rair, trate);
     }
     // 8. The hot-volume pressure.
-    s.search(vapflg, iair, rair, vtot, trate);
+    s.SPERV3(vapflg, iair, rair, vtot, trate);
   };
   run();
   s.leave();
@@ -696,7 +702,8 @@ void SPERV2(std::int32_t m, std::int32_t isrnum, std::int32_t metuse, std::int32
       double vs = 0.0;
       for (std::int32_t pass = 1; pass <= kSaturationPasses; ++pass) {
         const double ra = vl / 3.0;
-        if (level > 1) trace(" SPERV2.. SATURATE WITH AIR - PASS%d VVAPOR= %g VVWET= %g", pass, ra, vs);
+        if (level > 1)
+          trace(" SPERV2.. SATURATE WITH AIR - PASS%d VVAPOR= %g VVWET= %g", pass, ra, vs);
         if (ra > vs) {
           s.feed()[a] += (ra - vs) / kSaturationAirVolume;
         } else if (ra < vs) {
@@ -712,7 +719,8 @@ void SPERV2(std::int32_t m, std::int32_t isrnum, std::int32_t metuse, std::int32
         s.setRate(1.0);
         solved = s.flashAt(kChilledTest, kAtmosphere, true);
         lf = s.liquidFraction();
-        if (level > 1) trace(" SPERV2.. AIR SATURATION FLASH - LFRAC=%g  IFFAIL=%d", lf, solved ? 0 : 1);
+        if (level > 1)
+          trace(" SPERV2.. AIR SATURATION FLASH - LFRAC=%g  IFFAIL=%d", lf, solved ? 0 : 1);
         if (!solved) return failed(ReidStatus::SaturationFlashFailed);
         if (lf < kAbsent) {
           rvp = kPreset * s.t_;
@@ -751,7 +759,7 @@ void SPERV2(std::int32_t m, std::int32_t isrnum, std::int32_t metuse, std::int32
       if (level > 1) trace(" SPERV2.. ADDED - TRATE= %g", trate);
     }
     // 10. and 11. The hot-volume pressure; "D5191" reports its own correlation.
-    s.search(0, iair, rair, vtot, trate);
+    s.SPERV3(0, iair, rair, vtot, trate);
     if (m == 6 && ier == 0) {
       rvp += kAtmospherePsi;
       if (level > 0) trace(" SPERV2 -     UNCORRECTED RVP(PSIA= %g", rvp);

@@ -1,6 +1,8 @@
 // Inspection-property blending: the ASTM D341 inverse and the viscosity blend index, the
 // index transforms there and back, averages on the three bases, the boiling-point
 // averages, the D976 cetane index and the flash-point rules.
+#include "streamprops/inspection_blending.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include "services/markers.hpp"
-#include "streamprops/inspection_blending.hpp"
 
 namespace {
 
@@ -114,13 +115,13 @@ TEST(BlendAverage, OnMoleWeightAndVolumeBases) {
   const std::vector<double> mw{50.0, 150.0}, sg{0.5, 0.9}, nbp{300.0, 450.0};
   const BlendConstants c{mw, sg, nbp};
   const std::vector<double> x{0.6, 0.4}, v{10.0, 20.0};
-  EXPECT_NEAR(blendAverage(x, v, 1, c), 0.6 * 10.0 + 0.4 * 20.0, 1e-12);
+  EXPECT_NEAR(SPBIX2(x, v, 1, c), 0.6 * 10.0 + 0.4 * 20.0, 1e-12);
   const double w1 = 0.6 * 50.0, w2 = 0.4 * 150.0;
-  EXPECT_NEAR(blendAverage(x, v, 2, c), (w1 * 10.0 + w2 * 20.0) / (w1 + w2), 1e-12);
+  EXPECT_NEAR(SPBIX2(x, v, 2, c), (w1 * 10.0 + w2 * 20.0) / (w1 + w2), 1e-12);
   const double v1 = w1 / 0.5, v2 = w2 / 0.9;
-  EXPECT_NEAR(blendAverage(x, v, 3, c), (v1 * 10.0 + v2 * 20.0) / (v1 + v2), 1e-12);
+  EXPECT_NEAR(SPBIX2(x, v, 3, c), (v1 * 10.0 + v2 * 20.0) / (v1 + v2), 1e-12);
   const std::vector<double> none{0.0, 0.0};
-  EXPECT_EQ(blendAverage(none, v, 2, c), 0.0);
+  EXPECT_EQ(SPBIX2(none, v, 2, c), 0.0);
 }
 
 // A component present without the molecular weight (weight and volume bases) or the gravity
@@ -149,11 +150,11 @@ TEST(BlendAverage, WithoutTheConstantsOfItsBasisIsMissing) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.label);
     const BlendConstants c{k.mw, k.sg, nbp};
-    EXPECT_NEAR(blendAverage(x, v, 1, c), 0.6 * 10.0 + 0.4 * 20.0, 1e-12);
+    EXPECT_NEAR(SPBIX2(x, v, 1, c), 0.6 * 10.0 + 0.4 * 20.0, 1e-12);
     for (const std::int32_t basis : {2, 3}) {
       SCOPED_TRACE(basis);
       const bool missing = basis == 2 ? k.weightMissing : k.volumeMissing;
-      const double avg = blendAverage(x, v, basis, c);
+      const double avg = SPBIX2(x, v, basis, c);
       if (!missing) {
         EXPECT_GT(avg, 10.0);
         continue;
@@ -171,7 +172,7 @@ TEST(BlendAverage, WithoutTheConstantsOfItsBasisIsMissing) {
   // A component that is absent needs no constants.
   const std::vector<double> mw{50.0, dmiss}, sg{0.5, dmiss}, only{1.0, 0.0};
   const BlendConstants c{mw, sg, nbp};
-  for (const std::int32_t basis : {2, 3}) EXPECT_NEAR(blendAverage(only, v, basis, c), 10.0, 1e-12);
+  for (const std::int32_t basis : {2, 3}) EXPECT_NEAR(SPBIX2(only, v, basis, c), 10.0, 1e-12);
 }
 
 TEST(AverageBoilingPoints, MolalCubicAndMean) {

@@ -85,7 +85,7 @@ void connectedKValues(ValueTable& values) {
   }
 }
 
-// PAFLSD and PAVLVD: the unit's stored results and the connected stream's K-values.
+// The fetch of either kind: the unit's stored results and the connected stream's K-values.
 void fetch(const UnitKind& kind, ValueTable& values) {
   for (std::size_t r = 0; r < kind.resultCount; ++r) {
     values[r] = headerReal(kind.headerWord, kind.results[r].element);
@@ -93,14 +93,18 @@ void fetch(const UnitKind& kind, ValueTable& values) {
   connectedKValues(values);
 }
 
-void read(Request& request, const UnitKind& kind) {
+// The fetchers of the two kinds.
+void PAFLSD(ValueTable& values) { fetch(kFlash, values); }
+void PAVLVD(ValueTable& values) { fetch(kValve, values); }
+
+void read(Request& request, const UnitKind& kind, void (*fetcher)(ValueTable&)) {
   const std::array<std::int32_t, 1> types{kind.type};
   const std::int32_t n = findUnit(request, types, kind.notThisType);
   if (n == 0) return;
   table.fill(0.0);
   std::int32_t itype = 0;
   PAULOD(n, kLoadData, itype);
-  fetch(kind, table);
+  fetcher(table);
   request.count = 1;
   request.elen = 4;
   request.setType(ValueType::Real);
@@ -136,7 +140,7 @@ void read(Request& request, const UnitKind& kind) {
 
 }  // namespace
 
-void PAFLSH(Request& request) { read(request, kFlash); }
-void PAVALV(Request& request) { read(request, kValve); }
+void PAFLSH(Request& request) { read(request, kFlash, PAFLSD); }
+void PAVALV(Request& request) { read(request, kValve, PAVLVD); }
 
 }  // namespace api_access

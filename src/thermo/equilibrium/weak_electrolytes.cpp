@@ -1,4 +1,4 @@
-// AQELDR, FN604 and ROOT604: the aqueous weak-electrolyte model of K-value method 511.
+// AQELDR, AQELEC, FN604 and ROOT604: the aqueous weak-electrolyte model of K-value method 511.
 #include "thermo/equilibrium/weak_electrolytes.hpp"
 
 #include <algorithm>
@@ -239,31 +239,35 @@ void ROOT604(double tol, std::int32_t maxit, std::int32_t& status, double xlo, d
   f = FN604(x, k, liquid, out);
 }
 
-void AQELDR(std::int32_t ncomp, double t, double p, std::span<const double> x,
-            std::span<const double> /*y*/, std::span<double> k, std::span<double> dk,
-            std::int32_t /*flag*/, std::int32_t mode, double& h) {
-  h = 0.0;
-  // The block: amines, components, switches, constants and molar masses.
-  const std::int32_t n = blockInteger(2);
-  if (n < 0 || n > static_cast<std::int32_t>(kMaxAmines)) invalidBlock("AMINES", n);
-  const auto component = [&](std::int32_t word) {
-    const std::int32_t c = blockInteger(word);
-    if (c < 0 || c > ncomp) invalidBlock("COMP", c);
-    return c;
-  };
-  const std::int32_t carbonComp = component(n + 3);
-  const std::int32_t waterComp = component(n + 4);
-  const std::int32_t sulphurComp = component(n + 5);
-  const bool correction = blockInteger(n + 9) > 0 || blockInteger(n + 10) > 0;
+namespace {
+
+// The layout AQELDR reads from the method's block: the component count, the amines, the components
+// of carbon dioxide, water, hydrogen sulphide and the amines (0 none), the correction switch and
+// the solvent's mole fraction (water plus amines).
+struct ElectrolyteLayout {
+  std::int32_t components = 0;
+  std::int32_t amines = 0;
+  std::int32_t carbon = 0, water = 0, sulphur = 0;
+  std::array<std::int32_t, kMaxAmines> amine{};
+  bool correction = false;
+  double solvent = 0.0;
+};
+
+// The model: the speciation of the liquid X at T and P (one evaluation at T, in mode 2 a
+// second 0.02 degrees Rankine lower), the K-values of water, the acid gases and the amines,
+// their slopes and in mode 2 the heat term H. The vapour-pressure cache holds T.
+void AQELEC(std::int32_t mode, const ElectrolyteLayout& layout, double t, double p,
+            std::span<const double> x, std::span<double> k, std::span<double> dk, double& h) {
+  const std::int32_t ncomp = layout.components;
+  const std::int32_t n = layout.amines;
+  const std::int32_t carbonComp = layout.carbon;
+  const std::int32_t waterComp = layout.water;
+  const std::int32_t sulphurComp = layout.sulphur;
+  const std::array<std::int32_t, kMaxAmines>& amineComp = layout.amine;
+  const double solvent = layout.solvent;
+  const bool correction = layout.correction;
   const auto xOf = [&](std::int32_t c) { return c > 0 ? x[static_cast<std::size_t>(c - 1)] : 0.0; };
   const auto massOf = [&](std::int32_t c) { return blockReal(10 * n + c); };
-  std::array<std::int32_t, kMaxAmines> amineComp{};
-  double solvent = xOf(waterComp);
-  for (std::int32_t j = 0; j < n; ++j) {
-    amineComp[static_cast<std::size_t>(j)] = component(n + 11 + j);
-    solvent += xOf(amineComp[static_cast<std::size_t>(j)]);
-  }
-  if (solvent < kSolventFloor) return;
   // 1. Molalities.
   double ms = xOf(waterComp) / solvent * (waterComp > 0 ? massOf(waterComp) : 0.0);
   for (std::int32_t j = 0; j < n; ++j) {
@@ -288,7 +292,6 @@ void AQELDR(std::int32_t ncomp, double t, double p, std::span<const double> x,
                  : 1.0;
 
   // 2-5. One evaluation at T, in mode 2 a second 0.02 degrees Rankine lower.
-  TPCACH(mode == 2 ? 1 : 0, t, p);
   std::array<double, 2> kCarbon{}, kSulphur{}, pCarbon{}, pSulphur{};
   std::array<std::array<double, kMaxAmines>, 2> kAmine{};
   std::array<double, 2> freeCarbon{}, freeSulphur{};
@@ -401,6 +404,38 @@ void AQELDR(std::int32_t ncomp, double t, double p, std::span<const double> x,
     qc = cFrac * heat * (1.0 - freeShare(freeCarbon[0], liquid.carbon));
   }
   h = -(qc + qs) / (kRankinePerKelvin * t);
+}
+
+}  // namespace
+
+void AQELDR(std::int32_t ncomp, double t, double p, std::span<const double> x,
+            std::span<const double> /*y*/, std::span<double> k, std::span<double> dk,
+            std::int32_t /*flag*/, std::int32_t mode, double& h) {
+  h = 0.0;
+  // The block: amines, components, switches, constants and molar masses.
+  ElectrolyteLayout layout;
+  const std::int32_t n = blockInteger(2);
+  if (n < 0 || n > static_cast<std::int32_t>(kMaxAmines)) invalidBlock("AMINES", n);
+  layout.components = ncomp;
+  layout.amines = n;
+  const auto component = [&](std::int32_t word) {
+    const std::int32_t c = blockInteger(word);
+    if (c < 0 || c > ncomp) invalidBlock("COMP", c);
+    return c;
+  };
+  layout.carbon = component(n + 3);
+  layout.water = component(n + 4);
+  layout.sulphur = component(n + 5);
+  layout.correction = blockInteger(n + 9) > 0 || blockInteger(n + 10) > 0;
+  const auto xOf = [&](std::int32_t c) { return c > 0 ? x[static_cast<std::size_t>(c - 1)] : 0.0; };
+  layout.solvent = xOf(layout.water);
+  for (std::int32_t j = 0; j < n; ++j) {
+    layout.amine[static_cast<std::size_t>(j)] = component(n + 11 + j);
+    layout.solvent += xOf(layout.amine[static_cast<std::size_t>(j)]);
+  }
+  if (layout.solvent < kSolventFloor) return;
+  TPCACH(mode == 2 ? 1 : 0, t, p);
+  AQELEC(mode, layout, t, p, x, k, dk, h);
 }
 
 }  // namespace equilibrium

@@ -3,6 +3,7 @@
 // single-phase state from a two-phase one, or the call must fail with its status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -102,9 +103,6 @@ TEST_F(Saturation, EverySaturationPointSeparatesOneAndTwoPhases) {
       const std::vector<double> given =
           atT ? std::vector<double>{233.15, 260.0, 300.0} : std::vector<double>{1000.0, 5000.0};
       for (const double g : given) {
-        // The wet gas's dew point at 5000 kPa is water's, where the fixed-state flash finds
-        // no water-rich liquid: pinned in the test below.
-        if (feed.z == &kWetGas && type == 5 && g == 5000.0) continue;
         SCOPED_TRACE(std::string(feed.name) + " type " + std::to_string(type) + " at " +
                      std::to_string(g));
         Flash f;
@@ -218,8 +216,7 @@ long double waterTrialSum(const std::vector<double>& z, long double t, long doub
 
 // The wet gas's dew point at 5000 kPa is its water dew point: the test's own equation of state
 // turns the gas unstable towards a nearly pure water liquid below the returned temperature and
-// leaves it stable above. The fixed-state flash finds no water-rich liquid between the
-// hydrocarbon dew point (about 307 K) and this point, so its phase count does not change there.
+// leaves it stable above.
 TEST_F(Saturation, WetGasDewPointAtHighPressureIsWatersDewPoint) {
   Flash f;
   f.z = kWetGas;
@@ -230,6 +227,157 @@ TEST_F(Saturation, WetGasDewPointAtHighPressureIsWatersDewPoint) {
   ASSERT_EQ(f.ierr, 0);
   EXPECT_GT(waterTrialSum(kWetGas, f.tOut - 0.5L, 5000.0L), 1.0L);
   EXPECT_LT(waterTrialSum(kWetGas, f.tOut + 0.5L, 5000.0L), 1.0L);
+}
+
+// IAPWS-IF97 region 4, the saturation pressure of water (Eq. 30, coefficients of its
+// Table 34), in kPa at T in K; ../shared/data/published-reference-values.md section 7.
+double waterSaturationPressure(double t) {
+  constexpr double n[] = {0.11670521452767e4,  -0.72421316703206e6, -0.17073846940092e2,
+                          0.12020824702470e5,  -0.32325550322333e7, 0.14915108613530e2,
+                          -0.48232657361591e4, 0.40511340542057e6,  -0.23855557567849,
+                          0.65017534844798e3};
+  const double theta = t + n[8] / (t - n[9]);
+  const double a = theta * theta + n[0] * theta + n[1];
+  const double b = n[2] * theta * theta + n[3] * theta + n[4];
+  const double c = n[5] * theta * theta + n[6] * theta + n[7];
+  const double root = 2.0 * c / (-b + std::sqrt(b * b - 4.0 * a * c));
+  return root * root * root * root * 1000.0;
+}
+
+// The gas and the water-rich liquid of feed Z by the test's own equation of state: successive
+// substitution from a liquid of nearly pure water, the vapour fraction of each step from the
+// Rachford-Rice balance by bisection between its poles.
+struct WaterSplit {
+  long double liquid = 0;  // the water-rich liquid's share of the feed
+  Vec x{}, y{};
+};
+WaterSplit waterSplit(const std::vector<double>& z, long double t, long double p) {
+  WaterSplit s;
+  for (std::size_t i = 0; i < 10; ++i) s.x[i] = 1e-6L, s.y[i] = z[i];
+  s.x[9] = 1.0L;
+  for (int step = 0; step < 300; ++step) {
+    const Vec lx = lnPhi(s.x, t, p), ly = lnPhi(s.y, t, p);
+    Vec k{};
+    long double kmin = 1e300L, kmax = 0;
+    for (std::size_t i = 0; i < 10; ++i) {
+      k[i] = std::exp(lx[i] - ly[i]);
+      kmin = std::min(kmin, k[i]), kmax = std::max(kmax, k[i]);
+    }
+    const auto balance = [&](long double v) {
+      long double f = 0;
+      for (std::size_t i = 0; i < 10; ++i) f += z[i] * (k[i] - 1) / (1 + v * (k[i] - 1));
+      return f;
+    };
+    long double lo = 1 / (1 - kmax), hi = 1 / (1 - kmin);
+    for (int b = 0; b < 200; ++b) {
+      const long double mid = (lo + hi) / 2;
+      (balance(mid) > 0 ? lo : hi) = mid;
+    }
+    const long double v = (lo + hi) / 2;
+    s.liquid = 1 - v;
+    for (std::size_t i = 0; i < 10; ++i) {
+      s.x[i] = z[i] / (1 + v * (k[i] - 1));
+      s.y[i] = k[i] * s.x[i];
+    }
+  }
+  return s;
+}
+
+// UFLSH type 1 of the feed Z at T (K) and P (kPa): the vector's rates of vapour and liquid.
+std::array<double, 2> vectorFlash(const std::vector<double>& z, double t, double p) {
+  std::array<float, 20> feed{1.0F, static_cast<float>(t * 1.8 - 459.67),
+                             static_cast<float>(p / 6.894757293168361)};  // F, psia
+  for (std::size_t i = 0; i < z.size(); ++i) feed[10 + i] = static_cast<float>(z[i]);
+  std::array<float, 20> vap{}, liq{}, wat{};
+  std::array<float, 10> k{};
+  const std::int32_t type = 1;
+  std::int32_t status = -1;
+  UFLSH(feed.data(), vap.data(), liq.data(), wat.data(), k.data(), &type, &status);
+  EXPECT_EQ(status, 0);
+  return {vap[0], liq[0]};
+}
+
+// One state of the wet gas at T (K) and P (kPa) flashed by the open problem, where the
+// test's own equation of state does (SPLIT) or does not split the gas.
+struct WetGasState {
+  double kpa, t;
+  bool split;
+};
+void expectWaterRichLiquid(const WetGasState& row) {
+  constexpr std::size_t kWater = 9;
+  SCOPED_TRACE(std::to_string(row.kpa) + " kPa, " + std::to_string(row.t) + " K");
+  ASSERT_EQ(waterTrialSum(kWetGas, row.t, row.kpa) > 1.0L, row.split);
+  const Flash f = tp(kWetGas, row.t, row.kpa * 1000.0);
+  ASSERT_EQ(f.ierr, 0);
+  const std::array<double, 2> vector = vectorFlash(kWetGas, row.t, row.kpa);
+  if (!row.split) {
+    EXPECT_EQ(phaseCount(f), 1);
+    EXPECT_EQ(f.fv, 1.0);
+    EXPECT_EQ(vector[1], 0.0);
+    return;
+  }
+  ASSERT_EQ(phaseCount(f), 2);
+  EXPECT_EQ(f.fw, 0.0);
+  const WaterSplit ref = waterSplit(kWetGas, row.t, row.kpa);
+  EXPECT_NEAR(f.fl, static_cast<double>(ref.liquid), 2e-5);
+  EXPECT_NEAR(f.x[kWater], static_cast<double>(ref.x[kWater]), 1e-5);
+  EXPECT_NEAR(f.y[kWater], static_cast<double>(ref.y[kWater]), 1e-3 * f.y[kWater]);
+  EXPECT_NEAR(vector[1], f.fl, 1e-6) << "the vector flash finds the same liquid";
+  // Balance and equal fugacities of the returned phases (single-precision vectors behind).
+  EXPECT_NEAR(f.fv + f.fl, 1.0, 1e-7);
+  Vec x{}, y{};
+  for (std::size_t i = 0; i < 10; ++i) {
+    EXPECT_NEAR(f.fv * f.y[i] + f.fl * f.x[i], kWetGas[i], 1e-7);
+    x[i] = f.x[i], y[i] = f.y[i];
+  }
+  const Vec lx = lnPhi(x, row.t, row.kpa), ly = lnPhi(y, row.t, row.kpa);
+  for (std::size_t i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i + 1);
+    EXPECT_NEAR(static_cast<double>(std::log(x[i]) + lx[i] - std::log(y[i]) - ly[i]), 0.0, 2e-3);
+  }
+  const double ideal = waterSaturationPressure(row.t) / row.kpa;
+  EXPECT_GT(f.y[kWater], ideal);
+  EXPECT_LT(f.y[kWater], 4.0 * ideal);
+}
+
+// Between the hydrocarbon dew point and the water dew point the wet gas is a gas and a liquid
+// of nearly pure water: the fixed-state flash (a set that decants no free water) returns that
+// split, the liquid in the liquid's words, and the gas alone above the water dew point. The
+// flash used to return the gas alone there, with status 0: its K-value loop, started from
+// Wilson's K-values, converged to a hydrocarbon-rich incipient liquid towards which the gas
+// is stable. Each split is checked against the test's own equation of state, its balance and
+// its fugacities; as a rough check, the water in the gas lies above the ideal share of
+// water's saturation pressure (IAPWS-IF97) and below four times it (the equation's gas holds
+// more water than the ideal share, the more the higher the pressure). The rows lie at least 5 K
+// above the hydrocarbon dew point of their pressure (below it the gas would drop a third
+// phase, which a two-phase set cannot give).
+TEST_F(Saturation, WetGasDropsItsWaterRichLiquidBelowTheWaterDewPoint) {
+  const WetGasState rows[] = {{2000, 300, true},  {2000, 315, true},  {2000, 330, true},
+                              {2000, 340, false}, {5000, 312, true},  {5000, 320, true},
+                              {5000, 335, true},  {5000, 344, true},  {5000, 347, false},
+                              {5000, 360, false}, {10000, 305, true}, {10000, 330, true},
+                              {10000, 350, true}, {10000, 360, false}};
+  for (const WetGasState& row : rows) expectWaterRichLiquid(row);
+}
+
+// The same with the router's own two-phase flash (diagnostic switch 41 at 2), whose
+// successive substitution missed the water-rich liquid in the same way.
+TEST(SaturationRouter, WetGasDropsItsWaterRichLiquidBelowTheWaterDewPoint) {
+  testing_support::TempDir dir;
+  fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+  d.gdp[100 + 41 - 1] = 2;
+  fixtures::buildProblem(dir.path(), d);
+  const std::string name = (dir.path() / "gasplant").string();
+  const std::string dir2 = dir.path().string() + "/";
+  std::int32_t iout = 0, ierr = -1;
+  PAOPEN(name.data(), static_cast<std::int32_t>(name.size()), dir2.data(),
+         static_cast<std::int32_t>(dir2.size()), &iout, &ierr);
+  ASSERT_EQ(ierr, 0);
+  for (const WetGasState row : {WetGasState{5000, 320, true}, WetGasState{5000, 340, true},
+                                WetGasState{5000, 350, false}}) {
+    expectWaterRichLiquid(row);
+  }
+  PACLOS();
 }
 
 }  // namespace
