@@ -24,15 +24,16 @@
 // The flash calls make and remove a temporary stream on the open problem; no call asks for a write
 // of the problem. So after the close the problem files must have their pristine sizes, and a reopen
 // must give the same counts and the same stream identifiers (no temporary stream left behind, none
-// lost). A finding is a sanitizer report, a crash, a hang, an escaping exception or the abort
-// report, a NaN or an infinity among the outputs of a call that reports status 0 (VFLASH: among its
-// outputs whatever the status; UFLSH: a failure that leaves a word of its vectors other than 0.0),
-// a write beyond the values a request was given, a changed file size or reopen, or a damaged core
-// store; and a VFLASH whose success is no answer to its request: a temperature or pressure not
-// above 0, a phase fraction or mole fraction outside 0 to 1, phase fractions or a present phase's
-// mole fractions not summing to 1, a component balance that does not close, or (types 2 and 3, 8
-// and 9) phase enthalpies or entropies whose sum is not the requested one within
-// kSpecificationTolerance.
+// lost); files that differ from the pristine ones only in the temporary streams' name counter
+// (findCounterWord) are the pristine problem and need no reopen. A finding is a sanitizer report, a
+// crash, a hang, an escaping exception or the abort report, a NaN or an infinity among the outputs
+// of a call that reports status 0 (VFLASH: among its outputs whatever the status; UFLSH: a failure
+// that leaves a word of its vectors other than 0.0), a write beyond the values a request was given,
+// a changed file size or reopen, or a damaged core store; and a VFLASH whose success is no answer
+// to its request: a temperature or pressure not above 0, a phase fraction or mole fraction outside
+// 0 to 1, phase fractions or a present phase's mole fractions not summing to 1, a component balance
+// that does not close, or (types 2 and 3, 8 and 9) phase enthalpies or entropies whose sum is not
+// the requested one within kSpecificationTolerance.
 //
 // Input: byte 0 (modulo 8) 0 opens the problem read-only; then calls, each of kCallBytes
 // bytes, until the input ends.
@@ -63,6 +64,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <span>
@@ -182,6 +184,10 @@ struct Setting {
   // J/kmol-like molar enthalpy and entropy of the feed) and the vector set of UFLSH.
   double temperature = 300.0, pressure = 5000.0 * 1000.0, enthalpy = 0.0, entropy = 0.0;
   double vectorTemperature = 0.0, vectorPressure = 0.0, vectorRate = 0.0;
+  // The word of the temporary streams' name counter in the problem files (see
+  // findCounterWord); its file is past the last one when no flash changes the files.
+  std::size_t counterFile = SIZE_MAX;
+  std::size_t counterOffset = 0;
 };
 
 Setting& setting() {
@@ -221,6 +227,69 @@ bool sameReference(const Reference& a, const Reference& b) {
          a.streamIds == b.streamIds;
 }
 
+// A flash of FEED at 300 K and 5000 kPa on the open problem; false when it fails. Gives its
+// molar enthalpy and entropy.
+bool flashFeed(double& enthalpy, double& entropy) {
+  const Setting& s = setting();
+  const std::int32_t debug = 0, type = 1, ncomp = kComponents, iesti = 0, maxit = 60;
+  const double zero = 0.0, tol = 1e-6;
+  std::array<double, kComponents> z{}, y{}, x{}, w{};
+  std::copy(kGas.begin(), kGas.end(), z.begin());
+  double t = 0, p = 0, hv = 0, hl = 0, hw = 0, sv = 0, sl = 0, sw = 0, fv = 0, fl = 0, fw = 0;
+  std::int32_t ierr = -1;
+  ::VFLASH(&debug, "FEED", 4, &s.temperature, &s.pressure, &zero, &zero, &zero, z.data(), &type,
+           &ncomp, &iesti, &zero, &zero, &maxit, &tol, &t, &p, &hv, &hl, &hw, &sv, &sl, &sw, &fv,
+           &fl, &fw, y.data(), x.data(), w.data(), &ierr);
+  enthalpy = fv * hv + fl * hl + fw * hw;
+  entropy = fv * sv + fl * sl + fw * sw;
+  return ierr == 0;
+}
+
+// Every flash call makes a temporary stream, whose automatic name comes from a counter that
+// the stream table keeps in the first problem file: each call raises it, and the close
+// writes it back. That word is the one change a flash leaves in the files; an input whose
+// files differ from the images in that word alone needs no reopen (the counter is no part of
+// what a reopen compares: the library starts it again from 1 after its largest value, and
+// skips names in use). The word is found from the files after two more flashes of FEED: the
+// bytes that differ from the images must lie within one word, its lowest byte first (the
+// counter rises by at least one a flash). Called with the images kept and the files restored.
+void findCounterWord() {
+  Setting& s = setting();
+  if (!openProblem()) finding("the fixture problem does not open");
+  double h = 0.0, e = 0.0;
+  if (!flashFeed(h, e) || !flashFeed(h, e)) finding("the feed does not flash");
+  closeProblem();
+  constexpr std::size_t kWord = 4;
+  std::size_t file = SIZE_MAX, first = 0, last = 0;
+  bool oneWord = true;
+  for (std::size_t k = 0; k < s.files.size(); ++k) {
+    const std::vector<std::byte> now = s.files.contents(k);
+    const std::vector<std::byte>& image = s.files.image(k);
+    if (now.size() != image.size()) finding("a flash of the feed changes a file's size");
+    for (std::size_t b = 0; b < now.size(); ++b) {
+      if (now[b] == image[b]) continue;
+      if (file == SIZE_MAX) {
+        file = k;
+        first = b;
+      }
+      oneWord = oneWord && file == k && b < first + kWord;
+      last = b;
+    }
+  }
+  s.files.restore();
+  if (file == SIZE_MAX) return;  // no word changes: nothing to put up with
+  if (!oneWord) {
+    // Sound all the same: every input whose files changed is reopened and compared.
+    std::fprintf(stderr,
+                 "flash_calls_fuzzer: a flash changes file %zu from byte %zu to %zu, more than "
+                 "the counter's word; every input that changes the files is reopened\n",
+                 file + 1, first, last);
+    return;
+  }
+  s.counterFile = file;
+  s.counterOffset = first;
+}
+
 void buildProblem() {
   Setting& s = setting();
   const fs::path& directory = s.directory.path;
@@ -240,18 +309,7 @@ void buildProblem() {
   // The feed's state at 300 K and 5000 kPa: its molar enthalpy and entropy, and the
   // temperature, pressure and a rate of 100 in the stream vector's units.
   if (!openProblem()) finding("the fixture problem does not open");
-  const std::int32_t debug = 0, type = 1, ncomp = kComponents, iesti = 0, maxit = 60;
-  const double zero = 0.0, tol = 1e-6;
-  std::array<double, kComponents> z{}, y{}, x{}, w{};
-  std::copy(kGas.begin(), kGas.end(), z.begin());
-  double t = 0, p = 0, hv = 0, hl = 0, hw = 0, sv = 0, sl = 0, sw = 0, fv = 0, fl = 0, fw = 0;
-  std::int32_t ierr = -1;
-  ::VFLASH(&debug, "FEED", 4, &s.temperature, &s.pressure, &zero, &zero, &zero, z.data(), &type,
-           &ncomp, &iesti, &zero, &zero, &maxit, &tol, &t, &p, &hv, &hl, &hw, &sv, &sl, &sw, &fv,
-           &fl, &fw, y.data(), x.data(), w.data(), &ierr);
-  if (ierr != 0) finding("the feed does not flash");
-  s.enthalpy = fv * hv + fl * hl + fw * hw;
-  s.entropy = fv * sv + fl * sl + fw * sw;
+  if (!flashFeed(s.enthalpy, s.entropy)) finding("the feed does not flash");
   s.vectorTemperature = services::UOMCNV(300.0, kTemperatureClass, kInternalSet, kVectorSet);
   s.vectorPressure = services::UOMCNV(5000.0, kPressureClass, kInternalSet, kVectorSet);
   s.vectorRate = services::UOMCNV(100.0, kRateClass, kInternalSet, kVectorSet);
@@ -265,6 +323,7 @@ void buildProblem() {
   closeProblem();
   if (!sameReference(again, s.reference)) finding("the fixture problem reopens otherwise");
   s.files.restore();
+  findCounterWord();
 }
 
 // A variable as the input says: KIND picks finite (scaled by SCALE from a quarter to about
@@ -660,7 +719,12 @@ void checkProblemUnchanged() {
       finding(what.c_str());
     }
   }
-  if (s.files.unchanged()) return;
+  constexpr std::size_t kWord = 4;
+  if (s.counterFile < s.files.size()
+          ? s.files.unchangedApartFrom(s.counterFile, s.counterOffset, kWord)
+          : s.files.unchanged()) {
+    return;
+  }
   if (!openProblem()) finding("the problem does not reopen after the input");
   const Reference again = describe();
   closeProblem();

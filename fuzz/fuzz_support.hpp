@@ -228,6 +228,20 @@ class FilesInMemory {
     }
     return memory_.contents(names_[k]).size();
   }
+  // Whether the files hold their images apart from the bytes [OFFSET, OFFSET + LENGTH) of
+  // file K, which are put back from the image first (as the next restore() would).
+  bool unchangedApartFrom(std::size_t k, std::uint64_t offset, std::size_t length) {
+    if (!written() && !damaged_) return true;
+    if (offset <= images_[k].size() && length <= images_[k].size() - offset) {
+      std::unique_ptr<platform::DirectFile> file;
+      if (memory_.open(names_[k], platform::DirectOpen::Old, file).ok()) {
+        const bool put = file->write(offset, std::span(images_[k]).subspan(offset, length)).ok();
+        file->close(true);
+        if (!put) return false;
+      }
+    }
+    return unchanged();
+  }
   // Whether the files hold their images (compared only when something was written).
   bool unchanged() const {
     if (!written() && !damaged_) return true;
