@@ -115,7 +115,7 @@ void EOSZRT(double a, double aT, double aTT, std::span<const double> abar,
             double& cpcv, std::span<double> hrn, std::span<double> zdn, std::int32_t option,
             std::int32_t& status) {
   // 1. Entry.
-  eos_internal::KernelTimer timer(eos_internal::kTimingSlotEOSZRT);
+  const services::RoutineTimer timer(eos_internal::kTimingSlotEOSZRT, eos_internal::kKernelTiming);
   status = kTrueRoot;
   const std::int32_t debug = services::GDPOPT.diagnosticSwitch(eos_internal::kFugacityDebugSwitch);
   const std::size_t n = nc > 0 ? static_cast<std::size_t>(nc) : 0;
