@@ -35,7 +35,7 @@ void resetScratch() {
 }
 const bool kReset = services::registerKeptValues(&resetScratch);
 
-constexpr std::int32_t kBubble = 103, kDew = 104, kHydrocarbonDew = 106;
+constexpr std::int32_t kDew = 104;
 constexpr int kDebugSwitch = 36;
 constexpr int kOwnSearchSwitch = 37;
 constexpr int kNewtonAloneSwitch = 38;

@@ -236,30 +236,11 @@ void buildMain(std::int32_t n, DiskPointer& pointer, bool temporary) {
   storage::SBWTC(length, ptr, pointer, changed);
 }
 
-// Counts a call of SRSET or SRSETT while the timing switch is on, and times it while the
-// switch is above 3.
-class StreamTimer {
- public:
-  explicit StreamTimer(std::size_t slot) : slot_(slot) {
-    const std::int32_t timing = services::GDPOPT.diagnosticSwitch(services::kTimingSwitch);
-    if (timing <= 0) return;
-    services::TIMST1.calls(slot_) += 1;
-    if (timing > 3) {
-      clocked_ = true;
-      services::CLKSEC(start_);
-    }
-  }
-  ~StreamTimer() {
-    if (clocked_) services::TIMACC(start_, services::TIMST1.seconds(slot_));
-  }
-  StreamTimer(const StreamTimer&) = delete;
-  StreamTimer& operator=(const StreamTimer&) = delete;
-
- private:
-  std::size_t slot_;
-  double start_ = 0.0;
-  bool clocked_ = false;
-};
+// SRSET and SRSETT count their calls in TIMST1 while the timing switch is on and are timed
+// there while it is above 3.
+constexpr services::TimingPlan kStreamTiming{services::TimingArea::First,
+                                             services::TimingArea::First,
+                                             services::TimingClock::TimingAboveThree};
 
 }  // namespace
 
@@ -340,13 +321,13 @@ void SRSTUP(std::int32_t n, std::int32_t set, std::int32_t mode) {
 
 void SRSET(std::int32_t n, std::int32_t mode) {
   SRCNAM.assign("SRSET");
-  const StreamTimer timer(kTimingSlotSRSET);
+  const services::RoutineTimer timer(kTimingSlotSRSET, kStreamTiming);
   SRSTUP(n, kWorkingSet, mode);
 }
 
 void SRSETT(std::int32_t n) {
   SRCNAM.assign("SRSETT");
-  const StreamTimer timer(kTimingSlotSRSETT);
+  const services::RoutineTimer timer(kTimingSlotSRSETT, kStreamTiming);
   SRSTUP(n, kReadingSet, 10);
 }
 

@@ -120,18 +120,35 @@ void CLRTXT() {
   gOpenProblemText.flag = 0;
 }
 
-RoutineTimer::RoutineTimer(std::size_t slot) : RoutineTimer(slot, TIMST2.seconds(slot)) {}
+namespace {
 
-RoutineTimer::RoutineTimer(std::size_t slot, float& seconds) : seconds_(seconds) {
-  if (GDPOPT.diagnosticSwitch(kTimingSwitch) > 0) TIMST2.calls(slot) += 1;
-  if (GDPOPT.diagnosticSwitch(kRoutineClockSwitch) > 0) {
-    clocked_ = true;
+TimingStatistics& area(TimingArea a) { return a == TimingArea::First ? TIMST1 : TIMST2; }
+
+bool clockOn(TimingClock clock) {
+  switch (clock) {
+    case TimingClock::RoutineClock:
+      return GDPOPT.diagnosticSwitch(kRoutineClockSwitch) > 0;
+    case TimingClock::Timing:
+      return GDPOPT.diagnosticSwitch(kTimingSwitch) > 0;
+    case TimingClock::TimingAboveThree:
+      return GDPOPT.diagnosticSwitch(kTimingSwitch) > 3;
+  }
+  return false;
+}
+
+}  // namespace
+
+RoutineTimer::RoutineTimer(std::size_t slot, TimingPlan plan) {
+  if (slot == 0) return;
+  if (GDPOPT.diagnosticSwitch(kTimingSwitch) > 0) area(plan.calls).calls(slot) += 1;
+  if (clockOn(plan.clock)) {
+    seconds_ = &area(plan.seconds).seconds(slot);
     CLKSEC(start_);
   }
 }
 
 RoutineTimer::~RoutineTimer() {
-  if (clocked_) TIMACC(start_, seconds_);
+  if (seconds_ != nullptr) TIMACC(start_, *seconds_);
 }
 
 }  // namespace services

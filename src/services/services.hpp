@@ -313,20 +313,38 @@ void TIMACC(double start, float& acc);
 // ACC += the time elapsed since START.
 void TIMAC2(double start, float& acc);
 
-// Times a routine for as long as it lives: counts the call in TIMST2 slot SLOT while the
-// timing switch is on and, while the routine-clock switch is on, adds the elapsed time to
-// SECONDS (TIMST2's seconds of the slot unless another is given).
+// The statistics area a timed routine writes: TIMST1 or TIMST2.
+enum class TimingArea : std::int32_t { First = 1, Second = 2 };
+
+// The diagnostic switch that starts a timed routine's clock.
+enum class TimingClock : std::int32_t {
+  RoutineClock,      // the routine-clock switch above 0
+  Timing,            // the timing switch above 0
+  TimingAboveThree,  // the timing switch above 3
+};
+
+// Where a timed routine counts its calls and adds its seconds, and when it is clocked. The
+// default is the busy routines' own: calls and seconds in TIMST2, clocked by the
+// routine-clock switch.
+struct TimingPlan {
+  TimingArea calls = TimingArea::Second;
+  TimingArea seconds = TimingArea::Second;
+  TimingClock clock = TimingClock::RoutineClock;
+};
+
+// Times a routine for as long as it lives: counts the call in slot SLOT of the plan's calls
+// area while the timing switch is on and, when the plan's clock switch is on at the start,
+// adds the elapsed time to the slot's seconds in the plan's seconds area. Slot 0 times
+// nothing.
 class RoutineTimer {
  public:
-  explicit RoutineTimer(std::size_t slot);
-  RoutineTimer(std::size_t slot, float& seconds);
+  explicit RoutineTimer(std::size_t slot, TimingPlan plan = {});
   ~RoutineTimer();
   RoutineTimer(const RoutineTimer&) = delete;
   RoutineTimer& operator=(const RoutineTimer&) = delete;
 
  private:
-  float& seconds_;
-  bool clocked_ = false;
+  float* seconds_ = nullptr;  // set while clocked
   double start_ = 0.0;
 };
 

@@ -101,28 +101,8 @@ constexpr double kApiOffset = 131.5;
 
 constexpr std::array<std::int32_t, 8> kBasisClasses = {25, 26, 27, 31, 32, 33, 34, 38};
 
-bool timingOn() { return GDPOPT.diagnosticSwitch(kTimingSwitch) > 0; }
-
-// Counts a call of a timed routine and stamps its start while the timing switch is on.
-class TimedCall {
- public:
-  explicit TimedCall(std::size_t slot) : slot_(slot) {
-    if (!timingOn()) return;
-    ++TIMST1.calls(slot_);
-    CLKSEC(start_);
-    started_ = true;
-  }
-  ~TimedCall() {
-    if (started_ && timingOn()) TIMACC(start_, TIMST1.seconds(slot_));
-  }
-  TimedCall(const TimedCall&) = delete;
-  TimedCall& operator=(const TimedCall&) = delete;
-
- private:
-  std::size_t slot_;
-  double start_ = 0.0;
-  bool started_ = false;
-};
+// The conversions count and time their calls in TIMST1 while the timing switch is on.
+constexpr TimingPlan kConversionTiming{TimingArea::First, TimingArea::First, TimingClock::Timing};
 
 // The unit code that UNIT names in class C: a named set (or the current set for 0) gives
 // its default unit, 10-162 is a code itself. 0 when UNIT names no unit code: a set outside
@@ -218,7 +198,7 @@ void UOMFAC(std::int32_t cls, std::int32_t from, std::int32_t to, ConversionKind
 }
 
 double UOMCNV(double value, std::int32_t cls, std::int32_t from, std::int32_t to) {
-  const TimedCall timed(kUomcnvTimingSlot);
+  const RoutineTimer timed(kUomcnvTimingSlot, kConversionTiming);
   ConversionKind kind = ConversionKind::Invalid;
   double ff = 1.0;
   double ft = 1.0;
@@ -249,7 +229,7 @@ double UOMCNV(double value, std::int32_t cls, std::int32_t from, std::int32_t to
 }
 
 void UOMFCT(std::int32_t cls, std::int32_t from, std::int32_t to, double& a, double& b) {
-  const TimedCall timed(kUomfctTimingSlot);
+  const RoutineTimer timed(kUomfctTimingSlot, kConversionTiming);
   ConversionKind kind = ConversionKind::Invalid;
   double ff = 1.0;
   double ft = 1.0;

@@ -24,27 +24,10 @@ using file_internal::TraceLevel;
 constexpr std::int32_t kRead = 1;
 constexpr std::int32_t kWrite = 2;
 
-bool timingOn() { return services::GDPOPT.diagnosticSwitch(services::kTimingSwitch) > 0; }
-
-// Counts a call of a timed routine and adds its elapsed time to its slot of TIMST2.
-// Slot 0 times nothing.
-class Timed {
- public:
-  explicit Timed(std::size_t slot) : slot_(slot) {
-    if (slot_ == 0 || !timingOn()) return;
-    services::TIMST2.calls(slot_) += 1;
-    services::CLKSEC(start_);
-  }
-  ~Timed() {
-    if (slot_ != 0 && timingOn()) services::TIMACC(start_, services::TIMST2.seconds(slot_));
-  }
-  Timed(const Timed&) = delete;
-  Timed& operator=(const Timed&) = delete;
-
- private:
-  std::size_t slot_;
-  double start_ = 0.0;
-};
+// The record and block routines count and time their calls in TIMST2 while the timing
+// switch is on; slot 0 times nothing.
+constexpr services::TimingPlan kRecordTiming{
+    services::TimingArea::Second, services::TimingArea::Second, services::TimingClock::Timing};
 
 struct RecordRoutineInfo {
   std::string_view name;
@@ -70,7 +53,7 @@ void transferRecord(const RecordRoutineInfo& info, std::int32_t unit, std::int32
   // 1. Counters, timing, trace.
   fileLayer.recordCalls(static_cast<std::size_t>(u.sequence))(
       static_cast<std::size_t>(info.counter)) += 1;
-  Timed timed(info.timingSlot);
+  const services::RoutineTimer timed(info.timingSlot, kRecordTiming);
   file_internal::traceCall(info.name, &fileTrace.recordIo);
   // 2. The file open.
   if (u.state != UnitFileState::Open) FIUO(unit);
@@ -142,7 +125,7 @@ void FILEIO(std::int32_t iopt, std::span<std::int32_t> data, std::int32_t lendat
             std::int32_t lentot, std::int32_t& iblk) {
   CURRTN.fi.assign("FILEIO");
   TraceLevel trace("FILEIO");
-  Timed timed(kTimingSlotFILEIO);
+  const services::RoutineTimer timed(kTimingSlotFILEIO, kRecordTiming);
   // 1. The request.
   checkFullRequest("FILEIO", iopt, lendat, lentot, iblk, data.size());
   // 2. The address; a write to record 0 places a new block.
@@ -215,7 +198,7 @@ void FILPRT(std::int32_t iopt, std::span<std::int32_t> data, std::int32_t lendat
             std::int32_t lenuse, std::int32_t iblk, std::int32_t ispos, std::int32_t lentot) {
   CURRTN.fi.assign("FILPRT");
   TraceLevel trace("FILPRT");
-  Timed timed(kTimingSlotFILPRT);
+  const services::RoutineTimer timed(kTimingSlotFILPRT, kRecordTiming);
   const auto bad = [&]() {
     FIERR(FileError::BadPartialTransfer, "FILPRT", " ", {iopt, lendat, lenuse, iblk, ispos});
   };

@@ -24,38 +24,7 @@ using services::DMISS;
 using services::RMISS;
 using storage::RealView;
 
-// Profile items of a column's data block (see unit_data.hpp).
-namespace item {
-constexpr std::int32_t kTemperature = 7;
-constexpr std::int32_t kPressure = 8;
-constexpr std::int32_t kNetVapour = 9;
-constexpr std::int32_t kNetLiquid = 10;
-constexpr std::int32_t kTotalVapour = 11;
-constexpr std::int32_t kTotalLiquid = 12;
-constexpr std::int32_t kVapourEnthalpy = 13;
-constexpr std::int32_t kLiquidEnthalpy = 14;
-constexpr std::int32_t kVapourCarried = 15;
-constexpr std::int32_t kLiquidCarried = 16;
-constexpr std::int32_t kVapourHeatCapacity = 17;
-constexpr std::int32_t kLiquidHeatCapacity = 18;
-constexpr std::int32_t kVapourComposition = 20;
-constexpr std::int32_t kLiquidComposition = 21;
-constexpr std::int32_t kLiquid1Composition = 26;
-constexpr std::int32_t kLiquid2Composition = 27;
-constexpr std::int32_t kLiquid1Rate = 28;
-constexpr std::int32_t kLiquid2Rate = 29;
-constexpr std::int32_t kMolarSolidRate = 49;
-constexpr std::int32_t kMolarSolidEnthalpy = 50;
-constexpr std::int32_t kSolidComposition = 51;
-constexpr std::int32_t kMassSolidEnthalpy = 58;
-constexpr std::int32_t kMassSolidRate = 60;
-constexpr std::int32_t kLiquidTemperature = 175;  // stored form
-// Integer items.
-constexpr std::int32_t kControl = 1;
-constexpr std::int32_t kSections = 2;
-constexpr std::int32_t kTrayMethodSets = 16;
-constexpr std::int32_t kLiquidRowStarts = 17;
-}  // namespace item
+namespace item = profile_item;
 
 constexpr std::int32_t kAlgorithmWord = 41;  // of the control item
 constexpr std::int32_t kFeedCountWord = 51;

@@ -34,6 +34,40 @@
 
 namespace streamprops {
 
+// The column profile items listed above, by number.
+namespace profile_item {
+// Real items.
+inline constexpr std::int32_t kTemperature = 7;
+inline constexpr std::int32_t kPressure = 8;
+inline constexpr std::int32_t kNetVapour = 9;
+inline constexpr std::int32_t kNetLiquid = 10;
+inline constexpr std::int32_t kTotalVapour = 11;
+inline constexpr std::int32_t kTotalLiquid = 12;
+inline constexpr std::int32_t kVapourEnthalpy = 13;
+inline constexpr std::int32_t kLiquidEnthalpy = 14;
+inline constexpr std::int32_t kVapourCarried = 15;
+inline constexpr std::int32_t kLiquidCarried = 16;
+inline constexpr std::int32_t kVapourHeatCapacity = 17;
+inline constexpr std::int32_t kLiquidHeatCapacity = 18;
+inline constexpr std::int32_t kVapourComposition = 20;
+inline constexpr std::int32_t kLiquidComposition = 21;
+inline constexpr std::int32_t kLiquid1Composition = 26;
+inline constexpr std::int32_t kLiquid2Composition = 27;
+inline constexpr std::int32_t kLiquid1Rate = 28;
+inline constexpr std::int32_t kLiquid2Rate = 29;
+inline constexpr std::int32_t kMolarSolidRate = 49;
+inline constexpr std::int32_t kMolarSolidEnthalpy = 50;
+inline constexpr std::int32_t kSolidComposition = 51;
+inline constexpr std::int32_t kMassSolidEnthalpy = 58;
+inline constexpr std::int32_t kMassSolidRate = 60;
+inline constexpr std::int32_t kLiquidTemperature = 175;  // stored form
+// Integer items.
+inline constexpr std::int32_t kControl = 1;
+inline constexpr std::int32_t kSections = 2;
+inline constexpr std::int32_t kTrayMethodSets = 16;
+inline constexpr std::int32_t kLiquidRowStarts = 17;
+}  // namespace profile_item
+
 // Numbered message of an item or index outside a unit's data.
 inline constexpr std::int32_t kBadUnitItem = 1990050002;
 inline constexpr std::int32_t kMaxUnitItem = 250;

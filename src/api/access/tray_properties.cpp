@@ -29,6 +29,7 @@
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "streamprops/unit_data.hpp"
 #include "thermo/phase/phase_drivers.hpp"
 
 namespace api_access {
@@ -43,9 +44,7 @@ constexpr double kTrace = 1.0e-10;
 constexpr double kMissingBelow = -1.0e35;
 constexpr std::int32_t kHasRecord = 2;
 constexpr std::int32_t kMethodSetWord = 20;   // integer word of the main record
-constexpr std::int32_t kTrayMethodSets = 16;  // integer item of the column
-constexpr std::int32_t kNetVapourItem = 9;
-constexpr std::int32_t kNetLiquidItem = 10;
+namespace item = streamprops::profile_item;
 constexpr std::int32_t kLiquidEntropySlot = 10;
 constexpr std::int32_t kVapourEntropySlot = 11;
 constexpr std::int32_t kComponentTypeSector = 2;
@@ -246,7 +245,7 @@ void PATRPC(std::int32_t n, std::int32_t t, TrayRecord& record, std::int32_t& st
   // The liquid, current in set 2.
   {
     problem::MainRecord s(problem::SRPSET.set2);
-    if (flowing(kNetLiquidItem, t) && s.real(h::kRate) > 0.0 &&
+    if (flowing(item::kNetLiquid, t) && s.real(h::kRate) > 0.0 &&
         keepPhase(s, h::kLiquid, h::kVapour)) {
       s.setReal(h::kLiquidFraction, 1.0);
       s.setReal(h::kWaterFraction, 0.0);
@@ -258,7 +257,7 @@ void PATRPC(std::int32_t n, std::int32_t t, TrayRecord& record, std::int32_t& st
   problem::SRSET(vapour, 0);
   {
     problem::MainRecord s(problem::SRPSET.set2);
-    if (flowing(kNetVapourItem, t) && s.real(h::kRate) > 0.0 &&
+    if (flowing(item::kNetVapour, t) && s.real(h::kRate) > 0.0 &&
         keepPhase(s, h::kVapour, h::kLiquid)) {
       s.setReal(h::kVapourFraction, 1.0);
       s.setReal(h::kLiquidFraction, 0.0);
@@ -281,9 +280,9 @@ void PATRPT(std::int32_t nt, std::int32_t iph, const TrayTable& table, std::span
   ierr = 0;
   const std::int32_t trays = std::clamp(nt, 0, static_cast<std::int32_t>(out.size()));
   const std::int32_t nc = componentCount();
-  const storage::RealView temperatures = loadedReals(7);
-  const storage::RealView pressures = loadedReals(8);
-  const std::span<std::int32_t> sets = loadedIntegers(kTrayMethodSets);
+  const storage::RealView temperatures = loadedReals(item::kTemperature);
+  const storage::RealView pressures = loadedReals(item::kPressure);
+  const std::span<std::int32_t> sets = loadedIntegers(item::kTrayMethodSets);
   for (std::int32_t t = 1; t <= trays; ++t) {
     const auto k = static_cast<std::size_t>(t - 1);
     if (k >= temperatures.size() || k >= pressures.size()) return;

@@ -26,28 +26,7 @@ namespace {
 using problem::MainRecord;
 namespace h = problem::srmain;
 
-namespace item {
-constexpr std::int32_t kTemperature = 7;
-constexpr std::int32_t kPressure = 8;
-constexpr std::int32_t kNetVapour = 9;
-constexpr std::int32_t kNetLiquid = 10;
-constexpr std::int32_t kTotalVapour = 11;
-constexpr std::int32_t kTotalLiquid = 12;
-constexpr std::int32_t kVapourEnthalpy = 13;
-constexpr std::int32_t kLiquidEnthalpy = 14;
-constexpr std::int32_t kVapourCarried = 15;
-constexpr std::int32_t kLiquidCarried = 16;
-constexpr std::int32_t kVapourHeatCapacity = 17;
-constexpr std::int32_t kLiquidHeatCapacity = 18;
-constexpr std::int32_t kVapourRows = 20;
-constexpr std::int32_t kLiquidRows = 21;
-constexpr std::int32_t kLiquid1Rows = 26;
-constexpr std::int32_t kLiquid2Rows = 27;
-constexpr std::int32_t kLiquid1Rate = 28;
-constexpr std::int32_t kLiquid2Rate = 29;
-constexpr std::int32_t kSections = 2;    // integer
-constexpr std::int32_t kRowStarts = 17;  // integer
-}  // namespace item
+namespace item = streamprops::profile_item;
 
 // Header reals written here beside those of problem::srmain.
 constexpr std::int32_t kVapourCarried = 3;
@@ -124,7 +103,7 @@ void PATRFL(std::int32_t t, std::int32_t iph, std::int32_t kind, std::int32_t ra
     s.setReal(kVapourHeatCapacity, at(item::kVapourHeatCapacity, t));
     s.setReal(kHeader18, 0.0);
     s.setReal(kVapourCarried, at(item::kVapourCarried, t));
-    putRow(s, item::kVapourRows, row, true, h::kVapour, h::kOverall);
+    putRow(s, item::kVapourComposition, row, true, h::kVapour, h::kOverall);
     return;
   }
   // 5. One of two liquids, when the tray holds liquid 1.
@@ -136,12 +115,12 @@ void PATRFL(std::int32_t t, std::int32_t iph, std::int32_t kind, std::int32_t ra
     s.setReal(h::kEnthalpy, enthalpy);
     s.setReal(h::kLiquidEnthalpy, enthalpy);
     s.setReal(kLiquidCarried, kNotSet);
-    const std::span<std::int32_t> starts = streamprops::loadedIntegers(item::kRowStarts);
+    const std::span<std::int32_t> starts = streamprops::loadedIntegers(item::kLiquidRowStarts);
     const std::int64_t start = t >= 1 && static_cast<std::size_t>(t) <= starts.size()
                                    ? std::int64_t{starts[static_cast<std::size_t>(t - 1)]} + 1
                                    : 1;
-    putRow(s, first ? item::kLiquid1Rows : item::kLiquid2Rows, start, false, h::kLiquid,
-           h::kOverall);
+    putRow(s, first ? item::kLiquid1Composition : item::kLiquid2Composition, start, false,
+           h::kLiquid, h::kOverall);
     return;
   }
   // 6. The liquid as a whole.
@@ -151,7 +130,7 @@ void PATRFL(std::int32_t t, std::int32_t iph, std::int32_t kind, std::int32_t ra
   s.setReal(kLiquidHeatCapacity, at(item::kLiquidHeatCapacity, t));
   s.setReal(kWaterHeatCapacity, 0.0);
   s.setReal(kLiquidCarried, at(item::kLiquidCarried, t));
-  putRow(s, item::kLiquidRows, row, true, h::kLiquid, h::kOverall);
+  putRow(s, item::kLiquidComposition, row, true, h::kLiquid, h::kOverall);
 }
 
 void PATRPL(std::int32_t /*n*/, std::int32_t t, std::int32_t iph, std::int32_t kind,
@@ -162,7 +141,7 @@ void PATRPL(std::int32_t /*n*/, std::int32_t t, std::int32_t iph, std::int32_t k
   const bool liquid = iph == kLiquid;
   // 2-3. Without net flow of the phase only its compositions change, unnormalised.
   if (!(at(liquid ? item::kNetLiquid : item::kNetVapour, t) > 0.0)) {
-    putRow(s, liquid ? item::kLiquidRows : item::kVapourRows, row, false,
+    putRow(s, liquid ? item::kLiquidComposition : item::kVapourComposition, row, false,
            liquid ? h::kLiquid : h::kVapour, h::kOverall);
     return;
   }
@@ -195,7 +174,7 @@ void PATRPK(std::int32_t n, std::int32_t t, std::int32_t iph) {
   s.setReal(vapour ? h::kLiquidEnthalpy : h::kVapourEnthalpy, 0.0);
   s.setReal(h::kWaterFraction, 0.0);
   // 4, 6. The tray's composition row, normalised, in the whole and the phase's vector.
-  const std::int32_t rows = vapour ? item::kVapourRows : item::kLiquidRows;
+  const std::int32_t rows = vapour ? item::kVapourComposition : item::kLiquidComposition;
   double sum = 0.0;
   for (std::int32_t i = 1; i <= nc; ++i) {
     const double x = block.real(rows, (t - 1) * nc + i, kRoutine);

@@ -71,7 +71,6 @@ constexpr std::int32_t kSourWater503 = 503;
 constexpr std::int32_t kSourWater510 = 510;
 constexpr std::int32_t kElectrolyte511 = 511;
 constexpr std::int32_t kCornerStates204 = 204;
-constexpr std::int32_t kCubeRootAssociating = 122;
 constexpr std::int32_t kVapourFugacityClass = 17;
 // Debug levels: of the water-property routine (free water) and of the water K-value.
 constexpr int kWaterDebugSwitch = 2;

@@ -29,9 +29,6 @@ inline constexpr std::size_t kTimingSlotSLIQDR = 14;
 inline constexpr std::size_t kTimingSlotDVAPDR = 15;
 inline constexpr std::size_t kTimingSlotDLIQDR = 16;
 
-// A driver's call counted and timed in its slot.
-using DriverTimer = services::RoutineTimer;
-
 // The array K (first N values) copied into a kept scratch; written back by storeFlash.
 std::span<double> loadFlash(std::int32_t k, std::size_t n, std::size_t slot,
                             std::string_view routine);

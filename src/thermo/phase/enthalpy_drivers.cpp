@@ -37,8 +37,7 @@ constexpr Side kVapour{1, 7, kVapourComposition, kVapourPartials, "HVAPDR", kTim
 constexpr Side kLiquid{2, 6, kLiquidComposition, kLiquidPartials, "HLIQDR", kTimingSlotHLIQDR};
 
 // Scratch slots of the frame.
-constexpr std::size_t kYSlot = 0, kIdealSlot = 1, kIdealCpSlot = 2, kPartialSlot = 3,
-                      kResidualSlot = 4;
+constexpr std::size_t kYSlot = 0, kIdealSlot = 1, kPartialSlot = 3, kResidualSlot = 4;
 
 bool isUser(std::int32_t code) {
   return code >= methods::kFirstUserMethod && code <= methods::kLastUserMethod;
@@ -192,7 +191,7 @@ double evaluate(const Frame& f, std::int32_t numerical, double& h, double& cp, d
 std::int32_t driver(const Side& side, std::int32_t n, double t, double p, std::span<const double> x,
                     double& h, double& cp, double& hw, double& cpw, double& z, std::int32_t option,
                     std::int32_t& status, std::int32_t& noComposition, double& residual) {
-  const DriverTimer timer(side.timingSlot);
+  const services::RoutineTimer timer(side.timingSlot);
   status = kEnthalpyOk;
   const auto nc = static_cast<std::size_t>(n > 0 ? n : 0);
   const std::span<const double> xs = x.first(nc);

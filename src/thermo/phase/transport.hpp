@@ -34,6 +34,18 @@ enum class TransportProperty : std::int32_t {
   SurfaceTension = 1223,
 };
 
+// Transport method codes of a method set's transport entries (the liquid viscosity has more,
+// see PMDISP); the user-added methods 901 to 905 lie beside them.
+enum class TransportMethod : std::int32_t {
+  Library = 1,               // the library correlation, missing values from the built-in ones
+  BuiltIn = 2,               // the built-in mixture correlation
+  CorrespondingStates = 6,   // the corresponding-states method (TRCSMN)
+  CorrespondingStates2 = 7,  // the same, under the second code
+  EquationOfState = 124,     // densities from the equation of state and its block's constants
+  FirstSample = 770,         // the per-component sample routines, 770 to 774
+  LastSample = 774,
+};
+
 // Water-split codes (WTSCOD).
 enum class WaterSplit : std::int32_t {
   NoFlow = 0,  // the composition sums to zero or less

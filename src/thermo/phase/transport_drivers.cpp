@@ -2,6 +2,7 @@
 // tension (TRCNDV, TRVISV, TRCNDL, TRSURF), each dispatching on the method code of the
 // current set, and the per-component sample route of methods 770-774 (TRCMPR).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -109,216 +110,278 @@ void sample(std::int32_t iprop, bool liquid, TransportParts& parts, std::int32_t
   if (iprop == 3) put(8.90123F, 9.01234F);
 }
 
+// ---------------------------------------------------------------------------------------
+// The methods of each property
+// ---------------------------------------------------------------------------------------
+
+// The state and phase a transport method evaluates.
+struct TransportCall {
+  double t = 0.0;                // K
+  double p = 0.0;                // kPa (the hydrocarbon partial pressure for the vapour)
+  std::span<const double> x;     // the phase's water-free composition
+  std::span<const double> y;     // the vapour beside the liquid (surface tension only)
+  std::int32_t n = 0;            // the driver's component count
+};
+
+using MethodRoutine = void (*)(const TransportCall& c, double& result, std::int32_t& ierr);
+
+void vapourConductivityLibrary(const TransportCall& c, double& result, std::int32_t& /*ierr*/) {
+  const std::span<double> k = libraryValues(1121, c.n, c.t, c.p);
+  double top = 0.0, bottom = 0.0;
+  for (std::int32_t i = 1; i <= c.n; ++i) {
+    double& ki = k[static_cast<std::size_t>(i - 1)];
+    const double m = constant(ComponentReal::MolecularWeight, i);
+    if (needsFill(i, ki)) {
+      const double tc = constant(ComponentReal::CriticalTemperature, i);
+      const double pc = constant(ComponentReal::CriticalPressure, i);
+      ki = TRCVC1(c.t, m, tc, pc, constant(ComponentReal::CriticalVolume, i),
+                  TRVGC1(tc, pc, c.t, c.p));
+    }
+    const double w = c.x[static_cast<std::size_t>(i - 1)] * std::pow(m, kCubeRoot);
+    top += w * ki;
+    bottom += w;
+  }
+  result = bottom != 0.0 ? top / bottom : 0.0;
+}
+
+void vapourConductivityMixture(const TransportCall& c, double& result, std::int32_t& ierr) {
+  result = TRCVMX(c.t, c.p, c.x, ierr);
+}
+
+void vapourConductivityStates(const TransportCall& c, double& result, std::int32_t& ierr) {
+  correspondingStates(c.x, c.t, c.p, CsPhase::Vapour, CsProperty::ThermalConductivity, c.n,
+                      result, ierr);
+}
+
+void vapourViscosityLibrary(const TransportCall& c, double& result, std::int32_t& /*ierr*/) {
+  const std::span<double> mu = libraryValues(1122, c.n, c.t, c.p);
+  double top = 0.0, bottom = 0.0;
+  for (std::int32_t i = 1; i <= c.n; ++i) {
+    double& v = mu[static_cast<std::size_t>(i - 1)];
+    const double m = constant(ComponentReal::MolecularWeight, i);
+    if (needsFill(i, v)) {
+      const double tc = constant(ComponentReal::CriticalTemperature, i);
+      const double pc = constant(ComponentReal::CriticalPressure, i);
+      v = TRVVC1(c.t, tc, pc, constant(ComponentReal::CriticalVolume, i), m,
+                 TRVGC1(tc, pc, c.t, c.p));
+    }
+    const double w = c.x[static_cast<std::size_t>(i - 1)] * std::sqrt(m);
+    top += w * v;
+    bottom += w;
+  }
+  result = bottom != 0.0 ? top / bottom : 0.0;
+}
+
+void vapourViscosityMixture(const TransportCall& c, double& result, std::int32_t& ierr) {
+  result = TRVVMX(c.t, c.p, c.x, ierr);
+}
+
+void vapourViscosityStates(const TransportCall& c, double& result, std::int32_t& ierr) {
+  correspondingStates(c.x, c.t, c.p, CsPhase::Vapour, CsProperty::Viscosity, c.n, result, ierr);
+}
+
+// Method 124: the density from the equation of state, then the dense-gas viscosity of the
+// block's critical constants.
+void vapourViscosityEquationOfState(const TransportCall& c, double& result, std::int32_t& ierr) {
+  const std::int32_t n = c.n;
+  double rho = 0.0;
+  TRCORS(n, c.t, c.p, c.x, rho, ierr);
+  pure::MDLOD9();
+  if (transport::liquidCount() != n) {
+    ierr = kMethodNotAvailable;
+    return;
+  }
+  const std::int32_t np = std::max(1, n * (n - 1) / 2);
+  const std::int32_t a = 5 * n + 2;
+  const std::int32_t b = a + 3 * np + 2 * n;
+  if (!blockHolds(b + 3 * n) || rho < services::RMISS) {
+    ierr = kTransportFailed;
+    return;
+  }
+  const std::span<double> tc = blockValues(Scratch::Work1, a, n);
+  const std::span<double> pc = blockValues(Scratch::Work2, b, n);
+  const std::span<double> vc = blockValues(Scratch::Work3, b + 2 * n, n);
+  result = TRJSTV(n, tc, pc, vc, molarMasses(n), rho, c.x, c.t, ierr);
+}
+
+void liquidConductivityLibrary(const TransportCall& c, double& result, std::int32_t& /*ierr*/) {
+  const std::span<double> k = libraryValues(1221, c.n, c.t, c.p);
+  double mass = 0.0;
+  for (std::int32_t i = 1; i <= c.n; ++i) {
+    double& ki = k[static_cast<std::size_t>(i - 1)];
+    if (needsFill(i, ki)) {
+      ki = TRCLC1(c.t, c.p, constant(ComponentReal::NormalBoilingPoint, i),
+                  constant(ComponentReal::CriticalTemperature, i),
+                  constant(ComponentReal::CriticalPressure, i),
+                  constant(ComponentReal::MolecularWeight, i));
+    }
+    mass += c.x[static_cast<std::size_t>(i - 1)] * constant(ComponentReal::MolecularWeight, i);
+  }
+  if (mass <= 0.0) return;
+  double s = 0.0;
+  for (std::int32_t i = 1; i <= c.n; ++i) {
+    const double ki = k[static_cast<std::size_t>(i - 1)];
+    const double w =
+        c.x[static_cast<std::size_t>(i - 1)] * constant(ComponentReal::MolecularWeight, i) / mass;
+    if (ki > kSmall && w > kSmall) s += w / (ki * ki);
+  }
+  result = s > 0.0 ? std::sqrt(1.0 / s) : 0.0;
+}
+
+void liquidConductivityMixture(const TransportCall& c, double& result, std::int32_t& ierr) {
+  result = TRCLMX(c.t, c.p, c.x, ierr);
+}
+
+void liquidConductivityStates(const TransportCall& c, double& result, std::int32_t& ierr) {
+  correspondingStates(c.x, c.t, c.p, CsPhase::Liquid, CsProperty::ThermalConductivity, c.n,
+                      result, ierr);
+}
+
+// The library values over the liquid-side count, mixed over the vapour-side count.
+void surfaceTensionLibrary(const TransportCall& c, double& result, std::int32_t& /*ierr*/) {
+  const std::int32_t nv = transport::vapourCount();
+  const std::span<double> s = libraryValues(1223, c.n, c.t, c.p);
+  for (std::int32_t i = 1; i <= nv; ++i) {
+    double& si = s[static_cast<std::size_t>(i - 1)];
+    if (needsFill(i, si)) {
+      si = TRCOR1(c.t, constant(ComponentReal::CriticalTemperature, i), watson(i));
+    }
+    result += c.x[static_cast<std::size_t>(i - 1)] * si;
+  }
+}
+
+void surfaceTensionMixture(const TransportCall& c, double& result, std::int32_t& ierr) {
+  result = TRSTB1(c.t, c.p, c.x, ierr);
+}
+
+// Method 124: both densities from the equation of state, then the parachor mixture of the
+// block's constants; the block keeps the parachor estimates.
+void surfaceTensionEquationOfState(const TransportCall& c, double& result, std::int32_t& ierr) {
+  const std::int32_t nl = c.n;
+  const std::int32_t nv = transport::vapourCount();
+  double rhoL = 0.0;
+  std::int32_t status = 0;
+  pure::DNLIQ(nv, c.t, c.p, c.x, rhoL, status);
+  double rhoV = 0.0;
+  TRCORS(nv, c.t, c.p, c.y, rhoV, ierr);
+  pure::MDLOD8();
+  const std::int32_t np = std::max(1, nv * (nv - 1) / 2);
+  const std::int32_t a = 5 * nv + 2;
+  const std::int32_t b = a + 3 * np + 4 * nv;
+  const std::int32_t e = b + 2 * nv;
+  const std::int32_t last = std::max({a + nl, b + nl, e + nl, e + nv + 1});
+  if (!blockHolds(last) || !(rhoL > 0.0) || rhoV < services::RMISS) {
+    ierr = kTransportFailed;
+    return;
+  }
+  const std::span<double> tc = blockValues(Scratch::Work1, a, nl);
+  const std::span<double> vc = blockValues(Scratch::Work2, b, nl);
+  const std::span<double> para = blockValues(Scratch::Work3, e, nl);
+  const std::int32_t expoWord = methods::LDSTAT.realSector1 + e + nv + 1;
+  double expo = CORSTO.real(expoWord);
+  result = TRSTMX(nl, nv, tc, vc, molarMasses(nl), rhoL, rhoV, c.x, c.y, para, expo, ierr);
+  // The estimates stay in the core copy of the block.
+  for (std::int32_t i = 1; i <= nl; ++i) {
+    CORSTO.setReal(methods::LDSTAT.realSector1 + e + i, para[static_cast<std::size_t>(i - 1)]);
+  }
+  CORSTO.setReal(expoWord, expo);
+}
+
+// ---------------------------------------------------------------------------------------
+// The table: method code and property to routine
+// ---------------------------------------------------------------------------------------
+
+struct MethodRoute {
+  TransportMethod method;
+  TransportProperty property;
+  MethodRoutine routine;
+};
+
+using enum TransportMethod;
+using enum TransportProperty;
+
+constexpr std::array kRoutes{
+    MethodRoute{Library, VapourConductivity, &vapourConductivityLibrary},
+    MethodRoute{BuiltIn, VapourConductivity, &vapourConductivityMixture},
+    MethodRoute{CorrespondingStates, VapourConductivity, &vapourConductivityStates},
+    MethodRoute{CorrespondingStates2, VapourConductivity, &vapourConductivityStates},
+    MethodRoute{Library, VapourViscosity, &vapourViscosityLibrary},
+    MethodRoute{BuiltIn, VapourViscosity, &vapourViscosityMixture},
+    MethodRoute{CorrespondingStates, VapourViscosity, &vapourViscosityStates},
+    MethodRoute{CorrespondingStates2, VapourViscosity, &vapourViscosityStates},
+    MethodRoute{EquationOfState, VapourViscosity, &vapourViscosityEquationOfState},
+    MethodRoute{Library, LiquidConductivity, &liquidConductivityLibrary},
+    MethodRoute{BuiltIn, LiquidConductivity, &liquidConductivityMixture},
+    MethodRoute{CorrespondingStates, LiquidConductivity, &liquidConductivityStates},
+    MethodRoute{CorrespondingStates2, LiquidConductivity, &liquidConductivityStates},
+    MethodRoute{Library, SurfaceTension, &surfaceTensionLibrary},
+    MethodRoute{BuiltIn, SurfaceTension, &surfaceTensionMixture},
+    MethodRoute{EquationOfState, SurfaceTension, &surfaceTensionEquationOfState},
+};
+
+// The user-added methods' arguments towards TRUSER by property: the user-data slot, the
+// property number (1 conductivity, 2 viscosity, 3 surface tension) and the phase (1 vapour,
+// 2 liquid).
+struct UserRoute {
+  TransportProperty property;
+  std::int32_t slot;
+  std::int32_t number;
+  std::int32_t phase;
+};
+constexpr std::array kUserRoutes{
+    UserRoute{VapourConductivity, 15, 1, 1},
+    UserRoute{VapourViscosity, 13, 2, 1},
+    UserRoute{LiquidConductivity, 14, 1, 2},
+    UserRoute{SurfaceTension, 16, 3, 2},
+};
+
+// Evaluates PROPERTY by METHOD: the routine of the table, a user-added method, or status 2
+// for a method the property does not have. RESULT and IERR are 0 at entry.
+void evaluate(TransportProperty property, std::int32_t method, const TransportCall& c,
+              double& result, std::int32_t& ierr) {
+  ierr = 0;
+  result = 0.0;
+  for (const MethodRoute& r : kRoutes) {
+    if (r.property == property && static_cast<std::int32_t>(r.method) == method) {
+      r.routine(c, result, ierr);
+      return;
+    }
+  }
+  if (isUser(method)) {
+    for (const UserRoute& u : kUserRoutes) {
+      if (u.property == property) {
+        TRUSER(method, u.slot, u.number, u.phase, c.n, c.x, c.t, c.p, result);
+        return;
+      }
+    }
+  }
+  ierr = kMethodNotAvailable;
+}
+
 }  // namespace
 
 void TRCNDV(double t, double p, std::span<const double> y, double& result, std::int32_t method,
             std::int32_t& ierr) {
-  ierr = 0;
-  result = 0.0;
-  const std::int32_t n = transport::vapourCount();
-  switch (method) {
-    case 1: {
-      const std::span<double> k = libraryValues(1121, n, t, p);
-      double top = 0.0, bottom = 0.0;
-      for (std::int32_t i = 1; i <= n; ++i) {
-        double& ki = k[static_cast<std::size_t>(i - 1)];
-        const double m = constant(ComponentReal::MolecularWeight, i);
-        if (needsFill(i, ki)) {
-          const double tc = constant(ComponentReal::CriticalTemperature, i);
-          const double pc = constant(ComponentReal::CriticalPressure, i);
-          ki = TRCVC1(t, m, tc, pc, constant(ComponentReal::CriticalVolume, i),
-                      TRVGC1(tc, pc, t, p));
-        }
-        const double w = y[static_cast<std::size_t>(i - 1)] * std::pow(m, kCubeRoot);
-        top += w * ki;
-        bottom += w;
-      }
-      result = bottom != 0.0 ? top / bottom : 0.0;
-      return;
-    }
-    case 2:
-      result = TRCVMX(t, p, y, ierr);
-      return;
-    case 6:
-    case 7:
-      correspondingStates(y, t, p, CsPhase::Vapour, CsProperty::ThermalConductivity, n, result,
-                          ierr);
-      return;
-    default:
-      if (isUser(method)) {
-        TRUSER(method, 15, 1, 1, n, y, t, p, result);
-      } else {
-        ierr = kMethodNotAvailable;
-      }
-  }
+  evaluate(TransportProperty::VapourConductivity, method,
+           {.t = t, .p = p, .x = y, .n = transport::vapourCount()}, result, ierr);
 }
 
 void TRVISV(double t, double p, std::span<const double> y, double& result, std::int32_t method,
             std::int32_t& ierr) {
-  ierr = 0;
-  result = 0.0;
-  const std::int32_t n = transport::vapourCount();
-  switch (method) {
-    case 1: {
-      const std::span<double> mu = libraryValues(1122, n, t, p);
-      double top = 0.0, bottom = 0.0;
-      for (std::int32_t i = 1; i <= n; ++i) {
-        double& v = mu[static_cast<std::size_t>(i - 1)];
-        const double m = constant(ComponentReal::MolecularWeight, i);
-        if (needsFill(i, v)) {
-          const double tc = constant(ComponentReal::CriticalTemperature, i);
-          const double pc = constant(ComponentReal::CriticalPressure, i);
-          v = TRVVC1(t, tc, pc, constant(ComponentReal::CriticalVolume, i), m,
-                     TRVGC1(tc, pc, t, p));
-        }
-        const double w = y[static_cast<std::size_t>(i - 1)] * std::sqrt(m);
-        top += w * v;
-        bottom += w;
-      }
-      result = bottom != 0.0 ? top / bottom : 0.0;
-      return;
-    }
-    case 2:
-      result = TRVVMX(t, p, y, ierr);
-      return;
-    case 6:
-    case 7:
-      correspondingStates(y, t, p, CsPhase::Vapour, CsProperty::Viscosity, n, result, ierr);
-      return;
-    case 124: {
-      double rho = 0.0;
-      TRCORS(n, t, p, y, rho, ierr);
-      pure::MDLOD9();
-      if (transport::liquidCount() != n) {
-        ierr = kMethodNotAvailable;
-        return;
-      }
-      const std::int32_t np = std::max(1, n * (n - 1) / 2);
-      const std::int32_t a = 5 * n + 2;
-      const std::int32_t c = a + 3 * np + 2 * n;
-      if (!blockHolds(c + 3 * n) || rho < services::RMISS) {
-        ierr = kTransportFailed;
-        return;
-      }
-      const std::span<double> tc = blockValues(Scratch::Work1, a, n);
-      const std::span<double> pc = blockValues(Scratch::Work2, c, n);
-      const std::span<double> vc = blockValues(Scratch::Work3, c + 2 * n, n);
-      result = TRJSTV(n, tc, pc, vc, molarMasses(n), rho, y, t, ierr);
-      return;
-    }
-    default:
-      if (isUser(method)) {
-        TRUSER(method, 13, 2, 1, n, y, t, p, result);
-      } else {
-        ierr = kMethodNotAvailable;
-      }
-  }
+  evaluate(TransportProperty::VapourViscosity, method,
+           {.t = t, .p = p, .x = y, .n = transport::vapourCount()}, result, ierr);
 }
 
 void TRCNDL(double t, double p, std::span<const double> x, double& result, std::int32_t method,
             std::int32_t& ierr) {
-  ierr = 0;
-  result = 0.0;
-  const std::int32_t n = transport::liquidCount();
-  switch (method) {
-    case 1: {
-      const std::span<double> k = libraryValues(1221, n, t, p);
-      double mass = 0.0;
-      for (std::int32_t i = 1; i <= n; ++i) {
-        double& ki = k[static_cast<std::size_t>(i - 1)];
-        if (needsFill(i, ki)) {
-          ki = TRCLC1(t, p, constant(ComponentReal::NormalBoilingPoint, i),
-                      constant(ComponentReal::CriticalTemperature, i),
-                      constant(ComponentReal::CriticalPressure, i),
-                      constant(ComponentReal::MolecularWeight, i));
-        }
-        mass += x[static_cast<std::size_t>(i - 1)] * constant(ComponentReal::MolecularWeight, i);
-      }
-      if (mass <= 0.0) return;
-      double s = 0.0;
-      for (std::int32_t i = 1; i <= n; ++i) {
-        const double ki = k[static_cast<std::size_t>(i - 1)];
-        const double w =
-            x[static_cast<std::size_t>(i - 1)] * constant(ComponentReal::MolecularWeight, i) / mass;
-        if (ki > kSmall && w > kSmall) s += w / (ki * ki);
-      }
-      result = s > 0.0 ? std::sqrt(1.0 / s) : 0.0;
-      return;
-    }
-    case 2:
-      result = TRCLMX(t, p, x, ierr);
-      return;
-    case 6:
-    case 7:
-      correspondingStates(x, t, p, CsPhase::Liquid, CsProperty::ThermalConductivity, n, result,
-                          ierr);
-      return;
-    default:
-      if (isUser(method)) {
-        TRUSER(method, 14, 1, 2, n, x, t, p, result);
-      } else {
-        ierr = kMethodNotAvailable;
-      }
-  }
+  evaluate(TransportProperty::LiquidConductivity, method,
+           {.t = t, .p = p, .x = x, .n = transport::liquidCount()}, result, ierr);
 }
 
 void TRSURF(double t, double p, std::span<const double> x, std::span<const double> y,
             double& result, std::int32_t method, std::int32_t& ierr) {
-  ierr = 0;
-  result = 0.0;
-  const std::int32_t nl = transport::liquidCount();
-  const std::int32_t nv = transport::vapourCount();
-  switch (method) {
-    case 1: {
-      const std::span<double> s = libraryValues(1223, nl, t, p);
-      for (std::int32_t i = 1; i <= nv; ++i) {
-        double& si = s[static_cast<std::size_t>(i - 1)];
-        if (needsFill(i, si)) {
-          si = TRCOR1(t, constant(ComponentReal::CriticalTemperature, i), watson(i));
-        }
-        result += x[static_cast<std::size_t>(i - 1)] * si;
-      }
-      return;
-    }
-    case 2:
-      result = TRSTB1(t, p, x, ierr);
-      return;
-    case 124: {
-      double rhoL = 0.0;
-      std::int32_t status = 0;
-      pure::DNLIQ(nv, t, p, x, rhoL, status);
-      double rhoV = 0.0;
-      TRCORS(nv, t, p, y, rhoV, ierr);
-      pure::MDLOD8();
-      const std::int32_t np = std::max(1, nv * (nv - 1) / 2);
-      const std::int32_t a = 5 * nv + 2;
-      const std::int32_t c = a + 3 * np + 4 * nv;
-      const std::int32_t e = c + 2 * nv;
-      const std::int32_t last = std::max({a + nl, c + nl, e + nl, e + nv + 1});
-      if (!blockHolds(last) || !(rhoL > 0.0) || rhoV < services::RMISS) {
-        ierr = kTransportFailed;
-        return;
-      }
-      const std::span<double> tc = blockValues(Scratch::Work1, a, nl);
-      const std::span<double> vc = blockValues(Scratch::Work2, c, nl);
-      const std::span<double> para = blockValues(Scratch::Work3, e, nl);
-      const std::int32_t expoWord = methods::LDSTAT.realSector1 + e + nv + 1;
-      double expo = CORSTO.real(expoWord);
-      result = TRSTMX(nl, nv, tc, vc, molarMasses(nl), rhoL, rhoV, x, y, para, expo, ierr);
-      // The estimates stay in the core copy of the block.
-      for (std::int32_t i = 1; i <= nl; ++i) {
-        CORSTO.setReal(methods::LDSTAT.realSector1 + e + i, para[static_cast<std::size_t>(i - 1)]);
-      }
-      CORSTO.setReal(expoWord, expo);
-      return;
-    }
-    default:
-      if (isUser(method)) {
-        TRUSER(method, 16, 3, 2, nl, x, t, p, result);
-      } else {
-        ierr = kMethodNotAvailable;
-      }
-  }
+  evaluate(TransportProperty::SurfaceTension, method,
+           {.t = t, .p = p, .x = x, .y = y, .n = transport::liquidCount()}, result, ierr);
 }
 
 void TRCMPR(std::int32_t kprop, std::int32_t /*iwat*/, std::int32_t /*n*/, std::int32_t method,
@@ -348,7 +411,10 @@ void TRCMPR(std::int32_t kprop, std::int32_t /*iwat*/, std::int32_t /*n*/, std::
   // 2. The sample routine of the code (the samples read neither the compositions nor the
   // liquid's hydrocarbon and water shares).
   ierr = 0;
-  if (method >= 770 && method <= 774) sample(iprop, liquid, parts, ierr);
+  if (method >= static_cast<std::int32_t>(TransportMethod::FirstSample) &&
+      method <= static_cast<std::int32_t>(TransportMethod::LastSample)) {
+    sample(iprop, liquid, parts, ierr);
+  }
   // 3. The statuses of the route.
   if (ierr == 1) services::MSGOUT(kMessageSampleNote);
   if (ierr == 2) services::MSGOUT(kMessageSampleWarning);

@@ -35,7 +35,10 @@ constexpr std::size_t kTimingSlotPHTRNS = 36;
 constexpr int kClockSwitch = 29;
 
 bool isEmulsion(std::int32_t method) { return method >= 147 && method <= 152; }
-bool isSample(std::int32_t method) { return method >= 770 && method <= 774; }
+bool isSample(std::int32_t method) {
+  return method >= static_cast<std::int32_t>(TransportMethod::FirstSample) &&
+         method <= static_cast<std::int32_t>(TransportMethod::LastSample);
+}
 
 double celsius(double t, double high) { return std::clamp(t, kFitLow, high) - kCelsiusZero; }
 

@@ -150,7 +150,7 @@ void EOSTWU(std::span<const double> sqrtac, std::span<const double> params,
             std::span<const std::int32_t> forms, std::int32_t level, std::int32_t ld,
             std::int32_t nc, double t, std::span<const double> tc, std::span<double> sqrta,
             std::span<double> a, std::span<double> aT, std::span<double> aTT) {
-  eos_internal::KernelTimer timer(eos_internal::kTimingSlotEOSTWU);
+  const services::RoutineTimer timer(eos_internal::kTimingSlotEOSTWU, eos_internal::kKernelTiming);
   if (nc < 1) return;
   const auto n = static_cast<std::size_t>(nc);
   const auto rows = static_cast<std::size_t>(ld < 3 ? 3 : ld);

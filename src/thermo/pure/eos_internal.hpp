@@ -74,14 +74,8 @@ inline constexpr std::size_t kTimingSlotEOSZRT = 26;
 inline constexpr std::size_t kTimingSlotEOSTWU = 27;
 inline constexpr std::size_t kTimingSlotEOSMR7 = 28;
 
-// A timed kernel's call counted in TIMST2 and its elapsed time added in TIMST1.
-class KernelTimer {
- public:
-  explicit KernelTimer(std::size_t slot) : timer_(slot, services::TIMST1.seconds(slot)) {}
-
- private:
-  services::RoutineTimer timer_;
-};
+// The kernels' timing: the call counted in TIMST2, the elapsed time added in TIMST1.
+inline constexpr services::TimingPlan kKernelTiming{.seconds = services::TimingArea::First};
 
 // Stops the run with an abort report of ROUTINE when an array holds fewer than NEED
 // values: the caller broke the kernel's argument contract.

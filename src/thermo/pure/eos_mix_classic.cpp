@@ -57,7 +57,7 @@ void EOSMR7(std::span<const double> sqrta, std::span<const double> aT, std::span
             std::span<double> abar, std::span<double> abarT, std::span<double> abb, double& bm,
             double& bmT, double& bmTT, std::span<double> bbar, std::span<double> bbarT,
             std::span<double> bbb) {
-  eos_internal::KernelTimer timer(eos_internal::kTimingSlotEOSMR7);
+  const services::RoutineTimer timer(eos_internal::kTimingSlotEOSMR7, eos_internal::kKernelTiming);
   if (level < 1 || level > 4 || nc < 1) return;
   const auto n = static_cast<std::size_t>(nc);
   MixtureOutputs out{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};

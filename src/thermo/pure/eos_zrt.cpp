@@ -120,7 +120,7 @@ std::int32_t cubicRoot(const MixtureTerms& m, const RootRequest& request, RootRe
   const std::span<double> lnphiN = out.lnphiN, hrn = out.hrn, zdn = out.zdn;
   std::int32_t status = kTrueRoot;
   // 1. Entry.
-  eos_internal::KernelTimer timer(eos_internal::kTimingSlotEOSZRT);
+  const services::RoutineTimer timer(eos_internal::kTimingSlotEOSZRT, eos_internal::kKernelTiming);
   const std::int32_t debug = services::GDPOPT.diagnosticSwitch(eos_internal::kFugacityDebugSwitch);
   const std::size_t n = nc > 0 ? static_cast<std::size_t>(nc) : 0;
   eos_internal::requireLength(abar, n, kName, "ABAR");
