@@ -363,19 +363,19 @@ void evaluate(TransportProperty property, std::int32_t method, const TransportCa
 void TRCNDV(double t, double p, std::span<const double> y, double& result, std::int32_t method,
             std::int32_t& ierr) {
   evaluate(TransportProperty::VapourConductivity, method,
-           {.t = t, .p = p, .x = y, .n = transport::vapourCount()}, result, ierr);
+           {.t = t, .p = p, .x = y, .y = {}, .n = transport::vapourCount()}, result, ierr);
 }
 
 void TRVISV(double t, double p, std::span<const double> y, double& result, std::int32_t method,
             std::int32_t& ierr) {
   evaluate(TransportProperty::VapourViscosity, method,
-           {.t = t, .p = p, .x = y, .n = transport::vapourCount()}, result, ierr);
+           {.t = t, .p = p, .x = y, .y = {}, .n = transport::vapourCount()}, result, ierr);
 }
 
 void TRCNDL(double t, double p, std::span<const double> x, double& result, std::int32_t method,
             std::int32_t& ierr) {
   evaluate(TransportProperty::LiquidConductivity, method,
-           {.t = t, .p = p, .x = x, .n = transport::liquidCount()}, result, ierr);
+           {.t = t, .p = p, .x = x, .y = {}, .n = transport::liquidCount()}, result, ierr);
 }
 
 void TRSURF(double t, double p, std::span<const double> x, std::span<const double> y,
