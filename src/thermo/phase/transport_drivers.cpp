@@ -93,7 +93,7 @@ double watson(std::int32_t i) {
          constant(ComponentReal::StandardLiquidDensity, i);
 }
 
-// The sample routines SMP770 to SMP774: the pair (hydrocarbon, phase) by phase and property.
+// What every sample routine returns: the pair (hydrocarbon, phase) by phase and property.
 void sample(std::int32_t iprop, bool liquid, TransportParts& parts, std::int32_t& ierr) {
   ierr = 0;
   const auto put = [&](float hc, float mix) {
@@ -116,11 +116,11 @@ void sample(std::int32_t iprop, bool liquid, TransportParts& parts, std::int32_t
 
 // The state and phase a transport method evaluates.
 struct TransportCall {
-  double t = 0.0;                // K
-  double p = 0.0;                // kPa (the hydrocarbon partial pressure for the vapour)
-  std::span<const double> x;     // the phase's water-free composition
-  std::span<const double> y;     // the vapour beside the liquid (surface tension only)
-  std::int32_t n = 0;            // the driver's component count
+  double t = 0.0;             // K
+  double p = 0.0;             // kPa (the hydrocarbon partial pressure for the vapour)
+  std::span<const double> x;  // the phase's water-free composition
+  std::span<const double> y;  // the vapour beside the liquid (surface tension only)
+  std::int32_t n = 0;         // the driver's component count
 };
 
 using MethodRoutine = void (*)(const TransportCall& c, double& result, std::int32_t& ierr);
@@ -149,8 +149,8 @@ void vapourConductivityMixture(const TransportCall& c, double& result, std::int3
 }
 
 void vapourConductivityStates(const TransportCall& c, double& result, std::int32_t& ierr) {
-  correspondingStates(c.x, c.t, c.p, CsPhase::Vapour, CsProperty::ThermalConductivity, c.n,
-                      result, ierr);
+  correspondingStates(c.x, c.t, c.p, CsPhase::Vapour, CsProperty::ThermalConductivity, c.n, result,
+                      ierr);
 }
 
 void vapourViscosityLibrary(const TransportCall& c, double& result, std::int32_t& /*ierr*/) {
@@ -233,8 +233,8 @@ void liquidConductivityMixture(const TransportCall& c, double& result, std::int3
 }
 
 void liquidConductivityStates(const TransportCall& c, double& result, std::int32_t& ierr) {
-  correspondingStates(c.x, c.t, c.p, CsPhase::Liquid, CsProperty::ThermalConductivity, c.n,
-                      result, ierr);
+  correspondingStates(c.x, c.t, c.p, CsPhase::Liquid, CsProperty::ThermalConductivity, c.n, result,
+                      ierr);
 }
 
 // The library values over the liquid-side count, mixed over the vapour-side count.
@@ -358,6 +358,37 @@ void evaluate(TransportProperty property, std::int32_t method, const TransportCa
   ierr = kMethodNotAvailable;
 }
 
+// The five sample routines of methods 770 to 774, identical by design.
+void SMP770(std::int32_t iprop, bool liquid, TransportParts& parts, std::int32_t& ierr) {
+  sample(iprop, liquid, parts, ierr);
+}
+void SMP771(std::int32_t iprop, bool liquid, TransportParts& parts, std::int32_t& ierr) {
+  sample(iprop, liquid, parts, ierr);
+}
+void SMP772(std::int32_t iprop, bool liquid, TransportParts& parts, std::int32_t& ierr) {
+  sample(iprop, liquid, parts, ierr);
+}
+void SMP773(std::int32_t iprop, bool liquid, TransportParts& parts, std::int32_t& ierr) {
+  sample(iprop, liquid, parts, ierr);
+}
+void SMP774(std::int32_t iprop, bool liquid, TransportParts& parts, std::int32_t& ierr) {
+  sample(iprop, liquid, parts, ierr);
+}
+
+// The mixing step of the per-component route: the sample routine of METHOD (770 to 774; any
+// other method leaves PARTS and a status of 0). The samples read neither the compositions
+// nor the liquid's hydrocarbon and water shares, so none are formed for them.
+void TRCMIX(std::int32_t iprop, bool liquid, std::int32_t method, TransportParts& parts,
+            std::int32_t& ierr) {
+  using Sample = void (*)(std::int32_t, bool, TransportParts&, std::int32_t&);
+  constexpr std::array<Sample, 5> kSamples{SMP770, SMP771, SMP772, SMP773, SMP774};
+  ierr = 0;
+  const std::int32_t k = method - static_cast<std::int32_t>(TransportMethod::FirstSample);
+  if (k >= 0 && k < static_cast<std::int32_t>(kSamples.size())) {
+    kSamples[static_cast<std::size_t>(k)](iprop, liquid, parts, ierr);
+  }
+}
+
 }  // namespace
 
 void TRCNDV(double t, double p, std::span<const double> y, double& result, std::int32_t method,
@@ -408,13 +439,8 @@ void TRCMPR(std::int32_t kprop, std::int32_t /*iwat*/, std::int32_t /*n*/, std::
     default:
       break;
   }
-  // 2. The sample routine of the code (the samples read neither the compositions nor the
-  // liquid's hydrocarbon and water shares).
-  ierr = 0;
-  if (method >= static_cast<std::int32_t>(TransportMethod::FirstSample) &&
-      method <= static_cast<std::int32_t>(TransportMethod::LastSample)) {
-    sample(iprop, liquid, parts, ierr);
-  }
+  // 2. The sample routine of the code.
+  TRCMIX(iprop, liquid, method, parts, ierr);
   // 3. The statuses of the route.
   if (ierr == 1) services::MSGOUT(kMessageSampleNote);
   if (ierr == 2) services::MSGOUT(kMessageSampleWarning);
