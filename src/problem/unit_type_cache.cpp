@@ -24,11 +24,11 @@ std::int32_t KUNTYC(std::int32_t n) {
 
 void UNSOLS(std::int32_t n, std::int32_t& istat, std::int32_t& val) {
   constexpr std::int32_t kHasRecord = 2;
-  constexpr std::int32_t kReadOnly = 10;
+  constexpr std::int32_t kForReading = 10;  // UNSET: made current for reading only
   istat = 1;
   val = 0;
   if (IUNSTA(n) < kHasRecord) return;
-  UNSET(n, kReadOnly);
+  UNSET(n, kForReading);
   val = storage::CORSTO[UNCURR.context2.integerSector + 1];
   istat = 0;
 }
