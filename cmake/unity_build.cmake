@@ -3,6 +3,7 @@
 # namespace, a static function) collide with those of a neighbour in the batch are compiled
 # on their own; the list below names them, relative to the source tree.
 set(vendrakol_unity_alone
+  tests/methods/method_set_scope_test.cpp
   tests/api/flash/three_phase_exports_test.cpp
   tests/api/flash/free_water_exports_test.cpp
   tests/flash/multiphase/three_phase_pr_test.cpp
