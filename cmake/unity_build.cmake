@@ -4,6 +4,10 @@
 # on their own; the list below names them, relative to the source tree.
 set(vendrakol_unity_alone
   tests/methods/method_set_scope_test.cpp
+  tests/thermo/equilibrium/kvalues_test.cpp
+  tests/flash/liquid_split_test.cpp
+  tests/flash/phase_region_test.cpp
+  tests/api/flash/exports_test.cpp
   tests/api/flash/three_phase_exports_test.cpp
   tests/api/flash/free_water_exports_test.cpp
   tests/flash/multiphase/three_phase_pr_test.cpp

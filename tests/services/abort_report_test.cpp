@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "services/run_options.hpp"
@@ -11,9 +13,10 @@ namespace {
 
 using services::MSGTXT;
 
-std::string pad(std::string text, std::size_t width = 78) {
-  text.resize(width, ' ');
-  return text;
+std::string pad(std::string_view text, std::size_t width = 78) {
+  std::string padded(width, ' ');
+  text.copy(padded.data(), std::min(text.size(), width));
+  return padded;
 }
 
 std::vector<std::string> reportLines() {
@@ -57,8 +60,8 @@ TEST_F(AbortReport, ShortMessageWithHeadingAndItems) {
       pad("*** ABORT ***  CORE STORE EXHAUSTED"),
       pad(std::string(15, ' ') + pad("SUBSYSTEM CM", 21) + pad("FAILED IN CMGET", 21) +
           pad("USER CALL SRCREA", 21)),
-      pad(std::string(15, ' ') + pad("REQUEST 5000", 20) + " " + pad("AVAIL MISSING", 20) +
-          " " + pad("LONGLABE -12", 20) + " "),
+      pad(std::string(15, ' ') + pad("REQUEST 5000", 20) + " " + pad("AVAIL MISSING", 20) + " " +
+          pad("LONGLABE -12", 20) + " "),
       pad(std::string(15, ' ') + pad("STATUS 3", 20)),
   };
   EXPECT_EQ(lines, expected);
@@ -82,8 +85,7 @@ TEST_F(AbortReport, LongMessagesContinueWithOverlap) {
   const std::string cont(15, ' ');
   const std::vector<Case> cases = {
       {63, {"*** ABORT ***  " + m.substr(0, 63)}},
-      {64,
-       {"*** ABORT ***  " + m.substr(0, 59) + " ...", cont + "... " + m.substr(59, 5)}},
+      {64, {"*** ABORT ***  " + m.substr(0, 59) + " ...", cont + "... " + m.substr(59, 5)}},
       {119,
        {"*** ABORT ***  " + m.substr(0, 59) + " ...", cont + "... " + m.substr(59, 55) + " ...",
         cont + "... " + m.substr(114, 5)}},
@@ -106,8 +108,8 @@ TEST_F(AbortReport, MaximalMessageWithNineItemsFillsNineLines) {
   // 1 + 4 continuations carry 250 characters.
   EXPECT_EQ(lines[4], pad(std::string(15, ' ') + "... " + m.substr(224, 26)));
   EXPECT_EQ(lines[5].substr(15, 21), pad("SUBSYSTEM FI", 21));
-  EXPECT_EQ(lines[8], pad(std::string(15, ' ') + pad("ITEM7 7", 20) + " " +
-                          pad("ITEM8 8", 20) + " " + pad("ITEM9 9", 20) + " "));
+  EXPECT_EQ(lines[8], pad(std::string(15, ' ') + pad("ITEM7 7", 20) + " " + pad("ITEM8 8", 20) +
+                          " " + pad("ITEM9 9", 20) + " "));
 }
 
 TEST_F(AbortReport, OverlongMessageIsCutToFitTheTenLines) {
@@ -126,9 +128,12 @@ TEST_F(AbortReport, ItemValuesAndMarkers) {
     const char* text;
   };
   const std::vector<Case> cases = {
-      {services::NODISK, "V MISSING"},       {services::NODISK - 1, "V 989999999"},
-      {services::IMISS, "V MISSING"},        {services::IMISS + 1, "V -2111111110"},
-      {services::NOCORE, "V MISSING"},       {services::NOCORE - 1, "V 2111111110"},
+      {services::NODISK, "V MISSING"},
+      {services::NODISK - 1, "V 989999999"},
+      {services::IMISS, "V MISSING"},
+      {services::IMISS + 1, "V -2111111110"},
+      {services::NOCORE, "V MISSING"},
+      {services::NOCORE - 1, "V 2111111110"},
       {0, "V 0"},
   };
   for (const Case& c : cases) {
@@ -153,9 +158,9 @@ TEST(TXTJST, JustifiesAndKeepsTheRightPartWhenCut) {
     const char* dst;
   };
   const std::vector<Case> cases = {
-      {"ABC", 8, 0, "  ABC   "},     {"ABCDEFG", 4, 0, "BCDE"},  {"  ABC ", 6, -1, "ABC   "},
-      {"ABC", 6, 1, "   ABC"},       {"ABCDEFG", 4, -1, "ABCD"}, {"ABCDEFG", 4, 1, "DEFG"},
-      {"    ", 4, 0, "    "},        {"AB", 5, 7, " AB  "},
+      {"ABC", 8, 0, "  ABC   "}, {"ABCDEFG", 4, 0, "BCDE"},  {"  ABC ", 6, -1, "ABC   "},
+      {"ABC", 6, 1, "   ABC"},   {"ABCDEFG", 4, -1, "ABCD"}, {"ABCDEFG", 4, 1, "DEFG"},
+      {"    ", 4, 0, "    "},    {"AB", 5, 7, " AB  "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.src) + " mode " + std::to_string(c.mode));

@@ -84,7 +84,8 @@ TEST_F(MessageFile, BadRecordOnTheSearchPathMakesTheFileBad) {
 
 TEST_F(MessageFile, TextsLongerThanSevenHundredCharactersAreRefused) {
   std::vector<std::string> records = {header("0000000001", 'M', std::string(67, 'X'))};
-  for (int i = 0; i < 10; ++i) records.push_back(more(std::string(67, 'Y')));
+  const std::string continuation = more(std::string(67, 'Y'));
+  for (int i = 0; i < 10; ++i) records.push_back(continuation);
   records.push_back(header("0000000002", 'M', "AFTER"));
   open(records);
   EXPECT_EQ(expanded(1), "0000000001 - MESSAGE TOO LONG");

@@ -20,7 +20,11 @@ inline std::string header(const std::string& key, char level, const std::string&
 }
 
 // A continuation record: text from column 14.
-inline std::string more(const std::string& text) { return std::string(13, ' ') + text; }
+inline std::string more(const std::string& text) {
+  std::string line(13, ' ');
+  line.append(text);
+  return line;
+}
 
 // The messages shared by the tests.
 inline std::vector<std::string> standardRecords() {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -18,9 +19,10 @@ using services::MessageLevel;
 using services::MSGPAR;
 using services::MSGTXT;
 
-std::string pad(std::string text, std::size_t width = 78) {
-  text.resize(width, ' ');
-  return text;
+std::string pad(std::string_view text, std::size_t width = 78) {
+  std::string padded(width, ' ');
+  text.copy(padded.data(), std::min(text.size(), width));
+  return padded;
 }
 
 // Splits `text` as a message of `level` and returns the output lines.
@@ -63,7 +65,7 @@ TEST(MSGSPL, SplitsAtTheLastBlankWithinSixtyThreeCharacters) {
 
 TEST(MSGSPL, ElevenLinesOfTextOverflowIntoTheMarkOnTheTenth) {
   std::string text;
-  for (int i = 0; i < 11; ++i) text += std::string(60, static_cast<char>('A' + i)) + " ";
+  for (int i = 0; i < 11; ++i) text.append(60, static_cast<char>('A' + i)).append(" ");
   const auto lines = split(text);
   ASSERT_EQ(lines.size(), 10u);
   EXPECT_TRUE(MSGTXT.overflow);
@@ -71,7 +73,7 @@ TEST(MSGSPL, ElevenLinesOfTextOverflowIntoTheMarkOnTheTenth) {
 
   // A short tenth line takes the mark right after its text.
   std::string full;
-  for (int i = 0; i < 9; ++i) full += std::string(63, static_cast<char>('A' + i)) + " ";
+  for (int i = 0; i < 9; ++i) full.append(63, static_cast<char>('A' + i)).append(" ");
   const auto shortLast = split(full + "X " + std::string(63, 'K'));
   ASSERT_EQ(shortLast.size(), 10u);
   EXPECT_EQ(shortLast[9], pad(std::string(15, ' ') + "X $MESSAGE OVERFLOW$"));

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -24,9 +26,10 @@ constexpr int kThirdUnit = 63;
 
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 
-std::string padTo(std::string text, std::size_t width) {
-  text.resize(width, ' ');
-  return text;
+std::string padTo(std::string_view text, std::size_t width) {
+  std::string padded(width, ' ');
+  text.copy(padded.data(), std::min(text.size(), width));
+  return padded;
 }
 
 std::string rightJustified(const std::string& text, std::size_t width) {
