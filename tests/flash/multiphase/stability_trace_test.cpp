@@ -177,7 +177,9 @@ TEST_F(StabilityTrace, PhaseEvaluationListsOnlyAboveLevelTwo) {
     }
     ASSERT_GE(lines.size(), 10u);
     EXPECT_EQ(lines[0], " *** EOS        1***   MTYP=  0");
-    EXPECT_EQ(lines[1], std::string(40, ' ') + "CALC DERIVATIVES");
+    std::string derivatives(40, ' ');
+    derivatives += "CALC DERIVATIVES";
+    EXPECT_EQ(lines[1], derivatives);
     EXPECT_EQ(lines[2], "  J            X(J)                  FG(J)");
     EXPECT_NEAR(std::stod(lines[4].substr(4, 24)), 0.8, 1e-14);
     EXPECT_NEAR(std::stod(lines[4].substr(28)), lnphi[1], 1e-13);
