@@ -13,6 +13,7 @@
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "support/reference_formulas.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -212,21 +213,6 @@ TEST_F(Saturation, WetGasDewPointAtHighPressureIsWatersDewPoint) {
   EXPECT_LT(waterTrialSum(kWetGas, f.tOut + 0.5L, 5000.0L), 1.0L);
 }
 
-// IAPWS-IF97 region 4, the saturation pressure of water (Eq. 30, coefficients of its
-// Table 34), in kPa at T in K; ../shared/data/published-reference-values.md section 7.
-double waterSaturationPressure(double t) {
-  constexpr double n[] = {0.11670521452767e4,  -0.72421316703206e6, -0.17073846940092e2,
-                          0.12020824702470e5,  -0.32325550322333e7, 0.14915108613530e2,
-                          -0.48232657361591e4, 0.40511340542057e6,  -0.23855557567849,
-                          0.65017534844798e3};
-  const double theta = t + n[8] / (t - n[9]);
-  const double a = theta * theta + n[0] * theta + n[1];
-  const double b = n[2] * theta * theta + n[3] * theta + n[4];
-  const double c = n[5] * theta * theta + n[6] * theta + n[7];
-  const double root = 2.0 * c / (-b + std::sqrt(b * b - 4.0 * a * c));
-  return root * root * root * root * 1000.0;
-}
-
 // The gas and the water-rich liquid of feed Z by the test's own equation of state: successive
 // substitution from a liquid of nearly pure water, the vapour fraction of each step from the
 // Rachford-Rice balance by bisection between its poles.
@@ -318,7 +304,7 @@ void expectWaterRichLiquid(const WetGasState& row) {
     SCOPED_TRACE(i + 1);
     EXPECT_NEAR(static_cast<double>(std::log(x[i]) + lx[i] - std::log(y[i]) - ly[i]), 0.0, 2e-3);
   }
-  const double ideal = waterSaturationPressure(row.t) / row.kpa;
+  const double ideal = testing_support::waterSaturationKPa(row.t) / row.kpa;
   EXPECT_GT(f.y[kWater], ideal);
   EXPECT_LT(f.y[kWater], 4.0 * ideal);
 }
