@@ -17,14 +17,21 @@ FlashExchange FLCTL2;
 ThermoExchange THDXCH;
 StreamFlashControl streamFlashControl;
 
-
 namespace {
 
 // At each problem open: the flash tolerances and their exchange words, the exchange words
-// that stay missing until a flash sets them, and no parameter block held, the loaders
-// keeping their blocks and derived arrays in the open's real work areas 4 and 5.
+// that stay missing until a flash sets them, no method descriptor of an earlier problem's
+// set (the K-value and property method areas, with their density cache and root-selection
+// words, start empty until this problem's first set is made current), and no parameter
+// block held, the loaders keeping their blocks and derived arrays in the open's real work
+// areas 4 and 5.
 void startAreas() {
   CONINI();
+  KMCTL = KValueMethods{};
+  PMCTL1 = PropertyMethods1{};
+  PMCTL2 = PropertyMethods2{};
+  PMCTL3 = PropertyMethods3{};
+  PMCTL4 = PropertyMethods4{};
   THDXCH.missingWords.fill(services::IMISS);
   LDSTAT = LoadedBlock{};
   LDSTAT.blockArea = problem::MDLBAS.realBase(problem::kBlockArea);

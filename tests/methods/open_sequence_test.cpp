@@ -421,6 +421,30 @@ TEST_F(OpenSequence, RepeatedOpensGiveTheSameState) {
   EXPECT_EQ(seen[2], seen[0]);
 }
 
+// The root-selection, density-cache and activity words of the method areas are the run's own:
+// what a run before left in them (here marked by hand, as a pseudo-root, a cached density and
+// an activity call leave them) is gone once the next problem is open.
+TEST_F(OpenSequence, MethodAreasStartAsInAFreshProcess) {
+  build(plant());
+  open();
+  const methods::PropertyMethods2 fresh2 = methods::PMCTL2;
+  const methods::PropertyMethods1 fresh1 = methods::PMCTL1;
+  methods::PMCTL2.ISEUDL = 7;
+  methods::PMCTL2.ISEUDV = 7;
+  methods::PMCTL2.ISEUDI = 7;
+  methods::PMCTL2.excessGibbs = 0.5;
+  methods::PMCTL2.ratioComponent = 3;
+  methods::PMCTL1.cacheTemperature = 321.0;
+  close();
+  open();
+  EXPECT_EQ(methods::PMCTL2.ISEUDL, fresh2.ISEUDL);
+  EXPECT_EQ(methods::PMCTL2.ISEUDV, fresh2.ISEUDV);
+  EXPECT_EQ(methods::PMCTL2.ISEUDI, fresh2.ISEUDI);
+  EXPECT_EQ(methods::PMCTL2.excessGibbs, fresh2.excessGibbs);
+  EXPECT_EQ(methods::PMCTL2.ratioComponent, fresh2.ratioComponent);
+  EXPECT_EQ(methods::PMCTL1.cacheTemperature, fresh1.cacheTemperature);
+}
+
 // Sizes read from the database that would overrun what holds them end in a report.
 TEST_F(OpenSequence, SizesFromTheDatabaseAreChecked) {
   build(plant());
