@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "flash/multiphase/peng_robinson_reference.hpp"
 #include "support/test_support.hpp"
@@ -150,15 +151,7 @@ class Consistency : public ::testing::Test {
                                  d.components.back().criticalPressure,
                                  d.components.back().acentricFactor});
     }
-    fixtures::MethodSetSpec set = fixtures::equationOfStateSet("PR-VLLE", 102);
-    set.options[0] = 2;
-    set.options[9] = set.options[10] = 3;  // entropies from the equation of state
-    set.parameterBlocks.at(0) = [](const std::vector<fixtures::ComponentSpec>& c) {
-      return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, c, kVlleKij);
-    };
-    set.codes[1] = 102;  // the liquid-liquid K-values: the same equation
-    set.slotBlock[1] = set.slotBlock[0];
-    d.methodSets = {set};
+    d.methodSets = {exports_test::threePhaseSet(kVlleKij)};
     d.correlationSets = {fixtures::idealGasEnthalpySet(d.components)};
     fixtures::StreamSpec feed;
     feed.name = "FEED";

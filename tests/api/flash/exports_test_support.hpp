@@ -8,12 +8,28 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "fixtures/problem_builder.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
 namespace exports_test {
+
+// The Peng-Robinson set of the three-phase problems: one equation (code 102) for the
+// vapour-liquid and the liquid-liquid K-values, entropies from the equation, the pair
+// coefficients KIJ (packed triangle).
+inline fixtures::MethodSetSpec threePhaseSet(std::vector<double> kij) {
+  fixtures::MethodSetSpec set = fixtures::equationOfStateSet("PR-VLLE", 102);
+  set.options[0] = 2;
+  set.options[9] = set.options[10] = 3;  // entropies from the equation of state
+  set.parameterBlocks.at(0) = [kij](const std::vector<fixtures::ComponentSpec>& c) {
+    return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, c, kij);
+  };
+  set.codes[1] = 102;  // the liquid-liquid K-values: the same equation
+  set.slotBlock[1] = set.slotBlock[0];
+  return set;
+}
 
 // Opens the problem NAME of DIR through PAOPEN; its status.
 inline std::int32_t openThroughExport(const testing_support::TempDir& dir,

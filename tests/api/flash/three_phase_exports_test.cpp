@@ -59,15 +59,7 @@ class ThreePhaseExports : public ::testing::Test {
     fixtures::ProblemDescription d;
     d.name = "vlle";
     for (const std::string& n : kNames) d.components.push_back(fixtures::publishedComponent(n));
-    fixtures::MethodSetSpec set = fixtures::equationOfStateSet("PR-VLLE", 102);
-    set.options[0] = 2;
-    set.options[9] = set.options[10] = 3;  // entropies from the equation of state
-    set.parameterBlocks.at(0) = [](const std::vector<fixtures::ComponentSpec>& c) {
-      return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, c, kKij);
-    };
-    set.codes[1] = 102;  // the liquid-liquid K-values: the same equation
-    set.slotBlock[1] = set.slotBlock[0];
-    d.methodSets = {set};
+    d.methodSets = {exports_test::threePhaseSet(kKij)};
     d.correlationSets = {fixtures::idealGasEnthalpySet(d.components)};
     fixtures::StreamSpec feed;
     feed.name = "FEED";
