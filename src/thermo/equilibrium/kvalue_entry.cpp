@@ -1,6 +1,7 @@
 // KCALC and KCDISP: the K-value entry, its option words and the dispatcher that prepares the
 // compositions.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -21,7 +22,6 @@ namespace equilibrium {
 namespace {
 
 using kvalue_internal::requireWork;
-using kvalue_internal::setWorkValue;
 
 constexpr std::string_view kName = "KCALC";
 constexpr double kPresence = 1e-16;
@@ -32,6 +32,10 @@ constexpr std::int32_t kCountMore = 11;
 constexpr std::int32_t kVapourLiquidLevel = 1;
 constexpr std::int32_t kLiquidLiquidLevel = 2;
 constexpr std::size_t kLiquidLiquidClass = 2;
+// Calls and seconds in the second statistics area, clocked by the timing switch.
+constexpr services::TimingPlan kKCALCTiming{services::TimingArea::Second,
+                                            services::TimingArea::Second,
+                                            services::TimingClock::Timing};
 
 // The normalised compositions, kept between calls so that a warm call allocates nothing;
 // every problem open starts them again.
@@ -56,6 +60,21 @@ std::span<std::int32_t> flagArray(std::size_t n) {
                                static_cast<std::int32_t>(n));
 }
 
+// |WORD| without overflow at the most negative word.
+std::uint32_t magnitude(std::int32_t word) {
+  const auto bits = static_cast<std::uint32_t>(word);
+  return word < 0 ? 0u - bits : bits;
+}
+
+// The first N reals of flash work array ARRAY, checked once.
+storage::RealView workArray(std::int32_t array, std::size_t n) {
+  requireWork(array, n, kName);
+  if (n == 0) return {};
+  return storage::CORSTO.reals(
+      problem::FWPART.realOffset(static_cast<std::size_t>(array)) + 1,
+      static_cast<std::int32_t>(n));
+}
+
 bool hasLiquidLiquidMethod() {
   const std::int32_t code = methods::MSPTRS.classes(kLiquidLiquidClass).code;
   return code != services::IMISS && code > 0;
@@ -64,14 +83,19 @@ bool hasLiquidLiquidMethod() {
 }  // namespace
 
 std::int32_t optionDigit(std::int32_t word, int place) {
-  for (int k = 1; k < place; ++k) word /= 10;
-  return (word < 0 ? -word : word) % 10;
+  std::uint32_t m = magnitude(word);
+  for (int k = 1; k < place; ++k) m /= 10;
+  return static_cast<std::int32_t>(m % 10);
 }
 
 KOption decodeKOption(std::int32_t kcopt) {
-  return {optionDigit(kcopt, 1), optionDigit(kcopt, 3), optionDigit(kcopt, 4),
-          optionDigit(kcopt, 5), optionDigit(kcopt, 6), optionDigit(kcopt, 7),
-          optionDigit(kcopt, 8)};
+  // The eight low digits in one pass: the decoding runs on every K-value call.
+  std::array<std::int32_t, 9> digit{};
+  std::uint32_t m = magnitude(kcopt);
+  for (std::size_t place = 1; place < digit.size(); ++place, m /= 10) {
+    digit[place] = static_cast<std::int32_t>(m % 10);
+  }
+  return {digit[1], digit[3], digit[4], digit[5], digit[6], digit[7], digit[8]};
 }
 
 std::int32_t withoutLnK(std::int32_t kcopt) {
@@ -84,11 +108,11 @@ void toLnK(std::span<double> k) {
 }
 
 KDerivatives decodeKDerivatives(std::int32_t kcdrv) {
-  KDerivatives d{optionDigit(kcdrv, 1), 0};
-  for (int place = 2; place <= 7; ++place) {
-    if (optionDigit(kcdrv, place) != 0) d.c = 1;
-  }
-  return d;
+  const std::uint32_t m = magnitude(kcdrv);
+  // Any of digits 2 to 7 asks for the composition derivatives.
+  constexpr std::uint32_t kSevenDigits = 10000000;
+  const bool composition = (m % kSevenDigits) / 10 != 0;
+  return {static_cast<std::int32_t>(m % 10), composition ? 1 : 0};
 }
 
 void KCALC(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
@@ -124,9 +148,7 @@ void KCDISP(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
     state.calls = 0;
     ++state.callOverflows;
   }
-  const bool clocked = services::GDPOPT.diagnosticSwitch(services::kTimingSwitch) > 0;
-  double start = 0.0;
-  if (clocked) services::CLKSEC(start);
+  const services::RoutineTimer timer(kTimingSlotKCALC, kKCALCTiming);
 
   // 3. The option word and the level.
   const KOption d = decodeKOption(kcopt);
@@ -150,12 +172,8 @@ void KCDISP(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
     std::copy_n(y.begin(), n, yn.begin());
     std::copy_n(x.begin(), n, xn.begin());
   }
-  requireWork(kVapourCompositionArray, n, kName);
-  requireWork(kLiquidCompositionArray, n, kName);
-  for (std::size_t i = 0; i < n; ++i) {
-    setWorkValue(kVapourCompositionArray, i, yn[i]);
-    setWorkValue(kLiquidCompositionArray, i, xn[i]);
-  }
+  workArray(kVapourCompositionArray, n).assign(yn);
+  workArray(kLiquidCompositionArray, n).assign(xn);
 
   // 5. Digit 7: every component counts in both phases, water in none.
   if (d.allPresent == 1) {
@@ -173,9 +191,6 @@ void KCDISP(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
     KCPAIR(nck, ncomp, yn, xn, k, t, p, zv, zl, kccall, kcdrv, kcopt, ierr, fy, fx, flags, reserved,
            ifugst);
   }
-
-  // 7. The clock.
-  if (clocked) services::TIMACC(start, services::TIMST2.seconds(kTimingSlotKCALC));
   ierr = 0;
 }
 

@@ -331,7 +331,11 @@ RootSearch searchRoot(const Cubic& c, std::int32_t phase, double step) {
 bool coincidentConstants(double u1, double u2) { return std::fabs(u1 - u2) < kFamilyTolerance; }
 
 double attractionTerm(double ratio, double b, double z, double u1, double u2) {
-  if (recogniseFamily(u1, u2) == Family::VanDerWaals) return -ratio * b / z;
+  return attractionTerm(recogniseFamily(u1, u2), ratio, b, z, u1, u2);
+}
+
+double attractionTerm(Family family, double ratio, double b, double z, double u1, double u2) {
+  if (family == Family::VanDerWaals) return -ratio * b / z;
   if (coincidentConstants(u1, u2)) return -ratio * b / (z - 0.5 * (u1 + u2) * b);
   return ratio / (u1 - u2) * std::log((z - u1 * b) / (z - u2 * b));
 }

@@ -180,6 +180,8 @@ RootSearch searchRoot(const Cubic& cubic, std::int32_t phase, double step);
 // (A/B)/(u1 - u2) ln((Z - u1 B)/(Z - u2 B)), or its limit -(A/B) B/(Z - u B) when u1 and u2
 // coincide (-A/Z for the van der Waals family). B = 0 gives 0.
 double attractionTerm(double ratio, double b, double z, double u1, double u2);
+// The same for a caller that knows the family of (u1, u2) already.
+double attractionTerm(Family family, double ratio, double b, double z, double u1, double u2);
 Jet attractionTerm(Jet ratio, Jet b, Jet z, double u1, double u2);
 
 // Phase check and pseudo-root of the plain cubic. When the root Z is not of the requested

@@ -31,6 +31,18 @@ AttractionSums& attractionSums(std::size_t n, bool hessian) {
   return sums;
 }
 
+AttractionSums& valueSums(std::size_t n) {
+  AttractionSums& sums = keptSums;
+  sums.n = n;
+  sums.value = Jet{};
+  if (sums.gradient.size() != n) sums.gradient.resize(n);
+  sums.hessian.clear();
+  if (sums.roots.size() != n) sums.roots.resize(n);
+  const std::size_t pairs = pairCount(static_cast<std::int32_t>(n));
+  if (sums.pairs.size() != pairs) sums.pairs.resize(pairs);
+  return sums;
+}
+
 void checkMixtureArrays(std::string_view routine, std::int32_t level, std::size_t n,
                         std::span<const double> sqrta, std::span<const double> aT,
                         std::span<const double> aTT, std::span<const double> b,
@@ -69,7 +81,8 @@ void addQuadraticValues(AttractionSums& sums, std::span<const double> sqrta,
     std::size_t q = j * (j + 1) / 2 + j;  // pair (j + 1, j), then (i, j) at q += i
     for (std::size_t i = j + 1; i < n; q += i, ++i) row = row + s[i] * k[q];
     value = value + s[j] * row;
-    sums.gradient[j].v = sums.gradient[j].v + 2.0 * rj * row;
+    // From a cleared gradient word, as the general path adds to one.
+    sums.gradient[j] = Jet{0.0 + 2.0 * rj * row, 0.0, 0.0};
   }
   sums.value.v = sums.value.v + value;
 }

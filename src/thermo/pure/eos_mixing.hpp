@@ -62,6 +62,10 @@ struct AttractionSums {
 // The shared sums, cleared for N components (the Hessian only when HESSIAN).
 AttractionSums& attractionSums(std::size_t n, bool hessian);
 
+// The shared sums sized for N components for addQuadraticValues, which writes every word it
+// leaves: the value cleared, the gradient not.
+AttractionSums& valueSums(std::size_t n);
+
 // Checks the arrays that every rule reads and writes at LEVEL (1-4).
 void checkMixtureArrays(std::string_view routine, std::int32_t level, std::size_t n,
                         std::span<const double> sqrta, std::span<const double> aT,

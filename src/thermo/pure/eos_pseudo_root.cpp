@@ -83,13 +83,14 @@ PseudoRoot pseudoRoot(double z, std::int32_t phase, Family family, double a, dou
   const CubicPressure cp{a, b, u1, u2, rt};
   // Pseudo-critical volume and densities of the mixture.
   const double vc = b * (1.0 / omegaB + 1.0 + u1 + u2) / 3.0;
-  const double rhoC = 1.0 / vc;
-  const double rhoMax = 1.0 / b;
   const double v = z * rt / p;
   const bool vapour = phase == 1;
   const bool wrongSide = (!vapour && v > vc) || (vapour && v < vc && cp.dPdV(vc) > 0.0);
   const bool unstable = cp.dPdV(v) > -kSlopeFraction * rt / (v * v);
+  // Most roots pass the check: the densities of the search only after it.
   if (!wrongSide && !unstable) return result;
+  const double rhoC = 1.0 / vc;
+  const double rhoMax = 1.0 / b;
 
   // The limiting density rho*, where dP/drho reaches the target g*.
   double target = kSlopeFraction * rt;

@@ -172,7 +172,7 @@ std::int32_t cubicRoot(const MixtureTerms& m, const RootRequest& request, RootRe
   const double zb = z - cb > 0.0 ? z - cb : kSmallestFreeVolume;
   const double lnZb = std::log(zb);
   const double ratio = b != 0.0 ? a / (b * rt) : 0.0;  // A/B
-  const double l = eos_internal::attractionTerm(ratio, cb, z, u1, u2);
+  const double l = eos_internal::attractionTerm(family, ratio, cb, z, u1, u2);
   const double g = z - 1.0 - lnZb + l;
   // ai = abar_i/a (0 without attraction) and bi = bbar_i/b through one division each.
   const double perA = over(1.0, a);
