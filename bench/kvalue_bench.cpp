@@ -1,7 +1,8 @@
 // The K-value engine against its vapour fugacity kernel: one KCALC call (both phases,
 // values only) for a 10-component natural gas with a Peng-Robinson set, and two FVCALC calls
-// of the same mixture for comparison. The run is set up once with the test support of the
-// fugacity tests (components in the core store, flash work arrays, the held block).
+// of the same mixture and one FVCALC and one FLCALC call (vapour and liquid) for comparison. The
+// run is set up once with the test support of the fugacity tests (components in the core store,
+// flash work arrays, the held block).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -84,6 +85,27 @@ void FVCALCTwice(benchmark::State& state) {
   }
 }
 BENCHMARK(FVCALCTwice);
+
+// The two fugacity calls KCALC makes: the vapour by FVCALC, the liquid by FLCALC (whose
+// root search differs from the vapour's).
+void FVCALCAndFLCALC(benchmark::State& state) {
+  setUp();
+  std::vector<double> lnphiV(kComponents), lnphiL(kComponents);
+  std::vector<std::int32_t> flags(kComponents, 2);
+  double zv = 0.0, zl = 0.0;
+  std::int32_t status = 0;
+  for (auto _ : state) {
+    std::int32_t numerical = 0;
+    equilibrium::FVCALC(kComponents, kVapour, lnphiV, kT, kP, zv, 0, 0, flags, 0, status,
+                        numerical);
+    numerical = 0;
+    equilibrium::FLCALC(kComponents, kLiquid, lnphiL, kT, kP, zl, 0, 0, flags, 0, status,
+                        numerical);
+    benchmark::DoNotOptimize(lnphiV.data());
+    benchmark::DoNotOptimize(lnphiL.data());
+  }
+}
+BENCHMARK(FVCALCAndFLCALC);
 
 void KCALCBothPhases(benchmark::State& state) {
   setUp();

@@ -1,7 +1,6 @@
 // KCALC and KCDISP: the K-value entry, its option words and the dispatcher that prepares the
 // compositions.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -33,9 +32,8 @@ constexpr std::int32_t kVapourLiquidLevel = 1;
 constexpr std::int32_t kLiquidLiquidLevel = 2;
 constexpr std::size_t kLiquidLiquidClass = 2;
 // Calls and seconds in the second statistics area, clocked by the timing switch.
-constexpr services::TimingPlan kKCALCTiming{services::TimingArea::Second,
-                                            services::TimingArea::Second,
-                                            services::TimingClock::Timing};
+constexpr services::TimingPlan kKCALCTiming{
+    services::TimingArea::Second, services::TimingArea::Second, services::TimingClock::Timing};
 
 // The normalised compositions, kept between calls so that a warm call allocates nothing;
 // every problem open starts them again.
@@ -70,9 +68,8 @@ std::uint32_t magnitude(std::int32_t word) {
 storage::RealView workArray(std::int32_t array, std::size_t n) {
   requireWork(array, n, kName);
   if (n == 0) return {};
-  return storage::CORSTO.reals(
-      problem::FWPART.realOffset(static_cast<std::size_t>(array)) + 1,
-      static_cast<std::int32_t>(n));
+  return storage::CORSTO.reals(problem::FWPART.realOffset(static_cast<std::size_t>(array)) + 1,
+                               static_cast<std::int32_t>(n));
 }
 
 bool hasLiquidLiquidMethod() {
@@ -89,13 +86,11 @@ std::int32_t optionDigit(std::int32_t word, int place) {
 }
 
 KOption decodeKOption(std::int32_t kcopt) {
-  // The eight low digits in one pass: the decoding runs on every K-value call.
-  std::array<std::int32_t, 9> digit{};
-  std::uint32_t m = magnitude(kcopt);
-  for (std::size_t place = 1; place < digit.size(); ++place, m /= 10) {
-    digit[place] = static_cast<std::int32_t>(m % 10);
-  }
-  return {digit[1], digit[3], digit[4], digit[5], digit[6], digit[7], digit[8]};
+  // Each digit on its own (no chain of divisions): the decoding runs on every K-value call.
+  const std::uint32_t m = magnitude(kcopt);
+  const auto digit = [m](std::uint32_t unit) { return static_cast<std::int32_t>(m / unit % 10); };
+  return {digit(1),      digit(100),     digit(1000),    digit(10000),
+          digit(100000), digit(1000000), digit(10000000)};
 }
 
 std::int32_t withoutLnK(std::int32_t kcopt) {
