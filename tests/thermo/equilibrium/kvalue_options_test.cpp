@@ -290,4 +290,48 @@ TEST(KCALC, OptionDigitsChooseTheRouteAndTheFlags) {
   }
 }
 
+// The decoders read each digit at its own place, of the magnitude of a negative word too
+// (the most negative word included), and ask for composition derivatives on any of digits 2
+// to 7 of the derivative word, never on digit 1 or 8.
+TEST(KCALC, OptionWordsDecodeDigitByPlace) {
+  struct Row {
+    std::int32_t kcopt;
+    equilibrium::KOption digits;
+  };
+  const std::vector<Row> options = {
+      {0, {0, 0, 0, 0, 0, 0, 0}},
+      {87654321, {1, 3, 4, 5, 6, 7, 8}},
+      {-87654321, {1, 3, 4, 5, 6, 7, 8}},
+      {10000020, {0, 0, 0, 0, 0, 0, 1}},
+      {987654321, {1, 3, 4, 5, 6, 7, 8}},
+      // -2147483648: digits 8 4 6 3 8 4 7 from the right, the second (4) not decoded.
+      {INT32_MIN, {8, 6, 3, 8, 4, 7, 4}},
+  };
+  for (const Row& r : options) {
+    SCOPED_TRACE(r.kcopt);
+    const equilibrium::KOption d = equilibrium::decodeKOption(r.kcopt);
+    EXPECT_EQ(d.rigorous, r.digits.rigorous);
+    EXPECT_EQ(d.liquidLiquid, r.digits.liquidLiquid);
+    EXPECT_EQ(d.noSplit, r.digits.noSplit);
+    EXPECT_EQ(d.fugacityOnly, r.digits.fugacityOnly);
+    EXPECT_EQ(d.unnormalised, r.digits.unnormalised);
+    EXPECT_EQ(d.allPresent, r.digits.allPresent);
+    EXPECT_EQ(d.lnK, r.digits.lnK);
+  }
+  struct DerivativeRow {
+    std::int32_t kcdrv, u, c;
+  };
+  const std::vector<DerivativeRow> derivatives = {
+      {0, 0, 0},       {1, 1, 0},         {9, 9, 0},         {10, 0, 1},
+      {1000001, 1, 1}, {2000000, 0, 1},   {10000000, 0, 0},  {10000001, 1, 0},
+      {-101, 1, 1},    {-10000000, 0, 0}, {INT32_MIN, 8, 1},
+  };
+  for (const DerivativeRow& r : derivatives) {
+    SCOPED_TRACE(r.kcdrv);
+    const equilibrium::KDerivatives d = equilibrium::decodeKDerivatives(r.kcdrv);
+    EXPECT_EQ(d.u, r.u);
+    EXPECT_EQ(d.c, r.c);
+  }
+}
+
 }  // namespace
