@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
-#include <vector>
 
 #include "flash/algorithms.hpp"
 #include "flash/flash_notes.hpp"
@@ -13,6 +12,7 @@
 #include "flash/flash_state.hpp"
 #include "flash/rachford_rice.hpp"
 #include "flash/substitution.hpp"
+#include "flash/work_area.hpp"
 #include "flash/work_tables.hpp"
 #include "methods/methods.hpp"
 #include "services/run_options.hpp"
@@ -46,14 +46,6 @@ constexpr std::int32_t kPhaseBoth = 12;
 constexpr int kFlashPrintSwitch = 28;
 
 std::size_t count(std::int32_t n) { return static_cast<std::size_t>(std::max(n, 0)); }
-
-// The four work vectors of one call, kept so that a warm call allocates nothing; copied to
-// the caller's work arrays on exit.
-struct Scratch {
-  std::vector<double> zx, xt, yt, kpos;
-};
-Scratch scratch;
-const bool kScratchReset = services::registerKeptValues([] { scratch = Scratch{}; });
 
 // The iteration state of one call.
 struct State {
@@ -575,16 +567,13 @@ void Substitution::run() {
   FLSOSC(OscillationMode::Reset, "FLASHN", s_.iosc, 0, s_.kstart, s_.nosc, 0.0, s_.tetasv, a_.IOUT,
          a_.IDEBUG, level_);
   // 3. The feed copy; a pure component.
-  if (scratch.zx.size() < n_) {
-    scratch.zx.resize(n_);
-    scratch.xt.resize(n_);
-    scratch.yt.resize(n_);
-    scratch.kpos.resize(n_);
-  }
-  zx_ = std::span<double>(scratch.zx).first(n_);
-  xt_ = std::span<double>(scratch.xt).first(n_);
-  yt_ = std::span<double>(scratch.yt).first(n_);
-  kpos_ = std::span<double>(scratch.kpos).first(n_);
+  // The four work vectors of the call, from the layer's work area; copied to the caller's
+  // work arrays on exit.
+  FlashWorkArea::Substitution& work = workArea().substitution;
+  zx_ = services::sized(work.zx, n_);
+  xt_ = services::sized(work.xt, n_);
+  yt_ = services::sized(work.yt, n_);
+  kpos_ = services::sized(work.kpos, n_);
   std::int32_t pure = 0;
   for (std::size_t i = 0; i < n_; ++i) {
     a_.X[i] = a_.Y[i] = a_.XSTOR[i] = a_.YSTOR[i] = a_.XKSTOR[i] = 0.0;
