@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "problem/problem.hpp"
@@ -15,7 +16,7 @@ namespace {
 FlashWorkArea area;
 
 template <typename T>
-void grow(std::vector<T>& v, std::size_t n, T fill = T{}) {
+void grow(std::vector<T>& v, std::size_t n, const std::type_identity_t<T>& fill = T{}) {
   if (v.size() < n) v.resize(n, fill);
 }
 
