@@ -107,7 +107,7 @@ void FLASGB(IsothermalFlash& a);
 // last split's fractions and K-values; a NaN or infinite K-value at a K
 // check returns at once with IFFAIL 1 and FVAPOR 0. FWATER, GFLSH
 // and GFLABS are 0. The work-table slots are not used: the split and the Newton step work
-// in scratch of the flash kept between calls and let go at every problem open. LEVEL (the
+// in the Newton flash's part of the flash work area (work_area.hpp). LEVEL (the
 // message level of the oscillation notes) is not used.
 void FLASHC(IsothermalFlash& a, std::int32_t& kxopt, const TwoPhaseWork& work,
             const NewtonWork& newton, std::int32_t level);

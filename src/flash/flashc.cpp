@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "flash/algorithms.hpp"
 #include "flash/flash_notes.hpp"
@@ -14,7 +13,7 @@
 #include "flash/pseudo_vapour_pressure.hpp"
 #include "flash/rachford_rice.hpp"
 #include "flash/substitution.hpp"
-#include "services/kept_values.hpp"
+#include "flash/work_area.hpp"
 #include "services/markers.hpp"
 #include "services/run_options.hpp"
 #include "services/services.hpp"
@@ -27,8 +26,8 @@ constexpr double kSmallestK = 1e-30;
 constexpr double kMissingK = -1.0e35;
 constexpr double kBelowOne = 0.99, kAboveOne = 1.01;
 constexpr double kSplitTolerance = 1e-12;
-constexpr double kConverged = 1e-10;       // largest relative change of K of a converged pass
-constexpr double kStalled = 1e-6;          // relative change of an out-of-range V
+constexpr double kConverged = 1e-10;  // largest relative change of K of a converged pass
+constexpr double kStalled = 1e-6;     // relative change of an out-of-range V
 constexpr double kLiquidBound = -0.1499999999999999;
 constexpr double kVapourBound = 1.15;
 constexpr std::int32_t kPassLimit = 99;
@@ -40,25 +39,6 @@ constexpr int kFlashPrintSwitch = 28;
 // The oscillation test on V (FLSOSC): from this pass on, V repeating one of its last six
 // values.
 constexpr std::int32_t kOscillationPass = 10;
-
-// Scratch of the Newton flash, grown to the largest component count seen and let go at
-// every problem open. Core reals are not aligned as doubles, so the split and the Newton
-// step work here rather than in the flash work-table slots.
-struct NewtonScratch {
-  std::vector<double> z, x, y, k, w1, w2, w3, w4, d, f, j, g, work;
-  std::vector<std::int32_t> ipiv, flags;
-  void size(std::size_t n) {
-    for (std::vector<double>* v : {&z, &x, &y, &k, &w1, &w2, &w3, &w4, &f, &g, &work}) {
-      if (v->size() < n) v->resize(n);
-    }
-    if (d.size() < n * n) d.resize(n * n);
-    if (j.size() < n * (n + 1)) j.resize(n * (n + 1));
-    if (ipiv.size() < n) ipiv.resize(n);
-    if (flags.size() < n) flags.resize(n);
-  }
-};
-NewtonScratch scratch;
-const bool kScratchReset = services::registerKeptValues([] { scratch = {}; });
 
 void normalise(std::span<double> v, std::size_t n) {
   double sum = 0.0;
@@ -86,7 +66,7 @@ class NewtonFlash {
         kxopt_(kxopt),
         level_(level),
         n_(static_cast<std::size_t>(std::max(a.NC, 0))),
-        s_(scratch) {}
+        s_(workArea().newton) {}
 
   void run();
 
@@ -126,7 +106,9 @@ class NewtonFlash {
   std::int32_t& kxopt_;
   const std::int32_t level_;
   const std::size_t n_;
-  NewtonScratch& s_;
+  // The call's part of the flash work area: core reals are not aligned as doubles, so the
+  // split and the Newton step work there rather than in the flash work-table slots.
+  FlashWorkArea::Newton& s_;
   const std::int64_t callsAtEntry_ = kvalueCalls();
   std::array<double, kOscillationHistory> history_{};
   std::int32_t iosc_ = 0, nosc_ = 0;
@@ -413,8 +395,8 @@ void NewtonFlash::leave() const {
   const IsothermalFlash& a = a_;
   if (a.IDEBUG == 3) printComponents(a);
   if (a.IDEBUG > 0) {
-    writef(a.IOUT, " LEAVING FLASHC - IFFAIL=%4d  FLIQHC=%14.6E  FVAPOR=%14.6E", a.IFFAIL,
-           a.FLIQHC, a.FVAPOR);
+    writef(a.IOUT, " LEAVING FLASHC - IFFAIL=%4d  FLIQHC=%14.6E  FVAPOR=%14.6E", a.IFFAIL, a.FLIQHC,
+           a.FVAPOR);
   }
   if (services::GDPOPT.diagnosticSwitch(kFlashPrintSwitch) > 2) {
     writef(a.IOUT, "  LEAVE FLASHC- KCALCS%6lld T%10.3f P%12.3f HC/F%10.6f",

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "flash/work_area.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
@@ -67,15 +68,7 @@ constexpr std::int32_t kComponentTypeSector = 2;
 constexpr std::int32_t kWithHeatCapacity = 1;
 constexpr std::int32_t kLiquidPhase = static_cast<std::int32_t>(pure::WaterPhase::Liquid);
 
-// The stream's vectors, copied once per call into buffers that only grow.
-struct Vectors {
-  std::vector<double> y, x, s;
-};
-Vectors kept;
-const bool kVectorsReset = services::registerKeptValues([] {
-  kept = Vectors{};
-  twoLiquidTotals = {};
-});
+const bool kTotalsReset = services::registerKeptValues([] { twoLiquidTotals = {}; });
 
 class Stream {
  public:
@@ -87,10 +80,10 @@ class Stream {
   problem::MainRecord record_;
 };
 
+// The stream's component vector WHICH, copied into BUFFER (its part of the flash work area).
 std::span<const double> loadVector(std::size_t which, std::vector<double>& buffer) {
   const auto n = static_cast<std::size_t>(std::max(0, COHDR(problem::cohdr::kStreamComponents)));
-  if (buffer.size() < n) buffer.resize(n);
-  const std::span<double> out = std::span(buffer).first(n);
+  const std::span<double> out = services::sized(buffer, n);
   if (n > 0) {
     storage::CORSTO.reals(problem::SRPSET.set2.realSectors[which] + 1, static_cast<std::int32_t>(n))
         .copyTo(out);
@@ -265,8 +258,8 @@ void HTOTFL(std::int32_t& ierr) {
     m.set(k, 0.0);
   }
   double hw = 0.0;
-  const std::span<const double> y = loadVector(kVapourVector, kept.y);
-  const std::span<const double> x = loadVector(kLiquidVector, kept.x);
+  const std::span<const double> y = loadVector(kVapourVector, workArea().totals.y);
+  const std::span<const double> x = loadVector(kLiquidVector, workArea().totals.x);
   const std::int32_t water = waterComponent(static_cast<std::int32_t>(y.size()));
 
   // 3. The liquid component count, and solid-forming components in the liquid.
@@ -331,7 +324,7 @@ void HTOTFL(std::int32_t& ierr) {
   // 8. The first solid phase.
   const bool solids = fs > 0.0 || fs2 > 0.0;
   const std::span<const double> s =
-      solids ? loadVector(kSolidVector, kept.s) : std::span<const double>();
+      solids ? loadVector(kSolidVector, workArea().totals.s) : std::span<const double>();
   if (fs > 0.0) {
     double hs = 0.0, cps = 0.0;
     const std::int32_t a = COHDR(kFirstSolidEnthalpy), b = COHDR(kLastSolidEnthalpy);
@@ -379,8 +372,8 @@ void STOTFL(std::int32_t& ierr) {
   if (fs2 <= 0.0) m.set(h::kSecondSolidEntropy, 0.0);
   if (rate <= 0.0 && fs2 <= 0.0) return;
 
-  const std::span<const double> y = loadVector(kVapourVector, kept.y);
-  const std::span<const double> x = loadVector(kLiquidVector, kept.x);
+  const std::span<const double> y = loadVector(kVapourVector, workArea().totals.y);
+  const std::span<const double> x = loadVector(kLiquidVector, workArea().totals.x);
   const std::int32_t water = waterComponent(static_cast<std::int32_t>(y.size()));
 
   // 3. The liquid: two liquids apart, or one.
@@ -446,8 +439,9 @@ void STOTFL(std::int32_t& ierr) {
   }
 
   // 6. The solids: the first phase in the total, the second apart.
-  const std::span<const double> s =
-      fs > 0.0 || fs2 > 0.0 ? loadVector(kSolidVector, kept.s) : std::span<const double>();
+  const std::span<const double> s = fs > 0.0 || fs2 > 0.0
+                                        ? loadVector(kSolidVector, workArea().totals.s)
+                                        : std::span<const double>();
   double ss = 0.0;
   if (fs > 0.0) {
     double ds = 0.0;

@@ -17,10 +17,10 @@
 #include "flash/general_flash_run.hpp"
 #include "flash/phase_fraction.hpp"
 #include "flash/slots.hpp"
+#include "flash/work_area.hpp"
 #include "flash/work_tables.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
-#include "services/kept_values.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/pure/water.hpp"
@@ -29,21 +29,20 @@ namespace flash {
 namespace general {
 namespace {
 
-// Per-component critical constants handed to the flashes; grown once, kept.
-std::vector<double> criticalTemperatures, criticalPressures, acentricFactors;
-const bool kScratchReset = services::registerKeptValues([] {
-  std::vector<double>().swap(criticalTemperatures);
-  std::vector<double>().swap(criticalPressures);
-  std::vector<double>().swap(acentricFactors);
-});
-
-// Copies real sector SECTOR of the component table into TO (N entries), growing it once.
+// Copies real sector SECTOR of the component table into TO (the first N entries of the
+// work area's vector, grown when shorter).
 void componentReals(problem::ComponentReal sector, std::vector<double>& to, std::size_t n) {
-  if (to.size() < n) to.resize(n);
+  const std::span<double> values = services::sized(to, n);
   const std::int32_t start = problem::COPTRS.realSector(sector);
   for (std::size_t i = 0; i < n; ++i) {
-    to[i] = storage::CORSTO.real(start + static_cast<std::int32_t>(i + 1));
+    values[i] = storage::CORSTO.real(start + static_cast<std::int32_t>(i + 1));
   }
+}
+
+// The per-component critical constants handed to the flashes, as the call's entry left them
+// in the work area.
+std::span<const double> criticals(const std::vector<double>& v, std::size_t n) {
+  return std::span<const double>(v).first(n);
 }
 
 }  // namespace
@@ -71,7 +70,8 @@ bool Run::enter() {
   }
   debug_ = std::max(switchWord(kGeneralDebugSwitch), g_.IDEBUG);
   if (debug_ > 0) {
-    writef(services::DBUNIT.reportFile, " *** DUMP FROM FLASHG NNFLSG= %lld ISNO=%d KFTYPE=%d (SPEC=%d) VALUE=%g TOL=%g",
+    writef(services::DBUNIT.reportFile,
+           " *** DUMP FROM FLASHG NNFLSG= %lld ISNO=%d KFTYPE=%d (SPEC=%d) VALUE=%g TOL=%g",
            static_cast<long long>(calls.NNFLSG), g_.ISNO, g_.KFTYPE, g_.ISPEC, g_.SPVALU, g_.SPTOL);
   }
   if (switchWord(kStopValueSwitch) == calls.NNFLSG) {
@@ -112,9 +112,10 @@ bool Run::enter() {
 
   // The router's arguments that stay for the call.
   const std::size_t n = static_cast<std::size_t>(std::max(g_.NCOMP, 0));
-  componentReals(problem::ComponentReal::CriticalTemperature, criticalTemperatures, n);
-  componentReals(problem::ComponentReal::CriticalPressure, criticalPressures, n);
-  componentReals(problem::ComponentReal::AcentricFactor, acentricFactors, n);
+  FlashWorkArea::Criticals& critical = workArea().criticals;
+  componentReals(problem::ComponentReal::CriticalTemperature, critical.temperatures, n);
+  componentReals(problem::ComponentReal::CriticalPressure, critical.pressures, n);
+  componentReals(problem::ComponentReal::AcentricFactor, critical.acentricFactors, n);
   a_.IOUT = services::DBUNIT.reportFile;
   a_.IOUT2 = g_.IOUT2;
   a_.NCOMP = g_.NCOMP;
@@ -136,7 +137,7 @@ bool Run::enter() {
   a_.DYNEW = g_.DYNEW;
   a_.DYOLD = g_.DYOLD;
   a_.XKSTOR = g_.XKSTOR;
-  a_.TCRIT = std::span<const double>(criticalTemperatures.data(), n);
+  a_.TCRIT = criticals(critical.temperatures, n);
   a_.KLLE = g_.ISOLID;
   return true;
 }
@@ -146,7 +147,8 @@ void Run::chooseOption() {
   const auto type = static_cast<FlashType>(g_.KFTYPE);
   ifixlw_ = 0;
   if (type == FlashType::Isothermal || g_.ISPCOD < 100) {
-    option_ = (g_.ISPCOD == 11 && (type == FlashType::LiquidFraction || type == FlashType::VapourFraction))
+    option_ = (g_.ISPCOD == 11 &&
+               (type == FlashType::LiquidFraction || type == FlashType::VapourFraction))
                   ? Option::Fraction
                   : Option::Isothermal;
   } else if (type == FlashType::Bubble) {
@@ -174,8 +176,8 @@ void Run::chooseOption() {
   if (option_ != Option::Fraction) isothermal("1ST FLASTP", g_.ITPFIX, ifixlw_);
 
   if (type != FlashType::Isothermal && g_.ISPCOD < 100) {
-    const bool givenFraction = g_.ISPCOD == 11 &&
-                               (type == FlashType::VapourFraction || type == FlashType::LiquidFraction);
+    const bool givenFraction =
+        g_.ISPCOD == 11 && (type == FlashType::VapourFraction || type == FlashType::LiquidFraction);
     option_ = givenFraction ? Option::Fraction : Option::Held;
     ifixlw_ = (type == FlashType::HydrocarbonLiquid || g_.ISPCOD == 13) ? 1 : 2;
     if (g_.ISPCOD == 11 && type == FlashType::VapourFraction) {
@@ -284,9 +286,10 @@ std::int32_t Run::fractionFlash() {
   r.ZV = header(3);
   r.ZL = header(4);
   const auto n = static_cast<std::size_t>(std::max(g_.NCOMP, 0));
-  r.TCRIT = std::span<const double>(criticalTemperatures.data(), n);
-  r.PCRIT = std::span<const double>(criticalPressures.data(), n);
-  r.OMEGA = std::span<const double>(acentricFactors.data(), n);
+  const FlashWorkArea::Criticals& critical = workArea().criticals;
+  r.TCRIT = criticals(critical.temperatures, n);
+  r.PCRIT = criticals(critical.pressures, n);
+  r.OMEGA = criticals(critical.acentricFactors, n);
   r.KLLE = g_.ISOLID;
   r.TSTART = g_.TSTART;
   r.PSTART = g_.PSTART;
@@ -493,8 +496,8 @@ void Run::leave(bool rangeFailure, bool skipFinal) {
     }
   } else if (g_.JERR == kFlashFailed || g_.JERR == 3) {
     if (header(h::kRate) > 0.0) {
-      const bool specification = option_ == Option::WaterDew || option_ == Option::Enthalpy ||
-                                 option_ == Option::Held;
+      const bool specification =
+          option_ == Option::WaterDew || option_ == Option::Enthalpy || option_ == Option::Held;
       if (debug_ > 0) {
         writef(a_.IOUT, " FLASHG - WARNING FLASH DID NOT SOLVE - KFTYPE=%d TRIALS=%d FV=%g FL=%g",
                g_.KFTYPE, itrial_ + iftril_, g_.FVAPOR, g_.FLIQHC);
@@ -523,7 +526,8 @@ void Run::leave(bool rangeFailure, bool skipFinal) {
   } else if (g_.KFTYPE != static_cast<std::int32_t>(FlashType::Adiabatic)) {
     syncStream();
     std::int32_t ierr = 0;
-    if (option_ == Option::Enthalpy && g_.ISAVE1 > 0) problem::SRRSTR(g_.ISNO, g_.ISAVE2, g_.ISAVE1);
+    if (option_ == Option::Enthalpy && g_.ISAVE1 > 0)
+      problem::SRRSTR(g_.ISNO, g_.ISAVE2, g_.ISAVE1);
     HTOTFL(ierr);
     if (option_ == Option::Enthalpy && g_.ISAVE1 > 0) {
       problem::SRSET(g_.ISNO, 0);

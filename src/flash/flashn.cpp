@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <span>
-#include <vector>
 
 #include "flash/algorithms.hpp"
 #include "flash/flash_notes.hpp"
@@ -13,6 +13,7 @@
 #include "flash/flash_state.hpp"
 #include "flash/rachford_rice.hpp"
 #include "flash/substitution.hpp"
+#include "flash/work_area.hpp"
 #include "flash/work_tables.hpp"
 #include "methods/methods.hpp"
 #include "services/run_options.hpp"
@@ -47,18 +48,34 @@ constexpr int kFlashPrintSwitch = 28;
 
 std::size_t count(std::int32_t n) { return static_cast<std::size_t>(std::max(n, 0)); }
 
-// The four work vectors of one call, kept so that a warm call allocates nothing; copied to
-// the caller's work arrays on exit.
-struct Scratch {
-  std::vector<double> zx, xt, yt, kpos;
-};
-Scratch scratch;
-const bool kScratchReset = services::registerKeptValues([] { scratch = Scratch{}; });
+// The vapour-fraction history FLSOSC keeps, oldest first; the last is the current fraction.
+using History = std::array<double, kOscillationHistory>;
+
+// The fractions before the current one that a stuck or unchanging fraction is judged on.
+constexpr std::size_t kStuckLength = kOscillationHistory - 1;
+
+// Whether TEST holds for each of the first N values of H.
+template <typename Test>
+bool allOf(const History& h, std::size_t n, Test test) {
+  return std::all_of(h.begin(), h.begin() + static_cast<std::ptrdiff_t>(n), test);
+}
+
+// Whether the values of H alternate between ODD and EVEN, starting with either.
+template <typename Odd, typename Even>
+bool alternates(const History& h, Odd odd, Even even) {
+  bool forward = true, reverse = true;
+  for (std::size_t k = 0; k < h.size(); ++k) {
+    const bool first = k % 2 == 0;
+    forward = forward && (first ? odd(h[k]) : even(h[k]));
+    reverse = reverse && (first ? even(h[k]) : odd(h[k]));
+  }
+  return forward || reverse;
+}
 
 // The iteration state of one call.
 struct State {
   std::int32_t kk100 = 0, passes = 0, kword = 0, roots = 0;
-  std::array<double, kOscillationHistory> tetasv{};
+  History tetasv{};
   double fv1 = 0.5, fv2 = 0.5, w1 = 0.5, w2 = 0.5;
   std::int32_t allVapour = 0, allLiquid = 0, side = -1, run = 0, averagingPasses = 0;
   std::int32_t treatments = 0;
@@ -85,7 +102,18 @@ class Substitution {
   Step kvalues();
   Step split();
   Step converge();
+  // An oscillation averaging treats: the note that names it, and whether the fractions are
+  // all the same.
+  struct Oscillation {
+    const char* text = nullptr;
+    bool same = false;
+  };
   Step oscillation();
+  bool stuckAtEnd() const;
+  Oscillation oscillationPattern() const;
+  Step treatOscillation(const Oscillation& found);
+  double exactCycleMean() const;
+  Step restartAt(double mean);
   Step average(bool treated);
   void critical();
   bool realRootRepeat();
@@ -325,105 +353,121 @@ Step Substitution::converge() {
   return oscillation();
 }
 
-// 22. Oscillation rules on the history S1 (oldest) .. S6 (the current fraction).
+// 22. Oscillation rules on the history S1 (oldest) .. S6 (the current fraction): a fraction
+// stuck at an end is an answer; a recognised oscillation is averaged (at most five times);
+// an exact cycle inside 0..1 restarts from its mean; any other oscillation fails.
 Step Substitution::oscillation() {
   FLSOSC(OscillationMode::Test, "FLASHN", s_.iosc, s_.kk100, s_.kstart, s_.nosc, a_.FVAPOR,
          s_.tetasv, a_.IOUT, a_.IDEBUG, level_);
   if (s_.iosc != 1) return average(false);
-  const auto& h = s_.tetasv;
-  const double v = a_.FVAPOR, f1 = FLTOL(fltol::kOscillationLow),
-               f2 = FLTOL(fltol::kOscillationHigh);
-  const auto all = [&](std::size_t from, std::size_t to, auto test) {
-    for (std::size_t k = from; k < to; ++k) {
-      if (!test(h[k])) return false;
-    }
-    return true;
-  };
-  const auto alternate = [&](auto odd, auto even) {
-    bool forward = true, reverse = true;
-    for (std::size_t k = 0; k < h.size(); ++k) {
-      const bool first = k % 2 == 0;
-      forward = forward && (first ? odd(h[k]) : even(h[k]));
-      reverse = reverse && (first ? even(h[k]) : odd(h[k]));
-    }
-    return forward || reverse;
-  };
-  const auto low = [&](double x) { return x <= f1; };
-  const auto high = [&](double x) { return x >= f2; };
-  const char* text = nullptr;
-  bool same = false;
-  if (v >= 1.0 && all(0, 5, [](double x) { return x >= 1.0; })) {
-    if (a_.IDEBUG > 0) writef(a_.IOUT, " FVAPOR IS \"STUCK\" AT 1.0, SOLVED");
-    return Step::End;
-  }
-  if (v <= 0.0 && all(0, 5, [](double x) { return x <= 0.0; })) {
-    if (a_.IDEBUG > 0) writef(a_.IOUT, " FVAPOR IS \"STUCK\" AT 0.0, SOLVED");
-    return Step::End;
-  }
-  if (alternate(low, high)) {
-    text = "FVAPOR IS OSCILLATING BETWEEN BELOW \"0.0\" AND ABOVE \"1.0\", AVERAGE COMPOSITIONS";
-  } else if (alternate(low, [&](double x) { return x > f1; })) {
-    text = "FVAPOR IS OSCILLATING BELOW \"0.0\", AVERAGE COMPOSITIONS";
-  } else if (alternate(high, [&](double x) { return x < f2; })) {
-    text = "FVAPOR IS OSCILLATING ABOVE \"1.0\", AVERAGE COMPOSITIONS";
-  } else if (all(0, 5, [&](double x) { return std::abs(x - v) <= 0.001 * v; })) {
-    text = "FVAPOR IS ALL THE \"SAME\", AVERAGE COMPOSITIONS";
-    same = true;
-  }
-  if (text != nullptr) {
-    // Treatment: averaging, at most five times.
-    if (a_.IDEBUG > 0) writef(a_.IOUT, " %s", text);
-    ++s_.treatments;
-    s_.averaging = true;
-    if (s_.treatments < kTreatmentLimit) {
-      s_.iosc = 0;
-      s_.kstart = s_.kk100 + 6;
-      return average(true);
-    }
-    a_.IFFAIL = kFlashFailedQuietly;
-    if (a_.IDEBUG > 0) {
-      writef(a_.IOUT, " OSCILLATION CHECK 6, NOT STUCK AT 0.0 OR 1.0, %s SO FAIL",
-             same ? "ALL THE \"SAME\"," : "NOT ALL THE \"SAME\",");
-    }
-    note(kOscillationNotes, same ? "OSCILLATION CHECK 6, NOT STUCK AT 0.0 OR 1.0, ALL THE "
-                                   "\"SAME\", SO FAIL"
-                                 : "OSCILLATION CHECK 6, NOT STUCK AT 0.0 OR 1.0, NOT ALL THE "
-                                   "\"SAME\", SO FAIL");
-    return Step::End;
-  }
-  // 7. An exact cycle of period 2 or 3 inside 0..1: restart from its mean.
-  const auto t = [&](std::size_t k) { return 100.0 * f1 * h[k]; };
-  const auto inside = [](double x) { return x >= 0.0 && x < 1.0; };
-  double mean = -1.0;
-  if (std::abs(h[1] - h[5]) < t(1) && std::abs(h[1] - h[3]) < t(1) &&
-      std::abs(h[0] - h[4]) < t(0) && std::abs(h[0] - h[2]) < t(0) && inside(h[0]) &&
-      inside(h[1])) {
-    mean = (h[4] + h[5]) / 2.0;
-  } else if (std::abs(h[2] - h[5]) < t(2) && std::abs(h[1] - h[4]) < t(1) &&
-             std::abs(h[0] - h[3]) < t(0) && inside(h[1]) && inside(h[2]) && h[0] >= 0.0 &&
-             h[0] <= 1.0) {
-    mean = (h[3] + h[4] + h[5]) / 3.0;
-  }
-  if (mean >= 0.0 && s_.treatments < kTreatmentLimit) {
-    if (a_.IDEBUG > 0) {
-      writef(a_.IOUT, " ITER=%4d  \"EXACT\" OSCILLATION - NEW TETA =%14.6E", s_.kk100, mean);
-    }
-    ++s_.treatments;
-    s_.kstart = s_.kk100 + 6;
-    s_.iosc = 0;
-    s_.tetasv.back() = mean;
-    a_.FVAPOR = mean;
-    a_.FLIQHC = a_.FTOTLQ = 1.0 - mean;
-    compositionsAt(mean);
-    if (a_.IDEBUG > 2) writef(a_.IOUT, " COMPOSITION USING NEW TETA");
-    return average(true);
-  }
+  if (stuckAtEnd()) return Step::End;
+  const Oscillation found = oscillationPattern();
+  if (found.text != nullptr) return treatOscillation(found);
+  const double mean = exactCycleMean();
+  if (mean >= 0.0 && s_.treatments < kTreatmentLimit) return restartAt(mean);
   // 8. No rule holds.
   a_.IFFAIL = kFlashFailedQuietly;
   constexpr const char* kFail = "OSCILLATING,  NOT STUCK AT 0.0 OR 1.0,  NOT EXACT,  SO FAIL";
   if (a_.IDEBUG > 0) writef(a_.IOUT, " %s", kFail);
   note(kOscillationNotes, kFail);
   return Step::End;
+}
+
+// Whether the fraction and the five before it all lie at or beyond one end of 0..1: then the
+// flash is solved as one phase.
+bool Substitution::stuckAtEnd() const {
+  const History& h = s_.tetasv;
+  const double v = a_.FVAPOR;
+  if (v >= 1.0 && allOf(h, kStuckLength, [](double x) { return x >= 1.0; })) {
+    if (a_.IDEBUG > 0) writef(a_.IOUT, " FVAPOR IS \"STUCK\" AT 1.0, SOLVED");
+    return true;
+  }
+  if (v <= 0.0 && allOf(h, kStuckLength, [](double x) { return x <= 0.0; })) {
+    if (a_.IDEBUG > 0) writef(a_.IOUT, " FVAPOR IS \"STUCK\" AT 0.0, SOLVED");
+    return true;
+  }
+  return false;
+}
+
+// The oscillation the history shows, if it is one of those averaging treats: alternating
+// across both ends, alternating about one end, or all the same fraction.
+Substitution::Oscillation Substitution::oscillationPattern() const {
+  const History& h = s_.tetasv;
+  const double v = a_.FVAPOR, f1 = FLTOL(fltol::kOscillationLow),
+               f2 = FLTOL(fltol::kOscillationHigh);
+  const auto low = [f1](double x) { return x <= f1; };
+  const auto high = [f2](double x) { return x >= f2; };
+  if (alternates(h, low, high)) {
+    return {"FVAPOR IS OSCILLATING BETWEEN BELOW \"0.0\" AND ABOVE \"1.0\", AVERAGE COMPOSITIONS",
+            false};
+  }
+  if (alternates(h, low, [f1](double x) { return x > f1; })) {
+    return {"FVAPOR IS OSCILLATING BELOW \"0.0\", AVERAGE COMPOSITIONS", false};
+  }
+  if (alternates(h, high, [f2](double x) { return x < f2; })) {
+    return {"FVAPOR IS OSCILLATING ABOVE \"1.0\", AVERAGE COMPOSITIONS", false};
+  }
+  if (allOf(h, kStuckLength, [v](double x) { return std::abs(x - v) <= 0.001 * v; })) {
+    return {"FVAPOR IS ALL THE \"SAME\", AVERAGE COMPOSITIONS", true};
+  }
+  return {};
+}
+
+// Treatment of a recognised oscillation: averaging, at most five times; the sixth fails.
+Step Substitution::treatOscillation(const Oscillation& found) {
+  if (a_.IDEBUG > 0) writef(a_.IOUT, " %s", found.text);
+  ++s_.treatments;
+  s_.averaging = true;
+  if (s_.treatments < kTreatmentLimit) {
+    s_.iosc = 0;
+    s_.kstart = s_.kk100 + 6;
+    return average(true);
+  }
+  a_.IFFAIL = kFlashFailedQuietly;
+  if (a_.IDEBUG > 0) {
+    writef(a_.IOUT, " OSCILLATION CHECK 6, NOT STUCK AT 0.0 OR 1.0, %s SO FAIL",
+           found.same ? "ALL THE \"SAME\"," : "NOT ALL THE \"SAME\",");
+  }
+  note(kOscillationNotes, found.same ? "OSCILLATION CHECK 6, NOT STUCK AT 0.0 OR 1.0, ALL THE "
+                                       "\"SAME\", SO FAIL"
+                                     : "OSCILLATION CHECK 6, NOT STUCK AT 0.0 OR 1.0, NOT ALL THE "
+                                       "\"SAME\", SO FAIL");
+  return Step::End;
+}
+
+// 7. The mean of an exact cycle of period 2 or 3 inside 0..1 (each value within 100 f1 of
+// itself one period on), or -1 when the history holds none.
+double Substitution::exactCycleMean() const {
+  const History& h = s_.tetasv;
+  const double f1 = FLTOL(fltol::kOscillationLow);
+  const auto t = [&](std::size_t k) { return 100.0 * f1 * h[k]; };
+  const auto inside = [](double x) { return x >= 0.0 && x < 1.0; };
+  if (std::abs(h[1] - h[5]) < t(1) && std::abs(h[1] - h[3]) < t(1) &&
+      std::abs(h[0] - h[4]) < t(0) && std::abs(h[0] - h[2]) < t(0) && inside(h[0]) &&
+      inside(h[1])) {
+    return (h[4] + h[5]) / 2.0;
+  }
+  if (std::abs(h[2] - h[5]) < t(2) && std::abs(h[1] - h[4]) < t(1) &&
+      std::abs(h[0] - h[3]) < t(0) && inside(h[1]) && inside(h[2]) && h[0] >= 0.0 && h[0] <= 1.0) {
+    return (h[3] + h[4] + h[5]) / 3.0;
+  }
+  return -1.0;
+}
+
+// The restart of an exact cycle from its mean fraction, counted as a treatment.
+Step Substitution::restartAt(double mean) {
+  if (a_.IDEBUG > 0) {
+    writef(a_.IOUT, " ITER=%4d  \"EXACT\" OSCILLATION - NEW TETA =%14.6E", s_.kk100, mean);
+  }
+  ++s_.treatments;
+  s_.kstart = s_.kk100 + 6;
+  s_.iosc = 0;
+  s_.tetasv.back() = mean;
+  a_.FVAPOR = mean;
+  a_.FLIQHC = a_.FTOTLQ = 1.0 - mean;
+  compositionsAt(mean);
+  if (a_.IDEBUG > 2) writef(a_.IOUT, " COMPOSITION USING NEW TETA");
+  return average(true);
 }
 
 // 23. Averaging of the compositions with those of the previous pass.
@@ -575,16 +619,13 @@ void Substitution::run() {
   FLSOSC(OscillationMode::Reset, "FLASHN", s_.iosc, 0, s_.kstart, s_.nosc, 0.0, s_.tetasv, a_.IOUT,
          a_.IDEBUG, level_);
   // 3. The feed copy; a pure component.
-  if (scratch.zx.size() < n_) {
-    scratch.zx.resize(n_);
-    scratch.xt.resize(n_);
-    scratch.yt.resize(n_);
-    scratch.kpos.resize(n_);
-  }
-  zx_ = std::span<double>(scratch.zx).first(n_);
-  xt_ = std::span<double>(scratch.xt).first(n_);
-  yt_ = std::span<double>(scratch.yt).first(n_);
-  kpos_ = std::span<double>(scratch.kpos).first(n_);
+  // The four work vectors of the call, from the layer's work area; copied to the caller's
+  // work arrays on exit.
+  FlashWorkArea::Substitution& work = workArea().substitution;
+  zx_ = services::sized(work.zx, n_);
+  xt_ = services::sized(work.xt, n_);
+  yt_ = services::sized(work.yt, n_);
+  kpos_ = services::sized(work.kpos, n_);
   std::int32_t pure = 0;
   for (std::size_t i = 0; i < n_; ++i) {
     a_.X[i] = a_.Y[i] = a_.XSTOR[i] = a_.YSTOR[i] = a_.XKSTOR[i] = 0.0;

@@ -2,29 +2,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "flash/liquid_liquid_arrays.hpp"
 #include "flash/liquid_split.hpp"
+#include "flash/work_area.hpp"
 #include "methods/methods.hpp"
-#include "services/scratch_vectors.hpp"
 #include "services/services.hpp"
 #include "thermo/equilibrium/slots.hpp"
 
 namespace flash {
-namespace {
-
-// What the split routines need beside the request and the result, kept between calls: the
-// phase-type flags as KCLLIQ takes them, the distribution coefficients, the per-liquid terms
-// and the work copies of the two liquids.
-struct SplitScratch {
-  std::vector<std::int32_t> flags;
-  std::vector<double> dcoef, gl1, gl2, work1, work2;
-};
-SplitScratch scratch;
-const bool kScratchReset = services::registerKeptValues([] { scratch = {}; });
-
-}  // namespace
 
 void splitLiquid(const equilibrium::LiquidSplitRequest& request,
                  equilibrium::LiquidSplitResult& result) {
@@ -35,14 +21,18 @@ void splitLiquid(const equilibrium::LiquidSplitRequest& request,
     result.status = static_cast<std::int32_t>(SplitStatus::NoSplit);
     return;
   }
-  const std::span<std::int32_t> flags = services::sized(scratch.flags, n, 1);
+  // What the split routines need beside the request and the result: the phase-type flags
+  // as KCLLIQ takes them, the distribution coefficients, the per-liquid terms and the work
+  // copies of the two liquids.
+  FlashWorkArea::LiquidSplit& work = workArea().liquidSplit;
+  const std::span<std::int32_t> flags = services::sized(work.flags, n, 1);
   std::fill(flags.begin(), flags.end(), 1);
   std::copy_n(request.flags.begin(), std::min(n, request.flags.size()), flags.begin());
-  const std::span<double> dcoef = services::sized(scratch.dcoef, n, 1.0);
-  const std::span<double> gl1 = services::sized(scratch.gl1, n, 1.0);
-  const std::span<double> gl2 = services::sized(scratch.gl2, n, 1.0);
-  const std::span<double> work1 = services::sized(scratch.work1, n, 0.0);
-  const std::span<double> work2 = services::sized(scratch.work2, n, 0.0);
+  const std::span<double> dcoef = services::sized(work.dcoef, n, 1.0);
+  const std::span<double> gl1 = services::sized(work.gl1, n, 1.0);
+  const std::span<double> gl2 = services::sized(work.gl2, n, 1.0);
+  const std::span<double> work1 = services::sized(work.work1, n, 0.0);
+  const std::span<double> work2 = services::sized(work.work2, n, 0.0);
   std::int32_t key1 = request.key1, key2 = request.key2;
   const auto split = request.threePhase ? &FLAS3L : &TLSPLT;
   split(flags, key1, key2, request.water, request.usable, request.methodClass, request.ncomp,

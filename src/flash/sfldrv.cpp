@@ -12,6 +12,7 @@
 #include "flash/flashed_totals.hpp"
 #include "flash/general_flash.hpp"
 #include "flash/stream_flash.hpp"
+#include "flash/work_area.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/kept_values.hpp"
@@ -129,21 +130,8 @@ double present(const problem::MainRecord& r, std::int32_t k) {
   return v < RMISS ? 0.0 : v;
 }
 
-// The vectors handed to the general flash; grown once to the problem's component count and
-// kept, so that a warm call allocates nothing.
-struct Scratch {
-  std::vector<double> z, x, y, k;
-  std::vector<double> work[7];  // A0-A6
-  std::vector<std::int32_t> present;
-  void fit(std::size_t n) {
-    if (z.size() >= n) return;
-    for (auto* v : {&z, &x, &y, &k}) v->assign(n, 0.0);
-    for (auto& v : work) v.assign(n, 0.0);
-    present.assign(n, 1);
-  }
-};
-Scratch scratch;
-const bool kScratchReset = services::registerKeptValues([] { scratch = Scratch{}; });
+// The vectors handed to the general flash, in the flash work area.
+FlashWorkArea::Stream& scratch() { return workArea().stream; }
 
 // The component vector V (0-based: feed, vapour, liquid, solid) of the working stream.
 RealView streamVector(std::size_t v, std::int32_t n) {
@@ -509,9 +497,9 @@ void startValues(problem::MainRecord& r, const StreamCall& c) {
   }
   if (r.real(h::kTemperature) < RMISS || r.real(h::kPressure) < RMISS) {
     double ts = r.real(h::kTemperature), ps = r.real(h::kPressure);
-    scratch.fit(static_cast<std::size_t>(c.ncs));
-    z.copyTo(std::span<double>(scratch.z).first(static_cast<std::size_t>(c.ncs)));
-    phase::FLCORR(ts, ps, scratch.z, c.nc);
+    scratch().fit(static_cast<std::size_t>(c.ncs));
+    z.copyTo(std::span<double>(scratch().z).first(static_cast<std::size_t>(c.ncs)));
+    phase::FLCORR(ts, ps, scratch().z, c.nc);
     r.setReal(h::kTemperature, ts);
     r.setReal(h::kPressure, ps);
   }
@@ -540,9 +528,9 @@ struct FlashVectors {
   std::span<double> z, x, y, k;
 };
 FlashVectors flashVectors(const StreamCall& c, std::size_t n) {
-  const FlashVectors v{std::span<double>(scratch.z).first(n), std::span<double>(scratch.x).first(n),
-                       std::span<double>(scratch.y).first(n),
-                       std::span<double>(scratch.k).first(n)};
+  FlashWorkArea::Stream& s = scratch();
+  const FlashVectors v{std::span<double>(s.z).first(n), std::span<double>(s.x).first(n),
+                       std::span<double>(s.y).first(n), std::span<double>(s.k).first(n)};
   streamVector(kFeedVector, c.ncs).copyTo(v.z);
   streamVector(kLiquidVector, c.ncs).copyTo(v.x);
   streamVector(kVapourVector, c.ncs).copyTo(v.y);
@@ -557,7 +545,7 @@ FlashVectors flashVectors(const StreamCall& c, std::size_t n) {
 GeneralFlash generalFlashArguments(const StreamCall& c, const problem::MainRecord& w,
                                    const FlashVectors& v) {
   const std::size_t n = v.z.size();
-  const auto work = [n](std::size_t k) { return std::span<double>(scratch.work[k]).first(n); };
+  const auto work = [n](std::size_t k) { return std::span<double>(scratch().work[k]).first(n); };
   return GeneralFlash{
       .KFTYPE = c.s.kind,
       .IOUT1 = services::IOUNIT.report,
@@ -574,7 +562,7 @@ GeneralFlash generalFlashArguments(const StreamCall& c, const problem::MainRecor
       .ISAVE2 = c.save2,
       .MSGOFF = services::IOUNIT.input,
       .ITPFIX = c.itpfix,
-      .IPRES = std::span<std::int32_t>(scratch.present).first(n),
+      .IPRES = std::span<std::int32_t>(scratch().present).first(n),
       .JERR = 0,
       .ISPEC = c.s.ispec,
       .ISPCOD = c.s.ispcod,
@@ -662,10 +650,10 @@ std::int32_t flashFluid(const StreamCall& c) {
 // Returns JERR.
 std::int32_t flash(StreamCall& c, const problem::MainRecord& r) {
   const auto n = static_cast<std::size_t>(c.ncs);
-  scratch.fit(std::max<std::size_t>(n, 1));
-  std::fill_n(scratch.present.begin(), n, 1);
-  std::fill_n(scratch.work[2].begin(), n, 0.0);
-  std::fill_n(scratch.work[4].begin(), n, 0.0);
+  scratch().fit(std::max<std::size_t>(n, 1));
+  std::fill_n(scratch().present.begin(), n, 1);
+  std::fill_n(scratch().work[2].begin(), n, 0.0);
+  std::fill_n(scratch().work[4].begin(), n, 0.0);
   problem::THCTL.xwd = 0.0;
   problem::THCTL.ywd = 0.0;
   problem::THCTL.partialPressure = r.real(h::kPressure);

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
-#include <vector>
 
 #include "flash/algorithms.hpp"
 #include "flash/flash_notes.hpp"
@@ -14,6 +13,7 @@
 #include "flash/flash_state.hpp"
 #include "flash/parameter_values.hpp"
 #include "flash/substitution.hpp"
+#include "flash/work_area.hpp"
 #include "flash/work_tables.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
@@ -35,14 +35,6 @@ constexpr std::int32_t kFailureNotes = 201;
 // Search modes of the fixed-fraction flash.
 constexpr std::int32_t kTemperatureSearch = 1;
 constexpr std::int32_t kPressureSearch = 2;
-
-// The two work vectors FLSNPC hands to the fixed-fraction flash, kept so that a warm call
-// allocates nothing.
-std::vector<double> fitIntercepts, fitSlopes;
-const bool kScratchReset = services::registerKeptValues([] {
-  fitIntercepts = {};
-  fitSlopes = {};
-});
 
 // A critical constant or the acentric factor of component P: from the current method set,
 // else the component table (SECTOR; 0: no table value, FALLBACK). SOURCE names where it
@@ -145,12 +137,10 @@ void FLSNPC(std::int32_t mmpure, IsothermalFlash& a) {
       const double slope = 7.0 * (1.0 + w);
       const double ps = pc * std::pow(10.0, -slope * (tc / a.T - 1.0) / 3.0);
       const std::size_t n = count(a.NCOMP);
-      if (fitIntercepts.size() < n) {
-        fitIntercepts.resize(n);
-        fitSlopes.resize(n);
-      }
-      const auto wlnk = std::span<double>(fitIntercepts).first(n);
-      const auto wslp = std::span<double>(fitSlopes).first(n);
+      // The two work vectors handed to the fixed-fraction flash.
+      FlashWorkArea::PureFit& fit = workArea().pureFit;
+      const std::span<double> wlnk = services::sized(fit.intercepts, n);
+      const std::span<double> wslp = services::sized(fit.slopes, n);
       const FlashAlgorithms& algorithms = flashAlgorithms();
       bool decided = false;
       // 7. The dew-point pressure at T.

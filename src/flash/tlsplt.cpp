@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
-#include <vector>
 
 #include "flash/liquid_split.hpp"
 #include "flash/liquid_split_keys.hpp"
 #include "flash/phase_split.hpp"
 #include "flash/search_steps.hpp"
+#include "flash/work_area.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 
@@ -36,10 +36,6 @@ constexpr std::int32_t kRunsBeforeWidening = 5;
 constexpr double kChangeStart = 1e6;
 // FLSCMP held fraction: neither (the hydrocarbon-liquid fraction is the variable).
 constexpr std::int32_t kNeitherHeld = 0;
-
-// The feed as FLSCMP takes it, kept so that a warm call allocates nothing.
-std::vector<double> feedCopy;
-const bool kFeedReset = services::registerKeptValues([] { feedCopy = {}; });
 
 // Puts a value back when the split returns, whichever way it leaves.
 template <typename T>
@@ -236,8 +232,8 @@ void TLSPLT(std::span<std::int32_t> flags, std::int32_t& l1key, std::int32_t& l2
                   gl2.first(n),
                   &v1,
                   &v2};
-  if (feedCopy.size() < n) feedCopy.resize(n);
-  const std::span<double> feed(feedCopy.data(), n);
+  // The feed as FLSCMP takes it, in the flash work area.
+  const std::span<double> feed = services::sized(workArea().splitFeed, n);
   std::copy_n(z.begin(), n, feed.begin());
   const std::span<double> q1 = work1.first(n), q2 = work2.first(n);
   if (!isComponent(l1key, nc)) l1key = 0;

@@ -3,15 +3,13 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "flash/flash.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/multiphase/pair_kvalues.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"
 #include "flash/multiphase/three_phase_notes.hpp"
-#include "services/kept_values.hpp"
-#include "services/scratch_vectors.hpp"
+#include "flash/work_area.hpp"
 #include "services/services.hpp"
 
 namespace multiphase {
@@ -27,15 +25,8 @@ constexpr double kSplitTolerance = 1e-12;
 constexpr std::int32_t kTwoPhasePasses = 100;
 constexpr std::int32_t kSinglePhaseEvaluations = 101;
 
-// The flash's 17 work arrays, kept between calls and handed to the router's work arrays at
-// the end (the arrays the least-squares flash and its residuals work on).
-struct Scratch {
-  std::vector<double> feed, k1, k2, previous, w47, trial, liquid49, liquid50, phase51, phase52,
-      liquid1, vapour, liquid2, w56, w57, w58, saved;
-};
-Scratch scratch;
-const bool kResetAtOpen = services::registerKeptValues([] { scratch = {}; });
-
+// The flash's 17 work arrays, in the flash work area and handed to the router's work arrays
+// at the end (the arrays the least-squares flash and its residuals work on).
 struct Arrays {
   std::span<double> feed, k1, k2, previous, w47, trial, liquid49, liquid50, phase51, phase52,
       liquid1, vapour, liquid2, w56, w57, w58, saved;
@@ -43,7 +34,7 @@ struct Arrays {
 
 Arrays arrays(std::size_t n) {
   using services::sized;
-  Scratch& s = scratch;
+  flash::FlashWorkArea::ThreePhase& s = flash::workArea().threePhase;
   return {sized(s.feed, n),    sized(s.k1, n),      sized(s.k2, n),       sized(s.previous, n),
           sized(s.w47, n),     sized(s.trial, n),   sized(s.liquid49, n), sized(s.liquid50, n),
           sized(s.phase51, n), sized(s.phase52, n), sized(s.liquid1, n),  sized(s.vapour, n),

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "flash/flash.hpp"
 #include "flash/flash_print.hpp"
@@ -11,10 +10,9 @@
 #include "flash/multiphase/free_water_search.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"
 #include "flash/multiphase/three_phase_notes.hpp"
+#include "flash/work_area.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
-#include "services/kept_values.hpp"
-#include "services/scratch_vectors.hpp"
 #include "services/services.hpp"
 
 namespace multiphase {
@@ -29,14 +27,7 @@ constexpr double kKFloor = 1e-12;
 constexpr double kThreePhaseLow = -0.02, kThreePhaseHigh = 1.02;
 
 // The flash's twelve work arrays (in the order of the router's free-water slots) and the
-// entry copies, kept between calls and handed to the router's work arrays at the end.
-struct Scratch {
-  std::vector<double> zsave, w44, w45, w46, w47, kpos, xtwo, ytwo, zdry, xest, yest, zwat;
-  std::vector<double> k0, x0, y0;
-};
-Scratch scratch;
-const bool kResetAtOpen = services::registerKeptValues([] { scratch = {}; });
-
+// entry copies, in the flash work area and handed to the router's work arrays at the end.
 struct Arrays {
   std::span<double> zsave, w44, w45, w46, w47, kpos, xtwo, ytwo, zdry, xest, yest, zwat;
   std::span<double> k0, x0, y0;
@@ -44,7 +35,7 @@ struct Arrays {
 
 Arrays arrays(std::size_t n) {
   using services::sized;
-  Scratch& s = scratch;
+  flash::FlashWorkArea::FreeWater& s = flash::workArea().freeWater;
   return {sized(s.zsave, n), sized(s.w44, n),  sized(s.w45, n),  sized(s.w46, n),  sized(s.w47, n),
           sized(s.kpos, n),  sized(s.xtwo, n), sized(s.ytwo, n), sized(s.zdry, n), sized(s.xest, n),
           sized(s.yest, n),  sized(s.zwat, n), sized(s.k0, n),   sized(s.x0, n),   sized(s.y0, n)};

@@ -1,0 +1,77 @@
+// The flash layer's work area, let go and sized again by every problem open.
+#include "flash/work_area.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <vector>
+
+#include "problem/problem.hpp"
+#include "services/services.hpp"
+
+namespace flash {
+namespace {
+
+FlashWorkArea area;
+
+template <typename T>
+void grow(std::vector<T>& v, std::size_t n, const std::type_identity_t<T>& fill = T{}) {
+  if (v.size() < n) v.resize(n, fill);
+}
+
+// The open's start: a fresh area sized for the problem's stream components (none before a
+// component table is read).
+void startAtOpen() {
+  area = FlashWorkArea{};
+  area.size(static_cast<std::size_t>(
+      std::max(problem::COHDR(problem::cohdr::kStreamComponents), std::int32_t{0})));
+}
+const bool kStartsAtOpen = services::registerKeptValues(&startAtOpen);
+
+}  // namespace
+
+FlashWorkArea& workArea() { return area; }
+
+void FlashWorkArea::Stream::fit(std::size_t n) {
+  if (z.size() >= n) return;
+  for (auto* v : {&z, &x, &y, &k}) v->assign(n, 0.0);
+  for (auto& v : work) v.assign(n, 0.0);
+  present.assign(n, 1);
+}
+
+void FlashWorkArea::Newton::size(std::size_t n) {
+  for (std::vector<double>* v : {&z, &x, &y, &k, &w1, &w2, &w3, &w4, &f, &g, &work}) grow(*v, n);
+  grow(d, n * n);
+  grow(j, n * (n + 1));
+  grow(ipiv, n);
+  grow(flags, n);
+}
+
+void FlashWorkArea::size(std::size_t n) {
+  if (n == 0) return;
+  stream.fit(n);
+  for (auto* v :
+       {&criticals.temperatures, &criticals.pressures, &criticals.acentricFactors, &substitution.zx,
+        &substitution.xt, &substitution.yt, &substitution.kpos, &pureFit.intercepts,
+        &pureFit.slopes, &splitFeed, &totals.y, &totals.x, &totals.s}) {
+    grow(*v, n);
+  }
+  newton.size(n);
+  grow(liquidSplit.flags, n, 1);
+  for (auto* v : {&liquidSplit.dcoef, &liquidSplit.gl1, &liquidSplit.gl2}) grow(*v, n, 1.0);
+  for (auto* v : {&liquidSplit.work1, &liquidSplit.work2}) grow(*v, n, 0.0);
+  ThreePhase& t = threePhase;
+  for (auto* v :
+       {&t.feed, &t.k1, &t.k2, &t.previous, &t.w47, &t.trial, &t.liquid49, &t.liquid50, &t.phase51,
+        &t.phase52, &t.liquid1, &t.vapour, &t.liquid2, &t.w56, &t.w57, &t.w58, &t.saved}) {
+    grow(*v, n);
+  }
+  FreeWater& w = freeWater;
+  for (auto* v : {&w.zsave, &w.w44, &w.w45, &w.w46, &w.w47, &w.kpos, &w.xtwo, &w.ytwo, &w.zdry,
+                  &w.xest, &w.yest, &w.zwat, &w.k0, &w.x0, &w.y0}) {
+    grow(*v, n);
+  }
+}
+
+}  // namespace flash
