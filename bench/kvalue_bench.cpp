@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "../tests/thermo/pure/density_blocks.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
+#include "thermo/pure/pure_test_support.hpp"
 
 namespace {
 

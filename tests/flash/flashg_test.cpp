@@ -19,8 +19,8 @@
 #include "services/services.hpp"
 #include "support/allocation_counter.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
-#include "thermo/pure/correlation_sets.hpp"
 #include "thermo/pure/correlations.hpp"
+#include "thermo/pure/pure_test_support.hpp"
 #include "thermo/pure/water.hpp"
 
 namespace {

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "../thermo/equilibrium/kvalues_support.hpp"
 #include "methods/methods.hpp"
 #include "platform/platform.hpp"
 #include "problem/problem.hpp"
@@ -23,6 +22,7 @@
 #include "support/allocation_counter.hpp"
 #include "support/test_support.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
+#include "thermo/equilibrium/equilibrium_test_support.hpp"
 #include "thermo/pure/pure.hpp"
 
 namespace {

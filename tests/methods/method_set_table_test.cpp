@@ -6,8 +6,8 @@
 #include <string>
 
 #include "methods/methods.hpp"
+#include "problem/problem_test_support.hpp"
 #include "services/services.hpp"
-#include "problem/table_test_support.hpp"
 
 namespace {
 

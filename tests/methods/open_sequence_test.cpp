@@ -20,8 +20,8 @@
 #include "services/report_pages.hpp"
 #include "services/services.hpp"
 #include "storage/core_store_checker.hpp"
-#include "storage/file_layer_support.hpp"
 #include "storage/storage.hpp"
+#include "storage/storage_test_support.hpp"
 #include "support/test_support.hpp"
 
 namespace {

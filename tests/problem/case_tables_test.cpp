@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "case_test_support.hpp"
-#include "storage/file_layer_support.hpp"
+#include "problem_test_support.hpp"
+#include "storage/storage_test_support.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "problem_test_support.hpp"
 #include "services/services.hpp"
-#include "table_test_support.hpp"
 
 namespace {
 

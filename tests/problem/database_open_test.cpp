@@ -15,8 +15,8 @@
 #include "problem/database.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
-#include "storage/file_layer_support.hpp"
 #include "storage/storage.hpp"
+#include "storage/storage_test_support.hpp"
 #include "support/test_support.hpp"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "problem/flowsheet_test_support.hpp"
+#include "problem/problem_test_support.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "problem_test_support.hpp"
 #include "services/services.hpp"
-#include "table_test_support.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "problem/database.hpp"
 #include "services/services.hpp"
-#include "storage/block_test_support.hpp"
 #include "storage/storage.hpp"
+#include "storage/storage_test_support.hpp"
 
 namespace {
 

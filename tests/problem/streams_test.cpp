@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "problem/problem.hpp"
+#include "problem_test_support.hpp"
 #include "services/services.hpp"
-#include "storage/file_layer_support.hpp"
 #include "storage/storage.hpp"
-#include "stream_test_support.hpp"
+#include "storage/storage_test_support.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "problem/problem.hpp"
+#include "problem_test_support.hpp"
 #include "services/services.hpp"
-#include "table_test_support.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "problem/flowsheet_test_support.hpp"
+#include "problem/problem_test_support.hpp"
 
 namespace {
 

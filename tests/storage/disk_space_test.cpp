@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "file_layer_support.hpp"
+#include "storage_test_support.hpp"
 
 namespace storage {
 

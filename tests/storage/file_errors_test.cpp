@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "file_layer_support.hpp"
 #include "services/run_options.hpp"
+#include "storage_test_support.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "block_test_support.hpp"
+#include "storage_test_support.hpp"
 
 namespace {
 

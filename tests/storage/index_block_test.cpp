@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "block_test_support.hpp"
+#include "storage_test_support.hpp"
 
 namespace {
 

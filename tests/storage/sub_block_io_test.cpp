@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "file_layer_support.hpp"
 #include "fixtures/file_groups.hpp"
 #include "storage/storage.hpp"
+#include "storage_test_support.hpp"
 
 namespace {
 

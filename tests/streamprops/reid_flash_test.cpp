@@ -10,15 +10,15 @@
 #include <memory>
 #include <vector>
 
-#include "../flash/flash_support.hpp"
+#include "flash/flash_support.hpp"
 #include "methods/methods.hpp"
 #include "problem/method_set_control.hpp"
 #include "problem/streams.hpp"
 #include "services/markers.hpp"
 #include "services/services.hpp"
 #include "streamprops/true_vapour_pressure.hpp"
-#include "thermo/pure/liquid_density.hpp"
 #include "support/allocation_counter.hpp"
+#include "thermo/pure/liquid_density.hpp"
 
 namespace streamprops {
 namespace {

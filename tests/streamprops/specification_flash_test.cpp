@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../flash/flash_support.hpp"
+#include "flash/flash_support.hpp"
 #include "problem/problem.hpp"
 #include "problem/specifications.hpp"
 #include "problem/streams.hpp"

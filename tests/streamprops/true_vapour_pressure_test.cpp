@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "../flash/flash_support.hpp"
-#include "../thermo/pure/correlation_sets.hpp"
+#include "flash/flash_support.hpp"
 #include "methods/methods.hpp"
 #include "problem/component_data.hpp"
 #include "problem/method_set_control.hpp"
 #include "services/markers.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/kvalues.hpp"
+#include "thermo/pure/pure_test_support.hpp"
 
 namespace streamprops {
 namespace {

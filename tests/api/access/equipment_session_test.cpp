@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "access_test_support.hpp"
 #include "api/access/data_requests.hpp"
-#include "equipment_test_support.hpp"
 #include "storage/storage.hpp"
 #include "support/allocation_counter.hpp"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "access_test_support.hpp"
 #include "api/access/readers.hpp"
-#include "equipment_test_support.hpp"
 
 namespace {
 

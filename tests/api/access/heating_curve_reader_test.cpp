@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "equipment_test_support.hpp"
+#include "access_test_support.hpp"
 
 namespace {
 

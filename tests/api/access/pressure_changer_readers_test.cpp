@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "equipment_test_support.hpp"
+#include "access_test_support.hpp"
 #include "problem/problem.hpp"
 
 namespace {

@@ -25,12 +25,11 @@
 #include "problem/problem.hpp"
 #include "problem/streams.hpp"
 #include "storage/storage.hpp"
-#include "stream_test_support.hpp"
 #include "support/allocation_counter.hpp"
 #include "thermo/phase/density_drivers.hpp"
 #include "thermo/phase/user_methods.hpp"
-#include "thermo/pure/correlation_sets.hpp"
 #include "thermo/pure/correlations.hpp"
+#include "thermo/pure/pure_test_support.hpp"
 
 namespace {
 

@@ -22,7 +22,6 @@
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
-#include "stream_test_support.hpp"
 #include "streamprops/streamprops.hpp"
 #include "support/allocation_counter.hpp"
 #include "thermo/equilibrium/kvalue_kernels.hpp"

@@ -15,7 +15,6 @@
 #include "fixtures/problem_builder.hpp"
 #include "methods/method_sets.hpp"
 #include "problem/problem.hpp"
-#include "stream_test_support.hpp"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/phase/phase_drivers.hpp"
-#include "thermo/pure/correlation_sets.hpp"
 #include "thermo/pure/pure.hpp"
+#include "thermo/pure/pure_test_support.hpp"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
-#include "flash/multiphase/peng_robinson_reference.hpp"
+#include "flash/multiphase/multiphase_test_support.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 

@@ -17,7 +17,7 @@
 #include "flash/multiphase/three_phase_flash.hpp"
 #include "flash_support.hpp"
 #include "methods/methods.hpp"
-#include "multiphase_support.hpp"
+#include "multiphase_test_support.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"

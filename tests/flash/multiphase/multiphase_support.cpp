@@ -1,10 +1,10 @@
 // Support of the three-phase, free-water and stability tests: the independent split and the
 // cubic's roots.
-#include "multiphase_support.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "multiphase_test_support.hpp"
 
 namespace multiphase_test {
 

@@ -1,11 +1,11 @@
 // The independent Peng-Robinson equilibrium of the multiphase flash tests.
-#include "peng_robinson_reference.hpp"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
+
+#include "multiphase_test_support.hpp"
 
 namespace pr_reference {
 namespace {

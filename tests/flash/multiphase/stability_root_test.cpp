@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "flash/multiphase/stability.hpp"
-#include "multiphase_support.hpp"
+#include "multiphase_test_support.hpp"
 
 namespace {
 

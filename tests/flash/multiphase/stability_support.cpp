@@ -1,6 +1,4 @@
 // Support of the stability tests: the problem and the test's own equation of state.
-#include "stability_support.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,7 +6,7 @@
 #include <vector>
 
 #include "fixtures/problem_builder.hpp"
-#include "multiphase_support.hpp"
+#include "multiphase_test_support.hpp"
 
 namespace stability_test {
 namespace {

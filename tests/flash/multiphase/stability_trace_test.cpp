@@ -15,9 +15,9 @@
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/slots.hpp"
 #include "flash/multiphase/stability.hpp"
+#include "multiphase_test_support.hpp"
 #include "platform/platform.hpp"
 #include "services/run_options.hpp"
-#include "stability_support.hpp"
 
 namespace {
 

@@ -22,7 +22,7 @@
 
 #include "flash/multiphase/slots.hpp"
 #include "flash/multiphase/stability.hpp"
-#include "stability_support.hpp"
+#include "multiphase_test_support.hpp"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "flash/multiphase/three_phase_balance.hpp"
 #include "flash_support.hpp"
 #include "methods/methods.hpp"
-#include "multiphase_support.hpp"
+#include "multiphase_test_support.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "support/allocation_counter.hpp"

@@ -1,7 +1,7 @@
 // The three-phase flash on the engine's real Peng-Robinson K-values: methane, n-decane and
 // water through the router (switch 41 = 2, the liquid-liquid K-value code equal to the
 // vapour-liquid one), against the independent long-double equilibrium of
-// peng_robinson_reference.hpp (stability tests, the convex phase-amount problem and successive
+// peng_robinson_reference.cpp (stability tests, the convex phase-amount problem and successive
 // substitution), at a state with three phases, in each two-phase region and in one phase.
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include "flash_support.hpp"
 #include "methods/methods.hpp"
-#include "peng_robinson_reference.hpp"
+#include "multiphase_test_support.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "support/allocation_counter.hpp"

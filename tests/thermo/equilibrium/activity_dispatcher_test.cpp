@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "equilibrium_test_support.hpp"
 #include "methods/methods.hpp"
 #include "platform/platform.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
-#include "storage/file_layer_support.hpp"
 #include "storage/storage.hpp"
+#include "storage/storage_test_support.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/test_support.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
-#include "thermo/pure/correlation_sets.hpp"
-#include "vapour_fugacity_support.hpp"
+#include "thermo/pure/pure_test_support.hpp"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "../pure/correlation_sets.hpp"
+#include "equilibrium_test_support.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
-#include "vapour_fugacity_support.hpp"
+#include "thermo/pure/pure_test_support.hpp"
 
 namespace {
 

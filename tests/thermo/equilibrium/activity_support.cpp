@@ -1,8 +1,7 @@
 // Support of the activity-model tests: bubble point and azeotrope by bisection.
-#include "activity_support.hpp"
-
 #include <cmath>
 
+#include "equilibrium_test_support.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
 
 namespace activity_test {

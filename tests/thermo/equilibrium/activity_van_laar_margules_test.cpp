@@ -10,16 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "activity_support.hpp"
+#include "equilibrium_test_support.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
-#include "storage/file_layer_support.hpp"
 #include "storage/storage.hpp"
+#include "storage/storage_test_support.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/test_support.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
-#include "thermo/pure/correlation_sets.hpp"
-#include "vapour_fugacity_support.hpp"
+#include "thermo/pure/pure_test_support.hpp"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "../pure/density_blocks.hpp"
+#include "equilibrium_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
 #include "thermo/equilibrium/liquid_fugacity.hpp"
 #include "thermo/pure/pure.hpp"
-#include "vapour_fugacity_support.hpp"
+#include "thermo/pure/pure_test_support.hpp"
 
 namespace {
 

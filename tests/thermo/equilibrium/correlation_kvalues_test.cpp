@@ -18,8 +18,8 @@
 #include "storage/storage.hpp"
 #include "support/test_support.hpp"
 #include "thermo/equilibrium/kvalue_kernels.hpp"
-#include "thermo/pure/correlation_sets.hpp"
 #include "thermo/pure/cubic_eos.hpp"
+#include "thermo/pure/pure_test_support.hpp"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "equilibrium_test_support.hpp"
 #include "methods/methods.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
 #include "thermo/equilibrium/liquid_fugacity.hpp"
 #include "thermo/pure/pure.hpp"
-#include "vapour_fugacity_support.hpp"
 
 namespace {
 

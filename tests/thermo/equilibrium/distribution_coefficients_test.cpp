@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kvalues_support.hpp"
+#include "equilibrium_test_support.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"

@@ -11,11 +11,11 @@
 
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
-#include "storage/file_layer_support.hpp"
 #include "storage/storage.hpp"
+#include "storage/storage_test_support.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
-#include "thermo/pure/correlation_sets.hpp"
 #include "thermo/pure/pure.hpp"
+#include "thermo/pure/pure_test_support.hpp"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "../pure/correlation_sets.hpp"
-#include "kvalues_support.hpp"
+#include "equilibrium_test_support.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
+#include "thermo/pure/pure_test_support.hpp"
 
 namespace {
 

@@ -1,19 +1,17 @@
 // Support of the K-value engine tests.
-#include "kvalues_support.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "../pure/correlation_sets.hpp"
-#include "../pure/density_blocks.hpp"
+#include "equilibrium_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
+#include "thermo/pure/pure_test_support.hpp"
 
 namespace kvalue_test {
 

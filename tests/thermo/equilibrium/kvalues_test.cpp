@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../pure/correlation_sets.hpp"
-#include "../pure/density_blocks.hpp"
-#include "kvalues_support.hpp"
+#include "equilibrium_test_support.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
@@ -25,6 +23,7 @@
 #include "thermo/equilibrium/equilibrium.hpp"
 #include "thermo/equilibrium/slots.hpp"
 #include "thermo/pure/pure.hpp"
+#include "thermo/pure/pure_test_support.hpp"
 
 namespace {
 

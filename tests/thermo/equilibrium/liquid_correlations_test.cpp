@@ -11,7 +11,7 @@
 #include "fixtures/problem_builder.hpp"
 #include "support/test_support.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
-#include "thermo/pure/correlation_sets.hpp"
+#include "thermo/pure/pure_test_support.hpp"
 
 namespace {
 

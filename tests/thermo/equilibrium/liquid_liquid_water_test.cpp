@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kvalues_support.hpp"
+#include "equilibrium_test_support.hpp"
 #include "problem/problem.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
 

@@ -14,12 +14,11 @@
 // The virial coefficients a, b', c and w, the reference volumes of the solutes, the mixing
 // coefficients and methane's Henry coefficients are plausible test values, not fitted data:
 // the tests that depend on them check identities and trends only.
-#include "sour_water_block.hpp"
-
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "equilibrium_test_support.hpp"
 #include "services/services.hpp"
 
 namespace sour_test {

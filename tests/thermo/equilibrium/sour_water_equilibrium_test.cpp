@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "equilibrium_test_support.hpp"
 #include "platform/platform.hpp"
 #include "services/services.hpp"
-#include "sour_water_block.hpp"
 #include "support/test_support.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "equilibrium_test_support.hpp"
 #include "methods/methods.hpp"
 #include "platform/platform.hpp"
 #include "services/services.hpp"
-#include "sour_water_block.hpp"
 #include "storage/storage.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/test_support.hpp"

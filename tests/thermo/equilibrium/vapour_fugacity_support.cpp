@@ -1,14 +1,13 @@
 // Support of the vapour fugacity tests: parameter blocks of every vapour method family, a
 // run with components and flash work arrays, held blocks made current as the loaders leave
 // them, and the table of method families.
-#include "vapour_fugacity_support.hpp"
-
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "equilibrium_test_support.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "equilibrium_test_support.hpp"
 #include "methods/methods.hpp"
 #include "platform/platform.hpp"
 #include "problem/problem.hpp"
@@ -23,7 +24,6 @@
 #include "support/test_support.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
 #include "thermo/pure/pure.hpp"
-#include "vapour_fugacity_support.hpp"
 
 namespace {
 

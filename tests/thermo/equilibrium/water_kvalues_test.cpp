@@ -13,7 +13,7 @@
 #include "storage/storage.hpp"
 #include "support/test_support.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
-#include "thermo/pure/correlation_sets.hpp"
+#include "thermo/pure/pure_test_support.hpp"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "storage/storage.hpp"
 #include "support/test_support.hpp"
 #include "thermo/phase/phase.hpp"
-#include "thermo/pure/correlation_sets.hpp"
 #include "thermo/pure/pure.hpp"
+#include "thermo/pure/pure_test_support.hpp"
 
 namespace {
 

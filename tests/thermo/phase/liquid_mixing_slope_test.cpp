@@ -18,8 +18,8 @@
 #include "support/test_support.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
 #include "thermo/phase/phase.hpp"
-#include "thermo/pure/correlation_sets.hpp"
 #include "thermo/pure/pure.hpp"
+#include "thermo/pure/pure_test_support.hpp"
 
 namespace {
 

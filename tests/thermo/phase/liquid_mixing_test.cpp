@@ -16,15 +16,15 @@
 #include <functional>
 #include <vector>
 
-#include "../equilibrium/kvalues_support.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "support/allocation_counter.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
+#include "thermo/equilibrium/equilibrium_test_support.hpp"
 #include "thermo/phase/phase.hpp"
-#include "thermo/pure/correlation_sets.hpp"
 #include "thermo/pure/pure.hpp"
+#include "thermo/pure/pure_test_support.hpp"
 
 namespace {
 

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "../equilibrium/vapour_fugacity_support.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "support/allocation_counter.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
+#include "thermo/equilibrium/equilibrium_test_support.hpp"
 #include "thermo/phase/phase.hpp"
-#include "thermo/pure/correlation_sets.hpp"
 #include "thermo/pure/pure.hpp"
+#include "thermo/pure/pure_test_support.hpp"
 
 namespace {
 

@@ -17,14 +17,14 @@
 #include "problem/open_sequence.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
-#include "storage/file_layer_support.hpp"
 #include "storage/storage.hpp"
+#include "storage/storage_test_support.hpp"
 #include "support/test_support.hpp"
 #include "thermo/equilibrium/slots.hpp"
 #include "thermo/phase/phase.hpp"
-#include "thermo/pure/correlation_sets.hpp"
 #include "thermo/pure/correlations.hpp"
 #include "thermo/pure/liquid_density.hpp"
+#include "thermo/pure/pure_test_support.hpp"
 
 namespace {
 

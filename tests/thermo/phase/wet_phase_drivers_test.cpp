@@ -10,15 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "../equilibrium/vapour_fugacity_support.hpp"
-#include "../pure/density_blocks.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
+#include "thermo/equilibrium/equilibrium_test_support.hpp"
 #include "thermo/phase/phase.hpp"
-#include "thermo/pure/correlation_sets.hpp"
 #include "thermo/pure/pure.hpp"
+#include "thermo/pure/pure_test_support.hpp"
 
 namespace {
 

@@ -8,8 +8,7 @@
 #include <tuple>
 #include <vector>
 
-#include "density_blocks.hpp"
-#include "density_support.hpp"
+#include "pure_test_support.hpp"
 #include "services/services.hpp"
 #include "support/test_support.hpp"
 #include "thermo/pure/pure.hpp"

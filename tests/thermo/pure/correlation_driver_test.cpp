@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "correlation_sets.hpp"
 #include "fixtures/file_groups.hpp"
-#include "problem/problem.hpp"
 #include "platform/platform.hpp"
+#include "problem/problem.hpp"
+#include "pure_test_support.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "support/test_support.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "correlation_sets.hpp"
+#include "pure_test_support.hpp"
 #include "thermo/pure/pure.hpp"
 
 namespace {

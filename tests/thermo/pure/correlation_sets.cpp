@@ -1,5 +1,3 @@
-#include "correlation_sets.hpp"
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -7,6 +5,7 @@
 #include "fixtures/units_table.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
+#include "pure_test_support.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/pure/pure.hpp"

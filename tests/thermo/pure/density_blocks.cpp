@@ -1,5 +1,3 @@
-#include "density_blocks.hpp"
-
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -8,6 +6,7 @@
 #include "fixtures/units_table.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
+#include "pure_test_support.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/pure/pure.hpp"
@@ -48,7 +47,6 @@ using storage::CORSTO;
 using storage::SBCUR;
 using storage::SectorKind;
 
-constexpr double kR = 8.314471;
 // A made-up disk address for the blocks held in core.
 constexpr std::int32_t kHeldAddress = 21000077;
 

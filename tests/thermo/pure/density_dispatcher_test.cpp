@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "correlation_sets.hpp"
-#include "density_blocks.hpp"
 #include "methods/methods.hpp"
 #include "platform/platform.hpp"
+#include "pure_test_support.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "support/allocation_counter.hpp"

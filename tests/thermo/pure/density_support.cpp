@@ -1,8 +1,8 @@
-#include "density_support.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "pure_test_support.hpp"
 
 namespace density_test {
 

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "eos_models.hpp"
-#include "eos_support.hpp"
+#include "pure_test_support.hpp"
 #include "thermo/pure/pure.hpp"
 
 namespace {

@@ -1,7 +1,6 @@
-#include "eos_models.hpp"
-
 #include <cmath>
 
+#include "pure_test_support.hpp"
 #include "thermo/pure/pure.hpp"
 
 namespace eos_test {

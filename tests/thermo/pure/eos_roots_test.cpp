@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "eos_models.hpp"
-#include "eos_support.hpp"
 #include "platform/platform.hpp"
 #include "problem/problem.hpp"
+#include "pure_test_support.hpp"
 #include "services/services.hpp"
 #include "support/test_support.hpp"
 #include "thermo/pure/pure.hpp"

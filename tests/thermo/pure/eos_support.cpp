@@ -1,11 +1,10 @@
-#include "eos_support.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
+#include "pure_test_support.hpp"
 #include "thermo/pure/pure.hpp"
 
 namespace eos_test {

@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "eos_models.hpp"
-#include "eos_support.hpp"
+#include "pure_test_support.hpp"
 #include "thermo/pure/eos_internal.hpp"
 #include "thermo/pure/pure.hpp"
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "density_blocks.hpp"
+#include "pure_test_support.hpp"
 #include "thermo/pure/pure.hpp"
 
 namespace {

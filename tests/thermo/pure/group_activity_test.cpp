@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "eos_models.hpp"
+#include "pure_test_support.hpp"
 #include "thermo/pure/pure.hpp"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "correlation_sets.hpp"
 #include "platform/platform.hpp"
 #include "problem/problem.hpp"
+#include "pure_test_support.hpp"
 #include "services/services.hpp"
 #include "support/test_support.hpp"
 #include "thermo/pure/pure.hpp"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "density_blocks.hpp"
 #include "problem/problem.hpp"
+#include "pure_test_support.hpp"
 #include "services/services.hpp"
 #include "support/test_support.hpp"
 #include "thermo/pure/pure.hpp"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "methods/methods.hpp"
-#include "storage/file_layer_support.hpp"
 #include "storage/storage.hpp"
+#include "storage/storage_test_support.hpp"
 #include "thermo/pure/pure.hpp"
 
 namespace {

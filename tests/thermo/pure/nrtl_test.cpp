@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "eos_models.hpp"
 #include "methods/methods.hpp"
 #include "platform/platform.hpp"
+#include "pure_test_support.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "support/test_support.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "density_support.hpp"
+#include "pure_test_support.hpp"
 #include "services/services.hpp"
 #include "support/test_support.hpp"
 #include "thermo/pure/pure.hpp"

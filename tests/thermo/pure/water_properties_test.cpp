@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "correlation_sets.hpp"
 #include "methods/methods.hpp"
 #include "platform/platform.hpp"
+#include "pure_test_support.hpp"
 #include "storage/storage.hpp"
 #include "support/test_support.hpp"
 #include "thermo/pure/pure.hpp"

@@ -1,0 +1,167 @@
+// Helpers of the three-phase, free-water and stability tests: independent long-double references (a
+// three-phase split at fixed K-values, cubic roots, the Peng-Robinson equilibrium) sharing no code
+// with the library, and the stability tests' problem.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flash/flash_support.hpp"
+
+// Support of the three-phase, free-water and stability tests: an independent three-phase split
+// at fixed K-values and the real roots of a two-parameter cubic, both in long double.
+namespace multiphase_test {
+
+// The three-phase split of the feed Z at fixed K-values: the phase amounts
+// beta = (vapour, liquid 1, liquid 2) minimise the convex function
+//   Q(beta) = sum_k beta_k - sum_i z_i ln(sum_k beta_k e_ik)
+// over beta >= 0 (Michelsen's formulation), where e_ik = y_i / (phase k's fraction of i):
+// 1 for the vapour, 1/K_ik for a liquid, 0 where the component stays out of the phase. At
+// the minimum each present phase's fractions y_i e_ik, y_i = z_i / sum_k beta_k e_ik, add up
+// to 1 and each absent one's to at most 1. Safeguarded Newton on the free amounts; components
+// absent from the feed take no part.
+struct ThreePhaseSplit {
+  std::array<long double, 3> beta{};
+  std::array<std::vector<long double>, 3> phase;  // vapour, liquid 1, liquid 2
+  // The phase region: 1 vapour, 2 vapour + liquid 1, 3 all three, 4 vapour + liquid 2,
+  // 5 liquid 1, 6 both liquids, 7 liquid 2.
+  std::int32_t region = 0;
+};
+using PhaseFactor = std::function<long double(std::size_t component, std::size_t phase)>;
+ThreePhaseSplit threePhaseSplit(const std::vector<double>& z, const PhaseFactor& e);
+
+// The real roots of Z^3 + c2 Z^2 + c1 Z + c0 = 0, the cubic of (v - s1 b)(v - s2 b) in the
+// reduced attraction AA and covolume BB with U = s1 + s2 and W = s1 s2, in long double: the
+// trigonometric form for three roots, Cardano's for one, each polished by POLISH Newton steps.
+// Roots at or below BB are kept.
+std::vector<long double> cubicRoots(long double aa, long double bb, long double u, long double w,
+                                    int polish);
+
+}  // namespace multiphase_test
+
+// An independent equilibrium calculation with the Peng-Robinson equation in long double, for
+// checking the library's multiphase flashes on real thermodynamics: the equation with the
+// classical mixing rule, Michelsen's tangent-plane stability test and a multiphase flash by
+// successive substitution around the convex phase-amount problem. It shares no code with the
+// library.
+//
+// Sources: D.-Y. Peng, D. B. Robinson, Ind. Eng. Chem. Fundam. 15 (1976) 59 (the equation,
+// Omega_a = 0.457235529, Omega_b = 0.077796074, m = 0.37464 + 1.54226 w - 0.26992 w^2) and,
+// for w >= 0.39849, their heavy-component slope m = 0.379642 + 1.48503 w - 0.164423 w^2 +
+// 0.016666 w^3 (GPA research report RR-28, 1978); M. L. Michelsen, Fluid Phase Equilib. 9
+// (1982) 1 (stability) and 21 (phase split); the phase amounts as the minimum of the convex
+// function Q(beta) = sum beta_k - sum z_i ln(sum_k beta_k E_ik) over beta >= 0 (Michelsen
+// 1982, part II; R. Okuno, R. T. Johns, K. Sepehrnoori, SPE J. 15 (2010) 4).
+//
+// Units: K, kPa, R = 8.314471 kJ/(kmol K).
+namespace pr_reference {
+
+using Real = long double;
+
+struct Component {
+  Real tc = 0.0L;     // K
+  Real pc = 0.0L;     // kPa
+  Real omega = 0.0L;  // acentric factor
+};
+
+class PengRobinson {
+ public:
+  // KIJ packs the pair coefficients k(i, j), j < i, at i (i - 1) / 2 + j (0-based).
+  PengRobinson(const std::vector<Component>& components, const std::vector<Real>& kij, Real t,
+               Real p);
+  // ln(phi) of a phase of composition X with the root of least Gibbs energy; its
+  // compressibility factor into Z when given.
+  std::vector<Real> lnPhi(const std::vector<Real>& x, Real* z = nullptr) const;
+  // The Wilson estimate of K = y/x at the equation's state.
+  std::vector<Real> wilson() const;
+  std::size_t size() const { return a_.size(); }
+
+ private:
+  Real kij(std::size_t i, std::size_t j) const;
+  std::vector<Component> c_;
+  std::vector<Real> kij_;
+  Real t_, p_;
+  std::vector<Real> a_, b_;
+};
+
+// The equilibrium phases of a feed: amounts beta (per mole of feed, all positive), mole
+// fractions x[k] and compressibility factors z[k], in the order the phases were found.
+struct Phases {
+  std::vector<Real> beta;
+  std::vector<std::vector<Real>> x;
+  std::vector<Real> z;
+};
+
+// The stable equilibrium of feed Z: from the feed alone, each phase that the stability test
+// of the current answer finds is added and the split solved again, until the answer is
+// stable. The minimum tangent-plane distance of the final answer goes to TM when given
+// (not negative: stable).
+Phases equilibrium(const PengRobinson& eos, const std::vector<Real>& z, Real* tm = nullptr);
+
+}  // namespace pr_reference
+
+// Support of the stability tests: a problem of methane, hydrogen sulphide and propane with
+// Soave and Peng-Robinson sets, and the test's own cubic equation of state in long double
+// with an independent tangent-plane minimiser.
+namespace stability_test {
+
+// Set numbers of the problem.
+inline constexpr std::int32_t kSoaveSet = 1;        // 101, k(CH4, H2S) = 0.083
+inline constexpr std::int32_t kPengSet = 2;         // 102, no pair coefficients
+inline constexpr std::int32_t kShiftedSet = 3;      // 124, k(CH4, H2S) = 0.083 (runs of NP)
+inline constexpr std::int32_t kAsymmetricSet = 4;   // 111, k(CH4, H2S) = 0.083 (runs of 2 NP)
+inline constexpr std::int32_t kAssociatingSet = 5;  // 122, k(CH4, H2S) = 0.083
+
+// The pair coefficient of methane and hydrogen sulphide, and the state of the published
+// stability example of that pair with the Soave equation: 190 K, 40.53 bar.
+inline constexpr double kPairCoefficient = 0.083;
+inline constexpr double kExampleT = 190.0;
+inline constexpr double kExampleP = 4053.0;
+
+// The problem's components in order.
+std::vector<std::string> componentNames();
+
+// Opens the problem in DIR for its life.
+class StabilityProblem {
+ public:
+  explicit StabilityProblem(const testing_support::TempDir& dir);
+
+ private:
+  flash_test::OpenProblem problem_;
+};
+
+// The test's own cubic: Soave (G. Soave, Chem. Eng. Sci. 27 (1972) 1197) or Peng-Robinson
+// (D.-Y. Peng and D. B. Robinson, Ind. Eng. Chem. Fundam. 15 (1976) 59) with the problem's
+// published component constants and the quadratic rule, in long double.
+class TestEos {
+ public:
+  TestEos(bool soave, double t, double p, double pairCoefficient);
+  std::size_t size() const { return a_.size(); }
+  // ln(phi) at the root of lower Gibbs energy (FORCE 1 the largest root, 2 the smallest).
+  std::vector<long double> lnphi(const std::vector<long double>& x, int force = 0) const;
+  // The reduced Gibbs energy of amounts N: sum n_i (ln x_i + ln phi_i), present components.
+  long double gibbs(const std::vector<long double>& n) const;
+
+ private:
+  std::vector<long double> a_, b_;
+  std::vector<std::vector<long double>> k_;
+  long double s1_, s2_, t_, p_;
+};
+
+// The local minima of the reduced tangent-plane distance tpd(w) = sum w_i (ln w_i + ln phi_i(w)
+// - d_i) of a binary of the first two components (the others absent) for the feed Z: a scan
+// over w_1 refined by golden sections.
+struct Stationary {
+  long double w1;   // mole fraction of component 1
+  long double tpd;  // reduced tangent-plane distance
+};
+std::vector<Stationary> binaryMinima(const TestEos& eos, const std::vector<double>& z);
+
+std::vector<long double> widen(const std::vector<double>& v);
+
+}  // namespace stability_test
