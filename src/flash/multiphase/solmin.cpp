@@ -267,20 +267,8 @@ void GibbsMinimisation::restore() {
 
 // The radius by the ratio of the actual to the predicted change of G.
 void GibbsMinimisation::adjustRadius(std::int32_t k, const Step& st) {
-  double q = 0.0;
-  for (std::size_t i = 0; i < nn_; ++i) {
-    double hd = 0.0;
-    for (std::size_t j = 0; j < nn_; ++j) hd += h_(i, j) * delta_[j];
-    q += (0.5 * hd - g_[i]) * delta_[i];
-  }
-  const double ratio = (st.gibbs - gibbs_) / (q / lv_);
-  if (ratio < 0.25) {
-    hval_ = st.length / 2.0;
-  } else if (ratio <= 0.75) {
-    hval_ = st.length;
-  } else if (st.mu > 0.0) {
-    hval_ = 2.0 * st.length;
-  }
+  const double ratio = (st.gibbs - gibbs_) / (modelChange(n_, h_, g_, delta_) / lv_);
+  hval_ = nextRadius(ratio, st.length, st.mu, hval_);
   if (iprint_ > 0) {
     flash::writef(iprint_, " IT%3d LOOP%3d VAPF %6.4f SMX %5.3f C/P %5.2f GMAX %10.2E DG/RT %10.3E",
                   k, st.loops, st.v, hval_, ratio, gmax_, st.gibbs - gf_);

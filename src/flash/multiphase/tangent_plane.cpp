@@ -127,6 +127,25 @@ bool STNEWT(std::int32_t n, const Matrix50& h, std::span<const double> g, double
   return false;
 }
 
+double modelChange(std::int32_t n, const Matrix50& h, std::span<const double> g,
+                   std::span<const double> delta) {
+  const std::size_t nn = count(n);
+  double q = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    double hd = 0.0;
+    for (std::size_t j = 0; j < nn; ++j) hd += h(i, j) * delta[j];
+    q += (0.5 * hd - g[i]) * delta[i];
+  }
+  return q;
+}
+
+double nextRadius(double ratio, double length, double mu, double hval) {
+  if (ratio < 0.25) return length / 2.0;
+  if (ratio <= 0.75) return length;
+  if (mu > 0.0) return 2.0 * length;
+  return hval;
+}
+
 namespace {
 
 // One minimisation of the tangent-plane distance of the trial amounts W: a substitution step,
@@ -383,21 +402,8 @@ bool TangentPlaneSearch::distanceAtStep(double& tmNew) {
 // The radius of the next iteration from the ratio of the actual to the predicted fall of tm,
 // then the accepted step taken.
 void TangentPlaneSearch::adjustRadius(double tmHere, const Step& s) {
-  const Matrix50& hm = side_.m;
-  double q = 0.0;
-  for (std::size_t i = 0; i < nn_; ++i) {
-    double hd = 0.0;
-    for (std::size_t j = 0; j < nn_; ++j) hd += hm(i, j) * delta_[j];
-    q += (0.5 * hd - g_[i]) * delta_[i];
-  }
-  const double calp = (s.tm - tmHere) / q;
-  if (calp < 0.25) {
-    hval_ = s.length / 2.0;
-  } else if (calp <= 0.75) {
-    hval_ = s.length;
-  } else if (s.mu > 0.0) {
-    hval_ = 2.0 * s.length;
-  }
+  const double calp = (s.tm - tmHere) / modelChange(n_, side_.m, g_, delta_);
+  hval_ = nextRadius(calp, s.length, s.mu, hval_);
   tm_ = s.tm;
   if (iprint_ > 0) {
     flash::writef(iprint_, " HVAL = %7.3f CALP = %7.3f GMAX = %10.2E OBF = %10.3E", hval_, calp,
