@@ -490,9 +490,11 @@ void start(LeastSquaresRun& run, Iteration& it) {
   std::fill(run.saved.begin(), run.saved.end(), 0.0);
 }
 
-void parameterError(LeastSquaresRun& run, const char* message) {
+// A parameter error: the code and, unless silent, MESSAGE. Returns false.
+bool parameterError(LeastSquaresRun& run, const char* message) {
   run.code = static_cast<std::int32_t>(LeastSquaresCode::ParameterError);
   if (!run.flags.silent) writef(run.unit, "%s", message);
+  return false;
 }
 
 // Every variable inside its bounds and no more free variables than equations; the variables
@@ -503,10 +505,9 @@ bool checkBounds(LeastSquaresRun& run) {
     const double tl = (std::abs(run.xl[i]) + 1.0) * kTiny;
     const double tu = (std::abs(run.xu[i]) + 1.0) * kTiny;
     if (!(run.xl[i] - tl < run.x[i] && run.x[i] < run.xu[i] + tu)) {
-      parameterError(run,
-                     " ERROR IN PARAMETER LIST : STARTING POINT NOT BETWEEN LOWER AND UPPER "
-                     "BOUNDS.");
-      return false;
+      return parameterError(run,
+                            " ERROR IN PARAMETER LIST : STARTING POINT NOT BETWEEN LOWER AND UPPER "
+                            "BOUNDS.");
     }
     run.constant[i] = std::abs(run.xl[i] - run.xu[i]) < tu ? 1 : 0;
     constants += run.constant[i];
@@ -514,10 +515,9 @@ bool checkBounds(LeastSquaresRun& run) {
     run.tup[i] = (std::abs(run.xu[i]) + 1.0) * 1e-7;
   }
   if (run.m < run.n - constants) {
-    parameterError(run,
-                   " ERROR IN PARAMETER LIST : THE NUMBER OF FREE VARIABLES EXCEEDS THE "
-                   "NUMBER OF EQUATIONS.");
-    return false;
+    return parameterError(run,
+                          " ERROR IN PARAMETER LIST : THE NUMBER OF FREE VARIABLES EXCEEDS THE "
+                          "NUMBER OF EQUATIONS.");
   }
   return true;
 }
@@ -552,10 +552,9 @@ bool checkSteps(LeastSquaresRun& run) {
   if (run.option != DerivativeOption::GivenSteps) return true;
   for (std::size_t i = 0; i < static_cast<std::size_t>(run.n); ++i) {
     if (run.constant[i] == 0 && services::RELCMP(run.steps[i], 0.0) == 0) {
-      parameterError(run,
-                     " ERROR IN PARAMETER LIST : ONE OR MORE OF THE STEPSIZES FOR "
-                     "NUMERICAL DIFFERENTIATION EQUAL ZERO.");
-      return false;
+      return parameterError(run,
+                            " ERROR IN PARAMETER LIST : ONE OR MORE OF THE STEPSIZES FOR "
+                            "NUMERICAL DIFFERENTIATION EQUAL ZERO.");
     }
   }
   return true;
