@@ -122,26 +122,11 @@ SearchExit search(IsothermalFlash& a, Loop& s, double x0) {
              counter, a.FLIQHC, a.FWATER, a.FTOTLQ, a.FVAPOR, a.GFLSH);
     }
     if (a.KXOPT != 1) {
-      if (s.kerr == 1) {
-        if (std::abs(x0 - a.FLIQHC) <= absent) return SearchExit::Left;
-        a.FLIQHC = x0;
-        continue;
-      }
-      if (s.kerr == 2) {
-        if (a.FLIQHC <= absent) return SearchExit::Left;
-        a.FLIQHC = 0.0;
-        continue;
-      }
+      const flash::SplitCheck check = flash::afterKValueError(a, s.kerr, x0);
+      if (check == flash::SplitCheck::Settled) return SearchExit::Left;
+      if (check == flash::SplitCheck::Again) continue;
       if (s.kritic == 0 && a.IEOS != 2 && zw <= 0.999995) {
-        if (flash::vapourLike(a)) {
-          if (a.FLIQHC > absent) {
-            a.FLIQHC = 0.0;
-            continue;
-          }
-        } else if (std::abs(x0 - a.FLIQHC) > absent) {
-          a.FLIQHC = x0;
-          continue;
-        }
+        if (flash::singlePhaseSplit(a, x0) == flash::SplitCheck::Again) continue;
         return a.KXNEW == 1 ? SearchExit::NextPass : SearchExit::Left;
       }
     }
@@ -154,12 +139,7 @@ SearchExit search(IsothermalFlash& a, Loop& s, double x0) {
     if (status == static_cast<std::int32_t>(flash::BracketStatus::Continue)) continue;
     if (status == static_cast<std::int32_t>(flash::BracketStatus::Closed)) {
       if (std::abs(a.GFLSH) > a.GTOL && services::RELCMP(a.FWATER, 0.0) == 0) {
-        flash::FLSTAT.closedByDrice() = 1;
-        flash::DRICE(bracket.xb, a.XK, a.Z, a.X, a.Y, a.GTOL, a.NC, a.IDEBUG, a.IOUT);
-        const double l = methods::FLCTL2.words(2);
-        a.FLIQHC = l;
-        a.FTOTLQ = l;
-        a.FVAPOR = 1.0 - l;
+        flash::closeByDrice(a, bracket.xb);
       }
       a.GFLSH = 0.0;
     }
@@ -175,16 +155,10 @@ void chooseCallOption(IsothermalFlash& a, Loop& s, double startLiquid, double st
   if (s.npass < 2 || (option != 3 && option != 4)) return;
   const double whole = FLTOL(fltol::kWhole);
   const std::size_t n = count(a.NC);
-  const auto unchanged = [&](std::span<const double> v, std::span<const double> stored) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (std::abs(v[i] - stored[i]) > 1e-6) return false;
-    }
-    return true;
-  };
   if ((startLiquid < whole || a.FLIQHC < whole) && startVapour >= whole && a.FVAPOR >= whole &&
-      unchanged(a.Y, a.YSTOR)) {
+      flash::unchangedSince(a.Y, a.YSTOR, n)) {
     s.kphase = 1012;
-  } else if (startLiquid >= whole && a.FLIQHC >= whole && unchanged(a.X, a.XSTOR)) {
+  } else if (startLiquid >= whole && a.FLIQHC >= whole && flash::unchangedSince(a.X, a.XSTOR, n)) {
     s.kphase = 112;
   }
 }
@@ -211,19 +185,10 @@ double kChange(IsothermalFlash& a, Loop& s) {
 
 // 27. Acceleration or averaging of the compositions.
 void accelerate(IsothermalFlash& a, Loop& s) {
-  const std::size_t n = count(a.NC);
-  const double whole = FLTOL(fltol::kWhole);
   if (!s.average) {
-    double w = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (a.FLIQHC < whole) flash::STEPDM(s.lo, s.wnew, a.DXNEW[i], a.DXOLD[i], a.X[i], w);
-      if (a.FVAPOR < whole) flash::STEPDM(s.lo, s.wnew, a.DYNEW[i], a.DYOLD[i], a.Y[i], w);
-    }
-    return;
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    a.Y[i] = s.wnew * a.YSTOR[i] + s.wold * a.Y[i];
-    a.X[i] = s.wnew * a.XSTOR[i] + s.wold * a.X[i];
+    flash::stepCompositions(a, s.lo, s.wnew);
+  } else {
+    flash::averageCompositions(a, s.wnew, s.wold);
   }
 }
 
@@ -231,7 +196,6 @@ enum class PassEnd { Next, Solved, Failed };
 
 // 29. Convergence and oscillation control of a counted pass.
 PassEnd converge(IsothermalFlash& a, Loop& s, std::int32_t c, double dkpct) {
-  const std::size_t n = count(a.NC);
   const double d = a.IFIXLW < 1 ? s.rstor - a.FLIQHC : a.GFLSH - s.gstor;
   a.GFLABS = std::abs(a.GFLSH);
   if (s.npass >= s.nosc1) {
@@ -262,10 +226,7 @@ PassEnd converge(IsothermalFlash& a, Loop& s, std::int32_t c, double dkpct) {
       if (std::abs(d) <= tol) return PassEnd::Solved;
       if (s.npass > 99) return PassEnd::Failed;
       if (s.npass > 5 && dkpct < FLTOL(fltol::kKChangeLimit)) {
-        for (std::size_t i = 0; i < n; ++i) {
-          a.XSTOR[i] = a.X[i] - a.DXNEW[i];
-          a.YSTOR[i] = a.Y[i] - a.DYNEW[i];
-        }
+        flash::unstorePass(a);
         accelerate(a, s);
       }
     }
