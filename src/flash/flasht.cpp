@@ -173,27 +173,12 @@ InnerExit innerSearch(IsothermalFlash& a, Passes& s, double x0, double zw, std::
     ++flasw;
     if (a.IFIXLW > 0) return InnerExit::Left;
     if (a.KXOPT != 1) {
-      if (s.kerr == 1) {
-        if (std::abs(x0 - a.FLIQHC) <= absent) return InnerExit::Left;
-        a.FLIQHC = x0;
-        continue;
-      }
-      if (s.kerr == 2) {
-        if (a.FLIQHC <= absent) return InnerExit::Left;
-        a.FLIQHC = 0.0;
-        continue;
-      }
+      const SplitCheck check = afterKValueError(a, s.kerr, x0);
+      if (check == SplitCheck::Settled) return InnerExit::Left;
+      if (check == SplitCheck::Again) continue;
       if (s.kritic != 1 && a.IEOS != 2 && zw <= FLTOL(fltol::kPseudoCriticalWater)) {
         // The phases are not distinct: a single phase, vapour-like or liquid-like.
-        if (vapourLike(a)) {
-          if (a.FLIQHC > absent) {
-            a.FLIQHC = 0.0;
-            continue;
-          }
-        } else if (std::abs(x0 - a.FLIQHC) > absent) {
-          a.FLIQHC = x0;
-          continue;
-        }
+        if (singlePhaseSplit(a, x0) == SplitCheck::Again) continue;
         return a.KXNEW == 1 ? InnerExit::NextPass : InnerExit::Left;
       }
     }
@@ -208,14 +193,7 @@ InnerExit innerSearch(IsothermalFlash& a, Passes& s, double x0, double zw, std::
     FLSBRK(steps, kBracketLimit, a.FLIQHC, bracket, a.GFLSH, x0, a.IFFAIL, status);
     if (status == static_cast<std::int32_t>(BracketStatus::Continue)) continue;
     if (status == static_cast<std::int32_t>(BracketStatus::Closed)) {
-      if (std::abs(a.GFLSH) > a.GTOL && !(a.FWATER > 0.0)) {
-        FLSTAT.closedByDrice() = 1;
-        DRICE(bracket.xb, a.XK, a.Z, a.X, a.Y, a.GTOL, a.NC, a.IDEBUG, a.IOUT);
-        const double l = methods::FLCTL2.words(2);
-        a.FLIQHC = l;
-        a.FTOTLQ = l;
-        a.FVAPOR = 1.0 - l;
-      }
+      if (std::abs(a.GFLSH) > a.GTOL && !(a.FWATER > 0.0)) closeByDrice(a, bracket.xb);
       a.GFLSH = 0.0;
     }
     return InnerExit::Left;
@@ -224,21 +202,12 @@ InnerExit innerSearch(IsothermalFlash& a, Passes& s, double x0, double zw, std::
 
 // G8: accelerate (or average) the compositions of a pass that has not converged.
 void accelerate(IsothermalFlash& a, Passes& s) {
-  const std::size_t n = count(a.NC);
-  const double whole = FLTOL(fltol::kWhole);
   if (!s.accelerationOff) {
-    double w = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (a.FLIQHC < whole) STEPDM(s.lo, s.hi, a.DXNEW[i], a.DXOLD[i], a.X[i], w);
-      if (a.FVAPOR < whole) STEPDM(s.lo, s.hi, a.DYNEW[i], a.DYOLD[i], a.Y[i], w);
-    }
+    stepCompositions(a, s.lo, s.hi);
     return;
   }
   if (a.IDEBUG > 1) writef(a.IOUT, " AVERAGING COMPOSITIONS");
-  for (std::size_t i = 0; i < n; ++i) {
-    a.Y[i] = s.w2 * a.YSTOR[i] + s.w1 * a.Y[i];
-    a.X[i] = s.w2 * a.XSTOR[i] + s.w1 * a.X[i];
-  }
+  averageCompositions(a, s.w2, s.w1);
 }
 
 // G2: the next K-value call may keep a phase that is alone and unchanged.
@@ -248,15 +217,9 @@ void chooseCallOption(IsothermalFlash& a, Passes& s, double startLiquid, double 
   if (s.counted < 2 || (option != 3 && option != 4)) return;
   const double whole = FLTOL(fltol::kWhole);
   const std::size_t n = count(a.NC);
-  const auto unchanged = [&](std::span<const double> v, std::span<const double> stored) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (std::abs(v[i] - stored[i]) > 1e-6) return false;
-    }
-    return true;
-  };
-  if (startLiquid >= whole && a.FLIQHC >= whole && unchanged(a.X, a.XSTOR)) {
+  if (startLiquid >= whole && a.FLIQHC >= whole && unchangedSince(a.X, a.XSTOR, n)) {
     s.kphase = 112;
-  } else if (startVapour >= whole && a.FVAPOR >= whole && unchanged(a.Y, a.YSTOR)) {
+  } else if (startVapour >= whole && a.FVAPOR >= whole && unchangedSince(a.Y, a.YSTOR, n)) {
     s.kphase = 1012;
   }
   if (a.IDEBUG > 1 && s.kphase != 12) writef(a.IOUT, " FLASHT - KPHASE =%6d", s.kphase);
@@ -441,10 +404,7 @@ KValueLoop::End KValueLoop::searchedFraction(double d, std::int32_t nconv, doubl
       return End::Leave;
     }
     if (s_.counted > 5 && dkpct < FLTOL(fltol::kKChangeLimit)) {
-      for (std::size_t i = 0; i < n_; ++i) {
-        a.XSTOR[i] = a.X[i] - a.DXNEW[i];
-        a.YSTOR[i] = a.Y[i] - a.DYNEW[i];
-      }
+      unstorePass(a);
       accelerate(a, s_);
     }
   }

@@ -1,20 +1,18 @@
 // FLASTP: the isothermal flash router.
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <span>
-#include <vector>
 
 #include "flash/algorithms.hpp"
 #include "flash/flash_notes.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
+#include "flash/water_trial.hpp"
 #include "flash/work_tables.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
-#include "services/kept_values.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 
@@ -214,131 +212,6 @@ void flashtPath(IsothermalFlash& a, std::int32_t threePhaseLevel) {
     FLSMSG(1, a.IDEBUG, a.IOUT, text);
   }
 }
-
-// A wet gas flashed to all vapour is tested once more against a liquid of nearly pure water.
-// The K-value loops start from Wilson's K-values, whose incipient liquid is mostly
-// hydrocarbon; between the hydrocarbon dew point and the water dew point they converge to
-// that liquid's stationary point, at which the vapour is stable, and return all vapour
-// although the gas drops a water-rich liquid. The test is the successive substitution of the
-// tangent-plane test from the water trial, W(i) = z(i)/K(i) with K = phi(liquid)/phi(vapour)
-// at the vapour z: a sum of W above 1 means the vapour is unstable, and FLASHT is run again
-// from the trial's K-values. A stable vapour, or a second flash that does not split, leaves
-// the first answer exactly as it was.
-namespace wet_vapour {
-
-constexpr double kTrialTrace = 1e-6;         // other components' share of the water trial
-constexpr double kTrialTolerance = 1e-10;    // largest change of a trial mole fraction
-constexpr double kUnstableSum = 1.0 + 1e-6;  // a trial sum above it: the vapour is unstable
-constexpr double kTrivial = 1e-3;            // a trial this close to the feed is the feed
-constexpr std::int32_t kTrialSteps = 60;
-constexpr std::int32_t kPhasesBoth = 12;  // KCALC: K-values of both phases
-constexpr std::int32_t kFromCompositions = 1;
-
-// The arrays of the first answer while the test runs; grown once to the component count.
-struct Kept {
-  std::vector<double> words;
-};
-Kept kept;
-const bool kKeptReset = services::registerKeptValues([] { kept = Kept{}; });
-
-// The arrays of the answer, in a fixed order.
-std::array<std::span<double>, 10> arrays(IsothermalFlash& a) {
-  return {a.X, a.Y, a.XK, a.XSTOR, a.YSTOR, a.XKSTOR, a.DXNEW, a.DXOLD, a.DYNEW, a.DYOLD};
-}
-
-// Whether the answer is one to test: a solved flash at a free liquid fraction that left the
-// whole of a feed holding some of the problem's water component as vapour, in a set that
-// neither decants free water nor has a liquid-liquid K-value method (their routes handle
-// the water themselves).
-bool toTest(const IsothermalFlash& a, bool liquidLiquid) {
-  const std::int32_t w = problem::THCTL.waterComponent;
-  if (liquidLiquid || problem::THCTL.idecnt > 0 || w < 1 || w > a.NC || a.IFIXLW != 0) return false;
-  if (a.IFFAIL != kFlashSolved || a.FVAPOR < FLTOL(fltol::kWhole) ||
-      a.FLIQHC > FLTOL(fltol::kAbsent)) {
-    return false;
-  }
-  const double zw = a.Z[static_cast<std::size_t>(w - 1)];
-  return zw > 0.0 && zw < FLTOL(fltol::kWhole);
-}
-
-// The tangent-plane test of the vapour Z against the water trial; on return X holds the
-// trial's composition, Y the feed and XK the trial's K-values. True when the vapour is
-// unstable towards it.
-bool unstable(IsothermalFlash& a) {
-  const auto n = static_cast<std::size_t>(a.NC);
-  const auto w = static_cast<std::size_t>(problem::THCTL.waterComponent - 1);
-  for (std::size_t i = 0; i < n; ++i) {
-    a.Y[i] = a.Z[i];
-    a.X[i] = a.Z[i] > 0.0 ? (i == w ? 1.0 : kTrialTrace) : 0.0;
-  }
-  services::NORMLZ(a.NC, a.X);
-  double sum = 0.0;
-  for (std::int32_t step = 0; step < kTrialSteps; ++step) {
-    std::int32_t kccall = kPhasesBoth, kerr = 0, ifugst = 0;
-    flashKValues(a.NCOMP, a.NC, a.Y, a.X, a.XK, a.T, a.P, a.ZV, a.ZL, kccall, a.KCDRV,
-                 kFromCompositions, kerr, a.KLLE, ifugst);
-    if (kerr != 0 || !allFinite(a.XK.first(n))) return false;
-    sum = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (a.Z[i] > 0.0 && !(a.XK[i] > 0.0)) return false;
-      sum += a.Z[i] > 0.0 ? a.Z[i] / a.XK[i] : 0.0;
-    }
-    if (!(sum > 0.0) || !std::isfinite(sum)) return false;
-    double change = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-      const double x = a.Z[i] > 0.0 ? a.Z[i] / a.XK[i] / sum : 0.0;
-      change = std::max(change, std::abs(x - a.X[i]));
-      a.X[i] = x;
-    }
-    if (change < kTrialTolerance) break;
-  }
-  double distance = 0.0;
-  for (std::size_t i = 0; i < n; ++i) distance = std::max(distance, std::abs(a.X[i] - a.Z[i]));
-  return sum > kUnstableSum && distance > kTrivial;
-}
-
-// Runs the test after an all-vapour answer and, when the vapour is unstable, FLASHT from the
-// water trial. Returns whether the answer changed.
-bool retest(IsothermalFlash& a, std::int32_t threePhaseLevel) {
-  const auto n = static_cast<std::size_t>(a.NC);
-  const auto rows = arrays(a);
-  if (kept.words.size() < rows.size() * n) kept.words.resize(rows.size() * n);
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    std::copy_n(rows[r].begin(), n, kept.words.begin() + static_cast<std::ptrdiff_t>(r * n));
-  }
-  const IsothermalFlash first = a;
-  auto& roots = methods::PMCTL2;
-  const std::int32_t iseudl = roots.ISEUDL, iseudv = roots.ISEUDV;
-  const std::int32_t drice = FLSTAT.closedByDrice(), jflnew = FLWKTB.JFLNEW;
-  bool split = false;
-  if (unstable(a)) {
-    a.KXOPT = 2;
-    a.INITFL = 0;
-    flashtPath(a, threePhaseLevel);
-    split = a.IFFAIL == kFlashSolved && a.FVAPOR > FLTOL(fltol::kAbsent) &&
-            a.FVAPOR < FLTOL(fltol::kWhole);
-  }
-  if (split) {
-    FLWKTB.JFLNEW = 0;
-    return true;
-  }
-  // The first answer stands, word for word.
-  a = first;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    std::copy_n(kept.words.begin() + static_cast<std::ptrdiff_t>(r * n), n, rows[r].begin());
-  }
-  roots.ISEUDL = iseudl;
-  roots.ISEUDV = iseudv;
-  FLSTAT.closedByDrice() = drice;
-  FLWKTB.JFLNEW = jflnew;
-  if (FLSTAT.IHVDAT() > 0) {
-    storeEstimate(a.T, a.P, a.FLIQHC, a.FWATER, a.FTOTLQ, a.FVAPOR,
-                  std::span<const double>(a.XK.data(), static_cast<std::size_t>(a.NCOMP)));
-  }
-  return false;
-}
-
-}  // namespace wet_vapour
 
 const char* phaseState(const IsothermalFlash& a, bool liquidLiquid, std::int32_t water) {
   const bool split = liquidLiquid && MPFRC1() > 0.0 && MPFRC2() > 0.0;
@@ -605,7 +478,8 @@ void FLASTP(IsothermalFlash& a) {
   }
 
   // A wet gas left all vapour may yet drop a water-rich liquid.
-  if (!comparing && wet_vapour::toTest(a, liquidLiquid)) wet_vapour::retest(a, threePhaseLevel);
+  if (!comparing && wet_vapour::toTest(a, liquidLiquid))
+    wet_vapour::retest(a, threePhaseLevel, flashtPath);
 
   // 19. Exit.
   if (comparing) {

@@ -3,9 +3,16 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 
 #include "flash/flash_arguments.hpp"
+#include "flash/flash_state.hpp"
+#include "flash/pseudo_vapour_pressure.hpp"
+#include "flash/search_steps.hpp"
+#include "methods/methods.hpp"
 #include "services/services.hpp"
 
 namespace flash {
@@ -30,6 +37,93 @@ inline void storePass(IsothermalFlash& a) {
   std::copy_n(a.Y.begin(), n, a.YSTOR.begin());
   std::copy_n(a.X.begin(), n, a.XSTOR.begin());
   std::copy_n(a.XK.begin(), n, a.XKSTOR.begin());
+}
+
+// The stored phases set back by the latest change of x and y, the start of an acceleration
+// of a late pass.
+inline void unstorePass(IsothermalFlash& a) {
+  const auto n = static_cast<std::size_t>(std::max(a.NC, 0));
+  for (std::size_t i = 0; i < n; ++i) {
+    a.XSTOR[i] = a.X[i] - a.DXNEW[i];
+    a.YSTOR[i] = a.Y[i] - a.DYNEW[i];
+  }
+}
+
+// Whether each of the first N values of V is within 1e-6 of the stored one.
+inline bool unchangedSince(std::span<const double> v, std::span<const double> stored,
+                           std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (std::abs(v[i] - stored[i]) > 1e-6) return false;
+  }
+  return true;
+}
+
+// What a check of the split at fixed K-values leaves to do: go on with the search, split
+// again at the liquid fraction it set, or take the split as it stands.
+enum class SplitCheck { Search, Again, Settled };
+
+// After a K-value error: error 1 takes the liquid bound X0, error 2 the all-vapour split,
+// each once.
+inline SplitCheck afterKValueError(IsothermalFlash& a, std::int32_t kerr, double x0) {
+  const double absent = services::FLTOL(services::fltol::kAbsent);
+  if (kerr == 1) {
+    if (std::abs(x0 - a.FLIQHC) <= absent) return SplitCheck::Settled;
+    a.FLIQHC = x0;
+    return SplitCheck::Again;
+  }
+  if (kerr == 2) {
+    if (a.FLIQHC <= absent) return SplitCheck::Settled;
+    a.FLIQHC = 0.0;
+    return SplitCheck::Again;
+  }
+  return SplitCheck::Search;
+}
+
+// Phases that are not distinct make a single phase: all vapour when it is vapour-like, else
+// the liquid bound X0.
+inline SplitCheck singlePhaseSplit(IsothermalFlash& a, double x0) {
+  const double absent = services::FLTOL(services::fltol::kAbsent);
+  if (vapourLike(a)) {
+    if (a.FLIQHC > absent) {
+      a.FLIQHC = 0.0;
+      return SplitCheck::Again;
+    }
+  } else if (std::abs(x0 - a.FLIQHC) > absent) {
+    a.FLIQHC = x0;
+    return SplitCheck::Again;
+  }
+  return SplitCheck::Settled;
+}
+
+// A bracket closed short of the tolerance: the split by DRICE's Newton steps from the
+// bracket's liquid fraction XB.
+inline void closeByDrice(IsothermalFlash& a, double xb) {
+  FLSTAT.closedByDrice() = 1;
+  DRICE(xb, a.XK, a.Z, a.X, a.Y, a.GTOL, a.NC, a.IDEBUG, a.IOUT);
+  const double l = methods::FLCTL2.words(2);
+  a.FLIQHC = l;
+  a.FTOTLQ = l;
+  a.FVAPOR = 1.0 - l;
+}
+
+// The compositions of a phase that is not whole stepped on by STEPDM between LO and HI.
+inline void stepCompositions(IsothermalFlash& a, double lo, double hi) {
+  const auto n = static_cast<std::size_t>(std::max(a.NC, 0));
+  const double whole = services::FLTOL(services::fltol::kWhole);
+  double w = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a.FLIQHC < whole) STEPDM(lo, hi, a.DXNEW[i], a.DXOLD[i], a.X[i], w);
+    if (a.FVAPOR < whole) STEPDM(lo, hi, a.DYNEW[i], a.DYOLD[i], a.Y[i], w);
+  }
+}
+
+// The compositions averaged with the stored ones: STORED of the stored, LATEST of the pass's.
+inline void averageCompositions(IsothermalFlash& a, double stored, double latest) {
+  const auto n = static_cast<std::size_t>(std::max(a.NC, 0));
+  for (std::size_t i = 0; i < n; ++i) {
+    a.Y[i] = stored * a.YSTOR[i] + latest * a.Y[i];
+    a.X[i] = stored * a.XSTOR[i] + latest * a.X[i];
+  }
 }
 
 }  // namespace flash

@@ -122,26 +122,11 @@ SearchExit search(IsothermalFlash& a, Loop& s, double x0) {
              counter, a.FLIQHC, a.FWATER, a.FTOTLQ, a.FVAPOR, a.GFLSH);
     }
     if (a.KXOPT != 1) {
-      if (s.kerr == 1) {
-        if (std::abs(x0 - a.FLIQHC) <= absent) return SearchExit::Left;
-        a.FLIQHC = x0;
-        continue;
-      }
-      if (s.kerr == 2) {
-        if (a.FLIQHC <= absent) return SearchExit::Left;
-        a.FLIQHC = 0.0;
-        continue;
-      }
+      const flash::SplitCheck check = flash::afterKValueError(a, s.kerr, x0);
+      if (check == flash::SplitCheck::Settled) return SearchExit::Left;
+      if (check == flash::SplitCheck::Again) continue;
       if (s.kritic == 0 && a.IEOS != 2 && zw <= 0.999995) {
-        if (flash::vapourLike(a)) {
-          if (a.FLIQHC > absent) {
-            a.FLIQHC = 0.0;
-            continue;
-          }
-        } else if (std::abs(x0 - a.FLIQHC) > absent) {
-          a.FLIQHC = x0;
-          continue;
-        }
+        if (flash::singlePhaseSplit(a, x0) == flash::SplitCheck::Again) continue;
         return a.KXNEW == 1 ? SearchExit::NextPass : SearchExit::Left;
       }
     }
@@ -154,12 +139,7 @@ SearchExit search(IsothermalFlash& a, Loop& s, double x0) {
     if (status == static_cast<std::int32_t>(flash::BracketStatus::Continue)) continue;
     if (status == static_cast<std::int32_t>(flash::BracketStatus::Closed)) {
       if (std::abs(a.GFLSH) > a.GTOL && services::RELCMP(a.FWATER, 0.0) == 0) {
-        flash::FLSTAT.closedByDrice() = 1;
-        flash::DRICE(bracket.xb, a.XK, a.Z, a.X, a.Y, a.GTOL, a.NC, a.IDEBUG, a.IOUT);
-        const double l = methods::FLCTL2.words(2);
-        a.FLIQHC = l;
-        a.FTOTLQ = l;
-        a.FVAPOR = 1.0 - l;
+        flash::closeByDrice(a, bracket.xb);
       }
       a.GFLSH = 0.0;
     }
@@ -175,16 +155,10 @@ void chooseCallOption(IsothermalFlash& a, Loop& s, double startLiquid, double st
   if (s.npass < 2 || (option != 3 && option != 4)) return;
   const double whole = FLTOL(fltol::kWhole);
   const std::size_t n = count(a.NC);
-  const auto unchanged = [&](std::span<const double> v, std::span<const double> stored) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (std::abs(v[i] - stored[i]) > 1e-6) return false;
-    }
-    return true;
-  };
   if ((startLiquid < whole || a.FLIQHC < whole) && startVapour >= whole && a.FVAPOR >= whole &&
-      unchanged(a.Y, a.YSTOR)) {
+      flash::unchangedSince(a.Y, a.YSTOR, n)) {
     s.kphase = 1012;
-  } else if (startLiquid >= whole && a.FLIQHC >= whole && unchanged(a.X, a.XSTOR)) {
+  } else if (startLiquid >= whole && a.FLIQHC >= whole && flash::unchangedSince(a.X, a.XSTOR, n)) {
     s.kphase = 112;
   }
 }
@@ -211,19 +185,10 @@ double kChange(IsothermalFlash& a, Loop& s) {
 
 // 27. Acceleration or averaging of the compositions.
 void accelerate(IsothermalFlash& a, Loop& s) {
-  const std::size_t n = count(a.NC);
-  const double whole = FLTOL(fltol::kWhole);
   if (!s.average) {
-    double w = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (a.FLIQHC < whole) flash::STEPDM(s.lo, s.wnew, a.DXNEW[i], a.DXOLD[i], a.X[i], w);
-      if (a.FVAPOR < whole) flash::STEPDM(s.lo, s.wnew, a.DYNEW[i], a.DYOLD[i], a.Y[i], w);
-    }
-    return;
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    a.Y[i] = s.wnew * a.YSTOR[i] + s.wold * a.Y[i];
-    a.X[i] = s.wnew * a.XSTOR[i] + s.wold * a.X[i];
+    flash::stepCompositions(a, s.lo, s.wnew);
+  } else {
+    flash::averageCompositions(a, s.wnew, s.wold);
   }
 }
 
@@ -231,7 +196,6 @@ enum class PassEnd { Next, Solved, Failed };
 
 // 29. Convergence and oscillation control of a counted pass.
 PassEnd converge(IsothermalFlash& a, Loop& s, std::int32_t c, double dkpct) {
-  const std::size_t n = count(a.NC);
   const double d = a.IFIXLW < 1 ? s.rstor - a.FLIQHC : a.GFLSH - s.gstor;
   a.GFLABS = std::abs(a.GFLSH);
   if (s.npass >= s.nosc1) {
@@ -262,10 +226,7 @@ PassEnd converge(IsothermalFlash& a, Loop& s, std::int32_t c, double dkpct) {
       if (std::abs(d) <= tol) return PassEnd::Solved;
       if (s.npass > 99) return PassEnd::Failed;
       if (s.npass > 5 && dkpct < FLTOL(fltol::kKChangeLimit)) {
-        for (std::size_t i = 0; i < n; ++i) {
-          a.XSTOR[i] = a.X[i] - a.DXNEW[i];
-          a.YSTOR[i] = a.Y[i] - a.DYNEW[i];
-        }
+        flash::unstorePass(a);
         accelerate(a, s);
       }
     }
@@ -289,88 +250,131 @@ PassEnd converge(IsothermalFlash& a, Loop& s, std::int32_t c, double dkpct) {
   return s.npass < kPassLimit ? PassEnd::Next : PassEnd::Failed;
 }
 
-// 6-29: the passes. Returns kHandedBack, or kRanToEnd with IFFAIL set.
-std::int32_t passes(IsothermalFlash& a, Loop& s) {
+// 6. A new trial phase when the last K-values failed or named no distinct phases.
+void restartIfNotDistinct(IsothermalFlash& a, Loop& s) {
+  if (a.KXOPT != 1 && a.IEOS != 0 && a.KXNEW == 1 &&
+      ((a.IEOS == 2 && s.kerr != 0) || (a.IEOS == 1 && s.kritic == 0))) {
+    restartPhase(a, s);
+  }
+}
+
+// 7-9. The K-values of the pass.
+void passKValues(IsothermalFlash& a, Loop& s) {
+  bool refresh = true;
+  if (a.KXOPT == 1 && flash::FLSTAT.IHVDAT() == 2) refresh = refreshAfterStoredEstimate(a, s);
+  if (refresh) {
+    kvalues(a, s, a.KXOPT - 1);
+    // The free-water flash takes over after every refresh.
+    if (s.freeWater) methods::THDXCH.IHVLLE = 1;
+  }
+}
+
+void traceKValues(const IsothermalFlash& a, const Loop& s) {
+  if (a.IDEBUG <= 0) return;
+  if (s.freeWater) {
+    writef(a.IOUT, " FLS3W2- 1930  FV FLHC FW=%14.6E%14.6E%14.6E", a.FVAPOR, a.FLIQHC, a.FWATER);
+    writef(a.IOUT, " FLS3W2- 1930  YWD= %14.6E  XWD= %14.6E", problem::THCTL.ywd,
+           problem::THCTL.xwd);
+    writef(a.IOUT, " FLS3W2- 1930  IHVLLE=%4d", methods::THDXCH.IHVLLE);
+  } else {
+    writef(a.IOUT, " 101 FVAPOR%14.6E MPFRC1%14.6E MPFRC2%14.6E", a.FVAPOR, flash::MPFRC1(),
+           flash::MPFRC2());
+    writef(a.IOUT, "1930 IHVLLE%4d", methods::THDXCH.IHVLLE);
+  }
+}
+
+// 12-13. The largest hydrocarbon-liquid fraction the free water leaves.
+double liquidBound(const IsothermalFlash& a) {
   const double zw = a.ZWFEED;
-  const std::int32_t water = problem::THCTL.idecnt;
-  // Passes that are not counted (the first, and those the phase test sends back) are bounded
-  // too.
+  const double solubility = problem::THCTL.xwd;
+  if (problem::THCTL.idecnt > 0 && solubility < zw && zw < FLTOL(fltol::kFeedWaterLimit)) {
+    return (1.0 - zw) / (1.0 - solubility);
+  }
+  return 1.0;
+}
+
+// 14-19. The distinct-phases test at the new K-values, then the search on FLIQHC.
+SearchExit searchPass(IsothermalFlash& a, Loop& s, double x0) {
+  a.IFFAIL = flash::kFlashSolved;
+  s.kritic = 1;
+  if (a.ZWFEED < FLTOL(fltol::kFeedWaterLimit) && a.IEOS != 0 && a.KXOPT != 1) {
+    methods::FLSKSP(a.IPRES, a.XK, a.ZV, a.ZL, a.FVAPOR, a.FLIQHC, s.kritic, 0, s.zDifference,
+                    a.NC);
+  }
+  return search(a, s, x0);
+}
+
+// 25. 1 while the K-values have not converged; at the bound of the liquid fraction a pass
+// with K-value errors late in the loop, or with phases that are not distinct, may count as
+// converged.
+std::int32_t unconverged(const IsothermalFlash& a, const Loop& s, double dkpct, double x0) {
+  std::int32_t c = dkpct < FLTOL(fltol::kKChangeLimit) ? 0 : 1;
+  if (c == 1 && a.KTRIV == 0 && a.IFIXLW == 0 && a.IEOS > 0 && (a.FLIQHC < 0.0 || a.FLIQHC >= x0)) {
+    if (s.kerr > 0 && s.npass > s.nosc1) {
+      c = 0;
+    } else if (s.npass >= 2 && s.kritic == 0) {
+      c = s.zDifference * dkpct >= 0.005 ? 1 : 0;
+    }
+  }
+  return c;
+}
+
+void tracePass(const IsothermalFlash& a, const Loop& s, std::int32_t c, double dkpct) {
+  if (a.IDEBUG <= 0) return;
+  writef(a.IOUT,
+         " K/R ITER %4d %4d %2d %2d %2d %2d %12.5E %8.4f %10.6f %10.6f %12.5E %12.5E "
+         "%12.5E %12.5E",
+         s.npass, s.steps, s.nosc, c, s.kritic, a.KXNEW, dkpct, s.wold, a.ZV, a.ZL, a.FLIQHC,
+         a.FWATER, a.FVAPOR, a.GFLSH);
+}
+
+// What a pass leaves to do: take the next pass, or leave with IIGO.
+struct PassResult {
+  bool next = true;
+  std::int32_t iigo = kRanToEnd;
+};
+
+// 6-29. One pass: the K-values, the search on FLIQHC at them, the K change and the
+// convergence tests.
+PassResult pass(IsothermalFlash& a, Loop& s) {
+  restartIfNotDistinct(a, s);
+  const double startLiquid = a.FLIQHC, startVapour = a.FVAPOR;
+  passKValues(a, s);
+  traceKValues(a, s);
+  // 10. The liquid-liquid set-up (or the free-water twin) hands the flash back.
+  if (methods::THDXCH.IHVLLE == 1) return {false, kHandedBack};
+  if (a.KXOPT >= 2) ++s.npass;
+  const double x0 = liquidBound(a);
+  if (searchPass(a, s, x0) == SearchExit::NextPass) return {};
+  // 20.
+  if (a.KXFLAG == 1) return {false, kRanToEnd};
+  chooseCallOption(a, s, startLiquid, startVapour);
+  // 22.
+  flash::shiftChanges(a);
+  // 23-25.
+  const double dkpct = kChange(a, s);
+  const std::int32_t c = unconverged(a, s, dkpct, x0);
+  tracePass(a, s, c, dkpct);
+  // 27.
+  if (c == 1 && s.npass > 5) accelerate(a, s);
+  flash::storePass(a);
+  // 28.
+  if (a.KXOPT != 2) {
+    a.KXOPT = 2;
+    return {};
+  }
+  const PassEnd end = converge(a, s, c, dkpct);
+  if (end == PassEnd::Next) return {};
+  if (end == PassEnd::Failed) a.IFFAIL = flash::kFlashFailed;
+  return {false, kRanToEnd};
+}
+
+// The passes. Returns kHandedBack, or kRanToEnd with IFFAIL set. Passes that are not counted
+// (the first, and those the phase test sends back) are bounded too.
+std::int32_t passes(IsothermalFlash& a, Loop& s) {
   for (std::int32_t total = 0; total < 3 * kPassLimit; ++total) {
-    if (a.KXOPT != 1 && a.IEOS != 0 && a.KXNEW == 1 &&
-        ((a.IEOS == 2 && s.kerr != 0) || (a.IEOS == 1 && s.kritic == 0))) {
-      restartPhase(a, s);
-    }
-    const double startLiquid = a.FLIQHC, startVapour = a.FVAPOR;
-    bool refresh = true;
-    if (a.KXOPT == 1 && flash::FLSTAT.IHVDAT() == 2) refresh = refreshAfterStoredEstimate(a, s);
-    if (refresh) {
-      kvalues(a, s, a.KXOPT - 1);
-      // The free-water flash takes over after every refresh.
-      if (s.freeWater) methods::THDXCH.IHVLLE = 1;
-    }
-    if (a.IDEBUG > 0 && s.freeWater) {
-      writef(a.IOUT, " FLS3W2- 1930  FV FLHC FW=%14.6E%14.6E%14.6E", a.FVAPOR, a.FLIQHC, a.FWATER);
-      writef(a.IOUT, " FLS3W2- 1930  YWD= %14.6E  XWD= %14.6E", problem::THCTL.ywd,
-             problem::THCTL.xwd);
-      writef(a.IOUT, " FLS3W2- 1930  IHVLLE=%4d", methods::THDXCH.IHVLLE);
-    } else if (a.IDEBUG > 0) {
-      writef(a.IOUT, " 101 FVAPOR%14.6E MPFRC1%14.6E MPFRC2%14.6E", a.FVAPOR, flash::MPFRC1(),
-             flash::MPFRC2());
-      writef(a.IOUT, "1930 IHVLLE%4d", methods::THDXCH.IHVLLE);
-    }
-    // 10. The liquid-liquid set-up (or the free-water twin) hands the flash back.
-    if (methods::THDXCH.IHVLLE == 1) return kHandedBack;
-    if (a.KXOPT >= 2) ++s.npass;
-    // 12-13.
-    double x0 = 1.0;
-    const double solubility = problem::THCTL.xwd;
-    if (water > 0 && solubility < zw && zw < FLTOL(fltol::kFeedWaterLimit)) {
-      x0 = (1.0 - zw) / (1.0 - solubility);
-    }
-    a.IFFAIL = flash::kFlashSolved;
-    s.kritic = 1;
-    if (zw < FLTOL(fltol::kFeedWaterLimit) && a.IEOS != 0 && a.KXOPT != 1) {
-      methods::FLSKSP(a.IPRES, a.XK, a.ZV, a.ZL, a.FVAPOR, a.FLIQHC, s.kritic, 0, s.zDifference,
-                      a.NC);
-    }
-    if (search(a, s, x0) == SearchExit::NextPass) continue;
-    // 20.
-    if (a.KXFLAG == 1) return kRanToEnd;
-    chooseCallOption(a, s, startLiquid, startVapour);
-    // 22.
-    flash::shiftChanges(a);
-    // 23-25.
-    const double dkpct = kChange(a, s);
-    std::int32_t c = dkpct < FLTOL(fltol::kKChangeLimit) ? 0 : 1;
-    if (c == 1 && a.KTRIV == 0 && a.IFIXLW == 0 && a.IEOS > 0 &&
-        (a.FLIQHC < 0.0 || a.FLIQHC >= x0)) {
-      if (s.kerr > 0 && s.npass > s.nosc1) {
-        c = 0;
-      } else if (s.npass >= 2 && s.kritic == 0) {
-        c = s.zDifference * dkpct >= 0.005 ? 1 : 0;
-      }
-    }
-    if (a.IDEBUG > 0) {
-      writef(a.IOUT,
-             " K/R ITER %4d %4d %2d %2d %2d %2d %12.5E %8.4f %10.6f %10.6f %12.5E %12.5E "
-             "%12.5E %12.5E",
-             s.npass, s.steps, s.nosc, c, s.kritic, a.KXNEW, dkpct, s.wold, a.ZV, a.ZL, a.FLIQHC,
-             a.FWATER, a.FVAPOR, a.GFLSH);
-    }
-    // 27.
-    if (c == 1 && s.npass > 5) accelerate(a, s);
-    flash::storePass(a);
-    // 28.
-    if (a.KXOPT != 2) {
-      a.KXOPT = 2;
-      continue;
-    }
-    const PassEnd end = converge(a, s, c, dkpct);
-    if (end == PassEnd::Solved) return kRanToEnd;
-    if (end == PassEnd::Failed) {
-      a.IFFAIL = flash::kFlashFailed;
-      return kRanToEnd;
-    }
+    const PassResult result = pass(a, s);
+    if (!result.next) return result.iigo;
   }
   a.IFFAIL = flash::kFlashFailed;
   return kRanToEnd;

@@ -67,6 +67,17 @@ class LeastSquaresFlash {
   Next testPass();
   enum class After { Stand, Restart, Retry };
   After accept();
+  void recordFractions();
+  After acceptThree();
+  After acceptTwo();
+  // Whether KA, R and KA/R are 1 for every component of the feed.
+  struct TrivialPairs {
+    bool ka = true, r = true, ratio = true;
+  };
+  TrivialPairs trivialPairs() const;
+  Phase phaseToDrop(bool rTrivial) const;
+  void dropPhase(Phase drop);
+  Phase singlePhase() const;
 
   ThreePhaseSplit& s_;
   std::size_t n_;
@@ -191,6 +202,12 @@ LeastSquaresFlash::Next LeastSquaresFlash::testPass() {
 // 15. The answer of a converged solution: it stands, the three-phase problem is tried again
 // with wider bounds, or a phase is dropped.
 LeastSquaresFlash::After LeastSquaresFlash::accept() {
+  recordFractions();
+  return three_ ? acceptThree() : acceptTwo();
+}
+
+// The fractions of the positions written to their phases.
+void LeastSquaresFlash::recordFractions() {
   for (std::size_t p = 0; p < 3; ++p) fraction(pos_.at[p]) = three_ || p < 2 ? theta_[p] : 0.0;
   if (s_.IDEBUG > 1) {
     writef(s_.IOUT, " FLAS3O- ERROR =%14.6E THETA Y X Z =%14.6E%14.6E%14.6E", error_, s_.THETAY,
@@ -198,84 +215,108 @@ LeastSquaresFlash::After LeastSquaresFlash::accept() {
     writef(s_.IOUT, " FLAS3O- ITRY=%2d CONS(1:3) =%14.6E%14.6E%14.6E", three_ ? 3 : 2, f_[0], f_[1],
            f_[2]);
   }
-  if (three_) {
-    if (try_ == 1) {
-      const auto inside = [](double v) { return v > 0.0002 && v < 0.9998; };
-      if (!inside(x_[0]) || !inside(x_[1])) {
-        try_ = 2;
-        return After::Retry;
-      }
+}
+
+LeastSquaresFlash::After LeastSquaresFlash::acceptThree() {
+  if (try_ == 1) {
+    const auto inside = [](double v) { return v > 0.0002 && v < 0.9998; };
+    if (!inside(x_[0]) || !inside(x_[1])) {
+      try_ = 2;
+      return After::Retry;
     }
-    bool kaTrivial = true, rTrivial = true, ratioTrivial = true;
-    for (std::size_t i = 0; i < n_; ++i) {
-      if (!(s_.z[i] > 0.0)) continue;
-      const double ka = s_.k1[i], r = s_.k2[i];
-      kaTrivial = kaTrivial && trivial(ka);
-      rTrivial = rTrivial && trivial(r);
-      ratioTrivial = ratioTrivial && r != 0.0 && trivial(ka / r);
-    }
-    if ((kaTrivial && s_.THETAY > 0.0 && s_.THETAX > 0.0) ||
-        (rTrivial && s_.THETAZ > 0.0 && s_.THETAY > 0.0) ||
-        (ratioTrivial && s_.THETAX >= 0.0 && s_.THETAZ > 0.0)) {
-      error_ = 1.0;
-    }
-    if (error_ < 1e-20) return After::Stand;
-    // Drop the phase whose position has the smallest residual.
-    std::size_t smallest = 0;
-    for (Phase p : {kLiquid1, kVapour, kLiquid2}) {
-      if (f_[pos_.of(p)] < f_[smallest]) smallest = pos_.of(p);
-    }
-    // Ties in the order liquid 1, vapour, liquid 2.
-    Phase drop = pos_.at[smallest];
-    for (Phase p : {kLiquid1, kVapour, kLiquid2}) {
-      if (f_[pos_.of(p)] == f_[smallest]) {
-        drop = p;
-        break;
-      }
-    }
-    if (rTrivial) drop = f_[smallest] < f_[pos_.of(kLiquid2)] ? kLiquid1 : kLiquid2;
-    if (drop == kLiquid1) {
-      s_.THETAZ += s_.THETAX;
-      s_.THETAX = 0.0;
-      pos_.set(kLiquid2, kVapour, kLiquid1);
-    } else if (drop == kLiquid2) {
-      s_.THETAX += s_.THETAZ;
-      s_.THETAZ = 0.0;
-      pos_.set(kLiquid1, kVapour, kLiquid2);
-    } else {
-      s_.THETAY = 0.0;
-      pos_.set(kLiquid1, kLiquid2, kVapour);
-    }
-    if (s_.IDEBUG > 0) {
-      writef(s_.IOUT, drop == kVapour ? " FLAS3O- Vapor Phase Y does not exist"
-                                      : " FLAS3O- Liquid Phase does not exist");
-    }
-    three_ = false;
-    return After::Restart;
   }
-  // Two-phase mode: a trivial pair is one phase.
+  const TrivialPairs pairs = trivialPairs();
+  if ((pairs.ka && s_.THETAY > 0.0 && s_.THETAX > 0.0) ||
+      (pairs.r && s_.THETAZ > 0.0 && s_.THETAY > 0.0) ||
+      (pairs.ratio && s_.THETAX >= 0.0 && s_.THETAZ > 0.0)) {
+    error_ = 1.0;
+  }
+  if (error_ < 1e-20) return After::Stand;
+  dropPhase(phaseToDrop(pairs.r));
+  three_ = false;
+  return After::Restart;
+}
+
+// Which of KA, R and KA/R are trivial over the components of the feed.
+LeastSquaresFlash::TrivialPairs LeastSquaresFlash::trivialPairs() const {
+  TrivialPairs t;
+  for (std::size_t i = 0; i < n_; ++i) {
+    if (!(s_.z[i] > 0.0)) continue;
+    const double ka = s_.k1[i], r = s_.k2[i];
+    t.ka = t.ka && trivial(ka);
+    t.r = t.r && trivial(r);
+    t.ratio = t.ratio && r != 0.0 && trivial(ka / r);
+  }
+  return t;
+}
+
+// The phase whose position has the smallest residual, ties in the order liquid 1, vapour,
+// liquid 2; with a trivial R one of the liquids.
+Phase LeastSquaresFlash::phaseToDrop(bool rTrivial) const {
+  std::size_t smallest = 0;
+  for (Phase p : {kLiquid1, kVapour, kLiquid2}) {
+    if (f_[pos_.of(p)] < f_[smallest]) smallest = pos_.of(p);
+  }
+  Phase drop = pos_.at[smallest];
+  for (Phase p : {kLiquid1, kVapour, kLiquid2}) {
+    if (f_[pos_.of(p)] == f_[smallest]) {
+      drop = p;
+      break;
+    }
+  }
+  if (rTrivial) drop = f_[smallest] < f_[pos_.of(kLiquid2)] ? kLiquid1 : kLiquid2;
+  return drop;
+}
+
+// The dropped phase's fraction to the phase left in its place, and the two-phase positions.
+void LeastSquaresFlash::dropPhase(Phase drop) {
+  if (drop == kLiquid1) {
+    s_.THETAZ += s_.THETAX;
+    s_.THETAX = 0.0;
+    pos_.set(kLiquid2, kVapour, kLiquid1);
+  } else if (drop == kLiquid2) {
+    s_.THETAX += s_.THETAZ;
+    s_.THETAZ = 0.0;
+    pos_.set(kLiquid1, kVapour, kLiquid2);
+  } else {
+    s_.THETAY = 0.0;
+    pos_.set(kLiquid1, kLiquid2, kVapour);
+  }
+  if (s_.IDEBUG > 0) {
+    writef(s_.IOUT, drop == kVapour ? " FLAS3O- Vapor Phase Y does not exist"
+                                    : " FLAS3O- Liquid Phase does not exist");
+  }
+}
+
+// Two-phase mode: a trivial pair is one phase.
+LeastSquaresFlash::After LeastSquaresFlash::acceptTwo() {
   bool kaTrivial = true;
   for (std::size_t i = 0; i < n_; ++i) kaTrivial = kaTrivial && trivial(s_.k1[i]);
   if (kaTrivial) error_ = 1.0;
   if (error_ < 1e-20) return After::Stand;
   s_.THETAX = s_.THETAY = s_.THETAZ = 0.0;
-  Phase single = f_[0] >= f_[1] ? pos_.at[0] : pos_.at[1];
-  if (single != kVapour) {
-    // The liquid whose key component has the larger feed; keys that name no component keep
-    // the liquid the residuals chose.
-    const std::int32_t k1 = methods::THDXCH.L1KEY, k2 = methods::THDXCH.L2KEY;
-    const auto valid = [&](std::int32_t k) { return k >= 1 && k <= s_.NCOMP; };
-    if (valid(k1) && valid(k2)) {
-      const double z1 = s_.z[static_cast<std::size_t>(k1 - 1)];
-      const double z2 = s_.z[static_cast<std::size_t>(k2 - 1)];
-      if (z1 > z2) single = kLiquid1;
-      if (z1 < z2) single = kLiquid2;
-    }
-  }
+  const Phase single = singlePhase();
   fraction(single) = 1.0;
   const std::span<double> c = composition(single);
   std::copy_n(s_.z.begin(), n_, c.begin());
   return After::Stand;
+}
+
+// The phase of a two-phase answer that is one phase: the position of the larger residual;
+// for a liquid, the liquid whose key component has the larger feed (keys that name no
+// component keep the liquid the residuals chose).
+Phase LeastSquaresFlash::singlePhase() const {
+  Phase single = f_[0] >= f_[1] ? pos_.at[0] : pos_.at[1];
+  if (single == kVapour) return single;
+  const std::int32_t k1 = methods::THDXCH.L1KEY, k2 = methods::THDXCH.L2KEY;
+  const auto valid = [&](std::int32_t k) { return k >= 1 && k <= s_.NCOMP; };
+  if (valid(k1) && valid(k2)) {
+    const double z1 = s_.z[static_cast<std::size_t>(k1 - 1)];
+    const double z2 = s_.z[static_cast<std::size_t>(k2 - 1)];
+    if (z1 > z2) single = kLiquid1;
+    if (z1 < z2) single = kLiquid2;
+  }
+  return single;
 }
 
 void LeastSquaresFlash::run() {

@@ -476,34 +476,38 @@ Outcome iterate(LeastSquaresRun& run, Iteration& it) {
   }
 }
 
-}  // namespace
-
-void NONLNI(LeastSquaresRun& run) {
-  const std::size_t n = static_cast<std::size_t>(run.n), m = static_cast<std::size_t>(run.m);
-  Iteration it;
+// Start: the tolerances of the call and the results cleared.
+void start(LeastSquaresRun& run, Iteration& it) {
   it.eps = std::pow(10.0, -static_cast<double>(run.digits));
   const bool supplied =
       run.option == DerivativeOption::Supplied || run.option == DerivativeOption::Checked;
   it.tau = static_cast<double>(run.m) * (supplied ? 1e-28 : 1e-14);
   run.iterations = 0;
-  // Start 1-3.
   run.s = 0.0;
   run.code = 0;
   std::fill(run.full.begin(), run.full.end(), 0.0);
   std::fill(run.jac.begin(), run.jac.end(), 0.0);
   std::fill(run.saved.begin(), run.saved.end(), 0.0);
+}
+
+// A parameter error: the code and, unless silent, MESSAGE. Returns false.
+bool parameterError(LeastSquaresRun& run, const char* message) {
+  run.code = static_cast<std::int32_t>(LeastSquaresCode::ParameterError);
+  if (!run.flags.silent) writef(run.unit, "%s", message);
+  return false;
+}
+
+// Every variable inside its bounds and no more free variables than equations; the variables
+// their bounds hold constant are marked and the bound tolerances set.
+bool checkBounds(LeastSquaresRun& run) {
   std::int32_t constants = 0;
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < static_cast<std::size_t>(run.n); ++i) {
     const double tl = (std::abs(run.xl[i]) + 1.0) * kTiny;
     const double tu = (std::abs(run.xu[i]) + 1.0) * kTiny;
     if (!(run.xl[i] - tl < run.x[i] && run.x[i] < run.xu[i] + tu)) {
-      run.code = static_cast<std::int32_t>(LeastSquaresCode::ParameterError);
-      if (!run.flags.silent) {
-        writef(run.unit,
-               " ERROR IN PARAMETER LIST : STARTING POINT NOT BETWEEN LOWER AND UPPER "
-               "BOUNDS.");
-      }
-      return;
+      return parameterError(run,
+                            " ERROR IN PARAMETER LIST : STARTING POINT NOT BETWEEN LOWER AND UPPER "
+                            "BOUNDS.");
     }
     run.constant[i] = std::abs(run.xl[i] - run.xu[i]) < tu ? 1 : 0;
     constants += run.constant[i];
@@ -511,57 +515,62 @@ void NONLNI(LeastSquaresRun& run) {
     run.tup[i] = (std::abs(run.xu[i]) + 1.0) * 1e-7;
   }
   if (run.m < run.n - constants) {
-    run.code = static_cast<std::int32_t>(LeastSquaresCode::ParameterError);
-    if (!run.flags.silent) {
-      writef(run.unit,
-             " ERROR IN PARAMETER LIST : THE NUMBER OF FREE VARIABLES EXCEEDS THE "
-             "NUMBER OF EQUATIONS.");
-    }
-    return;
+    return parameterError(run,
+                          " ERROR IN PARAMETER LIST : THE NUMBER OF FREE VARIABLES EXCEEDS THE "
+                          "NUMBER OF EQUATIONS.");
   }
-  // 4. The residuals at the start.
-  if (!call(run, it, 1, 10, run.f)) return;
+  return true;
+}
+
+// 4. The residuals at the start. False when the call stopped or a residual is too large.
+bool startResiduals(LeastSquaresRun& run, Iteration& it) {
+  if (!call(run, it, 1, 10, run.f)) return false;
   it.evaluations = 1;
   run.s = sumOfSquares(run.f);
-  for (std::size_t j = 0; j < m; ++j) {
+  for (std::size_t j = 0; j < static_cast<std::size_t>(run.m); ++j) {
     if (!(std::abs(run.f[j]) <= kLargeResidual)) {
       run.s = 0.0;
       run.code = static_cast<std::int32_t>(LeastSquaresCode::LargeStart);
       reportTermination(run, 0);
       reportStartResiduals(run);
-      return;
+      return false;
     }
   }
-  // 5. A negative limit: classify once and end.
-  if (run.limit < 0) {
-    classify(run);
-    run.code = static_cast<std::int32_t>(LeastSquaresCode::IterationLimit);
-    reportTermination(run, 0);
-    reportFinal(run);
-    return;
-  }
-  // 6. Zero steps of option 1.
-  if (run.option == DerivativeOption::GivenSteps) {
-    for (std::size_t i = 0; i < n; ++i) {
-      if (run.constant[i] == 0 && services::RELCMP(run.steps[i], 0.0) == 0) {
-        run.code = static_cast<std::int32_t>(LeastSquaresCode::ParameterError);
-        if (!run.flags.silent) {
-          writef(run.unit,
-                 " ERROR IN PARAMETER LIST : ONE OR MORE OF THE STEPSIZES FOR "
-                 "NUMERICAL DIFFERENTIATION EQUAL ZERO.");
-        }
-        return;
-      }
+  return true;
+}
+
+// 5. A negative limit: classify once and end.
+void classifyOnly(LeastSquaresRun& run) {
+  classify(run);
+  run.code = static_cast<std::int32_t>(LeastSquaresCode::IterationLimit);
+  reportTermination(run, 0);
+  reportFinal(run);
+}
+
+// 6. No zero step of numerical differentiation for a free variable.
+bool checkSteps(LeastSquaresRun& run) {
+  if (run.option != DerivativeOption::GivenSteps) return true;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(run.n); ++i) {
+    if (run.constant[i] == 0 && services::RELCMP(run.steps[i], 0.0) == 0) {
+      return parameterError(run,
+                            " ERROR IN PARAMETER LIST : ONE OR MORE OF THE STEPSIZES FOR "
+                            "NUMERICAL DIFFERENTIATION EQUAL ZERO.");
     }
   }
-  if (!derivatives(run, it)) {
+  return true;
+}
+
+// The derivatives at the start, checked when asked for.
+bool startDerivatives(LeastSquaresRun& run, Iteration& it) {
+  if (!derivatives(run, it) ||
+      (run.option == DerivativeOption::Checked && !derivativeCheck(run, it))) {
     reportTermination(run, 0);
-    return;
+    return false;
   }
-  if (run.option == DerivativeOption::Checked && !derivativeCheck(run, it)) {
-    reportTermination(run, 0);
-    return;
-  }
+  return true;
+}
+
+void reportHeading(const LeastSquaresRun& run) {
   if (!run.flags.silent && (run.flags.lines || run.flags.table) &&
       (run.flags.summary || (run.option == DerivativeOption::Checked && run.print != 30))) {
     writef(run.unit, "1");
@@ -573,39 +582,65 @@ void NONLNI(LeastSquaresRun& run) {
     writef(run.unit, " IT.  NO.FN.  MARQ.");
     writef(run.unit, "NUM.  EVALS.  ITERS   SUM OF SQS.  PARAMETER VALUES    BNDS  SING");
   }
+}
 
-  // The outer iterations.
+// The end tests before an outer iteration: a sum of squares that no longer changes, or the
+// iteration limit. True when the run ended.
+bool ended(LeastSquaresRun& run, Iteration& it) {
+  it.nfree = classify(run);
+  reportIterationLine(run, run.n - it.nfree, it.mu, it.sing, it.evaluations);
+  const double diff = std::abs(run.s - it.sPrev);
+  const bool accurate = diff < it.eps * (1.0 + run.s) && it.smallStep;
+  const bool insignificant = diff < 1e-12 * (1.0 + run.s);
+  if (accurate || insignificant) {
+    run.code = it.nfree == run.n ? 0 : -1;
+    reportTermination(run, accurate ? kAccuracyText : kSignificanceText);
+    reportFinal(run);
+    return true;
+  }
+  if (run.iterations == run.limit) {
+    run.code = static_cast<std::int32_t>(LeastSquaresCode::IterationLimit);
+    reportTermination(run, 0);
+    reportFinal(run);
+    return true;
+  }
+  return false;
+}
+
+// One outer iteration and the derivatives at its point. False when the run ended.
+bool outerIteration(LeastSquaresRun& run, Iteration& it) {
+  it.sPrev = run.s;
+  if (iterate(run, it) == Outcome::Ended) {
+    if (!it.stopped) {
+      it.nfree = classify(run);
+      reportTermination(run, kInnerText);
+      reportFinal(run);
+    }
+    return false;
+  }
+  if (!derivatives(run, it)) {
+    if (!it.stopped) reportTermination(run, 0);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void NONLNI(LeastSquaresRun& run) {
+  Iteration it;
+  start(run, it);
+  if (!checkBounds(run)) return;
+  if (!startResiduals(run, it)) return;
+  if (run.limit < 0) {
+    classifyOnly(run);
+    return;
+  }
+  if (!checkSteps(run)) return;
+  if (!startDerivatives(run, it)) return;
+  reportHeading(run);
   for (;;) {
-    it.nfree = classify(run);
-    reportIterationLine(run, run.n - it.nfree, it.mu, it.sing, it.evaluations);
-    const double diff = std::abs(run.s - it.sPrev);
-    const bool accurate = diff < it.eps * (1.0 + run.s) && it.smallStep;
-    const bool insignificant = diff < 1e-12 * (1.0 + run.s);
-    if (accurate || insignificant) {
-      run.code = it.nfree == run.n ? 0 : -1;
-      reportTermination(run, accurate ? kAccuracyText : kSignificanceText);
-      reportFinal(run);
-      return;
-    }
-    if (run.iterations == run.limit) {
-      run.code = static_cast<std::int32_t>(LeastSquaresCode::IterationLimit);
-      reportTermination(run, 0);
-      reportFinal(run);
-      return;
-    }
-    it.sPrev = run.s;
-    if (iterate(run, it) == Outcome::Ended) {
-      if (!it.stopped) {
-        it.nfree = classify(run);
-        reportTermination(run, kInnerText);
-        reportFinal(run);
-      }
-      return;
-    }
-    if (!derivatives(run, it)) {
-      if (!it.stopped) reportTermination(run, 0);
-      return;
-    }
+    if (ended(run, it) || !outerIteration(run, it)) return;
   }
 }
 

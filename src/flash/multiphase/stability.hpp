@@ -220,6 +220,16 @@ bool STLUSV(std::int32_t n, Matrix50& a, std::span<double> b, std::int32_t mode)
 bool STNEWT(std::int32_t n, const Matrix50& h, std::span<const double> g, double hval,
             double tolrel, double& mu, std::span<double> delta, double& step);
 
+// The change of the quadratic model of a restricted step DELTA: sum_i ((H delta)_i / 2 - G_i)
+// delta_i over N components.
+double modelChange(std::int32_t n, const Matrix50& h, std::span<const double> g,
+                   std::span<const double> delta);
+
+// The radius of the next restricted step from RATIO, the actual change over the model's, of a
+// step of LENGTH with Levenberg shift MU: half the length below 0.25, the length up to 0.75,
+// twice the length above that for a shifted step; else HVAL stands.
+double nextRadius(double ratio, double length, double mu, double hval);
+
 // STTPDM: minimises the modified tangent-plane distance of trial amounts W (in/out) for the
 // feed Z with potentials D: accelerated substitution, then up to 20 restricted Newton steps
 // in beta = 2 sqrt(W) (each step retried at most 30 times with a smaller radius).

@@ -19,6 +19,7 @@ constexpr std::int32_t kAcceleratedPasses = 4;
 constexpr double kUnstable = -1.0e-7;
 constexpr double kConverged = 1.0e-7;
 constexpr double kNewtonUnstable = -0.001;
+constexpr double kTolRel = 0.1;
 
 std::size_t count(std::int32_t n) {
   return static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents));
@@ -126,161 +127,298 @@ bool STNEWT(std::int32_t n, const Matrix50& h, std::span<const double> g, double
   return false;
 }
 
+double modelChange(std::int32_t n, const Matrix50& h, std::span<const double> g,
+                   std::span<const double> delta) {
+  const std::size_t nn = count(n);
+  double q = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    double hd = 0.0;
+    for (std::size_t j = 0; j < nn; ++j) hd += h(i, j) * delta[j];
+    q += (0.5 * hd - g[i]) * delta[i];
+  }
+  return q;
+}
+
+double nextRadius(double ratio, double length, double mu, double hval) {
+  if (ratio < 0.25) return length / 2.0;
+  if (ratio <= 0.75) return length;
+  if (mu > 0.0) return 2.0 * length;
+  return hval;
+}
+
+namespace {
+
+// One minimisation of the tangent-plane distance of the trial amounts W: a substitution step,
+// the accelerated substitution passes, then the restricted Newton iterations in
+// beta = 2 sqrt(W). The results go straight to the caller's ISTAT, IFLAG, W and TM.
+class TangentPlaneSearch {
+ public:
+  TangentPlaneSearch(std::int32_t n, std::int32_t imode, std::int32_t& istat, std::int32_t& iflag,
+                     double t, double p, std::span<double> w, std::span<const double> z,
+                     std::span<const double> d, double& tm, std::int32_t iprint)
+      : n_(n),
+        nn_(count(n)),
+        imode_(imode),
+        istat_(istat),
+        iflag_(iflag),
+        t_(t),
+        p_(p),
+        w_(w),
+        z_(z),
+        d_(d),
+        tm_(tm),
+        iprint_(iprint) {}
+
+  void run();
+
+ private:
+  // What a step leaves to do: go on, end the passes of its stage, or end the search.
+  enum class Next { Continue, EndStage, Done };
+  // A trial step of a Newton iteration: its Levenberg shift, its length and tm at its end.
+  struct Step {
+    double mu = 0.0, length = 0.0, tm = 0.0;
+  };
+
+  bool firstSubstitution();
+  Next acceleratedPass();
+  Next substitutionStep();
+  Next extrapolate(const std::array<double, 2>& squares, double tmBefore);
+  void startNewton();
+  Next newtonIteration();
+  Next gradient(double& tmHere, double& total);
+  void scaleHessian(double total);
+  Next restrictedStep(double target, Step& s);
+  void moveTo();
+  bool distanceAtStep(double& tmNew);
+  void adjustRadius(double tmHere, const Step& s);
+  Next unstable();
+  Next converged();
+
+  const std::int32_t n_;
+  const std::size_t nn_;
+  const std::int32_t imode_;
+  std::int32_t& istat_;
+  std::int32_t& iflag_;
+  const double t_, p_;
+  const std::span<double> w_;
+  const std::span<const double> z_, d_;
+  double& tm_;
+  const std::int32_t iprint_;
+  std::array<double, kLda> alpha_{}, lnwnew_{}, del_{}, trial_{};
+  double ssq_ = 0.0, gmax_ = 0.0;
+  std::array<double, kLda> beta_{}, g_{}, gi_{}, delta_{}, wNew_{}, betaNew_{};
+  double hval_ = 0.25;
+  double zt_ = 0.0;
+  TrialPhaseSide& side_ = STBPHS.vapour;
+};
+
+void TangentPlaneSearch::run() {
+  istat_ = 0;
+  iflag_ = 0;
+  if (!firstSubstitution()) return;
+  for (std::int32_t pass = 0; pass < kAcceleratedPasses; ++pass) {
+    const Next next = acceleratedPass();
+    if (next == Next::Done) return;
+    if (next == Next::EndStage) break;
+  }
+  startNewton();
+  for (std::int32_t k = 1; k <= kNewtonIterations; ++k) {
+    if (newtonIteration() == Next::Done) return;
+  }
+}
+
+// tm < 0 proves instability, and the caller asked to stop there.
+TangentPlaneSearch::Next TangentPlaneSearch::unstable() {
+  iflag_ = 1;
+  istat_ = 1;
+  return Next::Done;
+}
+
+TangentPlaneSearch::Next TangentPlaneSearch::converged() {
+  istat_ = 2;
+  iflag_ = tm_ < kUnstable ? 1 : 0;
+  return Next::Done;
+}
+
+// ln W and one substitution step. False on a fault.
+bool TangentPlaneSearch::firstSubstitution() {
+  for (std::size_t i = 0; i < nn_; ++i) {
+    alpha_[i] = present(z_[i]) ? std::log(std::max(w_[i], 1.0e-300)) : 0.0;
+  }
+  STTRLG(n_, t_, p_, z_, alpha_, w_, lnwnew_, del_, ssq_, gmax_, d_, tm_);
+  if (stabilityFault()) return false;
+  alpha_ = lnwnew_;
+  return true;
+}
+
+// Two substitution steps, then the extrapolation of their rate of convergence.
+TangentPlaneSearch::Next TangentPlaneSearch::acceleratedPass() {
+  std::array<double, 2> squares{};
+  double tmBefore = 0.0;
+  for (std::size_t step = 0; step < 2; ++step) {
+    if (substitutionStep() == Next::Done) return Next::Done;
+    squares[step] = ssq_;
+    tmBefore = tm_;
+    alpha_ = lnwnew_;
+  }
+  return extrapolate(squares, tmBefore);
+}
+
+// One substitution step and its end tests: proven instability, a converged gradient, and a
+// trial phase so near the feed that it will not leave it.
+TangentPlaneSearch::Next TangentPlaneSearch::substitutionStep() {
+  STTRLG(n_, t_, p_, z_, alpha_, w_, lnwnew_, del_, ssq_, gmax_, d_, tm_);
+  if (stabilityFault()) return Next::Done;
+  double dist2 = 0.0, q = 0.0;
+  for (std::size_t i = 0; i < nn_; ++i) {
+    const double root = std::sqrt(w_[i] * z_[i]);
+    dist2 += w_[i] + z_[i] - 2.0 * root;
+    q -= (w_[i] - root) * del_[i];
+  }
+  const double dist = std::sqrt(std::abs(dist2));
+  const double r = tm_ / q;
+  if (tm_ < kUnstable && imode_ == 0) return unstable();
+  if (gmax_ < kConverged) return converged();
+  if (iprint_ > 0) flash::writef(iprint_, " DIST %6.2f RAT = %7.2f OBF %10.3E", dist, r, tm_);
+  if (dist < 0.1 && r > 0.8) {
+    iflag_ = 0;
+    istat_ = 2;
+    return Next::Done;
+  }
+  return Next::Continue;
+}
+
+// The extrapolated step; the passes end when it raises tm.
+TangentPlaneSearch::Next TangentPlaneSearch::extrapolate(const std::array<double, 2>& squares,
+                                                         double tmBefore) {
+  double lambda = std::sqrt(squares[1] / squares[0]);
+  if (!(lambda >= 0.0 && lambda < 1.0)) lambda = 0.95;
+  for (std::size_t i = 0; i < nn_; ++i) trial_[i] = alpha_[i] + lambda / (1.0 - lambda) * del_[i];
+  std::array<double, kLda> trialNew{}, trialDel{};
+  double tmAcc = 0.0;
+  STTRLG(n_, t_, p_, z_, trial_, w_, trialNew, trialDel, ssq_, gmax_, d_, tmAcc);
+  if (stabilityFault()) return Next::Done;
+  if (tmBefore + 1.0e-10 < tmAcc) return Next::EndStage;
+  alpha_ = trialNew;
+  return Next::Continue;
+}
+
+void TangentPlaneSearch::startNewton() {
+  for (std::size_t i = 0; i < nn_; ++i) {
+    w_[i] = z_[i] > 0.0 ? std::exp(alpha_[i]) : 0.0;
+    beta_[i] = 2.0 * std::sqrt(w_[i]);
+  }
+}
+
+// One restricted Newton iteration: the gradient in beta, the scaled Hessian, a step that
+// lowers tm and the trust radius of the next iteration.
+TangentPlaneSearch::Next TangentPlaneSearch::newtonIteration() {
+  double tmHere = 1.0, total = 0.0;
+  if (gradient(tmHere, total) == Next::Done) return Next::Done;
+  scaleHessian(total);
+  Step s;
+  if (restrictedStep(tmHere + 1.0e-12, s) == Next::Done) return Next::Done;
+  adjustRadius(tmHere, s);
+  return Next::Continue;
+}
+
+// The trial phase with its derivatives, tm and the gradient g = -(beta/2) dtm/dW; a converged
+// gradient ends the search.
+TangentPlaneSearch::Next TangentPlaneSearch::gradient(double& tmHere, double& total) {
+  std::int32_t ist = 0;
+  STPHSG(n_, 2, kLowerGibbs, ist, t_, p_, zt_, w_, side_.lnphi, &side_.m);
+  if (ist != 0) return Next::Done;
+  gmax_ = 0.0;
+  for (std::size_t i = 0; i < nn_; ++i) {
+    const double s = beta_[i] / 2.0;
+    gi_[i] = z_[i] > 0.0 ? std::log(w_[i]) + side_.lnphi[i] - d_[i] : 0.0;
+    g_[i] = -s * gi_[i];
+    gmax_ = std::max(gmax_, std::abs(s * gi_[i]));
+    tmHere += (gi_[i] - 1.0) * w_[i];
+    total += w_[i];
+  }
+  tm_ = tmHere;
+  if (gmax_ < kConverged) return converged();
+  return Next::Continue;
+}
+
+// The Hessian of tm in beta, formed in place of the composition derivatives.
+void TangentPlaneSearch::scaleHessian(double total) {
+  Matrix50& hm = side_.m;
+  for (std::size_t i = 0; i < nn_; ++i) {
+    for (std::size_t j = 0; j <= i; ++j) {
+      const double v = (beta_[i] / 2.0) * (beta_[j] / 2.0) * hm(i, j) / total;
+      hm(i, j) = v;
+      hm(j, i) = v;
+    }
+  }
+  for (std::size_t i = 0; i < nn_; ++i) hm(i, i) += 1.0 + gi_[i] / 2.0;
+}
+
+// Steps inside a shrinking radius until one lowers tm to TARGET. Done when none does (the
+// last iterate stands) or on a fault.
+TangentPlaneSearch::Next TangentPlaneSearch::restrictedStep(double target, Step& s) {
+  for (std::int32_t retry = 0; retry < kRetries; ++retry) {
+    STNEWT(n_, side_.m, g_, hval_, kTolRel, s.mu, delta_, s.length);
+    if (stabilityFault()) return Next::Done;
+    moveTo();
+    if (!distanceAtStep(s.tm)) return Next::Done;
+    if (s.tm < kNewtonUnstable && imode_ == 0) {
+      iflag_ = 1;
+      istat_ = 1;
+    }
+    if (s.tm <= target) return Next::Continue;
+    hval_ = s.length / 3.0;
+  }
+  return Next::Done;
+}
+
+// The amounts at the end of the step, a step that would make beta negative cut back.
+void TangentPlaneSearch::moveTo() {
+  for (std::size_t i = 0; i < nn_; ++i) {
+    if (beta_[i] + delta_[i] <= 0.0) delta_[i] = -0.9 * beta_[i];
+    betaNew_[i] = beta_[i] + delta_[i];
+    wNew_[i] = (betaNew_[i] / 2.0) * (betaNew_[i] / 2.0);
+  }
+}
+
+// tm at the end of the step. False when the evaluation failed or tm is not finite (the fault
+// flag is then raised).
+bool TangentPlaneSearch::distanceAtStep(double& tmNew) {
+  std::int32_t ist = 0;
+  STPHSG(n_, 1, kLowerGibbs, ist, t_, p_, zt_, wNew_, side_.lnphi, nullptr);
+  if (ist != 0) return false;
+  tmNew = 1.0;
+  for (std::size_t i = 0; i < nn_; ++i) {
+    if (wNew_[i] > 0.0) tmNew += (std::log(wNew_[i]) + side_.lnphi[i] - d_[i] - 1.0) * wNew_[i];
+  }
+  if (!std::isfinite(tmNew)) {
+    raiseStabilityFault();
+    return false;
+  }
+  return true;
+}
+
+// The radius of the next iteration from the ratio of the actual to the predicted fall of tm,
+// then the accepted step taken.
+void TangentPlaneSearch::adjustRadius(double tmHere, const Step& s) {
+  const double calp = (s.tm - tmHere) / modelChange(n_, side_.m, g_, delta_);
+  hval_ = nextRadius(calp, s.length, s.mu, hval_);
+  tm_ = s.tm;
+  if (iprint_ > 0) {
+    flash::writef(iprint_, " HVAL = %7.3f CALP = %7.3f GMAX = %10.2E OBF = %10.3E", hval_, calp,
+                  gmax_, s.tm);
+  }
+  beta_ = betaNew_;
+  for (std::size_t i = 0; i < nn_; ++i) w_[i] = wNew_[i];
+}
+
+}  // namespace
+
 void STTPDM(std::int32_t n, std::int32_t imode, std::int32_t& istat, std::int32_t& iflag, double t,
             double p, std::span<double> w, std::span<const double> z, std::span<const double> d,
             double& tm, std::int32_t iprint) {
-  const std::size_t nn = count(n);
-  istat = 0;
-  iflag = 0;
-  std::array<double, kLda> alpha{}, lnwnew{}, del{}, trial{};
-  // 1-2. ln W and one substitution step.
-  for (std::size_t i = 0; i < nn; ++i) {
-    alpha[i] = present(z[i]) ? std::log(std::max(w[i], 1.0e-300)) : 0.0;
-  }
-  double ssq = 0.0, gmax = 0.0;
-  STTRLG(n, t, p, z, alpha, w, lnwnew, del, ssq, gmax, d, tm);
-  if (stabilityFault()) return;
-  alpha = lnwnew;
-
-  // 3. Accelerated substitution.
-  for (std::int32_t pass = 0; pass < kAcceleratedPasses; ++pass) {
-    std::array<double, 2> squares{};
-    double tmBefore = 0.0;
-    for (std::size_t step = 0; step < 2; ++step) {
-      STTRLG(n, t, p, z, alpha, w, lnwnew, del, ssq, gmax, d, tm);
-      if (stabilityFault()) return;
-      double dist2 = 0.0, q = 0.0;
-      for (std::size_t i = 0; i < nn; ++i) {
-        const double root = std::sqrt(w[i] * z[i]);
-        dist2 += w[i] + z[i] - 2.0 * root;
-        q -= (w[i] - root) * del[i];
-      }
-      const double dist = std::sqrt(std::abs(dist2));
-      const double r = tm / q;
-      if (tm < kUnstable && imode == 0) {
-        iflag = 1;
-        istat = 1;
-        return;
-      }
-      if (gmax < kConverged) {
-        istat = 2;
-        iflag = tm < kUnstable ? 1 : 0;
-        return;
-      }
-      if (iprint > 0) flash::writef(iprint, " DIST %6.2f RAT = %7.2f OBF %10.3E", dist, r, tm);
-      if (dist < 0.1 && r > 0.8) {
-        iflag = 0;
-        istat = 2;
-        return;
-      }
-      squares[step] = ssq;
-      tmBefore = tm;
-      alpha = lnwnew;
-    }
-    double lambda = std::sqrt(squares[1] / squares[0]);
-    if (!(lambda >= 0.0 && lambda < 1.0)) lambda = 0.95;
-    for (std::size_t i = 0; i < nn; ++i) trial[i] = alpha[i] + lambda / (1.0 - lambda) * del[i];
-    std::array<double, kLda> trialNew{}, trialDel{};
-    double tmAcc = 0.0;
-    STTRLG(n, t, p, z, trial, w, trialNew, trialDel, ssq, gmax, d, tmAcc);
-    if (stabilityFault()) return;
-    if (tmBefore + 1.0e-10 < tmAcc) break;
-    alpha = trialNew;
-  }
-
-  // 4. Restricted Newton steps in beta = 2 sqrt(W).
-  std::array<double, kLda> beta{}, g{}, gi{}, delta{}, wNew{}, betaNew{};
-  for (std::size_t i = 0; i < nn; ++i) {
-    w[i] = z[i] > 0.0 ? std::exp(alpha[i]) : 0.0;
-    beta[i] = 2.0 * std::sqrt(w[i]);
-  }
-  double hval = 0.25;
-  constexpr double kTolRel = 0.1;
-  TrialPhaseSide& side = STBPHS.vapour;
-  for (std::int32_t k = 1; k <= kNewtonIterations; ++k) {
-    double zt = 0.0;
-    std::int32_t ist = 0;
-    STPHSG(n, 2, kLowerGibbs, ist, t, p, zt, w, side.lnphi, &side.m);
-    if (ist != 0) return;
-    double tmHere = 1.0, total = 0.0;
-    gmax = 0.0;
-    for (std::size_t i = 0; i < nn; ++i) {
-      const double s = beta[i] / 2.0;
-      gi[i] = z[i] > 0.0 ? std::log(w[i]) + side.lnphi[i] - d[i] : 0.0;
-      g[i] = -s * gi[i];
-      gmax = std::max(gmax, std::abs(s * gi[i]));
-      tmHere += (gi[i] - 1.0) * w[i];
-      total += w[i];
-    }
-    tm = tmHere;
-    if (gmax < kConverged) {
-      istat = 2;
-      iflag = tm < kUnstable ? 1 : 0;
-      return;
-    }
-    Matrix50& hm = side.m;
-    for (std::size_t i = 0; i < nn; ++i) {
-      for (std::size_t j = 0; j <= i; ++j) {
-        const double v = (beta[i] / 2.0) * (beta[j] / 2.0) * hm(i, j) / total;
-        hm(i, j) = v;
-        hm(j, i) = v;
-      }
-    }
-    for (std::size_t i = 0; i < nn; ++i) hm(i, i) += 1.0 + gi[i] / 2.0;
-    const double target = tmHere + 1.0e-12;
-    double mu = 0.0, step = 0.0, tmNew = 0.0;
-    bool accepted = false;
-    for (std::int32_t retry = 0; retry < kRetries && !accepted; ++retry) {
-      STNEWT(n, hm, g, hval, kTolRel, mu, delta, step);
-      if (stabilityFault()) return;
-      for (std::size_t i = 0; i < nn; ++i) {
-        if (beta[i] + delta[i] <= 0.0) delta[i] = -0.9 * beta[i];
-        betaNew[i] = beta[i] + delta[i];
-        wNew[i] = (betaNew[i] / 2.0) * (betaNew[i] / 2.0);
-      }
-      STPHSG(n, 1, kLowerGibbs, ist, t, p, zt, wNew, side.lnphi, nullptr);
-      if (ist != 0) return;
-      tmNew = 1.0;
-      for (std::size_t i = 0; i < nn; ++i) {
-        if (wNew[i] > 0.0) tmNew += (std::log(wNew[i]) + side.lnphi[i] - d[i] - 1.0) * wNew[i];
-      }
-      if (!std::isfinite(tmNew)) {
-        raiseStabilityFault();
-        return;
-      }
-      if (tmNew < kNewtonUnstable && imode == 0) {
-        iflag = 1;
-        istat = 1;
-      }
-      if (tmNew <= target) {
-        accepted = true;
-      } else {
-        hval = step / 3.0;
-      }
-    }
-    if (!accepted) return;  // no step lowers tm: the last iterate stands
-    double q = 0.0;
-    for (std::size_t i = 0; i < nn; ++i) {
-      double hd = 0.0;
-      for (std::size_t j = 0; j < nn; ++j) hd += hm(i, j) * delta[j];
-      q += (0.5 * hd - g[i]) * delta[i];
-    }
-    const double calp = (tmNew - tmHere) / q;
-    if (calp < 0.25) {
-      hval = step / 2.0;
-    } else if (calp <= 0.75) {
-      hval = step;
-    } else if (mu > 0.0) {
-      hval = 2.0 * step;
-    }
-    tm = tmNew;
-    if (iprint > 0) {
-      flash::writef(iprint, " HVAL = %7.3f CALP = %7.3f GMAX = %10.2E OBF = %10.3E", hval, calp,
-                    gmax, tmNew);
-    }
-    beta = betaNew;
-    for (std::size_t i = 0; i < nn; ++i) w[i] = wNew[i];
-  }
+  TangentPlaneSearch(n, imode, istat, iflag, t, p, w, z, d, tm, iprint).run();
 }
 
 }  // namespace multiphase
