@@ -158,13 +158,9 @@ bool samePhases(const Fractions& old, const Fractions& now, bool sameRegion) {
   return lowWater ? agree(old.y, now.y) : agree(old.z, now.z);
 }
 
-// The note of a phase change: the message with its parameter, and the old and new
-// fractions (the water's with a water component in the set) and the feed to the iteration
-// history.
-void reportPhaseChange(std::int32_t family, std::int32_t idebug, std::int32_t iout,
-                       bool liquidLiquid, bool waterComponent, std::span<const double> z, double t,
-                       double p, const Fractions& old, const Fractions& now,
-                       const RecordedResult& rec, double fliqhc, double fwater) {
+// The message of a phase change, with its parameter, counted in FLCNTR word 1.
+void notePhaseChange(std::int32_t family, std::int32_t idebug, std::int32_t iout, double t,
+                     double p) {
   const char* label = family == 3 ? "3 PH" : family == 2 ? "WATER" : "NEG.WATER";
   char text[160];
   std::snprintf(text, sizeof text, "FLASH (%lld) %s DIFF PHASES %.2f K, %.3f KPA",
@@ -177,19 +173,21 @@ void reportPhaseChange(std::int32_t family, std::int32_t idebug, std::int32_t io
   }
   services::MSGOUT(kRouterNote);
   ++FLCNTR.words(1);
-  const auto history = [&](const char* which, double v, double a, double b) {
-    if (liquidLiquid) {
-      std::snprintf(text, sizeof text, "%s FLASH V=%.6f L1=%.6f L2=%.6f", which, v, a, b);
-    } else if (waterComponent) {
-      std::snprintf(text, sizeof text, "%s FLASH V=%.6f L=%.6f W=%.6f", which, v, a, b);
-    } else {
-      std::snprintf(text, sizeof text, "%s FLASH V=%.6f L=%.6f", which, v, a);
-    }
-    toHistory(text);
-  };
-  history("OLD", old.y, liquidLiquid ? old.x : rec.s1, liquidLiquid ? old.z : rec.s2);
-  history("NEW", now.y, liquidLiquid ? now.x : fliqhc, liquidLiquid ? now.z : fwater);
-  FLSPRT(1, 1, 1, t, p, static_cast<std::int32_t>(z.size()), z);
+}
+
+// A history line of the fractions of the old or new result: V and the two liquids, or V,
+// the liquid and (with a water component in the set) the water.
+void fractionLine(const char* which, bool liquidLiquid, bool waterComponent, double v, double a,
+                  double b) {
+  char text[160];
+  if (liquidLiquid) {
+    std::snprintf(text, sizeof text, "%s FLASH V=%.6f L1=%.6f L2=%.6f", which, v, a, b);
+  } else if (waterComponent) {
+    std::snprintf(text, sizeof text, "%s FLASH V=%.6f L=%.6f W=%.6f", which, v, a, b);
+  } else {
+    std::snprintf(text, sizeof text, "%s FLASH V=%.6f L=%.6f", which, v, a);
+  }
+  toHistory(text);
 }
 
 }  // namespace
@@ -216,8 +214,12 @@ void FLSDIF(std::int32_t mode, std::int32_t family, std::int32_t idebug, std::in
   if (samePhases(old, now, codeOld == codeNew)) return;
   const bool unlimited = services::GDPOPT.diagnosticSwitch(kMessageLevelSwitch) > 0;
   if (!(unlimited || FLCNTR.words(1) < limit)) return;
-  reportPhaseChange(family, idebug, iout, liquidLiquid, w > 0, z, t, p, old, now, rec, fliqhc,
-                    fwater);
+  notePhaseChange(family, idebug, iout, t, p);
+  fractionLine("OLD", liquidLiquid, w > 0, old.y, liquidLiquid ? old.x : rec.s1,
+               liquidLiquid ? old.z : rec.s2);
+  fractionLine("NEW", liquidLiquid, w > 0, now.y, liquidLiquid ? now.x : fliqhc,
+               liquidLiquid ? now.z : fwater);
+  FLSPRT(1, 1, 1, t, p, static_cast<std::int32_t>(z.size()), z);
 }
 
 void FLSCPY(double& fliqhc, double& fwater, double& ftotlq, double& fvapor, std::int32_t n,
