@@ -549,23 +549,14 @@ void Search::run() {
         localFix_ = (a_.KXFLAG == 3 && a_.IFIXLW == 2 && heldV <= 0.0) ? 2 : 0;
         next = trial();
         break;
-      case Next::step:
-        next = trial();
-        break;
-      case Next::converge:
-        next = converge();
-        break;
-      case Next::mainStep:
-        next = mainStep();
-        break;
-      case Next::fail:
-        next = failure();
-        break;
-      case Next::complete:
-        next = complete();
-        break;
-      case Next::exit:
-        break;
+      // clang-format off
+      case Next::step: next = trial(); break;
+      case Next::converge: next = converge(); break;
+      case Next::mainStep: next = mainStep(); break;
+      case Next::fail: next = failure(); break;
+      case Next::complete: next = complete(); break;
+      case Next::exit: break;
+        // clang-format on
     }
   }
   // A feed of some water whose flash found no hydrocarbon liquid keeps the flash's fractions.
