@@ -373,6 +373,51 @@ bool startPure(Call& c) {
   return true;
 }
 
+// The start pressures of the tries of a mixture's pressure and the pressures they ended at.
+class StartPressures {
+ public:
+  void begin(std::int32_t attempt, double p) { starts_[index(attempt)] = p; }
+
+  // After try ATTEMPT ended at P, the start of the next try in P: 100 times the last start
+  // when the try went down, else a hundredth of it (a thousandth after a start above 1e10).
+  // False, and P left alone, when the tries so far ended on both sides of their starts.
+  bool next(std::int32_t attempt, double& p, const Call& c) {
+    ends_[index(attempt)] = p;
+    bool above = false, below = false;
+    for (std::int32_t i = 0; i <= attempt; ++i) {
+      (ends_[index(i)] > starts_[index(i)] ? above : below) = true;
+    }
+    if (above && below) return false;
+    const double start = starts_[index(attempt)];
+    p = p <= start ? start * 100.0 : (starts_[0] > kRestartHigh ? start / 1000.0 : start / 100.0);
+    p = std::clamp(p, kMinP, kMaxP);
+    if (c.idebug > 0) {
+      writef(c.iout, " *** RESETTING STARTING PRESSURE ... KPRTRY=%3d P=%14.6E", attempt + 2, p);
+      for (std::int32_t i = 0; i <= attempt; ++i) {
+        writef(c.iout, " %4d %14.6E %14.6E", i + 1, starts_[index(i)], ends_[index(i)]);
+      }
+    }
+    return true;
+  }
+
+ private:
+  static std::size_t index(std::int32_t attempt) { return static_cast<std::size_t>(attempt); }
+  std::array<double, kTries> starts_{}, ends_{};
+};
+
+// The warnings of a call in which THETA2 failed: the held fraction, the feed and K-values of
+// the components present, and the final T and P.
+void warnThetaFailures(const Call& c, double fvapor) {
+  warn(c.idebug, "** WARNING - LEAVING FLASL2 - FVAPOR=%14.6E", fvapor);
+  for (std::size_t i = 0; i < c.n(); ++i) {
+    if (c.z[i] > 0.0) {
+      warn(c.idebug, "** WARNING - FLASL2 - COMP,FEED,KVALUE=%4zu %14.6E %14.6E", i + 1, c.z[i],
+           c.k[i]);
+    }
+  }
+  warn(c.idebug, "** WARNING - FLASL2 - T=%14.6E P=%14.6E", c.t, c.p);
+}
+
 }  // namespace
 
 void FLASL2(std::int32_t iout, std::int32_t ncomp, std::int32_t nc, std::int32_t idebug,
@@ -433,44 +478,24 @@ void FLASL2(std::int32_t iout, std::int32_t ncomp, std::int32_t nc, std::int32_t
   }
 
   // 3. and 4. The tries.
-  std::array<double, kTries> starts{}, ends{};
+  StartPressures starts;
   for (std::int32_t attempt = 0; attempt < kTries && outcome == 0; ++attempt) {
     if (attempt > 0 || (!storedK && c.pure < 0)) {
       kvalues(ncomp, nc, y, x, k, t, p, zv, zl, kdrv, kStartOption, klle);
     }
     ftotlq = c.l;
     fliqhc = c.l;
-    starts[static_cast<std::size_t>(attempt)] = p;
+    starts.begin(attempt, p);
     const TryEnd end = Try(c).run();
     if (end == TryEnd::Solved) break;
     if (end == TryEnd::Unsolvable) {
       outcome = kFixedFractionUnsolvable;
       break;
     }
-    if (end == TryEnd::Failed || !pressureSearch || c.pure >= 0 || attempt == kTries - 1) {
+    if (end == TryEnd::Failed || !pressureSearch || c.pure >= 0 || attempt == kTries - 1 ||
+        !starts.next(attempt, p, c)) {
       outcome = kFixedFractionFailed;
       break;
-    }
-    // A new start pressure, unless the tries so far ended on both sides of their starts.
-    ends[static_cast<std::size_t>(attempt)] = p;
-    bool above = false, below = false;
-    for (std::int32_t i = 0; i <= attempt; ++i) {
-      const auto j = static_cast<std::size_t>(i);
-      (ends[j] > starts[j] ? above : below) = true;
-    }
-    if (above && below) {
-      outcome = kFixedFractionFailed;
-      break;
-    }
-    const double start = starts[static_cast<std::size_t>(attempt)];
-    p = p <= start ? start * 100.0 : (starts[0] > kRestartHigh ? start / 1000.0 : start / 100.0);
-    p = std::clamp(p, kMinP, kMaxP);
-    if (idebug > 0) {
-      writef(iout, " *** RESETTING STARTING PRESSURE ... KPRTRY=%3d P=%14.6E", attempt + 2, p);
-      for (std::int32_t i = 0; i <= attempt; ++i) {
-        const auto j = static_cast<std::size_t>(i);
-        writef(iout, " %4d %14.6E %14.6E", i + 1, starts[j], ends[j]);
-      }
     }
   }
 
@@ -481,16 +506,7 @@ void FLASL2(std::int32_t iout, std::int32_t ncomp, std::int32_t nc, std::int32_t
   }
   storeOnExit(t, p, fliqhc, 0.0, ftotlq, fvapor, ncomp, k);
   if (idebug > 0) writef(iout, " LEAVING FLASL2 - IFFAIL=%3d T=%14.6E P=%14.6E", iffail, t, p);
-  if (c.thetaFailures > 0) {
-    warn(idebug, "** WARNING - LEAVING FLASL2 - FVAPOR=%14.6E", fvapor);
-    for (std::size_t i = 0; i < c.n(); ++i) {
-      if (z[i] > 0.0) {
-        warn(idebug, "** WARNING - FLASL2 - COMP,FEED,KVALUE=%4zu %14.6E %14.6E", i + 1, z[i],
-             k[i]);
-      }
-    }
-    warn(idebug, "** WARNING - FLASL2 - T=%14.6E P=%14.6E", t, p);
-  }
+  if (c.thetaFailures > 0) warnThetaFailures(c, fvapor);
   if (printLevel >= 3) {
     writef(iout, "   LEAVE FLASL2- KCALCS=%8lld T=%14.6E P=%14.6E FLIQHC=%14.6E",
            static_cast<long long>(kvalueCalls() - callsAtEntry), t, p, fliqhc);
