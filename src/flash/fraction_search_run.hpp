@@ -42,6 +42,10 @@ class Search {
   void mapFlash();
   void waterStartEstimate();
   Next trial();
+  void chooseKStart();
+  void flashAtTrial();
+  void evaluateTrial();
+  Next afterTrial();
   void waterCheck();
   Next converge();
   // The march and the bracketed search.

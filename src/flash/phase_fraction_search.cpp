@@ -159,6 +159,15 @@ Next Search::trial() {
   varied() = VARLIM(a_.ITPFIX, vnew_, vnew_, a_.VAR, limits_);
   a_.VAR = varied();
   if (limits_ > kBoundLimit) return Next::fail;
+  chooseKStart();
+  flashAtTrial();
+  evaluateTrial();
+  return afterTrial();
+}
+
+// Fresh K-values for the trial when the search has forced them, or when a reused K-value of
+// a component present has reached the limit of ln K = +-70 (from then on forced).
+void Search::chooseKStart() {
   if (forcedFresh_) a_.KXOPT = 1;
   if (a_.KXOPT == 2) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(a_.NCOMP); ++i) {
@@ -171,6 +180,11 @@ Next Search::trial() {
     }
   }
   freshFlash_ = a_.KXOPT == 1;
+}
+
+// The flash at fixed T and P of the trial from the held fractions and the flash words; the
+// results come back to the fraction flash and the local fractions.
+void Search::flashAtTrial() {
   iso_.T = a_.T;
   iso_.P = a_.P;
   iso_.INITFL = a_.INITFL;
@@ -205,6 +219,10 @@ Next Search::trial() {
     a_.FWATER = iso_.FWATER;
     a_.FLIQHC = iso_.FLIQHC;
   }
+}
+
+// GFLSH of the trial, and the best point of fresh K-values (smallest |GFLSH|).
+void Search::evaluateTrial() {
   FLSCMP(a_.NCOMP, a_.NC, a_.IFIXLW, a_.ZW, a_.FTOTLQ, a_.FLIQHC, a_.FWATER, a_.FVAPOR, a_.GFLSH,
          a_.Z, a_.X, a_.Y, a_.XK);
   a_.GFLABS = std::fabs(a_.GFLSH);
@@ -218,6 +236,12 @@ Next Search::trial() {
     bestSigned_ = a_.GFLSH;
     bestV_ = a_.VAR;
   }
+}
+
+// After a trial: the end of a final step or of a water step, the water-saturation check, and
+// the root search of equation-of-state methods before the first step; else the convergence
+// test.
+Next Search::afterTrial() {
   if (finalStep_) {
     if (trace_ && s_.heldCheck && arerr_ > dtolsp_) {
       writef(a_.IOUT, " FLASHR - %s HAS NOT CONVERGED - JERR=1",
