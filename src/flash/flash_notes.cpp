@@ -105,6 +105,93 @@ void FLSPRT(std::int32_t mode, std::int32_t dest, std::int32_t iout, double t, d
   }
 }
 
+namespace {
+
+// The fractions of the feed in liquid 1 (x), the vapour (y) and liquid 2, the free water (z).
+struct Fractions {
+  double x, y, z;
+};
+
+// The fractions of a flash result, traces below 1e-12 taken as absent. With a liquid-liquid
+// code the shares M1, M2 of the two liquids in the total liquid give their fractions of the
+// feed; else liquid 2 is the free water, when the feed has water.
+Fractions phaseFractions(bool liquidLiquid, bool water, double liq, double wat, double vap,
+                         double m1, double m2) {
+  Fractions f{};
+  if (liquidLiquid) {
+    f.y = vap;
+    if (m1 > 0.0) {
+      f.x = (1.0 - vap) * m1;
+      f.z = (1.0 - vap) * m2;
+    } else {
+      f.x = 1.0 - vap;
+      f.z = 0.0;
+    }
+  } else {
+    f.y = vap;
+    f.x = liq;
+    f.z = water ? wat : 0.0;
+  }
+  if (f.y < 1e-12) f.y = 0.0;
+  if (f.x < 1e-12) f.x = 0.0;
+  if (f.z < 1e-12) f.z = 0.0;
+  return f;
+}
+
+// Whether two results of the same phase region agree within 0.1 per cent in the fractions
+// that matter: without liquid 2 the larger of liquid 1 and vapour; with all three phases
+// all three; with liquid 2 and one other phase that phase while both hold under 0.4 of
+// liquid 2, else liquid 2. Results whose phases are all absent or whole in both agree too.
+bool samePhases(const Fractions& old, const Fractions& now, bool sameRegion) {
+  const auto agree = [](double a1, double a2) { return std::abs(a2 - a1) <= 0.001 * a2; };
+  const auto present = [](double a1, double a2) { return a1 >= 1e-6 || a2 >= 1e-6; };
+  const auto extreme = [](double a1, double a2) {
+    return (a1 <= 1e-5 && a2 <= 1e-5) || (a1 > 0.99999 && a2 > 0.99999);
+  };
+  if (extreme(old.x, now.x) && extreme(old.y, now.y) && extreme(old.z, now.z)) return true;
+  if (!sameRegion) return false;
+  const bool pz = present(old.z, now.z), px = present(old.x, now.x), py = present(old.y, now.y);
+  const bool lowWater = old.z < 0.4 && now.z < 0.4;
+  if (!pz) return (old.x > 0.4 || now.x > 0.4) ? agree(old.x, now.x) : agree(old.y, now.y);
+  if (px && py) return agree(old.x, now.x) && agree(old.y, now.y) && agree(old.z, now.z);
+  if (px) return lowWater ? agree(old.x, now.x) : agree(old.z, now.z);
+  return lowWater ? agree(old.y, now.y) : agree(old.z, now.z);
+}
+
+// The message of a phase change, with its parameter, counted in FLCNTR word 1.
+void notePhaseChange(std::int32_t family, std::int32_t idebug, std::int32_t iout, double t,
+                     double p) {
+  const char* label = family == 3 ? "3 PH" : family == 2 ? "WATER" : "NEG.WATER";
+  char text[160];
+  std::snprintf(text, sizeof text, "FLASH (%lld) %s DIFF PHASES %.2f K, %.3f KPA",
+                static_cast<long long>(flashCalls.NNFLST), label, t, p);
+  auto& parameter = services::MSGPAR.composition;
+  parameter.assign(text);
+  if (idebug > 0) {
+    const NoteLine line = squeezed(text);
+    writef(iout, " ** ERROR ** %.*s", static_cast<int>(line.length), line.chars.data());
+  }
+  services::MSGOUT(kRouterNote);
+  ++FLCNTR.words(1);
+}
+
+// A history line of the fractions of the old or new result: V and the two liquids, or V,
+// the liquid and (with a water component in the set) the water.
+void fractionLine(const char* which, bool liquidLiquid, bool waterComponent, double v, double a,
+                  double b) {
+  char text[160];
+  if (liquidLiquid) {
+    std::snprintf(text, sizeof text, "%s FLASH V=%.6f L1=%.6f L2=%.6f", which, v, a, b);
+  } else if (waterComponent) {
+    std::snprintf(text, sizeof text, "%s FLASH V=%.6f L=%.6f W=%.6f", which, v, a, b);
+  } else {
+    std::snprintf(text, sizeof text, "%s FLASH V=%.6f L=%.6f", which, v, a);
+  }
+  toHistory(text);
+}
+
+}  // namespace
+
 void FLSDIF(std::int32_t mode, std::int32_t family, std::int32_t idebug, std::int32_t iout,
             std::int32_t limit, std::int32_t klle, std::int32_t /*nc*/, std::int32_t /*ncomp*/,
             std::span<const double> z, double t, double p, double fliqhc, double fwater,
@@ -117,89 +204,21 @@ void FLSDIF(std::int32_t mode, std::int32_t family, std::int32_t idebug, std::in
   if (mode != 2) return;
   const std::int32_t w = methods::THCTL.idecnt;
   const bool water = w > 0 && z[static_cast<std::size_t>(w - 1)] > 0.0;
-  struct Fractions {
-    double x, y, z;
-  };
-  // The fractions of the feed in liquid 1, vapour and liquid 2 (the free water).
-  const auto form = [&](double liq, double wat, double vap, double m1, double m2) {
-    Fractions f{};
-    if (liquidLiquid) {
-      // The shares of the two liquids in the total liquid give their fractions of the feed.
-      f.y = vap;
-      if (m1 > 0.0) {
-        f.x = (1.0 - vap) * m1;
-        f.z = (1.0 - vap) * m2;
-      } else {
-        f.x = 1.0 - vap;
-        f.z = 0.0;
-      }
-    } else {
-      f.y = vap;
-      f.x = liq;
-      f.z = water ? wat : 0.0;
-    }
-    if (f.y < 1e-12) f.y = 0.0;
-    if (f.x < 1e-12) f.x = 0.0;
-    if (f.z < 1e-12) f.z = 0.0;
-    return f;
-  };
-  const Fractions old = form(rec.s1, rec.s2, rec.s3, rec.s4, rec.s5);
+  const Fractions old = phaseFractions(liquidLiquid, water, rec.s1, rec.s2, rec.s3, rec.s4, rec.s5);
   Fractions oldRegion = old;
   std::int32_t codeOld = 0, codeNew = 0;
   FLS3RG(iout, 0, oldRegion.x, oldRegion.y, oldRegion.z, codeOld);
-  Fractions now = form(fliqhc, fwater, fvapor, mpfrc1, mpfrc2);
+  Fractions now = phaseFractions(liquidLiquid, water, fliqhc, fwater, fvapor, mpfrc1, mpfrc2);
   FLS3RG(iout, 0, now.x, now.y, now.z, codeNew);
   if (idebug > 0) writef(iout, " LEAVING FLSDIF - IPTYPO=%2d  IPTYPN=%2d", codeOld, codeNew);
-
-  const auto agree = [](double a1, double a2) { return std::abs(a2 - a1) <= 0.001 * a2; };
-  const auto present = [](double a1, double a2) { return a1 >= 1e-6 || a2 >= 1e-6; };
-  bool same = false;
-  if (codeOld == codeNew) {
-    const bool pz = present(old.z, now.z), px = present(old.x, now.x), py = present(old.y, now.y);
-    const bool lowWater = old.z < 0.4 && now.z < 0.4;
-    if (!pz) {
-      same = (old.x > 0.4 || now.x > 0.4) ? agree(old.x, now.x) : agree(old.y, now.y);
-    } else if (px && py) {
-      same = agree(old.x, now.x) && agree(old.y, now.y) && agree(old.z, now.z);
-    } else if (px) {
-      same = lowWater ? agree(old.x, now.x) : agree(old.z, now.z);
-    } else {
-      same = lowWater ? agree(old.y, now.y) : agree(old.z, now.z);
-    }
-  }
-  const auto extreme = [](double a1, double a2) {
-    return (a1 <= 1e-5 && a2 <= 1e-5) || (a1 > 0.99999 && a2 > 0.99999);
-  };
-  if (extreme(old.x, now.x) && extreme(old.y, now.y) && extreme(old.z, now.z)) same = true;
-  if (same) return;
-
-  auto& counters = FLCNTR.words;
+  if (samePhases(old, now, codeOld == codeNew)) return;
   const bool unlimited = services::GDPOPT.diagnosticSwitch(kMessageLevelSwitch) > 0;
-  if (!(unlimited || counters(1) < limit)) return;
-  const char* label = family == 3 ? "3 PH" : family == 2 ? "WATER" : "NEG.WATER";
-  char text[160];
-  std::snprintf(text, sizeof text, "FLASH (%lld) %s DIFF PHASES %.2f K, %.3f KPA",
-                static_cast<long long>(flashCalls.NNFLST), label, t, p);
-  auto& parameter = services::MSGPAR.composition;
-  parameter.assign(text);
-  if (idebug > 0) {
-    const NoteLine line = squeezed(text);
-    writef(iout, " ** ERROR ** %.*s", static_cast<int>(line.length), line.chars.data());
-  }
-  services::MSGOUT(kRouterNote);
-  ++counters(1);
-  const auto history = [&](const char* which, double v, double a, double b) {
-    if (liquidLiquid) {
-      std::snprintf(text, sizeof text, "%s FLASH V=%.6f L1=%.6f L2=%.6f", which, v, a, b);
-    } else if (w > 0) {
-      std::snprintf(text, sizeof text, "%s FLASH V=%.6f L=%.6f W=%.6f", which, v, a, b);
-    } else {
-      std::snprintf(text, sizeof text, "%s FLASH V=%.6f L=%.6f", which, v, a);
-    }
-    toHistory(text);
-  };
-  history("OLD", old.y, liquidLiquid ? old.x : rec.s1, liquidLiquid ? old.z : rec.s2);
-  history("NEW", now.y, liquidLiquid ? now.x : fliqhc, liquidLiquid ? now.z : fwater);
+  if (!(unlimited || FLCNTR.words(1) < limit)) return;
+  notePhaseChange(family, idebug, iout, t, p);
+  fractionLine("OLD", liquidLiquid, w > 0, old.y, liquidLiquid ? old.x : rec.s1,
+               liquidLiquid ? old.z : rec.s2);
+  fractionLine("NEW", liquidLiquid, w > 0, now.y, liquidLiquid ? now.x : fliqhc,
+               liquidLiquid ? now.z : fwater);
   FLSPRT(1, 1, 1, t, p, static_cast<std::int32_t>(z.size()), z);
 }
 

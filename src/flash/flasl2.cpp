@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -179,118 +180,170 @@ bool pureStep(Call& c, PureSearch& s, std::int32_t pass) {
   return false;
 }
 
-// One try of up to 100 passes.
-TryEnd runTry(Call& c, double& sx, double& sy) {
-  History history(c.pressureSearch ? c.p : c.t);
-  PureSearch pure;
-  pure.dt = 100.0 * c.t;
-  const storage::RealView d = derivativeView(c.itpfix, c.nc);
-  for (std::int32_t pass = 1; pass <= kPassLimit; ++pass) {
-    // 1. Compositions.
-    sx = 0.0;
-    sy = 0.0;
-    if (c.pure < 0) {
-      for (std::size_t i = 0; i < c.n(); ++i) {
-        if (c.z[i] > 0.0) {
-          c.x[i] = c.v >= 1.0 ? c.z[i] / std::max(c.k[i], kMinDewK)
-                              : c.z[i] / std::max(c.k[i] * c.v + c.l, kMinDenominator);
-          c.y[i] = c.k[i] * c.x[i];
-        } else {
-          c.x[i] = 0.0;
-          c.y[i] = 0.0;
-        }
-        sx += c.x[i];
-        sy += c.y[i];
-      }
-    }
-    // 2. Rigorous K-values and the derivative of the iterated variable.
-    const std::int32_t request =
-        c.pressureSearch && c.pure < 0 ? kAllDerivatives : kDerivatives;
-    kvalues(c.ncomp, c.nc, c.y, c.x, c.k, c.t, c.p, c.zv, c.zl, request, kRigorousOption,
-            c.klle);
-    if (c.idebug > 2) {
-      writef(c.iout, " ITER=%4d T=%14.6E P=%14.6E", pass, c.t, c.p);
-      for (std::size_t i = 0; i < c.n(); ++i) {
-        writef(c.iout, " %4zu %14.6E %14.6E %14.6E %14.6E %14.6E", i + 1, c.z[i], c.y[i], c.x[i],
-               c.k[i], d[i]);
-      }
-    }
+// One try of up to 100 passes from the current K-values: the phases of the split, rigorous
+// K-values with the derivative of the iterated variable, and the new temperature or
+// pressure, from the pure component's secant search or from THETA2's fit of ln K for a
+// mixture.
+class Try {
+ public:
+  explicit Try(Call& c)
+      : c_(c), history_(c.pressureSearch ? c.p : c.t), d_(derivativeView(c.itpfix, c.nc)) {
+    pure_.dt = 100.0 * c.t;
+  }
+  TryEnd run();
 
+ private:
+  // What a pass leaves to do: the next pass from NEXT, or the end of the try.
+  struct Step {
+    std::optional<TryEnd> end;
     double next = 0.0;
-    if (c.pure >= 0) {
-      // 3. The pure feed.
-      if (pureStep(c, pure, pass)) return TryEnd::Solved;
-      next = c.pressureSearch ? c.p : c.t;
+  };
+  void compositions();
+  void rigorousK(std::int32_t pass);
+  Step mixtureStep(std::int32_t pass);
+  Step pressureStep(std::int32_t pass, double xnew, bool thetaFailed);
+  Step temperatureStep(std::int32_t pass, double xnew, bool thetaFailed);
+
+  Call& c_;
+  History history_;
+  PureSearch pure_;
+  const storage::RealView d_;
+  double sx_ = 0.0, sy_ = 0.0;  // sums of the liquid and vapour of the split
+};
+
+TryEnd Try::run() {
+  for (std::int32_t pass = 1; pass <= kPassLimit; ++pass) {
+    compositions();
+    rigorousK(pass);
+    Step step;
+    if (c_.pure >= 0) {
+      if (pureStep(c_, pure_, pass)) return TryEnd::Solved;
+      step.next = c_.pressureSearch ? c_.p : c_.t;
     } else {
-      bool anyDerivative = false;
-      for (std::size_t i = 0; i < c.n() && !anyDerivative; ++i) anyDerivative = d[i] != 0.0;
-      if (!anyDerivative) return TryEnd::Unsolvable;
-      std::int32_t iter = 0, ierr = 0;
-      double xnew = 0.0;
-      THETA2(c.idebug, c.iout, methods::THDXCH.temperatureStepSmall,
-             methods::THDXCH.pressureToleranceSmall, c.itpfix, c.nc, c.z, c.v, c.t, c.p, c.k, d,
-             c.wlnk, c.wslp, kThetaPasses, iter, ierr, xnew);
-      if (ierr != 0) {
-        ++c.thetaFailures;
-        warn(c.idebug, "** WARNING - FLASL2 AT ITER%4d THETA2 FAILED -%4d", pass, iter);
-      }
-      const bool dew = c.v > 0.5;
-      if (c.pressureSearch) {
-        // 4. The pressure of a mixture.
-        if (ierr != 0) xnew = dew ? c.p - c.dp / 2.0 : c.p + c.dp / 2.0;
-        const double ratio = xnew / c.p;
-        const bool marked = !(ratio >= kMinRatio && ratio <= kMaxRatio);
-        const double target = marked ? c.p * std::clamp(ratio, kMinRatio, kMaxRatio) : xnew;
-        double step = target - c.p;
-        if (marked && step == 0.0) {
-          if (c.idebug > 0) writef(c.iout, " ** ALL KVALUES ARE \"LOW\" ; PSTEP=0.0 .. RESET PSTEP **");
-          step = kMinPTest - c.p;
-        }
-        if (c.idebug > 0) writef(c.iout, " FLASL2 P=%14.6E STEP=%14.6E", c.p, step);
-        if (!marked && pass >= 2 && std::abs(step / c.p) < methods::THDXCH.pressureTolerance) {
-          if (ierr != 0) return TryEnd::Over;
-          return accepted(c) ? TryEnd::Solved : TryEnd::Over;
-        }
-        c.p = boundPressure(c.p + step);
-        if (c.p != xnew) fromFit(c, c.p);
-        next = c.p;
-      } else {
-        // 5. The temperature of a mixture.
-        double step = 0.0;
-        if (ierr != 0) {
-          const bool sane = sx > kLowSum && sx < kHighSum && sy > kLowSum && sy < kHighSum;
-          if (c.thetaFailures == 1) {
-            if (sane) {
-              step = dew ? kFallbackStep : -kFallbackStep;
-            } else {
-              c.t = c.x0;
-              step = dew ? -kFallbackStep : kFallbackStep;
-            }
-          } else {
-            if (!sane) return TryEnd::Failed;
-            step = dew ? -kFallbackStep : kFallbackStep;
-          }
-        } else {
-          step = xnew - c.t;
-        }
-        const bool marked = !(std::abs(step) <= kTemperatureStepLimit);
-        if (marked) step = std::copysign(kTemperatureStepLimit, step);
-        if (c.idebug > 0) writef(c.iout, " FLASL2 T=%14.6E STEP=%14.6E", c.t, step);
-        if (!marked && pass >= 2 && std::abs(step) < methods::THDXCH.temperatureStep) {
-          return accepted(c) ? TryEnd::Solved : TryEnd::Over;
-        }
-        c.t = boundTemperature(c.t + step);
-        if (c.t != xnew) fromFit(c, c.t);
-        next = c.t;
-      }
+      step = mixtureStep(pass);
+      if (step.end) return *step.end;
     }
-    // 7. The two-cycle test.
-    if (history.oscillates(pass, next, c.pure >= 0 ? kPureOscillation : kMixtureOscillation)) {
-      if (c.idebug > 0) writef(c.iout, " \"EXACT\" OSCILLATION");
+    // The two-cycle test.
+    const double tolerance = c_.pure >= 0 ? kPureOscillation : kMixtureOscillation;
+    if (history_.oscillates(pass, step.next, tolerance)) {
+      if (c_.idebug > 0) writef(c_.iout, " \"EXACT\" OSCILLATION");
       return TryEnd::Over;
     }
   }
   return TryEnd::Over;
+}
+
+// The liquid and vapour of a mixture's split at the current K-values: x = z / (K V + L),
+// or z / K at the dew point; y = K x.
+void Try::compositions() {
+  sx_ = 0.0;
+  sy_ = 0.0;
+  if (c_.pure >= 0) return;
+  for (std::size_t i = 0; i < c_.n(); ++i) {
+    if (c_.z[i] > 0.0) {
+      c_.x[i] = c_.v >= 1.0 ? c_.z[i] / std::max(c_.k[i], kMinDewK)
+                            : c_.z[i] / std::max(c_.k[i] * c_.v + c_.l, kMinDenominator);
+      c_.y[i] = c_.k[i] * c_.x[i];
+    } else {
+      c_.x[i] = 0.0;
+      c_.y[i] = 0.0;
+    }
+    sx_ += c_.x[i];
+    sy_ += c_.y[i];
+  }
+}
+
+// Rigorous K-values and the derivative of the iterated variable (all derivatives for the
+// pressure of a mixture).
+void Try::rigorousK(std::int32_t pass) {
+  const std::int32_t request = c_.pressureSearch && c_.pure < 0 ? kAllDerivatives : kDerivatives;
+  kvalues(c_.ncomp, c_.nc, c_.y, c_.x, c_.k, c_.t, c_.p, c_.zv, c_.zl, request, kRigorousOption,
+          c_.klle);
+  if (c_.idebug > 2) {
+    writef(c_.iout, " ITER=%4d T=%14.6E P=%14.6E", pass, c_.t, c_.p);
+    for (std::size_t i = 0; i < c_.n(); ++i) {
+      writef(c_.iout, " %4zu %14.6E %14.6E %14.6E %14.6E %14.6E", i + 1, c_.z[i], c_.y[i], c_.x[i],
+             c_.k[i], d_[i]);
+    }
+  }
+}
+
+// A mixture's pass: THETA2 fits ln K against the iterated variable and gives its new value.
+// Without any derivative the state cannot be solved.
+Try::Step Try::mixtureStep(std::int32_t pass) {
+  bool anyDerivative = false;
+  for (std::size_t i = 0; i < c_.n() && !anyDerivative; ++i) anyDerivative = d_[i] != 0.0;
+  if (!anyDerivative) return {TryEnd::Unsolvable};
+  std::int32_t iter = 0, ierr = 0;
+  double xnew = 0.0;
+  THETA2(c_.idebug, c_.iout, methods::THDXCH.temperatureStepSmall,
+         methods::THDXCH.pressureToleranceSmall, c_.itpfix, c_.nc, c_.z, c_.v, c_.t, c_.p, c_.k, d_,
+         c_.wlnk, c_.wslp, kThetaPasses, iter, ierr, xnew);
+  if (ierr != 0) {
+    ++c_.thetaFailures;
+    warn(c_.idebug, "** WARNING - FLASL2 AT ITER%4d THETA2 FAILED -%4d", pass, iter);
+  }
+  return c_.pressureSearch ? pressureStep(pass, xnew, ierr != 0)
+                           : temperatureStep(pass, xnew, ierr != 0);
+}
+
+// The pressure of a mixture: the fit's pressure (half a base step when the fit failed), its
+// ratio to the current one kept within limits; converged on a small unlimited step.
+Try::Step Try::pressureStep(std::int32_t pass, double xnew, bool thetaFailed) {
+  const bool dew = c_.v > 0.5;
+  if (thetaFailed) xnew = dew ? c_.p - c_.dp / 2.0 : c_.p + c_.dp / 2.0;
+  const double ratio = xnew / c_.p;
+  const bool marked = !(ratio >= kMinRatio && ratio <= kMaxRatio);
+  const double target = marked ? c_.p * std::clamp(ratio, kMinRatio, kMaxRatio) : xnew;
+  double step = target - c_.p;
+  if (marked && step == 0.0) {
+    if (c_.idebug > 0) {
+      writef(c_.iout, " ** ALL KVALUES ARE \"LOW\" ; PSTEP=0.0 .. RESET PSTEP **");
+    }
+    step = kMinPTest - c_.p;
+  }
+  if (c_.idebug > 0) writef(c_.iout, " FLASL2 P=%14.6E STEP=%14.6E", c_.p, step);
+  if (!marked && pass >= 2 && std::abs(step / c_.p) < methods::THDXCH.pressureTolerance) {
+    if (thetaFailed) return {TryEnd::Over};
+    return {accepted(c_) ? TryEnd::Solved : TryEnd::Over};
+  }
+  c_.p = boundPressure(c_.p + step);
+  if (c_.p != xnew) fromFit(c_, c_.p);
+  return {std::nullopt, c_.p};
+}
+
+// The temperature of a mixture: the fit's temperature (a fixed step when the fit failed),
+// the step at most 100 K; converged on a small unlimited step.
+Try::Step Try::temperatureStep(std::int32_t pass, double xnew, bool thetaFailed) {
+  const bool dew = c_.v > 0.5;
+  double step = 0.0;
+  if (thetaFailed) {
+    // Sums of the split far from one mean the state is lost: the first time the try goes
+    // back to its start, after that it fails.
+    const bool sane = sx_ > kLowSum && sx_ < kHighSum && sy_ > kLowSum && sy_ < kHighSum;
+    if (c_.thetaFailures == 1) {
+      if (sane) {
+        step = dew ? kFallbackStep : -kFallbackStep;
+      } else {
+        c_.t = c_.x0;
+        step = dew ? -kFallbackStep : kFallbackStep;
+      }
+    } else {
+      if (!sane) return {TryEnd::Failed};
+      step = dew ? -kFallbackStep : kFallbackStep;
+    }
+  } else {
+    step = xnew - c_.t;
+  }
+  const bool marked = !(std::abs(step) <= kTemperatureStepLimit);
+  if (marked) step = std::copysign(kTemperatureStepLimit, step);
+  if (c_.idebug > 0) writef(c_.iout, " FLASL2 T=%14.6E STEP=%14.6E", c_.t, step);
+  if (!marked && pass >= 2 && std::abs(step) < methods::THDXCH.temperatureStep) {
+    return {accepted(c_) ? TryEnd::Solved : TryEnd::Over};
+  }
+  c_.t = boundTemperature(c_.t + step);
+  if (c_.t != xnew) fromFit(c_, c_.t);
+  return {std::nullopt, c_.t};
 }
 
 // Item 2 for a pure feed: its phases, its start K-values and the critical refusals. False
@@ -320,24 +373,88 @@ bool startPure(Call& c) {
   return true;
 }
 
+// The start pressures of the tries of a mixture's pressure and the pressures they ended at.
+class StartPressures {
+ public:
+  void begin(std::int32_t attempt, double p) { starts_[index(attempt)] = p; }
+
+  // After try ATTEMPT ended at P, the start of the next try in P: 100 times the last start
+  // when the try went down, else a hundredth of it (a thousandth after a start above 1e10).
+  // False, and P left alone, when the tries so far ended on both sides of their starts.
+  bool next(std::int32_t attempt, double& p, const Call& c) {
+    ends_[index(attempt)] = p;
+    bool above = false, below = false;
+    for (std::int32_t i = 0; i <= attempt; ++i) {
+      (ends_[index(i)] > starts_[index(i)] ? above : below) = true;
+    }
+    if (above && below) return false;
+    const double start = starts_[index(attempt)];
+    p = p <= start ? start * 100.0 : (starts_[0] > kRestartHigh ? start / 1000.0 : start / 100.0);
+    p = std::clamp(p, kMinP, kMaxP);
+    if (c.idebug > 0) {
+      writef(c.iout, " *** RESETTING STARTING PRESSURE ... KPRTRY=%3d P=%14.6E", attempt + 2, p);
+      for (std::int32_t i = 0; i <= attempt; ++i) {
+        writef(c.iout, " %4d %14.6E %14.6E", i + 1, starts_[index(i)], ends_[index(i)]);
+      }
+    }
+    return true;
+  }
+
+ private:
+  static std::size_t index(std::int32_t attempt) { return static_cast<std::size_t>(attempt); }
+  std::array<double, kTries> starts_{}, ends_{};
+};
+
+// The warnings of a call in which THETA2 failed: the held fraction, the feed and K-values of
+// the components present, and the final T and P.
+void warnThetaFailures(const Call& c, double fvapor) {
+  warn(c.idebug, "** WARNING - LEAVING FLASL2 - FVAPOR=%14.6E", fvapor);
+  for (std::size_t i = 0; i < c.n(); ++i) {
+    if (c.z[i] > 0.0) {
+      warn(c.idebug, "** WARNING - FLASL2 - COMP,FEED,KVALUE=%4zu %14.6E %14.6E", i + 1, c.z[i],
+           c.k[i]);
+    }
+  }
+  warn(c.idebug, "** WARNING - FLASL2 - T=%14.6E P=%14.6E", c.t, c.p);
+}
+
 }  // namespace
 
 void FLASL2(std::int32_t iout, std::int32_t ncomp, std::int32_t nc, std::int32_t idebug,
-            std::int32_t itpfix, std::int32_t& iffail, std::int32_t kdrv,
-            std::span<const double> z, std::span<double> x, std::span<double> y,
-            std::span<double> k, double& t, double& p, double& ftotlq, double& fliqhc,
-            double& fwater, double fvapor, double& zv, double& zl, std::int32_t klle,
-            std::span<double> wlnk, std::span<double> wslp) {
+            std::int32_t itpfix, std::int32_t& iffail, std::int32_t kdrv, std::span<const double> z,
+            std::span<double> x, std::span<double> y, std::span<double> k, double& t, double& p,
+            double& ftotlq, double& fliqhc, double& fwater, double fvapor, double& zv, double& zl,
+            std::int32_t klle, std::span<double> wlnk, std::span<double> wslp) {
   // 1. Set-up.
   const std::int32_t printLevel = services::GDPOPT.diagnosticSwitch(kFlashPrintSwitch);
   const std::int64_t callsAtEntry = kvalueCalls();
   if (idebug > 0) writef(iout, " ENTERED FLASL2 - T=%14.6E P=%14.6E FVAPOR=%14.6E", t, p, fvapor);
   fwater = 0.0;
   const bool pressureSearch = itpfix == static_cast<std::int32_t>(FixedVariable::Temperature);
-  Call c{iout,  ncomp, nc,     idebug, itpfix, kdrv, klle, z,
-         x,     y,     k,      wlnk,   wslp,   t,    p,    fliqhc,
-         zv,    zl,    fvapor, 1.0 - fvapor,   pressureSearch ? p : t,
-         p > kLargePressure ? p / kBaseShare : kBaseStep, pressureSearch, -1};
+  Call c{iout,
+         ncomp,
+         nc,
+         idebug,
+         itpfix,
+         kdrv,
+         klle,
+         z,
+         x,
+         y,
+         k,
+         wlnk,
+         wslp,
+         t,
+         p,
+         fliqhc,
+         zv,
+         zl,
+         fvapor,
+         1.0 - fvapor,
+         pressureSearch ? p : t,
+         p > kLargePressure ? p / kBaseShare : kBaseStep,
+         pressureSearch,
+         -1};
   if (idebug == 2) {
     for (std::size_t i = 0; i < c.n(); ++i) writef(iout, " FEED %4zu %14.6E", i + 1, z[i]);
   }
@@ -347,8 +464,10 @@ void FLASL2(std::int32_t iout, std::int32_t ncomp, std::int32_t nc, std::int32_t
     if (z[i] > kPureFeed) c.pure = static_cast<std::int32_t>(i);
   }
   if (idebug > 0) {
-    if (c.pure >= 0) writef(iout, " PUREPC=%4d", c.pure + 1);
-    else writef(iout, " IMPURE=");
+    if (c.pure >= 0)
+      writef(iout, " PUREPC=%4d", c.pure + 1);
+    else
+      writef(iout, " IMPURE=");
   }
   bool storedK = false;
   std::int32_t outcome = 0;
@@ -359,45 +478,24 @@ void FLASL2(std::int32_t iout, std::int32_t ncomp, std::int32_t nc, std::int32_t
   }
 
   // 3. and 4. The tries.
-  std::array<double, kTries> starts{}, ends{};
+  StartPressures starts;
   for (std::int32_t attempt = 0; attempt < kTries && outcome == 0; ++attempt) {
     if (attempt > 0 || (!storedK && c.pure < 0)) {
       kvalues(ncomp, nc, y, x, k, t, p, zv, zl, kdrv, kStartOption, klle);
     }
     ftotlq = c.l;
     fliqhc = c.l;
-    starts[static_cast<std::size_t>(attempt)] = p;
-    double sx = 0.0, sy = 0.0;
-    const TryEnd end = runTry(c, sx, sy);
+    starts.begin(attempt, p);
+    const TryEnd end = Try(c).run();
     if (end == TryEnd::Solved) break;
     if (end == TryEnd::Unsolvable) {
       outcome = kFixedFractionUnsolvable;
       break;
     }
-    if (end == TryEnd::Failed || !pressureSearch || c.pure >= 0 || attempt == kTries - 1) {
+    if (end == TryEnd::Failed || !pressureSearch || c.pure >= 0 || attempt == kTries - 1 ||
+        !starts.next(attempt, p, c)) {
       outcome = kFixedFractionFailed;
       break;
-    }
-    // A new start pressure, unless the tries so far ended on both sides of their starts.
-    ends[static_cast<std::size_t>(attempt)] = p;
-    bool above = false, below = false;
-    for (std::int32_t i = 0; i <= attempt; ++i) {
-      const auto j = static_cast<std::size_t>(i);
-      (ends[j] > starts[j] ? above : below) = true;
-    }
-    if (above && below) {
-      outcome = kFixedFractionFailed;
-      break;
-    }
-    const double start = starts[static_cast<std::size_t>(attempt)];
-    p = p <= start ? start * 100.0 : (starts[0] > kRestartHigh ? start / 1000.0 : start / 100.0);
-    p = std::clamp(p, kMinP, kMaxP);
-    if (idebug > 0) {
-      writef(iout, " *** RESETTING STARTING PRESSURE ... KPRTRY=%3d P=%14.6E", attempt + 2, p);
-      for (std::int32_t i = 0; i <= attempt; ++i) {
-        const auto j = static_cast<std::size_t>(i);
-        writef(iout, " %4d %14.6E %14.6E", i + 1, starts[j], ends[j]);
-      }
     }
   }
 
@@ -408,16 +506,7 @@ void FLASL2(std::int32_t iout, std::int32_t ncomp, std::int32_t nc, std::int32_t
   }
   storeOnExit(t, p, fliqhc, 0.0, ftotlq, fvapor, ncomp, k);
   if (idebug > 0) writef(iout, " LEAVING FLASL2 - IFFAIL=%3d T=%14.6E P=%14.6E", iffail, t, p);
-  if (c.thetaFailures > 0) {
-    warn(idebug, "** WARNING - LEAVING FLASL2 - FVAPOR=%14.6E", fvapor);
-    for (std::size_t i = 0; i < c.n(); ++i) {
-      if (z[i] > 0.0) {
-        warn(idebug, "** WARNING - FLASL2 - COMP,FEED,KVALUE=%4zu %14.6E %14.6E", i + 1, z[i],
-             k[i]);
-      }
-    }
-    warn(idebug, "** WARNING - FLASL2 - T=%14.6E P=%14.6E", t, p);
-  }
+  if (c.thetaFailures > 0) warnThetaFailures(c, fvapor);
   if (printLevel >= 3) {
     writef(iout, "   LEAVE FLASL2- KCALCS=%8lld T=%14.6E P=%14.6E FLIQHC=%14.6E",
            static_cast<long long>(kvalueCalls() - callsAtEntry), t, p, fliqhc);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "flash/algorithms.hpp"
 #include "flash/flash_arguments.hpp"
@@ -82,6 +83,10 @@ class Run {
   Pass singlePhase(double f);
   Pass bracketed(double f);
   Pass step(double f);
+  double stepPoint();
+  void marchStep(double f, double x);
+  double marchSize() const;
+  std::optional<Pass> extrapolatedStep(double f, double x);
   Pass applyIso();
   Pass applyFraction();
   Pass fractionOutcome(std::int32_t jerr);

@@ -8,8 +8,8 @@
 #include <span>
 
 #include "flash/algorithms.hpp"
-#include "flash/flash_print.hpp"
 #include "flash/fixed_fraction.hpp"
+#include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
 #include "flash/phase_fraction_search.hpp"
 #include "flash/phase_split.hpp"
@@ -74,6 +74,89 @@ void callFixed(FixedFractionFlash f, FractionFlash& a, std::int32_t debug) {
   f(a, debug, w1, w2);
 }
 
+// The settings of the own search that the feed decides: the trace level, the check of the
+// held fraction (a held-fraction method set), and the closure factors of a nearly pure feed
+// (one component above 99.5 %), which also drops the check.
+SearchSetting entrySetting(const FractionFlash& a, std::int32_t debug) {
+  SearchSetting s;
+  s.debug = debug;
+  s.heldCheck = hasCode(methods::MSPTRS.classes(2).code) && methods::MSPTRS.classes(2).code >= 1;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(a.NCOMP) && i < a.Z.size(); ++i) {
+    if (a.Z[i] > 0.995) {
+      s.f1 = 0.01;
+      s.f2 = 0.1;
+      s.heldCheck = false;
+    }
+  }
+  return s;
+}
+
+// The water of the feed: the dew pressure by an equation of state of a feed of more than
+// 99.99 % water, not pure, is found for pure water (the feed is kept in savedFeed); a feed
+// above 99 % water takes the closure factors of a pure feed; a feed of some water, not only
+// water, is marked. Returns whether the feed was replaced.
+bool settleWater(FractionFlash& a, SearchSetting& s, bool trace) {
+  const std::int32_t water = problem::THCTL.idecnt;
+  if (water <= 0 || water > a.NC) return false;
+  const auto nc = static_cast<std::size_t>(a.NC);
+  const auto iw = static_cast<std::size_t>(water - 1);
+  bool replaced = false;
+  if (a.ISPCOD == kDew && (a.IEOS == 1 || a.IEOS == 2) && a.Z[iw] > 0.9999 && a.Z[iw] < 1.0 &&
+      a.ITPFIX == 2 && nc <= savedFeed.size()) {
+    if (trace) {
+      writef(a.IOUT, "WANT EOS DEW POINT PRESSURE OF HIGH PURITY WATER FEED( WATER ) =%14.6E",
+             a.Z[iw]);
+      writef(a.IOUT, "MAKE STREAM 100 PERCENT PURE WATER");
+    }
+    std::copy_n(a.Z.begin(), nc, savedFeed.begin());
+    std::fill_n(a.Z.begin(), nc, 0.0);
+    a.Z[iw] = 1.0;
+    replaced = true;
+  }
+  if (a.Z[iw] > 0.99) {
+    s.f1 = 0.01;
+    s.f2 = 0.1;
+  }
+  s.partialWater = services::FLTOL(services::fltol::kAbsent) < a.Z[iw] &&
+                   a.Z[iw] < services::FLTOL(services::fltol::kWhole);
+  return replaced;
+}
+
+// The start estimate from Wilson K-values, unless the caller or a stored estimate gives one,
+// switch 39 forbids it or the own search will run.
+void startEstimate(FractionFlash& a, const SearchSetting& s, bool trace) {
+  const bool skip = s.ihvdatOnEntry == 2 || (a.ITPFIX == 1 && a.TSTART > 0.0) ||
+                    (a.ITPFIX == 2 && a.PSTART > 0.0) || (a.ITPFIX != 1 && a.ITPFIX != 2) ||
+                    switchValue(kNoEstimateSwitch) > 0 || s.ownSearch;
+  if (skip) return;
+  auto& [w1, w2] = fractionWork();
+  FLSEST(a.ITPFIX, a.NCOMP, a.TCRIT, a.PCRIT, a.OMEGA, a.Z, a.FVAPOR, a.T, a.P,
+         std::span(w1).first(static_cast<std::size_t>(a.NCOMP)),
+         std::span(w2).first(static_cast<std::size_t>(a.NCOMP)));
+  if (trace) writef(a.IOUT, "FLASHR T=%14.6E P=%14.6E AFTER IEG", a.T, a.P);
+}
+
+// The fixed-fraction flashes: the Newton one alone under switch 38; else the robust one,
+// then the Newton one from the entry point when the robust one failed. Returns whether the
+// own search must follow: the robust flash does not apply, or both failed (unless switch 43
+// keeps the Newton flash's failure).
+bool fixedFractionFailed(FractionFlash& a, std::int32_t debug, double entryT, double entryP) {
+  const auto& solvers = fixedFractionSolvers();
+  if (switchValue(kNewtonAloneSwitch) > 0) {
+    callFixed(solvers.newton, a, debug);
+    return false;
+  }
+  a.JERR = 0;
+  callFixed(solvers.robust, a, debug);
+  if (a.JERR == code(FractionFailure::notApplicable)) return true;
+  if (a.JERR == 0) return false;
+  a.T = entryT;
+  a.P = entryP;
+  a.JERR = 0;
+  callFixed(solvers.newton, a, debug);
+  return a.JERR != 0 && switchValue(kKeepNewtonFailureSwitch) <= 0;
+}
+
 }  // namespace
 
 void robustFixedFraction(FractionFlash& a, std::int32_t debug, std::span<double> w1,
@@ -110,78 +193,18 @@ void FLASHR(FractionFlash& a) {
   for (std::size_t i = 0; i < nc; ++i) a.Z[i] = std::max(a.Z[i], 0.0);
   services::NORMLZ(a.NC, a.Z);
 
-  SearchSetting s;
-  s.debug = debug;
-  s.heldCheck = hasCode(methods::MSPTRS.classes(2).code) && methods::MSPTRS.classes(2).code >= 1;
-  for (std::size_t i = 0; i < static_cast<std::size_t>(a.NCOMP) && i < a.Z.size(); ++i) {
-    if (a.Z[i] > 0.995) {
-      s.f1 = 0.01;
-      s.f2 = 0.1;
-      s.heldCheck = false;
-    }
-  }
-  const std::int32_t water = problem::THCTL.idecnt;
-  bool replacedFeed = false;
-  if (water > 0 && water <= a.NC) {
-    const auto iw = static_cast<std::size_t>(water - 1);
-    if (a.ISPCOD == kDew && (a.IEOS == 1 || a.IEOS == 2) && a.Z[iw] > 0.9999 && a.Z[iw] < 1.0 &&
-        a.ITPFIX == 2 && nc <= savedFeed.size()) {
-      if (trace) {
-        writef(a.IOUT, "WANT EOS DEW POINT PRESSURE OF HIGH PURITY WATER FEED( WATER ) =%14.6E",
-               a.Z[iw]);
-        writef(a.IOUT, "MAKE STREAM 100 PERCENT PURE WATER");
-      }
-      std::copy_n(a.Z.begin(), nc, savedFeed.begin());
-      std::fill_n(a.Z.begin(), nc, 0.0);
-      a.Z[iw] = 1.0;
-      replacedFeed = true;
-    }
-    if (a.Z[iw] > 0.99) {
-      s.f1 = 0.01;
-      s.f2 = 0.1;
-    }
-    s.partialWater = services::FLTOL(services::fltol::kAbsent) < a.Z[iw] &&
-                     a.Z[iw] < services::FLTOL(services::fltol::kWhole);
-  }
+  SearchSetting s = entrySetting(a, debug);
+  const bool replacedFeed = settleWater(a, s, trace);
   s.ihvdatOnEntry = FLSTAT.IHVDAT();
   s.ownSearch = needsOwnSearch(a);
+  startEstimate(a, s, trace);
 
-  // Start estimate from Wilson K-values, unless the caller or a stored estimate gives one.
-  const bool skipEstimate = s.ihvdatOnEntry == 2 || (a.ITPFIX == 1 && a.TSTART > 0.0) ||
-                            (a.ITPFIX == 2 && a.PSTART > 0.0) ||
-                            (a.ITPFIX != 1 && a.ITPFIX != 2) ||
-                            switchValue(kNoEstimateSwitch) > 0 || s.ownSearch;
-  if (!skipEstimate) {
-    auto& [w1, w2] = fractionWork();
-    FLSEST(a.ITPFIX, a.NCOMP, a.TCRIT, a.PCRIT, a.OMEGA, a.Z, a.FVAPOR, a.T, a.P,
-           std::span(w1).first(static_cast<std::size_t>(a.NCOMP)),
-           std::span(w2).first(static_cast<std::size_t>(a.NCOMP)));
-    if (trace) writef(a.IOUT, "FLASHR T=%14.6E P=%14.6E AFTER IEG", a.T, a.P);
-  }
-
-  // Choice of solver.
+  // Choice of solver: the own search for polymer sets, under switch 37, for a feed the
+  // fixed-fraction flashes cannot take, or after they failed.
   const double entryT = a.T, entryP = a.P;
   const bool polymer = polymerSet(methods::MSPTRS.classes(1).code, methods::MSPTRS.classes(2).code);
-  const auto& solvers = fixedFractionSolvers();
-  bool own = polymer || switchValue(kOwnSearchSwitch) != 0 || s.ownSearch;
-  if (!own) {
-    if (switchValue(kNewtonAloneSwitch) > 0) {
-      callFixed(solvers.newton, a, debug);
-    } else {
-      a.JERR = 0;
-      callFixed(solvers.robust, a, debug);
-      if (a.JERR == code(FractionFailure::notApplicable)) {
-        own = true;
-      } else if (a.JERR != 0) {
-        a.T = entryT;
-        a.P = entryP;
-        a.JERR = 0;
-        callFixed(solvers.newton, a, debug);
-        if (a.JERR != 0 && switchValue(kKeepNewtonFailureSwitch) <= 0) own = true;
-      }
-    }
-  }
-  if (own) {
+  if (polymer || switchValue(kOwnSearchSwitch) != 0 || s.ownSearch ||
+      fixedFractionFailed(a, debug, entryT, entryP)) {
     // The own search starts from the caller's point, not from a failed solver's last trial.
     a.T = entryT;
     a.P = entryP;
@@ -189,9 +212,7 @@ void FLASHR(FractionFlash& a) {
   }
 
   // Exit.
-  if (replacedFeed) {
-    std::copy_n(savedFeed.begin(), nc, a.Z.begin());
-  }
+  if (replacedFeed) std::copy_n(savedFeed.begin(), nc, a.Z.begin());
   if (trace) {
     writef(a.IOUT, " FLASHR IFFAIL=%3d VAR=%14.6E *GFLSH*=%14.6E TLIQHC=%14.6E LEAVING FLASHR",
            a.JERR, a.VAR, a.GFLSH, a.FLIQHC);

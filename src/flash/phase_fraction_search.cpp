@@ -1,6 +1,6 @@
 // The own search of FLASHR: trial flashes at fixed T and P, the march, the bracketed
-// search with its restart and final step, the equation-of-state root search that walks
-// away from trivial solutions first, and the water-saturation handling.
+// search with its restart and final step, and the water-saturation handling. The root
+// search of equation-of-state methods is in eos_root_search.cpp.
 #include "flash/phase_fraction_search.hpp"
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "flash/flash_arguments.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
+#include "flash/fraction_search_run.hpp"
 #include "flash/general_flash.hpp"
 #include "flash/phase_split.hpp"
 #include "flash/work_tables.hpp"
@@ -28,7 +29,7 @@ std::pair<std::array<double, kFractionWork>, std::array<double, kFractionWork>>&
   return work;
 }
 
-namespace {
+namespace fraction_search {
 
 using services::FLTOL;
 namespace fltol = services::fltol;
@@ -38,72 +39,8 @@ constexpr std::size_t kMinimumStepSwitch = 25;  // GCL integer: converge on the 
 constexpr std::int32_t kBubble = 103, kDew = 104;
 // Offset of the last temperature change in the stored-estimate block (its word 3).
 constexpr std::int32_t kTemperatureChangeWord = 3;
-constexpr double kBig = 1e30;
 constexpr double kKHigh = 2.515438e30, kKLow = 3.975449e-31;  // ln K = +-70
-constexpr double kMissing = -1.5e35;
 constexpr std::int32_t kMarchLimit = 20, kTrialLimit = 30, kBoundLimit = 5;
-constexpr std::int32_t kSearchStepLimit = 20;
-
-bool positive(double v) { return !std::signbit(v) || v == 0.0; }
-bool sameSign(double a, double b) { return positive(a) == positive(b); }
-double withSign(double magnitude, double s) { return positive(s) ? std::fabs(magnitude) : -std::fabs(magnitude); }
-
-enum class Next { top, step, converge, mainStep, fail, complete, exit };
-
-class Search {
- public:
-  Search(FractionFlash& a, const SearchSetting& s) : a_(a), s_(s) {}
-  void run();
-
- private:
-  void setUp();
-  void mapFlash();
-  Next trial();
-  Next eosStep();
-  Next extrapolatedStep();
-  Next converge();
-  Next mainStep();
-  Next takeStep();
-  Next failure();
-  Next complete();
-  void waterCheck();
-  void waterStartEstimate();
-  double& varied() { return a_.ITPFIX == 1 ? a_.T : a_.P; }
-
-  FractionFlash& a_;
-  const SearchSetting& s_;
-  IsothermalFlash iso_;
-  bool trace_ = false;
-  std::int32_t water_ = 0;
-  double heldLiquid_ = 0.0;
-
-  // Pass state.
-  std::int32_t pass_ = 1;
-  bool secondPass_ = false;
-  double passT_ = 0.0, passP_ = 0.0;
-  double tolT_ = 1e-5, tolP_ = 1e-4, dtolsp_ = 5e-5;
-  double vnew_ = 0.0, dvar_ = 0.0, dvarmn_ = 0.0, dz_ = 1.0;
-  std::int32_t itrial_ = 0, limits_ = 0, capCount_ = 0;
-  std::array<double, 3> vs_{}, gs_{};
-  double bestV_ = 0.0, bestG_ = kBig, bestSigned_ = 0.0;
-  bool forcedFresh_ = false, finalStep_ = false, freshFlash_ = false;
-  std::int32_t mark_ = 0;
-  double arerr_ = 0.0;
-  // The fractions of the last flash, the local held-fraction word and the flash words.
-  double lTot_ = 0.0, lHc_ = 0.0, lW_ = 0.0, lV_ = 0.0;
-  std::int32_t localFix_ = 0, ktriv_ = 0, kxnew_ = 1;
-  // Water words.
-  std::int32_t iwprop_ = 0, iwdis_ = 0;
-  bool checked_ = false;
-  double saturation_ = 0.0, t1_ = 0.0;
-  // Equation-of-state search words; iserch_ also counts the march.
-  std::int32_t iserch_ = 0, iextrp_ = 0, reversal_ = 0, corrStep_ = 5, searchLimit_ = 10;
-  bool good_ = false, twoPoint_ = false;
-  double v1_ = 0.0, g1_ = kBig, v2_ = 0.0, g2_ = kBig, vstor_ = 0.0, gstor_ = 0.0;
-  double prevSign_ = 0.0, growth_ = 1.0, vmin_ = -kBig, vmax_ = kBig;
-  std::int32_t vminCount_ = 0, vmaxCount_ = 0;
-  double searchStart_ = 0.0, estimateStart_ = 0.0;
-};
 
 void Search::mapFlash() {
   iso_.IOUT = a_.IOUT;
@@ -145,7 +82,8 @@ void Search::setUp() {
   passT_ = a_.T;
   passP_ = a_.P;
   dtolsp_ = 5e-5;
-  if (a_.ISPCOD != kBubble && a_.ISPCOD != kDew && a_.ISPCOD != 106) dtolsp_ = std::max(dtolsp_, a_.GTOL);
+  if (a_.ISPCOD != kBubble && a_.ISPCOD != kDew && a_.ISPCOD != 106)
+    dtolsp_ = std::max(dtolsp_, a_.GTOL);
   itrial_ = limits_ = capCount_ = 0;
   vs_.fill(0.0);
   gs_.fill(0.0);
@@ -180,7 +118,8 @@ void Search::setUp() {
 // A first temperature or pressure from water saturation, for a gas whose water would mostly
 // stay in the vapour.
 void Search::waterStartEstimate() {
-  if (a_.KXFLAG != 2 || water_ <= 0 || a_.IFIXLW <= 1 || a_.FTOTLQ > 0.2 || a_.FTOTLQ >= a_.ZW) return;
+  if (a_.KXFLAG != 2 || water_ <= 0 || a_.IFIXLW <= 1 || a_.FTOTLQ > 0.2 || a_.FTOTLQ >= a_.ZW)
+    return;
   const double w = (a_.ZW - a_.FTOTLQ) / (1.0 - a_.FTOTLQ);
   auto& thctl = problem::THCTL;
   thctl.partialPressure = (1.0 - w) * a_.P;
@@ -208,8 +147,10 @@ void Search::waterStartEstimate() {
     if (a_.WATERP[0] > 166.6667) a_.T = a_.WATERP[0];
   }
   if (trace_) {
-    writef(a_.IOUT, "INITIAL ESTIMATE BASED ON WATER SATURATION -   WATERP=%14.6E  TEMP=%14.6E  PRESS=%14.6E",
-           a_.WATERP[0], a_.T, a_.P);
+    writef(
+        a_.IOUT,
+        "INITIAL ESTIMATE BASED ON WATER SATURATION -   WATERP=%14.6E  TEMP=%14.6E  PRESS=%14.6E",
+        a_.WATERP[0], a_.T, a_.P);
   }
 }
 
@@ -218,6 +159,15 @@ Next Search::trial() {
   varied() = VARLIM(a_.ITPFIX, vnew_, vnew_, a_.VAR, limits_);
   a_.VAR = varied();
   if (limits_ > kBoundLimit) return Next::fail;
+  chooseKStart();
+  flashAtTrial();
+  evaluateTrial();
+  return afterTrial();
+}
+
+// Fresh K-values for the trial when the search has forced them, or when a reused K-value of
+// a component present has reached the limit of ln K = +-70 (from then on forced).
+void Search::chooseKStart() {
   if (forcedFresh_) a_.KXOPT = 1;
   if (a_.KXOPT == 2) {
     for (std::size_t i = 0; i < static_cast<std::size_t>(a_.NCOMP); ++i) {
@@ -230,6 +180,11 @@ Next Search::trial() {
     }
   }
   freshFlash_ = a_.KXOPT == 1;
+}
+
+// The flash at fixed T and P of the trial from the held fractions and the flash words; the
+// results come back to the fraction flash and the local fractions.
+void Search::flashAtTrial() {
   iso_.T = a_.T;
   iso_.P = a_.P;
   iso_.INITFL = a_.INITFL;
@@ -264,11 +219,16 @@ Next Search::trial() {
     a_.FWATER = iso_.FWATER;
     a_.FLIQHC = iso_.FLIQHC;
   }
+}
+
+// GFLSH of the trial, and the best point of fresh K-values (smallest |GFLSH|).
+void Search::evaluateTrial() {
   FLSCMP(a_.NCOMP, a_.NC, a_.IFIXLW, a_.ZW, a_.FTOTLQ, a_.FLIQHC, a_.FWATER, a_.FVAPOR, a_.GFLSH,
          a_.Z, a_.X, a_.Y, a_.XK);
   a_.GFLABS = std::fabs(a_.GFLSH);
   if (trace_) {
-    writef(a_.IOUT, " FLASHR AT FLASTP ZW=%14.6E FTOTLQ=%14.6E XWD=%14.6E FLIQHC=%14.6E *GFLSH*=%14.6E",
+    writef(a_.IOUT,
+           " FLASHR AT FLASTP ZW=%14.6E FTOTLQ=%14.6E XWD=%14.6E FLIQHC=%14.6E *GFLSH*=%14.6E",
            a_.ZW, a_.FTOTLQ, problem::THCTL.xwd, a_.FLIQHC, a_.GFLSH);
   }
   if (freshFlash_ && a_.GFLABS < bestG_) {
@@ -276,9 +236,16 @@ Next Search::trial() {
     bestSigned_ = a_.GFLSH;
     bestV_ = a_.VAR;
   }
+}
+
+// After a trial: the end of a final step or of a water step, the water-saturation check, and
+// the root search of equation-of-state methods before the first step; else the convergence
+// test.
+Next Search::afterTrial() {
   if (finalStep_) {
     if (trace_ && s_.heldCheck && arerr_ > dtolsp_) {
-      writef(a_.IOUT, " FLASHR - %s HAS NOT CONVERGED - JERR=1", a_.IFIXLW == 1 ? "WLIQHC" : "WTOTLQ");
+      writef(a_.IOUT, " FLASHR - %s HAS NOT CONVERGED - JERR=1",
+             a_.IFIXLW == 1 ? "WLIQHC" : "WTOTLQ");
     }
     return Next::exit;
   }
@@ -292,10 +259,12 @@ Next Search::trial() {
       iwprop_ = 1;
       if (kxnew_ == 2 || a_.IEOS == 0) return Next::exit;
       if (std::fabs(a_.FTOTLQ - lTot_) < 1e-6) iwdis_ = 1;
-      if (trace_) writef(a_.IOUT, " WATER SATURATION CHECK  IWPROP=%3d  IWDIS=%3d", iwprop_, iwdis_);
+      if (trace_)
+        writef(a_.IOUT, " WATER SATURATION CHECK  IWPROP=%3d  IWDIS=%3d", iwprop_, iwdis_);
     }
     dz_ = a_.ZV - a_.ZL;
-    if (FLWKTB.JFLNEW == 0 && s_.ihvdatOnEntry != 2 && iwprop_ != 3 && itrial_ == 0 && a_.IEOS != 0) {
+    if (FLWKTB.JFLNEW == 0 && s_.ihvdatOnEntry != 2 && iwprop_ != 3 && itrial_ == 0 &&
+        a_.IEOS != 0) {
       return eosStep();
     }
   } else {
@@ -317,195 +286,12 @@ void Search::waterCheck() {
   t1_ = xw <= xwd ? (xw - xwd) / xwd : (xw - xwd) / xw;
   if (iwprop_ == 3) a_.GFLSH = -t1_;
   if (trace_) {
-    writef(a_.IOUT, " WATER SATURATION CHECK T1=%14.6E XWD=%14.6E XLIQ(IDECNT)=%14.6E FLIQHC=%14.6E IS SMALL",
-           t1_, xwd, xw, a_.FLIQHC);
+    writef(
+        a_.IOUT,
+        " WATER SATURATION CHECK T1=%14.6E XWD=%14.6E XLIQ(IDECNT)=%14.6E FLIQHC=%14.6E IS SMALL",
+        t1_, xwd, xw, a_.FLIQHC);
   }
   if (std::fabs(t1_) < kBig) saturation_ = varied();
-}
-
-// One step of the root search of equation-of-state methods.
-Next Search::eosStep() {
-  ++iserch_;
-  if (iserch_ > kSearchStepLimit) {
-    if (!good_ || v1_ == v2_) return Next::fail;
-    vs_[0] = v2_;
-    gs_[0] = g2_;
-    a_.VAR = v2_;
-    vnew_ = v1_;
-    if (trace_) {
-      writef(a_.IOUT, "EOS SEARCH - ISERCH %4d USING V1EOS FOR VNEW", iserch_);
-      writef(a_.IOUT, "EOS SEARCH - V1EOS=%14.6E  G1EOS= %14.6E", v1_, g1_);
-      writef(a_.IOUT, "EOS SEARCH - V2EOS=%14.6E  G2EOS= %14.6E", v2_, g2_);
-    }
-    itrial_ = 1;
-    iserch_ = 0;
-    return Next::top;
-  }
-  const double dzgood = a_.ZL > 0.4 ? 0.04 : (a_.ZL > 0.25 ? 0.06 : 0.08);
-  if (trace_) writef(a_.IOUT, "EOS SEARCH - DZ = ZV-ZL=%14.6E     DZGOOD=%14.6E", dz_, dzgood);
-  bool goodPoint = true;
-  if (dz_ < dzgood) {
-    double kmin = 1e30, kmax = 1e-30;
-    for (std::int32_t i = 1; i <= a_.NCOMP; ++i) {
-      if (i == water_) continue;
-      const double k = a_.XK[static_cast<std::size_t>(i - 1)];
-      kmin = std::min(kmin, k);
-      kmax = std::max(kmax, k);
-    }
-    if (trace_) writef(a_.IOUT, "EOS SEARCH - SMALLEST K=%14.6E  LARGEST K=%14.6E", kmin, kmax);
-    goodPoint = kmax >= 20.0 * kmin;
-  }
-  if (!goodPoint) {
-    if (good_) {
-      vnew_ = (a_.VAR + vstor_) / 2.0;
-      a_.DVARMX = std::fabs(vnew_ - a_.VAR) / 3.0;
-      if (a_.VAR > vstor_) vmax_ = a_.VAR;
-      if (a_.VAR < vstor_) vmin_ = a_.VAR;
-      if (trace_) writef(a_.IOUT, "EOS SEARCH - BAD POINT - NEW %s", a_.VAR > vstor_ ? "VMAX" : "VMIN");
-    } else {
-      double sgn = positive(a_.GFLSH) ? 1.0 : -1.0;
-      if (localFix_ == 0) {
-        double fl = lHc_;
-        const double absent = FLTOL(fltol::kAbsent);
-        if (std::fabs(lW_ + lHc_ - 1.0) >= absent) {
-          if (std::fabs(fl) < absent) fl = -0.01;
-        } else {
-          fl = 1.01 - lW_;
-        }
-        sgn = a_.FLIQHC - fl >= 0.0 ? 1.0 : -1.0;
-      }
-      const bool changed = prevSign_ != 0.0 && sgn != prevSign_;
-      if (reversal_ == 0) {
-        if (changed) {
-          reversal_ = iserch_;
-          corrStep_ = searchLimit_;
-          a_.DVARMX *= 0.5;
-        }
-      } else {
-        a_.DVARMX /= static_cast<double>(iserch_ - reversal_ + 2);
-        if (changed) a_.DVARMX *= 0.5;
-      }
-      prevSign_ = sgn;
-      dvar_ = sgn * a_.direction * std::fabs(a_.DVARMX);
-      if (iserch_ > searchLimit_) return Next::fail;
-      vnew_ = a_.VAR + dvar_;
-      if (iserch_ == corrStep_ + 1) {
-        double t = a_.ITPFIX == 1 ? kMissing : a_.T;
-        double p = a_.ITPFIX == 1 ? a_.P : kMissing;
-        phase::FLCORR(t, p, a_.Z, a_.NC);
-        vnew_ = a_.ITPFIX == 1 ? t : p;
-        if (searchStart_ == estimateStart_) {
-          if (std::fabs(vnew_ - searchStart_) <= 1e-5 * std::fabs(searchStart_)) {
-            vnew_ = searchStart_ - 5.0 * dvar_;
-          }
-        } else {
-          corrStep_ += 5;
-          searchLimit_ += 5;
-          vnew_ = searchStart_;
-          searchStart_ = estimateStart_;
-        }
-      }
-    }
-    if (trace_) writef(a_.IOUT, "EOS SEARCH - VMIN=%14.6E VMAX=%14.6E - VAR%14.6E VNEW%14.6E", vmin_, vmax_, a_.VAR, vnew_);
-    return Next::top;
-  }
-
-  if (trace_) {
-    if (!good_) writef(a_.IOUT, "EOS SEARCH - FIRST GOOD POINT ---------");
-    writef(a_.IOUT, "EOS SEARCH - GOOD POINT - VAR%14.6E *GFLSH*%14.6E", a_.VAR, a_.GFLSH);
-  }
-  if (iwdis_ == 1) return Next::exit;
-  if (a_.GFLABS < a_.GTOL) return Next::complete;
-  if (freshFlash_) {
-    if (!good_) {
-      v1_ = v2_ = a_.VAR;
-      g1_ = g2_ = a_.GFLSH;
-    } else if (a_.GFLABS < std::fabs(g1_)) {
-      if (sameSign(g1_, g2_)) {
-        v2_ = v1_;
-        g2_ = g1_;
-      }
-      v1_ = a_.VAR;
-      g1_ = a_.GFLSH;
-    } else if (a_.GFLABS < std::fabs(g2_) && a_.VAR != v1_ && sameSign(g1_, g2_)) {
-      v2_ = a_.VAR;
-      g2_ = a_.GFLSH;
-    }
-  }
-  if (!good_) {
-    good_ = true;
-    growth_ = 1.0;
-    if (reversal_ > 0) a_.DVARMX /= static_cast<double>(iserch_ - reversal_ + 2);
-    return extrapolatedStep();
-  }
-  if (sameSign(a_.GFLSH, gstor_)) return extrapolatedStep();
-  if (trace_) writef(a_.IOUT, "EOS SEARCH - TWO GOOD POINTS - GSTOR=%14.6E GFLSH=%14.6E", gstor_, a_.GFLSH);
-  if (dz_ >= 0.1 || twoPoint_) {
-    vs_[0] = vstor_;
-    gs_[0] = gstor_;
-    itrial_ = 1;
-    iserch_ = 0;
-    if (a_.FWATER > 0.0 || lW_ <= 0.0 || a_.IFIXLW != 2) return Next::converge;
-    a_.JERR = code(FractionFailure::waterUnresolved);
-    return Next::complete;
-  }
-  twoPoint_ = true;
-  ktriv_ = 1;
-  vnew_ = a_.VAR;
-  FLSCMP(a_.NCOMP, a_.NC, localFix_, a_.ZW, lTot_, lHc_, lW_, lV_, a_.GFLSH, a_.Z, a_.X, a_.Y,
-         a_.XK);
-  if (iserch_ == kSearchStepLimit) iserch_ = kSearchStepLimit - 1;
-  return Next::step;
-}
-
-// An extrapolated step of the root search from a good point.
-Next Search::extrapolatedStep() {
-  ++iextrp_;
-  if (std::fabs(gs_[2]) > 1e15 && a_.GFLABS > 1e15) return Next::fail;
-  a_.DVARMX = withSign(a_.DVARMX * growth_, a_.GFLSH) * a_.direction;
-  services::XEXTRP(iextrp_, a_.GFLSH, a_.VAR, gs_, vs_, a_.DVARMX, dvar_);
-  if (trace_) writef(a_.IOUT, "EOS SEARCH - XEXTRP - DVARMX=%14.6E DVAR=%14.6E", a_.DVARMX, dvar_);
-  if (pass_ == 1 || dvar_ != 0.0) {
-    if (dvar_ == 0.0 || a_.DVARMX == 0.0 || sameSign(dvar_, a_.DVARMX)) {
-      const double least = 0.05 * iextrp_ * std::fabs(a_.DVARMX);
-      dvar_ = withSign(std::max(std::fabs(dvar_), least), dvar_);
-    } else {
-      if (trace_) writef(a_.IOUT, "EOS SEARCH - XEXTRP DIRECTION IS OPPOSITE - ");
-      if (localFix_ != 0 || pass_ == 1) {
-        dvar_ = withSign(a_.DVARMX, dvar_);
-        if (localFix_ == 0) secondPass_ = true;
-      } else {
-        dvar_ = a_.DVARMX;
-      }
-    }
-  }
-  if (limits_ == 0) {
-    if (iextrp_ >= 3 && std::fabs(a_.DVARMX) == std::fabs(dvar_)) growth_ *= 1.5;
-    if (iextrp_ >= 6) dvar_ *= 1.0 + 0.15 * iextrp_;
-  }
-  vstor_ = a_.VAR;
-  gstor_ = a_.GFLSH;
-  vnew_ = a_.VAR + dvar_;
-  const double stepSign = a_.DVARMX;
-  auto bound = [&](double b, std::int32_t& count, const char* name) {
-    ++count;
-    if (trace_) writef(a_.IOUT, "EOS SEARCH - VNEW=%14.6E VIOLATES %s (%d TIMES)", vnew_, name, count);
-    vnew_ = 0.9 * b + 0.1 * vstor_;
-    if (count > 3 && a_.GFLABS > 1e-4 && std::fabs((vnew_ - vstor_) / vstor_) < 0.001) {
-      if (trace_) writef(a_.IOUT, "EOS SEARCH - SMALL FRSTEP=%14.6E REVERSING DIRECTION OF STEP", vnew_ - vstor_);
-      vnew_ = vstor_ - dvar_;
-    }
-    dvar_ = vnew_ - vstor_;
-    a_.DVARMX = withSign(dvar_, stepSign);
-  };
-  if (vnew_ > vmax_) {
-    bound(vmax_, vmaxCount_, "VMAX");
-  } else if (vnew_ < vmin_) {
-    bound(vmin_, vminCount_, "VMIN");
-  }
-  limits_ = 0;
-  if (trace_) writef(a_.IOUT, "EOS SEARCH - GOOD POINT - IEXTRP%4d  VSTOR%14.6E VNEW%14.6E", iextrp_, vstor_, vnew_);
-  return Next::top;
 }
 
 Next Search::converge() {
@@ -537,52 +323,60 @@ Next Search::converge() {
   return Next::mainStep;
 }
 
+// The next step of the march to a change of sign of GFLSH, and of the bracketed search once
+// the sign has changed.
 Next Search::mainStep() {
-  const double g = a_.GFLABS;
-  // A stored temperature change of the previous flash caps the first steps.
-  if (capCount_ < 3 && a_.IFIXLW == 2 && s_.ihvdatOnEntry == 2 && a_.ITPFIX == 1) {
-    ++capCount_;
-    const double limit = lTot_ > FLTOL(fltol::kAbsent) && lTot_ < FLTOL(fltol::kWhole) ? 5.0 : 10.0;
-    double stored = 0.0;
-    const std::int32_t at = FLSTAT.IKVPNT();
-    if (at > 0) stored = storage::CORSTO.real(at + kTemperatureChangeWord);
-    a_.DVARMX = std::min({a_.DVARMX, limit, std::max(stored, 0.1)});
-  }
-  auto firstStep = [&]() {
-    itrial_ = 1;
-    vs_[0] = a_.VAR;
-    gs_[0] = a_.GFLSH;
-    dvar_ = withSign(a_.DVARMX, a_.GFLSH) * a_.direction;
-    if (g < 0.1) dvar_ *= 0.5;
-    if (g < 0.04) dvar_ *= 0.5;
-    vnew_ = a_.VAR + dvar_;
-    return Next::step;
-  };
-  if (itrial_ == 0) return firstStep();
+  capFirstSteps();
+  if (itrial_ == 0) return marchStep();
   if (itrial_ == 1) {
     vs_[1] = a_.VAR;
     gs_[1] = a_.GFLSH;
     if (sameSign(a_.GFLSH, gs_[0])) {
       if (++iserch_ > kMarchLimit) return Next::fail;
-      return firstStep();
+      return marchStep();
     }
     vs_[2] = a_.VAR;
     gs_[2] = a_.GFLSH;
   }
+  return bracketStep();
+}
+
+// A stored temperature change of the previous flash caps the first steps.
+void Search::capFirstSteps() {
+  if (capCount_ >= 3 || a_.IFIXLW != 2 || s_.ihvdatOnEntry != 2 || a_.ITPFIX != 1) return;
+  ++capCount_;
+  const double limit = lTot_ > FLTOL(fltol::kAbsent) && lTot_ < FLTOL(fltol::kWhole) ? 5.0 : 10.0;
+  double stored = 0.0;
+  const std::int32_t at = FLSTAT.IKVPNT();
+  if (at > 0) stored = storage::CORSTO.real(at + kTemperatureChangeWord);
+  a_.DVARMX = std::min({a_.DVARMX, limit, std::max(stored, 0.1)});
+}
+
+// A step of the march from the current point: the step limit in the direction GFLSH
+// points to, halved below |GFLSH| 0.1 and again below 0.04.
+Next Search::marchStep() {
+  const double g = a_.GFLABS;
+  itrial_ = 1;
+  vs_[0] = a_.VAR;
+  gs_[0] = a_.GFLSH;
+  dvar_ = withSign(a_.DVARMX, a_.GFLSH) * a_.direction;
+  if (g < 0.1) dvar_ *= 0.5;
+  if (g < 0.04) dvar_ *= 0.5;
+  vnew_ = a_.VAR + dvar_;
+  return Next::step;
+}
+
+// A step of the bracketed search: extrapolated from the three points, unless the bracket
+// (the points on either side of the sign change) has closed below the smallest step.
+Next Search::bracketStep() {
   ++itrial_;
   dvarmn_ = a_.ITPFIX == 1 ? std::min(a_.T * 1e-5 * s_.f1, a_.T * tolT_)
                            : std::min(a_.P * 5e-6 * s_.f2, a_.P * tolP_);
   const double heldV = vs_[0], heldG = gs_[0];
   services::XEXTRP(itrial_ + 1, a_.GFLSH, a_.VAR, gs_, vs_, a_.DVARMX, dvar_);
   if (FLWKTB.JFLNEW == 1) {
-    const double least = a_.ITPFIX == 1 ? 1e-4 : 1e-3;
-    const bool relative = a_.VAR == 0.0 ? std::fabs(dvar_) >= 5e-6 : std::fabs(dvar_ / a_.VAR) >= 5e-6;
-    if (std::fabs(dvar_) >= least && relative && g >= 1e-5) {
-      dvarmn_ *= 0.1;
-    } else {
-      if (trace_) writef(a_.IOUT, " FLASHR ITRIAL%4d DVAR%14.6E DVAR LESS THAN DVTOL OR LESS THAN DVRREL", itrial_, dvar_);
-      return Next::exit;
-    }
+    if (newFlashStepTooSmall()) return Next::exit;
+    dvarmn_ *= 0.1;
   }
   std::int32_t mark = 0;
   double width = 0.0;
@@ -605,10 +399,30 @@ Next Search::mainStep() {
     writef(a_.IOUT, " FLASHR   SMALL DIFFERENCE BETWEEN %s DVARMX= %14.6E  DVARMN= %14.6E",
            mark == 13 ? "VS(1) AND VS(3)" : "VS(2) AND VS(3)", a_.DVARMX, dvarmn_);
   }
-  // The bracket has closed.
+  return closedBracket(mark);
+}
+
+// Under the new flash, whether the extrapolated step is below the absolute or the relative
+// step tolerance, or GFLSH is already tiny: the search then ends.
+bool Search::newFlashStepTooSmall() const {
+  const double least = a_.ITPFIX == 1 ? 1e-4 : 1e-3;
+  const bool relative =
+      a_.VAR == 0.0 ? std::fabs(dvar_) >= 5e-6 : std::fabs(dvar_ / a_.VAR) >= 5e-6;
+  if (std::fabs(dvar_) >= least && relative && a_.GFLABS >= 1e-5) return false;
+  if (trace_) {
+    writef(a_.IOUT, " FLASHR ITRIAL%4d DVAR%14.6E DVAR LESS THAN DVTOL OR LESS THAN DVRREL",
+           itrial_, dvar_);
+  }
+  return true;
+}
+
+// The bracket has closed, MARK naming its far point (13: the first, 23: the second). A
+// water bubble point steps onto the far point or fails; otherwise the search restarts once
+// from its best fresh-K point, then takes a final step when GFLSH is small, and for pure
+// water at its dew point goes on stepping.
+Next Search::closedBracket(std::int32_t mark) {
   const std::size_t far = mark == 13 ? 0 : 1;
-  if (forcedFresh_ && water_ > 0 && a_.ISPCOD == kBubble && a_.FWATER > 0.0 && a_.FLIQHC > 0.0 &&
-      g > 0.0 && std::fabs((a_.FLIQHC - g) / g) <= a_.GTOL) {
+  if (waterBubbleClosed()) {
     if (std::fabs(gs_[far]) < 0.001) {
       dvar_ = vs_[far] - a_.VAR;
       mark_ = mark;
@@ -627,38 +441,59 @@ Next Search::mainStep() {
     finalStep_ = false;
     return takeStep();
   }
-  auto finalStep = [&]() {
-    if (!s_.heldCheck) return Next::complete;
-    const double g3 = gs_[2], ge = gs_[far];
-    vnew_ = g3 != ge ? vs_[2] - (vs_[2] - vs_[far]) * g3 / (g3 - ge) : vs_[2];
-    finalStep_ = true;
-    if (trace_) writef(a_.IOUT, " VNEW%14.6E", vnew_);
-    return Next::step;
-  };
-  if (g <= 100.0 * a_.GTOL) return finalStep();
+  if (a_.GFLABS <= 100.0 * a_.GTOL) return finalStep(far);
   if (FLWKTB.JFLNEW == 1) return Next::exit;
-  const bool pureWater = water_ > 0 && a_.ISPCOD == kDew && a_.Z[static_cast<std::size_t>(water_ - 1)] > 0.9999;
-  if (!pureWater) {
+  if (!pureWaterDew()) {
     a_.JERR = code(FractionFailure::bracketClosed);
     return Next::exit;
   }
+  if (waterVapourOverWetLiquid()) return finalStep(far);
+  if (dvar_ == 0.0) dvar_ = FLTOL(fltol::kAbsent) * a_.VAR;
+  return takeStep();
+}
+
+// A water bubble point of fresh K-values whose hydrocarbon liquid matches GFLSH.
+bool Search::waterBubbleClosed() const {
+  const double g = a_.GFLABS;
+  return forcedFresh_ && water_ > 0 && a_.ISPCOD == kBubble && a_.FWATER > 0.0 && a_.FLIQHC > 0.0 &&
+         g > 0.0 && std::fabs((a_.FLIQHC - g) / g) <= a_.GTOL;
+}
+
+// The dew point of a feed of nearly pure water (above 99.99 %).
+bool Search::pureWaterDew() const {
+  return water_ > 0 && a_.ISPCOD == kDew && a_.Z[static_cast<std::size_t>(water_ - 1)] > 0.9999;
+}
+
+// Whether the vapour is water (99.99 % or more) and the liquid at least half water.
+bool Search::waterVapourOverWetLiquid() const {
   double sy = 0.0, sx = 0.0;
   for (std::size_t i = 0; i < static_cast<std::size_t>(a_.NCOMP); ++i) {
     sy += a_.Y[i];
     sx += a_.X[i];
   }
   const auto iw = static_cast<std::size_t>(water_ - 1);
-  if (sy > 0.0 && sx > 0.0 && a_.Y[iw] / sy >= 0.9999 && a_.X[iw] / sx >= 0.49995) return finalStep();
-  if (dvar_ == 0.0) dvar_ = FLTOL(fltol::kAbsent) * a_.VAR;
-  return takeStep();
+  return sy > 0.0 && sx > 0.0 && a_.Y[iw] / sy >= 0.9999 && a_.X[iw] / sx >= 0.49995;
+}
+
+// The final step of a closed bracket: with the held fraction checked, the secant between
+// the last point and the far point; else the search is complete.
+Next Search::finalStep(std::size_t far) {
+  if (!s_.heldCheck) return Next::complete;
+  const double g3 = gs_[2], ge = gs_[far];
+  vnew_ = g3 != ge ? vs_[2] - (vs_[2] - vs_[far]) * g3 / (g3 - ge) : vs_[2];
+  finalStep_ = true;
+  if (trace_) writef(a_.IOUT, " VNEW%14.6E", vnew_);
+  return Next::step;
 }
 
 Next Search::takeStep() {
   if (a_.IEOS > 0 && dz_ < 0.1) ktriv_ = 1;
   vnew_ = a_.VAR + dvar_;
   if (trace_) {
-    writef(a_.IOUT, " FLASHR ITRIAL%4d VS(1...3)%14.6E%14.6E%14.6E", itrial_, vs_[0], vs_[1], vs_[2]);
-    writef(a_.IOUT, " GS(1...3)%14.6E%14.6E%14.6E DVAR%14.6E VNEW%14.6E", gs_[0], gs_[1], gs_[2], dvar_, vnew_);
+    writef(a_.IOUT, " FLASHR ITRIAL%4d VS(1...3)%14.6E%14.6E%14.6E", itrial_, vs_[0], vs_[1],
+           vs_[2]);
+    writef(a_.IOUT, " GS(1...3)%14.6E%14.6E%14.6E DVAR%14.6E VNEW%14.6E", gs_[0], gs_[1], gs_[2],
+           dvar_, vnew_);
   }
   return Next::step;
 }
@@ -684,9 +519,11 @@ Next Search::complete() {
   if (water_ <= 0) return Next::exit;
   const double xw = a_.X[static_cast<std::size_t>(water_ - 1)];
   const double xwd = problem::THCTL.xwd;
-  if (a_.JERR != code(FractionFailure::waterUnresolved) && xw - xwd <= 1e-10 * xwd) return Next::exit;
+  if (a_.JERR != code(FractionFailure::waterUnresolved) && xw - xwd <= 1e-10 * xwd)
+    return Next::exit;
   if (trace_) {
-    writef(a_.IOUT, "A WATER SOLUTION WAS FOUND WITH AN EOS XLIQ(IDECNT)=%14.6E XWD=%14.6E", xw, xwd);
+    writef(a_.IOUT, "A WATER SOLUTION WAS FOUND WITH AN EOS XLIQ(IDECNT)=%14.6E XWD=%14.6E", xw,
+           xwd);
   }
   if (iwprop_ == 1) {
     a_.JERR = 0;
@@ -736,17 +573,21 @@ void Search::run() {
         localFix_ = (a_.KXFLAG == 3 && a_.IFIXLW == 2 && heldV <= 0.0) ? 2 : 0;
         next = trial();
         break;
+      // clang-format off
       case Next::step: next = trial(); break;
       case Next::converge: next = converge(); break;
       case Next::mainStep: next = mainStep(); break;
       case Next::fail: next = failure(); break;
       case Next::complete: next = complete(); break;
       case Next::exit: break;
+        // clang-format on
     }
   }
   // A feed of some water whose flash found no hydrocarbon liquid keeps the flash's fractions.
   if (s_.partialWater && a_.IFIXLW == 2 && lHc_ <= 1e-10 && a_.FLIQHC > 1e-10) {
-    if (trace_) writef(a_.IOUT, " FLASHR H RESET V=%14.6E L=%14.6E W=%14.6E TLQ=%14.6E GFLSH=%14.6E", lV_, lHc_, lW_, lTot_, a_.GFLSH);
+    if (trace_)
+      writef(a_.IOUT, " FLASHR H RESET V=%14.6E L=%14.6E W=%14.6E TLQ=%14.6E GFLSH=%14.6E", lV_,
+             lHc_, lW_, lTot_, a_.GFLSH);
     a_.FTOTLQ = lTot_;
     a_.FLIQHC = lHc_;
     a_.FWATER = lW_;
@@ -758,10 +599,10 @@ void Search::run() {
   }
 }
 
-}  // namespace
+}  // namespace fraction_search
 
 void runOwnSearch(FractionFlash& a, const SearchSetting& s) {
-  Search search(a, s);
+  fraction_search::Search search(a, s);
   search.run();
 }
 

@@ -22,8 +22,8 @@ constexpr std::int32_t kPassLimit = 100;
 constexpr double kSplitTolerance = 1e-12;
 constexpr double kSmallestK = 1e-12;
 constexpr double kSmallestExitK = 1e-10;
-constexpr double kConverged = 1e-4;      // largest relative K change of a converged pass
-constexpr double kCountedFeed = 1e-4;    // feed fraction from which a K change counts
+constexpr double kConverged = 1e-4;    // largest relative K change of a converged pass
+constexpr double kCountedFeed = 1e-4;  // feed fraction from which a K change counts
 constexpr double kStoredVapour = 0.9999995;
 constexpr double kStoredLiquid = 5e-7;
 constexpr double kBelowOne = 0.99, kAboveOne = 1.01;
@@ -153,16 +153,59 @@ bool refreshAfterStoredEstimate(IsothermalFlash& a) {
   return any && kmax > kBelowOne && kmax < kAboveOne;
 }
 
-}  // namespace
+// One call of the positive flash: successive substitution of K-values around the bounded
+// split of CLSOLV, restarted once from fresh K-values when stored ones keep the feed in one
+// phase, and the single phase a fraction outside 0..1 names.
+class PositiveFlash {
+ public:
+  PositiveFlash(IsothermalFlash& a, std::span<double> w1, std::span<double> w2,
+                std::span<double> w3, std::span<double> w4)
+      : a_(a), n_(count(a.NC)), feed_(w1.first(n_)), x_(w2), y_(w3), k_(w4) {}
 
-void FLASHP(IsothermalFlash& a, std::span<double> w1, std::span<double> w2, std::span<double> w3,
-            std::span<double> w4) {
-  const std::size_t n = count(a.NC);
-  if (w1.size() < n || w2.size() < n || w3.size() < n || w4.size() < n) {
-    services::ERRITM("NC", a.NC);
-    services::ABTRPT("FL", "FLASHP", "FLASHP", "WORK ARRAYS SHORTER THAN NC");
+  void run();
+
+ private:
+  // How the passes of one start end: on to the next pass, converged or settled, failed, or
+  // held at V = 0 or V = 1.
+  enum class End { Next, Done, Failed, AtBound };
+
+  void enter();
+  End iterate(bool refresh);
+  void refreshK();
+  End pass();
+  std::int32_t split();
+  double kChange(std::size_t i) const;
+  double largestKChange() const;
+  void tracePass(std::int32_t status, double dxpct) const;
+  End testPass(double dxpct);
+  void settleSinglePhase();
+  void leave() const;
+
+  IsothermalFlash& a_;
+  const std::size_t n_;
+  const std::span<double> feed_, x_, y_, k_;
+  const std::int64_t callsAtEntry_ = kvalueCalls();
+  // V of the last four passes, newest first.
+  std::array<double, 4> history_{};
+  std::int32_t passes_ = 0, kopt_ = 0, kerr_ = 0;
+};
+
+void PositiveFlash::run() {
+  enter();
+  bool refresh = true;
+  if (FLSTAT.IHVDAT() == 2 && a_.KXOPT == kFreshStart) refresh = refreshAfterStoredEstimate(a_);
+  if (iterate(refresh) == End::AtBound && !refresh) {
+    // Stored K-values that keep the feed in one phase: once more from fresh ones.
+    if (a_.IDEBUG > 0) writef(a_.IOUT, " ***** STARTING OVER WITH IDEAL KVALUES *****");
+    iterate(true);
   }
-  const std::int64_t callsAtEntry = kvalueCalls();
+  settleSinglePhase();
+  leave();
+}
+
+// Entry: the trace, the results cleared and the feed normalised into the first work array.
+void PositiveFlash::enter() {
+  IsothermalFlash& a = a_;
   if (a.IDEBUG > 0) {
     writef(a.IOUT,
            " ENTERING FLASHP T=%12.4f GTOL=%12.4E IFIXLW=%3d ITPFIX=%3d  IEOS=%3d KXFLAG=%3d "
@@ -174,142 +217,180 @@ void FLASHP(IsothermalFlash& a, std::span<double> w1, std::span<double> w2, std:
   a.FWATER = 0.0;
   a.GFLSH = 0.0;
   a.GFLABS = 0.0;
-  const auto feed = w1.first(n);
-  std::copy_n(a.Z.begin(), n, feed.begin());
-  normalise(feed, n);
+  std::copy_n(a.Z.begin(), n_, feed_.begin());
+  normalise(feed_, n_);
+}
 
-  bool refresh = true;
-  if (FLSTAT.IHVDAT() == 2 && a.KXOPT == kFreshStart) refresh = refreshAfterStoredEstimate(a);
-
-  bool restarted = false;
+// The passes from one start: K-values first unless a stored estimate spares them.
+PositiveFlash::End PositiveFlash::iterate(bool refresh) {
+  history_.fill(0.5);
+  passes_ = kopt_ = kerr_ = 0;
+  std::fill_n(a_.XKSTOR.begin(), count(a_.NCOMP), 0.0);
+  if (refresh) refreshK();
   for (;;) {
-    // Start, or the single restart with fresh K-values.
-    std::array<double, 4> history{0.5, 0.5, 0.5, 0.5};
-    std::int32_t passes = 0, kopt = 0, kerr = 0;
-    constexpr std::int32_t kPhase = 12;
-    std::fill_n(a.XKSTOR.begin(), count(a.NCOMP), 0.0);
-    const auto refreshK = [&] {
-      std::int32_t kccall = kPhase, ifugst = 0;
-      flashKValues(a.NCOMP, a.NC, a.Y, a.X, a.XK, a.T, a.P, a.ZV, a.ZL, kccall, a.KCDRV, kopt, kerr,
-                   a.KLLE, ifugst);
-    };
-    if (refresh) refreshK();
-    bool leftAtBound = false;
-    for (;;) {
-      kopt = 1;
-      if (!allFinite(a.XK.first(n))) {
-        // No split of K-values that are not numbers.
-        if (a.IDEBUG > 0) writef(a.IOUT, " K-VALUES NOT FINITE - FLASHP FAILED");
-        a.IFFAIL = kFlashFailed;
-        break;
-      }
-      for (std::size_t i = 0; i < n; ++i) w4[i] = std::max(a.XK[i], kSmallestK);
-      double v = 0.0;
-      std::int32_t steps = 0, status = 0;
-      CLSOLV(a.NC, feed, w4, kSplitTolerance, w2, w3, v, steps, status);
-      std::copy_n(w2.begin(), n, a.X.begin());
-      std::copy_n(w3.begin(), n, a.Y.begin());
-      normalise(a.X, n);
-      normalise(a.Y, n);
-      a.FVAPOR = v;
-      a.FLIQHC = a.FTOTLQ = 1.0 - v;
-      if (a.IDEBUG > 3) printComponents(a);
-      if (status > 0 && a.IDEBUG > 0) {
-        writef(a.IOUT, " KXITER=%4d    IERR=%3d", passes, status);
-      }
-      if (status == static_cast<std::int32_t>(BoundedSplitResult::StepLimit)) {
-        a.IFFAIL = kFlashFailed;
-        break;
-      }
-      if (status == static_cast<std::int32_t>(BoundedSplitResult::AllKOne) && passes >= 1) {
-        // K-values that stay at one: the phase by the pseudo-critical properties.
-        a.FVAPOR = vapourLike(a) ? kVapourMarker : kLiquidMarker;
-        if (a.IDEBUG > 0) writef(a.IOUT, " ALL KVALUES=1  IERR=1");
-        break;
-      }
-      double dxpct = 0.0;
-      for (std::size_t i = 0; i < n; ++i) {
-        if (a.Z[i] < kCountedFeed) continue;
-        const double change = a.XK[i] > 0.0 ? std::abs(a.XK[i] - a.XKSTOR[i]) / a.XK[i]
-                                            : std::abs(a.XK[i] - a.XKSTOR[i]);
-        dxpct = std::max(dxpct, change);
-      }
-      if (passes >= 1 && a.IDEBUG > 1) {
-        for (std::size_t i = 0; i < n; ++i) {
-          if (a.Z[i] < kCountedFeed) continue;
-          const double change = a.XK[i] > 0.0 ? std::abs(a.XK[i] - a.XKSTOR[i]) / a.XK[i]
-                                              : std::abs(a.XK[i] - a.XKSTOR[i]);
-          if (change == dxpct) {
-            writef(a.IOUT, " COMP(%3zu)  KVALUE=%13.5E  DXPCT=%13.5E", i + 1, a.XK[i], change);
-          }
-        }
-      }
-      if (a.IDEBUG > 0) {
-        writef(a.IOUT, " K/R ITER  DXPCT          ZV            ZL            FLIQHC        FVAPOR");
-        writef(a.IOUT, " %4d%4d %13.5E %13.5E %13.5E %13.5E %13.5E", passes, status, dxpct, a.ZV,
-               a.ZL, a.FLIQHC, a.FVAPOR);
-      }
-      std::copy_n(a.XK.begin(), count(a.NCOMP), a.XKSTOR.begin());
-      ++passes;
-      if (a.KXOPT != kReuseK) {
-        a.KXOPT = kReuseK;
-      } else {
-        if (dxpct < kConverged) break;
-        const bool allLiquid = a.FVAPOR <= 0.0 && std::all_of(history.begin(), history.end(),
-                                                               [](double h) { return h <= 0.0; });
-        const bool allVapour = a.FVAPOR >= 1.0 && std::all_of(history.begin(), history.end(),
-                                                              [](double h) { return h >= 1.0; });
-        if (allLiquid || allVapour) {
-          leftAtBound = true;
-          break;
-        }
-        std::copy_backward(history.begin(), history.end() - 1, history.end());
-        history[0] = a.FVAPOR;
-        if (passes >= kPassLimit) {
-          a.IFFAIL = kFlashFailed;
-          break;
-        }
-      }
-      refreshK();
-    }
-    if (leftAtBound && !refresh && !restarted) {
-      // Stored K-values that keep the feed in one phase: once more from fresh ones.
-      if (a.IDEBUG > 0) writef(a.IOUT, " ***** STARTING OVER WITH IDEAL KVALUES *****");
-      refresh = true;
-      restarted = true;
-      continue;
-    }
-    break;
+    kopt_ = 1;
+    const End end = pass();
+    if (end != End::Next) return end;
+    refreshK();
   }
+}
 
-  // Exit: a fraction outside 0..1 is a single phase.
+void PositiveFlash::refreshK() {
+  constexpr std::int32_t kPhase = 12;
+  std::int32_t kccall = kPhase, ifugst = 0;
+  flashKValues(a_.NCOMP, a_.NC, a_.Y, a_.X, a_.XK, a_.T, a_.P, a_.ZV, a_.ZL, kccall, a_.KCDRV,
+               kopt_, kerr_, a_.KLLE, ifugst);
+}
+
+// One pass: the split at the current K-values and the test of their change.
+PositiveFlash::End PositiveFlash::pass() {
+  IsothermalFlash& a = a_;
+  if (!allFinite(a.XK.first(n_))) {
+    // No split of K-values that are not numbers.
+    if (a.IDEBUG > 0) writef(a.IOUT, " K-VALUES NOT FINITE - FLASHP FAILED");
+    a.IFFAIL = kFlashFailed;
+    return End::Failed;
+  }
+  const std::int32_t status = split();
+  if (status > 0 && a.IDEBUG > 0) writef(a.IOUT, " KXITER=%4d    IERR=%3d", passes_, status);
+  if (status == static_cast<std::int32_t>(BoundedSplitResult::StepLimit)) {
+    a.IFFAIL = kFlashFailed;
+    return End::Failed;
+  }
+  if (status == static_cast<std::int32_t>(BoundedSplitResult::AllKOne) && passes_ >= 1) {
+    // K-values that stay at one: the phase by the pseudo-critical properties.
+    a.FVAPOR = vapourLike(a) ? kVapourMarker : kLiquidMarker;
+    if (a.IDEBUG > 0) writef(a.IOUT, " ALL KVALUES=1  IERR=1");
+    return End::Done;
+  }
+  const double dxpct = largestKChange();
+  tracePass(status, dxpct);
+  std::copy_n(a.XK.begin(), count(a.NCOMP), a.XKSTOR.begin());
+  ++passes_;
+  return testPass(dxpct);
+}
+
+// The bounded split of the feed at K (raised to 1e-12): x, y normalised, V and the liquid.
+// Returns CLSOLV's status.
+std::int32_t PositiveFlash::split() {
+  IsothermalFlash& a = a_;
+  for (std::size_t i = 0; i < n_; ++i) k_[i] = std::max(a.XK[i], kSmallestK);
+  double v = 0.0;
+  std::int32_t steps = 0, status = 0;
+  CLSOLV(a.NC, feed_, k_, kSplitTolerance, x_, y_, v, steps, status);
+  std::copy_n(x_.begin(), n_, a.X.begin());
+  std::copy_n(y_.begin(), n_, a.Y.begin());
+  normalise(a.X, n_);
+  normalise(a.Y, n_);
+  a.FVAPOR = v;
+  a.FLIQHC = a.FTOTLQ = 1.0 - v;
+  if (a.IDEBUG > 3) printComponents(a);
+  return status;
+}
+
+// The change of K of component I since the last pass, relative where K is positive.
+double PositiveFlash::kChange(std::size_t i) const {
+  const double k = a_.XK[i], stored = a_.XKSTOR[i];
+  return k > 0.0 ? std::abs(k - stored) / k : std::abs(k - stored);
+}
+
+// DXPCT: the largest change of K over the components of at least 1e-4 of the feed.
+double PositiveFlash::largestKChange() const {
+  double dxpct = 0.0;
+  for (std::size_t i = 0; i < n_; ++i) {
+    if (a_.Z[i] < kCountedFeed) continue;
+    dxpct = std::max(dxpct, kChange(i));
+  }
+  return dxpct;
+}
+
+void PositiveFlash::tracePass(std::int32_t status, double dxpct) const {
+  const IsothermalFlash& a = a_;
+  if (passes_ >= 1 && a.IDEBUG > 1) {
+    for (std::size_t i = 0; i < n_; ++i) {
+      if (a.Z[i] < kCountedFeed) continue;
+      if (kChange(i) == dxpct) {
+        writef(a.IOUT, " COMP(%3zu)  KVALUE=%13.5E  DXPCT=%13.5E", i + 1, a.XK[i], kChange(i));
+      }
+    }
+  }
+  if (a.IDEBUG > 0) {
+    writef(a.IOUT, " K/R ITER  DXPCT          ZV            ZL            FLIQHC        FVAPOR");
+    writef(a.IOUT, " %4d%4d %13.5E %13.5E %13.5E %13.5E %13.5E", passes_, status, dxpct, a.ZV, a.ZL,
+           a.FLIQHC, a.FVAPOR);
+  }
+}
+
+// The test of a pass: the first pass of a fresh start only switches to reused K-values;
+// then a small change converges, five passes at one bound stop, and the pass limit fails.
+PositiveFlash::End PositiveFlash::testPass(double dxpct) {
+  IsothermalFlash& a = a_;
+  if (a.KXOPT != kReuseK) {
+    a.KXOPT = kReuseK;
+    return End::Next;
+  }
+  if (dxpct < kConverged) return End::Done;
+  const auto all = [&](bool (*test)(double)) {
+    return std::all_of(history_.begin(), history_.end(), test);
+  };
+  const bool allLiquid = a.FVAPOR <= 0.0 && all([](double h) { return h <= 0.0; });
+  const bool allVapour = a.FVAPOR >= 1.0 && all([](double h) { return h >= 1.0; });
+  if (allLiquid || allVapour) return End::AtBound;
+  std::copy_backward(history_.begin(), history_.end() - 1, history_.end());
+  history_[0] = a.FVAPOR;
+  if (passes_ >= kPassLimit) {
+    a.IFFAIL = kFlashFailed;
+    return End::Failed;
+  }
+  return End::Next;
+}
+
+// Exit: a fraction outside 0..1 is a single phase, the other phase in equilibrium with it.
+void PositiveFlash::settleSinglePhase() {
+  IsothermalFlash& a = a_;
   if (a.FVAPOR < 0.0) {
     a.FVAPOR = 0.0;
     a.FLIQHC = 1.0;
-    for (std::size_t i = 0; i < n; ++i) {
-      a.X[i] = feed[i];
-      a.Y[i] = feed[i] * a.XK[i];
+    for (std::size_t i = 0; i < n_; ++i) {
+      a.X[i] = feed_[i];
+      a.Y[i] = feed_[i] * a.XK[i];
     }
-    normalise(a.Y, n);
+    normalise(a.Y, n_);
   } else if (a.FVAPOR > 1.0) {
     a.FVAPOR = 1.0;
     a.FLIQHC = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-      a.Y[i] = feed[i];
-      a.X[i] = feed[i] / std::max(a.XK[i], kSmallestExitK);
+    for (std::size_t i = 0; i < n_; ++i) {
+      a.Y[i] = feed_[i];
+      a.X[i] = feed_[i] / std::max(a.XK[i], kSmallestExitK);
     }
-    normalise(a.X, n);
+    normalise(a.X, n_);
   }
   a.FTOTLQ = a.FLIQHC;
+}
+
+void PositiveFlash::leave() const {
+  const IsothermalFlash& a = a_;
   if (a.IDEBUG == 3) printComponents(a);
   if (a.IDEBUG > 0) {
-    writef(a.IOUT, " LEAVING FLASHP - IFFAIL=%4d  FLIQHC=%14.6E  FVAPOR=%14.6E", a.IFFAIL,
-           a.FLIQHC, a.FVAPOR);
+    writef(a.IOUT, " LEAVING FLASHP - IFFAIL=%4d  FLIQHC=%14.6E  FVAPOR=%14.6E", a.IFFAIL, a.FLIQHC,
+           a.FVAPOR);
   }
   if (services::GDPOPT.diagnosticSwitch(kFlashPrintSwitch) > 2) {
     writef(a.IOUT, "   LEAVE FLASHP- KCALCS%6lld T%10.3f P%12.3f HC/F%10.6f",
-           static_cast<long long>(kvalueCalls() - callsAtEntry), a.T, a.P, a.FLIQHC);
+           static_cast<long long>(kvalueCalls() - callsAtEntry_), a.T, a.P, a.FLIQHC);
   }
+}
+
+}  // namespace
+
+void FLASHP(IsothermalFlash& a, std::span<double> w1, std::span<double> w2, std::span<double> w3,
+            std::span<double> w4) {
+  const std::size_t n = count(a.NC);
+  if (w1.size() < n || w2.size() < n || w3.size() < n || w4.size() < n) {
+    services::ERRITM("NC", a.NC);
+    services::ABTRPT("FL", "FLASHP", "FLASHP", "WORK ARRAYS SHORTER THAN NC");
+  }
+  PositiveFlash(a, w1, w2, w3, w4).run();
 }
 
 }  // namespace flash

@@ -133,68 +133,97 @@ Pass Run::switchToFraction(double f) {
   return fractionOutcome(fractionFlash());
 }
 
+// A step of the march or of the bracketed search on the iterated variable, then the flash
+// at its new value.
 Pass Run::step(double f) {
-  double x = variable();
-  if (ifixlw_ > 0) {
-    x = ifixlw_ == 1 ? g_.FLIQHC : g_.FVAPOR;
-    dvmax_ = itrial_ > 1 ? 0.2 : 0.05;
-  } else {
-    dvmax_ = dvstep_[g_.ITPFIX == 2 ? 1 : 0];
-    if (g_.ITPFIX != 2) {
-      if (g_.T < dvmax_) dvmax_ = 0.5 * g_.T;
-      if (iftril_ < 1 && g_.T > kHotTemperature) dvmax_ *= 2.0;
-    }
-  }
+  const double x = stepPoint();
   if (iftril_ <= 1) {
-    if (itrial_ <= 1) {
-      firstTp_ = variable();
-      firstX_ = x;
-      firstF_ = f;
-    }
-    fs_ = {f, f, f};
-    xs_ = {x, x, x};
-    fPrev_ = f;
-    double size = std::abs(dvmax_);
-    if (g_.KFTYPE == static_cast<std::int32_t>(FlashType::Adiabatic) && FLSTAT.IHVDAT() > 0 &&
-        g_.ITPFIX == 1 && ifixlw_ == 0 && itrial_ <= 1 && FLSTAT.IKVPNT() > 0) {
-      const bool twoPhase = g_.FTOTLQ > FLTOL(fltol::kAbsent) && g_.FTOTLQ < FLTOL(fltol::kWhole);
-      const double kept = std::max(storage::CORSTO.real(FLSTAT.IKVPNT() + 3), 0.1);
-      size = std::min({size, twoPhase ? 5.0 : 10.0, kept});
-    }
-    dvar_ = negative(f) ? -size : size;
-    if (ifixlw_ == 0 && g_.ITPFIX != 2) dvar_ = -dvar_;
-    if (ifixlw_ == 2) dvar_ = -dvar_;
-    if (g_.KFTYPE == 5 || g_.KFTYPE == 6) dvar_ = -dvar_;
-    if (reverseMarch_) dvar_ = -dvar_;
-  } else {
-    services::XEXTRP(iftril_, f, x, fs_, xs_, dvmax_, dvar_);
-    if (vlle_) {
-      const auto points = static_cast<std::size_t>(std::min(iftril_, 3));
-      const auto first = fs_.begin(), last = fs_.begin() + static_cast<std::ptrdiff_t>(points);
-      bracketKnown_ = std::any_of(first, last, [](double v) { return v <= 0.0; }) &&
-                      std::any_of(first, last, [](double v) { return v > 0.0; });
-    }
-    const double minStep = ifixlw_ != 0 ? FLTOL(fltol::kMinimumStep) : dvmin_;
-    bool smallStep = false;
-    if (ifixlw_ == 0 && iftril_ >= 3) {
-      if (std::abs(g_.FVAPOR - fvRecorded_) > 1000.0 * std::abs(xs_[2] - xs_[1] / xs_[2])) {
-        if (debug_ > 0) writef(a_.IOUT, " BACK TO 517 DUE TO 1ST DVAR CHECK");
-        return switchToFraction(f);
-      }
-      fvRecorded_ = g_.FVAPOR;
-    }
-    if (iftril_ >= 11 && std::abs(dvar_) <= minStep) smallStep = true;
-    if (smallStep) {
-      const double spread = 0.5 * (*std::max_element(xs_.begin(), xs_.end()) -
-                                   *std::min_element(xs_.begin(), xs_.end()));
-      if (closeness_ == 1 || (closeness_ == 2 && spread <= minStep)) return Pass::Converged;
-      if (ifixlw_ != 0) return Pass::Failed;
-      if (debug_ > 0) writef(a_.IOUT, " BACK TO 517 DUE TO 2ND DVAR CHECK");
-      return switchToFraction(f);
-    }
+    marchStep(f, x);
+  } else if (const std::optional<Pass> end = extrapolatedStep(f, x)) {
+    return *end;
   }
   if (ifixlw_ != 0) return applyFraction();
   return applyIso();
+}
+
+// The value the step starts from (the held fraction, or T or P) and the step limit DVMAX:
+// 0.05 for a fraction's first steps and 0.2 later; for T at most half of T, doubled for a
+// hot march.
+double Run::stepPoint() {
+  if (ifixlw_ > 0) {
+    dvmax_ = itrial_ > 1 ? 0.2 : 0.05;
+    return ifixlw_ == 1 ? g_.FLIQHC : g_.FVAPOR;
+  }
+  dvmax_ = dvstep_[g_.ITPFIX == 2 ? 1 : 0];
+  if (g_.ITPFIX != 2) {
+    if (g_.T < dvmax_) dvmax_ = 0.5 * g_.T;
+    if (iftril_ < 1 && g_.T > kHotTemperature) dvmax_ *= 2.0;
+  }
+  return variable();
+}
+
+// A step of the march: the three points all at the current one, the first point of the
+// call remembered for a restart, and a step of the full size whose direction follows the
+// sign of the residual F, the iterated variable, the flash type and a reversed march.
+void Run::marchStep(double f, double x) {
+  if (itrial_ <= 1) {
+    firstTp_ = variable();
+    firstX_ = x;
+    firstF_ = f;
+  }
+  fs_ = {f, f, f};
+  xs_ = {x, x, x};
+  fPrev_ = f;
+  const double size = marchSize();
+  dvar_ = negative(f) ? -size : size;
+  if (ifixlw_ == 0 && g_.ITPFIX != 2) dvar_ = -dvar_;
+  if (ifixlw_ == 2) dvar_ = -dvar_;
+  if (g_.KFTYPE == 5 || g_.KFTYPE == 6) dvar_ = -dvar_;
+  if (reverseMarch_) dvar_ = -dvar_;
+}
+
+// The size of a march step: DVMAX, and for the first temperature step of an adiabatic flash
+// with a stored estimate at most 5 K (two phases) or 10 K and the temperature change stored
+// with the estimate (at least 0.1 K).
+double Run::marchSize() const {
+  const double size = std::abs(dvmax_);
+  if (g_.KFTYPE != static_cast<std::int32_t>(FlashType::Adiabatic) || FLSTAT.IHVDAT() <= 0 ||
+      g_.ITPFIX != 1 || ifixlw_ != 0 || itrial_ > 1 || FLSTAT.IKVPNT() <= 0) {
+    return size;
+  }
+  const bool twoPhase = g_.FTOTLQ > FLTOL(fltol::kAbsent) && g_.FTOTLQ < FLTOL(fltol::kWhole);
+  const double kept = std::max(storage::CORSTO.real(FLSTAT.IKVPNT() + 3), 0.1);
+  return std::min({size, twoPhase ? 5.0 : 10.0, kept});
+}
+
+// A step of the bracketed search, extrapolated through the three points. A vapour fraction
+// that jumps against the steps of T or P leads to iterations on the fraction; a step below
+// the smallest one after ten steps converges when the residual is close, else fails or
+// leads to iterations on the fraction. Empty when the step stands.
+std::optional<Pass> Run::extrapolatedStep(double f, double x) {
+  services::XEXTRP(iftril_, f, x, fs_, xs_, dvmax_, dvar_);
+  if (vlle_) {
+    const auto points = static_cast<std::size_t>(std::min(iftril_, 3));
+    const auto first = fs_.begin(), last = fs_.begin() + static_cast<std::ptrdiff_t>(points);
+    bracketKnown_ = std::any_of(first, last, [](double v) { return v <= 0.0; }) &&
+                    std::any_of(first, last, [](double v) { return v > 0.0; });
+  }
+  const double minStep = ifixlw_ != 0 ? FLTOL(fltol::kMinimumStep) : dvmin_;
+  if (ifixlw_ == 0 && iftril_ >= 3) {
+    if (std::abs(g_.FVAPOR - fvRecorded_) > 1000.0 * std::abs(xs_[2] - xs_[1] / xs_[2])) {
+      if (debug_ > 0) writef(a_.IOUT, " BACK TO 517 DUE TO 1ST DVAR CHECK");
+      return switchToFraction(f);
+    }
+    fvRecorded_ = g_.FVAPOR;
+  }
+  const bool smallStep = iftril_ >= 11 && std::abs(dvar_) <= minStep;
+  if (!smallStep) return std::nullopt;
+  const double spread =
+      0.5 * (*std::max_element(xs_.begin(), xs_.end()) - *std::min_element(xs_.begin(), xs_.end()));
+  if (closeness_ == 1 || (closeness_ == 2 && spread <= minStep)) return Pass::Converged;
+  if (ifixlw_ != 0) return Pass::Failed;
+  if (debug_ > 0) writef(a_.IOUT, " BACK TO 517 DUE TO 2ND DVAR CHECK");
+  return switchToFraction(f);
 }
 
 // The new held fraction and its fraction flash.
@@ -382,9 +411,8 @@ bool Run::checkPass() {
     // would repeat it step for step: the solution it confirms is kept instead. Sets with
     // a second liquid, whose split may depend on the path, a flash that refreshed from the
     // stored estimates, and the held-fraction specifications always flash again.
-    const bool repeat = option_ == Option::Enthalpy && freshFlash_ && !vlle_ &&
-                        freshIhvdat_ != 2 && FLSTAT.IHVDAT() == freshIhvdat_ &&
-                        g_.T == freshT_ && g_.P == freshP_;
+    const bool repeat = option_ == Option::Enthalpy && freshFlash_ && !vlle_ && freshIhvdat_ != 2 &&
+                        FLSTAT.IHVDAT() == freshIhvdat_ && g_.T == freshT_ && g_.P == freshP_;
     if (repeat) {
       if (debug_ > 1) {
         writef(a_.IOUT, " FLASHG 4TH FLASTP T=%g P=%g: THE FRESH FLASH STANDS", g_.T, g_.P);
