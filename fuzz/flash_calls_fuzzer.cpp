@@ -17,14 +17,30 @@
 // temporary stream left behind, is a finding.
 //
 // The problem's files and the support database are held in memory once built
-// (fuzz_support::FilesInMemory), so that an input touches no disk. Each input first puts the
-// pristine files back, so that no input sees what an earlier one left and a finding
-// reproduces from its input alone. It opens the problem (one input in eight with every file
-// open for reading only, as a problem the host may only read), runs its calls and closes it.
+// (fuzz_support::FilesInMemory), so that an input touches no disk. The problem stays open
+// from one input to the next, as a host keeps it open for many calls: the open and a flash's
+// first-call work cost more than most inputs' calls. A session is one open of the problem
+// with the pristine files put back first (one input in eight asks for every file open for
+// reading only, as a problem the host may only read; a session holds the inputs of one
+// mode); the input that asks for the other mode, or the kInputsPerSession-th, ends it and
+// opens the problem again. After each input the open problem must still have the counts
+// and the stream identifiers it had (no temporary stream left behind, none lost), and the
+// files of a problem opened read-only must hold their pristine bytes.
+//
+// What an input leaves in core (the flashes' warm starts, properties a stream request
+// evaluated and kept, the entropy of the last VFLASH of type 8 or 9 that UFLSH's entropy
+// types take) reaches the next inputs of the session, so a finding may need the inputs before
+// it. The calls of the session so far (its mode byte, then every input's calls) are written
+// to the replay file "flash_calls_fuzzer-PID.replay" in the working directory before each
+// input runs: that file is one input that repeats the session on a problem of its own. It
+// is removed when the process ends without a finding. Inputs named on the command line one
+// by one (libFuzzer's reproduction of a finding, and the replay file) and every input with
+// VENDRAKOL_FUZZ_FRESH=1 set run on a problem of their own each: open, calls, close.
+//
 // The flash calls make and remove a temporary stream on the open problem; no call asks for a write
-// of the problem. So after the close the problem files must have their pristine sizes, and a reopen
-// must give the same counts and the same stream identifiers (no temporary stream left behind, none
-// lost); files that differ from the pristine ones only in the temporary streams' name counter
+// of the problem. So after the close that ends a session the problem files must have their
+// pristine sizes, and a reopen must give the same counts and the same stream identifiers; files
+// that differ from the pristine ones only in the temporary streams' name counter
 // (findCounterWord) are the pristine problem and need no reopen. A finding is a sanitizer report, a
 // crash, a hang, an escaping exception or the abort report, a NaN or an infinity among the outputs
 // of a call that reports status 0 (VFLASH: among its outputs whatever the status; UFLSH: a failure
@@ -57,6 +73,7 @@
 // Seeds: the first corpus directory named on the command line receives, at start-up, an
 // input of plausible calls per export: UFLSH and VFLASH of every flash type, VPROPS of both
 // phases on streams of each method set, and requests on the streams and the components.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,6 +82,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <span>
@@ -774,36 +792,136 @@ void writeSeeds(const fs::path& corpus) {
   }
 }
 
+// The sessions (see the top of the file).
+constexpr std::size_t kInputsPerSession = 32;
+
+struct Session {
+  bool fresh = false;  // every input on a problem of its own
+  bool open = false;
+  bool readOnly = false;
+  std::size_t inputs = 0;
+  // The replay of the session: the mode byte and the calls of its inputs so far, written
+  // to historyPath before each input runs (so that it outlives a crash).
+  std::vector<std::uint8_t> history;
+  std::string historyPath;
+  int historyFile = -1;
+};
+
+Session& session() {
+  static Session s;
+  return s;
+}
+
+// The replay file begins again with the mode byte of a new session.
+void startHistory(bool readOnly) {
+  Session& k = session();
+  k.history.assign(1, readOnly ? std::uint8_t{0} : std::uint8_t{1});
+  if (k.historyFile < 0) return;
+  if (ftruncate(k.historyFile, 0) != 0 || pwrite(k.historyFile, k.history.data(), 1, 0) != 1) {
+    finding("the replay file cannot be written");
+  }
+}
+
+// Adds the calls of an input to the replay file.
+void noteCalls(const std::uint8_t* calls, std::size_t bytes) {
+  Session& k = session();
+  if (bytes == 0) return;
+  const auto at = static_cast<off_t>(k.history.size());
+  k.history.insert(k.history.end(), calls, calls + bytes);
+  if (k.historyFile >= 0 &&
+      pwrite(k.historyFile, calls, bytes, at) != static_cast<ssize_t>(bytes)) {
+    finding("the replay file cannot be written");
+  }
+}
+
+void beginSession(bool readOnly) {
+  Session& k = session();
+  Setting& s = setting();
+  s.files.restore();
+  // A problem the host may only read answers as a writable one and is left unchanged.
+  s.files.use(readOnly);
+  if (!openProblem()) finding("the fixture problem does not open");
+  k.open = true;
+  k.readOnly = readOnly;
+  k.inputs = 0;
+  startHistory(readOnly);
+}
+
+// The close of the session's problem and the checks of its files (see the top of the file).
+void endSession() {
+  Session& k = session();
+  Setting& s = setting();
+  if (!k.open) return;
+  k.open = false;
+  closeProblem();
+  s.files.use();
+  if (k.readOnly && !s.files.unchanged()) finding("a problem opened read-only was changed");
+  checkProblemUnchanged();
+}
+
+// After an input on a problem that stays open: the counts and the stream identifiers are
+// the problem's own (no temporary stream left behind, none lost).
+void checkOpenProblem() {
+  const Setting& s = setting();
+  if (!sameReference(describe(), s.reference)) {
+    finding("the open problem has other counts or stream identifiers after the input");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz_support::startQuietly();
   buildProblem();
-  for (int k = 1; k < *argc; ++k) {
-    const std::string_view arg((*argv)[k]);
+  Session& k = session();
+  bool seeded = false;
+  for (int a = 1; a < *argc; ++a) {
+    const std::string_view arg((*argv)[a]);
     std::error_code error;
-    if (!arg.starts_with("-") && fs::is_directory(arg, error)) {
-      writeSeeds(fs::path(arg));
-      break;
+    if (arg.starts_with("-")) continue;
+    if (fs::is_directory(arg, error)) {
+      if (!seeded) writeSeeds(fs::path(arg));
+      seeded = true;
+    } else {
+      k.fresh = true;  // inputs named one by one: each reproduces alone
     }
+  }
+  if (const char* fresh = std::getenv("VENDRAKOL_FUZZ_FRESH"); fresh != nullptr && *fresh == '1') {
+    k.fresh = true;
+  }
+  if (!k.fresh) {
+    k.historyPath = "flash_calls_fuzzer-" + std::to_string(getpid()) + ".replay";
+    k.historyFile = ::open(k.historyPath.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (k.historyFile < 0) finding("the replay file cannot be made");
+    // A run that ends without a finding leaves no replay behind.
+    std::atexit([] {
+      Session& done = session();
+      ::close(done.historyFile);
+      ::unlink(done.historyPath.c_str());
+    });
   }
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  Setting& s = setting();
-  s.files.restore();
+  Session& k = session();
   const bool readOnly = data[0] % 8 == 0;
+  const std::size_t calls = (size - 1) / kCallBytes * kCallBytes;
   try {
-    // A problem the host may only read answers as a writable one and is left unchanged.
-    s.files.use(readOnly);
-    if (!openProblem()) finding("the fixture problem does not open");
-    for (std::size_t at = 1; at + kCallBytes <= size; at += kCallBytes) runCall(data + at);
-    closeProblem();
-    s.files.use();
-    if (readOnly && !s.files.unchanged()) finding("a problem opened read-only was changed");
-    checkProblemUnchanged();
+    if (k.open && (k.readOnly != readOnly || k.inputs == kInputsPerSession)) endSession();
+    if (!k.open) beginSession(readOnly);
+    ++k.inputs;
+    noteCalls(data + 1, calls);
+    for (std::size_t at = 1; at < 1 + calls; at += kCallBytes) runCall(data + at);
+    if (k.fresh) {
+      endSession();
+    } else {
+      if (readOnly && !setting().files.unchanged()) {
+        finding("a problem opened read-only was changed");
+      }
+      checkOpenProblem();
+    }
   } catch (const platform::RunStopped&) {
     // A call on an undamaged problem never ends the run: the caller's arguments alone must
     // not stop the host.

@@ -17,7 +17,9 @@
 # checks itself) is written to BUILD_DIR/TARGET-findings and fails the run. Reproduce one
 # with
 #   BUILD_DIR/fuzz/TARGET FINDING_FILE
-# (with VENDRAKOL_FUZZ_SHOW=1 set, the abort report an input ends in is shown).
+# (with VENDRAKOL_FUZZ_SHOW=1 set, the abort report an input ends in is shown). The flash
+# target keeps its problem open from one input to the next; a finding that needs the inputs
+# before it reproduces from the replay file the run leaves in BUILD_DIR/TARGET-logs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,7 +46,7 @@ findings="$build/$target-findings"
 logs="$build/$target-logs"
 fuzzer="$build/fuzz/$target"
 mkdir -p "$corpus" "$findings" "$logs"
-rm -f "$logs"/*.log
+rm -f "$logs"/*.log "$logs"/*.replay
 
 options=(-keep_seed=1 -max_len=4096 -timeout=10 -rss_limit_mb=2048
          -max_total_time="$duration" -print_final_stats=1 -artifact_prefix="$findings/")
@@ -67,6 +69,8 @@ echo "fuzz run: $target, $executions executions in ${duration} s with $workers w
 if ((status != 0)) || [ -n "$(ls -A "$findings")" ]; then
   echo "fuzz run: FINDINGS in $findings (fuzzer exit status $status); logs in $logs" >&2
   ls -l "$findings" >&2
+  replays=$(ls "$logs"/*.replay 2>/dev/null || true)
+  if [ -n "$replays" ]; then echo "fuzz run: the sessions' calls, to replay: $replays" >&2; fi
   exit 1
 fi
 echo "fuzz run: no findings"

@@ -111,13 +111,19 @@ const bool kReset = services::registerKeptValues([] { scratch = Scratch{}; });
 
 std::int32_t debugLevel() { return services::GDPOPT.words(kDebugWord); }
 
+// A trace line: FORMAT is always one of this file's literals; one without values is the
+// line itself.
 template <typename... A>
 void trace(const char* format, A... args) {
-  std::array<char, 160> line{};
-  const int n = std::snprintf(line.data(), line.size(), format, args...);
-  if (n > 0) {
-    services::RPLINE(std::string_view(
-        line.data(), std::min<std::size_t>(static_cast<std::size_t>(n), line.size() - 1)));
+  if constexpr (sizeof...(A) == 0) {
+    services::RPLINE(format);
+  } else {
+    std::array<char, 160> line{};
+    const int n = std::snprintf(line.data(), line.size(), format, args...);
+    if (n > 0) {
+      services::RPLINE(std::string_view(
+          line.data(), std::min<std::size_t>(static_cast<std::size_t>(n), line.size() - 1)));
+    }
   }
 }
 

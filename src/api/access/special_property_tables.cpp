@@ -58,11 +58,11 @@ void STSPRP(std::span<const double> z, std::int32_t nc, std::int32_t kind, std::
   std::int32_t loaded = 0;
   problem::SRPAGE(kLoad, type, kSlot, loaded);
   if (loaded != 0) {
-    std::int32_t built = 0;
-    problem::SRPAGE(kBuild, type, kSlot, built);
-    if (built != 0) {
+    std::int32_t made = 0;
+    problem::SRPAGE(kBuild, type, kSlot, made);
+    if (made != 0) {
       services::MSGPAR.integers(1) = n;
-      services::MSGPAR.integers(2) = std::max(loaded, built);
+      services::MSGPAR.integers(2) = std::max(loaded, made);
       services::MSGABT(kMessageRecordUnavailable, "STSPRP");
     }
   }

@@ -52,11 +52,11 @@ void ACTPRM(std::int32_t ng, double t, std::span<const double> a, std::span<cons
             std::span<double> dpsi, std::span<double> d2psi) {
   if (ng < 1) return;
   const auto n2 = static_cast<std::size_t>(ng) * static_cast<std::size_t>(ng);
-  constexpr const char* kName = "ACTPRM";
-  for (const auto in : {a, b, c}) eos_internal::requireLength(in, n2, kName, "A, B OR C");
-  eos_internal::requireLength(psi, n2, kName, "PSI");
-  eos_internal::requireLength(dpsi, n2, kName, "DPSI");
-  if (!d2psi.empty()) eos_internal::requireLength(d2psi, n2, kName, "D2PSI");
+  constexpr const char* kRoutine = "ACTPRM";
+  for (const auto in : {a, b, c}) eos_internal::requireLength(in, n2, kRoutine, "A, B OR C");
+  eos_internal::requireLength(psi, n2, kRoutine, "PSI");
+  eos_internal::requireLength(dpsi, n2, kRoutine, "DPSI");
+  if (!d2psi.empty()) eos_internal::requireLength(d2psi, n2, kRoutine, "D2PSI");
   for (std::size_t k = 0; k < n2; ++k) {
     // psi = exp(-u), u = U/T limited; (ln psi)' = (u - U')/T, (ln psi)'' = (2(U' - u) - T U'')/T^2.
     const Energy e = energy(variant, a[k], b[k], c[k], t);
@@ -91,9 +91,9 @@ void EOSMR5(std::span<const double> x, double t, std::int32_t nc, std::int32_t o
   hE = 0.0;
   gTT = 0.0;
   if (nc < 1) return;
-  constexpr const char* kName = "EOSMR5";
+  constexpr const char* kRoutine = "EOSMR5";
   const auto n = static_cast<std::size_t>(nc);
-  eos_internal::requireLength(descriptor, kGroupListsWord - 1, kName, "DESCRIPTOR");
+  eos_internal::requireLength(descriptor, kGroupListsWord - 1, kRoutine, "DESCRIPTOR");
   const auto word = [&](std::size_t k) { return descriptor[k - 1]; };
   const std::int32_t m = word(kGroupSubgroupsWord);
   const std::int32_t ng = word(kGroupMainGroupsWord);
@@ -107,8 +107,8 @@ void EOSMR5(std::span<const double> x, double t, std::int32_t nc, std::int32_t o
       param,
       std::max({3 * n + mm, block(kGroupBlockAWord) + n2, block(kGroupBlockBWord) + n2,
                 block(kGroupBlockCWord) + 3 * n2}),
-      kName, "PARAM");
-  eos_internal::requireLength(descriptor, kGroupListsWord - 1 + mm + n, kName, "DESCRIPTOR");
+      kRoutine, "PARAM");
+  eos_internal::requireLength(descriptor, kGroupListsWord - 1 + mm + n, kRoutine, "DESCRIPTOR");
 
   // 2. The interaction factors at T, written after block c: psi, then dpsi.
   const std::span<double> psi = param.subspan(block(kGroupBlockCWord) + n2, n2);
@@ -130,7 +130,7 @@ void EOSMR5(std::span<const double> x, double t, std::int32_t nc, std::int32_t o
 
   // 4. The diagonal of the composition derivatives, when asked for.
   if ((option / 10) % 10 == 1) {
-    eos_internal::requireLength(diagonal, n, kName, "DIAGONAL");
+    eos_internal::requireLength(diagonal, n, kRoutine, "DIAGONAL");
     for (std::size_t i = 0; i < n; ++i) diagonal[i] = dlngdx[i * n + i];
   }
 
