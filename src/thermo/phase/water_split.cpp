@@ -34,7 +34,6 @@ constexpr double kCelsiusZero = 273.15;
 constexpr std::size_t kTimingSlotPHTRNS = 36;
 constexpr int kClockSwitch = 29;
 
-bool isEmulsion(std::int32_t method) { return method >= 147 && method <= 152; }
 bool isSample(std::int32_t method) {
   return method >= static_cast<std::int32_t>(TransportMethod::FirstSample) &&
          method <= static_cast<std::int32_t>(TransportMethod::LastSample);
@@ -80,7 +79,7 @@ void liquidViscosity(std::int32_t isplit, std::int32_t& iwat, std::int32_t metho
                      std::int32_t& ierr) {
   f = 0.0;
   flag = 0;
-  if (!isEmulsion(method)) {
+  if (!isEmulsionMethod(method)) {
     PMDISP(t, p, ph.xlhc, ph.xl, f, flag, vhc, method, iwat, ierr);
     return;
   }
@@ -252,7 +251,7 @@ void PHTRNS(std::int32_t kprop, std::int32_t isplit, std::int32_t& iwat, std::in
   const auto prop = static_cast<TransportProperty>(kprop);
   double f = 0.0;
   std::int32_t flag = 0;
-  const bool emulsion = prop == TransportProperty::LiquidViscosity && isEmulsion(method);
+  const bool emulsion = prop == TransportProperty::LiquidViscosity && isEmulsionMethod(method);
   const bool known =
       kprop == 1121 || kprop == 1122 || kprop == 1221 || kprop == 1222 || kprop == 1223;
   if (!known) {
