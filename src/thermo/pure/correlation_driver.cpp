@@ -19,7 +19,6 @@
 namespace pure {
 namespace {
 
-constexpr int kClockTimingSwitch = 29;
 constexpr int kDumpSwitch = 17;
 constexpr std::int32_t kDumpLevel = 2;
 constexpr double kDensityTmaxMargin = 0.01;
@@ -156,13 +155,7 @@ void XPCALC(std::int32_t ixptyp, std::int32_t nxpset, std::int32_t ncomps, std::
             std::int32_t ifdrv, std::int32_t iextrp, double tempsu, double pressu,
             std::span<double> cxpval, std::span<double> cxpdrv) {
   // 1. Timing.
-  const auto& gdp = services::GDPOPT;
-  if (gdp.diagnosticSwitch(services::kTimingSwitch) > 0) {
-    services::TIMST2.calls(kTimingSlotXPCALC) += 1;
-  }
-  const bool clocked = gdp.diagnosticSwitch(kClockTimingSwitch) > 0;
-  double start = 0.0;
-  if (clocked) services::CLKSEC(start);
+  const services::RoutineTimer timer(kTimingSlotXPCALC);
 
   // 2. The set.
   std::int32_t found = 0;
@@ -330,12 +323,11 @@ void XPCALC(std::int32_t ixptyp, std::int32_t nxpset, std::int32_t ncomps, std::
                       factor};
   }
 
-  // 7. Dump and timing.
-  if (gdp.diagnosticSwitch(kDumpSwitch) >= kDumpLevel) {
+  // 7. Dump.
+  if (services::GDPOPT.diagnosticSwitch(kDumpSwitch) >= kDumpLevel) {
     dump(ixptyp, nxpset, ncomps, iconly, maxcix, ifdrv, iextrp, tempsu, pressu, last, cxpval,
          cxpdrv);
   }
-  if (clocked) services::TIMACC(start, services::TIMST2.seconds(kTimingSlotXPCALC));
 }
 
 }  // namespace pure
