@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -215,49 +216,45 @@ bool describeBySizingWords(std::int32_t type, Layout& l) {
   return true;
 }
 
-// The record types of fixed shape: false for another type.
+// The sector lengths of one kind in a record type of fixed shape.
+struct FixedSectors {
+  std::size_t count = 0;
+  std::array<std::int32_t, 5> lengths{};
+  std::span<const std::int32_t> view() const { return std::span(lengths).first(count); }
+};
+
+// A record type of fixed shape: its integer and real sectors, and its one sizing value (0:
+// none).
+struct FixedLayout {
+  std::int32_t type = 0;
+  FixedSectors integers;
+  FixedSectors reals;
+  std::int32_t sizing = 0;
+};
+
+constexpr std::array kFixedLayouts{
+    FixedLayout{6, {4, {4, 4, 4, 4}}, {4, {40, 40, 40, 40}}},
+    FixedLayout{7, {5, {4, 4, 4, 4, 4}}, {5, {40, 40, 40, 40, 40}}},
+    FixedLayout{11, {1, {89}}, {1, {89}}},
+    FixedLayout{12, {1, {60}}, {1, {60}}},
+    FixedLayout{13, {2, {10, 30}}, {4, {20, 30, 30, 30}}},
+    FixedLayout{17, {}, {4, {303, 303, 303, 303}}},
+    FixedLayout{28, {2, {4, 4}}, {2, {40, 40}}},
+    FixedLayout{29, {1, {1}}, {1, {-1}}, 72},
+    FixedLayout{30, {}, {1, {127}}},
+    FixedLayout{31, {1, {89}}, {1, {89}}},
+};
+
+// The record types of fixed shape, from their table: false for another type.
 bool describeFixed(std::int32_t type, Layout& l) {
-  switch (type) {
-    case 6:
-      repeat(l.integers, 4, 4);
-      repeat(l.reals, 4, 40);
-      break;
-    case 7:
-      repeat(l.integers, 5, 4);
-      repeat(l.reals, 5, 40);
-      break;
-    case 11:
-    case 31:
-      l.integers = {89};
-      l.reals = {89};
-      break;
-    case 12:
-      l.integers = {60};
-      l.reals = {60};
-      break;
-    case 13:
-      l.integers = {10, 30};
-      l.reals = {20, 30, 30, 30};
-      break;
-    case 17:
-      repeat(l.reals, 4, 303);
-      break;
-    case 28:
-      l.integers = {4, 4};
-      l.reals = {40, 40};
-      break;
-    case 29:
-      l.integers = {1};
-      l.reals = {-1};
-      l.sizing = {72};
-      break;
-    case 30:
-      l.reals = {127};
-      break;
-    default:
-      return false;
+  for (const FixedLayout& f : kFixedLayouts) {
+    if (f.type != type) continue;
+    l.integers.assign(f.integers.view().begin(), f.integers.view().end());
+    l.reals.assign(f.reals.view().begin(), f.reals.view().end());
+    if (f.sizing != 0) l.sizing = {f.sizing};
+    return true;
   }
-  return true;
+  return false;
 }
 
 // The sectors of TYPE from the sizing sources as they are now; false for a type without

@@ -290,15 +290,25 @@ bool fillLiquid(const Tray& tray, std::int32_t phase2) {
   return false;
 }
 
+// Where the solids of a tray's liquid go: the stream's whole and solid vectors, and the
+// tray's row of the solid profile.
+struct SolidRows {
+  const RealView& whole;
+  const RealView& solid;
+  RealView rows;
+  std::int64_t first = 0;  // the tray's row starts after entry FIRST
+};
+
+SolidRows solidRowsOf(const Tray& tray) {
+  return {tray.s.vector(Vector::Whole), tray.s.vector(Vector::Solid),
+          loadedReals(item::kSolidComposition), (std::int64_t{tray.t} - 1) * tray.nsol};
+}
+
 // The molar solids of the tray's liquid: the solid rate (the net share of a net liquid)
 // added to the liquid and its composition.
-void addMolarSolids(const Tray& tray) {
+void addMolarSolids(const Tray& tray, const SolidRows& r) {
   const StreamViews& s = tray.s;
   const std::int32_t t = tray.t;
-  const RealView& whole = s.vector(Vector::Whole);
-  const RealView& solid = s.vector(Vector::Solid);
-  const RealView solidRows = loadedReals(item::kSolidComposition);
-  const std::int64_t solidRow = (std::int64_t{t} - 1) * tray.nsol;
   const double s0 = value(item::kMolarSolidRate, t);
   const double totalLiquid = value(item::kTotalLiquid, t);
   const double rateS =
@@ -315,22 +325,18 @@ void addMolarSolids(const Tray& tray) {
   s.set(header::kSolidWord34, DMISS);
   s.set(header::kEnthalpy, (rateS * hs + l * s.get(header::kEnthalpy)) / sum);
   const std::int64_t w = problem::COHDR(counts::kFirstMolarSolid);
-  for (std::int64_t i = 1; i <= w; ++i) put(whole, i, entry(whole, i) * l / sum);
+  for (std::int64_t i = 1; i <= w; ++i) put(r.whole, i, entry(r.whole, i) * l / sum);
   for (std::int64_t i = 1; i <= tray.molarSolids; ++i) {
-    const double x = entry(solidRows, solidRow + i) / s0;
-    put(solid, w + i, x);
-    put(whole, w + i, (rateS * x + l * entry(whole, w + i)) / sum);
+    const double x = entry(r.rows, r.first + i) / s0;
+    put(r.solid, w + i, x);
+    put(r.whole, w + i, (rateS * x + l * entry(r.whole, w + i)) / sum);
   }
 }
 
 // The mass solids of the tray's liquid: their rate, enthalpy and composition.
-void addMassSolids(const Tray& tray) {
+void addMassSolids(const Tray& tray, const SolidRows& r) {
   const StreamViews& s = tray.s;
   const std::int32_t t = tray.t;
-  const RealView& whole = s.vector(Vector::Whole);
-  const RealView& solid = s.vector(Vector::Solid);
-  const RealView solidRows = loadedReals(item::kSolidComposition);
-  const std::int64_t solidRow = (std::int64_t{t} - 1) * tray.nsol;
   const double m0 = value(item::kMassSolidRate, t);
   const double totalLiquid = value(item::kTotalLiquid, t);
   const double m = tray.net && services::RELCMP(totalLiquid, 0.0) != 0
@@ -341,9 +347,9 @@ void addMassSolids(const Tray& tray) {
   s.set(header::kMassWord38, DMISS);
   if (!(m > 0.0 && m0 != 0.0)) return;
   for (std::int64_t i = 1; i <= tray.massSolids; ++i) {
-    const double x = entry(solidRows, solidRow + tray.molarSolids + i) / m0;
-    put(solid, tray.ncmol + i, x);
-    put(whole, tray.ncmol + i, x);
+    const double x = entry(r.rows, r.first + tray.molarSolids + i) / m0;
+    put(r.solid, tray.ncmol + i, x);
+    put(r.whole, tray.ncmol + i, x);
   }
 }
 
@@ -518,8 +524,11 @@ void UVFILL(std::int32_t t, std::int32_t phase, std::int32_t phase2, std::int32_
   const bool rowFound = tray.liquid ? fillLiquid(tray, phase2) : fillVapour(tray);
 
   // 9. The liquid's solids.
-  if (tray.liquid && tray.solids() && tray.molarSolids > 0) addMolarSolids(tray);
-  if (tray.liquid && tray.solids() && tray.massSolids > 0) addMassSolids(tray);
+  if (tray.liquid && tray.solids()) {
+    const SolidRows rows = solidRowsOf(tray);
+    if (tray.molarSolids > 0) addMolarSolids(tray, rows);
+    if (tray.massSolids > 0) addMassSolids(tray, rows);
+  }
 
   // 10. The water terms of a tray stream that has a composition.
   if (rowFound && problem::THCTL.idecnt > 0) waterTerms(tray.s);
