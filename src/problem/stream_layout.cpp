@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -86,9 +87,9 @@ std::int32_t ncstrm() { return COHDR(cohdr::kStreamComponents); }
 std::int32_t srtabi(std::size_t k) { return SLOTC2.sr.srtabi(k); }
 std::int32_t w(std::size_t k) { return SRLAYT.recordSizing(k); }
 
-// The sectors of TYPE from the sizing sources as they are now; false for a type without
-// layout.
-bool describe(std::int32_t type, Layout& l) {
+// The record types sized by the component count (and the solids counts): false for
+// another type.
+bool describeByComponents(std::int32_t type, Layout& l) {
   const std::int32_t nc = ncstrm();
   switch (type) {
     case 0:
@@ -96,15 +97,6 @@ bool describe(std::int32_t type, Layout& l) {
       l.integers = {kMainIntegers};
       l.reals = {kMainReals, -1, -1, -1, -1};
       l.sizing = {nc};
-      break;
-    case 1:
-      l.reals = {-1};
-      repeat(l.reals, 16, -2);
-      for (std::int32_t k = 3; k <= 8; ++k) repeat(l.reals, 8, -k);
-      repeat(l.reals, 2, -9);
-      repeat(l.reals, 4, -10);
-      l.sizing = {srtabi(5),  srtabi(6),  srtabi(7),  srtabi(9), srtabi(10),
-                  srtabi(11), srtabi(12), srtabi(13), srtabi(8), srtabi(14)};
       break;
     case 2:
       l.reals = {5, -1, -1, -2, -2, -3};
@@ -124,18 +116,43 @@ bool describe(std::int32_t type, Layout& l) {
       l.reals = {11, -1, 11, -1, 11, -1, 11, -1};
       l.sizing = {nc};
       break;
-    case 6:
-      repeat(l.integers, 4, 4);
-      repeat(l.reals, 4, 40);
-      break;
-    case 7:
-      repeat(l.integers, 5, 4);
-      repeat(l.reals, 5, 40);
-      break;
     case 8:
       l.integers = {70, -1, -2, -3, 8};
       l.reals = {41, -1, -2, -3};
       l.sizing = {w(1), nc, nc};
+      break;
+    case 14:
+      l.integers = {7};
+      l.reals = {20};
+      repeat(l.reals, 5, -1);
+      repeat(l.reals, 2, -2);
+      repeat(l.reals, 11, -1);
+      repeat(l.reals, 2, -2);
+      l.sizing = {nc, nc * nc};
+      break;
+    case 16:
+      l.integers = {-1};
+      l.reals = {2, -1, -1, -2, -1, -3, -3, -3, -3};
+      l.sizing = {nc, 3 * nc, 5 * nc * (nc - 1) / 2};
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+// The record types sized by the layout sizing words and the stream table: false for
+// another type.
+bool describeBySizingWords(std::int32_t type, Layout& l) {
+  switch (type) {
+    case 1:
+      l.reals = {-1};
+      repeat(l.reals, 16, -2);
+      for (std::int32_t k = 3; k <= 8; ++k) repeat(l.reals, 8, -k);
+      repeat(l.reals, 2, -9);
+      repeat(l.reals, 4, -10);
+      l.sizing = {srtabi(5),  srtabi(6),  srtabi(7),  srtabi(9), srtabi(10),
+                  srtabi(11), srtabi(12), srtabi(13), srtabi(8), srtabi(14)};
       break;
     case 9: {
       const auto& v = SRLAYT.type9Sizing;
@@ -156,28 +173,6 @@ bool describe(std::int32_t type, Layout& l) {
       l.sizing = {x(1), x(2), x(3), 89, 60};
       break;
     }
-    case 11:
-    case 31:
-      l.integers = {89};
-      l.reals = {89};
-      break;
-    case 12:
-      l.integers = {60};
-      l.reals = {60};
-      break;
-    case 13:
-      l.integers = {10, 30};
-      l.reals = {20, 30, 30, 30};
-      break;
-    case 14:
-      l.integers = {7};
-      l.reals = {20};
-      repeat(l.reals, 5, -1);
-      repeat(l.reals, 2, -2);
-      repeat(l.reals, 11, -1);
-      repeat(l.reals, 2, -2);
-      l.sizing = {nc, nc * nc};
-      break;
     case 15: {
       const auto& y = SRLAYT.type15.sizing;
       l.pointers = {-3};
@@ -187,14 +182,6 @@ bool describe(std::int32_t type, Layout& l) {
       l.sizing = {y(1), y(2), y(3), 3 * y(3)};
       break;
     }
-    case 16:
-      l.integers = {-1};
-      l.reals = {2, -1, -1, -2, -1, -3, -3, -3, -3};
-      l.sizing = {nc, 3 * nc, 5 * nc * (nc - 1) / 2};
-      break;
-    case 17:
-      repeat(l.reals, 4, 303);
-      break;
     case 18:
       l.integers = {10, -1};
       l.sizing = {w(1)};
@@ -223,20 +210,59 @@ bool describe(std::int32_t type, Layout& l) {
       repeat(l.doubles, kSectorPairs, -(kStreamSizeClass + 9));
       for (std::size_t k = 1; k <= 18; ++k) l.sizing.push_back(w(k));
       break;
-    case 28:
-      l.integers = {4, 4};
-      l.reals = {40, 40};
-      break;
-    case 29:
-      l.integers = {1};
-      l.reals = {-1};
-      l.sizing = {72};
-      break;
-    case 30:
-      l.reals = {127};
-      break;
     default:
       return false;
+  }
+  return true;
+}
+
+// The sector lengths of one kind in a record type of fixed shape.
+struct FixedSectors {
+  std::size_t count = 0;
+  std::array<std::int32_t, 5> lengths{};
+  std::span<const std::int32_t> view() const { return std::span(lengths).first(count); }
+};
+
+// A record type of fixed shape: its integer and real sectors, and its one sizing value (0:
+// none).
+struct FixedLayout {
+  std::int32_t type = 0;
+  FixedSectors integers;
+  FixedSectors reals;
+  std::int32_t sizing = 0;
+};
+
+constexpr std::array kFixedLayouts{
+    FixedLayout{6, {4, {4, 4, 4, 4}}, {4, {40, 40, 40, 40}}},
+    FixedLayout{7, {5, {4, 4, 4, 4, 4}}, {5, {40, 40, 40, 40, 40}}},
+    FixedLayout{11, {1, {89}}, {1, {89}}},
+    FixedLayout{12, {1, {60}}, {1, {60}}},
+    FixedLayout{13, {2, {10, 30}}, {4, {20, 30, 30, 30}}},
+    FixedLayout{17, {}, {4, {303, 303, 303, 303}}},
+    FixedLayout{28, {2, {4, 4}}, {2, {40, 40}}},
+    FixedLayout{29, {1, {1}}, {1, {-1}}, 72},
+    FixedLayout{30, {}, {1, {127}}},
+    FixedLayout{31, {1, {89}}, {1, {89}}},
+};
+
+// The record types of fixed shape, from their table: false for another type.
+bool describeFixed(std::int32_t type, Layout& l) {
+  for (const FixedLayout& f : kFixedLayouts) {
+    if (f.type != type) continue;
+    l.integers.assign(f.integers.view().begin(), f.integers.view().end());
+    l.reals.assign(f.reals.view().begin(), f.reals.view().end());
+    if (f.sizing != 0) l.sizing = {f.sizing};
+    return true;
+  }
+  return false;
+}
+
+// The sectors of TYPE from the sizing sources as they are now; false for a type without
+// layout.
+bool describe(std::int32_t type, Layout& l) {
+  if (!describeByComponents(type, l) && !describeBySizingWords(type, l) &&
+      !describeFixed(type, l)) {
+    return false;
   }
   l.entrySizes.assign(l.pointers.size(), kPointerEntryWords);
   return true;

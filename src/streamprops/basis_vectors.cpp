@@ -98,87 +98,88 @@ bool constantsInCore(SumBasis basis) {
          COPTRS.inCore(ComponentReal::StandardLiquidDensity);
 }
 
-template <typename Vector>
-RangeSums cumulate(SumBasis basis, std::int32_t first, std::int32_t last, std::int32_t iref,
-                   const Vector& x, std::int32_t noflag, std::int32_t icode) {
-  RangeSums r;
-  // An unknown basis, or one whose constants are not in core, sums nothing.
-  if (!known(basis) || !constantsInCore(basis)) return r;
-  const std::int32_t ncmol = molarCount();
-  const auto size = static_cast<std::int32_t>(x.size());
-  const std::int32_t n = streamCount();
+// Constant V at position POS (1-based).
+double valueAt(const RealView& v, std::int32_t pos) { return v[static_cast<std::size_t>(pos - 1)]; }
+
+// A position a vector of SIZE entries and the constants of N components both hold.
+bool usable(std::int32_t pos, std::int32_t size, std::int32_t n) {
+  return pos >= 1 && pos <= size && pos <= n;
+}
+
+// The constants BASIS weighs by over N components; none for moles.
+Constants constantsOf(SumBasis basis, std::int32_t n) {
   Constants c;
   if (basis != SumBasis::Moles && n > 0) {
     c.p = constants(constantOf(basis), n);
     c.mw = constants(ComponentReal::MolecularWeight, n);
     c.sg = constants(ComponentReal::StandardLiquidDensity, n);
   }
-  const auto at = [](const RealView& v, std::int32_t pos) {
-    return v[static_cast<std::size_t>(pos - 1)];
-  };
-  const auto xi = [&](std::int32_t pos) { return x[static_cast<std::size_t>(pos - 1)]; };
-  // A position the vector and the constants both hold.
-  const auto usable = [&](std::int32_t pos) { return pos >= 1 && pos <= size && pos <= n; };
+  return c;
+}
 
-  // 1. The reference for the range test: a position, or its code in list 1.
-  std::int32_t reference = iref;
-  if (icode != 0) {
-    reference = 0;
-    if (iref > 0) problem::SLTIDX(iref, 1, reference);
-  }
-
-  // 2. and 3. The walk over the range.
+// The walk over the range FIRST to LAST: the wet totals and sums of R by the basis; returns
+// the liquid volume of the bases that form mass over volume.
+template <typename Vector>
+double walkRange(SumBasis basis, std::int32_t first, std::int32_t last, std::int32_t icode,
+                 const Vector& x, const Constants& c, RangeSums& r) {
+  const std::int32_t ncmol = molarCount();
+  const auto size = static_cast<std::int32_t>(x.size());
+  const std::int32_t n = streamCount();
   double volume = 0.0;
   for (std::int32_t k = first; k <= last; ++k) {
     const std::int32_t pos = positionOf(k, icode);
-    if (!usable(pos)) continue;
-    const double v = xi(pos);
+    if (!usable(pos, size, n)) continue;
+    const double v = x[static_cast<std::size_t>(pos - 1)];
     if (weighsByOwnConstant(basis)) {
       if (pos <= ncmol) {
         r.twet += v;
-        r.swet += v * at(c.p, pos);
+        r.swet += v * valueAt(c.p, pos);
       } else if (basis == SumBasis::MolecularWeight) {
         r.tmass += v;
       }
     } else if (basis == SumBasis::LiquidMolarVolume) {
       if (pos <= ncmol) {
         r.twet += v;
-        r.swet += v * at(c.mw, pos) / at(c.sg, pos);
+        r.swet += v * valueAt(c.mw, pos) / valueAt(c.sg, pos);
       }
     } else if (massOverVolume(basis)) {
-      const double m = v * at(c.mw, pos);
+      const double m = v * valueAt(c.mw, pos);
       r.twet += m;
-      volume += m / at(c.sg, pos);
+      volume += m / valueAt(c.sg, pos);
     } else {
       r.twet += v;
     }
   }
+  return volume;
+}
 
-  // 4. Without the reference component.
-  const bool inside = reference > 0 && reference >= first && reference <= last && usable(iref);
+// The dry results of R without the reference component at IREF, whose amount is XR; without
+// the reference in the range (INSIDE false) the dry results are the wet ones (for bases 2-4
+// the ratio formed later).
+void dryResults(SumBasis basis, bool inside, double xr, std::int32_t iref, double volume,
+                const Constants& c, RangeSums& r) {
   if (!inside) {
-    // Without the reference the dry results are the wet ones (for bases 2-4 the ratio
-    // formed below).
     r.tdry = r.twet;
     r.sdry = massOverVolume(basis) ? (volume > 0.0 ? r.twet / volume : 0.0) : r.swet;
+  } else if (weighsByOwnConstant(basis) || basis == SumBasis::LiquidMolarVolume) {
+    const double pr = basis == SumBasis::LiquidMolarVolume
+                          ? valueAt(c.mw, iref) / valueAt(c.sg, iref)
+                          : valueAt(c.p, iref);
+    r.tdry = std::max(r.twet - xr, 0.0);
+    r.sdry = std::max(r.swet - xr * pr, 0.0);
+  } else if (massOverVolume(basis)) {
+    const double mr = xr * valueAt(c.mw, iref);
+    r.tdry = r.twet - mr;
+    const double dryVolume = volume - mr / valueAt(c.sg, iref);
+    r.sdry = dryVolume > 0.0 ? r.tdry / dryVolume : 0.0;
   } else {
-    const double xr = xi(iref);
-    if (weighsByOwnConstant(basis) || basis == SumBasis::LiquidMolarVolume) {
-      const double pr =
-          basis == SumBasis::LiquidMolarVolume ? at(c.mw, iref) / at(c.sg, iref) : at(c.p, iref);
-      r.tdry = std::max(r.twet - xr, 0.0);
-      r.sdry = std::max(r.swet - xr * pr, 0.0);
-    } else if (massOverVolume(basis)) {
-      const double mr = xr * at(c.mw, iref);
-      r.tdry = r.twet - mr;
-      const double dryVolume = volume - mr / at(c.sg, iref);
-      r.sdry = dryVolume > 0.0 ? r.tdry / dryVolume : 0.0;
-    } else {
-      r.tdry = std::max(r.twet - xr, 0.0);
-    }
+    r.tdry = std::max(r.twet - xr, 0.0);
   }
+}
 
-  // 5. to 7. Ratios and scales of the bases.
+// The ratios and scales of the bases: mass over VOLUME as gravity, density or API gravity,
+// the molar volume in water volumes at 60 F, moles as unit sums.
+void scaleByBasis(SumBasis basis, double volume, RangeSums& r) {
   if (massOverVolume(basis)) {
     r.swet = volume > 0.0 ? r.twet / volume : 0.0;
     if (basis == SumBasis::LiquidDensity) {
@@ -199,8 +200,10 @@ RangeSums cumulate(SumBasis basis, std::int32_t first, std::int32_t last, std::i
     r.swet = 1.0;
     r.sdry = 1.0;
   }
+}
 
-  // 8. Averages, or unit totals.
+// Averages (NOFLAG 0) of the bases that weigh by a constant, or unit totals (NOFLAG 1).
+void averageOrUnit(SumBasis basis, std::int32_t noflag, RangeSums& r) {
   const bool averaged = weighsByOwnConstant(basis) || basis == SumBasis::LiquidMolarVolume;
   if (averaged && noflag == 0) {
     if (r.tdry > 0.0) r.sdry /= r.tdry;
@@ -210,6 +213,35 @@ RangeSums cumulate(SumBasis basis, std::int32_t first, std::int32_t last, std::i
     r.twet = 1.0;
     r.tmass = 1.0;
   }
+}
+
+template <typename Vector>
+RangeSums cumulate(SumBasis basis, std::int32_t first, std::int32_t last, std::int32_t iref,
+                   const Vector& x, std::int32_t noflag, std::int32_t icode) {
+  RangeSums r;
+  // An unknown basis, or one whose constants are not in core, sums nothing.
+  if (!known(basis) || !constantsInCore(basis)) return r;
+  const Constants c = constantsOf(basis, streamCount());
+
+  // 1. The reference for the range test: a position, or its code in list 1.
+  std::int32_t reference = iref;
+  if (icode != 0) {
+    reference = 0;
+    if (iref > 0) problem::SLTIDX(iref, 1, reference);
+  }
+
+  // 2. and 3. The walk over the range.
+  const double volume = walkRange(basis, first, last, icode, x, c, r);
+
+  // 4. Without the reference component.
+  const bool inside = reference > 0 && reference >= first && reference <= last &&
+                      usable(iref, static_cast<std::int32_t>(x.size()), streamCount());
+  const double xr = inside ? x[static_cast<std::size_t>(iref - 1)] : 0.0;
+  dryResults(basis, inside, xr, iref, volume, c, r);
+
+  // 5. to 8. Ratios and scales of the bases; averages, or unit totals.
+  scaleByBasis(basis, volume, r);
+  averageOrUnit(basis, noflag, r);
   return r;
 }
 

@@ -43,9 +43,9 @@ const bool kKeptReset = services::registerKeptValues([] {
   curveEnds = CurveEnds{};
 });
 
-constexpr std::array<double, kCurvePoints> kFractions{
-    0.00, 0.05, 0.10, 0.15, 0.20, 0.25, 0.30, 0.35, 0.40, 0.45, 0.50,
-    0.55, 0.60, 0.65, 0.70, 0.75, 0.80, 0.85, 0.90, 0.95, 1.00};
+constexpr std::array<double, kCurvePoints> kFractions{0.00, 0.05, 0.10, 0.15, 0.20, 0.25, 0.30,
+                                                      0.35, 0.40, 0.45, 0.50, 0.55, 0.60, 0.65,
+                                                      0.70, 0.75, 0.80, 0.85, 0.90, 0.95, 1.00};
 
 double knownOrOne(double t) { return t <= services::RMISS ? 1.0 : t; }
 
@@ -56,8 +56,8 @@ void line(std::int32_t unit, const char* text) { platform::writeLine(unit, text)
 
 // The lumps of a build: their cumulative fractions, boiling points and volumes.
 struct Lumps {
-  std::span<double> c;   // cumulative fraction at each lump's end
-  std::span<double> m;   // mid fraction
+  std::span<double> c;  // cumulative fraction at each lump's end
+  std::span<double> m;  // mid fraction
   std::int32_t count = 0;
   const CurveComponents* comp = nullptr;
   double temperature(std::int32_t j) const {
@@ -159,10 +159,10 @@ void debugEnds(std::int32_t unit, double front, double last) {
 }
 
 // Step 3 to 5: the TBP curve of the composition. False when there is no positive volume.
-bool buildTbp(std::int32_t jflag, std::int32_t debug, std::int32_t unit,
-              const CurveComponents& c, double ibpFraction, double e, double& ibpT,
-              double& endT, std::int32_t& basis, std::span<double> cumulative,
-              std::span<double> mid, std::span<double, kCurvePoints> curve) {
+bool buildTbp(std::int32_t jflag, std::int32_t debug, std::int32_t unit, const CurveComponents& c,
+              double ibpFraction, double e, double& ibpT, double& endT, std::int32_t& basis,
+              std::span<double> cumulative, std::span<double> mid,
+              std::span<double, kCurvePoints> curve) {
   const auto n = static_cast<std::int32_t>(c.order.size());
   if (jflag == static_cast<std::int32_t>(CurveType::TbpWeight)) basis = 1;
   // Volumes (or weights), running sums.
@@ -179,9 +179,10 @@ bool buildTbp(std::int32_t jflag, std::int32_t debug, std::int32_t unit,
   if (lumpEnds.size() < static_cast<std::size_t>(n)) lumpEnds.resize(static_cast<std::size_t>(n));
   std::int32_t count = 0;
   for (std::int32_t i = 0; i < n; ++i) {
-    const bool opens = i == 0 || c.boilingPoint[static_cast<std::size_t>(c.order[i] - 1)] -
-                                         c.boilingPoint[static_cast<std::size_t>(c.order[i - 1] - 1)] >
-                                     kLumpSpan;
+    const bool opens =
+        i == 0 || c.boilingPoint[static_cast<std::size_t>(c.order[i] - 1)] -
+                          c.boilingPoint[static_cast<std::size_t>(c.order[i - 1] - 1)] >
+                      kLumpSpan;
     if (opens) ++count;
     lumpEnds[static_cast<std::size_t>(count - 1)] = i;
   }
@@ -243,8 +244,8 @@ void d1160Points(std::span<const double, kCurvePoints> curve, std::span<double, 
   p[3] = t50 - gLow((t50 - t30) * f) / f;
   p[2] = p[3] - gLow((t30 - t10) * f) / f;
   p[0] = p[2] - hFront((t10 - t0) * f) / f;
-  p[1] = services::RELCMP(t0, t10) != 0 ? ((t10 - t5) * p[0] + (t5 - t0) * p[2]) / (t10 - t0)
-                                        : p[0];
+  p[1] =
+      services::RELCMP(t0, t10) != 0 ? ((t10 - t5) * p[0] + (t5 - t0) * p[2]) / (t10 - t0) : p[0];
   p[7] = services::RELCMP(t90, t100) != 0
              ? ((t95 - t90) * p[8] + (t100 - t95) * p[6]) / (t100 - t90)
              : p[8];
@@ -258,7 +259,8 @@ std::span<const double, kCurvePoints> curveFractions() { return kFractions; }
 
 void floorCurve(std::span<double> curve) {
   for (std::size_t k = 1; k < curve.size(); ++k) {
-    if (curve[k] <= curve[0]) std::fill(curve.begin(), curve.begin() + static_cast<long>(k) + 1, curve[k]);
+    if (curve[k] <= curve[0])
+      std::fill(curve.begin(), curve.begin() + static_cast<long>(k) + 1, curve[k]);
   }
 }
 
@@ -278,29 +280,138 @@ void layOnGrid(std::span<const double> abscissas, std::span<const double> values
                    kFractions, curve, {}, {}, 0, 0);
 }
 
+namespace {
+
+// Step 1: the conversion method, forced by the BP options.
+std::int32_t conversionMethod(std::int32_t method) {
+  const auto& bp = problem::DBGLOB.bpvals;
+  if (bp.integers(kTbpMethodWord) == kForcedMethod ||
+      bp.integers(kConversionOption) == kForcedMethod) {
+    return kForcedMethod;
+  }
+  return std::max(method, 1);
+}
+
+// The water of the composition out (set to zero) for as long as the curve is built.
+class WaterOut {
+ public:
+  explicit WaterOut(const CurveComponents& c)
+      : c_(c), on_(c.water > 0 && static_cast<std::size_t>(c.water) <= c.amounts.size()) {
+    if (!on_) return;
+    amount_ = c.amounts[index()];
+    c.amounts[index()] = 0.0;
+  }
+  ~WaterOut() {
+    if (on_) c_.amounts[index()] = amount_;
+  }
+  WaterOut(const WaterOut&) = delete;
+  WaterOut& operator=(const WaterOut&) = delete;
+
+ private:
+  std::size_t index() const { return static_cast<std::size_t>(c_.water - 1); }
+  const CurveComponents& c_;
+  bool on_;
+  double amount_ = 0.0;
+};
+
+// Step 2: the step a call starts at, from the curve it has (IFLAG) and the one it wants.
+std::int32_t firstStep(std::int32_t iflag, std::int32_t jflag) {
+  if (jflag == 7 || iflag < 1 || iflag > 5) return 3;
+  switch (iflag) {
+    case 1:
+      return 6;
+    case 2:
+      return 7;
+    case 3:
+      return 8;
+    default:
+      return 9;
+  }
+}
+
+// The abscissas of the nine characteristic points of a converted curve.
+std::array<double, kNinePoints> nineAbscissas(double ibpFraction, double e) {
+  return {nineStart(ibpFraction), 0.05, 0.10, 0.30, 0.50, 0.70, 0.90, 0.95, nineEnd(e)};
+}
+
+// Step 6: the D86 curve from the TBP CURVE by METHOD at nine points, laid onto the grid.
+// False, with a curve of zeros rather than stale numbers, when the method gives no points.
+bool d86Curve(std::int32_t method, double ibpFraction, double e, std::int32_t debug,
+              std::int32_t unit, std::span<double, kCurvePoints> curve) {
+  std::array<double, kNinePoints> d86{};
+  const bool riaziDaubert = method == static_cast<std::int32_t>(D86Method::RiaziDaubert);
+  if (riaziDaubert) curve[0] = curveEnds.front;
+  if (!convertToD86(method, curve, d86)) {
+    std::fill(curve.begin(), curve.end(), 0.0);
+    return false;
+  }
+  if (riaziDaubert) {
+    D86IP(ibpFraction, e, kFractions, curve, curveEnds.front, curveEnds.last, debug, unit, d86);
+  }
+  layOnGrid(nineAbscissas(ibpFraction, e), d86, curve);
+  return true;
+}
+
+// Step 8: the TBP curve at 10 mmHg from the atmospheric TBP by the Maxwell-Bonnell relation.
+void tbpAt10mmHg(std::span<const double, kCurvePoints> tbp, std::span<double, kCurvePoints> curve) {
+  constexpr double a = kMaxwellBonnell10;
+  for (std::size_t k = 0; k < kCurvePoints; ++k) {
+    const double r = tbp[k] * kRankinePerKelvin;
+    curve[k] = r / ((748.1 - 0.2145 * r) * a + 0.0002867 * r) / kRankinePerKelvin;
+  }
+}
+
+// Step 9: ASTM D1160 at 10 mmHg from the 10 mmHg TBP CURVE (or, with ASIS, the curve's own
+// nine points), at atmospheric pressure when ATMOSPHERIC; laid onto the grid.
+void d1160Curve(bool atmospheric, bool asIs, double ibpFraction, double e,
+                std::span<double, kCurvePoints> curve) {
+  std::array<double, kNinePoints> p{};
+  if (asIs) {
+    for (std::size_t k = 0; k < kNinePoints; ++k) p[k] = curve[kNineOnGrid[k]];
+  } else {
+    d1160Points(curve, p);
+  }
+  if (atmospheric) {
+    constexpr double a = kMaxwellBonnell10;
+    for (double& t : p) {
+      const double r = t * kRankinePerKelvin;
+      t = 748.1 * a * r / (1.0 + 0.2145 * a * r - 0.0002867 * r) / kRankinePerKelvin;
+    }
+  }
+  floorCurve(p);
+  layOnGrid(nineAbscissas(ibpFraction, e), p, curve);
+  floorCurve(curve);
+}
+
+// Step 10: ASTM D2887 from the TBP CURVE.
+void d2887Curve(double e, std::span<double, kCurvePoints> curve) {
+  std::array<double, 8> t8{};
+  std::array<double, 8> d8{};
+  for (std::size_t k = 1; k < kNinePoints; ++k) t8[k - 1] = curve[kNineOnGrid[k]];
+  TBPCN3(1, d8, t8);
+  const double t0 = curve[0], t10 = curve[2];
+  const std::array<double, 8> x{0.05, 0.10, 0.30, 0.50, 0.70, 0.90, 0.95, nineEnd(e)};
+  layOnGrid(x, d8, curve);
+  // The 0 % point below the 10 % point by the 10-5 law over the TBP front difference.
+  const double rise =
+      t10 > t0
+          ? std::pow((t10 - t0) * kRankinePerKelvin / static_cast<double>(0.15779f), 1.0 / 1.4296) /
+                kRankinePerKelvin
+          : 0.0;
+  curve[0] = d8[1] - rise;
+  floorCurve(curve);
+}
+
+}  // namespace
+
 void STMTBP(std::int32_t& iflag, std::int32_t jflag, std::int32_t& ierr, std::int32_t debug,
-            std::int32_t unit, std::int32_t method, const CurveComponents& c,
-            double ibpFraction, double endFraction, double& ibpT, double& endT,
-            std::int32_t& basis, std::span<double> cumulative, std::span<double> mid,
+            std::int32_t unit, std::int32_t method, const CurveComponents& c, double ibpFraction,
+            double endFraction, double& ibpT, double& endT, std::int32_t& basis,
+            std::span<double> cumulative, std::span<double> mid,
             std::span<double, kCurvePoints> curve, std::span<double, kCurvePoints> tbp) {
   // 1. Entry: the conversion method, water out of the composition.
-  const auto& bp = problem::DBGLOB.bpvals;
-  if (bp.integers(kTbpMethodWord) == kForcedMethod || bp.integers(kConversionOption) == kForcedMethod) {
-    method = kForcedMethod;
-  } else {
-    method = std::max(method, 1);
-  }
-  const bool hasWater = c.water > 0 && static_cast<std::size_t>(c.water) <= c.amounts.size();
-  const double waterAmount = hasWater ? c.amounts[static_cast<std::size_t>(c.water - 1)] : 0.0;
-  if (hasWater) c.amounts[static_cast<std::size_t>(c.water - 1)] = 0.0;
-  struct RestoreWater {
-    const CurveComponents& c;
-    bool on;
-    double amount;
-    ~RestoreWater() {
-      if (on) c.amounts[static_cast<std::size_t>(c.water - 1)] = amount;
-    }
-  } restore{c, hasWater, waterAmount};
+  method = conversionMethod(method);
+  const WaterOut water(c);
   if (debug > 0) {
     char text[80];
     std::snprintf(text, sizeof text, " ENTERED STMTBP - IFLAG=%4d JFLAG=%4d", iflag, jflag);
@@ -315,9 +426,9 @@ void STMTBP(std::int32_t& iflag, std::int32_t jflag, std::int32_t& ierr, std::in
   };
 
   // 2. Where to start.
-  const bool fromComposition = jflag == 7 || iflag < 1 || iflag > 5;
-  std::int32_t step = fromComposition ? 3 : (iflag == 1 ? 6 : iflag == 2 ? 7 : iflag == 3 ? 8 : 9);
+  std::int32_t step = firstStep(iflag, jflag);
 
+  // 3.-5. The TBP curve of the composition.
   if (step == 3) {
     if (!buildTbp(jflag, debug, unit, c, ibpFraction, e, ibpT, endT, basis, cumulative, mid,
                   curve)) {
@@ -335,20 +446,10 @@ void STMTBP(std::int32_t& iflag, std::int32_t jflag, std::int32_t& ierr, std::in
 
   // 6. D86 at nine points, laid onto the grid.
   if (step == 6 && jflag <= 3) {
-    std::array<double, kNinePoints> d86{};
-    if (method == static_cast<std::int32_t>(D86Method::RiaziDaubert)) curve[0] = curveEnds.front;
-    if (!convertToD86(method, curve, d86)) {
-      // No points from this method: a curve of zeros rather than stale numbers.
-      std::fill(curve.begin(), curve.end(), 0.0);
+    if (!d86Curve(method, ibpFraction, e, debug, unit, curve)) {
       ierr = 1;
       return;
     }
-    if (method == static_cast<std::int32_t>(D86Method::RiaziDaubert)) {
-      D86IP(ibpFraction, e, kFractions, curve, curveEnds.front, curveEnds.last, debug, unit, d86);
-    }
-    const std::array<double, kNinePoints> x{nineStart(ibpFraction), 0.05, 0.10, 0.30, 0.50,
-                                            0.70, 0.90, 0.95, nineEnd(e)};
-    layOnGrid(x, d86, curve);
     if (jflag == 2) return done();
     step = 7;
   }
@@ -362,55 +463,20 @@ void STMTBP(std::int32_t& iflag, std::int32_t jflag, std::int32_t& ierr, std::in
 
   // 8. TBP at 10 mmHg from the TBP curve.
   if (step == 8 && jflag <= 6) {
-    constexpr double a = kMaxwellBonnell10;
-    for (std::size_t k = 0; k < kCurvePoints; ++k) {
-      const double r = tbp[k] * kRankinePerKelvin;
-      curve[k] = r / ((748.1 - 0.2145 * r) * a + 0.0002867 * r) / kRankinePerKelvin;
-    }
+    tbpAt10mmHg(tbp, curve);
     if (jflag <= 4) return done();
     step = 9;
   }
 
   // 9. ASTM D1160 at 10 mmHg and at atmospheric pressure.
   if (step == 9 && jflag <= 6) {
-    std::array<double, kNinePoints> p{};
-    if (jflag == 6 && entryType == 5) {
-      for (std::size_t k = 0; k < kNinePoints; ++k) p[k] = curve[kNineOnGrid[k]];
-    } else {
-      d1160Points(curve, p);
-    }
-    if (jflag == 6) {
-      constexpr double a = kMaxwellBonnell10;
-      for (double& t : p) {
-        const double r = t * kRankinePerKelvin;
-        t = 748.1 * a * r / (1.0 + 0.2145 * a * r - 0.0002867 * r) / kRankinePerKelvin;
-      }
-    }
-    floorCurve(p);
-    const std::array<double, kNinePoints> x{nineStart(ibpFraction), 0.05, 0.10, 0.30, 0.50,
-                                            0.70, 0.90, 0.95, nineEnd(e)};
-    layOnGrid(x, p, curve);
-    floorCurve(curve);
+    d1160Curve(jflag == 6, jflag == 6 && entryType == 5, ibpFraction, e, curve);
     return done();
   }
 
   // 10. ASTM D2887 from the TBP curve.
   if (jflag > 7) return;
-  std::array<double, 8> t8{};
-  std::array<double, 8> d8{};
-  for (std::size_t k = 1; k < kNinePoints; ++k) t8[k - 1] = curve[kNineOnGrid[k]];
-  TBPCN3(1, d8, t8);
-  const double t0 = curve[0], t10 = curve[2];
-  const std::array<double, 8> x{0.05, 0.10, 0.30, 0.50, 0.70, 0.90, 0.95, nineEnd(e)};
-  layOnGrid(x, d8, curve);
-  // The 0 % point below the 10 % point by the 10-5 law over the TBP front difference.
-  const double rise = t10 > t0
-                          ? std::pow((t10 - t0) * kRankinePerKelvin / static_cast<double>(0.15779f),
-                                     1.0 / 1.4296) /
-                                kRankinePerKelvin
-                          : 0.0;
-  curve[0] = d8[1] - rise;
-  floorCurve(curve);
+  d2887Curve(e, curve);
   done();
 }
 

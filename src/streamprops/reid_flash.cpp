@@ -20,6 +20,7 @@
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "streamprops/basis_vectors.hpp"
+#include "streamprops/hot_volume_search.hpp"
 #include "streamprops/true_vapour_pressure.hpp"
 #include "thermo/equilibrium/kvalue_kernels.hpp"
 
@@ -30,7 +31,6 @@ namespace sr = problem::srmain;
 
 // Units: kPa to psi, on the TVP of SPERV1's entry and everywhere else.
 constexpr double kPsiExact = 0.14503729343414307;
-constexpr double kPsi = 0.1450373;
 constexpr double kAtmospherePsi = 14.6959;
 constexpr double kAtmosphere = 101.325;  // kPa
 
@@ -66,16 +66,8 @@ constexpr std::int32_t kVapourZ = 3;
 constexpr std::int32_t kLiquidZ = 4;
 // The pressure search.
 constexpr double kStartFraction = 0.95;
-constexpr double kHighestStart = 69000.0;  // kPa
-constexpr double kRestartHigh = 6900.0;    // kPa
-constexpr double kStepUp = 1.1, kStepDown = 0.9, kStepLinear = 0.1, kStepFar = 1.9;
-constexpr double kDistinct = 5.0e-8;
-constexpr double kLargestStep = 0.49;
 constexpr float kConverged = 0.005f;
 constexpr double kAccepted = 0.01;
-constexpr double kBracketedError = 0.00999;
-constexpr double kSmallStep = 1.0e-4;  // psi
-constexpr std::int32_t kSmallStepLimit = 5;
 constexpr std::int32_t kIterationLimit = 20;
 // The air of a composition without an air component, added as a pressure.
 constexpr double kAirZ = 0.94;
@@ -152,6 +144,9 @@ void labelMessage(std::int32_t n, std::int32_t isrnum, bool secondInteger) {
   services::MSGOUT(n);
 }
 
+// How the hot-volume pressure search ended.
+enum class Outcome { Converged, StepTooSmall, NotConverged };
+
 // One call's sample: the temporary stream with its flash, the saved method set and
 // streams, and the values that the steps share.
 class Sample {
@@ -210,6 +205,15 @@ class Sample {
  private:
   problem::MainRecord record() const { return problem::MainRecord(problem::SRPSET.set2); }
   void clearPhases();
+  // The search's flash at P: VDIF, the volume beyond VTOT, and VERR; false (status and
+  // message set) when the flash failed.
+  bool hotVolume(double p, double vtot, HotSearch& s, double& vdif, double& vl, std::int32_t level);
+  // The pressure of the converged search at P with the air added as a pressure when the
+  // set has no air component.
+  double withAir(double p, double rair, double vtot, double trate, const HotSearch& s,
+                 std::int32_t level) const;
+  // The statuses, message and traces of a search that did not converge.
+  void notConverged(Outcome outcome, std::int32_t level);
 
   const char* routine_;
   std::int32_t isrnum_;
@@ -387,6 +391,73 @@ bool Sample::lowPressure() {
   return true;
 }
 
+bool Sample::hotVolume(double p, double vtot, HotSearch& s, double& vdif, double& vl,
+                       std::int32_t level) {
+  if (!flashAt(kHotTemperature, p, false)) {
+    ier_ = static_cast<std::int32_t>(ReidStatus::HotFlashFailed);
+    labelMessage(kReidFlashFailed, isrnum_, false);
+    return false;
+  }
+  double volc = 0.0, vv = 0.0;
+  volumes(volc, vv, vl);
+  if (vl > 0.0) s.hotLiquid = vl;
+  vdif = volc - vtot;
+  verr_ = vtot != 0.0 ? vdif / vtot : services::DMISS;
+  if (level > 0) trace(" SPERV3.. ITER%d    P=%g VOLC=%g VDIF=%g", s.iter, p, volc, vdif);
+  return true;
+}
+
+double Sample::withAir(double p, double rair, double vtot, double trate, const HotSearch& s,
+                       std::int32_t level) const {
+  const std::int32_t code = methods::KMCTL.kvalue.code;
+  const double zair = code == 101 || code == 116 ? kAirZCubic : kAirZ;
+  const double vf = vapourFraction();
+  const double zv = record().real(kVapourZ);
+  // The air's pressure per mole, RT over its space: from the vapour of a flash that met
+  // the hot volume; otherwise (no vapour, or the search closed on a bracket whose flashes
+  // lie on either side of it, as a pure liquid's do) from the hot volume less the liquid.
+  // The latter replaces 7510/VTOT, the field-unit form (psia ft3/lbmol) of
+  // 1.25 R T / VTOT, which in kPa and m3/kmol overstated the air 2.3 times.
+  // On a bracket the liquid at the root is that of its side with too little volume,
+  // whose flash left (nearly) all of it liquid; the other side's flash may have boiled
+  // off a part that the root keeps, as at a three-phase line.
+  const double hotLiquid =
+      s.onBracket && s.seenHigh && s.highLiquid > 0.0 ? s.highLiquid : s.hotLiquid;
+  const double space = vtot - hotLiquid;
+  double a = 0.0;
+  if (vf > 0.0 && trate * zv != 0.0 && !s.onBracket) {
+    a = p / (vf * trate * zv);
+  } else if (space > 0.0) {
+    a = kGasConstant * kHotTemperature / space;
+  } else {
+    a = kGasConstant * kHotTemperature / ((1.0 - 1.0 / kHotVolume) * vtot);
+  }
+  problem::THCTL.partialPressure = p;
+  const double ppair = zair * rair * a;
+  if (level > 1) {
+    trace(" SPERV3... NO AIR --   PPHC=%g  PPAIR=%g", p, ppair);
+    trace("                  --  VFRAC=%g   ZAIR=%g", vf, zair);
+  }
+  p += ppair;
+  if (level > 1) trace("                  -- FPRESS=%g", p);
+  return p;
+}
+
+void Sample::notConverged(Outcome outcome, std::int32_t level) {
+  labelMessage(kReidNotConverged, isrnum_, true);
+  ier_ = static_cast<std::int32_t>(outcome == Outcome::StepTooSmall ? ReidStatus::StepTooSmall
+                                                                    : ReidStatus::NotConverged);
+  if (level > 0) {
+    trace(" .. WARNING ..  STREAM %d  RVP CALCULATION DID NOT CONVERGE", isrnum_);
+    if (outcome == Outcome::StepTooSmall) {
+      trace("               PRESSURE STEP IS LESS THAN 0.0001 PSI");
+    } else {
+      trace("               AFTER %d ITERATIONS", kIterationLimit);
+    }
+    trace("               ABS. RELATIVE ERROR =%g", std::abs(verr_));
+  }
+}
+
 void Sample::SPERV3(std::int32_t vapflg, std::int32_t iair, double rair, double vtot,
                     double trate) {
   const std::int32_t level = debugLevel();
@@ -394,178 +465,52 @@ void Sample::SPERV3(std::int32_t vapflg, std::int32_t iair, double rair, double 
   double p = iair > 0 ? tvp_ : kStartFraction * tvp_;
   p = std::min(p, kHighestStart);
   record().setReal(sr::kTemperature, kHotTemperature);
-  std::int32_t iter = 1, smallSteps = 0, bounded = 0;
-  bool extrapolating = false;
-  std::array<double, 3> gs{}, ps{};
-  double p1 = p, previous = p;
-  // The wet liquid volume of the latest flash with liquid, for the air's space below.
-  double hotLiquid = vtot / kHotVolume;
-  bool onBracket = false;
-  // The tightest pair of pressures around the hot volume that the flashes have shown: the
-  // highest with too much volume and the lowest with too little. The volume falls as the
-  // pressure rises, so the root lies between them while low < high.
-  double low = 0.0, high = 0.0, highLiquid = 0.0;
-  bool seenLow = false, seenHigh = false;
-  enum class Outcome { Converged, StepTooSmall, NotConverged } outcome = Outcome::Converged;
+  HotSearch s;
+  s.p1 = s.previous = p;
+  s.hotLiquid = vtot / kHotVolume;
+  Outcome outcome = Outcome::Converged;
   for (;;) {
-    if (level > 1) trace(" SPERV3.. ITER%d PNEW=%g", iter, p);
-    p = flash::VARLIM(2, kHotTemperature, p, previous, bounded);
-    previous = p;
-    if (!flashAt(kHotTemperature, p, false)) {
-      ier_ = static_cast<std::int32_t>(ReidStatus::HotFlashFailed);
-      labelMessage(kReidFlashFailed, isrnum_, false);
-      return;
-    }
-    double volc = 0.0, vv = 0.0, vl = 0.0;
-    volumes(volc, vv, vl);
-    if (vl > 0.0) hotLiquid = vl;
-    const double vdif = volc - vtot;
-    verr_ = vtot != 0.0 ? vdif / vtot : services::DMISS;
-    if (level > 0) trace(" SPERV3.. ITER%d    P=%g VOLC=%g VDIF=%g", iter, p, volc, vdif);
+    if (level > 1) trace(" SPERV3.. ITER%d PNEW=%g", s.iter, p);
+    p = flash::VARLIM(2, kHotTemperature, p, s.previous, s.bounded);
+    s.previous = p;
+    double vdif = 0.0, vl = 0.0;
+    if (!hotVolume(p, vtot, s, vdif, vl, level)) return;
     if (std::abs(static_cast<float>(verr_)) <= kConverged) break;
-    if (vdif < 0.0) {
-      if (!seenHigh || p < high) {
-        high = p;
-        highLiquid = vl;
-      }
-      seenHigh = true;
-    } else {
-      if (!seenLow || p > low) low = p;
-      seenLow = true;
-    }
+    s.noteBracket(p, vdif, vl);
     if (vapflg == 1 && vdif > 0.0 && !(vapourFraction() > 0.0)) {
       ier_ = static_cast<std::int32_t>(ReidStatus::VapourLost);
       return;
     }
-    if (iter == 1) {
-      gs.fill(vdif);
-      ps.fill(p);
-      p1 = p;
-      iter = 2;
-      if (p >= kHighestStart) {
-        p = vdif > 0.0 ? tvp_ : kRestartHigh;
-      } else {
-        p = vdif > 0.0 ? kStepUp * p : kStepDown * p;
-      }
+    if (s.iter == 1) {
+      p = s.firstStep(p, vdif, tvp_);
       continue;
     }
-    if (iter > kIterationLimit) {
+    if (s.iter > kIterationLimit) {
       outcome = Outcome::NotConverged;
       break;
     }
-    if (!extrapolating) {
-      if (iter <= 3) {
-        gs[static_cast<std::size_t>(iter - 1)] = vdif;
-        ps[static_cast<std::size_t>(iter - 1)] = p;
-      } else {
-        gs = {gs[1], gs[2], vdif};
-        ps = {ps[1], ps[2], p};
-      }
-      const double tolerance = kDistinct * std::abs(gs[0]);
-      extrapolating =
-          std::abs(gs[1] - gs[0]) > tolerance || (iter >= 3 && std::abs(gs[2] - gs[0]) > tolerance);
-      if (!extrapolating) {
-        if (vdif > 0.0) {
-          p = iter <= 2 ? p + kStepLinear * p1 : kStepFar * p;
-        } else {
-          p = iter <= 2 ? p - kStepLinear * p1 : kStepLinear * p;
-        }
-        ++iter;
-        continue;
-      }
-    }
-    double dx = 0.0;
-    services::XEXTRP(iter, vdif, p, gs, ps, kLargestStep * p, dx);
-    const bool anyNegative = std::any_of(gs.begin(), gs.end(), [](double v) { return v < 0.0; });
-    const bool anyOther = std::any_of(gs.begin(), gs.end(), [](double v) { return !(v < 0.0); });
-    const bool bracket = anyNegative && anyOther;
+    if (!s.extrapolating && !s.collect(vdif, p)) continue;
+    const HotSearch::Step step = s.extrapolate(vdif, p, verr_);
     if (level > 1) {
       trace(" SPERV3.. AFTER XEXTRP");
-      trace("         VS %g %g %g", ps[0], ps[1], ps[2]);
-      trace("         GS %g %g %g", gs[0], gs[1], gs[2]);
-      trace("         DELXPR= %g  DVSI= %g", dx, dx * kPsi);
+      trace("         VS %g %g %g", s.ps[0], s.ps[1], s.ps[2]);
+      trace("         GS %g %g %g", s.gs[0], s.gs[1], s.gs[2]);
+      trace("         DELXPR= %g  DVSI= %g", s.step, s.step * kPsi);
     }
-    if (bracket) smallSteps = 0;
-    // The three points that XEXTRP keeps may all lie on one side of a root the search has
-    // already bracketed: its small step across a nearby root drops the point beyond it.
-    // Where the volume jumps, as at a three-phase line, the search then follows secants of
-    // one side far away and runs out of iterations. Steps stay inside the bracket the
-    // flashes have shown (its middle when the step would leave it), and a bracket narrower
-    // than the smallest step is converged as a bracketing history is.
-    const bool kept = seenLow && seenHigh && low < high;
-    if (kept && (high - low) * kPsi < kSmallStep) {
-      verr_ = kBracketedError;
-      onBracket = true;
+    if (level > 0 && s.smallStep) trace(" SPERV3... NSSTEP=%d", s.smallSteps);
+    if (step == HotSearch::Step::Bracketed) break;
+    if (step == HotSearch::Step::TooSmall) {
+      outcome = Outcome::StepTooSmall;
       break;
     }
-    if (kept && !(p + dx > low && p + dx < high)) dx = 0.5 * (low + high) - p;
-    if (std::abs(dx) * kPsi < kSmallStep) {
-      if (bracket) {
-        verr_ = kBracketedError;
-        onBracket = true;
-        break;
-      }
-      ++smallSteps;
-      if (level > 0) trace(" SPERV3... NSSTEP=%d", smallSteps);
-      if (smallSteps > kSmallStepLimit) {
-        outcome = Outcome::StepTooSmall;
-        break;
-      }
-    }
-    ++iter;
-    p += dx;
   }
 
   // The result: the hot pressure with the air, less the atmosphere.
   if (std::abs(verr_) <= kAccepted) {
-    if (iair == 0) {
-      const std::int32_t code = methods::KMCTL.kvalue.code;
-      const double zair = code == 101 || code == 116 ? kAirZCubic : kAirZ;
-      const double vf = vapourFraction();
-      const double zv = record().real(kVapourZ);
-      // The air's pressure per mole, RT over its space: from the vapour of a flash that met
-      // the hot volume; otherwise (no vapour, or the search closed on a bracket whose flashes
-      // lie on either side of it, as a pure liquid's do) from the hot volume less the liquid.
-      // The latter replaces 7510/VTOT, the field-unit form (psia ft3/lbmol) of
-      // 1.25 R T / VTOT, which in kPa and m3/kmol overstated the air 2.3 times.
-      // On a bracket the liquid at the root is that of its side with too little volume,
-      // whose flash left (nearly) all of it liquid; the other side's flash may have boiled
-      // off a part that the root keeps, as at a three-phase line.
-      if (onBracket && seenHigh && highLiquid > 0.0) hotLiquid = highLiquid;
-      const double space = vtot - hotLiquid;
-      double a = 0.0;
-      if (vf > 0.0 && trate * zv != 0.0 && !onBracket) {
-        a = p / (vf * trate * zv);
-      } else if (space > 0.0) {
-        a = kGasConstant * kHotTemperature / space;
-      } else {
-        a = kGasConstant * kHotTemperature / ((1.0 - 1.0 / kHotVolume) * vtot);
-      }
-      problem::THCTL.partialPressure = p;
-      const double ppair = zair * rair * a;
-      if (level > 1) {
-        trace(" SPERV3... NO AIR --   PPHC=%g  PPAIR=%g", p, ppair);
-        trace("                  --  VFRAC=%g   ZAIR=%g", vf, zair);
-      }
-      p += ppair;
-      if (level > 1) trace("                  -- FPRESS=%g", p);
-    }
+    if (iair == 0) p = withAir(p, rair, vtot, trate, s, level);
     rvp_ = p * kPsi - kAtmospherePsi;
   }
-  if (outcome != Outcome::Converged) {
-    labelMessage(kReidNotConverged, isrnum_, true);
-    ier_ = static_cast<std::int32_t>(outcome == Outcome::StepTooSmall ? ReidStatus::StepTooSmall
-                                                                      : ReidStatus::NotConverged);
-    if (level > 0) {
-      trace(" .. WARNING ..  STREAM %d  RVP CALCULATION DID NOT CONVERGE", isrnum_);
-      if (outcome == Outcome::StepTooSmall) {
-        trace("               PRESSURE STEP IS LESS THAN 0.0001 PSI");
-      } else {
-        trace("               AFTER %d ITERATIONS", kIterationLimit);
-      }
-      trace("               ABS. RELATIVE ERROR =%g", std::abs(verr_));
-    }
-  }
+  if (outcome != Outcome::Converged) notConverged(outcome, level);
   if (level > 1) trace(" LEAVING SPERV3 - IER=%d", ier_);
 }
 

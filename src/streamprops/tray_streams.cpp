@@ -118,6 +118,241 @@ void waterTerms(const StreamViews& s) {
   s.set(header::kWaterTerm2, second);
 }
 
+// ---------------------------------------------------------------------------------------
+// The steps of a tray stream's fill
+// ---------------------------------------------------------------------------------------
+
+// Tray T of the loaded column, the phase and kind asked, and the counts of the component
+// header, as the steps of UVFILL read them.
+struct Tray {
+  StreamViews s;  // the scratch stream (pointer set 1)
+  std::int32_t t = 0;
+  bool liquid = false;
+  bool net = false;
+  bool total = false;
+  std::int32_t ncomp = 0;
+  std::int32_t ncmol = 0;
+  std::int32_t molarSolids = 0;
+  std::int32_t massSolids = 0;
+  std::int64_t nsol = 1;  // solids per row of the solid profile
+  std::int64_t offs = 0;  // the offset of a section's entries
+
+  bool solids() const { return molarSolids != 0 || massSolids != 0; }
+  // The first entry of the tray's composition row.
+  std::int64_t rowStart() const { return (std::int64_t{t} - 1) * ncomp + 1; }
+};
+
+Tray trayOf(std::int32_t t, std::int32_t phase, std::int32_t kind) {
+  Tray tray{.s = streamViews(problem::SRPSET.set1), .t = t};
+  tray.liquid = phase == static_cast<std::int32_t>(TrayPhase::Liquid);
+  tray.net = kind == static_cast<std::int32_t>(TrayKind::Net);
+  tray.total = kind == static_cast<std::int32_t>(TrayKind::Total);
+  tray.ncomp = std::max(problem::COHDR(counts::kComponents), 0);
+  tray.ncmol = problem::COHDR(counts::kMolar);
+  tray.molarSolids = problem::COHDR(counts::kMolarSolids);
+  tray.massSolids = problem::COHDR(counts::kMassSolids);
+  tray.nsol = std::max<std::int64_t>(std::int64_t{tray.molarSolids} + tray.massSolids, 1);
+  const std::span<std::int32_t> sections = loadedIntegers(item::kSections);
+  tray.offs = sections.empty() ? 0 : sections.back() % 10000;
+  return tray;
+}
+
+// Entry E of loaded profile NUMBER; DMISS outside it.
+double value(std::int32_t number, std::int64_t e) { return at(loadedReals(number), e); }
+
+// Element I (1-based) of V, 0.0 outside it; and its store.
+double entry(const RealView& v, std::int64_t i) {
+  return i >= 1 && static_cast<std::size_t>(i) <= v.size() ? v[static_cast<std::size_t>(i - 1)]
+                                                           : 0.0;
+}
+void put(const RealView& v, std::int64_t i, double x) {
+  if (i >= 1 && static_cast<std::size_t>(i) <= v.size()) v.set(static_cast<std::size_t>(i - 1), x);
+}
+
+// The liquid of a two-liquid column's tray that PHASE2 asks for, narrowed to the one the
+// section holds (or both) when the caller asked for the tray's liquid as a whole.
+std::int32_t liquidOfTray(const Tray& tray, std::int32_t phase2) {
+  const std::int32_t t = tray.t;
+  const double l1 = value(item::kLiquid1Rate, t);
+  const double l2 = value(item::kLiquid2Rate, t);
+  if (!(phase2 < kLiquid1 && !tray.total && problem::GPRTAB.integers(kColumnOptionWord) != 1 &&
+        l1 > 0.0 && l2 > 0.0)) {
+    return phase2;
+  }
+  const double l1Section = value(item::kLiquid1Rate, t + tray.offs);
+  const double l2Section = value(item::kLiquid2Rate, t + tray.offs);
+  if (!(l1Section > 0.0)) return kLiquid2;
+  if (!(l2Section > 0.0)) return kLiquid1;
+  if (l1 - l1Section >= kLiquidShortfall || l2 - l2Section >= kLiquidShortfall) {
+    return kBothLiquids;
+  }
+  return phase2;
+}
+
+// The phase fractions, the other phase's composition (the tray's vapour beside a liquid, none
+// beside a vapour), the temperature and the pressure.
+void startPhases(const Tray& tray) {
+  const StreamViews& s = tray.s;
+  s.set(header::kWaterFraction, 0.0);
+  if (tray.liquid) {
+    s.set(header::kVapourFraction, 0.0);
+    s.set(header::kVapourEnthalpy, 0.0);
+    s.set(header::kWaterEnthalpy, 0.0);
+    s.set(header::kLiquidFraction, 1.0);
+    const std::span<double> row = trayRow(0);
+    copyEntries(loadedReals(item::kVapourComposition), tray.rowStart(), row);
+    putComposition(row, true, {&s.vector(Vector::Vapour)});
+  } else {
+    s.set(header::kVapourFraction, 1.0);
+    s.set(header::kLiquidFraction, 0.0);
+    s.set(header::kLiquidEnthalpy, 0.0);
+    s.set(header::kWaterFraction, 0.0);
+    s.set(header::kWaterEnthalpy, 0.0);
+    const RealView& liq = s.vector(Vector::Liquid);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(tray.ncomp) && i < liq.size(); ++i) {
+      liq.set(i, 0.0);
+    }
+  }
+  s.set(header::kVapourCarried, 0.0);
+  s.set(header::kLiquidCarried, 0.0);
+  s.set(header::kTemperature, value(item::kTemperature, tray.t));
+  s.set(header::kPressure, value(item::kPressure, tray.t));
+}
+
+// The tray's vapour; true when its composition row has a positive sum.
+bool fillVapour(const Tray& tray) {
+  const StreamViews& s = tray.s;
+  const std::int32_t t = tray.t;
+  s.set(header::kRate, value(tray.total ? item::kTotalVapour : item::kNetVapour, t));
+  s.set(header::kEnthalpy, value(item::kVapourEnthalpy, t));
+  s.set(header::kVapourEnthalpy, value(item::kVapourEnthalpy, t));
+  s.set(header::kVapourHeatCapacity, value(item::kVapourHeatCapacity, t));
+  s.set(header::kVapourCarried, value(item::kVapourCarried, t));
+  const std::span<double> row = trayRow(0);
+  copyEntries(loadedReals(item::kVapourComposition), tray.rowStart(), row);
+  return putComposition(row, true, {&s.vector(Vector::Whole), &s.vector(Vector::Vapour)}) > 0.0;
+}
+
+// The tray's liquid: the whole liquid, one of a two-liquid column's liquids, or both
+// weighted by their section rates. True when the whole liquid's row has a positive sum.
+bool fillLiquid(const Tray& tray, std::int32_t phase2) {
+  const StreamViews& s = tray.s;
+  const std::int32_t t = tray.t;
+  const std::int64_t offs = tray.offs;
+  const std::int64_t liquidStart = std::int64_t{loadedWord(item::kLiquidRowStarts, t)} + 1;
+  const RealView& whole = s.vector(Vector::Whole);
+  const RealView& liq = s.vector(Vector::Liquid);
+  const std::span<double> row = trayRow(0);
+  const auto oneLiquid = [&](std::int32_t rateItem, std::int64_t section,
+                             std::int32_t compositionItem) {
+    s.set(header::kRate, value(rateItem, tray.net ? t + offs : t));
+    s.set(header::kEnthalpy, value(item::kLiquidEnthalpy, t + section));
+    s.set(header::kLiquidEnthalpy, value(item::kLiquidEnthalpy, t + section));
+    s.set(header::kLiquidHeatCapacity, DMISS);
+    s.set(header::kLiquidCarried, DMISS);
+    copyEntries(loadedReals(compositionItem), liquidStart, row);
+    putComposition(row, false, {&whole, &liq});
+  };
+  if (phase2 < kLiquid1 || !(value(item::kLiquid1Rate, t) > 0.0)) {
+    s.set(header::kRate, value(tray.total ? item::kTotalLiquid : item::kNetLiquid, t));
+    s.set(header::kEnthalpy, value(item::kLiquidEnthalpy, t));
+    s.set(header::kLiquidEnthalpy, value(item::kLiquidEnthalpy, t));
+    s.set(header::kLiquidHeatCapacity, value(item::kLiquidHeatCapacity, t));
+    s.set(header::kLiquidCarried, value(item::kLiquidCarried, t));
+    copyEntries(loadedReals(item::kLiquidComposition), tray.rowStart(), row);
+    return putComposition(row, true, {&whole, &liq}) > 0.0;
+  }
+  if (phase2 == kLiquid1) {
+    oneLiquid(item::kLiquid1Rate, offs, item::kLiquid1Composition);
+  } else if (phase2 == kLiquid2) {
+    oneLiquid(item::kLiquid2Rate, 2 * offs, item::kLiquid2Composition);
+  } else if (phase2 == kBothLiquids) {
+    // Both liquids, weighted by their rates at t + OFFS.
+    const double a = value(item::kLiquid1Rate, t + offs);
+    const double b = value(item::kLiquid2Rate, t + offs);
+    const double sum = a + b;
+    const double h = ratioOrMissing(
+        a * value(item::kLiquidEnthalpy, t + offs) + b * value(item::kLiquidEnthalpy, t + 2 * offs),
+        sum);
+    s.set(header::kRate, sum);
+    s.set(header::kEnthalpy, h);
+    s.set(header::kLiquidEnthalpy, h);
+    s.set(header::kLiquidHeatCapacity, DMISS);
+    s.set(header::kLiquidCarried, DMISS);
+    const std::span<double> second = trayRow(1);
+    copyEntries(loadedReals(item::kLiquid1Composition), liquidStart, row);
+    copyEntries(loadedReals(item::kLiquid2Composition), liquidStart, second);
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      row[i] = sum > 0.0 ? (a * row[i] + b * second[i]) / sum : 0.0;
+    }
+    putComposition(row, false, {&whole, &liq});
+  }
+  return false;
+}
+
+// Where the solids of a tray's liquid go: the stream's whole and solid vectors, and the
+// tray's row of the solid profile.
+struct SolidRows {
+  const RealView& whole;
+  const RealView& solid;
+  RealView rows;
+  std::int64_t first = 0;  // the tray's row starts after entry FIRST
+};
+
+SolidRows solidRowsOf(const Tray& tray) {
+  return {tray.s.vector(Vector::Whole), tray.s.vector(Vector::Solid),
+          loadedReals(item::kSolidComposition), (std::int64_t{tray.t} - 1) * tray.nsol};
+}
+
+// The molar solids of the tray's liquid: the solid rate (the net share of a net liquid)
+// added to the liquid and its composition.
+void addMolarSolids(const Tray& tray, const SolidRows& r) {
+  const StreamViews& s = tray.s;
+  const std::int32_t t = tray.t;
+  const double s0 = value(item::kMolarSolidRate, t);
+  const double totalLiquid = value(item::kTotalLiquid, t);
+  const double rateS =
+      tray.net && totalLiquid > 0.0 ? s0 * value(item::kNetLiquid, t) / totalLiquid : s0;
+  const double l = s.get(header::kRate);
+  if (!(rateS > 0.0 && l + rateS > 0.0 && s0 > 0.0)) return;
+  const double sum = l + rateS;
+  double hs = value(item::kMolarSolidEnthalpy, t);
+  if (!(hs > RMISS)) hs = 0.0;
+  s.set(header::kLiquidFraction, l / sum);
+  s.set(header::kSolidFraction, rateS / sum);
+  s.set(header::kRate, sum);
+  s.set(header::kSolidEnthalpy, hs);
+  s.set(header::kSolidWord34, DMISS);
+  s.set(header::kEnthalpy, (rateS * hs + l * s.get(header::kEnthalpy)) / sum);
+  const std::int64_t w = problem::COHDR(counts::kFirstMolarSolid);
+  for (std::int64_t i = 1; i <= w; ++i) put(r.whole, i, entry(r.whole, i) * l / sum);
+  for (std::int64_t i = 1; i <= tray.molarSolids; ++i) {
+    const double x = entry(r.rows, r.first + i) / s0;
+    put(r.solid, w + i, x);
+    put(r.whole, w + i, (rateS * x + l * entry(r.whole, w + i)) / sum);
+  }
+}
+
+// The mass solids of the tray's liquid: their rate, enthalpy and composition.
+void addMassSolids(const Tray& tray, const SolidRows& r) {
+  const StreamViews& s = tray.s;
+  const std::int32_t t = tray.t;
+  const double m0 = value(item::kMassSolidRate, t);
+  const double totalLiquid = value(item::kTotalLiquid, t);
+  const double m = tray.net && services::RELCMP(totalLiquid, 0.0) != 0
+                       ? m0 * value(item::kNetLiquid, t) / totalLiquid
+                       : m0;
+  s.set(header::kMassRate, m);
+  s.set(header::kMassEnthalpy, value(item::kMassSolidEnthalpy, t));
+  s.set(header::kMassWord38, DMISS);
+  if (!(m > 0.0 && m0 != 0.0)) return;
+  for (std::int64_t i = 1; i <= tray.massSolids; ++i) {
+    const double x = entry(r.rows, r.first + tray.molarSolids + i) / m0;
+    put(r.solid, tray.ncmol + i, x);
+    put(r.whole, tray.ncmol + i, x);
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -258,19 +493,7 @@ void UVINIT(std::int32_t nfeed, std::int32_t t, double& rate) {
 }
 
 void UVFILL(std::int32_t t, std::int32_t phase, std::int32_t phase2, std::int32_t kind) {
-  const StreamViews s = streamViews(problem::SRPSET.set1);
-  const bool liquid = phase == static_cast<std::int32_t>(TrayPhase::Liquid);
-  const bool net = kind == static_cast<std::int32_t>(TrayKind::Net);
-  const bool total = kind == static_cast<std::int32_t>(TrayKind::Total);
-  const std::int32_t ncomp = std::max(problem::COHDR(counts::kComponents), 0);
-  const std::int32_t ncmol = problem::COHDR(counts::kMolar);
-  const std::int32_t molarSolids = problem::COHDR(counts::kMolarSolids);
-  const std::int32_t massSolids = problem::COHDR(counts::kMassSolids);
-  const std::int64_t nsol = std::max<std::int64_t>(std::int64_t{molarSolids} + massSolids, 1);
-  const std::span<std::int32_t> sections = loadedIntegers(item::kSections);
-  const std::int64_t offs = sections.empty() ? 0 : sections.back() % 10000;
-  const auto profile = [](std::int32_t number) { return loadedReals(number); };
-  const auto value = [&](std::int32_t number, std::int64_t e) { return at(profile(number), e); };
+  const Tray tray = trayOf(t, phase, kind);
 
   // 1. The tray's method set.
   storage::CORSTO[problem::SRPSET.set1.integerSector + kMethodSetWord] =
@@ -285,179 +508,30 @@ void UVFILL(std::int32_t t, std::int32_t phase, std::int32_t phase2, std::int32_
   }
 
   // 3. No solids until the liquid's solids are added.
-  const bool solids = molarSolids != 0 || massSolids != 0;
-  if (solids) {
-    s.set(header::kSolidFraction, 0.0);
-    const RealView& solid = s.vector(Vector::Solid);
+  if (tray.solids()) {
+    tray.s.set(header::kSolidFraction, 0.0);
+    const RealView& solid = tray.s.vector(Vector::Solid);
     for (std::size_t i = 0; i < solid.size(); ++i) solid.set(i, 0.0);
   }
 
   // 4. Which liquid a two-liquid column's tray holds.
-  const double l1 = value(item::kLiquid1Rate, t);
-  const double l2 = value(item::kLiquid2Rate, t);
-  if (liquid && algorithm == kTwoLiquidAlgorithm && phase2 < kLiquid1 && !total &&
-      problem::GPRTAB.integers(kColumnOptionWord) != 1 && l1 > 0.0 && l2 > 0.0) {
-    const double l1Section = value(item::kLiquid1Rate, t + offs);
-    const double l2Section = value(item::kLiquid2Rate, t + offs);
-    if (!(l1Section > 0.0)) {
-      phase2 = kLiquid2;
-    } else if (!(l2Section > 0.0)) {
-      phase2 = kLiquid1;
-    } else if (l1 - l1Section >= kLiquidShortfall || l2 - l2Section >= kLiquidShortfall) {
-      phase2 = kBothLiquids;
-    }
-  }
+  if (tray.liquid && algorithm == kTwoLiquidAlgorithm) phase2 = liquidOfTray(tray, phase2);
 
-  // 5. The phase fractions, and the other phase's composition.
-  const std::span<double> row = trayRow(0);
-  const std::int64_t rowStart = (std::int64_t{t} - 1) * ncomp + 1;
-  s.set(header::kWaterFraction, 0.0);
-  if (liquid) {
-    s.set(header::kVapourFraction, 0.0);
-    s.set(header::kVapourEnthalpy, 0.0);
-    s.set(header::kWaterEnthalpy, 0.0);
-    s.set(header::kLiquidFraction, 1.0);
-    copyEntries(profile(item::kVapourComposition), rowStart, row);
-    putComposition(row, true, {&s.vector(Vector::Vapour)});
-  } else {
-    s.set(header::kVapourFraction, 1.0);
-    s.set(header::kLiquidFraction, 0.0);
-    s.set(header::kLiquidEnthalpy, 0.0);
-    s.set(header::kWaterFraction, 0.0);
-    s.set(header::kWaterEnthalpy, 0.0);
-    const RealView& liq = s.vector(Vector::Liquid);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(ncomp) && i < liq.size(); ++i) {
-      liq.set(i, 0.0);
-    }
-  }
+  // 5.-6. The phase fractions and the other phase's composition; temperature and pressure.
+  startPhases(tray);
 
-  // 6. Temperature and pressure.
-  s.set(header::kVapourCarried, 0.0);
-  s.set(header::kLiquidCarried, 0.0);
-  s.set(header::kTemperature, value(item::kTemperature, t));
-  s.set(header::kPressure, value(item::kPressure, t));
-
-  // 7. The vapour.
-  bool rowFound = false;
-  if (!liquid) {
-    s.set(header::kRate, value(total ? item::kTotalVapour : item::kNetVapour, t));
-    s.set(header::kEnthalpy, value(item::kVapourEnthalpy, t));
-    s.set(header::kVapourEnthalpy, value(item::kVapourEnthalpy, t));
-    s.set(header::kVapourHeatCapacity, value(item::kVapourHeatCapacity, t));
-    s.set(header::kVapourCarried, value(item::kVapourCarried, t));
-    copyEntries(profile(item::kVapourComposition), rowStart, row);
-    rowFound =
-        putComposition(row, true, {&s.vector(Vector::Whole), &s.vector(Vector::Vapour)}) > 0.0;
-  }
-
-  // 8. The liquid, whole or one of two.
-  if (liquid) {
-    const std::int64_t liquidStart = std::int64_t{loadedWord(item::kLiquidRowStarts, t)} + 1;
-    const RealView& whole = s.vector(Vector::Whole);
-    const RealView& liq = s.vector(Vector::Liquid);
-    const auto oneLiquid = [&](std::int32_t rateItem, std::int64_t section,
-                               std::int32_t compositionItem) {
-      s.set(header::kRate, value(rateItem, net ? t + offs : t));
-      s.set(header::kEnthalpy, value(item::kLiquidEnthalpy, t + section));
-      s.set(header::kLiquidEnthalpy, value(item::kLiquidEnthalpy, t + section));
-      s.set(header::kLiquidHeatCapacity, DMISS);
-      s.set(header::kLiquidCarried, DMISS);
-      copyEntries(profile(compositionItem), liquidStart, row);
-      putComposition(row, false, {&whole, &liq});
-    };
-    if (phase2 < kLiquid1 || !(l1 > 0.0)) {
-      s.set(header::kRate, value(total ? item::kTotalLiquid : item::kNetLiquid, t));
-      s.set(header::kEnthalpy, value(item::kLiquidEnthalpy, t));
-      s.set(header::kLiquidEnthalpy, value(item::kLiquidEnthalpy, t));
-      s.set(header::kLiquidHeatCapacity, value(item::kLiquidHeatCapacity, t));
-      s.set(header::kLiquidCarried, value(item::kLiquidCarried, t));
-      copyEntries(profile(item::kLiquidComposition), rowStart, row);
-      rowFound = putComposition(row, true, {&whole, &liq}) > 0.0;
-    } else if (phase2 == kLiquid1) {
-      oneLiquid(item::kLiquid1Rate, offs, item::kLiquid1Composition);
-    } else if (phase2 == kLiquid2) {
-      oneLiquid(item::kLiquid2Rate, 2 * offs, item::kLiquid2Composition);
-    } else if (phase2 == kBothLiquids) {
-      // Both liquids, weighted by their rates at t + OFFS.
-      const double a = value(item::kLiquid1Rate, t + offs);
-      const double b = value(item::kLiquid2Rate, t + offs);
-      const double sum = a + b;
-      const double h = ratioOrMissing(a * value(item::kLiquidEnthalpy, t + offs) +
-                                          b * value(item::kLiquidEnthalpy, t + 2 * offs),
-                                      sum);
-      s.set(header::kRate, sum);
-      s.set(header::kEnthalpy, h);
-      s.set(header::kLiquidEnthalpy, h);
-      s.set(header::kLiquidHeatCapacity, DMISS);
-      s.set(header::kLiquidCarried, DMISS);
-      const std::span<double> second = trayRow(1);
-      copyEntries(profile(item::kLiquid1Composition), liquidStart, row);
-      copyEntries(profile(item::kLiquid2Composition), liquidStart, second);
-      for (std::size_t i = 0; i < row.size(); ++i) {
-        row[i] = sum > 0.0 ? (a * row[i] + b * second[i]) / sum : 0.0;
-      }
-      putComposition(row, false, {&whole, &liq});
-    }
-  }
+  // 7.-8. The vapour, or the liquid (whole or one of two).
+  const bool rowFound = tray.liquid ? fillLiquid(tray, phase2) : fillVapour(tray);
 
   // 9. The liquid's solids.
-  const RealView& whole = s.vector(Vector::Whole);
-  const RealView& solid = s.vector(Vector::Solid);
-  const RealView solidRows = profile(item::kSolidComposition);
-  const std::int64_t solidRow = (std::int64_t{t} - 1) * nsol;
-  const auto entry = [](const RealView& v, std::int64_t i) {
-    return i >= 1 && static_cast<std::size_t>(i) <= v.size() ? v[static_cast<std::size_t>(i - 1)]
-                                                             : 0.0;
-  };
-  const auto put = [](const RealView& v, std::int64_t i, double x) {
-    if (i >= 1 && static_cast<std::size_t>(i) <= v.size())
-      v.set(static_cast<std::size_t>(i - 1), x);
-  };
-  if (liquid && solids && molarSolids > 0) {
-    const double s0 = value(item::kMolarSolidRate, t);
-    const double totalLiquid = value(item::kTotalLiquid, t);
-    const double rateS =
-        net && totalLiquid > 0.0 ? s0 * value(item::kNetLiquid, t) / totalLiquid : s0;
-    const double l = s.get(header::kRate);
-    if (rateS > 0.0 && l + rateS > 0.0 && s0 > 0.0) {
-      const double sum = l + rateS;
-      double hs = value(item::kMolarSolidEnthalpy, t);
-      if (!(hs > RMISS)) hs = 0.0;
-      s.set(header::kLiquidFraction, l / sum);
-      s.set(header::kSolidFraction, rateS / sum);
-      s.set(header::kRate, sum);
-      s.set(header::kSolidEnthalpy, hs);
-      s.set(header::kSolidWord34, DMISS);
-      s.set(header::kEnthalpy, (rateS * hs + l * s.get(header::kEnthalpy)) / sum);
-      const std::int64_t w = problem::COHDR(counts::kFirstMolarSolid);
-      for (std::int64_t i = 1; i <= w; ++i) put(whole, i, entry(whole, i) * l / sum);
-      for (std::int64_t i = 1; i <= molarSolids; ++i) {
-        const double x = entry(solidRows, solidRow + i) / s0;
-        put(solid, w + i, x);
-        put(whole, w + i, (rateS * x + l * entry(whole, w + i)) / sum);
-      }
-    }
-  }
-  if (liquid && solids && massSolids > 0) {
-    const double m0 = value(item::kMassSolidRate, t);
-    const double totalLiquid = value(item::kTotalLiquid, t);
-    const double m = net && services::RELCMP(totalLiquid, 0.0) != 0
-                         ? m0 * value(item::kNetLiquid, t) / totalLiquid
-                         : m0;
-    s.set(header::kMassRate, m);
-    s.set(header::kMassEnthalpy, value(item::kMassSolidEnthalpy, t));
-    s.set(header::kMassWord38, DMISS);
-    if (m > 0.0 && m0 != 0.0) {
-      for (std::int64_t i = 1; i <= massSolids; ++i) {
-        const double x = entry(solidRows, solidRow + molarSolids + i) / m0;
-        put(solid, ncmol + i, x);
-        put(whole, ncmol + i, x);
-      }
-    }
+  if (tray.liquid && tray.solids()) {
+    const SolidRows rows = solidRowsOf(tray);
+    if (tray.molarSolids > 0) addMolarSolids(tray, rows);
+    if (tray.massSolids > 0) addMassSolids(tray, rows);
   }
 
   // 10. The water terms of a tray stream that has a composition.
-  if (rowFound && problem::THCTL.idecnt > 0) waterTerms(s);
+  if (rowFound && problem::THCTL.idecnt > 0) waterTerms(tray.s);
 }
 
 }  // namespace streamprops

@@ -59,22 +59,6 @@ constexpr double kWaterLowSlope = -1.9037311;
 constexpr double kViscosityFloor = 1e-10;  // Pa s
 constexpr double kExponentCap = 60.0;
 
-bool isEmulsion(std::int32_t method) { return method >= 147 && method <= 152; }
-
-// The emulsion-table option of an emulsion method.
-std::int32_t emulsionOption(std::int32_t method) {
-  switch (method) {
-    case 147:
-    case 150:
-      return 2;
-    case 148:
-    case 151:
-      return 1;
-    default:
-      return 0;
-  }
-}
-
 // Method 1: library values, built-in fill, cube-root mixing.
 double library(double t, double p, std::span<const double> xhc) {
   const std::int32_t n = transport::liquidCount();
@@ -141,8 +125,9 @@ double densityBased(double t, double p, std::span<const double> xhc, std::int32_
   return TRJSTV(n, tc, pc, vc, m, rho, xhc, t, ierr);
 }
 
-// The emulsion factor of methods 147-152 from the water volume fraction of XL.
-void emulsion(std::int32_t method, std::span<const double> xl, std::int32_t iwat, double& f,
+// The emulsion factor of methods 147-152 from the water volume fraction of XL, with the
+// built-in table OPTION when the block gives none.
+void emulsion(std::int32_t option, std::span<const double> xl, std::int32_t iwat, double& f,
               std::int32_t& flag, std::int32_t& ierr) {
   const bool held = TRWKAR();
   flag = 0;
@@ -172,7 +157,7 @@ void emulsion(std::int32_t method, std::span<const double> xl, std::int32_t iwat
     if (b.realLength1 < 1 + 2 * np) np = 0;
   }
   if (np == 0) {
-    TRTABV(phi, inv, f, emulsionOption(method), flag, ierr);
+    TRTABV(phi, inv, f, option, flag, ierr);
     return;
   }
   const auto points = static_cast<std::size_t>(np);
@@ -183,6 +168,94 @@ void emulsion(std::int32_t method, std::span<const double> xl, std::int32_t iwat
     xt[static_cast<std::size_t>(k - 1)] = CORSTO.real(b.realSector1 + 1 + np + k);
   }
   TRTABW(np, xt, yt, phi, inv, f, flag, ierr);
+}
+
+// ---------------------------------------------------------------------------------------
+// The table: method code to base routine and emulsion table
+// ---------------------------------------------------------------------------------------
+
+// The state a liquid-viscosity method evaluates: T (K), P (kPa) and the water-free liquid.
+struct LiquidCall {
+  double t = 0.0;
+  double p = 0.0;
+  std::span<const double> x;
+};
+
+using LiquidRoutine = double (*)(const LiquidCall& c, std::int32_t& ierr);
+
+double libraryMethod(const LiquidCall& c, std::int32_t& /*ierr*/) { return library(c.t, c.p, c.x); }
+
+double builtInMethod(const LiquidCall& c, std::int32_t& ierr) {
+  return TRLIQV(c.t, c.p, c.x, ierr);
+}
+
+double petroleumCharacterised(const LiquidCall& c, std::int32_t& ierr) {
+  return TRPETM(c.t, c.p, c.x, 1, ierr);
+}
+
+double petroleumReference(const LiquidCall& c, std::int32_t& ierr) {
+  return TRPETM(c.t, c.p, c.x, 2, ierr);
+}
+
+double waterMethod(const LiquidCall& c, std::int32_t& /*ierr*/) {
+  double result = 0.0;
+  double slope = 0.0;
+  TRWATV(c.t, result, slope);
+  return result;
+}
+
+double correspondingStates(const LiquidCall& c, std::int32_t& ierr) {
+  double result = 0.0;
+  std::int32_t status = 0;
+  TRCSMN(c.x, c.t, c.p, static_cast<std::int32_t>(CsPhase::Liquid),
+         static_cast<std::int32_t>(CsProperty::Viscosity), status, transport::liquidCount(),
+         result);
+  ierr = status == kCsNotConverged || status == 1 ? kTransportFailed : 0;
+  return result;
+}
+
+double kinematicInspection(const LiquidCall& c, std::int32_t& ierr) {
+  return TRKINV(c.t, c.p, c.x, ierr);
+}
+
+double equationOfState(const LiquidCall& c, std::int32_t& ierr) {
+  return densityBased(c.t, c.p, c.x, ierr);
+}
+
+constexpr std::int32_t kNoEmulsion = -1;
+
+struct LiquidViscosityRoute {
+  TransportMethod method;
+  LiquidRoutine routine;
+  std::int32_t emulsionTable;  // the built-in table option, or kNoEmulsion
+};
+
+using enum TransportMethod;
+
+constexpr std::array kLiquidRoutes{
+    LiquidViscosityRoute{Library, &libraryMethod, kNoEmulsion},
+    LiquidViscosityRoute{BuiltIn, &builtInMethod, kNoEmulsion},
+    LiquidViscosityRoute{PetroleumCharacterised, &petroleumCharacterised, kNoEmulsion},
+    LiquidViscosityRoute{PetroleumReference, &petroleumReference, kNoEmulsion},
+    LiquidViscosityRoute{Water, &waterMethod, kNoEmulsion},
+    LiquidViscosityRoute{CorrespondingStates, &correspondingStates, kNoEmulsion},
+    LiquidViscosityRoute{CorrespondingStates2, &correspondingStates, kNoEmulsion},
+    LiquidViscosityRoute{KinematicInspection, &kinematicInspection, kNoEmulsion},
+    LiquidViscosityRoute{EquationOfState, &equationOfState, kNoEmulsion},
+    LiquidViscosityRoute{BuiltInEmulsion2, &builtInMethod, 2},
+    LiquidViscosityRoute{BuiltInEmulsion1, &builtInMethod, 1},
+    LiquidViscosityRoute{BuiltInEmulsion0, &builtInMethod, 0},
+    LiquidViscosityRoute{LibraryEmulsion2, &libraryMethod, 2},
+    LiquidViscosityRoute{LibraryEmulsion1, &libraryMethod, 1},
+    LiquidViscosityRoute{LibraryEmulsion0, &libraryMethod, 0},
+};
+
+// The route of METHOD; null for a user-added or unknown code.
+const LiquidViscosityRoute* routeOf(std::int32_t method) {
+  for (const LiquidViscosityRoute& r : kLiquidRoutes) {
+    if (static_cast<std::int32_t>(r.method) == method) return &r;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -330,54 +403,19 @@ void PMDISP(double t, double p, std::span<const double> xhc, std::span<const dou
             std::int32_t& ierr) {
   result = 0.0;
   ierr = 0;
-  switch (method) {
-    case 1:
-    case 150:
-    case 151:
-    case 152:
-      result = library(t, p, xhc);
-      break;
-    case 2:
-    case 147:
-    case 148:
-    case 149:
-      result = TRLIQV(t, p, xhc, ierr);
-      break;
-    case 3:
-    case 4:
-      result = TRPETM(t, p, xhc, method - 2, ierr);
-      break;
-    case 5: {
-      double slope = 0.0;
-      TRWATV(t, result, slope);
-      break;
+  const LiquidViscosityRoute* route = routeOf(method);
+  if (route == nullptr) {
+    if (method >= kFirstUserTransport && method <= kLastUserTransport) {
+      TRUSER(method, kUserSlot, 2, 2, transport::liquidCount(), xhc, t, p, result);
+    } else {
+      ierr = kMethodNotAvailable;
     }
-    case 6:
-    case 7: {
-      std::int32_t status = 0;
-      TRCSMN(xhc, t, p, static_cast<std::int32_t>(CsPhase::Liquid),
-             static_cast<std::int32_t>(CsProperty::Viscosity), status, transport::liquidCount(),
-             result);
-      ierr = status == kCsNotConverged || status == 1 ? kTransportFailed : 0;
-      break;
-    }
-    case 8:
-      result = TRKINV(t, p, xhc, ierr);
-      break;
-    case 124:
-      result = densityBased(t, p, xhc, ierr);
-      break;
-    default:
-      if (method >= kFirstUserTransport && method <= kLastUserTransport) {
-        TRUSER(method, kUserSlot, 2, 2, transport::liquidCount(), xhc, t, p, result);
-      } else {
-        ierr = kMethodNotAvailable;
-      }
-      return;
+    return;
   }
-  if (isEmulsion(method)) {
+  result = route->routine({.t = t, .p = p, .x = xhc}, ierr);
+  if (route->emulsionTable != kNoEmulsion) {
     std::int32_t status = 0;
-    emulsion(method, xl, iwat, f, flag, status);
+    emulsion(route->emulsionTable, xl, iwat, f, flag, status);
     if (status != 0) ierr = status;
   }
 }

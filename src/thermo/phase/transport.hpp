@@ -34,17 +34,36 @@ enum class TransportProperty : std::int32_t {
   SurfaceTension = 1223,
 };
 
-// Transport method codes of a method set's transport entries (the liquid viscosity has more,
-// see PMDISP); the user-added methods 901 to 905 lie beside them.
+// Transport method codes of a method set's transport entries; the codes 3 to 5, 8 and 147 to
+// 152 belong to the liquid viscosity alone (PMDISP). The user-added methods 901 to 905 lie
+// beside them.
 enum class TransportMethod : std::int32_t {
-  Library = 1,               // the library correlation, missing values from the built-in ones
-  BuiltIn = 2,               // the built-in mixture correlation
-  CorrespondingStates = 6,   // the corresponding-states method (TRCSMN)
-  CorrespondingStates2 = 7,  // the same, under the second code
-  EquationOfState = 124,     // densities from the equation of state and its block's constants
-  FirstSample = 770,         // the per-component sample routines, 770 to 774
+  Library = 1,                 // the library correlation, missing values from the built-in ones
+  BuiltIn = 2,                 // the built-in mixture correlation
+  PetroleumCharacterised = 3,  // petroleum fraction, characterisation-factor curves (TRPETM 1)
+  PetroleumReference = 4,      // petroleum fraction, n-alkane reference (TRPETM 2)
+  Water = 5,                   // liquid water (TRWATV)
+  CorrespondingStates = 6,     // the corresponding-states method (TRCSMN)
+  CorrespondingStates2 = 7,    // the same, under the second code
+  KinematicInspection = 8,     // inspection-data kinematic viscosity times density (TRKINV)
+  EquationOfState = 124,       // densities from the equation of state and its block's constants
+  // The emulsion methods: the built-in (147-149) or library (150-152) liquid viscosity times
+  // the emulsion factor of table option 2, 1 or 0.
+  BuiltInEmulsion2 = 147,
+  BuiltInEmulsion1 = 148,
+  BuiltInEmulsion0 = 149,
+  LibraryEmulsion2 = 150,
+  LibraryEmulsion1 = 151,
+  LibraryEmulsion0 = 152,
+  FirstSample = 770,  // the per-component sample routines, 770 to 774
   LastSample = 774,
 };
+
+// The emulsion methods 147 to 152 of the liquid viscosity.
+inline constexpr bool isEmulsionMethod(std::int32_t method) {
+  return method >= static_cast<std::int32_t>(TransportMethod::BuiltInEmulsion2) &&
+         method <= static_cast<std::int32_t>(TransportMethod::LibraryEmulsion0);
+}
 
 // Water-split codes (WTSCOD).
 enum class WaterSplit : std::int32_t {

@@ -7,7 +7,6 @@
 #include <span>
 
 #include "methods/methods.hpp"
-#include "services/run_options.hpp"
 #include "services/services.hpp"
 #include "thermo/phase/transport.hpp"
 #include "thermo/phase/transport_internal.hpp"
@@ -32,9 +31,7 @@ constexpr double kSteamHigh = 1273.0;
 constexpr double kCelsiusZero = 273.15;
 
 constexpr std::size_t kTimingSlotPHTRNS = 36;
-constexpr int kClockSwitch = 29;
 
-bool isEmulsion(std::int32_t method) { return method >= 147 && method <= 152; }
 bool isSample(std::int32_t method) {
   return method >= static_cast<std::int32_t>(TransportMethod::FirstSample) &&
          method <= static_cast<std::int32_t>(TransportMethod::LastSample);
@@ -64,6 +61,19 @@ bool waterFit(std::int32_t kprop, double t, double& value) {
   return false;
 }
 
+// KPROP is one of the five property codes.
+bool isTransportProperty(std::int32_t kprop) {
+  switch (static_cast<TransportProperty>(kprop)) {
+    case TransportProperty::VapourConductivity:
+    case TransportProperty::VapourViscosity:
+    case TransportProperty::LiquidConductivity:
+    case TransportProperty::LiquidViscosity:
+    case TransportProperty::SurfaceTension:
+      return true;
+  }
+  return false;
+}
+
 // Sum of x M over N components of a composition.
 double molarMass(std::span<const double> x, std::int32_t n) {
   double m = 0.0;
@@ -80,7 +90,7 @@ void liquidViscosity(std::int32_t isplit, std::int32_t& iwat, std::int32_t metho
                      std::int32_t& ierr) {
   f = 0.0;
   flag = 0;
-  if (!isEmulsion(method)) {
+  if (!isEmulsionMethod(method)) {
     PMDISP(t, p, ph.xlhc, ph.xl, f, flag, vhc, method, iwat, ierr);
     return;
   }
@@ -228,14 +238,7 @@ void WTSPL2(std::int32_t iwat, std::int32_t nrmopt, std::span<const double> x, d
 void PHTRNS(std::int32_t kprop, std::int32_t isplit, std::int32_t& iwat, std::int32_t method,
             double t, double p, PhaseAmounts& ph, TransportParts& parts, std::int32_t& ierr) {
   // 1. Timing, status, the hydrocarbon amount and partial pressure.
-  const bool counting = services::GDPOPT.diagnosticSwitch(services::kTimingSwitch) > 0;
-  const bool clocked = services::GDPOPT.diagnosticSwitch(kClockSwitch) > 0;
-  if (counting) services::TIMST2.calls(kTimingSlotPHTRNS) += 1;
-  double start = 0.0;
-  if (clocked) services::CLKSEC(start);
-  const auto finish = [&] {
-    if (clocked) services::TIMACC(start, services::TIMST2.seconds(kTimingSlotPHTRNS));
-  };
+  const services::RoutineTimer timer(kTimingSlotPHTRNS);
   ierr = 0;
   const double hc = ph.total - ph.water;
   const double php = ph.total > 0.0 ? p * hc / ph.total : p;
@@ -244,7 +247,6 @@ void PHTRNS(std::int32_t kprop, std::int32_t isplit, std::int32_t& iwat, std::in
   // 2. The per-component sample route takes the phase as it is.
   if (isSample(method)) {
     TRCMPR(kprop, iwat, transport::vapourCount(), method, t, p, ph, parts, ierr);
-    finish();
     return;
   }
 
@@ -252,13 +254,10 @@ void PHTRNS(std::int32_t kprop, std::int32_t isplit, std::int32_t& iwat, std::in
   const auto prop = static_cast<TransportProperty>(kprop);
   double f = 0.0;
   std::int32_t flag = 0;
-  const bool emulsion = prop == TransportProperty::LiquidViscosity && isEmulsion(method);
-  const bool known =
-      kprop == 1121 || kprop == 1122 || kprop == 1221 || kprop == 1222 || kprop == 1223;
-  if (!known) {
+  const bool emulsion = prop == TransportProperty::LiquidViscosity && isEmulsionMethod(method);
+  if (!isTransportProperty(kprop)) {
     parts = {};
     ierr = kTransportFailed;
-    finish();
     return;
   }
   if (isplit > static_cast<std::int32_t>(WaterSplit::AllWater) && hc > kNoHydrocarbon * ph.total) {
@@ -285,7 +284,6 @@ void PHTRNS(std::int32_t kprop, std::int32_t isplit, std::int32_t& iwat, std::in
   // 4. and 5. A method not available, or no flow.
   if (ierr == kMethodNotAvailable || isplit < static_cast<std::int32_t>(WaterSplit::AllWater)) {
     parts = {};
-    finish();
     return;
   }
 
@@ -298,7 +296,6 @@ void PHTRNS(std::int32_t kprop, std::int32_t isplit, std::int32_t& iwat, std::in
       parts.mixture = parts.hydrocarbon;
       parts.water = 0.0;
     }
-    finish();
     return;
   }
 
@@ -308,7 +305,6 @@ void PHTRNS(std::int32_t kprop, std::int32_t isplit, std::int32_t& iwat, std::in
   const double vw = parts.water;
   if (isplit == static_cast<std::int32_t>(WaterSplit::AllWater) || vhc <= 0.0) {
     parts.mixture = vw;
-    finish();
     return;
   }
   const double h = hc;
@@ -349,7 +345,6 @@ void PHTRNS(std::int32_t kprop, std::int32_t isplit, std::int32_t& iwat, std::in
       }
       break;
   }
-  finish();
 }
 
 }  // namespace phase

@@ -12,8 +12,6 @@
 namespace pure {
 namespace {
 
-constexpr int kClockTimingSwitch = 29;
-
 // Copies VALUES into the core-store array at 8-byte index ARRAY (elements W(ARRAY + i)).
 void copyToCore(std::int32_t array, const std::vector<double>& values, std::size_t n) {
   if (array == services::NOCORE) return;
@@ -26,12 +24,8 @@ void copyToCore(std::int32_t array, const std::vector<double>& values, std::size
 
 void XPCACH(std::int32_t ifdrv, double t, double p) {
   // 1. Timing: the call, and the XPCALC counts before the call.
-  const auto& gdp = services::GDPOPT;
-  const bool counting = gdp.diagnosticSwitch(services::kTimingSwitch) > 0;
-  const bool clocked = gdp.diagnosticSwitch(kClockTimingSwitch) > 0;
-  double start = 0.0;
-  if (counting) services::TIMST2.calls(kTimingSlotXPCACH) += 1;
-  if (clocked) services::CLKSEC(start);
+  const services::RoutineTimer timer(kTimingSlotXPCACH);
+  const bool counting = services::GDPOPT.diagnosticSwitch(services::kTimingSwitch) > 0;
   const std::int32_t callsBefore = services::TIMST2.calls(kTimingSlotXPCALC);
   const float secondsBefore = services::TIMST2.seconds(kTimingSlotXPCALC);
 
@@ -64,8 +58,7 @@ void XPCACH(std::int32_t ifdrv, double t, double p) {
     copyToCore(XPCWRD.derivativeArray, XPCWRD.derivatives, size);
   }
 
-  // 4. Timing: its own time, and the XPCALC calls and time spent inside it.
-  if (clocked) services::TIMACC(start, services::TIMST2.seconds(kTimingSlotXPCACH));
+  // 4. Timing: the XPCALC calls and time spent inside it (its own time ends with TIMER).
   if (counting) {
     services::TIMST2.calls(kTimingSlotXPCACHInner) +=
         services::TIMST2.calls(kTimingSlotXPCALC) - callsBefore;

@@ -19,7 +19,6 @@
 namespace pure {
 namespace {
 
-constexpr int kClockTimingSwitch = 29;
 constexpr int kDumpSwitch = 17;
 constexpr std::int32_t kDumpLevel = 2;
 constexpr double kDensityTmaxMargin = 0.01;
@@ -150,19 +149,178 @@ struct TableInterval {
   std::int32_t j = 0;
 };
 
+// The arguments of one XPCALC call and what it derives from them once.
+struct Call {
+  std::int32_t ixptyp = 0;
+  std::int32_t ncomps = 0;
+  std::int32_t iconly = 0;
+  std::int32_t ifdrv = 0;
+  double tempsu = 0.0;
+  bool single = false;      // one component asked for (ICONLY with NCOMPS 1)
+  std::int32_t jextrp = 0;  // the extrapolation kind asked for, or the type's default
+  bool solid = false;       // a solid-phase type: results by solid-capable position
+  std::int32_t firstSolid = 0;
+  std::int32_t lastSolid = 0;
+
+  bool inSolidRange(std::int32_t c) const { return c >= firstSolid && c <= lastSolid; }
+};
+
+// Where record K of the loop writes: the component, its result position and the record.
+struct Target {
+  std::int32_t comp = 0;
+  std::int32_t position = 0;
+  std::int32_t record = 0;
+};
+
+// The target of loop index K; false when the record serves no asked component.
+bool targetOf(const Call& c, std::int32_t k, Target& target) {
+  if (c.single) {
+    target.comp = c.iconly;
+    if (c.solid && !c.inSolidRange(target.comp)) return false;
+    target.position = 1;
+    // Not in the set: 0.0 as for a component without a record.
+    target.record = records::positionOf(target.comp);
+    return target.record != 0;
+  }
+  target.comp = records::listEntry(k);
+  target.record = k;
+  if (c.solid) {
+    if (!c.inSolidRange(target.comp)) return false;
+    target.position = target.comp - c.firstSolid + 1;
+  } else {
+    if (target.comp < 1 || target.comp > c.ncomps) return false;
+    target.position = target.comp;
+  }
+  return true;
+}
+
+// The form and temperature unit of RECORD, decoded again only when its code word differs
+// from the last one.
+void decode(const records::Record& record, double tempsu, Decoded& decoded) {
+  if (record.code == decoded.code) return;
+  decoded.code = record.code;
+  decoded.ideqn = record.form();
+  decoded.itempc = record.unitClass();
+  decoded.itempu = record.unitCode();
+  double b = 0.0;
+  double c = 1.0;
+  double d = 0.0;
+  XPTUNI(decoded.itempc, decoded.itempu, decoded.a, b, c, d);
+  decoded.t = c * tempsu + d;
+}
+
+// One record's evaluation: the value and slope, or the limit the value extrapolates from.
+struct Evaluation {
+  double value = 0.0;
+  double slope = 0.0;
+  Interpolation interp = Interpolation::Plain;
+  double vlim = 0.0;
+  double slim = 0.0;
+  double tlim = 0.0;
+  std::int32_t extrapolation = 0;
+  std::int32_t limitClass = 0;  // the temperature unit the limit extrapolates in
+  std::int32_t limitUnit = 0;
+  double t = 0.0;
+  std::int32_t nocoef = 0;
+  double tmin = 0.0;
+  double tmax = 0.0;
+};
+
+// An equation record: XPEVAL inside its range, the limit values beyond it.
+void evaluateEquation(const Call& c, const records::Record& record, const Decoded& decoded,
+                      std::int32_t comp, double factor, std::array<double, kMaxCoefficients>& coef,
+                      Evaluation& e) {
+  e.tmin = records::real(record, xpcrec::kTmin);
+  e.tmax = records::real(record, xpcrec::kTmax);
+  if (c.ixptyp == kLiquidDensity) e.tmax -= kDensityTmaxMargin;
+  e.nocoef = records::coefficients(record, coef);
+  std::int32_t istat = 0;
+  XPEVAL(decoded.ideqn, decoded.itempc, decoded.itempu, e.nocoef, coef, e.t, e.tmax, e.tmin,
+         c.ifdrv, factor, e.value, e.slope,
+         componentConstant(problem::ComponentReal::CriticalTemperature, comp),
+         componentConstant(problem::ComponentReal::CriticalPressure, comp),
+         componentConstant(problem::ComponentReal::NormalBoilingPoint, comp), record.logBase(),
+         istat);
+  if (istat != 0) {
+    const bool above = istat == static_cast<std::int32_t>(RangeStatus::AboveTmax);
+    e.tlim = above ? e.tmax : e.tmin;
+    e.vlim = records::real(record, above ? xpcrec::kValueAtTmax : xpcrec::kValueAtTmin);
+    e.slim = records::real(record, above ? xpcrec::kSlopeAtTmax : xpcrec::kSlopeAtTmin);
+    e.interp = Interpolation::Extrapolated;
+  }
+}
+
+// A tabular record: linear, or logarithmic in 1/T, between the points around TEMPSU. Tables
+// hold temperatures in K: they extrapolate in K, whatever the code word says.
+void evaluateTable(const Call& c, const records::Record& record, double factor,
+                   TableInterval& interval, Evaluation& e) {
+  e.extrapolation = typeDefault(c.ixptyp);
+  e.limitClass = 0;
+  e.limitUnit = 0;
+  e.t = c.tempsu;
+  const records::Table table = records::table(record);
+  e.nocoef = table.points;
+  if (record.count != interval.word) {
+    interval.word = record.count;
+    interval.j = table.points;
+    for (std::int32_t j = 2; j <= table.points; ++j) {
+      if (e.t <= table.temperature(j)) {
+        interval.j = j;
+        break;
+      }
+    }
+  }
+  if (table.points == 1) {
+    e.value = factor * table.value(1);
+    return;
+  }
+  const std::int32_t j = interval.j;
+  const double t0 = table.temperature(j - 1);
+  const double t1 = table.temperature(j);
+  const double y0 = table.value(j - 1);
+  const double y1 = table.value(j);
+  if (e.extrapolation == static_cast<std::int32_t>(Extrapolation::Logarithmic)) {
+    // ln Y linear in 1/T: B = ln(Yj / Yj-1) Tj-1 Tj / (Tj-1 - Tj).
+    const double bcoef = std::log(y1 / y0) * t0 * t1 / (t0 - t1);
+    const double y = y0 * std::exp(bcoef * (t0 - e.t) / (e.t * t0));
+    e.value = factor * y;
+    if (c.ifdrv > 0) e.slope = factor * (-bcoef * y / (e.t * e.t));
+    e.interp = Interpolation::WithSlope;
+  } else {
+    e.vlim = factor * y1;
+    e.slim = factor * (y0 - y1) / (t0 - t1);
+    e.tlim = t1;
+    e.interp = Interpolation::Extrapolated;
+  }
+}
+
+// The extrapolation beyond the limit, the clamp by property kind and the conversion of a
+// mass-based record to a molar basis.
+void finishValue(const Call& c, const records::Record& record, std::int32_t comp, Evaluation& e) {
+  if (e.interp == Interpolation::Extrapolated) {
+    XPEXTR(e.limitClass, e.limitUnit, e.extrapolation, e.vlim, e.slim, e.tlim, e.t, e.value,
+           e.slope);
+  }
+  XPCLMP(c.ixptyp / 100, e.value, e.slope);
+  if (record.molarBasis() == kMassBasis) {
+    const double mw = componentConstant(problem::ComponentReal::MolecularWeight, comp);
+    if (dividesByMolecularWeight(c.ixptyp)) {
+      e.value /= mw;
+      e.slope /= mw;
+    } else {
+      e.value *= mw;
+      e.slope *= mw;
+    }
+  }
+}
+
 }  // namespace
 
 void XPCALC(std::int32_t ixptyp, std::int32_t nxpset, std::int32_t ncomps, std::int32_t iconly,
             std::int32_t ifdrv, std::int32_t iextrp, double tempsu, double pressu,
             std::span<double> cxpval, std::span<double> cxpdrv) {
   // 1. Timing.
-  const auto& gdp = services::GDPOPT;
-  if (gdp.diagnosticSwitch(services::kTimingSwitch) > 0) {
-    services::TIMST2.calls(kTimingSlotXPCALC) += 1;
-  }
-  const bool clocked = gdp.diagnosticSwitch(kClockTimingSwitch) > 0;
-  double start = 0.0;
-  if (clocked) services::CLKSEC(start);
+  const services::RoutineTimer timer(kTimingSlotXPCALC);
 
   // 2. The set.
   std::int32_t found = 0;
@@ -173,169 +331,64 @@ void XPCALC(std::int32_t ixptyp, std::int32_t nxpset, std::int32_t ncomps, std::
   }
 
   // 3.-5. Mode, cleared results, extrapolation kind.
-  const bool single = iconly != 0 && ncomps == 1;
-  const std::int32_t maxcix = single ? 1 : XPSTAT.recordCount;
+  Call c{.ixptyp = ixptyp, .ncomps = ncomps, .iconly = iconly, .ifdrv = ifdrv, .tempsu = tempsu};
+  c.single = iconly != 0 && ncomps == 1;
+  const std::int32_t maxcix = c.single ? 1 : XPSTAT.recordCount;
   const auto served = static_cast<std::size_t>(std::max(ncomps, 0));
   std::fill_n(cxpval.begin(), std::min(served, cxpval.size()), 0.0);
   std::fill_n(cxpdrv.begin(), std::min(served, cxpdrv.size()), 0.0);
-  const std::int32_t jextrp = iextrp == 0 ? typeDefault(ixptyp) : iextrp;
-  const bool solid = isSolidType(ixptyp);
-  const std::int32_t firstSolid = problem::COHDR(problem::cohdr::kFirstSolidCapable);
-  const std::int32_t lastSolid = firstSolid + problem::COHDR(problem::cohdr::kMolarSolids) +
-                                 problem::COHDR(problem::cohdr::kMassSolids) - 1;
-  const auto inSolidRange = [&](std::int32_t c) { return c >= firstSolid && c <= lastSolid; };
+  c.jextrp = iextrp == 0 ? typeDefault(ixptyp) : iextrp;
+  c.solid = isSolidType(ixptyp);
+  c.firstSolid = problem::COHDR(problem::cohdr::kFirstSolidCapable);
+  c.lastSolid = c.firstSolid + problem::COHDR(problem::cohdr::kMolarSolids) +
+                problem::COHDR(problem::cohdr::kMassSolids) - 1;
 
   Decoded decoded;
   TableInterval interval;
   LastRecord last;
   std::array<double, kMaxCoefficients> coef{};
 
-  // 6. Every record.
+  // 6. Every record: its target, its unit, its value by equation or table, then the
+  // extrapolation, clamp, molar basis and store.
   for (std::int32_t k = 1; k <= maxcix; ++k) {
-    std::int32_t comp = 0;
-    std::int32_t p = k;
-    std::int32_t position = 0;
-    if (!single) {
-      comp = records::listEntry(k);
-      if (solid) {
-        if (!inSolidRange(comp)) continue;
-        position = comp - firstSolid + 1;
-      } else {
-        if (comp < 1 || comp > ncomps) continue;
-        position = comp;
-      }
-    } else {
-      comp = iconly;
-      if (solid && !inSolidRange(comp)) continue;
-      position = 1;
-      p = records::positionOf(comp);
-      if (p == 0) continue;  // not in the set: 0.0 as for a component without a record
-    }
-    const records::Record record = records::read(p);
+    Target target;
+    if (!targetOf(c, k, target)) continue;
+    const records::Record record = records::read(target.record);
     if (!record.hasCorrelation()) continue;
 
-    if (record.code != decoded.code) {
-      decoded.code = record.code;
-      decoded.ideqn = record.form();
-      decoded.itempc = record.unitClass();
-      decoded.itempu = record.unitCode();
-      double b = 0.0;
-      double c = 1.0;
-      double d = 0.0;
-      XPTUNI(decoded.itempc, decoded.itempu, decoded.a, b, c, d);
-      decoded.t = c * tempsu + d;
-    }
+    decode(record, tempsu, decoded);
     XPCAUX = records::real(record, xpcrec::kAuxiliary);
     const double factor = records::real(record, xpcrec::kFactor);
 
-    double value = 0.0;
-    double slope = 0.0;
-    Interpolation interp = ifdrv > 0 ? Interpolation::WithSlope : Interpolation::Plain;
-    double vlim = 0.0;
-    double slim = 0.0;
-    double tlim = 0.0;
-    std::int32_t extrapolation = jextrp;
-    // Tables hold temperatures in K: they extrapolate in K, whatever the code word says.
-    std::int32_t limitClass = decoded.itempc;
-    std::int32_t limitUnit = decoded.itempu;
-    double t = decoded.t;
-    std::int32_t nocoef = 0;
-    double tmin = 0.0;
-    double tmax = 0.0;
-
+    Evaluation e;
+    e.interp = ifdrv > 0 ? Interpolation::WithSlope : Interpolation::Plain;
+    e.extrapolation = c.jextrp;
+    e.limitClass = decoded.itempc;
+    e.limitUnit = decoded.itempu;
+    e.t = decoded.t;
     if (!record.isTable()) {
-      tmin = records::real(record, xpcrec::kTmin);
-      tmax = records::real(record, xpcrec::kTmax);
-      if (ixptyp == kLiquidDensity) tmax -= kDensityTmaxMargin;
-      nocoef = records::coefficients(record, coef);
-      std::int32_t istat = 0;
-      XPEVAL(decoded.ideqn, decoded.itempc, decoded.itempu, nocoef, coef, t, tmax, tmin, ifdrv,
-             factor, value, slope,
-             componentConstant(problem::ComponentReal::CriticalTemperature, comp),
-             componentConstant(problem::ComponentReal::CriticalPressure, comp),
-             componentConstant(problem::ComponentReal::NormalBoilingPoint, comp), record.logBase(),
-             istat);
-      if (istat != 0) {
-        const bool above = istat == static_cast<std::int32_t>(RangeStatus::AboveTmax);
-        tlim = above ? tmax : tmin;
-        vlim = records::real(record, above ? xpcrec::kValueAtTmax : xpcrec::kValueAtTmin);
-        slim = records::real(record, above ? xpcrec::kSlopeAtTmax : xpcrec::kSlopeAtTmin);
-        interp = Interpolation::Extrapolated;
-      }
+      evaluateEquation(c, record, decoded, target.comp, factor, coef, e);
     } else {
-      // Tabular forms: linear, or logarithmic in 1/T, between the points around TEMPSU.
-      extrapolation = typeDefault(ixptyp);
-      limitClass = 0;
-      limitUnit = 0;
-      t = tempsu;
-      const records::Table table = records::table(record);
-      nocoef = table.points;
-      if (record.count != interval.word) {
-        interval.word = record.count;
-        interval.j = table.points;
-        for (std::int32_t j = 2; j <= table.points; ++j) {
-          if (t <= table.temperature(j)) {
-            interval.j = j;
-            break;
-          }
-        }
-      }
-      if (table.points == 1) {
-        value = factor * table.value(1);
-      } else {
-        const std::int32_t j = interval.j;
-        const double t0 = table.temperature(j - 1);
-        const double t1 = table.temperature(j);
-        const double y0 = table.value(j - 1);
-        const double y1 = table.value(j);
-        if (extrapolation == static_cast<std::int32_t>(Extrapolation::Logarithmic)) {
-          // ln Y linear in 1/T: B = ln(Yj / Yj-1) Tj-1 Tj / (Tj-1 - Tj).
-          const double bcoef = std::log(y1 / y0) * t0 * t1 / (t0 - t1);
-          const double y = y0 * std::exp(bcoef * (t0 - t) / (t * t0));
-          value = factor * y;
-          if (ifdrv > 0) slope = factor * (-bcoef * y / (t * t));
-          interp = Interpolation::WithSlope;
-        } else {
-          vlim = factor * y1;
-          slim = factor * (y0 - y1) / (t0 - t1);
-          tlim = t1;
-          interp = Interpolation::Extrapolated;
-        }
-      }
+      evaluateTable(c, record, factor, interval, e);
     }
+    finishValue(c, record, target.comp, e);
 
-    // 8.-11. Extrapolation, clamp, store, molar basis.
-    if (interp == Interpolation::Extrapolated) {
-      XPEXTR(limitClass, limitUnit, extrapolation, vlim, slim, tlim, t, value, slope);
-    }
-    XPCLMP(ixptyp / 100, value, slope);
-    const auto at = static_cast<std::size_t>(position - 1);
-    if (record.molarBasis() == kMassBasis) {
-      const double mw = componentConstant(problem::ComponentReal::MolecularWeight, comp);
-      if (dividesByMolecularWeight(ixptyp)) {
-        value /= mw;
-        slope /= mw;
-      } else {
-        value *= mw;
-        slope *= mw;
-      }
-    }
-    if (at < cxpval.size()) cxpval[at] = value;
-    if (ifdrv > 0 && at < cxpdrv.size()) cxpdrv[at] = slope;
+    const auto at = static_cast<std::size_t>(target.position - 1);
+    if (at < cxpval.size()) cxpval[at] = e.value;
+    if (ifdrv > 0 && at < cxpdrv.size()) cxpdrv[at] = e.slope;
 
     last = LastRecord{record,         decoded.ideqn,    decoded.itempc,
                       decoded.itempu, record.logBase(), record.molarBasis(),
-                      interp,         extrapolation,    tmax,
-                      tmin,           nocoef,           coef[0],
+                      e.interp,       e.extrapolation,  e.tmax,
+                      e.tmin,         e.nocoef,         coef[0],
                       factor};
   }
 
-  // 7. Dump and timing.
-  if (gdp.diagnosticSwitch(kDumpSwitch) >= kDumpLevel) {
+  // 7. Dump.
+  if (services::GDPOPT.diagnosticSwitch(kDumpSwitch) >= kDumpLevel) {
     dump(ixptyp, nxpset, ncomps, iconly, maxcix, ifdrv, iextrp, tempsu, pressu, last, cxpval,
          cxpdrv);
   }
-  if (clocked) services::TIMACC(start, services::TIMST2.seconds(kTimingSlotXPCALC));
 }
 
 }  // namespace pure

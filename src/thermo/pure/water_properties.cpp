@@ -18,8 +18,6 @@
 namespace pure {
 namespace {
 
-constexpr int kClockTimingSwitch = 29;
-
 // Conversions: psia per kPa, R per K, lb per kg, BTU per kJ, the molar mass of water,
 // kJ per kcal (BTU/(lb R) to kJ/(kg K)).
 constexpr double kPsiaPerKPa = 0.14503801;
@@ -373,13 +371,7 @@ std::int32_t enthalpyMethod(bool vapour) {
 std::int32_t WPROP(std::int32_t iflag, std::int32_t method, double t, double p, double& waterp,
                    double& dwpdt, std::int32_t phase, std::int32_t correction, std::int32_t debug,
                    std::int32_t unit, double deltaP) {
-  const auto& gdp = services::GDPOPT;
-  if (gdp.diagnosticSwitch(services::kTimingSwitch) > 0) {
-    services::TIMST2.calls(kTimingSlotWPROP) += 1;
-  }
-  const bool clocked = gdp.diagnosticSwitch(kClockTimingSwitch) > 0;
-  double start = 0.0;
-  if (clocked) services::CLKSEC(start);
+  const services::RoutineTimer timer(kTimingSlotWPROP);
   waterp = 0.0;
   dwpdt = 0.0;
 
@@ -455,7 +447,6 @@ std::int32_t WPROP(std::int32_t iflag, std::int32_t method, double t, double p, 
                   p, fortranE(waterp, 13, 6).c_str(), fortranE(dwpdt, 13, 6).c_str());
     platform::writeLine(unit, line);
   }
-  if (clocked) services::TIMACC(start, services::TIMST2.seconds(kTimingSlotWPROP));
   return 0;
 }
 

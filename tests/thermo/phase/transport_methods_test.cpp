@@ -88,6 +88,16 @@ class TransportMethods : public ::testing::Test {
         problem::COPTRS.realSector(problem::ComponentReal::MolecularWeight) + i);
   }
 
+  // The water volume fraction of liquid XL from the standard liquid volumes x M / d.
+  static double waterVolumeFraction(const std::vector<double>& xl) {
+    const auto volume = [&](std::int32_t i) {
+      return xl[static_cast<std::size_t>(i - 1)] * molarMass(i) /
+             storage::CORSTO.real(
+                 problem::COPTRS.realSector(problem::ComponentReal::StandardLiquidDensity) + i);
+    };
+    return volume(kWater) / (volume(kMethane) + volume(kHexane) + volume(kWater));
+  }
+
   // A stream vector (unit set 5) of rate 1 and the amounts X at T (K) and P (kPa).
   static std::vector<float> streamVector(double t, double p, const std::vector<double>& x) {
     std::vector<float> v(10 + x.size(), 0.0F);
@@ -209,17 +219,9 @@ TEST_F(TransportMethods, EmulsionMethodAddsItsFactor) {
   PMDISP(300.0, 200.0, xhc, xl, f147, flag, mu147, 147, kWater, ierr);
   EXPECT_EQ(ierr, 0);
   EXPECT_EQ(mu147, mu2);
-  // The water volume fraction from the standard liquid volumes x M / d.
-  const auto volume = [](std::int32_t i, double x) {
-    return x * molarMass(i) /
-           storage::CORSTO.real(
-               problem::COPTRS.realSector(problem::ComponentReal::StandardLiquidDensity) + i);
-  };
-  const double phi =
-      volume(kWater, 0.2) / (volume(kMethane, 0.08) + volume(kHexane, 0.72) + volume(kWater, 0.2));
   double expected = 0.0;
   std::int32_t eflag = 0, eerr = 0;
-  TRTABV(phi, services::DMISS, expected, 2, eflag, eerr);
+  TRTABV(waterVolumeFraction(xl), services::DMISS, expected, 2, eflag, eerr);
   EXPECT_EQ(f147, expected);
   EXPECT_EQ(flag, 0);
   // Water-continuous above the inversion fraction: PHTRNS then takes the water viscosity.
@@ -227,6 +229,39 @@ TEST_F(TransportMethods, EmulsionMethodAddsItsFactor) {
   PMDISP(300.0, 200.0, xhc, wet, f147, flag, mu147, 147, kWater, ierr);
   EXPECT_EQ(f147, 1.0);
   EXPECT_EQ(flag, 1);
+}
+
+// Each emulsion method is its base method (2 for 147-149, 1 for 150-152) times the factor of
+// its own emulsion table (options 2, 1, 0 in turn).
+TEST_F(TransportMethods, EmulsionMethodsPairTheirBaseAndTable) {
+  struct Case {
+    std::int32_t method;
+    std::int32_t base;
+    std::int32_t option;
+  };
+  constexpr std::array<Case, 6> kCases{
+      {{147, 2, 2}, {148, 2, 1}, {149, 2, 0}, {150, 1, 2}, {151, 1, 1}, {152, 1, 0}}};
+  const std::vector<double> xhc{0.1, 0.9, 0.0};
+  // A water volume fraction near 0.37, where the three tables differ.
+  const std::vector<double> xl{0.02, 0.18, 0.8};
+  useSet(2);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.method);
+    double fBase = -1.0, muBase = 0.0, f = -1.0, mu = 0.0;
+    std::int32_t flag = -1, ierr = -1;
+    PMDISP(300.0, 200.0, xhc, xl, fBase, flag, muBase, c.base, kWater, ierr);
+    ASSERT_EQ(ierr, 0);
+    PMDISP(300.0, 200.0, xhc, xl, f, flag, mu, c.method, kWater, ierr);
+    ASSERT_EQ(ierr, 0);
+    EXPECT_EQ(mu, muBase);
+    EXPECT_EQ(fBase, -1.0);  // the base method leaves the factor alone
+    // The factor of the option's built-in table at the liquid's water volume fraction.
+    double phiFactor = 0.0;
+    std::int32_t eflag = 0, eerr = 0;
+    TRTABV(waterVolumeFraction(xl), services::DMISS, phiFactor, c.option, eflag, eerr);
+    EXPECT_EQ(f, phiFactor);
+    EXPECT_EQ(flag, 0);
+  }
 }
 
 // The water method ignores the composition; corresponding states without a coefficient
