@@ -13,7 +13,6 @@ namespace {
 
 using eos_internal::AttractionSums;
 using eos_internal::Jet;
-using eos_internal::MixtureOutputs;
 using eos_internal::PairFactor;
 using eos_internal::PureAttraction;
 
@@ -101,20 +100,15 @@ PowerTerm swappedNegative(const PowerTerm& t) {
 
 }  // namespace
 
-void EOSMR3(std::span<const double> sqrta, std::span<const double> aT, std::span<const double> aTT,
-            std::span<const double> b, std::span<const double> k1, std::span<const double> k1T,
-            std::span<const double> k1TT, std::span<const double> k2, std::span<const double> k2T,
-            std::span<const double> k2TT, std::int32_t level, std::int32_t nc,
-            std::span<const double> x, double& am, double& amT, double& amTT,
-            std::span<double> abar, std::span<double> abarT, std::span<double> abb, double& bm,
-            double& bmT, double& bmTT, std::span<double> bbar, std::span<double> bbarT,
-            std::span<double> bbb) {
-  if (level < 1 || level > 4 || nc < 1) return;
-  const auto n = static_cast<std::size_t>(nc);
-  MixtureOutputs out{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
-  eos_internal::checkMixtureArrays("EOSMR3", level, n, sqrta, aT, aTT, b, x, out);
+void asymmetricRule(const MixingRequest& q, MixingResult& r) {
+  const std::int32_t level = q.level;
+  if (level < 1 || level > 4 || q.nc < 1) return;
+  const auto n = static_cast<std::size_t>(q.nc);
+  const std::span<const double> x = q.x;
+  eos_internal::checkMixtureArrays("EOSMR3", level, n, q, r);
   AttractionSums& sums =
-      asymmetricSums("EOSMR3", {sqrta, aT, aTT}, {k1, k1T, k1TT}, {k2, k2T, k2TT}, level, n, x);
+      asymmetricSums("EOSMR3", {q.a, q.aT, q.aTT}, eos_internal::firstFactor(q.pairs),
+                     eos_internal::secondFactor(q.pairs), level, n, x);
   // The cubic part: sqrt(a_i a_j)(k1 - k2) x_i x_j (x_j - x_i) per pair i < j.
   const bool hessian = level == 4;
   for (std::size_t j = 1; j < n; ++j) {
@@ -129,25 +123,20 @@ void EOSMR3(std::span<const double> sqrta, std::span<const double> aT, std::span
       addPairTerm(sums, i, j, c, t, hessian);
     }
   }
-  eos_internal::finishMixture(level, x, b, sums, out);
+  eos_internal::finishMixture(level, x, q.b, sums, r);
 }
 
-void EOSMR1(std::span<const double> sqrta, std::span<const double> aT, std::span<const double> aTT,
-            std::span<const double> b, std::span<const double> k1, std::span<const double> k1T,
-            std::span<const double> k1TT, std::span<const double> k2, std::span<const double> k2T,
-            std::span<const double> k2TT, std::span<const double> c1, std::span<const double> c2,
-            std::int32_t level, std::int32_t nc, std::span<const double> x, double& am, double& amT,
-            double& amTT, std::span<double> abar, std::span<double> abarT, std::span<double> abb,
-            double& bm, double& bmT, double& bmTT, std::span<double> bbar, std::span<double> bbarT,
-            std::span<double> bbb) {
-  if (level < 1 || level > 4 || nc < 1) return;
-  const auto n = static_cast<std::size_t>(nc);
-  MixtureOutputs out{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
-  eos_internal::checkMixtureArrays("EOSMR1", level, n, sqrta, aT, aTT, b, x, out);
+void pairFractionRule(const MixingRequest& q, MixingResult& r) {
+  const std::int32_t level = q.level;
+  if (level < 1 || level > 4 || q.nc < 1) return;
+  const auto n = static_cast<std::size_t>(q.nc);
+  const std::span<const double> x = q.x, c1 = q.pairs.c1, c2 = q.pairs.c2;
+  eos_internal::checkMixtureArrays("EOSMR1", level, n, q, r);
   eos_internal::requireLength(c1, n * (n - 1) / 2, "EOSMR1", "C1");
   eos_internal::requireLength(c2, n * (n - 1) / 2, "EOSMR1", "C2");
   AttractionSums& sums =
-      asymmetricSums("EOSMR1", {sqrta, aT, aTT}, {k1, k1T, k1TT}, {k2, k2T, k2TT}, level, n, x);
+      asymmetricSums("EOSMR1", {q.a, q.aT, q.aTT}, eos_internal::firstFactor(q.pairs),
+                     eos_internal::secondFactor(q.pairs), level, n, x);
   // The power part: sqrt(a_i a_j)(k1 - k2) x_i x_j (r_j^c1 - r_i^c2) per pair i < j; a
   // power of a fraction whose mole fraction is not positive is dropped.
   const bool hessian = level == 4;
@@ -162,7 +151,39 @@ void EOSMR1(std::span<const double> sqrta, std::span<const double> aT, std::span
       }
     }
   }
-  eos_internal::finishMixture(level, x, b, sums, out);
+  eos_internal::finishMixture(level, x, q.b, sums, r);
+}
+
+void EOSMR3(std::span<const double> sqrta, std::span<const double> aT, std::span<const double> aTT,
+            std::span<const double> b, std::span<const double> k1, std::span<const double> k1T,
+            std::span<const double> k1TT, std::span<const double> k2, std::span<const double> k2T,
+            std::span<const double> k2TT, std::int32_t level, std::int32_t nc,
+            std::span<const double> x, double& am, double& amT, double& amTT,
+            std::span<double> abar, std::span<double> abarT, std::span<double> abb, double& bm,
+            double& bmT, double& bmTT, std::span<double> bbar, std::span<double> bbarT,
+            std::span<double> bbb) {
+  const MixingRequest q{
+      sqrta, aT,    aTT,
+      b,     level, nc,
+      x,     0.0,   {.k1 = k1, .k1T = k1T, .k1TT = k1TT, .k2 = k2, .k2T = k2T, .k2TT = k2TT}};
+  MixingResult r{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
+  asymmetricRule(q, r);
+  r.copyScalarsTo(am, amT, amTT, bm, bmT, bmTT);
+}
+
+void EOSMR1(std::span<const double> sqrta, std::span<const double> aT, std::span<const double> aTT,
+            std::span<const double> b, std::span<const double> k1, std::span<const double> k1T,
+            std::span<const double> k1TT, std::span<const double> k2, std::span<const double> k2T,
+            std::span<const double> k2TT, std::span<const double> c1, std::span<const double> c2,
+            std::int32_t level, std::int32_t nc, std::span<const double> x, double& am, double& amT,
+            double& amTT, std::span<double> abar, std::span<double> abarT, std::span<double> abb,
+            double& bm, double& bmT, double& bmTT, std::span<double> bbar, std::span<double> bbarT,
+            std::span<double> bbb) {
+  const MixingRequest q{
+      sqrta, aT, aTT, b, level, nc, x, 0.0, {k1, k1T, k1TT, k2, k2T, k2TT, c1, c2}};
+  MixingResult r{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
+  pairFractionRule(q, r);
+  r.copyScalarsTo(am, amT, amTT, bm, bmT, bmTT);
 }
 
 }  // namespace pure
