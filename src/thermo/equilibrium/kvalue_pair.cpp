@@ -292,11 +292,12 @@ void numericalPass(FugacityRoutine routine, std::size_t n, std::span<const doubl
   }
 }
 
-// 6. The fugacity route; returns whether the pre-check of the sour-water model held.
-Next fugacityRoute(Pair& s, double& zv, double& zl, std::int32_t& ifugst, bool& preCheck) {
-  PairScratch& w = pairScratch;
+// Steps 3-4 of the fugacity route: ln phi of the vapour and of the liquid (each unless the
+// call option word skips it) into the work arrays, then this call's values, or the previous
+// call's for a skipped phase, into LNPHIV and LNPHIL.
+void phaseFugacities(Pair& s, double& zv, double& zl, std::int32_t& ifugst,
+                     std::span<double> lnphiV, std::span<double> lnphiL) {
   const std::int32_t level = s.der.level();
-  if (!services::LMCODA(s.code)) pure::MDLODC(1);
   const std::int32_t form = s.fugacityForm ? 1 : 0;
   const bool waterOut = s.w > 0 && problem::THCTL.waterOption != kFreeWaterBesideEquilibrium;
   const auto dropWaterFlag = [&] {
@@ -304,12 +305,7 @@ Next fugacityRoute(Pair& s, double& zv, double& zl, std::int32_t& ifugst, bool& 
       s.iflag[static_cast<std::size_t>(s.w - 1)] = 0;
     }
   };
-  preCheck = services::LMCODB(s.code) && sourPreCheck(s);
-  if (preCheck) return Next::Water;
-
   // 3. The vapour.
-  const std::span<double> lnphiV = services::sized(w.lnphiV, s.ncomp);
-  const std::span<double> lnphiL = services::sized(w.lnphiL, s.ncomp);
   if (s.sour || (s.d.liquidLiquid == 0 && s.o4 == 0)) {
     pressureCell() = s.p * s.fy;
     dropWaterFlag();
@@ -341,17 +337,14 @@ Next fugacityRoute(Pair& s, double& zv, double& zl, std::int32_t& ifugst, bool& 
       }
     }
   }
-  // The values the K-values are formed from: this call's, or the previous call's for a
-  // phase the call option word skipped.
   for (std::size_t i = 0; i < s.nck; ++i) lnphiV[i] = workValue(kVapourLnPhiArray, i);
   for (std::size_t i = 0; i < s.ncomp; ++i) lnphiL[i] = workValue(kLiquidLnPhiArray, i);
+}
 
-  // 6. Only the fugacity coefficients were wanted.
-  if (!s.sour && s.d.fugacityOnly == 1) {
-    s.fugacitiesOnly = true;
-    return Next::Return;
-  }
-
+// Steps 7-9 of the fugacity route: K = phiL/phiV (ln K limited to +-70), the components
+// beyond NCK, and dK/dT.
+void kvaluesFromFugacities(Pair& s, std::span<const double> lnphiV,
+                           std::span<const double> lnphiL) {
   // 7. ln K = ln phiL - ln phiV, limited to +-70.
   kvalueState.rigorousEvaluated = 1;
   for (std::size_t i = 0; i < s.nck; ++i) {
@@ -376,24 +369,48 @@ Next fugacityRoute(Pair& s, double& zv, double& zl, std::int32_t& ifugst, bool& 
       if (i < s.iflag.size() && s.iflag[i] > 0) s.dkdt[i] = 0.0;
     }
   }
-  // 10. The composition derivatives of ln K: the liquid matrix by its own leading dimension
-  //     (NCOMP; the activity matrix 28 by NCK), the vapour matrix by NCK.
-  if (s.der.c == 1) {
-    const std::size_t n = s.nck;
-    const bool activity = s.option == kActivityOptionDigit;
-    const bool idealVapour = methods::MSPTRS.classes(kVapourFugacityClass).code == kIdealVapourCode;
-    for (std::size_t kk = 0; kk < n; ++kk) {
-      for (std::size_t i = 0; i < n; ++i) {
-        const double lx = activity ? workValue(kLnGammaXArray, kk * n + i)
-                                   : workValue(kLiquidLnPhiNArray, kk * s.ncomp + i);
-        const double ly = idealVapour ? 0.0 : -workValue(kVapourLnPhiNArray, kk * n + i);
-        setWorkValue(kLnKxArray, kk * n + i, lx);
-        setWorkValue(kLnKyArray, kk * n + i, ly);
-      }
-      setWorkValue(kLnKxDiagonalArray, kk, workValue(kLnKxArray, kk * n + kk));
-      setWorkValue(kLnKyDiagonalArray, kk, workValue(kLnKyArray, kk * n + kk));
+}
+
+// Step 10 of the fugacity route: the composition derivatives of ln K, the liquid matrix by
+// its own leading dimension (NCOMP; the activity matrix 28 by NCK), the vapour matrix by NCK.
+void lnKCompositionDerivatives(const Pair& s) {
+  const std::size_t n = s.nck;
+  const bool activity = s.option == kActivityOptionDigit;
+  const bool idealVapour = methods::MSPTRS.classes(kVapourFugacityClass).code == kIdealVapourCode;
+  for (std::size_t kk = 0; kk < n; ++kk) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const double lx = activity ? workValue(kLnGammaXArray, kk * n + i)
+                                 : workValue(kLiquidLnPhiNArray, kk * s.ncomp + i);
+      const double ly = idealVapour ? 0.0 : -workValue(kVapourLnPhiNArray, kk * n + i);
+      setWorkValue(kLnKxArray, kk * n + i, lx);
+      setWorkValue(kLnKyArray, kk * n + i, ly);
     }
+    setWorkValue(kLnKxDiagonalArray, kk, workValue(kLnKxArray, kk * n + kk));
+    setWorkValue(kLnKyDiagonalArray, kk, workValue(kLnKyArray, kk * n + kk));
   }
+}
+
+// 6. The fugacity route; returns whether the pre-check of the sour-water model held.
+Next fugacityRoute(Pair& s, double& zv, double& zl, std::int32_t& ifugst, bool& preCheck) {
+  PairScratch& w = pairScratch;
+  if (!services::LMCODA(s.code)) pure::MDLODC(1);
+  preCheck = services::LMCODB(s.code) && sourPreCheck(s);
+  if (preCheck) return Next::Water;
+
+  // 3-4. The vapour and the liquid.
+  const std::span<double> lnphiV = services::sized(w.lnphiV, s.ncomp);
+  const std::span<double> lnphiL = services::sized(w.lnphiL, s.ncomp);
+  phaseFugacities(s, zv, zl, ifugst, lnphiV, lnphiL);
+
+  // 6. Only the fugacity coefficients were wanted.
+  if (!s.sour && s.d.fugacityOnly == 1) {
+    s.fugacitiesOnly = true;
+    return Next::Return;
+  }
+
+  // 7-9. The K-values and their slopes; 10. their composition derivatives.
+  kvaluesFromFugacities(s, lnphiV, lnphiL);
+  if (s.der.c == 1) lnKCompositionDerivatives(s);
   return Next::Water;
 }
 
