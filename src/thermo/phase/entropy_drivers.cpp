@@ -186,25 +186,12 @@ std::int32_t driver(const Side& side, std::int32_t n, double t, double p, std::s
     return 0;
   }
   dsdt = 0.0;
-  EntropyState e;
-  e.n = n;
-  e.nc = nc;
-  e.t = t;
-  e.p = p;
-  e.xs = xs;
-  e.types = types;
-  e.total = total;
-  e.f = f;
-  e.pp = pp;
-  e.m = total > 0.0 ? mixing(xs, total) : 0.0;
-  e.iw = iw;
-  e.si = reals(kIdeal, nc);
-  e.dsi = reals(kIdealSlope, nc);
-  const std::span<double> si = e.si, dsi = e.dsi;
+  const double m = total > 0.0 ? mixing(xs, total) : 0.0;
+  const std::span<double> si = reals(kIdeal, nc), dsi = reals(kIdealSlope, nc);
+  const double xw = iw > 0 ? xs[static_cast<std::size_t>(iw - 1)] : 0.0;
+  const EntropyState e{n, nc, t, p, xs, types, total, f, pp, m, iw, xw, si, dsi};
   for (std::size_t i = 0; i < nc; ++i) si[i] = dsi[i] = 0.0;
   double sw = 0.0, swT = 0.0;
-  e.xw = iw > 0 ? xs[static_cast<std::size_t>(iw - 1)] : 0.0;
-  const double m = e.m, xw = e.xw;
 
   // 7. The correlation evaluation.
   if (entry.option != kFullOption) {

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <span>
+#include <tuple>
 
 namespace pure {
 
@@ -151,14 +152,9 @@ struct MixingResult {
   MixtureTerms terms() const {
     return {a, aT, aTT, abar, abarT, abb, b, bT, bTT, bbar, bbarT, bbb};
   }
-  void copyScalarsTo(double& aOut, double& aTOut, double& aTTOut, double& bOut, double& bTOut,
-                     double& bTTOut) const {
-    aOut = a;
-    aTOut = aT;
-    aTTOut = aTT;
-    bOut = b;
-    bTOut = bT;
-    bTTOut = bTT;
+  // The six scalars, to be tied to a legacy caller's outputs.
+  std::tuple<double, double, double, double, double, double> scalars() const {
+    return {a, aT, aTT, b, bT, bTT};
   }
 };
 

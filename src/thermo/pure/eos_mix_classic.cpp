@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <tuple>
 
 #include "thermo/pure/cubic_eos.hpp"
 #include "thermo/pure/eos_mixing.hpp"
@@ -49,6 +50,32 @@ AttractionSums& classicalSums(std::string_view routine, const PureAttraction& at
 
 }  // namespace
 
+void EOSMR7(std::span<const double> sqrta, std::span<const double> aT, std::span<const double> aTT,
+            std::span<const double> b, std::span<const double> k, std::span<const double> kT,
+            std::span<const double> kTT, std::int32_t level, std::int32_t nc,
+            std::span<const double> x, double& am, double& amT, double& amTT,
+            std::span<double> abar, std::span<double> abarT, std::span<double> abb, double& bm,
+            double& bmT, double& bmTT, std::span<double> bbar, std::span<double> bbarT,
+            std::span<double> bbb) {
+  const MixingRequest q{sqrta, aT, aTT, b, level, nc, x, 0.0, {k, kT, kTT}};
+  MixingResult r{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
+  classicalRule(q, r);
+  std::tie(am, amT, amTT, bm, bmT, bmTT) = r.scalars();
+}
+
+void EOSMR4(std::span<const double> sqrta, std::span<const double> aT, std::span<const double> aTT,
+            std::span<const double> b, std::span<const double> k, std::span<const double> kT,
+            std::span<const double> kTT, std::span<const double> c, std::int32_t w,
+            std::int32_t level, std::int32_t nc, double t, double tw, std::span<const double> x,
+            double& am, double& amT, double& amTT, std::span<double> abar, std::span<double> abarT,
+            std::span<double> abb, double& bm, double& bmT, double& bmTT, std::span<double> bbar,
+            std::span<double> bbarT, std::span<double> bbb) {
+  const MixingRequest q{sqrta, aT, aTT, b, level, nc, x, t, {k, kT, kTT}};
+  MixingResult r{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
+  flaggedRule(q, {c, w, tw}, r);
+  std::tie(am, amT, amTT, bm, bmT, bmTT) = r.scalars();
+}
+
 void classicalRule(const MixingRequest& q, MixingResult& r) {
   const services::RoutineTimer timer(eos_internal::kTimingSlotEOSMR7, eos_internal::kKernelTiming);
   if (q.level < 1 || q.level > 4 || q.nc < 1) return;
@@ -90,32 +117,6 @@ void flaggedRule(const MixingRequest& q, const FlaggedTerm& f, MixingResult& r) 
     }
   }
   eos_internal::finishMixture(level, x, q.b, sums, r);
-}
-
-void EOSMR7(std::span<const double> sqrta, std::span<const double> aT, std::span<const double> aTT,
-            std::span<const double> b, std::span<const double> k, std::span<const double> kT,
-            std::span<const double> kTT, std::int32_t level, std::int32_t nc,
-            std::span<const double> x, double& am, double& amT, double& amTT,
-            std::span<double> abar, std::span<double> abarT, std::span<double> abb, double& bm,
-            double& bmT, double& bmTT, std::span<double> bbar, std::span<double> bbarT,
-            std::span<double> bbb) {
-  const MixingRequest q{sqrta, aT, aTT, b, level, nc, x, 0.0, {.k1 = k, .k1T = kT, .k1TT = kTT}};
-  MixingResult r{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
-  classicalRule(q, r);
-  r.copyScalarsTo(am, amT, amTT, bm, bmT, bmTT);
-}
-
-void EOSMR4(std::span<const double> sqrta, std::span<const double> aT, std::span<const double> aTT,
-            std::span<const double> b, std::span<const double> k, std::span<const double> kT,
-            std::span<const double> kTT, std::span<const double> c, std::int32_t w,
-            std::int32_t level, std::int32_t nc, double t, double tw, std::span<const double> x,
-            double& am, double& amT, double& amTT, std::span<double> abar, std::span<double> abarT,
-            std::span<double> abb, double& bm, double& bmT, double& bmTT, std::span<double> bbar,
-            std::span<double> bbarT, std::span<double> bbb) {
-  const MixingRequest q{sqrta, aT, aTT, b, level, nc, x, t, {.k1 = k, .k1T = kT, .k1TT = kTT}};
-  MixingResult r{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
-  flaggedRule(q, {c, w, tw}, r);
-  r.copyScalarsTo(am, amT, amTT, bm, bmT, bmTT);
 }
 
 }  // namespace pure

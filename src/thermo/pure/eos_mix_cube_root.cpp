@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <tuple>
 #include <vector>
 
 #include "services/services.hpp"
@@ -197,6 +198,20 @@ const bool kCubeRootRowsReset = services::registerKeptValues([] { cubeRootRows =
 
 }  // namespace
 
+void EOSMR2(std::span<const double> sqrta, std::span<const double> aT, std::span<const double> aTT,
+            std::span<const double> b, std::span<const double> k1, std::span<const double> k1T,
+            std::span<const double> k1TT, std::span<const double> k2, std::span<const double> k2T,
+            std::span<const double> k2TT, std::span<const double> c1, std::span<const double> c2,
+            std::int32_t level, std::int32_t nc, std::span<const double> x, double t, double& am,
+            double& amT, double& amTT, std::span<double> abar, std::span<double> abarT,
+            std::span<double> abb, double& bm, double& bmT, double& bmTT, std::span<double> bbar,
+            std::span<double> bbarT, std::span<double> bbb) {
+  const MixingRequest q{sqrta, aT, aTT, b, level, nc, x, t, {k1, k1T, k1TT, k2, k2T, k2TT, c1, c2}};
+  MixingResult r{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
+  cubeRootRule(q, r);
+  std::tie(am, amT, amTT, bm, bmT, bmTT) = r.scalars();
+}
+
 void cubeRootRule(const MixingRequest& request, MixingResult& r) {
   if (request.level < 1 || request.nc < 1) return;
   const std::int32_t level = std::min<std::int32_t>(request.level, 4), nc = request.nc;
@@ -298,20 +313,6 @@ void cubeRootRule(const MixingRequest& request, MixingResult& r) {
     }
   }
   eos_internal::finishMixture(level, x, request.b, sums, r);
-}
-
-void EOSMR2(std::span<const double> sqrta, std::span<const double> aT, std::span<const double> aTT,
-            std::span<const double> b, std::span<const double> k1, std::span<const double> k1T,
-            std::span<const double> k1TT, std::span<const double> k2, std::span<const double> k2T,
-            std::span<const double> k2TT, std::span<const double> c1, std::span<const double> c2,
-            std::int32_t level, std::int32_t nc, std::span<const double> x, double t, double& am,
-            double& amT, double& amTT, std::span<double> abar, std::span<double> abarT,
-            std::span<double> abb, double& bm, double& bmT, double& bmTT, std::span<double> bbar,
-            std::span<double> bbarT, std::span<double> bbb) {
-  const MixingRequest q{sqrta, aT, aTT, b, level, nc, x, t, {k1, k1T, k1TT, k2, k2T, k2TT, c1, c2}};
-  MixingResult r{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
-  cubeRootRule(q, r);
-  r.copyScalarsTo(am, amT, amTT, bm, bmT, bmTT);
 }
 
 }  // namespace pure

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <tuple>
 
 #include "services/services.hpp"
 #include "thermo/pure/cubic_eos.hpp"
@@ -20,6 +21,20 @@ double lambdaOf(double u1, double u2) {
 }
 
 }  // namespace
+
+void EOSMR6(std::span<const double> ai, std::span<const double> aT, std::span<const double> aTT,
+            std::span<const double> b, std::span<const double> lngam,
+            std::span<const double> lngamT, std::span<const double> dlngdn, double g, double /*hE*/,
+            double gTT, double t, std::int32_t level, std::int32_t nc, double u1, double u2,
+            std::span<const double> x, double& am, double& amT, double& amTT,
+            std::span<double> abar, std::span<double> abarT, std::span<double> abb, double& bm,
+            double& bmT, double& bmTT, std::span<double> bbar, std::span<double> bbarT,
+            std::span<double> bbb) {
+  const MixingRequest q{ai, aT, aTT, b, level, nc, x, t, {}};
+  MixingResult r{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
+  excessRule(q, {lngam, lngamT, dlngdn, g, gTT, u1, u2}, r);
+  std::tie(am, amT, amTT, bm, bmT, bmTT) = r.scalars();
+}
 
 void excessRule(const MixingRequest& q, const ExcessTerms& e, MixingResult& out) {
   if (q.level < 1 || q.nc < 1) return;
@@ -101,20 +116,6 @@ void excessRule(const MixingRequest& q, const ExcessTerms& e, MixingResult& out)
       }
     }
   }
-}
-
-void EOSMR6(std::span<const double> ai, std::span<const double> aT, std::span<const double> aTT,
-            std::span<const double> b, std::span<const double> lngam,
-            std::span<const double> lngamT, std::span<const double> dlngdn, double g, double /*hE*/,
-            double gTT, double t, std::int32_t level, std::int32_t nc, double u1, double u2,
-            std::span<const double> x, double& am, double& amT, double& amTT,
-            std::span<double> abar, std::span<double> abarT, std::span<double> abb, double& bm,
-            double& bmT, double& bmTT, std::span<double> bbar, std::span<double> bbarT,
-            std::span<double> bbb) {
-  const MixingRequest q{ai, aT, aTT, b, level, nc, x, t, {}};
-  MixingResult r{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
-  excessRule(q, {lngam, lngamT, dlngdn, g, gTT, u1, u2}, r);
-  r.copyScalarsTo(am, amT, amTT, bm, bmT, bmTT);
 }
 
 }  // namespace pure

@@ -133,6 +133,108 @@ struct MixtureSums {
   double sq = 0.0, sr = 0.0, sr2 = 0.0, sumX = 0.0;
 };
 
+// The reduced volume of the mixture and its cube root for the free-volume term.
+struct FreeVolume {
+  double volume = 0.0;  // sum x_i M_i/rho_i
+  double vm = 0.0, sm = 0.0;
+};
+
+// The steps of ACTSTR, defined after it.
+void checkGroupArrays(const GroupCall& c, std::span<const double> qk,
+                      std::span<const std::int32_t> entryCount, std::span<const double> lngam,
+                      std::span<const double> dlngdt, std::span<const double> dlngdx,
+                      std::int32_t nder, std::span<const double> realWork);
+void countGroups(const GroupCall& c, std::span<const std::int32_t> entryCount,
+                 std::span<const std::int32_t> entries);
+void pureGroupTerms(const GroupCall& c, std::span<double> lngam, std::span<double> dlngdt,
+                    std::vector<double>& pureSecond);
+void mixtureGroupTerms(const GroupCall& c);
+double combinatorial(const GroupCall& c, const MixtureSums& sums, std::size_t i);
+double residualAndCombinatorial(const GroupCall& c, const MixtureSums& sums, const FreeVolume& fv,
+                                std::span<double> lngam, std::span<double> dlngdt);
+void groupCompositionTerms(const GroupCall& c, const MixtureSums& sums, double areaTotal,
+                           std::size_t j);
+void compositionDerivatives(const GroupCall& c, const MixtureSums& sums, const FreeVolume& fv,
+                            std::size_t ld, std::span<double> dlngdx);
+
+}  // namespace
+
+void ACTSTR(std::int32_t& status, std::int32_t nder, std::int32_t n, std::span<const double> x,
+            std::span<double> lngam, std::span<double> dlngdt, std::span<double> dlngdx,
+            std::int32_t m, std::int32_t ng, std::span<const double> q, std::span<const double> r,
+            std::span<const double> r2, std::span<const double> qk,
+            std::span<const std::int32_t> mainGroup, std::span<const std::int32_t> entryCount,
+            std::span<const std::int32_t> entries, std::span<const double> psi,
+            std::span<const double> dpsi, std::int32_t integerWorkLength,
+            std::span<std::int32_t> integerWork, std::int32_t realWorkLength,
+            std::span<double> realWork, std::int32_t variant, std::span<const double> molarMass,
+            std::span<const double> liquidDensity, std::span<const double> d2psi, double& gTT) {
+  status = 0;
+  if (n < 1 || m < 1) return;
+  GroupCall c;
+  c.nc = static_cast<std::size_t>(n);
+  c.mm = static_cast<std::size_t>(m);
+  c.gr = Groups{c.mm, static_cast<std::size_t>(ng), qk, mainGroup, psi, dpsi, d2psi};
+  c.second = !d2psi.empty();
+  c.variant = variant;
+  c.x = x;
+  c.q = q;
+  c.r = r;
+  c.r2 = r2;
+  c.molarMass = molarMass;
+  c.liquidDensity = liquidDensity;
+  c.integerWork = integerWork;
+  checkGroupArrays(c, qk, entryCount, lngam, dlngdt, dlngdx, nder, realWork);
+  for (std::size_t k = 0; k < integerWork.size() && k < static_cast<std::size_t>(integerWorkLength);
+       ++k)
+    integerWork[k] = 0;
+  for (std::size_t k = 0; k < realWork.size() && k < static_cast<std::size_t>(realWorkLength); ++k)
+    realWork[k] = 0.0;
+
+  // The count table nu_k(i) and the sections of the real work.
+  countGroups(c, entryCount, entries);
+  const std::size_t nc = c.nc, mm = c.mm;
+  c.theta = realWork.subspan(0, mm);
+  c.amounts = realWork.subspan(5 * mm, mm);
+  c.totals = realWork.subspan(6 * mm, nc);
+  c.dTheta = realWork.subspan(7 * mm + nc, mm);
+  actstrWork.terms.resize(mm);
+  actstrWork.pureSecond.assign(nc, 0.0);
+
+  // 1. Mixture sums.
+  MixtureSums sums;
+  for (std::size_t i = 0; i < nc; ++i) {
+    sums.sq += x[i] * q[i];
+    sums.sr += x[i] * r[i];
+    if (variant == 2) sums.sr2 += x[i] * r2[i];
+    sums.sumX += x[i];
+  }
+
+  // 2. The pure components' group terms.
+  pureGroupTerms(c, lngam, dlngdt, actstrWork.pureSecond);
+
+  // 3-4. The mixture's group terms over all subgroups.
+  mixtureGroupTerms(c);
+
+  // 5-6. Residual part, combinatorial part and the free-volume term.
+  FreeVolume fv;
+  if (c.freeVolume()) {
+    eos_internal::requireLength(molarMass, nc, kName, "MOLAR MASS");
+    eos_internal::requireLength(liquidDensity, nc, kName, "LIQUID DENSITY");
+    for (std::size_t i = 0; i < nc; ++i) fv.volume += x[i] * molarMass[i] / liquidDensity[i];
+  }
+  fv.vm = fv.volume / (kReducedVolumeScale * sums.sr);  // reduced volume of the mixture
+  fv.sm = std::pow(fv.vm, kCubeRoot);
+  const double curvature = residualAndCombinatorial(c, sums, fv, lngam, dlngdt);
+  gTT = c.second ? curvature : 0.0;
+  if (nder <= 1) return;
+
+  // 7. The composition derivatives.
+  compositionDerivatives(c, sums, fv, static_cast<std::size_t>(nder), dlngdx);
+}
+
+namespace {
+
 // Checks the arrays of a call with N components, M subgroups and NG main groups.
 void checkGroupArrays(const GroupCall& c, std::span<const double> qk,
                       std::span<const std::int32_t> entryCount, std::span<const double> lngam,
@@ -208,12 +310,6 @@ void mixtureGroupTerms(const GroupCall& c) {
   areaFractions(c.gr, set, c.amounts, c.theta);
   groupTerms(c.gr, set, c.theta, c.second, actstrWork.terms);
 }
-
-// The reduced volume of the mixture and its cube root for the free-volume term.
-struct FreeVolume {
-  double volume = 0.0;  // sum x_i M_i/rho_i
-  double vm = 0.0, sm = 0.0;
-};
 
 // The combinatorial part of component I.
 double combinatorial(const GroupCall& c, const MixtureSums& sums, std::size_t i) {
@@ -328,79 +424,5 @@ void compositionDerivatives(const GroupCall& c, const MixtureSums& sums, const F
 }
 
 }  // namespace
-
-void ACTSTR(std::int32_t& status, std::int32_t nder, std::int32_t n, std::span<const double> x,
-            std::span<double> lngam, std::span<double> dlngdt, std::span<double> dlngdx,
-            std::int32_t m, std::int32_t ng, std::span<const double> q, std::span<const double> r,
-            std::span<const double> r2, std::span<const double> qk,
-            std::span<const std::int32_t> mainGroup, std::span<const std::int32_t> entryCount,
-            std::span<const std::int32_t> entries, std::span<const double> psi,
-            std::span<const double> dpsi, std::int32_t integerWorkLength,
-            std::span<std::int32_t> integerWork, std::int32_t realWorkLength,
-            std::span<double> realWork, std::int32_t variant, std::span<const double> molarMass,
-            std::span<const double> liquidDensity, std::span<const double> d2psi, double& gTT) {
-  status = 0;
-  if (n < 1 || m < 1) return;
-  GroupCall c;
-  c.nc = static_cast<std::size_t>(n);
-  c.mm = static_cast<std::size_t>(m);
-  c.gr = Groups{c.mm, static_cast<std::size_t>(ng), qk, mainGroup, psi, dpsi, d2psi};
-  c.second = !d2psi.empty();
-  c.variant = variant;
-  c.x = x;
-  c.q = q;
-  c.r = r;
-  c.r2 = r2;
-  c.molarMass = molarMass;
-  c.liquidDensity = liquidDensity;
-  c.integerWork = integerWork;
-  checkGroupArrays(c, qk, entryCount, lngam, dlngdt, dlngdx, nder, realWork);
-  for (std::size_t k = 0; k < integerWork.size() && k < static_cast<std::size_t>(integerWorkLength);
-       ++k)
-    integerWork[k] = 0;
-  for (std::size_t k = 0; k < realWork.size() && k < static_cast<std::size_t>(realWorkLength); ++k)
-    realWork[k] = 0.0;
-
-  // The count table nu_k(i) and the sections of the real work.
-  countGroups(c, entryCount, entries);
-  const std::size_t nc = c.nc, mm = c.mm;
-  c.theta = realWork.subspan(0, mm);
-  c.amounts = realWork.subspan(5 * mm, mm);
-  c.totals = realWork.subspan(6 * mm, nc);
-  c.dTheta = realWork.subspan(7 * mm + nc, mm);
-  actstrWork.terms.resize(mm);
-  actstrWork.pureSecond.assign(nc, 0.0);
-
-  // 1. Mixture sums.
-  MixtureSums sums;
-  for (std::size_t i = 0; i < nc; ++i) {
-    sums.sq += x[i] * q[i];
-    sums.sr += x[i] * r[i];
-    if (variant == 2) sums.sr2 += x[i] * r2[i];
-    sums.sumX += x[i];
-  }
-
-  // 2. The pure components' group terms.
-  pureGroupTerms(c, lngam, dlngdt, actstrWork.pureSecond);
-
-  // 3-4. The mixture's group terms over all subgroups.
-  mixtureGroupTerms(c);
-
-  // 5-6. Residual part, combinatorial part and the free-volume term.
-  FreeVolume fv;
-  if (c.freeVolume()) {
-    eos_internal::requireLength(molarMass, nc, kName, "MOLAR MASS");
-    eos_internal::requireLength(liquidDensity, nc, kName, "LIQUID DENSITY");
-    for (std::size_t i = 0; i < nc; ++i) fv.volume += x[i] * molarMass[i] / liquidDensity[i];
-  }
-  fv.vm = fv.volume / (kReducedVolumeScale * sums.sr);  // reduced volume of the mixture
-  fv.sm = std::pow(fv.vm, kCubeRoot);
-  const double curvature = residualAndCombinatorial(c, sums, fv, lngam, dlngdt);
-  gTT = c.second ? curvature : 0.0;
-  if (nder <= 1) return;
-
-  // 7. The composition derivatives.
-  compositionDerivatives(c, sums, fv, static_cast<std::size_t>(nder), dlngdx);
-}
 
 }  // namespace pure
