@@ -93,13 +93,15 @@ bool logSaturatedFugacity(double pis, double tr, double t, double p, double& zv,
   const double a = aa * rt * rt / p;
   const double b = bb * rt / p;
   std::array<double, 1> abar{a}, bbar{b}, lnphi{0.0};
-  double z = 0.0, zT = 0.0, zP = 0.0, hr = 0.0, sr = 0.0, cpr = 0.0, cvr = 0.0, cpcv = 0.0;
-  std::int32_t status = pure::kTrueRoot;
-  pure::EOSZRT(a, 0.0, 0.0, abar, {}, {}, b, 0.0, 0.0, bbar, {}, {}, pure::kVapourPhase, 1, 1, p,
-               pure::kReferencePressure, 0.0, -1.0, t, z, zT, zP, lnphi, {}, {}, {}, hr, sr, cpr,
-               cvr, cpcv, {}, {}, methods::PMCTL2.ISEUDI, status);
-  if (status == pure::kNoRoot) return false;
-  zv = z;
+  const pure::MixtureTerms mixture{.a = a, .abar = abar, .b = b, .bbar = bbar};
+  const pure::RootRequest request{pure::kVapourPhase,       1,   1,    p,
+                                  pure::kReferencePressure, 0.0, -1.0, t};
+  pure::RootResult root;
+  root.lnphi = lnphi;
+  if (pure::cubicRoot(mixture, request, root, methods::PMCTL2.ISEUDI) == pure::kNoRoot) {
+    return false;
+  }
+  zv = root.z;
   value = lnphi[0] / kLn10;
   return true;
 }

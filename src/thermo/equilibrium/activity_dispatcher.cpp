@@ -16,9 +16,9 @@
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/kvalue_kernels.hpp"
-#include "thermo/pure/method_coefficient_blocks.hpp"
 #include "thermo/pure/activity_kernels.hpp"
 #include "thermo/pure/correlations.hpp"
+#include "thermo/pure/method_coefficient_blocks.hpp"
 
 namespace equilibrium {
 namespace {
@@ -185,7 +185,7 @@ void liquidVolumes(std::int32_t ncp, double t, double p, std::span<double> v,
         constant(static_cast<std::int32_t>(problem::ComponentReal::CriticalPressure), comp);
     if (missing(zra) || missing(tc) || missing(pc)) continue;
     services::CMPDER(1, std::span<const double>(&pc, 1), std::span<const double>(&tc, 1), t,
-                  std::span<const double>(&zra, 1), dv.subspan(i, 1), v.subspan(i, 1));
+                     std::span<const double>(&zra, 1), dv.subspan(i, 1), v.subspan(i, 1));
   }
 }
 
@@ -282,129 +282,177 @@ void POYNTC(std::int32_t n, double p, double t, std::span<const double> psat,
   }
 }
 
-void ACCALC(double t, double p, std::span<const double> x, std::span<double> param,
-            std::span<std::int32_t> ictl, std::span<const std::int32_t> iflag, std::int32_t /*n*/,
-            std::int32_t s1, std::int32_t s2, std::int32_t s3, std::int32_t s4, std::int32_t s5,
-            std::int32_t s6, const methods::MethodEntry& kmdesc, std::int32_t ktderv,
-            std::span<double> work, std::span<std::int32_t> iaux1, std::span<double> cache,
-            std::span<std::int32_t> iaux2, std::span<double> flnx, std::span<double> dflnx,
-            std::span<double> lngam, std::span<double> dlngdt, std::span<double> diagonal,
-            std::span<double> dlngdx, std::span<double> lnpoy, std::span<double> dlnpoy,
-            std::span<double> vliq, std::span<double> dvliq, std::span<double> lnphis,
-            std::span<double> dlnphs, std::int32_t& istat) {
-  // 1. The request, the option digits and the debug level.
-  const std::int32_t d = ktderv % 10;
-  const bool poynting = digit(kmdesc.option, 0) == 1;
-  const bool vapourWanted = digit(kmdesc.option, 1) == 1;
-  const std::int32_t debug = ictl.size() >= activityctl::kDebug ? ictl[activityctl::kDebug - 1] : 0;
-  const std::int32_t ncl = std::max(problem::COHDR(problem::cohdr::kLiquidComponents), 0);
-  const std::int32_t ncp =
-      std::min(std::max(problem::COHDR(problem::cohdr::kVapourComponents), 0), ncl);
-  const auto nl = static_cast<std::size_t>(ncl);
-  const auto np = static_cast<std::size_t>(ncp);
-  requireLength(x.size(), nl, 3);
-  requireLength(flnx.size(), nl, 20);
-  requireLength(lngam.size(), nl, 22);
-  requireLength(dlngdt.size(), nl, 23);
-  if (d == 1) requireLength(dflnx.size(), nl, 21);
-  if (digit(ktderv, 2) != 0) requireLength(dlngdx.size(), nl * nl, 25);
-  if (poynting) {
-    for (const std::size_t size : {lnpoy.size(), dlnpoy.size(), vliq.size(), dvliq.size()}) {
-      requireLength(size, np, 26);
+namespace {
+
+// The counts, digits and switches of one ACCALC call.
+struct ActivityPlan {
+  std::int32_t d = 0;  // units digit of the request: temperature derivatives
+  bool poynting = false;
+  bool vapourWanted = false;
+  std::int32_t ncl = 0, ncp = 0;
+  std::size_t nl = 0, np = 0;
+};
+
+ActivityPlan planOf(const ActivityRequest& q) {
+  ActivityPlan plan;
+  plan.d = q.request % 10;
+  plan.poynting = digit(q.method.option, 0) == 1;
+  plan.vapourWanted = digit(q.method.option, 1) == 1;
+  plan.ncl = std::max(problem::COHDR(problem::cohdr::kLiquidComponents), 0);
+  plan.ncp = std::min(std::max(problem::COHDR(problem::cohdr::kVapourComponents), 0), plan.ncl);
+  plan.nl = static_cast<std::size_t>(plan.ncl);
+  plan.np = static_cast<std::size_t>(plan.ncp);
+  return plan;
+}
+
+// Step 1: the arrays every part of the request writes.
+void checkActivityArrays(const ActivityPlan& plan, const ActivityRequest& q,
+                         const ActivityResult& r) {
+  const std::size_t nl = plan.nl;
+  requireLength(q.x.size(), nl, 3);
+  requireLength(r.flnx.size(), nl, 20);
+  requireLength(r.lngam.size(), nl, 22);
+  requireLength(r.dlngdt.size(), nl, 23);
+  if (plan.d == 1) requireLength(r.dflnx.size(), nl, 21);
+  if (digit(q.request, 2) != 0) requireLength(r.dlngdx.size(), nl * nl, 25);
+  if (plan.poynting) {
+    for (const std::size_t size :
+         {r.lnpoy.size(), r.dlnpoy.size(), r.vliq.size(), r.dvliq.size()}) {
+      requireLength(size, plan.np, 26);
     }
   }
+}
 
-  // 2. The activity model of the code.
+// Step 2: the activity model of the code; its excess terms go to PMCTL2 for the liquid
+// enthalpy.
+void runActivityModel(const ActivityPlan& plan, const ActivityRequest& q, ActivityResult& r) {
   ActivityModelCall call;
-  call.x = x.first(nl);
-  call.t = t;
-  call.p = p;
-  call.ncl = ncl;
-  call.request = ktderv;
-  call.param = param;
-  call.ictl = ictl;
-  call.cache = cache;
-  call.iaux2 = iaux2;
-  call.realWork = s1;
-  call.integerWork = s2;
-  call.realStart = s5;
-  call.integerStart = s6;
-  call.work = work;
-  call.iaux1 = iaux1;
-  call.lngam = lngam.first(nl);
-  call.dlngdt = dlngdt.first(nl);
-  call.diagonal = diagonal;
-  call.dlngdx = dlngdx;
-  call.iflag = iflag;
+  call.x = q.x.first(plan.nl);
+  call.t = q.t;
+  call.p = q.p;
+  call.ncl = plan.ncl;
+  call.request = q.request;
+  call.param = q.param;
+  call.ictl = q.ictl;
+  call.cache = q.cache;
+  call.iaux2 = q.iaux2;
+  call.realWork = q.realWork;
+  call.integerWork = q.integerWork;
+  call.realStart = q.realStart;
+  call.integerStart = q.integerStart;
+  call.work = q.work;
+  call.iaux1 = q.iaux1;
+  call.lngam = r.lngam.first(plan.nl);
+  call.dlngdt = r.dlngdt.first(plan.nl);
+  call.diagonal = r.diagonal;
+  call.dlngdx = r.dlngdx;
+  call.iflag = q.iflag;
   call.status = 0;
-  call.code = kmdesc.code;
+  call.code = q.method.code;
   call.waterNumber = problem::THCTL.waterComponent;
-  (void)s3;
-  (void)s4;
   callModel(call);
-  istat = call.status;
-
-  // 3. The mixture's excess terms for the liquid enthalpy.
+  r.status = call.status;
   methods::PMCTL2.excessGibbs = call.gert;
   methods::PMCTL2.excessEnthalpy = call.hert2;
+}
+
+// Step 7: adds ln phi of each pure saturated vapour; whether the term ran.
+bool addSaturatedVapour(const ActivityPlan& plan, const ActivityRequest& q, ActivityResult& r,
+                        std::span<const double> psat, std::span<double> dpsat) {
+  if (!plan.vapourWanted || headerWord(kSaturatedVapourWord) == 0) return false;
+  requireLength(r.lnphis.size(), plan.np, 30);
+  requireLength(r.dlnphs.size(), plan.np, 31);
+  const std::int32_t code = methods::THDXCH.vapourFugacity.code;
+  pure::MDLOD7();
+  if (code == kVirialCode && plan.d == 0) {
+    // The virial route needs dPsat/dT.
+    TPCACH(1, q.t, q.p);
+    for (std::size_t i = 0; i < plan.np; ++i) {
+      dpsat[i] = workArray(kVapourPressureSlopeArray, static_cast<std::int32_t>(i + 1));
+    }
+  }
+  GAMEOS(code, plan.d, q.t, plan.ncp, psat, dpsat, q.iflag, r.lnphis, r.dlnphs, r.status);
+  if (r.status == kRefusedStatus) return false;
+  for (std::size_t i = 0; i < plan.np; ++i) r.flnx[i] += r.lnphis[i];
+  return true;
+}
+
+// Step 9: d ln(f/x)/dT.
+void addTemperatureDerivatives(const ActivityPlan& plan, ActivityResult& r,
+                               std::span<const double> psat, std::span<const double> dpsat,
+                               bool vapour) {
+  for (std::size_t i = 0; i < plan.nl; ++i) {
+    r.dflnx[i] = r.dlngdt[i];
+    if (i >= plan.np) continue;
+    r.dflnx[i] += dpsat[i] / psat[i];
+    if (plan.poynting) r.dflnx[i] += r.dlnpoy[i];
+    if (vapour) r.dflnx[i] += r.dlnphs[i];
+  }
+}
+
+}  // namespace
+
+void liquidActivity(const ActivityRequest& q, ActivityResult& r) {
+  // 1. The request, the option digits and the debug level.
+  const ActivityPlan plan = planOf(q);
+  const std::int32_t debug =
+      q.ictl.size() >= activityctl::kDebug ? q.ictl[activityctl::kDebug - 1] : 0;
+  checkActivityArrays(plan, q, r);
+
+  // 2-3. The activity model of the code and its excess terms.
+  runActivityModel(plan, q, r);
 
   // 4-5. Vapour pressures and ln(f/x) = ln Psat + ln gamma.
-  Scratch& s = scratch(nl);
-  const std::span<double> psat = std::span<double>(s.psat).first(np);
-  const std::span<double> dpsat = std::span<double>(s.dpsat).first(np);
-  TPCACH(d, t, p);
-  for (std::size_t i = 0; i < np; ++i) {
+  Scratch& s = scratch(plan.nl);
+  const std::span<double> psat = std::span<double>(s.psat).first(plan.np);
+  const std::span<double> dpsat = std::span<double>(s.dpsat).first(plan.np);
+  TPCACH(plan.d, q.t, q.p);
+  for (std::size_t i = 0; i < plan.np; ++i) {
     psat[i] = workArray(kVapourPressureArray, static_cast<std::int32_t>(i + 1));
     dpsat[i] =
-        d != 0 ? workArray(kVapourPressureSlopeArray, static_cast<std::int32_t>(i + 1)) : 0.0;
+        plan.d != 0 ? workArray(kVapourPressureSlopeArray, static_cast<std::int32_t>(i + 1)) : 0.0;
   }
-  for (std::size_t i = 0; i < nl; ++i) flnx[i] = lngam[i] + (i < np ? std::log(psat[i]) : 0.0);
+  for (std::size_t i = 0; i < plan.nl; ++i) {
+    r.flnx[i] = r.lngam[i] + (i < plan.np ? std::log(psat[i]) : 0.0);
+  }
 
   // 6. The Poynting correction.
-  if (poynting) {
-    liquidVolumes(ncp, t, p, vliq, dvliq);
-    POYNTC(ncp, p, t, psat, dpsat, vliq, dvliq, lnpoy, dlnpoy, d);
-    for (std::size_t i = 0; i < np; ++i) flnx[i] += lnpoy[i];
+  if (plan.poynting) {
+    liquidVolumes(plan.ncp, q.t, q.p, r.vliq, r.dvliq);
+    POYNTC(plan.ncp, q.p, q.t, psat, dpsat, r.vliq, r.dvliq, r.lnpoy, r.dlnpoy, plan.d);
+    for (std::size_t i = 0; i < plan.np; ++i) r.flnx[i] += r.lnpoy[i];
   }
 
   // 7. The fugacity coefficient of each pure saturated vapour.
-  bool vapour = false;
-  if (vapourWanted && headerWord(kSaturatedVapourWord) != 0) {
-    requireLength(lnphis.size(), np, 30);
-    requireLength(dlnphs.size(), np, 31);
-    const std::int32_t code = methods::THDXCH.vapourFugacity.code;
-    pure::MDLOD7();
-    if (code == kVirialCode && d == 0) {
-      // The virial route needs dPsat/dT.
-      TPCACH(1, t, p);
-      for (std::size_t i = 0; i < np; ++i) {
-        dpsat[i] = workArray(kVapourPressureSlopeArray, static_cast<std::int32_t>(i + 1));
-      }
-    }
-    GAMEOS(code, d, t, ncp, psat, dpsat, iflag, lnphis, dlnphs, istat);
-    if (istat != kRefusedStatus) {
-      vapour = true;
-      for (std::size_t i = 0; i < np; ++i) flnx[i] += lnphis[i];
-    }
-  }
+  const bool vapour = addSaturatedVapour(plan, q, r, psat, dpsat);
 
   // 8. The dump.
   if (debug > 0) {
     const std::int32_t unit =
-        ictl.size() >= activityctl::kDumpUnit ? ictl[activityctl::kDumpUnit - 1] : -1;
-    writeDump(unit, t, ncp, lngam, psat, lnpoy, lnphis, poynting, vapour);
+        q.ictl.size() >= activityctl::kDumpUnit ? q.ictl[activityctl::kDumpUnit - 1] : -1;
+    writeDump(unit, q.t, plan.ncp, r.lngam, psat, r.lnpoy, r.lnphis, plan.poynting, vapour);
   }
 
   // 9. The temperature derivatives.
-  if (d == 1) {
-    for (std::size_t i = 0; i < nl; ++i) {
-      dflnx[i] = dlngdt[i];
-      if (i >= np) continue;
-      dflnx[i] += dpsat[i] / psat[i];
-      if (poynting) dflnx[i] += dlnpoy[i];
-      if (vapour) dflnx[i] += dlnphs[i];
-    }
-  }
+  if (plan.d == 1) addTemperatureDerivatives(plan, r, psat, dpsat, vapour);
+}
+
+void ACCALC(double t, double p, std::span<const double> x, std::span<double> param,
+            std::span<std::int32_t> ictl, std::span<const std::int32_t> iflag, std::int32_t /*n*/,
+            std::int32_t s1, std::int32_t s2, std::int32_t /*s3*/, std::int32_t /*s4*/,
+            std::int32_t s5, std::int32_t s6, const methods::MethodEntry& kmdesc,
+            std::int32_t ktderv, std::span<double> work, std::span<std::int32_t> iaux1,
+            std::span<double> cache, std::span<std::int32_t> iaux2, std::span<double> flnx,
+            std::span<double> dflnx, std::span<double> lngam, std::span<double> dlngdt,
+            std::span<double> diagonal, std::span<double> dlngdx, std::span<double> lnpoy,
+            std::span<double> dlnpoy, std::span<double> vliq, std::span<double> dvliq,
+            std::span<double> lnphis, std::span<double> dlnphs, std::int32_t& istat) {
+  const ActivityRequest request{t,  p,  x,      param,  ictl, iflag, s1,    s2,
+                                s5, s6, kmdesc, ktderv, work, iaux1, cache, iaux2};
+  ActivityResult result{flnx,   dflnx, lngam, dlngdt, diagonal, dlngdx, lnpoy,
+                        dlnpoy, vliq,  dvliq, lnphis, dlnphs,   istat};
+  liquidActivity(request, result);
+  istat = result.status;
 }
 
 void requireActivityArray(std::string_view routine, std::size_t have, std::size_t need,

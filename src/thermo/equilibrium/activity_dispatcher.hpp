@@ -272,4 +272,37 @@ void ACCALC(double t, double p, std::span<const double> x, std::span<double> par
             std::span<double> vliq, std::span<double> dvliq, std::span<double> lnphis,
             std::span<double> dlnphs, std::int32_t& istat);
 
+// ACCALC's inputs as one request: the state, the model's regions and work areas (as
+// ActivityModelCall), the liquid fugacity entry and the request word KTDERV.
+struct ActivityRequest {
+  double t = 0.0;               // K
+  double p = 0.0;               // kPa
+  std::span<const double> x{};  // liquid mole fractions (NCL)
+  std::span<double> param{};    // in/out: the group-contribution model writes psi there
+  std::span<std::int32_t> ictl{};
+  std::span<const std::int32_t> iflag{};
+  std::int32_t realWork = 0;      // S1
+  std::int32_t integerWork = 0;   // S2
+  std::int32_t realStart = 0;     // S5
+  std::int32_t integerStart = 0;  // S6
+  methods::MethodEntry method{};  // KMDESC
+  std::int32_t request = 0;       // KTDERV
+  std::span<double> work{};
+  std::span<std::int32_t> iaux1{};
+  std::span<double> cache{};
+  std::span<std::int32_t> iaux2{};
+};
+
+// ACCALC's outputs and its work arrays of the pure-liquid terms (the caller's arrays).
+struct ActivityResult {
+  std::span<double> flnx{}, dflnx{};                          // ln(f/x) and d/dT (NCL)
+  std::span<double> lngam{}, dlngdt{}, diagonal{}, dlngdx{};  // the model's terms
+  std::span<double> lnpoy{}, dlnpoy{}, vliq{}, dvliq{};       // Poynting terms (NCP)
+  std::span<double> lnphis{}, dlnphs{};                       // saturated vapour (NCP)
+  std::int32_t status = 0;                                    // ISTAT
+};
+
+// ACCALC on the structs.
+void liquidActivity(const ActivityRequest& request, ActivityResult& result);
+
 }  // namespace equilibrium

@@ -279,15 +279,21 @@ void KCCORR(std::int32_t n, double t, double pv, double p, std::span<double> k,
          blockArray(block::kCovolume, count), vapourLevel, n, y, am, amT, amTT, first(w.psi, count),
          first(w.psiT, count), first(w.amat, count * count), bm, bmT, bmTT, first(w.bcopy, count),
          first(w.bzero, count), first(w.bmat, count * count));
-  double zT = 0.0, zP = 0.0, hr = 0.0, sr = 0.0, cpr = 0.0, cvr = 0.0, cpcv = 0.0;
-  std::int32_t status = pure::kTrueRoot;
-  pure::EOSZRT(am, amT, amTT, first(w.psi, count), first(w.psiT, count),
-               first(w.amat, count * count), bm, bmT, bmTT, first(w.bcopy, count),
-               first(w.bzero, count), first(w.bmat, count * count), pure::kVapourPhase, vapourLevel,
-               n, pv, pure::kReferencePressure, kU1, kU2, t, zv, zT, zP, first(w.lnphi, count),
-               first(w.lnphiT, count), first(w.lnphiP, count), first(w.lnphiN, count * count), hr,
-               sr, cpr, cvr, cpcv, first(w.hrn, count), first(w.zdn, count), methods::PMCTL2.ISEUDI,
-               status);
+  const pure::MixtureTerms mixture{
+      am, amT, amTT, first(w.psi, count),   first(w.psiT, count),  first(w.amat, count * count),
+      bm, bmT, bmTT, first(w.bcopy, count), first(w.bzero, count), first(w.bmat, count * count)};
+  const pure::RootRequest request{pure::kVapourPhase,       vapourLevel, n,   pv,
+                                  pure::kReferencePressure, kU1,         kU2, t};
+  pure::RootResult root;
+  root.z = zv;
+  root.lnphi = first(w.lnphi, count);
+  root.lnphiT = first(w.lnphiT, count);
+  root.lnphiP = first(w.lnphiP, count);
+  root.lnphiN = first(w.lnphiN, count * count);
+  root.hrn = first(w.hrn, count);
+  root.zdn = first(w.zdn, count);
+  const std::int32_t status = pure::cubicRoot(mixture, request, root, methods::PMCTL2.ISEUDI);
+  zv = root.z;
   if (status == pure::kPseudoRoot) methods::PMCTL2.ISEUDV = 0;
   if (status == pure::kNoRoot) {
     // No vapour root: the K-values fail (not numbers), which every flash takes as a failed

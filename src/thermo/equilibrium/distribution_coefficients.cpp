@@ -187,6 +187,102 @@ bool sourCorrection(std::int32_t code, std::size_t n, std::int32_t nck, double t
 
 }  // namespace
 
+namespace {
+
+// The outputs of KCLLIQ that its steps write.
+struct DistributionOutputs {
+  std::span<std::int32_t> iflag;
+  std::span<double> kd, phia, phib;
+};
+
+// Step 2 and 7: K_D from the distribution-coefficient correlation where it gives a positive
+// value; FLAGS marks the components it served (and clears the others) when set.
+void correlationCoefficients(std::size_t n, double t, double p, const DistributionOutputs& out,
+                             bool flags) {
+  for (std::size_t k = 0; k < n; ++k) {
+    double v = 0.0, dv = 0.0;
+    distribution(k, t, p, v, dv);
+    if (v > 0.0) {
+      out.phia[k] = 1.0;
+      out.phib[k] = out.kd[k] = v;
+      if (flags && k < out.iflag.size()) out.iflag[k] = 1;
+      setWorkValue(kDistributionSlopeArray, k, dv / v);
+    } else if (flags && k < out.iflag.size()) {
+      out.iflag[k] = 0;
+    }
+  }
+}
+
+// Steps 3-4: the fugacity or activity coefficients of the two liquids (a liquid ISKIP
+// skipped) and K_D of their ratio; the status of the fugacity routine.
+std::int32_t liquidCoefficients(DistributionMode m, std::int32_t ncomp, double p, double t,
+                                std::span<double> xa, std::span<double> xb, double& za, double& zb,
+                                std::int32_t iskip, const DistributionOutputs& out) {
+  const std::size_t n = static_cast<std::size_t>(ncomp > 0 ? ncomp : 0);
+  LiquidSplitState& s = liquidSplitState;
+  const bool rigorousSeen = kvalueState.rigorousEvaluated != 0;
+  const auto absent = [&](std::size_t k) {
+    return !rigorousSeen && k < out.iflag.size() && out.iflag[k] == 0;
+  };
+  std::int32_t istat = 0;
+  for (int liquid = 1; liquid <= 2; ++liquid) {
+    if (iskip == liquid) continue;
+    const std::span<double> x = (liquid == 1 ? xa : xb).first(n);
+    services::NORMLZ(ncomp, x);
+    std::vector<double>& lnphi = liquid == 1 ? s.lnphi1 : s.lnphi2;
+    std::int32_t numerical = 0;
+    FLCALC(ncomp, x, std::span<double>(lnphi.data(), n), t, p, liquid == 1 ? za : zb, 0, 0,
+           out.iflag, 0, istat, numerical);
+    if (istat != 0) break;
+    for (std::size_t k = 0; k < n; ++k) {
+      double phi = 1.0;
+      if (!absent(k)) {
+        phi = m == DistributionMode::Fugacity
+                  ? std::exp(std::clamp(lnphi[k], -kPhiLimit, kPhiLimit))
+                  : std::exp(std::clamp(workValue(kLnGammaArray, k), -kGammaLimit, kGammaLimit));
+      }
+      (liquid == 1 ? out.phia : out.phib)[k] = phi;
+      if (liquid == 2) {
+        if (absent(k)) {
+          out.kd[k] = 1.0;
+        } else if (m == DistributionMode::Fugacity) {
+          out.kd[k] = std::exp(std::clamp(s.lnphi2[k] - s.lnphi1[k], -kPhiLimit, kPhiLimit));
+        } else {
+          out.kd[k] = out.phib[k] / out.phia[k];
+        }
+      }
+    }
+  }
+  return istat;
+}
+
+// Step 6: K_D of the user-added liquid-liquid method, XA taken as the first liquid.
+void userCoefficients(std::int32_t ncomp, double p, double t, std::span<double> xa,
+                      std::span<double> xb, const DistributionOutputs& out) {
+  const std::size_t n = static_cast<std::size_t>(ncomp > 0 ? ncomp : 0);
+  DistributionScratch& w = distributionScratch;
+  if (w.k.size() < n) w.k.resize(n);
+  if (w.dkdt.size() < n) w.dkdt.resize(n);
+  std::fill_n(w.k.begin(), n, 0.0);
+  UserKValueRequest r;
+  r.code = methods::MSPTRS.classes(kLiquidLiquidClass).code;
+  r.level = 2;
+  r.rigorous = 1;
+  r.ncomp = ncomp;
+  r.y = xa.first(n);
+  r.x = xb.first(n);
+  r.t = t;
+  r.p = p;
+  double zl = 1.0, zv = 1.0;
+  callUserKValues(r, std::span<double>(w.k.data(), n), std::span<double>(w.dkdt.data(), n), zl, zv);
+  for (std::size_t k = 0; k < n; ++k) {
+    out.phia[k] = 1.0;
+    out.phib[k] = out.kd[k] = std::max(w.k[k], std::exp(-kGammaLimit));
+  }
+}
+
+}  // namespace
+
 void KCLLIQ(std::span<std::int32_t> iflag, std::int32_t mode, std::int32_t ncomp, std::int32_t nck,
             double p, double t, std::span<double> xa, std::span<double> xb,
             std::span<const double> y, std::span<double> kd, std::span<double> phia,
@@ -201,57 +297,16 @@ void KCLLIQ(std::span<std::int32_t> iflag, std::int32_t mode, std::int32_t ncomp
   if (s.lnphi2.size() < n) s.lnphi2.resize(n, 0.0);
   const auto m = static_cast<DistributionMode>(mode);
   requireWork(kDistributionSlopeArray, n, kName);
+  const DistributionOutputs out{iflag, kd, phia, phib};
 
   // 2. Correlation first and only.
   if (m == DistributionMode::CorrelationOnly) {
-    for (std::size_t k = 0; k < n; ++k) {
-      double v = 0.0, dv = 0.0;
-      distribution(k, t, p, v, dv);
-      if (v > 0.0) {
-        phia[k] = 1.0;
-        phib[k] = kd[k] = v;
-        if (k < iflag.size()) iflag[k] = 1;
-        setWorkValue(kDistributionSlopeArray, k, dv / v);
-      } else if (k < iflag.size()) {
-        iflag[k] = 0;
-      }
-    }
-    if (istat != 0) istat = kFailed;
+    correlationCoefficients(n, t, p, out, true);
     return;
   }
-  const bool rigorousSeen = kvalueState.rigorousEvaluated != 0;
-  const auto absent = [&](std::size_t k) {
-    return !rigorousSeen && k < iflag.size() && iflag[k] == 0;
-  };
-  const bool byFugacity = m == DistributionMode::Fugacity || m == DistributionMode::Activity;
   // 3-4. The two liquids.
-  for (int liquid = 1; liquid <= 2 && byFugacity; ++liquid) {
-    if (iskip == liquid) continue;
-    const std::span<double> x = (liquid == 1 ? xa : xb).first(n);
-    services::NORMLZ(ncomp, x);
-    std::vector<double>& lnphi = liquid == 1 ? s.lnphi1 : s.lnphi2;
-    std::int32_t numerical = 0;
-    FLCALC(ncomp, x, std::span<double>(lnphi.data(), n), t, p, liquid == 1 ? za : zb, 0, 0, iflag,
-           0, istat, numerical);
-    if (istat != 0) break;
-    for (std::size_t k = 0; k < n; ++k) {
-      double phi = 1.0;
-      if (!absent(k)) {
-        phi = m == DistributionMode::Fugacity
-                  ? std::exp(std::clamp(lnphi[k], -kPhiLimit, kPhiLimit))
-                  : std::exp(std::clamp(workValue(kLnGammaArray, k), -kGammaLimit, kGammaLimit));
-      }
-      (liquid == 1 ? phia : phib)[k] = phi;
-      if (liquid == 2) {
-        if (absent(k)) {
-          kd[k] = 1.0;
-        } else if (m == DistributionMode::Fugacity) {
-          kd[k] = std::exp(std::clamp(s.lnphi2[k] - s.lnphi1[k], -kPhiLimit, kPhiLimit));
-        } else {
-          kd[k] = phib[k] / phia[k];
-        }
-      }
-    }
+  if (m == DistributionMode::Fugacity || m == DistributionMode::Activity) {
+    istat = liquidCoefficients(m, ncomp, p, t, xa, xb, za, zb, iskip, out);
   }
   // 5. The sour-water and electrolyte correction of the key components, when both liquids
   //    hold a share of the split.
@@ -265,39 +320,10 @@ void KCLLIQ(std::span<std::int32_t> iflag, std::int32_t mode, std::int32_t ncomp
     }
   }
   // 6. The user-added liquid-liquid method.
-  if (m == DistributionMode::User) {
-    DistributionScratch& w = distributionScratch;
-    if (w.k.size() < n) w.k.resize(n);
-    if (w.dkdt.size() < n) w.dkdt.resize(n);
-    std::fill_n(w.k.begin(), n, 0.0);
-    UserKValueRequest r;
-    r.code = methods::MSPTRS.classes(kLiquidLiquidClass).code;
-    r.level = 2;
-    r.rigorous = 1;
-    r.ncomp = ncomp;
-    r.y = xa.first(n);
-    r.x = xb.first(n);
-    r.t = t;
-    r.p = p;
-    double zl = 1.0, zv = 1.0;
-    callUserKValues(r, std::span<double>(w.k.data(), n), std::span<double>(w.dkdt.data(), n), zl,
-                    zv);
-    for (std::size_t k = 0; k < n; ++k) {
-      phia[k] = 1.0;
-      phib[k] = kd[k] = std::max(w.k[k], std::exp(-kGammaLimit));
-    }
-  }
+  if (m == DistributionMode::User) userCoefficients(ncomp, p, t, xa, xb, out);
   // 7. The distribution-coefficient correlation.
   if (m == DistributionMode::Correlation || headerWord(kDistributionSwitchWord) > 0) {
-    for (std::size_t k = 0; k < n; ++k) {
-      double v = 0.0, dv = 0.0;
-      distribution(k, t, p, v, dv);
-      if (v > 0.0) {
-        phia[k] = 1.0;
-        phib[k] = kd[k] = v;
-        setWorkValue(kDistributionSlopeArray, k, dv / v);
-      }
-    }
+    correlationCoefficients(n, t, p, out, false);
   }
   // 8. Any status is a failure.
   if (istat != 0) istat = kFailed;

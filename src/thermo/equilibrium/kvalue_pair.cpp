@@ -292,11 +292,12 @@ void numericalPass(FugacityRoutine routine, std::size_t n, std::span<const doubl
   }
 }
 
-// 6. The fugacity route; returns whether the pre-check of the sour-water model held.
-Next fugacityRoute(Pair& s, double& zv, double& zl, std::int32_t& ifugst, bool& preCheck) {
-  PairScratch& w = pairScratch;
+// Steps 3-4 of the fugacity route: ln phi of the vapour and of the liquid (each unless the
+// call option word skips it) into the work arrays, then this call's values, or the previous
+// call's for a skipped phase, into LNPHIV and LNPHIL.
+void phaseFugacities(Pair& s, double& zv, double& zl, std::int32_t& ifugst,
+                     std::span<double> lnphiV, std::span<double> lnphiL) {
   const std::int32_t level = s.der.level();
-  if (!services::LMCODA(s.code)) pure::MDLODC(1);
   const std::int32_t form = s.fugacityForm ? 1 : 0;
   const bool waterOut = s.w > 0 && problem::THCTL.waterOption != kFreeWaterBesideEquilibrium;
   const auto dropWaterFlag = [&] {
@@ -304,12 +305,7 @@ Next fugacityRoute(Pair& s, double& zv, double& zl, std::int32_t& ifugst, bool& 
       s.iflag[static_cast<std::size_t>(s.w - 1)] = 0;
     }
   };
-  preCheck = services::LMCODB(s.code) && sourPreCheck(s);
-  if (preCheck) return Next::Water;
-
   // 3. The vapour.
-  const std::span<double> lnphiV = services::sized(w.lnphiV, s.ncomp);
-  const std::span<double> lnphiL = services::sized(w.lnphiL, s.ncomp);
   if (s.sour || (s.d.liquidLiquid == 0 && s.o4 == 0)) {
     pressureCell() = s.p * s.fy;
     dropWaterFlag();
@@ -341,17 +337,14 @@ Next fugacityRoute(Pair& s, double& zv, double& zl, std::int32_t& ifugst, bool& 
       }
     }
   }
-  // The values the K-values are formed from: this call's, or the previous call's for a
-  // phase the call option word skipped.
   for (std::size_t i = 0; i < s.nck; ++i) lnphiV[i] = workValue(kVapourLnPhiArray, i);
   for (std::size_t i = 0; i < s.ncomp; ++i) lnphiL[i] = workValue(kLiquidLnPhiArray, i);
+}
 
-  // 6. Only the fugacity coefficients were wanted.
-  if (!s.sour && s.d.fugacityOnly == 1) {
-    s.fugacitiesOnly = true;
-    return Next::Return;
-  }
-
+// Steps 7-9 of the fugacity route: K = phiL/phiV (ln K limited to +-70), the components
+// beyond NCK, and dK/dT.
+void kvaluesFromFugacities(Pair& s, std::span<const double> lnphiV,
+                           std::span<const double> lnphiL) {
   // 7. ln K = ln phiL - ln phiV, limited to +-70.
   kvalueState.rigorousEvaluated = 1;
   for (std::size_t i = 0; i < s.nck; ++i) {
@@ -376,24 +369,48 @@ Next fugacityRoute(Pair& s, double& zv, double& zl, std::int32_t& ifugst, bool& 
       if (i < s.iflag.size() && s.iflag[i] > 0) s.dkdt[i] = 0.0;
     }
   }
-  // 10. The composition derivatives of ln K: the liquid matrix by its own leading dimension
-  //     (NCOMP; the activity matrix 28 by NCK), the vapour matrix by NCK.
-  if (s.der.c == 1) {
-    const std::size_t n = s.nck;
-    const bool activity = s.option == kActivityOptionDigit;
-    const bool idealVapour = methods::MSPTRS.classes(kVapourFugacityClass).code == kIdealVapourCode;
-    for (std::size_t kk = 0; kk < n; ++kk) {
-      for (std::size_t i = 0; i < n; ++i) {
-        const double lx = activity ? workValue(kLnGammaXArray, kk * n + i)
-                                   : workValue(kLiquidLnPhiNArray, kk * s.ncomp + i);
-        const double ly = idealVapour ? 0.0 : -workValue(kVapourLnPhiNArray, kk * n + i);
-        setWorkValue(kLnKxArray, kk * n + i, lx);
-        setWorkValue(kLnKyArray, kk * n + i, ly);
-      }
-      setWorkValue(kLnKxDiagonalArray, kk, workValue(kLnKxArray, kk * n + kk));
-      setWorkValue(kLnKyDiagonalArray, kk, workValue(kLnKyArray, kk * n + kk));
+}
+
+// Step 10 of the fugacity route: the composition derivatives of ln K, the liquid matrix by
+// its own leading dimension (NCOMP; the activity matrix 28 by NCK), the vapour matrix by NCK.
+void lnKCompositionDerivatives(const Pair& s) {
+  const std::size_t n = s.nck;
+  const bool activity = s.option == kActivityOptionDigit;
+  const bool idealVapour = methods::MSPTRS.classes(kVapourFugacityClass).code == kIdealVapourCode;
+  for (std::size_t kk = 0; kk < n; ++kk) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const double lx = activity ? workValue(kLnGammaXArray, kk * n + i)
+                                 : workValue(kLiquidLnPhiNArray, kk * s.ncomp + i);
+      const double ly = idealVapour ? 0.0 : -workValue(kVapourLnPhiNArray, kk * n + i);
+      setWorkValue(kLnKxArray, kk * n + i, lx);
+      setWorkValue(kLnKyArray, kk * n + i, ly);
     }
+    setWorkValue(kLnKxDiagonalArray, kk, workValue(kLnKxArray, kk * n + kk));
+    setWorkValue(kLnKyDiagonalArray, kk, workValue(kLnKyArray, kk * n + kk));
   }
+}
+
+// 6. The fugacity route; returns whether the pre-check of the sour-water model held.
+Next fugacityRoute(Pair& s, double& zv, double& zl, std::int32_t& ifugst, bool& preCheck) {
+  PairScratch& w = pairScratch;
+  if (!services::LMCODA(s.code)) pure::MDLODC(1);
+  preCheck = services::LMCODB(s.code) && sourPreCheck(s);
+  if (preCheck) return Next::Water;
+
+  // 3-4. The vapour and the liquid.
+  const std::span<double> lnphiV = services::sized(w.lnphiV, s.ncomp);
+  const std::span<double> lnphiL = services::sized(w.lnphiL, s.ncomp);
+  phaseFugacities(s, zv, zl, ifugst, lnphiV, lnphiL);
+
+  // 6. Only the fugacity coefficients were wanted.
+  if (!s.sour && s.d.fugacityOnly == 1) {
+    s.fugacitiesOnly = true;
+    return Next::Return;
+  }
+
+  // 7-9. The K-values and their slopes; 10. their composition derivatives.
+  kvaluesFromFugacities(s, lnphiV, lnphiL);
+  if (s.der.c == 1) lnKCompositionDerivatives(s);
   return Next::Water;
 }
 
@@ -532,6 +549,90 @@ void pressureDerivatives(Pair& s, std::span<const unsigned char> correlated) {
 
 }  // namespace
 
+namespace {
+
+// The composition-derivative arrays of a call that asks for them, cleared.
+void clearCompositionArrays(const Pair& s) {
+  const std::size_t n2 = s.nck * s.nck;
+  for (std::int32_t a : {kVapourLnPhiNArray, kLiquidLnPhiNArray, kLnKxArray, kLnKyArray}) {
+    requireWork(a, n2, kName);
+    for (std::size_t q = 0; q < n2; ++q) setWorkValue(a, q, 0.0);
+  }
+  if (methods::MTISB(s.code)) {
+    requireWork(kLnGammaXArray, n2, kName);
+    for (std::size_t q = 0; q < n2; ++q) setWorkValue(kLnGammaXArray, q, 0.0);
+  }
+  for (std::int32_t a : {kLnKxDiagonalArray, kLnKyDiagonalArray}) {
+    requireWork(a, s.nck, kName);
+    for (std::size_t q = 0; q < s.nck; ++q) setWorkValue(a, q, 0.0);
+  }
+}
+
+// The fugacity route with the sour-water and Henry steps that follow it.
+Next fugacityAndSour(Pair& s, double& zv, double& zl, std::int32_t& ifugst) {
+  bool preCheck = false;
+  const Next next = fugacityRoute(s, zv, zl, ifugst, preCheck);
+  if (next == Next::Water) sourAndHenry(s, preCheck);
+  return next;
+}
+
+// Step 2: the route of the method code; returns the step that follows.
+Next methodRoute(Pair& s, double& zv, double& zl, std::int32_t& ifugst) {
+  const std::int32_t rigorousFlag = optionDigit(methods::MSPTRS.classes(1).optionWord, 3);
+  if (rigorousFlag != 1 && s.d.rigorous == 0) return simplified(s, zl, zv);
+  if (s.option == 3) return fugacityAndSour(s, zv, zl, ifugst);
+  if (s.code == kRaoultHenry) {
+    raoult(s, s.nck);
+    if (methods::KMCTL.henryFlag != 0) {
+      KCHENR(static_cast<std::int32_t>(s.nck), static_cast<std::int32_t>(s.ncomp), s.t, s.p, s.x,
+             s.k, s.dkdt, s.der.u, 0, s.fugacityForm ? 1 : 0);
+    }
+    return Next::Tail;
+  }
+  if (s.code == kChart) {
+    pure::MDLODC(1);
+    KCCHRT(static_cast<std::int32_t>(s.ncomp), s.t, s.p, s.k, s.dkdt, s.der.u);
+    return Next::Clamp;
+  }
+  if (isCorrelation(s.code)) {
+    pure::MDLODC(1);
+    pressureCell() = s.p * s.fy;
+    if (pressureCell() > kPresent && s.fx > 0.0) {
+      KCCORR(static_cast<std::int32_t>(s.ncomp), s.t, pressureCell(), s.p, s.k, s.dkdt, s.dkdp,
+             s.der.level(), s.d.rigorous, s.x, s.y, zv, s.code, problem::THCTL.waterComponent, s.w);
+      if (s.der.c == 1) correlationMatrices(s);
+    }
+    return Next::Clamp;
+  }
+  if (isUser(s.code)) {
+    user(s, zl, zv);
+    return Next::Tail;
+  }
+  return fugacityAndSour(s, zv, zl, ifugst);
+}
+
+// Steps 4 on: the clamp of the simplified and correlation routes, water's K-value, the
+// component correlations and the pressure derivatives, from the step NEXT.
+void finishRoute(Pair& s, Next next) {
+  if (next == Next::Clamp) {
+    for (std::size_t i = 0; i < s.nck; ++i) s.k[i] = std::clamp(s.k[i], kMinK, kMaxK);
+    next = Next::Water;
+  }
+  if (next == Next::Water) {
+    waterKValue(s);
+    next = Next::Tail;
+  }
+  if (next == Next::Tail) {
+    std::vector<unsigned char>& marks = pairScratch.correlated;
+    if (marks.size() < s.ncomp) marks.resize(s.ncomp);
+    const std::span<unsigned char> correlated(marks.data(), s.ncomp);
+    componentCorrelation(s, correlated);
+    pressureDerivatives(s, correlated);
+  }
+}
+
+}  // namespace
+
 void KCPAIR(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
             std::span<const double> x, std::span<double> k, double t, double p, double& zv,
             double& zl, std::int32_t kccall, std::int32_t kcdrv, std::int32_t kcopt,
@@ -569,85 +670,23 @@ void KCPAIR(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
   }
 
   Next next = Next::Tail;
-  bool preCheck = false;
   if (s.code != kNoComputation) {
     problem::THCTL.liquidNonWaterFraction = fx;
     s.d = decodeKOption(kcopt);
     s.der = decodeKDerivatives(kcdrv);
     s.o3 = optionDigit(kccall, 3);
     s.o4 = optionDigit(kccall, 4);
-    if (s.der.c == 1) {
-      const std::size_t n2 = s.nck * s.nck;
-      for (std::int32_t a : {kVapourLnPhiNArray, kLiquidLnPhiNArray, kLnKxArray, kLnKyArray}) {
-        requireWork(a, n2, kName);
-        for (std::size_t q = 0; q < n2; ++q) setWorkValue(a, q, 0.0);
-      }
-      if (methods::MTISB(s.code)) {
-        requireWork(kLnGammaXArray, n2, kName);
-        for (std::size_t q = 0; q < n2; ++q) setWorkValue(kLnGammaXArray, q, 0.0);
-      }
-      for (std::int32_t a : {kLnKxDiagonalArray, kLnKyDiagonalArray}) {
-        requireWork(a, s.nck, kName);
-        for (std::size_t q = 0; q < s.nck; ++q) setWorkValue(a, q, 0.0);
-      }
-    }
+    if (s.der.c == 1) clearCompositionArrays(s);
     s.sour = services::LMCODB(s.code) && s.d.rigorous == 1 &&
              services::SUMPOS(static_cast<std::int32_t>(s.nck), s.y) > kPresent;
     s.fugacityForm = s.option == kActivityOptionDigit && services::LMCODA(s.code) == 0;
 
     // 2. The route.
-    const std::int32_t rigorousFlag = optionDigit(methods::MSPTRS.classes(1).optionWord, 3);
-    if (rigorousFlag != 1 && s.d.rigorous == 0) {
-      next = simplified(s, zl, zv);
-    } else if (s.option == 3) {
-      next = fugacityRoute(s, zv, zl, ifugst, preCheck);
-      if (next == Next::Water) sourAndHenry(s, preCheck);
-    } else if (s.code == kRaoultHenry) {
-      raoult(s, s.nck);
-      if (methods::KMCTL.henryFlag != 0) {
-        KCHENR(static_cast<std::int32_t>(s.nck), static_cast<std::int32_t>(s.ncomp), t, p, s.x, s.k,
-               s.dkdt, s.der.u, 0, s.fugacityForm ? 1 : 0);
-      }
-      next = Next::Tail;
-    } else if (s.code == kChart) {
-      pure::MDLODC(1);
-      KCCHRT(static_cast<std::int32_t>(s.ncomp), t, p, s.k, s.dkdt, s.der.u);
-      next = Next::Clamp;
-    } else if (isCorrelation(s.code)) {
-      pure::MDLODC(1);
-      pressureCell() = p * fy;
-      if (pressureCell() > kPresent && fx > 0.0) {
-        KCCORR(static_cast<std::int32_t>(s.ncomp), t, pressureCell(), p, s.k, s.dkdt, s.dkdp,
-               s.der.level(), s.d.rigorous, s.x, s.y, zv, s.code, problem::THCTL.waterComponent,
-               s.w);
-        if (s.der.c == 1) correlationMatrices(s);
-      }
-      next = Next::Clamp;
-    } else if (isUser(s.code)) {
-      user(s, zl, zv);
-      next = Next::Tail;
-    } else {
-      next = fugacityRoute(s, zv, zl, ifugst, preCheck);
-      if (next == Next::Water) sourAndHenry(s, preCheck);
-    }
+    next = methodRoute(s, zv, zl, ifugst);
   }
 
-  // 4. The clamp of the simplified and correlation routes.
-  if (next == Next::Clamp) {
-    for (std::size_t i = 0; i < s.nck; ++i) s.k[i] = std::clamp(s.k[i], kMinK, kMaxK);
-    next = Next::Water;
-  }
-  if (next == Next::Water) {
-    waterKValue(s);
-    next = Next::Tail;
-  }
-  if (next == Next::Tail) {
-    std::vector<unsigned char>& marks = pairScratch.correlated;
-    if (marks.size() < s.ncomp) marks.resize(s.ncomp);
-    const std::span<unsigned char> correlated(marks.data(), s.ncomp);
-    componentCorrelation(s, correlated);
-    pressureDerivatives(s, correlated);
-  }
+  // 4. The clamp of the simplified and correlation routes, then the common tail.
+  finishRoute(s, next);
 
   // Digit 8: ln K in place of K, once every step has formed its K-value.
   if (!s.fugacitiesOnly && decodeKOption(kcopt).lnK == 1) toLnK(s.k);

@@ -147,10 +147,24 @@ void activityRoute(std::int32_t n, std::span<const double> x, std::span<double> 
   for (auto v : {dflnx, dlngdt, lnpoy, dlnpoy, vliq, dvliq, lnphis, dlnphs}) {
     std::fill(v.begin(), v.end(), 0.0);
   }
-  ACCALC(t, p, xs, param, ictl, phaseFlags, n, realWork, integerWork, LDSTAT.realLength1,
-         static_cast<std::int32_t>(ictl.size()), 0, 0, k.liquidFugacity, ktderv, work,
-         std::span<std::int32_t>(s.iaux1), cache, iaux2, flnx, dflnx, lngam, dlngdt, diagonal,
-         dlngdx, lnpoy, dlnpoy, vliq, dvliq, lnphis, dlnphs, status);
+  const ActivityRequest activity{.t = t,
+                                 .p = p,
+                                 .x = xs,
+                                 .param = param,
+                                 .ictl = ictl,
+                                 .iflag = phaseFlags,
+                                 .realWork = realWork,
+                                 .integerWork = integerWork,
+                                 .method = k.liquidFugacity,
+                                 .request = ktderv,
+                                 .work = work,
+                                 .iaux1 = std::span<std::int32_t>(s.iaux1),
+                                 .cache = cache,
+                                 .iaux2 = iaux2};
+  ActivityResult result{flnx,  dflnx,  lngam, dlngdt, diagonal, dlngdx,
+                        lnpoy, dlnpoy, vliq,  dvliq,  lnphis,   dlnphs};
+  liquidActivity(activity, result);
+  status = result.status;
 
   // The model's own terms go back into the block (the group model writes its parameters).
   storeReals(LDSTAT.realSector1, param);

@@ -253,117 +253,184 @@ struct ElectrolyteLayout {
   double solvent = 0.0;
 };
 
+// The mole fraction of component C (1-based) of X; 0 for no component.
+double fractionOf(std::span<const double> x, std::int32_t c) {
+  return c > 0 ? x[static_cast<std::size_t>(c - 1)] : 0.0;
+}
+
+// Step 1: the molalities of the acid gases and the amines in the solvent, the water factor
+// and the correction factor of carbon dioxide.
+struct ElectrolyteMixture {
+  ElectrolyteLiquid liquid;
+  double waterFactor = 0.0;
+  double fCorrection = 1.0;
+};
+
+ElectrolyteMixture electrolyteMixture(const ElectrolyteLayout& layout, std::span<const double> x) {
+  const std::int32_t n = layout.amines;
+  const double solvent = layout.solvent;
+  const auto massOf = [&](std::int32_t c) { return blockReal(10 * n + c); };
+  double ms =
+      fractionOf(x, layout.water) / solvent * (layout.water > 0 ? massOf(layout.water) : 0.0);
+  for (std::int32_t j = 0; j < n; ++j) {
+    const std::int32_t c = layout.amine[static_cast<std::size_t>(j)];
+    ms += fractionOf(x, c) / solvent * massOf(c);
+  }
+  ElectrolyteMixture mix;
+  mix.waterFactor = layout.water > 0 ? 1.0 / massOf(layout.water) : kWaterPerKg;
+  ElectrolyteLiquid& liquid = mix.liquid;
+  liquid.amines = static_cast<std::size_t>(n);
+  liquid.carbon = fractionOf(x, layout.carbon) / (solvent * ms);
+  liquid.sulphur = fractionOf(x, layout.sulphur) / (solvent * ms);
+  bool anyAmine = false;
+  for (std::size_t j = 0; j < liquid.amines; ++j) {
+    liquid.amine[j] = fractionOf(x, layout.amine[j]) / solvent / ms;
+    anyAmine = anyAmine || liquid.amine[j] > 0.0;
+  }
+  if (!anyAmine) liquid.amines = 0;
+  const double v = blockReal(10 * n + layout.components + 1);
+  const double u = 1.0 - v;
+  if (layout.correction) {
+    mix.fCorrection =
+        std::exp(8.0 * u * u / std::pow(u + 3.4782608695652177 * (1.000001 - u), 2.0));
+  }
+  return mix;
+}
+
+// The amines' protonation constants (ka) and carbamate constants (kc) at TP (K; TR in
+// degrees Rankine) into LIQUID.
+void amineConstants(const ElectrolyteLayout& layout, std::span<const double> x, double tp,
+                    double tr, ElectrolyteLiquid& liquid) {
+  const std::int32_t n = layout.amines;
+  for (std::size_t j = 0; j < liquid.amines; ++j) {
+    const auto jj = static_cast<std::int32_t>(j);
+    const double mole = fractionOf(x, layout.amine[j]);
+    if (blockInteger(3 + jj) > 0) {
+      // The built-in loading-dependent protonation constant.
+      liquid.kc[j] = 0.0;
+      const double w = liquid.amine[j];
+      const double cc = fractionOf(x, layout.carbon), ss = fractionOf(x, layout.sulphur), aa = mole;
+      if (!(aa > 0.0)) {
+        liquid.ka[j] = 0.0;
+        continue;
+      }
+      const double a = (0.117413 * w - 4.692379) - (109.10418 * w + 4917.2524) / tp;
+      const double b = (0.637126 - 0.0616999 * w) + (146.3561 * w - 55.0239) / tp;
+      const double g = (1.0 - ss / aa) * b + a;
+      const double hh = (1.422533 - 0.843009 * w) - (6489.6589 - 352.97934 * w) / tp;
+      const double kq = (1.0765816 * w - 7.100413) + (1742.4131 - 407.10586 * w) / tp;
+      const double xx = cc * (std::sqrt(cc / aa) * kq + hh) + ss * g;
+      const double lnKa = cc + ss > 0.0 ? xx / (cc + ss) : xx / aa;
+      liquid.ka[j] = lnKa <= -kLnLimit  ? kConstantFloor
+                     : lnKa >= kLnLimit ? kConstantCeiling
+                                        : std::exp(lnKa);
+    } else {
+      Coefficients first{}, second{};
+      bool anySecond = false;
+      for (std::int32_t q = 0; q < 5; ++q) {
+        first[static_cast<std::size_t>(q)] = blockReal(5 * jj + q + 1);
+        second[static_cast<std::size_t>(q)] = blockReal(5 * n + 5 * jj + q + 1);
+        anySecond = anySecond || second[static_cast<std::size_t>(q)] != 0.0;
+      }
+      liquid.ka[j] = std::exp(lnForm(first, tr));
+      liquid.kc[j] = anySecond ? std::exp(lnForm(second, tr)) : 0.0;
+    }
+  }
+}
+
+// The K-values, partial pressures and free molalities of one evaluation.
+struct ElectrolytePass {
+  double kCarbon = 0.0, kSulphur = 0.0, pCarbon = 0.0, pSulphur = 0.0;
+  double freeCarbon = 0.0, freeSulphur = 0.0;
+  std::array<double, kMaxAmines> kAmine{};
+};
+
+// Steps 2-5 at T (PASS 0) or 0.02 degrees Rankine lower (PASS 1).
+ElectrolytePass evaluatePass(int pass, const ElectrolyteLayout& layout, double t, double p,
+                             std::span<const double> x, ElectrolyteMixture& mix) {
+  ElectrolyteLiquid& liquid = mix.liquid;
+  const double tp = pass == 0 ? t : t + kSecondStep;
+  const double tr = kRankinePerKelvin * tp;
+  const ElectrolyteConstants kk = electrolyteConstants(tp);
+  amineConstants(layout, x, tp, tr, liquid);
+  ElectrolyteSpecies sp;
+  std::int32_t status = 0;
+  double f = 0.0, ph = 0.0;
+  ROOT604(1e-6, 100, status, 0.0, -std::log10(kk.kw), f, ph, kk, liquid, sp);
+  // K-values.
+  const double pbar = p / 100.0;
+  const auto fraction = [](double part, double total) {
+    return total > 0.0 ? part / total : kNoFraction;
+  };
+  ElectrolytePass out;
+  out.freeCarbon = sp.species[static_cast<std::size_t>(Ion::CarbonDioxide)];
+  out.freeSulphur = sp.species[static_cast<std::size_t>(Ion::HydrogenSulphide)];
+  out.kCarbon = mix.waterFactor * kk.henryCarbon * mix.fCorrection / pbar *
+                fraction(out.freeCarbon, liquid.carbon);
+  out.kSulphur =
+      mix.waterFactor * kk.henrySulphur / pbar * fraction(out.freeSulphur, liquid.sulphur);
+  out.pCarbon = kk.henryCarbon * out.freeCarbon;
+  out.pSulphur = kk.henrySulphur * out.freeSulphur;
+  for (std::size_t j = 0; j < liquid.amines; ++j) {
+    const auto c = static_cast<std::size_t>(layout.amine[j]);
+    if (c == 0) continue;
+    double pv = workValue(kVapourPressureArray, c - 1);
+    if (pass == 1) pv += kSecondStep * workValue(kVapourPressureSlopeArray, c - 1);
+    double kv = pv / p;
+    if (sp.free[j] > 0.0) kv *= std::max(sp.free[j] / liquid.amine[j], 0.1);
+    out.kAmine[j] = kv;
+  }
+  return out;
+}
+
+// Step 6: the heat term H from the heats of absorption (heat/R in degrees Rankine per mole
+// absorbed).
+double absorptionHeat(const ElectrolyteLayout& layout, double t, std::span<const double> x,
+                      const ElectrolyteLiquid& liquid, const std::array<ElectrolytePass, 2>& at) {
+  const std::int32_t n = layout.amines;
+  const double tr = kRankinePerKelvin * t;
+  const double d = 1.0 / tr - 1.0 / (tr - 0.02);
+  const double cFrac = fractionOf(x, layout.carbon), sFrac = fractionOf(x, layout.sulphur);
+  const double w = n > 0 ? fractionOf(x, layout.amine[0]) : 0.0;
+  const double tf = tr - kRankineZero;
+  double qc = 0.0, qs = 0.0;
+  if (sFrac > 0.0 && at[1].pSulphur > 0.0 && at[0].pSulphur > 0.0) {
+    double heat = std::log(at[0].pSulphur / at[1].pSulphur) / d;
+    if (blockInteger(n + 9) > 0) heat *= 0.92;
+    qs = sFrac * heat * (1.0 - freeShare(at[0].freeSulphur, liquid.sulphur));
+  }
+  if (cFrac > 0.0 && at[1].pCarbon > 0.0 && at[0].pCarbon > 0.0) {
+    double heat = std::log(at[0].pCarbon / at[1].pCarbon) / d;
+    if (blockInteger(n + 9) > 0) {
+      heat = (467.0 * w + 807.2) * kHeatScale;
+    } else if (blockInteger(n + 10) > 0) {
+      heat = (288.4 * w + 0.6837 * tf + 407.7) * kHeatScale;
+    } else if (blockInteger(n + 6) > 0 && w != 0.0) {
+      heat = std::exp(std::max(-1.31643 * cFrac / w, -65.0)) * 1086.3 * kHeatScale;
+    }
+    qc = cFrac * heat * (1.0 - freeShare(at[0].freeCarbon, liquid.carbon));
+  }
+  return -(qc + qs) / (kRankinePerKelvin * t);
+}
+
 // The model: the speciation of the liquid X at T and P (one evaluation at T, in mode 2 a
 // second 0.02 degrees Rankine lower), the K-values of water, the acid gases and the amines,
 // their slopes and in mode 2 the heat term H. The vapour-pressure cache holds T.
 void AQELEC(std::int32_t mode, const ElectrolyteLayout& layout, double t, double p,
             std::span<const double> x, std::span<double> k, std::span<double> dk, double& h) {
-  const std::int32_t ncomp = layout.components;
-  const std::int32_t n = layout.amines;
-  const std::int32_t carbonComp = layout.carbon;
-  const std::int32_t waterComp = layout.water;
-  const std::int32_t sulphurComp = layout.sulphur;
-  const std::array<std::int32_t, kMaxAmines>& amineComp = layout.amine;
-  const double solvent = layout.solvent;
-  const bool correction = layout.correction;
-  const auto xOf = [&](std::int32_t c) { return c > 0 ? x[static_cast<std::size_t>(c - 1)] : 0.0; };
-  const auto massOf = [&](std::int32_t c) { return blockReal(10 * n + c); };
   // 1. Molalities.
-  double ms = xOf(waterComp) / solvent * (waterComp > 0 ? massOf(waterComp) : 0.0);
-  for (std::int32_t j = 0; j < n; ++j) {
-    const std::int32_t c = amineComp[static_cast<std::size_t>(j)];
-    ms += xOf(c) / solvent * massOf(c);
-  }
-  const double waterFactor = waterComp > 0 ? 1.0 / massOf(waterComp) : kWaterPerKg;
-  ElectrolyteLiquid liquid;
-  liquid.amines = static_cast<std::size_t>(n);
-  liquid.carbon = xOf(carbonComp) / (solvent * ms);
-  liquid.sulphur = xOf(sulphurComp) / (solvent * ms);
-  bool anyAmine = false;
-  for (std::size_t j = 0; j < liquid.amines; ++j) {
-    liquid.amine[j] = xOf(amineComp[j]) / solvent / ms;
-    anyAmine = anyAmine || liquid.amine[j] > 0.0;
-  }
-  if (!anyAmine) liquid.amines = 0;
-  const double v = blockReal(10 * n + ncomp + 1);
-  const double u = 1.0 - v;
-  const double fCorrection =
-      correction ? std::exp(8.0 * u * u / std::pow(u + 3.4782608695652177 * (1.000001 - u), 2.0))
-                 : 1.0;
+  ElectrolyteMixture mix = electrolyteMixture(layout, x);
+  const ElectrolyteLiquid& liquid = mix.liquid;
 
   // 2-5. One evaluation at T, in mode 2 a second 0.02 degrees Rankine lower.
-  std::array<double, 2> kCarbon{}, kSulphur{}, pCarbon{}, pSulphur{};
-  std::array<std::array<double, kMaxAmines>, 2> kAmine{};
-  std::array<double, 2> freeCarbon{}, freeSulphur{};
+  std::array<ElectrolytePass, 2> at{};
   const int passes = mode == 2 ? 2 : 1;
   for (int pass = 0; pass < passes; ++pass) {
-    const double tp = pass == 0 ? t : t + kSecondStep;
-    const double tr = kRankinePerKelvin * tp;
-    const ElectrolyteConstants kk = electrolyteConstants(tp);
-    for (std::size_t j = 0; j < liquid.amines; ++j) {
-      const auto jj = static_cast<std::int32_t>(j);
-      const double mole = xOf(amineComp[j]);
-      if (blockInteger(3 + jj) > 0) {
-        // The built-in loading-dependent protonation constant.
-        liquid.kc[j] = 0.0;
-        const double w = liquid.amine[j];
-        const double cc = xOf(carbonComp), ss = xOf(sulphurComp), aa = mole;
-        if (!(aa > 0.0)) {
-          liquid.ka[j] = 0.0;
-          continue;
-        }
-        const double a = (0.117413 * w - 4.692379) - (109.10418 * w + 4917.2524) / tp;
-        const double b = (0.637126 - 0.0616999 * w) + (146.3561 * w - 55.0239) / tp;
-        const double g = (1.0 - ss / aa) * b + a;
-        const double hh = (1.422533 - 0.843009 * w) - (6489.6589 - 352.97934 * w) / tp;
-        const double kq = (1.0765816 * w - 7.100413) + (1742.4131 - 407.10586 * w) / tp;
-        const double xx = cc * (std::sqrt(cc / aa) * kq + hh) + ss * g;
-        const double lnKa = cc + ss > 0.0 ? xx / (cc + ss) : xx / aa;
-        liquid.ka[j] = lnKa <= -kLnLimit  ? kConstantFloor
-                       : lnKa >= kLnLimit ? kConstantCeiling
-                                          : std::exp(lnKa);
-      } else {
-        Coefficients first{}, second{};
-        bool anySecond = false;
-        for (std::int32_t q = 0; q < 5; ++q) {
-          first[static_cast<std::size_t>(q)] = blockReal(5 * jj + q + 1);
-          second[static_cast<std::size_t>(q)] = blockReal(5 * n + 5 * jj + q + 1);
-          anySecond = anySecond || second[static_cast<std::size_t>(q)] != 0.0;
-        }
-        liquid.ka[j] = std::exp(lnForm(first, tr));
-        liquid.kc[j] = anySecond ? std::exp(lnForm(second, tr)) : 0.0;
-      }
-    }
-    ElectrolyteSpecies sp;
-    std::int32_t status = 0;
-    double f = 0.0, ph = 0.0;
-    ROOT604(1e-6, 100, status, 0.0, -std::log10(kk.kw), f, ph, kk, liquid, sp);
-    // K-values.
-    const double pbar = p / 100.0;
-    const auto fraction = [](double part, double total) {
-      return total > 0.0 ? part / total : kNoFraction;
-    };
-    freeCarbon[pass] = sp.species[static_cast<std::size_t>(Ion::CarbonDioxide)];
-    freeSulphur[pass] = sp.species[static_cast<std::size_t>(Ion::HydrogenSulphide)];
-    kCarbon[pass] = waterFactor * kk.henryCarbon * fCorrection / pbar *
-                    fraction(freeCarbon[pass], liquid.carbon);
-    kSulphur[pass] =
-        waterFactor * kk.henrySulphur / pbar * fraction(freeSulphur[pass], liquid.sulphur);
-    pCarbon[pass] = kk.henryCarbon * freeCarbon[pass];
-    pSulphur[pass] = kk.henrySulphur * freeSulphur[pass];
-    for (std::size_t j = 0; j < liquid.amines; ++j) {
-      const auto c = static_cast<std::size_t>(amineComp[j]);
-      if (c == 0) continue;
-      double pv = workValue(kVapourPressureArray, c - 1);
-      if (pass == 1) pv += kSecondStep * workValue(kVapourPressureSlopeArray, c - 1);
-      double kv = pv / p;
-      if (sp.free[j] > 0.0) kv *= std::max(sp.free[j] / liquid.amine[j], 0.1);
-      kAmine[static_cast<std::size_t>(pass)][j] = kv;
-    }
+    at[static_cast<std::size_t>(pass)] = evaluatePass(pass, layout, t, p, x, mix);
   }
   // Water, the acid gases and the amines.
-  if (waterComp > 0) {
-    const auto w = static_cast<std::size_t>(waterComp - 1);
+  if (layout.water > 0) {
+    const auto w = static_cast<std::size_t>(layout.water - 1);
     k[w] = workValue(kVapourPressureArray, w) / p;
     if (mode == 2) dk[w] = workValue(kVapourPressureSlopeArray, w) / p;
   }
@@ -373,37 +440,16 @@ void AQELEC(std::int32_t mode, const ElectrolyteLayout& layout, double t, double
     k[c] = k0;
     if (mode == 2) dk[c] = (k1 - k0) / kSecondStep;
   };
-  if (carbonComp > 0 && liquid.carbon > 0.0) setK(carbonComp, kCarbon[0], kCarbon[1]);
-  if (sulphurComp > 0 && liquid.sulphur > 0.0 && std::log(kSulphur[0]) <= kLnSulphurLimit) {
-    setK(sulphurComp, kSulphur[0], kSulphur[1]);
+  if (layout.carbon > 0 && liquid.carbon > 0.0) setK(layout.carbon, at[0].kCarbon, at[1].kCarbon);
+  if (layout.sulphur > 0 && liquid.sulphur > 0.0 && std::log(at[0].kSulphur) <= kLnSulphurLimit) {
+    setK(layout.sulphur, at[0].kSulphur, at[1].kSulphur);
   }
-  for (std::size_t j = 0; j < liquid.amines; ++j) setK(amineComp[j], kAmine[0][j], kAmine[1][j]);
+  for (std::size_t j = 0; j < liquid.amines; ++j) {
+    setK(layout.amine[j], at[0].kAmine[j], at[1].kAmine[j]);
+  }
 
-  // 6. Heats of absorption (heat/R in degrees Rankine per mole absorbed).
-  if (mode != 2) return;
-  const double tr = kRankinePerKelvin * t;
-  const double d = 1.0 / tr - 1.0 / (tr - 0.02);
-  const double cFrac = xOf(carbonComp), sFrac = xOf(sulphurComp);
-  const double w = n > 0 ? xOf(amineComp[0]) : 0.0;
-  const double tf = tr - kRankineZero;
-  double qc = 0.0, qs = 0.0;
-  if (sFrac > 0.0 && pSulphur[1] > 0.0 && pSulphur[0] > 0.0) {
-    double heat = std::log(pSulphur[0] / pSulphur[1]) / d;
-    if (blockInteger(n + 9) > 0) heat *= 0.92;
-    qs = sFrac * heat * (1.0 - freeShare(freeSulphur[0], liquid.sulphur));
-  }
-  if (cFrac > 0.0 && pCarbon[1] > 0.0 && pCarbon[0] > 0.0) {
-    double heat = std::log(pCarbon[0] / pCarbon[1]) / d;
-    if (blockInteger(n + 9) > 0) {
-      heat = (467.0 * w + 807.2) * kHeatScale;
-    } else if (blockInteger(n + 10) > 0) {
-      heat = (288.4 * w + 0.6837 * tf + 407.7) * kHeatScale;
-    } else if (blockInteger(n + 6) > 0 && w != 0.0) {
-      heat = std::exp(std::max(-1.31643 * cFrac / w, -65.0)) * 1086.3 * kHeatScale;
-    }
-    qc = cFrac * heat * (1.0 - freeShare(freeCarbon[0], liquid.carbon));
-  }
-  h = -(qc + qs) / (kRankinePerKelvin * t);
+  // 6. Heats of absorption.
+  if (mode == 2) h = absorptionHeat(layout, t, x, liquid, at);
 }
 
 }  // namespace

@@ -69,6 +69,76 @@ std::int32_t missingValue(double& s, double& dsdt, std::int32_t& status) {
 
 bool hasSet(std::int32_t type) { return pure::hasCorrelationSet(type, methods::MTSETN(type)); }
 
+// The state the evaluations of one driver call share.
+struct EntropyState {
+  std::int32_t n = 0;
+  std::size_t nc = 0;
+  double t = 0.0, p = 0.0;
+  std::span<const double> xs;
+  std::span<const std::int32_t> types;
+  double total = 0.0;  // the amount of the phase
+  double f = 0.0;      // the non-water fraction
+  double pp = 0.0;     // the non-water part's pressure
+  double m = 0.0;      // the mixing term
+  std::int32_t iw = 0;
+  double xw = 0.0;
+  std::span<double> si, dsi;
+};
+
+// Step 7 of a vapour: the correlations of vapour entropy and of vaporisation.
+std::int32_t vapourCorrelation(const EntropyState& e, double& s, double& dsdt,
+                               std::int32_t& status) {
+  if (!hasSet(kVapourEntropyType) || !hasSet(kVaporisationType)) {
+    return missingValue(s, dsdt, status);
+  }
+  const std::span<double> v903 = reals(kSecond, e.nc), d903 = reals(kSecondSlope, e.nc);
+  pure::XPCALC(kVapourEntropyType, methods::MTSETN(kVapourEntropyType), e.n, 0, 0, 0, e.t, e.p,
+               e.si, e.dsi);
+  pure::XPCALC(kVaporisationType, methods::MTSETN(kVaporisationType), e.n, 0, 0, 0, e.t, e.p, v903,
+               d903);
+  s = 0.0;
+  // Per mole of the phase, so that the amounts may be on any scale.
+  for (std::size_t i = 0; i < e.nc; ++i) s += e.xs[i] * (e.si[i] + v903[i] / e.t);
+  s /= e.total;
+  return 0;
+}
+
+// Step 7 of a liquid: the ideal liquid by heat-capacity kind 2 over the leading runs of types
+// 3, 7 and 6, with water's own entropy.
+std::int32_t liquidCorrelation(const EntropyState& e, double& s, double& dsdt,
+                               std::int32_t& status) {
+  std::int32_t first = 1;
+  for (std::int32_t type : kRunTypes) {
+    std::int32_t count = 0;
+    for (std::size_t i = 0; i < e.nc && i < e.types.size(); ++i) {
+      count += e.types[i] == type ? 1 : 0;
+    }
+    if (count > 0) {
+      if (!pure::hasIntegratedSet(static_cast<std::int32_t>(pure::IntegratedKind::Driver))) {
+        return missingValue(s, dsdt, status);
+      }
+      const std::int32_t last = type == kRunTypes[2] ? e.n : first + count - 1;
+      const auto from = static_cast<std::size_t>(first - 1);
+      const auto width = static_cast<std::size_t>(last - first + 1);
+      pure::XPSVAP(e.types, static_cast<std::int32_t>(pure::IntegratedKind::Driver), first, last, 0,
+                   e.t, e.p, 0, e.si.subspan(from, width), e.dsi.subspan(from, width));
+    }
+    first += count;
+  }
+  double sw = 0.0, swT = 0.0;
+  double sum = 0.0;
+  for (std::size_t i = 0; i < e.nc; ++i) sum += e.xs[i] * e.si[i];
+  if (e.iw > 0) {
+    sum -= e.xw * e.si[static_cast<std::size_t>(e.iw - 1)];
+    waterProperty(static_cast<std::int32_t>(pure::WaterProperty::Entropy), 2, e.t, e.p, e.pp, sw,
+                  swT);
+  }
+  s = sum / e.total;
+  if (e.f > 0.0) s -= e.f * kR * e.m;
+  if (e.iw > 0) s += sw * e.xw / e.total;
+  return 0;
+}
+
 std::int32_t driver(const Side& side, std::int32_t n, double t, double p, std::span<const double> x,
                     double& s, double& dsdt, double& z, std::span<const std::int32_t> types,
                     std::int32_t& status) {
@@ -118,54 +188,14 @@ std::int32_t driver(const Side& side, std::int32_t n, double t, double p, std::s
   dsdt = 0.0;
   const double m = total > 0.0 ? mixing(xs, total) : 0.0;
   const std::span<double> si = reals(kIdeal, nc), dsi = reals(kIdealSlope, nc);
+  const double xw = iw > 0 ? xs[static_cast<std::size_t>(iw - 1)] : 0.0;
+  const EntropyState e{n, nc, t, p, xs, types, total, f, pp, m, iw, xw, si, dsi};
   for (std::size_t i = 0; i < nc; ++i) si[i] = dsi[i] = 0.0;
   double sw = 0.0, swT = 0.0;
-  const double xw = iw > 0 ? xs[static_cast<std::size_t>(iw - 1)] : 0.0;
 
   // 7. The correlation evaluation.
   if (entry.option != kFullOption) {
-    if (vapour) {
-      if (!hasSet(kVapourEntropyType) || !hasSet(kVaporisationType)) {
-        return missingValue(s, dsdt, status);
-      }
-      const std::span<double> v903 = reals(kSecond, nc), d903 = reals(kSecondSlope, nc);
-      pure::XPCALC(kVapourEntropyType, methods::MTSETN(kVapourEntropyType), n, 0, 0, 0, t, p, si,
-                   dsi);
-      pure::XPCALC(kVaporisationType, methods::MTSETN(kVaporisationType), n, 0, 0, 0, t, p, v903,
-                   d903);
-      s = 0.0;
-      // Per mole of the phase, so that the amounts may be on any scale.
-      for (std::size_t i = 0; i < nc; ++i) s += xs[i] * (si[i] + v903[i] / t);
-      s /= total;
-      return 0;
-    }
-    // The ideal liquid: heat-capacity kind 2 over the leading runs of types 3, 7 and 6.
-    std::int32_t first = 1;
-    for (std::int32_t type : kRunTypes) {
-      std::int32_t count = 0;
-      for (std::size_t i = 0; i < nc && i < types.size(); ++i) count += types[i] == type ? 1 : 0;
-      if (count > 0) {
-        if (!pure::hasIntegratedSet(static_cast<std::int32_t>(pure::IntegratedKind::Driver))) {
-          return missingValue(s, dsdt, status);
-        }
-        const std::int32_t last = type == kRunTypes[2] ? n : first + count - 1;
-        const auto from = static_cast<std::size_t>(first - 1);
-        const auto width = static_cast<std::size_t>(last - first + 1);
-        pure::XPSVAP(types, static_cast<std::int32_t>(pure::IntegratedKind::Driver), first, last, 0,
-                     t, p, 0, si.subspan(from, width), dsi.subspan(from, width));
-      }
-      first += count;
-    }
-    double sum = 0.0;
-    for (std::size_t i = 0; i < nc; ++i) sum += xs[i] * si[i];
-    if (iw > 0) {
-      sum -= xw * si[static_cast<std::size_t>(iw - 1)];
-      waterProperty(static_cast<std::int32_t>(pure::WaterProperty::Entropy), 2, t, p, pp, sw, swT);
-    }
-    s = sum / total;
-    if (f > 0.0) s -= f * kR * m;
-    if (iw > 0) s += sw * xw / total;
-    return 0;
+    return vapour ? vapourCorrelation(e, s, dsdt, status) : liquidCorrelation(e, s, dsdt, status);
   }
 
   // 8. The ideal part.

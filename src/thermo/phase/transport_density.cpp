@@ -97,19 +97,23 @@ void TRCORS(std::int32_t n, double t, double p, std::span<const double> y, doubl
   }
 
   // 3. The mixing rule, the vapour root and the volume shift.
-  double am = 0.0, amT = 0.0, amTT = 0.0, bm = 0.0, bmT = 0.0, bmTT = 0.0;
-  const std::span<double> abar(work.abar.data(), nc);
-  const std::span<double> bbar(work.bbar.data(), nc);
-  pure::EOSMR7(std::span<const double>(work.sqrta.data(), nc), {}, {},
-               block.subspan(at(cubicblock::covolume(n)), nc),
-               std::span<const double>(work.k.data(), np), {}, {}, 1, n, x, am, amT, amTT, abar, {},
-               {}, bm, bmT, bmTT, bbar, {}, {});
-  double z = 0.0, zT = 0.0, zP = 0.0, hr = 0.0, sr = 0.0, cpr = 0.0, cvr = 0.0, cpcv = 0.0;
-  std::int32_t status = pure::kTrueRoot;
-  pure::EOSZRT(am, amT, amTT, abar, {}, {}, bm, bmT, bmTT, bbar, {}, {}, pure::kVapourPhase, 1, n,
-               p, pure::kReferencePressure, block[at(cubicblock::kU1)], block[at(cubicblock::kU2)],
-               t, z, zT, zP, std::span<double>(work.lnphi.data(), nc), {}, {}, {}, hr, sr, cpr, cvr,
-               cpcv, {}, {}, methods::PMCTL2.ISEUDI, status);
+  pure::MixingResult mix;
+  mix.abar = std::span<double>(work.abar.data(), nc);
+  mix.bbar = std::span<double>(work.bbar.data(), nc);
+  pure::classicalRule({.a = std::span<const double>(work.sqrta.data(), nc),
+                       .b = block.subspan(at(cubicblock::covolume(n)), nc),
+                       .level = 1,
+                       .nc = n,
+                       .x = x,
+                       .pairs = {.k1 = std::span<const double>(work.k.data(), np)}},
+                      mix);
+  const pure::RootRequest request{
+      pure::kVapourPhase,         1, n, p, pure::kReferencePressure, block[at(cubicblock::kU1)],
+      block[at(cubicblock::kU2)], t};
+  pure::RootResult root;
+  root.lnphi = std::span<double>(work.lnphi.data(), nc);
+  const std::int32_t status = pure::cubicRoot(mix.terms(), request, root, methods::PMCTL2.ISEUDI);
+  double z = root.z;
   const std::span<const double> shifts = block.subspan(pairs + 3 * np + 4 * nc, nc);
   pure::DNVIR(z, t, p, n, shifts, x, z);
   if (status == pure::kNoRoot || !(z > 0.0) || !std::isfinite(z)) {

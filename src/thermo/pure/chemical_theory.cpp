@@ -145,6 +145,155 @@ bool ASCHL4(std::int32_t m, std::span<double> a, std::span<double> b, std::span<
   return true;
 }
 
+namespace {
+
+// The state of one ASCSOL solve: the apparent fractions, the constants at P (atm), the
+// monomer fractions theta, the listed (associating) components and their partners.
+struct AssociationSolve {
+  std::span<const double> y, k;
+  std::int32_t n = 0;
+  std::size_t m = 0;
+  double pa = 0.0;
+  std::span<double> theta;
+  std::span<std::int32_t> list, partner;
+  std::size_t listed = 0;
+  double s0 = 0.0;  // sum of y over the components that do not associate
+
+  // P K_ij of the pair (0-based).
+  double kk(std::size_t i, std::size_t j) const {
+    return pa *
+           k[static_cast<std::size_t>(
+               ASCIDX(static_cast<std::int32_t>(i + 1), static_cast<std::int32_t>(j + 1), n) - 1)];
+  }
+  std::size_t listedAt(std::size_t l) const { return static_cast<std::size_t>(list[l] - 1); }
+};
+
+// Step 5: the closed forms of the self- and cross-associating pairs, with the list of the
+// associating components and s0.
+void closedForms(AssociationSolve& a) {
+  for (std::size_t i = 0; i < a.m; ++i) {
+    const std::int32_t w = a.partner[i];
+    if (w == -1) {
+      a.s0 += a.y[i];
+      continue;
+    }
+    a.list[a.listed++] = static_cast<std::int32_t>(i + 1);
+    const double yi = a.y[i];
+    if (w == static_cast<std::int32_t>(i + 1)) {
+      const double c = a.kk(i, i);
+      a.theta[i] =
+          (2.0 - yi) /
+          (std::sqrt((4.0 * c + 1.0) * yi * (2.0 - yi) + (1.0 - yi) * (1.0 - yi)) + 1.0 - yi);
+    } else if (w > 0) {
+      const std::size_t j = static_cast<std::size_t>(w - 1);
+      const double c = a.kk(i, j);
+      const double b = 1.0 + c * (a.y[j] - yi) - 2.0 * yi;
+      const double d = b * b + 4.0 * (c + 1.0) * yi * (1.0 - yi);
+      a.theta[i] = b >= 0.0 ? 2.0 * (1.0 - yi) / (std::sqrt(d) + b)
+                            : (std::sqrt(d) - b) / (2.0 * (c + 1.0) * yi);
+    }
+  }
+}
+
+// Step 6: substitution on R.
+void substitution(AssociationSolve& a) {
+  const std::span<const double> y = a.y;
+  const std::span<double> theta = a.theta;
+  double rr = 1.0;
+  for (int pass = 1; pass <= kPasses; ++pass) {
+    for (std::size_t l = 0; l < a.listed; ++l) {
+      const std::size_t i = a.listedAt(l);
+      const std::int32_t w = a.partner[i];
+      if (w == 0) {
+        double s = 0.0;
+        for (std::size_t q = 0; q < a.listed; ++q) {
+          const std::size_t j = a.listedAt(q);
+          s += a.kk(i, j) / rr * (j == i ? 2.0 * y[i] : y[j]);
+        }
+        theta[i] = 2.0 / (1.0 + std::sqrt(1.0 + 4.0 * s));
+      } else if (w == static_cast<std::int32_t>(i + 1)) {
+        theta[i] = 2.0 / (1.0 + std::sqrt(1.0 + 8.0 * a.kk(i, i) * y[i] / rr));
+      } else {
+        const std::size_t j = static_cast<std::size_t>(w - 1);
+        const double c = a.kk(i, j) / rr;
+        const double b = 1.0 + c * (y[j] - y[i]);
+        const double root = std::sqrt(b * b + 4.0 * c * y[i]);
+        theta[i] = b >= 0.0 ? 2.0 / (b + root) : (root - b) / (2.0 * c * y[i]);
+      }
+    }
+    double sum = 1.0;
+    for (std::size_t q = 0; q < a.m; ++q) sum += y[q] * theta[q];
+    const double next = 0.5 * sum;
+    const bool done = std::fabs(next - rr) < kSubstitutionTolerance || pass == kPasses;
+    rr = next;
+    if (done) break;
+  }
+}
+
+// The residuals F_i = theta_i (R + G_i) - R of the listed components and their Jacobian;
+// returns the sum of |F_i|.
+double monomerBalances(const AssociationSolve& a, std::span<double> residual,
+                       std::span<double> jacobian) {
+  const std::span<const double> y = a.y;
+  const std::span<const double> theta = a.theta;
+  const std::size_t listed = a.listed;
+  double sumY = 0.0;
+  for (std::size_t l = 0; l < listed; ++l) {
+    const std::size_t j = a.listedAt(l);
+    sumY += y[j] * theta[j];
+  }
+  const double rr = 0.5 * (1.0 + a.s0 + sumY);
+  double norm = 0.0;
+  for (std::size_t l = 0; l < listed; ++l) {
+    const std::size_t i = a.listedAt(l);
+    double cross = 0.0;
+    for (std::size_t q = 0; q < listed; ++q) {
+      const std::size_t j = a.listedAt(q);
+      if (j != i) cross += a.kk(i, j) * y[j] * theta[j];
+    }
+    const double g = 2.0 * a.kk(i, i) * y[i] * theta[i] + cross;
+    residual[l] = theta[i] * (rr + g) - rr;
+    norm += std::fabs(residual[l]);
+    for (std::size_t q = 0; q < listed; ++q) {
+      const std::size_t j = a.listedAt(q);
+      jacobian[l * listed + q] = j != i ? y[j] * ((a.kk(i, j) + 0.5) * theta[i] - 0.5)
+                                        : 0.5 * (1.0 - y[i]) + cross +
+                                              (4.0 * a.kk(i, i) + 1.0) * y[i] * theta[i] +
+                                              0.5 * (a.s0 + sumY - y[i] * theta[i]);
+    }
+  }
+  return norm;
+}
+
+// Step 7: Newton on the monomer balances of the listed components, the step cut back to
+// keep theta in (0, 1].
+void newton(AssociationSolve& a, std::int32_t option, std::span<double> step,
+            std::span<double> residual, std::span<double> jacobian) {
+  const double tolerance = option == 1 ? kLooseTolerance : kTightTolerance;
+  const std::span<double> theta = a.theta;
+  for (int pass = 1; pass <= kPasses; ++pass) {
+    if (monomerBalances(a, residual, jacobian) < kResidualTolerance) break;
+    // A singular or non-finite system gives no step: the last iterate stands.
+    if (!ASCHL4(static_cast<std::int32_t>(a.listed), jacobian, residual, step)) break;
+    double moved = 0.0;
+    double back = 0.0;
+    for (std::size_t l = 0; l < a.listed; ++l) {
+      const std::size_t i = a.listedAt(l);
+      theta[i] -= step[l];
+      moved += std::fabs(step[l]);
+      if (theta[i] <= 0.0) back = std::max(back, -theta[i] / step[l]);
+      if (theta[i] > 1.0) back = std::max(back, -(theta[i] - 1.0) / step[l]);
+    }
+    if (back > 0.0) {
+      if (back < kStepBack) back *= kStepBackFactor;
+      for (std::size_t l = 0; l < a.listed; ++l) theta[a.listedAt(l)] += back * step[l];
+    }
+    if (pass == kPasses || moved / static_cast<double>(a.m) < tolerance) break;
+  }
+}
+
+}  // namespace
+
 void ASCSOL(double /*t*/, double p, std::int32_t option, std::int32_t n, std::span<double> y,
             std::span<double> k, std::span<double> z, double& r, std::span<std::int32_t> list,
             std::span<std::int32_t> partner, std::span<double> step, std::span<double> residual,
@@ -161,123 +310,20 @@ void ASCSOL(double /*t*/, double p, std::int32_t option, std::int32_t n, std::sp
 
   // 3. Constants.
   ASCHL2(n, k, status);
-  const auto kk = [&](std::size_t i, std::size_t j, double pa) {
-    return pa *
-           k[static_cast<std::size_t>(
-               ASCIDX(static_cast<std::int32_t>(i + 1), static_cast<std::int32_t>(j + 1), n) - 1)];
-  };
   if (p != 0.0 && (status == 0 || status == 2)) {
     // 4. Classification.
     ASCHL3(n, k, partner);
     // 5. First pass: the closed forms.
-    const double pa = p * kAtmospheresPerKpa;
-    double s0 = 0.0;
-    std::size_t listed = 0;
-    for (std::size_t i = 0; i < m; ++i) {
-      const std::int32_t w = partner[i];
-      if (w == -1) {
-        s0 += y[i];
-        continue;
-      }
-      list[listed++] = static_cast<std::int32_t>(i + 1);
-      const double yi = y[i];
-      if (w == static_cast<std::int32_t>(i + 1)) {
-        const double a = kk(i, i, pa);
-        theta[i] =
-            (2.0 - yi) /
-            (std::sqrt((4.0 * a + 1.0) * yi * (2.0 - yi) + (1.0 - yi) * (1.0 - yi)) + 1.0 - yi);
-      } else if (w > 0) {
-        const std::size_t j = static_cast<std::size_t>(w - 1);
-        const double c = kk(i, j, pa);
-        const double b = 1.0 + c * (y[j] - yi) - 2.0 * yi;
-        const double d = b * b + 4.0 * (c + 1.0) * yi * (1.0 - yi);
-        theta[i] = b >= 0.0 ? 2.0 * (1.0 - yi) / (std::sqrt(d) + b)
-                            : (std::sqrt(d) - b) / (2.0 * (c + 1.0) * yi);
-      }
-    }
+    AssociationSolve a{y, k, n, m, p * kAtmospheresPerKpa, theta, list, partner};
+    closedForms(a);
     // 6-7. More than one exclusive association: iterate.
+    const std::size_t listed = a.listed;
     const bool iterate =
         listed > 2 || (listed == 2 && partner[static_cast<std::size_t>(list[0] - 1)] != list[1]);
     if (iterate && option == 0) {
-      // Substitution on R.
-      double rr = 1.0;
-      for (int pass = 1; pass <= kPasses; ++pass) {
-        for (std::size_t l = 0; l < listed; ++l) {
-          const std::size_t i = static_cast<std::size_t>(list[l] - 1);
-          const std::int32_t w = partner[i];
-          if (w == 0) {
-            double s = 0.0;
-            for (std::size_t q = 0; q < listed; ++q) {
-              const std::size_t j = static_cast<std::size_t>(list[q] - 1);
-              s += kk(i, j, pa) / rr * (j == i ? 2.0 * y[i] : y[j]);
-            }
-            theta[i] = 2.0 / (1.0 + std::sqrt(1.0 + 4.0 * s));
-          } else if (w == static_cast<std::int32_t>(i + 1)) {
-            theta[i] = 2.0 / (1.0 + std::sqrt(1.0 + 8.0 * kk(i, i, pa) * y[i] / rr));
-          } else {
-            const std::size_t j = static_cast<std::size_t>(w - 1);
-            const double c = kk(i, j, pa) / rr;
-            const double b = 1.0 + c * (y[j] - y[i]);
-            const double root = std::sqrt(b * b + 4.0 * c * y[i]);
-            theta[i] = b >= 0.0 ? 2.0 / (b + root) : (root - b) / (2.0 * c * y[i]);
-          }
-        }
-        double sum = 1.0;
-        for (std::size_t q = 0; q < m; ++q) sum += y[q] * theta[q];
-        const double next = 0.5 * sum;
-        const bool done = std::fabs(next - rr) < kSubstitutionTolerance || pass == kPasses;
-        rr = next;
-        if (done) break;
-      }
+      substitution(a);
     } else if (iterate) {
-      // Newton on the monomer balances F_i = theta_i (R + G_i) - R of the listed components.
-      const double tolerance = option == 1 ? kLooseTolerance : kTightTolerance;
-      for (int pass = 1; pass <= kPasses; ++pass) {
-        double sumY = 0.0;
-        for (std::size_t l = 0; l < listed; ++l) {
-          const std::size_t j = static_cast<std::size_t>(list[l] - 1);
-          sumY += y[j] * theta[j];
-        }
-        const double rr = 0.5 * (1.0 + s0 + sumY);
-        double norm = 0.0;
-        for (std::size_t l = 0; l < listed; ++l) {
-          const std::size_t i = static_cast<std::size_t>(list[l] - 1);
-          double cross = 0.0;
-          for (std::size_t q = 0; q < listed; ++q) {
-            const std::size_t j = static_cast<std::size_t>(list[q] - 1);
-            if (j != i) cross += kk(i, j, pa) * y[j] * theta[j];
-          }
-          const double g = 2.0 * kk(i, i, pa) * y[i] * theta[i] + cross;
-          residual[l] = theta[i] * (rr + g) - rr;
-          norm += std::fabs(residual[l]);
-          for (std::size_t q = 0; q < listed; ++q) {
-            const std::size_t j = static_cast<std::size_t>(list[q] - 1);
-            jacobian[l * listed + q] = j != i ? y[j] * ((kk(i, j, pa) + 0.5) * theta[i] - 0.5)
-                                              : 0.5 * (1.0 - y[i]) + cross +
-                                                    (4.0 * kk(i, i, pa) + 1.0) * y[i] * theta[i] +
-                                                    0.5 * (s0 + sumY - y[i] * theta[i]);
-          }
-        }
-        if (norm < kResidualTolerance) break;
-        // A singular or non-finite system gives no step: the last iterate stands.
-        if (!ASCHL4(static_cast<std::int32_t>(listed), jacobian, residual, step)) break;
-        double moved = 0.0;
-        double back = 0.0;
-        for (std::size_t l = 0; l < listed; ++l) {
-          const std::size_t i = static_cast<std::size_t>(list[l] - 1);
-          theta[i] -= step[l];
-          moved += std::fabs(step[l]);
-          if (theta[i] <= 0.0) back = std::max(back, -theta[i] / step[l]);
-          if (theta[i] > 1.0) back = std::max(back, -(theta[i] - 1.0) / step[l]);
-        }
-        if (back > 0.0) {
-          if (back < kStepBack) back *= kStepBackFactor;
-          for (std::size_t l = 0; l < listed; ++l) {
-            theta[static_cast<std::size_t>(list[l] - 1)] += back * step[l];
-          }
-        }
-        if (pass == kPasses || moved / static_cast<double>(m) < tolerance) break;
-      }
+      newton(a, option, step, residual, jacobian);
     }
   }
   // 8. R and z.

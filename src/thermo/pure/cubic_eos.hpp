@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <span>
+#include <tuple>
 
 namespace pure {
 
@@ -109,6 +110,76 @@ void EOSTWU(std::span<const double> sqrtac, std::span<const double> params,
 // EOSMR6 take a level above 4 as 4. The derivatives are exact derivatives of the rule's
 // a(x, T), the pair parameters' temperature derivatives coming from the caller.
 // Pure-component inputs: sqrta, aT and aTT from EOSTWU, b the pure covolumes.
+
+// The twelve results of a mixing rule as the root solvers read them: a and b of the mixture
+// with their temperature derivatives, the component terms abar_i, bbar_i (and abarT, bbarT
+// from level 2) and their composition matrices abb, bbb (NC x NC, level 4).
+struct MixtureTerms {
+  double a = 0.0, aT = 0.0, aTT = 0.0;
+  std::span<const double> abar{}, abarT{}, abb{};
+  double b = 0.0, bT = 0.0, bTT = 0.0;
+  std::span<const double> bbar{}, bbarT{}, bbb{};
+};
+
+// The pair parameters of a rule per packed pair: k1 (the classical rules' K) and k2 with
+// their temperature derivatives, and the exponents c1, c2. A rule reads only its own.
+struct MixingPairs {
+  std::span<const double> k1{}, k1T{}, k1TT{}, k2{}, k2T{}, k2TT{}, c1{}, c2{};
+};
+
+// What every mixing rule reads: the pure attraction terms (sqrt(a_i) for the quadratic
+// rules, a_i for the excess rule) with aT = da_i/dT and aTT = d2a_i/dT2, the pure covolumes
+// b, the level (1-4), the number of components, the mole fractions, the temperature (K;
+// read by the flagged and excess rules) and the pair parameters.
+struct MixingRequest {
+  std::span<const double> a{}, aT{}, aTT{}, b{};
+  std::int32_t level = 1;
+  std::int32_t nc = 0;
+  std::span<const double> x{};
+  double t = 0.0;
+  MixingPairs pairs{};
+};
+
+// The twelve outputs of a mixing rule, the arrays the caller's. A scalar of a level not
+// asked for keeps the value it came with.
+struct MixingResult {
+  double a = 0.0, aT = 0.0, aTT = 0.0;
+  std::span<double> abar, abarT, abb;
+  double b = 0.0, bT = 0.0, bTT = 0.0;
+  std::span<double> bbar, bbarT, bbb;
+
+  // The result as the root solvers read it.
+  MixtureTerms terms() const {
+    return {a, aT, aTT, abar, abarT, abb, b, bT, bTT, bbar, bbarT, bbb};
+  }
+  // The six scalars, to be tied to a legacy caller's outputs.
+  std::tuple<double, double, double, double, double, double> scalars() const {
+    return {a, aT, aTT, b, bT, bTT};
+  }
+};
+
+// The flagged component's term of EOSMR4: its factors c_i (NC), its position w (1-based; 0
+// none) and its reference temperature tw (K).
+struct FlaggedTerm {
+  std::span<const double> c;
+  std::int32_t w = 0;
+  double tw = 0.0;
+};
+
+// The activity model's terms of EOSMR6 (as its arguments 5-10) and the family constants.
+struct ExcessTerms {
+  std::span<const double> lngam, lngamT, dlngdn;
+  double g = 0.0, gTT = 0.0;
+  double u1 = 0.0, u2 = 0.0;
+};
+
+// The rules on the structs, each as the legacy routine named (which wraps it).
+void classicalRule(const MixingRequest& q, MixingResult& r);                      // EOSMR7
+void flaggedRule(const MixingRequest& q, const FlaggedTerm& f, MixingResult& r);  // EOSMR4
+void asymmetricRule(const MixingRequest& q, MixingResult& r);                     // EOSMR3
+void pairFractionRule(const MixingRequest& q, MixingResult& r);                   // EOSMR1
+void cubeRootRule(const MixingRequest& q, MixingResult& r);                       // EOSMR2
+void excessRule(const MixingRequest& q, const ExcessTerms& e, MixingResult& r);   // EOSMR6
 
 // Classical rule: a = sum_i sum_j x_i x_j sqrt(a_i a_j) K_ij, K_ii = 1, K_ji = K_ij.
 // K, KT, KTT: K_ij and its temperature derivatives per packed pair. Timed.
@@ -226,16 +297,6 @@ void EOSMR6(std::span<const double> ai, std::span<const double> aT, std::span<co
 // =======================================================================================
 // Root solvers
 // =======================================================================================
-
-// The twelve results of a mixing rule as the root solvers read them: a and b of the mixture
-// with their temperature derivatives, the component terms abar_i, bbar_i (and abarT, bbarT
-// from level 2) and their composition matrices abb, bbb (NC x NC, level 4).
-struct MixtureTerms {
-  double a = 0.0, aT = 0.0, aTT = 0.0;
-  std::span<const double> abar, abarT, abb;
-  double b = 0.0, bT = 0.0, bTT = 0.0;
-  std::span<const double> bbar, bbarT, bbb;
-};
 
 // The state of a root request: phase (kVapourPhase, kLiquidPhase), level (1-4), number of
 // components, pressure and reference pressure of the entropy departure (kPa), the family

@@ -58,6 +58,103 @@ bool isExcessRule(std::int32_t code) { return code == 109 || code == 112; }
 // Integer word K (1-based) of the first integer sector.
 std::int32_t& integerWord(std::int32_t k) { return CORSTO[LDSTAT.integerSector1 + k]; }
 
+// The quadratic rule of CODE (level 1) into MIX; false for a code of none. PAIRWORDS are the
+// block's words after the three pair groups: the flagged factors or the exponents c1, c2.
+bool liquidMixture(std::int32_t code, MixingRequest q, std::span<const double> pairWords,
+                   std::span<const double> tc, MixingResult& mix) {
+  const std::int32_t nc = q.nc;
+  const auto n = static_cast<std::size_t>(nc);
+  const std::size_t np = eos_internal::pairCount(nc);
+  switch (code) {
+    case 101:
+    case 102:
+    case 124:
+      classicalRule(q, mix);
+      return true;
+    case 108: {
+      const std::int32_t flagged = integerWord(nc + 1);
+      const double tw =
+          flagged >= 1 && flagged <= nc ? tc[static_cast<std::size_t>(flagged - 1)] : 1.0;
+      flaggedRule(q, {pairWords.first(n), flagged, tw}, mix);
+      return true;
+    }
+    case 111:
+    case 114:
+      asymmetricRule(q, mix);
+      return true;
+    case 116:
+    case 117:
+    case 502:
+    case 121:
+    case 122:
+      q.pairs.c1 = pairWords.first(np);
+      q.pairs.c2 = pairWords.subspan(np, np);
+      if (code == 121 || code == 122) {
+        cubeRootRule(q, mix);
+      } else {
+        pairFractionRule(q, mix);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The NRTL terms of the excess rules from the block's second sectors, the cached terms
+// written back for the next call.
+ExcessTerms nrtlExcess(std::span<const double> x, double t, std::int32_t nc, Work& w, double u1,
+                       double u2) {
+  const auto n = static_cast<std::size_t>(nc);
+  const std::size_t np = eos_internal::pairCount(nc);
+  const std::size_t n2 = n * n;
+  const std::size_t reals = 5 * n2 + 4 * n2 + 1;
+  if (w.nrtl.size() < reals) w.nrtl.resize(reals);
+  for (std::size_t q = 0; q < reals; ++q) {
+    w.nrtl[q] = CORSTO.real(LDSTAT.realSector2 + static_cast<std::int32_t>(q) + 1);
+  }
+  const std::size_t words = 6 + np;
+  if (w.descriptor.size() < words) w.descriptor.resize(words);
+  for (std::size_t q = 0; q < words; ++q) {
+    w.descriptor[q] = CORSTO[LDSTAT.integerSector2 + static_cast<std::int32_t>(q) + 1];
+  }
+  double g = 0.0, hE = 0.0, gTT = 0.0;
+  const std::span<double> nrtl(w.nrtl.data(), reals);
+  VTNRTL(x, t, nc, 0, nrtl.first(5 * n2), std::span<std::int32_t>(w.descriptor.data(), words),
+         nrtl.subspan(5 * n2), std::span<double>(w.sums.data(), 4 * n),
+         std::span<double>(w.lngam.data(), n), std::span<double>(w.lngamT.data(), n), {}, g, hE,
+         gTT);
+  for (std::size_t q = 5 * n2; q < reals; ++q) {
+    CORSTO.setReal(LDSTAT.realSector2 + static_cast<std::int32_t>(q) + 1, w.nrtl[q]);
+  }
+  for (std::size_t q = 0; q < words; ++q) {
+    CORSTO[LDSTAT.integerSector2 + static_cast<std::int32_t>(q) + 1] = w.descriptor[q];
+  }
+  return {std::span<const double>(w.lngam.data(), n),
+          std::span<const double>(w.lngamT.data(), n),
+          {},
+          g,
+          gTT,
+          u1,
+          u2};
+}
+
+// The associating component of method 122 (1-based) when its mole fraction selects the
+// associating root; 0 otherwise.
+std::int32_t associatingComponent(std::int32_t code, std::int32_t nc, std::span<const double> x) {
+  if (code != cubicblock::kAssociatingCode || integerWord(cubicblock::associatingCount(nc)) < 1) {
+    return 0;
+  }
+  const auto n = static_cast<std::size_t>(nc);
+  eos_internal::requireLength(
+      std::span<const std::int32_t>(CORSTO.words(LDSTAT.integerSector1 + 1, LDSTAT.integerLength1)),
+      n + 5, kName, "CUBIC INTEGERS");
+  const std::int32_t first = integerWord(cubicblock::associatingIndices(nc));
+  if (first >= 1 && first <= nc && x[static_cast<std::size_t>(first - 1)] >= kAssociatingFraction) {
+    return first;
+  }
+  return 0;
+}
+
 }  // namespace
 
 namespace density_internal {
@@ -104,109 +201,32 @@ bool cubicLiquid(std::int32_t code, std::int32_t nc, double t, double p, std::sp
   const std::span<const double> sqrta = terms.sqrta;
 
   // 4. The mixing rule of the code.
-  double am = 0.0, amT = 0.0, amTT = 0.0, bm = 0.0, bmT = 0.0, bmTT = 0.0;
-  const std::span<double> abar(w.abar.data(), n);
-  const std::span<double> bbar(w.bbar.data(), n);
-  const std::span<const double> k1 = terms.k1;
-  const std::span<const double> k2 = terms.k2;
-  switch (code) {
-    case 101:
-    case 102:
-    case 124:
-      EOSMR7(sqrta, {}, {}, cov, k1, {}, {}, 1, nc, x, am, amT, amTT, abar, {}, {}, bm, bmT, bmTT,
-             bbar, {}, {});
-      break;
-    case 108: {
-      const std::int32_t flagged = integerWord(nc + 1);
-      const std::span<const double> c = block.subspan(pairStart + 3 * width, n);
-      const double tw =
-          flagged >= 1 && flagged <= nc ? tc[static_cast<std::size_t>(flagged - 1)] : 1.0;
-      EOSMR4(sqrta, {}, {}, cov, k1, {}, {}, c, flagged, 1, nc, t, tw, x, am, amT, amTT, abar, {},
-             {}, bm, bmT, bmTT, bbar, {}, {});
-      break;
-    }
-    case 111:
-    case 114:
-      EOSMR3(sqrta, {}, {}, cov, k1, {}, {}, k2, {}, {}, 1, nc, x, am, amT, amTT, abar, {}, {}, bm,
-             bmT, bmTT, bbar, {}, {});
-      break;
-    case 116:
-    case 117:
-    case 502:
-    case 121:
-    case 122: {
-      const std::span<const double> c1 = block.subspan(pairStart + 3 * width, np);
-      const std::span<const double> c2 = block.subspan(pairStart + 3 * width + np, np);
-      if (code == 121 || code == 122) {
-        EOSMR2(sqrta, {}, {}, cov, k1, {}, {}, k2, {}, {}, c1, c2, 1, nc, x, t, am, amT, amTT, abar,
-               {}, {}, bm, bmT, bmTT, bbar, {}, {});
-      } else {
-        EOSMR1(sqrta, {}, {}, cov, k1, {}, {}, k2, {}, {}, c1, c2, 1, nc, x, am, amT, amTT, abar,
-               {}, {}, bm, bmT, bmTT, bbar, {}, {});
-      }
-      break;
-    }
-    case 109:
-    case 112: {
-      // The NRTL terms from the block's second sectors, written back for their cache.
-      const std::size_t n2 = n * n;
-      const std::size_t reals = 5 * n2 + 4 * n2 + 1;
-      if (w.nrtl.size() < reals) w.nrtl.resize(reals);
-      for (std::size_t q = 0; q < reals; ++q) {
-        w.nrtl[q] = CORSTO.real(LDSTAT.realSector2 + static_cast<std::int32_t>(q) + 1);
-      }
-      const std::size_t words = 6 + np;
-      if (w.descriptor.size() < words) w.descriptor.resize(words);
-      for (std::size_t q = 0; q < words; ++q) {
-        w.descriptor[q] = CORSTO[LDSTAT.integerSector2 + static_cast<std::int32_t>(q) + 1];
-      }
-      double g = 0.0, hE = 0.0, gTT = 0.0;
-      const std::span<double> nrtl(w.nrtl.data(), reals);
-      VTNRTL(x, t, nc, 0, nrtl.first(5 * n2), std::span<std::int32_t>(w.descriptor.data(), words),
-             nrtl.subspan(5 * n2), std::span<double>(w.sums.data(), 4 * n),
-             std::span<double>(w.lngam.data(), n), std::span<double>(w.lngamT.data(), n), {}, g, hE,
-             gTT);
-      for (std::size_t q = 5 * n2; q < reals; ++q) {
-        CORSTO.setReal(LDSTAT.realSector2 + static_cast<std::int32_t>(q) + 1, w.nrtl[q]);
-      }
-      for (std::size_t q = 0; q < words; ++q) {
-        CORSTO[LDSTAT.integerSector2 + static_cast<std::int32_t>(q) + 1] = w.descriptor[q];
-      }
-      EOSMR6(terms.a, {}, {}, cov, std::span<const double>(w.lngam.data(), n),
-             std::span<const double>(w.lngamT.data(), n), {}, g, hE, gTT, t, 1, nc, u1, u2, x, am,
-             amT, amTT, abar, {}, {}, bm, bmT, bmTT, bbar, {}, {});
-      break;
-    }
-    default:
-      return false;
+  MixingResult mix;
+  mix.abar = std::span<double>(w.abar.data(), n);
+  mix.bbar = std::span<double>(w.bbar.data(), n);
+  const std::span<const double> pairWords = block.subspan(pairStart + 3 * width);
+  const MixingRequest q{sqrta, {}, {}, cov, 1, nc, x, t, {.k1 = terms.k1, .k2 = terms.k2}};
+  if (isExcessRule(code)) {
+    excessRule({terms.a, {}, {}, cov, 1, nc, x, t, {}}, nrtlExcess(x, t, nc, w, u1, u2), mix);
+  } else if (!liquidMixture(code, q, pairWords, tc, mix)) {
+    return false;
   }
 
   // 5. The liquid root; EOSZRA for method 122 with an associating component present.
-  double zT = 0.0, zP = 0.0, hr = 0.0, sr = 0.0, cpr = 0.0, cvr = 0.0, cpcv = 0.0;
-  const std::span<double> lnphi(w.lnphi.data(), n);
-  std::int32_t associating = 0;
-  if (code == cubicblock::kAssociatingCode && integerWord(cubicblock::associatingCount(nc)) >= 1) {
-    eos_internal::requireLength(std::span<const std::int32_t>(
-                                    CORSTO.words(LDSTAT.integerSector1 + 1, LDSTAT.integerLength1)),
-                                n + 5, kName, "CUBIC INTEGERS");
-    const std::int32_t first = integerWord(cubicblock::associatingIndices(nc));
-    if (first >= 1 && first <= nc &&
-        x[static_cast<std::size_t>(first - 1)] >= kAssociatingFraction) {
-      associating = first;
-    }
-  }
+  const RootRequest request{kLiquidPhase, 1, nc, p, kReferencePressure, u1, u2, t};
+  RootResult root;
+  root.z = z;
+  root.lnphi = std::span<double>(w.lnphi.data(), n);
+  const std::int32_t associating = associatingComponent(code, nc, x);
   if (associating > 0) {
-    EOSZRA(am, amT, amTT, abar, {}, {}, bm, bmT, bmTT, bbar, {}, {}, kLiquidPhase, 1, nc, p,
-           kReferencePressure, u1, u2, t, z, zT, zP, lnphi, {}, {}, {}, hr, sr, cpr, cvr, cpcv, {},
-           {}, associating, x[static_cast<std::size_t>(associating - 1)], x);
+    associatingRoot(mix.terms(), request, root, associating,
+                    x[static_cast<std::size_t>(associating - 1)], x);
   } else {
-    std::int32_t status = kTrueRoot;
-    EOSZRT(am, amT, amTT, abar, {}, {}, bm, bmT, bmTT, bbar, {}, {}, kLiquidPhase, 1, nc, p,
-           kReferencePressure, u1, u2, t, z, zT, zP, lnphi, {}, {}, {}, hr, sr, cpr, cvr, cpcv, {},
-           {}, methods::PMCTL2.ISEUDI, status);
     // The root status stays local: a density between two K-value calls leaves the flash's
     // pseudo-root signal (ISEUDL) as the K-values set it.
+    cubicRoot(mix.terms(), request, root, methods::PMCTL2.ISEUDI);
   }
+  z = root.z;
 
   // 6. The volume shift of method 124.
   if (code == 124) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <tuple>
 
 #include "thermo/pure/cubic_eos.hpp"
 #include "thermo/pure/eos_mixing.hpp"
@@ -13,7 +14,6 @@ namespace {
 
 using eos_internal::AttractionSums;
 using eos_internal::Jet;
-using eos_internal::MixtureOutputs;
 using eos_internal::PairFactor;
 using eos_internal::PureAttraction;
 
@@ -99,6 +99,34 @@ PowerTerm swappedNegative(const PowerTerm& t) {
   return PowerTerm{-t.f, -t.fb, -t.fa, -t.fbb, -t.fab, -t.faa};
 }
 
+// Both rules: the level check, ROUTINE's arrays (with EXPONENTS the pair exponents c1, c2
+// as well), the common sums, then TERM(sums, i, j, p, c, hessian) of every pair i < j at the
+// packed position p with c = sqrt(a_i a_j)(k1 - k2), and the outputs.
+template <class Term>
+void asymmetricRule(std::string_view routine, const MixingRequest& q, MixingResult& r,
+                    bool exponents, Term term) {
+  const std::int32_t level = q.level;
+  if (level < 1 || level > 4 || q.nc < 1) return;
+  const auto n = static_cast<std::size_t>(q.nc);
+  eos_internal::checkMixtureArrays(routine, level, n, q, r);
+  if (exponents) {
+    eos_internal::requireLength(q.pairs.c1, n * (n - 1) / 2, routine, "C1");
+    eos_internal::requireLength(q.pairs.c2, n * (n - 1) / 2, routine, "C2");
+  }
+  AttractionSums& sums =
+      asymmetricSums(routine, {q.a, q.aT, q.aTT}, eos_internal::firstFactor(q.pairs),
+                     eos_internal::secondFactor(q.pairs), level, n, q.x);
+  const bool hessian = level == 4;
+  for (std::size_t j = 1; j < n; ++j) {
+    for (std::size_t i = 0; i < j; ++i) {
+      const std::size_t p = eos_internal::pairIndex(static_cast<std::int32_t>(i + 1),
+                                                    static_cast<std::int32_t>(j + 1));
+      term(sums, i, j, p, sums.roots[i] * sums.roots[j] * sums.pairs[p], hessian);
+    }
+  }
+  eos_internal::finishMixture(level, q.x, q.b, sums, r);
+}
+
 }  // namespace
 
 void EOSMR3(std::span<const double> sqrta, std::span<const double> aT, std::span<const double> aTT,
@@ -109,27 +137,25 @@ void EOSMR3(std::span<const double> sqrta, std::span<const double> aT, std::span
             std::span<double> abar, std::span<double> abarT, std::span<double> abb, double& bm,
             double& bmT, double& bmTT, std::span<double> bbar, std::span<double> bbarT,
             std::span<double> bbb) {
-  if (level < 1 || level > 4 || nc < 1) return;
-  const auto n = static_cast<std::size_t>(nc);
-  MixtureOutputs out{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
-  eos_internal::checkMixtureArrays("EOSMR3", level, n, sqrta, aT, aTT, b, x, out);
-  AttractionSums& sums =
-      asymmetricSums("EOSMR3", {sqrta, aT, aTT}, {k1, k1T, k1TT}, {k2, k2T, k2TT}, level, n, x);
+  const MixingRequest q{sqrta, aT, aTT, b, level, nc, x, 0.0, {k1, k1T, k1TT, k2, k2T, k2TT}};
+  MixingResult r{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
+  asymmetricRule(q, r);
+  std::tie(am, amT, amTT, bm, bmT, bmTT) = r.scalars();
+}
+
+void asymmetricRule(const MixingRequest& q, MixingResult& r) {
   // The cubic part: sqrt(a_i a_j)(k1 - k2) x_i x_j (x_j - x_i) per pair i < j.
-  const bool hessian = level == 4;
-  for (std::size_t j = 1; j < n; ++j) {
-    for (std::size_t i = 0; i < j; ++i) {
-      const Jet c = sums.roots[i] * sums.roots[j] *
-                    sums.pairs[eos_internal::pairIndex(static_cast<std::int32_t>(i + 1),
-                                                       static_cast<std::int32_t>(j + 1))];
-      const double xi = x[i];
-      const double xj = x[j];
-      const PowerTerm t{xi * xj * (xj - xi), xj * (xj - 2.0 * xi), xi * (2.0 * xj - xi),
-                        -2.0 * xj,           2.0 * (xj - xi),      2.0 * xi};
-      addPairTerm(sums, i, j, c, t, hessian);
-    }
-  }
-  eos_internal::finishMixture(level, x, b, sums, out);
+  const std::span<const double> x = q.x;
+  asymmetricRule("EOSMR3", q, r, false,
+                 [x](AttractionSums& sums, std::size_t i, std::size_t j, std::size_t /*p*/,
+                     const Jet& c, bool hessian) {
+                   const double xi = x[i];
+                   const double xj = x[j];
+                   const PowerTerm t{xi * xj * (xj - xi),  xj * (xj - 2.0 * xi),
+                                     xi * (2.0 * xj - xi), -2.0 * xj,
+                                     2.0 * (xj - xi),      2.0 * xi};
+                   addPairTerm(sums, i, j, c, t, hessian);
+                 });
 }
 
 void EOSMR1(std::span<const double> sqrta, std::span<const double> aT, std::span<const double> aTT,
@@ -140,29 +166,27 @@ void EOSMR1(std::span<const double> sqrta, std::span<const double> aT, std::span
             double& amTT, std::span<double> abar, std::span<double> abarT, std::span<double> abb,
             double& bm, double& bmT, double& bmTT, std::span<double> bbar, std::span<double> bbarT,
             std::span<double> bbb) {
-  if (level < 1 || level > 4 || nc < 1) return;
-  const auto n = static_cast<std::size_t>(nc);
-  MixtureOutputs out{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
-  eos_internal::checkMixtureArrays("EOSMR1", level, n, sqrta, aT, aTT, b, x, out);
-  eos_internal::requireLength(c1, n * (n - 1) / 2, "EOSMR1", "C1");
-  eos_internal::requireLength(c2, n * (n - 1) / 2, "EOSMR1", "C2");
-  AttractionSums& sums =
-      asymmetricSums("EOSMR1", {sqrta, aT, aTT}, {k1, k1T, k1TT}, {k2, k2T, k2TT}, level, n, x);
+  const MixingRequest q{
+      sqrta, aT, aTT, b, level, nc, x, 0.0, {k1, k1T, k1TT, k2, k2T, k2TT, c1, c2}};
+  MixingResult r{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
+  pairFractionRule(q, r);
+  std::tie(am, amT, amTT, bm, bmT, bmTT) = r.scalars();
+}
+
+void pairFractionRule(const MixingRequest& q, MixingResult& r) {
   // The power part: sqrt(a_i a_j)(k1 - k2) x_i x_j (r_j^c1 - r_i^c2) per pair i < j; a
   // power of a fraction whose mole fraction is not positive is dropped.
-  const bool hessian = level == 4;
-  for (std::size_t j = 1; j < n; ++j) {
-    for (std::size_t i = 0; i < j; ++i) {
-      const std::size_t p = eos_internal::pairIndex(static_cast<std::int32_t>(i + 1),
-                                                    static_cast<std::int32_t>(j + 1));
-      const Jet c = sums.roots[i] * sums.roots[j] * sums.pairs[p];
-      if (x[j] > 0.0) addPairTerm(sums, i, j, c, powerTerm(x[i], x[j], c1[p]), hessian);
-      if (x[i] > 0.0) {
-        addPairTerm(sums, i, j, c, swappedNegative(powerTerm(x[j], x[i], c2[p])), hessian);
-      }
-    }
-  }
-  eos_internal::finishMixture(level, x, b, sums, out);
+  const std::span<const double> x = q.x, c1 = q.pairs.c1, c2 = q.pairs.c2;
+  asymmetricRule("EOSMR1", q, r, true,
+                 [x, c1, c2](AttractionSums& sums, std::size_t i, std::size_t j, std::size_t p,
+                             const Jet& c, bool hessian) {
+                   if (x[j] > 0.0)
+                     addPairTerm(sums, i, j, c, powerTerm(x[i], x[j], c1[p]), hessian);
+                   if (x[i] > 0.0) {
+                     addPairTerm(sums, i, j, c, swappedNegative(powerTerm(x[j], x[i], c2[p])),
+                                 hessian);
+                   }
+                 });
 }
 
 }  // namespace pure

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <tuple>
 
 #include "thermo/pure/cubic_eos.hpp"
 #include "thermo/pure/eos_mixing.hpp"
@@ -13,7 +14,6 @@ namespace {
 
 using eos_internal::AttractionSums;
 using eos_internal::Jet;
-using eos_internal::MixtureOutputs;
 using eos_internal::PairFactor;
 using eos_internal::PureAttraction;
 
@@ -58,13 +58,10 @@ void EOSMR7(std::span<const double> sqrta, std::span<const double> aT, std::span
             std::span<double> abar, std::span<double> abarT, std::span<double> abb, double& bm,
             double& bmT, double& bmTT, std::span<double> bbar, std::span<double> bbarT,
             std::span<double> bbb) {
-  const services::RoutineTimer timer(eos_internal::kTimingSlotEOSMR7, eos_internal::kKernelTiming);
-  if (level < 1 || level > 4 || nc < 1) return;
-  const auto n = static_cast<std::size_t>(nc);
-  MixtureOutputs out{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
-  eos_internal::checkMixtureArrays("EOSMR7", level, n, sqrta, aT, aTT, b, x, out);
-  AttractionSums& sums = classicalSums("EOSMR7", {sqrta, aT, aTT}, {k, kT, kTT}, level, n, x);
-  eos_internal::finishMixture(level, x, b, sums, out);
+  const MixingRequest q{sqrta, aT, aTT, b, level, nc, x, 0.0, {k, kT, kTT}};
+  MixingResult r{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
+  classicalRule(q, r);
+  std::tie(am, amT, amTT, bm, bmT, bmTT) = r.scalars();
 }
 
 void EOSMR4(std::span<const double> sqrta, std::span<const double> aT, std::span<const double> aTT,
@@ -74,18 +71,37 @@ void EOSMR4(std::span<const double> sqrta, std::span<const double> aT, std::span
             double& am, double& amT, double& amTT, std::span<double> abar, std::span<double> abarT,
             std::span<double> abb, double& bm, double& bmT, double& bmTT, std::span<double> bbar,
             std::span<double> bbarT, std::span<double> bbb) {
+  const MixingRequest q{sqrta, aT, aTT, b, level, nc, x, t, {k, kT, kTT}};
+  MixingResult r{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
+  flaggedRule(q, {c, w, tw}, r);
+  std::tie(am, amT, amTT, bm, bmT, bmTT) = r.scalars();
+}
+
+void classicalRule(const MixingRequest& q, MixingResult& r) {
+  const services::RoutineTimer timer(eos_internal::kTimingSlotEOSMR7, eos_internal::kKernelTiming);
+  if (q.level < 1 || q.level > 4 || q.nc < 1) return;
+  const auto n = static_cast<std::size_t>(q.nc);
+  eos_internal::checkMixtureArrays("EOSMR7", q.level, n, q, r);
+  AttractionSums& sums = classicalSums("EOSMR7", {q.a, q.aT, q.aTT},
+                                       eos_internal::firstFactor(q.pairs), q.level, n, q.x);
+  eos_internal::finishMixture(q.level, q.x, q.b, sums, r);
+}
+
+void flaggedRule(const MixingRequest& q, const FlaggedTerm& f, MixingResult& r) {
+  const std::int32_t level = q.level, nc = q.nc, w = f.w;
   if (level < 1 || level > 4 || nc < 1) return;
   const auto n = static_cast<std::size_t>(nc);
-  MixtureOutputs out{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
-  eos_internal::checkMixtureArrays("EOSMR4", level, n, sqrta, aT, aTT, b, x, out);
-  AttractionSums& sums = classicalSums("EOSMR4", {sqrta, aT, aTT}, {k, kT, kTT}, level, n, x);
+  const std::span<const double> x = q.x, c = f.c;
+  eos_internal::checkMixtureArrays("EOSMR4", level, n, q, r);
+  AttractionSums& sums =
+      classicalSums("EOSMR4", {q.a, q.aT, q.aTT}, eos_internal::firstFactor(q.pairs), level, n, x);
 
   // The flagged component's term E = theta x_w^2 S, S = sum_i c_i x_i.
   if (w >= 1 && w <= nc && x[static_cast<std::size_t>(w - 1)] > kFlaggedThreshold) {
     eos_internal::requireLength(c, n, "EOSMR4", "C");
     const auto iw = static_cast<std::size_t>(w - 1);
     const double xw = x[iw];
-    const Jet theta = 1.0 - eos_internal::pow(Jet{t / tw, 1.0 / tw, 0.0}, kThetaExponent);
+    const Jet theta = 1.0 - eos_internal::pow(Jet{q.t / f.tw, 1.0 / f.tw, 0.0}, kThetaExponent);
     double s = 0.0;
     for (std::size_t i = 0; i < n; ++i) s += c[i] * x[i];
     sums.value = sums.value + theta * (xw * xw * s);
@@ -101,7 +117,7 @@ void EOSMR4(std::span<const double> sqrta, std::span<const double> aT, std::span
       sums.h(iw, iw) += theta.v * 2.0 * s;
     }
   }
-  eos_internal::finishMixture(level, x, b, sums, out);
+  eos_internal::finishMixture(level, x, q.b, sums, r);
 }
 
 }  // namespace pure

@@ -44,20 +44,18 @@ AttractionSums& valueSums(std::size_t n) {
 }
 
 void checkMixtureArrays(std::string_view routine, std::int32_t level, std::size_t n,
-                        std::span<const double> sqrta, std::span<const double> aT,
-                        std::span<const double> aTT, std::span<const double> b,
-                        std::span<const double> x, const MixtureOutputs& out) {
-  requireLength(sqrta, n, routine, "SQRT(A)");
-  requireLength(b, n, routine, "B");
-  requireLength(x, n, routine, "X");
+                        const MixingRequest& q, const MixingResult& out) {
+  requireLength(q.a, n, routine, "SQRT(A)");
+  requireLength(q.b, n, routine, "B");
+  requireLength(q.x, n, routine, "X");
   requireLength(out.abar, n, routine, "ABAR");
   requireLength(out.bbar, n, routine, "BBAR");
   if (level >= 2) {
-    requireLength(aT, n, routine, "DA/DT");
+    requireLength(q.aT, n, routine, "DA/DT");
     requireLength(out.abarT, n, routine, "ABART");
     requireLength(out.bbarT, n, routine, "BBART");
   }
-  if (level >= 3) requireLength(aTT, n, routine, "D2A/DT2");
+  if (level >= 3) requireLength(q.aTT, n, routine, "D2A/DT2");
   if (level >= 4) {
     requireLength(out.abb, n * n, routine, "ABB");
     requireLength(out.bbb, n * n, routine, "BBB");
@@ -107,7 +105,7 @@ void addQuadratic(AttractionSums& sums, std::span<const double> x, bool hessian)
 }
 
 void finishMixture(std::int32_t level, std::span<const double> x, std::span<const double> b,
-                   AttractionSums& sums, MixtureOutputs& out) {
+                   AttractionSums& sums, MixingResult& out) {
   const std::size_t n = sums.n;
   double bm = 0.0;
   if (level == 1) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <tuple>
 #include <vector>
 
 #include "services/services.hpp"
@@ -15,7 +16,6 @@ namespace {
 
 using eos_internal::AttractionSums;
 using eos_internal::Jet;
-using eos_internal::MixtureOutputs;
 using eos_internal::PairFactor;
 
 // The exponent of G_ij is clamped to this magnitude.
@@ -202,16 +202,29 @@ void EOSMR2(std::span<const double> sqrta, std::span<const double> aT, std::span
             std::span<const double> b, std::span<const double> k1, std::span<const double> k1T,
             std::span<const double> k1TT, std::span<const double> k2, std::span<const double> k2T,
             std::span<const double> k2TT, std::span<const double> c1, std::span<const double> c2,
-            std::int32_t level, std::int32_t nc, std::span<const double> x, double /*t*/,
-            double& am, double& amT, double& amTT, std::span<double> abar, std::span<double> abarT,
+            std::int32_t level, std::int32_t nc, std::span<const double> x, double t, double& am,
+            double& amT, double& amTT, std::span<double> abar, std::span<double> abarT,
             std::span<double> abb, double& bm, double& bmT, double& bmTT, std::span<double> bbar,
             std::span<double> bbarT, std::span<double> bbb) {
-  if (level < 1 || nc < 1) return;
-  level = std::min<std::int32_t>(level, 4);
+  const MixingRequest q{sqrta, aT, aTT, b, level, nc, x, t, {k1, k1T, k1TT, k2, k2T, k2TT, c1, c2}};
+  MixingResult r{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
+  cubeRootRule(q, r);
+  std::tie(am, amT, amTT, bm, bmT, bmTT) = r.scalars();
+}
+
+void cubeRootRule(const MixingRequest& request, MixingResult& r) {
+  if (request.level < 1 || request.nc < 1) return;
+  const std::int32_t level = std::min<std::int32_t>(request.level, 4), nc = request.nc;
   const auto n = static_cast<std::size_t>(nc);
-  MixtureOutputs out{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
+  const std::span<const double> sqrta = request.a, aT = request.aT, aTT = request.aTT,
+                                x = request.x;
+  const std::span<const double> k1 = request.pairs.k1, k1T = request.pairs.k1T,
+                                k1TT = request.pairs.k1TT;
+  const std::span<const double> k2 = request.pairs.k2, k2T = request.pairs.k2T,
+                                k2TT = request.pairs.k2TT;
+  const std::span<const double> c1 = request.pairs.c1, c2 = request.pairs.c2;
   constexpr const char* kName = "EOSMR2";
-  eos_internal::checkMixtureArrays(kName, level, n, sqrta, aT, aTT, b, x, out);
+  eos_internal::checkMixtureArrays(kName, level, n, request, r);
   const std::size_t pairs = n * (n - 1) / 2;
   for (const auto& [array, what] :
        {std::pair{k1, "K1"}, std::pair{k2, "K2"}, std::pair{c1, "C1"}, std::pair{c2, "C2"}}) {
@@ -299,7 +312,7 @@ void EOSMR2(std::span<const double> sqrta, std::span<const double> aT, std::span
       }
     }
   }
-  eos_internal::finishMixture(level, x, b, sums, out);
+  eos_internal::finishMixture(level, x, request.b, sums, r);
 }
 
 }  // namespace pure

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <tuple>
 
 #include "services/services.hpp"
 #include "thermo/pure/cubic_eos.hpp"
@@ -29,8 +30,20 @@ void EOSMR6(std::span<const double> ai, std::span<const double> aT, std::span<co
             std::span<double> abar, std::span<double> abarT, std::span<double> abb, double& bm,
             double& bmT, double& bmTT, std::span<double> bbar, std::span<double> bbarT,
             std::span<double> bbb) {
-  if (level < 1 || nc < 1) return;
-  level = std::min<std::int32_t>(level, 4);
+  const MixingRequest q{ai, aT, aTT, b, level, nc, x, t, {}};
+  MixingResult r{am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb};
+  excessRule(q, {lngam, lngamT, dlngdn, g, gTT, u1, u2}, r);
+  std::tie(am, amT, amTT, bm, bmT, bmTT) = r.scalars();
+}
+
+void excessRule(const MixingRequest& q, const ExcessTerms& e, MixingResult& out) {
+  if (q.level < 1 || q.nc < 1) return;
+  const std::int32_t level = std::min<std::int32_t>(q.level, 4), nc = q.nc;
+  const std::span<const double> ai = q.a, aT = q.aT, aTT = q.aTT, b = q.b, x = q.x;
+  const std::span<const double> lngam = e.lngam, lngamT = e.lngamT, dlngdn = e.dlngdn;
+  const double g = e.g, gTT = e.gTT, t = q.t, u1 = e.u1, u2 = e.u2;
+  const std::span<double> abar = out.abar, abarT = out.abarT, abb = out.abb;
+  const std::span<double> bbar = out.bbar, bbarT = out.bbarT, bbb = out.bbb;
   const auto n = static_cast<std::size_t>(nc);
   constexpr const char* kName = "EOSMR6";
   eos_internal::requireLength(ai, n, kName, "A");
@@ -70,24 +83,24 @@ void EOSMR6(std::span<const double> ai, std::span<const double> aT, std::span<co
 
   // 2. The mixture: a = b (sum x a_i/b_i + R T g/Lambda) and its exact derivatives.
   const double a = bsum * (s0 + rl * t * g);
-  am = a;
-  bm = bsum;
+  out.a = a;
+  out.b = bsum;
   for (std::size_t i = 0; i < n; ++i) {
     abar[i] = bsum * (ai[i] / b[i] + rl * t * lngam[i]) + (b[i] - bsum) * a / bsum;
     bbar[i] = b[i];
   }
   if (level >= 2) {
     const double da = bsum * (s1 + rl * (g + t * gT));
-    amT = da;
-    bmT = 0.0;
-    bmTT = 0.0;
+    out.aT = da;
+    out.bT = 0.0;
+    out.bTT = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
       abarT[i] =
           bsum * (aT[i] / b[i] + rl * (t * lngamT[i] + lngam[i])) + (b[i] - bsum) * da / bsum;
       bbarT[i] = 0.0;
     }
   }
-  if (level >= 3) amTT = bsum * (s2 + rl * (2.0 * gT + t * gTT));
+  if (level >= 3) out.aTT = bsum * (s2 + rl * (2.0 * gT + t * gTT));
 
   // 3. Composition derivatives, with beta_k = b_k/b - 1:
   //    abb_ij = (R T b/Lambda) N_ij + beta_j abar_i + beta_i abar_j + abar_i

@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "thermo/pure/cubic_eos.hpp"
 #include "thermo/pure/eos_internal.hpp"
 
 namespace pure::eos_internal {
 
-// The twelve outputs of a mixing rule.
 // sqrt(a_i) of the components with a_i' and a_i'' (NC each).
 struct PureAttraction {
   std::span<const double> sqrta, aT, aTT;
@@ -30,20 +30,9 @@ struct PairFactor {
   std::span<const double> k, kT, kTT;
 };
 
-struct MixtureOutputs {
-  double& a;
-  double& aT;
-  double& aTT;
-  std::span<double> abar;
-  std::span<double> abarT;
-  std::span<double> abb;
-  double& b;
-  double& bT;
-  double& bTT;
-  std::span<double> bbar;
-  std::span<double> bbarT;
-  std::span<double> bbb;
-};
+// The first and second pair factors of a request.
+inline PairFactor firstFactor(const MixingPairs& p) { return {p.k1, p.k1T, p.k1TT}; }
+inline PairFactor secondFactor(const MixingPairs& p) { return {p.k2, p.k2T, p.k2TT}; }
 
 // The attraction of a rule in the mole fractions. Kept between calls (the library is
 // single-threaded), so that a warm call allocates nothing.
@@ -66,11 +55,9 @@ AttractionSums& attractionSums(std::size_t n, bool hessian);
 // leaves: the value cleared, the gradient not.
 AttractionSums& valueSums(std::size_t n);
 
-// Checks the arrays that every rule reads and writes at LEVEL (1-4).
+// Checks the arrays that every quadratic rule reads and writes at LEVEL (1-4).
 void checkMixtureArrays(std::string_view routine, std::int32_t level, std::size_t n,
-                        std::span<const double> sqrta, std::span<const double> aT,
-                        std::span<const double> aTT, std::span<const double> b,
-                        std::span<const double> x, const MixtureOutputs& out);
+                        const MixingRequest& q, const MixingResult& out);
 
 // sqrt(a_i) with its temperature derivatives from a_i' and a_i'' (read only at the
 // levels that give them).
@@ -102,6 +89,6 @@ void addQuadraticValues(AttractionSums& sums, std::span<const double> sqrta,
 
 // Fills the twelve outputs from the sums and the pure covolumes at LEVEL (1-4).
 void finishMixture(std::int32_t level, std::span<const double> x, std::span<const double> b,
-                   AttractionSums& sums, MixtureOutputs& out);
+                   AttractionSums& sums, MixingResult& out);
 
 }  // namespace pure::eos_internal

@@ -113,6 +113,50 @@ struct ActstrWork {
 ActstrWork actstrWork;
 const bool kActstrWorkReset = services::registerKeptValues([] { actstrWork = {}; });
 
+// One ACTSTR call: the inputs, the count table nu_k(i) in the integer work and the views of
+// the real work (Theta, the group amounts, the pure totals, dTheta).
+struct GroupCall {
+  std::size_t nc = 0, mm = 0;
+  Groups gr;
+  bool second = false;
+  std::int32_t variant = 0;
+  std::span<const double> x, q, r, r2, molarMass, liquidDensity;
+  std::span<std::int32_t> integerWork;
+  std::span<double> theta, amounts, totals, dTheta;
+
+  std::int32_t& nu(std::size_t k, std::size_t i) const { return integerWork[2 * mm + k * nc + i]; }
+  bool freeVolume() const { return variant == kFreeVolumeVariant; }
+};
+
+// The mixture sums of the combinatorial part.
+struct MixtureSums {
+  double sq = 0.0, sr = 0.0, sr2 = 0.0, sumX = 0.0;
+};
+
+// The reduced volume of the mixture and its cube root for the free-volume term.
+struct FreeVolume {
+  double volume = 0.0;  // sum x_i M_i/rho_i
+  double vm = 0.0, sm = 0.0;
+};
+
+// The steps of ACTSTR, defined after it.
+void checkGroupArrays(const GroupCall& c, std::span<const double> qk,
+                      std::span<const std::int32_t> entryCount, std::span<const double> lngam,
+                      std::span<const double> dlngdt, std::span<const double> dlngdx,
+                      std::int32_t nder, std::span<const double> realWork);
+void countGroups(const GroupCall& c, std::span<const std::int32_t> entryCount,
+                 std::span<const std::int32_t> entries);
+void pureGroupTerms(const GroupCall& c, std::span<double> lngam, std::span<double> dlngdt,
+                    std::vector<double>& pureSecond);
+void mixtureGroupTerms(const GroupCall& c);
+double combinatorial(const GroupCall& c, const MixtureSums& sums, std::size_t i);
+double residualAndCombinatorial(const GroupCall& c, const MixtureSums& sums, const FreeVolume& fv,
+                                std::span<double> lngam, std::span<double> dlngdt);
+void groupCompositionTerms(const GroupCall& c, const MixtureSums& sums, double areaTotal,
+                           std::size_t j);
+void compositionDerivatives(const GroupCall& c, const MixtureSums& sums, const FreeVolume& fv,
+                            std::size_t ld, std::span<double> dlngdx);
+
 }  // namespace
 
 void ACTSTR(std::int32_t& status, std::int32_t nder, std::int32_t n, std::span<const double> x,
@@ -127,27 +171,20 @@ void ACTSTR(std::int32_t& status, std::int32_t nder, std::int32_t n, std::span<c
             std::span<const double> liquidDensity, std::span<const double> d2psi, double& gTT) {
   status = 0;
   if (n < 1 || m < 1) return;
-  const auto nc = static_cast<std::size_t>(n);
-  const auto mm = static_cast<std::size_t>(m);
-  const Groups gr{mm, static_cast<std::size_t>(ng), qk, mainGroup, psi, dpsi, d2psi};
-  const bool second = !d2psi.empty();
-  using eos_internal::requireLength;
-  for (const auto& [a, what] : {std::pair{x, "X"}, std::pair{q, "Q"}, std::pair{r, "R"}}) {
-    requireLength(a, nc, kName, what);
-  }
-  requireLength(qk, mm, kName, "QK");
-  requireLength(mainGroup, mm, kName, "MAIN GROUPS");
-  requireLength(entryCount, nc, kName, "ENTRY COUNTS");
-  requireLength(psi, gr.ng * gr.ng, kName, "PSI");
-  requireLength(dpsi, gr.ng * gr.ng, kName, "DPSI");
-  if (second) requireLength(d2psi, gr.ng * gr.ng, kName, "D2PSI");
-  if (variant == 2) requireLength(r2, nc, kName, "R2");
-  requireLength(lngam, nc, kName, "LNGAM");
-  requireLength(dlngdt, nc, kName, "DLNGDT");
-  if (nder > 1)
-    requireLength(dlngdx, static_cast<std::size_t>(nder) * (nc - 1) + nc, kName, "DLNGDX");
-  requireLength(integerWork, 2 * mm + mm * nc, kName, "INTEGER WORK");
-  requireLength(realWork, nc + 9 * mm, kName, "REAL WORK");
+  GroupCall c;
+  c.nc = static_cast<std::size_t>(n);
+  c.mm = static_cast<std::size_t>(m);
+  c.gr = Groups{c.mm, static_cast<std::size_t>(ng), qk, mainGroup, psi, dpsi, d2psi};
+  c.second = !d2psi.empty();
+  c.variant = variant;
+  c.x = x;
+  c.q = q;
+  c.r = r;
+  c.r2 = r2;
+  c.molarMass = molarMass;
+  c.liquidDensity = liquidDensity;
+  c.integerWork = integerWork;
+  checkGroupArrays(c, qk, entryCount, lngam, dlngdt, dlngdx, nder, realWork);
   for (std::size_t k = 0; k < integerWork.size() && k < static_cast<std::size_t>(integerWorkLength);
        ++k)
     integerWork[k] = 0;
@@ -155,157 +192,237 @@ void ACTSTR(std::int32_t& status, std::int32_t nder, std::int32_t n, std::span<c
     realWork[k] = 0.0;
 
   // The count table nu_k(i) and the sections of the real work.
-  const auto nu = [&](std::size_t k, std::size_t i) -> std::int32_t& {
-    return integerWork[2 * mm + k * nc + i];
-  };
-  std::size_t next = 0;
-  for (std::size_t i = 0; i < nc; ++i) {
-    requireLength(entries, next + static_cast<std::size_t>(entryCount[i]), kName, "ENTRIES");
-    for (std::int32_t e = 0; e < entryCount[i]; ++e, ++next) {
-      const std::int32_t entry = entries[next];
-      nu(static_cast<std::size_t>(entry % kEntryScale - 1), i) += entry / kEntryScale;
-    }
-  }
-  const std::span<double> theta = realWork.subspan(0, mm);
-  const std::span<double> amounts = realWork.subspan(5 * mm, mm);
-  const std::span<double> totals = realWork.subspan(6 * mm, nc);
-  const std::span<double> dTheta = realWork.subspan(7 * mm + nc, mm);
-  GroupTerms& terms = actstrWork.terms;
-  std::vector<std::size_t>& set = actstrWork.set;
-  std::vector<double>& pureSecond = actstrWork.pureSecond;
-  terms.resize(mm);
-  pureSecond.assign(nc, 0.0);
+  countGroups(c, entryCount, entries);
+  const std::size_t nc = c.nc, mm = c.mm;
+  c.theta = realWork.subspan(0, mm);
+  c.amounts = realWork.subspan(5 * mm, mm);
+  c.totals = realWork.subspan(6 * mm, nc);
+  c.dTheta = realWork.subspan(7 * mm + nc, mm);
+  actstrWork.terms.resize(mm);
+  actstrWork.pureSecond.assign(nc, 0.0);
 
   // 1. Mixture sums.
-  double sq = 0.0, sr = 0.0, sr2 = 0.0, sumX = 0.0;
+  MixtureSums sums;
   for (std::size_t i = 0; i < nc; ++i) {
-    sq += x[i] * q[i];
-    sr += x[i] * r[i];
-    if (variant == 2) sr2 += x[i] * r2[i];
-    sumX += x[i];
+    sums.sq += x[i] * q[i];
+    sums.sr += x[i] * r[i];
+    if (variant == 2) sums.sr2 += x[i] * r2[i];
+    sums.sumX += x[i];
   }
 
   // 2. The pure components' group terms.
-  for (std::size_t i = 0; i < nc; ++i) {
-    set.clear();
-    for (std::size_t k = 0; k < mm; ++k) {
-      if (nu(k, i) > 0) set.push_back(k);
-      amounts[k] = nu(k, i);
-      totals[i] += nu(k, i);
-    }
-    areaFractions(gr, set, amounts, theta);
-    groupTerms(gr, set, theta, second, terms);
-    lngam[i] = dlngdt[i] = 0.0;
-    for (const std::size_t k : set) {
-      lngam[i] += nu(k, i) * terms.lnG[k];
-      dlngdt[i] += nu(k, i) * terms.dlnG[k];
-      if (second) pureSecond[i] += nu(k, i) * terms.d2lnG[k];
-    }
-  }
+  pureGroupTerms(c, lngam, dlngdt, actstrWork.pureSecond);
 
   // 3-4. The mixture's group terms over all subgroups.
-  set.clear();
-  for (std::size_t k = 0; k < mm; ++k) {
-    set.push_back(k);
-    amounts[k] = 0.0;
-    for (std::size_t i = 0; i < nc; ++i) amounts[k] += x[i] * nu(k, i);
-  }
-  areaFractions(gr, set, amounts, theta);
-  groupTerms(gr, set, theta, second, terms);
+  mixtureGroupTerms(c);
 
   // 5-6. Residual part, combinatorial part and the free-volume term.
-  const bool freeVolume = variant == kFreeVolumeVariant;
-  double volume = 0.0;  // sum x_i M_i/rho_i
-  if (freeVolume) {
-    requireLength(molarMass, nc, kName, "MOLAR MASS");
-    requireLength(liquidDensity, nc, kName, "LIQUID DENSITY");
-    for (std::size_t i = 0; i < nc; ++i) volume += x[i] * molarMass[i] / liquidDensity[i];
+  FreeVolume fv;
+  if (c.freeVolume()) {
+    eos_internal::requireLength(molarMass, nc, kName, "MOLAR MASS");
+    eos_internal::requireLength(liquidDensity, nc, kName, "LIQUID DENSITY");
+    for (std::size_t i = 0; i < nc; ++i) fv.volume += x[i] * molarMass[i] / liquidDensity[i];
   }
-  const double vm = volume / (kReducedVolumeScale * sr);  // reduced volume of the mixture
-  const double sm = std::pow(vm, kCubeRoot);
-  std::vector<double>& fvSlope = actstrWork.fvSlope;  // dFV_i/dv_m
-  fvSlope.assign(nc, 0.0);
+  fv.vm = fv.volume / (kReducedVolumeScale * sums.sr);  // reduced volume of the mixture
+  fv.sm = std::pow(fv.vm, kCubeRoot);
+  const double curvature = residualAndCombinatorial(c, sums, fv, lngam, dlngdt);
+  gTT = c.second ? curvature : 0.0;
+  if (nder <= 1) return;
+
+  // 7. The composition derivatives.
+  compositionDerivatives(c, sums, fv, static_cast<std::size_t>(nder), dlngdx);
+}
+
+namespace {
+
+// Checks the arrays of a call with N components, M subgroups and NG main groups.
+void checkGroupArrays(const GroupCall& c, std::span<const double> qk,
+                      std::span<const std::int32_t> entryCount, std::span<const double> lngam,
+                      std::span<const double> dlngdt, std::span<const double> dlngdx,
+                      std::int32_t nder, std::span<const double> realWork) {
+  using eos_internal::requireLength;
+  const std::size_t nc = c.nc, mm = c.mm, ng2 = c.gr.ng * c.gr.ng;
+  for (const auto& [a, what] : {std::pair{c.x, "X"}, std::pair{c.q, "Q"}, std::pair{c.r, "R"}}) {
+    requireLength(a, nc, kName, what);
+  }
+  requireLength(qk, mm, kName, "QK");
+  requireLength(c.gr.mainGroup, mm, kName, "MAIN GROUPS");
+  requireLength(entryCount, nc, kName, "ENTRY COUNTS");
+  requireLength(c.gr.psi, ng2, kName, "PSI");
+  requireLength(c.gr.dpsi, ng2, kName, "DPSI");
+  if (c.second) requireLength(c.gr.d2psi, ng2, kName, "D2PSI");
+  if (c.variant == 2) requireLength(c.r2, nc, kName, "R2");
+  requireLength(lngam, nc, kName, "LNGAM");
+  requireLength(dlngdt, nc, kName, "DLNGDT");
+  if (nder > 1)
+    requireLength(dlngdx, static_cast<std::size_t>(nder) * (nc - 1) + nc, kName, "DLNGDX");
+  requireLength(c.integerWork, 2 * mm + mm * nc, kName, "INTEGER WORK");
+  requireLength(realWork, nc + 9 * mm, kName, "REAL WORK");
+}
+
+// The count table nu_k(i) from the components' entries.
+void countGroups(const GroupCall& c, std::span<const std::int32_t> entryCount,
+                 std::span<const std::int32_t> entries) {
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < c.nc; ++i) {
+    eos_internal::requireLength(entries, next + static_cast<std::size_t>(entryCount[i]), kName,
+                                "ENTRIES");
+    for (std::int32_t e = 0; e < entryCount[i]; ++e, ++next) {
+      const std::int32_t entry = entries[next];
+      c.nu(static_cast<std::size_t>(entry % kEntryScale - 1), i) += entry / kEntryScale;
+    }
+  }
+}
+
+// Step 2: sum_k nu_k(i) ln Gamma_k of each pure component into LNGAM, DLNGDT and the second
+// derivatives into PURESECOND.
+void pureGroupTerms(const GroupCall& c, std::span<double> lngam, std::span<double> dlngdt,
+                    std::vector<double>& pureSecond) {
+  GroupTerms& terms = actstrWork.terms;
+  std::vector<std::size_t>& set = actstrWork.set;
+  for (std::size_t i = 0; i < c.nc; ++i) {
+    set.clear();
+    for (std::size_t k = 0; k < c.mm; ++k) {
+      if (c.nu(k, i) > 0) set.push_back(k);
+      c.amounts[k] = c.nu(k, i);
+      c.totals[i] += c.nu(k, i);
+    }
+    areaFractions(c.gr, set, c.amounts, c.theta);
+    groupTerms(c.gr, set, c.theta, c.second, terms);
+    lngam[i] = dlngdt[i] = 0.0;
+    for (const std::size_t k : set) {
+      lngam[i] += c.nu(k, i) * terms.lnG[k];
+      dlngdt[i] += c.nu(k, i) * terms.dlnG[k];
+      if (c.second) pureSecond[i] += c.nu(k, i) * terms.d2lnG[k];
+    }
+  }
+}
+
+// Steps 3-4: the mixture's group terms over all subgroups.
+void mixtureGroupTerms(const GroupCall& c) {
+  std::vector<std::size_t>& set = actstrWork.set;
+  set.clear();
+  for (std::size_t k = 0; k < c.mm; ++k) {
+    set.push_back(k);
+    c.amounts[k] = 0.0;
+    for (std::size_t i = 0; i < c.nc; ++i) c.amounts[k] += c.x[i] * c.nu(k, i);
+  }
+  areaFractions(c.gr, set, c.amounts, c.theta);
+  groupTerms(c.gr, set, c.theta, c.second, actstrWork.terms);
+}
+
+// The combinatorial part of component I.
+double combinatorial(const GroupCall& c, const MixtureSums& sums, std::size_t i) {
+  const double omega = c.r[i] / sums.sr;
+  if (!(omega > 0.0)) return 0.0;
+  double comb = std::log(omega) + 1.0 - omega;
+  if (c.variant != 1) {
+    const double p =
+        c.variant == 2 ? sums.sq * (c.r2[i] / sums.sr2) / c.q[i] : sums.sq * omega / c.q[i];
+    comb -= kHalfCoordination * c.q[i] * (std::log(p) + 1.0 - p);
+  }
+  return comb;
+}
+
+// Steps 5-6: residual part, combinatorial part and the free-volume term into LNGAM and
+// DLNGDT; the slopes dFV_i/dv_m into the work; returns the curvature sum x_i d2res_i/dT2.
+double residualAndCombinatorial(const GroupCall& c, const MixtureSums& sums, const FreeVolume& fv,
+                                std::span<double> lngam, std::span<double> dlngdt) {
+  const GroupTerms& terms = actstrWork.terms;
+  const std::vector<double>& pureSecond = actstrWork.pureSecond;
+  std::vector<double>& fvSlope = actstrWork.fvSlope;
+  fvSlope.assign(c.nc, 0.0);
   double curvature = 0.0;
-  for (std::size_t i = 0; i < nc; ++i) {
+  for (std::size_t i = 0; i < c.nc; ++i) {
     double res = -lngam[i];
     double dres = -dlngdt[i];
     double d2res = -pureSecond[i];
-    for (std::size_t k = 0; k < mm; ++k) {
-      res += nu(k, i) * terms.lnG[k];
-      dres += nu(k, i) * terms.dlnG[k];
-      if (second) d2res += nu(k, i) * terms.d2lnG[k];
+    for (std::size_t k = 0; k < c.mm; ++k) {
+      res += c.nu(k, i) * terms.lnG[k];
+      dres += c.nu(k, i) * terms.dlnG[k];
+      if (c.second) d2res += c.nu(k, i) * terms.d2lnG[k];
     }
-    curvature += x[i] * d2res;
-    double comb = 0.0;
-    const double omega = r[i] / sr;
-    if (omega > 0.0) {
-      comb = std::log(omega) + 1.0 - omega;
-      if (variant != 1) {
-        const double p = variant == 2 ? sq * (r2[i] / sr2) / q[i] : sq * omega / q[i];
-        comb -= kHalfCoordination * q[i] * (std::log(p) + 1.0 - p);
-      }
-    }
-    lngam[i] = res + comb;
+    curvature += c.x[i] * d2res;
+    lngam[i] = res + combinatorial(c, sums, i);
     dlngdt[i] = dres;
-    if (freeVolume) {
-      const double vi = molarMass[i] / (liquidDensity[i] * kReducedVolumeScale * r[i]);
+    if (c.freeVolume()) {
+      const double vi = c.molarMass[i] / (c.liquidDensity[i] * kReducedVolumeScale * c.r[i]);
       const double si = std::pow(vi, kCubeRoot);
-      const double ratio = (si - 1.0) / (sm - 1.0);
+      const double ratio = (si - 1.0) / (fv.sm - 1.0);
       if (ratio > 0.0) {
         lngam[i] +=
-            kFreeVolume3C * std::log(ratio) - kFreeVolumeC * (vi / vm - 1.0) / (1.0 - 1.0 / si);
-        fvSlope[i] = -kFreeVolume3C * kCubeRoot * std::pow(vm, kCubeRoot - 1.0) / (sm - 1.0) +
-                     kFreeVolumeC * vi / (vm * vm * (1.0 - 1.0 / si));
+            kFreeVolume3C * std::log(ratio) - kFreeVolumeC * (vi / fv.vm - 1.0) / (1.0 - 1.0 / si);
+        fvSlope[i] = -kFreeVolume3C * kCubeRoot * std::pow(fv.vm, kCubeRoot - 1.0) / (fv.sm - 1.0) +
+                     kFreeVolumeC * vi / (fv.vm * fv.vm * (1.0 - 1.0 / si));
       }
     }
   }
-  gTT = second ? curvature : 0.0;
-  if (nder <= 1) return;
+  return curvature;
+}
 
-  // 7. n dln(gamma_i)/dn_j: residual part through Theta of the mixture, combinatorial
-  //    part, and the free-volume term through the mixture's reduced volume.
-  const auto ld = static_cast<std::size_t>(nder);
-  double areaTotal = 0.0;
-  for (std::size_t k = 0; k < mm; ++k) areaTotal += qk[k] * amounts[k];
+// Step 7 for component J: n dln(Gamma_k)/dn_j of the mixture's groups into the work's dLnG.
+void groupCompositionTerms(const GroupCall& c, const MixtureSums& sums, double areaTotal,
+                           std::size_t j) {
+  const GroupTerms& terms = actstrWork.terms;
   std::vector<double>& dS = actstrWork.dS;
   std::vector<double>& dLnG = actstrWork.dLnG;
-  dS.assign(mm, 0.0);
-  dLnG.assign(mm, 0.0);
+  const std::size_t mm = c.mm;
+  const std::span<const double> qk = c.gr.qk, psi = c.gr.psi;
+  double areaJ = 0.0;
+  for (std::size_t k = 0; k < mm; ++k) areaJ += qk[k] * c.nu(k, j);
+  for (std::size_t k = 0; k < mm; ++k) {
+    c.dTheta[k] = sums.sumX * (qk[k] * c.nu(k, j) - c.theta[k] * areaJ) / areaTotal;
+  }
+  for (std::size_t k = 0; k < mm; ++k) {
+    dS[k] = 0.0;
+    for (std::size_t l = 0; l < mm; ++l) dS[k] += c.dTheta[l] * c.gr.sPsi(l, k);
+  }
+  for (std::size_t k = 0; k < mm; ++k) {
+    double sum = 0.0;
+    for (std::size_t l = 0; l < mm; ++l) {
+      const double p = psi[c.gr.at(k, l)];
+      sum += c.dTheta[l] * p / terms.s[l] - c.theta[l] * p * dS[l] / (terms.s[l] * terms.s[l]);
+    }
+    dLnG[k] = qk[k] * (-dS[k] / terms.s[k] - sum);
+  }
+}
+
+// Step 7: n dln(gamma_i)/dn_j: residual part through Theta of the mixture, combinatorial
+// part, and the free-volume term through the mixture's reduced volume.
+void compositionDerivatives(const GroupCall& c, const MixtureSums& sums, const FreeVolume& fv,
+                            std::size_t ld, std::span<double> dlngdx) {
+  const std::size_t nc = c.nc, mm = c.mm;
+  const std::span<const double> q = c.q, r = c.r, r2 = c.r2;
+  const double sq = sums.sq, sr = sums.sr, sr2 = sums.sr2;
+  double areaTotal = 0.0;
+  for (std::size_t k = 0; k < mm; ++k) areaTotal += c.gr.qk[k] * c.amounts[k];
+  actstrWork.dS.assign(mm, 0.0);
+  actstrWork.dLnG.assign(mm, 0.0);
+  const std::vector<double>& dLnG = actstrWork.dLnG;
+  const std::vector<double>& fvSlope = actstrWork.fvSlope;
   for (std::size_t j = 0; j < nc; ++j) {
-    double areaJ = 0.0;
-    for (std::size_t k = 0; k < mm; ++k) areaJ += qk[k] * nu(k, j);
-    for (std::size_t k = 0; k < mm; ++k) {
-      dTheta[k] = sumX * (qk[k] * nu(k, j) - theta[k] * areaJ) / areaTotal;
-    }
-    for (std::size_t k = 0; k < mm; ++k) {
-      dS[k] = 0.0;
-      for (std::size_t l = 0; l < mm; ++l) dS[k] += dTheta[l] * gr.sPsi(l, k);
-    }
-    for (std::size_t k = 0; k < mm; ++k) {
-      double sum = 0.0;
-      for (std::size_t l = 0; l < mm; ++l) {
-        const double p = psi[gr.at(k, l)];
-        sum += dTheta[l] * p / terms.s[l] - theta[l] * p * dS[l] / (terms.s[l] * terms.s[l]);
-      }
-      dLnG[k] = qk[k] * (-dS[k] / terms.s[k] - sum);
-    }
+    groupCompositionTerms(c, sums, areaTotal, j);
     const double dvm =
-        freeVolume ? vm * sumX * (molarMass[j] / liquidDensity[j] / volume - r[j] / sr) : 0.0;
+        c.freeVolume()
+            ? fv.vm * sums.sumX * (c.molarMass[j] / c.liquidDensity[j] / fv.volume - r[j] / sr)
+            : 0.0;
     for (std::size_t i = 0; i < nc; ++i) {
       double value = 0.0;
-      for (std::size_t k = 0; k < mm; ++k) value += nu(k, i) * dLnG[k];
+      for (std::size_t k = 0; k < mm; ++k) value += c.nu(k, i) * dLnG[k];
       value += (1.0 - r[i] / sr) * (1.0 - r[j] / sr);
-      if (variant == 2) {
+      if (c.variant == 2) {
         value -= kHalfCoordination * (q[i] * q[j] / sq) * (1.0 - sq * r2[i] / (sr2 * q[i])) *
                  (1.0 - sq * r2[j] / (sr2 * q[j]));
-      } else if (variant != 1) {
+      } else if (c.variant != 1) {
         value -= kHalfCoordination * (q[i] * q[j] / sq) * (1.0 - sq * r[i] / (sr * q[i])) *
                  (1.0 - sq * r[j] / (sr * q[j]));
       }
-      if (freeVolume) value += fvSlope[i] * dvm;
+      if (c.freeVolume()) value += fvSlope[i] * dvm;
       dlngdx[j * ld + i] = value;
     }
   }
 }
+
+}  // namespace
 
 }  // namespace pure
