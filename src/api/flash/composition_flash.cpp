@@ -204,12 +204,11 @@ VectorState vectorState(int unit, const FlashRequest& in) {
   v.s = convertUnits(in.entrin / kHostScale, kMolarEntropyClass, kHostSet, kVectorSet);
   v.hmin = convertUnits(in.hmin, kMolarEnthalpyClass, kHostSet, kVectorSet);
   v.hmax = convertUnits(in.hmax, kMolarEnthalpyClass, kHostSet, kVectorSet);
-  listValue(unit, "DTEMP  (Input units)", v.t);
-  listValue(unit, "DPRES  (Input units)", v.p);
-  listValue(unit, "DENTH  (Input units)", v.h);
-  listValue(unit, "DENTR  (Input units)", v.s);
-  listValue(unit, "DHMIN  (Input units)", v.hmin);
-  listValue(unit, "DHMAX  (Input units)", v.hmax);
+  const std::pair<const char*, double> lines[] = {
+      {"DTEMP  (Input units)", v.t},    {"DPRES  (Input units)", v.p},
+      {"DENTH  (Input units)", v.h},    {"DENTR  (Input units)", v.s},
+      {"DHMIN  (Input units)", v.hmin}, {"DHMAX  (Input units)", v.hmax}};
+  for (const auto& [label, value] : lines) listValue(unit, label, value);
   return v;
 }
 

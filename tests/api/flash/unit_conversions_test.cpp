@@ -36,7 +36,7 @@ std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 // Every kind of conversion the calls make, the first time (looked up) and again (kept), for
 // ordinary values, a negative one, a tiny one and the missing marker; also a per-unit class,
-// the current set and a unit code, which are not kept.
+// the current set, a unit code and a class that does not exist, which are not kept.
 TEST_F(FlashUnitConversions, AgreeWithTheConversionRoutineBitForBit) {
   struct Case {
     std::int32_t cls, from, to;
@@ -53,6 +53,7 @@ TEST_F(FlashUnitConversions, AgreeWithTheConversionRoutineBitForBit) {
       {sv::kHeatCapacityClass, sv::kInternalSet, sv::kVectorSet},
       {-sv::kTemperatureClass, sv::kInternalSet, sv::kHostSet},
       {sv::kTemperatureClass, 0, sv::kInternalSet},
+      {services::kUnitClasses + 1, sv::kHostSet, sv::kInternalSet},
       {sv::kTemperatureClass,
        services::UOMCOD.temperatureCode(services::TemperatureUnit::Fahrenheit), sv::kInternalSet},
   };
