@@ -17,13 +17,6 @@ constexpr std::int32_t kPlainMode = 0;       // SRSET: no lock raised, marked ch
 
 constexpr std::int32_t status(StreamLookup s) { return static_cast<std::int32_t>(s); }
 
-// Whether the number N names a stream that has a record in the open problem's index.
-bool hasRecord(std::int32_t n) {
-  const std::int32_t state = problem::ISRSTA(n);
-  return state == static_cast<std::int32_t>(problem::StreamStatus::Stream) ||
-         state == static_cast<std::int32_t>(problem::StreamStatus::Temporary);
-}
-
 }  // namespace
 
 std::int32_t SRBYNM(std::string_view strmid, std::int32_t& iset) {
@@ -33,9 +26,7 @@ std::int32_t SRBYNM(std::string_view strmid, std::int32_t& iset) {
   if (problem::SLOTC2.sr.index == services::NOCORE) return status(StreamLookup::NotFound);
 
   // 2. The stream by name; one that is not there, or has no record, is not made current.
-  const std::int32_t n = problem::ISRNO(strmid);
-  if (n == 0 || !hasRecord(n)) return status(StreamLookup::NotFound);
-  problem::SRSET(n, kPlainMode);
+  if (problem::SRSETN(strmid, kPlainMode) == 0) return status(StreamLookup::NotFound);
   iset = problem::MainRecord(problem::SRPSET.set2).integer(kMethodSetWord);
   return status(StreamLookup::Found);
 }

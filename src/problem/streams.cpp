@@ -116,17 +116,26 @@ Entry streamWithRecord(std::string_view routine, std::int32_t n) {
   return entry;
 }
 
-// The stream number of NAME cut to 12 characters; 0 when blank or not in the index.
-std::int32_t findName(std::string_view name) {
+// The stream number of NAME cut to 12 characters, and its entry (unchecked); 0 when blank or
+// not in the index.
+std::int32_t findName(std::string_view name, Entry& entry) {
   const std::string_view id =
       services::trimRight(name.substr(0, std::min(name.size(), kNameLength)));
   if (id.empty()) return 0;
   std::int32_t n = 0;
-  DiskPointer pointer = storage::emptyDiskPointer();
   std::array<std::int32_t, 1> data{};
   std::int32_t missing = 0;
-  storage::FBINAM(kGet, streamIndex(), id, kMustExist, n, pointer, data, missing);
-  return missing == 0 ? n : 0;
+  storage::FBINAM(kGet, streamIndex(), id, kMustExist, n, entry.pointer, data, missing);
+  if (missing != 0) return 0;
+  entry.exists = true;
+  entry.name.assign(id);
+  entry.status = data[0];
+  return n;
+}
+
+std::int32_t findName(std::string_view name) {
+  Entry entry;
+  return findName(name, entry);
 }
 
 void clearSets(std::int32_t n) {
@@ -309,20 +318,44 @@ void SRCREA(std::int32_t kind, std::string_view name, std::int32_t& n, std::int3
   if (kind > status) writeEntry(n, pointer, kind);
 }
 
-void SRSTUP(std::int32_t n, std::int32_t set, std::int32_t mode) {
+namespace {
+
+// The set-up of stream N with a record, whose index entry is ENTRY.
+void setUp(std::int32_t n, const Entry& entry, std::int32_t set, std::int32_t mode) {
   const std::int32_t level = mode % 10;
   const std::int32_t write = 1 - mode / 10;
-  const Entry entry = streamWithRecord("SRSTUP", n);
   std::int32_t ptr = NOCORE;
   const std::int32_t slot = loadMain("SRSTUP", n, set, entry, ptr);
   raise(slot, level, write);
   ENTCUR = {dp(entry.pointer, kTotalLength), ptr};
 }
 
+}  // namespace
+
+void SRSTUP(std::int32_t n, std::int32_t set, std::int32_t mode) {
+  setUp(n, streamWithRecord("SRSTUP", n), set, mode);
+}
+
 void SRSET(std::int32_t n, std::int32_t mode) {
   SRCNAM.assign("SRSET");
   const services::RoutineTimer timer(kTimingSlotSRSET, kStreamTiming);
   SRSTUP(n, kWorkingSet, mode);
+}
+
+std::int32_t SRSETN(std::string_view name, std::int32_t mode) {
+  SRCNAM.assign("ISRNO");
+  Entry entry;
+  const std::int32_t n = findName(name, entry);
+  if (n == 0) return 0;
+  checkEntry(n, entry);
+  if (entry.status != static_cast<std::int32_t>(StreamStatus::Stream) &&
+      entry.status != static_cast<std::int32_t>(StreamStatus::Temporary)) {
+    return 0;
+  }
+  SRCNAM.assign("SRSET");
+  const services::RoutineTimer timer(kTimingSlotSRSET, kStreamTiming);
+  setUp(n, entry, kWorkingSet, mode);
+  return n;
 }
 
 void SRSETT(std::int32_t n) {

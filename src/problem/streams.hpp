@@ -283,6 +283,12 @@ void SRSET(std::int32_t n, std::int32_t mode);
 // Makes stream N current in set 1, read-only and unlocked (MODE 10), with timing.
 void SRSETT(std::int32_t n);
 
+// The stream named NAME made current in set 2 with MODE as SRSET makes it, when it has a
+// record (status Stream or Temporary): ISRNO, ISRSTA and SRSET in one, reading the index
+// entry once. Returns its number; 0, and nothing made current, when NAME is blank, not in
+// the index or a stream without a record.
+std::int32_t SRSETN(std::string_view name, std::int32_t mode);
+
 // The common set-up of SRSET and SRSETT.
 //   n     in  stream number
 //   set   in  pointer set (1 or 2) and hierarchy value of the slot

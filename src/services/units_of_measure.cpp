@@ -197,15 +197,13 @@ void UOMFAC(std::int32_t cls, std::int32_t from, std::int32_t to, ConversionKind
   ot = toOffset;
 }
 
-double UOMCNV(double value, std::int32_t cls, std::int32_t from, std::int32_t to) {
-  const RoutineTimer timed(kUomcnvTimingSlot, kConversionTiming);
-  ConversionKind kind = ConversionKind::Invalid;
-  double ff = 1.0;
-  double ft = 1.0;
-  double of = 0.0;
-  double ot = 0.0;
-  UOMFAC(cls, from, to, kind, ff, ft, of, ot);
+UnitConversion UnitConversion::find(std::int32_t cls, std::int32_t from, std::int32_t to) {
+  UnitConversion c;
+  UOMFAC(cls, from, to, c.kind, c.ff, c.ft, c.of, c.ot);
+  return c;
+}
 
+double UnitConversion::operator()(double value) const {
   const double x = value;
   if (x <= RMISS) return x;  // the missing markers RMISS and DMISS pass unchanged
   switch (kind) {
@@ -226,6 +224,11 @@ double UOMCNV(double value, std::int32_t cls, std::int32_t from, std::int32_t to
       break;
   }
   return x;
+}
+
+double UOMCNV(double value, std::int32_t cls, std::int32_t from, std::int32_t to) {
+  const RoutineTimer timed(kUomcnvTimingSlot, kConversionTiming);
+  return UnitConversion::find(cls, from, to)(value);
 }
 
 void UOMFCT(std::int32_t cls, std::int32_t from, std::int32_t to, double& a, double& b) {

@@ -159,6 +159,20 @@ void UOMSPC(std::int32_t cls, double& spc, ConversionKind& kind);
 // positive also comes back unchanged. Linear: ff (x + of) / ft - ot. Timed in TIMST1.
 double UOMCNV(double value, std::int32_t cls, std::int32_t from, std::int32_t to);
 
+// A conversion looked up once by UOMFAC and applied to any number of values exactly as
+// UOMCNV applies it, for a caller that converts between the same units call after call.
+// The factors hold while the unit tables and the problem's basis do (one open problem).
+struct UnitConversion {
+  ConversionKind kind = ConversionKind::Invalid;
+  double ff = 1.0;
+  double ft = 1.0;
+  double of = 0.0;
+  double ot = 0.0;
+
+  static UnitConversion find(std::int32_t cls, std::int32_t from, std::int32_t to);
+  double operator()(double value) const;
+};
+
 // The conversion of CLASS from FROM to TO as value_to = A * value_from + B: a linear kind
 // gives A = ff / ft and B = A of - ot; any other kind A = 1, B = 0. Timed in TIMST1.
 void UOMFCT(std::int32_t cls, std::int32_t from, std::int32_t to, double& a, double& b);

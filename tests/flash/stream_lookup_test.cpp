@@ -87,15 +87,21 @@ TEST_F(StreamLookup, FindsTheStreamAndItsMethodSet) {
   }
 }
 
-// A blank or empty identifier, a name that no stream has, and any identifier without an open
-// problem give status 1 and set 0, and leave the current stream and set alone: none of
-// them ends the process.
+// A blank or empty identifier, a name that no stream has, a name registered without a
+// record, and any identifier without an open problem give status 1 and set 0, and leave the
+// current stream and set alone: none of them ends the process.
 TEST_F(StreamLookup, UnknownIdentifiersAreReportedNotFatal) {
+  std::int32_t registered = 0, istat = -1;
+  problem::SRCREA(static_cast<std::int32_t>(problem::StreamStatus::Registered), "NAMEONLY",
+                  registered, istat);
+  ASSERT_EQ(problem::ISRSTA(registered),
+            static_cast<std::int32_t>(problem::StreamStatus::Registered));
   std::int32_t iset = -1;
   ASSERT_EQ(flash::SRLOOK("PRODUCT", iset), kFound);
   const std::int32_t current = problem::SRPSET.set2.stream;
-  for (const std::string_view id : {std::string_view("            "), std::string_view(""),
-                                    std::string_view("NO-SUCH"), std::string_view("FEEDX")}) {
+  for (const std::string_view id :
+       {std::string_view("            "), std::string_view(""), std::string_view("NO-SUCH"),
+        std::string_view("FEEDX"), std::string_view("NAMEONLY")}) {
     SCOPED_TRACE(std::string(id));
     for (const auto lookup : {&flash::SRBYNM, &flash::SRLOOK}) {
       iset = -1;
@@ -134,8 +140,8 @@ TEST_F(StreamLookup, WaterValuesAreTheWaterRoutinesInUnitSet5) {
     problem::THCTL.partialPressure = 55.0;
     flash::VFWATR(c.option, c.phase, t5, p5, value, derivative);
     double v = 0.0, d = 0.0;
-    pure::WPROP(c.option, c.method, tIn, pIn, v, d, c.phase, problem::THCTL.waterPropertyMethod, 0, 0,
-                0.0);
+    pure::WPROP(c.option, c.method, tIn, pIn, v, d, c.phase, problem::THCTL.waterPropertyMethod, 0,
+                0, 0.0);
     EXPECT_NEAR(services::UOMCNV(value, c.cls, 5, 1), v, 1e-5 * std::abs(v) + 1e-6);
     EXPECT_EQ(problem::THCTL.partialPressure, 0.0) << "the pressure word is cleared";
     float slotValue = 0.0F, slotDerivative = 0.0F;

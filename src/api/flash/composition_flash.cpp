@@ -12,13 +12,13 @@
 #include "api/flash/flash_request_checks.hpp"
 #include "api/flash/root_search.hpp"
 #include "api/flash/stream_vector.hpp"
+#include "api/flash/unit_conversions.hpp"
 #include "flash/flash.hpp"
 #include "services/services.hpp"
 
 namespace api_flash {
 namespace {
 
-using services::UOMCNV;
 using namespace strvec;
 
 constexpr std::int32_t kVapour = 1;
@@ -112,8 +112,8 @@ bool plausibleResults(const FlashResults& out, std::size_t n) {
     if (!std::isfinite(v)) return false;
   }
   // In the internal units: the host's may have their zero elsewhere.
-  const double t = UOMCNV(out.tempot, kTemperatureClass, kHostSet, kInternalSet);
-  const double p = UOMCNV(out.presot / kHostScale, kPressureClass, kHostSet, kInternalSet);
+  const double t = convertUnits(out.tempot, kTemperatureClass, kHostSet, kInternalSet);
+  const double p = convertUnits(out.presot / kHostScale, kPressureClass, kHostSet, kInternalSet);
   if (!(t > 0.0) || !(p > 0.0)) return false;
   const auto fraction = [](double f) { return f >= 0.0 && f <= 1.0; };
   if (!fraction(out.fracv) || !fraction(out.fracl) || !fraction(out.fracw)) return false;
@@ -125,22 +125,11 @@ bool plausibleResults(const FlashResults& out, std::size_t n) {
   return true;
 }
 
-// A failure after the flash: every output back to 0.0, then the error line.
-std::int32_t failedWithClearedResults(int unit, FlashResults& out, std::int32_t status) {
-  const std::span<double> compV = out.compV, compL = out.compL, compW = out.compW;
-  out = FlashResults{};
-  out.compV = compV;
-  out.compL = compL;
-  out.compW = compW;
-  for (std::span<double> c : {compV, compL, compW}) std::fill(c.begin(), c.end(), 0.0);
-  return failed(unit, status);
-}
-
 // The molar enthalpy of a phase vector for the host (set 1 x 1e6), 0.0 without the phase;
 // TOTAL collects the phase's total.
 double molarEnthalpy(const StreamVector v, double& total) {
-  const double h =
-      UOMCNV(v(kEnthalpy), kMolarEnthalpyClass, kVectorSet, kInternalSet) * kMolarEnthalpyScale;
+  const double h = convertUnits(v(kEnthalpy), kMolarEnthalpyClass, kVectorSet, kInternalSet) *
+                   kMolarEnthalpyScale;
   total += h;
   return v(kRate) > 0.0F ? h / static_cast<double>(v(kRate)) : 0.0;
 }
@@ -154,8 +143,8 @@ std::int32_t molarEntropy(std::span<const float> words, std::int32_t phase, doub
   phaseEntropy(phase, words, res, e);
   const StreamVector v(std::span<float>(const_cast<float*>(words.data()), words.size()));
   if (e == 0 && v(kRate) > 0.0F) {
-    s = UOMCNV(res, kMolarEntropyClass, kVectorSet, kInternalSet) / static_cast<double>(v(kRate)) *
-        kHostScale;
+    s = convertUnits(res, kMolarEntropyClass, kVectorSet, kInternalSet) /
+        static_cast<double>(v(kRate)) * kHostScale;
   }
   return e;
 }
@@ -177,6 +166,149 @@ float wordOf(double v) {
              : 0.0F;
 }
 
+// The composition the call flashes: the first NCOMP amounts of COMPIN, normalised in the
+// caller's array. 0 or the failure status; Z the normalised amounts.
+std::int32_t normalisedComposition(const FlashRequest& in, std::span<double> compin,
+                                   const FlashResults& out, std::span<double>& z) {
+  // The problem, and a composition the private vectors can hold.
+  if (!problemIsOpen()) return kFlashUnknownStream;
+  const std::int32_t nc = streamVectorComponents();
+  const auto n = static_cast<std::size_t>(nc);
+  if (in.ncomp != nc || nc > kMostFlashComponents || compin.size() < n || out.compV.size() < n ||
+      out.compL.size() < n || out.compW.size() < n) {
+    return kFlashComponentCount;
+  }
+  z = compin.first(n);
+  // A negative amount would be flashed as part of a feed it does not describe.
+  double sum = 0.0;
+  bool signs = true;
+  for (double c : z) {
+    sum += c;
+    signs = signs && c >= 0.0;
+  }
+  if (!(sum > 0.0) || !std::isfinite(sum) || !signs) return kFlashNoAmount;
+  for (double& c : z) c /= sum;
+  return 0;
+}
+
+// The request's state in the vectors' units (set 5).
+struct VectorState {
+  double t = 0.0, p = 0.0, h = 0.0, s = 0.0, hmin = 0.0, hmax = 0.0;
+};
+
+VectorState vectorState(int unit, const FlashRequest& in) {
+  VectorState v;
+  v.t = convertUnits(in.tempin, kTemperatureClass, kHostSet, kVectorSet);
+  v.p = convertUnits(in.presin / kHostScale, kPressureClass, kHostSet, kVectorSet);
+  v.h = convertUnits(in.enthin, kMolarEnthalpyClass, kHostSet, kVectorSet);
+  v.s = convertUnits(in.entrin / kHostScale, kMolarEntropyClass, kHostSet, kVectorSet);
+  v.hmin = convertUnits(in.hmin, kMolarEnthalpyClass, kHostSet, kVectorSet);
+  v.hmax = convertUnits(in.hmax, kMolarEnthalpyClass, kHostSet, kVectorSet);
+  const std::pair<const char*, double> lines[] = {
+      {"DTEMP  (Input units)", v.t},    {"DPRES  (Input units)", v.p},
+      {"DENTH  (Input units)", v.h},    {"DENTR  (Input units)", v.s},
+      {"DHMIN  (Input units)", v.hmin}, {"DHMAX  (Input units)", v.hmax}};
+  for (const auto& [label, value] : lines) listValue(unit, label, value);
+  return v;
+}
+
+// One unit of rate of the composition Z at the state V in the feed vector.
+void loadFeed(const VectorState& v, std::span<const double> z) {
+  prepare(z.size());
+  StreamVector feed(vectors.feed);
+  feed(kRate) = 1.0F;
+  // A value the type does not read goes into the vector only when a word can hold it.
+  feed(kTemperature) = wordOf(v.t);
+  feed(kPressure) = wordOf(v.p);
+  feed(kEnthalpy) = wordOf(v.h / kMolarEnthalpyScale);
+  for (std::size_t i = 1; i <= z.size(); ++i) feed.amount(i) = static_cast<float>(z[i - 1]);
+}
+
+// The flash to a vapour fraction (type 12), between the bubble and the dew point's enthalpy
+// unless the request gives the limits. 0 or the failure status.
+std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashRequest& in, double hmin,
+                                 double hmax) {
+  if (in.iesti == 0) {
+    listLine(unit, " Estimating limits for VFRAC calcs ... ");
+    if (const std::int32_t e = flashVectors(kBubbleAtP); e != 0) return kFlashBubbleBase - e;
+    hmin = phaseEnthalpySum();
+    if (const std::int32_t e = flashVectors(kDewAtP); e != 0) return kFlashDewBase - e;
+    hmax = phaseEnthalpySum();
+    const double limits[] = {hmin, hmax};
+    listValues(unit, " Limits are", limits);
+  }
+  std::int32_t ierr = 0;
+  FRACFL(idebug, unit, in.vfrac, searchLimit(in.maxit), in.tol, hmin, hmax, vectors.feed,
+         vectors.vap, vectors.liq, vectors.wat, vectors.k, ierr);
+  return ierr;
+}
+
+// The flash of the request's type. A type outside 1-12 runs none and is refused, and so is
+// an input the type reads that the flash cannot honour. 0 or the failure status.
+std::int32_t flashOfType(std::int32_t idebug, int unit, const FlashRequest& in,
+                         const VectorState& v) {
+  if (in.iftype < 1 || in.iftype > kVapourFractionFlash) return kFlashBadType;
+  if (!flashInputsUsable(in)) return kFlashBadInput;
+  if (in.iftype == kVapourFractionFlash)
+    return vapourFractionFlash(idebug, unit, in, v.hmin, v.hmax);
+  if (in.iftype >= kFirstEntropyType && in.iftype <= kLastEntropyType) {
+    ENTSPC.store(static_cast<float>(v.s));
+    listAfter(unit, "My TVXENV = ", static_cast<double>(ENTSPC.value));
+  }
+  if (const std::int32_t e = flashVectors(in.iftype); e != 0) return kFlashBase - e;
+  return 0;
+}
+
+// The phase entropies; the free water's from the water properties, only with free water.
+// A second liquid (liquid fraction word 0, water fraction word 1) is a liquid of its own
+// composition: its entropy is that of the liquid, as its enthalpy is, so that the phase
+// entropies weighted by the fractions are the feed's entropy at the answer. 0 or the
+// failure status; a free water entropy that is no number clears every result.
+std::int32_t phaseEntropies(FlashResults& out) {
+  if (const std::int32_t e = molarEntropy(vectors.vap, kVapour, out.entrv); e != 0) {
+    return kFlashVapourEntropy - e;
+  }
+  if (const std::int32_t e = molarEntropy(vectors.liq, kLiquid, out.entrl); e != 0) {
+    return kFlashLiquidEntropy - e;
+  }
+  const StreamVector wat(vectors.wat);
+  const bool secondLiquid =
+      wat(kRate) > 0.0F && wat(kLiquidFraction) == 0.0F && wat(kWaterFraction) == 1.0F;
+  if (secondLiquid) {
+    if (const std::int32_t e = molarEntropy(vectors.wat, kLiquid, out.entrw); e != 0) {
+      return kFlashLiquidEntropy - e;
+    }
+  } else if (wat(kRate) > 0.0F) {
+    float sw = 0.0F, dsw = 0.0F;
+    flash::VFWATR(static_cast<std::int32_t>(flash::WaterOption::Entropy), kLiquid,
+                  wat(kTemperature), wat(kPressure), sw, dsw);
+    out.entrw = convertUnits(sw, kMolarEntropyClass, kVectorSet, kInternalSet) * kHostScale;
+    if (!std::isfinite(out.entrw)) {
+      clearResults(out);
+      return kFlashLiquidEntropy - kDriverFailed;
+    }
+  }
+  return 0;
+}
+
+// Temperature, pressure, the phase enthalpies and the phase compositions of the flashed
+// vectors. Returns the total enthalpy of the phases, for the listing.
+double stateAndPhases(FlashResults& out, std::size_t n) {
+  const StreamVector vap(vectors.vap), liq(vectors.liq), wat(vectors.wat);
+  out.tempot = convertUnits(vap(kTemperature), kTemperatureClass, kVectorSet, kHostSet);
+  out.presot = convertUnits(vap(kPressure), kPressureClass, kVectorSet, kHostSet) * kHostScale;
+  double entht = 0.0;
+  out.enthv = molarEnthalpy(vap, entht);
+  out.enthl = molarEnthalpy(liq, entht);
+  out.enthw = molarEnthalpy(wat, entht);
+  for (std::size_t i = 1; i <= n; ++i) {
+    if (vap(kRate) > 0.0F) out.compV[i - 1] = vap.amount(i) / vap(kRate);
+    if (liq(kRate) > 0.0F) out.compL[i - 1] = liq.amount(i) / liq(kRate);
+    if (wat(kRate) > 0.0F) out.compW[i - 1] = wat.amount(i) / wat(kRate);
+  }
+  return entht;
+}
+
 }  // namespace
 
 void VFLASH(std::int32_t idebug, std::string_view strmid, const FlashRequest& in,
@@ -187,62 +319,17 @@ void VFLASH(std::int32_t idebug, std::string_view strmid, const FlashRequest& in
   const int unit = listing.unit();
   listInputs(unit, strmid, in);
 
-  // 2. Every output starts at 0.0.
+  // 2. Every output starts at 0.0. 3. The composition, normalised in the caller's array.
   clearResults(out);
-  const std::span<double> compV = out.compV, compL = out.compL, compW = out.compW;
-
-  // The problem, and a composition the private vectors can hold.
-  if (!problemIsOpen()) {
-    ierr = failed(unit, kFlashUnknownStream);
+  std::span<double> z;
+  if (const std::int32_t e = normalisedComposition(in, compin, out, z); e != 0) {
+    ierr = failed(unit, e);
     return;
   }
-  const std::int32_t nc = streamVectorComponents();
-  const auto n = static_cast<std::size_t>(nc);
-  if (in.ncomp != nc || nc > kMostFlashComponents || compin.size() < n || compV.size() < n ||
-      compL.size() < n || compW.size() < n) {
-    ierr = failed(unit, kFlashComponentCount);
-    return;
-  }
-  const std::span<double> z = compin.first(n);
 
-  // 3. Normalise the composition in the caller's array.
-  // A negative amount would be flashed as part of a feed it does not describe.
-  double sum = 0.0;
-  bool signs = true;
-  for (double c : z) {
-    sum += c;
-    signs = signs && c >= 0.0;
-  }
-  if (!(sum > 0.0) || !std::isfinite(sum) || !signs) {
-    ierr = failed(unit, kFlashNoAmount);
-    return;
-  }
-  for (double& c : z) c /= sum;
-
-  // 4. The state into unit set 5.
-  const double t = UOMCNV(in.tempin, kTemperatureClass, kHostSet, kVectorSet);
-  const double p = UOMCNV(in.presin / kHostScale, kPressureClass, kHostSet, kVectorSet);
-  const double h = UOMCNV(in.enthin, kMolarEnthalpyClass, kHostSet, kVectorSet);
-  const double s = UOMCNV(in.entrin / kHostScale, kMolarEntropyClass, kHostSet, kVectorSet);
-  double hmin = UOMCNV(in.hmin, kMolarEnthalpyClass, kHostSet, kVectorSet);
-  double hmax = UOMCNV(in.hmax, kMolarEnthalpyClass, kHostSet, kVectorSet);
-  listValue(unit, "DTEMP  (Input units)", t);
-  listValue(unit, "DPRES  (Input units)", p);
-  listValue(unit, "DENTH  (Input units)", h);
-  listValue(unit, "DENTR  (Input units)", s);
-  listValue(unit, "DHMIN  (Input units)", hmin);
-  listValue(unit, "DHMAX  (Input units)", hmax);
-
-  // 5. One unit of rate of the composition.
-  prepare(n);
-  StreamVector feed(vectors.feed);
-  feed(kRate) = 1.0F;
-  // A value the type does not read goes into the vector only when a word can hold it.
-  feed(kTemperature) = wordOf(t);
-  feed(kPressure) = wordOf(p);
-  feed(kEnthalpy) = wordOf(h / kMolarEnthalpyScale);
-  for (std::size_t i = 1; i <= n; ++i) feed.amount(i) = static_cast<float>(z[i - 1]);
-  ierr = 0;
+  // 4. The state into unit set 5. 5. One unit of rate of the composition.
+  const VectorState state = vectorState(unit, in);
+  loadFeed(state, z);
 
   // 6. The stream's method set.
   if (flash::SRLOOK(strmid, vectors.iset) !=
@@ -253,100 +340,24 @@ void VFLASH(std::int32_t idebug, std::string_view strmid, const FlashRequest& in
   listAfter(unit, " Thermo set number ", vectors.iset);
   listLine(unit, "Before Flash...              ");
 
-  // 7. The flash. A type outside 1-12 runs none and is refused.
-  if (in.iftype < 1 || in.iftype > kVapourFractionFlash) {
-    ierr = failed(unit, kFlashBadType);
+  // 7. The flash.
+  if (const std::int32_t e = flashOfType(idebug, unit, in, state); e != 0) {
+    ierr = failed(unit, e);
     return;
   }
-  // Every input the type reads must be a request the flash can honour.
-  if (!flashInputsUsable(in)) {
-    ierr = failed(unit, kFlashBadInput);
+
+  // 8. The phase fractions. 9. The phase entropies.
+  const double rate = StreamVector(vectors.feed)(kRate);
+  out.fracv = StreamVector(vectors.vap)(kRate) / rate;
+  out.fracl = StreamVector(vectors.liq)(kRate) / rate;
+  out.fracw = StreamVector(vectors.wat)(kRate) / rate;
+  if (const std::int32_t e = phaseEntropies(out); e != 0) {
+    ierr = failed(unit, e);
     return;
   }
-  if (in.iftype < kVapourFractionFlash) {
-    if (in.iftype >= kFirstEntropyType && in.iftype <= kLastEntropyType) {
-      ENTSPC.store(static_cast<float>(s));
-      listAfter(unit, "My TVXENV = ", static_cast<double>(ENTSPC.value));
-    }
-    if (const std::int32_t e = flashVectors(in.iftype); e != 0) {
-      ierr = failed(unit, kFlashBase - e);
-      return;
-    }
-  } else {
-    if (in.iesti == 0) {
-      listLine(unit, " Estimating limits for VFRAC calcs ... ");
-      if (const std::int32_t e = flashVectors(kBubbleAtP); e != 0) {
-        ierr = failed(unit, kFlashBubbleBase - e);
-        return;
-      }
-      hmin = phaseEnthalpySum();
-      if (const std::int32_t e = flashVectors(kDewAtP); e != 0) {
-        ierr = failed(unit, kFlashDewBase - e);
-        return;
-      }
-      hmax = phaseEnthalpySum();
-      const double limits[] = {hmin, hmax};
-      listValues(unit, " Limits are", limits);
-    }
-    FRACFL(idebug, unit, in.vfrac, searchLimit(in.maxit), in.tol, hmin, hmax, vectors.feed,
-           vectors.vap, vectors.liq, vectors.wat, vectors.k, ierr);
-    if (ierr != 0) {
-      ierr = failed(unit, ierr);
-      return;
-    }
-  }
-  const StreamVector vap(vectors.vap), liq(vectors.liq), wat(vectors.wat);
 
-  // 8. The phase fractions.
-  const double rate = feed(kRate);
-  out.fracv = vap(kRate) / rate;
-  out.fracl = liq(kRate) / rate;
-  out.fracw = wat(kRate) / rate;
-
-  // 9. The phase entropies; the free water's from the water properties, only with free water.
-  // A second liquid (liquid fraction word 0, water fraction word 1) is a liquid of its own
-  // composition: its entropy is that of the liquid, as its enthalpy is, so that the phase
-  // entropies weighted by the fractions are the feed's entropy at the answer.
-  if (const std::int32_t e = molarEntropy(vectors.vap, kVapour, out.entrv); e != 0) {
-    ierr = failed(unit, kFlashVapourEntropy - e);
-    return;
-  }
-  if (const std::int32_t e = molarEntropy(vectors.liq, kLiquid, out.entrl); e != 0) {
-    ierr = failed(unit, kFlashLiquidEntropy - e);
-    return;
-  }
-  const bool secondLiquid =
-      wat(kRate) > 0.0F && wat(kLiquidFraction) == 0.0F && wat(kWaterFraction) == 1.0F;
-  if (secondLiquid) {
-    if (const std::int32_t e = molarEntropy(vectors.wat, kLiquid, out.entrw); e != 0) {
-      ierr = failed(unit, kFlashLiquidEntropy - e);
-      return;
-    }
-  } else if (wat(kRate) > 0.0F) {
-    float sw = 0.0F, dsw = 0.0F;
-    flash::VFWATR(static_cast<std::int32_t>(flash::WaterOption::Entropy), kLiquid,
-                  wat(kTemperature), wat(kPressure), sw, dsw);
-    out.entrw = UOMCNV(sw, kMolarEntropyClass, kVectorSet, kInternalSet) * kHostScale;
-    if (!std::isfinite(out.entrw)) {
-      ierr = failedWithClearedResults(unit, out, kFlashLiquidEntropy - kDriverFailed);
-      return;
-    }
-  }
-
-  // 10. Temperature, pressure and the phase enthalpies.
-  out.tempot = UOMCNV(vap(kTemperature), kTemperatureClass, kVectorSet, kHostSet);
-  out.presot = UOMCNV(vap(kPressure), kPressureClass, kVectorSet, kHostSet) * kHostScale;
-  double entht = 0.0;
-  out.enthv = molarEnthalpy(vap, entht);
-  out.enthl = molarEnthalpy(liq, entht);
-  out.enthw = molarEnthalpy(wat, entht);
-
-  // 11. The phase compositions.
-  for (std::size_t i = 1; i <= n; ++i) {
-    if (vap(kRate) > 0.0F) compV[i - 1] = vap.amount(i) / vap(kRate);
-    if (liq(kRate) > 0.0F) compL[i - 1] = liq.amount(i) / liq(kRate);
-    if (wat(kRate) > 0.0F) compW[i - 1] = wat.amount(i) / wat(kRate);
-  }
+  // 10-11. Temperature, pressure, the phase enthalpies and compositions.
+  const double entht = stateAndPhases(out, z.size());
 
   // The state must be the one asked for: a flash that stopped short of the enthalpy or
   // entropy it was given is no answer.
@@ -358,8 +369,9 @@ void VFLASH(std::int32_t idebug, std::string_view strmid, const FlashRequest& in
 
   // 13. A state no flash can give (a unit conversion or a constant behind it damaged) is the
   // flash's failure, never a success.
-  if (!plausibleResults(out, n)) {
-    ierr = failedWithClearedResults(unit, out, kFlashBase - kFlashFailed);
+  if (!plausibleResults(out, z.size())) {
+    clearResults(out);
+    ierr = failed(unit, kFlashBase - kFlashFailed);
     return;
   }
 

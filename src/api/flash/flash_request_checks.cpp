@@ -7,12 +7,12 @@
 #include <limits>
 
 #include "api/flash/stream_vector.hpp"
+#include "api/flash/unit_conversions.hpp"
 #include "services/services.hpp"
 
 namespace api_flash {
 namespace {
 
-using services::UOMCNV;
 using namespace strvec;
 
 constexpr double kHostScale = 1000.0;        // host pressure and entropy are 1000 x their set
@@ -49,8 +49,8 @@ bool fitsVector(double v) {
 }
 
 bool enthalpyUsable(double h) {
-  return std::isfinite(h) &&
-         fitsVector(UOMCNV(h, kMolarEnthalpyClass, kHostSet, kVectorSet) / kMolarEnthalpyScale);
+  return std::isfinite(h) && fitsVector(convertUnits(h, kMolarEnthalpyClass, kHostSet, kVectorSet) /
+                                        kMolarEnthalpyScale);
 }
 
 // The weighted sum of three phase values against the request, both in the outputs' units.
@@ -69,17 +69,17 @@ bool flashInputsUsable(const FlashRequest& in) {
   const unsigned reads = kReads[in.iftype - 1];
   if ((reads & kTemp) != 0U) {
     if (!std::isfinite(in.tempin)) return false;
-    const double t = UOMCNV(in.tempin, kTemperatureClass, kHostSet, kInternalSet);
+    const double t = convertUnits(in.tempin, kTemperatureClass, kHostSet, kInternalSet);
     if (!within(t, kLowestTemperature, kHighestTemperature)) return false;
   }
   if ((reads & kPres) != 0U) {
     if (!std::isfinite(in.presin)) return false;
-    const double p = UOMCNV(in.presin / kHostScale, kPressureClass, kHostSet, kInternalSet);
+    const double p = convertUnits(in.presin / kHostScale, kPressureClass, kHostSet, kInternalSet);
     if (!within(p, kLowestPressure, kHighestPressure)) return false;
   }
   if ((reads & kEnth) != 0U && !enthalpyUsable(in.enthin)) return false;
   if ((reads & kEntr) != 0U &&
-      !fitsVector(UOMCNV(in.entrin / kHostScale, kMolarEntropyClass, kHostSet, kVectorSet))) {
+      !fitsVector(convertUnits(in.entrin / kHostScale, kMolarEntropyClass, kHostSet, kVectorSet))) {
     return false;
   }
   if ((reads & kFraction) != 0U) {
@@ -94,12 +94,13 @@ bool answersTheRequest(const FlashRequest& in, const FlashResults& out) {
       in.iftype >= 1 && in.iftype <= kVapourFractionFlash ? kReads[in.iftype - 1] : 0U;
   if ((reads & kEnth) != 0U) {
     // The outputs are 1000 times set 1; ENTHIN converts to the same.
-    const double request = UOMCNV(in.enthin, kMolarEnthalpyClass, kHostSet, kInternalSet);
+    const double request = convertUnits(in.enthin, kMolarEnthalpyClass, kHostSet, kInternalSet);
     return sums(request, kEnthalpyFloor * kHostScale, out, out.enthv, out.enthl, out.enthw);
   }
   if ((reads & kEntr) != 0U) {
     const double request =
-        UOMCNV(in.entrin / kHostScale, kMolarEntropyClass, kHostSet, kInternalSet) * kHostScale;
+        convertUnits(in.entrin / kHostScale, kMolarEntropyClass, kHostSet, kInternalSet) *
+        kHostScale;
     return sums(request, kEntropyFloor * kHostScale, out, out.entrv, out.entrl, out.entrw);
   }
   return true;

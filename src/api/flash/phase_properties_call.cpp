@@ -10,6 +10,7 @@
 
 #include "api/flash/debug_listing.hpp"
 #include "api/flash/stream_vector.hpp"
+#include "api/flash/unit_conversions.hpp"
 #include "flash/flash.hpp"
 #include "services/services.hpp"
 #include "thermo/phase/transport.hpp"
@@ -17,7 +18,6 @@
 namespace api_flash {
 namespace {
 
-using services::UOMCNV;
 using namespace strvec;
 
 constexpr std::int32_t kVapour = 1;
@@ -48,8 +48,10 @@ void prepare(std::size_t nc) {
   vectors.k.assign(nc, 0.0F);
 }
 
-double toHost(double v, std::int32_t cls) { return UOMCNV(v, cls, kVectorSet, kHostSet); }
-double toInternal(double v, std::int32_t cls) { return UOMCNV(v, cls, kVectorSet, kInternalSet); }
+double toHost(double v, std::int32_t cls) { return convertUnits(v, cls, kVectorSet, kHostSet); }
+double toInternal(double v, std::int32_t cls) {
+  return convertUnits(v, cls, kVectorSet, kInternalSet);
+}
 
 // Every return after the listing opened writes the error line first.
 std::int32_t failed(int unit, std::int32_t status) {
@@ -75,8 +77,8 @@ std::int32_t implausibleProperty(std::span<const double> props) {
 }  // namespace
 
 void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double presin,
-            std::span<double> compin, std::int32_t iphase, std::int32_t ncomp,
-            std::int32_t nprop, std::span<double> props, std::int32_t& ierr) {
+            std::span<double> compin, std::int32_t iphase, std::int32_t ncomp, std::int32_t nprop,
+            std::span<double> props, std::int32_t& ierr) {
   // 1. The listing, when asked for.
   const DebugListing listing(idebug, kListingName, ierr);
   if (ierr != 0) return;
@@ -123,9 +125,9 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
   StreamVector feed(vectors.feed);
   feed(kRate) = 1.0F;
   feed(kTemperature) =
-      static_cast<float>(UOMCNV(tempin, kTemperatureClass, kHostSet, kVectorSet));
+      static_cast<float>(convertUnits(tempin, kTemperatureClass, kHostSet, kVectorSet));
   feed(kPressure) =
-      static_cast<float>(UOMCNV(presin / 1000.0, kPressureClass, kHostSet, kVectorSet));
+      static_cast<float>(convertUnits(presin / 1000.0, kPressureClass, kHostSet, kVectorSet));
   for (std::size_t i = 1; i <= n; ++i) feed.amount(i) = static_cast<float>(compin[i - 1]);
   listValue(unit, "DTEMP  (Input units)", static_cast<double>(feed(kTemperature)));
   listValue(unit, "DPRES  (Input units)", static_cast<double>(feed(kPressure)));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api/flash/stream_vector.hpp"
+#include "api/flash/unit_conversions.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
@@ -19,7 +20,6 @@ namespace api_flash {
 namespace {
 
 namespace m = problem::srmain;
-using services::UOMCNV;
 using namespace strvec;
 
 constexpr std::int32_t kVapour = 1;
@@ -190,8 +190,8 @@ void evaluate(std::int32_t kind, std::int32_t iphase, std::span<const float> wor
   const StreamVector vec(std::span<float>(const_cast<float*>(words.data()), words.size()));
 
   // 2-3. The range check in set 1 (a zero rate is taken before it).
-  const double t = UOMCNV(vec(kTemperature), kTemperatureClass, kVectorSet, kInternalSet);
-  const double p = UOMCNV(vec(kPressure), kPressureClass, kVectorSet, kInternalSet);
+  const double t = convertUnits(vec(kTemperature), kTemperatureClass, kVectorSet, kInternalSet);
+  const double p = convertUnits(vec(kPressure), kPressureClass, kVectorSet, kInternalSet);
   const double rateIn = vec(kRate);
   // 4. No rate, nothing to evaluate, whatever the state words hold.
   if (rateIn == 0.0) return;
@@ -206,7 +206,7 @@ void evaluate(std::int32_t kind, std::int32_t iphase, std::span<const float> wor
   // 5. Mole fractions in set 1.
   size(nc);
   const std::span<double> x = std::span(work.x).first(nc);
-  const double rate = UOMCNV(rateIn, kRateClass, kVectorSet, kInternalSet);
+  const double rate = convertUnits(rateIn, kRateClass, kVectorSet, kInternalSet);
   for (std::size_t i = 1; i <= nc; ++i) x[i - 1] = vec.amount(i) / rateIn;
   const auto n = static_cast<std::int32_t>(nc);
 
@@ -221,8 +221,8 @@ void evaluate(std::int32_t kind, std::int32_t iphase, std::span<const float> wor
       return;
     }
     res = static_cast<float>(kEnthalpyScale *
-                             UOMCNV(rate * h, kTotalEnthalpyClass, kInternalSet, kVectorSet));
-    res2 = static_cast<float>(UOMCNV(cp, kHeatCapacityClass, kInternalSet, kVectorSet));
+                             convertUnits(rate * h, kTotalEnthalpyClass, kInternalSet, kVectorSet));
+    res2 = static_cast<float>(convertUnits(cp, kHeatCapacityClass, kInternalSet, kVectorSet));
   } else if (kind == kEntropyKind) {
     // 6, 8. The entropy of the phase that a re-flash finds.
     if (reflashed && !reflash(iphase, vec, nc, x)) {
@@ -234,7 +234,8 @@ void evaluate(std::int32_t kind, std::int32_t iphase, std::span<const float> wor
       ierr = code(PhasePropertyStatus::DriverFailed);
       return;
     }
-    res = static_cast<float>(UOMCNV(s, kMolarEntropyClass, kInternalSet, kVectorSet) * rateIn);
+    res =
+        static_cast<float>(convertUnits(s, kMolarEntropyClass, kInternalSet, kVectorSet) * rateIn);
   } else {
     // 9. The compressibility factor.
     double z = 0.0;

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "api/flash/stream_vector.hpp"
+#include "api/flash/unit_conversions.hpp"
 #include "flash/stream_flash.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
@@ -19,27 +20,26 @@ EntropySpecification ENTSPC;
 namespace {
 
 namespace m = problem::srmain;
-using services::UOMCNV;
 using namespace strvec;
 
 constexpr std::int32_t kTemporaryKind = 3;
 constexpr std::string_view kBlankName = "            ";
 constexpr std::int32_t kPlainMode = 0;
-constexpr std::int32_t kMethodSetWord = 20;        // I(20)
+constexpr std::int32_t kMethodSetWord = 20;         // I(20)
 constexpr std::int32_t kVapourCompressibility = 3;  // h(3)
 constexpr std::int32_t kLiquidCompressibility = 4;  // h(4)
-constexpr std::int32_t kEntropyWord = 13;          // h(13)
+constexpr std::int32_t kEntropyWord = 13;           // h(13)
 constexpr std::int32_t kLiquidLiquidRecord = 3;
 constexpr std::int32_t kLoad = 1;
-constexpr std::int32_t kSplitDigit = 1000000;      // I(8): millions digit, two liquids
+constexpr std::int32_t kSplitDigit = 1000000;  // I(8): millions digit, two liquids
 
 // One row of the flash-type table: the flash kind and which of T and P is found.
 struct FlashType {
   std::int32_t kind;
   std::int32_t itpfix;  // 0 both given, 1 P given and T found, 2 T given and P found
 };
-constexpr FlashType kFlashTypes[] = {
-    {1, 0}, {2, 2}, {2, 1}, {8, 2}, {8, 1}, {11, 2}, {11, 1}, {3, 2}, {3, 1}, {9, 2}, {9, 1}};
+constexpr FlashType kFlashTypes[] = {{1, 0},  {2, 2}, {2, 1}, {8, 2}, {8, 1}, {11, 2},
+                                     {11, 1}, {3, 2}, {3, 1}, {9, 2}, {9, 1}};
 constexpr std::int32_t kTypeCount = 11;
 constexpr std::int32_t kEnthalpyKind = 2;      // ADIA: types 2 and 3
 constexpr std::int32_t kEntropyKind = 3;       // ISEN: types 8 and 9
@@ -53,7 +53,7 @@ constexpr std::int32_t kTemperatureGiven = 2;  // ITPFIX: T given, P found
 constexpr std::int32_t code(VectorFlashStatus s) { return static_cast<std::int32_t>(s); }
 
 float toVector(double v, std::int32_t cls) {
-  return static_cast<float>(UOMCNV(v, cls, kInternalSet, kVectorSet));
+  return static_cast<float>(convertUnits(v, cls, kInternalSet, kVectorSet));
 }
 
 // The header words common to every phase vector.
@@ -68,8 +68,8 @@ void fillPhase(StreamVector v, double amount, double h, double t, double p, std:
                Fractions x) {
   v(kRate) = toVector(amount, kRateClass);
   fillState(v, t, p);
-  v(kEnthalpy) = static_cast<float>(kEnthalpyScale * UOMCNV(amount * h, kTotalEnthalpyClass,
-                                                            kInternalSet, kVectorSet));
+  v(kEnthalpy) = static_cast<float>(
+      kEnthalpyScale * convertUnits(amount * h, kTotalEnthalpyClass, kInternalSet, kVectorSet));
   for (std::size_t i = 1; i <= nc; ++i) v.amount(i) = v(kRate) * static_cast<float>(x(i));
 }
 
@@ -90,8 +90,9 @@ void twoLiquids(const problem::MainRecord& r, StreamVector liq, StreamVector wat
     const double amount = (1.0 - r.real(m::kVapourFraction)) * rate * share;
     const double h = storage::CORSTO.real(s[1]);
     const std::int32_t xs = phase::WKOFFW.vectors[k][0];
-    fillPhase(v, amount, h, r.real(m::kTemperature), r.real(m::kPressure), nc,
-              [&](std::size_t i) { return storage::CORSTO.real(xs + static_cast<std::int32_t>(i)); });
+    fillPhase(v, amount, h, r.real(m::kTemperature), r.real(m::kPressure), nc, [&](std::size_t i) {
+      return storage::CORSTO.real(xs + static_cast<std::int32_t>(i));
+    });
     v(kLiquidFraction) = k == 0 ? 1.0F : 0.0F;
     v(kWaterFraction) = k == 0 ? 0.0F : 1.0F;
     v(kCompressibility) = static_cast<float>(storage::CORSTO.real(s[3]));
@@ -133,8 +134,8 @@ bool usableFeed(const StreamVector feed, std::size_t nc, FlashType type) {
     if (!std::isfinite(feed.amount(i)) || feed.amount(i) < 0.0F) return false;
   }
   if (!std::isfinite(feed(kTemperature)) || !std::isfinite(feed(kPressure))) return false;
-  const double t = UOMCNV(feed(kTemperature), kTemperatureClass, kVectorSet, kInternalSet);
-  const double p = UOMCNV(feed(kPressure), kPressureClass, kVectorSet, kInternalSet);
+  const double t = convertUnits(feed(kTemperature), kTemperatureClass, kVectorSet, kInternalSet);
+  const double p = convertUnits(feed(kPressure), kPressureClass, kVectorSet, kInternalSet);
   const bool givesT = type.itpfix != kPressureGiven;
   const bool givesP = type.itpfix != kTemperatureGiven;
   if (givesT && !(t >= kLowestTemperature && t <= kHighestTemperature)) return false;
@@ -162,8 +163,8 @@ bool plausiblePhases(const StreamVector& feed, const StreamVector& vap, const St
   for (const StreamVector* v : {&vap, &liq, &wat}) {
     const float rate = (*v)(kRate);
     if (rate < 0.0F) return false;
-    const double t = UOMCNV((*v)(kTemperature), kTemperatureClass, kVectorSet, kInternalSet);
-    const double p = UOMCNV((*v)(kPressure), kPressureClass, kVectorSet, kInternalSet);
+    const double t = convertUnits((*v)(kTemperature), kTemperatureClass, kVectorSet, kInternalSet);
+    const double p = convertUnits((*v)(kPressure), kPressureClass, kVectorSet, kInternalSet);
     if (rate > 0.0F && (!(t > 0.0) || !(p > 0.0))) return false;
     for (std::size_t i = 1; i <= nc; ++i) {
       if (v->amount(i) < 0.0F) return false;
@@ -190,6 +191,133 @@ bool trivialSaturation(const StreamVector& feed, std::span<const float> kvec, st
   return any;
 }
 
+// The checks of a call before anything is created: an open problem, a known type, vectors
+// with room for the problem's components and a feed the flash can honour.
+VectorFlashStatus refusal(std::span<const float> feedWords, std::span<float> vapWords,
+                          std::span<float> liqWords, std::span<float> watWords,
+                          std::span<float> kvec, std::int32_t iftype, std::size_t nc) {
+  const std::size_t words = kHeaderWords + nc;
+  if (problem::SLOTC2.sr.index == services::NOCORE) return VectorFlashStatus::NoProblem;
+  if (iftype < 1 || iftype > kTypeCount) return VectorFlashStatus::BadType;
+  if (feedWords.size() < words || vapWords.size() < words || liqWords.size() < words ||
+      watWords.size() < words || kvec.size() < nc) {
+    return VectorFlashStatus::TooSmall;
+  }
+  const StreamVector feed(std::span<float>(const_cast<float*>(feedWords.data()), feedWords.size()));
+  if (!(feed(kRate) > 0.0F) || std::isinf(feed(kRate))) return VectorFlashStatus::NoRate;
+  // A feed the flash cannot honour is refused before anything is created: an amount that is
+  // not a number, infinite or negative would pass through the flash (or be dropped by it)
+  // under a status of success, and so would a state the flash cannot take.
+  const FlashType type = kFlashTypes[iftype - 1];
+  if (!usableFeed(feed, nc, type)) return VectorFlashStatus::Failed;
+  // A water dew point needs water: a set that knows no water component, or a feed without
+  // water, has none to find.
+  if (type.kind == kWaterDewKind && !waterInFeed(feed, nc)) return VectorFlashStatus::Failed;
+  if (type.kind == kEntropyKind && (!ENTSPC.stored || !std::isfinite(ENTSPC.value))) {
+    return VectorFlashStatus::NoEntropy;
+  }
+  return VectorFlashStatus::Ok;
+}
+
+// The temporary stream in the current method set, loaded with the feed in set-1 units;
+// types 8 and 9 carry the entropy per unit rate. Returns the stream's number; RATE the
+// feed's rate in set 1.
+std::int32_t temporaryStream(const StreamVector feed, std::size_t nc, FlashType type,
+                             double& rate) {
+  std::int32_t n = 0, istat = 0;
+  problem::SRCREA(kTemporaryKind, kBlankName, n, istat);
+  problem::MainRecord r(problem::SRPSET.set2);
+  for (std::size_t i = 1; i <= nc; ++i) {
+    r.setVector(m::kOverall, static_cast<std::int32_t>(i),
+                static_cast<double>(feed.amount(i)) / static_cast<double>(feed(kRate)));
+  }
+  rate = convertUnits(feed(kRate), kRateClass, kVectorSet, kInternalSet);
+  r.setReal(m::kRate, rate);
+  r.setReal(m::kTemperature,
+            convertUnits(feed(kTemperature), kTemperatureClass, kVectorSet, kInternalSet));
+  r.setReal(m::kPressure, convertUnits(feed(kPressure), kPressureClass, kVectorSet, kInternalSet));
+  r.setReal(m::kEnthalpy, convertUnits(feed(kEnthalpy) / kEnthalpyScale, kTotalEnthalpyClass,
+                                       kVectorSet, kInternalSet) /
+                              rate);
+  // The set that the caller made current (the named stream's), not a unit's data block word.
+  r.integer(kMethodSetWord) = problem::THCTL.currentSet;
+  if (type.kind == kEntropyKind) {
+    const double s = ENTSPC.value / static_cast<double>(feed(kRate));
+    r.setReal(kEntropyWord, convertUnits(s, kMolarEntropyClass, kVectorSet, kInternalSet));
+    ENTSPC.value = static_cast<float>(s);
+  }
+  return n;
+}
+
+// The stream flash of stream N; the call's status of the flash's.
+VectorFlashStatus flashTemporary(std::int32_t n, FlashType type) {
+  const problem::MainRecord r(problem::SRPSET.set2);
+  std::int32_t status = 0;
+  flash::SFLDRV(n, type.itpfix, type.kind, 0, 0.0, 0, 0, r.real(m::kTemperature),
+                r.real(m::kPressure), status);
+  using flash::StreamFlashStatus;
+  const auto s = static_cast<StreamFlashStatus>(status);
+  if (s == StreamFlashStatus::Failed || s == StreamFlashStatus::BadKind ||
+      s == StreamFlashStatus::SolidsRefused) {
+    return VectorFlashStatus::Failed;
+  }
+  if (s == StreamFlashStatus::NoFlow) return VectorFlashStatus::NoRate;
+  return VectorFlashStatus::Ok;
+}
+
+// The phases of the flashed stream F as vectors: vapour and liquid, the K-values of the
+// split (vapour over liquid mole fraction), and the third phase, free water or the second
+// liquid.
+void phaseVectors(problem::MainRecord f, StreamVector vap, StreamVector liq, StreamVector wat,
+                  std::span<float> kvec, std::size_t nc, double rate) {
+  const double t = f.real(m::kTemperature), p = f.real(m::kPressure);
+  fillPhase(vap, rate * f.real(m::kVapourFraction), f.real(m::kVapourEnthalpy), t, p, nc,
+            [&](std::size_t i) { return f.vector(m::kVapour, static_cast<std::int32_t>(i)); });
+  vap(kCompressibility) = static_cast<float>(f.real(kVapourCompressibility));
+  fillPhase(liq, rate * f.real(m::kLiquidFraction), f.real(m::kLiquidEnthalpy), t, p, nc,
+            [&](std::size_t i) { return f.vector(m::kLiquid, static_cast<std::int32_t>(i)); });
+  liq(kLiquidFraction) = 1.0F;
+  liq(kCompressibility) = static_cast<float>(f.real(kLiquidCompressibility));
+  for (std::size_t i = 1; i <= nc; ++i) {
+    const auto c = static_cast<std::int32_t>(i);
+    const double x = f.vector(m::kLiquid, c);
+    kvec[i - 1] = x > 0.0 ? static_cast<float>(f.vector(m::kVapour, c) / x) : 0.0F;
+  }
+  const std::int32_t water = problem::THCTL.idecnt;
+  if ((f.integer(m::kFlashWord) / kSplitDigit) % 10 >= 1) {
+    twoLiquids(f, liq, wat, nc, rate);
+  } else if (water >= 1 && static_cast<std::size_t>(water) <= nc) {
+    const double w = rate * f.real(m::kWaterFraction);
+    wat(kRate) = toVector(w, kRateClass);
+    fillState(wat, t, p);
+    wat(kEnthalpy) = static_cast<float>(kEnthalpyScale * convertUnits(w * f.real(m::kWaterEnthalpy),
+                                                                      kTotalEnthalpyClass,
+                                                                      kInternalSet, kVectorSet));
+    wat(kLiquidFraction) = 1.0F;
+    wat(kWaterFraction) = 1.0F;
+    wat.amount(static_cast<std::size_t>(water)) = wat(kRate);
+  }
+}
+
+// Whether the phases are an answer: a result beyond single precision (a rate near its
+// largest value times an enthalpy), or one no flash can give (damaged constants behind it),
+// is none, nor is a dew or bubble point at the trivial solution, nor a bubble point that
+// the fixed-state flashes of stream N beside the flash's T and P do not confirm.
+bool acceptedPhases(const StreamVector feed, const StreamVector vap, const StreamVector liq,
+                    const StreamVector wat, std::span<const float> kvec, std::size_t nc,
+                    std::int32_t n, FlashType type, double t, double p) {
+  const std::size_t words = kHeaderWords + nc;
+  const auto finite = [words](std::span<const float> v) {
+    const auto end = v.begin() + static_cast<std::ptrdiff_t>(std::min(words, v.size()));
+    return std::all_of(v.begin(), end, [](float w) { return std::isfinite(w); });
+  };
+  const bool saturation = type.kind == kDewKind || type.kind == kBubbleKind;
+  return finite(vap.words()) && finite(liq.words()) && finite(wat.words()) && finite(kvec) &&
+         plausiblePhases(feed, vap, liq, wat, nc) &&
+         !(saturation && trivialSaturation(feed, kvec, nc)) &&
+         !(type.kind == kBubbleKind && !confirmedBubblePoint(n, type.itpfix, t, p));
+}
+
 }  // namespace
 
 bool problemIsOpen() { return problem::SLOTC2.sr.index != services::NOCORE; }
@@ -199,141 +327,34 @@ std::int32_t streamVectorComponents() {
   return std::max(0, problem::COHDR(problem::cohdr::kStreamComponents));
 }
 
-void UFLSH(std::span<const float> feedWords, std::span<float> vapWords,
-           std::span<float> liqWords, std::span<float> watWords, std::span<float> kvec,
-           std::int32_t iftype, std::int32_t& ierr) {
+void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::span<float> liqWords,
+           std::span<float> watWords, std::span<float> kvec, std::int32_t iftype,
+           std::int32_t& ierr) {
   // 1. Preset the outputs.
-  const std::int32_t ncs = streamVectorComponents();
-  const auto nc = static_cast<std::size_t>(ncs);
+  const auto nc = static_cast<std::size_t>(streamVectorComponents());
   const std::size_t words = kHeaderWords + nc;
   for (std::span<float> v : {vapWords, liqWords, watWords}) clear(v, words);
   clear(kvec, nc);
-  ierr = code(VectorFlashStatus::Ok);
 
   // 2-3. The checks, before anything is created.
-  if (problem::SLOTC2.sr.index == services::NOCORE) {
-    ierr = code(VectorFlashStatus::NoProblem);
-    return;
-  }
-  if (iftype < 1 || iftype > kTypeCount) {
-    ierr = code(VectorFlashStatus::BadType);
-    return;
-  }
-  if (feedWords.size() < words || vapWords.size() < words || liqWords.size() < words ||
-      watWords.size() < words || kvec.size() < nc) {
-    ierr = code(VectorFlashStatus::TooSmall);
-    return;
-  }
-  const std::span<float> feedView(const_cast<float*>(feedWords.data()), feedWords.size());
-  const StreamVector feed(feedView);
-  if (!(feed(kRate) > 0.0F) || std::isinf(feed(kRate))) {
-    ierr = code(VectorFlashStatus::NoRate);
-    return;
-  }
-  // A feed the flash cannot honour is refused before anything is created: an amount that is
-  // not a number, infinite or negative would pass through the flash (or be dropped by it)
-  // under a status of success, and so would a state the flash cannot take.
-  if (!usableFeed(feed, nc, kFlashTypes[iftype - 1])) {
-    ierr = code(VectorFlashStatus::Failed);
-    return;
-  }
-  // A water dew point needs water: a set that knows no water component, or a feed without
-  // water, has none to find.
-  if (kFlashTypes[iftype - 1].kind == kWaterDewKind && !waterInFeed(feed, nc)) {
-    ierr = code(VectorFlashStatus::Failed);
-    return;
-  }
-  if (kFlashTypes[iftype - 1].kind == kEntropyKind &&
-      (!ENTSPC.stored || !std::isfinite(ENTSPC.value))) {
-    ierr = code(VectorFlashStatus::NoEntropy);
-    return;
-  }
+  ierr = code(refusal(feedWords, vapWords, liqWords, watWords, kvec, iftype, nc));
+  if (ierr != code(VectorFlashStatus::Ok)) return;
+  const StreamVector feed(std::span<float>(const_cast<float*>(feedWords.data()), feedWords.size()));
+  const FlashType type = kFlashTypes[iftype - 1];
   const std::int32_t caller = problem::SRPSET.set2.stream;
 
-  // 4-5. The temporary stream in the current method set, loaded in set-1 units.
-  std::int32_t n = 0, istat = 0;
-  problem::SRCREA(kTemporaryKind, kBlankName, n, istat);
-  problem::MainRecord r(problem::SRPSET.set2);
-  for (std::size_t i = 1; i <= nc; ++i) {
-    r.setVector(m::kOverall, static_cast<std::int32_t>(i),
-                static_cast<double>(feed.amount(i)) / static_cast<double>(feed(kRate)));
-  }
-  const double rate = UOMCNV(feed(kRate), kRateClass, kVectorSet, kInternalSet);
-  r.setReal(m::kRate, rate);
-  r.setReal(m::kTemperature, UOMCNV(feed(kTemperature), kTemperatureClass, kVectorSet, kInternalSet));
-  r.setReal(m::kPressure, UOMCNV(feed(kPressure), kPressureClass, kVectorSet, kInternalSet));
-  r.setReal(m::kEnthalpy,
-            UOMCNV(feed(kEnthalpy) / kEnthalpyScale, kTotalEnthalpyClass, kVectorSet,
-                   kInternalSet) / rate);
-  // The set that the caller made current (the named stream's), not a unit's data block word.
-  r.integer(kMethodSetWord) = problem::THCTL.currentSet;
+  // 4-6. The temporary stream, loaded. 7. The flash.
+  double rate = 0.0;
+  const std::int32_t n = temporaryStream(feed, nc, type, rate);
+  ierr = code(flashTemporary(n, type));
 
-  // 6. The flash kind; types 8 and 9 carry the entropy per unit rate.
-  const FlashType type = kFlashTypes[iftype - 1];
-  if (type.kind == kEntropyKind) {
-    const double s = ENTSPC.value / static_cast<double>(feed(kRate));
-    r.setReal(kEntropyWord, UOMCNV(s, kMolarEntropyClass, kVectorSet, kInternalSet));
-    ENTSPC.value = static_cast<float>(s);
-  }
-
-  // 7. The flash.
-  std::int32_t status = 0;
-  flash::SFLDRV(n, type.itpfix, type.kind, 0, 0.0, 0, 0, r.real(m::kTemperature),
-                r.real(m::kPressure), status);
-  using flash::StreamFlashStatus;
-  const auto s = static_cast<StreamFlashStatus>(status);
-  if (s == StreamFlashStatus::Failed || s == StreamFlashStatus::BadKind ||
-      s == StreamFlashStatus::SolidsRefused) {
-    ierr = code(VectorFlashStatus::Failed);
-  } else if (s == StreamFlashStatus::NoFlow) {
-    ierr = code(VectorFlashStatus::NoRate);
-  }
-
+  // 8-9. The phases.
   if (ierr == code(VectorFlashStatus::Ok)) {
-    problem::MainRecord f(problem::SRPSET.set2);
+    const problem::MainRecord f(problem::SRPSET.set2);
     const double t = f.real(m::kTemperature), p = f.real(m::kPressure);
-    // 8. Vapour and liquid.
-    StreamVector vap(vapWords), liq(liqWords), wat(watWords);
-    fillPhase(vap, rate * f.real(m::kVapourFraction), f.real(m::kVapourEnthalpy), t, p, nc,
-              [&](std::size_t i) { return f.vector(m::kVapour, static_cast<std::int32_t>(i)); });
-    vap(kCompressibility) = static_cast<float>(f.real(kVapourCompressibility));
-    fillPhase(liq, rate * f.real(m::kLiquidFraction), f.real(m::kLiquidEnthalpy), t, p, nc,
-              [&](std::size_t i) { return f.vector(m::kLiquid, static_cast<std::int32_t>(i)); });
-    liq(kLiquidFraction) = 1.0F;
-    liq(kCompressibility) = static_cast<float>(f.real(kLiquidCompressibility));
-    // K-values of the split: vapour over liquid mole fraction.
-    for (std::size_t i = 1; i <= nc; ++i) {
-      const auto c = static_cast<std::int32_t>(i);
-      const double x = f.vector(m::kLiquid, c);
-      kvec[i - 1] = x > 0.0 ? static_cast<float>(f.vector(m::kVapour, c) / x) : 0.0F;
-    }
-    // 9. The third phase: free water, or the second liquid.
-    if ((f.integer(m::kFlashWord) / kSplitDigit) % 10 >= 1) {
-      twoLiquids(f, liq, wat, nc, rate);
-    } else if (problem::THCTL.idecnt >= 1 && problem::THCTL.idecnt <= ncs) {
-      const double w = rate * f.real(m::kWaterFraction);
-      wat(kRate) = toVector(w, kRateClass);
-      fillState(wat, t, p);
-      wat(kEnthalpy) = static_cast<float>(
-          kEnthalpyScale *
-          UOMCNV(w * f.real(m::kWaterEnthalpy), kTotalEnthalpyClass, kInternalSet, kVectorSet));
-      wat(kLiquidFraction) = 1.0F;
-      wat(kWaterFraction) = 1.0F;
-      wat.amount(static_cast<std::size_t>(problem::THCTL.idecnt)) = wat(kRate);
-    }
-    // A result beyond single precision (a rate near its largest value times an enthalpy),
-    // or one no flash can give (damaged constants behind it), is no result: the failure is
-    // reported and every word cleared.
-    const auto finite = [words](std::span<const float> v) {
-      const auto end = v.begin() + static_cast<std::ptrdiff_t>(std::min(words, v.size()));
-      return std::all_of(v.begin(), end, [](float w) { return std::isfinite(w); });
-    };
-    // A dew or bubble point at the trivial solution is no answer either.
-    const bool saturation = type.kind == kDewKind || type.kind == kBubbleKind;
-    if (!finite(vapWords) || !finite(liqWords) || !finite(watWords) || !finite(kvec) ||
-        !plausiblePhases(feed, vap, liq, wat, nc) ||
-        (saturation && trivialSaturation(feed, kvec, nc)) ||
-        (type.kind == kBubbleKind && !confirmedBubblePoint(n, type.itpfix, t, p))) {
+    const StreamVector vap(vapWords), liq(liqWords), wat(watWords);
+    phaseVectors(f, vap, liq, wat, kvec, nc, rate);
+    if (!acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, t, p)) {
       for (std::span<float> v : {vapWords, liqWords, watWords}) clear(v, words);
       clear(kvec, nc);
       ierr = code(VectorFlashStatus::Failed);

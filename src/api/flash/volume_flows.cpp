@@ -5,6 +5,7 @@
 #include <span>
 
 #include "api/flash/stream_vector.hpp"
+#include "api/flash/unit_conversions.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "thermo/phase/density_drivers.hpp"
@@ -13,7 +14,6 @@ namespace api_flash {
 namespace {
 
 namespace m = problem::srmain;
-using services::UOMCNV;
 using namespace strvec;
 
 constexpr std::int32_t kVapour = 1;
@@ -53,10 +53,11 @@ void VPASSM(std::int32_t iphase, std::span<const float> words, float& dry, float
   std::int32_t n = 0, istat = 0;
   problem::SRCREA(kTemporaryKind, kBlankName, n, istat);
   problem::MainRecord r(problem::SRPSET.set2);
-  const double rate = UOMCNV(vec(kRate), kRateClass, kVectorSet, kInternalSet);
+  const double rate = convertUnits(vec(kRate), kRateClass, kVectorSet, kInternalSet);
   r.setReal(m::kRate, rate);
-  r.setReal(m::kTemperature, UOMCNV(vec(kTemperature), kTemperatureClass, kVectorSet, kInternalSet));
-  r.setReal(m::kPressure, UOMCNV(vec(kPressure), kPressureClass, kVectorSet, kInternalSet));
+  r.setReal(m::kTemperature,
+            convertUnits(vec(kTemperature), kTemperatureClass, kVectorSet, kInternalSet));
+  r.setReal(m::kPressure, convertUnits(vec(kPressure), kPressureClass, kVectorSet, kInternalSet));
   const auto fraction = [&](std::size_t i) {
     return static_cast<double>(vec.amount(i)) / static_cast<double>(vec(kRate));
   };
@@ -111,9 +112,9 @@ void VPASSM(std::int32_t iphase, std::span<const float> words, float& dry, float
   if (status >= 1 || !(d2 > 0.0)) {
     ierr = code(VolumeFlowStatus::DensityFailed);
   } else {
-    wet = static_cast<float>(UOMCNV(rate / d2, volumeClass, kInternalSet, kVectorSet));
+    wet = static_cast<float>(convertUnits(rate / d2, volumeClass, kInternalSet, kVectorSet));
     if (d1 > 0.0) {
-      dry = static_cast<float>(UOMCNV(f * rate / d1, volumeClass, kInternalSet, kVectorSet));
+      dry = static_cast<float>(convertUnits(f * rate / d1, volumeClass, kInternalSet, kVectorSet));
     }
     // A flow that is no finite number, or negative, is no flow.
     if (!std::isfinite(wet) || !std::isfinite(dry) || wet < 0.0F || dry < 0.0F) {
