@@ -60,8 +60,8 @@ HeaderPlace headerPlace(const HeldBlock& header) {
   storage::SBSETC(header.length, header.core);
   HeaderPlace at;
   at.words = pointerOrNone(SectorKind::Integer, 2);
-  at.length = std::min<std::int32_t>(storage::SBCUR.length(SectorKind::Integer, 2),
-                                     kComponentHeaderWords);
+  at.length =
+      std::min<std::int32_t>(storage::SBCUR.length(SectorKind::Integer, 2), kComponentHeaderWords);
   return at;
 }
 
