@@ -158,8 +158,7 @@ void DBWUN(std::int32_t mblen, MasterBlock mb) {
   UnTable& un = UNSLTC.un;
   DBHUN();
   for (HeldBlock& area : un.work) releaseHeld(area);
-  killSlots(un.slots);
-  closeIndex(un.index, un.shortcut.pointerAt(1));
+  closeIndexWithSlots(un.index, un.slots, un.shortcut.pointerAt(1));
   closePaged(un.dataBlocks, un.shortcut.pointerAt(2));
   closePaged(un.descriptions, un.shortcut.pointerAt(3));
   writeShortcut(mblen, mb, "UN", un.shortcut);
@@ -169,8 +168,7 @@ void DBWUN(std::int32_t mblen, MasterBlock mb) {
 void DBXUN(std::int32_t /*mblen*/, MasterBlock /*mb*/) {
   UnTable& un = UNSLTC.un;
   for (HeldBlock& area : un.work) releaseHeld(area);
-  killSlots(un.slots);
-  clearIndex(un.index);
+  clearIndexWithSlots(un.index, un.slots);
   clearPaged(un.dataBlocks);
   clearPaged(un.descriptions);
 }
@@ -196,16 +194,14 @@ void DBHVS() { writeBackSlots(SLOTCT.vs.index, SLOTCT.vs.slots); }
 void DBWVS(std::int32_t mblen, MasterBlock mb) {
   VsTable& vs = SLOTCT.vs;
   DBHVS();
-  killSlots(vs.slots);
-  closeIndex(vs.index, vs.shortcut.pointerAt(1));
+  closeIndexWithSlots(vs.index, vs.slots, vs.shortcut.pointerAt(1));
   writeShortcut(mblen, mb, "VS", vs.shortcut);
 }
 
 // Drops table VS without writing.
 void DBXVS(std::int32_t /*mblen*/, MasterBlock /*mb*/) {
   VsTable& vs = SLOTCT.vs;
-  killSlots(vs.slots);
-  clearIndex(vs.index);
+  clearIndexWithSlots(vs.index, vs.slots);
 }
 
 }  // namespace problem

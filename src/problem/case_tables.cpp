@@ -90,8 +90,7 @@ void DBWLP(std::int32_t mblen, MasterBlock mb) {
   LpTable& lp = DBHNDL.lp;
   writeHeld(lp.block, lp.shortcut.pointerAt(1));
   DBHLP();
-  killSlots(lp.slots);
-  closeIndex(lp.index, lp.shortcut.pointerAt(2));
+  closeIndexWithSlots(lp.index, lp.slots, lp.shortcut.pointerAt(2));
   writeShortcut(mblen, mb, "LP", lp.shortcut);
 }
 
@@ -99,8 +98,7 @@ void DBWLP(std::int32_t mblen, MasterBlock mb) {
 void DBXLP(std::int32_t /*mblen*/, MasterBlock /*mb*/) {
   LpTable& lp = DBHNDL.lp;
   releaseHeld(lp.block);
-  killSlots(lp.slots);
-  clearIndex(lp.index);
+  clearIndexWithSlots(lp.index, lp.slots);
 }
 
 // ---------------------------------------------------------------------------------------

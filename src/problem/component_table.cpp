@@ -50,6 +50,21 @@ std::int32_t pointerOrNone(SectorKind kind, std::int32_t sector) {
   return storage::SBCUR.count(kind) >= sector ? storage::SBCUR.pointer(kind, sector) : NOCORE;
 }
 
+// Where the component header lies in the held HEADER block, made the current sub-block: its
+// integer sector 2 (NOCORE when the block lacks it) and the words of it the header takes.
+struct HeaderPlace {
+  std::int32_t words = NOCORE;
+  std::int32_t length = 0;
+};
+HeaderPlace headerPlace(const HeldBlock& header) {
+  storage::SBSETC(header.length, header.core);
+  HeaderPlace at;
+  at.words = pointerOrNone(SectorKind::Integer, 2);
+  at.length =
+      std::min<std::int32_t>(storage::SBCUR.length(SectorKind::Integer, 2), kComponentHeaderWords);
+  return at;
+}
+
 // The component header and pure-component data into COHDR and COPTRS.
 void publishComponentData() {
   CoTable& table = co();
@@ -58,12 +73,9 @@ void publishComponentData() {
   // no components, never the counts of the problem opened before it.
   COHDR = ComponentHeader{};
   if (header.held()) {
-    storage::SBSETC(header.length, header.core);
-    const std::int32_t words = pointerOrNone(SectorKind::Integer, 2);
-    const std::int32_t length = std::min<std::int32_t>(
-        storage::SBCUR.length(SectorKind::Integer, 2), kComponentHeaderWords);
-    for (std::int32_t k = 1; k <= length && words != NOCORE; ++k) {
-      COHDR(static_cast<std::size_t>(k)) = storage::CORSTO[words + k];
+    const HeaderPlace at = headerPlace(header);
+    for (std::int32_t k = 1; k <= at.length && at.words != NOCORE; ++k) {
+      COHDR(static_cast<std::size_t>(k)) = storage::CORSTO[at.words + k];
     }
   }
   HeldBlock& pure = table.blocks(kPureData);
@@ -248,12 +260,9 @@ void DBWCO(std::int32_t mblen, MasterBlock mb) {
   CoTable& table = co();
   HeldBlock& header = table.blocks(kHeader);
   if (header.held()) {
-    storage::SBSETC(header.length, header.core);
-    const std::int32_t words = pointerOrNone(SectorKind::Integer, 2);
-    const std::int32_t length = std::min<std::int32_t>(
-        storage::SBCUR.length(SectorKind::Integer, 2), kComponentHeaderWords);
-    for (std::int32_t k = 1; k <= length && words != NOCORE; ++k) {
-      storage::CORSTO[words + k] = COHDR(static_cast<std::size_t>(k));
+    const HeaderPlace at = headerPlace(header);
+    for (std::int32_t k = 1; k <= at.length && at.words != NOCORE; ++k) {
+      storage::CORSTO[at.words + k] = COHDR(static_cast<std::size_t>(k));
     }
     writeHeld(header, table.shortcut.pointerAt(kHeader));
   }

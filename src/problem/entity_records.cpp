@@ -96,6 +96,18 @@ void requireRecord(const EntityClass& cls, std::string_view routine, std::string
   services::ABTRPT(cls.subsystem, routine, cls.userCall, message);
 }
 
+IndexEntry recordEntry(const EntityClass& cls, std::string_view routine, std::string_view what,
+                       std::string_view item, std::int32_t n, std::string_view badNumber) {
+  const IndexEntry entry = readEntry(cls.index, n);
+  if (entry.status() < kHasRecord) {
+    services::ERRITM(item, n);
+    services::ERRITM("STATUS", entry.status());
+    services::ABTRPT(cls.subsystem, routine, cls.userCall, badNumber);
+  }
+  requireRecord(cls, routine, what, item, n, entry);
+  return entry;
+}
+
 void loadRecord(const IndexEntry& entry, std::int32_t len, const Slot& slot) {
   if (slot.victim == storage::kAlreadyHeld) {
     storage::SBSETC(len, slot.pointer);

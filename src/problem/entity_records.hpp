@@ -76,6 +76,12 @@ Slot findSlot(const EntityClass& cls, std::int32_t n, std::int32_t hv, std::int3
 void requireRecord(const EntityClass& cls, std::string_view routine, std::string_view what,
                    std::string_view item, std::int32_t n, const IndexEntry& entry);
 
+// Entity N's index entry, which must hold a record: a status below kHasRecord ends in the
+// class's abort, failing routine ROUTINE, message BADNUMBER, items ITEM = N and "STATUS"; a
+// pointer that names no record in the abort of requireRecord.
+IndexEntry recordEntry(const EntityClass& cls, std::string_view routine, std::string_view what,
+                       std::string_view item, std::int32_t n, std::string_view badNumber);
+
 // Makes entity N's record in SLOT the current sub-block: read from ENTRY's disk pointer when
 // the slot did not hold it, else selected in core.
 void loadRecord(const IndexEntry& entry, std::int32_t len, const Slot& slot);

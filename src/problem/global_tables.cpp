@@ -170,15 +170,13 @@ void DBHNC() { writeBackSlots(SLOTCT.nc.index, SLOTCT.nc.slots); }
 void DBWNC(std::int32_t mblen, MasterBlock mb) {
   NcTable& nc = SLOTCT.nc;
   DBHNC();
-  killSlots(nc.slots);
-  closeIndex(nc.index, nc.shortcut.pointerAt(1));
+  closeIndexWithSlots(nc.index, nc.slots, nc.shortcut.pointerAt(1));
   writeShortcut(mblen, mb, "NC", nc.shortcut);
 }
 
 void DBXNC() {
   NcTable& nc = SLOTCT.nc;
-  killSlots(nc.slots);
-  clearIndex(nc.index);
+  clearIndexWithSlots(nc.index, nc.slots);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -144,13 +144,8 @@ void RXSTUP(std::int32_t n, std::int32_t kind, std::int32_t mode, std::int32_t& 
   const entity::EntityClass cls = reactions();
 
   // 1. The index entry: a reaction with a record.
-  const entity::IndexEntry entry = entity::readEntry(cls.index, n);
-  if (entry.status() < entity::kHasRecord) {
-    services::ERRITM("REACTION", n);
-    services::ERRITM("STATUS", entry.status());
-    services::ABTRPT(cls.subsystem, "RXSTUP", cls.userCall, "BAD REACTION NUMBER");
-  }
-  entity::requireRecord(cls, "RXSTUP", "REACTION", "REACTION", n, entry);
+  const entity::IndexEntry entry =
+      entity::recordEntry(cls, "RXSTUP", "REACTION", "REACTION", n, "BAD REACTION NUMBER");
 
   // 2. A slot, and 3. the record in it.
   const std::int32_t len = storage::dp(entry.pointer, storage::dpword::kTotalLength);

@@ -51,13 +51,8 @@ entity::EntityClass csItems() {
 void setUp(const entity::EntityClass& cls, const SpecClass& names, std::int32_t n,
            std::int32_t mode) {
   // 1. The index entry: an entity with a record.
-  const entity::IndexEntry entry = entity::readEntry(cls.index, n);
-  if (entry.status() < entity::kHasRecord) {
-    services::ERRITM(names.item, n);
-    services::ERRITM("STATUS", entry.status());
-    services::ABTRPT(cls.subsystem, names.setRoutine, cls.userCall, names.badNumber);
-  }
-  entity::requireRecord(cls, names.setRoutine, names.what, names.item, n, entry);
+  const entity::IndexEntry entry =
+      entity::recordEntry(cls, names.setRoutine, names.what, names.item, n, names.badNumber);
 
   // 2. A slot, and 3. the record in it.
   const std::int32_t len = storage::dp(entry.pointer, storage::dpword::kTotalLength);

@@ -131,4 +131,14 @@ void killSlots(std::int32_t& handle) {
   if (handle != NOCORE) storage::SCKILL(handle);
 }
 
+void closeIndexWithSlots(std::int32_t& index, std::int32_t& slots, storage::DiskPointer& pointer) {
+  killSlots(slots);
+  closeIndex(index, pointer);
+}
+
+void clearIndexWithSlots(std::int32_t& index, std::int32_t& slots) {
+  killSlots(slots);
+  clearIndex(index);
+}
+
 }  // namespace problem

@@ -116,4 +116,9 @@ void writeBackSlots(std::int32_t index, std::int32_t slots);
 // Destroys a slot control; a handle that is NOCORE is left alone.
 void killSlots(std::int32_t& handle);
 
+// An index with its slot control at a table's close: the slot control destroyed, then the
+// index closed with write-back to POINTER or dropped.
+void closeIndexWithSlots(std::int32_t& index, std::int32_t& slots, storage::DiskPointer& pointer);
+void clearIndexWithSlots(std::int32_t& index, std::int32_t& slots);
+
 }  // namespace problem

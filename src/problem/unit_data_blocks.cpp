@@ -132,34 +132,37 @@ void fillCommon(Context& context, std::int32_t n, std::int32_t block, std::int32
   fillTable(context.pointers, SectorKind::Pointer, loaded);
 }
 
-// Load: the block's first L words into the work area, made the current sub-block, and the
-// descriptors of context S.
-void load(std::int32_t icode, std::int32_t n, std::int32_t isec, const BlockPlace& place) {
-  const std::int32_t t = (icode / 10) % 10;
-  const std::int32_t s = icode % 10;
-
-  // 3. The length to load.
-  std::int32_t length = 0;
-  switch (static_cast<Extent>(t)) {
+// The length that the extent digit of ICODE names: the place's used or whole length, or
+// where the system sectors or sector ISEC of integers or reals end as END(kind, number)
+// finds it.
+template <typename End>
+std::int32_t extentLength(std::int32_t icode, std::int32_t isec, const BlockPlace& place, End end) {
+  switch (static_cast<Extent>((icode / 10) % 10)) {
     case Extent::SystemSectors:
     case Extent::SystemSectorsToo:
-      length = endOnDisk(n, place, SectorKind::System, kLastSystemSector);
-      break;
+      return end(SectorKind::System, kLastSystemSector);
     case Extent::DataLength:
-      length = place.used;
-      break;
+      return place.used;
     case Extent::WholeBlock:
-      length = place.length;
-      break;
+      return place.length;
     case Extent::IntegerSector:
-      length = endOnDisk(n, place, SectorKind::Integer, isec);
-      break;
+      return end(SectorKind::Integer, isec);
     case Extent::RealSector:
-      length = endOnDisk(n, place, SectorKind::Real, isec);
-      break;
+      return end(SectorKind::Real, isec);
     default:
       badAccessCode(icode);
   }
+}
+
+// Load: the block's first L words into the work area, made the current sub-block, and the
+// descriptors of context S.
+void load(std::int32_t icode, std::int32_t n, std::int32_t isec, const BlockPlace& place) {
+  const std::int32_t s = icode % 10;
+
+  // 3. The length to load.
+  const std::int32_t length = extentLength(
+      icode, isec, place,
+      [&](SectorKind kind, std::int32_t num) { return endOnDisk(n, place, kind, num); });
   checkLength(n, length, place);
 
   // 4. The work area, grown when too short and never shrunk.
@@ -203,7 +206,6 @@ void load(std::int32_t icode, std::int32_t n, std::int32_t isec, const BlockPlac
 
 // Store: the work area's first L words into the block.
 void store(std::int32_t icode, std::int32_t n, std::int32_t isec, const BlockPlace& place) {
-  const std::int32_t t = (icode / 10) % 10;
   HeldBlock& work = UNSLTC.un.work[0];
 
   // The length to store; the image-bound extents need an image in the work area.
@@ -212,27 +214,7 @@ void store(std::int32_t icode, std::int32_t n, std::int32_t isec, const BlockPla
     storage::SBSETC(work.length, work.core);
     return endInImage(n, kind, num);
   };
-  std::int32_t length = 0;
-  switch (static_cast<Extent>(t)) {
-    case Extent::SystemSectors:
-    case Extent::SystemSectorsToo:
-      length = imageEnd(SectorKind::System, kLastSystemSector);
-      break;
-    case Extent::DataLength:
-      length = place.used;
-      break;
-    case Extent::WholeBlock:
-      length = place.length;
-      break;
-    case Extent::IntegerSector:
-      length = imageEnd(SectorKind::Integer, isec);
-      break;
-    case Extent::RealSector:
-      length = imageEnd(SectorKind::Real, isec);
-      break;
-    default:
-      badAccessCode(icode);
-  }
+  const std::int32_t length = extentLength(icode, isec, place, imageEnd);
   const std::int32_t available = work.held() ? work.length : 0;
   if (length > available) {
     services::MSGPAR.integers(1) = n;

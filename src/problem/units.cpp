@@ -81,14 +81,8 @@ void UNSTUP(std::int32_t n, std::int32_t kind, std::int32_t mode) {
   const entity::EntityClass cls = unitClass();
 
   // 1. The index entry: a unit with a record.
-  const entity::IndexEntry entry = entity::readEntry(cls.index, n);
-  if (entry.status() < entity::kHasRecord) {
-    services::ERRITM("UNIT", n);
-    services::ERRITM("STATUS", entry.status());
-    services::ABTRPT(cls.subsystem, "UNSTUP", cls.userCall, "BAD UNIT NUMBER");
-  }
-
-  entity::requireRecord(cls, "UNSTUP", "UNIT", "UNIT", n, entry);
+  const entity::IndexEntry entry =
+      entity::recordEntry(cls, "UNSTUP", "UNIT", "UNIT", n, "BAD UNIT NUMBER");
 
   // 2. A slot, and 3. the record in it.
   const std::int32_t len = storage::dp(entry.pointer, storage::dpword::kTotalLength);

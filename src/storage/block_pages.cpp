@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 #include "services/markers.hpp"
 #include "services/services.hpp"
@@ -98,6 +99,22 @@ void clearData(std::int32_t p) {
   }
 }
 
+// Reads the page at POINTER into the page area of H and checks it against LAYOUT. A page
+// written elsewhere may be larger than the area built here: the area is then read anew.
+void readPage(std::int32_t h, const PageLayout& layout, const DiskPointer& pointer) {
+  std::int32_t len = element(h, pagectl::kPageLength);
+  std::int32_t area = element(h, pagectl::kPageCore);
+  if (dp(pointer, dpword::kTotalLength) > len) {
+    CMFREI(area);
+    len = 0;
+  }
+  std::int32_t status = 0;
+  SBRDC(len, area, pointer, status);
+  element(h, pagectl::kPageLength) = len;
+  element(h, pagectl::kPageCore) = area;
+  checkPage(layout, pointer);
+}
+
 // Starts a fresh page in the page area. A new page takes the layout of the pages already
 // on disk, so that a block written elsewhere can grow without a conflict in the shared
 // words of its page pointers.
@@ -109,17 +126,7 @@ void freshPage(std::int32_t h, const PageLayout& layout) {
       DiskPointer onDisk{};
       SBGETC(topLength, top, 1, 1, page, onDisk);
       if (dp(onDisk, dpword::kAddress) == NODISK) continue;
-      std::int32_t len = element(h, pagectl::kPageLength);
-      std::int32_t area = element(h, pagectl::kPageCore);
-      if (dp(onDisk, dpword::kTotalLength) > len) {
-        CMFREI(area);
-        len = 0;
-      }
-      std::int32_t status = 0;
-      SBRDC(len, area, onDisk, status);
-      element(h, pagectl::kPageLength) = len;
-      element(h, pagectl::kPageCore) = area;
-      checkPage(layout, onDisk);
+      readPage(h, layout, onDisk);
       break;
     }
   }
@@ -228,6 +235,58 @@ bool countsAgree(const StoredHeader& header, std::int32_t nw) {
              std::int64_t{word(pagectl::kPages)} * word(pagectl::kPageSize);
 }
 
+namespace {
+
+[[noreturn]] void failOpen(std::string_view routine, std::string_view message, std::int32_t& top) {
+  CMFREI(top);
+  services::ABTRPT("FB", routine, CURRTN.fb.view(), message);
+}
+
+}  // namespace
+
+StoredHeader readTop(std::string_view routine, std::string_view invalid, const DiskPointer& dskptr,
+                     std::int32_t& topLength, std::int32_t& top) {
+  std::int32_t readStatus = 0;
+  SBRDC(topLength, top, dskptr, readStatus);
+  // The block read must have the sectors of a top sub-block before its header is read.
+  if (!isTop(0)) {
+    services::ERRITM("POINTER", dp(dskptr, dpword::kAddress));
+    failOpen(routine, invalid, top);
+  }
+  StoredHeader header{};
+  const std::int32_t stored = SBCUR.pointer(SectorKind::Integer, 1);
+  for (std::size_t k = 0; k < header.size(); ++k) {
+    header[k] = CORSTO[stored + static_cast<std::int32_t>(k) + 1];
+  }
+  return header;
+}
+
+void checkStoredSize(std::string_view routine, const StoredHeader& header, std::int32_t word,
+                     std::int32_t given, std::string_view message, std::int32_t& top) {
+  const std::int32_t stored = header[static_cast<std::size_t>(word - 1)];
+  if (stored == given) return;
+  services::ERRITM("FIL SIZ", stored);
+  services::ERRITM("USR SIZ", given);
+  failOpen(routine, message, top);
+}
+
+void checkStoredCounts(std::string_view routine, std::string_view invalid,
+                       const StoredHeader& header, std::int32_t nw, const DiskPointer& dskptr,
+                       std::int32_t& top) {
+  const std::int32_t capacity = header[pagectl::kCapacity - 1];
+  if (!countsAgree(header, nw)) {
+    services::ERRITM("ENTRIES", header[pagectl::kEntries - 1]);
+    services::ERRITM("PAGES", header[pagectl::kPages - 1]);
+    services::ERRITM("CAPACITY", capacity);
+    failOpen(routine, invalid, top);
+  }
+  // The page pointers for every page the header counts on.
+  if (!isTop(capacity)) {
+    services::ERRITM("POINTER", dp(dskptr, dpword::kAddress));
+    failOpen(routine, invalid, top);
+  }
+}
+
 void openControl(std::int32_t& h, const StoredHeader& header, std::int32_t topLength,
                  std::int32_t top, bool fresh, const DiskPointer& dskptr,
                  PageLayout (*layoutOf)(std::int32_t)) {
@@ -283,18 +342,7 @@ void makeCurrent(std::int32_t h, std::int32_t page, const PageLayout& layout) {
   if (dp(pointer, dpword::kAddress) == NODISK) {
     freshPage(h, layout);
   } else {
-    std::int32_t len = element(h, pagectl::kPageLength);
-    std::int32_t area = element(h, pagectl::kPageCore);
-    if (dp(pointer, dpword::kTotalLength) > len) {
-      // A page written elsewhere may be larger than the area built here.
-      CMFREI(area);
-      len = 0;
-    }
-    std::int32_t status = 0;
-    SBRDC(len, area, pointer, status);
-    element(h, pagectl::kPageLength) = len;
-    element(h, pagectl::kPageCore) = area;
-    checkPage(layout, pointer);
+    readPage(h, layout, pointer);
     setPointerAt(h, pagectl::kPagePointer, pointer);
   }
   notePagePointers(h, layout);

@@ -54,6 +54,22 @@ using StoredHeader = std::array<std::int32_t, pagectl::kHeaderWords>;
 // hold (a count beyond them would make the reads of its entries grow the top page by page).
 bool countsAgree(const StoredHeader& header, std::int32_t nw);
 
+// The steps of opening a stored block that index and paged blocks share. Each check that
+// fails frees the top's core area TOP and ends in the "FB" abort of ROUTINE.
+//
+// Reads the top sub-block of DSKPTR into TOPLENGTH words of core at TOP and returns its
+// header; a block without the sectors of a top is the abort INVALID.
+StoredHeader readTop(std::string_view routine, std::string_view invalid, const DiskPointer& dskptr,
+                     std::int32_t& topLength, std::int32_t& top);
+// Word WORD of HEADER must be GIVEN, the size the caller opens with: else the abort MESSAGE.
+void checkStoredSize(std::string_view routine, const StoredHeader& header, std::int32_t word,
+                     std::int32_t given, std::string_view message, std::int32_t& top);
+// The counts of HEADER must agree (countsAgree) and the top hold the pointers of every page
+// they count on: else the abort INVALID.
+void checkStoredCounts(std::string_view routine, std::string_view invalid,
+                       const StoredHeader& header, std::int32_t nw, const DiskPointer& dskptr,
+                       std::int32_t& top);
+
 // Makes H the control area of a block opened with HEADER and its top sub-block of TOPLENGTH
 // words in core at TOP (a new block, FRESH, gets HEADER written into its top), builds its
 // page area in the layout that LAYOUTOF gives for H, and notes DSKPTR as its own pointer.

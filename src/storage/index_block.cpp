@@ -267,26 +267,7 @@ void FBIBEG(std::int32_t ptrsiz, std::int32_t namsiz, std::int32_t datsiz, std::
       ERRITM("BLK TYP", dp(dskptr, dpword::kBlockType));
       fail("FBIBEG", "BLOCK IS NOT AN INDEX BLOCK");
     }
-    std::int32_t readStatus = 0;
-    SBRDC(topLength, top, dskptr, readStatus);
-    // The block read must have the sectors of a top sub-block before its header is read.
-    const auto notTop = [&] {
-      ERRITM("POINTER", dp(dskptr, dpword::kAddress));
-      CMFREI(top);
-      fail("FBIBEG", "INDEX HEADER IS NOT VALID");
-    };
-    if (!pages::isTop(0)) notTop();
-    const std::int32_t stored = SBCUR.pointer(SectorKind::Integer, 1);
-    for (std::size_t k = 0; k < header.size(); ++k) {
-      header[k] = CORSTO[stored + static_cast<std::int32_t>(k) + 1];
-    }
-    const auto mismatch = [&](std::int32_t word, std::int32_t given, std::string_view message) {
-      if (header[static_cast<std::size_t>(word - 1)] == given) return;
-      ERRITM("FIL SIZ", header[static_cast<std::size_t>(word - 1)]);
-      ERRITM("USR SIZ", given);
-      CMFREI(top);
-      fail("FBIBEG", message);
-    };
+    header = pages::readTop("FBIBEG", "INDEX HEADER IS NOT VALID", dskptr, topLength, top);
     if (header[0] != kIndexType) {
       ERRITM("BLK TYP", header[0]);
       CMFREI(top);
@@ -297,19 +278,14 @@ void FBIBEG(std::int32_t ptrsiz, std::int32_t namsiz, std::int32_t datsiz, std::
       CMFREI(top);
       fail("FBIBEG", "POINTER LENGTHS DO NOT MATCH");
     }
-    mismatch(pagectl::kNameSize, namsiz, "NAME LENGTHS DO NOT MATCH");
-    mismatch(pagectl::kEntrySize, datsiz, "DATA LENGTHS DO NOT MATCH");
-    mismatch(pagectl::kPageSize, pagsiz, "PAGE LENGTHS DO NOT MATCH");
-    const std::int32_t nw = (namsiz + 3) / 4;
-    if (!pages::countsAgree(header, nw)) {
-      ERRITM("ENTRIES", header[pagectl::kEntries - 1]);
-      ERRITM("PAGES", header[pagectl::kPages - 1]);
-      ERRITM("CAPACITY", header[pagectl::kCapacity - 1]);
-      CMFREI(top);
-      fail("FBIBEG", "INDEX HEADER IS NOT VALID");
-    }
-    // The page pointers for every page the header counts on.
-    if (!pages::isTop(header[pagectl::kCapacity - 1])) notTop();
+    pages::checkStoredSize("FBIBEG", header, pagectl::kNameSize, namsiz,
+                           "NAME LENGTHS DO NOT MATCH", top);
+    pages::checkStoredSize("FBIBEG", header, pagectl::kEntrySize, datsiz,
+                           "DATA LENGTHS DO NOT MATCH", top);
+    pages::checkStoredSize("FBIBEG", header, pagectl::kPageSize, pagsiz,
+                           "PAGE LENGTHS DO NOT MATCH", top);
+    pages::checkStoredCounts("FBIBEG", "INDEX HEADER IS NOT VALID", header, (namsiz + 3) / 4,
+                             dskptr, top);
   }
 
   pages::openControl(h, header, topLength, top, status == kOpenedNew, dskptr, layoutOf);

@@ -147,38 +147,17 @@ void FBPBEG(std::int32_t type, std::int32_t entsiz, std::int32_t pagsiz, std::in
       ERRITM("BLK TYP", dp(dskptr, dpword::kBlockType));
       fail("FBPBEG", "BLOCK IS NOT A PAGED BLOCK");
     }
-    std::int32_t readStatus = 0;
-    SBRDC(topLength, top, dskptr, readStatus);
-    // The block read must have the sectors of a top sub-block before its header is read.
-    const auto notTop = [&] {
-      ERRITM("POINTER", dp(dskptr, dpword::kAddress));
-      fail("FBPBEG", "PAGED BLOCK HEADER IS NOT VALID");
-    };
-    if (!pages::isTop(0)) notTop();
-    const std::int32_t stored = SBCUR.pointer(SectorKind::Integer, 1);
-    for (std::size_t k = 0; k < header.size(); ++k) {
-      header[k] = CORSTO[stored + static_cast<std::int32_t>(k) + 1];
-    }
+    header = pages::readTop("FBPBEG", "PAGED BLOCK HEADER IS NOT VALID", dskptr, topLength, top);
     if (header[0] != type) {
       ERRITM("BLK TYP", header[0]);
+      CMFREI(top);
       fail("FBPBEG", wrongType(type));
     }
-    const auto mismatch = [&](std::int32_t word, std::int32_t given, std::string_view message) {
-      if (header[static_cast<std::size_t>(word - 1)] == given) return;
-      ERRITM("FIL SIZ", header[static_cast<std::size_t>(word - 1)]);
-      ERRITM("USR SIZ", given);
-      fail("FBPBEG", message);
-    };
-    mismatch(pagectl::kEntrySize, entsiz, "ENTRY LENGTHS DO NOT MATCH");
-    mismatch(pagectl::kPageSize, pagsiz, "PAGE LENGTHS DO NOT MATCH");
-    if (!pages::countsAgree(header, nw)) {
-      ERRITM("ENTRIES", header[pagectl::kEntries - 1]);
-      ERRITM("PAGES", header[pagectl::kPages - 1]);
-      ERRITM("CAPACITY", header[pagectl::kCapacity - 1]);
-      fail("FBPBEG", "PAGED BLOCK HEADER IS NOT VALID");
-    }
-    // The page pointers for every page the header counts on.
-    if (!pages::isTop(header[pagectl::kCapacity - 1])) notTop();
+    pages::checkStoredSize("FBPBEG", header, pagectl::kEntrySize, entsiz,
+                           "ENTRY LENGTHS DO NOT MATCH", top);
+    pages::checkStoredSize("FBPBEG", header, pagectl::kPageSize, pagsiz,
+                           "PAGE LENGTHS DO NOT MATCH", top);
+    pages::checkStoredCounts("FBPBEG", "PAGED BLOCK HEADER IS NOT VALID", header, nw, dskptr, top);
   }
 
   pages::openControl(h, header, topLength, top, status == kOpenedNew, dskptr, layoutOf);

@@ -209,45 +209,44 @@ void SCFIND(std::int32_t ent, std::int32_t len, std::int32_t hv, std::int32_t h,
     return;
   }
 
-  if (length == 0) {
-    core = getCore(len);
-    length = len;
+  // The slot given to ENT afresh, or kept for it with its lock and write marks.
+  const auto give = [&] {
     entity = ent;
     state = kMostRecent;
     value = hv;
     prev = kGiven;
+  };
+  const auto keep = [&] {
+    state = stateOf(lockOf(state), writeOf(state), kMostRecent);
+    value = std::max(value, hv);
+    prev = kAlreadyHeld;
+  };
+  if (length == 0) {
+    core = getCore(len);
+    length = len;
+    give();
   } else if (length >= len && std::int64_t{length} <= 3 * std::int64_t{len}) {
     if (holdsEnt) {
-      state = stateOf(lockOf(state), writeOf(state), kMostRecent);
-      value = std::max(value, hv);
-      prev = kAlreadyHeld;
+      keep();
     } else {
-      entity = ent;
-      state = kMostRecent;
-      value = hv;
-      prev = kGiven;
+      give();
     }
   } else if (holdsEnt) {
     // The record moves to core of the size asked for.
     std::int32_t fresh = getCore(len);
-    const std::int32_t keep = std::min(len, length);
+    const std::int32_t kept = std::min(len, length);
     std::int32_t old = core;
-    for (std::int32_t i = 1; i <= keep; ++i) CORSTO[fresh + i] = CORSTO[old + i];
+    for (std::int32_t i = 1; i <= kept; ++i) CORSTO[fresh + i] = CORSTO[old + i];
     CMFREI(old);
     core = fresh;
     length = len;
-    state = stateOf(lockOf(state), writeOf(state), kMostRecent);
-    value = std::max(value, hv);
-    prev = kAlreadyHeld;
+    keep();
   } else {
     std::int32_t old = core;
     CMFREI(old);
     core = getCore(len);
     length = len;
-    entity = ent;
-    state = kMostRecent;
-    value = hv;
-    prev = kGiven;
+    give();
   }
 
   // Ageing: the slots used since the chosen one was used last move one rank down.

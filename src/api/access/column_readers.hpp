@@ -83,6 +83,17 @@ void PATRPR(Request& request, std::int32_t n, std::int32_t nt);
 void PATRYP(std::int32_t n, std::int32_t t, std::span<double> xy, std::span<double> k,
             std::int32_t& status);
 
+// The tray streams of PATRYP and PATRPC: the first feed of the loaded column, when tray T
+// lies within its trays and the feed has a record (0 otherwise), and two new copies of it
+// filled by PATRPS with the vapour and the liquid of tray T of unit N (the caller kills
+// both).
+struct TrayCopies {
+  std::int32_t vapour = 0;
+  std::int32_t liquid = 0;
+};
+std::int32_t trayFeed(std::int32_t t);
+TrayCopies trayCopies(std::int32_t n, std::int32_t t, std::int32_t feed);
+
 // PATRPS: fills the stream current in set 1 with the vapour (IPH not 2) or liquid (IPH 2)
 // leaving tray T of unit N: from the loaded block when N is the loaded unit (PATRPL), else
 // from its stored block (PATRPK). KIND 0 the whole liquid, 6 liquid 1, 7 liquid 2; RATEOPT

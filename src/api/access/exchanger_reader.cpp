@@ -176,14 +176,6 @@ void answerWhen(Request& request, bool condition, std::int32_t value) {
   if (!condition) request.ierr = kRefused;
 }
 
-void answerText(Request& request, std::string_view text, bool refused) {
-  request.count = 1;
-  request.setType(ValueType::Text);
-  request.iucls = kNoUnit;
-  request.setText(1, text);
-  if (refused) request.ierr = kRefused;
-}
-
 bool answerConfiguration(Request& request, const HxTables& t) {
   if (request.is("ExchTypeFlag")) {
     answerInteger(request, t.type);

@@ -125,14 +125,6 @@ std::int32_t storedInteger(std::int32_t e) {
   return v <= services::IMISS ? kMissingInteger : v;
 }
 
-void answerText(Request& request, std::string_view text, bool refused) {
-  request.count = 1;
-  request.setType(ValueType::Text);
-  request.iucls = kNoUnit;
-  request.setText(1, text);
-  if (refused) request.ierr = kRefused;
-}
-
 // The temperature of a side's first feed stream.
 void answerFeedTemperature(Request& request, std::int32_t element) {
   if (makeStreamCurrent(systemElement(kConnectionSector, element))) {

@@ -350,6 +350,12 @@ void SRPROP(std::int32_t ireq, std::int32_t n, std::int32_t iphase, std::int32_t
     Split whole{{w.wholeFree.data(), count.stream}};
     std::span<double> xv(w.vapour.data(), count.vapour);
     std::span<double> xl(w.liquid.data(), count.liquid);
+    // The stored vapour composition and its water split.
+    const auto splitVapour = [&] {
+      xv = stored(record, m::kVapour, count.vapour, w.vapour);
+      phase::WTSPLT(iw, 0, xv, vapourFraction, vapour.free, vapour.hydrocarbon, vapour.water,
+                    vapour.code, static_cast<std::int32_t>(count.vapour));
+    };
     if (phase == kWholeStream) {
       const std::span<double> z = stored(record, m::kOverall, count.stream, w.whole);
       phase::WTSPLT(iw, 0, z, 1.0, whole.free, whole.hydrocarbon, whole.water, whole.code,
@@ -361,9 +367,7 @@ void SRPROP(std::int32_t ireq, std::int32_t n, std::int32_t iphase, std::int32_t
         istat = static_cast<std::int32_t>(EvaluationStatus::NoVapour);
         return;
       }
-      xv = stored(record, m::kVapour, count.vapour, w.vapour);
-      phase::WTSPLT(iw, 0, xv, vapourFraction, vapour.free, vapour.hydrocarbon, vapour.water,
-                    vapour.code, static_cast<std::int32_t>(count.vapour));
+      splitVapour();
       split = &vapour;
     } else {
       if (!(liquidFraction + freeWater > 0.0)) {
@@ -371,9 +375,7 @@ void SRPROP(std::int32_t ireq, std::int32_t n, std::int32_t iphase, std::int32_t
         istat = static_cast<std::int32_t>(EvaluationStatus::NoLiquid);
         return;
       }
-      xv = stored(record, m::kVapour, count.vapour, w.vapour);
-      phase::WTSPLT(iw, 0, xv, vapourFraction, vapour.free, vapour.hydrocarbon, vapour.water,
-                    vapour.code, static_cast<std::int32_t>(count.vapour));
+      splitVapour();
       xl = stored(record, m::kLiquid, count.liquid, w.liquid);
       phase::WTSPL2(iw, 0, xl, liquidFraction, freeWater, liquid.free, liquid.hydrocarbon,
                     liquid.water, liquid.code, static_cast<std::int32_t>(count.liquid));

@@ -224,22 +224,10 @@ void PATRST(std::int32_t n, std::span<double, kRows> values, std::int32_t& ierr)
 void PATRPC(std::int32_t n, std::int32_t t, TrayRecord& record, std::int32_t& status) {
   record.fill(0.0);
   status = 1;
-  const std::span<std::int32_t> control = loadedIntegers(1);
-  constexpr std::size_t kTraysWord = 4;
-  if (t < 1 || control.size() < kTraysWord || t > control[kTraysWord - 1]) return;
-  const std::int32_t feed = feedStream(1);
-  if (feed < 1 || problem::ISRSTA(feed) < kHasRecord) return;
+  const std::int32_t feed = trayFeed(t);
+  if (feed == 0) return;
   status = 0;
-  std::int32_t vapour = 0, liquid = 0;
-  problem::SRSAVE(feed, vapour);
-  problem::SRSAVE(feed, liquid);
-  const auto fill = [&](std::int32_t stream, std::int32_t iph) {
-    problem::SRSETT(stream);
-    problem::SRSET(stream, 0);
-    PATRPS(n, t, iph, 0, 1);
-  };
-  fill(vapour, 1);
-  fill(liquid, 2);
+  const auto [vapour, liquid] = trayCopies(n, t, feed);
   std::array<double, kRows> values{};
   std::int32_t ierr = 0;
   // The liquid, current in set 2.

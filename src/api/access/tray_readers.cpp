@@ -108,31 +108,40 @@ void PATRAY(Request& request, std::int32_t n, std::int32_t nt) {
   PATRYX(request, n, nt);
 }
 
-void PATRYP(std::int32_t n, std::int32_t t, std::span<double> xy, std::span<double> k,
-            std::int32_t& status) {
-  std::fill(xy.begin(), xy.end(), 0.0);
-  std::fill(k.begin(), k.end(), 0.0);
-  status = 1;
+std::int32_t trayFeed(std::int32_t t) {
   const std::span<std::int32_t> control = loadedIntegers(1);
   constexpr std::size_t kTraysWord = 4;
-  if (t < 1 || control.size() < kTraysWord || t > control[kTraysWord - 1]) return;
+  if (t < 1 || control.size() < kTraysWord || t > control[kTraysWord - 1]) return 0;
   const std::int32_t feed = feedStream(1);
-  if (feed < 1 || problem::ISRSTA(feed) < kHasRecord) return;
-  status = 0;
-  const std::int32_t nc =
-      std::min({componentCount(), problem::COHDR(problem::cohdr::kStreamComponents),
-                static_cast<std::int32_t>(xy.size() / 2), static_cast<std::int32_t>(k.size())});
-  // Two copies of the first feed hold the tray's vapour and liquid.
-  std::int32_t vapour = 0, liquid = 0;
-  problem::SRSAVE(feed, vapour);
-  problem::SRSAVE(feed, liquid);
+  return feed < 1 || problem::ISRSTA(feed) < kHasRecord ? 0 : feed;
+}
+
+TrayCopies trayCopies(std::int32_t n, std::int32_t t, std::int32_t feed) {
+  TrayCopies copies;
+  problem::SRSAVE(feed, copies.vapour);
+  problem::SRSAVE(feed, copies.liquid);
   const auto fill = [&](std::int32_t stream, std::int32_t iph) {
     problem::SRSETT(stream);
     problem::SRSET(stream, 0);
     PATRPS(n, t, iph, 0, 1);
   };
-  fill(vapour, 1);
-  fill(liquid, 2);
+  fill(copies.vapour, 1);
+  fill(copies.liquid, 2);
+  return copies;
+}
+
+void PATRYP(std::int32_t n, std::int32_t t, std::span<double> xy, std::span<double> k,
+            std::int32_t& status) {
+  std::fill(xy.begin(), xy.end(), 0.0);
+  std::fill(k.begin(), k.end(), 0.0);
+  status = 1;
+  const std::int32_t feed = trayFeed(t);
+  if (feed == 0) return;
+  status = 0;
+  const std::int32_t nc =
+      std::min({componentCount(), problem::COHDR(problem::cohdr::kStreamComponents),
+                static_cast<std::int32_t>(xy.size() / 2), static_cast<std::int32_t>(k.size())});
+  const auto [vapour, liquid] = trayCopies(n, t, feed);
   // A phase without net flow on the tray keeps zeros, not the copied feed's values.
   const storage::RealView netVapour = loadedReals(9);
   const storage::RealView netLiquid = loadedReals(10);

@@ -166,6 +166,14 @@ void answerInteger(Request& request, std::int32_t value) {
   request.setInteger(1, value);
 }
 
+void answerText(Request& request, std::string_view text, bool refused) {
+  request.count = 1;
+  request.setType(ValueType::Text);
+  request.iucls = kNoUnit;
+  request.setText(1, text);
+  if (refused) request.ierr = kRefused;
+}
+
 bool answerFromSlots(Request& request, std::span<const SlotAttribute> table,
                      std::span<const double> slots) {
   for (const SlotAttribute& a : table) {

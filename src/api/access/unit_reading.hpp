@@ -82,6 +82,9 @@ void answerReal(Request& request, double value, std::int32_t cls, std::int32_t f
 // One integer attribute: COUNT 1, type integer, IUCLS 0.
 void answerInteger(Request& request, std::int32_t value);
 
+// One text attribute: COUNT 1, type text, IUCLS 0; IERR 1 when REFUSED.
+void answerText(Request& request, std::string_view text, bool refused);
+
 // One real attribute of a reader's value table: its name, unit class and slot (1-based).
 struct SlotAttribute {
   std::string_view attr;

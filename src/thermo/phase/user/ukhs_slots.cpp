@@ -110,6 +110,43 @@ float saturatedVolume(float tr, float omega) {
   return v * (1.0F - omega * gamma);
 }
 
+// The opening of the property methods: a set-up request answered, the stop through USRDUM
+// under ROUTINE without the sample signature, and the answer marked new. True when the
+// method goes on to its values.
+bool userCall(const char* routine) {
+  UserMethodRecord& u = UKHCOM;
+  if (u.request == kSetUp) {
+    u.flag = kSetUpAnswer;
+    u.isNew = 1;
+    return false;
+  }
+  if (!sampleSignature()) {
+    USRDUM(kStoppingKind, routine);
+    return false;
+  }
+  u.isNew = 1;
+  return true;
+}
+
+// The opening of the old-style K-value methods: nothing to do on a set-up request, the stop
+// through USRDUM under ROUTINE without the sample signature, and a request other than 0 or
+// 1 reported under HEADING with the flag cleared. True when the method goes on to its values.
+bool oldKValueCall(const char* routine, const char* heading) {
+  OldUserMethodRecord& o = UKHOLD;
+  if (o.request == kSetUp) return false;
+  if (!sampleSignature()) {
+    USRDUM(kStoppingKind, routine);
+    return false;
+  }
+  if (o.request != 0 && o.request != 1) {
+    blankLine();
+    services::RPLINE(requestLine(heading, o.request));
+    o.flag = 0;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void UKHS1() {
@@ -149,17 +186,7 @@ void UKHS1() {
 
 void UKHS2() {
   OldUserMethodRecord& o = UKHOLD;
-  if (o.request == kSetUp) return;
-  if (!sampleSignature()) {
-    USRDUM(kStoppingKind, "UKHS2 ");
-    return;
-  }
-  if (o.request != 0 && o.request != 1) {
-    blankLine();
-    services::RPLINE(requestLine(" ** FATAL ERROR -USER THERMO U2 IS KVALUES-IUFLAG=", o.request));
-    o.flag = 0;
-    return;
-  }
+  if (!oldKValueCall("UKHS2 ", " ** FATAL ERROR -USER THERMO U2 IS KVALUES-IUFLAG=")) return;
   const std::int32_t n = std::min(o.componentCount, static_cast<std::int32_t>(kOldUserComponents));
   o.phase = 1;
   const auto failed = [] {
@@ -191,16 +218,7 @@ void UKHS2() {
 
 void UKHS3() {
   UserMethodRecord& u = UKHCOM;
-  if (u.request == kSetUp) {
-    u.flag = kSetUpAnswer;
-    u.isNew = 1;
-    return;
-  }
-  if (!sampleSignature()) {
-    USRDUM(kStoppingKind, "UKHS3 ");
-    return;
-  }
-  u.isNew = 1;
+  if (!userCall("UKHS3 ")) return;
   if (u.request != static_cast<std::int32_t>(UserRequest::Enthalpy)) {
     blankLine();
     services::RPLINE(requestLine(" *** ERROR - USER METHOD U3 IS ENTHALPY - IXXFLG = ", u.request));
@@ -262,16 +280,7 @@ void UKHS3() {
 
 void UKHS4() {
   UserMethodRecord& u = UKHCOM;
-  if (u.request == kSetUp) {
-    u.flag = kSetUpAnswer;
-    u.isNew = 1;
-    return;
-  }
-  if (!sampleSignature()) {
-    USRDUM(kStoppingKind, "UKHS4 ");
-    return;
-  }
-  u.isNew = 1;
+  if (!userCall("UKHS4 ")) return;
   u.flag = 0;
   u.value3 = u.value4 = 0.0F;
   const std::int32_t n = std::min(u.componentCount, static_cast<std::int32_t>(kUserComponents));
@@ -343,17 +352,7 @@ void UKHS4() {
 
 void UKHS5() {
   OldUserMethodRecord& o = UKHOLD;
-  if (o.request == kSetUp) return;
-  if (!sampleSignature()) {
-    USRDUM(kStoppingKind, "UKHS5 ");
-    return;
-  }
-  if (o.request != 0 && o.request != 1) {
-    blankLine();
-    services::RPLINE(requestLine(" ** FATAL ERROR -USER THERMO U5 IS KVALUES-IUFLAG=", o.request));
-    o.flag = 0;
-    return;
-  }
+  if (!oldKValueCall("UKHS5 ", " ** FATAL ERROR -USER THERMO U5 IS KVALUES-IUFLAG=")) return;
   // 1. The call count and K = 1 everywhere.
   o.save[kCallCountWord] += 1;
   const std::int32_t n = std::min(o.componentCount, static_cast<std::int32_t>(kOldUserComponents));
