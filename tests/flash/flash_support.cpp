@@ -65,20 +65,12 @@ fixtures::MethodSetSpec pengRobinsonSet(const std::string& name, std::int32_t wa
 }
 
 fixtures::CorrelationSetBlock idealGasStandIns(std::size_t n) {
-  correlation_testing::startRun();
-  std::vector<correlation_testing::Record> records;
+  std::vector<std::vector<double>> coefficients;
   for (std::size_t i = 0; i < n; ++i) {
-    correlation_testing::Record r;
-    r.component = static_cast<std::int32_t>(i + 1);
-    r.coefficients = {0.0, 30.0 + 10.0 * static_cast<double>(i), 0.01 * static_cast<double>(i)};
-    records.push_back(r);
+    coefficients.push_back(
+        {0.0, 30.0 + 10.0 * static_cast<double>(i), 0.01 * static_cast<double>(i)});
   }
-  std::int32_t length = 0;
-  const std::int32_t area = correlation_testing::buildSet(records, length);
-  fixtures::CorrelationSetBlock set{pure::kIdealGasEnthalpy, 1, {}};
-  const std::span<const std::int32_t> words = storage::CORSTO.words(area + 1, length);
-  set.words.assign(words.begin(), words.end());
-  return set;
+  return correlation_testing::polynomialSetBlock(pure::kIdealGasEnthalpy, coefficients);
 }
 
 fixtures::MethodSetSpec withEquationEntropies(fixtures::MethodSetSpec set) {
