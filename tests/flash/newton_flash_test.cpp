@@ -95,16 +95,15 @@ void liquidDouble(std::int32_t n, std::span<const double> x, std::span<double> l
   writeMatrix(equilibrium::kLiquidLnPhiNArray, margules.overrideD.empty() ? d : margules.overrideD);
 }
 
-void vapourDouble(std::int32_t n, std::span<const double>, std::span<double> lnphi, double, double,
-                  double& z, std::int32_t, std::int32_t, std::span<const std::int32_t>,
+void vapourDouble(std::int32_t n, std::span<const double>, std::span<double> lnphi, double,
+                  double, double& z, std::int32_t, std::int32_t, std::span<const std::int32_t>,
                   std::int32_t, std::int32_t& status, std::int32_t&) {
   const auto m = static_cast<std::size_t>(n);
   std::fill_n(lnphi.begin(), m, 0.0);
   z = 1.0;
   status = 0;
   equilibrium::fugacityDerivativeFlags.IDRVV = margules.vapourFilled ? 1 : 0;
-  if (margules.vapourFilled)
-    writeMatrix(equilibrium::kVapourLnPhiNArray, std::vector<double>(m * m, 0.0));
+  if (margules.vapourFilled) writeMatrix(equilibrium::kVapourLnPhiNArray, std::vector<double>(m * m, 0.0));
 }
 
 // The Rachford-Rice split at K by bisection in extended precision (the root in (0, 1)).
@@ -115,8 +114,7 @@ struct Split {
 Split split(const std::vector<double>& z, const std::vector<double>& k) {
   const auto g = [&](long double v) {
     long double s = 0.0L;
-    for (std::size_t i = 0; i < z.size(); ++i)
-      s += z[i] * (k[i] - 1.0L) / (1.0L + v * (k[i] - 1.0L));
+    for (std::size_t i = 0; i < z.size(); ++i) s += z[i] * (k[i] - 1.0L) / (1.0L + v * (k[i] - 1.0L));
     return s;
   };
   long double lo = 0.0L, hi = 1.0L;
@@ -165,16 +163,7 @@ std::array<double, 3> cramer(const std::array<std::array<double, 3>, 3>& m,
 // The step's arrays for N components.
 struct Step {
   explicit Step(std::size_t n)
-      : flags(n, 1),
-        w1(n),
-        w2(n),
-        w3(n),
-        w4(n),
-        d(n * n),
-        f(n),
-        j(n * (n + 1)),
-        g(n),
-        ipiv(n),
+      : flags(n, 1), w1(n), w2(n), w3(n), w4(n), d(n * n), f(n), j(n * (n + 1)), g(n), ipiv(n),
         work(n) {}
   std::vector<std::int32_t> flags;
   std::vector<double> w1, w2, w3, w4, d, f, j, g;
@@ -182,8 +171,8 @@ struct Step {
   std::vector<double> work;
   std::int32_t fail = -1;
   void run(std::vector<double>& k, const Split& s, double t, double p) {
-    flash::FLASC1(static_cast<std::int32_t>(k.size()), flags, t, p, k, s.x, s.y, s.v, 1, w1, w2, w3,
-                  w4, d, f, j, g, ipiv, work, 2, fail, 0, -1, 0);
+    flash::FLASC1(static_cast<std::int32_t>(k.size()), flags, t, p, k, s.x, s.y, s.v, 1, w1, w2,
+                  w3, w4, d, f, j, g, ipiv, work, 2, fail, 0, -1, 0);
   }
 };
 
