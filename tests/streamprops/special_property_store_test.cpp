@@ -58,16 +58,14 @@ class SpecialPropertyStore : public ::testing::Test {
     feed.composition = {0.2, 0.3, 0.5};
     feed.integerWords = {{20, 1}};
     d.streams = {feed};
-    fixtures::buildProblem(dir_.path(), d);
-    open();
+    streamprops_test::openProblem(dir_, d);
     libraryBlend_ = phase::fillKinematicViscosityBlend(nullptr);
     phase::fillKinematicViscosityBlend(libraryBlend_);
   }
   phase::KinematicViscosityBlend libraryBlend_ = nullptr;
   void TearDown() override {
     phase::fillKinematicViscosityBlend(libraryBlend_);
-    methods::PAEND();
-    storage::FIINIT();
+    streamprops_test::closeProblem();
   }
 
   void open() {
@@ -76,10 +74,7 @@ class SpecialPropertyStore : public ::testing::Test {
     useSet(1);
   }
 
-  static void useSet(std::int32_t set) {
-    std::int32_t d3 = 0, d4 = 0, d5 = 0, ndig = 0;
-    methods::FLMSET(d3, d4, d5, ndig, set);
-  }
+  static void useSet(std::int32_t set) { streamprops_test::useSet(set); }
 
   // Another set and back: the first set is loaded afresh from disk.
   static void reloadSet() {
@@ -212,8 +207,7 @@ TEST_F(SpecialPropertyStore, ReopenStartsWithoutCopies) {
   writeStore(kInspection, kEntries);
   std::int32_t ierr = -1;
   SPPTRG(kInspection, ierr);
-  methods::PAEND();
-  storage::FIINIT();
+  streamprops_test::closeProblem();
   open();
   EXPECT_EQ(SSPTRS.type(kInspection).pointer, services::NOCORE);
   SPPTRG(kInspection, ierr);
