@@ -65,20 +65,12 @@ fixtures::MethodSetSpec pengRobinsonSet(const std::string& name, std::int32_t wa
 }
 
 fixtures::CorrelationSetBlock idealGasStandIns(std::size_t n) {
-  correlation_testing::startRun();
-  std::vector<correlation_testing::Record> records;
+  std::vector<std::vector<double>> coefficients;
   for (std::size_t i = 0; i < n; ++i) {
-    correlation_testing::Record r;
-    r.component = static_cast<std::int32_t>(i + 1);
-    r.coefficients = {0.0, 30.0 + 10.0 * static_cast<double>(i), 0.01 * static_cast<double>(i)};
-    records.push_back(r);
+    coefficients.push_back(
+        {0.0, 30.0 + 10.0 * static_cast<double>(i), 0.01 * static_cast<double>(i)});
   }
-  std::int32_t length = 0;
-  const std::int32_t area = correlation_testing::buildSet(records, length);
-  fixtures::CorrelationSetBlock set{pure::kIdealGasEnthalpy, 1, {}};
-  const std::span<const std::int32_t> words = storage::CORSTO.words(area + 1, length);
-  set.words.assign(words.begin(), words.end());
-  return set;
+  return correlation_testing::polynomialSetBlock(pure::kIdealGasEnthalpy, coefficients);
 }
 
 fixtures::MethodSetSpec withEquationEntropies(fixtures::MethodSetSpec set) {
@@ -90,7 +82,7 @@ fixtures::MethodSetSpec withEquationEntropies(fixtures::MethodSetSpec set) {
   return set;
 }
 
-Flash::Flash(const std::vector<double>& feed, double t, double p)
+FeedArrays::FeedArrays(const std::vector<double>& feed)
     : z(feed),
       x(feed),
       y(feed),
@@ -101,31 +93,33 @@ Flash::Flash(const std::vector<double>& feed, double t, double p)
       dxold(feed.size()),
       dynew(feed.size()),
       dyold(feed.size()),
-      kstor(feed.size()),
       tcrit(feed.size(), 0.0),
-      present(feed.size(), 1) {
-  const auto n = static_cast<std::int32_t>(feed.size());
-  a.NCOMP = n;
-  a.NC = n;
-  a.IPRES = present;
-  a.Z = z;
-  a.X = x;
-  a.Y = y;
-  a.XK = k;
-  a.XSTOR = xstor;
-  a.YSTOR = ystor;
-  a.DXNEW = dxnew;
-  a.DXOLD = dxold;
-  a.DYNEW = dynew;
-  a.DYOLD = dyold;
+      present(feed.size(), 1) {}
+
+Flash::Flash(const std::vector<double>& feed, double t, double p)
+    : FeedArrays(feed), kstor(feed.size()) {
+  bindFeed(a, *this, t, p);
   a.XKSTOR = kstor;
-  a.TCRIT = tcrit;
-  a.T = t;
-  a.P = p;
-  a.TRATE = 1.0;
   a.GTOL = 1e-12;
   a.KXOPT = 1;
   a.KXFLAG = 0;
+}
+
+namespace {
+fixtures::ProblemDescription naturalGas(const std::string& name) {
+  fixtures::ProblemDescription d;
+  d.name = name;
+  d.components = components(kNaturalGas);
+  d.methodSets = {pengRobinsonSet("PR")};
+  return d;
+}
+}  // namespace
+
+NaturalGasSplit::NaturalGasSplit(const std::string& name)
+    : problem_(dir_, naturalGas(name)), reference(kNaturalGasFeed, kNaturalGasT, kNaturalGasP) {
+  useSet(1);
+  reference.a.GTOL = 1e-10;
+  flash::FLASHT(reference.a);
 }
 
 void constantKValues(std::int32_t /*nck*/, std::int32_t ncomp, std::span<const double>,

@@ -78,14 +78,64 @@ fixtures::CorrelationSetBlock idealGasStandIns(std::size_t n);
 // correlation set is needed.
 fixtures::MethodSetSpec withEquationEntropies(fixtures::MethodSetSpec set);
 
+// The arrays of a flash of the feed Z: the compositions start at the feed, the K-values at
+// one, the stores, steps and critical temperatures at zero; every component is present.
+struct FeedArrays {
+  explicit FeedArrays(const std::vector<double>& feed);
+  std::vector<double> z, x, y, k, xstor, ystor, dxnew, dxold, dynew, dyold, tcrit;
+  std::vector<std::int32_t> present;
+};
+
+// Points the flash arguments A (an isothermal or a held-fraction flash) at the arrays W and
+// sets the feed's T and P, at the full temperature step.
+template <class Args>
+void bindFeed(Args& a, FeedArrays& w, double t, double p) {
+  const auto n = static_cast<std::int32_t>(w.z.size());
+  a.NCOMP = n;
+  a.NC = n;
+  a.IPRES = w.present;
+  a.Z = w.z;
+  a.X = w.x;
+  a.Y = w.y;
+  a.XK = w.k;
+  a.XSTOR = w.xstor;
+  a.YSTOR = w.ystor;
+  a.DXNEW = w.dxnew;
+  a.DXOLD = w.dxold;
+  a.DYNEW = w.dynew;
+  a.DYOLD = w.dyold;
+  a.TCRIT = w.tcrit;
+  a.T = t;
+  a.P = p;
+  a.TRATE = 1.0;
+}
+
 // An isothermal flash of the feed Z at T and P with arrays of its own.
-struct Flash {
+struct Flash : FeedArrays {
   Flash(const std::vector<double>& z, double t, double p);
   Flash(const Flash&) = delete;
   Flash& operator=(const Flash&) = delete;
   flash::IsothermalFlash a;
-  std::vector<double> z, x, y, k, xstor, ystor, dxnew, dxold, dynew, dyold, kstor, tcrit;
-  std::vector<std::int32_t> present;
+  std::vector<double> kstor;
+};
+
+// The natural gas under one Peng-Robinson set, opened as problem NAME in a directory of its
+// own with the set current (stops throw while it lives), and the default flash (FLASHT) of
+// its feed at kNaturalGasT and kNaturalGasP converged to GTOL 1e-10: the split the other
+// isothermal flashes are held against. The caller checks that the reference converged.
+inline constexpr double kNaturalGasT = 233.15;  // K
+inline constexpr double kNaturalGasP = 5000.0;  // kPa
+class NaturalGasSplit {
+ public:
+  explicit NaturalGasSplit(const std::string& name);
+
+ private:
+  testing_support::StopThrows stop_;
+  testing_support::TempDir dir_;
+  OpenProblem problem_;
+
+ public:
+  Flash reference;
 };
 
 // The K-value double: K = kvalues (composition-independent); a water component (1-based

@@ -587,20 +587,11 @@ TEST_F(NewtonFlashDouble, OnePhaseRightAfterAStepAcrossTheBoundaryFails) {
 }
 
 TEST(NewtonFlashPengRobinson, NaturalGasAgreesWithTheDefaultFlash) {
-  testing_support::StopThrows stop;
-  testing_support::TempDir dir;
-  fixtures::ProblemDescription d;
-  d.name = "flashcpr";
-  d.components = flash_test::components(flash_test::kNaturalGas);
-  d.methodSets = {flash_test::pengRobinsonSet("PR")};
-  flash_test::OpenProblem problem(dir, d);
-  flash_test::useSet(1);
-  const std::vector<double>& z = flash_test::kNaturalGasFeed;
-  flash_test::Flash reference(z, 233.15, 5000.0);
-  reference.a.GTOL = 1e-10;
-  flash::FLASHT(reference.a);
+  const flash_test::NaturalGasSplit gas("flashcpr");
+  const flash_test::Flash& reference = gas.reference;
   ASSERT_EQ(reference.a.IFFAIL, 0);
-  flash_test::Flash f(z, 233.15, 5000.0);
+  flash_test::Flash f(flash_test::kNaturalGasFeed, flash_test::kNaturalGasT,
+                      flash_test::kNaturalGasP);
   newtonFlash(f);
   expectSameResult(reference, f);
 }

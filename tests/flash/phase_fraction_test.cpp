@@ -29,41 +29,12 @@ constexpr std::int32_t kTemperatureVaried = 1, kPressureVaried = 2;
 constexpr std::int32_t kBubble = 103, kDew = 104;
 
 // A held-fraction flash with arrays of its own.
-struct Held {
+struct Held : flash_test::FeedArrays {
   Held(const std::vector<double>& feed, double t, double p, std::int32_t itpfix, double vapour)
-      : z(feed),
-        x(feed),
-        y(feed),
-        k(feed.size(), 1.0),
-        xstor(feed.size()),
-        ystor(feed.size()),
-        dxnew(feed.size()),
-        dxold(feed.size()),
-        dynew(feed.size()),
-        dyold(feed.size()),
-        tc(feed.size(), 0.0),
-        pc(feed.size(), 0.0),
-        omega(feed.size(), 0.0),
-        present(feed.size(), 1) {
-    const auto n = static_cast<std::int32_t>(feed.size());
-    a.NCOMP = n;
-    a.NC = n;
-    a.IPRES = present;
-    a.Z = z;
-    a.X = x;
-    a.Y = y;
-    a.XK = k;
-    a.XSTOR = xstor;
-    a.YSTOR = ystor;
-    a.DXNEW = dxnew;
-    a.DXOLD = dxold;
-    a.DYNEW = dynew;
-    a.DYOLD = dyold;
-    a.TCRIT = tc;
+      : FeedArrays(feed), pc(feed.size(), 0.0), omega(feed.size(), 0.0) {
+    flash_test::bindFeed(a, *this, t, p);
     a.PCRIT = pc;
     a.OMEGA = omega;
-    a.T = t;
-    a.P = p;
     a.ITPFIX = itpfix;
     a.direction = 2.0 * itpfix - 3.0;
     a.IFIXLW = 2;
@@ -81,8 +52,7 @@ struct Held {
   Held(const Held&) = delete;
   Held& operator=(const Held&) = delete;
   flash::FractionFlash a;
-  std::vector<double> z, x, y, k, xstor, ystor, dxnew, dxold, dynew, dyold, tc, pc, omega;
-  std::vector<std::int32_t> present;
+  std::vector<double> pc, omega;
 };
 
 // The Antoine double: K_i = Psat_i(T)/P for every component, exact in T and P, with the
@@ -93,8 +63,7 @@ void antoineKValues(std::int32_t, std::int32_t ncomp, std::span<const double>,
                     double& zl, std::int32_t&, std::int32_t, std::int32_t, std::int32_t& ierr,
                     std::int32_t, std::int32_t& ifugst) {
   const auto setWork = [](std::int32_t array, std::int32_t i, double v) {
-    storage::CORSTO.setReal(problem::FWPART.realOffset(static_cast<std::size_t>(array)) + i + 1,
-                            v);
+    storage::CORSTO.setReal(problem::FWPART.realOffset(static_cast<std::size_t>(array)) + i + 1, v);
   };
   for (std::int32_t i = 0; i < ncomp; ++i) {
     const Antoine& a = antoine[static_cast<std::size_t>(i)];
@@ -170,8 +139,8 @@ TEST_F(FractionIteration, IdealBubbleAndDewPointsMatchRaoultsLaw) {
     SCOPED_TRACE(c.label);
     // Start 10 % away from the answer.
     const double start = 1.1 * c.expected;
-    Held h(z, c.itpfix == kTemperatureVaried ? start : t, c.itpfix == kTemperatureVaried ? p : start,
-           c.itpfix, c.vapour);
+    Held h(z, c.itpfix == kTemperatureVaried ? start : t,
+           c.itpfix == kTemperatureVaried ? p : start, c.itpfix, c.vapour);
     h.a.ISPCOD = c.vapour == 0.0 ? kBubble : kDew;
     flash::FLASHR(h.a);
     EXPECT_EQ(h.a.JERR, 0);
@@ -518,11 +487,12 @@ class FractionPengRobinson : public ::testing::Test {
   void TearDown() override { problem_.reset(); }
 
   static double constant(problem::ComponentReal which, std::size_t i) {
-    return storage::CORSTO.real(problem::COPTRS.realSector(which) + static_cast<std::int32_t>(i + 1));
+    return storage::CORSTO.real(problem::COPTRS.realSector(which) +
+                                static_cast<std::int32_t>(i + 1));
   }
   static void fillConstants(Held& h) {
     for (std::size_t i = 0; i < h.z.size(); ++i) {
-      h.tc[i] = constant(problem::ComponentReal::CriticalTemperature, i);
+      h.tcrit[i] = constant(problem::ComponentReal::CriticalTemperature, i);
       h.pc[i] = constant(problem::ComponentReal::CriticalPressure, i);
       h.omega[i] = constant(problem::ComponentReal::AcentricFactor, i);
     }

@@ -265,22 +265,13 @@ TEST_F(PositiveFlashDouble, DefaultFlashTakesThePositiveRoute) {
 }
 
 TEST(PositiveFlashPengRobinson, NaturalGasAgreesWithTheDefaultFlash) {
-  testing_support::StopThrows stop;
-  testing_support::TempDir dir;
-  fixtures::ProblemDescription d;
-  d.name = "flashppr";
-  d.components = flash_test::components(flash_test::kNaturalGas);
-  d.methodSets = {flash_test::pengRobinsonSet("PR")};
-  flash_test::OpenProblem problem(dir, d);
-  flash_test::useSet(1);
-  const std::vector<double>& z = flash_test::kNaturalGasFeed;
-  Flash reference(z, 233.15, 5000.0);
-  reference.a.GTOL = 1e-10;
-  flash::FLASHT(reference.a);
+  const flash_test::NaturalGasSplit gas("flashppr");
+  const Flash& reference = gas.reference;
   ASSERT_EQ(reference.a.IFFAIL, 0);
   ASSERT_GT(reference.a.FVAPOR, 0.0);
   ASSERT_LT(reference.a.FVAPOR, 1.0);
-  Flash f(z, 233.15, 5000.0);
+  const std::vector<double>& z = flash_test::kNaturalGasFeed;
+  Flash f(z, flash_test::kNaturalGasT, flash_test::kNaturalGasP);
   positiveFlash(f);
   // The positive flash ends its substitution when K changes by less than 1e-4 relative
   // between passes and has no final refinement step, so it stops short of the split that

@@ -26,12 +26,8 @@ using flash::StreamFlashStatus;
 constexpr std::int32_t kSet = 1;
 constexpr std::int32_t kWaterSet = 2;
 constexpr std::int32_t kWaterComponent = 10;
-const std::vector<std::string> kComponents{"NITROGEN", "CARBON DIOXIDE", "HYDROGEN SULFIDE",
-                                           "METHANE",  "ETHANE",         "PROPANE",
-                                           "N-BUTANE", "N-PENTANE",      "N-HEXANE",
-                                           "WATER"};
-const std::vector<double> kFeed{0.010, 0.020, 0.005, 0.800, 0.080,
-                                0.040, 0.020, 0.010, 0.005, 0.010};
+const std::vector<std::string>& kComponents = fixtures::kGasPlantComponents;
+const std::vector<double>& kFeed = fixtures::kGasPlantFeed;
 // The same gas without its water: with water an ordinary component of the set, the first
 // liquid of the wet gas is water-rich, which a flash from Wilson K-values does not find.
 const std::vector<double> kDryFeed{0.010 / 0.99, 0.020 / 0.99, 0.005 / 0.99, 0.800 / 0.99,

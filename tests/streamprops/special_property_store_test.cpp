@@ -23,6 +23,7 @@
 #include "streamprops/inspection_blending.hpp"
 #include "streamprops/property_codes.hpp"
 #include "streamprops/streamprops.hpp"
+#include "streamprops_support.hpp"
 #include "support/test_support.hpp"
 #include "thermo/phase/phase.hpp"
 #include "thermo/pure/liquid_density.hpp"
@@ -34,13 +35,7 @@ using storage::CORSTO;
 
 constexpr std::int32_t kComponents = 3;
 
-// One entry of a store as the test writes it.
-struct Entry {
-  std::int32_t key, method, basis;
-  double r1, r2;
-  std::array<double, kComponents> values;   // real sector 2
-  std::array<double, kComponents> values2;  // real sector 4
-};
+using Entry = streamprops_test::StoreEntry<kComponents>;
 
 class SpecialPropertyStore : public ::testing::Test {
  protected:
@@ -63,16 +58,14 @@ class SpecialPropertyStore : public ::testing::Test {
     feed.composition = {0.2, 0.3, 0.5};
     feed.integerWords = {{20, 1}};
     d.streams = {feed};
-    fixtures::buildProblem(dir_.path(), d);
-    open();
+    streamprops_test::openProblem(dir_, d);
     libraryBlend_ = phase::fillKinematicViscosityBlend(nullptr);
     phase::fillKinematicViscosityBlend(libraryBlend_);
   }
   phase::KinematicViscosityBlend libraryBlend_ = nullptr;
   void TearDown() override {
     phase::fillKinematicViscosityBlend(libraryBlend_);
-    methods::PAEND();
-    storage::FIINIT();
+    streamprops_test::closeProblem();
   }
 
   void open() {
@@ -81,10 +74,7 @@ class SpecialPropertyStore : public ::testing::Test {
     useSet(1);
   }
 
-  static void useSet(std::int32_t set) {
-    std::int32_t d3 = 0, d4 = 0, d5 = 0, ndig = 0;
-    methods::FLMSET(d3, d4, d5, ndig, set);
-  }
+  static void useSet(std::int32_t set) { streamprops_test::useSet(set); }
 
   // Another set and back: the first set is loaded afresh from disk.
   static void reloadSet() {
@@ -92,52 +82,11 @@ class SpecialPropertyStore : public ::testing::Test {
     useSet(1);
   }
 
-  // Writes a store of ENTRIES into method set 1 through SSPPTR and SPRDV2 and writes the
-  // set block back under its index entry.
+  // Writes a store of ENTRIES into method set 1, each value block headed by the
+  // temperatures of its viscosity line, 100 F and 210 F.
   static void writeStore(std::int32_t type, const std::vector<Entry>& entries) {
-    problem::MethodSetControl& ctl = methods::THCTL;
-    StoreCopy& copy = SSPTRS.type(type);
-    auto numsp = static_cast<std::int32_t>(entries.size());
-    std::int32_t ierr = -1;
-    SSPPTR(numsp, type, static_cast<std::int32_t>(StoreOption::Initialize), copy.length,
-           copy.pointer, ctl.blockLength, ctl.blockArea, ierr);
-    ASSERT_EQ(ierr, 0);
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-      const Entry& e = entries[k];
-      const auto n = static_cast<std::int32_t>(k + 1);
-      CORSTO[copy.integers[store::kKey - 1] + n] = e.key;
-      CORSTO[copy.integers[store::kMethod - 1] + n] = e.method;
-      CORSTO[copy.integers[store::kBasis - 1] + n] = e.basis;
-      CORSTO.setReal(copy.reals[0] + n, e.r1);
-      CORSTO.setReal(copy.reals[1] + n, e.r2);
-      std::int32_t len = 0, ptr = services::NOCORE;
-      SPRDV2(static_cast<std::int32_t>(StoreOption::Initialize), 0, 2, kComponents, 0, type, len,
-             ptr, n, ierr);
-      ASSERT_EQ(ierr, 0);
-      CORSTO.setReal(copy.selected.reals[0] + 1, 310.93);  // 100 F
-      CORSTO.setReal(copy.selected.reals[0] + 2, 372.04);  // 210 F
-      for (std::int32_t i = 1; i <= kComponents; ++i) {
-        CORSTO.setReal(copy.selected.reals[1] + i, e.values[static_cast<std::size_t>(i - 1)]);
-        CORSTO.setReal(copy.selected.reals[3] + i, e.values2[static_cast<std::size_t>(i - 1)]);
-      }
-      SPRDV2(static_cast<std::int32_t>(StoreOption::Write), 0, 0, 0, 0, type, len, ptr, n, ierr);
-      ASSERT_EQ(ierr, 0);
-      storage::CMFREI(ptr);
-    }
-    SSPPTR(numsp, type, static_cast<std::int32_t>(StoreOption::Write), copy.length, copy.pointer,
-           ctl.blockLength, ctl.blockArea, ierr);
-    ASSERT_EQ(ierr, 0);
-    // The set block under its index entry, as the open's set-up writes it.
-    services::FixedText<12> name;
-    storage::DiskPointer pointer{};
-    std::array<std::int32_t, 1> data{};
-    std::int32_t status = 0;
-    storage::FBINUM(1, problem::THIDX.index, ctl.currentSet, name, pointer, data, status);
-    ASSERT_EQ(status, 0);
-    std::int32_t moved = 0;
-    methods::FCREAD(static_cast<std::int32_t>(methods::SetBlockMode::Write), ctl.blockLength,
-                    ctl.blockArea, pointer, moved);
-    storage::FBINUM(2, problem::THIDX.index, ctl.currentSet, name, pointer, data, status);
+    const std::array<double, 2> temperatures{310.93, 372.04};
+    streamprops_test::writeStore(type, entries, temperatures);
   }
 
   static double value(std::int32_t index, std::int32_t i) { return CORSTO.real(index + i); }
@@ -258,8 +207,7 @@ TEST_F(SpecialPropertyStore, ReopenStartsWithoutCopies) {
   writeStore(kInspection, kEntries);
   std::int32_t ierr = -1;
   SPPTRG(kInspection, ierr);
-  methods::PAEND();
-  storage::FIINIT();
+  streamprops_test::closeProblem();
   open();
   EXPECT_EQ(SSPTRS.type(kInspection).pointer, services::NOCORE);
   SPPTRG(kInspection, ierr);

@@ -124,19 +124,12 @@ class RaoultVapourPressure : public ::testing::Test {
     fixtures::MethodSetSpec raoult = flash_test::pengRobinsonSet("RAOULT");
     raoult.codes[0] = 1;
     d.methodSets = {raoult};
-    correlation_testing::startRun();
     std::vector<correlation_testing::Record> records;
     for (std::size_t i = 0; i < kAntoine.size(); ++i) {
-      records.push_back(correlation_testing::antoineRecord(static_cast<std::int32_t>(i + 1),
-                                                           kAntoine[i].a, kAntoine[i].b,
-                                                           kAntoine[i].c));
+      records.push_back(correlation_testing::antoineRecord(
+          static_cast<std::int32_t>(i + 1), kAntoine[i].a, kAntoine[i].b, kAntoine[i].c));
     }
-    std::int32_t length = 0;
-    const std::int32_t area = correlation_testing::buildSet(records, length);
-    fixtures::CorrelationSetBlock set{1001, 1, {}};
-    const std::span<const std::int32_t> words = storage::CORSTO.words(area + 1, length);
-    set.words.assign(words.begin(), words.end());
-    d.correlationSets = {set};
+    d.correlationSets = {correlation_testing::setBlock(1001, records)};
     problem_ = std::make_unique<flash_test::OpenProblem>(dir_, d);
     flash_test::useSet(1);
   }

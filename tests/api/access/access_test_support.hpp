@@ -17,6 +17,8 @@
 #include "fixtures/problem_builder.hpp"
 #include "fixtures/unit_blocks.hpp"
 #include "platform/platform.hpp"
+#include "storage/storage.hpp"
+#include "support/allocation_counter.hpp"
 #include "support/test_support.hpp"
 
 // The data-request tests: a problem built once for its suite and opened and counted for
@@ -138,6 +140,37 @@ inline fixtures::ProblemDescription unitsDescription() { return fixtures::unitsP
 
 // The units problem of fixtures::unitsProblem.
 using UnitsProblem = OpenedProblem<&unitsDescription>;
+
+// The words of the core store's free blocks: the lengths over the free tree below block B,
+// and over the whole tree.
+inline std::int64_t freeWords(std::int32_t b) {
+  using namespace storage::block;
+  if (b <= 0 || b == storage::kTreeHead) return 0;
+  return storage::CORSTO[b + kH2] + freeWords(storage::CORSTO[b + kSmaller]) +
+         freeWords(storage::CORSTO[b + kLarger]);
+}
+inline std::int64_t coreFreeWords() {
+  return freeWords(storage::CORSTO[storage::kTreeHead + storage::block::kLarger]);
+}
+
+// Three rounds of ROUND settle the slots it uses; then ROUNDS more: the first of them
+// allocates nothing, and the core store has as many free words after them as before.
+template <typename Round>
+void expectSteady(Round round, int rounds) {
+  printed([&] {
+    for (int k = 0; k < 3; ++k) round();
+  });
+  const std::int64_t before = coreFreeWords();
+  std::size_t allocations = 0;
+  printed([&] {
+    const std::size_t start = testing_support::allocationCount();
+    round();
+    allocations = testing_support::allocationCount() - start;
+    for (int k = 1; k < rounds; ++k) round();
+  });
+  EXPECT_EQ(allocations, 0u);
+  EXPECT_EQ(coreFreeWords(), before);
+}
 
 }  // namespace access_tests
 

@@ -285,33 +285,7 @@ TEST_F(StoredColumns, TrayPropertiesAsStored) {
   EXPECT_EQ(realRequest("Colu", "TrayLiqDensityAct", "CODE-1").ierr, 1);
 }
 
-// The words of the core store's free blocks: the lengths over the free tree.
-std::int64_t freeWords(std::int32_t b) {
-  using namespace storage::block;
-  if (b <= 0 || b == storage::kTreeHead) return 0;
-  return storage::CORSTO[b + kH2] + freeWords(storage::CORSTO[b + kSmaller]) +
-         freeWords(storage::CORSTO[b + kLarger]);
-}
-
-template <typename Round>
-void expectSteady(Round round, int rounds) {
-  access_tests::printed([&] {
-    for (int k = 0; k < 3; ++k) round();
-  });
-  const auto free = [] {
-    return freeWords(storage::CORSTO[storage::kTreeHead + storage::block::kLarger]);
-  };
-  const std::int64_t before = free();
-  std::size_t allocations = 0;
-  access_tests::printed([&] {
-    const std::size_t start = testing_support::allocationCount();
-    round();
-    allocations = testing_support::allocationCount() - start;
-    for (int k = 1; k < rounds; ++k) round();
-  });
-  EXPECT_EQ(allocations, 0u);
-  EXPECT_EQ(free(), before);
-}
+using access_tests::expectSteady;
 
 TEST_F(StoredColumns, RepeatedRequestsKeepTheStoreAndAllocateNothing) {
   std::vector<float> rval(16);

@@ -18,16 +18,7 @@ namespace {
 using equipment_tests::ask;
 using equipment_tests::EquipmentProblem;
 
-// The words of the core store's free blocks: the lengths over the free tree.
-std::int64_t freeWords(std::int32_t b) {
-  using namespace storage::block;
-  if (b <= 0 || b == storage::kTreeHead) return 0;
-  return storage::CORSTO[b + kH2] + freeWords(storage::CORSTO[b + kSmaller]) +
-         freeWords(storage::CORSTO[b + kLarger]);
-}
-std::int64_t coreFree() {
-  return freeWords(storage::CORSTO[storage::kTreeHead + storage::block::kLarger]);
-}
+using access_tests::coreFreeWords;
 
 struct Call {
   std::string cls, attr, id;
@@ -92,14 +83,14 @@ TEST_F(EquipmentProblem, TwoThousandRequestsLeaveTheUnitsAndTheStoreFree) {
     SCOPED_TRACE(c.cls + " " + c.attr);
     EXPECT_EQ(request(c, b, 5), c.status);
   }
-  const std::int64_t free = coreFree();
+  const std::int64_t free = coreFreeWords();
   const std::int32_t areas = storage::CMCTL.areaCount;
   // A slot kept locked by one request would run out long before the end.
   for (int k = 0; k < 2000; ++k) {
     const Call& c = kCalls[static_cast<std::size_t>(k) % kCalls.size()];
     ASSERT_EQ(request(c, b, 1 + k % 7), c.status) << c.cls << " " << c.attr << " at " << k;
   }
-  EXPECT_EQ(coreFree(), free);
+  EXPECT_EQ(coreFreeWords(), free);
   EXPECT_EQ(storage::CMCTL.areaCount, areas);
 }
 

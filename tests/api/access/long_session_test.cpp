@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "access_test_support.hpp"
 #include "api/access/access.hpp"
 #include "api/access/data_requests.hpp"
 #include "api/flash/composition_flash.hpp"
@@ -29,13 +30,7 @@ constexpr int kFlashes = 100000;
 #endif
 constexpr int kRequests = 10000;
 
-// The words of the core store's free blocks: the lengths over the free tree.
-std::int64_t freeWords(std::int32_t b) {
-  using namespace storage::block;
-  if (b <= 0 || b == storage::kTreeHead) return 0;
-  return storage::CORSTO[b + kH2] + freeWords(storage::CORSTO[b + kSmaller]) +
-         freeWords(storage::CORSTO[b + kLarger]);
-}
+using access_tests::freeWords;
 
 // What a session must leave unchanged.
 struct Footprint {

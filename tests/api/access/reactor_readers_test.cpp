@@ -295,14 +295,6 @@ TEST_F(ReactorsProblem, UnsupportedAttributesAndTheStreamsLeftCurrent) {
             std::string::npos);
 }
 
-// The words of the core store's free blocks: the lengths over the free tree.
-std::int64_t freeWords(std::int32_t b) {
-  using namespace storage::block;
-  if (b <= 0 || b == storage::kTreeHead) return 0;
-  return storage::CORSTO[b + kH2] + freeWords(storage::CORSTO[b + kSmaller]) +
-         freeWords(storage::CORSTO[b + kLarger]);
-}
-
 TEST_F(ReactorsProblem, RepeatedRequestsKeepTheStoreAndAllocateNothing) {
   std::vector<float> rval(8);
   std::int32_t count = 0, iunset = 1, iucls = 0, ierr = 0;
@@ -314,22 +306,7 @@ TEST_F(ReactorsProblem, RepeatedRequestsKeepTheStoreAndAllocateNothing) {
     api_access::PADATR("Cstr", "ConversionBaseComp", "CSTR-1", rval, count, iunset, iucls, ierr);
   };
   // Three rounds settle the unit and stream slots; then 1,000 requests.
-  access_tests::printed([&] {
-    for (int k = 0; k < 3; ++k) round();
-  });
-  const auto free = [] {
-    return freeWords(storage::CORSTO[storage::kTreeHead + storage::block::kLarger]);
-  };
-  const std::int64_t before = free();
-  std::size_t allocations = 0;
-  access_tests::printed([&] {
-    const std::size_t start = testing_support::allocationCount();
-    round();
-    allocations = testing_support::allocationCount() - start;
-    for (int k = 0; k < 125; ++k) round();
-  });
-  EXPECT_EQ(allocations, 0u);
-  EXPECT_EQ(free(), before);
+  access_tests::expectSteady(round, 126);
 }
 
 }  // namespace

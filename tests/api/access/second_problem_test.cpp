@@ -39,19 +39,13 @@ struct Answer {
 // The words of the vapour-pressure correlations (type 1001, set 1) of N components, each
 // with the Antoine form; the constants are inputs of the test, not property data.
 fixtures::CorrelationSetBlock vapourPressureSet(std::size_t n, double shift) {
-  correlation_testing::startRun();
   std::vector<correlation_testing::Record> records;
   for (std::size_t i = 0; i < n; ++i) {
     const double b = 800.0 + 150.0 * static_cast<double>(i) + shift;
     records.push_back(
         correlation_testing::antoineRecord(static_cast<std::int32_t>(i + 1), 4.0, b, -20.0));
   }
-  std::int32_t length = 0;
-  const std::int32_t area = correlation_testing::buildSet(records, length);
-  fixtures::CorrelationSetBlock set{1001, 1, {}};
-  const std::span<const std::int32_t> words = storage::CORSTO.words(area + 1, length);
-  set.words.assign(words.begin(), words.end());
-  return set;
+  return correlation_testing::setBlock(1001, records);
 }
 
 constexpr double kTemperature = 280.0;  // K

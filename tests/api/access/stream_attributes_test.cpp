@@ -57,20 +57,7 @@ constexpr double kHundredF = 310.928;
 fixtures::CorrelationSetBlock idealGasEnthalpies() {
   const std::vector<std::vector<double>> coefficients{
       {0.0, 19.26, 0.0274}, {0.0, 73.6, 0.0}, {0.0, 143.0, 0.0}, {0.0, 33.6, 0.0}};
-  correlation_testing::startRun();
-  std::vector<correlation_testing::Record> records;
-  for (std::size_t i = 0; i < coefficients.size(); ++i) {
-    correlation_testing::Record r;
-    r.component = static_cast<std::int32_t>(i + 1);
-    r.coefficients = coefficients[i];
-    records.push_back(r);
-  }
-  std::int32_t length = 0;
-  const std::int32_t area = correlation_testing::buildSet(records, length);
-  fixtures::CorrelationSetBlock set{pure::kIdealGasEnthalpy, 1, {}};
-  const std::span<const std::int32_t> words = storage::CORSTO.words(area + 1, length);
-  set.words.assign(words.begin(), words.end());
-  return set;
+  return correlation_testing::polynomialSetBlock(pure::kIdealGasEnthalpy, coefficients);
 }
 
 // The five user-added transport routines count their calls and answer 1, 2 ... 5 in unit
@@ -230,9 +217,9 @@ TEST_F(StreamAttributes, VapourCvOfANearIdealGasIsCpLessR) {
   EXPECT_EQ(nstrm, 8);
 }
 
-std::int32_t failingVapourEnthalpy(std::int32_t, double, double, std::span<const double>,
-                                   double& h, double& cp, double&, double&, double&,
-                                   std::int32_t, std::int32_t& status, std::int32_t&, double&) {
+std::int32_t failingVapourEnthalpy(std::int32_t, double, double, std::span<const double>, double& h,
+                                   double& cp, double&, double&, double&, std::int32_t,
+                                   std::int32_t& status, std::int32_t&, double&) {
   h = cp = 0.0;
   status = 1;
   return 0;
@@ -321,8 +308,8 @@ TEST_F(StreamAttributes, LiquidFractionsOfTheLiquidLiquidRecord) {
     double first, second;
     double l1, l2;
   };
-  const std::vector<Row> rows{{0.3, 0.15, 0.3, 0.15}, {0.0, 0.45, 0.0, 0.45},
-                              {-1.0, 0.2, 0.0, 0.2}};
+  const std::vector<Row> rows{
+      {0.3, 0.15, 0.3, 0.15}, {0.0, 0.45, 0.0, 0.45}, {-1.0, 0.2, 0.0, 0.2}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.first);
     writeLiquidFractions("SPLIT", row.first, row.second);

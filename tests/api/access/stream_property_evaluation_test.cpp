@@ -23,6 +23,7 @@
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "streamprops/streamprops.hpp"
+#include "streamprops/streamprops_support.hpp"
 #include "support/allocation_counter.hpp"
 #include "thermo/equilibrium/kvalue_kernels.hpp"
 #include "thermo/phase/user_methods.hpp"
@@ -339,13 +340,7 @@ TEST_F(StreamPropertyEvaluation, ProblemOpenClearsTheEvaluationAreas) {
 // Special properties
 // ---------------------------------------------------------------------------------------
 
-// One entry of a special-property store: key, blend method, basis, the two parameters and
-// the per-component values (real sectors 2 and 4 of its value block).
-struct StoreEntry {
-  std::int32_t key, method, basis;
-  double r1, r2;
-  std::array<double, 4> values, values2;
-};
+using StoreEntry = streamprops_test::StoreEntry<4>;
 
 // Walther constants of ln ln(nu + 0.7) = A + B ln T (T in K) through 3 cSt at 100 F and
 // 1.2 cSt at 210 F, the same for every component.
@@ -364,49 +359,8 @@ class SpecialProperties : public StreamPropertyEvaluation {
   // Writes a store of ENTRIES into method set 1 through the store's own writers, then loads
   // the set afresh.
   static void writeStore(std::int32_t type, const std::vector<StoreEntry>& entries) {
-    using namespace streamprops;
-    using storage::CORSTO;
     useSet(1);
-    problem::MethodSetControl& ctl = methods::THCTL;
-    StoreCopy& copy = SSPTRS.type(type);
-    auto numsp = static_cast<std::int32_t>(entries.size());
-    std::int32_t ierr = -1;
-    SSPPTR(numsp, type, static_cast<std::int32_t>(StoreOption::Initialize), copy.length,
-           copy.pointer, ctl.blockLength, ctl.blockArea, ierr);
-    ASSERT_EQ(ierr, 0);
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-      const StoreEntry& e = entries[k];
-      const auto n = static_cast<std::int32_t>(k + 1);
-      CORSTO[copy.integers[store::kKey - 1] + n] = e.key;
-      CORSTO[copy.integers[store::kMethod - 1] + n] = e.method;
-      CORSTO[copy.integers[store::kBasis - 1] + n] = e.basis;
-      CORSTO.setReal(copy.reals[0] + n, e.r1);
-      CORSTO.setReal(copy.reals[1] + n, e.r2);
-      std::int32_t len = 0, ptr = services::NOCORE;
-      SPRDV2(static_cast<std::int32_t>(StoreOption::Initialize), 0, 2, 4, 0, type, len, ptr, n,
-             ierr);
-      ASSERT_EQ(ierr, 0);
-      for (std::int32_t i = 1; i <= 4; ++i) {
-        CORSTO.setReal(copy.selected.reals[1] + i, e.values[static_cast<std::size_t>(i - 1)]);
-        CORSTO.setReal(copy.selected.reals[3] + i, e.values2[static_cast<std::size_t>(i - 1)]);
-      }
-      SPRDV2(static_cast<std::int32_t>(StoreOption::Write), 0, 0, 0, 0, type, len, ptr, n, ierr);
-      ASSERT_EQ(ierr, 0);
-      storage::CMFREI(ptr);
-    }
-    SSPPTR(numsp, type, static_cast<std::int32_t>(StoreOption::Write), copy.length, copy.pointer,
-           ctl.blockLength, ctl.blockArea, ierr);
-    ASSERT_EQ(ierr, 0);
-    services::FixedText<12> name;
-    storage::DiskPointer pointer{};
-    std::array<std::int32_t, 1> data{};
-    std::int32_t status = 0;
-    storage::FBINUM(1, problem::THIDX.index, ctl.currentSet, name, pointer, data, status);
-    ASSERT_EQ(status, 0);
-    std::int32_t moved = 0;
-    methods::FCREAD(static_cast<std::int32_t>(methods::SetBlockMode::Write), ctl.blockLength,
-                    ctl.blockArea, pointer, moved);
-    storage::FBINUM(2, problem::THIDX.index, ctl.currentSet, name, pointer, data, status);
+    streamprops_test::writeStore(type, entries);
     useSet(2);
     useSet(1);
   }

@@ -17,6 +17,7 @@
 
 #include "api/flash/phase_properties_call.hpp"
 #include "api/flash/root_search.hpp"
+#include "fixtures/problem_builder.hpp"
 #include "flash_support.hpp"
 #include "problem/problem.hpp"
 #include "support/allocation_counter.hpp"
@@ -27,8 +28,7 @@ using api_flash::FlashRequest;
 using api_flash::FlashResults;
 using api_flash::VFLASH;
 
-const std::vector<double> kGas = {0.010, 0.020, 0.005, 0.800, 0.080,
-                                  0.040, 0.020, 0.010, 0.005, 0.010};
+const std::vector<double>& kGas = fixtures::kGasPlantFeed;
 
 // The outputs of one call, with phase compositions of their own, preset to a marker.
 struct Outputs {

@@ -101,8 +101,7 @@ struct Flash {
 // Nitrogen, carbon dioxide, hydrogen sulfide, methane to n-hexane, water.
 const std::vector<double> kDryGas = {0.010, 0.020, 0.005, 0.800, 0.080,
                                      0.040, 0.020, 0.010, 0.005, 0.0};
-const std::vector<double> kWetGas = {0.010, 0.020, 0.005, 0.800, 0.080,
-                                     0.040, 0.020, 0.010, 0.005, 0.010};
+const std::vector<double>& kWetGas = fixtures::kGasPlantFeed;
 const std::vector<double> kCondensate = {0.002, 0.010, 0.0,   0.250, 0.080,
                                          0.120, 0.150, 0.180, 0.200, 0.008};
 // Methane, n-hexane, water, with their pair coefficients (test inputs).

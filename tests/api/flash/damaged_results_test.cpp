@@ -30,8 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<double> kGas = {0.010, 0.020, 0.005, 0.800, 0.080,
-                                  0.040, 0.020, 0.010, 0.005, 0.010};
+const std::vector<double>& kGas = fixtures::kGasPlantFeed;
 
 std::vector<char> realBytes(double value) {
   const auto bits = std::bit_cast<std::uint64_t>(value);

@@ -20,8 +20,7 @@
 namespace {
 
 constexpr std::int32_t kComponents = 10;
-const std::vector<double> kGas = {0.010, 0.020, 0.005, 0.800, 0.080,
-                                  0.040, 0.020, 0.010, 0.005, 0.010};
+const std::vector<double>& kGas = fixtures::kGasPlantFeed;
 constexpr double kKelvin = 233.15;
 constexpr double kPascal = 5000.0 * 1000.0;  // the host's pressure: 1000 x kPa
 

@@ -18,8 +18,7 @@ namespace {
 constexpr std::int32_t kComponents = 10;
 constexpr std::size_t kWater = 9;
 // The inlet feed of the gas plant: 1 % water.
-const std::vector<double> kGas = {0.010, 0.020, 0.005, 0.800, 0.080,
-                                  0.040, 0.020, 0.010, 0.005, 0.010};
+const std::vector<double>& kGas = fixtures::kGasPlantFeed;
 
 struct Result {
   double t = -9, p = -9, fv = -9, fl = -9, fw = -9;

@@ -35,20 +35,7 @@ const std::vector<std::vector<double>> kIdealGas = {
     {0.0, 30.0, 0.02}, {100.0, 60.0, 0.05}, {-50.0, 90.0, 0.08}};
 
 fixtures::CorrelationSetBlock idealGasSet() {
-  correlation_testing::startRun();
-  std::vector<correlation_testing::Record> records;
-  for (std::size_t i = 0; i < kIdealGas.size(); ++i) {
-    correlation_testing::Record r;
-    r.component = static_cast<std::int32_t>(i + 1);
-    r.coefficients = kIdealGas[i];
-    records.push_back(r);
-  }
-  std::int32_t length = 0;
-  const std::int32_t area = correlation_testing::buildSet(records, length);
-  fixtures::CorrelationSetBlock set{pure::kIdealGasEnthalpy, 1, {}};
-  const std::span<const std::int32_t> words = storage::CORSTO.words(area + 1, length);
-  set.words.assign(words.begin(), words.end());
-  return set;
+  return correlation_testing::polynomialSetBlock(pure::kIdealGasEnthalpy, kIdealGas);
 }
 
 class PhaseProperty : public ::testing::Test {

@@ -52,8 +52,7 @@ Flash tp(const std::vector<double>& z, double t, double p) {
 }
 
 // Components: N2, CO2, H2S, C1, C2, C3, nC4, nC5, nC6, water.
-const std::vector<double> kWetGas = {0.010, 0.020, 0.005, 0.800, 0.080,
-                                     0.040, 0.020, 0.010, 0.005, 0.010};
+const std::vector<double>& kWetGas = fixtures::kGasPlantFeed;
 const std::vector<double> kDryGas = {0.010, 0.020, 0.005, 0.800, 0.080,
                                      0.040, 0.020, 0.010, 0.005, 0.0};
 const std::vector<double> kCondensate = {0.0, 0.0, 0.0, 0.60, 0.10, 0.10, 0.08, 0.06, 0.06, 0.0};

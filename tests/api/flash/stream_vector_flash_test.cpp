@@ -35,12 +35,8 @@ using api_flash::VectorFlashStatus;
 constexpr std::int32_t kPengRobinson = 1;
 constexpr std::int32_t kSoave = 2;
 constexpr std::int32_t kWater = 10;
-const std::vector<std::string> kComponents{"NITROGEN", "CARBON DIOXIDE", "HYDROGEN SULFIDE",
-                                           "METHANE",  "ETHANE",         "PROPANE",
-                                           "N-BUTANE", "N-PENTANE",      "N-HEXANE",
-                                           "WATER"};
-const std::vector<double> kFeed{0.010, 0.020, 0.005, 0.800, 0.080,
-                                0.040, 0.020, 0.010, 0.005, 0.010};
+const std::vector<std::string>& kComponents = fixtures::kGasPlantComponents;
+const std::vector<double>& kFeed = fixtures::kGasPlantFeed;
 constexpr std::size_t kWords = sv::kHeaderWords + 10;
 
 double toVector(double v, std::int32_t cls) {

@@ -164,4 +164,17 @@ std::vector<Stationary> binaryMinima(const TestEos& eos, const std::vector<doubl
 
 std::vector<long double> widen(const std::vector<double>& v);
 
+// STABL's split, on the current set at T and P, of a feed of methane and propane (hydrogen
+// sulphide absent) from K-values 3 and 0.2: the start of the Gibbs minimisation tests. The
+// caller checks that it split (isplit 1).
+struct MethanePropaneSplit {
+  MethanePropaneSplit(double t, double p);
+  // The phase amounts of the split: (1 - frac) x and frac y.
+  void amounts(std::vector<double>& l, std::vector<double>& v) const;
+
+  std::vector<double> z{0.6, 0.0, 0.4}, x, y;
+  double frac = 0.5;
+  std::int32_t isplit = 0;
+};
+
 }  // namespace stability_test

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fixtures/problem_builder.hpp"
+#include "flash/multiphase/stability.hpp"
 #include "multiphase_test_support.hpp"
 
 namespace stability_test {
@@ -152,6 +153,21 @@ std::vector<Stationary> binaryMinima(const TestEos& eos, const std::vector<doubl
     minima.push_back({w1, tpd(w1)});
   }
   return minima;
+}
+
+MethanePropaneSplit::MethanePropaneSplit(double t, double p) : x(z.size()), y(z.size()) {
+  std::vector<double> lnk{std::log(3.0), 0.0, std::log(0.2)};
+  std::int32_t ierr = 0;
+  multiphase::STABL(static_cast<std::int32_t>(z.size()), t, p, lnk, z, x, y, frac, isplit, 0, ierr);
+}
+
+void MethanePropaneSplit::amounts(std::vector<double>& l, std::vector<double>& v) const {
+  l.resize(z.size());
+  v.resize(z.size());
+  for (std::size_t i = 0; i < z.size(); ++i) {
+    l[i] = (1.0 - frac) * x[i];
+    v[i] = frac * y[i];
+  }
 }
 
 }  // namespace stability_test

@@ -196,17 +196,11 @@ TEST_F(StabilityTrace, SolminListsAGibbsEnergyThatNeverRises) {
   flash_test::useSet(kPengSet);
   constexpr double t = 250.0, p = 3000.0;
   const TestEos eos(false, t, p, 0.0);
-  const std::vector<double> z{0.6, 0.0, 0.4};
-  std::vector<double> lnk{std::log(3.0), 0.0, std::log(0.2)}, x(3), y(3);
-  double frac = 0.5;
-  std::int32_t isplit = 0, ierr = 0;
-  multiphase::STABL(kN, t, p, lnk, z, x, y, frac, isplit, 0, ierr);
-  ASSERT_EQ(isplit, 1);
-  std::vector<double> l(3), v(3);
-  for (std::size_t i = 0; i < 3; ++i) {
-    l[i] = (1.0 - frac) * x[i];
-    v[i] = frac * y[i];
-  }
+  const MethanePropaneSplit split(t, p);
+  ASSERT_EQ(split.isplit, 1);
+  const std::vector<double>& z = split.z;
+  std::vector<double> l, v;
+  split.amounts(l, v);
   const double shift = 0.6 * l[0];
   l[0] -= shift;
   v[0] += shift;

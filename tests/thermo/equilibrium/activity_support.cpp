@@ -1,4 +1,6 @@
 // Support of the activity-model tests: bubble point and azeotrope by bisection.
+#include <gtest/gtest.h>
+
 #include <cmath>
 
 #include "equilibrium_test_support.hpp"
@@ -71,6 +73,16 @@ double azeotrope(const BinaryVle& vle, const LnGamma& lnGamma, double x1Low, dou
     (gap > 0.0 ? lo : hi) = mid;
   }
   return 0.5 * (lo + hi);
+}
+
+double sameAzeotrope(const BinaryVle& vle, const LnGamma& routine, const LnGamma& classic,
+                     double x1Low, double x1High, double& t) {
+  double tClassic = 0.0;
+  const double x = azeotrope(vle, routine, x1Low, x1High, t);
+  const double xClassic = azeotrope(vle, classic, x1Low, x1High, tClassic);
+  EXPECT_NEAR(x, xClassic, 1e-9);
+  EXPECT_NEAR(t, tClassic, 1e-9);
+  return x;
 }
 
 }  // namespace activity_test

@@ -139,11 +139,8 @@ TEST(TwoComponents, EthanolWaterAzeotrope) {
       .tLow = 60.0,
       .tHigh = 110.0};
   // The azeotrope's composition and temperature (C).
-  double t = 0.0, tClassic = 0.0;
-  const double x = activity_test::azeotrope(vle, routine, 0.5, 0.999, t);
-  const double xClassic = activity_test::azeotrope(vle, classic, 0.5, 0.999, tClassic);
-  EXPECT_NEAR(x, xClassic, 1e-9);
-  EXPECT_NEAR(t, tClassic, 1e-9);
+  double t = 0.0;
+  const double x = activity_test::sameAzeotrope(vle, routine, classic, 0.5, 0.999, t);
   EXPECT_NEAR(x, 0.894, 0.03);
   EXPECT_NEAR(t, 78.15, 0.5);
 }

@@ -153,11 +153,8 @@ TEST(Wilson, AcetoneMethanolAzeotrope) {
       .tLow = 300.0,
       .tHigh = 360.0};
   // The azeotrope's composition and temperature (K).
-  double t = 0.0, tClassic = 0.0;
-  const double x = activity_test::azeotrope(vle, routine, 0.5, 0.99, t);
-  const double xClassic = activity_test::azeotrope(vle, twoComponent, 0.5, 0.99, tClassic);
-  EXPECT_NEAR(x, xClassic, 1e-9);
-  EXPECT_NEAR(t, tClassic, 1e-9);
+  double t = 0.0;
+  const double x = activity_test::sameAzeotrope(vle, routine, twoComponent, 0.5, 0.99, t);
   EXPECT_NEAR(x, 0.80, 0.02);
   EXPECT_NEAR(t - 273.15, 55.6, 0.3);
 }

@@ -274,4 +274,10 @@ double bubbleTemperature(const BinaryVle& vle, const LnGamma& lnGamma, double x1
 double azeotrope(const BinaryVle& vle, const LnGamma& lnGamma, double x1Low, double x1High,
                  double& t);
 
+// The azeotrope in (X1LOW, X1HIGH) by the routine's ln gamma ROUTINE, checked against the one
+// the closed form CLASSIC gives: both the composition and the temperature agree within 1e-9.
+// Returns the routine's x1, and T its bubble temperature.
+double sameAzeotrope(const BinaryVle& vle, const LnGamma& routine, const LnGamma& classic,
+                     double x1Low, double x1High, double& t);
+
 }  // namespace activity_test

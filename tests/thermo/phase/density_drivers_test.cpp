@@ -113,6 +113,20 @@ class DensityDrivers : public ::testing::Test {
     phase::DLIQDR(problem::ISRNO(name), l.rhohc, l.rhol, l.rhohw, l.fhcd, l.fl, l.fhc, l.ierr);
     return l;
   }
+  // Stream N made current (SRSET mode 11) with the scalars of its record type 2
+  // set to 0.5, 1 and 1.5 and written back.
+  static void storeType2Scalars(std::int32_t n) {
+    problem::SRSET(n, 11);
+    std::int32_t istat = -1;
+    problem::SRPAGE(0, 2, 1, istat);
+    ASSERT_EQ(istat, 0);
+    for (std::int32_t k = 1; k <= 3; ++k) {
+      CORSTO.setReal(problem::SRLAYT.type2.scalars(static_cast<std::size_t>(k)), 0.5 * k);
+    }
+    problem::SRPAGE(2, 2, 1, istat);
+    ASSERT_EQ(istat, 0);
+  }
+
   static double streamWord(const char* name, std::int32_t k) {
     problem::SRSETT(problem::ISRNO(name));
     return problem::MainRecord(problem::SRPSET.set1).real(k);
@@ -308,15 +322,7 @@ TEST_F(DensityDrivers, StoredDensitiesRestoreThePointerSets) {
   useSet(4);
   const std::int32_t n = problem::ISRNO("DRY");
   const std::int32_t other = problem::ISRNO("WET");
-  problem::SRSET(n, 11);
-  std::int32_t istat = -1;
-  problem::SRPAGE(0, 2, 1, istat);
-  ASSERT_EQ(istat, 0);
-  for (std::int32_t k = 1; k <= 3; ++k) {
-    CORSTO.setReal(problem::SRLAYT.type2.scalars(static_cast<std::size_t>(k)), 0.5 * k);
-  }
-  problem::SRPAGE(2, 2, 1, istat);
-  ASSERT_EQ(istat, 0);
+  ASSERT_NO_FATAL_FAILURE(storeType2Scalars(n));
   problem::SRSET(other, 10);
   const Vapour v = vapour("DRY");
   EXPECT_EQ(v.ierr, 0);
@@ -336,15 +342,7 @@ TEST_F(DensityDrivers, StoredLiquidDensityRestoresThePointerSets) {
   useSet(4);
   const std::int32_t n = problem::ISRNO("LIQUID");
   const std::int32_t other = problem::ISRNO("DRY");
-  problem::SRSET(n, 11);
-  std::int32_t istat = -1;
-  problem::SRPAGE(0, 2, 1, istat);
-  ASSERT_EQ(istat, 0);
-  for (std::int32_t k = 1; k <= 3; ++k) {
-    CORSTO.setReal(problem::SRLAYT.type2.scalars(static_cast<std::size_t>(k)), 0.5 * k);
-  }
-  problem::SRPAGE(2, 2, 1, istat);
-  ASSERT_EQ(istat, 0);
+  ASSERT_NO_FATAL_FAILURE(storeType2Scalars(n));
   const double lhc = streamWord("LIQUID", 25);
   ASSERT_GT(lhc, 0.0);
   problem::SRSET(other, 10);

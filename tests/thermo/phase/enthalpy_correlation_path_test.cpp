@@ -29,20 +29,7 @@ const std::vector<std::vector<double>> kVaporisation = {{9000.0, -10.0}, {40000.
 
 fixtures::CorrelationSetBlock setOf(std::int32_t type,
                                     const std::vector<std::vector<double>>& coefficients) {
-  correlation_testing::startRun();
-  std::vector<correlation_testing::Record> records;
-  for (std::size_t i = 0; i < coefficients.size(); ++i) {
-    correlation_testing::Record r;
-    r.component = static_cast<std::int32_t>(i + 1);
-    r.coefficients = coefficients[i];
-    records.push_back(r);
-  }
-  std::int32_t length = 0;
-  const std::int32_t area = correlation_testing::buildSet(records, length);
-  fixtures::CorrelationSetBlock set{type, 1, {}};
-  const std::span<const std::int32_t> words = storage::CORSTO.words(area + 1, length);
-  set.words.assign(words.begin(), words.end());
-  return set;
+  return correlation_testing::polynomialSetBlock(type, coefficients);
 }
 
 class VapourCorrelationPath : public ::testing::Test {

@@ -52,13 +52,7 @@ double excessEnthalpy(const std::vector<double>& x, double t) {
 
 fixtures::CorrelationSetBlock setOf(std::int32_t type,
                                     const std::vector<correlation_testing::Record>& records) {
-  correlation_testing::startRun();
-  std::int32_t length = 0;
-  const std::int32_t area = correlation_testing::buildSet(records, length);
-  fixtures::CorrelationSetBlock set{type, 1, {}};
-  const std::span<const std::int32_t> words = storage::CORSTO.words(area + 1, length);
-  set.words.assign(words.begin(), words.end());
-  return set;
+  return correlation_testing::setBlock(type, records);
 }
 
 fixtures::MethodBlock wilsonBlock(const std::vector<fixtures::ComponentSpec>&) {

@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "fixtures/units_table.hpp"
 #include "methods/methods.hpp"
@@ -166,6 +169,28 @@ Record antoineRecord(std::int32_t component, double a, double b, double c) {
   r.logBase = 2;
   r.coefficients = {a + 2.0, -b, c};
   return r;
+}
+
+fixtures::CorrelationSetBlock setBlock(std::int32_t type, const std::vector<Record>& records) {
+  startRun();
+  std::int32_t length = 0;
+  const std::int32_t area = buildSet(records, length);
+  fixtures::CorrelationSetBlock set{type, 1, {}};
+  const std::span<const std::int32_t> words = CORSTO.words(area + 1, length);
+  set.words.assign(words.begin(), words.end());
+  return set;
+}
+
+fixtures::CorrelationSetBlock polynomialSetBlock(
+    std::int32_t type, const std::vector<std::vector<double>>& coefficients) {
+  std::vector<Record> records;
+  for (std::size_t i = 0; i < coefficients.size(); ++i) {
+    Record r;
+    r.component = static_cast<std::int32_t>(i + 1);
+    r.coefficients = coefficients[i];
+    records.push_back(r);
+  }
+  return setBlock(type, records);
 }
 
 }  // namespace correlation_testing

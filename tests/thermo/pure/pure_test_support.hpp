@@ -78,6 +78,15 @@ double derivative(const std::function<double(double)>& f, double x, double h = 1
 // log10(P/bar) = A - B/(T + C), T in K: coefficients A + 2, -B and C.
 Record antoineRecord(std::int32_t component, double a, double b, double c);
 
+// RECORDS as correlation set 1 of TYPE for the fixture builder: a fresh run (startRun)
+// builds the set block in the core store and its words are copied out.
+fixtures::CorrelationSetBlock setBlock(std::int32_t type, const std::vector<Record>& records);
+
+// The same for polynomial records (form 1, kelvin) of components 1..n with the coefficients
+// COEFFICIENTS[i] of component i + 1.
+fixtures::CorrelationSetBlock polynomialSetBlock(
+    std::int32_t type, const std::vector<std::vector<double>>& coefficients);
+
 }  // namespace correlation_testing
 
 // Test support of the liquid-density methods: published component constants, a run with the
