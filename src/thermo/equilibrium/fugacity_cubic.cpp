@@ -198,127 +198,196 @@ void groupTerms(Terms& w, const RouteCall& c, double& g, double& hE, double& gTT
              hE, gTT, status, molarMass, liquidDensity);
 }
 
+// Where the route's words lie in the held block: the pair start and width of the pair
+// groups, and the words the route reads.
+struct BlockLayout {
+  std::size_t n = 0, np = 0, groups = 0, width = 0, pairStart = 0, need = 0;
+};
+
+std::size_t wordIndex(std::int32_t word) { return static_cast<std::size_t>(word - 1); }
+
+BlockLayout layoutOf(const RouteCall& c, Rule rule) {
+  BlockLayout l;
+  l.n = static_cast<std::size_t>(c.nc);
+  l.np = l.n > 1 ? l.n * (l.n - 1) / 2 : 1;
+  l.groups = static_cast<std::size_t>(groupsOf(c.code));
+  l.width = l.groups == 3 ? l.np : 2 * l.np;
+  l.pairStart = wordIndex(cb::pairs(c.nc));
+  l.need = l.pairStart + l.groups * l.np;
+  if (rule == Rule::Flagged) l.need += l.n;
+  return l;
+}
+
+// 1-3. The pure-component and pair terms at T from the held block's term cache: kept for the
+//      equation-of-state K-value methods other than 109, 112, 113 and the sour-water and
+//      electrolyte codes while the block's switch is on. 113 forms its pure-component terms
+//      after its activity model (step 4); the NRTL rules carry their own pair terms.
+pure::CubicTerms heldTerms(const RouteCall& c, Rule rule, const BlockLayout& l) {
+  pure::CubicTermsCall call;
+  call.code = c.code;
+  call.nc = c.nc;
+  call.t = c.t;
+  call.level = c.level;
+  call.cacheAllowed =
+      c.cacheAllowed && rule != Rule::Nrtl && rule != Rule::Groups && !isSourOrElectrolyte(c.code);
+  call.pureTerms = rule != Rule::Groups;
+  call.pairTerms = rule != Rule::Nrtl && rule != Rule::Groups;
+  call.storesK = storesK(rule);
+  call.groups = static_cast<std::int32_t>(l.groups);
+  call.words = l.need;
+  call.routine = c.routine;
+  return pure::heldCubicTerms(call);
+}
+
+// The excess-energy rule of the NRTL codes (their own activity model) and of 113 (the group
+// model, after which its pure-component terms are formed).
+void excessMixture(const RouteCall& c, Rule rule, const BlockLayout& l, Terms& w,
+                   const pure::CubicTerms& held, pure::MixingResult& r) {
+  const std::span<const double> block = held.block;
+  const std::size_t n = l.n;
+  const double u1 = block[wordIndex(cb::kU1)], u2 = block[wordIndex(cb::kU2)];
+  double g = 0.0, hE = 0.0, gTT = 0.0;
+  if (rule == Rule::Nrtl) {
+    nrtlTerms(w, c, l.np, g, hE, gTT);
+  } else {
+    std::int32_t status = 0;
+    groupTerms(w, c, g, hE, gTT, status);
+    pure::EOSTWU(block.subspan(wordIndex(cb::sqrtAc(c.nc)), n),
+                 block.subspan(wordIndex(cb::alpha(c.nc)), 3 * n),
+                 CORSTO.words(LDSTAT.integerSector1 + 1, c.nc), c.level, 3, c.nc, c.t,
+                 block.subspan(wordIndex(cb::criticalTemperature(c.nc)), n), held.sqrta, held.a,
+                 held.aT, held.aTT);
+  }
+  const std::span<const double> cov = block.subspan(wordIndex(cb::covolume(c.nc)), n);
+  const pure::MixingRequest q{held.a, held.aT, held.aTT, cov, c.level, c.nc, c.x, c.t, {}};
+  const pure::ExcessTerms e{std::span<const double>(w.lngam.data(), n),
+                            std::span<const double>(w.lngamT.data(), n),
+                            std::span<const double>(w.dlngdx.data(), n * n),
+                            g,
+                            gTT,
+                            u1,
+                            u2};
+  pure::excessRule(q, e, r);
+}
+
+// 4. The mixing rule of the code, into the route's kept arrays.
+void mixRule(const RouteCall& c, Rule rule, const BlockLayout& l, Terms& w,
+             const pure::CubicTerms& held, pure::MixingResult& r) {
+  const std::span<const double> block = held.block;
+  const std::size_t n = l.n;
+  const std::span<const double> cov = block.subspan(wordIndex(cb::covolume(c.nc)), n);
+  const std::size_t exponents = l.groups == 8 ? l.np : 0;
+  const std::span<const double> c1 = block.subspan(l.pairStart + 3 * l.width, exponents);
+  const std::span<const double> c2 =
+      block.subspan(l.pairStart + 3 * l.width + exponents, exponents);
+  const pure::MixingPairs k1{held.k1, held.k1T, held.k1TT};
+  const pure::MixingPairs k12{held.k1, held.k1T, held.k1TT, held.k2, held.k2T, held.k2TT};
+  const pure::MixingPairs k12c{held.k1, held.k1T, held.k1TT, held.k2, held.k2T, held.k2TT, c1, c2};
+  const auto quadratic = [&](double t, const pure::MixingPairs& pairs) {
+    return pure::MixingRequest{held.sqrta, held.aT, held.aTT, cov, c.level, c.nc, c.x, t, pairs};
+  };
+  switch (rule) {
+    case Rule::Classical:
+      pure::classicalRule(quadratic(0.0, k1), r);
+      return;
+    case Rule::Flagged: {
+      const std::int32_t flagged = integerWord(c.nc + 1);
+      const std::span<const double> tc = block.subspan(wordIndex(cb::criticalTemperature(c.nc)), n);
+      const double tw =
+          flagged >= 1 && flagged <= c.nc ? tc[static_cast<std::size_t>(flagged - 1)] : 1.0;
+      pure::flaggedRule(quadratic(c.t, k1),
+                        {block.subspan(l.pairStart + 3 * l.width, n), flagged, tw}, r);
+      return;
+    }
+    case Rule::Asymmetric:
+      pure::asymmetricRule(quadratic(0.0, k12), r);
+      return;
+    case Rule::CubeRoot:
+      pure::cubeRootRule(quadratic(c.t, k12c), r);
+      return;
+    case Rule::PairFraction:
+      pure::pairFractionRule(quadratic(0.0, k12c), r);
+      return;
+    case Rule::Nrtl:
+    case Rule::Groups:
+      excessMixture(c, rule, l, w, held, r);
+      return;
+    case Rule::None:
+      return;
+  }
+}
+
+// The associating component of method 122 that selects EOSZRA (1-based), or 0.
+std::int32_t associatingComponent(const RouteCall& c, std::int32_t needInts) {
+  if (c.code != cb::kAssociatingCode || integerWord(cb::associatingCount(c.nc)) < 1) return 0;
+  if (LDSTAT.integerLength1 < needInts + 1) shortIntegers(c.routine, needInts + 1);
+  const std::int32_t first = integerWord(cb::associatingIndices(c.nc));
+  if (first >= 1 && first <= c.nc &&
+      c.x[static_cast<std::size_t>(first - 1)] >= kAssociatingFraction) {
+    return first;
+  }
+  return 0;
+}
+
+// 5. The root of the phase with ln(phi); EOSZRA for 122 with its associating component.
+void solveRoot(const RouteCall& c, const pure::MixtureTerms& mixture, double u1, double u2,
+               std::int32_t associating, pure::RootResult& root, double& z) {
+  const pure::RootRequest request{c.phase, c.level, c.nc, c.p, pure::kReferencePressure,
+                                  u1,      u2,      c.t};
+  if (associating > 0) {
+    pure::associatingRoot(mixture, request, root, associating,
+                          c.x[static_cast<std::size_t>(associating - 1)], c.x);
+    z = root.z;
+    // EOSZRA reports no status: a root it could not give is the property drivers' failure.
+    bool finite = z > 0.0 && std::isfinite(z);
+    for (std::size_t i = 0; finite && i < static_cast<std::size_t>(c.nc); ++i) {
+      finite = std::isfinite(root.lnphi[i]);
+    }
+    if (!finite && c.rootStatus != nullptr) *c.rootStatus = pure::kNoRoot;
+    return;
+  }
+  const std::int32_t status = pure::cubicRoot(mixture, request, root, methods::PMCTL2.ISEUDI);
+  z = root.z;
+  if (c.rootStatus != nullptr) {
+    *c.rootStatus = status;
+  } else {
+    (c.phase == pure::kVapourPhase ? methods::PMCTL2.ISEUDV : methods::PMCTL2.ISEUDL) = status;
+  }
+}
+
+// 6. The derivative arrays of the level (EOSZRA gives no pressure or composition terms).
+void storeDerivatives(const RouteCall& c, const pure::RootResult& root, bool associating) {
+  if (c.level >= kTemperatureLevel && c.writeArrays) {
+    storeArray(c.arrays.lnphiT, root.lnphiT, c.routine);
+    if (!associating) storeArray(c.arrays.lnphiP, root.lnphiP, c.routine);
+  }
+  if (c.level >= kCompositionLevel && !associating) {
+    if (c.writeArrays) storeArray(c.arrays.lnphiN, root.lnphiN, c.routine);
+    storeArray(kPartialResidualArray, root.hrn, c.routine);
+  }
+}
+
 }  // namespace
 
 bool cubicRoute(const RouteCall& c, std::span<double> lnphi, double& z) {
   const Rule rule = ruleOf(c.code);
   if (rule == Rule::None) return false;
-  const auto n = static_cast<std::size_t>(c.nc);
-  const std::size_t np = n > 1 ? n * (n - 1) / 2 : 1;
-  const auto groups = static_cast<std::size_t>(groupsOf(c.code));
-  const std::size_t width = groups == 3 ? np : 2 * np;
-  const auto at = [](std::int32_t word) { return static_cast<std::size_t>(word - 1); };
-  const std::size_t pairStart = at(cb::pairs(c.nc));
-  std::size_t need = pairStart + groups * np;
-  if (rule == Rule::Flagged) need += n;
+  const BlockLayout l = layoutOf(c, rule);
   const bool associatingCode = c.code == cb::kAssociatingCode;
   const auto needInts =
-      static_cast<std::int32_t>(n + 3 + (rule == Rule::Flagged || associatingCode ? 1 : 0));
+      static_cast<std::int32_t>(l.n + 3 + (rule == Rule::Flagged || associatingCode ? 1 : 0));
   if (LDSTAT.integerLength1 < needInts) shortIntegers(c.routine, needInts);
-  Terms& w = terms(n);
+  Terms& w = terms(l.n);
+  const pure::CubicTerms held = heldTerms(c, rule, l);
+  const double u1 = held.block[wordIndex(cb::kU1)], u2 = held.block[wordIndex(cb::kU2)];
 
-  // 1-3. The pure-component and pair terms at T from the held block's term cache: kept for
-  //      the equation-of-state K-value methods other than 109, 112, 113 and the sour-water
-  //      and electrolyte codes while the block's switch is on. 113 forms its pure-component
-  //      terms after its activity model (step 4); the NRTL rules carry their own pair terms.
-  pure::CubicTermsCall termsCall;
-  termsCall.code = c.code;
-  termsCall.nc = c.nc;
-  termsCall.t = c.t;
-  termsCall.level = c.level;
-  termsCall.cacheAllowed =
-      c.cacheAllowed && rule != Rule::Nrtl && rule != Rule::Groups && !isSourOrElectrolyte(c.code);
-  termsCall.pureTerms = rule != Rule::Groups;
-  termsCall.pairTerms = rule != Rule::Nrtl && rule != Rule::Groups;
-  termsCall.storesK = storesK(rule);
-  termsCall.groups = static_cast<std::int32_t>(groups);
-  termsCall.words = need;
-  termsCall.routine = c.routine;
-  const pure::CubicTerms held = pure::heldCubicTerms(termsCall);
-  const std::span<const double> block = held.block;
-  const double u1 = block[at(cb::kU1)];
-  const double u2 = block[at(cb::kU2)];
-  const std::span<const double> cov = block.subspan(at(cb::covolume(c.nc)), n);
-  const std::span<const double> tc = block.subspan(at(cb::criticalTemperature(c.nc)), n);
+  const auto span1 = [&](std::vector<double>& v) { return std::span<double>(v.data(), l.n); };
+  const auto spanN = [&](std::vector<double>& v) { return std::span<double>(v.data(), l.n * l.n); };
+  pure::MixingResult mixture{0.0, 0.0, 0.0, span1(w.abar), span1(w.abarT), spanN(w.abb),
+                             0.0, 0.0, 0.0, span1(w.bbar), span1(w.bbarT), spanN(w.bbb)};
+  mixRule(c, rule, l, w, held, mixture);
 
-  // 4. The mixing rule of the code.
-  double am = 0.0, amT = 0.0, amTT = 0.0, bm = 0.0, bmT = 0.0, bmTT = 0.0;
-  const auto span1 = [&](std::vector<double>& v) { return std::span<double>(v.data(), n); };
-  const auto spanN = [&](std::vector<double>& v) { return std::span<double>(v.data(), n * n); };
-  const std::span<const double> sqrta = held.sqrta, aT = held.aT, aTT = held.aTT;
-  const std::span<double> abar = span1(w.abar), abarT = span1(w.abarT), abb = spanN(w.abb);
-  const std::span<double> bbar = span1(w.bbar), bbarT = span1(w.bbarT), bbb = spanN(w.bbb);
-  const std::span<const double> c1 = block.subspan(pairStart + 3 * width, groups == 8 ? np : 0);
-  const std::span<const double> c2 =
-      block.subspan(pairStart + 3 * width + (groups == 8 ? np : 0), groups == 8 ? np : 0);
-  switch (rule) {
-    case Rule::Classical:
-      pure::EOSMR7(sqrta, aT, aTT, cov, held.k1, held.k1T, held.k1TT, c.level, c.nc, c.x, am, amT,
-                   amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb);
-      break;
-    case Rule::Flagged: {
-      const std::int32_t flagged = integerWord(c.nc + 1);
-      const double tw =
-          flagged >= 1 && flagged <= c.nc ? tc[static_cast<std::size_t>(flagged - 1)] : 1.0;
-      pure::EOSMR4(sqrta, aT, aTT, cov, held.k1, held.k1T, held.k1TT,
-                   block.subspan(pairStart + 3 * width, n), flagged, c.level, c.nc, c.t, tw, c.x,
-                   am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT, bbb);
-      break;
-    }
-    case Rule::Asymmetric:
-      pure::EOSMR3(sqrta, aT, aTT, cov, held.k1, held.k1T, held.k1TT, held.k2, held.k2T, held.k2TT,
-                   c.level, c.nc, c.x, am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar, bbarT,
-                   bbb);
-      break;
-    case Rule::CubeRoot:
-      pure::EOSMR2(sqrta, aT, aTT, cov, held.k1, held.k1T, held.k1TT, held.k2, held.k2T, held.k2TT,
-                   c1, c2, c.level, c.nc, c.x, c.t, am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT,
-                   bbar, bbarT, bbb);
-      break;
-    case Rule::PairFraction:
-      pure::EOSMR1(sqrta, aT, aTT, cov, held.k1, held.k1T, held.k1TT, held.k2, held.k2T, held.k2TT,
-                   c1, c2, c.level, c.nc, c.x, am, amT, amTT, abar, abarT, abb, bm, bmT, bmTT, bbar,
-                   bbarT, bbb);
-      break;
-    case Rule::Nrtl: {
-      double g = 0.0, hE = 0.0, gTT = 0.0;
-      nrtlTerms(w, c, np, g, hE, gTT);
-      pure::EOSMR6(held.a, aT, aTT, cov, span1(w.lngam), span1(w.lngamT), spanN(w.dlngdx), g, hE,
-                   gTT, c.t, c.level, c.nc, u1, u2, c.x, am, amT, amTT, abar, abarT, abb, bm, bmT,
-                   bmTT, bbar, bbarT, bbb);
-      break;
-    }
-    case Rule::Groups: {
-      double g = 0.0, hE = 0.0, gTT = 0.0;
-      std::int32_t status = 0;
-      groupTerms(w, c, g, hE, gTT, status);
-      pure::EOSTWU(block.subspan(at(cb::sqrtAc(c.nc)), n),
-                   block.subspan(at(cb::alpha(c.nc)), 3 * n),
-                   CORSTO.words(LDSTAT.integerSector1 + 1, c.nc), c.level, 3, c.nc, c.t, tc,
-                   held.sqrta, held.a, held.aT, held.aTT);
-      pure::EOSMR6(held.a, aT, aTT, cov, span1(w.lngam), span1(w.lngamT), spanN(w.dlngdx), g, hE,
-                   gTT, c.t, c.level, c.nc, u1, u2, c.x, am, amT, amTT, abar, abarT, abb, bm, bmT,
-                   bmTT, bbar, bbarT, bbb);
-      break;
-    }
-    case Rule::None:
-      return false;
-  }
-
-  // 5. The root of the phase with ln(phi); EOSZRA for 122 with its associating component.
-  std::int32_t associating = 0;
-  if (associatingCode && integerWord(cb::associatingCount(c.nc)) >= 1) {
-    if (LDSTAT.integerLength1 < needInts + 1) shortIntegers(c.routine, needInts + 1);
-    const std::int32_t first = integerWord(cb::associatingIndices(c.nc));
-    if (first >= 1 && first <= c.nc &&
-        c.x[static_cast<std::size_t>(first - 1)] >= kAssociatingFraction) {
-      associating = first;
-    }
-  }
-  const pure::MixtureTerms mixture{am, amT, amTT, abar, abarT, abb,
-                                   bm, bmT, bmTT, bbar, bbarT, bbb};
-  const pure::RootRequest request{c.phase, c.level, c.nc, c.p, pure::kReferencePressure,
-                                  u1,      u2,      c.t};
+  const std::int32_t associating = associatingComponent(c, needInts);
   // The kept result struct, pointed at this call's arrays: a fresh one would be cleared in
   // full on every call. The departures start at 0 for the levels that leave them.
   pure::RootResult& root = w.root;
@@ -331,36 +400,9 @@ bool cubicRoute(const RouteCall& c, std::span<double> lnphi, double& z) {
   root.hr = 0.0;
   root.sr = 0.0;
   root.cpr = 0.0;
-  if (associating > 0) {
-    pure::associatingRoot(mixture, request, root, associating,
-                          c.x[static_cast<std::size_t>(associating - 1)], c.x);
-    z = root.z;
-    // EOSZRA reports no status: a root it could not give is the property drivers' failure.
-    bool finite = z > 0.0 && std::isfinite(z);
-    for (std::size_t i = 0; finite && i < static_cast<std::size_t>(c.nc); ++i) {
-      finite = std::isfinite(lnphi[i]);
-    }
-    if (!finite && c.rootStatus != nullptr) *c.rootStatus = pure::kNoRoot;
-  } else {
-    const std::int32_t status = pure::cubicRoot(mixture, request, root, methods::PMCTL2.ISEUDI);
-    z = root.z;
-    if (c.rootStatus != nullptr) {
-      *c.rootStatus = status;
-    } else {
-      (c.phase == pure::kVapourPhase ? methods::PMCTL2.ISEUDV : methods::PMCTL2.ISEUDL) = status;
-    }
-  }
+  solveRoot(c, mixture.terms(), u1, u2, associating, root, z);
   if (c.departures != nullptr) *c.departures = {root.hr, root.sr, root.cpr};
-
-  // 6. The derivative arrays of the level (EOSZRA gives no pressure or composition terms).
-  if (c.level >= kTemperatureLevel && c.writeArrays) {
-    storeArray(c.arrays.lnphiT, root.lnphiT, c.routine);
-    if (associating == 0) storeArray(c.arrays.lnphiP, root.lnphiP, c.routine);
-  }
-  if (c.level >= kCompositionLevel && associating == 0) {
-    if (c.writeArrays) storeArray(c.arrays.lnphiN, root.lnphiN, c.routine);
-    storeArray(kPartialResidualArray, root.hrn, c.routine);
-  }
+  storeDerivatives(c, root, associating > 0);
   return true;
 }
 
