@@ -20,12 +20,17 @@ void grow(std::vector<T>& v, std::size_t n, const std::type_identity_t<T>& fill 
   if (v.size() < n) v.resize(n, fill);
 }
 
+// The most stream components the open sizes the area for: the most a problem the library
+// reads can have. A header word beyond it (a damaged component table) leaves the area empty,
+// its parts growing at their first use, so that the open never takes memory on such a word.
+constexpr std::int32_t kMostSizedComponents = 300;
+
 // The open's start: a fresh area sized for the problem's stream components (none before a
 // component table is read).
 void startAtOpen() {
   area = FlashWorkArea{};
-  area.size(static_cast<std::size_t>(
-      std::max(problem::COHDR(problem::cohdr::kStreamComponents), std::int32_t{0})));
+  const std::int32_t n = problem::COHDR(problem::cohdr::kStreamComponents);
+  if (n > 0 && n <= kMostSizedComponents) area.size(static_cast<std::size_t>(n));
 }
 const bool kStartsAtOpen = services::registerKeptValues(&startAtOpen);
 

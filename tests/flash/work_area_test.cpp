@@ -7,11 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "flash_support.hpp"
 #include "problem/problem.hpp"
+#include "services/services.hpp"
 #include "storage/storage.hpp"
 
 namespace {
@@ -91,6 +93,27 @@ TEST_F(WorkAreaTest, OpenSizesEveryPartForTheProblemAndLetsTheFormerGo) {
   }
   EXPECT_EQ(w.stream.present, std::vector<std::int32_t>(n2, 1));
   EXPECT_EQ(w.liquidSplit.flags, std::vector<std::int32_t>(n2, 1));
+}
+
+// A component header whose stream-component word is damaged (negative, or far beyond any
+// problem the library reads) leaves the area empty at the open's reset instead of taking
+// memory for it; a sound word sizes it again.
+TEST_F(WorkAreaTest, ADamagedComponentCountSizesNothing) {
+  openTernary("damaged");
+  const std::int32_t sound = problem::COHDR(problem::cohdr::kStreamComponents);
+  FlashWorkArea& w = flash::workArea();
+  for (const std::int32_t damaged :
+       {-5, 301, 1'649'267'441, std::numeric_limits<std::int32_t>::max()}) {
+    SCOPED_TRACE(damaged);
+    problem::COHDR(problem::cohdr::kStreamComponents) = damaged;
+    services::resetKeptValues();
+    EXPECT_TRUE(w.stream.z.empty());
+    EXPECT_TRUE(w.newton.d.empty());
+    EXPECT_TRUE(w.threePhase.feed.empty());
+  }
+  problem::COHDR(problem::cohdr::kStreamComponents) = sound;
+  services::resetKeptValues();
+  EXPECT_EQ(w.stream.z.size(), static_cast<std::size_t>(sound));
 }
 
 // The open made the vectors a flash of the problem needs: the successive-substitution and
