@@ -64,8 +64,9 @@ struct FlashArguments {
     a.DYOLD = d4;
     a.XKSTOR = ks;
     a.TCRIT = tc;
-    a.T = s.t;
-    a.P = s.p;
+    a.state = &state;
+    a.state->T = s.t;
+    a.state->P = s.p;
     a.TRATE = 1.0;
     a.GTOL = s.gtol;
     if (s.waterFeed != 0.0) a.ZWFEED = s.waterFeed;
@@ -85,6 +86,7 @@ struct FlashArguments {
 
   std::vector<double> feed, z, x, y, k, xs, ys, d1, d2, d3, d4, ks, tc;
   std::vector<std::int32_t> present;
+  flash::SplitState state;
   flash::IsothermalFlash a;
 };
 
@@ -97,7 +99,7 @@ inline double secondsPerFlasht(const FlashState& s) {
   for (int n = 0; n < kCalls; ++n) {
     f.reset();
     flash::FLASHT(f.a);
-    benchmark::DoNotOptimize(f.a.FVAPOR);
+    benchmark::DoNotOptimize(f.a.state->FVAPOR);
   }
   return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / kCalls;
 }
@@ -116,7 +118,7 @@ LoopCounts flashLoop(benchmark::State& state, FlashArguments& f, Run run) {
   for (auto _ : state) {
     f.reset();
     run();
-    benchmark::DoNotOptimize(f.a.FVAPOR);
+    benchmark::DoNotOptimize(f.a.state->FVAPOR);
     ++n;
   }
   LoopCounts c;

@@ -75,7 +75,7 @@ void BM_FLASHT_FreeWater(benchmark::State& state) {
   flash::ScopedKValueRoutine kvalues(&kcalcDouble);
   bench::FlashArguments f(kState);
   bench::flashtLoop(state, f, s.flashtSeconds);
-  state.counters["free_water"] = f.a.FWATER;
+  state.counters["free_water"] = f.a.state->FWATER;
 }
 BENCHMARK(BM_FLASHT_FreeWater);
 
@@ -90,7 +90,7 @@ void BM_FLS3W1(benchmark::State& state) {
   });
   state.counters["KCALC_per_flash"] = c.kvalueCalls;
   state.counters["ratio_to_FLASHT"] = c.seconds / s.flashtSeconds;
-  state.counters["free_water"] = f.a.FWATER;
+  state.counters["free_water"] = f.a.state->FWATER;
   state.counters["failures"] = f.a.IFFAIL;
 }
 BENCHMARK(BM_FLS3W1);

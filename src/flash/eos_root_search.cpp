@@ -112,7 +112,7 @@ bool Search::walkAway() {
 // The direction of the walk: the sign of GFLSH, or, without a held fraction, the sign of the
 // hydrocarbon liquid against a target just inside its range.
 double Search::walkSign() const {
-  if (localFix_ != 0) return positive(a_.GFLSH) ? 1.0 : -1.0;
+  if (localFix_ != 0) return positive(a_.state->GFLSH) ? 1.0 : -1.0;
   double fl = lHc_;
   const double absent = FLTOL(fltol::kAbsent);
   if (std::fabs(lW_ + lHc_ - 1.0) >= absent) {
@@ -120,14 +120,14 @@ double Search::walkSign() const {
   } else {
     fl = 1.01 - lW_;
   }
-  return a_.FLIQHC - fl >= 0.0 ? 1.0 : -1.0;
+  return a_.state->FLIQHC - fl >= 0.0 ? 1.0 : -1.0;
 }
 
 // The trial from the estimate of FLCORR, or, when the walk began at that estimate already,
 // five steps back from it; a walk that began elsewhere gets five more steps from the estimate.
 void Search::correlationStart() {
-  double t = a_.ITPFIX == 1 ? kMissing : a_.T;
-  double p = a_.ITPFIX == 1 ? a_.P : kMissing;
+  double t = a_.ITPFIX == 1 ? kMissing : a_.state->T;
+  double p = a_.ITPFIX == 1 ? a_.state->P : kMissing;
   phase::FLCORR(t, p, a_.Z, a_.NC);
   vnew_ = a_.ITPFIX == 1 ? t : p;
   if (searchStart_ == estimateStart_) {
@@ -147,7 +147,7 @@ void Search::correlationStart() {
 Next Search::onGoodPoint() {
   if (trace_) {
     if (!good_) writef(a_.IOUT, "EOS SEARCH - FIRST GOOD POINT ---------");
-    writef(a_.IOUT, "EOS SEARCH - GOOD POINT - VAR%14.6E *GFLSH*%14.6E", a_.VAR, a_.GFLSH);
+    writef(a_.IOUT, "EOS SEARCH - GOOD POINT - VAR%14.6E *GFLSH*%14.6E", a_.VAR, a_.state->GFLSH);
   }
   if (iwdis_ == 1) return Next::exit;
   if (a_.GFLABS < a_.GTOL) return Next::complete;
@@ -158,7 +158,7 @@ Next Search::onGoodPoint() {
     if (reversal_ > 0) a_.DVARMX /= static_cast<double>(iserch_ - reversal_ + 2);
     return extrapolatedStep();
   }
-  if (sameSign(a_.GFLSH, gstor_)) return extrapolatedStep();
+  if (sameSign(a_.state->GFLSH, gstor_)) return extrapolatedStep();
   return twoGoodPoints();
 }
 
@@ -167,17 +167,17 @@ Next Search::onGoodPoint() {
 void Search::keepBestPoints() {
   if (!good_) {
     v1_ = v2_ = a_.VAR;
-    g1_ = g2_ = a_.GFLSH;
+    g1_ = g2_ = a_.state->GFLSH;
   } else if (a_.GFLABS < std::fabs(g1_)) {
     if (sameSign(g1_, g2_)) {
       v2_ = v1_;
       g2_ = g1_;
     }
     v1_ = a_.VAR;
-    g1_ = a_.GFLSH;
+    g1_ = a_.state->GFLSH;
   } else if (a_.GFLABS < std::fabs(g2_) && a_.VAR != v1_ && sameSign(g1_, g2_)) {
     v2_ = a_.VAR;
-    g2_ = a_.GFLSH;
+    g2_ = a_.state->GFLSH;
   }
 }
 
@@ -186,22 +186,23 @@ void Search::keepBestPoints() {
 // solutions allowed.
 Next Search::twoGoodPoints() {
   if (trace_) {
-    writef(a_.IOUT, "EOS SEARCH - TWO GOOD POINTS - GSTOR=%14.6E GFLSH=%14.6E", gstor_, a_.GFLSH);
+    writef(a_.IOUT, "EOS SEARCH - TWO GOOD POINTS - GSTOR=%14.6E GFLSH=%14.6E", gstor_,
+           a_.state->GFLSH);
   }
   if (dz_ >= 0.1 || twoPoint_) {
     vs_[0] = vstor_;
     gs_[0] = gstor_;
     itrial_ = 1;
     iserch_ = 0;
-    if (a_.FWATER > 0.0 || lW_ <= 0.0 || a_.IFIXLW != 2) return Next::converge;
+    if (a_.state->FWATER > 0.0 || lW_ <= 0.0 || a_.IFIXLW != 2) return Next::converge;
     a_.JERR = code(FractionFailure::waterUnresolved);
     return Next::complete;
   }
   twoPoint_ = true;
   ktriv_ = 1;
   vnew_ = a_.VAR;
-  FLSCMP(a_.NCOMP, a_.NC, localFix_, a_.ZW, lTot_, lHc_, lW_, lV_, a_.GFLSH, a_.Z, a_.X, a_.Y,
-         a_.XK);
+  FLSCMP(a_.NCOMP, a_.NC, localFix_, a_.ZW, lTot_, lHc_, lW_, lV_, a_.state->GFLSH, a_.Z, a_.X,
+         a_.Y, a_.XK);
   if (iserch_ == kSearchStepLimit) iserch_ = kSearchStepLimit - 1;
   return Next::step;
 }
@@ -210,8 +211,8 @@ Next Search::twoGoodPoints() {
 Next Search::extrapolatedStep() {
   ++iextrp_;
   if (std::fabs(gs_[2]) > 1e15 && a_.GFLABS > 1e15) return Next::fail;
-  a_.DVARMX = withSign(a_.DVARMX * growth_, a_.GFLSH) * a_.direction;
-  services::XEXTRP(iextrp_, a_.GFLSH, a_.VAR, gs_, vs_, a_.DVARMX, dvar_);
+  a_.DVARMX = withSign(a_.DVARMX * growth_, a_.state->GFLSH) * a_.direction;
+  services::XEXTRP(iextrp_, a_.state->GFLSH, a_.VAR, gs_, vs_, a_.DVARMX, dvar_);
   if (trace_) writef(a_.IOUT, "EOS SEARCH - XEXTRP - DVARMX=%14.6E DVAR=%14.6E", a_.DVARMX, dvar_);
   if (pass_ == 1 || dvar_ != 0.0) {
     if (dvar_ == 0.0 || a_.DVARMX == 0.0 || sameSign(dvar_, a_.DVARMX)) {
@@ -232,7 +233,7 @@ Next Search::extrapolatedStep() {
     if (iextrp_ >= 6) dvar_ *= 1.0 + 0.15 * iextrp_;
   }
   vstor_ = a_.VAR;
-  gstor_ = a_.GFLSH;
+  gstor_ = a_.state->GFLSH;
   vnew_ = a_.VAR + dvar_;
   const double stepSign = a_.DVARMX;
   if (vnew_ > vmax_) {

@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <span>
 
+#include "flash/split_state.hpp"
+
 namespace flash {
 
-// The isothermal flash: the 45 common arguments, in their order. The arrays run over
-// components 1..NC (Z, X, Y, XK and the stored K-values over NCOMP) and belong to the
-// caller.
+// The isothermal flash: the 45 common arguments, in their order, with T, P, GFLSH and the
+// four fractions gathered in the caller's split state. The arrays run over components 1..NC
+// (Z, X, Y, XK and the stored K-values over NCOMP); they and the state belong to the caller.
 struct IsothermalFlash {
   std::int32_t IOUT = -1;          // 1 report unit; every trace and debug line goes there
   std::int32_t IOUT2 = -1;         // 2 second print unit, for failure lines
@@ -40,14 +42,10 @@ struct IsothermalFlash {
   std::span<double> XK;            // 21 in/out: K-values y/x
   std::span<double> XSTOR;         // 22 work: x of the previous pass
   std::span<double> YSTOR;         // 23 work: y of the previous pass
-  double T = 0.0;                  // 24 K
-  double P = 0.0;                  // 25 kPa
-  double GFLSH = 0.0;              // 26 out: the phase-fraction function at the last split
+  SplitState* state = nullptr;     // 24-26, 28-31 in/out: T (K), P (kPa), GFLSH (out: the
+                                   //    phase-fraction function at the last split) and the
+                                   //    four fractions; the caller's object, like the arrays
   double GTOL = 0.0;               // 27 tolerance on GFLSH
-  double FTOTLQ = 0.0;             // 28 in/out: total liquid fraction
-  double FLIQHC = 0.0;             // 29 in/out: hydrocarbon-liquid fraction
-  double FWATER = 0.0;             // 30 in/out: free-water fraction
-  double FVAPOR = 0.0;             // 31 in/out: vapour fraction
   std::span<double> DXNEW;         // 32 work: latest change of x
   std::span<double> DXOLD;         // 33 work: previous change of x
   std::span<double> DYNEW;         // 34 work: latest change of y
@@ -63,20 +61,6 @@ struct IsothermalFlash {
   std::span<const double> TCRIT;   // 44 per-component temperature bounds (Tc)
   std::int32_t KLLE = 0;           // 45 handed to KCALC
 };
-
-// The state a flash hands back to its caller and the caller hands on to the next flash:
-// temperature, pressure, the phase-fraction function and the four fractions. The general,
-// isothermal and fraction flashes each keep these words under the same names.
-template <typename From, typename To>
-void copyFlashState(const From& from, To& to) {
-  to.T = from.T;
-  to.P = from.P;
-  to.GFLSH = from.GFLSH;
-  to.FTOTLQ = from.FTOTLQ;
-  to.FLIQHC = from.FLIQHC;
-  to.FWATER = from.FWATER;
-  to.FVAPOR = from.FVAPOR;
-}
 
 // Values of IFFAIL.
 inline constexpr std::int32_t kFlashSolved = 0;

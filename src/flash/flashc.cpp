@@ -125,9 +125,9 @@ void NewtonFlash::enter() {
   IsothermalFlash& a = a_;
   if (a.IDEBUG > 0) {
     writef(a.IOUT, " ENTERING FLASHC T=%12.4f P=%12.4f GTOL=%12.4E IFIXLW=%3d ITPFIX=%3d  IEOS=%3d",
-           a.T, a.P, a.GTOL, a.IFIXLW, a.ITPFIX, a.IEOS);
+           a.state->T, a.state->P, a.GTOL, a.IFIXLW, a.ITPFIX, a.IEOS);
   }
-  a.FVAPOR = a.FWATER = a.GFLSH = a.GFLABS = 0.0;
+  a.state->FVAPOR = a.state->FWATER = a.state->GFLSH = a.GFLABS = 0.0;
   a.IFFAIL = kFlashSolved;
   FLSOSC(OscillationMode::Reset, "FLASHC", iosc_, 0, kOscillationPass, nosc_, 0.0, history_, a.IOUT,
          a.IDEBUG, level_);
@@ -144,8 +144,8 @@ void NewtonFlash::enter() {
 void NewtonFlash::kvalues() {
   IsothermalFlash& a = a_;
   std::int32_t kccall = kPhaseOption, ifugst = 0;
-  flashKValues(a.NCOMP, a.NC, a.Y, a.X, a.XK, a.T, a.P, a.ZV, a.ZL, kccall, a.KCDRV, kopt_, kerr_,
-               a.KLLE, ifugst);
+  flashKValues(a.NCOMP, a.NC, a.Y, a.X, a.XK, a.state->T, a.state->P, a.ZV, a.ZL, kccall, a.KCDRV,
+               kopt_, kerr_, a.KLLE, ifugst);
   kopt_ = 1;
 }
 
@@ -156,7 +156,7 @@ bool NewtonFlash::freshStart() {
   IsothermalFlash& a = a_;
   if (kxopt_ == kReuseK) return false;
   if (FLSTAT.IHVDAT() != 2 || kxopt_ != kFreshStart) return true;
-  FLSCPY(a.FLIQHC, a.FWATER, a.FTOTLQ, a.FVAPOR, a.NCOMP, a.XK);
+  FLSCPY(a.state->FLIQHC, a.state->FWATER, a.state->FTOTLQ, a.state->FVAPOR, a.NCOMP, a.XK);
   double kmax = 0.0;
   bool missing = false;
   for (std::size_t i = 0; i < static_cast<std::size_t>(std::max(a.NCOMP, 0)); ++i) {
@@ -231,8 +231,8 @@ RachfordRiceResult NewtonFlash::split(double& v) {
   v = 0.0;
   std::int32_t iter = 0, code = 0;
   FLASHK(a.NC, s_.z, s_.k, kSplitTolerance, s_.x, s_.y, v, iter, code);
-  a.FVAPOR = v;
-  a.FLIQHC = a.FTOTLQ = 1.0 - v;
+  a.state->FVAPOR = v;
+  a.state->FLIQHC = a.state->FTOTLQ = 1.0 - v;
   std::copy_n(s_.x.begin(), n_, a.X.begin());
   std::copy_n(s_.y.begin(), n_, a.Y.begin());
   if (a.IDEBUG > 3) printComponents(a);
@@ -271,8 +271,9 @@ NewtonFlash::Next NewtonFlash::newtonStep(double v) {
   std::copy_n(a.XK.begin(), n_, a.XKSTOR.begin());
   if (npres_ > 1) {
     std::int32_t fail = 0;
-    FLASC1(a.NC, s_.flags, a.T, a.P, s_.k, s_.x, s_.y, v, pass_, s_.w1, s_.w2, s_.w3, s_.w4, s_.d,
-           s_.f, s_.j, s_.g, s_.ipiv, s_.work, kDerivativeMode, fail, a.IDEBUG, a.IOUT, 0);
+    FLASC1(a.NC, s_.flags, a.state->T, a.state->P, s_.k, s_.x, s_.y, v, pass_, s_.w1, s_.w2, s_.w3,
+           s_.w4, s_.d, s_.f, s_.j, s_.g, s_.ipiv, s_.work, kDerivativeMode, fail, a.IDEBUG, a.IOUT,
+           0);
     if (fail != 0 || !allFinite(std::span<const double>(s_.k).first(n_))) {
       // A singular Newton matrix, or a step that took a K-value past the largest number:
       // the last split and its K-values stand, as a failure.
@@ -306,8 +307,8 @@ void NewtonFlash::tracePass(double dkpct) const {
     writef(a.IOUT, " K/R ITER      DKPCT           ZV            ZL        FLIQHC        FVAPOR");
   }
   if (a.IDEBUG > 0) {
-    writef(a.IOUT, " %8d %13.5E %13.5E %13.5E %13.5E %13.5E", pass_, dkpct, a.ZV, a.ZL, a.FLIQHC,
-           a.FVAPOR);
+    writef(a.IOUT, " %8d %13.5E %13.5E %13.5E %13.5E %13.5E", pass_, dkpct, a.ZV, a.ZL,
+           a.state->FLIQHC, a.state->FVAPOR);
   }
 }
 
@@ -323,11 +324,11 @@ NewtonFlash::Next NewtonFlash::testPass(double dkpct, double v) {
     return Next::Stop;
   }
   previousV_ = v;
-  const bool liquid = a.FVAPOR <= kLiquidBound && previousFractions_[0] <= kLiquidBound &&
+  const bool liquid = a.state->FVAPOR <= kLiquidBound && previousFractions_[0] <= kLiquidBound &&
                       previousFractions_[1] <= kLiquidBound;
-  const bool vapour = a.FVAPOR >= kVapourBound && previousFractions_[0] >= kVapourBound &&
+  const bool vapour = a.state->FVAPOR >= kVapourBound && previousFractions_[0] >= kVapourBound &&
                       previousFractions_[1] >= kVapourBound;
-  previousFractions_ = {a.FVAPOR, previousFractions_[0]};
+  previousFractions_ = {a.state->FVAPOR, previousFractions_[0]};
   if (liquid || vapour) return Next::Stop;
   if (pass_ > kPassLimit) {
     a.IFFAIL = kFlashFailed;
@@ -365,42 +366,43 @@ bool NewtonFlash::iterate() {
 
 void NewtonFlash::nearOneEnd() {
   if (a_.IDEBUG > 0) writef(a_.IOUT, " ALL KVALUES NEAR 1.0");
-  a_.FVAPOR = vapourLike(a_) ? kVapourBound : kLiquidBound;
+  a_.state->FVAPOR = vapourLike(a_) ? kVapourBound : kLiquidBound;
 }
 
 // Final step: a fraction outside 0..1 is a single phase.
 void NewtonFlash::settle() {
   IsothermalFlash& a = a_;
-  if (a.FVAPOR > 1.0) {
-    a.FVAPOR = 1.0;
-    a.FLIQHC = 0.0;
+  if (a.state->FVAPOR > 1.0) {
+    a.state->FVAPOR = 1.0;
+    a.state->FLIQHC = 0.0;
     for (std::size_t i = 0; i < n_; ++i) {
       a.Y[i] = a.Z[i];
       a.X[i] = a.Z[i] / std::max(a.XK[i], kSmallestK);
     }
     normalise(a.X, n_);
-  } else if (a.FVAPOR < 0.0) {
-    a.FVAPOR = 0.0;
-    a.FLIQHC = 1.0;
+  } else if (a.state->FVAPOR < 0.0) {
+    a.state->FVAPOR = 0.0;
+    a.state->FLIQHC = 1.0;
     for (std::size_t i = 0; i < n_; ++i) {
       a.X[i] = a.Z[i];
       a.Y[i] = a.Z[i] * a.XK[i];
     }
     normalise(a.Y, n_);
   }
-  a.FTOTLQ = a.FLIQHC;
+  a.state->FTOTLQ = a.state->FLIQHC;
 }
 
 void NewtonFlash::leave() const {
   const IsothermalFlash& a = a_;
   if (a.IDEBUG == 3) printComponents(a);
   if (a.IDEBUG > 0) {
-    writef(a.IOUT, " LEAVING FLASHC - IFFAIL=%4d  FLIQHC=%14.6E  FVAPOR=%14.6E", a.IFFAIL, a.FLIQHC,
-           a.FVAPOR);
+    writef(a.IOUT, " LEAVING FLASHC - IFFAIL=%4d  FLIQHC=%14.6E  FVAPOR=%14.6E", a.IFFAIL,
+           a.state->FLIQHC, a.state->FVAPOR);
   }
   if (services::GDPOPT.diagnosticSwitch(kFlashPrintSwitch) > 2) {
     writef(a.IOUT, "  LEAVE FLASHC- KCALCS%6lld T%10.3f P%12.3f HC/F%10.6f",
-           static_cast<long long>(kvalueCalls() - callsAtEntry_), a.T, a.P, a.FLIQHC);
+           static_cast<long long>(kvalueCalls() - callsAtEntry_), a.state->T, a.state->P,
+           a.state->FLIQHC);
   }
 }
 

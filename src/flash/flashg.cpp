@@ -52,7 +52,7 @@ void Run::operator()() {
     leave(false, true);
     return;
   }
-  if (TPCLMP(0, g_.T, g_.P)) {
+  if (TPCLMP(0, g_.state.T, g_.state.P)) {
     leave(true, true);
     return;
   }
@@ -78,8 +78,8 @@ bool Run::enter() {
     std::int64_t count = 0;
     FLSDBG(count);
   }
-  tEntry_ = g_.T;
-  pEntry_ = g_.P;
+  tEntry_ = g_.state.T;
+  pEntry_ = g_.state.P;
   switch37Entry_ = switchWord(kSolverSwitch);
   gtolEntry_ = g_.GTOL;
   sptolEntry_ = g_.SPTOL;
@@ -89,7 +89,7 @@ bool Run::enter() {
     g_.JERR = kFlashFailed;
     return false;
   }
-  g_.GFLSH = 0.0;
+  g_.state.GFLSH = 0.0;
   lpoly_ = polymerSet(methods::MSPTRS.classes(1).code, methods::MSPTRS.classes(2).code);
 
   // The K start mode.
@@ -105,7 +105,7 @@ bool Run::enter() {
   kxopt_ = g_.KOPT2 > 0 ? 2 : 1;
   vlle_ = methods::PMCTL2.secondLiquidCode > 0;
   problem::THCTL.xwd = 0.0;
-  g_.FWATER = 0.0;
+  g_.state.FWATER = 0.0;
   const std::int32_t water = problem::THCTL.idecnt;
   zwfeed_ = water > 0 && water <= g_.NCOMP ? g_.Z[static_cast<std::size_t>(water - 1)] : 0.0;
   dvstep_ = {kTemperatureStep, 0.0};
@@ -153,22 +153,22 @@ void Run::chooseOption() {
                   : Option::Isothermal;
   } else if (type == FlashType::Bubble) {
     option_ = Option::Fraction;
-    g_.FTOTLQ = 1.0;
-    g_.FVAPOR = 0.0;
+    g_.state.FTOTLQ = 1.0;
+    g_.state.FVAPOR = 0.0;
     ifixlw_ = 2;
   } else if (type == FlashType::Dew) {
     option_ = Option::Fraction;
-    g_.FTOTLQ = 0.0;
-    g_.FVAPOR = 1.0;
+    g_.state.FTOTLQ = 0.0;
+    g_.state.FVAPOR = 1.0;
     ifixlw_ = 2;
   } else if (type == FlashType::WaterDew) {
     option_ = Option::WaterDew;
     g_.SPVALU = 0.0;
   } else if (type == FlashType::HydrocarbonDew) {
     option_ = Option::Fraction;
-    g_.FLIQHC = 0.0;
-    g_.FVAPOR = 1.0;
-    g_.FTOTLQ = 0.0;
+    g_.state.FLIQHC = 0.0;
+    g_.state.FVAPOR = 1.0;
+    g_.state.FTOTLQ = 0.0;
     ifixlw_ = 1;
   } else {
     option_ = Option::Enthalpy;
@@ -181,19 +181,19 @@ void Run::chooseOption() {
     option_ = givenFraction ? Option::Fraction : Option::Held;
     ifixlw_ = (type == FlashType::HydrocarbonLiquid || g_.ISPCOD == 13) ? 1 : 2;
     if (g_.ISPCOD == 11 && type == FlashType::VapourFraction) {
-      g_.FVAPOR = g_.SPVALU;
-      g_.FLIQHC = 1.0 - g_.SPVALU;
+      g_.state.FVAPOR = g_.SPVALU;
+      g_.state.FLIQHC = 1.0 - g_.SPVALU;
     } else if (g_.ISPCOD == 11) {
-      g_.FLIQHC = g_.SPVALU;
-      g_.FVAPOR = 1.0 - g_.SPVALU;
+      g_.state.FLIQHC = g_.SPVALU;
+      g_.state.FVAPOR = 1.0 - g_.SPVALU;
     } else {
-      double held = ifixlw_ == 1 ? g_.FLIQHC : g_.FTOTLQ;
+      double held = ifixlw_ == 1 ? g_.state.FLIQHC : g_.state.FTOTLQ;
       if (!(held > 0.0)) held = 0.05;
       if (held >= 1.0) held = 0.95;
-      g_.FLIQHC = held;
-      g_.FVAPOR = 1.0 - held;
+      g_.state.FLIQHC = held;
+      g_.state.FVAPOR = 1.0 - held;
     }
-    g_.FTOTLQ = g_.FLIQHC;
+    g_.state.FTOTLQ = g_.state.FLIQHC;
   }
   minimumStepRule();
 }
@@ -218,8 +218,8 @@ void Run::minimumStepRule() {
 // One flash at fixed T and P through the router; the fractions and compositions are then
 // made consistent.
 void Run::isothermal(const char* label, std::int32_t itpfix, std::int32_t ifixlw) {
-  if (debug_ > 1) writef(a_.IOUT, " FLASHG %s T=%g P=%g", label, g_.T, g_.P);
-  const double tIn = g_.T, pIn = g_.P;
+  if (debug_ > 1) writef(a_.IOUT, " FLASHG %s T=%g P=%g", label, g_.state.T, g_.state.P);
+  const double tIn = g_.state.T, pIn = g_.state.P;
   const std::int32_t ihvdatIn = FLSTAT.IHVDAT();
   a_.INITFL = kxopt_ - 1;
   a_.ITPFIX = itpfix;
@@ -228,20 +228,18 @@ void Run::isothermal(const char* label, std::int32_t itpfix, std::int32_t ifixlw
   a_.KXOPT = kxopt_;
   a_.KXNEW = 1;
   a_.TRATE = header(h::kRate);
-  copyFlashState(g_, a_);
   a_.GTOL = g_.GTOL;
   a_.DVSTEP = dvstep_;
   a_.ZWFEED = zwfeed_;
   a_.ZV = header(3);
   a_.ZL = header(4);
   FLASTP(a_);
-  copyFlashState(a_, g_);
   dvstep_ = a_.DVSTEP;
   setHeader(3, a_.ZV);
   setHeader(4, a_.ZL);
   if (a_.IFFAIL != kFlashSolved && a_.IFFAIL != kFlashPureComponent) g_.JERR = kFlashFailed;
   bookkeeping();
-  freshFlash_ = kxopt_ == 1 && a_.IFFAIL == kFlashSolved && g_.T == tIn && g_.P == pIn;
+  freshFlash_ = kxopt_ == 1 && a_.IFFAIL == kFlashSolved && g_.state.T == tIn && g_.state.P == pIn;
   freshT_ = tIn;
   freshP_ = pIn;
   freshIhvdat_ = ihvdatIn;
@@ -250,7 +248,8 @@ void Run::isothermal(const char* label, std::int32_t itpfix, std::int32_t ifixlw
 // The flash at a held phase fraction (FLASHR), which finds T or P. Returns its JERR.
 std::int32_t Run::fractionFlash() {
   freshFlash_ = false;
-  if (debug_ > 1) writef(a_.IOUT, " FLASHG FLASHR T=%g P=%g IFIXLW=%d", g_.T, g_.P, ifixlw_);
+  if (debug_ > 1)
+    writef(a_.IOUT, " FLASHG FLASHR T=%g P=%g IFIXLW=%d", g_.state.T, g_.state.P, ifixlw_);
   FractionFlash& r = fraction_;
   r.IOUT = a_.IOUT;
   r.IOUT2 = a_.IOUT2;
@@ -274,7 +273,6 @@ std::int32_t Run::fractionFlash() {
   r.XK = g_.XK;
   r.XSTOR = g_.XSTOR;
   r.YSTOR = g_.YSTOR;
-  copyFlashState(g_, r);
   r.GTOL = g_.GTOL;
   r.DXNEW = g_.DXNEW;
   r.DXOLD = g_.DXOLD;
@@ -294,7 +292,6 @@ std::int32_t Run::fractionFlash() {
   r.TSTART = g_.TSTART;
   r.PSTART = g_.PSTART;
   FLASHR(r);
-  copyFlashState(r, g_);
   g_.TSTART = r.TSTART;
   g_.PSTART = r.PSTART;
   dvstep_ = r.DVSTEP;
@@ -306,50 +303,50 @@ std::int32_t Run::fractionFlash() {
 void Run::bookkeeping() {
   freshFlash_ = false;
   const double negligible = FLTOL(fltol::kNegligible);
-  if (g_.FWATER < negligible) g_.FWATER = 0.0;
-  if (ifixlw_ != 1 && g_.FLIQHC < negligible) g_.FLIQHC = 0.0;
+  if (g_.state.FWATER < negligible) g_.state.FWATER = 0.0;
+  if (ifixlw_ != 1 && g_.state.FLIQHC < negligible) g_.state.FLIQHC = 0.0;
   const bool drice = FLSTAT.closedByDrice() == 1;
   double s = 0.0;
   if (ifixlw_ == 2) {
-    g_.FTOTLQ = 1.0 - g_.FVAPOR;
-    if (g_.FWATER == 0.0) g_.FLIQHC = g_.FTOTLQ;
-    if (g_.FLIQHC == 0.0) g_.FWATER = g_.FTOTLQ;
+    g_.state.FTOTLQ = 1.0 - g_.state.FVAPOR;
+    if (g_.state.FWATER == 0.0) g_.state.FLIQHC = g_.state.FTOTLQ;
+    if (g_.state.FLIQHC == 0.0) g_.state.FWATER = g_.state.FTOTLQ;
   } else if (!drice) {
-    g_.FTOTLQ = g_.FLIQHC + g_.FWATER;
-    if (g_.FTOTLQ > FLTOL(fltol::kWhole)) g_.FTOTLQ = 1.0;
-    g_.FVAPOR = 1.0 - g_.FTOTLQ;
+    g_.state.FTOTLQ = g_.state.FLIQHC + g_.state.FWATER;
+    if (g_.state.FTOTLQ > FLTOL(fltol::kWhole)) g_.state.FTOTLQ = 1.0;
+    g_.state.FVAPOR = 1.0 - g_.state.FTOTLQ;
   } else {
     s = methods::FLCTL2.words(2);
-    g_.FLIQHC = g_.FTOTLQ = s;
+    g_.state.FLIQHC = g_.state.FTOTLQ = s;
     if (s <= FLTOL(fltol::kWhole)) {
-      g_.FVAPOR = 1.0 - s;
+      g_.state.FVAPOR = 1.0 - s;
     } else {
-      g_.FTOTLQ = 1.0;
-      g_.FVAPOR = 0.0;
+      g_.state.FTOTLQ = 1.0;
+      g_.state.FVAPOR = 0.0;
     }
   }
   const auto nc = static_cast<std::size_t>(g_.NC);
   if (!lpoly_) {
     const std::int32_t water = problem::THCTL.idecnt;
-    if (g_.FLIQHC != 0.0 || g_.FVAPOR != 0.0) {
+    if (g_.state.FLIQHC != 0.0 || g_.state.FVAPOR != 0.0) {
       for (std::size_t i = 0; i < nc; ++i) {
         const double k = g_.XK[i];
         const double z = g_.Z[i];
         if (k >= 1e-30) {
-          const double d = drice ? (1.0 - s) * k + s : k * g_.FVAPOR + g_.FLIQHC;
+          const double d = drice ? (1.0 - s) * k + s : k * g_.state.FVAPOR + g_.state.FLIQHC;
           g_.X[i] = z / d;
           g_.Y[i] = k * g_.X[i];
-        } else if (g_.FLIQHC > 0.0) {
-          g_.X[i] = z / g_.FLIQHC;
+        } else if (g_.state.FLIQHC > 0.0) {
+          g_.X[i] = z / g_.state.FLIQHC;
           g_.Y[i] = 1e-30 * z;
         } else {
           g_.X[i] = z / 5e-08;
-          g_.Y[i] = z / g_.FVAPOR;
+          g_.Y[i] = z / g_.state.FVAPOR;
         }
       }
-      if (water > 0 && static_cast<std::size_t>(water) <= nc && g_.FWATER > 0.0) {
+      if (water > 0 && static_cast<std::size_t>(water) <= nc && g_.state.FWATER > 0.0) {
         const auto w = static_cast<std::size_t>(water - 1);
-        g_.X[w] = (g_.Z[w] - g_.FWATER) / (g_.XK[w] * g_.FVAPOR + g_.FLIQHC);
+        g_.X[w] = (g_.Z[w] - g_.state.FWATER) / (g_.XK[w] * g_.state.FVAPOR + g_.state.FLIQHC);
         g_.Y[w] = g_.XK[w] * g_.X[w];
       }
     } else {
@@ -360,19 +357,19 @@ void Run::bookkeeping() {
       }
     }
   }
-  if (g_.FVAPOR > 0.0) services::NORMLZ(g_.NCOMP, g_.Y);
-  if (g_.FLIQHC > 0.0) services::NORMLZ(g_.NC, g_.X);
+  if (g_.state.FVAPOR > 0.0) services::NORMLZ(g_.NCOMP, g_.Y);
+  if (g_.state.FLIQHC > 0.0) services::NORMLZ(g_.NC, g_.X);
   syncStream();
 }
 
 // The stream header and phase vectors take the current state.
 void Run::syncStream() {
   problem::MainRecord m(problem::SRPSET.set2);
-  m.setReal(h::kTemperature, g_.T);
-  m.setReal(h::kPressure, g_.P);
-  m.setReal(h::kWaterFraction, g_.FWATER);
-  m.setReal(h::kVapourFraction, g_.FVAPOR);
-  m.setReal(h::kLiquidFraction, g_.FLIQHC);
+  m.setReal(h::kTemperature, g_.state.T);
+  m.setReal(h::kPressure, g_.state.P);
+  m.setReal(h::kWaterFraction, g_.state.FWATER);
+  m.setReal(h::kVapourFraction, g_.state.FVAPOR);
+  m.setReal(h::kLiquidFraction, g_.state.FLIQHC);
   for (std::int32_t i = 1; i <= g_.NC; ++i) {
     m.setVector(2, i, g_.Y[static_cast<std::size_t>(i - 1)]);
     m.setVector(3, i, g_.X[static_cast<std::size_t>(i - 1)]);
@@ -402,10 +399,10 @@ void Run::evaluate() {
     double p = 0.0;
     double dp = 0.0;
     pure::WPROP(static_cast<std::int32_t>(pure::WaterProperty::VapourPressure),
-                problem::THCTL.waterPropertyMethod, g_.T, g_.P, p, dp,
+                problem::THCTL.waterPropertyMethod, g_.state.T, g_.state.P, p, dp,
                 static_cast<std::int32_t>(pure::WaterPhase::Vapour), 0, 0, 0, 0.0);
-    if (g_.FWATER > 0.0) {
-      spcalc_ = -2.5 * g_.FWATER;
+    if (g_.state.FWATER > 0.0) {
+      spcalc_ = -2.5 * g_.state.FWATER;
     } else {
       // The water's share of the gas. A set that decants free water names its water
       // component: the vapour's share, free water pushing the temperature up. A set that
@@ -419,15 +416,15 @@ void Run::evaluate() {
       double w = 0.0;
       if (decanted > 0 && decanted <= g_.NC) {
         const auto k = static_cast<std::size_t>(decanted - 1);
-        w = g_.FLIQHC == 0.0 ? g_.Y[k] : g_.X[k] * g_.XK[k];
+        w = g_.state.FLIQHC == 0.0 ? g_.Y[k] : g_.X[k] * g_.XK[k];
       } else if (decanted < 1 && kept > 0 && kept <= g_.NC) {
         w = g_.Z[static_cast<std::size_t>(kept - 1)];
       }
-      spcalc_ = (p - w * g_.P) * 3.6e-05;
+      spcalc_ = (p - w * g_.state.P) * 3.6e-05;
       if (dp > 0.0) spcalc_ /= dp;
     }
-    g_.FVAPOR += g_.FWATER;
-    g_.FWATER = 0.0;
+    g_.state.FVAPOR += g_.state.FWATER;
+    g_.state.FWATER = 0.0;
     error_ = spcalc_;
     notcnv_ = std::abs(spcalc_) < std::abs(g_.SPTOL) ? 0 : 1;  // NaN: not met
   } else if (option_ == Option::Enthalpy) {
@@ -450,9 +447,9 @@ void Run::evaluate() {
     notcnv_ = 0;
     if (g_.ISPCOD == 11) {
       const auto type = static_cast<FlashType>(g_.KFTYPE);
-      spcalc_ = type == FlashType::VapourFraction   ? g_.FVAPOR
-                : type == FlashType::LiquidFraction ? g_.FTOTLQ
-                                                    : g_.FLIQHC;
+      spcalc_ = type == FlashType::VapourFraction   ? g_.state.FVAPOR
+                : type == FlashType::LiquidFraction ? g_.state.FTOTLQ
+                                                    : g_.state.FLIQHC;
       error_ = spcalc_ - g_.SPVALU;
       if (g_.SPVALU > 0.0) error_ /= g_.SPVALU;
       notcnv_ = std::abs(error_) <= std::abs(g_.SPTOL) ? 0 : 1;  // NaN: not met
@@ -471,8 +468,8 @@ void Run::evaluate() {
 // bracket when the residual is not positive, else those of the high end.
 void Run::notePhases() {
   if (!vlle_) return;
-  const bool vapour = g_.FVAPOR > 0.0;
-  const bool liquid = g_.FVAPOR < 1.0;
+  const bool vapour = g_.state.FVAPOR > 0.0;
+  const bool liquid = g_.state.FVAPOR < 1.0;
   const std::array<bool, 3> phases{vapour, liquid, liquid && MPFRC1() > 0.0 && MPFRC2() > 0.0};
   (error_ <= 0.0 ? lowPhases_ : highPhases_) = phases;
 }
@@ -481,17 +478,17 @@ void Run::leave(bool rangeFailure, bool skipFinal) {
   bool range = rangeFailure;
   if (!skipFinal || rangeFailure) {
     if (!rangeFailure && ifixlw_ != 2) {
-      g_.FTOTLQ = g_.FLIQHC + g_.FWATER;
-      if (g_.FTOTLQ > FLTOL(fltol::kWhole)) g_.FTOTLQ = 1.0;
+      g_.state.FTOTLQ = g_.state.FLIQHC + g_.state.FWATER;
+      if (g_.state.FTOTLQ > FLTOL(fltol::kWhole)) g_.state.FTOTLQ = 1.0;
     }
-    if (TPCLMP(0, g_.T, g_.P)) range = true;
+    if (TPCLMP(0, g_.state.T, g_.state.P)) range = true;
   }
   if (range) {
     g_.JERR = kFlashFailed;
     if (g_.MSGOFF == 0) {
       services::MSGPAR.integers(1) = g_.KFTYPE;
-      services::MSGPAR.reals(3) = static_cast<float>(g_.T);
-      services::MSGPAR.reals(4) = static_cast<float>(g_.P);
+      services::MSGPAR.reals(3) = static_cast<float>(g_.state.T);
+      services::MSGPAR.reals(4) = static_cast<float>(g_.state.P);
       services::MSGOUT(kMessageOutOfRange);
     }
   } else if (g_.JERR == kFlashFailed || g_.JERR == 3) {
@@ -500,15 +497,15 @@ void Run::leave(bool rangeFailure, bool skipFinal) {
           option_ == Option::WaterDew || option_ == Option::Enthalpy || option_ == Option::Held;
       if (debug_ > 0) {
         writef(a_.IOUT, " FLASHG - WARNING FLASH DID NOT SOLVE - KFTYPE=%d TRIALS=%d FV=%g FL=%g",
-               g_.KFTYPE, itrial_ + iftril_, g_.FVAPOR, g_.FLIQHC);
+               g_.KFTYPE, itrial_ + iftril_, g_.state.FVAPOR, g_.state.FLIQHC);
       }
       if (g_.MSGOFF == 0) {
         auto& par = services::MSGPAR;
         par.integers(1) = g_.KFTYPE;
         par.integers(2) = itrial_ + iftril_;
-        par.reals(3) = static_cast<float>(g_.T);
-        par.reals(4) = static_cast<float>(g_.P);
-        par.reals(5) = static_cast<float>(g_.FTOTLQ);
+        par.reals(3) = static_cast<float>(g_.state.T);
+        par.reals(4) = static_cast<float>(g_.state.P);
+        par.reals(5) = static_cast<float>(g_.state.FTOTLQ);
         if (specification) {
           double calc = spcalc_;
           if (std::abs(calc) >= 1.5e30) calc = calc > 0.0 ? 1.5e30 : -1.5e30;
@@ -517,7 +514,7 @@ void Run::leave(bool rangeFailure, bool skipFinal) {
           par.reals(8) = static_cast<float>(g_.SPTOL);
           services::MSGOUT(kMessageSpecificationNotSolved);
         } else {
-          par.reals(9) = static_cast<float>(g_.GFLSH);
+          par.reals(9) = static_cast<float>(g_.state.GFLSH);
           par.reals(10) = static_cast<float>(g_.GTOL);
           services::MSGOUT(kMessageFlashNotSolved);
         }
@@ -536,19 +533,20 @@ void Run::leave(bool rangeFailure, bool skipFinal) {
   }
   g_.GTOL = gtolEntry_;
   g_.SPTOL = sptolEntry_;
-  if (g_.JERR == kFlashSolved && header(h::kVapourFraction) == 0.0) g_.FTOTLQ = 1.0;
+  if (g_.JERR == kFlashSolved && header(h::kVapourFraction) == 0.0) g_.state.FTOTLQ = 1.0;
   if (g_.JERR == 3) g_.JERR = kFlashFailed;
   switchWord(kSolverSwitch) = switch37Entry_;
   if (FLSTAT.IHVDAT() > 0) {
     FLSTAT.IHVDAT() = 1;
     if (FLSTAT.IKVPNT() > 0) {
-      storage::CORSTO.setReal(FLSTAT.IKVPNT() + 3, std::abs(g_.T - tEntry_));
-      storage::CORSTO.setReal(FLSTAT.IKVPNT() + 6, std::abs(g_.P - pEntry_));
+      storage::CORSTO.setReal(FLSTAT.IKVPNT() + 3, std::abs(g_.state.T - tEntry_));
+      storage::CORSTO.setReal(FLSTAT.IKVPNT() + 6, std::abs(g_.state.P - pEntry_));
     }
   }
   if (debug_ > 0) {
     writef(a_.IOUT, " LEAVING FLASHG NNFLSG= %lld JERR=%d T=%g P=%g FV=%g FL=%g",
-           static_cast<long long>(flashCalls.NNFLSG), g_.JERR, g_.T, g_.P, g_.FVAPOR, g_.FLIQHC);
+           static_cast<long long>(flashCalls.NNFLSG), g_.JERR, g_.state.T, g_.state.P,
+           g_.state.FVAPOR, g_.state.FLIQHC);
   }
 }
 

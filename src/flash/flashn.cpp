@@ -175,8 +175,8 @@ Step Substitution::kvalues() {
   methods::PMCTL2.ISEUDI = s_.roots;
   s_.freshCall = s_.kword == 0;
   std::int32_t kccall = kPhaseBoth, ierr = 0, ifugst = 0;
-  flashKValues(a_.NCOMP, a_.NC, a_.Y, a_.X, a_.XK, a_.T, a_.P, a_.ZV, a_.ZL, kccall, a_.KCDRV,
-               s_.kword, ierr, a_.KLLE, ifugst);
+  flashKValues(a_.NCOMP, a_.NC, a_.Y, a_.X, a_.XK, a_.state->T, a_.state->P, a_.ZV, a_.ZL, kccall,
+               a_.KCDRV, s_.kword, ierr, a_.KLLE, ifugst);
   s_.kword = 1;
   const auto& roots = methods::PMCTL2;
   if (a_.IDEBUG > 0 && (roots.ISEUDL == 0 || roots.ISEUDV == 0)) {
@@ -224,8 +224,8 @@ Step Substitution::split() {
   // 10. The split becomes the current state.
   std::copy_n(xt_.begin(), n_, a_.X.begin());
   std::copy_n(yt_.begin(), n_, a_.Y.begin());
-  a_.FVAPOR = v;
-  a_.FLIQHC = a_.FTOTLQ = 1.0 - v;
+  a_.state->FVAPOR = v;
+  a_.state->FLIQHC = a_.state->FTOTLQ = 1.0 - v;
   // 11. A vapour fraction far outside 0..1 is limited, and the compositions follow it.
   if (result == RachfordRiceResult::Solved && (v < kVapourFloor || v > kVapourCeiling)) {
     if (a_.IDEBUG > 0) {
@@ -233,8 +233,8 @@ Step Substitution::split() {
       writef(a_.IOUT, " USE CURRENT KVALUES AND NEW FVAPOR TO CALC NEW COMPOSITIONS");
     }
     v = std::clamp(v, kVapourFloor, kVapourCeiling);
-    a_.FVAPOR = v;
-    a_.FLIQHC = a_.FTOTLQ = 1.0 - v;
+    a_.state->FVAPOR = v;
+    a_.state->FLIQHC = a_.state->FTOTLQ = 1.0 - v;
     compositionsAt(v);
   }
   // 12. The first evaluation.
@@ -259,8 +259,8 @@ Step Substitution::split() {
       // 14. A single phase: accepted ten times on each side, then looked at.
       (result == RachfordRiceResult::AllVapour ? s_.allVapour : s_.allLiquid) += 1;
       if (s_.allVapour <= kOneSideLimit && s_.allLiquid <= kOneSideLimit) {
-        a_.FVAPOR = result == RachfordRiceResult::AllVapour ? 1.0 : 0.0;
-        a_.FLIQHC = a_.FTOTLQ = 1.0 - a_.FVAPOR;
+        a_.state->FVAPOR = result == RachfordRiceResult::AllVapour ? 1.0 : 0.0;
+        a_.state->FLIQHC = a_.state->FTOTLQ = 1.0 - a_.state->FVAPOR;
         return Step::Converge;
       }
       FLSKVC(a_.IDEBUG, a_.IOUT, a_.NC, kKLow, kKHigh, zx_, a_.XK, icrit);
@@ -281,8 +281,8 @@ Step Substitution::split() {
 void Substitution::critical() {
   if (a_.IDEBUG > 0) writef(a_.IOUT, " ALL KVALUES ARE NEAR 1.0 CRITICAL REGION - ");
   double pr = 0.0, prs = 0.0;
-  FLSPHC(2, a_.IDEBUG, a_.IOUT, a_.NCOMP, a_.Z, a_.T, a_.P, kCriticalLiquid, kCriticalVapour,
-         a_.FVAPOR, pr, prs);
+  FLSPHC(2, a_.IDEBUG, a_.IOUT, a_.NCOMP, a_.Z, a_.state->T, a_.state->P, kCriticalLiquid,
+         kCriticalVapour, a_.state->FVAPOR, pr, prs);
 }
 
 // 16-21. The convergence test and the guards of the pass.
@@ -298,7 +298,7 @@ Step Substitution::converge() {
   if (a_.IDEBUG > 0) {
     writef(a_.IOUT, " K/R ITER      DKPCT            ZV            ZL        FLIQHC        FVAPOR");
     writef(a_.IOUT, " %4d %4d %14.6E %14.6E %14.6E %14.6E %14.6E", s_.passes, s_.rrIter, s_.dkpct,
-           a_.ZV, a_.ZL, a_.FLIQHC, a_.FVAPOR);
+           a_.ZV, a_.ZL, a_.state->FLIQHC, a_.state->FVAPOR);
   }
   // 17. The first pass never converges.
   std::copy_n(a_.XK.begin(), count(a_.NCOMP), a_.XKSTOR.begin());
@@ -309,18 +309,19 @@ Step Substitution::converge() {
   }
   // 18. The tolerance tightens while few K-value calls were made.
   const double tk = s_.kk100 <= 20 ? ztol_ / 100.0 : s_.kk100 <= 40 ? ztol_ / 10.0 : ztol_;
-  if (s_.dkpct < tk && ((a_.FVAPOR >= 0.0 && a_.FVAPOR <= 1.0) || s_.dkpct < tk / 10.0)) {
+  if (s_.dkpct < tk &&
+      ((a_.state->FVAPOR >= 0.0 && a_.state->FVAPOR <= 1.0) || s_.dkpct < tk / 10.0)) {
     return Step::End;
   }
   // 19. Ten passes in a row on one side of 0..1.
-  const std::int32_t side = a_.FVAPOR <= 0.0 ? 1 : a_.FVAPOR >= 1.0 ? 2 : 0;
+  const std::int32_t side = a_.state->FVAPOR <= 0.0 ? 1 : a_.state->FVAPOR >= 1.0 ? 2 : 0;
   s_.run = side == s_.side ? s_.run + 1 : 0;
   s_.side = side;
   if (s_.passes > 4 && side != 0 && s_.run > 9) {
     if (FLCNTR.words(kInARowNotes) < noteLimit(kInARowNotes)) {
       char text[kNoteLength];
       std::snprintf(text, sizeof text, "10 IN A ROW FV2=%12.5E FV1=%12.5E FVAPOR=%12.5E", s_.fv2,
-                    s_.fv1, a_.FVAPOR);
+                    s_.fv1, a_.state->FVAPOR);
       note(kInARowNotes, text);
       s_.printAtEnd = true;
     }
@@ -334,12 +335,12 @@ Step Substitution::converge() {
     s_.w1 = 0.25;
     s_.w2 = 0.75;
   }
-  s_.fv1 = a_.FVAPOR;
+  s_.fv1 = a_.state->FVAPOR;
   if (s_.treatments > 2) {
-    if (a_.FVAPOR > 1.0) {
+    if (a_.state->FVAPOR > 1.0) {
       if (a_.IDEBUG > 1) writef(a_.IOUT, " NEGATIVE LIQUID FRACTION - ALL VAPOR, AVG COMPOSITIONS");
       blend(a_.X, a_.XSTOR);
-    } else if (a_.FVAPOR < 0.0) {
+    } else if (a_.state->FVAPOR < 0.0) {
       if (a_.IDEBUG > 1) writef(a_.IOUT, " NEGATIVE VAPOR FRACTION - ALL LIQUID, AVG COMPOSITIONS");
       blend(a_.Y, a_.YSTOR);
     }
@@ -357,7 +358,7 @@ Step Substitution::converge() {
 // stuck at an end is an answer; a recognised oscillation is averaged (at most five times);
 // an exact cycle inside 0..1 restarts from its mean; any other oscillation fails.
 Step Substitution::oscillation() {
-  FLSOSC(OscillationMode::Test, "FLASHN", s_.iosc, s_.kk100, s_.kstart, s_.nosc, a_.FVAPOR,
+  FLSOSC(OscillationMode::Test, "FLASHN", s_.iosc, s_.kk100, s_.kstart, s_.nosc, a_.state->FVAPOR,
          s_.tetasv, a_.IOUT, a_.IDEBUG, level_);
   if (s_.iosc != 1) return average(false);
   if (stuckAtEnd()) return Step::End;
@@ -377,7 +378,7 @@ Step Substitution::oscillation() {
 // flash is solved as one phase.
 bool Substitution::stuckAtEnd() const {
   const History& h = s_.tetasv;
-  const double v = a_.FVAPOR;
+  const double v = a_.state->FVAPOR;
   if (v >= 1.0 && allOf(h, kStuckLength, [](double x) { return x >= 1.0; })) {
     if (a_.IDEBUG > 0) writef(a_.IOUT, " FVAPOR IS \"STUCK\" AT 1.0, SOLVED");
     return true;
@@ -393,7 +394,7 @@ bool Substitution::stuckAtEnd() const {
 // across both ends, alternating about one end, or all the same fraction.
 Substitution::Oscillation Substitution::oscillationPattern() const {
   const History& h = s_.tetasv;
-  const double v = a_.FVAPOR, f1 = FLTOL(fltol::kOscillationLow),
+  const double v = a_.state->FVAPOR, f1 = FLTOL(fltol::kOscillationLow),
                f2 = FLTOL(fltol::kOscillationHigh);
   const auto low = [f1](double x) { return x <= f1; };
   const auto high = [f2](double x) { return x >= f2; };
@@ -463,8 +464,8 @@ Step Substitution::restartAt(double mean) {
   s_.kstart = s_.kk100 + 6;
   s_.iosc = 0;
   s_.tetasv.back() = mean;
-  a_.FVAPOR = mean;
-  a_.FLIQHC = a_.FTOTLQ = 1.0 - mean;
+  a_.state->FVAPOR = mean;
+  a_.state->FLIQHC = a_.state->FTOTLQ = 1.0 - mean;
   compositionsAt(mean);
   if (a_.IDEBUG > 2) writef(a_.IOUT, " COMPOSITION USING NEW TETA");
   return average(true);
@@ -493,9 +494,9 @@ bool Substitution::realRootRepeat() {
   auto& roots = methods::PMCTL2;
   char text[kNoteLength + 40];
   if (s_.roots == 0 && a_.IFFAIL == kFlashSolved && (roots.ISEUDL == 0 || roots.ISEUDV == 0)) {
-    if (a_.IDEBUG > 0 && a_.FVAPOR < 0.0) {
+    if (a_.IDEBUG > 0 && a_.state->FVAPOR < 0.0) {
       writef(a_.IOUT, " SOLVED WITH NEGATIVE VAPOR FRACTION - ALL LIQUID");
-    } else if (a_.IDEBUG > 0 && a_.FVAPOR > 1.0) {
+    } else if (a_.IDEBUG > 0 && a_.state->FVAPOR > 1.0) {
       writef(a_.IOUT, " SOLVED WITH NEGATIVE LIQUID FRACTION - ALL VAPOR");
     }
     auto& counter = FLCNTR.words(kPseudoRootNotes);
@@ -508,16 +509,16 @@ bool Substitution::realRootRepeat() {
       std::snprintf(text, sizeof text, " FLASHN (%lld ) - %s",
                     static_cast<long long>(flashCalls.NNFLST), which);
       FLSMSG(level_, a_.IDEBUG, a_.IOUT, text);
-      std::snprintf(text, sizeof text, " FLIQHC=%14.6E  FVAPOR=%14.6E  KK100=%4d", a_.FLIQHC,
-                    a_.FVAPOR, s_.kk100);
+      std::snprintf(text, sizeof text, " FLIQHC=%14.6E  FVAPOR=%14.6E  KK100=%4d", a_.state->FLIQHC,
+                    a_.state->FVAPOR, s_.kk100);
       FLSMSG(level_, a_.IDEBUG, a_.IOUT, text);
       if (counter == noteLimit(kPseudoRootNotes)) {
         FLSMSG(level_, a_.IDEBUG, a_.IOUT, " TOO MANY PSEUDO ROOT MESSAGES");
       }
       if (services::GDPOPT.diagnosticSwitch(kFlashPrintSwitch) > 0) s_.printAtEnd = true;
     }
-    const bool absentPhase =
-        (roots.ISEUDV == 0 && a_.FVAPOR <= 0.0) || (roots.ISEUDL == 0 && a_.FVAPOR >= 1.0);
+    const bool absentPhase = (roots.ISEUDV == 0 && a_.state->FVAPOR <= 0.0) ||
+                             (roots.ISEUDL == 0 && a_.state->FVAPOR >= 1.0);
     if (!absentPhase) {
       a_.KXOPT = kxoptEntry_;
       s_ = State{};
@@ -536,8 +537,8 @@ bool Substitution::realRootRepeat() {
         text, sizeof text, " FLASHN (%lld ) - %s", static_cast<long long>(flashCalls.NNFLST),
         a_.IFFAIL == kFlashSolved ? "SOLVED WITH REAL ROOTS" : "NOT SOLVED WITH REAL ROOTS");
     FLSMSG(level_, a_.IDEBUG, a_.IOUT, text);
-    std::snprintf(text, sizeof text, " FLIQHC=%14.6E  FVAPOR=%14.6E  KK100=%4d", a_.FLIQHC,
-                  a_.FVAPOR, s_.kk100);
+    std::snprintf(text, sizeof text, " FLIQHC=%14.6E  FVAPOR=%14.6E  KK100=%4d", a_.state->FLIQHC,
+                  a_.state->FVAPOR, s_.kk100);
     FLSMSG(level_, a_.IDEBUG, a_.IOUT, text);
   }
   return false;
@@ -547,19 +548,19 @@ bool Substitution::realRootRepeat() {
 void Substitution::finish() {
   const std::size_t nk = count(a_.NCOMP);
   // 25. Fractions outside 0..1 become a single phase.
-  if (a_.FVAPOR < 0.0) {
+  if (a_.state->FVAPOR < 0.0) {
     if (a_.IDEBUG > 0) writef(a_.IOUT, " STOPPED WITH NEGATIVE VAPOR FRACTION, SET TO ALL LIQUID");
-    a_.FVAPOR = 0.0;
-    a_.FLIQHC = 1.0;
+    a_.state->FVAPOR = 0.0;
+    a_.state->FLIQHC = 1.0;
     for (std::size_t i = 0; i < n_; ++i) {
       a_.X[i] = a_.Z[i];
       a_.Y[i] = a_.Z[i] * a_.XK[i];
     }
     services::NORMLZ(a_.NC, a_.Y);
-  } else if (a_.FVAPOR > 1.0) {
+  } else if (a_.state->FVAPOR > 1.0) {
     if (a_.IDEBUG > 0) writef(a_.IOUT, " STOPPED WITH NEGATIVE LIQUID FRACTION, SET TO ALL VAPOR");
-    a_.FVAPOR = 1.0;
-    a_.FLIQHC = 0.0;
+    a_.state->FVAPOR = 1.0;
+    a_.state->FLIQHC = 0.0;
     for (std::size_t i = 0; i < n_; ++i) {
       a_.Y[i] = a_.Z[i];
       a_.X[i] = a_.Z[i] / std::max(a_.XK[i], kKFloor);
@@ -568,14 +569,14 @@ void Substitution::finish() {
   }
   // 26. A single phase converges its own K-values.
   if (a_.IFFAIL == kFlashSolved &&
-      (a_.FLIQHC >= FLTOL(fltol::kWhole) || a_.FVAPOR >= FLTOL(fltol::kWhole))) {
+      (a_.state->FLIQHC >= FLTOL(fltol::kWhole) || a_.state->FVAPOR >= FLTOL(fltol::kWhole))) {
     SinglePhaseControl c;
-    c.kind = a_.FLIQHC >= FLTOL(fltol::kWhole) ? SinglePhase::Liquid : SinglePhase::Vapour;
+    c.kind = a_.state->FLIQHC >= FLTOL(fltol::kWhole) ? SinglePhase::Liquid : SinglePhase::Vapour;
     c.maxit = kSingleSteps;
     c.nc = a_.NC;
     c.ncomp = a_.NCOMP;
-    c.t = a_.T;
-    c.p = a_.P;
+    c.t = a_.state->T;
+    c.p = a_.state->P;
     c.kcdrv = a_.KCDRV;
     c.klle = a_.KLLE;
     c.roots = s_.roots;
@@ -598,7 +599,7 @@ void Substitution::finish() {
     if (a_.IFFAIL != kFlashSolved) s_.printAtEnd = true;
   }
   // 28. A flash worth a trace print.
-  if (s_.printAtEnd) FLSPRT(1, 1, 1, a_.T, a_.P, a_.NC, a_.Z);
+  if (s_.printAtEnd) FLSPRT(1, 1, 1, a_.state->T, a_.state->P, a_.NC, a_.Z);
 }
 
 void Substitution::run() {
@@ -608,12 +609,14 @@ void Substitution::run() {
     writef(a_.IOUT,
            " ENTERED FLASHN T=%12.5f P=%12.5f GTOL=%12.5E IFIXLW=%2d ITPFIX=%2d  IEOS=%2d "
            "KXFLAG=%2d KXOPT=%2d INITFL=%2d",
-           a_.T, a_.P, a_.GTOL, a_.IFIXLW, a_.ITPFIX, a_.IEOS, a_.KXFLAG, a_.KXOPT, a_.INITFL);
+           a_.state->T, a_.state->P, a_.GTOL, a_.IFIXLW, a_.ITPFIX, a_.IEOS, a_.KXFLAG, a_.KXOPT,
+           a_.INITFL);
     if (a_.IDEBUG > 3) writef(a_.IOUT, "  TRATE=%14.6E", a_.TRATE);
   }
   const std::int64_t callsAtEntry = kvalueCalls();
   a_.IFFAIL = kFlashSolved;
-  a_.FLIQHC = a_.FWATER = a_.FTOTLQ = a_.FVAPOR = a_.GFLSH = a_.GFLABS = a_.ZV = a_.ZL = 0.0;
+  a_.state->FLIQHC = a_.state->FWATER = a_.state->FTOTLQ = a_.state->FVAPOR = a_.state->GFLSH =
+      a_.GFLABS = a_.ZV = a_.ZL = 0.0;
   roots.ISEUDL = roots.ISEUDV = 1;
   kxoptEntry_ = a_.KXOPT;
   FLSOSC(OscillationMode::Reset, "FLASHN", s_.iosc, 0, s_.kstart, s_.nosc, 0.0, s_.tetasv, a_.IOUT,
@@ -643,7 +646,8 @@ void Substitution::run() {
       step = Step::Split;
       s_.kword = 1;
     } else if (FLSTAT.IHVDAT() == 2 && a_.KXOPT == 1) {
-      FLSCPY(a_.FLIQHC, a_.FWATER, a_.FTOTLQ, a_.FVAPOR, a_.NCOMP, a_.XK);
+      FLSCPY(a_.state->FLIQHC, a_.state->FWATER, a_.state->FTOTLQ, a_.state->FVAPOR, a_.NCOMP,
+             a_.XK);
       // K-values that all lie within 0.99..1.01 tell nothing: fresh ones are got instead.
       double kmin = 1e30, kmax = 0.0;
       for (std::size_t i = 0; i < count(a_.NCOMP); ++i) {
@@ -681,8 +685,8 @@ void Substitution::run() {
     finish();
   }
   // 29-30. Exit.
-  a_.FTOTLQ = a_.FLIQHC;
-  a_.FWATER = 0.0;
+  a_.state->FTOTLQ = a_.state->FLIQHC;
+  a_.state->FWATER = 0.0;
   if (a_.IDEBUG == 3) {
     for (std::size_t i = 0; i < n_; ++i) {
       if (a_.Z[i] > 0.0) {
@@ -692,7 +696,7 @@ void Substitution::run() {
     }
   }
   if (a_.IDEBUG > 0) {
-    writef(a_.IOUT, " FINAL  FLIQHC=%14.6E  FVAPOR=%14.6E", a_.FLIQHC, a_.FVAPOR);
+    writef(a_.IOUT, " FINAL  FLIQHC=%14.6E  FVAPOR=%14.6E", a_.state->FLIQHC, a_.state->FVAPOR);
     writef(a_.IOUT, " LEAVING FLASHN - IFFAIL=%4d", a_.IFFAIL);
   }
   roots.ISEUDL = 1;
@@ -701,9 +705,11 @@ void Substitution::run() {
   const std::int32_t printLevel = services::GDPOPT.diagnosticSwitch(kFlashPrintSwitch);
   if (printLevel > 2 && printLevel <= 6) {
     writef(a_.IOUT, "   LEAVE FLASH-- KCALCS%6lld T%10.3f P%12.3f HC/F%10.6f",
-           static_cast<long long>(kvalueCalls() - callsAtEntry), a_.T, a_.P, a_.FLIQHC);
+           static_cast<long long>(kvalueCalls() - callsAtEntry), a_.state->T, a_.state->P,
+           a_.state->FLIQHC);
   } else if (printLevel > 6) {
-    writef(a_.IOUT, "   LEAVE FLASH-- T%10.3f P%12.3f HC/F%10.6f", a_.T, a_.P, a_.FLIQHC);
+    writef(a_.IOUT, "   LEAVE FLASH-- T%10.3f P%12.3f HC/F%10.6f", a_.state->T, a_.state->P,
+           a_.state->FLIQHC);
   }
 }
 

@@ -62,9 +62,10 @@ namespace {
 void polymerHook(IsothermalFlash& a) {
   services::NOOP05(a.IOUT, a.IOUT2, a.NCOMP, a.NC, a.INITFL, a.IDEBUG, a.IEOS, a.KXFLAG, a.ITPFIX,
                    a.IPRES, a.IFFAIL, a.KCDRV, a.IFIXLW, a.KXOPT, a.KXNEW, a.KTRIV, a.TRATE, a.Z,
-                   a.X, a.Y, a.XK, a.XSTOR, a.YSTOR, a.T, a.P, a.GFLSH, a.GTOL, a.FTOTLQ, a.FLIQHC,
-                   a.FWATER, a.FVAPOR, a.DXNEW, a.DXOLD, a.DYNEW, a.DYOLD, a.XKSTOR, a.GFLABS,
-                   a.VARITR, a.VARSTP, a.DVSTEP, a.ZWFEED, a.KLLE);
+                   a.X, a.Y, a.XK, a.XSTOR, a.YSTOR, a.state->T, a.state->P, a.state->GFLSH, a.GTOL,
+                   a.state->FTOTLQ, a.state->FLIQHC, a.state->FWATER, a.state->FVAPOR, a.DXNEW,
+                   a.DXOLD, a.DYNEW, a.DYOLD, a.XKSTOR, a.GFLABS, a.VARITR, a.VARSTP, a.DVSTEP,
+                   a.ZWFEED, a.KLLE);
 }
 
 // The iteration state of one call.
@@ -86,8 +87,8 @@ std::size_t count(std::int32_t n) { return static_cast<std::size_t>(std::max(n, 
 
 void kvalues(IsothermalFlash& a, Passes& s, std::int32_t kopt) {
   std::int32_t kccall = s.kphase, ifugst = 0;
-  flashKValues(a.NCOMP, a.NC, a.Y, a.X, a.XK, a.T, a.P, a.ZV, a.ZL, kccall, a.KCDRV, kopt, s.kerr,
-               a.KLLE, ifugst);
+  flashKValues(a.NCOMP, a.NC, a.Y, a.X, a.XK, a.state->T, a.state->P, a.ZV, a.ZL, kccall, a.KCDRV,
+               kopt, s.kerr, a.KLLE, ifugst);
 }
 
 // E1: a trial composition of the incipient phase from the fresh simplified K-values.
@@ -96,28 +97,30 @@ void rebuildIncipientPhase(IsothermalFlash& a, Passes& s) {
   const std::int32_t water = problem::THCTL.idecnt;
   const auto kc = [&](std::size_t i) { return std::clamp(a.XK[i], 1e-10, 1e10); };
   const std::size_t n = count(a.NC);
-  if (a.FLIQHC >= FLTOL(fltol::kAbsent)) {
+  if (a.state->FLIQHC >= FLTOL(fltol::kAbsent)) {
     a.KXNEW = 3;
     double sum = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-      if (static_cast<std::int32_t>(i + 1) != water && a.TCRIT[i] < a.T) sum += kc(i) * a.X[i];
+      if (static_cast<std::int32_t>(i + 1) != water && a.TCRIT[i] < a.state->T)
+        sum += kc(i) * a.X[i];
     }
     if (sum > 0.01) {
       for (std::size_t i = 0; i < n; ++i) {
         if (static_cast<std::int32_t>(i + 1) == water) continue;
-        a.Y[i] = a.TCRIT[i] < a.T ? kc(i) * a.X[i] / sum : 0.0;
+        a.Y[i] = a.TCRIT[i] < a.state->T ? kc(i) * a.X[i] / sum : 0.0;
       }
     }
   } else {
     a.KXNEW = 2;
     double sum = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-      if (static_cast<std::int32_t>(i + 1) != water && a.TCRIT[i] > a.T) sum += a.Y[i] / kc(i);
+      if (static_cast<std::int32_t>(i + 1) != water && a.TCRIT[i] > a.state->T)
+        sum += a.Y[i] / kc(i);
     }
     if (sum > 0.01) {
       for (std::size_t i = 0; i < n; ++i) {
         if (static_cast<std::int32_t>(i + 1) == water) continue;
-        a.X[i] = a.TCRIT[i] > a.T ? a.Y[i] / kc(i) / sum : 0.0;
+        a.X[i] = a.TCRIT[i] > a.state->T ? a.Y[i] / kc(i) / sum : 0.0;
       }
     }
   }
@@ -126,10 +129,11 @@ void rebuildIncipientPhase(IsothermalFlash& a, Passes& s) {
 // E2: whether the stored estimate spares the K-value refresh of a first pass.
 bool refreshAfterStoredEstimate(IsothermalFlash& a, Passes& s) {
   FLSTAT.IHVDAT() = 1;
-  FLSCPY(a.FLIQHC, a.FWATER, a.FTOTLQ, a.FVAPOR, a.NCOMP, a.XK);
+  FLSCPY(a.state->FLIQHC, a.state->FWATER, a.state->FTOTLQ, a.state->FVAPOR, a.NCOMP, a.XK);
   const double absent = FLTOL(fltol::kAbsent);
-  if (a.FTOTLQ >= absent && std::abs(a.FTOTLQ - a.FWATER) <= absent) return true;
-  if (!(a.FVAPOR < absent || a.FVAPOR > FLTOL(fltol::kWhole))) return false;
+  if (a.state->FTOTLQ >= absent && std::abs(a.state->FTOTLQ - a.state->FWATER) <= absent)
+    return true;
+  if (!(a.state->FVAPOR < absent || a.state->FVAPOR > FLTOL(fltol::kWhole))) return false;
   const std::size_t n = count(a.NC);
   const std::int32_t tcSector =
       problem::COPTRS.realSector(problem::ComponentReal::CriticalTemperature);
@@ -167,8 +171,8 @@ InnerExit innerSearch(IsothermalFlash& a, Passes& s, double x0, double zw, std::
   std::int32_t steps = 0;
   BracketState bracket;
   for (;;) {
-    FLSCMP(a.NCOMP, a.NC, a.IFIXLW, zw, a.FTOTLQ, a.FLIQHC, a.FWATER, a.FVAPOR, a.GFLSH, a.Z, a.X,
-           a.Y, a.XK);
+    FLSCMP(a.NCOMP, a.NC, a.IFIXLW, zw, a.state->FTOTLQ, a.state->FLIQHC, a.state->FWATER,
+           a.state->FVAPOR, a.state->GFLSH, a.Z, a.X, a.Y, a.XK);
     FLSTAT.closedByDrice() = 0;
     ++flasw;
     if (a.IFIXLW > 0) return InnerExit::Left;
@@ -184,17 +188,19 @@ InnerExit innerSearch(IsothermalFlash& a, Passes& s, double x0, double zw, std::
     }
     // From the second split of the call on: a split that already solves ends the search.
     if (flasw > 1) {
-      if (std::abs(a.GFLSH) <= a.GTOL || (a.GFLSH > 0.0 && a.FLIQHC <= absent) ||
-          (a.GFLSH < 0.0 && a.FVAPOR <= absent)) {
+      if (std::abs(a.state->GFLSH) <= a.GTOL ||
+          (a.state->GFLSH > 0.0 && a.state->FLIQHC <= absent) ||
+          (a.state->GFLSH < 0.0 && a.state->FVAPOR <= absent)) {
         return InnerExit::Left;
       }
     }
     std::int32_t status = 0;
-    FLSBRK(steps, kBracketLimit, a.FLIQHC, bracket, a.GFLSH, x0, a.IFFAIL, status);
+    FLSBRK(steps, kBracketLimit, a.state->FLIQHC, bracket, a.state->GFLSH, x0, a.IFFAIL, status);
     if (status == static_cast<std::int32_t>(BracketStatus::Continue)) continue;
     if (status == static_cast<std::int32_t>(BracketStatus::Closed)) {
-      if (std::abs(a.GFLSH) > a.GTOL && !(a.FWATER > 0.0)) closeByDrice(a, bracket.xb);
-      a.GFLSH = 0.0;
+      if (std::abs(a.state->GFLSH) > a.GTOL && !(a.state->FWATER > 0.0))
+        closeByDrice(a, bracket.xb);
+      a.state->GFLSH = 0.0;
     }
     return InnerExit::Left;
   }
@@ -217,9 +223,9 @@ void chooseCallOption(IsothermalFlash& a, Passes& s, double startLiquid, double 
   if (s.counted < 2 || (option != 3 && option != 4)) return;
   const double whole = FLTOL(fltol::kWhole);
   const std::size_t n = count(a.NC);
-  if (startLiquid >= whole && a.FLIQHC >= whole && unchangedSince(a.X, a.XSTOR, n)) {
+  if (startLiquid >= whole && a.state->FLIQHC >= whole && unchangedSince(a.X, a.XSTOR, n)) {
     s.kphase = 112;
-  } else if (startVapour >= whole && a.FVAPOR >= whole && unchangedSince(a.Y, a.YSTOR, n)) {
+  } else if (startVapour >= whole && a.state->FVAPOR >= whole && unchangedSince(a.Y, a.YSTOR, n)) {
     s.kphase = 1012;
   }
   if (a.IDEBUG > 1 && s.kphase != 12) writef(a.IOUT, " FLASHT - KPHASE =%6d", s.kphase);
@@ -231,11 +237,11 @@ double kChange(IsothermalFlash& a, Passes& s) {
   double factor = 1.0;
   const auto& h = s.vapourHistory;
   if (a.IFIXLW == 0 && s.counted >= s.nf &&
-      std::all_of(h.begin(), h.end(), [&](double v) { return v == a.FVAPOR; })) {
+      std::all_of(h.begin(), h.end(), [&](double v) { return v == a.state->FVAPOR; })) {
     factor = 0.001;
   }
   std::rotate(s.vapourHistory.begin(), s.vapourHistory.begin() + 1, s.vapourHistory.end());
-  s.vapourHistory.back() = a.FVAPOR;
+  s.vapourHistory.back() = a.state->FVAPOR;
   double largest = 0.0;
   for (std::size_t i = 0; i < count(a.NC); ++i) {
     if (!(a.Z[i] >= 1e-4)) continue;
@@ -267,7 +273,7 @@ void controlOscillations(Passes& s, double d) {
 }
 
 void zeroResult(IsothermalFlash& a) {
-  a.FLIQHC = a.FWATER = a.FTOTLQ = a.FVAPOR = a.GFLSH = 0.0;
+  a.state->FLIQHC = a.state->FWATER = a.state->FTOTLQ = a.state->FVAPOR = a.state->GFLSH = 0.0;
   std::fill_n(a.X.begin(), count(a.NC), 0.0);
   std::fill_n(a.Y.begin(), count(a.NC), 0.0);
 }
@@ -310,7 +316,7 @@ bool KValueLoop::start() {
   s_.hi = s_.w2;
   a.KXNEW = 1;
   a.IFFAIL = kFlashSolved;
-  if (a.IFIXLW == 0 && a.INITFL == 0) a.FLIQHC = kStartLiquid;
+  if (a.IFIXLW == 0 && a.INITFL == 0) a.state->FLIQHC = kStartLiquid;
   std::fill_n(a.XSTOR.begin(), n_, 0.0);
   std::fill_n(a.YSTOR.begin(), n_, 0.0);
   std::fill_n(a.XKSTOR.begin(), n_, 0.0);
@@ -329,8 +335,8 @@ void KValueLoop::passKValues() {
     rebuildIncipientPhase(a, s_);
   }
   const std::int32_t kopt = a.KXOPT - 1;
-  startLiquid_ = a.FLIQHC;
-  startVapour_ = a.FVAPOR;
+  startLiquid_ = a.state->FLIQHC;
+  startVapour_ = a.state->FVAPOR;
   bool refresh = true;
   if (FLSTAT.IHVDAT() == 2 && a.KXOPT == 1) refresh = refreshAfterStoredEstimate(a, s_);
   if (refresh) kvalues(a, s_, kopt);
@@ -362,7 +368,7 @@ double KValueLoop::liquidLimit() const {
 std::int32_t KValueLoop::convergence(double dkpct, double x0) const {
   const IsothermalFlash& a = a_;
   std::int32_t nconv = dkpct < FLTOL(fltol::kKChangeLimit) ? 0 : 1;
-  const bool atLimit = a.FLIQHC >= x0 - FLTOL(fltol::kAbsent) || a.FLIQHC < 0.0;
+  const bool atLimit = a.state->FLIQHC >= x0 - FLTOL(fltol::kAbsent) || a.state->FLIQHC < 0.0;
   if (nconv == 1 && a.KTRIV == 0 && a.IFIXLW == 0 && a.IEOS > 0 && atLimit) {
     if (s_.kerr > 0 && s_.counted > s_.c1) {
       nconv = 0;
@@ -379,8 +385,8 @@ void KValueLoop::tracePass(std::int32_t nconv, double dkpct) const {
   if (a.IDEBUG <= 0) return;
   writef(a.IOUT, "     K/R ITER               DKPCT        AVG        ZV");
   writef(a.IOUT, " %4d %4d %2d %2d %2d %12.5E %8.4f %10.6f %10.6f %12.5E %12.5E %12.5E %12.5E",
-         s_.counted, flasw_, nconv, s_.kritic, a.KXNEW, dkpct, s_.w1, a.ZV, a.ZL, a.FLIQHC,
-         a.FWATER, a.FVAPOR, a.GFLSH);
+         s_.counted, flasw_, nconv, s_.kritic, a.KXNEW, dkpct, s_.w1, a.ZV, a.ZL, a.state->FLIQHC,
+         a.state->FWATER, a.state->FVAPOR, a.state->GFLSH);
 }
 
 // G13. The liquid fraction is searched: the loop ends when it has settled, or at the pass
@@ -396,7 +402,7 @@ KValueLoop::End KValueLoop::searchedFraction(double d, std::int32_t nconv, doubl
       r *= 5.0;
     }
     if (std::abs(d) <= r) {
-      if (a.IDEBUG > 0) writef(a.IOUT, " FLASHT CONVERGED ON FLIQHC -%14.6E", a.FLIQHC);
+      if (a.IDEBUG > 0) writef(a.IOUT, " FLASHT CONVERGED ON FLIQHC -%14.6E", a.state->FLIQHC);
       return End::Leave;
     }
     if (s_.counted >= kPassLimit) {
@@ -408,7 +414,7 @@ KValueLoop::End KValueLoop::searchedFraction(double d, std::int32_t nconv, doubl
       accelerate(a, s_);
     }
   }
-  s_.previousLiquid = a.FLIQHC;
+  s_.previousLiquid = a.state->FLIQHC;
   return End::NextPass;
 }
 
@@ -417,7 +423,7 @@ KValueLoop::End KValueLoop::searchedFraction(double d, std::int32_t nconv, doubl
 KValueLoop::End KValueLoop::heldFraction(double d, std::int32_t nconv) {
   IsothermalFlash& a = a_;
   if (s_.counted > 1) {
-    const double g = std::abs(a.GFLSH);
+    const double g = std::abs(a.state->GFLSH);
     if (a.KXFLAG == 3 && g > 0.1 && std::abs(g - std::abs(s_.previousFunction)) < 2e-6) {
       return End::Leave;
     }
@@ -429,7 +435,7 @@ KValueLoop::End KValueLoop::heldFraction(double d, std::int32_t nconv) {
       }
     }
   }
-  s_.previousFunction = a.GFLSH;
+  s_.previousFunction = a.state->GFLSH;
   return End::NextPass;
 }
 
@@ -443,8 +449,8 @@ KValueLoop::End KValueLoop::pass() {
   s_.kritic = 1;
   const double zw = a.ZWFEED;
   if (zw < FLTOL(fltol::kFeedWaterLimit) && a.IEOS != 0 && a.KXOPT != 1) {
-    methods::FLSKSP(a.IPRES, a.XK, a.ZV, a.ZL, a.FVAPOR, a.FLIQHC, s_.kritic, 0, s_.zDifference,
-                    a.NC);
+    methods::FLSKSP(a.IPRES, a.XK, a.ZV, a.ZL, a.state->FVAPOR, a.state->FLIQHC, s_.kritic, 0,
+                    s_.zDifference, a.NC);
   }
   // F.
   if (innerSearch(a, s_, x0, zw, flasw_) == InnerExit::NextPass) return End::NextPass;
@@ -466,8 +472,9 @@ KValueLoop::End KValueLoop::pass() {
     return End::NextPass;
   }
   // G11-G12.
-  const double d = a.IFIXLW == 0 ? s_.previousLiquid - a.FLIQHC : a.GFLSH - s_.previousFunction;
-  a.GFLABS = std::abs(a.GFLSH);
+  const double d =
+      a.IFIXLW == 0 ? s_.previousLiquid - a.state->FLIQHC : a.state->GFLSH - s_.previousFunction;
+  a.GFLABS = std::abs(a.state->GFLSH);
   controlOscillations(s_, d);
   return a.IFIXLW == 0 ? searchedFraction(d, nconv, dkpct) : heldFraction(d, nconv);
 }
@@ -487,8 +494,8 @@ void kvalueLoop(IsothermalFlash& a) { KValueLoop(a).run(); }
 
 void setIterationStep(IsothermalFlash& a) {
   if (a.ITPFIX <= 0) return;
-  a.VARITR = a.ITPFIX == 1 ? a.T : a.P;
-  const double p = a.P / 6.89478;  // psia
+  a.VARITR = a.ITPFIX == 1 ? a.state->T : a.state->P;
+  const double p = a.state->P / 6.89478;  // psia
   double f = 0.0;
   if (p > 2000.0) {
     f = 0.05;
@@ -499,7 +506,7 @@ void setIterationStep(IsothermalFlash& a) {
   } else {
     f = 0.5 - 6e-04 * p;
   }
-  a.DVSTEP[1] = f * a.P;
+  a.DVSTEP[1] = f * a.state->P;
   a.VARSTP = a.DVSTEP[static_cast<std::size_t>(a.ITPFIX == 1 ? 0 : 1)];
 }
 
@@ -512,8 +519,8 @@ void FLASHT(IsothermalFlash& a) {
     writef(a.IOUT,
            " ENTERING FLASHT T=%12.5f P=%12.5f GTOL=%12.5E IFIXLW=%2d ITPFIX=%2d  IEOS=%2d "
            "KXFLAG=%2d KXOPT=%2d INITFL=%2d",
-           a.T, a.P, a.GTOL, a.IFIXLW, a.ITPFIX, a.IEOS, a.KXFLAG, a.KXOPT, a.INITFL);
-    writef(a.IOUT, " ENTERED FLASHT T=%12.5f P=%12.5f", a.T, a.P);
+           a.state->T, a.state->P, a.GTOL, a.IFIXLW, a.ITPFIX, a.IEOS, a.KXFLAG, a.KXOPT, a.INITFL);
+    writef(a.IOUT, " ENTERED FLASHT T=%12.5f P=%12.5f", a.state->T, a.state->P);
   }
   const std::int32_t vle = methods::MSPTRS.classes(1).code;
   const std::int32_t lle = methods::MSPTRS.classes(2).code;
@@ -524,8 +531,8 @@ void FLASHT(IsothermalFlash& a) {
     a.IFFAIL = kFlashFailed;
     polymerHook(a);
     if (a.IFFAIL == kFlashSolved) {
-      a.FLIQHC = a.FTOTLQ;
-      a.FWATER = 0.0;
+      a.state->FLIQHC = a.state->FTOTLQ;
+      a.state->FWATER = 0.0;
       done = true;
     }
   }
@@ -558,7 +565,7 @@ void FLASHT(IsothermalFlash& a) {
   }
   if (!done) {
     kvalueLoop(a);
-    a.GFLABS = std::abs(a.GFLSH);
+    a.GFLABS = std::abs(a.state->GFLSH);
     if (a.IDEBUG == 3) {
       writef(a.IOUT, "           COMP     FEED          Y            X");
       writef(a.IOUT, "            K          YSTOR        XSTOR        XKSTOR");
@@ -568,7 +575,8 @@ void FLASHT(IsothermalFlash& a) {
                  a.Y[i], a.X[i], a.XK[i], a.YSTOR[i], a.XSTOR[i], a.XKSTOR[i]);
         }
       }
-      writef(a.IOUT, " TRATE=%14.6E FVAPOR=%14.6E FTOTLQ=%14.6E", a.TRATE, a.FVAPOR, a.FTOTLQ);
+      writef(a.IOUT, " TRATE=%14.6E FVAPOR=%14.6E FTOTLQ=%14.6E", a.TRATE, a.state->FVAPOR,
+             a.state->FTOTLQ);
     }
   }
   // I. Exit.
@@ -576,19 +584,21 @@ void FLASHT(IsothermalFlash& a) {
   if (a.IDEBUG > 0) writef(a.IOUT, " LEAVING FLASHT - IFFAIL=%4d", a.IFFAIL);
   if (FLSTAT.IHVDAT() > 0) {
     FLSTAT.IHVDAT() = 1;
-    storeEstimate(a.T, a.P, a.FLIQHC, a.FWATER, a.FTOTLQ, a.FVAPOR,
-                  std::span<const double>(a.XK.data(), count(a.NCOMP)));
+    storeEstimate(a.state->T, a.state->P, a.state->FLIQHC, a.state->FWATER, a.state->FTOTLQ,
+                  a.state->FVAPOR, std::span<const double>(a.XK.data(), count(a.NCOMP)));
   }
   if (resultPrint > 0) {
-    writef(a.IOUT, " FVAPOR=%14.6E FLIQHC=%14.6E", a.FVAPOR, a.FLIQHC);
-    if (water > 0) writef(a.IOUT, " FWATER=%14.6E FTOTLQ=%14.6E", a.FWATER, a.FTOTLQ);
+    writef(a.IOUT, " FVAPOR=%14.6E FLIQHC=%14.6E", a.state->FVAPOR, a.state->FLIQHC);
+    if (water > 0) writef(a.IOUT, " FWATER=%14.6E FTOTLQ=%14.6E", a.state->FWATER, a.state->FTOTLQ);
   }
   const std::int32_t printLevel = switchValue(kFlashPrintSwitch);
   if (printLevel > 2 && printLevel <= 6) {
     writef(a.IOUT, "   LEAVE FLASH-- KCALCS%6lld T%10.3f P%12.3f HC/F%10.6f",
-           static_cast<long long>(kvalueCalls() - callsAtEntry), a.T, a.P, a.FLIQHC);
+           static_cast<long long>(kvalueCalls() - callsAtEntry), a.state->T, a.state->P,
+           a.state->FLIQHC);
   } else if (printLevel > 6) {
-    writef(a.IOUT, "   LEAVE FLASH-- T%10.3f P%12.3f HC/F%10.6f", a.T, a.P, a.FLIQHC);
+    writef(a.IOUT, "   LEAVE FLASH-- T%10.3f P%12.3f HC/F%10.6f", a.state->T, a.state->P,
+           a.state->FLIQHC);
   }
 }
 

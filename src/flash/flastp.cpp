@@ -126,7 +126,7 @@ bool failureNote(const IsothermalFlash& a, const char* label) {
   }
   char text[kNoteLength + 40];
   std::snprintf(text, sizeof text, "%s FLASH (%10lld ) FAILED AT%.2f K,%f KPA", label,
-                static_cast<long long>(flashCalls.NNFLST), a.T, a.P);
+                static_cast<long long>(flashCalls.NNFLST), a.state->T, a.state->P);
   services::MSGPAR.composition.assign(text);
   if (a.IDEBUG > 0) {
     std::array<char, kNoteLength> squeezed{};
@@ -157,8 +157,8 @@ void flashtPath(IsothermalFlash& a, std::int32_t threePhaseLevel) {
   algorithms.flasht(a);
   const double absent = FLTOL(fltol::kAbsent);
   std::int32_t lambda = threePhaseLevel;
-  if (a.IDEBUG > 0 &&
-      ((roots.ISEUDL == 0 && a.FLIQHC > absent) || (roots.ISEUDV == 0 && a.FVAPOR > absent))) {
+  if (a.IDEBUG > 0 && ((roots.ISEUDL == 0 && a.state->FLIQHC > absent) ||
+                       (roots.ISEUDV == 0 && a.state->FVAPOR > absent))) {
     lambda = 1;
   }
   auto& counters = FLCNTR.words;
@@ -173,7 +173,8 @@ void flashtPath(IsothermalFlash& a, std::int32_t threePhaseLevel) {
     std::snprintf(text, sizeof text, " FLASHT (%lld ) - %s",
                   static_cast<long long>(flashCalls.NNFLST), which);
     FLSMSG(lambda, a.IDEBUG, a.IOUT, text);
-    std::snprintf(text, sizeof text, " FLIQHC =%14.6E  FVAPOR   =%14.6E", a.FLIQHC, a.FVAPOR);
+    std::snprintf(text, sizeof text, " FLIQHC =%14.6E  FVAPOR   =%14.6E", a.state->FLIQHC,
+                  a.state->FVAPOR);
     FLSMSG(lambda, a.IDEBUG, a.IOUT, text);
     // The component of largest amount in the current stream.
     std::int32_t largest = 1;
@@ -189,8 +190,8 @@ void flashtPath(IsothermalFlash& a, std::int32_t threePhaseLevel) {
         }
       }
     }
-    std::snprintf(text, sizeof text, " TEMP(K)=%12.4f  PRES(KPA)=%14.4f   COMP(%d)=%14.6E", a.T,
-                  a.P, largest, amount);
+    std::snprintf(text, sizeof text, " TEMP(K)=%12.4f  PRES(KPA)=%14.4f   COMP(%d)=%14.6E",
+                  a.state->T, a.state->P, largest, amount);
     FLSMSG(lambda, a.IDEBUG, a.IOUT, text);
     if (counters(kPseudoRootNotes) == kPseudoRootNoteLimit) {
       std::snprintf(text, sizeof text, " FLASHT (%lld ) - 100 PSEUDO ROOT MESSAGES",
@@ -198,8 +199,8 @@ void flashtPath(IsothermalFlash& a, std::int32_t threePhaseLevel) {
       FLSMSG(lambda, a.IDEBUG, a.IOUT, text);
     }
   }
-  const bool noneAtPseudoRoot =
-      (a.FLIQHC <= absent || roots.ISEUDL != 0) && (a.FVAPOR <= absent || roots.ISEUDV != 0);
+  const bool noneAtPseudoRoot = (a.state->FLIQHC <= absent || roots.ISEUDL != 0) &&
+                                (a.state->FVAPOR <= absent || roots.ISEUDV != 0);
   if ((roots.ISEUDP == roots.ISEUDL && roots.ISEUDP == roots.ISEUDV) || noneAtPseudoRoot) return;
   roots.ISEUDI = roots.ISEUDP;
   algorithms.flasht(a);
@@ -208,7 +209,8 @@ void flashtPath(IsothermalFlash& a, std::int32_t threePhaseLevel) {
     std::snprintf(text, sizeof text, " FLASHT (%lld ) - USING REAL ROOTS ........... :",
                   static_cast<long long>(flashCalls.NNFLST));
     FLSMSG(1, a.IDEBUG, a.IOUT, text);
-    std::snprintf(text, sizeof text, " FLIQHC =%14.6E  FVAPOR   =%14.6E", a.FLIQHC, a.FVAPOR);
+    std::snprintf(text, sizeof text, " FLIQHC =%14.6E  FVAPOR   =%14.6E", a.state->FLIQHC,
+                  a.state->FVAPOR);
     FLSMSG(1, a.IDEBUG, a.IOUT, text);
   }
 }
@@ -216,22 +218,23 @@ void flashtPath(IsothermalFlash& a, std::int32_t threePhaseLevel) {
 const char* phaseState(const IsothermalFlash& a, bool liquidLiquid, std::int32_t water) {
   const bool split = liquidLiquid && MPFRC1() > 0.0 && MPFRC2() > 0.0;
   const bool waterRows = !liquidLiquid && water > 0;
-  if (a.FVAPOR >= 1.0) return "ALL VAPOR";
-  if (a.FVAPOR > 0.0) {
+  if (a.state->FVAPOR >= 1.0) return "ALL VAPOR";
+  if (a.state->FVAPOR > 0.0) {
     if (split) return "VAPOR AND LIQUID 1 AND LIQUID 2";
     if (!waterRows) return "VAPOR AND LIQUID";
-    if (a.FWATER > 0.0) return a.FLIQHC > 0.0 ? "VAPOR AND HC LIQUID AND WATER" : "VAPOR AND WATER";
+    if (a.state->FWATER > 0.0)
+      return a.state->FLIQHC > 0.0 ? "VAPOR AND HC LIQUID AND WATER" : "VAPOR AND WATER";
     return "VAPOR AND HC LIQUID";
   }
   if (split) return "LIQUID 1 AND LIQUID 2";
   if (!waterRows) return "ALL LIQUID";
-  if (a.FLIQHC >= 1.0) return "ALL HC LIQUID";
-  return a.FWATER < 1.0 ? "HC LIQUID AND WATER" : "ALL WATER";
+  if (a.state->FLIQHC >= 1.0) return "ALL HC LIQUID";
+  return a.state->FWATER < 1.0 ? "HC LIQUID AND WATER" : "ALL WATER";
 }
 
 // 19. The debug listing of the exit.
 void exitListing(const IsothermalFlash& a, bool liquidLiquid, std::int32_t water) {
-  writef(a.IOUT, "         FLASTP- T     =%12.4f  P     =%14.4f", a.T, a.P);
+  writef(a.IOUT, "         FLASTP- T     =%12.4f  P     =%14.4f", a.state->T, a.state->P);
   if (switchValue(kMessageLevelSwitch) > 9) {
     writef(a.IOUT, " COMP   KVALUE         VAPOR          XLIQ");
     for (std::int32_t i = 1; i <= a.NCOMP; ++i) {
@@ -247,17 +250,18 @@ void exitListing(const IsothermalFlash& a, bool liquidLiquid, std::int32_t water
   }
   if (liquidLiquid) {
     const double m1 = MPFRC1(), m2 = MPFRC2();
-    const double f1 = m1 > 0.0 ? (1.0 - a.FVAPOR) * m1 : a.FLIQHC;
-    const double f2 = m1 > 0.0 ? 1.0 - f1 - a.FVAPOR : 0.0;
+    const double f1 = m1 > 0.0 ? (1.0 - a.state->FVAPOR) * m1 : a.state->FLIQHC;
+    const double f2 = m1 > 0.0 ? 1.0 - f1 - a.state->FVAPOR : 0.0;
     writef(a.IOUT, "         FLASTP- MPFRC1=%14.6E  MPFRC2=%14.6E", m1, m2);
     writef(a.IOUT, "         FLASTP- FLIQ1 =%14.6E  FLIQ2 =%14.6E", f1, f2);
   }
   writef(a.IOUT, "    ** %s **", phaseState(a, liquidLiquid, water));
   if (water > 0) {
-    writef(a.IOUT, "         FLASTP- FLIQHC=%14.6E  FWATER=%14.6E", a.FLIQHC, a.FWATER);
+    writef(a.IOUT, "         FLASTP- FLIQHC=%14.6E  FWATER=%14.6E", a.state->FLIQHC,
+           a.state->FWATER);
   }
-  writef(a.IOUT, " LEAVING FLASTP- FVAPOR=%14.6E  FTOTLQ=%14.6E JFLNEW=%2d", a.FVAPOR, a.FTOTLQ,
-         FLWKTB.JFLNEW);
+  writef(a.IOUT, " LEAVING FLASTP- FVAPOR=%14.6E  FTOTLQ=%14.6E JFLNEW=%2d", a.state->FVAPOR,
+         a.state->FTOTLQ, FLWKTB.JFLNEW);
 }
 
 enum class Route { Flasht, Success, Accepted };
@@ -272,7 +276,7 @@ void countCall(const IsothermalFlash& a) {
     writef(a.IOUT,
            " ENTERED FLASTP T=%12.5f P=%12.5f GTOL=%12.5E IFIXLW=%2d ITPFIX=%2d  IEOS=%2d "
            "KXFLAG=%2d KXOPT=%2d INITFL=%2d",
-           a.T, a.P, a.GTOL, a.IFIXLW, a.ITPFIX, a.IEOS, a.KXFLAG, a.KXOPT, a.INITFL);
+           a.state->T, a.state->P, a.GTOL, a.IFIXLW, a.ITPFIX, a.IEOS, a.KXFLAG, a.KXOPT, a.INITFL);
     writef(a.IOUT, "NNFLSG= %lld  NNFLST= %lld", static_cast<long long>(flashCalls.NNFLSG),
            static_cast<long long>(flashCalls.NNFLST));
   }
@@ -336,7 +340,8 @@ Route threePhase(IsothermalFlash& a, std::int32_t threshold, std::int32_t& level
 // phase work.
 Route freeWater(IsothermalFlash& a, std::int32_t threshold, std::int32_t& level) {
   flashAlgorithms().fls3w1(a, freeWaterWork(a.NC), level);
-  if (a.IFFAIL == kFlashSolved && (a.FWATER <= 0.0 || a.FVAPOR <= 0.0 || a.FLIQHC <= 0.0)) {
+  if (a.IFFAIL == kFlashSolved &&
+      (a.state->FWATER <= 0.0 || a.state->FVAPOR <= 0.0 || a.state->FLIQHC <= 0.0)) {
     FLWKTB.JFLNEW = 0;
   }
   if (a.IFFAIL <= 0) return Route::Success;
@@ -353,7 +358,7 @@ Route twoPhase(IsothermalFlash& a, std::int32_t threshold, std::int32_t entryKxo
   bool newtonRan = false;
   if (a.IFFAIL > 0 && newtonCode(methods::KMCTL.kvalue.code)) {
     if (a.IFFAIL != kFlashFailedQuietly && 1 <= threshold) {
-      if (failureNote(a, "FLASH-N - NEGATIVE")) FLSPRT(1, 1, 1, a.T, a.P, a.NC, a.Z);
+      if (failureNote(a, "FLASH-N - NEGATIVE")) FLSPRT(1, 1, 1, a.state->T, a.state->P, a.NC, a.Z);
     }
     const NewtonWork newton = newtonWork(a.NC);
     if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP BEFORE FLASHC - ISEUDI=%3d", methods::PMCTL2.ISEUDI);
@@ -365,7 +370,7 @@ Route twoPhase(IsothermalFlash& a, std::int32_t threshold, std::int32_t entryKxo
   }
   if (a.IFFAIL <= 0) return Route::Success;
   if (1 <= threshold && a.IFFAIL != kFlashFailedQuietly) {
-    FLSPRT(1, 1, 1, a.T, a.P, a.NC, a.Z);
+    FLSPRT(1, 1, 1, a.state->T, a.state->P, a.NC, a.Z);
     failureNote(a, newtonRan ? "FLASHC - NEGATIVE" : "FLASHN - NEGATIVE");
   }
   return afterFailure(a);
@@ -377,10 +382,10 @@ void restoreEntry(IsothermalFlash& a, const EntryValues& entry, bool liquidLiqui
   a.KXFLAG = entry.kxflag;
   a.KXOPT = entry.kxopt;
   a.INITFL = entry.initfl;
-  a.FVAPOR = entry.fvapor;
-  a.FLIQHC = entry.fliqhc;
-  a.FTOTLQ = entry.ftotlq;
-  a.FWATER = entry.fwater;
+  a.state->FVAPOR = entry.fvapor;
+  a.state->FLIQHC = entry.fliqhc;
+  a.state->FTOTLQ = entry.ftotlq;
+  a.state->FWATER = entry.fwater;
   if (liquidLiquid) {
     MPFRC1() = entry.mpfrc1;
     MPFRC2() = entry.mpfrc2;
@@ -396,11 +401,13 @@ void keepResult(IsothermalFlash& a, std::int32_t printLevel, Family family) {
   }
   if (FLSTAT.IHVDAT() > 0) {
     FLSTAT.IHVDAT() = 1;
-    storeEstimate(a.T, a.P, a.FLIQHC, a.FWATER, a.FTOTLQ, a.FVAPOR,
+    storeEstimate(a.state->T, a.state->P, a.state->FLIQHC, a.state->FWATER, a.state->FTOTLQ,
+                  a.state->FVAPOR,
                   std::span<const double>(a.XK.data(), static_cast<std::size_t>(a.NCOMP)));
   }
   if (printLevel >= 7 && (family == Family::FreeWater || family == Family::ThreePhase)) {
-    writef(a.IOUT, "   LEAVE FLASH-- T%10.3f P%12.3f HC/F%10.6f", a.T, a.P, a.FLIQHC);
+    writef(a.IOUT, "   LEAVE FLASH-- T%10.3f P%12.3f HC/F%10.6f", a.state->T, a.state->P,
+           a.state->FLIQHC);
   }
 }
 
@@ -420,10 +427,10 @@ void FLASTP(IsothermalFlash& a) {
   const EntryValues entry{a.KXFLAG,
                           a.KXOPT,
                           a.INITFL,
-                          a.FVAPOR,
-                          a.FTOTLQ,
-                          a.FLIQHC,
-                          a.FWATER,
+                          a.state->FVAPOR,
+                          a.state->FTOTLQ,
+                          a.state->FLIQHC,
+                          a.state->FWATER,
                           liquidLiquid ? MPFRC1() : 0.0,
                           liquidLiquid ? MPFRC2() : 0.0};
   const std::int32_t algorithmSwitch = switchValue(kAlgorithmSwitch);
@@ -462,9 +469,9 @@ void FLASTP(IsothermalFlash& a) {
   RecordedResult recorded;
   bool comparing = false;
   if (route == Route::Success && algorithmSwitch == kCompareMode) {
-    FLSDIF(1, familyNumber(family), a.IDEBUG, a.IOUT, kNoteLimit, lle, a.NC, a.NCOMP, a.Z, a.T, a.P,
-           a.FLIQHC, a.FWATER, a.FVAPOR, liquidLiquid ? MPFRC1() : 0.0,
-           liquidLiquid ? MPFRC2() : 0.0, recorded);
+    FLSDIF(1, familyNumber(family), a.IDEBUG, a.IOUT, kNoteLimit, lle, a.NC, a.NCOMP, a.Z,
+           a.state->T, a.state->P, a.state->FLIQHC, a.state->FWATER, a.state->FVAPOR,
+           liquidLiquid ? MPFRC1() : 0.0, liquidLiquid ? MPFRC2() : 0.0, recorded);
     restoreEntry(a, entry, liquidLiquid);
     comparing = true;
     route = Route::Flasht;
@@ -483,9 +490,9 @@ void FLASTP(IsothermalFlash& a) {
 
   // 19. Exit.
   if (comparing) {
-    FLSDIF(2, familyNumber(family), a.IDEBUG, a.IOUT, kNoteLimit, lle, a.NC, a.NCOMP, a.Z, a.T, a.P,
-           a.FLIQHC, a.FWATER, a.FVAPOR, liquidLiquid ? MPFRC1() : 0.0,
-           liquidLiquid ? MPFRC2() : 0.0, recorded);
+    FLSDIF(2, familyNumber(family), a.IDEBUG, a.IOUT, kNoteLimit, lle, a.NC, a.NCOMP, a.Z,
+           a.state->T, a.state->P, a.state->FLIQHC, a.state->FWATER, a.state->FVAPOR,
+           liquidLiquid ? MPFRC1() : 0.0, liquidLiquid ? MPFRC2() : 0.0, recorded);
   }
   if (a.IDEBUG > 0) exitListing(a, liquidLiquid, water);
   if ((switchValue(kGeneralDebugSwitch) > 0 || switchValue(kDebugSwitch) > 0) && a.IFFAIL > 0) {

@@ -33,7 +33,7 @@ enum class Next { top, step, converge, mainStep, fail, complete, exit };
 
 class Search {
  public:
-  Search(FractionFlash& a, const SearchSetting& s) : a_(a), s_(s) {}
+  Search(FractionFlash& a, const SearchSetting& s) : a_(a), s_(s) { iso_.state = &isoState_; }
   void run();
 
  private:
@@ -76,10 +76,13 @@ class Search {
   Next twoGoodPoints();
   Next extrapolatedStep();
   void boundStep(double bound, std::int32_t& count, const char* name, double stepSign);
-  double& varied() { return a_.ITPFIX == 1 ? a_.T : a_.P; }
+  double& varied() { return a_.ITPFIX == 1 ? a_.state->T : a_.state->P; }
 
   FractionFlash& a_;
   const SearchSetting& s_;
+  // The flashes at fixed T and P keep their own split; the search reads the fractions it
+  // wants from it.
+  SplitState isoState_;
   IsothermalFlash iso_;
   bool trace_ = false;
   std::int32_t water_ = 0;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <span>
 
+#include "flash/split_state.hpp"
+
 namespace flash {
 
 // Flash types of FLASHG (KFTYPE).
@@ -73,14 +75,10 @@ struct GeneralFlash {
   std::span<double> XK;           // 26 in/out: K-values
   std::span<double> XSTOR;        // 27 work
   std::span<double> YSTOR;        // 28 work
-  double T = 0.0;                 // 29 in/out: K
-  double P = 0.0;                 // 30 in/out: kPa
-  double GFLSH = 0.0;             // 31 out: the flash function of the last flash
+  SplitState state;               // 29-31, 33-36 in/out: T (K), P (kPa), GFLSH (out: the flash
+                                  //    function of the last flash) and the four fractions;
+                                  //    the flashes FLASHG calls work on this object itself
   double GTOL = 0.0;              // 32 flash tolerance; restored on exit
-  double FTOTLQ = 0.0;            // 33 in/out: total liquid fraction
-  double FLIQHC = 0.0;            // 34 in/out: hydrocarbon-liquid fraction
-  double FWATER = 0.0;            // 35 in/out: free-water fraction
-  double FVAPOR = 0.0;            // 36 in/out: vapour fraction
   std::span<double> DXNEW;        // 37 work
   std::span<double> DXOLD;        // 38 work
   std::span<double> DYNEW;        // 39 work

@@ -60,7 +60,10 @@ inline bool negative(double v) { return std::signbit(v); }
 
 class Run {
  public:
-  explicit Run(GeneralFlash& g) : g_(g) {}
+  explicit Run(GeneralFlash& g) : g_(g) {
+    a_.state = &g_.state;
+    fraction_.state = &g_.state;
+  }
   void operator()();
 
  private:
@@ -101,7 +104,7 @@ class Run {
   void setHeader(std::int32_t k, double v) {
     problem::MainRecord(problem::SRPSET.set2).setReal(k, v);
   }
-  double& variable() { return g_.ITPFIX == 2 ? g_.P : g_.T; }
+  double& variable() { return g_.ITPFIX == 2 ? g_.state.P : g_.state.T; }
   bool gclRule() const { return problem::GCLTAB.integers(kMinimumStepRule) > 0; }
 
   GeneralFlash& g_;

@@ -21,8 +21,8 @@ namespace flash {
 // x and y since the stored pass become the latest ones, the latest the previous.
 inline void shiftChanges(IsothermalFlash& a) {
   const auto n = static_cast<std::size_t>(std::max(a.NC, 0));
-  if (a.FVAPOR <= 0.0) services::NORMLZ(a.NC, a.Y);
-  if (a.FVAPOR >= 1.0) services::NORMLZ(a.NC, a.X);
+  if (a.state->FVAPOR <= 0.0) services::NORMLZ(a.NC, a.Y);
+  if (a.state->FVAPOR >= 1.0) services::NORMLZ(a.NC, a.X);
   for (std::size_t i = 0; i < n; ++i) {
     a.DXOLD[i] = a.DXNEW[i];
     a.DYOLD[i] = a.DYNEW[i];
@@ -67,13 +67,13 @@ enum class SplitCheck { Search, Again, Settled };
 inline SplitCheck afterKValueError(IsothermalFlash& a, std::int32_t kerr, double x0) {
   const double absent = services::FLTOL(services::fltol::kAbsent);
   if (kerr == 1) {
-    if (std::abs(x0 - a.FLIQHC) <= absent) return SplitCheck::Settled;
-    a.FLIQHC = x0;
+    if (std::abs(x0 - a.state->FLIQHC) <= absent) return SplitCheck::Settled;
+    a.state->FLIQHC = x0;
     return SplitCheck::Again;
   }
   if (kerr == 2) {
-    if (a.FLIQHC <= absent) return SplitCheck::Settled;
-    a.FLIQHC = 0.0;
+    if (a.state->FLIQHC <= absent) return SplitCheck::Settled;
+    a.state->FLIQHC = 0.0;
     return SplitCheck::Again;
   }
   return SplitCheck::Search;
@@ -84,12 +84,12 @@ inline SplitCheck afterKValueError(IsothermalFlash& a, std::int32_t kerr, double
 inline SplitCheck singlePhaseSplit(IsothermalFlash& a, double x0) {
   const double absent = services::FLTOL(services::fltol::kAbsent);
   if (vapourLike(a)) {
-    if (a.FLIQHC > absent) {
-      a.FLIQHC = 0.0;
+    if (a.state->FLIQHC > absent) {
+      a.state->FLIQHC = 0.0;
       return SplitCheck::Again;
     }
-  } else if (std::abs(x0 - a.FLIQHC) > absent) {
-    a.FLIQHC = x0;
+  } else if (std::abs(x0 - a.state->FLIQHC) > absent) {
+    a.state->FLIQHC = x0;
     return SplitCheck::Again;
   }
   return SplitCheck::Settled;
@@ -101,9 +101,9 @@ inline void closeByDrice(IsothermalFlash& a, double xb) {
   FLSTAT.closedByDrice() = 1;
   DRICE(xb, a.XK, a.Z, a.X, a.Y, a.GTOL, a.NC, a.IDEBUG, a.IOUT);
   const double l = methods::FLCTL2.words(2);
-  a.FLIQHC = l;
-  a.FTOTLQ = l;
-  a.FVAPOR = 1.0 - l;
+  a.state->FLIQHC = l;
+  a.state->FTOTLQ = l;
+  a.state->FVAPOR = 1.0 - l;
 }
 
 // The compositions of a phase that is not whole stepped on by STEPDM between LO and HI.
@@ -112,8 +112,8 @@ inline void stepCompositions(IsothermalFlash& a, double lo, double hi) {
   const double whole = services::FLTOL(services::fltol::kWhole);
   double w = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
-    if (a.FLIQHC < whole) STEPDM(lo, hi, a.DXNEW[i], a.DXOLD[i], a.X[i], w);
-    if (a.FVAPOR < whole) STEPDM(lo, hi, a.DYNEW[i], a.DYOLD[i], a.Y[i], w);
+    if (a.state->FLIQHC < whole) STEPDM(lo, hi, a.DXNEW[i], a.DXOLD[i], a.X[i], w);
+    if (a.state->FVAPOR < whole) STEPDM(lo, hi, a.DYNEW[i], a.DYOLD[i], a.Y[i], w);
   }
 }
 

@@ -130,10 +130,10 @@ void startEstimate(FractionFlash& a, const SearchSetting& s, bool trace) {
                     switchValue(kNoEstimateSwitch) > 0 || s.ownSearch;
   if (skip) return;
   auto& [w1, w2] = fractionWork();
-  FLSEST(a.ITPFIX, a.NCOMP, a.TCRIT, a.PCRIT, a.OMEGA, a.Z, a.FVAPOR, a.T, a.P,
+  FLSEST(a.ITPFIX, a.NCOMP, a.TCRIT, a.PCRIT, a.OMEGA, a.Z, a.state->FVAPOR, a.state->T, a.state->P,
          std::span(w1).first(static_cast<std::size_t>(a.NCOMP)),
          std::span(w2).first(static_cast<std::size_t>(a.NCOMP)));
-  if (trace) writef(a.IOUT, "FLASHR T=%14.6E P=%14.6E AFTER IEG", a.T, a.P);
+  if (trace) writef(a.IOUT, "FLASHR T=%14.6E P=%14.6E AFTER IEG", a.state->T, a.state->P);
 }
 
 // The fixed-fraction flashes: the Newton one alone under switch 38; else the robust one,
@@ -150,8 +150,8 @@ bool fixedFractionFailed(FractionFlash& a, std::int32_t debug, double entryT, do
   callFixed(solvers.robust, a, debug);
   if (a.JERR == code(FractionFailure::notApplicable)) return true;
   if (a.JERR == 0) return false;
-  a.T = entryT;
-  a.P = entryP;
+  a.state->T = entryT;
+  a.state->P = entryP;
   a.JERR = 0;
   callFixed(solvers.newton, a, debug);
   return a.JERR != 0 && switchValue(kKeepNewtonFailureSwitch) <= 0;
@@ -162,14 +162,16 @@ bool fixedFractionFailed(FractionFlash& a, std::int32_t debug, double entryT, do
 void robustFixedFraction(FractionFlash& a, std::int32_t debug, std::span<double> w1,
                          std::span<double> w2) {
   const auto n = static_cast<std::size_t>(std::max(a.NCOMP, 0));
-  FLASL2(a.IOUT, a.NCOMP, a.NC, debug, a.ITPFIX, a.JERR, a.KCDRV, a.Z, a.X, a.Y, a.XK, a.T, a.P,
-         a.FTOTLQ, a.FLIQHC, a.FWATER, a.FVAPOR, a.ZV, a.ZL, a.KLLE, w1.first(n), w2.first(n));
+  FLASL2(a.IOUT, a.NCOMP, a.NC, debug, a.ITPFIX, a.JERR, a.KCDRV, a.Z, a.X, a.Y, a.XK, a.state->T,
+         a.state->P, a.state->FTOTLQ, a.state->FLIQHC, a.state->FWATER, a.state->FVAPOR, a.ZV, a.ZL,
+         a.KLLE, w1.first(n), w2.first(n));
 }
 
 void newtonFixedFraction(FractionFlash& a, std::int32_t debug, std::span<double>,
                          std::span<double>) {
-  FLASL1(a.IOUT, a.NCOMP, a.NC, debug, a.ITPFIX, a.JERR, a.KCDRV, a.Z, a.X, a.Y, a.XK, a.T, a.P,
-         a.FTOTLQ, a.FLIQHC, a.FWATER, a.FVAPOR, a.ZV, a.ZL, a.KLLE);
+  FLASL1(a.IOUT, a.NCOMP, a.NC, debug, a.ITPFIX, a.JERR, a.KCDRV, a.Z, a.X, a.Y, a.XK, a.state->T,
+         a.state->P, a.state->FTOTLQ, a.state->FLIQHC, a.state->FWATER, a.state->FVAPOR, a.ZV, a.ZL,
+         a.KLLE);
 }
 
 const FixedFractionSolvers& fixedFractionSolvers() { return currentSolvers; }
@@ -184,10 +186,10 @@ void FLASHR(FractionFlash& a) {
   const std::int32_t debug = switchValue(kDebugSwitch) >= 1 ? switchValue(kDebugSwitch) : a.IDEBUG;
   const bool trace = debug > 0;
   if (trace) {
-    writef(a.IOUT, " ENTER FLASHR FTOTLQ=%14.6E FLIQHC=%14.6E FWATER=%14.6E", a.FTOTLQ, a.FLIQHC,
-           a.FWATER);
-    writef(a.IOUT, " ENTER FLASHR T=%14.6E P=%14.6E IFIXLW=%3d ITPFIX=%3d", a.T, a.P, a.IFIXLW,
-           a.ITPFIX);
+    writef(a.IOUT, " ENTER FLASHR FTOTLQ=%14.6E FLIQHC=%14.6E FWATER=%14.6E", a.state->FTOTLQ,
+           a.state->FLIQHC, a.state->FWATER);
+    writef(a.IOUT, " ENTER FLASHR T=%14.6E P=%14.6E IFIXLW=%3d ITPFIX=%3d", a.state->T, a.state->P,
+           a.IFIXLW, a.ITPFIX);
   }
   const auto nc = static_cast<std::size_t>(a.NC);
   for (std::size_t i = 0; i < nc; ++i) a.Z[i] = std::max(a.Z[i], 0.0);
@@ -201,13 +203,13 @@ void FLASHR(FractionFlash& a) {
 
   // Choice of solver: the own search for polymer sets, under switch 37, for a feed the
   // fixed-fraction flashes cannot take, or after they failed.
-  const double entryT = a.T, entryP = a.P;
+  const double entryT = a.state->T, entryP = a.state->P;
   const bool polymer = polymerSet(methods::MSPTRS.classes(1).code, methods::MSPTRS.classes(2).code);
   if (polymer || switchValue(kOwnSearchSwitch) != 0 || s.ownSearch ||
       fixedFractionFailed(a, debug, entryT, entryP)) {
     // The own search starts from the caller's point, not from a failed solver's last trial.
-    a.T = entryT;
-    a.P = entryP;
+    a.state->T = entryT;
+    a.state->P = entryP;
     runOwnSearch(a, s);
   }
 
@@ -215,7 +217,7 @@ void FLASHR(FractionFlash& a) {
   if (replacedFeed) std::copy_n(savedFeed.begin(), nc, a.Z.begin());
   if (trace) {
     writef(a.IOUT, " FLASHR IFFAIL=%3d VAR=%14.6E *GFLSH*=%14.6E TLIQHC=%14.6E LEAVING FLASHR",
-           a.JERR, a.VAR, a.GFLSH, a.FLIQHC);
+           a.JERR, a.VAR, a.state->GFLSH, a.state->FLIQHC);
   }
 }
 

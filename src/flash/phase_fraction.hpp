@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <span>
 
+#include "flash/split_state.hpp"
+
 namespace flash {
 
 // The 50 arguments of FLASHR, in their order. Arguments 1-14, 16-34 and 48 mean what the
@@ -38,14 +40,10 @@ struct FractionFlash {
   std::span<double> XK;            // 20 in/out: K-values
   std::span<double> XSTOR;         // 21 work
   std::span<double> YSTOR;         // 22 work
-  double T = 0.0;                  // 23 in/out: K
-  double P = 0.0;                  // 24 in/out: kPa
-  double GFLSH = 0.0;              // 25 out: phase-fraction function at the solution
+  SplitState* state = nullptr;     // 23-25, 27-30 in/out: T (K), P (kPa), GFLSH (out: the
+                                   //    phase-fraction function at the solution) and the four
+                                   //    fractions; the caller's object
   double GTOL = 0.0;               // 26 tolerance on GFLSH
-  double FTOTLQ = 0.0;             // 27 in/out: total liquid
-  double FLIQHC = 0.0;             // 28 in/out: hydrocarbon liquid
-  double FWATER = 0.0;             // 29 in/out: free water
-  double FVAPOR = 0.0;             // 30 in/out: vapour
   std::span<double> DXNEW;         // 31 work
   std::span<double> DXOLD;         // 32 work
   std::span<double> DYNEW;         // 33 work

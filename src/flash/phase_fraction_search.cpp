@@ -74,13 +74,13 @@ void Search::setUp() {
   a_.JERR = 0;
   if (pass_ == 2) {
     if (trace_) writef(a_.IOUT, "----- MAKING SECOND PASS");
-    a_.T = passT_;
-    a_.P = passP_;
+    a_.state->T = passT_;
+    a_.state->P = passP_;
   }
-  a_.TSTART = a_.T;
-  a_.PSTART = a_.P;
-  passT_ = a_.T;
-  passP_ = a_.P;
+  a_.TSTART = a_.state->T;
+  a_.PSTART = a_.state->P;
+  passT_ = a_.state->T;
+  passP_ = a_.state->P;
   dtolsp_ = 5e-5;
   if (a_.ISPCOD != kBubble && a_.ISPCOD != kDew && a_.ISPCOD != 106)
     dtolsp_ = std::max(dtolsp_, a_.GTOL);
@@ -118,39 +118,42 @@ void Search::setUp() {
 // A first temperature or pressure from water saturation, for a gas whose water would mostly
 // stay in the vapour.
 void Search::waterStartEstimate() {
-  if (a_.KXFLAG != 2 || water_ <= 0 || a_.IFIXLW <= 1 || a_.FTOTLQ > 0.2 || a_.FTOTLQ >= a_.ZW)
+  if (a_.KXFLAG != 2 || water_ <= 0 || a_.IFIXLW <= 1 || a_.state->FTOTLQ > 0.2 ||
+      a_.state->FTOTLQ >= a_.ZW)
     return;
-  const double w = (a_.ZW - a_.FTOTLQ) / (1.0 - a_.FTOTLQ);
+  const double w = (a_.ZW - a_.state->FTOTLQ) / (1.0 - a_.state->FTOTLQ);
   auto& thctl = problem::THCTL;
-  thctl.partialPressure = (1.0 - w) * a_.P;
+  thctl.partialPressure = (1.0 - w) * a_.state->P;
   const std::int32_t method = thctl.waterPropertyMethod;
   const std::int32_t correction = thctl.waterPropertyCorrection;
   const auto phase = static_cast<std::int32_t>(pure::WaterPhase::Liquid);
   if (a_.ITPFIX == 2) {
     for (int n = 1;; ++n) {
-      pure::WPROP(static_cast<std::int32_t>(pure::WaterProperty::VapourPressure), method, a_.T,
-                  a_.P, a_.WATERP[0], a_.WATERP[1], phase, correction, 0, a_.IOUT, 0.0);
+      pure::WPROP(static_cast<std::int32_t>(pure::WaterProperty::VapourPressure), method,
+                  a_.state->T, a_.state->P, a_.WATERP[0], a_.WATERP[1], phase, correction, 0,
+                  a_.IOUT, 0.0);
       const double pn = a_.WATERP[0] / w;
       if ((pn > 6894.73 && w <= 0.001) || pn < 6.89473e-05) break;
-      const double previous = a_.P;
-      a_.P = pn;
+      const double previous = a_.state->P;
+      a_.state->P = pn;
       if (thctl.waterPropertyMethod == 0 || n >= 11) {
-        if (n >= 11) a_.P = std::min(a_.P, 22083.82);
+        if (n >= 11) a_.state->P = std::min(a_.state->P, 22083.82);
         break;
       }
       if (std::fabs((pn - previous) / previous) < 1e-4) break;
       thctl.partialPressure = pn * (1.0 - w);
     }
   } else if (a_.ITPFIX == 1) {
-    pure::WPROP(static_cast<std::int32_t>(pure::WaterProperty::SaturationTemperature), method, a_.T,
-                a_.P, a_.WATERP[0], a_.WATERP[1], phase, correction, 0, a_.IOUT, 0.0);
-    if (a_.WATERP[0] > 166.6667) a_.T = a_.WATERP[0];
+    pure::WPROP(static_cast<std::int32_t>(pure::WaterProperty::SaturationTemperature), method,
+                a_.state->T, a_.state->P, a_.WATERP[0], a_.WATERP[1], phase, correction, 0, a_.IOUT,
+                0.0);
+    if (a_.WATERP[0] > 166.6667) a_.state->T = a_.WATERP[0];
   }
   if (trace_) {
     writef(
         a_.IOUT,
         "INITIAL ESTIMATE BASED ON WATER SATURATION -   WATERP=%14.6E  TEMP=%14.6E  PRESS=%14.6E",
-        a_.WATERP[0], a_.T, a_.P);
+        a_.WATERP[0], a_.state->T, a_.state->P);
   }
 }
 
@@ -185,8 +188,8 @@ void Search::chooseKStart() {
 // The flash at fixed T and P of the trial from the held fractions and the flash words; the
 // results come back to the fraction flash and the local fractions.
 void Search::flashAtTrial() {
-  iso_.T = a_.T;
-  iso_.P = a_.P;
+  iso_.state->T = a_.state->T;
+  iso_.state->P = a_.state->P;
   iso_.INITFL = a_.INITFL;
   iso_.KXFLAG = a_.KXFLAG;
   iso_.IFFAIL = 0;
@@ -194,10 +197,10 @@ void Search::flashAtTrial() {
   iso_.KXOPT = a_.KXOPT;
   iso_.KXNEW = kxnew_;
   iso_.KTRIV = ktriv_;
-  iso_.FTOTLQ = lTot_;
-  iso_.FLIQHC = lHc_;
-  iso_.FWATER = lW_;
-  iso_.FVAPOR = lV_;
+  iso_.state->FTOTLQ = lTot_;
+  iso_.state->FLIQHC = lHc_;
+  iso_.state->FWATER = lW_;
+  iso_.state->FVAPOR = lV_;
   iso_.VARITR = a_.VAR;
   iso_.VARSTP = a_.DVARMX;
   iso_.DVSTEP = a_.DVSTEP;
@@ -211,29 +214,29 @@ void Search::flashAtTrial() {
   a_.DVSTEP = iso_.DVSTEP;
   a_.ZV = iso_.ZV;
   a_.ZL = iso_.ZL;
-  lTot_ = iso_.FTOTLQ;
-  lHc_ = iso_.FLIQHC;
-  lW_ = iso_.FWATER;
-  lV_ = iso_.FVAPOR;
+  lTot_ = iso_.state->FTOTLQ;
+  lHc_ = iso_.state->FLIQHC;
+  lW_ = iso_.state->FWATER;
+  lV_ = iso_.state->FVAPOR;
   if (a_.IFIXLW == 2) {
-    a_.FWATER = iso_.FWATER;
-    a_.FLIQHC = iso_.FLIQHC;
+    a_.state->FWATER = iso_.state->FWATER;
+    a_.state->FLIQHC = iso_.state->FLIQHC;
   }
 }
 
 // GFLSH of the trial, and the best point of fresh K-values (smallest |GFLSH|).
 void Search::evaluateTrial() {
-  FLSCMP(a_.NCOMP, a_.NC, a_.IFIXLW, a_.ZW, a_.FTOTLQ, a_.FLIQHC, a_.FWATER, a_.FVAPOR, a_.GFLSH,
-         a_.Z, a_.X, a_.Y, a_.XK);
-  a_.GFLABS = std::fabs(a_.GFLSH);
+  FLSCMP(a_.NCOMP, a_.NC, a_.IFIXLW, a_.ZW, a_.state->FTOTLQ, a_.state->FLIQHC, a_.state->FWATER,
+         a_.state->FVAPOR, a_.state->GFLSH, a_.Z, a_.X, a_.Y, a_.XK);
+  a_.GFLABS = std::fabs(a_.state->GFLSH);
   if (trace_) {
     writef(a_.IOUT,
            " FLASHR AT FLASTP ZW=%14.6E FTOTLQ=%14.6E XWD=%14.6E FLIQHC=%14.6E *GFLSH*=%14.6E",
-           a_.ZW, a_.FTOTLQ, problem::THCTL.xwd, a_.FLIQHC, a_.GFLSH);
+           a_.ZW, a_.state->FTOTLQ, problem::THCTL.xwd, a_.state->FLIQHC, a_.state->GFLSH);
   }
   if (freshFlash_ && a_.GFLABS < bestG_) {
     bestG_ = a_.GFLABS;
-    bestSigned_ = a_.GFLSH;
+    bestSigned_ = a_.state->GFLSH;
     bestV_ = a_.VAR;
   }
 }
@@ -258,7 +261,7 @@ Next Search::afterTrial() {
       if (iwprop_ == 3) return Next::exit;
       iwprop_ = 1;
       if (kxnew_ == 2 || a_.IEOS == 0) return Next::exit;
-      if (std::fabs(a_.FTOTLQ - lTot_) < 1e-6) iwdis_ = 1;
+      if (std::fabs(a_.state->FTOTLQ - lTot_) < 1e-6) iwdis_ = 1;
       if (trace_)
         writef(a_.IOUT, " WATER SATURATION CHECK  IWPROP=%3d  IWDIS=%3d", iwprop_, iwdis_);
     }
@@ -277,19 +280,19 @@ Next Search::afterTrial() {
 void Search::waterCheck() {
   t1_ = kBig;
   const double xwd = problem::THCTL.xwd;
-  if (water_ <= 0 || a_.IFIXLW != 2 || a_.FTOTLQ >= a_.ZW || xwd > 0.9999 || a_.FTOTLQ > 0.9999 ||
-      a_.FLIQHC > 1e-4) {
+  if (water_ <= 0 || a_.IFIXLW != 2 || a_.state->FTOTLQ >= a_.ZW || xwd > 0.9999 ||
+      a_.state->FTOTLQ > 0.9999 || a_.state->FLIQHC > 1e-4) {
     return;
   }
   checked_ = true;
   const double xw = a_.X[static_cast<std::size_t>(water_ - 1)];
   t1_ = xw <= xwd ? (xw - xwd) / xwd : (xw - xwd) / xw;
-  if (iwprop_ == 3) a_.GFLSH = -t1_;
+  if (iwprop_ == 3) a_.state->GFLSH = -t1_;
   if (trace_) {
     writef(
         a_.IOUT,
         " WATER SATURATION CHECK T1=%14.6E XWD=%14.6E XLIQ(IDECNT)=%14.6E FLIQHC=%14.6E IS SMALL",
-        t1_, xwd, xw, a_.FLIQHC);
+        t1_, xwd, xw, a_.state->FLIQHC);
   }
   if (std::fabs(t1_) < kBig) saturation_ = varied();
 }
@@ -330,13 +333,13 @@ Next Search::mainStep() {
   if (itrial_ == 0) return marchStep();
   if (itrial_ == 1) {
     vs_[1] = a_.VAR;
-    gs_[1] = a_.GFLSH;
-    if (sameSign(a_.GFLSH, gs_[0])) {
+    gs_[1] = a_.state->GFLSH;
+    if (sameSign(a_.state->GFLSH, gs_[0])) {
       if (++iserch_ > kMarchLimit) return Next::fail;
       return marchStep();
     }
     vs_[2] = a_.VAR;
-    gs_[2] = a_.GFLSH;
+    gs_[2] = a_.state->GFLSH;
   }
   return bracketStep();
 }
@@ -358,8 +361,8 @@ Next Search::marchStep() {
   const double g = a_.GFLABS;
   itrial_ = 1;
   vs_[0] = a_.VAR;
-  gs_[0] = a_.GFLSH;
-  dvar_ = withSign(a_.DVARMX, a_.GFLSH) * a_.direction;
+  gs_[0] = a_.state->GFLSH;
+  dvar_ = withSign(a_.DVARMX, a_.state->GFLSH) * a_.direction;
   if (g < 0.1) dvar_ *= 0.5;
   if (g < 0.04) dvar_ *= 0.5;
   vnew_ = a_.VAR + dvar_;
@@ -370,10 +373,10 @@ Next Search::marchStep() {
 // (the points on either side of the sign change) has closed below the smallest step.
 Next Search::bracketStep() {
   ++itrial_;
-  dvarmn_ = a_.ITPFIX == 1 ? std::min(a_.T * 1e-5 * s_.f1, a_.T * tolT_)
-                           : std::min(a_.P * 5e-6 * s_.f2, a_.P * tolP_);
+  dvarmn_ = a_.ITPFIX == 1 ? std::min(a_.state->T * 1e-5 * s_.f1, a_.state->T * tolT_)
+                           : std::min(a_.state->P * 5e-6 * s_.f2, a_.state->P * tolP_);
   const double heldV = vs_[0], heldG = gs_[0];
-  services::XEXTRP(itrial_ + 1, a_.GFLSH, a_.VAR, gs_, vs_, a_.DVARMX, dvar_);
+  services::XEXTRP(itrial_ + 1, a_.state->GFLSH, a_.VAR, gs_, vs_, a_.DVARMX, dvar_);
   if (FLWKTB.JFLNEW == 1) {
     if (newFlashStepTooSmall()) return Next::exit;
     dvarmn_ *= 0.1;
@@ -455,8 +458,8 @@ Next Search::closedBracket(std::int32_t mark) {
 // A water bubble point of fresh K-values whose hydrocarbon liquid matches GFLSH.
 bool Search::waterBubbleClosed() const {
   const double g = a_.GFLABS;
-  return forcedFresh_ && water_ > 0 && a_.ISPCOD == kBubble && a_.FWATER > 0.0 && a_.FLIQHC > 0.0 &&
-         g > 0.0 && std::fabs((a_.FLIQHC - g) / g) <= a_.GTOL;
+  return forcedFresh_ && water_ > 0 && a_.ISPCOD == kBubble && a_.state->FWATER > 0.0 &&
+         a_.state->FLIQHC > 0.0 && g > 0.0 && std::fabs((a_.state->FLIQHC - g) / g) <= a_.GTOL;
 }
 
 // The dew point of a feed of nearly pure water (above 99.99 %).
@@ -553,14 +556,15 @@ void Search::run() {
   const auto ttol = FLTOL(fltol::kMinimumStep);
   tolT_ = std::max(1e-5, ttol);
   tolP_ = std::max(1e-4, ttol);
-  heldLiquid_ = a_.IFIXLW == 1 ? a_.FLIQHC : a_.FTOTLQ;
+  heldLiquid_ = a_.IFIXLW == 1 ? a_.state->FLIQHC : a_.state->FTOTLQ;
   mapFlash();
-  lTot_ = a_.FTOTLQ;
-  lHc_ = a_.FLIQHC;
-  lW_ = a_.FWATER;
-  lV_ = a_.FVAPOR;
+  lTot_ = a_.state->FTOTLQ;
+  lHc_ = a_.state->FLIQHC;
+  lW_ = a_.state->FWATER;
+  lV_ = a_.state->FVAPOR;
   setUp();
-  const double heldTot = a_.FTOTLQ, heldHc = a_.FLIQHC, heldW = a_.FWATER, heldV = a_.FVAPOR;
+  const double heldTot = a_.state->FTOTLQ, heldHc = a_.state->FLIQHC, heldW = a_.state->FWATER,
+               heldV = a_.state->FVAPOR;
   Next next = Next::top;
   while (next != Next::exit) {
     switch (next) {
@@ -584,18 +588,18 @@ void Search::run() {
     }
   }
   // A feed of some water whose flash found no hydrocarbon liquid keeps the flash's fractions.
-  if (s_.partialWater && a_.IFIXLW == 2 && lHc_ <= 1e-10 && a_.FLIQHC > 1e-10) {
+  if (s_.partialWater && a_.IFIXLW == 2 && lHc_ <= 1e-10 && a_.state->FLIQHC > 1e-10) {
     if (trace_)
       writef(a_.IOUT, " FLASHR H RESET V=%14.6E L=%14.6E W=%14.6E TLQ=%14.6E GFLSH=%14.6E", lV_,
-             lHc_, lW_, lTot_, a_.GFLSH);
-    a_.FTOTLQ = lTot_;
-    a_.FLIQHC = lHc_;
-    a_.FWATER = lW_;
-    a_.FVAPOR = lV_;
-    const double g = a_.GFLSH;
-    FLSCMP(a_.NCOMP, a_.NC, localFix_, a_.ZW, a_.FTOTLQ, a_.FLIQHC, a_.FWATER, a_.FVAPOR, a_.GFLSH,
-           a_.Z, a_.X, a_.Y, a_.XK);
-    a_.GFLSH = g;
+             lHc_, lW_, lTot_, a_.state->GFLSH);
+    a_.state->FTOTLQ = lTot_;
+    a_.state->FLIQHC = lHc_;
+    a_.state->FWATER = lW_;
+    a_.state->FVAPOR = lV_;
+    const double g = a_.state->GFLSH;
+    FLSCMP(a_.NCOMP, a_.NC, localFix_, a_.ZW, a_.state->FTOTLQ, a_.state->FLIQHC, a_.state->FWATER,
+           a_.state->FVAPOR, a_.state->GFLSH, a_.Z, a_.X, a_.Y, a_.XK);
+    a_.state->GFLSH = g;
   }
 }
 

@@ -136,14 +136,15 @@ void printComponents(const IsothermalFlash& a) {
              a.XK[i], a.XKSTOR[i]);
     }
   }
-  writef(a.IOUT, " TRATE=%14.6E FVAPOR=%14.6E FTOTLQ=%14.6E", a.TRATE, a.FVAPOR, a.FTOTLQ);
+  writef(a.IOUT, " TRATE=%14.6E FVAPOR=%14.6E FTOTLQ=%14.6E", a.TRATE, a.state->FVAPOR,
+         a.state->FTOTLQ);
 }
 
 // Whether a stored estimate spares the first K-value refresh; fills the fractions and K
 // from it either way.
 bool refreshAfterStoredEstimate(IsothermalFlash& a) {
-  FLSCPY(a.FLIQHC, a.FWATER, a.FTOTLQ, a.FVAPOR, a.NCOMP, a.XK);
-  if (a.FVAPOR > kStoredVapour || a.FVAPOR < kStoredLiquid) return true;
+  FLSCPY(a.state->FLIQHC, a.state->FWATER, a.state->FTOTLQ, a.state->FVAPOR, a.NCOMP, a.XK);
+  if (a.state->FVAPOR > kStoredVapour || a.state->FVAPOR < kStoredLiquid) return true;
   double kmax = 0.0;
   bool any = false;
   for (std::size_t i = 0; i < count(a.NCOMP); ++i) {
@@ -210,12 +211,12 @@ void PositiveFlash::enter() {
     writef(a.IOUT,
            " ENTERING FLASHP T=%12.4f GTOL=%12.4E IFIXLW=%3d ITPFIX=%3d  IEOS=%3d KXFLAG=%3d "
            "KXOPT=%3d INITFL=%3d",
-           a.T, a.GTOL, a.IFIXLW, a.ITPFIX, a.IEOS, a.KXFLAG, a.KXOPT, a.INITFL);
+           a.state->T, a.GTOL, a.IFIXLW, a.ITPFIX, a.IEOS, a.KXFLAG, a.KXOPT, a.INITFL);
   }
   a.IFFAIL = kFlashSolved;
-  a.FVAPOR = 0.0;
-  a.FWATER = 0.0;
-  a.GFLSH = 0.0;
+  a.state->FVAPOR = 0.0;
+  a.state->FWATER = 0.0;
+  a.state->GFLSH = 0.0;
   a.GFLABS = 0.0;
   std::copy_n(a.Z.begin(), n_, feed_.begin());
   normalise(feed_, n_);
@@ -238,8 +239,8 @@ PositiveFlash::End PositiveFlash::iterate(bool refresh) {
 void PositiveFlash::refreshK() {
   constexpr std::int32_t kPhase = 12;
   std::int32_t kccall = kPhase, ifugst = 0;
-  flashKValues(a_.NCOMP, a_.NC, a_.Y, a_.X, a_.XK, a_.T, a_.P, a_.ZV, a_.ZL, kccall, a_.KCDRV,
-               kopt_, kerr_, a_.KLLE, ifugst);
+  flashKValues(a_.NCOMP, a_.NC, a_.Y, a_.X, a_.XK, a_.state->T, a_.state->P, a_.ZV, a_.ZL, kccall,
+               a_.KCDRV, kopt_, kerr_, a_.KLLE, ifugst);
 }
 
 // One pass: the split at the current K-values and the test of their change.
@@ -259,7 +260,7 @@ PositiveFlash::End PositiveFlash::pass() {
   }
   if (status == static_cast<std::int32_t>(BoundedSplitResult::AllKOne) && passes_ >= 1) {
     // K-values that stay at one: the phase by the pseudo-critical properties.
-    a.FVAPOR = vapourLike(a) ? kVapourMarker : kLiquidMarker;
+    a.state->FVAPOR = vapourLike(a) ? kVapourMarker : kLiquidMarker;
     if (a.IDEBUG > 0) writef(a.IOUT, " ALL KVALUES=1  IERR=1");
     return End::Done;
   }
@@ -282,8 +283,8 @@ std::int32_t PositiveFlash::split() {
   std::copy_n(y_.begin(), n_, a.Y.begin());
   normalise(a.X, n_);
   normalise(a.Y, n_);
-  a.FVAPOR = v;
-  a.FLIQHC = a.FTOTLQ = 1.0 - v;
+  a.state->FVAPOR = v;
+  a.state->FLIQHC = a.state->FTOTLQ = 1.0 - v;
   if (a.IDEBUG > 3) printComponents(a);
   return status;
 }
@@ -317,7 +318,7 @@ void PositiveFlash::tracePass(std::int32_t status, double dxpct) const {
   if (a.IDEBUG > 0) {
     writef(a.IOUT, " K/R ITER  DXPCT          ZV            ZL            FLIQHC        FVAPOR");
     writef(a.IOUT, " %4d%4d %13.5E %13.5E %13.5E %13.5E %13.5E", passes_, status, dxpct, a.ZV, a.ZL,
-           a.FLIQHC, a.FVAPOR);
+           a.state->FLIQHC, a.state->FVAPOR);
   }
 }
 
@@ -333,11 +334,11 @@ PositiveFlash::End PositiveFlash::testPass(double dxpct) {
   const auto all = [&](bool (*test)(double)) {
     return std::all_of(history_.begin(), history_.end(), test);
   };
-  const bool allLiquid = a.FVAPOR <= 0.0 && all([](double h) { return h <= 0.0; });
-  const bool allVapour = a.FVAPOR >= 1.0 && all([](double h) { return h >= 1.0; });
+  const bool allLiquid = a.state->FVAPOR <= 0.0 && all([](double h) { return h <= 0.0; });
+  const bool allVapour = a.state->FVAPOR >= 1.0 && all([](double h) { return h >= 1.0; });
   if (allLiquid || allVapour) return End::AtBound;
   std::copy_backward(history_.begin(), history_.end() - 1, history_.end());
-  history_[0] = a.FVAPOR;
+  history_[0] = a.state->FVAPOR;
   if (passes_ >= kPassLimit) {
     a.IFFAIL = kFlashFailed;
     return End::Failed;
@@ -348,36 +349,37 @@ PositiveFlash::End PositiveFlash::testPass(double dxpct) {
 // Exit: a fraction outside 0..1 is a single phase, the other phase in equilibrium with it.
 void PositiveFlash::settleSinglePhase() {
   IsothermalFlash& a = a_;
-  if (a.FVAPOR < 0.0) {
-    a.FVAPOR = 0.0;
-    a.FLIQHC = 1.0;
+  if (a.state->FVAPOR < 0.0) {
+    a.state->FVAPOR = 0.0;
+    a.state->FLIQHC = 1.0;
     for (std::size_t i = 0; i < n_; ++i) {
       a.X[i] = feed_[i];
       a.Y[i] = feed_[i] * a.XK[i];
     }
     normalise(a.Y, n_);
-  } else if (a.FVAPOR > 1.0) {
-    a.FVAPOR = 1.0;
-    a.FLIQHC = 0.0;
+  } else if (a.state->FVAPOR > 1.0) {
+    a.state->FVAPOR = 1.0;
+    a.state->FLIQHC = 0.0;
     for (std::size_t i = 0; i < n_; ++i) {
       a.Y[i] = feed_[i];
       a.X[i] = feed_[i] / std::max(a.XK[i], kSmallestExitK);
     }
     normalise(a.X, n_);
   }
-  a.FTOTLQ = a.FLIQHC;
+  a.state->FTOTLQ = a.state->FLIQHC;
 }
 
 void PositiveFlash::leave() const {
   const IsothermalFlash& a = a_;
   if (a.IDEBUG == 3) printComponents(a);
   if (a.IDEBUG > 0) {
-    writef(a.IOUT, " LEAVING FLASHP - IFFAIL=%4d  FLIQHC=%14.6E  FVAPOR=%14.6E", a.IFFAIL, a.FLIQHC,
-           a.FVAPOR);
+    writef(a.IOUT, " LEAVING FLASHP - IFFAIL=%4d  FLIQHC=%14.6E  FVAPOR=%14.6E", a.IFFAIL,
+           a.state->FLIQHC, a.state->FVAPOR);
   }
   if (services::GDPOPT.diagnosticSwitch(kFlashPrintSwitch) > 2) {
     writef(a.IOUT, "   LEAVE FLASHP- KCALCS%6lld T%10.3f P%12.3f HC/F%10.6f",
-           static_cast<long long>(kvalueCalls() - callsAtEntry_), a.T, a.P, a.FLIQHC);
+           static_cast<long long>(kvalueCalls() - callsAtEntry_), a.state->T, a.state->P,
+           a.state->FLIQHC);
   }
 }
 

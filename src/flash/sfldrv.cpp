@@ -574,14 +574,14 @@ GeneralFlash generalFlashArguments(const StreamCall& c, const problem::MainRecor
       .XK = v.k,
       .XSTOR = work(0),
       .YSTOR = work(1),
-      .T = w.real(h::kTemperature),
-      .P = w.real(h::kPressure),
-      .GFLSH = 0.0,
+      .state = {.T = w.real(h::kTemperature),
+                .P = w.real(h::kPressure),
+                .GFLSH = 0.0,
+                .FTOTLQ = c.s.ftotlq,
+                .FLIQHC = present(w, h::kLiquidFraction),
+                .FWATER = present(w, h::kWaterFraction),
+                .FVAPOR = present(w, h::kVapourFraction)},
       .GTOL = c.s.gtol,
-      .FTOTLQ = c.s.ftotlq,
-      .FLIQHC = present(w, h::kLiquidFraction),
-      .FWATER = present(w, h::kWaterFraction),
-      .FVAPOR = present(w, h::kVapourFraction),
       .DXNEW = work(2),
       .DXOLD = work(3),
       .DYNEW = work(4),
@@ -613,11 +613,11 @@ std::int32_t flashFluid(const StreamCall& c) {
   GeneralFlash g = generalFlashArguments(c, problem::MainRecord(problem::SRPSET.set2), v);
   FLASHG(g);
   problem::MainRecord f(problem::SRPSET.set2);
-  f.setReal(h::kTemperature, g.T);
-  f.setReal(h::kPressure, g.P);
-  f.setReal(h::kVapourFraction, g.FVAPOR);
-  f.setReal(h::kLiquidFraction, g.FLIQHC);
-  f.setReal(h::kWaterFraction, g.FWATER);
+  f.setReal(h::kTemperature, g.state.T);
+  f.setReal(h::kPressure, g.state.P);
+  f.setReal(h::kVapourFraction, g.state.FVAPOR);
+  f.setReal(h::kLiquidFraction, g.state.FLIQHC);
+  f.setReal(h::kWaterFraction, g.state.FWATER);
   const auto m = static_cast<std::size_t>(c.nc);
   streamVector(kVapourVector, c.nc).assign(v.y.first(m));
   streamVector(kLiquidVector, c.nc).assign(v.x.first(m));

@@ -100,7 +100,7 @@ void incipientPhase(bool fromLiquid, std::int32_t nc, std::span<const double> z,
 void FLSNPC(std::int32_t mmpure, IsothermalFlash& a) {
   // 1. Entry.
   if (a.IDEBUG > 0)
-    writef(a.IOUT, " ENTERED FLSNPC T=%12.5f P=%12.5f MMPURE=%4d", a.T, a.P, mmpure);
+    writef(a.IOUT, " ENTERED FLSNPC T=%12.5f P=%12.5f MMPURE=%4d", a.state->T, a.state->P, mmpure);
   // 2. The component is the whole of both phases.
   const auto p = static_cast<std::size_t>(mmpure - 1);
   a.X[p] = 1.0;
@@ -115,27 +115,27 @@ void FLSNPC(std::int32_t mmpure, IsothermalFlash& a) {
                                   problem::ComponentReal::CriticalTemperature, 0.0, source);
   trace("CRITICAL TEMPERATURE = ", tc);
   bool callK = true;
-  if (a.T > tc) {
+  if (a.state->T > tc) {
     // 4. Above the critical temperature: vapour.
     if (a.IDEBUG > 0) writef(a.IOUT, " ABOVE TC - ALL VAPOR");
-    a.FVAPOR = 1.0;
+    a.state->FVAPOR = 1.0;
   } else {
     // 5. Critical pressure.
     const double pc = pureParameter(mmpure, ParameterKind::CriticalPressure,
                                     problem::ComponentReal::CriticalPressure, 0.0, source);
     trace("CRITICAL PRESSURE    = ", pc);
-    if (a.P > pc) {
+    if (a.state->P > pc) {
       if (a.IDEBUG > 0) writef(a.IOUT, " ABOVE PC - ALL LIQUID");
-      a.FVAPOR = 0.0;
+      a.state->FVAPOR = 0.0;
     } else {
       // 6. Subcritical: the vapour-pressure estimate.
-      a.FVAPOR = 1.0;
+      a.state->FVAPOR = 1.0;
       a.IFFAIL = kFlashSolved;
       const double w = pureParameter(mmpure, ParameterKind::AcentricFactor,
                                      problem::ComponentReal::AcentricFactor, 0.0, source);
       trace("OMEGA                = ", w);
       const double slope = 7.0 * (1.0 + w);
-      const double ps = pc * std::pow(10.0, -slope * (tc / a.T - 1.0) / 3.0);
+      const double ps = pc * std::pow(10.0, -slope * (tc / a.state->T - 1.0) / 3.0);
       const std::size_t n = count(a.NCOMP);
       // The two work vectors handed to the fixed-fraction flash.
       FlashWorkArea::PureFit& fit = workArea().pureFit;
@@ -146,50 +146,51 @@ void FLSNPC(std::int32_t mmpure, IsothermalFlash& a) {
       // 7. The dew-point pressure at T.
       if (ps > kSearchFloor) {
         a.IFFAIL = kFlashSolved;
-        double t = a.T, pd = ps;
-        a.FVAPOR = 1.0;
+        double t = a.state->T, pd = ps;
+        a.state->FVAPOR = 1.0;
         algorithms.flasl2(a.IOUT, a.NCOMP, a.NC, a.IDEBUG, kPressureSearch, a.IFFAIL, a.KCDRV, a.Z,
-                          a.X, a.Y, a.XK, t, pd, a.FTOTLQ, a.FLIQHC, a.FWATER, a.FVAPOR, a.ZV, a.ZL,
-                          a.KLLE, wlnk, wslp);
+                          a.X, a.Y, a.XK, t, pd, a.state->FTOTLQ, a.state->FLIQHC, a.state->FWATER,
+                          a.state->FVAPOR, a.ZV, a.ZL, a.KLLE, wlnk, wslp);
         if (a.IFFAIL == kFlashSolved) {
           decided = true;
           if (a.IDEBUG > 0) writef(a.IOUT, "DEW POINT PRESSURE = %14.6E", pd);
-          if (pd <= a.P) {
-            a.FVAPOR = 0.0;
+          if (pd <= a.state->P) {
+            a.state->FVAPOR = 0.0;
             if (a.IDEBUG > 0) {
-              writef(a.IOUT, " DEW POINT PRESSURE - ALL %s LIQUID", pd == a.P ? "EQUAL" : "ABOVE");
+              writef(a.IOUT, " DEW POINT PRESSURE - ALL %s LIQUID",
+                     pd == a.state->P ? "EQUAL" : "ABOVE");
             }
           } else {
-            a.FVAPOR = 1.0;
+            a.state->FVAPOR = 1.0;
             if (a.IDEBUG > 0) writef(a.IOUT, " DEW POINT PRESSURE - ALL BELOW VAPOR");
           }
         }
       }
       // 8. The dew-point temperature at P.
       if (!decided) {
-        double td = tc / (1.0 + 3.0 * std::log10(pc / a.P) / slope);
+        double td = tc / (1.0 + 3.0 * std::log10(pc / a.state->P) / slope);
         if (td <= kLowestTemperature) {
           if (a.IDEBUG > 0) writef(a.IOUT, "DEW POINT TEMPERATURE = %14.6E   TOO LOW", td);
-          a.FVAPOR = 0.0;
+          a.state->FVAPOR = 0.0;
         } else {
           a.IFFAIL = kFlashSolved;
-          double pt = a.P;
-          a.FVAPOR = 1.0;
+          double pt = a.state->P;
+          a.state->FVAPOR = 1.0;
           algorithms.flasl2(a.IOUT, a.NCOMP, a.NC, a.IDEBUG, kTemperatureSearch, a.IFFAIL, a.KCDRV,
-                            a.Z, a.X, a.Y, a.XK, td, pt, a.FTOTLQ, a.FLIQHC, a.FWATER, a.FVAPOR,
-                            a.ZV, a.ZL, a.KLLE, wlnk, wslp);
+                            a.Z, a.X, a.Y, a.XK, td, pt, a.state->FTOTLQ, a.state->FLIQHC,
+                            a.state->FWATER, a.state->FVAPOR, a.ZV, a.ZL, a.KLLE, wlnk, wslp);
           if (a.IFFAIL != kFlashSolved) {
             // No K-value call; the fractions still add up to the feed.
             callK = false;
-            a.FLIQHC = 1.0 - a.FVAPOR;
-          } else if (td < a.T) {
-            a.FVAPOR = 1.0;
+            a.state->FLIQHC = 1.0 - a.state->FVAPOR;
+          } else if (td < a.state->T) {
+            a.state->FVAPOR = 1.0;
             if (a.IDEBUG > 0) writef(a.IOUT, " DEW POINT TEMPERATURE - ALL VAPOR");
           } else {
-            a.FVAPOR = 0.0;
+            a.state->FVAPOR = 0.0;
             if (a.IDEBUG > 0) {
               writef(a.IOUT, " DEW POINT TEMPERATURE - ALL %s LIQUID",
-                     td == a.T ? "EQUAL" : "BELOW");
+                     td == a.state->T ? "EQUAL" : "BELOW");
             }
           }
         }
@@ -198,10 +199,10 @@ void FLSNPC(std::int32_t mmpure, IsothermalFlash& a) {
   }
   // 9. One K-value call in the phase decided.
   if (callK) {
-    a.FLIQHC = 1.0 - a.FVAPOR;
+    a.state->FLIQHC = 1.0 - a.state->FVAPOR;
     std::int32_t kccall = kPhaseBoth, ierr = 0, ifugst = 0;
-    flashKValues(a.NCOMP, a.NC, a.Y, a.X, a.XK, a.T, a.P, a.ZV, a.ZL, kccall, a.KCDRV, kKeepK, ierr,
-                 a.KLLE, ifugst);
+    flashKValues(a.NCOMP, a.NC, a.Y, a.X, a.XK, a.state->T, a.state->P, a.ZV, a.ZL, kccall, a.KCDRV,
+                 kKeepK, ierr, a.KLLE, ifugst);
   }
   // 10. Exit.
   if (a.IDEBUG > 0) writef(a.IOUT, " LEAVING FLSNPC - IFFAIL=%4d", a.IFFAIL);

@@ -89,18 +89,19 @@ bool Run::converged(double f) {
 Pass Run::pass() {
   const double tol = std::abs(g_.SPTOL);
   closeness_ = std::abs(error_) < 5.0 * tol ? 1 : (std::abs(error_) < 20.0 * tol ? 2 : 0);
-  dvmin_ = std::max(FLTOL(fltol::kMinimumStep) * (g_.ITPFIX == 2 ? g_.P : g_.T),
+  dvmin_ = std::max(FLTOL(fltol::kMinimumStep) * (g_.ITPFIX == 2 ? g_.state.P : g_.state.T),
                     FLTOL(fltol::kMinimumStep));
   const double f = option_ == Option::Enthalpy ? error_ : spcalc_ - g_.SPVALU;
-  if (TPCLMP(0, g_.T, g_.P)) return Pass::OutOfRange;
+  if (TPCLMP(0, g_.state.T, g_.state.P)) return Pass::OutOfRange;
   if (converged(f)) return Pass::Converged;
   if (nxpass_ == 1) return singlePhase(f);
   if (option_ == Option::WaterDew) return bracketed(f);
   if (option_ == Option::Enthalpy) {
-    const bool onePhase = g_.FTOTLQ <= FLTOL(fltol::kAbsent) || g_.FTOTLQ >= FLTOL(fltol::kWhole);
+    const bool onePhase =
+        g_.state.FTOTLQ <= FLTOL(fltol::kAbsent) || g_.state.FTOTLQ >= FLTOL(fltol::kWhole);
     const bool keep = g_.KFTYPE == static_cast<std::int32_t>(FlashType::Adiabatic) &&
-                      g_.IOPT7 == 1 && g_.FTOTLQ == 1.0;
-    if (onePhase && nxpass_ != 2 && (0.5 - g_.FTOTLQ) * f <= 0.0 && !keep) {
+                      g_.IOPT7 == 1 && g_.state.FTOTLQ == 1.0;
+    if (onePhase && nxpass_ != 2 && (0.5 - g_.state.FTOTLQ) * f <= 0.0 && !keep) {
       itrial_ = 0;
       nxpass_ = 1;
       expectSinglePhase_ = true;
@@ -128,7 +129,8 @@ Pass Run::switchToFraction(double f) {
   iftril_ = 0;
   ifixlw_ = 2;
   if (gclRule() && problem::GCLTAB.integers(kMinimumStepRule) == 1) kvar_ = 3;
-  if (g_.FTOTLQ > FLTOL(fltol::kAbsent) && g_.FTOTLQ < FLTOL(fltol::kWhole)) return bracketed(f);
+  if (g_.state.FTOTLQ > FLTOL(fltol::kAbsent) && g_.state.FTOTLQ < FLTOL(fltol::kWhole))
+    return bracketed(f);
   // A one-phase state: the fraction flash runs first at the current fraction.
   return fractionOutcome(fractionFlash());
 }
@@ -152,12 +154,12 @@ Pass Run::step(double f) {
 double Run::stepPoint() {
   if (ifixlw_ > 0) {
     dvmax_ = itrial_ > 1 ? 0.2 : 0.05;
-    return ifixlw_ == 1 ? g_.FLIQHC : g_.FVAPOR;
+    return ifixlw_ == 1 ? g_.state.FLIQHC : g_.state.FVAPOR;
   }
   dvmax_ = dvstep_[g_.ITPFIX == 2 ? 1 : 0];
   if (g_.ITPFIX != 2) {
-    if (g_.T < dvmax_) dvmax_ = 0.5 * g_.T;
-    if (iftril_ < 1 && g_.T > kHotTemperature) dvmax_ *= 2.0;
+    if (g_.state.T < dvmax_) dvmax_ = 0.5 * g_.state.T;
+    if (iftril_ < 1 && g_.state.T > kHotTemperature) dvmax_ *= 2.0;
   }
   return variable();
 }
@@ -191,7 +193,8 @@ double Run::marchSize() const {
       g_.ITPFIX != 1 || ifixlw_ != 0 || itrial_ > 1 || FLSTAT.IKVPNT() <= 0) {
     return size;
   }
-  const bool twoPhase = g_.FTOTLQ > FLTOL(fltol::kAbsent) && g_.FTOTLQ < FLTOL(fltol::kWhole);
+  const bool twoPhase =
+      g_.state.FTOTLQ > FLTOL(fltol::kAbsent) && g_.state.FTOTLQ < FLTOL(fltol::kWhole);
   const double kept = std::max(storage::CORSTO.real(FLSTAT.IKVPNT() + 3), 0.1);
   return std::min({size, twoPhase ? 5.0 : 10.0, kept});
 }
@@ -210,11 +213,11 @@ std::optional<Pass> Run::extrapolatedStep(double f, double x) {
   }
   const double minStep = ifixlw_ != 0 ? FLTOL(fltol::kMinimumStep) : dvmin_;
   if (ifixlw_ == 0 && iftril_ >= 3) {
-    if (std::abs(g_.FVAPOR - fvRecorded_) > 1000.0 * std::abs(xs_[2] - xs_[1] / xs_[2])) {
+    if (std::abs(g_.state.FVAPOR - fvRecorded_) > 1000.0 * std::abs(xs_[2] - xs_[1] / xs_[2])) {
       if (debug_ > 0) writef(a_.IOUT, " BACK TO 517 DUE TO 1ST DVAR CHECK");
       return switchToFraction(f);
     }
-    fvRecorded_ = g_.FVAPOR;
+    fvRecorded_ = g_.state.FVAPOR;
   }
   const bool smallStep = iftril_ >= 11 && std::abs(dvar_) <= minStep;
   if (!smallStep) return std::nullopt;
@@ -230,17 +233,17 @@ std::optional<Pass> Run::extrapolatedStep(double f, double x) {
 Pass Run::applyFraction() {
   const double low = option_ == Option::Held ? 1e-08 : 0.0;
   const double high = option_ == Option::Held ? FLTOL(fltol::kFractionHigh) : 1.0;
-  const double x = ifixlw_ == 1 ? g_.FLIQHC : g_.FVAPOR;
+  const double x = ifixlw_ == 1 ? g_.state.FLIQHC : g_.state.FVAPOR;
   if ((dvar_ < 0.0 && x <= low) || (dvar_ > 0.0 && x >= high)) return boundHit(false);
   const double held = std::clamp(x + dvar_, low, high);
   if (ifixlw_ == 2) {
-    g_.FVAPOR = held;
-    g_.FTOTLQ = 1.0 - held;
+    g_.state.FVAPOR = held;
+    g_.state.FTOTLQ = 1.0 - held;
   } else {
-    g_.FTOTLQ = held;
-    g_.FVAPOR = 1.0 - held;
+    g_.state.FTOTLQ = held;
+    g_.state.FVAPOR = 1.0 - held;
   }
-  g_.FLIQHC = g_.FTOTLQ;
+  g_.state.FLIQHC = g_.state.FTOTLQ;
   return fractionOutcome(fractionFlash());
 }
 
@@ -256,8 +259,8 @@ Pass Run::fractionOutcome(std::int32_t jerr) {
 // The new temperature or pressure and its flash.
 Pass Run::applyIso() {
   const double x = variable();
-  double t = g_.T;
-  double p = g_.P;
+  double t = g_.state.T;
+  double p = g_.state.P;
   (g_.ITPFIX == 2 ? p : t) = x + dvar_;
   variable() = VARLIM(g_.ITPFIX, t, p, x, varlimCount_);
   kxopt_ = (iftril_ < 1 || nxpass_ == 2) ? 1 : 2;
@@ -287,8 +290,8 @@ Pass Run::boundHit(bool fractionFailed) {
     restarted_ = true;
     reverseMarch_ = true;
     variable() = firstTp_;
-    if (ifixlw_ == 1) g_.FLIQHC = firstX_;
-    if (ifixlw_ == 2) g_.FVAPOR = firstX_;
+    if (ifixlw_ == 1) g_.state.FLIQHC = firstX_;
+    if (ifixlw_ == 2) g_.state.FVAPOR = firstX_;
     itrial_ = 1;
     return step(firstF_);
   }
@@ -332,10 +335,10 @@ Pass Run::singlePhase(double f) {
   if (++itrial_ > kMarchLimit) return Pass::Failed;
   double dvmax = 0.0;
   if (g_.ITPFIX == 1) {
-    dvmax = g_.T > kHotTemperature ? 60.0 : 30.0;
-    if (g_.T > kVeryHotTemperature) dvmax *= 2.0;
+    dvmax = g_.state.T > kHotTemperature ? 60.0 : 30.0;
+    if (g_.state.T > kVeryHotTemperature) dvmax *= 2.0;
   } else {
-    const double p = g_.P;
+    const double p = g_.state.P;
     constexpr double p1 = 3447.365, p2 = 6894.73, p3 = 13789.46;
     double factor = 0.05;
     if (p <= p1) {
@@ -368,7 +371,7 @@ Pass Run::singlePhase(double f) {
     }
   }
   variable() = x + dvar_;
-  if (TPCLMP(g_.ITPFIX, g_.T, g_.P)) return Pass::OutOfRange;
+  if (TPCLMP(g_.ITPFIX, g_.state.T, g_.state.P)) return Pass::OutOfRange;
   if (g_.KFTYPE == static_cast<std::int32_t>(FlashType::Enthalpy)) {
     isothermal("3RD FLASTP", g_.ITPFIX, ifixlw_);
   } else {
@@ -412,10 +415,12 @@ bool Run::checkPass() {
     // a second liquid, whose split may depend on the path, a flash that refreshed from the
     // stored estimates, and the held-fraction specifications always flash again.
     const bool repeat = option_ == Option::Enthalpy && freshFlash_ && !vlle_ && freshIhvdat_ != 2 &&
-                        FLSTAT.IHVDAT() == freshIhvdat_ && g_.T == freshT_ && g_.P == freshP_;
+                        FLSTAT.IHVDAT() == freshIhvdat_ && g_.state.T == freshT_ &&
+                        g_.state.P == freshP_;
     if (repeat) {
       if (debug_ > 1) {
-        writef(a_.IOUT, " FLASHG 4TH FLASTP T=%g P=%g: THE FRESH FLASH STANDS", g_.T, g_.P);
+        writef(a_.IOUT, " FLASHG 4TH FLASTP T=%g P=%g: THE FRESH FLASH STANDS", g_.state.T,
+               g_.state.P);
       }
     } else {
       isothermal("4TH FLASTP", 0, 0);

@@ -57,7 +57,7 @@ bool unstable(IsothermalFlash& a) {
   double sum = 0.0;
   for (std::int32_t step = 0; step < kTrialSteps; ++step) {
     std::int32_t kccall = kPhasesBoth, kerr = 0, ifugst = 0;
-    flashKValues(a.NCOMP, a.NC, a.Y, a.X, a.XK, a.T, a.P, a.ZV, a.ZL, kccall, a.KCDRV,
+    flashKValues(a.NCOMP, a.NC, a.Y, a.X, a.XK, a.state->T, a.state->P, a.ZV, a.ZL, kccall, a.KCDRV,
                  kFromCompositions, kerr, a.KLLE, ifugst);
     if (kerr != 0 || !allFinite(a.XK.first(n))) return false;
     sum = 0.0;
@@ -84,8 +84,8 @@ bool unstable(IsothermalFlash& a) {
 bool toTest(const IsothermalFlash& a, bool liquidLiquid) {
   const std::int32_t w = problem::THCTL.waterComponent;
   if (liquidLiquid || problem::THCTL.idecnt > 0 || w < 1 || w > a.NC || a.IFIXLW != 0) return false;
-  if (a.IFFAIL != kFlashSolved || a.FVAPOR < FLTOL(fltol::kWhole) ||
-      a.FLIQHC > FLTOL(fltol::kAbsent)) {
+  if (a.IFFAIL != kFlashSolved || a.state->FVAPOR < FLTOL(fltol::kWhole) ||
+      a.state->FLIQHC > FLTOL(fltol::kAbsent)) {
     return false;
   }
   const double zw = a.Z[static_cast<std::size_t>(w - 1)];
@@ -100,6 +100,7 @@ bool retest(IsothermalFlash& a, std::int32_t threePhaseLevel, FlashtPath flasht)
     std::copy_n(rows[r].begin(), n, kept.words.begin() + static_cast<std::ptrdiff_t>(r * n));
   }
   const IsothermalFlash first = a;
+  const SplitState firstState = *a.state;
   auto& roots = methods::PMCTL2;
   const std::int32_t iseudl = roots.ISEUDL, iseudv = roots.ISEUDV;
   const std::int32_t drice = FLSTAT.closedByDrice(), jflnew = FLWKTB.JFLNEW;
@@ -108,8 +109,8 @@ bool retest(IsothermalFlash& a, std::int32_t threePhaseLevel, FlashtPath flasht)
     a.KXOPT = 2;
     a.INITFL = 0;
     flasht(a, threePhaseLevel);
-    split = a.IFFAIL == kFlashSolved && a.FVAPOR > FLTOL(fltol::kAbsent) &&
-            a.FVAPOR < FLTOL(fltol::kWhole);
+    split = a.IFFAIL == kFlashSolved && a.state->FVAPOR > FLTOL(fltol::kAbsent) &&
+            a.state->FVAPOR < FLTOL(fltol::kWhole);
   }
   if (split) {
     FLWKTB.JFLNEW = 0;
@@ -117,6 +118,7 @@ bool retest(IsothermalFlash& a, std::int32_t threePhaseLevel, FlashtPath flasht)
   }
   // The first answer stands, word for word.
   a = first;
+  *a.state = firstState;
   for (std::size_t r = 0; r < rows.size(); ++r) {
     std::copy_n(kept.words.begin() + static_cast<std::ptrdiff_t>(r * n), n, rows[r].begin());
   }
@@ -125,7 +127,8 @@ bool retest(IsothermalFlash& a, std::int32_t threePhaseLevel, FlashtPath flasht)
   FLSTAT.closedByDrice() = drice;
   FLWKTB.JFLNEW = jflnew;
   if (FLSTAT.IHVDAT() > 0) {
-    storeEstimate(a.T, a.P, a.FLIQHC, a.FWATER, a.FTOTLQ, a.FVAPOR,
+    storeEstimate(a.state->T, a.state->P, a.state->FLIQHC, a.state->FWATER, a.state->FTOTLQ,
+                  a.state->FVAPOR,
                   std::span<const double>(a.XK.data(), static_cast<std::size_t>(a.NCOMP)));
   }
   return false;

@@ -157,7 +157,9 @@ class Sample {
         n_(static_cast<std::size_t>(std::max(nc, 0))),
         nc_(nc),
         ier_(ier),
-        rvp_(rvp) {}
+        rvp_(rvp) {
+    a_.state = &state_;
+  }
 
   // Steps 5 to 8 of the common entry; false when the exit is reached (RVP set).
   bool enter(std::int32_t metuse, std::span<const double> x);
@@ -189,8 +191,8 @@ class Sample {
   void SPERV3(std::int32_t vapflg, std::int32_t iair, double rair, double vtot, double trate);
 
   std::span<double> feed() { return {scratch.feed.data(), n_}; }
-  double vapourFraction() const { return a_.FVAPOR; }
-  double liquidFraction() const { return a_.FLIQHC; }
+  double vapourFraction() const { return a_.state->FVAPOR; }
+  double liquidFraction() const { return a_.state->FLIQHC; }
   // Volumes of the last flash (SRPHTO): total, vapour, liquid, all wet.
   void volumes(double& vtot, double& vv, double& vl) const {
     double vtot1 = 0.0, vv1 = 0.0, vl1 = 0.0;
@@ -224,6 +226,7 @@ class Sample {
   // The caller's method set, current again when the sample goes, on every way out.
   const methods::MethodSetScope methodSet_;
   std::int32_t saved1_ = 0, saved2_ = 0, sample_ = 0;
+  flash::SplitState state_;
   flash::IsothermalFlash a_;
 };
 
@@ -306,7 +309,7 @@ void Sample::clearPhases() {
     m.setVector(sr::kVapour, static_cast<std::int32_t>(i + 1), 0.0);
     m.setVector(sr::kLiquid, static_cast<std::int32_t>(i + 1), 0.0);
   }
-  a_.FTOTLQ = a_.FLIQHC = a_.FWATER = a_.FVAPOR = 0.0;
+  a_.state->FTOTLQ = a_.state->FLIQHC = a_.state->FWATER = a_.state->FVAPOR = 0.0;
 }
 
 void Sample::normalise() {
@@ -344,8 +347,8 @@ bool Sample::flashAt(double t, double p, bool clear) {
   a_.KXNEW = 1;
   a_.KTRIV = 0;
   a_.TRATE = m.real(sr::kRate);
-  a_.T = t;
-  a_.P = p;
+  a_.state->T = t;
+  a_.state->P = p;
   a_.GTOL = kFlashTolerance;
   a_.DVSTEP = {kTemperatureStep, 0.0};
   const std::int32_t w = problem::THCTL.idecnt;
@@ -358,13 +361,13 @@ bool Sample::flashAt(double t, double p, bool clear) {
   flash::FLASTP(a_);
   if (a_.IFFAIL != flash::kFlashSolved && a_.IFFAIL != flash::kFlashPureComponent) return false;
   // The split into the sample's record.
-  m.setReal(sr::kTemperature, a_.T);
-  m.setReal(sr::kPressure, a_.P);
+  m.setReal(sr::kTemperature, a_.state->T);
+  m.setReal(sr::kPressure, a_.state->P);
   m.setReal(kVapourZ, a_.ZV);
   m.setReal(kLiquidZ, a_.ZL);
-  m.setReal(sr::kWaterFraction, a_.FWATER);
-  m.setReal(sr::kVapourFraction, a_.FVAPOR);
-  m.setReal(sr::kLiquidFraction, a_.FLIQHC);
+  m.setReal(sr::kWaterFraction, a_.state->FWATER);
+  m.setReal(sr::kVapourFraction, a_.state->FVAPOR);
+  m.setReal(sr::kLiquidFraction, a_.state->FLIQHC);
   for (std::size_t i = 0; i < n_; ++i) {
     m.setVector(sr::kVapour, static_cast<std::int32_t>(i + 1), scratch.y[i]);
     m.setVector(sr::kLiquid, static_cast<std::int32_t>(i + 1), scratch.x[i]);

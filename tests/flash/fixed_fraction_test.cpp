@@ -408,7 +408,7 @@ TEST_P(FixedFractionPengRobinson, IsothermalFlashAtTheResultGivesTheFraction) {
     ASSERT_EQ(check.a.IFFAIL, 0);
     // Both stop within a relative pressure step of 5e-05; the vapour fraction of the flash at
     // that pressure agrees to the flashes' fraction tolerance, 1e-5.
-    EXPECT_NEAR(check.a.FVAPOR, 0.3, 1e-5);
+    EXPECT_NEAR(check.a.state->FVAPOR, 0.3, 1e-5);
   }
   Fixed warm(z, 300.0, 2000.0);
   run(GetParam(), warm, flash::FixedVariable::Temperature, 0.3);

@@ -78,16 +78,18 @@ fixtures::CorrelationSetBlock idealGasStandIns(std::size_t n);
 // correlation set is needed.
 fixtures::MethodSetSpec withEquationEntropies(fixtures::MethodSetSpec set);
 
-// The arrays of a flash of the feed Z: the compositions start at the feed, the K-values at
-// one, the stores, steps and critical temperatures at zero; every component is present.
+// The arrays and the split state of a flash of the feed Z: the compositions start at the
+// feed, the K-values at one, the stores, steps and critical temperatures at zero; every
+// component is present.
 struct FeedArrays {
   explicit FeedArrays(const std::vector<double>& feed);
   std::vector<double> z, x, y, k, xstor, ystor, dxnew, dxold, dynew, dyold, tcrit;
   std::vector<std::int32_t> present;
+  flash::SplitState state;
 };
 
-// Points the flash arguments A (an isothermal or a held-fraction flash) at the arrays W and
-// sets the feed's T and P, at the full temperature step.
+// Points the flash arguments A (an isothermal or a held-fraction flash) at the arrays and the
+// state of W and sets the feed's T and P, at the full temperature step.
 template <class Args>
 void bindFeed(Args& a, FeedArrays& w, double t, double p) {
   const auto n = static_cast<std::int32_t>(w.z.size());
@@ -105,8 +107,9 @@ void bindFeed(Args& a, FeedArrays& w, double t, double p) {
   a.DYNEW = w.dynew;
   a.DYOLD = w.dyold;
   a.TCRIT = w.tcrit;
-  a.T = t;
-  a.P = p;
+  a.state = &w.state;
+  a.state->T = t;
+  a.state->P = p;
   a.TRATE = 1.0;
 }
 

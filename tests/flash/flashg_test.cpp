@@ -145,8 +145,8 @@ class GeneralFlashTest : public ::testing::Test {
       g.DYNEW = w5;
       g.DYOLD = w6;
       g.XKSTOR = w7;
-      g.T = t;
-      g.P = p;
+      g.state.T = t;
+      g.state.P = p;
       g.GTOL = 1e-7;
       g.SPVALU = spvalu;
     }
@@ -219,14 +219,14 @@ TEST_F(GeneralFlashTest, RoundTripsReturnTheIsothermalState) {
     // lies within that enthalpy of the true one, which at these slopes is well below 0.01 K
     // or 0.01 kPa.
     if (c.itpfix == 1) {
-      EXPECT_NEAR(f.g.T, c.t0, 0.01);
-      EXPECT_EQ(f.g.P, c.p0);
+      EXPECT_NEAR(f.g.state.T, c.t0, 0.01);
+      EXPECT_EQ(f.g.state.P, c.p0);
     } else {
-      EXPECT_NEAR(f.g.P, c.p0, 0.01);
-      EXPECT_EQ(f.g.T, c.t0);
+      EXPECT_NEAR(f.g.state.P, c.p0, 0.01);
+      EXPECT_EQ(f.g.state.T, c.t0);
     }
-    EXPECT_NEAR(f.g.FVAPOR, v0, 1e-4);
-    EXPECT_EQ(header(h::kTemperature), f.g.T);
+    EXPECT_NEAR(f.g.state.FVAPOR, v0, 1e-4);
+    EXPECT_EQ(header(h::kTemperature), f.g.state.T);
     if (c.type != FlashType::Isentropic) {
       EXPECT_NEAR(header(h::kEnthalpy), h0, 1e-6 * std::max(std::abs(h0), 1e4));
     }
@@ -296,7 +296,7 @@ TEST_F(GeneralFlashTest, SecondLiquidSetsReuseKValuesOnlyBetweenLikeBracketEnds)
     flash::FLASHG(f.g);
     methods::PMCTL2.secondLiquidCode = 0;
     ASSERT_EQ(f.g.JERR, 0);
-    EXPECT_NEAR(f.g.T, 303.0, 0.01);
+    EXPECT_NEAR(f.g.state.T, 303.0, 0.01);
     ASSERT_GT(kxoptSeen.size(), kFirstBracketed);
     EXPECT_EQ(kxoptSeen[0], 1);
     EXPECT_EQ(kxoptSeen[kFirstBracketed - 1], 1);  // the march starts fresh
@@ -315,8 +315,8 @@ TEST_F(GeneralFlashTest, MarchWithoutSignChangeFailsOnThe51stPass) {
   flash::FLASHG(f.g);
   EXPECT_EQ(f.g.JERR, 1);
   EXPECT_EQ(std::string(services::MSGTXT.heldMessageKey.trimmed()), "1000001030");
-  EXPECT_GT(f.g.T, 0.0);
-  EXPECT_LT(f.g.T, 250.0);
+  EXPECT_GT(f.g.state.T, 0.0);
+  EXPECT_LT(f.g.state.T, 250.0);
   // The message parameters are cleared once issued; the trial count is in the text.
   std::string text;
   for (std::int32_t k = 1; k <= services::MSGTXT.lineCount; ++k) {
@@ -391,12 +391,12 @@ TEST_F(GeneralFlashTest, FractionFlashesMeetRaoultsLaw) {
     f.g.GTOL = 1e-9;
     flash::FLASHG(f.g);
     ASSERT_EQ(f.g.JERR, 0);
-    EXPECT_EQ(f.g.T, t);
+    EXPECT_EQ(f.g.state.T, t);
     if (c.pressure > 0.0) {
-      EXPECT_NEAR(f.g.P, c.pressure, 1e-6 * c.pressure);
+      EXPECT_NEAR(f.g.state.P, c.pressure, 1e-6 * c.pressure);
     }
-    EXPECT_NEAR(f.g.FVAPOR, c.vapour, 1e-6);
-    const std::vector<double> k{p1 / f.g.P, p2 / f.g.P};
+    EXPECT_NEAR(f.g.state.FVAPOR, c.vapour, 1e-6);
+    const std::vector<double> k{p1 / f.g.state.P, p2 / f.g.state.P};
     EXPECT_NEAR(flash_test::exactVapourFraction({0.5, 0.5}, k), c.vapour, 1e-6);
   }
 }
@@ -456,11 +456,11 @@ TEST_F(GeneralFlashPengRobinson, RoundTripsReturnTheIsothermalState) {
     flash::FLASHG(f.g);
     ASSERT_EQ(f.g.JERR, 0);
     if (c.itpfix == 1) {
-      EXPECT_NEAR(f.g.T, c.t0, 0.01);
+      EXPECT_NEAR(f.g.state.T, c.t0, 0.01);
     } else {
-      EXPECT_NEAR(f.g.P, c.p0, 0.05);
+      EXPECT_NEAR(f.g.state.P, c.p0, 0.05);
     }
-    EXPECT_NEAR(f.g.FVAPOR, v0, 1e-3);
+    EXPECT_NEAR(f.g.state.FVAPOR, v0, 1e-3);
   }
 }
 
@@ -518,16 +518,16 @@ TEST_F(GeneralFlashPengRobinson, CheckFlashRunsOnlyWhenItCouldDiffer) {
     ASSERT_FALSE(kcalls.empty());
     if (c.startMeetsIt) {
       EXPECT_EQ(kcalls.size(), isothermalCalls);
-      EXPECT_EQ(f.g.T, c.t0);
+      EXPECT_EQ(f.g.state.T, c.t0);
       EXPECT_EQ(header(h::kVapourFraction), v0);
     } else {
-      EXPECT_NEAR(f.g.T, c.t0, 0.01);
-      EXPECT_NEAR(f.g.FVAPOR, v0, 1e-3);
+      EXPECT_NEAR(f.g.state.T, c.t0, 0.01);
+      EXPECT_NEAR(f.g.state.FVAPOR, v0, 1e-3);
       // The last flash started fresh at the final temperature, after one that did not.
       const auto fresh =
           std::find_if(kcalls.rbegin(), kcalls.rend(), [](const KCall& k) { return k.kcopt == 0; });
       ASSERT_NE(fresh, kcalls.rend());
-      EXPECT_EQ(fresh->t, f.g.T);
+      EXPECT_EQ(fresh->t, f.g.state.T);
       EXPECT_TRUE(
           std::any_of(fresh + 1, kcalls.rend(), [](const KCall& k) { return k.kcopt != 0; }));
     }
@@ -610,9 +610,9 @@ TEST_F(GeneralFlashSpecification, FractionBoundsHandTheIterationToTheTemperature
     EXPECT_EQ(std::string(services::MSGTXT.heldMessageKey.trimmed()), c.message);
     EXPECT_GT(specificationCalls, 2);
     if (c.jerr == 0) {
-      EXPECT_NEAR(f.g.T, kTargetTemperature, 0.001);
-      EXPECT_EQ(f.g.P, 500.0);
-      EXPECT_EQ(f.g.FVAPOR, 1.0);
+      EXPECT_NEAR(f.g.state.T, kTargetTemperature, 0.001);
+      EXPECT_EQ(f.g.state.P, 500.0);
+      EXPECT_EQ(f.g.state.FVAPOR, 1.0);
     }
   }
 }
@@ -705,9 +705,9 @@ TEST_F(GeneralFlashWater, WaterDewPointOfAWetGas) {
     f.g.GTOL = 1e-7;
     flash::FLASHG(f.g);
     EXPECT_EQ(f.g.JERR, 0);
-    EXPECT_NEAR(f.g.T / expected, 1.0, 1e-5);
-    EXPECT_EQ(f.g.P, p);
-    EXPECT_NEAR(f.g.FWATER, 0.0, 1e-6);
+    EXPECT_NEAR(f.g.state.T / expected, 1.0, 1e-5);
+    EXPECT_EQ(f.g.state.P, p);
+    EXPECT_NEAR(f.g.state.FWATER, 0.0, 1e-6);
   }
 }
 
@@ -717,12 +717,12 @@ TEST_F(GeneralFlashTest, WarmAdiabaticFlashAllocatesNothing) {
   Call f(FlashType::Adiabatic, 1, 327.0, 500.0, h0);
   flash::FLASHG(f.g);
   ASSERT_EQ(f.g.JERR, 0);
-  f.g.T = 327.0;
+  f.g.state.T = 327.0;
   const std::size_t before = testing_support::allocationCount();
   flash::FLASHG(f.g);
   EXPECT_EQ(testing_support::allocationCount(), before);
   EXPECT_EQ(f.g.JERR, 0);
-  EXPECT_NEAR(f.g.T, 300.0, 0.01);
+  EXPECT_NEAR(f.g.state.T, 300.0, 0.01);
 }
 
 // The flash counter wraps and counts the wrap.

@@ -54,10 +54,10 @@ void flashn(Flash& f) { flash::FLASHN(f.a, twoPhaseWork(f.a.NC), 1); }
 // FLASHN agrees with FLASHT on V and on both compositions.
 void expectSameResult(const Flash& n, const Flash& t, double tolerance) {
   EXPECT_EQ(n.a.IFFAIL, 0);
-  EXPECT_NEAR(n.a.FVAPOR, t.a.FVAPOR, tolerance);
-  EXPECT_NEAR(n.a.FLIQHC, t.a.FLIQHC, tolerance);
-  EXPECT_EQ(n.a.FTOTLQ, n.a.FLIQHC);
-  EXPECT_EQ(n.a.FWATER, 0.0);
+  EXPECT_NEAR(n.a.state->FVAPOR, t.a.state->FVAPOR, tolerance);
+  EXPECT_NEAR(n.a.state->FLIQHC, t.a.state->FLIQHC, tolerance);
+  EXPECT_EQ(n.a.state->FTOTLQ, n.a.state->FLIQHC);
+  EXPECT_EQ(n.a.state->FWATER, 0.0);
   for (std::size_t i = 0; i < n.z.size(); ++i) {
     SCOPED_TRACE(i + 1);
     EXPECT_NEAR(n.x[i], t.x[i], tolerance);
@@ -92,7 +92,7 @@ TEST_F(FlashnDouble, AgreesWithFlasht) {
     Flash n(c.z, 300.0, 2000.0);
     flashn(n);
     expectSameResult(n, t, 1e-6);
-    EXPECT_NEAR(n.a.FVAPOR, flash_test::exactVapourFraction(c.z, c.k), 1e-8);
+    EXPECT_NEAR(n.a.state->FVAPOR, flash_test::exactVapourFraction(c.z, c.k), 1e-8);
   }
 }
 
@@ -117,9 +117,9 @@ TEST_F(FlashnDouble, PureFeedMakesOneKValueCall) {
   flashn(f);
   EXPECT_EQ(flash::kvalueCalls() - before, 1);
   EXPECT_EQ(f.a.IFFAIL, 0);
-  EXPECT_EQ(f.a.FVAPOR, 1.0);
-  EXPECT_EQ(f.a.FLIQHC, 0.0);
-  EXPECT_EQ(f.a.FTOTLQ, 0.0);
+  EXPECT_EQ(f.a.state->FVAPOR, 1.0);
+  EXPECT_EQ(f.a.state->FLIQHC, 0.0);
+  EXPECT_EQ(f.a.state->FTOTLQ, 0.0);
   EXPECT_EQ(f.x, (std::vector<double>{0.0, 1.0, 0.0}));
   EXPECT_EQ(f.y, (std::vector<double>{0.0, 1.0, 0.0}));
 }
@@ -146,7 +146,7 @@ TEST_F(FlashnDouble, StoredEstimateNearOneIsIgnored) {
     const std::int64_t before = flash::kvalueCalls();
     flashn(f);
     EXPECT_EQ(flash::kvalueCalls() - before, c.calls);
-    EXPECT_NEAR(f.a.FVAPOR, flash_test::exactVapourFraction(f.z, kDouble.kvalues), 1e-8);
+    EXPECT_NEAR(f.a.state->FVAPOR, flash_test::exactVapourFraction(f.z, kDouble.kvalues), 1e-8);
     flash::FLSTAT.IHVDAT() = 0;
   }
 }
@@ -240,7 +240,7 @@ TEST_F(FlashnDouble, PseudoRootOfAPresentPhaseRepeatsWithRealRoots) {
     EXPECT_EQ(f.a.IFFAIL, 0);
     const bool repeated = std::find(rootModes.begin(), rootModes.end(), 1) != rootModes.end();
     EXPECT_EQ(repeated, c.repeated);
-    EXPECT_NEAR(f.a.FVAPOR, flash_test::exactVapourFraction(f.z, kDouble.kvalues), 1e-8);
+    EXPECT_NEAR(f.a.state->FVAPOR, flash_test::exactVapourFraction(f.z, kDouble.kvalues), 1e-8);
     const auto& roots = methods::PMCTL2;
     EXPECT_EQ(roots.ISEUDI, 0);
     EXPECT_EQ(roots.ISEUDL, 1);
@@ -537,18 +537,19 @@ TEST_F(FlashnComponents, PureComponentPhase) {
     Flash f({0.0, 1.0, 0.0}, c.t, c.p);
     f.x.assign(3, 0.0);
     f.y.assign(3, 0.0);
-    f.a.FLIQHC = 0.7;  // a value left from elsewhere
+    f.a.state->FLIQHC = 0.7;  // a value left from elsewhere
     const std::int64_t before = flash::kvalueCalls();
     flash::FLSNPC(2, f.a);
     EXPECT_EQ(dew.modes, c.searches);
     EXPECT_EQ(f.a.IFFAIL, c.iffail);
     EXPECT_EQ(flash::kvalueCalls() - before, c.kcalls);
-    EXPECT_EQ(f.a.T, c.t) << "the caller's state is not moved";
-    EXPECT_EQ(f.a.P, c.p);
+    EXPECT_EQ(f.a.state->T, c.t) << "the caller's state is not moved";
+    EXPECT_EQ(f.a.state->P, c.p);
     if (c.iffail == 0) {
-      EXPECT_EQ(f.a.FVAPOR, c.fvapor);
+      EXPECT_EQ(f.a.state->FVAPOR, c.fvapor);
     }
-    EXPECT_EQ(f.a.FLIQHC, 1.0 - f.a.FVAPOR) << "the fractions add up, also after a failure";
+    EXPECT_EQ(f.a.state->FLIQHC, 1.0 - f.a.state->FVAPOR)
+        << "the fractions add up, also after a failure";
     EXPECT_EQ(f.x[1], 1.0);
     EXPECT_EQ(f.y[1], 1.0);
   }
@@ -565,7 +566,7 @@ TEST_F(FlashnComponents, FarBelowTheBoilingPointSearchesTheTemperature) {
   Flash f({0.0, 0.0, 1.0}, 90.0, 100.0);
   flash::FLSNPC(3, f.a);
   EXPECT_EQ(dew.modes, std::vector<std::int32_t>{1});
-  EXPECT_EQ(f.a.FVAPOR, 0.0);
+  EXPECT_EQ(f.a.state->FVAPOR, 0.0);
   EXPECT_EQ(f.a.IFFAIL, 0);
 }
 

@@ -58,11 +58,11 @@ class FlashDouble : public flash_test::ProblemTest {
 void expectBalance(const Flash& f, std::int32_t water, double tolerance) {
   for (std::size_t i = 0; i < f.z.size(); ++i) {
     SCOPED_TRACE(i + 1);
-    const double free = static_cast<std::int32_t>(i + 1) == water ? f.a.FWATER : 0.0;
-    EXPECT_NEAR(free + f.a.FLIQHC * f.x[i] + f.a.FVAPOR * f.y[i], f.z[i], tolerance);
+    const double free = static_cast<std::int32_t>(i + 1) == water ? f.a.state->FWATER : 0.0;
+    EXPECT_NEAR(free + f.a.state->FLIQHC * f.x[i] + f.a.state->FVAPOR * f.y[i], f.z[i], tolerance);
   }
-  EXPECT_NEAR(f.a.FVAPOR + f.a.FTOTLQ, 1.0, 1e-15);
-  EXPECT_NEAR(f.a.FTOTLQ, f.a.FLIQHC + f.a.FWATER, 1e-15);
+  EXPECT_NEAR(f.a.state->FVAPOR + f.a.state->FTOTLQ, 1.0, 1e-15);
+  EXPECT_NEAR(f.a.state->FTOTLQ, f.a.state->FLIQHC + f.a.state->FWATER, 1e-15);
 }
 
 struct DoubleCase {
@@ -89,17 +89,17 @@ TEST_F(FlashDouble, MatchesTheExactRachfordRiceSolution) {
     const std::int64_t before = flash::kvalueCalls();
     flash::FLASHT(f.a);
     EXPECT_EQ(f.a.IFFAIL, 0);
-    EXPECT_NEAR(f.a.FVAPOR, flash_test::exactVapourFraction(dc.z, dc.k), 1e-8);
-    EXPECT_EQ(f.a.FWATER, 0.0);
+    EXPECT_NEAR(f.a.state->FVAPOR, flash_test::exactVapourFraction(dc.z, dc.k), 1e-8);
+    EXPECT_EQ(f.a.state->FWATER, 0.0);
     expectBalance(f, 0, 1e-12);
     // Two phases: y = K x (to the single precision of the closure step); a single phase
     // keeps the normalised composition of the incipient one.
-    if (f.a.FVAPOR > 0.0 && f.a.FVAPOR < 1.0) {
+    if (f.a.state->FVAPOR > 0.0 && f.a.state->FVAPOR < 1.0) {
       for (std::size_t i = 0; i < dc.z.size(); ++i) {
         EXPECT_NEAR(f.y[i], dc.k[i] * f.x[i], 1e-7 * f.y[i]);
       }
     } else {
-      std::vector<double>& incipient = f.a.FVAPOR >= 1.0 ? f.x : f.y;
+      std::vector<double>& incipient = f.a.state->FVAPOR >= 1.0 ? f.x : f.y;
       double sum = 0.0;
       for (const double v : incipient) sum += v;
       EXPECT_NEAR(sum, 1.0, 1e-15);
@@ -116,7 +116,8 @@ TEST_F(FlashDouble, ZeroRateGivesNothing) {
   const std::int64_t before = flash::kvalueCalls();
   flash::FLASHT(f.a);
   EXPECT_EQ(f.a.IFFAIL, 0);
-  for (const double v : {f.a.FLIQHC, f.a.FWATER, f.a.FTOTLQ, f.a.FVAPOR, f.a.GFLSH}) {
+  for (const double v : {f.a.state->FLIQHC, f.a.state->FWATER, f.a.state->FTOTLQ, f.a.state->FVAPOR,
+                         f.a.state->GFLSH}) {
     EXPECT_EQ(v, 0.0);
   }
   EXPECT_EQ(f.x, std::vector<double>(3, 0.0));
@@ -164,9 +165,9 @@ TEST_F(FlashDouble, FreeWaterIsTheAnalyticDecant) {
   flash::FLASHT(f.a);
   EXPECT_EQ(f.a.IFFAIL, 0);
   const Decant d = analyticDecant({0.45, 0.25, 0.15}, dry, z[3], kDouble.xwd, kDouble.ywd);
-  EXPECT_NEAR(f.a.FWATER, d.water, 1e-8);
-  EXPECT_NEAR(f.a.FLIQHC, d.liquid, 1e-8);
-  EXPECT_NEAR(f.a.FVAPOR, d.vapour, 1e-8);
+  EXPECT_NEAR(f.a.state->FWATER, d.water, 1e-8);
+  EXPECT_NEAR(f.a.state->FLIQHC, d.liquid, 1e-8);
+  EXPECT_NEAR(f.a.state->FVAPOR, d.vapour, 1e-8);
   EXPECT_NEAR(f.x[3], kDouble.xwd, 1e-10) << "the liquid is saturated with water";
   EXPECT_NEAR(f.y[3], kDouble.ywd, 1e-10) << "so is the vapour";
   expectBalance(f, 4, 1e-12);
@@ -182,10 +183,10 @@ TEST_F(FlashDouble, PolymerSetIsStillFlashed) {
   flash::FLASHT(dry.a);
   flash_test::useSet(kPolymerSet);
   Flash polymer(z, 300.0, 2000.0);
-  polymer.a.FVAPOR = 0.123;
+  polymer.a.state->FVAPOR = 0.123;
   flash::FLASHT(polymer.a);
   EXPECT_EQ(polymer.a.IFFAIL, 0);
-  EXPECT_EQ(polymer.a.FVAPOR, dry.a.FVAPOR);
+  EXPECT_EQ(polymer.a.state->FVAPOR, dry.a.state->FVAPOR);
   EXPECT_EQ(polymer.x, dry.x);
 }
 
@@ -211,7 +212,7 @@ TEST_F(FlashDouble, GibbsAndPositiveFlashesOnlyWithoutWater) {
     f.a.ZWFEED = 0.15;
     flash::FLASHT(f.a);
     EXPECT_EQ(f.a.IFFAIL, 0) << "water in the feed: the K-value loop";
-    EXPECT_GT(f.a.FWATER, 0.0);
+    EXPECT_GT(f.a.state->FWATER, 0.0);
   }
   services::GDPOPT.words(145) = 0;
   services::GDPOPT.words(141) = 1000;
@@ -221,7 +222,7 @@ TEST_F(FlashDouble, GibbsAndPositiveFlashesOnlyWithoutWater) {
   Flash f({0.5, 0.3, 0.2}, 300.0, 2000.0);
   flash::FLASHT(f.a);
   EXPECT_EQ(f.a.IFFAIL, 0);
-  EXPECT_NEAR(f.a.FVAPOR, flash_test::exactVapourFraction(f.z, k), 1e-8);
+  EXPECT_NEAR(f.a.state->FVAPOR, flash_test::exactVapourFraction(f.z, k), 1e-8);
   services::GDPOPT.words(141) = 0;
 }
 
@@ -236,19 +237,19 @@ TEST_F(FlashDouble, StoredEstimateSparesTheFirstKValues) {
   const std::int64_t freshCalls = flash::kvalueCalls() - c0;
 
   flash::FLSTAT.IKVPNT() = storage::ICMGTD(20, 1);
-  flash::storeEstimate(300.0, 2000.0, fresh.a.FLIQHC, 0.0, fresh.a.FTOTLQ, fresh.a.FVAPOR,
-                       kDouble.kvalues);
+  flash::storeEstimate(300.0, 2000.0, fresh.a.state->FLIQHC, 0.0, fresh.a.state->FTOTLQ,
+                       fresh.a.state->FVAPOR, kDouble.kvalues);
   flash::FLSTAT.IHVDAT() = 2;
   Flash f(z, 300.0, 2000.0);
   const std::int64_t c1 = flash::kvalueCalls();
   flash::FLASHT(f.a);
   EXPECT_EQ(flash::kvalueCalls() - c1, freshCalls - 1);
-  EXPECT_NEAR(f.a.FVAPOR, fresh.a.FVAPOR, 1e-12);
+  EXPECT_NEAR(f.a.state->FVAPOR, fresh.a.state->FVAPOR, 1e-12);
   EXPECT_EQ(flash::FLSTAT.IHVDAT(), 1);
   double fl = 0.0, fw = 0.0, ft = 0.0, fv = 0.0;
   std::vector<double> k(3);
   flash::FLSCPY(fl, fw, ft, fv, 3, k);
-  EXPECT_EQ(fv, f.a.FVAPOR);
+  EXPECT_EQ(fv, f.a.state->FVAPOR);
   EXPECT_EQ(k, kDouble.kvalues);
   flash::FLSTAT.IHVDAT() = 0;
 }
@@ -262,7 +263,7 @@ TEST_F(FlashDouble, SinglePassMode) {
   flash::FLASHT(f.a);
   EXPECT_EQ(flash::kvalueCalls() - before, 1);
   EXPECT_EQ(f.a.KXOPT, 1) << "returned before the end of the pass";
-  EXPECT_NEAR(f.a.FVAPOR, flash_test::exactVapourFraction(f.z, kDouble.kvalues), 1e-8);
+  EXPECT_NEAR(f.a.state->FVAPOR, flash_test::exactVapourFraction(f.z, kDouble.kvalues), 1e-8);
 }
 
 // A held liquid fraction is not searched: GFLSH is the function at that fraction.
@@ -270,7 +271,7 @@ TEST_F(FlashDouble, HeldLiquidFractionGivesTheFunction) {
   kDouble.kvalues = {4.0, 0.8, 0.1};
   Flash f({0.4, 0.3, 0.3}, 300.0, 2000.0);
   f.a.IFIXLW = 1;
-  f.a.FLIQHC = 0.3;
+  f.a.state->FLIQHC = 0.3;
   f.a.ITPFIX = 1;
   f.a.DVSTEP = {5.0, 0.0};
   flash::FLASHT(f.a);
@@ -278,8 +279,8 @@ TEST_F(FlashDouble, HeldLiquidFractionGivesTheFunction) {
   for (std::size_t i = 0; i < 3; ++i) {
     g += f.z[i] * (kDouble.kvalues[i] - 1.0) / (kDouble.kvalues[i] * 0.7 + 0.3);
   }
-  EXPECT_EQ(f.a.FLIQHC, 0.3);
-  EXPECT_NEAR(f.a.GFLSH, g, 1e-15);
+  EXPECT_EQ(f.a.state->FLIQHC, 0.3);
+  EXPECT_NEAR(f.a.state->GFLSH, g, 1e-15);
   EXPECT_EQ(f.a.VARITR, 300.0);
   EXPECT_EQ(f.a.VARSTP, 5.0);
 }
@@ -293,14 +294,16 @@ TEST(FlashStep, PressureStepFactor) {
   for (const Case c : {Case{0.0, 0.5}, Case{500.0, 0.2}, Case{1000.0, 0.1}, Case{2000.0, 0.05},
                        Case{2000.0001, 0.05}, Case{750.0, 0.15}, Case{1500.0, 0.075}}) {
     SCOPED_TRACE(c.psia);
+    flash::SplitState state;
     flash::IsothermalFlash a;
-    a.P = c.psia * 6.89478;
+    a.state = &state;
+    a.state->P = c.psia * 6.89478;
     a.ITPFIX = 2;
     a.DVSTEP = {3.0, 0.0};
     flash::setIterationStep(a);
-    EXPECT_NEAR(a.DVSTEP[1], c.factor * a.P, 1e-9 * a.P);
+    EXPECT_NEAR(a.DVSTEP[1], c.factor * a.state->P, 1e-9 * a.state->P);
     EXPECT_EQ(a.VARSTP, a.DVSTEP[1]);
-    EXPECT_EQ(a.VARITR, a.P);
+    EXPECT_EQ(a.VARITR, a.state->P);
     EXPECT_EQ(a.DVSTEP[0], 3.0);
   }
 }
@@ -328,7 +331,8 @@ class FlashPengRobinson : public flash_test::ProblemTest {
     double zv = 0.0, zl = 0.0;
     std::int32_t kccall = 12, ierr = 0, ifugst = 0;
     const auto n = static_cast<std::int32_t>(f.z.size());
-    equilibrium::KCALC(n, n, y, x, k, f.a.T, f.a.P, zv, zl, kccall, 0, 1, ierr, 0, ifugst);
+    equilibrium::KCALC(n, n, y, x, k, f.a.state->T, f.a.state->P, zv, zl, kccall, 0, 1, ierr, 0,
+                       ifugst);
     for (std::size_t i = 0; i < f.z.size(); ++i) {
       if (static_cast<std::int32_t>(i + 1) == water || f.z[i] < 1e-4) continue;
       SCOPED_TRACE(i + 1);
@@ -346,11 +350,11 @@ TEST_F(FlashPengRobinson, NaturalGas) {
   const std::int64_t before = flash::kvalueCalls();
   flash::FLASHT(f.a);
   const std::int64_t calls = flash::kvalueCalls() - before;
-  std::cout << "natural gas at 233.15 K, 5000 kPa: V = " << f.a.FVAPOR << ", " << calls
+  std::cout << "natural gas at 233.15 K, 5000 kPa: V = " << f.a.state->FVAPOR << ", " << calls
             << " K-value calls\n";
   EXPECT_EQ(f.a.IFFAIL, 0);
-  EXPECT_GT(f.a.FVAPOR, 0.0);
-  EXPECT_LT(f.a.FVAPOR, 1.0);
+  EXPECT_GT(f.a.state->FVAPOR, 0.0);
+  EXPECT_LT(f.a.state->FVAPOR, 1.0);
   expectBalance(f, 0, 1e-12);
   expectEqualFugacities(f, 0);
 }
@@ -377,9 +381,9 @@ TEST_F(FlashPengRobinson, AlgorithmOptions) {
       f.a.IEOS = ieos;
       flash::FLASHT(f.a);
       EXPECT_EQ(f.a.IFFAIL, 0);
-      EXPECT_NEAR(f.a.FVAPOR, reference.a.FVAPOR, 1e-4);
+      EXPECT_NEAR(f.a.state->FVAPOR, reference.a.state->FVAPOR, 1e-4);
       expectBalance(f, 0, 1e-12);
-      if (f.a.FVAPOR < 1.0) expectEqualFugacities(f, 0);
+      if (f.a.state->FVAPOR < 1.0) expectEqualFugacities(f, 0);
     }
   }
 }
@@ -394,12 +398,12 @@ TEST_F(FlashPengRobinson, MethanePropaneWater) {
   const std::int64_t before = flash::kvalueCalls();
   flash::FLASHT(f.a);
   const std::int64_t calls = flash::kvalueCalls() - before;
-  std::cout << "methane/propane/water at 280 K, 3000 kPa: V = " << f.a.FVAPOR
-            << ", free water = " << f.a.FWATER << ", " << calls << " K-value calls\n";
+  std::cout << "methane/propane/water at 280 K, 3000 kPa: V = " << f.a.state->FVAPOR
+            << ", free water = " << f.a.state->FWATER << ", " << calls << " K-value calls\n";
   EXPECT_EQ(f.a.IFFAIL, 0);
-  EXPECT_GT(f.a.FWATER, 0.0);
-  EXPECT_GT(f.a.FLIQHC, 0.0) << "propane condenses";
-  EXPECT_GT(f.a.FVAPOR, 0.0);
+  EXPECT_GT(f.a.state->FWATER, 0.0);
+  EXPECT_GT(f.a.state->FLIQHC, 0.0) << "propane condenses";
+  EXPECT_GT(f.a.state->FVAPOR, 0.0);
   expectBalance(f, 3, 1e-12);
   expectEqualFugacities(f, 3);
 }

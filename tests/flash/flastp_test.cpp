@@ -37,7 +37,7 @@ struct Script {
 Script script;
 std::string calls;                     // the algorithms run, in order
 std::vector<std::int32_t> iseudiSeen;  // ISEUDI at each FLASHT call
-IsothermalFlash seenByFlasht;          // the arguments of the last FLASHT call
+flash::SplitState seenByFlasht;        // the split state the last FLASHT call was handed
 std::int32_t workCount = 0;            // the component count the last work arrays were filled for
 
 void record(const char* name) {
@@ -65,10 +65,10 @@ bool fillsWork(std::int32_t n, const Views&... views) {
 void flasht(IsothermalFlash& a) {
   record("FLASHT");
   iseudiSeen.push_back(methods::PMCTL2.ISEUDI);
-  seenByFlasht = a;
+  seenByFlasht = *a.state;
   a.IFFAIL = 0;
-  a.FLIQHC = script.fliqhc;
-  a.FVAPOR = 1.0 - script.fliqhc;
+  a.state->FLIQHC = script.fliqhc;
+  a.state->FVAPOR = 1.0 - script.fliqhc;
   if (iseudiSeen.size() == 1) {
     methods::PMCTL2.ISEUDL = script.iseudl;
     methods::PMCTL2.ISEUDV = script.iseudv;
@@ -78,8 +78,8 @@ void flashn(IsothermalFlash& a, const flash::TwoPhaseWork& w, std::int32_t) {
   record("FLASHN");
   EXPECT_TRUE(fillsWork(a.NC, w.slot16, w.slot13, w.slot15, w.slot14));
   a.IFFAIL = script.flashn;
-  a.FVAPOR = 0.6;
-  a.FLIQHC = 0.4;
+  a.state->FVAPOR = 0.6;
+  a.state->FLIQHC = 0.4;
 }
 void flashc(IsothermalFlash& a, std::int32_t& kxopt, const flash::TwoPhaseWork&,
             const flash::NewtonWork& w, std::int32_t) {
@@ -97,9 +97,9 @@ void fls3w1(IsothermalFlash& a, const flash::FreeWaterWork& w, std::int32_t&) {
   record("FLS3W1");
   EXPECT_TRUE(fillsWork(a.NC, w.slot1, w.slot3, w.slot7, w.slot14));
   a.IFFAIL = script.fls3w1;
-  a.FWATER = script.fwater;
-  a.FVAPOR = 0.5;
-  a.FLIQHC = 0.4;
+  a.state->FWATER = script.fwater;
+  a.state->FVAPOR = 0.5;
+  a.state->FLIQHC = 0.4;
 }
 void flasgb(IsothermalFlash& a) {
   record("FLASGB");
@@ -277,13 +277,13 @@ TEST_F(Router, CompareModeRunsFlashtFromTheEntryValues) {
   script = answering(0, 1, 1, 1);
   Flash f({0.6, 0.4, 0.0}, 300.0, 2000.0);
   f.a.KXOPT = 1;
-  f.a.FVAPOR = 0.25;
-  f.a.FLIQHC = 0.75;
+  f.a.state->FVAPOR = 0.25;
+  f.a.state->FLIQHC = 0.75;
   flash::FLASTP(f.a);
   EXPECT_EQ(calls, "FLASHN,FLASHT");
   EXPECT_EQ(seenByFlasht.FVAPOR, 0.25) << "FLASHN's 0.6 was put back";
   EXPECT_EQ(seenByFlasht.FLIQHC, 0.75);
-  EXPECT_EQ(f.a.FLIQHC, script.fliqhc) << "FLASHT's result";
+  EXPECT_EQ(f.a.state->FLIQHC, script.fliqhc) << "FLASHT's result";
   EXPECT_EQ(flash::FLWKTB.JFLNEW, 0);
 }
 
@@ -393,8 +393,8 @@ TEST(RouterWarm, AllocatesNothing) {
   run();
   EXPECT_EQ(testing_support::allocationCount(), before);
   EXPECT_EQ(f.a.IFFAIL, 0);
-  EXPECT_GT(f.a.FVAPOR, 0.0);
-  EXPECT_LT(f.a.FVAPOR, 1.0);
+  EXPECT_GT(f.a.state->FVAPOR, 0.0);
+  EXPECT_LT(f.a.state->FVAPOR, 1.0);
 }
 
 // K-values with a NaN, on the default route, on the two-phase route of switch 41 (FLASHN,

@@ -312,10 +312,10 @@ void newtonFlash(flash_test::Flash& f) {
 
 void expectSameResult(const flash_test::Flash& reference, const flash_test::Flash& f) {
   EXPECT_EQ(f.a.IFFAIL, 0);
-  EXPECT_NEAR(f.a.FVAPOR, reference.a.FVAPOR, 1e-6);
-  EXPECT_NEAR(f.a.FLIQHC, reference.a.FLIQHC, 1e-6);
-  EXPECT_EQ(f.a.FTOTLQ, f.a.FLIQHC);
-  EXPECT_EQ(f.a.FWATER, 0.0);
+  EXPECT_NEAR(f.a.state->FVAPOR, reference.a.state->FVAPOR, 1e-6);
+  EXPECT_NEAR(f.a.state->FLIQHC, reference.a.state->FLIQHC, 1e-6);
+  EXPECT_EQ(f.a.state->FTOTLQ, f.a.state->FLIQHC);
+  EXPECT_EQ(f.a.state->FWATER, 0.0);
   for (std::size_t i = 0; i < f.z.size(); ++i) {
     SCOPED_TRACE(i + 1);
     EXPECT_NEAR(f.x[i], reference.x[i], 1e-6);
@@ -351,13 +351,13 @@ TEST_F(NewtonFlashDouble, AgreesWithTheDefaultFlash) {
     flash::FLASHT(reference.a);
     ASSERT_EQ(reference.a.IFFAIL, 0);
     flash_test::Flash f(c.z, 300.0, 2000.0);
-    f.a.FWATER = 0.25;
+    f.a.state->FWATER = 0.25;
     newtonFlash(f);
-    EXPECT_EQ(f.a.GFLSH, 0.0);
+    EXPECT_EQ(f.a.state->GFLSH, 0.0);
     if (std::all_of(c.k.begin(), c.k.end(), [](double k) { return k > 0.99 && k < 1.01; })) {
       // K-values all within 1% of one are a single phase by the pseudo-critical test.
       EXPECT_EQ(f.a.IFFAIL, 0);
-      EXPECT_EQ(f.a.FVAPOR, flash::vapourLike(f.a) ? 1.0 : 0.0);
+      EXPECT_EQ(f.a.state->FVAPOR, flash::vapourLike(f.a) ? 1.0 : 0.0);
       continue;
     }
     expectSameResult(reference, f);
@@ -404,8 +404,8 @@ TEST_F(NewtonFlashDouble, SingularNewtonMatrixFails) {
   newtonFlash(f);
   EXPECT_EQ(f.a.IFFAIL, 1);
   const double v = flash_test::exactVapourFraction(singularFeed, flash_test::kDouble.kvalues);
-  EXPECT_NEAR(f.a.FVAPOR, v, 1e-10);
-  EXPECT_EQ(f.a.FWATER, 0.0);
+  EXPECT_NEAR(f.a.state->FVAPOR, v, 1e-10);
+  EXPECT_EQ(f.a.state->FWATER, 0.0);
 }
 
 // Fugacities of the constant K-values with one poisoned value: a NaN or an infinity in a
@@ -479,8 +479,8 @@ TEST_F(NewtonFlashDouble, NonFiniteFugacitiesFail) {
     flash_test::Flash f(z, 300.0, 2000.0);
     newtonFlash(f);
     EXPECT_EQ(f.a.IFFAIL, 1);
-    EXPECT_NEAR(f.a.FVAPOR, v, 1e-10);
-    EXPECT_EQ(f.a.FWATER, 0.0);
+    EXPECT_NEAR(f.a.state->FVAPOR, v, 1e-10);
+    EXPECT_EQ(f.a.state->FWATER, 0.0);
     for (std::size_t i = 0; i < z.size(); ++i) {
       SCOPED_TRACE(i + 1);
       EXPECT_EQ(f.k[i], flash_test::kDouble.kvalues[i]) << "K-values of the split kept";
@@ -513,7 +513,7 @@ TEST_F(NewtonFlashDouble, KValueOverflowingInAStepFails) {
     flash_test::Flash f(z, 300.0, 2000.0);
     newtonFlash(f);
     EXPECT_EQ(f.a.IFFAIL, 1);
-    EXPECT_TRUE(std::isfinite(f.a.FVAPOR));
+    EXPECT_TRUE(std::isfinite(f.a.state->FVAPOR));
     for (std::size_t i = 0; i < z.size(); ++i) {
       SCOPED_TRACE(i + 1);
       EXPECT_TRUE(std::isfinite(f.k[i]) && std::isfinite(f.x[i]) && std::isfinite(f.y[i]));
@@ -580,7 +580,7 @@ TEST_F(NewtonFlashDouble, OnePhaseRightAfterAStepAcrossTheBoundaryFails) {
     newtonFlash(f);
     EXPECT_EQ(f.a.IFFAIL, c.iffail);
     if (c.iffail == 0) {
-      EXPECT_NEAR(f.a.FVAPOR, flash_test::exactVapourFraction(c.z, c.stepped), 1e-10);
+      EXPECT_NEAR(f.a.state->FVAPOR, flash_test::exactVapourFraction(c.z, c.stepped), 1e-10);
     }
   }
   margules.vapourFilled = true;

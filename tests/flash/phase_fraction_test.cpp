@@ -38,9 +38,9 @@ struct Held : flash_test::FeedArrays {
     a.ITPFIX = itpfix;
     a.direction = 2.0 * itpfix - 3.0;
     a.IFIXLW = 2;
-    a.FVAPOR = vapour;
-    a.FTOTLQ = 1.0 - vapour;
-    a.FLIQHC = 1.0 - vapour;
+    a.state->FVAPOR = vapour;
+    a.state->FTOTLQ = 1.0 - vapour;
+    a.state->FLIQHC = 1.0 - vapour;
     a.TRATE = 1.0;
     a.GTOL = 1e-10;
     a.DVSTEP = {30.0, 0.0};
@@ -144,9 +144,9 @@ TEST_F(FractionIteration, IdealBubbleAndDewPointsMatchRaoultsLaw) {
     h.a.ISPCOD = c.vapour == 0.0 ? kBubble : kDew;
     flash::FLASHR(h.a);
     EXPECT_EQ(h.a.JERR, 0);
-    const double found = c.itpfix == kTemperatureVaried ? h.a.T : h.a.P;
+    const double found = c.itpfix == kTemperatureVaried ? h.a.state->T : h.a.state->P;
     EXPECT_NEAR(found / c.expected, 1.0, 1e-6);
-    EXPECT_EQ(h.a.FVAPOR, c.vapour);
+    EXPECT_EQ(h.a.state->FVAPOR, c.vapour);
     // The other phase sums to one at the point, to the general flash tolerance: the
     // fixed-fraction flash that solves it returns the compositions of its last evaluated
     // pass, one step (a relative pressure step below 1e-5) short of its result.
@@ -164,7 +164,7 @@ TEST_F(FractionIteration, PureFeedLiesOnItsSaturationCurve) {
       Held h({1.0, 0.0}, tsat + 8.0, p, kTemperatureVaried, v);
       flash::FLASHR(h.a);
       EXPECT_EQ(h.a.JERR, 0);
-      EXPECT_NEAR(h.a.T / tsat, 1.0, 1e-6);
+      EXPECT_NEAR(h.a.state->T / tsat, 1.0, 1e-6);
     }
   }
 }
@@ -182,14 +182,14 @@ SolverScript script;
 
 void robust(flash::FractionFlash& a, std::int32_t, std::span<double>, std::span<double>) {
   script.calls += "R";
-  a.T += 7.0;  // a failed attempt leaves its last trial behind
-  a.P += 7.0;
+  a.state->T += 7.0;  // a failed attempt leaves its last trial behind
+  a.state->P += 7.0;
   a.JERR = script.robust;
 }
 void newton(flash::FractionFlash& a, std::int32_t, std::span<double>, std::span<double>) {
   script.calls += "N";
-  script.newtonT = a.T;
-  script.newtonP = a.P;
+  script.newtonT = a.state->T;
+  script.newtonP = a.state->P;
   a.JERR = script.newton;
 }
 
@@ -232,7 +232,7 @@ TEST_F(FractionIteration, TriesTheFixedFractionFlashesBeforeItsOwnSearch) {
       EXPECT_EQ(script.newtonP, 50.0);
     }
     if (c.ownSearch) {
-      EXPECT_NEAR(h.a.P / expected, 1.0, 1e-6);
+      EXPECT_NEAR(h.a.state->P / expected, 1.0, 1e-6);
     }
   }
   setSwitch(38, 0);
@@ -247,7 +247,7 @@ TEST_F(FractionIteration, EmptySolverSlotsFallToTheOwnSearchAndSwitch37SkipsThem
     Held h(z, 320.0, 50.0, kPressureVaried, 0.0);
     flash::FLASHR(h.a);
     EXPECT_EQ(h.a.JERR, 0);
-    EXPECT_NEAR(h.a.P / expected, 1.0, 1e-6);
+    EXPECT_NEAR(h.a.state->P / expected, 1.0, 1e-6);
   }
   const flash::ScopedFixedFractionSolvers solvers({&robust, &newton});
   script = {};
@@ -256,7 +256,7 @@ TEST_F(FractionIteration, EmptySolverSlotsFallToTheOwnSearchAndSwitch37SkipsThem
   flash::FLASHR(h.a);
   setSwitch(37, 0);
   EXPECT_EQ(script.calls, "");
-  EXPECT_NEAR(h.a.P / expected, 1.0, 1e-6);
+  EXPECT_NEAR(h.a.state->P / expected, 1.0, 1e-6);
 }
 
 // The default solvers wrapped so that a case can force the outcome of each after it ran.
@@ -320,7 +320,7 @@ TEST_F(FractionIteration, DefaultChainIsFlasl2ThenFlasl1ThenTheOwnSearch) {
       EXPECT_EQ(forced.feedSeen, z);
     }
     if (c.tolerance > 0.0) {
-      EXPECT_NEAR(h.a.P / expected, 1.0, c.tolerance);
+      EXPECT_NEAR(h.a.state->P / expected, 1.0, c.tolerance);
       EXPECT_NEAR(h.y[0] + h.y[1], 1.0, 10.0 * c.tolerance);
     }
   }
@@ -384,7 +384,7 @@ TEST_F(FractionIteration, RootSearchWalksOffATrivialSolution) {
   h.a.IEOS = 1;
   flash::FLASHR(h.a);
   EXPECT_EQ(h.a.JERR, 0);
-  EXPECT_NEAR(h.a.T / expected, 1.0, 1e-6);
+  EXPECT_NEAR(h.a.state->T / expected, 1.0, 1e-6);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -462,7 +462,7 @@ TEST_F(FractionIteration, WaterDewPointOfAWetGas) {
     // bracket closes, at a width of 1e-5 T; on the steep side the residual left may exceed
     // 100 GTOL, which the search reports as a closed bracket.
     EXPECT_TRUE(h.a.JERR == 0 || h.a.JERR == flash::code(FractionFailure::bracketClosed));
-    EXPECT_NEAR(h.a.T / expected, 1.0, 1e-5);
+    EXPECT_NEAR(h.a.state->T / expected, 1.0, 1e-5);
   }
 }
 
@@ -508,7 +508,8 @@ class FractionPengRobinson : public ::testing::Test {
     double zv = 0.0, zl = 0.0;
     std::int32_t kccall = 12, ierr = 0, ifugst = 0;
     const auto n = static_cast<std::int32_t>(h.z.size());
-    equilibrium::KCALC(n, n, y, x, k, h.a.T, h.a.P, zv, zl, kccall, 0, 1, ierr, 0, ifugst);
+    equilibrium::KCALC(n, n, y, x, k, h.a.state->T, h.a.state->P, zv, zl, kccall, 0, 1, ierr, 0,
+                       ifugst);
     for (std::size_t i = 0; i < h.z.size(); ++i) {
       SCOPED_TRACE(i + 1);
       EXPECT_NEAR(h.y[i] / (h.x[i] * k[i]), 1.0, 10.0 * services::FLTOL(4));
@@ -550,7 +551,7 @@ TEST_F(FractionPengRobinson, HeldVapourFractionIsKept) {
   fillConstants(h);
   flash::FLASHR(h.a);
   ASSERT_EQ(h.a.JERR, 0);
-  EXPECT_EQ(h.a.FVAPOR, 0.3);
+  EXPECT_EQ(h.a.state->FVAPOR, 0.3);
   for (std::size_t i = 0; i < 2; ++i) {
     EXPECT_NEAR(0.3 * h.y[i] + 0.7 * h.x[i], h.z[i], 1e-6);
   }

@@ -148,10 +148,10 @@ std::vector<double> antoineK(double t, double p) {
 // The other algorithm's result is FLASHT's: V and the compositions to 1e-6.
 void expectSameResult(const Flash& reference, const Flash& f, double tolerance = 1e-6) {
   EXPECT_EQ(f.a.IFFAIL, 0);
-  EXPECT_NEAR(f.a.FVAPOR, reference.a.FVAPOR, tolerance);
-  EXPECT_NEAR(f.a.FLIQHC, reference.a.FLIQHC, tolerance);
-  EXPECT_EQ(f.a.FTOTLQ, f.a.FLIQHC);
-  EXPECT_EQ(f.a.FWATER, 0.0);
+  EXPECT_NEAR(f.a.state->FVAPOR, reference.a.state->FVAPOR, tolerance);
+  EXPECT_NEAR(f.a.state->FLIQHC, reference.a.state->FLIQHC, tolerance);
+  EXPECT_EQ(f.a.state->FTOTLQ, f.a.state->FLIQHC);
+  EXPECT_EQ(f.a.state->FWATER, 0.0);
   for (std::size_t i = 0; i < f.z.size(); ++i) {
     SCOPED_TRACE(i + 1);
     EXPECT_NEAR(f.x[i], reference.x[i], tolerance);
@@ -195,7 +195,7 @@ TEST_F(PositiveFlashDouble, AgreesWithTheDefaultFlash) {
     flash::FLASHT(reference.a);
     ASSERT_EQ(reference.a.IFFAIL, 0);
     Flash f(c.z, 300.0, 2000.0);
-    f.a.FWATER = 0.25;
+    f.a.state->FWATER = 0.25;
     positiveFlash(f);
     expectSameResult(reference, f);
     EXPECT_EQ(f.a.KXOPT, 2);
@@ -226,9 +226,9 @@ TEST_F(PositiveFlashDouble, KValuesAtOneTakeThePseudoCriticalPhase) {
     positiveFlash(f);
     EXPECT_EQ(flash::kvalueCalls() - before, 2);
     EXPECT_EQ(f.a.IFFAIL, 0);
-    EXPECT_EQ(f.a.FVAPOR, flash::vapourLike(f.a) ? 1.0 : 0.0);
-    EXPECT_EQ(f.a.FVAPOR, p < 1000.0 ? 1.0 : 0.0);
-    EXPECT_EQ(f.a.FLIQHC, 1.0 - f.a.FVAPOR);
+    EXPECT_EQ(f.a.state->FVAPOR, flash::vapourLike(f.a) ? 1.0 : 0.0);
+    EXPECT_EQ(f.a.state->FVAPOR, p < 1000.0 ? 1.0 : 0.0);
+    EXPECT_EQ(f.a.state->FLIQHC, 1.0 - f.a.state->FVAPOR);
   }
 }
 
@@ -241,15 +241,15 @@ TEST_F(PositiveFlashDouble, StoredEstimateSparesTheFirstKValues) {
   positiveFlash(fresh);
   const std::int64_t freshCalls = flash::kvalueCalls() - c0;
   flash::FLSTAT.IKVPNT() = storage::ICMGTD(20, 1);
-  flash::storeEstimate(300.0, 2000.0, fresh.a.FLIQHC, 0.0, fresh.a.FTOTLQ, fresh.a.FVAPOR,
-                       kDouble.kvalues);
+  flash::storeEstimate(300.0, 2000.0, fresh.a.state->FLIQHC, 0.0, fresh.a.state->FTOTLQ,
+                       fresh.a.state->FVAPOR, kDouble.kvalues);
   flash::FLSTAT.IHVDAT() = 2;
   Flash f(z, 300.0, 2000.0);
   const std::int64_t c1 = flash::kvalueCalls();
   positiveFlash(f);
   flash::FLSTAT.IHVDAT() = 0;
   EXPECT_EQ(flash::kvalueCalls() - c1, freshCalls - 1);
-  EXPECT_EQ(f.a.FVAPOR, fresh.a.FVAPOR);
+  EXPECT_EQ(f.a.state->FVAPOR, fresh.a.state->FVAPOR);
   EXPECT_EQ(f.x, fresh.x);
 }
 
@@ -261,15 +261,15 @@ TEST_F(PositiveFlashDouble, DefaultFlashTakesThePositiveRoute) {
   flash::FLASHT(f.a);
   services::GDPOPT.words(141) = 0;
   EXPECT_EQ(f.a.IFFAIL, 0);
-  EXPECT_NEAR(f.a.FVAPOR, flash_test::exactVapourFraction(f.z, kDouble.kvalues), 1e-10);
+  EXPECT_NEAR(f.a.state->FVAPOR, flash_test::exactVapourFraction(f.z, kDouble.kvalues), 1e-10);
 }
 
 TEST(PositiveFlashPengRobinson, NaturalGasAgreesWithTheDefaultFlash) {
   const flash_test::NaturalGasSplit gas("flashppr");
   const Flash& reference = gas.reference;
   ASSERT_EQ(reference.a.IFFAIL, 0);
-  ASSERT_GT(reference.a.FVAPOR, 0.0);
-  ASSERT_LT(reference.a.FVAPOR, 1.0);
+  ASSERT_GT(reference.a.state->FVAPOR, 0.0);
+  ASSERT_LT(reference.a.state->FVAPOR, 1.0);
   const std::vector<double>& z = flash_test::kNaturalGasFeed;
   Flash f(z, flash_test::kNaturalGasT, flash_test::kNaturalGasP);
   positiveFlash(f);
@@ -284,14 +284,14 @@ TEST(PositiveFlashPengRobinson, NaturalGasAgreesWithTheDefaultFlash) {
     compositions = std::max(
         {compositions, std::abs(f.x[i] - reference.x[i]), std::abs(f.y[i] - reference.y[i])});
   }
-  const double vapour = std::abs(f.a.FVAPOR - reference.a.FVAPOR);
+  const double vapour = std::abs(f.a.state->FVAPOR - reference.a.state->FVAPOR);
   std::ostringstream figures;
   figures << "V " << vapour << ", compositions " << compositions;
   RecordProperty("difference_from_the_default_flash", figures.str());
   EXPECT_LT(vapour, 5e-6);
   EXPECT_LT(compositions, 5e-6);
-  EXPECT_EQ(f.a.FTOTLQ, f.a.FLIQHC);
-  EXPECT_NEAR(f.a.FLIQHC, 1.0 - f.a.FVAPOR, 1e-15);
+  EXPECT_EQ(f.a.state->FTOTLQ, f.a.state->FLIQHC);
+  EXPECT_NEAR(f.a.state->FLIQHC, 1.0 - f.a.state->FVAPOR, 1e-15);
 }
 
 }  // namespace

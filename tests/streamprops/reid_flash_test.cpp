@@ -256,14 +256,14 @@ Script script;
 
 void scripted(flash::IsothermalFlash& a) {
   const bool air = a.Z[kAir] > 0.0;
-  if (a.T >= script.failFrom || (script.failWithAir && air)) {
+  if (a.state->T >= script.failFrom || (script.failWithAir && air)) {
     a.IFFAIL = flash::kFlashFailed;
     return;
   }
-  const double vf = a.T < 300.0 ? script.chilledVapour : script.hotVapour;
-  a.FVAPOR = vf;
-  a.FLIQHC = a.FTOTLQ = 1.0 - vf;
-  a.FWATER = 0.0;
+  const double vf = a.state->T < 300.0 ? script.chilledVapour : script.hotVapour;
+  a.state->FVAPOR = vf;
+  a.state->FLIQHC = a.state->FTOTLQ = 1.0 - vf;
+  a.state->FWATER = 0.0;
   for (std::size_t i = 0; i < a.Z.size(); ++i) {
     a.XK[i] = 1.0;
     a.X[i] = a.Y[i] = a.Z[i];
@@ -347,13 +347,13 @@ TEST_F(ReidFlash, EachFailureStatusKeepsThePreset) {
 constexpr double kSteppedAt = 300.0;  // kPa, also the TVP handed in
 std::int32_t hotFlashes = 0;
 void steppedVolume(flash::IsothermalFlash& a) {
-  const bool chilled = a.T < 300.0;
+  const bool chilled = a.state->T < 300.0;
   if (!chilled) ++hotFlashes;
   const double vf = chilled ? 0.9 : 1.0e-30;
-  a.FVAPOR = vf;
-  a.FLIQHC = a.FTOTLQ = 1.0 - vf;
-  a.FWATER = 0.0;
-  const std::size_t liquid = a.P < kSteppedAt ? kPentane : kButane;
+  a.state->FVAPOR = vf;
+  a.state->FLIQHC = a.state->FTOTLQ = 1.0 - vf;
+  a.state->FWATER = 0.0;
+  const std::size_t liquid = a.state->P < kSteppedAt ? kPentane : kButane;
   for (std::size_t i = 0; i < a.Z.size(); ++i) {
     a.XK[i] = 1.0;
     a.Y[i] = a.Z[i];

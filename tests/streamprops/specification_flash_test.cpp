@@ -153,11 +153,11 @@ TEST_F(SpecificationFlash, MeetsItsTargetThroughTheSlot) {
   g.DYNEW = w5;
   g.DYOLD = w6;
   g.XKSTOR = w7;
-  g.T = 290.0;
-  g.P = kPressure;
+  g.state.T = 290.0;
+  g.state.P = kPressure;
   g.GTOL = 1e-7;
-  g.FTOTLQ = g.FLIQHC = 0.5;
-  g.FVAPOR = 0.5;
+  g.state.FTOTLQ = g.state.FLIQHC = 0.5;
+  g.state.FVAPOR = 0.5;
   flash::FLASHG(g);
   ASSERT_EQ(g.JERR, 0);
 

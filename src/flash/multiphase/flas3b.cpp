@@ -49,8 +49,8 @@ struct Loop {
 
 void kvalues(IsothermalFlash& a, Loop& s, std::int32_t kopt) {
   std::int32_t kccall = s.kphase, ierr = 0, ifugst = 0;
-  flash::flashKValues(a.NCOMP, a.NC, a.Y, a.X, a.XK, a.T, a.P, a.ZV, a.ZL, kccall, a.KCDRV, kopt,
-                      ierr, a.KLLE, ifugst);
+  flash::flashKValues(a.NCOMP, a.NC, a.Y, a.X, a.XK, a.state->T, a.state->P, a.ZV, a.ZL, kccall,
+                      a.KCDRV, kopt, ierr, a.KLLE, ifugst);
   s.kerr = ifugst;
 }
 
@@ -62,23 +62,23 @@ void restartPhase(IsothermalFlash& a, Loop& s) {
   const auto kc = [&](std::size_t i) { return std::clamp(a.XK[i], 1e-10, 1e10); };
   const auto wet = [&](std::size_t i) { return static_cast<std::int32_t>(i + 1) == water; };
   double sum = 0.0;
-  if (a.FLIQHC >= FLTOL(fltol::kAbsent)) {
+  if (a.state->FLIQHC >= FLTOL(fltol::kAbsent)) {
     a.KXNEW = 3;
     for (std::size_t i = 0; i < n; ++i) {
-      if (!wet(i) && a.TCRIT[i] < a.T) sum += kc(i) * a.X[i];
+      if (!wet(i) && a.TCRIT[i] < a.state->T) sum += kc(i) * a.X[i];
     }
     if (sum > 0.01) {
       for (std::size_t i = 0; i < n; ++i)
-        a.Y[i] = !wet(i) && a.TCRIT[i] < a.T ? kc(i) * a.X[i] / sum : 0.0;
+        a.Y[i] = !wet(i) && a.TCRIT[i] < a.state->T ? kc(i) * a.X[i] / sum : 0.0;
     }
   } else {
     a.KXNEW = 2;
     for (std::size_t i = 0; i < n; ++i) {
-      if (!wet(i) && a.TCRIT[i] > a.T) sum += a.Y[i] / kc(i);
+      if (!wet(i) && a.TCRIT[i] > a.state->T) sum += a.Y[i] / kc(i);
     }
     if (sum > 0.01) {
       for (std::size_t i = 0; i < n; ++i)
-        a.X[i] = !wet(i) && a.TCRIT[i] > a.T ? a.Y[i] / kc(i) / sum : 0.0;
+        a.X[i] = !wet(i) && a.TCRIT[i] > a.state->T ? a.Y[i] / kc(i) / sum : 0.0;
     }
   }
 }
@@ -86,8 +86,9 @@ void restartPhase(IsothermalFlash& a, Loop& s) {
 // 7. Whether a stored estimate still needs the K-value refresh of the first pass.
 bool refreshAfterStoredEstimate(IsothermalFlash& a, Loop& s) {
   flash::FLSTAT.IHVDAT() = 1;
-  flash::FLSCPY(a.FLIQHC, a.FWATER, a.FTOTLQ, a.FVAPOR, a.NCOMP, a.XK);
-  if (a.FVAPOR >= FLTOL(fltol::kAbsent) && a.FVAPOR <= FLTOL(fltol::kWhole)) return false;
+  flash::FLSCPY(a.state->FLIQHC, a.state->FWATER, a.state->FTOTLQ, a.state->FVAPOR, a.NCOMP, a.XK);
+  if (a.state->FVAPOR >= FLTOL(fltol::kAbsent) && a.state->FVAPOR <= FLTOL(fltol::kWhole))
+    return false;
   const std::size_t n = count(a.NC);
   bool refresh = std::all_of(a.XK.begin(), a.XK.begin() + static_cast<std::ptrdiff_t>(n),
                              [](double k) { return k >= 0.9 && k <= 1.1; });
@@ -112,14 +113,15 @@ SearchExit search(IsothermalFlash& a, Loop& s, double x0) {
   std::int32_t counter = 0;
   flash::BracketState bracket;
   for (std::int32_t guard = 0; guard < 4 * kBracketLimit; ++guard) {
-    flash::FLSCMP(a.NCOMP, a.NC, a.IFIXLW, zw, a.FTOTLQ, a.FLIQHC, a.FWATER, a.FVAPOR, a.GFLSH, a.Z,
-                  a.X, a.Y, a.XK);
+    flash::FLSCMP(a.NCOMP, a.NC, a.IFIXLW, zw, a.state->FTOTLQ, a.state->FLIQHC, a.state->FWATER,
+                  a.state->FVAPOR, a.state->GFLSH, a.Z, a.X, a.Y, a.XK);
     flash::FLSTAT.closedByDrice() = 0;
     ++s.steps;
     if (a.IFIXLW > 0) return SearchExit::Left;
     if (a.IDEBUG > 1) {
       writef(a.IOUT, " IRITER%4d FLIQHC%14.6E FWATER%14.6E FTOTLQ%14.6E FVAPOR%14.6E GFLSH%14.6E",
-             counter, a.FLIQHC, a.FWATER, a.FTOTLQ, a.FVAPOR, a.GFLSH);
+             counter, a.state->FLIQHC, a.state->FWATER, a.state->FTOTLQ, a.state->FVAPOR,
+             a.state->GFLSH);
     }
     if (a.KXOPT != 1) {
       const flash::SplitCheck check = flash::afterKValueError(a, s.kerr, x0);
@@ -130,18 +132,20 @@ SearchExit search(IsothermalFlash& a, Loop& s, double x0) {
         return a.KXNEW == 1 ? SearchExit::NextPass : SearchExit::Left;
       }
     }
-    if (s.steps > 1 && (std::abs(a.GFLSH) <= a.GTOL || (a.GFLSH > 0.0 && a.FLIQHC <= absent) ||
-                        (a.GFLSH < 0.0 && a.FVAPOR <= absent))) {
+    if (s.steps > 1 && (std::abs(a.state->GFLSH) <= a.GTOL ||
+                        (a.state->GFLSH > 0.0 && a.state->FLIQHC <= absent) ||
+                        (a.state->GFLSH < 0.0 && a.state->FVAPOR <= absent))) {
       return SearchExit::Left;
     }
     std::int32_t status = 0;
-    flash::FLSBRK(counter, kBracketLimit, a.FLIQHC, bracket, a.GFLSH, x0, a.IFFAIL, status);
+    flash::FLSBRK(counter, kBracketLimit, a.state->FLIQHC, bracket, a.state->GFLSH, x0, a.IFFAIL,
+                  status);
     if (status == static_cast<std::int32_t>(flash::BracketStatus::Continue)) continue;
     if (status == static_cast<std::int32_t>(flash::BracketStatus::Closed)) {
-      if (std::abs(a.GFLSH) > a.GTOL && services::RELCMP(a.FWATER, 0.0) == 0) {
+      if (std::abs(a.state->GFLSH) > a.GTOL && services::RELCMP(a.state->FWATER, 0.0) == 0) {
         flash::closeByDrice(a, bracket.xb);
       }
-      a.GFLSH = 0.0;
+      a.state->GFLSH = 0.0;
     }
     return SearchExit::Left;
   }
@@ -155,10 +159,11 @@ void chooseCallOption(IsothermalFlash& a, Loop& s, double startLiquid, double st
   if (s.npass < 2 || (option != 3 && option != 4)) return;
   const double whole = FLTOL(fltol::kWhole);
   const std::size_t n = count(a.NC);
-  if ((startLiquid < whole || a.FLIQHC < whole) && startVapour >= whole && a.FVAPOR >= whole &&
-      flash::unchangedSince(a.Y, a.YSTOR, n)) {
+  if ((startLiquid < whole || a.state->FLIQHC < whole) && startVapour >= whole &&
+      a.state->FVAPOR >= whole && flash::unchangedSince(a.Y, a.YSTOR, n)) {
     s.kphase = 1012;
-  } else if (startLiquid >= whole && a.FLIQHC >= whole && flash::unchangedSince(a.X, a.XSTOR, n)) {
+  } else if (startLiquid >= whole && a.state->FLIQHC >= whole &&
+             flash::unchangedSince(a.X, a.XSTOR, n)) {
     s.kphase = 112;
   }
 }
@@ -167,12 +172,12 @@ void chooseCallOption(IsothermalFlash& a, Loop& s, double startLiquid, double st
 double kChange(IsothermalFlash& a, Loop& s) {
   double factor = 1.0;
   if (s.npass >= s.nhist && std::all_of(s.history.begin(), s.history.end(), [&](double v) {
-        return services::RELCMP(a.FVAPOR, v) == 0;
+        return services::RELCMP(a.state->FVAPOR, v) == 0;
       })) {
     factor = 0.001;
   }
   std::rotate(s.history.begin(), s.history.begin() + 1, s.history.end());
-  s.history.back() = a.FVAPOR;
+  s.history.back() = a.state->FVAPOR;
   double largest = 0.0;
   for (std::size_t i = 0; i < count(a.NC); ++i) {
     if (!(a.Z[i] >= 1e-4)) continue;
@@ -196,8 +201,8 @@ enum class PassEnd { Next, Solved, Failed };
 
 // 29. Convergence and oscillation control of a counted pass.
 PassEnd converge(IsothermalFlash& a, Loop& s, std::int32_t c, double dkpct) {
-  const double d = a.IFIXLW < 1 ? s.rstor - a.FLIQHC : a.GFLSH - s.gstor;
-  a.GFLABS = std::abs(a.GFLSH);
+  const double d = a.IFIXLW < 1 ? s.rstor - a.state->FLIQHC : a.state->GFLSH - s.gstor;
+  a.GFLABS = std::abs(a.state->GFLSH);
   if (s.npass >= s.nosc1) {
     const double sign = d < 0.0 ? -1.0 : 1.0;
     if (sign * s.rsign < 0.0) {
@@ -230,23 +235,23 @@ PassEnd converge(IsothermalFlash& a, Loop& s, std::int32_t c, double dkpct) {
         accelerate(a, s);
       }
     }
-    s.rstor = a.FLIQHC;
+    s.rstor = a.state->FLIQHC;
     return PassEnd::Next;
   }
   if (s.npass == 1) {
-    s.gstor = a.GFLSH;
+    s.gstor = a.state->GFLSH;
     return PassEnd::Next;
   }
-  const double g = std::abs(a.GFLSH);
+  const double g = std::abs(a.state->GFLSH);
   if (a.KXFLAG == 3) {
     if (g > 0.1 && std::abs(g - std::abs(s.gstor)) < 2e-6) return PassEnd::Solved;
     if (s.npass < kPassLimit && c == 1) {
-      s.gstor = a.GFLSH;
+      s.gstor = a.state->GFLSH;
       return PassEnd::Next;
     }
   }
   if (g > 10000.0 || std::abs(d) <= a.GTOL || g <= a.GTOL) return PassEnd::Solved;
-  s.gstor = a.GFLSH;
+  s.gstor = a.state->GFLSH;
   return s.npass < kPassLimit ? PassEnd::Next : PassEnd::Failed;
 }
 
@@ -272,12 +277,13 @@ void passKValues(IsothermalFlash& a, Loop& s) {
 void traceKValues(const IsothermalFlash& a, const Loop& s) {
   if (a.IDEBUG <= 0) return;
   if (s.freeWater) {
-    writef(a.IOUT, " FLS3W2- 1930  FV FLHC FW=%14.6E%14.6E%14.6E", a.FVAPOR, a.FLIQHC, a.FWATER);
+    writef(a.IOUT, " FLS3W2- 1930  FV FLHC FW=%14.6E%14.6E%14.6E", a.state->FVAPOR, a.state->FLIQHC,
+           a.state->FWATER);
     writef(a.IOUT, " FLS3W2- 1930  YWD= %14.6E  XWD= %14.6E", problem::THCTL.ywd,
            problem::THCTL.xwd);
     writef(a.IOUT, " FLS3W2- 1930  IHVLLE=%4d", methods::THDXCH.IHVLLE);
   } else {
-    writef(a.IOUT, " 101 FVAPOR%14.6E MPFRC1%14.6E MPFRC2%14.6E", a.FVAPOR, flash::MPFRC1(),
+    writef(a.IOUT, " 101 FVAPOR%14.6E MPFRC1%14.6E MPFRC2%14.6E", a.state->FVAPOR, flash::MPFRC1(),
            flash::MPFRC2());
     writef(a.IOUT, "1930 IHVLLE%4d", methods::THDXCH.IHVLLE);
   }
@@ -298,8 +304,8 @@ SearchExit searchPass(IsothermalFlash& a, Loop& s, double x0) {
   a.IFFAIL = flash::kFlashSolved;
   s.kritic = 1;
   if (a.ZWFEED < FLTOL(fltol::kFeedWaterLimit) && a.IEOS != 0 && a.KXOPT != 1) {
-    methods::FLSKSP(a.IPRES, a.XK, a.ZV, a.ZL, a.FVAPOR, a.FLIQHC, s.kritic, 0, s.zDifference,
-                    a.NC);
+    methods::FLSKSP(a.IPRES, a.XK, a.ZV, a.ZL, a.state->FVAPOR, a.state->FLIQHC, s.kritic, 0,
+                    s.zDifference, a.NC);
   }
   return search(a, s, x0);
 }
@@ -309,7 +315,8 @@ SearchExit searchPass(IsothermalFlash& a, Loop& s, double x0) {
 // converged.
 std::int32_t unconverged(const IsothermalFlash& a, const Loop& s, double dkpct, double x0) {
   std::int32_t c = dkpct < FLTOL(fltol::kKChangeLimit) ? 0 : 1;
-  if (c == 1 && a.KTRIV == 0 && a.IFIXLW == 0 && a.IEOS > 0 && (a.FLIQHC < 0.0 || a.FLIQHC >= x0)) {
+  if (c == 1 && a.KTRIV == 0 && a.IFIXLW == 0 && a.IEOS > 0 &&
+      (a.state->FLIQHC < 0.0 || a.state->FLIQHC >= x0)) {
     if (s.kerr > 0 && s.npass > s.nosc1) {
       c = 0;
     } else if (s.npass >= 2 && s.kritic == 0) {
@@ -324,8 +331,8 @@ void tracePass(const IsothermalFlash& a, const Loop& s, std::int32_t c, double d
   writef(a.IOUT,
          " K/R ITER %4d %4d %2d %2d %2d %2d %12.5E %8.4f %10.6f %10.6f %12.5E %12.5E "
          "%12.5E %12.5E",
-         s.npass, s.steps, s.nosc, c, s.kritic, a.KXNEW, dkpct, s.wold, a.ZV, a.ZL, a.FLIQHC,
-         a.FWATER, a.FVAPOR, a.GFLSH);
+         s.npass, s.steps, s.nosc, c, s.kritic, a.KXNEW, dkpct, s.wold, a.ZV, a.ZL, a.state->FLIQHC,
+         a.state->FWATER, a.state->FVAPOR, a.state->GFLSH);
 }
 
 // What a pass leaves to do: take the next pass, or leave with IIGO.
@@ -338,7 +345,7 @@ struct PassResult {
 // convergence tests.
 PassResult pass(IsothermalFlash& a, Loop& s) {
   restartIfNotDistinct(a, s);
-  const double startLiquid = a.FLIQHC, startVapour = a.FVAPOR;
+  const double startLiquid = a.state->FLIQHC, startVapour = a.state->FVAPOR;
   passKValues(a, s);
   traceKValues(a, s);
   // 10. The liquid-liquid set-up (or the free-water twin) hands the flash back.
@@ -386,8 +393,8 @@ void outerLoop(IsothermalFlash& a, std::int32_t& iigo, bool freeWater, const cha
     writef(a.IOUT,
            " %s %s T=%12.4f P=%14.4f GTOL=%12.4E IFIXLW=%3d ITPFIX=%3d IEOS=%3d "
            "KXFLAG=%3d KXOPT=%3d INITFL=%3d",
-           freeWater ? "ENTERED" : "ENTERING", name, a.T, a.P, a.GTOL, a.IFIXLW, a.ITPFIX, a.IEOS,
-           a.KXFLAG, a.KXOPT, a.INITFL);
+           freeWater ? "ENTERED" : "ENTERING", name, a.state->T, a.state->P, a.GTOL, a.IFIXLW,
+           a.ITPFIX, a.IEOS, a.KXFLAG, a.KXOPT, a.INITFL);
   }
   // 2-5.
   iigo = kOuterLoopNotSet;
@@ -401,13 +408,13 @@ void outerLoop(IsothermalFlash& a, std::int32_t& iigo, bool freeWater, const cha
     s.nosc2 = 30;
     s.lo = 0.0;
   }
-  if (a.IFIXLW == 0 && a.INITFL == 0) a.FLIQHC = kStartLiquid;
+  if (a.IFIXLW == 0 && a.INITFL == 0) a.state->FLIQHC = kStartLiquid;
   const std::size_t n = count(a.NC);
   std::fill_n(a.XSTOR.begin(), n, 0.0);
   std::fill_n(a.YSTOR.begin(), n, 0.0);
   std::fill_n(a.XKSTOR.begin(), n, 0.0);
   if (!(a.TRATE > 1e-30)) {
-    a.FLIQHC = a.FWATER = a.FTOTLQ = a.FVAPOR = a.GFLSH = 0.0;
+    a.state->FLIQHC = a.state->FWATER = a.state->FTOTLQ = a.state->FVAPOR = a.state->GFLSH = 0.0;
     std::fill_n(a.X.begin(), n, 0.0);
     std::fill_n(a.Y.begin(), n, 0.0);
     iigo = kRanToEnd;
@@ -416,14 +423,15 @@ void outerLoop(IsothermalFlash& a, std::int32_t& iigo, bool freeWater, const cha
   }
   // 30-31.
   if (iigo == kRanToEnd) {
-    a.GFLABS = std::abs(a.GFLSH);
+    a.GFLABS = std::abs(a.state->GFLSH);
     if (freeWater && a.IDEBUG == 3) {
       for (std::size_t i = 0; i < n; ++i) {
         if (!(a.Z[i] > 0.0)) continue;
         writef(a.IOUT, " %4zu%13.5E%13.5E%13.5E%13.5E%13.5E%13.5E%13.5E", i + 1, a.Z[i], a.Y[i],
                a.X[i], a.XK[i], a.YSTOR[i], a.XSTOR[i], a.XKSTOR[i]);
       }
-      writef(a.IOUT, " TRATE=%14.6E  FVAPOR=%14.6E  FTOTLQ=%14.6E", a.TRATE, a.FVAPOR, a.FTOTLQ);
+      writef(a.IOUT, " TRATE=%14.6E  FVAPOR=%14.6E  FTOTLQ=%14.6E", a.TRATE, a.state->FVAPOR,
+             a.state->FTOTLQ);
     }
   }
   methods::THDXCH.IHVLLE = 0;

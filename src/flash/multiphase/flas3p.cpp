@@ -102,7 +102,7 @@ class Driver {
  private:
   bool pair(std::span<const double> y, std::span<const double> x, std::span<double> k,
             std::int32_t kphase) {
-    return pairKValues(a_.NCOMP, y, x, k, a_.T, a_.P, kphase, a_.IPRES, a_.KLLE) <= 0;
+    return pairKValues(a_.NCOMP, y, x, k, a_.state->T, a_.state->P, kphase, a_.IPRES, a_.KLLE) <= 0;
   }
   bool singlePhase(PhaseRegion region);
   bool twoPhase(PhaseRegion region);
@@ -154,8 +154,8 @@ bool Driver::solve() {
   std::copy_n(w_.liquid50.begin(), n_, w_.liquid1.begin());
   std::copy_n(w_.phase52.begin(), n_, kept_.FWX2.begin());
   std::copy_n(w_.phase52.begin(), n_, w_.liquid2.begin());
-  a_.FVAPOR = v1;
-  a_.FLIQHC = 1.0 - v1;
+  a_.state->FVAPOR = v1;
+  a_.state->FLIQHC = 1.0 - v1;
   flash::MPFRC1() = 1.0 - v2;
   flash::MPFRC2() = v2;
   thetay_ = v1;
@@ -175,8 +175,8 @@ bool Driver::solve() {
   s.THETAY = thetay_;
   s.THETAX = thetax_;
   s.THETAZ = thetaz_;
-  s.T = a_.T;
-  s.P = a_.P;
+  s.T = a_.state->T;
+  s.P = a_.state->P;
   s.flags = a_.IPRES;
   s.w1 = w_.previous;
   s.w2 = w_.w47;
@@ -188,7 +188,7 @@ bool Driver::solve() {
   s.IOUT = a_.IOUT;
   s.LEVEL = level_;
   if (a_.IDEBUG > 0) writef(a_.IOUT, " FLAS3P- BEFORE FLAS3O");
-  FLAS3O(s, a_.IFIXLW, a_.FTOTLQ);
+  FLAS3O(s, a_.IFIXLW, a_.state->FTOTLQ);
   if (a_.IDEBUG > 0) writef(a_.IOUT, " FLAS3P- AFTER FLAS3O - IERR=%4d", s.IERR);
   if (s.IERR != 0) return false;
   // 10. The region, and the Newton refinement of a three-phase answer.
@@ -220,9 +220,9 @@ bool Driver::solve() {
     case PhaseRegion::ThreePhase: {
       // 12.
       const double l = 1.0 - thetay_;
-      a_.FVAPOR = thetay_;
-      a_.FLIQHC = l;
-      a_.FTOTLQ = l;
+      a_.state->FVAPOR = thetay_;
+      a_.state->FLIQHC = l;
+      a_.state->FTOTLQ = l;
       flash::MPFRC1() = thetax_ / l;
       flash::MPFRC2() = thetaz_ / l;
       for (std::size_t i = 0; i < n_; ++i) {
@@ -254,16 +254,16 @@ bool Driver::singlePhase(PhaseRegion region) {
   flash::MPFRC2() = -1.0;
   const bool vapour = region == PhaseRegion::Vapour;
   if (vapour) {
-    a_.FVAPOR = 1.0;
-    a_.FLIQHC = 0.0;
+    a_.state->FVAPOR = 1.0;
+    a_.state->FLIQHC = 0.0;
     for (std::size_t i = 0; i < n_; ++i) {
       y[i] = z[i];
       w_.trial[i] = 1.0;
       x[i] = z[i];
     }
   } else {
-    a_.FVAPOR = 0.0;
-    a_.FLIQHC = 1.0;
+    a_.state->FVAPOR = 0.0;
+    a_.state->FLIQHC = 1.0;
     const std::span<double> kk = region == PhaseRegion::Liquid1 ? w_.k1 : w_.k2;
     for (std::size_t i = 0; i < n_; ++i) {
       w_.trial[i] = kk[i];
@@ -271,7 +271,7 @@ bool Driver::singlePhase(PhaseRegion region) {
       y[i] = z[i] * kk[i];
     }
   }
-  a_.FTOTLQ = a_.FLIQHC;
+  a_.state->FTOTLQ = a_.state->FLIQHC;
   normalise(x);
   normalise(y);
   for (std::int32_t pass = 1; pass <= kSinglePhaseEvaluations; ++pass) {
@@ -349,16 +349,16 @@ bool Driver::twoPhase(PhaseRegion region) {
     }
     if (dkmax >= tolk_) continue;
     if (!liquids) {
-      a_.FVAPOR = v;
+      a_.state->FVAPOR = v;
       if (v >= 1.0) {
-        a_.FVAPOR = 1.0;
+        a_.state->FVAPOR = 1.0;
         for (std::size_t i = 0; i < n_; ++i) {
           y[i] = z[i];
           x[i] = w_.previous[i] > 0.0 ? z[i] / w_.previous[i] : 0.0;
         }
         normalise(x);
       } else if (v <= 0.0) {
-        a_.FVAPOR = 0.0;
+        a_.state->FVAPOR = 0.0;
         for (std::size_t i = 0; i < n_; ++i) {
           y[i] = z[i] * w_.previous[i];
           x[i] = z[i];
@@ -368,8 +368,8 @@ bool Driver::twoPhase(PhaseRegion region) {
         std::copy_n(w_.liquid50.begin(), n_, x.begin());
       }
       std::copy_n(w_.previous.begin(), n_, k.begin());
-      a_.FLIQHC = 1.0 - a_.FVAPOR;
-      a_.FTOTLQ = a_.FLIQHC;
+      a_.state->FLIQHC = 1.0 - a_.state->FVAPOR;
+      a_.state->FTOTLQ = a_.state->FLIQHC;
       flash::MPFRC1() = -1.0;
       flash::MPFRC2() = -1.0;
       return true;
@@ -387,9 +387,9 @@ bool Driver::twoPhase(PhaseRegion region) {
     const bool inside = v >= 0.0 && v <= 1.0;
     flash::MPFRC1() = inside ? v : -1.0;
     flash::MPFRC2() = inside ? 1.0 - v : -1.0;
-    a_.FVAPOR = 0.0;
-    a_.FLIQHC = 1.0;
-    a_.FTOTLQ = 1.0;
+    a_.state->FVAPOR = 0.0;
+    a_.state->FLIQHC = 1.0;
+    a_.state->FTOTLQ = 1.0;
     return true;
   }
   return false;
@@ -398,10 +398,10 @@ bool Driver::twoPhase(PhaseRegion region) {
 }  // namespace
 
 void FLAS3P(IsothermalFlash& a, const flash::ThreePhaseWork& work, std::int32_t& level) {
-  if (a.IDEBUG > 0) writef(a.IOUT, " ENTERED FLAS3P T=%12.4f P=%14.4f", a.T, a.P);
+  if (a.IDEBUG > 0) writef(a.IOUT, " ENTERED FLAS3P T=%12.4f P=%14.4f", a.state->T, a.state->P);
   // 2. The entry state.
   const std::size_t n = static_cast<std::size_t>(std::max(a.NCOMP, 0));
-  const double ftotlq = a.FTOTLQ, fliqhc = a.FLIQHC, fvapor = a.FVAPOR;
+  const double ftotlq = a.state->FTOTLQ, fliqhc = a.state->FLIQHC, fvapor = a.state->FVAPOR;
   const double mpfrc1 = flash::MPFRC1(), mpfrc2 = flash::MPFRC2();
   Driver driver(a, level);
   std::copy_n(a.XK.begin(), n, driver.work().saved.begin());
@@ -415,9 +415,9 @@ void FLAS3P(IsothermalFlash& a, const flash::ThreePhaseWork& work, std::int32_t&
   a.IFFAIL = flash::kFlashSolved;
   if (!driver.solve()) {
     // 17. The entry fractions, shares and K-values come back.
-    a.FTOTLQ = ftotlq;
-    a.FLIQHC = fliqhc;
-    a.FVAPOR = fvapor;
+    a.state->FTOTLQ = ftotlq;
+    a.state->FLIQHC = fliqhc;
+    a.state->FVAPOR = fvapor;
     flash::MPFRC1() = mpfrc1;
     flash::MPFRC2() = mpfrc2;
     std::copy_n(driver.work().saved.begin(), n, a.XK.begin());
@@ -425,7 +425,7 @@ void FLAS3P(IsothermalFlash& a, const flash::ThreePhaseWork& work, std::int32_t&
   }
   handOver(driver.work(), work);
   if (a.IDEBUG > 0) {
-    writef(a.IOUT, " FLAS3P- IFFAIL=%4d FV L1 L2=%14.6E%14.6E%14.6E", a.IFFAIL, a.FVAPOR,
+    writef(a.IOUT, " FLAS3P- IFFAIL=%4d FV L1 L2=%14.6E%14.6E%14.6E", a.IFFAIL, a.state->FVAPOR,
            flash::MPFRC1(), flash::MPFRC2());
     writef(a.IOUT, " LEAVING FLAS3P - IFFAIL=%4d", a.IFFAIL);
   }

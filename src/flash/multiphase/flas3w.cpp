@@ -219,8 +219,8 @@ std::int32_t Refinement::run() {
     std::fill_n(s_.ZWAT.begin(), n_, 0.0);
     if (hasWater()) s_.ZWAT[water_] = 1.0;
     std::int32_t kccall = 12, ierr = 0, ifugst = 0;
-    flash::flashKValues(a_.NCOMP, a_.NC, a_.Y, a_.X, a_.XK, a_.T, a_.P, a_.ZV, a_.ZL, kccall,
-                        a_.KCDRV, 1, ierr, a_.KLLE, ifugst);
+    flash::flashKValues(a_.NCOMP, a_.NC, a_.Y, a_.X, a_.XK, a_.state->T, a_.state->P, a_.ZV, a_.ZL,
+                        kccall, a_.KCDRV, 1, ierr, a_.KLLE, ifugst);
     ywd_ = problem::THCTL.ywd;
     bool finite = std::isfinite(ywd_);
     for (std::size_t i = 0; i < n_; ++i)

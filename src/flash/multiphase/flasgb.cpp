@@ -119,7 +119,7 @@ void FLASGB(flash::IsothermalFlash& a) {
     writef(a.IOUT,
            "ENTERING FLASGB T=%14.7G GTOL=%14.7G IFIXLW=%3d ITPFIX=%3d  IEOS=%3d KXFLAG=%3d"
            " KXOPT=%3d INITFL=%3d",
-           a.T, a.GTOL, a.IFIXLW, a.ITPFIX, a.IEOS, a.KXFLAG, a.KXOPT, a.INITFL);
+           a.state->T, a.GTOL, a.IFIXLW, a.ITPFIX, a.IEOS, a.KXFLAG, a.KXOPT, a.INITFL);
   }
   const methods::KValueMethods& km = methods::KMCTL;
   const bool accepted =
@@ -136,9 +136,9 @@ void FLASGB(flash::IsothermalFlash& a) {
   const std::int32_t iprint = a.IDEBUG >= 2 ? a.IOUT : 0;
   THMISC.phaseCalls = 0;
   THMISC.derivativeCalls = 0;
-  a.FVAPOR = 0.0;
-  a.FWATER = 0.0;
-  a.GFLSH = 0.0;
+  a.state->FVAPOR = 0.0;
+  a.state->FWATER = 0.0;
+  a.state->GFLSH = 0.0;
   a.GFLABS = 0.0;
   std::fill_n(a.XKSTOR.begin(), std::min(count(a.NCOMP), a.XKSTOR.size()), 0.0);
   std::array<double, kLda> z{}, x{}, y{}, k{};
@@ -149,21 +149,22 @@ void FLASGB(flash::IsothermalFlash& a) {
   // Start K-values: a K-value call, or a usable stored estimate.
   bool refresh = true;
   if (flash::FLSTAT.IHVDAT() == 2 && a.KXOPT == 1) {
-    flash::FLSCPY(a.FLIQHC, a.FWATER, a.FTOTLQ, a.FVAPOR, a.NCOMP, a.XK);
+    flash::FLSCPY(a.state->FLIQHC, a.state->FWATER, a.state->FTOTLQ, a.state->FVAPOR, a.NCOMP,
+                  a.XK);
     refresh = storedKNearOne(a.XK.first(nc));
   }
   if (refresh) {
     std::int32_t kccall = kPhaseBoth, kerr = 0, ifugst = 0;
-    flash::flashKValues(a.NCOMP, a.NC, a.Y, a.X, a.XK, a.T, a.P, a.ZV, a.ZL, kccall, a.KCDRV, 0,
-                        kerr, a.KLLE, ifugst);
+    flash::flashKValues(a.NCOMP, a.NC, a.Y, a.X, a.XK, a.state->T, a.state->P, a.ZV, a.ZL, kccall,
+                        a.KCDRV, 0, kerr, a.KLLE, ifugst);
   }
   for (std::size_t i = 0; i < nc; ++i) k[i] = a.XK[i] < kTiny ? kTiny : a.XK[i];
 
   // The test, with the cache of its temperature terms forgotten before and after.
   GBWORK(a.NC);
-  double frac = a.FVAPOR;
+  double frac = a.state->FVAPOR;
   std::int32_t isplit = 0, ierr = 0;
-  GBSTAB(a.NC, a.T, a.P, z, x, y, frac, k, isplit, iprint, ierr);
+  GBSTAB(a.NC, a.state->T, a.state->P, z, x, y, frac, k, isplit, iprint, ierr);
   if (a.IDEBUG > 0) writef(a.IOUT, " FLASGB - ICODE = %3d  ISB=%3d", ierr, isplit);
   GBWORK(a.NC);
 
@@ -173,12 +174,12 @@ void FLASGB(flash::IsothermalFlash& a) {
     a.XK[i] = k[i];
   }
   if (ierr == 0 && isplit == 0) {
-    FLASVL(a.IOUT, a.NCOMP, a.NC, a.IDEBUG, a.Z, a.X, a.Y, a.XK, a.T, a.P, a.FTOTLQ, a.FLIQHC,
-           a.FVAPOR);
+    FLASVL(a.IOUT, a.NCOMP, a.NC, a.IDEBUG, a.Z, a.X, a.Y, a.XK, a.state->T, a.state->P,
+           a.state->FTOTLQ, a.state->FLIQHC, a.state->FVAPOR);
   } else {
-    a.FVAPOR = isplit == 1 ? frac : 0.0;
-    a.FLIQHC = 1.0 - a.FVAPOR;
-    a.FTOTLQ = a.FLIQHC;
+    a.state->FVAPOR = isplit == 1 ? frac : 0.0;
+    a.state->FLIQHC = 1.0 - a.state->FVAPOR;
+    a.state->FTOTLQ = a.state->FLIQHC;
   }
   if (a.IDEBUG > 2) {
     writef(a.IOUT, "   I         Z(I)           Y(I)           X(I)           K(I)");
@@ -186,12 +187,13 @@ void FLASGB(flash::IsothermalFlash& a) {
       if (!(a.Z[i] > 0.0)) continue;
       writef(a.IOUT, "%4zu %14.7G %14.7G %14.7G %14.7G", i + 1, a.Z[i], a.Y[i], a.X[i], a.XK[i]);
     }
-    writef(a.IOUT, " TRATE=%14.7G FVAPOR=%14.7G FTOTLQ=%14.7G", a.TRATE, a.FVAPOR, a.FTOTLQ);
+    writef(a.IOUT, " TRATE=%14.7G FVAPOR=%14.7G FTOTLQ=%14.7G", a.TRATE, a.state->FVAPOR,
+           a.state->FTOTLQ);
   }
   a.IFFAIL = ierr != 0 ? flash::kFlashFailed : flash::kFlashSolved;
   if (a.IDEBUG > 0) {
-    writef(a.IOUT, " LEAVING FLASGB - IFFAIL=%3d  FLIQHC=%14.7G  FVAPOR=%14.7G", a.IFFAIL, a.FLIQHC,
-           a.FVAPOR);
+    writef(a.IOUT, " LEAVING FLASGB - IFFAIL=%3d  FLIQHC=%14.7G  FVAPOR=%14.7G", a.IFFAIL,
+           a.state->FLIQHC, a.state->FVAPOR);
   }
 }
 

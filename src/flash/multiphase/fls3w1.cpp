@@ -174,8 +174,8 @@ bool Driver::solve() {
   s.THETAY = thetay_;
   s.THETAX = thetax_;
   s.THETAZ = thetaz_;
-  s.T = a_.T;
-  s.P = a_.P;
+  s.T = a_.state->T;
+  s.P = a_.state->P;
   s.KCDRV = a_.KCDRV;
   s.WRATIO = wratio_;
   s.ZV = a_.ZV;
@@ -186,18 +186,18 @@ bool Driver::solve() {
   s.IDEBUG = debug_;
   s.IOUT = a_.IOUT;
   s.warningLevel = level_;
-  s.FTOTLQ = a_.FTOTLQ;
-  s.FLIQHC = a_.FLIQHC;
-  s.FWATER = a_.FWATER;
-  s.FVAPOR = a_.FVAPOR;
+  s.FTOTLQ = a_.state->FTOTLQ;
+  s.FLIQHC = a_.state->FLIQHC;
+  s.FWATER = a_.state->FWATER;
+  s.FVAPOR = a_.state->FVAPOR;
   s.TOLZ = tol_;
   s.TOLK = tol_;
   s.NPRT = nprt_;
   FLWPH1(s);
-  a_.FTOTLQ = s.FTOTLQ;
-  a_.FLIQHC = s.FLIQHC;
-  a_.FWATER = s.FWATER;
-  a_.FVAPOR = s.FVAPOR;
+  a_.state->FTOTLQ = s.FTOTLQ;
+  a_.state->FLIQHC = s.FLIQHC;
+  a_.state->FWATER = s.FWATER;
+  a_.state->FVAPOR = s.FVAPOR;
   a_.ZV = s.ZV;
   a_.ZL = s.ZL;
   wratio_ = s.WRATIO;
@@ -205,7 +205,7 @@ bool Driver::solve() {
   if (a_.IDEBUG > 0) {
     writef(a_.IOUT, "  THETA Y X Z =%14.6E%14.6E%14.6E", s.THETAY, s.THETAX, s.THETAZ);
   }
-  if (s.IERR3 == kPhaseCountNoted) flash::FLSPRT(1, 1, 1, a_.T, a_.P, a_.NC, a_.Z);
+  if (s.IERR3 == kPhaseCountNoted) flash::FLSPRT(1, 1, 1, a_.state->T, a_.state->P, a_.NC, a_.Z);
   if (s.IERR3 != kPhaseCountSolved) return false;
   // 14-15. The region; a three-phase result is refined.
   FreeWaterEstimate e{w_.xtwo, w_.ytwo,  w_.zdry,  w_.xest,  w_.yest,
@@ -291,9 +291,9 @@ bool Driver::finish(FreeWaterEstimate& e) {
 
 // 19. The closing listing.
 void Driver::listing() const {
-  writef(a_.IOUT, " FLS3W1-  FVAPOR FLIQHC FWATER=%14.6E%14.6E%14.6E", a_.FVAPOR, a_.FLIQHC,
-         a_.FWATER);
-  writef(a_.IOUT, " FLS3W1-  FTOTLQ=FLIQHC+FWATER=%14.6E", a_.FTOTLQ);
+  writef(a_.IOUT, " FLS3W1-  FVAPOR FLIQHC FWATER=%14.6E%14.6E%14.6E", a_.state->FVAPOR,
+         a_.state->FLIQHC, a_.state->FWATER);
+  writef(a_.IOUT, " FLS3W1-  FTOTLQ=FLIQHC+FWATER=%14.6E", a_.state->FTOTLQ);
   writef(a_.IOUT, " FLS3W1-  YWD=%14.6E  XWD=%14.6E", problem::THCTL.ywd, problem::THCTL.xwd);
   for (std::size_t i = 0; i < n_; ++i) {
     const bool shown = a_.IDEBUG == 2 ? i == water_ : a_.Z[i] > 0.0;
@@ -305,7 +305,8 @@ void Driver::listing() const {
 
 // Whether every fraction, composition and K-value of a present component is a number.
 bool finiteResult(const IsothermalFlash& a, std::size_t n) {
-  if (!std::isfinite(a.FVAPOR + a.FLIQHC + a.FWATER + a.FTOTLQ)) return false;
+  if (!std::isfinite(a.state->FVAPOR + a.state->FLIQHC + a.state->FWATER + a.state->FTOTLQ))
+    return false;
   for (std::size_t i = 0; i < n; ++i) {
     if (!std::isfinite(a.X[i]) || !std::isfinite(a.Y[i])) return false;
     if (a.Z[i] > 0.0 && !std::isfinite(a.XK[i])) return false;
@@ -319,10 +320,10 @@ void FLWONE(IsothermalFlash& a, std::int32_t idebug, FreeWaterEstimate& e, std::
   if (idebug > 0) writef(a.IOUT, " ENTERED FLWONE");
   const std::size_t n = static_cast<std::size_t>(std::max(a.NCOMP, 0));
   // 2-3.
-  a.FVAPOR = e.THETAY;
-  a.FWATER = e.THETAZ;
-  a.FLIQHC = e.THETAX;
-  a.FTOTLQ = std::clamp(1.0 - e.THETAY, 0.0, 1.0);
+  a.state->FVAPOR = e.THETAY;
+  a.state->FWATER = e.THETAZ;
+  a.state->FLIQHC = e.THETAX;
+  a.state->FTOTLQ = std::clamp(1.0 - e.THETAY, 0.0, 1.0);
   for (std::size_t i = 0; i < n; ++i) {
     e.YTWO[i] = e.YEST[i];
     e.XTWO[i] = e.XEST[i];
@@ -346,19 +347,19 @@ void FLWONE(IsothermalFlash& a, std::int32_t idebug, FreeWaterEstimate& e, std::
     case PhaseRegion::Vapour:
       text = "SINGLE PHASE - VAPOR - IPHTYP=";
       std::copy_n(a.Z.begin(), n, a.Y.begin());
-      a.FVAPOR = 1.0;
-      a.FLIQHC = a.FWATER = a.FTOTLQ = 0.0;
+      a.state->FVAPOR = 1.0;
+      a.state->FLIQHC = a.state->FWATER = a.state->FTOTLQ = 0.0;
       break;
     case PhaseRegion::Liquid1:
       text = "SINGLE PHASE - LIQUID - IPHTYP=";
       std::copy_n(a.Z.begin(), n, a.X.begin());
-      a.FLIQHC = a.FTOTLQ = 1.0;
-      a.FVAPOR = a.FWATER = 0.0;
+      a.state->FLIQHC = a.state->FTOTLQ = 1.0;
+      a.state->FVAPOR = a.state->FWATER = 0.0;
       break;
     case PhaseRegion::Liquid2:
       text = "SINGLE PHASE - WATER - IPHTYP=";
-      a.FWATER = a.FTOTLQ = 1.0;
-      a.FVAPOR = a.FLIQHC = 0.0;
+      a.state->FWATER = a.state->FTOTLQ = 1.0;
+      a.state->FVAPOR = a.state->FLIQHC = 0.0;
       break;
     default:
       nxtstp = kUnknownRegion;
@@ -372,7 +373,7 @@ void FLS3W1(IsothermalFlash& a, const flash::FreeWaterWork& work, std::int32_t& 
   // 1.
   const std::int32_t water = problem::THCTL.idecnt;
   if (a.IDEBUG > 0) {
-    writef(a.IOUT, " ENTERED FLS3W1 T=%12.4f P=%14.4f  IDECNT=%4d", a.T, a.P, water);
+    writef(a.IOUT, " ENTERED FLS3W1 T=%12.4f P=%14.4f  IDECNT=%4d", a.state->T, a.state->P, water);
   }
   // 2.
   if (water < 1 || water > a.NCOMP) {
@@ -387,8 +388,8 @@ void FLS3W1(IsothermalFlash& a, const flash::FreeWaterWork& work, std::int32_t& 
   std::copy_n(a.XK.begin(), n, w.k0.begin());
   std::copy_n(a.X.begin(), n, w.x0.begin());
   std::copy_n(a.Y.begin(), n, w.y0.begin());
-  const EntryState entry{
-      a.FTOTLQ, a.FLIQHC, a.FWATER, a.FVAPOR, a.GFLSH, a.KXOPT, flash::FLSTAT.IHVDAT()};
+  const EntryState entry{a.state->FTOTLQ, a.state->FLIQHC, a.state->FWATER,       a.state->FVAPOR,
+                         a.state->GFLSH,  a.KXOPT,         flash::FLSTAT.IHVDAT()};
   // 3-4. The outer loop first.
   std::int32_t iigo = kOuterLoopNotSet;
   const std::int32_t idebug = a.IDEBUG;
@@ -397,7 +398,7 @@ void FLS3W1(IsothermalFlash& a, const flash::FreeWaterWork& work, std::int32_t& 
   a.IDEBUG = idebug;
   if (a.IDEBUG > 1) {
     writef(a.IOUT, " FLS3W1- AFTER FLS3W2 - IIGO=%3d FV=%14.6E FL=%14.6E FW=%14.6E GF=%14.6E", iigo,
-           a.FVAPOR, a.FLIQHC, a.FWATER, a.GFLSH);
+           a.state->FVAPOR, a.state->FLIQHC, a.state->FWATER, a.state->GFLSH);
   }
   bool solved = false;
   if (iigo != kRanToEnd) {
@@ -405,11 +406,11 @@ void FLS3W1(IsothermalFlash& a, const flash::FreeWaterWork& work, std::int32_t& 
     solved = driver.solve() && finiteResult(a, n);
   }
   if (!solved) {
-    a.FTOTLQ = entry.ftotlq;
-    a.FLIQHC = entry.fliqhc;
-    a.FWATER = entry.fwater;
-    a.FVAPOR = entry.fvapor;
-    a.GFLSH = entry.gflsh;
+    a.state->FTOTLQ = entry.ftotlq;
+    a.state->FLIQHC = entry.fliqhc;
+    a.state->FWATER = entry.fwater;
+    a.state->FVAPOR = entry.fvapor;
+    a.state->GFLSH = entry.gflsh;
     a.KXOPT = entry.kxopt;
     flash::FLSTAT.IHVDAT() = entry.ihvdat;
     std::copy_n(w.k0.begin(), n, a.XK.begin());
@@ -423,8 +424,8 @@ void FLS3W1(IsothermalFlash& a, const flash::FreeWaterWork& work, std::int32_t& 
     writef(a.IOUT, " FLS3W1- IFFAIL=%4d", a.IFFAIL);
     double sx = 0.0, sy = 0.0;
     driver.listing();
-    flash::SUMDIF(a.NCOMP, a.X, a.Y, sx, sy, a.GFLSH);
-    writef(a.IOUT, " SUM=%14.6E%14.6E%14.6E", sx, sy, a.GFLSH);
+    flash::SUMDIF(a.NCOMP, a.X, a.Y, sx, sy, a.state->GFLSH);
+    writef(a.IOUT, " SUM=%14.6E%14.6E%14.6E", sx, sy, a.state->GFLSH);
   }
   if (a.IDEBUG > 0) writef(a.IOUT, " LEAVING FLS3W1 - IFFAIL=%4d", a.IFFAIL);
 }

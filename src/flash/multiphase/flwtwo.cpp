@@ -91,8 +91,8 @@ bool Finish::run() {
     services::NORMLZ(a_.NCOMP, a_.Y);
     services::NORMLZ(a_.NCOMP, a_.X);
     std::int32_t kccall = 12, ierr = 0, ifugst = 0;
-    flash::flashKValues(a_.NCOMP, a_.NC, a_.Y, a_.X, a_.XK, a_.T, a_.P, a_.ZV, a_.ZL, kccall,
-                        a_.KCDRV, 1, ierr, a_.KLLE, ifugst);
+    flash::flashKValues(a_.NCOMP, a_.NC, a_.Y, a_.X, a_.XK, a_.state->T, a_.state->P, a_.ZV, a_.ZL,
+                        kccall, a_.KCDRV, 1, ierr, a_.KLLE, ifugst);
     bool finite = std::isfinite(problem::THCTL.ywd);
     for (std::size_t i = 0; i < n_; ++i) {
       finite = finite && (!(w_.ZSAVE[i] > 0.0) || std::isfinite(a_.XK[i]));
@@ -171,23 +171,23 @@ void Finish::fractions(Pair pair) {
   if (a_.IDEBUG > 1) writef(a_.IOUT, " SOLVED - TWO PHASES - IPHTYP=%3d", w_.IPHTYP);
   switch (pair) {
     case Pair::VapourLiquid:
-      a_.FVAPOR = t;
-      a_.FLIQHC = 1.0 - t;
-      a_.FWATER = 0.0;
-      a_.FTOTLQ = 1.0 - t;
+      a_.state->FVAPOR = t;
+      a_.state->FLIQHC = 1.0 - t;
+      a_.state->FWATER = 0.0;
+      a_.state->FTOTLQ = 1.0 - t;
       break;
     case Pair::VapourWater:
       services::NORMLZ(a_.NCOMP, a_.X);
-      a_.FVAPOR = t;
-      a_.FLIQHC = 0.0;
-      a_.FWATER = 1.0 - t;
-      a_.FTOTLQ = 1.0 - t;
+      a_.state->FVAPOR = t;
+      a_.state->FLIQHC = 0.0;
+      a_.state->FWATER = 1.0 - t;
+      a_.state->FTOTLQ = 1.0 - t;
       break;
     case Pair::LiquidWater: {
-      a_.FVAPOR = 0.0;
-      a_.FLIQHC = t;
-      a_.FWATER = 1.0 - t;
-      a_.FTOTLQ = 1.0;
+      a_.state->FVAPOR = 0.0;
+      a_.state->FLIQHC = t;
+      a_.state->FWATER = 1.0 - t;
+      a_.state->FTOTLQ = 1.0;
       // The hydrocarbons must be in the liquid; if they are not, the sides were switched.
       double s1 = 0.0, s2 = 0.0;
       for (std::size_t i = 0; i < n_; ++i) {
@@ -228,10 +228,11 @@ void FLWTWO(IsothermalFlash& a, FreeWaterPair& w) {
     w.NXTSTP = kFailedWithText;
   } else {
     w.NXTSTP = kFailedQuietly;
-    a.FVAPOR = a.FLIQHC = a.FWATER = a.FTOTLQ = 0.0;
+    a.state->FVAPOR = a.state->FLIQHC = a.state->FWATER = a.state->FTOTLQ = 0.0;
   }
   if (a.IDEBUG > 0) {
-    writef(a.IOUT, " LEAVING FLWTWO - FV,FHC,FW=%14.6E%14.6E%14.6E", a.FVAPOR, a.FLIQHC, a.FWATER);
+    writef(a.IOUT, " LEAVING FLWTWO - FV,FHC,FW=%14.6E%14.6E%14.6E", a.state->FVAPOR,
+           a.state->FLIQHC, a.state->FWATER);
   }
 }
 

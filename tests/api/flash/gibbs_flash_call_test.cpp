@@ -75,8 +75,8 @@ TEST(GibbsFlashCall, VflashReturnsTheStableTwoLiquidSplit) {
   flash_test::Flash f({0.5, 0.5}, kT, kP);
   multiphase::FLASGB(f.a);
   ASSERT_EQ(f.a.IFFAIL, 0);
-  EXPECT_NEAR(r.fracv, f.a.FVAPOR, 1e-6);
-  EXPECT_NEAR(r.fracl + r.fracw, f.a.FLIQHC, 1e-6);
+  EXPECT_NEAR(r.fracv, f.a.state->FVAPOR, 1e-6);
+  EXPECT_NEAR(r.fracl + r.fracw, f.a.state->FLIQHC, 1e-6);
   for (std::size_t i = 0; i < 2; ++i) {
     EXPECT_NEAR(phases[0][i], f.y[i], 1e-6);
     EXPECT_NEAR(phases[1][i], f.x[i], 1e-6);

@@ -62,21 +62,21 @@ TEST_F(GibbsFlash, AgreesWithTheDefaultFlashAndGivesStableFeedsOnePhase) {
     flash_test::Flash gibbs(c.z, c.t, c.p);
     flash::FLASHT(gibbs.a);
     ASSERT_EQ(gibbs.a.IFFAIL, 0);
-    EXPECT_NEAR(gibbs.a.FVAPOR, plain.a.FVAPOR, 1e-5);
-    EXPECT_EQ(gibbs.a.FTOTLQ, 1.0 - gibbs.a.FVAPOR);
-    EXPECT_EQ(gibbs.a.FLIQHC, gibbs.a.FTOTLQ);
-    EXPECT_EQ(gibbs.a.GFLSH, 0.0);
+    EXPECT_NEAR(gibbs.a.state->FVAPOR, plain.a.state->FVAPOR, 1e-5);
+    EXPECT_EQ(gibbs.a.state->FTOTLQ, 1.0 - gibbs.a.state->FVAPOR);
+    EXPECT_EQ(gibbs.a.state->FLIQHC, gibbs.a.state->FTOTLQ);
+    EXPECT_EQ(gibbs.a.state->GFLSH, 0.0);
     if (c.twoPhase) {
-      ASSERT_GT(gibbs.a.FVAPOR, 0.0);
-      ASSERT_LT(gibbs.a.FVAPOR, 1.0);
+      ASSERT_GT(gibbs.a.state->FVAPOR, 0.0);
+      ASSERT_LT(gibbs.a.state->FVAPOR, 1.0);
       for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_NEAR(gibbs.x[i], plain.x[i], 1e-5);
         EXPECT_NEAR(gibbs.y[i], plain.y[i], 1e-5);
       }
       EXPECT_EQ(gibbs.x[1], 0.0);
     } else {
-      EXPECT_TRUE(gibbs.a.FVAPOR == 0.0 || gibbs.a.FVAPOR == 1.0);
-      const std::vector<double>& same = gibbs.a.FVAPOR == 1.0 ? gibbs.y : gibbs.x;
+      EXPECT_TRUE(gibbs.a.state->FVAPOR == 0.0 || gibbs.a.state->FVAPOR == 1.0);
+      const std::vector<double>& same = gibbs.a.state->FVAPOR == 1.0 ? gibbs.y : gibbs.x;
       for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(same[i], c.z[i]);
       for (double k : gibbs.k) EXPECT_EQ(k, 1.0);
     }
@@ -101,10 +101,10 @@ TEST_F(GibbsFlash, WarmFlashAllocatesNothing) {
 TEST_F(GibbsFlash, RefusesWhatTheTestCannotServe) {
   std::vector<double> z(51, 1.0 / 51.0);
   flash_test::Flash many(z, 250.0, 3000.0);
-  many.a.FVAPOR = 0.25;
+  many.a.state->FVAPOR = 0.25;
   multiphase::FLASGB(many.a);
   EXPECT_EQ(many.a.IFFAIL, 1);
-  EXPECT_EQ(many.a.FVAPOR, 0.25);
+  EXPECT_EQ(many.a.state->FVAPOR, 0.25);
 
   for (const auto& [code, option] : {std::pair{401, 0}, std::pair{102, 4}, std::pair{109, 0}}) {
     SCOPED_TRACE(code);
@@ -112,11 +112,11 @@ TEST_F(GibbsFlash, RefusesWhatTheTestCannotServe) {
     methods::KMCTL.kvalue.code = code;
     methods::KMCTL.kvalue.option = option;
     flash_test::Flash f({0.6, 0.0, 0.4}, 250.0, 3000.0);
-    f.a.FVAPOR = 0.25;
+    f.a.state->FVAPOR = 0.25;
     multiphase::FLASGB(f.a);
     methods::KMCTL = saved;
     EXPECT_EQ(f.a.IFFAIL, 1);
-    EXPECT_EQ(f.a.FVAPOR, 0.25);
+    EXPECT_EQ(f.a.state->FVAPOR, 0.25);
   }
 }
 

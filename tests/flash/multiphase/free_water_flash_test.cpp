@@ -160,10 +160,10 @@ TEST_F(FreeWaterDouble, Fls3w1GivesTheReferenceInEveryRegion) {
     Flash f(c.z, kT, kP);
     fls3w1(f);
     ASSERT_EQ(f.a.IFFAIL, 0);
-    EXPECT_NEAR(f.a.FVAPOR, static_cast<double>(ref.beta[0]), 1e-9);
-    EXPECT_NEAR(f.a.FLIQHC, static_cast<double>(ref.beta[1]), 1e-9);
-    EXPECT_NEAR(f.a.FWATER, static_cast<double>(ref.beta[2]), 1e-9);
-    EXPECT_NEAR(f.a.FTOTLQ, static_cast<double>(ref.beta[1] + ref.beta[2]), 1e-9);
+    EXPECT_NEAR(f.a.state->FVAPOR, static_cast<double>(ref.beta[0]), 1e-9);
+    EXPECT_NEAR(f.a.state->FLIQHC, static_cast<double>(ref.beta[1]), 1e-9);
+    EXPECT_NEAR(f.a.state->FWATER, static_cast<double>(ref.beta[2]), 1e-9);
+    EXPECT_NEAR(f.a.state->FTOTLQ, static_cast<double>(ref.beta[1] + ref.beta[2]), 1e-9);
     const std::vector<double> y = normalised(ref.phase[0]), x = normalised(ref.phase[1]);
     for (std::size_t i = 0; i < 3; ++i) {
       SCOPED_TRACE(i);
@@ -193,15 +193,15 @@ TEST_F(FreeWaterDouble, AReflashFromTheAnswerGivesTheAnswer) {
     again.y = f.y;
     again.k = f.k;
     again.a.INITFL = 1;
-    again.a.FVAPOR = f.a.FVAPOR;
-    again.a.FLIQHC = f.a.FLIQHC;
-    again.a.FWATER = f.a.FWATER;
-    again.a.FTOTLQ = f.a.FTOTLQ;
+    again.a.state->FVAPOR = f.a.state->FVAPOR;
+    again.a.state->FLIQHC = f.a.state->FLIQHC;
+    again.a.state->FWATER = f.a.state->FWATER;
+    again.a.state->FTOTLQ = f.a.state->FTOTLQ;
     fls3w1(again);
     ASSERT_EQ(again.a.IFFAIL, 0);
-    EXPECT_NEAR(again.a.FVAPOR, f.a.FVAPOR, 1e-9);
-    EXPECT_NEAR(again.a.FLIQHC, f.a.FLIQHC, 1e-9);
-    EXPECT_NEAR(again.a.FWATER, f.a.FWATER, 1e-9);
+    EXPECT_NEAR(again.a.state->FVAPOR, f.a.state->FVAPOR, 1e-9);
+    EXPECT_NEAR(again.a.state->FLIQHC, f.a.state->FLIQHC, 1e-9);
+    EXPECT_NEAR(again.a.state->FWATER, f.a.state->FWATER, 1e-9);
     for (std::size_t i = 0; i < 3; ++i) {
       EXPECT_NEAR(again.x[i], f.x[i], 1e-8);
       EXPECT_NEAR(again.y[i], f.y[i], 1e-8);
@@ -222,8 +222,8 @@ TEST_F(FreeWaterDouble, DebugListingsLeaveTheAnswer) {
       loud.a.IDEBUG = idebug;
       fls3w1(loud);
       ASSERT_EQ(loud.a.IFFAIL, 0);
-      EXPECT_EQ(loud.a.FVAPOR, quiet.a.FVAPOR);
-      EXPECT_EQ(loud.a.FWATER, quiet.a.FWATER);
+      EXPECT_EQ(loud.a.state->FVAPOR, quiet.a.state->FVAPOR);
+      EXPECT_EQ(loud.a.state->FWATER, quiet.a.state->FWATER);
       EXPECT_EQ(loud.x, quiet.x);
       EXPECT_EQ(loud.y, quiet.y);
     }
@@ -332,10 +332,10 @@ TEST_F(FreeWaterDouble, FlwtwoSolvesEachPair) {
     w.IPHTYP = region;
     multiphase::FLWTWO(f.a, w);
     ASSERT_EQ(w.NXTSTP, multiphase::kResultComplete);
-    EXPECT_NEAR(f.a.FVAPOR, static_cast<double>(ref.beta[0]), 1e-9);
-    EXPECT_NEAR(f.a.FLIQHC, static_cast<double>(ref.beta[1]), 1e-9);
-    EXPECT_NEAR(f.a.FWATER, static_cast<double>(ref.beta[2]), 1e-9);
-    EXPECT_NEAR(f.a.FTOTLQ, 1.0 - static_cast<double>(ref.beta[0]), 1e-9);
+    EXPECT_NEAR(f.a.state->FVAPOR, static_cast<double>(ref.beta[0]), 1e-9);
+    EXPECT_NEAR(f.a.state->FLIQHC, static_cast<double>(ref.beta[1]), 1e-9);
+    EXPECT_NEAR(f.a.state->FWATER, static_cast<double>(ref.beta[2]), 1e-9);
+    EXPECT_NEAR(f.a.state->FTOTLQ, 1.0 - static_cast<double>(ref.beta[0]), 1e-9);
     const std::vector<double> y = normalised(ref.phase[0]), x = normalised(ref.phase[1]);
     for (std::size_t i = 0; i < 3; ++i) {
       SCOPED_TRACE(i);
@@ -377,14 +377,14 @@ TEST_F(FreeWaterDouble, FlwtwoFailures) {
     Flash f(z, kT, kP);
     f.a.IDEBUG = c.idebug;
     f.a.IOUT = -1;
-    f.a.FVAPOR = f.a.FLIQHC = f.a.FWATER = f.a.FTOTLQ = 0.5;
+    f.a.state->FVAPOR = f.a.state->FLIQHC = f.a.state->FWATER = f.a.state->FTOTLQ = 0.5;
     std::vector<double> kold(3), kpos(3), xtwo = z, ytwo = z, zdry(3);
     multiphase::FreeWaterPair w{f.z, kold, kpos, xtwo, ytwo, zdry};
     w.IPHTYP = 2;
     multiphase::FLWTWO(f.a, w);
     EXPECT_EQ(w.NXTSTP, c.nxtstp);
     if (c.nxtstp == multiphase::kFailedQuietly) {
-      EXPECT_EQ(f.a.FVAPOR + f.a.FLIQHC + f.a.FWATER + f.a.FTOTLQ, 0.0);
+      EXPECT_EQ(f.a.state->FVAPOR + f.a.state->FLIQHC + f.a.state->FWATER + f.a.state->FTOTLQ, 0.0);
     } else {
       EXPECT_EQ(services::MSGPAR.composition.trimmed(), c.text);
     }
@@ -410,10 +410,10 @@ TEST_F(FreeWaterDouble, FlwoneFinishesOneAndThreePhases) {
     std::int32_t next = 0;
     multiphase::FLWONE(f.a, 0, e, next);
     EXPECT_EQ(next, c.next);
-    EXPECT_DOUBLE_EQ(f.a.FVAPOR, c.fv);
-    EXPECT_DOUBLE_EQ(f.a.FLIQHC, c.fl);
-    EXPECT_DOUBLE_EQ(f.a.FWATER, c.fw);
-    EXPECT_DOUBLE_EQ(f.a.FTOTLQ, c.ft);
+    EXPECT_DOUBLE_EQ(f.a.state->FVAPOR, c.fv);
+    EXPECT_DOUBLE_EQ(f.a.state->FLIQHC, c.fl);
+    EXPECT_DOUBLE_EQ(f.a.state->FWATER, c.fw);
+    EXPECT_DOUBLE_EQ(f.a.state->FTOTLQ, c.ft);
     EXPECT_EQ(f.y, c.region == 1 ? z : yest);
     EXPECT_EQ(f.x, c.region == 5 ? z : xest);
     EXPECT_EQ(zdry, zwat);
@@ -425,15 +425,15 @@ TEST_F(FreeWaterDouble, FlwoneFinishesOneAndThreePhases) {
 TEST_F(FreeWaterDouble, OuterLoopHandsBackAfterItsRefresh) {
   Flash f(regionFeeds()[0].z, kT, kP);
   f.a.INITFL = 1;
-  f.a.FVAPOR = 0.3;
-  f.a.FLIQHC = 0.4;
+  f.a.state->FVAPOR = 0.3;
+  f.a.state->FLIQHC = 0.4;
   std::int32_t iigo = 0;
   multiphase::FLS3W2(f.a, iigo);
   EXPECT_EQ(iigo, multiphase::kHandedBack);
   EXPECT_EQ(kScript.calls, 1);
   EXPECT_EQ(methods::THDXCH.IHVLLE, 0);
-  EXPECT_EQ(f.a.FVAPOR, 0.3);
-  EXPECT_EQ(f.a.FLIQHC, 0.4);
+  EXPECT_EQ(f.a.state->FVAPOR, 0.3);
+  EXPECT_EQ(f.a.state->FLIQHC, 0.4);
   EXPECT_EQ(f.k[kWater], ywd() / kXwd);
 
   Flash none(regionFeeds()[0].z, kT, kP);
@@ -442,7 +442,7 @@ TEST_F(FreeWaterDouble, OuterLoopHandsBackAfterItsRefresh) {
   multiphase::FLS3W2(none.a, iigo);
   EXPECT_EQ(iigo, multiphase::kRanToEnd);
   EXPECT_EQ(kScript.calls, 0);
-  EXPECT_EQ(none.a.FVAPOR + none.a.FLIQHC + none.a.FWATER, 0.0);
+  EXPECT_EQ(none.a.state->FVAPOR + none.a.state->FLIQHC + none.a.state->FWATER, 0.0);
 }
 
 // A stored estimate: a stored split spares the first K-value call (one bracketed search at
@@ -482,16 +482,16 @@ TEST_F(FreeWaterDouble, OuterLoopUsesAStoredEstimate) {
       flash::FLSTAT.IHVDAT() = 2;
       Flash d(z, kT, kP);
       d.a.KXFLAG = 1;
-      d.a.FVAPOR = 0.11;
+      d.a.state->FVAPOR = 0.11;
       fls3w1(d);
       EXPECT_EQ(d.a.IFFAIL, flash::kFlashFailed);
-      EXPECT_EQ(d.a.FVAPOR, 0.11);
+      EXPECT_EQ(d.a.state->FVAPOR, 0.11);
       EXPECT_EQ(d.a.KXOPT, 1);
       EXPECT_EQ(flash::FLSTAT.IHVDAT(), 2);
     } else if (c.fvapor < 1.0) {
       // The search at the stored K-values split the feed.
-      EXPECT_GT(f.a.FWATER, 0.0);
-      EXPECT_NE(f.a.FVAPOR, c.fvapor);
+      EXPECT_GT(f.a.state->FWATER, 0.0);
+      EXPECT_NE(f.a.state->FVAPOR, c.fvapor);
     }
   }
   flash::FLSTAT.IHVDAT() = 0;
@@ -503,11 +503,11 @@ TEST_F(FreeWaterDouble, NoWaterComponentFailsAtOnce) {
     SCOPED_TRACE(index);
     problem::THCTL.idecnt = index;
     Flash f(regionFeeds()[0].z, kT, kP);
-    f.a.FVAPOR = 0.25;
+    f.a.state->FVAPOR = 0.25;
     fls3w1(f);
     EXPECT_EQ(f.a.IFFAIL, flash::kFlashFailed);
     EXPECT_EQ(kScript.calls, 0);
-    EXPECT_EQ(f.a.FVAPOR, 0.25);
+    EXPECT_EQ(f.a.state->FVAPOR, 0.25);
   }
 }
 
@@ -524,16 +524,16 @@ TEST_F(FreeWaterDouble, AFailureGivesBackTheEntryState) {
       f.k = {1.5, 0.5, 2.5};
       f.x = {0.2, 0.7, 0.1};
       f.y = {0.7, 0.2, 0.1};
-      f.a.FVAPOR = 0.11;
-      f.a.FLIQHC = 0.22;
-      f.a.FWATER = 0.33;
-      f.a.FTOTLQ = 0.55;
+      f.a.state->FVAPOR = 0.11;
+      f.a.state->FLIQHC = 0.22;
+      f.a.state->FWATER = 0.33;
+      f.a.state->FTOTLQ = 0.55;
       fls3w1(f);
       if (f.a.IFFAIL == 0) continue;  // the failing call came after the answer
-      EXPECT_EQ(f.a.FVAPOR, 0.11);
-      EXPECT_EQ(f.a.FLIQHC, 0.22);
-      EXPECT_EQ(f.a.FWATER, 0.33);
-      EXPECT_EQ(f.a.FTOTLQ, 0.55);
+      EXPECT_EQ(f.a.state->FVAPOR, 0.11);
+      EXPECT_EQ(f.a.state->FLIQHC, 0.22);
+      EXPECT_EQ(f.a.state->FWATER, 0.33);
+      EXPECT_EQ(f.a.state->FTOTLQ, 0.55);
       EXPECT_EQ(f.k, (std::vector<double>{1.5, 0.5, 2.5}));
       EXPECT_EQ(f.x, (std::vector<double>{0.2, 0.7, 0.1}));
       EXPECT_EQ(f.y, (std::vector<double>{0.7, 0.2, 0.1}));
@@ -603,10 +603,10 @@ TEST_F(FreeWaterRouter, TheFallbackAfterAFailureIsTheDefaultFlash) {
         f.k = {1.5, 0.5, 2.5};
         f.x = {0.2, 0.7, 0.1};
         f.y = {0.7, 0.2, 0.1};
-        f.a.FVAPOR = 0.11;
-        f.a.FLIQHC = 0.22;
-        f.a.FWATER = 0.33;
-        f.a.FTOTLQ = 0.55;
+        f.a.state->FVAPOR = 0.11;
+        f.a.state->FLIQHC = 0.22;
+        f.a.state->FWATER = 0.33;
+        f.a.state->FTOTLQ = 0.55;
       };
       setSwitch(41, 2);
       kScript = {failAt, nan, 0};
@@ -624,10 +624,10 @@ TEST_F(FreeWaterRouter, TheFallbackAfterAFailureIsTheDefaultFlash) {
       entry(plain);
       flash::FLASTP(plain.a);
       EXPECT_EQ(routed.a.IFFAIL, plain.a.IFFAIL);
-      EXPECT_EQ(routed.a.FVAPOR, plain.a.FVAPOR);
-      EXPECT_EQ(routed.a.FLIQHC, plain.a.FLIQHC);
-      EXPECT_EQ(routed.a.FWATER, plain.a.FWATER);
-      EXPECT_EQ(routed.a.FTOTLQ, plain.a.FTOTLQ);
+      EXPECT_EQ(routed.a.state->FVAPOR, plain.a.state->FVAPOR);
+      EXPECT_EQ(routed.a.state->FLIQHC, plain.a.state->FLIQHC);
+      EXPECT_EQ(routed.a.state->FWATER, plain.a.state->FWATER);
+      EXPECT_EQ(routed.a.state->FTOTLQ, plain.a.state->FTOTLQ);
       EXPECT_EQ(routed.x, plain.x);
       EXPECT_EQ(routed.y, plain.y);
       EXPECT_EQ(routed.k, plain.k);
@@ -649,7 +649,7 @@ TEST_F(FreeWaterRouter, AWarmFlashAllocatesNothing) {
   flash::FLASTP(f.a);
   EXPECT_EQ(testing_support::allocationCount(), before);
   EXPECT_EQ(recorded.iffail, 0);
-  EXPECT_GT(f.a.FWATER, 0.0);
+  EXPECT_GT(f.a.state->FWATER, 0.0);
 }
 
 // Compare mode (switch 41 at 3): the free-water flash runs first, the default flash gives the

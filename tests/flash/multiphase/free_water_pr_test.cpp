@@ -122,21 +122,23 @@ TEST_F(FreeWaterPengRobinson, AgreesWithTheDefaultFlash) {
     EXPECT_EQ(freeWaterResult, 0) << "the free-water flash gave the answer";
     const auto plain = route(c.z, c.t, c.p, 1);
     ASSERT_EQ(plain->a.IFFAIL, 0);
-    std::cout << c.label << ": free-water flash V, L, W = " << fw->a.FVAPOR << ", " << fw->a.FLIQHC
-              << ", " << fw->a.FWATER << "; default flash " << plain->a.FVAPOR << ", "
-              << plain->a.FLIQHC << ", " << plain->a.FWATER << "\n";
+    std::cout << c.label << ": free-water flash V, L, W = " << fw->a.state->FVAPOR << ", "
+              << fw->a.state->FLIQHC << ", " << fw->a.state->FWATER << "; default flash "
+              << plain->a.state->FVAPOR << ", " << plain->a.state->FLIQHC << ", "
+              << plain->a.state->FWATER << "\n";
     // Balance of every component over the three phases.
     for (std::size_t i = 0; i < kComponents; ++i) {
-      const double water = i == kWater ? fw->a.FWATER : 0.0;
-      EXPECT_NEAR(fw->a.FVAPOR * fw->y[i] + fw->a.FLIQHC * fw->x[i] + water, c.z[i], 1e-8);
+      const double water = i == kWater ? fw->a.state->FWATER : 0.0;
+      EXPECT_NEAR(fw->a.state->FVAPOR * fw->y[i] + fw->a.state->FLIQHC * fw->x[i] + water, c.z[i],
+                  1e-8);
     }
-    if (!(plain->a.FWATER > 0.0)) continue;
+    if (!(plain->a.state->FWATER > 0.0)) continue;
     ++compared;
-    EXPECT_NEAR(fw->a.FVAPOR, plain->a.FVAPOR, 1e-5);
-    EXPECT_NEAR(fw->a.FLIQHC, plain->a.FLIQHC, 1e-5);
-    EXPECT_NEAR(fw->a.FWATER, plain->a.FWATER, 1e-5);
-    EXPECT_NEAR(fw->a.FTOTLQ, plain->a.FTOTLQ, 1e-5);
-    if (fw->a.FVAPOR > 0.0) {
+    EXPECT_NEAR(fw->a.state->FVAPOR, plain->a.state->FVAPOR, 1e-5);
+    EXPECT_NEAR(fw->a.state->FLIQHC, plain->a.state->FLIQHC, 1e-5);
+    EXPECT_NEAR(fw->a.state->FWATER, plain->a.state->FWATER, 1e-5);
+    EXPECT_NEAR(fw->a.state->FTOTLQ, plain->a.state->FTOTLQ, 1e-5);
+    if (fw->a.state->FVAPOR > 0.0) {
       EXPECT_NEAR(fw->y[kWater], plain->y[kWater], 1e-6 * plain->y[kWater]);
     }
   }
@@ -162,10 +164,11 @@ TEST_F(FreeWaterPengRobinson, FindsTheWaterPhaseJustInsideTheDewPoint) {
   ASSERT_EQ(fw->a.IFFAIL, 0);
   EXPECT_EQ(freeWaterResult, 0);
   const auto plain = route(z, t, p, 1);
-  std::cout << "wet gas, water dew point " << dew << " K; 0.5 K inside: free water " << fw->a.FWATER
-            << " (default flash " << plain->a.FWATER << ")\n";
-  EXPECT_GT(fw->a.FWATER, 0.0);
-  EXPECT_NEAR(fw->a.FWATER, zw - fw->a.FVAPOR * ywd - fw->a.FLIQHC * fw->x[kWater], 1e-8);
+  std::cout << "wet gas, water dew point " << dew << " K; 0.5 K inside: free water "
+            << fw->a.state->FWATER << " (default flash " << plain->a.state->FWATER << ")\n";
+  EXPECT_GT(fw->a.state->FWATER, 0.0);
+  EXPECT_NEAR(fw->a.state->FWATER,
+              zw - fw->a.state->FVAPOR * ywd - fw->a.state->FLIQHC * fw->x[kWater], 1e-8);
   EXPECT_NEAR(fw->y[kWater], ywd, 1e-6 * ywd);
 }
 
@@ -183,17 +186,17 @@ TEST_F(FreeWaterPengRobinson, AReflashFromTheAnswerGivesTheAnswer) {
   again->y = first->y;
   again->k = first->k;
   again->a.INITFL = 1;
-  again->a.FVAPOR = first->a.FVAPOR;
-  again->a.FLIQHC = first->a.FLIQHC;
-  again->a.FWATER = first->a.FWATER;
-  again->a.FTOTLQ = first->a.FTOTLQ;
+  again->a.state->FVAPOR = first->a.state->FVAPOR;
+  again->a.state->FLIQHC = first->a.state->FLIQHC;
+  again->a.state->FWATER = first->a.state->FWATER;
+  again->a.state->FTOTLQ = first->a.state->FTOTLQ;
   setSwitch(41, 2);
   freeWaterResult = -1;
   flash::FLASTP(again->a);
   ASSERT_EQ(freeWaterResult, 0);
-  EXPECT_NEAR(again->a.FVAPOR, first->a.FVAPOR, 1e-8);
-  EXPECT_NEAR(again->a.FLIQHC, first->a.FLIQHC, 1e-8);
-  EXPECT_NEAR(again->a.FWATER, first->a.FWATER, 1e-8);
+  EXPECT_NEAR(again->a.state->FVAPOR, first->a.state->FVAPOR, 1e-8);
+  EXPECT_NEAR(again->a.state->FLIQHC, first->a.state->FLIQHC, 1e-8);
+  EXPECT_NEAR(again->a.state->FWATER, first->a.state->FWATER, 1e-8);
   for (std::size_t i = 0; i < kComponents; ++i) {
     SCOPED_TRACE(i);
     EXPECT_NEAR(again->x[i], first->x[i], 1e-7);

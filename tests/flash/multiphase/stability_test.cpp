@@ -229,12 +229,12 @@ TEST_F(Stability, MethaneHydrogenSulphideSplitsIntoTwoLiquids) {
   flash_test::Flash vl({0.5, 0.5, 0.0}, kExampleT, kExampleP);
   flash::FLASHT(vl.a);
   ASSERT_EQ(vl.a.IFFAIL, 0);
-  ASSERT_GT(vl.a.FVAPOR, 0.0);
-  ASSERT_LT(vl.a.FVAPOR, 1.0);
+  ASSERT_GT(vl.a.state->FVAPOR, 0.0);
+  ASSERT_LT(vl.a.state->FVAPOR, 1.0);
   std::vector<long double> nl(3), nv(3), x(3), k(3);
   for (std::size_t i = 0; i < 3; ++i) {
-    nl[i] = vl.a.FLIQHC * vl.x[i];
-    nv[i] = vl.a.FVAPOR * vl.y[i];
+    nl[i] = vl.a.state->FLIQHC * vl.x[i];
+    nv[i] = vl.a.state->FVAPOR * vl.y[i];
     x[i] = vl.x[i];
     k[i] = vl.k[i];
   }
@@ -253,12 +253,12 @@ TEST_F(Stability, MethaneHydrogenSulphideSplitsIntoTwoLiquids) {
   flash_test::Flash f({0.5, 0.5, 0.0}, kExampleT, kExampleP);
   multiphase::FLASGB(f.a);
   ASSERT_EQ(f.a.IFFAIL, 0);
-  ASSERT_GT(f.a.FVAPOR, 0.0);
-  ASSERT_LT(f.a.FVAPOR, 1.0);
+  ASSERT_GT(f.a.state->FVAPOR, 0.0);
+  ASSERT_LT(f.a.state->FVAPOR, 1.0);
   std::vector<long double> gl(3), gv(3);
   for (std::size_t i = 0; i < 3; ++i) {
-    gl[i] = f.a.FLIQHC * f.x[i];
-    gv[i] = f.a.FVAPOR * f.y[i];
+    gl[i] = f.a.state->FLIQHC * f.x[i];
+    gv[i] = f.a.state->FVAPOR * f.y[i];
     EXPECT_NEAR(static_cast<double>(gl[i] + gv[i]), f.z[i], 1e-12);
   }
   const long double gibbsSplit = eos.gibbs(gl) + eos.gibbs(gv);

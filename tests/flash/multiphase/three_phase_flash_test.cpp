@@ -153,9 +153,9 @@ TEST_F(ThreePhaseDouble, Flas3pMatchesTheReferenceInEveryRegion) {
     ASSERT_EQ(f.a.IFFAIL, 0);
     const double v = static_cast<double>(ref.beta[0]);
     const double b1 = static_cast<double>(ref.beta[1]), b2 = static_cast<double>(ref.beta[2]);
-    EXPECT_NEAR(f.a.FVAPOR, v, 1e-10);
-    EXPECT_NEAR(f.a.FLIQHC, 1.0 - v, 1e-10);
-    EXPECT_NEAR(f.a.FTOTLQ, 1.0 - v, 1e-10);
+    EXPECT_NEAR(f.a.state->FVAPOR, v, 1e-10);
+    EXPECT_NEAR(f.a.state->FLIQHC, 1.0 - v, 1e-10);
+    EXPECT_NEAR(f.a.state->FTOTLQ, 1.0 - v, 1e-10);
     const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(3);
     const bool split = c.region == 3 || c.region == 6;
     if (split) {
@@ -176,7 +176,7 @@ TEST_F(ThreePhaseDouble, Flas3pMatchesTheReferenceInEveryRegion) {
     }
     // The balance of every component over the reported vapour and total liquid.
     for (std::size_t i = 0; i < 3; ++i) {
-      EXPECT_NEAR(f.a.FVAPOR * f.y[i] + f.a.FLIQHC * f.x[i], c.z[i], 1e-12);
+      EXPECT_NEAR(f.a.state->FVAPOR * f.y[i] + f.a.state->FLIQHC * f.x[i], c.z[i], 1e-12);
     }
   }
 }
@@ -239,16 +239,16 @@ TEST_F(ThreePhaseDouble, AFailureRestoresTheEntryState) {
     kScript = {};
     Flash f(regionFeeds()[0].z, 300.0, 2000.0);
     f.k = {1.5, 0.5, 2.5};
-    f.a.FVAPOR = 0.11;
-    f.a.FLIQHC = 0.22;
-    f.a.FTOTLQ = 0.33;
+    f.a.state->FVAPOR = 0.11;
+    f.a.state->FLIQHC = 0.22;
+    f.a.state->FTOTLQ = 0.33;
     flash::MPFRC1() = 0.44;
     flash::MPFRC2() = 0.55;
     flas3p(f);
     EXPECT_EQ(f.a.IFFAIL, 1);
-    EXPECT_EQ(f.a.FVAPOR, 0.11);
-    EXPECT_EQ(f.a.FLIQHC, 0.22);
-    EXPECT_EQ(f.a.FTOTLQ, 0.33);
+    EXPECT_EQ(f.a.state->FVAPOR, 0.11);
+    EXPECT_EQ(f.a.state->FLIQHC, 0.22);
+    EXPECT_EQ(f.a.state->FTOTLQ, 0.33);
     EXPECT_EQ(flash::MPFRC1(), 0.44);
     EXPECT_EQ(flash::MPFRC2(), 0.55);
     EXPECT_EQ(f.k, (std::vector<double>{1.5, 0.5, 2.5}));
@@ -314,8 +314,9 @@ TEST_F(ThreePhaseDouble, OuterLoopHandsBackOrFlashesTwoPhases) {
     EXPECT_EQ(three.a.IFFAIL, 0);
     Flash two(z, 300.0, 2000.0);
     flash::FLASHT(two.a);
-    EXPECT_NEAR(three.a.FVAPOR, two.a.FVAPOR, 1e-12);
-    EXPECT_NEAR(three.a.FVAPOR, flash_test::exactVapourFraction(z, {kK1.begin(), kK1.end()}), 1e-8);
+    EXPECT_NEAR(three.a.state->FVAPOR, two.a.state->FVAPOR, 1e-12);
+    EXPECT_NEAR(three.a.state->FVAPOR, flash_test::exactVapourFraction(z, {kK1.begin(), kK1.end()}),
+                1e-8);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(three.x[i], two.x[i], 1e-12);
   }
   Flash none({0.5, 0.45, 0.05}, 300.0, 2000.0);
@@ -325,7 +326,7 @@ TEST_F(ThreePhaseDouble, OuterLoopHandsBackOrFlashesTwoPhases) {
   multiphase::FLAS3B(none.a, iigo);
   EXPECT_EQ(iigo, multiphase::kRanToEnd);
   EXPECT_EQ(kScript.calls, 0);
-  EXPECT_EQ(none.a.FVAPOR, 0.0);
+  EXPECT_EQ(none.a.state->FVAPOR, 0.0);
 }
 
 // The router reaches the installed FLAS3P when the set's liquid-liquid code equals its
@@ -360,7 +361,7 @@ TEST_F(ThreePhaseRouter, SwitchesTwoThreeAndMinusOneReachTheThreePhaseFlash) {
     flash::FLASTP(f.a);
     EXPECT_EQ(f.a.IFFAIL, 0);
     EXPECT_GT(multiphase::pairKValueCalls(), before);
-    EXPECT_NEAR(f.a.FVAPOR, static_cast<double>(ref.beta[0]), 1e-10);
+    EXPECT_NEAR(f.a.state->FVAPOR, static_cast<double>(ref.beta[0]), 1e-10);
     EXPECT_NEAR(flash::MPFRC1(), static_cast<double>(ref.beta[1] / (ref.beta[1] + ref.beta[2])),
                 1e-10);
   }
@@ -379,7 +380,7 @@ TEST_F(ThreePhaseRouter, SwitchesTwoThreeAndMinusOneReachTheThreePhaseFlash) {
   EXPECT_EQ(f.a.IFFAIL, 0);
   EXPECT_GT(multiphase::pairKValueCalls(), before) << "the three-phase flash ran first";
   EXPECT_EQ(flash::FLCNTR.words(1), notes);
-  EXPECT_NEAR(f.a.FVAPOR, static_cast<double>(referenceSplit(two).beta[0]), 1e-8);
+  EXPECT_NEAR(f.a.state->FVAPOR, static_cast<double>(referenceSplit(two).beta[0]), 1e-8);
 }
 
 TEST_F(ThreePhaseRouter, ADifferentLiquidLiquidCodeSkipsIt) {

@@ -62,19 +62,19 @@ Labelled labelled(const pr_reference::Phases& s) {
 Labelled labelled(const Flash& f) {
   Labelled out;
   const std::size_t n = f.z.size();
-  if (f.a.FVAPOR > 0.0) {
-    out.beta[kVapour] = f.a.FVAPOR;
+  if (f.a.state->FVAPOR > 0.0) {
+    out.beta[kVapour] = f.a.state->FVAPOR;
     out.x[kVapour] = f.y;
   }
   if (flash::MPFRC1() > 0.0) {
     const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(n);
-    out.beta[kHydrocarbon] = f.a.FLIQHC * flash::MPFRC1();
-    out.beta[kAqueous] = f.a.FLIQHC * flash::MPFRC2();
+    out.beta[kHydrocarbon] = f.a.state->FLIQHC * flash::MPFRC1();
+    out.beta[kAqueous] = f.a.state->FLIQHC * flash::MPFRC2();
     out.x[kHydrocarbon].assign(kept.FWX1.begin(), kept.FWX1.end());
     out.x[kAqueous].assign(kept.FWX2.begin(), kept.FWX2.end());
-  } else if (f.a.FLIQHC > 0.0) {
+  } else if (f.a.state->FLIQHC > 0.0) {
     const std::size_t slot = liquidSlot(f.x);
-    out.beta[slot] = f.a.FLIQHC;
+    out.beta[slot] = f.a.state->FLIQHC;
     out.x[slot] = f.x;
   }
   return out;
@@ -141,7 +141,7 @@ TEST_F(ThreePhasePengRobinson, VapourAndTwoLiquidsMeetTheEquilibriumConditions) 
   ASSERT_EQ(f.a.IFFAIL, 0);
   ASSERT_GT(flash::MPFRC1(), 0.0) << "the liquid split";
   ASSERT_GT(flash::MPFRC2(), 0.0);
-  EXPECT_EQ(f.a.FWATER, 0.0);
+  EXPECT_EQ(f.a.state->FWATER, 0.0);
   const Labelled got = labelled(f);
   const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(3);
   EXPECT_GT(kept.FWX1[kHeavy], kept.FWX2[kHeavy]) << "liquid 1 is the hydrocarbon liquid";
@@ -200,7 +200,7 @@ TEST_F(ThreePhasePengRobinson, TwoPhaseAndSinglePhaseFeeds) {
     Flash f(c.z, kT, kP);
     flash::FLASTP(f.a);
     ASSERT_EQ(f.a.IFFAIL, 0);
-    EXPECT_EQ(f.a.FWATER, 0.0);
+    EXPECT_EQ(f.a.state->FWATER, 0.0);
     const Labelled got = labelled(f);
     for (std::size_t k = 0; k < 3; ++k) {
       EXPECT_NEAR(got.beta[k], ref.beta[k], 1e-5) << "phase " << k;
