@@ -1,7 +1,7 @@
 // FLASTP: the routing of an isothermal flash to its algorithm and the fallbacks on FLASHT,
-// with recording doubles of the algorithms; the pseudo-root repeat, the compare mode, the
-// work arrays handed on for a larger component count, a warm call without allocation, and
-// K-values that are not numbers on the real algorithms.
+// with recording doubles of the algorithms; the pseudo-root repeat, the wet-gas retest, the
+// compare mode, the work arrays handed on for a larger component count, a warm call without
+// allocation, and K-values that are not numbers on the real algorithms.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct Script {
   // Root words FLASHT leaves on its first call.
   std::int32_t iseudl = 1, iseudv = 1;
   double fliqhc = 0.3;  // FLIQHC left by FLASHT
+  // The split state, and IFFAIL, FLASHT leaves from its second call on (none: as the first).
+  std::optional<flash::SplitState> later;
+  std::int32_t laterIffail = 0;
 };
 Script script;
 std::string calls;                     // the algorithms run, in order
@@ -69,6 +73,10 @@ void flasht(IsothermalFlash& a) {
   a.IFFAIL = 0;
   a.state->FLIQHC = script.fliqhc;
   a.state->FVAPOR = 1.0 - script.fliqhc;
+  if (iseudiSeen.size() > 1 && script.later) {
+    *a.state = *script.later;
+    a.IFFAIL = script.laterIffail;
+  }
   if (iseudiSeen.size() == 1) {
     methods::PMCTL2.ISEUDL = script.iseudl;
     methods::PMCTL2.ISEUDV = script.iseudv;
@@ -266,6 +274,47 @@ TEST_F(Router, RepeatsFlashtAtThePseudoRootSelection) {
     flash::FLASTP(f.a);
     EXPECT_EQ(iseudiSeen, c.seen);
     EXPECT_EQ(methods::PMCTL2.ISEUDI, 0);
+  }
+}
+
+// A wet gas left all vapour is tested against a water-rich trial liquid and flashed again
+// when it is unstable; when that flash gives no split, the first answer stands, its split
+// state with the rest, and when it splits, the split is the answer.
+TEST_F(Router, WetVapourRetestKeepsTheFirstAnswerUnlessItSplits) {
+  useCodes(kPlainSet, kPengRobinson, services::IMISS, 0);
+  setSwitch(41, 0);
+  problem::THCTL.waterComponent = 3;
+  const flash::ScopedKValueRoutine kvalues(&flash_test::constantKValues);
+  flash_test::kDouble = {};
+  flash_test::kDouble.kvalues = {10.0, 10.0, 0.01};  // the water trial is far from stable
+  constexpr flash::SplitState kSplit{350.0, 4000.0, 1e-9, 0.2, 0.05, 0.15, 0.8};
+  struct Case {
+    const char* label;
+    std::int32_t laterIffail;
+    flash::SplitState expected;
+    std::int32_t iffail;
+  };
+  for (const Case& c : {Case{"retest fails", 1, {300.0, 2000.0, 0.0, 0.0, 0.0, 0.0, 1.0}, 0},
+                        Case{"retest splits", 0, kSplit, 0}}) {
+    SCOPED_TRACE(c.label);
+    script = {};
+    script.fliqhc = 0.0;
+    script.later = kSplit;
+    script.laterIffail = c.laterIffail;
+    calls.clear();
+    iseudiSeen.clear();
+    Flash f({0.6, 0.3, 0.1}, 300.0, 2000.0);
+    flash::FLASTP(f.a);
+    EXPECT_EQ(calls, "FLASHT,FLASHT");
+    EXPECT_EQ(f.a.IFFAIL, c.iffail);
+    const flash::SplitState& s = *f.a.state;
+    EXPECT_EQ(s.T, c.expected.T);
+    EXPECT_EQ(s.P, c.expected.P);
+    EXPECT_EQ(s.GFLSH, c.expected.GFLSH);
+    EXPECT_EQ(s.FTOTLQ, c.expected.FTOTLQ);
+    EXPECT_EQ(s.FLIQHC, c.expected.FLIQHC);
+    EXPECT_EQ(s.FWATER, c.expected.FWATER);
+    EXPECT_EQ(s.FVAPOR, c.expected.FVAPOR);
   }
 }
 
