@@ -34,6 +34,8 @@ enum class Next { top, step, converge, mainStep, fail, complete, exit };
 class Search {
  public:
   Search(FractionFlash& a, const SearchSetting& s) : a_(a), s_(s) { iso_.state = &isoState_; }
+  Search(const Search&) = delete;  // iso_ points at this object's own state
+  Search& operator=(const Search&) = delete;
   void run();
 
  private:
