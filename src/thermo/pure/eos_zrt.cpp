@@ -225,8 +225,8 @@ struct SlopeTerms {
 
 // dZ/dn_i times n from the reduced changes n dB/dn_i and n dA/dn_i (or their temperature
 // analogues): the cubic's implicit derivative.
-double rootChange(const Reduced& r, double z, double fp, double dB, double dA) {
-  const double ca = r.ca, cb = r.cb, s = r.s, pu = r.pu;
+inline double rootChange(double ca, double cb, double s, double pu, double z, double fp, double dB,
+                         double dA) {
   return ((ca + pu * cb * (3.0 * cb + 2.0)) * dB + dA * cb -
           (-(1.0 + s) * dB * z + (2.0 * (s + pu) * cb + s) * dB + dA) * z) /
          fp;
@@ -246,21 +246,25 @@ SlopeTerms temperatureAndPressure(const MixtureTerms& m, const RootRequest& q, c
   const double cBT = (d.bTp - 1.0 / t) * cb;
   d.fp = cubic.slope(z);
   d.q = (z - u1 * cb) * (z - u2 * cb);
-  v.zT = rootChange(r, z, d.fp, cBT, cAT);
+  v.zT = rootChange(ca, cb, r.s, r.pu, z, d.fp, cBT, cAT);
   v.zP = (r.pu * cb * cb * cb - 2.0 * cubic.c0 -
           ((cubic.c2 + 1.0) * z + (r.s + r.pu) * cb * cb + cubic.c1) * z) /
          (d.fp * p);
-  const double zT = v.zT, zP = v.zP;
+  // Everything the loop reads, as locals: the array stores cannot move them.
+  const double zT = v.zT, zP = v.zP, a = m.a, aTp = d.aTp, bTp = d.bTp;
+  const double perA = f.perA, perB = f.perB, zb = f.zb, l = f.l;
   const double lT = f.ratio * (cb * zT - cBT * z) / d.q;
-  const double hT = d.aTp - d.bTp - 1.0 / t;  // dln(A/B)/dT
+  const double hT = aTp - bTp - 1.0 / t;  // dln(A/B)/dT
+  const double caq = ca / d.q;
+  const std::span<const double> abar = m.abar, abarT = m.abarT, bbar = m.bbar, bbarT = m.bbarT;
+  const std::span<double> lnphiT = out.lnphiT, lnphiP = out.lnphiP;
   for (std::size_t i = 0; i < n; ++i) {
-    const double ai = m.abar[i] * f.perA;
-    const double bi = m.bbar[i] * f.perB;
+    const double ai = abar[i] * perA;
+    const double bi = bbar[i] * perB;
     const double ei = ai + 1.0 - bi;
-    out.lnphiT[i] = (m.bbarT[i] / b - bi * d.bTp) * (z - 1.0) + bi * zT + (cBT - zT) / f.zb +
-                    (f.l * hT + lT) * ei +
-                    f.l * (over(m.abarT[i], m.a) - ai * d.aTp - m.bbarT[i] / b + bi * d.bTp);
-    out.lnphiP[i] = bi * zP + (cb / p - zP) / f.zb + (ca / d.q) * (zP - z / p) * ei;
+    lnphiT[i] = (bbarT[i] / b - bi * bTp) * (z - 1.0) + bi * zT + (cBT - zT) / zb +
+                (l * hT + lT) * ei + l * (over(abarT[i], a) - ai * aTp - bbarT[i] / b + bi * bTp);
+    lnphiP[i] = bi * zP + (cb / p - zP) / zb + caq * (zP - z / p) * ei;
   }
   const double pressureTerm = std::log(q.p0 / p);
   v.sr = f.lnZb - (d.aTp - d.bTp) * f.l * t + pressureTerm - (cb / f.zb - z * ca / d.q) * d.bTp * t;
@@ -295,43 +299,50 @@ void heatCapacities(const MixtureTerms& m, const RootRequest& q, const Reduced& 
 void compositionDerivatives(const MixtureTerms& m, const RootRequest& q, const Reduced& r,
                             const PhiTerms& f, const SlopeTerms& d, const Root& root, std::size_t n,
                             const RootResult& out) {
-  const double z = root.z, t = q.t, p = q.p, ca = r.ca, cb = r.cb, a = m.a, b = m.b;
-  const double u1 = q.u1, u2 = q.u2, aTp = d.aTp, bTp = d.bTp, qq = d.q, zb = f.zb, l = f.l;
-  const std::span<double> zdn = out.zdn;
-  const double pr = p / r.rt;
-  const double pr2 = p / (r.rt * r.rt);
+  // Everything the loops read, as locals: the array stores cannot move them.
+  const double z = root.z, lnCorrection = root.lnCorrection, t = q.t, p = q.p;
+  const double u1 = q.u1, u2 = q.u2, a = m.a, b = m.b;
+  const double ca = r.ca, cb = r.cb, s = r.s, pu = r.pu, rt = r.rt;
+  const double aTp = d.aTp, bTp = d.bTp, qq = d.q, fp = d.fp;
+  const double zb = f.zb, l = f.l, g = f.g, perA = f.perA, perB = f.perB;
+  const std::span<const double> abar = m.abar, abarT = m.abarT, abb = m.abb;
+  const std::span<const double> bbar = m.bbar, bbarT = m.bbarT, bbb = m.bbb;
+  const std::span<const double> lnphi = out.lnphi;
+  const std::span<double> zdn = out.zdn, hrn = out.hrn, lnphiN = out.lnphiN;
+  const double pr = p / rt;
+  const double pr2 = p / (rt * rt);
   const double w = cb / zb - z * ca / qq;  // the covolume term of the departures
   for (std::size_t i = 0; i < n; ++i) {
-    const double cBi = pr * m.bbar[i] - cb;
-    const double cAi = pr2 * m.abar[i] - ca;
-    zdn[i] = rootChange(r, z, d.fp, cBi, cAi);
+    const double cBi = pr * bbar[i] - cb;
+    const double cAi = pr2 * abar[i] - ca;
+    zdn[i] = rootChange(ca, cb, s, pu, z, fp, cBi, cAi);
   }
   for (std::size_t i = 0; i < n; ++i) {
-    const double ai = m.abar[i] * f.perA;
-    const double bi = m.bbar[i] * f.perB;
+    const double ai = abar[i] * perA;
+    const double bi = bbar[i] * perB;
     const double ei = ai + 1.0 - bi;
-    const double cBi = pr * m.bbar[i] - cb;
-    const double cAi = pr2 * m.abar[i] - ca;
+    const double cBi = pr * bbar[i] - cb;
+    const double cAi = pr2 * abar[i] - ca;
     // n dL/dn_i, n d(aT/a)/dn_i, n d(bT/b)/dn_i and n dW/dn_i.
-    const double lnphiCubic = out.lnphi[i] - root.lnCorrection;
-    const double nL = lnphiCubic - f.g - zdn[i] + (zdn[i] - cBi) / zb;
-    const double nATp = over(m.abarT[i], a) - ai * aTp;
-    const double nBTp = m.bbarT[i] / b - bi * bTp;
+    const double lnphiCubic = lnphi[i] - lnCorrection;
+    const double nL = lnphiCubic - g - zdn[i] + (zdn[i] - cBi) / zb;
+    const double nATp = over(abarT[i], a) - ai * aTp;
+    const double nBTp = bbarT[i] / b - bi * bTp;
     const double nq = (zdn[i] - u1 * cBi) * (z - u2 * cb) + (zdn[i] - u2 * cBi) * (z - u1 * cb);
     const double nW = cBi / zb - cb * (zdn[i] - cBi) / (zb * zb) - (zdn[i] * ca + z * cAi) / qq +
                       z * ca * nq / (qq * qq);
-    out.hrn[i] =
+    hrn[i] =
         zdn[i] + nL * (1.0 - t * (aTp - bTp)) - t * l * (nATp - nBTp) - t * (nBTp * w + bTp * nW);
     for (std::size_t j = 0; j <= i; ++j) {
-      const double aj = over(m.abar[j], a);
-      const double bj = m.bbar[j] / b;
-      const double cBj = pr * m.bbar[j] - cb;
-      const double bij = m.bbb[j * n + i] / b - bi * bj;
-      const double aij = over(m.abb[j * n + i], a) - ai * aj;
+      const double aj = over(abar[j], a);
+      const double bj = bbar[j] / b;
+      const double cBj = pr * bbar[j] - cb;
+      const double bij = bbb[j * n + i] / b - bi * bj;
+      const double aij = over(abb[j * n + i], a) - ai * aj;
       const double value = (zdn[j] - (bj - 1.0) * z) * (ca / qq) * ei + bi * zdn[j] +
                            bij * (z - 1.0) + (cBj - zdn[j]) / zb + ((aj - bj) * ei + aij - bij) * l;
-      out.lnphiN[j * n + i] = value;
-      out.lnphiN[i * n + j] = value;
+      lnphiN[j * n + i] = value;
+      lnphiN[i * n + j] = value;
     }
   }
 }
