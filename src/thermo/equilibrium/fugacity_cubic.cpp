@@ -276,48 +276,37 @@ void mixRule(const RouteCall& c, Rule rule, const BlockLayout& l, Terms& w,
   const std::span<const double> block = held.block;
   const std::size_t n = l.n;
   const std::span<const double> cov = block.subspan(wordIndex(cb::covolume(c.nc)), n);
-  // The request of the rule with the pair terms it reads: k1, both k's, or both with the
-  // exponents c1, c2 (built for the rule at hand only: a warm call of a classical rule copies
-  // no more than it reads).
-  const auto quadratic = [&](double t, std::int32_t factors) {
-    pure::MixingRequest q{held.sqrta, held.aT, held.aTT, cov, c.level, c.nc, c.x, t, {}};
-    q.pairs.k1 = held.k1;
-    q.pairs.k1T = held.k1T;
-    q.pairs.k1TT = held.k1TT;
-    if (factors >= 2) {
-      q.pairs.k2 = held.k2;
-      q.pairs.k2T = held.k2T;
-      q.pairs.k2TT = held.k2TT;
-    }
-    if (factors >= 3) {
-      const std::size_t exponents = l.groups == 8 ? l.np : 0;
-      q.pairs.c1 = block.subspan(l.pairStart + 3 * l.width, exponents);
-      q.pairs.c2 = block.subspan(l.pairStart + 3 * l.width + exponents, exponents);
-    }
-    return q;
+  const std::size_t exponents = l.groups == 8 ? l.np : 0;
+  const std::span<const double> c1 = block.subspan(l.pairStart + 3 * l.width, exponents);
+  const std::span<const double> c2 =
+      block.subspan(l.pairStart + 3 * l.width + exponents, exponents);
+  const pure::MixingPairs k1{held.k1, held.k1T, held.k1TT};
+  const pure::MixingPairs k12{held.k1, held.k1T, held.k1TT, held.k2, held.k2T, held.k2TT};
+  const pure::MixingPairs k12c{held.k1, held.k1T, held.k1TT, held.k2, held.k2T, held.k2TT, c1, c2};
+  const auto quadratic = [&](double t, const pure::MixingPairs& pairs) {
+    return pure::MixingRequest{held.sqrta, held.aT, held.aTT, cov, c.level, c.nc, c.x, t, pairs};
   };
-  constexpr std::int32_t kOneK = 1, kTwoK = 2, kTwoKWithExponents = 3;
   switch (rule) {
     case Rule::Classical:
-      pure::classicalRule(quadratic(0.0, kOneK), r);
+      pure::classicalRule(quadratic(0.0, k1), r);
       return;
     case Rule::Flagged: {
       const std::int32_t flagged = integerWord(c.nc + 1);
       const std::span<const double> tc = block.subspan(wordIndex(cb::criticalTemperature(c.nc)), n);
       const double tw =
           flagged >= 1 && flagged <= c.nc ? tc[static_cast<std::size_t>(flagged - 1)] : 1.0;
-      pure::flaggedRule(quadratic(c.t, kOneK),
+      pure::flaggedRule(quadratic(c.t, k1),
                         {block.subspan(l.pairStart + 3 * l.width, n), flagged, tw}, r);
       return;
     }
     case Rule::Asymmetric:
-      pure::asymmetricRule(quadratic(0.0, kTwoK), r);
+      pure::asymmetricRule(quadratic(0.0, k12), r);
       return;
     case Rule::CubeRoot:
-      pure::cubeRootRule(quadratic(c.t, kTwoKWithExponents), r);
+      pure::cubeRootRule(quadratic(c.t, k12c), r);
       return;
     case Rule::PairFraction:
-      pure::pairFractionRule(quadratic(0.0, kTwoKWithExponents), r);
+      pure::pairFractionRule(quadratic(0.0, k12c), r);
       return;
     case Rule::Nrtl:
     case Rule::Groups:
