@@ -61,12 +61,16 @@ double polish(const Cubic& c, double z) {
 // three-fold root is known to 1e-16 as the inflection point -c2/3, while the search can
 // place it only to the cube root of the rounding of f, about 1e-5.
 bool tripleRoot(const Cubic& c) {
-  const double p = c.c1 - c.c2 * c.c2 / 3.0;
-  const double q = 2.0 * c.c2 * c.c2 * c.c2 / 27.0 - c.c2 * c.c1 / 3.0 + c.c0;
-  const double pScale = c.c2 * c.c2 / 3.0 + std::fabs(c.c1);
-  const double qScale =
-      std::fabs(2.0 * c.c2 * c.c2 * c.c2 / 27.0) + std::fabs(c.c2 * c.c1 / 3.0) + std::fabs(c.c0);
-  return std::fabs(p) <= kTripleRootNoise * pScale && std::fabs(q) <= kTripleRootNoise * qScale;
+  const double c2SquaredThird = c.c2 * c.c2 / 3.0;
+  const double p = c.c1 - c2SquaredThird;
+  const double pScale = c2SquaredThird + std::fabs(c.c1);
+  // Nearly every cubic fails the first test: q only for those that pass it.
+  if (!(std::fabs(p) <= kTripleRootNoise * pScale)) return false;
+  const double cube = 2.0 * c.c2 * c.c2 * c.c2 / 27.0;
+  const double mixed = c.c2 * c.c1 / 3.0;
+  const double q = cube - mixed + c.c0;
+  const double qScale = std::fabs(cube) + std::fabs(mixed) + std::fabs(c.c0);
+  return std::fabs(q) <= kTripleRootNoise * qScale;
 }
 
 // The regula-falsi or inflection-point start of the search (step 2 of the search); returns

@@ -103,195 +103,286 @@ bool usable(double z, std::int32_t level, std::size_t n, std::span<const double>
 // a != 0 ? x/a : 0 (a mixture without attraction).
 double over(double x, double a) { return a != 0.0 ? x / a : 0.0; }
 
+// The scalars of a level not asked for go back as they came, so the solve starts from the
+// caller's values. Worked on as locals (no reloads around the array stores) and stored at the
+// end.
+struct Scalars {
+  double z, zT, zP, hr, sr, cpr, cvr, cpcv;
+
+  explicit Scalars(const RootResult& r)
+      : z(r.z), zT(r.zT), zP(r.zP), hr(r.hr), sr(r.sr), cpr(r.cpr), cvr(r.cvr), cpcv(r.cpcv) {}
+  void storeIn(RootResult& r) const {
+    r.z = z;
+    r.zT = zT;
+    r.zP = zP;
+    r.hr = hr;
+    r.sr = sr;
+    r.cpr = cpr;
+    r.cvr = cvr;
+    r.cpcv = cpcv;
+  }
+};
+
+// 1. The arrays each level reads or writes hold at least N (N x N) values.
+void checkLengths(const MixtureTerms& m, std::int32_t level, const RootResult& out, std::size_t n) {
+  eos_internal::requireLength(m.abar, n, kName, "ABAR");
+  eos_internal::requireLength(m.bbar, n, kName, "BBAR");
+  eos_internal::requireLength(out.lnphi, n, kName, "LNPHI");
+  if (level >= 2) {
+    eos_internal::requireLength(m.abarT, n, kName, "ABART");
+    eos_internal::requireLength(m.bbarT, n, kName, "BBART");
+    eos_internal::requireLength(out.lnphiT, n, kName, "LNPHIT");
+    eos_internal::requireLength(out.lnphiP, n, kName, "LNPHIP");
+  }
+  if (level >= 4) {
+    eos_internal::requireLength(m.abb, n * n, kName, "ABB");
+    eos_internal::requireLength(m.bbb, n * n, kName, "BBB");
+    eos_internal::requireLength(out.lnphiN, n * n, kName, "LNPHIN");
+    eos_internal::requireLength(out.hrn, n, kName, "HRN");
+    eos_internal::requireLength(out.zdn, n, kName, "ZDN");
+  }
+}
+
+// 2. The reduced cubic at (T, P): A = a P/(R T)^2, B = b P/(R T), s = u1 + u2, p = u1 u2.
+struct Reduced {
+  double rt, ca, cb, s, pu;
+  Family family;
+  eos_internal::Cubic cubic;
+};
+
+Reduced reduce(const MixtureTerms& m, const RootRequest& q) {
+  Reduced r;
+  r.rt = services::kGasConstant * q.t;
+  r.ca = m.a * q.p / (r.rt * r.rt);
+  r.cb = m.b * q.p / r.rt;
+  r.s = q.u1 + q.u2;
+  r.pu = q.u1 * q.u2;
+  r.family = eos_internal::recogniseFamily(q.u1, q.u2);
+  r.cubic = eos_internal::plainCubic(r.ca, r.cb, r.s, r.pu);
+  return r;
+}
+
+// 3-6. The root of the phase: the ideal-gas shortcut of the vapour, the search, the phase
+// check and the pseudo-root. The pseudo-root's correction is added to every ln(phi).
+struct Root {
+  double z = 1.0;
+  double lnCorrection = 0.0;
+  std::int32_t status = kTrueRoot;
+};
+
+Root findRoot(const MixtureTerms& m, const RootRequest& q, const Reduced& r, std::int32_t option,
+              std::int32_t debug) {
+  Root root;
+  if (q.p <= kIdealPressure && q.phase == 1) return root;
+  const eos_internal::RootSearch search =
+      eos_internal::searchRoot(r.cubic, q.phase, kStepTolerance);
+  root.z = search.z;
+  if (debug > kRootLines && r.ca > 0.0) rootLines(search, q.phase);
+  if (option == 0 && r.family != Family::Other) {
+    const eos_internal::PseudoRoot pseudo =
+        eos_internal::pseudoRoot(root.z, q.phase, r.family, m.a, m.b, q.u1, q.u2, r.rt, q.p);
+    if (pseudo.made) {
+      root.z = pseudo.z;
+      root.lnCorrection = pseudo.lnCorrection;
+      root.status = kPseudoRoot;
+    }
+  }
+  return root;
+}
+
+// The terms of ln(phi) that the derivatives use again: Z - B (kept positive) and its
+// logarithm, A/B, the attraction term L, G = Z - 1 - ln(Z - B) + L, and 1/a, 1/b.
+struct PhiTerms {
+  double zb, lnZb, ratio, l, g, perA, perB;
+};
+
+// 7. Fugacity coefficients: ln phi_i = b_i (Z - 1 - L) + L a_i + L - ln(Z - B).
+PhiTerms fugacityCoefficients(const MixtureTerms& m, const RootRequest& q, const Reduced& r,
+                              const Root& root, std::size_t n, std::span<double> lnphi) {
+  const double z = root.z;
+  PhiTerms f;
+  f.zb = z - r.cb > 0.0 ? z - r.cb : kSmallestFreeVolume;
+  f.lnZb = std::log(f.zb);
+  f.ratio = m.b != 0.0 ? m.a / (m.b * r.rt) : 0.0;  // A/B
+  f.l = eos_internal::attractionTerm(r.family, f.ratio, r.cb, z, q.u1, q.u2);
+  f.g = z - 1.0 - f.lnZb + f.l;
+  // ai = abar_i/a (0 without attraction) and bi = bbar_i/b through one division each.
+  f.perA = over(1.0, m.a);
+  f.perB = 1.0 / m.b;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double ai = m.abar[i] * f.perA;
+    const double bi = m.bbar[i] * f.perB;
+    lnphi[i] = bi * (z - 1.0 - f.l) + f.l * ai + f.l - f.lnZb + root.lnCorrection;
+  }
+  return f;
+}
+
+// The temperature terms the heat capacities and the composition derivatives use again:
+// a_T/a, b_T/b, the slope of the cubic at the root and Q = (Z - u1 B)(Z - u2 B).
+struct SlopeTerms {
+  double aTp, bTp, fp, q;
+};
+
+// dZ/dn_i times n from the reduced changes n dB/dn_i and n dA/dn_i (or their temperature
+// analogues): the cubic's implicit derivative.
+inline double rootChange(double ca, double cb, double s, double pu, double z, double fp, double dB,
+                         double dA) {
+  return ((ca + pu * cb * (3.0 * cb + 2.0)) * dB + dA * cb -
+          (-(1.0 + s) * dB * z + (2.0 * (s + pu) * cb + s) * dB + dA) * z) /
+         fp;
+}
+
+// 8. Temperature and pressure derivatives of Z and ln(phi), and the departures.
+SlopeTerms temperatureAndPressure(const MixtureTerms& m, const RootRequest& q, const Reduced& r,
+                                  const PhiTerms& f, std::size_t n, Scalars& v,
+                                  const RootResult& out) {
+  const double z = v.z, t = q.t, p = q.p, ca = r.ca, cb = r.cb, b = m.b;
+  const double u1 = q.u1, u2 = q.u2;
+  const auto& cubic = r.cubic;
+  SlopeTerms d;
+  d.aTp = over(m.aT, m.a);
+  d.bTp = m.bT / b;
+  const double cAT = (d.aTp - 2.0 / t) * ca;
+  const double cBT = (d.bTp - 1.0 / t) * cb;
+  d.fp = cubic.slope(z);
+  d.q = (z - u1 * cb) * (z - u2 * cb);
+  v.zT = rootChange(ca, cb, r.s, r.pu, z, d.fp, cBT, cAT);
+  v.zP = (r.pu * cb * cb * cb - 2.0 * cubic.c0 -
+          ((cubic.c2 + 1.0) * z + (r.s + r.pu) * cb * cb + cubic.c1) * z) /
+         (d.fp * p);
+  // Everything the loop reads, as locals: the array stores cannot move them.
+  const double zT = v.zT, zP = v.zP, a = m.a, aTp = d.aTp, bTp = d.bTp;
+  const double perA = f.perA, perB = f.perB, zb = f.zb, l = f.l;
+  const double lT = f.ratio * (cb * zT - cBT * z) / d.q;
+  const double hT = aTp - bTp - 1.0 / t;  // dln(A/B)/dT
+  const double caq = ca / d.q;
+  const std::span<const double> abar = m.abar, abarT = m.abarT, bbar = m.bbar, bbarT = m.bbarT;
+  const std::span<double> lnphiT = out.lnphiT, lnphiP = out.lnphiP;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double ai = abar[i] * perA;
+    const double bi = bbar[i] * perB;
+    const double ei = ai + 1.0 - bi;
+    lnphiT[i] = (bbarT[i] / b - bi * bTp) * (z - 1.0) + bi * zT + (cBT - zT) / zb +
+                (l * hT + lT) * ei + l * (over(abarT[i], a) - ai * aTp - bbarT[i] / b + bi * bTp);
+    lnphiP[i] = bi * zP + (cb / p - zP) / zb + caq * (zP - z / p) * ei;
+  }
+  const double pressureTerm = std::log(q.p0 / p);
+  v.sr = f.lnZb - (d.aTp - d.bTp) * f.l * t + pressureTerm - (cb / f.zb - z * ca / d.q) * d.bTp * t;
+  v.hr = f.g + v.sr - pressureTerm;
+  return d;
+}
+
+// 9. Heat capacities. Cv: -T d2(A^r/R)/dT2 at constant volume, written in Z.
+void heatCapacities(const MixtureTerms& m, const RootRequest& q, const Reduced& r,
+                    const PhiTerms& f, const SlopeTerms& d, Scalars& v) {
+  const double z = v.z, t = q.t, p = q.p, ca = r.ca, cb = r.cb, s = r.s, pu = r.pu;
+  const double u1 = q.u1, u2 = q.u2, aTp = d.aTp, bTp = d.bTp, qq = d.q;
+  const double e = cb / f.zb;
+  const double aTTp = over(m.aTT, m.a);
+  const double bTTp = m.bTT / m.b;
+  const double z1 = z - u1 * cb;
+  const double z2 = z - u2 * cb;
+  const double mixed = 2.0 * (aTp - bTp) * bTp + bTTp;
+  v.cvr = t * t *
+          (-((bTp * e + 2.0 / t) * bTp + bTTp) * e + f.l * (mixed - aTTp) + mixed * ca * z / qq +
+           ca * z * cb * bTp * bTp * (s * z - 2.0 * pu * cb) / (qq * qq));
+  const double rg = services::kGasConstant;
+  const double y = p / rg;
+  const double dPdT = (p / t) * ((y * m.bT / f.zb + 1.0) / f.zb -
+                                 ((u2 / z2 + u1 / z1) * ca * m.bT + m.aT / r.rt) * y / qq);
+  v.cpcv =
+      t * dPdT * dPdT / ((1.0 / (f.zb * f.zb) - (z1 + z2) * (ca / qq) / qq) * (p / t) * y * rg);
+  v.cpr = v.cpcv + v.cvr - 1.0;
+}
+
+// 10. Composition derivatives: n dZ/dn_i, n d(hr)/dn_i and n dln(phi_i)/dn_j.
+void compositionDerivatives(const MixtureTerms& m, const RootRequest& q, const Reduced& r,
+                            const PhiTerms& f, const SlopeTerms& d, const Root& root, std::size_t n,
+                            const RootResult& out) {
+  // Everything the loops read, as locals: the array stores cannot move them.
+  const double z = root.z, lnCorrection = root.lnCorrection, t = q.t, p = q.p;
+  const double u1 = q.u1, u2 = q.u2, a = m.a, b = m.b;
+  const double ca = r.ca, cb = r.cb, s = r.s, pu = r.pu, rt = r.rt;
+  const double aTp = d.aTp, bTp = d.bTp, qq = d.q, fp = d.fp;
+  const double zb = f.zb, l = f.l, g = f.g, perA = f.perA, perB = f.perB;
+  const std::span<const double> abar = m.abar, abarT = m.abarT, abb = m.abb;
+  const std::span<const double> bbar = m.bbar, bbarT = m.bbarT, bbb = m.bbb;
+  const std::span<const double> lnphi = out.lnphi;
+  const std::span<double> zdn = out.zdn, hrn = out.hrn, lnphiN = out.lnphiN;
+  const double pr = p / rt;
+  const double pr2 = p / (rt * rt);
+  const double w = cb / zb - z * ca / qq;  // the covolume term of the departures
+  for (std::size_t i = 0; i < n; ++i) {
+    const double cBi = pr * bbar[i] - cb;
+    const double cAi = pr2 * abar[i] - ca;
+    zdn[i] = rootChange(ca, cb, s, pu, z, fp, cBi, cAi);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const double ai = abar[i] * perA;
+    const double bi = bbar[i] * perB;
+    const double ei = ai + 1.0 - bi;
+    const double cBi = pr * bbar[i] - cb;
+    const double cAi = pr2 * abar[i] - ca;
+    // n dL/dn_i, n d(aT/a)/dn_i, n d(bT/b)/dn_i and n dW/dn_i.
+    const double lnphiCubic = lnphi[i] - lnCorrection;
+    const double nL = lnphiCubic - g - zdn[i] + (zdn[i] - cBi) / zb;
+    const double nATp = over(abarT[i], a) - ai * aTp;
+    const double nBTp = bbarT[i] / b - bi * bTp;
+    const double nq = (zdn[i] - u1 * cBi) * (z - u2 * cb) + (zdn[i] - u2 * cBi) * (z - u1 * cb);
+    const double nW = cBi / zb - cb * (zdn[i] - cBi) / (zb * zb) - (zdn[i] * ca + z * cAi) / qq +
+                      z * ca * nq / (qq * qq);
+    hrn[i] =
+        zdn[i] + nL * (1.0 - t * (aTp - bTp)) - t * l * (nATp - nBTp) - t * (nBTp * w + bTp * nW);
+    for (std::size_t j = 0; j <= i; ++j) {
+      const double aj = over(abar[j], a);
+      const double bj = bbar[j] / b;
+      const double cBj = pr * bbar[j] - cb;
+      const double bij = bbb[j * n + i] / b - bi * bj;
+      const double aij = over(abb[j * n + i], a) - ai * aj;
+      const double value = (zdn[j] - (bj - 1.0) * z) * (ca / qq) * ei + bi * zdn[j] +
+                           bij * (z - 1.0) + (cBj - zdn[j]) / zb + ((aj - bj) * ei + aij - bij) * l;
+      lnphiN[j * n + i] = value;
+      lnphiN[i * n + j] = value;
+    }
+  }
+}
+
+// 11. The slope request of the fugacity routines and the state dump.
+void serveDebugRequest(const MixtureTerms& m, const RootRequest& q, const Reduced& r, double z,
+                       std::int32_t debug) {
+  if (EOSDBG.request <= 0) return;
+  if (debug > kStateDump) stateDump(EOSDBG.request, m.a, m.b, q.t, q.p, z, q.u1, q.u2);
+  const double curvature = 6.0 * z + 2.0 * r.cubic.c2;
+  if (EOSDBG.request == 1) EOSDBG.vapourSlot = curvature;
+  if (EOSDBG.request == 2) EOSDBG.liquidSlot = curvature;
+  EOSDBG.request = 0;
+}
+
 }  // namespace
 
 std::int32_t cubicRoot(const MixtureTerms& m, const RootRequest& request, RootResult& out,
                        std::int32_t option) {
-  const double a = m.a, aT = m.aT, aTT = m.aTT, b = m.b, bT = m.bT, bTT = m.bTT;
-  const std::span<const double> abar = m.abar, abarT = m.abarT, abb = m.abb;
-  const std::span<const double> bbar = m.bbar, bbarT = m.bbarT, bbb = m.bbb;
-  const std::int32_t phase = request.phase, level = request.level, nc = request.nc;
-  const double p = request.p, p0 = request.p0, u1 = request.u1, u2 = request.u2, t = request.t;
-  // The scalars are worked on as locals (no reloads around the array stores) and stored at
-  // the end; those of a level not asked for go back as they came.
-  double z = out.z, zT = out.zT, zP = out.zP, hr = out.hr, sr = out.sr;
-  double cpr = out.cpr, cvr = out.cvr, cpcv = out.cpcv;
-  const std::span<double> lnphi = out.lnphi, lnphiT = out.lnphiT, lnphiP = out.lnphiP;
-  const std::span<double> lnphiN = out.lnphiN, hrn = out.hrn, zdn = out.zdn;
-  std::int32_t status = kTrueRoot;
-  // 1. Entry.
   const services::RoutineTimer timer(eos_internal::kTimingSlotEOSZRT, eos_internal::kKernelTiming);
   const std::int32_t debug = services::GDPOPT.diagnosticSwitch(eos_internal::kFugacityDebugSwitch);
-  const std::size_t n = nc > 0 ? static_cast<std::size_t>(nc) : 0;
-  eos_internal::requireLength(abar, n, kName, "ABAR");
-  eos_internal::requireLength(bbar, n, kName, "BBAR");
-  eos_internal::requireLength(lnphi, n, kName, "LNPHI");
+  const std::int32_t level = request.level;
+  const std::size_t n = request.nc > 0 ? static_cast<std::size_t>(request.nc) : 0;
+  checkLengths(m, level, out, n);
+  const Reduced reduced = reduce(m, request);
+  const Root root = findRoot(m, request, reduced, option, debug);
+  Scalars v(out);
+  v.z = root.z;
+  const PhiTerms phi = fugacityCoefficients(m, request, reduced, root, n, out.lnphi);
   if (level >= 2) {
-    eos_internal::requireLength(abarT, n, kName, "ABART");
-    eos_internal::requireLength(bbarT, n, kName, "BBART");
-    eos_internal::requireLength(lnphiT, n, kName, "LNPHIT");
-    eos_internal::requireLength(lnphiP, n, kName, "LNPHIP");
+    const SlopeTerms slope = temperatureAndPressure(m, request, reduced, phi, n, v, out);
+    if (level >= 3) heatCapacities(m, request, reduced, phi, slope, v);
+    if (level >= 4) compositionDerivatives(m, request, reduced, phi, slope, root, n, out);
   }
-  if (level >= 4) {
-    eos_internal::requireLength(abb, n * n, kName, "ABB");
-    eos_internal::requireLength(bbb, n * n, kName, "BBB");
-    eos_internal::requireLength(lnphiN, n * n, kName, "LNPHIN");
-    eos_internal::requireLength(hrn, n, kName, "HRN");
-    eos_internal::requireLength(zdn, n, kName, "ZDN");
+  std::int32_t status = root.status;
+  if (!usable(v.z, level, n, out.lnphi, out.lnphiT, out.lnphiP, v.hr, v.sr, v.cpr)) {
+    status = kNoRoot;
   }
-
-  // 2. Set-up: A = a P/(R T)^2, B = b P/(R T), s = u1 + u2, p = u1 u2.
-  const double rt = services::kGasConstant * t;
-  const double ca = a * p / (rt * rt);
-  const double cb = b * p / rt;
-  const double s = u1 + u2;
-  const double pu = u1 * u2;
-  const Family family = eos_internal::recogniseFamily(u1, u2);
-  const eos_internal::Cubic cubic = eos_internal::plainCubic(ca, cb, s, pu);
-
-  // 3-6. The root: the ideal-gas shortcut, the search, the phase check and pseudo-root.
-  double lnCorrection = 0.0;
-  if (p <= kIdealPressure && phase == 1) {
-    z = 1.0;
-  } else {
-    const eos_internal::RootSearch root = eos_internal::searchRoot(cubic, phase, kStepTolerance);
-    z = root.z;
-    if (debug > kRootLines && ca > 0.0) rootLines(root, phase);
-    if (option == 0 && family != Family::Other) {
-      const eos_internal::PseudoRoot pseudo =
-          eos_internal::pseudoRoot(z, phase, family, a, b, u1, u2, rt, p);
-      if (pseudo.made) {
-        z = pseudo.z;
-        lnCorrection = pseudo.lnCorrection;
-        status = kPseudoRoot;
-      }
-    }
-  }
-
-  // 7. Fugacity coefficients: ln phi_i = b_i (Z - 1 - L) + L a_i + L - ln(Z - B).
-  const double zb = z - cb > 0.0 ? z - cb : kSmallestFreeVolume;
-  const double lnZb = std::log(zb);
-  const double ratio = b != 0.0 ? a / (b * rt) : 0.0;  // A/B
-  const double l = eos_internal::attractionTerm(family, ratio, cb, z, u1, u2);
-  const double g = z - 1.0 - lnZb + l;
-  // ai = abar_i/a (0 without attraction) and bi = bbar_i/b through one division each.
-  const double perA = over(1.0, a);
-  const double perB = 1.0 / b;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double ai = abar[i] * perA;
-    const double bi = bbar[i] * perB;
-    lnphi[i] = bi * (z - 1.0 - l) + l * ai + l - lnZb + lnCorrection;
-  }
-
-  if (level >= 2) {
-    // 8. Temperature and pressure derivatives and the departures.
-    const double aTp = over(aT, a);
-    const double bTp = bT / b;
-    const double cAT = (aTp - 2.0 / t) * ca;
-    const double cBT = (bTp - 1.0 / t) * cb;
-    const double fp = cubic.slope(z);
-    const double q = (z - u1 * cb) * (z - u2 * cb);
-    zT = ((ca + pu * cb * (3.0 * cb + 2.0)) * cBT + cAT * cb -
-          (-(1.0 + s) * cBT * z + (2.0 * (s + pu) * cb + s) * cBT + cAT) * z) /
-         fp;
-    zP = (pu * cb * cb * cb - 2.0 * cubic.c0 -
-          ((cubic.c2 + 1.0) * z + (s + pu) * cb * cb + cubic.c1) * z) /
-         (fp * p);
-    const double lT = ratio * (cb * zT - cBT * z) / q;
-    const double hT = aTp - bTp - 1.0 / t;  // dln(A/B)/dT
-    for (std::size_t i = 0; i < n; ++i) {
-      const double ai = abar[i] * perA;
-      const double bi = bbar[i] * perB;
-      const double ei = ai + 1.0 - bi;
-      lnphiT[i] = (bbarT[i] / b - bi * bTp) * (z - 1.0) + bi * zT + (cBT - zT) / zb +
-                  (l * hT + lT) * ei + l * (over(abarT[i], a) - ai * aTp - bbarT[i] / b + bi * bTp);
-      lnphiP[i] = bi * zP + (cb / p - zP) / zb + (ca / q) * (zP - z / p) * ei;
-    }
-    const double pressureTerm = std::log(p0 / p);
-    sr = lnZb - (aTp - bTp) * l * t + pressureTerm - (cb / zb - z * ca / q) * bTp * t;
-    hr = g + sr - pressureTerm;
-
-    if (level >= 3) {
-      // 9. Heat capacities. Cv: -T d2(A^r/R)/dT2 at constant volume, written in Z.
-      const double e = cb / zb;
-      const double aTTp = over(aTT, a);
-      const double bTTp = bTT / b;
-      const double z1 = z - u1 * cb;
-      const double z2 = z - u2 * cb;
-      const double mixed = 2.0 * (aTp - bTp) * bTp + bTTp;
-      cvr = t * t *
-            (-((bTp * e + 2.0 / t) * bTp + bTTp) * e + l * (mixed - aTTp) + mixed * ca * z / q +
-             ca * z * cb * bTp * bTp * (s * z - 2.0 * pu * cb) / (q * q));
-      const double r = services::kGasConstant;
-      const double y = p / r;
-      const double dPdT =
-          (p / t) * ((y * bT / zb + 1.0) / zb - ((u2 / z2 + u1 / z1) * ca * bT + aT / rt) * y / q);
-      cpcv = t * dPdT * dPdT / ((1.0 / (zb * zb) - (z1 + z2) * (ca / q) / q) * (p / t) * y * r);
-      cpr = cpcv + cvr - 1.0;
-    }
-
-    if (level >= 4) {
-      // 10. Composition derivatives.
-      const double pr = p / rt;
-      const double pr2 = p / (rt * rt);
-      const double w = cb / zb - z * ca / q;  // the covolume term of the departures
-      for (std::size_t i = 0; i < n; ++i) {
-        const double cBi = pr * bbar[i] - cb;
-        const double cAi = pr2 * abar[i] - ca;
-        zdn[i] = ((ca + pu * cb * (3.0 * cb + 2.0)) * cBi + cAi * cb -
-                  (-(1.0 + s) * cBi * z + (2.0 * (s + pu) * cb + s) * cBi + cAi) * z) /
-                 fp;
-      }
-      for (std::size_t i = 0; i < n; ++i) {
-        const double ai = abar[i] * perA;
-        const double bi = bbar[i] * perB;
-        const double ei = ai + 1.0 - bi;
-        const double cBi = pr * bbar[i] - cb;
-        const double cAi = pr2 * abar[i] - ca;
-        // n dL/dn_i, n d(aT/a)/dn_i, n d(bT/b)/dn_i and n dW/dn_i.
-        const double lnphiCubic = lnphi[i] - lnCorrection;
-        const double nL = lnphiCubic - g - zdn[i] + (zdn[i] - cBi) / zb;
-        const double nATp = over(abarT[i], a) - ai * aTp;
-        const double nBTp = bbarT[i] / b - bi * bTp;
-        const double nq = (zdn[i] - u1 * cBi) * (z - u2 * cb) + (zdn[i] - u2 * cBi) * (z - u1 * cb);
-        const double nW = cBi / zb - cb * (zdn[i] - cBi) / (zb * zb) - (zdn[i] * ca + z * cAi) / q +
-                          z * ca * nq / (q * q);
-        hrn[i] = zdn[i] + nL * (1.0 - t * (aTp - bTp)) - t * l * (nATp - nBTp) -
-                 t * (nBTp * w + bTp * nW);
-        for (std::size_t j = 0; j <= i; ++j) {
-          const double aj = over(abar[j], a);
-          const double bj = bbar[j] / b;
-          const double cBj = pr * bbar[j] - cb;
-          const double bij = bbb[j * n + i] / b - bi * bj;
-          const double aij = over(abb[j * n + i], a) - ai * aj;
-          const double value = (zdn[j] - (bj - 1.0) * z) * (ca / q) * ei + bi * zdn[j] +
-                               bij * (z - 1.0) + (cBj - zdn[j]) / zb +
-                               ((aj - bj) * ei + aij - bij) * l;
-          lnphiN[j * n + i] = value;
-          lnphiN[i * n + j] = value;
-        }
-      }
-    }
-  }
-
-  // 11. Exit: a root the callers cannot use, the slope request of the fugacity routines and
-  // the state dump.
-  if (!usable(z, level, n, lnphi, lnphiT, lnphiP, hr, sr, cpr)) status = kNoRoot;
-  if (EOSDBG.request > 0) {
-    if (debug > kStateDump) stateDump(EOSDBG.request, a, b, t, p, z, u1, u2);
-    const double curvature = 6.0 * z + 2.0 * cubic.c2;
-    if (EOSDBG.request == 1) EOSDBG.vapourSlot = curvature;
-    if (EOSDBG.request == 2) EOSDBG.liquidSlot = curvature;
-    EOSDBG.request = 0;
-  }
-  out.z = z;
-  out.zT = zT;
-  out.zP = zP;
-  out.hr = hr;
-  out.sr = sr;
-  out.cpr = cpr;
-  out.cvr = cvr;
-  out.cpcv = cpcv;
+  serveDebugRequest(m, request, reduced, v.z, debug);
+  v.storeIn(out);
   return status;
 }
 
