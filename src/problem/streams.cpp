@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -168,11 +168,13 @@ services::FixedText<kNameLength> automaticName(bool dollar) {
     }
     if (counter < 0 || counter == INT32_MAX) counter = 0;
     ++counter;
-    std::array<char, 16> line{};
-    std::snprintf(line.data(), line.size(), " S%6d", counter);
-    services::FixedText<kNameLength> name(line.data());
-    if (dollar) name.at(1) = '$';
-    services::NOBLNK(name);
+    // "S" and the counter's digits, "$S" with DOLLAR: 12 characters at most.
+    std::array<char, kNameLength> line{};
+    std::size_t k = 0;
+    if (dollar) line[k++] = '$';
+    line[k++] = 'S';
+    const char* end = std::to_chars(line.data() + k, line.data() + line.size(), counter).ptr;
+    const services::FixedText<kNameLength> name(std::string_view(line.data(), end));
     if (findName(name.view()) == 0) return name;
   }
 }
