@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -454,20 +455,27 @@ void compositionFlash(benchmark::State& state, int index, std::int32_t type, boo
 // Registered by name, gas by gas so that each gas's problem opens once per run.
 [[maybe_unused]] const bool registered = [] {
   const std::vector<Gas> all = gases();
+  // VK_BENCH_ITERATIONS fixes the iterations of every row, so that two runs of a profiler
+  // that counts instructions differ by a known number of calls.
+  const char* fixed = std::getenv("VK_BENCH_ITERATIONS");
+  const auto iterations = [fixed](benchmark::internal::Benchmark* b) {
+    if (fixed != nullptr) b->Iterations(std::atoll(fixed));
+  };
   for (int i = 0; i < static_cast<int>(all.size()); ++i) {
     for (const bool cold : {false, true}) {
       const std::string tail =
           "/" + all[static_cast<std::size_t>(i)].label + (cold ? "/cold" : "/warm");
-      benchmark::RegisterBenchmark(("PlainFlash" + tail).c_str(),
-                                   [i, cold](benchmark::State& s) { plainFlash(s, i, cold); });
-      benchmark::RegisterBenchmark(("UFLSH1" + tail).c_str(),
-                                   [i, cold](benchmark::State& s) { flashStep(s, i, cold); });
-      benchmark::RegisterBenchmark(("VFLASH1" + tail).c_str(), [i, cold](benchmark::State& s) {
-        compositionFlash(s, i, 1, cold);
-      });
-      benchmark::RegisterBenchmark(("VFLASH3" + tail).c_str(), [i, cold](benchmark::State& s) {
-        compositionFlash(s, i, 3, cold);
-      });
+      iterations(
+          benchmark::RegisterBenchmark(("PlainFlash" + tail).c_str(),
+                                       [i, cold](benchmark::State& s) { plainFlash(s, i, cold); }));
+      iterations(benchmark::RegisterBenchmark(
+          ("UFLSH1" + tail).c_str(), [i, cold](benchmark::State& s) { flashStep(s, i, cold); }));
+      iterations(benchmark::RegisterBenchmark(
+          ("VFLASH1" + tail).c_str(),
+          [i, cold](benchmark::State& s) { compositionFlash(s, i, 1, cold); }));
+      iterations(benchmark::RegisterBenchmark(
+          ("VFLASH3" + tail).c_str(),
+          [i, cold](benchmark::State& s) { compositionFlash(s, i, 3, cold); }));
     }
   }
   return true;

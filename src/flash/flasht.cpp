@@ -46,12 +46,46 @@ std::int32_t switchValue(int k) { return services::GDPOPT.diagnosticSwitch(k); }
 
 }  // namespace
 
-bool polymerSet(std::int32_t vle, std::int32_t lle) {
+namespace {
+
+// What the name of a method set says of the polymer path: taken, refused, or left to the
+// set's codes.
+enum class PolymerName { ByCodes, Polymer, NotPolymer };
+
+// The name's verdict for the set last asked about, so that the flash reads the set index
+// once per set instead of at every call. The set named is the current one, else the default
+// (as MSETNM takes it); its name lives in the set index, which only the open replaces.
+struct KnownPolymerName {
+  bool known = false;
+  std::int32_t index = 0;  // the set index's handle
+  std::int32_t set = 0;
+  PolymerName name = PolymerName::ByCodes;
+};
+KnownPolymerName knownPolymerName;
+const bool kKnownPolymerNameReset =
+    services::registerKeptValues([] { knownPolymerName = KnownPolymerName{}; });
+
+PolymerName polymerName() {
+  const problem::MethodSetControl& control = problem::THCTL;
+  const std::int32_t set = control.currentSet > 0 ? control.currentSet : control.defaultSet;
+  KnownPolymerName& k = knownPolymerName;
+  if (k.known && k.index == problem::THIDX.index && k.set == set) return k.name;
   std::array<char, 12> name{};
-  methods::MSETNM(name, problem::THCTL.currentSet);
+  methods::MSETNM(name, control.currentSet);
   const std::string_view n = services::trimRight(std::string_view(name.data(), name.size()));
-  if (n == kNotPolymerSet) return false;
-  return n == kPolymerSet || (hasCode(vle) && methods::MTISC(vle)) ||
+  k = {true, problem::THIDX.index, set,
+       n == kNotPolymerSet ? PolymerName::NotPolymer
+       : n == kPolymerSet  ? PolymerName::Polymer
+                           : PolymerName::ByCodes};
+  return k.name;
+}
+
+}  // namespace
+
+bool polymerSet(std::int32_t vle, std::int32_t lle) {
+  const PolymerName name = polymerName();
+  if (name == PolymerName::NotPolymer) return false;
+  return name == PolymerName::Polymer || (hasCode(vle) && methods::MTISC(vle)) ||
          (hasCode(lle) && methods::MTISC(lle));
 }
 

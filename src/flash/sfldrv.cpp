@@ -761,13 +761,10 @@ void SFLDRV(std::int32_t istrm, std::int32_t itpfix, std::int32_t kind, std::int
 
   flashStream(r, c);
 
-  // 19. The save streams go; the stream stays current.
+  // 19. The save streams go; the stream stays current. 20. Exit: its accumulators reset.
   if (c.save1 > 0) problem::SRKILL(c.save1);
   if (c.save2 > 0) problem::SRKILL(c.save2);
-  problem::SRSET(istrm, kPlain);
-
-  // 20. Exit.
-  problem::SLTRST();
+  problem::makeCurrentAndResetAccumulators(istrm, kPlain);
   FLSTAT.words(kEstimateState) = 0;
   FLSTAT.words(kEstimatePointer) = 0;
   FLSTAT.words(kRunning) = 0;

@@ -114,6 +114,10 @@ void PRBINI();
 // the first of type 28, the first word of type 29), each record paged in and out again.
 void SLTRST();
 
+// SRSET of stream N with MODE followed by SLTRST, the stream's main record loaded once for
+// both: what the two calls one after the other leave, without the second load.
+void makeCurrentAndResetAccumulators(std::int32_t n, std::int32_t mode);
+
 // Reset of the open-problem state, and the standard conditions with the unit words the
 // data sets fill.
 std::int32_t DBRSET();

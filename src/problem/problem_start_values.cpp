@@ -46,9 +46,16 @@ void PRBINI() {
   GPRTAB.methodSetRestore = 1;
 }
 
-void SLTRST() {
-  // The records whose accumulators a stream flash starts from zero: by type, the starts of
-  // their real sectors and the words cleared in each.
+namespace {
+
+// The records whose accumulators a stream flash starts from zero.
+constexpr std::int32_t kAccumulatorTypes[] = {7, 6, 28, 29};
+using StoredAccumulators = std::array<bool, std::size(kAccumulatorTypes)>;
+
+// The accumulators of the records of kAccumulatorTypes that the working stream holds
+// (STORED): by type, the starts of their real sectors and the words cleared in each. Each
+// list is read after its record is paged in, which publishes its starts.
+void resetAccumulators(const StoredAccumulators& stored) {
   constexpr std::int32_t kLoad = 1;
   constexpr std::int32_t kWrite = 2;
   constexpr std::int32_t kSlot = 1;
@@ -63,15 +70,25 @@ void SLTRST() {
     SRPAGE(kWrite, type, kSlot, status);
   };
   const StreamLayoutWords& layout = SRLAYT;
-  // Only the records the stream holds are paged in; a fresh stream holds none of them. Each
-  // list is read after its record is paged in, which publishes its starts.
-  static constexpr std::int32_t kTypes[] = {7, 6, 28, 29};
-  std::array<bool, std::size(kTypes)> stored{};
-  storedSecondaryRecords(kTypes, stored);
   if (stored[0]) reset(7, std::span(layout.type7Reals.values), 4);
   if (stored[1]) reset(6, std::span(layout.type6Reals.values), 4);
   if (stored[2]) reset(28, std::span(layout.type28Reals.values).first(1), 4);
   if (stored[3]) reset(29, std::span(&layout.type29Real, 1), 1);
+}
+
+}  // namespace
+
+void SLTRST() {
+  // Only the records the stream holds are paged in; a fresh stream holds none of them.
+  StoredAccumulators stored{};
+  storedSecondaryRecords(kAccumulatorTypes, stored);
+  resetAccumulators(stored);
+}
+
+void makeCurrentAndResetAccumulators(std::int32_t n, std::int32_t mode) {
+  StoredAccumulators stored{};
+  setWorkingStreamAndProbe(n, mode, kAccumulatorTypes, stored);
+  resetAccumulators(stored);
 }
 
 }  // namespace problem

@@ -14,4 +14,11 @@ namespace problem {
 // read. Aborts as SRPAGE does.
 void storedSecondaryRecords(std::span<const std::int32_t> types, std::span<bool> stored);
 
+// SRSET of stream N with MODE, then the probe of storedSecondaryRecords on the main record
+// that SRSET has just loaded. The probe's own reload of the record would find it in the slot
+// it was given, most recent already, and load the same header and pointers again, so it is
+// left out; the checks of the record are those of SRSET and the probe. Aborts as both do.
+void setWorkingStreamAndProbe(std::int32_t n, std::int32_t mode,
+                              std::span<const std::int32_t> types, std::span<bool> stored);
+
 }  // namespace problem

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -168,11 +168,13 @@ services::FixedText<kNameLength> automaticName(bool dollar) {
     }
     if (counter < 0 || counter == INT32_MAX) counter = 0;
     ++counter;
-    std::array<char, 16> line{};
-    std::snprintf(line.data(), line.size(), " S%6d", counter);
-    services::FixedText<kNameLength> name(line.data());
-    if (dollar) name.at(1) = '$';
-    services::NOBLNK(name);
+    // "S" and the counter's digits, "$S" with DOLLAR: 12 characters at most.
+    std::array<char, kNameLength> line{};
+    std::size_t k = 0;
+    if (dollar) line[k++] = '$';
+    line[k++] = 'S';
+    const char* end = std::to_chars(line.data() + k, line.data() + line.size(), counter).ptr;
+    const services::FixedText<kNameLength> name(std::string_view(line.data(), end));
     if (findName(name.view()) == 0) return name;
   }
 }
@@ -418,11 +420,9 @@ bool pagedType(std::int32_t type) {
          SLOTC2.sr.typeSlots(static_cast<std::size_t>(type)) != NOCORE;
 }
 
-// The main record of the working stream, read again if it has left core; its slot, and its
-// core pointer in MAIN. Its length in the stream table must be the record's own.
-std::int32_t workingMain(std::int32_t& main) {
-  const std::int32_t n = SRPSET.set2.stream;
-  const Entry entry = streamWithRecord("SRPAGE", n);
+// The length of the main records in the stream table, which must be that of stream N's
+// record (index entry ENTRY).
+std::int32_t checkedMainLength(std::int32_t n, const Entry& entry) {
   const std::int32_t mainLength = SLOTC2.sr.srtabi(srtabi::kMainLength);
   if (mainLength != dp(entry.pointer, kTotalLength)) {
     ERRITM("LENGTH", mainLength);
@@ -430,8 +430,29 @@ std::int32_t workingMain(std::int32_t& main) {
     ERRITM("STREAM", n);
     ABTRPT("SR", "SRPAGE", SRCNAM.view(), "BAD MAIN RECORD LENGTH");
   }
+  return mainLength;
+}
+
+// The main record of the working stream, read again if it has left core; its slot, and its
+// core pointer in MAIN. Its length in the stream table must be the record's own.
+std::int32_t workingMain(std::int32_t& main) {
+  const std::int32_t n = SRPSET.set2.stream;
+  const Entry entry = streamWithRecord("SRPAGE", n);
+  checkedMainLength(n, entry);
   main = NOCORE;
   return loadMain("SRPAGE", n, kWorkingSet, entry, main);
+}
+
+// Whether the main record of MAINLENGTH words at MAIN names a stored record of each of
+// TYPES, as storedSecondaryRecords answers.
+void probeMain(std::int32_t mainLength, std::int32_t main, std::span<const std::int32_t> types,
+               std::span<bool> stored) {
+  for (std::size_t k = 0; k < types.size(); ++k) {
+    if (!pagedType(types[k])) continue;
+    DiskPointer pointer{};
+    storage::SBGETC(mainLength, main, 1, types[k], 0, pointer);
+    stored[k] = dp(pointer, kTotalLength) >= 1;
+  }
 }
 
 // Slot KEY of a record-type control for a record of LEN words.
@@ -518,12 +539,21 @@ void storedSecondaryRecords(std::span<const std::int32_t> types, std::span<bool>
   const std::int32_t mainLength = SLOTC2.sr.srtabi(srtabi::kMainLength);
   std::int32_t main = NOCORE;
   workingMain(main);
-  for (std::size_t k = 0; k < types.size(); ++k) {
-    if (!pagedType(types[k])) continue;
-    DiskPointer pointer{};
-    storage::SBGETC(mainLength, main, 1, types[k], 0, pointer);
-    stored[k] = dp(pointer, kTotalLength) >= 1;
+  probeMain(mainLength, main, types, stored);
+}
+
+void setWorkingStreamAndProbe(std::int32_t n, std::int32_t mode,
+                              std::span<const std::int32_t> types, std::span<bool> stored) {
+  SRCNAM.assign("SRSET");
+  Entry entry;
+  {
+    const services::RoutineTimer timer(kTimingSlotSRSET, kStreamTiming);
+    entry = streamWithRecord("SRSTUP", n);
+    setUp(n, entry, kWorkingSet, mode);
   }
+  std::fill(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(types.size()), false);
+  if (std::none_of(types.begin(), types.end(), pagedType)) return;
+  probeMain(checkedMainLength(n, entry), SRPSET.set2.mainRecord, types, stored);
 }
 
 // ---------------------------------------------------------------------------------------

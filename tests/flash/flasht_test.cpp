@@ -9,6 +9,7 @@
 #include <iostream>
 #include <vector>
 
+#include "flash/algorithms.hpp"
 #include "flash_support.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
@@ -188,6 +189,25 @@ TEST_F(FlashDouble, PolymerSetIsStillFlashed) {
   EXPECT_EQ(polymer.a.IFFAIL, 0);
   EXPECT_EQ(polymer.a.state->FVAPOR, dry.a.state->FVAPOR);
   EXPECT_EQ(polymer.x, dry.x);
+}
+
+// The polymer path follows the name of the set loaded: set by set as the sets change, and
+// for the sets of a problem opened afresh under the same numbers.
+TEST_F(FlashDouble, PolymerPathFollowsTheLoadedSet) {
+  const auto polymer = [] { return flash::polymerSet(0, 0); };
+  for (const std::int32_t set : {kPolymerSet, kDrySet, kPolymerSet, kWetSet}) {
+    SCOPED_TRACE(set);
+    flash_test::useSet(set);
+    EXPECT_EQ(polymer(), set == kPolymerSet);
+  }
+  flash_test::useSet(kPolymerSet);
+  ASSERT_TRUE(polymer());
+  problem_.reset();
+  openProblem("plain", {"METHANE", "PROPANE"},
+              {flash_test::pengRobinsonSet("DRY"), flash_test::pengRobinsonSet("WET"),
+               flash_test::pengRobinsonSet("PLAIN")},
+              kPolymerSet);
+  EXPECT_FALSE(polymer());
 }
 
 // The Gibbs flash forced by switch 45 runs only for a feed without water; it is not built

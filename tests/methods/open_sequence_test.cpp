@@ -589,30 +589,80 @@ TEST_F(OpenSequence, IdentifierArraysOfTheLoadedUnitUnpack) {
   close();
 }
 
-// Before a stream flash the accumulators of its records start from zero.
+// Before a stream flash the accumulators of its records start from zero: by SLTRST on the
+// current stream, and by the stream made current and reset in one call, which must leave
+// the slots, the pointer set and the records as SRSET followed by SLTRST leaves them.
 TEST_F(OpenSequence, StreamAccumulatorsAreReset) {
   fixtures::ProblemDescription d = plant();
   d.streams.front().records = {6, 7, 28, 29};
+  fixtures::StreamSpec other = d.streams.front();
+  other.name = "OTHER";
+  other.records = {};
+  d.streams.push_back(other);
   build(d);
-  open();
-  problem::SRSET(1, 0);
-  std::int32_t status = 0;
-  problem::SRPAGE(1, 7, 1, status);
-  ASSERT_EQ(status, 0);
-  for (std::size_t k = 1; k <= 5; ++k) {
-    for (std::int32_t w = 1; w <= 5; ++w) CORSTO.setReal(problem::SRLAYT.type7Reals(k) + w, 9.0);
-  }
-  problem::SRPAGE(2, 7, 1, status);
-  problem::SLTRST();
-  problem::SRPAGE(1, 7, 1, status);
-  for (std::size_t k = 1; k <= 5; ++k) {
-    SCOPED_TRACE(k);
-    for (std::int32_t w = 1; w <= 4; ++w) {
-      EXPECT_EQ(CORSTO.real(problem::SRLAYT.type7Reals(k) + w), 0.0);
+
+  // What a way of resetting leaves: every main slot's words, the state word with its
+  // recency (the eviction order) included and its core as whether it is the working
+  // record's; the working stream with its sectors' offsets in its record; the words of the
+  // type-7 record.
+  struct Left {
+    std::vector<std::int32_t> slots;
+    std::vector<std::int32_t> set2;
+    std::vector<double> type7;
+  };
+  const auto leftBy = [&](bool oneCall) {
+    open();
+    problem::SRSET(1, 0);
+    std::int32_t status = 0;
+    problem::SRPAGE(1, 7, 1, status);
+    EXPECT_EQ(status, 0);
+    for (std::size_t k = 1; k <= 5; ++k) {
+      for (std::int32_t w = 1; w <= 5; ++w) {
+        CORSTO.setReal(problem::SRLAYT.type7Reals(k) + w, 9.0);
+      }
     }
-    EXPECT_EQ(CORSTO.real(problem::SRLAYT.type7Reals(k) + 5), 9.0);
+    problem::SRPAGE(2, 7, 1, status);
+    // Another stream current between, so that the reset's stream has to be found again.
+    problem::SRSET(2, 0);
+    if (oneCall) {
+      problem::makeCurrentAndResetAccumulators(1, 0);
+    } else {
+      problem::SRSET(1, 0);
+      problem::SLTRST();
+    }
+    Left left;
+    const std::int32_t h = problem::SLOTC2.sr.mainSlots;
+    for (std::int32_t slot = 1; slot <= CORSTO[h + storage::scword::kSlotCount]; ++slot) {
+      const auto word = [&](std::int32_t k) { return CORSTO[h + 5 * slot + k]; };
+      namespace sc = storage::scword;
+      const std::int32_t working = word(sc::kCore) == problem::SRPSET.set2.mainRecord ? 1 : 0;
+      left.slots.insert(left.slots.end(), {word(sc::kEntity), word(sc::kLength), working,
+                                           word(sc::kState), word(sc::kHierValue)});
+    }
+    const problem::StreamPointers& set2 = problem::SRPSET.set2;
+    left.set2 = {set2.stream, set2.pointerSector - set2.mainRecord,
+                 set2.integerSector - set2.mainRecord, set2.realSector1 - set2.mainRecord};
+    for (const std::int32_t v : set2.realSectors) left.set2.push_back(v - set2.mainRecord);
+    problem::SRPAGE(1, 7, 1, status);
+    for (std::size_t k = 1; k <= 5; ++k) {
+      for (std::int32_t w = 1; w <= 5; ++w) {
+        left.type7.push_back(CORSTO.real(problem::SRLAYT.type7Reals(k) + w));
+      }
+    }
+    close();
+    return left;
+  };
+
+  const Left twoCalls = leftBy(false);
+  const Left oneCall = leftBy(true);
+  for (std::size_t k = 0; k < twoCalls.type7.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(twoCalls.type7[k], k % 5 == 4 ? 9.0 : 0.0);  // the first four words of each
   }
-  close();
+  EXPECT_EQ(oneCall.type7, twoCalls.type7);
+  EXPECT_EQ(oneCall.slots, twoCalls.slots);
+  EXPECT_EQ(oneCall.set2, twoCalls.set2);
+  EXPECT_EQ(oneCall.set2.front(), 1);
 }
 
 // A side file that is missing ends the open through the file layer's abort report.

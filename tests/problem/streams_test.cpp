@@ -73,6 +73,18 @@ TEST_F(Streams, CreatesAndFindsStreamsByIdentifier) {
   EXPECT_EQ(SRPSET.set2.stream, feed);
 }
 
+// The name counter's largest values give the longest names, "$S2147483647" filling the
+// identifier; after the largest the counter starts again from 1.
+TEST_F(Streams, AutomaticNamesUpToTheLargestCounter) {
+  problem::SLOTC2.sr.srtabi(problem::srtabi::kNameCounter) = INT32_MAX - 2;
+  const std::int32_t plain = create("");
+  const std::int32_t temporary = create("", 3);
+  const std::int32_t again = create("");
+  EXPECT_EQ(ISRID(plain).trimmed(), "S2147483646");
+  EXPECT_EQ(ISRNO("$S2147483647"), temporary);
+  EXPECT_EQ(ISRID(again).trimmed(), "S1");
+}
+
 // A new main record: its start values, written to disk at once under its index entry.
 TEST_F(Streams, NewMainRecordHasItsStartValuesAndIsOnDisk) {
   const std::int32_t n = create("FEED");
