@@ -210,9 +210,10 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * P given; 2 T and H; 3 P and H; 4 dew point at T; 5 dew point at P; 6 bubble point at T;
  * 7 bubble point at P; 8 T and S; 9 P and S (S per unit rate, set 5, code 100029, taken from
  * the last VFLASH of type 8 or 9); 10 water dew point at T; 11 water dew point at P. A dew
- * point is the first liquid to form, water's in a wet gas where water condenses first. A
- * bubble point is checked by type-1 flashes 0.1 % to either side of the T or P found: vapour
- * on one side only, as a small share, or the flash failed (a feed with no bubble point there).
+ * point is the first liquid to form, water's in a wet gas where water condenses first. A dew
+ * or bubble point is checked by type-1 flashes 0.1 % to either side of the T or P found: the
+ * incipient phase (liquid, vapour) on one side only, as a small share, or the flash failed (a
+ * feed with no such point there, or a search that stopped inside the two-phase region).
  * IERR out: 0 flashed; 1 the flash failed (also for a component amount that is negative or
  * not a finite number, a temperature or pressure word that is not finite, a temperature
  * (types 1, 2, 4, 6, 8, 10) outside 1-3000 K or pressure (types 1, 3, 5, 7, 9, 11) outside
@@ -295,8 +296,8 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *   -101   the flash failed (UFLSH status 1): the search did not converge, its start input
  *          was one it cannot start from, types 10 and 11 for a feed without water or in a
  *          method set without a water component, a dew or bubble point at the trivial
- *          solution; or an input the type reads (fixed) is null, not finite or out of its
- *          range
+ *          solution or inside the two-phase region; or an input the type reads (fixed) is
+ *          null, not finite or out of its range
  *          (TEMPIN 1-3000 K; PRESIN 1e-4 to 1e10 kPa; ENTHIN, ENTRIN and, with IESTI not 0,
  *          HMIN and HMAX within single precision; VFRAC and TOL 0 to 1); or a type 2, 3, 8
  *          or 9 state whose phase enthalpies (entropies), weighted by the fractions, miss

@@ -99,31 +99,39 @@ void twoLiquids(const problem::MainRecord& r, StreamVector liq, StreamVector wat
   }
 }
 
-// A bubble point the flash returned, checked against fixed-state flashes of the same stream a
-// little on either side of the varied temperature or pressure: vapour must be present on
-// exactly one side, as a small share. The phase-fraction search can stop inside the two-phase
-// region, where the incipient-phase sum equals 1 at a stationary point that is no boundary,
-// or at the trivial solution of a feed above its highest saturation point; neither is a
-// bubble point. Leaves the stream flashed at the last probe.
-bool confirmedBubblePoint(std::int32_t stream, std::int32_t itpfix, double t, double p) {
+// A dew or bubble point the flash returned, checked against fixed-state flashes of the same
+// stream a little on either side of the varied temperature or pressure: the incipient phase
+// (the liquid of a dew point, the vapour of a bubble point) may be present on one side only,
+// as a small share, and a bubble point needs it there. The phase-fraction search can stop inside
+// the two-phase region, where the incipient-phase sum equals 1 at a stationary point that is no
+// boundary (a dew pressure searched from far above the lower one, where the gas already splits,
+// or below a wet gas's hydrocarbon dew point where the gas already holds a water-rich liquid), or
+// at the trivial solution of a feed above its highest saturation point; neither is a dew or bubble
+// point. A dew point beside which the flashes find one phase on both sides (all gas, or one dense
+// phase they call liquid) is kept: the equal fugacities of its incipient liquid hold (its trivial
+// solution is refused apart), and near a critical point the flashes can miss the little liquid it
+// starts. Leaves the stream flashed at the last probe.
+bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, double p) {
   constexpr double kStep = 1e-3;      // relative move of the found variable
-  constexpr double kPresent = 1e-9;   // a vapour fraction above this is a phase
-  constexpr double kIncipient = 0.5;  // the vapour next to a bubble point is a small share
-  int sidesWithVapour = 0;
+  constexpr double kPresent = 1e-9;   // a phase fraction above this is a phase
+  constexpr double kIncipient = 0.5;  // the phase next to its saturation point is a small share
+  int sidesWithPhase = 0;
   for (const double sign : {-1.0, 1.0}) {
-    const double tt = itpfix == kPressureGiven ? t * (1.0 + sign * kStep) : t;
-    const double pp = itpfix == kTemperatureGiven ? p * (1.0 + sign * kStep) : p;
+    const double tt = type.itpfix == kPressureGiven ? t * (1.0 + sign * kStep) : t;
+    const double pp = type.itpfix == kTemperatureGiven ? p * (1.0 + sign * kStep) : p;
     std::int32_t status = 0;
     flash::SFLDRV(stream, 0, kFixedStateKind, 0, 0.0, 0, 0, tt, pp, status);
     if (status != 0) return false;
     const double v = problem::MainRecord(problem::SRPSET.set2).real(m::kVapourFraction);
     if (!std::isfinite(v)) return false;
-    if (v > kPresent) {
-      if (v > kIncipient) return false;
-      ++sidesWithVapour;
+    const bool bubble = type.kind == kBubbleKind;
+    const double share = bubble ? v : 1.0 - v;
+    if (share > kPresent && (bubble || v > kPresent)) {
+      if (share > kIncipient) return false;
+      ++sidesWithPhase;
     }
   }
-  return sidesWithVapour == 1;
+  return sidesWithPhase == 1 || (type.kind != kBubbleKind && sidesWithPhase == 0);
 }
 
 // Whether the feed's amounts and state are a request the flash can honour: amounts finite
@@ -301,8 +309,8 @@ void phaseVectors(problem::MainRecord f, StreamVector vap, StreamVector liq, Str
 
 // Whether the phases are an answer: a result beyond single precision (a rate near its
 // largest value times an enthalpy), or one no flash can give (damaged constants behind it),
-// is none, nor is a dew or bubble point at the trivial solution, nor a bubble point that
-// the fixed-state flashes of stream N beside the flash's T and P do not confirm.
+// is none, nor is a dew or bubble point at the trivial solution, nor one that the
+// fixed-state flashes of stream N beside the flash's T and P do not confirm.
 bool acceptedPhases(const StreamVector feed, const StreamVector vap, const StreamVector liq,
                     const StreamVector wat, std::span<const float> kvec, std::size_t nc,
                     std::int32_t n, FlashType type, double t, double p) {
@@ -314,8 +322,8 @@ bool acceptedPhases(const StreamVector feed, const StreamVector vap, const Strea
   const bool saturation = type.kind == kDewKind || type.kind == kBubbleKind;
   return finite(vap.words()) && finite(liq.words()) && finite(wat.words()) && finite(kvec) &&
          plausiblePhases(feed, vap, liq, wat, nc) &&
-         !(saturation && trivialSaturation(feed, kvec, nc)) &&
-         !(type.kind == kBubbleKind && !confirmedBubblePoint(n, type.itpfix, t, p));
+         !(saturation &&
+           (trivialSaturation(feed, kvec, nc) || !confirmedSaturationPoint(n, type, t, p)));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "flash/multiphase/multiphase_test_support.hpp"
 #include "support/reference_formulas.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr std::int32_t kComponents = 10;
 
 struct Flash {
+  std::string stream = "FEED";
   double t = 0, p = 0;
   std::vector<double> z;
   std::int32_t type = 1;
@@ -30,7 +32,6 @@ struct Flash {
                       w = std::vector<double>(kComponents);
   std::int32_t ierr = -999;
   Flash& run() {
-    const std::string stream = "FEED";
     std::int32_t debug = 0, ncomp = kComponents, iesti = 0, maxit = 60;
     double vfrac = 0, h = 0, s = 0, hmin = 0, hmax = 0, tol = 1e-6, hv, hl, hw, sv, sl, sw;
     std::vector<double> zz = z;
@@ -121,26 +122,37 @@ TEST_F(Saturation, EverySaturationPointSeparatesOneAndTwoPhases) {
   EXPECT_GE(bubbleSuccesses, 3);
 }
 
-// Peng-Robinson in long double with the fixture's constants (Tc K, Pc kPa, acentric factor;
-// tests/fixtures/published_components.cpp) and no interaction parameters: the natural log of
-// each component's fugacity coefficient in the phase of composition X, on the root of lower
-// Gibbs energy.
+// A cubic equation of state Z^3 - (1 + B - uB) Z^2 + (A + wB^2 - uB - uB^2) Z - AB - wB^2 - wB^3
+// = 0 with a = omegaA (R Tc)^2 / Pc alpha, alpha = (1 + m (1 - sqrt(T / Tc)))^2, m = m0 + m1
+// omega + m2 omega^2, b = omegaB R Tc / Pc: the Peng-Robinson (u 2, w -1) and Soave-Redlich-Kwong
+// (u 1, w 0) forms with their published constants.
+struct Cubic {
+  long double omegaA, omegaB, m0, m1, m2, u, w;
+};
+constexpr Cubic kPengRobinson{0.45724L, 0.07780L, 0.37464L, 1.54226L, -0.26992L, 2.0L, -1.0L};
+constexpr Cubic kSoaveRedlichKwong{0.42747L, 0.08664L, 0.480L, 1.574L, -0.176L, 1.0L, 0.0L};
+
+// The fixture's constants of the ten components (Tc K, Pc kPa, acentric factor;
+// tests/fixtures/published_components.cpp).
 using Vec = std::array<long double, 10>;
-Vec lnPhi(const Vec& x, long double t, long double p) {
-  static constexpr std::array<long double, 10> tc{126.20L, 304.12L, 373.40L, 190.56L, 305.32L,
-                                                  369.83L, 425.12L, 469.70L, 507.60L, 647.14L};
-  static constexpr std::array<long double, 10> pc{3398.L, 7374.L, 8963.L, 4599.L, 4872.L,
-                                                  4248.L, 3796.L, 3370.L, 3025.L, 22064.L};
-  static constexpr std::array<long double, 10> om{0.037L, 0.225L, 0.090L, 0.011L, 0.099L,
-                                                  0.152L, 0.200L, 0.252L, 0.300L, 0.344L};
+constexpr Vec kTc{126.20L, 304.12L, 373.40L, 190.56L, 305.32L,
+                  369.83L, 425.12L, 469.70L, 507.60L, 647.14L};
+constexpr Vec kPc{3398.L, 7374.L, 8963.L, 4599.L, 4872.L, 4248.L, 3796.L, 3370.L, 3025.L, 22064.L};
+constexpr Vec kOmega{0.037L, 0.225L, 0.090L, 0.011L, 0.099L,
+                     0.152L, 0.200L, 0.252L, 0.300L, 0.344L};
+
+// The cubic EQ in long double with the fixture's constants and no interaction parameters: the
+// natural log of each component's fugacity coefficient in the phase of composition X, on the
+// root of lower Gibbs energy.
+Vec lnPhi(const Vec& x, long double t, long double p, const Cubic& eq = kPengRobinson) {
   constexpr long double r = 8.314462618L;
-  const long double s2 = std::sqrt(2.0L);
+  const long double d = std::sqrt(eq.u * eq.u - 4.0L * eq.w);
   Vec a{}, b{};
   for (std::size_t i = 0; i < 10; ++i) {
-    const long double m = 0.37464L + 1.54226L * om[i] - 0.26992L * om[i] * om[i];
-    const long double al = 1.0L + m * (1.0L - std::sqrt(t / tc[i]));
-    a[i] = 0.45724L * r * r * tc[i] * tc[i] / pc[i] * al * al;
-    b[i] = 0.07780L * r * tc[i] / pc[i];
+    const long double m = eq.m0 + eq.m1 * kOmega[i] + eq.m2 * kOmega[i] * kOmega[i];
+    const long double al = 1.0L + m * (1.0L - std::sqrt(t / kTc[i]));
+    a[i] = eq.omegaA * r * r * kTc[i] * kTc[i] / kPc[i] * al * al;
+    b[i] = eq.omegaB * r * kTc[i] / kPc[i];
   }
   long double am = 0, bm = 0;
   Vec sa{};
@@ -150,12 +162,10 @@ Vec lnPhi(const Vec& x, long double t, long double p) {
     bm += x[i] * b[i];
   }
   const long double A = am * p / (r * r * t * t), B = bm * p / (r * t);
-  const auto f = [&](long double z) {
-    return z * z * z - (1 - B) * z * z + (A - 3 * B * B - 2 * B) * z - (A * B - B * B - B * B * B);
-  };
-  const auto df = [&](long double z) {
-    return 3 * z * z - 2 * (1 - B) * z + (A - 3 * B * B - 2 * B);
-  };
+  const long double c2 = -(1 + B - eq.u * B), c1 = A + eq.w * B * B - eq.u * B - eq.u * B * B,
+                    c0 = -(A * B + eq.w * B * B + eq.w * B * B * B);
+  const auto f = [&](long double z) { return ((z + c2) * z + c1) * z + c0; };
+  const auto df = [&](long double z) { return (3 * z + 2 * c2) * z + c1; };
   Vec best{};
   long double bestG = 1e300L;
   for (long double z : {B * 1.0000001L, 1.5L + B}) {
@@ -165,8 +175,8 @@ Vec lnPhi(const Vec& x, long double t, long double p) {
     long double g = 0;
     for (std::size_t i = 0; i < 10; ++i) {
       lp[i] = b[i] / bm * (z - 1) - std::log(z - B) -
-              A / (2 * s2 * B) * (2 * sa[i] / am - b[i] / bm) *
-                  std::log((z + (1 + s2) * B) / (z + (1 - s2) * B));
+              A / (d * B) * (2 * sa[i] / am - b[i] / bm) *
+                  std::log((2 * z + (eq.u + d) * B) / (2 * z + (eq.u - d) * B));
       if (x[i] > 0) g += x[i] * (std::log(x[i]) + lp[i]);
     }
     if (g < bestG) bestG = g, best = lp;
@@ -346,6 +356,259 @@ TEST(SaturationRouter, WetGasDropsItsWaterRichLiquidBelowTheWaterDewPoint) {
     expectWaterRichLiquid(row);
   }
   PACLOS();
+}
+
+}  // namespace
+
+namespace {
+
+constexpr double kPsi = 6.894757293168361;  // kPa, NIST SP 811 Appendix B
+
+// A lean gas whose dew pressure at 280 K has two values, a lower and an upper (retrograde) one.
+const std::vector<double> kLeanGas = {0.0, 0.0, 0.0, 0.80, 0.08, 0.05, 0.03, 0.02, 0.02, 0.0};
+
+// A saturation point of UFLSH: the vapour vector (words 2 and 3 the temperature in F and the
+// pressure in psia), the K-values and the status.
+struct VectorPoint {
+  std::array<float, 20> vap{};
+  std::array<float, 10> k{};
+  std::int32_t status = -1;
+  long double kelvin() const { return (vap[1] + 459.67L) / 1.8L; }
+  long double kpa() const { return vap[2] * static_cast<long double>(kPsi); }
+  bool operator==(const VectorPoint&) const = default;
+};
+
+// UFLSH of type TYPE on the feed Z (rate 1) with the vector's temperature T (K) and pressure
+// P (kPa): the given one and the start.
+VectorPoint vectorPoint(const std::vector<double>& z, std::int32_t type, double t, double p) {
+  std::array<float, 20> feed{1.0F, static_cast<float>(t * 1.8 - 459.67),
+                             static_cast<float>(p / kPsi)};
+  for (std::size_t i = 0; i < z.size(); ++i) feed[10 + i] = static_cast<float>(z[i]);
+  std::array<float, 20> liq{}, wat{};
+  VectorPoint r;
+  UFLSH(feed.data(), r.vap.data(), liq.data(), wat.data(), r.k.data(), &type, &r.status);
+  return r;
+}
+
+// How far a dew point of the feed Z is from equilibrium by the cubic EQ, at the point's
+// temperature and pressure: the vapour is the feed, the incipient liquid y / K (normalised)
+// with the point's K-values; against the equation's K-values in those two phases,
+// K' = phiL / phiV, the largest |ln K - ln K'| over the components present and
+// |sum y / K' - 1|. Both are 0 at a dew point of the equation; TRIVIAL says the K-values are
+// all 1 (the liquid the vapour itself).
+struct DewPointGap {
+  long double lnK = 0, sum = 0;
+  bool trivial = true;
+};
+DewPointGap dewPointGap(const std::vector<double>& z, const VectorPoint& point, const Cubic& eq) {
+  Vec y{}, x{};
+  long double sy = 0, sx = 0;
+  for (std::size_t i = 0; i < 10; ++i) sy += z[i];
+  for (std::size_t i = 0; i < 10; ++i) {
+    y[i] = z[i] / sy;
+    if (y[i] > 0) x[i] = y[i] / point.k[i];
+    sx += x[i];
+  }
+  for (long double& v : x) v /= sx;
+  const long double t = point.kelvin(), p = point.kpa();
+  const Vec lx = lnPhi(x, t, p, eq), ly = lnPhi(y, t, p, eq);
+  DewPointGap gap;
+  long double sum = 0;
+  for (std::size_t i = 0; i < 10; ++i) {
+    if (!(y[i] > 0)) continue;
+    const long double lnK = lx[i] - ly[i];
+    gap.lnK = std::max(gap.lnK, std::fabs(std::log(static_cast<long double>(point.k[i])) - lnK));
+    if (std::fabs(std::log(static_cast<long double>(point.k[i]))) > 1e-3L) gap.trivial = false;
+    sum += y[i] / std::exp(lnK);
+  }
+  gap.sum = std::fabs(sum - 1);
+  return gap;
+}
+
+// The point is a dew point of EQ: equal fugacities and a liquid that sums to 1, not the
+// trivial solution.
+void expectDewPointOf(const std::vector<double>& z, const VectorPoint& point, const Cubic& eq) {
+  ASSERT_EQ(point.status, 0);
+  const DewPointGap gap = dewPointGap(z, point, eq);
+  EXPECT_FALSE(gap.trivial);
+  EXPECT_LT(gap.lnK, 5e-3L);
+  EXPECT_LT(gap.sum, 2e-3L);
+}
+
+class DewPoints : public exports_test::GasPlantTest {
+ protected:
+  // A freshly opened problem: no flash before the next call.
+  void reopen() {
+    PACLOS();
+    ASSERT_EQ(exports_test::openThroughExport(*dir_, "gasplant"), 0);
+  }
+};
+
+// UFLSH flashes in the current method set, the one the last VFLASH or VPROPS made current: the
+// same dew-point call gives the Peng-Robinson set's answer after a VFLASH on FEED and the
+// Soave-Redlich-Kwong set's after one on SRK-FEED. A fuzzing session saw the wet gas's dew
+// point at 268.62 K move from 34.41 to 28.43 kPa, and the one at 5000 kPa from 345.31 to
+// 347.33 K, with the calls that came before: the set those calls had made current, not a
+// warm start. Each answer is a dew point of its own set's equation (the test's own, at the
+// returned state) and of no other; back in the first set the first answer comes again, bit
+// for bit, and VFLASH on the set's stream finds the same point.
+TEST_F(DewPoints, VectorDewPointIsTheCurrentMethodSets) {
+  struct Row {
+    const char* name;
+    std::int32_t type;
+    double t, p;  // K, kPa: the given one and the start
+  };
+  const Row rows[] = {{"dew pressure at 268.62 K", 4, 268.62, 5000.0},
+                      {"dew temperature at 5000 kPa", 5, 300.0, 5000.0}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const bool atT = row.type == 4;
+    reopen();
+    const VectorPoint cold = vectorPoint(kWetGas, row.type, row.t, row.p);
+    expectDewPointOf(kWetGas, cold, kPengRobinson);
+    EXPECT_GT(dewPointGap(kWetGas, cold, kSoaveRedlichKwong).sum, 0.05L);
+
+    tp(kWetGas, 300.0, 5000e3);  // VFLASH on FEED: the Peng-Robinson set
+    EXPECT_EQ(vectorPoint(kWetGas, row.type, row.t, row.p), cold);
+
+    Flash soave;
+    soave.stream = "SRK-FEED";
+    soave.z = kWetGas;
+    soave.type = row.type;
+    soave.t = row.t;
+    soave.p = row.p * 1000.0;
+    soave.run();
+    ASSERT_EQ(soave.ierr, 0);
+    const VectorPoint other = vectorPoint(kWetGas, row.type, row.t, row.p);
+    expectDewPointOf(kWetGas, other, kSoaveRedlichKwong);
+    EXPECT_GT(dewPointGap(kWetGas, other, kPengRobinson).sum, 0.05L);
+    if (atT) {
+      EXPECT_LT(other.kpa(), 0.9L * cold.kpa());
+      EXPECT_NEAR(soave.pOut / 1000.0, static_cast<double>(other.kpa()), 1e-6 * soave.pOut);
+    } else {
+      EXPECT_GT(other.kelvin(), cold.kelvin() + 1.0L);
+      EXPECT_NEAR(soave.tOut, static_cast<double>(other.kelvin()), 1e-4);
+    }
+
+    tp(kWetGas, 300.0, 5000e3);
+    EXPECT_EQ(vectorPoint(kWetGas, row.type, row.t, row.p), cold);
+  }
+}
+
+// A dew point does not depend on the flashes before it in the same method set. The flashes keep
+// their K-values and their phase vectors in their work area from one call to the next; a dew
+// point must not start from them. After each earlier call (on a problem opened afresh) the dew
+// points of UFLSH and VFLASH return the words of the same call made first, bit for bit: after a
+// fixed-state flash of another feed, a bubble point, the same feed's dew point on its other
+// branch, a search that failed, and the dew points before it in the list.
+TEST_F(DewPoints, DewPointsDoNotDependOnEarlierFlashes) {
+  struct Point {
+    const char* name;
+    const std::vector<double>* z;
+    std::int32_t type;
+    double t, p;  // K, kPa
+  };
+  const Point points[] = {{"wet gas at 268.62 K", &kWetGas, 4, 268.62, 5000.0},
+                          {"wet gas at 5000 kPa", &kWetGas, 5, 300.0, 5000.0},
+                          {"lean gas at 260 K, lower", &kLeanGas, 4, 260.0, 100.0},
+                          {"lean gas at 260 K, upper", &kLeanGas, 4, 260.0, 20000.0},
+                          {"lean gas at 6000 kPa", &kLeanGas, 5, 280.0, 6000.0},
+                          {"condensate at 5000 kPa", &kCondensate, 5, 300.0, 5000.0}};
+  // Every answer of the list, UFLSH's vectors and VFLASH's state, in one vector of words.
+  const auto answers = [&points] {
+    std::vector<double> words;
+    for (const Point& q : points) {
+      const VectorPoint v = vectorPoint(*q.z, q.type, q.t, q.p);
+      words.push_back(v.status);
+      words.insert(words.end(), v.vap.begin(), v.vap.end());
+      words.insert(words.end(), v.k.begin(), v.k.end());
+      Flash f;
+      f.z = *q.z;
+      f.type = q.type;
+      f.t = q.t;
+      f.p = q.p * 1000.0;
+      f.run();
+      words.insert(words.end(), {static_cast<double>(f.ierr), f.tOut, f.pOut, f.fv, f.fl});
+      words.insert(words.end(), f.y.begin(), f.y.end());
+    }
+    return words;
+  };
+  reopen();
+  const std::vector<double> cold = answers();
+  struct Earlier {
+    const char* name;
+    const std::vector<double>* z;
+    std::int32_t type;
+    double t, p;
+  };
+  const Earlier earlier[] = {
+      {"fixed-state flash of the condensate", &kCondensate, 1, 250.0, 3000.0},
+      {"bubble point of propane-butane", &kPropaneButane, 6, 300.0, 1000.0},
+      {"upper dew point of the lean gas", &kLeanGas, 4, 280.0, 20000.0},
+      {"dew point that fails", &kDryGas, 4, 260.0, 1e9},
+      {"fixed-state flash of the wet gas", &kWetGas, 1, 268.62, 30.0}};
+  for (const Earlier& e : earlier) {
+    SCOPED_TRACE(e.name);
+    reopen();
+    vectorPoint(*e.z, e.type, e.t, e.p);
+    EXPECT_EQ(answers(), cold);
+  }
+}
+
+// The phases of the feed Z at T (K) and P (kPa) by the independent Peng-Robinson equilibrium
+// (stability tests and splits in long double, no interaction parameters) over the components
+// present, with the fixture's constants.
+std::size_t referencePhases(const std::vector<double>& z, long double t, long double p) {
+  std::vector<pr_reference::Component> components;
+  std::vector<pr_reference::Real> present;
+  for (std::size_t i = 0; i < 10; ++i) {
+    if (!(z[i] > 0)) continue;
+    components.push_back({kTc[i], kPc[i], kOmega[i]});
+    present.push_back(z[i]);
+  }
+  const std::vector<pr_reference::Real> kij(components.size() * (components.size() - 1) / 2);
+  return pr_reference::equilibrium(pr_reference::PengRobinson(components, kij, t, p), present)
+      .beta.size();
+}
+
+// The lean gas's dew pressure has a lower and an upper value at 280 K; the search finds the
+// lower from a low start and the upper (retrograde) one from a high start, as the header says,
+// and both are dew points: of the test's own equation at the returned state, and the
+// boundary of one phase for its independent equilibrium 0.2 % to either side. At 260 K the
+// search from above used to stop at 12,231 kPa with status 0, a point that meets the dew-point
+// equations but lies inside the two-phase region (30 % liquid on both sides: the feed is not
+// at its boundary there). A dew point the fixed-state flashes beside it do not confirm is now
+// a failed flash; the lower dew point at 260 K is found as before.
+TEST_F(DewPoints, DewPressureSearchedFromAboveIsTheUpperDewPointOrFails) {
+  struct Row {
+    double t, start;  // K, kPa
+    bool found;
+    bool upper;  // one phase above the point (else below it)
+  };
+  const Row rows[] = {{280.0, 100.0, true, false},
+                      {280.0, 20000.0, true, true},
+                      {260.0, 100.0, true, false},
+                      {260.0, 20000.0, false, false}};
+  long double lower280 = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.t) + " K from " + std::to_string(row.start) + " kPa");
+    const VectorPoint point = vectorPoint(kLeanGas, 4, row.t, row.start);
+    if (!row.found) {
+      EXPECT_EQ(point.status, 1);
+      EXPECT_TRUE(std::all_of(point.vap.begin(), point.vap.end(), [](float w) { return w == 0; }));
+      ASSERT_EQ(referencePhases(kLeanGas, row.t, 12230.9L * 0.998L), 2u);
+      ASSERT_EQ(referencePhases(kLeanGas, row.t, 12230.9L * 1.002L), 2u);
+      continue;
+    }
+    expectDewPointOf(kLeanGas, point, kPengRobinson);
+    const long double kpa = point.kpa();
+    EXPECT_EQ(referencePhases(kLeanGas, row.t, kpa * 0.998L), row.upper ? 2u : 1u);
+    EXPECT_EQ(referencePhases(kLeanGas, row.t, kpa * 1.002L), row.upper ? 1u : 2u);
+    if (row.t == 280.0 && !row.upper) lower280 = kpa;
+    if (row.upper) {
+      EXPECT_GT(kpa, 10.0L * lower280);
+    }
+  }
 }
 
 }  // namespace
