@@ -44,13 +44,19 @@ void setWorkValue(std::int32_t array, std::size_t i, double v) {
                           v);
 }
 
-void requireWork(std::int32_t array, std::size_t need, std::string_view routine) {
+void workTooShort(std::int32_t array, std::size_t need, std::string_view routine) {
   const std::int32_t size = problem::FWPART.realSize(static_cast<std::size_t>(array));
-  if (static_cast<std::size_t>(size > 0 ? size : 0) >= need) return;
   services::ERRITM("ARRAY", array);
   services::ERRITM("SIZE", size);
   services::ERRITM("NEEDED", static_cast<std::int32_t>(need));
   services::ABTRPT("KC", routine, routine, "FLASH WORK ARRAY TOO SHORT");
+}
+
+storage::RealView workView(std::int32_t array, std::size_t n, std::string_view routine) {
+  requireWork(array, n, routine);
+  if (n == 0) return {};
+  return storage::CORSTO.reals(problem::FWPART.realOffset(static_cast<std::size_t>(array)) + 1,
+                               static_cast<std::int32_t>(n));
 }
 
 }  // namespace kvalue_internal
@@ -60,6 +66,7 @@ namespace {
 using kvalue_internal::requireWork;
 using kvalue_internal::setWorkValue;
 using kvalue_internal::workValue;
+using kvalue_internal::workView;
 using storage::CORSTO;
 
 constexpr std::string_view kName = "KCPAIR";
@@ -123,7 +130,17 @@ struct Pair {
   bool sour = false;
   bool fugacitiesOnly = false;  // digit 5 stopped the call before any K-value was formed
   std::span<std::int32_t> iflag;
+  // The ln phi work arrays of the two phases (NCOMP elements each), taken by the fugacity
+  // route once their sizes are checked at entry.
+  storage::RealView lnphiVWork, lnphiLWork;
 };
+
+// Flash work array ARRAY (N elements) as a view; KCPAIR checked its size at entry.
+storage::RealView checkedWork(std::int32_t array, std::size_t n) {
+  if (n == 0) return {};
+  return CORSTO.reals(problem::FWPART.realOffset(static_cast<std::size_t>(array)) + 1,
+                      static_cast<std::int32_t>(n));
+}
 
 double& pressureCell() { return problem::THCTL.partialPressure; }
 
@@ -305,6 +322,9 @@ void phaseFugacities(Pair& s, double& zv, double& zl, std::int32_t& ifugst,
       s.iflag[static_cast<std::size_t>(s.w - 1)] = 0;
     }
   };
+  bool vapourFresh = false, liquidFresh = false;
+  s.lnphiVWork = checkedWork(kVapourLnPhiArray, s.ncomp);
+  s.lnphiLWork = checkedWork(kLiquidLnPhiArray, s.ncomp);
   // 3. The vapour.
   if (s.sour || (s.d.liquidLiquid == 0 && s.o4 == 0)) {
     pressureCell() = s.p * s.fy;
@@ -313,10 +333,9 @@ void phaseFugacities(Pair& s, double& zv, double& zl, std::int32_t& ifugst,
       std::int32_t numerical = 0;
       FVCALC(static_cast<std::int32_t>(s.nck), s.y, lnphiV, s.t, pressureCell(), zv, level, 0,
              s.iflag, form, ifugst, numerical);
-      for (std::size_t i = 0; i < s.nck; ++i) {
-        setWorkValue(kVapourLnPhiArray, i, lnphiV[i]);
-        setWorkValue(kVapourLnPhiCopyArray, i, lnphiV[i]);
-      }
+      s.lnphiVWork.assign(lnphiV.first(s.nck));
+      checkedWork(kVapourLnPhiCopyArray, s.nck).assign(lnphiV.first(s.nck));
+      vapourFresh = true;
       if (s.der.c == 1 && (numerical == 1 || s.code == kCornerStates204)) {
         numericalPass(FVCALC, s.nck, s.y, lnphiV, s.t, pressureCell(), form, s.iflag,
                       kVapourLnPhiNArray);
@@ -331,14 +350,17 @@ void phaseFugacities(Pair& s, double& zv, double& zl, std::int32_t& ifugst,
       std::int32_t numerical = 0;
       FLCALC(static_cast<std::int32_t>(s.ncomp), s.x, lnphiL, s.t, s.p, zl, level, 0, s.iflag, form,
              ifugst, numerical);
-      for (std::size_t i = 0; i < s.ncomp; ++i) setWorkValue(kLiquidLnPhiArray, i, lnphiL[i]);
+      s.lnphiLWork.assign(lnphiL);
+      liquidFresh = true;
       if (s.der.c == 1 && (numerical == 1 || s.code == kCornerStates204)) {
         numericalPass(FLCALC, s.ncomp, s.x, lnphiL, s.t, s.p, form, s.iflag, kLiquidLnPhiNArray);
       }
     }
   }
-  for (std::size_t i = 0; i < s.nck; ++i) lnphiV[i] = workValue(kVapourLnPhiArray, i);
-  for (std::size_t i = 0; i < s.ncomp; ++i) lnphiL[i] = workValue(kLiquidLnPhiArray, i);
+  // A phase not evaluated now takes what the work arrays hold from an earlier call; one
+  // evaluated now already holds the values it stored there.
+  if (!vapourFresh) s.lnphiVWork.copyTo(lnphiV.first(s.nck));
+  if (!liquidFresh) s.lnphiLWork.copyTo(lnphiL);
 }
 
 // Steps 7-9 of the fugacity route: K = phiL/phiV (ln K limited to +-70), the components
@@ -352,18 +374,20 @@ void kvaluesFromFugacities(Pair& s, std::span<const double> lnphiV,
     s.k[i] = std::exp(d);
   }
   // 8. Components beyond NCK: K = 0 when present, else a neutral liquid term.
-  const double lnP = std::log(s.p);
+  const double lnP = s.fugacityForm && s.ncomp > s.nck ? std::log(s.p) : 0.0;
   for (std::size_t i = s.nck; i < s.ncomp; ++i) {
     if (i < s.iflag.size() && s.iflag[i] > 0) {
       s.k[i] = 0.0;
     } else {
-      setWorkValue(kLiquidLnPhiArray, i, s.fugacityForm ? lnP : 0.0);
+      s.lnphiLWork.set(i, s.fugacityForm ? lnP : 0.0);
     }
   }
   // 9. dK/dT.
   if (s.der.u > 0) {
+    const storage::RealView liquidT = checkedWork(kLiquidLnPhiTArray, s.nck);
+    const storage::RealView vapourT = checkedWork(kVapourLnPhiTArray, s.nck);
     for (std::size_t i = 0; i < s.nck; ++i) {
-      s.dkdt[i] = (workValue(kLiquidLnPhiTArray, i) - workValue(kVapourLnPhiTArray, i)) * s.k[i];
+      s.dkdt[i] = (liquidT[i] - vapourT[i]) * s.k[i];
     }
     for (std::size_t i = s.nck; i < s.ncomp; ++i) {
       if (i < s.iflag.size() && s.iflag[i] > 0) s.dkdt[i] = 0.0;
@@ -499,11 +523,12 @@ void waterKValue(Pair& s) {
 // whose correlation value v is positive gets K = F2 v/P, dK/dT = F2 (dv/dT)/P, F2 the second
 // real of its correlation record, and no composition dependence (its column of the ln K
 // matrices and its diagonal elements 0). A component without one keeps its K-value.
-// CORRELATED marks the components served (their dK/dP is -K/P whatever the route).
-void componentCorrelation(Pair& s, std::span<unsigned char> correlated) {
-  std::fill(correlated.begin(), correlated.end(), 0);
+// CORRELATED marks the components served (their dK/dP is -K/P whatever the route); returns
+// false, CORRELATED untouched, when the set has no such correlation.
+bool componentCorrelation(Pair& s, std::span<unsigned char> correlated) {
   const std::int32_t header = methods::MSPTRS.integerSectors(1);
-  if (header <= 0 || CORSTO[header + kComponentKSwitchWord] <= 0) return;
+  if (header <= 0 || CORSTO[header + kComponentKSwitchWord] <= 0) return false;
+  std::fill(correlated.begin(), correlated.end(), 0);
   const std::int32_t set = methods::MTSETN(kComponentKType);
   const std::size_t n = s.nck;
   for (std::size_t k = 0; k < s.ncomp; ++k) {
@@ -525,26 +550,39 @@ void componentCorrelation(Pair& s, std::span<unsigned char> correlated) {
       setWorkValue(kLnKyDiagonalArray, k, 0.0);
     }
   }
+  return true;
 }
 
 // 9.2. The pressure derivatives. A K-value of the per-component correlation, F2 v(T)/P, has
-// dK/dP = -K/P on every route.
+// dK/dP = -K/P on every route. CORRELATED is empty when no component has that correlation.
 void pressureDerivatives(Pair& s, std::span<const unsigned char> correlated) {
-  for (std::size_t i = 0; i < s.ncomp; ++i) {
-    if (correlated[i] != 0) s.dkdp[i] = -s.k[i] / s.p;
+  const auto correlatedOnes = [&] {
+    for (std::size_t i = 0; i < correlated.size(); ++i) {
+      if (correlated[i] != 0) s.dkdp[i] = -s.k[i] / s.p;
+    }
+  };
+  if (isCorrelation(s.code)) {
+    correlatedOnes();
+    return;
   }
-  if (isCorrelation(s.code)) return;
   const bool activity = methods::MTISB(s.code);
-  const bool eos = methods::MTISA(s.code);
-  for (std::size_t i = 0; i < s.ncomp; ++i) {
-    if (correlated[i] != 0) continue;
-    if (!activity && static_cast<std::int32_t>(i + 1) == s.w) continue;
-    if (eos && !kvalueState.wilsonUsed && s.der.u != 0 && i < s.nck) {
-      s.dkdp[i] = (workValue(kLiquidLnPhiPArray, i) - workValue(kVapourLnPhiPArray, i)) * s.k[i];
-    } else {
-      s.dkdp[i] = -s.k[i] / s.p;
+  const bool fromFugacity = methods::MTISA(s.code) && !kvalueState.wilsonUsed && s.der.u != 0;
+  // Water keeps the pressure derivative of its own K-value except under an activity method.
+  const bool waterKept = !activity && s.w > 0 && static_cast<std::size_t>(s.w) <= s.ncomp;
+  const std::size_t wi = waterKept ? static_cast<std::size_t>(s.w - 1) : 0;
+  const double waterSlope = waterKept ? s.dkdp[wi] : 0.0;
+  const std::size_t fugacityCount = fromFugacity ? s.nck : 0;
+  if (fugacityCount > 0) {
+    const storage::RealView liquidP = checkedWork(kLiquidLnPhiPArray, fugacityCount);
+    const storage::RealView vapourP = checkedWork(kVapourLnPhiPArray, fugacityCount);
+    for (std::size_t i = 0; i < fugacityCount; ++i) {
+      s.dkdp[i] = (liquidP[i] - vapourP[i]) * s.k[i];
     }
   }
+  for (std::size_t i = fugacityCount; i < s.ncomp; ++i) s.dkdp[i] = -s.k[i] / s.p;
+  if (waterKept) s.dkdp[wi] = waterSlope;
+  // A component of the per-component correlation has -K/P whatever the route.
+  correlatedOnes();
 }
 
 }  // namespace
@@ -626,8 +664,8 @@ void finishRoute(Pair& s, Next next) {
     std::vector<unsigned char>& marks = pairScratch.correlated;
     if (marks.size() < s.ncomp) marks.resize(s.ncomp);
     const std::span<unsigned char> correlated(marks.data(), s.ncomp);
-    componentCorrelation(s, correlated);
-    pressureDerivatives(s, correlated);
+    const bool any = componentCorrelation(s, correlated);
+    pressureDerivatives(s, any ? correlated : std::span<unsigned char>());
   }
 }
 
@@ -662,17 +700,17 @@ void KCPAIR(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
   s.option = methods::KMCTL.kvalue.option;
   s.w = problem::THCTL.idecnt;
   kvalueState.wilsonUsed = false;
-  for (std::size_t i = 0; i < s.ncomp; ++i) {
-    const bool formed = i < s.nck;
-    s.k[i] = formed ? 1.0 : 0.0;
-    s.dkdt[i] = formed ? kStartDkDt : 0.0;
-    s.dkdp[i] = formed ? -1.0 / p : 0.0;
-  }
+  std::fill_n(s.k.begin(), s.nck, 1.0);
+  std::fill_n(s.dkdt.begin(), s.nck, kStartDkDt);
+  std::fill_n(s.dkdp.begin(), s.nck, -1.0 / p);
+  std::fill(s.k.begin() + static_cast<std::ptrdiff_t>(s.nck), s.k.end(), 0.0);
+  std::fill(s.dkdt.begin() + static_cast<std::ptrdiff_t>(s.nck), s.dkdt.end(), 0.0);
+  std::fill(s.dkdp.begin() + static_cast<std::ptrdiff_t>(s.nck), s.dkdp.end(), 0.0);
 
+  s.d = decodeKOption(kcopt);
   Next next = Next::Tail;
   if (s.code != kNoComputation) {
     problem::THCTL.liquidNonWaterFraction = fx;
-    s.d = decodeKOption(kcopt);
     s.der = decodeKDerivatives(kcdrv);
     s.o3 = optionDigit(kccall, 3);
     s.o4 = optionDigit(kccall, 4);
@@ -689,16 +727,14 @@ void KCPAIR(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
   finishRoute(s, next);
 
   // Digit 8: ln K in place of K, once every step has formed its K-value.
-  if (!s.fugacitiesOnly && decodeKOption(kcopt).lnK == 1) toLnK(s.k);
+  if (!s.fugacitiesOnly && s.d.lnK == 1) toLnK(s.k);
 
   // 10. Exit: the water flag, the derivative arrays.
   if (s.w > 0 && static_cast<std::size_t>(s.w) <= s.iflag.size()) {
     s.iflag[static_cast<std::size_t>(s.w - 1)] = 1;
   }
-  for (std::size_t i = 0; i < s.ncomp; ++i) {
-    setWorkValue(kDkDtArray, i, s.dkdt[i]);
-    setWorkValue(kDkDpArray, i, s.dkdp[i]);
-  }
+  checkedWork(kDkDtArray, s.ncomp).assign(s.dkdt);
+  checkedWork(kDkDpArray, s.ncomp).assign(s.dkdp);
   ierr = 0;
 }
 

@@ -17,8 +17,21 @@ namespace equilibrium {
 // Option words
 // =======================================================================================
 
-// Decimal digit PLACE (1 the units digit) of a non-negative option word.
-std::int32_t optionDigit(std::int32_t word, int place);
+// |WORD| of an option word, without overflow at the most negative word.
+inline std::uint32_t optionMagnitude(std::int32_t word) {
+  const auto bits = static_cast<std::uint32_t>(word);
+  return word < 0 ? 0u - bits : bits;
+}
+
+// Decimal digit PLACE (1 the units digit; 0 or less reads the units digit too) of a
+// non-negative option word. Inline so that a constant PLACE costs one multiply-shift.
+inline std::int32_t optionDigit(std::int32_t word, int place) {
+  constexpr std::uint32_t kUnit[] = {1,      10,      100,      1000,      10000,
+                                     100000, 1000000, 10000000, 100000000, 1000000000};
+  if (place > 10) return 0;
+  const std::uint32_t unit = kUnit[place < 1 ? 0 : place - 1];
+  return static_cast<std::int32_t>(optionMagnitude(word) / unit % 10);
+}
 
 // The digits of the K option word KCOPT that the engine reads.
 struct KOption {
