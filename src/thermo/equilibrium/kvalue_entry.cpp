@@ -65,16 +65,6 @@ bool hasLiquidLiquidMethod() {
 
 }  // namespace
 
-KOption decodeKOption(std::int32_t kcopt) {
-  // Each digit on its own (no chain of divisions): the decoding runs on every K-value call,
-  // and most callers pass a single digit.
-  const std::uint32_t m = optionMagnitude(kcopt);
-  if (m < 10) return {static_cast<std::int32_t>(m), 0, 0, 0, 0, 0, 0};
-  const auto digit = [m](std::uint32_t unit) { return static_cast<std::int32_t>(m / unit % 10); };
-  return {digit(1),      digit(100),     digit(1000),    digit(10000),
-          digit(100000), digit(1000000), digit(10000000)};
-}
-
 std::int32_t withoutLnK(std::int32_t kcopt) {
   const std::int32_t digit = optionDigit(kcopt, 8);
   return kcopt < 0 ? kcopt + digit * kLnKDigit : kcopt - digit * kLnKDigit;
@@ -82,14 +72,6 @@ std::int32_t withoutLnK(std::int32_t kcopt) {
 
 void toLnK(std::span<double> k) {
   for (double& v : k) v = v > 0.0 ? std::clamp(std::log(v), -kMaxLnK, kMaxLnK) : -kMaxLnK;
-}
-
-KDerivatives decodeKDerivatives(std::int32_t kcdrv) {
-  const std::uint32_t m = optionMagnitude(kcdrv);
-  // Any of digits 2 to 7 asks for the composition derivatives.
-  constexpr std::uint32_t kSevenDigits = 10000000;
-  const bool composition = (m % kSevenDigits) / 10 != 0;
-  return {static_cast<std::int32_t>(m % 10), composition ? 1 : 0};
 }
 
 void KCALC(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,

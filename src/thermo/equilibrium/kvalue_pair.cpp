@@ -130,9 +130,6 @@ struct Pair {
   bool sour = false;
   bool fugacitiesOnly = false;  // digit 5 stopped the call before any K-value was formed
   std::span<std::int32_t> iflag;
-  // The ln phi work arrays of the two phases (NCOMP elements each), taken by the fugacity
-  // route once their sizes are checked at entry.
-  storage::RealView lnphiVWork, lnphiLWork;
 };
 
 // Flash work array ARRAY (N elements) as a view; KCPAIR checked its size at entry.
@@ -313,7 +310,8 @@ void numericalPass(FugacityRoutine routine, std::size_t n, std::span<const doubl
 // call option word skips it) into the work arrays, then this call's values, or the previous
 // call's for a skipped phase, into LNPHIV and LNPHIL.
 void phaseFugacities(Pair& s, double& zv, double& zl, std::int32_t& ifugst,
-                     std::span<double> lnphiV, std::span<double> lnphiL) {
+                     std::span<double> lnphiV, std::span<double> lnphiL,
+                     const storage::RealView& vapourWork, const storage::RealView& liquidWork) {
   const std::int32_t level = s.der.level();
   const std::int32_t form = s.fugacityForm ? 1 : 0;
   const bool waterOut = s.w > 0 && problem::THCTL.waterOption != kFreeWaterBesideEquilibrium;
@@ -323,8 +321,6 @@ void phaseFugacities(Pair& s, double& zv, double& zl, std::int32_t& ifugst,
     }
   };
   bool vapourFresh = false, liquidFresh = false;
-  s.lnphiVWork = checkedWork(kVapourLnPhiArray, s.ncomp);
-  s.lnphiLWork = checkedWork(kLiquidLnPhiArray, s.ncomp);
   // 3. The vapour.
   if (s.sour || (s.d.liquidLiquid == 0 && s.o4 == 0)) {
     pressureCell() = s.p * s.fy;
@@ -333,7 +329,7 @@ void phaseFugacities(Pair& s, double& zv, double& zl, std::int32_t& ifugst,
       std::int32_t numerical = 0;
       FVCALC(static_cast<std::int32_t>(s.nck), s.y, lnphiV, s.t, pressureCell(), zv, level, 0,
              s.iflag, form, ifugst, numerical);
-      s.lnphiVWork.assign(lnphiV.first(s.nck));
+      vapourWork.assign(lnphiV.first(s.nck));
       checkedWork(kVapourLnPhiCopyArray, s.nck).assign(lnphiV.first(s.nck));
       vapourFresh = true;
       if (s.der.c == 1 && (numerical == 1 || s.code == kCornerStates204)) {
@@ -350,7 +346,7 @@ void phaseFugacities(Pair& s, double& zv, double& zl, std::int32_t& ifugst,
       std::int32_t numerical = 0;
       FLCALC(static_cast<std::int32_t>(s.ncomp), s.x, lnphiL, s.t, s.p, zl, level, 0, s.iflag, form,
              ifugst, numerical);
-      s.lnphiLWork.assign(lnphiL);
+      liquidWork.assign(lnphiL);
       liquidFresh = true;
       if (s.der.c == 1 && (numerical == 1 || s.code == kCornerStates204)) {
         numericalPass(FLCALC, s.ncomp, s.x, lnphiL, s.t, s.p, form, s.iflag, kLiquidLnPhiNArray);
@@ -359,14 +355,14 @@ void phaseFugacities(Pair& s, double& zv, double& zl, std::int32_t& ifugst,
   }
   // A phase not evaluated now takes what the work arrays hold from an earlier call; one
   // evaluated now already holds the values it stored there.
-  if (!vapourFresh) s.lnphiVWork.copyTo(lnphiV.first(s.nck));
-  if (!liquidFresh) s.lnphiLWork.copyTo(lnphiL);
+  if (!vapourFresh) vapourWork.copyTo(lnphiV.first(s.nck));
+  if (!liquidFresh) liquidWork.copyTo(lnphiL);
 }
 
 // Steps 7-9 of the fugacity route: K = phiL/phiV (ln K limited to +-70), the components
 // beyond NCK, and dK/dT.
-void kvaluesFromFugacities(Pair& s, std::span<const double> lnphiV,
-                           std::span<const double> lnphiL) {
+void kvaluesFromFugacities(Pair& s, std::span<const double> lnphiV, std::span<const double> lnphiL,
+                           const storage::RealView& liquidWork) {
   // 7. ln K = ln phiL - ln phiV, limited to +-70.
   kvalueState.rigorousEvaluated = 1;
   for (std::size_t i = 0; i < s.nck; ++i) {
@@ -379,7 +375,7 @@ void kvaluesFromFugacities(Pair& s, std::span<const double> lnphiV,
     if (i < s.iflag.size() && s.iflag[i] > 0) {
       s.k[i] = 0.0;
     } else {
-      s.lnphiLWork.set(i, s.fugacityForm ? lnP : 0.0);
+      liquidWork.set(i, s.fugacityForm ? lnP : 0.0);
     }
   }
   // 9. dK/dT.
@@ -424,7 +420,9 @@ Next fugacityRoute(Pair& s, double& zv, double& zl, std::int32_t& ifugst, bool& 
   // 3-4. The vapour and the liquid.
   const std::span<double> lnphiV = services::sized(w.lnphiV, s.ncomp);
   const std::span<double> lnphiL = services::sized(w.lnphiL, s.ncomp);
-  phaseFugacities(s, zv, zl, ifugst, lnphiV, lnphiL);
+  const storage::RealView vapourWork = checkedWork(kVapourLnPhiArray, s.ncomp);
+  const storage::RealView liquidWork = checkedWork(kLiquidLnPhiArray, s.ncomp);
+  phaseFugacities(s, zv, zl, ifugst, lnphiV, lnphiL, vapourWork, liquidWork);
 
   // 6. Only the fugacity coefficients were wanted.
   if (!s.sour && s.d.fugacityOnly == 1) {
@@ -433,7 +431,7 @@ Next fugacityRoute(Pair& s, double& zv, double& zl, std::int32_t& ifugst, bool& 
   }
 
   // 7-9. The K-values and their slopes; 10. their composition derivatives.
-  kvaluesFromFugacities(s, lnphiV, lnphiL);
+  kvaluesFromFugacities(s, lnphiV, lnphiL, liquidWork);
   if (s.der.c == 1) lnKCompositionDerivatives(s);
   return Next::Water;
 }
@@ -679,26 +677,34 @@ void KCPAIR(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
   // 1. Entry.
   ierr = 0;
   pressureCell() = p;
-  Pair s;
-  s.ncomp = count(ncomp);
-  s.nck = std::min(count(nck), s.ncomp);
+  const std::size_t n = count(ncomp);
   for (std::int32_t a : {kDkDtArray, kDkDpArray, kVapourLnPhiArray, kLiquidLnPhiArray,
                          kVapourLnPhiCopyArray, kLiquidLnPhiTArray, kVapourLnPhiTArray}) {
-    requireWork(a, s.ncomp, kName);
+    requireWork(a, n, kName);
   }
-  s.y = y.first(s.ncomp);
-  s.x = x.first(s.ncomp);
-  s.k = k.first(s.ncomp);
-  s.dkdt = services::sized(pairScratch.dkdt, s.ncomp);
-  s.dkdp = services::sized(pairScratch.dkdp, s.ncomp);
-  s.t = t;
-  s.p = p;
-  s.fy = fy;
-  s.fx = fx;
-  s.iflag = iflag.first(std::min(iflag.size(), s.ncomp));
-  s.code = methods::KMCTL.kvalue.code;
-  s.option = methods::KMCTL.kvalue.option;
-  s.w = problem::THCTL.idecnt;
+  // Every field named, so that the state is built field by field and not cleared first.
+  Pair s{.nck = std::min(count(nck), n),
+         .ncomp = n,
+         .y = y.first(n),
+         .x = x.first(n),
+         .k = k.first(n),
+         .dkdt = services::sized(pairScratch.dkdt, n),
+         .dkdp = services::sized(pairScratch.dkdp, n),
+         .t = t,
+         .p = p,
+         .fy = fy,
+         .fx = fx,
+         .code = methods::KMCTL.kvalue.code,
+         .option = methods::KMCTL.kvalue.option,
+         .w = problem::THCTL.idecnt,
+         .d = decodeKOption(kcopt),
+         .der = {0, 0},
+         .o3 = 0,
+         .o4 = 0,
+         .fugacityForm = false,
+         .sour = false,
+         .fugacitiesOnly = false,
+         .iflag = iflag.first(std::min(iflag.size(), n))};
   kvalueState.wilsonUsed = false;
   std::fill_n(s.k.begin(), s.nck, 1.0);
   std::fill_n(s.dkdt.begin(), s.nck, kStartDkDt);
@@ -707,7 +713,6 @@ void KCPAIR(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
   std::fill(s.dkdt.begin() + static_cast<std::ptrdiff_t>(s.nck), s.dkdt.end(), 0.0);
   std::fill(s.dkdp.begin() + static_cast<std::ptrdiff_t>(s.nck), s.dkdp.end(), 0.0);
 
-  s.d = decodeKOption(kcopt);
   Next next = Next::Tail;
   if (s.code != kNoComputation) {
     problem::THCTL.liquidNonWaterFraction = fx;

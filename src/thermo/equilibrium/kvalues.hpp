@@ -43,7 +43,14 @@ struct KOption {
   std::int32_t allPresent;    // 7: 1 every phase flag 2, water's 0
   std::int32_t lnK;           // 8: 1 return ln K on the fugacity route
 };
-KOption decodeKOption(std::int32_t kcopt);
+// Inline: every K-value call decodes the word, and most callers pass a single digit.
+inline KOption decodeKOption(std::int32_t kcopt) {
+  const std::uint32_t m = optionMagnitude(kcopt);
+  if (m < 10) return {static_cast<std::int32_t>(m), 0, 0, 0, 0, 0, 0};
+  const auto digit = [m](std::uint32_t unit) { return static_cast<std::int32_t>(m / unit % 10); };
+  return {digit(1),      digit(100),     digit(1000),    digit(10000),
+          digit(100000), digit(1000000), digit(10000000)};
+}
 
 // The value of digit 8 (ln K) in a K option word.
 inline constexpr std::int32_t kLnKDigit = 10000000;
@@ -64,7 +71,13 @@ struct KDerivatives {
   std::int32_t c;
   std::int32_t level() const { return u + 100 * c; }
 };
-KDerivatives decodeKDerivatives(std::int32_t kcdrv);
+inline KDerivatives decodeKDerivatives(std::int32_t kcdrv) {
+  const std::uint32_t m = optionMagnitude(kcdrv);
+  // Any of digits 2 to 7 asks for the composition derivatives.
+  constexpr std::uint32_t kSevenDigits = 10000000;
+  const bool composition = (m % kSevenDigits) / 10 != 0;
+  return {static_cast<std::int32_t>(m % 10), composition ? 1 : 0};
+}
 
 // Call option words: full evaluation, liquid unchanged, vapour unchanged.
 inline constexpr std::int32_t kFullCall = 12;
