@@ -52,7 +52,15 @@ void NRMCNT(std::int32_t n, std::span<const double> a, std::span<double> b,
 
   // A vector whose non-water sum is exactly 1 is copied: a / 1 is a, bit for bit.
   if (s > 0.0 && s != 1.0) {
-    for (std::size_t i = 0; i < count; ++i) b[i] = a[i] / s;
+    // Two at a time, both read before either is written, so that the pair is one packed
+    // division (each lane rounded as a single division is).
+    std::size_t i = 0;
+    for (; i + 1 < count; i += 2) {
+      const double a0 = a[i], a1 = a[i + 1];
+      b[i] = a0 / s;
+      b[i + 1] = a1 / s;
+    }
+    if (i < count) b[i] = a[i] / s;
   } else {
     for (std::size_t i = 0; i < count; ++i) b[i] = a[i];
   }
