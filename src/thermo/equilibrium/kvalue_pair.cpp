@@ -111,6 +111,18 @@ struct PairScratch {
   std::vector<double> tc, pc, omega;
   // 1 for a component whose K-value the per-component correlation gave.
   std::vector<unsigned char> correlated;
+
+  // The four vectors of every call (ln phi of both phases, dK/dT, dK/dP) grown to N elements
+  // when one is shorter: one test on the warm path instead of a call per vector.
+  void sizeForCall(std::size_t n) {
+    if (lnphiV.size() >= n && lnphiL.size() >= n && dkdt.size() >= n && dkdp.size() >= n)
+        [[likely]] {
+      return;
+    }
+    for (std::vector<double>* v : {&lnphiV, &lnphiL, &dkdt, &dkdp}) {
+      if (v->size() < n) v->resize(n);
+    }
+  }
 };
 PairScratch pairScratch;
 const bool kPairScratchReset = services::registerKeptValues([] { pairScratch = {}; });
@@ -418,8 +430,9 @@ Next fugacityRoute(Pair& s, double& zv, double& zl, std::int32_t& ifugst, bool& 
   if (preCheck) return Next::Water;
 
   // 3-4. The vapour and the liquid.
-  const std::span<double> lnphiV = services::sized(w.lnphiV, s.ncomp);
-  const std::span<double> lnphiL = services::sized(w.lnphiL, s.ncomp);
+  // KCPAIR sized both for NCOMP at entry.
+  const std::span<double> lnphiV(w.lnphiV.data(), s.ncomp);
+  const std::span<double> lnphiL(w.lnphiL.data(), s.ncomp);
   const storage::RealView vapourWork = checkedWork(kVapourLnPhiArray, s.ncomp);
   const storage::RealView liquidWork = checkedWork(kLiquidLnPhiArray, s.ncomp);
   phaseFugacities(s, zv, zl, ifugst, lnphiV, lnphiL, vapourWork, liquidWork);
@@ -682,14 +695,15 @@ void KCPAIR(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
                          kVapourLnPhiCopyArray, kLiquidLnPhiTArray, kVapourLnPhiTArray}) {
     requireWork(a, n, kName);
   }
+  pairScratch.sizeForCall(n);
   // Every field named, so that the state is built field by field and not cleared first.
   Pair s{.nck = std::min(count(nck), n),
          .ncomp = n,
          .y = y.first(n),
          .x = x.first(n),
          .k = k.first(n),
-         .dkdt = services::sized(pairScratch.dkdt, n),
-         .dkdp = services::sized(pairScratch.dkdp, n),
+         .dkdt = std::span<double>(pairScratch.dkdt.data(), n),
+         .dkdp = std::span<double>(pairScratch.dkdp.data(), n),
          .t = t,
          .p = p,
          .fy = fy,
