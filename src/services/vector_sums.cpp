@@ -1,6 +1,6 @@
 // Composition normalisation, vector sums and Rackett liquid volumes.
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <span>
 
@@ -36,10 +36,12 @@ void NRMCNT(std::int32_t n, std::span<const double> a, std::span<double> b,
   const bool excluded = iexcl >= 1 && static_cast<std::size_t>(iexcl) <= count;
   const std::size_t e = excluded ? static_cast<std::size_t>(iexcl - 1) : 0;
 
+  // The non-water sum in component order, the excluded entry skipped rather than tested in
+  // the loop.
   double s = 0.0;
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!excluded || i != e) s += a[i];
-  }
+  const std::size_t before = excluded ? e : count;
+  for (std::size_t i = 0; i < before; ++i) s += a[i];
+  for (std::size_t i = before + 1; i < count; ++i) s += a[i];
   if (excluded) {
     sum = s + a[e];
     frac = sum > 0.0 ? s / sum : 0.0;
@@ -48,16 +50,30 @@ void NRMCNT(std::int32_t n, std::span<const double> a, std::span<double> b,
     frac = s > 0.0 ? 1.0 : 0.0;
   }
 
-  for (std::size_t i = 0; i < count; ++i) b[i] = s > 0.0 ? a[i] / s : a[i];
+  // A vector whose non-water sum is exactly 1 is copied: a / 1 is a, bit for bit.
+  if (s > 0.0 && s != 1.0) {
+    // Two at a time, both read before either is written, so that the pair is one packed
+    // division (each lane rounded as a single division is).
+    std::size_t i = 0;
+    for (; i + 1 < count; i += 2) {
+      const double a0 = a[i], a1 = a[i + 1];
+      b[i] = a0 / s;
+      b[i + 1] = a1 / s;
+    }
+    if (i < count) b[i] = a[i] / s;
+  } else {
+    for (std::size_t i = 0; i < count; ++i) b[i] = a[i];
+  }
   if (excluded) b[e] = 0.0;
 
-  if ((iopt / 10) % 10 == 0) {
+  const bool clear = (iopt / 10) % 10 == 0;
+  const bool countUp = iopt % 10 == 1;
+  if (clear && countUp) {
+    for (std::size_t i = 0; i < count; ++i) icnt[i] = b[i] > thr ? 1 : 0;
+  } else if (clear) {
     for (std::size_t i = 0; i < count; ++i) icnt[i] = 0;
-  }
-  if (iopt % 10 == 1) {
-    for (std::size_t i = 0; i < count; ++i) {
-      if (b[i] > thr) icnt[i] += 1;
-    }
+  } else if (countUp) {
+    for (std::size_t i = 0; i < count; ++i) icnt[i] += b[i] > thr ? 1 : 0;
   }
 }
 

@@ -20,7 +20,7 @@
 namespace equilibrium {
 namespace {
 
-using kvalue_internal::requireWork;
+using kvalue_internal::workView;
 
 constexpr std::string_view kName = "KCALC";
 constexpr double kPresence = 1e-16;
@@ -58,40 +58,12 @@ std::span<std::int32_t> flagArray(std::size_t n) {
                                static_cast<std::int32_t>(n));
 }
 
-// |WORD| without overflow at the most negative word.
-std::uint32_t magnitude(std::int32_t word) {
-  const auto bits = static_cast<std::uint32_t>(word);
-  return word < 0 ? 0u - bits : bits;
-}
-
-// The first N reals of flash work array ARRAY, checked once.
-storage::RealView workArray(std::int32_t array, std::size_t n) {
-  requireWork(array, n, kName);
-  if (n == 0) return {};
-  return storage::CORSTO.reals(problem::FWPART.realOffset(static_cast<std::size_t>(array)) + 1,
-                               static_cast<std::int32_t>(n));
-}
-
 bool hasLiquidLiquidMethod() {
   const std::int32_t code = methods::MSPTRS.classes(kLiquidLiquidClass).code;
   return code != services::IMISS && code > 0;
 }
 
 }  // namespace
-
-std::int32_t optionDigit(std::int32_t word, int place) {
-  std::uint32_t m = magnitude(word);
-  for (int k = 1; k < place; ++k) m /= 10;
-  return static_cast<std::int32_t>(m % 10);
-}
-
-KOption decodeKOption(std::int32_t kcopt) {
-  // Each digit on its own (no chain of divisions): the decoding runs on every K-value call.
-  const std::uint32_t m = magnitude(kcopt);
-  const auto digit = [m](std::uint32_t unit) { return static_cast<std::int32_t>(m / unit % 10); };
-  return {digit(1),      digit(100),     digit(1000),    digit(10000),
-          digit(100000), digit(1000000), digit(10000000)};
-}
 
 std::int32_t withoutLnK(std::int32_t kcopt) {
   const std::int32_t digit = optionDigit(kcopt, 8);
@@ -100,14 +72,6 @@ std::int32_t withoutLnK(std::int32_t kcopt) {
 
 void toLnK(std::span<double> k) {
   for (double& v : k) v = v > 0.0 ? std::clamp(std::log(v), -kMaxLnK, kMaxLnK) : -kMaxLnK;
-}
-
-KDerivatives decodeKDerivatives(std::int32_t kcdrv) {
-  const std::uint32_t m = magnitude(kcdrv);
-  // Any of digits 2 to 7 asks for the composition derivatives.
-  constexpr std::uint32_t kSevenDigits = 10000000;
-  const bool composition = (m % kSevenDigits) / 10 != 0;
-  return {static_cast<std::int32_t>(m % 10), composition ? 1 : 0};
 }
 
 void KCALC(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
@@ -167,8 +131,8 @@ void KCDISP(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
     std::copy_n(y.begin(), n, yn.begin());
     std::copy_n(x.begin(), n, xn.begin());
   }
-  workArray(kVapourCompositionArray, n).assign(yn);
-  workArray(kLiquidCompositionArray, n).assign(xn);
+  workView(kVapourCompositionArray, n, kName).assign(yn);
+  workView(kLiquidCompositionArray, n, kName).assign(xn);
 
   // 5. Digit 7: every component counts in both phases, water in none.
   if (d.allPresent == 1) {

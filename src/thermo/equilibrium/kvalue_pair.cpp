@@ -44,13 +44,19 @@ void setWorkValue(std::int32_t array, std::size_t i, double v) {
                           v);
 }
 
-void requireWork(std::int32_t array, std::size_t need, std::string_view routine) {
+void workTooShort(std::int32_t array, std::size_t need, std::string_view routine) {
   const std::int32_t size = problem::FWPART.realSize(static_cast<std::size_t>(array));
-  if (static_cast<std::size_t>(size > 0 ? size : 0) >= need) return;
   services::ERRITM("ARRAY", array);
   services::ERRITM("SIZE", size);
   services::ERRITM("NEEDED", static_cast<std::int32_t>(need));
   services::ABTRPT("KC", routine, routine, "FLASH WORK ARRAY TOO SHORT");
+}
+
+storage::RealView workView(std::int32_t array, std::size_t n, std::string_view routine) {
+  requireWork(array, n, routine);
+  if (n == 0) return {};
+  return storage::CORSTO.reals(problem::FWPART.realOffset(static_cast<std::size_t>(array)) + 1,
+                               static_cast<std::int32_t>(n));
 }
 
 }  // namespace kvalue_internal
@@ -60,6 +66,7 @@ namespace {
 using kvalue_internal::requireWork;
 using kvalue_internal::setWorkValue;
 using kvalue_internal::workValue;
+using kvalue_internal::workView;
 using storage::CORSTO;
 
 constexpr std::string_view kName = "KCPAIR";
@@ -104,6 +111,18 @@ struct PairScratch {
   std::vector<double> tc, pc, omega;
   // 1 for a component whose K-value the per-component correlation gave.
   std::vector<unsigned char> correlated;
+
+  // The four vectors of every call (ln phi of both phases, dK/dT, dK/dP) grown to N elements
+  // when one is shorter: one test on the warm path instead of a call per vector.
+  void sizeForCall(std::size_t n) {
+    if (lnphiV.size() >= n && lnphiL.size() >= n && dkdt.size() >= n && dkdp.size() >= n)
+        [[likely]] {
+      return;
+    }
+    for (std::vector<double>* v : {&lnphiV, &lnphiL, &dkdt, &dkdp}) {
+      if (v->size() < n) v->resize(n);
+    }
+  }
 };
 PairScratch pairScratch;
 const bool kPairScratchReset = services::registerKeptValues([] { pairScratch = {}; });
@@ -124,6 +143,13 @@ struct Pair {
   bool fugacitiesOnly = false;  // digit 5 stopped the call before any K-value was formed
   std::span<std::int32_t> iflag;
 };
+
+// Flash work array ARRAY (N elements) as a view; KCPAIR checked its size at entry.
+storage::RealView checkedWork(std::int32_t array, std::size_t n) {
+  if (n == 0) return {};
+  return CORSTO.reals(problem::FWPART.realOffset(static_cast<std::size_t>(array)) + 1,
+                      static_cast<std::int32_t>(n));
+}
 
 double& pressureCell() { return problem::THCTL.partialPressure; }
 
@@ -296,7 +322,8 @@ void numericalPass(FugacityRoutine routine, std::size_t n, std::span<const doubl
 // call option word skips it) into the work arrays, then this call's values, or the previous
 // call's for a skipped phase, into LNPHIV and LNPHIL.
 void phaseFugacities(Pair& s, double& zv, double& zl, std::int32_t& ifugst,
-                     std::span<double> lnphiV, std::span<double> lnphiL) {
+                     std::span<double> lnphiV, std::span<double> lnphiL,
+                     const storage::RealView& vapourWork, const storage::RealView& liquidWork) {
   const std::int32_t level = s.der.level();
   const std::int32_t form = s.fugacityForm ? 1 : 0;
   const bool waterOut = s.w > 0 && problem::THCTL.waterOption != kFreeWaterBesideEquilibrium;
@@ -305,6 +332,7 @@ void phaseFugacities(Pair& s, double& zv, double& zl, std::int32_t& ifugst,
       s.iflag[static_cast<std::size_t>(s.w - 1)] = 0;
     }
   };
+  bool vapourFresh = false, liquidFresh = false;
   // 3. The vapour.
   if (s.sour || (s.d.liquidLiquid == 0 && s.o4 == 0)) {
     pressureCell() = s.p * s.fy;
@@ -313,10 +341,9 @@ void phaseFugacities(Pair& s, double& zv, double& zl, std::int32_t& ifugst,
       std::int32_t numerical = 0;
       FVCALC(static_cast<std::int32_t>(s.nck), s.y, lnphiV, s.t, pressureCell(), zv, level, 0,
              s.iflag, form, ifugst, numerical);
-      for (std::size_t i = 0; i < s.nck; ++i) {
-        setWorkValue(kVapourLnPhiArray, i, lnphiV[i]);
-        setWorkValue(kVapourLnPhiCopyArray, i, lnphiV[i]);
-      }
+      vapourWork.assign(lnphiV.first(s.nck));
+      checkedWork(kVapourLnPhiCopyArray, s.nck).assign(lnphiV.first(s.nck));
+      vapourFresh = true;
       if (s.der.c == 1 && (numerical == 1 || s.code == kCornerStates204)) {
         numericalPass(FVCALC, s.nck, s.y, lnphiV, s.t, pressureCell(), form, s.iflag,
                       kVapourLnPhiNArray);
@@ -331,20 +358,23 @@ void phaseFugacities(Pair& s, double& zv, double& zl, std::int32_t& ifugst,
       std::int32_t numerical = 0;
       FLCALC(static_cast<std::int32_t>(s.ncomp), s.x, lnphiL, s.t, s.p, zl, level, 0, s.iflag, form,
              ifugst, numerical);
-      for (std::size_t i = 0; i < s.ncomp; ++i) setWorkValue(kLiquidLnPhiArray, i, lnphiL[i]);
+      liquidWork.assign(lnphiL);
+      liquidFresh = true;
       if (s.der.c == 1 && (numerical == 1 || s.code == kCornerStates204)) {
         numericalPass(FLCALC, s.ncomp, s.x, lnphiL, s.t, s.p, form, s.iflag, kLiquidLnPhiNArray);
       }
     }
   }
-  for (std::size_t i = 0; i < s.nck; ++i) lnphiV[i] = workValue(kVapourLnPhiArray, i);
-  for (std::size_t i = 0; i < s.ncomp; ++i) lnphiL[i] = workValue(kLiquidLnPhiArray, i);
+  // A phase not evaluated now takes what the work arrays hold from an earlier call; one
+  // evaluated now already holds the values it stored there.
+  if (!vapourFresh) vapourWork.copyTo(lnphiV.first(s.nck));
+  if (!liquidFresh) liquidWork.copyTo(lnphiL);
 }
 
 // Steps 7-9 of the fugacity route: K = phiL/phiV (ln K limited to +-70), the components
 // beyond NCK, and dK/dT.
-void kvaluesFromFugacities(Pair& s, std::span<const double> lnphiV,
-                           std::span<const double> lnphiL) {
+void kvaluesFromFugacities(Pair& s, std::span<const double> lnphiV, std::span<const double> lnphiL,
+                           const storage::RealView& liquidWork) {
   // 7. ln K = ln phiL - ln phiV, limited to +-70.
   kvalueState.rigorousEvaluated = 1;
   for (std::size_t i = 0; i < s.nck; ++i) {
@@ -352,18 +382,20 @@ void kvaluesFromFugacities(Pair& s, std::span<const double> lnphiV,
     s.k[i] = std::exp(d);
   }
   // 8. Components beyond NCK: K = 0 when present, else a neutral liquid term.
-  const double lnP = std::log(s.p);
+  const double lnP = s.fugacityForm && s.ncomp > s.nck ? std::log(s.p) : 0.0;
   for (std::size_t i = s.nck; i < s.ncomp; ++i) {
     if (i < s.iflag.size() && s.iflag[i] > 0) {
       s.k[i] = 0.0;
     } else {
-      setWorkValue(kLiquidLnPhiArray, i, s.fugacityForm ? lnP : 0.0);
+      liquidWork.set(i, s.fugacityForm ? lnP : 0.0);
     }
   }
   // 9. dK/dT.
   if (s.der.u > 0) {
+    const storage::RealView liquidT = checkedWork(kLiquidLnPhiTArray, s.nck);
+    const storage::RealView vapourT = checkedWork(kVapourLnPhiTArray, s.nck);
     for (std::size_t i = 0; i < s.nck; ++i) {
-      s.dkdt[i] = (workValue(kLiquidLnPhiTArray, i) - workValue(kVapourLnPhiTArray, i)) * s.k[i];
+      s.dkdt[i] = (liquidT[i] - vapourT[i]) * s.k[i];
     }
     for (std::size_t i = s.nck; i < s.ncomp; ++i) {
       if (i < s.iflag.size() && s.iflag[i] > 0) s.dkdt[i] = 0.0;
@@ -398,9 +430,12 @@ Next fugacityRoute(Pair& s, double& zv, double& zl, std::int32_t& ifugst, bool& 
   if (preCheck) return Next::Water;
 
   // 3-4. The vapour and the liquid.
-  const std::span<double> lnphiV = services::sized(w.lnphiV, s.ncomp);
-  const std::span<double> lnphiL = services::sized(w.lnphiL, s.ncomp);
-  phaseFugacities(s, zv, zl, ifugst, lnphiV, lnphiL);
+  // KCPAIR sized both for NCOMP at entry.
+  const std::span<double> lnphiV(w.lnphiV.data(), s.ncomp);
+  const std::span<double> lnphiL(w.lnphiL.data(), s.ncomp);
+  const storage::RealView vapourWork = checkedWork(kVapourLnPhiArray, s.ncomp);
+  const storage::RealView liquidWork = checkedWork(kLiquidLnPhiArray, s.ncomp);
+  phaseFugacities(s, zv, zl, ifugst, lnphiV, lnphiL, vapourWork, liquidWork);
 
   // 6. Only the fugacity coefficients were wanted.
   if (!s.sour && s.d.fugacityOnly == 1) {
@@ -409,7 +444,7 @@ Next fugacityRoute(Pair& s, double& zv, double& zl, std::int32_t& ifugst, bool& 
   }
 
   // 7-9. The K-values and their slopes; 10. their composition derivatives.
-  kvaluesFromFugacities(s, lnphiV, lnphiL);
+  kvaluesFromFugacities(s, lnphiV, lnphiL, liquidWork);
   if (s.der.c == 1) lnKCompositionDerivatives(s);
   return Next::Water;
 }
@@ -499,11 +534,12 @@ void waterKValue(Pair& s) {
 // whose correlation value v is positive gets K = F2 v/P, dK/dT = F2 (dv/dT)/P, F2 the second
 // real of its correlation record, and no composition dependence (its column of the ln K
 // matrices and its diagonal elements 0). A component without one keeps its K-value.
-// CORRELATED marks the components served (their dK/dP is -K/P whatever the route).
-void componentCorrelation(Pair& s, std::span<unsigned char> correlated) {
-  std::fill(correlated.begin(), correlated.end(), 0);
+// CORRELATED marks the components served (their dK/dP is -K/P whatever the route); returns
+// false, CORRELATED untouched, when the set has no such correlation.
+bool componentCorrelation(Pair& s, std::span<unsigned char> correlated) {
   const std::int32_t header = methods::MSPTRS.integerSectors(1);
-  if (header <= 0 || CORSTO[header + kComponentKSwitchWord] <= 0) return;
+  if (header <= 0 || CORSTO[header + kComponentKSwitchWord] <= 0) return false;
+  std::fill(correlated.begin(), correlated.end(), 0);
   const std::int32_t set = methods::MTSETN(kComponentKType);
   const std::size_t n = s.nck;
   for (std::size_t k = 0; k < s.ncomp; ++k) {
@@ -525,26 +561,39 @@ void componentCorrelation(Pair& s, std::span<unsigned char> correlated) {
       setWorkValue(kLnKyDiagonalArray, k, 0.0);
     }
   }
+  return true;
 }
 
 // 9.2. The pressure derivatives. A K-value of the per-component correlation, F2 v(T)/P, has
-// dK/dP = -K/P on every route.
+// dK/dP = -K/P on every route. CORRELATED is empty when no component has that correlation.
 void pressureDerivatives(Pair& s, std::span<const unsigned char> correlated) {
-  for (std::size_t i = 0; i < s.ncomp; ++i) {
-    if (correlated[i] != 0) s.dkdp[i] = -s.k[i] / s.p;
+  const auto correlatedOnes = [&] {
+    for (std::size_t i = 0; i < correlated.size(); ++i) {
+      if (correlated[i] != 0) s.dkdp[i] = -s.k[i] / s.p;
+    }
+  };
+  if (isCorrelation(s.code)) {
+    correlatedOnes();
+    return;
   }
-  if (isCorrelation(s.code)) return;
   const bool activity = methods::MTISB(s.code);
-  const bool eos = methods::MTISA(s.code);
-  for (std::size_t i = 0; i < s.ncomp; ++i) {
-    if (correlated[i] != 0) continue;
-    if (!activity && static_cast<std::int32_t>(i + 1) == s.w) continue;
-    if (eos && !kvalueState.wilsonUsed && s.der.u != 0 && i < s.nck) {
-      s.dkdp[i] = (workValue(kLiquidLnPhiPArray, i) - workValue(kVapourLnPhiPArray, i)) * s.k[i];
-    } else {
-      s.dkdp[i] = -s.k[i] / s.p;
+  const bool fromFugacity = methods::MTISA(s.code) && !kvalueState.wilsonUsed && s.der.u != 0;
+  // Water keeps the pressure derivative of its own K-value except under an activity method.
+  const bool waterKept = !activity && s.w > 0 && static_cast<std::size_t>(s.w) <= s.ncomp;
+  const std::size_t wi = waterKept ? static_cast<std::size_t>(s.w - 1) : 0;
+  const double waterSlope = waterKept ? s.dkdp[wi] : 0.0;
+  const std::size_t fugacityCount = fromFugacity ? s.nck : 0;
+  if (fugacityCount > 0) {
+    const storage::RealView liquidP = checkedWork(kLiquidLnPhiPArray, fugacityCount);
+    const storage::RealView vapourP = checkedWork(kVapourLnPhiPArray, fugacityCount);
+    for (std::size_t i = 0; i < fugacityCount; ++i) {
+      s.dkdp[i] = (liquidP[i] - vapourP[i]) * s.k[i];
     }
   }
+  for (std::size_t i = fugacityCount; i < s.ncomp; ++i) s.dkdp[i] = -s.k[i] / s.p;
+  if (waterKept) s.dkdp[wi] = waterSlope;
+  // A component of the per-component correlation has -K/P whatever the route.
+  correlatedOnes();
 }
 
 }  // namespace
@@ -626,8 +675,8 @@ void finishRoute(Pair& s, Next next) {
     std::vector<unsigned char>& marks = pairScratch.correlated;
     if (marks.size() < s.ncomp) marks.resize(s.ncomp);
     const std::span<unsigned char> correlated(marks.data(), s.ncomp);
-    componentCorrelation(s, correlated);
-    pressureDerivatives(s, correlated);
+    const bool any = componentCorrelation(s, correlated);
+    pressureDerivatives(s, any ? correlated : std::span<unsigned char>());
   }
 }
 
@@ -641,38 +690,46 @@ void KCPAIR(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
   // 1. Entry.
   ierr = 0;
   pressureCell() = p;
-  Pair s;
-  s.ncomp = count(ncomp);
-  s.nck = std::min(count(nck), s.ncomp);
+  const std::size_t n = count(ncomp);
   for (std::int32_t a : {kDkDtArray, kDkDpArray, kVapourLnPhiArray, kLiquidLnPhiArray,
                          kVapourLnPhiCopyArray, kLiquidLnPhiTArray, kVapourLnPhiTArray}) {
-    requireWork(a, s.ncomp, kName);
+    requireWork(a, n, kName);
   }
-  s.y = y.first(s.ncomp);
-  s.x = x.first(s.ncomp);
-  s.k = k.first(s.ncomp);
-  s.dkdt = services::sized(pairScratch.dkdt, s.ncomp);
-  s.dkdp = services::sized(pairScratch.dkdp, s.ncomp);
-  s.t = t;
-  s.p = p;
-  s.fy = fy;
-  s.fx = fx;
-  s.iflag = iflag.first(std::min(iflag.size(), s.ncomp));
-  s.code = methods::KMCTL.kvalue.code;
-  s.option = methods::KMCTL.kvalue.option;
-  s.w = problem::THCTL.idecnt;
+  pairScratch.sizeForCall(n);
+  // Every field named, so that the state is built field by field and not cleared first.
+  Pair s{.nck = std::min(count(nck), n),
+         .ncomp = n,
+         .y = y.first(n),
+         .x = x.first(n),
+         .k = k.first(n),
+         .dkdt = std::span<double>(pairScratch.dkdt.data(), n),
+         .dkdp = std::span<double>(pairScratch.dkdp.data(), n),
+         .t = t,
+         .p = p,
+         .fy = fy,
+         .fx = fx,
+         .code = methods::KMCTL.kvalue.code,
+         .option = methods::KMCTL.kvalue.option,
+         .w = problem::THCTL.idecnt,
+         .d = decodeKOption(kcopt),
+         .der = {0, 0},
+         .o3 = 0,
+         .o4 = 0,
+         .fugacityForm = false,
+         .sour = false,
+         .fugacitiesOnly = false,
+         .iflag = iflag.first(std::min(iflag.size(), n))};
   kvalueState.wilsonUsed = false;
-  for (std::size_t i = 0; i < s.ncomp; ++i) {
-    const bool formed = i < s.nck;
-    s.k[i] = formed ? 1.0 : 0.0;
-    s.dkdt[i] = formed ? kStartDkDt : 0.0;
-    s.dkdp[i] = formed ? -1.0 / p : 0.0;
-  }
+  std::fill_n(s.k.begin(), s.nck, 1.0);
+  std::fill_n(s.dkdt.begin(), s.nck, kStartDkDt);
+  std::fill_n(s.dkdp.begin(), s.nck, -1.0 / p);
+  std::fill(s.k.begin() + static_cast<std::ptrdiff_t>(s.nck), s.k.end(), 0.0);
+  std::fill(s.dkdt.begin() + static_cast<std::ptrdiff_t>(s.nck), s.dkdt.end(), 0.0);
+  std::fill(s.dkdp.begin() + static_cast<std::ptrdiff_t>(s.nck), s.dkdp.end(), 0.0);
 
   Next next = Next::Tail;
   if (s.code != kNoComputation) {
     problem::THCTL.liquidNonWaterFraction = fx;
-    s.d = decodeKOption(kcopt);
     s.der = decodeKDerivatives(kcdrv);
     s.o3 = optionDigit(kccall, 3);
     s.o4 = optionDigit(kccall, 4);
@@ -689,16 +746,14 @@ void KCPAIR(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
   finishRoute(s, next);
 
   // Digit 8: ln K in place of K, once every step has formed its K-value.
-  if (!s.fugacitiesOnly && decodeKOption(kcopt).lnK == 1) toLnK(s.k);
+  if (!s.fugacitiesOnly && s.d.lnK == 1) toLnK(s.k);
 
   // 10. Exit: the water flag, the derivative arrays.
   if (s.w > 0 && static_cast<std::size_t>(s.w) <= s.iflag.size()) {
     s.iflag[static_cast<std::size_t>(s.w - 1)] = 1;
   }
-  for (std::size_t i = 0; i < s.ncomp; ++i) {
-    setWorkValue(kDkDtArray, i, s.dkdt[i]);
-    setWorkValue(kDkDpArray, i, s.dkdp[i]);
-  }
+  checkedWork(kDkDtArray, s.ncomp).assign(s.dkdt);
+  checkedWork(kDkDpArray, s.ncomp).assign(s.dkdp);
   ierr = 0;
 }
 

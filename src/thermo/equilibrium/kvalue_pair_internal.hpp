@@ -6,14 +6,28 @@
 #include <cstdint>
 #include <string_view>
 
+#include "problem/problem.hpp"
+#include "storage/storage.hpp"
+
 namespace equilibrium::kvalue_internal {
 
 // Element I (0-based) of flash work array ARRAY; the caller has checked the size.
 double workValue(std::int32_t array, std::size_t i);
 void setWorkValue(std::int32_t array, std::size_t i, double v);
 
+// The "FLASH WORK ARRAY TOO SHORT" abort of ROUTINE (items ARRAY, SIZE, NEEDED).
+[[noreturn]] void workTooShort(std::int32_t array, std::size_t need, std::string_view routine);
+
 // Aborts through ROUTINE "FLASH WORK ARRAY TOO SHORT" (items ARRAY, SIZE, NEEDED) when the
-// partition gives ARRAY fewer than NEED elements.
-void requireWork(std::int32_t array, std::size_t need, std::string_view routine);
+// partition gives ARRAY fewer than NEED elements. Inline: every K-value call checks several.
+inline void requireWork(std::int32_t array, std::size_t need, std::string_view routine) {
+  const std::int32_t size = problem::FWPART.realSize(static_cast<std::size_t>(array));
+  if (static_cast<std::size_t>(size > 0 ? size : 0) < need) [[unlikely]]
+    workTooShort(array, need, routine);
+}
+
+// The first N elements of flash work array ARRAY as one view, its size checked once as
+// requireWork does.
+storage::RealView workView(std::int32_t array, std::size_t n, std::string_view routine);
 
 }  // namespace equilibrium::kvalue_internal

@@ -17,8 +17,21 @@ namespace equilibrium {
 // Option words
 // =======================================================================================
 
-// Decimal digit PLACE (1 the units digit) of a non-negative option word.
-std::int32_t optionDigit(std::int32_t word, int place);
+// |WORD| of an option word, without overflow at the most negative word.
+inline std::uint32_t optionMagnitude(std::int32_t word) {
+  const auto bits = static_cast<std::uint32_t>(word);
+  return word < 0 ? 0u - bits : bits;
+}
+
+// Decimal digit PLACE (1 the units digit; 0 or less reads the units digit too) of a
+// non-negative option word. Inline so that a constant PLACE costs one multiply-shift.
+inline std::int32_t optionDigit(std::int32_t word, int place) {
+  constexpr std::uint32_t kUnit[] = {1,      10,      100,      1000,      10000,
+                                     100000, 1000000, 10000000, 100000000, 1000000000};
+  if (place > 10) return 0;
+  const std::uint32_t unit = kUnit[place < 1 ? 0 : place - 1];
+  return static_cast<std::int32_t>(optionMagnitude(word) / unit % 10);
+}
 
 // The digits of the K option word KCOPT that the engine reads.
 struct KOption {
@@ -30,7 +43,14 @@ struct KOption {
   std::int32_t allPresent;    // 7: 1 every phase flag 2, water's 0
   std::int32_t lnK;           // 8: 1 return ln K on the fugacity route
 };
-KOption decodeKOption(std::int32_t kcopt);
+// Inline: every K-value call decodes the word, and most callers pass a single digit.
+inline KOption decodeKOption(std::int32_t kcopt) {
+  const std::uint32_t m = optionMagnitude(kcopt);
+  if (m < 10) return {static_cast<std::int32_t>(m), 0, 0, 0, 0, 0, 0};
+  const auto digit = [m](std::uint32_t unit) { return static_cast<std::int32_t>(m / unit % 10); };
+  return {digit(1),      digit(100),     digit(1000),    digit(10000),
+          digit(100000), digit(1000000), digit(10000000)};
+}
 
 // The value of digit 8 (ln K) in a K option word.
 inline constexpr std::int32_t kLnKDigit = 10000000;
@@ -51,7 +71,13 @@ struct KDerivatives {
   std::int32_t c;
   std::int32_t level() const { return u + 100 * c; }
 };
-KDerivatives decodeKDerivatives(std::int32_t kcdrv);
+inline KDerivatives decodeKDerivatives(std::int32_t kcdrv) {
+  const std::uint32_t m = optionMagnitude(kcdrv);
+  // Any of digits 2 to 7 asks for the composition derivatives.
+  constexpr std::uint32_t kSevenDigits = 10000000;
+  const bool composition = (m % kSevenDigits) / 10 != 0;
+  return {static_cast<std::int32_t>(m % 10), composition ? 1 : 0};
+}
 
 // Call option words: full evaluation, liquid unchanged, vapour unchanged.
 inline constexpr std::int32_t kFullCall = 12;

@@ -300,6 +300,9 @@ TEST(KCALC, OptionWordsDecodeDigitByPlace) {
   };
   const std::vector<Row> options = {
       {0, {0, 0, 0, 0, 0, 0, 0}},
+      {1, {1, 0, 0, 0, 0, 0, 0}},
+      {-7, {7, 0, 0, 0, 0, 0, 0}},
+      {10, {0, 0, 0, 0, 0, 0, 0}},
       {87654321, {1, 3, 4, 5, 6, 7, 8}},
       {-87654321, {1, 3, 4, 5, 6, 7, 8}},
       {10000020, {0, 0, 0, 0, 0, 0, 1}},
@@ -331,6 +334,20 @@ TEST(KCALC, OptionWordsDecodeDigitByPlace) {
     const equilibrium::KDerivatives d = equilibrium::decodeKDerivatives(r.kcdrv);
     EXPECT_EQ(d.u, r.u);
     EXPECT_EQ(d.c, r.c);
+  }
+  // A single digit by place: place 0 or less reads the units, places past the tenth read 0.
+  struct DigitRow {
+    std::int32_t word;
+    int place;
+    std::int32_t digit;
+  };
+  const std::vector<DigitRow> digits = {
+      {1012, 3, 0},       {1012, 4, 1},      {112, 3, 1},        {123, 0, 3},        {123, -2, 3},
+      {INT32_MAX, 10, 2}, {INT32_MIN, 1, 8}, {INT32_MIN, 10, 2}, {INT32_MAX, 11, 0}, {-4096, 2, 9},
+  };
+  for (const DigitRow& r : digits) {
+    SCOPED_TRACE(testing::Message() << r.word << " place " << r.place);
+    EXPECT_EQ(equilibrium::optionDigit(r.word, r.place), r.digit);
   }
 }
 
