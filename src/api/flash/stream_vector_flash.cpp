@@ -8,10 +8,12 @@
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/unit_conversions.hpp"
 #include "flash/stream_flash.hpp"
+#include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/phase/density_drivers.hpp"
+#include "thermo/pure/correlations.hpp"
 
 namespace api_flash {
 
@@ -215,6 +217,12 @@ VectorFlashStatus refusal(std::span<const float> feedWords, std::span<float> vap
   if (type.kind == kWaterDewKind && !waterInFeed(feed, nc)) return VectorFlashStatus::Failed;
   if (type.kind == kEntropyKind && (!ENTSPC.stored || !std::isfinite(ENTSPC.value))) {
     return VectorFlashStatus::NoEntropy;
+  }
+  // Every flash weighs its phases by their enthalpies, whose ideal-gas part comes from the
+  // method set's ideal-gas correlations: a set that has none cannot flash, and the
+  // correlation routine would end the run on finding them missing.
+  if (!pure::hasCorrelationSet(pure::kIdealGasEnthalpy, methods::MTSETN(pure::kIdealGasEnthalpy))) {
+    return VectorFlashStatus::Failed;
   }
   return VectorFlashStatus::Ok;
 }
