@@ -12,6 +12,7 @@
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "thermo/equilibrium/kvalues.hpp"
 #include "thermo/phase/density_drivers.hpp"
 #include "thermo/pure/correlations.hpp"
 
@@ -193,6 +194,29 @@ bool trivialSaturation(const StreamVector& feed, std::span<const float> kvec, st
   return any;
 }
 
+// Whether the problem holds the correlation sets that every flash in the current method set
+// reads; the correlation routine ends the run on a missing one, so a set without them is
+// refused. Every flash weighs its phases by their enthalpies, whose ideal-gas part comes from
+// the ideal-gas correlations. A fresh flash starts from simplified K-values, and those come
+// from Raoult's law (the vapour pressures) unless the set asks for Wilson's estimate, the
+// equation's, or method 120 (or takes rigorous K-values throughout); the Raoult-Henry method
+// reads the vapour pressures on every call.
+bool flashDataHeld() {
+  constexpr std::int32_t kRaoultHenry = 1, kNoComputation = 504, kCorrelation120 = 120;
+  constexpr std::int32_t kWilsonStart = 2, kEquationStart = 3, kRigorousDigit = 3;
+  const auto held = [](std::int32_t type) {
+    return pure::hasCorrelationSet(type, methods::MTSETN(type));
+  };
+  if (!held(pure::kIdealGasEnthalpy)) return false;
+  const std::int32_t code = methods::KMCTL.kvalue.code, option = methods::KMCTL.kvalue.option;
+  const bool simplified =
+      equilibrium::optionDigit(methods::MSPTRS.classes(1).optionWord, kRigorousDigit) != 1 &&
+      code != kNoComputation;
+  const bool raoult = code == kRaoultHenry || (simplified && code != kCorrelation120 &&
+                                               option != kWilsonStart && option != kEquationStart);
+  return !raoult || held(pure::kVapourPressure);
+}
+
 // The checks of a call before anything is created: an open problem, a known type, vectors
 // with room for the problem's components and a feed the flash can honour.
 VectorFlashStatus refusal(std::span<const float> feedWords, std::span<float> vapWords,
@@ -218,12 +242,7 @@ VectorFlashStatus refusal(std::span<const float> feedWords, std::span<float> vap
   if (type.kind == kEntropyKind && (!ENTSPC.stored || !std::isfinite(ENTSPC.value))) {
     return VectorFlashStatus::NoEntropy;
   }
-  // Every flash weighs its phases by their enthalpies, whose ideal-gas part comes from the
-  // method set's ideal-gas correlations: a set that has none cannot flash, and the
-  // correlation routine would end the run on finding them missing.
-  if (!pure::hasCorrelationSet(pure::kIdealGasEnthalpy, methods::MTSETN(pure::kIdealGasEnthalpy))) {
-    return VectorFlashStatus::Failed;
-  }
+  if (!flashDataHeld()) return VectorFlashStatus::Failed;
   return VectorFlashStatus::Ok;
 }
 

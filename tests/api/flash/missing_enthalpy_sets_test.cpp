@@ -154,4 +154,46 @@ TEST_F(MissingEnthalpySets, UflshReturnsItsStatusInsteadOfEndingTheProcess) {
   }
 }
 
+// The natural-gas plant whose Peng-Robinson set starts its flashes from Raoult's law, which
+// needs the vapour pressures the plant does not hold, while its SRK set keeps Wilson's
+// estimate: a flash in the first set fails with its status (after which the second still
+// flashes), a flash in the second succeeds.
+TEST(RaoultStartWithoutVapourPressures, FlashFailsInThatSetOnly) {
+  testing_support::TempDir dir;
+  fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+  d.methodSets.at(0).options[0] = 0;
+  fixtures::buildProblem(dir.path(), d);
+  ASSERT_EQ(exports_test::openThroughExport(dir, "gasplant"), 0);
+  std::int32_t ncomp = 0, nstrm = 0, nunit = 0, status = -1;
+  PAMISC(&ncomp, &nstrm, &nunit, &status);
+  ASSERT_EQ(status, 0);
+  const struct {
+    std::string stream;
+    std::int32_t ierr;
+  } rows[] = {{"FEED", -101}, {"SRK-FEED", 0}, {"FEED", -101}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.stream);
+    std::vector<double> z = fixtures::kGasPlantFeed;
+    const std::int32_t debug = 0, type = 1, nc = ncomp, iesti = 0, maxit = 60;
+    const double t = 300.0, p = 5000.0 * 1000.0, v = 0.5, h = 0.0, s = 0.0, lo = 0.0, hi = 0.0,
+                 tol = 1e-6;
+    std::array<double, 11> o;
+    o.fill(-9.0);
+    std::vector<double> y(z.size(), -9.0), x(z.size(), -9.0), w(z.size(), -9.0);
+    std::int32_t ierr = -999;
+    VFLASH(&debug, row.stream.data(), static_cast<std::int32_t>(row.stream.size()), &t, &p, &v, &h,
+           &s, z.data(), &type, &nc, &iesti, &lo, &hi, &maxit, &tol, &o[0], &o[1], &o[2], &o[3],
+           &o[4], &o[5], &o[6], &o[7], &o[8], &o[9], &o[10], y.data(), x.data(), w.data(), &ierr);
+    EXPECT_EQ(ierr, row.ierr);
+    if (ierr != 0) {
+      for (double value : o) EXPECT_EQ(value, 0.0);
+      for (double value : y) EXPECT_EQ(value, 0.0);
+    } else {
+      EXPECT_NEAR(o[0], t, 1e-3);  // the stream vector holds single precision
+      EXPECT_GT(o[8], 0.0);
+    }
+  }
+  PACLOS();
+}
+
 }  // namespace
