@@ -157,8 +157,9 @@ bool waterInFeed(const StreamVector feed, std::size_t nc) {
 
 // Whether the phases of a flash of FEED are ones a flash can give: each phase present at a
 // temperature and pressure above 0 (in the internal units: the vectors' may have their zero
-// elsewhere), no rate or amount below 0, and the phase rates summing
-// to the feed rate (to single precision over a few operations).
+// elsewhere), no rate or amount below 0, the phase rates summing to the feed rate and each
+// component's amounts in the phases to its share of the feed rate (to single precision over
+// a few operations).
 bool plausiblePhases(const StreamVector& feed, const StreamVector& vap, const StreamVector& liq,
                      const StreamVector& wat, std::size_t nc) {
   constexpr double kBalance = 1.0e-4;
@@ -175,7 +176,16 @@ bool plausiblePhases(const StreamVector& feed, const StreamVector& vap, const St
     total += rate;
   }
   const double fed = feed(kRate);
-  return std::fabs(total - fed) <= kBalance * fed;
+  if (!(std::fabs(total - fed) <= kBalance * fed)) return false;
+  // The feed's amounts need not sum to its rate: the flash takes their shares.
+  double amounts = 0.0;
+  for (std::size_t i = 1; i <= nc; ++i) amounts += feed.amount(i);
+  for (std::size_t i = 1; i <= nc; ++i) {
+    const double share = fed * feed.amount(i) / amounts;
+    const double found = static_cast<double>(vap.amount(i)) + liq.amount(i) + wat.amount(i);
+    if (!(std::fabs(found - share) <= kBalance * fed)) return false;
+  }
+  return true;
 }
 
 // Whether the K-values KVEC of a dew or bubble point are the trivial solution: every
