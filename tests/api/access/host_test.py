@@ -928,6 +928,11 @@ class ChildCases(unittest.TestCase):
     def tearDownClass(cls):
         cls.tmp.cleanup()
 
+    def run_cases(self, cases):
+        for label, case in cases.items():
+            with self.subTest(label):
+                self.run_case(label, case)
+
     def run_case(self, label, case):
         with tempfile.TemporaryDirectory() as top:
             directory = os.path.join(top, case.get("directory", "problem"))
@@ -1015,9 +1020,7 @@ class MethodSetWithoutData(ChildCases):
     KIND = "benchmark"
 
     def test_every_flash_call_gives_its_status_and_the_process_survives(self):
-        for label, case in LACKING_DATA_CASES.items():
-            with self.subTest(label):
-                self.run_case(label, case)
+        self.run_cases(LACKING_DATA_CASES)
 
 
 # Every input each VFLASH type reads, and the values a host may pass by mistake. A value
