@@ -218,8 +218,10 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * not a finite number, a temperature or pressure word that is not finite, a temperature
  * (types 1, 2, 4, 6, 8, 10) outside 1-3000 K or pressure (types 1, 3, 5, 7, 9, 11) outside
  * 1e-4 to 1e10 kPa, an enthalpy word of types 2 and 3 that is not finite, types 10 and 11
- * for a feed without water or in a method set without a water component, or a result beyond
- * single precision: nothing is flashed); 2 IFTYPE outside 1-11; 3 no feed rate (or an
+ * for a feed without water or in a method set without a water component, a method set whose
+ * problem lacks its ideal-gas enthalpy correlations, or the vapour pressures its K-values
+ * start from: nothing is flashed; or phases whose amounts do not balance the feed, or a
+ * result beyond single precision); 2 IFTYPE outside 1-11; 3 no feed rate (or an
  * infinite one); 4 no problem is open; 5 a vector address is null; 6 type 8 or 9 with no
  * entropy stored by a VFLASH of type 8 or 9 in this process. A dew or bubble point that
  * ends at the trivial solution (every K-value 1: the search started beyond the reach of
@@ -295,9 +297,10 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *   -4     NCOMP is not the problem's component count or above 200, or COMPIN is null
  *   -101   the flash failed (UFLSH status 1): the search did not converge, its start input
  *          was one it cannot start from, types 10 and 11 for a feed without water or in a
- *          method set without a water component, a dew or bubble point at the trivial
- *          solution or inside the two-phase region; or an input the type reads (fixed) is
- *          null, not finite or out of its range
+ *          method set without a water component, a method set that lacks the correlations
+ *          a flash reads (as for UFLSH), a dew or bubble point at the trivial solution or
+ *          inside the two-phase region; or an input the type reads (fixed) is null, not
+ *          finite or out of its range
  *          (TEMPIN 1-3000 K; PRESIN 1e-4 to 1e10 kPa; ENTHIN, ENTRIN and, with IESTI not 0,
  *          HMIN and HMAX within single precision; VFRAC and TOL 0 to 1); or a type 2, 3, 8
  *          or 9 state whose phase enthalpies (entropies), weighted by the fractions, miss

@@ -757,6 +757,9 @@ void SFLDRV(std::int32_t istrm, std::int32_t itpfix, std::int32_t kind, std::int
     problem::SRPAGE(kLoad, kSplitRecord, 1, paged);
     if (paged == 1) problem::SRPAGE(kBuild, kSplitRecord, 1, paged);
     phase::WKOFFS();
+    // No split is known yet: the shares an earlier flash left would steer this one and be
+    // written back as its split when this one does not split its liquid.
+    MPFRC1() = MPFRC2() = -1.0;
   }
 
   flashStream(r, c);

@@ -8,10 +8,13 @@
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/unit_conversions.hpp"
 #include "flash/stream_flash.hpp"
+#include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "thermo/equilibrium/kvalues.hpp"
 #include "thermo/phase/density_drivers.hpp"
+#include "thermo/pure/correlations.hpp"
 
 namespace api_flash {
 
@@ -162,8 +165,9 @@ bool waterInFeed(const StreamVector feed, std::size_t nc) {
 
 // Whether the phases of a flash of FEED are ones a flash can give: each phase present at a
 // temperature and pressure above 0 (in the internal units: the vectors' may have their zero
-// elsewhere), no rate or amount below 0, and the phase rates summing
-// to the feed rate (to single precision over a few operations).
+// elsewhere), no rate or amount below 0, the phase rates summing to the feed rate and each
+// component's amounts in the phases to its share of the feed rate (to single precision over
+// a few operations).
 bool plausiblePhases(const StreamVector& feed, const StreamVector& vap, const StreamVector& liq,
                      const StreamVector& wat, std::size_t nc) {
   constexpr double kBalance = 1.0e-4;
@@ -180,7 +184,16 @@ bool plausiblePhases(const StreamVector& feed, const StreamVector& vap, const St
     total += rate;
   }
   const double fed = feed(kRate);
-  return std::fabs(total - fed) <= kBalance * fed;
+  if (!(std::fabs(total - fed) <= kBalance * fed)) return false;
+  // The feed's amounts need not sum to its rate: the flash takes their shares.
+  double amounts = 0.0;
+  for (std::size_t i = 1; i <= nc; ++i) amounts += feed.amount(i);
+  for (std::size_t i = 1; i <= nc; ++i) {
+    const double share = fed * feed.amount(i) / amounts;
+    const double found = static_cast<double>(vap.amount(i)) + liq.amount(i) + wat.amount(i);
+    if (!(std::fabs(found - share) <= kBalance * fed)) return false;
+  }
+  return true;
 }
 
 // Whether the K-values KVEC of a dew or bubble point are the trivial solution: every
@@ -197,6 +210,29 @@ bool trivialSaturation(const StreamVector& feed, std::span<const float> kvec, st
     if (std::fabs(static_cast<double>(kvec[i - 1]) - 1.0) > kTrivialK) return false;
   }
   return any;
+}
+
+// Whether the problem holds the correlation sets that every flash in the current method set
+// reads; the correlation routine ends the run on a missing one, so a set without them is
+// refused. Every flash weighs its phases by their enthalpies, whose ideal-gas part comes from
+// the ideal-gas correlations. A fresh flash starts from simplified K-values, and those come
+// from Raoult's law (the vapour pressures) unless the set asks for Wilson's estimate, the
+// equation's, or method 120 (or takes rigorous K-values throughout); the Raoult-Henry method
+// reads the vapour pressures on every call.
+bool flashDataHeld() {
+  constexpr std::int32_t kRaoultHenry = 1, kNoComputation = 504, kCorrelation120 = 120;
+  constexpr std::int32_t kWilsonStart = 2, kEquationStart = 3, kRigorousDigit = 3;
+  const auto held = [](std::int32_t type) {
+    return pure::hasCorrelationSet(type, methods::MTSETN(type));
+  };
+  if (!held(pure::kIdealGasEnthalpy)) return false;
+  const std::int32_t code = methods::KMCTL.kvalue.code, option = methods::KMCTL.kvalue.option;
+  const bool simplified =
+      equilibrium::optionDigit(methods::MSPTRS.classes(1).optionWord, kRigorousDigit) != 1 &&
+      code != kNoComputation;
+  const bool raoult = code == kRaoultHenry || (simplified && code != kCorrelation120 &&
+                                               option != kWilsonStart && option != kEquationStart);
+  return !raoult || held(pure::kVapourPressure);
 }
 
 // The checks of a call before anything is created: an open problem, a known type, vectors
@@ -224,6 +260,7 @@ VectorFlashStatus refusal(std::span<const float> feedWords, std::span<float> vap
   if (type.kind == kEntropyKind && (!ENTSPC.stored || !std::isfinite(ENTSPC.value))) {
     return VectorFlashStatus::NoEntropy;
   }
+  if (!flashDataHeld()) return VectorFlashStatus::Failed;
   return VectorFlashStatus::Ok;
 }
 

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
                  "usage: build_fixture DIRECTORY "
-                 "[gas|unsolved|foreign|units|naturalgas|equipment|reactors|columns]\n");
+                 "[gas|unsolved|foreign|units|naturalgas|benchmark|equipment|reactors|columns]\n");
     return 2;
   }
   const std::string kind = argc > 2 ? argv[2] : "gas";
@@ -40,6 +40,12 @@ int main(int argc, char** argv) {
   }
   if (kind == "columns") {
     fixtures::buildProblem(argv[1], column_problem::readersProblem("plant", 0));
+    return 0;
+  }
+  if (kind == "benchmark") {
+    fixtures::ProblemDescription d = fixtures::gasPlant(3, 2);
+    d.name = "plant";
+    fixtures::buildProblem(argv[1], d);
     return 0;
   }
   if (kind == "units") {

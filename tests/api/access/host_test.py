@@ -928,6 +928,11 @@ class ChildCases(unittest.TestCase):
     def tearDownClass(cls):
         cls.tmp.cleanup()
 
+    def run_cases(self, cases):
+        for label, case in cases.items():
+            with self.subTest(label):
+                self.run_case(label, case)
+
     def run_case(self, label, case):
         with tempfile.TemporaryDirectory() as top:
             directory = os.path.join(top, case.get("directory", "problem"))
@@ -985,6 +990,37 @@ class FlashArguments(ChildCases):
         for label, case in FLASH_CASES.items():
             with self.subTest(label):
                 self.run_case(label, case)
+
+
+# The benchmark plant (build_fixture "benchmark"): six components in a method set that holds
+# no ideal-gas enthalpies and starts its K-values from Raoult's law without vapour pressures.
+# Every flash there fails with its status and cleared outputs, and the process lives on.
+PLANT_FEED = "[0.02, 0.80, 0.10, 0.05, 0.02, 0.01]"
+LACKING_DATA_CASES = {
+    **{f"VFLASH type {t}": dict(
+        code=f"opened()\ndone(r=vflash(stream=b'S0001', comp={PLANT_FEED}, ncomp=6, "
+             f"iftype={t}, t=300.0, h=-1e7, s=-1e5))",
+        results=dict(r=dict(ierr=-101, **NO_FLASH))) for t in (1, 2, 3, 6, 8)},
+    "VPROPS": dict(code=f"opened()\ndone(r=vprops(stream=b'S0001', comp={PLANT_FEED}, ncomp=6))",
+                   results=dict(r=dict(ierr=-401, beyond=[5.0] * 3, finite=True, zero=True))),
+    # The stream vectors of six components: 16 words each, six K-values.
+    "UFLSH": dict(code=f"""opened()
+vflash(stream=b'S0001', comp={PLANT_FEED}, ncomp=6)
+feed = (f32 * 16)(1.0, 80.33, 725.19, 0.0, *([0.0] * 6), *{PLANT_FEED})
+outs = [(f32 * 16)(*([-9.0] * 16)) for _ in range(3)] + [(f32 * 6)(*([-9.0] * 6))]
+ierr = i32(-99)
+lib.UFLSH(feed, *outs, ctypes.byref(i32(1)), ctypes.byref(ierr))
+done(r=dict(ierr=ierr.value, zero=all(v == 0.0 for o in outs for v in o)))""",
+                  results=dict(r=dict(ierr=1, zero=True))),
+}
+
+
+class MethodSetWithoutData(ChildCases):
+    """The flash calls on a problem whose method set lacks the correlations a flash reads."""
+    KIND = "benchmark"
+
+    def test_every_flash_call_gives_its_status_and_the_process_survives(self):
+        self.run_cases(LACKING_DATA_CASES)
 
 
 # Every input each VFLASH type reads, and the values a host may pass by mistake. A value

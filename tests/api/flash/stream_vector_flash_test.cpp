@@ -396,8 +396,8 @@ TEST(VectorFlashLiquidLiquid, TheStreamFlashKeepsTheSplitInTheLiquidLiquidRecord
     }
   }
 
-  // A flash that fails (K-values that are not numbers) while the kept split is still the
-  // last one: the stream is left as all vapour, and the record must not offer that split.
+  // A flash that fails (K-values that are not numbers) right after that split: the stream is
+  // left as all vapour, and neither the shares nor the record offer the earlier split.
   {
     const flash::ScopedKValueRoutine nan(&flash_test::constantKValues);
     flash_test::kDouble.kvalues = std::vector<double>(3, std::nan(""));
@@ -405,7 +405,7 @@ TEST(VectorFlashLiquidLiquid, TheStreamFlashKeepsTheSplitInTheLiquidLiquidRecord
     flash_test::kDouble = {};
   }
   ASSERT_EQ(istat, static_cast<std::int32_t>(flash::StreamFlashStatus::Failed));
-  ASSERT_GT(flash::MPFRC1(), 0.0) << "the earlier split is still kept";
+  EXPECT_LE(flash::MPFRC1(), 0.0) << "the earlier split is still kept";
   problem::MainRecord failed(problem::SRPSET.set2);
   EXPECT_EQ(failed.integer(8) / kSplitDigit % 10, 0);
   record();

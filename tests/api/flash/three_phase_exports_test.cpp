@@ -138,4 +138,41 @@ TEST_F(ThreePhaseExports, VflashReturnsTheVapourAndBothLiquids) {
   EXPECT_NEAR(isentropic.fw, c.fw, 1e-3);
 }
 
+// A feed without water flashed after the three-phase split of a wet feed gets the answer it
+// gets before that split: an earlier flash's two liquids neither steer its flash nor come
+// back as its own second liquid. (Seen from outside: the dry feed at 350 K came back with
+// the wet feed's water-rich liquid as 22 % of a feed that holds no water, and at 450 K as all
+// vapour, both with status 0.)
+TEST_F(ThreePhaseExports, AnEarlierSplitDoesNotCarryIntoTheNextFeed) {
+  const std::vector<double> dry{0.5, 0.5, 0.0};
+  for (const double t : {350.0, 450.0}) {
+    SCOPED_TRACE(std::to_string(t) + " K");
+    Call alone;
+    alone.t = t;
+    alone.z = dry;
+    alone.run();
+    ASSERT_EQ(alone.ierr, 0);
+    ASSERT_GT(alone.fv, 0.1);
+    ASSERT_GT(alone.fl, 0.1);
+    Call wet;
+    wet.run();
+    ASSERT_EQ(wet.ierr, 0);
+    ASSERT_GT(wet.fw, 0.1);
+    Call after;
+    after.t = t;
+    after.z = dry;
+    after.run();
+    ASSERT_EQ(after.ierr, 0);
+    EXPECT_NEAR(after.fv, alone.fv, 1e-5);
+    EXPECT_NEAR(after.fl, alone.fl, 1e-5);
+    EXPECT_EQ(after.fw, 0.0);
+    for (std::size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(after.fv * after.y[i] + after.fl * after.x[i] + after.fw * after.w[i], dry[i],
+                  2e-6);
+      EXPECT_NEAR(after.x[i], alone.x[i], 1e-5);
+    }
+  }
+}
+
 }  // namespace
