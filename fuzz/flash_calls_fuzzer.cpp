@@ -23,9 +23,10 @@
 // with the pristine files put back first (one input in eight asks for every file open for
 // reading only, as a problem the host may only read; a session holds the inputs of one
 // mode); the input that asks for the other mode, or the kInputsPerSession-th, ends it and
-// opens the problem again. After each input the open problem must still have the counts
-// and the stream identifiers it had (no temporary stream left behind, none lost), and the
-// files of a problem opened read-only must hold their pristine bytes.
+// opens the problem again, and the end of the run (an exit handler) ends the last one. After
+// each input the open problem must still have the counts and the stream identifiers it had
+// (no temporary stream left behind, none lost), and the files of a problem opened read-only
+// must hold their pristine bytes.
 //
 // What an input leaves in core (the flashes' warm starts, properties a stream request
 // evaluated and kept, the entropy of the last VFLASH of type 8 or 9 that UFLSH's entropy
@@ -893,8 +894,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     k.historyPath = "flash_calls_fuzzer-" + std::to_string(getpid()) + ".replay";
     k.historyFile = ::open(k.historyPath.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
     if (k.historyFile < 0) finding("the replay file cannot be made");
-    // A run that ends without a finding leaves no replay behind.
+    // The run's end closes the last session and checks its files, as the next input would
+    // have; a run that ends without a finding leaves no replay behind.
     std::atexit([] {
+      try {
+        endSession();
+      } catch (const platform::RunStopped&) {
+        finding("the close of the last session ended in the abort report");
+      }
+      fuzz_support::checkCoreStore();
       Session& done = session();
       ::close(done.historyFile);
       ::unlink(done.historyPath.c_str());

@@ -19,7 +19,9 @@
 #   BUILD_DIR/fuzz/TARGET FINDING_FILE
 # (with VENDRAKOL_FUZZ_SHOW=1 set, the abort report an input ends in is shown). The flash
 # target keeps its problem open from one input to the next; a finding that needs the inputs
-# before it reproduces from the replay file the run leaves in BUILD_DIR/TARGET-logs.
+# before it reproduces from the replay file the run leaves in BUILD_DIR/TARGET-logs (a
+# finding at the close of the run's last session leaves an empty crash file beside it, and
+# a leak found at the end of its run is reported in the log alone).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -50,6 +52,17 @@ rm -f "$logs"/*.log "$logs"/*.replay
 
 options=(-keep_seed=1 -max_len=4096 -timeout=10 -rss_limit_mb=2048
          -max_total_time="$duration" -print_final_stats=1 -artifact_prefix="$findings/")
+# The flash target's inputs hit thousands of coverage features each (a flash runs through
+# many counted loops). libFuzzer's entropic schedule looks up every feature an input hits in
+# its list of rare features, which by default keeps every feature seen fewer than 255 times;
+# with 16 the list stays short and the lookups cost a fraction of the time. Its problem stays
+# open from one input to the next, so the first input of every session allocates more than
+# it frees, and libFuzzer's leak check after such an input runs its calls a second time on
+# the open problem: that check is left to LeakSanitizer at the end of the run (after the
+# target has closed its last session), which reports a leak with the stack that allocated it.
+if [ "$target" = flash_calls_fuzzer ]; then
+  options+=(-entropic_feature_frequency_threshold=16 -detect_leaks=0)
+fi
 export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 

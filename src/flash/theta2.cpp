@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 #include "flash/fixed_fraction.hpp"
@@ -48,20 +49,42 @@ void THETA2(std::int32_t idebug, std::int32_t iout, double tolt, double tolp, st
     }
   }
 
+  // The K-values of the fit at X.
+  const auto fitted = [&](double x) {
+    const double g = temperature ? 1.0 / x : std::log(x);
+    for (std::size_t i = 0; i < count; ++i) {
+      k[i] = std::exp(std::clamp(wlnk[i] + wslp[i] * g, -kExponentLimit, kExponentLimit));
+    }
+  };
+
   // 2. Newton steps on the fit.
   xnew = temperature ? t : p;
   iter = 0;
   ierr = 0;
+  // Where the two passes before this one started. A pass depends on its start alone, so a
+  // pass that starts where the one before last did begins a cycle of two that lasts until
+  // MAXIT: the search then goes straight to the state the last pass leaves (unless every
+  // pass is traced).
+  double lastStart = std::numeric_limits<double>::quiet_NaN(), startBefore = lastStart;
   for (;;) {
     ++iter;
     if (iter > maxit) {
       ierr = 1;
       break;
     }
-    const double g = temperature ? 1.0 / xnew : std::log(xnew);
+    if (xnew == startBefore && idebug < 2) {
+      const bool sameParity = (maxit - iter) % 2 == 0;
+      fitted(sameParity ? xnew : lastStart);  // the K-values of pass MAXIT
+      xnew = sameParity ? lastStart : xnew;   // where pass MAXIT + 1 would start
+      iter = maxit + 1;
+      ierr = 1;
+      break;
+    }
+    startBefore = lastStart;
+    lastStart = xnew;
+    fitted(xnew);
     double f = 0.0, df = 0.0;
     for (std::size_t i = 0; i < count; ++i) {
-      k[i] = std::exp(std::clamp(wlnk[i] + wslp[i] * g, -kExponentLimit, kExponentLimit));
       if (!(z[i] > 0.0)) continue;
       const double d = v < 1.0 ? k[i] * v + l : std::max(k[i], kMinDewK);
       f += (k[i] - 1.0) * z[i] / d;
@@ -84,7 +107,8 @@ void THETA2(std::int32_t idebug, std::int32_t iout, double tolt, double tolp, st
       if (!(std::abs(xnew - previous) / xnew >= tolp)) break;
     }
   }
-  if (idebug >= 2) writef(iout, " LEAVING THETA2 - IERR=%3d ITER=%4d XNEW=%14.6E", ierr, iter, xnew);
+  if (idebug >= 2)
+    writef(iout, " LEAVING THETA2 - IERR=%3d ITER=%4d XNEW=%14.6E", ierr, iter, xnew);
 }
 
 }  // namespace flash

@@ -5,6 +5,7 @@
 // the fixed-fraction pressure of a Peng-Robinson mixture checked by an isothermal flash.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -312,6 +313,46 @@ TEST_F(FixedFractionRobust, Theta2SolvesTheFitAndReportsThePassLimit) {
   EXPECT_EQ(ierr, 1);
   EXPECT_EQ(iter, 3);
   EXPECT_GT(std::abs(xnew / reference(z, 0.0, false, 320.0) - 1.0), 1e-9);
+}
+
+// THETA2 on a fit without a root: K1 = 2 P / P0 and K2 = 2 P0 / P make the bubble-point
+// function 0.5 (K1 + K2) - 1 at least 1, with a slope that changes sign at P0, so each step
+// is cut to a factor of 2 and the search swings across P0 until its pass limit. Traced
+// (IDEBUG 2) it runs every pass; untraced it may stop at a repeated swing, and must leave
+// the same K-values, pressure, pass count and status, bit for bit, for either parity of the
+// limit.
+TEST_F(FixedFractionRobust, Theta2SwingingSearchEndsAsEveryPassWouldLeaveIt) {
+  const std::vector<double> z{0.5, 0.5};
+  constexpr double kP0 = 1000.0;
+  const storage::RealView dkdp =
+      storage::CORSTO.reals(problem::FWPART.realOffset(equilibrium::kDkDpArray) + 1, 2);
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  for (const double start : {700.0, 1300.0, 950.0}) {
+    for (const std::int32_t passes : {100, 99, 7}) {
+      SCOPED_TRACE(std::to_string(start) + " kPa, " + std::to_string(passes) + " passes");
+      const std::vector<double> k0{2.0 * start / kP0, 2.0 * kP0 / start};
+      dkdp.set(0, k0[0] / start);
+      dkdp.set(1, -k0[1] / start);
+      struct Outcome {
+        std::vector<double> k, wlnk, wslp;
+        std::int32_t iter = 0, ierr = 0;
+        double xnew = 0.0;
+      };
+      const auto search = [&](std::int32_t idebug) {
+        Outcome o{k0, std::vector<double>(2), std::vector<double>(2)};
+        flash::THETA2(idebug, -1, 0.0009, 1e-05, 2, 2, z, 0.0, 300.0, start, o.k, dkdp, o.wlnk,
+                      o.wslp, passes, o.iter, o.ierr, o.xnew);
+        return o;
+      };
+      const Outcome traced = search(2), quiet = search(0);
+      EXPECT_EQ(traced.ierr, 1);
+      EXPECT_EQ(traced.iter, passes + 1);
+      EXPECT_EQ(quiet.ierr, traced.ierr);
+      EXPECT_EQ(quiet.iter, traced.iter);
+      EXPECT_EQ(bits(quiet.xnew), bits(traced.xnew));
+      for (std::size_t i = 0; i < 2; ++i) EXPECT_EQ(bits(quiet.k[i]), bits(traced.k[i]));
+    }
+  }
 }
 
 // Each failure exit, forced through scripted K-values: the code, the iterated variable put
