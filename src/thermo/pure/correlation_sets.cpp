@@ -68,6 +68,9 @@ void startAtOpen() {
 
 const bool kStartsAtOpen = services::registerKeptValues(&startAtOpen);
 
+// The publications of the process so far; never reset, so that a number is never given twice.
+std::uint64_t publications = 0;
+
 }  // namespace
 
 void publishCurrentSet(std::int32_t ixptyp, std::int32_t nxpset) {
@@ -111,6 +114,7 @@ void publishCurrentSet(std::int32_t ixptyp, std::int32_t nxpset) {
   next.type = ixptyp;
   next.set = nxpset;
   next.listGeneration = problem::XPSETL.generation;
+  next.publication = ++publications;
   XPSTAT = next;
 }
 

@@ -117,6 +117,9 @@ struct CurrentCorrelationSet {
   // The generation of the correlation-set list the set was read from: a set read before the
   // list changed is read again.
   std::uint32_t listGeneration = 0;
+  // A number no earlier publication of any set had in this process (0: none published):
+  // values derived from the set's records stay valid while it is unchanged.
+  std::uint64_t publication = 0;
 };
 extern CurrentCorrelationSet XPSTAT;
 
@@ -255,6 +258,8 @@ inline constexpr double kReferenceTemperature = 0.5555555555555556;
 //   derivs   out: dS/dT likewise
 // A form without an integrated form writes five lines to the report unit and stops the
 // run through the abort report (failing routine XPSVAP, items IDEQN and COMP).
+// The values of the last call without derivatives are kept for its range, set and exact
+// temperature, and given again to the next such call until the problem open forgets them.
 void XPSVAP(std::span<const std::int32_t> icodes, std::int32_t kind, std::int32_t ic1,
             std::int32_t ic2, std::int32_t iconly, double t, double p, std::int32_t ifdrv,
             std::span<double> values, std::span<double> derivs);

@@ -3,6 +3,7 @@
 // piecewise for the tables; and the mole-fraction sums XPMIX1 and XPMIX2 over it.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -29,6 +30,9 @@ constexpr std::array<double, 5> kNodes{0.1488743389816312, 0.4333953941292472, 0
 constexpr std::array<double, 5> kWeights{0.2955242247147529, 0.2692667193099963, 0.2190863625159820,
                                          0.1494513491505806, 0.0666713443086881};
 constexpr int kPanels = 64;
+
+// The most components a problem has: the longest range whose integrals are held.
+constexpr std::int32_t kMostHeldIntegrals = 300;
 
 // Everything the integral of one record needs.
 struct FormData {
@@ -285,19 +289,31 @@ bool hasIntegratedSet(std::int32_t kind) {
   return hasCorrelationSet(type, methods::MTSETN(type));
 }
 
-void XPSVAP(std::span<const std::int32_t> /*icodes*/, std::int32_t kind, std::int32_t ic1,
-            std::int32_t ic2, std::int32_t /*iconly*/, double t, double p, std::int32_t ifdrv,
-            std::span<double> values, std::span<double> derivs) {
-  // 1. The set of the kind's type.
-  const std::int32_t type = typeOfKind(kind);
-  const std::int32_t set = methods::MTSETN(type);
-  std::int32_t found = 0;
-  XPSETF(type, set, 10, found);
-  if (found == 0) {
-    services::MSGPAR.integers(1) = type;
-    services::MSGABT(kMessageSetMissing, " ");
-  }
+namespace {
 
+// The entropies of the last evaluation without derivatives: the vapour and the liquid of a
+// flash, and the passes of an enthalpy search at one temperature, ask for the same integrals,
+// which do not depend on the composition. Kept for the range, the publication of the set they
+// were read from (type, set and set list) and the temperature bit for bit; WRITTEN marks the
+// components that have a record (the others are left as the caller has them). The open
+// forgets them.
+struct HeldIntegrals {
+  bool valid = false;
+  std::uint64_t publication = 0;
+  std::int32_t ic1 = 0;
+  std::int32_t ic2 = 0;
+  std::uint64_t temperatureBits = 0;
+  std::array<double, kMostHeldIntegrals> values{};
+  std::array<bool, kMostHeldIntegrals> written{};
+};
+HeldIntegrals held;
+const bool kHeldIntegralsReset = services::registerKeptValues([] { held.valid = false; });
+
+// XPSVAP after the choice of the set, for the current set; WRITTEN (when not empty) marks each
+// position that receives a value.
+void integrate(std::int32_t type, std::int32_t set, std::int32_t ic1, std::int32_t ic2, double t,
+               double p, std::int32_t ifdrv, std::span<double> values, std::span<double> derivs,
+               std::span<bool> written) {
   FormData fd;
   double b = 0.0;
   double c = 1.0;
@@ -331,6 +347,7 @@ void XPSVAP(std::span<const std::int32_t> /*icodes*/, std::int32_t kind, std::in
       double basis = 0.0;
       tableEntropy(record, t, sigma, basis);
       if (at < values.size()) values[at] = factor * sigma * mw;
+      if (at < written.size()) written[at] = true;
       if (ifdrv > 0 && at < derivs.size()) derivs[at] = factor * basis * mw;
       continue;
     }
@@ -373,6 +390,7 @@ void XPSVAP(std::span<const std::int32_t> /*icodes*/, std::int32_t kind, std::in
 
     // 8.-9. Results.
     if (at < values.size()) values[at] = (f * integral + limits) * mw;
+    if (at < written.size()) written[at] = true;
     if (ifdrv > 0 && at < derivs.size()) {
       if (outside) {
         derivs[at] = basis * mw;
@@ -384,6 +402,46 @@ void XPSVAP(std::span<const std::int32_t> /*icodes*/, std::int32_t kind, std::in
         derivs[at] = derivative / tk;
       }
     }
+  }
+}
+
+}  // namespace
+
+void XPSVAP(std::span<const std::int32_t> /*icodes*/, std::int32_t kind, std::int32_t ic1,
+            std::int32_t ic2, std::int32_t /*iconly*/, double t, double p, std::int32_t ifdrv,
+            std::span<double> values, std::span<double> derivs) {
+  // 1. The set of the kind's type.
+  const std::int32_t type = typeOfKind(kind);
+  const std::int32_t set = methods::MTSETN(type);
+  std::int32_t found = 0;
+  XPSETF(type, set, 10, found);
+  if (found == 0) {
+    services::MSGPAR.integers(1) = type;
+    services::MSGABT(kMessageSetMissing, " ");
+  }
+
+  // Derivatives, and ranges longer than the held arrays, are evaluated every time.
+  const std::int32_t width = ic2 - ic1 + 1;
+  if (ifdrv > 0 || width < 1 || width > kMostHeldIntegrals) {
+    integrate(type, set, ic1, ic2, t, p, ifdrv, values, derivs, {});
+    return;
+  }
+  const auto n = static_cast<std::size_t>(width);
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(t);
+  if (!(held.valid && held.publication == XPSTAT.publication && held.ic1 == ic1 &&
+        held.ic2 == ic2 && held.temperatureBits == bits)) {
+    held.valid = false;
+    std::fill_n(held.written.begin(), n, false);
+    integrate(type, set, ic1, ic2, t, p, ifdrv, std::span<double>(held.values).first(n), {},
+              std::span<bool>(held.written).first(n));
+    held.publication = XPSTAT.publication;
+    held.ic1 = ic1;
+    held.ic2 = ic2;
+    held.temperatureBits = bits;
+    held.valid = true;
+  }
+  for (std::size_t at = 0; at < n && at < values.size(); ++at) {
+    if (held.written[at]) values[at] = held.values[at];
   }
 }
 

@@ -1,6 +1,6 @@
 // XPSVAP: the entropy integral of the heat capacity that XPCALC gives, checked against a
 // numerical quadrature of Cp/T from one degree Rankine, and the enthalpy of XPCALC against
-// the quadrature of Cp; the failures; the mole-fraction sums.
+// the quadrature of Cp; the failures; the mole-fraction sums; the values held between calls.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,10 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/problem_builder.hpp"
+#include "methods/methods.hpp"
 #include "platform/platform.hpp"
 #include "problem/problem.hpp"
 #include "pure_test_support.hpp"
 #include "services/services.hpp"
+#include "storage/storage.hpp"
 #include "support/test_support.hpp"
 #include "thermo/pure/pure.hpp"
 
@@ -322,6 +325,121 @@ TEST(XPMIX, MoleFractionSums) {
   EXPECT_EQ(dsum, 0.0);
   pure::XPMIX2(3, 3, t, 1.0, x, sum, dsum, 1, 0, {}, 1, 0);
   EXPECT_DOUBLE_EQ(sum, 0.25 * 30 * l) << "one component: the first mole fraction is its own";
+}
+
+// The values XPSVAP gives again without evaluating belong to the problem, the correlation set,
+// the temperature and the range of the call. A problem of three components with the second
+// ideal-gas set switch on, so that the method set picks the ideal-gas set (set 1: set 2,
+// set 2: set 3); constant heat capacities C (form 1, H = C T), whose entropy is
+// C ln(T/Tref); component 2 has no record and keeps what the caller put there.
+class HeldIntegrals : public ::testing::Test {
+ protected:
+  struct Problem {
+    const char* name;
+    std::array<double, 2> setTwo;  // C of components 1 and 3 in ideal-gas set 2
+    std::array<double, 2> setThree;
+  };
+
+  static fixtures::CorrelationSetBlock constantHeatCapacities(std::int32_t set,
+                                                              std::array<double, 2> c) {
+    Record first = rec(1, {0, c[0]}, services::RMISS, services::RMISS);
+    Record third = rec(1, {0, c[1]}, services::RMISS, services::RMISS);
+    first.component = 1;
+    third.component = 3;
+    fixtures::CorrelationSetBlock block = correlation_testing::setBlock(110, {first, third});
+    block.set = set;
+    return block;
+  }
+
+  void open(const Problem& problem) {
+    close();
+    fixtures::ProblemDescription d;
+    d.name = problem.name;
+    d.components = {fixtures::publishedComponent("METHANE"), fixtures::publishedComponent("ETHANE"),
+                    fixtures::publishedComponent("PROPANE")};
+    d.methodSets = {fixtures::equationOfStateSet("PENG-ROB", 102),
+                    fixtures::equationOfStateSet("PENG-ROB2", 102)};
+    d.gclIntegers[22 - 1] = 1;  // the second ideal-gas set switch
+    d.correlationSets = {constantHeatCapacities(2, problem.setTwo),
+                         constantHeatCapacities(3, problem.setThree)};
+    fixtures::buildProblem(dir.path(), d);
+    std::int32_t iout = 0;
+    methods::PAINIT(dir.path().string() + "/" + d.name, dir.path().string(), iout, 0);
+    opened = true;
+  }
+
+  void close() {
+    if (opened) methods::PAEND();
+    opened = false;
+  }
+
+  void TearDown() override {
+    close();
+    storage::FIINIT();
+  }
+
+  // The entropies of components IC1..IC3 at T with the method set SET, each position
+  // starting at -1.
+  static std::array<double, 3> entropies(std::int32_t set, double t, std::int32_t ic1 = 1) {
+    problem::THCTL.currentSet = set;
+    std::array<double, 3> s{-1, -1, -1};
+    std::array<double, 3> unused{};
+    pure::XPSVAP({}, kIdealGas, ic1, 3, 0, t, 101.325, 0, s, unused);
+    return s;
+  }
+
+  testing_support::StopThrows stop;
+  testing_support::TempDir dir;
+  bool opened = false;
+};
+
+TEST_F(HeldIntegrals, FollowTemperatureMethodSetRangeAndProblem) {
+  const Problem first{"first", {20.0, 40.0}, {25.0, 45.0}};
+  const Problem second{"second", {30.0, 50.0}, {35.0, 55.0}};
+  const double t = 300.0;
+  // A temperature a relative 1e-9 away: its entropies differ by far more than rounding.
+  const double near = t * (1.0 + 1.0e-9);
+  struct Step {
+    const char* label;
+    std::int32_t set;
+    double t;
+    std::int32_t ic1;
+    std::array<double, 2> c;  // of components 1 and 3
+  };
+  const std::vector<Step> steps = {
+      {"first call", 1, t, 1, first.setTwo},
+      {"again", 1, t, 1, first.setTwo},
+      {"a nearby temperature", 1, near, 1, first.setTwo},
+      {"back", 1, t, 1, first.setTwo},
+      {"another method set", 2, t, 1, first.setThree},
+      {"the first method set again", 1, t, 1, first.setTwo},
+      {"a shorter range", 1, t, 2, first.setTwo},
+  };
+  open(first);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.label);
+    const std::array<double, 3> s = entropies(step.set, step.t, step.ic1);
+    const double l = std::log(step.t / kTref);
+    if (step.ic1 == 1) {
+      EXPECT_DOUBLE_EQ(s[0], step.c[0] * l);
+      EXPECT_EQ(s[1], -1.0) << "component 2 has no record";
+      EXPECT_DOUBLE_EQ(s[2], step.c[1] * l);
+    } else {
+      EXPECT_EQ(s[0], -1.0) << "component 2 has no record";
+      EXPECT_DOUBLE_EQ(s[1], step.c[1] * l);
+      EXPECT_EQ(s[2], -1.0) << "outside the range";
+    }
+  }
+  EXPECT_NE(entropies(1, near)[0], entropies(1, t)[0]);
+
+  // Another problem at the same temperature and set, opened after the first's last call.
+  const std::array<double, 3> before = entropies(1, t);
+  open(second);
+  const std::array<double, 3> after = entropies(1, t);
+  const double l = std::log(t / kTref);
+  EXPECT_DOUBLE_EQ(after[0], second.setTwo[0] * l);
+  EXPECT_DOUBLE_EQ(after[2], second.setTwo[1] * l);
+  EXPECT_NE(after, before);
 }
 
 }  // namespace
