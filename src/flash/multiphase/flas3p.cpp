@@ -24,6 +24,13 @@ constexpr double kKCeiling = 1e12;
 constexpr double kSplitTolerance = 1e-12;
 constexpr std::int32_t kTwoPhasePasses = 100;
 constexpr std::int32_t kSinglePhaseEvaluations = 101;
+// The incipient-liquid check of a vapour-liquid answer: the least excess of S over 1 that
+// counts, the least difference of the trial liquid from both phases found, and the share
+// of the liquid the trial liquid starts with.
+constexpr double kIncipientMargin = 1e-6;
+constexpr double kDistinct = 1e-3;
+constexpr double kIncipientShare = 0.1;
+constexpr double kSeedTrace = 1e-3;
 
 // The flash's 17 work arrays, in the flash work area and handed to the router's work arrays
 // at the end (the arrays the least-squares flash and its residuals work on).
@@ -104,8 +111,11 @@ class Driver {
             std::int32_t kphase) {
     return pairKValues(a_.NCOMP, y, x, k, a_.state->T, a_.state->P, kphase, a_.IPRES, a_.KLLE) <= 0;
   }
+  bool settle();
   bool singlePhase(PhaseRegion region);
   bool twoPhase(PhaseRegion region);
+  bool confirmed();
+  double incipientLiquid(std::span<const double> y, std::span<double> w);
 
   IsothermalFlash& a_;
   std::size_t n_;
@@ -114,6 +124,7 @@ class Driver {
   std::int32_t level_;
   double tolk_;
   double thetay_ = 0.0, thetax_ = 0.0, thetaz_ = 0.0;
+  PhaseRegion region_ = PhaseRegion::Vapour;
 
  public:
   const Arrays& work() const { return w_; }
@@ -163,6 +174,12 @@ bool Driver::solve() {
   thetaz_ = (1.0 - v1) - thetax_;
   for (std::size_t i = 0; i < n_ && i < a_.IPRES.size(); ++i) a_.IPRES[i] = z[i] > 0.0 ? 1 : 0;
 
+  return settle() && confirmed();
+}
+
+// 9-16 from the phases and fractions in the iteration arrays.
+bool Driver::settle() {
+  const std::span<double> x = a_.X.first(n_), y = a_.Y.first(n_), k = a_.XK.first(n_);
   // 9. The three-phase split by least squares.
   ThreePhaseSplit s;
   s.NCOMP = a_.NCOMP;
@@ -216,6 +233,14 @@ bool Driver::solve() {
   std::copy_n(w_.vapour.begin(), n_, y.begin());
 
   const PhaseRegion r = static_cast<PhaseRegion>(region);
+  region_ = r;
+  // The liquid a vapour-liquid answer leaves out, as the split left it: the start of its
+  // incipient-liquid check.
+  if (r == PhaseRegion::VapourLiquid1 || r == PhaseRegion::VapourLiquid2) {
+    const std::span<const double> absent =
+        r == PhaseRegion::VapourLiquid1 ? w_.liquid2 : w_.liquid1;
+    std::copy_n(absent.begin(), n_, w_.liquid49.begin());
+  }
   switch (r) {
     case PhaseRegion::ThreePhase: {
       // 12.
@@ -393,6 +418,73 @@ bool Driver::twoPhase(PhaseRegion region) {
     return true;
   }
   return false;
+}
+
+// The trial liquid that a vapour of composition Y would drop: direct substitution on
+// w = (y / K(y, w)) / S, S = sum y / K(y, w), from the composition in W. Returns S at the
+// stationary point (0.0 when the substitution does not settle or a K-value call fails); W
+// holds the trial liquid. S above 1 means the tangent plane of the vapour lies above the
+// Gibbs energy surface at W: a liquid of that composition lowers the Gibbs energy.
+double Driver::incipientLiquid(std::span<const double> y, std::span<double> w) {
+  const std::span<const double> z = a_.Z.first(n_);
+  normalise(w);
+  for (std::int32_t pass = 1; pass <= kSinglePhaseEvaluations; ++pass) {
+    std::copy_n(w_.trial.begin(), n_, w_.previous.begin());
+    if (!pair(y, w, w_.trial, pass == 1 ? 12 : 1012)) return 0.0;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n_; ++i) {
+      w[i] = z[i] > 0.0 && w_.trial[i] > 0.0 ? y[i] / w_.trial[i] : 0.0;
+      sum += w[i];
+    }
+    if (!(sum > 0.0) || !std::isfinite(sum)) return 0.0;
+    for (double& wi : w) wi /= sum;
+    if (pass > 1 && kChange(z, w_.trial, w_.previous, tolk_) < tolk_) return sum;
+  }
+  return 0.0;
+}
+
+// A vapour-liquid answer leaves out the other liquid only when the vapour is stable against
+// it. The least-squares split drops a phase at the K-values of its start compositions, which
+// can be far from the phase's own (a light start for a heavy liquid makes the liquid look
+// absent); a vapour that would still drop that liquid sends the split round once more from
+// the two phases found and the incipient liquid.
+bool Driver::confirmed() {
+  if (region_ != PhaseRegion::VapourLiquid1 && region_ != PhaseRegion::VapourLiquid2) return true;
+  const double v = a_.state->FVAPOR;
+  if (!(v > 0.0 && v < 1.0)) return true;
+  const bool liquid1Absent = region_ == PhaseRegion::VapourLiquid2;
+  const std::span<const double> x = a_.X.first(n_), y = a_.Y.first(n_);
+  // The trials: the composition the split left for the dropped liquid, then each component
+  // of the feed that the liquid found does not consist of, nearly pure.
+  const std::span<const double> z = a_.Z.first(n_);
+  const std::span<double> trial = w_.liquid49.first(n_);
+  bool unstable = false;
+  for (std::size_t seed = 0; seed <= n_ && !unstable; ++seed) {
+    if (seed > 0) {
+      const std::size_t j = seed - 1;
+      if (!(z[j] > tolk_) || x[j] >= 0.5) continue;
+      for (std::size_t i = 0; i < n_; ++i) trial[i] = z[i] > 0.0 ? kSeedTrace : 0.0;
+      trial[j] = 1.0;
+    }
+    const double s = incipientLiquid(y, trial);
+    double fromLiquid = 0.0, fromVapour = 0.0;
+    for (std::size_t i = 0; i < n_; ++i) {
+      fromLiquid = std::max(fromLiquid, std::abs(trial[i] - x[i]));
+      fromVapour = std::max(fromVapour, std::abs(trial[i] - y[i]));
+    }
+    unstable = s > 1.0 + kIncipientMargin && fromLiquid >= kDistinct && fromVapour >= kDistinct;
+  }
+  if (!unstable) return true;
+  // The start of the second round: the vapour, the liquid found and the incipient liquid
+  // with a small share of the liquid.
+  const double l = 1.0 - v, share = kIncipientShare * l;
+  std::copy_n(y.begin(), n_, w_.vapour.begin());
+  std::copy_n(x.begin(), n_, (liquid1Absent ? w_.liquid2 : w_.liquid1).begin());
+  std::copy_n(trial.begin(), n_, (liquid1Absent ? w_.liquid1 : w_.liquid2).begin());
+  thetay_ = v;
+  thetax_ = liquid1Absent ? share : l - share;
+  thetaz_ = l - thetax_;
+  return settle();
 }
 
 }  // namespace

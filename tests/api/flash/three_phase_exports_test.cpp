@@ -175,4 +175,80 @@ TEST_F(ThreePhaseExports, AnEarlierSplitDoesNotCarryIntoTheNextFeed) {
   }
 }
 
+// The tangent-plane distance of a trial phase W from the phase Y with the test's own
+// equation: sum w_i (ln w_i + ln phi_i(w) - ln y_i - ln phi_i(y)) (Michelsen 1982). Below
+// zero, a phase of composition W lowers the Gibbs energy of a mixture holding phase Y, and
+// an answer with phase Y is not the equilibrium.
+Real tangentPlaneDistance(const pr_reference::PengRobinson& eos, const std::vector<double>& y,
+                          const std::vector<Real>& w) {
+  const std::vector<Real> yr(y.begin(), y.end());
+  const std::vector<Real> ly = eos.lnPhi(yr), lw = eos.lnPhi(w);
+  Real d = 0.0L;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    if (w[i] > 0.0L) d += w[i] * (std::log(w[i]) + lw[i] - std::log(yr[i]) - ly[i]);
+  }
+  return d;
+}
+
+// At 450 K the wet feed splits into a vapour, a water-rich liquid and a small hydrocarbon
+// liquid, which the least-squares split loses when it drops the hydrocarbon liquid at the
+// K-values of a light start composition. The vapour it then returned with the water alone
+// (0.736 of the feed, status 0) lies above the hydrocarbon liquid's tangent plane: the
+// check below put its distance at about -0.008. The answer must be the same whether the
+// call comes first or after a flash that left a three-phase split behind.
+TEST_F(ThreePhaseExports, AHydrocarbonLiquidOfAFewPercentIsNotLost) {
+  constexpr double kHot = 450.0;
+  const pr_reference::PengRobinson eos(components_, {kKij.begin(), kKij.end()}, kHot, kP);
+  Real tm = -1.0L;
+  const pr_reference::Phases ref =
+      pr_reference::equilibrium(eos, {kFeed.begin(), kFeed.end()}, &tm);
+  ASSERT_EQ(ref.beta.size(), 3U);
+  ASSERT_GE(tm, -1e-12L);
+  std::array<double, 3> beta{};  // vapour, hydrocarbon liquid, water-rich liquid
+  std::array<std::vector<Real>, 3> xr;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const std::size_t slot = ref.z[k] > 0.5L ? 0 : ref.x[k][kWater] > ref.x[k][kHeavy] ? 2 : 1;
+    beta[slot] = static_cast<double>(ref.beta[k]);
+    xr[slot] = ref.x[k];
+  }
+  ASSERT_GT(beta[1], 0.01);
+  ASSERT_LT(beta[1], 0.03);
+
+  for (const bool afterSplit : {false, true}) {
+    SCOPED_TRACE(afterSplit ? "after a three-phase flash at 350 K" : "first call");
+    if (afterSplit) {
+      Call first;
+      first.run();
+      ASSERT_EQ(first.ierr, 0);
+    }
+    Call c;
+    c.t = kHot;
+    c.run();
+    ASSERT_EQ(c.ierr, 0);
+    EXPECT_NEAR(c.fv, beta[0], 1e-5);
+    EXPECT_NEAR(c.fl, beta[1], 1e-5) << "the hydrocarbon liquid";
+    EXPECT_NEAR(c.fw, beta[2], 1e-5) << "the water-rich liquid";
+    for (std::size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(c.fv * c.y[i] + c.fl * c.x[i] + c.fw * c.w[i], kFeed[i], 2e-6);
+      EXPECT_NEAR(c.y[i], static_cast<double>(xr[0][i]), 1e-5);
+      EXPECT_NEAR(c.x[i], static_cast<double>(xr[1][i]), 1e-5);
+    }
+    // Neither liquid of the independent answer, nor a nearly pure component, lies below the
+    // tangent plane of the returned vapour (beyond the single precision of its fractions).
+    std::vector<std::vector<Real>> trials{xr[1], xr[2]};
+    for (std::size_t j = 0; j < 3; ++j) {
+      std::vector<Real> pure(3, 1e-3L);
+      pure[j] = 1.0L - 2e-3L;
+      trials.push_back(pure);
+    }
+    for (const std::vector<Real>& w : trials) {
+      EXPECT_GT(tangentPlaneDistance(eos, c.y, w), -1e-5L)
+          << "trial " << static_cast<double>(w[0]) << " " << static_cast<double>(w[1]) << " "
+          << static_cast<double>(w[2]) << ": distance "
+          << static_cast<double>(tangentPlaneDistance(eos, c.y, w));
+    }
+  }
+}
+
 }  // namespace
