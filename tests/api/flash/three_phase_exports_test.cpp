@@ -81,36 +81,62 @@ class ThreePhaseExports : public ::testing::Test {
   std::vector<pr_reference::Component> components_;
 };
 
-TEST_F(ThreePhaseExports, VflashReturnsTheVapourAndBothLiquids) {
-  // The independent answer: three phases, the vapour the one of compressibility near 1.
-  const pr_reference::PengRobinson eos(components_, {kKij.begin(), kKij.end()}, kT, kP);
-  const pr_reference::Phases ref = pr_reference::equilibrium(eos, {kFeed.begin(), kFeed.end()});
-  ASSERT_EQ(ref.beta.size(), 3U);
-  std::array<double, 3> beta{};  // vapour, hydrocarbon liquid, water-rich liquid
-  std::array<std::vector<Real>, 3> xr;
+// The independent equilibrium of the feed with the test's own equation, its phases in the
+// order the call returns them: vapour (compressibility near 1), hydrocarbon liquid,
+// water-rich liquid.
+struct ReferenceSplit {
+  std::array<double, 3> beta{};
+  std::array<std::vector<Real>, 3> x;
+};
+ReferenceSplit referenceSplit(const pr_reference::PengRobinson& eos) {
+  Real tm = -1.0L;
+  const pr_reference::Phases ref =
+      pr_reference::equilibrium(eos, {kFeed.begin(), kFeed.end()}, &tm);
+  ReferenceSplit r;
+  EXPECT_GE(tm, -1e-12L) << "the reference answer is stable";
+  if (ref.beta.size() != 3) {
+    ADD_FAILURE() << "the reference finds " << ref.beta.size() << " phases";
+    return r;
+  }
   for (std::size_t k = 0; k < 3; ++k) {
     const std::size_t slot = ref.z[k] > 0.5L ? 0 : ref.x[k][kWater] > ref.x[k][kHeavy] ? 2 : 1;
-    beta[slot] = static_cast<double>(ref.beta[k]);
-    xr[slot] = ref.x[k];
+    r.beta[slot] = static_cast<double>(ref.beta[k]);
+    r.x[slot] = ref.x[k];
   }
-  for (double b : beta) ASSERT_GT(b, 1e-3);
+  return r;
+}
+
+// The call's three phases against the reference: the amounts, the balance of each component
+// and the phase compositions. The phase vectors are single precision: amounts to about 1e-7
+// of the feed.
+void expectReferenceSplit(const Call& c, const ReferenceSplit& ref) {
+  EXPECT_NEAR(c.fv + c.fl + c.fw, 1.0, 1e-6);
+  EXPECT_NEAR(c.fv, ref.beta[0], 1e-5);
+  EXPECT_NEAR(c.fl, ref.beta[1], 1e-5) << "the hydrocarbon liquid in the liquid's words";
+  EXPECT_NEAR(c.fw, ref.beta[2], 1e-5) << "the second liquid in the water's words";
+  const std::array<const std::vector<double>*, 3> phases{&c.y, &c.x, &c.w};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(c.fv * c.y[i] + c.fl * c.x[i] + c.fw * c.w[i], c.z[i], 2e-6);
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (ref.x[k].size() == 3) {
+        EXPECT_NEAR((*phases[k])[i], static_cast<double>(ref.x[k][i]), 1e-5);
+      }
+    }
+  }
+}
+
+TEST_F(ThreePhaseExports, VflashReturnsTheVapourAndBothLiquids) {
+  // The independent answer: three phases, each of a share above 1e-3.
+  const ReferenceSplit ref =
+      referenceSplit(pr_reference::PengRobinson(components_, {kKij.begin(), kKij.end()}, kT, kP));
+  for (double b : ref.beta) ASSERT_GT(b, 1e-3);
 
   Call c;
   c.run();
   ASSERT_EQ(c.ierr, 0);
   EXPECT_NEAR(c.tOut, kT, 1e-3);
-  // The phase vectors are single precision: amounts to about 1e-7 of the feed.
-  EXPECT_NEAR(c.fv + c.fl + c.fw, 1.0, 1e-6);
-  EXPECT_NEAR(c.fv, beta[0], 1e-5);
-  EXPECT_NEAR(c.fl, beta[1], 1e-5) << "the hydrocarbon liquid in the liquid's words";
-  EXPECT_NEAR(c.fw, beta[2], 1e-5) << "the second liquid in the water's words";
-  for (std::size_t i = 0; i < 3; ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_NEAR(c.fv * c.y[i] + c.fl * c.x[i] + c.fw * c.w[i], kFeed[i], 2e-6);
-    EXPECT_NEAR(c.y[i], static_cast<double>(xr[0][i]), 1e-5);
-    EXPECT_NEAR(c.x[i], static_cast<double>(xr[1][i]), 1e-5);
-    EXPECT_NEAR(c.w[i], static_cast<double>(xr[2][i]), 1e-5);
-  }
+  expectReferenceSplit(c, ref);
   // Each liquid carries its own enthalpy: their weighted sum is the feed's enthalpy at this
   // state, which a flash of the feed at the pressure and that enthalpy must bring back to
   // the same temperature and the same three phases.
@@ -199,20 +225,9 @@ Real tangentPlaneDistance(const pr_reference::PengRobinson& eos, const std::vect
 TEST_F(ThreePhaseExports, AHydrocarbonLiquidOfAFewPercentIsNotLost) {
   constexpr double kHot = 450.0;
   const pr_reference::PengRobinson eos(components_, {kKij.begin(), kKij.end()}, kHot, kP);
-  Real tm = -1.0L;
-  const pr_reference::Phases ref =
-      pr_reference::equilibrium(eos, {kFeed.begin(), kFeed.end()}, &tm);
-  ASSERT_EQ(ref.beta.size(), 3U);
-  ASSERT_GE(tm, -1e-12L);
-  std::array<double, 3> beta{};  // vapour, hydrocarbon liquid, water-rich liquid
-  std::array<std::vector<Real>, 3> xr;
-  for (std::size_t k = 0; k < 3; ++k) {
-    const std::size_t slot = ref.z[k] > 0.5L ? 0 : ref.x[k][kWater] > ref.x[k][kHeavy] ? 2 : 1;
-    beta[slot] = static_cast<double>(ref.beta[k]);
-    xr[slot] = ref.x[k];
-  }
-  ASSERT_GT(beta[1], 0.01);
-  ASSERT_LT(beta[1], 0.03);
+  const ReferenceSplit ref = referenceSplit(eos);
+  ASSERT_GT(ref.beta[1], 0.01);
+  ASSERT_LT(ref.beta[1], 0.03);
 
   for (const bool afterSplit : {false, true}) {
     SCOPED_TRACE(afterSplit ? "after a three-phase flash at 350 K" : "first call");
@@ -225,18 +240,10 @@ TEST_F(ThreePhaseExports, AHydrocarbonLiquidOfAFewPercentIsNotLost) {
     c.t = kHot;
     c.run();
     ASSERT_EQ(c.ierr, 0);
-    EXPECT_NEAR(c.fv, beta[0], 1e-5);
-    EXPECT_NEAR(c.fl, beta[1], 1e-5) << "the hydrocarbon liquid";
-    EXPECT_NEAR(c.fw, beta[2], 1e-5) << "the water-rich liquid";
-    for (std::size_t i = 0; i < 3; ++i) {
-      SCOPED_TRACE(i);
-      EXPECT_NEAR(c.fv * c.y[i] + c.fl * c.x[i] + c.fw * c.w[i], kFeed[i], 2e-6);
-      EXPECT_NEAR(c.y[i], static_cast<double>(xr[0][i]), 1e-5);
-      EXPECT_NEAR(c.x[i], static_cast<double>(xr[1][i]), 1e-5);
-    }
+    expectReferenceSplit(c, ref);
     // Neither liquid of the independent answer, nor a nearly pure component, lies below the
     // tangent plane of the returned vapour (beyond the single precision of its fractions).
-    std::vector<std::vector<Real>> trials{xr[1], xr[2]};
+    std::vector<std::vector<Real>> trials{ref.x[1], ref.x[2]};
     for (std::size_t j = 0; j < 3; ++j) {
       std::vector<Real> pure(3, 1e-3L);
       pure[j] = 1.0L - 2e-3L;
