@@ -23,11 +23,11 @@ constexpr std::int32_t kComponentKValue = 1902;  // per-component K-value correl
 enum class Route {
   Every,                    // every flash weighs its phases by their ideal-gas enthalpies
   RaoultKValues,            // Raoult's law: the start of a simplified flash, or method 1
-  ActivityModel,            // the liquid fugacities of an activity-coefficient method
+  ActivityModel,            // an activity-coefficient method, with Henry's law beside it
   ActivityLiquidVolumes,    // its Poynting correction with volumes from the correlation
   SegmentModel,             // the segment-based activity model's liquid densities
   UserWithoutCriticalData,  // a user K-value method falls back on Raoult's law
-  WeakElectrolytes,         // method 511: the solutes' vapour pressures
+  WeakElectrolytes,         // method 511's K-values or liquid enthalpy: the solutes' pressures
   ComponentKValues,         // the set's per-component K-value correlations
   VapourEnthalpyCorrelation,
   LiquidEnthalpyCorrelation,
@@ -118,7 +118,9 @@ bool takes(Route route) {
     case Route::UserWithoutCriticalData:
       return simplified && userCode(k.code) && !criticalDataComplete();
     case Route::WeakElectrolytes:
-      return k.code == kElectrolytes;
+      return k.code == kElectrolytes ||
+             (methods::PMCTL2.liquidEnthalpy.code == kElectrolytes &&
+              methods::PMCTL2.liquidEnthalpy.option != kFullEnthalpyOption);
     case Route::ComponentKValues:
       return setHeaderWord(kComponentKSwitchWord) > 0;
     case Route::VapourEnthalpyCorrelation:
