@@ -35,9 +35,40 @@ const std::vector<std::vector<double>> kDensities = {{11.0}, {10.0}, {8.7}};
 // the method's own.
 const std::vector<std::vector<double>> kNoComponentK = {{0.0}, {0.0}, {0.0}};
 
+// Wilson energy parameters A(i,j) (K) and molar volumes (m3/kmol), inputs of the test.
+const double kWilsonA[kComponents][kComponents] = {
+    {0.0, 900.0, 1400.0}, {-200.0, 0.0, 700.0}, {600.0, 300.0, 0.0}};
+const double kVolumes[kComponents] = {0.052, 0.0756, 0.1161};
+
+fixtures::MethodBlock wilsonBlock(const std::vector<fixtures::ComponentSpec>&) {
+  fixtures::MethodBlock b;
+  for (std::size_t j = 0; j < kComponents; ++j) {
+    for (std::size_t i = 0; i < kComponents; ++i) b.reals.push_back(kWilsonA[i][j]);
+  }
+  for (double v : kVolumes) b.reals.push_back(v);
+  b.integers = {0, 0, 0, -1, 1, 0};
+  b.reals2.assign(2 * kComponents * kComponents + 1, 0.0);
+  return b;
+}
+
 // Slots (0-based) and set header words (1-based) the routes are chosen by.
-constexpr std::size_t kLiquidEnthalpySlot = 5, kVapourEnthalpySlot = 6, kLiquidDensitySlot = 7;
-constexpr std::size_t kComponentKWord = 20;
+constexpr std::size_t kKValueSlot = 0, kLiquidEnthalpySlot = 5, kVapourEnthalpySlot = 6,
+                      kLiquidDensitySlot = 7, kVapourFugacitySlot = 16;
+constexpr std::size_t kPureLiquidWord = 8, kLiquidVolumeWord = 9, kComponentKWord = 20;
+constexpr std::int32_t kWilsonCode = 404, kIdealVapourCode = 107;
+
+// Wilson's activity coefficients with an ideal vapour, the pure liquids' fugacities
+// corrected by the Poynting factor with molar volumes from the liquid-density correlations.
+void activityWithPoynting(fixtures::MethodSetSpec& set) {
+  set.codes[kKValueSlot] = kWilsonCode;
+  set.options[kKValueSlot] = 4;  // the activity-coefficient route
+  set.parameterBlocks.push_back(&wilsonBlock);
+  set.slotBlock[kKValueSlot] = static_cast<std::int32_t>(set.parameterBlocks.size());
+  set.codes[kVapourFugacitySlot] = kIdealVapourCode;
+  set.slotBlock[kVapourFugacitySlot] = 0;
+  set.header[kPureLiquidWord - 1] = 1;
+  set.header[kLiquidVolumeWord - 1] = 1;
+}
 
 void libraryMethod(fixtures::MethodSetSpec& set, std::size_t slot) {
   set.codes[slot] = 1;
@@ -46,7 +77,7 @@ void libraryMethod(fixtures::MethodSetSpec& set, std::size_t slot) {
 
 // One route of a Peng-Robinson set, the correlation type the route reads, and a pressure
 // (kPa) at which the flash takes the route: the liquid routes where the feed is all liquid,
-// the vapour route where it splits.
+// the vapour and activity routes where it splits.
 struct Route {
   std::string name;
   std::function<void(fixtures::MethodSetSpec&)> configure;
@@ -58,6 +89,7 @@ void PrintTo(const Route& route, std::ostream* os) { *os << route.name; }
 
 const std::vector<Route>& routes() {
   static const std::vector<Route> table = {
+      {"ActivityPoyntingLiquidVolumes", activityWithPoynting, 1231, 300.0},
       {"LiquidEnthalpyCorrelation",
        [](fixtures::MethodSetSpec& s) { libraryMethod(s, kLiquidEnthalpySlot); }, 211, 500.0},
       {"VapourEnthalpyCorrelation",
