@@ -5,16 +5,14 @@
 #include <cstdint>
 #include <span>
 
+#include "api/flash/flash_data_needs.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/unit_conversions.hpp"
 #include "flash/stream_flash.hpp"
-#include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
-#include "thermo/equilibrium/kvalues.hpp"
 #include "thermo/phase/density_drivers.hpp"
-#include "thermo/pure/correlations.hpp"
 
 namespace api_flash {
 
@@ -212,29 +210,6 @@ bool trivialSaturation(const StreamVector& feed, std::span<const float> kvec, st
   return any;
 }
 
-// Whether the problem holds the correlation sets that every flash in the current method set
-// reads; the correlation routine ends the run on a missing one, so a set without them is
-// refused. Every flash weighs its phases by their enthalpies, whose ideal-gas part comes from
-// the ideal-gas correlations. A fresh flash starts from simplified K-values, and those come
-// from Raoult's law (the vapour pressures) unless the set asks for Wilson's estimate, the
-// equation's, or method 120 (or takes rigorous K-values throughout); the Raoult-Henry method
-// reads the vapour pressures on every call.
-bool flashDataHeld() {
-  constexpr std::int32_t kRaoultHenry = 1, kNoComputation = 504, kCorrelation120 = 120;
-  constexpr std::int32_t kWilsonStart = 2, kEquationStart = 3, kRigorousDigit = 3;
-  const auto held = [](std::int32_t type) {
-    return pure::hasCorrelationSet(type, methods::MTSETN(type));
-  };
-  if (!held(pure::kIdealGasEnthalpy)) return false;
-  const std::int32_t code = methods::KMCTL.kvalue.code, option = methods::KMCTL.kvalue.option;
-  const bool simplified =
-      equilibrium::optionDigit(methods::MSPTRS.classes(1).optionWord, kRigorousDigit) != 1 &&
-      code != kNoComputation;
-  const bool raoult = code == kRaoultHenry || (simplified && code != kCorrelation120 &&
-                                               option != kWilsonStart && option != kEquationStart);
-  return !raoult || held(pure::kVapourPressure);
-}
-
 // The checks of a call before anything is created: an open problem, a known type, vectors
 // with room for the problem's components and a feed the flash can honour.
 VectorFlashStatus refusal(std::span<const float> feedWords, std::span<float> vapWords,
@@ -260,7 +235,9 @@ VectorFlashStatus refusal(std::span<const float> feedWords, std::span<float> vap
   if (type.kind == kEntropyKind && (!ENTSPC.stored || !std::isfinite(ENTSPC.value))) {
     return VectorFlashStatus::NoEntropy;
   }
-  if (!flashDataHeld()) return VectorFlashStatus::Failed;
+  // A method set whose routes read a correlation set the problem lacks cannot flash: the
+  // correlation routine would end the host process on finding it missing.
+  if (missingFlashData() != 0) return VectorFlashStatus::Failed;
   return VectorFlashStatus::Ok;
 }
 

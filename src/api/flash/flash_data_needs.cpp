@@ -1,0 +1,148 @@
+// The correlation types that each route of a method set reads during a flash (K-values,
+// enthalpies, densities), as one table, and the check of the current set against it.
+#include "api/flash/flash_data_needs.hpp"
+
+#include <array>
+#include <cstdint>
+
+#include "methods/methods.hpp"
+#include "problem/problem.hpp"
+#include "services/services.hpp"
+#include "storage/storage.hpp"
+#include "thermo/equilibrium/activity_dispatcher.hpp"
+#include "thermo/equilibrium/kvalues.hpp"
+#include "thermo/pure/correlations.hpp"
+
+namespace api_flash {
+namespace {
+
+constexpr std::int32_t kVaporisation = 903;      // heats of vaporisation
+constexpr std::int32_t kComponentKValue = 1902;  // per-component K-value correlations
+
+// The routes of the current method set that read correlation sets.
+enum class Route {
+  Every,                    // every flash weighs its phases by their ideal-gas enthalpies
+  RaoultKValues,            // Raoult's law: the start of a simplified flash, or method 1
+  ActivityModel,            // an activity-coefficient method, with Henry's law beside it
+  ActivityLiquidVolumes,    // its Poynting correction with volumes from the correlation
+  SegmentModel,             // the segment-based activity model's liquid densities
+  UserWithoutCriticalData,  // a user K-value method falls back on Raoult's law
+  WeakElectrolytes,         // method 511's K-values or liquid enthalpy: the solutes' pressures
+  ComponentKValues,         // the set's per-component K-value correlations
+  VapourEnthalpyCorrelation,
+  LiquidEnthalpyCorrelation,
+  LibraryLiquidDensity,  // liquid density method 1: ideal mixing of library densities
+};
+
+struct Need {
+  Route route;
+  std::array<std::int32_t, 2> types;  // 0: no further type
+};
+
+constexpr Need kNeeds[] = {
+    {Route::Every, {pure::kIdealGasEnthalpy, 0}},
+    {Route::RaoultKValues, {pure::kVapourPressure, 0}},
+    {Route::ActivityModel, {pure::kVapourPressure, 0}},
+    {Route::ActivityLiquidVolumes, {pure::kLiquidDensity, 0}},
+    {Route::SegmentModel, {pure::kLiquidDensity, 0}},
+    {Route::UserWithoutCriticalData, {pure::kVapourPressure, 0}},
+    {Route::WeakElectrolytes, {pure::kVapourPressure, 0}},
+    {Route::ComponentKValues, {kComponentKValue, 0}},
+    {Route::VapourEnthalpyCorrelation, {pure::kDriverEnthalpy, kVaporisation}},
+    {Route::LiquidEnthalpyCorrelation, {pure::kDriverEnthalpy, 0}},
+    {Route::LibraryLiquidDensity, {pure::kLiquidDensity, 0}},
+};
+
+// K-value codes and digits.
+constexpr std::int32_t kRaoultHenry = 1, kNoComputation = 504, kCorrelation120 = 120;
+constexpr std::int32_t kElectrolytes = 511;
+constexpr std::int32_t kWilsonStart = 2, kEquationStart = 3, kRigorousDigit = 3;
+// Set header words.
+constexpr std::int32_t kComponentKSwitchWord = 20;
+// Enthalpy and density codes.
+constexpr std::int32_t kEnthalpyCorrelation = 1, kEnthalpyCorrelationAlternate = 5;
+constexpr std::int32_t kFullEnthalpyOption = 3;  // the option that skips the correlations
+constexpr std::int32_t kLibraryDensity = 1;
+constexpr std::int32_t kPoyntingDigit = 1;
+
+std::int32_t setHeaderWord(std::int32_t k) {
+  const std::int32_t header = methods::MSPTRS.integerSectors(1);
+  return header > 0 ? storage::CORSTO[header + k] : 0;
+}
+
+bool userCode(std::int32_t code) {
+  return code >= methods::kFirstUserMethod && code <= methods::kLastUserMethod;
+}
+
+// Whether every component of the K-values has Tc, Pc and the acentric factor.
+bool criticalDataComplete() {
+  using problem::ComponentReal;
+  const std::int32_t n = problem::COHDR(problem::cohdr::kVapourComponents);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    for (ComponentReal r : {ComponentReal::CriticalTemperature, ComponentReal::CriticalPressure,
+                            ComponentReal::AcentricFactor}) {
+      if (pure::componentConstant(r, i) < services::RMISS) return false;
+    }
+  }
+  return true;
+}
+
+// Whether a flash in the current method set takes ROUTE.
+bool takes(Route route) {
+  const methods::MethodEntry& k = methods::KMCTL.kvalue;
+  const bool simplified =
+      equilibrium::optionDigit(methods::MSPTRS.classes(1).optionWord, kRigorousDigit) != 1 &&
+      k.code != kNoComputation;
+  const bool estimates =
+      k.code == kCorrelation120 || k.option == kWilsonStart || k.option == kEquationStart;
+  const auto correlationEnthalpy = [](const methods::MethodEntry& e, bool liquid) {
+    return e.option != kFullEnthalpyOption &&
+           (e.code == kEnthalpyCorrelation || e.code == kEnthalpyCorrelationAlternate ||
+            (liquid && e.code == kElectrolytes));
+  };
+  switch (route) {
+    case Route::Every:
+      return true;
+    case Route::RaoultKValues:
+      return k.code == kRaoultHenry || (simplified && !estimates);
+    case Route::ActivityModel:
+      return methods::MTISB(k.code);
+    case Route::ActivityLiquidVolumes:
+      return methods::MTISB(k.code) &&
+             methods::KMCTL.liquidFugacity.option % 10 == kPoyntingDigit &&
+             setHeaderWord(equilibrium::kLiquidVolumeSourceWord) ==
+                 equilibrium::kVolumeFromCorrelation;
+    case Route::SegmentModel:
+      return methods::MTISB(k.code) &&
+             equilibrium::activityModelOf(k.code) == equilibrium::ActivityModel::Segment;
+    case Route::UserWithoutCriticalData:
+      return simplified && userCode(k.code) && !criticalDataComplete();
+    case Route::WeakElectrolytes:
+      return k.code == kElectrolytes ||
+             (methods::PMCTL2.liquidEnthalpy.code == kElectrolytes &&
+              methods::PMCTL2.liquidEnthalpy.option != kFullEnthalpyOption);
+    case Route::ComponentKValues:
+      return setHeaderWord(kComponentKSwitchWord) > 0;
+    case Route::VapourEnthalpyCorrelation:
+      return correlationEnthalpy(methods::PMCTL3.vapourEnthalpy, false);
+    case Route::LiquidEnthalpyCorrelation:
+      return correlationEnthalpy(methods::PMCTL2.liquidEnthalpy, true);
+    case Route::LibraryLiquidDensity:
+      return methods::PMCTL1.liquidDensity.code == kLibraryDensity;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::int32_t missingFlashData() {
+  for (const Need& need : kNeeds) {
+    if (!takes(need.route)) continue;
+    for (const std::int32_t type : need.types) {
+      if (type != 0 && !pure::hasCorrelationSet(type, methods::MTSETN(type))) return type;
+    }
+  }
+  return 0;
+}
+
+}  // namespace api_flash

@@ -1,0 +1,15 @@
+// The correlation sets that the flashes of the current method set read, for the checks a
+// flash call makes before anything is created.
+#pragma once
+
+#include <cstdint>
+
+namespace api_flash {
+
+// The first correlation type that a flash in the current method set reads and the open
+// problem does not hold in the set the method set takes it from; 0 when it holds them all.
+// The correlation routine ends the run on a missing set, so a call refuses a method set for
+// which this is not 0. Allocates nothing.
+std::int32_t missingFlashData();
+
+}  // namespace api_flash

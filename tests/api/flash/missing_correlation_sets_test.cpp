@@ -1,0 +1,234 @@
+// The flash calls, through the exported symbols, on a three-component problem whose method
+// set takes one route that reads a correlation set: with every set the route reads, the
+// calls answer; without the one, each call returns its failure status with its outputs
+// cleared, where the correlation routine would otherwise end the host process.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "support/test_support.hpp"
+#include "thermo/pure/pure_test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+
+constexpr std::int32_t kComponents = 3;
+const std::vector<std::string> kNames = {"PROPANE", "N-BUTANE", "N-PENTANE"};
+const std::vector<double> kFeed = {0.2, 0.5, 0.3};
+constexpr double kT = 300.0;  // K
+
+// Inputs of the test, not property data: Antoine constants of the vapour pressures, liquid
+// enthalpies H = c1 + c2 T + c3 T^2 (kJ/kmol), heats of vaporisation (kJ/kmol), liquid
+// molar densities (kmol/m3).
+const std::vector<std::vector<double>> kLiquidH = {
+    {-8000.0, 40.0, 0.05}, {-15000.0, 90.0, 0.08}, {-20000.0, 120.0, 0.1}};
+const std::vector<std::vector<double>> kVaporisation = {{15000.0}, {20000.0}, {25000.0}};
+const std::vector<std::vector<double>> kDensities = {{11.0}, {10.0}, {8.7}};
+// A per-component K-value correlation that gives no component a value: the K-values stay
+// the method's own.
+const std::vector<std::vector<double>> kNoComponentK = {{0.0}, {0.0}, {0.0}};
+
+// Wilson energy parameters A(i,j) (K) and molar volumes (m3/kmol), inputs of the test.
+const double kWilsonA[kComponents][kComponents] = {
+    {0.0, 900.0, 1400.0}, {-200.0, 0.0, 700.0}, {600.0, 300.0, 0.0}};
+const double kVolumes[kComponents] = {0.052, 0.0756, 0.1161};
+
+fixtures::MethodBlock wilsonBlock(const std::vector<fixtures::ComponentSpec>&) {
+  fixtures::MethodBlock b;
+  for (std::size_t j = 0; j < kComponents; ++j) {
+    for (std::size_t i = 0; i < kComponents; ++i) b.reals.push_back(kWilsonA[i][j]);
+  }
+  for (double v : kVolumes) b.reals.push_back(v);
+  b.integers = {0, 0, 0, -1, 1, 0};
+  b.reals2.assign(2 * kComponents * kComponents + 1, 0.0);
+  return b;
+}
+
+// Slots (0-based) and set header words (1-based) the routes are chosen by.
+constexpr std::size_t kKValueSlot = 0, kLiquidEnthalpySlot = 5, kVapourEnthalpySlot = 6,
+                      kLiquidDensitySlot = 7, kVapourFugacitySlot = 16;
+constexpr std::size_t kPureLiquidWord = 8, kLiquidVolumeWord = 9, kComponentKWord = 20;
+constexpr std::int32_t kWilsonCode = 404, kIdealVapourCode = 107;
+
+// Wilson's activity coefficients with an ideal vapour, the pure liquids' fugacities
+// corrected by the Poynting factor with molar volumes from the liquid-density correlations.
+void activityWithPoynting(fixtures::MethodSetSpec& set) {
+  set.codes[kKValueSlot] = kWilsonCode;
+  set.options[kKValueSlot] = 4;  // the activity-coefficient route
+  set.parameterBlocks.push_back(&wilsonBlock);
+  set.slotBlock[kKValueSlot] = static_cast<std::int32_t>(set.parameterBlocks.size());
+  set.codes[kVapourFugacitySlot] = kIdealVapourCode;
+  set.slotBlock[kVapourFugacitySlot] = 0;
+  set.header[kPureLiquidWord - 1] = 1;
+  set.header[kLiquidVolumeWord - 1] = 1;
+}
+
+void libraryMethod(fixtures::MethodSetSpec& set, std::size_t slot) {
+  set.codes[slot] = 1;
+  set.slotBlock[slot] = 0;
+}
+
+// One route of a Peng-Robinson set, the correlation type the route reads, and a pressure
+// (kPa) at which the flash takes the route: the liquid routes where the feed is all liquid,
+// the vapour and activity routes where it splits.
+struct Route {
+  std::string name;
+  std::function<void(fixtures::MethodSetSpec&)> configure;
+  std::int32_t reads;
+  double pressure;
+};
+
+void PrintTo(const Route& route, std::ostream* os) { *os << route.name; }
+
+const std::vector<Route>& routes() {
+  static const std::vector<Route> table = {
+      {"ActivityPoyntingLiquidVolumes", activityWithPoynting, 1231, 300.0},
+      {"LiquidEnthalpyCorrelation",
+       [](fixtures::MethodSetSpec& s) { libraryMethod(s, kLiquidEnthalpySlot); }, 211, 500.0},
+      {"VapourEnthalpyCorrelation",
+       [](fixtures::MethodSetSpec& s) { libraryMethod(s, kVapourEnthalpySlot); }, 903, 200.0},
+      {"LibraryLiquidDensity",
+       [](fixtures::MethodSetSpec& s) { libraryMethod(s, kLiquidDensitySlot); }, 1231, 500.0},
+      {"ComponentKValueCorrelation",
+       [](fixtures::MethodSetSpec& s) { s.header[kComponentKWord - 1] = 1; }, 1902, 500.0},
+  };
+  return table;
+}
+
+// The problem "route" of ROUTE's set, holding every correlation set the routes read but
+// MISSING (0: none missing).
+void build(const testing_support::TempDir& dir, const Route& route, std::int32_t missing) {
+  fixtures::ProblemDescription d;
+  d.name = "route";
+  for (const std::string& n : kNames) d.components.push_back(fixtures::publishedComponent(n));
+  fixtures::MethodSetSpec set = fixtures::equationOfStateSet("ROUTE", 102);
+  route.configure(set);
+  d.methodSets = {set};
+  std::vector<correlation_testing::Record> pressures;
+  for (std::int32_t i = 1; i <= kComponents; ++i) {
+    pressures.push_back(correlation_testing::antoineRecord(i, 4.0, 650.0 + 150.0 * i, -20.0));
+  }
+  const std::vector<fixtures::CorrelationSetBlock> all = {
+      fixtures::idealGasEnthalpySet(d.components),
+      correlation_testing::setBlock(1001, pressures),
+      correlation_testing::polynomialSetBlock(211, kLiquidH),
+      correlation_testing::polynomialSetBlock(903, kVaporisation),
+      correlation_testing::polynomialSetBlock(1231, kDensities),
+      correlation_testing::polynomialSetBlock(1902, kNoComponentK)};
+  for (const fixtures::CorrelationSetBlock& b : all) {
+    if (b.type != missing) d.correlationSets.push_back(b);
+  }
+  fixtures::StreamSpec feed;
+  feed.name = "FEED";
+  feed.temperature = kT;
+  feed.pressure = route.pressure;
+  feed.rate = 1.0;
+  feed.composition = kFeed;
+  d.streams = {feed};
+  fixtures::buildProblem(dir.path(), d);
+}
+
+// The three calls on the open problem: VFLASH type 1, VPROPS of the liquid, UFLSH type 1;
+// each status, and whether every output of a failed call is 0.0.
+struct Answers {
+  std::int32_t vflash = -999, vprops = -999, uflsh = -999;
+  bool cleared = true;
+};
+
+Answers callAll(double pressure) {
+  Answers a;
+  const std::string stream = "FEED";
+  const auto len = static_cast<std::int32_t>(stream.size());
+  const std::int32_t debug = 0, ncomp = kComponents, type = 1, iesti = 0, maxit = 60;
+  const double t = kT, p = pressure * 1000.0, vfrac = 0.5, h = 0.0, s = 0.0, lo = 0.0, hi = 0.0,
+               tol = 1e-6;
+  std::vector<double> z = kFeed;
+  std::array<double, 11> o;
+  o.fill(-9.0);
+  std::vector<double> y(kComponents, -9.0), x(kComponents, -9.0), w(kComponents, -9.0);
+  VFLASH(&debug, stream.data(), len, &t, &p, &vfrac, &h, &s, z.data(), &type, &ncomp, &iesti, &lo,
+         &hi, &maxit, &tol, &o[0], &o[1], &o[2], &o[3], &o[4], &o[5], &o[6], &o[7], &o[8], &o[9],
+         &o[10], y.data(), x.data(), w.data(), &a.vflash);
+  const auto zero = [&a](double v) { a.cleared = a.cleared && v == 0.0; };
+  if (a.vflash != 0) {
+    for (double v : o) zero(v);
+    for (const auto* v : {&y, &x, &w}) {
+      for (double e : *v) zero(e);
+    }
+  }
+
+  const std::int32_t liquid = 2, nprop = 9;
+  std::array<double, 9> props;
+  props.fill(-9.0);
+  VPROPS(&debug, stream.data(), len, &t, &p, z.data(), &liquid, &ncomp, &nprop, props.data(),
+         &a.vprops);
+  if (a.vprops != 0) {
+    for (double v : props) zero(v);
+  }
+
+  std::vector<float> f(10 + kComponents, 0.0f);
+  f[0] = 100.0f;
+  // 300 K in F, the pressure in psia (6.894757 kPa, NIST SP 811 Appendix B).
+  f[1] = static_cast<float>(kT * 1.8 - 459.67);
+  f[2] = static_cast<float>(pressure / 6.894757293168361);
+  for (std::size_t i = 0; i < kFeed.size(); ++i) f[10 + i] = 100.0f * static_cast<float>(kFeed[i]);
+  std::vector<float> vap(f.size(), -9.0f), liq(f.size(), -9.0f), wat(f.size(), -9.0f);
+  std::vector<float> k(kComponents, -9.0f);
+  UFLSH(f.data(), vap.data(), liq.data(), wat.data(), k.data(), &type, &a.uflsh);
+  if (a.uflsh != 0) {
+    for (const auto* v : {&vap, &liq, &wat}) {
+      for (float e : *v) zero(e);
+    }
+    for (float e : k) zero(e);
+  }
+  return a;
+}
+
+class MissingCorrelationSets : public ::testing::TestWithParam<Route> {};
+
+// With every set the route reads, the stream flash answers and neither VFLASH nor VPROPS is
+// refused (the refusal is not taken for a set that has its data); without the one the route
+// reads, each call returns its failure status (VFLASH -101, VPROPS -401, UFLSH 1) with every
+// output 0.0, where the correlation routine ended the process, and the process lives on to
+// call again.
+TEST_P(MissingCorrelationSets, FlashesReturnTheirStatusWithoutTheRoutesData) {
+  const Route& route = GetParam();
+  {
+    SCOPED_TRACE("every set held");
+    testing_support::TempDir dir;
+    build(dir, route, 0);
+    ASSERT_EQ(exports_test::openThroughExport(dir, "route"), 0);
+    const Answers a = callAll(route.pressure);
+    PACLOS();
+    EXPECT_EQ(a.uflsh, 0);
+    EXPECT_NE(a.vflash, -101);
+    EXPECT_NE(a.vprops, -401);
+  }
+  SCOPED_TRACE("without type " + std::to_string(route.reads));
+  testing_support::TempDir dir;
+  build(dir, route, route.reads);
+  ASSERT_EQ(exports_test::openThroughExport(dir, "route"), 0);
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE("pass " + std::to_string(pass));
+    const Answers a = callAll(route.pressure);
+    EXPECT_EQ(a.vflash, -101);
+    EXPECT_EQ(a.vprops, -401);
+    EXPECT_EQ(a.uflsh, 1);
+    EXPECT_TRUE(a.cleared);
+  }
+  PACLOS();
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, MissingCorrelationSets, ::testing::ValuesIn(routes()),
+                         [](const ::testing::TestParamInfo<Route>& param) {
+                           return param.param.name;
+                         });
+
+}  // namespace
