@@ -350,7 +350,8 @@ VENDRAKOL_EXPORT void VFLASH(const int32_t* idebug, const char* strmid, int32_t 
  * IERR out: 0; above 0 the listing could not be opened; -1 the sum of COMPIN is not above
  * 0; -3 STRMID is blank or names no stream, or no problem is open; -4 NCOMP is not the
  * component count or above 200, or COMPIN or PROPS is null; -(400 + e) the flash failed
- * with UFLSH status e; -13 transport properties, -23 enthalpy (also for IPHASE not 1 or 2),
+ * with UFLSH status e; -13 transport properties (also a conductivity above 1000 W/(m K) or
+ * a viscosity above 1e12 Pa s: no fluid's), -23 enthalpy (also for IPHASE not 1 or 2),
  * -33 entropy, -43 compressibility, -53 volume flows failed. */
 VENDRAKOL_EXPORT void VPROPS(const int32_t* idebug, const char* strmid, int32_t strmid_length,
                              const double* tempin, const double* presin, double* compin,

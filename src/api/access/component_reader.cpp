@@ -47,12 +47,15 @@ struct Constant {
   std::int32_t iucls;  // returned unit class
   Conversion conversion;
   Allowed allowed = Allowed::Positive;
+  double least = 0.0;  // a Positive constant below this (internal units) is damage
 };
 
 constexpr std::array<Constant, 12> kConstants{{
-    {"MolWeight", ComponentReal::MolecularWeight, 0, 0, Conversion::AsStored},
+    {"MolWeight", ComponentReal::MolecularWeight, 0, 0, Conversion::AsStored, Allowed::Positive,
+     kLightestMolecularWeight},
     {"NormBoilPt", ComponentReal::NormalBoilingPoint, services::kTemperatureClass,
-     services::kTemperatureClass, Conversion::Internal},
+     services::kTemperatureClass, Conversion::Internal, Allowed::Positive,
+     kLowestComponentTemperature},
     {"StdLiqDens", ComponentReal::StandardLiquidDensity, services::kLiquidDensityClass,
      services::kLiquidDensityClass, Conversion::GravityToSet},
     {"SpecGravity", ComponentReal::StandardLiquidDensity, services::kSpecificGravityClass,
@@ -60,7 +63,8 @@ constexpr std::array<Constant, 12> kConstants{{
     {"ApiGravity", ComponentReal::StandardLiquidDensity, services::kSpecificGravityClass,
      services::kSpecificGravityClass, Conversion::GravityToApi},
     {"CritTemp", ComponentReal::CriticalTemperature, services::kTemperatureClass,
-     services::kTemperatureClass, Conversion::Internal},
+     services::kTemperatureClass, Conversion::Internal, Allowed::Positive,
+     kLowestComponentTemperature},
     {"CritPres", ComponentReal::CriticalPressure, services::kPressureClass,
      services::kPressureClass, Conversion::Internal},
     {"CritVol", ComponentReal::CriticalVolume, kVolumeClass, kMolarBasis + kVolumeClass,
@@ -114,9 +118,9 @@ double convert(const Constant& c, double value, std::int32_t iunset) {
   return value;
 }
 
-bool plausible(Allowed allowed, double stored) {
+bool plausible(const Constant& c, double stored) {
   if (!std::isfinite(stored)) return false;
-  return allowed == Allowed::Finite || stored > 0.0;
+  return c.allowed == Allowed::Finite || (stored > 0.0 && stored >= c.least);
 }
 
 void readConstant(Request& request, const Constant& c, std::int32_t ncomp) {
@@ -130,7 +134,7 @@ void readConstant(Request& request, const Constant& c, std::int32_t ncomp) {
     // A missing constant (at or below RMISS) is the null rule's; any other must be what its
     // quantity allows, before and after the conversion.
     if (stored <= services::RMISS) continue;
-    if (!plausible(c.allowed, stored) || !std::isfinite(value)) request.implausible(j);
+    if (!plausible(c, stored) || !std::isfinite(value)) request.implausible(j);
   }
   request.nullMissing();
 }

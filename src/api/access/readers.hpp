@@ -130,6 +130,17 @@ inline bool plausibleTemperature(double kelvin) {
 inline bool plausiblePressure(double kpa) { return kpa > 0.0 && kpa <= kHighestPressure; }
 inline bool plausibleFraction(double f) { return f >= 0.0 && f <= 1.0; }
 
+// The least a component constant can be, in the internal units: below it a stored value
+// is damage (a tiny positive word passes the sign check and converts to 0 K or to a
+// molecular weight of 1e-22). The bounds lie well below every real species:
+// - molecular weight (kg/kmol): the lightest species a problem holds is the hydrogen ion,
+//   1.008 (IUPAC standard atomic weight of hydrogen, 2021), the molecule 2.016;
+// - critical temperature and normal boiling point (K): helium has the lowest of any
+//   substance, 5.19 K and 4.22 K for helium-4 (NIST Chemistry WebBook, SRD 69; helium-3
+//   about 3.3 K and 3.2 K).
+inline constexpr double kLightestMolecularWeight = 0.5;
+inline constexpr double kLowestComponentTemperature = 1.0;
+
 // A class whose reader is not in this library yet: every attribute is unsupported, with the
 // class's own wording (" FOR STREAM", " FOR PUMP" ...).
 void answerUnsupported(Request& request, std::string_view wording);

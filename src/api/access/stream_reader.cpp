@@ -292,7 +292,7 @@ void composition(Request& request, const problem::MainRecord& m, std::int32_t v,
 // Whether the answer VALUE of attribute A, read from the main record M, is one its quantity
 // allows: the stored temperature and pressure of the stream (and its refinery points) within
 // their bounds, a rate and a compressibility factor not below 0, a fraction within 0 to 1, a
-// molecular weight of the whole stream above 0.
+// molecular weight of the whole stream not below the lightest species'.
 // Values a reader forms otherwise are checked for being finite at their delivery.
 bool plausible(const Attribute& a, const problem::MainRecord& m, double value) {
   if (a.rule == Rule::Header) {
@@ -305,8 +305,11 @@ bool plausible(const Attribute& a, const problem::MainRecord& m, double value) {
     }
   }
   if (a.cls == 0 && a.name.ends_with("Fraction")) return plausibleFraction(value);
-  // A stream that flows has a molecular weight.
-  if (a.rule == Rule::WholeVector && a.word == position::kMolecularWeight) return value > 0.0;
+  // A stream that flows has a molecular weight, a mean of its components' (each at least
+  // the lightest species').
+  if (a.rule == Rule::WholeVector && a.word == position::kMolecularWeight) {
+    return value >= kLightestMolecularWeight;
+  }
   return true;
 }
 

@@ -59,9 +59,31 @@ std::int32_t failed(int unit, std::int32_t status) {
   return status;
 }
 
-// The status of the first property in PROPS that is no finite number or a negative
-// magnitude (all but the enthalpy and the entropy), by the step that forms it; 0 when all
-// are plausible.
+// The transport properties no fluid phase reaches, in the internal units.
+// - Thermal conductivity, W/(m K): the best conducting fluids are liquid metals, which
+//   conduct by their electrons, so that k = L sigma T (Wiedemann-Franz), L = (pi^2 / 3)
+//   (k_B / e)^2 = 2.44e-8 W ohm/K^2. A metal's sigma falls about as 1/T and falls again on
+//   melting, so sigma T stays below that of the best solid conductor, silver, at room
+//   temperature: 6.3e7 S/m at 293 K (resistivity 1.59e-8 ohm m, CRC Handbook of Chemistry
+//   and Physics, "Electrical resistivity of pure metals"), k < 2.44e-8 * 6.3e7 * 293 = 450.
+//   Gases and non-metallic liquids stay below 1. Above 1000 the value is no fluid's.
+// - Viscosity, Pa s: a liquid that reaches 1e12 Pa s is a glass, by the usual definition of
+//   the glass transition (C. A. Angell, Science 267 (1995) 1924); the stiffest bitumens
+//   and polymer melts a process handles stay many decades below.
+constexpr double kMostConductivity = 1.0e3;
+constexpr double kMostViscosity = 1.0e12;
+
+// Whether the conductivity and the viscosity of PROPS (host units) are values a fluid
+// phase can have.
+bool plausibleTransport(std::span<const double> props) {
+  const double conductivity = convertUnits(props[0], kConductivityClass, kHostSet, kInternalSet);
+  const double viscosity = convertUnits(props[1], kViscosityClass, kHostSet, kInternalSet);
+  return conductivity <= kMostConductivity && viscosity <= kMostViscosity;
+}
+
+// The status of the first property in PROPS that is no finite number, a negative magnitude
+// (all but the enthalpy and the entropy) or a transport property no fluid has, by the step
+// that forms it; 0 when all are plausible.
 std::int32_t implausibleProperty(std::span<const double> props) {
   constexpr std::int32_t kStepOf[kPropsWords] = {
       kPropsTransport, kPropsTransport,       kPropsTransport,   kPropsEnthalpy,   kPropsEntropy,
@@ -71,7 +93,7 @@ std::int32_t implausibleProperty(std::span<const double> props) {
     const bool hasSign = k == kEnthalpyWord || k == kEntropyWord;
     if (!std::isfinite(props[k]) || (!hasSign && props[k] < 0.0)) return kStepOf[k];
   }
-  return 0;
+  return plausibleTransport(props) ? 0 : kPropsTransport;
 }
 
 }  // namespace
@@ -211,9 +233,9 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
   }
   listValues(unit, " PROPRS (SI units) =  ", std::span<const double>(props.data(), kPropsWords));
 
-  // 12. Every property formed is a finite number, and those that are magnitudes are not
-  // negative; otherwise the step that formed it failed (constants the drivers could not
-  // use), and its words are cleared.
+  // 12. Every property formed is a finite number, those that are magnitudes are not
+  // negative and the transport properties are a fluid's; otherwise the step that formed it
+  // failed (constants the drivers could not use), and its words are cleared.
   if (const std::int32_t status = implausibleProperty(props); status != 0) {
     std::fill_n(props.begin(), kPropsWords, 0.0);
     ierr = failed(unit, status);

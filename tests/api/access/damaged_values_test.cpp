@@ -119,9 +119,9 @@ class DamagedStoredValues : public ::testing::Test {
 
 // A stored constant, state or unit result that its quantity does not allow comes back as the
 // missing value 0.0 with the warning status and the warning line, in every unit set; the
-// other components' values are untouched. (Before, they came back as stored: zero or
-// negative molecular weights, infinite critical temperatures, a flash temperature of 5.5e21 K
-// with status 0.)
+// other components' values are untouched. (Before, they came back as stored: zero, negative
+// or tiny molecular weights, infinite or tiny critical temperatures, a flash temperature of
+// 5.5e21 K with status 0.)
 TEST_F(DamagedStoredValues, ImplausibleValuesAreMissingWithTheWarning) {
   struct Case {
     const char* label;
@@ -135,6 +135,11 @@ TEST_F(DamagedStoredValues, ImplausibleValuesAreMissingWithTheWarning) {
       {"negative molecular weight", "COMPS", "MolWeight", "", 44.097, -44.097, 2},
       {"NaN critical temperature", "COMPS", "CritTemp", "", 369.83, kNaN, 2},
       {"infinite critical temperature", "COMPS", "CritTemp", "", 369.83, kInf, 2},
+      // Tiny positive words pass a sign check and come back as 0 K or as no weight at all.
+      {"critical temperature of 1e-30 K", "COMPS", "CritTemp", "", 369.83, 1.0e-30, 2},
+      {"critical temperature of 0.5 K", "COMPS", "CritTemp", "", 369.83, 0.5, 2},
+      {"boiling point of 1e-30 K", "COMPS", "NormBoilPt", "", 231.02, 1.0e-30, 2},
+      {"molecular weight of 8e-23", "COMPS", "MolWeight", "", 44.097, 8.0e-23, 2},
       {"flash temperature of 5.5e21 K", "Flash", "TempCalc", "FLASH-1", 310.0, 5.5e21, 0},
       {"negative flash pressure", "Flash", "PresCalc", "FLASH-1", 4000.0, -4000.0, 0},
       {"NaN flash duty", "Flash", "DutyCalc", "FLASH-1", -1500.0, kNaN, 0},
@@ -157,6 +162,22 @@ TEST_F(DamagedStoredValues, ImplausibleValuesAreMissingWithTheWarning) {
       }
     }
   }
+}
+
+// A stream's molecular weight is a mean of its components': with every stored weight a
+// tiny positive word (as a record copied over the table leaves them), the mean is no
+// stream's either and comes back missing with the warning. (Before: 1e-22 with status 0.)
+TEST_F(DamagedStoredValues, TinyMolecularWeightsGiveNoStreamWeight) {
+  for (const double mw : {16.043, 30.070, 44.097, 18.015}) {
+    ASSERT_GE(damageReal(mw, mw * 1.0e-24), 1) << mw;
+  }
+  ASSERT_NO_FATAL_FAILURE(open());
+  const auto r = realRequest("STREAM", "BulkMolecularWeight", "FEED", 1);
+  EXPECT_EQ(r.ierr, api_access::kZeroRateWarning) << r.out;
+  ASSERT_EQ(r.values.size(), 1U);
+  EXPECT_EQ(r.values[0], 0.0F);
+  EXPECT_NE(r.out.find(" WARNING: IMPLAUSIBLE VALUE OF BulkMolecularWeight"), std::string::npos)
+      << r.out;
 }
 
 // A blank identifier in the component list is answered with the warning status; the list

@@ -1,11 +1,13 @@
 // The flash calls on a problem with a damaged stored constant: the properties they form are
 // checked before they are returned, so that a damaged value never comes back as a success.
 //
-// The damage: the ideal-gas heat-capacity record of the first component (nitrogen) keeps
-// its temperature limits as missing values; zeroed (as a zeroed block of the third problem
-// file leaves them), the entropy integral runs from 0 K and the entropies are no numbers.
-// The record is found by its pristine contents: the limits lie six and seven reals before
-// nitrogen's first heat-capacity coefficient, 31.15 kJ/(kmol K).
+// The damages, each found by its pristine contents:
+// - the ideal-gas heat-capacity record of the first component (nitrogen) keeps its
+//   temperature limits as missing values; zeroed (as a zeroed block of the third problem
+//   file leaves them), the entropy integral runs from 0 K and the entropies are no numbers.
+//   The limits lie six and seven reals before nitrogen's first heat-capacity coefficient,
+//   31.15 kJ/(kmol K);
+// - the critical temperatures of the component table, shrunk to tiny positive values.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -40,14 +42,24 @@ std::vector<char> realBytes(double value) {
   return bytes;
 }
 
-// Zeroes the temperature limits of nitrogen's ideal-gas heat capacity in FILE; false when
-// the record is not where its coefficient says.
-bool zeroHeatCapacityLimits(const fs::path& file) {
+// Reads FILE, lets DAMAGE change its bytes (a bool (std::vector<char>&)) and writes them
+// back; DAMAGE's answer, false when it found nothing to damage.
+template <class Damage>
+bool rewrite(const fs::path& file, Damage damage) {
   std::vector<char> bytes;
   {
     std::ifstream in(file, std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
+  if (!damage(bytes)) return false;
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return true;
+}
+
+// Zeroes the temperature limits of nitrogen's ideal-gas heat capacity in BYTES; false when
+// the record is not where its coefficient says.
+bool zeroHeatCapacityLimits(std::vector<char>& bytes) {
   const std::vector<char> coefficient = realBytes(31.15), missing = realBytes(services::RMISS);
   const auto at = std::search(bytes.begin(), bytes.end(), coefficient.begin(), coefficient.end());
   if (at == bytes.end() || at - bytes.begin() < 7 * 8) return false;
@@ -56,17 +68,34 @@ bool zeroHeatCapacityLimits(const fs::path& file) {
     if (!std::equal(missing.begin(), missing.end(), limit)) return false;
     std::fill_n(limit, 8, '\0');
   }
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return true;
 }
 
-class DamagedProblemFlash : public ::testing::Test {
+// Every stored critical temperature of the plant's components in BYTES made a millionth of
+// itself; false when none was found.
+bool shrinkCriticalTemperatures(std::vector<char>& bytes) {
+  bool found = false;
+  for (const double tc :
+       {126.20, 304.12, 373.40, 190.56, 305.32, 369.83, 425.12, 469.70, 507.60, 647.14}) {
+    const std::vector<char> from = realBytes(tc), to = realBytes(tc * 1.0e-6);
+    for (auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+         at != bytes.end(); at = std::search(at, bytes.end(), from.begin(), from.end())) {
+      at = std::copy(to.begin(), to.end(), at);
+      found = true;
+    }
+  }
+  return found;
+}
+
+// The natural-gas plant, damaged in the problem file of extension EXTENSION by DAMAGE,
+// opened for the flash calls.
+template <bool (*Damage)(std::vector<char>&), const char* Extension>
+class DamagedPlant : public ::testing::Test {
  protected:
   void SetUp() override {
     const fixtures::ProblemDescription d = fixtures::naturalGasPlant();
     fixtures::buildProblem(dir.path(), d);
-    ASSERT_TRUE(zeroHeatCapacityLimits(dir.file(d.name + ".zn3")));
+    ASSERT_TRUE(rewrite(dir.file(d.name + Extension), Damage));
     std::int32_t iout = 0;
     methods::PAINIT(dir.file(d.name).string(), dir.path().string(), iout, 0);
   }
@@ -78,6 +107,10 @@ class DamagedProblemFlash : public ::testing::Test {
   testing_support::StopThrows stop;
   testing_support::TempDir dir;
 };
+
+constexpr char kThirdFile[] = ".zn3";
+constexpr char kSecondFile[] = ".zn2";
+using DamagedProblemFlash = DamagedPlant<zeroHeatCapacityLimits, kThirdFile>;
 
 // VFLASH forms the phase entropies after the flash: entropies that are no numbers are the
 // entropy's failure (-(200 + 3), the driver's status), with every output finite. VPROPS
@@ -110,6 +143,23 @@ TEST_F(DamagedProblemFlash, EntropiesThatAreNoNumbersAreTheEntropyStatus) {
   api_flash::VPROPS(0, "FEED", 300.0, 2000.0 * 1000.0, comp, 1, 10, 9, props, ierr);
   EXPECT_EQ(ierr, api_flash::kPropsEntropy);
   for (double v : props) EXPECT_TRUE(std::isfinite(v));
+}
+
+// The same plant with every component's stored critical temperature a millionth of itself
+// (a record copied over the table leaves words of this kind): the constants pass a sign
+// check, the phase is an ideal gas to the equation of state, and the transport drivers form
+// a vapour conductivity no fluid has.
+using TinyCriticalTemperatures = DamagedPlant<shrinkCriticalTemperatures, kSecondFile>;
+
+// A conductivity or a viscosity beyond any fluid's is the transport step's failure (-13),
+// with the properties cleared. (Before: a vapour conductivity of some 1e4 W/(m K) with
+// status 0.)
+TEST_F(TinyCriticalTemperatures, TransportBeyondAnyFluidIsTheTransportStatus) {
+  std::vector<double> props(9, -7.0), comp = kGas;
+  std::int32_t ierr = 99;
+  api_flash::VPROPS(0, "FEED", 300.0, 2000.0 * 1000.0, comp, 1, 10, 9, props, ierr);
+  EXPECT_EQ(ierr, api_flash::kPropsTransport);
+  for (double v : props) EXPECT_EQ(v, 0.0);
 }
 
 }  // namespace
