@@ -358,6 +358,15 @@ bool KValueLoop::start() {
     zeroResult(a);
     return false;
   }
+  // A fresh start without phase compositions (the caller's X and Y are outputs) takes the
+  // feed for both: a K-value method that reads the compositions on the first pass, as the
+  // fixed-K mode does for the whole flash, would otherwise evaluate no phase at all.
+  if (a.KXOPT == 1) {
+    const std::span<const double> z = a.Z.first(n_);
+    for (const std::span<double> phase : {a.X.first(n_), a.Y.first(n_)}) {
+      if (!(services::SUMPOS(a.NC, phase) > 0.0)) std::copy(z.begin(), z.end(), phase.begin());
+    }
+  }
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -140,7 +141,32 @@ void build(const testing_support::TempDir& dir, const Route& route, std::int32_t
 struct Answers {
   std::int32_t vflash = -999, vprops = -999, uflsh = -999;
   bool cleared = true;
+  float vapourRate = -9.0f, liquidRate = -9.0f;  // word 1 of UFLSH's VAP and LIQ
 };
+
+// UFLSH type 1 of the feed at PRESSURE (kPa): its status, the vapour and liquid rates, and
+// whether every output of a failed call is 0.0 (into A).
+void flashVector(double pressure, Answers& a) {
+  const std::int32_t type = 1;
+  std::vector<float> f(10 + kComponents, 0.0f);
+  f[0] = 100.0f;
+  // 300 K in F, the pressure in psia (6.894757 kPa, NIST SP 811 Appendix B).
+  f[1] = static_cast<float>(kT * 1.8 - 459.67);
+  f[2] = static_cast<float>(pressure / 6.894757293168361);
+  for (std::size_t i = 0; i < kFeed.size(); ++i) f[10 + i] = 100.0f * static_cast<float>(kFeed[i]);
+  std::vector<float> vap(f.size(), -9.0f), liq(f.size(), -9.0f), wat(f.size(), -9.0f);
+  std::vector<float> k(kComponents, -9.0f);
+  UFLSH(f.data(), vap.data(), liq.data(), wat.data(), k.data(), &type, &a.uflsh);
+  a.vapourRate = vap[0];
+  a.liquidRate = liq[0];
+  if (a.uflsh != 0) {
+    const auto zero = [&a](float v) { a.cleared = a.cleared && v == 0.0f; };
+    for (const auto* v : {&vap, &liq, &wat}) {
+      for (float e : *v) zero(e);
+    }
+    for (float e : k) zero(e);
+  }
+}
 
 Answers callAll(double pressure) {
   Answers a;
@@ -173,21 +199,7 @@ Answers callAll(double pressure) {
     for (double v : props) zero(v);
   }
 
-  std::vector<float> f(10 + kComponents, 0.0f);
-  f[0] = 100.0f;
-  // 300 K in F, the pressure in psia (6.894757 kPa, NIST SP 811 Appendix B).
-  f[1] = static_cast<float>(kT * 1.8 - 459.67);
-  f[2] = static_cast<float>(pressure / 6.894757293168361);
-  for (std::size_t i = 0; i < kFeed.size(); ++i) f[10 + i] = 100.0f * static_cast<float>(kFeed[i]);
-  std::vector<float> vap(f.size(), -9.0f), liq(f.size(), -9.0f), wat(f.size(), -9.0f);
-  std::vector<float> k(kComponents, -9.0f);
-  UFLSH(f.data(), vap.data(), liq.data(), wat.data(), k.data(), &type, &a.uflsh);
-  if (a.uflsh != 0) {
-    for (const auto* v : {&vap, &liq, &wat}) {
-      for (float e : *v) zero(e);
-    }
-    for (float e : k) zero(e);
-  }
+  flashVector(pressure, a);
   return a;
 }
 
@@ -230,5 +242,42 @@ INSTANTIATE_TEST_SUITE_P(Routes, MissingCorrelationSets, ::testing::ValuesIn(rou
                          [](const ::testing::TestParamInfo<Route>& param) {
                            return param.param.name;
                          });
+
+// The fixed-K digit of the activity set's option word (104): one pass whose K-values come
+// from the phases' fugacities, at compositions the flash must supply on its fresh start.
+// Well below the feed's dew pressure by Raoult's law from the stored Antoine constants (room
+// for the activity coefficients), the feed is all vapour. UFLSH is asked, as VFLASH's vapour
+// entropy fails for these sets whatever the split. Each set's flash of the compressed liquid
+// (3000 kPa) follows: the next set's answer must not lean on what it left behind.
+TEST(ActivityFixedKValues, FeedBelowItsDewPressureFlashesToVapour) {
+  double inverse = 0.0;  // sum z(i) / Psat(i), 1/kPa
+  for (std::size_t i = 0; i < kFeed.size(); ++i) {
+    const double b = 650.0 + 150.0 * static_cast<double>(i + 1);
+    inverse += kFeed[i] / (100.0 * std::pow(10.0, 4.0 - b / (kT - 20.0)));
+  }
+  const double dew = 1.0 / inverse;  // about 255 kPa
+  const double pressure = 100.0;
+  ASSERT_LT(pressure, 0.6 * dew);
+  for (const std::int32_t option : {4, 104}) {
+    SCOPED_TRACE("option word " + std::to_string(option));
+    const Route route{"fixedK",
+                      [option](fixtures::MethodSetSpec& s) {
+                        activityWithPoynting(s);
+                        s.options[kKValueSlot] = option;
+                      },
+                      0, pressure};
+    testing_support::TempDir dir;
+    build(dir, route, 0);
+    ASSERT_EQ(exports_test::openThroughExport(dir, "route"), 0);
+    Answers compressed, a;
+    flashVector(pressure, a);
+    flashVector(3000.0, compressed);
+    PACLOS();
+    EXPECT_EQ(compressed.uflsh, 0);
+    ASSERT_EQ(a.uflsh, 0);
+    EXPECT_FLOAT_EQ(a.vapourRate, 100.0f);
+    EXPECT_EQ(a.liquidRate, 0.0f);
+  }
+}
 
 }  // namespace
