@@ -108,10 +108,14 @@ void getWorkSpace() {
     if (MDLBAS.realSize(k) < 1) invalid(static_cast<std::int32_t>(k), MDLBAS.realSize(k));
   }
   if (MDLBAS.integerSize < 1) invalid(kRealWorkAreas + 1, MDLBAS.integerSize);
+  // The areas are got cleared: the flash work arrays in them (ln phi, K-values, their
+  // derivatives) are read by some routes before this problem's first flash writes them, and
+  // must not hold what a problem before left.
+  constexpr auto zeros = static_cast<std::int32_t>(storage::Fill::Zeros);
   for (std::size_t k = 1; k <= static_cast<std::size_t>(kRealWorkAreas); ++k) {
-    MDLBAS.realBase(k) = storage::ICMGTR(MDLBAS.realSize(k), 0);
+    MDLBAS.realBase(k) = storage::ICMGTR(MDLBAS.realSize(k), zeros);
   }
-  MDLBAS.integerBase = storage::ICMGTI(MDLBAS.integerSize, 0);
+  MDLBAS.integerBase = storage::ICMGTI(MDLBAS.integerSize, zeros);
 }
 
 std::int32_t DBPTAB(std::int32_t opt, std::int32_t length, std::int32_t address) {

@@ -4,11 +4,13 @@
 // leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -443,6 +445,35 @@ TEST_F(OpenSequence, MethodAreasStartAsInAFreshProcess) {
   EXPECT_EQ(methods::PMCTL2.excessGibbs, fresh2.excessGibbs);
   EXPECT_EQ(methods::PMCTL2.ratioComponent, fresh2.ratioComponent);
   EXPECT_EQ(methods::PMCTL1.cacheTemperature, fresh1.cacheTemperature);
+}
+
+// The work areas of the open (the flash work arrays among them) start cleared: what a problem
+// before wrote into them (here marked by hand, as a flash's ln phi and K-values leave them) is
+// not there for a route that reads an array before this problem's first flash writes it.
+TEST_F(OpenSequence, WorkAreasStartCleared) {
+  build(plant());
+  const auto eachArea =
+      [](const std::function<void(storage::RealView, std::span<std::int32_t>)>& visit) {
+        for (std::size_t k = 1; k <= static_cast<std::size_t>(problem::kRealWorkAreas); ++k) {
+          visit(storage::CORSTO.reals(problem::MDLBAS.realBase(k) + 1, problem::MDLBAS.realSize(k)),
+                {});
+        }
+        visit({},
+              storage::CORSTO.words(problem::MDLBAS.integerBase + 1, problem::MDLBAS.integerSize));
+      };
+  open();
+  eachArea([](storage::RealView reals, std::span<std::int32_t> words) {
+    for (std::size_t i = 0; i < reals.size(); ++i) reals.set(i, 0.75);
+    std::fill(words.begin(), words.end(), 7);
+  });
+  close();
+  open();
+  std::size_t marked = 0;
+  eachArea([&](storage::RealView reals, std::span<std::int32_t> words) {
+    for (std::size_t i = 0; i < reals.size(); ++i) marked += reals[i] != 0.0;
+    for (const std::int32_t w : words) marked += w != 0;
+  });
+  EXPECT_EQ(marked, 0u);
 }
 
 // Sizes read from the database that would overrun what holds them end in a report.
