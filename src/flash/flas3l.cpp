@@ -12,6 +12,7 @@
 namespace flash {
 namespace {
 
+using liquid_split::inverted;
 using liquid_split::isComponent;
 using liquid_split::Liquids;
 using liquid_split::seed;
@@ -91,6 +92,13 @@ void FLAS3L(std::span<std::int32_t> flags, std::int32_t& l1key, std::int32_t& l2
       if (sum(liquids.xl2) <= 0.0) {
         seed(liquids.xl2, l2key, l1key, eps);
         seed(w2, l2key, l1key, eps);
+      }
+      // The given liquids come from an earlier split, whose keys may have been the other way
+      // round: liquid 1 is the liquid of L1KEY, whatever came before.
+      if (inverted(liquids, l1key, l2key)) {
+        std::swap_ranges(liquids.xl1.begin(), liquids.xl1.end(), liquids.xl2.begin());
+        std::swap_ranges(w1.begin(), w1.end(), w2.begin());
+        std::swap_ranges(liquids.gl1.begin(), liquids.gl1.end(), liquids.gl2.begin());
       }
     }
     // 6. One evaluation of the distribution coefficients; its status is not examined.

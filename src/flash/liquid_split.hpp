@@ -84,7 +84,8 @@ void TLSPLT(std::span<std::int32_t> flags, std::int32_t& l1key, std::int32_t& l2
 // (chosen as TLSPLT chooses, but the first key from DCOEF_i and 1/DCOEF_j of each pair only,
 // the partner with a KCLLIQ call also for two components, no alternative partner), sets the
 // start compositions (the seeds, or the given ones with an empty liquid replaced by its
-// seed), evaluates DCOEF, GL1 and GL2 once with KCLLIQ and sets THDXCH.IHVLLE to 1. Without a
+// seed and the two exchanged when they hold the keys the wrong way round), evaluates DCOEF,
+// GL1 and GL2 once with KCLLIQ and sets THDXCH.IHVLLE to 1. Without a
 // key pair the liquids come back from the work copies (an empty one as pure component 1) and
 // IHVLLE is left as it was. The keys are stored in THDXCH on every exit.
 // Arguments as TLSPLT, except: FRACL1 is not set; STATUS is set to 0 and nothing else; the

@@ -167,4 +167,14 @@ void traceLiquids(std::int32_t unit, std::string_view header, const Liquids& liq
   }
 }
 
+bool inverted(const Liquids& liquids, std::int32_t l1key, std::int32_t l2key) {
+  const auto at = [](std::span<const double> x, std::int32_t k) {
+    return x[static_cast<std::size_t>(k - 1)];
+  };
+  const double m1 = std::max(at(liquids.xl1, l1key), at(liquids.xl2, l1key));
+  const double m2 = std::max(at(liquids.xl1, l2key), at(liquids.xl2, l2key));
+  if (m1 > m2) return at(liquids.xl2, l1key) > at(liquids.xl1, l1key);
+  return at(liquids.xl1, l2key) > at(liquids.xl2, l2key);
+}
+
 }  // namespace flash::liquid_split

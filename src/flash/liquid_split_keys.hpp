@@ -43,6 +43,11 @@ void seed(std::span<double> x, std::int32_t own, std::int32_t other, double eps)
 // True when KEY names a component 1..NC.
 inline bool isComponent(std::int32_t key, std::int32_t nc) { return key >= 1 && key <= nc; }
 
+// True when the liquids hold their keys the wrong way round: the key of liquid 1 richer in
+// liquid 2, or the key of liquid 2 richer in liquid 1, judged by the key with the larger
+// fraction in either. Both keys name components.
+bool inverted(const Liquids& liquids, std::int32_t l1key, std::int32_t l2key);
+
 // The two ways of choosing the key pair.
 enum class KeyRule {
   Split,       // TLSPLT: all four ratios of a pair; the partner of two components at once;

@@ -16,6 +16,7 @@
 namespace flash {
 namespace {
 
+using liquid_split::inverted;
 using liquid_split::isComponent;
 using liquid_split::Liquids;
 using liquid_split::seed;
@@ -189,18 +190,6 @@ bool splitOnce(Liquids& liquids, std::span<double> feed, std::int32_t l1key, std
     }
   }
   return true;
-}
-
-// True when the liquids came out inverted: the key of liquid 1 richer in liquid 2, or the key
-// of liquid 2 richer in liquid 1, judged by the key with the larger fraction in either.
-bool inverted(const Liquids& liquids, std::int32_t l1key, std::int32_t l2key) {
-  const auto at = [](std::span<const double> x, std::int32_t k) {
-    return x[static_cast<std::size_t>(k - 1)];
-  };
-  const double m1 = std::max(at(liquids.xl1, l1key), at(liquids.xl2, l1key));
-  const double m2 = std::max(at(liquids.xl1, l2key), at(liquids.xl2, l2key));
-  if (m1 > m2) return at(liquids.xl2, l1key) > at(liquids.xl1, l1key);
-  return at(liquids.xl1, l2key) > at(liquids.xl2, l2key);
 }
 
 }  // namespace

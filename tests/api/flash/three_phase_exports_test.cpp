@@ -220,8 +220,12 @@ Real tangentPlaneDistance(const pr_reference::PengRobinson& eos, const std::vect
 // liquid, which the least-squares split loses when it drops the hydrocarbon liquid at the
 // K-values of a light start composition. The vapour it then returned with the water alone
 // (0.736 of the feed, status 0) lies above the hydrocarbon liquid's tangent plane: the
-// check below put its distance at about -0.008. The answer must be the same whether the
-// call comes first or after a flash that left a three-phase split behind.
+// check below put its distance at about -0.008. The answer, and which liquid comes back in
+// which words, must be the same whether the call comes first, after a flash that left a
+// three-phase split behind, or after the dew point of the feed at 300 K and 1000 kPa, whose
+// search passes through splits at about 420 K that take the water as the first liquid's key
+// (after it the water-rich liquid came back in the liquid's words, 0.265 of the feed, and
+// the hydrocarbon liquid in the water's).
 TEST_F(ThreePhaseExports, AHydrocarbonLiquidOfAFewPercentIsNotLost) {
   constexpr double kHot = 450.0;
   const pr_reference::PengRobinson eos(components_, {kKij.begin(), kKij.end()}, kHot, kP);
@@ -229,10 +233,17 @@ TEST_F(ThreePhaseExports, AHydrocarbonLiquidOfAFewPercentIsNotLost) {
   ASSERT_GT(ref.beta[1], 0.01);
   ASSERT_LT(ref.beta[1], 0.03);
 
-  for (const bool afterSplit : {false, true}) {
-    SCOPED_TRACE(afterSplit ? "after a three-phase flash at 350 K" : "first call");
-    if (afterSplit) {
+  for (const std::int32_t before : {0, 1, 5}) {
+    SCOPED_TRACE(before == 0   ? "first call"
+                 : before == 1 ? "after a three-phase flash at 350 K"
+                               : "after the dew point at 300 K");
+    if (before != 0) {
       Call first;
+      first.type = before;
+      if (before == 5) {
+        first.t = 300.0;
+        first.p = 1000.0 * 1000.0;
+      }
       first.run();
       ASSERT_EQ(first.ierr, 0);
     }
