@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,12 @@ void setUp() {
   methods::MSPTRS.classes(1) = c;
 }
 
+// VK_BENCH_ITERATIONS fixes the iterations of every row, so that two runs of a profiler that
+// counts instructions differ by a known number of calls.
+void fixedIterations(benchmark::internal::Benchmark* b) {
+  if (const char* fixed = std::getenv("VK_BENCH_ITERATIONS")) b->Iterations(std::atoll(fixed));
+}
+
 void FVCALCTwice(benchmark::State& state) {
   setUp();
   std::vector<double> lnphi(kComponents);
@@ -84,7 +91,7 @@ void FVCALCTwice(benchmark::State& state) {
     benchmark::DoNotOptimize(lnphi.data());
   }
 }
-BENCHMARK(FVCALCTwice);
+BENCHMARK(FVCALCTwice)->Apply(fixedIterations);
 
 // The two fugacity calls KCALC makes: the vapour by FVCALC, the liquid by FLCALC (whose
 // root search differs from the vapour's).
@@ -105,7 +112,7 @@ void FVCALCAndFLCALC(benchmark::State& state) {
     benchmark::DoNotOptimize(lnphiL.data());
   }
 }
-BENCHMARK(FVCALCAndFLCALC);
+BENCHMARK(FVCALCAndFLCALC)->Apply(fixedIterations);
 
 void KCALCBothPhases(benchmark::State& state) {
   setUp();
@@ -119,6 +126,6 @@ void KCALCBothPhases(benchmark::State& state) {
     benchmark::DoNotOptimize(k.data());
   }
 }
-BENCHMARK(KCALCBothPhases);
+BENCHMARK(KCALCBothPhases)->Apply(fixedIterations);
 
 }  // namespace

@@ -138,8 +138,7 @@ bool clockOn(TimingClock clock) {
 
 }  // namespace
 
-RoutineTimer::RoutineTimer(std::size_t slot, TimingPlan plan) {
-  if (slot == 0) return;
+void RoutineTimer::start(std::size_t slot, TimingPlan plan) {
   if (GDPOPT.diagnosticSwitch(kTimingSwitch) > 0) area(plan.calls).calls(slot) += 1;
   if (clockOn(plan.clock)) {
     seconds_ = &area(plan.seconds).seconds(slot);
@@ -147,8 +146,6 @@ RoutineTimer::RoutineTimer(std::size_t slot, TimingPlan plan) {
   }
 }
 
-RoutineTimer::~RoutineTimer() {
-  if (seconds_ != nullptr) TIMACC(start_, *seconds_);
-}
+void RoutineTimer::stop() { TIMACC(start_, *seconds_); }
 
 }  // namespace services

@@ -18,6 +18,7 @@
 #include "services/numeric.hpp"
 #include "services/one_based.hpp"
 #include "services/report_pages.hpp"
+#include "services/run_options.hpp"
 #include "services/units_of_measure.hpp"
 
 namespace services {
@@ -338,12 +339,24 @@ struct TimingPlan {
 // nothing.
 class RoutineTimer {
  public:
-  explicit RoutineTimer(std::size_t slot, TimingPlan plan = {});
-  ~RoutineTimer();
+  // With both switches off (the usual run) the timer does nothing, so that test is made
+  // here, where the busy routines can see it without a call.
+  explicit RoutineTimer(std::size_t slot, TimingPlan plan = {}) {
+    if (slot != 0 && (GDPOPT.diagnosticSwitch(kTimingSwitch) > 0 ||
+                      GDPOPT.diagnosticSwitch(kRoutineClockSwitch) > 0)) [[unlikely]] {
+      start(slot, plan);
+    }
+  }
+  ~RoutineTimer() {
+    if (seconds_ != nullptr) [[unlikely]]
+      stop();
+  }
   RoutineTimer(const RoutineTimer&) = delete;
   RoutineTimer& operator=(const RoutineTimer&) = delete;
 
  private:
+  void start(std::size_t slot, TimingPlan plan);
+  void stop();
   float* seconds_ = nullptr;  // set while clocked
   double start_ = 0.0;
 };

@@ -32,17 +32,6 @@ constexpr std::size_t kStaticReservation = kStaticWords + 8;
 // index of an area (one below its first word) is even.
 std::int64_t gNextAreaWord = kStaticReservation + 1;
 
-std::int32_t* wordAddress(std::int32_t k) { return platform::coreWords() + (k - 1); }
-
-bool inRange(std::int64_t first, std::int64_t count) {
-  return count >= 0 && first >= 1 &&
-         first + count - 1 <= static_cast<std::int64_t>(platform::coreCommitted());
-}
-
-void checkRange(std::int64_t first, std::int64_t count) {
-  if (!inRange(first, count)) CoreStore::outOfRange(first, count);
-}
-
 // Writes the tags of a free block of base b and length len.
 void freeTags(std::int32_t b, std::int32_t len) {
   CORSTO[b + block::kH1] = b;
@@ -63,10 +52,6 @@ void addFreeBlock(std::int32_t b, std::int32_t len) {
 // Views
 // ---------------------------------------------------------------------------------------
 
-bool CoreStore::holds(std::int32_t first, std::int32_t count) const {
-  return inRange(first, count);
-}
-
 void CoreStore::outOfRange(std::int64_t first, std::int64_t count) {
   const auto clamp = [](std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
@@ -82,22 +67,8 @@ void CoreStore::setSingle(std::int32_t k, float value) {
   (*this)[k] = std::bit_cast<std::int32_t>(value);
 }
 
-RealView CoreStore::reals(std::int32_t first, std::int32_t count) {
-  const std::int64_t word = 2 * std::int64_t{first} - 1;
-  checkRange(word, 2 * std::int64_t{count});
-  if (count == 0) return {};
-  return RealView(wordAddress(static_cast<std::int32_t>(word)), static_cast<std::size_t>(count),
-                  first);
-}
-
 void RealView::outside(std::size_t k) const {
   CoreStore::outOfRange(2 * (std::int64_t{first_} + static_cast<std::int64_t>(k)) - 1, 2);
-}
-
-std::span<std::int32_t> CoreStore::words(std::int32_t first, std::int32_t count) {
-  checkRange(first, count);
-  if (count == 0) return {};
-  return std::span<std::int32_t>(wordAddress(first), static_cast<std::size_t>(count));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -120,11 +120,28 @@ class CoreStore {
   }
   void setReal(std::int32_t d, double value) { std::memcpy(realAddress(d), &value, sizeof value); }
   // Integer words first to first+count-1.
-  std::span<std::int32_t> words(std::int32_t first, std::int32_t count);
+  std::span<std::int32_t> words(std::int32_t first, std::int32_t count) {
+    if (!committedWords(first, count)) [[unlikely]]
+      outOfRange(first, count);
+    if (count == 0) return {};
+    return {platform::coreExtent().base + (first - 1), static_cast<std::size_t>(count)};
+  }
   // 8-byte reals W(first) to W(first+count-1), checked once.
-  RealView reals(std::int32_t first, std::int32_t count);
+  RealView reals(std::int32_t first, std::int32_t count) {
+    const std::int64_t word = 2 * std::int64_t{first} - 1;
+    if (!committedWords(word, 2 * std::int64_t{count})) [[unlikely]]
+      outOfRange(word, 2 * std::int64_t{count});
+    if (count == 0) return {};
+    return RealView(platform::coreExtent().base + (word - 1), static_cast<std::size_t>(count),
+                    first);
+  }
   // Whether words first to first+count-1 all lie in committed memory.
-  bool holds(std::int32_t first, std::int32_t count) const;
+  bool holds(std::int32_t first, std::int32_t count) const { return committedWords(first, count); }
+  // The same for a run of words that need not fit 32 bits.
+  static bool committedWords(std::int64_t first, std::int64_t count) {
+    return count >= 0 && first >= 1 &&
+           first + count - 1 <= static_cast<std::int64_t>(platform::coreExtent().committed);
+  }
 
   // The "CM" abort "CORE INDEX OUT OF RANGE" with items INDEX and COUNT.
   [[noreturn]] static void outOfRange(std::int64_t first, std::int64_t count);

@@ -52,6 +52,11 @@ std::int32_t resolved(std::int32_t length, std::int32_t sizingValue) {
   return length < 0 ? sizingValue : length;
 }
 
+// The sectors of kind KIND in the current header (none for a negative count).
+std::size_t sectorCount(std::size_t kind) {
+  return static_cast<std::size_t>(std::max(SBCUR.counts(kind), 0));
+}
+
 [[noreturn]] void invalidHeader(std::int32_t word, std::int64_t value) {
   ERRITM("WORD", word);
   ERRITM("VALUE",
@@ -64,17 +69,15 @@ std::int32_t resolved(std::int32_t length, std::int32_t sizingValue) {
 void SBCLR() {
   for (std::size_t kind = 1; kind <= kSectorKinds; ++kind) {
     const auto count = static_cast<std::size_t>(std::clamp(SBCUR.counts(kind), 0, kMaxSectors));
-    for (std::size_t s = 1; s <= count; ++s) {
-      SBCUR.lengths(kind)(s) = 0;
-      SBCUR.offsets(kind)(s) = NOCORE;
-      SBCUR.pointers(kind)(s) = NOCORE;
-      if (hasEntries(kind)) SBCUR.entrySizes(kind)(s) = 0;
-    }
+    std::ranges::fill(SBCUR.lengths(kind).first(count), 0);
+    std::ranges::fill(SBCUR.offsets(kind).first(count), NOCORE);
+    std::ranges::fill(SBCUR.pointers(kind).first(count), NOCORE);
+    if (hasEntries(kind)) std::ranges::fill(SBCUR.entrySizes(kind).first(count), 0);
     SBCUR.counts(kind) = 0;
   }
   const auto sizing =
       static_cast<std::size_t>(std::clamp(SBCUR.sizingCount, 0, kMaxSizingValues));
-  for (std::size_t k = 1; k <= sizing; ++k) SBCUR.sizing(k) = 0;
+  std::ranges::fill(SBCUR.sizing.first(sizing), 0);
   SBCUR.sizingCount = 0;
 }
 
@@ -297,41 +300,46 @@ void SBHLOD(std::span<const std::int32_t> image) {
   for (std::int32_t k = 1; k <= 6; ++k) SBCUR.header(static_cast<std::size_t>(k)) = word(k);
   SBCUR.sizingCount = nsiz;
   SBCUR.sizingOffset = word(sbhead::kSizingOffset);
+  const std::span<std::int32_t> sizing = SBCUR.sizing.first(static_cast<std::size_t>(nsiz));
   for (std::int32_t k = 1; k <= nsiz; ++k) {
     const std::int32_t value = word(sizingOffset + k);
     if (value < 0) invalidHeader(sizingOffset + k, value);
-    SBCUR.sizing(static_cast<std::size_t>(k)) = value;
+    sizing[static_cast<std::size_t>(k - 1)] = value;
   }
   for (std::size_t kind = 1; kind <= kSectorKinds; ++kind) {
     const std::int32_t count = counts[kind - 1];
     const std::int32_t table = tables[kind - 1];
     SBCUR.counts(kind) = count;
     SBCUR.tableOffsets(kind) = word(sbhead::kFirstTableOffset + static_cast<std::int32_t>(kind) - 1);
+    const auto sectors = static_cast<std::size_t>(count);
+    const std::span<std::int32_t> lengths = SBCUR.lengths(kind).first(sectors);
+    const std::span<std::int32_t> offsets = SBCUR.offsets(kind).first(sectors);
+    const std::span<std::int32_t> entrySizes =
+        hasEntries(kind) ? SBCUR.entrySizes(kind).first(sectors) : std::span<std::int32_t>{};
     for (std::int32_t s = 1; s <= count; ++s) {
-      const auto sector = static_cast<std::size_t>(s);
+      const auto sector = static_cast<std::size_t>(s - 1);
       const std::int32_t length = word(table + s);
       const std::int32_t offset = word(table + count + s);
       const std::int32_t entrySize = hasEntries(kind) ? word(table + 2 * count + s) : 0;
       if (length < 0 && -std::int64_t{length} > nsiz) invalidHeader(table + s, length);
       if (entrySize < 0) invalidHeader(table + 2 * count + s, entrySize);
       const std::int32_t sizingValue =
-          length < 0 ? SBCUR.sizing(static_cast<std::size_t>(-length)) : 0;
+          length < 0 ? sizing[static_cast<std::size_t>(-length - 1)] : 0;
       const bool misaligned = isEightByte(kind) && offset % 2 != 0;
       if (offset < header || misaligned ||
           offset + room(kind, length, entrySize, sizingValue) > total) {
         invalidHeader(table + count + s, offset);
       }
-      SBCUR.lengths(kind)(sector) = length;
-      SBCUR.offsets(kind)(sector) = offset;
-      if (hasEntries(kind)) SBCUR.entrySizes(kind)(sector) = entrySize;
+      lengths[sector] = length;
+      offsets[sector] = offset;
+      if (hasEntries(kind)) entrySizes[sector] = entrySize;
     }
   }
 }
 
 void SBHCPY() {
   for (std::size_t kind = 1; kind <= kSectorKinds; ++kind) {
-    for (std::int32_t s = 1; s <= SBCUR.counts(kind); ++s) {
-      std::int32_t& length = SBCUR.lengths(kind)(static_cast<std::size_t>(s));
+    for (std::int32_t& length : SBCUR.lengths(kind).first(sectorCount(kind))) {
       if (length < 0) length = SBCUR.sizing(static_cast<std::size_t>(-length));
     }
   }
@@ -339,10 +347,12 @@ void SBHCPY() {
 
 void SBHREL(std::int32_t base) {
   for (std::size_t kind = 1; kind <= kSectorKinds; ++kind) {
-    for (std::int32_t s = 1; s <= SBCUR.counts(kind); ++s) {
-      const auto sector = static_cast<std::size_t>(s);
-      const std::int32_t at = base + SBCUR.offsets(kind)(sector);
-      SBCUR.pointers(kind)(sector) = isEightByte(kind) ? IPITOD(at) : at;
+    const std::size_t count = sectorCount(kind);
+    const std::span<const std::int32_t> offsets = SBCUR.offsets(kind).first(count);
+    const std::span<std::int32_t> pointers = SBCUR.pointers(kind).first(count);
+    for (std::size_t s = 0; s < count; ++s) {
+      const std::int32_t at = base + offsets[s];
+      pointers[s] = isEightByte(kind) ? IPITOD(at) : at;
     }
   }
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "platform/platform.hpp"
+#include "services/run_options.hpp"
 #include "services/services.hpp"
 
 namespace {
@@ -99,6 +102,64 @@ TEST_F(RunClockTest, StopwatchesByMode) {
   services::RUNCLK(-1, dt);
   EXPECT_DOUBLE_EQ(dt, 0.0);
   EXPECT_EQ(services::runClock().start, before);
+}
+
+// Each switch on its own and together: the calls are counted only under the timing switch,
+// the seconds only under the plan's clock switch, and slot 0 touches nothing.
+TEST_F(RunClockTest, RoutineTimerCountsAndClocksByItsSwitches) {
+  using services::TimingArea;
+  using services::TimingClock;
+  constexpr std::size_t kSlot = 7;
+  struct Case {
+    std::int32_t timing, routineClock;
+    services::TimingPlan plan;
+    std::size_t slot;
+    std::int32_t calls;  // in the plan's calls area
+    float seconds;       // in the plan's seconds area
+  };
+  const services::TimingPlan busy{};
+  const services::TimingPlan first{TimingArea::First, TimingArea::First, TimingClock::Timing};
+  const services::TimingPlan mixed{TimingArea::Second, TimingArea::First,
+                                   TimingClock::TimingAboveThree};
+  const Case cases[] = {
+      {0, 0, busy, kSlot, 0, 0.0F},  {1, 0, busy, kSlot, 1, 0.0F},  {0, 1, busy, kSlot, 0, 0.5F},
+      {1, 1, busy, kSlot, 1, 0.5F},  {1, 1, busy, 0, 0, 0.0F},      {0, 1, first, kSlot, 0, 0.0F},
+      {2, 0, first, kSlot, 1, 0.5F}, {3, 1, mixed, kSlot, 1, 0.0F}, {4, 0, mixed, kSlot, 1, 0.5F},
+  };
+  const auto area = [](TimingArea a) -> services::TimingStatistics& {
+    return a == TimingArea::First ? services::TIMST1 : services::TIMST2;
+  };
+  const services::DiagnosticOptions saved = services::GDPOPT;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << "timing " << c.timing << ", clock " << c.routineClock << ", slot " << c.slot);
+    services::TIMST1 = {};
+    services::TIMST2 = {};
+    services::GDPOPT.words(services::kDiagnosticSwitchBase + services::kTimingSwitch) = c.timing;
+    services::GDPOPT.words(services::kDiagnosticSwitchBase + services::kRoutineClockSwitch) =
+        c.routineClock;
+    at(2026, 3, 7, 10, 0, 0, 0);
+    {
+      const services::RoutineTimer timed(c.slot, c.plan);
+      at(2026, 3, 7, 10, 0, 0, 50);
+    }
+    EXPECT_EQ(area(c.plan.calls).calls(kSlot), c.calls);
+    EXPECT_FLOAT_EQ(area(c.plan.seconds).seconds(kSlot), c.seconds);
+    // Nothing lands anywhere else.
+    std::int32_t calls = 0;
+    float seconds = 0.0F;
+    for (const services::TimingStatistics* s : {&services::TIMST1, &services::TIMST2}) {
+      for (std::size_t k = 1; k <= services::kTimingSlots; ++k) {
+        calls += s->calls(k);
+        seconds += s->seconds(k);
+      }
+    }
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_FLOAT_EQ(seconds, c.seconds);
+  }
+  services::GDPOPT = saved;
+  services::TIMST1 = {};
+  services::TIMST2 = {};
 }
 
 TEST(CLRTXT, BlanksTheOpenProblemText) {
