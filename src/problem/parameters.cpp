@@ -108,12 +108,12 @@ void getWorkSpace() {
     if (MDLBAS.realSize(k) < 1) invalid(static_cast<std::int32_t>(k), MDLBAS.realSize(k));
   }
   if (MDLBAS.integerSize < 1) invalid(kRealWorkAreas + 1, MDLBAS.integerSize);
-  // The areas are got cleared: the flash work arrays in them (ln phi, K-values, their
-  // derivatives) are read by some routes before this problem's first flash writes them, and
-  // must not hold what a problem before left.
+  // The flash work arrays (ln phi, K-values, their derivatives, the phase flags) are got
+  // cleared: some routes read one before this problem's first flash writes it, and it must
+  // not hold what a problem before left.
   constexpr auto zeros = static_cast<std::int32_t>(storage::Fill::Zeros);
   for (std::size_t k = 1; k <= static_cast<std::size_t>(kRealWorkAreas); ++k) {
-    MDLBAS.realBase(k) = storage::ICMGTR(MDLBAS.realSize(k), zeros);
+    MDLBAS.realBase(k) = storage::ICMGTR(MDLBAS.realSize(k), k == kFlashRealArea ? zeros : 0);
   }
   MDLBAS.integerBase = storage::ICMGTI(MDLBAS.integerSize, zeros);
 }

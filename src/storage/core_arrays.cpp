@@ -53,9 +53,12 @@ std::int32_t getReal(std::string_view name, std::int32_t n, std::int32_t iopt) {
   const std::int32_t base = getBlock(name, n, 2, option);
   if (base == 0) return 0;
   const std::int32_t d = IPITOD(base + 2);
-  if (option.fill != Fill::None) {
-    const double value = option.fill == Fill::Zeros ? 0.0 : services::DMISS;
-    for (std::int32_t i = 1; i <= n; ++i) CORSTO.setReal(d + i, value);
+  if (option.fill == Fill::Zeros) {
+    // 0.0 is all bits clear: the array's words are cleared in one pass.
+    std::ranges::fill(CORSTO.words(2 * d + 1, 2 * n), 0);
+  } else if (option.fill == Fill::Missing) {
+    const storage::RealView view = CORSTO.reals(d + 1, n);
+    for (std::size_t i = 0; i < view.size(); ++i) view.set(i, services::DMISS);
   }
   return d;
 }

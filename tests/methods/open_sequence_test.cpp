@@ -447,17 +447,16 @@ TEST_F(OpenSequence, MethodAreasStartAsInAFreshProcess) {
   EXPECT_EQ(methods::PMCTL1.cacheTemperature, fresh1.cacheTemperature);
 }
 
-// The work areas of the open (the flash work arrays among them) start cleared: what a problem
-// before wrote into them (here marked by hand, as a flash's ln phi and K-values leave them) is
-// not there for a route that reads an array before this problem's first flash writes it.
-TEST_F(OpenSequence, WorkAreasStartCleared) {
+// The flash work areas of the open start cleared: what a problem before wrote into them (here
+// marked by hand, as a flash's ln phi, K-values and phase flags leave them) is not there for a
+// route that reads an array before this problem's first flash writes it.
+TEST_F(OpenSequence, FlashWorkAreasStartCleared) {
   build(plant());
   const auto eachArea =
       [](const std::function<void(storage::RealView, std::span<std::int32_t>)>& visit) {
-        for (std::size_t k = 1; k <= static_cast<std::size_t>(problem::kRealWorkAreas); ++k) {
-          visit(storage::CORSTO.reals(problem::MDLBAS.realBase(k) + 1, problem::MDLBAS.realSize(k)),
-                {});
-        }
+        const std::size_t k = problem::kFlashRealArea;
+        visit(storage::CORSTO.reals(problem::MDLBAS.realBase(k) + 1, problem::MDLBAS.realSize(k)),
+              {});
         visit({},
               storage::CORSTO.words(problem::MDLBAS.integerBase + 1, problem::MDLBAS.integerSize));
       };
