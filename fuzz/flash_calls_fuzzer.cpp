@@ -20,10 +20,12 @@
 // (fuzz_support::FilesInMemory), so that an input touches no disk. The problem stays open
 // from one input to the next, as a host keeps it open for many calls: the open and a flash's
 // first-call work cost more than most inputs' calls. A session is one open of the problem
-// with the pristine files put back first (one input in eight asks for every file open for
-// reading only, as a problem the host may only read; a session holds the inputs of one
-// mode); the input that asks for the other mode, or the kInputsPerSession-th, ends it and
-// opens the problem again, and the end of the run (an exit handler) ends the last one. After
+// with the pristine files put back first, for kInputsPerSession inputs; the input that begins
+// a session chooses its mode (one input in eight asks for every file open for reading only,
+// as a problem the host may only read), and the inputs after it run in that mode whatever
+// their first byte, so that a session is not cut short by every change of mode (with a
+// session per mode change, a fifth of the inputs reopened the problem). The end of the run
+// (an exit handler) ends the last session. After
 // each input the open problem must still have the counts and the stream identifiers it had
 // (no temporary stream left behind, none lost), and the files of a problem opened read-only
 // must hold their pristine bytes.
@@ -52,8 +54,8 @@
 // that does not close, or (types 2 and 3, 8 and 9) phase enthalpies or entropies whose sum is not
 // the requested one within kSpecificationTolerance.
 //
-// Input: byte 0 (modulo 8) 0 opens the problem read-only; then calls, each of kCallBytes
-// bytes, until the input ends.
+// Input: byte 0 (modulo 8) 0 opens the problem read-only (in an input that begins a
+// session; see above); then calls, each of kCallBytes bytes, until the input ends.
 //   byte 0     the call: UFLSH, VFLASH, VPROPS, PADATR, PADATC or PADATI (modulo 6)
 //   byte 1     the stream: one of the problem, blank, garbled (the identifier of a request)
 //   byte 2     how the texts' lengths are passed (as the data fuzzer); 250 and above also
@@ -914,11 +916,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   Session& k = session();
-  const bool readOnly = data[0] % 8 == 0;
   const std::size_t calls = (size - 1) / kCallBytes * kCallBytes;
   try {
-    if (k.open && (k.readOnly != readOnly || k.inputs == kInputsPerSession)) endSession();
-    if (!k.open) beginSession(readOnly);
+    if (k.open && k.inputs == kInputsPerSession) endSession();
+    if (!k.open) beginSession(data[0] % 8 == 0);
+    const bool readOnly = k.readOnly;
     ++k.inputs;
     noteCalls(data + 1, calls);
     for (std::size_t at = 1; at < 1 + calls; at += kCallBytes) runCall(data + at);
