@@ -771,10 +771,40 @@ void writeSeeds(const fs::path& corpus) {
   const auto add = [&](std::size_t seed, const std::array<std::uint8_t, kCallBytes>& call) {
     seeds[seed].insert(seeds[seed].end(), call.begin(), call.end());
   };
+  // The gas has no bubble point at 300 K (at 5000 kPa it bubbles at about 202 K), so the
+  // bubble point at a temperature (type 6) is asked at about 170 K, where it has one: from
+  // a seed at 300 K the inputs of that type were failed searches of some 960 K-value calls
+  // each, a quarter of the target's time, and the found bubble point was seldom reached.
+  const Setting& s = setting();
+  constexpr double kBubbleTemperature = 170.0;
+  const auto bubbleAt = [](std::array<std::uint8_t, kCallBytes> call, double plausible,
+                           double target) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::uint8_t kind : {std::uint8_t{0}, std::uint8_t{5}}) {
+      for (int scale = 0; scale <= 255; ++scale) {
+        const double off = std::fabs(variable(plausible, kind, scale) - target);
+        if (off < nearest) {
+          nearest = off;
+          call[4] = kind;
+          call[5] = static_cast<std::uint8_t>(scale);
+        }
+      }
+    }
+    return call;
+  };
+  constexpr std::int32_t kBubbleAtTemperature = 6;
   for (std::uint8_t type = 1; type <= 12; ++type) {
     const auto typeByte = static_cast<std::uint8_t>(type + 1);
-    if (type <= 11) add(0, plausibleCall(0, 0, typeByte, 0, 0));
-    add(1, plausibleCall(1, static_cast<std::uint8_t>(type % 6), typeByte, 0, 0));
+    auto uflsh = plausibleCall(0, 0, typeByte, 0, 0);
+    auto vflash = plausibleCall(1, static_cast<std::uint8_t>(type % 6), typeByte, 0, 0);
+    if (type == kBubbleAtTemperature) {
+      uflsh = bubbleAt(uflsh, s.vectorTemperature,
+                       services::UOMCNV(kBubbleTemperature, kTemperatureClass, kInternalSet,
+                                        kVectorSet));
+      vflash = bubbleAt(vflash, s.temperature, kBubbleTemperature);
+    }
+    if (type <= 11) add(0, uflsh);
+    add(1, vflash);
   }
   for (std::uint8_t stream : {0, 4, 5}) {
     for (std::uint8_t phaseByte : {2, 3}) add(2, plausibleCall(2, stream, phaseByte, 0, 0));
