@@ -288,10 +288,10 @@ TEST(ActivityFixedKValues, FeedBelowItsDewPressureFlashesToVapour) {
 // supplies, so it gives the default flash's answer (option 0), as the first flash of the open
 // problem and again after a flash of the compressed liquid (3000 kPa). The algorithms, by
 // diagnostic switches: the successive substitution (41 at 2), the three-phase outer loop (41
-// at 2, the liquid-liquid K-values the set's own) and the Gibbs flash (45 at 1). The vapour
-// far below the dew pressure, and a split between the dew and bubble pressures; the
-// three-phase outer loop makes one pass at fixed K-values, which does not converge a split,
-// so it is asked for the vapour only.
+// at 2, the liquid-liquid K-values the set's own), the Gibbs flash (45 at 1) and the positive
+// flash (41 at 1000). The vapour far below the dew pressure, and a split between the dew and
+// bubble pressures; the three-phase outer loop makes one pass at fixed K-values, which does
+// not converge a split, so it is asked for the vapour only.
 TEST(EquationOfStateFixedKValues, EveryAlgorithmAgreesWithTheDefaultFlash) {
   using Switches = std::vector<std::pair<std::size_t, std::int32_t>>;
   struct Algorithm {
@@ -301,7 +301,8 @@ TEST(EquationOfStateFixedKValues, EveryAlgorithmAgreesWithTheDefaultFlash) {
   };
   const std::vector<Algorithm> algorithms = {{"successive substitution", {{41, 2}}, false, true},
                                              {"three-phase outer loop", {{41, 2}}, true, false},
-                                             {"Gibbs flash", {{45, 1}}, false, true}};
+                                             {"Gibbs flash", {{45, 1}}, false, true},
+                                             {"positive flash", {{41, 1000}}, false, true}};
   // UFLSH at PRESSURE: first in the open problem, then after the compressed liquid.
   const auto flash = [](std::int32_t option, bool liquidLiquid, const Switches& switches,
                         double pressure) {
