@@ -59,6 +59,11 @@ void flashKValues(std::int32_t nck, std::int32_t ncomp, std::span<const double> 
   currentRoutine(nck, ncomp, y, x, k, t, p, zv, zl, kccall, kcdrv, kcopt, ierr, reserved, ifugst);
 }
 
+std::span<const double> phaseOrFeed(std::int32_t nc, std::span<const double> phase,
+                                    std::span<const double> z) {
+  return services::SUMPOS(nc, phase) > 0.0 ? phase : z;
+}
+
 std::int64_t kvalueCalls() { return calls; }
 
 ScopedKValueRoutine::ScopedKValueRoutine(KValueRoutine routine) : previous_(currentRoutine) {

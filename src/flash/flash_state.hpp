@@ -70,6 +70,13 @@ void flashKValues(std::int32_t nck, std::int32_t ncomp, std::span<const double> 
                   double& zl, std::int32_t& kccall, std::int32_t kcdrv, std::int32_t kcopt,
                   std::int32_t& ierr, std::int32_t reserved, std::int32_t& ifugst);
 
+// The composition a fresh start hands the K-value routine for a phase: PHASE, or the feed Z
+// when PHASE holds nothing (on a fresh start the flash's X and Y are still outputs). A method
+// that reads the compositions, as the fixed-K mode does on every call, evaluates no phase it
+// is given empty and takes that phase's values from an earlier call instead.
+std::span<const double> phaseOrFeed(std::int32_t nc, std::span<const double> phase,
+                                    std::span<const double> z);
+
 // K-value calls made by the flashes since the problem open.
 std::int64_t kvalueCalls();
 

@@ -47,9 +47,13 @@ struct Loop {
   bool freeWater = false;  // FLS3W2: every K-value refresh hands the flash back
 };
 
+// A fresh start (KXOPT 1) gives an empty phase the feed.
 void kvalues(IsothermalFlash& a, Loop& s, std::int32_t kopt) {
   std::int32_t kccall = s.kphase, ierr = 0, ifugst = 0;
-  flash::flashKValues(a.NCOMP, a.NC, a.Y, a.X, a.XK, a.state->T, a.state->P, a.ZV, a.ZL, kccall,
+  const bool fresh = a.KXOPT == 1;
+  const std::span<const double> y = fresh ? flash::phaseOrFeed(a.NC, a.Y, a.Z) : a.Y;
+  const std::span<const double> x = fresh ? flash::phaseOrFeed(a.NC, a.X, a.Z) : a.X;
+  flash::flashKValues(a.NCOMP, a.NC, y, x, a.XK, a.state->T, a.state->P, a.ZV, a.ZL, kccall,
                       a.KCDRV, kopt, ierr, a.KLLE, ifugst);
   s.kerr = ifugst;
 }

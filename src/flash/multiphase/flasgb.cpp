@@ -154,9 +154,11 @@ void FLASGB(flash::IsothermalFlash& a) {
     refresh = storedKNearOne(a.XK.first(nc));
   }
   if (refresh) {
+    // X and Y are outputs here: an empty phase is evaluated at the feed.
     std::int32_t kccall = kPhaseBoth, kerr = 0, ifugst = 0;
-    flash::flashKValues(a.NCOMP, a.NC, a.Y, a.X, a.XK, a.state->T, a.state->P, a.ZV, a.ZL, kccall,
-                        a.KCDRV, 0, kerr, a.KLLE, ifugst);
+    flash::flashKValues(a.NCOMP, a.NC, flash::phaseOrFeed(a.NC, a.Y, a.Z),
+                        flash::phaseOrFeed(a.NC, a.X, a.Z), a.XK, a.state->T, a.state->P, a.ZV,
+                        a.ZL, kccall, a.KCDRV, 0, kerr, a.KLLE, ifugst);
   }
   for (std::size_t i = 0; i < nc; ++i) k[i] = a.XK[i] < kTiny ? kTiny : a.XK[i];
 

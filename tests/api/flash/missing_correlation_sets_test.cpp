@@ -10,6 +10,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exports_test_support.hpp"
@@ -53,8 +54,8 @@ fixtures::MethodBlock wilsonBlock(const std::vector<fixtures::ComponentSpec>&) {
 }
 
 // Slots (0-based) and set header words (1-based) the routes are chosen by.
-constexpr std::size_t kKValueSlot = 0, kLiquidEnthalpySlot = 5, kVapourEnthalpySlot = 6,
-                      kLiquidDensitySlot = 7, kVapourFugacitySlot = 16;
+constexpr std::size_t kKValueSlot = 0, kLiquidLiquidSlot = 1, kLiquidEnthalpySlot = 5,
+                      kVapourEnthalpySlot = 6, kLiquidDensitySlot = 7, kVapourFugacitySlot = 16;
 constexpr std::size_t kPureLiquidWord = 8, kLiquidVolumeWord = 9, kComponentKWord = 20;
 constexpr std::int32_t kWilsonCode = 404, kIdealVapourCode = 107;
 
@@ -104,8 +105,9 @@ const std::vector<Route>& routes() {
 }
 
 // The problem "route" of ROUTE's set, holding every correlation set the routes read but
-// MISSING (0: none missing).
-void build(const testing_support::TempDir& dir, const Route& route, std::int32_t missing) {
+// MISSING (0: none missing), with the diagnostic SWITCHES (number and value) set.
+void build(const testing_support::TempDir& dir, const Route& route, std::int32_t missing,
+           const std::vector<std::pair<std::size_t, std::int32_t>>& switches = {}) {
   fixtures::ProblemDescription d;
   d.name = "route";
   for (const std::string& n : kNames) d.components.push_back(fixtures::publishedComponent(n));
@@ -133,6 +135,7 @@ void build(const testing_support::TempDir& dir, const Route& route, std::int32_t
   feed.rate = 1.0;
   feed.composition = kFeed;
   d.streams = {feed};
+  for (const auto& [number, value] : switches) d.gdp[100 + number - 1] = value;
   fixtures::buildProblem(dir.path(), d);
 }
 
@@ -277,6 +280,71 @@ TEST(ActivityFixedKValues, FeedBelowItsDewPressureFlashesToVapour) {
     ASSERT_EQ(a.uflsh, 0);
     EXPECT_FLOAT_EQ(a.vapourRate, 100.0f);
     EXPECT_EQ(a.liquidRate, 0.0f);
+  }
+}
+
+// The Peng-Robinson set with the fixed-K digit of its option word (100): each flash the
+// router or the default flash can hand the feed to starts from K-values at compositions it
+// supplies, so it gives the default flash's answer (option 0), as the first flash of the open
+// problem and again after a flash of the compressed liquid (3000 kPa). The algorithms, by
+// diagnostic switches: the successive substitution (41 at 2), the three-phase outer loop (41
+// at 2, the liquid-liquid K-values the set's own), the Gibbs flash (45 at 1) and the positive
+// flash (41 at 1000). The vapour far below the dew pressure, and a split between the dew and
+// bubble pressures; the three-phase outer loop makes one pass at fixed K-values, which does
+// not converge a split, so it is asked for the vapour only.
+TEST(EquationOfStateFixedKValues, EveryAlgorithmAgreesWithTheDefaultFlash) {
+  using Switches = std::vector<std::pair<std::size_t, std::int32_t>>;
+  struct Algorithm {
+    const char* name;
+    Switches switches;
+    bool liquidLiquid, iterates;
+  };
+  const std::vector<Algorithm> algorithms = {{"successive substitution", {{41, 2}}, false, true},
+                                             {"three-phase outer loop", {{41, 2}}, true, false},
+                                             {"Gibbs flash", {{45, 1}}, false, true},
+                                             {"positive flash", {{41, 1000}}, false, true}};
+  // UFLSH at PRESSURE: first in the open problem, then after the compressed liquid.
+  const auto flash = [](std::int32_t option, bool liquidLiquid, const Switches& switches,
+                        double pressure) {
+    const Route route{"eos",
+                      [option, liquidLiquid](fixtures::MethodSetSpec& s) {
+                        s.options[kKValueSlot] = option;
+                        if (liquidLiquid) {
+                          s.codes[kLiquidLiquidSlot] = s.codes[kKValueSlot];
+                          s.slotBlock[kLiquidLiquidSlot] = s.slotBlock[kKValueSlot];
+                        }
+                      },
+                      0, pressure};
+    testing_support::TempDir dir;
+    build(dir, route, 0, switches);
+    std::array<Answers, 2> a;
+    if (exports_test::openThroughExport(dir, "route") != 0) return a;
+    Answers compressed;
+    flashVector(pressure, a[0]);
+    flashVector(3000.0, compressed);
+    flashVector(pressure, a[1]);
+    PACLOS();
+    return a;
+  };
+  // Rates per 100 of feed: the default flash ends when its liquid fraction moves less than
+  // 1e-5 in a pass, so the algorithms agree to about 1e-4 of the feed.
+  constexpr double kRateTolerance = 0.01;
+  for (const auto& [pressure, split] : {std::pair{30.0, false}, std::pair{250.0, true}}) {
+    const Answers plain = flash(0, false, {}, pressure)[0];
+    ASSERT_EQ(plain.uflsh, 0);
+    ASSERT_EQ(plain.vapourRate > 0.0f && plain.vapourRate < 100.0f, split);
+    for (const Algorithm& algorithm : algorithms) {
+      if (split && !algorithm.iterates) continue;
+      const std::array<Answers, 2> fixedK =
+          flash(100, algorithm.liquidLiquid, algorithm.switches, pressure);
+      for (std::size_t k = 0; k < fixedK.size(); ++k) {
+        SCOPED_TRACE(std::string(algorithm.name) + " at " + std::to_string(pressure) + " kPa" +
+                     (k == 0 ? ", first" : ", after the compressed liquid"));
+        EXPECT_EQ(fixedK[k].uflsh, 0);
+        EXPECT_NEAR(fixedK[k].vapourRate, plain.vapourRate, kRateTolerance);
+        EXPECT_NEAR(fixedK[k].liquidRate, plain.liquidRate, kRateTolerance);
+      }
+    }
   }
 }
 
