@@ -10,6 +10,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exports_test_support.hpp"
@@ -32,8 +33,11 @@ const std::vector<std::vector<double>> kLiquidH = {
     {-8000.0, 40.0, 0.05}, {-15000.0, 90.0, 0.08}, {-20000.0, 120.0, 0.1}};
 const std::vector<std::vector<double>> kVaporisation = {{15000.0}, {20000.0}, {25000.0}};
 const std::vector<std::vector<double>> kDensities = {{11.0}, {10.0}, {8.7}};
+// Vapour entropies (kJ/(kmol K)) of the correlation the vapour entropy route reads beside
+// the heats of vaporisation.
+const std::vector<std::vector<double>> kVapourEntropies = {{170.0}, {190.0}, {210.0}};
 // A per-component K-value correlation that gives no component a value: the K-values stay
-// the method's own.
+// the method's own; likewise the liquid-liquid distribution coefficients.
 const std::vector<std::vector<double>> kNoComponentK = {{0.0}, {0.0}, {0.0}};
 
 // Wilson energy parameters A(i,j) (K) and molar volumes (m3/kmol), inputs of the test.
@@ -53,10 +57,12 @@ fixtures::MethodBlock wilsonBlock(const std::vector<fixtures::ComponentSpec>&) {
 }
 
 // Slots (0-based) and set header words (1-based) the routes are chosen by.
-constexpr std::size_t kKValueSlot = 0, kLiquidEnthalpySlot = 5, kVapourEnthalpySlot = 6,
-                      kLiquidDensitySlot = 7, kVapourFugacitySlot = 16;
-constexpr std::size_t kPureLiquidWord = 8, kLiquidVolumeWord = 9, kComponentKWord = 20;
-constexpr std::int32_t kWilsonCode = 404, kIdealVapourCode = 107;
+constexpr std::size_t kKValueSlot = 0, kLiquidLiquidSlot = 1, kLiquidEnthalpySlot = 5,
+                      kVapourEnthalpySlot = 6, kLiquidDensitySlot = 7, kVapourFugacitySlot = 16;
+constexpr std::size_t kPureLiquidWord = 8, kLiquidVolumeWord = 9, kComponentKWord = 20,
+                      kDistributionWord = 21;
+constexpr std::int32_t kWilsonCode = 404, kSegmentCode = 409, kIdealVapourCode = 107,
+                       kDistributionOnlyCode = 504;
 
 // Wilson's activity coefficients with an ideal vapour, the pure liquids' fugacities
 // corrected by the Poynting factor with molar volumes from the liquid-density correlations.
@@ -69,6 +75,36 @@ void activityWithPoynting(fixtures::MethodSetSpec& set) {
   set.slotBlock[kVapourFugacitySlot] = 0;
   set.header[kPureLiquidWord - 1] = 1;
   set.header[kLiquidVolumeWord - 1] = 1;
+}
+
+// The set's equation for the liquid-liquid K-values too, the split's distribution
+// coefficients from their correlations beside it.
+void distributionCorrelations(fixtures::MethodSetSpec& set) {
+  set.codes[kLiquidLiquidSlot] = set.codes[kKValueSlot];
+  set.slotBlock[kLiquidLiquidSlot] = set.slotBlock[kKValueSlot];
+  set.header[kDistributionWord - 1] = 1;
+}
+
+// The segment-fraction activity model: no pair parameters, segment factors of the test.
+fixtures::MethodBlock segmentBlock(const std::vector<fixtures::ComponentSpec>&) {
+  fixtures::MethodBlock b;
+  b.reals.assign(3 * kComponents * kComponents, 0.0);
+  for (double r : {1.0, 1.3, 1.6}) b.reals.push_back(r);
+  b.integers = {0, 0, 0, -1, 1, 0};
+  b.reals2.assign(2 * kComponents * kComponents + 1, 0.0);
+  return b;
+}
+
+// An activity-coefficient K-value method with an ideal vapour; the fixed-K digit of its option
+// word keeps Raoult's law out of the flash's start.
+void activityMethod(fixtures::MethodSetSpec& set, std::int32_t code,
+                    fixtures::MethodBlockBuilder block) {
+  set.codes[kKValueSlot] = code;
+  set.options[kKValueSlot] = 104;
+  set.parameterBlocks.push_back(std::move(block));
+  set.slotBlock[kKValueSlot] = static_cast<std::int32_t>(set.parameterBlocks.size());
+  set.codes[kVapourFugacitySlot] = kIdealVapourCode;
+  set.slotBlock[kVapourFugacitySlot] = 0;
 }
 
 void libraryMethod(fixtures::MethodSetSpec& set, std::size_t slot) {
@@ -99,6 +135,19 @@ const std::vector<Route>& routes() {
        [](fixtures::MethodSetSpec& s) { libraryMethod(s, kLiquidDensitySlot); }, 1231, 500.0},
       {"ComponentKValueCorrelation",
        [](fixtures::MethodSetSpec& s) { s.header[kComponentKWord - 1] = 1; }, 1902, 500.0},
+      {"ActivityModelVapourPressures",
+       [](fixtures::MethodSetSpec& s) { activityMethod(s, kWilsonCode, &wilsonBlock); }, 1001,
+       300.0},
+      {"SegmentModelLiquidDensities",
+       [](fixtures::MethodSetSpec& s) { activityMethod(s, kSegmentCode, &segmentBlock); }, 1231,
+       300.0},
+      {"LiquidLiquidDistribution", distributionCorrelations, 1907, 500.0},
+      {"LiquidLiquidByCorrelationsAlone",
+       [](fixtures::MethodSetSpec& s) {
+         s.codes[kLiquidLiquidSlot] = kDistributionOnlyCode;
+         s.slotBlock[kLiquidLiquidSlot] = 0;
+       },
+       1907, 500.0},
   };
   return table;
 }
@@ -111,6 +160,7 @@ void build(const testing_support::TempDir& dir, const Route& route, std::int32_t
   for (const std::string& n : kNames) d.components.push_back(fixtures::publishedComponent(n));
   fixtures::MethodSetSpec set = fixtures::equationOfStateSet("ROUTE", 102);
   route.configure(set);
+
   d.methodSets = {set};
   std::vector<correlation_testing::Record> pressures;
   for (std::int32_t i = 1; i <= kComponents; ++i) {
@@ -122,7 +172,9 @@ void build(const testing_support::TempDir& dir, const Route& route, std::int32_t
       correlation_testing::polynomialSetBlock(211, kLiquidH),
       correlation_testing::polynomialSetBlock(903, kVaporisation),
       correlation_testing::polynomialSetBlock(1231, kDensities),
-      correlation_testing::polynomialSetBlock(1902, kNoComponentK)};
+      correlation_testing::polynomialSetBlock(216, kVapourEntropies),
+      correlation_testing::polynomialSetBlock(1902, kNoComponentK),
+      correlation_testing::polynomialSetBlock(1907, kNoComponentK)};
   for (const fixtures::CorrelationSetBlock& b : all) {
     if (b.type != missing) d.correlationSets.push_back(b);
   }
@@ -205,8 +257,9 @@ Answers callAll(double pressure) {
 
 class MissingCorrelationSets : public ::testing::TestWithParam<Route> {};
 
-// With every set the route reads, the stream flash answers and neither VFLASH nor VPROPS is
-// refused (the refusal is not taken for a set that has its data); without the one the route
+// With every set the route reads, both flashes answer (the vapour's entropy included, where
+// there is vapour) and VPROPS is not refused: the refusal is not taken for a set that has its
+// data. Without the one the route
 // reads, each call returns its failure status (VFLASH -101, VPROPS -401, UFLSH 1) with every
 // output 0.0, where the correlation routine ended the process, and the process lives on to
 // call again.
@@ -220,7 +273,7 @@ TEST_P(MissingCorrelationSets, FlashesReturnTheirStatusWithoutTheRoutesData) {
     const Answers a = callAll(route.pressure);
     PACLOS();
     EXPECT_EQ(a.uflsh, 0);
-    EXPECT_NE(a.vflash, -101);
+    EXPECT_EQ(a.vflash, 0);
     EXPECT_NE(a.vprops, -401);
   }
   SCOPED_TRACE("without type " + std::to_string(route.reads));
@@ -246,8 +299,8 @@ INSTANTIATE_TEST_SUITE_P(Routes, MissingCorrelationSets, ::testing::ValuesIn(rou
 // The fixed-K digit of the activity set's option word (104): one pass whose K-values come
 // from the phases' fugacities, at compositions the flash must supply on its fresh start.
 // Well below the feed's dew pressure by Raoult's law from the stored Antoine constants (room
-// for the activity coefficients), the feed is all vapour. UFLSH is asked, as VFLASH's vapour
-// entropy fails for these sets whatever the split. Each set's flash of the compressed liquid
+// for the activity coefficients), the feed is all vapour: UFLSH's vapour and liquid rates
+// show it. Each set's flash of the compressed liquid
 // (3000 kPa) follows: the next set's answer must not lean on what it left behind.
 TEST(ActivityFixedKValues, FeedBelowItsDewPressureFlashesToVapour) {
   double inverse = 0.0;  // sum z(i) / Psat(i), 1/kPa
