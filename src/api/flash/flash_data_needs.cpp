@@ -29,7 +29,7 @@ enum class Route {
   ActivityLiquidVolumes,     // its Poynting correction with volumes from the correlation
   SegmentModel,              // the segment-based activity model's liquid densities
   UserWithoutCriticalData,   // a user K-value method falls back on Raoult's law
-  WeakElectrolytes,          // method 511's K-values or liquid enthalpy: the solutes' pressures
+  WeakElectrolytes,          // method 511's K-values, split or liquid enthalpy: vapour pressures
   ComponentKValues,          // the set's per-component K-value correlations
   DistributionCoefficients,  // the liquid-liquid split's distribution-coefficient correlations
   VapourEnthalpyCorrelation,
@@ -127,7 +127,9 @@ bool takes(Route route) {
     case Route::UserWithoutCriticalData:
       return simplified && userCode(k.code) && !criticalDataComplete();
     case Route::WeakElectrolytes:
+      // As the liquid-liquid method, the model corrects the split's distribution coefficients.
       return k.code == kElectrolytes ||
+             methods::MSPTRS.classes(kLiquidLiquidClass).code == kElectrolytes ||
              (methods::PMCTL2.liquidEnthalpy.code == kElectrolytes &&
               methods::PMCTL2.liquidEnthalpy.option != kFullEnthalpyOption);
     case Route::ComponentKValues:

@@ -23,7 +23,7 @@
 namespace {
 
 constexpr std::int32_t kVapourPressure = 1001;
-constexpr std::size_t kKValueSlot = 0, kLiquidEnthalpySlot = 5;
+constexpr std::size_t kKValueSlot = 0, kLiquidLiquidSlot = 1, kLiquidEnthalpySlot = 5;
 constexpr std::int32_t kUserCode = 901, kElectrolyteCode = 511;
 constexpr std::int32_t kWilsonStart = 2, kFullEnthalpy = 3;
 
@@ -52,6 +52,8 @@ const std::vector<Case>& cases() {
       {"UserMethodShortOfCriticalData", setWith(kKValueSlot, kUserCode, 0), false, kVapourPressure},
       {"UserMethodWithCriticalData", setWith(kKValueSlot, kUserCode, 0), true, 0},
       {"WeakElectrolyteKValues", setWith(kKValueSlot, kElectrolyteCode, 0), true, kVapourPressure},
+      {"WeakElectrolyteLiquidLiquidMethod", setWith(kLiquidLiquidSlot, kElectrolyteCode, 0), true,
+       kVapourPressure},
       {"WeakElectrolyteLiquidEnthalpy", setWith(kLiquidEnthalpySlot, kElectrolyteCode, 0), true,
        kVapourPressure},
       {"WeakElectrolyteLiquidEnthalpyInFull",
