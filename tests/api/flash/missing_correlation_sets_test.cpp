@@ -193,7 +193,8 @@ void build(const testing_support::TempDir& dir, const Route& route, std::int32_t
 struct Answers {
   std::int32_t vflash = -999, vprops = -999, uflsh = -999;
   bool cleared = true;
-  float vapourRate = -9.0f, liquidRate = -9.0f;  // word 1 of UFLSH's VAP and LIQ
+  float vapourRate = -9.0f, liquidRate = -9.0f;        // word 1 of UFLSH's VAP and LIQ
+  double vapourFraction = -9.0, vapourEntropy = -9.0;  // FRACV and ENTRV of VFLASH
 };
 
 // UFLSH type 1 of the feed at PRESSURE (kPa): its status, the vapour and liquid rates, and
@@ -234,6 +235,8 @@ Answers callAll(double pressure) {
   VFLASH(&debug, stream.data(), len, &t, &p, &vfrac, &h, &s, z.data(), &type, &ncomp, &iesti, &lo,
          &hi, &maxit, &tol, &o[0], &o[1], &o[2], &o[3], &o[4], &o[5], &o[6], &o[7], &o[8], &o[9],
          &o[10], y.data(), x.data(), w.data(), &a.vflash);
+  a.vapourFraction = o[8];
+  a.vapourEntropy = o[5];
   const auto zero = [&a](double v) { a.cleared = a.cleared && v == 0.0; };
   if (a.vflash != 0) {
     for (double v : o) zero(v);
@@ -274,6 +277,15 @@ TEST_P(MissingCorrelationSets, FlashesReturnTheirStatusWithoutTheRoutesData) {
     PACLOS();
     EXPECT_EQ(a.uflsh, 0);
     EXPECT_EQ(a.vflash, 0);
+    if (a.vapourFraction == 1.0) {
+      // The feed all vapour: its entropy by the set's correlations, sum z (S + dHvap / T),
+      // 1000 times kJ/(kmol K), the internal set.
+      double s = 0.0;
+      for (std::size_t i = 0; i < kFeed.size(); ++i) {
+        s += kFeed[i] * (kVapourEntropies[i][0] + kVaporisation[i][0] / kT);
+      }
+      EXPECT_NEAR(a.vapourEntropy, 1000.0 * s, 1e-6 * 1000.0 * s);
+    }
     EXPECT_NE(a.vprops, -401);
   }
   SCOPED_TRACE("without type " + std::to_string(route.reads));
