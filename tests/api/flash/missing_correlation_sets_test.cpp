@@ -36,6 +36,11 @@ const std::vector<std::vector<double>> kDensities = {{11.0}, {10.0}, {8.7}};
 // Vapour entropies (kJ/(kmol K)) of the correlation the vapour entropy route reads beside
 // the heats of vaporisation.
 const std::vector<std::vector<double>> kVapourEntropies = {{170.0}, {190.0}, {210.0}};
+// Liquid thermal conductivities (W/(m K)), viscosities (Pa s) and surface tensions (N/m),
+// for VPROPS.
+const std::vector<std::vector<double>> kConductivities = {{0.10}, {0.11}, {0.12}};
+const std::vector<std::vector<double>> kViscosities = {{2e-4}, {3e-4}, {4e-4}};
+const std::vector<std::vector<double>> kSurfaceTensions = {{0.010}, {0.012}, {0.014}};
 // A per-component K-value correlation that gives no component a value: the K-values stay
 // the method's own; likewise the liquid-liquid distribution coefficients.
 const std::vector<std::vector<double>> kNoComponentK = {{0.0}, {0.0}, {0.0}};
@@ -58,7 +63,9 @@ fixtures::MethodBlock wilsonBlock(const std::vector<fixtures::ComponentSpec>&) {
 
 // Slots (0-based) and set header words (1-based) the routes are chosen by.
 constexpr std::size_t kKValueSlot = 0, kLiquidLiquidSlot = 1, kLiquidEnthalpySlot = 5,
-                      kVapourEnthalpySlot = 6, kLiquidDensitySlot = 7, kVapourFugacitySlot = 16;
+                      kVapourEnthalpySlot = 6, kLiquidDensitySlot = 7, kLiquidViscositySlot = 11,
+                      kLiquidConductivitySlot = 13, kSurfaceTensionSlot = 15,
+                      kVapourFugacitySlot = 16;
 constexpr std::size_t kPureLiquidWord = 8, kLiquidVolumeWord = 9, kComponentKWord = 20,
                       kDistributionWord = 21;
 constexpr std::int32_t kWilsonCode = 404, kSegmentCode = 409, kIdealVapourCode = 107,
@@ -160,6 +167,10 @@ void build(const testing_support::TempDir& dir, const Route& route, std::int32_t
   for (const std::string& n : kNames) d.components.push_back(fixtures::publishedComponent(n));
   fixtures::MethodSetSpec set = fixtures::equationOfStateSet("ROUTE", 102);
   route.configure(set);
+  // The liquid's transport properties from the library correlations.
+  for (std::size_t slot : {kLiquidViscositySlot, kLiquidConductivitySlot, kSurfaceTensionSlot}) {
+    libraryMethod(set, slot);
+  }
 
   d.methodSets = {set};
   std::vector<correlation_testing::Record> pressures;
@@ -173,6 +184,9 @@ void build(const testing_support::TempDir& dir, const Route& route, std::int32_t
       correlation_testing::polynomialSetBlock(903, kVaporisation),
       correlation_testing::polynomialSetBlock(1231, kDensities),
       correlation_testing::polynomialSetBlock(216, kVapourEntropies),
+      correlation_testing::polynomialSetBlock(1221, kConductivities),
+      correlation_testing::polynomialSetBlock(1222, kViscosities),
+      correlation_testing::polynomialSetBlock(1223, kSurfaceTensions),
       correlation_testing::polynomialSetBlock(1902, kNoComponentK),
       correlation_testing::polynomialSetBlock(1907, kNoComponentK)};
   for (const fixtures::CorrelationSetBlock& b : all) {
@@ -260,9 +274,9 @@ Answers callAll(double pressure) {
 
 class MissingCorrelationSets : public ::testing::TestWithParam<Route> {};
 
-// With every set the route reads, both flashes answer (the vapour's entropy included, where
-// there is vapour) and VPROPS is not refused: the refusal is not taken for a set that has its
-// data. Without the one the route
+// With every set the route reads, the three calls answer (VFLASH with the vapour's entropy,
+// where there is vapour): the refusal is not taken for a set that has its data. Without the
+// one the route
 // reads, each call returns its failure status (VFLASH -101, VPROPS -401, UFLSH 1) with every
 // output 0.0, where the correlation routine ended the process, and the process lives on to
 // call again.
@@ -286,7 +300,7 @@ TEST_P(MissingCorrelationSets, FlashesReturnTheirStatusWithoutTheRoutesData) {
       }
       EXPECT_NEAR(a.vapourEntropy, 1000.0 * s, 1e-6 * 1000.0 * s);
     }
-    EXPECT_NE(a.vprops, -401);
+    EXPECT_EQ(a.vprops, 0);
   }
   SCOPED_TRACE("without type " + std::to_string(route.reads));
   testing_support::TempDir dir;
