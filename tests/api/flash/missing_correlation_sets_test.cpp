@@ -276,10 +276,9 @@ class MissingCorrelationSets : public ::testing::TestWithParam<Route> {};
 
 // With every set the route reads, the three calls answer (VFLASH with the vapour's entropy,
 // where there is vapour): the refusal is not taken for a set that has its data. Without the
-// one the route
-// reads, each call returns its failure status (VFLASH -101, VPROPS -401, UFLSH 1) with every
-// output 0.0, where the correlation routine ended the process, and the process lives on to
-// call again.
+// one the route reads, each call returns its failure status (VFLASH -101, VPROPS -401,
+// UFLSH 1) with every output 0.0, where the correlation routine ended the process, and the
+// process lives on to call again.
 TEST_P(MissingCorrelationSets, FlashesReturnTheirStatusWithoutTheRoutesData) {
   const Route& route = GetParam();
   {
