@@ -3,6 +3,7 @@
 #include "api/flash/flash_data_needs.hpp"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "methods/methods.hpp"
@@ -18,17 +19,19 @@ namespace {
 
 constexpr std::int32_t kVaporisation = 903;      // heats of vaporisation
 constexpr std::int32_t kComponentKValue = 1902;  // per-component K-value correlations
+constexpr std::int32_t kDistribution = 1907;     // liquid-liquid distribution coefficients
 
 // The routes of the current method set that read correlation sets.
 enum class Route {
-  Every,                    // every flash weighs its phases by their ideal-gas enthalpies
-  RaoultKValues,            // Raoult's law: the start of a simplified flash, or method 1
-  ActivityModel,            // an activity-coefficient method, with Henry's law beside it
-  ActivityLiquidVolumes,    // its Poynting correction with volumes from the correlation
-  SegmentModel,             // the segment-based activity model's liquid densities
-  UserWithoutCriticalData,  // a user K-value method falls back on Raoult's law
-  WeakElectrolytes,         // method 511's K-values or liquid enthalpy: the solutes' pressures
-  ComponentKValues,         // the set's per-component K-value correlations
+  Every,                     // every flash weighs its phases by their ideal-gas enthalpies
+  RaoultKValues,             // Raoult's law: the start of a simplified flash, or method 1
+  ActivityModel,             // an activity-coefficient method, with Henry's law beside it
+  ActivityLiquidVolumes,     // its Poynting correction with volumes from the correlation
+  SegmentModel,              // the segment-based activity model's liquid densities
+  UserWithoutCriticalData,   // a user K-value method falls back on Raoult's law
+  WeakElectrolytes,          // method 511's K-values, split or liquid enthalpy: vapour pressures
+  ComponentKValues,          // the set's per-component K-value correlations
+  DistributionCoefficients,  // the liquid-liquid split's distribution-coefficient correlations
   VapourEnthalpyCorrelation,
   LiquidEnthalpyCorrelation,
   LibraryLiquidDensity,  // liquid density method 1: ideal mixing of library densities
@@ -48,6 +51,7 @@ constexpr Need kNeeds[] = {
     {Route::UserWithoutCriticalData, {pure::kVapourPressure, 0}},
     {Route::WeakElectrolytes, {pure::kVapourPressure, 0}},
     {Route::ComponentKValues, {kComponentKValue, 0}},
+    {Route::DistributionCoefficients, {kDistribution, 0}},
     {Route::VapourEnthalpyCorrelation, {pure::kDriverEnthalpy, kVaporisation}},
     {Route::LiquidEnthalpyCorrelation, {pure::kDriverEnthalpy, 0}},
     {Route::LibraryLiquidDensity, {pure::kLiquidDensity, 0}},
@@ -57,8 +61,13 @@ constexpr Need kNeeds[] = {
 constexpr std::int32_t kRaoultHenry = 1, kNoComputation = 504, kCorrelation120 = 120;
 constexpr std::int32_t kElectrolytes = 511;
 constexpr std::int32_t kWilsonStart = 2, kEquationStart = 3, kRigorousDigit = 3;
+// The liquid-liquid method that takes its distribution coefficients from the correlations
+// alone.
+constexpr std::int32_t kDistributionOnly = 504;
 // Set header words.
-constexpr std::int32_t kComponentKSwitchWord = 20;
+constexpr std::int32_t kComponentKSwitchWord = 20, kDistributionSwitchWord = 21;
+// Method classes.
+constexpr std::size_t kLiquidLiquidClass = 2;
 // Enthalpy and density codes.
 constexpr std::int32_t kEnthalpyCorrelation = 1, kEnthalpyCorrelationAlternate = 5;
 constexpr std::int32_t kFullEnthalpyOption = 3;  // the option that skips the correlations
@@ -118,11 +127,20 @@ bool takes(Route route) {
     case Route::UserWithoutCriticalData:
       return simplified && userCode(k.code) && !criticalDataComplete();
     case Route::WeakElectrolytes:
+      // As the liquid-liquid method, the model corrects the split's distribution coefficients.
       return k.code == kElectrolytes ||
+             methods::MSPTRS.classes(kLiquidLiquidClass).code == kElectrolytes ||
              (methods::PMCTL2.liquidEnthalpy.code == kElectrolytes &&
               methods::PMCTL2.liquidEnthalpy.option != kFullEnthalpyOption);
     case Route::ComponentKValues:
       return setHeaderWord(kComponentKSwitchWord) > 0;
+    case Route::DistributionCoefficients: {
+      // The split of the liquid runs only in a set with a liquid-liquid method; it reads the
+      // correlations for that method, or beside any method when the set's switch says so.
+      const std::int32_t c2 = methods::MSPTRS.classes(kLiquidLiquidClass).code;
+      return c2 != services::IMISS && c2 > 0 &&
+             (c2 == kDistributionOnly || setHeaderWord(kDistributionSwitchWord) > 0);
+    }
     case Route::VapourEnthalpyCorrelation:
       return correlationEnthalpy(methods::PMCTL3.vapourEnthalpy, false);
     case Route::LiquidEnthalpyCorrelation:

@@ -33,8 +33,16 @@ const std::vector<std::vector<double>> kLiquidH = {
     {-8000.0, 40.0, 0.05}, {-15000.0, 90.0, 0.08}, {-20000.0, 120.0, 0.1}};
 const std::vector<std::vector<double>> kVaporisation = {{15000.0}, {20000.0}, {25000.0}};
 const std::vector<std::vector<double>> kDensities = {{11.0}, {10.0}, {8.7}};
+// Vapour entropies (kJ/(kmol K)) of the correlation the vapour entropy route reads beside
+// the heats of vaporisation.
+const std::vector<std::vector<double>> kVapourEntropies = {{170.0}, {190.0}, {210.0}};
+// Liquid thermal conductivities (W/(m K)), viscosities (Pa s) and surface tensions (N/m),
+// for VPROPS.
+const std::vector<std::vector<double>> kConductivities = {{0.10}, {0.11}, {0.12}};
+const std::vector<std::vector<double>> kViscosities = {{2e-4}, {3e-4}, {4e-4}};
+const std::vector<std::vector<double>> kSurfaceTensions = {{0.010}, {0.012}, {0.014}};
 // A per-component K-value correlation that gives no component a value: the K-values stay
-// the method's own.
+// the method's own; likewise the liquid-liquid distribution coefficients.
 const std::vector<std::vector<double>> kNoComponentK = {{0.0}, {0.0}, {0.0}};
 
 // Wilson energy parameters A(i,j) (K) and molar volumes (m3/kmol), inputs of the test.
@@ -55,9 +63,13 @@ fixtures::MethodBlock wilsonBlock(const std::vector<fixtures::ComponentSpec>&) {
 
 // Slots (0-based) and set header words (1-based) the routes are chosen by.
 constexpr std::size_t kKValueSlot = 0, kLiquidLiquidSlot = 1, kLiquidEnthalpySlot = 5,
-                      kVapourEnthalpySlot = 6, kLiquidDensitySlot = 7, kVapourFugacitySlot = 16;
-constexpr std::size_t kPureLiquidWord = 8, kLiquidVolumeWord = 9, kComponentKWord = 20;
-constexpr std::int32_t kWilsonCode = 404, kIdealVapourCode = 107;
+                      kVapourEnthalpySlot = 6, kLiquidDensitySlot = 7, kLiquidViscositySlot = 11,
+                      kLiquidConductivitySlot = 13, kSurfaceTensionSlot = 15,
+                      kVapourFugacitySlot = 16;
+constexpr std::size_t kPureLiquidWord = 8, kLiquidVolumeWord = 9, kComponentKWord = 20,
+                      kDistributionWord = 21;
+constexpr std::int32_t kWilsonCode = 404, kSegmentCode = 409, kIdealVapourCode = 107,
+                       kDistributionOnlyCode = 504;
 
 // Wilson's activity coefficients with an ideal vapour, the pure liquids' fugacities
 // corrected by the Poynting factor with molar volumes from the liquid-density correlations.
@@ -70,6 +82,36 @@ void activityWithPoynting(fixtures::MethodSetSpec& set) {
   set.slotBlock[kVapourFugacitySlot] = 0;
   set.header[kPureLiquidWord - 1] = 1;
   set.header[kLiquidVolumeWord - 1] = 1;
+}
+
+// The set's equation for the liquid-liquid K-values too, the split's distribution
+// coefficients from their correlations beside it.
+void distributionCorrelations(fixtures::MethodSetSpec& set) {
+  set.codes[kLiquidLiquidSlot] = set.codes[kKValueSlot];
+  set.slotBlock[kLiquidLiquidSlot] = set.slotBlock[kKValueSlot];
+  set.header[kDistributionWord - 1] = 1;
+}
+
+// The segment-fraction activity model: no pair parameters, segment factors of the test.
+fixtures::MethodBlock segmentBlock(const std::vector<fixtures::ComponentSpec>&) {
+  fixtures::MethodBlock b;
+  b.reals.assign(3 * kComponents * kComponents, 0.0);
+  for (double r : {1.0, 1.3, 1.6}) b.reals.push_back(r);
+  b.integers = {0, 0, 0, -1, 1, 0};
+  b.reals2.assign(2 * kComponents * kComponents + 1, 0.0);
+  return b;
+}
+
+// An activity-coefficient K-value method with an ideal vapour; the fixed-K digit of its option
+// word keeps Raoult's law out of the flash's start.
+void activityMethod(fixtures::MethodSetSpec& set, std::int32_t code,
+                    fixtures::MethodBlockBuilder block) {
+  set.codes[kKValueSlot] = code;
+  set.options[kKValueSlot] = 104;
+  set.parameterBlocks.push_back(std::move(block));
+  set.slotBlock[kKValueSlot] = static_cast<std::int32_t>(set.parameterBlocks.size());
+  set.codes[kVapourFugacitySlot] = kIdealVapourCode;
+  set.slotBlock[kVapourFugacitySlot] = 0;
 }
 
 void libraryMethod(fixtures::MethodSetSpec& set, std::size_t slot) {
@@ -100,6 +142,19 @@ const std::vector<Route>& routes() {
        [](fixtures::MethodSetSpec& s) { libraryMethod(s, kLiquidDensitySlot); }, 1231, 500.0},
       {"ComponentKValueCorrelation",
        [](fixtures::MethodSetSpec& s) { s.header[kComponentKWord - 1] = 1; }, 1902, 500.0},
+      {"ActivityModelVapourPressures",
+       [](fixtures::MethodSetSpec& s) { activityMethod(s, kWilsonCode, &wilsonBlock); }, 1001,
+       300.0},
+      {"SegmentModelLiquidDensities",
+       [](fixtures::MethodSetSpec& s) { activityMethod(s, kSegmentCode, &segmentBlock); }, 1231,
+       300.0},
+      {"LiquidLiquidDistribution", distributionCorrelations, 1907, 500.0},
+      {"LiquidLiquidByCorrelationsAlone",
+       [](fixtures::MethodSetSpec& s) {
+         s.codes[kLiquidLiquidSlot] = kDistributionOnlyCode;
+         s.slotBlock[kLiquidLiquidSlot] = 0;
+       },
+       1907, 500.0},
   };
   return table;
 }
@@ -113,6 +168,11 @@ void build(const testing_support::TempDir& dir, const Route& route, std::int32_t
   for (const std::string& n : kNames) d.components.push_back(fixtures::publishedComponent(n));
   fixtures::MethodSetSpec set = fixtures::equationOfStateSet("ROUTE", 102);
   route.configure(set);
+  // The liquid's transport properties from the library correlations.
+  for (std::size_t slot : {kLiquidViscositySlot, kLiquidConductivitySlot, kSurfaceTensionSlot}) {
+    libraryMethod(set, slot);
+  }
+
   d.methodSets = {set};
   std::vector<correlation_testing::Record> pressures;
   for (std::int32_t i = 1; i <= kComponents; ++i) {
@@ -124,7 +184,12 @@ void build(const testing_support::TempDir& dir, const Route& route, std::int32_t
       correlation_testing::polynomialSetBlock(211, kLiquidH),
       correlation_testing::polynomialSetBlock(903, kVaporisation),
       correlation_testing::polynomialSetBlock(1231, kDensities),
-      correlation_testing::polynomialSetBlock(1902, kNoComponentK)};
+      correlation_testing::polynomialSetBlock(216, kVapourEntropies),
+      correlation_testing::polynomialSetBlock(1221, kConductivities),
+      correlation_testing::polynomialSetBlock(1222, kViscosities),
+      correlation_testing::polynomialSetBlock(1223, kSurfaceTensions),
+      correlation_testing::polynomialSetBlock(1902, kNoComponentK),
+      correlation_testing::polynomialSetBlock(1907, kNoComponentK)};
   for (const fixtures::CorrelationSetBlock& b : all) {
     if (b.type != missing) d.correlationSets.push_back(b);
   }
@@ -144,7 +209,8 @@ void build(const testing_support::TempDir& dir, const Route& route, std::int32_t
 struct Answers {
   std::int32_t vflash = -999, vprops = -999, uflsh = -999;
   bool cleared = true;
-  float vapourRate = -9.0f, liquidRate = -9.0f;  // word 1 of UFLSH's VAP and LIQ
+  float vapourRate = -9.0f, liquidRate = -9.0f;        // word 1 of UFLSH's VAP and LIQ
+  double vapourFraction = -9.0, vapourEntropy = -9.0;  // FRACV and ENTRV of VFLASH
 };
 
 // UFLSH type 1 of the feed at PRESSURE (kPa): its status, the vapour and liquid rates, and
@@ -185,6 +251,8 @@ Answers callAll(double pressure) {
   VFLASH(&debug, stream.data(), len, &t, &p, &vfrac, &h, &s, z.data(), &type, &ncomp, &iesti, &lo,
          &hi, &maxit, &tol, &o[0], &o[1], &o[2], &o[3], &o[4], &o[5], &o[6], &o[7], &o[8], &o[9],
          &o[10], y.data(), x.data(), w.data(), &a.vflash);
+  a.vapourFraction = o[8];
+  a.vapourEntropy = o[5];
   const auto zero = [&a](double v) { a.cleared = a.cleared && v == 0.0; };
   if (a.vflash != 0) {
     for (double v : o) zero(v);
@@ -208,11 +276,11 @@ Answers callAll(double pressure) {
 
 class MissingCorrelationSets : public ::testing::TestWithParam<Route> {};
 
-// With every set the route reads, the stream flash answers and neither VFLASH nor VPROPS is
-// refused (the refusal is not taken for a set that has its data); without the one the route
-// reads, each call returns its failure status (VFLASH -101, VPROPS -401, UFLSH 1) with every
-// output 0.0, where the correlation routine ended the process, and the process lives on to
-// call again.
+// With every set the route reads, the three calls answer (VFLASH with the vapour's entropy,
+// where there is vapour): the refusal is not taken for a set that has its data. Without the
+// one the route reads, each call returns its failure status (VFLASH -101, VPROPS -401,
+// UFLSH 1) with every output 0.0, where the correlation routine ended the process, and the
+// process lives on to call again.
 TEST_P(MissingCorrelationSets, FlashesReturnTheirStatusWithoutTheRoutesData) {
   const Route& route = GetParam();
   {
@@ -223,8 +291,17 @@ TEST_P(MissingCorrelationSets, FlashesReturnTheirStatusWithoutTheRoutesData) {
     const Answers a = callAll(route.pressure);
     PACLOS();
     EXPECT_EQ(a.uflsh, 0);
-    EXPECT_NE(a.vflash, -101);
-    EXPECT_NE(a.vprops, -401);
+    EXPECT_EQ(a.vflash, 0);
+    if (a.vapourFraction == 1.0) {
+      // The feed all vapour: its entropy by the set's correlations, sum z (S + dHvap / T),
+      // 1000 times kJ/(kmol K), the internal set.
+      double s = 0.0;
+      for (std::size_t i = 0; i < kFeed.size(); ++i) {
+        s += kFeed[i] * (kVapourEntropies[i][0] + kVaporisation[i][0] / kT);
+      }
+      EXPECT_NEAR(a.vapourEntropy, 1000.0 * s, 1e-6 * 1000.0 * s);
+    }
+    EXPECT_EQ(a.vprops, 0);
   }
   SCOPED_TRACE("without type " + std::to_string(route.reads));
   testing_support::TempDir dir;
@@ -249,8 +326,8 @@ INSTANTIATE_TEST_SUITE_P(Routes, MissingCorrelationSets, ::testing::ValuesIn(rou
 // The fixed-K digit of the activity set's option word (104): one pass whose K-values come
 // from the phases' fugacities, at compositions the flash must supply on its fresh start.
 // Well below the feed's dew pressure by Raoult's law from the stored Antoine constants (room
-// for the activity coefficients), the feed is all vapour. UFLSH is asked, as VFLASH's vapour
-// entropy fails for these sets whatever the split. Each set's flash of the compressed liquid
+// for the activity coefficients), the feed is all vapour: UFLSH's vapour and liquid rates
+// show it. Each set's flash of the compressed liquid
 // (3000 kPa) follows: the next set's answer must not lean on what it left behind.
 TEST(ActivityFixedKValues, FeedBelowItsDewPressureFlashesToVapour) {
   double inverse = 0.0;  // sum z(i) / Psat(i), 1/kPa
