@@ -3,7 +3,6 @@
 // problem with the default flash: the water phase in the water slots and the balance closed.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -193,18 +192,10 @@ TEST_F(FreeWaterExports, HeavyCondensatesWaterDewPointDoesNotDependOnTheStart) {
       EXPECT_GT(far.fl, 0.1) << "the hydrocarbon liquid beside the gas";
       EXPECT_NEAR(far.p, near.p, 5e-3 * near.p);
       // The same through the stream vector: 60 F and 725 psia (5000 kPa) in its units.
-      std::array<float, 20> feed{1.0F, 60.0F, 725.0F};
-      for (std::size_t i = 0; i < kCondensate.size(); ++i) {
-        feed[10 + i] = static_cast<float>(kCondensate[i]);
-      }
-      std::array<float, 20> vap{}, liq{}, wat{};
-      std::array<float, 10> k{};
-      const std::int32_t type = 10;
-      std::int32_t status = -1;
-      UFLSH(feed.data(), vap.data(), liq.data(), wat.data(), k.data(), &type, &status);
-      ASSERT_EQ(status, 0);
+      const exports_test::VectorFlash v = exports_test::vectorFlash(kCondensate, 60.0F, 725.0F, 10);
+      ASSERT_EQ(v.status, 0);
       // psia to kPa: 6.894757 (NIST SP 811 Appendix B).
-      EXPECT_NEAR(vap[2] * 6.894757293168361, far.p / 1000.0, 5e-3 * far.p / 1000.0);
+      EXPECT_NEAR(v.vap[2] * 6.894757293168361, far.p / 1000.0, 5e-3 * far.p / 1000.0);
     });
   }
 }
