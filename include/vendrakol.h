@@ -210,7 +210,10 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * P given; 2 T and H; 3 P and H; 4 dew point at T; 5 dew point at P; 6 bubble point at T;
  * 7 bubble point at P; 8 T and S; 9 P and S (S per unit rate, set 5, code 100029, taken from
  * the last VFLASH of type 8 or 9); 10 water dew point at T; 11 water dew point at P. A dew
- * point is the first liquid to form, water's in a wet gas where water condenses first. A dew
+ * point is the first liquid to form, water's in a wet gas where water condenses first. A water
+ * dew point, or a dew point in a set that decants free water, that the search from the
+ * feed's T and P does not find is searched again as a water dew point from where a gas holding
+ * the feed's water share (then two and four times it) meets water's vapour pressure. A dew
  * or bubble point is checked by type-1 flashes 0.1 % to either side of the T or P found: the
  * incipient phase (liquid, vapour) on one side only, as a small share, or the flash failed (a
  * feed with no such point there, or a search that stopped inside the two-phase region).

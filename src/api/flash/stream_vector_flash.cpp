@@ -13,6 +13,7 @@
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/phase/density_drivers.hpp"
+#include "thermo/pure/water.hpp"
 
 namespace api_flash {
 
@@ -340,6 +341,106 @@ bool acceptedPhases(const StreamVector feed, const StreamVector vap, const Strea
            (trivialSaturation(feed, kvec, nc) || !confirmedSaturationPoint(n, type, t, p)));
 }
 
+// The water index of the current set whose water a water dew point of FEED condenses: the
+// free-water component, else the problem's water component; 0 for none.
+std::size_t waterIndex(std::size_t nc) {
+  std::int32_t water = problem::THCTL.idecnt;
+  if (water < 1) water = problem::THCTL.waterComponent;
+  return water >= 1 && static_cast<std::size_t>(water) <= nc ? static_cast<std::size_t>(water) : 0;
+}
+
+// The phase vectors and K-values of a call without an answer: cleared.
+VectorFlashStatus noAnswer(std::span<float> vapWords, std::span<float> liqWords,
+                           std::span<float> watWords, std::span<float> kvec, std::size_t nc) {
+  for (std::span<float> v : {vapWords, liqWords, watWords}) clear(v, kHeaderWords + nc);
+  clear(kvec, nc);
+  return VectorFlashStatus::Failed;
+}
+
+// Flashes stream N (the temporary stream of FEED) by KIND from the state in its record and
+// takes the phases into the vectors when they answer TYPE; the vectors stay cleared when
+// they do not.
+VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
+                         std::span<float> liqWords, std::span<float> watWords,
+                         std::span<float> kvec, std::size_t nc, std::int32_t n, FlashType type,
+                         std::int32_t kind, double rate) {
+  const VectorFlashStatus s = flashTemporary(n, {kind, type.itpfix});
+  if (s != VectorFlashStatus::Ok) return s;
+  const problem::MainRecord f(problem::SRPSET.set2);
+  const double t = f.real(m::kTemperature), p = f.real(m::kPressure);
+  const StreamVector vap(vapWords), liq(liqWords), wat(watWords);
+  phaseVectors(f, vap, liq, wat, kvec, nc, rate);
+  if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, t, p)) return s;
+  return noAnswer(vapWords, liqWords, watWords, kvec, nc);
+}
+
+// Where a gas whose water share is W meets water's vapour pressure: the pressure at T (TYPE
+// finds P) or the temperature at P (TYPE finds T); into the record of the current stream with
+// the given variable at T0 or P0. False when the point lies outside the flash's range.
+bool startAtWaterDewPoint(FlashType type, double w, double t0, double p0) {
+  const problem::MethodSetControl& c = problem::THCTL;
+  const auto liquid = static_cast<std::int32_t>(pure::WaterPhase::Liquid);
+  double value = 0.0, slope = 0.0;
+  double t = t0, p = p0;
+  if (type.itpfix == kTemperatureGiven) {
+    pure::WPROP(static_cast<std::int32_t>(pure::WaterProperty::VapourPressure),
+                c.waterPropertyMethod, t0, p0, value, slope, liquid, c.waterPropertyCorrection, 0,
+                0, 0.0);
+    p = value / w;
+    if (!(p >= kLowestPressure && p <= kHighestPressure)) return false;
+  } else {
+    pure::WPROP(static_cast<std::int32_t>(pure::WaterProperty::SaturationTemperature),
+                c.waterPropertyMethod, t0, w * p0, value, slope, liquid, c.waterPropertyCorrection,
+                0, 0, 0.0);
+    t = value;
+    if (!(t >= kLowestTemperature && t <= kHighestTemperature)) return false;
+  }
+  problem::MainRecord r(problem::SRPSET.set2);
+  r.setReal(m::kTemperature, t);
+  r.setReal(m::kPressure, p);
+  return true;
+}
+
+// The water dew point of stream N searched again from the gas's ideal water dew point when
+// the search from the feed's own state gave no answer: that search follows the free water's
+// amount, which hardly changes with the found variable while a hydrocarbon liquid takes up
+// the water, and it can stall far from the point. A set that decants free water answers a
+// dew point with the water dew point where the water condenses first: the dew search
+// follows the hydrocarbon's liquid and finds the hydrocarbon dew point, inside the free-water
+// region. The starts are the ideal water dew points of a gas holding the feed's water
+// share, then two and four times that share (a hydrocarbon liquid leaves the gas richer in
+// water), each searched as a water dew point and accepted as an answer to TYPE.
+VectorFlashStatus waterDewRetry(const StreamVector feed, std::span<float> vapWords,
+                                std::span<float> liqWords, std::span<float> watWords,
+                                std::span<float> kvec, std::size_t nc, std::int32_t n,
+                                FlashType type, double rate, double t0, double p0) {
+  // Shares of the feed in the vectors' single precision.
+  constexpr double kAllGas = 1.0 - 1e-6, kSomeGas = 1e-6;
+  const std::size_t water = waterIndex(nc);
+  const bool freeWater =
+      problem::THCTL.idecnt >= 1 && static_cast<std::size_t>(problem::THCTL.idecnt) == water;
+  if (water == 0 || !(type.kind == kWaterDewKind || (type.kind == kDewKind && freeWater))) {
+    return VectorFlashStatus::Failed;
+  }
+  double amounts = 0.0;
+  for (std::size_t i = 1; i <= nc; ++i) amounts += feed.amount(i);
+  const double share = feed.amount(water) / amounts;
+  if (!(share > 0.0)) return VectorFlashStatus::Failed;
+  for (const double factor : {1.0, 2.0, 4.0}) {
+    const double w = factor * share;
+    if (factor > 1.0 && w >= 1.0) break;
+    if (!startAtWaterDewPoint(type, w, t0, p0)) continue;
+    if (answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, kWaterDewKind, rate) !=
+        VectorFlashStatus::Ok) {
+      continue;
+    }
+    // The water condenses out of a gas: a dew point is all gas, a water dew point has gas.
+    const double v = StreamVector(vapWords)(kRate) / feed(kRate);
+    if (type.kind == kDewKind ? v >= kAllGas : v > kSomeGas) return VectorFlashStatus::Ok;
+  }
+  return noAnswer(vapWords, liqWords, watWords, kvec, nc);
+}
+
 }  // namespace
 
 bool problemIsOpen() { return problem::SLOTC2.sr.index != services::NOCORE; }
@@ -365,23 +466,17 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::spa
   const FlashType type = kFlashTypes[iftype - 1];
   const std::int32_t caller = problem::SRPSET.set2.stream;
 
-  // 4-6. The temporary stream, loaded. 7. The flash.
+  // 4-6. The temporary stream, loaded. 7. The flash. 8-9. The phases.
   double rate = 0.0;
   const std::int32_t n = temporaryStream(feed, nc, type, rate);
-  ierr = code(flashTemporary(n, type));
-
-  // 8-9. The phases.
-  if (ierr == code(VectorFlashStatus::Ok)) {
-    const problem::MainRecord f(problem::SRPSET.set2);
-    const double t = f.real(m::kTemperature), p = f.real(m::kPressure);
-    const StreamVector vap(vapWords), liq(liqWords), wat(watWords);
-    phaseVectors(f, vap, liq, wat, kvec, nc, rate);
-    if (!acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, t, p)) {
-      for (std::span<float> v : {vapWords, liqWords, watWords}) clear(v, words);
-      clear(kvec, nc);
-      ierr = code(VectorFlashStatus::Failed);
-    }
+  const problem::MainRecord loaded(problem::SRPSET.set2);
+  const double t0 = loaded.real(m::kTemperature), p0 = loaded.real(m::kPressure);
+  VectorFlashStatus s =
+      answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, type.kind, rate);
+  if (s == VectorFlashStatus::Failed) {
+    s = waterDewRetry(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0, p0);
   }
+  ierr = code(s);
 
   // 10. The temporary stream goes; the caller's stream is current again.
   problem::SRKILL(n);

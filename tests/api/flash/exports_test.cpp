@@ -460,15 +460,10 @@ TEST_F(FlashExports, WaterDewPointsMeetWatersSaturationPressure) {
     EXPECT_GT(c.fv, 0.99);
     // The same through the stream vector: the feed at the pressure in psia (6.894757 kPa,
     // NIST SP 811 Appendix B).
-    std::array<float, 20> feed{1.0F, 0.0F, static_cast<float>(kpa / 6.894757293168361)};
-    for (std::size_t i = 0; i < kGas.size(); ++i) feed[10 + i] = static_cast<float>(kGas[i]);
-    std::array<float, 20> vap{}, liq{}, wat{};
-    std::array<float, 10> k{};
-    const std::int32_t type = 11;
-    std::int32_t status = -1;
-    UFLSH(feed.data(), vap.data(), liq.data(), wat.data(), k.data(), &type, &status);
-    ASSERT_EQ(status, 0);
-    const double kelvin = (vap[1] + 459.67) / 1.8;  // the vector's temperature in F
+    const exports_test::VectorFlash v =
+        exports_test::vectorFlash(kGas, 0.0F, static_cast<float>(kpa / 6.894757293168361), 11);
+    ASSERT_EQ(v.status, 0);
+    const double kelvin = (v.vap[1] + 459.67) / 1.8;  // the vector's temperature in F
     EXPECT_NEAR(kelvin, c.tOut, 0.01);
   }
   for (const double t : {300.0, 320.0, 340.0}) {
@@ -480,15 +475,10 @@ TEST_F(FlashExports, WaterDewPointsMeetWatersSaturationPressure) {
     ASSERT_EQ(c.ierr, 0);
     EXPECT_NEAR(c.pOut / 1000.0, waterSaturationKPa(t) / kWater,
                 0.02 * waterSaturationKPa(t) / kWater);
-    std::array<float, 20> feed{1.0F, static_cast<float>(t * 1.8 - 459.67), 725.0F};
-    for (std::size_t i = 0; i < kGas.size(); ++i) feed[10 + i] = static_cast<float>(kGas[i]);
-    std::array<float, 20> vap{}, liq{}, wat{};
-    std::array<float, 10> k{};
-    const std::int32_t type = 10;
-    std::int32_t status = -1;
-    UFLSH(feed.data(), vap.data(), liq.data(), wat.data(), k.data(), &type, &status);
-    ASSERT_EQ(status, 0);
-    EXPECT_NEAR(vap[2] * 6.894757293168361, c.pOut / 1000.0, 1e-4 * c.pOut / 1000.0);
+    const exports_test::VectorFlash v =
+        exports_test::vectorFlash(kGas, static_cast<float>(t * 1.8 - 459.67), 725.0F, 10);
+    ASSERT_EQ(v.status, 0);
+    EXPECT_NEAR(v.vap[2] * 6.894757293168361, c.pOut / 1000.0, 1e-4 * c.pOut / 1000.0);
   }
   // A feed without water has no water dew point: a failure, not a temperature.
   Call dry;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +41,22 @@ inline std::int32_t openThroughExport(const testing_support::TempDir& dir,
   PAOPEN(path.data(), static_cast<std::int32_t>(path.size()), dir2.data(),
          static_cast<std::int32_t>(dir2.size()), &iout, &ierr);
   return ierr;
+}
+
+// UFLSH by TYPE of a stream vector of one unit of the feed Z (ten components at most) at T in
+// F and P in psia: its status and the vapour vector.
+struct VectorFlash {
+  std::int32_t status = -1;
+  std::array<float, 20> vap{};
+};
+inline VectorFlash vectorFlash(const std::vector<double>& z, float t, float p, std::int32_t type) {
+  std::array<float, 20> feed{1.0F, t, p};
+  for (std::size_t i = 0; i < z.size() && i < 10; ++i) feed[10 + i] = static_cast<float>(z[i]);
+  VectorFlash r;
+  std::array<float, 20> liq{}, wat{};
+  std::array<float, 10> k{};
+  UFLSH(feed.data(), r.vap.data(), liq.data(), wat.data(), k.data(), &type, &r.status);
+  return r;
 }
 
 // The natural-gas plant of fixtures::naturalGasPlant, built once for the suite, opened through

@@ -10,6 +10,7 @@
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "support/reference_formulas.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -28,14 +29,15 @@ struct Result {
   std::int32_t ierr = -999;
 };
 
-// VFLASH of the gas on stream FEED: T in K, P in the host's units (1000 x kPa).
-Result vflash(std::int32_t type, double t, double p) {
+// VFLASH of FEED (the gas unless given) on stream FEED: T in K, P in the host's units (1000 x
+// kPa).
+Result vflash(std::int32_t type, double t, double p, const std::vector<double>& feed = kGas) {
   Result r;
   std::string stream = "FEED";
   std::int32_t debug = 0, ncomp = kComponents, iesti = 0, maxit = 60;
   double vfrac = 0.0, h = 0.0, s = 0.0, hmin = 0.0, hmax = 0.0, tol = 1e-6;
   double hv = 0, hl = 0, hw = 0, sv = 0, sl = 0, sw = 0;
-  std::vector<double> z = kGas;
+  std::vector<double> z = feed;
   VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &p, &vfrac, &h, &s,
          z.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &r.t, &r.p, &hv, &hl, &hw,
          &sv, &sl, &sw, &r.fv, &r.fl, &r.fw, r.y.data(), r.x.data(), r.w.data(), &r.ierr);
@@ -120,6 +122,81 @@ TEST_F(FreeWaterExports, IsothermalAndDewPointFlashesKeepTheWaterPhase) {
     EXPECT_NEAR(inside[c].fl, plain[c].fl, 1e-5);
     EXPECT_NEAR(inside[c].fw, plain[c].fw, 1e-5);
     EXPECT_NEAR(inside[c].y[kWater], plain[c].y[kWater], 1e-6 * plain[c].y[kWater]);
+  }
+}
+
+// The plant's components in a feed of mostly water, and in a heavy condensate with little.
+const std::vector<double> kWaterRich{0.005, 0.010, 0.002, 0.080, 0.010,
+                                     0.010, 0.005, 0.004, 0.004, 0.870};
+const std::vector<double> kCondensate{0.002, 0.010, 0.0,   0.250, 0.080,
+                                      0.120, 0.150, 0.180, 0.200, 0.008};
+
+// At a water dew point the water's partial pressure in the gas is water's saturation pressure,
+// y_w P = p_s(T) (IAPWS-IF97, the test's own equation). The library's water vapour pressure is
+// its own correlation, about 1 % from IF97's here: 2 %.
+void expectWaterDewPoint(const Result& r) {
+  ASSERT_EQ(r.ierr, 0);
+  const double ps = testing_support::waterSaturationKPa(r.t);
+  EXPECT_NEAR(r.y[kWater] * r.p / 1000.0, ps, 0.02 * ps) << "T " << r.t << " P " << r.p;
+}
+
+// A feed of mostly water first condenses water, in a set that decants it: the dew point is the
+// water dew point, where the gas, still holding all the feed's water, meets water's
+// saturation pressure. The dew search followed the hydrocarbon liquid, stopped at its dew
+// point inside the free-water region (3194 kPa at 300 K, with 87 % free water beside it),
+// and the check of the point refused it: every dew point of this feed failed. Above water's
+// critical pressure (22064 kPa, IAPWS-IF97) no share of 87 % can condense: a failure.
+TEST_F(FreeWaterExports, DewPointsOfAWaterRichFeedAreItsWaterDewPoints) {
+  for (const testing_support::TempDir* plant : {freeWater_, plain_}) {
+    SCOPED_TRACE(plant == freeWater_ ? "free-water flash" : "default flash");
+    withPlant(*plant, [] {
+      const auto expectDew = [](const Result& dew, const Result& water) {
+        expectWaterDewPoint(dew);
+        EXPECT_NEAR(dew.fv, 1.0, 1e-6);
+        EXPECT_NEAR(dew.y[kWater], kWaterRich[kWater], 1e-6) << "the gas holds all its water";
+        ASSERT_EQ(water.ierr, 0);
+        EXPECT_NEAR(dew.t, water.t, 0.05);
+        EXPECT_NEAR(dew.p, water.p, 1e-3 * water.p);
+      };
+      for (const double t : {300.0, 350.0}) {
+        SCOPED_TRACE(std::to_string(t) + " K");
+        expectDew(vflash(4, t, 5000.0 * 1000.0, kWaterRich),
+                  vflash(10, t, 5000.0 * 1000.0, kWaterRich));
+      }
+      for (const double kpa : {1000.0, 5000.0}) {
+        SCOPED_TRACE(std::to_string(kpa) + " kPa");
+        expectDew(vflash(5, 300.0, kpa * 1000.0, kWaterRich),
+                  vflash(11, 300.0, kpa * 1000.0, kWaterRich));
+      }
+      EXPECT_EQ(vflash(5, 300.0, 30000.0 * 1000.0, kWaterRich).ierr, -101);
+      EXPECT_EQ(vflash(11, 300.0, 30000.0 * 1000.0, kWaterRich).ierr, -101);
+    });
+  }
+}
+
+// The heavy condensate's water dew point at 60 F lies beside a third of hydrocarbon liquid,
+// which leaves the gas richer in water than the feed. Searched from 5000 kPa, the search
+// followed the free water's amount, which hardly changes with the pressure while that liquid
+// holds the rest of the water, and stopped at 5061 kPa with -101 (UFLSH 1); from 100 kPa it
+// found the point. The point must not depend on the start, beyond the search's tolerance
+// (the searches stop within 0.3 % of each other here, depending on the calls before).
+TEST_F(FreeWaterExports, HeavyCondensatesWaterDewPointDoesNotDependOnTheStart) {
+  constexpr double kSixtyF = (60.0 + 459.67) / 1.8;  // K
+  for (const testing_support::TempDir* plant : {freeWater_, plain_}) {
+    SCOPED_TRACE(plant == freeWater_ ? "free-water flash" : "default flash");
+    withPlant(*plant, [] {
+      const Result far = vflash(10, kSixtyF, 5000.0 * 1000.0, kCondensate);
+      const Result near = vflash(10, kSixtyF, 100.0 * 1000.0, kCondensate);
+      expectWaterDewPoint(far);
+      expectWaterDewPoint(near);
+      EXPECT_GT(far.fl, 0.1) << "the hydrocarbon liquid beside the gas";
+      EXPECT_NEAR(far.p, near.p, 5e-3 * near.p);
+      // The same through the stream vector: 60 F and 725 psia (5000 kPa) in its units.
+      const exports_test::VectorFlash v = exports_test::vectorFlash(kCondensate, 60.0F, 725.0F, 10);
+      ASSERT_EQ(v.status, 0);
+      // psia to kPa: 6.894757 (NIST SP 811 Appendix B).
+      EXPECT_NEAR(v.vap[2] * 6.894757293168361, far.p / 1000.0, 5e-3 * far.p / 1000.0);
+    });
   }
 }
 

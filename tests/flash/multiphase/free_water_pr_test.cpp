@@ -3,6 +3,7 @@
 // water dew point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "flash/multiphase/free_water_flash.hpp"
+#include "flash/multiphase/multiphase_test_support.hpp"
 #include "flash/multiphase/slots.hpp"
 #include "flash/stream_flash.hpp"
 #include "flash_support.hpp"
@@ -82,14 +84,22 @@ class FreeWaterPengRobinson : public ::testing::Test {
     return f;
   }
 
-  // The water's vapour fraction over free water (YWD) at T and P, from a K-value call.
-  static double saturatedVapourWater(const std::vector<double>& z, double t, double p) {
-    std::vector<double> k(kComponents), x(z), y(z);
+  // The set's water words at T and P from a K-value call with vapour Y and liquid X: the
+  // water's vapour fraction over free water (YWD) and its fraction in a hydrocarbon liquid
+  // beside free water (XWD, which depends on the liquid).
+  struct WaterWords {
+    double ywd, xwd;
+  };
+  static WaterWords waterWords(std::vector<double> y, std::vector<double> x, double t, double p) {
+    std::vector<double> k(kComponents);
     double zv = 0.0, zl = 0.0;
     std::int32_t kccall = 12, ierr = 0, ifugst = 0;
     const auto n = static_cast<std::int32_t>(kComponents);
     equilibrium::KCALC(n, n, y, x, k, t, p, zv, zl, kccall, 0, 1, ierr, 0, ifugst);
-    return problem::THCTL.ywd;
+    return {problem::THCTL.ywd, problem::THCTL.xwd};
+  }
+  static double saturatedVapourWater(const std::vector<double>& z, double t, double p) {
+    return waterWords(z, z, t, p).ywd;
   }
 
   testing_support::StopThrows stop_;
@@ -201,6 +211,196 @@ TEST_F(FreeWaterPengRobinson, AReflashFromTheAnswerGivesTheAnswer) {
     SCOPED_TRACE(i);
     EXPECT_NEAR(again->x[i], first->x[i], 1e-7);
     EXPECT_NEAR(again->y[i], first->y[i], 1e-7);
+  }
+}
+
+// The free-water model in the test's own terms: the water phase is pure water; the vapour
+// holds the water fraction YWD and a hydrocarbon liquid beside free water XWD (the set's water
+// correlations, from a K-value call); the hydrocarbons split as y_i = K_i x_i with
+// K_i = phi_i(x', P) / phi_i(y', P (1 - YWD)) of the test's Peng-Robinson equation on the
+// water-free fractions x' and y', the vapour's taken at the hydrocarbons' partial pressure.
+using pr_reference::Real;
+
+std::vector<pr_reference::Component> hydrocarbons() {
+  std::vector<pr_reference::Component> c;
+  for (const char* n : {"METHANE", "ETHANE", "PROPANE", "N-BUTANE", "N-HEXANE", "N-DECANE"}) {
+    const fixtures::ComponentSpec s = fixtures::publishedComponent(n);
+    c.push_back({s.criticalTemperature, s.criticalPressure, s.acentricFactor});
+  }
+  return c;
+}
+
+template <class V>
+std::vector<Real> waterFree(const V& v) {
+  std::vector<Real> d(kWater);
+  Real sum = 0.0L;
+  for (std::size_t i = 0; i < kWater; ++i) sum += v[i];
+  for (std::size_t i = 0; i < kWater; ++i) d[i] = v[i] / sum;
+  return d;
+}
+
+std::vector<double> withWater(const std::vector<Real>& d, double water) {
+  std::vector<double> v(kComponents);
+  for (std::size_t i = 0; i < kWater; ++i) v[i] = static_cast<double>(d[i]) * (1.0 - water);
+  v[kWater] = water;
+  return v;
+}
+
+// Vapour, hydrocarbon liquid and free water of the feed, from a liquid that starts nearly
+// pure decane: successive substitution on K around a Newton solve of the two balances
+// sum x_i = 1 - XWD and sum y_i = 1 - YWD in the vapour and liquid amounts. Empty when the
+// split finds no liquid (its amount not above 0) or does not settle.
+struct ModelSplit {
+  Real v = 0.0L, l = 0.0L, w = 0.0L;
+  std::vector<double> y, x;
+  bool found = false;
+};
+template <class Words>
+ModelSplit modelSplit(const std::vector<double>& z, double t, double p, const Words& words) {
+  const pr_reference::PengRobinson liquidEos(hydrocarbons(), {}, t, p);
+  std::vector<Real> yd = waterFree(z), xd(kWater, 1e-3L);
+  xd[kWater - 1] = 1.0L;
+  xd = waterFree(xd);
+  ModelSplit r;
+  r.v = 0.9L;
+  r.l = 0.05L;
+  for (int pass = 0; pass < 500; ++pass) {
+    const auto [ywd, xwd] = words(withWater(yd, 0.0), withWater(xd, 0.0));
+    const pr_reference::PengRobinson vapourEos(hydrocarbons(), {}, t, p * (1.0 - ywd));
+    const std::vector<Real> lv = vapourEos.lnPhi(yd), ll = liquidEos.lnPhi(xd);
+    std::vector<Real> k(kWater);
+    for (std::size_t i = 0; i < kWater; ++i) k[i] = std::exp(ll[i] - lv[i]);
+    for (int step = 0; step < 100; ++step) {
+      Real f1 = xwd - 1.0L, f2 = ywd - 1.0L, a11 = 0, a12 = 0, a21 = 0, a22 = 0;
+      for (std::size_t i = 0; i < kWater; ++i) {
+        const Real d = r.l + r.v * k[i], q = z[i] / d, q2 = q / d;
+        f1 += q;
+        f2 += k[i] * q;
+        a11 -= k[i] * q2;
+        a12 -= q2;
+        a21 -= k[i] * k[i] * q2;
+        a22 -= k[i] * q2;
+      }
+      const Real det = a11 * a22 - a12 * a21;
+      const Real dv = -(f1 * a22 - a12 * f2) / det, dl = -(a11 * f2 - a21 * f1) / det;
+      Real lambda = 1.0L;  // every L + V K_i stays positive
+      for (std::size_t i = 0; i < kWater; ++i) {
+        const Real d = r.l + r.v * k[i], dd = dl + dv * k[i];
+        if (dd < 0.0L) lambda = std::min(lambda, -0.9L * d / dd);
+      }
+      r.v += lambda * dv;
+      r.l += lambda * dl;
+      if (std::fabs(dv) + std::fabs(dl) < 1e-15L) break;
+    }
+    Real change = 0.0L;
+    std::vector<Real> x(kWater), y(kWater);
+    for (std::size_t i = 0; i < kWater; ++i) {
+      x[i] = z[i] / (r.l + r.v * k[i]);
+      y[i] = k[i] * x[i];
+    }
+    x = waterFree(x);
+    y = waterFree(y);
+    for (std::size_t i = 0; i < kWater; ++i) {
+      change = std::max({change, std::fabs(x[i] - xd[i]), std::fabs(y[i] - yd[i])});
+    }
+    xd = x;
+    yd = y;
+    if (change < 1e-13L) {
+      r.w = z[kWater] - r.v * ywd - r.l * xwd;
+      r.y = withWater(yd, ywd);
+      r.x = withWater(xd, xwd);
+      r.found = r.l > 0.0L && r.v > 0.0L && r.w > 0.0L;
+      return r;
+    }
+  }
+  return r;
+}
+
+// The hydrocarbon liquid that the vapour Y would drop, from a start of component J nearly pure:
+// direct substitution on x_i = y_i phi_i(y', P (1 - y_w)) / phi_i(x', P). Its sum S over the
+// hydrocarbons at the stationary point, against 1 - x_w, the hydrocarbons' share of such a
+// liquid: above it, the liquid lowers the Gibbs energy and Y is no equilibrium vapour.
+struct Incipient {
+  Real sum = 0.0L;
+  std::vector<Real> liquid;  // water-free
+};
+Incipient incipientLiquid(const std::vector<double>& y, double t, double p, std::size_t j) {
+  const pr_reference::PengRobinson vapourEos(hydrocarbons(), {}, t, p * (1.0 - y[kWater]));
+  const pr_reference::PengRobinson liquidEos(hydrocarbons(), {}, t, p);
+  const std::vector<Real> lv = vapourEos.lnPhi(waterFree(y));
+  Incipient r;
+  r.liquid.assign(kWater, 1e-3L);
+  r.liquid[j] = 1.0L;
+  r.liquid = waterFree(r.liquid);
+  for (int pass = 0; pass < 2000; ++pass) {
+    const std::vector<Real> ll = liquidEos.lnPhi(r.liquid);
+    std::vector<Real> x(kWater);
+    r.sum = 0.0L;
+    for (std::size_t i = 0; i < kWater; ++i) r.sum += x[i] = y[i] * std::exp(lv[i] - ll[i]);
+    x = waterFree(x);
+    Real change = 0.0L;
+    for (std::size_t i = 0; i < kWater; ++i)
+      change = std::max(change, std::fabs(x[i] - r.liquid[i]));
+    r.liquid = x;
+    if (change < 1e-14L) break;
+  }
+  return r;
+}
+
+// A wet gas with a little decane splits at 400 and 420 K and 5000 kPa into vapour, free water
+// and a hydrocarbon liquid of 2 % and 0.5 %, which the free-water flash must not lose (the
+// three-phase flash once returned such a case as vapour and water); at 440 K, and at 440 K and
+// 10000 kPa, the liquid is gone. Each answer against the model's own split, and its vapour
+// against the hydrocarbon liquid it would drop from every nearly pure start: none lowers the
+// Gibbs energy beyond the flash's tolerance (a liquid within 0.05 of the vapour's water-free
+// fractions is the vapour itself, of which the model's pressures make a spurious "liquid").
+TEST_F(FreeWaterPengRobinson, AHydrocarbonLiquidOfAFewPercentIsNotLost) {
+  const std::vector<double> z{0.70, 0.06, 0.04, 0.03, 0.03, 0.02, 0.12};
+  struct Case {
+    double t, p;
+    bool liquid;
+  };
+  const Case cases[] = {{400.0, 5000.0, true},
+                        {420.0, 5000.0, true},
+                        {440.0, 5000.0, false},
+                        {440.0, 10000.0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.t) + " K, " + std::to_string(c.p) + " kPa");
+    const auto fw = route(z, c.t, c.p, 2);
+    ASSERT_EQ(fw->a.IFFAIL, 0);
+    ASSERT_EQ(freeWaterResult, 0) << "the free-water flash gave the answer";
+    const double v = fw->a.state->FVAPOR, l = fw->a.state->FLIQHC, w = fw->a.state->FWATER;
+    const auto words = [&](const std::vector<double>& y, const std::vector<double>& x) {
+      const WaterWords ww = waterWords(y, x, c.t, c.p);
+      return std::pair<Real, Real>(ww.ywd, ww.xwd);
+    };
+    const ModelSplit ref = modelSplit(z, c.t, c.p, words);
+    ASSERT_EQ(ref.found, c.liquid);
+    if (c.liquid) {
+      EXPECT_NEAR(v, static_cast<double>(ref.v), 1e-5);
+      EXPECT_NEAR(l, static_cast<double>(ref.l), 1e-5) << "the hydrocarbon liquid";
+      EXPECT_NEAR(w, static_cast<double>(ref.w), 1e-5);
+      for (std::size_t i = 0; i < kComponents; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(fw->y[i], ref.y[i], 1e-5);
+        EXPECT_NEAR(fw->x[i], ref.x[i], 1e-5);
+      }
+    } else {
+      EXPECT_EQ(l, 0.0);
+    }
+    const std::vector<double> y(fw->y.begin(), fw->y.end());
+    const std::vector<Real> gas = waterFree(y);
+    for (std::size_t j = 0; j < kWater; ++j) {
+      const Incipient trial = incipientLiquid(y, c.t, c.p, j);
+      Real apart = 0.0L;
+      for (std::size_t i = 0; i < kWater; ++i)
+        apart = std::max(apart, std::fabs(trial.liquid[i] - gas[i]));
+      if (apart < 0.05L) continue;
+      // The water of a liquid beside the vapour: XWD beside free water, less without.
+      const WaterWords ww = waterWords(y, withWater(trial.liquid, 0.0), c.t, c.p);
+      const double xw = ww.xwd * std::min(1.0, y[kWater] / ww.ywd);
+      EXPECT_LE(static_cast<double>(trial.sum), (1.0 - xw) * (1.0 + 1e-6)) << "start " << j;
+    }
   }
 }
 
