@@ -325,10 +325,14 @@ void phaseVectors(problem::MainRecord f, StreamVector vap, StreamVector liq, Str
 // Whether the phases are an answer: a result beyond single precision (a rate near its
 // largest value times an enthalpy), or one no flash can give (damaged constants behind it),
 // is none, nor is a dew or bubble point at the trivial solution, nor one that the
-// fixed-state flashes of stream N beside the flash's T and P do not confirm.
+// fixed-state flashes of stream N beside the flash's T and P do not confirm, nor a water
+// dew point without gas (the water-dew search also stops where a liquid that holds all the
+// feed becomes saturated with water, which is no dew point of a gas).
 bool acceptedPhases(const StreamVector feed, const StreamVector vap, const StreamVector liq,
                     const StreamVector wat, std::span<const float> kvec, std::size_t nc,
                     std::int32_t n, FlashType type, double t, double p) {
+  constexpr double kSomeGas = 1e-6;  // a share of the feed in the vectors' single precision
+  if (type.kind == kWaterDewKind && !(vap(kRate) > kSomeGas * feed(kRate))) return false;
   const std::size_t words = kHeaderWords + nc;
   const auto finite = [words](std::span<const float> v) {
     const auto end = v.begin() + static_cast<std::ptrdiff_t>(std::min(words, v.size()));

@@ -200,4 +200,26 @@ TEST_F(FreeWaterExports, HeavyCondensatesWaterDewPointDoesNotDependOnTheStart) {
   }
 }
 
+// A water dew point is where water first condenses from a gas. At 30000 kPa the water-dew
+// search of the heavy condensate (type 11) stopped with no gas at all (362.5 K in the
+// free-water set, 399.5 K in the other), where a liquid holding the whole feed is saturated
+// with water, and answered that with status 0, as did type 10 at 450 K (at 116,000 kPa): no
+// gas, no dew point, a failure with every output cleared (recorded values). At 5000 kPa the
+// same feed has its water dew point, with gas.
+TEST_F(FreeWaterExports, AWaterDewPointWithoutGasIsAFailure) {
+  for (const testing_support::TempDir* plant : {freeWater_, plain_}) {
+    SCOPED_TRACE(plant == freeWater_ ? "free-water flash" : "default flash");
+    withPlant(*plant, [] {
+      for (const Result& r : {vflash(11, 450.0, 30000.0 * 1000.0, kCondensate),
+                              vflash(10, 450.0, 30000.0 * 1000.0, kCondensate)}) {
+        EXPECT_EQ(r.ierr, -101);
+        EXPECT_EQ(r.fv + r.fl + r.fw, 0.0) << "outputs cleared";
+      }
+      const Result r = vflash(11, 300.0, 5000.0 * 1000.0, kCondensate);
+      expectWaterDewPoint(r);
+      EXPECT_GT(r.fv, 0.0);
+    });
+  }
+}
+
 }  // namespace
