@@ -7,7 +7,8 @@
 //   file leaves them), the entropy integral runs from 0 K and the entropies are no numbers.
 //   The limits lie six and seven reals before nitrogen's first heat-capacity coefficient,
 //   31.15 kJ/(kmol K);
-// - the critical temperatures of the component table, shrunk to tiny positive values.
+// - the critical temperatures of the component table, shrunk to a thirtieth of themselves:
+//   4 to 22 K, no lower than real substances' (helium's), yet far from these components'.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,13 +72,13 @@ bool zeroHeatCapacityLimits(std::vector<char>& bytes) {
   return true;
 }
 
-// Every stored critical temperature of the plant's components in BYTES made a millionth of
+// Every stored critical temperature of the plant's components in BYTES made a thirtieth of
 // itself; false when none was found.
 bool shrinkCriticalTemperatures(std::vector<char>& bytes) {
   bool found = false;
   for (const double tc :
        {126.20, 304.12, 373.40, 190.56, 305.32, 369.83, 425.12, 469.70, 507.60, 647.14}) {
-    const std::vector<char> from = realBytes(tc), to = realBytes(tc * 1.0e-6);
+    const std::vector<char> from = realBytes(tc), to = realBytes(tc * 0.03);
     for (auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
          at != bytes.end(); at = std::search(at, bytes.end(), from.begin(), from.end())) {
       at = std::copy(to.begin(), to.end(), at);
@@ -145,10 +146,10 @@ TEST_F(DamagedProblemFlash, EntropiesThatAreNoNumbersAreTheEntropyStatus) {
   for (double v : props) EXPECT_TRUE(std::isfinite(v));
 }
 
-// The same plant with every component's stored critical temperature a millionth of itself
-// (a record copied over the table leaves words of this kind): the constants pass a sign
-// check, the phase is an ideal gas to the equation of state, and the transport drivers form
-// a vapour conductivity no fluid has.
+// The same plant with every component's stored critical temperature a thirtieth of itself
+// (a record copied over the table leaves words of this kind): the constants lie within what
+// real substances have, so that the flash takes them, and the transport drivers form a
+// vapour conductivity no fluid has.
 using TinyCriticalTemperatures = DamagedPlant<shrinkCriticalTemperatures, kSecondFile>;
 
 // A conductivity or a viscosity beyond any fluid's is the transport step's failure (-13),
