@@ -9,6 +9,8 @@
 //   31.15 kJ/(kmol K);
 // - the critical temperatures of the component table, shrunk to a thirtieth of themselves:
 //   4 to 22 K, no lower than real substances' (helium's), yet far from these components'.
+// - the factor of the vector set's molar-enthalpy unit in the unit table, made a million
+//   times larger after the open.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -164,3 +166,53 @@ TEST_F(TinyCriticalTemperatures, TransportBeyondAnyFluidIsTheTransportStatus) {
 }
 
 }  // namespace
+
+// The plant with the factor of its vector set's molar-enthalpy unit (class 28, set 5) a
+// million times its stored value, as a damaged word of the problem's unit table leaves it:
+// the flashed vectors are sound (their enthalpies go by the total-enthalpy class), but the
+// phase enthalpies VFLASH converts for the host come out a million times too large.
+class DamagedUnitFactor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+    fixtures::buildProblem(dir.path(), d);
+    std::int32_t iout = 0;
+    methods::PAINIT(dir.file(d.name).string(), dir.path().string(), iout, 0);
+    services::UOMTAB.factor(kMolarEnthalpyClass, services::UOMTAB.defaultUnit(
+                                                     kMolarEnthalpyClass, kVectorSet)) *= 1.0e6F;
+  }
+  void TearDown() override {
+    methods::PAEND();
+    storage::FIINIT();
+  }
+
+  static constexpr std::int32_t kMolarEnthalpyClass = 28;
+  static constexpr std::int32_t kVectorSet = 5;
+  testing_support::StopThrows stop;
+  testing_support::TempDir dir;
+};
+
+// A phase enthalpy beyond 1e9 J/kg times the phase's molar mass (some 1e12 J/kmol here,
+// against 4e6 undamaged) is the flash's failure (-101), with every output cleared. (Before:
+// status 0.)
+TEST_F(DamagedUnitFactor, PhaseEnthalpiesNoFluidHasAreTheFlashFailure) {
+  std::vector<double> comp = kGas, y(10), x(10), w(10);
+  api_flash::FlashRequest in;
+  in.tempin = 233.15;
+  in.presin = 5000.0 * 1000.0;
+  in.iftype = 1;
+  in.ncomp = 10;
+  api_flash::FlashResults out;
+  out.compV = y;
+  out.compL = x;
+  out.compW = w;
+  std::int32_t ierr = 99;
+  api_flash::VFLASH(0, "FEED", in, comp, out, ierr);
+  EXPECT_EQ(ierr, api_flash::kFlashBase - 1);
+  for (double v : {out.tempot, out.presot, out.enthv, out.enthl, out.enthw, out.fracv, out.fracl}) {
+    EXPECT_EQ(v, 0.0);
+  }
+  for (const auto* c : {&y, &x, &w}) {
+    for (double v : *c) EXPECT_EQ(v, 0.0);
+  }
+}
