@@ -222,10 +222,11 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * problem lacks its ideal-gas enthalpy correlations, or the vapour pressures its K-values
  * start from, or a component of the feed whose critical temperature, critical pressure,
  * acentric factor or molecular weight no substance has (Tc outside 3-1e5 K, Pc outside
- * 1-1e8 kPa, omega outside -1 to 5, MW below 0.5): nothing is flashed; or phases whose
- * amounts do not balance the feed, a phase whose molar enthalpy exceeds 1e9 J/kg times its
- * molar mass or whose compressibility factor exceeds 1 + P M / (5 kg/m3 R T), or a
- * result beyond single precision); 2 IFTYPE outside 1-11; 3 no feed rate (or an
+ * 1-1e8 kPa, omega outside -1 to 5, MW below 0.5), or whose sqrt(a), covolume, alpha slope
+ * or critical temperature in the cubic equation's parameter block of the set's K-values is
+ * no such value: nothing is flashed; or phases whose amounts do not balance the feed, a
+ * phase whose molar enthalpy exceeds 1e9 J/kg times its molar mass or whose compressibility
+ * factor exceeds 1 + P M / (5 kg/m3 R T), or a result beyond single precision); 2 IFTYPE outside 1-11; 3 no feed rate (or an
  * infinite one); 4 no problem is open; 5 a vector address is null; 6 type 8 or 9 with no
  * entropy stored by a VFLASH of type 8 or 9 in this process. A dew or bubble point that
  * ends at the trivial solution (every K-value 1: the search started beyond the reach of

@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <limits>
 
+#include "methods/methods.hpp"
 #include "problem/component_data.hpp"
 #include "services/services.hpp"
+#include "storage/storage.hpp"
 #include "thermo/pure/correlations.hpp"
+#include "thermo/pure/liquid_density.hpp"
 
 namespace api_flash {
 namespace {
@@ -81,6 +84,39 @@ bool plausibleComponentConstants(std::span<const float> amounts) {
     const auto i = static_cast<std::int32_t>(k + 1);
     for (const Range& r : kSubstanceRanges) {
       if (!inRangeOrMissing(pure::componentConstant(r.sector, i), r.low, r.high)) return false;
+    }
+  }
+  return true;
+}
+
+bool plausibleCubicConstants(std::span<const float> amounts) {
+  namespace cb = pure::cubicblock;
+  const methods::MethodEntry& entry = methods::KMCTL.kvalue;
+  const std::int32_t groups = cb::groups(entry.code);
+  if (groups == 0 || entry.blockAddress == services::NODISK || entry.blockAddress <= 0) {
+    return true;
+  }
+  // The block the route reads first, read now as the route would read it. Only a block of
+  // the plain layout for this component count is judged: u1, u2, four words per component,
+  // the pair groups, the cached temperature.
+  pure::loadMethodBlock(entry.blockAddress, entry.blockLength);
+  const auto nc = static_cast<std::int32_t>(amounts.size());
+  const std::int32_t np = nc > 1 ? nc * (nc - 1) / 2 : 1;
+  if (nc < 1 || methods::LDSTAT.address != entry.blockAddress ||
+      methods::LDSTAT.realLength1 != cb::pairs(nc) - 1 + groups * np + 1) {
+    return true;
+  }
+  const std::int32_t start = methods::LDSTAT.realSector1;
+  const auto word = [start](std::int32_t w) { return storage::CORSTO.real(start + w); };
+  const Range& tc = kSubstanceRanges[0];
+  for (std::int32_t i = 1; i <= nc; ++i) {
+    if (!(amounts[static_cast<std::size_t>(i - 1)] > 0.0F)) continue;
+    const double sqrtA = word(cb::sqrtAc(nc) + i - 1), b = word(cb::covolume(nc) + i - 1);
+    const double t = word(cb::criticalTemperature(nc) + i - 1);
+    const double m = word(cb::alpha(nc) + 3 * (i - 1));
+    if (!(std::isfinite(sqrtA) && sqrtA > 0.0 && std::isfinite(b) && b > 0.0 && std::isfinite(m) &&
+          std::isfinite(t) && t >= tc.low && t <= tc.high)) {
+      return false;
     }
   }
   return true;

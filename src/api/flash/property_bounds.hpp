@@ -15,6 +15,13 @@ namespace api_flash {
 // routes that need it answer its absence. Allocates nothing.
 bool plausibleComponentConstants(std::span<const float> amounts);
 
+// Whether the cubic equation's parameter block of the current method set's K-values (when
+// its method is a cubic equation) holds, for every component I with AMOUNTS[I-1] above 0, a
+// positive finite sqrt(a_c) and covolume, a finite alpha slope and a critical temperature a
+// real substance has. Reads the block into the shared block area, as the route does; a
+// block of another layout is not judged.
+bool plausibleCubicConstants(std::span<const float> amounts);
+
 // The molar mass (kg/kmol) of the composition FRACTIONS (mole fractions or amounts, 1-based
 // component I at FRACTIONS[I-1]) from the current method set's molecular weights; 0.0 when
 // a component with an amount has no usable molecular weight.

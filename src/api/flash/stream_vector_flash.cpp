@@ -263,7 +263,8 @@ VectorFlashStatus refusal(std::span<const float> feedWords, std::span<float> vap
   // correlation routine would end the host process on finding it missing.
   if (missingFlashData() != 0) return VectorFlashStatus::Failed;
   // Constants no substance has (a damaged component table) give answers no fluid has.
-  if (!plausibleComponentConstants(feedWords.subspan(kHeaderWords, nc))) {
+  const std::span<const float> amounts = feedWords.subspan(kHeaderWords, nc);
+  if (!plausibleComponentConstants(amounts) || !plausibleCubicConstants(amounts)) {
     return VectorFlashStatus::Failed;
   }
   return VectorFlashStatus::Ok;

@@ -58,6 +58,8 @@ Damage cubicBlockWord(std::int32_t (*word)(std::int32_t), double factor) {
 
 // The first covolume word of the block: after u1, u2 and the NC values of sqrt(a_c).
 std::int32_t covolumeWord(std::int32_t nc) { return nc + 3; }
+// The first critical-temperature word: after the covolumes and three alpha words each.
+std::int32_t criticalTemperatureWord(std::int32_t nc) { return 5 * nc + 3; }
 
 // A damage, and whether the constant it leaves is one no substance has (a critical
 // temperature below helium-3's 3.3 K or above 1e5 K, a critical pressure below 1 kPa or above
@@ -84,6 +86,10 @@ const DamageCase kCases[] = {
     // The damage run's kind: the word of the block holds 1e30 times methane's covolume
     // (before: a VPROPS Z of 1.7e28 and a VFLASH vapour enthalpy of 1e35 J/kmol, status 0).
     {"CubicCovolumeHuge", cubicBlockWord(covolumeWord, 1.0e30), false},
+    // Methane's critical temperature of the block alone, 2 K or 1.9e8 K: the flash gave a
+    // vapour Z of 0.30 or 0.83 at 300 K and 2000 kPa (0.93 undamaged) with status 0.
+    {"CubicCriticalTemperatureTiny", cubicBlockWord(criticalTemperatureWord, 2.0 / 190.56), true},
+    {"CubicCriticalTemperatureHuge", cubicBlockWord(criticalTemperatureWord, 1.0e6), true},
 };
 
 std::string caseName(const ::testing::TestParamInfo<DamageCase>& param) { return param.param.name; }

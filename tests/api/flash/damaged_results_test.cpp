@@ -111,6 +111,29 @@ class DamagedPlant : public ::testing::Test {
   testing_support::TempDir dir;
 };
 
+// VFLASH type 1 of the plant's feed at 233.15 K and 5000 kPa: its results and status.
+struct FeedFlash {
+  FeedFlash() {
+    std::vector<double> comp = kGas;
+    api_flash::FlashRequest in;
+    in.tempin = 233.15;
+    in.presin = 5000.0 * 1000.0;
+    in.iftype = 1;
+    in.ncomp = 10;
+    out.compV = y;
+    out.compL = x;
+    out.compW = w;
+    api_flash::VFLASH(0, "FEED", in, comp, out, ierr);
+  }
+  FeedFlash(const FeedFlash&) = delete;
+  FeedFlash& operator=(const FeedFlash&) = delete;
+
+  std::vector<double> y = std::vector<double>(10), x = std::vector<double>(10),
+                      w = std::vector<double>(10);
+  api_flash::FlashResults out;
+  std::int32_t ierr = 99;
+};
+
 constexpr char kThirdFile[] = ".zn3";
 constexpr char kSecondFile[] = ".zn2";
 using DamagedProblemFlash = DamagedPlant<zeroHeatCapacityLimits, kThirdFile>;
@@ -120,29 +143,19 @@ using DamagedProblemFlash = DamagedPlant<zeroHeatCapacityLimits, kThirdFile>;
 // likewise fails its entropy step (-33) and returns nothing that is not a number. (Before,
 // both reported success with NaN entropies.)
 TEST_F(DamagedProblemFlash, EntropiesThatAreNoNumbersAreTheEntropyStatus) {
-  std::vector<double> comp = kGas, y(10), x(10), w(10);
-  api_flash::FlashRequest in;
-  in.tempin = 233.15;
-  in.presin = 5000.0 * 1000.0;
-  in.iftype = 1;
-  in.ncomp = 10;
-  api_flash::FlashResults out;
-  out.compV = y;
-  out.compL = x;
-  out.compW = w;
-  std::int32_t ierr = 99;
-  api_flash::VFLASH(0, "FEED", in, comp, out, ierr);
-  EXPECT_EQ(ierr, api_flash::kFlashVapourEntropy - 3);
+  const FeedFlash f;
+  const api_flash::FlashResults& out = f.out;
+  EXPECT_EQ(f.ierr, api_flash::kFlashVapourEntropy - 3);
   for (double v : {out.tempot, out.presot, out.enthv, out.enthl, out.enthw, out.entrv, out.entrl,
                    out.entrw, out.fracv, out.fracl, out.fracw}) {
     EXPECT_TRUE(std::isfinite(v));
   }
-  for (const auto* c : {&y, &x, &w}) {
+  for (const auto* c : {&f.y, &f.x, &f.w}) {
     for (double v : *c) EXPECT_TRUE(std::isfinite(v));
   }
 
-  std::vector<double> props(9, -7.0);
-  comp = kGas;
+  std::vector<double> props(9, -7.0), comp = kGas;
+  std::int32_t ierr = 99;
   api_flash::VPROPS(0, "FEED", 300.0, 2000.0 * 1000.0, comp, 1, 10, 9, props, ierr);
   EXPECT_EQ(ierr, api_flash::kPropsEntropy);
   for (double v : props) EXPECT_TRUE(std::isfinite(v));
@@ -196,23 +209,14 @@ class DamagedUnitFactor : public ::testing::Test {
 // against 4e6 undamaged) is the flash's failure (-101), with every output cleared. (Before:
 // status 0.)
 TEST_F(DamagedUnitFactor, PhaseEnthalpiesNoFluidHasAreTheFlashFailure) {
-  std::vector<double> comp = kGas, y(10), x(10), w(10);
-  api_flash::FlashRequest in;
-  in.tempin = 233.15;
-  in.presin = 5000.0 * 1000.0;
-  in.iftype = 1;
-  in.ncomp = 10;
-  api_flash::FlashResults out;
-  out.compV = y;
-  out.compL = x;
-  out.compW = w;
-  std::int32_t ierr = 99;
-  api_flash::VFLASH(0, "FEED", in, comp, out, ierr);
+  const FeedFlash f;
+  const api_flash::FlashResults& out = f.out;
+  const std::int32_t ierr = f.ierr;
   EXPECT_EQ(ierr, api_flash::kFlashBase - 1);
   for (double v : {out.tempot, out.presot, out.enthv, out.enthl, out.enthw, out.fracv, out.fracl}) {
     EXPECT_EQ(v, 0.0);
   }
-  for (const auto* c : {&y, &x, &w}) {
+  for (const auto* c : {&f.y, &f.x, &f.w}) {
     for (double v : *c) EXPECT_EQ(v, 0.0);
   }
 }
