@@ -225,8 +225,13 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * 1e-4 to 1e10 kPa, an enthalpy word of types 2 and 3 that is not finite, types 10 and 11
  * for a feed without water or in a method set without a water component, a method set whose
  * problem lacks its ideal-gas enthalpy correlations, or the vapour pressures its K-values
- * start from: nothing is flashed; or phases whose amounts do not balance the feed, or a
- * result beyond single precision); 2 IFTYPE outside 1-11; 3 no feed rate (or an
+ * start from, or a component of the feed whose critical temperature, critical pressure,
+ * acentric factor or molecular weight no substance has (Tc outside 3-1e5 K, Pc outside
+ * 1-1e8 kPa, omega outside -1 to 5, MW below 0.5), or whose sqrt(a), covolume, alpha slope
+ * or critical temperature in the cubic equation's parameter block of the set's K-values is
+ * no such value: nothing is flashed; or phases whose amounts do not balance the feed, a
+ * phase whose molar enthalpy exceeds 1e9 J/kg times its molar mass or whose compressibility
+ * factor exceeds 1 + P M / (5 kg/m3 R T), or a result beyond single precision); 2 IFTYPE outside 1-11; 3 no feed rate (or an
  * infinite one); 4 no problem is open; 5 a vector address is null; 6 type 8 or 9 with no
  * entropy stored by a VFLASH of type 8 or 9 in this process. A dew or bubble point that
  * ends at the trivial solution (every K-value 1: the search started beyond the reach of
@@ -356,8 +361,10 @@ VENDRAKOL_EXPORT void VFLASH(const int32_t* idebug, const char* strmid, int32_t 
  * 0; -3 STRMID is blank or names no stream, or no problem is open; -4 NCOMP is not the
  * component count or above 200, or COMPIN or PROPS is null; -(400 + e) the flash failed
  * with UFLSH status e; -13 transport properties (also a conductivity above 1000 W/(m K) or
- * a viscosity above 1e12 Pa s: no fluid's), -23 enthalpy (also for IPHASE not 1 or 2),
- * -33 entropy, -43 compressibility, -53 volume flows failed. */
+ * a viscosity above 1e12 Pa s: no fluid's), -23 enthalpy (also for IPHASE not 1 or 2, or
+ * a molar enthalpy beyond 1e9 J/kg times the molar mass), -33 entropy, -43 compressibility
+ * (also for a Z not above 0 or above 1 + P M / (5 kg/m3 R T): no fluid's), -53 volume
+ * flows failed. */
 VENDRAKOL_EXPORT void VPROPS(const int32_t* idebug, const char* strmid, int32_t strmid_length,
                              const double* tempin, const double* presin, double* compin,
                              const int32_t* iphase, const int32_t* ncomp, const int32_t* nprop,

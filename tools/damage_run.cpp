@@ -213,7 +213,9 @@ constexpr const char* kComponentAttributes[] = {"MolWeight", "NormBoilPt", "Crit
                                                 "CritPres",  "AcenFactor", "StdLiqDens"};
 
 // The calls of one run on the open problem.
-void readProblem(Session& s) {
+// READ is the feed composition a damaged problem gives; REFERENCE the undamaged problem's
+// (empty while the undamaged problem itself is read).
+void readProblem(Session& s, const std::vector<double>& reference) {
   s.counts();
   std::vector<std::string> components, units, streams, type;
   s.texts("COMPS", "IDS", "", kComponentIdChars, components);
@@ -230,8 +232,11 @@ void readProblem(Session& s) {
   }
   for (std::int32_t code : {1, 4, 31, 100028}) s.label(code, kFieldSet);
   // The flashes use the feed's composition as the undamaged problem gives it, so that a
-  // damaged composition read is not counted twice.
-  feed.resize(static_cast<std::size_t>(std::max(s.ncomp(), 0)), 0.0);
+  // damaged composition read is not counted twice (a flash of another composition answers
+  // another question).
+  const auto count = static_cast<std::size_t>(std::max(s.ncomp(), 0));
+  if (reference.size() == count) feed = reference;
+  feed.resize(count, 0.0);
   if (!feed.empty() && std::all_of(feed.begin(), feed.end(), [](double v) { return v == 0.0; })) {
     feed[0] = 1.0;
   }
@@ -362,8 +367,15 @@ struct Setting {
 
 enum class Outcome { Refused, Stopped, Read };
 
+// The feed composition of the undamaged problem, the one every run flashes.
+std::vector<double> referenceFeed(const Answers& reference) {
+  const auto at = reference.find("PADATR STREAM FEED TotalComposition");
+  return at == reference.end() ? std::vector<double>{} : at->second.reals;
+}
+
 Outcome runOnce(const Setting& s, platform::MemoryFileSystem& memory,
-                const std::vector<std::vector<std::byte>>& images, Answers& answers) {
+                const std::vector<std::vector<std::byte>>& images, Answers& answers,
+                const std::vector<double>& feed) {
   for (std::size_t f = 0; f < s.files.size(); ++f) memory.setContents(s.files[f].name, images[f]);
   Session session(answers);
   try {
@@ -371,7 +383,7 @@ Outcome runOnce(const Setting& s, platform::MemoryFileSystem& memory,
     ::PAOPEN(s.problemName.data(), static_cast<std::int32_t>(s.problemName.size()), s.dir2.data(),
              static_cast<std::int32_t>(s.dir2.size()), &iout, &ierr);
     if (ierr != 0) return Outcome::Refused;
-    readProblem(session);
+    readProblem(session, feed);
     ::PACLOS();
     return Outcome::Read;
   } catch (const platform::RunStopped&) {
@@ -452,10 +464,11 @@ int main(int argc, char** argv) {
   std::vector<std::vector<std::byte>> pristine;
   for (const ProblemFile& f : s.files) pristine.push_back(f.pristine);
   Answers reference;
-  if (runOnce(s, memory, pristine, reference) != Outcome::Read) {
+  if (runOnce(s, memory, pristine, reference, {}) != Outcome::Read) {
     std::fprintf(stderr, "damage_run: the undamaged problem does not read\n");
     return 2;
   }
+  const std::vector<double> feed = referenceFeed(reference);
 
   if (options.reference) {
     for (const auto& [key, answer] : reference) {
@@ -476,7 +489,7 @@ int main(int argc, char** argv) {
     std::vector<std::vector<std::byte>> images = pristine;
     const Damaged d = damage(images, s.files, rng);
     Answers answers;
-    const Outcome outcome = runOnce(s, memory, images, answers);
+    const Outcome outcome = runOnce(s, memory, images, answers, feed);
     ++outcomes[static_cast<int>(outcome)];
     bool runNonFinite = false, runDiffers = false;
     std::string firstDiffering;

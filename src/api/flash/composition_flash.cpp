@@ -10,6 +10,7 @@
 
 #include "api/flash/debug_listing.hpp"
 #include "api/flash/flash_request_checks.hpp"
+#include "api/flash/property_bounds.hpp"
 #include "api/flash/root_search.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/unit_conversions.hpp"
@@ -105,7 +106,8 @@ constexpr std::int32_t kDriverFailed = static_cast<std::int32_t>(PhasePropertySt
 
 // Whether the results are a state a flash can give: every scalar a finite number, the
 // temperature and the pressure above 0, the phase fractions and the mole fractions within
-// 0 to 1.
+// 0 to 1, and each phase's molar enthalpy one a fluid of its molar mass can have (host
+// enthalpies are J/kmol).
 bool plausibleResults(const FlashResults& out, std::size_t n) {
   for (double v : {out.tempot, out.presot, out.enthv, out.enthl, out.enthw, out.entrv, out.entrl,
                    out.entrw, out.fracv, out.fracl, out.fracw}) {
@@ -121,6 +123,11 @@ bool plausibleResults(const FlashResults& out, std::size_t n) {
     if (!std::all_of(c.begin(), c.begin() + static_cast<std::ptrdiff_t>(n), fraction)) {
       return false;
     }
+  }
+  const double h[] = {out.enthv, out.enthl, out.enthw};
+  const std::span<const double> c[] = {out.compV, out.compL, out.compW};
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (!plausibleMolarEnthalpy(h[k], molarMass(c[k].first(n)))) return false;
   }
   return true;
 }

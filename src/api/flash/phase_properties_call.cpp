@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/flash/debug_listing.hpp"
+#include "api/flash/property_bounds.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/unit_conversions.hpp"
 #include "flash/flash.hpp"
@@ -82,16 +83,21 @@ bool plausibleTransport(std::span<const double> props) {
 }
 
 // The status of the first property in PROPS that is no finite number, a negative magnitude
-// (all but the enthalpy and the entropy) or a transport property no fluid has, by the step
-// that forms it; 0 when all are plausible.
-std::int32_t implausibleProperty(std::span<const double> props) {
+// (all but the enthalpy and the entropy), an enthalpy or a compressibility factor no fluid
+// of molar mass M (kg/kmol, 0.0 when not known) has at T (K) and P (kPa), or a transport
+// property no fluid has, by the step that forms it; 0 when all are plausible.
+std::int32_t implausibleProperty(std::span<const double> props, double t, double p, double m) {
   constexpr std::int32_t kStepOf[kPropsWords] = {
       kPropsTransport, kPropsTransport,       kPropsTransport,   kPropsEnthalpy,   kPropsEntropy,
       kPropsEnthalpy,  kPropsCompressibility, kPropsVolumeFlows, kPropsVolumeFlows};
-  constexpr std::size_t kEnthalpyWord = 3, kEntropyWord = 4;
+  constexpr std::size_t kEnthalpyWord = 3, kEntropyWord = 4, kCompressibilityWord = 6;
   for (std::size_t k = 0; k < kPropsWords; ++k) {
     const bool hasSign = k == kEnthalpyWord || k == kEntropyWord;
     if (!std::isfinite(props[k]) || (!hasSign && props[k] < 0.0)) return kStepOf[k];
+  }
+  if (!plausibleMolarEnthalpy(props[kEnthalpyWord], m)) return kPropsEnthalpy;
+  if (!plausibleCompressibility(props[kCompressibilityWord], t, p, m)) {
+    return kPropsCompressibility;
   }
   return plausibleTransport(props) ? 0 : kPropsTransport;
 }
@@ -234,9 +240,13 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
   listValues(unit, " PROPRS (SI units) =  ", std::span<const double>(props.data(), kPropsWords));
 
   // 12. Every property formed is a finite number, those that are magnitudes are not
-  // negative and the transport properties are a fluid's; otherwise the step that formed it
-  // failed (constants the drivers could not use), and its words are cleared.
-  if (const std::int32_t status = implausibleProperty(props); status != 0) {
+  // negative, and the enthalpy, the compressibility factor and the transport properties are
+  // a fluid's; otherwise the step that formed it failed (constants the drivers could not
+  // use), and its words are cleared.
+  const double t = convertUnits(tempin, kTemperatureClass, kHostSet, kInternalSet);
+  const double p = convertUnits(presin / 1000.0, kPressureClass, kHostSet, kInternalSet);
+  const double m = molarMass(std::span<const double>(compin.data(), n));
+  if (const std::int32_t status = implausibleProperty(props, t, p, m); status != 0) {
     std::fill_n(props.begin(), kPropsWords, 0.0);
     ierr = failed(unit, status);
   }

@@ -65,7 +65,9 @@ enum class VectorFlashStatus : std::int32_t {
   Ok = 0,
   Failed = 1,     // the flash failed, the method set refuses the feed, an amount is
                   // negative or not a finite number, a temperature or pressure word is not
-                  // finite, or the variable the type gives lies outside the flash's range
+                  // finite, the variable the type gives lies outside the flash's range, a
+                  // component of the feed has a constant no substance has, or a phase an
+                  // enthalpy or a compressibility factor no fluid has
   BadType = 2,    // IFTYPE outside 1-11
   NoRate = 3,     // feed rate not above 0.0, infinite, or below the flash's flow threshold
   NoProblem = 4,  // no open problem

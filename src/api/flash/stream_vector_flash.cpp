@@ -6,6 +6,7 @@
 #include <span>
 
 #include "api/flash/flash_data_needs.hpp"
+#include "api/flash/property_bounds.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/unit_conversions.hpp"
 #include "flash/stream_flash.hpp"
@@ -195,6 +196,29 @@ bool plausiblePhases(const StreamVector& feed, const StreamVector& vap, const St
   return true;
 }
 
+// Whether each phase present has a molar enthalpy and a compressibility factor a fluid of
+// its molar mass can have at its temperature and pressure (a damaged constant behind the
+// flash gives values of 1e16 and beyond). A compressibility word of 0 is one the route did
+// not form (free water has none).
+bool plausiblePhaseProperties(const StreamVector& vap, const StreamVector& liq,
+                              const StreamVector& wat, std::size_t nc) {
+  constexpr double kJoulesPerKilojoule = 1000.0;
+  for (const StreamVector* v : {&vap, &liq, &wat}) {
+    if (!((*v)(kRate) > 0.0F)) continue;
+    const double t = convertUnits((*v)(kTemperature), kTemperatureClass, kVectorSet, kInternalSet);
+    const double p = convertUnits((*v)(kPressure), kPressureClass, kVectorSet, kInternalSet);
+    const double rate = convertUnits((*v)(kRate), kRateClass, kVectorSet, kInternalSet);
+    const double h = convertUnits((*v)(kEnthalpy) / kEnthalpyScale, kTotalEnthalpyClass, kVectorSet,
+                                  kInternalSet) /
+                     rate * kJoulesPerKilojoule;
+    const double m = molarMass(v->words().subspan(kHeaderWords, nc));
+    if (!plausibleMolarEnthalpy(h, m)) return false;
+    const double z = (*v)(kCompressibility);
+    if (z != 0.0 && !plausibleCompressibility(z, t, p, m)) return false;
+  }
+  return true;
+}
+
 // Whether the K-values KVEC of a dew or bubble point are the trivial solution: every
 // component of the feed with K = 1 to within kTrivialK (the phase boundary meets the
 // trivial solution only at a critical point), the incipient phase the same as the feed. A
@@ -239,6 +263,11 @@ VectorFlashStatus refusal(std::span<const float> feedWords, std::span<float> vap
   // A method set whose routes read a correlation set the problem lacks cannot flash: the
   // correlation routine would end the host process on finding it missing.
   if (missingFlashData() != 0) return VectorFlashStatus::Failed;
+  // Constants no substance has (a damaged component table) give answers no fluid has.
+  const std::span<const float> amounts = feedWords.subspan(kHeaderWords, nc);
+  if (!plausibleComponentConstants(amounts) || !plausibleCubicConstants(amounts)) {
+    return VectorFlashStatus::Failed;
+  }
   return VectorFlashStatus::Ok;
 }
 
@@ -340,7 +369,7 @@ bool acceptedPhases(const StreamVector feed, const StreamVector vap, const Strea
   };
   const bool saturation = type.kind == kDewKind || type.kind == kBubbleKind;
   return finite(vap.words()) && finite(liq.words()) && finite(wat.words()) && finite(kvec) &&
-         plausiblePhases(feed, vap, liq, wat, nc) &&
+         plausiblePhases(feed, vap, liq, wat, nc) && plausiblePhaseProperties(vap, liq, wat, nc) &&
          !(saturation &&
            (trivialSaturation(feed, kvec, nc) || !confirmedSaturationPoint(n, type, t, p)));
 }

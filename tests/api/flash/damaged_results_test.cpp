@@ -7,7 +7,10 @@
 //   file leaves them), the entropy integral runs from 0 K and the entropies are no numbers.
 //   The limits lie six and seven reals before nitrogen's first heat-capacity coefficient,
 //   31.15 kJ/(kmol K);
-// - the critical temperatures of the component table, shrunk to tiny positive values.
+// - the critical temperatures of the component table, shrunk to a thirtieth of themselves:
+//   4 to 22 K, no lower than real substances' (helium's), yet far from these components'.
+// - the factor of the vector set's molar-enthalpy unit in the unit table, made a million
+//   times larger after the open.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -71,13 +74,13 @@ bool zeroHeatCapacityLimits(std::vector<char>& bytes) {
   return true;
 }
 
-// Every stored critical temperature of the plant's components in BYTES made a millionth of
+// Every stored critical temperature of the plant's components in BYTES made a thirtieth of
 // itself; false when none was found.
 bool shrinkCriticalTemperatures(std::vector<char>& bytes) {
   bool found = false;
   for (const double tc :
        {126.20, 304.12, 373.40, 190.56, 305.32, 369.83, 425.12, 469.70, 507.60, 647.14}) {
-    const std::vector<char> from = realBytes(tc), to = realBytes(tc * 1.0e-6);
+    const std::vector<char> from = realBytes(tc), to = realBytes(tc * 0.03);
     for (auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
          at != bytes.end(); at = std::search(at, bytes.end(), from.begin(), from.end())) {
       at = std::copy(to.begin(), to.end(), at);
@@ -108,6 +111,29 @@ class DamagedPlant : public ::testing::Test {
   testing_support::TempDir dir;
 };
 
+// VFLASH type 1 of the plant's feed at 233.15 K and 5000 kPa: its results and status.
+struct FeedFlash {
+  FeedFlash() {
+    std::vector<double> comp = kGas;
+    api_flash::FlashRequest in;
+    in.tempin = 233.15;
+    in.presin = 5000.0 * 1000.0;
+    in.iftype = 1;
+    in.ncomp = 10;
+    out.compV = y;
+    out.compL = x;
+    out.compW = w;
+    api_flash::VFLASH(0, "FEED", in, comp, out, ierr);
+  }
+  FeedFlash(const FeedFlash&) = delete;
+  FeedFlash& operator=(const FeedFlash&) = delete;
+
+  std::vector<double> y = std::vector<double>(10), x = std::vector<double>(10),
+                      w = std::vector<double>(10);
+  api_flash::FlashResults out;
+  std::int32_t ierr = 99;
+};
+
 constexpr char kThirdFile[] = ".zn3";
 constexpr char kSecondFile[] = ".zn2";
 using DamagedProblemFlash = DamagedPlant<zeroHeatCapacityLimits, kThirdFile>;
@@ -117,38 +143,28 @@ using DamagedProblemFlash = DamagedPlant<zeroHeatCapacityLimits, kThirdFile>;
 // likewise fails its entropy step (-33) and returns nothing that is not a number. (Before,
 // both reported success with NaN entropies.)
 TEST_F(DamagedProblemFlash, EntropiesThatAreNoNumbersAreTheEntropyStatus) {
-  std::vector<double> comp = kGas, y(10), x(10), w(10);
-  api_flash::FlashRequest in;
-  in.tempin = 233.15;
-  in.presin = 5000.0 * 1000.0;
-  in.iftype = 1;
-  in.ncomp = 10;
-  api_flash::FlashResults out;
-  out.compV = y;
-  out.compL = x;
-  out.compW = w;
-  std::int32_t ierr = 99;
-  api_flash::VFLASH(0, "FEED", in, comp, out, ierr);
-  EXPECT_EQ(ierr, api_flash::kFlashVapourEntropy - 3);
+  const FeedFlash f;
+  const api_flash::FlashResults& out = f.out;
+  EXPECT_EQ(f.ierr, api_flash::kFlashVapourEntropy - 3);
   for (double v : {out.tempot, out.presot, out.enthv, out.enthl, out.enthw, out.entrv, out.entrl,
                    out.entrw, out.fracv, out.fracl, out.fracw}) {
     EXPECT_TRUE(std::isfinite(v));
   }
-  for (const auto* c : {&y, &x, &w}) {
+  for (const auto* c : {&f.y, &f.x, &f.w}) {
     for (double v : *c) EXPECT_TRUE(std::isfinite(v));
   }
 
-  std::vector<double> props(9, -7.0);
-  comp = kGas;
+  std::vector<double> props(9, -7.0), comp = kGas;
+  std::int32_t ierr = 99;
   api_flash::VPROPS(0, "FEED", 300.0, 2000.0 * 1000.0, comp, 1, 10, 9, props, ierr);
   EXPECT_EQ(ierr, api_flash::kPropsEntropy);
   for (double v : props) EXPECT_TRUE(std::isfinite(v));
 }
 
-// The same plant with every component's stored critical temperature a millionth of itself
-// (a record copied over the table leaves words of this kind): the constants pass a sign
-// check, the phase is an ideal gas to the equation of state, and the transport drivers form
-// a vapour conductivity no fluid has.
+// The same plant with every component's stored critical temperature a thirtieth of itself
+// (a record copied over the table leaves words of this kind): the constants lie within what
+// real substances have, so that the flash takes them, and the transport drivers form a
+// vapour conductivity no fluid has.
 using TinyCriticalTemperatures = DamagedPlant<shrinkCriticalTemperatures, kSecondFile>;
 
 // A conductivity or a viscosity beyond any fluid's is the transport step's failure (-13),
@@ -163,3 +179,44 @@ TEST_F(TinyCriticalTemperatures, TransportBeyondAnyFluidIsTheTransportStatus) {
 }
 
 }  // namespace
+
+// The plant with the factor of its vector set's molar-enthalpy unit (class 28, set 5) a
+// million times its stored value, as a damaged word of the problem's unit table leaves it:
+// the flashed vectors are sound (their enthalpies go by the total-enthalpy class), but the
+// phase enthalpies VFLASH converts for the host come out a million times too large.
+class DamagedUnitFactor : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+    fixtures::buildProblem(dir.path(), d);
+    std::int32_t iout = 0;
+    methods::PAINIT(dir.file(d.name).string(), dir.path().string(), iout, 0);
+    services::UOMTAB.factor(kMolarEnthalpyClass, services::UOMTAB.defaultUnit(
+                                                     kMolarEnthalpyClass, kVectorSet)) *= 1.0e6F;
+  }
+  void TearDown() override {
+    methods::PAEND();
+    storage::FIINIT();
+  }
+
+  static constexpr std::int32_t kMolarEnthalpyClass = 28;
+  static constexpr std::int32_t kVectorSet = 5;
+  testing_support::StopThrows stop;
+  testing_support::TempDir dir;
+};
+
+// A phase enthalpy beyond 1e9 J/kg times the phase's molar mass (some 1e12 J/kmol here,
+// against 4e6 undamaged) is the flash's failure (-101), with every output cleared. (Before:
+// status 0.)
+TEST_F(DamagedUnitFactor, PhaseEnthalpiesNoFluidHasAreTheFlashFailure) {
+  const FeedFlash f;
+  const api_flash::FlashResults& out = f.out;
+  const std::int32_t ierr = f.ierr;
+  EXPECT_EQ(ierr, api_flash::kFlashBase - 1);
+  for (double v : {out.tempot, out.presot, out.enthv, out.enthl, out.enthw, out.fracv, out.fracl}) {
+    EXPECT_EQ(v, 0.0);
+  }
+  for (const auto* c : {&f.y, &f.x, &f.w}) {
+    for (double v : *c) EXPECT_EQ(v, 0.0);
+  }
+}

@@ -1,0 +1,146 @@
+// The bounds of a substance's constants and of a fluid phase's properties.
+#include "api/flash/property_bounds.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "methods/methods.hpp"
+#include "problem/component_data.hpp"
+#include "services/services.hpp"
+#include "storage/storage.hpp"
+#include "thermo/pure/correlations.hpp"
+#include "thermo/pure/liquid_density.hpp"
+
+namespace api_flash {
+namespace {
+
+using problem::ComponentReal;
+
+// The constants of real substances, in the internal units (K, kPa, kg/kmol).
+// - Critical temperature: the lowest of any substance is that of helium-3, 3.3 K. At 1e5 K
+//   the thermal energy kT (8.6 eV) matches the strongest chemical bond (carbon monoxide's,
+//   about 11 eV): no liquid, and so no critical point, lies that high.
+// - Critical pressure: helium-3's, about 115 kPa, is the lowest measured; the estimates of
+//   heavy petroleum fractions stay above a few tens of kPa, and 1 kPa leaves a margin of a
+//   hundred below that. The highest measured are the metals' (mercury's, about 0.17 GPa);
+//   1e8 kPa (100 GPa) lies far beyond any estimate.
+// - Acentric factor: omega = -1 - log10(Psat/Pc) at T = 0.7 Tc (K. S. Pitzer et al., J. Am.
+//   Chem. Soc. 77 (1955) 3433), and the vapour pressure below Tc is below Pc, so omega > -1.
+//   Omega 5 means a vapour pressure of 1e-6 Pc at 0.7 Tc, far below the heaviest
+//   petroleum fractions' (omega near 2).
+// - Molecular weight: every species weighs more than 0.5 (the lightest, the hydrogen ion,
+//   about 1).
+struct Range {
+  ComponentReal sector;
+  double low, high;
+};
+constexpr double kLightestMolecularWeight = 0.5;
+constexpr Range kSubstanceRanges[] = {
+    {ComponentReal::CriticalTemperature, 3.0, 1.0e5},
+    {ComponentReal::CriticalPressure, 1.0, 1.0e8},
+    {ComponentReal::AcentricFactor, -1.0, 5.0},
+    {ComponentReal::MolecularWeight, kLightestMolecularWeight, std::numeric_limits<double>::max()},
+};
+
+// The least density of a liquid, kg/m3. No liquid is less dense than liquid helium-3 (some
+// 60 kg/m3 at its boiling point) or hydrogen (71 kg/m3 at its boiling point); a tenth of
+// that leaves a margin for dense gases of odd molecules.
+constexpr double kLeastLiquidDensity = 5.0;
+
+// The largest enthalpy per unit mass, J/kg, of a fluid against any usual datum (the
+// elements, or the ideal gas at a reference temperature). The most chemical energy per unit
+// mass is hydrogen's heat of combustion, 286.15 kJ/mol at 15 C (gross, ISO 6976:2016) or
+// 1.42e8 J/kg; the largest heat capacity of a fluid, hydrogen's 14.3 kJ/(kg K), over the
+// 3000 K a flash reaches adds 4.3e7 J/kg. 1e9 J/kg lies five times beyond both.
+constexpr double kMostSpecificEnthalpy = 1.0e9;
+
+// Whether V lies in [LOW, HIGH], or is a constant the problem does not hold.
+bool inRangeOrMissing(double v, double low, double high) {
+  if (v == services::RMISS) return true;
+  return std::isfinite(v) && v >= low && v <= high;
+}
+
+template <class T>
+double molarMassOf(std::span<const T> fractions) {
+  double total = 0.0, mass = 0.0;
+  for (std::size_t i = 0; i < fractions.size(); ++i) {
+    const double x = static_cast<double>(fractions[i]);
+    if (!(x > 0.0)) continue;
+    const double m =
+        pure::componentConstant(ComponentReal::MolecularWeight, static_cast<std::int32_t>(i + 1));
+    if (!std::isfinite(m) || m < kLightestMolecularWeight) return 0.0;
+    total += x;
+    mass += x * m;
+  }
+  return total > 0.0 && std::isfinite(mass) ? mass / total : 0.0;
+}
+
+}  // namespace
+
+bool plausibleComponentConstants(std::span<const float> amounts) {
+  for (std::size_t k = 0; k < amounts.size(); ++k) {
+    if (!(amounts[k] > 0.0F)) continue;
+    const auto i = static_cast<std::int32_t>(k + 1);
+    for (const Range& r : kSubstanceRanges) {
+      if (!inRangeOrMissing(pure::componentConstant(r.sector, i), r.low, r.high)) return false;
+    }
+  }
+  return true;
+}
+
+bool plausibleCubicConstants(std::span<const float> amounts) {
+  namespace cb = pure::cubicblock;
+  const methods::MethodEntry& entry = methods::KMCTL.kvalue;
+  const std::int32_t groups = cb::groups(entry.code);
+  if (groups == 0 || entry.blockAddress == services::NODISK || entry.blockAddress <= 0) {
+    return true;
+  }
+  // The block the route reads first, read now as the route would read it. Only a block of
+  // the plain layout for this component count is judged: u1, u2, four words per component,
+  // the pair groups, the cached temperature.
+  pure::loadMethodBlock(entry.blockAddress, entry.blockLength);
+  const auto nc = static_cast<std::int32_t>(amounts.size());
+  const std::int32_t np = nc > 1 ? nc * (nc - 1) / 2 : 1;
+  if (nc < 1 || methods::LDSTAT.address != entry.blockAddress ||
+      methods::LDSTAT.realLength1 != cb::pairs(nc) - 1 + groups * np + 1) {
+    return true;
+  }
+  const std::int32_t start = methods::LDSTAT.realSector1;
+  const auto word = [start](std::int32_t w) { return storage::CORSTO.real(start + w); };
+  const Range& tc = kSubstanceRanges[0];
+  for (std::int32_t i = 1; i <= nc; ++i) {
+    if (!(amounts[static_cast<std::size_t>(i - 1)] > 0.0F)) continue;
+    const double sqrtA = word(cb::sqrtAc(nc) + i - 1), b = word(cb::covolume(nc) + i - 1);
+    const double t = word(cb::criticalTemperature(nc) + i - 1);
+    const double m = word(cb::alpha(nc) + 3 * (i - 1));
+    if (!(std::isfinite(sqrtA) && sqrtA > 0.0 && std::isfinite(b) && b > 0.0 && std::isfinite(m) &&
+          std::isfinite(t) && t >= tc.low && t <= tc.high)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+double molarMass(std::span<const float> fractions) { return molarMassOf(fractions); }
+double molarMass(std::span<const double> fractions) { return molarMassOf(fractions); }
+
+// A phase's molar volume exceeds the ideal gas's by no more than its volume as a dense
+// liquid: v <= R T / P + M / rho_min (a cubic equation with a >= 0 gives v <= R T / P + b,
+// and the covolume b lies below the liquid's molar volume), so that
+// Z = P v / (R T) <= 1 + P M / (rho_min R T).
+double mostCompressibility(double t, double p, double m) {
+  if (!(m > 0.0)) return std::numeric_limits<double>::infinity();
+  return 1.0 + p * m / (kLeastLiquidDensity * services::kGasConstant * t);
+}
+
+bool plausibleCompressibility(double z, double t, double p, double m) {
+  return std::isfinite(z) && z > 0.0 && z <= mostCompressibility(t, p, m);
+}
+
+bool plausibleMolarEnthalpy(double h, double m) {
+  if (!std::isfinite(h)) return false;
+  return !(m > 0.0) || std::fabs(h) <= kMostSpecificEnthalpy * m;
+}
+
+}  // namespace api_flash

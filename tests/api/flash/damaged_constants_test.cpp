@@ -1,0 +1,164 @@
+// The flash calls, through the exported symbols, on the natural-gas plant with one of
+// methane's constants damaged to a finite value no substance has (methane is 80 % of the
+// feed, so that its constants decide the answer). The damages are made with the fixture
+// builder: a constant of the component table (which the builder also carries into the
+// cubic equation's parameter block, as a regeneration of the block from a damaged table
+// would), or one word of the Peng-Robinson parameter block alone (as a damaged record of the
+// third problem file leaves it). Neither call may answer such a problem with status 0 and a
+// compressibility factor, a volume or an enthalpy no fluid has.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+
+constexpr std::int32_t kComponents = 10;
+constexpr std::size_t kMethane = 3;  // 0-based in the plant's component list
+const std::vector<double>& kGas = fixtures::kGasPlantFeed;
+
+// The undamaged plant's answers at the states below (regression values of this library, the
+// Peng-Robinson set): a VPROPS vapour Z of 0.93 at 300 K and 2000 kPa, a VFLASH vapour
+// enthalpy of 4.1e6 J/kmol at 233.15 K and 5000 kPa. An answer with status 0 must stay
+// within what a fluid can have: Z = P v / (R T) above 0 and, for a gas of molar mass near 19
+// kg/kmol at these states, far below 10; a molar enthalpy below 1e9 J/kg times the molar
+// mass.
+constexpr double kMostZ = 10.0;
+constexpr double kMostEnthalpy = 1.0e9 * 19.0;
+
+using Damage = std::function<void(fixtures::ProblemDescription&)>;
+
+fixtures::ComponentSpec& methane(fixtures::ProblemDescription& d) {
+  return d.components.at(kMethane);
+}
+
+// Multiplies word WORD (1-based, the block's first real sector) of the Peng-Robinson set's
+// parameter block by FACTOR, after the builder formed it from the components.
+Damage cubicBlockWord(std::int32_t (*word)(std::int32_t), double factor) {
+  return [word, factor](fixtures::ProblemDescription& d) {
+    fixtures::MethodSetSpec& pr = d.methodSets.at(0);
+    const fixtures::MethodBlockBuilder build = pr.parameterBlocks.at(0);
+    pr.parameterBlocks.at(0) = [build, word, factor](const auto& components) {
+      fixtures::MethodBlock block = build(components);
+      const auto nc = static_cast<std::int32_t>(components.size());
+      block.reals.at(static_cast<std::size_t>(word(nc) - 1) + kMethane) *= factor;
+      return block;
+    };
+  };
+}
+
+// The first covolume word of the block: after u1, u2 and the NC values of sqrt(a_c).
+std::int32_t covolumeWord(std::int32_t nc) { return nc + 3; }
+// The first critical-temperature word: after the covolumes and three alpha words each.
+std::int32_t criticalTemperatureWord(std::int32_t nc) { return 5 * nc + 3; }
+
+// A damage, and whether the constant it leaves is one no substance has (a critical
+// temperature below helium-3's 3.3 K or above 1e5 K, a critical pressure below 1 kPa or above
+// 100 GPa, an acentric factor above 5), which the calls must refuse whatever the flash
+// would make of it: before, a methane of Tc = 2 K or Pc = 4.6e9 kPa flashed as an ideal gas
+// (Z = 0.995) with status 0.
+struct DamageCase {
+  const char* name;
+  Damage damage;
+  bool refused;
+};
+
+const DamageCase kCases[] = {
+    {"CriticalTemperatureHuge",
+     [](fixtures::ProblemDescription& d) { methane(d).criticalTemperature *= 1.0e6; }, true},
+    {"CriticalTemperatureTwoKelvin",
+     [](fixtures::ProblemDescription& d) { methane(d).criticalTemperature = 2.0; }, true},
+    {"CriticalPressureHuge",
+     [](fixtures::ProblemDescription& d) { methane(d).criticalPressure *= 1.0e6; }, true},
+    {"CriticalPressureTiny",
+     [](fixtures::ProblemDescription& d) { methane(d).criticalPressure *= 1.0e-6; }, true},
+    {"AcentricFactorHuge",
+     [](fixtures::ProblemDescription& d) { methane(d).acentricFactor = 1000.0; }, true},
+    // The damage run's kind: the word of the block holds 1e30 times methane's covolume
+    // (before: a VPROPS Z of 1.7e28 and a VFLASH vapour enthalpy of 1e35 J/kmol, status 0).
+    {"CubicCovolumeHuge", cubicBlockWord(covolumeWord, 1.0e30), false},
+    // Methane's critical temperature of the block alone, 2 K or 1.9e8 K: the flash gave a
+    // vapour Z of 0.30 or 0.83 at 300 K and 2000 kPa (0.93 undamaged) with status 0.
+    {"CubicCriticalTemperatureTiny", cubicBlockWord(criticalTemperatureWord, 2.0 / 190.56), true},
+    {"CubicCriticalTemperatureHuge", cubicBlockWord(criticalTemperatureWord, 1.0e6), true},
+};
+
+std::string caseName(const ::testing::TestParamInfo<DamageCase>& param) { return param.param.name; }
+
+class DamagedConstants : public ::testing::TestWithParam<DamageCase> {
+ protected:
+  void SetUp() override {
+    fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+    GetParam().damage(d);
+    fixtures::buildProblem(dir_.path(), d);
+    ASSERT_EQ(exports_test::openThroughExport(dir_, d.name), 0);
+    std::int32_t ncomp = 0, nstrm = 0, nunit = 0, ierr = -1;
+    PAMISC(&ncomp, &nstrm, &nunit, &ierr);
+    ASSERT_EQ(ncomp, kComponents);
+  }
+  void TearDown() override { PACLOS(); }
+
+  // Whether the call answered with status 0 (IERR). A failure clears every one of OUTPUTS,
+  // and a constant no substance has is always a failure; an answer's OUTPUTS are finite.
+  bool answered(std::int32_t ierr, const std::vector<double>& outputs) const {
+    if (GetParam().refused) {
+      EXPECT_NE(ierr, 0);
+    }
+    for (double v : outputs) {
+      if (ierr != 0) {
+        EXPECT_EQ(v, 0.0);
+      } else {
+        EXPECT_TRUE(std::isfinite(v));
+      }
+    }
+    return ierr == 0;
+  }
+
+  testing_support::TempDir dir_;
+};
+
+// VPROPS of the feed as a vapour at 300 K and 2000 kPa: a failure status with every property
+// cleared, or properties a fluid can have.
+TEST_P(DamagedConstants, PhasePropertiesAreAFluidsOrAFailure) {
+  std::vector<double> z = kGas, props(9, -7.0);
+  const std::int32_t debug = 0, phase = 1, ncomp = kComponents, nprop = 9;
+  const double t = 300.0, p = 2000.0 * 1000.0;
+  std::int32_t ierr = 99;
+  VPROPS(&debug, "FEED", 4, &t, &p, z.data(), &phase, &ncomp, &nprop, props.data(), &ierr);
+  if (!answered(ierr, props)) return;
+  EXPECT_GT(props[6], 0.0);
+  EXPECT_LT(props[6], kMostZ);
+  EXPECT_LT(std::fabs(props[3]), kMostEnthalpy);
+}
+
+// VFLASH type 1 of the feed at 233.15 K and 5000 kPa: a failure status with the outputs
+// cleared, or phases whose enthalpies a fluid can have.
+TEST_P(DamagedConstants, FlashIsAFluidsOrAFailure) {
+  std::vector<double> z = kGas, y(kComponents, -9.0), x(kComponents, -9.0), w(kComponents, -9.0);
+  const std::int32_t debug = 0, type = 1, ncomp = kComponents, iesti = 0, maxit = 0;
+  const double t = 233.15, p = 5000.0 * 1000.0, zero = 0.0;
+  double r[11];
+  for (double& v : r) v = -9.0;
+  std::int32_t ierr = 99;
+  VFLASH(&debug, "FEED", 4, &t, &p, &zero, &zero, &zero, z.data(), &type, &ncomp, &iesti, &zero,
+         &zero, &maxit, &zero, &r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &r[6], &r[7], &r[8], &r[9],
+         &r[10], y.data(), x.data(), w.data(), &ierr);
+  std::vector<double> outputs(std::begin(r), std::end(r));
+  for (const auto* c : {&y, &x, &w}) outputs.insert(outputs.end(), c->begin(), c->end());
+  if (!answered(ierr, outputs)) return;
+  EXPECT_LT(std::fabs(r[2]), kMostEnthalpy);
+  EXPECT_LT(std::fabs(r[3]), kMostEnthalpy);
+}
+
+INSTANTIATE_TEST_SUITE_P(MethaneConstant, DamagedConstants, ::testing::ValuesIn(kCases), caseName);
+
+}  // namespace
