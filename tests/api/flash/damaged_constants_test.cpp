@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr std::int32_t kComponents = 10;
+constexpr std::int32_t kPlantComponents = 10;
 constexpr std::size_t kMethane = 3;  // 0-based in the plant's component list
 const std::vector<double>& kGas = fixtures::kGasPlantFeed;
 
@@ -103,7 +103,7 @@ class DamagedConstants : public ::testing::TestWithParam<DamageCase> {
     ASSERT_EQ(exports_test::openThroughExport(dir_, d.name), 0);
     std::int32_t ncomp = 0, nstrm = 0, nunit = 0, ierr = -1;
     PAMISC(&ncomp, &nstrm, &nunit, &ierr);
-    ASSERT_EQ(ncomp, kComponents);
+    ASSERT_EQ(ncomp, kPlantComponents);
   }
   void TearDown() override { PACLOS(); }
 
@@ -130,7 +130,7 @@ class DamagedConstants : public ::testing::TestWithParam<DamageCase> {
 // cleared, or properties a fluid can have.
 TEST_P(DamagedConstants, PhasePropertiesAreAFluidsOrAFailure) {
   std::vector<double> z = kGas, props(9, -7.0);
-  const std::int32_t debug = 0, phase = 1, ncomp = kComponents, nprop = 9;
+  const std::int32_t debug = 0, phase = 1, ncomp = kPlantComponents, nprop = 9;
   const double t = 300.0, p = 2000.0 * 1000.0;
   std::int32_t ierr = 99;
   VPROPS(&debug, "FEED", 4, &t, &p, z.data(), &phase, &ncomp, &nprop, props.data(), &ierr);
@@ -143,8 +143,8 @@ TEST_P(DamagedConstants, PhasePropertiesAreAFluidsOrAFailure) {
 // VFLASH type 1 of the feed at 233.15 K and 5000 kPa: a failure status with the outputs
 // cleared, or phases whose enthalpies a fluid can have.
 TEST_P(DamagedConstants, FlashIsAFluidsOrAFailure) {
-  std::vector<double> z = kGas, y(kComponents, -9.0), x(kComponents, -9.0), w(kComponents, -9.0);
-  const std::int32_t debug = 0, type = 1, ncomp = kComponents, iesti = 0, maxit = 0;
+  std::vector<double> z = kGas, y(kPlantComponents, -9.0), x(kPlantComponents, -9.0), w(kPlantComponents, -9.0);
+  const std::int32_t debug = 0, type = 1, ncomp = kPlantComponents, iesti = 0, maxit = 0;
   const double t = 233.15, p = 5000.0 * 1000.0, zero = 0.0;
   double r[11];
   for (double& v : r) v = -9.0;
