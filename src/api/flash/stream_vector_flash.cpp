@@ -468,7 +468,11 @@ class ScopedOwnFractionSearch {
 // beside which the gas already holds the water-rich liquid. Its water dew point search takes
 // the water's vapour pressure of its own correlation, not the set's equation, and misses the
 // set's dew point; so the dew point itself is searched again from the same starts, by the
-// phase-fraction search's own search, whose fixed-state flashes find the water-rich liquid.
+// phase-fraction search's own search, whose fixed-state flashes find the water-rich liquid
+// (each start is searched first as the first search was, which finds the water-rich liquid of
+// a gas under pressure where the own search does not). The starts are those of the feed's
+// share, of a half and a quarter of it (the gas of the equation holds more water than the ideal
+// share under pressure), then of two and four times it.
 VectorFlashStatus waterDewRetry(const StreamVector feed, std::span<float> vapWords,
                                 std::span<float> liqWords, std::span<float> watWords,
                                 std::span<float> kvec, std::size_t nc, std::int32_t n,
@@ -490,14 +494,24 @@ VectorFlashStatus waterDewRetry(const StreamVector feed, std::span<float> vapWor
   for (std::size_t i = 1; i <= nc; ++i) amounts += feed.amount(i);
   const double share = feed.amount(water) / amounts;
   if (!(share > 0.0)) return VectorFlashStatus::Failed;
-  for (const double factor : {1.0, 2.0, 4.0}) {
+  // A gas under pressure holds more water than its ideal share: where the set keeps the water
+  // in its liquid, the starts of smaller shares come first.
+  constexpr double kDecantedFactors[] = {1.0, 2.0, 4.0};
+  constexpr double kKeptFactors[] = {1.0, 0.5, 0.25, 2.0, 4.0};
+  const std::span<const double> factors(keptWater ? std::span<const double>(kKeptFactors)
+                                                  : std::span<const double>(kDecantedFactors));
+  for (const double factor : factors) {
     const double w = factor * share;
     if (factor > 1.0 && w >= 1.0) break;
     if (!startAtWaterDewPoint(type, w, t0, p0)) continue;
     VectorFlashStatus s = VectorFlashStatus::Failed;
     if (keptWater) {
-      const ScopedOwnFractionSearch own;
       s = answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, kDewKind, rate);
+      if (s != VectorFlashStatus::Ok) {
+        if (!startAtWaterDewPoint(type, w, t0, p0)) continue;
+        const ScopedOwnFractionSearch own;
+        s = answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, kDewKind, rate);
+      }
     } else {
       s = answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, kWaterDewKind, rate);
     }

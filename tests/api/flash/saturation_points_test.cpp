@@ -717,6 +717,36 @@ TEST_F(Saturation, HeavyCondensateFindsItsWaterRichDewPointInTheCold) {
   EXPECT_LT(waterTrialSum(kHeavyCondensate, reference, 300.0L), 1.0L);
 }
 
+// Under 30000 kPa the wet gas holds far more water than its ideal share, and its dew point, a
+// water-rich liquid's, lies some 65 K below the ideal water dew point (406.7 K): searched from
+// 450 K, the fixed-fraction flashes ended at no dew point and the call failed, as it did when
+// searched again from the ideal water dew point. The search from a start of half and a quarter
+// the gas's water share finds it, at the temperature where the test's own equation turns the
+// gas unstable towards a water-rich liquid (within 0.5 %).
+TEST_F(Saturation, WetGasDewTemperatureUnderHighPressureIsFoundFromFarAbove) {
+  struct Row {
+    const char* stream;
+    const Cubic* eq;
+  };
+  for (const Row& set : {Row{"FEED", &kPengRobinson}, Row{"SRK-FEED", &kSoaveRedlichKwong}}) {
+    SCOPED_TRACE(set.stream);
+    Flash f;
+    f.stream = set.stream;
+    f.z = kWetGas;
+    f.type = 5;
+    f.t = 450.0;
+    f.p = 30000e3;
+    f.run();
+    ASSERT_EQ(f.ierr, 0);
+    EXPECT_EQ(f.fv, 1.0);
+    const auto water = [&set](long double t) {
+      return waterTrialSum(kWetGas, t, 30000.0L, *set.eq);
+    };
+    const long double reference = whereTrialSumIsOne(water, f.tOut - 20.0, f.tOut + 20.0);
+    EXPECT_NEAR(f.tOut, static_cast<double>(reference), 5e-3 * f.tOut);
+  }
+}
+
 // A dew point of the same feed below the lowest pressure a flash takes (1e-4 kPa) does not
 // exist for the call: at 150 K the gas is unstable towards a water-rich liquid already at
 // 1e-6 kPa by the test's own equation, and the call fails.
