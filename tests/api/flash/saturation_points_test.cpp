@@ -52,6 +52,13 @@ Flash tp(const std::vector<double>& z, double t, double p) {
   return f.run();
 }
 
+// VFLASH of type TYPE on the feed Z in the set of STREAM, T in K and P in Pa.
+Flash flashOfType(std::int32_t type, const std::vector<double>& z, double t, double p,
+                  const char* stream = "FEED") {
+  Flash f{.stream = stream, .t = t, .p = p, .z = z, .type = type};
+  return f.run();
+}
+
 // Components: N2, CO2, H2S, C1, C2, C3, nC4, nC5, nC6, water.
 const std::vector<double>& kWetGas = fixtures::kGasPlantFeed;
 const std::vector<double> kDryGas = {0.010, 0.020, 0.005, 0.800, 0.080,
@@ -221,12 +228,7 @@ long double waterTrialSum(const std::vector<double>& z, long double t, long doub
 // turns the gas unstable towards a nearly pure water liquid below the returned temperature and
 // leaves it stable above.
 TEST_F(Saturation, WetGasDewPointAtHighPressureIsWatersDewPoint) {
-  Flash f;
-  f.z = kWetGas;
-  f.type = 5;
-  f.t = 300.0;
-  f.p = 5000e3;
-  f.run();
+  const Flash f = flashOfType(5, kWetGas, 300.0, 5000e3);
   ASSERT_EQ(f.ierr, 0);
   EXPECT_GT(waterTrialSum(kWetGas, f.tOut - 0.5L, 5000.0L), 1.0L);
   EXPECT_LT(waterTrialSum(kWetGas, f.tOut + 0.5L, 5000.0L), 1.0L);
@@ -676,13 +678,7 @@ TEST_F(Saturation, HeavyCondensateFindsItsWaterRichDewPointInTheCold) {
       for (const double start : {5000.0, 1000.0, 1.0}) {
         SCOPED_TRACE(std::string(set.stream) + " at " + std::to_string(t) + " K from " +
                      std::to_string(start) + " kPa");
-        Flash f;
-        f.stream = set.stream;
-        f.z = kHeavyCondensate;
-        f.type = 4;
-        f.t = t;
-        f.p = start * 1000.0;
-        f.run();
+        Flash f = flashOfType(4, kHeavyCondensate, t, start * 1000.0, set.stream);
         ASSERT_EQ(f.ierr, 0);
         EXPECT_EQ(f.fv, 1.0);
         const long double kpa = f.pOut / 1000.0;
@@ -702,12 +698,7 @@ TEST_F(Saturation, HeavyCondensateFindsItsWaterRichDewPointInTheCold) {
     }
   }
   // The dew temperature at 300 kPa, searched from 150 K, is the hydrocarbon's.
-  Flash f;
-  f.z = kHeavyCondensate;
-  f.type = 5;
-  f.t = 150.0;
-  f.p = 300e3;
-  f.run();
+  const Flash f = flashOfType(5, kHeavyCondensate, 150.0, 300e3);
   ASSERT_EQ(f.ierr, 0);
   const auto hydrocarbon = [](long double t) {
     return hydrocarbonTrialSum(kHeavyCondensate, t, 300.0L, kPengRobinson);
@@ -730,13 +721,7 @@ TEST_F(Saturation, WetGasDewTemperatureUnderHighPressureIsFoundFromFarAbove) {
   };
   for (const Row& set : {Row{"FEED", &kPengRobinson}, Row{"SRK-FEED", &kSoaveRedlichKwong}}) {
     SCOPED_TRACE(set.stream);
-    Flash f;
-    f.stream = set.stream;
-    f.z = kWetGas;
-    f.type = 5;
-    f.t = 450.0;
-    f.p = 30000e3;
-    f.run();
+    const Flash f = flashOfType(5, kWetGas, 450.0, 30000e3, set.stream);
     ASSERT_EQ(f.ierr, 0);
     EXPECT_EQ(f.fv, 1.0);
     const auto water = [&set](long double t) {
@@ -754,13 +739,7 @@ TEST_F(Saturation, HeavyCondensateHasNoDewPointInRangeAt150K) {
   ASSERT_GT(waterTrialSum(kHeavyCondensate, 150.0L, 1e-4L), 1.0L);
   for (const char* stream : {"FEED", "SRK-FEED", "IDEAL-FEED"}) {
     SCOPED_TRACE(stream);
-    Flash f;
-    f.stream = stream;
-    f.z = kHeavyCondensate;
-    f.type = 4;
-    f.t = 150.0;
-    f.p = 300e3;
-    f.run();
+    const Flash f = flashOfType(4, kHeavyCondensate, 150.0, 300e3, stream);
     EXPECT_EQ(f.ierr, -101);
     EXPECT_EQ(f.pOut, 0.0);
   }
