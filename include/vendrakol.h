@@ -213,12 +213,14 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * point is the first liquid to form, water's in a wet gas where water condenses first. A water
  * dew point, or a dew point in a set that decants free water, that the search from the
  * feed's T and P does not find is searched again as a water dew point from where a gas holding
- * the feed's water share (then two and four times it) meets water's vapour pressure. A water
- * dew point has gas: a search that ends with none (a liquid that holds the whole feed,
- * saturated with water) has failed. A dew or bubble point is checked by type-1 flashes 0.1 %
- * to either side of the T or P found: the incipient phase (liquid, vapour) on one side only,
- * as a small share, or the flash failed (a feed with no such point there, or a search that
- * stopped inside the two-phase region).
+ * the feed's water share (then two and four times it) meets water's vapour pressure; a dew
+ * point of a feed with water in a set that keeps the water in its liquid is searched again
+ * from the same starts by flashes at fixed T and P, which see a water-rich liquid that forms
+ * before the hydrocarbon's. A water dew point has gas: a search that ends with none (a liquid
+ * that holds the whole feed, saturated with water) has failed. A dew or bubble point is
+ * checked by type-1 flashes 0.1 % to either side of the T or P found: the incipient phase
+ * (liquid, vapour) on one side only, as a small share, or the flash failed (a feed with no such
+ * point there, or a search that stopped inside the two-phase region).
  * IERR out: 0 flashed; 1 the flash failed (also for a component amount that is negative or
  * not a finite number, a temperature or pressure word that is not finite, a temperature
  * (types 1, 2, 4, 6, 8, 10) outside 1-3000 K or pressure (types 1, 3, 5, 7, 9, 11) outside

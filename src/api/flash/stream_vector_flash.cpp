@@ -434,6 +434,25 @@ bool startAtWaterDewPoint(FlashType type, double w, double t0, double p0) {
   return true;
 }
 
+// The phase-fraction search's own search for the scope (diagnostic switch 37): a flash at fixed
+// T and P at each trial of the varied temperature or pressure, as the feed's phases come out of
+// it, instead of the fixed-fraction Newton flashes, which follow the one incipient liquid their
+// start K-values describe.
+class ScopedOwnFractionSearch {
+ public:
+  ScopedOwnFractionSearch() : saved_(word()) { word() = 1; }
+  ~ScopedOwnFractionSearch() { word() = saved_; }
+  ScopedOwnFractionSearch(const ScopedOwnFractionSearch&) = delete;
+  ScopedOwnFractionSearch& operator=(const ScopedOwnFractionSearch&) = delete;
+
+ private:
+  static std::int32_t& word() {
+    constexpr int kOwnSearchSwitch = 37;
+    return services::GDPOPT.words(services::kDiagnosticSwitchBase + kOwnSearchSwitch);
+  }
+  std::int32_t saved_;
+};
+
 // The water dew point of stream N searched again from the gas's ideal water dew point when
 // the search from the feed's own state gave no answer: that search follows the free water's
 // amount, which hardly changes with the found variable while a hydrocarbon liquid takes up
@@ -443,6 +462,17 @@ bool startAtWaterDewPoint(FlashType type, double w, double t0, double p0) {
 // region. The starts are the ideal water dew points of a gas holding the feed's water
 // share, then two and four times that share (a hydrocarbon liquid leaves the gas richer in
 // water), each searched as a water dew point and accepted as an answer to TYPE.
+// A set that keeps the water in its liquid has the same fault where a water-rich liquid forms
+// before the hydrocarbon's (a heavy gas with a little water in the cold): the fixed-fraction
+// flashes start from K-values of a hydrocarbon liquid and end at the hydrocarbon dew point,
+// beside which the gas already holds the water-rich liquid. Its water dew point search takes
+// the water's vapour pressure of its own correlation, not the set's equation, and misses the
+// set's dew point; so the dew point itself is searched again from the same starts, by the
+// phase-fraction search's own search, whose fixed-state flashes find the water-rich liquid
+// (each start is searched first as the first search was, which finds the water-rich liquid of
+// a gas under pressure where the own search does not). The starts are those of the feed's
+// share, of a half and a quarter of it (the gas of the equation holds more water than the ideal
+// share under pressure), then of two and four times it.
 VectorFlashStatus waterDewRetry(const StreamVector feed, std::span<float> vapWords,
                                 std::span<float> liqWords, std::span<float> watWords,
                                 std::span<float> kvec, std::size_t nc, std::int32_t n,
@@ -452,21 +482,40 @@ VectorFlashStatus waterDewRetry(const StreamVector feed, std::span<float> vapWor
   const std::size_t water = waterIndex(nc);
   const bool freeWater =
       problem::THCTL.idecnt >= 1 && static_cast<std::size_t>(problem::THCTL.idecnt) == water;
-  if (water == 0 || !(type.kind == kWaterDewKind || (type.kind == kDewKind && freeWater))) {
+  if (water == 0 || !(type.kind == kWaterDewKind || type.kind == kDewKind)) {
+    return VectorFlashStatus::Failed;
+  }
+  const bool keptWater = type.kind == kDewKind && !freeWater;
+  // A start the search cannot start from fails, as it does in the first search.
+  if (keptWater && !((type.itpfix == kTemperatureGiven ? p0 : t0) > 0.0)) {
     return VectorFlashStatus::Failed;
   }
   double amounts = 0.0;
   for (std::size_t i = 1; i <= nc; ++i) amounts += feed.amount(i);
   const double share = feed.amount(water) / amounts;
   if (!(share > 0.0)) return VectorFlashStatus::Failed;
-  for (const double factor : {1.0, 2.0, 4.0}) {
+  // A gas under pressure holds more water than its ideal share: where the set keeps the water
+  // in its liquid, the starts of smaller shares come first.
+  constexpr double kDecantedFactors[] = {1.0, 2.0, 4.0};
+  constexpr double kKeptFactors[] = {1.0, 0.5, 0.25, 2.0, 4.0};
+  const std::span<const double> factors(keptWater ? std::span<const double>(kKeptFactors)
+                                                  : std::span<const double>(kDecantedFactors));
+  for (const double factor : factors) {
     const double w = factor * share;
     if (factor > 1.0 && w >= 1.0) break;
     if (!startAtWaterDewPoint(type, w, t0, p0)) continue;
-    if (answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, kWaterDewKind, rate) !=
-        VectorFlashStatus::Ok) {
-      continue;
+    VectorFlashStatus s = VectorFlashStatus::Failed;
+    if (keptWater) {
+      s = answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, kDewKind, rate);
+      if (s != VectorFlashStatus::Ok) {
+        if (!startAtWaterDewPoint(type, w, t0, p0)) continue;
+        const ScopedOwnFractionSearch own;
+        s = answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, kDewKind, rate);
+      }
+    } else {
+      s = answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, kWaterDewKind, rate);
     }
+    if (s != VectorFlashStatus::Ok) continue;
     // The water condenses out of a gas: a dew point is all gas, a water dew point has gas.
     const double v = StreamVector(vapWords)(kRate) / feed(kRate);
     if (type.kind == kDewKind ? v >= kAllGas : v > kSomeGas) return VectorFlashStatus::Ok;

@@ -52,6 +52,13 @@ Flash tp(const std::vector<double>& z, double t, double p) {
   return f.run();
 }
 
+// VFLASH of type TYPE on the feed Z in the set of STREAM, T in K and P in Pa.
+Flash flashOfType(std::int32_t type, const std::vector<double>& z, double t, double p,
+                  const char* stream = "FEED") {
+  Flash f{.stream = stream, .t = t, .p = p, .z = z, .type = type};
+  return f.run();
+}
+
 // Components: N2, CO2, H2S, C1, C2, C3, nC4, nC5, nC6, water.
 const std::vector<double>& kWetGas = fixtures::kGasPlantFeed;
 const std::vector<double> kDryGas = {0.010, 0.020, 0.005, 0.800, 0.080,
@@ -184,20 +191,21 @@ Vec lnPhi(const Vec& x, long double t, long double p, const Cubic& eq = kPengRob
   return best;
 }
 
-// The sum of the stationary water-rich trial phase of the tangent-plane test on feed Z: above 1
-// the feed is unstable towards a water-rich liquid, below 1 it is stable towards it.
-long double waterTrialSum(const std::vector<double>& z, long double t, long double p) {
-  Vec zz{}, w{};
-  for (std::size_t i = 0; i < 10; ++i) zz[i] = z[i], w[i] = 1e-6L;
-  w[9] = 1.0L;
-  const Vec lz = lnPhi(zz, t, p);
+// The sum of the stationary trial phase of the tangent-plane test on feed Z reached by
+// successive substitution from the trial W: above 1 the feed is unstable towards that phase,
+// below 1 it is stable towards it (1 with W the feed's own composition: the trivial solution).
+long double trialSum(const std::vector<double>& z, long double t, long double p, Vec w,
+                     const Cubic& eq = kPengRobinson) {
+  Vec zz{};
+  for (std::size_t i = 0; i < 10; ++i) zz[i] = z[i];
+  const Vec lz = lnPhi(zz, t, p, eq);
   long double sum = 0;
   for (int k = 0; k < 500; ++k) {
     sum = 0;
     for (long double v : w) sum += v;
     Vec x{};
     for (std::size_t i = 0; i < 10; ++i) x[i] = w[i] / sum;
-    const Vec lw = lnPhi(x, t, p);
+    const Vec lw = lnPhi(x, t, p, eq);
     for (std::size_t i = 0; i < 10; ++i) {
       w[i] = zz[i] > 0 ? std::exp(std::log(zz[i]) + lz[i] - lw[i]) : 0.0L;
     }
@@ -207,16 +215,20 @@ long double waterTrialSum(const std::vector<double>& z, long double t, long doub
   return sum;
 }
 
+// The trial sum towards a water-rich liquid, started from nearly pure water.
+long double waterTrialSum(const std::vector<double>& z, long double t, long double p,
+                          const Cubic& eq = kPengRobinson) {
+  Vec w{};
+  w.fill(1e-6L);
+  w[9] = 1.0L;
+  return trialSum(z, t, p, w, eq);
+}
+
 // The wet gas's dew point at 5000 kPa is its water dew point: the test's own equation of state
 // turns the gas unstable towards a nearly pure water liquid below the returned temperature and
 // leaves it stable above.
 TEST_F(Saturation, WetGasDewPointAtHighPressureIsWatersDewPoint) {
-  Flash f;
-  f.z = kWetGas;
-  f.type = 5;
-  f.t = 300.0;
-  f.p = 5000e3;
-  f.run();
+  const Flash f = flashOfType(5, kWetGas, 300.0, 5000e3);
   ASSERT_EQ(f.ierr, 0);
   EXPECT_GT(waterTrialSum(kWetGas, f.tOut - 0.5L, 5000.0L), 1.0L);
   EXPECT_LT(waterTrialSum(kWetGas, f.tOut + 0.5L, 5000.0L), 1.0L);
@@ -608,6 +620,128 @@ TEST_F(DewPoints, DewPressureSearchedFromAboveIsTheUpperDewPointOrFails) {
     if (row.upper) {
       EXPECT_GT(kpa, 10.0L * lower280);
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The heavy condensate of the recorded answers: a little water in a gas rich in pentane and
+// hexane.
+const std::vector<double> kHeavyCondensate = {0.002, 0.010, 0.0,   0.250, 0.080,
+                                              0.120, 0.150, 0.180, 0.200, 0.008};
+
+// The trial sum towards a hydrocarbon liquid, started from Wilson's K-values
+// (ln K = ln(Pc / P) + 5.373 (1 + omega) (1 - Tc / T)).
+long double hydrocarbonTrialSum(const std::vector<double>& z, long double t, long double p,
+                                const Cubic& eq) {
+  Vec w{};
+  for (std::size_t i = 0; i < 10; ++i) {
+    w[i] = z[i] / (kPc[i] / p * std::exp(5.373L * (1 + kOmega[i]) * (1 - kTc[i] / t)));
+  }
+  return trialSum(z, t, p, w, eq);
+}
+
+// Where the trial sum F of the feed goes through 1 between LO and HI (either way), by
+// bisection on the logarithm of the varied variable.
+template <class F>
+long double whereTrialSumIsOne(F f, long double lo, long double hi) {
+  const bool rising = f(hi) > 1.0L;
+  EXPECT_NE(f(lo) > 1.0L, rising) << "no crossing between " << lo << " and " << hi;
+  for (int step = 0; step < 40; ++step) {
+    const long double mid = std::sqrt(lo * hi);
+    ((f(mid) > 1.0L) == rising ? hi : lo) = mid;
+  }
+  return std::sqrt(lo * hi);
+}
+
+// The heavy condensate's dew pressure in the cold is where a water-rich liquid forms: the gas
+// meets it below the pressure at which a hydrocarbon liquid would form (at 233.15 K by 1.62
+// against 2.10 kPa in the Peng-Robinson set). The fixed-fraction flashes followed the
+// hydrocarbon's liquid from their start K-values and stopped at its dew point, where the gas
+// already holds the water-rich liquid, and the call failed from every start. Each point is the
+// pressure at which the test's own equation of state (the set's: Peng-Robinson in FEED and in
+// IDEAL-FEED, whose ideal gas serves only the vapour's density, Soave-Redlich-Kwong in SRK-FEED)
+// turns the gas unstable towards a water-rich liquid, within 0.5 %, through VFLASH and UFLSH.
+// At 300 kPa the dew temperature searched from 150 K is the hydrocarbon's (the water-rich
+// liquid forms some 40 K lower there).
+TEST_F(Saturation, HeavyCondensateFindsItsWaterRichDewPointInTheCold) {
+  struct Row {
+    const char* stream;
+    const Cubic* eq;
+  };
+  const Row sets[] = {
+      {"FEED", &kPengRobinson}, {"SRK-FEED", &kSoaveRedlichKwong}, {"IDEAL-FEED", &kPengRobinson}};
+  for (const Row& set : sets) {
+    for (const double t : {233.15, 200.0}) {
+      for (const double start : {5000.0, 1000.0, 1.0}) {
+        SCOPED_TRACE(std::string(set.stream) + " at " + std::to_string(t) + " K from " +
+                     std::to_string(start) + " kPa");
+        Flash f = flashOfType(4, kHeavyCondensate, t, start * 1000.0, set.stream);
+        ASSERT_EQ(f.ierr, 0);
+        EXPECT_EQ(f.fv, 1.0);
+        const long double kpa = f.pOut / 1000.0;
+        const auto water = [&](long double p) {
+          return waterTrialSum(kHeavyCondensate, t, p, *set.eq);
+        };
+        const long double reference = whereTrialSumIsOne(water, kpa / 3, kpa * 3);
+        EXPECT_NEAR(static_cast<double>(kpa / reference), 1.0, 5e-3);
+        // The hydrocarbon's liquid forms only above it.
+        EXPECT_LT(hydrocarbonTrialSum(kHeavyCondensate, t, reference * 1.01L, *set.eq), 1.0L);
+        // The vector flash finds the same point (single-precision words).
+        f.run();  // makes the stream's set current for UFLSH
+        const VectorPoint v = vectorPoint(kHeavyCondensate, 4, t, start);
+        ASSERT_EQ(v.status, 0);
+        EXPECT_NEAR(static_cast<double>(v.kpa() / kpa), 1.0, 1e-5);
+      }
+    }
+  }
+  // The dew temperature at 300 kPa, searched from 150 K, is the hydrocarbon's.
+  const Flash f = flashOfType(5, kHeavyCondensate, 150.0, 300e3);
+  ASSERT_EQ(f.ierr, 0);
+  const auto hydrocarbon = [](long double t) {
+    return hydrocarbonTrialSum(kHeavyCondensate, t, 300.0L, kPengRobinson);
+  };
+  const long double reference = whereTrialSumIsOne(hydrocarbon, f.tOut - 20.0, f.tOut + 20.0);
+  EXPECT_NEAR(f.tOut, static_cast<double>(reference), 5e-3 * f.tOut);
+  EXPECT_LT(waterTrialSum(kHeavyCondensate, reference, 300.0L), 1.0L);
+}
+
+// Under 30000 kPa the wet gas holds far more water than its ideal share, and its dew point, a
+// water-rich liquid's, lies some 65 K below the ideal water dew point (406.7 K): searched from
+// 450 K, the fixed-fraction flashes ended at no dew point and the call failed, as it did when
+// searched again from the ideal water dew point. The search from a start of half and a quarter
+// the gas's water share finds it, at the temperature where the test's own equation turns the
+// gas unstable towards a water-rich liquid (within 0.5 %).
+TEST_F(Saturation, WetGasDewTemperatureUnderHighPressureIsFoundFromFarAbove) {
+  struct Row {
+    const char* stream;
+    const Cubic* eq;
+  };
+  for (const Row& set : {Row{"FEED", &kPengRobinson}, Row{"SRK-FEED", &kSoaveRedlichKwong}}) {
+    SCOPED_TRACE(set.stream);
+    const Flash f = flashOfType(5, kWetGas, 450.0, 30000e3, set.stream);
+    ASSERT_EQ(f.ierr, 0);
+    EXPECT_EQ(f.fv, 1.0);
+    const auto water = [&set](long double t) {
+      return waterTrialSum(kWetGas, t, 30000.0L, *set.eq);
+    };
+    const long double reference = whereTrialSumIsOne(water, f.tOut - 20.0, f.tOut + 20.0);
+    EXPECT_NEAR(f.tOut, static_cast<double>(reference), 5e-3 * f.tOut);
+  }
+}
+
+// A dew point of the same feed below the lowest pressure a flash takes (1e-4 kPa) does not
+// exist for the call: at 150 K the gas is unstable towards a water-rich liquid already at
+// 1e-6 kPa by the test's own equation, and the call fails.
+TEST_F(Saturation, HeavyCondensateHasNoDewPointInRangeAt150K) {
+  ASSERT_GT(waterTrialSum(kHeavyCondensate, 150.0L, 1e-4L), 1.0L);
+  for (const char* stream : {"FEED", "SRK-FEED", "IDEAL-FEED"}) {
+    SCOPED_TRACE(stream);
+    const Flash f = flashOfType(4, kHeavyCondensate, 150.0, 300e3, stream);
+    EXPECT_EQ(f.ierr, -101);
+    EXPECT_EQ(f.pOut, 0.0);
   }
 }
 
