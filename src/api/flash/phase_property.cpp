@@ -148,13 +148,16 @@ bool compressibility(std::int32_t iphase, std::size_t nc, std::span<const double
   }
   const bool ok = ierr < 1;
   if (ok) {
-    // The water-free partial pressure when the set decants water.
+    // The water-free partial pressure when the set decants water. The vapour's density is
+    // that of the whole vapour, water included, at the total pressure: Z = P / (rho R T).
+    // The liquid's Z is referred to the partial pressure.
     const std::int32_t w = problem::THCTL.idecnt;
     const double pp = w >= 1 && static_cast<std::size_t>(w) <= nc
                           ? (1.0 - x[static_cast<std::size_t>(w - 1)]) * p
                           : p;
     problem::THCTL.partialPressure = pp;
-    z = rho > 0.0 ? pp / (rho * phase::kGasConstant * t) : 0.0;
+    const double pz = iphase == kVapour ? p : pp;
+    z = rho > 0.0 ? pz / (rho * phase::kGasConstant * t) : 0.0;
   }
   problem::SRKILL(n);
   problem::SRPSET.set2.stream = 0;

@@ -210,7 +210,14 @@ void DVAPDR(std::int32_t n, double& rhod, double& rhow, double& fdry, double& fv
 
   // 9. Water and wet density.
   if (xw > 0.0) rhoW = waterDensity(1, t, p, pp);
-  if (rhod > kInvalid && rhoW > kInvalid) {
+  if (xw > 0.0 && !(rhoW > 0.0) && !pure::isWaterHook(problem::THCTL.waterPropertyMethod)) {
+    // The water has no vapour volume at its partial pressure P - P' (far above its vapour
+    // pressure): the vapour cannot hold it, and a wet density without it would be the dry
+    // one's. No wet density. (A user water hook that gives no volume keeps the dry density.)
+    rhow = services::DMISS;
+    if (rhod > kInvalid && 1.0 - xw > 0.0) rhod /= 1.0 - xw;
+    if (ierr == 0) ierr = kNoWaterVapour;
+  } else if (rhod > kInvalid && rhoW > kInvalid) {
     double v = 0.0;
     if (rhod > 0.0) v += (1.0 - xw) * (1.0 - xw) / rhod;
     if (rhoW > 0.0) v += xw * xw / rhoW;

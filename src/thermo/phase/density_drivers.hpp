@@ -14,8 +14,10 @@
 
 namespace phase {
 
-// Status of DVAPDR: 0, kZeroCompressibility, or the paging status of the stored densities.
+// Status of DVAPDR: 0, kZeroCompressibility, kNoWaterVapour, or the paging status of the
+// stored densities.
 inline constexpr std::int32_t kZeroCompressibility = 99;
+inline constexpr std::int32_t kNoWaterVapour = 98;  // the water has no vapour volume
 
 // Status of DLIQDR.
 inline constexpr std::int32_t kLiquidDensityOk = 0;
@@ -25,9 +27,10 @@ inline constexpr std::int32_t kLiquidMethodFailed = 4;       // DNLIQ status 1
 
 // DVAPDR: the vapour of stream N.
 //   rhod out  dry vapour (water left out); DMISS when the method gave Z = 0 or was not run
-//   rhow out  wet vapour (water included)
+//   rhow out  wet vapour (water included); DMISS with kNoWaterVapour
 //   fdry out  (1 - xW) VF; fvap out VF
-//   ierr out  0, kZeroCompressibility, or the paging status (stored densities)
+//   ierr out  0, kZeroCompressibility, kNoWaterVapour (the vapour's water has no vapour
+//             volume at its partial pressure), or the paging status (stored densities)
 // Leaves stream N current in pointer set 1; pointer set 2 as it was.
 void DVAPDR(std::int32_t n, double& rhod, double& rhow, double& fdry, double& fvap,
             std::int32_t& ierr);

@@ -23,6 +23,7 @@ enum class WaterPhase : std::int32_t { Vapour = 1, Liquid = 2 };
 
 // Water methods: 0 the correlations, 2 and 3 the empty hook, any other the steam tables.
 inline constexpr std::int32_t kWaterCorrelations = 0;
+inline constexpr bool isWaterHook(std::int32_t method) { return method == 2 || method == 3; }
 
 // What WPCOR2 gives at a temperature and density.
 enum class SteamQuantity : std::int32_t {
@@ -38,7 +39,8 @@ inline constexpr std::size_t kTimingSlotWPROP = 24;
 //   iflag       WaterProperty
 //   method      the water method of the current set
 //   t, p        K, kPa
-//   waterp      out: the result
+//   waterp      out: the result; 0.0 for the volume of a vapour that the correlations give no
+//               volume (below the critical temperature, far above the vapour pressure)
 //   dwpdt       out: its temperature derivative; 0 where not computed
 //   phase       WaterPhase
 //   correction  > 0: the vapour pressure is the corrected one of WPCOR3 (iflag 4), or the

@@ -192,6 +192,16 @@ void correlations(std::int32_t iflag, State s, double& waterp, double& dwpdt) {
   waterp = sv * kH2oMw;
 }
 
+// The vapour volume (ft3/lb) the search starts from where the virial estimate has none.
+constexpr double kDenseStartVolume = 0.02;
+
+// Whether the virial estimate gives the vapour of S a positive volume.
+bool virialVolume(const State& s) {
+  double v = 0.0;
+  WPCOR1(s.t, s.patm, v);
+  return v > 0.0;
+}
+
 // 6.1-6.2. The density (g/cm3): its start value and, on the steam-table route, the
 // refinement that matches the pressure of the Helmholtz function to PW.
 double density(const State& s, bool refine) {
@@ -208,12 +218,13 @@ double density(const State& s, bool refine) {
           (1.0 + 0.1342489 * q - 0.003946263 * theta);
       rho = 1.0 / (62.43 * v);
     }
-  } else if (s.tf <= kFreezingF) {
-    rho = 4.8467e-06;
   } else {
+    // The vapour's virial estimate, below freezing as above: a vapour's density follows its
+    // temperature and pressure there too. Where the estimate has no positive volume the
+    // search starts from a dense value.
     double v = 0.0;
     WPCOR1(s.t, s.patm, v);
-    if (v <= 0.0) v = 0.02;
+    if (v <= 0.0) v = kDenseStartVolume;
     rho = 1.0 / (62.43 * v);
   }
   if (!refine) return rho;
@@ -383,7 +394,7 @@ std::int32_t WPROP(std::int32_t iflag, std::int32_t method, double t, double p, 
   if (s.pw <= 0.0) s.pw = kPressureFloor;
   s.patm = s.pw / kAtmPsia;
 
-  if (method == 2 || method == 3) {
+  if (isWaterHook(method)) {
     // 1. The hook of the user water methods.
     double pHook = vapour ? p - deltaP : p;
     WPNOOP(iflag, t, pHook, waterp, dwpdt, phase, method);
@@ -430,6 +441,12 @@ std::int32_t WPROP(std::int32_t iflag, std::int32_t method, double t, double p, 
       State fluid = s;
       fluid.vapour = true;
       waterp = kH2oMw / 1000.0 / density(fluid, true);
+    } else if (iflag == static_cast<std::int32_t>(WaterProperty::Volume) && vapour && !steamRoute &&
+               s.tf <= kCriticalF && !virialVolume(s)) {
+      // Below the critical temperature the correlations' vapour volume is the virial
+      // estimate's; where that has no positive volume, water is no vapour at this pressure
+      // (far above its vapour pressure) and there is no volume to give: 0.0.
+      waterp = 0.0;
     } else if (iflag == static_cast<std::int32_t>(WaterProperty::Volume) || steamRoute) {
       steamTables(iflag, s, steamRoute, debug, unit, waterp, dwpdt);
     } else {

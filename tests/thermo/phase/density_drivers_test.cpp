@@ -135,7 +135,7 @@ class DensityDrivers : public ::testing::Test {
     double v = 0.0, dv = 0.0;
     pure::WPROP(1, problem::THCTL.waterPropertyMethod, t, p, v, dv, phase,
                 problem::THCTL.waterPropertyCorrection, 0, 0, pp);
-    return 1.0 / v;
+    return v > 0.0 ? 1.0 / v : services::DMISS;
   }
 
   // The Peng-Robinson Z of a vapour (Peng and Robinson, Ind. Eng. Chem. Fundam. 15 (1976)
@@ -203,10 +203,14 @@ TEST_F(DensityDrivers, PengRobinsonDryAndWetVapour) {
   EXPECT_NEAR(wet.fdry, 0.9, 1e-15);
   EXPECT_NEAR(streamWord("WET", 9), p / (kR * t * wet.rhow), 1e-12);
 
-  // A vapour of pure water: no dry part, the water routine's density.
+  // A vapour of pure water at 2500 kPa and 330 K, far above water's vapour pressure: the
+  // water routine gives it no vapour volume, so there is no wet density and the driver
+  // fails with its own status (the dry part, none, is 0.0).
+  ASSERT_EQ(waterDensity(1, t, p, 0.0), services::DMISS);
   const Vapour steam = vapour("STEAM");
+  EXPECT_EQ(steam.ierr, phase::kNoWaterVapour);
   EXPECT_EQ(steam.rhod, 0.0);
-  EXPECT_NEAR(steam.rhow, waterDensity(1, t, p, 0.0), 1e-12);
+  EXPECT_EQ(steam.rhow, services::DMISS);
   EXPECT_EQ(steam.fdry, 0.0);
 }
 

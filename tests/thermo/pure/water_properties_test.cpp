@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "methods/methods.hpp"
@@ -262,6 +263,41 @@ TEST_F(Water, LiquidAboveTheCriticalTemperatureIsTheFluidAtItsPressure) {
         if (p <= 100.0) expectRelative(v, kR * t / p, 0.01, "ideal gas");
       }
     }
+  }
+}
+
+// A vapour below freezing has the volume of its own state on both routes: near the ideal
+// gas's RT/P at these pressures (below the vapour pressure of ice, where the second-virial
+// departure is below 0.1 %), so that halving P doubles it (R = 8.314462618 kJ/(kmol K),
+// CODATA 2018). It was one constant whatever T and P, 17 % of the ideal gas's volume at
+// 260 K and 0.1 kPa.
+TEST_F(Water, VapourBelowFreezingHasTheVolumeOfItsState) {
+  constexpr double kR = 8.314462618;
+  for (const std::int32_t method : {kSteamTables, kCorrelations}) {
+    for (const auto& [t, p] : {std::pair{260.0, 0.1}, std::pair{260.0, 0.05},
+                               std::pair{250.0, 0.05}, std::pair{233.15, 0.01}}) {
+      SCOPED_TRACE("method " + std::to_string(method) + ", " + std::to_string(t) + " K, " +
+                   std::to_string(p) + " kPa");
+      expectRelative(water(1, method, t, p, kVapour).value, kR * t / p, 1e-3, "ideal gas");
+    }
+  }
+}
+
+// The correlations' vapour volume is their virial estimate's. Far above the vapour pressure
+// (4350 kPa at 300 K and 233.15 K, 870 kPa at 200 K, where it is below 4 kPa) that estimate
+// has no positive volume and water is no vapour: the volume is 0.0, not a liquid-like start
+// value of the steam-table search. The water's partial pressure is what counts: the same
+// pressures less a partial pressure of the rest that leaves the water below its vapour
+// pressure give a vapour near the ideal gas.
+TEST_F(Water, CorrelationsGiveNoVapourVolumeFarAboveTheVapourPressure) {
+  constexpr double kR = 8.314462618;
+  for (const auto& [t, p] :
+       {std::pair{300.0, 4350.0}, std::pair{233.15, 4350.0}, std::pair{200.0, 870.0}}) {
+    SCOPED_TRACE(std::to_string(t) + " K, " + std::to_string(p) + " kPa");
+    EXPECT_EQ(water(1, kCorrelations, t, p, kVapour).value, 0.0);
+    const double low = 1e-3;  // kPa of water
+    expectRelative(water(1, kCorrelations, t, p, kVapour, p - low).value, kR * t / low, 1e-3,
+                   "ideal gas");
   }
 }
 
