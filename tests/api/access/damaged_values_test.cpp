@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "access_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
 #include "services/services.hpp"
 
 namespace {
@@ -215,6 +216,40 @@ TEST_F(DamagedStoredValues, ImplausibleUnitFactorStopsTheOpen) {
         << services::MSGTXT.lines(1).str();
   }
   api_access::forgetProblem();
+}
+
+// The natural-gas plant with the liquid fraction of SEP-GAS zero, as a block of zeros over
+// its record leaves it: its vapour, liquid and free-water fractions no longer sum to 1.
+fixtures::ProblemDescription withBrokenFractions() {
+  fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+  d.name = "fractions";
+  for (fixtures::StreamSpec& s : d.streams) {
+    if (s.name == "SEP-GAS") s.liquidFraction = 0.0;
+  }
+  return d;
+}
+
+using BrokenFractions = access_tests::OpenedProblem<&withBrokenFractions>;
+
+// A stream record whose phase fractions do not sum to 1 is not the stream's: every real read
+// from it, the fractions, its state and its composition, is the missing value with the
+// warning status. (Before: a liquid fraction of 0 and the rest of the record with status 0.)
+// The streams whose records add up answer as before.
+TEST_F(BrokenFractions, RecordWhoseFractionsDoNotAddUpGivesNoAnswer) {
+  for (const char* attr :
+       {"LiquidFraction", "VaporFraction", "Temperature", "TotalMolarRate", "TotalComposition"}) {
+    SCOPED_TRACE(attr);
+    const auto r = realRequest("STREAM", attr, "SEP-GAS", 1);
+    EXPECT_EQ(r.ierr, api_access::kZeroRateWarning) << r.out;
+    ASSERT_FALSE(r.values.empty());
+    for (float v : r.values) EXPECT_EQ(v, 0.0F);
+    EXPECT_NE(r.out.find(" WARNING: IMPLAUSIBLE VALUE OF " + std::string(attr)), std::string::npos)
+        << r.out;
+    const auto whole = realRequest("STREAM", attr, "FEED", 1);
+    EXPECT_EQ(whole.ierr, 0) << whole.out;
+    ASSERT_FALSE(whole.values.empty());
+    EXPECT_NE(whole.values[0], 0.0F);
+  }
 }
 
 // The delivery of reals: a value beyond the single range, not a number or infinite is never
