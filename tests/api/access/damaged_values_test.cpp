@@ -218,6 +218,71 @@ TEST_F(DamagedStoredValues, ImplausibleUnitFactorStopsTheOpen) {
   api_access::forgetProblem();
 }
 
+// A unit set whose unit of a class is no unit code, or a code without a factor in the class,
+// stops the open with the abort report: every value asked for in that set would come back
+// unconverted, in the internal unit. (Before: entropies of 99.1 kJ/(kmol K) answered as
+// 23.7 Btu/(lbmol F), rates in kmol/h as lbmol/h, with status 0.) The word is found in the
+// support database by the eight words of the table that start with it.
+TEST(DamagedUnitSets, UnitWithoutFactorStopsTheOpen) {
+  constexpr std::int32_t kEntropyClass = 29;
+  constexpr std::int32_t kFieldSet = 5;
+  const fixtures::UnitsTable table = fixtures::shippedUnitsTable();
+  const std::int32_t unit = table.defaultUnit(kEntropyClass, kFieldSet);
+  // The tables' layouts: the factor of code u in class c at 50 (u - 10) + c - 1; the unit
+  // of class c in set s at 600 + 50 s + c - 1.
+  const auto factorAt = static_cast<std::size_t>(
+      services::kUnitClasses * (unit - services::kFirstUnitCode) + kEntropyClass - 1);
+  const std::size_t unitAt = services::kCarriedUnitWords +
+                             static_cast<std::size_t>(services::kUnitClasses * kFieldSet) +
+                             kEntropyClass - 1;
+  const auto window = [](const auto& words, std::size_t at) {
+    std::vector<char> bytes;
+    for (std::size_t k = at; k < at + 8; ++k) {
+      const auto word = words.at(k);
+      const auto* b = reinterpret_cast<const char*>(&word);
+      bytes.insert(bytes.end(), b, b + sizeof word);
+    }
+    return bytes;
+  };
+  struct Case {
+    const char* label;
+    std::vector<char> from;
+    std::vector<char> first;  // the damaged first word
+  };
+  const float noFactor = 0.0F;
+  const std::int32_t blanks = 0x20202020;
+  std::vector<char> zero(4), blank(4);
+  std::memcpy(zero.data(), &noFactor, 4);
+  std::memcpy(blank.data(), &blanks, 4);
+  const Case cases[] = {
+      {"a unit without a factor in its class", window(table.factors, factorAt), zero},
+      {"a unit word of blanks", window(table.unitWords, unitAt), blank},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testing_support::TempDir dir;
+    testing_support::StopThrows stop;
+    const fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+    const fixtures::BuiltProblem built = fixtures::buildProblem(dir.path(), d);
+    const fs::path support = built.supportBase.string() + "1";
+    std::vector<char> bytes = readBytes(support);
+    std::vector<char> to = c.from;
+    std::copy(c.first.begin(), c.first.end(), to.begin());
+    ASSERT_GE(replaceAll(bytes, c.from, to), 1) << "the table's words were not found";
+    writeBytes(support, bytes);
+    std::int32_t iout = 0, ierr = -1;
+    try {
+      api_access::PAOPEN(dir.file(d.name).string(), dir.path().string() + "/", iout, ierr);
+      ADD_FAILURE() << "the open went on with a unit set that converts nothing";
+      api_access::PACLOS();
+    } catch (const platform::RunStopped&) {
+      EXPECT_NE(services::MSGTXT.lines(1).str().find("UNIT FACTOR OUT OF RANGE"), std::string::npos)
+          << services::MSGTXT.lines(1).str();
+      api_access::forgetProblem();
+    }
+  }
+}
+
 // The natural-gas plant with the liquid fraction of SEP-GAS zero, as a block of zeros over
 // its record leaves it: its vapour, liquid and free-water fractions no longer sum to 1.
 fixtures::ProblemDescription withBrokenFractions() {
