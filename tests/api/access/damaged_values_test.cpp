@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -190,6 +191,23 @@ TEST_F(DamagedStoredValues, BlankIdentifierGivesTheWarning) {
   EXPECT_EQ(r.ierr, api_access::kZeroRateWarning) << r.out;
   EXPECT_EQ(r.count, 4);
   EXPECT_NE(r.out.find(" WARNING: BLANK IDENTIFIER NUMBER"), std::string::npos) << r.out;
+}
+
+// Every unit of a class has a label: a label that a damaged label table leaves blank is no
+// label, answered with ISTAT 1 as the label of no unit is. (Before: blanks with ISTAT 0.)
+TEST_F(DamagedStoredValues, BlankUnitLabelIsNoLabel) {
+  constexpr std::int32_t kMolarRateClass = 31;
+  ASSERT_GE(blankText("LB-MOL/HR"), 1);
+  ASSERT_NO_FATAL_FAILURE(open());
+  std::array<char, 30> label{};
+  std::int32_t istat = -9;
+  api_access::PAUOM1(kMolarRateClass, 5, istat, label);
+  EXPECT_EQ(istat, 1);
+  EXPECT_EQ(std::string(label.begin(), label.end()), std::string(30, ' '));
+  // The temperature's label, untouched, is answered.
+  api_access::PAUOM1(services::kTemperatureClass, 5, istat, label);
+  EXPECT_EQ(istat, 0);
+  EXPECT_NE(std::string(label.begin(), label.end()), std::string(30, ' '));
 }
 
 // A unit factor of the support database that no unit can have (every value converted
