@@ -141,7 +141,8 @@ VENDRAKOL_EXPORT void PADATR(const char* cls, int32_t cls_length, const char* at
  * IUCLS (a null address: 0). ISET in: the unit set, 0 the problem's current set, 1 to 7 a
  * named set, 10 to 474 a unit code taken as a set (a null address: 0). ISTAT out: 1 for
  * ICODE 0, for an unknown code (one that is not 0, -1, -2 or a class 1-50 plus 1000 times a
- * modifier 0-999) or set, and with no problem open, each with a blank label; else 0.
+ * modifier 0-999) or set, for a class whose label comes back blank (a damaged label table),
+ * and with no problem open, each with a blank label; else 0.
  * LABEL out: min(30, LABEL_LENGTH) characters of the label, blank-padded; nothing beyond
  * them is written. */
 VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t* istat,

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -168,6 +169,12 @@ bool liquidEnthalpy(std::int32_t n, double t, double p, std::span<const double> 
   return status >= 1;
 }
 
+// Whether S, a phase's molar entropy from its driver, is one: finite and above the missing
+// value. A driver handed a phase whose composition a damaged record left all zero answers
+// the missing marker (or less) without a failure status; summed into the stream's total it
+// made a missing entropy that was then served as a success.
+bool isEntropy(double s) { return std::isfinite(s) && s > services::RMISS; }
+
 // One liquid by the entropy driver.
 bool liquidEntropy(std::int32_t n, double t, double p, std::span<const double> x, double& s) {
   const std::int32_t types = problem::COPTRS.integerSector(kComponentTypeSector);
@@ -179,9 +186,10 @@ bool liquidEntropy(std::int32_t n, double t, double p, std::span<const double> x
   std::int32_t status = 0;
   s = 0.0;
   routines.liquidEntropy(n, t, p, first(x, n), s, dsdt, z, 0, codes, status);
+  const bool failed = status >= 1 || !isEntropy(s);
   // A failed driver leaves no missing-value marker in the record's words.
-  if (status >= 1) s = 0.0;
-  return status >= 1;
+  if (failed) s = 0.0;
+  return failed;
 }
 
 // The solid composition of components FIRST..LAST, for the sums of a solid phase.
@@ -419,7 +427,7 @@ void STOTFL(std::int32_t& ierr) {
     std::int32_t status = 0;
     const std::int32_t nv = COHDR(kVapourCount);
     routines.vapourEntropy(nv, t, p, first(y, nv), sv, dsdt, z, 0, status);
-    if (status >= 1) {
+    if (status >= 1 || !isEntropy(sv)) {
       ierr = 1;
       missing = true;
       sv = 0.0;

@@ -171,9 +171,25 @@ constexpr float kMostOffset = 1.0e5F;
 // another size (an enthalpy of 1e-13 for 4e6, a temperature of 5.5e21 K): a factor that is
 // neither 0.0 nor within its bounds, or an offset that is no finite number of a plausible
 // size, is the abort "UNIT FACTOR OUT OF RANGE" of ROUTINE with the index of the value
-// (factors from 1, offsets after the factors).
+// (factors from 1, offsets after the factors). So is a unit set whose unit of a class is
+// no unit code, or a code without a factor in that class: every value asked for in that
+// set would come back unconverted, in the internal unit, as if it were in the set's.
 void checkUnitTables(std::string_view routine) {
   const services::UnitTables& t = UOMTAB;
+  for (std::int32_t c = 1; c <= services::kUnitClasses; ++c) {
+    for (std::int32_t set = 1; set <= services::kNamedUnitSets; ++set) {
+      const std::int32_t code = t.defaultUnit(c, set);
+      if (code == 0) continue;  // the class has no unit in the set
+      if (code >= services::kFirstUnitCode && code <= services::kLastUnitCode &&
+          t.factor(c, code) != 0.0F) {
+        continue;
+      }
+      services::ERRITM("CLASS", c);
+      services::ERRITM("SET", set);
+      services::ERRITM("UNIT", code);
+      services::ABTRPT("DB", routine, routine, "UNIT FACTOR OUT OF RANGE");
+    }
+  }
   for (std::size_t k = 0; k < t.factors.size(); ++k) {
     const float f = t.factors[k];
     if (f == 0.0F || (f >= kLeastFactor && f <= kMostFactor)) continue;

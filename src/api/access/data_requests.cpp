@@ -347,6 +347,10 @@ void PAUOM1(std::int32_t icode, std::int32_t iset, std::int32_t& istat, std::spa
   } else {
     std::int32_t status = 0;
     problem::UOMLBL(text, icode, iset, status);
+    // Every unit of a class has a label: one that comes back blank is a damaged label
+    // table's, and no more a label than that of ICODE 0.
+    const bool blank = std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+    if (icode > 0 && blank) istat = 1;
   }
   const std::size_t n = std::min(label.size(), text.size());
   std::copy_n(text.begin(), n, label.begin());

@@ -313,6 +313,24 @@ bool plausible(const Attribute& a, const problem::MainRecord& m, double value) {
   return true;
 }
 
+// Whether the phase fractions of main record M add up: a stream that flows is split between
+// its vapour, hydrocarbon liquid, free water and solid, so that their fractions sum to 1.
+// A record whose stored fractions sum to anything else is not this stream's (another
+// record written over it, or a block of zeros or of random words), and none of its words
+// is an answer. A record that lacks any of the fractions (a stream not flashed) is not
+// judged.
+bool fractionsAddUp(const problem::MainRecord& m) {
+  double sum = 0.0;
+  for (const std::int32_t w :
+       {word::kVapourFraction, word::kLiquidFraction, word::kWaterFraction, word::kSolidFraction}) {
+    const double f = m.real(w);
+    if (f <= services::RMISS) return true;
+    sum += f;
+  }
+  constexpr double kSumTolerance = 1.0e-4;
+  return std::fabs(sum - 1.0) <= kSumTolerance;
+}
+
 // Gross or net heating value per standard gas volume; 0.0 with IERR 1 for a stream that is
 // almost pure water.
 double heatingValue(Request& request, const problem::MainRecord& m, problem::ComponentReal kind,
@@ -703,6 +721,7 @@ void PASTRM(Request& request) {
   problem::SRSET(n, 0);
   request.count = countOf(*found, ncomp);
   request.iucls = found->iucls;
+  const bool whole = fractionsAddUp(asked.record());
   switch (found->rule) {
     case Rule::TotalComposition:
       composition(request, asked.record(), problem::srmain::kOverall, ncomp, ncstr);
@@ -735,6 +754,9 @@ void PASTRM(Request& request) {
       if (!plausible(*found, asked.record(), value)) request.implausible(1);
       break;
     }
+  }
+  if (!whole && request.type == static_cast<std::int32_t>(ValueType::Real)) {
+    for (std::int32_t k = 1; k <= request.count; ++k) request.implausible(k);
   }
   request.nullMissing();
 }

@@ -73,20 +73,33 @@ std::int32_t failed(int unit, std::int32_t status) {
 //   and polymer melts a process handles stay many decades below.
 constexpr double kMostConductivity = 1.0e3;
 constexpr double kMostViscosity = 1.0e12;
+// The transport properties no vapour reaches. A vapour is less dense than the liquid it
+// condenses to, and conducts heat and momentum less: no gas or dense vapour reaches the
+// conductivity or the viscosity of liquid water at room temperature, 0.6065 W/(m K) and
+// 890.0e-6 Pa s (rounded) at 298.15 K and 0.1 MPa (IAPWS SR6-08, Revised Supplementary
+// Release on Properties of Liquid Water at 0.1 MPa, Table 8). Ten times those leaves a
+// margin for dense vapours near their critical points.
+constexpr double kMostVapourConductivity = 10.0 * 0.6065;
+constexpr double kMostVapourViscosity = 10.0 * 890.0e-6;
 
 // Whether the conductivity and the viscosity of PROPS (host units) are values a fluid
-// phase can have.
-bool plausibleTransport(std::span<const double> props) {
+// phase can have, and a vapour's when the phase IPHASE is the vapour.
+bool plausibleTransport(std::span<const double> props, std::int32_t iphase) {
   const double conductivity = convertUnits(props[0], kConductivityClass, kHostSet, kInternalSet);
   const double viscosity = convertUnits(props[1], kViscosityClass, kHostSet, kInternalSet);
+  if (iphase == kVapour) {
+    return conductivity <= kMostVapourConductivity && viscosity <= kMostVapourViscosity;
+  }
   return conductivity <= kMostConductivity && viscosity <= kMostViscosity;
 }
 
 // The status of the first property in PROPS that is no finite number, a negative magnitude
 // (all but the enthalpy and the entropy), an enthalpy or a compressibility factor no fluid
 // of molar mass M (kg/kmol, 0.0 when not known) has at T (K) and P (kPa), or a transport
-// property no fluid has, by the step that forms it; 0 when all are plausible.
-std::int32_t implausibleProperty(std::span<const double> props, double t, double p, double m) {
+// property no fluid (no vapour, for the phase IPHASE of the vapour) has, by the step that
+// forms it; 0 when all are plausible.
+std::int32_t implausibleProperty(std::span<const double> props, std::int32_t iphase, double t,
+                                 double p, double m) {
   constexpr std::int32_t kStepOf[kPropsWords] = {
       kPropsTransport, kPropsTransport,       kPropsTransport,   kPropsEnthalpy,   kPropsEntropy,
       kPropsEnthalpy,  kPropsCompressibility, kPropsVolumeFlows, kPropsVolumeFlows};
@@ -99,7 +112,7 @@ std::int32_t implausibleProperty(std::span<const double> props, double t, double
   if (!plausibleCompressibility(props[kCompressibilityWord], t, p, m)) {
     return kPropsCompressibility;
   }
-  return plausibleTransport(props) ? 0 : kPropsTransport;
+  return plausibleTransport(props, iphase) ? 0 : kPropsTransport;
 }
 
 }  // namespace
@@ -246,7 +259,7 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
   const double t = convertUnits(tempin, kTemperatureClass, kHostSet, kInternalSet);
   const double p = convertUnits(presin / 1000.0, kPressureClass, kHostSet, kInternalSet);
   const double m = molarMass(std::span<const double>(compin.data(), n));
-  if (const std::int32_t status = implausibleProperty(props, t, p, m); status != 0) {
+  if (const std::int32_t status = implausibleProperty(props, iphase, t, p, m); status != 0) {
     std::fill_n(props.begin(), kPropsWords, 0.0);
     ierr = failed(unit, status);
   }

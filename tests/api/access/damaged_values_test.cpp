@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "access_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
 #include "services/services.hpp"
 
 namespace {
@@ -191,6 +193,23 @@ TEST_F(DamagedStoredValues, BlankIdentifierGivesTheWarning) {
   EXPECT_NE(r.out.find(" WARNING: BLANK IDENTIFIER NUMBER"), std::string::npos) << r.out;
 }
 
+// Every unit of a class has a label: a label that a damaged label table leaves blank is no
+// label, answered with ISTAT 1 as the label of no unit is. (Before: blanks with ISTAT 0.)
+TEST_F(DamagedStoredValues, BlankUnitLabelIsNoLabel) {
+  constexpr std::int32_t kMolarRateClass = 31;
+  ASSERT_GE(blankText("LB-MOL/HR"), 1);
+  ASSERT_NO_FATAL_FAILURE(open());
+  std::array<char, 30> label{};
+  std::int32_t istat = -9;
+  api_access::PAUOM1(kMolarRateClass, 5, istat, label);
+  EXPECT_EQ(istat, 1);
+  EXPECT_EQ(std::string(label.begin(), label.end()), std::string(30, ' '));
+  // The temperature's label, untouched, is answered.
+  api_access::PAUOM1(services::kTemperatureClass, 5, istat, label);
+  EXPECT_EQ(istat, 0);
+  EXPECT_NE(std::string(label.begin(), label.end()), std::string(30, ' '));
+}
+
 // A unit factor of the support database that no unit can have (every value converted
 // through it would come back a plausible-looking number of another size: an enthalpy of
 // 1e-13 for 4e6) stops the open with the abort report, before anything is read through it.
@@ -215,6 +234,105 @@ TEST_F(DamagedStoredValues, ImplausibleUnitFactorStopsTheOpen) {
         << services::MSGTXT.lines(1).str();
   }
   api_access::forgetProblem();
+}
+
+// A unit set whose unit of a class is no unit code, or a code without a factor in the class,
+// stops the open with the abort report: every value asked for in that set would come back
+// unconverted, in the internal unit. (Before: entropies of 99.1 kJ/(kmol K) answered as
+// 23.7 Btu/(lbmol F), rates in kmol/h as lbmol/h, with status 0.) The word is found in the
+// support database by the eight words of the table that start with it.
+TEST(DamagedUnitSets, UnitWithoutFactorStopsTheOpen) {
+  constexpr std::int32_t kEntropyClass = 29;
+  constexpr std::int32_t kFieldSet = 5;
+  const fixtures::UnitsTable table = fixtures::shippedUnitsTable();
+  const std::int32_t unit = table.defaultUnit(kEntropyClass, kFieldSet);
+  // The tables' layouts: the factor of code u in class c at 50 (u - 10) + c - 1; the unit
+  // of class c in set s at 600 + 50 s + c - 1.
+  const auto factorAt = static_cast<std::size_t>(
+      services::kUnitClasses * (unit - services::kFirstUnitCode) + kEntropyClass - 1);
+  const std::size_t unitAt = services::kCarriedUnitWords +
+                             static_cast<std::size_t>(services::kUnitClasses * kFieldSet) +
+                             kEntropyClass - 1;
+  const auto window = [](const auto& words, std::size_t at) {
+    std::vector<char> bytes;
+    for (std::size_t k = at; k < at + 8; ++k) {
+      const auto word = words.at(k);
+      const auto* b = reinterpret_cast<const char*>(&word);
+      bytes.insert(bytes.end(), b, b + sizeof word);
+    }
+    return bytes;
+  };
+  struct Case {
+    const char* label;
+    std::vector<char> from;
+    std::vector<char> first;  // the damaged first word
+  };
+  const float noFactor = 0.0F;
+  const std::int32_t blanks = 0x20202020;
+  std::vector<char> zero(4), blank(4);
+  std::memcpy(zero.data(), &noFactor, 4);
+  std::memcpy(blank.data(), &blanks, 4);
+  const Case cases[] = {
+      {"a unit without a factor in its class", window(table.factors, factorAt), zero},
+      {"a unit word of blanks", window(table.unitWords, unitAt), blank},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    testing_support::TempDir dir;
+    testing_support::StopThrows stop;
+    const fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+    const fixtures::BuiltProblem built = fixtures::buildProblem(dir.path(), d);
+    const fs::path support = built.supportBase.string() + "1";
+    std::vector<char> bytes = readBytes(support);
+    std::vector<char> to = c.from;
+    std::copy(c.first.begin(), c.first.end(), to.begin());
+    ASSERT_GE(replaceAll(bytes, c.from, to), 1) << "the table's words were not found";
+    writeBytes(support, bytes);
+    std::int32_t iout = 0, ierr = -1;
+    try {
+      api_access::PAOPEN(dir.file(d.name).string(), dir.path().string() + "/", iout, ierr);
+      ADD_FAILURE() << "the open went on with a unit set that converts nothing";
+      api_access::PACLOS();
+    } catch (const platform::RunStopped&) {
+      EXPECT_NE(services::MSGTXT.lines(1).str().find("UNIT FACTOR OUT OF RANGE"), std::string::npos)
+          << services::MSGTXT.lines(1).str();
+      api_access::forgetProblem();
+    }
+  }
+}
+
+// The natural-gas plant with the liquid fraction of SEP-GAS zero, as a block of zeros over
+// its record leaves it: its vapour, liquid and free-water fractions no longer sum to 1.
+fixtures::ProblemDescription withBrokenFractions() {
+  fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+  d.name = "fractions";
+  for (fixtures::StreamSpec& s : d.streams) {
+    if (s.name == "SEP-GAS") s.liquidFraction = 0.0;
+  }
+  return d;
+}
+
+using BrokenFractions = access_tests::OpenedProblem<&withBrokenFractions>;
+
+// A stream record whose phase fractions do not sum to 1 is not the stream's: every real read
+// from it, the fractions, its state and its composition, is the missing value with the
+// warning status. (Before: a liquid fraction of 0 and the rest of the record with status 0.)
+// The streams whose records add up answer as before.
+TEST_F(BrokenFractions, RecordWhoseFractionsDoNotAddUpGivesNoAnswer) {
+  for (const char* attr :
+       {"LiquidFraction", "VaporFraction", "Temperature", "TotalMolarRate", "TotalComposition"}) {
+    SCOPED_TRACE(attr);
+    const auto r = realRequest("STREAM", attr, "SEP-GAS", 1);
+    EXPECT_EQ(r.ierr, api_access::kZeroRateWarning) << r.out;
+    ASSERT_FALSE(r.values.empty());
+    for (float v : r.values) EXPECT_EQ(v, 0.0F);
+    EXPECT_NE(r.out.find(" WARNING: IMPLAUSIBLE VALUE OF " + std::string(attr)), std::string::npos)
+        << r.out;
+    const auto whole = realRequest("STREAM", attr, "FEED", 1);
+    EXPECT_EQ(whole.ierr, 0) << whole.out;
+    ASSERT_FALSE(whole.values.empty());
+    EXPECT_NE(whole.values[0], 0.0F);
+  }
 }
 
 // The delivery of reals: a value beyond the single range, not a number or infinite is never

@@ -1,7 +1,9 @@
 // Entropy requests on a problem whose method set takes its entropies from correlation sets
-// the problem does not hold: the answer is the missing value, and the process goes on.
+// the problem does not hold, or whose stream records lack a phase's composition: the answer
+// is the missing value, and the process goes on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,6 +49,36 @@ TEST_F(WithoutEntropySets, EntropyRequestGivesTheMissingValueInsteadOfStopping) 
   EXPECT_EQ(t.ierr, 0);
   ASSERT_EQ(t.values.size(), 1u);
   EXPECT_NEAR(t.values[0], 300.0f, 1e-3f);
+}
+
+// The natural-gas plant with the vapour composition of SEP-GAS all zero, as a block of zeros
+// written over its record leaves it, while the stream keeps its vapour fraction.
+fixtures::ProblemDescription withEmptyVapour() {
+  fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+  d.name = "novapour";
+  for (fixtures::StreamSpec& s : d.streams) {
+    if (s.name == "SEP-GAS") std::fill(s.vapour.begin(), s.vapour.end(), 0.0);
+  }
+  return d;
+}
+
+using WithEmptyVapour = access_tests::OpenedProblem<&withEmptyVapour>;
+
+// The vapour's entropy driver answers such a vapour with the missing marker and no failure:
+// the stream's entropy is then the missing value with the warning status, never a success.
+// (Before: 0.0 with status 0, the marker summed into the total.) The other streams, whose
+// records are whole, keep theirs.
+TEST_F(WithEmptyVapour, EntropyOfAnEmptyVapourIsMissingWithTheWarning) {
+  for (const char* attr : {"VapMolarEntropy", "TotalMolarEntropy"}) {
+    SCOPED_TRACE(attr);
+    const auto r = realRequest("STREAM", attr, "SEP-GAS", 1);
+    EXPECT_EQ(r.ierr, -1);
+    EXPECT_EQ(r.values, std::vector<float>{0.0f});
+  }
+  const auto whole = realRequest("STREAM", "TotalMolarEntropy", "FEED", 1);
+  EXPECT_EQ(whole.ierr, 0);
+  ASSERT_EQ(whole.values.size(), 1u);
+  EXPECT_GT(whole.values[0], 0.0f);
 }
 
 }  // namespace

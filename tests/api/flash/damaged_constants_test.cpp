@@ -161,4 +161,25 @@ TEST_P(DamagedConstants, FlashIsAFluidsOrAFailure) {
 
 INSTANTIATE_TEST_SUITE_P(MethaneConstant, DamagedConstants, ::testing::ValuesIn(kCases), caseName);
 
+// Methane's molecular weight a million times its own (a flipped exponent bit of the word), a
+// constant no range of a substance's weights refuses: the feed as a vapour at 300 K and
+// 2000 kPa then conducts 59 W/(m K), a hundred times liquid water, which no vapour does, and
+// VPROPS fails its transport step with every property cleared. (Before: status 0 with that
+// conductivity.)
+TEST(DamagedTransportConstants, VapourConductivityNoVapourHasIsAFailure) {
+  testing_support::TempDir dir;
+  fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+  methane(d).molecularWeight *= 1.0e6;
+  fixtures::buildProblem(dir.path(), d);
+  ASSERT_EQ(exports_test::openThroughExport(dir, d.name), 0);
+  std::vector<double> z = kGas, props(9, -7.0);
+  const std::int32_t debug = 0, phase = 1, ncomp = kComponents, nprop = 9;
+  const double t = 300.0, p = 2000.0 * 1000.0;
+  std::int32_t ierr = 99;
+  VPROPS(&debug, "FEED", 4, &t, &p, z.data(), &phase, &ncomp, &nprop, props.data(), &ierr);
+  EXPECT_EQ(ierr, -13);
+  EXPECT_EQ(props, std::vector<double>(9, 0.0));
+  PACLOS();
+}
+
 }  // namespace
