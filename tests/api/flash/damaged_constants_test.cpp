@@ -173,7 +173,7 @@ TEST(DamagedTransportConstants, VapourConductivityNoVapourHasIsAFailure) {
   fixtures::buildProblem(dir.path(), d);
   ASSERT_EQ(exports_test::openThroughExport(dir, d.name), 0);
   std::vector<double> z = kGas, props(9, -7.0);
-  const std::int32_t debug = 0, phase = 1, ncomp = kComponents, nprop = 9;
+  const std::int32_t debug = 0, phase = 1, ncomp = kPlantComponents, nprop = 9;
   const double t = 300.0, p = 2000.0 * 1000.0;
   std::int32_t ierr = 99;
   VPROPS(&debug, "FEED", 4, &t, &p, z.data(), &phase, &ncomp, &nprop, props.data(), &ierr);
