@@ -317,9 +317,10 @@ bool plausible(const Attribute& a, const problem::MainRecord& m, double value) {
 // its vapour, hydrocarbon liquid, free water and solid, so that their fractions sum to 1.
 // A record whose stored fractions sum to anything else is not this stream's (another
 // record written over it, or a block of zeros or of random words), and none of its words
-// is an answer. A record that lacks any of the fractions (a stream not flashed) is not
-// judged.
+// is an answer. A record without flow, or one that lacks any of the fractions (a stream
+// not flashed), is not judged.
 bool fractionsAddUp(const problem::MainRecord& m) {
+  if (!(m.real(word::kRate) > 0.0)) return true;
   double sum = 0.0;
   for (const std::int32_t w :
        {word::kVapourFraction, word::kLiquidFraction, word::kWaterFraction, word::kSolidFraction}) {
