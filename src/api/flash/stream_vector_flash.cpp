@@ -52,6 +52,8 @@ constexpr std::int32_t kBubbleKind = 11;       // BUBB: types 6 and 7
 constexpr std::int32_t kFixedStateKind = 1;    // ISOT
 constexpr std::int32_t kPressureGiven = 1;     // ITPFIX: P given, T found
 constexpr std::int32_t kTemperatureGiven = 2;  // ITPFIX: T given, P found
+// Shares of the feed in the vectors' single precision: a phase present, a feed all gas.
+constexpr double kSomeGas = 1e-6, kAllGas = 1.0 - kSomeGas;
 
 constexpr std::int32_t code(VectorFlashStatus s) { return static_cast<std::int32_t>(s); }
 
@@ -360,7 +362,6 @@ void phaseVectors(problem::MainRecord f, StreamVector vap, StreamVector liq, Str
 bool acceptedPhases(const StreamVector feed, const StreamVector vap, const StreamVector liq,
                     const StreamVector wat, std::span<const float> kvec, std::size_t nc,
                     std::int32_t n, FlashType type, double t, double p) {
-  constexpr double kSomeGas = 1e-6;  // a share of the feed in the vectors' single precision
   if (type.kind == kWaterDewKind && !(vap(kRate) > kSomeGas * feed(kRate))) return false;
   const std::size_t words = kHeaderWords + nc;
   const auto finite = [words](std::span<const float> v) {
@@ -477,8 +478,6 @@ VectorFlashStatus waterDewRetry(const StreamVector feed, std::span<float> vapWor
                                 std::span<float> liqWords, std::span<float> watWords,
                                 std::span<float> kvec, std::size_t nc, std::int32_t n,
                                 FlashType type, double rate, double t0, double p0) {
-  // Shares of the feed in the vectors' single precision.
-  constexpr double kAllGas = 1.0 - 1e-6, kSomeGas = 1e-6;
   const std::size_t water = waterIndex(nc);
   const bool freeWater =
       problem::THCTL.idecnt >= 1 && static_cast<std::size_t>(problem::THCTL.idecnt) == water;
