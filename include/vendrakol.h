@@ -209,8 +209,9 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * split: liquid 1 in LIQ, liquid 2 in WAT), each a stream vector; every word 0.0 unless
  * IERR is 0. KVEC out: NCOMP K-values, vapour over liquid mole fraction. IFTYPE in: 1 T and
  * P given; 2 T and H; 3 P and H; 4 dew point at T; 5 dew point at P; 6 bubble point at T;
- * 7 bubble point at P; 8 T and S; 9 P and S (S per unit rate, set 5, code 100029, taken from
- * the last VFLASH of type 8 or 9); 10 water dew point at T; 11 water dew point at P. A dew
+ * 7 bubble point at P; 8 T and S; 9 P and S (S the molar entropy the last VFLASH of type 8
+ * or 9 stored, set 5, code 100029, taken as it is at any feed rate and never changed by
+ * UFLSH); 10 water dew point at T; 11 water dew point at P. A dew
  * point is the first liquid to form, water's in a wet gas where water condenses first. A water
  * dew point, or a dew point in a set that decants free water, that the search from the
  * feed's T and P does not find is searched again as a water dew point from where a gas holding
@@ -218,10 +219,21 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * point of a feed with water in a set that keeps the water in its liquid is searched again
  * from the same starts by flashes at fixed T and P, which see a water-rich liquid that forms
  * before the hydrocarbon's. A water dew point has gas: a search that ends with none (a liquid
- * that holds the whole feed, saturated with water) has failed. A dew or bubble point is
- * checked by type-1 flashes 0.1 % to either side of the T or P found: the incipient phase
- * (liquid, vapour) on one side only, as a small share, or the flash failed (a feed with no such
- * point there, or a search that stopped inside the two-phase region).
+ * that holds the whole feed, saturated with water) has failed. Which rule each type follows:
+ * types 4-7 find the point where the method set's own equilibrium (its type-1 flash) meets
+ * the saturation condition; types 10 and 11 first search where water's vapour pressure (the
+ * set's water correlation) equals its partial pressure in the gas, and keep that point only
+ * where the set's type-1 flashes confirm it (a set that decants free water, whose free water
+ * follows the same correlation); otherwise, in a set that keeps the water in its liquid, they
+ * search the set's own boundary where its water-rich liquid forms, the point types 4 and 5
+ * give where water condenses first. Every dew, bubble and water dew point is checked by
+ * type-1 flashes 0.1 % to either side of the T or P found: the incipient phase (the liquid of
+ * a dew point; the vapour of a bubble point; the water-rich liquid or free water of a water
+ * dew point, with gas on both sides) on one side only, as a small share, and the phases on
+ * the two sides differing by that phase alone, so that the feed is one phase on one side and
+ * two on the other (free water or a second liquid that lies beside it on both sides aside);
+ * else the flash failed (a feed with no such point there, a search that stopped inside the
+ * two-phase region or in the one-phase region beyond every saturation point).
  * IERR out: 0 flashed; 1 the flash failed (also for a component amount that is negative or
  * not a finite number, a temperature or pressure word that is not finite, a temperature
  * (types 1, 2, 4, 6, 8, 10) outside 1-3000 K or pressure (types 1, 3, 5, 7, 9, 11) outside
@@ -311,8 +323,9 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *   -101   the flash failed (UFLSH status 1): the search did not converge, its start input
  *          was one it cannot start from, types 10 and 11 for a feed without water or in a
  *          method set without a water component, a method set that lacks the correlations
- *          a flash reads (as for UFLSH), a dew or bubble point at the trivial solution or
- *          inside the two-phase region; or an input the type reads (fixed) is null, not
+ *          a flash reads (as for UFLSH), a dew, bubble or water dew point at the trivial
+ *          solution, or one that type-1 flashes beside it do not confirm as a phase boundary
+ *          (as for UFLSH); or an input the type reads (fixed) is null, not
  *          finite or out of its range
  *          (TEMPIN 1-3000 K; PRESIN 1e-4 to 1e10 kPa; ENTHIN, ENTRIN and, with IESTI not 0,
  *          HMIN and HMAX within single precision; VFRAC and TOL 0 to 1); or a type 2, 3, 8

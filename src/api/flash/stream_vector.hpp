@@ -82,9 +82,10 @@ inline constexpr double kHighestTemperature = 3000.0;  // K
 inline constexpr double kLowestPressure = 1e-4;        // kPa
 inline constexpr double kHighestPressure = 1e10;       // kPa
 
-// ENTSPC: the feed's total entropy of flash types 8 and 9 (set 5, class 29, times the feed
-// rate); UFLSH leaves it divided by the feed rate. STORED: a VFLASH of type 8 or 9 put a
-// value there in this process (a flash of type 8 or 9 has no entropy to go to before).
+// ENTSPC: the feed's molar entropy of flash types 8 and 9 (set 5, class 29), as the last
+// VFLASH of type 8 or 9 stored it; UFLSH reads it as it is, at any feed rate, and never
+// changes it. STORED: a VFLASH of type 8 or 9 put a value there in this process (a flash of
+// type 8 or 9 has no entropy to go to before).
 struct EntropySpecification {
   float value = 0.0F;
   bool stored = false;

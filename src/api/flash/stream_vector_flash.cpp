@@ -1,6 +1,7 @@
 // The stream-vector flash: a single-precision feed flashed on a temporary stream of the open
 // problem, its phases returned as stream vectors.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -104,39 +105,91 @@ void twoLiquids(const problem::MainRecord& r, StreamVector liq, StreamVector wat
   }
 }
 
-// A dew or bubble point the flash returned, checked against fixed-state flashes of the same
-// stream a little on either side of the varied temperature or pressure: the incipient phase
-// (the liquid of a dew point, the vapour of a bubble point) may be present on one side only,
-// as a small share, and a bubble point needs it there. The phase-fraction search can stop inside
-// the two-phase region, where the incipient-phase sum equals 1 at a stationary point that is no
-// boundary (a dew pressure searched from far above the lower one, where the gas already splits,
-// or below a wet gas's hydrocarbon dew point where the gas already holds a water-rich liquid), or
-// at the trivial solution of a feed above its highest saturation point; neither is a dew or bubble
-// point. A dew point beside which the flashes find one phase on both sides (all gas, or one dense
-// phase they call liquid) is kept: the equal fugacities of its incipient liquid hold (its trivial
-// solution is refused apart), and near a critical point the flashes can miss the little liquid it
-// starts. Leaves the stream flashed at the last probe.
-bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, double p) {
+// The water index of the current set whose water a water dew point of FEED condenses: the
+// free-water component, else the problem's water component; 0 for none.
+std::size_t waterIndex(std::size_t nc) {
+  std::int32_t water = problem::THCTL.idecnt;
+  if (water < 1) water = problem::THCTL.waterComponent;
+  return water >= 1 && static_cast<std::size_t>(water) <= nc ? static_cast<std::size_t>(water) : 0;
+}
+
+// The phases a fixed-state flash of a stream leaves in its record: the shares of the feed in
+// the vapour, the liquid (both liquids of a split) and the free water, whether the liquid
+// split, and the water mole fraction of the liquid.
+struct SidePhases {
+  double vapour = 0.0, liquid = 0.0, water = 0.0, liquidWater = 0.0;
+  bool split = false;
+};
+
+// The phases of stream N flashed at T and P; false when the flash fails or leaves a share that
+// is not a number.
+bool fixedStatePhases(std::int32_t stream, double t, double p, std::size_t water,
+                      SidePhases& side) {
+  std::int32_t status = 0;
+  flash::SFLDRV(stream, 0, kFixedStateKind, 0, 0.0, 0, 0, t, p, status);
+  if (status != 0) return false;
+  problem::MainRecord r(problem::SRPSET.set2);
+  side.vapour = r.real(m::kVapourFraction);
+  side.liquid = r.real(m::kLiquidFraction);
+  side.water = problem::THCTL.idecnt >= 1 ? r.real(m::kWaterFraction) : 0.0;
+  side.split = (r.integer(m::kFlashWord) / kSplitDigit) % 10 >= 1;
+  side.liquidWater = water >= 1 ? r.vector(m::kLiquid, static_cast<std::int32_t>(water)) : 0.0;
+  return std::isfinite(side.vapour) && std::isfinite(side.liquid) && std::isfinite(side.water) &&
+         std::isfinite(side.liquidWater);
+}
+
+// A dew or bubble point, or a water dew point, the flash returned, checked against
+// fixed-state flashes of the same stream 0.1 % to either side of the varied temperature or
+// pressure: a phase boundary has the incipient phase on one side only, as a small share, and
+// the phases on the two sides differ by that phase alone. The incipient phase is the liquid of
+// a dew point (free water counted, unless it lies beside the gas on both sides in a set that
+// decants it), the vapour of a bubble point, and the water-rich phase of a water dew point
+// (free water, or a liquid that is mostly water), with gas on both sides. So a dew point has
+// the gas alone on one side (with its free water, if any on both) and a bubble point the
+// liquid alone (with free water or a second liquid that lies beside it on both sides). The searches
+// can stop where this does not hold: inside the two-phase region, where the incipient-phase sum
+// equals 1 at a stationary point that is no boundary (a dew pressure searched from far above the
+// lower one, or below a wet gas's hydrocarbon dew point where the gas already holds a
+// water-rich liquid); in the one-phase region beyond every saturation point, where the
+// fixed-state flashes find one phase on both sides (a heavy condensate above its dew point);
+// at the trivial solution (refused apart); or, for a water dew point, where water's vapour
+// pressure meets its partial pressure in the gas while the set's own equilibrium puts the
+// water's liquid elsewhere. None of these is an answer. Leaves the stream flashed at the last
+// probe.
+bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, double p,
+                              std::size_t water) {
   constexpr double kStep = 1e-3;      // relative move of the found variable
   constexpr double kPresent = 1e-9;   // a phase fraction above this is a phase
   constexpr double kIncipient = 0.5;  // the phase next to its saturation point is a small share
-  int sidesWithPhase = 0;
-  for (const double sign : {-1.0, 1.0}) {
+  constexpr double kWaterRich = 0.5;  // a liquid whose water mole fraction is above this
+  std::array<SidePhases, 2> sides{};
+  for (std::size_t k = 0; k < 2; ++k) {
+    const double sign = k == 0 ? -1.0 : 1.0;
     const double tt = type.itpfix == kPressureGiven ? t * (1.0 + sign * kStep) : t;
     const double pp = type.itpfix == kTemperatureGiven ? p * (1.0 + sign * kStep) : p;
-    std::int32_t status = 0;
-    flash::SFLDRV(stream, 0, kFixedStateKind, 0, 0.0, 0, 0, tt, pp, status);
-    if (status != 0) return false;
-    const double v = problem::MainRecord(problem::SRPSET.set2).real(m::kVapourFraction);
-    if (!std::isfinite(v)) return false;
-    const bool bubble = type.kind == kBubbleKind;
-    const double share = bubble ? v : 1.0 - v;
-    if (share > kPresent && (bubble || v > kPresent)) {
-      if (share > kIncipient) return false;
-      ++sidesWithPhase;
-    }
+    if (!fixedStatePhases(stream, tt, pp, water, sides[k])) return false;
   }
-  return sidesWithPhase == 1 || (type.kind != kBubbleKind && sidesWithPhase == 0);
+  // Free water on both sides (a gas's dew point in a set that decants the water) is no
+  // phase the point starts.
+  const bool waterBeside = sides[0].water > kPresent && sides[1].water > kPresent;
+  const auto count = [](const SidePhases& s) {
+    return (s.vapour > kPresent) + (s.liquid > kPresent) * (s.split ? 2 : 1) + (s.water > kPresent);
+  };
+  const auto incipientShare = [&](const SidePhases& s) {
+    if (type.kind == kBubbleKind) return s.vapour;
+    if (type.kind != kWaterDewKind) return 1.0 - s.vapour - (waterBeside ? s.water : 0.0);
+    const bool waterRichLiquid = !s.split && s.liquidWater > kWaterRich;
+    return s.water + (waterRichLiquid ? s.liquid : 0.0);
+  };
+  const int counts[] = {count(sides[0]), count(sides[1])};
+  const double shares[] = {incipientShare(sides[0]), incipientShare(sides[1])};
+  // The side with the incipient phase: exactly one.
+  const bool first = shares[0] > kPresent, second = shares[1] > kPresent;
+  if (first == second) return false;
+  const std::size_t with = first ? 0 : 1, without = 1 - with;
+  if (!(shares[with] <= kIncipient) || counts[with] != counts[without] + 1) return false;
+  // A water dew point: gas on both sides, its water condensing out of it.
+  return type.kind != kWaterDewKind || (sides[0].vapour > kPresent && sides[1].vapour > kPresent);
 }
 
 // Whether the feed's amounts and state are a request the flash can honour: amounts finite
@@ -274,7 +327,7 @@ VectorFlashStatus refusal(std::span<const float> feedWords, std::span<float> vap
 }
 
 // The temporary stream in the current method set, loaded with the feed in set-1 units;
-// types 8 and 9 carry the entropy per unit rate. Returns the stream's number; RATE the
+// types 8 and 9 carry the stored molar entropy. Returns the stream's number; RATE the
 // feed's rate in set 1.
 std::int32_t temporaryStream(const StreamVector feed, std::size_t nc, FlashType type,
                              double& rate) {
@@ -295,10 +348,12 @@ std::int32_t temporaryStream(const StreamVector feed, std::size_t nc, FlashType 
                               rate);
   // The set that the caller made current (the named stream's), not a unit's data block word.
   r.integer(kMethodSetWord) = problem::THCTL.currentSet;
+  // The stored entropy is the feed's molar entropy whatever the vector's rate, and it stays
+  // as stored: dividing it by the rate (and keeping the quotient) made each call at a rate
+  // other than 1 flash to another entropy, and the next call to yet another.
   if (type.kind == kEntropyKind) {
-    const double s = ENTSPC.value / static_cast<double>(feed(kRate));
-    r.setReal(kEntropyWord, convertUnits(s, kMolarEntropyClass, kVectorSet, kInternalSet));
-    ENTSPC.value = static_cast<float>(s);
+    r.setReal(kEntropyWord,
+              convertUnits(ENTSPC.value, kMolarEntropyClass, kVectorSet, kInternalSet));
   }
   return n;
 }
@@ -368,19 +423,12 @@ bool acceptedPhases(const StreamVector feed, const StreamVector vap, const Strea
     const auto end = v.begin() + static_cast<std::ptrdiff_t>(std::min(words, v.size()));
     return std::all_of(v.begin(), end, [](float w) { return std::isfinite(w); });
   };
-  const bool saturation = type.kind == kDewKind || type.kind == kBubbleKind;
+  const bool saturation =
+      type.kind == kDewKind || type.kind == kBubbleKind || type.kind == kWaterDewKind;
   return finite(vap.words()) && finite(liq.words()) && finite(wat.words()) && finite(kvec) &&
          plausiblePhases(feed, vap, liq, wat, nc) && plausiblePhaseProperties(vap, liq, wat, nc) &&
-         !(saturation &&
-           (trivialSaturation(feed, kvec, nc) || !confirmedSaturationPoint(n, type, t, p)));
-}
-
-// The water index of the current set whose water a water dew point of FEED condenses: the
-// free-water component, else the problem's water component; 0 for none.
-std::size_t waterIndex(std::size_t nc) {
-  std::int32_t water = problem::THCTL.idecnt;
-  if (water < 1) water = problem::THCTL.waterComponent;
-  return water >= 1 && static_cast<std::size_t>(water) <= nc ? static_cast<std::size_t>(water) : 0;
+         !(saturation && (trivialSaturation(feed, kvec, nc) ||
+                          !confirmedSaturationPoint(n, type, t, p, waterIndex(nc))));
 }
 
 // The phase vectors and K-values of a call without an answer: cleared.
@@ -473,7 +521,10 @@ class ScopedOwnFractionSearch {
 // (each start is searched first as the first search was, which finds the water-rich liquid of
 // a gas under pressure where the own search does not). The starts are those of the feed's
 // share, of a half and a quarter of it (the gas of the equation holds more water than the ideal
-// share under pressure), then of two and four times it.
+// share under pressure), then of two and four times it. A water dew point of such a set is
+// searched in the same way once the water dew search from each start has given no point the
+// fixed-state flashes confirm: the set's own boundary where its water-rich liquid forms, the
+// point its dew-point call gives where water condenses first, and no other.
 VectorFlashStatus waterDewRetry(const StreamVector feed, std::span<float> vapWords,
                                 std::span<float> liqWords, std::span<float> watWords,
                                 std::span<float> kvec, std::size_t nc, std::int32_t n,
@@ -484,9 +535,9 @@ VectorFlashStatus waterDewRetry(const StreamVector feed, std::span<float> vapWor
   if (water == 0 || !(type.kind == kWaterDewKind || type.kind == kDewKind)) {
     return VectorFlashStatus::Failed;
   }
-  const bool keptWater = type.kind == kDewKind && !freeWater;
+  const bool keptWater = !freeWater;
   // A start the search cannot start from fails, as it does in the first search.
-  if (keptWater && !((type.itpfix == kTemperatureGiven ? p0 : t0) > 0.0)) {
+  if (type.kind == kDewKind && keptWater && !((type.itpfix == kTemperatureGiven ? p0 : t0) > 0.0)) {
     return VectorFlashStatus::Failed;
   }
   double amounts = 0.0;
@@ -504,15 +555,17 @@ VectorFlashStatus waterDewRetry(const StreamVector feed, std::span<float> vapWor
     if (factor > 1.0 && w >= 1.0) break;
     if (!startAtWaterDewPoint(type, w, t0, p0)) continue;
     VectorFlashStatus s = VectorFlashStatus::Failed;
-    if (keptWater) {
+    if (type.kind == kWaterDewKind || !keptWater) {
+      s = answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, kWaterDewKind, rate);
+    }
+    if (s != VectorFlashStatus::Ok && keptWater) {
+      if (!startAtWaterDewPoint(type, w, t0, p0)) continue;
       s = answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, kDewKind, rate);
       if (s != VectorFlashStatus::Ok) {
         if (!startAtWaterDewPoint(type, w, t0, p0)) continue;
         const ScopedOwnFractionSearch own;
         s = answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, kDewKind, rate);
       }
-    } else {
-      s = answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, kWaterDewKind, rate);
     }
     if (s != VectorFlashStatus::Ok) continue;
     // The water condenses out of a gas: a dew point is all gas, a water dew point has gas.

@@ -434,51 +434,75 @@ TEST_F(FlashExports, StreamVectorFlashRefusesNegativeAmountsAndImpossibleStates)
   }
 }
 
-// IAPWS-IF97 region 4, the saturation pressure of water in kPa at T in K;
-// ../shared/data/published-reference-values.md section 7.
-using testing_support::waterSaturationKPa;
-
-// The water dew point of the feed (1 % water): where water's saturation pressure is its
-// partial pressure, p_s(T) = y_w P, the gas holding all its water there. The attack that found
-// this saw type 10 fail at every temperature and type 11 return 72.9 K to 83.3 K, all liquid:
-// the route took the water's share from the free-water component, which FEED's set (one that
-// decants no free water) does not name, so the share was 0. Tolerances: the library's water
-// vapour pressure is its own correlation, not IF97's equation, and the vectors are single
-// precision: 0.5 K, 2 % of the pressure.
-TEST_F(FlashExports, WaterDewPointsMeetWatersSaturationPressure) {
-  constexpr double kWater = 0.010;
-  for (const double kpa : {100.0, 2000.0, 5000.0}) {
-    SCOPED_TRACE(std::to_string(kpa) + " kPa");
-    Call c;
-    c.type = 11;
-    c.p = kpa * 1000.0;
-    c.run();
+// The water dew point of the feed (1 % water) is where the set's own equilibrium first drops
+// its water-rich liquid: FEED's set keeps the water in its liquid, and its equation puts that
+// liquid away from where water's saturation pressure meets its partial pressure, p_s(T) = y_w P
+// (by 17 % in the pressure at 100 kPa, 30 % at 5000 kPa). Types 11 and 10 answered that ideal
+// point (354.4 K at 5000 kPa, where fixed-state flashes at 350 and 354 K find no liquid) while
+// the dew point of the same gas, types 5 and 4, gave 345.1 K. Now the two agree, and fixed-state
+// flashes 0.1 % to either side find the gas alone on one side and a liquid of mostly water on
+// the other. Before that, the attack that found the first fault saw type 10 fail at every
+// temperature and type 11 return 72.9 K to 83.3 K, all liquid (the water's share was taken
+// from a free-water component the set does not name). UFLSH answers the same, in its single
+// precision.
+TEST_F(FlashExports, WaterDewPointsAreWhereTheSetsWaterRichLiquidForms) {
+  constexpr std::size_t kWaterIndex = 9;
+  struct Row {
+    std::int32_t type, dewType;
+    double given;  // kPa (types 11, 5) or K (types 10, 4)
+  };
+  const Row rows[] = {{11, 5, 100.0}, {11, 5, 2000.0}, {11, 5, 5000.0},
+                      {10, 4, 300.0}, {10, 4, 320.0},  {10, 4, 340.0}};
+  for (const Row& row : rows) {
+    const bool atP = row.type == 11;
+    SCOPED_TRACE("type " + std::to_string(row.type) + " at " + std::to_string(row.given));
+    const auto call = [&](std::int32_t type) {
+      Call c;
+      c.type = type;
+      if (atP) c.p = row.given * 1000.0;
+      if (!atP) c.t = row.given;
+      return c.run();
+    };
+    const Call c = call(row.type);
     ASSERT_EQ(c.ierr, 0);
-    EXPECT_NEAR(waterSaturationKPa(c.tOut), kWater * kpa, 0.02 * kWater * kpa);
-    // Nearly all gas: the set's equation of state, not the vapour-pressure equation, decides
-    // where the water condenses, a little off the ideal dew point.
-    EXPECT_GT(c.fv, 0.99);
-    // The same through the stream vector: the feed at the pressure in psia (6.894757 kPa,
-    // NIST SP 811 Appendix B).
+    EXPECT_EQ(c.fv, 1.0);
+    const Call dew = call(row.dewType);
+    ASSERT_EQ(dew.ierr, 0);
+    if (atP) {
+      EXPECT_NEAR(c.tOut, dew.tOut, 1e-4 * dew.tOut);
+    } else {
+      EXPECT_NEAR(c.pOut, dew.pOut, 1e-4 * dew.pOut);
+    }
+    // Type-1 flashes 0.1 % to either side: more water-rich liquid the colder or the higher
+    // the pressure, none on the other side.
+    for (const double d : {-1e-3, 1e-3}) {
+      Call side;
+      side.t = atP ? c.tOut * (1.0 + d) : c.tOut;
+      side.p = atP ? c.pOut : c.pOut * (1.0 + d);
+      side.run();
+      ASSERT_EQ(side.ierr, 0);
+      const bool wet = atP ? d < 0.0 : d > 0.0;
+      if (wet) {
+        EXPECT_GT(side.fl, 0.0);
+        EXPECT_LT(side.fl, 0.01);
+        EXPECT_GT(side.x[kWaterIndex], 0.99);
+      } else {
+        EXPECT_EQ(side.fv, 1.0);
+      }
+    }
+    // The same through the stream vector: T in F, P in psia (6.894757 kPa, NIST SP 811
+    // Appendix B); the start of type 10 at 725 psia.
     const exports_test::VectorFlash v =
-        exports_test::vectorFlash(kGas, 0.0F, static_cast<float>(kpa / 6.894757293168361), 11);
+        atP ? exports_test::vectorFlash(kGas, 0.0F,
+                                        static_cast<float>(row.given / 6.894757293168361), 11)
+            : exports_test::vectorFlash(kGas, static_cast<float>(row.given * 1.8 - 459.67), 725.0F,
+                                        10);
     ASSERT_EQ(v.status, 0);
-    const double kelvin = (v.vap[1] + 459.67) / 1.8;  // the vector's temperature in F
-    EXPECT_NEAR(kelvin, c.tOut, 0.01);
-  }
-  for (const double t : {300.0, 320.0, 340.0}) {
-    SCOPED_TRACE(std::to_string(t) + " K");
-    Call c;
-    c.type = 10;
-    c.t = t;
-    c.run();
-    ASSERT_EQ(c.ierr, 0);
-    EXPECT_NEAR(c.pOut / 1000.0, waterSaturationKPa(t) / kWater,
-                0.02 * waterSaturationKPa(t) / kWater);
-    const exports_test::VectorFlash v =
-        exports_test::vectorFlash(kGas, static_cast<float>(t * 1.8 - 459.67), 725.0F, 10);
-    ASSERT_EQ(v.status, 0);
-    EXPECT_NEAR(v.vap[2] * 6.894757293168361, c.pOut / 1000.0, 1e-4 * c.pOut / 1000.0);
+    if (atP) {
+      EXPECT_NEAR((v.vap[1] + 459.67) / 1.8, c.tOut, 0.01);
+    } else {
+      EXPECT_NEAR(v.vap[2] * 6.894757293168361, c.pOut / 1000.0, 1e-4 * c.pOut / 1000.0);
+    }
   }
   // A feed without water has no water dew point: a failure, not a temperature.
   Call dry;
@@ -681,3 +705,56 @@ TEST_F(FlashExports, NullAddressOfAnInputTheTypeReadsIsRefused) {
   EXPECT_EQ(c.ierr, 0);
   EXPECT_NEAR(c.tOut, kKelvin, 1e-3);
 }
+
+namespace {
+
+// After VFLASH of type 9 (the plant's feed at the entropy of its 260 K, 5000 kPa state), UFLSH
+// of types 9 and 8 takes the entropy VFLASH stored as the feed's molar entropy, at any feed
+// rate, and never changes it: each call at rates 1, 100 and 0.01, in any order and repeated,
+// answers the state of the fixed-state flash (260 K, 5000 kPa and its vapour share). At rate
+// 100 type 9 used to return 65.66 K, all liquid, status 0 (the state of a hundredth of the
+// entropy, kept in the store so that the next call divided again: 64.32 K), and type 8 failed.
+TEST_F(FlashExports, VectorEntropyFlashesAnswerAlikeAtEveryFeedRate) {
+  constexpr double kPsi = 6.894757293168361;  // kPa, NIST SP 811 Appendix B
+  const std::vector<double> plantFeed{0.010, 0.020, 0.005, 0.810, 0.080,
+                                      0.040, 0.020, 0.010, 0.005, 0.0};
+  Call state;
+  state.z = plantFeed;
+  state.t = 260.0;
+  ASSERT_EQ(state.run().ierr, 0);
+  ASSERT_GT(state.fv, 0.9);
+  ASSERT_LT(state.fv, 0.95);
+  Call stored = state;
+  stored.type = 9;
+  stored.s = state.entropy();
+  stored.t = 280.0;
+  ASSERT_EQ(stored.run().ierr, 0);
+  EXPECT_NEAR(stored.tOut, 260.0, 0.01);
+  struct Row {
+    std::int32_t type;
+    float rate;
+  };
+  const Row rows[] = {{9, 100.0F}, {9, 100.0F}, {9, 1.0F},   {8, 100.0F},
+                      {9, 0.01F},  {8, 0.01F},  {8, 100.0F}, {9, 100.0F}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE("type " + std::to_string(row.type) + " at rate " + std::to_string(row.rate));
+    // The start: 280 K (type 9) or 4000 kPa (type 8).
+    const double kelvin = row.type == 9 ? 280.0 : 260.0, kpa = row.type == 9 ? 5000.0 : 4000.0;
+    std::array<float, 20> feed{row.rate, static_cast<float>(kelvin * 1.8 - 459.67),
+                               static_cast<float>(kpa / kPsi)};
+    for (std::size_t i = 0; i < plantFeed.size(); ++i) {
+      feed[10 + i] = row.rate * static_cast<float>(plantFeed[i]);
+    }
+    std::array<float, 20> vap{}, liq{}, wat{};
+    std::array<float, 10> k{};
+    std::int32_t status = -1;
+    UFLSH(feed.data(), vap.data(), liq.data(), wat.data(), k.data(), &row.type, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_NEAR((vap[1] + 459.67) / 1.8, 260.0, 0.01);
+    EXPECT_NEAR(vap[2] * kPsi, 5000.0, 1.0);
+    EXPECT_NEAR(vap[0] / row.rate, state.fv, 1e-4);
+    EXPECT_NEAR((liq[0] + wat[0]) / row.rate, state.fl + state.fw, 1e-4);
+  }
+}
+
+}  // namespace

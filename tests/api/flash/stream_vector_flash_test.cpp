@@ -128,10 +128,10 @@ class VectorFlash : public ::testing::Test {
     return r.real(m::kRate) * r.real(flash::totals::kEntropy);
   }
 
-  // ENTSPC of a feed of 100 (set 1) whose total entropy is S (set 1).
+  // ENTSPC of a feed of 100 (set 1) whose total entropy is S (set 1): its molar entropy in
+  // the vector's units, whatever the rate.
   static float entropyWord(double s) {
-    return static_cast<float>(toVector(s / 100.0, sv::kMolarEntropyClass) *
-                              toVector(100.0, sv::kRateClass));
+    return static_cast<float>(toVector(s / 100.0, sv::kMolarEntropyClass));
   }
 
   testing_support::StopThrows stop_;
