@@ -439,6 +439,55 @@ VectorFlashStatus noAnswer(std::span<float> vapWords, std::span<float> liqWords,
   return VectorFlashStatus::Failed;
 }
 
+// Whether the fixed-state flash of stream N at T and P holds the water-rich phase of a water
+// dew point (free water, or a liquid that is mostly water) beside gas: 1 it does, 0 it holds
+// gas without it, -1 the flash failed or found no gas.
+int waterPhaseAt(std::int32_t stream, double t, double p, std::size_t water) {
+  constexpr double kPresent = 1e-9;
+  constexpr double kWaterRich = 0.5;
+  SidePhases s;
+  if (!fixedStatePhases(stream, t, p, water, s) || !(s.vapour > kPresent)) return -1;
+  return s.water > kPresent || (!s.split && s.liquid > kPresent && s.liquidWater > kWaterRich);
+}
+
+// The water dew point of stream N near the T or P (by TYPE, the one found) that a water dew
+// search gave, as the set's fixed-state flashes draw it: the search stops on its residual,
+// water's vapour pressure against its partial pressure, which leaves the pressure up to a few
+// tenths of a percent off at low temperatures, where the fixed-state flashes beside it find the
+// water phase on neither side or on both. Within 3 % of the point, the nearest bracket between
+// the gas with and without the water phase is narrowed by bisection to 1e-7 of the value;
+// T or P becomes its dry end. False when no such bracket lies within reach (the set's own
+// boundary is elsewhere, or there is none).
+bool waterPhaseBoundary(std::int32_t stream, FlashType type, std::size_t water, double& t,
+                        double& p) {
+  constexpr double kReaches[] = {3e-3, 1e-2, 3e-2};
+  constexpr double kWidth = 1e-7;
+  constexpr int kMostSteps = 40;
+  if (water == 0) return false;
+  const bool findsP = type.itpfix == kTemperatureGiven;
+  const double x0 = findsP ? p : t;
+  const auto at = [&](double x) {
+    return findsP ? waterPhaseAt(stream, t, x, water) : waterPhaseAt(stream, x, p, water);
+  };
+  double lo = 0.0, hi = 0.0;
+  int wetLo = -1, wetHi = -1;
+  for (const double reach : kReaches) {
+    lo = x0 * (1.0 - reach), hi = x0 * (1.0 + reach);
+    wetLo = at(lo), wetHi = at(hi);
+    if (wetLo < 0 || wetHi < 0) return false;
+    if (wetLo != wetHi) break;
+  }
+  if (wetLo == wetHi) return false;
+  for (int step = 0; step < kMostSteps && hi - lo > kWidth * hi; ++step) {
+    const double mid = std::sqrt(lo * hi);
+    const int wet = at(mid);
+    if (wet < 0) return false;
+    (wet == wetLo ? lo : hi) = mid;
+  }
+  (findsP ? p : t) = wetLo == 0 ? lo : hi;
+  return true;
+}
+
 // Flashes stream N (the temporary stream of FEED) by KIND from the state in its record and
 // takes the phases into the vectors when they answer TYPE; the vectors stay cleared when
 // they do not.
@@ -453,6 +502,18 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
   const StreamVector vap(vapWords), liq(liqWords), wat(watWords);
   phaseVectors(f, vap, liq, wat, kvec, nc, rate);
   if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, t, p)) return s;
+  // A water dew point the search left a little off the set's boundary: the boundary itself,
+  // with the phases of the fixed-state flash on its dry side.
+  double tb = t, pb = p;
+  if (type.kind == kWaterDewKind && waterPhaseBoundary(n, type, waterIndex(nc), tb, pb)) {
+    problem::MainRecord r(problem::SRPSET.set2);
+    r.setReal(m::kTemperature, tb);
+    r.setReal(m::kPressure, pb);
+    if (flashTemporary(n, {kFixedStateKind, 0}) == VectorFlashStatus::Ok) {
+      phaseVectors(problem::MainRecord(problem::SRPSET.set2), vap, liq, wat, kvec, nc, rate);
+      if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, tb, pb)) return s;
+    }
+  }
   return noAnswer(vapWords, liqWords, watWords, kvec, nc);
 }
 

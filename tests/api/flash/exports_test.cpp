@@ -468,10 +468,11 @@ TEST_F(FlashExports, WaterDewPointsAreWhereTheSetsWaterRichLiquidForms) {
     EXPECT_EQ(c.fv, 1.0);
     const Call dew = call(row.dewType);
     ASSERT_EQ(dew.ierr, 0);
+    // The dew search stops on its residual, within a few 1e-4 of the pressure.
     if (atP) {
       EXPECT_NEAR(c.tOut, dew.tOut, 1e-4 * dew.tOut);
     } else {
-      EXPECT_NEAR(c.pOut, dew.pOut, 1e-4 * dew.pOut);
+      EXPECT_NEAR(c.pOut, dew.pOut, 5e-4 * dew.pOut);
     }
     // Type-1 flashes 0.1 % to either side: more water-rich liquid the colder or the higher
     // the pressure, none on the other side.
