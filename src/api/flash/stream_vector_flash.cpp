@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "api/flash/flash_data_needs.hpp"
 #include "api/flash/property_bounds.hpp"
+#include "api/flash/specified_state.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/unit_conversions.hpp"
 #include "flash/stream_flash.hpp"
@@ -495,13 +497,34 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
                          std::span<float> liqWords, std::span<float> watWords,
                          std::span<float> kvec, std::size_t nc, std::int32_t n, FlashType type,
                          std::int32_t kind, double rate) {
+  const bool entropy = type.kind == kEntropyKind;
+  const double target = problem::MainRecord(problem::SRPSET.set2)
+                            .real(entropy ? kEntropyWord : static_cast<std::int32_t>(m::kEnthalpy));
   const VectorFlashStatus s = flashTemporary(n, {kind, type.itpfix});
   if (s != VectorFlashStatus::Ok) return s;
   const problem::MainRecord f(problem::SRPSET.set2);
   const double t = f.real(m::kTemperature), p = f.real(m::kPressure);
   const StreamVector vap(vapWords), liq(liqWords), wat(watWords);
   phaseVectors(f, vap, liq, wat, kvec, nc, rate);
-  if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, t, p)) return s;
+  if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, t, p)) {
+    // The pressure of a given enthalpy (type 2) or the state of a given entropy (types 8, 9)
+    // moved onto the value asked for: the phases of the fixed-state flash there.
+    const bool refine = entropy || (type.kind == kEnthalpyKind && type.itpfix == kTemperatureGiven);
+    double tr = t, pr = p;
+    if (refine &&
+        refineSpecifiedState(n, entropy, type.itpfix == kTemperatureGiven, target, tr, pr)) {
+      for (const auto& [tt, pp] : {std::pair{tr, pr}, std::pair{t, p}}) {
+        problem::MainRecord r(problem::SRPSET.set2);
+        r.setReal(m::kTemperature, tt);
+        r.setReal(m::kPressure, pp);
+        if (flashTemporary(n, {kFixedStateKind, 0}) != VectorFlashStatus::Ok) continue;
+        phaseVectors(problem::MainRecord(problem::SRPSET.set2), vap, liq, wat, kvec, nc, rate);
+        if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, tt, pp)) return s;
+      }
+      return noAnswer(vapWords, liqWords, watWords, kvec, nc);
+    }
+    return s;
+  }
   // A water dew point the search left a little off the set's boundary: the boundary itself,
   // with the phases of the fixed-state flash on its dry side.
   double tb = t, pb = p;

@@ -759,3 +759,55 @@ TEST_F(FlashExports, VectorEntropyFlashesAnswerAlikeAtEveryFeedRate) {
 }
 
 }  // namespace
+namespace {
+
+// Types 2, 8 and 9 return the T or P of the state that meets the enthalpy or entropy asked for
+// within 1e-5 of it, as types 3 and 12 do: the enthalpy and entropy of fixed-state flashes of
+// the plant's feed (dry and with 5 % water) over two-phase and gas states are handed back, and
+// the state comes back. The search used to stop on its residual, up to 1.7e-4 off in the
+// pressure (type 8 at 300 K and 101.325 kPa; type 2 1.1e-4 at 350 K and 2000 kPa), where the
+// gas's enthalpy and entropy change little with the pressure.
+TEST_F(FlashExports, EnthalpyAndEntropyTypesReturnTheStateOfTheValue) {
+  const std::vector<double> dry{0.010, 0.020, 0.005, 0.810, 0.080, 0.040, 0.020, 0.010, 0.005, 0.0};
+  const std::vector<double> wet = [&dry] {
+    std::vector<double> z = dry;
+    for (double& v : z) v *= 0.95;
+    z[9] = 0.05;
+    return z;
+  }();
+  struct State {
+    double t, kpa;
+  };
+  const State states[] = {{233.15, 5000.0}, {260.0, 5000.0},  {300.0, 5000.0},
+                          {350.0, 2000.0},  {300.0, 101.325}, {200.0, 1000.0}};
+  for (const std::vector<double>* z : {&dry, &wet}) {
+    for (const State& s : states) {
+      Call base;
+      base.z = *z;
+      base.t = s.t;
+      base.p = s.kpa * 1000.0;
+      ASSERT_EQ(base.run().ierr, 0);
+      for (const std::int32_t type : {2, 3, 8, 9}) {
+        SCOPED_TRACE((z == &dry ? "dry at " : "wet at ") + std::to_string(s.t) + " K, " +
+                     std::to_string(s.kpa) + " kPa, type " + std::to_string(type));
+        const bool findsT = type == 3 || type == 9;
+        Call c;
+        c.z = *z;
+        c.type = type;
+        c.h = base.enthalpy();
+        c.s = base.entropy();
+        c.t = findsT ? s.t + 5.0 : s.t;
+        c.p = (findsT ? s.kpa : 1.1 * s.kpa) * 1000.0;
+        ASSERT_EQ(c.run().ierr, 0);
+        if (findsT) {
+          EXPECT_NEAR(c.tOut, s.t, 1e-5 * s.t);
+        } else {
+          EXPECT_NEAR(c.pOut / 1000.0, s.kpa, 1e-5 * s.kpa);
+        }
+        EXPECT_NEAR(c.fv, base.fv, 1e-5);
+      }
+    }
+  }
+}
+
+}  // namespace
