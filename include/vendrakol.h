@@ -211,7 +211,10 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * P given; 2 T and H; 3 P and H; 4 dew point at T; 5 dew point at P; 6 bubble point at T;
  * 7 bubble point at P; 8 T and S; 9 P and S (S the molar entropy the last VFLASH of type 8
  * or 9 stored, set 5, code 100029, taken as it is at any feed rate and never changed by
- * UFLSH); 10 water dew point at T; 11 water dew point at P. A dew
+ * UFLSH); 10 water dew point at T; 11 water dew point at P. Types 2, 8 and 9 refine the P or
+ * T their search found with type-1 flashes until the enthalpy (entropy) meets the value asked
+ * for to the flashes' own precision: the state comes back within 1e-5 of the one that meets it
+ * exactly, as that of types 3 and 12 does (the single precision of the words aside). A dew
  * point is the first liquid to form, water's in a wet gas where water condenses first. A water
  * dew point, or a dew point in a set that decants free water, that the search from the
  * feed's T and P does not find is searched again as a water dew point from where a gas holding
