@@ -525,10 +525,12 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
     }
     return s;
   }
-  // A water dew point the search left a little off the set's boundary: the boundary itself,
-  // with the phases of the fixed-state flash on its dry side.
+  // A water dew point (or a dew point searched as one) that the search left a little off the
+  // set's boundary: the boundary itself, with the phases of the fixed-state flash on its dry
+  // side.
   double tb = t, pb = p;
-  if (type.kind == kWaterDewKind && waterPhaseBoundary(n, type, waterIndex(nc), tb, pb)) {
+  const bool waterDew = type.kind == kWaterDewKind || kind == kWaterDewKind;
+  if (waterDew && waterPhaseBoundary(n, type, waterIndex(nc), tb, pb)) {
     problem::MainRecord r(problem::SRPSET.set2);
     r.setReal(m::kTemperature, tb);
     r.setReal(m::kPressure, pb);
