@@ -8,57 +8,20 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "flash/multiphase/multiphase_test_support.hpp"
+#include "saturation_support.hpp"
 #include "support/reference_formulas.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
+using namespace saturation_test;
+
 namespace {
-
-constexpr std::int32_t kComponents = 10;
-
-struct Flash {
-  std::string stream = "FEED";
-  double t = 0, p = 0;
-  std::vector<double> z;
-  std::int32_t type = 1;
-  double tOut = 0, pOut = 0, fv = 0, fl = 0, fw = 0;
-  std::vector<double> y = std::vector<double>(kComponents), x = std::vector<double>(kComponents),
-                      w = std::vector<double>(kComponents);
-  std::int32_t ierr = -999;
-  Flash& run() {
-    std::int32_t debug = 0, ncomp = kComponents, iesti = 0, maxit = 60;
-    double vfrac = 0, h = 0, s = 0, hmin = 0, hmax = 0, tol = 1e-6, hv, hl, hw, sv, sl, sw;
-    std::vector<double> zz = z;
-    VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &p, &vfrac, &h, &s,
-           zz.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &tOut, &pOut, &hv, &hl,
-           &hw, &sv, &sl, &sw, &fv, &fl, &fw, y.data(), x.data(), w.data(), &ierr);
-    return *this;
-  }
-};
-
-class Saturation : public exports_test::GasPlantTest {};
-
-Flash tp(const std::vector<double>& z, double t, double p) {
-  Flash f;
-  f.z = z;
-  f.t = t;
-  f.p = p;
-  return f.run();
-}
-
-// VFLASH of type TYPE on the feed Z in the set of STREAM, T in K and P in Pa.
-Flash flashOfType(std::int32_t type, const std::vector<double>& z, double t, double p,
-                  const char* stream = "FEED") {
-  Flash f{.stream = stream, .t = t, .p = p, .z = z, .type = type};
-  return f.run();
-}
 
 // Components: N2, CO2, H2S, C1, C2, C3, nC4, nC5, nC6, water.
 const std::vector<double>& kWetGas = fixtures::kGasPlantFeed;
@@ -66,12 +29,6 @@ const std::vector<double> kDryGas = {0.010, 0.020, 0.005, 0.800, 0.080,
                                      0.040, 0.020, 0.010, 0.005, 0.0};
 const std::vector<double> kCondensate = {0.0, 0.0, 0.0, 0.60, 0.10, 0.10, 0.08, 0.06, 0.06, 0.0};
 const std::vector<double> kPropaneButane = {0, 0, 0, 0, 0, 0.5, 0.5, 0, 0, 0};
-
-// Phases a fixed-state flash finds: vapour, liquid, free water.
-int phaseCount(const Flash& f) {
-  constexpr double kPresent = 1e-9;
-  return (f.fv > kPresent) + (f.fl > kPresent) + (f.fw > kPresent);
-}
 
 // Every feed x dew/bubble type x given value: a success lies on the boundary of the
 // fixed-state flash. The attack that found this saw bubble points of the gas at 233.15 K and
@@ -128,101 +85,6 @@ TEST_F(Saturation, EverySaturationPointSeparatesOneAndTwoPhases) {
   // points are found.
   EXPECT_GE(successes, 12);
   EXPECT_GE(bubbleSuccesses, 3);
-}
-
-// A cubic equation of state Z^3 - (1 + B - uB) Z^2 + (A + wB^2 - uB - uB^2) Z - AB - wB^2 - wB^3
-// = 0 with a = omegaA (R Tc)^2 / Pc alpha, alpha = (1 + m (1 - sqrt(T / Tc)))^2, m = m0 + m1
-// omega + m2 omega^2, b = omegaB R Tc / Pc: the Peng-Robinson (u 2, w -1) and Soave-Redlich-Kwong
-// (u 1, w 0) forms with their published constants.
-struct Cubic {
-  long double omegaA, omegaB, m0, m1, m2, u, w;
-};
-constexpr Cubic kPengRobinson{0.45724L, 0.07780L, 0.37464L, 1.54226L, -0.26992L, 2.0L, -1.0L};
-constexpr Cubic kSoaveRedlichKwong{0.42747L, 0.08664L, 0.480L, 1.574L, -0.176L, 1.0L, 0.0L};
-
-// The fixture's constants of the ten components (Tc K, Pc kPa, acentric factor;
-// tests/fixtures/published_components.cpp).
-using Vec = std::array<long double, 10>;
-constexpr Vec kTc{126.20L, 304.12L, 373.40L, 190.56L, 305.32L,
-                  369.83L, 425.12L, 469.70L, 507.60L, 647.14L};
-constexpr Vec kPc{3398.L, 7374.L, 8963.L, 4599.L, 4872.L, 4248.L, 3796.L, 3370.L, 3025.L, 22064.L};
-constexpr Vec kOmega{0.037L, 0.225L, 0.090L, 0.011L, 0.099L,
-                     0.152L, 0.200L, 0.252L, 0.300L, 0.344L};
-
-// The cubic EQ in long double with the fixture's constants and no interaction parameters: the
-// natural log of each component's fugacity coefficient in the phase of composition X, on the
-// root of lower Gibbs energy.
-Vec lnPhi(const Vec& x, long double t, long double p, const Cubic& eq = kPengRobinson) {
-  constexpr long double r = 8.314462618L;
-  const long double d = std::sqrt(eq.u * eq.u - 4.0L * eq.w);
-  Vec a{}, b{};
-  for (std::size_t i = 0; i < 10; ++i) {
-    const long double m = eq.m0 + eq.m1 * kOmega[i] + eq.m2 * kOmega[i] * kOmega[i];
-    const long double al = 1.0L + m * (1.0L - std::sqrt(t / kTc[i]));
-    a[i] = eq.omegaA * r * r * kTc[i] * kTc[i] / kPc[i] * al * al;
-    b[i] = eq.omegaB * r * kTc[i] / kPc[i];
-  }
-  long double am = 0, bm = 0;
-  Vec sa{};
-  for (std::size_t i = 0; i < 10; ++i) {
-    for (std::size_t j = 0; j < 10; ++j) sa[i] += x[j] * std::sqrt(a[i] * a[j]);
-    am += x[i] * sa[i];
-    bm += x[i] * b[i];
-  }
-  const long double A = am * p / (r * r * t * t), B = bm * p / (r * t);
-  const long double c2 = -(1 + B - eq.u * B), c1 = A + eq.w * B * B - eq.u * B - eq.u * B * B,
-                    c0 = -(A * B + eq.w * B * B + eq.w * B * B * B);
-  const auto f = [&](long double z) { return ((z + c2) * z + c1) * z + c0; };
-  const auto df = [&](long double z) { return (3 * z + 2 * c2) * z + c1; };
-  Vec best{};
-  long double bestG = 1e300L;
-  for (long double z : {B * 1.0000001L, 1.5L + B}) {
-    for (int k = 0; k < 200; ++k) z -= f(z) / df(z);
-    if (!(z > B)) continue;
-    Vec lp{};
-    long double g = 0;
-    for (std::size_t i = 0; i < 10; ++i) {
-      lp[i] = b[i] / bm * (z - 1) - std::log(z - B) -
-              A / (d * B) * (2 * sa[i] / am - b[i] / bm) *
-                  std::log((2 * z + (eq.u + d) * B) / (2 * z + (eq.u - d) * B));
-      if (x[i] > 0) g += x[i] * (std::log(x[i]) + lp[i]);
-    }
-    if (g < bestG) bestG = g, best = lp;
-  }
-  return best;
-}
-
-// The sum of the stationary trial phase of the tangent-plane test on feed Z reached by
-// successive substitution from the trial W: above 1 the feed is unstable towards that phase,
-// below 1 it is stable towards it (1 with W the feed's own composition: the trivial solution).
-long double trialSum(const std::vector<double>& z, long double t, long double p, Vec w,
-                     const Cubic& eq = kPengRobinson) {
-  Vec zz{};
-  for (std::size_t i = 0; i < 10; ++i) zz[i] = z[i];
-  const Vec lz = lnPhi(zz, t, p, eq);
-  long double sum = 0;
-  for (int k = 0; k < 500; ++k) {
-    sum = 0;
-    for (long double v : w) sum += v;
-    Vec x{};
-    for (std::size_t i = 0; i < 10; ++i) x[i] = w[i] / sum;
-    const Vec lw = lnPhi(x, t, p, eq);
-    for (std::size_t i = 0; i < 10; ++i) {
-      w[i] = zz[i] > 0 ? std::exp(std::log(zz[i]) + lz[i] - lw[i]) : 0.0L;
-    }
-  }
-  sum = 0;
-  for (long double v : w) sum += v;
-  return sum;
-}
-
-// The trial sum towards a water-rich liquid, started from nearly pure water.
-long double waterTrialSum(const std::vector<double>& z, long double t, long double p,
-                          const Cubic& eq = kPengRobinson) {
-  Vec w{};
-  w.fill(1e-6L);
-  w[9] = 1.0L;
-  return trialSum(z, t, p, w, eq);
 }
 
 // The wet gas's dew point at 5000 kPa is its water dew point: the test's own equation of state
@@ -628,35 +490,6 @@ TEST_F(DewPoints, DewPressureSearchedFromAboveIsTheUpperDewPointOrFails) {
 
 namespace {
 
-// The heavy condensate of the recorded answers: a little water in a gas rich in pentane and
-// hexane.
-const std::vector<double> kHeavyCondensate = {0.002, 0.010, 0.0,   0.250, 0.080,
-                                              0.120, 0.150, 0.180, 0.200, 0.008};
-
-// The trial sum towards a hydrocarbon liquid, started from Wilson's K-values
-// (ln K = ln(Pc / P) + 5.373 (1 + omega) (1 - Tc / T)).
-long double hydrocarbonTrialSum(const std::vector<double>& z, long double t, long double p,
-                                const Cubic& eq) {
-  Vec w{};
-  for (std::size_t i = 0; i < 10; ++i) {
-    w[i] = z[i] / (kPc[i] / p * std::exp(5.373L * (1 + kOmega[i]) * (1 - kTc[i] / t)));
-  }
-  return trialSum(z, t, p, w, eq);
-}
-
-// Where the trial sum F of the feed goes through 1 between LO and HI (either way), by
-// bisection on the logarithm of the varied variable.
-template <class F>
-long double whereTrialSumIsOne(F f, long double lo, long double hi) {
-  const bool rising = f(hi) > 1.0L;
-  EXPECT_NE(f(lo) > 1.0L, rising) << "no crossing between " << lo << " and " << hi;
-  for (int step = 0; step < 40; ++step) {
-    const long double mid = std::sqrt(lo * hi);
-    ((f(mid) > 1.0L) == rising ? hi : lo) = mid;
-  }
-  return std::sqrt(lo * hi);
-}
-
 // The heavy condensate's dew pressure in the cold is where a water-rich liquid forms: the gas
 // meets it below the pressure at which a hydrocarbon liquid would form (at 233.15 K by 1.62
 // against 2.10 kPa in the Peng-Robinson set). The fixed-fraction flashes followed the
@@ -743,163 +576,6 @@ TEST_F(Saturation, HeavyCondensateHasNoDewPointInRangeAt150K) {
     const Flash f = flashOfType(4, kHeavyCondensate, 150.0, 300e3, stream);
     EXPECT_EQ(f.ierr, -101);
     EXPECT_EQ(f.pOut, 0.0);
-  }
-}
-
-}  // namespace
-
-namespace {
-
-// The example plant's feed (tests/fixtures/example_plant.cpp), the same with 5 % water, and the
-// heavy condensate of the recorded answers.
-const std::vector<double> kPlantFeed{0.010, 0.020, 0.005, 0.810, 0.080,
-                                     0.040, 0.020, 0.010, 0.005, 0.0};
-std::vector<double> withWater(const std::vector<double>& z, double share) {
-  std::vector<double> wet = z;
-  for (double& v : wet) v *= 1.0 - share;
-  wet[9] += share;
-  return wet;
-}
-const std::vector<double> kWetPlantFeed = withWater(kPlantFeed, 0.05);
-const std::vector<double> kHeavyFeed = {0.002, 0.010, 0.0,   0.250, 0.080,
-                                        0.120, 0.150, 0.180, 0.200, 0.008};
-
-// What fixed-state flashes 0.1 % to either side of a saturation point find: the phase count
-// on each side, and on the side with more phases the share and water mole fraction of the
-// phase the point starts (the liquid of a dew point, the vapour of a bubble point).
-struct Sides {
-  std::array<int, 2> counts{};
-  double incipient = 0, incipientWater = 0;
-};
-Sides sidesOf(const Flash& point) {
-  const bool atT = point.type == 4 || point.type == 6 || point.type == 10;
-  const bool bubble = point.type == 6 || point.type == 7;
-  Sides s;
-  for (int side = 0; side < 2; ++side) {
-    const double d = side == 0 ? -1e-3 : 1e-3;
-    const Flash f = atT ? tp(point.z, point.tOut, point.pOut * (1 + d))
-                        : tp(point.z, point.tOut * (1 + d), point.pOut);
-    EXPECT_EQ(f.ierr, 0);
-    s.counts[side] = phaseCount(f);
-    if (s.counts[side] == 2) {
-      s.incipient = bubble ? f.fv : f.fl + f.fw;
-      s.incipientWater = bubble ? f.y[9] : (f.fw > 0 ? 1.0 : f.x[9]);
-    }
-  }
-  return s;
-}
-
-// Dew, bubble and water dew points over a grid of given temperatures or pressures and starts,
-// on a dry gas, a wet gas and a heavy condensate: every answer is a phase boundary of the set's
-// own fixed-state flash (one phase on one side, two on the other, the new phase a small share
-// and, at a water dew point, mostly water), and every other answer a failure with its outputs
-// cleared. The attack that found the faults saw the heavy condensate's dew pressure at 450 K
-// come back as its start (8,500-12,000 kPa), all vapour, where fixed-state flashes find all
-// liquid on both sides, and from lower starts at 7,594-7,738 kPa with one phase on both sides;
-// its dew temperature come back as its 450 K start; and the wet feed's water dew pressure at
-// 300 K at 73.6 kPa with 0.67 % water-rich liquid, which fixed-state flashes find on both
-// sides. Where a dew point and a water dew point of the same feed both start a water-rich
-// liquid, they are the same point.
-TEST_F(Saturation, SaturationPointsOverAGridAreBoundariesOrFailures) {
-  struct Feed {
-    const char* name;
-    const std::vector<double>* z;
-    int waterDewPoints;  // the fewest the grid finds: the heavy condensate's water condenses
-                         // first only in the cold, the dry feed has none
-  };
-  const Feed feeds[] = {{"plant feed", &kPlantFeed, 0},
-                        {"wet plant feed", &kWetPlantFeed, 10},
-                        {"heavy", &kHeavyFeed, 1}};
-  const double temperatures[] = {200.0, 250.0, 300.0, 350.0, 400.0, 450.0};  // K
-  const double pressureStarts[] = {100.0, 1000.0, 5000.0, 10000.0};          // kPa
-  const double pressures[] = {100.0, 1000.0, 3000.0, 6000.0, 10000.0};       // kPa
-  const double temperatureStarts[] = {200.0, 300.0, 450.0};                  // K
-  for (const Feed& feed : feeds) {
-    int found = 0, waterDewPoints = 0;
-    for (const std::int32_t type : {4, 5, 6, 7, 10, 11}) {
-      const bool atT = type == 4 || type == 6 || type == 10;
-      const std::span<const double> given =
-          atT ? std::span<const double>(temperatures) : std::span<const double>(pressures);
-      const std::span<const double> starts = atT ? std::span<const double>(pressureStarts)
-                                                 : std::span<const double>(temperatureStarts);
-      for (const double g : given) {
-        for (const double start : starts) {
-          const double t = atT ? g : start, kpa = atT ? start : g;
-          SCOPED_TRACE(std::string(feed.name) + " type " + std::to_string(type) + " at " +
-                       std::to_string(g) + " from " + std::to_string(start));
-          const Flash f = flashOfType(type, *feed.z, t, kpa * 1000.0);
-          if (f.ierr != 0) {
-            EXPECT_EQ(f.ierr, -101);
-            EXPECT_EQ(f.tOut, 0.0);
-            EXPECT_EQ(f.pOut, 0.0);
-            EXPECT_EQ(f.fv + f.fl + f.fw, 0.0);
-            continue;
-          }
-          ++found;
-          const Sides s = sidesOf(f);
-          EXPECT_EQ(std::min(s.counts[0], s.counts[1]), 1);
-          EXPECT_EQ(std::max(s.counts[0], s.counts[1]), 2);
-          EXPECT_GT(s.incipient, 0.0);
-          EXPECT_LT(s.incipient, 0.5);
-          if (type < 10) continue;
-          ++waterDewPoints;
-          EXPECT_GT(s.incipientWater, 0.5) << "the water dew point starts a water-rich liquid";
-          // The dew point of the same request is the same point when it starts that liquid.
-          const Flash dew = flashOfType(type - 6, *feed.z, t, kpa * 1000.0);
-          ASSERT_EQ(dew.ierr, 0);
-          if (sidesOf(dew).incipientWater > 0.5) {
-            EXPECT_NEAR(dew.tOut, f.tOut, 1e-4 * f.tOut);
-            EXPECT_NEAR(dew.pOut, f.pOut, 1e-4 * f.pOut);
-          }
-        }
-      }
-    }
-    // A grid of answers, not of failures.
-    EXPECT_GT(found, 20) << feed.name;
-    EXPECT_GE(waterDewPoints, feed.waterDewPoints) << feed.name;
-  }
-}
-
-// At 450 K the heavy condensate lies beyond its cricondentherm: the test's own equation finds
-// it stable towards a hydrocarbon liquid and a water-rich one at every pressure from 500 to
-// 30,000 kPa, so it has no dew point there, and the dew-pressure search fails from every start
-// (it used to return its start above 8,500 kPa and 7,594-7,738 kPa from lower ones). Its dew
-// temperature at 5000 kPa, found from every start, is where that equation turns it unstable.
-TEST_F(Saturation, HeavyCondensateHasNoDewPointBeyondItsCricondentherm) {
-  for (double kpa = 500.0; kpa <= 30000.0; kpa *= 1.25) {
-    SCOPED_TRACE(std::to_string(kpa) + " kPa");
-    ASSERT_LT(hydrocarbonTrialSum(kHeavyFeed, 450.0L, kpa, kPengRobinson), 1.0L);
-    ASSERT_LT(waterTrialSum(kHeavyFeed, 450.0L, kpa), 1.0L);
-  }
-  for (const double start : {1000.0, 5000.0, 7600.0, 8500.0, 10000.0, 12000.0}) {
-    SCOPED_TRACE(std::to_string(start) + " kPa start");
-    EXPECT_EQ(flashOfType(4, kHeavyFeed, 450.0, start * 1000.0).ierr, -101);
-  }
-  for (const double start : {300.0, 450.0, 600.0}) {
-    SCOPED_TRACE(std::to_string(start) + " K start");
-    const Flash f = flashOfType(5, kHeavyFeed, start, 5000e3);
-    ASSERT_EQ(f.ierr, 0);
-    const auto hydrocarbon = [](long double t) {
-      return hydrocarbonTrialSum(kHeavyFeed, t, 5000.0L, kPengRobinson);
-    };
-    const long double reference = whereTrialSumIsOne(hydrocarbon, f.tOut - 20.0, f.tOut + 5.0);
-    EXPECT_NEAR(f.tOut, static_cast<double>(reference), 2e-3 * f.tOut);
-  }
-}
-
-// The wet plant feed's water dew pressure at 300 K is where the test's own equation turns the
-// gas unstable towards a water-rich liquid (within 0.5 %), all gas there, for both the dew and
-// the water dew point; it was 73.6 kPa with 0.67 % liquid, inside the two-phase region.
-TEST_F(Saturation, WetFeedsWaterDewPressureIsItsEquationsBoundary) {
-  const auto water = [](long double p) { return waterTrialSum(kWetPlantFeed, 300.0L, p); };
-  for (const std::int32_t type : {10, 4}) {
-    SCOPED_TRACE(type);
-    const Flash f = flashOfType(type, kWetPlantFeed, 300.0, 5000e3);
-    ASSERT_EQ(f.ierr, 0);
-    EXPECT_EQ(f.fv, 1.0);
-    const long double kpa = f.pOut / 1000.0;
-    const long double reference = whereTrialSumIsOne(water, kpa / 2, kpa * 2);
-    EXPECT_NEAR(static_cast<double>(kpa / reference), 1.0, 5e-3);
   }
 }
 
