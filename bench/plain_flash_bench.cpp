@@ -9,7 +9,8 @@
 // vapour fraction is checked against the library's flash of the same feed (counter beta_diff).
 //
 // Names: "<what>/<gas>/<warm|cold>", what one of PlainFlash, UFLSH1 (the flash step of a type-1
-// call alone), VFLASH1 and VFLASH3. Compare within one run: the ratios are what counts.
+// call alone), VFLASH1, VFLASH3 and VPROPS (the phase properties of the vapour and of the
+// liquid in turn, one call an iteration). Compare within one run: the ratios are what counts.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "api/flash/composition_flash.hpp"
+#include "api/flash/phase_properties_call.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "bench_support.hpp"
 #include "fixtures/problem_builder.hpp"
@@ -467,6 +469,32 @@ void compositionFlash(benchmark::State& state, int index, std::int32_t type, boo
   state.counters["fracv"] = out.fracv;
 }
 
+// VPROPS of the vapour and of the liquid in turn at the gas's state: each call flashes the
+// composition at T and P and evaluates the phase there.
+void phaseProperties(benchmark::State& state, int index, bool cold) {
+  const Gas g = gases()[static_cast<std::size_t>(index)];
+  openGas(index, g);
+  const std::vector<std::vector<double>> zs =
+      cold ? coldCompositions(g) : std::vector<std::vector<double>>{g.z};
+  const auto n = static_cast<std::int32_t>(g.z.size());
+  std::vector<double> z = g.z, props(9);
+  std::int32_t ierr = 0, failures = 0;
+  const std::int64_t calls = flash::kvalueCalls();
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const std::size_t c = next++;
+    const std::vector<double>& feed = zs[(c / 2) % zs.size()];
+    std::copy(feed.begin(), feed.end(), z.begin());
+    const std::int32_t phase = c % 2 == 0 ? 1 : 2;
+    api_flash::VPROPS(0, "FEED", g.t, g.p * 1000.0, z, phase, n, 9, props, ierr);
+    if (ierr != 0) ++failures;
+    benchmark::DoNotOptimize(props.data());
+  }
+  state.counters["KCALC_per_call"] =
+      static_cast<double>(flash::kvalueCalls() - calls) / static_cast<double>(state.iterations());
+  state.counters["failures"] = failures;
+}
+
 // Registered by name, gas by gas so that each gas's problem opens once per run.
 [[maybe_unused]] const bool registered = [] {
   const std::vector<Gas> all = gases();
@@ -491,6 +519,9 @@ void compositionFlash(benchmark::State& state, int index, std::int32_t type, boo
       iterations(benchmark::RegisterBenchmark(
           ("VFLASH3" + tail).c_str(),
           [i, cold](benchmark::State& s) { compositionFlash(s, i, 3, cold); }));
+      iterations(benchmark::RegisterBenchmark(
+          ("VPROPS" + tail).c_str(),
+          [i, cold](benchmark::State& s) { phaseProperties(s, i, cold); }));
     }
   }
   return true;
