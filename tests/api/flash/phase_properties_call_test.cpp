@@ -105,7 +105,7 @@ class GasPlantProperties : public ::testing::Test {
 
 // The molar entropy (set 1 x 1000) of mole fractions X as the phase IPHASE at T (K) and P
 // (kPa), from the phase's driver.
-double driverEntropy(std::int32_t iphase, std::vector<double> x, double t, double p) {
+double phaseDriverEntropy(std::int32_t iphase, std::vector<double> x, double t, double p) {
   double s = 0.0, dsdt = 0.0, z = 0.0;
   std::int32_t status = 0;
   const auto n = static_cast<std::int32_t>(x.size());
@@ -163,7 +163,7 @@ TEST_F(GasPlantProperties, EntropyOfAPhaseIsThatOfTheFlashAtTheStateAskedFor) {
       ASSERT_EQ(ierr, 0);
       // Without the phase in the flash: the whole composition as the phase.
       const bool present = iphase == 1 ? out.fracv > 0.0 : out.fracl > 0.0;
-      const double expected = !present        ? driverEntropy(iphase, comp, c.t, c.p)
+      const double expected = !present        ? phaseDriverEntropy(iphase, comp, c.t, c.p)
                               : iphase == 1 ? out.entrv
                                             : out.entrl;
       // Both come from single-precision phase vectors.
