@@ -1,14 +1,16 @@
 // The library's flashes beside a plain flash written here as the yardstick (PlainFlash): the
 // Peng-Robinson ln(phi) written plainly, Wilson start, successive substitution with a bracketed
 // Rachford-Rice, stopped when no K-value moves by 1e-3 of itself in a pass, as the library's
-// two-phase flash stops. Five gases, each a problem of its own built by the fixture builder
+// two-phase flash stops. Six gases, each a problem of its own built by the fixture builder
 // with a Peng-Robinson set: the 10-component natural gas of the example plant, the same without
-// its water, methane / n-butane, a 5-component and a 20-component gas. Each gas is flashed
+// its water, methane / n-butane, a 5-component and a 20-component gas, and the plant's gas in
+// a set that decants its water as free water through the default flash (the gas left is dry). Each gas is flashed
 // warm (the same composition every call) and cold (64 compositions in turn). The yardstick's
 // vapour fraction is checked against the library's flash of the same feed (counter beta_diff).
 //
 // Names: "<what>/<gas>/<warm|cold>", what one of PlainFlash, UFLSH1 (the flash step of a type-1
-// call alone), VFLASH1 and VFLASH3. Compare within one run: the ratios are what counts.
+// call alone), VFLASH1, VFLASH3 and VPROPS (the phase properties of the vapour and of the
+// liquid in turn, one call an iteration). Compare within one run: the ratios are what counts.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "api/flash/composition_flash.hpp"
+#include "api/flash/phase_properties_call.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "bench_support.hpp"
 #include "fixtures/problem_builder.hpp"
@@ -49,7 +52,8 @@ struct Gas {
   std::string label;
   std::vector<std::string> names;
   std::vector<double> z;
-  double t, p;  // K, kPa
+  double t, p;          // K, kPa
+  bool decant = false;  // the set decants free water of the last component
 };
 
 std::vector<Gas> gases() {
@@ -78,6 +82,7 @@ std::vector<Gas> gases() {
        233.15,
        4000.0},
       {"gas20", twenty, z20, 260.0, 6000.0},
+      {"decanted10", plant, feed, 233.15, 5000.0, true},
   };
 }
 
@@ -113,6 +118,11 @@ fixtures::ProblemDescription problemOf(const Gas& g) {
   pr.options[0] = 2;
   pr.options[9] = pr.options[10] = 3;
   for (std::size_t slot = 12; slot <= 16; ++slot) pr.codes[slot - 1] = 2;
+  if (g.decant) {
+    pr.options[0] += 100000;  // decant free water of the component in header word 1
+    pr.header[0] = static_cast<std::int32_t>(g.names.size());
+    pr.header[4] = 0;
+  }
   d.methodSets = {pr};
   // The fixture has ideal-gas heat capacities up to n-hexane: isopentane takes n-pentane's,
   // the heavier components n-hexane's (the enthalpies only set the type-3 flash's target).
@@ -333,7 +343,8 @@ std::vector<std::vector<double>> coldCompositions(const Gas& g) {
   return cold;
 }
 
-// The library's vapour fraction of Z (a type-1 VFLASH), -1 when it fails.
+// The library's vapour fraction of Z (a type-1 VFLASH), -1 when it fails; of the gas without
+// its free water when the set decants it.
 double libraryVapourFraction(const Gas& g, std::vector<double> z) {
   const std::size_t n = z.size();
   std::vector<double> y(n), x(n), w(n);
@@ -348,7 +359,8 @@ double libraryVapourFraction(const Gas& g, std::vector<double> z) {
   in.ncomp = static_cast<std::int32_t>(n);
   std::int32_t ierr = 0;
   api_flash::VFLASH(0, "FEED", in, z, out, ierr);
-  return ierr == 0 ? out.fracv : -1.0;
+  if (ierr != 0) return -1.0;
+  return g.decant ? out.fracv / (out.fracv + out.fracl) : out.fracv;
 }
 
 void plainFlash(benchmark::State& state, int index, bool cold) {
@@ -357,18 +369,23 @@ void plainFlash(benchmark::State& state, int index, bool cold) {
   const std::vector<std::vector<double>> zs =
       cold ? coldCompositions(g) : std::vector<std::vector<double>>{g.z};
   PlainFlash f(componentsOf(g), g.t, g.p);
+  // The yardstick knows no free water: it flashes the gas the decant leaves.
+  std::vector<std::vector<double>> dry = zs;
+  if (g.decant) {
+    for (std::vector<double>& z : dry) z.back() = 0.0;
+  }
   std::size_t next = 0;
   std::int64_t passes = 0;
   for (auto _ : state) {
     int n = 0;
-    benchmark::DoNotOptimize(f.flash(zs[next++ % zs.size()], n));
+    benchmark::DoNotOptimize(f.flash(dry[next++ % dry.size()], n));
     passes += n;
   }
   state.counters["lnphi_pairs_per_flash"] =
       static_cast<double>(passes) / static_cast<double>(state.iterations());
   // The yardstick against the library on the first composition.
   int n = 0;
-  const double beta = f.flash(zs[0], n);
+  const double beta = f.flash(dry[0], n);
   const double library = libraryVapourFraction(g, zs[0]);
   state.counters["beta"] = beta;
   state.counters["beta_diff"] = beta - library;
@@ -452,6 +469,32 @@ void compositionFlash(benchmark::State& state, int index, std::int32_t type, boo
   state.counters["fracv"] = out.fracv;
 }
 
+// VPROPS of the vapour and of the liquid in turn at the gas's state: each call flashes the
+// composition at T and P and evaluates the phase there.
+void phaseProperties(benchmark::State& state, int index, bool cold) {
+  const Gas g = gases()[static_cast<std::size_t>(index)];
+  openGas(index, g);
+  const std::vector<std::vector<double>> zs =
+      cold ? coldCompositions(g) : std::vector<std::vector<double>>{g.z};
+  const auto n = static_cast<std::int32_t>(g.z.size());
+  std::vector<double> z = g.z, props(9);
+  std::int32_t ierr = 0, failures = 0;
+  const std::int64_t calls = flash::kvalueCalls();
+  std::size_t next = 0;
+  for (auto _ : state) {
+    const std::size_t c = next++;
+    const std::vector<double>& feed = zs[(c / 2) % zs.size()];
+    std::copy(feed.begin(), feed.end(), z.begin());
+    const std::int32_t phase = c % 2 == 0 ? 1 : 2;
+    api_flash::VPROPS(0, "FEED", g.t, g.p * 1000.0, z, phase, n, 9, props, ierr);
+    if (ierr != 0) ++failures;
+    benchmark::DoNotOptimize(props.data());
+  }
+  state.counters["KCALC_per_call"] =
+      static_cast<double>(flash::kvalueCalls() - calls) / static_cast<double>(state.iterations());
+  state.counters["failures"] = failures;
+}
+
 // Registered by name, gas by gas so that each gas's problem opens once per run.
 [[maybe_unused]] const bool registered = [] {
   const std::vector<Gas> all = gases();
@@ -476,6 +519,9 @@ void compositionFlash(benchmark::State& state, int index, std::int32_t type, boo
       iterations(benchmark::RegisterBenchmark(
           ("VFLASH3" + tail).c_str(),
           [i, cold](benchmark::State& s) { compositionFlash(s, i, 3, cold); }));
+      iterations(benchmark::RegisterBenchmark(
+          ("VPROPS" + tail).c_str(),
+          [i, cold](benchmark::State& s) { phaseProperties(s, i, cold); }));
     }
   }
   return true;

@@ -453,8 +453,15 @@ KValueLoop::End KValueLoop::searchedFraction(double d, std::int32_t nconv, doubl
       return End::Leave;
     }
     if (s_.counted > 5 && dkpct < FLTOL(fltol::kKChangeLimit)) {
+      // The averaging takes the phases stored before this pass. The compositions the next
+      // K-values are taken at then become the stored ones, as after the acceleration of a
+      // pass whose K-values still move: the next change is measured from them. Left at the
+      // phases of the pass before, the next change spanned two passes, about as large as the
+      // one before it, and the step factor swung between its bounds, extrapolating and
+      // stepping back in turn, a cycle of period two that never met the fraction's tolerance.
       unstorePass(a);
       accelerate(a, s_);
+      storePass(a);
     }
   }
   s_.previousLiquid = a.state->FLIQHC;

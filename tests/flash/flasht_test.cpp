@@ -408,6 +408,86 @@ TEST_F(FlashPengRobinson, AlgorithmOptions) {
   }
 }
 
+// The vapour fraction at the fixed point of the K-values, found here by plain successive
+// substitution (the engine's K-values at the phases, the exact split at those K-values, its
+// phases) until no K-value moves by 1e-12 of itself: the answer the flash's own tolerances
+// (1e-3 on the K-values, 1e-5 on the fraction) approach.
+double substitutedVapourFraction(const std::vector<double>& z, double t, double p) {
+  const std::size_t n = z.size();
+  const auto nc = static_cast<std::int32_t>(n);
+  std::vector<double> k(n), x(n), y(n), next(n);
+  const std::vector<double> tc = flash_test::storedCriticalTemperatures(n);
+  const std::int32_t pcSector = problem::COPTRS.realSector(problem::ComponentReal::CriticalPressure);
+  const std::int32_t wSector = problem::COPTRS.realSector(problem::ComponentReal::AcentricFactor);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<std::int32_t>(i + 1);
+    // The Wilson estimate.
+    k[i] = storage::CORSTO.real(pcSector + c) / p *
+           std::exp(5.373 * (1.0 + storage::CORSTO.real(wSector + c)) * (1.0 - tc[i] / t));
+  }
+  double v = 0.0;
+  for (int pass = 0; pass < 500; ++pass) {
+    v = flash_test::exactVapourFraction(z, k);
+    for (std::size_t i = 0; i < n; ++i) {
+      x[i] = z[i] / (1.0 + v * (k[i] - 1.0));
+      y[i] = k[i] * x[i];
+    }
+    services::NORMLZ(nc, x);
+    services::NORMLZ(nc, y);
+    double zv = 0.0, zl = 0.0;
+    std::int32_t kccall = 12, ierr = 0, ifugst = 0;
+    equilibrium::KCALC(nc, nc, y, x, next, t, p, zv, zl, kccall, 0, 1, ierr, 0, ifugst);
+    double change = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (z[i] > 0.0) change = std::max(change, std::abs(next[i] - k[i]) / next[i]);
+    }
+    k = next;
+    if (change < 1e-12) return flash_test::exactVapourFraction(z, k);
+  }
+  ADD_FAILURE() << "the substitution did not settle";
+  return v;
+}
+
+// Gases without a component of very small K-value: the acceleration of the passes whose
+// K-values had settled while the liquid fraction still moved measured the next change from
+// the phases of the pass before, and the fraction then swung between two values (0.191012
+// and 0.191050 for the dry gas) until the oscillation guard ended the call after 32 passes,
+// 34 K-value calls, with a fraction 3.4e-5 from the fixed point. The same gas whose water
+// the set decants as free water leaves the same dry gas to split. Each now settles in a few
+// passes on the fixed point, to the fraction's tolerance.
+TEST_F(FlashPengRobinson, DryGasesSettleOnTheFixedPoint) {
+  const std::vector<std::string> names = {
+      "NITROGEN", "CARBON DIOXIDE", "HYDROGEN SULFIDE", "METHANE",  "ETHANE",
+      "PROPANE",  "N-BUTANE",       "N-PENTANE",        "N-HEXANE", "WATER"};
+  struct Case {
+    const char* label;
+    std::int32_t water;  // the set decants it; 0: no free water
+    double feedWater;
+  };
+  for (const Case c : {Case{"dry gas", 0, 0.0}, Case{"water decanted", 10, 0.01}}) {
+    SCOPED_TRACE(c.label);
+    open(names, c.water);
+    std::vector<double> z = {0.010, 0.020, 0.005, 0.800, 0.080,
+                             0.040, 0.020, 0.010, 0.005, c.feedWater};
+    Flash f(z, 233.15, 5000.0);
+    f.tcrit = criticalTemperatures(z.size());
+    f.a.GTOL = 1e-10;
+    f.a.ZWFEED = c.feedWater;
+    const std::int64_t before = flash::kvalueCalls();
+    flash::FLASHT(f.a);
+    EXPECT_EQ(f.a.IFFAIL, 0);
+    EXPECT_LE(flash::kvalueCalls() - before, 12);
+    expectBalance(f, c.water, 1e-12);
+    expectEqualFugacities(f, c.water);
+    if (c.water == 0) {
+      EXPECT_NEAR(f.a.state->FVAPOR, substitutedVapourFraction(z, 233.15, 5000.0), 1e-5);
+    } else {
+      EXPECT_GT(f.a.state->FWATER, 0.0);
+    }
+    problem_.reset();
+  }
+}
+
 TEST_F(FlashPengRobinson, MethanePropaneWater) {
   open({"METHANE", "PROPANE", "WATER"}, 3);
   ASSERT_EQ(problem::THCTL.idecnt, 3);

@@ -198,7 +198,12 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
   listValues(unit, " ENTH, CP (input units) =  ", enthalpy);
   const double enthalpySI[] = {props[3], props[5]};
   listValues(unit, " ENTH, CP (SI units) = ", enthalpySI);
-  PHPROP(2, iphase, vectors.feed, res, res2, e);
+  // The entropy of the phase is that of the phase at the state asked for: its composition
+  // in the flash just made at that T and P, not in a second flash at the enthalpy that flash
+  // gave. That second flash can find another split (a trace of a third phase the two-phase
+  // flash does not look for) and with it another temperature, whose phase composition taken
+  // at this T is no phase of this state; and it costs a flash of its own.
+  splitPhaseEntropy(iphase, vectors.feed, iphase == kVapour ? vectors.vap : vectors.liq, res, e);
   if (e != 0) {
     ierr = failed(unit, kPropsEntropy);
     return;

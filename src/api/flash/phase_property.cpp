@@ -68,6 +68,21 @@ bool entropyMethod(std::int32_t iphase) {
   return methods::MSPTRS.classes(slot).code > 0;
 }
 
+// The mole fractions X of the phase IPHASE of a split of the vector VEC, whose phase vector
+// is PHASE: by the phase's own amount, since the vector's share of that phase can differ from
+// it by a trace the split found, and fractions over the share would then sum to less than
+// 1. X keeps the vector's own fractions when the vector gives the phase no share or the split
+// found none of it: the whole composition is taken as the phase.
+void phaseOfSplit(std::int32_t iphase, const StreamVector vec, const StreamVector phase,
+                  std::size_t nc, std::span<double> x) {
+  const double rate = vec(kRate);
+  const double share = iphase == kVapour ? 1.0 - vec(kLiquidFraction) : vec(kLiquidFraction);
+  if (!(share * rate > 0.0)) return;
+  const double own = phase(kRate);
+  if (!(own > 0.0)) return;
+  for (std::size_t i = 1; i <= nc; ++i) x[i - 1] = phase.amount(i) / own;
+}
+
 // Kind 2: the phase's composition from a re-flash of the vector at its pressure and
 // enthalpy. False when the re-flash failed.
 bool reflash(std::int32_t iphase, const StreamVector vec, std::size_t nc, std::span<double> x) {
@@ -78,18 +93,10 @@ bool reflash(std::int32_t iphase, const StreamVector vec, std::size_t nc, std::s
         std::span(work.liq).first(words), std::span(work.wat).first(words),
         std::span(work.k).first(nc), kRePressureEnthalpyFlash, ierr);
   if (ierr != 0) return false;
-  const double rate = vec(kRate);
-  const double share = iphase == kVapour ? 1.0 - vec(kLiquidFraction) : vec(kLiquidFraction);
-  // A vector that gives the phase no share is taken whole as that phase.
-  if (!(share * rate > 0.0)) return true;
-  const StreamVector phaseVec(iphase == kVapour ? std::span<float>(work.vap)
-                                                : std::span<float>(work.liq));
-  // Fractions of the phase the re-flash found, by its own amount: the vector's share of
-  // that phase can differ from it by a trace the re-flash split off, and fractions over the
-  // share would then sum to less than 1.
-  const double own = phaseVec(kRate);
-  if (!(own > 0.0)) return true;
-  for (std::size_t i = 1; i <= nc; ++i) x[i - 1] = phaseVec.amount(i) / own;
+  phaseOfSplit(iphase, vec,
+               StreamVector(iphase == kVapour ? std::span<float>(work.vap)
+                                              : std::span<float>(work.liq)),
+               nc, x);
   return true;
 }
 
@@ -169,10 +176,15 @@ bool compressibility(std::int32_t iphase, std::size_t nc, std::span<const double
 
 namespace {
 
-// PHPROP's work; REFLASH false takes the vector's own composition as the phase's for the
-// entropy.
-void evaluate(std::int32_t kind, std::int32_t iphase, std::span<const float> words, bool reflashed,
-              float& res, float& res2, std::int32_t& ierr) {
+// Where the entropy takes the phase's composition from: a re-flash of the vector, the vector
+// as it stands, or a split of the vector already known.
+enum class EntropyPhase { Reflash, AsGiven, FromSplit };
+
+// PHPROP's work; the entropy's phase composition as HOW says, SPLIT the phase vector of the
+// known split.
+void evaluate(std::int32_t kind, std::int32_t iphase, std::span<const float> words,
+              EntropyPhase how, std::span<const float> split, float& res, float& res2,
+              std::int32_t& ierr) {
   // 1. Arguments.
   res = 0.0F;
   res2 = 0.0F;
@@ -228,9 +240,18 @@ void evaluate(std::int32_t kind, std::int32_t iphase, std::span<const float> wor
     res2 = static_cast<float>(convertUnits(cp, kHeatCapacityClass, kInternalSet, kVectorSet));
   } else if (kind == kEntropyKind) {
     // 6, 8. The entropy of the phase that a re-flash finds.
-    if (reflashed && !reflash(iphase, vec, nc, x)) {
+    if (how == EntropyPhase::Reflash && !reflash(iphase, vec, nc, x)) {
       ierr = code(PhasePropertyStatus::OutOfRange);
       return;
+    }
+    if (how == EntropyPhase::FromSplit) {
+      if (split.size() < kHeaderWords + nc) {
+        ierr = code(PhasePropertyStatus::OutOfRange);
+        return;
+      }
+      phaseOfSplit(iphase, vec,
+                   StreamVector(std::span<float>(const_cast<float*>(split.data()), split.size())),
+                   nc, x);
     }
     double s = 0.0;
     if (!molarEntropy(iphase, x, t, p, s)) {
@@ -263,13 +284,19 @@ void evaluate(std::int32_t kind, std::int32_t iphase, std::span<const float> wor
 
 void PHPROP(std::int32_t kind, std::int32_t iphase, std::span<const float> words, float& res,
             float& res2, std::int32_t& ierr) {
-  evaluate(kind, iphase, words, true, res, res2, ierr);
+  evaluate(kind, iphase, words, EntropyPhase::Reflash, {}, res, res2, ierr);
 }
 
 void phaseEntropy(std::int32_t iphase, std::span<const float> words, float& res,
                   std::int32_t& ierr) {
   float res2 = 0.0F;
-  evaluate(kEntropyKind, iphase, words, false, res, res2, ierr);
+  evaluate(kEntropyKind, iphase, words, EntropyPhase::AsGiven, {}, res, res2, ierr);
+}
+
+void splitPhaseEntropy(std::int32_t iphase, std::span<const float> vec,
+                       std::span<const float> phase, float& res, std::int32_t& ierr) {
+  float res2 = 0.0F;
+  evaluate(kEntropyKind, iphase, vec, EntropyPhase::FromSplit, phase, res, res2, ierr);
 }
 
 }  // namespace api_flash

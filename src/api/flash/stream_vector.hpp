@@ -145,6 +145,14 @@ void PHPROP(std::int32_t kind, std::int32_t iphase, std::span<const float> vec, 
 // returns it. RES and IERR as PHPROP kind 2 gives them.
 void phaseEntropy(std::int32_t iphase, std::span<const float> vec, float& res, std::int32_t& ierr);
 
+// The entropy PHPROP kind 2 gives for the vector VEC (words 1-3, 5 and the amounts) whose
+// isothermal flash at its own temperature and pressure is already known: the phase IPHASE
+// of that flash is PHASE (its amounts and its rate), and the entropy is that of PHASE's mole
+// fractions at VEC's temperature and pressure, without a re-flash. A phase the flash gave no
+// share takes the whole composition, as PHPROP does. RES and IERR as PHPROP kind 2 gives them.
+void splitPhaseEntropy(std::int32_t iphase, std::span<const float> vec,
+                       std::span<const float> phase, float& res, std::int32_t& ierr);
+
 }  // namespace api_flash
 
 namespace api_flash {

@@ -103,8 +103,10 @@ TEST(CompositionFlashFiles, SessionLeavesTheFilesItAlwaysLeft) {
   std::int32_t counter = 0;
   const std::array<FileState, 3> files = session({1.0, 0.9, 1.1}, counter);
   // Regression values: the sizes and hashes of the files the same session left before the
-  // temporary stream's bookkeeping was cut down.
-  const std::array<FileState, 3> recorded = {{{44500, 0xd017c5ef52078144ULL},
+  // temporary stream's bookkeeping was cut down, but for the stream table's name counter in
+  // the first file, which counts one flash fewer per property call since that call takes the
+  // entropy of its own flash's phase.
+  const std::array<FileState, 3> recorded = {{{44500, 0x1f03600027ef674fULL},
                                               {64000, 0x0348a1c5b2f44f50ULL},
                                               {116000, 0xd4fb5d07503e7efcULL}}};
   for (std::size_t k = 0; k < files.size(); ++k) {
@@ -112,8 +114,9 @@ TEST(CompositionFlashFiles, SessionLeavesTheFilesItAlwaysLeft) {
     EXPECT_EQ(files[k].size, recorded[k].size);
     EXPECT_EQ(files[k].hash, recorded[k].hash) << std::hex << files[k].hash;
   }
-  // Each call's temporary streams take automatic names from the stream table's counter.
-  EXPECT_EQ(counter, 57);
+  // Each call's temporary streams take automatic names from the stream table's counter (the
+  // property call's, one flash, since it takes the entropy of that flash's phase).
+  EXPECT_EQ(counter, 54);
 }
 
 TEST(CompositionFlashFiles, FilesDoNotDependOnTheFlashedAmounts) {
