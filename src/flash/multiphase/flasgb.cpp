@@ -30,11 +30,11 @@ bool storedKNearOne(std::span<const double> k) {
 }
 
 // The split of the test into A's answer, by the identity of its phases: a vapour and a liquid
-// with the vapour in Y; two liquids as the three-phase flash reports them (false, a failed flash, in a set without a liquid-liquid
-// K-value method, which has no second liquid to report, or when the liquids' vapour cannot be
-// evaluated), liquid 1 and liquid 2 ordered as the liquid-liquid split orders them
-// (firstLiquid). X and Y hold the test's liquid and vapour, FRAC the vapour's fraction; STARTK
-// the K-values the test started from.
+// with the vapour in Y; two liquids as the three-phase flash reports them, liquid 1 and
+// liquid 2 ordered as the liquid-liquid split orders a pair (firstLiquid). False, a failed
+// flash, for two liquids in a set without a liquid-liquid K-value method (it has no second
+// liquid to report) or when the liquids' vapour cannot be evaluated. X and Y hold the test's
+// liquid and vapour, FRAC the vapour's fraction; STARTK the K-values the test started from.
 bool reportSplit(flash::IsothermalFlash& a, std::span<const double> x, std::span<const double> y,
                  double frac, std::span<const double> startK) {
   const std::size_t nc = count(a.NC);

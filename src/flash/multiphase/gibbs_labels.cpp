@@ -140,10 +140,11 @@ bool keepTwoLiquids(flash::IsothermalFlash& a, std::span<const double> x1,
     k[i] = k0;
   }
   normalise(y);
+  for (std::size_t i = 0; i < ncomp && i < a.IPRES.size(); ++i) a.IPRES[i] = z[i] > 0.0 ? 1 : 0;
   bool settled = false;
   for (std::int32_t pass = 1; pass <= kVapourPasses && !settled; ++pass) {
-    if (pairKValues(a.NCOMP, y, kept.FWX1, kept.FWK1, a.state->T, a.state->P, 12, a.IPRES,
-                    a.KLLE) > 0) {
+    if (pairKValues(a.NCOMP, y, kept.FWX1, kept.FWK1, a.state->T, a.state->P, 12, a.IPRES, a.KLLE) >
+        0) {
       return false;
     }
     liquidTerms(kept.FWG1);

@@ -409,9 +409,10 @@ TEST_F(FreeWaterPengRobinson, AHydrocarbonLiquidOfAFewPercentIsNotLost) {
 // the water-free fractions x' and y', the vapour's at the hydrocarbons' partial pressure (the
 // water vapour an ideal partner of the dry gas). Converged answers of the condensate at 320 and
 // 400 K hold it on every ln K to 1e-5 (their outer loop stops on a relative change of K of
-// 2e-4, which leaves ln K about 4e-6 from its limit). The same phases by the equation with the water in them,
-// or water-free at the total pressure, differ from it by up to 0.8 % and 0.4 % at 320 K and
-// 7 % and 4 % at 400 K, where the vapour holds 5.6 % water: that is the model, not a fault.
+// 2e-4, which leaves ln K about 4e-6 from its limit). The same phases by the equation with the
+// water in them, or water-free at the total pressure, differ from it by up to 0.8 % and 0.4 %
+// at 320 K and 7 % and 4 % at 400 K, where the vapour holds 5.6 % water: that is the model,
+// not a fault.
 TEST_F(FreeWaterPengRobinson, HydrocarbonKValuesAreThoseOfTheWaterFreePhases) {
   const std::vector<double> z{0.6, 0.08, 0.06, 0.05, 0.06, 0.1, 0.05};
   for (const double t : {320.0, 400.0}) {
