@@ -23,8 +23,8 @@ constexpr double kSameRoot = 1.0e-7;
 // components present exceeds kSettled, within kVapourPasses evaluations.
 constexpr double kSettled = 1.0e-10;
 constexpr std::int32_t kVapourPasses = 100;
-constexpr double kKFloor = 1.0e-12;
-constexpr double kKCeiling = 1.0e12;
+constexpr double kVapourKFloor = 1.0e-12;
+constexpr double kVapourKCeiling = 1.0e12;
 // The set header words of the liquid-liquid keys and of the water component, and the feed
 // fraction above which a key counts (as the K-value engine's liquid-liquid route reads them).
 constexpr std::int32_t kWaterWord = 1;
@@ -32,11 +32,11 @@ constexpr std::int32_t kKey1Word = 6;
 constexpr std::int32_t kKey2Word = 7;
 constexpr double kKeyPresent = 1.0e-6;
 
-std::size_t count(std::int32_t n) {
+std::size_t labelledCount(std::int32_t n) {
   return static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents));
 }
 
-void normalise(std::span<double> v) {
+void toUnitSum(std::span<double> v) {
   double sum = 0.0;
   for (const double e : v) sum += e;
   if (sum > 0.0 && std::isfinite(sum)) {
@@ -85,7 +85,7 @@ bool firstLiquid(std::span<const double> a, std::span<const double> b, std::span
 }
 
 PhaseIdentity identifyPhase(std::int32_t n, double t, double p, std::span<const double> w) {
-  const std::size_t nn = count(n);
+  const std::size_t nn = labelledCount(n);
   std::array<double, kLda> lnphiV{}, lnphiL{};
   double zv = 0.0, zl = 0.0;
   std::int32_t istV = 0, istL = 0;
@@ -118,7 +118,7 @@ PhaseIdentity identifyPhase(std::int32_t n, double t, double p, std::span<const 
 
 bool keepTwoLiquids(flash::IsothermalFlash& a, std::span<const double> x1,
                     std::span<const double> x2, double share1, std::span<const double> startK) {
-  const std::size_t nc = count(a.NC);
+  const std::size_t nc = labelledCount(a.NC);
   const std::size_t ncomp = static_cast<std::size_t>(std::max(a.NCOMP, 0));
   const std::span<const double> z = a.Z.first(ncomp);
   const std::span<double> x = a.X.first(ncomp), y = a.Y.first(ncomp), k = a.XK.first(ncomp);
@@ -134,12 +134,12 @@ bool keepTwoLiquids(flash::IsothermalFlash& a, std::span<const double> x1,
   for (std::size_t i = 0; i < ncomp; ++i) {
     x[i] = z[i];
     const double k0 = i < startK.size() && std::isfinite(startK[i]) && startK[i] > 0.0
-                          ? std::clamp(startK[i], kKFloor, kKCeiling)
+                          ? std::clamp(startK[i], kVapourKFloor, kVapourKCeiling)
                           : 1.0;
     y[i] = k0 * z[i];
     k[i] = k0;
   }
-  normalise(y);
+  toUnitSum(y);
   for (std::size_t i = 0; i < ncomp && i < a.IPRES.size(); ++i) a.IPRES[i] = z[i] > 0.0 ? 1 : 0;
   bool settled = false;
   for (std::int32_t pass = 1; pass <= kVapourPasses && !settled; ++pass) {
@@ -163,7 +163,7 @@ bool keepTwoLiquids(flash::IsothermalFlash& a, std::span<const double> x1,
       y[i] = knew * z[i];
       kept.DCOEF[i] = k1 > 0.0 ? k2 / k1 : 0.0;
     }
-    normalise(y);
+    toUnitSum(y);
   }
   std::copy_n(y.begin(), ncomp, kept.FWYV.begin());
   flash::MPFRC1() = share1;
