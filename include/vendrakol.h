@@ -285,7 +285,20 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * absent phase).
  * FRACV, FRACL, FRACW out: the phases' molar fractions of the feed.
  * COMPV, COMPL, COMPW out: NCOMP mole fractions of each phase (0.0 for an absent phase).
- * After a liquid-liquid split the L words describe liquid 1 and the W words liquid 2.
+ * After a liquid-liquid split the L words describe liquid 1 and the W words liquid 2. Two
+ * liquids come from the three-phase flash (a method set whose liquid-liquid K-values use its
+ * vapour-liquid method) and from the Gibbs flash (a problem whose diagnostic switch 45 forces
+ * it); both report them alike: no vapour, liquid 1 and liquid 2 ordered as the liquid-liquid
+ * split orders a pair (by the set's key components, else liquid 1 the liquid rich in the
+ * component whose fractions in the two differ the most in ratio). A set without a
+ * liquid-liquid method has no second liquid: there the Gibbs flash of a feed whose stable
+ * state is two liquids fails (-101) rather than call one of them a vapour.
+ * In a set that decants free water the hydrocarbons' K-values are those of the water-free
+ * phases, the vapour's fugacities taken at the hydrocarbons' partial pressure P (1 - y_w) (the
+ * water vapour an ideal partner of the dry gas) and the liquid's at P: they differ from an
+ * equation-of-state evaluation of the phases with their water (for a condensate at 3000 kPa
+ * by about 1 % at 320 K and up to 7 % at 400 K, where the vapour holds 5.6 % water). A set
+ * that treats water as an ordinary component evaluates the phases with their water.
  * The incipient phase of a dew point (types 4, 5, 10, 11: the liquid) or a bubble point
  * (types 6, 7: the vapour) has the fraction 0 and is not returned: its composition, enthalpy
  * and entropy are 0.0 like those of any absent phase. UFLSH returns the K-values from

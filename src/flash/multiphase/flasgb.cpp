@@ -29,6 +29,39 @@ bool storedKNearOne(std::span<const double> k) {
   return kmax >= 0.99 && kmax <= 1.01;
 }
 
+// The split of the test into A's answer, by the identity of its phases: a vapour and a liquid
+// with the vapour in Y; two liquids as the three-phase flash reports them, liquid 1 and
+// liquid 2 ordered as the liquid-liquid split orders a pair (firstLiquid). False, a failed
+// flash, for two liquids in a set without a liquid-liquid K-value method (it has no second
+// liquid to report) or when the liquids' vapour cannot be evaluated. X and Y hold the test's
+// liquid and vapour, FRAC the vapour's fraction; STARTK the K-values the test started from.
+bool reportSplit(flash::IsothermalFlash& a, std::span<const double> x, std::span<const double> y,
+                 double frac, std::span<const double> startK) {
+  const std::size_t nc = count(a.NC);
+  const PhaseIdentity ix = identifyPhase(a.NC, a.state->T, a.state->P, x);
+  const PhaseIdentity iy = identifyPhase(a.NC, a.state->T, a.state->P, y);
+  const bool twoLiquids = ix.evaluated && iy.evaluated && !ix.vapour && !iy.vapour;
+  if (twoLiquids) {
+    if (!flash::hasCode(methods::MSPTRS.classes(kLiquidLiquidLevel).code)) return false;
+    const bool yFirst = firstLiquid(y, x, a.Z.first(nc));
+    return keepTwoLiquids(a, yFirst ? y : x, yFirst ? x : y, yFirst ? frac : 1.0 - frac, startK);
+  }
+  // The vapour in Y: the test's X when only that one is vapour-like.
+  const bool swap = ix.evaluated && iy.evaluated && ix.vapour && !iy.vapour;
+  const std::span<const double> vapour = swap ? x : y, liquid = swap ? y : x;
+  for (std::size_t i = 0; i < nc; ++i) {
+    a.X[i] = liquid[i];
+    a.Y[i] = vapour[i];
+    a.XK[i] = liquid[i] > 0.0 ? vapour[i] / liquid[i] : 1.0;
+  }
+  a.state->FVAPOR = swap ? 1.0 - frac : frac;
+  a.state->FLIQHC = 1.0 - a.state->FVAPOR;
+  a.state->FTOTLQ = a.state->FLIQHC;
+  flash::MPFRC1() = -1.0;
+  flash::MPFRC2() = -1.0;
+  return true;
+}
+
 }  // namespace
 
 bool gibbsFlashAccepts(std::int32_t code, std::int32_t option) {
@@ -161,6 +194,7 @@ void FLASGB(flash::IsothermalFlash& a) {
                         a.ZL, kccall, a.KCDRV, 0, kerr, a.KLLE, ifugst);
   }
   for (std::size_t i = 0; i < nc; ++i) k[i] = a.XK[i] < kTiny ? kTiny : a.XK[i];
+  const std::array<double, kLda> startK = k;
 
   // The test, with the cache of its temperature terms forgotten before and after.
   GBWORK(a.NC);
@@ -178,7 +212,19 @@ void FLASGB(flash::IsothermalFlash& a) {
   if (ierr == 0 && isplit == 0) {
     FLASVL(a.IOUT, a.NCOMP, a.NC, a.IDEBUG, a.Z, a.X, a.Y, a.XK, a.state->T, a.state->P,
            a.state->FTOTLQ, a.state->FLIQHC, a.state->FVAPOR);
-  } else {
+    flash::MPFRC1() = -1.0;
+    flash::MPFRC2() = -1.0;
+  } else if (ierr != 0 || !reportSplit(a, std::span<const double>(x.data(), nc),
+                                       std::span<const double>(y.data(), nc), frac,
+                                       std::span<const double>(startK.data(), nc))) {
+    // A failed test, or a split this set cannot report: the compositions the test left, every
+    // K at 1.
+    ierr = ierr != 0 ? ierr : 1;
+    for (std::size_t i = 0; i < nc; ++i) {
+      a.X[i] = x[i];
+      a.Y[i] = y[i];
+      a.XK[i] = 1.0;
+    }
     a.state->FVAPOR = isplit == 1 ? frac : 0.0;
     a.state->FLIQHC = 1.0 - a.state->FVAPOR;
     a.state->FTOTLQ = a.state->FLIQHC;

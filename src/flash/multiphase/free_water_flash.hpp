@@ -6,7 +6,13 @@
 // Units: K, kPa; compositions are mole fractions; fractions are moles per mole of feed.
 // K = y/x against the hydrocarbon liquid. The water phase is pure water; a vapour over it
 // holds the water fraction YWD of THCTL (water vapour pressure over pressure) and a
-// hydrocarbon liquid over it the fraction XWD.
+// hydrocarbon liquid over it the fraction XWD. The hydrocarbons' K-values are those the
+// K-value entry gives a set that decants free water: the water left out of both phases, the
+// vapour's fugacities at the hydrocarbons' partial pressure P (1 - y_w) (the water vapour an
+// ideal partner of the dry gas), the liquid's at P, K_i = phi_i(x', P) / phi_i(y', P (1 - y_w))
+// on the water-free fractions x', y'. That is the free-water model, not an approximation of
+// the equation with the water in the phases, from which it differs by a few percent where the
+// vapour holds a few percent of water.
 #pragma once
 
 #include <cstdint>

@@ -17,14 +17,58 @@ bool gibbsFlashAccepts(std::int32_t code, std::int32_t option);
 
 // FLASGB: the Gibbs flash of A's feed at A's T and P (the common argument list; reads NCOMP,
 // NC, KCDRV, KXOPT, KLLE, Z, T, P and the debug level; writes IFFAIL, X, Y, XK, FVAPOR,
-// FLIQHC = FTOTLQ = 1 - FVAPOR, FWATER, GFLSH = GFLABS = 0, XKSTOR cleared, and ZV, ZL as
-// the K-value call leaves them). Start K-values from a K-value call, or from a usable stored
-// estimate (IHVDAT 2, KXOPT 1, largest K outside 0.99-1.01). A stable feed gets FLASVL's
-// single phase; a split its vapour fraction, with a second liquid in the vapour's place
-// when the split is liquid-liquid. IFFAIL 1, with the compositions the test left and all K
-// at 1, when the test reports an error; IFFAIL 1 at once, nothing else changed, for more
-// than 50 components or a K-value method the test does not serve (gibbsFlashAccepts).
+// FLIQHC = FTOTLQ = 1 - FVAPOR, FWATER, GFLSH = GFLABS = 0, XKSTOR cleared, MPFRC1 and MPFRC2,
+// and ZV, ZL as the K-value call leaves them). Start K-values from a K-value call, or from a
+// usable stored estimate (IHVDAT 2, KXOPT 1, largest K outside 0.99-1.01). A stable feed gets
+// FLASVL's single phase. The phases of a split are told apart by identifyPhase, as the
+// three-phase flash reports them:
+// - a vapour and a liquid: the vapour in Y, its fraction in FVAPOR (whichever phase the test
+//   returned as its Y);
+// - two liquids: no vapour (FVAPOR 0, FLIQHC = FTOTLQ = 1, X = z), liquid 1 and liquid 2
+//   (ordered by firstLiquid) with their shares MPFRC1 and MPFRC2 in the
+//   kept two-liquid arrays (keepTwoLiquids), Y and XK the vapour the liquids would form;
+//   a method set without a liquid-liquid K-value method has no second liquid to report, and
+//   the flash fails (IFFAIL 1) instead of calling one liquid a vapour;
+// - two vapour-like phases (gas-gas): reported as the test returned them.
+// MPFRC1 = MPFRC2 = -1 on every answer that is not two liquids. IFFAIL 1, with the
+// compositions the test left and all K at 1, when the test reports an error; IFFAIL 1 at
+// once, nothing else changed, for more than 50 components or a K-value method the test does
+// not serve (gibbsFlashAccepts).
 void FLASGB(flash::IsothermalFlash& a);
+
+// What one phase of a split is: its compressibility factor Z, and whether it is a vapour.
+// EVALUATED false when the equation could not be evaluated at the composition.
+struct PhaseIdentity {
+  bool evaluated = false;
+  bool vapour = false;
+  double z = 0.0;
+};
+
+// The identity of the phase of mole fractions W (N components) at T (K) and P (kPa) with the
+// stability test's equation. Where the cubic has three real roots, the root of lower Gibbs
+// energy (the one the test gives the phase; ties to the liquid-like root) says vapour or
+// liquid. Where it has one, the roots tell nothing and the composition's pseudo-critical
+// estimate decides (FLSPHC: vapour when P/Pc is not above the reduced pseudo vapour pressure),
+// the rule the three-phase and free-water outer loops apply to phases whose roots are not
+// distinct and FLASVL to a stable feed.
+PhaseIdentity identifyPhase(std::int32_t n, double t, double p, std::span<const double> w);
+
+// Whether liquid A (mole fractions) is liquid 1 of the pair A, B of the feed Z, as the
+// liquid-liquid split of the K-value engine orders a pair: by the set's key components when
+// the feed holds them (liquid 1 the richer in the first key, liquid 2 in the second key or,
+// without one, in the set's water component; the key of the larger fraction decides), else
+// liquid 1 is the liquid rich in the component whose fractions in the two differ the most in
+// ratio.
+bool firstLiquid(std::span<const double> a, std::span<const double> b, std::span<const double> z);
+
+// The two-liquid answer of A from liquids X1 and X2 (NC mole fractions each, the first with the
+// share SHARE1 of the liquid): the kept two-liquid arrays (FWX1, FWX2; FWK1, FWK2, FWG1, FWG2
+// and DCOEF = K2/K1 from the pair K-values), MPFRC1 = SHARE1, MPFRC2 = 1 - SHARE1, FVAPOR 0,
+// FLIQHC = FTOTLQ = 1, X = z, and the vapour the liquids would form: XK its K-values against
+// the whole liquid, K = 1/(s1/K1 + s2/K2), by substitution from STARTK, and Y its normalised
+// mole fractions (also FWYV). False when a pair K-value evaluation fails.
+bool keepTwoLiquids(flash::IsothermalFlash& a, std::span<const double> x1,
+                    std::span<const double> x2, double share1, std::span<const double> startK);
 
 // GBSTAB: the stability step: ln K, a normalised copy of the feed, STABL, then K = y/x (1
 // where x is not positive), or every K = 1 when the feed is stable or the test failed.

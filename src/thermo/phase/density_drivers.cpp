@@ -49,13 +49,15 @@ constexpr std::int32_t kMessageComponentStop = 1990020005;
 // Scratch slots of the density drivers.
 constexpr std::size_t kY = 30, kRaw = 31;
 
-// The molar density of pure water (kmol/m3) of PHASE at T, P with the partial pressure PP.
+// The molar density of pure water (kmol/m3) of PHASE at T, P with the partial pressure PP;
+// DMISS where the water routine finds no volume of the state.
 double waterDensity(std::int32_t phase, double t, double p, double pp) {
   double v = 0.0, dv = 0.0;
   const problem::MethodSetControl& w = problem::THCTL;
-  pure::WPROP(static_cast<std::int32_t>(pure::WaterProperty::Volume), w.waterPropertyMethod, t, p,
-              v, dv, phase, w.waterPropertyCorrection, 0, services::IOUNIT.report, pp);
-  return v > 0.0 ? 1.0 / v : services::DMISS;
+  const std::int32_t status =
+      pure::WPROP(static_cast<std::int32_t>(pure::WaterProperty::Volume), w.waterPropertyMethod, t,
+                  p, v, dv, phase, w.waterPropertyCorrection, 0, services::IOUNIT.report, pp);
+  return status == 0 && v > 0.0 ? 1.0 / v : services::DMISS;
 }
 
 bool isUser(std::int32_t code) {
@@ -295,6 +297,7 @@ void DLIQDR(std::int32_t n, double& rhohc, double& rhol, double& rhohw, double& 
     two = scalar(0, kAmount) > kAbsent && scalar(1, kAmount) > kAbsent;
   }
   std::int32_t densityStatus = 0;
+  bool waterMissing = false;
 
   if (services::LMCODA(methods::KMCTL.kvalue.code) == 1) {
     // 5. Stored densities.
@@ -340,6 +343,7 @@ void DLIQDR(std::int32_t n, double& rhohc, double& rhol, double& rhohw, double& 
     // 6. Free water only.
     rhol = waterDensity(2, t, p, 0.0);
     fl = lw + lhc;
+    waterMissing = !(rhol > 0.0) && !pure::isWaterHook(problem::THCTL.waterPropertyMethod);
   } else {
     // 7. The component count of the method.
     const std::int32_t code = methods::PMCTL1.liquidDensity.code;
@@ -369,7 +373,16 @@ void DLIQDR(std::int32_t n, double& rhohc, double& rhol, double& rhohw, double& 
       // The non-water fraction of the liquid, as the method's normalisation forms it.
       const Normalised norm = normalise(x, reals(kY, count), integers(kY, count), p);
       if (iw > 0) rhoW = waterDensity(2, t, p, norm.fraction * p);
-      if (rhohc > kInvalid && rhoW > kInvalid) {
+      // Water in the liquid whose density the water routine does not find: the whole
+      // liquid has no density (the hydrocarbon liquid's stands). A user water hook that gives
+      // no volume keeps the hydrocarbon liquid's density, as it always has.
+      waterMissing = iw > 0 && (lw > 0.0 || xwl > 0.0) && !(rhoW > 0.0) &&
+                     !pure::isWaterHook(problem::THCTL.waterPropertyMethod);
+      if (waterMissing) {
+        fl = lw + lhc;
+        fhc = lhc;
+        fhcd = norm.fraction * lhc;
+      } else if (rhohc > kInvalid && rhoW > kInvalid) {
         fl = lw + lhc;
         rhol = fl / ((lw + lhc * xwl) / rhoW + (1.0 - xwl) * lhc / rhohc);
         fhc = lhc;
@@ -402,6 +415,7 @@ void DLIQDR(std::int32_t n, double& rhohc, double& rhol, double& rhohw, double& 
   rec.setReal(kLiquidCompressibility, rhol > kInvalid ? p / (kR * t * rhol) : 1.0);
 
   // 10. Status.
+  if (waterMissing) ierr = kNoWaterLiquid;
   if (densityStatus == 1) ierr = kLiquidMethodFailed;
   if (densityStatus == 2) ierr = kLiquidMethodUnsupported;
 }

@@ -24,6 +24,7 @@ inline constexpr std::int32_t kLiquidDensityOk = 0;
 inline constexpr std::int32_t kLiquidMethodUnsupported = 2;  // DNLIQ status 2
 inline constexpr std::int32_t kNoLiquid = 3;                 // LW + LHC <= 0: nothing computed
 inline constexpr std::int32_t kLiquidMethodFailed = 4;       // DNLIQ status 1
+inline constexpr std::int32_t kNoWaterLiquid = 5;  // the liquid's water has no density found
 
 // DVAPDR: the vapour of stream N.
 //   rhod out  dry vapour (water left out); DMISS when the method gave Z = 0 or was not run
@@ -40,7 +41,9 @@ void DVAPDR(std::int32_t n, double& rhod, double& rhow, double& fdry, double& fv
 //   rhol  out  whole liquid (hydrocarbon liquid and free water)
 //   rhohw out  hydrocarbon liquid with its dissolved water
 //   fhcd  out  FRAC LHC; fl out LW + LHC; fhc out LHC
-//   ierr  out  kLiquidDensityOk, kLiquidMethodUnsupported, kNoLiquid, kLiquidMethodFailed
+//   ierr  out  kLiquidDensityOk, kLiquidMethodUnsupported, kNoLiquid, kLiquidMethodFailed,
+//              kNoWaterLiquid (water in the liquid whose density the water routine did not
+//              find: RHOL and RHOHW DMISS, RHOHC as the method gave it)
 // Leaves stream N current in pointer set 1; pointer set 2 as it was.
 // Stops the run (messages 1030001098, 1990020005) when a component beyond the property-loop
 // count is present in the liquid of an equation-of-state, BWR-type or corresponding-states

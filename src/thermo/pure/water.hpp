@@ -35,12 +35,20 @@ enum class SteamQuantity : std::int32_t {
 // The slot of WPROP in TIMST2.
 inline constexpr std::size_t kTimingSlotWPROP = 24;
 
+// Status of WPROP: the density of the state was not found (a volume, IFLAG 1, only): the
+// correlations' vapour volume below the critical temperature where their virial estimate has
+// none (water is no vapour far above its vapour pressure), or a search for the density whose
+// Helmholtz-function pressure is P that did not meet it (the steam-table route, and above the
+// critical temperature either route). WATERP is then 0.0, never a start value.
+inline constexpr std::int32_t kWaterStateNotFound = 1;
+
 // A property of pure water.
 //   iflag       WaterProperty
 //   method      the water method of the current set
 //   t, p        K, kPa
-//   waterp      out: the result; 0.0 for the volume of a vapour that the correlations give no
-//               volume (below the critical temperature, far above the vapour pressure)
+//   waterp      out: the result; 0.0 for a volume not found (kWaterStateNotFound). Above
+//               the critical temperature the volume of either phase is the one fluid's, whose
+//               Helmholtz-function pressure is P, on both routes
 //   dwpdt       out: its temperature derivative; 0 where not computed
 //   phase       WaterPhase
 //   correction  > 0: the vapour pressure is the corrected one of WPCOR3 (iflag 4), or the
@@ -48,7 +56,7 @@ inline constexpr std::size_t kTimingSlotWPROP = 24;
 //   debug       > 1: one trace line to UNIT; > 2: the conversion lines too
 //   unit        output unit of the trace lines
 //   deltaP      kPa subtracted from P for the vapour phase and the saturation temperature
-// Returns 0.
+// Returns 0, or kWaterStateNotFound.
 std::int32_t WPROP(std::int32_t iflag, std::int32_t method, double t, double p, double& waterp,
                    double& dwpdt, std::int32_t phase, std::int32_t correction, std::int32_t debug,
                    std::int32_t unit, double deltaP);

@@ -40,6 +40,9 @@ constexpr double kPressureNoise = 2.0e-7;
 constexpr int kDensitySteps = 100;
 constexpr double kDensityMove = 0.1;
 constexpr double kDensityStepLimit = 1.0e-14;
+// A search whose best density leaves the pressure further than this (relative, or
+// kPressureNoise) from PW has found no density of the state.
+constexpr double kDensityFound = 1.0e-6;
 
 // Temperatures (F) of the breakpoints.
 constexpr double kFreezingF = 32.0;
@@ -203,8 +206,10 @@ bool virialVolume(const State& s) {
 }
 
 // 6.1-6.2. The density (g/cm3): its start value and, on the steam-table route, the
-// refinement that matches the pressure of the Helmholtz function to PW.
-double density(const State& s, bool refine) {
+// refinement that matches the pressure of the Helmholtz function to PW. FOUND (when given)
+// tells whether the refinement met PW; an unrefined start value counts as found.
+double density(const State& s, bool refine, bool* found = nullptr) {
+  if (found != nullptr) *found = true;
   double rho = 0.0;
   if (!s.vapour) {
     if (s.tf <= kFreezingF) {
@@ -273,6 +278,7 @@ double density(const State& s, bool refine) {
     }
     if (p == pPrev || std::abs(rho - rhoPrev) <= kDensityStepLimit * rho) break;
   }
+  if (found != nullptr) *found = bestMiss <= std::max(kDensityFound * s.pw, kPressureNoise);
   rho = best;
   return rho;
 }
@@ -311,13 +317,15 @@ std::string fortranE(double v, int width, int digits) {
   return result;
 }
 
-// 6.3-6.5. The steam-table route (IFLAG 1 on both routes, with REFINE).
-void steamTables(std::int32_t iflag, const State& s, bool refine, std::int32_t debug,
+// 6.3-6.5. The steam-table route (IFLAG 1 on both routes, with REFINE). A volume whose
+// density search did not meet the pressure is no volume: false, WATERP 0.0.
+bool steamTables(std::int32_t iflag, const State& s, bool refine, std::int32_t debug,
                  std::int32_t unit, double& waterp, double& dwpdt) {
-  const double rho = density(s, refine);
+  bool found = true;
+  const double rho = density(s, refine, &found);
   if (iflag == static_cast<std::int32_t>(WaterProperty::Volume)) {
-    waterp = kH2oMw / 1000.0 / rho;
-    return;
+    waterp = found ? kH2oMw / 1000.0 / rho : 0.0;
+    return found;
   }
   if (iflag == static_cast<std::int32_t>(WaterProperty::Entropy)) {
     double sv = 0.0;
@@ -329,7 +337,7 @@ void steamTables(std::int32_t iflag, const State& s, bool refine, std::int32_t d
       WPCOR2(s.t, rho, sv, static_cast<std::int32_t>(SteamQuantity::Entropy));
     }
     waterp = sv * kTfac * kBtuPerLbToKjPerKmol;
-    return;
+    return true;
   }
   double h = 0.0;
   if (!s.vapour && s.tf >= kLiquidLimitF) {
@@ -367,6 +375,7 @@ void steamTables(std::int32_t iflag, const State& s, bool refine, std::int32_t d
     platform::writeLine(
         unit, fixed5(kTfac) + fixed5(kWtfac) + fixed5(kHsfac) + fixed5(waterp) + fixed5(dwpdt));
   }
+  return true;
 }
 
 // The enthalpy method code (word 6 liquid, 7 vapour) of the current set's method-code
@@ -385,6 +394,7 @@ std::int32_t WPROP(std::int32_t iflag, std::int32_t method, double t, double p, 
   const services::RoutineTimer timer(kTimingSlotWPROP);
   waterp = 0.0;
   dwpdt = 0.0;
+  std::int32_t status = 0;
 
   const bool vapour = phase == static_cast<std::int32_t>(WaterPhase::Vapour);
   const bool saturation = iflag >= static_cast<std::int32_t>(WaterProperty::SaturationTemperature);
@@ -433,22 +443,30 @@ std::int32_t WPROP(std::int32_t iflag, std::int32_t method, double t, double p, 
     // 4. The route of volume, enthalpy and entropy.
     const bool steamRoute =
         method != kWaterCorrelations && (vapour || (s.tf <= kLiquidLimitF && s.tf > kFreezingF));
-    const bool supercritical = !vapour && s.tf > kLiquidLimitF;
-    if (iflag == static_cast<std::int32_t>(WaterProperty::Volume) && supercritical) {
-      // Above the critical temperature the liquid is the one fluid phase: its density is
-      // the one whose Helmholtz-function pressure is P, searched from the vapour's start
-      // value (the liquid's start formula no longer depends on T or P there).
+    const bool volume = iflag == static_cast<std::int32_t>(WaterProperty::Volume);
+    const bool supercritical = vapour ? s.tf > kCriticalF : s.tf > kLiquidLimitF;
+    if (volume && supercritical) {
+      // Above the critical temperature water is one fluid phase, whichever the caller names:
+      // its density is the one whose Helmholtz-function pressure is P, searched from the
+      // vapour's start value (the liquid's start formula no longer depends on T or P there,
+      // and the correlations' virial estimate has no volume, or one far from the fluid's, at
+      // high pressure). A search that does not meet P gives no volume.
       State fluid = s;
       fluid.vapour = true;
-      waterp = kH2oMw / 1000.0 / density(fluid, true);
-    } else if (iflag == static_cast<std::int32_t>(WaterProperty::Volume) && vapour && !steamRoute &&
-               s.tf <= kCriticalF && !virialVolume(s)) {
+      bool found = true;
+      const double rho = density(fluid, true, &found);
+      waterp = found ? kH2oMw / 1000.0 / rho : 0.0;
+      if (!found) status = kWaterStateNotFound;
+    } else if (volume && vapour && !steamRoute && !virialVolume(s)) {
       // Below the critical temperature the correlations' vapour volume is the virial
       // estimate's; where that has no positive volume, water is no vapour at this pressure
-      // (far above its vapour pressure) and there is no volume to give: 0.0.
+      // (far above its vapour pressure) and there is no volume to give.
       waterp = 0.0;
-    } else if (iflag == static_cast<std::int32_t>(WaterProperty::Volume) || steamRoute) {
-      steamTables(iflag, s, steamRoute, debug, unit, waterp, dwpdt);
+      status = kWaterStateNotFound;
+    } else if (volume || steamRoute) {
+      if (!steamTables(iflag, s, steamRoute, debug, unit, waterp, dwpdt) && volume) {
+        status = kWaterStateNotFound;
+      }
     } else {
       correlations(iflag, s, waterp, dwpdt);
     }
@@ -464,7 +482,7 @@ std::int32_t WPROP(std::int32_t iflag, std::int32_t method, double t, double p, 
                   p, fortranE(waterp, 13, 6).c_str(), fortranE(dwpdt, 13, 6).c_str());
     platform::writeLine(unit, line);
   }
-  return 0;
+  return status;
 }
 
 std::int32_t WPNOOP(std::int32_t /*iflag*/, double /*t*/, double /*p*/, double& /*waterp*/,

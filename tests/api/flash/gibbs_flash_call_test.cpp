@@ -1,7 +1,8 @@
 // VFLASH with the Gibbs flash forced (diagnostic switch 45 of the problem): the methane /
 // hydrogen sulphide example with the Soave equation at 190 K and 40.53 bar, whose stable
-// state is two liquids, reaches the host as the Gibbs flash's split, the second liquid in the
-// vapour's words.
+// state is two liquids, reaches the host as the Gibbs flash's two liquids, liquid 1 in the
+// liquid's words and liquid 2 in the water's, in a set that names a liquid-liquid method; in
+// the same set without one, which has no second liquid to report, the flash fails.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr double kT = 190.0, kP = 4053.0;  // K, kPa
 
+// Set 1 without a liquid-liquid method, set 2 the same equation for both K-value classes.
 fixtures::ProblemDescription example() {
   fixtures::ProblemDescription d;
   d.name = "gibbs";
@@ -31,17 +33,41 @@ fixtures::ProblemDescription example() {
   set.parameterBlocks.at(0) = [](const std::vector<fixtures::ComponentSpec>& c) {
     return fixtures::cubicParameterBlock(101, fixtures::CubicForm::SoaveRedlichKwong, c, {0.083});
   };
-  d.methodSets = {set};
+  fixtures::MethodSetSpec liquids = set;
+  liquids.name = "SOAVE-LLE";
+  liquids.codes[1] = 101;
+  liquids.slotBlock[1] = liquids.slotBlock[0];
+  d.methodSets = {set, liquids};
   d.correlationSets = {fixtures::idealGasEnthalpySet(d.components)};
-  fixtures::StreamSpec feed;
-  feed.name = "FEED";
-  feed.temperature = kT;
-  feed.pressure = kP;
-  feed.rate = 1.0;
-  feed.composition = {0.5, 0.5};
-  d.streams = {feed};
+  for (const std::int32_t n : {1, 2}) {
+    fixtures::StreamSpec feed;
+    feed.name = n == 1 ? "FEED" : "FEED-LLE";
+    feed.integerWords = {{20, n}};  // the stream's method set
+    feed.temperature = kT;
+    feed.pressure = kP;
+    feed.rate = 1.0;
+    feed.composition = {0.5, 0.5};
+    d.streams.push_back(feed);
+  }
   d.gdp[144] = 1;  // switch 45: the Gibbs flash
   return d;
+}
+
+std::int32_t vflash(const char* stream, std::array<std::vector<double>, 3>& phases,
+                    api_flash::FlashResults& r) {
+  api_flash::FlashRequest in;
+  in.tempin = kT;
+  in.presin = kP * 1000.0;
+  in.iftype = 1;
+  in.ncomp = 2;
+  std::vector<double> comp{0.5, 0.5};
+  for (auto& p : phases) p.assign(2, -9.0);
+  r.compV = phases[0];
+  r.compL = phases[1];
+  r.compW = phases[2];
+  std::int32_t ierr = 99;
+  api_flash::VFLASH(0, stream, in, comp, r, ierr);
+  return ierr;
 }
 
 TEST(GibbsFlashCall, VflashReturnsTheStableTwoLiquidSplit) {
@@ -51,42 +77,44 @@ TEST(GibbsFlashCall, VflashReturnsTheStableTwoLiquidSplit) {
   multiphase::installSlots();
   ASSERT_EQ(services::GDPOPT.diagnosticSwitch(45), 1);
 
-  const auto vflash = [](std::array<std::vector<double>, 3>& phases, api_flash::FlashResults& r) {
-    api_flash::FlashRequest in;
-    in.tempin = kT;
-    in.presin = kP * 1000.0;
-    in.iftype = 1;
-    in.ncomp = 2;
-    std::vector<double> comp{0.5, 0.5};
-    for (auto& p : phases) p.assign(2, -9.0);
-    r.compV = phases[0];
-    r.compL = phases[1];
-    r.compW = phases[2];
-    std::int32_t ierr = 99;
-    api_flash::VFLASH(0, "FEED", in, comp, r, ierr);
-    return ierr;
-  };
+  // Without a liquid-liquid method the set cannot report the second liquid: the flash fails.
+  std::array<std::vector<double>, 3> none;
+  api_flash::FlashResults rn;
+  EXPECT_EQ(vflash("FEED", none, rn), -101);
+
   std::array<std::vector<double>, 3> phases;
   api_flash::FlashResults r;
-  ASSERT_EQ(vflash(phases, r), 0);
+  ASSERT_EQ(vflash("FEED-LLE", phases, r), 0);
 
   // The Gibbs flash of the same feed, called directly.
-  flash_test::useSet(1);
+  flash_test::useSet(2);
   flash_test::Flash f({0.5, 0.5}, kT, kP);
   multiphase::FLASGB(f.a);
   ASSERT_EQ(f.a.IFFAIL, 0);
-  EXPECT_NEAR(r.fracv, f.a.state->FVAPOR, 1e-6);
-  EXPECT_NEAR(r.fracl + r.fracw, f.a.state->FLIQHC, 1e-6);
+  ASSERT_EQ(f.a.state->FVAPOR, 0.0);
+  const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(2);
+  EXPECT_EQ(r.fracv, 0.0);
+  EXPECT_NEAR(r.fracl, flash::MPFRC1(), 1e-6);
+  EXPECT_NEAR(r.fracw, flash::MPFRC2(), 1e-6);
   for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_NEAR(phases[0][i], f.y[i], 1e-6);
-    EXPECT_NEAR(phases[1][i], f.x[i], 1e-6);
+    EXPECT_EQ(phases[0][i], 0.0);
+    EXPECT_NEAR(phases[1][i], kept.FWX1[i], 1e-6);
+    EXPECT_NEAR(phases[2][i], kept.FWX2[i], 1e-6);
   }
-  // Without the switch the default flash settles on a vapour-liquid split, another answer.
+  // Without the switch the default flash of the set without a liquid-liquid method settles
+  // on a vapour-liquid split, another answer; the set with one reaches the three-phase flash,
+  // which reports the same two liquids in the same words.
   services::GDPOPT.words(145) = 0;
   std::array<std::vector<double>, 3> plain;
   api_flash::FlashResults rp;
-  ASSERT_EQ(vflash(plain, rp), 0);
-  EXPECT_GT(std::abs(rp.fracv - r.fracv), 1e-3);
+  ASSERT_EQ(vflash("FEED", plain, rp), 0);
+  EXPECT_GT(rp.fracv, 1e-3);
+  std::array<std::vector<double>, 3> three;
+  api_flash::FlashResults r3;
+  ASSERT_EQ(vflash("FEED-LLE", three, r3), 0);
+  EXPECT_EQ(r3.fracv, 0.0);
+  EXPECT_NEAR(r3.fracl, r.fracl, 1e-5);
+  EXPECT_NEAR(r3.fracw, r.fracw, 1e-5);
 }
 
 }  // namespace

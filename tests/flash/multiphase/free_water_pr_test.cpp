@@ -404,6 +404,36 @@ TEST_F(FreeWaterPengRobinson, AHydrocarbonLiquidOfAFewPercentIsNotLost) {
   }
 }
 
+// The basis of the hydrocarbons' K-values in a set that decants free water: the K-value engine
+// leaves the water out of both phases, so that K_i = phi_i(x', P) / phi_i(y', P (1 - y_w)) on
+// the water-free fractions x' and y', the vapour's at the hydrocarbons' partial pressure (the
+// water vapour an ideal partner of the dry gas). Converged answers of the condensate at 320 and
+// 400 K hold it on every ln K to 1e-5 (their outer loop stops on a relative change of K of
+// 2e-4, which leaves ln K about 4e-6 from its limit). The same phases by the equation with the
+// water in them, or water-free at the total pressure, differ from it by up to 0.8 % and 0.4 %
+// at 320 K and 7 % and 4 % at 400 K, where the vapour holds 5.6 % water: that is the model,
+// not a fault.
+TEST_F(FreeWaterPengRobinson, HydrocarbonKValuesAreThoseOfTheWaterFreePhases) {
+  const std::vector<double> z{0.6, 0.08, 0.06, 0.05, 0.06, 0.1, 0.05};
+  for (const double t : {320.0, 400.0}) {
+    SCOPED_TRACE(std::to_string(t) + " K");
+    constexpr double p = 3000.0;
+    const auto fw = route(z, t, p, 2);
+    ASSERT_EQ(fw->a.IFFAIL, 0);
+    ASSERT_EQ(freeWaterResult, 0) << "the free-water flash gave the answer";
+    ASSERT_GT(fw->a.state->FVAPOR, 0.0);
+    ASSERT_GT(fw->a.state->FLIQHC, 0.0);
+    const pr_reference::PengRobinson liquidEos(hydrocarbons(), {}, t, p);
+    const pr_reference::PengRobinson vapourEos(hydrocarbons(), {}, t, p * (1.0 - fw->y[kWater]));
+    const std::vector<Real> ll = liquidEos.lnPhi(waterFree(fw->x));
+    const std::vector<Real> lv = vapourEos.lnPhi(waterFree(fw->y));
+    for (std::size_t i = 0; i < kWater; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_NEAR(std::log(fw->y[i] / fw->x[i]), static_cast<double>(ll[i] - lv[i]), 1e-5);
+    }
+  }
+}
+
 // The stream flash of the wet natural gas (1 % water) in a set that decants free water, with the
 // free-water flash: its dew point at 2000 kPa is where the water condenses first, and 0.5 K
 // inside it the gas is saturated over its free water. (With water an ordinary component of the

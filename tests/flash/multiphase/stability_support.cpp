@@ -33,7 +33,12 @@ fixtures::ProblemDescription description() {
                   cubicSet("PENG", 102, CubicForm::PengRobinson, 0.0),
                   cubicSet("SHIFTED", 124, CubicForm::PengRobinson, kPairCoefficient),
                   cubicSet("ASYMMETRIC", 111, CubicForm::PengRobinson, kPairCoefficient),
-                  cubicSet("ASSOCIATING", 122, CubicForm::PengRobinson, kPairCoefficient)};
+                  cubicSet("ASSOCIATING", 122, CubicForm::PengRobinson, kPairCoefficient),
+                  cubicSet("SOAVE-LLE", 101, CubicForm::SoaveRedlichKwong, kPairCoefficient)};
+  // The last set also names its equation for the liquid-liquid K-values.
+  fixtures::MethodSetSpec& liquids = d.methodSets.back();
+  liquids.codes[1] = 101;
+  liquids.slotBlock[1] = liquids.slotBlock[0];
   return d;
 }
 

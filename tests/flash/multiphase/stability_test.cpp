@@ -222,6 +222,9 @@ TEST_F(Stability, TangentPlaneAgreesWithAnIndependentMinimiser) {
 // The example's feed: a substitution flash from vapour-like K-values settles on a
 // vapour-liquid split; its liquid is unstable; the Gibbs flash returns two liquids whose
 // Gibbs energy, by the test's own equation of state, lies below the vapour-liquid split's.
+// It reports them as two liquids (no vapour; liquid 1 and 2 with their shares in the kept
+// two-liquid arrays) in a set that names a liquid-liquid method, and fails in the same set
+// without one, which has no second liquid to report them in: neither calls a liquid vapour.
 TEST_F(Stability, MethaneHydrogenSulphideSplitsIntoTwoLiquids) {
   const TestEos eos(true, kExampleT, kExampleP, kPairCoefficient);
   const std::vector<long double> z{0.5L, 0.5L, 0.0L};
@@ -249,22 +252,38 @@ TEST_F(Stability, MethaneHydrogenSulphideSplitsIntoTwoLiquids) {
   multiphase::STABL(kN, kExampleT, kExampleP, lnk, liquid, xs, ys, frac, isplit, 0, ierr);
   EXPECT_EQ(isplit, 1);
 
-  // The Gibbs flash of the feed.
+  // The Gibbs flash of the feed in the set without a liquid-liquid method: a failure.
+  flash_test::Flash plain({0.5, 0.5, 0.0}, kExampleT, kExampleP);
+  multiphase::FLASGB(plain.a);
+  EXPECT_EQ(plain.a.IFFAIL, 1);
+
+  // And in the set with one: two liquids.
+  flash_test::useSet(kSoaveLiquidsSet);
   flash_test::Flash f({0.5, 0.5, 0.0}, kExampleT, kExampleP);
   multiphase::FLASGB(f.a);
   ASSERT_EQ(f.a.IFFAIL, 0);
-  ASSERT_GT(f.a.state->FVAPOR, 0.0);
-  ASSERT_LT(f.a.state->FVAPOR, 1.0);
-  std::vector<long double> gl(3), gv(3);
+  EXPECT_EQ(f.a.state->FVAPOR, 0.0);
+  EXPECT_EQ(f.a.state->FLIQHC, 1.0);
+  EXPECT_EQ(f.a.state->FTOTLQ, 1.0);
+  const double share1 = flash::MPFRC1(), share2 = flash::MPFRC2();
+  ASSERT_GT(share1, 0.0);
+  ASSERT_GT(share2, 0.0);
+  EXPECT_NEAR(share1 + share2, 1.0, 1e-15);
+  const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(3);
+  std::vector<long double> g1(3), g2(3);
   for (std::size_t i = 0; i < 3; ++i) {
-    gl[i] = f.a.state->FLIQHC * f.x[i];
-    gv[i] = f.a.state->FVAPOR * f.y[i];
-    EXPECT_NEAR(static_cast<double>(gl[i] + gv[i]), f.z[i], 1e-12);
+    EXPECT_EQ(f.x[i], f.z[i]) << "the liquid is the whole feed";
+    g1[i] = share1 * kept.FWX1[i];
+    g2[i] = share2 * kept.FWX2[i];
+    EXPECT_NEAR(static_cast<double>(g1[i] + g2[i]), f.z[i], 1e-12);
   }
-  const long double gibbsSplit = eos.gibbs(gl) + eos.gibbs(gv);
+  // Liquid 1 is the one richer in hydrogen sulphide: of the two components its fractions
+  // differ more in ratio between the liquids.
+  EXPECT_GT(kept.FWX1[1], kept.FWX2[1]);
+  const long double gibbsSplit = eos.gibbs(g1) + eos.gibbs(g2);
   EXPECT_LT(gibbsSplit, vapourLiquid - 1e-4L);
   // Both phases are liquids: the larger root of each composition's cubic is not taken.
-  for (const std::vector<long double>* phase : {&gl, &gv}) {
+  for (const std::vector<long double>* phase : {&g1, &g2}) {
     std::vector<long double> xn = *phase;
     long double s = 0.0L;
     for (long double e : xn) s += e;
@@ -273,10 +292,17 @@ TEST_F(Stability, MethaneHydrogenSulphideSplitsIntoTwoLiquids) {
     EXPECT_NEAR(static_cast<double>(chosen[0]), static_cast<double>(small[0]), 1e-12);
   }
   // Equal fugacities of the two liquids by the test's equation of state.
-  std::vector<long double> xl(f.x.begin(), f.x.end()), xv(f.y.begin(), f.y.end());
-  const std::vector<long double> pl = eos.lnphi(xl), pv = eos.lnphi(xv);
+  std::vector<long double> x1(kept.FWX1.begin(), kept.FWX1.end()),
+      x2(kept.FWX2.begin(), kept.FWX2.end());
+  const std::vector<long double> p1 = eos.lnphi(x1), p2 = eos.lnphi(x2);
   for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_NEAR(static_cast<double>(std::log(xl[i]) + pl[i] - std::log(xv[i]) - pv[i]), 0.0, 1e-6);
+    EXPECT_NEAR(static_cast<double>(std::log(x1[i]) + p1[i] - std::log(x2[i]) - p2[i]), 0.0, 1e-6);
+  }
+  // The vapour the liquids would form: y = K z, and each liquid's pair K-values y/x1, y/x2.
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_NEAR(f.y[i], f.k[i] * f.z[i] / (f.k[0] * f.z[0] + f.k[1] * f.z[1]), 1e-12);
+    EXPECT_NEAR(kept.FWK1[i] * kept.FWX1[i], kept.FWK2[i] * kept.FWX2[i],
+                1e-6 * kept.FWK1[i] * kept.FWX1[i]);
   }
 }
 

@@ -129,7 +129,9 @@ TEST_F(StabilityTrace, StableFeedListsTheTangentPlaneAnalysis) {
 
 // The Gibbs flash with debug levels 0, 1 and 2 on its report unit: 0 writes nothing there or
 // on the standard output, 1 its own entry, result and exit lines, 2 the test's lines as well.
+// (The set names a liquid-liquid method, in which the example's two liquids are an answer.)
 TEST_F(StabilityTrace, GibbsFlashTracesFollowTheDebugLevel) {
+  flash_test::useSet(kSoaveLiquidsSet);
   for (const std::int32_t level : {0, 1, 2}) {
     SCOPED_TRACE(level);
     flash_test::Flash f({0.5, 0.5, 0.0}, kExampleT, kExampleP);

@@ -28,12 +28,13 @@ constexpr std::int32_t kLiquid = 2;
 struct Result {
   double value = 0.0;
   double slope = 0.0;
+  std::int32_t status = -1;
 };
 
 Result water(std::int32_t iflag, std::int32_t method, double t, double p, std::int32_t phase,
              double deltaP = 0.0) {
   Result r;
-  EXPECT_EQ(pure::WPROP(iflag, method, t, p, r.value, r.slope, phase, 0, 0, -1, deltaP), 0);
+  r.status = pure::WPROP(iflag, method, t, p, r.value, r.slope, phase, 0, 0, -1, deltaP);
   return r;
 }
 
@@ -236,20 +237,24 @@ TEST_F(Water, SteamTableDensityReproducesThePressure) {
   }
 }
 
-// Above the critical temperature the liquid is the one fluid phase: on either route its
-// volume is the one whose Helmholtz-function pressure is P (so it changes with P), the
-// vapour's volume at the same state on the steam-table route, and near the ideal gas's
-// RT/P at low pressure (R = 8.314462618 kJ/(kmol K), CODATA 2018).
-TEST_F(Water, LiquidAboveTheCriticalTemperatureIsTheFluidAtItsPressure) {
+// Above the critical temperature water is one fluid phase: on either route the volume of
+// either phase is the one whose Helmholtz-function pressure is P (so it changes with P), and
+// near the ideal gas's RT/P at low pressure (R = 8.314462618 kJ/(kmol K), CODATA 2018). The
+// correlations' vapour volume was their virial estimate's, which at 50 MPa and more has none
+// or one far from the fluid's (the pressure at it 2.4 times or 238 times P), or the
+// search's start value where the estimate had none.
+TEST_F(Water, AboveTheCriticalTemperatureBothPhasesAreTheFluidAtItsPressure) {
   constexpr double kPsiaPerKPa = 0.14503801;
   constexpr double kR = 8.314462618;
   for (const std::int32_t method : {kSteamTables, kCorrelations}) {
     for (const double t : {650.0, 700.0, 800.0}) {
       double previous = 0.0;
-      for (const double p : {100.0, 5000.0, 22000.0, 30000.0, 50000.0}) {
+      for (const double p : {100.0, 5000.0, 22000.0, 30000.0, 50000.0, 100000.0, 300000.0}) {
         SCOPED_TRACE("method " + std::to_string(method) + ", " + std::to_string(t) + " K, " +
                      std::to_string(p) + " kPa");
-        const double v = water(1, method, t, p, kLiquid).value;
+        const Result liquid = water(1, method, t, p, kLiquid);
+        ASSERT_EQ(liquid.status, 0);
+        const double v = liquid.value;
         ASSERT_GT(v, 0.0);
         const double rho = kMolarMass / 1000.0 / v;
         double psia = 0.0;
@@ -257,11 +262,27 @@ TEST_F(Water, LiquidAboveTheCriticalTemperatureIsTheFluidAtItsPressure) {
         EXPECT_NEAR(psia, kPsiaPerKPa * p, std::max(1e-9 * kPsiaPerKPa * p, 2e-7));
         EXPECT_GT(rho, previous);
         previous = rho;
-        if (method == kSteamTables) {
-          expectRelative(v, water(1, method, t, p, kVapour).value, 1e-9, "vapour's volume");
-        }
+        const Result vapour = water(1, method, t, p, kVapour);
+        EXPECT_EQ(vapour.status, 0);
+        expectRelative(vapour.value, v, 1e-9, "vapour's volume");
         if (p <= 100.0) expectRelative(v, kR * t / p, 0.01, "ideal gas");
       }
+    }
+  }
+}
+
+// Where there is no volume of the state, the routine says so and gives none: far above the
+// vapour pressure the steam tables' density search for a vapour finds no density whose
+// pressure is P (at 300 K it ended on a made-up value), and the correlations' virial estimate
+// has no positive volume.
+TEST_F(Water, NoVolumeOfTheStateIsAStatusNotAValue) {
+  for (const std::int32_t method : {kSteamTables, kCorrelations}) {
+    for (const auto& [t, p] : {std::pair{300.0, 1e6}, std::pair{300.0, 1e8}}) {
+      SCOPED_TRACE("method " + std::to_string(method) + ", " + std::to_string(t) + " K, " +
+                   std::to_string(p) + " kPa");
+      const Result r = water(1, method, t, p, kVapour);
+      EXPECT_EQ(r.status, pure::kWaterStateNotFound);
+      EXPECT_EQ(r.value, 0.0);
     }
   }
 }
@@ -294,7 +315,9 @@ TEST_F(Water, CorrelationsGiveNoVapourVolumeFarAboveTheVapourPressure) {
   for (const auto& [t, p] :
        {std::pair{300.0, 4350.0}, std::pair{233.15, 4350.0}, std::pair{200.0, 870.0}}) {
     SCOPED_TRACE(std::to_string(t) + " K, " + std::to_string(p) + " kPa");
-    EXPECT_EQ(water(1, kCorrelations, t, p, kVapour).value, 0.0);
+    const Result none = water(1, kCorrelations, t, p, kVapour);
+    EXPECT_EQ(none.value, 0.0);
+    EXPECT_EQ(none.status, pure::kWaterStateNotFound);
     const double low = 1e-3;  // kPa of water
     expectRelative(water(1, kCorrelations, t, p, kVapour, p - low).value, kR * t / low, 1e-3,
                    "ideal gas");

@@ -1,0 +1,177 @@
+// Which phases a split of the Gibbs flash holds, and its report as two liquids: the phase
+// identification of the split's compositions and the kept arrays of a two-liquid answer.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
+
+#include "flash/flash.hpp"
+#include "flash/multiphase/gibbs_flash.hpp"
+#include "flash/multiphase/pair_kvalues.hpp"
+#include "flash/multiphase/stability.hpp"
+#include "methods/methods.hpp"
+#include "services/services.hpp"
+#include "storage/storage.hpp"
+
+namespace multiphase {
+namespace {
+
+// Two roots of the cubic closer than this (relative) are one real root.
+constexpr double kSameRoot = 1.0e-7;
+// The incipient vapour of two liquids: its K-values settle when no relative change over the
+// components present exceeds kSettled, within kVapourPasses evaluations.
+constexpr double kSettled = 1.0e-10;
+constexpr std::int32_t kVapourPasses = 100;
+constexpr double kVapourKFloor = 1.0e-12;
+constexpr double kVapourKCeiling = 1.0e12;
+// The set header words of the liquid-liquid keys and of the water component, and the feed
+// fraction above which a key counts (as the K-value engine's liquid-liquid route reads them).
+constexpr std::int32_t kWaterWord = 1;
+constexpr std::int32_t kKey1Word = 6;
+constexpr std::int32_t kKey2Word = 7;
+constexpr double kKeyPresent = 1.0e-6;
+
+std::size_t labelledCount(std::int32_t n) {
+  return static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents));
+}
+
+void toUnitSum(std::span<double> v) {
+  double sum = 0.0;
+  for (const double e : v) sum += e;
+  if (sum > 0.0 && std::isfinite(sum)) {
+    for (double& e : v) e /= sum;
+  }
+}
+
+// Component COMP (1-based) of the set header word K when the feed Z holds more than
+// kKeyPresent of it, else 0.
+std::int32_t presentKey(std::int32_t k, std::span<const double> z) {
+  const std::int32_t header = methods::MSPTRS.integerSectors(1);
+  if (header <= 0 || header == services::NOCORE) return 0;
+  const std::int32_t comp = storage::CORSTO[header + k];
+  if (comp < 1 || static_cast<std::size_t>(comp) > z.size()) return 0;
+  return z[static_cast<std::size_t>(comp - 1)] > kKeyPresent ? comp : 0;
+}
+
+}  // namespace
+
+bool firstLiquid(std::span<const double> a, std::span<const double> b, std::span<const double> z) {
+  const std::size_t n = std::min({a.size(), b.size(), z.size()});
+  const std::span<const double> feed = z.first(n);
+  const std::int32_t key1 = presentKey(kKey1Word, feed);
+  std::int32_t key2 = presentKey(kKey2Word, feed);
+  if (key2 == 0) key2 = presentKey(kWaterWord, feed);
+  const auto at = [](std::span<const double> x, std::int32_t k) {
+    return x[static_cast<std::size_t>(k - 1)];
+  };
+  // The keys, the one of the larger fraction in either liquid first.
+  const double m1 = key1 > 0 ? std::max(at(a, key1), at(b, key1)) : -1.0;
+  const double m2 = key2 > 0 ? std::max(at(a, key2), at(b, key2)) : -1.0;
+  if (key1 > 0 && m1 >= m2) return at(a, key1) >= at(b, key1);
+  if (key2 > 0) return at(a, key2) <= at(b, key2);
+  // No key: the component whose fractions in the two liquids differ the most in ratio.
+  std::size_t j = 0;
+  double widest = -1.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!(z[i] > 0.0) || !(a[i] > 0.0) || !(b[i] > 0.0)) continue;
+    const double ratio = std::abs(std::log(a[i] / b[i]));
+    if (ratio > widest) {
+      widest = ratio;
+      j = i;
+    }
+  }
+  return widest < 0.0 || a[j] >= b[j];
+}
+
+PhaseIdentity identifyPhase(std::int32_t n, double t, double p, std::span<const double> w) {
+  const std::size_t nn = labelledCount(n);
+  std::array<double, kLda> lnphiV{}, lnphiL{};
+  double zv = 0.0, zl = 0.0;
+  std::int32_t istV = 0, istL = 0;
+  STPHSG(n, 1, kVapourOnly, istV, t, p, zv, w, lnphiV, nullptr);
+  STPHSG(n, 1, kLiquidOnly, istL, t, p, zl, w, lnphiL, nullptr);
+  PhaseIdentity id;
+  if (istV != 0 || istL != 0) return id;
+  id.evaluated = true;
+  // Three real roots: the one of lower Gibbs energy, which the test took for the phase,
+  // says which phase it is (ties to the liquid, as the test breaks them).
+  if (zv - zl > kSameRoot * zv) {
+    double gv = 0.0, gl = 0.0;
+    for (std::size_t i = 0; i < nn; ++i) {
+      gv += w[i] * lnphiV[i];
+      gl += w[i] * lnphiL[i];
+    }
+    id.vapour = gv < gl;
+    id.z = id.vapour ? zv : zl;
+    return id;
+  }
+  // One real root: the pseudo-critical estimate of the composition, as the three-phase and
+  // free-water outer loops take it for phases their roots do not tell apart.
+  constexpr double kLiquid = 0.0, kVapour = 1.0;
+  double result = kLiquid, pr = 0.0, prs = 0.0;
+  flash::FLSPHC(2, 0, -1, n, w, t, p, kLiquid, kVapour, result, pr, prs);
+  id.vapour = result == kVapour;
+  id.z = zv;
+  return id;
+}
+
+bool keepTwoLiquids(flash::IsothermalFlash& a, std::span<const double> x1,
+                    std::span<const double> x2, double share1, std::span<const double> startK) {
+  const std::size_t nc = labelledCount(a.NC);
+  const std::size_t ncomp = static_cast<std::size_t>(std::max(a.NCOMP, 0));
+  const std::span<const double> z = a.Z.first(ncomp);
+  const std::span<double> x = a.X.first(ncomp), y = a.Y.first(ncomp), k = a.XK.first(ncomp);
+  const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(ncomp);
+  const double share2 = 1.0 - share1;
+  std::fill(kept.FWX1.begin(), kept.FWX1.end(), 0.0);
+  std::fill(kept.FWX2.begin(), kept.FWX2.end(), 0.0);
+  std::copy_n(x1.begin(), nc, kept.FWX1.begin());
+  std::copy_n(x2.begin(), nc, kept.FWX2.begin());
+  // The vapour the two liquids would form: y = K z with the K-values of the vapour against
+  // the whole liquid, K = 1/(s1/K1 + s2/K2) from the pair K-values of each liquid (K1 = y/x1,
+  // K2 = y/x2), by substitution from the start K-values.
+  for (std::size_t i = 0; i < ncomp; ++i) {
+    x[i] = z[i];
+    const double k0 = i < startK.size() && std::isfinite(startK[i]) && startK[i] > 0.0
+                          ? std::clamp(startK[i], kVapourKFloor, kVapourKCeiling)
+                          : 1.0;
+    y[i] = k0 * z[i];
+    k[i] = k0;
+  }
+  toUnitSum(y);
+  for (std::size_t i = 0; i < ncomp && i < a.IPRES.size(); ++i) a.IPRES[i] = z[i] > 0.0 ? 1 : 0;
+  bool settled = false;
+  for (std::int32_t pass = 1; pass <= kVapourPasses && !settled; ++pass) {
+    if (pairKValues(a.NCOMP, y, kept.FWX1, kept.FWK1, a.state->T, a.state->P, 12, a.IPRES, a.KLLE) >
+        0) {
+      return false;
+    }
+    liquidTerms(kept.FWG1);
+    if (pairKValues(a.NCOMP, y, kept.FWX2, kept.FWK2, a.state->T, a.state->P, 1012, a.IPRES,
+                    a.KLLE) > 0) {
+      return false;
+    }
+    liquidTerms(kept.FWG2);
+    settled = true;
+    for (std::size_t i = 0; i < ncomp; ++i) {
+      const double k1 = kept.FWK1[i], k2 = kept.FWK2[i];
+      const double knew = k1 > 0.0 && k2 > 0.0 ? k1 * k2 / (share1 * k2 + share2 * k1) : 0.0;
+      if (!std::isfinite(knew)) return false;
+      if (z[i] > 0.0 && std::abs(knew - k[i]) > kSettled * std::abs(knew)) settled = false;
+      k[i] = knew;
+      y[i] = knew * z[i];
+      kept.DCOEF[i] = k1 > 0.0 ? k2 / k1 : 0.0;
+    }
+    toUnitSum(y);
+  }
+  std::copy_n(y.begin(), ncomp, kept.FWYV.begin());
+  flash::MPFRC1() = share1;
+  flash::MPFRC2() = share2;
+  a.state->FVAPOR = 0.0;
+  a.state->FLIQHC = 1.0;
+  a.state->FTOTLQ = 1.0;
+  return true;
+}
+
+}  // namespace multiphase
