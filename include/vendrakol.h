@@ -103,7 +103,10 @@ VENDRAKOL_EXPORT void PACLOS(void);
  * calls need only PAOPEN.
  *
  * IERR: 0 success; 1 the class, identifier or attribute is not supported, the object is of
- * another kind, or the value is of another type than the call returns (" WARNING: " line);
+ * another kind, the value is of another type than the call returns (" WARNING: " line), or
+ * the unit's data block lacks what the attribute reads: no block (" UNIT DATA BLOCK MISSING
+ * FOR " the attribute " OF " the unit) or words its pointer's used length leaves out
+ * (" UNIT DATA BLOCK TOO SHORT FOR ");
  * -1 success with a warning. Messages are lines on standard output, each beginning with a
  * blank. A stored value that is missing comes back as 0.0 or 0.
  *

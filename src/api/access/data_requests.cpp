@@ -156,9 +156,9 @@ bool knownUnitSet(std::int32_t iset) {
 // or one shorter than the words the attribute reads) is missing, never a stored 0.0: the
 // request fails with its line.
 void refuseShortfall(Request& request) {
-  const BlockShortfall shortfall = takeBlockShortfall();
-  if (shortfall == BlockShortfall::None || !succeeded(request)) return;
-  printLine(std::string(shortfall == BlockShortfall::Missing ? " UNIT DATA BLOCK MISSING"
+  const BlockShortfall found = takeBlockShortfall();
+  if (found == BlockShortfall::None || !succeeded(request)) return;
+  printLine(std::string(found == BlockShortfall::Missing ? " UNIT DATA BLOCK MISSING"
                                                              : " UNIT DATA BLOCK TOO SHORT") +
             " FOR " + columns(request.attr, kAttrColumns) + " OF " +
             columns(request.id, kIdColumns));

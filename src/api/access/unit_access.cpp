@@ -90,12 +90,12 @@ const TypeNames* namesOf(std::int32_t code) {
 }
 
 std::int32_t decodedSector = 0;
-BlockShortfall shortfall = BlockShortfall::None;
+BlockShortfall notedShortfall = BlockShortfall::None;
 
 void forgetLoadedUnit() {
   UNITWK = LoadedUnit{};
   decodedSector = 0;
-  shortfall = BlockShortfall::None;
+  notedShortfall = BlockShortfall::None;
 }
 const bool kForgottenAtOpen = services::registerKeptValues(&forgetLoadedUnit);
 
@@ -146,12 +146,13 @@ std::int32_t listStream(std::int32_t sector, std::int32_t k) {
 LoadedUnit UNITWK;
 
 void noteBlockShortfall() {
-  shortfall = UNITWK.noBlock ? BlockShortfall::Missing : std::max(shortfall, BlockShortfall::Short);
+  notedShortfall = UNITWK.noBlock ? BlockShortfall::Missing
+                                   : std::max(notedShortfall, BlockShortfall::Short);
 }
 
 BlockShortfall takeBlockShortfall() {
-  const BlockShortfall noted = shortfall;
-  shortfall = BlockShortfall::None;
+  const BlockShortfall noted = notedShortfall;
+  notedShortfall = BlockShortfall::None;
   return noted;
 }
 
