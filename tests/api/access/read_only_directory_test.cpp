@@ -270,10 +270,14 @@ TEST_F(ReadOnlyDirectory, ServedWithoutAListingToAnUnprivilegedUser) {
     fs::permissions(p, open, fs::perm_options::add);
   }
   const std::string self = fs::read_symlink("/proc/self/exe").string();
-  const std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups env " +
-                              std::string(kChildDirectory) + "=" + dir.string() + " " + self +
-                              " --gtest_filter=ReadOnlyDirectory." +
-                              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  const std::string asNobody = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  if (std::system((asNobody + "test -x " + self + " 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "the test program lies where an unprivileged user may not run it";
+  }
+  const std::string command =
+      asNobody + "env " + std::string(kChildDirectory) + "=" + dir.string() + " " + self +
+      " --gtest_filter=ReadOnlyDirectory." +
+      ::testing::UnitTest::GetInstance()->current_test_info()->name();
   const int status = std::system(command.c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << command;
