@@ -3,10 +3,16 @@
 // exports with whatever arguments a host might pass.
 //
 // At start-up the fixture builder writes the natural-gas plant (ten components, streams in a
-// Peng-Robinson, a Soave-Redlich-Kwong and an ideal-vapour set) into a temporary directory.
-// An untouched open and close give the pristine problem files, the component, stream and
-// unit counts and the stream identifiers; a flash of FEED gives the plausible enthalpy and
-// entropy the inputs vary around. The listings an input asks for land in the working
+// Peng-Robinson, a Soave-Redlich-Kwong and an ideal-vapour set) into a temporary directory,
+// and two variants of it, each into one of its own, so that every flash family is attacked:
+// the plant with the multiphase flashes asked for (switch 41 = 2; its Peng-Robinson set
+// decants free water, so FEED, SEP-GAS, SEP-LIQ and COMP-OUT take the free-water flash, and
+// its Soave-Redlich-Kwong set has the same method for the liquid-liquid K-values, so
+// SRK-FEED takes the three-phase flash), and the plant whose switch 45 forces the Gibbs flash
+// (of a feed without water: its inputs' gas has none). For each, an untouched open and close
+// give the pristine problem files, the component, stream and unit counts and the stream
+// identifiers; a flash of FEED gives the plausible enthalpy and entropy the inputs vary
+// around. The listings an input asks for land in the working
 // directory (fuzz/run.sh runs the fuzzer in its logs directory); it is not changed, so that
 // libFuzzer's relative paths keep working.
 //
@@ -21,14 +27,13 @@
 // from one input to the next, as a host keeps it open for many calls: the open and a flash's
 // first-call work cost more than most inputs' calls. A session is one open of the problem
 // with the pristine files put back first, for kInputsPerSession inputs; the input that begins
-// a session chooses its mode (one input in eight asks for every file open for reading only,
-// as a problem the host may only read), and the inputs after it run in that mode whatever
-// their first byte, so that a session is not cut short by every change of mode (with a
-// session per mode change, a fifth of the inputs reopened the problem). The end of the run
-// (an exit handler) ends the last session. After
-// each input the open problem must still have the counts and the stream identifiers it had
-// (no temporary stream left behind, none lost), and the files of a problem opened read-only
-// must hold their pristine bytes.
+// a session chooses its mode (its problem, and in one input in eight every file open for
+// reading only, as a problem the host may only read), and the inputs after it run in that
+// mode whatever their first byte, so that a session is not cut short by every change of mode
+// (with a session per mode change, a fifth of the inputs reopened the problem). The end of
+// the run (an exit handler) ends the last session. After each input the open problem must
+// still have the counts and the stream identifiers it had (no temporary stream left behind,
+// none lost), and the files of a problem opened read-only must hold their pristine bytes.
 //
 // What an input leaves in core (the flashes' warm starts, properties a stream request
 // evaluated and kept, the entropy of the last VFLASH of type 8 or 9 that UFLSH's entropy
@@ -51,11 +56,13 @@
 // a changed file size or reopen, or a damaged core store; and a VFLASH whose success is no answer
 // to its request: a temperature or pressure not above 0, a phase fraction or mole fraction outside
 // 0 to 1, phase fractions or a present phase's mole fractions not summing to 1, a component balance
-// that does not close, or (types 2 and 3, 8 and 9) phase enthalpies or entropies whose sum is not
-// the requested one within kSpecificationTolerance.
+// that does not close over the three phases, an absent phase (fraction 0) with a composition, an
+// enthalpy or an entropy, or (types 2 and 3, 8 and 9) phase enthalpies or entropies whose sum is
+// not the requested one within kSpecificationTolerance.
 //
-// Input: byte 0 (modulo 8) 0 opens the problem read-only (in an input that begins a
-// session; see above); then calls, each of kCallBytes bytes, until the input ends.
+// Input: byte 0, in an input that begins a session (see above): its eighths (modulo 3) the
+// problem (0 the plant, 1 the multiphase flashes, 2 the Gibbs flash), modulo 8 0 read-only;
+// then calls, each of kCallBytes bytes, until the input ends.
 //   byte 0     the call: UFLSH, VFLASH, VPROPS, PADATR, PADATC or PADATI (modulo 6)
 //   byte 1     the stream: one of the problem, blank, garbled (the identifier of a request)
 //   byte 2     how the texts' lengths are passed (as the data fuzzer); 250 and above also
@@ -75,7 +82,8 @@
 //
 // Seeds: the first corpus directory named on the command line receives, at start-up, an
 // input of plausible calls per export: UFLSH and VFLASH of every flash type, VPROPS of both
-// phases on streams of each method set, and requests on the streams and the components.
+// phases on streams of each method set, and requests on the streams and the components; and
+// the flashes of every type on the multiphase plant (FEED and SRK-FEED) and the Gibbs plant.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -94,6 +102,7 @@
 #include <utility>
 #include <vector>
 
+#include "fixtures/gas_plant_variants.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "fuzz_support.hpp"
 #include "services/units_of_measure.hpp"
@@ -211,9 +220,50 @@ struct Setting {
   std::size_t counterOffset = 0;
 };
 
+// The problems a session may open: the natural-gas plant, the same plant with the multiphase
+// flashes asked for (its first set decants free water, its second has the three-phase flash),
+// and with the Gibbs flash forced. The same components and streams in each, so that every
+// input means the same calls on each of them.
+enum class Plant : std::size_t { Plain, Multiphase, Gibbs };
+constexpr std::size_t kPlants = 3;
+
+fixtures::ProblemDescription descriptionOf(Plant plant) {
+  switch (plant) {
+    case Plant::Multiphase:
+      return fixtures::multiphaseGasPlant();
+    case Plant::Gibbs:
+      return fixtures::gibbsGasPlant();
+    case Plant::Plain:
+      break;
+  }
+  return fixtures::naturalGasPlant();
+}
+
+// The mode byte of a session: the problem in its eighths, 0 modulo 8 read-only.
+std::uint8_t modeByte(bool readOnly, Plant plant) {
+  return static_cast<std::uint8_t>((readOnly ? 0 : 1) + 8 * static_cast<std::size_t>(plant));
+}
+Plant plantOf(std::uint8_t mode) { return static_cast<Plant>((mode / 8) % kPlants); }
+
+// The stream of the multiphase plant whose set has the three-phase flash.
+constexpr std::string_view kThreePhaseStream = "SRK-FEED";
+
+Plant& currentPlant() {
+  static Plant plant = Plant::Plain;
+  return plant;
+}
+
 Setting& setting() {
-  static Setting s;
-  return s;
+  static std::array<Setting, kPlants> settings;
+  return settings[static_cast<std::size_t>(currentPlant())];
+}
+
+// The gas of the inputs: without its water on the plant whose Gibbs flash takes only feeds
+// without water.
+std::array<double, kComponents> gasOf(Plant plant) {
+  std::array<double, kComponents> gas = kGas;
+  if (plant == Plant::Gibbs) gas[kComponents - 1] = 0.0;
+  return gas;
 }
 
 bool openProblem() {
@@ -248,9 +298,9 @@ bool sameReference(const Reference& a, const Reference& b) {
          a.streamIds == b.streamIds;
 }
 
-// A flash of FEED at 300 K and 5000 kPa on the open problem; false when it fails. Gives its
-// molar enthalpy and entropy.
-bool flashFeed(double& enthalpy, double& entropy) {
+// A flash of STREAM's method set (FEED's unless told) at 300 K and 5000 kPa on the open
+// problem; false when it fails. Gives its molar enthalpy and entropy.
+bool flashFeed(double& enthalpy, double& entropy, std::string_view stream = "FEED") {
   const Setting& s = setting();
   const std::int32_t debug = 0, type = 1, ncomp = kComponents, iesti = 0, maxit = 60;
   const double zero = 0.0, tol = 1e-6;
@@ -258,7 +308,7 @@ bool flashFeed(double& enthalpy, double& entropy) {
   std::copy(kGas.begin(), kGas.end(), z.begin());
   double t = 0, p = 0, hv = 0, hl = 0, hw = 0, sv = 0, sl = 0, sw = 0, fv = 0, fl = 0, fw = 0;
   std::int32_t ierr = -1;
-  ::VFLASH(&debug, "FEED", 4, &s.temperature, &s.pressure, &zero, &zero, &zero, z.data(), &type,
+  ::VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &s.temperature, &s.pressure, &zero, &zero, &zero, z.data(), &type,
            &ncomp, &iesti, &zero, &zero, &maxit, &tol, &t, &p, &hv, &hl, &hw, &sv, &sl, &sw, &fv,
            &fl, &fw, y.data(), x.data(), w.data(), &ierr);
   enthalpy = fv * hv + fl * hl + fw * hw;
@@ -279,6 +329,10 @@ void findCounterWord() {
   if (!openProblem()) finding("the fixture problem does not open");
   double h = 0.0, e = 0.0;
   if (!flashFeed(h, e) || !flashFeed(h, e)) finding("the feed does not flash");
+  if (currentPlant() == Plant::Multiphase && (!flashFeed(h, e, kThreePhaseStream) ||
+                                              !flashFeed(h, e, kThreePhaseStream))) {
+    finding("the three-phase stream does not flash");
+  }
   closeProblem();
   constexpr std::size_t kWord = 4;
   std::size_t file = SIZE_MAX, first = 0, last = 0;
@@ -311,12 +365,14 @@ void findCounterWord() {
   s.counterOffset = first;
 }
 
-void buildProblem() {
+void buildProblem(Plant plant) {
+  currentPlant() = plant;
+  platform::setDirectFileSystem(nullptr);  // the builder writes to the disk
   Setting& s = setting();
   const fs::path& directory = s.directory.path;
-  const fixtures::BuiltProblem built =
-      fixtures::buildProblem(directory, fixtures::naturalGasPlant());
-  s.problemName = (directory / "gasplant").string();
+  const fixtures::ProblemDescription description = descriptionOf(plant);
+  const fixtures::BuiltProblem built = fixtures::buildProblem(directory, description);
+  s.problemName = (directory / description.name).string();
   s.dir2 = directory.string() + "/";
   const std::string base = built.problemBase.string();
   for (const std::string& file : {base + "1", base + "2", base + "3"}) s.files.add(file);
@@ -331,6 +387,12 @@ void buildProblem() {
   // temperature, pressure and a rate of 100 in the stream vector's units.
   if (!openProblem()) finding("the fixture problem does not open");
   if (!flashFeed(s.enthalpy, s.entropy)) finding("the feed does not flash");
+  // The three-phase flash makes its first second-liquid record as the first flash makes its
+  // temporary stream's: the files after it are the reference too.
+  double h3 = 0.0, s3 = 0.0;
+  if (plant == Plant::Multiphase && !flashFeed(h3, s3, kThreePhaseStream)) {
+    finding("the three-phase stream does not flash");
+  }
   s.vectorTemperature = services::UOMCNV(300.0, kTemperatureClass, kInternalSet, kVectorSet);
   s.vectorPressure = services::UOMCNV(5000.0, kPressureClass, kInternalSet, kVectorSet);
   s.vectorRate = services::UOMCNV(100.0, kRateClass, kInternalSet, kVectorSet);
@@ -374,7 +436,8 @@ void composition(std::span<double> z, std::uint8_t kind, std::uint8_t parameter,
                  const std::uint8_t* call) {
   std::fill(z.begin(), z.end(), 0.0);
   const std::size_t n = std::min<std::size_t>(z.size(), kComponents);
-  std::copy_n(kGas.begin(), n, z.begin());
+  const std::array<double, kComponents> gas = gasOf(currentPlant());
+  std::copy_n(gas.begin(), n, z.begin());
   const std::size_t at = parameter % kComponents;
   if (at >= n) return;
   switch (kind % 9) {
@@ -524,9 +587,18 @@ void checkFlashAnswer(std::int32_t type, double t, double p, double spec, const 
   if (!near(fractions[0] + fractions[1] + fractions[2], 1.0, kSumTolerance, 1.0)) {
     fail("phase fractions that do not sum to 1");
   }
+  // Three phases at most (vapour, liquid and free water or a second liquid): a phase whose
+  // fraction is 0 is absent, its composition, enthalpy and entropy 0.0.
   const double* phases[] = {y, x, w};
   for (std::size_t k = 0; k < 3; ++k) {
+    if (fractions[k] == 0.0 && (out[2 + k] != 0.0 || out[5 + k] != 0.0)) {
+      fail("an absent phase with an enthalpy or an entropy");
+    }
     if (phases[k] == nullptr) continue;
+    if (fractions[k] == 0.0 &&
+        std::any_of(phases[k], phases[k] + kComponents, [](double v) { return v != 0.0; })) {
+      fail("an absent phase with a composition");
+    }
     double sum = 0.0;
     for (std::size_t i = 0; i < kComponents; ++i) {
       if (!(phases[k][i] >= 0.0 && phases[k][i] <= 1.0)) fail("a mole fraction outside 0 to 1");
@@ -793,6 +865,16 @@ void writeSeeds(const fs::path& corpus) {
     return call;
   };
   constexpr std::int32_t kBubbleAtTemperature = 6;
+  // The same flashes on the plants of the multiphase flashes: the free-water flash of FEED
+  // (stream 0) and the three-phase flash of SRK-FEED (stream 4), each followed by the stream
+  // vector's flash in its set; the Gibbs flash of the gas without water.
+  std::vector<std::uint8_t> multiphase{modeByte(false, Plant::Multiphase)};
+  std::vector<std::uint8_t> gibbs{modeByte(false, Plant::Gibbs)};
+  const auto append = [](std::vector<std::uint8_t>& seed, std::array<std::uint8_t, kCallBytes> call,
+                         std::uint8_t stream) {
+    call[1] = stream;
+    seed.insert(seed.end(), call.begin(), call.end());
+  };
   for (std::uint8_t type = 1; type <= 12; ++type) {
     const auto typeByte = static_cast<std::uint8_t>(type + 1);
     auto uflsh = plausibleCall(0, 0, typeByte, 0, 0);
@@ -805,6 +887,12 @@ void writeSeeds(const fs::path& corpus) {
     }
     if (type <= 11) add(0, uflsh);
     add(1, vflash);
+    for (std::uint8_t stream : {std::uint8_t{0}, std::uint8_t{4}}) {
+      append(multiphase, vflash, stream);
+      if (type <= 11) append(multiphase, uflsh, 0);
+    }
+    append(gibbs, vflash, 0);
+    if (type <= 11) append(gibbs, uflsh, 0);
   }
   for (std::uint8_t stream : {0, 4, 5}) {
     for (std::uint8_t phaseByte : {2, 3}) add(2, plausibleCall(2, stream, phaseByte, 0, 0));
@@ -819,10 +907,13 @@ void writeSeeds(const fs::path& corpus) {
   add(3, plausibleCall(5, 0, 0, 0, 23));
   const char* names[] = {"seed-uflsh", "seed-vflash", "seed-vprops", "seed-requests"};
   for (std::size_t k = 0; k < seeds.size(); ++k) {
-    seeds[k].insert(seeds[k].begin(), std::uint8_t{1});  // a writable problem
+    seeds[k].insert(seeds[k].begin(), modeByte(false, Plant::Plain));
     fuzz_support::writeBytes(corpus / names[k],
                              std::vector<char>(seeds[k].begin(), seeds[k].end()));
   }
+  fuzz_support::writeBytes(corpus / "seed-multiphase",
+                           std::vector<char>(multiphase.begin(), multiphase.end()));
+  fuzz_support::writeBytes(corpus / "seed-gibbs", std::vector<char>(gibbs.begin(), gibbs.end()));
 }
 
 // The sessions (see the top of the file).
@@ -848,7 +939,7 @@ Session& session() {
 // The replay file begins again with the mode byte of a new session.
 void startHistory(bool readOnly) {
   Session& k = session();
-  k.history.assign(1, readOnly ? std::uint8_t{0} : std::uint8_t{1});
+  k.history.assign(1, modeByte(readOnly, currentPlant()));
   if (k.historyFile < 0) return;
   if (ftruncate(k.historyFile, 0) != 0 || pwrite(k.historyFile, k.history.data(), 1, 0) != 1) {
     finding("the replay file cannot be written");
@@ -867,8 +958,9 @@ void noteCalls(const std::uint8_t* calls, std::size_t bytes) {
   }
 }
 
-void beginSession(bool readOnly) {
+void beginSession(bool readOnly, Plant plant) {
   Session& k = session();
+  currentPlant() = plant;
   Setting& s = setting();
   s.files.restore();
   // A problem the host may only read answers as a writable one and is left unchanged.
@@ -905,7 +997,7 @@ void checkOpenProblem() {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz_support::startQuietly();
-  buildProblem();
+  for (const Plant plant : {Plant::Gibbs, Plant::Multiphase, Plant::Plain}) buildProblem(plant);
   Session& k = session();
   bool seeded = false;
   for (int a = 1; a < *argc; ++a) {
@@ -949,7 +1041,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t calls = (size - 1) / kCallBytes * kCallBytes;
   try {
     if (k.open && k.inputs == kInputsPerSession) endSession();
-    if (!k.open) beginSession(data[0] % 8 == 0);
+    if (!k.open) beginSession(data[0] % 8 == 0, plantOf(data[0]));
     const bool readOnly = k.readOnly;
     ++k.inputs;
     noteCalls(data + 1, calls);

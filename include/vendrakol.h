@@ -45,7 +45,9 @@ extern "C" {
 
 /* Opens the solved problem NAME (its path without extension; the files NAME.zn1, .zn2 and
  * .zn3 must exist) with the support database and the message file in directory DIR2.
- * IOUT receives the unit number of the report listing NAME.zqw. IERR: 0 opened; 1 a
+ * IOUT receives the unit number of the report listing NAME.zqw, the one file the open
+ * creates; -1 when it cannot be written there (a directory the process may not write): the
+ * session runs without a listing. IERR: 0 opened; 1 a
  * database file is missing (one " FILE NOT FOUND: " line per file on standard output).
  * A problem already open is closed first, also when the new one is then refused.
  * A database the open cannot use ends the process with its abort report and exit
@@ -58,10 +60,15 @@ extern "C" {
  * without the support database veltra.sp1 or the message file veltra.err as regular files
  * (" FILE NOT FOUND: " for each) gives IERR 1 and opens nothing. A damaged support
  * database ends the process with the abort report and exit status 15.
+ * What a session writes: the listing NAME.zqw and, on a writable problem, the problem files:
+ * a stream request stores the properties it evaluates in the stream's record, which goes
+ * back into the files (a few words per stream read: 48 bytes for two streams), so a host
+ * that checksums the problem files sees them change after a session of requests alone.
  * Problem files the process may only read are opened for reading: the problem is served as
  * usual (the requests and the flash calls answer as on a writable copy; what a request
  * evaluates is kept in core, or evaluated again, never written) and PACLOS writes nothing
- * back. */
+ * back; the files are left byte for byte as they were, in a directory the process may not
+ * write as well (no listing then). */
 VENDRAKOL_EXPORT void PAOPEN(const char* name, int32_t name_length, const char* dir2,
                              int32_t dir2_length, int32_t* iout, int32_t* ierr);
 
@@ -96,7 +103,10 @@ VENDRAKOL_EXPORT void PACLOS(void);
  * calls need only PAOPEN.
  *
  * IERR: 0 success; 1 the class, identifier or attribute is not supported, the object is of
- * another kind, or the value is of another type than the call returns (" WARNING: " line);
+ * another kind, the value is of another type than the call returns (" WARNING: " line), or
+ * the unit's data block lacks what the attribute reads: no block (" UNIT DATA BLOCK MISSING
+ * FOR " the attribute " OF " the unit) or words its pointer's used length leaves out
+ * (" UNIT DATA BLOCK TOO SHORT FOR ");
  * -1 success with a warning. Messages are lines on standard output, each beginning with a
  * blank. A stored value that is missing comes back as 0.0 or 0.
  *
@@ -190,8 +200,10 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * code and the set (Unit classes above).
  *
  * Arrays. NCOMP must be the problem's component count (PAMISC), at most 200; every
- * composition array holds NCOMP values. A null output address receives nothing; a null
- * input address reads as 0.
+ * composition array holds NCOMP values. A null output address receives nothing. A null
+ * input address is a value not given: VFLASH refuses a real input it reads from one (a fixed
+ * or a start input, -101) and reads an integer input as 0 (IFTYPE -102, NCOMP -4); VPROPS
+ * reads TEMPIN and PRESIN as 0.0, which its flash refuses (-401), and IPHASE as 0 (-23).
  * ------------------------------------------------------------------------------------- */
 
 /* The stream vector of UFLSH: 10 header words, then one molar amount per component of the
@@ -243,7 +255,10 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * 1e-4 to 1e10 kPa, an enthalpy word of types 2 and 3 that is not finite, types 10 and 11
  * for a feed without water or in a method set without a water component, a method set whose
  * problem lacks its ideal-gas enthalpy correlations, or the vapour pressures its K-values
- * start from, or a component of the feed whose critical temperature, critical pressure,
+ * start from, or one with a user-added method (901-915) whose routine is only the linked
+ * placeholder (UKHS6 to UKHS15) or a liquid-liquid method that has no fugacity route at its
+ * option digit (an activity model whose option word does not ask for the activity route),
+ * or a component of the feed whose critical temperature, critical pressure,
  * acentric factor or molecular weight no substance has (Tc outside 3-1e5 K, Pc outside
  * 1-1e8 kPa, omega outside -1 to 5, MW below 0.5), or whose sqrt(a), covolume, alpha slope
  * or critical temperature in the cubic equation's parameter block of the set's K-values is
@@ -320,13 +335,15 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *   12   | PRESIN, VFRAC, TOL, MAXIT, IESTI    | TEMPIN | the temperature
  *        | (HMIN, HMAX when IESTI is not 0)    |        |
  *
- * A fixed input outside its range is refused before any flash (-101). A start input is not
- * checked: it should be the host's best estimate of the answer. A start of 0 (or below 0)
- * is one the search cannot start from: the flash fails, -101 (type 12 with IESTI 0: -151,
- * from the bubble-point flash that finds HMIN); type 11 alone finds its temperature from
- * any start. A start far from the answer may end at another answer where the type has two
- * (the upper or lower dew point at a temperature) or fail (-101); it is never returned as
- * the answer itself.
+ * A fixed input outside its range is refused before any flash (-101). A start input is
+ * checked only for being a number the flash's single-precision vectors hold: one that is not
+ * (an infinity, a NaN, a null address, a magnitude beyond 3.4e38 in set 5) is refused before
+ * any flash, -101. Otherwise it should be the host's best estimate of the answer. A start of 0
+ * (or below 0) is one the search cannot start from: the flash fails, -101 (type 12 with
+ * IESTI 0: -151, from the bubble-point flash that finds HMIN); type 11 alone finds its
+ * temperature from any finite start. A start far from the answer may end at another
+ * answer where the type has two (the upper or lower dew point at a temperature) or fail
+ * (-101); it is never returned as the answer itself.
  *
  * IERR out, each status with its causes:
  *   0      success
@@ -341,8 +358,8 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *          method set without a water component, a method set that lacks the correlations
  *          a flash reads (as for UFLSH), a dew, bubble or water dew point at the trivial
  *          solution, or one that type-1 flashes beside it do not confirm as a phase boundary
- *          (as for UFLSH); or an input the type reads (fixed) is null, not
- *          finite or out of its range
+ *          (as for UFLSH); or a start input that is null or no number the vectors hold; or
+ *          an input the type reads (fixed) is null, not finite or out of its range
  *          (TEMPIN 1-3000 K; PRESIN 1e-4 to 1e10 kPa; ENTHIN, ENTRIN and, with IESTI not 0,
  *          HMIN and HMAX within single precision; VFRAC and TOL 0 to 1); or a type 2, 3, 8
  *          or 9 state whose phase enthalpies (entropies), weighted by the fractions, miss

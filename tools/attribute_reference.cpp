@@ -37,8 +37,8 @@
 
 #include "api/access/access.hpp"
 #include "api/access/data_requests.hpp"
+#include "fixtures/every_class_problem.hpp"
 #include "fixtures/problem_builder.hpp"
-#include "fixtures/reactor_units.hpp"
 #include "fixtures/unit_blocks.hpp"
 #include "library_start.hpp"
 #include "platform/platform.hpp"
@@ -62,35 +62,6 @@ struct Answer {
   std::int32_t ierr = 0;
   bool answered() const { return ierr == 0 || ierr == -1; }
 };
-
-// The reference problem: the units of the data-request fuzz target and a distillation
-// column.
-fixtures::ProblemDescription referenceProblem() {
-  fixtures::ProblemDescription d = fixtures::equipmentProblem("attrref");
-  const fixtures::ProblemDescription units = fixtures::unitsProblem("attrref");
-  d.flowsheet.units.insert(d.flowsheet.units.begin(), units.flowsheet.units.begin(),
-                           units.flowsheet.units.end());
-  for (const fixtures::UnitSpec& reactor : fixtures::reactorUnits(1, 2, 77)) {
-    d.flowsheet.units.push_back(reactor);
-  }
-  fixtures::UnitBlockContents column;
-  column.feeds = 1;
-  column.feedList = {20001};  // tray 2, stream 1
-  std::vector<std::int32_t> control(300, 0);
-  control[4 - 1] = 3;   // trays
-  control[41 - 1] = 3;  // algorithm code: a distillation column
-  column.integerSectors = {{491, control}};
-  column.realSectors = {{859, {250.0, 275.0, 300.0}}, {860, {4900.0, 4950.0, 5000.0}}};
-  d.flowsheet.units.push_back(
-      fixtures::activeUnit("COLUMN-2", 120001, "DISTILLATION COLUMN", 1, column));
-  // More streams than components, so that a count tells the two apart.
-  for (const char* spare : {"SPARE-1", "SPARE-2", "SPARE-3"}) {
-    fixtures::StreamSpec s = d.streams.front();
-    s.name = spare;
-    d.streams.push_back(s);
-  }
-  return d;
-}
 
 // One request through the dispatcher, in unit set 1; NAMES (when not null) receives every
 // name the reader compares ATTR with.
@@ -176,7 +147,7 @@ std::string reference() {
     std::exit(2);
   }
   const fs::path directory = pattern;
-  const fixtures::ProblemDescription description = referenceProblem();
+  const fixtures::ProblemDescription description = fixtures::everyClassProblem("attrref");
   fixtures::buildProblem(directory, description);
 
   // The requests' lines go nowhere: only the answers matter here.

@@ -1,15 +1,23 @@
-// damage_run: the natural-gas plant of the fixtures damaged as a whole file many times over,
-// each damaged problem read through the requests a host makes and flashed.
+// damage_run: a problem of the fixtures damaged as a whole file many times over, each damaged
+// problem read through the requests a host makes and flashed.
 //
-// The natural-gas plant of the fixtures is built once with the fixture builder into a
-// temporary directory. Each run takes the pristine bytes of the three problem files and the
+// The problem (--problem; the natural-gas plant unless told otherwise) is built once with the
+// fixture builder into a temporary directory. Each run takes the pristine bytes of the three problem files and the
 // support database, damages one of them (a truncation, a zeroed block, a block of random
 // bytes, one record copied over another, two records swapped, or a few bit flips), lays the
 // four files into an in-memory file system (the disk is touched only by the report listing)
 // and then, through the exported calls, opens the problem, counts it, reads the components,
 // the units and every stream, flashes the feed's composition (VFLASH types 1 and 3), takes
 // its vapour properties (VPROPS) and closes. The abort report ends a run (the stop hook
-// throws); that is a refusal, not a finding.
+// throws); that is a refusal, not a finding. The problems:
+//   plant        the natural-gas plant
+//   every-class  the problem with a unit of every class (the attribute reference's): besides,
+//                every attribute of every class, for every stream and unit, that the readers
+//                serve on the undamaged problem
+//   multiphase   the plant with the multiphase flashes (switch 41 = 2): FEED's set decants
+//                free water (the free-water flash), SRK-FEED's has the three-phase flash;
+//                both are flashed
+//   gibbs        the plant whose switch 45 forces the Gibbs flash, of the feed without water
 //
 // Findings, counted and listed with the run number that reproduces them:
 //   - a real that is NaN or infinite, delivered with a status of success (0, or -1 for the
@@ -18,7 +26,8 @@
 //     with one is the figure this tool exists for; some are harmless, e.g. a damaged word
 //     that no check can tell from a true value).
 //
-//   damage_run [--runs N] [--seed S] [--only RUN] [--show K]
+//   damage_run [--problem P] [--runs N] [--seed S] [--only RUN] [--show K]
+//     --problem P  plant (default), every-class, multiphase or gibbs
 //     --runs N   damaged problems (default 10000)
 //     --seed S   the seed of the damage (default 1); run k uses the seed S and k
 //     --only K   runs run K alone and prints each answer that differs
@@ -45,7 +54,11 @@
 #include <vector>
 
 #include "api/access/access.hpp"
+#include "api/access/data_requests.hpp"
+#include "fixtures/every_class_problem.hpp"
+#include "fixtures/gas_plant_variants.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "fixtures/unit_blocks.hpp"
 #include "platform/direct_files.hpp"
 #include "platform/platform.hpp"
 #include "storage/storage.hpp"
@@ -146,6 +159,19 @@ class Session {
     return answer.reals;
   }
 
+  void integers(const char* cls, const char* attr, const std::string& id) {
+    std::vector<std::int32_t> buffer(20000, 0);
+    std::int32_t count = 0, ierr = -9;
+    const Text c{cls}, a{attr}, i{id};
+    ::PADATI(c.data(), c.size(), a.data(), a.size(), i.data(), i.size(), buffer.data(), &count,
+             &ierr);
+    Answer answer;
+    answer.status = ierr;
+    const std::size_t n = static_cast<std::size_t>(std::clamp(count, 0, 20000));
+    answer.reals.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+    answers_[std::string("PADATI ") + cls + " " + id + " " + attr] = answer;
+  }
+
   void counts() {
     std::int32_t ncomp = 0, nstrm = 0, nunit = 0, ierr = -9;
     ::PAMISC(&ncomp, &nstrm, &nunit, &ierr);
@@ -212,10 +238,64 @@ constexpr const char* kStreamAttributes[] = {
 constexpr const char* kComponentAttributes[] = {"MolWeight", "NormBoilPt", "CritTemp",
                                                 "CritPres",  "AcenFactor", "StdLiqDens"};
 
+enum class Choice { Plant, EveryClass, Multiphase, Gibbs };
+
+// One attribute the readers serve on the undamaged problem, and the call that returns it.
+struct Attribute {
+  std::string cls, attr, id;
+  api_access::ValueType type = api_access::ValueType::Real;
+};
+
+std::string trimmedId(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return std::string(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
+}
+
+// Every attribute of every class for no identifier and for every stream and unit of the open
+// problem: the names each reader compares a request with, each asked once for its type.
+std::vector<Attribute> everyAttribute() {
+  std::int32_t ncomp = 0, nstrm = 0, nunit = 0, ierr = -9;
+  api_access::PAMISC(ncomp, nstrm, nunit, ierr);
+  std::vector<std::string> ids{""};
+  for (std::int32_t n = 1; n <= nstrm; ++n) {
+    ids.push_back(trimmedId(api_access::PAIDTB.streamId(static_cast<std::size_t>(n)).view()));
+  }
+  for (std::int32_t n = 1; n <= nunit; ++n) {
+    ids.push_back(trimmedId(api_access::PAIDTB.unitId(static_cast<std::size_t>(n)).view()));
+  }
+  static api_access::ValueBuffers buffers;
+  const auto ask = [&](std::string_view cls, std::string_view attr, const std::string& id,
+                       std::vector<std::string>* names) {
+    buffers.written = api_access::kMostValues;
+    buffers.clear();
+    api_access::Request request{attr, id};
+    request.values = &buffers;
+    request.comparedNames = names;
+    api_access::PADATX(cls, request);
+    return request;
+  };
+  std::vector<Attribute> list;
+  for (const api_access::RequestClass& cls : api_access::requestClasses()) {
+    for (const std::string& id : ids) {
+      std::vector<std::string> names;
+      ask(cls.name, "?NO-SUCH-ATTRIBUTE?", id, &names);
+      std::sort(names.begin(), names.end());
+      names.erase(std::unique(names.begin(), names.end()), names.end());
+      for (const std::string& attr : names) {
+        const api_access::Request r = ask(cls.name, attr, id, nullptr);
+        if (r.ierr != 0 && r.ierr != -1) continue;
+        list.push_back({std::string(cls.name), attr, id, static_cast<api_access::ValueType>(r.type)});
+      }
+    }
+  }
+  return list;
+}
+
 // The calls of one run on the open problem.
 // READ is the feed composition a damaged problem gives; REFERENCE the undamaged problem's
-// (empty while the undamaged problem itself is read).
-void readProblem(Session& s, const std::vector<double>& reference) {
+// (empty while the undamaged problem itself is read); ATTRIBUTES the further requests.
+void readProblem(Session& s, const std::vector<double>& reference, Choice choice,
+                 const std::vector<Attribute>& attributes) {
   s.counts();
   std::vector<std::string> components, units, streams, type;
   s.texts("COMPS", "IDS", "", kComponentIdChars, components);
@@ -240,9 +320,25 @@ void readProblem(Session& s, const std::vector<double>& reference) {
   if (!feed.empty() && std::all_of(feed.begin(), feed.end(), [](double v) { return v == 0.0; })) {
     feed[0] = 1.0;
   }
+  for (const Attribute& a : attributes) {
+    std::vector<std::string> ignored;
+    if (a.type == api_access::ValueType::Text) s.texts(a.cls.c_str(), a.attr.c_str(), a.id, 68, ignored);
+    if (a.type == api_access::ValueType::Integer) s.integers(a.cls.c_str(), a.attr.c_str(), a.id);
+    if (a.type == api_access::ValueType::Real) s.reals(a.cls.c_str(), a.attr.c_str(), a.id);
+  }
+  // The Gibbs flash takes only a feed without water (the plant's last component).
+  if (choice == Choice::Gibbs && !feed.empty()) {
+    feed.back() = 0.0;
+    if (std::all_of(feed.begin(), feed.end(), [](double v) { return v == 0.0; })) feed[0] = 1.0;
+  }
   const double h = s.flash("FEED", 1, feed, 0.0);
   s.flash("FEED", 3, feed, h);
   s.properties("FEED", feed);
+  // The three-phase flash of the set whose liquid-liquid method is its vapour-liquid one.
+  if (choice == Choice::Multiphase) {
+    const double h3 = s.flash("SRK-FEED", 1, feed, 0.0);
+    s.flash("SRK-FEED", 3, feed, h3);
+  }
   std::int32_t solved = 0, nstrm = 0, ncomp = 0, nunit = 0;
   ::DBMISC(&solved, &nstrm, &ncomp, &nunit);
 }
@@ -359,6 +455,8 @@ struct Setting {
   fs::path directory;
   std::string problemName, dir2;
   std::vector<ProblemFile> files;
+  Choice choice = Choice::Plant;
+  std::vector<Attribute> attributes;  // every-class: the further requests of every run
   ~Setting() {
     std::error_code ignored;
     if (!directory.empty()) fs::remove_all(directory, ignored);
@@ -383,7 +481,7 @@ Outcome runOnce(const Setting& s, platform::MemoryFileSystem& memory,
     ::PAOPEN(s.problemName.data(), static_cast<std::int32_t>(s.problemName.size()), s.dir2.data(),
              static_cast<std::int32_t>(s.dir2.size()), &iout, &ierr);
     if (ierr != 0) return Outcome::Refused;
-    readProblem(session, feed);
+    readProblem(session, feed, s.choice, s.attributes);
     ::PACLOS();
     return Outcome::Read;
   } catch (const platform::RunStopped&) {
@@ -393,6 +491,7 @@ Outcome runOnce(const Setting& s, platform::MemoryFileSystem& memory,
 }
 
 struct Options {
+  Choice problem = Choice::Plant;
   std::int64_t runs = 10000;
   std::uint64_t seed = 1;
   std::int64_t only = -1;
@@ -405,7 +504,14 @@ Options parse(int argc, char** argv) {
   for (int k = 1; k + 1 < argc; k += 2) {
     const std::string_view flag(argv[k]);
     const long long value = std::strtoll(argv[k + 1], nullptr, 10);
-    if (flag == "--runs") {
+    const std::string_view text(argv[k + 1]);
+    if (flag == "--problem" && (text == "plant" || text == "every-class" ||
+                                text == "multiphase" || text == "gibbs")) {
+      o.problem = text == "plant"         ? Choice::Plant
+                  : text == "every-class" ? Choice::EveryClass
+                  : text == "multiphase"  ? Choice::Multiphase
+                                          : Choice::Gibbs;
+    } else if (flag == "--runs") {
       o.runs = value;
     } else if (flag == "--seed") {
       o.seed = static_cast<std::uint64_t>(value);
@@ -417,12 +523,26 @@ Options parse(int argc, char** argv) {
       o.reference = value != 0;
     } else {
       std::fprintf(stderr,
-                   "usage: damage_run [--runs N] [--seed S] [--only RUN] [--show K] "
-                   "[--reference 1]\n");
+                   "usage: damage_run [--problem plant|every-class|multiphase|gibbs] "
+                   "[--runs N] [--seed S] [--only RUN] [--show K] [--reference 1]\n");
       std::exit(2);
     }
   }
   return o;
+}
+
+fixtures::ProblemDescription descriptionOf(Choice choice) {
+  switch (choice) {
+    case Choice::EveryClass:
+      return fixtures::everyClassProblem("everycls");
+    case Choice::Multiphase:
+      return fixtures::multiphaseGasPlant();
+    case Choice::Gibbs:
+      return fixtures::gibbsGasPlant();
+    case Choice::Plant:
+      break;
+  }
+  return fixtures::naturalGasPlant();
 }
 
 void build(Setting& s) {
@@ -432,7 +552,7 @@ void build(Setting& s) {
     std::exit(2);
   }
   s.directory = pattern;
-  const fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+  const fixtures::ProblemDescription d = descriptionOf(s.choice);
   const fixtures::BuiltProblem built = fixtures::buildProblem(s.directory, d);
   s.problemName = (s.directory / d.name).string();
   s.dir2 = s.directory.string() + "/";
@@ -457,9 +577,18 @@ int main(int argc, char** argv) {
   platform::redirectStandardUnit(platform::kStdoutUnit, "/dev/null");
 
   Setting s;
+  s.choice = options.problem;
   build(s);
   platform::MemoryFileSystem memory;
   const platform::UseDirectFileSystem inMemory(memory);
+  if (s.choice == Choice::EveryClass) {
+    // The requests every run makes, from the undamaged problem.
+    for (const ProblemFile& f : s.files) memory.setContents(f.name, f.pristine);
+    std::int32_t iout = 0, ierr = -9;
+    api_access::PAOPEN(s.problemName, s.dir2, iout, ierr);
+    if (ierr == 0) s.attributes = everyAttribute();
+    api_access::PACLOS();
+  }
 
   std::vector<std::vector<std::byte>> pristine;
   for (const ProblemFile& f : s.files) pristine.push_back(f.pristine);
@@ -541,7 +670,10 @@ int main(int argc, char** argv) {
   }
 
   const std::int64_t runs = last - first;
-  std::printf("damage_run: %" PRId64 " damaged problems (seed %" PRIu64 ")\n", runs, options.seed);
+  constexpr const char* kProblemNames[] = {"", "the problem of every class, ",
+                                           "the multiphase plant, ", "the Gibbs plant, "};
+  std::printf("damage_run: %" PRId64 " damaged problems (%sseed %" PRIu64 ")\n", runs,
+              kProblemNames[static_cast<int>(s.choice)], options.seed);
   std::printf("  refused by the open %" PRId64 ", ended in the abort report %" PRId64
               ", read through %" PRId64 "\n",
               outcomes[0], outcomes[1], outcomes[2]);

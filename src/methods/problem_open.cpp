@@ -9,6 +9,7 @@
 #include "platform/direct_files.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
+#include "storage/listing_file.hpp"
 #include "storage/storage.hpp"
 
 namespace methods {
@@ -29,8 +30,7 @@ constexpr std::int32_t kNoticeLastYear = 1998;
 constexpr std::string_view kSideFileDirectory = "\\DOZEVA\\";
 constexpr std::string_view kSideFileName = "veltra";
 
-// Open options of the sequential files: created when missing, and read-only shared.
-constexpr std::int32_t kReportOption = 5;
+// Open option of the message file: read-only shared.
 constexpr std::int32_t kMessageOption = 11;
 
 // Close option of the databases and files: kept.
@@ -94,11 +94,14 @@ std::int32_t PAINIT(std::string_view name, std::string_view dir2, std::int32_t& 
   Path supportName;
   sideFileNames(dir2, messageName, supportName);
 
-  // 7-9. The report listing and the message file.
+  // 7-9. The report listing and the message file. The listing is the one file the open
+  // creates: beside a problem in a directory the process may not write (read-only media, a
+  // shared folder) there is none, and the run goes on without it (report unit -1, whose
+  // lines are skipped).
   Path reportName;
   storage::FINAME(" ", directory.view(), baseName.view(), " ", "zqw", 0, reportName);
   services::DBUNIT.reportFile = -1;
-  storage::FIOPEN(services::DBUNIT.reportFile, kReportOption, reportName.trimmed(), "OUTPUT");
+  storage::openListing(services::DBUNIT.reportFile, reportName.trimmed());
   services::DBUNIT.errorFile = -1;
   storage::FIOPEN(services::DBUNIT.errorFile, kMessageOption, messageName.trimmed(), "ERROR");
   services::ERSETO("FILE", services::DBUNIT.errorFile);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/platform.hpp"
+#include "platform/sequential_open.hpp"
 
 namespace platform {
 namespace {
@@ -49,13 +50,18 @@ std::FILE* streamOf(int unit) {
   return connections()[static_cast<std::size_t>(unit)].file.get();
 }
 
+int hostOpen(const char* path, int flags, unsigned mode) {
+  return ::open(path, flags, static_cast<mode_t>(mode));
+}
+SequentialOpen sequentialOpen = &hostOpen;
+
 // Opens PATH as a stream of MODE ("r" or "w") only when it is a regular file: a FIFO, a
 // device or a directory in its place is refused (errno EINVAL, EISDIR for a directory)
 // without waiting for a peer and without reading or writing it. A write creates a missing
 // file and empties an existing one.
 std::FILE* openRegular(const std::string& path, bool write) {
   const int flags = (write ? O_WRONLY | O_CREAT : O_RDONLY) | O_NONBLOCK | O_CLOEXEC;
-  const int descriptor = ::open(path.c_str(), flags, 0666);
+  const int descriptor = sequentialOpen(path.c_str(), flags, 0666);
   if (descriptor < 0) return nullptr;
   struct stat info {};
   if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -77,6 +83,12 @@ std::FILE* openRegular(const std::string& path, bool write) {
 }
 
 }  // namespace
+
+SequentialOpen setSequentialOpen(SequentialOpen open) {
+  const SequentialOpen previous = sequentialOpen;
+  sequentialOpen = open != nullptr ? open : &hostOpen;
+  return previous;
+}
 
 std::string hostFileName(std::string_view name) {
   std::string result(name);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "problem/database.hpp"
 #include "problem/entity_classes.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
@@ -76,10 +77,16 @@ Slot findSlot(const EntityClass& cls, std::int32_t n, std::int32_t hv, std::int3
       services::ABTRPT(cls.subsystem, cls.slotRoutine, cls.userCall,
                        "SLOT HOLDS AN ENTITY THAT HAS NO INDEX ENTRY");
     }
-    std::int32_t status = 0;
-    storage::SBWTC(storage::dp(victim.pointer, storage::dpword::kTotalLength), found.pointer,
-                   victim.pointer, status);
-    storePointer(cls.index, prev, victim.pointer);
+    // A problem opened for reading writes nothing: a changed record that has its place in
+    // the file is dropped (the file still holds it as it was, and what was evaluated into it
+    // is evaluated again when asked for), as the streams' records are.
+    const bool placed = storage::dp(victim.pointer, storage::dpword::kAddress) != services::NODISK;
+    if (!(DBSESS.mode == kReadOnly && placed)) {
+      std::int32_t status = 0;
+      storage::SBWTC(storage::dp(victim.pointer, storage::dpword::kTotalLength), found.pointer,
+                     victim.pointer, status);
+      storePointer(cls.index, prev, victim.pointer);
+    }
     if (cls.forget) cls.forget(prev);
   }
 }

@@ -175,9 +175,9 @@ void load(std::int32_t icode, std::int32_t n, std::int32_t isec, const BlockPlac
   UNREC.length = work.length;
   UNREC.pointer = work.core;
 
-  // 5. The block, whole or its first L words.
-  storage::DiskPointer entry = storage::emptyDiskPointer();
-  storage::FBPPNT(kGet, UNSLTC.un.dataBlocks, n, entry);
+  // 5. The block, whole or its first L words. A read changes no pointer: the pointer block's
+  // page is left as it was (a page marked changed is written when the next one is wanted,
+  // which a problem opened for reading may not do).
   if (length == place.length) {
     storage::SBWRD(work.core, length, place.address);
   } else {
@@ -185,7 +185,6 @@ void load(std::int32_t icode, std::int32_t n, std::int32_t isec, const BlockPlac
                     place.address, 1, place.length);
     storage::SBSETC(length, work.core);
   }
-  storage::FBPPNT(kPut, UNSLTC.un.dataBlocks, n, entry);
 
   // 6. The entity words and the descriptors.
   ENTCUR.length = length;

@@ -11,6 +11,7 @@
 #include "storage/current_routine.hpp"
 #include "storage/file_internal.hpp"
 #include "storage/files.hpp"
+#include "storage/listing_file.hpp"
 
 namespace storage {
 namespace {
@@ -136,6 +137,24 @@ void FIOPEN(std::int32_t& ioUnit, std::int32_t option, std::string_view fileName
   if (result == platform::IoResult::NotFound) FIERR(FileError::FileNotFound, "FIOPEN", name);
   const std::int32_t code = errno != 0 ? errno : EINVAL;
   FIERR(FileError::OpenFailed, "FIOPEN", name, {code, ioUnit, services::IMISS});
+}
+
+bool openListing(std::int32_t& ioUnit, std::string_view fileName) {
+  CURRTN.fi.assign("FIOPEN");
+  file_internal::traceCall("FIOPEN", &fileTrace.openClose);
+  const std::string_view name =
+      trimRight(fileName.substr(0, std::min(fileName.size(), kNameLength)));
+  std::int32_t unit = -1;
+  FIGETU(1, unit, '1');
+  if (platform::openSequential(unit, name, platform::FileStatus::Unknown,
+                               platform::FileAccess::Write) == platform::IoResult::Ok) {
+    ioUnit = unit;
+    return true;
+  }
+  // The number goes back to the map: nothing holds it.
+  FIFRE2(1, unit, '1');
+  ioUnit = -1;
+  return false;
 }
 
 }  // namespace storage

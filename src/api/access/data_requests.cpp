@@ -13,6 +13,7 @@
 
 #include "api/access/access.hpp"
 #include "api/access/readers.hpp"
+#include "api/access/unit_access.hpp"
 #include "platform/platform.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
@@ -151,6 +152,19 @@ bool knownUnitSet(std::int32_t iset) {
          (iset >= services::kFirstUnitCode && iset <= services::kLastLabelCode);
 }
 
+// A value the reader took from a unit's data block that the block does not hold (no block,
+// or one shorter than the words the attribute reads) is missing, never a stored 0.0: the
+// request fails with its line.
+void refuseShortfall(Request& request) {
+  const BlockShortfall found = takeBlockShortfall();
+  if (found == BlockShortfall::None || !succeeded(request)) return;
+  printLine(std::string(found == BlockShortfall::Missing ? " UNIT DATA BLOCK MISSING"
+                                                             : " UNIT DATA BLOCK TOO SHORT") +
+            " FOR " + columns(request.attr, kAttrColumns) + " OF " +
+            columns(request.id, kIdColumns));
+  request.ierr = kRefused;
+}
+
 }  // namespace
 
 void ValueBuffers::clear() {
@@ -250,7 +264,11 @@ void PADATX(std::string_view cls, Request& request) {
   }
   for (const ClassEntry& entry : kClasses) {
     if (!services::sameText(cls, entry.name)) continue;
+    // A request made inside another keeps the shortfall of the one around it.
+    const BlockShortfall outer = takeBlockShortfall();
     entry.reader(request);
+    refuseShortfall(request);
+    if (outer != BlockShortfall::None) noteBlockShortfall();
     return;
   }
   printLine(" CLASS NOT SUPPORTED: " +

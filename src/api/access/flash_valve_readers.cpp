@@ -85,11 +85,18 @@ void connectedKValues(ValueTable& values) {
   }
 }
 
+// The results whose words the block lacks (a result sector shorter than the element): only
+// a request for one of them fails, not every request of the unit.
+std::array<bool, kSlots> lacking{};
+
 // The fetch of either kind: the unit's stored results and the connected stream's K-values.
 void fetch(const UnitKind& kind, ValueTable& values) {
+  const BlockShortfall before = takeBlockShortfall();
   for (std::size_t r = 0; r < kind.resultCount; ++r) {
     values[r] = headerReal(kind.headerWord, kind.results[r].element);
+    lacking[r] = takeBlockShortfall() != BlockShortfall::None;
   }
+  if (before != BlockShortfall::None) noteBlockShortfall();
   connectedKValues(values);
 }
 
@@ -113,6 +120,7 @@ void read(Request& request, const UnitKind& kind, void (*fetcher)(ValueTable&)) 
   for (std::size_t r = 0; r < kind.resultCount && !matched; ++r) {
     const ResultPlace& place = kind.results[r];
     if (!request.is(place.attr)) continue;
+    if (lacking[r]) noteBlockShortfall();
     matched = true;
     request.iucls = place.cls;
     request.setReal(1, services::UOMCNV(table[r], place.cls, 1, request.iunset));

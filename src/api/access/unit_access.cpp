@@ -90,21 +90,48 @@ const TypeNames* namesOf(std::int32_t code) {
 }
 
 std::int32_t decodedSector = 0;
+BlockShortfall notedShortfall = BlockShortfall::None;
 
 void forgetLoadedUnit() {
   UNITWK = LoadedUnit{};
   decodedSector = 0;
+  notedShortfall = BlockShortfall::None;
 }
 const bool kForgottenAtOpen = services::registerKeptValues(&forgetLoadedUnit);
 
 // Block word K, when loaded.
 bool holds(std::int64_t k) { return UNITWK.unit != 0 && k >= 1 && k <= UNITWK.words; }
+// Block word K, when loaded. A word of the block on disk that the used length left out of
+// core is a shortfall (every word of a unit without a block is); a word beyond the block's
+// end is a stored value the block does not have, missing as any other.
+bool holdsOrNote(std::int64_t k) {
+  if (holds(k)) return true;
+  if (UNITWK.unit != 0 && k >= 1 && (UNITWK.noBlock || k <= UNITWK.diskWords)) {
+    noteBlockShortfall();
+  }
+  return false;
+}
+
+// Whether unit N's block can be loaded in MODE: its pointer names a block, and the length to
+// load (the data length, or the whole block) is within it.
+std::int32_t blockWords(std::int32_t n) {
+  std::int32_t len1 = 0, adr1 = 0, used = 0, length = 0, address = services::NODISK;
+  problem::UNLOC(n, len1, adr1, used, length, address);
+  return length;
+}
+
+bool blockLoadable(std::int32_t n, std::int32_t mode) {
+  std::int32_t len1 = 0, adr1 = 0, used = 0, length = 0, address = services::NODISK;
+  problem::UNLOC(n, len1, adr1, used, length, address);
+  const std::int32_t wanted = mode == kLoadWhole ? length : used;
+  return address != services::NODISK && wanted >= 1 && wanted <= length;
+}
 std::int32_t blockWord(std::int64_t k) {
   return storage::CORSTO[UNITWK.block + static_cast<std::int32_t>(k)];
 }
 
 // The loaded count at element E of system sector 4, kept within 0 and the words loaded.
-std::int32_t storedCount(std::int32_t e) {
+std::int32_t loadedCount(std::int32_t e) {
   const std::int32_t value = systemElement(kCountsSector, e);
   return value == IMISS ? 0 : std::clamp(value, 0, UNITWK.words);
 }
@@ -117,6 +144,17 @@ std::int32_t listStream(std::int32_t sector, std::int32_t k) {
 }  // namespace
 
 LoadedUnit UNITWK;
+
+void noteBlockShortfall() {
+  notedShortfall = UNITWK.noBlock ? BlockShortfall::Missing
+                                   : std::max(notedShortfall, BlockShortfall::Short);
+}
+
+BlockShortfall takeBlockShortfall() {
+  const BlockShortfall noted = notedShortfall;
+  notedShortfall = BlockShortfall::None;
+  return noted;
+}
 
 std::int32_t PAUNID(std::string_view id) {
   std::int32_t m = 0;
@@ -137,10 +175,27 @@ void PAULOD(std::int32_t n, std::int32_t mode, std::int32_t& itype) {
   const std::int32_t recordWords = storage::SBCUR.count(SectorKind::Integer) >= 1
                                        ? storage::SBCUR.length(SectorKind::Integer, 1)
                                        : 0;
+  LoadedUnit& loaded = UNITWK;
+  if (!blockLoadable(n, mode)) {
+    // Nothing of another unit's block may answer for this one.
+    problem::PAUWRK.context2 = problem::UnitBlockContext2{};
+    problem::PAUWRK.context3 = problem::UnitBlockContext3{};
+    loaded.unit = n;
+    loaded.noBlock = true;
+    loaded.block = NOCORE;
+    loaded.record = record;
+    loaded.recordWords = recordWords;
+    itype = record == NOCORE || recordWords < 1 ? 0 : storage::CORSTO[record + 1];
+    for (std::size_t s = 1; s <= kSystemSectors; ++s) loaded.systemStart(s) = NOCORE;
+    // Whatever the request takes from the unit's block (its counts and connections too) is
+    // missing.
+    noteBlockShortfall();
+    return;
+  }
   problem::DBUBLK(10 * mode + 103, n, 0);
 
-  LoadedUnit& loaded = UNITWK;
   loaded.unit = n;
+  loaded.diskWords = blockWords(n);
   loaded.block = problem::ENTCUR.pointer;
   loaded.words = problem::ENTCUR.length;
   loaded.record = record;
@@ -166,13 +221,22 @@ void PAULOD(std::int32_t n, std::int32_t mode, std::int32_t& itype) {
     const std::int32_t offset =
         image.offsets(storage::kindIndex(SectorKind::System))(static_cast<std::size_t>(s));
     const std::int32_t length = std::max(image.length(SectorKind::System, s), 0);
+    loaded.systemDeclared(static_cast<std::size_t>(s)) = length;
     if (offset < 0 || std::int64_t{offset} + length > loaded.words) continue;
     loaded.systemStart(static_cast<std::size_t>(s)) = loaded.block + offset;
     loaded.systemLength(static_cast<std::size_t>(s)) = length;
   }
-  loaded.sides = storedCount(1);
-  loaded.feeds = storedCount(2);
-  loaded.products = storedCount(3);
+  const auto declare = [&](SectorKind kind, auto& lengths) {
+    const std::int32_t count = std::min<std::int32_t>(image.count(kind), 250);
+    for (std::int32_t s = 1; s <= count; ++s) {
+      lengths(static_cast<std::size_t>(s)) = std::max(image.length(kind, s), 0);
+    }
+  };
+  declare(SectorKind::Integer, loaded.integerDeclared);
+  declare(SectorKind::Real, loaded.realDeclared);
+  loaded.sides = loadedCount(1);
+  loaded.feeds = loadedCount(2);
+  loaded.products = loadedCount(3);
 }
 
 services::FixedText<16> PAUTYP(std::string_view id) {
@@ -249,18 +313,18 @@ std::int32_t PAIMAP() {
 }
 
 double headerReal(std::int32_t w, std::int32_t e) {
-  if (!holds(w) || e < 1) return RMISS;
+  if (e < 1 || !holdsOrNote(w)) return RMISS;
   const std::int64_t first = std::int64_t{blockWord(w)} + 2 * std::int64_t{e} - 1;
-  if (!holds(first) || !holds(first + 1)) return RMISS;
+  if (!holdsOrNote(first) || !holdsOrNote(first + 1)) return RMISS;
   const auto low = static_cast<std::uint32_t>(blockWord(first));
   const auto high = static_cast<std::uint32_t>(blockWord(first + 1));
   return std::bit_cast<double>((std::uint64_t{high} << 32) | low);
 }
 
 std::int32_t headerInteger(std::int32_t w, std::int32_t e) {
-  if (!holds(w) || e < 1) return IMISS;
+  if (e < 1 || !holdsOrNote(w)) return IMISS;
   const std::int64_t k = std::int64_t{blockWord(w)} + e;
-  return holds(k) ? blockWord(k) : IMISS;
+  return holdsOrNote(k) ? blockWord(k) : IMISS;
 }
 
 std::int32_t systemElement(std::int32_t sector, std::int32_t e) {
@@ -268,7 +332,10 @@ std::int32_t systemElement(std::int32_t sector, std::int32_t e) {
     return IMISS;
   }
   const auto s = static_cast<std::size_t>(sector);
-  if (UNITWK.systemStart(s) == NOCORE || e < 1 || e > UNITWK.systemLength(s)) return IMISS;
+  if (UNITWK.systemStart(s) == NOCORE || e < 1 || e > UNITWK.systemLength(s)) {
+    if (e >= 1 && (UNITWK.noBlock || e <= UNITWK.systemDeclared(s))) noteBlockShortfall();
+    return IMISS;
+  }
   return storage::CORSTO[UNITWK.systemStart(s) + e];
 }
 

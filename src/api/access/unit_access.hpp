@@ -56,14 +56,34 @@ struct LoadedUnit {
   // System sectors 1 to 23: start (element e at start + e; NOCORE when not loaded) and length.
   services::OneBased<std::int32_t, 23> systemStart;
   services::OneBased<std::int32_t, 23> systemLength;
+  // Lengths the block's header gives its sectors (system, integer, real), whether or not
+  // their words were loaded: an element within them that is not in core is one the block
+  // should hold and does not.
+  services::OneBased<std::int32_t, 23> systemDeclared;
+  services::OneBased<std::int32_t, 250> integerDeclared;
+  services::OneBased<std::int32_t, 250> realDeclared;
+  bool noBlock = false;  // the unit's data-block pointer is empty: nothing was loaded
+  std::int32_t diskWords = 0;  // the block's whole length on disk
 };
 extern LoadedUnit UNITWK;
+
+// What a request found of the loaded unit's block: every word it read in core, a word of the
+// block on disk or of a sector its header declares that the used length left out of core (a
+// block shorter than the attribute reads), or no block at all.
+enum class BlockShortfall { None, Short, Missing };
+
+// Notes that a reader asked for a word of the loaded unit that its block does not give.
+void noteBlockShortfall();
+// The shortfall noted since the last call, which clears it.
+BlockShortfall takeBlockShortfall();
 
 // The unit-index entry number of the active unit whose identifier is ID; 0 when none.
 std::int32_t PAUNID(std::string_view id);
 
 // Loads unit N's data block (MODE 2 the data length, 3 the whole block) and fills UNITWK;
-// ITYPE receives word 1 of the unit record. The unit stays locked until UNFREE(N, 0).
+// ITYPE receives word 1 of the unit record. The unit stays locked until UNFREE(N, 0). A unit
+// whose data-block pointer is empty, or whose length to load is not within the block, loads
+// nothing (UNITWK.noBlock): every word read of it is missing and noted as a shortfall.
 void PAULOD(std::int32_t n, std::int32_t mode, std::int32_t& itype);
 
 // The 16-character type name and class name of the unit named ID; "N/A" for an identifier

@@ -84,17 +84,32 @@ std::int32_t lengthOf(const problem::UnitSectorTable& table, std::int32_t s) {
   return sectorHolds(table, s, 1) ? table.lengths(static_cast<std::size_t>(s)) : 0;
 }
 
+// Element E of sector S is one the block's header gives the sector but the words loaded do
+// not hold: a shortfall of the block.
+void noteIfDeclared(const services::OneBased<std::int32_t, 250>& declared, std::int32_t s,
+                    std::int32_t e) {
+  if (UNITWK.unit == 0 || e < 1) return;
+  const bool inSector = s >= 1 && s <= 250 && e <= declared(static_cast<std::size_t>(s));
+  if (UNITWK.noBlock || inSector) noteBlockShortfall();
+}
+
 }  // namespace
 
 std::int32_t sectorInteger(std::int32_t s, std::int32_t e) {
   const problem::UnitSectorTable& table = problem::PAUWRK.context3.integers;
-  if (!sectorHolds(table, s, e)) return services::IMISS;
+  if (!sectorHolds(table, s, e)) {
+    noteIfDeclared(UNITWK.integerDeclared, s, e);
+    return services::IMISS;
+  }
   return storage::CORSTO[table.pointers(static_cast<std::size_t>(s)) + e];
 }
 
 double sectorReal(std::int32_t s, std::int32_t e) {
   const problem::UnitSectorTable& table = problem::PAUWRK.context3.reals;
-  if (!sectorHolds(table, s, e)) return services::RMISS;
+  if (!sectorHolds(table, s, e)) {
+    noteIfDeclared(UNITWK.realDeclared, s, e);
+    return services::RMISS;
+  }
   return storage::CORSTO.real(table.pointers(static_cast<std::size_t>(s)) + e);
 }
 
@@ -107,11 +122,15 @@ std::int32_t realSectorLength(std::int32_t s) {
 
 double realDataPosition(std::int32_t k) {
   const std::int32_t first = problem::PAUWRK.context3.reals.pointers(1);
+  if (UNITWK.unit != 0 && UNITWK.noBlock && k >= 1) noteBlockShortfall();
   if (UNITWK.unit == 0 || first == services::NOCORE || k < 1) return services::RMISS;
   // Real d occupies core words 2d - 1 and 2d.
   const std::int64_t d = std::int64_t{first} + k;
   const std::int64_t low = 2 * d - 1 - UNITWK.block;
-  if (low < 1 || low + 1 > UNITWK.words) return services::RMISS;
+  if (low < 1 || low + 1 > UNITWK.words) {
+    if (low >= 1 && low + 1 <= UNITWK.diskWords) noteBlockShortfall();
+    return services::RMISS;
+  }
   return storage::CORSTO.real(static_cast<std::int32_t>(d));
 }
 

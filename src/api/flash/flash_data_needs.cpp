@@ -12,6 +12,8 @@
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/activity_dispatcher.hpp"
 #include "thermo/equilibrium/kvalues.hpp"
+#include "thermo/equilibrium/liquid_fugacity.hpp"
+#include "thermo/phase/user_methods.hpp"
 #include "thermo/pure/correlations.hpp"
 
 namespace api_flash {
@@ -161,6 +163,18 @@ std::int32_t missingFlashData() {
     }
   }
   return 0;
+}
+
+bool methodWithoutRoute() {
+  if (!equilibrium::liquidLiquidRouteExists()) return true;
+  // Slots 1 and 2 the K-values, 6 to 11 the liquid and vapour enthalpies, densities and
+  // entropies: the ones the user-method driver serves.
+  constexpr std::size_t kSlots[] = {1, 2, 6, 7, 8, 9, 10, 11};
+  for (const std::size_t slot : kSlots) {
+    const std::int32_t code = methods::MSPTRS.classes(slot).code;
+    if (userCode(code) && !phase::userRoutineSupplied(code)) return true;
+  }
+  return false;
 }
 
 }  // namespace api_flash

@@ -12,4 +12,11 @@ namespace api_flash {
 // which this is not 0. Allocates nothing.
 std::int32_t missingFlashData();
 
+// Whether a method of the current set that a flash evaluates has no route there, so that its
+// first call would end the run and a call refuses the set: a slot (the K-values of both
+// liquids, the phases' enthalpies, densities and entropies) naming a user-added method whose
+// routine is a placeholder, or a liquid-liquid method without a fugacity route at its option
+// digit (an activity model whose option does not ask for the activity route).
+bool methodWithoutRoute();
+
 }  // namespace api_flash

@@ -34,12 +34,23 @@ enum Reads : unsigned {
   kEnth = 4U,
   kEntr = 8U,
   kFraction = 16U,
+  kStartTemp = 32U,  // the temperature the search starts from
+  kStartPres = 64U,  // the pressure the search starts from
 };
 
 // What each flash type 1-12 reads besides the composition.
-constexpr unsigned kReads[] = {kTemp | kPres, kTemp | kEnth, kPres | kEnth, kTemp,
-                               kPres,         kTemp,         kPres,         kTemp | kEntr,
-                               kPres | kEntr, kTemp,         kPres,         kPres | kFraction};
+constexpr unsigned kReads[] = {kTemp | kPres,
+                               kTemp | kEnth | kStartPres,
+                               kPres | kEnth | kStartTemp,
+                               kTemp | kStartPres,
+                               kPres | kStartTemp,
+                               kTemp | kStartPres,
+                               kPres | kStartTemp,
+                               kTemp | kEntr | kStartPres,
+                               kPres | kEntr | kStartTemp,
+                               kTemp | kStartPres,
+                               kPres | kStartTemp,
+                               kPres | kFraction | kStartTemp};
 
 bool within(double v, double low, double high) { return v >= low && v <= high; }
 
@@ -76,6 +87,16 @@ bool flashInputsUsable(const FlashRequest& in) {
     if (!std::isfinite(in.presin)) return false;
     const double p = convertUnits(in.presin / kHostScale, kPressureClass, kHostSet, kInternalSet);
     if (!within(p, kLowestPressure, kHighestPressure)) return false;
+  }
+  // A start is not range-checked (a poor one makes the search fail), but the stream vector
+  // must hold it: a word it cannot hold would be replaced by another start.
+  if ((reads & kStartTemp) != 0U &&
+      !fitsVector(convertUnits(in.tempin, kTemperatureClass, kHostSet, kVectorSet))) {
+    return false;
+  }
+  if ((reads & kStartPres) != 0U &&
+      !fitsVector(convertUnits(in.presin / kHostScale, kPressureClass, kHostSet, kVectorSet))) {
+    return false;
   }
   if ((reads & kEnth) != 0U && !enthalpyUsable(in.enthin)) return false;
   if ((reads & kEntr) != 0U &&

@@ -15,6 +15,8 @@ namespace api_flash {
 //           stream vector's units
 //   VFRAC   type 12: 0 to 1; TOL type 12: 0 to 1; HMIN, HMAX type 12 with IESTI not 0: as
 //           ENTHIN
+//   the start (PRESIN types 2, 4, 6, 8, 10; TEMPIN types 3, 5, 7, 9, 11, 12): finite and
+//           within single precision in the stream vector's units
 // A value the type does not read is not looked at.
 bool flashInputsUsable(const FlashRequest& in);
 

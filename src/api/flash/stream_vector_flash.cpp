@@ -320,6 +320,9 @@ VectorFlashStatus refusal(std::span<const float> feedWords, std::span<float> vap
   // A method set whose routes read a correlation set the problem lacks cannot flash: the
   // correlation routine would end the host process on finding it missing.
   if (missingFlashData() != 0) return VectorFlashStatus::Failed;
+  // Nor can one with a method that has no route (a placeholder routine, a liquid-liquid
+  // method without a fugacity route): its first call ends the run.
+  if (methodWithoutRoute()) return VectorFlashStatus::Failed;
   // Constants no substance has (a damaged component table) give answers no fluid has.
   const std::span<const float> amounts = feedWords.subspan(kHeaderWords, nc);
   if (!plausibleComponentConstants(amounts) || !plausibleCubicConstants(amounts)) {

@@ -369,6 +369,8 @@ void storeDerivatives(const RouteCall& c, const pure::RootResult& root, bool ass
 
 }  // namespace
 
+bool hasCubicRoute(std::int32_t code) { return ruleOf(code) != Rule::None; }
+
 bool cubicRoute(const RouteCall& c, std::span<double> lnphi, double& z) {
   const Rule rule = ruleOf(c.code);
   if (rule == Rule::None) return false;

@@ -106,11 +106,15 @@ std::span<double> scratch(std::size_t k, std::size_t n) {
   return std::span<double>(pool[k].data(), n);
 }
 
+bool hasDensityKernelRoute(std::int32_t code) {
+  return code == 110 || code == 204 || (code >= 125 && code <= 128);
+}
+
 bool densityKernelRoute(const RouteCall& c, std::span<double> lnphi, double& z,
                         std::int32_t& status) {
   const auto n = static_cast<std::size_t>(c.nc);
   const bool derivatives = c.level >= kTemperatureLevel;
-  if (c.code != 110 && c.code != 204 && (c.code < 125 || c.code > 128)) return false;
+  if (!hasDensityKernelRoute(c.code)) return false;
   const std::span<double> lnphiT = scratch(0, n);
   const std::span<double> lnphiP = scratch(1, n);
   switch (c.code) {

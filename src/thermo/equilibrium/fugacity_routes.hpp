@@ -54,6 +54,8 @@ struct RouteCall {
 // derivative arrays of the phase and array 50. Returns false when the code has no mixing
 // rule (nothing written).
 bool cubicRoute(const RouteCall& call, std::span<double> lnphi, double& z);
+// Whether cubicRoute serves CODE (the code has a mixing rule).
+bool hasCubicRoute(std::int32_t code);
 
 // The status of a hard chain (125 to 128) whose residual has no root for the phase: its
 // results are those of the phase's default packing fraction and are no state of the fluid.
@@ -64,6 +66,8 @@ inline constexpr std::int32_t kNoRootStatus = 1;
 // word of 204, or kNoRootStatus from the hard chain.
 bool densityKernelRoute(const RouteCall& call, std::span<double> lnphi, double& z,
                         std::int32_t& status);
+// Whether densityKernelRoute serves CODE.
+bool hasDensityKernelRoute(std::int32_t code);
 
 // The first WORDS 8-byte words of the held block's first real sector, copied into owned
 // storage that lasts until the next call. Aborts through ROUTINE "PARAMETER BLOCK TOO SHORT"

@@ -195,6 +195,18 @@ bool modelRegionsByLevel(std::int32_t code) { return code == 109 || code == 112 
 
 }  // namespace
 
+bool liquidLiquidRouteExists() {
+  constexpr std::int32_t kCorrelationsAlone = 504;
+  const methods::MethodClass& c = methods::MSPTRS.classes(kLiquidLiquidSlot);
+  if (c.code == services::IMISS || c.code <= 0 || c.code == kCorrelationsAlone) return true;
+  if (c.code >= methods::kFirstUserMethod && c.code <= methods::kLastUserMethod) return true;
+  if (c.optionWord % 10 == kActivityOptionDigit) {
+    return activityModelAvailable(activityModelOf(c.code));
+  }
+  return fugacity_internal::hasDensityKernelRoute(c.code) ||
+         fugacity_internal::hasCubicRoute(c.code);
+}
+
 void FLCALC(std::int32_t n, std::span<const double> x, std::span<double> lnphi, double t, double p,
             double& z, std::int32_t request, std::int32_t /*unused*/,
             std::span<const std::int32_t> phaseFlags, std::int32_t fugacity, std::int32_t& status,

@@ -40,6 +40,14 @@ inline constexpr std::int32_t kActivityOptionDigit = 4;
 // The slot of FLCALC in the timing statistics TIMST2.
 inline constexpr std::size_t kTimingSlotFLCALC = 32;
 
+// Whether FLCALC has a route for the liquid-liquid method of the current set (slot 2) at its
+// own option digit, which the distribution coefficients make the K-value option for their
+// calls: the activity route (digit 4) of a model the dispatcher serves, or an equation of
+// state's. True for a set without a liquid-liquid method and for the methods whose
+// coefficients FLCALC does not give (user-added, correlations alone). A flash in a set for
+// which it is false would end the run ("LIQUID METHOD HAS NO FUGACITY ROUTE").
+bool liquidLiquidRouteExists();
+
 // ln(phi) of every component of a liquid of composition X at T and P, its compressibility
 // factor, and by the request word the derivatives in the flash work arrays 10, 26 and 27.
 //

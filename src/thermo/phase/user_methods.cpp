@@ -273,8 +273,10 @@ void resetUserMethods() {
 namespace {
 
 // The set-up query of the open (DBSSTR): the routine of user-added K-value method CODE
-// answers the set-up request once; its return flag is kept.
+// answers the set-up request once; its return flag is kept. A placeholder is not asked (its
+// every call ends the run): no answer, flag 0, and the flash calls refuse the set.
 std::int32_t answerSetUp(std::int32_t code) {
+  if (!userRoutineSupplied(code)) return 0;
   const std::array<double, 1> composition{0.0};
   double h = 0.0, dhdt = 0.0, z2 = 0.0, z1 = 0.0;
   std::int32_t answered = 0;
@@ -328,6 +330,15 @@ UserRoutine setUserRoutine(std::int32_t number, UserRoutine routine) {
   const UserRoutine previous = slot;
   slot = routine == nullptr ? linkedRoutines()[k] : routine;
   return previous;
+}
+
+bool userRoutineSupplied(std::int32_t code) {
+  // The linked slots from UKHS6 on hold placeholders.
+  constexpr std::int32_t kFirstPlaceholder = 6;
+  const std::int32_t number = code - kFirstUserMethod + 1;
+  if (number < 1 || number > kUserRoutines) return false;
+  const auto k = static_cast<std::size_t>(number - 1);
+  return number < kFirstPlaceholder || routines()[k] != linkedRoutines()[k];
 }
 
 void UKHSDR(std::int32_t code, std::int32_t slot, std::int32_t request, std::int32_t phase,

@@ -153,6 +153,12 @@ using UserRoutine = void (*)();
 // Returns the routine it replaces, or nullptr (nothing changed) for a number outside 1-15.
 UserRoutine setUserRoutine(std::int32_t number, UserRoutine routine);
 
+// Whether method CODE (901-915) has a routine: false while its slot holds the placeholder
+// linked in (UKHS6 to UKHS15, whose every call ends the run through USRDUM), true for the
+// samples UKHS1 to UKHS5 and for a routine installed by setUserRoutine; false for a code
+// outside 901-915.
+bool userRoutineSupplied(std::int32_t code);
+
 // The driver of the user-added thermodynamic methods.
 //   code      in   method code 901-915: code 900 + n calls slot UKHSn
 //   slot      in   the property slot of the method in the current set (6 liquid enthalpy,

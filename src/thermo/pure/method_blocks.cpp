@@ -2,9 +2,12 @@
 // classes, LDWORK for the liquid density. One block is held in the shared block area at a
 // time (LDSTAT); a load reads from disk only when another block is wanted.
 #include <cstdint>
+#include <string_view>
 
 #include "methods/methods.hpp"
+#include "platform/core_memory.hpp"
 #include "services/markers.hpp"
+#include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/pure/cubic_terms.hpp"
 #include "thermo/pure/liquid_density.hpp"
@@ -48,10 +51,20 @@ void clearSectors() {
   LDSTAT.integerLength2 = LDSTAT.realLength2 = 0;
 }
 
+// The most words a block can have: a block the core store could never hold is no block.
+constexpr std::int64_t kLongestBlock = static_cast<std::int64_t>(platform::kCoreReservedWords);
+
 // Reads the block at ADDRESS of LENGTH words into the block area (grown when it does not
 // fit) and describes its sectors. The terms kept for the block held before are forgotten.
-void readBlock(std::int32_t address, std::int32_t length) {
-  const std::int32_t reals = (length + 1) / 2;
+// LENGTH is a stored word: one shorter than a block's fixed header, or longer than the core
+// store can hold, ends the run ("METHOD BLOCK LENGTH INVALID") before it sizes anything.
+void readBlock(std::int32_t address, std::int32_t length, std::string_view routine) {
+  if (length < storage::kFixedHeaderWords || length > kLongestBlock) {
+    services::ERRITM("ADDRESS", address);
+    services::ERRITM("LENGTH", length);
+    services::ABTRPT("PH", routine, routine, "METHOD BLOCK LENGTH INVALID");
+  }
+  const std::int32_t reals = static_cast<std::int32_t>((std::int64_t{length} + 1) / 2);
   if (LDSTAT.blockArea == services::NOCORE || LDSTAT.blockAreaReals < reals) {
     LDSTAT.blockArea = storage::ICMGTR(reals, 0);
     LDSTAT.blockAreaReals = reals;
@@ -64,6 +77,13 @@ void readBlock(std::int32_t address, std::int32_t length) {
   sectorOf(SectorKind::Integer, 2, LDSTAT.integerSector2, &LDSTAT.integerLength2);
   sectorOf(SectorKind::Real, 1, LDSTAT.realSector1, &LDSTAT.realLength1);
   sectorOf(SectorKind::Real, 2, LDSTAT.realSector2, &LDSTAT.realLength2);
+}
+
+// A real address is at least 1,000,001: file code times a million plus the record.
+void loadBlockFor(std::int32_t address, std::int32_t length, std::string_view routine) {
+  if (address != LDSTAT.address && address != NODISK && address > 0) {
+    readBlock(address, length, routine);
+  }
 }
 
 }  // namespace
@@ -82,15 +102,14 @@ void setMethodScratch(std::int32_t integerWords, std::int32_t realWords) {
 }
 
 void loadMethodBlock(std::int32_t address, std::int32_t length) {
-  // A real address is at least 1,000,001: file code times a million plus the record.
-  if (address != LDSTAT.address && address != NODISK && address > 0) readBlock(address, length);
+  loadBlockFor(address, length, "MDLODC");
 }
 
 void MDLODC(std::int32_t k) {
   const methods::MethodClass& c = methodClass(k);
   if (!methods::MTISB(c.code)) {
     setMethodScratch(c.integerWork, c.realWork);
-    loadMethodBlock(c.blockAddress, c.blockLength);
+    loadBlockFor(c.blockAddress, c.blockLength, "MDLODC");
   } else {
     setMethodScratch(1, 1);
   }
@@ -99,7 +118,7 @@ void MDLODC(std::int32_t k) {
 void MDLODE(std::int32_t k) {
   const methods::MethodClass& c = methodClass(k);
   setMethodScratch(c.integerWork, c.realWork);
-  loadMethodBlock(c.blockAddress, c.blockLength);
+  loadBlockFor(c.blockAddress, c.blockLength, "MDLODE");
   // The activity slot: method word, variant code and class.
   std::int32_t variant = methodClass(kHenryClass).code > 0 ? kHenryVariant : 0;
   const std::int32_t liquid = methodClass(kEnthalpyClass).code;
@@ -129,7 +148,7 @@ void LDWORK() {
     clearSectors();
     return;
   }
-  readBlock(address, methods::PMCTL1.liquidDensity.blockLength);
+  readBlock(address, methods::PMCTL1.liquidDensity.blockLength, "LDWORK");
 }
 
 }  // namespace pure

@@ -315,11 +315,12 @@ TEST_F(FlashExports, HostileInputsOfEveryTypeAreRefusedOrAnsweredAsAsked) {
       }
     }
   }
-  // A hostile value in an input the type does not read is not looked at.
+  // A hostile value in an input the type does not read is not looked at (TEMPIN is type 3's
+  // start: see StartInputThatIsNoNumberIsRefused).
   Call unread;
   unread.type = 3;
   unread.h = base.enthalpy();
-  unread.t = std::numeric_limits<double>::quiet_NaN();
+  unread.vfrac = std::numeric_limits<double>::quiet_NaN();
   unread.s = -kInf;
   unread.run();
   EXPECT_EQ(unread.ierr, 0);
@@ -811,3 +812,53 @@ TEST_F(FlashExports, EnthalpyAndEntropyTypesReturnTheStateOfTheValue) {
 }
 
 }  // namespace
+
+// The start input of each type (PRESIN for those that find the pressure, TEMPIN for those
+// that find the temperature) must be a number the flash's vectors hold: an infinity, a NaN,
+// a magnitude beyond single precision or a null address is refused before any flash (an
+// infinite or null start was taken as a start of 0.0 F, a fine one, and answered with
+// status 0). VPROPS reads a null TEMPIN as 0.0, which its flash refuses, and a null IPHASE
+// as 0.
+TEST_F(FlashExports, StartInputThatIsNoNumberIsRefused) {
+  Call base;
+  base.run();
+  ASSERT_EQ(base.ierr, 0);
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::pair<const char*, double> starts[] = {
+      {"+inf", kInf}, {"-inf", -kInf}, {"NaN", nan}, {"1e300", 1e300}, {"-1e300", -1e300}};
+  for (std::int32_t type = 2; type <= 12; ++type) {
+    const bool findsPressure = type == 2 || type == 4 || type == 6 || type == 8 || type == 10;
+    for (const auto& [label, value] : starts) {
+      for (const bool null : {false, true}) {
+        if (null && label != starts[0].first) continue;
+        SCOPED_TRACE("type " + std::to_string(type) + (null ? " null" : std::string(" ") + label));
+        Call c;
+        c.type = type;
+        c.h = base.enthalpy();
+        c.s = base.entropy();
+        c.vfrac = 0.5;
+        (findsPressure ? c.p : c.t) = value;
+        const std::int32_t debug = 0;
+        VFLASH(&debug, c.stream.data(), static_cast<std::int32_t>(c.stream.size()),
+               null && !findsPressure ? nullptr : &c.t, null && findsPressure ? nullptr : &c.p,
+               &c.vfrac, &c.h, &c.s, c.z.data(), &c.type, &c.ncomp, &c.iesti, &c.hmin, &c.hmax,
+               &c.maxit, &c.tol, &c.tOut, &c.pOut, &c.hv, &c.hl, &c.hw, &c.sv, &c.sl, &c.sw, &c.fv,
+               &c.fl, &c.fw, c.y.data(), c.x.data(), c.w.data(), &c.ierr);
+        EXPECT_EQ(c.ierr, -101);
+        for (double v : c.scalars()) EXPECT_EQ(v, 0.0);
+      }
+    }
+  }
+  const std::string stream = "FEED";
+  const std::int32_t debug = 0, nprop = 9, liquid = 2;
+  std::array<double, 9> props{};
+  std::vector<double> z = Call{}.z;
+  std::int32_t ierr = -999, ncomp = kComponents;
+  const double t = kKelvin, p = base.p;
+  VPROPS(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), nullptr, &p, z.data(),
+         &liquid, &ncomp, &nprop, props.data(), &ierr);
+  EXPECT_EQ(ierr, -401);
+  VPROPS(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &p, z.data(),
+         nullptr, &ncomp, &nprop, props.data(), &ierr);
+  EXPECT_EQ(ierr, -23);
+}

@@ -426,3 +426,63 @@ TEST(EquationOfStateFixedKValues, EveryAlgorithmAgreesWithTheDefaultFlash) {
 }
 
 }  // namespace
+
+// Method sets whose open or flash once ended the host process: a user-added K-value method
+// whose routine is a placeholder (906: none supplied in its slot; the open's set-up query
+// ended it), and the Wilson model as the liquid-liquid method under switch 41 at 2, beside
+// the equation of state without the activity option digit (its liquids have no fugacity
+// route). Each is refused before any flash (VFLASH -101, VPROPS -401, UFLSH 1, every output
+// 0.0), and the process goes on to call again; the same model where it has a route (Wilson
+// for both liquids under the three-phase outer loop) flashes as before.
+TEST(MethodsWithoutARoute, FlashesReturnAStatusWhereTheyEndedTheProcess) {
+  struct Case {
+    const char* name;
+    std::function<void(fixtures::MethodSetSpec&)> configure;
+    std::vector<std::pair<std::size_t, std::int32_t>> switches;
+    bool refused;
+  };
+  const std::vector<Case> cases = {
+      {"user K-values without a routine",
+       [](fixtures::MethodSetSpec& s) {
+         s.codes[kKValueSlot] = 906;
+         s.slotBlock[kKValueSlot] = 0;
+       },
+       {},
+       true},
+      {"Wilson for both liquids under the three-phase loop",
+       [](fixtures::MethodSetSpec& s) {
+         activityMethod(s, kWilsonCode, &wilsonBlock);
+         s.codes[kLiquidLiquidSlot] = kWilsonCode;
+         s.slotBlock[kLiquidLiquidSlot] = s.slotBlock[kKValueSlot];
+       },
+       {{41, 2}},
+       false},
+      {"Wilson for the liquids beside the equation, no activity option",
+       [](fixtures::MethodSetSpec& s) {
+         s.codes[kLiquidLiquidSlot] = kWilsonCode;
+         s.parameterBlocks.push_back(&wilsonBlock);
+         s.slotBlock[kLiquidLiquidSlot] = static_cast<std::int32_t>(s.parameterBlocks.size());
+       },
+       {{41, 2}},
+       true},
+  };
+  const testing_support::StopThrows stop;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir dir;
+    build(dir, Route{c.name, c.configure, 0, 300.0}, 0, c.switches);
+    ASSERT_EQ(exports_test::openThroughExport(dir, "route"), 0);
+    for (const double pressure : {30.0, 300.0, 3000.0}) {
+      SCOPED_TRACE(std::to_string(pressure) + " kPa");
+      Answers a;
+      ASSERT_NO_THROW(a = callAll(pressure));
+      if (c.refused) {
+        EXPECT_EQ(a.vflash, -101);
+        EXPECT_EQ(a.vprops, -401);
+        EXPECT_EQ(a.uflsh, 1);
+      }
+      EXPECT_TRUE(a.cleared);
+    }
+    PACLOS();
+  }
+}

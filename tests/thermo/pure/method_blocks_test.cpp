@@ -5,9 +5,13 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "methods/methods.hpp"
+#include "platform/platform.hpp"
 #include "storage/storage.hpp"
 #include "storage/storage_test_support.hpp"
 #include "thermo/pure/pure.hpp"
@@ -148,6 +152,53 @@ TEST_F(MethodBlocks, ActivityLoaderWritesTheVariantCode) {
     EXPECT_EQ(methods::KMCTL.liquidFugacity.slot, c.k);
     EXPECT_EQ(methods::LDSTAT.address, address);
   }
+}
+
+// A damaged length word of a method block: every loader stops the run with its numbered
+// report before it sizes the block area (the longest length once overflowed the sizing
+// arithmetic), and the block held before stays described.
+std::string abortLines;
+void keepAbortLine(std::string_view line) { abortLines += std::string(line) + "\n"; }
+
+TEST_F(MethodBlocks, ImpossibleStoredLengthEndsTheRunBeforeAnyArithmetic) {
+  const auto [address, length] = writeBlock(3, 1, 2, 0.5);
+  const auto [other, otherLength] = writeBlock(1, 99, 1, 4.0);
+  const platform::StopHook hook = platform::setStopHook(&platform::throwingStopHook);
+  const platform::DiagnosticSink sink = platform::setDiagnosticSink(&keepAbortLine);
+  constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
+  constexpr std::int32_t kLeast = std::numeric_limits<std::int32_t>::min();
+  struct Case {
+    const char* loader;
+    std::int32_t length;
+  };
+  const Case cases[] = {{"LDWORK", kMost}, {"LDWORK", kLeast}, {"LDWORK", 0},
+                        {"MDLODC", kMost}, {"MDLODC", -1},     {"MDLODC", 21},
+                        {"MDLODE", kMost}, {"MDLODE", kLeast}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.loader) + " " + std::to_string(c.length));
+    // The good block held first; the damaged one is another address.
+    methods::PMCTL1.liquidDensity = {303, 0, 8, address, length};
+    pure::LDWORK();
+    ASSERT_EQ(methods::LDSTAT.address, address);
+    methods::PMCTL1.liquidDensity.blockAddress = other;
+    methods::PMCTL1.liquidDensity.blockLength = c.length;
+    methods::MSPTRS.classes(1) = {101, 0, 4, 12, other, c.length};
+    abortLines.clear();
+    int status = 0;
+    try {
+      if (std::string_view(c.loader) == "LDWORK") pure::LDWORK();
+      if (std::string_view(c.loader) == "MDLODC") pure::MDLODC(1);
+      if (std::string_view(c.loader) == "MDLODE") pure::MDLODE(1);
+    } catch (const platform::RunStopped& stopped) {
+      status = stopped.status;
+    }
+    EXPECT_EQ(status, 15);
+    EXPECT_NE(abortLines.find("METHOD BLOCK LENGTH INVALID"), std::string::npos) << abortLines;
+    EXPECT_EQ(methods::LDSTAT.address, address);
+    EXPECT_EQ(integerAt(1), 1);
+  }
+  platform::setDiagnosticSink(sink);
+  platform::setStopHook(hook);
 }
 
 }  // namespace

@@ -1,0 +1,153 @@
+// A unit whose data block is not there, or whose pointer's used length leaves words the
+// attributes read out of core: its values are missing, never stored zeros (they came back as
+// 0.0 with status 0). The request fails with status 1 and a line naming the attribute and
+// the unit, every other answer of the unit is the intact unit's, and nothing ends the
+// process (an empty data-block pointer once ended it in the abort report "UNIT DATA BLOCK
+// LENGTH INVALID", exit status 15).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "access_test_support.hpp"
+#include "api/access/access.hpp"
+#include "api/access/data_requests.hpp"
+#include "api/access/unit_access.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "fixtures/unit_blocks.hpp"
+#include "problem/problem.hpp"
+#include "storage/storage.hpp"
+#include "support/test_support.hpp"
+
+namespace {
+
+using access_tests::realRequest;
+
+// Every attribute name the readers of CLS compare with for unit ID.
+std::vector<std::string> attributesOf(const std::string& cls, const std::string& id) {
+  static api_access::ValueBuffers buffers;
+  std::vector<std::string> names;
+  api_access::Request request{"?NO-SUCH-ATTRIBUTE?", id};
+  request.values = &buffers;
+  request.comparedNames = &names;
+  access_tests::printed([&] { api_access::PADATX(cls, request); });
+  const std::set<std::string> unique(names.begin(), names.end());
+  return {unique.begin(), unique.end()};
+}
+
+// The answer of every attribute of the classes "UNIT" and "Flash" for unit ID, as the
+// host's calls give it.
+struct Answer {
+  std::string key;
+  access_tests::Reals reals;
+  access_tests::Integers integers;
+  access_tests::Texts texts;
+};
+std::vector<Answer> answersOf(const std::string& id) {
+  std::vector<Answer> answers;
+  for (const std::string cls : {"UNIT", "Flash"}) {
+    for (const std::string& attr : attributesOf(cls, id)) {
+      Answer a;
+      a.key = cls + " " + attr;
+      a.reals = realRequest(cls, attr, id);
+      a.integers = access_tests::integerRequest(cls, attr, id);
+      a.texts = access_tests::textRequest(cls, attr, id);
+      answers.push_back(a);
+    }
+  }
+  return answers;
+}
+
+class UnitDataBlockShortfall : public ::testing::Test {
+ protected:
+  // The answers of FLASH-1 in the problem D, its data block's used length set to USED first
+  // when given (the pointer's word, in core: what a damaged pointer gives the readers).
+  std::vector<Answer> flashAnswers(const fixtures::ProblemDescription& d,
+                                   std::optional<std::int32_t> used, std::int32_t* written) {
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), d);
+    std::vector<Answer> answers;
+    EXPECT_NO_FATAL_FAILURE(access_tests::openProblem(dir, d.name));
+    const std::int32_t n = api_access::PAUNID("FLASH-1");
+    storage::DiskPointer pointer = storage::emptyDiskPointer();
+    storage::FBPPNT(kGet, problem::UNSLTC.un.dataBlocks, n, pointer);
+    if (written != nullptr) *written = storage::dp(pointer, storage::dpword::kUsedLength);
+    if (used) {
+      storage::dp(pointer, storage::dpword::kUsedLength) = *used;
+      storage::FBPPNT(kPut, problem::UNSLTC.un.dataBlocks, n, pointer);
+    }
+    EXPECT_NO_THROW(answers = answersOf("FLASH-1"));
+    api_access::PACLOS();
+    return answers;
+  }
+
+  static constexpr std::int32_t kGet = static_cast<std::int32_t>(storage::EntryOption::Get);
+  static constexpr std::int32_t kPut = static_cast<std::int32_t>(storage::EntryOption::Put);
+  testing_support::StopThrows stop;
+};
+
+TEST_F(UnitDataBlockShortfall, MissingWordsFailTheRequestAndNothingElse) {
+  const fixtures::ProblemDescription intactProblem = fixtures::unitsProblem("intact");
+  fixtures::ProblemDescription noBlock = fixtures::unitsProblem("noblock");
+  for (fixtures::UnitSpec& u : noBlock.flowsheet.units) {
+    if (u.identifier == "FLASH-1") u.data.reset();
+  }
+  std::int32_t used = 0;
+  const std::vector<Answer> intact = flashAnswers(intactProblem, std::nullopt, &used);
+  ASSERT_GT(used, 40);
+  struct Case {
+    std::string label;
+    const fixtures::ProblemDescription* problem;
+    std::optional<std::int32_t> used;
+    std::string line;
+  };
+  const std::vector<Case> cases{
+      {"no data block", &noBlock, std::nullopt, " UNIT DATA BLOCK MISSING FOR "},
+      // The results end the block: the last one, and the whole result sector, left out.
+      {"used length short of the last result", &intactProblem, used - 4,
+       " UNIT DATA BLOCK TOO SHORT FOR "},
+      {"used length short of the result sector", &intactProblem, used - 24,
+       " UNIT DATA BLOCK TOO SHORT FOR "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const std::vector<Answer> damaged = flashAnswers(*c.problem, c.used, nullptr);
+    ASSERT_EQ(damaged.size(), intact.size());
+    int refused = 0;
+    for (std::size_t k = 0; k < damaged.size(); ++k) {
+      SCOPED_TRACE(damaged[k].key);
+      const Answer& d = damaged[k];
+      const Answer& i = intact[k];
+      const std::tuple<std::int32_t, bool, std::string> calls[] = {
+          {d.reals.ierr, d.reals.values == i.reals.values && d.reals.ierr == i.reals.ierr,
+           d.reals.out},
+          {d.integers.ierr,
+           d.integers.values == i.integers.values && d.integers.ierr == i.integers.ierr,
+           d.integers.out},
+          {d.texts.ierr, d.texts.values == i.texts.values && d.texts.ierr == i.texts.ierr,
+           d.texts.out}};
+      for (const auto& [status, same, out] : calls) {
+        // What the block still holds answers as before; what it lacks is refused with its
+        // line.
+        if (same) continue;
+        EXPECT_EQ(status, 1) << out;
+        EXPECT_NE(out.find(c.line), std::string::npos) << out;
+        ++refused;
+      }
+    }
+    EXPECT_GT(refused, 0) << "the damage is seen";
+  }
+  // The flash's temperature in particular.
+  for (const Answer& a : flashAnswers(noBlock, std::nullopt, nullptr)) {
+    if (a.key != "Flash TempCalc") continue;
+    EXPECT_EQ(a.reals.ierr, 1);
+    EXPECT_EQ(a.reals.out, " UNIT DATA BLOCK MISSING FOR TempCalc             OF FLASH-1\n");
+  }
+}
+
+}  // namespace
