@@ -140,6 +140,21 @@ std::string missingText(const Answer& a) {
   return "?";
 }
 
+// What the table of a class cannot say: the stored place a value comes from where a reader
+// chose among several, keyed by the first class name of the group.
+struct ClassNote {
+  std::string_view cls;
+  std::string_view text;
+};
+constexpr ClassNote kClassNotes[] = {
+    {"Llex",
+     "`DecantDrawRate`: the draw rate of decanter k is element 3k - 2 of the column's stored\n"
+     "decanter values (three values a decanter, the draw rate first); a decanter beyond the\n"
+     "values stored answers 0.0. The tray compositions, K-values and tray properties are read\n"
+     "as the column stored them when integer 26 of the problem's global table is above 0, and\n"
+     "evaluated tray by tray from the tray profiles otherwise.\n"},
+};
+
 std::string reference() {
   char pattern[] = "/tmp/vendrakol-attributes-XXXXXX";
   if (mkdtemp(pattern) == nullptr) {
@@ -259,6 +274,9 @@ std::string reference() {
       out << "| `" << row.name << "` | " << typeText(a) << " | " << countRule(a, sizes) << " | "
           << (real ? std::to_string(a.iucls) : "") << " | " << (real ? label(a.iucls) : "") << " | "
           << missingText(a) << " |\n";
+    }
+    for (const ClassNote& note : kClassNotes) {
+      if (note.cls == groups[g].front()) out << '\n' << note.text;
     }
   }
   api_access::PACLOS();

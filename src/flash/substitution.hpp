@@ -58,6 +58,15 @@ enum class KRange : std::int32_t {
 void FLSKVC(std::int32_t idebug, std::int32_t iout, std::int32_t n, double xklo, double xkhi,
             std::span<const double> z, std::span<const double> k, std::int32_t& icrit);
 
+// The water-free pseudo-critical constants of feed Z (NCOMP): the mole-fraction averages of
+// the critical temperature (K), the critical pressure (kPa) and the acentric factor.
+struct PseudoCriticals {
+  double tc = 0.0;
+  double pc = 0.0;
+  double w = 0.0;
+};
+PseudoCriticals pseudoCriticals(std::int32_t ncomp, std::span<const double> z);
+
 // FLSPHC: the single-phase estimate of a feed from its water-free pseudo-critical constants
 // (mole-fraction averages of Tc, Pc and the acentric factor). The reduced pseudo vapour
 // pressure is the Lee-Kesler form below the pseudo-critical temperature (B. I. Lee and

@@ -136,20 +136,26 @@ void FLSKVC(std::int32_t idebug, std::int32_t iout, std::int32_t n, double xklo,
   }
 }
 
+PseudoCriticals pseudoCriticals(std::int32_t ncomp, std::span<const double> z) {
+  using pure::MixtureBasis;
+  const std::int32_t water = problem::THCTL.idecnt;
+  const auto feed = z.first(static_cast<std::size_t>(std::max(ncomp, 0)));
+  PseudoCriticals c;
+  double wet = 0.0, sdry = 0.0, swet = 0.0;
+  pure::APICNV(static_cast<std::int32_t>(MixtureBasis::CriticalTemperature), 1, ncomp, water, feed,
+               c.tc, wet, sdry, swet);
+  pure::APICNV(static_cast<std::int32_t>(MixtureBasis::CriticalPressure), 1, ncomp, water, feed,
+               c.pc, wet, sdry, swet);
+  pure::APICNV(static_cast<std::int32_t>(MixtureBasis::AcentricFactor), 1, ncomp, water, feed, c.w,
+               wet, sdry, swet);
+  return c;
+}
+
 void FLSPHC(std::int32_t mode, std::int32_t idebug, std::int32_t iout, std::int32_t ncomp,
             std::span<const double> z, double t, double p, double liquid, double vapour,
             double& result, double& pr, double& prs) {
   // 1. Water-free pseudo-critical constants.
-  using pure::MixtureBasis;
-  const std::int32_t water = problem::THCTL.idecnt;
-  const auto feed = z.first(static_cast<std::size_t>(std::max(ncomp, 0)));
-  double tc = 0.0, pc = 0.0, w = 0.0, wet = 0.0, sdry = 0.0, swet = 0.0;
-  pure::APICNV(static_cast<std::int32_t>(MixtureBasis::CriticalTemperature), 1, ncomp, water, feed,
-               tc, wet, sdry, swet);
-  pure::APICNV(static_cast<std::int32_t>(MixtureBasis::CriticalPressure), 1, ncomp, water, feed, pc,
-               wet, sdry, swet);
-  pure::APICNV(static_cast<std::int32_t>(MixtureBasis::AcentricFactor), 1, ncomp, water, feed, w,
-               wet, sdry, swet);
+  const auto [tc, pc, w] = pseudoCriticals(ncomp, z);
   if (idebug > 0) writef(iout, " PHASE CHECKS      TCT=%14.6E  PCT=%14.6E", tc, pc);
   // 2. Reduced pseudo vapour pressure.
   const double tr = t / tc;

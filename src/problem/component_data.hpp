@@ -1,7 +1,8 @@
 // The component data that the problem open loads for the thermodynamic engine: the
 // component header COHDR, the sector pointers COPTRS of the component table, and the
-// correlation-set list XPSETL. So far only the layouts and start values: the readers of
-// the component table and of the list are not built yet.
+// correlation-set list XPSETL: their layouts and start values. The open fills COHDR and
+// COPTRS from the component table (component_table.cpp) and XPSETL from the stored list
+// (DBPTAB, parameters.cpp).
 #pragma once
 
 #include <cstddef>

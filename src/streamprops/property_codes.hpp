@@ -11,8 +11,8 @@
 // Code ranges:
 //   200-299  SPE200   header reals, component-range amounts, enthalpy flow
 //   300-399  SPE300   range averages of component constants, heating values
-//   400-499  SPE400   distillation curves; vapour pressures and product cuts not available
-//                     yet (DMISS, status NotAvailable)
+//   400-499  SPE400   distillation curves, true and Reid vapour pressures, product cut
+//                     temperatures (DMISS for the codes without a curve)
 //   500-599  SPE500   transport properties of a phase
 //   601-699  SPE600   inspection properties, blending, user properties
 //   701-716  SPE700   gas-quality and further stream quantities

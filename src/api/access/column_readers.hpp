@@ -73,6 +73,23 @@ const ColumnConfiguration& columnConfiguration();
 //   PATRPR  tray phase properties
 void PALLEX(Request& request, std::int32_t nt);
 void PATRAY(Request& request, std::int32_t n, std::int32_t nt);
+
+// The six profile lists of PATRAY, tray t at index t - 1.
+struct TrayProfileLists {
+  std::array<double, kMostTrays> pressure{};
+  std::array<double, kMostTrays> temperature{};
+  std::array<double, kMostTrays> totalVapour{};
+  std::array<double, kMostTrays> totalLiquid{};
+  std::array<double, kMostTrays> netVapour{};
+  std::array<double, kMostTrays> netLiquid{};
+};
+
+// PATRYC: the profile lists of column N, the loaded unit, for trays 1 to the number of trays
+// it stores (IH491(4), at most 300), as stored: H860 pressures, H859 temperatures, H863 and
+// H864 total vapour and liquid rates, H861 and H862 net vapour and liquid rates (a tray
+// beyond its sector's length is missing). The other places, and every place when N is not
+// the loaded unit, keep their preset 0.0.
+void PATRYC(std::int32_t n, TrayProfileLists& lists);
 void PATRYX(Request& request, std::int32_t n, std::int32_t nt);
 void PATRPR(Request& request, std::int32_t n, std::int32_t nt);
 

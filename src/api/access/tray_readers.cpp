@@ -1,7 +1,7 @@
-// The tray readers of a column: per-tray pressures, temperatures and rates (PATRAY, and
-// PALLEX for an extractor), per-tray compositions and K-values (PATRYX), the latter read as
-// the simulator stored them or evaluated tray by tray (PATRYP) as integer 26 of table GCL
-// says.
+// The tray readers of a column: per-tray pressures, temperatures and rates (PATRAY over the
+// profile lists of PATRYC, and PALLEX for an extractor), per-tray compositions and K-values
+// (PATRYX), the latter read as the simulator stored them or evaluated tray by tray (PATRYP)
+// as integer 26 of table GCL says.
 //
 // Stored profiles (header words): H859 temperatures, H860 pressures, H861 and H862 net
 // vapour and liquid rates, H863 and H864 total rates, H872, H873 and H874 the vapour and
@@ -49,6 +49,28 @@ constexpr std::array<Profile, 6> kColumnProfiles{{{"TrayPressures", 860, kPressu
                                                   {"TrayTotalVapRates", 863, kMolarFlow},
                                                   {"TrayTotalLiqRates", 864, kMolarFlow}}};
 
+// The list of PATRYC that holds the profile stored at header word W.
+const std::array<double, kMostTrays>& listOf(const TrayProfileLists& lists, std::int32_t w) {
+  switch (w) {
+    case 860:
+      return lists.pressure;
+    case 859:
+      return lists.temperature;
+    case 861:
+      return lists.netVapour;
+    case 862:
+      return lists.netLiquid;
+    case 863:
+      return lists.totalVapour;
+    default:
+      return lists.totalLiquid;
+  }
+}
+
+// The control integers of the loaded column and the word that holds its number of trays.
+constexpr std::int32_t kColumnControl = 491;
+constexpr std::int32_t kTrayCountWord = 4;
+
 struct Composition {
   std::string_view attr;
   std::int32_t word;  // stored
@@ -65,14 +87,15 @@ std::array<double, kMostTrayComponents> trayK;
 
 std::int32_t trayCount(std::int32_t nt) { return std::clamp(nt, 0, kMostTrays); }
 
-// One profile converted, tray by tray.
-void profile(Request& request, const Profile& p, std::int32_t nt) {
-  const LoadedSector sector = LoadedSector::atWord(SectorKind::Real, p.word);
+// One profile converted, tray by tray, from its stored values V(t).
+template <class Values>
+void profile(Request& request, const Profile& p, std::int32_t nt, const Values& v) {
   request.iucls = p.cls;
   request.count = trayCount(nt);
   for (std::int32_t t = 1; t <= request.count; ++t) {
-    const double v = sector.real(t);
-    request.setReal(t, v <= kMissingBelow ? 0.0 : services::UOMCNV(v, p.cls, 1, request.iunset));
+    const double value = v(t);
+    request.setReal(
+        t, value <= kMissingBelow ? 0.0 : services::UOMCNV(value, p.cls, 1, request.iunset));
   }
 }
 
@@ -92,17 +115,40 @@ void PALLEX(Request& request, std::int32_t nt) {
   request.setType(ValueType::Real);
   request.elen = 4;
   if (const Profile* p = findProfile(request, kExtractorProfiles)) {
-    profile(request, *p, nt);
+    const LoadedSector sector = LoadedSector::atWord(SectorKind::Real, p->word);
+    profile(request, *p, nt, [&](std::int32_t t) { return sector.real(t); });
     return;
   }
   attributeNotSupported(request, " FOR LLEX UNIT");
+}
+
+void PATRYC(std::int32_t n, TrayProfileLists& lists) {
+  if (n == 0 || UNITWK.unit != n) return;
+  const LoadedSector control = LoadedSector::atWord(SectorKind::Integer, kColumnControl);
+  const std::int32_t stored = control.integer(kTrayCountWord);
+  const std::int32_t trays = trayCount(stored == services::IMISS ? 0 : stored);
+  const auto copy = [&](std::int32_t w, std::array<double, kMostTrays>& list) {
+    const LoadedSector sector = LoadedSector::atWord(SectorKind::Real, w);
+    for (std::int32_t t = 1; t <= trays; ++t) {
+      list[static_cast<std::size_t>(t - 1)] = sector.real(t);
+    }
+  };
+  copy(860, lists.pressure);
+  copy(859, lists.temperature);
+  copy(863, lists.totalVapour);
+  copy(864, lists.totalLiquid);
+  copy(861, lists.netVapour);
+  copy(862, lists.netLiquid);
 }
 
 void PATRAY(Request& request, std::int32_t n, std::int32_t nt) {
   request.setType(ValueType::Real);
   request.elen = 4;
   if (const Profile* p = findProfile(request, kColumnProfiles)) {
-    profile(request, *p, nt);
+    TrayProfileLists lists;
+    PATRYC(n, lists);
+    const std::array<double, kMostTrays>& list = listOf(lists, p->word);
+    profile(request, *p, nt, [&](std::int32_t t) { return list[static_cast<std::size_t>(t - 1)]; });
     return;
   }
   PATRYX(request, n, nt);

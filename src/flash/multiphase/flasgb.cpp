@@ -11,6 +11,7 @@
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "methods/methods.hpp"
+#include "services/run_options.hpp"
 
 namespace multiphase {
 namespace {
@@ -18,6 +19,8 @@ namespace {
 constexpr double kTiny = 1.0e-12;
 constexpr std::int32_t kPhaseBoth = 12;  // KCALC option: both phases
 constexpr std::int32_t kLiquidLiquidLevel = 2;
+// The flash print level (diagnostic switch 28) above which the flash lists its K-value calls.
+constexpr int kGibbsCallsListSwitch = 28;
 
 std::size_t count(std::int32_t n) { return static_cast<std::size_t>(std::max(n, 0)); }
 
@@ -121,8 +124,12 @@ void FLASVL(std::int32_t iout, std::int32_t ncomp, std::int32_t nc, std::int32_t
             std::span<const double> k, double t, double p, double& ftotlq, double& fliqhc,
             double& fvapor) {
   constexpr double kLiquid = 0.0, kVapour = 1.0;
+  if (idebug > 0) {
+    const flash::PseudoCriticals c = flash::pseudoCriticals(ncomp, z);
+    flash::writef(iout, " FLASVL - TCT=%14.7G  PCT=%14.7G", c.tc, c.pc);
+  }
   double result = kLiquid, pr = 0.0, prs = 0.0;
-  flash::FLSPHC(2, idebug, iout, ncomp, z, t, p, kLiquid, kVapour, result, pr, prs);
+  flash::FLSPHC(2, 0, iout, ncomp, z, t, p, kLiquid, kVapour, result, pr, prs);
   const std::size_t nn = count(nc);
   double sum = 0.0;
   if (result == kVapour) {
@@ -148,6 +155,7 @@ void FLASVL(std::int32_t iout, std::int32_t ncomp, std::int32_t nc, std::int32_t
 
 void FLASGB(flash::IsothermalFlash& a) {
   using flash::writef;
+  const std::int64_t callsAtEntry = flash::kvalueCalls();
   if (a.IDEBUG > 0) {
     writef(a.IOUT,
            "ENTERING FLASGB T=%14.7G GTOL=%14.7G IFIXLW=%3d ITPFIX=%3d  IEOS=%3d KXFLAG=%3d"
@@ -242,6 +250,11 @@ void FLASGB(flash::IsothermalFlash& a) {
   if (a.IDEBUG > 0) {
     writef(a.IOUT, " LEAVING FLASGB - IFFAIL=%3d  FLIQHC=%14.7G  FVAPOR=%14.7G", a.IFFAIL,
            a.state->FLIQHC, a.state->FVAPOR);
+  }
+  if (services::GDPOPT.diagnosticSwitch(kGibbsCallsListSwitch) > 2) {
+    writef(a.IOUT, "   LEAVE FLASGB- KCALCS%6lld T%10.3f P%12.3f HC/F%10.6f",
+           static_cast<long long>(flash::kvalueCalls() - callsAtEntry), a.state->T, a.state->P,
+           a.state->FLIQHC);
   }
 }
 

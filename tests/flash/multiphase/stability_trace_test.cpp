@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "flash/flash.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/slots.hpp"
 #include "flash/multiphase/stability.hpp"
@@ -149,6 +151,69 @@ TEST_F(StabilityTrace, GibbsFlashTracesFollowTheDebugLevel) {
     EXPECT_TRUE(has(lines, " FLASGB - ICODE =   0  ISB=  1"));
     EXPECT_TRUE(has(lines, " LEAVING FLASGB - IFFAIL=  0"));
     EXPECT_EQ(has(lines, " NEW CALC. STARTED"), level >= 2);
+  }
+}
+
+// The Gibbs flash's own account of its work: at a flash print level above 2 (switch 28) its
+// leaving line gives the K-value calls it made, with T, P and the liquid fraction; a feed it
+// finds stable lists, at a debug level of 1, the pseudo-critical temperature and pressure
+// that decide its single phase: the mole-fraction averages of the components' published
+// constants (no water in these feeds).
+TEST_F(StabilityTrace, GibbsFlashCountsItsKValueCallsAndListsAStableFeedsPseudoCriticals) {
+  struct Case {
+    std::vector<double> z;
+    double t, p;
+    bool stable;
+  };
+  const std::vector<fixtures::ComponentSpec> constants = flash_test::components(componentNames());
+  for (const Case& c :
+       {Case{{0.5, 0.5, 0.0}, kExampleT, kExampleP, false},
+        Case{{0.9, 0.0, 0.1}, 300.0, 2000.0, true}, Case{{0.05, 0.0, 0.95}, 250.0, 3000.0, true}}) {
+    for (const std::int32_t printLevel : {2, 3}) {
+      SCOPED_TRACE(testing::Message() << c.z[0] << " " << c.t << " K, print level " << printLevel);
+      services::GDPOPT.words(128) = printLevel;
+      flash_test::Flash f(c.z, c.t, c.p);
+      std::int64_t calls = -1;
+      const std::vector<std::string> lines = written([&](std::int32_t unit) {
+        f.a.IOUT = unit;
+        f.a.IDEBUG = 1;
+        const std::int64_t before = flash::kvalueCalls();
+        multiphase::FLASGB(f.a);
+        calls = flash::kvalueCalls() - before;
+      });
+      services::GDPOPT.words(128) = 0;
+      ASSERT_EQ(f.a.IFFAIL, 0);
+      EXPECT_GE(calls, 1) << "the start K-values are asked for";
+
+      const std::string* leave = nullptr;
+      const std::string* pseudo = nullptr;
+      for (const std::string& l : lines) {
+        if (l.rfind("   LEAVE FLASGB- KCALCS", 0) == 0) leave = &l;
+        if (l.rfind(" FLASVL - TCT=", 0) == 0) pseudo = &l;
+      }
+      ASSERT_EQ(leave != nullptr, printLevel > 2);
+      if (leave != nullptr) {
+        long long listed = -1;
+        double t = 0.0, p = 0.0, liquid = -1.0;
+        ASSERT_EQ(std::sscanf(leave->c_str(), "   LEAVE FLASGB- KCALCS%lld T%lf P%lf HC/F%lf",
+                              &listed, &t, &p, &liquid),
+                  4)
+            << *leave;
+        EXPECT_EQ(listed, calls);
+        EXPECT_NEAR(t, c.t, 1e-3);
+        EXPECT_NEAR(p, c.p, 1e-3);
+        EXPECT_NEAR(liquid, f.a.state->FLIQHC, 1e-6);
+      }
+      ASSERT_EQ(pseudo != nullptr, c.stable);
+      if (pseudo == nullptr) continue;
+      double tc = 0.0, pc = 0.0;
+      for (std::size_t i = 0; i < constants.size(); ++i) {
+        tc += c.z[i] * constants[i].criticalTemperature;
+        pc += c.z[i] * constants[i].criticalPressure;
+      }
+      EXPECT_NEAR(after(*pseudo, "TCT="), tc, 1e-6 * tc);
+      EXPECT_NEAR(after(*pseudo, "PCT="), pc, 1e-6 * pc);
+    }
   }
 }
 
