@@ -3,6 +3,7 @@
 
 #include "flash/algorithms.hpp"
 #include "flash/flash_arguments.hpp"
+#include "flash/kept_resets.hpp"
 #include "flash/liquid_split.hpp"
 #include "flash/water_values.hpp"
 #include "services/slots.hpp"
@@ -22,6 +23,7 @@ services::Slot<GibbsFlash> gibbsSlot("flash::GibbsFlash");
 void installSlots() {
   equilibrium::fillLiquidSplit(&splitLiquid);
   phase::fillWaterProperty(&VFWATR);
+  installKeptResets();
 }
 
 SpecificationValue fillSpecificationValue(SpecificationValue routine) {
