@@ -479,8 +479,6 @@ TEST_F(OpenSequence, FlashWorkAreasStartCleared) {
 TEST_F(OpenSequence, SizesFromTheDatabaseAreChecked) {
   build(plant());
   open();
-  const problem::OldRecord old = problem::OLDGLB;
-  const problem::WorkSpaceBases bases = problem::MDLBAS;
   struct Case {
     const char* name;
     std::function<void()> call;
@@ -504,11 +502,13 @@ TEST_F(OpenSequence, SizesFromTheDatabaseAreChecked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const testing_support::ScopedValue<problem::OldRecord> oldRecord(problem::OLDGLB,
+                                                                     problem::OLDGLB);
+    const testing_support::ScopedValue<problem::WorkSpaceBases> bases(problem::MDLBAS,
+                                                                      problem::MDLBAS);
     const file_tests::Abort abort = file_tests::abortOf(c.call);
     EXPECT_TRUE(abort.stopped);
     EXPECT_EQ(abort.message, c.message);
-    problem::OLDGLB = old;
-    problem::MDLBAS = bases;
   }
   close();
 }
