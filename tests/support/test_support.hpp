@@ -51,6 +51,23 @@ class ScopedValue {
   T saved_;
 };
 
+// While alive, the hook or setting that SET installs (a setter that returns what it
+// replaced, as the platform's clock source and positional write) is VALUE; what it held is
+// set back at the end of the scope.
+template <typename Value>
+class ScopedSetting {
+ public:
+  ScopedSetting(Value (*set)(Value), std::type_identity_t<Value> value)
+      : set_(set), held_(set(value)) {}
+  ~ScopedSetting() { set_(held_); }
+  ScopedSetting(const ScopedSetting&) = delete;
+  ScopedSetting& operator=(const ScopedSetting&) = delete;
+
+ private:
+  Value (*set_)(Value);
+  Value held_;
+};
+
 // A fresh directory under the system's temporary directory, removed with its contents.
 class TempDir {
  public:
