@@ -1,7 +1,6 @@
 # Run by CTest before it runs the tests of a build whose test programs are grouped by suite
-# (VENDRAKOL_TEST_GROUPS=suite, or a program run by suite in a grouped build): lists the
-# test suites of PROGRAM and adds one test per suite, LABEL.SUITE, that runs the suite's
-# cases in one process. Expects PROGRAM and LABEL set by the including file.
+# (VENDRAKOL_TEST_GROUPS=suite): lists the test suites of PROGRAM and adds one test per
+# suite, LABEL.SUITE, that runs the suite's cases in one process. Expects PROGRAM and LABEL set by the including file.
 execute_process(COMMAND ${PROGRAM} --gtest_list_tests
                 OUTPUT_VARIABLE listing ERROR_VARIABLE listing RESULT_VARIABLE result)
 if(NOT result EQUAL 0)

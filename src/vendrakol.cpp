@@ -1,3 +1,3 @@
 // libvendrakol.so: the subsystem archives are linked in whole; the exported entry points
-// are declared in include/vendrakol.h and defined by the interface subsystems.
+// are declared in include/vendrakol.h and defined in exports/.
 #include "vendrakol.h"

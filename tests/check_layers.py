@@ -3,13 +3,19 @@
 
 Three checks:
   includes  a file under src/<layer>/ or tests/<layer>/ includes no header of a layer listed
-            after its own (quoted includes, resolved against src/ and tests/);
+            after its own (quoted or angle-bracket includes, resolved against src/ and
+            tests/, which are both on the include path); a file of a layer's library
+            includes no header of src/ that lies outside every layer (the library's start,
+            the exported calls: they sit above every layer). The fixture builder
+            (tests/fixtures/) belongs to no layer: the tests of every layer use it, so it may
+            include headers of any layer of the library, of the tests' support
+            (tests/support/) and of its own folder, and nothing of a layer's tests;
   libraries a layer's library links only libraries of layers before it;
   tests     a test executable under tests/<layer>/ links, directly or through the libraries
             it links, no library of a layer after its own.
 The link lines come from the file CMake writes at generation (--links). Before the real
-tree, the include check is run on a planted file that includes a header of a higher layer,
-and must find it: a checker that cannot fail proves nothing.
+tree, the include check is run on planted files, each with one include that breaks a rule,
+and must find every one of them and nothing else: a checker that cannot fail proves nothing.
 
 Exit status 0 when everything holds, 1 with one line per violation otherwise.
 """
@@ -20,7 +26,11 @@ import sys
 import tempfile
 from pathlib import Path
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+# A quoted or an angle-bracket include: the bracket and the path.
+INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]')
+CLOSING = {'"': '"', "<": ">"}
+# The folders of tests/ that belong to no layer and that the fixture builder may include.
+FIXTURE_MAY_INCLUDE = ("fixtures", "support")
 
 
 def read_layers(path):
@@ -43,6 +53,54 @@ def layer_of(relative, layers):
     return found
 
 
+def include_lines(path):
+    """(line number, bracket, included path) of every include of PATH."""
+    for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+        match = INCLUDE.match(line)
+        if match:
+            yield number, match.group(1), match.group(2)
+
+
+def layer_include_problems(root, path, own, layers, rank):
+    """The includes of PATH (of layer OWN) that point upward."""
+    problems = []
+    in_library = path.relative_to(root).parts[0] == "src"
+    for number, bracket, included in include_lines(path):
+        target = layer_of(included, layers)
+        where = (f"{path.relative_to(root)}:{number}: layer {own} includes "
+                 f"{bracket}{included}{CLOSING[bracket]}")
+        if target is not None and rank[target] > rank[own]:
+            problems.append(f"{where} of the higher layer {target}")
+        elif (target is None and in_library and bracket == '"'
+              and not (path.parent / included).is_file()
+              and (root / "src" / included).is_file()):
+            problems.append(f"{where}, which lies above every layer")
+    return problems
+
+
+def fixture_include_problems(root, path, layers):
+    """The includes of the fixture builder's file PATH that reach a layer's tests or
+    nothing the fixtures may include."""
+    problems = []
+    for number, bracket, included in include_lines(path):
+        first = included.split("/")[0]
+        if bracket == "<" and first not in FIXTURE_MAY_INCLUDE and \
+                layer_of(included, layers) is None:
+            continue  # a header of the system or of a dependency
+        if bracket == '"' and (path.parent / included).is_file():
+            continue
+        if (root / "src" / included).is_file() and layer_of(included, layers) is not None:
+            continue
+        if first in FIXTURE_MAY_INCLUDE and (root / "tests" / included).is_file():
+            continue
+        problems.append(
+            f"{path.relative_to(root)}:{number}: the fixtures include "
+            f"{bracket}{included}{CLOSING[bracket]}, "
+            "which is neither a header of a layer of the library nor of the fixtures or the "
+            "tests' support")
+    return problems
+
+
 def include_violations(root, layers, tops=("src", "tests")):
     rank = {layer: k for k, layer in enumerate(layers)}
     problems = []
@@ -53,18 +111,13 @@ def include_violations(root, layers, tops=("src", "tests")):
         for path in sorted(base.rglob("*")):
             if path.suffix not in (".cpp", ".hpp", ".h"):
                 continue
-            own = layer_of(path.relative_to(base).as_posix(), layers)
-            if own is None:
+            relative = path.relative_to(base).as_posix()
+            if top == "tests" and relative.startswith("fixtures/"):
+                problems += fixture_include_problems(root, path, layers)
                 continue
-            for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
-                match = INCLUDE.match(line)
-                if not match:
-                    continue
-                target = layer_of(match.group(1), layers)
-                if target is not None and rank[target] > rank[own]:
-                    problems.append(
-                        f"{path.relative_to(root)}:{number}: layer {own} includes "
-                        f'"{match.group(1)}" of the higher layer {target}')
+            own = layer_of(relative, layers)
+            if own is not None:
+                problems += layer_include_problems(root, path, own, layers, rank)
     return problems
 
 
@@ -112,16 +165,56 @@ def link_violations(links, layers, source_root):
     return problems
 
 
-def planted_include_is_found(layers):
-    """The include check finds an upward include planted in a temporary tree."""
-    low, high = layers[1], layers[-1]
+# The planted files of the include check: path, content, and the part of the one line the
+# check must report for it ("" when the file breaks no rule). LOW and HIGH are the second
+# and the last layer.
+PLANTS = (
+    ("src/{low}/quoted.cpp", '#include "{low}/fine.hpp"\n#include "{high}/upward.hpp"\n',
+     '"{high}/upward.hpp'),
+    ("src/{low}/angle.cpp", "#include <vector>\n#include <{high}/upward.hpp>\n",
+     "<{high}/upward.hpp"),
+    ("tests/{low}/angle_test.cpp", "#include <gtest/gtest.h>\n#include <{high}/upward.hpp>\n",
+     "<{high}/upward.hpp"),
+    ("src/{low}/start.cpp", '#include "library_start.hpp"\n', '"library_start.hpp'),
+    ("tests/fixtures/test_header.cpp",
+     '#include "fixtures/fine.hpp"\n#include "{high}/{high_leaf}_test_support.hpp"\n',
+     '"{high}/{high_leaf}_test_support.hpp'),
+    ("tests/fixtures/beside.cpp", '#include "beside_support.hpp"\n', '"beside_support.hpp'),
+    ("tests/fixtures/library.cpp",
+     '#include <array>\n#include "{high}/upward.hpp"\n#include "support/test_support.hpp"\n'
+     '#include "fine.hpp"\n', ""),
+)
+# The headers the plants include, so that every include of a plant resolves as it would in
+# a real tree.
+PLANTED_HEADERS = ("src/{low}/fine.hpp", "src/{high}/upward.hpp", "src/library_start.hpp",
+                   "tests/{high}/{high_leaf}_test_support.hpp", "tests/{low}/beside_support.hpp",
+                   "tests/support/test_support.hpp", "tests/fixtures/fine.hpp")
+
+
+def planted_includes_are_found(layers):
+    """The include check finds the one faulty include of each planted file, and nothing in a
+    planted file that breaks no rule."""
+    names = {"low": layers[1], "high": layers[-1], "high_leaf": layers[-1].split("/")[-1]}
     with tempfile.TemporaryDirectory() as scratch:
         root = Path(scratch)
-        planted = root / "src" / low / "planted.cpp"
-        planted.parent.mkdir(parents=True)
-        planted.write_text(f'#include "{low}/fine.hpp"\n#include "{high}/upward.hpp"\n')
+        for header in PLANTED_HEADERS:
+            path = root / header.format(**names)
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_text("#pragma once\n")
+        for planted, content, _ in PLANTS:
+            path = root / planted.format(**names)
+            path.parent.mkdir(parents=True, exist_ok=True)
+            path.write_text(content.format(**names))
         found = include_violations(root, layers)
-        return len(found) == 1 and "upward.hpp" in found[0]
+        expected = [(planted.format(**names), shown.format(**names))
+                    for planted, _, shown in PLANTS if shown]
+        missed = [(planted, shown) for planted, shown in expected
+                  if not any(line.startswith(planted + ":") and shown in line for line in found)]
+        for planted, shown in missed:
+            print(f"the include check missed {shown} planted in {planted}")
+        if len(found) != len(expected):
+            print("the include check found, in the planted files:", *found, sep="\n  ")
+        return not missed and len(found) == len(expected)
 
 
 def main():
@@ -131,8 +224,7 @@ def main():
     args = parser.parse_args()
 
     layers = read_layers(args.root / "src" / "layers.txt")
-    if not planted_include_is_found(layers):
-        print("the include check missed an upward include planted in a temporary file")
+    if not planted_includes_are_found(layers):
         return 1
     problems = include_violations(args.root, layers)
     if args.links is not None:

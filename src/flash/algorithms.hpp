@@ -5,9 +5,9 @@
 // water), the three-phase flash FLAS3P, the free-water flash FLS3W1, or the successive-
 // substitution flash FLASHN with its Newton fallback FLASHC, falling back on FLASHT when
 // the chosen one fails. FLAS3P, FLS3W1 and the Gibbs flash that FLASHT reaches (FLASGB) live
-// in the multiphase layer above, which fills the algorithm table; the entries declared here
-// stand in while the table is empty: each reports failure (IFFAIL 1) with its full argument
-// list, so that the router falls back on FLASHT.
+// in the multiphase layer above, which fills their slots (slots.hpp); the algorithm table
+// reaches them through the slots, and an empty slot reports failure (IFFAIL 1), so that the
+// router falls back on FLASHT.
 #pragma once
 
 #include <cstdint>
@@ -74,16 +74,19 @@ void FLASTP(IsothermalFlash& a);
 void FLASHN(IsothermalFlash& a, const TwoPhaseWork& work, std::int32_t level);
 
 // ---------------------------------------------------------------------------------------
-// Stand-ins of the multiphase algorithms: each sets IFFAIL 1 and changes nothing else.
+// The multiphase algorithms through their slots: each calls the routine the multiphase layer
+// put into its slot (slots.hpp) with the same arguments, or, with the slot empty, sets
+// IFFAIL 1 and changes nothing else.
 // ---------------------------------------------------------------------------------------
 
-// Vapour, liquid 1 and liquid 2: common 1-37 and 41-45, the three-phase work arrays, the
-// three-phase message level (in/out).
-void FLAS3P(IsothermalFlash& a, const ThreePhaseWork& work, std::int32_t& level);
-// Vapour, hydrocarbon liquid and free water: as FLAS3P with the free-water work arrays.
-void FLS3W1(IsothermalFlash& a, const FreeWaterWork& work, std::int32_t& level);
-// The Gibbs-energy minimisation flash that FLASHT runs when switch 45 forces it.
-void FLASGB(IsothermalFlash& a);
+// Vapour, liquid 1 and liquid 2 (FLAS3P): common 1-37 and 41-45, the three-phase work
+// arrays, the three-phase message level (in/out).
+void throughThreePhaseSlot(IsothermalFlash& a, const ThreePhaseWork& work, std::int32_t& level);
+// Vapour, hydrocarbon liquid and free water (FLS3W1): as the three-phase flash with the
+// free-water work arrays.
+void throughFreeWaterSlot(IsothermalFlash& a, const FreeWaterWork& work, std::int32_t& level);
+// The Gibbs-energy minimisation flash (FLASGB) that FLASHT runs when switch 45 forces it.
+void throughGibbsSlot(IsothermalFlash& a);
 
 // ---------------------------------------------------------------------------------------
 // The Newton and positive flashes
@@ -138,9 +141,9 @@ struct FlashAlgorithms {
   void (*flashn)(IsothermalFlash&, const TwoPhaseWork&, std::int32_t) = &FLASHN;
   void (*flashc)(IsothermalFlash&, std::int32_t&, const TwoPhaseWork&, const NewtonWork&,
                  std::int32_t) = &FLASHC;
-  void (*flas3p)(IsothermalFlash&, const ThreePhaseWork&, std::int32_t&) = &FLAS3P;
-  void (*fls3w1)(IsothermalFlash&, const FreeWaterWork&, std::int32_t&) = &FLS3W1;
-  void (*flasgb)(IsothermalFlash&) = &FLASGB;
+  void (*flas3p)(IsothermalFlash&, const ThreePhaseWork&, std::int32_t&) = &throughThreePhaseSlot;
+  void (*fls3w1)(IsothermalFlash&, const FreeWaterWork&, std::int32_t&) = &throughFreeWaterSlot;
+  void (*flasgb)(IsothermalFlash&) = &throughGibbsSlot;
   void (*flashp)(IsothermalFlash&, std::span<double>, std::span<double>, std::span<double>,
                  std::span<double>) = &FLASHP;
   void (*flasl2)(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
@@ -150,14 +153,6 @@ struct FlashAlgorithms {
                  std::span<double>) = &FLASL2;
 };
 const FlashAlgorithms& flashAlgorithms();
-
-// The slot of the multiphase flashes, which live in the layer above: fills the three-phase,
-// free-water and Gibbs entries of the table. A nullptr entry puts back the routine above
-// that reports failure, so that the router falls back on FLASHT.
-void fillMultiphaseAlgorithms(void (*flas3p)(IsothermalFlash&, const ThreePhaseWork&,
-                                             std::int32_t&),
-                              void (*fls3w1)(IsothermalFlash&, const FreeWaterWork&, std::int32_t&),
-                              void (*flasgb)(IsothermalFlash&));
 
 // While alive, the router and FLASHT call the algorithms of REPLACEMENT.
 class ScopedFlashAlgorithms {

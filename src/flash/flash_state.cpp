@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "flash/kept_resets.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
@@ -30,9 +31,10 @@ void startAtOpen() {
   calls = 0;
 }
 
-const bool kStartsAtOpen = services::registerKeptValues(&startAtOpen);
-
 }  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::flashState() { startAtOpen(); }
 
 double& MPFRC1() { return equilibrium::liquidSplitState.theta; }
 double& MPFRC2() { return equilibrium::liquidSplitState.thetaRest; }

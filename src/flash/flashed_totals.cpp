@@ -9,6 +9,7 @@
 #include <span>
 #include <vector>
 
+#include "flash/kept_resets.hpp"
 #include "flash/work_area.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
@@ -69,7 +70,12 @@ constexpr std::int32_t kComponentTypeSector = 2;
 constexpr std::int32_t kWithHeatCapacity = 1;
 constexpr std::int32_t kLiquidPhase = static_cast<std::int32_t>(pure::WaterPhase::Liquid);
 
-const bool kTotalsReset = services::registerKeptValues([] { twoLiquidTotals = {}; });
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::flashedTotals() { twoLiquidTotals = {}; }
+
+namespace {
 
 class Stream {
  public:

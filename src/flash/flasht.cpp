@@ -10,6 +10,7 @@
 #include "flash/flash_notes.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
+#include "flash/kept_resets.hpp"
 #include "flash/pass_steps.hpp"
 #include "flash/phase_split.hpp"
 #include "flash/pseudo_vapour_pressure.hpp"
@@ -62,8 +63,13 @@ struct KnownPolymerName {
   PolymerName name = PolymerName::ByCodes;
 };
 KnownPolymerName knownPolymerName;
-const bool kKnownPolymerNameReset =
-    services::registerKeptValues([] { knownPolymerName = KnownPolymerName{}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::flasht() { knownPolymerName = KnownPolymerName{}; }
+
+namespace {
 
 PolymerName polymerName() {
   const problem::MethodSetControl& control = problem::THCTL;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "flash/kept_resets.hpp"
 #include "services/kept_values.hpp"
 #include "services/markers.hpp"
 #include "services/scratch_vectors.hpp"
@@ -18,9 +19,11 @@ struct Kept {
   std::vector<double> fwyv, dcoef, fwg1, fwg2;
 };
 Kept kept;
-const bool kResetAtOpen = services::registerKeptValues([] { kept = {}; });
 
 }  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::liquidLiquidArrays() { kept = {}; }
 
 LiquidLiquidArrays liquidLiquidArrays(std::size_t n) {
   using services::sized;

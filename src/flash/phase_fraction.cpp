@@ -11,6 +11,7 @@
 #include "flash/fixed_fraction.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
+#include "flash/kept_resets.hpp"
 #include "flash/phase_fraction_search.hpp"
 #include "flash/phase_split.hpp"
 #include "flash/work_tables.hpp"
@@ -33,7 +34,13 @@ void resetScratch() {
   fractionWork().first.fill(0.0);
   fractionWork().second.fill(0.0);
 }
-const bool kReset = services::registerKeptValues(&resetScratch);
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::phaseFraction() { resetScratch(); }
+
+namespace {
 
 constexpr std::int32_t kDew = 104;
 constexpr int kDebugSwitch = 36;
@@ -182,7 +189,6 @@ ScopedFixedFractionSolvers::ScopedFixedFractionSolvers(const FixedFractionSolver
 ScopedFixedFractionSolvers::~ScopedFixedFractionSolvers() { currentSolvers = previous_; }
 
 void FLASHR(FractionFlash& a) {
-  (void)kReset;
   const std::int32_t debug = switchValue(kDebugSwitch) >= 1 ? switchValue(kDebugSwitch) : a.IDEBUG;
   const bool trace = debug > 0;
   if (trace) {

@@ -1,6 +1,9 @@
 // The slots of the flash engine.
 #include "flash/slots.hpp"
 
+#include "flash/algorithms.hpp"
+#include "flash/flash_arguments.hpp"
+#include "flash/kept_resets.hpp"
 #include "flash/liquid_split.hpp"
 #include "flash/water_values.hpp"
 #include "services/slots.hpp"
@@ -11,12 +14,16 @@ namespace flash {
 namespace {
 
 services::Slot<SpecificationValue> specification("flash::SpecificationValue");
+services::Slot<ThreePhaseFlash> threePhaseSlot("flash::ThreePhaseFlash");
+services::Slot<FreeWaterFlash> freeWaterSlot("flash::FreeWaterFlash");
+services::Slot<GibbsFlash> gibbsSlot("flash::GibbsFlash");
 
 }  // namespace
 
 void installSlots() {
   equilibrium::fillLiquidSplit(&splitLiquid);
   phase::fillWaterProperty(&VFWATR);
+  installKeptResets();
 }
 
 SpecificationValue fillSpecificationValue(SpecificationValue routine) {
@@ -33,6 +40,38 @@ bool specificationValue(std::int32_t n, std::int32_t code, double& sval, double&
   }
   routine(n, code, sval, vcalc, err, tol, notmet);
   return true;
+}
+
+ThreePhaseFlash fillThreePhaseFlash(ThreePhaseFlash routine) {
+  return threePhaseSlot.fill(routine);
+}
+
+FreeWaterFlash fillFreeWaterFlash(FreeWaterFlash routine) { return freeWaterSlot.fill(routine); }
+
+GibbsFlash fillGibbsFlash(GibbsFlash routine) { return gibbsSlot.fill(routine); }
+
+void throughThreePhaseSlot(IsothermalFlash& a, const ThreePhaseWork& work, std::int32_t& level) {
+  if (const ThreePhaseFlash routine = threePhaseSlot.routine(); routine != nullptr) {
+    routine(a, work, level);
+  } else {
+    a.IFFAIL = kFlashFailed;
+  }
+}
+
+void throughFreeWaterSlot(IsothermalFlash& a, const FreeWaterWork& work, std::int32_t& level) {
+  if (const FreeWaterFlash routine = freeWaterSlot.routine(); routine != nullptr) {
+    routine(a, work, level);
+  } else {
+    a.IFFAIL = kFlashFailed;
+  }
+}
+
+void throughGibbsSlot(IsothermalFlash& a) {
+  if (const GibbsFlash routine = gibbsSlot.routine(); routine != nullptr) {
+    routine(a);
+  } else {
+    a.IFFAIL = kFlashFailed;
+  }
 }
 
 }  // namespace flash

@@ -11,6 +11,7 @@
 
 #include "flash/flash_arguments.hpp"
 #include "flash/flash_state.hpp"
+#include "flash/kept_resets.hpp"
 #include "flash/work_tables.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
@@ -36,7 +37,6 @@ struct Kept {
   std::vector<double> words;
 };
 Kept kept;
-const bool kKeptReset = services::registerKeptValues([] { kept = Kept{}; });
 
 // The arrays of the answer, in a fixed order.
 std::array<std::span<double>, 10> arrays(IsothermalFlash& a) {
@@ -135,3 +135,10 @@ bool retest(IsothermalFlash& a, std::int32_t threePhaseLevel, FlashtPath flasht)
 }
 
 }  // namespace flash::wet_vapour
+
+namespace flash {
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::waterTrial() { wet_vapour::kept = wet_vapour::Kept{}; }
+
+}  // namespace flash

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "flash/kept_resets.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 
@@ -32,9 +33,11 @@ void startAtOpen() {
   const std::int32_t n = problem::COHDR(problem::cohdr::kStreamComponents);
   if (n > 0 && n <= kMostSizedComponents) area.size(static_cast<std::size_t>(n));
 }
-const bool kStartsAtOpen = services::registerKeptValues(&startAtOpen);
 
 }  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::workArea() { startAtOpen(); }
 
 FlashWorkArea& workArea() { return area; }
 

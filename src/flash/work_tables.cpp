@@ -5,6 +5,7 @@
 #include <span>
 
 #include "flash/flash.hpp"
+#include "flash/kept_resets.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 
@@ -159,8 +160,9 @@ void startAtOpen() {
   FLWKTB.JFLNEW = 0;
 }
 
-const bool kStartsAtOpen = services::registerKeptValues(&startAtOpen);
-
 }  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::workTables() { startAtOpen(); }
 
 }  // namespace flash

@@ -1,5 +1,6 @@
 // The shared areas of the current method set and of the flash exchange words, and their
 // start values at each problem open.
+#include "methods/kept_resets.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
@@ -42,8 +43,9 @@ void startAreas() {
   LDSTAT.length = 0;
 }
 
-const bool kStartsAtOpen = services::registerKeptValues(&startAreas);
-
 }  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::methodSetAreas() { startAreas(); }
 
 }  // namespace methods

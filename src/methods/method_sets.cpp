@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 
+#include "methods/kept_resets.hpp"
 #include "methods/methods.hpp"
 #include "methods/slots.hpp"
 #include "methods/set_block.hpp"
@@ -84,7 +85,12 @@ void releaseLoadedSet() {
   forgetLoadedSet();
 }
 
-const bool kForgottenAtOpen = services::registerKeptValues(&forgetLoadedSet);
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::methodSets() { forgetLoadedSet(); }
+
+namespace {
 
 // Aborts the run with message 1990020003 for set N.
 [[noreturn]] void setNotFound(std::int32_t n) {
@@ -295,6 +301,9 @@ void MSETNM(std::span<char> name, std::int32_t n) {
   if (status == 0) services::assignText(name, stored.view());
 }
 
-void installSlots() { problem::fillMethodSetReleased(&releaseLoadedSet); }
+void installSlots() {
+  problem::fillMethodSetReleased(&releaseLoadedSet);
+  installKeptResets();
+}
 
 }  // namespace methods

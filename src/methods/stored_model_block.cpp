@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "methods/kept_resets.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
@@ -11,9 +12,10 @@ namespace methods {
 
 StoredModelBlock storedModelBlock;
 
-namespace {
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::storedModel() { storedModelBlock = {}; }
 
-const bool kStoredModelReset = services::registerKeptValues([] { storedModelBlock = {}; });
+namespace {
 
 // ICMGTR option: return 0 instead of stopping when the store is full, leave the values.
 constexpr std::int32_t kSoftGet = 10;

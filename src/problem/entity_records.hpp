@@ -11,6 +11,7 @@
 #include <span>
 #include <string_view>
 
+#include "problem/index_status.hpp"
 #include "services/fixed_text.hpp"
 #include "storage/disk_pointer.hpp"
 #include "storage/sub_block.hpp"
@@ -19,8 +20,7 @@ namespace problem::entity {
 
 // Most data words an entity index entry has (units 2, reactions 4).
 inline constexpr std::size_t kMaxDataWords = 4;
-// Status of an index entry whose entity has a record.
-inline constexpr std::int32_t kHasRecord = 2;
+using problem::kHasRecord;
 
 // An index entry as read.
 struct IndexEntry {

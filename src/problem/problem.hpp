@@ -11,6 +11,7 @@
 #include "problem/database.hpp"
 #include "problem/entity_classes.hpp"
 #include "problem/entity_contexts.hpp"
+#include "problem/index_status.hpp"
 #include "problem/method_set_control.hpp"
 #include "problem/open_sequence.hpp"
 #include "problem/reactions.hpp"

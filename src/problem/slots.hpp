@@ -4,6 +4,11 @@
 
 namespace problem {
 
+// The layer's install: registers the resets of the values this layer keeps between calls
+// (kept_resets.hpp), so that every problem open runs them. The library's start calls it, in
+// the order of the layers; so does every test program.
+void installSlots();
+
 // The table TH has freed the core areas of the loaded method set (the close or the release
 // of the problem database): the method-set layer forgets what it read from them, so that no
 // later switch or reader takes words from the freed areas. Without a method-set layer

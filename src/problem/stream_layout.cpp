@@ -10,6 +10,7 @@
 
 #include "problem/component_data.hpp"
 #include "problem/database.hpp"
+#include "problem/kept_resets.hpp"
 #include "problem/stream_table.hpp"
 #include "problem/streams.hpp"
 #include "services/kept_values.hpp"
@@ -74,10 +75,18 @@ struct Layout {
 // The layout that the shape check describes at every stream made current; kept so that its
 // lists are got once and reused.
 Layout checkedLayout;
-const bool kCheckedLayoutReset = services::registerKeptValues([] { checkedLayout = Layout{}; });
 // The layout of the record that SRLAYO describes, builds or publishes; kept likewise.
 Layout builtLayout;
-const bool kBuiltLayoutReset = services::registerKeptValues([] { builtLayout = Layout{}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::streamLayout() {
+  checkedLayout = Layout{};
+  builtLayout = Layout{};
+}
+
+namespace {
 
 void repeat(std::vector<std::int32_t>& list, std::int32_t count, std::int32_t length) {
   list.insert(list.end(), static_cast<std::size_t>(count), length);

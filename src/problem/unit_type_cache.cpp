@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "problem/entity_contexts.hpp"
+#include "problem/index_status.hpp"
 #include "problem/units.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
@@ -23,7 +24,6 @@ std::int32_t KUNTYC(std::int32_t n) {
 }
 
 void UNSOLS(std::int32_t n, std::int32_t& istat, std::int32_t& val) {
-  constexpr std::int32_t kHasRecord = 2;
   constexpr std::int32_t kForReading = 10;  // UNSET: made current for reading only
   istat = 1;
   val = 0;

@@ -1,12 +1,12 @@
 // The resets of the values kept between calls.
 #include "services/kept_values.hpp"
 
+#include <algorithm>
 #include <vector>
 
 namespace services {
 namespace {
 
-// Built on first use, so that files may register during start-up in any order.
 std::vector<KeptValuesReset>& resets() {
   static std::vector<KeptValuesReset> registered;
   return registered;
@@ -15,9 +15,13 @@ std::vector<KeptValuesReset>& resets() {
 }  // namespace
 
 bool registerKeptValues(KeptValuesReset reset) {
-  if (reset != nullptr) resets().push_back(reset);
+  if (reset != nullptr && std::find(resets().begin(), resets().end(), reset) == resets().end()) {
+    resets().push_back(reset);
+  }
   return true;
 }
+
+std::size_t registeredKeptValues() { return resets().size(); }
 
 void resetKeptValues() {
   for (const KeptValuesReset reset : resets()) reset();

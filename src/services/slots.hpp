@@ -7,6 +7,11 @@
 
 namespace services {
 
+// The layer's install: registers the resets of the values this layer keeps between calls
+// (kept_resets.hpp), so that every problem open runs them. The library's start calls it, in
+// the order of the layers; so does every test program.
+void installSlots();
+
 // A slot: the routine of a higher layer that a lower one calls. Each layer that serves
 // slots fills them in its installSlots(), and the library's start (and every test program)
 // calls those in the order of the layers; nothing is filled during static initialisation.

@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "services/kept_resets.hpp"
 #include "services/kept_values.hpp"
 
 namespace services {
@@ -12,7 +13,13 @@ namespace {
 // Kept between calls so that a warm call allocates nothing; every problem open starts it
 // again.
 std::vector<double> sweepFactors;
-const bool kSweepFactorsReset = registerKeptValues([] { sweepFactors = {}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::spline() { sweepFactors = {}; }
+
+namespace {
 
 // Second derivatives of the natural spline: C(1) = C(N) = 0 and the tridiagonal system
 //   h(k-1) C(k-1) + 2 (h(k-1) + h(k)) C(k) + h(k) C(k+1) = 6 (s(k) - s(k-1)),  k = 2..N-1,

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "services/kept_resets.hpp"
 #include "services/services.hpp"
 
 namespace services {
@@ -14,7 +15,13 @@ constexpr double kCheckRequest = 95000.0;
 
 // The order of the last fit, kept between calls with the coefficients the caller holds.
 std::int32_t gFitOrder = 2;
-const bool kFitOrderReset = registerKeptValues([] { gFitOrder = 2; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::tableFit() { gFitOrder = 2; }
+
+namespace {
 
 // Linear case over interval i (0-based): a line through points i and i+1, or through the
 // origin and point i when there is only one point or the two abscissae coincide.

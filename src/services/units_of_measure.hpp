@@ -16,6 +16,7 @@
 
 #include "services/fixed_text.hpp"
 #include "services/one_based.hpp"
+#include "services/unit_classes.hpp"
 
 namespace services {
 
@@ -46,12 +47,6 @@ inline constexpr std::size_t kCodeLabelChars =
 inline constexpr std::size_t kUnitSettingWords = 15;
 inline constexpr std::size_t kUnitSettingReals = 12;
 inline constexpr std::size_t kUnitCodeWords = 40;
-
-// Unit classes the conversion itself knows.
-inline constexpr std::int32_t kTemperatureClass = 1;
-inline constexpr std::int32_t kPressureClass = 4;
-inline constexpr std::int32_t kLiquidDensityClass = 19;
-inline constexpr std::int32_t kSpecificGravityClass = 21;
 
 // Words of the unit settings.
 inline constexpr std::size_t kCurrentSetWord = 3;

@@ -10,6 +10,7 @@
 #include "storage/current_routine.hpp"
 #include "storage/file_internal.hpp"
 #include "storage/files.hpp"
+#include "storage/kept_resets.hpp"
 
 namespace storage {
 namespace {
@@ -35,14 +36,19 @@ std::int64_t placementCost(std::int64_t length, std::int64_t r, std::int64_t& re
   return fileLayer.recordCost * records + (r * records - length);
 }
 
-
 // The work list of FISORT, kept with its room between calls so that a sort allocates nothing
 // (emptied by the problem open, which gives it room for every run).
 std::vector<FreeRun> sortWork;
-const bool kSortWorkReset = services::registerKeptValues([] {
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::diskSpace() {
   sortWork.clear();
   sortWork.reserve(kFreeEntries);
-});
+}
+
+namespace {
 
 // Sorts RUNS by LESS keeping the order of equals, in place (the list holds at most
 // kFreeEntries runs).

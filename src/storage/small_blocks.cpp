@@ -9,6 +9,7 @@
 #include "storage/core_store.hpp"
 #include "storage/current_routine.hpp"
 #include "storage/free_tree.hpp"
+#include "storage/kept_resets.hpp"
 
 namespace storage::small_blocks {
 namespace {
@@ -24,8 +25,6 @@ struct Lists {
   std::int64_t words = 0;  // words of all listed blocks
 };
 Lists lists;
-
-const bool kListsReset = services::registerKeptValues(&forget);
 
 constexpr std::size_t listOf(std::int32_t length) {
   return static_cast<std::size_t>((length - kMinBlockWords) / 2);
@@ -144,3 +143,10 @@ void forget() {
 }
 
 }  // namespace storage::small_blocks
+
+namespace storage {
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::smallBlocks() { small_blocks::forget(); }
+
+}  // namespace storage

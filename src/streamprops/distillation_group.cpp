@@ -17,6 +17,7 @@
 #include "services/services.hpp"
 #include "streamprops/curve_internal.hpp"
 #include "streamprops/distillation_tables.hpp"
+#include "streamprops/kept_resets.hpp"
 #include "streamprops/property_internal.hpp"
 #include "streamprops/reid_correlation.hpp"
 #include "streamprops/reid_flash.hpp"
@@ -36,12 +37,18 @@ std::vector<double> composition;
 std::vector<double> sweep;
 std::vector<double> vapour;
 std::vector<double> kvalues;
-const bool kReset = services::registerKeptValues([] {
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::distillationGroup() {
   composition = {};
   sweep = {};
   vapour = {};
   kvalues = {};
-});
+}
+
+namespace {
 
 // The curve type of a code of the group; 0 for none.
 std::int32_t curveTypeOf(std::int32_t code, std::int32_t variant) {

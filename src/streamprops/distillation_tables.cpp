@@ -12,6 +12,7 @@
 #include "services/kept_values.hpp"
 #include "services/markers.hpp"
 #include "services/services.hpp"
+#include "streamprops/kept_resets.hpp"
 
 namespace streamprops {
 namespace {
@@ -38,10 +39,16 @@ constexpr std::array<std::size_t, kNinePoints> kNineOnGrid{0, 1, 2, 6, 10, 14, 1
 // Kept so that a warm call allocates nothing; every problem open starts them again.
 std::vector<std::int32_t> lumpEnds;
 CurveEnds curveEnds;
-const bool kKeptReset = services::registerKeptValues([] {
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::distillationTables() {
   lumpEnds = {};
   curveEnds = CurveEnds{};
-});
+}
+
+namespace {
 
 constexpr std::array<double, kCurvePoints> kFractions{0.00, 0.05, 0.10, 0.15, 0.20, 0.25, 0.30,
                                                       0.35, 0.40, 0.45, 0.50, 0.55, 0.60, 0.65,

@@ -21,6 +21,7 @@
 #include "streamprops/curve_internal.hpp"
 #include "streamprops/distillation_tables.hpp"
 #include "streamprops/inspection_blending.hpp"
+#include "streamprops/kept_resets.hpp"
 #include "streamprops/octane_numbers.hpp"
 #include "streamprops/property_internal.hpp"
 #include "streamprops/streamprops.hpp"
@@ -39,7 +40,13 @@ struct Scratch {
   std::vector<std::int32_t> order;
 };
 Scratch scratch;
-const bool kScratchReset = services::registerKeptValues([] { scratch = Scratch{}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::inspectionRules() { scratch = Scratch{}; }
+
+namespace {
 
 std::size_t componentCount() {
   return static_cast<std::size_t>(std::max(problem::COHDR(problem::cohdr::kComponents), 0));
@@ -307,7 +314,7 @@ void SPNHV(std::int32_t method, std::span<const double> x, const BlendConstants&
   if (storeData(kInspection, 5, x.size(), sulfur, sv)) SPGENB(Rule{5, sulfur, x, sv, c}, s);
   const double q = 16796.0 + 54.5 * g - 0.217 * g * g - 0.0019 * g * g * g;
   const double nhv = q * (1.0 - 0.01 * (s + w)) + 40.5 * s - 10.53 * w;
-  constexpr std::int32_t kHeatingValueClass = 28;
+  constexpr std::int32_t kHeatingValueClass = services::kMolarEnthalpyClass;
   value = services::UOMCNV(nhv, kHeatingValueClass, 2, 1);
   if (value < services::RMISS) value = DMISS;
 }

@@ -13,6 +13,7 @@
 #include "services/kept_values.hpp"
 #include "services/run_options.hpp"
 #include "storage/storage.hpp"
+#include "streamprops/kept_resets.hpp"
 #include "streamprops/streamprops.hpp"
 
 namespace streamprops {
@@ -37,7 +38,13 @@ struct Work {
   std::vector<double> volume, groups, deinteracted, pairs;
 };
 Work work;
-const bool kWorkReset = services::registerKeptValues([] { work = Work{}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::octaneNumbers() { work = Work{}; }
+
+namespace {
 
 void grow(std::vector<double>& v, std::size_t n) {
   if (v.size() < n) v.resize(n);

@@ -16,6 +16,7 @@
 #include "streamprops/basis_vectors.hpp"
 #include "streamprops/curve_internal.hpp"
 #include "streamprops/distillation_group.hpp"
+#include "streamprops/kept_resets.hpp"
 #include "streamprops/property_internal.hpp"
 #include "streamprops/unit_data.hpp"
 #include "thermo/pure/liquid_density.hpp"
@@ -37,10 +38,16 @@ constexpr std::int32_t kNoTbpMethod = 6;
 // Kept so that a warm call allocates nothing; every problem open frees it.
 std::vector<double> composition;
 std::vector<double> secondDerivatives;
-const bool kReset = services::registerKeptValues([] {
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::productCut() {
   composition = {};
   secondDerivatives = {};
-});
+}
+
+namespace {
 
 // The streams of both pointer sets, current again when this leaves scope.
 class CurrentStreams {

@@ -16,6 +16,7 @@
 #include "streamprops/basis_vectors.hpp"
 #include "streamprops/distillation_group.hpp"
 #include "streamprops/inspection_blending.hpp"
+#include "streamprops/kept_resets.hpp"
 #include "streamprops/property_codes.hpp"
 #include "streamprops/property_internal.hpp"
 #include "thermo/phase/transport.hpp"
@@ -81,7 +82,13 @@ struct TransportScratch {
   std::vector<double> vapour, liquid, vapourFree, liquidFree;
 };
 TransportScratch scratch;
-const bool kScratchReset = services::registerKeptValues([] { scratch = TransportScratch{}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::propertyDispatch() { scratch = TransportScratch{}; }
+
+namespace {
 
 // Vector V of the stream of pointer set 1 into OUT (its first COUNT entries).
 void copyVector(std::int32_t v, std::int32_t count, std::span<double> out) {

@@ -21,6 +21,7 @@
 #include "storage/storage.hpp"
 #include "streamprops/basis_vectors.hpp"
 #include "streamprops/hot_volume_search.hpp"
+#include "streamprops/kept_resets.hpp"
 #include "streamprops/true_vapour_pressure.hpp"
 #include "thermo/equilibrium/kvalue_kernels.hpp"
 
@@ -99,7 +100,13 @@ struct Scratch {
   }
 };
 Scratch scratch;
-const bool kReset = services::registerKeptValues([] { scratch = Scratch{}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::reidFlash() { scratch = Scratch{}; }
+
+namespace {
 
 std::int32_t debugLevel() { return services::GDPOPT.words(kDebugWord); }
 

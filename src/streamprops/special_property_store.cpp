@@ -21,6 +21,7 @@
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "streamprops/inspection_blending.hpp"
+#include "streamprops/kept_resets.hpp"
 #include "streamprops/property_internal.hpp"
 #include "streamprops/streamprops.hpp"
 #include "thermo/phase/slots.hpp"
@@ -52,7 +53,6 @@ constexpr std::int32_t kFirstThermodynamic = 54;
 // The composition SPKEYV blends, kept so that a warm call allocates nothing; every problem
 // open frees it.
 std::vector<double> keyedComposition;
-const bool kKeyedReset = services::registerKeptValues([] { keyedComposition = {}; });
 constexpr std::int32_t kLastThermodynamic = 58;
 
 std::int32_t capacity(std::int32_t ityp) {
@@ -172,9 +172,14 @@ void slotValues(std::int32_t type, std::int32_t iprop, phase::StoreEntry& entry,
 }
 
 // A new problem has a new core store: nothing of the old one is held.
-const bool kStoresReset = services::registerKeptValues(&INITBL);
 
 }  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::specialPropertyStore() {
+  keyedComposition = {};
+  INITBL();
+}
 
 void INITBL() {
   SSPTRS = {};

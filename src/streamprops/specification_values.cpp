@@ -39,7 +39,7 @@ using storage::CORSTO;
 
 constexpr std::int32_t kIaux = 43;
 constexpr std::int32_t kInternalSet = 1;
-constexpr std::int32_t kToleranceClass = 2;
+constexpr std::int32_t kToleranceClass = services::kTemperatureDifferenceClass;
 constexpr std::int32_t kToleranceSet = 5;
 constexpr double kMissingOperand = -1.0e35;  // RMISS: an operand at or below it is missing
 constexpr double kHuge = 1.0e30;

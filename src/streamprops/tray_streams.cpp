@@ -13,6 +13,7 @@
 #include "services/empty_hooks.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "streamprops/kept_resets.hpp"
 #include "streamprops/stream_views.hpp"
 #include "streamprops/unit_data.hpp"
 #include "thermo/pure/water.hpp"
@@ -47,7 +48,13 @@ void forgetScratch() {
   scratch = ScratchStream{};
   for (std::vector<double>& row : trayRows) row = {};
 }
-const bool kScratchForgottenAtOpen = services::registerKeptValues(&forgetScratch);
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::trayStreams() { forgetScratch(); }
+
+namespace {
 
 // Element E (1-based) of a loaded profile; DMISS outside it.
 double at(const RealView& profile, std::int64_t e) {

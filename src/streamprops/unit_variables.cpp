@@ -12,6 +12,7 @@
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "streamprops/kept_resets.hpp"
 #include "streamprops/unit_data.hpp"
 
 namespace streamprops {
@@ -54,8 +55,11 @@ std::span<const std::int32_t> unitVat(std::int32_t u, std::int32_t kind) {
 DecodedRow UVDEC;
 namespace {
 void forgetDecodedRow() { UVDEC = DecodedRow{}; }
-const bool kDecodedRowForgottenAtOpen = services::registerKeptValues(&forgetDecodedRow);
+
 }  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::unitVariables() { forgetDecodedRow(); }
 
 // ---------------------------------------------------------------------------------------
 // Rows

@@ -17,6 +17,7 @@
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
+#include "services/slots.hpp"
 #include "support/allocation_counter.hpp"
 
 namespace {
@@ -417,6 +418,82 @@ TEST_F(Router, CompareReportsAPhaseChange) {
                   0.0, rec);
     EXPECT_EQ(flash::FLCNTR.words(1) - before, c.reported ? 1 : 0);
   }
+}
+
+// The multiphase entries of the algorithm table reach the multiphase layer through its
+// slots. This program installs nothing above the flash layer, so each slot starts empty: the
+// entry reports failure and leaves the split and the message level as they were. Filled, the
+// entry hands the flash and the level to the routine in the slot.
+namespace {
+
+void threePhaseInSlot(IsothermalFlash& a, const flash::ThreePhaseWork&, std::int32_t& level) {
+  record("three-phase");
+  a.state->FVAPOR = 0.5;
+  level = 7;
+  a.IFFAIL = 0;
+}
+void freeWaterInSlot(IsothermalFlash& a, const flash::FreeWaterWork&, std::int32_t& level) {
+  record("free-water");
+  a.state->FWATER = 0.5;
+  level = 7;
+  a.IFFAIL = 0;
+}
+void gibbsInSlot(IsothermalFlash& a) {
+  record("Gibbs");
+  a.state->FLIQHC = 0.5;
+  a.IFFAIL = 0;
+}
+
+}  // namespace
+
+TEST(MultiphaseSlots, EmptyFailsAndFilledReachesTheRoutine) {
+  const flash::FlashAlgorithms table;  // the entries the router runs with
+  const auto runAll = [&table](Flash& f, std::int32_t& level) {
+    const flash::ThreePhaseWork threePhase{};
+    const flash::FreeWaterWork freeWater{};
+    std::array<std::int32_t, 3> iffail{};
+    f.a.IFFAIL = 0;
+    table.flas3p(f.a, threePhase, level);
+    iffail[0] = f.a.IFFAIL;
+    f.a.IFFAIL = 0;
+    table.fls3w1(f.a, freeWater, level);
+    iffail[1] = f.a.IFFAIL;
+    f.a.IFFAIL = 0;
+    table.flasgb(f.a);
+    iffail[2] = f.a.IFFAIL;
+    return iffail;
+  };
+  calls.clear();
+  {
+    Flash f({0.5, 0.3, 0.2}, 300.0, 2000.0);
+    f.a.state->FVAPOR = f.a.state->FWATER = f.a.state->FLIQHC = 0.25;
+    std::int32_t level = 3;
+    EXPECT_EQ(runAll(f, level), (std::array<std::int32_t, 3>{1, 1, 1}));
+    EXPECT_EQ(level, 3);
+    EXPECT_EQ(f.a.state->FVAPOR, 0.25);
+    EXPECT_EQ(f.a.state->FWATER, 0.25);
+    EXPECT_EQ(f.a.state->FLIQHC, 0.25);
+    EXPECT_EQ(calls, "");
+  }
+  {
+    const services::ScopedFill<flash::ThreePhaseFlash> threePhase(&flash::fillThreePhaseFlash,
+                                                                  &threePhaseInSlot);
+    const services::ScopedFill<flash::FreeWaterFlash> freeWater(&flash::fillFreeWaterFlash,
+                                                                &freeWaterInSlot);
+    const services::ScopedFill<flash::GibbsFlash> gibbs(&flash::fillGibbsFlash, &gibbsInSlot);
+    Flash f({0.5, 0.3, 0.2}, 300.0, 2000.0);
+    std::int32_t level = 3;
+    EXPECT_EQ(runAll(f, level), (std::array<std::int32_t, 3>{0, 0, 0}));
+    EXPECT_EQ(level, 7);
+    EXPECT_EQ(f.a.state->FVAPOR, 0.5);
+    EXPECT_EQ(f.a.state->FWATER, 0.5);
+    EXPECT_EQ(f.a.state->FLIQHC, 0.5);
+    EXPECT_EQ(calls, "three-phase,free-water,Gibbs");
+  }
+  // Out of the scope the slots are empty again.
+  Flash f({0.5, 0.3, 0.2}, 300.0, 2000.0);
+  std::int32_t level = 3;
+  EXPECT_EQ(runAll(f, level), (std::array<std::int32_t, 3>{1, 1, 1}));
 }
 
 // A warm router with the real FLASHT and the engine's Peng-Robinson K-values allocates

@@ -122,9 +122,13 @@ TEST_F(OpenSequence, OpensEverythingTheEngineNeeds) {
   EXPECT_EQ(problem::DBSESS.caseName.trimmed(), "BASECASE");
   EXPECT_EQ(COHDR(problem::cohdr::kComponents), 4);
 
-  // The standard conditions of the parameter record and the work space.
-  EXPECT_NEAR(problem::DBPARW.molarVolume, 23.690441344244316, 1e-12);
-  EXPECT_NEAR(problem::DBPARW.temperature, 288.7055555555556, 1e-12);
+  // The standard conditions of the parameter record and the work space: 60 F (T/K = (60 +
+  // 459.67) / 1.8) and one standard atmosphere, 101.325 kPa, with the ideal-gas molar volume
+  // there, V = R T / P, by the engine's gas constant.
+  const double t60F = (60.0 + 459.67) / 1.8;
+  EXPECT_EQ(problem::DBPARW.pressure, 101.325);
+  EXPECT_NEAR(problem::DBPARW.temperature, t60F, 1e-12);
+  EXPECT_NEAR(problem::DBPARW.molarVolume, services::kGasConstant * t60F / 101.325, 1e-12);
   for (std::size_t k = 1; k <= 5; ++k) EXPECT_NE(problem::MDLBAS.realBase(k), services::NOCORE);
   // The vapour-pressure method sets of the same record.
   EXPECT_EQ(problem::DBGLOB.vapourPressureSets.trueVapour, 2);
@@ -479,8 +483,6 @@ TEST_F(OpenSequence, FlashWorkAreasStartCleared) {
 TEST_F(OpenSequence, SizesFromTheDatabaseAreChecked) {
   build(plant());
   open();
-  const problem::OldRecord old = problem::OLDGLB;
-  const problem::WorkSpaceBases bases = problem::MDLBAS;
   struct Case {
     const char* name;
     std::function<void()> call;
@@ -504,11 +506,13 @@ TEST_F(OpenSequence, SizesFromTheDatabaseAreChecked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const testing_support::ScopedValue<problem::OldRecord> oldRecord(problem::OLDGLB,
+                                                                     problem::OLDGLB);
+    const testing_support::ScopedValue<problem::WorkSpaceBases> bases(problem::MDLBAS,
+                                                                      problem::MDLBAS);
     const file_tests::Abort abort = file_tests::abortOf(c.call);
     EXPECT_TRUE(abort.stopped);
     EXPECT_EQ(abort.message, c.message);
-    problem::OLDGLB = old;
-    problem::MDLBAS = bases;
   }
   close();
 }

@@ -231,10 +231,13 @@ TEST(HostDirectFiles, AWriteThatWritesNothingIsAnError) {
   ASSERT_TRUE(platform::hostFileSystem()
                   .open(dir.file("stuck.dat").string(), DirectOpen::Unknown, file)
                   .ok());
-  const platform::PositionalWrite previous = platform::setHostPositionalWrite(&writesNothing);
   const std::array<std::byte, 8> bytes{};
-  const DirectStatus status = file->write(0, bytes);
-  platform::setHostPositionalWrite(previous);
+  DirectStatus status;
+  {
+    const testing_support::ScopedSetting<platform::PositionalWrite> stuck(
+        &platform::setHostPositionalWrite, &writesNothing);
+    status = file->write(0, bytes);
+  }
   EXPECT_EQ(status.result, DirectResult::Error);
   EXPECT_TRUE(file->write(0, bytes).ok());
   EXPECT_TRUE(file->close(true).ok());
@@ -301,26 +304,28 @@ TEST(HostDirectFiles, AWriteOfTheBytesAlreadyThereIsNotMadeAgain) {
   ASSERT_TRUE(platform::hostFileSystem()
                   .open(dir.file("same.dat").string(), DirectOpen::Unknown, file)
                   .ok());
-  const platform::PositionalWrite previous = platform::setHostPositionalWrite(&countedWrite);
-  passedWrites = 0;
-  std::vector<std::byte> bytes(2000);
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::byte>(i % 199);
-  ASSERT_TRUE(file->write(0, bytes).ok());
   std::vector<std::byte> read(2000);
   std::size_t count = 0;
-  ASSERT_TRUE(file->read(0, read, count).ok());
-  const std::span<const std::byte> all(bytes);
-  ASSERT_TRUE(file->write(500, all.subspan(500, 500)).ok());  // the same bytes: skipped
-  EXPECT_EQ(passedWrites, 1);
-  std::vector<std::byte> changed(all.begin() + 500, all.begin() + 1000);
-  changed[17] = std::byte{0xFF};
-  ASSERT_TRUE(file->write(500, changed).ok());
-  EXPECT_EQ(passedWrites, 2);
-  std::vector<std::byte> longer(all.begin() + 1800, all.end());
-  longer.resize(400, std::byte{1});  // runs past the end of the file
-  ASSERT_TRUE(file->write(1800, longer).ok());
-  EXPECT_EQ(passedWrites, 3);
-  platform::setHostPositionalWrite(previous);
+  std::vector<std::byte> bytes(2000);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::byte>(i % 199);
+  {
+    const testing_support::ScopedSetting<platform::PositionalWrite> counted(
+        &platform::setHostPositionalWrite, &countedWrite);
+    passedWrites = 0;
+    ASSERT_TRUE(file->write(0, bytes).ok());
+    ASSERT_TRUE(file->read(0, read, count).ok());
+    const std::span<const std::byte> all(bytes);
+    ASSERT_TRUE(file->write(500, all.subspan(500, 500)).ok());  // the same bytes: skipped
+    EXPECT_EQ(passedWrites, 1);
+    std::vector<std::byte> changed(all.begin() + 500, all.begin() + 1000);
+    changed[17] = std::byte{0xFF};
+    ASSERT_TRUE(file->write(500, changed).ok());
+    EXPECT_EQ(passedWrites, 2);
+    std::vector<std::byte> longer(all.begin() + 1800, all.end());
+    longer.resize(400, std::byte{1});  // runs past the end of the file
+    ASSERT_TRUE(file->write(1800, longer).ok());
+    EXPECT_EQ(passedWrites, 3);
+  }
   read.assign(2200, std::byte{0});
   ASSERT_TRUE(file->read(0, read, count).ok());
   EXPECT_EQ(count, 2200U);

@@ -30,12 +30,14 @@ TEST(StopHook, AHookThatReturnsStillEndsTheProcess) {
 platform::ClockReading fixedClock() { return {2026, 12, 10, 23, 59, 58, 75}; }
 
 TEST(Clock, SourceIsReplaceable) {
-  const auto previous = platform::setClockSource(&fixedClock);
-  const auto now = platform::readClock();
-  EXPECT_EQ(now.year, 2026);
-  EXPECT_EQ(now.hour, 23);
-  EXPECT_EQ(now.hundredths, 75);
-  platform::setClockSource(previous);
+  {
+    const testing_support::ScopedSetting<platform::ClockSource> fixed(&platform::setClockSource,
+                                                                     &fixedClock);
+    const auto now = platform::readClock();
+    EXPECT_EQ(now.year, 2026);
+    EXPECT_EQ(now.hour, 23);
+    EXPECT_EQ(now.hundredths, 75);
+  }
   const auto real = platform::readClock();
   EXPECT_GE(real.year, 2024);
   EXPECT_LE(real.hundredths, 99);

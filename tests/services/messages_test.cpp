@@ -153,14 +153,14 @@ void recordDisplay(std::int32_t line, std::string_view text, std::int32_t mode) 
 TEST_F(Messages, DisplayHookReceivesEveryLineWithItsMode) {
   testing_support::StopThrows stop;
   displayed.clear();
-  const services::DisplayHook previous = services::fillDisplayHook(&recordDisplay);
+  const services::ScopedFill<services::DisplayHook> hook(&services::fillDisplayHook,
+                                                         &recordDisplay);
   MSGPAR.integers(1) = 1;
   MSGPAR.reals(2) = 2.0f;
   services::MSGOUT(30);
   EXPECT_THROW(services::MSGOUT(50), platform::RunStopped);
   services::fillDisplayHook(nullptr);
   services::MSGOUT(40);
-  services::fillDisplayHook(previous);
 
   ASSERT_EQ(displayed.size(), 2U);
   EXPECT_EQ(displayed[0],

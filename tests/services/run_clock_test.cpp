@@ -7,6 +7,7 @@
 #include "platform/platform.hpp"
 #include "services/run_options.hpp"
 #include "services/services.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
@@ -129,7 +130,8 @@ TEST_F(RunClockTest, RoutineTimerCountsAndClocksByItsSwitches) {
   const auto area = [](TimingArea a) -> services::TimingStatistics& {
     return a == TimingArea::First ? services::TIMST1 : services::TIMST2;
   };
-  const services::DiagnosticOptions saved = services::GDPOPT;
+  const testing_support::ScopedValue<services::DiagnosticOptions> options(services::GDPOPT,
+                                                                          services::GDPOPT);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
                  << "timing " << c.timing << ", clock " << c.routineClock << ", slot " << c.slot);
@@ -157,7 +159,6 @@ TEST_F(RunClockTest, RoutineTimerCountsAndClocksByItsSwitches) {
     EXPECT_EQ(calls, c.calls);
     EXPECT_FLOAT_EQ(seconds, c.seconds);
   }
-  services::GDPOPT = saved;
   services::TIMST1 = {};
   services::TIMST2 = {};
 }

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "fixtures/column_problem.hpp"
+#include "flash/column_problem.hpp"
 #include "methods/methods.hpp"
 #include "problem/component_data.hpp"
 #include "problem/streams.hpp"

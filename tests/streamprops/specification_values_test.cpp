@@ -21,6 +21,7 @@
 #include "problem/streams.hpp"
 #include "services/markers.hpp"
 #include "services/services.hpp"
+#include "services/slots.hpp"
 #include "storage/storage.hpp"
 #include "streamprops/property_codes.hpp"
 #include "streamprops_support.hpp"
@@ -388,11 +389,11 @@ TEST_F(SpecificationValues, TheGeneralFlashAsksThroughItsSlot) {
   ASSERT_TRUE(flash::specificationValue(1, 0, sval, vcalc, err, tol, notmet));
   expectResult({sval, vcalc, err, tol, notmet}, cases()[0].expected);
   // Emptied, the slot leaves the specification not solved.
-  const flash::SpecificationValue held = flash::fillSpecificationValue(nullptr);
+  const services::ScopedFill<flash::SpecificationValue> empty(&flash::fillSpecificationValue,
+                                                              nullptr);
   EXPECT_FALSE(flash::specificationValue(1, 0, sval, vcalc, err, tol, notmet));
   EXPECT_EQ(notmet, 1);
   EXPECT_EQ(vcalc, 0.0);
-  flash::fillSpecificationValue(held);
 }
 
 }  // namespace

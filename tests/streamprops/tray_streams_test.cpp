@@ -15,7 +15,7 @@
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
-#include "fixtures/column_problem.hpp"
+#include "flash/column_problem.hpp"
 #include "streamprops/stream_views.hpp"
 #include "streamprops/unit_data.hpp"
 #include "streamprops/unit_variables.hpp"

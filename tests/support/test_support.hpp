@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/platform.hpp"
 
@@ -26,6 +27,45 @@ class StopThrows {
  private:
   platform::StopHook previous_;
   platform::DiagnosticSink previousSink_;
+};
+
+// While alive, PLACE (a word of a shared area, a switch, a count) holds VALUE; the value it
+// held is put back at the end of the scope, also when an assertion leaves the test early or
+// a stop throws, so that the next test of the program starts from what this one found.
+// Several scopes on one place put back in reverse order, as scopes end.
+template <typename T>
+class ScopedValue {
+ public:
+  ScopedValue(T& place, std::type_identity_t<T> value) : place_(place), saved_(place) {
+    place_ = value;
+  }
+  ~ScopedValue() { place_ = saved_; }
+  ScopedValue(const ScopedValue&) = delete;
+  ScopedValue& operator=(const ScopedValue&) = delete;
+
+  // The value the place held when the scope began.
+  const T& saved() const { return saved_; }
+
+ private:
+  T& place_;
+  T saved_;
+};
+
+// While alive, the hook or setting that SET installs (a setter that returns what it
+// replaced, as the platform's clock source and positional write) is VALUE; what it held is
+// set back at the end of the scope.
+template <typename Value>
+class ScopedSetting {
+ public:
+  ScopedSetting(Value (*set)(Value), std::type_identity_t<Value> value)
+      : set_(set), held_(set(value)) {}
+  ~ScopedSetting() { set_(held_); }
+  ScopedSetting(const ScopedSetting&) = delete;
+  ScopedSetting& operator=(const ScopedSetting&) = delete;
+
+ private:
+  Value (*set_)(Value);
+  Value held_;
 };
 
 // A fresh directory under the system's temporary directory, removed with its contents.

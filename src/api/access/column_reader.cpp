@@ -34,8 +34,8 @@ using services::IMISS;
 using storage::SectorKind;
 
 constexpr std::int32_t kSideStripperType = 120002;
-constexpr std::int32_t kDuty = 26;
-constexpr std::int32_t kMolarFlow = 31;
+constexpr std::int32_t kDuty = services::kHeatDutyClass;
+constexpr std::int32_t kMolarFlow = services::kMolarRateClass;
 constexpr double kMissingBelow = -1.0e35;
 constexpr std::int32_t kPacked = 10000;
 

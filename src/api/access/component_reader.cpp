@@ -25,8 +25,8 @@ using storage::SectorKind;
 constexpr std::size_t kAttrShown = 10;
 constexpr std::int32_t kIdLength = 16;
 constexpr std::int32_t kPureData = 1;  // the component table's sub-block of constants
-constexpr std::int32_t kVolumeClass = 22;
-constexpr std::int32_t kEnergyClass = 28;
+constexpr std::int32_t kVolumeClass = services::kMolarVolumeClass;
+constexpr std::int32_t kEnergyClass = services::kMolarEnthalpyClass;
 
 // How a constant comes back: as stored, converted from set 1 (the internal units), or from
 // the support database's specific-gravity unit code to the requested set or to its

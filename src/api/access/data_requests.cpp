@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "api/access/access.hpp"
+#include "api/access/kept_resets.hpp"
 #include "api/access/readers.hpp"
 #include "api/access/unit_access.hpp"
 #include "platform/platform.hpp"
@@ -134,7 +135,13 @@ void forgetRequests() {
   for (ValueBuffers& set : buffers) set.clear();
   depth = 0;
 }
-const bool kForgottenAtOpen = services::registerKeptValues(&forgetRequests);
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::dataRequests() { forgetRequests(); }
+
+namespace {
 
 // A code PAUOM1 can label: 0, the two compound codes, or a class of the unit table with a
 // modifier of three option digits.

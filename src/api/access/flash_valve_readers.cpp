@@ -7,6 +7,7 @@
 
 #include "api/access/access.hpp"
 #include "api/access/data_requests.hpp"
+#include "api/access/kept_resets.hpp"
 #include "api/access/readers.hpp"
 #include "api/access/unit_access.hpp"
 #include "problem/problem.hpp"
@@ -27,7 +28,7 @@ constexpr std::int32_t kConnectionSector = 23;
 constexpr std::int32_t kConnectedStream = 6;
 constexpr std::size_t kVapourVector = 1;  // real sector 3 of the main record
 constexpr std::size_t kLiquidVector = 2;  // real sector 4
-constexpr std::int32_t kHasRecord = 2;
+using problem::kHasRecord;
 constexpr std::int32_t kRead = 0;
 
 struct ResultPlace {
@@ -65,7 +66,13 @@ constexpr UnitKind kValve{
 // The value table is kept with the reader, so that a request allocates nothing.
 ValueTable table;
 void forgetTable() { table.fill(0.0); }
-const bool kForgottenAtOpen = services::registerKeptValues(&forgetTable);
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::flashValveReaders() { forgetTable(); }
+
+namespace {
 
 // The K-values y/x of the connected stream's phases, in internal component order: 1.0 where
 // the liquid value is not positive. A connection that names no stream with a record leaves

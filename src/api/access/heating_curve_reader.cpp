@@ -73,20 +73,20 @@ constexpr std::array<std::int32_t, 2> kExchangerTypes{20001, 20003};
 
 // Unit classes.
 namespace cls {
-constexpr std::int32_t kTemperature = 1;
-constexpr std::int32_t kPressure = 4;
-constexpr std::int32_t kLiquidDensity = 19;
-constexpr std::int32_t kVapourDensity = 20;
-constexpr std::int32_t kGravity = 21;
-constexpr std::int32_t kDuty = 26;
-constexpr std::int32_t kHeatOfVaporisation = 28;
-constexpr std::int32_t kEntropy = 29;
-constexpr std::int32_t kHeatCapacity = 30;
-constexpr std::int32_t kMolarRate = 31;
-constexpr std::int32_t kStandardVapourRate = 34;
-constexpr std::int32_t kConductivity = 35;
-constexpr std::int32_t kViscosity = 40;
-constexpr std::int32_t kSurfaceTension = 42;
+constexpr std::int32_t kTemperature = services::kTemperatureClass;
+constexpr std::int32_t kPressure = services::kPressureClass;
+constexpr std::int32_t kLiquidDensity = services::kLiquidDensityClass;
+constexpr std::int32_t kVapourDensity = services::kVapourDensityClass;
+constexpr std::int32_t kGravity = services::kSpecificGravityClass;
+constexpr std::int32_t kDuty = services::kHeatDutyClass;
+constexpr std::int32_t kHeatOfVaporisation = services::kMolarEnthalpyClass;
+constexpr std::int32_t kEntropy = services::kMolarEntropyClass;
+constexpr std::int32_t kHeatCapacity = services::kMolarHeatCapacityClass;
+constexpr std::int32_t kMolarRate = services::kMolarRateClass;
+constexpr std::int32_t kStandardVapourRate = services::kStandardVapourRateClass;
+constexpr std::int32_t kConductivity = services::kThermalConductivityClass;
+constexpr std::int32_t kViscosity = services::kViscosityClass;
+constexpr std::int32_t kSurfaceTension = services::kSurfaceTensionClass;
 }  // namespace cls
 
 // Where a point's value stands: element j of a single word, or element 2j - 1 (vapour) or

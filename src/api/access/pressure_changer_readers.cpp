@@ -34,9 +34,9 @@ constexpr std::int32_t kInletStream = 3;
 constexpr std::int32_t kTemperature = 1;  // elements of a stream's real sector 1
 constexpr std::int32_t kPressure = 2;
 
-constexpr std::int32_t kPressureDropClass = 5;
-constexpr std::int32_t kWorkClass = 25;
-constexpr std::int32_t kDutyClass = 26;
+constexpr std::int32_t kPressureDropClass = services::kPressureDifferenceClass;
+constexpr std::int32_t kWorkClass = services::kPowerClass;
+constexpr std::int32_t kDutyClass = services::kHeatDutyClass;
 
 // The value table of the compressor and the expander: slots 1 to 19 are read.
 constexpr std::size_t kSlots = 19;

@@ -45,7 +45,7 @@ constexpr std::int32_t kBalanceEntries = kMaxComponents;
 constexpr std::int32_t kConnectionSector = 23;
 constexpr std::int32_t kFeedSide = 3;
 constexpr std::int32_t kProductSide = 6;
-constexpr std::int32_t kHasRecord = 2;
+using problem::kHasRecord;
 constexpr std::int32_t kRead = 0;
 constexpr std::int32_t kRate = 11;  // header real of the main record
 constexpr double kMissingBelow = -1.0e35;

@@ -31,7 +31,7 @@ constexpr std::int32_t kUnderwood = 121;
 constexpr std::int32_t kFenske = 126;
 constexpr std::int32_t kMostSections = 9;
 constexpr std::int32_t kPoints = 5;
-constexpr std::int32_t kDutyClass = 26;
+constexpr std::int32_t kDutyClass = services::kHeatDutyClass;
 constexpr std::size_t kSlots = 47;
 
 struct ShortcutTables {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "api/access/kept_resets.hpp"
 #include "api/access/stream_evaluation.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
@@ -18,7 +19,13 @@ SpecialPropertyRequests SPREQ;
 namespace {
 
 // Every problem starts with no special property asked for.
-const bool kRequestsReset = services::registerKeptValues(&ZERCOM);
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::specialPropertyTables() { ZERCOM(); }
+
+namespace {
 
 constexpr std::int32_t kBlendedRecord = 31;
 constexpr std::int32_t kUserRecord = 12;

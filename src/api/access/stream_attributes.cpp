@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "api/access/kept_resets.hpp"
 #include "flash/flashed_totals.hpp"
 #include "problem/component_data.hpp"
 #include "problem/database.hpp"
@@ -72,7 +73,13 @@ struct Scratch {
   std::vector<std::int32_t> order;
 };
 Scratch scratch;
-const bool kScratchReset = services::registerKeptValues([] { scratch = Scratch{}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::streamAttributes() { scratch = Scratch{}; }
+
+namespace {
 
 std::size_t streamComponents() {
   return static_cast<std::size_t>(

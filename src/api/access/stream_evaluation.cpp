@@ -15,7 +15,7 @@ namespace {
 
 using problem::ComponentReal;
 
-constexpr std::int32_t kSpecificGravityClass = services::kSpecificGravityClass;
+using services::kSpecificGravityClass;
 
 // Word (0-based) and digit value of position P.
 struct FlagPlace {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "api/access/kept_resets.hpp"
 #include "api/access/stream_evaluation.hpp"
 #include "methods/method_sets.hpp"
 #include "methods/methods.hpp"
@@ -33,7 +34,7 @@ constexpr std::int32_t kDryVectors = 7;  // without water, and the evaluated fla
 constexpr std::int32_t kSlot = 1;
 constexpr std::int32_t kBuild = 0, kLoad = 1, kWrite = 2;
 constexpr std::int32_t kMethodSetWord = 20;   // main-record integer: the stream's method set
-constexpr std::int32_t kHasRecord = 2;        // index status of a stream with a record
+using problem::kHasRecord;
 constexpr std::int32_t kEvaluatedPhases = 3;  // phases 0-2 have property vectors
 
 // Main-record reals read or written here.
@@ -66,10 +67,15 @@ struct RecordPlaces {
 };
 RecordPlaces places;
 
-const bool kWorkReset = services::registerKeptValues([] {
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::streamPropertyEvaluation() {
   streamPropertyWork = {};
   places = {};
-});
+}
+
+namespace {
 
 // The places of the records laid out last; the flags' integer sectors come from the header
 // of record type 7.

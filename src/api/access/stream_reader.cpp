@@ -34,7 +34,7 @@ constexpr std::int32_t kIdLength = 12;
 constexpr std::int32_t kNameLength = 40;
 constexpr std::size_t kAttributeColumns = 20;
 constexpr std::int32_t kMethodSetWord = 20;
-constexpr std::int32_t kHasRecord = 2;  // index status of a stream with a main record
+using problem::kHasRecord;
 
 // Main-record reals read here (internal units: K, kPa, kmol, kJ/kmol).
 namespace word {
@@ -75,7 +75,7 @@ constexpr std::int32_t kHeatCapacity = 30;
 constexpr std::int32_t kHeatingEnergy = 24;
 constexpr std::int32_t kVolume = 17;
 constexpr std::int32_t kKinematicViscosity = 41;
-constexpr std::int32_t kEntropyClass = 29;
+constexpr std::int32_t kEntropyClass = services::kMolarEntropyClass;
 constexpr std::int32_t kSpecificGravity = services::kSpecificGravityClass;
 constexpr std::int32_t kGasDensity = 20;
 constexpr std::int32_t kLiquidDensity = 19;

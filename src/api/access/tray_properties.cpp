@@ -42,7 +42,7 @@ constexpr std::int32_t kFieldSet = 5;  // the tray values are held in unit set 5
 constexpr std::int32_t kRows = 18;
 constexpr double kTrace = 1.0e-10;
 constexpr double kMissingBelow = -1.0e35;
-constexpr std::int32_t kHasRecord = 2;
+using problem::kHasRecord;
 constexpr std::int32_t kMethodSetWord = 20;   // integer word of the main record
 namespace item = streamprops::profile_item;
 constexpr std::int32_t kLiquidEntropySlot = 10;

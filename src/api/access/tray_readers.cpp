@@ -30,7 +30,7 @@ constexpr std::int32_t kTemperature = 1;
 constexpr std::int32_t kPressure = 4;
 constexpr std::int32_t kMolarFlow = 31;
 constexpr double kMissingBelow = -1.0e35;
-constexpr std::int32_t kHasRecord = 2;
+using problem::kHasRecord;
 
 struct Profile {
   std::string_view attr;

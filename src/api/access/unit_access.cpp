@@ -11,6 +11,7 @@
 
 #include "api/access/access.hpp"
 #include "api/access/data_requests.hpp"
+#include "api/access/kept_resets.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
@@ -97,7 +98,13 @@ void forgetLoadedUnit() {
   decodedSector = 0;
   notedShortfall = BlockShortfall::None;
 }
-const bool kForgottenAtOpen = services::registerKeptValues(&forgetLoadedUnit);
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::unitAccess() { forgetLoadedUnit(); }
+
+namespace {
 
 // Block word K, when loaded.
 bool holds(std::int64_t k) { return UNITWK.unit != 0 && k >= 1 && k <= UNITWK.words; }

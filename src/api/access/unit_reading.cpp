@@ -17,7 +17,7 @@
 namespace api_access {
 namespace {
 
-constexpr std::int32_t kHasRecord = 2;
+using problem::kHasRecord;
 constexpr std::int32_t kRead = 0;
 constexpr std::size_t kVapourVector = 1;  // real sector 3 of the main record
 constexpr std::size_t kLiquidVector = 2;  // real sector 4

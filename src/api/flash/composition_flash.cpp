@@ -10,6 +10,7 @@
 
 #include "api/flash/debug_listing.hpp"
 #include "api/flash/flash_request_checks.hpp"
+#include "api/flash/kept_resets.hpp"
 #include "api/flash/property_bounds.hpp"
 #include "api/flash/root_search.hpp"
 #include "api/flash/stream_vector.hpp"
@@ -39,7 +40,13 @@ struct Vectors {
   std::int32_t iset = 0;
 };
 Vectors vectors;
-const bool kVectorsReset = services::registerKeptValues([] { vectors = Vectors{}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::compositionFlash() { vectors = Vectors{}; }
+
+namespace {
 
 void prepare(std::size_t nc) {
   for (std::vector<float>* v : {&vectors.feed, &vectors.vap, &vectors.liq, &vectors.wat}) {

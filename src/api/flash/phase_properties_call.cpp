@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/flash/debug_listing.hpp"
+#include "api/flash/kept_resets.hpp"
 #include "api/flash/property_bounds.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/unit_conversions.hpp"
@@ -23,11 +24,11 @@ using namespace strvec;
 
 constexpr std::int32_t kVapour = 1;
 constexpr std::int32_t kIsothermal = 1;
-constexpr std::int32_t kConductivityClass = 35;
-constexpr std::int32_t kViscosityClass = 40;
-constexpr std::int32_t kSurfaceTensionClass = 42;
-constexpr std::int32_t kVapourVolumeClass = 17;
-constexpr std::int32_t kLiquidVolumeClass = 16;
+constexpr std::int32_t kConductivityClass = services::kThermalConductivityClass;
+using services::kViscosityClass;
+using services::kSurfaceTensionClass;
+using services::kVapourVolumeClass;
+using services::kLiquidVolumeClass;
 constexpr double kMolarEnthalpyScale = 1e6;
 constexpr double kMolarEntropyScale = 1000.0;
 constexpr std::int32_t kMostComponents = 200;
@@ -38,7 +39,13 @@ struct Vectors {
   std::vector<float> feed, vap, liq, wat, k;
 };
 Vectors vectors;
-const bool kVectorsReset = services::registerKeptValues([] { vectors = Vectors{}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::phasePropertiesCall() { vectors = Vectors{}; }
+
+namespace {
 
 void prepare(std::size_t nc) {
   const std::size_t words = kHeaderWords + nc;

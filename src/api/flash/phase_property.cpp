@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "api/flash/kept_resets.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/unit_conversions.hpp"
 #include "methods/methods.hpp"
@@ -50,7 +51,13 @@ struct Work {
   std::vector<float> feed, vap, liq, wat, k;
 };
 Work work;
-const bool kWorkReset = services::registerKeptValues([] { work = Work{}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::phaseProperty() { work = Work{}; }
+
+namespace {
 
 constexpr std::int32_t code(PhasePropertyStatus s) { return static_cast<std::int32_t>(s); }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "api/flash/kept_resets.hpp"
 #include "services/kept_values.hpp"
 
 namespace api_flash {
@@ -29,7 +30,12 @@ struct RootSearch {
 
 RootSearch search;
 
-const bool kSearchReset = services::registerKeptValues([] { search = {}; });
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::rootSearch() { search = {}; }
+
+namespace {
 
 std::int32_t code(RootSearchState s) { return static_cast<std::int32_t>(s); }
 

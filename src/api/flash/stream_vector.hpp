@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "services/unit_classes.hpp"
+
 namespace api_flash {
 
 namespace strvec {
@@ -20,13 +22,13 @@ inline constexpr std::size_t kWaterFraction = 6;    // vapour 0, liquid 0, free 
 inline constexpr std::size_t kCompressibility = 7;  // of the phase; 0 for free water
 inline constexpr std::size_t kHeaderWords = 10;     // words 8-10 reserved, 0 on output
 // Unit classes of the words.
-inline constexpr std::int32_t kRateClass = 31;
-inline constexpr std::int32_t kTemperatureClass = 1;
-inline constexpr std::int32_t kPressureClass = 4;
-inline constexpr std::int32_t kTotalEnthalpyClass = 26;
-inline constexpr std::int32_t kMolarEnthalpyClass = 28;
-inline constexpr std::int32_t kMolarEntropyClass = 29;
-inline constexpr std::int32_t kHeatCapacityClass = 30;
+inline constexpr std::int32_t kRateClass = services::kMolarRateClass;
+using services::kTemperatureClass;
+using services::kPressureClass;
+inline constexpr std::int32_t kTotalEnthalpyClass = services::kHeatDutyClass;
+using services::kMolarEnthalpyClass;
+using services::kMolarEntropyClass;
+inline constexpr std::int32_t kHeatCapacityClass = services::kMolarHeatCapacityClass;
 // Unit sets: the engine's, the host's and the vectors'.
 inline constexpr std::int32_t kInternalSet = 1;
 inline constexpr std::int32_t kHostSet = 4;

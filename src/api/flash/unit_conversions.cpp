@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "api/flash/kept_resets.hpp"
 #include "services/services.hpp"
 
 namespace api_flash {
@@ -34,9 +35,11 @@ struct KeptConversions {
   std::size_t used = 0;
 };
 KeptConversions kept;
-const bool kKeptReset = services::registerKeptValues([] { kept = KeptConversions{}; });
 
 }  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::unitConversions() { kept = KeptConversions{}; }
 
 double convertUnits(double value, std::int32_t cls, std::int32_t from, std::int32_t to) {
   if (!namedSet(from) || !namedSet(to) || cls < -services::kUnitClasses ||

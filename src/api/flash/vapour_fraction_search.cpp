@@ -3,6 +3,7 @@
 #include <span>
 
 #include "api/flash/debug_listing.hpp"
+#include "api/flash/kept_resets.hpp"
 #include "api/flash/root_search.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "platform/platform.hpp"
@@ -21,9 +22,11 @@ struct FractionSearch {
   double f = 0.0;       // VFRAC - VFCALC
 };
 FractionSearch trial;
-const bool kTrialReset = services::registerKeptValues([] { trial = {}; });
 
 }  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::vapourFractionSearch() { trial = {}; }
 
 void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, double tol,
             double hmin, double hmax, std::span<float> feedWords, std::span<float> vap,

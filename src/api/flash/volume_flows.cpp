@@ -18,8 +18,8 @@ using namespace strvec;
 
 constexpr std::int32_t kVapour = 1;
 constexpr std::int32_t kLiquid = 2;
-constexpr std::int32_t kVapourVolumeClass = 17;
-constexpr std::int32_t kLiquidVolumeClass = 16;
+using services::kVapourVolumeClass;
+using services::kLiquidVolumeClass;
 constexpr std::int32_t kTemporaryKind = 3;
 constexpr std::string_view kBlankName = "            ";
 constexpr std::int32_t kPlainMode = 0;

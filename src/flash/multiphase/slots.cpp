@@ -1,13 +1,17 @@
 // The fillers of the flash layer's slots that this layer owns.
 #include "flash/multiphase/slots.hpp"
 
-#include "flash/flash.hpp"
 #include "flash/multiphase/free_water_flash.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"
+#include "flash/slots.hpp"
 
 namespace multiphase {
 
-void installSlots() { flash::fillMultiphaseAlgorithms(&FLAS3P, &FLS3W1, &FLASGB); }
+void installSlots() {
+  flash::fillThreePhaseFlash(&FLAS3P);
+  flash::fillFreeWaterFlash(&FLS3W1);
+  flash::fillGibbsFlash(&FLASGB);
+}
 
 }  // namespace multiphase

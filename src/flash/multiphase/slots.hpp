@@ -3,7 +3,7 @@
 
 namespace multiphase {
 
-// Puts the three-phase, free-water and Gibbs flashes into the flash layer's algorithm table.
+// Puts the three-phase, free-water and Gibbs flashes into the flash layer's slots.
 // The library's start calls it once, after the flash layer's own install; so does every test
 // program that runs the router with the real algorithms.
 void installSlots();

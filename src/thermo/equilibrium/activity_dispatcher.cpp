@@ -15,6 +15,7 @@
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "thermo/equilibrium/kept_resets.hpp"
 #include "thermo/equilibrium/kvalue_kernels.hpp"
 #include "thermo/pure/activity_kernels.hpp"
 #include "thermo/pure/correlations.hpp"
@@ -68,7 +69,13 @@ struct Scratch {
 // Kept between calls so that a warm call allocates nothing; every problem open starts it
 // again.
 Scratch dispatcherScratch;
-const bool kDispatcherScratchReset = services::registerKeptValues([] { dispatcherScratch = {}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::activityDispatcher() { dispatcherScratch = {}; }
+
+namespace {
 
 Scratch& scratch(std::size_t n) {
   Scratch& s = dispatcherScratch;

@@ -18,6 +18,7 @@
 #include "services/scratch_vectors.hpp"
 #include "services/services.hpp"
 #include "thermo/equilibrium/activity_dispatcher.hpp"
+#include "thermo/equilibrium/kept_resets.hpp"
 #include "thermo/pure/pure.hpp"
 
 namespace equilibrium {
@@ -47,7 +48,13 @@ struct SegmentScratch {
   std::vector<double> rho, drho;
 };
 SegmentScratch segmentScratch;
-const bool kScratchReset = services::registerKeptValues([] { segmentScratch = {}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::activitySegment() { segmentScratch = {}; }
+
+namespace {
 
 // ln gamma of every component, with the derivatives along the direction the duals carry
 // (x, T, r and the pair values a_ij at column-major (j, i), i < j, all given).

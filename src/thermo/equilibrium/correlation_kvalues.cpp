@@ -14,6 +14,7 @@
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "thermo/equilibrium/kept_resets.hpp"
 #include "thermo/equilibrium/kvalue_kernels.hpp"
 #include "thermo/pure/cubic_eos.hpp"
 
@@ -74,7 +75,13 @@ struct Workspace {
   }
 };
 Workspace workspace;
-const bool kWorkspaceReset = services::registerKeptValues([] { workspace = {}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::correlationKvalues() { workspace = {}; }
+
+namespace {
 
 std::span<double> first(std::vector<double>& v, std::size_t n) { return {v.data(), n}; }
 

@@ -8,6 +8,7 @@
 #include "methods/methods.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "thermo/equilibrium/kept_resets.hpp"
 #include "thermo/equilibrium/kvalue_pair_internal.hpp"
 #include "thermo/equilibrium/kvalues.hpp"
 #include "thermo/equilibrium/liquid_fugacity.hpp"
@@ -54,7 +55,13 @@ struct DistributionScratch {
   std::vector<std::int32_t> keys;
 };
 DistributionScratch distributionScratch;
-const bool kScratchReset = services::registerKeptValues([] { distributionScratch = {}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::distributionCoefficients() { distributionScratch = {}; }
+
+namespace {
 
 std::int32_t headerWord(std::int32_t k) {
   const std::int32_t header = methods::MSPTRS.integerSectors(1);

@@ -18,6 +18,7 @@
 
 #include "services/services.hpp"
 #include "thermo/equilibrium/activity_dispatcher.hpp"
+#include "thermo/equilibrium/kept_resets.hpp"
 
 namespace equilibrium {
 namespace {
@@ -31,7 +32,13 @@ struct FloryHugginsScratch {
   std::vector<double> w, dw, phi, vp;
 };
 FloryHugginsScratch floryHugginsScratch;
-const bool kScratchReset = services::registerKeptValues([] { floryHugginsScratch = {}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::floryHuggins() { floryHugginsScratch = {}; }
+
+namespace {
 
 bool missing(double v) { return !(v > services::RMISS); }
 

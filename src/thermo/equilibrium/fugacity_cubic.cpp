@@ -12,6 +12,7 @@
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/fugacity_routes.hpp"
+#include "thermo/equilibrium/kept_resets.hpp"
 #include "thermo/equilibrium/vapour_fugacity.hpp"
 #include "thermo/pure/pure.hpp"
 
@@ -85,7 +86,6 @@ struct Terms {
 // Kept between calls so that a warm call allocates nothing; every problem open starts it
 // again.
 Terms cubicTerms;
-const bool kCubicTermsReset = services::registerKeptValues([] { cubicTerms = {}; });
 
 Terms& terms(std::size_t n) {
   Terms& w = cubicTerms;
@@ -409,3 +409,10 @@ bool cubicRoute(const RouteCall& c, std::span<double> lnphi, double& z) {
 }
 
 }  // namespace equilibrium::fugacity_internal
+
+namespace equilibrium {
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::fugacityCubic() { fugacity_internal::cubicTerms = {}; }
+
+}  // namespace equilibrium

@@ -12,6 +12,7 @@
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/fugacity_routes.hpp"
+#include "thermo/equilibrium/kept_resets.hpp"
 #include "thermo/equilibrium/vapour_fugacity.hpp"
 #include "thermo/pure/pure.hpp"
 
@@ -31,12 +32,10 @@ struct HeldCopy {
   std::size_t words = 0;
 };
 HeldCopy heldBlockCopy;
-const bool kHeldBlockCopyReset = services::registerKeptValues([] { heldBlockCopy = {}; });
 
 // Kept between calls so that a warm call allocates nothing; every problem open starts it
 // again.
 std::vector<std::vector<double>> scratchArrays;
-const bool kScratchArraysReset = services::registerKeptValues([] { scratchArrays = {}; });
 
 // Scratch vectors lent to the kernels, grown once.
 std::vector<std::vector<double>>& scratchPool() {
@@ -187,3 +186,13 @@ bool densityKernelRoute(const RouteCall& c, std::span<double> lnphi, double& z,
 }
 
 }  // namespace equilibrium::fugacity_internal
+
+namespace equilibrium {
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::fugacityKernels() {
+  fugacity_internal::heldBlockCopy = {};
+  fugacity_internal::scratchArrays = {};
+}
+
+}  // namespace equilibrium

@@ -12,6 +12,7 @@
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "thermo/equilibrium/kept_resets.hpp"
 #include "thermo/equilibrium/kvalue_kernels.hpp"
 #include "thermo/pure/liquid_density.hpp"
 
@@ -28,7 +29,13 @@ struct HenryCopy {
   std::vector<double> coefficients;
 };
 HenryCopy henryCopy;
-const bool kHenryCopyReset = services::registerKeptValues([] { henryCopy = {}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::henryKvalues() { henryCopy = {}; }
+
+namespace {
 
 // Copies COUNT integer words from FIRST into V (grown when short) and returns them.
 std::span<const std::int32_t> copyWords(std::vector<std::int32_t>& v, std::int32_t first,

@@ -11,6 +11,7 @@
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "thermo/equilibrium/kept_resets.hpp"
 #include "thermo/equilibrium/kvalue_kernels.hpp"
 #include "thermo/equilibrium/kvalue_pair_internal.hpp"
 #include "thermo/equilibrium/kvalues.hpp"
@@ -42,7 +43,13 @@ struct EntryScratch {
   std::vector<std::int32_t> flags;
 };
 EntryScratch entryScratch;
-const bool kEntryScratchReset = services::registerKeptValues([] { entryScratch = {}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::kvalueEntry() { entryScratch = {}; }
+
+namespace {
 
 // The phase-type flags: the integer work array of the flash work space, copied in and out.
 std::span<std::int32_t> flagArray(std::size_t n) {

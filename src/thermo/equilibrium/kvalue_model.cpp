@@ -9,6 +9,7 @@
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "thermo/equilibrium/kept_resets.hpp"
 #include "thermo/equilibrium/kvalue_kernels.hpp"
 #include "thermo/equilibrium/kvalue_pair_internal.hpp"
 #include "thermo/equilibrium/kvalues.hpp"
@@ -35,7 +36,13 @@ struct ModelScratch {
   std::vector<double> y, x;
 };
 ModelScratch modelScratch;
-const bool kModelScratchReset = services::registerKeptValues([] { modelScratch = {}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::kvalueModel() { modelScratch = {}; }
+
+namespace {
 
 double word(std::int32_t offset, std::int32_t k) {
   return storage::CORSTO.real(methods::storedModelBlock.start + offset + k + 1);

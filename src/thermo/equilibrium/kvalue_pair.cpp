@@ -13,6 +13,7 @@
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/correlation_kvalues.hpp"
 #include "thermo/equilibrium/henry_kvalues.hpp"
+#include "thermo/equilibrium/kept_resets.hpp"
 #include "thermo/equilibrium/kvalue_kernels.hpp"
 #include "thermo/equilibrium/kvalue_pair_internal.hpp"
 #include "thermo/equilibrium/kvalues.hpp"
@@ -27,9 +28,6 @@
 namespace equilibrium {
 
 KValueState kvalueState;
-namespace {
-const bool kKValueStateReset = services::registerKeptValues([] { kvalueState = {}; });
-}  // namespace
 
 namespace kvalue_internal {
 
@@ -125,7 +123,16 @@ struct PairScratch {
   }
 };
 PairScratch pairScratch;
-const bool kPairScratchReset = services::registerKeptValues([] { pairScratch = {}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::kvaluePair() {
+  kvalueState = {};
+  pairScratch = {};
+}
+
+namespace {
 
 // The state of one KCPAIR call.
 struct Pair {

@@ -16,6 +16,7 @@
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/activity_dispatcher.hpp"
 #include "thermo/equilibrium/fugacity_routes.hpp"
+#include "thermo/equilibrium/kept_resets.hpp"
 #include "thermo/equilibrium/vapour_fugacity.hpp"
 #include "thermo/pure/pure.hpp"
 
@@ -70,7 +71,13 @@ struct ActivityScratch {
   std::vector<double> lnpoy, dlnpoy, vliq, dvliq, lnphis, dlnphs;
 };
 ActivityScratch activityScratch;
-const bool kActivityScratchReset = services::registerKeptValues([] { activityScratch = {}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::liquidFugacity() { activityScratch = {}; }
+
+namespace {
 
 std::size_t count(std::int32_t v) { return static_cast<std::size_t>(v > 0 ? v : 0); }
 

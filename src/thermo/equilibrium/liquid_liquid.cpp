@@ -12,6 +12,7 @@
 #include "services/scratch_vectors.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "thermo/equilibrium/kept_resets.hpp"
 #include "thermo/equilibrium/kvalue_pair_internal.hpp"
 #include "thermo/equilibrium/kvalues.hpp"
 #include "thermo/equilibrium/slots.hpp"
@@ -42,7 +43,12 @@ constexpr std::int32_t kFirstDkDtArray = 51;
 constexpr int kThreePhaseDebugSwitch = 22;
 constexpr int kWaterDebugSwitch = 2;
 
-const bool kSplitStateReset = services::registerKeptValues([] { liquidSplitState = {}; });
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::liquidLiquid() { liquidSplitState = {}; }
+
+namespace {
 
 std::int32_t headerWord(std::int32_t k) {
   const std::int32_t header = methods::MSPTRS.integerSectors(1);

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "services/services.hpp"
+#include "thermo/equilibrium/kept_resets.hpp"
 #include "thermo/equilibrium/kvalue_kernels.hpp"
 
 namespace equilibrium {
@@ -15,9 +16,10 @@ StoredModelSwitches storedModelSwitches;
 
 void ZERCO2() { storedModelSwitches = {}; }
 
-namespace {
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::pureLiquidFugacity() { ZERCO2(); }
 
-const bool kStoredModelSwitchesReset = services::registerKeptValues(&ZERCO2);
+namespace {
 
 constexpr double kLn10 = 2.302585092994046;
 

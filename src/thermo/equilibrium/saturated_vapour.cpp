@@ -13,6 +13,7 @@
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/activity_dispatcher.hpp"
 #include "thermo/equilibrium/fugacity_routes.hpp"
+#include "thermo/equilibrium/kept_resets.hpp"
 #include "thermo/equilibrium/vapour_fugacity.hpp"
 #include "thermo/pure/pure.hpp"
 
@@ -39,7 +40,6 @@ struct Buffers {
 // Kept between calls so that a warm call allocates nothing; every problem open starts it
 // again.
 Buffers saturatedBuffers;
-const bool kSaturatedBuffersReset = services::registerKeptValues([] { saturatedBuffers = {}; });
 
 Buffers& buffers(std::size_t n) {
   Buffers& w = saturatedBuffers;
@@ -130,8 +130,16 @@ void virialRoute(double t, std::size_t n, std::span<const double> psat,
 // Kept between calls so that a warm call allocates nothing; every problem open starts it
 // again.
 std::vector<double> haydenOConnellSecond;
-const bool kHaydenOConnellSecondReset =
-    services::registerKeptValues([] { haydenOConnellSecond = {}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::saturatedVapour() {
+  saturatedBuffers = {};
+  haydenOConnellSecond = {};
+}
+
+namespace {
 
 // 115: Hayden-O'Connell at the pure composition, always with the temperature derivative.
 void haydenOConnellRoute(double t, std::size_t n, std::span<const double> psat, Buffers& w) {

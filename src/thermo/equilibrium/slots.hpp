@@ -11,6 +11,11 @@
 
 namespace equilibrium {
 
+// The layer's install: registers the resets of the values this layer keeps between calls
+// (kept_resets.hpp), so that every problem open runs them. The library's start calls it, in
+// the order of the layers; so does every test program.
+void installSlots();
+
 // ---------------------------------------------------------------------------------------
 // User-added K-value methods (codes 901 to 915)
 // ---------------------------------------------------------------------------------------

@@ -10,14 +10,16 @@
 #include <span>
 
 #include "services/services.hpp"
+#include "thermo/equilibrium/kept_resets.hpp"
 
 namespace equilibrium {
 
 SourWaterConstants sourWaterConstants;
 
-namespace {
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::sourWaterEquilibrium() { sourWaterConstants = {}; }
 
-const bool kSourWaterConstantsReset = services::registerKeptValues([] { sourWaterConstants = {}; });
+namespace {
 
 constexpr double kRVolume = 82.05;      // cm3 atm/(mol K)
 constexpr double kREnergy = 1.987;      // cal/(mol K)

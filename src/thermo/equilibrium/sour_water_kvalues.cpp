@@ -12,6 +12,7 @@
 #include "methods/methods.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "thermo/equilibrium/kept_resets.hpp"
 
 namespace equilibrium {
 namespace {
@@ -35,9 +36,17 @@ constexpr std::int32_t kTablePlaces = 20;
 // The model's scratch and the block's real part, kept for the life of the process; the
 // buffer is only ever enlarged, so that a warm call allocates nothing.
 SourWaterWork electrolyteWork;
-const bool kElectrolyteWorkReset = services::registerKeptValues([] { electrolyteWork = {}; });
 std::vector<double> heldBlock;
-const bool kHeldBlockReset = services::registerKeptValues([] { heldBlock = {}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::sourWaterKvalues() {
+  electrolyteWork = {};
+  heldBlock = {};
+}
+
+namespace {
 
 // Word I(K) of the held block's sour-water integer part.
 std::int32_t integerWord(std::int32_t k) {

@@ -11,6 +11,7 @@
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "thermo/equilibrium/fugacity_routes.hpp"
+#include "thermo/equilibrium/kept_resets.hpp"
 #include "thermo/pure/method_coefficient_blocks.hpp"
 #include "thermo/pure/pure.hpp"
 
@@ -83,7 +84,6 @@ void haydenOConnellRoute(const RouteCall& c, std::span<double> lnphi, double& z,
 // Kept between calls so that a warm call allocates nothing; every problem open starts it
 // again.
 std::vector<std::int32_t> chemicalTheoryWork;
-const bool kChemicalTheoryWorkReset = services::registerKeptValues([] { chemicalTheoryWork = {}; });
 
 // 123: an ideal mixture of monomers and dimers in equilibrium, ln(phi) only.
 void chemicalTheoryRoute(const RouteCall& c, std::span<double> lnphi, double& z) {
@@ -124,10 +124,12 @@ void dispatch(const RouteCall& c, std::span<double> lnphi, double& z, std::int32
 }  // namespace
 
 FugacityDerivativeFlags fugacityDerivativeFlags;
-namespace {
-const bool kDerivativeFlagsReset =
-    services::registerKeptValues([] { fugacityDerivativeFlags = {}; });
-}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::vapourFugacity() {
+  chemicalTheoryWork = {};
+  fugacityDerivativeFlags = {};
+}
 
 std::int32_t fugacityLevel(std::int32_t request) {
   if ((request / 100) % 10 == 1) return kCompositionLevel;

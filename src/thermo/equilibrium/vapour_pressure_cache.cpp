@@ -9,6 +9,7 @@
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "thermo/equilibrium/kept_resets.hpp"
 #include "thermo/equilibrium/kvalue_kernels.hpp"
 #include "thermo/pure/correlations.hpp"
 
@@ -16,10 +17,10 @@ namespace equilibrium {
 
 VapourPressureCache vapourPressureCache;
 
-namespace {
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::vapourPressures() { vapourPressureCache = {}; }
 
-const bool kVapourPressureCacheReset =
-    services::registerKeptValues([] { vapourPressureCache = {}; });
+namespace {
 
 // Checks that flash work array ARRAY holds N elements.
 void checkArray(std::int32_t array, std::int32_t n) {

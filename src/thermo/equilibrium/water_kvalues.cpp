@@ -13,6 +13,7 @@
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "thermo/equilibrium/kept_resets.hpp"
 #include "thermo/pure/water.hpp"
 
 namespace equilibrium {
@@ -40,7 +41,13 @@ struct ComponentTerms {
   std::array<std::vector<double>, 4> values;
 };
 ComponentTerms componentTerms;
-const bool kComponentTermsReset = services::registerKeptValues([] { componentTerms = {}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::waterKvalues() { componentTerms = {}; }
+
+namespace {
 
 // The component terms A, B, C, D of components 1..N; false when a sector is not in core.
 bool gatherTerms(std::int32_t n) {

@@ -7,6 +7,7 @@
 
 #include "services/services.hpp"
 #include "thermo/phase/cs_transport_model.hpp"
+#include "thermo/phase/kept_resets.hpp"
 
 namespace phase::cs {
 
@@ -31,7 +32,6 @@ struct ReferenceSums {
   std::array<double, 7> e{};
 };
 ReferenceSums sums;
-const bool kSumsReset = services::registerKeptValues([] { sums = {}; });
 
 void computeSums(double t) {
   const auto& n = kEquationOfState;
@@ -177,3 +177,10 @@ bool TRCSS1(double t0, double p0, double rhos, double& rho0) {
 }
 
 }  // namespace phase::cs
+
+namespace phase {
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::csReferenceFluid() { cs::sums = {}; }
+
+}  // namespace phase

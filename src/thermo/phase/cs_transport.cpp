@@ -12,6 +12,7 @@
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/phase/cs_transport_model.hpp"
+#include "thermo/phase/kept_resets.hpp"
 #include "thermo/pure/liquid_density.hpp"
 
 namespace phase {
@@ -45,7 +46,13 @@ struct Work {
   }
 };
 Work work;
-const bool kWorkReset = services::registerKeptValues([] { work = {}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::csTransport() { work = {}; }
+
+namespace {
 
 // The block of method slot SLOT brought into the block area, its first real sector copied
 // into the work; aborts when there is none or it is short.

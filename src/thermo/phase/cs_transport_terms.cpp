@@ -9,6 +9,7 @@
 
 #include "services/services.hpp"
 #include "thermo/phase/cs_transport_model.hpp"
+#include "thermo/phase/kept_resets.hpp"
 
 namespace phase::cs {
 
@@ -79,7 +80,6 @@ struct HardSphereArrays {
   HardSphereWork work() { return {b, chi, q, hmat, y, z}; }
 };
 HardSphereArrays hsArrays;
-const bool kHsArraysReset = services::registerKeptValues([] { hsArrays = {}; });
 
 // The single equivalent sphere's work: one of each.
 struct OneSphere {
@@ -264,3 +264,10 @@ double TRCSTC(const Mixture& m, const Components& c, double t, const Equivalent&
 }
 
 }  // namespace phase::cs
+
+namespace phase {
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::csTransportTerms() { cs::hsArrays = {}; }
+
+}  // namespace phase

@@ -13,6 +13,7 @@
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/phase/driver_kernels.hpp"
+#include "thermo/phase/kept_resets.hpp"
 #include "thermo/phase/phase_drivers.hpp"
 #include "thermo/phase/user_methods.hpp"
 #include "thermo/pure/pure.hpp"
@@ -23,8 +24,11 @@ TwoLiquidPositions WKOFFW;
 
 namespace {
 // The positions describe a record of the open problem; every problem open forgets them.
-const bool kPositionsReset = services::registerKeptValues([] { WKOFFW = {}; });
+
 }  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::densityDrivers() { WKOFFW = {}; }
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
 #include "thermo/equilibrium/fugacity_routes.hpp"
+#include "thermo/phase/kept_resets.hpp"
 #include "thermo/phase/phase_drivers.hpp"
 #include "thermo/pure/pure.hpp"
 
@@ -41,10 +42,6 @@ struct Scratch {
   std::vector<std::int32_t> blockIntegers;
 };
 Scratch kept;
-const bool kKeptReset = services::registerKeptValues([] {
-  kept = {};
-  PHDRWD = {};
-});
 
 // Scratch slots of the kernels (the drivers use 0 to 39).
 constexpr std::size_t kKernelSlot = 40;
@@ -429,6 +426,12 @@ void WRAPB2(double t, double p, std::span<const double> y, double& departure, do
                static_cast<std::int32_t>(pure::DensityRequest::Entropy), phase, used, p, t, y,
                block, pseudo, zz, departure, slope, {}, {}, status, code);
   z = zz[used == 1 ? 0 : 1];
+}
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::driverKernels() {
+  drivers::kept = {};
+  PHDRWD = {};
 }
 
 }  // namespace phase

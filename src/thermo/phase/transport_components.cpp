@@ -9,6 +9,7 @@
 #include "services/kept_values.hpp"
 #include "services/markers.hpp"
 #include "storage/storage.hpp"
+#include "thermo/phase/kept_resets.hpp"
 #include "thermo/phase/transport_internal.hpp"
 #include "thermo/pure/correlations.hpp"
 
@@ -16,7 +17,6 @@ namespace phase::transport {
 namespace {
 
 std::array<std::vector<double>, static_cast<std::size_t>(Scratch::Count)> arrays;
-const bool kArraysReset = services::registerKeptValues([] { arrays = {}; });
 
 std::int32_t integerConstant(std::int32_t sector, std::int32_t i) {
   const std::int32_t ptr = problem::COPTRS.integerSector(sector);
@@ -43,3 +43,10 @@ std::span<double> scratch(Scratch which, std::size_t n) {
 }
 
 }  // namespace phase::transport
+
+namespace phase {
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::transportComponents() { transport::arrays = {}; }
+
+}  // namespace phase

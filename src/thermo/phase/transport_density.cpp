@@ -11,6 +11,7 @@
 #include "services/numeric.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "thermo/phase/kept_resets.hpp"
 #include "thermo/phase/transport.hpp"
 #include "thermo/pure/cubic_eos.hpp"
 #include "thermo/pure/liquid_density.hpp"
@@ -32,7 +33,13 @@ struct Work {
   std::vector<std::int32_t> forms, counts;
 };
 Work work;
-const bool kWorkReset = services::registerKeptValues([] { work = {}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::transportDensity() { work = {}; }
+
+namespace {
 
 void size(std::size_t n, std::size_t np) {
   for (std::vector<double>* v :

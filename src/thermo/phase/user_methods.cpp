@@ -16,6 +16,7 @@
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/slots.hpp"
+#include "thermo/phase/kept_resets.hpp"
 #include "thermo/phase/slots.hpp"
 #include "thermo/pure/correlations.hpp"
 #include "thermo/pure/liquid_density.hpp"
@@ -199,7 +200,6 @@ struct EntropyWork {
   std::vector<double> derivs;
 };
 EntropyWork entropyWork;
-const bool kEntropyWorkReset = services::registerKeptValues([] { entropyWork = {}; });
 
 // After the call, step 4: ENTROPY.
 void entropy(std::size_t n, std::int32_t phase, double t, double p, bool derivative, double& s,
@@ -285,7 +285,15 @@ std::int32_t answerSetUp(std::int32_t code) {
   return UKHCOM.flag;
 }
 
-const bool kResetAtOpen = services::registerKeptValues(&resetUserMethods);
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::userMethods() {
+  entropyWork = {};
+  resetUserMethods();
+}
+
+namespace {
 
 // The K-value request of the K-value engine: the slot routine of the code with the vapour
 // (or first liquid) and the liquid; K and dK/dT from the record's two result arrays, the
@@ -447,6 +455,7 @@ void UKHSDR(std::int32_t code, std::int32_t slot, std::int32_t request, std::int
 void installSlots() {
   methods::fillUserKValueSetUp(&answerSetUp);
   equilibrium::fillUserKValues(&answerKValues);
+  installKeptResets();
 }
 
 }  // namespace phase

@@ -17,6 +17,7 @@
 #include "thermo/pure/bwr_eos.hpp"
 #include "thermo/pure/corresponding_states.hpp"
 #include "thermo/pure/eos_internal.hpp"
+#include "thermo/pure/kept_resets.hpp"
 
 namespace pure {
 namespace {
@@ -40,7 +41,6 @@ struct Work {
 // Kept between calls so that a warm call allocates nothing; every problem open starts it
 // again.
 Work bwrWork;
-const bool kBwrWorkReset = services::registerKeptValues([] { bwrWork = {}; });
 
 Work& work(std::size_t n) {
   Work& w = bwrWork;
@@ -290,9 +290,14 @@ namespace {
 // Kept between calls so that a warm call allocates nothing; every problem open starts it
 // again.
 std::vector<std::int32_t> wrapa3Active;
-const bool kWrapa3ActiveReset = services::registerKeptValues([] { wrapa3Active = {}; });
 
 }  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::bwrMethod() {
+  bwrWork = {};
+  wrapa3Active = {};
+}
 
 void WRAPA3(double t, double p, std::span<const double> x, std::span<const double> block,
             std::int32_t nc, double& z, std::int32_t phase, std::int32_t derivative,

@@ -9,6 +9,7 @@
 #include "storage/storage.hpp"
 #include "thermo/pure/correlation_records.hpp"
 #include "thermo/pure/correlations.hpp"
+#include "thermo/pure/kept_resets.hpp"
 
 namespace pure {
 
@@ -66,7 +67,12 @@ void startAtOpen() {
   XPSTAT.ownsBuffer = false;
 }
 
-const bool kStartsAtOpen = services::registerKeptValues(&startAtOpen);
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::correlationSets() { startAtOpen(); }
+
+namespace {
 
 // The publications of the process so far; never reset, so that a number is never given twice.
 std::uint64_t publications = 0;

@@ -11,6 +11,7 @@
 #include "storage/storage.hpp"
 #include "thermo/pure/cubic_eos.hpp"
 #include "thermo/pure/eos_internal.hpp"
+#include "thermo/pure/kept_resets.hpp"
 #include "thermo/pure/liquid_density.hpp"
 
 namespace pure {
@@ -42,7 +43,13 @@ struct HeldTerms {
   std::size_t sizedFor = 0, pairsSizedFor = 0;  // the counts the arrays hold at least
 };
 HeldTerms heldTerms;
-const bool kHeldTermsReset = services::registerKeptValues([] { heldTerms = {}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::cubicTerms() { heldTerms = {}; }
+
+namespace {
 
 void grow(std::vector<double>& v, std::size_t n) {
   if (v.size() < n) v.resize(n);

@@ -14,6 +14,7 @@
 #include "thermo/pure/cubic_terms.hpp"
 #include "thermo/pure/density_internal.hpp"
 #include "thermo/pure/eos_internal.hpp"
+#include "thermo/pure/kept_resets.hpp"
 #include "thermo/pure/liquid_density.hpp"
 
 namespace pure {
@@ -37,7 +38,13 @@ struct Work {
 // Kept between calls so that a warm call allocates nothing; every problem open starts it
 // again.
 Work cubicWork;
-const bool kCubicWorkReset = services::registerKeptValues([] { cubicWork = {}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::densityCubic() { cubicWork = {}; }
+
+namespace {
 
 Work& work(std::size_t n) {
   Work& w = cubicWork;

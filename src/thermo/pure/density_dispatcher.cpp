@@ -17,6 +17,7 @@
 #include "thermo/pure/density_internal.hpp"
 #include "thermo/pure/eos_internal.hpp"
 #include "thermo/pure/hard_chain.hpp"
+#include "thermo/pure/kept_resets.hpp"
 #include "thermo/pure/liquid_density.hpp"
 
 namespace pure {
@@ -24,8 +25,6 @@ namespace pure {
 DensityCounters DNCNTS;
 
 namespace {
-
-const bool kDNCNTSReset = services::registerKeptValues([] { DNCNTS = {}; });
 
 using methods::LDSTAT;
 using problem::ComponentReal;
@@ -68,7 +67,16 @@ struct Work {
 // Kept between calls so that a warm call allocates nothing; every problem open starts it
 // again.
 Work dispatcherWork;
-const bool kDispatcherWorkReset = services::registerKeptValues([] { dispatcherWork = {}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::densityDispatcher() {
+  DNCNTS = {};
+  dispatcherWork = {};
+}
+
+namespace {
 
 Work& work(std::size_t n) {
   Work& w = dispatcherWork;

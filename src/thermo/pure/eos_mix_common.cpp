@@ -6,6 +6,7 @@
 
 #include "services/services.hpp"
 #include "thermo/pure/eos_mixing.hpp"
+#include "thermo/pure/kept_resets.hpp"
 
 namespace pure::eos_internal {
 
@@ -14,7 +15,6 @@ namespace {
 // Kept between calls so that a warm call allocates nothing; every problem open starts it
 // again.
 AttractionSums keptSums;
-const bool kKeptSumsReset = services::registerKeptValues([] { keptSums = {}; });
 
 }  // namespace
 
@@ -163,3 +163,10 @@ void finishMixture(std::int32_t level, std::span<const double> x, std::span<cons
 }
 
 }  // namespace pure::eos_internal
+
+namespace pure {
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::eosMixCommon() { eos_internal::keptSums = {}; }
+
+}  // namespace pure

@@ -10,6 +10,7 @@
 #include "services/services.hpp"
 #include "thermo/pure/cubic_eos.hpp"
 #include "thermo/pure/eos_mixing.hpp"
+#include "thermo/pure/kept_resets.hpp"
 
 namespace pure {
 namespace {
@@ -194,9 +195,11 @@ namespace {
 // Kept between calls so that a warm call allocates nothing; every problem open starts it
 // again.
 CubeRootRows cubeRootRows;
-const bool kCubeRootRowsReset = services::registerKeptValues([] { cubeRootRows = {}; });
 
 }  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::eosMixCubeRoot() { cubeRootRows = {}; }
 
 void EOSMR2(std::span<const double> sqrta, std::span<const double> aT, std::span<const double> aTT,
             std::span<const double> b, std::span<const double> k1, std::span<const double> k1T,

@@ -11,15 +11,17 @@
 #include "services/services.hpp"
 #include "thermo/pure/cubic_eos.hpp"
 #include "thermo/pure/eos_internal.hpp"
+#include "thermo/pure/kept_resets.hpp"
 
 namespace pure {
 
 // The slope request of the fugacity routines, served at the exit of EOSZRT.
 EosDebug EOSDBG;
 
-namespace {
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::eosZrt() { EOSDBG = {}; }
 
-const bool kEOSDBGReset = services::registerKeptValues([] { EOSDBG = {}; });
+namespace {
 
 using eos_internal::Family;
 

@@ -8,6 +8,7 @@
 #include "services/services.hpp"
 #include "thermo/pure/activity_kernels.hpp"
 #include "thermo/pure/eos_internal.hpp"
+#include "thermo/pure/kept_resets.hpp"
 
 namespace pure {
 namespace {
@@ -111,7 +112,13 @@ struct ActstrWork {
   std::vector<double> dLnG;
 };
 ActstrWork actstrWork;
-const bool kActstrWorkReset = services::registerKeptValues([] { actstrWork = {}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::groupActivity() { actstrWork = {}; }
+
+namespace {
 
 // One ACTSTR call: the inputs, the count table nu_k(i) in the integer work and the views of
 // the real work (Theta, the group amounts, the pure totals, dTheta).

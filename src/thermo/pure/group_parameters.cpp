@@ -9,6 +9,7 @@
 #include "services/services.hpp"
 #include "thermo/pure/activity_kernels.hpp"
 #include "thermo/pure/eos_internal.hpp"
+#include "thermo/pure/kept_resets.hpp"
 
 namespace pure {
 namespace {
@@ -75,9 +76,11 @@ namespace {
 // Kept between calls so that a warm call allocates nothing; every problem open starts it
 // again.
 std::vector<double> eosmr5D2psi;
-const bool kEosmr5D2psiReset = services::registerKeptValues([] { eosmr5D2psi = {}; });
 
 }  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::groupParameters() { eosmr5D2psi = {}; }
 
 void EOSMR5(std::span<const double> x, double t, std::int32_t nc, std::int32_t option,
             std::span<double> param, std::span<const std::int32_t> descriptor,

@@ -10,14 +10,16 @@
 #include "thermo/pure/eos_internal.hpp"
 #include "thermo/pure/hard_chain.hpp"
 #include "thermo/pure/hard_chain_internal.hpp"
+#include "thermo/pure/kept_resets.hpp"
 
 namespace pure {
 
 HardChainRoots HCSTAT;
 
-namespace {
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::hardChainTerms() { HCSTAT = {}; }
 
-const bool kHCSTATReset = services::registerKeptValues([] { HCSTAT = {}; });
+namespace {
 
 using eos_internal::Jet;
 using hard_chain::kOneThird;

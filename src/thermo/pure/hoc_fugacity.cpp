@@ -16,6 +16,7 @@
 #include "services/services.hpp"
 #include "thermo/pure/eos_internal.hpp"
 #include "thermo/pure/hard_chain_internal.hpp"
+#include "thermo/pure/kept_resets.hpp"
 #include "thermo/pure/vapour_methods.hpp"
 
 namespace pure {
@@ -36,7 +37,13 @@ struct Scratch {
 // Kept between calls so that a warm call allocates nothing; every problem open starts it
 // again.
 Scratch hocScratch;
-const bool kHocScratchReset = services::registerKeptValues([] { hocScratch = {}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::hocFugacity() { hocScratch = {}; }
+
+namespace {
 
 Scratch& scratch(std::size_t n, std::size_t ns) {
   Scratch& s = hocScratch;

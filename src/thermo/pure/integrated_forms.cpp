@@ -15,6 +15,7 @@
 #include "services/services.hpp"
 #include "thermo/pure/correlation_records.hpp"
 #include "thermo/pure/correlations.hpp"
+#include "thermo/pure/kept_resets.hpp"
 
 namespace pure {
 namespace {
@@ -307,7 +308,6 @@ struct HeldIntegrals {
   std::array<bool, kMostHeldIntegrals> written{};
 };
 HeldIntegrals held;
-const bool kHeldIntegralsReset = services::registerKeptValues([] { held.valid = false; });
 
 // XPSVAP after the choice of the set, for the current set; WRITTEN (when not empty) marks each
 // position that receives a value.
@@ -457,7 +457,16 @@ struct MixScratch {
   std::vector<double> derivatives;
 };
 MixScratch mixScratch;
-const bool kMixScratchReset = services::registerKeptValues([] { mixScratch = {}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::integratedForms() {
+  held.valid = false;
+  mixScratch = {};
+}
+
+namespace {
 
 void mixSum(std::int32_t ic1, std::int32_t ic2, double t, double p, std::span<const double> x,
             double& sum, double& dsum, std::int32_t ifdrv, std::span<const std::int32_t> icodes,

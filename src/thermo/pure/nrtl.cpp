@@ -11,6 +11,7 @@
 #include "storage/storage.hpp"
 #include "thermo/pure/activity_kernels.hpp"
 #include "thermo/pure/eos_internal.hpp"
+#include "thermo/pure/kept_resets.hpp"
 
 namespace pure {
 namespace {
@@ -114,8 +115,13 @@ bool rowWeights(std::size_t n, std::size_t k, double& w) {
 // Kept between calls so that a warm call allocates nothing; every problem open starts it
 // again.
 std::vector<Element> secondDerivativeElements;
-const bool kSecondDerivativeElementsReset =
-    services::registerKeptValues([] { secondDerivativeElements = {}; });
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::nrtl() { secondDerivativeElements = {}; }
+
+namespace {
 
 // d2g/dT2 of the model, with the weights of the rows applied as to G.
 double secondDerivative(std::span<const double> x, std::span<const double> coef, std::int32_t form,

@@ -41,6 +41,19 @@ inline std::string printed(const std::function<void()>& call) {
   return testing_support::readFile(file);
 }
 
+// The names the reader of class CLS compares an unknown attribute with for the unit or
+// stream ID, in its order, trailing blanks removed: the attributes it serves.
+inline std::vector<std::string> namesComparedBy(const std::string& cls, const std::string& id) {
+  static api_access::ValueBuffers buffers;
+  std::vector<std::string> names;
+  api_access::Request request{"NoSuchAttribute", id};
+  request.values = &buffers;
+  request.comparedNames = &names;
+  printed([&] { api_access::PADATX(cls, request); });
+  for (std::string& name : names) name = name.substr(0, name.find_last_not_of(' ') + 1);
+  return names;
+}
+
 struct Texts {
   std::vector<std::string> values;  // trailing blanks removed
   std::int32_t elen = 0, count = 0, ierr = 0;

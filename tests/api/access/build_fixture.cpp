@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "fixtures/column_problem.hpp"
+#include "flash/column_problem.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "fixtures/reactor_units.hpp"
 #include "fixtures/unit_blocks.hpp"

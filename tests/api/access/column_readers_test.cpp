@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "access_test_support.hpp"
-#include "fixtures/column_problem.hpp"
+#include "flash/column_problem.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "fixtures/unit_blocks.hpp"
 #include "services/markers.hpp"

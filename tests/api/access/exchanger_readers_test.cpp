@@ -3,9 +3,12 @@
 // stream counts and the TEMA type.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "access_test_support.hpp"
@@ -123,87 +126,143 @@ TEST_F(EquipmentProblem, TemaCodesGiveThreeLettersOrNotApplicable) {
   }
 }
 
+// The attribute table of "HxRig", typed in from the unit's data model rather than from the
+// reader: attribute, type (0 real, 1 integer, 2 text), unit class and where the value
+// stands: H124(e) real element e of the results, IH98(e) integer element e, C(k) element k
+// of the stream connections, TC(k) the temperature of stream C(k), TEMA and UNIT the type
+// letters and the attached unit's identifier made from an integer element.
+constexpr std::string_view kRigorousExchangerTable = R"(
+UValFoul              0 36 H124(2)
+UValNoFoul            0 36 H124(3)
+FtFactor              0  0 H124(8)
+MeanTempDiff          0  2 H124(11)
+UValCalc              0 36 H124(14)
+AreaCalc              0 12 H124(18)
+AreaRequired          0 12 H124(17)
+UAVal                 0 38 H124(28)
+ExchHtDuty            0 26 H124(34)
+TEMAType              2  0 TEMA(IH98(44))
+TubePitch             0 10 H124(36)
+TubeLen               0  9 H124(37)
+TubePresDropCalc      0  5 H124(44)
+TubeFoulFct           0 37 H124(46)
+TubeFoulLayerThck     0 10 H124(47)
+TubeSheetThck         0 10 H124(48)
+TubeThermCond         0 35 H124(49)
+TubeDens              0 19 H124(50)
+TubeThck              0 10 H124(51)
+TubePipeSched         0  0 H124(52)
+TubeVel               0 14 H124(55)
+TubePrnNum            0  0 H124(61)
+TubeReyNum            0  0 H124(62)
+TubeFilmCoeffSclFct   0  0 H124(60)
+TubeFilmCoeff         0 36 H124(63)
+TubeBundleDiam        0 10 H124(65)
+TubeBundleWt          0  7 H124(68)
+TubeWallRes           0 37 H124(69)
+TubeTempIn            0  1 TC(9)
+TubeTempOut           0  1 H124(72)
+TubeID                0 10 H124(76)
+TubeOD                0 10 H124(77)
+FinRootDia            0 10 H124(83)
+FinsPerInch           0  0 H124(84)
+FinThermCond          0 35 H124(85)
+FinHgt                0 10 H124(86)
+FinThck               0 10 H124(87)
+FinEffcyCalc          0  0 H124(90)
+ShellTempIn           0  1 TC(3)
+ShellTempOut          0  1 H124(74)
+ShellID               0 10 H124(92)
+UnitAreaPerShell      0 12 H124(94)
+ShellFoulFct          0 37 H124(96)
+ShellFoulLayerThck    0 10 H124(97)
+ShellPresDropCalc     0  5 H124(101)
+ShellFilmCoeffSclFct  0  0 H124(104)
+ShellFilmCoeff        0 36 H124(111)
+ShellFoulRqrd         0 37 H124(106)
+ShellOrigFoul         0 37 H124(109)
+ShellVel              0 14 H124(107)
+ShellMatDens          0 19 H124(112)
+MaxAreaPerShell       0 12 H124(114)
+ShellReyNum           0  0 H124(110)
+ShellPrnNum           0  0 H124(124)
+TubeNozzleInletID     0 10 H124(140)
+TubeNozzleOutletID    0 10 H124(141)
+ShellNozzleInletID    0 10 H124(144)
+ShellNozzleOutletID   0 10 H124(145)
+BaffleSpc             0 10 H124(148)
+InletBaffleSpc        0 10 H124(154)
+OutletBaffleSpc       0 10 H124(155)
+BaffleThck            0 10 H124(178)
+BaffleCutFrac         0  0 H124(149)
+PositionFlag          1  0 IH98(4)
+FlowTypeFlag          1  0 IH98(14)
+TubePitchFlag         1  0 IH98(23)
+NumOfTubes            1  0 IH98(24)
+NumOfTubePasses       1  0 IH98(25)
+TubeMatCode           1  0 IH98(30)
+TubeBWG               1  0 IH98(33)
+FinMatCode            1  0 IH98(43)
+ShellMatCode          1  0 IH98(48)
+NumOfParShells        1  0 IH98(51)
+NumOfSerShells        1  0 IH98(52)
+NumberShellFeeds      1  0 C(1)
+NumberTubeFeeds       1  0 C(7)
+NumberShellProds      1  0 C(4)
+NumberTubeProds       1  0 C(10)
+AttachSideFlag        1  0 IH98(80)
+AttachTypeFlag        1  0 IH98(81)
+AttachTrayFlag        1  0 IH98(86)
+AttachUnit            2  0 UNIT(IH98(82))
+FinTubeFlag           1  0 IH98(22)
+NumberSealStrip       1  0 IH98(45)
+NoTubesInWindow       1  0 IH98(72)
+NumberBaffles         0  0 H124(151)
+BaffleSegmentFlag     1  0 IH98(71)
+)";
+
+struct HxRigRow {
+  std::string attr;
+  std::int32_t type = 0, cls = 0;
+  std::string place;
+};
+
+std::vector<HxRigRow> rigorousExchangerTable() {
+  std::vector<HxRigRow> rows;
+  std::istringstream lines{std::string(kRigorousExchangerTable)};
+  HxRigRow r;
+  while (lines >> r.attr >> r.type >> r.cls >> r.place) rows.push_back(r);
+  return rows;
+}
+
+// The element E of a place written PREFIX(E), or 0 for a place of another kind.
+std::int32_t elementIn(const std::string& place, const std::string& prefix) {
+  if (place.rfind(prefix + "(", 0) != 0) return 0;
+  return std::stoi(place.substr(prefix.size() + 1));
+}
+
 // HXR-1 stores e + 0.25 at element e of H124 and 1000 + e at element e of IH98.
 TEST_F(EquipmentProblem, RigorousExchangerAnswersEveryAttribute) {
-  struct Place {
-    std::string attr;
-    std::int32_t cls, element;
-  };
-  const std::vector<Place> reals{
-      {"UValFoul", 36, 2},
-      {"UValNoFoul", 36, 3},
-      {"FtFactor", 0, 8},
-      {"MeanTempDiff", 2, 11},
-      {"UValCalc", 36, 14},
-      {"AreaCalc", 12, 18},
-      {"AreaRequired", 12, 17},
-      {"UAVal", 38, 28},
-      {"ExchHtDuty", 26, 34},
-      {"TubePitch", 10, 36},
-      {"TubeLen", 9, 37},
-      {"TubePresDropCalc", 5, 44},
-      {"TubeFoulFct", 37, 46},
-      {"TubeFoulLayerThck", 10, 47},
-      {"TubeSheetThck", 10, 48},
-      {"TubeThermCond", 35, 49},
-      {"TubeDens", 19, 50},
-      {"TubeThck", 10, 51},
-      {"TubePipeSched", 0, 52},
-      {"TubeVel", 14, 55},
-      {"TubePrnNum", 0, 61},
-      {"TubeReyNum", 0, 62},
-      {"TubeFilmCoeffSclFct", 0, 60},
-      {"TubeFilmCoeff", 36, 63},
-      {"TubeBundleDiam", 10, 65},
-      {"TubeBundleWt", 7, 68},
-      {"TubeWallRes", 37, 69},
-      {"TubeTempOut", 1, 72},
-      {"TubeID", 10, 76},
-      {"TubeOD", 10, 77},
-      {"FinRootDia", 10, 83},
-      {"FinsPerInch", 0, 84},
-      {"FinThermCond", 35, 85},
-      {"FinHgt", 10, 86},
-      {"FinThck", 10, 87},
-      {"FinEffcyCalc", 0, 90},
-      {"ShellTempOut", 1, 74},
-      {"ShellID", 10, 92},
-      {"UnitAreaPerShell", 12, 94},
-      {"ShellFoulFct", 37, 96},
-      {"ShellFoulLayerThck", 10, 97},
-      {"ShellPresDropCalc", 5, 101},
-      {"ShellFilmCoeffSclFct", 0, 104},
-      {"ShellFilmCoeff", 36, 111},
-      {"ShellFoulRqrd", 37, 106},
-      {"ShellOrigFoul", 37, 109},
-      {"ShellVel", 14, 107},
-      {"ShellMatDens", 19, 112},
-      {"MaxAreaPerShell", 12, 114},
-      {"ShellReyNum", 0, 110},
-      {"ShellPrnNum", 0, 124},
-      {"TubeNozzleInletID", 10, 140},
-      {"TubeNozzleOutletID", 10, 141},
-      {"ShellNozzleInletID", 10, 144},
-      {"ShellNozzleOutletID", 10, 145},
-      {"BaffleSpc", 10, 148},
-      {"InletBaffleSpc", 10, 154},
-      {"OutletBaffleSpc", 10, 155},
-      {"BaffleThck", 10, 178},
-      {"BaffleCutFrac", 0, 149},
-      {"NumberBaffles", 0, 151},
-  };
-  const std::vector<std::pair<std::string, std::int32_t>> integers{
-      {"PositionFlag", 4},     {"FlowTypeFlag", 14},      {"TubePitchFlag", 23},
-      {"NumOfTubes", 24},      {"TubeMatCode", 30},       {"TubeBWG", 33},
-      {"FinMatCode", 43},      {"ShellMatCode", 48},      {"NumOfParShells", 51},
-      {"NumOfSerShells", 52},  {"AttachSideFlag", 80},    {"AttachTypeFlag", 81},
-      {"AttachTrayFlag", 86},  {"FinTubeFlag", 22},       {"NumberSealStrip", 45},
-      {"NoTubesInWindow", 72}, {"BaffleSegmentFlag", 71},
-  };
+  const std::vector<HxRigRow> table = rigorousExchangerTable();
+  ASSERT_EQ(table.size(), 87u);
+  // The reader serves the attributes of the table and no other (each name once, so that the
+  // order of the comparisons does not matter).
+  std::vector<std::string> names;
+  for (const HxRigRow& t : table) names.push_back(t.attr);
+  std::vector<std::string> served = access_tests::namesComparedBy("HxRig", "HXR-1");
+  std::sort(names.begin(), names.end());
+  std::sort(served.begin(), served.end());
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+  EXPECT_EQ(served, names);
+
   std::vector<Row> rows;
-  for (const Place& p : reals) rows.push_back(stored(p.attr, "HXR-1", p.cls, p.element + 0.25));
-  for (const auto& [attr, e] : integers) {
-    rows.push_back(Row{attr, "HXR-1", 1000.0 + e, 1000.0 + e, 0, 1});
+  for (const HxRigRow& t : table) {
+    if (t.attr == "NumOfTubePasses") continue;  // the fixture stores IMISS there (below)
+    if (const std::int32_t e = elementIn(t.place, "H124"); e > 0 && t.type == 0) {
+      rows.push_back(stored(t.attr, "HXR-1", t.cls, e + 0.25));
+    } else if (const std::int32_t k = elementIn(t.place, "IH98"); k > 0 && t.type == 1) {
+      rows.push_back(Row{t.attr, "HXR-1", 1000.0 + k, 1000.0 + k, 0, 1});
+    }
   }
   // A stored IMISS answers -1.
   rows.push_back(Row{"NumOfTubePasses", "HXR-1", -1, -1, 0, 1});

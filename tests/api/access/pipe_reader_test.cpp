@@ -2,8 +2,11 @@
 // segment profile with its regimes, the caps and stored counts that are not numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "access_test_support.hpp"
@@ -18,29 +21,103 @@ using equipment_tests::Row;
 using equipment_tests::set5;
 using equipment_tests::stored;
 
+// The attribute table of "Pipe", typed in from the unit's data model rather than from the
+// reader: attribute, type (0 real, 1 integer), count (S one per segment), unit class and
+// where the value stands: H94(e) real element e of the results (@5: stored in unit set 5),
+// I(k) integer element k, ROW(r) row r of each segment, REGIMES the segment regime table.
+constexpr std::string_view kPipeTable = R"(
+OutletTemp            0 1  1 H94(2)
+OutletPres            0 1  4 H94(4)
+SizingDeltaP          0 1  5 H94(8)
+SizingMaxVelocity     0 1 14 H94(11)
+NetChangeInElevn      0 1  9 H94(51)
+FittingKFactor        0 1  0 H94(55)
+AvgFricFactor         0 1  0 H94(92)
+AvgReynoldsNumb       0 1  0 H94(93)
+HeatTransCoeff        0 1 36 H94(18)
+InsideDiameter        0 1 10 H94(24)
+AbsRoughness          0 1 10 H94(27)
+RelRoughness          0 1  0 H94(30)
+LineFricFactor        0 1  0 H94(32)
+LineFlowEffic         0 1  0 H94(35)
+LineLength            0 1  9 H94(38)
+HeatDuty              0 1 26 H94(45)
+DeltaPresFric         0 1  5 H94(89)
+DeltaPresElevn        0 1  5 H94(91)
+DeltaPresAccel        0 1  5 H94(90)
+LineDeltaPres         0 1  5 H94(88)
+FittingDeltaPres      0 1  5 H94(94)
+CalcDeltaPres         0 1  5 H94(6)
+CalcMaxVelocity       0 1 14 H94(52)@5
+TempFluidInlet        0 1  1 H94(13)
+TempFluidOutlet       0 1  1 H94(81)
+PresFluidInlet        0 1  4 H94(14)
+PresFluidOutlet       0 1  4 H94(82)
+LiqFracInlet          0 1  0 H94(86)
+LiqFracOutlet         0 1  0 H94(87)
+AvgVelocityInlet      0 1 14 H94(12)
+AvgVelocityOutlet     0 1 14 H94(85)
+SlipDensInlet         0 1 19 H94(79)
+SlipDensOutlet        0 1 19 H94(80)
+FricFactorInlet       0 1  0 H94(97)
+FricFactorOutlet      0 1  0 H94(98)
+LiqHoldupInlet        0 1  0 H94(15)
+LiqHoldupOutlet       0 1  0 H94(16)
+PressDropCorrelation  1 1  0 I(2)
+FlowRegimeInlet       1 1  0 I(3)
+FlowRegimeOutlet      1 1  0 I(4)
+NumSegments           1 1  0 I(7)
+SegDistanceInlet      0 S  9 ROW(1)
+SegChangeElevn        0 S  9 ROW(2)
+SegPressure           0 S  4 ROW(3)
+SegTemperatue         0 S  1 ROW(4)
+SegFricPresDrop       0 S  5 ROW(5)
+SegElevnPresDrop      0 S  5 ROW(6)
+SegAccelPresDrop      0 S  5 ROW(7)
+SegTotalPresDrop      0 S  5 ROW(8)
+SegLiquidVelocity     0 S 14 ROW(9)
+SegVaporVelocity      0 S 14 ROW(10)
+SegFluidVelocity      0 S 14 ROW(11)
+SegLiquidFrac         0 S  0 ROW(12)
+SegFlowRegime         1 S  0 REGIMES
+)";
+
+struct PipeRow {
+  std::string attr, count;
+  std::int32_t type = 0, cls = 0;
+  std::string place;
+};
+
+std::vector<PipeRow> pipeTable() {
+  std::vector<PipeRow> rows;
+  std::istringstream lines{std::string(kPipeTable)};
+  PipeRow r;
+  while (lines >> r.attr >> r.type >> r.count >> r.cls >> r.place) rows.push_back(r);
+  return rows;
+}
+
 // PIPE-1 stores 10 e at element e of its results: the value of each attribute is ten times
 // the element it is stored at.
 TEST_F(EquipmentProblem, PipeAnswersEveryResult) {
-  struct Place {
-    std::string attr;
-    std::int32_t cls, element;
-  };
-  const std::vector<Place> places{
-      {"OutletTemp", 1, 2},          {"OutletPres", 4, 4},         {"SizingDeltaP", 5, 8},
-      {"SizingMaxVelocity", 14, 11}, {"NetChangeInElevn", 9, 51},  {"FittingKFactor", 0, 55},
-      {"AvgFricFactor", 0, 92},      {"AvgReynoldsNumb", 0, 93},   {"HeatTransCoeff", 36, 18},
-      {"InsideDiameter", 10, 24},    {"AbsRoughness", 10, 27},     {"RelRoughness", 0, 30},
-      {"LineFricFactor", 0, 32},     {"LineFlowEffic", 0, 35},     {"LineLength", 9, 38},
-      {"HeatDuty", 26, 45},          {"DeltaPresFric", 5, 89},     {"DeltaPresElevn", 5, 91},
-      {"DeltaPresAccel", 5, 90},     {"LineDeltaPres", 5, 88},     {"FittingDeltaPres", 5, 94},
-      {"CalcDeltaPres", 5, 6},       {"TempFluidInlet", 1, 13},    {"TempFluidOutlet", 1, 81},
-      {"PresFluidInlet", 4, 14},     {"PresFluidOutlet", 4, 82},   {"LiqFracInlet", 0, 86},
-      {"LiqFracOutlet", 0, 87},      {"AvgVelocityInlet", 14, 12}, {"AvgVelocityOutlet", 14, 85},
-      {"SlipDensInlet", 19, 79},     {"SlipDensOutlet", 19, 80},   {"FricFactorInlet", 0, 97},
-      {"FricFactorOutlet", 0, 98},   {"LiqHoldupInlet", 0, 15},    {"LiqHoldupOutlet", 0, 16},
-  };
+  const std::vector<PipeRow> table = pipeTable();
+  ASSERT_EQ(table.size(), 54u);
+  // The reader serves the attributes of the table and no other (each name once, so that the
+  // order of the comparisons does not matter).
+  std::vector<std::string> names;
+  for (const PipeRow& t : table) names.push_back(t.attr);
+  std::vector<std::string> served = access_tests::namesComparedBy("Pipe", "PIPE-1");
+  std::sort(names.begin(), names.end());
+  std::sort(served.begin(), served.end());
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
+  EXPECT_EQ(served, names);
+
   std::vector<Row> rows;
-  for (const Place& p : places) rows.push_back(stored(p.attr, "PIPE-1", p.cls, 10.0 * p.element));
+  for (const PipeRow& t : table) {
+    // A real of the results in the internal units: H94(e) without a set named.
+    if (t.place.rfind("H94(", 0) == 0 && t.place.back() == ')') {
+      rows.push_back(stored(t.attr, "PIPE-1", t.cls, 10.0 * std::stoi(t.place.substr(4))));
+    }
+  }
   // Stored in unit set 5 (ft/s): the stored value in set 5, times a foot in set 1.
   rows.push_back(Row{"CalcMaxVelocity", "PIPE-1", 520.0 * kFoot, 520.0, 14});
   rows.push_back(Row{"PressDropCorrelation", "PIPE-1", 10, 10, 0, 1});

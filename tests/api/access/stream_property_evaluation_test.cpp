@@ -483,14 +483,13 @@ TEST_F(SpecialProperties, KinematicViscosityWithoutBoilingPointsInCoreKeepsTheRe
   problem::SRSET(n, 0);
   const double stored = problem::MainRecord(problem::SRPSET.set2).real(45);
 
-  std::int32_t& boilingPoints =
-      problem::COPTRS.realSector(problem::ComponentReal::NormalBoilingPoint);
-  const std::int32_t saved = boilingPoints;
-  boilingPoints = services::NOCORE;
-  api_access::SPREQ.kinematicViscosity = 1;
   std::int32_t status = -1;
-  EXPECT_NO_THROW(status = evaluate(n));
-  boilingPoints = saved;
+  {
+    const testing_support::ScopedValue<std::int32_t> noBoilingPoints(
+        problem::COPTRS.realSector(problem::ComponentReal::NormalBoilingPoint), services::NOCORE);
+    api_access::SPREQ.kinematicViscosity = 1;
+    EXPECT_NO_THROW(status = evaluate(n));
+  }
   EXPECT_EQ(status, 0);
   problem::SRSET(n, 0);
   EXPECT_EQ(problem::MainRecord(problem::SRPSET.set2).real(45), stored);

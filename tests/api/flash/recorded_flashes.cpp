@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/column_problem.hpp"
+#include "flash/column_problem.hpp"
 #include "fixtures/example_plant.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "fixtures/reactor_units.hpp"

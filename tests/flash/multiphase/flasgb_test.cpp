@@ -20,6 +20,7 @@
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "support/allocation_counter.hpp"
+#include "support/test_support.hpp"
 #include "thermo/pure/pure.hpp"
 
 namespace {
@@ -108,13 +109,13 @@ TEST_F(GibbsFlash, RefusesWhatTheTestCannotServe) {
 
   for (const auto& [code, option] : {std::pair{401, 0}, std::pair{102, 4}, std::pair{109, 0}}) {
     SCOPED_TRACE(code);
-    methods::KValueMethods saved = methods::KMCTL;
+    const testing_support::ScopedValue<methods::KValueMethods> kvalues(methods::KMCTL,
+                                                                       methods::KMCTL);
     methods::KMCTL.kvalue.code = code;
     methods::KMCTL.kvalue.option = option;
     flash_test::Flash f({0.6, 0.0, 0.4}, 250.0, 3000.0);
     f.a.state->FVAPOR = 0.25;
     multiphase::FLASGB(f.a);
-    methods::KMCTL = saved;
     EXPECT_EQ(f.a.IFFAIL, 1);
     EXPECT_EQ(f.a.state->FVAPOR, 0.25);
   }

@@ -20,6 +20,7 @@
 #include "multiphase_test_support.hpp"
 #include "platform/platform.hpp"
 #include "services/run_options.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
@@ -222,7 +223,8 @@ TEST_F(StabilityTrace, GibbsFlashCountsItsKValueCallsAndListsAStableFeedsPseudoC
 // compositions and ln(phi), and the root it uses.
 TEST_F(StabilityTrace, PhaseEvaluationListsOnlyAboveLevelTwo) {
   const std::vector<double> x{0.2, 0.8, 0.0};
-  const std::int32_t savedReport = services::IOUNIT.report;
+  const testing_support::ScopedValue<std::int32_t> report(services::IOUNIT.report,
+                                                          services::IOUNIT.report);
   for (const auto& [word, level] : {std::pair{128, 0}, std::pair{128, 2}, std::pair{128, 3},
                                     std::pair{136, 2}, std::pair{136, 3}}) {
     SCOPED_TRACE(testing::Message() << "word " << word << " level " << level);
@@ -236,7 +238,6 @@ TEST_F(StabilityTrace, PhaseEvaluationListsOnlyAboveLevelTwo) {
       multiphase::STPHSG(kN, 2, multiphase::kLowerGibbs, ist, kExampleT, kExampleP, z, x, lnphi,
                          nullptr);
     });
-    services::IOUNIT.report = savedReport;
     services::GDPOPT.words(word) = 0;
     if (level <= 2) {
       EXPECT_TRUE(lines.empty()) << lines.front();

@@ -348,7 +348,9 @@ class ThreePhaseRouter : public ThreePhaseDouble {
 };
 
 TEST_F(ThreePhaseRouter, SwitchesTwoThreeAndMinusOneReachTheThreePhaseFlash) {
-  ASSERT_EQ(flash::flashAlgorithms().flas3p, &multiphase::FLAS3P);
+  const flash::ThreePhaseFlash installed = flash::fillThreePhaseFlash(nullptr);
+  flash::fillThreePhaseFlash(installed);
+  ASSERT_EQ(installed, &multiphase::FLAS3P);
   const std::vector<double> three = regionFeeds()[0].z;
   const Reference ref = referenceSplit(three);
   for (std::int32_t s41 : {2, -1}) {

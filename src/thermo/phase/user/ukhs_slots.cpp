@@ -23,6 +23,7 @@
 #include "problem/data_transfer.hpp"
 #include "services/kept_values.hpp"
 #include "services/services.hpp"
+#include "thermo/phase/kept_resets.hpp"
 #include "thermo/phase/slots.hpp"
 #include "thermo/phase/transport.hpp"
 #include "thermo/phase/transport_internal.hpp"
@@ -49,11 +50,17 @@ std::vector<float> vector;
 std::vector<float> pressures;
 // The parameters A and B of the K-value sample with a water component.
 std::vector<float> parameters;
-const bool kVectorsReset = services::registerKeptValues([] {
+
+}  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::ukhsSlots() {
   vector = {};
   pressures = {};
   parameters = {};
-});
+}
+
+namespace {
 
 // Sample unit conversions of a unit-set-5 temperature and pressure.
 float rankine(float t) {

@@ -1,0 +1,25 @@
+// The resets of the values this layer keeps between calls (caches, scratch, start values),
+// one per file that keeps some, each defined beside its values. The layer's install registers
+// them (services::registerKeptValues), so that every problem open runs them. Private to the
+// layer.
+#pragma once
+
+namespace streamprops {
+
+// Registers every reset below; the layer's installSlots() calls it.
+void installKeptResets();
+
+namespace kept_values {
+void distillationGroup();
+void distillationTables();
+void inspectionRules();
+void octaneNumbers();
+void productCut();
+void propertyDispatch();
+void reidFlash();
+void specialPropertyStore();
+void trayStreams();
+void unitVariables();
+}  // namespace kept_values
+
+}  // namespace streamprops

@@ -1,0 +1,24 @@
+// The resets of the values this layer keeps between calls (caches, scratch, start values),
+// one per file that keeps some, each defined beside its values. The layer's install registers
+// them (services::registerKeptValues), so that every problem open runs them. Private to the
+// layer.
+#pragma once
+
+namespace phase {
+
+// Registers every reset below; the layer's installSlots() calls it.
+void installKeptResets();
+
+namespace kept_values {
+void csReferenceFluid();
+void csTransport();
+void csTransportTerms();
+void densityDrivers();
+void driverKernels();
+void transportComponents();
+void transportDensity();
+void ukhsSlots();
+void userMethods();
+}  // namespace kept_values
+
+}  // namespace phase

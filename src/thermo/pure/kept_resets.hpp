@@ -1,0 +1,29 @@
+// The resets of the values this layer keeps between calls (caches, scratch, start values),
+// one per file that keeps some, each defined beside its values. The layer's install registers
+// them (services::registerKeptValues), so that every problem open runs them. Private to the
+// layer.
+#pragma once
+
+namespace pure {
+
+// Registers every reset below; the layer's installSlots() calls it.
+void installKeptResets();
+
+namespace kept_values {
+void bwrMethod();
+void correlationSets();
+void cubicTerms();
+void densityCubic();
+void densityDispatcher();
+void eosMixCommon();
+void eosMixCubeRoot();
+void eosZrt();
+void groupActivity();
+void groupParameters();
+void hardChainTerms();
+void hocFugacity();
+void integratedForms();
+void nrtl();
+}  // namespace kept_values
+
+}  // namespace pure
