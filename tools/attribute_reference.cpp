@@ -38,7 +38,6 @@
 #include "api/access/access.hpp"
 #include "api/access/data_requests.hpp"
 #include "fixtures/problem_builder.hpp"
-#include "fixtures/reactor_units.hpp"
 #include "fixtures/unit_blocks.hpp"
 #include "library_start.hpp"
 #include "platform/platform.hpp"
@@ -62,35 +61,6 @@ struct Answer {
   std::int32_t ierr = 0;
   bool answered() const { return ierr == 0 || ierr == -1; }
 };
-
-// The reference problem: the units of the data-request fuzz target and a distillation
-// column.
-fixtures::ProblemDescription referenceProblem() {
-  fixtures::ProblemDescription d = fixtures::equipmentProblem("attrref");
-  const fixtures::ProblemDescription units = fixtures::unitsProblem("attrref");
-  d.flowsheet.units.insert(d.flowsheet.units.begin(), units.flowsheet.units.begin(),
-                           units.flowsheet.units.end());
-  for (const fixtures::UnitSpec& reactor : fixtures::reactorUnits(1, 2, 77)) {
-    d.flowsheet.units.push_back(reactor);
-  }
-  fixtures::UnitBlockContents column;
-  column.feeds = 1;
-  column.feedList = {20001};  // tray 2, stream 1
-  std::vector<std::int32_t> control(300, 0);
-  control[4 - 1] = 3;   // trays
-  control[41 - 1] = 3;  // algorithm code: a distillation column
-  column.integerSectors = {{491, control}};
-  column.realSectors = {{859, {250.0, 275.0, 300.0}}, {860, {4900.0, 4950.0, 5000.0}}};
-  d.flowsheet.units.push_back(
-      fixtures::activeUnit("COLUMN-2", 120001, "DISTILLATION COLUMN", 1, column));
-  // More streams than components, so that a count tells the two apart.
-  for (const char* spare : {"SPARE-1", "SPARE-2", "SPARE-3"}) {
-    fixtures::StreamSpec s = d.streams.front();
-    s.name = spare;
-    d.streams.push_back(s);
-  }
-  return d;
-}
 
 // One request through the dispatcher, in unit set 1; NAMES (when not null) receives every
 // name the reader compares ATTR with.
@@ -176,7 +146,7 @@ std::string reference() {
     std::exit(2);
   }
   const fs::path directory = pattern;
-  const fixtures::ProblemDescription description = referenceProblem();
+  const fixtures::ProblemDescription description = fixtures::referenceProblem("attrref");
   fixtures::buildProblem(directory, description);
 
   // The requests' lines go nowhere: only the answers matter here.
@@ -290,6 +260,27 @@ std::string reference() {
           << missingText(a) << " |\n";
     }
   }
+  out << "\n## Notes\n\n"
+         "- Delivered reals are checked against what their unit class can be (in the internal "
+         "units: a\n  temperature from 1e-3 K to 1e5 K, a pressure from 1e-6 kPa to 1e10 kPa, "
+         "differences of\n  either no larger, a vapour density to 22,590 kg/m3, a molar enthalpy "
+         "to 1e11 kJ/kmol in\n  magnitude, an entropy to 1e8 and a heat capacity from 0 to 1e8 "
+         "kJ/(kmol K), a conductivity\n  to 1000 W/(m K), a viscosity to 1e12 Pa s, a surface "
+         "tension to 2.5 N/m); 0.0 is the\n  missing value in every unit set and always passes. "
+         "A value outside comes back as 0.0 with\n  status -1 and the warning line, as an "
+         "implausible stored value does; so does a stored\n  temperature of 0 K, which would "
+         "otherwise be converted to -459.67 F.\n"
+         "- `COMPS` `SpecGravity` and `ApiGravity`, and `STREAM` `LiqSpecGravity` and "
+         "`LiqApiGravity`,\n  return unit class 21 in every unit set, but their values are a "
+         "specific gravity and an API\n  gravity in degrees: the label PAUOM1 gives class 21 "
+         "(\"KG/M3\" in set 1, a specific gravity\n  in set 5) is not their unit.\n"
+         "- `ReidVapPres` is in pounds per square inch in every unit set, under the pressure "
+         "class 4.\n"
+         "- `VapCP` and `LiqCP` are the heat capacities the stream record stores; a stream of "
+         "a problem\n  that stored none for a phase it holds answers 0.0 with status -1 and the "
+         "warning line.\n"
+         "- `VapZDensity` and `LiqZDensity` are evaluated again at every request, so a host "
+         "never sees\n  the compressibility factor the problem stored.\n";
   api_access::PACLOS();
   platform::restoreStandardUnit(6);
   std::error_code ignored;

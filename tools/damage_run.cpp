@@ -1,29 +1,34 @@
 // damage_run: the natural-gas plant of the fixtures damaged as a whole file many times over,
 // each damaged problem read through the requests a host makes and flashed.
 //
-// The natural-gas plant of the fixtures is built once with the fixture builder into a
-// temporary directory. Each run takes the pristine bytes of the three problem files and the
+// The natural-gas plant of the fixtures (or, with --problem reference, the data requests'
+// reference problem, a unit of every kind the readers serve) is built once with the fixture
+// builder into a temporary directory. Each run takes the pristine bytes of the three problem files and the
 // support database, damages one of them (a truncation, a zeroed block, a block of random
 // bytes, one record copied over another, two records swapped, or a few bit flips), lays the
 // four files into an in-memory file system (the disk is touched only by the report listing)
 // and then, through the exported calls, opens the problem, counts it, reads the components,
-// the units and every stream, flashes the feed's composition (VFLASH types 1 and 3), takes
-// its vapour properties (VPROPS) and closes. The abort report ends a run (the stop hook
+// the units and every stream (and on the reference problem every attribute of every unit
+// that the undamaged problem answers), flashes the feed's composition (VFLASH types 1 and
+// 3), takes its vapour properties (VPROPS) and closes. The abort report ends a run (the stop hook
 // throws); that is a refusal, not a finding.
 //
 // Findings, counted and listed with the run number that reproduces them:
 //   - a real that is NaN or infinite, delivered with a status of success (0, or -1 for the
 //     data requests' success with a warning);
+//   - a real of a data request, delivered with status 0, outside what its unit class can be
+//     (api_access::plausibleInUnitClass);
 //   - an answer with status 0 that differs from the undamaged problem's (the share of runs
 //     with one is the figure this tool exists for; some are harmless, e.g. a damaged word
 //     that no check can tell from a true value).
 //
-//   damage_run [--runs N] [--seed S] [--only RUN] [--show K]
+//   damage_run [--runs N] [--seed S] [--only RUN] [--show K] [--problem reference]
 //     --runs N   damaged problems (default 10000)
 //     --seed S   the seed of the damage (default 1); run k uses the seed S and k
 //     --only K   runs run K alone and prints each answer that differs
 //     --show K   lists the first K runs of each finding (default 20)
 //     --reference 1  prints the undamaged problem's answers first
+//     --problem reference  damages the reference problem instead of the plant
 //
 // Exit status: 1 when a NaN or an infinity came with a status of success, else 0.
 #include <algorithm>
@@ -45,7 +50,9 @@
 #include <vector>
 
 #include "api/access/access.hpp"
+#include "api/access/data_requests.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "fixtures/unit_blocks.hpp"
 #include "platform/direct_files.hpp"
 #include "platform/platform.hpp"
 #include "storage/storage.hpp"
@@ -198,6 +205,19 @@ class Session {
 
   std::int32_t ncomp() const { return ncomp_; }
 
+  void integers(const char* cls, const char* attr, const std::string& id) {
+    std::vector<std::int32_t> buffer(20000, 0);
+    std::int32_t count = 0, ierr = -9;
+    const Text c{cls}, a{attr}, i{id};
+    ::PADATI(c.data(), c.size(), a.data(), a.size(), i.data(), i.size(), buffer.data(), &count,
+             &ierr);
+    Answer answer;
+    answer.status = ierr;
+    const std::size_t n = static_cast<std::size_t>(std::clamp(count, 0, 20000));
+    answer.reals.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
+    answers_[std::string("PADATI ") + cls + " " + id + " " + attr] = answer;
+  }
+
  private:
   Answers& answers_;
   std::int32_t ncomp_ = 0;
@@ -212,10 +232,17 @@ constexpr const char* kStreamAttributes[] = {
 constexpr const char* kComponentAttributes[] = {"MolWeight", "NormBoilPt", "CritTemp",
                                                 "CritPres",  "AcenFactor", "StdLiqDens"};
 
+// A request of a unit's class that the undamaged problem answers.
+struct UnitRequest {
+  std::string cls, attr, id;
+  api_access::ValueType type = api_access::ValueType::Real;
+};
+
 // The calls of one run on the open problem.
 // READ is the feed composition a damaged problem gives; REFERENCE the undamaged problem's
 // (empty while the undamaged problem itself is read).
-void readProblem(Session& s, const std::vector<double>& reference) {
+void readProblem(Session& s, const std::vector<double>& reference,
+                 const std::vector<UnitRequest>& unitRequests) {
   s.counts();
   std::vector<std::string> components, units, streams, type;
   s.texts("COMPS", "IDS", "", kComponentIdChars, components);
@@ -228,6 +255,16 @@ void readProblem(Session& s, const std::vector<double>& reference) {
     for (const char* attr : kStreamAttributes) {
       std::vector<double> values = s.reals("STREAM", attr, stream);
       if (stream == "FEED" && std::string_view(attr) == "TotalComposition") feed = values;
+    }
+  }
+  for (const UnitRequest& r : unitRequests) {
+    std::vector<std::string> ignored;
+    if (r.type == api_access::ValueType::Real) {
+      s.reals(r.cls.c_str(), r.attr.c_str(), r.id);
+    } else if (r.type == api_access::ValueType::Integer) {
+      s.integers(r.cls.c_str(), r.attr.c_str(), r.id);
+    } else {
+      s.texts(r.cls.c_str(), r.attr.c_str(), r.id, 40, ignored);
     }
   }
   for (std::int32_t code : {1, 4, 31, 100028}) s.label(code, kFieldSet);
@@ -359,6 +396,7 @@ struct Setting {
   fs::path directory;
   std::string problemName, dir2;
   std::vector<ProblemFile> files;
+  std::vector<UnitRequest> unitRequests;
   ~Setting() {
     std::error_code ignored;
     if (!directory.empty()) fs::remove_all(directory, ignored);
@@ -383,7 +421,7 @@ Outcome runOnce(const Setting& s, platform::MemoryFileSystem& memory,
     ::PAOPEN(s.problemName.data(), static_cast<std::int32_t>(s.problemName.size()), s.dir2.data(),
              static_cast<std::int32_t>(s.dir2.size()), &iout, &ierr);
     if (ierr != 0) return Outcome::Refused;
-    readProblem(session, feed);
+    readProblem(session, feed, s.unitRequests);
     ::PACLOS();
     return Outcome::Read;
   } catch (const platform::RunStopped&) {
@@ -398,6 +436,7 @@ struct Options {
   std::int64_t only = -1;
   std::int64_t show = 20;
   bool reference = false;
+  bool referenceProblem = false;
 };
 
 Options parse(int argc, char** argv) {
@@ -415,24 +454,29 @@ Options parse(int argc, char** argv) {
       o.show = value;
     } else if (flag == "--reference") {
       o.reference = value != 0;
+    } else if (flag == "--problem" && std::string_view(argv[k + 1]) == "reference") {
+      o.referenceProblem = true;
+    } else if (flag == "--problem" && std::string_view(argv[k + 1]) == "plant") {
+      o.referenceProblem = false;
     } else {
       std::fprintf(stderr,
                    "usage: damage_run [--runs N] [--seed S] [--only RUN] [--show K] "
-                   "[--reference 1]\n");
+                   "[--reference 1] [--problem plant|reference]\n");
       std::exit(2);
     }
   }
   return o;
 }
 
-void build(Setting& s) {
+void build(Setting& s, bool referenceProblem) {
   std::string pattern = (fs::temp_directory_path() / "vendrakol-damage-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     std::perror("mkdtemp");
     std::exit(2);
   }
   s.directory = pattern;
-  const fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+  const fixtures::ProblemDescription d =
+      referenceProblem ? fixtures::referenceProblem("damref") : fixtures::naturalGasPlant();
   const fixtures::BuiltProblem built = fixtures::buildProblem(s.directory, d);
   s.problemName = (s.directory / d.name).string();
   s.dir2 = s.directory.string() + "/";
@@ -448,6 +492,49 @@ void build(Setting& s) {
   }
 }
 
+// The requests of every unit's class that the open, undamaged problem answers: each class's
+// reader (one class name for each) asked for a name it does not know lists the names it
+// serves for the unit.
+std::vector<UnitRequest> listUnitRequests() {
+  using api_access::Request;
+  std::int32_t ncomp = 0, nstrm = 0, nunit = 0, ierr = 0;
+  api_access::PAMISC(ncomp, nstrm, nunit, ierr);
+  static api_access::ValueBuffers buffers;
+  const auto ask = [](std::string_view cls, std::string_view attr, std::string_view id,
+                      std::vector<std::string>* names) {
+    buffers.written = api_access::kMostValues;
+    buffers.clear();
+    Request request{attr, id};
+    request.values = &buffers;
+    request.iunset = kFieldSet;
+    request.comparedNames = names;
+    request.setType(api_access::ValueType::Real);
+    api_access::PADATX(cls, request);
+    return request;
+  };
+  std::vector<UnitRequest> requests;
+  std::map<api_access::Reader, bool> seen;
+  for (const api_access::RequestClass& c : api_access::requestClasses()) {
+    if (!seen.emplace(c.reader, true).second) continue;
+    if (c.name == "STREAM" || c.name == "COMPS") continue;  // read by readProblem
+    for (std::int32_t n = 1; n <= nunit; ++n) {
+      const std::string id = trimmed(api_access::PAIDTB.unitId(static_cast<std::size_t>(n)).view());
+      std::vector<std::string> names;
+      ask(c.name, "NoSuchAttributeName", id, &names);
+      std::map<std::string, bool> once;
+      for (const std::string& name : names) {
+        if (!once.emplace(name, true).second) continue;
+        const Request r = ask(c.name, name, id, nullptr);
+        if ((r.ierr == 0 || r.ierr == -1) && r.count > 0) {
+          requests.push_back(
+              {std::string(c.name), name, id, static_cast<api_access::ValueType>(r.type)});
+        }
+      }
+    }
+  }
+  return requests;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -457,12 +544,20 @@ int main(int argc, char** argv) {
   platform::redirectStandardUnit(platform::kStdoutUnit, "/dev/null");
 
   Setting s;
-  build(s);
+  build(s, options.referenceProblem);
   platform::MemoryFileSystem memory;
   const platform::UseDirectFileSystem inMemory(memory);
 
   std::vector<std::vector<std::byte>> pristine;
   for (const ProblemFile& f : s.files) pristine.push_back(f.pristine);
+  if (options.referenceProblem) {
+    for (std::size_t f = 0; f < s.files.size(); ++f) memory.setContents(s.files[f].name, pristine[f]);
+    std::int32_t iout = 0, ierr = -9;
+    ::PAOPEN(s.problemName.data(), static_cast<std::int32_t>(s.problemName.size()), s.dir2.data(),
+             static_cast<std::int32_t>(s.dir2.size()), &iout, &ierr);
+    if (ierr == 0) s.unitRequests = listUnitRequests();
+    ::PACLOS();
+  }
   Answers reference;
   if (runOnce(s, memory, pristine, reference, {}) != Outcome::Read) {
     std::fprintf(stderr, "damage_run: the undamaged problem does not read\n");
@@ -479,9 +574,9 @@ int main(int argc, char** argv) {
   }
 
   std::int64_t outcomes[3] = {};
-  std::int64_t nonFinite = 0, differing = 0;
-  std::map<std::string, std::int64_t> differingBy, nonFiniteBy, differingKind;
-  std::vector<std::string> nonFiniteRuns, differingRuns;
+  std::int64_t nonFinite = 0, differing = 0, outside = 0;
+  std::map<std::string, std::int64_t> differingBy, nonFiniteBy, differingKind, outsideBy;
+  std::vector<std::string> nonFiniteRuns, differingRuns, outsideRuns;
   const std::int64_t first = options.only >= 0 ? options.only : 0;
   const std::int64_t last = options.only >= 0 ? options.only + 1 : options.runs;
   for (std::int64_t run = first; run < last; ++run) {
@@ -491,7 +586,7 @@ int main(int argc, char** argv) {
     Answers answers;
     const Outcome outcome = runOnce(s, memory, images, answers, feed);
     ++outcomes[static_cast<int>(outcome)];
-    bool runNonFinite = false, runDiffers = false;
+    bool runNonFinite = false, runDiffers = false, runOutside = false;
     std::string firstDiffering;
     for (const auto& [key, answer] : answers) {
       if (!succeeded(key, answer.status)) continue;
@@ -500,6 +595,16 @@ int main(int argc, char** argv) {
       if (bad) {
         runNonFinite = true;
         ++nonFiniteBy[key];
+      }
+      if (answer.status == 0 && key.starts_with("PADATR ")) {
+        const std::int32_t ucls = std::atoi(answer.text.c_str());
+        const bool out = std::any_of(answer.reals.begin(), answer.reals.end(), [&](double v) {
+          return !api_access::plausibleInUnitClass(v, ucls, kFieldSet);
+        });
+        if (out) {
+          runOutside = true;
+          ++outsideBy[key];
+        }
       }
       const auto ref = reference.find(key);
       const bool differs =
@@ -532,6 +637,10 @@ int main(int argc, char** argv) {
       ++nonFinite;
       nonFiniteRuns.push_back(line);
     }
+    if (runOutside) {
+      ++outside;
+      outsideRuns.push_back(line);
+    }
     if (runDiffers) {
       ++differing;
       ++differingKind[std::string(kDamageNames[static_cast<int>(d.kind)]) + ", " +
@@ -546,6 +655,8 @@ int main(int argc, char** argv) {
               ", read through %" PRId64 "\n",
               outcomes[0], outcomes[1], outcomes[2]);
   std::printf("  NaN or infinity with a status of success: %" PRId64 " runs\n", nonFinite);
+  std::printf("  a value outside its unit class's bounds with status 0: %" PRId64 " runs\n",
+              outside);
   std::printf("  an answer with status 0 that differs from the undamaged one: %" PRId64
               " runs (%.2f %%)\n",
               differing, runs > 0 ? 100.0 * static_cast<double>(differing) / runs : 0.0);
@@ -558,6 +669,8 @@ int main(int argc, char** argv) {
   };
   list("runs with a NaN or an infinity:", nonFiniteRuns);
   for (const auto& [key, n] : nonFiniteBy) std::printf("  %6" PRId64 "  %s\n", n, key.c_str());
+  list("runs with a value outside its bounds:", outsideRuns);
+  for (const auto& [key, n] : outsideBy) std::printf("  %6" PRId64 "  %s\n", n, key.c_str());
   list("runs with a differing answer:", differingRuns);
   std::printf("differing answers by damage:\n");
   for (const auto& [key, n] : differingKind) std::printf("  %6" PRId64 "  %s\n", n, key.c_str());

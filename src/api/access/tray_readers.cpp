@@ -95,7 +95,9 @@ void PALLEX(Request& request, std::int32_t nt) {
     profile(request, *p, nt);
     return;
   }
+  // Refused, with the count of a profile (one value per tray) kept.
   attributeNotSupported(request, " FOR LLEX UNIT");
+  request.count = trayCount(nt);
 }
 
 void PATRAY(Request& request, std::int32_t n, std::int32_t nt) {
