@@ -276,9 +276,9 @@ std::string reference() {
          "(\"KG/M3\" in set 1, a specific gravity\n  in set 5) is not their unit.\n"
          "- `ReidVapPres` is in pounds per square inch in every unit set, under the pressure "
          "class 4.\n"
-         "- `VapCP` and `LiqCP` are the heat capacities the stream record stores; a stream of "
-         "a problem\n  that stored none for a phase it holds answers 0.0 with status -1 and the "
-         "warning line.\n"
+         "- `VapCP` and `LiqCP` are the heat capacities the stream record stores (the library "
+         "does not\n  evaluate them); a stream that stored none for a phase it holds answers 0.0 "
+         "with status -1\n  and the warning line.\n"
          "- `VapZDensity` and `LiqZDensity` are evaluated again at every request, so a host "
          "never sees\n  the compressibility factor the problem stored.\n";
   api_access::PACLOS();

@@ -66,7 +66,6 @@ bool plausibleLiquidHeatCapacity(const problem::MainRecord& m) {
   const double hydrocarbon = m.real(problem::srmain::kLiquidFraction);
   const double cpWater = m.real(kWaterHeatCapacityWord);
   const double cpLiquid = m.real(kLiquidHeatCapacityWord);
-  if (cpWater <= services::RMISS || cpLiquid <= services::RMISS) return true;
   return (!(water > 0.0) || cpWater > 0.0) && (!(hydrocarbon > 0.0) || cpLiquid > 0.0);
 }
 

@@ -43,8 +43,8 @@ bool plausibleStoredEntropy(const problem::MainRecord& m, std::int32_t word, std
                             double mw);
 
 // Whether the stored heat capacities of the free water and the hydrocarbon liquid of main
-// record M give the liquid one: each part the stream holds above 0 (a stored 0.0 is none
-// stored); a missing word is the null rule's.
+// record M give the liquid one: each part the stream holds above 0 (a stored 0.0 or a
+// missing word is none stored, and no answer).
 bool plausibleLiquidHeatCapacity(const problem::MainRecord& m);
 
 }  // namespace api_access

@@ -317,14 +317,14 @@ bool plausibleEntropy(const Attribute& a, const problem::MainRecord& m) {
 bool plausible(const Attribute& a, const problem::MainRecord& m, double value) {
   if (a.rule == Rule::Header) {
     const double stored = m.real(a.word);
+    // A phase the stream holds has a heat capacity above 0: none stored is no answer.
+    if (a.word == word::kVapourHeatCapacity) return stored > 0.0 || !holdsPhase(m, 1);
     if (stored <= services::RMISS) return true;  // missing: the null rule's
     if (a.cls == kTemperature) return plausibleTemperature(stored);
     if (a.cls == kPressure) return plausiblePressure(stored);
     if (a.cls == kMolarRate || a.word == word::kVapourZ || a.word == word::kLiquidZ) {
       return stored >= 0.0;
     }
-    // A phase the stream holds has a heat capacity above 0; a stored 0.0 is none stored.
-    if (a.word == word::kVapourHeatCapacity) return stored > 0.0 || !holdsPhase(m, 1);
   }
   if (a.cls == 0 && a.name.ends_with("Fraction")) return plausibleFraction(value);
   switch (a.rule) {

@@ -105,7 +105,9 @@ fixtures::ProblemDescription attributesProblem() {
   d.correlationSets = {idealGasEnthalpies()};
 
   fixtures::StreamSpec mixed = stream_tests::mixedStream();
-  mixed.realWords = {{13, kMixed.s}, {21, kMixed.sVapour}, {27, kMixed.sLiquid}, {24, kMixed.cv}};
+  mixed.realWords = {{13, kMixed.s},        {21, kMixed.sVapour},  {27, kMixed.sLiquid},
+                     {24, kMixed.cv},       {17, kMixed.cpWater},  {22, kMixed.cpVapour},
+                     {28, kMixed.cpLiquid}};
 
   const fixtures::StreamSpec hexane = stream_tests::hexaneLiquid("HEXANE");
 
