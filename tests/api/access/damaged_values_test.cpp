@@ -125,12 +125,12 @@ class DamagedProblem : public ::testing::Test {
   testing_support::StopThrows stop;
 };
 
-fixtures::ProblemDescription unitsDescription() { return fixtures::unitsProblem("units"); }
-fixtures::ProblemDescription equipmentDescription() {
+fixtures::ProblemDescription damagedUnitsProblem() { return fixtures::unitsProblem("units"); }
+fixtures::ProblemDescription damagedEquipmentProblem() {
   return fixtures::equipmentProblem("equipment");
 }
-using DamagedStoredValues = DamagedProblem<&unitsDescription>;
-using DamagedEquipmentValues = DamagedProblem<&equipmentDescription>;
+using DamagedStoredValues = DamagedProblem<&damagedUnitsProblem>;
+using DamagedEquipmentValues = DamagedProblem<&damagedEquipmentProblem>;
 
 // A stored constant, state or unit result that its quantity does not allow comes back as the
 // missing value 0.0 with the warning status and the warning line, in every unit set; the
