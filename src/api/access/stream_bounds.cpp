@@ -28,9 +28,10 @@ bool holdsPhase(const problem::MainRecord& m, std::int32_t phase) {
 
 bool plausibleVectorProperty(const problem::MainRecord& m, std::int32_t phase,
                              std::int32_t position, double v) {
-  if (v <= services::RMISS) return true;
-  if (!std::isfinite(v)) return false;
   if (!holdsPhase(m, phase)) return true;
+  // A phase the stream holds has a molecular weight: a missing one is no answer.
+  if (v <= services::RMISS) return position != phase_vector::kMolecularWeight;
+  if (!std::isfinite(v)) return false;
   using problem::ComponentReal;
   switch (position) {
     case phase_vector::kMolecularWeight:
