@@ -279,6 +279,27 @@ std::string reference() {
       if (note.cls == groups[g].front()) out << '\n' << note.text;
     }
   }
+  out << "\n## Notes\n\n"
+         "- Delivered reals are checked against what their unit class can be (in the internal "
+         "units: a\n  temperature from 1e-3 K to 1e5 K, a pressure from 1e-6 kPa to 1e10 kPa, "
+         "differences of\n  either no larger, a vapour density to 22,590 kg/m3, a molar enthalpy "
+         "to 1e11 kJ/kmol in\n  magnitude, an entropy to 1e8 and a heat capacity from 0 to 1e8 "
+         "kJ/(kmol K), a conductivity\n  to 1000 W/(m K), a viscosity to 1e12 Pa s, a surface "
+         "tension to 2.5 N/m); 0.0 is the\n  missing value in every unit set and always passes. "
+         "A value outside comes back as 0.0 with\n  status -1 and the warning line, as an "
+         "implausible stored value does; so does a stored\n  temperature of 0 K, which would "
+         "otherwise be converted to -459.67 F.\n"
+         "- `COMPS` `SpecGravity` and `ApiGravity`, and `STREAM` `LiqSpecGravity` and "
+         "`LiqApiGravity`,\n  return unit class 21 in every unit set, but their values are a "
+         "specific gravity and an API\n  gravity in degrees: the label PAUOM1 gives class 21 "
+         "(\"KG/M3\" in set 1, a specific gravity\n  in set 5) is not their unit.\n"
+         "- `ReidVapPres` is in pounds per square inch in every unit set, under the pressure "
+         "class 4.\n"
+         "- `VapCP` and `LiqCP` are the heat capacities the stream record stores (the library "
+         "does not\n  evaluate them); a stream that stored none for a phase it holds answers 0.0 "
+         "with status -1\n  and the warning line.\n"
+         "- `VapZDensity` and `LiqZDensity` are evaluated again at every request, so a host "
+         "never sees\n  the compressibility factor the problem stored.\n";
   api_access::PACLOS();
   platform::restoreStandardUnit(6);
   std::error_code ignored;

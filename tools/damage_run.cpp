@@ -22,6 +22,8 @@
 // Findings, counted and listed with the run number that reproduces them:
 //   - a real that is NaN or infinite, delivered with a status of success (0, or -1 for the
 //     data requests' success with a warning);
+//   - a real of a data request, delivered with status 0, outside what its unit class can be
+//     (api_access::plausibleInUnitClass);
 //   - an answer with status 0 that differs from the undamaged problem's (the share of runs
 //     with one is the figure this tool exists for; some are harmless, e.g. a damaged word
 //     that no check can tell from a true value).
@@ -608,9 +610,9 @@ int main(int argc, char** argv) {
   }
 
   std::int64_t outcomes[3] = {};
-  std::int64_t nonFinite = 0, differing = 0;
-  std::map<std::string, std::int64_t> differingBy, nonFiniteBy, differingKind;
-  std::vector<std::string> nonFiniteRuns, differingRuns;
+  std::int64_t nonFinite = 0, differing = 0, outside = 0;
+  std::map<std::string, std::int64_t> differingBy, nonFiniteBy, differingKind, outsideBy;
+  std::vector<std::string> nonFiniteRuns, differingRuns, outsideRuns;
   const std::int64_t first = options.only >= 0 ? options.only : 0;
   const std::int64_t last = options.only >= 0 ? options.only + 1 : options.runs;
   for (std::int64_t run = first; run < last; ++run) {
@@ -620,7 +622,7 @@ int main(int argc, char** argv) {
     Answers answers;
     const Outcome outcome = runOnce(s, memory, images, answers, feed);
     ++outcomes[static_cast<int>(outcome)];
-    bool runNonFinite = false, runDiffers = false;
+    bool runNonFinite = false, runDiffers = false, runOutside = false;
     std::string firstDiffering;
     for (const auto& [key, answer] : answers) {
       if (!succeeded(key, answer.status)) continue;
@@ -629,6 +631,16 @@ int main(int argc, char** argv) {
       if (bad) {
         runNonFinite = true;
         ++nonFiniteBy[key];
+      }
+      if (answer.status == 0 && key.starts_with("PADATR ")) {
+        const std::int32_t ucls = std::atoi(answer.text.c_str());
+        const bool out = std::any_of(answer.reals.begin(), answer.reals.end(), [&](double v) {
+          return !api_access::plausibleInUnitClass(v, ucls, kFieldSet);
+        });
+        if (out) {
+          runOutside = true;
+          ++outsideBy[key];
+        }
       }
       const auto ref = reference.find(key);
       const bool differs =
@@ -661,6 +673,10 @@ int main(int argc, char** argv) {
       ++nonFinite;
       nonFiniteRuns.push_back(line);
     }
+    if (runOutside) {
+      ++outside;
+      outsideRuns.push_back(line);
+    }
     if (runDiffers) {
       ++differing;
       ++differingKind[std::string(kDamageNames[static_cast<int>(d.kind)]) + ", " +
@@ -678,6 +694,8 @@ int main(int argc, char** argv) {
               ", read through %" PRId64 "\n",
               outcomes[0], outcomes[1], outcomes[2]);
   std::printf("  NaN or infinity with a status of success: %" PRId64 " runs\n", nonFinite);
+  std::printf("  a value outside its unit class's bounds with status 0: %" PRId64 " runs\n",
+              outside);
   std::printf("  an answer with status 0 that differs from the undamaged one: %" PRId64
               " runs (%.2f %%)\n",
               differing, runs > 0 ? 100.0 * static_cast<double>(differing) / runs : 0.0);
@@ -690,6 +708,8 @@ int main(int argc, char** argv) {
   };
   list("runs with a NaN or an infinity:", nonFiniteRuns);
   for (const auto& [key, n] : nonFiniteBy) std::printf("  %6" PRId64 "  %s\n", n, key.c_str());
+  list("runs with a value outside its bounds:", outsideRuns);
+  for (const auto& [key, n] : outsideBy) std::printf("  %6" PRId64 "  %s\n", n, key.c_str());
   list("runs with a differing answer:", differingRuns);
   std::printf("differing answers by damage:\n");
   for (const auto& [key, n] : differingKind) std::printf("  %6" PRId64 "  %s\n", n, key.c_str());

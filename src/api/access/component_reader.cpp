@@ -11,6 +11,7 @@
 #include "api/access/access.hpp"
 #include "api/access/data_requests.hpp"
 #include "api/access/readers.hpp"
+#include "api/flash/property_bounds.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
@@ -118,8 +119,14 @@ double convert(const Constant& c, double value, std::int32_t iunset) {
   return value;
 }
 
+// Whether STORED is a constant of C's quantity: finite, above its least when positive,
+// within a real substance's bounds where the flash calls hold it to them, a temperature no
+// higher than a stored state's.
 bool plausible(const Constant& c, double stored) {
-  if (!std::isfinite(stored)) return false;
+  if (!std::isfinite(stored) || !api_flash::plausibleSubstanceConstant(c.sector, stored)) {
+    return false;
+  }
+  if (c.cls == services::kTemperatureClass && stored > kHighestTemperature) return false;
   return c.allowed == Allowed::Finite || (stored > 0.0 && stored >= c.least);
 }
 

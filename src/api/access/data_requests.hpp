@@ -131,12 +131,38 @@ void PADATI(std::string_view cls, std::string_view attr, std::string_view id,
 void PADATR(std::string_view cls, std::string_view attr, std::string_view id, std::span<float> rval,
             std::int32_t& count, std::int32_t& iunset, std::int32_t& iucls, std::int32_t& ierr);
 
+// What a value of a unit class can be, in the internal units (K, kPa, kg/m3, kJ/kmol,
+// kJ/(kmol K), N/m). A temperature at or above 1e-3 K and a pressure at or above 1e-6 kPa
+// (the stored missing 0.0 converted to a unit with an offset, -459.67 F or -14.7 psig, comes
+// back to 0 within rounding, far below them); temperatures and pressures at most the bounds
+// of the phase-property calls (1e5 K, 1e10 kPa), their differences of no larger magnitude. No
+// fluid is denser than osmium, 22,590 kg/m3 (CRC Handbook of Chemistry and Physics, "Density
+// of solids"), nor has a surface tension above a molten metal's, below 2.5 N/m (mercury
+// 0.485 N/m at 25 C). A molar enthalpy, an entropy and a heat capacity per unit mass stay
+// below 1e9 J/kg and 1e6 J/(kg K) (api_flash::plausibleMolarEnthalpy and
+// plausibleMolarEntropy), so that per kmol of the heaviest species a problem holds, 1e5
+// kg/kmol, they stay below 1e11 kJ/kmol and 1e8 kJ/(kmol K).
+inline constexpr double kLowestDeliveredTemperature = 1.0e-3;
+inline constexpr double kLowestDeliveredPressure = 1.0e-6;
+inline constexpr double kMostFluidDensity = 22590.0;
+inline constexpr double kMostFluidSurfaceTension = 2.5;
+inline constexpr double kMostMolarEnthalpy = 1.0e11;
+inline constexpr double kMostMolarEntropy = 1.0e8;
+
+// Whether VALUE, delivered in unit set IUNSET under the returned unit class IUCLS (class c
+// or 100000 + c), is one its quantity can have: 0.0 (the missing value in every unit set),
+// a class not bounded here (the liquid densities and gravities, whose units include the
+// inverse API scale, rates, duties, lengths ...), or within the bounds above once taken
+// back to the internal units.
+bool plausibleInUnitClass(double value, std::int32_t iucls, std::int32_t iunset);
+
 // The delivery of PADATR after its reader: more than 20000 values found prints " AMOUNT OF
 // DATA FOUND IS TOO LARGE FOR STORAGE. DATA WILL BE LOST AS A RESULT."; a request that
 // succeeded with the real type (TYPED) gives its first min(COUNT, 20000) values to RVAL in
 // single precision, as many as RVAL holds. A value that is not a number, infinite or beyond
-// the single range is delivered as 0.0 and makes the request's status the warning
-// (Request::implausible): no real comes back NaN or infinite with a status of success.
+// the single range, or outside the bounds of its unit class (plausibleInUnitClass), is
+// delivered as 0.0 and makes the request's status the warning (Request::implausible): no
+// real comes back NaN, infinite or beyond what its quantity can be with a status of success.
 void deliverReals(Request& request, bool typed, std::span<float> rval);
 
 // A nested integer request of a reader (the column's algorithm type, the exchanger's

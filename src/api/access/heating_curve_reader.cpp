@@ -19,8 +19,10 @@
 // value at element 2j - 1 and its liquid value at 2j (pairs). The block is read into the
 // kind-2 area of the point buffer (PAHCRN), the second unit work area, which stays allocated
 // between requests. A curve whose block is missing, longer than the kind-2 area, or whose
-// sectors hold fewer points than the curve has, answers IERR 99 with COUNT 0. A curve holds at
-// most 100 points; COUNT is the number of values filled.
+// sectors hold fewer points than the curve has, answers IERR 99 and no value, COUNT keeping
+// the number of curves n. A curve holds at most 100 points; COUNT is the number of values
+// filled. A point attribute the reader does not know is named once per curve and refused,
+// COUNT the number of points a known one would fill.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -150,7 +152,7 @@ constexpr std::array<PointAttribute, 33> kPointAttributes{{
 
 // The curve headers of one request.
 struct CurveHeaders {
-  std::int32_t stored = 0;  // N, never below 0
+  std::int32_t stored = 0;  // N as stored (a missing word 0)
   std::int32_t curves = 0;  // n
   bool fromStream = true;
   std::array<std::int32_t, kMostCurves> points{};  // as stored, never below 0
@@ -192,8 +194,8 @@ bool readHeaders(CurveHeaders& h) {
                          ? std::max(storage::SBCUR.length(SectorKind::Pointer, 1), 0)
                          : 0;
 
-  h.stored = storedCount(count.integer(1));
-  h.curves = std::min(h.stored, kMostCurves);
+  h.stored = orZero(count.integer(1));
+  h.curves = std::clamp(h.stored, 0, kMostCurves);
   for (std::int32_t i = 1; i <= h.curves; ++i) {
     at(h.points, i) = storedCount(points.integer(i));
     at(h.types, i) = orZero(types.integer(i));
@@ -326,8 +328,8 @@ std::int32_t elementOf(Element element, std::int32_t j) {
   return j;
 }
 
-// PAHCRD: the points of every curve for point attribute A, curve 1's first. IERR 99 and COUNT
-// 0 when a curve cannot be read.
+// PAHCRD: the points of every curve for point attribute A, curve 1's first. IERR 99, COUNT n
+// and no value when a curve cannot be read.
 void PAHCRD(Request& request, const PointAttribute& a, const CurveHeaders& h) {
   request.setType(ValueType::Real);
   request.elen = 4;
@@ -355,7 +357,7 @@ void PAHCRD(Request& request, const PointAttribute& a, const CurveHeaders& h) {
         (a.form != Form::PerWeight || block.length(kMolecularWeightWord, weightOffset) >= last);
     if (!enough) {
       request.ierr = kCurveLost;
-      request.count = 0;
+      request.count = h.curves;
       return;
     }
     // 2. Its points.
@@ -451,9 +453,14 @@ void PAHCRV(Request& request) {
       }
     }
     if (match == nullptr) {
-      // Named once, whatever the number of curves.
+      // Named once for each curve (once when there is none); COUNT the points of them all.
       request.setType(ValueType::Real);
-      attributeNotSupported(request, " FOR HCURVE");
+      std::int32_t points = 0;
+      for (std::int32_t i = 1; i <= std::max(h.curves, 1); ++i) {
+        attributeNotSupported(request, " FOR HCURVE");
+        if (i <= h.curves) points += std::min(at(h.points, i), kMostPoints);
+      }
+      request.count = points;
       return;
     }
     PAHCRD(request, *match, h);

@@ -7,7 +7,7 @@
 //          regimes, (42) n: the real at real data position n is the number of segments
 //          when n > 2
 //   H94    the results, at the elements of the attribute table
-//   H98    segment s at elements n + 4 + 14 (s - 1) + 1 to + 14: rows 1 to 12 of the
+//   H98    segment s at the 14 elements from n + 4 + 14 (s - 1) on: rows 1 to 12 of the
 //          profile, 13 the flow-regime code, 14 unused
 #include <algorithm>
 #include <array>
@@ -32,7 +32,7 @@ constexpr std::int32_t kMostSegments = 50;
 constexpr std::int32_t kRows = 12;
 constexpr std::int32_t kSegmentReals = 14;
 constexpr std::int32_t kRegimeReal = 13;
-constexpr std::int32_t kSegmentStart = 4;  // segment 1 begins after element n + 4
+constexpr std::int32_t kSegmentStart = 4;  // segment 1 begins at element n + 4
 constexpr std::int32_t kFewestPlaces = 2;  // n at or below: no segments
 constexpr std::int32_t kRenumbered = 10;   // the correlation whose regimes are renumbered
 constexpr std::int32_t kVelocitySet = 5;   // "CalcMaxVelocity" is stored in unit set 5
@@ -112,18 +112,19 @@ void PAPIPD(PipeTables& t) {
   const std::int32_t n = headerInteger(kIntegers, 42);
   if (n == services::IMISS || n <= kFewestPlaces) return;
   t.storedSegments = truncated(realDataPosition(n));
-  // Segments that fit in the tables and in the stored sector.
+  // Segments that fit in the tables and in the stored sector: segment s ends at element
+  // n + 4 + 14 s - 1.
   const std::int64_t held =
-      (std::int64_t{headerRealLength(kSegments)} - n - kSegmentStart) / kSegmentReals;
+      (std::int64_t{headerRealLength(kSegments)} - n - kSegmentStart + 1) / kSegmentReals;
   t.segments = static_cast<std::int32_t>(
       std::clamp<std::int64_t>(std::min<std::int64_t>(t.storedSegments, held), 0, kMostSegments));
   for (std::int32_t s = 1; s <= t.segments; ++s) {
     const std::int32_t first = n + kSegmentStart + kSegmentReals * (s - 1);
     auto& column = t.profile[static_cast<std::size_t>(s - 1)];
     for (std::int32_t r = 1; r <= kRows; ++r) {
-      column[static_cast<std::size_t>(r - 1)] = headerReal(kSegments, first + r);
+      column[static_cast<std::size_t>(r - 1)] = headerReal(kSegments, first + r - 1);
     }
-    const std::int32_t code = truncated(headerReal(kSegments, first + kRegimeReal));
+    const std::int32_t code = truncated(headerReal(kSegments, first + kRegimeReal - 1));
     t.regime[static_cast<std::size_t>(s - 1)] =
         t.correlation == kRenumbered ? renumbered(code) : code;
   }

@@ -145,7 +145,8 @@ double pressureRatio(const Slots& s) {
   return outlet / inlet;
 }
 
-// A value of a stream without a record: 0.0 in every set, with the warning status.
+// A value of a stream without a record: 0.0 in every set, with the warning status and its
+// line.
 void warnWhenLost(Request& request, std::span<const SlotAttribute> table, const Fetched& f) {
   for (const SlotAttribute& a : table) {
     if (!request.is(a.attr)) continue;
@@ -154,6 +155,25 @@ void warnWhenLost(Request& request, std::span<const SlotAttribute> table, const 
     if (!lost) continue;
     request.setReal(1, 0.0);
     request.ierr = kZeroRateWarning;
+    printLine(" WARNING: NO STREAM RECORD FOR " + columns(request.attr, 20) + " OF " +
+              columns(request.id, 12) + " RETURNED AS ZERO");
+  }
+}
+
+// A value taken from a stream's record (of a stream found) holds the stream's bounds, as the stream reader
+// holds them: a stored temperature or pressure outside them (a zeroed word, 0 K that would
+// come back as -459.67 F) is missing, 0.0 with the warning, in every set.
+void holdStreamBounds(Request& request, std::span<const SlotAttribute> table, const Slots& s,
+                      const Fetched& f) {
+  for (const SlotAttribute& a : table) {
+    const bool fromStream = (a.slot == kInletSlot && f.inlet) ||
+                            ((a.slot == kIsenTempSlot || a.slot == kIsenPresSlot) && f.isentropic);
+    if (!fromStream || !services::sameText(request.attr, a.attr)) continue;
+    const double stored = s[static_cast<std::size_t>(a.slot - 1)];
+    if (stored <= services::RMISS) continue;
+    const bool plausible = a.cls == kTemperatureClass ? plausibleTemperature(stored)
+                                                      : plausiblePressure(stored);
+    if (!plausible) request.implausible(1);
   }
 }
 
@@ -176,6 +196,7 @@ void readMachine(Request& request, Machine machine) {
                                                   : std::span<const SlotAttribute>(kExpanderRest);
   if (answerFromSlots(request, kConditions, s)) {
     warnWhenLost(request, kConditions, f);
+    holdStreamBounds(request, kConditions, s, f);
   } else if (compressor && request.is("PRatio")) {
     answerReal(request, pressureRatio(s), kNoUnit);
   } else if (compressor && request.is("AcTempCalc") && std::abs(s[kCoolerDutySlot - 1]) == 0.0) {

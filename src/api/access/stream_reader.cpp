@@ -15,6 +15,7 @@
 #include "api/access/data_requests.hpp"
 #include "api/access/readers.hpp"
 #include "api/access/stream_attributes.hpp"
+#include "api/access/stream_bounds.hpp"
 #include "api/access/stream_evaluation.hpp"
 #include "flash/flashed_totals.hpp"
 #include "methods/method_sets.hpp"
@@ -84,16 +85,7 @@ constexpr std::int32_t kConductivity = 35;
 constexpr std::int32_t kSurfaceTension = 42;
 
 // Positions of the phase property vectors.
-namespace position {
-constexpr std::int32_t kMolecularWeight = 5;
-constexpr std::int32_t kCriticalTemperature = 6;
-constexpr std::int32_t kCriticalPressure = 7;
-constexpr std::int32_t kStandardDensity = 11;
-constexpr std::int32_t kDensity = 12;
-constexpr std::int32_t kConductivity = 13;
-constexpr std::int32_t kViscosity = 14;
-constexpr std::int32_t kSurfaceTension = 15;
-}  // namespace position
+namespace position = phase_vector;
 
 // Inspection properties of the special-property table that the reader blends.
 constexpr std::int32_t kSulfur = 5;
@@ -289,14 +281,44 @@ void composition(Request& request, const problem::MainRecord& m, std::int32_t v,
   }
 }
 
+// The phase an attribute of a property vector or an entropy describes: 0 the whole stream,
+// 1 the vapour, 2 the liquid; -1 for any other attribute.
+std::int32_t phaseOf(const Attribute& a) {
+  switch (a.rule) {
+    case Rule::WholeVector:
+      return 0;
+    case Rule::VapourVector:
+      return 1;
+    case Rule::LiquidVector:
+    case Rule::SpecificGravity:
+    case Rule::ApiGravity:
+      return 2;
+    case Rule::Entropy:
+      return a.word == word::kVapourEntropy ? 1 : a.word == word::kLiquidEntropy ? 2 : 0;
+    default:
+      return -1;
+  }
+}
+
+// Whether the stored or evaluated entropy of main-record real A.word is one a fluid of the
+// phase's molecular weight can have.
+bool plausibleEntropy(const Attribute& a, const problem::MainRecord& m) {
+  const std::int32_t phase = phaseOf(a);
+  return plausibleStoredEntropy(m, a.word, phase,
+                                phaseProperty(phase, position::kMolecularWeight));
+}
+
 // Whether the answer VALUE of attribute A, read from the main record M, is one its quantity
 // allows: the stored temperature and pressure of the stream (and its refinery points) within
 // their bounds, a rate and a compressibility factor not below 0, a fraction within 0 to 1, a
-// molecular weight of the whole stream not below the lightest species'.
-// Values a reader forms otherwise are checked for being finite at their delivery.
+// heat capacity of a phase the stream holds above 0, a Cv not below 0, the evaluated properties of a phase the stream holds and its
+// entropies within a fluid's bounds (plausibleVectorProperty, plausibleEntropy).
+// Values a reader forms otherwise are checked against their unit class at their delivery.
 bool plausible(const Attribute& a, const problem::MainRecord& m, double value) {
   if (a.rule == Rule::Header) {
     const double stored = m.real(a.word);
+    // A phase the stream holds has a heat capacity above 0: none stored is no answer.
+    if (a.word == word::kVapourHeatCapacity) return stored > 0.0 || !holdsPhase(m, 1);
     if (stored <= services::RMISS) return true;  // missing: the null rule's
     if (a.cls == kTemperature) return plausibleTemperature(stored);
     if (a.cls == kPressure) return plausiblePressure(stored);
@@ -305,12 +327,22 @@ bool plausible(const Attribute& a, const problem::MainRecord& m, double value) {
     }
   }
   if (a.cls == 0 && a.name.ends_with("Fraction")) return plausibleFraction(value);
-  // A stream that flows has a molecular weight, a mean of its components' (each at least
-  // the lightest species').
-  if (a.rule == Rule::WholeVector && a.word == position::kMolecularWeight) {
-    return value >= kLightestMolecularWeight;
+  switch (a.rule) {
+    case Rule::WholeVector:
+    case Rule::VapourVector:
+    case Rule::LiquidVector:
+    case Rule::SpecificGravity:
+    case Rule::ApiGravity:
+      return plausibleVectorProperty(m, phaseOf(a), a.word, phaseProperty(phaseOf(a), a.word));
+    case Rule::Entropy:
+      return plausibleEntropy(a, m);
+    case Rule::LiquidHeatCapacity:
+      return plausibleLiquidHeatCapacity(m);
+    case Rule::VapourCv:
+      return value >= 0.0 || value <= services::RMISS;
+    default:
+      return true;
   }
-  return true;
 }
 
 // Whether the phase fractions of main record M add up: a stream that flows is split between
@@ -420,6 +452,7 @@ double reidVapourPressure(Request& request, const problem::MainRecord& m, std::i
                          kNoReidComponents.end();
     if (without && m.vector(problem::srmain::kOverall, i) > kMostForReid) {
       request.ierr = kRefused;
+      printLine(" WARNING: NO REID VAPOR PRESSURE FOR STREAM " + columns(request.id, kIdLength));
       return 0.0;
     }
   }
@@ -428,13 +461,15 @@ double reidVapourPressure(Request& request, const problem::MainRecord& m, std::i
   PARVP(rvp, tvp, 1, ierr);
   if (ierr != 0) {
     request.ierr = kRefused;
+    printLine(" WARNING: REID VAPOR PRESSURE NOT EVALUATED FOR STREAM " +
+              columns(request.id, kIdLength));
     return 0.0;
   }
   return rvp;
 }
 
 // Cv of the stream's vapour: the stored value, else by a 1 K step at constant volume on a
-// copy of the stream made all vapour when its liquid is negligible. No vapour: two warning
+// copy of the stream made its vapour alone. No vapour: two warning
 // lines and 0.0; a failed evaluation: 0.0 with the refusal.
 double vapourCv(Request& request, const Attribute& a, std::int32_t n) {
   const problem::MainRecord m(problem::SRPSET.set2);
@@ -454,16 +489,17 @@ double vapourCv(Request& request, const Attribute& a, std::int32_t n) {
     request.ierr = kRefused;
     return 0.0;
   }
+  // The copy is the stream's vapour alone, whatever liquid the stream holds besides: the
+  // step of a two-phase copy would heat its liquid too and give the mixture's heat, above
+  // the vapour's Cp.
   problem::MainRecord c(problem::SRPSET.set2);
-  if (std::abs(c.real(word::kVapourFraction) - 1.0) < kLeastVapour) {
-    c.setReal(word::kVapourFraction, 1.0);
-    c.setReal(word::kWaterFraction, 0.0);
-    c.setReal(word::kLiquidFraction, 0.0);
-    const std::int32_t ncstr = problem::COHDR(problem::cohdr::kStreamComponents);
-    for (std::int32_t i = 1; i <= ncstr; ++i) {
-      c.setVector(problem::srmain::kOverall, i, c.vector(problem::srmain::kVapour, i));
-      c.setVector(problem::srmain::kLiquid, i, 0.0);
-    }
+  c.setReal(word::kVapourFraction, 1.0);
+  c.setReal(word::kWaterFraction, 0.0);
+  c.setReal(word::kLiquidFraction, 0.0);
+  const std::int32_t ncstr = problem::COHDR(problem::cohdr::kStreamComponents);
+  for (std::int32_t i = 1; i <= ncstr; ++i) {
+    c.setVector(problem::srmain::kOverall, i, c.vector(problem::srmain::kVapour, i));
+    c.setVector(problem::srmain::kLiquid, i, 0.0);
   }
   double cv = 0.0;
   std::int32_t ierr = 0;

@@ -373,7 +373,9 @@ void PATRPR(Request& request, std::int32_t n, std::int32_t nt) {
     if (request.is(a.name)) match = &a;
   }
   if (match == nullptr) {
+    // Refused, with the count of a tray property (one value per tray) kept.
     attributeNotSupported(request, " FOR COLUMN/SIDE UNIT");
+    request.count = std::clamp(nt, 0, kMostTrays);
     return;
   }
   if (problem::GCLTAB.integers(kTrayDataSwitch) > 0) {

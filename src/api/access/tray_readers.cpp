@@ -119,7 +119,9 @@ void PALLEX(Request& request, std::int32_t nt) {
     profile(request, *p, nt, [&](std::int32_t t) { return sector.real(t); });
     return;
   }
+  // Refused, with the count of a profile (one value per tray) kept.
   attributeNotSupported(request, " FOR LLEX UNIT");
+  request.count = trayCount(nt);
 }
 
 void PATRYC(std::int32_t n, TrayProfileLists& lists) {

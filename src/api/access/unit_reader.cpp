@@ -38,6 +38,18 @@ void integerResult(Request& request, std::int32_t value) {
   request.setInteger(1, value);
 }
 
+// A stored count of feeds or products, COUNT, with the list of system sector LIST that
+// names them: a count the list cannot hold, or beyond the problem's streams, is damage,
+// answered as 0 with the warning.
+void streamCountResult(Request& request, std::int32_t count, std::int32_t list) {
+  integerResult(request, count);
+  const std::int32_t listed = UNITWK.systemLength(static_cast<std::size_t>(list));
+  if (count > listed || count > PAIDTB.nstrm) {
+    request.implausible(1);
+    request.setInteger(1, 0);
+  }
+}
+
 // PAFEED and PAPROD: the positions in the stream-ID table of the first COUNT streams of a
 // list, at most 50 and no more than the list holds. IERR 1 when a stream is not in the
 // table (the exchangers 20001 and 20003 leave its position 0 and go on). Returns the number
@@ -108,9 +120,9 @@ void PAUFPD(Request& request) {
   request.setType(ValueType::Real);
 
   if (request.is("NumberFeeds")) {
-    integerResult(request, UNITWK.feeds);
+    streamCountResult(request, UNITWK.feeds, kFeedListSector);
   } else if (request.is("NumberProducts")) {
-    integerResult(request, UNITWK.products);
+    streamCountResult(request, UNITWK.products, kProductListSector);
   } else if (request.is("NumberSides")) {
     // The nested request of the exchanger may load the unit again: it is read first.
     const std::int32_t sides = numberOfSides(utype, request.id);

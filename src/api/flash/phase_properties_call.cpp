@@ -67,37 +67,13 @@ std::int32_t failed(int unit, std::int32_t status) {
   return status;
 }
 
-// The transport properties no fluid phase reaches, in the internal units.
-// - Thermal conductivity, W/(m K): the best conducting fluids are liquid metals, which
-//   conduct by their electrons, so that k = L sigma T (Wiedemann-Franz), L = (pi^2 / 3)
-//   (k_B / e)^2 = 2.44e-8 W ohm/K^2. A metal's sigma falls about as 1/T and falls again on
-//   melting, so sigma T stays below that of the best solid conductor, silver, at room
-//   temperature: 6.3e7 S/m at 293 K (resistivity 1.59e-8 ohm m, CRC Handbook of Chemistry
-//   and Physics, "Electrical resistivity of pure metals"), k < 2.44e-8 * 6.3e7 * 293 = 450.
-//   Gases and non-metallic liquids stay below 1. Above 1000 the value is no fluid's.
-// - Viscosity, Pa s: a liquid that reaches 1e12 Pa s is a glass, by the usual definition of
-//   the glass transition (C. A. Angell, Science 267 (1995) 1924); the stiffest bitumens
-//   and polymer melts a process handles stay many decades below.
-constexpr double kMostConductivity = 1.0e3;
-constexpr double kMostViscosity = 1.0e12;
-// The transport properties no vapour reaches. A vapour is less dense than the liquid it
-// condenses to, and conducts heat and momentum less: no gas or dense vapour reaches the
-// conductivity or the viscosity of liquid water at room temperature, 0.6065 W/(m K) and
-// 890.0e-6 Pa s (rounded) at 298.15 K and 0.1 MPa (IAPWS SR6-08, Revised Supplementary
-// Release on Properties of Liquid Water at 0.1 MPa, Table 8). Ten times those leaves a
-// margin for dense vapours near their critical points.
-constexpr double kMostVapourConductivity = 10.0 * 0.6065;
-constexpr double kMostVapourViscosity = 10.0 * 890.0e-6;
-
 // Whether the conductivity and the viscosity of PROPS (host units) are values a fluid
 // phase can have, and a vapour's when the phase IPHASE is the vapour.
 bool plausibleTransport(std::span<const double> props, std::int32_t iphase) {
   const double conductivity = convertUnits(props[0], kConductivityClass, kHostSet, kInternalSet);
   const double viscosity = convertUnits(props[1], kViscosityClass, kHostSet, kInternalSet);
-  if (iphase == kVapour) {
-    return conductivity <= kMostVapourConductivity && viscosity <= kMostVapourViscosity;
-  }
-  return conductivity <= kMostConductivity && viscosity <= kMostViscosity;
+  const bool vapour = iphase == kVapour;
+  return plausibleConductivity(conductivity, vapour) && plausibleViscosity(viscosity, vapour);
 }
 
 // The status of the first property in PROPS that is no finite number, a negative magnitude
@@ -116,6 +92,7 @@ std::int32_t implausibleProperty(std::span<const double> props, std::int32_t iph
     if (!std::isfinite(props[k]) || (!hasSign && props[k] < 0.0)) return kStepOf[k];
   }
   if (!plausibleMolarEnthalpy(props[kEnthalpyWord], m)) return kPropsEnthalpy;
+  if (!plausibleMolarEntropy(props[kEntropyWord], m)) return kPropsEntropy;
   if (!plausibleCompressibility(props[kCompressibilityWord], t, p, m)) {
     return kPropsCompressibility;
   }

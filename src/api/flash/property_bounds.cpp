@@ -55,6 +55,38 @@ constexpr double kLeastLiquidDensity = 5.0;
 // 3000 K a flash reaches adds 4.3e7 J/kg. 1e9 J/kg lies five times beyond both.
 constexpr double kMostSpecificEnthalpy = 1.0e9;
 
+// The largest entropy per unit mass, J/(kg K), of a fluid against any usual datum. The
+// largest a flash can reach is the lightest gas's at its highest temperature and lowest
+// pressure: hydrogen, R/M = 4.12 kJ/(kg K), from 298.15 K and 101.325 kPa to 3000 K (its
+// heat capacity, 14.3 kJ/(kg K) at most, times ln(3000/298.15) = 2.31: 33 kJ/(kg K)) and to
+// 1e-4 kPa (4.12 kJ/(kg K) times ln(101.325/1e-4) = 13.8: 57 kJ/(kg K)), some 1e5 J/(kg K)
+// in all. 1e6 J/(kg K) lies ten times beyond. When the molar mass is not known, the bound
+// is that of the heaviest species a problem holds, 1e5 kg/kmol.
+constexpr double kMostSpecificEntropy = 1.0e6;
+constexpr double kHeaviestMolecularWeight = 1.0e5;
+
+// The transport properties no fluid phase reaches, in the internal units.
+// - Thermal conductivity, W/(m K): the best conducting fluids are liquid metals, which
+//   conduct by their electrons, so that k = L sigma T (Wiedemann-Franz), L = (pi^2 / 3)
+//   (k_B / e)^2 = 2.44e-8 W ohm/K^2. A metal's sigma falls about as 1/T and falls again on
+//   melting, so sigma T stays below that of the best solid conductor, silver, at room
+//   temperature: 6.3e7 S/m at 293 K (resistivity 1.59e-8 ohm m, CRC Handbook of Chemistry
+//   and Physics, "Electrical resistivity of pure metals"), k < 2.44e-8 * 6.3e7 * 293 = 450.
+//   Gases and non-metallic liquids stay below 1. Above 1000 the value is no fluid's.
+// - Viscosity, Pa s: a liquid that reaches 1e12 Pa s is a glass, by the usual definition of
+//   the glass transition (C. A. Angell, Science 267 (1995) 1924); the stiffest bitumens
+//   and polymer melts a process handles stay many decades below.
+constexpr double kMostConductivity = 1.0e3;
+constexpr double kMostViscosity = 1.0e12;
+// The transport properties no vapour reaches. A vapour is less dense than the liquid it
+// condenses to, and conducts heat and momentum less: no gas or dense vapour reaches the
+// conductivity or the viscosity of liquid water at room temperature, 0.6065 W/(m K) and
+// 890.0e-6 Pa s (rounded) at 298.15 K and 0.1 MPa (IAPWS SR6-08, Revised Supplementary
+// Release on Properties of Liquid Water at 0.1 MPa, Table 8). Ten times those leaves a
+// margin for dense vapours near their critical points.
+constexpr double kMostVapourConductivity = 10.0 * 0.6065;
+constexpr double kMostVapourViscosity = 10.0 * 890.0e-6;
+
 // Whether V lies in [LOW, HIGH], or is a constant the problem does not hold.
 bool inRangeOrMissing(double v, double low, double high) {
   if (v == services::RMISS) return true;
@@ -136,6 +168,28 @@ double mostCompressibility(double t, double p, double m) {
 
 bool plausibleCompressibility(double z, double t, double p, double m) {
   return std::isfinite(z) && z > 0.0 && z <= mostCompressibility(t, p, m);
+}
+
+bool plausibleMolarEntropy(double s, double m) {
+  if (!std::isfinite(s)) return false;
+  return std::fabs(s) <= kMostSpecificEntropy * (m > 0.0 ? m : kHeaviestMolecularWeight);
+}
+
+bool plausibleSubstanceConstant(ComponentReal sector, double v) {
+  if (!std::isfinite(v)) return false;
+  for (const Range& r : kSubstanceRanges) {
+    if (r.sector == sector) return v >= r.low && v <= r.high;
+  }
+  return true;
+}
+
+bool plausibleConductivity(double k, bool vapour) {
+  return std::isfinite(k) && k >= 0.0 &&
+         k <= (vapour ? kMostVapourConductivity : kMostConductivity);
+}
+
+bool plausibleViscosity(double mu, bool vapour) {
+  return std::isfinite(mu) && mu >= 0.0 && mu <= (vapour ? kMostVapourViscosity : kMostViscosity);
 }
 
 bool plausibleMolarEnthalpy(double h, double m) {

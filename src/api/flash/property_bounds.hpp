@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <span>
 
+#include "problem/component_data.hpp"
+
 namespace api_flash {
 
 // Whether the pure-component constants of the current method set that the flash routes read
@@ -39,5 +41,21 @@ bool plausibleCompressibility(double z, double t, double p, double m);
 // Whether H (J/kmol) is a molar enthalpy a fluid of molar mass M (kg/kmol, 0.0 when not
 // known) can have: finite, and of a magnitude per unit mass below kMostSpecificEnthalpy.
 bool plausibleMolarEnthalpy(double h, double m);
+
+// Whether S (J/(kmol K)) is a molar entropy a fluid of molar mass M (kg/kmol, 0.0 when not
+// known) can have: finite, and of a magnitude per unit mass below kMostSpecificEntropy.
+bool plausibleMolarEntropy(double s, double m);
+
+// Whether V (internal units: K, kPa, kg/kmol) is a pure-component constant of SECTOR that a
+// real substance has: the critical temperature and pressure, the acentric factor and the
+// molecular weight within the bounds the flash calls hold them to; any finite value of a
+// constant not bounded here.
+bool plausibleSubstanceConstant(problem::ComponentReal sector, double v);
+
+// Whether a thermal conductivity K (W/(m K)) or a viscosity MU (Pa s) is one a fluid phase
+// (a vapour, when VAPOUR) can have: finite, not below 0 and below the most that phase
+// reaches.
+bool plausibleConductivity(double k, bool vapour);
+bool plausibleViscosity(double mu, bool vapour);
 
 }  // namespace api_flash

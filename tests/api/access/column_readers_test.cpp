@@ -164,14 +164,15 @@ TEST_F(EvaluatedColumns, TrayProfilesOfColumnsAndExtractors) {
   }
   expectReals(realRequest("Llex", "TrayPressures", "EXTRACT-R"),
               {p.pressure.begin(), p.pressure.end()});
-  // The extractor answers its own four profiles only; an ordinary column not those.
+  // The extractor answers its own four profiles only; an ordinary column not those. A
+  // refused profile keeps its count, one per tray.
   const auto extractor = realRequest("Llex", "TrayNetVapRates", "EXTRACT-R");
   EXPECT_EQ(extractor.ierr, 1);
-  EXPECT_EQ(extractor.count, 0);
+  EXPECT_EQ(extractor.count, static_cast<std::int32_t>(p.pressure.size()));
   EXPECT_NE(extractor.out.find(" FOR LLEX UNIT"), std::string::npos);
   const auto ordinary = realRequest("Colu", "TrayNetLiq1Rates", "COLUMN-R");
   EXPECT_EQ(ordinary.ierr, 1);
-  EXPECT_EQ(ordinary.count, 0);
+  EXPECT_EQ(ordinary.count, static_cast<std::int32_t>(p.pressure.size()));
   EXPECT_NE(ordinary.out.find(" FOR COLUMN/SIDE UNIT"), std::string::npos);
 }
 
@@ -231,7 +232,7 @@ TEST_F(EvaluatedColumns, TrayPropertiesEqualThoseOfTheTrayStreamsBuiltByHand) {
   }
   const auto unknown = realRequest("Colu", "TrayNothing", "COLUMN-R");
   EXPECT_EQ(unknown.ierr, 1);
-  EXPECT_EQ(unknown.count, 0);
+  EXPECT_EQ(unknown.count, 3);  // one per tray
   EXPECT_NE(unknown.out.find(" FOR COLUMN/SIDE UNIT"), std::string::npos);
 }
 

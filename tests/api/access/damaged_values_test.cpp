@@ -67,12 +67,15 @@ int replaceAll(std::vector<char>& bytes, const std::vector<char>& from,
   return n;
 }
 
-// The units problem, built once; each test works on a fresh copy of its files.
-class DamagedStoredValues : public ::testing::Test {
+// A problem built once by DESCRIBE; each test works on a fresh copy of its files.
+template <fixtures::ProblemDescription (*Describe)()>
+class DamagedProblem : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     pristine = std::make_unique<testing_support::TempDir>();
-    fixtures::buildProblem(pristine->path(), fixtures::unitsProblem("units"));
+    const fixtures::ProblemDescription d = Describe();
+    name = d.name;
+    fixtures::buildProblem(pristine->path(), d);
   }
   static void TearDownTestSuite() { pristine.reset(); }
 
@@ -91,12 +94,13 @@ class DamagedStoredValues : public ::testing::Test {
   // Overwrites every stored real equal to FROM in the problem files with TO; the count.
   int damageReal(double from, double to) {
     int n = 0;
-    for (const char* extension : {"units.zn1", "units.zn2", "units.zn3"}) {
-      std::vector<char> bytes = readBytes(work.file(extension));
+    for (const char* extension : {".zn1", ".zn2", ".zn3"}) {
+      const fs::path file = work.file(name + extension);
+      std::vector<char> bytes = readBytes(file);
       for (bool lowFirst : {true, false}) {
         n += replaceAll(bytes, realBytes(from, lowFirst), realBytes(to, lowFirst));
       }
-      writeBytes(work.file(extension), bytes);
+      writeBytes(file, bytes);
     }
     return n;
   }
@@ -104,20 +108,29 @@ class DamagedStoredValues : public ::testing::Test {
   // Overwrites every occurrence of the bytes of TEXT in the problem files with blanks.
   int blankText(const std::string& text) {
     int n = 0;
-    for (const char* extension : {"units.zn1", "units.zn2", "units.zn3"}) {
-      std::vector<char> bytes = readBytes(work.file(extension));
+    for (const char* extension : {".zn1", ".zn2", ".zn3"}) {
+      const fs::path file = work.file(name + extension);
+      std::vector<char> bytes = readBytes(file);
       n += replaceAll(bytes, {text.begin(), text.end()}, std::vector<char>(text.size(), ' '));
-      writeBytes(work.file(extension), bytes);
+      writeBytes(file, bytes);
     }
     return n;
   }
 
-  void open() { ASSERT_NO_FATAL_FAILURE(access_tests::openProblem(work, "units")); }
+  void open() { ASSERT_NO_FATAL_FAILURE(access_tests::openProblem(work, name)); }
 
   static inline std::unique_ptr<testing_support::TempDir> pristine;
+  static inline std::string name;
   testing_support::TempDir work;
   testing_support::StopThrows stop;
 };
+
+fixtures::ProblemDescription damagedUnitsProblem() { return fixtures::unitsProblem("units"); }
+fixtures::ProblemDescription damagedEquipmentProblem() {
+  return fixtures::equipmentProblem("equipment");
+}
+using DamagedStoredValues = DamagedProblem<&damagedUnitsProblem>;
+using DamagedEquipmentValues = DamagedProblem<&damagedEquipmentProblem>;
 
 // A stored constant, state or unit result that its quantity does not allow comes back as the
 // missing value 0.0 with the warning status and the warning line, in every unit set; the
@@ -142,6 +155,10 @@ TEST_F(DamagedStoredValues, ImplausibleValuesAreMissingWithTheWarning) {
       {"critical temperature of 0.5 K", "COMPS", "CritTemp", "", 369.83, 0.5, 2},
       {"boiling point of 1e-30 K", "COMPS", "NormBoilPt", "", 231.02, 1.0e-30, 2},
       {"molecular weight of 8e-23", "COMPS", "MolWeight", "", 44.097, 8.0e-23, 2},
+      // Beyond any substance's, as the flash calls hold them (before: status 0).
+      {"critical pressure of 4.9e30 kPa", "COMPS", "CritPres", "",
+       fixtures::publishedComponent("PROPANE").criticalPressure, 4.9e30, 2},
+      {"critical temperature of 1e6 K", "COMPS", "CritTemp", "", 369.83, 1.0e6, 2},
       {"flash temperature of 5.5e21 K", "Flash", "TempCalc", "FLASH-1", 310.0, 5.5e21, 0},
       {"negative flash pressure", "Flash", "PresCalc", "FLASH-1", 4000.0, -4000.0, 0},
       {"NaN flash duty", "Flash", "DutyCalc", "FLASH-1", -1500.0, kNaN, 0},
@@ -180,6 +197,72 @@ TEST_F(DamagedStoredValues, TinyMolecularWeightsGiveNoStreamWeight) {
   EXPECT_EQ(r.values[0], 0.0F);
   EXPECT_NE(r.out.find(" WARNING: IMPLAUSIBLE VALUE OF BulkMolecularWeight"), std::string::npos)
       << r.out;
+}
+
+// The pseudo-critical constants a stream's evaluation forms from its components' are no
+// substance's when every component's is not: missing with the warning. (Before: a stream
+// critical temperature of 1.5 K and a critical pressure of 1e9 kPa with status 0.)
+TEST_F(DamagedStoredValues, EvaluatedConstantsNoSubstanceHasAreMissing) {
+  struct Case {
+    const char* attr;
+    double (*stored)(const fixtures::ComponentSpec&);
+    double damaged;
+  };
+  const Case cases[] = {
+      {"CritTemp", [](const fixtures::ComponentSpec& c) { return c.criticalTemperature; }, 1.5},
+      {"CritPres", [](const fixtures::ComponentSpec& c) { return c.criticalPressure; }, 1.0e9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attr);
+    fresh();
+    for (const char* component : {"PROPANE", "METHANE", "ETHANE", "WATER"}) {
+      ASSERT_GE(damageReal(c.stored(fixtures::publishedComponent(component)), c.damaged), 1)
+          << component;
+    }
+    ASSERT_NO_FATAL_FAILURE(open());
+    const auto r = realRequest("STREAM", c.attr, "FEED", 1);
+    EXPECT_EQ(r.ierr, api_access::kZeroRateWarning) << r.out;
+    EXPECT_EQ(r.values, std::vector<float>{0.0F});
+    EXPECT_NE(r.out.find(" WARNING: IMPLAUSIBLE VALUE OF " + std::string(c.attr)),
+              std::string::npos)
+        << r.out;
+  }
+}
+
+// A unit reader that reads a stream's stored state, or a result of its own, holds it to the
+// bounds of its quantity as the stream reader does: a zeroed inlet temperature is missing
+// (0.0 in every set, never 0 K converted to -459.67 F), and so is a pipe pressure drop of
+// 2.2e36 kPa. (Before: both with status 0.)
+TEST_F(DamagedEquipmentValues, UnitValuesOutsideTheirQuantityAreMissing) {
+  struct Case {
+    const char* label;
+    std::string cls, attr, id;
+    double stored, damaged;
+  };
+  const Case cases[] = {
+      {"inlet stream at 0 K", "Compressor", "TempInletCalc", "COMP-1", 300.0, 0.0},
+      {"pressure drop of 2.2e36 kPa", "Pipe", "LineDeltaPres", "PIPE-1", 880.0, 2.2e36},
+  };
+  for (const Case& c : cases) {
+    for (const std::int32_t set : {1, 5}) {
+      SCOPED_TRACE(std::string(c.label) + " in set " + std::to_string(set));
+      fresh();
+      ASSERT_GE(damageReal(c.stored, c.damaged), 1);
+      ASSERT_NO_FATAL_FAILURE(open());
+      const auto r = realRequest(c.cls, c.attr, c.id, set);
+      EXPECT_EQ(r.ierr, api_access::kZeroRateWarning) << r.out;
+      EXPECT_EQ(r.values, std::vector<float>{0.0F});
+      EXPECT_NE(r.out.find(" WARNING: IMPLAUSIBLE VALUE OF " + c.attr), std::string::npos)
+          << r.out;
+    }
+  }
+  // The stream reader answers the zeroed stream's temperature the same way.
+  fresh();
+  ASSERT_GE(damageReal(300.0, 0.0), 1);
+  ASSERT_NO_FATAL_FAILURE(open());
+  const auto t = realRequest("STREAM", "Temperature", "FEED", 5);
+  EXPECT_EQ(t.ierr, api_access::kZeroRateWarning);
+  EXPECT_EQ(t.values, std::vector<float>{0.0F});
 }
 
 // A blank identifier in the component list is answered with the warning status; the list

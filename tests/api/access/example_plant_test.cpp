@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "access_test_support.hpp"
+#include "api/flash/phase_properties_call.hpp"
 #include "api/flash/composition_flash.hpp"
 
 namespace {
@@ -84,6 +85,29 @@ TEST_F(ExamplePlant, EachStreamReadsAsTheFlashOfItsCompositionAtItsState) {
   }
   // The valve keeps the enthalpy of the separator's liquid.
   EXPECT_NEAR(states[4], states[2], 1e-4 * std::abs(states[2]));
+}
+
+// The heat capacity at constant volume of a stream's vapour lies below the one at constant
+// pressure that VPROPS gives for the same vapour at the stream's state (Cp - Cv = T v
+// alpha^2 / kappa_T > 0). (Before: LET-LIQ, mostly liquid, answered a Cv of 82.6 against a
+// vapour Cp of 39.0 kJ/(kmol K): its step heated the liquid too.)
+TEST_F(ExamplePlant, VapourCvLiesBelowTheVapoursCp) {
+  const auto n = static_cast<std::size_t>(counts.ncomp);
+  for (const char* id : fixtures::kExampleStreams) {
+    SCOPED_TRACE(id);
+    if (!(one("STREAM", "VaporFraction", id) > 0.0f)) continue;
+    const double cv = one("STREAM", "VapCV", id);
+    std::vector<double> y = vectorOf("VaporComposition", id);
+    ASSERT_EQ(y.size(), n);
+    std::vector<double> props(9, 0.0);
+    std::int32_t ierr = -99;
+    api_flash::VPROPS(0, id, one("STREAM", "Temperature", id),
+                      one("STREAM", "Pressure", id) * 1000.0, y, 1, counts.ncomp, 9, props, ierr);
+    ASSERT_EQ(ierr, 0);
+    const double cp = props[5] / 1000.0;  // J/(kmol K) to kJ/(kmol K)
+    EXPECT_GT(cv, 0.0);
+    EXPECT_LT(cv, cp);
+  }
 }
 
 TEST_F(ExamplePlant, UnitsBalanceTheirStreams) {

@@ -260,18 +260,22 @@ TEST_F(EquipmentProblem, HeatingCurvesAreCappedAtFiftyCurvesOfAHundredPoints) {
 }
 
 TEST_F(EquipmentProblem, HeatingCurvesThatCannotBeReadAnswerStatus99) {
+  // A curve that cannot be read leaves COUNT at the number of curves; a missing rate ends
+  // the request before that is set.
   struct Case {
     std::string unit, why;
+    std::int32_t count;
   };
-  for (const Case& c : std::vector<Case>{{"HCURVE-NOBLK", "curve 2 has no point block"},
-                                         {"HCURVE-BIG", "the block is longer than the area"},
-                                         {"HCURVE-SHORT", "4 points, 2 held"},
-                                         {"HCURVE-ODD", "a curve rate is missing"}}) {
+  for (const Case& c :
+       std::vector<Case>{{"HCURVE-NOBLK", "curve 2 has no point block", 2},
+                         {"HCURVE-BIG", "the block is longer than the area", 2},
+                         {"HCURVE-SHORT", "4 points, 2 held", 1},
+                         {"HCURVE-ODD", "a curve rate is missing", 0}}) {
     for (const std::string attr : {"Temperatures", "CpLiquid", "MoleRateVapor"}) {
       SCOPED_TRACE(c.unit + " (" + c.why + ") " + attr);
       const auto a = ask("HCurve", attr, c.unit);
       EXPECT_EQ(a.ierr, 99);
-      EXPECT_EQ(a.count, 0);
+      EXPECT_EQ(a.count, c.count);
       EXPECT_EQ(a.out, "");
     }
   }
@@ -283,9 +287,10 @@ TEST_F(EquipmentProblem, HeatingCurvesThatCannotBeReadAnswerStatus99) {
 }
 
 TEST_F(EquipmentProblem, NegativeStoredCountsAnswerNone) {
+  // The count of curves comes back as stored; no curve is read.
   const auto curves = ask("HCurve", "NumberOfHCurves", "HCURVE-NEG");
   EXPECT_EQ(curves.ierr, 0);
-  EXPECT_EQ(curves.integers, Ints{0});
+  EXPECT_EQ(curves.integers, Ints{-3});
   for (const std::string attr : {"NumberOfPoints", "SourceID", "Temperatures"}) {
     SCOPED_TRACE(attr);
     const auto a = ask("HCurve", attr, "HCURVE-NEG");
@@ -326,11 +331,13 @@ TEST_F(EquipmentProblem, AHeatingCurveStreamThatNamesNoStreamLeavesItsRatesZero)
 }
 
 TEST_F(EquipmentProblem, HeatingCurveRequestsOfOtherUnitsOrNamesAreRefused) {
+  // One line for each of the two curves; COUNT the 3 + 5 points.
   const auto unknown = ask("HCurve", "Points", "HCURVE-S");
   EXPECT_EQ(unknown.ierr, 1);
-  EXPECT_EQ(unknown.count, 0);
-  // One line, however many curves.
-  EXPECT_EQ(unknown.out, " ATTRIBUTE NOT SUPPORTED: Points               FOR HCURVE\n");
+  EXPECT_EQ(unknown.count, 8);
+  EXPECT_EQ(unknown.out,
+            " ATTRIBUTE NOT SUPPORTED: Points               FOR HCURVE\n"
+            " ATTRIBUTE NOT SUPPORTED: Points               FOR HCURVE\n");
   const auto other = ask("HCurve", "Temperatures", "COMP-1");
   EXPECT_EQ(other.ierr, 1);
   EXPECT_NE(other.out.find("IS NOT HCURVE UNIT OP"), std::string::npos) << other.out;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "access_test_support.hpp"
+#include "fixtures/unit_blocks.hpp"
 
 namespace {
 
@@ -201,6 +202,46 @@ TEST_F(EquipmentProblem, PipeRefusesOtherUnitsAndAttributes) {
   EXPECT_EQ(a.ierr, 1);
   EXPECT_EQ(a.count, 0);
   EXPECT_EQ(a.out, " ATTRIBUTE NOT SUPPORTED: OutletTemperature    FOR PIPE\n");
+}
+
+// A pipe whose segment sector is typed out here element by element, written apart from the
+// fixture builder's pipes: IH87(42) n = 5, so the segment count is real data position 5
+// (H94(5), 4 segments) and segment s occupies the 14 elements of H98 from n + 4 + 14 (s - 1)
+// on, segment 1 from element 9. Element e of H98 holds e, but the regime elements (13th of each record) hold the codes
+// 3, 4, 5, 6 and the unused 14th ones 99; the sector ends with the last segment.
+fixtures::ProblemDescription typedPipeDescription() {
+  fixtures::ProblemDescription d = fixtures::equipmentProblem("typedpipe");
+  fixtures::UnitBlockContents c;
+  c.integerSectors = {{87, fixtures::integerElements({{26, 4}, {42, 5}})}};
+  c.realSectors = {{94, fixtures::realElements({{5, 4.0}, {98, 0.0}})},
+                   {98, {1,  2,  3,  4,  5,  6,  7,  8,                                   //
+                         9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 3, 99,           //
+                         23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 4, 99,           //
+                         37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 5, 99,           //
+                         51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 6, 99}}};
+  d.flowsheet.units.push_back(fixtures::activeUnit("PIPE-T", 10012, "PIPE", 1, c));
+  return d;
+}
+using TypedPipe = access_tests::OpenedProblem<&typedPipeDescription>;
+
+TEST_F(TypedPipe, SegmentRecordsStartAtTheirFirstElement) {
+  const std::vector<std::pair<std::string, std::vector<double>>> rows{
+      {"SegDistanceInlet", {9, 23, 37, 51}},   {"SegChangeElevn", {10, 24, 38, 52}},
+      {"SegPressure", {11, 25, 39, 53}},       {"SegTemperatue", {12, 26, 40, 54}},
+      {"SegFricPresDrop", {13, 27, 41, 55}},   {"SegElevnPresDrop", {14, 28, 42, 56}},
+      {"SegAccelPresDrop", {15, 29, 43, 57}},  {"SegTotalPresDrop", {16, 30, 44, 58}},
+      {"SegLiquidVelocity", {17, 31, 45, 59}}, {"SegVaporVelocity", {18, 32, 46, 60}},
+      {"SegFluidVelocity", {19, 33, 47, 61}},  {"SegLiquidFrac", {20, 34, 48, 62}},
+  };
+  for (const auto& [attr, values] : rows) {
+    SCOPED_TRACE(attr);
+    const auto a = ask("Pipe", attr, "PIPE-T");
+    EXPECT_EQ(a.ierr, 0);
+    EXPECT_EQ(a.reals, values);
+  }
+  EXPECT_EQ(ask("Pipe", "NumSegments", "PIPE-T").integers, std::vector<std::int32_t>{4});
+  EXPECT_EQ(ask("Pipe", "SegFlowRegime", "PIPE-T").integers,
+            (std::vector<std::int32_t>{3, 4, 5, 6}));
 }
 
 }  // namespace

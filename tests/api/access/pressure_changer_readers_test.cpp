@@ -61,10 +61,19 @@ TEST_F(EquipmentProblem, CompressorWithoutCoolerInletPressureOrIsentropicStream)
                  {"AcDutyCalc", "COMP-2", 0.0, 0.0, 26},
                  {"PRatio", "COMP-2", 0.0, 0.0, 0},
                  {"TempInletCalc", "COMP-2", 300.0, fahrenheit(300.0), 1},
-                 {"TempIsenCalc", "COMP-2", 0.0, 0.0, 1, 0, api_access::kZeroRateWarning},
-                 {"PresIsenCalc", "COMP-2", 0.0, 0.0, 4, 0, api_access::kZeroRateWarning},
                  {"PresCalc", "COMP-2", 12000.0, 12000.0 / kPsi, 4},
              });
+  // No isentropic stream: 0.0 in every set, the warning status and its line.
+  for (const std::string attr : {"TempIsenCalc", "PresIsenCalc"}) {
+    for (const std::int32_t set : {1, 5}) {
+      SCOPED_TRACE(attr + " in set " + std::to_string(set));
+      const auto a = ask("Compressor", attr, "COMP-2", set);
+      EXPECT_EQ(a.ierr, api_access::kZeroRateWarning);
+      EXPECT_EQ(a.reals, std::vector<double>{0.0});
+      EXPECT_EQ(a.out, " WARNING: NO STREAM RECORD FOR " + attr + std::string(20 - attr.size(), ' ') +
+                           " OF COMP-2       RETURNED AS ZERO\n");
+    }
+  }
   // FEED, the inlet, stays current: nothing was made current after it.
   EXPECT_EQ(problem::SRPSET.set2.stream, 1);
 }

@@ -60,13 +60,13 @@ fixtures::CorrelationSetBlock idealGasEnthalpies() {
   return correlation_testing::polynomialSetBlock(pure::kIdealGasEnthalpy, coefficients);
 }
 
-// The five user-added transport routines count their calls and answer 1, 2 ... 5 in unit
+// The five user-added transport routines count their calls and answer 0.1, 0.2 ... 0.5 in unit
 // set 5, so that each attribute shows which routine gave it.
 std::array<std::int32_t, 6> transportCalls{};
 template <std::int32_t K>
 void countingTransport(std::int32_t, std::int32_t, phase::UserTransportData&, float& result) {
   ++transportCalls[K];
-  result = static_cast<float>(K);
+  result = 0.1F * static_cast<float>(K);
 }
 
 // A second set that takes every transport property from a user-added routine: liquid
@@ -105,7 +105,9 @@ fixtures::ProblemDescription attributesProblem() {
   d.correlationSets = {idealGasEnthalpies()};
 
   fixtures::StreamSpec mixed = stream_tests::mixedStream();
-  mixed.realWords = {{13, kMixed.s}, {21, kMixed.sVapour}, {27, kMixed.sLiquid}, {24, kMixed.cv}};
+  mixed.realWords = {{13, kMixed.s},        {21, kMixed.sVapour},  {27, kMixed.sLiquid},
+                     {24, kMixed.cv},       {17, kMixed.cpWater},  {22, kMixed.cpVapour},
+                     {28, kMixed.cpLiquid}};
 
   const fixtures::StreamSpec hexane = stream_tests::hexaneLiquid("HEXANE");
 
@@ -139,11 +141,37 @@ fixtures::ProblemDescription attributesProblem() {
   split.integerWords = {{20, 4}};
   split.records = {6, 7, 3};
 
-  d.streams = {mixed, hexane, lean, wet, empty, counted, hexaneSrk, split};
+  // The two-phase stream with stored entropies no fluid has (as damaged words leave them).
+  fixtures::StreamSpec huge = mixed;
+  huge.name = "HUGE-S";
+  huge.realWords = {{13, 4.5e10}, {21, 1.0e27}, {27, kMixed.sLiquid}, {24, kMixed.cv}};
+
+  d.streams = {mixed, hexane, lean, wet, empty, counted, hexaneSrk, split, huge};
   return d;
 }
 
 using StreamAttributes = access_tests::OpenedProblem<&attributesProblem>;
+
+// An entropy beyond what any fluid has per unit mass (1e6 J/(kg K), some ten times hydrogen's
+// at 3000 K and 1e-4 kPa) is no entropy: 0.0 with the warning in every set, while the
+// stream's plausible liquid entropy is answered. (Before: 4.5e10 and 1e27 kJ/(kmol K) with
+// status 0.)
+TEST_F(StreamAttributes, EntropiesNoFluidHasAreMissingWithTheWarning) {
+  for (const std::int32_t set : {1, 5}) {
+    for (const char* attr : {"TotalMolarEntropy", "VapMolarEntropy"}) {
+      SCOPED_TRACE(std::string(attr) + " in set " + std::to_string(set));
+      const auto r = realRequest("STREAM", attr, "HUGE-S", set);
+      EXPECT_EQ(r.ierr, api_access::kZeroRateWarning);
+      EXPECT_EQ(r.values, std::vector<float>{0.0F});
+      EXPECT_NE(r.out.find(" WARNING: IMPLAUSIBLE VALUE OF " + std::string(attr)),
+                std::string::npos)
+          << r.out;
+    }
+    const auto liquid = realRequest("STREAM", "LiqMolarEntropy", "HUGE-S", set);
+    EXPECT_EQ(liquid.ierr, 0);
+    expectNear(liquid.values, {set == 1 ? kMixed.sLiquid : perPoundMoleF(kMixed.sLiquid)});
+  }
+}
 
 TEST_F(StreamAttributes, StoredEntropiesAndCvOfTheTwoPhaseStreamInSetsOneAndFive) {
   struct Row {
@@ -214,7 +242,7 @@ TEST_F(StreamAttributes, VapourCvOfANearIdealGasIsCpLessR) {
   // The perturbation works on copies, which are gone afterwards.
   std::int32_t nstrm = 0, ncomp = 0, nunit = 0;
   printed([&] { api_access::PAMISC(ncomp, nstrm, nunit, ierr); });
-  EXPECT_EQ(nstrm, 8);
+  EXPECT_EQ(nstrm, 9);
 }
 
 std::int32_t failingVapourEnthalpy(std::int32_t, double, double, std::span<const double>, double& h,
@@ -271,14 +299,16 @@ TEST_F(StreamAttributes, VapourPressuresInSetsOneAndFive) {
   EXPECT_NEAR(rvp1.values[0], antoine / kPsi, 0.25 * antoine / kPsi);
 
   // A near-pure water stream has none, and neither has a Reid method without a definition
-  // (0, 7 and beyond): the refusal, and nothing delivered.
+  // (0, 7 and beyond): the refusal with its line, and nothing delivered.
   const auto wet = realRequest("STREAM", "ReidVapPres", "WET");
   EXPECT_EQ(wet.ierr, 1);
+  EXPECT_EQ(wet.out, " WARNING: NO REID VAPOR PRESSURE FOR STREAM WET\n");
   for (const std::int32_t method : {0, 7, 8}) {
     SCOPED_TRACE(method);
     problem::GCLTAB.integers(18) = method;
     const auto r = realRequest("STREAM", "ReidVapPres", "HEXANE", 5);
     EXPECT_EQ(r.ierr, 1);
+    EXPECT_EQ(r.out, " WARNING: REID VAPOR PRESSURE NOT EVALUATED FOR STREAM HEXANE\n");
     EXPECT_EQ(r.values, std::vector<float>(r.values.size(), -7.0f));
   }
   // The correlation on the true vapour pressure alone needs no curve.
@@ -457,7 +487,7 @@ TEST_F(StreamAttributes, TransportIsEvaluatedOnceAndKeptWhileDensityIsEvaluatedA
       EXPECT_EQ(r.iucls, row.iucls);
       ASSERT_EQ(r.values.size(), 1u);
       EXPECT_GT(r.values[0], 0.0f);
-      if (row.attr.rfind("Vap", 0) == 0) expectNear(r.values, {1.0 * row.routine}, 1e-5);
+      if (row.attr.rfind("Vap", 0) == 0) expectNear(r.values, {0.1 * row.routine}, 1e-5);
       got.push_back(r.values[0]);
     }
     if (first.empty()) first = got;

@@ -7,6 +7,7 @@
 
 #include "access_test_support.hpp"
 #include "api/access/unit_access.hpp"
+#include "fixtures/unit_blocks.hpp"
 #include "problem/problem.hpp"
 
 namespace {
@@ -195,6 +196,36 @@ TEST_F(UnitsProblem, PASTNOPacksTheFirstFourCharactersInMemoryOrder) {
   const auto bytes = reinterpret_cast<const unsigned char*>(&word);
   EXPECT_EQ(std::string(bytes, bytes + 4), "FEED");
   EXPECT_EQ(api_access::PAIMAP(), 0) << "no unit variable was decoded";
+}
+
+// A flash whose stored count of products (398) is more than its product list (VAP alone)
+// and the problem's three streams hold, as a damaged word leaves it.
+fixtures::ProblemDescription countsDescription() {
+  fixtures::ProblemDescription d = fixtures::unitsProblem("counts");
+  fixtures::UnitBlockContents c;
+  c.sides = 1;
+  c.feeds = 1;
+  c.products = 398;
+  c.feedList = {1};
+  c.productList = {2};
+  d.flowsheet.units.push_back(fixtures::activeUnit("MANY-PROD", 10001, "FLASH", 1, c));
+  return d;
+}
+using StoredCounts = access_tests::OpenedProblem<&countsDescription>;
+
+// A count that its list or the problem cannot hold is no count: 0 with the warning. (Before:
+// 398 with status 0 while "ProdData" listed one stream.)
+TEST_F(StoredCounts, ACountBeyondItsListOrTheStreamsIsMissingWithTheWarning) {
+  const auto products = integerRequest("UNIT", "NumberProducts", "MANY-PROD");
+  EXPECT_EQ(products.ierr, api_access::kZeroRateWarning);
+  EXPECT_EQ(products.values, std::vector<std::int32_t>{0});
+  EXPECT_NE(products.out.find(" WARNING: IMPLAUSIBLE VALUE OF NumberProducts"), std::string::npos)
+      << products.out;
+  EXPECT_EQ(textRequest("UNIT", "ProdData", "MANY-PROD", 12).values, Strings{"VAP"});
+  // The feeds' count agrees with its list.
+  const auto feeds = integerRequest("UNIT", "NumberFeeds", "MANY-PROD");
+  EXPECT_EQ(feeds.ierr, 0);
+  EXPECT_EQ(feeds.values, std::vector<std::int32_t>{1});
 }
 
 }  // namespace

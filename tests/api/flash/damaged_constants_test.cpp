@@ -32,8 +32,11 @@ const std::vector<double>& kGas = fixtures::kGasPlantFeed;
 // within what a fluid can have: Z = P v / (R T) above 0 and, for a gas of molar mass near 19
 // kg/kmol at these states, far below 10; a molar enthalpy below 1e9 J/kg times the molar
 // mass.
+// The same holds the entropy below 1e6 J/(kg K) times the molar mass (ten times hydrogen's
+// at 3000 K and 1e-4 kPa).
 constexpr double kMostZ = 10.0;
 constexpr double kMostEnthalpy = 1.0e9 * 19.0;
+constexpr double kMostEntropy = 1.0e6 * 19.0;
 
 using Damage = std::function<void(fixtures::ProblemDescription&)>;
 
@@ -138,6 +141,7 @@ TEST_P(DamagedConstants, PhasePropertiesAreAFluidsOrAFailure) {
   EXPECT_GT(props[6], 0.0);
   EXPECT_LT(props[6], kMostZ);
   EXPECT_LT(std::fabs(props[3]), kMostEnthalpy);
+  EXPECT_LT(std::fabs(props[4]), kMostEntropy);
 }
 
 // VFLASH type 1 of the feed at 233.15 K and 5000 kPa: a failure status with the outputs
