@@ -73,6 +73,16 @@ void FLASTP(IsothermalFlash& a);
 // 0, and the root-selection words ISEUDI, ISEUDL, ISEUDV are 0, 1, 1.
 void FLASHN(IsothermalFlash& a, const TwoPhaseWork& work, std::int32_t level);
 
+// Whether the last FLASHN ended by its rule of ten passes in a row with the vapour fraction on
+// one side of 0..1 (outside the critical region): a single phase that no split confirmed.
+bool flashnEndedOnOneSide();
+
+// The check of a single-phase answer: whether A's feed is stable at A's T and P by the
+// tangent-plane test of the multiphase layer. Untested when the set's K-values are not the
+// test's equation of state, or while the multiphase layer has not filled the slot.
+enum class FeedVerdict { Stable, Unstable, Untested };
+FeedVerdict uncheckedFeed(const IsothermalFlash& a);
+
 // ---------------------------------------------------------------------------------------
 // Stand-ins of the multiphase algorithms: each sets IFFAIL 1 and changes nothing else.
 // ---------------------------------------------------------------------------------------
@@ -148,6 +158,7 @@ struct FlashAlgorithms {
                  std::span<double>, std::span<double>, double&, double&, double&, double&, double&,
                  double, double&, double&, std::int32_t, std::span<double>,
                  std::span<double>) = &FLASL2;
+  FeedVerdict (*feedVerdict)(const IsothermalFlash&) = &uncheckedFeed;
 };
 const FlashAlgorithms& flashAlgorithms();
 
@@ -158,6 +169,9 @@ void fillMultiphaseAlgorithms(void (*flas3p)(IsothermalFlash&, const ThreePhaseW
                                              std::int32_t&),
                               void (*fls3w1)(IsothermalFlash&, const FreeWaterWork&, std::int32_t&),
                               void (*flasgb)(IsothermalFlash&));
+
+// The slot of the feed check, filled by the multiphase layer; nullptr puts back uncheckedFeed.
+void fillFeedCheck(FeedVerdict (*check)(const IsothermalFlash&));
 
 // While alive, the router and FLASHT call the algorithms of REPLACEMENT.
 class ScopedFlashAlgorithms {

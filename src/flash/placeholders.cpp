@@ -18,7 +18,13 @@ void FLS3W1(IsothermalFlash& a, const FreeWaterWork&, std::int32_t&) { a.IFFAIL 
 
 void FLASGB(IsothermalFlash& a) { a.IFFAIL = kFlashFailed; }
 
+FeedVerdict uncheckedFeed(const IsothermalFlash&) { return FeedVerdict::Untested; }
+
 const FlashAlgorithms& flashAlgorithms() { return current; }
+
+void fillFeedCheck(FeedVerdict (*check)(const IsothermalFlash&)) {
+  current.feedVerdict = check != nullptr ? check : &uncheckedFeed;
+}
 
 void fillMultiphaseAlgorithms(void (*flas3p)(IsothermalFlash&, const ThreePhaseWork&,
                                              std::int32_t&),

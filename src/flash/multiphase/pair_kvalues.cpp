@@ -49,6 +49,8 @@ void liquidTerms(std::span<double> g) {
   }
 }
 
+bool ownPairKValueRoutine() { return current == &equilibrium::KCPAIR; }
+
 ScopedPairKValueRoutine::ScopedPairKValueRoutine(PairKValueRoutine routine) : previous_(current) {
   current = routine;
 }
