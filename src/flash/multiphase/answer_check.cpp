@@ -28,6 +28,7 @@ constexpr double kTrace = 1.0e-3;
 // A trial this close to a phase (largest difference of a mole fraction) is that phase.
 constexpr double kSamePhase = 1.0e-3;
 constexpr double kFeedFloor = -30.0;
+constexpr std::array<double, 3> kTieLine{0.25, 0.5, 0.75};
 // Wilson's estimate: ln K = ln(Pc/P) + 5.373 (1 + omega)(1 - Tc/T) (G. M. Wilson, "A modified
 // Redlich-Kwong equation of state", AIChE meeting, Cleveland, 1969).
 constexpr double kWilsonSlope = 5.373;
@@ -107,10 +108,21 @@ class Trials {
         return true;
       }
       const std::size_t j = q - phases_.size();
-      if (j >= n_) return false;
-      if (!(ref_[j] > 0.0)) continue;
-      for (std::size_t i = 0; i < n_; ++i) w[i] = ref_[i] > 0.0 ? kTrace : 0.0;
-      w[j] = 1.0;
+      if (j < n_) {
+        if (!(ref_[j] > 0.0)) continue;
+        for (std::size_t i = 0; i < n_; ++i) w[i] = ref_[i] > 0.0 ? kTrace : 0.0;
+        w[j] = 1.0;
+        return true;
+      }
+      // Points on the tie line to each other phase: a phase between two of the answer's
+      // (a second liquid under a vapour-liquid tie line) is found from there.
+      const std::size_t m = j - n_;
+      const std::size_t other = m / kTieLine.size();
+      if (other >= phases_.size()) return false;
+      if (other == self_ || phases_[other].x.empty()) continue;
+      if (!normalised(n_, phases_[other].x, w)) continue;
+      const double f = kTieLine[m % kTieLine.size()];
+      for (std::size_t i = 0; i < n_; ++i) w[i] = (1.0 - f) * ref_[i] + f * w[i];
       return true;
     }
   }

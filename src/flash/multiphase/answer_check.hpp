@@ -52,8 +52,8 @@ bool answerCheckServes();
 
 // The check of the answer PHASES of N components at T and P. Each phase of positive amount is
 // tested from: both Wilson trials (its composition times and over the Wilson K-values), the
-// composition of each other phase, and each of its components nearly pure. Stops at the first
-// phase proved unstable. Allocates nothing.
+// composition of each other phase, each of its components nearly pure, and three points of the
+// tie line to each other phase. Stops at the first phase proved unstable. Allocates nothing.
 AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases);
 
 // Whether a verdict lets the answer stand: stable, or a set the test cannot judge.

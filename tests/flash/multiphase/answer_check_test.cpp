@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <iostream>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -21,6 +23,7 @@
 
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
+#include "flash/multiphase/three_phase_flash.hpp"
 #include "flash/multiphase/slots.hpp"
 #include "flash_support.hpp"
 #include "methods/methods.hpp"
@@ -291,6 +294,15 @@ struct Feed {
   std::vector<double> z;
 };
 
+// FLAS3P behind a recorder: the router falls back on its default flash when FLAS3P fails, and
+// the answers held here are FLAS3P's own.
+std::int32_t threePhaseResult = -1;
+void recordingFlas3p(flash::IsothermalFlash& a, const flash::ThreePhaseWork& w,
+                     std::int32_t& level) {
+  multiphase::FLAS3P(a, w, level);
+  threePhaseResult = a.IFFAIL;
+}
+
 enum class Route { ThreePhase, Gibbs, FreeWater };
 const char* routeName(Route r) {
   return r == Route::ThreePhase ? "three-phase" : r == Route::Gibbs ? "Gibbs" : "free-water";
@@ -335,9 +347,14 @@ class AnswerCheckTest : public ::testing::Test {
       multiphase::FLASGB(f->a);
     } else {
       if (r == Route::FreeWater) f->a.ZWFEED = feed.z.back();
+      flash::FlashAlgorithms table = flash::flashAlgorithms();
+      table.flas3p = &recordingFlas3p;
+      const flash::ScopedFlashAlgorithms scoped(table);
       services::GDPOPT.words(141) = 2;  // switch 41: the router's own multiphase flashes
+      threePhaseResult = -1;
       flash::FLASTP(f->a);
       services::GDPOPT.words(141) = 0;
+      if (r == Route::ThreePhase && threePhaseResult != 0) f->a.IFFAIL = 1;
     }
     return f;
   }
@@ -450,6 +467,43 @@ TEST_F(AnswerCheckTest, ANaturalGasNearItsDewPoint) {
     }
   }
   expectStable(gas, feeds, {Route::ThreePhase, Route::Gibbs});
+}
+
+// The state map: the methane / carbon dioxide / hydrogen sulphide system over 8 temperatures,
+// 7 pressures and 36 feeds (every feed of the 0.1 grid of the triangle with all three
+// present): 2016 states, each through the three-phase flash and the Gibbs flash, each solved
+// answer held to the independent test above (no invalid endpoint). The figures (failures,
+// phase-count disagreements between the routes where the three-phase flash found at most two
+// phases, time per state) are printed for the record.
+TEST_F(AnswerCheckTest, AcidGasStateMap) {
+  std::vector<Feed> feeds;
+  for (int it = 0; it < 8; ++it) {
+    for (const double p : {1000.0, 2000.0, 3000.0, 4000.0, 5000.0, 6000.0, 8000.0}) {
+      for (int a = 1; a <= 8; ++a) {
+        for (int b = 1; a + b <= 9; ++b) {
+          feeds.push_back({180.0 + 10.0 * it, p, {a / 10.0, b / 10.0, (10 - a - b) / 10.0}});
+        }
+      }
+    }
+  }
+  ASSERT_GE(feeds.size(), 2000U);
+  const auto start = std::chrono::steady_clock::now();
+  const std::vector<std::vector<int>> counts =
+      expectStable(kAcidGas, feeds, {Route::ThreePhase, Route::Gibbs});
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  int failed3 = 0, failedG = 0, fewer = 0, more = 0, threePhase = 0;
+  for (const std::vector<int>& c : counts) {
+    failed3 += c[0] == 0 ? 1 : 0;
+    failedG += c[1] == 0 ? 1 : 0;
+    threePhase += c[0] == 3 ? 1 : 0;
+    if (c[0] > 0 && c[1] > 0 && c[0] <= 2 && c[0] != c[1]) (c[0] < c[1] ? fewer : more) += 1;
+  }
+  std::cout << "state map: " << feeds.size() << " states; three-phase flash failed " << failed3
+            << ", three phases " << threePhase << "; Gibbs flash failed " << failedG
+            << "; phase counts differ (three-phase fewer / more) " << fewer << " / " << more
+            << "; " << 1e3 * seconds / static_cast<double>(feeds.size())
+            << " ms per state (both routes and the independent checks)\n";
 }
 
 }  // namespace
