@@ -287,6 +287,7 @@ struct System {
   std::vector<std::string> components;
   std::vector<double> kij;
   bool freeWater = false;
+  bool vapourLiquidOnly = false;  // no liquid-liquid K-value code: the router's two-phase route
 };
 
 struct Feed {
@@ -303,9 +304,12 @@ void recordingFlas3p(flash::IsothermalFlash& a, const flash::ThreePhaseWork& w,
   threePhaseResult = a.IFFAIL;
 }
 
-enum class Route { ThreePhase, Gibbs, FreeWater };
+enum class Route { ThreePhase, Gibbs, FreeWater, TwoPhase };
 const char* routeName(Route r) {
-  return r == Route::ThreePhase ? "three-phase" : r == Route::Gibbs ? "Gibbs" : "free-water";
+  return r == Route::ThreePhase ? "three-phase"
+         : r == Route::Gibbs    ? "Gibbs"
+         : r == Route::TwoPhase ? "two-phase"
+                                : "free-water";
 }
 
 class AnswerCheckTest : public ::testing::Test {
@@ -321,7 +325,7 @@ class AnswerCheckTest : public ::testing::Test {
     set.parameterBlocks = {[kij](const std::vector<fixtures::ComponentSpec>& c) {
       return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, c, kij);
     }};
-    if (!s.freeWater) {
+    if (!s.freeWater && !s.vapourLiquidOnly) {
       set.codes[1] = 102;  // the liquid-liquid K-values: the same equation
       set.slotBlock[1] = 1;
     }
@@ -453,6 +457,22 @@ TEST_F(AnswerCheckTest, AcidGasAndWaterHydrocarbonFeeds) {
     }
   }
   expectStable(kWaterSystem, feeds, {Route::ThreePhase, Route::Gibbs});
+}
+
+// The router's two-phase route (switch 41 = 2 on a set without a liquid-liquid code): the
+// substitution flash and its Newton fallback. A single phase is an answer only for a stable
+// feed, feeds with a few per cent of vapour or liquid included.
+TEST_F(AnswerCheckTest, TheTwoPhaseRouteGivesNoSinglePhaseForAFeedThatSplits) {
+  const System methaneDecane{"CH4/nC10 two-phase", {"METHANE", "N-DECANE"}, {0.0}, false, true};
+  std::vector<Feed> feeds;
+  for (const double t : {300.0, 400.0, 500.0}) {
+    for (const double p : {2000.0, 10000.0, 20000.0}) {
+      for (const double z1 : {0.02, 0.05, 0.1, 0.3, 0.5, 0.7, 0.9, 0.95, 0.98}) {
+        feeds.push_back({t, p, {z1, 1.0 - z1}});
+      }
+    }
+  }
+  expectStable(methaneDecane, feeds, {Route::TwoPhase});
 }
 
 TEST_F(AnswerCheckTest, ANaturalGasNearItsDewPoint) {
