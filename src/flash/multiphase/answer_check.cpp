@@ -22,18 +22,18 @@ namespace {
 
 const bool kCountersReset = services::registerKeptValues([] { answerCheckCounters = {}; });
 
-constexpr std::int32_t kLiquidLiquidLevel = 2;
+constexpr std::int32_t kCheckLiquidLiquidLevel = 2;
 // The trace left on the other components of a nearly pure trial.
-constexpr double kTrace = 1.0e-3;
+constexpr double kTrialTrace = 1.0e-3;
 // A trial this close to a phase (largest difference of a mole fraction) is that phase.
 constexpr double kSamePhase = 1.0e-3;
-constexpr double kFeedFloor = -30.0;
+constexpr double kAbsentPotential = -30.0;
 constexpr std::array<double, 3> kTieLine{0.25, 0.5, 0.75};
 // Wilson's estimate: ln K = ln(Pc/P) + 5.373 (1 + omega)(1 - Tc/T) (G. M. Wilson, "A modified
 // Redlich-Kwong equation of state", AIChE meeting, Cleveland, 1969).
 constexpr double kWilsonSlope = 5.373;
 
-std::size_t count(std::int32_t n) {
+std::size_t checkCount(std::int32_t n) {
   return static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents));
 }
 
@@ -54,7 +54,7 @@ void wilsonKValues(std::size_t n, double t, double p, std::span<double> k) {
 }
 
 // Largest difference of the mole fractions of A (normalised here into NORM) from B.
-double distance(std::size_t n, std::span<const double> a, std::span<const double> b) {
+double checkDistance(std::size_t n, std::span<const double> a, std::span<const double> b) {
   double sum = 0.0;
   for (std::size_t i = 0; i < n; ++i) sum += std::max(a[i], 0.0);
   double d = 0.0;
@@ -65,7 +65,7 @@ double distance(std::size_t n, std::span<const double> a, std::span<const double
   return d;
 }
 
-bool normalised(std::size_t n, std::span<const double> x, std::span<double> out) {
+bool checkNormalised(std::size_t n, std::span<const double> x, std::span<double> out) {
   double sum = 0.0;
   for (std::size_t i = 0; i < n; ++i) sum += std::isfinite(x[i]) && x[i] > 0.0 ? x[i] : 0.0;
   if (!(sum > 0.0) || !std::isfinite(sum)) return false;
@@ -78,12 +78,12 @@ bool normalised(std::size_t n, std::span<const double> x, std::span<double> out)
 // 1e-15 of its vapour fraction there, where the equation would put 1e-28): the fugacity of
 // such a trace is the bound's, not the phase's, and would prove nothing but the bound.
 constexpr double kTraceShare = 1.0e-12;
-bool reference(std::size_t n, std::span<const double> x, std::span<double> out) {
-  if (!normalised(n, x, out)) return false;
+bool checkReference(std::size_t n, std::span<const double> x, std::span<double> out) {
+  if (!checkNormalised(n, x, out)) return false;
   for (std::size_t i = 0; i < n; ++i) {
     if (out[i] < kTraceShare) out[i] = 0.0;
   }
-  return normalised(n, std::span<const double>(out.data(), n), out);
+  return checkNormalised(n, std::span<const double>(out.data(), n), out);
 }
 
 // The trials of one phase, one at a time.
@@ -104,13 +104,13 @@ class Trials {
       const std::size_t q = k - 2;
       if (q < phases_.size()) {
         if (q == self_ || phases_[q].x.empty()) continue;
-        if (!normalised(n_, phases_[q].x, w)) continue;
+        if (!checkNormalised(n_, phases_[q].x, w)) continue;
         return true;
       }
       const std::size_t j = q - phases_.size();
       if (j < n_) {
         if (!(ref_[j] > 0.0)) continue;
-        for (std::size_t i = 0; i < n_; ++i) w[i] = ref_[i] > 0.0 ? kTrace : 0.0;
+        for (std::size_t i = 0; i < n_; ++i) w[i] = ref_[i] > 0.0 ? kTrialTrace : 0.0;
         w[j] = 1.0;
         return true;
       }
@@ -120,7 +120,7 @@ class Trials {
       const std::size_t other = m / kTieLine.size();
       if (other >= phases_.size()) return false;
       if (other == self_ || phases_[other].x.empty()) continue;
-      if (!normalised(n_, phases_[other].x, w)) continue;
+      if (!checkNormalised(n_, phases_[other].x, w)) continue;
       const double f = kTieLine[m % kTieLine.size()];
       for (std::size_t i = 0; i < n_; ++i) w[i] = (1.0 - f) * ref_[i] + f * w[i];
       return true;
@@ -142,8 +142,8 @@ bool answerCheckServes() {
   // K-values from a routine put in the library's place are not the test's equation.
   if (!flash::ownKValueRoutine() || !ownPairKValueRoutine()) return false;
   return gibbsFlashAccepts(km.kvalue.code, km.kvalue.option) &&
-         (km.levelWord != kLiquidLiquidLevel ||
-          gibbsFlashAccepts(methods::MSPTRS.classes(kLiquidLiquidLevel).code, km.kvalue.option));
+         (km.levelWord != kCheckLiquidLiquidLevel ||
+          gibbsFlashAccepts(methods::MSPTRS.classes(kCheckLiquidLiquidLevel).code, km.kvalue.option));
 }
 
 AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases) {
@@ -154,7 +154,7 @@ AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const Answ
     return out;
   }
   ++answerCheckCounters.checks;
-  const std::size_t nn = count(n);
+  const std::size_t nn = checkCount(n);
   std::array<double, kLda> wilson{}, ref{}, d{}, lnphi{}, w{}, wn{};
   wilsonKValues(nn, t, p, wilson);
   clearStabilityFault();
@@ -162,7 +162,7 @@ AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const Answ
   for (std::size_t ph = 0; ph < phases.size(); ++ph) {
     if (!(phases[ph].amount > 0.0)) continue;
     // A phase of nothing the check looks at (a water-free basis of water) is not tested.
-    if (!reference(nn, phases[ph].x, ref)) continue;
+    if (!checkReference(nn, phases[ph].x, ref)) continue;
     std::int32_t ist = 0;
     double zref = 0.0;
     STPHSG(n, 1, kLowerGibbs, ist, t, p, zref, ref, lnphi, nullptr);
@@ -172,11 +172,11 @@ AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const Answ
       return out;
     }
     for (std::size_t i = 0; i < nn; ++i) {
-      d[i] = ref[i] > 0.0 ? std::log(ref[i]) + lnphi[i] : kFeedFloor;
+      d[i] = ref[i] > 0.0 ? std::log(ref[i]) + lnphi[i] : kAbsentPotential;
     }
     Trials trials(nn, ref, wilson, phases, ph);
     while (trials.next(w)) {
-      if (distance(nn, w, ref) < kSamePhase) continue;
+      if (checkDistance(nn, w, ref) < kSamePhase) continue;
       std::int32_t istat = 0, iflag = 0;
       double tm = 0.0;
       ++answerCheckCounters.minimisations;
@@ -195,10 +195,10 @@ AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const Answ
         clearStabilityFault();
         continue;
       }
-      if (!normalised(nn, w, wn)) continue;
-      bool distinct = distance(nn, wn, ref) >= kSamePhase;
+      if (!checkNormalised(nn, w, wn)) continue;
+      bool distinct = checkDistance(nn, wn, ref) >= kSamePhase;
       for (const AnswerPhase& other : phases) {
-        if (other.amount > 0.0 && distance(nn, other.x, wn) < kSamePhase) distinct = false;
+        if (other.amount > 0.0 && checkDistance(nn, other.x, wn) < kSamePhase) distinct = false;
       }
       if (tm < kAnswerUnstable && distinct) {
         out.verdict = AnswerVerdict::Unstable;
@@ -218,7 +218,7 @@ AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const Answ
 
 void splitStart(std::int32_t n, std::span<const double> x, const AnswerCheck& c,
                 std::span<double> lnk) {
-  const std::size_t nn = count(n);
+  const std::size_t nn = checkCount(n);
   const bool trialLighter = c.trialZ > c.phaseZ;
   for (std::size_t i = 0; i < nn; ++i) {
     const double light = trialLighter ? c.trial[i] : x[i];
@@ -246,9 +246,9 @@ void confirmStabilityVerdict(std::int32_t n, double t, double p, std::span<const
                              std::span<double> k, std::int32_t& isplit, std::int32_t iprint,
                              std::int32_t& ierr) {
   constexpr std::int32_t kRounds = 3;
-  const std::size_t nn = count(n);
+  const std::size_t nn = checkCount(n);
   std::array<double, kLda> feed{}, lnk{};
-  if (ierr != 0 || !normalised(nn, z, feed)) return;
+  if (ierr != 0 || !checkNormalised(nn, z, feed)) return;
   for (std::int32_t round = 0; round < kRounds; ++round) {
     std::array<AnswerPhase, 2> phases{};
     std::size_t count = 0;
