@@ -73,6 +73,16 @@ void FLASTP(IsothermalFlash& a);
 // 0, and the root-selection words ISEUDI, ISEUDL, ISEUDV are 0, 1, 1.
 void FLASHN(IsothermalFlash& a, const TwoPhaseWork& work, std::int32_t level);
 
+// Whether the last FLASHN ended by its rule of ten passes in a row with the vapour fraction on
+// one side of 0..1 (outside the critical region): a single phase that no split confirmed.
+bool flashnEndedOnOneSide();
+
+// The check of a single-phase answer: whether A's feed is stable at A's T and P by the
+// tangent-plane test of the multiphase layer, through its slot (fillFeedCheck). Untested when
+// the set's K-values are not the test's equation of state, or while the slot is empty.
+enum class FeedVerdict { Stable, Unstable, Untested };
+FeedVerdict throughFeedCheckSlot(const IsothermalFlash& a);
+
 // ---------------------------------------------------------------------------------------
 // The multiphase algorithms through their slots: each calls the routine the multiphase layer
 // put into its slot (slots.hpp) with the same arguments, or, with the slot empty, sets
@@ -151,8 +161,14 @@ struct FlashAlgorithms {
                  std::span<double>, std::span<double>, double&, double&, double&, double&, double&,
                  double, double&, double&, std::int32_t, std::span<double>,
                  std::span<double>) = &FLASL2;
+  FeedVerdict (*feedVerdict)(const IsothermalFlash&) = &throughFeedCheckSlot;
 };
 const FlashAlgorithms& flashAlgorithms();
+
+// The slot of the feed check (slots.cpp), filled by the multiphase layer; nullptr empties it.
+// Returns the routine it held.
+using FeedCheck = FeedVerdict (*)(const IsothermalFlash&);
+FeedCheck fillFeedCheck(FeedCheck check);
 
 // While alive, the router and FLASHT call the algorithms of REPLACEMENT.
 class ScopedFlashAlgorithms {

@@ -68,6 +68,8 @@ std::span<const double> phaseOrFeed(std::int32_t nc, std::span<const double> pha
 
 std::int64_t kvalueCalls() { return calls; }
 
+bool ownKValueRoutine() { return currentRoutine == &equilibrium::KCALC; }
+
 ScopedKValueRoutine::ScopedKValueRoutine(KValueRoutine routine) : previous_(currentRoutine) {
   currentRoutine = routine;
 }

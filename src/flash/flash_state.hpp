@@ -80,6 +80,9 @@ std::span<const double> phaseOrFeed(std::int32_t nc, std::span<const double> pha
 // K-value calls made by the flashes since the problem open.
 std::int64_t kvalueCalls();
 
+// Whether the flashes call the library's own K-value routine (no routine put in its place).
+bool ownKValueRoutine();
+
 // While alive, the flashes call ROUTINE for their K-values.
 class ScopedKValueRoutine {
  public:

@@ -79,6 +79,7 @@ struct State {
   double fv1 = 0.5, fv2 = 0.5, w1 = 0.5, w2 = 0.5;
   std::int32_t allVapour = 0, allLiquid = 0, side = -1, run = 0, averagingPasses = 0;
   std::int32_t treatments = 0;
+  bool oneSide = false;  // the iteration ended by the rule of ten passes on one side of 0..1
   bool averaging = false;
   std::int32_t kstart = 10, iosc = 0, nosc = 0;
   bool freshCall = false;  // the last K-value call was the fresh start
@@ -97,6 +98,7 @@ class Substitution {
 
   void run();
   void keep(const TwoPhaseWork& work) const;
+  bool endedOnOneSide() const { return s_.oneSide; }
 
  private:
   Step kvalues();
@@ -327,6 +329,7 @@ Step Substitution::converge() {
     }
     std::int32_t icrit = 0;
     FLSKVC(a_.IDEBUG, a_.IOUT, a_.NC, kKLow, kKHigh, zx_, a_.XK, icrit);
+    s_.oneSide = icrit <= 0;
     return icrit > 0 ? Step::Critical : Step::End;
   }
   // 20. Fraction history; averaging of the incipient phase after repeated oscillations.
@@ -727,10 +730,17 @@ void Substitution::keep(const TwoPhaseWork& work) const {
 
 }  // namespace
 
+namespace {
+bool lastOneSide = false;
+}  // namespace
+
 void FLASHN(IsothermalFlash& a, const TwoPhaseWork& work, std::int32_t level) {
   Substitution flash(a, level);
   flash.run();
   flash.keep(work);
+  lastOneSide = flash.endedOnOneSide();
 }
+
+bool flashnEndedOnOneSide() { return lastOneSide; }
 
 }  // namespace flash

@@ -349,12 +349,24 @@ Route freeWater(IsothermalFlash& a, std::int32_t threshold, std::int32_t& level)
   return afterFailure(a);
 }
 
+// Whether A's answer is a single phase that the feed check proves unstable.
+bool singlePhaseUnstable(const IsothermalFlash& a) {
+  const double whole = FLTOL(fltol::kWhole);
+  if (!(a.state->FVAPOR >= whole || a.state->FLIQHC >= whole)) return false;
+  return flashAlgorithms().feedVerdict(a) == FeedVerdict::Unstable;
+}
+
 // 14-15. The substitution flash, and the Newton flash after it fails for a method that has
 // one, started from the caller's K-value option.
 Route twoPhase(IsothermalFlash& a, std::int32_t threshold, std::int32_t entryKxopt) {
   const FlashAlgorithms& algorithms = flashAlgorithms();
   const TwoPhaseWork two = twoPhaseWork(a.NC);
   algorithms.flashn(a, two, 1);
+  // A single phase that the negative-fraction rule left is an answer only for a stable feed.
+  if (a.IFFAIL == kFlashSolved && flashnEndedOnOneSide() && singlePhaseUnstable(a)) {
+    if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP- FLASHN SINGLE PHASE OF AN UNSTABLE FEED");
+    a.IFFAIL = kFlashFailed;
+  }
   bool newtonRan = false;
   if (a.IFFAIL > 0 && newtonCode(methods::KMCTL.kvalue.code)) {
     if (a.IFFAIL != kFlashFailedQuietly && 1 <= threshold) {
@@ -367,6 +379,10 @@ Route twoPhase(IsothermalFlash& a, std::int32_t threshold, std::int32_t entryKxo
     if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP AFTER FLASHC - ISEUDI=%3d", methods::PMCTL2.ISEUDI);
     a.KXOPT = kxopt;
     newtonRan = true;
+    if (a.IFFAIL == kFlashSolved && singlePhaseUnstable(a)) {
+      if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP- FLASHC SINGLE PHASE OF AN UNSTABLE FEED");
+      a.IFFAIL = kFlashFailed;
+    }
   }
   if (a.IFFAIL <= 0) return Route::Success;
   if (1 <= threshold && a.IFFAIL != kFlashFailedQuietly) {

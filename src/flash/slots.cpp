@@ -17,6 +17,7 @@ services::Slot<SpecificationValue> specification("flash::SpecificationValue");
 services::Slot<ThreePhaseFlash> threePhaseSlot("flash::ThreePhaseFlash");
 services::Slot<FreeWaterFlash> freeWaterSlot("flash::FreeWaterFlash");
 services::Slot<GibbsFlash> gibbsSlot("flash::GibbsFlash");
+services::Slot<FeedCheck> feedCheckSlot("flash::FeedCheck");
 
 }  // namespace
 
@@ -72,6 +73,13 @@ void throughGibbsSlot(IsothermalFlash& a) {
   } else {
     a.IFFAIL = kFlashFailed;
   }
+}
+
+FeedCheck fillFeedCheck(FeedCheck check) { return feedCheckSlot.fill(check); }
+
+FeedVerdict throughFeedCheckSlot(const IsothermalFlash& a) {
+  const FeedCheck check = feedCheckSlot.routine();
+  return check != nullptr ? check(a) : FeedVerdict::Untested;
 }
 
 }  // namespace flash

@@ -77,9 +77,10 @@ void FlashWorkArea::size(std::size_t n) {
   }
   FreeWater& w = freeWater;
   for (auto* v : {&w.zsave, &w.w44, &w.w45, &w.w46, &w.w47, &w.kpos, &w.xtwo, &w.ytwo, &w.zdry,
-                  &w.xest, &w.yest, &w.zwat, &w.k0, &w.x0, &w.y0}) {
+                  &w.xest, &w.yest, &w.zwat}) {
     grow(*v, n);
   }
+  for (auto* v : {&multiphaseEntry.k, &multiphaseEntry.x, &multiphaseEntry.y}) grow(*v, n);
 }
 
 }  // namespace flash

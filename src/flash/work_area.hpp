@@ -70,9 +70,13 @@ struct FlashWorkArea {
   };
   struct FreeWater {
     std::vector<double> zsave, w44, w45, w46, w47, kpos, xtwo, ytwo, zdry, xest, yest, zwat;
-    std::vector<double> k0, x0, y0;
+  };
+  // The K-values and compositions a multiphase flash found on entry, given back on failure.
+  struct MultiphaseEntry {
+    std::vector<double> k, x, y;
   };
 
+  MultiphaseEntry multiphaseEntry;
   Stream stream;
   Criticals criticals;
   Substitution substitution;

@@ -1,11 +1,14 @@
 // FLAS3P: the vapour-liquid-liquid flash driver.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <span>
 
 #include "flash/flash.hpp"
 #include "flash/flash_print.hpp"
+#include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/multiphase_frame.hpp"
 #include "flash/multiphase/pair_kvalues.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"
 #include "flash/multiphase/three_phase_notes.hpp"
@@ -24,13 +27,10 @@ constexpr double kKCeiling = 1e12;
 constexpr double kSplitTolerance = 1e-12;
 constexpr std::int32_t kTwoPhasePasses = 100;
 constexpr std::int32_t kSinglePhaseEvaluations = 101;
-// The incipient-liquid check of a vapour-liquid answer: the least excess of S over 1 that
-// counts, the least difference of the trial liquid from both phases found, and the share
-// of the liquid the trial liquid starts with.
-constexpr double kIncipientMargin = 1e-6;
-constexpr double kDistinct = 1e-3;
+// The share of the feed a phase the check found starts the next round with, and the rounds
+// of check and split an answer gets before the flash gives up.
 constexpr double kIncipientShare = 0.1;
-constexpr double kSeedTrace = 1e-3;
+constexpr std::int32_t kCheckRounds = 3;
 
 // The flash's 17 work arrays, in the flash work area and handed to the router's work arrays
 // at the end (the arrays the least-squares flash and its residuals work on).
@@ -93,7 +93,7 @@ double kChange(std::span<const double> z, std::span<const double> now,
 
 void normalise(std::span<double> v) { services::NORMLZ(static_cast<std::int32_t>(v.size()), v); }
 
-class Driver {
+class Driver final : public FramedDriver {
  public:
   Driver(IsothermalFlash& a, std::int32_t level)
       : a_(a),
@@ -103,8 +103,10 @@ class Driver {
         level_(level),
         tolk_(services::FLTOL(services::fltol::kThreePhaseTolerance) / 10.0) {}
 
-  // The flash after FLAS3B handed it back; false on failure.
-  bool solve();
+  // The flash after FLAS3B handed it back (or left an answer the check rejected); false on
+  // failure or when no answer passes the check.
+  bool solve() override;
+  std::span<const AnswerPhase> phases() override { return threePhaseAnswer(a_, phases_); }
 
  private:
   bool pair(std::span<const double> y, std::span<const double> x, std::span<double> k,
@@ -114,8 +116,8 @@ class Driver {
   bool settle();
   bool singlePhase(PhaseRegion region);
   bool twoPhase(PhaseRegion region);
-  bool confirmed();
-  double incipientLiquid(std::span<const double> y, std::span<double> w);
+  bool checked();
+  bool reseed(const AnswerCheck& c);
 
   IsothermalFlash& a_;
   std::size_t n_;
@@ -125,6 +127,7 @@ class Driver {
   double tolk_;
   double thetay_ = 0.0, thetax_ = 0.0, thetaz_ = 0.0;
   PhaseRegion region_ = PhaseRegion::Vapour;
+  std::array<AnswerPhase, 4> phases_{};
 
  public:
   const Arrays& work() const { return w_; }
@@ -174,7 +177,7 @@ bool Driver::solve() {
   thetaz_ = (1.0 - v1) - thetax_;
   for (std::size_t i = 0; i < n_ && i < a_.IPRES.size(); ++i) a_.IPRES[i] = z[i] > 0.0 ? 1 : 0;
 
-  return settle() && confirmed();
+  return settle() && checked();
 }
 
 // 9-16 from the phases and fractions in the iteration arrays.
@@ -420,100 +423,101 @@ bool Driver::twoPhase(PhaseRegion region) {
   return false;
 }
 
-// The trial liquid that a vapour of composition Y would drop: direct substitution on
-// w = (y / K(y, w)) / S, S = sum y / K(y, w), from the composition in W. Returns S at the
-// stationary point (0.0 when the substitution does not settle or a K-value call fails); W
-// holds the trial liquid. S above 1 means the tangent plane of the vapour lies above the
-// Gibbs energy surface at W: a liquid of that composition lowers the Gibbs energy.
-double Driver::incipientLiquid(std::span<const double> y, std::span<double> w) {
-  const std::span<const double> z = a_.Z.first(n_);
-  normalise(w);
-  for (std::int32_t pass = 1; pass <= kSinglePhaseEvaluations; ++pass) {
-    std::copy_n(w_.trial.begin(), n_, w_.previous.begin());
-    if (!pair(y, w, w_.trial, pass == 1 ? 12 : 1012)) return 0.0;
-    double sum = 0.0;
-    for (std::size_t i = 0; i < n_; ++i) {
-      w[i] = z[i] > 0.0 && w_.trial[i] > 0.0 ? y[i] / w_.trial[i] : 0.0;
-      sum += w[i];
+// The answer stands only when the check finds every phase stable. The least-squares split
+// drops a phase at the K-values of its start compositions, which can be far from the phase's
+// own (a light start for a heavy liquid makes the liquid look absent, Wilson K-values can drop
+// the liquid of a gas inside its dew point): an unstable answer sends the split round again
+// with the phase the check found, and fails after kCheckRounds rounds or when it has all
+// three phases already.
+bool Driver::checked() {
+  for (std::int32_t round = 0; round < kCheckRounds; ++round) {
+    if (!finiteAnswer(a_)) return false;
+    std::array<AnswerPhase, 4>& p = phases_;
+    std::size_t count = threePhaseAnswer(a_, p).size();
+    // The liquid the split left out of a vapour-liquid answer: a trial for the others.
+    if (region_ == PhaseRegion::VapourLiquid1 || region_ == PhaseRegion::VapourLiquid2) {
+      p[count++] = {w_.liquid49.first(n_), 0.0};
     }
-    if (!(sum > 0.0) || !std::isfinite(sum)) return 0.0;
-    for (double& wi : w) wi /= sum;
-    if (pass > 1 && kChange(z, w_.trial, w_.previous, tolk_) < tolk_) return sum;
+    const AnswerCheck c = checkAnswer(a_.NCOMP, a_.state->T, a_.state->P,
+                                      std::span<const AnswerPhase>(p.data(), count));
+    if (answerStands(c)) return true;
+    if (a_.IDEBUG > 0) {
+      writef(a_.IOUT, " FLAS3P- PHASE %3zu UNSTABLE TM=%14.6E", c.phase + 1, c.tm);
+    }
+    if (c.verdict != AnswerVerdict::Unstable || !reseed(c) || !settle()) return false;
   }
-  return 0.0;
+  return false;
 }
 
-// A vapour-liquid answer leaves out the other liquid only when the vapour is stable against
-// it. The least-squares split drops a phase at the K-values of its start compositions, which
-// can be far from the phase's own (a light start for a heavy liquid makes the liquid look
-// absent); a vapour that would still drop that liquid sends the split round once more from
-// the two phases found and the incipient liquid.
-bool Driver::confirmed() {
-  if (region_ != PhaseRegion::VapourLiquid1 && region_ != PhaseRegion::VapourLiquid2) return true;
-  const double v = a_.state->FVAPOR;
-  if (!(v > 0.0 && v < 1.0)) return true;
-  const bool liquid1Absent = region_ == PhaseRegion::VapourLiquid2;
-  const std::span<const double> x = a_.X.first(n_), y = a_.Y.first(n_);
-  // The trials: the composition the split left for the dropped liquid, then each component
-  // of the feed that the liquid found does not consist of, nearly pure.
-  const std::span<const double> z = a_.Z.first(n_);
-  const std::span<double> trial = w_.liquid49.first(n_);
-  bool unstable = false;
-  for (std::size_t seed = 0; seed <= n_ && !unstable; ++seed) {
-    if (seed > 0) {
-      const std::size_t j = seed - 1;
-      if (!(z[j] > tolk_) || x[j] >= 0.5) continue;
-      for (std::size_t i = 0; i < n_; ++i) trial[i] = z[i] > 0.0 ? kSeedTrace : 0.0;
-      trial[j] = 1.0;
+// The start of the next round: the phases of the answer in their places, the phase the check
+// found in a place the answer left empty, with a small share of the feed.
+bool Driver::reseed(const AnswerCheck& c) {
+  const std::span<const double> z = a_.Z.first(n_), x = a_.X.first(n_), y = a_.Y.first(n_);
+  const std::span<const double> trial(c.trial.data(), n_);
+  const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(n_);
+  const auto put = [&](std::span<const double> from, std::span<double> to) {
+    std::copy_n(from.begin(), n_, to.begin());
+  };
+  const double v = a_.state->FVAPOR, l = 1.0 - v, share = kIncipientShare;
+  switch (region_) {
+    case PhaseRegion::ThreePhase:
+      return false;
+    case PhaseRegion::VapourLiquid1:
+    case PhaseRegion::VapourLiquid2: {
+      const bool liquid1Absent = region_ == PhaseRegion::VapourLiquid2;
+      put(y, w_.vapour);
+      put(x, liquid1Absent ? w_.liquid2 : w_.liquid1);
+      put(trial, liquid1Absent ? w_.liquid1 : w_.liquid2);
+      thetay_ = v;
+      thetax_ = liquid1Absent ? share * l : (1.0 - share) * l;
+      thetaz_ = l - thetax_;
+      return true;
     }
-    const double s = incipientLiquid(y, trial);
-    double fromLiquid = 0.0, fromVapour = 0.0;
-    for (std::size_t i = 0; i < n_; ++i) {
-      fromLiquid = std::max(fromLiquid, std::abs(trial[i] - x[i]));
-      fromVapour = std::max(fromVapour, std::abs(trial[i] - y[i]));
+    case PhaseRegion::Liquid1Liquid2: {
+      const bool split = flash::MPFRC1() > 0.0 && flash::MPFRC2() > 0.0;
+      put(trial, w_.vapour);
+      put(split ? kept.FWX1.first(n_) : z, w_.liquid1);
+      put(split ? kept.FWX2.first(n_) : z, w_.liquid2);
+      const double m1 = split ? flash::MPFRC1() : 0.5;
+      thetay_ = share;
+      thetax_ = (1.0 - share) * m1;
+      thetaz_ = 1.0 - share - thetax_;
+      return true;
     }
-    unstable = s > 1.0 + kIncipientMargin && fromLiquid >= kDistinct && fromVapour >= kDistinct;
+    case PhaseRegion::Vapour:
+      put(z, w_.vapour);
+      put(trial, w_.liquid1);
+      put(trial, w_.liquid2);
+      thetay_ = 1.0 - share;
+      thetax_ = thetaz_ = 0.5 * share;
+      return true;
+    default: {
+      // One liquid: the phase found may be a vapour or a second liquid; the split decides.
+      const bool first = region_ == PhaseRegion::Liquid1;
+      put(trial, w_.vapour);
+      put(z, first ? w_.liquid1 : w_.liquid2);
+      put(trial, first ? w_.liquid2 : w_.liquid1);
+      thetay_ = 0.5 * share;
+      thetax_ = first ? 1.0 - share : 0.5 * share;
+      thetaz_ = 1.0 - thetay_ - thetax_;
+      return true;
+    }
   }
-  if (!unstable) return true;
-  // The start of the second round: the vapour, the liquid found and the incipient liquid
-  // with a small share of the liquid.
-  const double l = 1.0 - v, share = kIncipientShare * l;
-  std::copy_n(y.begin(), n_, w_.vapour.begin());
-  std::copy_n(x.begin(), n_, (liquid1Absent ? w_.liquid2 : w_.liquid1).begin());
-  std::copy_n(trial.begin(), n_, (liquid1Absent ? w_.liquid1 : w_.liquid2).begin());
-  thetay_ = v;
-  thetax_ = liquid1Absent ? share : l - share;
-  thetaz_ = l - thetax_;
-  return settle();
 }
 
 }  // namespace
 
 void FLAS3P(IsothermalFlash& a, const flash::ThreePhaseWork& work, std::int32_t& level) {
   if (a.IDEBUG > 0) writef(a.IOUT, " ENTERED FLAS3P T=%12.4f P=%14.4f", a.state->T, a.state->P);
-  // 2. The entry state.
+  // 2. The entry K-values, handed over with the work arrays.
   const std::size_t n = static_cast<std::size_t>(std::max(a.NCOMP, 0));
-  const double ftotlq = a.state->FTOTLQ, fliqhc = a.state->FLIQHC, fvapor = a.state->FVAPOR;
-  const double mpfrc1 = flash::MPFRC1(), mpfrc2 = flash::MPFRC2();
   Driver driver(a, level);
   std::copy_n(a.XK.begin(), n, driver.work().saved.begin());
-  // 3. The outer K-value loop first.
-  std::int32_t iigo = kOuterLoopNotSet;
-  FLAS3B(a, iigo);
-  if (iigo == kRanToEnd) {
+  // 3. The outer K-value loop first, then the driver; on failure (17) the entry state.
+  const FramedResult r = runFramed(a, &FLAS3B, a.IDEBUG, driver, true);
+  if (!r.driverRan) {
     if (a.IDEBUG > 0) writef(a.IOUT, " LEAVING FLAS3P - IFFAIL=%4d", a.IFFAIL);
     return;
-  }
-  a.IFFAIL = flash::kFlashSolved;
-  if (!driver.solve()) {
-    // 17. The entry fractions, shares and K-values come back.
-    a.state->FTOTLQ = ftotlq;
-    a.state->FLIQHC = fliqhc;
-    a.state->FVAPOR = fvapor;
-    flash::MPFRC1() = mpfrc1;
-    flash::MPFRC2() = mpfrc2;
-    std::copy_n(driver.work().saved.begin(), n, a.XK.begin());
-    a.IFFAIL = flash::kFlashFailed;
   }
   handOver(driver.work(), work);
   if (a.IDEBUG > 0) {

@@ -8,6 +8,7 @@
 
 #include "flash/flash.hpp"
 #include "flash/flash_print.hpp"
+#include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "methods/methods.hpp"
@@ -209,6 +210,8 @@ void FLASGB(flash::IsothermalFlash& a) {
   double frac = a.state->FVAPOR;
   std::int32_t isplit = 0, ierr = 0;
   GBSTAB(a.NC, a.state->T, a.state->P, z, x, y, frac, k, isplit, iprint, ierr);
+  // No verdict is reported before every phase of it has been checked.
+  confirmStabilityVerdict(a.NC, a.state->T, a.state->P, z, x, y, frac, k, isplit, iprint, ierr);
   if (a.IDEBUG > 0) writef(a.IOUT, " FLASGB - ICODE = %3d  ISB=%3d", ierr, isplit);
   GBWORK(a.NC);
 

@@ -1,5 +1,6 @@
 // FLS3W1: the free-water flash driver, and FLWONE, its finish of one- and three-phase results.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -8,6 +9,7 @@
 #include "flash/flash_print.hpp"
 #include "flash/multiphase/free_water_flash.hpp"
 #include "flash/multiphase/free_water_search.hpp"
+#include "flash/multiphase/multiphase_frame.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"
 #include "flash/multiphase/three_phase_notes.hpp"
 #include "flash/work_area.hpp"
@@ -26,19 +28,18 @@ constexpr double kHuge = 1e30;
 constexpr double kKFloor = 1e-12;
 constexpr double kThreePhaseLow = -0.02, kThreePhaseHigh = 1.02;
 
-// The flash's twelve work arrays (in the order of the router's free-water slots) and the
-// entry copies, in the flash work area and handed to the router's work arrays at the end.
+// The flash's twelve work arrays (in the order of the router's free-water slots), in the
+// flash work area and handed to the router's work arrays at the end.
 struct Arrays {
   std::span<double> zsave, w44, w45, w46, w47, kpos, xtwo, ytwo, zdry, xest, yest, zwat;
-  std::span<double> k0, x0, y0;
 };
 
 Arrays arrays(std::size_t n) {
   using services::sized;
   flash::FlashWorkArea::FreeWater& s = flash::workArea().freeWater;
-  return {sized(s.zsave, n), sized(s.w44, n),  sized(s.w45, n),  sized(s.w46, n),  sized(s.w47, n),
-          sized(s.kpos, n),  sized(s.xtwo, n), sized(s.ytwo, n), sized(s.zdry, n), sized(s.xest, n),
-          sized(s.yest, n),  sized(s.zwat, n), sized(s.k0, n),   sized(s.x0, n),   sized(s.y0, n)};
+  return {sized(s.zsave, n), sized(s.w44, n),  sized(s.w45, n),  sized(s.w46, n),
+          sized(s.w47, n),   sized(s.kpos, n), sized(s.xtwo, n), sized(s.ytwo, n),
+          sized(s.zdry, n),  sized(s.xest, n), sized(s.yest, n), sized(s.zwat, n)};
 }
 
 void handOver(const Arrays& w, const flash::FreeWaterWork& v) {
@@ -59,13 +60,7 @@ void handOver(const Arrays& w, const flash::FreeWaterWork& v) {
   put(v.slot3, w.zwat);
 }
 
-// The caller's state that a failure gives back.
-struct EntryState {
-  double ftotlq, fliqhc, fwater, fvapor, gflsh;
-  std::int32_t kxopt, ihvdat;
-};
-
-class Driver {
+class Driver final : public FramedDriver {
  public:
   Driver(IsothermalFlash& a, std::int32_t level)
       : a_(a),
@@ -74,8 +69,9 @@ class Driver {
         level_(level),
         debug_(a.IDEBUG >= 2 ? a.IDEBUG : 0) {}
 
-  // Steps 2-18; false on failure.
-  bool solve();
+  // Steps 2-18; false on failure or an answer that is not a number.
+  bool solve() override;
+  std::span<const AnswerPhase> phases() override;
   const Arrays& work() const { return w_; }
   std::int32_t debug() const { return debug_; }
   void listing() const;
@@ -83,6 +79,7 @@ class Driver {
  private:
   void estimate();
   bool finish(FreeWaterEstimate& e);
+  bool solveSteps();
 
   IsothermalFlash& a_;
   std::size_t n_;
@@ -95,6 +92,14 @@ class Driver {
   std::int32_t nprt_ = 0;
   double thetay_ = 0.0, thetax_ = 0.0, thetaz_ = 0.0;
 };
+
+// A free-water answer is not judged by the tangent-plane test: its water is the model's, not
+// the equation's (a phase of pure water, water in the other phases at the fractions of the
+// set's own correlation), and its hydrocarbons are evaluated on the model's own basis. The
+// frame never asks (the outer loop's end is no answer here).
+std::span<const AnswerPhase> Driver::phases() { return {}; }
+
+bool Driver::solve() { return solveSteps() && finiteAnswer(a_); }
 
 // 5-11. The start: the feed less an estimate of its free water, split at the K-values.
 void Driver::estimate() {
@@ -152,7 +157,7 @@ void Driver::estimate() {
   }
 }
 
-bool Driver::solve() {
+bool Driver::solveSteps() {
   water_ = static_cast<std::size_t>(problem::THCTL.idecnt - 1);
   estimate();
   // 12-13. The phase count.
@@ -303,17 +308,6 @@ void Driver::listing() const {
   }
 }
 
-// Whether every fraction, composition and K-value of a present component is a number.
-bool finiteResult(const IsothermalFlash& a, std::size_t n) {
-  if (!std::isfinite(a.state->FVAPOR + a.state->FLIQHC + a.state->FWATER + a.state->FTOTLQ))
-    return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!std::isfinite(a.X[i]) || !std::isfinite(a.Y[i])) return false;
-    if (a.Z[i] > 0.0 && !std::isfinite(a.XK[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void FLWONE(IsothermalFlash& a, std::int32_t idebug, FreeWaterEstimate& e, std::int32_t& nxtstp) {
@@ -381,42 +375,13 @@ void FLS3W1(IsothermalFlash& a, const flash::FreeWaterWork& work, std::int32_t& 
     if (a.IDEBUG > 0) writef(a.IOUT, " LEAVING FLS3W1 - IFFAIL=%4d", a.IFFAIL);
     return;
   }
-  // The entry state, given back on failure.
-  const std::size_t n = static_cast<std::size_t>(a.NCOMP);
+  // 3-18. The outer loop first, then the driver; on failure the entry state.
   Driver driver(a, level);
   const Arrays& w = driver.work();
-  std::copy_n(a.XK.begin(), n, w.k0.begin());
-  std::copy_n(a.X.begin(), n, w.x0.begin());
-  std::copy_n(a.Y.begin(), n, w.y0.begin());
-  const EntryState entry{a.state->FTOTLQ, a.state->FLIQHC, a.state->FWATER,       a.state->FVAPOR,
-                         a.state->GFLSH,  a.KXOPT,         flash::FLSTAT.IHVDAT()};
-  // 3-4. The outer loop first.
-  std::int32_t iigo = kOuterLoopNotSet;
-  const std::int32_t idebug = a.IDEBUG;
-  a.IDEBUG = driver.debug();
-  FLS3W2(a, iigo);
-  a.IDEBUG = idebug;
+  runFramed(a, &FLS3W2, driver.debug(), driver, false);
   if (a.IDEBUG > 1) {
-    writef(a.IOUT, " FLS3W1- AFTER FLS3W2 - IIGO=%3d FV=%14.6E FL=%14.6E FW=%14.6E GF=%14.6E", iigo,
+    writef(a.IOUT, " FLS3W1- AFTER FLS3W2 AND THE DRIVER - FV=%14.6E FL=%14.6E FW=%14.6E GF=%14.6E",
            a.state->FVAPOR, a.state->FLIQHC, a.state->FWATER, a.state->GFLSH);
-  }
-  bool solved = false;
-  if (iigo != kRanToEnd) {
-    a.IFFAIL = flash::kFlashSolved;
-    solved = driver.solve() && finiteResult(a, n);
-  }
-  if (!solved) {
-    a.state->FTOTLQ = entry.ftotlq;
-    a.state->FLIQHC = entry.fliqhc;
-    a.state->FWATER = entry.fwater;
-    a.state->FVAPOR = entry.fvapor;
-    a.state->GFLSH = entry.gflsh;
-    a.KXOPT = entry.kxopt;
-    flash::FLSTAT.IHVDAT() = entry.ihvdat;
-    std::copy_n(w.k0.begin(), n, a.XK.begin());
-    std::copy_n(w.x0.begin(), n, a.X.begin());
-    std::copy_n(w.y0.begin(), n, a.Y.begin());
-    a.IFFAIL = flash::kFlashFailed;
   }
   handOver(w, work);
   // 19-20.

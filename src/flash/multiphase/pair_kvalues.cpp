@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "flash/multiphase/kept_resets.hpp"
 #include "problem/problem.hpp"
-#include "services/kept_values.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
 
@@ -16,7 +16,11 @@ namespace {
 
 PairKValueRoutine current = &equilibrium::KCPAIR;
 std::int64_t calls = 0;
-const bool kResetAtOpen = services::registerKeptValues([] { calls = 0; });
+}  // namespace
+
+void kept_values::pairKValues() { calls = 0; }
+
+namespace {
 
 // The flash work array that holds ln phi of the liquid of the last K-value call.
 constexpr std::size_t kLiquidLnPhiArray = 9;
@@ -48,6 +52,8 @@ void liquidTerms(std::span<double> g) {
     g[i] = std::exp(std::clamp(v[i], -700.0, 700.0));
   }
 }
+
+bool ownPairKValueRoutine() { return current == &equilibrium::KCPAIR; }
 
 ScopedPairKValueRoutine::ScopedPairKValueRoutine(PairKValueRoutine routine) : previous_(current) {
   current = routine;

@@ -28,6 +28,9 @@ std::int32_t pairKValues(std::int32_t ncomp, std::span<const double> y, std::spa
 // The pair calls made since the problem open.
 std::int64_t pairKValueCalls();
 
+// Whether the three-phase flashes call the library's own pair K-value routine.
+bool ownPairKValueRoutine();
+
 // exp of the liquid terms (ln phi of the liquid) that the last pair call left in the flash
 // work space, into G; 1.0 where the work space does not hold them.
 void liquidTerms(std::span<double> g);

@@ -1,8 +1,11 @@
 // The fillers of the flash layer's slots that this layer owns.
 #include "flash/multiphase/slots.hpp"
 
+#include "flash/algorithms.hpp"
+#include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/free_water_flash.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
+#include "flash/multiphase/kept_resets.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"
 #include "flash/slots.hpp"
 
@@ -12,6 +15,8 @@ void installSlots() {
   flash::fillThreePhaseFlash(&FLAS3P);
   flash::fillFreeWaterFlash(&FLS3W1);
   flash::fillGibbsFlash(&FLASGB);
+  flash::fillFeedCheck(&feedVerdict);
+  installKeptResets();
 }
 
 }  // namespace multiphase

@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
+#include "flash/multiphase/kept_resets.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "methods/methods.hpp"
-#include "services/kept_values.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/pure/pure.hpp"
@@ -46,11 +46,15 @@ struct StabilityTerms {
   std::vector<double> scratch;
 };
 StabilityTerms STBEOS;
-const bool kStabilityTermsReset = services::registerKeptValues([] {
+}  // namespace
+
+void kept_values::stabilityEos() {
   STBEOS = {};
   STBFUG = {};
   THMISC = {};
-});
+}
+
+namespace {
 
 std::size_t count(std::int32_t n) {
   return static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents));

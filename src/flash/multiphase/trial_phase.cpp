@@ -7,8 +7,8 @@
 
 #include "flash/flash.hpp"
 #include "flash/flash_print.hpp"
+#include "flash/multiphase/kept_resets.hpp"
 #include "flash/multiphase/stability.hpp"
-#include "services/kept_values.hpp"
 #include "services/run_options.hpp"
 #include "services/services.hpp"
 
@@ -19,10 +19,14 @@ TrialPhaseBlocks STBPHS;
 namespace {
 
 bool fault = false;
-const bool kTrialReset = services::registerKeptValues([] {
+}  // namespace
+
+void kept_values::trialPhase() {
   STBPHS = {};
   fault = false;
-});
+}
+
+namespace {
 
 constexpr double kSplitTolerance = 1.0e-10;
 constexpr std::int32_t kDerivatives = 100;  // option word of level 4

@@ -44,7 +44,8 @@ TEST(LibraryStart, FillsEverySlotOnce) {
         "methods::MethodSetLoaded", "equilibrium::UserKValues", "equilibrium::LiquidSplit",
         "phase::StoreLoad", "phase::StoreComponentValues", "phase::StoreForget",
         "phase::KinematicViscosityBlend", "phase::WaterProperty", "flash::SpecificationValue",
-        "flash::ThreePhaseFlash", "flash::FreeWaterFlash", "flash::GibbsFlash"}) {
+        "flash::ThreePhaseFlash", "flash::FreeWaterFlash", "flash::GibbsFlash",
+        "flash::FeedCheck"}) {
     EXPECT_TRUE(before.contains(name)) << name;
   }
   // A second start changes nothing: a test's scoped replacement is not undone by it.

@@ -1,0 +1,280 @@
+// The answer check of the multiphase flashes: the tangent-plane test of every phase of an
+// answer from many trials.
+#include "flash/multiphase/answer_check.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <span>
+
+#include "flash/multiphase/gibbs_flash.hpp"
+#include "flash/multiphase/kept_resets.hpp"
+#include "flash/multiphase/pair_kvalues.hpp"
+#include "methods/methods.hpp"
+#include "problem/problem.hpp"
+#include "thermo/pure/correlations.hpp"
+
+namespace multiphase {
+
+AnswerCheckCounters answerCheckCounters;
+
+namespace {
+
+}  // namespace
+
+void kept_values::answerCheck() { answerCheckCounters = {}; }
+
+namespace {
+
+constexpr std::int32_t kCheckLiquidLiquidLevel = 2;
+// The trace left on the other components of a nearly pure trial.
+constexpr double kTrialTrace = 1.0e-3;
+// A trial this close to a phase (largest difference of a mole fraction) is that phase.
+constexpr double kSamePhase = 1.0e-3;
+constexpr double kAbsentPotential = -30.0;
+constexpr std::array<double, 3> kTieLine{0.25, 0.5, 0.75};
+// Wilson's estimate: ln K = ln(Pc/P) + 5.373 (1 + omega)(1 - Tc/T) (G. M. Wilson, "A modified
+// Redlich-Kwong equation of state", AIChE meeting, Cleveland, 1969).
+constexpr double kWilsonSlope = 5.373;
+
+std::size_t checkCount(std::int32_t n) {
+  return static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents));
+}
+
+// Wilson K-values of the problem's components at T and P; 1 where a constant is missing.
+void wilsonKValues(std::size_t n, double t, double p, std::span<double> k) {
+  using problem::ComponentReal;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<std::int32_t>(i + 1);
+    const double tc = pure::componentConstant(ComponentReal::CriticalTemperature, c);
+    const double pc = pure::componentConstant(ComponentReal::CriticalPressure, c);
+    const double w = pure::componentConstant(ComponentReal::AcentricFactor, c);
+    const bool known = std::isfinite(tc) && tc > 0.0 && std::isfinite(pc) && pc > 0.0 &&
+                       std::isfinite(w) && w > -1.0 && w < 5.0;
+    const double lnk =
+        known ? std::log(pc / p) + kWilsonSlope * (1.0 + w) * (1.0 - tc / t) : 0.0;
+    k[i] = std::exp(std::clamp(lnk, -50.0, 50.0));
+  }
+}
+
+// Largest difference of the mole fractions of A (normalised here into NORM) from B.
+double checkDistance(std::size_t n, std::span<const double> a, std::span<const double> b) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < n; ++i) sum += std::max(a[i], 0.0);
+  double d = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double ai = sum > 0.0 ? std::max(a[i], 0.0) / sum : 0.0;
+    d = std::max(d, std::abs(ai - b[i]));
+  }
+  return d;
+}
+
+bool checkNormalised(std::size_t n, std::span<const double> x, std::span<double> out) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < n; ++i) sum += std::isfinite(x[i]) && x[i] > 0.0 ? x[i] : 0.0;
+  if (!(sum > 0.0) || !std::isfinite(sum)) return false;
+  for (std::size_t i = 0; i < n; ++i) out[i] = std::isfinite(x[i]) && x[i] > 0.0 ? x[i] / sum : 0.0;
+  return true;
+}
+
+// The phase X as the reference of its test: normalised, with components below kTraceShare
+// left out. A flash bounds its K-values (a component of K 1e15 against a liquid is held at
+// 1e-15 of its vapour fraction there, where the equation would put 1e-28): the fugacity of
+// such a trace is the bound's, not the phase's, and would prove nothing but the bound.
+constexpr double kTraceShare = 1.0e-12;
+bool checkReference(std::size_t n, std::span<const double> x, std::span<double> out) {
+  if (!checkNormalised(n, x, out)) return false;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (out[i] < kTraceShare) out[i] = 0.0;
+  }
+  return checkNormalised(n, std::span<const double>(out.data(), n), out);
+}
+
+// The trials of one phase, one at a time.
+class Trials {
+ public:
+  Trials(std::size_t n, std::span<const double> ref, std::span<const double> wilson,
+         std::span<const AnswerPhase> phases, std::size_t self)
+      : n_(n), ref_(ref), wilson_(wilson), phases_(phases), self_(self) {}
+
+  // The next trial into W; false when none is left.
+  bool next(std::span<double> w) {
+    for (;;) {
+      const std::size_t k = index_++;
+      if (k < 2) {
+        for (std::size_t i = 0; i < n_; ++i) w[i] = k == 0 ? ref_[i] * wilson_[i] : ref_[i] / wilson_[i];
+        return true;
+      }
+      const std::size_t q = k - 2;
+      if (q < phases_.size()) {
+        if (q == self_ || phases_[q].x.empty()) continue;
+        if (!checkNormalised(n_, phases_[q].x, w)) continue;
+        return true;
+      }
+      const std::size_t j = q - phases_.size();
+      if (j < n_) {
+        if (!(ref_[j] > 0.0)) continue;
+        for (std::size_t i = 0; i < n_; ++i) w[i] = ref_[i] > 0.0 ? kTrialTrace : 0.0;
+        w[j] = 1.0;
+        return true;
+      }
+      // Points on the tie line to each other phase: a phase between two of the answer's
+      // (a second liquid under a vapour-liquid tie line) is found from there.
+      const std::size_t m = j - n_;
+      const std::size_t other = m / kTieLine.size();
+      if (other >= phases_.size()) return false;
+      if (other == self_ || phases_[other].x.empty()) continue;
+      if (!checkNormalised(n_, phases_[other].x, w)) continue;
+      const double f = kTieLine[m % kTieLine.size()];
+      for (std::size_t i = 0; i < n_; ++i) w[i] = (1.0 - f) * ref_[i] + f * w[i];
+      return true;
+    }
+  }
+
+ private:
+  std::size_t n_;
+  std::span<const double> ref_, wilson_;
+  std::span<const AnswerPhase> phases_;
+  std::size_t self_;
+  std::size_t index_ = 0;
+};
+
+}  // namespace
+
+bool answerCheckServes() {
+  const methods::KValueMethods& km = methods::KMCTL;
+  // K-values from a routine put in the library's place are not the test's equation.
+  if (!flash::ownKValueRoutine() || !ownPairKValueRoutine()) return false;
+  return gibbsFlashAccepts(km.kvalue.code, km.kvalue.option) &&
+         (km.levelWord != kCheckLiquidLiquidLevel ||
+          gibbsFlashAccepts(methods::MSPTRS.classes(kCheckLiquidLiquidLevel).code, km.kvalue.option));
+}
+
+AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases) {
+  AnswerCheck out;
+  if (n < 1 || n > kStabilityComponents || !answerCheckServes()) return out;
+  if (!(std::isfinite(t) && t > 0.0 && std::isfinite(p) && p > 0.0)) {
+    out.verdict = AnswerVerdict::Fault;
+    return out;
+  }
+  ++answerCheckCounters.checks;
+  const std::size_t nn = checkCount(n);
+  std::array<double, kLda> wilson{}, ref{}, d{}, lnphi{}, w{}, wn{};
+  wilsonKValues(nn, t, p, wilson);
+  clearStabilityFault();
+  out.verdict = AnswerVerdict::Stable;
+  for (std::size_t ph = 0; ph < phases.size(); ++ph) {
+    if (!(phases[ph].amount > 0.0)) continue;
+    // A phase of nothing the check looks at (a water-free basis of water) is not tested.
+    if (!checkReference(nn, phases[ph].x, ref)) continue;
+    std::int32_t ist = 0;
+    double zref = 0.0;
+    STPHSG(n, 1, kLowerGibbs, ist, t, p, zref, ref, lnphi, nullptr);
+    if (ist != 0 || stabilityFault()) {
+      clearStabilityFault();
+      out.verdict = AnswerVerdict::Fault;
+      return out;
+    }
+    for (std::size_t i = 0; i < nn; ++i) {
+      d[i] = ref[i] > 0.0 ? std::log(ref[i]) + lnphi[i] : kAbsentPotential;
+    }
+    Trials trials(nn, ref, wilson, phases, ph);
+    while (trials.next(w)) {
+      if (checkDistance(nn, w, ref) < kSamePhase) continue;
+      std::int32_t istat = 0, iflag = 0;
+      double tm = 0.0;
+      ++answerCheckCounters.minimisations;
+      STTPDM(n, 0, istat, iflag, t, p, w, ref, d, tm);
+      if (stabilityFault()) {
+        // A trial that met a value out of range proves nothing; the others still can.
+        clearStabilityFault();
+        continue;
+      }
+      if (iflag != 1) continue;
+      // Proved below the plane: minimised to its end, to see where it lies. A trial that ends
+      // on another phase of the answer shows only how closely the answer was converged.
+      ++answerCheckCounters.minimisations;
+      STTPDM(n, 1, istat, iflag, t, p, w, ref, d, tm);
+      if (stabilityFault()) {
+        clearStabilityFault();
+        continue;
+      }
+      if (!checkNormalised(nn, w, wn)) continue;
+      bool distinct = checkDistance(nn, wn, ref) >= kSamePhase;
+      for (const AnswerPhase& other : phases) {
+        if (other.amount > 0.0 && checkDistance(nn, other.x, wn) < kSamePhase) distinct = false;
+      }
+      if (tm < kAnswerUnstable && distinct) {
+        out.verdict = AnswerVerdict::Unstable;
+        out.phase = ph;
+        out.tm = tm;
+        out.phaseZ = zref;
+        std::copy_n(wn.begin(), nn, out.trial.begin());
+        STPHSG(n, 1, kLowerGibbs, ist, t, p, out.trialZ, wn, lnphi, nullptr);
+        clearStabilityFault();
+        return out;
+      }
+      out.tm = std::min(out.tm, tm);
+    }
+  }
+  return out;
+}
+
+void splitStart(std::int32_t n, std::span<const double> x, const AnswerCheck& c,
+                std::span<double> lnk) {
+  const std::size_t nn = checkCount(n);
+  const bool trialLighter = c.trialZ > c.phaseZ;
+  for (std::size_t i = 0; i < nn; ++i) {
+    const double light = trialLighter ? c.trial[i] : x[i];
+    const double heavy = trialLighter ? x[i] : c.trial[i];
+    lnk[i] = light > 0.0 && heavy > 0.0 ? std::log(light / heavy) : 0.0;
+  }
+}
+
+flash::FeedVerdict feedVerdict(const flash::IsothermalFlash& a) {
+  const std::size_t n = static_cast<std::size_t>(std::max(a.NCOMP, 0));
+  const std::array<AnswerPhase, 1> feed{AnswerPhase{a.Z.first(n), 1.0}};
+  const AnswerCheck c = checkAnswer(a.NCOMP, a.state->T, a.state->P, feed);
+  switch (c.verdict) {
+    case AnswerVerdict::Stable:
+      return flash::FeedVerdict::Stable;
+    case AnswerVerdict::Untested:
+      return flash::FeedVerdict::Untested;
+    default:
+      return flash::FeedVerdict::Unstable;
+  }
+}
+
+void confirmStabilityVerdict(std::int32_t n, double t, double p, std::span<const double> z,
+                             std::span<double> x, std::span<double> y, double& frac,
+                             std::span<double> k, std::int32_t& isplit, std::int32_t iprint,
+                             std::int32_t& ierr) {
+  constexpr std::int32_t kRounds = 3;
+  const std::size_t nn = checkCount(n);
+  std::array<double, kLda> feed{}, lnk{};
+  if (ierr != 0 || !checkNormalised(nn, z, feed)) return;
+  for (std::int32_t round = 0; round < kRounds; ++round) {
+    std::array<AnswerPhase, 2> phases{};
+    std::size_t count = 0;
+    if (isplit == 1) {
+      phases[count++] = {x.first(nn), 1.0 - frac};
+      phases[count++] = {y.first(nn), frac};
+    } else {
+      phases[count++] = {std::span<const double>(feed.data(), nn), 1.0};
+    }
+    const AnswerCheck c = checkAnswer(n, t, p, std::span<const AnswerPhase>(phases.data(), count));
+    if (answerStands(c)) return;
+    if (c.verdict != AnswerVerdict::Unstable || isplit == 1 || round + 1 == kRounds) break;
+    // A feed the test called stable that the check proves unstable: the split from its trial.
+    splitStart(n, std::span<const double>(feed.data(), nn), c, lnk);
+    STABL(n, t, p, lnk, std::span<const double>(feed.data(), nn), x, y, frac, isplit, iprint,
+          ierr);
+    for (std::size_t i = 0; i < nn; ++i) {
+      k[i] = isplit == 0 || ierr != 0 || !(x[i] > 0.0) ? 1.0 : y[i] / x[i];
+    }
+    if (ierr != 0) return;
+  }
+  ierr = 1;
+}
+
+}  // namespace multiphase

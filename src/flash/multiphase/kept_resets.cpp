@@ -1,0 +1,18 @@
+// The registration of the resets of the values this layer keeps between calls.
+#include "flash/multiphase/kept_resets.hpp"
+
+#include <initializer_list>
+
+#include "services/kept_values.hpp"
+
+namespace multiphase {
+
+void installKeptResets() {
+  for (const services::KeptValuesReset reset :
+       {&kept_values::answerCheck, &kept_values::pairKValues, &kept_values::stabilityEos,
+        &kept_values::trialPhase}) {
+    services::registerKeptValues(reset);
+  }
+}
+
+}  // namespace multiphase

@@ -1,0 +1,98 @@
+// The frame of the two multiphase drivers: entry state, outer loop, solution, check, and the
+// entry state given back on failure.
+#include "flash/multiphase/multiphase_frame.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <span>
+
+#include "flash/flash.hpp"
+#include "flash/work_area.hpp"
+#include "flash/multiphase/three_phase_flash.hpp"
+#include "services/services.hpp"
+
+namespace multiphase {
+
+bool finiteAnswer(const flash::IsothermalFlash& a) {
+  const flash::SplitState& s = *a.state;
+  if (!std::isfinite(s.FVAPOR + s.FLIQHC + s.FWATER + s.FTOTLQ)) return false;
+  const std::size_t n = static_cast<std::size_t>(std::max(a.NCOMP, 0));
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!std::isfinite(a.X[i]) || !std::isfinite(a.Y[i])) return false;
+    if (a.Z[i] > 0.0 && !std::isfinite(a.XK[i])) return false;
+  }
+  return true;
+}
+
+std::span<const AnswerPhase> threePhaseAnswer(const flash::IsothermalFlash& a,
+                                              std::array<AnswerPhase, 4>& out) {
+  const std::size_t n = static_cast<std::size_t>(std::max(a.NCOMP, 0));
+  std::size_t k = 0;
+  out[k++] = {a.Y.first(n), a.state->FVAPOR};
+  const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
+  if (m1 > 0.0 && m2 > 0.0) {
+    const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(n);
+    out[k++] = {kept.FWX1.first(n), a.state->FLIQHC * m1};
+    out[k++] = {kept.FWX2.first(n), a.state->FLIQHC * m2};
+  } else {
+    out[k++] = {a.X.first(n), a.state->FLIQHC};
+  }
+  return std::span<const AnswerPhase>(out.data(), k);
+}
+
+FramedResult runFramed(flash::IsothermalFlash& a,
+                       void (*outer)(flash::IsothermalFlash&, std::int32_t&), std::int32_t loopDebug,
+                       FramedDriver& driver, bool loopAnswers) {
+  FramedResult r;
+  const std::size_t n = static_cast<std::size_t>(std::max(a.NCOMP, 0));
+  flash::FlashWorkArea::MultiphaseEntry& e = flash::workArea().multiphaseEntry;
+  const std::span<double> k0 = services::sized(e.k, n), x0 = services::sized(e.x, n),
+                          y0 = services::sized(e.y, n);
+  std::copy_n(a.XK.begin(), n, k0.begin());
+  std::copy_n(a.X.begin(), n, x0.begin());
+  std::copy_n(a.Y.begin(), n, y0.begin());
+  const flash::SplitState entry = *a.state;
+  const double mpfrc1 = flash::MPFRC1(), mpfrc2 = flash::MPFRC2();
+  const std::int32_t kxopt = a.KXOPT, ihvdat = flash::FLSTAT.IHVDAT();
+
+  std::int32_t iigo = kOuterLoopNotSet;
+  const std::int32_t idebug = a.IDEBUG;
+  a.IDEBUG = loopDebug;
+  outer(a, iigo);
+  a.IDEBUG = idebug;
+  if (iigo == kRanToEnd) {
+    if (loopAnswers && a.IFFAIL == flash::kFlashSolved && finiteAnswer(a)) {
+      r.solved = a.KXFLAG == 1 ||
+                 answerStands(checkAnswer(a.NCOMP, a.state->T, a.state->P, driver.phases()));
+      // An answer the check rejects: the driver's own solution from the loop's K-values.
+      if (!r.solved) {
+        r.driverRan = true;
+        a.IFFAIL = flash::kFlashSolved;
+        r.solved = driver.solve();
+      }
+    }
+  } else {
+    r.driverRan = true;
+    a.IFFAIL = flash::kFlashSolved;
+    r.solved = driver.solve();
+  }
+  if (r.solved) {
+    a.IFFAIL = flash::kFlashSolved;
+    return r;
+  }
+  // The state the caller handed in comes back (the split state whole: T and P are the
+  // caller's and were not changed).
+  *a.state = entry;
+  flash::MPFRC1() = mpfrc1;
+  flash::MPFRC2() = mpfrc2;
+  a.KXOPT = kxopt;
+  flash::FLSTAT.IHVDAT() = ihvdat;
+  std::copy_n(k0.begin(), n, a.XK.begin());
+  std::copy_n(x0.begin(), n, a.X.begin());
+  std::copy_n(y0.begin(), n, a.Y.begin());
+  a.IFFAIL = flash::kFlashFailed;
+  return r;
+}
+
+}  // namespace multiphase
