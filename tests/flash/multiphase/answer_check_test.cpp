@@ -211,7 +211,7 @@ struct Phase {
 };
 
 // The phases of an answer in the flash arguments: the vapour, the liquid (or both liquids of
-// a three-phase flash's liquid-liquid split) and free water.
+// a three-phase or Gibbs flash's two-liquid answer) and free water.
 std::vector<Phase> answerPhases(const flash_test::Flash& f, bool liquidSplit) {
   std::vector<Phase> out;
   const std::size_t n = f.z.size();
@@ -382,7 +382,7 @@ class AnswerCheckTest : public ::testing::Test {
           row.push_back(0);
           continue;
         }
-        std::vector<Phase> phases = answerPhases(*f, r == Route::ThreePhase);
+        std::vector<Phase> phases = answerPhases(*f, r == Route::ThreePhase || r == Route::Gibbs);
         if (r == Route::FreeWater) phases = waterFree(phases);
         int present = 0;
         for (const Phase& p : phases) present += p.amount > 1e-12 ? 1 : 0;

@@ -159,8 +159,10 @@ TEST_F(StabilityTrace, GibbsFlashTracesFollowTheDebugLevel) {
 // leaving line gives the K-value calls it made, with T, P and the liquid fraction; a feed it
 // finds stable lists, at a debug level of 1, the pseudo-critical temperature and pressure
 // that decide its single phase: the mole-fraction averages of the components' published
-// constants (no water in these feeds).
+// constants (no water in these feeds). (The set names a liquid-liquid method, in which the
+// example's two liquids are an answer.)
 TEST_F(StabilityTrace, GibbsFlashCountsItsKValueCallsAndListsAStableFeedsPseudoCriticals) {
+  flash_test::useSet(kSoaveLiquidsSet);
   struct Case {
     std::vector<double> z;
     double t, p;
