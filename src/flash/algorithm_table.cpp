@@ -8,16 +8,16 @@
 namespace flash {
 namespace {
 
-FlashAlgorithms current;
+FlashAlgorithms currentAlgorithms;
 
 }  // namespace
 
-const FlashAlgorithms& flashAlgorithms() { return current; }
+const FlashAlgorithms& flashAlgorithms() { return currentAlgorithms; }
 
 ScopedFlashAlgorithms::ScopedFlashAlgorithms(const FlashAlgorithms& replacement)
-    : previous_(current) {
-  current = replacement;
+    : previous_(currentAlgorithms) {
+  currentAlgorithms = replacement;
 }
-ScopedFlashAlgorithms::~ScopedFlashAlgorithms() { current = previous_; }
+ScopedFlashAlgorithms::~ScopedFlashAlgorithms() { currentAlgorithms = previous_; }
 
 }  // namespace flash

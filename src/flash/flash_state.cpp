@@ -25,7 +25,7 @@ constexpr std::int32_t kPressureWord = 4;
 constexpr std::int32_t kFirstFractionWord = 7;
 constexpr std::int32_t kFirstKValueWord = 11;
 
-void startAtOpen() {
+void startFlashStateAtOpen() {
   FLSTAT.words.fill(0);
   flashCalls = {};
   calls = 0;
@@ -34,7 +34,7 @@ void startAtOpen() {
 }  // namespace
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
-void kept_values::flashState() { startAtOpen(); }
+void kept_values::flashState() { startFlashStateAtOpen(); }
 
 double& MPFRC1() { return equilibrium::liquidSplitState.theta; }
 double& MPFRC2() { return equilibrium::liquidSplitState.thetaRest; }

@@ -28,7 +28,7 @@ constexpr std::int32_t kMostSizedComponents = 300;
 
 // The open's start: a fresh area sized for the problem's stream components (none before a
 // component table is read).
-void startAtOpen() {
+void startWorkAreaAtOpen() {
   area = FlashWorkArea{};
   const std::int32_t n = problem::COHDR(problem::cohdr::kStreamComponents);
   if (n > 0 && n <= kMostSizedComponents) area.size(static_cast<std::size_t>(n));
@@ -37,7 +37,7 @@ void startAtOpen() {
 }  // namespace
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
-void kept_values::workArea() { startAtOpen(); }
+void kept_values::workArea() { startWorkAreaAtOpen(); }
 
 FlashWorkArea& workArea() { return area; }
 

@@ -155,7 +155,7 @@ void FLSWKA(std::int32_t mode, std::int32_t n) {
 namespace {
 
 // Every problem open starts from no work arrays (its core store is new) and counters at 0.
-void startAtOpen() {
+void startWorkTablesAtOpen() {
   FLSWKA(static_cast<std::int32_t>(WorkMode::Reset), 0);
   FLWKTB.JFLNEW = 0;
 }
@@ -163,6 +163,6 @@ void startAtOpen() {
 }  // namespace
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
-void kept_values::workTables() { startAtOpen(); }
+void kept_values::workTables() { startWorkTablesAtOpen(); }
 
 }  // namespace flash
