@@ -13,6 +13,7 @@
 #include "thermo/equilibrium/activity_dispatcher.hpp"
 #include "thermo/equilibrium/kvalues.hpp"
 #include "thermo/equilibrium/liquid_fugacity.hpp"
+#include "thermo/equilibrium/vapour_fugacity.hpp"
 #include "thermo/phase/user_methods.hpp"
 #include "thermo/pure/correlations.hpp"
 
@@ -167,6 +168,7 @@ std::int32_t missingFlashData() {
 
 bool methodWithoutRoute() {
   if (!equilibrium::liquidLiquidRouteExists()) return true;
+  if (!equilibrium::activityVapourRouteExists()) return true;
   // Slots 1 and 2 the K-values, 6 to 11 the liquid and vapour enthalpies, densities and
   // entropies: the ones the user-method driver serves.
   constexpr std::size_t kSlots[] = {1, 2, 6, 7, 8, 9, 10, 11};

@@ -3,6 +3,7 @@
 #include "thermo/equilibrium/vapour_fugacity.hpp"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -122,6 +123,21 @@ void dispatch(const RouteCall& c, std::span<double> lnphi, double& z, std::int32
 }
 
 }  // namespace
+
+bool activityVapourRouteExists() {
+  constexpr std::size_t kKValueClass = 1, kLiquidLiquidClass = 2, kVapourClass = 17;
+  constexpr std::int32_t kActivityDigit = 4;
+  const auto activityAt = [](std::size_t slot) {
+    const methods::MethodClass& c = methods::MSPTRS.classes(slot);
+    return methods::MTISB(c.code) && c.optionWord % 10 == kActivityDigit;
+  };
+  // Without an activity route the vapour is the K-value method's own; with one it is the
+  // vapour slot's method, or ideal.
+  if (!activityAt(kKValueClass) && !activityAt(kLiquidLiquidClass)) return true;
+  const std::int32_t code = methods::MSPTRS.classes(kVapourClass).code;
+  if (code == kIdealVapourCode || code == 115 || code == 123 || code == 210) return true;
+  return fugacity_internal::hasDensityKernelRoute(code) || fugacity_internal::hasCubicRoute(code);
+}
 
 FugacityDerivativeFlags fugacityDerivativeFlags;
 

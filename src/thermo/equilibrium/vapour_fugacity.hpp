@@ -50,6 +50,15 @@ extern FugacityDerivativeFlags fugacityDerivativeFlags;
 // The vapour-phase code of an activity K-value method that means an ideal vapour.
 inline constexpr std::int32_t kIdealVapourCode = 107;
 
+// Whether FVCALC has a route for the vapour of the current set wherever an activity route
+// hands it the vapour slot's method: true when neither the K-value method nor the
+// liquid-liquid method is an activity model at the activity option digit (4), or when the
+// vapour slot (17) holds the ideal vapour or a code FVCALC serves. Once an activity route
+// has run, FVCALC reads the vapour slot even beside an equation-of-state K-value method, so
+// a flash in a set for which this is false would end the run ("VAPOUR METHOD HAS NO
+// FUGACITY ROUTE").
+bool activityVapourRouteExists();
+
 // The slot of FVCALC in the timing statistics TIMST2 (its calls and accumulated seconds).
 inline constexpr std::size_t kTimingSlotFVCALC = 31;
 

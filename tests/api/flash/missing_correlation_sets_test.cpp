@@ -15,6 +15,7 @@
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "services/services.hpp"
 #include "support/test_support.hpp"
 #include "thermo/pure/pure_test_support.hpp"
 #include "vendrakol.h"
@@ -431,9 +432,12 @@ TEST(EquationOfStateFixedKValues, EveryAlgorithmAgreesWithTheDefaultFlash) {
 // whose routine is a placeholder (906: none supplied in its slot; the open's set-up query
 // ended it), and the Wilson model as the liquid-liquid method under switch 41 at 2, beside
 // the equation of state without the activity option digit (its liquids have no fugacity
-// route). Each is refused before any flash (VFLASH -101, VPROPS -401, UFLSH 1, every output
-// 0.0), and the process goes on to call again; the same model where it has a route (Wilson
-// for both liquids under the three-phase outer loop) flashes as before.
+// route); an activity route beside a vapour slot that names no vapour method, taken by the
+// liquid-liquid method beside the equation or by the K-value method (the vapour fugacity
+// then has no route). Each is refused before any flash (VFLASH -101, VPROPS -401, UFLSH 1,
+// every output 0.0), and the process goes on to call again; the same model where it has a
+// route (Wilson for both liquids under the three-phase outer loop, Wilson K-values with the
+// equation for the vapour) flashes as before.
 TEST(MethodsWithoutARoute, FlashesReturnAStatusWhereTheyEndedTheProcess) {
   struct Case {
     const char* name;
@@ -465,6 +469,30 @@ TEST(MethodsWithoutARoute, FlashesReturnAStatusWhereTheyEndedTheProcess) {
        },
        {{41, 2}},
        true},
+      {"Wilson for the liquids beside the equation, activity option",
+       [](fixtures::MethodSetSpec& s) {
+         s.codes[kLiquidLiquidSlot] = kWilsonCode;
+         s.options[kLiquidLiquidSlot] = 4;
+         s.parameterBlocks.push_back(&wilsonBlock);
+         s.slotBlock[kLiquidLiquidSlot] = static_cast<std::int32_t>(s.parameterBlocks.size());
+       },
+       {},
+       true},
+      {"Wilson K-values beside a vapour slot without a route",
+       [](fixtures::MethodSetSpec& s) {
+         activityMethod(s, kWilsonCode, &wilsonBlock);
+         s.codes[kVapourFugacitySlot] = services::IMISS;
+       },
+       {},
+       true},
+      {"Wilson K-values beside the equation's vapour",
+       [](fixtures::MethodSetSpec& s) {
+         activityMethod(s, kWilsonCode, &wilsonBlock);
+         s.codes[kVapourFugacitySlot] = s.codes[kVapourEnthalpySlot];
+         s.slotBlock[kVapourFugacitySlot] = s.slotBlock[kVapourEnthalpySlot];
+       },
+       {},
+       false},
   };
   const testing_support::StopThrows stop;
   for (const Case& c : cases) {
