@@ -298,14 +298,14 @@ bool sameReference(const Reference& a, const Reference& b) {
          a.streamIds == b.streamIds;
 }
 
-// A flash of STREAM's method set (FEED's unless told) at 300 K and 5000 kPa on the open
-// problem; false when it fails. Gives its molar enthalpy and entropy.
+// A flash of the inputs' gas (gasOf) in STREAM's method set (FEED's unless told) at 300 K and
+// 5000 kPa on the open problem; false when it fails. Gives its molar enthalpy and entropy.
 bool flashFeed(double& enthalpy, double& entropy, std::string_view stream = "FEED") {
   const Setting& s = setting();
   const std::int32_t debug = 0, type = 1, ncomp = kComponents, iesti = 0, maxit = 60;
   const double zero = 0.0, tol = 1e-6;
-  std::array<double, kComponents> z{}, y{}, x{}, w{};
-  std::copy(kGas.begin(), kGas.end(), z.begin());
+  std::array<double, kComponents> y{}, x{}, w{};
+  std::array<double, kComponents> z = gasOf(currentPlant());
   double t = 0, p = 0, hv = 0, hl = 0, hw = 0, sv = 0, sl = 0, sw = 0, fv = 0, fl = 0, fw = 0;
   std::int32_t ierr = -1;
   ::VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &s.temperature, &s.pressure, &zero, &zero, &zero, z.data(), &type,
