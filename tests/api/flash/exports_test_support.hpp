@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures/problem_builder.hpp"
@@ -30,6 +31,27 @@ inline fixtures::MethodSetSpec threePhaseSet(std::vector<double> kij) {
   set.codes[1] = 102;  // the liquid-liquid K-values: the same equation
   set.slotBlock[1] = set.slotBlock[0];
   return set;
+}
+
+// The problem NAME of the published components NAMES in the three-phase set (pair
+// coefficients KIJ) with one stream, FEED, at T K, P kPa and composition Z.
+inline fixtures::ProblemDescription threePhaseProblem(const std::string& name,
+                                                      const std::vector<std::string>& names,
+                                                      std::vector<double> kij, double t, double p,
+                                                      std::vector<double> z) {
+  fixtures::ProblemDescription d;
+  d.name = name;
+  for (const std::string& n : names) d.components.push_back(fixtures::publishedComponent(n));
+  d.methodSets = {threePhaseSet(std::move(kij))};
+  d.correlationSets = {fixtures::idealGasEnthalpySet(d.components)};
+  fixtures::StreamSpec feed;
+  feed.name = "FEED";
+  feed.temperature = t;
+  feed.pressure = p;
+  feed.rate = 1.0;
+  feed.composition = std::move(z);
+  d.streams = {feed};
+  return d;
 }
 
 // Opens the problem NAME of DIR through PAOPEN; its status.

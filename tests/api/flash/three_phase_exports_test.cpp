@@ -56,18 +56,8 @@ struct Call {
 class ThreePhaseExports : public ::testing::Test {
  protected:
   void SetUp() override {
-    fixtures::ProblemDescription d;
-    d.name = "vlle";
-    for (const std::string& n : kNames) d.components.push_back(fixtures::publishedComponent(n));
-    d.methodSets = {exports_test::threePhaseSet(kKij)};
-    d.correlationSets = {fixtures::idealGasEnthalpySet(d.components)};
-    fixtures::StreamSpec feed;
-    feed.name = "FEED";
-    feed.temperature = kT;
-    feed.pressure = kP;
-    feed.rate = 1.0;
-    feed.composition = kFeed;
-    d.streams = {feed};
+    fixtures::ProblemDescription d =
+        exports_test::threePhaseProblem("vlle", kNames, kKij, kT, kP, kFeed);
     d.gdp[140] = 2;  // switch 41: the three-phase flash
     fixtures::buildProblem(dir_.path(), d);
     ASSERT_EQ(exports_test::openThroughExport(dir_, "vlle"), 0);

@@ -54,18 +54,8 @@ struct Call {
 class TwoLiquidLabels : public ::testing::TestWithParam<int> {
  protected:
   void SetUp() override {
-    fixtures::ProblemDescription d;
-    d.name = "twoliquids";
-    for (const std::string& n : kNames) d.components.push_back(fixtures::publishedComponent(n));
-    d.methodSets = {exports_test::threePhaseSet(kKij)};
-    d.correlationSets = {fixtures::idealGasEnthalpySet(d.components)};
-    fixtures::StreamSpec feed;
-    feed.name = "FEED";
-    feed.temperature = kT;
-    feed.pressure = kP;
-    feed.rate = 1.0;
-    feed.composition = {0.5, 0.5};
-    d.streams = {feed};
+    fixtures::ProblemDescription d =
+        exports_test::threePhaseProblem("twoliquids", kNames, kKij, kT, kP, {0.5, 0.5});
     if (GetParam() == 45) {
       d.gdp[144] = 1;
     } else {
