@@ -11,6 +11,7 @@
 #include "flash/flash_notes.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
+#include "flash/kept_resets.hpp"
 #include "flash/rachford_rice.hpp"
 #include "flash/substitution.hpp"
 #include "flash/work_area.hpp"
@@ -731,8 +732,12 @@ void Substitution::keep(const TwoPhaseWork& work) const {
 }  // namespace
 
 namespace {
+// Whether the last FLASHN ended by its rule of ten passes on one side; read by the router
+// right after the call, and cleared by the problem open.
 bool lastOneSide = false;
 }  // namespace
+
+void kept_values::flashn() { lastOneSide = false; }
 
 void FLASHN(IsothermalFlash& a, const TwoPhaseWork& work, std::int32_t level) {
   Substitution flash(a, level);

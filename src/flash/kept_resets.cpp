@@ -9,7 +9,7 @@ namespace flash {
 
 void installKeptResets() {
   for (const services::KeptValuesReset reset :
-       {&kept_values::flashState, &kept_values::flashedTotals, &kept_values::flasht,
+       {&kept_values::flashState, &kept_values::flashedTotals, &kept_values::flashn, &kept_values::flasht,
         &kept_values::liquidLiquidArrays, &kept_values::phaseFraction, &kept_values::waterTrial,
         &kept_values::workArea, &kept_values::workTables}) {
     services::registerKeptValues(reset);

@@ -12,6 +12,7 @@ void installKeptResets();
 namespace kept_values {
 void flashState();
 void flashedTotals();
+void flashn();
 void flasht();
 void liquidLiquidArrays();
 void phaseFraction();
