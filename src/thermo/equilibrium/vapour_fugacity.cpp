@@ -125,15 +125,13 @@ void dispatch(const RouteCall& c, std::span<double> lnphi, double& z, std::int32
 }  // namespace
 
 bool activityVapourRouteExists() {
-  constexpr std::size_t kKValueClass = 1, kLiquidLiquidClass = 2, kVapourClass = 17;
+  constexpr std::size_t kKValueClass = 1, kVapourClass = 17;
   constexpr std::int32_t kActivityDigit = 4;
-  const auto activityAt = [](std::size_t slot) {
-    const methods::MethodClass& c = methods::MSPTRS.classes(slot);
-    return methods::MTISB(c.code) && c.optionWord % 10 == kActivityDigit;
-  };
-  // Without an activity route the vapour is the K-value method's own; with one it is the
-  // vapour slot's method, or ideal.
-  if (!activityAt(kKValueClass) && !activityAt(kLiquidLiquidClass)) return true;
+  const methods::MethodClass& kvalue = methods::MSPTRS.classes(kKValueClass);
+  // Beside an equation-of-state K-value method the vapour is the equation's own, whatever
+  // model the liquids have; beside an activity K-value method it is the vapour slot's
+  // method, or ideal.
+  if (!methods::MTISB(kvalue.code) || kvalue.optionWord % 10 != kActivityDigit) return true;
   const std::int32_t code = methods::MSPTRS.classes(kVapourClass).code;
   if (code == kIdealVapourCode || code == 115 || code == 123 || code == 210) return true;
   return fugacity_internal::hasDensityKernelRoute(code) || fugacity_internal::hasCubicRoute(code);
@@ -174,7 +172,10 @@ void FVCALC(std::int32_t n, std::span<const double> y, std::span<double> lnphi, 
   // 2-3. The level of the request and the method that serves the vapour.
   std::int32_t level = fugacityLevel(request);
   methods::KValueMethods& k = methods::KMCTL;
-  const bool activity = k.liquidFugacity.code != 0;
+  // The activity slot is no test of the K-value method: the liquid-liquid model's MDLODE
+  // writes it too and leaves it set, and an equation-of-state K-value method keeps its own
+  // vapour beside an activity model for the liquids.
+  const bool activity = methods::MTISB(k.kvalue.code);
   std::int32_t code = k.kvalue.code;
   bool ideal = false;
   if (activity) {

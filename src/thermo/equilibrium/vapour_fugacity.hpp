@@ -50,13 +50,13 @@ extern FugacityDerivativeFlags fugacityDerivativeFlags;
 // The vapour-phase code of an activity K-value method that means an ideal vapour.
 inline constexpr std::int32_t kIdealVapourCode = 107;
 
-// Whether FVCALC has a route for the vapour of the current set wherever an activity route
-// hands it the vapour slot's method: true when neither the K-value method nor the
-// liquid-liquid method is an activity model at the activity option digit (4), or when the
-// vapour slot (17) holds the ideal vapour or a code FVCALC serves. Once an activity route
-// has run, FVCALC reads the vapour slot even beside an equation-of-state K-value method, so
-// a flash in a set for which this is false would end the run ("VAPOUR METHOD HAS NO
-// FUGACITY ROUTE").
+// Whether FVCALC has a route for the vapour of the current set where the activity route of
+// the K-value method hands it the vapour slot's method: true when the K-value method is no
+// activity model at the activity option digit (4), or when the vapour slot (17) holds the
+// ideal vapour or a code FVCALC serves. The liquid-liquid method's model never reaches the
+// vapour slot: beside an equation-of-state K-value method the vapour is the equation's. A
+// flash in a set for which this is false would end the run ("VAPOUR METHOD HAS NO FUGACITY
+// ROUTE").
 bool activityVapourRouteExists();
 
 // The slot of FVCALC in the timing statistics TIMST2 (its calls and accumulated seconds).
@@ -113,8 +113,8 @@ inline std::int32_t words(std::int32_t n) { return n * (n + 1); }
 // (dln(phi)/dT), 24 (dln(phi)/dP) and 25 (n dln(phi_i)/dn_j) as far as the method's kernel
 // gives them.
 //
-// The method: when the K-value method of the current set is an activity method (the
-// activity slot of KMCTL holds a code), MDLODE loads its block and the vapour is ideal when
+// The method: when the K-value method of the current set is an activity method (MTISB of
+// the K-value code of KMCTL), MDLODE loads its block and the vapour is ideal when
 // the hundreds digit of the activity option word is 0, else the vapour-phase method of the
 // set (THDXCH, its block loaded by MDLOD7) serves it. Otherwise MDLODC loads the K-value
 // method's block and the K-value method code serves. Either code is served by its own

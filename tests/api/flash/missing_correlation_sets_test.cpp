@@ -4,6 +4,7 @@
 // cleared, where the correlation routine would otherwise end the host process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,7 @@
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "flash/multiphase/multiphase_test_support.hpp"
 #include "services/services.hpp"
 #include "support/test_support.hpp"
 #include "thermo/pure/pure_test_support.hpp"
@@ -432,12 +434,12 @@ TEST(EquationOfStateFixedKValues, EveryAlgorithmAgreesWithTheDefaultFlash) {
 // whose routine is a placeholder (906: none supplied in its slot; the open's set-up query
 // ended it), and the Wilson model as the liquid-liquid method under switch 41 at 2, beside
 // the equation of state without the activity option digit (its liquids have no fugacity
-// route); an activity route beside a vapour slot that names no vapour method, taken by the
-// liquid-liquid method beside the equation or by the K-value method (the vapour fugacity
-// then has no route). Each is refused before any flash (VFLASH -101, VPROPS -401, UFLSH 1,
-// every output 0.0), and the process goes on to call again; the same model where it has a
-// route (Wilson for both liquids under the three-phase outer loop, Wilson K-values with the
-// equation for the vapour) flashes as before.
+// route); Wilson K-values at the activity digit beside a vapour slot that names no vapour
+// method (the vapour fugacity then has no route). Each is refused before any flash (VFLASH
+// -101, VPROPS -401, UFLSH 1, every output 0.0), and the process goes on to call again; the
+// same model where it has a route (Wilson for both liquids under the three-phase outer loop,
+// Wilson K-values with the equation for the vapour, Wilson for the liquids at the activity
+// digit beside the equation, whose vapour is the equation's) flashes.
 TEST(MethodsWithoutARoute, FlashesReturnAStatusWhereTheyEndedTheProcess) {
   struct Case {
     const char* name;
@@ -477,7 +479,7 @@ TEST(MethodsWithoutARoute, FlashesReturnAStatusWhereTheyEndedTheProcess) {
          s.slotBlock[kLiquidLiquidSlot] = static_cast<std::int32_t>(s.parameterBlocks.size());
        },
        {},
-       true},
+       false},
       {"Wilson K-values beside a vapour slot without a route",
        [](fixtures::MethodSetSpec& s) {
          activityMethod(s, kWilsonCode, &wilsonBlock);
@@ -512,5 +514,131 @@ TEST(MethodsWithoutARoute, FlashesReturnAStatusWhereTheyEndedTheProcess) {
       EXPECT_TRUE(a.cleared);
     }
     PACLOS();
+  }
+}
+
+namespace {
+
+// VFLASH type 1 of the feed at 300 K and PRESSURE (kPa): its status, vapour fraction and the
+// two phases' mole fractions.
+struct Split {
+  std::int32_t status = -999;
+  double vapourFraction = -9.0;
+  std::vector<double> y, x;
+};
+
+Split flashFeed(double pressure) {
+  Split s;
+  const std::string stream = "FEED";
+  const auto len = static_cast<std::int32_t>(stream.size());
+  const std::int32_t debug = 0, ncomp = kComponents, type = 1, iesti = 0, maxit = 60;
+  const double t = kT, p = pressure * 1000.0, vfrac = 0.5, h = 0.0, entropy = 0.0, lo = 0.0,
+               hi = 0.0, tol = 1e-6;
+  std::vector<double> z = kFeed;
+  std::array<double, 11> o;
+  o.fill(-9.0);
+  s.y.assign(kComponents, -9.0);
+  s.x.assign(kComponents, -9.0);
+  std::vector<double> w(kComponents, -9.0);
+  VFLASH(&debug, stream.data(), len, &t, &p, &vfrac, &h, &entropy, z.data(), &type, &ncomp,
+         &iesti, &lo, &hi, &maxit, &tol, &o[0], &o[1], &o[2], &o[3], &o[4], &o[5], &o[6], &o[7],
+         &o[8], &o[9], &o[10], s.y.data(), s.x.data(), w.data(), &s.status);
+  s.vapourFraction = o[8];
+  return s;
+}
+
+// The largest |ln(y phi_V) - ln(x phi_L)| of a split at 300 K and PRESSURE (kPa), by the
+// Peng-Robinson equation formed in the test (the fixture's block: no pair coefficients).
+double fugacityGap(const Split& s, double pressure) {
+  std::vector<pr_reference::Component> components;
+  for (const std::string& n : kNames) {
+    const fixtures::ComponentSpec c = fixtures::publishedComponent(n);
+    components.push_back({c.criticalTemperature, c.criticalPressure, c.acentricFactor});
+  }
+  const std::vector<pr_reference::Real> kij(kComponents * (kComponents - 1) / 2, 0.0L);
+  const pr_reference::PengRobinson eos(components, kij, kT, pressure);
+  const std::vector<pr_reference::Real> y(s.y.begin(), s.y.end()), x(s.x.begin(), s.x.end());
+  const std::vector<pr_reference::Real> lnV = eos.lnPhi(y), lnL = eos.lnPhi(x);
+  double gap = 0.0;
+  for (std::size_t i = 0; i < kComponents; ++i) {
+    const auto d = std::log(y[i]) + lnV[i] - std::log(x[i]) - lnL[i];
+    gap = std::max(gap, static_cast<double>(std::fabs(d)));
+  }
+  return gap;
+}
+
+// The Wilson model for the liquid-liquid K-values at the activity option digit, with its own
+// block, beside the set's Peng-Robinson K-values.
+void wilsonLiquids(fixtures::MethodSetSpec& set) {
+  set.codes[kLiquidLiquidSlot] = kWilsonCode;
+  set.options[kLiquidLiquidSlot] = 4;
+  set.parameterBlocks.push_back(&wilsonBlock);
+  set.slotBlock[kLiquidLiquidSlot] = static_cast<std::int32_t>(set.parameterBlocks.size());
+}
+
+}  // namespace
+
+// The liquids' activity model beside an equation of state: the split of the liquid runs the
+// model before every pair of K-values, and the K-values' vapour must stay the equation's,
+// not the ideal vapour or the vapour slot's method that go with an activity K-value method.
+// Wilson's model forms no second liquid, so the set flashes exactly as the equation alone
+// does, whatever the vapour slot names (with none it was refused), through a session that
+// flashes the split, the compressed liquid, the split again and the vapour; and the split's
+// phases have equal fugacities by the Peng-Robinson equation formed in the test.
+TEST(LiquidLiquidActivityBesideAnEquation, TheVapourStaysTheEquations) {
+  struct VapourSlot {
+    const char* name;
+    std::function<void(fixtures::MethodSetSpec&)> configure;
+  };
+  const std::vector<VapourSlot> slots = {
+      {"ideal vapour",
+       [](fixtures::MethodSetSpec& s) {
+         s.codes[kVapourFugacitySlot] = kIdealVapourCode;
+         s.slotBlock[kVapourFugacitySlot] = 0;
+       }},
+      {"Soave-Redlich-Kwong vapour",
+       [](fixtures::MethodSetSpec& s) {
+         fixtures::setSlotMethod(s, static_cast<std::int32_t>(kVapourFugacitySlot + 1), 101);
+       }},
+      {"no vapour method", [](fixtures::MethodSetSpec& s) {
+         s.codes[kVapourFugacitySlot] = services::IMISS;
+       }}};
+  const std::vector<double> pressures = {250.0, 3000.0, 250.0, 100.0};
+  const auto session = [&pressures](const std::function<void(fixtures::MethodSetSpec&)>& set) {
+    testing_support::TempDir dir;
+    build(dir, Route{"session", set, 0, pressures[0]}, 0);
+    std::vector<Split> answers;
+    if (exports_test::openThroughExport(dir, "route") != 0) return answers;
+    for (const double p : pressures) answers.push_back(flashFeed(p));
+    PACLOS();
+    return answers;
+  };
+  const std::vector<Split> alone = session([](fixtures::MethodSetSpec&) {});
+  ASSERT_EQ(alone.size(), pressures.size());
+  ASSERT_EQ(alone[0].status, 0);
+  ASSERT_GT(alone[0].vapourFraction, 0.1);
+  ASSERT_LT(alone[0].vapourFraction, 0.9);
+  // The flash ends when its liquid fraction moves less than 1e-5 in a pass: its phases' ln f
+  // agree to about that.
+  constexpr double kGapTolerance = 1e-4;
+  EXPECT_LT(fugacityGap(alone[0], pressures[0]), kGapTolerance);
+  for (const VapourSlot& slot : slots) {
+    SCOPED_TRACE(slot.name);
+    const std::vector<Split> a = session([&slot](fixtures::MethodSetSpec& s) {
+      wilsonLiquids(s);
+      slot.configure(s);
+    });
+    ASSERT_EQ(a.size(), pressures.size());
+    for (std::size_t k = 0; k < pressures.size(); ++k) {
+      SCOPED_TRACE("flash " + std::to_string(k + 1) + " at " + std::to_string(pressures[k]) +
+                   " kPa");
+      ASSERT_EQ(a[k].status, 0);
+      EXPECT_NEAR(a[k].vapourFraction, alone[k].vapourFraction, 1e-12);
+      for (std::size_t i = 0; i < kComponents; ++i) {
+        EXPECT_NEAR(a[k].y[i], alone[k].y[i], 1e-12);
+        EXPECT_NEAR(a[k].x[i], alone[k].x[i], 1e-12);
+      }
+    }
+    EXPECT_LT(fugacityGap(a[0], pressures[0]), kGapTolerance);
   }
 }
