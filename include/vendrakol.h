@@ -256,8 +256,9 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * for a feed without water or in a method set without a water component, a method set whose
  * problem lacks its ideal-gas enthalpy correlations, or the vapour pressures its K-values
  * start from, or one with a user-added method (901-915) whose routine is only the linked
- * placeholder (UKHS6 to UKHS15) or a liquid-liquid method that has no fugacity route at its
- * option digit (an activity model whose option word does not ask for the activity route),
+ * placeholder (UKHS6 to UKHS15) or a K-value or liquid-liquid method that has no fugacity
+ * route at its option digit (an activity model whose option word does not ask for the
+ * activity route),
  * or a component of the feed whose critical temperature, critical pressure,
  * acentric factor or molecular weight no substance has (Tc outside 3-1e5 K, Pc outside
  * 1-1e8 kPa, omega outside -1 to 5, MW below 0.5), or whose sqrt(a), covolume, alpha slope

@@ -168,6 +168,7 @@ std::int32_t missingFlashData() {
 
 bool methodWithoutRoute() {
   if (!equilibrium::liquidLiquidRouteExists()) return true;
+  if (!equilibrium::activityKValueRouteExists()) return true;
   if (!equilibrium::activityVapourRouteExists()) return true;
   // Slots 1 and 2 the K-values, 6 to 11 the liquid and vapour enthalpies, densities and
   // entropies: the ones the user-method driver serves.

@@ -214,6 +214,17 @@ bool liquidLiquidRouteExists() {
          fugacity_internal::hasCubicRoute(c.code);
 }
 
+bool activityKValueRouteExists() {
+  constexpr std::int32_t kRaoultHenry = 1, kFugacityRouteDigit = 3;
+  const methods::MethodClass& c = methods::MSPTRS.classes(1);
+  if (!methods::MTISB(c.code)) return true;
+  const std::int32_t digit = c.optionWord % 10;
+  if (digit == kActivityOptionDigit) return true;
+  if (c.code == kRaoultHenry && digit != kFugacityRouteDigit) return true;
+  return fugacity_internal::hasDensityKernelRoute(c.code) ||
+         fugacity_internal::hasCubicRoute(c.code);
+}
+
 void FLCALC(std::int32_t n, std::span<const double> x, std::span<double> lnphi, double t, double p,
             double& z, std::int32_t request, std::int32_t /*unused*/,
             std::span<const std::int32_t> phaseFlags, std::int32_t fugacity, std::int32_t& status,

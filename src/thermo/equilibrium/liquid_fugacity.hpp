@@ -48,6 +48,14 @@ inline constexpr std::size_t kTimingSlotFLCALC = 32;
 // which it is false would end the run ("LIQUID METHOD HAS NO FUGACITY ROUTE").
 bool liquidLiquidRouteExists();
 
+// Whether FLCALC has a route for an activity-coefficient K-value method of the current set
+// (slot 1) where the pair K-values call it: the activity route needs the activity option
+// digit (4); at any other digit the model would take the equation-of-state route, which it
+// has not. Raoult's law (code 1) forms its K-values without FLCALC unless its digit (3) asks
+// for the fugacity route. True for every other K-value method. A flash in a set for which it
+// is false would end the run ("LIQUID METHOD HAS NO FUGACITY ROUTE").
+bool activityKValueRouteExists();
+
 // ln(phi) of every component of a liquid of composition X at T and P, its compressibility
 // factor, and by the request word the derivatives in the flash work arrays 10, 26 and 27.
 //

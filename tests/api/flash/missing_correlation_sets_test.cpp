@@ -434,12 +434,13 @@ TEST(EquationOfStateFixedKValues, EveryAlgorithmAgreesWithTheDefaultFlash) {
 // whose routine is a placeholder (906: none supplied in its slot; the open's set-up query
 // ended it), and the Wilson model as the liquid-liquid method under switch 41 at 2, beside
 // the equation of state without the activity option digit (its liquids have no fugacity
-// route); Wilson K-values at the activity digit beside a vapour slot that names no vapour
-// method (the vapour fugacity then has no route). Each is refused before any flash (VFLASH
+// route); Wilson K-values without that digit, and Raoult's law at the digit of the fugacity
+// route (the liquid fugacity has no route); Wilson K-values at the activity digit beside a
+// vapour slot that names no vapour method (the vapour fugacity then has no route). Each is refused before any flash (VFLASH
 // -101, VPROPS -401, UFLSH 1, every output 0.0), and the process goes on to call again; the
 // same model where it has a route (Wilson for both liquids under the three-phase outer loop,
 // Wilson K-values with the equation for the vapour, Wilson for the liquids at the activity
-// digit beside the equation, whose vapour is the equation's) flashes.
+// digit beside the equation, whose vapour is the equation's, Raoult's law) flashes.
 TEST(MethodsWithoutARoute, FlashesReturnAStatusWhereTheyEndedTheProcess) {
   struct Case {
     const char* name;
@@ -487,6 +488,29 @@ TEST(MethodsWithoutARoute, FlashesReturnAStatusWhereTheyEndedTheProcess) {
        },
        {},
        true},
+      {"Wilson K-values without the activity digit",
+       [](fixtures::MethodSetSpec& s) {
+         activityMethod(s, kWilsonCode, &wilsonBlock);
+         s.options[kKValueSlot] = 101;
+       },
+       {},
+       true},
+      {"Raoult's law at the fugacity-route digit",
+       [](fixtures::MethodSetSpec& s) {
+         activityMethod(s, 1, &wilsonBlock);
+         s.slotBlock[kKValueSlot] = 0;
+         s.options[kKValueSlot] = 103;
+       },
+       {},
+       true},
+      {"Raoult's law",
+       [](fixtures::MethodSetSpec& s) {
+         activityMethod(s, 1, &wilsonBlock);
+         s.slotBlock[kKValueSlot] = 0;
+         s.options[kKValueSlot] = 101;
+       },
+       {},
+       false},
       {"Wilson K-values beside the equation's vapour",
        [](fixtures::MethodSetSpec& s) {
          activityMethod(s, kWilsonCode, &wilsonBlock);
