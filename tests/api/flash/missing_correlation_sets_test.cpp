@@ -117,6 +117,15 @@ void activityMethod(fixtures::MethodSetSpec& set, std::int32_t code,
   set.slotBlock[kVapourFugacitySlot] = 0;
 }
 
+// Raoult's law (code 1) for the K-values at OPTION, with an ideal vapour.
+void raoultsLaw(fixtures::MethodSetSpec& set, std::int32_t option) {
+  set.codes[kKValueSlot] = 1;
+  set.options[kKValueSlot] = option;
+  set.slotBlock[kKValueSlot] = 0;
+  set.codes[kVapourFugacitySlot] = kIdealVapourCode;
+  set.slotBlock[kVapourFugacitySlot] = 0;
+}
+
 void libraryMethod(fixtures::MethodSetSpec& set, std::size_t slot) {
   set.codes[slot] = 1;
   set.slotBlock[slot] = 0;
@@ -436,11 +445,12 @@ TEST(EquationOfStateFixedKValues, EveryAlgorithmAgreesWithTheDefaultFlash) {
 // the equation of state without the activity option digit (its liquids have no fugacity
 // route); Wilson K-values without that digit, and Raoult's law at the digit of the fugacity
 // route (the liquid fugacity has no route); Wilson K-values at the activity digit beside a
-// vapour slot that names no vapour method (the vapour fugacity then has no route). Each is refused before any flash (VFLASH
-// -101, VPROPS -401, UFLSH 1, every output 0.0), and the process goes on to call again; the
-// same model where it has a route (Wilson for both liquids under the three-phase outer loop,
-// Wilson K-values with the equation for the vapour, Wilson for the liquids at the activity
-// digit beside the equation, whose vapour is the equation's, Raoult's law) flashes.
+// vapour slot that names no vapour method (the vapour fugacity then has no route). Each is
+// refused before any flash (VFLASH -101, VPROPS -401, UFLSH 1, every output 0.0), and the
+// process goes on to call again; the same model where it has a route (Wilson for both
+// liquids under the three-phase outer loop, Wilson K-values with the equation for the
+// vapour, Wilson for the liquids at the activity digit beside the equation, whose vapour is
+// the equation's, Raoult's law) flashes.
 TEST(MethodsWithoutARoute, FlashesReturnAStatusWhereTheyEndedTheProcess) {
   struct Case {
     const char* name;
@@ -496,21 +506,10 @@ TEST(MethodsWithoutARoute, FlashesReturnAStatusWhereTheyEndedTheProcess) {
        {},
        true},
       {"Raoult's law at the fugacity-route digit",
-       [](fixtures::MethodSetSpec& s) {
-         activityMethod(s, 1, &wilsonBlock);
-         s.slotBlock[kKValueSlot] = 0;
-         s.options[kKValueSlot] = 103;
-       },
+       [](fixtures::MethodSetSpec& s) { raoultsLaw(s, 103); },
        {},
        true},
-      {"Raoult's law",
-       [](fixtures::MethodSetSpec& s) {
-         activityMethod(s, 1, &wilsonBlock);
-         s.slotBlock[kKValueSlot] = 0;
-         s.options[kKValueSlot] = 101;
-       },
-       {},
-       false},
+      {"Raoult's law", [](fixtures::MethodSetSpec& s) { raoultsLaw(s, 101); }, {}, false},
       {"Wilson K-values beside the equation's vapour",
        [](fixtures::MethodSetSpec& s) {
          activityMethod(s, kWilsonCode, &wilsonBlock);
@@ -564,9 +563,9 @@ Split flashFeed(double pressure) {
   s.y.assign(kComponents, -9.0);
   s.x.assign(kComponents, -9.0);
   std::vector<double> w(kComponents, -9.0);
-  VFLASH(&debug, stream.data(), len, &t, &p, &vfrac, &h, &entropy, z.data(), &type, &ncomp,
-         &iesti, &lo, &hi, &maxit, &tol, &o[0], &o[1], &o[2], &o[3], &o[4], &o[5], &o[6], &o[7],
-         &o[8], &o[9], &o[10], s.y.data(), s.x.data(), w.data(), &s.status);
+  VFLASH(&debug, stream.data(), len, &t, &p, &vfrac, &h, &entropy, z.data(), &type, &ncomp, &iesti,
+         &lo, &hi, &maxit, &tol, &o[0], &o[1], &o[2], &o[3], &o[4], &o[5], &o[6], &o[7], &o[8],
+         &o[9], &o[10], s.y.data(), s.x.data(), w.data(), &s.status);
   s.vapourFraction = o[8];
   return s;
 }
@@ -624,9 +623,8 @@ TEST(LiquidLiquidActivityBesideAnEquation, TheVapourStaysTheEquations) {
        [](fixtures::MethodSetSpec& s) {
          fixtures::setSlotMethod(s, static_cast<std::int32_t>(kVapourFugacitySlot + 1), 101);
        }},
-      {"no vapour method", [](fixtures::MethodSetSpec& s) {
-         s.codes[kVapourFugacitySlot] = services::IMISS;
-       }}};
+      {"no vapour method",
+       [](fixtures::MethodSetSpec& s) { s.codes[kVapourFugacitySlot] = services::IMISS; }}};
   const std::vector<double> pressures = {250.0, 3000.0, 250.0, 100.0};
   const auto session = [&pressures](const std::function<void(fixtures::MethodSetSpec&)>& set) {
     testing_support::TempDir dir;
