@@ -238,6 +238,33 @@ TEST_F(ReadOnlyDirectory, ServedWithoutAListingThroughTheFileSeams) {
   EXPECT_FALSE(fs::exists(dir / (std::string(kProblem) + ".zqw")));
 }
 
+// A set whose K-value method is a user-added one: the open asks the site's routine its set-up
+// flag and keeps it in the set's option word. It wrote the set block back into the problem
+// files, so a problem opened for reading was written (on a directory the process may not
+// write, the write is refused). A problem opened for reading keeps its files as they were.
+TEST_F(ReadOnlyDirectory, AUserKValueSetLeavesAProblemOpenedForReadingUnwritten) {
+  const testing_support::StopThrows stop;
+  const fs::path dir = work.path() / "user-set";
+  fixtures::ProblemDescription d = fixtures::everyClassProblem(kProblem);
+  fixtures::MethodSetSpec user = fixtures::equationOfStateSet("USER-K", 102);
+  constexpr std::int32_t kUserKValueMethod = 906;  // no site routine: no flag asked
+  user.codes[0] = kUserKValueMethod;
+  user.options[0] = 0;
+  user.slotBlock[0] = 0;
+  d.methodSets.push_back(user);
+  fixtures::buildProblem(dir, d);
+  const std::map<std::string, std::string> expected = writableAnswers(dir, work.path());
+  platform::DirectFaults faults;
+  faults.readOnly = true;
+  platform::FaultyFileSystem readOnly(platform::hostFileSystem(), faults);
+  const platform::SequentialOpen previous = platform::setSequentialOpen(&refusingListing);
+  {
+    const platform::UseDirectFileSystem use(readOnly);
+    expectServedAs(dir, expected);
+  }
+  platform::setSequentialOpen(previous);
+}
+
 // Through the operating system: files 444 in a directory 555, read by a user who may not
 // write there.
 TEST_F(ReadOnlyDirectory, ServedWithoutAListingToAnUnprivilegedUser) {
