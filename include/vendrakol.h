@@ -64,6 +64,9 @@ extern "C" {
  * a stream request stores the properties it evaluates in the stream's record, which goes
  * back into the files (a few words per stream read: 48 bytes for two streams), so a host
  * that checksums the problem files sees them change after a session of requests alone.
+ * The flash calls flash a temporary stream of the problem: its name counter moves, and a
+ * three-phase answer's record, too long for its slot, is paged to a block of its own and
+ * freed again (file 1 may grow by that block once; later sessions reuse it).
  * Problem files the process may only read are opened for reading: the problem is served as
  * usual (the requests and the flash calls answer as on a writable copy; what a request
  * evaluates is kept in core, or evaluated again, never written) and PACLOS writes nothing
