@@ -108,8 +108,9 @@ VENDRAKOL_EXPORT void PACLOS(void);
  * IERR: 0 success; 1 the class, identifier or attribute is not supported, the object is of
  * another kind, the value is of another type than the call returns (" WARNING: " line), or
  * the unit's data block lacks what the attribute reads: no block (" UNIT DATA BLOCK MISSING
- * FOR " the attribute " OF " the unit) or words its pointer's used length leaves out
- * (" UNIT DATA BLOCK TOO SHORT FOR ");
+ * FOR " the attribute " OF " the unit), words its pointer's used length leaves out, or a
+ * result sector shorter than the element the attribute reads (" UNIT DATA BLOCK TOO SHORT
+ * FOR "); only the attributes that read what is lacking are refused;
  * -1 success with a warning. Messages are lines on standard output, each beginning with a
  * blank. A stored value that is missing comes back as 0.0 or 0.
  *
