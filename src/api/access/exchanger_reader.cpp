@@ -81,9 +81,9 @@ void productKValues(Side side, std::span<double> out) {
 
 // Places of SlotShortfalls past the value table: the product K-values and the configuration
 // words, so that a word the block lacks fails only the attributes that read it.
-constexpr std::int32_t kHotKPlace = 17, kColdKPlace = 18, kTypePlace = 20, kUtilityFlagPlace = 21,
-                       kUtilityComponentPlace = 22, kAttachFlagPlace = 23, kAttachTrayPlace = 24,
-                       kAttachedUnitPlace = 25;
+constexpr std::int32_t kHxHotK = 17, kHxColdK = 18, kHxType = 20, kHxUtilityFlag = 21,
+                       kHxUtilityComponent = 22, kHxAttachFlag = 23, kHxAttachTray = 24,
+                       kHxAttachedUnit = 25;
 
 void PAHXD(HxTables& t, SlotShortfalls& lacking) {
   const double absent = services::DMISS;
@@ -91,13 +91,13 @@ void PAHXD(HxTables& t, SlotShortfalls& lacking) {
   lacking.keep({1, 9});
   slot(t, 1) = t.sides[kHotFeed].flows ? currentStreamReal(kTemperature) : absent;
   t.sides[kHotProduct] = current(kHotProduct);
-  lacking.keep({2, kHotKPlace});
+  lacking.keep({2, kHxHotK});
   slot(t, 2) = t.sides[kHotProduct].flows ? lacking.fill(2, headerReal(kResults, 14)) : absent;
   t.sides[kColdFeed] = current(kColdFeed);
   lacking.keep({3, 9});
   slot(t, 3) = t.sides[kColdFeed].flows ? currentStreamReal(kTemperature) : absent;
   t.sides[kColdProduct] = current(kColdProduct);
-  lacking.keep({4, kColdKPlace});
+  lacking.keep({4, kHxColdK});
   slot(t, 4) = t.sides[kColdProduct].flows ? lacking.fill(4, headerReal(kResults, 16)) : absent;
   slot(t, 5) = lacking.fill(5, headerReal(kResults, 2));
   slot(t, 6) = lacking.fill(6, headerReal(kResults, 32));
@@ -111,28 +111,28 @@ void PAHXD(HxTables& t, SlotShortfalls& lacking) {
   slot(t, 15) = lacking.fill(15, headerReal(kResults, 44));
   slot(t, 16) = lacking.fill(16, headerReal(kResults, 46));
   productKValues(kHotProduct, t.hotK);
-  lacking.keep(kHotKPlace);
+  lacking.keep(kHxHotK);
   productKValues(kColdProduct, t.coldK);
-  lacking.keep(kColdKPlace);
+  lacking.keep(kHxColdK);
 
   // The configuration words.
   const bool utility = configuration(17) >= 1;
-  lacking.keep(kTypePlace);
+  lacking.keep(kHxType);
   if (utility) {
     t.type = 1;
     t.side = configuration(17);
     t.utilityFlag = configuration(18);
-    lacking.keep({kUtilityFlagPlace, kUtilityComponentPlace});
+    lacking.keep({kHxUtilityFlag, kHxUtilityComponent});
     if (configuration(18) > kUtilityComponentFrom) t.utilityComponent = configuration(19);
-    lacking.keep(kUtilityComponentPlace);
+    lacking.keep(kHxUtilityComponent);
   } else if (configuration(23) > 0) {
     t.type = 2;
     t.side = configuration(23);
   }
-  lacking.keep(kTypePlace);
-  t.attachFlag = lacking.fill(kAttachFlagPlace, configuration(24));
-  t.attachTray = lacking.fill(kAttachTrayPlace, configuration(34));
-  t.attachedUnit = lacking.fill(kAttachedUnitPlace, configuration(68));
+  lacking.keep(kHxType);
+  t.attachFlag = lacking.fill(kHxAttachFlag, configuration(24));
+  t.attachTray = lacking.fill(kHxAttachTray, configuration(34));
+  t.attachedUnit = lacking.fill(kHxAttachedUnit, configuration(68));
 }
 
 // Which stream an attribute's value needs: the attributes that answer 0.0 with the warning
@@ -200,13 +200,13 @@ bool answerConfiguration(Request& request, const HxTables& t, const SlotShortfal
     std::array<std::int32_t, 3> places;
   };
   static constexpr std::array<Reads, 7> kReads{{
-      {"ExchTypeFlag", {kTypePlace, kTypePlace, kTypePlace}},
-      {"ExchSideFlag", {kTypePlace, kTypePlace, kTypePlace}},
-      {"ExchUtilFlag", {kTypePlace, kUtilityFlagPlace, kUtilityFlagPlace}},
-      {"ExchUtilComp", {kTypePlace, kUtilityFlagPlace, kUtilityComponentPlace}},
-      {"ExchAttachFlag", {kTypePlace, kAttachFlagPlace, kAttachFlagPlace}},
-      {"ExchAttachTray", {kTypePlace, kAttachTrayPlace, kAttachTrayPlace}},
-      {"ExchAttachColu", {kTypePlace, kAttachedUnitPlace, kAttachedUnitPlace}},
+      {"ExchTypeFlag", {kHxType, kHxType, kHxType}},
+      {"ExchSideFlag", {kHxType, kHxType, kHxType}},
+      {"ExchUtilFlag", {kHxType, kHxUtilityFlag, kHxUtilityFlag}},
+      {"ExchUtilComp", {kHxType, kHxUtilityFlag, kHxUtilityComponent}},
+      {"ExchAttachFlag", {kHxType, kHxAttachFlag, kHxAttachFlag}},
+      {"ExchAttachTray", {kHxType, kHxAttachTray, kHxAttachTray}},
+      {"ExchAttachColu", {kHxType, kHxAttachedUnit, kHxAttachedUnit}},
   }};
   for (const Reads& r : kReads) {
     if (!services::sameText(request.attr, r.attr)) continue;
@@ -289,7 +289,7 @@ void PAHX(Request& request) {
   } else if (answerStreamCounts(request, kCounts) || answerConfiguration(request, t, lacking)) {
   } else if (request.is("HotKValues") || request.is("ColdKValues")) {
     const bool hot = request.is("HotKValues");
-    lacking.answered(hot ? kHotKPlace : kColdKPlace);
+    lacking.answered(hot ? kHxHotK : kHxColdK);
     const auto& k = hot ? t.hotK : t.coldK;
     request.iucls = kNoUnit;
     request.count = std::clamp(PAIDTB.ncomp, 0, kKValueSlots);

@@ -107,27 +107,27 @@ std::int32_t integerOrZero(std::int32_t value) { return value == services::IMISS
 
 // Places of SlotShortfalls: the stored integers, the segment count and where the profile
 // starts, each profile row and the flow regimes.
-enum Place : std::int32_t {
-  kCorrelationPlace = 1,
-  kRegimeInletPlace,
-  kRegimeOutletPlace,
-  kSegmentsPlace,
-  kRegimesPlace,
-  kFirstRowPlace,
+enum PipePlace : std::int32_t {
+  kPipeCorrelation = 1,
+  kPipeRegimeInlet,
+  kPipeRegimeOutlet,
+  kPipeSegments,
+  kPipeRegimes,
+  kPipeFirstRow,
 };
 
 void PAPIPD(PipeTables& t, SlotShortfalls& lacking) {
   t.correlation = integerOrZero(headerInteger(kIntegers, 26));
-  lacking.keep({kCorrelationPlace, kRegimesPlace});
+  lacking.keep({kPipeCorrelation, kPipeRegimes});
   t.regimeInlet = integerOrZero(headerInteger(kIntegers, 23));
-  lacking.keep(kRegimeInletPlace);
+  lacking.keep(kPipeRegimeInlet);
   t.regimeOutlet = integerOrZero(headerInteger(kIntegers, 24));
-  lacking.keep(kRegimeOutletPlace);
+  lacking.keep(kPipeRegimeOutlet);
   const std::int32_t n = headerInteger(kIntegers, 42);
-  lacking.keep(kSegmentsPlace);
+  lacking.keep(kPipeSegments);
   if (n == services::IMISS || n <= kFewestPlaces) return;
   t.storedSegments = truncated(realDataPosition(n));
-  lacking.keep(kSegmentsPlace);
+  lacking.keep(kPipeSegments);
   // Segments that fit in the tables and in the stored sector: segment s ends at element
   // n + 4 + 14 s - 1.
   const std::int64_t held =
@@ -139,10 +139,10 @@ void PAPIPD(PipeTables& t, SlotShortfalls& lacking) {
     auto& column = t.profile[static_cast<std::size_t>(s - 1)];
     for (std::int32_t r = 1; r <= kRows; ++r) {
       column[static_cast<std::size_t>(r - 1)] =
-          lacking.fill(kFirstRowPlace + r - 1, headerReal(kSegments, first + r - 1));
+          lacking.fill(kPipeFirstRow + r - 1, headerReal(kSegments, first + r - 1));
     }
     const std::int32_t code = truncated(headerReal(kSegments, first + kRegimeReal - 1));
-    lacking.keep(kRegimesPlace);
+    lacking.keep(kPipeRegimes);
     t.regime[static_cast<std::size_t>(s - 1)] =
         t.correlation == kRenumbered ? renumbered(code) : code;
   }
@@ -172,16 +172,16 @@ void PAPIPE(Request& request) {
     answerReal(request, headerReal(kResults, 52), 14, kVelocitySet);
   } else if (answerFromHeader(request, kResultsTable, kResults)) {
   } else if (answerInteger(request, "PressDropCorrelation", t.correlation)) {
-    lacking.answered(kCorrelationPlace);
+    lacking.answered(kPipeCorrelation);
   } else if (answerInteger(request, "FlowRegimeInlet", t.regimeInlet)) {
-    lacking.answered(kRegimeInletPlace);
+    lacking.answered(kPipeRegimeInlet);
   } else if (answerInteger(request, "FlowRegimeOutlet", t.regimeOutlet)) {
-    lacking.answered(kRegimeOutletPlace);
+    lacking.answered(kPipeRegimeOutlet);
   } else if (answerInteger(request, "NumSegments", t.storedSegments)) {
-    lacking.answered(kSegmentsPlace);
+    lacking.answered(kPipeSegments);
   } else if (request.is("SegFlowRegime")) {
-    lacking.answered(kSegmentsPlace);
-    lacking.answered(kRegimesPlace);
+    lacking.answered(kPipeSegments);
+    lacking.answered(kPipeRegimes);
     request.setType(ValueType::Integer);
     request.iucls = kNoUnit;
     request.count = t.segments;
@@ -193,8 +193,8 @@ void PAPIPE(Request& request) {
     for (const SlotAttribute& a : kProfile) {
       if (!request.is(a.attr)) continue;
       matched = true;
-      lacking.answered(kSegmentsPlace);
-      lacking.answered(kFirstRowPlace + a.slot - 1);
+      lacking.answered(kPipeSegments);
+      lacking.answered(kPipeFirstRow + a.slot - 1);
       request.iucls = a.cls;
       request.count = t.segments;
       for (std::int32_t s = 1; s <= t.segments; ++s) {

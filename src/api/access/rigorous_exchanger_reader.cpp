@@ -141,9 +141,9 @@ std::int32_t& integerAt(ExchangerIntegers& t, const IntegerPlace& p) {
 // of INTEGERS from its element of IH98, IMISS or less read as -1. The other places, and every
 // place when N is not the loaded unit, keep their preset 0.
 // Places of SlotShortfalls: a real slot at its own number, an integer slot after them.
-constexpr std::int32_t kIntegerPlacesFrom = 150;
-static_assert(kIntegerPlacesFrom + 90 <= SlotShortfalls::kMostSlots);
-std::int32_t placeOf(const IntegerPlace& p) { return kIntegerPlacesFrom + p.slot; }
+constexpr std::int32_t kRigorousIntegersFrom = 150;
+static_assert(kRigorousIntegersFrom + 90 <= SlotShortfalls::kMostSlots);
+std::int32_t rigorousIntegerPlace(const IntegerPlace& p) { return kRigorousIntegersFrom + p.slot; }
 
 void PAHXRD(std::int32_t n, ExchangerIntegers& integers, ExchangerValues& values,
             SlotShortfalls& lacking) {
@@ -154,7 +154,7 @@ void PAHXRD(std::int32_t n, ExchangerIntegers& integers, ExchangerValues& values
   }
   const auto fill = [&](const IntegerPlace& p) {
     const std::int32_t v = headerInteger(kIntegers, p.element);
-    lacking.keep(placeOf(p));
+    lacking.keep(rigorousIntegerPlace(p));
     integerAt(integers, p) = v <= services::IMISS ? kMissingInteger : v;
   };
   for (const IntegerPlace& p : kIntegerPlaces) fill(p);
@@ -228,24 +228,24 @@ void PAHXRG(Request& request) {
     answerFeedTemperature(request, kShellFeed);
   } else if (answerResult(request, values, lacking)) {
   } else if (request.is(kTemaCode.attr)) {
-    lacking.answered(placeOf(kTemaCode));
+    lacking.answered(rigorousIntegerPlace(kTemaCode));
     std::array<char, 3> letters{};
     answerText(request, PATEMA(integerAt(integers, kTemaCode), letters), false);
   } else if (request.is(kAttachedUnit.attr)) {
-    lacking.answered(placeOf(kAttachedUnit));
+    lacking.answered(rigorousIntegerPlace(kAttachedUnit));
     const std::int32_t k = integerAt(integers, kAttachedUnit);
     const bool named = k >= 1 && k <= PAIDTB.nunit;
     answerText(request, named ? PAIDTB.unitId(static_cast<std::size_t>(k)).view() : "", !named);
   } else if (answerStreamCounts(request, kCounts)) {
   } else if (request.is(kBaffleSegment.attr)) {
-    lacking.answered(placeOf(kBaffleSegment));
+    lacking.answered(rigorousIntegerPlace(kBaffleSegment));
     answerInteger(request, integerAt(integers, kBaffleSegment));
   } else {
     matched = false;
     for (const IntegerPlace& p : kIntegerPlaces) {
       if (!request.is(p.attr)) continue;
       matched = true;
-      lacking.answered(placeOf(p));
+      lacking.answered(rigorousIntegerPlace(p));
       answerInteger(request, integerAt(integers, p));
       break;
     }

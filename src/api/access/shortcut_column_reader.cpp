@@ -46,22 +46,22 @@ struct ShortcutTables {
 std::int32_t notNegative(std::int32_t v) { return v == services::IMISS || v < 0 ? 0 : v; }
 
 // Places of SlotShortfalls past the value table: the stored integers.
-enum Place : std::int32_t {
-  kCondenserPlace = 48,
-  kLightKeyPlace,
-  kHeavyKeyPlace,
-  kSectionsPlace,
+enum ShortcutPlace : std::int32_t {
+  kShortcutCondenser = 48,
+  kShortcutLightKey,
+  kShortcutHeavyKey,
+  kShortcutSections,
 };
 
 void PASHRD(ShortcutTables& t, SlotShortfalls& lacking) {
   t.condenser = notNegative(headerInteger(kIntegers, 43));
-  lacking.keep(kCondenserPlace);
+  lacking.keep(kShortcutCondenser);
   t.lightKey = notNegative(headerInteger(kIntegers, 16));
-  lacking.keep(kLightKeyPlace);
+  lacking.keep(kShortcutLightKey);
   t.heavyKey = notNegative(headerInteger(kIntegers, 17));
-  lacking.keep(kHeavyKeyPlace);
+  lacking.keep(kShortcutHeavyKey);
   t.sections = std::min(notNegative(headerInteger(kIntegers, 6)), kMostSections);
-  lacking.keep(kSectionsPlace);
+  lacking.keep(kShortcutSections);
   for (std::int32_t s = 1; s <= t.sections; ++s) {
     t.slots[static_cast<std::size_t>(s - 1)] = lacking.fill(s, headerReal(kFenske, s));
   }
@@ -74,7 +74,7 @@ void PASHRD(ShortcutTables& t, SlotShortfalls& lacking) {
 
 // Whether the Underwood results were asked for rests on the keys and the section count.
 void underwoodAnswered(const SlotShortfalls& lacking) {
-  for (const std::int32_t place : {kLightKeyPlace, kHeavyKeyPlace, kSectionsPlace}) {
+  for (const std::int32_t place : {kShortcutLightKey, kShortcutHeavyKey, kShortcutSections}) {
     lacking.answered(place);
   }
 }
@@ -131,22 +131,22 @@ void PASHRT(Request& request) {
 
   bool matched = true;
   if (request.is("CondenserType")) {
-    lacking.answered(kCondenserPlace);
+    lacking.answered(kShortcutCondenser);
     answerInteger(request, t.condenser);
   } else if (request.is("LtKeyComponent")) {
-    lacking.answered(kLightKeyPlace);
+    lacking.answered(kShortcutLightKey);
     answerKey(request, t.lightKey);
   } else if (request.is("HvyKeyComponent")) {
-    lacking.answered(kHeavyKeyPlace);
+    lacking.answered(kShortcutHeavyKey);
     answerKey(request, t.heavyKey);
   } else if (request.is("NumberOfSections")) {
-    lacking.answered(kSectionsPlace);
+    lacking.answered(kShortcutSections);
     answerInteger(request, t.sections);
   } else if (request.is("UnderwoodCalcFlag")) {
     underwoodAnswered(lacking);
     answerInteger(request, t.underwood ? 1 : 0);
   } else if (request.is("FenskeIndex")) {
-    lacking.answered(kSectionsPlace);
+    lacking.answered(kShortcutSections);
     request.iucls = kNoUnit;
     request.count = t.sections;
     for (std::int32_t s = 1; s <= t.sections; ++s) {
