@@ -64,6 +64,9 @@ extern "C" {
  * a stream request stores the properties it evaluates in the stream's record, which goes
  * back into the files (a few words per stream read: 48 bytes for two streams), so a host
  * that checksums the problem files sees them change after a session of requests alone.
+ * The flash calls flash a temporary stream of the problem: its name counter moves, and a
+ * three-phase answer's record, too long for its slot, is paged to a block of its own and
+ * freed again (file 1 may grow by that block once; later sessions reuse it).
  * Problem files the process may only read are opened for reading: the problem is served as
  * usual (the requests and the flash calls answer as on a writable copy; what a request
  * evaluates is kept in core, or evaluated again, never written) and PACLOS writes nothing
@@ -105,8 +108,9 @@ VENDRAKOL_EXPORT void PACLOS(void);
  * IERR: 0 success; 1 the class, identifier or attribute is not supported, the object is of
  * another kind, the value is of another type than the call returns (" WARNING: " line), or
  * the unit's data block lacks what the attribute reads: no block (" UNIT DATA BLOCK MISSING
- * FOR " the attribute " OF " the unit) or words its pointer's used length leaves out
- * (" UNIT DATA BLOCK TOO SHORT FOR ");
+ * FOR " the attribute " OF " the unit), words its pointer's used length leaves out, or a
+ * result sector shorter than the element the attribute reads (" UNIT DATA BLOCK TOO SHORT
+ * FOR "); only the attributes that read what is lacking are refused;
  * -1 success with a warning. Messages are lines on standard output, each beginning with a
  * blank. A stored value that is missing comes back as 0.0 or 0.
  *

@@ -117,7 +117,10 @@ std::int32_t DBSSTR() {
     if (THCTL.noFreeWater == kWaterFreeHeader) THCTL.idecnt = 0;
     const std::int32_t option = (THCTL.idecnt > 0 ? 100000 : 0) + 100 * flag + 2;
     storage::CORSTO[MSPTRS.integerSectors(4) + 1] = option;
-    // 4. The set's block written back under its index entry.
+    // 4. The set's block written back under its index entry; a problem opened for reading is
+    // never written (its files may not be writable, and a host relies on them unchanged): the
+    // option word lives in core for the session.
+    if (problem::DBSESS.mode == problem::kReadOnly) continue;
     services::FixedText<12> name;
     storage::DiskPointer pointer{};
     std::array<std::int32_t, 1> data{};

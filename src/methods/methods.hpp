@@ -265,7 +265,7 @@ SideFiles sideFiles(std::string_view dir2);
 // Makes the default method set current and sets up the user-added K-value methods (DBSSTR:
 // the set-up query of each set in use whose K-value method is a user-added one, through
 // the slot of methods/slots.hpp, its flag kept in the set's option word and the set block
-// written back).
+// written back, on a problem opened for writing only).
 std::int32_t DBSTUP(std::int32_t opt, std::int32_t oldw);
 std::int32_t DBSSTR();
 

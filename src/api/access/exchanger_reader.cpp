@@ -79,43 +79,60 @@ void productKValues(Side side, std::span<double> out) {
   currentKValues(out);
 }
 
-void PAHXD(HxTables& t) {
+// Places of SlotShortfalls past the value table: the product K-values and the configuration
+// words, so that a word the block lacks fails only the attributes that read it.
+constexpr std::int32_t kHxHotK = 17, kHxColdK = 18, kHxType = 20, kHxUtilityFlag = 21,
+                       kHxUtilityComponent = 22, kHxAttachFlag = 23, kHxAttachTray = 24,
+                       kHxAttachedUnit = 25;
+
+void PAHXD(HxTables& t, SlotShortfalls& lacking) {
   const double absent = services::DMISS;
   t.sides[kHotFeed] = current(kHotFeed);
+  lacking.keep({1, 9});
   slot(t, 1) = t.sides[kHotFeed].flows ? currentStreamReal(kTemperature) : absent;
   t.sides[kHotProduct] = current(kHotProduct);
-  slot(t, 2) = t.sides[kHotProduct].flows ? headerReal(kResults, 14) : absent;
+  lacking.keep({2, kHxHotK});
+  slot(t, 2) = t.sides[kHotProduct].flows ? lacking.fill(2, headerReal(kResults, 14)) : absent;
   t.sides[kColdFeed] = current(kColdFeed);
+  lacking.keep({3, 9});
   slot(t, 3) = t.sides[kColdFeed].flows ? currentStreamReal(kTemperature) : absent;
   t.sides[kColdProduct] = current(kColdProduct);
-  slot(t, 4) = t.sides[kColdProduct].flows ? headerReal(kResults, 16) : absent;
-  slot(t, 5) = headerReal(kResults, 2);
-  slot(t, 6) = headerReal(kResults, 32);
-  slot(t, 7) = headerReal(kResults, 34);
-  slot(t, 8) = headerReal(kResults, 30);
+  lacking.keep({4, kHxColdK});
+  slot(t, 4) = t.sides[kColdProduct].flows ? lacking.fill(4, headerReal(kResults, 16)) : absent;
+  slot(t, 5) = lacking.fill(5, headerReal(kResults, 2));
+  slot(t, 6) = lacking.fill(6, headerReal(kResults, 32));
+  slot(t, 7) = lacking.fill(7, headerReal(kResults, 34));
+  slot(t, 8) = lacking.fill(8, headerReal(kResults, 30));
   const bool feedsFlow = t.sides[kHotFeed].flows && t.sides[kColdFeed].flows;
-  slot(t, 9) = feedsFlow ? headerReal(kResults, 40) : 0.0;
-  slot(t, 10) = headerReal(kResults, 38);
-  slot(t, 11) = headerInteger(kConfiguration, 21);
-  slot(t, 12) = headerInteger(kConfiguration, 22);
-  slot(t, 15) = headerReal(kResults, 44);
-  slot(t, 16) = headerReal(kResults, 46);
+  slot(t, 9) = feedsFlow ? lacking.fill(9, headerReal(kResults, 40)) : 0.0;
+  slot(t, 10) = lacking.fill(10, headerReal(kResults, 38));
+  slot(t, 11) = lacking.fill(11, headerInteger(kConfiguration, 21));
+  slot(t, 12) = lacking.fill(12, headerInteger(kConfiguration, 22));
+  slot(t, 15) = lacking.fill(15, headerReal(kResults, 44));
+  slot(t, 16) = lacking.fill(16, headerReal(kResults, 46));
   productKValues(kHotProduct, t.hotK);
+  lacking.keep(kHxHotK);
   productKValues(kColdProduct, t.coldK);
+  lacking.keep(kHxColdK);
 
   // The configuration words.
-  if (configuration(17) >= 1) {
+  const bool utility = configuration(17) >= 1;
+  lacking.keep(kHxType);
+  if (utility) {
     t.type = 1;
     t.side = configuration(17);
     t.utilityFlag = configuration(18);
+    lacking.keep({kHxUtilityFlag, kHxUtilityComponent});
     if (configuration(18) > kUtilityComponentFrom) t.utilityComponent = configuration(19);
+    lacking.keep(kHxUtilityComponent);
   } else if (configuration(23) > 0) {
     t.type = 2;
     t.side = configuration(23);
   }
-  t.attachFlag = configuration(24);
-  t.attachTray = configuration(34);
-  t.attachedUnit = configuration(68);
+  lacking.keep(kHxType);
+  t.attachFlag = lacking.fill(kHxAttachFlag, configuration(24));
+  t.attachTray = lacking.fill(kHxAttachTray, configuration(34));
+  t.attachedUnit = lacking.fill(kHxAttachedUnit, configuration(68));
 }
 
 // Which stream an attribute's value needs: the attributes that answer 0.0 with the warning
@@ -176,7 +193,25 @@ void answerWhen(Request& request, bool condition, std::int32_t value) {
   if (!condition) request.ierr = kRefused;
 }
 
-bool answerConfiguration(Request& request, const HxTables& t) {
+bool answerConfiguration(Request& request, const HxTables& t, const SlotShortfalls& lacking) {
+  // The attributes of the configuration, with the places of SlotShortfalls each reads.
+  struct Reads {
+    std::string_view attr;
+    std::array<std::int32_t, 3> places;
+  };
+  static constexpr std::array<Reads, 7> kReads{{
+      {"ExchTypeFlag", {kHxType, kHxType, kHxType}},
+      {"ExchSideFlag", {kHxType, kHxType, kHxType}},
+      {"ExchUtilFlag", {kHxType, kHxUtilityFlag, kHxUtilityFlag}},
+      {"ExchUtilComp", {kHxType, kHxUtilityFlag, kHxUtilityComponent}},
+      {"ExchAttachFlag", {kHxType, kHxAttachFlag, kHxAttachFlag}},
+      {"ExchAttachTray", {kHxType, kHxAttachTray, kHxAttachTray}},
+      {"ExchAttachColu", {kHxType, kHxAttachedUnit, kHxAttachedUnit}},
+  }};
+  for (const Reads& r : kReads) {
+    if (!services::sameText(request.attr, r.attr)) continue;
+    for (const std::int32_t place : r.places) lacking.answered(place);
+  }
   if (request.is("ExchTypeFlag")) {
     answerInteger(request, t.type);
   } else if (request.is("ExchSideFlag")) {
@@ -235,22 +270,27 @@ void PAHX(Request& request) {
   const RequestedUnit unit(request, types, " IS NOT HX UNIT OP", kLoadData);
   if (!unit.found()) return;
   HxTables t;
-  PAHXD(t);
+  SlotShortfalls lacking;
+  PAHXD(t, lacking);
   request.count = 1;
   request.elen = 4;
   request.setType(ValueType::Real);
 
   static constexpr std::array<std::string_view, 4> kCounts{"NumberHotFeeds", "NumberColdFeeds",
                                                            "NumberHotProds", "NumberColdProds"};
-  if (answerFromSlots(request, kReals, t.slots)) {
+  if (answerFromSlots(request, kReals, t.slots, &lacking)) {
     warnWhenLost(request, t);
   } else if (request.is("NumberShellPasses")) {
+    lacking.answered(11);
     answerInteger(request, truncated(slot(t, 11)));
   } else if (request.is("NumberTubePasses")) {
+    lacking.answered(12);
     answerInteger(request, truncated(slot(t, 12)));
-  } else if (answerStreamCounts(request, kCounts) || answerConfiguration(request, t)) {
+  } else if (answerStreamCounts(request, kCounts) || answerConfiguration(request, t, lacking)) {
   } else if (request.is("HotKValues") || request.is("ColdKValues")) {
-    const auto& k = request.is("HotKValues") ? t.hotK : t.coldK;
+    const bool hot = request.is("HotKValues");
+    lacking.answered(hot ? kHxHotK : kHxColdK);
+    const auto& k = hot ? t.hotK : t.coldK;
     request.iucls = kNoUnit;
     request.count = std::clamp(PAIDTB.ncomp, 0, kKValueSlots);
     for (std::int32_t i = 1; i <= request.count; ++i) {

@@ -75,6 +75,10 @@ class LoadedSector {
     if (e < 1 || e > length_) return services::RMISS;
     return byItem_ ? reals_[static_cast<std::size_t>(e - 1)] : headerReal(word_, e);
   }
+  // Whether element E is one the sector lacks: a sector the unit's layout names (a header
+  // word or an item) shorter than E. An answer that takes such an element is a shortfall of
+  // the block, not a stored missing value.
+  bool lacks(std::int32_t e) const { return (byItem_ || word_ != 0) && e > length_; }
 
  private:
   std::int32_t word_ = 0;

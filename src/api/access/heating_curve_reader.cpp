@@ -453,12 +453,14 @@ void PAHCRV(Request& request) {
       }
     }
     if (match == nullptr) {
-      // Named once for each curve (once when there is none); COUNT the points of them all.
+      // Named once for each curve, the way the points of each are read; COUNT the points of
+      // them all. A unit without curves reads none, so nothing is refused: no line, status 0
+      // and COUNT 0.
       request.setType(ValueType::Real);
       std::int32_t points = 0;
-      for (std::int32_t i = 1; i <= std::max(h.curves, 1); ++i) {
+      for (std::int32_t i = 1; i <= h.curves; ++i) {
         attributeNotSupported(request, " FOR HCURVE");
-        if (i <= h.curves) points += std::min(at(h.points, i), kMostPoints);
+        points += std::min(at(h.points, i), kMostPoints);
       }
       request.count = points;
       return;

@@ -51,23 +51,45 @@ std::int32_t storedInteger(std::int32_t w, std::int32_t e) {
   return v == services::IMISS ? 0 : v;
 }
 
-void PALNGD(LngTables& t) {
-  t.zone = {headerReal(kZone, 1), headerReal(kZone, 5), headerReal(kZone, 4), headerReal(kZone, 3)};
+// Places of SlotShortfalls: the zone's four values are 1 to 4, then the counts, and one place
+// for each per-cell table and for the stream connections that every per-cell table follows.
+enum LngPlace : std::int32_t {
+  kLngHotFeeds = 5,
+  kLngColdFeeds,
+  kLngCells,
+  kLngCellType,
+  kLngOutletT,
+  kLngDuty,
+  kLngInlet,
+  kLngOutletP,
+  kLngConnections,
+};
+
+void PALNGD(LngTables& t, SlotShortfalls& lacking) {
+  t.zone = {lacking.fill(1, headerReal(kZone, 1)), lacking.fill(2, headerReal(kZone, 5)),
+            lacking.fill(3, headerReal(kZone, 4)), lacking.fill(4, headerReal(kZone, 3))};
   t.hotFeeds = storedInteger(kCounts, 8);
+  lacking.keep(kLngHotFeeds);
   t.coldFeeds = storedInteger(kCounts, 9);
+  lacking.keep(kLngColdFeeds);
   t.cells = storedInteger(kCounts, 10);
+  lacking.keep(kLngCells);
   for (std::int32_t c = 1; c <= t.cells && t.entries < kMostEntries; ++c) {
     const std::int32_t passes = std::max(systemElement(kConnectionSector, 6 * c - 5), 0);
     const std::int32_t inlets = systemElement(kConnectionSector, 6 * c - 4);
     const std::int32_t outlets = systemElement(kConnectionSector, 6 * c - 1);
+    lacking.keep(kLngConnections);
     for (std::int32_t j = 1; j <= passes && t.entries < kMostEntries; ++j) {
       const auto n = static_cast<std::size_t>(t.entries++);
       t.type[n] = storedInteger(kCellTypes, c);
-      t.outletT[n] = headerReal(kOutletTemperatures, c);
-      t.duty[n] = headerReal(kDuties, c);
+      lacking.keep(kLngCellType);
+      t.outletT[n] = lacking.fill(kLngOutletT, headerReal(kOutletTemperatures, c));
+      t.duty[n] = lacking.fill(kLngDuty, headerReal(kDuties, c));
       // feedStream and productStream give 0 outside their lists.
       const std::int32_t in = inlets == services::IMISS ? 0 : feedStream(inlets + j);
+      lacking.keep(kLngInlet);
       const std::int32_t out = outlets == services::IMISS ? 0 : productStream(outlets + j);
+      lacking.keep(kLngOutletP);
       if (makeStreamCurrent(in)) {
         t.inletFound[n] = true;
         t.inletT[n] = currentStreamReal(1);
@@ -90,13 +112,14 @@ struct CellAttribute {
   const std::array<double, kMostEntries> LngTables::*values;
   // The stream the values need (nullptr: none).
   const std::array<bool, kMostEntries> LngTables::*needs = nullptr;
+  std::int32_t place = 0;  // of SlotShortfalls
 };
 constexpr std::array<CellAttribute, 5> kCellAttributes{{
-    {"CellInletTempCalc", 1, &LngTables::inletT, &LngTables::inletFound},
-    {"CellOutletTempCalc", 1, &LngTables::outletT},
-    {"CellInletPresCalc", 4, &LngTables::inletP, &LngTables::inletFound},
-    {"CellOutletPresCalc", 4, &LngTables::outletP, &LngTables::outletFound},
-    {"CellDutyCalc", 26, &LngTables::duty},
+    {"CellInletTempCalc", 1, &LngTables::inletT, &LngTables::inletFound, kLngInlet},
+    {"CellOutletTempCalc", 1, &LngTables::outletT, nullptr, kLngOutletT},
+    {"CellInletPresCalc", 4, &LngTables::inletP, &LngTables::inletFound, kLngInlet},
+    {"CellOutletPresCalc", 4, &LngTables::outletP, &LngTables::outletFound, kLngOutletP},
+    {"CellDutyCalc", 26, &LngTables::duty, nullptr, kLngDuty},
 }};
 constexpr std::array<SlotAttribute, 4> kZoneAttributes{{
     {"OverallDuty", 26, 1},
@@ -112,7 +135,14 @@ void PALNGH(Request& request) {
   const RequestedUnit unit(request, types, " IS NOT LNGHX UNIT OP", kLoadData);
   if (!unit.found()) return;
   LngTables t;
-  PALNGD(t);
+  SlotShortfalls lacking;
+  PALNGD(t, lacking);
+  // Every per-cell table follows the cell count and the stream connections.
+  const auto cellsAnswered = [&](std::int32_t place) {
+    lacking.answered(kLngCells);
+    lacking.answered(kLngConnections);
+    lacking.answered(place);
+  };
   request.count = 1;
   request.elen = 4;
   request.setType(ValueType::Real);
@@ -120,14 +150,18 @@ void PALNGH(Request& request) {
   const std::int32_t n = std::clamp(t.cells, 0, t.entries);
 
   bool matched = true;
-  if (answerFromSlots(request, kZoneAttributes, t.zone)) {
+  if (answerFromSlots(request, kZoneAttributes, t.zone, &lacking)) {
   } else if (request.is("NumberOfCells")) {
+    lacking.answered(kLngCells);
     answerInteger(request, t.cells);
   } else if (request.is("NumberHotFeeds")) {
+    lacking.answered(kLngHotFeeds);
     answerInteger(request, t.hotFeeds);
   } else if (request.is("NumberColdFeeds")) {
+    lacking.answered(kLngColdFeeds);
     answerInteger(request, t.coldFeeds);
   } else if (request.is("CellType")) {
+    cellsAnswered(kLngCellType);
     answerInteger(request, 0);
     request.count = n;
     for (std::int32_t k = 1; k <= n; ++k)
@@ -137,6 +171,7 @@ void PALNGH(Request& request) {
     for (const CellAttribute& a : kCellAttributes) {
       if (!request.is(a.attr)) continue;
       matched = true;
+      cellsAnswered(a.place);
       request.iucls = a.cls;
       request.count = n;
       const auto& values = t.*(a.values);

@@ -105,13 +105,29 @@ std::int32_t renumbered(std::int32_t code) {
 
 std::int32_t integerOrZero(std::int32_t value) { return value == services::IMISS ? 0 : value; }
 
-void PAPIPD(PipeTables& t) {
+// Places of SlotShortfalls: the stored integers, the segment count and where the profile
+// starts, each profile row and the flow regimes.
+enum PipePlace : std::int32_t {
+  kPipeCorrelation = 1,
+  kPipeRegimeInlet,
+  kPipeRegimeOutlet,
+  kPipeSegments,
+  kPipeRegimes,
+  kPipeFirstRow,
+};
+
+void PAPIPD(PipeTables& t, SlotShortfalls& lacking) {
   t.correlation = integerOrZero(headerInteger(kIntegers, 26));
+  lacking.keep({kPipeCorrelation, kPipeRegimes});
   t.regimeInlet = integerOrZero(headerInteger(kIntegers, 23));
+  lacking.keep(kPipeRegimeInlet);
   t.regimeOutlet = integerOrZero(headerInteger(kIntegers, 24));
+  lacking.keep(kPipeRegimeOutlet);
   const std::int32_t n = headerInteger(kIntegers, 42);
+  lacking.keep(kPipeSegments);
   if (n == services::IMISS || n <= kFewestPlaces) return;
   t.storedSegments = truncated(realDataPosition(n));
+  lacking.keep(kPipeSegments);
   // Segments that fit in the tables and in the stored sector: segment s ends at element
   // n + 4 + 14 s - 1.
   const std::int64_t held =
@@ -122,9 +138,11 @@ void PAPIPD(PipeTables& t) {
     const std::int32_t first = n + kSegmentStart + kSegmentReals * (s - 1);
     auto& column = t.profile[static_cast<std::size_t>(s - 1)];
     for (std::int32_t r = 1; r <= kRows; ++r) {
-      column[static_cast<std::size_t>(r - 1)] = headerReal(kSegments, first + r - 1);
+      column[static_cast<std::size_t>(r - 1)] =
+          lacking.fill(kPipeFirstRow + r - 1, headerReal(kSegments, first + r - 1));
     }
     const std::int32_t code = truncated(headerReal(kSegments, first + kRegimeReal - 1));
+    lacking.keep(kPipeRegimes);
     t.regime[static_cast<std::size_t>(s - 1)] =
         t.correlation == kRenumbered ? renumbered(code) : code;
   }
@@ -143,7 +161,8 @@ void PAPIPE(Request& request) {
   const RequestedUnit unit(request, types, " IS NOT PIPE UNIT OP", kLoadData);
   if (!unit.found()) return;
   PipeTables t;
-  PAPIPD(t);
+  SlotShortfalls lacking;
+  PAPIPD(t, lacking);
   request.count = 1;
   request.elen = 4;
   request.setType(ValueType::Real);
@@ -152,11 +171,17 @@ void PAPIPE(Request& request) {
   if (request.is("CalcMaxVelocity")) {
     answerReal(request, headerReal(kResults, 52), 14, kVelocitySet);
   } else if (answerFromHeader(request, kResultsTable, kResults)) {
-  } else if (answerInteger(request, "PressDropCorrelation", t.correlation) ||
-             answerInteger(request, "FlowRegimeInlet", t.regimeInlet) ||
-             answerInteger(request, "FlowRegimeOutlet", t.regimeOutlet) ||
-             answerInteger(request, "NumSegments", t.storedSegments)) {
+  } else if (answerInteger(request, "PressDropCorrelation", t.correlation)) {
+    lacking.answered(kPipeCorrelation);
+  } else if (answerInteger(request, "FlowRegimeInlet", t.regimeInlet)) {
+    lacking.answered(kPipeRegimeInlet);
+  } else if (answerInteger(request, "FlowRegimeOutlet", t.regimeOutlet)) {
+    lacking.answered(kPipeRegimeOutlet);
+  } else if (answerInteger(request, "NumSegments", t.storedSegments)) {
+    lacking.answered(kPipeSegments);
   } else if (request.is("SegFlowRegime")) {
+    lacking.answered(kPipeSegments);
+    lacking.answered(kPipeRegimes);
     request.setType(ValueType::Integer);
     request.iucls = kNoUnit;
     request.count = t.segments;
@@ -168,6 +193,8 @@ void PAPIPE(Request& request) {
     for (const SlotAttribute& a : kProfile) {
       if (!request.is(a.attr)) continue;
       matched = true;
+      lacking.answered(kPipeSegments);
+      lacking.answered(kPipeFirstRow + a.slot - 1);
       request.iucls = a.cls;
       request.count = t.segments;
       for (std::int32_t s = 1; s <= t.segments; ++s) {

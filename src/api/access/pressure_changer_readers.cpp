@@ -58,15 +58,18 @@ struct Fetched {
 };
 
 // Slot 1 from the inlet stream; a stream without a record leaves its slots 0.0.
-Fetched fetchInlet(Slots& s) {
+Fetched fetchInlet(Slots& s, SlotShortfalls& lacking) {
   Fetched f;
   f.inlet = makeStreamCurrent(systemElement(kConnectionSector, kInletStream));
+  lacking.keep(kInletSlot);
   if (f.inlet) slot(s, kInletSlot) = currentStreamReal(kTemperature);
   return f;
 }
 
-// Makes the isentropic-outlet stream current and takes its temperature and pressure.
-bool fetchIsentropic(Slots& s, std::int32_t stream) {
+// Makes the isentropic-outlet stream current and takes its temperature and pressure; what
+// the read of its number noted goes with them.
+bool fetchIsentropic(Slots& s, std::int32_t stream, SlotShortfalls& lacking) {
+  lacking.keep({kIsenTempSlot, kIsenPresSlot});
   if (!makeStreamCurrent(stream)) return false;
   slot(s, kIsenTempSlot) = currentStreamReal(kTemperature);
   slot(s, kIsenPresSlot) = currentStreamReal(kPressure);
@@ -81,14 +84,19 @@ constexpr std::array<std::array<std::int32_t, 2>, 10> kCompressorPlaces{
 constexpr std::array<std::array<std::int32_t, 2>, 3> kCoolerPlaces{{{17, 28}, {18, 30}, {19, 50}}};
 constexpr std::int32_t kCoolerRan = 1;
 
-Fetched PACMPD(Slots& s) {
-  Fetched f = fetchInlet(s);
-  slot(s, kInletPresSlot) = headerReal(kCompressorReals, 2);
-  f.isentropic = fetchIsentropic(s, headerInteger(kCompressorIntegers, 9));
-  for (const auto& [k, e] : kCompressorPlaces) slot(s, k) = headerReal(kCompressorReals, e);
-  if (headerInteger(kCompressorIntegers, 2) == kCoolerRan) {
-    for (const auto& [k, e] : kCoolerPlaces) slot(s, k) = headerReal(kCompressorReals, e);
+Fetched PACMPD(Slots& s, SlotShortfalls& lacking) {
+  Fetched f = fetchInlet(s, lacking);
+  slot(s, kInletPresSlot) = lacking.fill(kInletPresSlot, headerReal(kCompressorReals, 2));
+  f.isentropic = fetchIsentropic(s, headerInteger(kCompressorIntegers, 9), lacking);
+  for (const auto& [k, e] : kCompressorPlaces) {
+    slot(s, k) = lacking.fill(k, headerReal(kCompressorReals, e));
+  }
+  const bool cooled = headerInteger(kCompressorIntegers, 2) == kCoolerRan;
+  lacking.keep(kCoolerPlaces.front()[0], kCoolerPlaces.back()[0]);
+  if (cooled) {
+    for (const auto& [k, e] : kCoolerPlaces) slot(s, k) = lacking.fill(k, headerReal(kCompressorReals, e));
     makeStreamCurrent(headerInteger(kCompressorIntegers, 11));
+    lacking.drop();
   }
   return f;
 }
@@ -99,11 +107,11 @@ constexpr std::int32_t kExpanderIntegers = 86;
 constexpr std::array<std::array<std::int32_t, 2>, 5> kExpanderPlaces{
     {{3, 24}, {6, 4}, {7, 22}, {8, 20}, {10, 18}}};
 
-Fetched PAEXPD(Slots& s) {
-  Fetched f = fetchInlet(s);
-  slot(s, kInletPresSlot) = headerReal(kExpanderReals, 2);
-  f.isentropic = fetchIsentropic(s, headerInteger(kExpanderIntegers, 5));
-  for (const auto& [k, e] : kExpanderPlaces) slot(s, k) = headerReal(kExpanderReals, e);
+Fetched PAEXPD(Slots& s, SlotShortfalls& lacking) {
+  Fetched f = fetchInlet(s, lacking);
+  slot(s, kInletPresSlot) = lacking.fill(kInletPresSlot, headerReal(kExpanderReals, 2));
+  f.isentropic = fetchIsentropic(s, headerInteger(kExpanderIntegers, 5), lacking);
+  for (const auto& [k, e] : kExpanderPlaces) slot(s, k) = lacking.fill(k, headerReal(kExpanderReals, e));
   return f;
 }
 
@@ -186,7 +194,8 @@ void readMachine(Request& request, Machine machine) {
                            kLoadData);
   if (!unit.found()) return;
   Slots s{};
-  const Fetched f = compressor ? PACMPD(s) : PAEXPD(s);
+  SlotShortfalls lacking;
+  const Fetched f = compressor ? PACMPD(s, lacking) : PAEXPD(s, lacking);
   request.count = 1;
   request.elen = 4;
   request.setType(ValueType::Real);
@@ -194,16 +203,18 @@ void readMachine(Request& request, Machine machine) {
   const std::span<const SlotAttribute> rest = compressor
                                                   ? std::span<const SlotAttribute>(kCompressorRest)
                                                   : std::span<const SlotAttribute>(kExpanderRest);
-  if (answerFromSlots(request, kConditions, s)) {
+  if (answerFromSlots(request, kConditions, s, &lacking)) {
     warnWhenLost(request, kConditions, f);
     holdStreamBounds(request, kConditions, s, f);
   } else if (compressor && request.is("PRatio")) {
+    lacking.answered(kInletPresSlot);
+    lacking.answered(kOutletPresSlot);
     answerReal(request, pressureRatio(s), kNoUnit);
   } else if (compressor && request.is("AcTempCalc") && std::abs(s[kCoolerDutySlot - 1]) == 0.0) {
     // Without a cooler duty the temperature is 0.0 in every set, not a converted zero.
     answerReal(request, 0.0, kNoUnit);
     request.iucls = kTemperatureClass;
-  } else if (!answerFromSlots(request, rest, s)) {
+  } else if (!answerFromSlots(request, rest, s, &lacking)) {
     attributeNotSupported(request, compressor ? " FOR COMPRESSOR" : " FOR EXPANDER");
   }
   request.nullMissing();

@@ -320,6 +320,10 @@ struct Loaded {
   LoadedSector profiles;
   std::int32_t reactions = 0;  // NR as stored
   std::int32_t points = 0;     // NP as stored
+  // The block lacks the word of NR (NP), or a stream connection the balance reads.
+  bool reactionsLacking = false;
+  bool pointsLacking = false;
+  bool balanceLacking = false;
   bool conversionFound = true;
   // The conversion reactor's variable-table positions VT(1), VT(2), VT(8); found or not.
   std::array<std::int32_t, 9> vt{};
@@ -361,6 +365,8 @@ void locate(const Kind& kind, Loaded& loaded, std::int32_t n) {
   };
   loaded.reactions = count(at.reactionsAt);
   loaded.points = count(at.pointsAt);
+  loaded.reactionsLacking = at.reactionsAt != 0 && loaded.control.lacks(at.reactionsAt);
+  loaded.pointsLacking = at.pointsAt != 0 && loaded.control.lacks(at.pointsAt);
 }
 
 // The value converted from the internal set, a missing one 0.0.
@@ -417,8 +423,49 @@ double spaceTime(const LoadedSector& results) {
   return rate == 0.0 ? 0.0 : volume / rate;
 }
 
+// The places an attribute reads that the block lacks fail its request (a shortfall), as a
+// word outside the block's used length does; every other attribute answers as usual.
+void noteWhatIsLacking(const Attribute& a, const Loaded& loaded) {
+  bool lacking = false;
+  switch (a.source) {
+    case Source::Control:
+      lacking = loaded.control.lacks(a.at);
+      break;
+    case Source::Result:
+      lacking = loaded.results.lacks(a.at);
+      break;
+    case Source::VtResult: {
+      const auto k = static_cast<std::size_t>(a.at);
+      lacking = loaded.vtFound[k] && loaded.results.lacks(loaded.vt[k] + a.plus);
+      break;
+    }
+    case Source::SpaceTime:
+    case Source::SpaceVelocity:
+      lacking = loaded.results.lacks(6) || loaded.results.lacks(29);
+      break;
+    case Source::BaseIds:
+    case Source::Conversion:
+      // A count beyond the sector stops at its end (fewer values, none made up).
+      lacking = loaded.reactionsLacking;
+      break;
+    case Source::Profile:
+      lacking = loaded.pointsLacking;
+      break;
+    case Source::Feed:
+    case Source::Prod:
+    case Source::Change:
+    case Source::Fraction:
+      lacking = loaded.balanceLacking;
+      break;
+    case Source::Constant:
+      break;
+  }
+  if (lacking) noteBlockShortfall();
+}
+
 void answer(Request& request, const Attribute& a, const Loaded& loaded) {
   const std::int32_t nr = std::max(loaded.reactions, 0);
+  noteWhatIsLacking(a, loaded);
   switch (a.source) {
     case Source::Control:
     case Source::Constant: {
@@ -519,10 +566,14 @@ void read(Request& request, const Kind& kind) {
   // The sectors' lengths are taken while the loaded block is the current sub-block.
   Loaded loaded;
   locate(kind, loaded, n);
-  // The balance, whatever the attribute.
+  // The balance, whatever the attribute; a connection the block lacks fails only the
+  // balance's attributes.
+  const BlockShortfall before = takeBlockShortfall();
   balance.found = PARXND(systemElement(kConnectionSector, kFeedSide),
                          systemElement(kConnectionSector, kProductSide), balance.feed, balance.prod,
                          balance.conv);
+  loaded.balanceLacking = takeBlockShortfall() != BlockShortfall::None;
+  if (before != BlockShortfall::None) noteBlockShortfall();
 
   const auto match = std::find_if(kind.attributes.begin(), kind.attributes.end(),
                                   [&](const Attribute& a) { return request.is(a.name); });

@@ -140,13 +140,21 @@ std::int32_t& integerAt(ExchangerIntegers& t, const IntegerPlace& p) {
 // VALUES from its element of H124 (missing where the block does not hold it), each element
 // of INTEGERS from its element of IH98, IMISS or less read as -1. The other places, and every
 // place when N is not the loaded unit, keep their preset 0.
-void PAHXRD(std::int32_t n, ExchangerIntegers& integers, ExchangerValues& values) {
+// Places of SlotShortfalls: a real slot at its own number, an integer slot after them.
+constexpr std::int32_t kRigorousIntegersFrom = 150;
+static_assert(kRigorousIntegersFrom + 90 <= SlotShortfalls::kMostSlots);
+std::int32_t rigorousIntegerPlace(const IntegerPlace& p) { return kRigorousIntegersFrom + p.slot; }
+
+void PAHXRD(std::int32_t n, ExchangerIntegers& integers, ExchangerValues& values,
+            SlotShortfalls& lacking) {
   if (n == 0 || UNITWK.unit != n) return;
   for (const RealPlace& p : kReals) {
-    values[static_cast<std::size_t>(p.slot - 1)] = headerReal(kResults, p.element);
+    values[static_cast<std::size_t>(p.slot - 1)] =
+        lacking.fill(p.slot, headerReal(kResults, p.element));
   }
   const auto fill = [&](const IntegerPlace& p) {
     const std::int32_t v = headerInteger(kIntegers, p.element);
+    lacking.keep(rigorousIntegerPlace(p));
     integerAt(integers, p) = v <= services::IMISS ? kMissingInteger : v;
   };
   for (const IntegerPlace& p : kIntegerPlaces) fill(p);
@@ -154,9 +162,11 @@ void PAHXRD(std::int32_t n, ExchangerIntegers& integers, ExchangerValues& values
 }
 
 // Answers the real attribute of the table that the request names; false when none does.
-bool answerResult(Request& request, const ExchangerValues& values) {
+bool answerResult(Request& request, const ExchangerValues& values,
+                  const SlotShortfalls& lacking) {
   for (const RealPlace& p : kReals) {
     if (!request.is(p.attr)) continue;
+    lacking.answered(p.slot);
     answerReal(request, values[static_cast<std::size_t>(p.slot - 1)], p.cls);
     return true;
   }
@@ -203,7 +213,8 @@ void PAHXRG(Request& request) {
   if (!unit.found()) return;
   ExchangerIntegers integers{};
   ExchangerValues values{};
-  PAHXRD(unit.number(), integers, values);
+  SlotShortfalls lacking;
+  PAHXRD(unit.number(), integers, values, lacking);
   request.count = 1;
   request.elen = 4;
   request.setType(ValueType::Real);
@@ -215,22 +226,26 @@ void PAHXRG(Request& request) {
     answerFeedTemperature(request, kTubeFeed);
   } else if (request.is("ShellTempIn")) {
     answerFeedTemperature(request, kShellFeed);
-  } else if (answerResult(request, values)) {
+  } else if (answerResult(request, values, lacking)) {
   } else if (request.is(kTemaCode.attr)) {
+    lacking.answered(rigorousIntegerPlace(kTemaCode));
     std::array<char, 3> letters{};
     answerText(request, PATEMA(integerAt(integers, kTemaCode), letters), false);
   } else if (request.is(kAttachedUnit.attr)) {
+    lacking.answered(rigorousIntegerPlace(kAttachedUnit));
     const std::int32_t k = integerAt(integers, kAttachedUnit);
     const bool named = k >= 1 && k <= PAIDTB.nunit;
     answerText(request, named ? PAIDTB.unitId(static_cast<std::size_t>(k)).view() : "", !named);
   } else if (answerStreamCounts(request, kCounts)) {
   } else if (request.is(kBaffleSegment.attr)) {
+    lacking.answered(rigorousIntegerPlace(kBaffleSegment));
     answerInteger(request, integerAt(integers, kBaffleSegment));
   } else {
     matched = false;
     for (const IntegerPlace& p : kIntegerPlaces) {
       if (!request.is(p.attr)) continue;
       matched = true;
+      lacking.answered(rigorousIntegerPlace(p));
       answerInteger(request, integerAt(integers, p));
       break;
     }

@@ -45,19 +45,38 @@ struct ShortcutTables {
 
 std::int32_t notNegative(std::int32_t v) { return v == services::IMISS || v < 0 ? 0 : v; }
 
-void PASHRD(ShortcutTables& t) {
+// Places of SlotShortfalls past the value table: the stored integers.
+enum ShortcutPlace : std::int32_t {
+  kShortcutCondenser = 48,
+  kShortcutLightKey,
+  kShortcutHeavyKey,
+  kShortcutSections,
+};
+
+void PASHRD(ShortcutTables& t, SlotShortfalls& lacking) {
   t.condenser = notNegative(headerInteger(kIntegers, 43));
+  lacking.keep(kShortcutCondenser);
   t.lightKey = notNegative(headerInteger(kIntegers, 16));
+  lacking.keep(kShortcutLightKey);
   t.heavyKey = notNegative(headerInteger(kIntegers, 17));
+  lacking.keep(kShortcutHeavyKey);
   t.sections = std::min(notNegative(headerInteger(kIntegers, 6)), kMostSections);
+  lacking.keep(kShortcutSections);
   for (std::int32_t s = 1; s <= t.sections; ++s) {
-    t.slots[static_cast<std::size_t>(s - 1)] = headerReal(kFenske, s);
+    t.slots[static_cast<std::size_t>(s - 1)] = lacking.fill(s, headerReal(kFenske, s));
   }
   t.underwood = t.sections == 1 && t.lightKey > 0 && t.heavyKey > 0;
   if (!t.underwood) return;
-  t.slots[9] = headerReal(kUnderwood, 1);
-  t.slots[10] = headerReal(kUnderwood, 2);
-  t.slots[46] = headerReal(kUnderwood, 3);
+  t.slots[9] = lacking.fill(10, headerReal(kUnderwood, 1));
+  t.slots[10] = lacking.fill(11, headerReal(kUnderwood, 2));
+  t.slots[46] = lacking.fill(47, headerReal(kUnderwood, 3));
+}
+
+// Whether the Underwood results were asked for rests on the keys and the section count.
+void underwoodAnswered(const SlotShortfalls& lacking) {
+  for (const std::int32_t place : {kShortcutLightKey, kShortcutHeavyKey, kShortcutSections}) {
+    lacking.answered(place);
+  }
 }
 
 // The identifier of the key at stored position K: blank with IERR 1 when K is not a
@@ -104,29 +123,38 @@ void PASHRT(Request& request) {
   const RequestedUnit unit(request, types, " IS NOT SHORTCUT COLUMN", kLoadData);
   if (!unit.found()) return;
   ShortcutTables t;
-  PASHRD(t);
+  SlotShortfalls lacking;
+  PASHRD(t, lacking);
   request.count = 1;
   request.elen = 4;
   request.setType(ValueType::Real);
 
   bool matched = true;
   if (request.is("CondenserType")) {
+    lacking.answered(kShortcutCondenser);
     answerInteger(request, t.condenser);
   } else if (request.is("LtKeyComponent")) {
+    lacking.answered(kShortcutLightKey);
     answerKey(request, t.lightKey);
   } else if (request.is("HvyKeyComponent")) {
+    lacking.answered(kShortcutHeavyKey);
     answerKey(request, t.heavyKey);
   } else if (request.is("NumberOfSections")) {
+    lacking.answered(kShortcutSections);
     answerInteger(request, t.sections);
   } else if (request.is("UnderwoodCalcFlag")) {
+    underwoodAnswered(lacking);
     answerInteger(request, t.underwood ? 1 : 0);
   } else if (request.is("FenskeIndex")) {
+    lacking.answered(kShortcutSections);
     request.iucls = kNoUnit;
     request.count = t.sections;
     for (std::int32_t s = 1; s <= t.sections; ++s) {
+      lacking.answered(s);
       request.setReal(s, t.slots[static_cast<std::size_t>(s - 1)]);
     }
-  } else if (answerFromSlots(request, kUnderwoodResults, t.slots)) {
+  } else if (answerFromSlots(request, kUnderwoodResults, t.slots, &lacking)) {
+    underwoodAnswered(lacking);
   } else {
     matched = false;
     for (const PointTable& p : kPointTables) {

@@ -143,6 +143,30 @@ std::int32_t loadedCount(std::int32_t e) {
   return value == IMISS ? 0 : std::clamp(value, 0, UNITWK.words);
 }
 
+// Where the header of the block just loaded (SBCUR) keeps its sector offsets, and the words
+// of each sector by its length: disk pointers and VAT entries of their entry size, 8-byte
+// reals of two words, the other kinds of one.
+void recordSectorTables(LoadedUnit& loaded) {
+  const auto& image = storage::SBCUR;
+  for (std::size_t kind = 1; kind <= static_cast<std::size_t>(storage::kSectorKinds); ++kind) {
+    const auto k = static_cast<SectorKind>(kind);
+    const std::int32_t count = std::clamp(image.count(k), 0, storage::kMaxSectors);
+    const std::int32_t table = image.tableOffsets(kind);
+    loaded.sectorCounts(kind) = table == NOCORE ? 0 : count;
+    loaded.offsetWords(kind) = table == NOCORE ? 0 : table + count;
+    for (std::int32_t s = 1; s <= loaded.sectorCounts(kind); ++s) {
+      const std::int64_t length = std::max(image.length(k, s), 0);
+      std::int64_t perElement = 1;
+      if (k == SectorKind::Real || k == SectorKind::Double) perElement = 2;
+      if (k == SectorKind::Pointer || k == SectorKind::Vat) {
+        perElement = std::max(image.entrySizes(kind)(static_cast<std::size_t>(s)), 0);
+      }
+      loaded.sectorWords(kind)(static_cast<std::size_t>(s)) =
+          static_cast<std::int32_t>(std::min<std::int64_t>(length * perElement, INT32_MAX));
+    }
+  }
+}
+
 std::int32_t listStream(std::int32_t sector, std::int32_t k) {
   const std::int32_t word = systemElement(sector, k);
   return word == IMISS ? 0 : word % kStreamNumberDigits;
@@ -241,6 +265,7 @@ void PAULOD(std::int32_t n, std::int32_t mode, std::int32_t& itype) {
   };
   declare(SectorKind::Integer, loaded.integerDeclared);
   declare(SectorKind::Real, loaded.realDeclared);
+  recordSectorTables(loaded);
   loaded.sides = loadedCount(1);
   loaded.feeds = loadedCount(2);
   loaded.products = loadedCount(3);
@@ -319,8 +344,33 @@ std::int32_t PAIMAP() {
   return sector - first;
 }
 
+namespace {
+
+// The words the block's header gives the sector whose offset stands in header word W; -1
+// when W holds no sector's offset.
+std::int64_t sectorWordsAt(std::int32_t w) {
+  for (std::size_t kind = 1; kind <= static_cast<std::size_t>(storage::kSectorKinds); ++kind) {
+    const std::int64_t s = std::int64_t{w} - UNITWK.offsetWords(kind);
+    if (s >= 1 && s <= UNITWK.sectorCounts(kind)) {
+      return UNITWK.sectorWords(kind)(static_cast<std::size_t>(s));
+    }
+  }
+  return -1;
+}
+
+// Word LAST of the sector at header word W (counted from 1) lies within the sector; a word
+// beyond it, or of a header word that names no sector, is noted as a shortfall.
+bool withinSector(std::int32_t w, std::int64_t last) {
+  if (UNITWK.unit == 0 || UNITWK.noBlock) return true;  // the words' own checks answer
+  if (last <= sectorWordsAt(w)) return true;
+  noteBlockShortfall();
+  return false;
+}
+
+}  // namespace
+
 double headerReal(std::int32_t w, std::int32_t e) {
-  if (e < 1 || !holdsOrNote(w)) return RMISS;
+  if (e < 1 || !holdsOrNote(w) || !withinSector(w, 2 * std::int64_t{e})) return RMISS;
   const std::int64_t first = std::int64_t{blockWord(w)} + 2 * std::int64_t{e} - 1;
   if (!holdsOrNote(first) || !holdsOrNote(first + 1)) return RMISS;
   const auto low = static_cast<std::uint32_t>(blockWord(first));

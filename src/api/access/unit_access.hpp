@@ -64,6 +64,12 @@ struct LoadedUnit {
   services::OneBased<std::int32_t, 250> realDeclared;
   bool noBlock = false;  // the unit's data-block pointer is empty: nothing was loaded
   std::int32_t diskWords = 0;  // the block's whole length on disk
+  // The header's sector tables: the offset of sector s of kind k stands in header word
+  // offsetWords(k) + s for s up to sectorCounts(k), and the sector holds sectorWords(k)(s)
+  // words by the header (its length times the words of an element).
+  services::OneBased<std::int32_t, 7> offsetWords;
+  services::OneBased<std::int32_t, 7> sectorCounts;
+  services::OneBased<services::OneBased<std::int32_t, 250>, 7> sectorWords;
 };
 extern LoadedUnit UNITWK;
 
@@ -109,7 +115,13 @@ std::int32_t& decodedRealSector();
 // 8-byte reals; 0 when no sector was decoded or it is not loaded.
 std::int32_t PAIMAP();
 
-// Places of the loaded block (see the top of this file).
+// Places of the loaded block (see the top of this file). An element outside the words loaded
+// is missing (RMISS, IMISS) and, within the block on disk, noted as a shortfall of the block;
+// so is every element of a unit without a block. A real element beyond the sector the header
+// word names (by the length the block's header gives it), or of a header word that names no
+// sector, is missing and noted too: a result sector shorter than the element read. Integer
+// sectors are read as far as the words loaded (control words a unit leaves unwritten read as
+// missing, as they always did).
 double headerReal(std::int32_t w, std::int32_t e);
 std::int32_t headerInteger(std::int32_t w, std::int32_t e);
 std::int32_t systemElement(std::int32_t sector, std::int32_t e);

@@ -193,10 +193,33 @@ void answerText(Request& request, std::string_view text, bool refused) {
   if (refused) request.ierr = kRefused;
 }
 
+void SlotShortfalls::keep(std::int32_t first, std::int32_t last) {
+  if (takeBlockShortfall() == BlockShortfall::None) return;
+  for (std::int32_t k = std::max(first, 1); k <= std::min(last, kMostSlots); ++k) {
+    lacking_[static_cast<std::size_t>(k - 1)] = true;
+  }
+}
+
+void SlotShortfalls::keep(std::initializer_list<std::int32_t> slots) {
+  if (takeBlockShortfall() == BlockShortfall::None) return;
+  for (const std::int32_t k : slots) {
+    if (k >= 1 && k <= kMostSlots) lacking_[static_cast<std::size_t>(k - 1)] = true;
+  }
+}
+
+void SlotShortfalls::answered(std::int32_t k) const {
+  if (lacking(k)) noteBlockShortfall();
+}
+
+void SlotShortfalls::restoreBefore() const {
+  if (before_ != BlockShortfall::None) noteBlockShortfall();
+}
+
 bool answerFromSlots(Request& request, std::span<const SlotAttribute> table,
-                     std::span<const double> slots) {
+                     std::span<const double> slots, const SlotShortfalls* lacking) {
   for (const SlotAttribute& a : table) {
     if (!request.is(a.attr)) continue;
+    if (lacking != nullptr) lacking->answered(a.slot);
     const auto k = static_cast<std::size_t>(a.slot - 1);
     answerReal(request, k < slots.size() ? slots[k] : 0.0, a.cls);
     return true;

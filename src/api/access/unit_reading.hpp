@@ -10,10 +10,12 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
 #include "api/access/data_requests.hpp"
+#include "api/access/unit_access.hpp"
 
 namespace api_access {
 
@@ -85,6 +87,43 @@ void answerInteger(Request& request, std::int32_t value);
 // One text attribute: COUNT 1, type text, IUCLS 0; IERR 1 when REFUSED.
 void answerText(Request& request, std::string_view text, bool refused);
 
+// The shortfalls of a reader that fetches every value of its table before it answers: what
+// the reads of a fetch note (a word the block lacks) is kept with the slots those reads fill,
+// and only an answer that takes such a slot fails its request; the other attributes of the
+// unit answer as from an intact block. A shortfall noted before (a unit without a block)
+// stays noted.
+class SlotShortfalls {
+ public:
+  static constexpr std::int32_t kMostSlots = 320;
+
+  SlotShortfalls() : before_(takeBlockShortfall()) { lacking_.fill(false); }
+  ~SlotShortfalls() { restoreBefore(); }
+  SlotShortfalls(const SlotShortfalls&) = delete;
+  SlotShortfalls& operator=(const SlotShortfalls&) = delete;
+
+  // What the reads since the last call noted belongs to slot K (to slots FIRST to LAST).
+  void keep(std::int32_t k) { keep(k, k); }
+  void keep(std::int32_t first, std::int32_t last);
+  void keep(std::initializer_list<std::int32_t> slots);
+  // VALUE, read just now for slot K, and what its read noted kept with it.
+  double fill(std::int32_t k, double value) {
+    keep(k);
+    return value;
+  }
+  // What the reads since the last call noted, for no slot in particular: dropped.
+  void drop() { takeBlockShortfall(); }
+  // The answer takes slot K: a shortfall kept with it fails the request.
+  void answered(std::int32_t k) const;
+  bool lacking(std::int32_t k) const {
+    return k >= 1 && k <= kMostSlots && lacking_[static_cast<std::size_t>(k - 1)];
+  }
+
+ private:
+  void restoreBefore() const;
+  BlockShortfall before_;
+  std::array<bool, kMostSlots> lacking_{};
+};
+
 // One real attribute of a reader's value table: its name, unit class and slot (1-based).
 struct SlotAttribute {
   std::string_view attr;
@@ -93,8 +132,9 @@ struct SlotAttribute {
 };
 
 // Answers the attribute of TABLE that the request names from SLOTS; false when none does.
+// With LACKING, a slot whose words the block lacks fails the request (SlotShortfalls).
 bool answerFromSlots(Request& request, std::span<const SlotAttribute> table,
-                     std::span<const double> slots);
+                     std::span<const double> slots, const SlotShortfalls* lacking = nullptr);
 
 // Answers the attribute of TABLE that the request names from element SLOT of Hw; false
 // when none does.

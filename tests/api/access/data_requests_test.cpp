@@ -71,8 +71,9 @@ TEST_F(UnitsProblem, EachRequestGivesItsStatusAndItsLines) {
       {'R', "STREAM", "Temperature", "FEED", 0, ""},
       {'R', "Colu", "TrayNetVapRates", "COLUMN-1", 1,
        " ATTRIBUTE NOT SUPPORTED: TrayNetVapRates      FOR LLEX UNIT\n"},
-      {'R', "HCurve", "Points", "HCURVE-1", 1,
-       " ATTRIBUTE NOT SUPPORTED: Points               FOR HCURVE\n"},
+      // A heating-curve unit without curves compares a point attribute with no curve's
+      // names: nothing is refused.
+      {'R', "HCurve", "Points", "HCURVE-1", 0, ""},
   };
   for (const RequestRow& row : rows) {
     SCOPED_TRACE(std::string(1, row.request) + " " + row.cls + " " + row.attr + " " + row.id);

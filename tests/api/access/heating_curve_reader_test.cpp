@@ -291,11 +291,14 @@ TEST_F(EquipmentProblem, NegativeStoredCountsAnswerNone) {
   const auto curves = ask("HCurve", "NumberOfHCurves", "HCURVE-NEG");
   EXPECT_EQ(curves.ierr, 0);
   EXPECT_EQ(curves.integers, Ints{-3});
-  for (const std::string attr : {"NumberOfPoints", "SourceID", "Temperatures"}) {
+  // A point attribute the reader does not know is compared curve by curve: with no curve
+  // nothing is refused, and no line is written.
+  for (const std::string attr : {"NumberOfPoints", "SourceID", "Temperatures", "Points"}) {
     SCOPED_TRACE(attr);
     const auto a = ask("HCurve", attr, "HCURVE-NEG");
     EXPECT_EQ(a.ierr, 0);
     EXPECT_EQ(a.count, 0);
+    EXPECT_EQ(a.out, "");
   }
   // Curve 1 of -5 points reads nothing (and needs no block); curve 2's two points follow.
   EXPECT_EQ(ask("HCurve", "NumberOfPoints", "HCURVE-NEGPT").integers, (Ints{0, 2}));

@@ -25,6 +25,7 @@
 #include "api/access/data_requests.hpp"
 #include "api/flash/composition_flash.hpp"
 #include "fixtures/every_class_problem.hpp"
+#include "fixtures/gas_plant_variants.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "fixtures/unit_blocks.hpp"
 #include "platform/direct_files.hpp"
@@ -98,10 +99,23 @@ void readEveryAttribute(std::map<std::string, std::string>& answers) {
   }
 }
 
+void flashFeed(const std::string& stream, std::int32_t ncomp,
+               std::map<std::string, std::string>& answers);
+
+// The streams whose method sets flash the feed.
+std::vector<std::string> flashedStreams{"FEED"};
+
 // A flash of the feed at two states, and one of a start input that is no number.
 void flashes(std::map<std::string, std::string>& answers) {
   std::int32_t ncomp = 0, nstrm = 0, nunit = 0, ierr = -9;
   api_access::PAMISC(ncomp, nstrm, nunit, ierr);
+  for (const std::string& stream : flashedStreams) {
+    flashFeed(stream, ncomp, answers);
+  }
+}
+
+void flashFeed(const std::string& stream, std::int32_t ncomp,
+               std::map<std::string, std::string>& answers) {
   for (const auto& [type, t] : {std::pair{1, 300.0}, std::pair{1, 250.0}, std::pair{3, 280.0}}) {
     std::vector<double> z(static_cast<std::size_t>(ncomp), 1.0);
     std::vector<double> y(z.size()), x(z.size()), w(z.size());
@@ -116,12 +130,13 @@ void flashes(std::map<std::string, std::string>& answers) {
     out.compL = x;
     out.compW = w;
     std::int32_t status = -9;
-    api_flash::VFLASH(0, "FEED", in, z, out, status);
+    api_flash::VFLASH(0, stream, in, z, out, status);
     std::string answer = std::to_string(status);
-    for (double v : {out.tempot, out.presot, out.fracv, out.fracl, out.enthv, out.entrv}) {
+    for (double v :
+         {out.tempot, out.presot, out.fracv, out.fracl, out.fracw, out.enthv, out.entrv}) {
       answer += " " + std::to_string(v);
     }
-    answers["VFLASH " + std::to_string(type) + " " + std::to_string(t)] = answer;
+    answers["VFLASH " + stream + " " + std::to_string(type) + " " + std::to_string(t)] = answer;
   }
 }
 
@@ -182,13 +197,14 @@ std::map<std::string, std::string> writableAnswers(const fs::path& dir, const fs
 
 // The session on the read-only DIR against EXPECTED, the answers of a writable copy: the
 // same answers, no listing, every file unchanged.
-void expectServedAs(const fs::path& dir, const std::map<std::string, std::string>& expected) {
+void expectServedAs(const fs::path& dir, const std::map<std::string, std::string>& expected,
+                    std::size_t fewestAnswers = 1000) {
   std::int32_t iout = 0;
   const std::map<std::string, std::string> before = filesOf(dir);
   std::map<std::string, std::string> answers;
   ASSERT_NO_THROW(answers = session(dir, iout));
   EXPECT_EQ(iout, -1) << "no listing";
-  EXPECT_GT(answers.size(), 1000U) << "every attribute of every class";
+  EXPECT_GT(answers.size(), fewestAnswers) << "every attribute of every class";
   EXPECT_TRUE(answers == expected);
   for (const auto& [key, answer] : expected) {
     const auto found = answers.find(key);
@@ -236,6 +252,54 @@ TEST_F(ReadOnlyDirectory, ServedWithoutAListingThroughTheFileSeams) {
   }
   platform::setSequentialOpen(previous);
   EXPECT_FALSE(fs::exists(dir / (std::string(kProblem) + ".zqw")));
+}
+
+// A set whose K-value method is a user-added one: the open asks the site's routine its set-up
+// flag and keeps it in the set's option word. It wrote the set block back into the problem
+// files, so a problem opened for reading was written (on a directory the process may not
+// write, the write is refused). A problem opened for reading keeps its files as they were.
+TEST_F(ReadOnlyDirectory, AUserKValueSetLeavesAProblemOpenedForReadingUnwritten) {
+  const testing_support::StopThrows stop;
+  const fs::path dir = work.path() / "user-set";
+  fixtures::ProblemDescription d = fixtures::everyClassProblem(kProblem);
+  fixtures::MethodSetSpec user = fixtures::equationOfStateSet("USER-K", 102);
+  constexpr std::int32_t kUserKValueMethod = 906;  // no site routine: no flag asked
+  user.codes[0] = kUserKValueMethod;
+  user.options[0] = 0;
+  user.slotBlock[0] = 0;
+  d.methodSets.push_back(user);
+  fixtures::buildProblem(dir, d);
+  const std::map<std::string, std::string> expected = writableAnswers(dir, work.path());
+  platform::DirectFaults faults;
+  faults.readOnly = true;
+  platform::FaultyFileSystem readOnly(platform::hostFileSystem(), faults);
+  const platform::SequentialOpen previous = platform::setSequentialOpen(&refusingListing);
+  {
+    const platform::UseDirectFileSystem use(readOnly);
+    expectServedAs(dir, expected);
+  }
+  platform::setSequentialOpen(previous);
+}
+
+// The plant with the multiphase flashes: the free-water flash of the feed's set and the
+// three-phase flash of SRK-FEED's leave a problem opened for reading unwritten too.
+TEST_F(ReadOnlyDirectory, MultiphaseFlashesLeaveAProblemOpenedForReadingUnwritten) {
+  const testing_support::StopThrows stop;
+  const fs::path dir = work.path() / "multiphase";
+  fixtures::ProblemDescription d = fixtures::multiphaseGasPlant();
+  d.name = kProblem;
+  fixtures::buildProblem(dir, d);
+  const testing_support::ScopedValue streams(flashedStreams, {"FEED", "SRK-FEED"});
+  const std::map<std::string, std::string> expected = writableAnswers(dir, work.path());
+  platform::DirectFaults faults;
+  faults.readOnly = true;
+  platform::FaultyFileSystem readOnly(platform::hostFileSystem(), faults);
+  const platform::SequentialOpen previous = platform::setSequentialOpen(&refusingListing);
+  {
+    const platform::UseDirectFileSystem use(readOnly);
+    expectServedAs(dir, expected, 500);
+  }
+  platform::setSequentialOpen(previous);
 }
 
 // Through the operating system: files 444 in a directory 555, read by a user who may not

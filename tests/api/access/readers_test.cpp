@@ -125,8 +125,7 @@ TEST_F(UnitsProblem, FlashAndValveResultsInUnitSetsOneAndFive) {
       {"Valve", "TempCalc", "VALVE-1", 1, 290.0, fahrenheit(290.0)},
       // A missing stored value is 0.0 in every set, never a converted marker.
       {"Valve", "PresCalc", "VALVE-1", 4, 0.0, 0.0},
-      // A result sector shorter than the places read: missing as well.
-      {"Flash", "PresCalc", "FLASH-2", 4, 0.0, 0.0},
+      // A result sector shorter than the places read answers what it holds.
       {"Flash", "TempCalc", "FLASH-2", 1, 250.0, fahrenheit(250.0)},
   };
   for (const Row& row : rows) {
@@ -139,6 +138,11 @@ TEST_F(UnitsProblem, FlashAndValveResultsInUnitSetsOneAndFive) {
       expectNear(r.values, {set == 1 ? row.set1 : row.set5});
     }
   }
+  // What it does not hold is no stored value: refused with its line, never a 0.0 with
+  // status 0.
+  EXPECT_EQ(realRequest("Flash", "PresCalc", "FLASH-2").out,
+            " UNIT DATA BLOCK TOO SHORT FOR PresCalc             OF FLASH-2\n");
+  EXPECT_EQ(realRequest("Flash", "DutyCalc", "FLASH-2").ierr, 1);
   const auto duty = realRequest("Valve", "DutyCalc", "VALVE-1");
   EXPECT_EQ(duty.ierr, 1);
   EXPECT_EQ(duty.count, 0);

@@ -18,6 +18,7 @@
 #include "api/access/access.hpp"
 #include "api/access/data_requests.hpp"
 #include "api/access/unit_access.hpp"
+#include "fixtures/every_class_problem.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "fixtures/unit_blocks.hpp"
 #include "problem/problem.hpp"
@@ -48,9 +49,10 @@ struct Answer {
   access_tests::Integers integers;
   access_tests::Texts texts;
 };
-std::vector<Answer> answersOf(const std::string& id) {
+std::vector<Answer> answersOf(const std::string& id,
+                              const std::vector<std::string>& classes = {"UNIT", "Flash"}) {
   std::vector<Answer> answers;
-  for (const std::string cls : {"UNIT", "Flash"}) {
+  for (const std::string& cls : classes) {
     for (const std::string& attr : attributesOf(cls, id)) {
       Answer a;
       a.key = cls + " " + attr;
@@ -147,6 +149,101 @@ TEST_F(UnitDataBlockShortfall, MissingWordsFailTheRequestAndNothingElse) {
     if (a.key != "Flash TempCalc") continue;
     EXPECT_EQ(a.reals.ierr, 1);
     EXPECT_EQ(a.reals.out, " UNIT DATA BLOCK MISSING FOR TempCalc             OF FLASH-1\n");
+  }
+}
+
+// A result sector shorter than the element an attribute reads, in a unit of every class
+// whose reader takes values by header word: the sector keeps its first elements, the one the
+// attribute reads falls out. That attribute is refused with its line (it answered 0.0 with
+// status 0), and the unit's other attributes answer as from the intact block: the readers
+// that fetch every value before they answer do not refuse them all.
+struct ShortSector {
+  std::string cls, id;
+  std::int32_t word;  // header word of the sector; 0: real sector 1 (a block read by item)
+  std::size_t keep;   // elements left
+  std::string refused, answered;
+};
+
+const std::vector<ShortSector>& shortSectors() {
+  static const std::vector<ShortSector> rows{
+      {"Flash", "FLASH-1", 109, 7, "PresCalc", "TempCalc"},
+      {"Valve", "VALVE-1", 89, 3, "PresCalc", "TempCalc"},
+      {"Compressor", "COMP-1", 181, 49, "AcDutyCalc", "TempCalc"},
+      {"Expander", "EXP-1", 92, 23, "TempCalc", "PresCalc"},
+      {"Pump", "PUMP-1", 91, 17, "TempCalc", "PresCalc"},
+      {"Pipe", "PIPE-1", 94, 51, "CalcMaxVelocity", "NumSegments"},
+      {"Hx", "HX-1", 112, 45, "ColdDeltaP", "HotDeltaP"},
+      {"HxRig", "HXR-1", 124, 2, "UValNoFoul", "UValFoul"},
+      {"LngHx", "LNG-1", 121, 4, "ZoneMITA", "OverallDuty"},
+      {"Short", "SHORT-1", 121, 2, "MinimumTrays", "MinimumReflux"},
+      {"Reactor", "REACTOR-1", 120, 22, "TotalDuty", "OutletTemperature"},
+      {"ConReactor", "CONREAC-1", 0, 14, "TotalHeatOfReaction", "InletTemperature"},
+      {"EquReactor", "EQUREAC-1", 147, 14, "TotalHeatOfReaction", "OutletTemperature"},
+      {"Cstr", "CSTR-1", 201, 19, "TotalHeatOfReaction", "ReactorTemperature"},
+      {"Plug", "PLUG-1", 216, 40, "ResidenceTime", "TotalDuty"},
+      {"Gibbs", "GIBBS-1", 149, 21, "GibbsMinFreeEnergy", "ReactorTemperature"},
+  };
+  return rows;
+}
+
+// The answers of every attribute of the row's class for its unit, in the problem D.
+std::vector<Answer> classAnswers(const fixtures::ProblemDescription& d, const ShortSector& row) {
+  testing_support::TempDir dir;
+  fixtures::buildProblem(dir.path(), d);
+  std::vector<Answer> answers;
+  EXPECT_NO_FATAL_FAILURE(access_tests::openProblem(dir, d.name));
+  EXPECT_NO_THROW(answers = answersOf(row.id, {row.cls}));
+  api_access::PACLOS();
+  return answers;
+}
+
+TEST(ShortResultSector, RefusesTheAttributeThatReadsPastItAndNothingElse) {
+  const testing_support::StopThrows stop;
+  const fixtures::ProblemDescription intactProblem = fixtures::everyClassProblem("intact");
+  for (const ShortSector& row : shortSectors()) {
+    SCOPED_TRACE(row.cls + " " + row.id + ": " + row.refused);
+    fixtures::ProblemDescription cut = fixtures::everyClassProblem("cut");
+    bool shortened = false;
+    for (fixtures::UnitSpec& u : cut.flowsheet.units) {
+      if (u.identifier != row.id || !u.data) continue;
+      const std::int32_t s =
+          row.word == 0 ? 1 : fixtures::realSectorAtHeaderWord(*u.data, row.word);
+      ASSERT_GE(s, 1);
+      std::vector<double>& sector = u.data->reals.at(static_cast<std::size_t>(s - 1));
+      ASSERT_GT(sector.size(), row.keep) << "the element falls out";
+      sector.resize(row.keep);
+      shortened = true;
+    }
+    ASSERT_TRUE(shortened);
+    const std::vector<Answer> intact = classAnswers(intactProblem, row);
+    const std::vector<Answer> damaged = classAnswers(cut, row);
+    ASSERT_EQ(damaged.size(), intact.size());
+    const std::string line = " UNIT DATA BLOCK TOO SHORT FOR ";
+    int unchanged = 0;
+    for (std::size_t k = 0; k < damaged.size(); ++k) {
+      const Answer& d = damaged[k];
+      const Answer& i = intact[k];
+      SCOPED_TRACE(d.key);
+      const bool same = d.reals.values == i.reals.values && d.reals.ierr == i.reals.ierr &&
+                        d.integers.values == i.integers.values &&
+                        d.integers.ierr == i.integers.ierr && d.texts.values == i.texts.values &&
+                        d.texts.ierr == i.texts.ierr;
+      if (d.key == row.cls + " " + row.refused) {
+        EXPECT_EQ(i.reals.ierr, 0) << "the intact unit answers it";
+        EXPECT_EQ(d.reals.ierr, 1);
+        EXPECT_NE(d.reals.out.find(line + row.refused), std::string::npos) << d.reals.out;
+      } else if (d.key == row.cls + " " + row.answered) {
+        EXPECT_TRUE(same) << d.reals.out;
+      }
+      if (same) {
+        ++unchanged;
+        continue;
+      }
+      // Whatever else changed is a refusal of the same kind.
+      EXPECT_EQ(d.reals.ierr, 1) << d.reals.out;
+      EXPECT_NE(d.reals.out.find(line), std::string::npos) << d.reals.out;
+    }
+    EXPECT_GT(unchanged, 0) << "the unit's other attributes still answer";
   }
 }
 
