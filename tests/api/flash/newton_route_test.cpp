@@ -24,7 +24,7 @@ namespace {
 
 using pr_reference::Real;
 
-constexpr double kT = 250.0, kP = 15000.0;  // K, kPa
+constexpr double kRouteT = 250.0, kRouteP = 15000.0;  // K, kPa
 
 fixtures::ProblemDescription methaneHexane() {
   fixtures::ProblemDescription d;
@@ -40,8 +40,8 @@ fixtures::ProblemDescription methaneHexane() {
   d.correlationSets = {fixtures::idealGasEnthalpySet(d.components)};
   fixtures::StreamSpec feed;
   feed.name = "FEED";
-  feed.temperature = kT;
-  feed.pressure = kP;
+  feed.temperature = kRouteT;
+  feed.pressure = kRouteP;
   feed.rate = 1.0;
   feed.composition = {0.8, 0.2};
   d.streams = {feed};
@@ -51,10 +51,10 @@ fixtures::ProblemDescription methaneHexane() {
 
 // The test's own equilibrium of the feed Z: the vapour's amount and both phases' methane
 // fractions, the vapour the phase of larger compressibility factor.
-struct Split {
+struct RouteSplit {
   Real vapour = -1.0L, y = 0.0L, x = 0.0L;
 };
-Split reference(const std::vector<double>& z, double t = kT, double p = kP) {
+RouteSplit routeReference(const std::vector<double>& z, double t = kRouteT, double p = kRouteP) {
   const std::vector<fixtures::ComponentSpec> c = flash_test::components({"METHANE", "N-HEXANE"});
   std::vector<pr_reference::Component> rc;
   for (const fixtures::ComponentSpec& s : c) {
@@ -64,7 +64,7 @@ Split reference(const std::vector<double>& z, double t = kT, double p = kP) {
   Real tm = -1.0L;
   const pr_reference::Phases ph = pr_reference::equilibrium(eos, {z[0], z[1]}, &tm);
   EXPECT_GE(tm, -1e-12L) << "the reference answer is stable";
-  Split s;
+  RouteSplit s;
   if (ph.beta.size() != 2) {
     ADD_FAILURE() << "the reference finds " << ph.beta.size() << " phases";
     return s;
@@ -84,11 +84,11 @@ class NewtonRoute : public ::testing::Test {
   flash_test::OpenProblem problem_{dir_, methaneHexane()};
 };
 
-api_flash::FlashResults vflash(double t, double z1, std::array<std::vector<double>, 3>& phases,
-                               std::int32_t& ierr) {
+api_flash::FlashResults routeFlash(double t, double z1, std::array<std::vector<double>, 3>& phases,
+                                   std::int32_t& ierr) {
   api_flash::FlashRequest in;
   in.tempin = t;
-  in.presin = kP * 1000.0;
+  in.presin = kRouteP * 1000.0;
   in.iftype = 1;
   in.ncomp = 2;
   std::vector<double> comp{z1, 1.0 - z1};
@@ -109,13 +109,13 @@ TEST_F(NewtonRoute, ASinglePhaseOfTheNegativeFractionRuleGivesWayToTheNewtonSpli
     SCOPED_TRACE(z1);
     // The feed as VFLASH hands it on: single precision.
     const std::vector<double> z{static_cast<float>(z1), static_cast<float>(1.0 - z1)};
-    const Split ref = reference(z);
+    const RouteSplit ref = routeReference(z);
     ASSERT_GT(ref.vapour, 0.03L);
     ASSERT_LT(ref.vapour, 0.07L);
 
     std::array<std::vector<double>, 3> phases;
     std::int32_t ierr = 99;
-    const api_flash::FlashResults r = vflash(kT, z1, phases, ierr);
+    const api_flash::FlashResults r = routeFlash(kRouteT, z1, phases, ierr);
     ASSERT_EQ(ierr, 0);
     EXPECT_TRUE(flash::flashnEndedOnOneSide()) << "the ten-in-a-row rule fired on this feed";
     EXPECT_NEAR(r.fracv, static_cast<double>(ref.vapour), 1e-7);
@@ -126,7 +126,7 @@ TEST_F(NewtonRoute, ASinglePhaseOfTheNegativeFractionRuleGivesWayToTheNewtonSpli
 
     // The router's answer itself.
     flash_test::useSet(1);
-    flash_test::Flash f(z, kT, kP);
+    flash_test::Flash f(z, kRouteT, kRouteP);
     flash::FLASTP(f.a);
     ASSERT_EQ(f.a.IFFAIL, 0);
     EXPECT_TRUE(flash::flashnEndedOnOneSide());
@@ -145,13 +145,13 @@ TEST_F(NewtonRoute, ASinglePhaseOfTheNegativeFractionRuleGivesWayToTheNewtonSpli
 TEST_F(NewtonRoute, TheDefaultFlashAfterBothFailStartsAfresh) {
   constexpr double kColder = 240.0, z1 = 0.85;
   const std::vector<double> z{static_cast<float>(z1), static_cast<float>(1.0 - z1)};
-  const Split ref = reference(z, kColder);
+  const RouteSplit ref = routeReference(z, kColder);
   ASSERT_GT(ref.vapour, 0.04L);
   ASSERT_LT(ref.vapour, 0.06L);
 
   std::array<std::vector<double>, 3> phases, plain;
   std::int32_t ierr = 99, plainIerr = 99;
-  const api_flash::FlashResults r = vflash(kColder, z1, phases, ierr);
+  const api_flash::FlashResults r = routeFlash(kColder, z1, phases, ierr);
   ASSERT_EQ(ierr, 0);
   EXPECT_TRUE(flash::flashnEndedOnOneSide());
   EXPECT_NEAR(r.fracv, static_cast<double>(ref.vapour), 5e-3) << "two phases, not one liquid";
@@ -159,7 +159,7 @@ TEST_F(NewtonRoute, TheDefaultFlashAfterBothFailStartsAfresh) {
   EXPECT_NEAR(phases[1][0], static_cast<double>(ref.x), 5e-3);
 
   services::GDPOPT.words(141) = 0;
-  const api_flash::FlashResults d = vflash(kColder, z1, plain, plainIerr);
+  const api_flash::FlashResults d = routeFlash(kColder, z1, plain, plainIerr);
   services::GDPOPT.words(141) = 2;
   ASSERT_EQ(plainIerr, 0);
   EXPECT_EQ(r.fracv, d.fracv);
