@@ -3,6 +3,13 @@
 // hydrocarbon and water: the cost of the algorithm itself, without the thermodynamics. The
 // two-phase flash is the yardstick of the run: the three-phase row reports its time as a ratio
 // to it, and both report their K-value calls per flash.
+//
+// The same on the real Peng-Robinson K-values (the `_PR` rows), where the answer check runs:
+// methane / n-decane / water in three phases, and methane / hydrogen sulphide split into two
+// liquids. Each three-phase row also reports the checks it made, their tangent-plane
+// minimisations and phase evaluations per flash, and the check's share of its time; the check
+// alone on the flash's converged answer is timed beside it (`AnswerCheck_PR`), so that the
+// flash without its check is the flash's time less that.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -10,16 +17,21 @@
 #include <ctime>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "bench_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "flash/flash.hpp"
+#include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/multiphase_frame.hpp"
 #include "flash/multiphase/pair_kvalues.hpp"
 #include "flash/multiphase/slots.hpp"
+#include "flash/multiphase/stability.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"
 #include "flash_bench_support.hpp"
 #include "methods/methods.hpp"
+#include "storage/files.hpp"
 #include "storage/storage.hpp"
 
 namespace {
@@ -60,24 +72,40 @@ void kcalcDouble(std::int32_t, std::int32_t ncomp, std::span<const double>, std:
   ifugst = 0;
 }
 
-flash::ThreePhaseWork threePhaseWork() {
-  flash::FLSWKA(static_cast<std::int32_t>(flash::WorkMode::ThreePhase), 3);
-  const auto w = [](std::size_t slot) {
-    return storage::CORSTO.reals(flash::FLWKTB.slots(slot), 3);
+// The router's work arrays of the three-phase flash for N components.
+flash::ThreePhaseWork threePhaseWork(std::size_t n) {
+  flash::FLSWKA(static_cast<std::int32_t>(flash::WorkMode::ThreePhase),
+                static_cast<std::int32_t>(n));
+  const auto w = [n](std::size_t slot) {
+    return storage::CORSTO.reals(flash::FLWKTB.slots(slot), static_cast<std::int32_t>(n));
   };
   return {w(7),  w(8), w(10), w(9), w(11), w(14), w(12), w(13), w(15),
           w(16), w(1), w(2),  w(3), w(4),  w(5),  w(6),  w(17)};
 }
 
+// The problem open now: the rows of this file use three, opened in turn.
+const void* openProblem = nullptr;
+
+void closeOpenProblem() {
+  if (openProblem == nullptr) return;
+  methods::PAEND();
+  storage::FIINIT();
+  openProblem = nullptr;
+}
+
 bench::FlashRun* setup() {
   static std::unique_ptr<bench::FlashRun> s;
-  if (s) return s.get();
-  s = std::make_unique<bench::FlashRun>();
+  if (s && openProblem == s.get()) return s.get();
+  closeOpenProblem();
+  if (!s) s = std::make_unique<bench::FlashRun>();
   bench::openHydrocarbonWaterProblem(s->dir.path(), "threephase",
                                      fixtures::equationOfStateSet("PR", 102));
+  openProblem = s.get();
   multiphase::installSlots();
-  flash::ScopedKValueRoutine kvalues(&kcalcDouble);
-  s->flashtSeconds = bench::secondsPerFlasht(kState);
+  if (s->flashtSeconds == 0.0) {
+    flash::ScopedKValueRoutine kvalues(&kcalcDouble);
+    s->flashtSeconds = bench::secondsPerFlasht(kState);
+  }
   return s.get();
 }
 
@@ -94,7 +122,7 @@ void BM_FLAS3P(benchmark::State& state) {
   flash::ScopedKValueRoutine kvalues(&kcalcDouble);
   multiphase::ScopedPairKValueRoutine pairs(&pairDouble);
   bench::FlashArguments f(kState);
-  const flash::ThreePhaseWork work = threePhaseWork();
+  const flash::ThreePhaseWork work = threePhaseWork(3);
   const std::int64_t pairCalls = multiphase::pairKValueCalls();
   const bench::LoopCounts c = bench::flashLoop(state, f, [&] {
     std::int32_t level = 2;
@@ -107,5 +135,166 @@ void BM_FLAS3P(benchmark::State& state) {
   state.counters["failures"] = f.a.IFFAIL;
 }
 BENCHMARK(BM_FLAS3P);
+
+// The rows on the real Peng-Robinson equation: a problem of the case's components with one
+// set, Peng-Robinson for both the vapour-liquid and the liquid-liquid K-values, with the case's
+// pair coefficients (k packed as k(i, j), j < i, at i (i - 1) / 2 + j).
+struct EosCase {
+  const char* name;
+  std::vector<std::string> components;
+  std::vector<double> kij;
+  bench::FlashState state;
+};
+
+// Methane / n-decane / water at 350 K and 5000 kPa: vapour, a hydrocarbon liquid and a
+// water-rich liquid (pair coefficients chosen of the size such pairs take, as in the tests).
+const EosCase kThreePhases{"vlle",
+                           {"METHANE", "N-DECANE", "WATER"},
+                           {0.0, 0.5, 0.5},
+                           {.feed = {0.3, 0.3, 0.4}, .t = 350.0, .p = 5000.0, .gtol = 1e-6}};
+// Methane / hydrogen sulphide (k = 0.083) at 190 K and 4053 kPa: two liquids.
+const EosCase kTwoLiquids{"ch4h2s",
+                          {"METHANE", "HYDROGEN SULFIDE"},
+                          {0.083},
+                          {.feed = {0.5, 0.5}, .t = 190.0, .p = 4053.0, .gtol = 1e-6}};
+
+struct EosRun {
+  bench::ScratchDirectory dir;
+  double flashtSeconds = 0.0;
+  double checkSeconds = 0.0;
+};
+
+// One FLAS3P of the case's feed from its start.
+void threePhaseFlash(bench::FlashArguments& f, const flash::ThreePhaseWork& work) {
+  f.reset();
+  std::int32_t level = 2;
+  multiphase::FLAS3P(f.a, work, level);
+}
+
+// Seconds per call of RUN over CALLS calls.
+template <class Run>
+double secondsPer(int calls, Run run) {
+  const std::clock_t start = std::clock();
+  for (int n = 0; n < calls; ++n) run();
+  return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / calls;
+}
+
+EosRun& eosSetup(const EosCase& c) {
+  static std::unique_ptr<EosRun> runs[2];
+  std::unique_ptr<EosRun>& s = runs[&c == &kThreePhases ? 0 : 1];
+  if (s && openProblem == s.get()) return *s;
+  closeOpenProblem();
+  const bool first = !s;
+  if (first) s = std::make_unique<EosRun>();
+  fixtures::ProblemDescription d;
+  d.name = c.name;
+  for (const std::string& name : c.components) {
+    d.components.push_back(fixtures::publishedComponent(name));
+  }
+  fixtures::MethodSetSpec set = fixtures::equationOfStateSet("PR", 102);
+  set.options[0] = 2;  // the simplified K-values of a fresh start: the Wilson estimate
+  const std::vector<double> kij = c.kij;
+  set.parameterBlocks = {[kij](const std::vector<fixtures::ComponentSpec>& components) {
+    return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, components, kij);
+  }};
+  set.codes[1] = 102;  // the liquid-liquid K-values: the same equation
+  set.slotBlock[1] = 1;
+  d.methodSets = {set};
+  fixtures::buildProblem(s->dir.path(), d);
+  std::int32_t iout = 0;
+  methods::PAINIT((s->dir.path() / d.name).string(), s->dir.path().string(), iout, 0);
+  std::int32_t d1 = 0, d2 = 0, d3 = 0, d4 = 0;
+  methods::FLMSET(d1, d2, d3, d4, 1);
+  multiphase::installSlots();
+  openProblem = s.get();
+  if (first) {
+    s->flashtSeconds = bench::secondsPerFlasht(c.state);
+    // The check alone on the flash's converged answer, as the frame hands it over.
+    bench::FlashArguments f(c.state);
+    const flash::ThreePhaseWork work = threePhaseWork(c.state.feed.size());
+    threePhaseFlash(f, work);
+    std::array<multiphase::AnswerPhase, 4> phases{};
+    const std::span<const multiphase::AnswerPhase> answer =
+        multiphase::threePhaseAnswer(f.a, phases);
+    s->checkSeconds = secondsPer(2000, [&] {
+      const multiphase::AnswerCheck check =
+          multiphase::checkAnswer(f.a.NCOMP, c.state.t, c.state.p, answer);
+      benchmark::DoNotOptimize(check.tm);
+    });
+  }
+  return *s;
+}
+
+void BM_FLASHT_PR(benchmark::State& state, const EosCase* c) {
+  const EosRun& s = eosSetup(*c);
+  bench::FlashArguments f(c->state);
+  bench::flashtLoop(state, f, s.flashtSeconds);
+}
+
+void BM_FLAS3P_PR(benchmark::State& state, const EosCase* c) {
+  const EosRun& s = eosSetup(*c);
+  bench::FlashArguments f(c->state);
+  const flash::ThreePhaseWork work = threePhaseWork(c->state.feed.size());
+  const std::int64_t pairCalls = multiphase::pairKValueCalls();
+  const multiphase::AnswerCheckCounters checks = multiphase::answerCheckCounters;
+  const std::int64_t phaseCalls = multiphase::THMISC.phaseCalls;
+  const bench::LoopCounts n = bench::flashLoop(state, f, [&] {
+    std::int32_t level = 2;
+    multiphase::FLAS3P(f.a, work, level);
+  });
+  const auto perFlash = [&](std::int64_t calls) {
+    return static_cast<double>(calls) / static_cast<double>(n.flashes);
+  };
+  const double checksPerFlash = perFlash(multiphase::answerCheckCounters.checks - checks.checks);
+  state.counters["KCALC_per_flash"] = n.kvalueCalls;
+  state.counters["KCPAIR_per_flash"] = perFlash(multiphase::pairKValueCalls() - pairCalls);
+  state.counters["checks_per_flash"] = checksPerFlash;
+  state.counters["TPD_per_flash"] =
+      perFlash(multiphase::answerCheckCounters.minimisations - checks.minimisations);
+  state.counters["STPHSG_per_flash"] = perFlash(multiphase::THMISC.phaseCalls - phaseCalls);
+  state.counters["ratio_to_FLASHT"] = n.seconds / s.flashtSeconds;
+  state.counters["check_share"] = checksPerFlash * s.checkSeconds / n.seconds;
+  state.counters["failures"] = f.a.IFFAIL;
+  state.counters["vapour"] = f.a.state->FVAPOR;
+}
+
+// The check alone, on the answer the flash converged to.
+void BM_AnswerCheck_PR(benchmark::State& state, const EosCase* c) {
+  const EosRun& s = eosSetup(*c);
+  bench::FlashArguments f(c->state);
+  const flash::ThreePhaseWork work = threePhaseWork(c->state.feed.size());
+  threePhaseFlash(f, work);
+  std::array<multiphase::AnswerPhase, 4> phases{};
+  const std::span<const multiphase::AnswerPhase> answer = multiphase::threePhaseAnswer(f.a, phases);
+  const std::int64_t minimisations = multiphase::answerCheckCounters.minimisations;
+  const std::int64_t phaseCalls = multiphase::THMISC.phaseCalls;
+  const std::int64_t kvalueCalls = flash::kvalueCalls() + multiphase::pairKValueCalls();
+  bool stable = true;
+  const std::clock_t start = std::clock();
+  for (auto _ : state) {
+    const multiphase::AnswerCheck check =
+        multiphase::checkAnswer(f.a.NCOMP, c->state.t, c->state.p, answer);
+    stable = stable && check.verdict == multiphase::AnswerVerdict::Stable;
+    benchmark::DoNotOptimize(check.tm);
+  }
+  const double n = static_cast<double>(state.iterations());
+  const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC / n;
+  state.counters["phases"] = static_cast<double>(answer.size());
+  state.counters["TPD_per_check"] =
+      static_cast<double>(multiphase::answerCheckCounters.minimisations - minimisations) / n;
+  state.counters["STPHSG_per_check"] =
+      static_cast<double>(multiphase::THMISC.phaseCalls - phaseCalls) / n;
+  state.counters["KCALC_per_check"] =
+      static_cast<double>(flash::kvalueCalls() + multiphase::pairKValueCalls() - kvalueCalls) / n;
+  state.counters["ratio_to_FLASHT"] = seconds / s.flashtSeconds;
+  state.counters["stable"] = stable ? 1.0 : 0.0;
+}
+
+BENCHMARK_CAPTURE(BM_FLASHT_PR, vlle, &kThreePhases)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FLAS3P_PR, vlle, &kThreePhases)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_AnswerCheck_PR, vlle, &kThreePhases)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FLASHT_PR, ch4h2s, &kTwoLiquids)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FLAS3P_PR, ch4h2s, &kTwoLiquids)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_AnswerCheck_PR, ch4h2s, &kTwoLiquids)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

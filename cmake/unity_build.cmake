@@ -10,6 +10,7 @@ set(vendrakol_unity_alone
   tests/api/flash/exports_test.cpp
   tests/api/flash/three_phase_exports_test.cpp
   tests/api/flash/free_water_exports_test.cpp
+  tests/flash/multiphase/peng_robinson_reference.cpp
   tests/flash/multiphase/three_phase_pr_test.cpp
   tests/flash/multiphase/tangent_plane_test.cpp
   tests/flash/multiphase/stability_trace_test.cpp

@@ -478,6 +478,9 @@ void FLASTP(IsothermalFlash& a) {
       route = freeWater(a, threshold, threePhaseLevel);
     } else if (family == Family::TwoPhase) {
       route = twoPhase(a, threshold, entry.kxopt);
+      // The substitution and Newton flashes leave their K-value option and fractions behind:
+      // FLASHT after them starts where the router's flash started, as a flash of its own.
+      if (route == Route::Flasht) restoreEntry(a, entry, liquidLiquid);
     }
   }
 

@@ -26,6 +26,13 @@ constexpr double kKFloor = 1e-12;
 constexpr double kKCeiling = 1e12;
 constexpr double kSplitTolerance = 1e-12;
 constexpr std::int32_t kTwoPhasePasses = 100;
+// A two-phase split is taken once no K-value moves by the three-phase tolerance of itself
+// (1e-4 relative); then up to kFinalPasses more passes tighten it until none moves by
+// kFinalTightening of that, so that its phases meet the equilibrium to about 1e-7, where the
+// looser stop can leave them over 1e-6 away. A split still short of the tighter stop after
+// those passes is taken when it meets the looser one.
+constexpr std::int32_t kFinalPasses = 50;
+constexpr double kFinalTightening = 0.001;
 constexpr std::int32_t kSinglePhaseEvaluations = 101;
 // The share of the feed a phase the check found starts the next round with, and the rounds
 // of check and split an answer gets before the flash gives up.
@@ -342,7 +349,8 @@ bool Driver::twoPhase(PhaseRegion region) {
       y[i] = k[i] * z[i];
     }
   }
-  for (std::int32_t pass = 1; pass <= kTwoPhasePasses; ++pass) {
+  std::int32_t convergedAt = 0;  // the pass that met the looser stop
+  for (std::int32_t pass = 1; pass <= kTwoPhasePasses + kFinalPasses; ++pass) {
     double v = 0.0;
     std::int32_t iterations = 0, code = 0;
     flash::FLASHK(a_.NCOMP, w_.feed, w_.trial, kSplitTolerance, w_.liquid50, w_.phase51, v,
@@ -375,7 +383,15 @@ bool Driver::twoPhase(PhaseRegion region) {
       writef(a_.IOUT, " FLAS3P- ITERK=%4d IRITER=%4d TETA=%14.6E DKMAX=%14.6E", pass, iterations, v,
              dkmax);
     }
-    if (dkmax >= tolk_) continue;
+    if (convergedAt == 0) {
+      if (dkmax >= tolk_) {
+        if (pass >= kTwoPhasePasses) return false;
+        continue;
+      }
+      convergedAt = pass;
+    }
+    if (dkmax >= kFinalTightening * tolk_ && pass < convergedAt + kFinalPasses) continue;
+    if (dkmax >= tolk_) return false;
     if (!liquids) {
       a_.state->FVAPOR = v;
       if (v >= 1.0) {

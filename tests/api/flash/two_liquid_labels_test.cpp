@@ -103,15 +103,14 @@ Liquids referenceLiquids(const std::vector<pr_reference::Component>& c, double t
 // Feeds between the two liquids at 180 K and at the example's 190 K (where the methane-rich
 // liquid, Z = 0.14, came back in the vapour's words through the Gibbs flash, "48 % vapour").
 // Every answer has no vapour, liquid 1 in the liquid's words and liquid 2 in the water's,
-// with the amounts of the lever rule. The tolerance: the single precision of the phase
-// vectors, and at 190 K the three-phase flash's own K-value tolerance (1e-4 relative), which
-// leaves its split about 1.4e-6 from the exact one.
+// with the amounts of the lever rule, within 1e-6 of the test's own equilibrium.
 TEST_P(TwoLiquidLabels, BothRoutesReportTheSameTwoLiquids) {
   struct Case {
-    double t, z1, tolerance;
+    double t, z1;
   };
-  const Case cases[] = {{180.0, 0.2, 1e-6}, {180.0, 0.5, 1e-6}, {180.0, 0.7, 1e-6},
-                        {190.0, 0.3, 2e-6}, {190.0, 0.5, 2e-6}, {190.0, 0.7, 2e-6}};
+  constexpr double kTolerance = 1e-6;
+  const Case cases[] = {{180.0, 0.2}, {180.0, 0.5}, {180.0, 0.7},
+                        {190.0, 0.3}, {190.0, 0.5}, {190.0, 0.7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.t) + " K, methane " + std::to_string(c.z1));
     const Liquids ref = referenceLiquids(components_, c.t);
@@ -128,13 +127,13 @@ TEST_P(TwoLiquidLabels, BothRoutesReportTheSameTwoLiquids) {
     call.run();
     ASSERT_EQ(call.ierr, 0);
     EXPECT_EQ(call.fv, 0.0) << "no vapour";
-    EXPECT_NEAR(call.fl, share1, c.tolerance) << "liquid 1 in the liquid's words";
-    EXPECT_NEAR(call.fw, 1.0 - share1, c.tolerance) << "liquid 2 in the water's words";
+    EXPECT_NEAR(call.fl, share1, kTolerance) << "liquid 1 in the liquid's words";
+    EXPECT_NEAR(call.fw, 1.0 - share1, kTolerance) << "liquid 2 in the water's words";
     for (std::size_t i = 0; i < 2; ++i) {
       SCOPED_TRACE(i);
       EXPECT_EQ(call.y[i], 0.0);
-      EXPECT_NEAR(call.x[i], static_cast<double>(ref.x[0][i]), c.tolerance);
-      EXPECT_NEAR(call.w[i], static_cast<double>(ref.x[1][i]), c.tolerance);
+      EXPECT_NEAR(call.x[i], static_cast<double>(ref.x[0][i]), kTolerance);
+      EXPECT_NEAR(call.w[i], static_cast<double>(ref.x[1][i]), kTolerance);
     }
   }
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/slots.hpp"
 #include "flash/multiphase/stability.hpp"
@@ -84,16 +85,19 @@ TEST_F(GibbsFlash, AgreesWithTheDefaultFlashAndGivesStableFeedsOnePhase) {
   }
 }
 
-// A warm Gibbs flash, split or not, allocates nothing.
+// A warm Gibbs flash, split or not, allocates nothing, its answer check included.
 TEST_F(GibbsFlash, WarmFlashAllocatesNothing) {
   for (const double t : {250.0, 320.0}) {
     SCOPED_TRACE(t);
     flash_test::Flash f({0.6, 0.0, 0.4}, t, 3000.0);
     multiphase::FLASGB(f.a);
     ASSERT_EQ(f.a.IFFAIL, 0);
+    const multiphase::AnswerCheckCounters checks = multiphase::answerCheckCounters;
     const std::size_t before = testing_support::allocationCount();
     multiphase::FLASGB(f.a);
     EXPECT_EQ(testing_support::allocationCount(), before);
+    EXPECT_GT(multiphase::answerCheckCounters.checks, checks.checks) << "the check ran";
+    EXPECT_GT(multiphase::answerCheckCounters.minimisations, checks.minimisations);
   }
 }
 

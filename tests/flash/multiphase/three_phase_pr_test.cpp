@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "flash/multiphase/answer_check.hpp"
 #include "flash_support.hpp"
 #include "methods/methods.hpp"
 #include "multiphase_test_support.hpp"
@@ -232,19 +233,30 @@ TEST_F(ThreePhasePengRobinson, AFeedSummingToOneOnlyInSinglePrecisionStillSplits
 }
 
 // A warm three-phase flash on the real K-value engine (the liquid-liquid set-up, the pair
-// K-values, the least-squares and Newton stages) allocates nothing.
+// K-values, the least-squares and Newton stages, the answer check of every phase) allocates
+// nothing, in three phases and in each two-phase region and in one phase.
 TEST_F(ThreePhasePengRobinson, AWarmFlashAllocatesNothing) {
-  const std::vector<double> z{0.3, 0.3, 0.4};
-  for (int warm = 0; warm < 2; ++warm) {
+  const std::vector<std::vector<double>> feeds{{0.3, 0.3, 0.4},
+                                               {0.5, 0.4999, 0.0001},
+                                               {0.5, 0.000001, 0.499999},
+                                               {0.000001, 0.5, 0.499999},
+                                               {0.9998, 0.0001, 0.0001}};
+  for (const std::vector<double>& z : feeds) {
+    SCOPED_TRACE(testing::Message() << z[0] << " " << z[1] << " " << z[2]);
+    for (int warm = 0; warm < 2; ++warm) {
+      Flash f(z, kT, kP);
+      flash::FLASTP(f.a);
+    }
     Flash f(z, kT, kP);
+    const multiphase::AnswerCheckCounters checks = multiphase::answerCheckCounters;
+    const std::size_t before = testing_support::allocationCount();
     flash::FLASTP(f.a);
+    EXPECT_EQ(testing_support::allocationCount(), before);
+    EXPECT_EQ(f.a.IFFAIL, 0);
+    if (&z == &feeds.front()) EXPECT_GT(flash::MPFRC1(), 0.0) << "the liquid split";
+    EXPECT_GT(multiphase::answerCheckCounters.checks, checks.checks) << "the check ran";
+    EXPECT_GT(multiphase::answerCheckCounters.minimisations, checks.minimisations);
   }
-  Flash f(z, kT, kP);
-  const std::size_t before = testing_support::allocationCount();
-  flash::FLASTP(f.a);
-  EXPECT_EQ(testing_support::allocationCount(), before);
-  EXPECT_EQ(f.a.IFFAIL, 0);
-  EXPECT_GT(flash::MPFRC1(), 0.0);
 }
 
 }  // namespace
