@@ -53,6 +53,13 @@ struct PhaseIdentity {
 // distinct and FLASVL to a stable feed.
 PhaseIdentity identifyPhase(std::int32_t n, double t, double p, std::span<const double> w);
 
+// The vapour-liquid answer of A (a vapour in Y with its fraction FVAPOR, one liquid in X, no
+// second liquid or free water) with its phases on the right sides: near a critical point a
+// split can converge with the denser phase in Y. Where identifyPhase's compressibility factor
+// of Y is below that of X, Y and X change places, FVAPOR and FLIQHC (= FTOTLQ) change places
+// and XK becomes X/Y. Any other answer, or one the equation cannot evaluate, is left alone.
+void orientVapourLiquid(flash::IsothermalFlash& a);
+
 // Whether liquid A (mole fractions) is liquid 1 of the pair A, B of the feed Z, as the
 // liquid-liquid split of the K-value engine orders a pair: by the set's key components when
 // the feed holds them (liquid 1 the richer in the first key, liquid 2 in the second key or,

@@ -174,4 +174,20 @@ bool keepTwoLiquids(flash::IsothermalFlash& a, std::span<const double> x1,
   return true;
 }
 
+void orientVapourLiquid(flash::IsothermalFlash& a) {
+  const double v = a.state->FVAPOR;
+  if (!(v > 0.0 && v < 1.0) || a.state->FWATER > 0.0) return;
+  if (flash::MPFRC1() > 0.0 && flash::MPFRC2() > 0.0) return;
+  const std::size_t n = static_cast<std::size_t>(std::max(a.NCOMP, 0));
+  const std::span<double> x = a.X.first(n), y = a.Y.first(n), k = a.XK.first(n);
+  const PhaseIdentity vapour = identifyPhase(a.NCOMP, a.state->T, a.state->P, y);
+  const PhaseIdentity liquid = identifyPhase(a.NCOMP, a.state->T, a.state->P, x);
+  if (!vapour.evaluated || !liquid.evaluated || !(vapour.z < liquid.z)) return;
+  std::swap_ranges(x.begin(), x.end(), y.begin());
+  for (std::size_t i = 0; i < n; ++i) k[i] = x[i] > 0.0 ? y[i] / x[i] : k[i];
+  a.state->FVAPOR = 1.0 - v;
+  a.state->FLIQHC = v;
+  a.state->FTOTLQ = v;
+}
+
 }  // namespace multiphase
