@@ -19,7 +19,8 @@
 // published examples' where the citation gives them, else chosen values of the size such pairs
 // take: the judgement is the equilibrium condition, which holds whatever they are.
 //
-// Found this way: the three-phase flash returned the carbon dioxide / n-butane feed (0.7, 0.3)
+// Found this way: the Gibbs flash (switch 45) failed every dew and bubble point; the
+// three-phase flash returned the carbon dioxide / n-butane feed (0.7, 0.3)
 // at 344.3 K and 8000 kPa, just below its critical point, as 91 % vapour, the denser phase in
 // the vapour's words (the split itself right: 9.5 % of a lighter phase).
 #include <gtest/gtest.h>
@@ -248,13 +249,15 @@ const std::vector<Route> kRoutes{
     {"Gibbs (45 = 1)", 0, 1, true, true},
 };
 
-// One VFLASH of type 1 of the feed Z at T (K) and P (kPa).
+// One VFLASH of TYPE (1 the split at T and P; 4-7 a dew or bubble point from the start T or
+// P) of the feed Z at T (K) and P (kPa).
 struct Answer {
   std::int32_t ierr = -999;
+  double t = -9, p = -9;  // K, kPa
   double fv = -9, fl = -9, fw = -9;
   std::vector<double> y, x, w;
 };
-Answer vflash(const State& s) {
+Answer vflash(const State& s, std::int32_t type = 1) {
   const std::string stream = "FEED";
   std::vector<double> z = s.z;
   const auto n = static_cast<std::int32_t>(z.size());
@@ -262,12 +265,14 @@ Answer vflash(const State& s) {
   a.y.assign(z.size(), -9.0);
   a.x.assign(z.size(), -9.0);
   a.w.assign(z.size(), -9.0);
-  std::int32_t debug = 0, type = 1, iesti = 0, maxit = 60, ncomp = n;
+  std::int32_t debug = 0, iesti = 0, maxit = 60, ncomp = n;
   double t = s.t, pin = s.p * 1000.0, vfrac = 0.0, h = 0.0, en = 0.0, hmin = 0.0, hmax = 0.0;
   double tol = 1e-6, tOut = 0, pOut = 0, hv = 0, hl = 0, hw = 0, sv = 0, sl = 0, sw = 0;
   VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &pin, &vfrac, &h, &en,
          z.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &tOut, &pOut, &hv, &hl, &hw,
          &sv, &sl, &sw, &a.fv, &a.fl, &a.fw, a.y.data(), a.x.data(), a.w.data(), &a.ierr);
+  a.t = tOut;
+  a.p = pOut / 1000.0;
   return a;
 }
 
@@ -422,6 +427,55 @@ class PublishedCases : public ::testing::Test {
       std::cout << "  untrusted: " << where.str() << ": " << o.str() << "\n";
     }
     return Verdict::Untrusted;
+  }
+
+  // Dew and bubble points of S's feed Z (types 4 and 6 at the temperatures TS, 5 and 7 at the
+  // pressures PS, each from the starts given) through every route: a point reported solved
+  // must be a phase boundary of the test's own equation, the feed stable 0.2 % to one side of
+  // it and unstable 0.2 % to the other.
+  struct Saturation {
+    std::int32_t type;
+    double fixed;                // K for types 4 and 6, kPa for 5 and 7
+    std::vector<double> starts;  // kPa for types 4 and 6, K for 5 and 7
+  };
+  void expectBoundaries(const System& s, const std::vector<double>& z,
+                        const std::vector<Saturation>& points) {
+    for (const Route& r : kRoutes) {
+      open(s, r);
+      int solved = 0, failed = 0;
+      for (const Saturation& sat : points) {
+        for (const double start : sat.starts) {
+          const bool atT = sat.type == 4 || sat.type == 6;
+          const State st{atT ? sat.fixed : start, atT ? start : sat.fixed, z};
+          std::ostringstream where;
+          where << s.name << ", " << r.name << ", type " << sat.type << " at "
+                << (atT ? "T " : "P ") << sat.fixed << " from " << start;
+          SCOPED_TRACE(where.str());
+          const Answer a = vflash(st, sat.type);
+          if (a.ierr != 0) {
+            EXPECT_LT(a.ierr, 0) << "a failure carries a failure status";
+            ++failed;
+            continue;
+          }
+          ++solved;
+          constexpr double kSide = 2e-3;
+          const auto unstable = [&](double t, double p) {
+            const pr_reference::PengRobinson eos(components_, {s.kij.begin(), s.kij.end()}, t, p);
+            const std::vector<Real> feed(z.begin(), z.end());
+            TangentPlane plane(eos, feed, {feed});
+            return plane.least().anywhere < -1e-9L;
+          };
+          const bool below =
+              atT ? unstable(a.t, a.p * (1.0 - kSide)) : unstable(a.t * (1.0 - kSide), a.p);
+          const bool above =
+              atT ? unstable(a.t, a.p * (1.0 + kSide)) : unstable(a.t * (1.0 + kSide), a.p);
+          EXPECT_NE(below, above) << "not a phase boundary: " << a.t << " K, " << a.p
+                                  << " kPa, split on " << (below ? "both sides" : "neither side");
+        }
+      }
+      std::cout << s.name << ", " << r.name << ": saturation points " << solved << " solved, "
+                << failed << " failed\n";
+    }
   }
 
   testing_support::StopThrows stop_;
@@ -583,6 +637,41 @@ TEST_F(PublishedCases, CarbonDioxideMethaneDecane) {
     }
   }
   expectTrustedAnswers(s);
+}
+
+// Dew and bubble points through every route: methane / propane (the stability example's
+// pair and feed beside its near-critical state), nitrogen / methane, carbon dioxide / n-butane
+// near its critical point, the gas condensate Y8 and the Gulf Coast gas (the systems above).
+// Through the Gibbs flash (switch 45) every one of them failed (-101): the search's flashes
+// went to the Gibbs flash, whose one-phase answers carry K = 1, and the search ended at the
+// trivial solution.
+TEST_F(PublishedCases, SaturationPointsArePhaseBoundaries) {
+  expectBoundaries({"CH4/C3H8", {"METHANE", "PROPANE"}, {0.029}, {{250.0, 5000.0, {0.7, 0.3}}}},
+                   {0.7, 0.3},
+                   {{4, 250.0, {2000.0, 6000.0}},
+                    {6, 250.0, {2000.0, 6000.0}},
+                    {4, 277.6, {6000.0, 9500.0}},
+                    {5, 5000.0, {220.0, 280.0}},
+                    {7, 5000.0, {200.0, 250.0}}});
+  expectBoundaries({"N2/CH4", {"NITROGEN", "METHANE"}, {0.038}, {{150.0, 2000.0, {0.5, 0.5}}}},
+                   {0.5, 0.5}, {{4, 150.0, {1000.0, 3000.0}}, {6, 150.0, {1000.0, 3000.0}}});
+  expectBoundaries(
+      {"CO2/nC4", {"CARBON DIOXIDE", "N-BUTANE"}, {0.13}, {{344.3, 6000.0, {0.7, 0.3}}}},
+      {0.7, 0.3}, {{4, 344.3, {5000.0, 7500.0}}, {6, 344.3, {5000.0, 7500.0}}});
+  const std::vector<double> y8{0.8097, 0.0566, 0.0306, 0.0457, 0.0330, 0.0244};
+  expectBoundaries({"Y8",
+                    {"METHANE", "ETHANE", "PROPANE", "N-PENTANE", "N-HEPTANE", "N-DECANE"},
+                    std::vector<double>(15, 0.0),
+                    {{350.0, 10000.0, y8}}},
+                   y8, {{4, 350.0, {5000.0, 20000.0}}, {5, 10000.0, {300.0, 400.0}}});
+  const std::vector<double> gulf{0.965222, 0.018186, 0.004596, 0.001984, 0.000473,
+                                 0.000324, 0.000664, 0.002595, 0.005956};
+  expectBoundaries({"Gulf Coast gas",
+                    {"METHANE", "ETHANE", "PROPANE", "N-BUTANE", "ISOPENTANE", "N-PENTANE",
+                     "N-HEXANE", "NITROGEN", "CARBON DIOXIDE"},
+                    std::vector<double>(36, 0.0),
+                    {{240.0, 3000.0, gulf}}},
+                   gulf, {{4, 240.0, {1000.0, 5000.0}}, {5, 3000.0, {220.0, 260.0}}});
 }
 
 }  // namespace
