@@ -22,7 +22,9 @@
 // Found this way: the Gibbs flash (switch 45) failed every dew and bubble point; the
 // three-phase flash returned the carbon dioxide / n-butane feed (0.7, 0.3)
 // at 344.3 K and 8000 kPa, just below its critical point, as 91 % vapour, the denser phase in
-// the vapour's words (the split itself right: 9.5 % of a lighter phase).
+// the vapour's words (the split itself right: 9.5 % of a lighter phase), and carbon dioxide /
+// n-decane (0.9, 0.1) at 344.3 K and 12,500 or 13,000 kPa as two liquids where the Gibbs flash
+// reports a vapour (the carbon-dioxide-rich phase) and a liquid.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -332,17 +334,27 @@ class PublishedCases : public ::testing::Test {
 
   // Every state of S through every route; a line per route for the record: answers,
   // failures, and the answers the independent check does not trust.
+  // The three-phase and Gibbs flashes report a split into the same phases in the same words.
   void expectTrustedAnswers(const System& s) {
+    std::vector<std::vector<std::string>> words(s.states.size());
     for (const Route& r : kRoutes) {
       open(s, r);
       int failed = 0, untrusted = 0;
-      for (const State& st : s.states) {
-        const Verdict v = judge(s, r, st);
+      for (std::size_t k = 0; k < s.states.size(); ++k) {
+        const Verdict v = judge(s, r, s.states[k]);
         failed += v == Verdict::Failed ? 1 : 0;
         untrusted += v == Verdict::Untrusted ? 1 : 0;
+        if (r.checked) words[k].push_back(v == Verdict::Failed ? "" : words_);
       }
       std::cout << s.name << ", " << r.name << ": " << s.states.size() << " states, " << failed
                 << " failed, " << untrusted << " untrusted\n";
+    }
+    for (std::size_t k = 0; k < s.states.size(); ++k) {
+      const std::vector<std::string>& w = words[k];
+      // A single phase has no label to agree on (beyond its critical point either word fits).
+      if (w.size() != 2 || w[0].size() < 2 || w[0].size() != w[1].size()) continue;
+      EXPECT_EQ(w[0], w[1]) << s.name << ", state " << k << ": the three-phase and Gibbs "
+                            << "flashes report the split in other words";
     }
   }
 
@@ -368,6 +380,8 @@ class PublishedCases : public ::testing::Test {
       ADD_FAILURE() << "status 0 without a phase";
       return Verdict::Untrusted;
     }
+    words_.clear();
+    for (const Phase& p : phases) words_ += p.words;
     std::vector<std::string> faults;
     // The balance, to the single precision of the phase vectors.
     if (std::fabs(a.fv + a.fl + a.fw - 1.0) > 1e-6) faults.push_back("fractions");
@@ -478,6 +492,7 @@ class PublishedCases : public ::testing::Test {
     }
   }
 
+  std::string words_;  // the words of the last answer's phases: V, L, W
   testing_support::StopThrows stop_;
   std::unique_ptr<testing_support::TempDir> dir_;
   std::vector<pr_reference::Component> components_;
