@@ -313,6 +313,13 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * component whose fractions in the two differ the most in ratio). A set without a
  * liquid-liquid method has no second liquid: there the Gibbs flash of a feed whose stable
  * state is two liquids fails (-101) rather than call one of them a vapour.
+ * Both flashes label the phases of a split alike: a phase that the equation's phase
+ * identification calls a vapour is reported in the V words, whichever flash found it, and
+ * of a vapour and a liquid the V words hold the lighter one (near a critical point). With
+ * switch 45 the dew and bubble point searches (types 4-7) run their trial flashes on the
+ * two-phase flash's K-value loop, which gives the incipient phase's K-values they follow
+ * (the Gibbs flash gives K = 1 for one phase), and the point they find is confirmed by Gibbs
+ * flashes beside it; every other flash of the call is the Gibbs flash's.
  * In a set that decants free water the hydrocarbons' K-values are those of the water-free
  * phases, the vapour's fugacities taken at the hydrocarbons' partial pressure P (1 - y_w) (the
  * water vapour an ideal partner of the dry gas) and the liquid's at P: they differ from an

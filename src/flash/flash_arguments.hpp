@@ -60,6 +60,9 @@ struct IsothermalFlash {
   double ZL = 0.0;                 // 43 out: liquid compressibility factor
   std::span<const double> TCRIT;   // 44 per-component temperature bounds (Tc)
   std::int32_t KLLE = 0;           // 45 handed to KCALC
+  // A flash of the held-fraction search (FLASHR: dew and bubble points, a given vapour
+  // fraction), which follows the K-values of a one-phase answer to the phase boundary.
+  bool heldFractionSearch = false;
 };
 
 // Values of IFFAIL.

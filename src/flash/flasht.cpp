@@ -592,11 +592,17 @@ void FLASHT(IsothermalFlash& a) {
       done = true;
     }
   }
-  // C. The Gibbs and positive flashes, for a feed without water.
+  // C. The Gibbs and positive flashes, for a feed without water. The Gibbs flash gives every
+  // K = 1 for one phase: the flashes of a held-fraction search (a dew or bubble point, a
+  // given vapour fraction), which follows the incipient phase's K-values to the boundary, stay
+  // with the K-value loop (through the Gibbs flash such a search ended at the trivial
+  // solution), as does a flash at a held fraction.
   const std::int32_t water = problem::THCTL.idecnt;
   const bool dry = water <= 0 || !(a.Z[static_cast<std::size_t>(water - 1)] > 0.0);
+  const bool splitAtState =
+      !a.heldFractionSearch && a.IFIXLW == static_cast<std::int32_t>(HeldFraction::None);
   if (!done && dry) {
-    if (switchValue(kForcingSwitch) >= 1) {
+    if (switchValue(kForcingSwitch) >= 1 && splitAtState) {
       algorithms.flasgb(a);
       if (a.IFFAIL > 0) {
         for (const std::int32_t unit : {a.IOUT, a.IOUT2}) {

@@ -194,6 +194,7 @@ void Search::flashAtTrial() {
   iso_.KXFLAG = a_.KXFLAG;
   iso_.IFFAIL = 0;
   iso_.IFIXLW = localFix_;
+  iso_.heldFractionSearch = true;
   iso_.KXOPT = a_.KXOPT;
   iso_.KXNEW = kxnew_;
   iso_.KTRIV = ktriv_;

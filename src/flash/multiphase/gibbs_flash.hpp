@@ -53,6 +53,17 @@ struct PhaseIdentity {
 // distinct and FLASVL to a stable feed.
 PhaseIdentity identifyPhase(std::int32_t n, double t, double p, std::span<const double> w);
 
+// The phases of the three-phase flash's answer A labelled as the Gibbs flash labels its split.
+// A two-liquid answer (no vapour or free water, both shares MPFRC1, MPFRC2 positive) one of
+// whose liquids identifyPhase calls a vapour becomes the vapour-liquid answer of the same
+// split (that liquid in Y, its share in FVAPOR, the other in X, MPFRC1 = MPFRC2 = -1, XK =
+// Y/X). A vapour-liquid answer (a vapour in Y with its fraction FVAPOR, one liquid in X, no
+// second liquid or free water) gets its phases on the right sides: near a critical point a
+// split can converge with the denser phase in Y; where identifyPhase's compressibility factor
+// of Y is below that of X, Y and X change places, FVAPOR and FLIQHC (= FTOTLQ) change places
+// and XK becomes X/Y. Any other answer, or one the equation cannot evaluate, is left alone.
+void orientVapourLiquid(flash::IsothermalFlash& a);
+
 // Whether liquid A (mole fractions) is liquid 1 of the pair A, B of the feed Z, as the
 // liquid-liquid split of the K-value engine orders a pair: by the set's key components when
 // the feed holds them (liquid 1 the richer in the first key, liquid 2 in the second key or,

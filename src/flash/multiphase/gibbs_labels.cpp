@@ -174,4 +174,49 @@ bool keepTwoLiquids(flash::IsothermalFlash& a, std::span<const double> x1,
   return true;
 }
 
+namespace {
+
+// A two-liquid answer (no vapour, both shares positive, no free water) one of whose liquids
+// identifyPhase calls a vapour becomes the vapour-liquid answer of the same split: that
+// phase in Y with its share as FVAPOR, the other in X, no liquid split. Returns whether it did.
+bool vapourOfTwoLiquids(flash::IsothermalFlash& a) {
+  const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
+  if (a.state->FVAPOR > 0.0 || a.state->FWATER > 0.0 || !(m1 > 0.0 && m2 > 0.0)) return false;
+  const std::size_t n = static_cast<std::size_t>(std::max(a.NCOMP, 0));
+  const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(n);
+  const std::span<const double> x1 = kept.FWX1.first(n), x2 = kept.FWX2.first(n);
+  const PhaseIdentity id1 = identifyPhase(a.NCOMP, a.state->T, a.state->P, x1);
+  const PhaseIdentity id2 = identifyPhase(a.NCOMP, a.state->T, a.state->P, x2);
+  if (!id1.evaluated || !id2.evaluated || id1.vapour == id2.vapour) return false;
+  const std::span<double> x = a.X.first(n), y = a.Y.first(n), k = a.XK.first(n);
+  std::copy_n((id1.vapour ? x1 : x2).begin(), n, y.begin());
+  std::copy_n((id1.vapour ? x2 : x1).begin(), n, x.begin());
+  for (std::size_t i = 0; i < n; ++i) k[i] = x[i] > 0.0 ? y[i] / x[i] : k[i];
+  a.state->FVAPOR = a.state->FLIQHC * (id1.vapour ? m1 : m2);
+  a.state->FLIQHC = 1.0 - a.state->FVAPOR;
+  a.state->FTOTLQ = a.state->FLIQHC;
+  flash::MPFRC1() = -1.0;
+  flash::MPFRC2() = -1.0;
+  return true;
+}
+
+}  // namespace
+
+void orientVapourLiquid(flash::IsothermalFlash& a) {
+  vapourOfTwoLiquids(a);
+  const double v = a.state->FVAPOR;
+  if (!(v > 0.0 && v < 1.0) || a.state->FWATER > 0.0) return;
+  if (flash::MPFRC1() > 0.0 && flash::MPFRC2() > 0.0) return;
+  const std::size_t n = static_cast<std::size_t>(std::max(a.NCOMP, 0));
+  const std::span<double> x = a.X.first(n), y = a.Y.first(n), k = a.XK.first(n);
+  const PhaseIdentity vapour = identifyPhase(a.NCOMP, a.state->T, a.state->P, y);
+  const PhaseIdentity liquid = identifyPhase(a.NCOMP, a.state->T, a.state->P, x);
+  if (!vapour.evaluated || !liquid.evaluated || !(vapour.z < liquid.z)) return;
+  std::swap_ranges(x.begin(), x.end(), y.begin());
+  for (std::size_t i = 0; i < n; ++i) k[i] = x[i] > 0.0 ? y[i] / x[i] : k[i];
+  a.state->FVAPOR = 1.0 - v;
+  a.state->FLIQHC = v;
+  a.state->FTOTLQ = v;
+}
+
 }  // namespace multiphase

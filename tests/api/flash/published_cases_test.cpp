@@ -1,0 +1,692 @@
+// Published phase-equilibrium cases through VFLASH, the exported call, on every route a
+// problem's diagnostic switches reach: the default two-phase flash (no switch), the
+// three-phase flash (switch 41 = 2 with the liquid-liquid K-values from the same equation),
+// the substitution and Newton flashes (switch 41 = 2 on a set without a liquid-liquid method),
+// the router's compare mode (switch 41 = 3), the positive flash (switch 41 = 1000) and the
+// Gibbs flash (switch 45). Each answer reported solved is judged here, independently of the
+// library: the test's own long-double Peng-Robinson equation minimises the tangent-plane
+// distance of every returned phase from many trials and on a grid; no phase may lie above the
+// tangent plane of a phase the answer lacks, a single phase stands only for a stable feed, the
+// phases close the balance, the phase in the vapour's words is the lighter one, and the Gibbs
+// flash's split agrees with the test's own equilibrium calculation. A failure must carry a
+// failure status. The routes that check their answers (three-phase, Gibbs) must pass every
+// judgement; the others test no phase stability, and what the judgement finds there is
+// printed, a line per route and one per answer it does not trust.
+//
+// The systems and states come from the phase-stability and multiphase-flash literature (each
+// cited at its test); the components' constants are the published ones the fixtures carry, so
+// the test's equation and the library's describe the same fluid. Pair coefficients are the
+// published examples' where the citation gives them, else chosen values of the size such pairs
+// take: the judgement is the equilibrium condition, which holds whatever they are.
+//
+// Found this way: the Gibbs flash (switch 45) failed every dew and bubble point; the
+// three-phase flash returned the carbon dioxide / n-butane feed (0.7, 0.3)
+// at 344.3 K and 8000 kPa, just below its critical point, as 91 % vapour, the denser phase in
+// the vapour's words (the split itself right: 9.5 % of a lighter phase), and carbon dioxide /
+// n-decane (0.9, 0.1) at 344.3 K and 12,500 or 13,000 kPa as two liquids where the Gibbs flash
+// reports a vapour (the carbon-dioxide-rich phase) and a liquid.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "flash/multiphase/multiphase_test_support.hpp"
+#include "support/test_support.hpp"
+#include "thermo/pure/pure_test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+
+using pr_reference::Real;
+
+// A distance below -kMissing at a trial more than kAway (largest mole-fraction difference)
+// from every phase of the answer is a phase the answer lacks. Near a phase of the answer the
+// distance shows how well it converged: the multiphase flashes stop at a relative K change of
+// 1e-4, and the phase vectors are single precision.
+constexpr Real kMissing = 1e-6L;
+constexpr Real kConverged = 1e-4L;
+constexpr Real kAway = 0.02L;
+// Components of a phase below this share are left out of its test (the flashes bound their
+// K-values, which holds a component the equation puts at 1e-28 at about 1e-15).
+constexpr Real kTrace = 1e-12L;
+// The correlation type of ideal-gas enthalpies.
+constexpr std::int32_t kIdealGasEnthalpy = 110;
+
+Real total(const std::vector<Real>& v) {
+  Real s = 0.0L;
+  for (const Real e : v) s += e;
+  return s;
+}
+
+// The reduced tangent-plane distance of trial phases W from the phase X,
+//   tpd(w) = sum_i w_i (ln w_i + ln phi_i(w) - ln x_i - ln phi_i(x)),
+// over the components X holds, and the least value met away from the phases of an answer.
+class TangentPlane {
+ public:
+  TangentPlane(const pr_reference::PengRobinson& eos, const std::vector<Real>& x,
+               std::vector<std::vector<Real>> phases)
+      : eos_(eos), x_(x), d_(x.size(), 0.0L), phases_(std::move(phases)) {
+    for (Real& e : x_) e = e >= kTrace ? e : 0.0L;
+    const Real s = total(x_);
+    for (Real& e : x_) e /= s;
+    const std::vector<Real> lp = eos_.lnPhi(x_);
+    for (std::size_t i = 0; i < x_.size(); ++i) {
+      if (x_[i] > 0.0L) d_[i] = std::log(x_[i]) + lp[i];
+    }
+  }
+
+  struct Least {
+    Real away = 0.0L, anywhere = 0.0L;
+  };
+
+  // The least distances from the Wilson trials, each component nearly pure, the answer's
+  // phases, and grid points (the whole triangle for three components or fewer, lines from X
+  // towards each pure component and each trial beyond), each trial and the six lowest grid
+  // points descended by successive substitution.
+  Least least() {
+    const std::size_t n = x_.size();
+    std::vector<std::vector<Real>> trials;
+    const std::vector<Real> k = eos_.wilson();
+    std::vector<Real> up(n), down(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      up[i] = x_[i] * k[i];
+      down[i] = x_[i] / k[i];
+    }
+    trials.push_back(up);
+    trials.push_back(down);
+    for (std::size_t j = 0; j < n; ++j) {
+      std::vector<Real> w(n, 1e-4L);
+      w[j] = 1.0L;
+      trials.push_back(w);
+    }
+    for (const std::vector<Real>& p : phases_) trials.push_back(p);
+    for (const std::vector<Real>& t : trials) descend(t);
+    std::vector<std::pair<Real, std::vector<Real>>> grid;
+    const auto add = [&](std::vector<Real> w) {
+      const Real t = tpd(w);
+      grid.emplace_back(t, std::move(w));
+    };
+    std::vector<std::size_t> held;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (x_[i] > 0.0L) held.push_back(i);
+    }
+    if (held.size() <= 3) {
+      constexpr int kSteps = 40;
+      while (held.size() < 3) held.push_back(held.back());
+      for (int a = 0; a <= kSteps; ++a) {
+        for (int b = 0; a + b <= kSteps; ++b) {
+          std::vector<Real> w(n, 0.0L);
+          w[held[0]] += (a + 0.01L) / kSteps;
+          w[held[1]] += (b + 0.01L) / kSteps;
+          w[held[2]] += (kSteps - a - b + 0.01L) / kSteps;
+          add(w);
+        }
+      }
+    } else {
+      std::vector<std::vector<Real>> ends = trials;
+      for (std::size_t j = 0; j < n; ++j) {
+        std::vector<Real> w(n, 0.0L);
+        w[j] = 1.0L;
+        ends.push_back(w);
+      }
+      for (std::vector<Real> e : ends) {
+        const Real s = total(e);
+        for (Real& v : e) v /= s;
+        for (int step = 1; step < 20; ++step) {
+          std::vector<Real> w(n);
+          for (std::size_t i = 0; i < n; ++i) w[i] = x_[i] + (e[i] - x_[i]) * step / 20.0L;
+          add(w);
+        }
+      }
+    }
+    std::sort(grid.begin(), grid.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t g = 0; g < grid.size() && g < 6; ++g) descend(grid[g].second);
+    return least_;
+  }
+
+ private:
+  // W restricted to the components of X and normalised; false when nothing is left.
+  bool restrict(std::vector<Real>& w) const {
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      if (!(x_[i] > 0.0L))
+        w[i] = 0.0L;
+      else if (!(w[i] > 1e-300L))
+        w[i] = 1e-300L;
+    }
+    const Real s = total(w);
+    if (!(s > 0.0L)) return false;
+    for (Real& e : w) e /= s;
+    return true;
+  }
+
+  bool away(const std::vector<Real>& w) const {
+    for (const std::vector<Real>& p : phases_) {
+      Real d = 0.0L;
+      for (std::size_t i = 0; i < w.size(); ++i) d = std::max(d, std::fabs(w[i] - p[i]));
+      if (d < kAway) return false;
+    }
+    return true;
+  }
+
+  Real tpd(std::vector<Real> w) {
+    if (!restrict(w)) return 0.0L;
+    const std::vector<Real> lp = eos_.lnPhi(w);
+    Real t = 0.0L;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      if (w[i] > 0.0L) t += w[i] * (std::log(w[i]) + lp[i] - d_[i]);
+    }
+    least_.anywhere = std::min(least_.anywhere, t);
+    if (away(w)) least_.away = std::min(least_.away, t);
+    return t;
+  }
+
+  // Successive substitution W_i = exp(d_i - ln phi_i(w)) from W; every iterate is a trial.
+  void descend(std::vector<Real> w) {
+    for (int pass = 0; pass < 300; ++pass) {
+      tpd(w);
+      if (!restrict(w)) return;
+      const std::vector<Real> lp = eos_.lnPhi(w);
+      std::vector<Real> next(w.size(), 0.0L);
+      for (std::size_t i = 0; i < w.size(); ++i) {
+        if (x_[i] > 0.0L) next[i] = std::exp(d_[i] - lp[i]);
+      }
+      const Real s = total(next);
+      Real change = 0.0L;
+      for (std::size_t i = 0; i < w.size(); ++i) {
+        next[i] /= s;
+        change = std::max(change, std::fabs(next[i] - w[i]));
+      }
+      w = next;
+      if (change < 1e-13L) break;
+    }
+    tpd(w);
+  }
+
+  const pr_reference::PengRobinson& eos_;
+  std::vector<Real> x_, d_;
+  std::vector<std::vector<Real>> phases_;
+  Least least_;
+};
+
+// A system of published components with its pair coefficients (packed k(i, j), j < i, at
+// i (i - 1) / 2 + j) and its states.
+struct State {
+  double t, p;  // K, kPa
+  std::vector<double> z;
+};
+struct System {
+  const char* name;
+  std::vector<std::string> components;
+  std::vector<double> kij;
+  std::vector<State> states;
+};
+
+// A route: the switches that reach it, whether the set names its equation for the
+// liquid-liquid K-values too, and whether the route checks its answers (the three-phase and
+// Gibbs flashes test every phase they return; the default flash, the substitution and Newton
+// flashes behind it, the compare mode, which answers with the default flash, and the positive
+// flash test no phase stability, and their verdicts here are printed for the record).
+struct Route {
+  const char* name;
+  std::int32_t switch41, switch45;
+  bool liquidLiquid, checked;
+};
+const std::vector<Route> kRoutes{
+    {"default", 0, 0, true, false},
+    {"default, no liquid-liquid method", 0, 0, false, false},
+    {"three-phase (41 = 2)", 2, 0, true, true},
+    {"substitution and Newton (41 = 2)", 2, 0, false, false},
+    {"compare mode (41 = 3)", 3, 0, true, false},
+    {"positive flash (41 = 1000)", 1000, 0, false, false},
+    {"Gibbs (45 = 1)", 0, 1, true, true},
+};
+
+// One VFLASH of TYPE (1 the split at T and P; 4-7 a dew or bubble point from the start T or
+// P) of the feed Z at T (K) and P (kPa).
+struct Answer {
+  std::int32_t ierr = -999;
+  double t = -9, p = -9;  // K, kPa
+  double fv = -9, fl = -9, fw = -9;
+  std::vector<double> y, x, w;
+};
+Answer vflash(const State& s, std::int32_t type = 1) {
+  const std::string stream = "FEED";
+  std::vector<double> z = s.z;
+  const auto n = static_cast<std::int32_t>(z.size());
+  Answer a;
+  a.y.assign(z.size(), -9.0);
+  a.x.assign(z.size(), -9.0);
+  a.w.assign(z.size(), -9.0);
+  std::int32_t debug = 0, iesti = 0, maxit = 60, ncomp = n;
+  double t = s.t, pin = s.p * 1000.0, vfrac = 0.0, h = 0.0, en = 0.0, hmin = 0.0, hmax = 0.0;
+  double tol = 1e-6, tOut = 0, pOut = 0, hv = 0, hl = 0, hw = 0, sv = 0, sl = 0, sw = 0;
+  VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &pin, &vfrac, &h, &en,
+         z.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &tOut, &pOut, &hv, &hl, &hw,
+         &sv, &sl, &sw, &a.fv, &a.fl, &a.fw, a.y.data(), a.x.data(), a.w.data(), &a.ierr);
+  a.t = tOut;
+  a.p = pOut / 1000.0;
+  return a;
+}
+
+struct Phase {
+  const char* words;
+  double amount;
+  std::vector<Real> x;
+};
+
+std::string describe(const std::vector<Phase>& phases) {
+  std::ostringstream o;
+  for (const Phase& p : phases) {
+    o << p.words << " " << p.amount << " (";
+    for (const Real e : p.x) o << " " << static_cast<double>(e);
+    o << " ) ";
+  }
+  return o.str();
+}
+
+class PublishedCases : public ::testing::Test {
+ protected:
+  void open(const System& s, const Route& r) {
+    PACLOS();
+    dir_ = std::make_unique<testing_support::TempDir>();
+    fixtures::ProblemDescription d;
+    d.name = "cases";
+    for (const std::string& c : s.components)
+      d.components.push_back(fixtures::publishedComponent(c));
+    d.methodSets = {exports_test::threePhaseSet(s.kij)};
+    // Ideal-gas enthalpies of the right size: the splits do not depend on them.
+    std::vector<std::vector<double>> enthalpies;
+    for (std::size_t i = 0; i < s.components.size(); ++i) {
+      enthalpies.push_back({0.0, 30.0 + 10.0 * static_cast<double>(i), 0.01});
+    }
+    d.correlationSets = {correlation_testing::polynomialSetBlock(kIdealGasEnthalpy, enthalpies)};
+    fixtures::StreamSpec feed;
+    feed.name = "FEED";
+    feed.temperature = s.states[0].t;
+    feed.pressure = s.states[0].p;
+    feed.rate = 1.0;
+    feed.composition = s.states[0].z;
+    d.streams = {feed};
+    if (!r.liquidLiquid) {
+      d.methodSets[0].codes[1] = services::IMISS;
+      d.methodSets[0].slotBlock[1] = 0;
+    }
+    d.gdp[140] = r.switch41;
+    d.gdp[144] = r.switch45;
+    fixtures::buildProblem(dir_->path(), d);
+    ASSERT_EQ(exports_test::openThroughExport(*dir_, "cases"), 0);
+    components_.clear();
+    for (const fixtures::ComponentSpec& c : d.components) {
+      components_.push_back({c.criticalTemperature, c.criticalPressure, c.acentricFactor});
+    }
+  }
+  void TearDown() override { PACLOS(); }
+
+  // Every state of S through every route; a line per route for the record: answers,
+  // failures, and the answers the independent check does not trust.
+  // The three-phase and Gibbs flashes report a split into the same phases in the same words.
+  void expectTrustedAnswers(const System& s) {
+    std::vector<std::vector<std::string>> words(s.states.size());
+    for (const Route& r : kRoutes) {
+      open(s, r);
+      int failed = 0, untrusted = 0;
+      for (std::size_t k = 0; k < s.states.size(); ++k) {
+        const Verdict v = judge(s, r, s.states[k]);
+        failed += v == Verdict::Failed ? 1 : 0;
+        untrusted += v == Verdict::Untrusted ? 1 : 0;
+        if (r.checked) words[k].push_back(v == Verdict::Failed ? "" : words_);
+      }
+      std::cout << s.name << ", " << r.name << ": " << s.states.size() << " states, " << failed
+                << " failed, " << untrusted << " untrusted\n";
+    }
+    for (std::size_t k = 0; k < s.states.size(); ++k) {
+      const std::vector<std::string>& w = words[k];
+      // A single phase has no label to agree on (beyond its critical point either word fits).
+      if (w.size() != 2 || w[0].size() < 2 || w[0].size() != w[1].size()) continue;
+      EXPECT_EQ(w[0], w[1]) << s.name << ", state " << k << ": the three-phase and Gibbs "
+                            << "flashes report the split in other words";
+    }
+  }
+
+  enum class Verdict { Failed, Trusted, Untrusted };
+
+  // One state through route R. On a checked route every status-0 answer must pass the
+  // independent check, and the Gibbs flash's split must agree with the test's own equilibrium.
+  Verdict judge(const System& s, const Route& r, const State& st) {
+    std::ostringstream where;
+    where << s.name << ", " << r.name << ", " << st.t << " K, " << st.p << " kPa, z";
+    for (const double e : st.z) where << " " << e;
+    SCOPED_TRACE(where.str());
+    const Answer a = vflash(st);
+    if (a.ierr != 0) {
+      EXPECT_LT(a.ierr, 0) << "a failure carries a failure status";
+      return Verdict::Failed;
+    }
+    std::vector<Phase> phases;
+    if (a.fv > 0.0) phases.push_back({"V", a.fv, {a.y.begin(), a.y.end()}});
+    if (a.fl > 0.0) phases.push_back({"L", a.fl, {a.x.begin(), a.x.end()}});
+    if (a.fw > 0.0) phases.push_back({"W", a.fw, {a.w.begin(), a.w.end()}});
+    if (phases.empty()) {
+      ADD_FAILURE() << "status 0 without a phase";
+      return Verdict::Untrusted;
+    }
+    words_.clear();
+    for (const Phase& p : phases) words_ += p.words;
+    std::vector<std::string> faults;
+    // The balance, to the single precision of the phase vectors.
+    if (std::fabs(a.fv + a.fl + a.fw - 1.0) > 1e-6) faults.push_back("fractions");
+    for (std::size_t i = 0; i < st.z.size(); ++i) {
+      double held = 0.0;
+      for (const Phase& p : phases) held += p.amount * static_cast<double>(p.x[i]);
+      if (std::fabs(held - st.z[i]) > 2e-6) faults.push_back("balance");
+    }
+    // Every phase against the tangent plane.
+    const pr_reference::PengRobinson eos(components_, {s.kij.begin(), s.kij.end()}, st.t, st.p);
+    std::vector<std::vector<Real>> all;
+    for (const Phase& p : phases) all.push_back(p.x);
+    Real away = 0.0L, anywhere = 0.0L;
+    for (const Phase& p : phases) {
+      TangentPlane plane(eos, p.x, all);
+      const TangentPlane::Least l = plane.least();
+      away = std::min(away, l.away);
+      anywhere = std::min(anywhere, l.anywhere);
+    }
+    if (away < -kMissing) faults.push_back("a phase missing");
+    if (anywhere < -kConverged) faults.push_back("not converged");
+    // The vapour's words hold the lighter phase.
+    if (a.fv > 0.0 && phases.size() > 1) {
+      Real zv = 0.0L, zl = 0.0L;
+      eos.lnPhi(phases[0].x, &zv);
+      eos.lnPhi(phases[1].x, &zl);
+      if (!(zv > zl)) faults.push_back("the denser phase in the vapour's words");
+    }
+    // The split against the test's own equilibrium where both have the same phases.
+    Real tm = 0.0L;
+    const pr_reference::Phases ref =
+        pr_reference::equilibrium(eos, {st.z.begin(), st.z.end()}, &tm);
+    double apart = 0.0;
+    if (ref.beta.size() == phases.size() && tm >= -1e-10L) {
+      for (std::size_t k = 0; k < ref.beta.size(); ++k) {
+        double nearest = 1e9;
+        for (const Phase& p : phases) {
+          double d = std::fabs(p.amount - static_cast<double>(ref.beta[k]));
+          for (std::size_t i = 0; i < st.z.size(); ++i) {
+            d = std::max(d, static_cast<double>(std::fabs(p.x[i] - ref.x[k][i])));
+          }
+          nearest = std::min(nearest, d);
+        }
+        apart = std::max(apart, nearest);
+      }
+      if (r.switch45 > 0 && apart > 1e-5) faults.push_back("split apart from the equilibrium");
+    }
+    if (faults.empty()) return Verdict::Trusted;
+    std::ostringstream o;
+    for (const std::string& f : faults) o << f << "; ";
+    o << describe(phases) << " least distance away " << static_cast<double>(away) << ", anywhere "
+      << static_cast<double>(anywhere) << "; the equilibrium's " << ref.beta.size() << " phases "
+      << apart << " apart";
+    if (r.checked) {
+      ADD_FAILURE() << o.str();
+    } else {
+      std::cout << "  untrusted: " << where.str() << ": " << o.str() << "\n";
+    }
+    return Verdict::Untrusted;
+  }
+
+  // Dew and bubble points of S's feed Z (types 4 and 6 at the temperatures TS, 5 and 7 at the
+  // pressures PS, each from the starts given) through every route: a point reported solved
+  // must be a phase boundary of the test's own equation, the feed stable 0.2 % to one side of
+  // it and unstable 0.2 % to the other.
+  struct Saturation {
+    std::int32_t type;
+    double fixed;                // K for types 4 and 6, kPa for 5 and 7
+    std::vector<double> starts;  // kPa for types 4 and 6, K for 5 and 7
+  };
+  void expectBoundaries(const System& s, const std::vector<double>& z,
+                        const std::vector<Saturation>& points) {
+    for (const Route& r : kRoutes) {
+      open(s, r);
+      int solved = 0, failed = 0;
+      for (const Saturation& sat : points) {
+        for (const double start : sat.starts) {
+          const bool atT = sat.type == 4 || sat.type == 6;
+          const State st{atT ? sat.fixed : start, atT ? start : sat.fixed, z};
+          std::ostringstream where;
+          where << s.name << ", " << r.name << ", type " << sat.type << " at "
+                << (atT ? "T " : "P ") << sat.fixed << " from " << start;
+          SCOPED_TRACE(where.str());
+          const Answer a = vflash(st, sat.type);
+          if (a.ierr != 0) {
+            EXPECT_LT(a.ierr, 0) << "a failure carries a failure status";
+            ++failed;
+            continue;
+          }
+          ++solved;
+          constexpr double kSide = 2e-3;
+          const auto unstable = [&](double t, double p) {
+            const pr_reference::PengRobinson eos(components_, {s.kij.begin(), s.kij.end()}, t, p);
+            const std::vector<Real> feed(z.begin(), z.end());
+            TangentPlane plane(eos, feed, {feed});
+            return plane.least().anywhere < -1e-9L;
+          };
+          const bool below =
+              atT ? unstable(a.t, a.p * (1.0 - kSide)) : unstable(a.t * (1.0 - kSide), a.p);
+          const bool above =
+              atT ? unstable(a.t, a.p * (1.0 + kSide)) : unstable(a.t * (1.0 + kSide), a.p);
+          EXPECT_NE(below, above) << "not a phase boundary: " << a.t << " K, " << a.p
+                                  << " kPa, split on " << (below ? "both sides" : "neither side");
+        }
+      }
+      std::cout << s.name << ", " << r.name << ": saturation points " << solved << " solved, "
+                << failed << " failed\n";
+    }
+  }
+
+  std::string words_;  // the words of the last answer's phases: V, L, W
+  testing_support::StopThrows stop_;
+  std::unique_ptr<testing_support::TempDir> dir_;
+  std::vector<pr_reference::Component> components_;
+};
+
+// Methane / propane at 277.6 K and 100 bar, a feed just inside a narrow two-phase region near
+// the mixture's critical point: the state and feed (0.68, 0.32) of a published stability
+// example (Hua, Brennecke and Stadtherr, Ind. Eng. Chem. Res. 37 (1998) 1519); feeds beside it.
+TEST_F(PublishedCases, MethanePropane) {
+  System s{"CH4/C3H8", {"METHANE", "PROPANE"}, {0.029}, {}};
+  for (const double z1 : {0.60, 0.65, 0.68, 0.70, 0.72, 0.74}) {
+    s.states.push_back({277.6, 10000.0, {z1, 1.0 - z1}});
+  }
+  expectTrustedAnswers(s);
+}
+
+// Nitrogen / methane / ethane at 270 K and 76 bar, feeds (0.3, 0.1, 0.6) and (0.15, 0.3,
+// 0.55), the states of the same paper's ternary example; feeds beside them.
+TEST_F(PublishedCases, NitrogenMethaneEthane) {
+  System s{"N2/CH4/C2H6", {"NITROGEN", "METHANE", "ETHANE"}, {0.038, 0.08, 0.021}, {}};
+  for (const std::vector<double>& z : std::vector<std::vector<double>>{
+           {0.3, 0.1, 0.6}, {0.15, 0.3, 0.55}, {0.2, 0.2, 0.6}, {0.1, 0.4, 0.5}, {0.4, 0.1, 0.5}}) {
+    s.states.push_back({270.0, 7600.0, z});
+  }
+  expectTrustedAnswers(s);
+}
+
+// Carbon dioxide / methane at 220 K and 60.8 bar, the state of the same paper's example of
+// this pair, feed (0.2, 0.8); feeds beside it.
+TEST_F(PublishedCases, CarbonDioxideMethane) {
+  System s{"CO2/CH4", {"CARBON DIOXIDE", "METHANE"}, {0.095}, {}};
+  for (const double z1 : {0.1, 0.2, 0.3, 0.45, 0.6}) {
+    s.states.push_back({220.0, 6080.0, {z1, 1.0 - z1}});
+  }
+  expectTrustedAnswers(s);
+}
+
+// Ethane / n-heptane near the mixture's critical line, the system of W. B. Kay (Ind. Eng.
+// Chem. 30 (1938) 459): the two-phase region narrows to nothing as the pressure rises.
+TEST_F(PublishedCases, EthaneHeptane) {
+  System s{"C2H6/nC7", {"ETHANE", "N-HEPTANE"}, {0.01}, {}};
+  for (const double p : {4000.0, 6000.0, 8000.0, 9000.0, 9500.0, 10000.0}) {
+    s.states.push_back({450.0, p, {0.75, 0.25}});
+  }
+  expectTrustedAnswers(s);
+}
+
+// Carbon dioxide / n-butane at 344.3 K (160 F), an isotherm of the measurements of Olds,
+// Reamer, Sage and Lacey (Ind. Eng. Chem. 41 (1949) 475), up to its critical pressure. The
+// feed (0.7, 0.3) at 8000 kPa came back from the three-phase flash as 91 % vapour with the
+// denser phase in the vapour's words.
+TEST_F(PublishedCases, CarbonDioxideButane) {
+  System s{"CO2/nC4", {"CARBON DIOXIDE", "N-BUTANE"}, {0.13}, {}};
+  for (const double p : {5000.0, 6500.0, 7500.0, 8000.0}) {
+    for (const double z1 : {0.5, 0.7, 0.85}) s.states.push_back({344.3, p, {z1, 1.0 - z1}});
+  }
+  expectTrustedAnswers(s);
+}
+
+// Carbon dioxide / n-decane: near its critical pressure at 344.3 K (Reamer and Sage, J. Chem.
+// Eng. Data 8 (1963) 508), and cold, where the equation gives two liquids.
+TEST_F(PublishedCases, CarbonDioxideDecane) {
+  System s{"CO2/nC10", {"CARBON DIOXIDE", "N-DECANE"}, {0.1}, {}};
+  for (const double p : {8000.0, 11000.0, 12500.0, 13000.0}) {
+    for (const double z1 : {0.7, 0.9}) s.states.push_back({344.3, p, {z1, 1.0 - z1}});
+  }
+  for (const double t : {230.0, 250.0}) {
+    for (const double z1 : {0.5, 0.8, 0.95}) s.states.push_back({t, 5000.0, {z1, 1.0 - z1}});
+  }
+  expectTrustedAnswers(s);
+}
+
+// Nitrogen / methane at low temperature (Stryjek, Chappelear and Kobayashi, J. Chem. Eng.
+// Data 19 (1974) 334), up to its critical pressure.
+TEST_F(PublishedCases, NitrogenMethane) {
+  System s{"N2/CH4", {"NITROGEN", "METHANE"}, {0.038}, {}};
+  for (const double t : {150.0, 170.0}) {
+    for (const double p : {2000.0, 3000.0, 4000.0, 4600.0}) {
+      for (const double z1 : {0.2, 0.5}) s.states.push_back({t, p, {z1, 1.0 - z1}});
+    }
+  }
+  expectTrustedAnswers(s);
+}
+
+// Methane / carbon dioxide / hydrogen sulphide: the feed (0.4989, 0.0988, 0.4023) of the
+// three-phase measurements of Huron, Dufour and Vidal (Fluid Phase Equilib. 1 (1977) 247),
+// over the states around their three-phase region.
+TEST_F(PublishedCases, MethaneCarbonDioxideHydrogenSulphide) {
+  System s{
+      "CH4/CO2/H2S", {"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"}, {0.095, 0.08, 0.097}, {}};
+  for (const double t : {200.0, 208.5, 210.5}) {
+    for (const double p : {4000.0, 4860.0, 5140.0, 5510.0}) {
+      s.states.push_back({t, p, {0.4989, 0.0988, 0.4023}});
+    }
+  }
+  expectTrustedAnswers(s);
+}
+
+// The gas condensate Y8 of Yarborough (J. Chem. Eng. Data 17 (1972) 129): methane, ethane,
+// propane, n-pentane, n-heptane and n-decane, near its dew points.
+TEST_F(PublishedCases, GasCondensateY8) {
+  System s{"Y8",
+           {"METHANE", "ETHANE", "PROPANE", "N-PENTANE", "N-HEPTANE", "N-DECANE"},
+           std::vector<double>(15, 0.0),
+           {}};
+  const std::vector<double> z{0.8097, 0.0566, 0.0306, 0.0457, 0.0330, 0.0244};
+  for (const double t : {300.0, 350.0, 400.0, 450.0}) {
+    for (const double p : {1000.0, 5000.0, 10000.0, 15000.0, 20000.0, 25000.0}) {
+      s.states.push_back({t, p, z});
+    }
+  }
+  expectTrustedAnswers(s);
+}
+
+// A natural gas of nine components near its dew point: the Gulf Coast gas of the gas
+// industry's compressibility report (AGA Report No. 8, 1994), its isobutane counted as
+// n-butane (the fixtures carry no isobutane), over states across its dew-point curve.
+TEST_F(PublishedCases, NaturalGasNearItsDewPoint) {
+  System s{"Gulf Coast gas",
+           {"METHANE", "ETHANE", "PROPANE", "N-BUTANE", "ISOPENTANE", "N-PENTANE", "N-HEXANE",
+            "NITROGEN", "CARBON DIOXIDE"},
+           std::vector<double>(36, 0.0),
+           {}};
+  const std::vector<double> z{0.965222, 0.018186, 0.004596, 0.001984, 0.000473,
+                              0.000324, 0.000664, 0.002595, 0.005956};
+  for (const double t : {200.0, 220.0, 240.0, 250.0}) {
+    for (const double p : {500.0, 1500.0, 3000.0, 5000.0, 6000.0}) s.states.push_back({t, p, z});
+  }
+  expectTrustedAnswers(s);
+}
+
+// Water with hydrocarbons, water an ordinary component of the equation (k = 0.5 with the
+// hydrocarbons, the size the published treatments of water in the Peng-Robinson equation
+// take): vapour, hydrocarbon liquid and water-rich liquid.
+TEST_F(PublishedCases, WaterPropaneHeptane) {
+  System s{"C3H8/nC7/H2O", {"PROPANE", "N-HEPTANE", "WATER"}, {0.0, 0.5, 0.5}, {}};
+  for (const double t : {300.0, 380.0, 450.0}) {
+    for (const double p : {500.0, 2000.0}) {
+      for (const std::vector<double>& z :
+           std::vector<std::vector<double>>{{0.3, 0.3, 0.4}, {0.6, 0.1, 0.3}, {0.05, 0.05, 0.9}}) {
+        s.states.push_back({t, p, z});
+      }
+    }
+  }
+  expectTrustedAnswers(s);
+}
+
+// Carbon dioxide with methane and n-decane, cold: vapour and two liquids.
+TEST_F(PublishedCases, CarbonDioxideMethaneDecane) {
+  System s{"CO2/CH4/nC10", {"CARBON DIOXIDE", "METHANE", "N-DECANE"}, {0.1, 0.1, 0.05}, {}};
+  for (const double t : {220.0, 240.0}) {
+    for (const double p : {2000.0, 4000.0, 6000.0}) {
+      for (const std::vector<double>& z :
+           std::vector<std::vector<double>>{{0.6, 0.2, 0.2}, {0.3, 0.5, 0.2}}) {
+        s.states.push_back({t, p, z});
+      }
+    }
+  }
+  expectTrustedAnswers(s);
+}
+
+// Dew and bubble points through every route: methane / propane (the stability example's
+// pair and feed beside its near-critical state), nitrogen / methane, carbon dioxide / n-butane
+// near its critical point, the gas condensate Y8 and the Gulf Coast gas (the systems above).
+// Through the Gibbs flash (switch 45) every one of them failed (-101): the search's flashes
+// went to the Gibbs flash, whose one-phase answers carry K = 1, and the search ended at the
+// trivial solution.
+TEST_F(PublishedCases, SaturationPointsArePhaseBoundaries) {
+  expectBoundaries({"CH4/C3H8", {"METHANE", "PROPANE"}, {0.029}, {{250.0, 5000.0, {0.7, 0.3}}}},
+                   {0.7, 0.3},
+                   {{4, 250.0, {2000.0, 6000.0}},
+                    {6, 250.0, {2000.0, 6000.0}},
+                    {4, 277.6, {6000.0, 9500.0}},
+                    {5, 5000.0, {220.0, 280.0}},
+                    {7, 5000.0, {200.0, 250.0}}});
+  expectBoundaries({"N2/CH4", {"NITROGEN", "METHANE"}, {0.038}, {{150.0, 2000.0, {0.5, 0.5}}}},
+                   {0.5, 0.5}, {{4, 150.0, {1000.0, 3000.0}}, {6, 150.0, {1000.0, 3000.0}}});
+  expectBoundaries(
+      {"CO2/nC4", {"CARBON DIOXIDE", "N-BUTANE"}, {0.13}, {{344.3, 6000.0, {0.7, 0.3}}}},
+      {0.7, 0.3}, {{4, 344.3, {5000.0, 7500.0}}, {6, 344.3, {5000.0, 7500.0}}});
+  const std::vector<double> y8{0.8097, 0.0566, 0.0306, 0.0457, 0.0330, 0.0244};
+  expectBoundaries({"Y8",
+                    {"METHANE", "ETHANE", "PROPANE", "N-PENTANE", "N-HEPTANE", "N-DECANE"},
+                    std::vector<double>(15, 0.0),
+                    {{350.0, 10000.0, y8}}},
+                   y8, {{4, 350.0, {5000.0, 20000.0}}, {5, 10000.0, {300.0, 400.0}}});
+  const std::vector<double> gulf{0.965222, 0.018186, 0.004596, 0.001984, 0.000473,
+                                 0.000324, 0.000664, 0.002595, 0.005956};
+  expectBoundaries({"Gulf Coast gas",
+                    {"METHANE", "ETHANE", "PROPANE", "N-BUTANE", "ISOPENTANE", "N-PENTANE",
+                     "N-HEXANE", "NITROGEN", "CARBON DIOXIDE"},
+                    std::vector<double>(36, 0.0),
+                    {{240.0, 3000.0, gulf}}},
+                   gulf, {{4, 240.0, {1000.0, 5000.0}}, {5, 3000.0, {220.0, 260.0}}});
+}
+
+}  // namespace
