@@ -253,7 +253,9 @@ TEST_F(ThreePhasePengRobinson, AWarmFlashAllocatesNothing) {
     flash::FLASTP(f.a);
     EXPECT_EQ(testing_support::allocationCount(), before);
     EXPECT_EQ(f.a.IFFAIL, 0);
-    if (&z == &feeds.front()) EXPECT_GT(flash::MPFRC1(), 0.0) << "the liquid split";
+    if (&z == &feeds.front()) {
+      EXPECT_GT(flash::MPFRC1(), 0.0) << "the liquid split";
+    }
     EXPECT_GT(multiphase::answerCheckCounters.checks, checks.checks) << "the check ran";
     EXPECT_GT(multiphase::answerCheckCounters.minimisations, checks.minimisations);
   }
