@@ -23,20 +23,20 @@ namespace {
 
 using pr_reference::Real;
 
-constexpr double kT = 150.0, kP = 1000.0;  // K, kPa
+constexpr double kColdT = 150.0, kColdP = 1000.0;  // K, kPa
 
 // One VFLASH of type 1 (the default flash, no diagnostic switch) of the feed Z on FEED.
-struct Answer {
+struct ColdAnswer {
   double fv = -9, fl = -9, fw = -9;
   std::array<double, 2> y{-9, -9}, x{-9, -9}, w{-9, -9};
   std::int32_t ierr = -999;
 };
-Answer flash(std::vector<double> z) {
+ColdAnswer coldFlash(std::vector<double> z) {
   const std::string stream = "FEED";
   std::int32_t debug = 0, ncomp = 2, type = 1, iesti = 0, maxit = 60;
-  double t = kT, p = kP * 1000.0, vfrac = 0, h = 0, s = 0, hmin = 0, hmax = 0, tol = 1e-6;
+  double t = kColdT, p = kColdP * 1000.0, vfrac = 0, h = 0, s = 0, hmin = 0, hmax = 0, tol = 1e-6;
   double tOut = 0, pOut = 0, hv = 0, hl = 0, hw = 0, sv = 0, sl = 0, sw = 0;
-  Answer a;
+  ColdAnswer a;
   VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &p, &vfrac, &h, &s,
          z.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &tOut, &pOut, &hv, &hl, &hw,
          &sv, &sl, &sw, &a.fv, &a.fl, &a.fw, a.y.data(), a.x.data(), a.w.data(), &a.ierr);
@@ -54,14 +54,14 @@ TEST(DefaultFlashBelowTriplePoint, SplitsTheEquationsTwoLiquids) {
   testing_support::TempDir dir;
   const std::vector<std::string> names{"METHANE", "HYDROGEN SULFIDE"};
   fixtures::ProblemDescription d =
-      exports_test::threePhaseProblem("cold", names, {0.0}, kT, kP, {0.5, 0.5});
+      exports_test::threePhaseProblem("cold", names, {0.0}, kColdT, kColdP, {0.5, 0.5});
   fixtures::buildProblem(dir.path(), d);
   ASSERT_EQ(exports_test::openThroughExport(dir, "cold"), 0);
   std::vector<pr_reference::Component> c;
   for (const fixtures::ComponentSpec& s : d.components) {
     c.push_back({s.criticalTemperature, s.criticalPressure, s.acentricFactor});
   }
-  const pr_reference::PengRobinson eos(c, {0.0L}, kT, kP);
+  const pr_reference::PengRobinson eos(c, {0.0L}, kColdT, kColdP);
   constexpr double kTolerance = 2e-4;
   constexpr double kSingle = 1e-7;  // the phase vectors pass through single precision
 
@@ -71,7 +71,7 @@ TEST(DefaultFlashBelowTriplePoint, SplitsTheEquationsTwoLiquids) {
     const pr_reference::Phases ref = pr_reference::equilibrium(eos, {z1, 1.0L - z1}, &tm);
     ASSERT_GE(tm, -1e-12L) << "the reference answer is stable";
     for (const Real zf : ref.z) EXPECT_LT(zf, 0.05L) << "every phase is a liquid";
-    const Answer a = flash({z1, 1.0 - z1});
+    const ColdAnswer a = coldFlash({z1, 1.0 - z1});
     ASSERT_EQ(a.ierr, 0);
     EXPECT_EQ(a.fv, 0.0) << "no vapour";
     if (ref.beta.size() == 1) {
