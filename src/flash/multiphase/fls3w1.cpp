@@ -29,8 +29,8 @@ constexpr double kKFloor = 1e-12;
 constexpr double kThreePhaseLow = -0.02, kThreePhaseHigh = 1.02;
 // The share of the hydrocarbons a phase the check found starts its split with, and the rounds
 // of check and split an answer gets before the flash gives up.
-constexpr double kIncipientShare = 0.1;
-constexpr std::int32_t kCheckRounds = 3;
+constexpr double kNewPhaseShare = 0.1;
+constexpr std::int32_t kSplitRounds = 3;
 
 // The flash's twelve work arrays (in the order of the router's free-water slots), in the
 // flash work area and handed to the router's work arrays at the end.
@@ -114,11 +114,11 @@ bool Driver::solve() { return solveSteps() && finiteAnswer(a_) && checked(); }
 
 // The answer stands only when the free-water check finds it the model's equilibrium; an
 // answer from fixed K-values is the caller's. An answer of one hydrocarbon phase that a trial
-// proves unstable is split again from the trial (kCheckRounds rounds at most); an answer whose
+// proves unstable is split again from the trial (kSplitRounds rounds at most); an answer whose
 // water or balance the model refutes, or whose two hydrocarbon phases are unstable, fails.
 bool Driver::checked() {
   if (a_.KXFLAG == 1) return true;
-  for (std::int32_t round = 0; round < kCheckRounds; ++round) {
+  for (std::int32_t round = 0; round < kSplitRounds; ++round) {
     if (!finiteAnswer(a_)) return false;
     const AnswerCheck c = check(a_);
     if (answerStands(c)) return true;
@@ -296,7 +296,7 @@ bool Driver::settle(FreeWaterEstimate& e) {
 // The split of an answer of one hydrocarbon phase that the check proved unstable, from the
 // trial it found: the lighter of the phase and the trial (larger compressibility factor) the
 // vapour, the other the hydrocarbon liquid, each with the water the model gives it beside
-// free water; the new phase enters with kIncipientShare of the hydrocarbons, the free water
+// free water; the new phase enters with kNewPhaseShare of the hydrocarbons, the free water
 // keeps its amount. False for an answer of two hydrocarbon phases (the model has no third).
 bool Driver::resplit(const AnswerCheck& c) {
   const double fv = a_.state->FVAPOR, fl = a_.state->FLIQHC, fw = a_.state->FWATER;
@@ -321,7 +321,7 @@ bool Driver::resplit(const AnswerCheck& c) {
   std::copy_n(w_.yest.begin(), n_, a_.Y.begin());
   std::copy_n(w_.xest.begin(), n_, a_.X.begin());
   const double h = vapour ? fv : fl;
-  const double incipient = kIncipientShare * h;
+  const double incipient = kNewPhaseShare * h;
   const double vapourShare = trialLighter ? incipient : h - incipient;
   FreeWaterEstimate e{w_.xtwo, w_.ytwo,  w_.zdry, w_.xest, w_.yest,
                       w_.zwat, h - vapourShare, vapourShare, fw, 0};

@@ -717,7 +717,17 @@ TEST_F(AnswerCheckTest, AcidGasStateMap) {
 // answer is held to the independent test above, the free-water answers on their own model's
 // basis (water left out, the vapour at the hydrocarbons' partial pressure, the water side
 // against the set's water words). No invalid endpoint. The figures (failures, phase-count
-// disagreements by kind, time per state) are printed for the record.
+// disagreements by kind, the check's cost, time per state) are printed for the record. On
+// 2026-12-12: no invalid endpoint before the free-water check or after it (the faults the check
+// found were near saturation points, between the grid's states); the free-water flash failed
+// on none, the three-phase flash on 90 and the Gibbs flash on 902 (feeds whose stable state has
+// three phases, which it cannot hold). The phase counts differ from the three-phase flash's in
+// 48 states in the water phase (free water without a water-rich liquid 21, the reverse 27: the
+// water correlations' boundary against the equation's water) and in 14 by the hydrocarbon
+// phases (6 fewer, 8 more; near a dew or bubble point, where the free-water model's partial
+// pressure and dilution move it); the Gibbs flash agrees wherever it solves. 27.6 tangent-plane
+// minimisations a free-water check; about 10 ms a state for the three routes and the test's
+// own checks.
 TEST_F(AnswerCheckTest, WaterHydrocarbonStateMap) {
   System freeWater = kWaterSystem;
   freeWater.name = "CH4/nC10/H2O free water";
@@ -745,6 +755,7 @@ TEST_F(AnswerCheckTest, WaterHydrocarbonStateMap) {
   waterPhases_.clear();
   const std::vector<std::vector<int>> model = expectStable(freeWater, feeds, {Route::FreeWater});
   const std::vector<std::vector<int>> modelWater = waterPhases_;
+  const multiphase::AnswerCheckCounters cost = multiphase::answerCheckCounters;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(invalidEquation, 0);
@@ -786,8 +797,9 @@ TEST_F(AnswerCheckTest, WaterHydrocarbonStateMap) {
             << "liquid " << freeWaterOnly << ", a water-rich liquid without free water "
             << waterLiquidOnly << ", hydrocarbon phases fewer / more " << hydrocarbonFewer
             << " / " << hydrocarbonMore << "; invalid endpoints " << invalidEquation << " + "
-            << invalid_
-            << "; " << 1e3 * seconds / static_cast<double>(feeds.size())
+            << invalid_ << "; free-water checks " << cost.checks << " with "
+            << static_cast<double>(cost.minimisations) / static_cast<double>(cost.checks)
+            << " minimisations each; " << 1e3 * seconds / static_cast<double>(feeds.size())
             << " ms per state (three routes and the independent checks)\n";
 }
 
