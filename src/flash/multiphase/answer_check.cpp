@@ -82,8 +82,19 @@ bool checkNormalised(std::size_t n, std::span<const double> x, std::span<double>
 // 1e-15 of its vapour fraction there, where the equation would put 1e-28): the fugacity of
 // such a trace is the bound's, not the phase's, and would prove nothing but the bound.
 constexpr double kTraceShare = 1.0e-12;
-bool checkReference(std::size_t n, std::span<const double> x, std::span<double> out) {
+
+// X normalised into OUT without the component EXCLUDED (-1: none).
+bool basisNormalised(std::size_t n, std::span<const double> x, std::span<double> out,
+                     std::int32_t excluded) {
   if (!checkNormalised(n, x, out)) return false;
+  if (excluded < 0 || static_cast<std::size_t>(excluded) >= n) return true;
+  out[static_cast<std::size_t>(excluded)] = 0.0;
+  return checkNormalised(n, std::span<const double>(out.data(), n), out);
+}
+
+bool checkReference(std::size_t n, std::span<const double> x, std::span<double> out,
+                    std::int32_t excluded) {
+  if (!basisNormalised(n, x, out, excluded)) return false;
   for (std::size_t i = 0; i < n; ++i) {
     if (out[i] < kTraceShare) out[i] = 0.0;
   }
@@ -94,8 +105,8 @@ bool checkReference(std::size_t n, std::span<const double> x, std::span<double> 
 class Trials {
  public:
   Trials(std::size_t n, std::span<const double> ref, std::span<const double> wilson,
-         std::span<const AnswerPhase> phases, std::size_t self)
-      : n_(n), ref_(ref), wilson_(wilson), phases_(phases), self_(self) {}
+         std::span<const AnswerPhase> phases, std::size_t self, std::int32_t excluded)
+      : n_(n), ref_(ref), wilson_(wilson), phases_(phases), self_(self), excluded_(excluded) {}
 
   // The next trial into W; false when none is left.
   bool next(std::span<double> w) {
@@ -108,7 +119,7 @@ class Trials {
       const std::size_t q = k - 2;
       if (q < phases_.size()) {
         if (q == self_ || phases_[q].x.empty()) continue;
-        if (!checkNormalised(n_, phases_[q].x, w)) continue;
+        if (!basisNormalised(n_, phases_[q].x, w, excluded_)) continue;
         return true;
       }
       const std::size_t j = q - phases_.size();
@@ -124,7 +135,7 @@ class Trials {
       const std::size_t other = m / kTieLine.size();
       if (other >= phases_.size()) return false;
       if (other == self_ || phases_[other].x.empty()) continue;
-      if (!checkNormalised(n_, phases_[other].x, w)) continue;
+      if (!basisNormalised(n_, phases_[other].x, w, excluded_)) continue;
       const double f = kTieLine[m % kTieLine.size()];
       for (std::size_t i = 0; i < n_; ++i) w[i] = (1.0 - f) * ref_[i] + f * w[i];
       return true;
@@ -136,8 +147,36 @@ class Trials {
   std::span<const double> ref_, wilson_;
   std::span<const AnswerPhase> phases_;
   std::size_t self_;
+  std::int32_t excluded_;
   std::size_t index_ = 0;
 };
+
+// The free-water basis's distance of the trial W (normalised) from the phase of fugacities
+// ln f = DFULL: W as the model's liquid at P of dry share LIQUIDSHARE or as its vapour at PV,
+// by the flashes' own identification of a phase from its water-free pseudo-critical
+// constants (FLSPHC); 0 when the evaluation gives no number.
+double modelDistance(std::int32_t n, double t, double p, const AnswerBasis& basis,
+                     std::span<const double> w, std::span<const double> dfull,
+                     std::span<double> lnphi) {
+  const std::size_t nn = checkCount(n);
+  double kind = 0.0, pr = 0.0, prs = 0.0;
+  flash::FLSPHC(2, 0, 0, n, w, t, p, 1.0, 0.0, kind, pr, prs);
+  const bool liquid = kind > 0.5;
+  const double at = liquid ? p : basis.vapourPressure;
+  const double term = std::log(liquid ? basis.liquidShare * p : basis.vapourPressure);
+  std::int32_t ist = 0;
+  double z = 0.0;
+  STPHSG(n, 1, liquid ? kLiquidOnly : kVapourOnly, ist, t, at, z, w, lnphi, nullptr);
+  if (ist != 0 || stabilityFault()) {
+    clearStabilityFault();
+    return 0.0;
+  }
+  double tpd = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    if (w[i] > 0.0) tpd += w[i] * (std::log(w[i]) + lnphi[i] + term - dfull[i]);
+  }
+  return std::isfinite(tpd) ? tpd : 0.0;
+}
 
 }  // namespace
 
@@ -150,71 +189,95 @@ bool answerCheckServes() {
           gibbsFlashAccepts(methods::MSPTRS.classes(kCheckLiquidLiquidLevel).code, km.kvalue.option));
 }
 
-AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases) {
+AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,
+                        const AnswerBasis& basis) {
   AnswerCheck out;
   if (n < 1 || n > kStabilityComponents || !answerCheckServes()) return out;
-  if (!(std::isfinite(t) && t > 0.0 && std::isfinite(p) && p > 0.0)) {
+  const bool freeWater = basis.vapourPressure > 0.0;
+  if (!(std::isfinite(t) && t > 0.0 && std::isfinite(p) && p > 0.0) ||
+      (freeWater && !(std::isfinite(basis.vapourPressure) && basis.vapourPressure <= p &&
+                      basis.liquidShare > 0.0 && basis.liquidShare <= 1.0))) {
     out.verdict = AnswerVerdict::Fault;
     return out;
   }
   ++answerCheckCounters.checks;
   const std::size_t nn = checkCount(n);
-  std::array<double, kLda> wilson{}, ref{}, d{}, lnphi{}, w{}, wn{};
+  // The pressures the trials are minimised at, and the ln P term of each: the answer's P on
+  // the plain basis; a vapour's and a liquid's on the free-water basis.
+  const std::array<double, 2> trialP{freeWater ? basis.vapourPressure : p, p};
+  const std::array<double, 2> trialTerm{std::log(trialP[0]), std::log(basis.liquidShare * p)};
+  const std::size_t kinds = freeWater ? 2 : 1;
+  std::array<double, kLda> wilson{}, ref{}, dfull{}, d{}, lnphi{}, w{}, wn{}, other{};
   wilsonKValues(nn, t, p, wilson);
   clearStabilityFault();
   out.verdict = AnswerVerdict::Stable;
   for (std::size_t ph = 0; ph < phases.size(); ++ph) {
     if (!(phases[ph].amount > 0.0)) continue;
     // A phase of nothing the check looks at (a water-free basis of water) is not tested.
-    if (!checkReference(nn, phases[ph].x, ref)) continue;
+    if (!checkReference(nn, phases[ph].x, ref, basis.excluded)) continue;
     std::int32_t ist = 0;
     double zref = 0.0;
-    STPHSG(n, 1, kLowerGibbs, ist, t, p, zref, ref, lnphi, nullptr);
-    if (ist != 0 || stabilityFault()) {
+    const double pref = phases[ph].pressure > 0.0 ? phases[ph].pressure : p;
+    const double share = phases[ph].share;
+    STPHSG(n, 1, phases[ph].root, ist, t, pref, zref, ref, lnphi, nullptr);
+    if (ist != 0 || stabilityFault() || !(pref > 0.0 && std::isfinite(pref)) ||
+        !(share > 0.0 && share <= 1.0)) {
       clearStabilityFault();
       out.verdict = AnswerVerdict::Fault;
       return out;
     }
+    // ln f_i = ln x_i + ln phi_i(x, P_x) + ln(s P).
     for (std::size_t i = 0; i < nn; ++i) {
-      d[i] = ref[i] > 0.0 ? std::log(ref[i]) + lnphi[i] : kAbsentPotential;
+      dfull[i] =
+          ref[i] > 0.0 ? std::log(ref[i]) + lnphi[i] + std::log(share * p) : kAbsentPotential;
     }
-    Trials trials(nn, ref, wilson, phases, ph);
-    while (trials.next(w)) {
-      if (checkDistance(nn, w, ref) < kSamePhase) continue;
-      std::int32_t istat = 0, iflag = 0;
-      double tm = 0.0;
-      ++answerCheckCounters.minimisations;
-      STTPDM(n, 0, istat, iflag, t, p, w, ref, d, tm);
-      if (stabilityFault()) {
-        // A trial that met a value out of range proves nothing; the others still can.
-        clearStabilityFault();
-        continue;
+    for (std::size_t kind = 0; kind < kinds; ++kind) {
+      // The potentials at the trials' pressure: d_i = ln f_i - (the trials' ln P term).
+      const double pt = trialP[kind];
+      for (std::size_t i = 0; i < nn; ++i) {
+        d[i] = ref[i] > 0.0 ? dfull[i] - trialTerm[kind] : kAbsentPotential;
       }
-      if (iflag != 1) continue;
-      // Proved below the plane: minimised to its end, to see where it lies. A trial that ends
-      // on another phase of the answer shows only how closely the answer was converged.
-      ++answerCheckCounters.minimisations;
-      STTPDM(n, 1, istat, iflag, t, p, w, ref, d, tm);
-      if (stabilityFault()) {
-        clearStabilityFault();
-        continue;
+      Trials trials(nn, ref, wilson, phases, ph, basis.excluded);
+      while (trials.next(w)) {
+        if (checkDistance(nn, w, ref) < kSamePhase) continue;
+        std::int32_t istat = 0, iflag = 0;
+        double tm = 0.0;
+        ++answerCheckCounters.minimisations;
+        STTPDM(n, 0, istat, iflag, t, pt, w, ref, d, tm);
+        if (stabilityFault()) {
+          // A trial that met a value out of range proves nothing; the others still can.
+          clearStabilityFault();
+          continue;
+        }
+        if (iflag != 1) continue;
+        // Proved below the plane: minimised to its end, to see where it lies. A trial that
+        // ends on another phase of the answer shows only how closely the answer was converged.
+        ++answerCheckCounters.minimisations;
+        STTPDM(n, 1, istat, iflag, t, pt, w, ref, d, tm);
+        if (stabilityFault()) {
+          clearStabilityFault();
+          continue;
+        }
+        if (!checkNormalised(nn, w, wn)) continue;
+        bool distinct = checkDistance(nn, wn, ref) >= kSamePhase;
+        for (const AnswerPhase& o : phases) {
+          if (!(o.amount > 0.0) || !basisNormalised(nn, o.x, other, basis.excluded)) continue;
+          if (checkDistance(nn, other, wn) < kSamePhase) distinct = false;
+        }
+        // On the free-water basis the end is judged as the model's liquid or vapour.
+        if (freeWater && distinct) tm = modelDistance(n, t, p, basis, wn, dfull, lnphi);
+        if (tm < kAnswerUnstable && distinct) {
+          out.verdict = AnswerVerdict::Unstable;
+          out.phase = ph;
+          out.tm = tm;
+          out.phaseZ = zref;
+          std::copy_n(wn.begin(), nn, out.trial.begin());
+          STPHSG(n, 1, kLowerGibbs, ist, t, pt, out.trialZ, wn, lnphi, nullptr);
+          clearStabilityFault();
+          return out;
+        }
+        out.tm = std::min(out.tm, tm);
       }
-      if (!checkNormalised(nn, w, wn)) continue;
-      bool distinct = checkDistance(nn, wn, ref) >= kSamePhase;
-      for (const AnswerPhase& other : phases) {
-        if (other.amount > 0.0 && checkDistance(nn, other.x, wn) < kSamePhase) distinct = false;
-      }
-      if (tm < kAnswerUnstable && distinct) {
-        out.verdict = AnswerVerdict::Unstable;
-        out.phase = ph;
-        out.tm = tm;
-        out.phaseZ = zref;
-        std::copy_n(wn.begin(), nn, out.trial.begin());
-        STPHSG(n, 1, kLowerGibbs, ist, t, p, out.trialZ, wn, lnphi, nullptr);
-        clearStabilityFault();
-        return out;
-      }
-      out.tm = std::min(out.tm, tm);
     }
   }
   return out;

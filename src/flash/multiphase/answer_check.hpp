@@ -20,10 +20,37 @@ namespace multiphase {
 
 // One phase of an answer: its mole fractions and its amount per mole of feed. A phase of
 // amount 0 is not tested, but its composition is a trial for the others (a phase the flash
-// dropped on its way).
+// dropped on its way). On the free-water basis (AnswerBasis) a phase is evaluated at its own
+// PRESSURE with its own ROOT, and its hydrocarbons are diluted by its water, its dry SHARE
+// (1 - water fraction); on the plain basis these are left at their defaults.
 struct AnswerPhase {
   std::span<const double> x;
   double amount = 0.0;
+  double pressure = 0.0;            // kPa; 0: the answer's P
+  std::int32_t root = kLowerGibbs;  // kLiquidOnly, kVapourOnly or kLowerGibbs
+  double share = 1.0;               // the dry share of the phase
+};
+
+// The model the check judges an answer by. The plain basis (the default): every phase and
+// trial is the equation's at the answer's P, with the root of lower Gibbs energy. The
+// free-water basis: the component EXCLUDED (the water, 0-based) is left out of every phase
+// and trial (its phase is the model's pure water, judged apart); the fugacity of a
+// hydrocarbon in a phase of water-free fractions x' and dry share s is
+//   f_i = x'_i phi_i(x', P_x) s P,
+// with P_x = s P for a vapour (the hydrocarbons' partial pressure beside the water vapour,
+// vapour root) and P_x = P for a liquid (liquid root). A trial may be a vapour of dry share
+// VAPOURPRESSURE / P or a liquid of dry share LIQUIDSHARE (the water a phase forming beside
+// the answer would hold). The trials are minimised twice, at VAPOURPRESSURE and at P with the
+// lower-Gibbs root (each bounds its kind of phase from below), and the end of a trial counts
+// as the model's vapour or liquid by the flashes' own identification of a phase (FLSPHC, from
+// its water-free pseudo-critical constants):
+//   tpd(w) = sum_i w_i (ln f_i(w) - ln f_i(x)).
+// (Judged by its lesser distance instead, a dense gas would pass for a liquid holding more
+// water than the gas, and the model's dilution alone would put it below the plane.)
+struct AnswerBasis {
+  std::int32_t excluded = -1;   // 0-based component left out of every phase; -1 none
+  double vapourPressure = 0.0;  // kPa; above 0: the free-water basis
+  double liquidShare = 1.0;     // the dry share of a trial liquid
 };
 
 enum class AnswerVerdict {
@@ -39,6 +66,7 @@ struct AnswerCheck {
   double tm = 0.0;                     // the least modified tangent-plane distance found
   double trialZ = 0.0;                 // the trial's compressibility factor
   double phaseZ = 0.0;                 // the unstable phase's compressibility factor
+  bool waterSide = false;              // a free-water answer whose water the model refutes
   std::array<double, kLda> trial{};    // the trial that proved it, as mole fractions
 };
 
@@ -50,11 +78,28 @@ inline constexpr double kAnswerUnstable = -1.0e-7;
 // evaluates (the codes the Gibbs flash serves), so that its verdict is the flash's own.
 bool answerCheckServes();
 
-// The check of the answer PHASES of N components at T and P. Each phase of positive amount is
-// tested from: both Wilson trials (its composition times and over the Wilson K-values), the
-// composition of each other phase, each of its components nearly pure, and three points of the
-// tie line to each other phase. Stops at the first phase proved unstable. Allocates nothing.
-AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases);
+// The check of the answer PHASES of N components at T and P on BASIS. Each phase of positive
+// amount is tested from: both Wilson trials (its composition times and over the Wilson
+// K-values), the composition of each other phase, each of its components nearly pure, and
+// three points of the tie line to each other phase. Stops at the first phase proved unstable.
+// Allocates nothing.
+AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,
+                        const AnswerBasis& basis = {});
+
+// The check of the free-water answer in A (the flash's T, P, feed Z, fractions FVAPOR,
+// FLIQHC, FWATER, vapour Y and hydrocarbon liquid X) on the free-water model's own basis:
+// - the balance of every component over the three phases (to 1e-6 of the feed);
+// - the water side: with free water, the vapour holds the saturated fraction YWD and the
+//   hydrocarbon liquid XWD (the set's water words of the flash's last K-value call, to 1e-3
+//   relative); without it, neither holds more, or water would drop out (waterSide, tm the
+//   relative excess);
+// - each hydrocarbon phase, and a single phase, by checkAnswer on the free-water basis: water
+//   left out, the vapour at P (1 - y_w) with its vapour root, the liquid at P with its liquid
+//   root, trial vapours at the partial pressure of a vapour beside the answer's water.
+// With the water-handling option that keeps water in the equation's phases the hydrocarbon
+// phases are not judged (their K-values are not this basis's). Untested where checkAnswer
+// serves no set or the set has no free-water component. Allocates nothing.
+AnswerCheck checkFreeWaterAnswer(const flash::IsothermalFlash& a);
 
 // Whether a verdict lets the answer stand: stable, or a set the test cannot judge.
 inline bool answerStands(const AnswerCheck& c) {

@@ -27,6 +27,10 @@ using flash::writef;
 constexpr double kHuge = 1e30;
 constexpr double kKFloor = 1e-12;
 constexpr double kThreePhaseLow = -0.02, kThreePhaseHigh = 1.02;
+// The share of the hydrocarbons a phase the check found starts its split with, and the rounds
+// of check and split an answer gets before the flash gives up.
+constexpr double kNewPhaseShare = 0.1;
+constexpr std::int32_t kSplitRounds = 3;
 
 // The flash's twelve work arrays (in the order of the router's free-water slots), in the
 // flash work area and handed to the router's work arrays at the end.
@@ -72,6 +76,7 @@ class Driver final : public FramedDriver {
   // Steps 2-18; false on failure or an answer that is not a number.
   bool solve() override;
   std::span<const AnswerPhase> phases() override;
+  AnswerCheck check(const IsothermalFlash& a) override { return checkFreeWaterAnswer(a); }
   const Arrays& work() const { return w_; }
   std::int32_t debug() const { return debug_; }
   void listing() const;
@@ -80,6 +85,9 @@ class Driver final : public FramedDriver {
   void estimate();
   bool finish(FreeWaterEstimate& e);
   bool solveSteps();
+  bool settle(FreeWaterEstimate& e);
+  bool checked();
+  bool resplit(const AnswerCheck& c);
 
   IsothermalFlash& a_;
   std::size_t n_;
@@ -91,15 +99,37 @@ class Driver final : public FramedDriver {
   double tol_ = 1e-4;  // TOLZ and TOLK
   std::int32_t nprt_ = 0;
   double thetay_ = 0.0, thetax_ = 0.0, thetaz_ = 0.0;
+  std::array<AnswerPhase, 2> phases_{};
 };
 
-// A free-water answer is not judged by the tangent-plane test: its water is the model's, not
-// the equation's (a phase of pure water, water in the other phases at the fractions of the
-// set's own correlation), and its hydrocarbons are evaluated on the model's own basis. The
-// frame never asks (the outer loop's end is no answer here).
-std::span<const AnswerPhase> Driver::phases() { return {}; }
+// The phases of the answer: the vapour and the hydrocarbon liquid, whose water is the
+// model's; the check is the free-water basis's own (check below), not the equation's.
+std::span<const AnswerPhase> Driver::phases() {
+  phases_ = {AnswerPhase{a_.Y.first(n_), a_.state->FVAPOR},
+             AnswerPhase{a_.X.first(n_), a_.state->FLIQHC}};
+  return phases_;
+}
 
-bool Driver::solve() { return solveSteps() && finiteAnswer(a_); }
+bool Driver::solve() { return solveSteps() && finiteAnswer(a_) && checked(); }
+
+// The answer stands only when the free-water check finds it the model's equilibrium; an
+// answer from fixed K-values is the caller's. An answer of one hydrocarbon phase that a trial
+// proves unstable is split again from the trial (kSplitRounds rounds at most); an answer whose
+// water or balance the model refutes, or whose two hydrocarbon phases are unstable, fails.
+bool Driver::checked() {
+  if (a_.KXFLAG == 1) return true;
+  for (std::int32_t round = 0; round < kSplitRounds; ++round) {
+    if (!finiteAnswer(a_)) return false;
+    const AnswerCheck c = check(a_);
+    if (answerStands(c)) return true;
+    if (a_.IDEBUG > 0) {
+      writef(a_.IOUT, " FLS3W1- %s %3zu UNSTABLE TM=%14.6E",
+             c.waterSide ? "WATER OF PHASE" : "PHASE", c.phase + 1, c.tm);
+    }
+    if (c.verdict != AnswerVerdict::Unstable || c.waterSide || !resplit(c)) return false;
+  }
+  return false;
+}
 
 // 5-11. The start: the feed less an estimate of its free water, split at the K-values.
 void Driver::estimate() {
@@ -216,6 +246,12 @@ bool Driver::solveSteps() {
   FreeWaterEstimate e{w_.xtwo, w_.ytwo,  w_.zdry,  w_.xest,  w_.yest,
                       w_.zwat, s.THETAX, s.THETAY, s.THETAZ, 0};
   flash::FLS3RG(a_.IOUT, debug_, e.THETAX, e.THETAY, e.THETAZ, e.IPHTYP);
+  return settle(e);
+}
+
+// The region's answer from the estimate E (classified): a three-phase result refined by FLAS3W
+// and classified again, then finished.
+bool Driver::settle(FreeWaterEstimate& e) {
   if (e.IPHTYP == static_cast<std::int32_t>(PhaseRegion::ThreePhase)) {
     FreeWaterSplit r;
     r.ZSAVE = w_.zsave;
@@ -255,6 +291,42 @@ bool Driver::solveSteps() {
     if (!(a_.Z[i] > 0.0)) a_.X[i] = a_.Y[i] = 0.0;
   }
   return true;
+}
+
+// The split of an answer of one hydrocarbon phase that the check proved unstable, from the
+// trial it found: the lighter of the phase and the trial (larger compressibility factor) the
+// vapour, the other the hydrocarbon liquid, each with the water the model gives it beside
+// free water; the new phase enters with kNewPhaseShare of the hydrocarbons, the free water
+// keeps its amount. False for an answer of two hydrocarbon phases (the model has no third).
+bool Driver::resplit(const AnswerCheck& c) {
+  const double fv = a_.state->FVAPOR, fl = a_.state->FLIQHC, fw = a_.state->FWATER;
+  const bool vapour = fv > 0.0;
+  if (vapour == (fl > 0.0)) return false;
+  const double ywd = problem::THCTL.ywd, xwd = problem::THCTL.xwd;
+  const std::span<const double> phase = vapour ? a_.Y.first(n_) : a_.X.first(n_);
+  double dry = 0.0;
+  for (std::size_t i = 0; i < n_; ++i) dry += i == water_ ? 0.0 : std::max(phase[i], 0.0);
+  if (!(dry > 0.0)) return false;
+  const bool trialLighter = c.trialZ > c.phaseZ;
+  for (std::size_t i = 0; i < n_; ++i) {
+    if (i == water_) continue;
+    const double own = std::max(phase[i], 0.0) / dry;
+    w_.yest[i] = (trialLighter ? c.trial[i] : own) * (1.0 - ywd);
+    w_.xest[i] = (trialLighter ? own : c.trial[i]) * (1.0 - xwd);
+    w_.zwat[i] = 0.0;
+  }
+  w_.yest[water_] = ywd;
+  w_.xest[water_] = xwd;
+  w_.zwat[water_] = 1.0;
+  std::copy_n(w_.yest.begin(), n_, a_.Y.begin());
+  std::copy_n(w_.xest.begin(), n_, a_.X.begin());
+  const double h = vapour ? fv : fl;
+  const double incipient = kNewPhaseShare * h;
+  const double vapourShare = trialLighter ? incipient : h - incipient;
+  FreeWaterEstimate e{w_.xtwo, w_.ytwo,  w_.zdry, w_.xest, w_.yest,
+                      w_.zwat, h - vapourShare, vapourShare, fw, 0};
+  flash::FLS3RG(a_.IOUT, debug_, e.THETAX, e.THETAY, e.THETAZ, e.IPHTYP);
+  return settle(e);
 }
 
 // 16-17. FLWONE, and FLWTWO for two phases.

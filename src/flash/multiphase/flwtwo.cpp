@@ -54,6 +54,7 @@ class Finish {
     if (hasWater()) w_.XTWO[water_] = 1.0;
   }
   void fractions(Pair pair);
+  void wholeFeed(Pair pair, bool whole);
 
   IsothermalFlash& a_;
   FreeWaterPair& w_;
@@ -153,6 +154,9 @@ bool Finish::run() {
         return false;
       }
       w_.TETA = std::clamp(teta, 0.0, 1.0);
+      // A fraction held at 0 or 1 leaves one side: it is the whole feed, and the other side
+      // its incipient phase (the split's compositions would miss the balance by the excess).
+      if (w_.TETA != teta) wholeFeed(pair, w_.TETA == 1.0);
       fractions(pair);
       return true;
     }
@@ -163,6 +167,37 @@ bool Finish::run() {
   }
   text = "FLWTWO - WATER FLASH NOT CONVERGED AFTER 100 ITER";
   return false;
+}
+
+// The feed as the YTWO side of the pair (WHOLE) or as its XTWO side, the other side at its
+// K-values from it. A water side of pure water stays pure water.
+void Finish::wholeFeed(Pair pair, bool whole) {
+  for (std::size_t i = 0; i < n_; ++i) {
+    const double z = w_.ZSAVE[i], k = w_.KPOS[i];
+    const double y = whole ? z : z * k, x = whole ? (k > 0.0 ? z / k : 0.0) : z;
+    switch (pair) {
+      case Pair::VapourLiquid:
+        a_.Y[i] = y;
+        a_.X[i] = x;
+        break;
+      case Pair::VapourWater:
+        if (whole) a_.Y[i] = z;
+        break;
+      case Pair::LiquidWater:
+        if (whole) a_.X[i] = z;
+        break;
+    }
+  }
+  if (pair == Pair::VapourWater && whole) {
+    for (std::size_t i = 0; i < n_; ++i) {
+      a_.X[i] = a_.Y[i] > 0.0 && a_.XK[i] > 0.0 ? a_.Y[i] / a_.XK[i] : 0.0;
+    }
+  }
+  if (pair == Pair::LiquidWater && whole) {
+    for (std::size_t i = 0; i < n_; ++i) a_.Y[i] = a_.XK[i] * a_.X[i];
+    for (std::size_t i = 0; i < n_; ++i) w_.YTWO[i] = a_.X[i];
+  }
+  services::NORMLZ(a_.NCOMP, a_.X);
 }
 
 // 5. The fractions of the converged pair.

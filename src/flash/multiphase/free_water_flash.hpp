@@ -106,7 +106,9 @@ inline constexpr std::int32_t kUnknownRegion = 9855;
 // of pairs 4 and 6 is pure water: every other component gets the K-value 1e30; the water
 // gets YWD (pair 4: a vapour over free water is saturated) or the current hydrocarbon-
 // liquid water fraction (pair 6). A converged TETA outside -0.2..1.2 fails; inside it is
-// clamped to 0..1 and sets the four fractions.
+// clamped to 0..1 and sets the four fractions. A TETA held at 1 makes the YTWO side the whole
+// feed (a vapour or liquid of the feed's composition, the other side its incipient phase at
+// the K-values); held at 0, the XTWO side of pair 2 likewise, so that the balance holds.
 //   a  in/out  common arguments read: NCOMP, NC, IDEBUG, IOUT, KCDRV, Z, T, P, KLLE;
 //              set: X, Y, XK, ZV, ZL, FTOTLQ, FLIQHC, FWATER, FVAPOR
 //   w  in/out  the pair
@@ -132,9 +134,13 @@ void FLWONE(flash::IsothermalFlash& a, std::int32_t idebug, FreeWaterEstimate& e
 
 // FLS3W1: the free-water flash driver. FLS3W2 first; then a start from the Rachford-Rice
 // split of the feed less an estimate of the free water, the phase count (FLWPH1), the
-// region (FLS3RG), FLAS3W for three phases, FLWONE, and FLWTWO for two. On failure
-// (IFFAIL 1) the fractions, K-values, compositions, KXOPT and the stored-estimate state come
-// back as they were at entry, so that the router's fallback starts from the caller's state.
+// region (FLS3RG), FLAS3W for three phases, FLWONE, and FLWTWO for two. The answer is then
+// checked on the model's own basis (checkFreeWaterAnswer, answer_check.hpp): an answer of one
+// hydrocarbon phase that a trial proves unstable is split again from the trial (the new phase
+// beside the free water, at most three rounds); an answer whose water or balance the model
+// refutes, or whose vapour and liquid are both unstable, fails. On failure (IFFAIL 1) the
+// fractions, K-values, compositions, KXOPT and the stored-estimate state come back as they
+// were at entry, so that the router's fallback starts from the caller's state.
 //   a      in/out  the common arguments
 //   work   work    the router's free-water work arrays; they receive the flash's arrays
 //   level  in      debug level from which warnings become messages (2 from the router)

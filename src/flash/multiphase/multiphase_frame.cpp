@@ -63,8 +63,7 @@ FramedResult runFramed(flash::IsothermalFlash& a,
   a.IDEBUG = idebug;
   if (iigo == kRanToEnd) {
     if (loopAnswers && a.IFFAIL == flash::kFlashSolved && finiteAnswer(a)) {
-      r.solved = a.KXFLAG == 1 ||
-                 answerStands(checkAnswer(a.NCOMP, a.state->T, a.state->P, driver.phases()));
+      r.solved = a.KXFLAG == 1 || answerStands(driver.check(a));
       // An answer the check rejects: the driver's own solution from the loop's K-values.
       if (!r.solved) {
         r.driverRan = true;

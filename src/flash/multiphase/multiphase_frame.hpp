@@ -22,6 +22,11 @@ class FramedDriver {
   // The phases of the answer the flash arguments hold now, for the check of an answer the
   // outer loop left.
   virtual std::span<const AnswerPhase> phases() = 0;
+  // The check of the answer the flash arguments hold now, on the driver's own model: the
+  // equation's tangent-plane test of phases() unless the driver's model differs.
+  virtual AnswerCheck check(const flash::IsothermalFlash& a) {
+    return checkAnswer(a.NCOMP, a.state->T, a.state->P, phases());
+  }
 };
 
 struct FramedResult {
@@ -31,11 +36,12 @@ struct FramedResult {
 
 // The frame. OUTER is the outer loop (FLAS3B or FLS3W2), run at debug level LOOPDEBUG. When it
 // hands the flash back the driver solves it. When it runs to its end: with LOOPANSWERS and a
-// solved answer, the answer is checked, and one the check rejects is solved again by the
-// driver; without LOOPANSWERS (the free-water loop, whose end is no answer) the flash fails. Returns whether
-// the flash is solved; otherwise IFFAIL is 1 and the split state, the liquid shares MPFRC1 and
-// MPFRC2, the K-value option, the stored-estimate word, K-values and compositions are as they
-// were on entry. An answer from fixed K-values (KXFLAG 1) is the caller's and is not checked.
+// solved answer, the answer is checked (driver.check), and one the check rejects is solved
+// again by the driver; without LOOPANSWERS (the free-water loop, whose end is no answer) the
+// flash fails. Returns whether the flash is solved; otherwise IFFAIL is 1 and the split state,
+// the liquid shares MPFRC1 and MPFRC2, the K-value option, the stored-estimate word, K-values
+// and compositions are as they were on entry. An answer from fixed K-values (KXFLAG 1) is the
+// caller's and is not checked.
 FramedResult runFramed(flash::IsothermalFlash& a,
                        void (*outer)(flash::IsothermalFlash&, std::int32_t&), std::int32_t loopDebug,
                        FramedDriver& driver, bool loopAnswers);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/free_water_flash.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"
 #include "flash/multiphase/slots.hpp"
@@ -30,6 +31,7 @@
 #include "multiphase_test_support.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
+#include "thermo/equilibrium/equilibrium.hpp"
 
 namespace {
 
@@ -60,18 +62,81 @@ Real total(const std::vector<Real>& v) {
   return s;
 }
 
+// The free-water model's basis of a phase's test (water left out of every phase): the
+// fugacity of a hydrocarbon in a phase of water-free fractions x' and dry share s is
+// x'_i phi_i(x', P_x) s P, a liquid's phi at P with the smallest root, a vapour's at the
+// hydrocarbons' partial pressure s P with the largest root (VAPOUR: the equation at PV, the
+// pressure of a vapour beside the answer). A trial liquid has the dry share LIQUIDSHARE.
+struct FreeWaterBasis {
+  const pr_reference::PengRobinson* vapour = nullptr;
+  Real p = 0.0L, pv = 0.0L, liquidShare = 1.0L;
+  Real t = 0.0L;
+  std::vector<pr_reference::Component> components;  // for the pseudo-critical rule
+};
+
 // The test's own minimisation of the reduced tangent-plane distance
 //   tpd(w) = sum_i w_i (ln w_i + ln phi_i(w) - ln x_i - ln phi_i(x))
-// of the phase X over trial mole fractions W (components of X only).
+// of the phase X over trial mole fractions W (components of X only). On a free-water basis the
+// fugacities are the basis's (above), and a trial is a liquid or a vapour as below.
 class TangentPlane {
  public:
-  TangentPlane(const pr_reference::PengRobinson& eos, const std::vector<double>& x)
-      : eos_(eos), x_(x.size()), d_(x.size()) {
+  TangentPlane(const pr_reference::PengRobinson& eos, const std::vector<double>& x,
+               const FreeWaterBasis* basis = nullptr, bool vapour = false, Real dry = 1.0L)
+      : eos_(eos), basis_(basis), x_(x.size()), d_(x.size()) {
     for (std::size_t i = 0; i < x.size(); ++i) x_[i] = x[i] >= kTrace ? x[i] : 0.0L;
     const Real s = total(x_);
     for (Real& e : x_) e /= s;
-    const std::vector<Real> lp = eos_.lnPhi(x_);
+    std::vector<Real> lp = eos_.lnPhi(x_);
+    if (basis_ != nullptr) {
+      lp = vapour ? basis_->vapour->lnPhi(x_, nullptr, 1) : eos_.lnPhi(x_, nullptr, 2);
+      for (Real& e : lp) e += std::log(dry * basis_->p);
+    }
     for (std::size_t i = 0; i < x_.size(); ++i) d_[i] = x_[i] > 0.0L ? std::log(x_[i]) + lp[i] : 0;
+  }
+
+  // ln(phi) of the trial W as the basis takes it (with ln P on a free-water basis).
+  std::vector<Real> potential(const std::vector<Real>& w) const {
+    if (basis_ == nullptr) return eos_.lnPhi(w);
+    std::vector<Real> liquid = eos_.lnPhi(w, nullptr, 2);
+    std::vector<Real> vapour = basis_->vapour->lnPhi(w, nullptr, 1);
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      liquid[i] += std::log(basis_->liquidShare * basis_->p);
+      vapour[i] += std::log(basis_->pv);
+    }
+    // Near a phase of the answer the trial is of that phase's kind; elsewhere of the kind the
+    // pseudo-critical rule gives it (a dense gas and a liquid of one composition differ in the
+    // model only by the water each holds).
+    for (std::size_t k = 0; k < phases_.size(); ++k) {
+      Real d = 0.0L;
+      for (std::size_t i = 0; i < w.size(); ++i) d = std::max(d, std::abs(w[i] - phases_[k][i]));
+      if (d < kAway) return vapourPhases_[k] ? vapour : liquid;
+    }
+    return pseudoLiquid(w) ? liquid : vapour;
+  }
+
+  // The pseudo-critical identification of a phase of fractions W: liquid when P/Pc exceeds
+  // the reduced vapour pressure of the mixture's mole-averaged Tc, Pc and acentric factor,
+  // by the Lee-Kesler form below Tc (B. I. Lee and M. G. Kesler, AIChE J. 21 (1975) 510) and
+  // its extrapolation above.
+  bool pseudoLiquid(const std::vector<Real>& w) const {
+    Real tc = 0.0L, pc = 0.0L, om = 0.0L;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      tc += w[i] * basis_->components[i].tc;
+      pc += w[i] * basis_->components[i].pc;
+      om += w[i] * basis_->components[i].omega;
+    }
+    const Real tr = basis_->t / tc;
+    Real lnprs = 0.0L;
+    if (tr <= 1.0L) {
+      const Real f0 =
+          5.92714L - 6.09648L / tr - 1.28862L * std::log(tr) + 0.169347L * std::pow(tr, 6);
+      const Real f1 =
+          15.2518L - 15.6875L / tr - 13.4721L * std::log(tr) + 0.43577L * std::pow(tr, 6);
+      lnprs = f0 + om * f1;
+    } else {
+      lnprs = std::min(50.0L, (1.0L / tr - 1.0L) * (-8.16249L - 31.6945L * om));
+    }
+    return basis_->p / pc > std::exp(lnprs);
   }
 
   // The least distance met at a point away from every phase of the answer, and anywhere.
@@ -79,11 +144,14 @@ class TangentPlane {
     Real away = 0.0L, anywhere = 0.0L;
   };
 
-  void setPhases(const std::vector<std::vector<double>>& phases) { phases_ = phases; }
+  void setPhases(const std::vector<std::vector<double>>& phases, const std::vector<bool>& vapour) {
+    phases_ = phases;
+    vapourPhases_ = vapour;
+  }
 
   Real tpd(std::vector<Real> w) const {
     if (!restrict(w)) return 0.0L;
-    const std::vector<Real> lp = eos_.lnPhi(w);
+    const std::vector<Real> lp = potential(w);
     Real t = 0.0L;
     for (std::size_t i = 0; i < w.size(); ++i) {
       if (w[i] > 0.0L) t += w[i] * (std::log(w[i]) + lp[i] - d_[i]);
@@ -98,7 +166,7 @@ class TangentPlane {
     Real least = tpd(w);
     for (int pass = 0; pass < 300; ++pass) {
       if (!restrict(w)) return least;
-      const std::vector<Real> lp = eos_.lnPhi(w);
+      const std::vector<Real> lp = potential(w);
       std::vector<Real> next(w.size(), 0.0L);
       Real change = 0.0L;
       for (std::size_t i = 0; i < w.size(); ++i) {
@@ -199,8 +267,10 @@ class TangentPlane {
   }
 
   const pr_reference::PengRobinson& eos_;
+  const FreeWaterBasis* basis_;
   std::vector<Real> x_, d_;
   std::vector<std::vector<double>> phases_;
+  std::vector<bool> vapourPhases_;
   mutable Least least_;
 };
 
@@ -208,6 +278,8 @@ class TangentPlane {
 struct Phase {
   double amount;
   std::vector<double> x;
+  bool vapour = false;
+  double dry = 1.0;  // on a water-free basis: the phase's share without its water
 };
 
 // The phases of an answer in the flash arguments: the vapour, the liquid (or both liquids of
@@ -216,7 +288,7 @@ std::vector<Phase> answerPhases(const flash_test::Flash& f, bool liquidSplit) {
   std::vector<Phase> out;
   const std::size_t n = f.z.size();
   const flash::SplitState& s = *f.a.state;
-  if (s.FVAPOR > 0.0) out.push_back({s.FVAPOR, f.y});
+  if (s.FVAPOR > 0.0) out.push_back({s.FVAPOR, f.y, true});
   if (liquidSplit && flash::MPFRC1() > 0.0 && flash::MPFRC2() > 0.0) {
     const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(n);
     out.push_back({s.FLIQHC * flash::MPFRC1(), {kept.FWX1.begin(), kept.FWX1.begin() + n}});
@@ -244,6 +316,7 @@ std::vector<Phase> waterFree(const std::vector<Phase>& phases) {
     for (const double e : p.x) s += e;
     if (!(s > 0.0)) continue;
     for (double& e : p.x) e /= s;
+    p.dry = s;
     out.push_back(p);
   }
   return out;
@@ -261,11 +334,16 @@ std::string describe(const std::vector<Phase>& phases) {
 
 // The least distance of each phase of an answer (the feed itself for one phase).
 std::vector<TangentPlane::Least> leastDistances(const pr_reference::PengRobinson& eos,
-                                                const std::vector<Phase>& phases) {
+                                                const std::vector<Phase>& phases,
+                                                const FreeWaterBasis* basis = nullptr) {
   std::vector<TangentPlane::Least> out;
   std::vector<std::vector<double>> all;
+  std::vector<bool> vapour;
   for (const Phase& p : phases) {
-    if (p.amount > 1e-12) all.push_back(p.x);
+    if (p.amount > 1e-12) {
+      all.push_back(p.x);
+      vapour.push_back(p.vapour);
+    }
   }
   for (std::size_t k = 0; k < phases.size(); ++k) {
     if (!(phases[k].amount > 1e-12)) continue;
@@ -273,8 +351,8 @@ std::vector<TangentPlane::Least> leastDistances(const pr_reference::PengRobinson
     for (std::size_t q = 0; q < phases.size(); ++q) {
       if (q != k) others.push_back(phases[q].x);
     }
-    TangentPlane plane(eos, phases[k].x);
-    plane.setPhases(all);
+    TangentPlane plane(eos, phases[k].x, basis, phases[k].vapour, phases[k].dry);
+    plane.setPhases(all, vapour);
     out.push_back(plane.least(others));
   }
   return out;
@@ -302,6 +380,30 @@ void recordingFlas3p(flash::IsothermalFlash& a, const flash::ThreePhaseWork& w,
                      std::int32_t& level) {
   multiphase::FLAS3P(a, w, level);
   threePhaseResult = a.IFFAIL;
+}
+
+// FLS3W1 likewise.
+std::int32_t freeWaterResult = -1;
+void recordingFls3w1(flash::IsothermalFlash& a, const flash::FreeWaterWork& w,
+                     std::int32_t& level) {
+  multiphase::FLS3W1(a, w, level);
+  freeWaterResult = a.IFFAIL;
+}
+
+// The set's water words at the answer: the vapour's water fraction over free water (YWD) and
+// the hydrocarbon liquid's beside it (XWD), from a K-value call at the answer's phases.
+struct WaterWords {
+  double ywd, xwd;
+};
+WaterWords waterWords(const flash_test::Flash& f) {
+  const std::size_t n = f.z.size();
+  std::vector<double> k(n);
+  double zv = 0.0, zl = 0.0;
+  std::int32_t kccall = 12, ierr = 0, ifugst = 0;
+  const auto nn = static_cast<std::int32_t>(n);
+  equilibrium::KCALC(nn, nn, f.y, f.x, k, f.a.state->T, f.a.state->P, zv, zl, kccall, 0, 1, ierr,
+                     0, ifugst);
+  return {problem::THCTL.ywd, problem::THCTL.xwd};
 }
 
 enum class Route { ThreePhase, Gibbs, FreeWater, TwoPhase };
@@ -353,12 +455,19 @@ class AnswerCheckTest : public ::testing::Test {
       if (r == Route::FreeWater) f->a.ZWFEED = feed.z.back();
       flash::FlashAlgorithms table = flash::flashAlgorithms();
       table.flas3p = &recordingFlas3p;
+      table.fls3w1 = &recordingFls3w1;
       const flash::ScopedFlashAlgorithms scoped(table);
+      if (r == Route::FreeWater) {
+        for (std::size_t i = 0; i < components_.size(); ++i) {
+          f->tcrit[i] = static_cast<double>(components_[i].tc);
+        }
+      }
       services::GDPOPT.words(141) = 2;  // switch 41: the router's own multiphase flashes
-      threePhaseResult = -1;
+      threePhaseResult = freeWaterResult = -1;
       flash::FLASTP(f->a);
       services::GDPOPT.words(141) = 0;
       if (r == Route::ThreePhase && threePhaseResult != 0) f->a.IFFAIL = 1;
+      if (r == Route::FreeWater && freeWaterResult != 0) f->a.IFFAIL = 1;
     }
     return f;
   }
@@ -371,7 +480,7 @@ class AnswerCheckTest : public ::testing::Test {
     std::vector<std::vector<int>> counts;
     for (const Feed& feed : feeds) {
       pr_reference::PengRobinson eos(components_, kij_, feed.t, feed.p);
-      std::vector<int> row;
+      std::vector<int> row, waterRow;
       for (const Route r : routes) {
         std::ostringstream where;
         where << s.name << " " << routeName(r) << " T " << feed.t << " P " << feed.p << " z";
@@ -380,26 +489,99 @@ class AnswerCheckTest : public ::testing::Test {
         const auto f = flash(r, feed);
         if (f->a.IFFAIL != 0) {
           row.push_back(0);
+          waterRow.push_back(0);
           continue;
         }
         std::vector<Phase> phases = answerPhases(*f, r == Route::ThreePhase || r == Route::Gibbs);
-        if (r == Route::FreeWater) phases = waterFree(phases);
-        int present = 0;
-        for (const Phase& p : phases) present += p.amount > 1e-12 ? 1 : 0;
+        int present = 0, waterRich = 0;
+        for (const Phase& p : phases) {
+          present += p.amount > 1e-12 ? 1 : 0;
+          if (s.freeWater || !s.components.empty()) {
+            const bool rich = p.amount > 1e-12 && !p.vapour && p.x.back() > 0.5;
+            waterRich += rich && s.components.back() == "WATER" ? 1 : 0;
+          }
+        }
         row.push_back(present);
-        const std::vector<TangentPlane::Least> tm = leastDistances(eos, phases);
+        waterRow.push_back(waterRich);
+        bool valid = true;
+        std::vector<TangentPlane::Least> tm;
+        if (r == Route::FreeWater) {
+          double liquidShare = 1.0;
+          const double pv = freeWaterSide(*f, valid, liquidShare);
+          const pr_reference::PengRobinson vapour(components_, kij_, feed.t, pv);
+          const FreeWaterBasis basis{&vapour, feed.p, pv, liquidShare, feed.t, components_};
+          tm = leastDistances(eos, waterFree(phases), &basis);
+        } else {
+          tm = leastDistances(eos, phases);
+        }
         for (std::size_t k = 0; k < tm.size(); ++k) {
+          valid = valid && tm[k].away >= -kMissing && tm[k].anywhere >= -kConverged;
           EXPECT_GE(tm[k].away, -kMissing) << "phase " << k << " of " << present << ": "
                                            << describe(phases);
           EXPECT_GE(tm[k].anywhere, -kConverged) << "phase " << k << " of " << present << ": "
                                                  << describe(phases);
         }
+        invalid_ += valid ? 0 : 1;
       }
       counts.push_back(row);
+      waterPhases_.push_back(waterRow);
     }
     return counts;
   }
 
+  // The water side of a free-water answer in F, against the set's water words: the vapour
+  // and the hydrocarbon liquid saturated beside free water, at most saturated without it
+  // (1e-3 relative), and the balance of every component (1e-6); VALID false where not.
+  // Returns the partial pressure of the hydrocarbons of a vapour beside the answer: the
+  // answer's vapour's, else that of a vapour over its free water, else of a vapour over its
+  // liquid by the water K-value YWD/XWD; and into LIQUIDSHARE the dry share of a liquid beside
+  // it, likewise.
+  double freeWaterSide(const flash_test::Flash& f, bool& valid, double& liquidShare) const {
+    const std::size_t w = static_cast<std::size_t>(problem::THCTL.idecnt - 1);
+    const flash::SplitState& st = *f.a.state;
+    const WaterWords words = waterWords(f);
+    const auto near = [](double v, double word) {
+      return std::abs(v - word) <= 1e-3 * word + 1e-9;
+    };
+    const auto below = [](double v, double word) { return v <= word * (1.0 + 1e-3) + 1e-9; };
+    const bool vapourOk = !(st.FVAPOR > 0.0) || (st.FWATER > 0.0 ? near(f.y[w], words.ywd)
+                                                                 : below(f.y[w], words.ywd));
+    const bool liquidOk = !(st.FLIQHC > 0.0) || (st.FWATER > 0.0 ? near(f.x[w], words.xwd)
+                                                                 : below(f.x[w], words.xwd));
+    EXPECT_TRUE(vapourOk) << "vapour water " << f.y[w] << " YWD " << words.ywd << " FWATER "
+                          << st.FWATER;
+    EXPECT_TRUE(liquidOk) << "liquid water " << f.x[w] << " XWD " << words.xwd << " FWATER "
+                          << st.FWATER;
+    // The balance of every component over the three phases.
+    double total = 0.0, miss = 0.0;
+    for (const double e : f.z) total += e;
+    for (std::size_t i = 0; i < f.z.size(); ++i) {
+      const double held = (st.FVAPOR > 0.0 ? st.FVAPOR * f.y[i] : 0.0) +
+                          (st.FLIQHC > 0.0 ? st.FLIQHC * f.x[i] : 0.0) +
+                          (i == w ? st.FWATER : 0.0);
+      miss = std::max(miss, std::abs(held - f.z[i] / total));
+    }
+    EXPECT_LE(miss, 1e-6) << "the balance";
+    valid = vapourOk && liquidOk && miss <= 1e-6;
+    double yw = words.ywd;
+    if (st.FVAPOR > 0.0) {
+      yw = f.y[w];
+    } else if (!(st.FWATER > 0.0) && words.xwd > 0.0) {
+      yw = std::min(words.ywd, f.x[w] * words.ywd / words.xwd);
+    }
+    double xw = words.xwd;
+    if (st.FLIQHC > 0.0) {
+      xw = f.x[w];
+    } else if (!(st.FWATER > 0.0) && st.FVAPOR > 0.0 && words.ywd > 0.0) {
+      xw = std::min(words.xwd, f.y[w] * words.xwd / words.ywd);
+    }
+    liquidShare = 1.0 - std::clamp(xw, 0.0, 1.0 - 1e-6);
+    return st.P * (1.0 - std::clamp(yw, 0.0, 1.0 - 1e-6));
+  }
+
+  int invalid_ = 0;  // answers of status 0 the independent check refutes
+  // Per feed and route, the phases of a solved answer that are mostly water.
+  std::vector<std::vector<int>> waterPhases_;
   testing_support::StopThrows stop_;
   testing_support::TempDir dir_;
   std::unique_ptr<flash_test::OpenProblem> problem_;
@@ -524,6 +706,101 @@ TEST_F(AnswerCheckTest, AcidGasStateMap) {
             << "; phase counts differ (three-phase fewer / more) " << fewer << " / " << more
             << "; " << 1e3 * seconds / static_cast<double>(feeds.size())
             << " ms per state (both routes and the independent checks)\n";
+}
+
+// The water state map: water / methane / n-decane with Peng-Robinson over 8 temperatures
+// (300-440 K), 7 pressures (500-20,000 kPa) and 36 feeds (water 0.1 % to 70 %, methane 10 % to
+// 98 % of the hydrocarbons: gases that hold all their water, and feeds with free water), 2016
+// states.
+// Each goes through the three-phase flash and the Gibbs flash on the set that keeps water in
+// the equation, and through the free-water flash on the set that decants it; every solved
+// answer is held to the independent test above, the free-water answers on their own model's
+// basis (water left out, the vapour at the hydrocarbons' partial pressure, the water side
+// against the set's water words). No invalid endpoint. The figures (failures, phase-count
+// disagreements by kind, the check's cost, time per state) are printed for the record. On
+// 2026-12-12: no invalid endpoint before the free-water check or after it (the faults the check
+// found were near saturation points, between the grid's states); the free-water flash failed
+// on none, the three-phase flash on 90 and the Gibbs flash on 902 (feeds whose stable state has
+// three phases, which it cannot hold). The phase counts differ from the three-phase flash's in
+// 48 states in the water phase (free water without a water-rich liquid 21, the reverse 27: the
+// water correlations' boundary against the equation's water) and in 14 by the hydrocarbon
+// phases (6 fewer, 8 more; near a dew or bubble point, where the free-water model's partial
+// pressure and dilution move it); the Gibbs flash agrees wherever it solves. 27.6 tangent-plane
+// minimisations a free-water check; about 10 ms a state for the three routes and the test's
+// own checks.
+TEST_F(AnswerCheckTest, WaterHydrocarbonStateMap) {
+  System freeWater = kWaterSystem;
+  freeWater.name = "CH4/nC10/H2O free water";
+  freeWater.freeWater = true;
+  std::vector<Feed> feeds;
+  for (int it = 0; it < 8; ++it) {
+    for (const double p : {500.0, 1000.0, 2000.0, 5000.0, 10000.0, 15000.0, 20000.0}) {
+      for (const double water : {0.001, 0.01, 0.05, 0.15, 0.4, 0.7}) {
+        for (const double methane : {0.2, 0.5, 0.8, 0.95, 0.99, 0.998}) {
+          const double dry = 1.0 - water;
+          feeds.push_back({300.0 + 20.0 * it, p, {dry * methane, dry * (1.0 - methane), water}});
+        }
+      }
+    }
+  }
+  ASSERT_GE(feeds.size(), 2000U);
+  const auto start = std::chrono::steady_clock::now();
+  invalid_ = 0;
+  waterPhases_.clear();
+  const std::vector<std::vector<int>> equation =
+      expectStable(kWaterSystem, feeds, {Route::ThreePhase, Route::Gibbs});
+  const std::vector<std::vector<int>> equationWater = waterPhases_;
+  const int invalidEquation = invalid_;
+  invalid_ = 0;
+  waterPhases_.clear();
+  const std::vector<std::vector<int>> model = expectStable(freeWater, feeds, {Route::FreeWater});
+  const std::vector<std::vector<int>> modelWater = waterPhases_;
+  const multiphase::AnswerCheckCounters cost = multiphase::answerCheckCounters;
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(invalidEquation, 0);
+  EXPECT_EQ(invalid_, 0);
+  int failed3 = 0, failedG = 0, failedW = 0, threePhase = 0, threeW = 0;
+  int gibbsFewer = 0, gibbsMore = 0;
+  // The free-water flash against the three-phase flash, by kind: free water where the
+  // equation has no water-rich liquid and the reverse (the two water models' own boundary:
+  // the water's vapour pressure and solubility correlations against the equation's water),
+  // and hydrocarbon phases counted differently.
+  int freeWaterOnly = 0, waterLiquidOnly = 0, hydrocarbonFewer = 0, hydrocarbonMore = 0;
+  for (std::size_t k = 0; k < feeds.size(); ++k) {
+    const int c3 = equation[k][0], cg = equation[k][1], cw = model[k][0];
+    failed3 += c3 == 0 ? 1 : 0;
+    failedG += cg == 0 ? 1 : 0;
+    failedW += cw == 0 ? 1 : 0;
+    threePhase += c3 == 3 ? 1 : 0;
+    threeW += cw == 3 ? 1 : 0;
+    if (c3 > 0 && cg > 0 && c3 <= 2 && c3 != cg) (cg < c3 ? gibbsFewer : gibbsMore) += 1;
+    if (c3 == 0 || cw == 0) continue;
+    const int w3 = equationWater[k][0], ww = modelWater[k][0];
+    freeWaterOnly += ww > w3 ? 1 : 0;
+    waterLiquidOnly += ww < w3 ? 1 : 0;
+    const int h3 = c3 - w3, hw = cw - ww;
+    hydrocarbonFewer += hw < h3 ? 1 : 0;
+    hydrocarbonMore += hw > h3 ? 1 : 0;
+    if (hw != h3) {
+      std::cout << "hydrocarbon phases differ: T " << feeds[k].t << " P " << feeds[k].p << " z "
+                << feeds[k].z[0] << " " << feeds[k].z[1] << " " << feeds[k].z[2]
+                << ": three-phase flash " << c3 << " (" << w3 << " water-rich), free-water flash "
+                << cw << " (" << ww << " free water)\n";
+    }
+  }
+  std::cout << "water state map: " << feeds.size() << " states; three-phase flash failed "
+            << failed3 << ", three phases " << threePhase << "; Gibbs flash failed " << failedG
+            << "; free-water flash failed " << failedW << ", three phases " << threeW
+            << "; phase counts against the three-phase flash: Gibbs fewer / more " << gibbsFewer
+            << " / " << gibbsMore << "; free-water flash: free water without a water-rich "
+            << "liquid " << freeWaterOnly << ", a water-rich liquid without free water "
+            << waterLiquidOnly << ", hydrocarbon phases fewer / more " << hydrocarbonFewer
+            << " / " << hydrocarbonMore << "; invalid endpoints " << invalidEquation << " + "
+            << invalid_ << "; free-water checks " << cost.checks << " with "
+            << static_cast<double>(cost.minimisations) / static_cast<double>(cost.checks)
+            << " minimisations each; " << 1e3 * seconds / static_cast<double>(feeds.size())
+            << " ms per state (three routes and the independent checks)\n";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/free_water_flash.hpp"
 #include "flash/multiphase/multiphase_test_support.hpp"
 #include "flash/multiphase/slots.hpp"
@@ -20,6 +21,7 @@
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "support/allocation_counter.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
 
 namespace {
@@ -506,6 +508,83 @@ TEST_F(FreeWaterStream, FindsTheWaterPhaseJustInsideTheDewPoint) {
     SCOPED_TRACE(i + 1);
     const double water = i == 9 ? fw : 0.0;
     EXPECT_NEAR(fv * v(m::kVapour, i) + fl * v(m::kLiquid, i) + water, kWetGas[i], 1e-6);
+  }
+}
+
+// The free-water flash's own check refutes answers its model does not hold, each made from a
+// solved answer by one change that keeps the rest consistent: the hydrocarbon liquid folded
+// into a vapour saturated with water (the vapour would drop it again), the water of a gas that
+// holds it all put out as free water beside a dry vapour, a wet gas reported as one vapour
+// holding more water than saturation, and fractions that lose part of the feed. The solved
+// answers stand, and a warm check allocates nothing.
+TEST_F(FreeWaterPengRobinson, TheCheckRefutesAnswersTheModelDoesNotHold) {
+  using multiphase::AnswerVerdict;
+  const std::vector<double> condensate{0.70, 0.06, 0.04, 0.03, 0.03, 0.02, 0.12};
+  const std::vector<double> wetGas{0.85, 0.06, 0.03, 0.015, 0.005, 0.0, 0.04};
+  const std::vector<double> leanGas{0.89, 0.06, 0.03, 0.015, 0.0048, 0.0, 0.0002};
+  struct Case {
+    const char* label;
+    const std::vector<double>& z;
+    double t, p;
+    void (*change)(flash_test::Flash& f);
+    AnswerVerdict verdict;
+    bool waterSide;
+  };
+  const auto liquidFolded = [](flash_test::Flash& f) {
+    flash::SplitState& s = *f.a.state;
+    const double ywd = problem::THCTL.ywd;
+    double dry = 0.0;
+    for (std::size_t i = 0; i < kWater; ++i) {
+      f.y[i] = s.FVAPOR * f.y[i] + s.FLIQHC * f.x[i];
+      dry += f.y[i];
+    }
+    const double v = dry / (1.0 - ywd);
+    for (std::size_t i = 0; i < kWater; ++i) f.y[i] /= v;
+    f.y[kWater] = ywd;
+    s.FWATER = f.z[kWater] - v * ywd;
+    s.FVAPOR = v;
+    s.FLIQHC = 0.0;
+    s.FTOTLQ = s.FWATER;
+    std::fill(f.x.begin(), f.x.end(), 0.0);
+  };
+  const auto waterPutOut = [](flash_test::Flash& f) {
+    flash::SplitState& s = *f.a.state;
+    s.FWATER = f.z[kWater];
+    s.FVAPOR = 1.0 - s.FWATER;
+    s.FTOTLQ = s.FWATER;
+    for (std::size_t i = 0; i < kComponents; ++i) f.y[i] = i == kWater ? 0.0 : f.z[i] / s.FVAPOR;
+  };
+  const auto oneVapour = [](flash_test::Flash& f) {
+    flash::SplitState& s = *f.a.state;
+    s.FVAPOR = 1.0;
+    s.FLIQHC = s.FWATER = s.FTOTLQ = 0.0;
+    f.y = f.z;
+  };
+  const auto partLost = [](flash_test::Flash& f) { f.a.state->FVAPOR *= 0.99; };
+  const Case cases[] = {
+      {"condensate as solved", condensate, 420.0, 5000.0, nullptr, AnswerVerdict::Stable, false},
+      {"wet gas as solved", wetGas, 300.0, 5000.0, nullptr, AnswerVerdict::Stable, false},
+      {"lean gas as solved", leanGas, 300.0, 5000.0, nullptr, AnswerVerdict::Stable, false},
+      {"condensate, liquid folded into the vapour", condensate, 420.0, 5000.0, liquidFolded,
+       AnswerVerdict::Unstable, false},
+      {"lean gas, its water put out", leanGas, 300.0, 5000.0, waterPutOut,
+       AnswerVerdict::Unstable, true},
+      {"wet gas as one vapour", wetGas, 300.0, 5000.0, oneVapour, AnswerVerdict::Unstable, true},
+      {"wet gas, part of the feed lost", wetGas, 300.0, 5000.0, partLost, AnswerVerdict::Unstable,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto fw = route(c.z, c.t, c.p, 2);
+    ASSERT_EQ(fw->a.IFFAIL, 0);
+    ASSERT_EQ(freeWaterResult, 0) << "the free-water flash gave the answer";
+    if (c.change != nullptr) c.change(*fw);
+    multiphase::checkFreeWaterAnswer(fw->a);
+    const std::size_t before = testing_support::allocationCount();
+    const multiphase::AnswerCheck check = multiphase::checkFreeWaterAnswer(fw->a);
+    EXPECT_EQ(testing_support::allocationCount(), before) << "a warm check allocates nothing";
+    EXPECT_EQ(check.verdict, c.verdict) << "tm " << check.tm << " phase " << check.phase;
+    EXPECT_EQ(check.waterSide, c.waterSide);
   }
 }
 

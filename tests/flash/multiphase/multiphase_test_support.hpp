@@ -74,9 +74,9 @@ class PengRobinson {
   // KIJ packs the pair coefficients k(i, j), j < i, at i (i - 1) / 2 + j (0-based).
   PengRobinson(const std::vector<Component>& components, const std::vector<Real>& kij, Real t,
                Real p);
-  // ln(phi) of a phase of composition X with the root of least Gibbs energy; its
-  // compressibility factor into Z when given.
-  std::vector<Real> lnPhi(const std::vector<Real>& x, Real* z = nullptr) const;
+  // ln(phi) of a phase of composition X with the root of least Gibbs energy (ROOT 1: the
+  // largest root, 2: the smallest); its compressibility factor into Z when given.
+  std::vector<Real> lnPhi(const std::vector<Real>& x, Real* z = nullptr, int root = 0) const;
   // The Wilson estimate of K = y/x at the equation's state.
   std::vector<Real> wilson() const;
   std::size_t size() const { return a_.size(); }

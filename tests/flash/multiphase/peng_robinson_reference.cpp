@@ -250,7 +250,7 @@ std::vector<Real> PengRobinson::wilson() const {
   return k;
 }
 
-std::vector<Real> PengRobinson::lnPhi(const std::vector<Real>& x, Real* zOut) const {
+std::vector<Real> PengRobinson::lnPhi(const std::vector<Real>& x, Real* zOut, int root) const {
   const std::size_t n = a_.size();
   Real a = 0.0L, b = 0.0L;
   std::vector<Real> sa(n, 0.0L);
@@ -268,6 +268,8 @@ std::vector<Real> PengRobinson::lnPhi(const std::vector<Real>& x, Real* zOut) co
   std::vector<Real> best;
   Real bestG = std::numeric_limits<Real>::max();
   for (Real z : roots) {
+    if (root == 1 && z < *std::max_element(roots.begin(), roots.end())) continue;
+    if (root == 2 && z > *std::min_element(roots.begin(), roots.end())) continue;
     const Real lg = std::log((z + (1.0L + kSqrt2) * bb) / (z + (1.0L - kSqrt2) * bb));
     std::vector<Real> out(n);
     Real g = 0.0L;
