@@ -161,7 +161,6 @@ AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const Answ
   const std::size_t nn = checkCount(n);
   std::array<double, kLda> wilson{}, ref{}, d{}, lnphi{}, w{}, wn{};
   wilsonKValues(nn, t, p, wilson);
-  clearStabilityFault();
   out.verdict = AnswerVerdict::Stable;
   for (std::size_t ph = 0; ph < phases.size(); ++ph) {
     if (!(phases[ph].amount > 0.0)) continue;
@@ -170,8 +169,7 @@ AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const Answ
     std::int32_t ist = 0;
     double zref = 0.0;
     STPHSG(n, 1, kLowerGibbs, ist, t, p, zref, ref, lnphi, nullptr);
-    if (ist != 0 || stabilityFault()) {
-      clearStabilityFault();
+    if (ist != 0) {
       out.verdict = AnswerVerdict::Fault;
       return out;
     }
@@ -184,21 +182,13 @@ AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const Answ
       std::int32_t istat = 0, iflag = 0;
       double tm = 0.0;
       ++answerCheckCounters.minimisations;
-      STTPDM(n, 0, istat, iflag, t, p, w, ref, d, tm);
-      if (stabilityFault()) {
-        // A trial that met a value out of range proves nothing; the others still can.
-        clearStabilityFault();
-        continue;
-      }
+      // A trial that met a value out of range proves nothing; the others still can.
+      if (STTPDM(n, 0, istat, iflag, t, p, w, ref, d, tm) == StabilityStatus::Fault) continue;
       if (iflag != 1) continue;
       // Proved below the plane: minimised to its end, to see where it lies. A trial that ends
       // on another phase of the answer shows only how closely the answer was converged.
       ++answerCheckCounters.minimisations;
-      STTPDM(n, 1, istat, iflag, t, p, w, ref, d, tm);
-      if (stabilityFault()) {
-        clearStabilityFault();
-        continue;
-      }
+      if (STTPDM(n, 1, istat, iflag, t, p, w, ref, d, tm) == StabilityStatus::Fault) continue;
       if (!checkNormalised(nn, w, wn)) continue;
       bool distinct = checkDistance(nn, wn, ref) >= kSamePhase;
       for (const AnswerPhase& other : phases) {
@@ -211,7 +201,6 @@ AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const Answ
         out.phaseZ = zref;
         std::copy_n(wn.begin(), nn, out.trial.begin());
         STPHSG(n, 1, kLowerGibbs, ist, t, p, out.trialZ, wn, lnphi, nullptr);
-        clearStabilityFault();
         return out;
       }
       out.tm = std::min(out.tm, tm);
