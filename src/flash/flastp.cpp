@@ -84,22 +84,16 @@ storage::RealView work(std::size_t slot, std::int32_t n) {
   return storage::CORSTO.reals(FLWKTB.slots(slot), std::max(n, 1));
 }
 
+// The multiphase work arrays W in the order of their slot table, for N components.
+template <const auto& Slots>
+void fillWork(MultiphaseWork<Slots>& w, std::int32_t n) {
+  FLSWKA(static_cast<std::int32_t>(WorkMode::ThreePhase), n);
+  for (std::size_t k = 0; k < Slots.size(); ++k) w.arrays[k] = work(Slots[k], n);
+}
+
 TwoPhaseWork twoPhaseWork(std::int32_t n) {
   FLSWKA(static_cast<std::int32_t>(WorkMode::TwoPhase), n);
   return {work(16, n), work(13, n), work(15, n), work(14, n)};
-}
-
-ThreePhaseWork threePhaseWork(std::int32_t n) {
-  FLSWKA(static_cast<std::int32_t>(WorkMode::ThreePhase), n);
-  return {work(7, n),  work(8, n),  work(10, n), work(9, n),  work(11, n), work(14, n),
-          work(12, n), work(13, n), work(15, n), work(16, n), work(1, n),  work(2, n),
-          work(3, n),  work(4, n),  work(5, n),  work(6, n),  work(17, n)};
-}
-
-FreeWaterWork freeWaterWork(std::int32_t n) {
-  FLSWKA(static_cast<std::int32_t>(WorkMode::ThreePhase), n);
-  return {work(7, n),  work(8, n),  work(10, n), work(9, n), work(11, n), work(14, n),
-          work(13, n), work(15, n), work(16, n), work(1, n), work(2, n),  work(3, n)};
 }
 
 NewtonWork newtonWork(std::int32_t n) {
@@ -433,6 +427,18 @@ std::int32_t familyNumber(Family family) {
 }
 
 }  // namespace
+
+ThreePhaseWork threePhaseWork(std::int32_t n) {
+  ThreePhaseWork w;
+  fillWork(w, n);
+  return w;
+}
+
+FreeWaterWork freeWaterWork(std::int32_t n) {
+  FreeWaterWork w;
+  fillWork(w, n);
+  return w;
+}
 
 void FLASTP(IsothermalFlash& a) {
   countCall(a);

@@ -99,12 +99,12 @@ void flashc(IsothermalFlash& a, std::int32_t& kxopt, const flash::TwoPhaseWork&,
 }
 void flas3p(IsothermalFlash& a, const flash::ThreePhaseWork& w, std::int32_t&) {
   record("FLAS3P");
-  EXPECT_TRUE(fillsWork(a.NC, w.slot1, w.slot7, w.slot12, w.slot17, w.slot16));
+  EXPECT_TRUE(fillsWork(a.NC, w.slot(1), w.slot(7), w.slot(12), w.slot(17), w.slot(16)));
   a.IFFAIL = script.flas3p;
 }
 void fls3w1(IsothermalFlash& a, const flash::FreeWaterWork& w, std::int32_t&) {
   record("FLS3W1");
-  EXPECT_TRUE(fillsWork(a.NC, w.slot1, w.slot3, w.slot7, w.slot14));
+  EXPECT_TRUE(fillsWork(a.NC, w.slot(1), w.slot(3), w.slot(7), w.slot(14)));
   a.IFFAIL = script.fls3w1;
   a.state->FWATER = script.fwater;
   a.state->FVAPOR = 0.5;
