@@ -137,10 +137,13 @@ bool failureNote(const IsothermalFlash& a, const char* label) {
   return true;
 }
 
-// The entry values the compare mode puts back before FLASHT runs.
+// The entry values the compare mode puts back before FLASHT runs: the split state whole (T
+// and P are the caller's and no flash of the router changes them), the K-value options and
+// the liquid shares.
 struct EntryValues {
   std::int32_t kxflag, kxopt, initfl;
-  double fvapor, ftotlq, fliqhc, fwater, mpfrc1, mpfrc2;
+  SplitState state;
+  double mpfrc1, mpfrc2;
 };
 
 // 16. FLASHT, repeated at the problem's own root selection when a present phase was solved
@@ -392,10 +395,7 @@ void restoreEntry(IsothermalFlash& a, const EntryValues& entry, bool liquidLiqui
   a.KXFLAG = entry.kxflag;
   a.KXOPT = entry.kxopt;
   a.INITFL = entry.initfl;
-  a.state->FVAPOR = entry.fvapor;
-  a.state->FLIQHC = entry.fliqhc;
-  a.state->FTOTLQ = entry.ftotlq;
-  a.state->FWATER = entry.fwater;
+  *a.state = entry.state;
   if (liquidLiquid) {
     MPFRC1() = entry.mpfrc1;
     MPFRC2() = entry.mpfrc2;
@@ -449,10 +449,7 @@ void FLASTP(IsothermalFlash& a) {
   const EntryValues entry{a.KXFLAG,
                           a.KXOPT,
                           a.INITFL,
-                          a.state->FVAPOR,
-                          a.state->FTOTLQ,
-                          a.state->FLIQHC,
-                          a.state->FWATER,
+                          *a.state,
                           liquidLiquid ? MPFRC1() : 0.0,
                           liquidLiquid ? MPFRC2() : 0.0};
   const std::int32_t algorithmSwitch = switchValue(kAlgorithmSwitch);

@@ -89,6 +89,7 @@ void flashn(IsothermalFlash& a, const flash::TwoPhaseWork& w, std::int32_t) {
   a.IFFAIL = script.flashn;
   a.state->FVAPOR = 0.6;
   a.state->FLIQHC = 0.4;
+  a.state->GFLSH = 0.5;
 }
 void flashc(IsothermalFlash& a, std::int32_t& kxopt, const flash::TwoPhaseWork&,
             const flash::NewtonWork& w, std::int32_t) {
@@ -319,8 +320,8 @@ TEST_F(Router, WetVapourRetestKeepsTheFirstAnswerUnlessItSplits) {
   }
 }
 
-// Compare mode: the router's own result is recorded and FLASHT runs from the entry values;
-// the caller receives FLASHT's result.
+// Compare mode: the router's own result is recorded and FLASHT runs from the entry values, the
+// split state whole; the caller receives FLASHT's result.
 TEST_F(Router, CompareModeRunsFlashtFromTheEntryValues) {
   useCodes(kPlainSet, kPengRobinson, services::IMISS, 0);
   setSwitch(41, 3);
@@ -329,10 +330,12 @@ TEST_F(Router, CompareModeRunsFlashtFromTheEntryValues) {
   f.a.KXOPT = 1;
   f.a.state->FVAPOR = 0.25;
   f.a.state->FLIQHC = 0.75;
+  f.a.state->GFLSH = 0.125;
   flash::FLASTP(f.a);
   EXPECT_EQ(calls, "FLASHN,FLASHT");
   EXPECT_EQ(seenByFlasht.FVAPOR, 0.25) << "FLASHN's 0.6 was put back";
   EXPECT_EQ(seenByFlasht.FLIQHC, 0.75);
+  EXPECT_EQ(seenByFlasht.GFLSH, 0.125) << "FLASHN's 0.5 was put back";
   EXPECT_EQ(f.a.state->FLIQHC, script.fliqhc) << "FLASHT's result";
   EXPECT_EQ(flash::FLWKTB.JFLNEW, 0);
 }
