@@ -71,7 +71,8 @@ FreeWaterWork freeWaterWork(std::int32_t n);
 void FLASHT(IsothermalFlash& a);
 
 // The isothermal flash router (the 45 common arguments): counts the call (NNFLST), routes
-// by the method set, switches 41 and 45 and the feed water, falls back on FLASHT, repeats
+// by the method set, switches 41 and 45 and the feed water, falls back on FLASHT (FLASHC and
+// FLASHT start from the split state the caller handed in, whatever a failed flash left), repeats
 // FLASHT at the problem's root selection when a phase was solved at a pseudo root, compares
 // two algorithms in compare mode (switch 41 = 3), sets the step of the caller's iteration
 // variable and the stored-estimate block, and gives failure notes (message 1000000214).

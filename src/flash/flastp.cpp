@@ -137,9 +137,9 @@ bool failureNote(const IsothermalFlash& a, const char* label) {
   return true;
 }
 
-// The entry values the compare mode puts back before FLASHT runs: the split state whole (T
-// and P are the caller's and no flash of the router changes them), the K-value options and
-// the liquid shares.
+// The entry values: the split state that FLASHC and FLASHT start from when the router falls
+// back on them, given back whole (T and P are the caller's and no flash of the router changes
+// them), and the K-value options and liquid shares that the compare mode puts back.
 struct EntryValues {
   std::int32_t kxflag, kxopt, initfl;
   SplitState state;
@@ -354,8 +354,8 @@ bool singlePhaseUnstable(const IsothermalFlash& a) {
 }
 
 // 14-15. The substitution flash, and the Newton flash after it fails for a method that has
-// one, started from the caller's K-value option.
-Route twoPhase(IsothermalFlash& a, std::int32_t threshold, std::int32_t entryKxopt) {
+// one, started from the caller's split state and K-value option.
+Route twoPhase(IsothermalFlash& a, std::int32_t threshold, const EntryValues& entry) {
   const FlashAlgorithms& algorithms = flashAlgorithms();
   const TwoPhaseWork two = twoPhaseWork(a.NC);
   algorithms.flashn(a, two, 1);
@@ -371,7 +371,9 @@ Route twoPhase(IsothermalFlash& a, std::int32_t threshold, std::int32_t entryKxo
     }
     const NewtonWork newton = newtonWork(a.NC);
     if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP BEFORE FLASHC - ISEUDI=%3d", methods::PMCTL2.ISEUDI);
-    std::int32_t kxopt = entryKxopt;
+    // FLASHC starts, like FLASHN, from the caller's split state and K-value option.
+    *a.state = entry.state;
+    std::int32_t kxopt = entry.kxopt;
     algorithms.flashc(a, kxopt, two, newton, 1);
     if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP AFTER FLASHC - ISEUDI=%3d", methods::PMCTL2.ISEUDI);
     a.KXOPT = kxopt;
@@ -390,12 +392,12 @@ Route twoPhase(IsothermalFlash& a, std::int32_t threshold, std::int32_t entryKxo
 }
 
 // 17. Compare mode: the arguments get their entry values back, so that FLASHT starts where
-// the router's own flash started.
+// the router's own flash started (the split state comes back before FLASHT, as on every
+// fallback).
 void restoreEntry(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid) {
   a.KXFLAG = entry.kxflag;
   a.KXOPT = entry.kxopt;
   a.INITFL = entry.initfl;
-  *a.state = entry.state;
   if (liquidLiquid) {
     MPFRC1() = entry.mpfrc1;
     MPFRC2() = entry.mpfrc2;
@@ -480,7 +482,7 @@ void FLASTP(IsothermalFlash& a) {
     } else if (family == Family::FreeWater) {
       route = freeWater(a, threshold, threePhaseLevel);
     } else if (family == Family::TwoPhase) {
-      route = twoPhase(a, threshold, entry.kxopt);
+      route = twoPhase(a, threshold, entry);
     }
   }
 
@@ -497,6 +499,8 @@ void FLASTP(IsothermalFlash& a) {
   }
 
   if (route == Route::Flasht) {
+    // FLASHT starts from the caller's split state, whatever a failed or compared flash left.
+    *a.state = entry.state;
     flashtPath(a, threePhaseLevel);
     FLWKTB.JFLNEW = 0;
   } else {

@@ -43,6 +43,7 @@ Script script;
 std::string calls;                     // the algorithms run, in order
 std::vector<std::int32_t> iseudiSeen;  // ISEUDI at each FLASHT call
 flash::SplitState seenByFlasht;        // the split state the last FLASHT call was handed
+flash::SplitState seenByFlashc;        // the split state the last FLASHC call was handed
 std::int32_t workCount = 0;            // the component count the last work arrays were filled for
 
 void record(const char* name) {
@@ -94,8 +95,11 @@ void flashn(IsothermalFlash& a, const flash::TwoPhaseWork& w, std::int32_t) {
 void flashc(IsothermalFlash& a, std::int32_t& kxopt, const flash::TwoPhaseWork&,
             const flash::NewtonWork& w, std::int32_t) {
   record("FLASHC");
+  seenByFlashc = *a.state;
   EXPECT_TRUE(fillsWork(a.NC, w.slot18, w.slot19, w.slot23, w.slot27));
   a.IFFAIL = script.flashc;
+  a.state->FVAPOR = 0.9;
+  a.state->GFLSH = 0.3;
   kxopt = 2;
 }
 void flas3p(IsothermalFlash& a, const flash::ThreePhaseWork& w, std::int32_t&) {
@@ -251,6 +255,43 @@ TEST_F(Router, RoutesAndFallsBack) {
     EXPECT_EQ(calls, row.expected);
     EXPECT_EQ(f.a.IFFAIL, row.iffail);
     EXPECT_EQ(flash::FLWKTB.JFLNEW, row.jflnew);
+  }
+}
+
+// A fallback starts from the split state the caller handed in, not from what the failed flash
+// left: FLASHC after FLASHN, FLASHT after FLASHC and after the free-water flash.
+TEST_F(Router, FallbacksStartFromTheCallersSplitState) {
+  constexpr flash::SplitState kEntry{300.0, 2000.0, 0.125, 0.75, 0.75, 0.0, 0.25};
+  const auto expectEntry = [&](const flash::SplitState& s) {
+    EXPECT_EQ(s.T, kEntry.T);
+    EXPECT_EQ(s.P, kEntry.P);
+    EXPECT_EQ(s.GFLSH, kEntry.GFLSH);
+    EXPECT_EQ(s.FTOTLQ, kEntry.FTOTLQ);
+    EXPECT_EQ(s.FLIQHC, kEntry.FLIQHC);
+    EXPECT_EQ(s.FWATER, kEntry.FWATER);
+    EXPECT_EQ(s.FVAPOR, kEntry.FVAPOR);
+  };
+  struct Case {
+    const char* label;
+    std::int32_t water;
+    double zw;
+    std::string expected;
+  };
+  for (const Case& c : {Case{"substitution, then Newton", 0, 0.0, "FLASHN,FLASHC,FLASHT"},
+                        Case{"free water", 3, 0.2, "FLS3W1,FLASHT"}}) {
+    SCOPED_TRACE(c.label);
+    useCodes(kPlainSet, kPengRobinson, services::IMISS, c.water);
+    setSwitch(41, 2);
+    script = answering(1, 1, 1, 1);
+    calls.clear();
+    iseudiSeen.clear();
+    seenByFlashc = seenByFlasht = {};
+    Flash f({0.6, 0.4 - c.zw, c.zw}, kEntry.T, kEntry.P);
+    *f.a.state = kEntry;
+    flash::FLASTP(f.a);
+    ASSERT_EQ(calls, c.expected);
+    if (c.water == 0) expectEntry(seenByFlashc);
+    expectEntry(seenByFlasht);
   }
 }
 
