@@ -46,6 +46,11 @@ flash::SplitState seenByFlasht;        // the split state the last FLASHT call w
 flash::SplitState seenByFlashc;        // the split state the last FLASHC call was handed
 std::int32_t workCount = 0;            // the component count the last work arrays were filled for
 
+// The words of a split state, to compare two states whole.
+std::array<double, 7> words(const flash::SplitState& s) {
+  return {s.T, s.P, s.GFLSH, s.FTOTLQ, s.FLIQHC, s.FWATER, s.FVAPOR};
+}
+
 void record(const char* name) {
   if (!calls.empty()) calls += ",";
   calls += name;
@@ -262,15 +267,6 @@ TEST_F(Router, RoutesAndFallsBack) {
 // left: FLASHC after FLASHN, FLASHT after FLASHC and after the free-water flash.
 TEST_F(Router, FallbacksStartFromTheCallersSplitState) {
   constexpr flash::SplitState kEntry{300.0, 2000.0, 0.125, 0.75, 0.75, 0.0, 0.25};
-  const auto expectEntry = [&](const flash::SplitState& s) {
-    EXPECT_EQ(s.T, kEntry.T);
-    EXPECT_EQ(s.P, kEntry.P);
-    EXPECT_EQ(s.GFLSH, kEntry.GFLSH);
-    EXPECT_EQ(s.FTOTLQ, kEntry.FTOTLQ);
-    EXPECT_EQ(s.FLIQHC, kEntry.FLIQHC);
-    EXPECT_EQ(s.FWATER, kEntry.FWATER);
-    EXPECT_EQ(s.FVAPOR, kEntry.FVAPOR);
-  };
   struct Case {
     const char* label;
     std::int32_t water;
@@ -290,8 +286,10 @@ TEST_F(Router, FallbacksStartFromTheCallersSplitState) {
     *f.a.state = kEntry;
     flash::FLASTP(f.a);
     ASSERT_EQ(calls, c.expected);
-    if (c.water == 0) expectEntry(seenByFlashc);
-    expectEntry(seenByFlasht);
+    if (c.water == 0) {
+      EXPECT_EQ(words(seenByFlashc), words(kEntry)) << "handed to FLASHC";
+    }
+    EXPECT_EQ(words(seenByFlasht), words(kEntry)) << "handed to FLASHT";
   }
 }
 
@@ -350,14 +348,7 @@ TEST_F(Router, WetVapourRetestKeepsTheFirstAnswerUnlessItSplits) {
     flash::FLASTP(f.a);
     EXPECT_EQ(calls, "FLASHT,FLASHT");
     EXPECT_EQ(f.a.IFFAIL, c.iffail);
-    const flash::SplitState& s = *f.a.state;
-    EXPECT_EQ(s.T, c.expected.T);
-    EXPECT_EQ(s.P, c.expected.P);
-    EXPECT_EQ(s.GFLSH, c.expected.GFLSH);
-    EXPECT_EQ(s.FTOTLQ, c.expected.FTOTLQ);
-    EXPECT_EQ(s.FLIQHC, c.expected.FLIQHC);
-    EXPECT_EQ(s.FWATER, c.expected.FWATER);
-    EXPECT_EQ(s.FVAPOR, c.expected.FVAPOR);
+    EXPECT_EQ(words(*f.a.state), words(c.expected));
   }
 }
 
