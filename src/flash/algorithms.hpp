@@ -10,6 +10,8 @@
 // router falls back on FLASHT.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 
@@ -30,16 +32,33 @@ struct NewtonWork {
   std::span<std::int32_t> slot26;
   storage::RealView slot18, slot19, slot20, slot21, slot22, slot23, slot24, slot25, slot27;
 };
-// The three-phase work arrays, in the order FLAS3P receives them: slots 7, 8, 10, 9, 11,
-// 14, 12, 13, 15, 16, 1, 2, 3, 4, 5, 6, 17 (FLS3W1: the first twelve but 12, then 1-3).
-struct ThreePhaseWork {
-  storage::RealView slot7, slot8, slot10, slot9, slot11, slot14, slot12, slot13, slot15, slot16,
-      slot1, slot2, slot3, slot4, slot5, slot6, slot17;
+// The FLWKTB slots of the multiphase flashes' work arrays, in the order each flash receives
+// them: the three-phase flash FLAS3P all seventeen, the free-water flash FLS3W1 the first ten
+// of those but slot 12, then slots 1 to 3. The router hands the arrays over in this order, and
+// each flash hands its results back into them in this order.
+struct MultiphaseWorkSlots {
+  static constexpr std::array<std::size_t, 17> threePhase{7,  8, 10, 9, 11, 14, 12, 13, 15,
+                                                          16, 1, 2,  3, 4,  5,  6,  17};
+  static constexpr std::array<std::size_t, 12> freeWater{7, 8, 10, 9, 11, 14, 13, 15, 16, 1, 2, 3};
 };
-struct FreeWaterWork {
-  storage::RealView slot7, slot8, slot10, slot9, slot11, slot14, slot13, slot15, slot16, slot1,
-      slot2, slot3;
+
+// The work arrays of one multiphase flash, in the order of SLOTS (a MultiphaseWorkSlots row).
+template <const auto& Slots>
+struct MultiphaseWork {
+  std::array<storage::RealView, Slots.size()> arrays{};
+  // The array of FLWKTB slot S, which must be one of SLOTS.
+  const storage::RealView& slot(std::size_t s) const {
+    return arrays.at(
+        static_cast<std::size_t>(std::find(Slots.begin(), Slots.end(), s) - Slots.begin()));
+  }
 };
+struct ThreePhaseWork : MultiphaseWork<MultiphaseWorkSlots::threePhase> {};
+struct FreeWaterWork : MultiphaseWork<MultiphaseWorkSlots::freeWater> {};
+
+// The router's work arrays of the three-phase and the free-water flash for N components, got
+// by FLSWKA (mode 2) when not yet held.
+ThreePhaseWork threePhaseWork(std::int32_t n);
+FreeWaterWork freeWaterWork(std::int32_t n);
 
 // The default two-phase flash with free water: an outer loop of K-value refreshes around a
 // bracketed search on FLIQHC at fixed K-values (FLSCMP, FLSBRK, DRICE), with acceleration
@@ -52,7 +71,8 @@ struct FreeWaterWork {
 void FLASHT(IsothermalFlash& a);
 
 // The isothermal flash router (the 45 common arguments): counts the call (NNFLST), routes
-// by the method set, switches 41 and 45 and the feed water, falls back on FLASHT, repeats
+// by the method set, switches 41 and 45 and the feed water, falls back on FLASHT (FLASHC and
+// FLASHT start from the split state the caller handed in, whatever a failed flash left), repeats
 // FLASHT at the problem's root selection when a phase was solved at a pseudo root, compares
 // two algorithms in compare mode (switch 41 = 3), sets the step of the caller's iteration
 // variable and the stored-estimate block, and gives failure notes (message 1000000214).

@@ -84,22 +84,16 @@ storage::RealView work(std::size_t slot, std::int32_t n) {
   return storage::CORSTO.reals(FLWKTB.slots(slot), std::max(n, 1));
 }
 
+// The multiphase work arrays W in the order of their slot table, for N components.
+template <const auto& Slots>
+void fillWork(MultiphaseWork<Slots>& w, std::int32_t n) {
+  FLSWKA(static_cast<std::int32_t>(WorkMode::ThreePhase), n);
+  for (std::size_t k = 0; k < Slots.size(); ++k) w.arrays[k] = work(Slots[k], n);
+}
+
 TwoPhaseWork twoPhaseWork(std::int32_t n) {
   FLSWKA(static_cast<std::int32_t>(WorkMode::TwoPhase), n);
   return {work(16, n), work(13, n), work(15, n), work(14, n)};
-}
-
-ThreePhaseWork threePhaseWork(std::int32_t n) {
-  FLSWKA(static_cast<std::int32_t>(WorkMode::ThreePhase), n);
-  return {work(7, n),  work(8, n),  work(10, n), work(9, n),  work(11, n), work(14, n),
-          work(12, n), work(13, n), work(15, n), work(16, n), work(1, n),  work(2, n),
-          work(3, n),  work(4, n),  work(5, n),  work(6, n),  work(17, n)};
-}
-
-FreeWaterWork freeWaterWork(std::int32_t n) {
-  FLSWKA(static_cast<std::int32_t>(WorkMode::ThreePhase), n);
-  return {work(7, n),  work(8, n),  work(10, n), work(9, n), work(11, n), work(14, n),
-          work(13, n), work(15, n), work(16, n), work(1, n), work(2, n),  work(3, n)};
 }
 
 NewtonWork newtonWork(std::int32_t n) {
@@ -143,10 +137,13 @@ bool failureNote(const IsothermalFlash& a, const char* label) {
   return true;
 }
 
-// The entry values the compare mode puts back before FLASHT runs.
+// The entry values: the split state that FLASHC and FLASHT start from when the router falls
+// back on them, given back whole (T and P are the caller's and no flash of the router changes
+// them), and the K-value options and liquid shares that the compare mode puts back.
 struct EntryValues {
   std::int32_t kxflag, kxopt, initfl;
-  double fvapor, ftotlq, fliqhc, fwater, mpfrc1, mpfrc2;
+  SplitState state;
+  double mpfrc1, mpfrc2;
 };
 
 // 16. FLASHT, repeated at the problem's own root selection when a present phase was solved
@@ -357,8 +354,8 @@ bool singlePhaseUnstable(const IsothermalFlash& a) {
 }
 
 // 14-15. The substitution flash, and the Newton flash after it fails for a method that has
-// one, started from the caller's K-value option.
-Route twoPhase(IsothermalFlash& a, std::int32_t threshold, std::int32_t entryKxopt) {
+// one, started from the caller's split state and K-value option.
+Route twoPhase(IsothermalFlash& a, std::int32_t threshold, const EntryValues& entry) {
   const FlashAlgorithms& algorithms = flashAlgorithms();
   const TwoPhaseWork two = twoPhaseWork(a.NC);
   algorithms.flashn(a, two, 1);
@@ -374,7 +371,9 @@ Route twoPhase(IsothermalFlash& a, std::int32_t threshold, std::int32_t entryKxo
     }
     const NewtonWork newton = newtonWork(a.NC);
     if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP BEFORE FLASHC - ISEUDI=%3d", methods::PMCTL2.ISEUDI);
-    std::int32_t kxopt = entryKxopt;
+    // FLASHC starts, like FLASHN, from the caller's split state and K-value option.
+    *a.state = entry.state;
+    std::int32_t kxopt = entry.kxopt;
     algorithms.flashc(a, kxopt, two, newton, 1);
     if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP AFTER FLASHC - ISEUDI=%3d", methods::PMCTL2.ISEUDI);
     a.KXOPT = kxopt;
@@ -393,15 +392,12 @@ Route twoPhase(IsothermalFlash& a, std::int32_t threshold, std::int32_t entryKxo
 }
 
 // 17. Compare mode: the arguments get their entry values back, so that FLASHT starts where
-// the router's own flash started.
+// the router's own flash started (the split state comes back before FLASHT, as on every
+// fallback).
 void restoreEntry(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid) {
   a.KXFLAG = entry.kxflag;
   a.KXOPT = entry.kxopt;
   a.INITFL = entry.initfl;
-  a.state->FVAPOR = entry.fvapor;
-  a.state->FLIQHC = entry.fliqhc;
-  a.state->FTOTLQ = entry.ftotlq;
-  a.state->FWATER = entry.fwater;
   if (liquidLiquid) {
     MPFRC1() = entry.mpfrc1;
     MPFRC2() = entry.mpfrc2;
@@ -434,6 +430,18 @@ std::int32_t familyNumber(Family family) {
 
 }  // namespace
 
+ThreePhaseWork threePhaseWork(std::int32_t n) {
+  ThreePhaseWork w;
+  fillWork(w, n);
+  return w;
+}
+
+FreeWaterWork freeWaterWork(std::int32_t n) {
+  FreeWaterWork w;
+  fillWork(w, n);
+  return w;
+}
+
 void FLASTP(IsothermalFlash& a) {
   countCall(a);
   // 2. The entry values.
@@ -443,10 +451,7 @@ void FLASTP(IsothermalFlash& a) {
   const EntryValues entry{a.KXFLAG,
                           a.KXOPT,
                           a.INITFL,
-                          a.state->FVAPOR,
-                          a.state->FTOTLQ,
-                          a.state->FLIQHC,
-                          a.state->FWATER,
+                          *a.state,
                           liquidLiquid ? MPFRC1() : 0.0,
                           liquidLiquid ? MPFRC2() : 0.0};
   const std::int32_t algorithmSwitch = switchValue(kAlgorithmSwitch);
@@ -477,7 +482,7 @@ void FLASTP(IsothermalFlash& a) {
     } else if (family == Family::FreeWater) {
       route = freeWater(a, threshold, threePhaseLevel);
     } else if (family == Family::TwoPhase) {
-      route = twoPhase(a, threshold, entry.kxopt);
+      route = twoPhase(a, threshold, entry);
       // The substitution and Newton flashes leave their K-value option and fractions behind:
       // FLASHT after them starts where the router's flash started, as a flash of its own.
       if (route == Route::Flasht) restoreEntry(a, entry, liquidLiquid);
@@ -497,6 +502,8 @@ void FLASTP(IsothermalFlash& a) {
   }
 
   if (route == Route::Flasht) {
+    // FLASHT starts from the caller's split state, whatever a failed or compared flash left.
+    *a.state = entry.state;
     flashtPath(a, threePhaseLevel);
     FLWKTB.JFLNEW = 0;
   } else {

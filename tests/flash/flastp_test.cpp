@@ -43,7 +43,13 @@ Script script;
 std::string calls;                     // the algorithms run, in order
 std::vector<std::int32_t> iseudiSeen;  // ISEUDI at each FLASHT call
 flash::SplitState seenByFlasht;        // the split state the last FLASHT call was handed
+flash::SplitState seenByFlashc;        // the split state the last FLASHC call was handed
 std::int32_t workCount = 0;            // the component count the last work arrays were filled for
+
+// The words of a split state, to compare two states whole.
+std::array<double, 7> words(const flash::SplitState& s) {
+  return {s.T, s.P, s.GFLSH, s.FTOTLQ, s.FLIQHC, s.FWATER, s.FVAPOR};
+}
 
 void record(const char* name) {
   if (!calls.empty()) calls += ",";
@@ -89,22 +95,26 @@ void flashn(IsothermalFlash& a, const flash::TwoPhaseWork& w, std::int32_t) {
   a.IFFAIL = script.flashn;
   a.state->FVAPOR = 0.6;
   a.state->FLIQHC = 0.4;
+  a.state->GFLSH = 0.5;
 }
 void flashc(IsothermalFlash& a, std::int32_t& kxopt, const flash::TwoPhaseWork&,
             const flash::NewtonWork& w, std::int32_t) {
   record("FLASHC");
+  seenByFlashc = *a.state;
   EXPECT_TRUE(fillsWork(a.NC, w.slot18, w.slot19, w.slot23, w.slot27));
   a.IFFAIL = script.flashc;
+  a.state->FVAPOR = 0.9;
+  a.state->GFLSH = 0.3;
   kxopt = 2;
 }
 void flas3p(IsothermalFlash& a, const flash::ThreePhaseWork& w, std::int32_t&) {
   record("FLAS3P");
-  EXPECT_TRUE(fillsWork(a.NC, w.slot1, w.slot7, w.slot12, w.slot17, w.slot16));
+  EXPECT_TRUE(fillsWork(a.NC, w.slot(1), w.slot(7), w.slot(12), w.slot(17), w.slot(16)));
   a.IFFAIL = script.flas3p;
 }
 void fls3w1(IsothermalFlash& a, const flash::FreeWaterWork& w, std::int32_t&) {
   record("FLS3W1");
-  EXPECT_TRUE(fillsWork(a.NC, w.slot1, w.slot3, w.slot7, w.slot14));
+  EXPECT_TRUE(fillsWork(a.NC, w.slot(1), w.slot(3), w.slot(7), w.slot(14)));
   a.IFFAIL = script.fls3w1;
   a.state->FWATER = script.fwater;
   a.state->FVAPOR = 0.5;
@@ -253,6 +263,36 @@ TEST_F(Router, RoutesAndFallsBack) {
   }
 }
 
+// A fallback starts from the split state the caller handed in, not from what the failed flash
+// left: FLASHC after FLASHN, FLASHT after FLASHC and after the free-water flash.
+TEST_F(Router, FallbacksStartFromTheCallersSplitState) {
+  constexpr flash::SplitState kEntry{300.0, 2000.0, 0.125, 0.75, 0.75, 0.0, 0.25};
+  struct Case {
+    const char* label;
+    std::int32_t water;
+    double zw;
+    std::string expected;
+  };
+  for (const Case& c : {Case{"substitution, then Newton", 0, 0.0, "FLASHN,FLASHC,FLASHT"},
+                        Case{"free water", 3, 0.2, "FLS3W1,FLASHT"}}) {
+    SCOPED_TRACE(c.label);
+    useCodes(kPlainSet, kPengRobinson, services::IMISS, c.water);
+    setSwitch(41, 2);
+    script = answering(1, 1, 1, 1);
+    calls.clear();
+    iseudiSeen.clear();
+    seenByFlashc = seenByFlasht = {};
+    Flash f({0.6, 0.4 - c.zw, c.zw}, kEntry.T, kEntry.P);
+    *f.a.state = kEntry;
+    flash::FLASTP(f.a);
+    ASSERT_EQ(calls, c.expected);
+    if (c.water == 0) {
+      EXPECT_EQ(words(seenByFlashc), words(kEntry)) << "handed to FLASHC";
+    }
+    EXPECT_EQ(words(seenByFlasht), words(kEntry)) << "handed to FLASHT";
+  }
+}
+
 // A phase solved at a pseudo root while the problem asks for real roots: FLASHT runs again
 // with the problem's root selection, which is put back to normal afterwards; a phase that
 // is absent does not count.
@@ -308,19 +348,12 @@ TEST_F(Router, WetVapourRetestKeepsTheFirstAnswerUnlessItSplits) {
     flash::FLASTP(f.a);
     EXPECT_EQ(calls, "FLASHT,FLASHT");
     EXPECT_EQ(f.a.IFFAIL, c.iffail);
-    const flash::SplitState& s = *f.a.state;
-    EXPECT_EQ(s.T, c.expected.T);
-    EXPECT_EQ(s.P, c.expected.P);
-    EXPECT_EQ(s.GFLSH, c.expected.GFLSH);
-    EXPECT_EQ(s.FTOTLQ, c.expected.FTOTLQ);
-    EXPECT_EQ(s.FLIQHC, c.expected.FLIQHC);
-    EXPECT_EQ(s.FWATER, c.expected.FWATER);
-    EXPECT_EQ(s.FVAPOR, c.expected.FVAPOR);
+    EXPECT_EQ(words(*f.a.state), words(c.expected));
   }
 }
 
-// Compare mode: the router's own result is recorded and FLASHT runs from the entry values;
-// the caller receives FLASHT's result.
+// Compare mode: the router's own result is recorded and FLASHT runs from the entry values, the
+// split state whole; the caller receives FLASHT's result.
 TEST_F(Router, CompareModeRunsFlashtFromTheEntryValues) {
   useCodes(kPlainSet, kPengRobinson, services::IMISS, 0);
   setSwitch(41, 3);
@@ -329,10 +362,12 @@ TEST_F(Router, CompareModeRunsFlashtFromTheEntryValues) {
   f.a.KXOPT = 1;
   f.a.state->FVAPOR = 0.25;
   f.a.state->FLIQHC = 0.75;
+  f.a.state->GFLSH = 0.125;
   flash::FLASTP(f.a);
   EXPECT_EQ(calls, "FLASHN,FLASHT");
   EXPECT_EQ(seenByFlasht.FVAPOR, 0.25) << "FLASHN's 0.6 was put back";
   EXPECT_EQ(seenByFlasht.FLIQHC, 0.75);
+  EXPECT_EQ(seenByFlasht.GFLSH, 0.125) << "FLASHN's 0.5 was put back";
   EXPECT_EQ(f.a.state->FLIQHC, script.fliqhc) << "FLASHT's result";
   EXPECT_EQ(flash::FLWKTB.JFLNEW, 0);
 }

@@ -167,10 +167,7 @@ double modelDistance(std::int32_t n, double t, double p, const AnswerBasis& basi
   std::int32_t ist = 0;
   double z = 0.0;
   STPHSG(n, 1, liquid ? kLiquidOnly : kVapourOnly, ist, t, at, z, w, lnphi, nullptr);
-  if (ist != 0 || stabilityFault()) {
-    clearStabilityFault();
-    return 0.0;
-  }
+  if (ist != 0) return 0.0;
   double tpd = 0.0;
   for (std::size_t i = 0; i < nn; ++i) {
     if (w[i] > 0.0) tpd += w[i] * (std::log(w[i]) + lnphi[i] + term - dfull[i]);
@@ -209,7 +206,6 @@ AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const Answ
   const std::size_t kinds = freeWater ? 2 : 1;
   std::array<double, kLda> wilson{}, ref{}, dfull{}, d{}, lnphi{}, w{}, wn{}, other{};
   wilsonKValues(nn, t, p, wilson);
-  clearStabilityFault();
   out.verdict = AnswerVerdict::Stable;
   for (std::size_t ph = 0; ph < phases.size(); ++ph) {
     if (!(phases[ph].amount > 0.0)) continue;
@@ -220,9 +216,7 @@ AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const Answ
     const double pref = phases[ph].pressure > 0.0 ? phases[ph].pressure : p;
     const double share = phases[ph].share;
     STPHSG(n, 1, phases[ph].root, ist, t, pref, zref, ref, lnphi, nullptr);
-    if (ist != 0 || stabilityFault() || !(pref > 0.0 && std::isfinite(pref)) ||
-        !(share > 0.0 && share <= 1.0)) {
-      clearStabilityFault();
+    if (ist != 0 || !(pref > 0.0 && std::isfinite(pref)) || !(share > 0.0 && share <= 1.0)) {
       out.verdict = AnswerVerdict::Fault;
       return out;
     }
@@ -243,21 +237,13 @@ AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const Answ
         std::int32_t istat = 0, iflag = 0;
         double tm = 0.0;
         ++answerCheckCounters.minimisations;
-        STTPDM(n, 0, istat, iflag, t, pt, w, ref, d, tm);
-        if (stabilityFault()) {
-          // A trial that met a value out of range proves nothing; the others still can.
-          clearStabilityFault();
-          continue;
-        }
+        // A trial that met a value out of range proves nothing; the others still can.
+        if (STTPDM(n, 0, istat, iflag, t, pt, w, ref, d, tm) == StabilityStatus::Fault) continue;
         if (iflag != 1) continue;
         // Proved below the plane: minimised to its end, to see where it lies. A trial that
         // ends on another phase of the answer shows only how closely the answer was converged.
         ++answerCheckCounters.minimisations;
-        STTPDM(n, 1, istat, iflag, t, pt, w, ref, d, tm);
-        if (stabilityFault()) {
-          clearStabilityFault();
-          continue;
-        }
+        if (STTPDM(n, 1, istat, iflag, t, pt, w, ref, d, tm) == StabilityStatus::Fault) continue;
         if (!checkNormalised(nn, w, wn)) continue;
         bool distinct = checkDistance(nn, wn, ref) >= kSamePhase;
         for (const AnswerPhase& o : phases) {
@@ -273,7 +259,6 @@ AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const Answ
           out.phaseZ = zref;
           std::copy_n(wn.begin(), nn, out.trial.begin());
           STPHSG(n, 1, kLowerGibbs, ist, t, pt, out.trialZ, wn, lnphi, nullptr);
-          clearStabilityFault();
           return out;
         }
         out.tm = std::min(out.tm, tm);

@@ -57,28 +57,15 @@ Arrays arrays(std::size_t n) {
           sized(s.saved, n)};
 }
 
-// The arrays into the router's work arrays (as many values as each holds).
+// The arrays into the router's work arrays, in the order of its three-phase slots (as many
+// values as each holds).
 void handOver(const Arrays& w, const flash::ThreePhaseWork& v) {
-  const auto put = [](const storage::RealView& view, std::span<const double> values) {
-    view.assign(values.first(std::min(values.size(), view.size())));
-  };
-  put(v.slot7, w.feed);
-  put(v.slot8, w.k1);
-  put(v.slot10, w.k2);
-  put(v.slot9, w.previous);
-  put(v.slot11, w.w47);
-  put(v.slot14, w.trial);
-  put(v.slot12, w.liquid49);
-  put(v.slot13, w.liquid50);
-  put(v.slot15, w.phase51);
-  put(v.slot16, w.phase52);
-  put(v.slot1, w.liquid1);
-  put(v.slot2, w.vapour);
-  put(v.slot3, w.liquid2);
-  put(v.slot4, w.w56);
-  put(v.slot5, w.w57);
-  put(v.slot6, w.w58);
-  put(v.slot17, w.saved);
+  const std::array<std::span<const double>, flash::MultiphaseWorkSlots::threePhase.size()> values{
+      w.feed,    w.k1,      w.k2,     w.previous, w.w47, w.trial, w.liquid49, w.liquid50, w.phase51,
+      w.phase52, w.liquid1, w.vapour, w.liquid2,  w.w56, w.w57,   w.w58,      w.saved};
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    v.arrays[k].assign(values[k].first(std::min(values[k].size(), v.arrays[k].size())));
+  }
 }
 
 // A trial K-value from a K-value or from a distribution coefficient: positive and finite

@@ -47,21 +47,11 @@ Arrays arrays(std::size_t n) {
 }
 
 void handOver(const Arrays& w, const flash::FreeWaterWork& v) {
-  const auto put = [](const storage::RealView& view, std::span<const double> values) {
-    view.assign(values.first(std::min(values.size(), view.size())));
-  };
-  put(v.slot7, w.zsave);
-  put(v.slot8, w.w44);
-  put(v.slot10, w.w45);
-  put(v.slot9, w.w46);
-  put(v.slot11, w.w47);
-  put(v.slot14, w.kpos);
-  put(v.slot13, w.xtwo);
-  put(v.slot15, w.ytwo);
-  put(v.slot16, w.zdry);
-  put(v.slot1, w.xest);
-  put(v.slot2, w.yest);
-  put(v.slot3, w.zwat);
+  const std::array<std::span<const double>, flash::MultiphaseWorkSlots::freeWater.size()> values{
+      w.zsave, w.w44, w.w45, w.w46, w.w47, w.kpos, w.xtwo, w.ytwo, w.zdry, w.xest, w.yest, w.zwat};
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    v.arrays[k].assign(values[k].first(std::min(values[k].size(), v.arrays[k].size())));
+  }
 }
 
 class Driver final : public FramedDriver {

@@ -50,7 +50,7 @@ class GibbsMinimisation {
         ierr_(ierr),
         iprint_(iprint) {}
 
-  void run();
+  StabilityStatus run();
 
  private:
   // What an iteration leaves to do: go on, leave converged, or leave with IERR 1.
@@ -88,19 +88,21 @@ class GibbsMinimisation {
   // The phase totals, their product, the largest gradient and the Gibbs energy of the
   // iteration's start.
   double l_ = 0.0, v_ = 0.0, lv_ = 0.0, gmax_ = 0.0, gibbs_ = 0.0;
+  StabilityStatus status_ = StabilityStatus::Sound;  // Fault once a step met one
 };
 
 // The first radius is half the smaller phase.
-void GibbsMinimisation::run() {
+StabilityStatus GibbsMinimisation::run() {
   double v = 0.0;
   VSUMNM(n_, y_, v, 0);
   hval_ = v <= 0.5 ? 0.5 * v : 0.5 * (1.0 - v);
   for (std::int32_t k = 1; k <= kIterations; ++k) {
     const Next next = iteration(k);
-    if (next == Next::Converged) return;
+    if (next == Next::Converged) return status_;
     if (next == Next::Stop) break;
   }
   ierr_ = 1;
+  return status_;
 }
 
 GibbsMinimisation::Next GibbsMinimisation::iteration(std::int32_t k) {
@@ -112,8 +114,7 @@ GibbsMinimisation::Next GibbsMinimisation::iteration(std::int32_t k) {
   }
   if (gmax_ < kConverged) return Next::Converged;
   Step st;
-  const bool accepted = restrictedStep(k, st);
-  if (stabilityFault() || !accepted) {
+  if (!restrictedStep(k, st)) {
     restore();
     return Next::Stop;
   }
@@ -122,17 +123,19 @@ GibbsMinimisation::Next GibbsMinimisation::iteration(std::int32_t k) {
   return Next::Continue;
 }
 
-// Both phases with their composition derivatives.
+// Both phases with their composition derivatives. False (a fault) when one failed.
 bool GibbsMinimisation::evaluatePhases() {
   std::int32_t ist = 0;
   STPHSG(n_, 2, kLowerGibbs, ist, t_, p_, zl_, x_, STBPHS.liquid.lnphi, &STBPHS.liquid.m);
-  if (ist != 0) return false;
-  STPHSG(n_, 2, kLowerGibbs, ist, t_, p_, zv_, y_, STBPHS.vapour.lnphi, &STBPHS.vapour.m);
+  if (ist == 0) {
+    STPHSG(n_, 2, kLowerGibbs, ist, t_, p_, zv_, y_, STBPHS.vapour.lnphi, &STBPHS.vapour.m);
+  }
+  if (ist != 0) status_ = StabilityStatus::Fault;
   return ist == 0;
 }
 
 // The gradient in the scaled variables and the Gibbs energy, the start of the iteration kept.
-// False (with the fault flag raised) when they are not finite.
+// False (a fault) when they are not finite.
 bool GibbsMinimisation::gradient() {
   l_ = 0.0;
   v_ = 0.0;
@@ -160,7 +163,7 @@ bool GibbsMinimisation::gradient() {
     gibbs_ += x_[i] * muL + y_[i] * muV;
   }
   if (!std::isfinite(gibbs_) || !std::isfinite(gmax_)) {
-    raiseStabilityFault();
+    status_ = StabilityStatus::Fault;
     return false;
   }
   return true;
@@ -181,12 +184,15 @@ void GibbsMinimisation::scaledHessian() {
 }
 
 // Restricted steps, retried with a fifth of the length while G rises. False when none lowers
-// G or a step failed.
+// G or a step met a fault.
 bool GibbsMinimisation::restrictedStep(std::int32_t k, Step& st) {
   for (std::int32_t retry = 0; retry < kRetries; ++retry) {
-    STNEWT(n_, h_, g_, hval_, kTolRel, st.mu, delta_, st.length);
+    const ShiftSearch search = STNEWT(n_, h_, g_, hval_, kTolRel, st.mu, delta_, st.length);
     st.loops = retry + 1;
-    if (stabilityFault()) return false;
+    if (search == ShiftSearch::Fault) {
+      status_ = StabilityStatus::Fault;
+      return false;
+    }
     moveAmounts();
     if (!gibbsAtStep(st)) return false;
     if (iprint_ > 0) {
@@ -230,14 +236,16 @@ void GibbsMinimisation::moveAmounts() {
   }
 }
 
-// The Gibbs energy at the end of the step. False when an evaluation failed or G is not
-// finite (the fault flag is then raised).
+// The Gibbs energy at the end of the step. False (a fault) when an evaluation failed or G is
+// not finite.
 bool GibbsMinimisation::gibbsAtStep(Step& st) {
   std::int32_t ist = 0;
   STPHSG(n_, 1, kLowerGibbs, ist, t_, p_, zl_, x_, STBPHS.liquid.lnphi, nullptr);
-  if (ist != 0) return false;
-  STPHSG(n_, 1, kLowerGibbs, ist, t_, p_, zv_, y_, STBPHS.vapour.lnphi, nullptr);
-  if (ist != 0) return false;
+  if (ist == 0) STPHSG(n_, 1, kLowerGibbs, ist, t_, p_, zv_, y_, STBPHS.vapour.lnphi, nullptr);
+  if (ist != 0) {
+    status_ = StabilityStatus::Fault;
+    return false;
+  }
   st.l = 0.0;
   st.v = 0.0;
   for (std::size_t i = 0; i < nn_; ++i) {
@@ -251,7 +259,7 @@ bool GibbsMinimisation::gibbsAtStep(Step& st) {
                 (std::log(y_[i] / st.v) + STBPHS.vapour.lnphi[i]) * y_[i];
   }
   if (!std::isfinite(st.gibbs)) {
-    raiseStabilityFault();
+    status_ = StabilityStatus::Fault;
     return false;
   }
   return true;
@@ -277,10 +285,10 @@ void GibbsMinimisation::adjustRadius(std::int32_t k, const Step& st) {
 
 }  // namespace
 
-void SOLMIN(std::int32_t n, double t, double p, std::span<double> x, std::span<double> y,
-            std::span<const double> z, double& zl, double& zv, double gf, std::int32_t& ierr,
-            std::int32_t iprint) {
-  GibbsMinimisation(n, t, p, x, y, z, zl, zv, gf, ierr, iprint).run();
+StabilityStatus SOLMIN(std::int32_t n, double t, double p, std::span<double> x, std::span<double> y,
+                       std::span<const double> z, double& zl, double& zv, double gf,
+                       std::int32_t& ierr, std::int32_t iprint) {
+  return GibbsMinimisation(n, t, p, x, y, z, zl, zv, gf, ierr, iprint).run();
 }
 
 ScopedSolminWatch::ScopedSolminWatch(SolminWatch w) : previous_(watch) { watch = w; }

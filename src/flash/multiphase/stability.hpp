@@ -18,9 +18,10 @@
 //   108 leaves out its flagged-component term; alpha comes from EOSTWU for every form.
 // - Every phase evaluation chooses the root of lower reduced Gibbs energy unless a caller
 //   forces a root.
-// - A non-finite value met by an evaluation, or a split that CLSOLV cannot make, raises the
-//   test's fault flag (stabilityFault); every loop of the test stops on it and STABL then
-//   ends with IERR 1. Nothing here stops the run.
+// - A non-finite value met by an evaluation, or a split that CLSOLV cannot make, is a fault:
+//   the routine that meets it returns StabilityStatus::Fault (STPHSG: IST 1; STCLSV: false)
+//   and its caller stops there and returns the fault in turn, so that STABL ends with IERR 1.
+//   Nothing is kept between calls, and nothing here stops the run.
 #pragma once
 
 #include <array>
@@ -84,10 +85,11 @@ struct StabilityCounters {
 };
 extern StabilityCounters THMISC;
 
-// The fault flag of the running test (see the conventions above); STABL clears it.
-bool stabilityFault();
-void clearStabilityFault();
-void raiseStabilityFault();
+// What a routine of the test met (see the conventions above).
+enum class StabilityStatus {
+  Sound,  // every value finite, every split made
+  Fault,  // a value that is not finite, or a split CLSOLV cannot make
+};
 
 // =======================================================================================
 // The equation of state
@@ -153,7 +155,7 @@ void forgetStabilityTerms();
 
 // STPHSG: one phase of amounts X (normalised here): Z, ln(phi) of the chosen root (PHASE
 // kLiquidOnly, kVapourOnly or kLowerGibbs; ties go to the liquid-like root) and for MODE 2
-// the matrix DMAT. IST 0, or 1 when a value came out not finite (the fault flag is raised).
+// the matrix DMAT. IST 0, or 1 (a fault) when a value came out not finite.
 // With the flash print level (diagnostic switch 28) or the general flash's debug level
 // (switch 36) above 2, the evaluation is listed on the report unit: its call count, both
 // roots with their Gibbs energies, the root used and, on the first call after the counters
@@ -175,25 +177,28 @@ struct SubstitutionStep {
 
 // DIRSUB: STCLSV with LNK, both phases evaluated (lower-Gibbs roots), the new ln K (LNKNEW),
 // their change DLNK and the tangent-plane distances over the components with z_i > 0.
-// IPRINT > 0: trace lines of the split's FRAC, TPDY, TPDX and OBFUN on that unit.
-void DIRSUB(std::int32_t n, double t, double p, std::span<double> x, std::span<double> y,
-            std::span<const double> z, std::span<const double> lnk, std::span<double> lnknew,
-            std::span<double> dlnk, std::span<const double> d, SubstitutionStep& out,
-            std::int32_t iprint = 0);
+// IPRINT > 0: trace lines of the split's FRAC, TPDY, TPDX and OBFUN on that unit. Returns
+// Fault when the split or an evaluation failed (OUT then incomplete) or OBFUN or SSQ is not
+// finite.
+StabilityStatus DIRSUB(std::int32_t n, double t, double p, std::span<double> x, std::span<double> y,
+                       std::span<const double> z, std::span<const double> lnk,
+                       std::span<double> lnknew, std::span<double> dlnk, std::span<const double> d,
+                       SubstitutionStep& out, std::int32_t iprint = 0);
 
 // STTRLG: one substitution step of a trial phase: W = exp(LNW) for present components (0
 // for absent ones), its ln(phi) (lower-Gibbs root), LNWNEW_i = d_i - ln phi_i, DEL = LNWNEW -
 // LNW, SSQ = sum DEL^2 W, GMAX = max |DEL| and the modified tangent-plane distance
 // TM = 1 + sum W_i (ln W_i + ln phi_i - d_i - 1) at the incoming W. Amounts that are all 0
-// give TM 1 with no change (DEL 0, LNWNEW = LNW): the trial ends as not unstable.
-void STTRLG(std::int32_t n, double t, double p, std::span<const double> z,
-            std::span<const double> lnw, std::span<double> w, std::span<double> lnwnew,
-            std::span<double> del, double& ssq, double& gmax, std::span<const double> d,
-            double& tm);
+// give TM 1 with no change (DEL 0, LNWNEW = LNW): the trial ends as not unstable. Returns
+// Fault when the evaluation failed or TM or SSQ is not finite.
+StabilityStatus STTRLG(std::int32_t n, double t, double p, std::span<const double> z,
+                       std::span<const double> lnw, std::span<double> w, std::span<double> lnwnew,
+                       std::span<double> del, double& ssq, double& gmax, std::span<const double> d,
+                       double& tm);
 
-// STCLSV: K = exp(ln K) and the split of Z by CLSOLV (tolerance 1e-10). Returns false, with
-// the fault flag raised, when CLSOLV finds all K at one or reaches its step limit (or K is
-// not finite); all-vapour and all-liquid splits are accepted.
+// STCLSV: K = exp(ln K) and the split of Z by CLSOLV (tolerance 1e-10). Returns false (a
+// fault) when CLSOLV finds all K at one or reaches its step limit (or K is not finite);
+// all-vapour and all-liquid splits are accepted.
 bool STCLSV(std::int32_t n, std::span<double> x, std::span<double> y, std::span<const double> z,
             std::span<const double> lnk, double& frac);
 
@@ -213,12 +218,18 @@ void STCOPY(std::int32_t n, std::span<const double> a, std::span<double> b);
 // is not positive (the factor then stops there; a solve uses what is there).
 bool STLUSV(std::int32_t n, Matrix50& a, std::span<double> b, std::int32_t mode);
 
+// How the search of STNEWT ended.
+enum class ShiftSearch {
+  Found,   // DELTA is the step
+  RanOut,  // no trial of mu was usable (DELTA is that of the last trial)
+  Fault,   // a value that is not finite
+};
+
 // STNEWT: the step DELTA of (H + mu I) delta = G whose length STEP matches HVAL within
 // TOLREL (or the plain Newton step inside the radius), mu >= 0 by the Levenberg search.
-// At most 100 trials of mu; false when none was usable (DELTA is then not finite or the
-// search ran out), with the fault flag raised for a value that is not finite.
-bool STNEWT(std::int32_t n, const Matrix50& h, std::span<const double> g, double hval,
-            double tolrel, double& mu, std::span<double> delta, double& step);
+// At most 100 trials of mu.
+ShiftSearch STNEWT(std::int32_t n, const Matrix50& h, std::span<const double> g, double hval,
+                   double tolrel, double& mu, std::span<double> delta, double& step);
 
 // The change of the quadratic model of a restricted step DELTA: sum_i ((H delta)_i / 2 - G_i)
 // delta_i over N components.
@@ -236,19 +247,21 @@ double nextRadius(double ratio, double length, double mu, double hval);
 // IMODE 0 stops at proven instability. IFLAG 1: tm < 0 proves instability; ISTAT 1 stopped
 // on it, 2 converged or near the feed, 0 iteration limit or fault; TM the last tm.
 // IPRINT > 0: one trace line per substitution step and per Newton iteration on that unit.
-void STTPDM(std::int32_t n, std::int32_t imode, std::int32_t& istat, std::int32_t& iflag, double t,
-            double p, std::span<double> w, std::span<const double> z, std::span<const double> d,
-            double& tm, std::int32_t iprint = 0);
+// Returns Fault when an evaluation or a step met one (the search stopped there).
+StabilityStatus STTPDM(std::int32_t n, std::int32_t imode, std::int32_t& istat, std::int32_t& iflag,
+                       double t, double p, std::span<double> w, std::span<const double> z,
+                       std::span<const double> d, double& tm, std::int32_t iprint = 0);
 
 // SOLMIN: minimises the Gibbs energy of the split of Z into liquid amounts X and vapour
 // amounts Y (in/out, X + Y = Z) by restricted Newton steps on the vapour amounts, at most
 // 20 iterations of at most 30 retries each. GF = sum z_i d_i. IERR 1 after 20 iterations
 // without convergence or on a fault, else unchanged. IPRINT > 0: trace lines of every
 // iteration (its Gibbs energy G and largest chemical-potential difference GMAX) and of every
-// trial step (the new G, a rejection with its radius) on that unit.
-void SOLMIN(std::int32_t n, double t, double p, std::span<double> x, std::span<double> y,
-            std::span<const double> z, double& zl, double& zv, double gf, std::int32_t& ierr,
-            std::int32_t iprint = 0);
+// trial step (the new G, a rejection with its radius) on that unit. Returns Fault when an
+// evaluation or a step met one (IERR is then 1).
+StabilityStatus SOLMIN(std::int32_t n, double t, double p, std::span<double> x, std::span<double> y,
+                       std::span<const double> z, double& zl, double& zv, double gf,
+                       std::int32_t& ierr, std::int32_t iprint = 0);
 
 // A watch on SOLMIN's accepted steps for tests: called after each accepted step with the
 // new liquid and vapour amounts and the Gibbs energies before and after the step. None is

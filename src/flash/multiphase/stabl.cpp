@@ -44,21 +44,25 @@ std::array<double, kLda> copyOf(std::span<const double> v) {
   return c;
 }
 
-// Step 8: accelerated substitution on the split of LNK (in/out). Returns the last step.
-SubstitutionStep accelerate(std::int32_t n, double t, double p, std::span<double> lnk,
-                            std::span<const double> z, std::span<double> x, std::span<double> y,
-                            Work& w) {
+// Step 8: accelerated substitution on the split of LNK (in/out); STEP the last step. Returns
+// Fault when a step met one (the substitution stopped there).
+StabilityStatus accelerate(std::int32_t n, double t, double p, std::span<double> lnk,
+                           std::span<const double> z, std::span<double> x, std::span<double> y,
+                           Work& w, SubstitutionStep& step) {
   const std::size_t nn = count(n);
-  SubstitutionStep step;
-  DIRSUB(n, t, p, x, y, z, lnk, w.lnknew, w.dlnk, w.d, step, w.iprint);
-  if (stabilityFault()) return step;
+  if (DIRSUB(n, t, p, x, y, z, lnk, w.lnknew, w.dlnk, w.d, step, w.iprint) ==
+      StabilityStatus::Fault) {
+    return StabilityStatus::Fault;
+  }
   std::copy_n(w.lnknew.begin(), nn, lnk.begin());
   for (std::int32_t pass = 1; pass <= 3; ++pass) {
     std::array<double, 3> ssq{};
     bool converged = false;
     for (std::size_t k = 0; k < 3; ++k) {
-      DIRSUB(n, t, p, x, y, z, lnk, w.lnknew, w.dlnk, w.d, step, w.iprint);
-      if (stabilityFault()) return step;
+      if (DIRSUB(n, t, p, x, y, z, lnk, w.lnknew, w.dlnk, w.d, step, w.iprint) ==
+          StabilityStatus::Fault) {
+        return StabilityStatus::Fault;
+      }
       std::copy_n(w.lnknew.begin(), nn, lnk.begin());
       ssq[k] = step.ssq;
       if (step.gmax < kConverged) {
@@ -73,8 +77,10 @@ SubstitutionStep accelerate(std::int32_t n, double t, double p, std::span<double
     std::copy_n(lnk.begin(), nn, w.saved.begin());
     for (std::size_t i = 0; i < nn; ++i) lnk[i] += lambda / (1.0 - lambda) * w.dlnk[i];
     const SubstitutionStep last = step;
-    DIRSUB(n, t, p, x, y, z, lnk, w.lnknew, w.dlnk, w.d, step, w.iprint);
-    if (stabilityFault()) return step;
+    if (DIRSUB(n, t, p, x, y, z, lnk, w.lnknew, w.dlnk, w.d, step, w.iprint) ==
+        StabilityStatus::Fault) {
+      return StabilityStatus::Fault;
+    }
     if (w.iprint > 0) {
       writef(w.iprint, " LOOP = %3d EIG.VAL = %6.2f OBFUN = %10.3E GMAX = %10.3E", pass, lambda,
              step.obfun, step.gmax);
@@ -86,48 +92,58 @@ SubstitutionStep accelerate(std::int32_t n, double t, double p, std::span<double
     }
     std::copy_n(w.lnknew.begin(), nn, lnk.begin());
   }
-  return step;
+  return StabilityStatus::Sound;
 }
 
 // Steps 8 to 10: accelerated substitution on the split of LNK, the split, and the Gibbs
-// minimisation when substitution has not converged. Returns ISPLIT.
-std::int32_t finishSplit(std::int32_t n, double t, double p, std::span<double> lnk,
-                         std::span<const double> z, std::span<double> x, std::span<double> y,
-                         double& frac, double gf, Work& w, std::int32_t& ierr) {
+// minimisation when substitution has not converged. ISPLIT out. Returns Fault when a step met
+// one (ISPLIT is then 0, or 1 with IERR 1 for a fault of the Gibbs minimisation).
+StabilityStatus finishSplit(std::int32_t n, double t, double p, std::span<double> lnk,
+                            std::span<const double> z, std::span<double> x, std::span<double> y,
+                            double& frac, double gf, Work& w, std::int32_t& isplit,
+                            std::int32_t& ierr) {
   const std::size_t nn = count(n);
-  const SubstitutionStep step = accelerate(n, t, p, lnk, z, x, y, w);
-  if (stabilityFault()) return 0;
-  if (!STCLSV(n, x, y, z, lnk, frac)) return 0;
+  isplit = 0;
+  SubstitutionStep step;
+  if (accelerate(n, t, p, lnk, z, x, y, w, step) == StabilityStatus::Fault) {
+    return StabilityStatus::Fault;
+  }
+  if (!STCLSV(n, x, y, z, lnk, frac)) return StabilityStatus::Fault;
   if (w.iprint > 0) writef(w.iprint, " STABL - AFTER 1100 AFTER CLSOLV - FRAC=%17.9G", frac);
-  if (step.gmax < kConverged) return 1;
+  if (step.gmax < kConverged) {
+    isplit = 1;
+    return StabilityStatus::Sound;
+  }
   // A split with one phase empty is no split: SOLMIN would take logarithms of nothing.
-  if (!(frac > 0.0 && frac < 1.0)) return 0;
+  if (!(frac > 0.0 && frac < 1.0)) return StabilityStatus::Sound;
   for (std::size_t i = 0; i < nn; ++i) {
     x[i] *= 1.0 - frac;
     y[i] *= frac;
   }
   double zl = 0.0, zv = 0.0;
-  SOLMIN(n, t, p, x, y, z, zl, zv, gf, ierr, w.iprint);
-  if (stabilityFault()) ierr = 1;
+  const StabilityStatus minimised = SOLMIN(n, t, p, x, y, z, zl, zv, gf, ierr, w.iprint);
   frac = 0.0;
   for (std::size_t i = 0; i < nn; ++i) frac += y[i];
   for (std::size_t i = 0; i < nn; ++i) {
     x[i] /= 1.0 - frac;
     y[i] /= frac;
   }
-  return 1;
+  isplit = 1;
+  return minimised;
 }
 
 // The reduced Gibbs energy of one mole of a split, and the tangent plane of its liquid:
-// PLANE_i = ln x_i + ln phi_i(x).
+// PLANE_i = ln x_i + ln phi_i(x). STATUS out: Fault when an evaluation failed.
 double splitGibbs(std::int32_t n, double t, double p, std::span<const double> x,
-                  std::span<const double> y, double frac, std::span<double> plane) {
+                  std::span<const double> y, double frac, std::span<double> plane,
+                  StabilityStatus& status) {
   const std::size_t nn = count(n);
   std::array<double, kLda> pl{}, pv{};
-  std::int32_t ist = 0;
+  std::int32_t istL = 0, istV = 0;
   double zl = 0.0, zv = 0.0;
-  STPHSG(n, 1, kLowerGibbs, ist, t, p, zl, x, pl, nullptr);
-  STPHSG(n, 1, kLowerGibbs, ist, t, p, zv, y, pv, nullptr);
+  STPHSG(n, 1, kLowerGibbs, istL, t, p, zl, x, pl, nullptr);
+  STPHSG(n, 1, kLowerGibbs, istV, t, p, zv, y, pv, nullptr);
+  status = istL == 0 && istV == 0 ? StabilityStatus::Sound : StabilityStatus::Fault;
   double g = 0.0;
   for (std::size_t i = 0; i < nn; ++i) {
     plane[i] = x[i] > 0.0 ? std::log(x[i]) + pl[i] : kFeedFloor;
@@ -141,28 +157,32 @@ double splitGibbs(std::int32_t n, double t, double p, std::span<const double> x,
 // liquid below the plane of a vapour-liquid split). Trials on the tie line are minimised
 // against the split's tangent plane; a trial below it replaces the nearer phase and the
 // split is converged again, and kept when its Gibbs energy is lower. At most three rounds.
-void verifySplit(std::int32_t n, double t, double p, std::span<double> lnk,
-                 std::span<const double> z, std::span<double> x, std::span<double> y, double& frac,
-                 double gf, Work& w, std::int32_t& ierr) {
+// Returns Fault when the split or a trial met one; a candidate that met one is dropped.
+StabilityStatus verifySplit(std::int32_t n, double t, double p, std::span<double> lnk,
+                            std::span<const double> z, std::span<double> x, std::span<double> y,
+                            double& frac, double gf, Work& w, std::int32_t& ierr) {
   const std::size_t nn = count(n);
   for (std::int32_t round = 0; round < 3 && ierr == 0; ++round) {
     std::array<double, kLda> plane{};
-    const double g = splitGibbs(n, t, p, x, y, frac, plane);
-    if (stabilityFault()) return;
+    StabilityStatus status = StabilityStatus::Sound;
+    const double g = splitGibbs(n, t, p, x, y, frac, plane, status);
+    if (status == StabilityStatus::Fault) return StabilityStatus::Fault;
     std::array<double, kLda> trial{};
     bool below = false;
     for (const double f : {0.75, 0.25, 0.5}) {
       for (std::size_t i = 0; i < nn; ++i) trial[i] = (1.0 - f) * x[i] + f * y[i];
       std::int32_t istat = 0, iflag = 0;
       double tm = 0.0;
-      STTPDM(n, 0, istat, iflag, t, p, trial, x, plane, tm, w.iprint);
-      if (stabilityFault()) return;
+      if (STTPDM(n, 0, istat, iflag, t, p, trial, x, plane, tm, w.iprint) ==
+          StabilityStatus::Fault) {
+        return StabilityStatus::Fault;
+      }
       if (iflag == 1) {
         below = true;
         break;
       }
     }
-    if (!below) return;
+    if (!below) return StabilityStatus::Sound;
     double sum = 0.0;
     for (std::size_t i = 0; i < nn; ++i) sum += trial[i];
     double toX = 0.0, toY = 0.0;
@@ -181,20 +201,24 @@ void verifySplit(std::int32_t n, double t, double p, std::span<double> lnk,
         lnk[i] = toY < toX ? std::log(trial[i] / x[i]) : std::log(y[i] / trial[i]);
       }
     }
-    std::int32_t candidateErr = 0;
-    const std::int32_t split = finishSplit(n, t, p, lnk, z, x, y, frac, gf, w, candidateErr);
-    std::array<double, kLda> unused{};
-    const bool better = !stabilityFault() && split == 1 && candidateErr == 0 &&
-                        splitGibbs(n, t, p, x, y, frac, unused) < g - 1.0e-10 && !stabilityFault();
+    std::int32_t split = 0, candidateErr = 0;
+    bool better = finishSplit(n, t, p, lnk, z, x, y, frac, gf, w, split, candidateErr) ==
+                      StabilityStatus::Sound &&
+                  split == 1 && candidateErr == 0;
+    if (better) {
+      std::array<double, kLda> unused{};
+      const double candidate = splitGibbs(n, t, p, x, y, frac, unused, status);
+      better = candidate < g - 1.0e-10 && status == StabilityStatus::Sound;
+    }
     if (!better) {
-      clearStabilityFault();
       std::copy_n(savedX.begin(), nn, x.begin());
       std::copy_n(savedY.begin(), nn, y.begin());
       std::copy_n(savedK.begin(), nn, lnk.begin());
       frac = savedFrac;
-      return;
+      return StabilityStatus::Sound;
     }
   }
+  return StabilityStatus::Sound;
 }
 
 }  // namespace
@@ -205,7 +229,6 @@ void STABL(std::int32_t n, double t, double p, std::span<double> lnk, std::span<
   const std::size_t nn = count(n);
   isplit = 0;
   ierr = 0;
-  clearStabilityFault();
   const auto failed = [&] {
     ierr = 1;
     isplit = 0;
@@ -233,8 +256,10 @@ void STABL(std::int32_t n, double t, double p, std::span<double> lnk, std::span<
   // 3. A first substitution step from FRAC = 0.5.
   frac = 0.5;
   SubstitutionStep step;
-  DIRSUB(n, t, p, x, y, z, lnk, w.lnknew, w.dlnk, w.d, step, iprint);
-  if (stabilityFault()) return failed();
+  if (DIRSUB(n, t, p, x, y, z, lnk, w.lnknew, w.dlnk, w.d, step, iprint) ==
+      StabilityStatus::Fault) {
+    return failed();
+  }
   if (iprint > 0 && step.obfun < -1.0e-7) framed(iprint, " INITIAL ESTIMATE SHOWS PHASE SPLIT ");
   frac = step.frac;
   std::copy_n(w.lnknew.begin(), nn, lnk.begin());
@@ -242,8 +267,10 @@ void STABL(std::int32_t n, double t, double p, std::span<double> lnk, std::span<
   // 4. Up to three more steps while the split has liquid.
   bool shown = false, trialSplit = false;
   for (std::int32_t k = 0; k < kSubstitutions && frac >= 0.0 && frac < 1.0; ++k) {
-    DIRSUB(n, t, p, x, y, z, lnk, w.lnknew, w.dlnk, w.d, step, iprint);
-    if (stabilityFault()) return failed();
+    if (DIRSUB(n, t, p, x, y, z, lnk, w.lnknew, w.dlnk, w.d, step, iprint) ==
+        StabilityStatus::Fault) {
+      return failed();
+    }
     std::copy_n(w.lnknew.begin(), nn, lnk.begin());
     if (iprint > 0) writef(iprint, " STABL - DELGBS=%17.9G", step.obfun);
     if (step.obfun < kShownSplit) {
@@ -278,8 +305,10 @@ void STABL(std::int32_t n, double t, double p, std::span<double> lnk, std::span<
       const bool liquid = (trial == 0) == liquidFirst;
       std::int32_t istat = 0, iflag = 0;
       double tm = 0.0;
-      STTPDM(n, 0, istat, iflag, t, p, liquid ? x : y, z, w.d, tm, iprint);
-      if (stabilityFault()) return failed();
+      if (STTPDM(n, 0, istat, iflag, t, p, liquid ? x : y, z, w.d, tm, iprint) ==
+          StabilityStatus::Fault) {
+        return failed();
+      }
       (liquid ? tpdL : tpdV) = tm;
       if (iflag == 1) isplit = 1;
     }
@@ -301,10 +330,13 @@ void STABL(std::int32_t n, double t, double p, std::span<double> lnk, std::span<
     }
   }
   // 8-10. The split converged, then checked against a second liquid.
-  isplit = finishSplit(n, t, p, lnk, z, x, y, frac, gf, w, ierr);
-  if (stabilityFault()) return failed();
-  if (isplit == 1 && ierr == 0) verifySplit(n, t, p, lnk, z, x, y, frac, gf, w, ierr);
-  if (stabilityFault()) return failed();
+  if (finishSplit(n, t, p, lnk, z, x, y, frac, gf, w, isplit, ierr) == StabilityStatus::Fault) {
+    return failed();
+  }
+  if (isplit == 1 && ierr == 0 &&
+      verifySplit(n, t, p, lnk, z, x, y, frac, gf, w, ierr) == StabilityStatus::Fault) {
+    return failed();
+  }
 }
 
 }  // namespace multiphase

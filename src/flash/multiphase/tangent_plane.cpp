@@ -58,8 +58,8 @@ bool STLUSV(std::int32_t n, Matrix50& a, std::span<double> b, std::int32_t mode)
   return positive;
 }
 
-bool STNEWT(std::int32_t n, const Matrix50& h, std::span<const double> g, double hval,
-            double tolrel, double& mu, std::span<double> delta, double& step) {
+ShiftSearch STNEWT(std::int32_t n, const Matrix50& h, std::span<const double> g, double hval,
+                   double tolrel, double& mu, std::span<double> delta, double& step) {
   const std::size_t nn = count(n);
   double lo = 0.0, hi = 0.0;
   bool haveLo = false, haveHi = false;
@@ -89,10 +89,7 @@ bool STNEWT(std::int32_t n, const Matrix50& h, std::span<const double> g, double
       tt += delta[i] * zv[i];
     }
     step = std::sqrt(s2);
-    if (pd && !(std::isfinite(s2) && std::isfinite(tt))) {
-      raiseStabilityFault();
-      return false;
-    }
+    if (pd && !(std::isfinite(s2) && std::isfinite(tt))) return ShiftSearch::Fault;
     if (usable) {
       // 2. Positive definite.
       if (s2 < h2) {
@@ -102,8 +99,8 @@ bool STNEWT(std::int32_t n, const Matrix50& h, std::span<const double> g, double
         lo = mu;
         haveLo = true;
       }
-      if (s2 < h2 && mu == 0.0) return true;
-      if (std::abs((s2 / h2 - 1.0) / 2.0) <= tolrel) return true;
+      if (s2 < h2 && mu == 0.0) return ShiftSearch::Found;
+      if (std::abs((s2 / h2 - 1.0) / 2.0) <= tolrel) return ShiftSearch::Found;
       double next = mu + (s2 / tt) * (step / hval - 1.0);
       if (haveLo && haveHi && (next < lo || next > hi)) next = 0.5 * (lo + hi);
       mu = std::max(next, 0.0);
@@ -119,12 +116,9 @@ bool STNEWT(std::int32_t n, const Matrix50& h, std::span<const double> g, double
         mu = 3.0 * mu;
       }
     }
-    if (!std::isfinite(mu)) {
-      raiseStabilityFault();
-      return false;
-    }
+    if (!std::isfinite(mu)) return ShiftSearch::Fault;
   }
-  return false;
+  return ShiftSearch::RanOut;
 }
 
 double modelChange(std::int32_t n, const Matrix50& h, std::span<const double> g,
@@ -150,7 +144,8 @@ namespace {
 
 // One minimisation of the tangent-plane distance of the trial amounts W: a substitution step,
 // the accelerated substitution passes, then the restricted Newton iterations in
-// beta = 2 sqrt(W). The results go straight to the caller's ISTAT, IFLAG, W and TM.
+// beta = 2 sqrt(W). The results go straight to the caller's ISTAT, IFLAG, W and TM; run
+// returns whether a fault ended the search.
 class TangentPlaneSearch {
  public:
   TangentPlaneSearch(std::int32_t n, std::int32_t imode, std::int32_t& istat, std::int32_t& iflag,
@@ -169,7 +164,7 @@ class TangentPlaneSearch {
         tm_(tm),
         iprint_(iprint) {}
 
-  void run();
+  StabilityStatus run();
 
  private:
   // What a step leaves to do: go on, end the passes of its stage, or end the search.
@@ -193,6 +188,7 @@ class TangentPlaneSearch {
   void adjustRadius(double tmHere, const Step& s);
   Next unstable();
   Next converged();
+  Next fault();
 
   const std::int32_t n_;
   const std::size_t nn_;
@@ -210,21 +206,23 @@ class TangentPlaneSearch {
   double hval_ = 0.25;
   double zt_ = 0.0;
   TrialPhaseSide& side_ = STBPHS.vapour;
+  StabilityStatus status_ = StabilityStatus::Sound;  // Fault once a step met one
 };
 
-void TangentPlaneSearch::run() {
+StabilityStatus TangentPlaneSearch::run() {
   istat_ = 0;
   iflag_ = 0;
-  if (!firstSubstitution()) return;
+  if (!firstSubstitution()) return status_;
   for (std::int32_t pass = 0; pass < kAcceleratedPasses; ++pass) {
     const Next next = acceleratedPass();
-    if (next == Next::Done) return;
+    if (next == Next::Done) return status_;
     if (next == Next::EndStage) break;
   }
   startNewton();
   for (std::int32_t k = 1; k <= kNewtonIterations; ++k) {
-    if (newtonIteration() == Next::Done) return;
+    if (newtonIteration() == Next::Done) return status_;
   }
+  return status_;
 }
 
 // tm < 0 proves instability, and the caller asked to stop there.
@@ -240,13 +238,19 @@ TangentPlaneSearch::Next TangentPlaneSearch::converged() {
   return Next::Done;
 }
 
+// A value that is not finite, or a failed evaluation: the search ends on it.
+TangentPlaneSearch::Next TangentPlaneSearch::fault() {
+  status_ = StabilityStatus::Fault;
+  return Next::Done;
+}
+
 // ln W and one substitution step. False on a fault.
 bool TangentPlaneSearch::firstSubstitution() {
   for (std::size_t i = 0; i < nn_; ++i) {
     alpha_[i] = present(z_[i]) ? std::log(std::max(w_[i], 1.0e-300)) : 0.0;
   }
-  STTRLG(n_, t_, p_, z_, alpha_, w_, lnwnew_, del_, ssq_, gmax_, d_, tm_);
-  if (stabilityFault()) return false;
+  status_ = STTRLG(n_, t_, p_, z_, alpha_, w_, lnwnew_, del_, ssq_, gmax_, d_, tm_);
+  if (status_ == StabilityStatus::Fault) return false;
   alpha_ = lnwnew_;
   return true;
 }
@@ -267,8 +271,8 @@ TangentPlaneSearch::Next TangentPlaneSearch::acceleratedPass() {
 // One substitution step and its end tests: proven instability, a converged gradient, and a
 // trial phase so near the feed that it will not leave it.
 TangentPlaneSearch::Next TangentPlaneSearch::substitutionStep() {
-  STTRLG(n_, t_, p_, z_, alpha_, w_, lnwnew_, del_, ssq_, gmax_, d_, tm_);
-  if (stabilityFault()) return Next::Done;
+  status_ = STTRLG(n_, t_, p_, z_, alpha_, w_, lnwnew_, del_, ssq_, gmax_, d_, tm_);
+  if (status_ == StabilityStatus::Fault) return Next::Done;
   double dist2 = 0.0, q = 0.0;
   for (std::size_t i = 0; i < nn_; ++i) {
     const double root = std::sqrt(w_[i] * z_[i]);
@@ -296,8 +300,8 @@ TangentPlaneSearch::Next TangentPlaneSearch::extrapolate(const std::array<double
   for (std::size_t i = 0; i < nn_; ++i) trial_[i] = alpha_[i] + lambda / (1.0 - lambda) * del_[i];
   std::array<double, kLda> trialNew{}, trialDel{};
   double tmAcc = 0.0;
-  STTRLG(n_, t_, p_, z_, trial_, w_, trialNew, trialDel, ssq_, gmax_, d_, tmAcc);
-  if (stabilityFault()) return Next::Done;
+  status_ = STTRLG(n_, t_, p_, z_, trial_, w_, trialNew, trialDel, ssq_, gmax_, d_, tmAcc);
+  if (status_ == StabilityStatus::Fault) return Next::Done;
   if (tmBefore + 1.0e-10 < tmAcc) return Next::EndStage;
   alpha_ = trialNew;
   return Next::Continue;
@@ -327,7 +331,7 @@ TangentPlaneSearch::Next TangentPlaneSearch::newtonIteration() {
 TangentPlaneSearch::Next TangentPlaneSearch::gradient(double& tmHere, double& total) {
   std::int32_t ist = 0;
   STPHSG(n_, 2, kLowerGibbs, ist, t_, p_, zt_, w_, side_.lnphi, &side_.m);
-  if (ist != 0) return Next::Done;
+  if (ist != 0) return fault();
   gmax_ = 0.0;
   for (std::size_t i = 0; i < nn_; ++i) {
     const double s = beta_[i] / 2.0;
@@ -359,10 +363,11 @@ void TangentPlaneSearch::scaleHessian(double total) {
 // last iterate stands) or on a fault.
 TangentPlaneSearch::Next TangentPlaneSearch::restrictedStep(double target, Step& s) {
   for (std::int32_t retry = 0; retry < kRetries; ++retry) {
-    STNEWT(n_, side_.m, g_, hval_, kTolRel, s.mu, delta_, s.length);
-    if (stabilityFault()) return Next::Done;
+    if (STNEWT(n_, side_.m, g_, hval_, kTolRel, s.mu, delta_, s.length) == ShiftSearch::Fault) {
+      return fault();
+    }
     moveTo();
-    if (!distanceAtStep(s.tm)) return Next::Done;
+    if (!distanceAtStep(s.tm)) return fault();
     if (s.tm < kNewtonUnstable && imode_ == 0) {
       iflag_ = 1;
       istat_ = 1;
@@ -382,8 +387,7 @@ void TangentPlaneSearch::moveTo() {
   }
 }
 
-// tm at the end of the step. False when the evaluation failed or tm is not finite (the fault
-// flag is then raised).
+// tm at the end of the step. False (a fault) when the evaluation failed or tm is not finite.
 bool TangentPlaneSearch::distanceAtStep(double& tmNew) {
   std::int32_t ist = 0;
   STPHSG(n_, 1, kLowerGibbs, ist, t_, p_, zt_, wNew_, side_.lnphi, nullptr);
@@ -392,11 +396,7 @@ bool TangentPlaneSearch::distanceAtStep(double& tmNew) {
   for (std::size_t i = 0; i < nn_; ++i) {
     if (wNew_[i] > 0.0) tmNew += (std::log(wNew_[i]) + side_.lnphi[i] - d_[i] - 1.0) * wNew_[i];
   }
-  if (!std::isfinite(tmNew)) {
-    raiseStabilityFault();
-    return false;
-  }
-  return true;
+  return std::isfinite(tmNew);
 }
 
 // The radius of the next iteration from the ratio of the actual to the predicted fall of tm,
@@ -415,10 +415,10 @@ void TangentPlaneSearch::adjustRadius(double tmHere, const Step& s) {
 
 }  // namespace
 
-void STTPDM(std::int32_t n, std::int32_t imode, std::int32_t& istat, std::int32_t& iflag, double t,
-            double p, std::span<double> w, std::span<const double> z, std::span<const double> d,
-            double& tm, std::int32_t iprint) {
-  TangentPlaneSearch(n, imode, istat, iflag, t, p, w, z, d, tm, iprint).run();
+StabilityStatus STTPDM(std::int32_t n, std::int32_t imode, std::int32_t& istat, std::int32_t& iflag,
+                       double t, double p, std::span<double> w, std::span<const double> z,
+                       std::span<const double> d, double& tm, std::int32_t iprint) {
+  return TangentPlaneSearch(n, imode, istat, iflag, t, p, w, z, d, tm, iprint).run();
 }
 
 }  // namespace multiphase

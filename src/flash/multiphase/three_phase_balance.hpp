@@ -8,7 +8,8 @@
 namespace multiphase {
 
 // The arrays FL3ORS reads: the feed and the two position K-value sets that FLAS3O was given
-// (the flash work arrays of FLWKTB slots 7, 8 and 10 when the router calls).
+// (the first three of the router's three-phase work arrays, flash::MultiphaseWorkSlots, when
+// the router calls).
 //   z   feed mole fractions
 //   ka  K-values of position 2 over position 1 (KB)
 //   r   K-values of position 3 over position 1 (KC; three phases only)

@@ -16,15 +16,7 @@ namespace multiphase {
 
 TrialPhaseBlocks STBPHS;
 
-namespace {
-
-bool fault = false;
-}  // namespace
-
-void kept_values::trialPhase() {
-  STBPHS = {};
-  fault = false;
-}
+void kept_values::trialPhase() { STBPHS = {}; }
 
 namespace {
 
@@ -79,10 +71,6 @@ void tracePhase(std::int32_t mode, std::int32_t phase, std::size_t nn, std::span
 }
 
 }  // namespace
-
-bool stabilityFault() { return fault; }
-void clearStabilityFault() { fault = false; }
-void raiseStabilityFault() { fault = true; }
 
 void STPHSG(std::int32_t n, std::int32_t mode, std::int32_t phase, std::int32_t& ist, double t,
             double p, double& z, std::span<const double> x, std::span<double> lnphi,
@@ -144,10 +132,7 @@ void STPHSG(std::int32_t n, std::int32_t mode, std::int32_t phase, std::int32_t&
     }
   }
   if (tracingPhases()) tracePhase(mode, phase, nn, xn, lnphi.first(nn), z, shown);
-  if (status != 0 || !std::isfinite(z) || !finite(lnphi.first(nn))) {
-    ist = 1;
-    fault = true;
-  }
+  if (status != 0 || !std::isfinite(z) || !finite(lnphi.first(nn))) ist = 1;
 }
 
 bool STCLSV(std::int32_t n, std::span<double> x, std::span<double> y, std::span<const double> z,
@@ -155,16 +140,12 @@ bool STCLSV(std::int32_t n, std::span<double> x, std::span<double> y, std::span<
   const std::size_t nn = count(n);
   std::array<double, kLda> k{};
   for (std::size_t i = 0; i < nn; ++i) k[i] = std::exp(lnk[i]);
-  if (!finite(std::span<const double>(k.data(), nn))) {
-    fault = true;
-    return false;
-  }
+  if (!finite(std::span<const double>(k.data(), nn))) return false;
   std::int32_t steps = 0, status = 0;
   flash::CLSOLV(n, z, k, kSplitTolerance, x, y, frac, steps, status);
   using flash::BoundedSplitResult;
   if (status == static_cast<std::int32_t>(BoundedSplitResult::AllKOne) ||
       status == static_cast<std::int32_t>(BoundedSplitResult::StepLimit)) {
-    fault = true;
     return false;
   }
   return true;
@@ -183,20 +164,20 @@ void STCOPY(std::int32_t n, std::span<const double> a, std::span<double> b) {
   std::copy_n(a.begin(), count(n), b.begin());
 }
 
-void DIRSUB(std::int32_t n, double t, double p, std::span<double> x, std::span<double> y,
-            std::span<const double> z, std::span<const double> lnk, std::span<double> lnknew,
-            std::span<double> dlnk, std::span<const double> d, SubstitutionStep& out,
-            std::int32_t iprint) {
+StabilityStatus DIRSUB(std::int32_t n, double t, double p, std::span<double> x, std::span<double> y,
+                       std::span<const double> z, std::span<const double> lnk,
+                       std::span<double> lnknew, std::span<double> dlnk, std::span<const double> d,
+                       SubstitutionStep& out, std::int32_t iprint) {
   const std::size_t nn = count(n);
   // 1. The split with the incoming K-values.
-  if (!STCLSV(n, x, y, z, lnk, out.frac)) return;
+  if (!STCLSV(n, x, y, z, lnk, out.frac)) return StabilityStatus::Fault;
   if (iprint > 0) flash::writef(iprint, " DIRSUB AFTER CLSOLV - FRAC=%17.9G", out.frac);
   // 2. Both phases at their lower-Gibbs roots.
   std::int32_t ist = 0;
   STPHSG(n, 1, kLowerGibbs, ist, t, p, out.zl, x, STBPHS.liquid.lnphi, nullptr);
-  if (ist != 0) return;
+  if (ist != 0) return StabilityStatus::Fault;
   STPHSG(n, 1, kLowerGibbs, ist, t, p, out.zv, y, STBPHS.vapour.lnphi, nullptr);
-  if (ist != 0) return;
+  if (ist != 0) return StabilityStatus::Fault;
   // 3. New ln K and their change.
   out.gmax = 0.0;
   out.ssq = 0.0;
@@ -223,17 +204,18 @@ void DIRSUB(std::int32_t n, double t, double p, std::span<double> x, std::span<d
     if (yi > 0.0) out.tpdy += yi * (std::log(yi) + STBPHS.vapour.lnphi[i] - d[i]);
   }
   out.obfun = (1.0 - out.frac) * out.tpdx + out.frac * out.tpdy;
-  if (!std::isfinite(out.obfun) || !std::isfinite(out.ssq)) fault = true;
   if (iprint > 0) {
     flash::writef(iprint, " LEAVING DIRSUB - TPDY=%17.9G", out.tpdy);
     flash::writef(iprint, " LEAVING DIRSUB - TPDX=%17.9G  OBFUN=%17.9G", out.tpdx, out.obfun);
   }
+  return std::isfinite(out.obfun) && std::isfinite(out.ssq) ? StabilityStatus::Sound
+                                                            : StabilityStatus::Fault;
 }
 
-void STTRLG(std::int32_t n, double t, double p, std::span<const double> z,
-            std::span<const double> lnw, std::span<double> w, std::span<double> lnwnew,
-            std::span<double> del, double& ssq, double& gmax, std::span<const double> d,
-            double& tm) {
+StabilityStatus STTRLG(std::int32_t n, double t, double p, std::span<const double> z,
+                       std::span<const double> lnw, std::span<double> w, std::span<double> lnwnew,
+                       std::span<double> del, double& ssq, double& gmax, std::span<const double> d,
+                       double& tm) {
   const std::size_t nn = count(n);
   for (std::size_t i = 0; i < nn; ++i) {
     w[i] = services::RELCM2(z[i], 0.0) == 0 ? 0.0 : std::exp(lnw[i]);
@@ -252,10 +234,10 @@ void STTRLG(std::int32_t n, double t, double p, std::span<const double> z,
       del[i] = 0.0;
       lnwnew[i] = lnw[i];
     }
-    return;
+    return StabilityStatus::Sound;
   }
   STPHSG(n, 1, kLowerGibbs, ist, t, p, zt, w, STBPHS.vapour.lnphi, nullptr);
-  if (ist != 0) return;
+  if (ist != 0) return StabilityStatus::Fault;
   for (std::size_t i = 0; i < nn; ++i) {
     const bool present = services::RELCM2(z[i], 0.0) != 0;
     const double v = present ? d[i] - STBPHS.vapour.lnphi[i] : 0.0;
@@ -266,7 +248,7 @@ void STTRLG(std::int32_t n, double t, double p, std::span<const double> z,
     gmax = std::max(gmax, std::abs(delta));
     tm -= (delta + 1.0) * w[i];
   }
-  if (!std::isfinite(tm) || !std::isfinite(ssq)) fault = true;
+  return std::isfinite(tm) && std::isfinite(ssq) ? StabilityStatus::Sound : StabilityStatus::Fault;
 }
 
 }  // namespace multiphase

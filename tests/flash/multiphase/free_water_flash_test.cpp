@@ -115,14 +115,8 @@ class FreeWaterDouble : public flash_test::ProblemTest {
 
   // FLS3W1 with the router's free-water work arrays.
   static void fls3w1(Flash& f) {
-    flash::FLSWKA(static_cast<std::int32_t>(flash::WorkMode::ThreePhase), f.a.NC);
-    const auto w = [&](std::size_t slot) {
-      return storage::CORSTO.reals(flash::FLWKTB.slots(slot), f.a.NC);
-    };
-    const flash::FreeWaterWork work{w(7),  w(8),  w(10), w(9), w(11), w(14),
-                                    w(13), w(15), w(16), w(1), w(2),  w(3)};
     std::int32_t level = 2;
-    multiphase::FLS3W1(f.a, work, level);
+    multiphase::FLS3W1(f.a, flash::freeWaterWork(f.a.NC), level);
   }
 
   flash::ScopedKValueRoutine kvalues_{&idealKValues};

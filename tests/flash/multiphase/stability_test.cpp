@@ -329,8 +329,8 @@ TEST_F(Stability, GibbsMinimisationConvergesFromAPerturbedSplit) {
   const long double g0 = eos.gibbs(widen(l)) + eos.gibbs(widen(v));
   double zl = 0.0, zv = 0.0, gf = 0.0;
   std::int32_t serr = 0;
-  multiphase::clearStabilityFault();
-  multiphase::SOLMIN(kN, t, p, l, v, z, zl, zv, gf, serr);
+  EXPECT_EQ(multiphase::SOLMIN(kN, t, p, l, v, z, zl, zv, gf, serr),
+            multiphase::StabilityStatus::Sound);
   EXPECT_EQ(serr, 0);
   EXPECT_EQ(l[1], 0.0);
   EXPECT_EQ(v[1], 0.0);
@@ -380,8 +380,8 @@ TEST_F(Stability, GibbsMinimisationNeverRaisesTheGibbsEnergyAtAStep) {
     acceptedSteps.clear();
     double zl = 0.0, zv = 0.0;
     std::int32_t serr = 0;
-    multiphase::clearStabilityFault();
-    multiphase::SOLMIN(kN, t, p, l, v, z, zl, zv, 0.0, serr);
+    EXPECT_EQ(multiphase::SOLMIN(kN, t, p, l, v, z, zl, zv, 0.0, serr),
+              multiphase::StabilityStatus::Sound);
     EXPECT_EQ(serr, 0);
     EXPECT_FALSE(acceptedSteps.empty());
     for (std::size_t k = 0; k < acceptedSteps.size(); ++k) {
@@ -423,24 +423,20 @@ TEST(StabilityServices, NormaliseAndSplitReportInsteadOfStopping) {
   const std::vector<double> z{0.5, 0.5};
   std::vector<double> x(2), y(2);
   double frac = -1.0;
-  multiphase::clearStabilityFault();
   EXPECT_FALSE(multiphase::STCLSV(2, x, y, z, std::vector<double>{0.0, 0.0}, frac));
-  EXPECT_TRUE(multiphase::stabilityFault());
-  multiphase::clearStabilityFault();
   EXPECT_TRUE(multiphase::STCLSV(2, x, y, z, std::vector<double>{3.0, 2.0}, frac));
   EXPECT_EQ(frac, 1.0);
   EXPECT_TRUE(multiphase::STCLSV(2, x, y, z, std::vector<double>{-3.0, -2.0}, frac));
   EXPECT_EQ(frac, 0.0);
-  EXPECT_FALSE(multiphase::stabilityFault());
   // A trial whose amounts all vanish ends as not unstable, with no change.
   const std::vector<double> lnw{-1000.0, -1000.0}, d{0.0, 0.0};
   std::vector<double> w(2), lnwnew(2), del(2, 9.0);
   double ssq = 9.0, gmax = 9.0, tm = 9.0;
-  multiphase::STTRLG(2, 300.0, 1000.0, z, lnw, w, lnwnew, del, ssq, gmax, d, tm);
+  EXPECT_EQ(multiphase::STTRLG(2, 300.0, 1000.0, z, lnw, w, lnwnew, del, ssq, gmax, d, tm),
+            multiphase::StabilityStatus::Sound);
   EXPECT_EQ(tm, 1.0);
   EXPECT_EQ(gmax, 0.0);
   EXPECT_EQ(lnwnew, lnw);
-  EXPECT_FALSE(multiphase::stabilityFault());
   std::vector<double> s{0.0, 0.0};
   multiphase::VSUMNM(2, zero, sum, 1);
   EXPECT_EQ(zero, s);
@@ -460,20 +456,20 @@ TEST(StabilityServices, RestrictedStepSolver) {
   const std::vector<double> g{0.1, 0.2};
   std::vector<double> delta(2);
   double mu = 0.0, step = 0.0;
-  multiphase::clearStabilityFault();
-  EXPECT_TRUE(multiphase::STNEWT(2, h, g, 10.0, 0.1, mu, delta, step));
+  using multiphase::ShiftSearch;
+  EXPECT_EQ(multiphase::STNEWT(2, h, g, 10.0, 0.1, mu, delta, step), ShiftSearch::Found);
   EXPECT_EQ(mu, 0.0);
   EXPECT_NEAR(2.0 * delta[0] + delta[1], 0.1, 1e-15);
   EXPECT_NEAR(delta[0] + 4.0 * delta[1], 0.2, 1e-15);
   h(1, 1) = -4.0;
   mu = 0.0;
-  EXPECT_TRUE(multiphase::STNEWT(2, h, g, 0.5, 0.1, mu, delta, step));
+  EXPECT_EQ(multiphase::STNEWT(2, h, g, 0.5, 0.1, mu, delta, step), ShiftSearch::Found);
   EXPECT_GT(mu, 0.0);
   EXPECT_NEAR(step, 0.5, 0.5 * 0.11);
   // A NaN in the matrix ends the search within its cap.
   h(0, 0) = std::numeric_limits<double>::quiet_NaN();
   mu = 0.0;
-  EXPECT_FALSE(multiphase::STNEWT(2, h, g, 0.5, 0.1, mu, delta, step));
+  EXPECT_EQ(multiphase::STNEWT(2, h, g, 0.5, 0.1, mu, delta, step), ShiftSearch::RanOut);
 }
 
 }  // namespace

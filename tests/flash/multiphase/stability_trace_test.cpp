@@ -278,7 +278,6 @@ TEST_F(StabilityTrace, SolminListsAGibbsEnergyThatNeverRises) {
   std::int32_t serr = 0;
   const std::vector<std::string> lines = written([&](std::int32_t unit) {
     double zl = 0.0, zv = 0.0;
-    multiphase::clearStabilityFault();
     multiphase::SOLMIN(kN, t, p, l, v, z, zl, zv, 0.0, serr, unit);
   });
   EXPECT_EQ(serr, 0);

@@ -126,14 +126,8 @@ class ThreePhaseDouble : public flash_test::ProblemTest {
 
   // FLAS3P on the feed Z with the router's three-phase work arrays.
   static void flas3p(Flash& f) {
-    flash::FLSWKA(static_cast<std::int32_t>(flash::WorkMode::ThreePhase), f.a.NC);
-    const auto w = [&](std::size_t slot) {
-      return storage::CORSTO.reals(flash::FLWKTB.slots(slot), f.a.NC);
-    };
-    const flash::ThreePhaseWork work{w(7),  w(8), w(10), w(9), w(11), w(14), w(12), w(13), w(15),
-                                     w(16), w(1), w(2),  w(3), w(4),  w(5),  w(6),  w(17)};
     std::int32_t level = 2;
-    multiphase::FLAS3P(f.a, work, level);
+    multiphase::FLAS3P(f.a, flash::threePhaseWork(f.a.NC), level);
   }
 
   flash::ScopedKValueRoutine kvalues_{&kcalcDouble};
