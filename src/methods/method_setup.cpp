@@ -224,6 +224,16 @@ std::int32_t PARTTN(std::int32_t& rtot, std::int32_t& itot, std::int32_t opt) {
     services::ERRITM("AVAIL", MDLBAS.integerSize);
     services::ABTRPT("DB", "PARTTN", "PAOPEN", "FLASH WORK SPACE TOO SMALL");
   }
+  // The arrays start cleared (ln phi, K-values, their derivatives, the phase flags): some
+  // routes read one before this problem's first flash writes it, and it must not hold what
+  // a problem before left. Only the words the arrays span are cleared, not the whole area.
+  if (opt != 1) {
+    const auto reals = static_cast<std::int32_t>(realEnd - realBase);
+    const auto integers = static_cast<std::int32_t>(integerEnd - integerBase);
+    // 0.0 is all bits clear: the reals' words are cleared in one pass.
+    std::ranges::fill(storage::CORSTO.words(2 * realBase + 1, 2 * reals), 0);
+    std::ranges::fill(storage::CORSTO.words(integerBase + 1, integers), 0);
+  }
 
   // 6. The views; no set current. The caches of the kernels were reset when the open began
   // (resetKeptValues).
