@@ -204,8 +204,13 @@ std::int32_t PARTTN(std::int32_t& rtot, std::int32_t& itot, std::int32_t opt) {
   const std::int64_t realEnd = place(w.realSize, w.realOffset, kFlashRealArrays, realBase);
   const std::int64_t integerEnd =
       place(w.integerSize, w.integerOffset, kFlashIntegerArrays, integerBase);
-  rtot = static_cast<std::int32_t>(opt == 1 ? realEnd : realEnd - realBase + 1);
-  itot = static_cast<std::int32_t>(opt == 1 ? integerEnd : integerEnd - integerBase + 1);
+  // The totals are compared in full: component counts of a damaged header can make them
+  // exceed 32 bits, and a total cut to 32 bits could pass for one that fits. The totals
+  // handed out stop at the largest 32-bit value.
+  const std::int64_t realTotal = opt == 1 ? realEnd : realEnd - realBase + 1;
+  const std::int64_t integerTotal = opt == 1 ? integerEnd : integerEnd - integerBase + 1;
+  rtot = static_cast<std::int32_t>(std::min<std::int64_t>(realTotal, INT32_MAX));
+  itot = static_cast<std::int32_t>(std::min<std::int64_t>(integerTotal, INT32_MAX));
 
   // 5. The totals on the report, when asked for.
   if (services::GDPOPT.words(kWorkSpaceSwitch) != 0) {
@@ -217,7 +222,8 @@ std::int32_t PARTTN(std::int32_t& rtot, std::int32_t& itot, std::int32_t opt) {
         "**** PARTTN **** TOTAL INTEGER FLASH WORK SPACE (LPRFLW) IS" + i10(itot) + " WORDS");
   }
   // The arrays must lie inside the areas got for them.
-  if (opt != 1 && (rtot > MDLBAS.realSize(kFlashRealArea) || itot > MDLBAS.integerSize)) {
+  if (opt != 1 &&
+      (realTotal > MDLBAS.realSize(kFlashRealArea) || integerTotal > MDLBAS.integerSize)) {
     services::ERRITM("REAL", rtot);
     services::ERRITM("AVAIL", MDLBAS.realSize(kFlashRealArea));
     services::ERRITM("INTEGER", itot);

@@ -523,6 +523,15 @@ TEST_F(OpenSequence, SizesFromTheDatabaseAreChecked) {
          methods::PARTTN(r, i, 2);
        },
        "FLASH WORK SPACE TOO SMALL"},
+      // Component counts of a damaged header: the partition's total lies between 2^31 and
+      // 2^32 reals, negative once cut to 32 bits.
+      {"flash work space beyond 32 bits", [] {
+         COHDR(28) = 21000;
+         COHDR(29) = 21000;
+         std::int32_t r = 0, i = 0;
+         methods::PARTTN(r, i, 2);
+       },
+       "FLASH WORK SPACE TOO SMALL"},
       {"correlation-set list", [] { problem::DBPTAB(1, 252, problem::OLDGLB.integers[41]); },
        "CORRELATION SET LIST IS TOO LONG"},
   };
@@ -532,6 +541,7 @@ TEST_F(OpenSequence, SizesFromTheDatabaseAreChecked) {
                                                                      problem::OLDGLB);
     const testing_support::ScopedValue<problem::WorkSpaceBases> bases(problem::MDLBAS,
                                                                       problem::MDLBAS);
+    const testing_support::ScopedValue<problem::ComponentHeader> header(COHDR, COHDR);
     const file_tests::Abort abort = file_tests::abortOf(c.call);
     EXPECT_TRUE(abort.stopped);
     EXPECT_EQ(abort.message, c.message);
