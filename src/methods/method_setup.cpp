@@ -207,8 +207,13 @@ std::int32_t PARTTN(std::int32_t& rtot, std::int32_t& itot, std::int32_t opt) {
   const std::int64_t realEnd = place(w.realSize, w.realOffset, kFlashRealArrays, realBase);
   const std::int64_t integerEnd =
       place(w.integerSize, w.integerOffset, kFlashIntegerArrays, integerBase);
-  rtot = static_cast<std::int32_t>(opt == 1 ? realEnd : realEnd - realBase + 1);
-  itot = static_cast<std::int32_t>(opt == 1 ? integerEnd : integerEnd - integerBase + 1);
+  // The totals are compared in full: component counts of a damaged header can make them
+  // exceed 32 bits, and a total cut to 32 bits could pass for one that fits. The totals
+  // handed out stop at the largest 32-bit value.
+  const std::int64_t realTotal = opt == 1 ? realEnd : realEnd - realBase + 1;
+  const std::int64_t integerTotal = opt == 1 ? integerEnd : integerEnd - integerBase + 1;
+  rtot = static_cast<std::int32_t>(std::min<std::int64_t>(realTotal, INT32_MAX));
+  itot = static_cast<std::int32_t>(std::min<std::int64_t>(integerTotal, INT32_MAX));
 
   // 5. The totals on the report, when asked for.
   if (services::GDPOPT.words(kWorkSpaceSwitch) != 0) {
@@ -220,12 +225,23 @@ std::int32_t PARTTN(std::int32_t& rtot, std::int32_t& itot, std::int32_t opt) {
         "**** PARTTN **** TOTAL INTEGER FLASH WORK SPACE (LPRFLW) IS" + i10(itot) + " WORDS");
   }
   // The arrays must lie inside the areas got for them.
-  if (opt != 1 && (rtot > MDLBAS.realSize(kFlashRealArea) || itot > MDLBAS.integerSize)) {
+  if (opt != 1 &&
+      (realTotal > MDLBAS.realSize(kFlashRealArea) || integerTotal > MDLBAS.integerSize)) {
     services::ERRITM("REAL", rtot);
     services::ERRITM("AVAIL", MDLBAS.realSize(kFlashRealArea));
     services::ERRITM("INTEGER", itot);
     services::ERRITM("AVAIL", MDLBAS.integerSize);
     services::ABTRPT("DB", "PARTTN", "PAOPEN", "FLASH WORK SPACE TOO SMALL");
+  }
+  // The arrays start cleared (ln phi, K-values, their derivatives, the phase flags): some
+  // routes read one before this problem's first flash writes it, and it must not hold what
+  // a problem before left. Only the words the arrays span are cleared, not the whole area.
+  if (opt != 1) {
+    const auto reals = static_cast<std::int32_t>(realEnd - realBase);
+    const auto integers = static_cast<std::int32_t>(integerEnd - integerBase);
+    // 0.0 is all bits clear: the reals' words are cleared in one pass.
+    std::ranges::fill(storage::CORSTO.words(2 * realBase + 1, 2 * reals), 0);
+    std::ranges::fill(storage::CORSTO.words(integerBase + 1, integers), 0);
   }
 
   // 6. The views; no set current. The caches of the kernels were reset when the open began

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -51,6 +52,33 @@ std::size_t roundToPages(std::size_t words) {
 
 void* wordAddress(std::size_t word) {  // 0-based
   return region().base + word;
+}
+
+// Clears the kept words FROM to TO (0-based, whole pages). A page the machine holds is
+// cleared in place, so that the next run takes it without a page fault; any other page is
+// dropped, and reads 0 when it is touched again. A run may have committed far more than it
+// touched (a damaged size got for an area it never used); writing zeros over those pages
+// would take every one of them from the machine.
+void clearKeptWords(std::size_t from, std::size_t to) {
+  const std::size_t page = pageWords();
+  const std::size_t pages = (to - from) / page;
+  std::vector<unsigned char> held(pages);
+  if (mincore(wordAddress(from), pages * page * sizeof(std::int32_t), held.data()) != 0) {
+    std::memset(wordAddress(from), 0, (to - from) * sizeof(std::int32_t));
+    return;
+  }
+  for (std::size_t p = 0; p < pages;) {
+    const bool resident = (held[p] & 1) != 0;
+    std::size_t q = p + 1;
+    while (q < pages && ((held[q] & 1) != 0) == resident) ++q;
+    const std::size_t bytes = (q - p) * page * sizeof(std::int32_t);
+    if (resident) {
+      std::memset(wordAddress(from + p * page), 0, bytes);
+    } else {
+      madvise(wordAddress(from + p * page), bytes, MADV_DONTNEED);
+    }
+    p = q;
+  }
 }
 
 }  // namespace
@@ -99,7 +127,7 @@ void coreRelease(std::size_t keepWords) {
               (std::min(keep, r.committed) - keepWords) * sizeof(std::int32_t));
   if (keep >= r.committed) return;
   // Kept pages read 0 when they are committed again, as fresh ones do.
-  if (kKeepPages) std::memset(wordAddress(keep), 0, (r.committed - keep) * sizeof(std::int32_t));
+  if (kKeepPages) clearKeptWords(keep, r.committed);
   r.committed = keep;
   core_detail::extent = CoreExtent{r.base, r.committed};
   if (!kKeepPages) coreGiveBack(keep);

@@ -108,14 +108,13 @@ void getWorkSpace() {
     if (MDLBAS.realSize(k) < 1) invalid(static_cast<std::int32_t>(k), MDLBAS.realSize(k));
   }
   if (MDLBAS.integerSize < 1) invalid(kRealWorkAreas + 1, MDLBAS.integerSize);
-  // The flash work arrays (ln phi, K-values, their derivatives, the phase flags) are got
-  // cleared: some routes read one before this problem's first flash writes it, and it must
-  // not hold what a problem before left.
-  constexpr auto zeros = static_cast<std::int32_t>(storage::Fill::Zeros);
+  // The areas are got as they lie. The flash partition clears the arrays it lays out in
+  // area 3 and the integer area (PARTTN): a recorded size may be far larger than any
+  // partition needs, and clearing the whole area would touch every page of it.
   for (std::size_t k = 1; k <= static_cast<std::size_t>(kRealWorkAreas); ++k) {
-    MDLBAS.realBase(k) = storage::ICMGTR(MDLBAS.realSize(k), k == kFlashRealArea ? zeros : 0);
+    MDLBAS.realBase(k) = storage::ICMGTR(MDLBAS.realSize(k), 0);
   }
-  MDLBAS.integerBase = storage::ICMGTI(MDLBAS.integerSize, zeros);
+  MDLBAS.integerBase = storage::ICMGTI(MDLBAS.integerSize, 0);
 }
 
 std::int32_t DBPTAB(std::int32_t opt, std::int32_t length, std::int32_t address) {

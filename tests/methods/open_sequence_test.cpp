@@ -451,32 +451,54 @@ TEST_F(OpenSequence, MethodAreasStartAsInAFreshProcess) {
   EXPECT_EQ(methods::PMCTL1.cacheTemperature, fresh1.cacheTemperature);
 }
 
-// The flash work areas of the open start cleared: what a problem before wrote into them (here
+// The flash work arrays start cleared: what a problem before wrote into their areas (here
 // marked by hand, as a flash's ln phi, K-values and phase flags leave them) is not there for a
 // route that reads an array before this problem's first flash writes it.
 TEST_F(OpenSequence, FlashWorkAreasStartCleared) {
   build(plant());
-  const auto eachArea =
-      [](const std::function<void(storage::RealView, std::span<std::int32_t>)>& visit) {
-        const std::size_t k = problem::kFlashRealArea;
-        visit(storage::CORSTO.reals(problem::MDLBAS.realBase(k) + 1, problem::MDLBAS.realSize(k)),
-              {});
-        visit({},
-              storage::CORSTO.words(problem::MDLBAS.integerBase + 1, problem::MDLBAS.integerSize));
-      };
   open();
-  eachArea([](storage::RealView reals, std::span<std::int32_t> words) {
-    for (std::size_t i = 0; i < reals.size(); ++i) reals.set(i, 0.75);
-    std::fill(words.begin(), words.end(), 7);
-  });
+  const std::size_t k = problem::kFlashRealArea;
+  const storage::RealView area =
+      storage::CORSTO.reals(problem::MDLBAS.realBase(k) + 1, problem::MDLBAS.realSize(k));
+  for (std::size_t i = 0; i < area.size(); ++i) area.set(i, 0.75);
+  std::ranges::fill(
+      storage::CORSTO.words(problem::MDLBAS.integerBase + 1, problem::MDLBAS.integerSize), 7);
   close();
   open();
   std::size_t marked = 0;
-  eachArea([&](storage::RealView reals, std::span<std::int32_t> words) {
-    for (std::size_t i = 0; i < reals.size(); ++i) marked += reals[i] != 0.0;
-    for (const std::int32_t w : words) marked += w != 0;
-  });
+  for (std::size_t a = 1; a <= static_cast<std::size_t>(problem::kFlashRealArrays); ++a) {
+    const storage::RealView array = storage::CORSTO.reals(FWPART.realOffset(a) + 1,
+                                                          FWPART.realSize(a));
+    for (std::size_t i = 0; i < array.size(); ++i) marked += array[i] != 0.0;
+  }
+  for (std::size_t a = 1; a <= static_cast<std::size_t>(problem::kFlashIntegerArrays); ++a) {
+    for (const std::int32_t w :
+         storage::CORSTO.words(FWPART.integerOffset(a) + 1, FWPART.integerSize(a))) {
+      marked += w != 0;
+    }
+  }
   EXPECT_EQ(marked, 0u);
+}
+
+// Work-area sizes far beyond what the partition lays out (a damaged parameter record) open as
+// before, and the open touches no more of those areas than the partition's arrays: clearing
+// a whole area took every page of it from the machine (hundreds of megabytes, seconds).
+TEST_F(OpenSequence, OversizedWorkAreasAreTouchedOnlyWhereThePartitionLies) {
+  constexpr std::int32_t kReals = 40000000;  // 320 MB
+  constexpr std::int32_t kWords = 40000000;  // 160 MB
+  fixtures::ProblemDescription d = plant();
+  d.workAreaSizes[2] = kReals;
+  d.workAreaSizes[5] = kWords;
+  build(d);
+  open();
+  const problem::WorkSpaceBases& bases = problem::MDLBAS;
+  ASSERT_EQ(bases.realSize(problem::kFlashRealArea), kReals);
+  ASSERT_EQ(bases.integerSize, kWords);
+  EXPECT_LT(file_tests::residentCorePages(
+                2 * std::int64_t{bases.realBase(problem::kFlashRealArea)} + 1, 2 * kReals),
+            100u);
+  EXPECT_LT(file_tests::residentCorePages(bases.integerBase + 1, kWords), 100u);
+  close();
 }
 
 // Sizes read from the database that would overrun what holds them end in a report.
@@ -501,6 +523,15 @@ TEST_F(OpenSequence, SizesFromTheDatabaseAreChecked) {
          methods::PARTTN(r, i, 2);
        },
        "FLASH WORK SPACE TOO SMALL"},
+      // Component counts of a damaged header: the partition's total lies between 2^31 and
+      // 2^32 reals, negative once cut to 32 bits.
+      {"flash work space beyond 32 bits", [] {
+         COHDR(28) = 21000;
+         COHDR(29) = 21000;
+         std::int32_t r = 0, i = 0;
+         methods::PARTTN(r, i, 2);
+       },
+       "FLASH WORK SPACE TOO SMALL"},
       {"correlation-set list", [] { problem::DBPTAB(1, 252, problem::OLDGLB.integers[41]); },
        "CORRELATION SET LIST IS TOO LONG"},
   };
@@ -510,6 +541,7 @@ TEST_F(OpenSequence, SizesFromTheDatabaseAreChecked) {
                                                                      problem::OLDGLB);
     const testing_support::ScopedValue<problem::WorkSpaceBases> bases(problem::MDLBAS,
                                                                       problem::MDLBAS);
+    const testing_support::ScopedValue<problem::ComponentHeader> header(COHDR, COHDR);
     const file_tests::Abort abort = file_tests::abortOf(c.call);
     EXPECT_TRUE(abort.stopped);
     EXPECT_EQ(abort.message, c.message);

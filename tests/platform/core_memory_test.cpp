@@ -4,11 +4,14 @@
 #include "platform/core_memory.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -71,6 +74,35 @@ TEST(CoreMemory, ReleasedWordsReadZeroAndKeptPagesCostNoFault) {
   EXPECT_EQ(platform::coreKeptWords(), 0U);
   const long fresh = commitAndTouch(from, 0);
   EXPECT_GE(fresh, static_cast<long>(kPages / 2));
+  platform::coreRelease(from);
+  platform::coreGiveBack(from);
+}
+
+// Pages of the reservation's words FROM to FROM + COUNT - 1 (0-based) that the machine holds.
+std::size_t heldPages(std::size_t from, std::size_t count) {
+  const std::size_t page = pageWords();
+  std::vector<unsigned char> held((count + page - 1) / page);
+  EXPECT_EQ(mincore(platform::coreWords() + from, count * 4, held.data()), 0);
+  return static_cast<std::size_t>(
+      std::count_if(held.begin(), held.end(), [](unsigned char f) { return (f & 1) != 0; }));
+}
+
+// A run that committed far more than it touched (an area got for a damaged size and never
+// used) leaves the untouched pages untouched at its release: clearing them by writing would
+// take every page from the machine. The words it did write still read 0 afterwards.
+TEST(CoreMemory, ReleaseTakesNoPageTheRunNeverTouched) {
+  ASSERT_NE(platform::coreWords(), nullptr);
+  const std::size_t from = platform::coreCommitted();
+  const std::size_t words = std::size_t{16} << 20;  // 64 MB
+  ASSERT_TRUE(platform::coreCommit(from + words));
+  std::int32_t* core = platform::coreWords();
+  core[from] = 5;
+  core[from + words - 1] = 5;
+  platform::coreRelease(from);
+  EXPECT_LT(heldPages(from, words), 16U);
+  ASSERT_TRUE(platform::coreCommit(from + words));
+  EXPECT_EQ(core[from], 0);
+  EXPECT_EQ(core[from + words - 1], 0);
   platform::coreRelease(from);
   platform::coreGiveBack(from);
 }

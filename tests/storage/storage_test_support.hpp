@@ -4,7 +4,10 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -137,6 +140,19 @@ class FileLayerTest : public ::testing::Test {
 
   testing_support::TempDir dir_;
 };
+
+// Pages of core words FIRST to FIRST + COUNT - 1 that the machine holds in memory: a
+// page no one touched since it was committed is not among them.
+inline std::size_t residentCorePages(std::int64_t first, std::int64_t count) {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = reinterpret_cast<std::uintptr_t>(platform::coreWords() + (first - 1));
+  const std::uintptr_t end = start + static_cast<std::uintptr_t>(count) * 4;
+  const std::uintptr_t begin = start / page * page;
+  std::vector<unsigned char> flags((end - begin + page - 1) / page);
+  EXPECT_EQ(mincore(reinterpret_cast<void*>(begin), end - begin, flags.data()), 0);
+  return static_cast<std::size_t>(
+      std::count_if(flags.begin(), flags.end(), [](unsigned char f) { return (f & 1) != 0; }));
+}
 
 }  // namespace file_tests
 
