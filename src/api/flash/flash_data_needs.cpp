@@ -175,7 +175,9 @@ bool methodWithoutRoute() {
   constexpr std::size_t kSlots[] = {1, 2, 6, 7, 8, 9, 10, 11};
   for (const std::size_t slot : kSlots) {
     const std::int32_t code = methods::MSPTRS.classes(slot).code;
-    if (userCode(code) && !phase::userRoutineSupplied(code)) return true;
+    if (userCode(code) && !phase::userMethodHasRoute(code, static_cast<std::int32_t>(slot))) {
+      return true;
+    }
   }
   return false;
 }

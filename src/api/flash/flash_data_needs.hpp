@@ -15,9 +15,11 @@ std::int32_t missingFlashData();
 // Whether a method of the current set that a flash evaluates has no route there, so that its
 // first call would end the run and a call refuses the set: a slot (the K-values of both
 // liquids, the phases' enthalpies, densities and entropies) naming a user-added method whose
-// routine is a placeholder, or a K-value or liquid-liquid method without a fugacity route at
-// its option digit (an activity model whose option does not ask for the activity route), or
-// an activity K-value route beside a vapour slot whose method has no vapour fugacity route.
+// routine would end the run at that slot's request (a placeholder, a sample without its
+// signature or asked for what it does not serve), or a K-value or liquid-liquid method without
+// a fugacity route at its option digit (an activity model whose option does not ask for the
+// activity route), or an activity K-value route beside a vapour slot whose method has no
+// vapour fugacity route.
 bool methodWithoutRoute();
 
 }  // namespace api_flash

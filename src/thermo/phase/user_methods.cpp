@@ -273,10 +273,11 @@ void resetUserMethods() {
 namespace {
 
 // The set-up query of the open (DBSSTR): the routine of user-added K-value method CODE
-// answers the set-up request once; its return flag is kept. A placeholder is not asked (its
-// every call ends the run): no answer, flag 0, and the flash calls refuse the set.
+// answers the set-up request once; its return flag is kept. A routine that would end the run
+// there (a placeholder, or the liquid-density sample) is not asked: no answer, flag 0, and
+// the flash calls refuse the set.
 std::int32_t answerSetUp(std::int32_t code) {
-  if (!userRoutineSupplied(code)) return 0;
+  if (!userRoutineAnswersSetUp(code)) return 0;
   const std::array<double, 1> composition{0.0};
   double h = 0.0, dhdt = 0.0, z2 = 0.0, z1 = 0.0;
   std::int32_t answered = 0;
@@ -340,13 +341,87 @@ UserRoutine setUserRoutine(std::int32_t number, UserRoutine routine) {
   return previous;
 }
 
-bool userRoutineSupplied(std::int32_t code) {
-  // The linked slots from UKHS6 on hold placeholders.
-  constexpr std::int32_t kFirstPlaceholder = 6;
+namespace {
+
+// The number (1-15) of the routine slot of user-added method CODE, or 0 outside 901-915.
+std::int32_t routineNumber(std::int32_t code) {
   const std::int32_t number = code - kFirstUserMethod + 1;
-  if (number < 1 || number > kUserRoutines) return false;
+  return number >= 1 && number <= kUserRoutines ? number : 0;
+}
+
+// Whether slot NUMBER holds a routine a site installed in place of the one linked in.
+bool installedBySite(std::int32_t number) {
   const auto k = static_cast<std::size_t>(number - 1);
-  return number < kFirstPlaceholder || routines()[k] != linkedRoutines()[k];
+  return routines()[k] != linkedRoutines()[k];
+}
+
+// The samples linked in slots 1 to 5, and the placeholders from slot 6 on.
+enum class LinkedRoutine : std::int32_t {
+  LiquidDensity = 1,       // UKHS1: the liquid density, nothing else
+  VapourPressureK = 2,     // UKHS2: K-values, older record
+  Enthalpy = 3,            // UKHS3: the enthalpies
+  WaterK = 4,              // UKHS4: K-values with a water component
+  AmmoniaK = 5,            // UKHS5: ammonia K-values, older record
+  FirstPlaceholder = 6,
+};
+
+// The request the drivers make of the user method in property SLOT.
+UserRequest requestOfSlot(std::int32_t slot) {
+  switch (slot) {
+    case 6:
+    case 7:
+      return UserRequest::Enthalpy;
+    case 8:
+    case 9:
+      return UserRequest::Density;
+    case 10:
+    case 11:
+      return UserRequest::Entropy;
+    default:
+      return UserRequest::KValues;
+  }
+}
+
+}  // namespace
+
+bool userRoutineSupplied(std::int32_t code) {
+  const std::int32_t number = routineNumber(code);
+  if (number == 0) return false;
+  return number < static_cast<std::int32_t>(LinkedRoutine::FirstPlaceholder) ||
+         installedBySite(number);
+}
+
+bool userRoutineAnswersSetUp(std::int32_t code) {
+  const std::int32_t number = routineNumber(code);
+  if (number == 0) return false;
+  if (installedBySite(number)) return true;
+  // The liquid-density sample answers the query as any request other than its own: a stop
+  // without the signature (the notice), a stop on its flag 99 with it.
+  return number != static_cast<std::int32_t>(LinkedRoutine::LiquidDensity) &&
+         number < static_cast<std::int32_t>(LinkedRoutine::FirstPlaceholder);
+}
+
+bool userMethodHasRoute(std::int32_t code, std::int32_t slot) {
+  const std::int32_t number = routineNumber(code);
+  if (number == 0) return false;
+  if (installedBySite(number)) return true;
+  if (number >= static_cast<std::int32_t>(LinkedRoutine::FirstPlaceholder)) return false;
+  // A sample works only with the signature in the user data the call would see.
+  copyUserData(slot);
+  if (!sampleSignature()) return false;
+  // The samples that answer in the current record refuse (flag 99, a stop) what they do not
+  // serve; the older-record ones write a line and go on.
+  const UserRequest request = requestOfSlot(slot);
+  switch (static_cast<LinkedRoutine>(number)) {
+    case LinkedRoutine::LiquidDensity:
+      return slot == kLiquidDensitySlot;
+    case LinkedRoutine::Enthalpy:
+      return request == UserRequest::Enthalpy;
+    case LinkedRoutine::WaterK:
+      return request == UserRequest::KValues;
+    default:
+      return true;
+  }
 }
 
 void UKHSDR(std::int32_t code, std::int32_t slot, std::int32_t request, std::int32_t phase,

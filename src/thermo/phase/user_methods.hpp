@@ -159,6 +159,21 @@ UserRoutine setUserRoutine(std::int32_t number, UserRoutine routine);
 // outside 901-915.
 bool userRoutineSupplied(std::int32_t code);
 
+// Whether the routine of method CODE (901-915) answers the open's set-up query without
+// ending the run: true for a routine installed by setUserRoutine and for the samples UKHS2
+// to UKHS5, false for the liquid-density sample UKHS1 (the query is a request it does not
+// serve), for the placeholders UKHS6 to UKHS15 and for a code outside 901-915.
+bool userRoutineAnswersSetUp(std::int32_t code);
+
+// Whether the routine of method CODE (901-915) answers the request the drivers make of
+// property SLOT (1 or 2 K-values, 6-7 enthalpies, 8-9 densities, 10-11 entropies) without
+// ending the run: true for a routine installed by setUserRoutine; false for a placeholder
+// (UKHS6 to UKHS15), for a sample whose user data in SLOT lack the sample signature, and for
+// a sample that stops on the request (UKHS1 other than the liquid density of slot 8, UKHS3
+// other than an enthalpy, UKHS4 other than K-values); false for a code outside 901-915.
+// Copies the slot's user data into UKHDAT as the call would. Aborts: the storage manager's.
+bool userMethodHasRoute(std::int32_t code, std::int32_t slot);
+
 // The driver of the user-added thermodynamic methods.
 //   code      in   method code 901-915: code 900 + n calls slot UKHSn
 //   slot      in   the property slot of the method in the current set (6 liquid enthalpy,

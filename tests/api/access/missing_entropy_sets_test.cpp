@@ -1,6 +1,7 @@
 // Entropy requests on a problem whose method set takes its entropies from correlation sets
 // the problem does not hold, or whose stream records lack a phase's composition: the answer
-// is the missing value, and the process goes on.
+// is the missing value, and the process goes on. Likewise every stream request on a problem
+// whose streams' set names a user-added K-value method with no routine behind it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,6 +80,29 @@ TEST_F(WithEmptyVapour, EntropyOfAnEmptyVapourIsMissingWithTheWarning) {
   EXPECT_EQ(whole.ierr, 0);
   ASSERT_EQ(whole.values.size(), 1u);
   EXPECT_GT(whole.values[0], 0.0f);
+}
+
+// The natural-gas plant with the streams' set taking its K-values from user-added method 901,
+// whose linked routine (the liquid-density sample) has no user data there, so no signature.
+fixtures::ProblemDescription withUserKValues() {
+  fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+  d.name = "userk";
+  d.methodSets[0].codes[0] = 901;
+  d.methodSets[0].slotBlock[0] = 0;
+  return d;
+}
+
+using WithUserKValues = access_tests::OpenedProblem<&withUserKValues>;
+
+// The open and every attribute of every stream return, where the open's set-up query ended
+// the process.
+TEST_F(WithUserKValues, EveryStreamRequestReturns) {
+  for (const char* stream : {"FEED", "SEP-GAS", "SEP-LIQ"}) {
+    for (const std::string& attr : access_tests::namesComparedBy("STREAM", stream)) {
+      SCOPED_TRACE(attr + " of " + stream);
+      ASSERT_NO_THROW(realRequest("STREAM", attr, stream, 1));
+    }
+  }
 }
 
 }  // namespace

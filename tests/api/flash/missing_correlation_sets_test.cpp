@@ -441,7 +441,7 @@ TEST(EquationOfStateFixedKValues, EveryAlgorithmAgreesWithTheDefaultFlash) {
 
 // Method sets whose open or flash once ended the host process: a user-added K-value method
 // whose routine is a placeholder (906: none supplied in its slot; the open's set-up query
-// ended it), and the Wilson model as the liquid-liquid method under switch 41 at 2, beside
+// ended it; 901 to 905: the samples linked in, without their signature), and the Wilson model as the liquid-liquid method under switch 41 at 2, beside
 // the equation of state without the activity option digit (its liquids have no fugacity
 // route); Wilson K-values without that digit, and Raoult's law at the digit of the fugacity
 // route (the liquid fugacity has no route); Wilson K-values at the activity digit beside a
@@ -458,7 +458,7 @@ TEST(MethodsWithoutARoute, FlashesReturnAStatusWhereTheyEndedTheProcess) {
     std::vector<std::pair<std::size_t, std::int32_t>> switches;
     bool refused;
   };
-  const std::vector<Case> cases = {
+  std::vector<Case> cases = {
       {"user K-values without a routine",
        [](fixtures::MethodSetSpec& s) {
          s.codes[kKValueSlot] = 906;
@@ -519,6 +519,19 @@ TEST(MethodsWithoutARoute, FlashesReturnAStatusWhereTheyEndedTheProcess) {
        {},
        false},
   };
+  // The sample routines linked in for 901 to 905, without user data (so without the sample
+  // signature): the liquid-density sample ended the open's set-up query, the others the first
+  // flash.
+  const std::vector<std::string> sampleNames = {"901", "902", "903", "904", "905"};
+  for (std::int32_t code = 901; code <= 905; ++code) {
+    cases.push_back({sampleNames[static_cast<std::size_t>(code - 901)].c_str(),
+                     [code](fixtures::MethodSetSpec& s) {
+                       s.codes[kKValueSlot] = code;
+                       s.slotBlock[kKValueSlot] = 0;
+                     },
+                     {},
+                     true});
+  }
   const testing_support::StopThrows stop;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -111,4 +111,42 @@ TEST_F(UserSamples, WithoutTheSignatureSamplesArePlaceholders) {
   }
 }
 
+// Which user methods a set may name without a call ending the run: the flash calls refuse a
+// set where this is false, and the open does not ask the set-up query. Slots: 1 and 2 the
+// K-values, 6 and 7 the enthalpies, 8 the liquid and 9 the vapour density.
+TEST_F(UserSamples, RoutesOfTheLinkedRoutines) {
+  struct Case {
+    std::int32_t code, slot;
+    bool signature, route;
+  };
+  for (const Case& c : {Case{901, 8, true, true}, Case{901, 9, true, false},
+                        Case{901, 1, true, false}, Case{901, 8, false, false},
+                        Case{902, 1, true, true}, Case{902, 1, false, false},
+                        Case{903, 6, true, true}, Case{903, 1, true, false},
+                        Case{904, 2, true, true}, Case{904, 7, true, false},
+                        Case{905, 1, true, true}, Case{905, 1, false, false},
+                        Case{906, 1, true, false}, Case{915, 8, true, false},
+                        Case{900, 1, true, false}, Case{916, 1, true, false}}) {
+    SCOPED_TRACE(testing::Message() << c.code << " slot " << c.slot << " " << c.signature);
+    UKHDAT.values(2599) = c.signature ? 1234.0F : 0.0F;
+    EXPECT_EQ(userMethodHasRoute(c.code, c.slot), c.route);
+  }
+  // The set-up query: the liquid-density sample stops at it, as every placeholder does; the
+  // others answer it with or without their signature.
+  UKHDAT.values(2599) = 0.0F;
+  for (std::int32_t code = 901; code <= 915; ++code) {
+    SCOPED_TRACE(code);
+    EXPECT_EQ(userRoutineAnswersSetUp(code), code >= 902 && code <= 905);
+  }
+  // A site's own routine answers whatever it is asked.
+  setUserRoutine(1, &UKHS2);
+  setUserRoutine(7, &UKHS2);
+  EXPECT_TRUE(userRoutineAnswersSetUp(901));
+  EXPECT_TRUE(userMethodHasRoute(901, 1));
+  EXPECT_TRUE(userMethodHasRoute(907, 6));
+  setUserRoutine(1, nullptr);
+  setUserRoutine(7, nullptr);
+  EXPECT_FALSE(userMethodHasRoute(907, 6));
+}
+
 }  // namespace
