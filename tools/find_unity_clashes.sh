@@ -5,6 +5,7 @@
 # build passes. Run it after adding sources when a unity build fails.
 #
 #   tools/find_unity_clashes.sh [BUILD_DIR]     (default build-unity)
+#   JOBS=N limits the build to N jobs (default: every core)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -13,7 +14,7 @@ log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 for pass in $(seq 1 50); do
   cmake -S . -B "$build" -DCMAKE_UNITY_BUILD=ON >/dev/null
-  if cmake --build "$build" -j"$(nproc)" -- -k >"$log" 2>&1; then
+  if cmake --build "$build" -j"${JOBS:-$(nproc)}" -- -k >"$log" 2>&1; then
     echo "unity build passes after $pass pass(es)"
     exit 0
   fi
