@@ -94,20 +94,7 @@ class TangentPlane {
   // points descended by successive substitution.
   Least least() {
     const std::size_t n = x_.size();
-    std::vector<std::vector<Real>> trials;
-    const std::vector<Real> k = eos_.wilson();
-    std::vector<Real> up(n), down(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      up[i] = x_[i] * k[i];
-      down[i] = x_[i] / k[i];
-    }
-    trials.push_back(up);
-    trials.push_back(down);
-    for (std::size_t j = 0; j < n; ++j) {
-      std::vector<Real> w(n, 1e-4L);
-      w[j] = 1.0L;
-      trials.push_back(w);
-    }
+    std::vector<std::vector<Real>> trials = pr_reference::startingTrials(eos_, x_, 1e-4L);
     for (const std::vector<Real>& p : phases_) trials.push_back(p);
     for (const std::vector<Real>& t : trials) descend(t);
     std::vector<std::pair<Real, std::vector<Real>>> grid;

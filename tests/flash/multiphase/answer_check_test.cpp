@@ -188,20 +188,7 @@ class TangentPlane {
   Least least(const std::vector<std::vector<double>>& others) const {
     least_ = {};
     const std::size_t n = x_.size();
-    std::vector<std::vector<Real>> starts;
-    const std::vector<Real> k = eos_.wilson();
-    std::vector<Real> up(n), down(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      up[i] = x_[i] * k[i];
-      down[i] = x_[i] / k[i];
-    }
-    starts.push_back(up);
-    starts.push_back(down);
-    for (std::size_t j = 0; j < n; ++j) {
-      std::vector<Real> w(n, 1e-4L);
-      w[j] = 1.0L;
-      starts.push_back(w);
-    }
+    std::vector<std::vector<Real>> starts = pr_reference::startingTrials(eos_, x_, 1e-4L);
     for (const std::vector<double>& o : others) starts.emplace_back(o.begin(), o.end());
     Real best = 0.0L;
     for (const std::vector<Real>& s : starts) best = std::min(best, minimise(s));

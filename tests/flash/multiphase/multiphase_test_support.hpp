@@ -103,6 +103,11 @@ struct Phases {
 // (not negative: stable).
 Phases equilibrium(const PengRobinson& eos, const std::vector<Real>& z, Real* tm = nullptr);
 
+// The trial phases every stability search here starts from: phase X times and over the
+// Wilson K-values, and each component nearly pure (the others at TRACE).
+std::vector<std::vector<Real>> startingTrials(const PengRobinson& eos, const std::vector<Real>& x,
+                                              Real trace);
+
 }  // namespace pr_reference
 
 // Support of the stability tests: a problem of methane, hydrogen sulphide and propane with

@@ -57,6 +57,30 @@ std::vector<Real> normalised(std::vector<Real> v) {
   return v;
 }
 
+}  // namespace
+
+std::vector<std::vector<Real>> startingTrials(const PengRobinson& eos, const std::vector<Real>& x,
+                                              Real trace) {
+  const std::size_t n = x.size();
+  const std::vector<Real> k = eos.wilson();
+  std::vector<std::vector<Real>> starts;
+  std::vector<Real> up(n), down(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    up[i] = x[i] * k[i];
+    down[i] = x[i] / k[i];
+  }
+  starts.push_back(up);
+  starts.push_back(down);
+  for (std::size_t j = 0; j < n; ++j) {
+    std::vector<Real> pure(n, trace);
+    pure[j] = 1.0L;
+    starts.push_back(pure);
+  }
+  return starts;
+}
+
+namespace {
+
 // The tangent-plane distance test of phase X: the least tm = 1 + sum W (ln W + ln phi(w) -
 // d - 1) over trial phases started from the Wilson estimates either way and from each pure
 // component, each converged by successive substitution, the trivial solution left out.
@@ -70,22 +94,8 @@ Trial stability(const PengRobinson& eos, const std::vector<Real>& x) {
   const std::vector<Real> lx = eos.lnPhi(x);
   std::vector<Real> d(n);
   for (std::size_t i = 0; i < n; ++i) d[i] = std::log(x[i]) + lx[i];
-  const std::vector<Real> k = eos.wilson();
-  std::vector<std::vector<Real>> starts;
-  std::vector<Real> up(n), down(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    up[i] = x[i] * k[i];
-    down[i] = x[i] / k[i];
-  }
-  starts.push_back(up);
-  starts.push_back(down);
-  for (std::size_t j = 0; j < n; ++j) {
-    std::vector<Real> pure(n, 1e-10L);
-    pure[j] = 1.0L;
-    starts.push_back(pure);
-  }
   Trial best;
-  for (std::vector<Real> w : starts) {
+  for (std::vector<Real> w : startingTrials(eos, x, 1e-10L)) {
     for (int it = 0; it < 5000; ++it) {
       const std::vector<Real> lw = eos.lnPhi(normalised(w));
       Real change = 0.0L;
