@@ -448,7 +448,7 @@ void KValueLoop::tracePass(std::int32_t nconv, double dkpct) const {
 // function's tolerance leaves the fraction where it stood (D = 0), far from the equilibrium.
 // The passes that moved the fraction tell how the loop closes in: when the moves shrink by
 // the ratio q, what is left after a move M is about M q / (1 - q). Where the K-values settle
-// quickly (their changes fall by more than five times over a pass or a pair of passes), or
+// quickly (their changes fall to less than 0.3 over a pass and over a pair of passes), or
 // the fraction is at a bound, the pass change decides alone, as before.
 bool KValueLoop::onFixedPoint(double x0) const {
   // A single hydrocarbon phase: the fraction stands at its bound.
@@ -458,7 +458,7 @@ bool KValueLoop::onFixedPoint(double x0) const {
   const std::array<double, 4>& k = s_.kChanges;
   double kRatio = k[1] > 0.0 ? k[0] / k[1] : 0.0;
   if (k[2] + k[3] > 0.0) kRatio = std::max(kRatio, (k[0] + k[1]) / (k[2] + k[3]));
-  if (kRatio <= 0.2) return true;
+  if (kRatio <= 0.3) return true;
   const std::array<double, 4>& m = s_.moves;
   const double tolerance = FLTOL(fltol::kFractionChange);
   if (m[1] == 0.0 || std::max(std::abs(m[0]), std::abs(m[1])) <= 0.1 * tolerance) return true;
