@@ -448,17 +448,20 @@ void KValueLoop::tracePass(std::int32_t nconv, double dkpct) const {
 // function's tolerance leaves the fraction where it stood (D = 0), far from the equilibrium.
 // The passes that moved the fraction tell how the loop closes in: when the moves shrink by
 // the ratio q, what is left after a move M is about M q / (1 - q). Where the K-values settle
-// quickly (their changes fall to less than 0.3 over a pass and over a pair of passes), or
-// the fraction is at a bound, the pass change decides alone, as before.
+// quickly, or the fraction is at a bound, the pass change decides alone, as before: quickly
+// is a change that falls to less than 0.3 of the one before over a pass and over a pair of
+// passes, or to less than 0.3 * 0.3 over a pair of passes (0.3 a pass on average) with the
+// last pass at least halving it. The second form keeps a loop whose acceleration has just
+// sped up (a gas at 233 K: pair ratio 0.06, last pass 0.36) ending where it always did.
 bool KValueLoop::onFixedPoint(double x0) const {
   // A single hydrocarbon phase: the fraction stands at its bound.
   const double absent = FLTOL(fltol::kAbsent), l = a_.state->FLIQHC;
   if (l <= absent || l >= x0 - absent) return true;
   // K-values that settle quickly leave little to go, whatever the fraction did on the way.
   const std::array<double, 4>& k = s_.kChanges;
-  double kRatio = k[1] > 0.0 ? k[0] / k[1] : 0.0;
-  if (k[2] + k[3] > 0.0) kRatio = std::max(kRatio, (k[0] + k[1]) / (k[2] + k[3]));
-  if (kRatio <= 0.3) return true;
+  const double single = k[1] > 0.0 ? k[0] / k[1] : 0.0;
+  const double pair = k[2] + k[3] > 0.0 ? (k[0] + k[1]) / (k[2] + k[3]) : single;
+  if (std::max(single, pair) <= 0.3 || (single <= 0.5 && pair <= 0.3 * 0.3)) return true;
   const std::array<double, 4>& m = s_.moves;
   const double tolerance = FLTOL(fltol::kFractionChange);
   if (m[1] == 0.0 || std::max(std::abs(m[0]), std::abs(m[1])) <= 0.1 * tolerance) return true;
