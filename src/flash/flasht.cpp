@@ -453,6 +453,10 @@ void KValueLoop::tracePass(std::int32_t nconv, double dkpct) const {
 // passes, or to less than 0.3 * 0.3 over a pair of passes (0.3 a pass on average) with the
 // last pass at least halving it. The second form keeps a loop whose acceleration has just
 // sped up (a gas at 233 K: pair ratio 0.06, last pass 0.36) ending where it always did.
+// Neither form holds when the pass before the last barely cut the change (to more than 0.9
+// of the one before it): a stalled loop whose last pass happened to settle far (carbon
+// dioxide / methane at 220 K, 6080 kPa: changes 5.1e-3, 5.1e-3, then 5.1e-4) is judged on
+// the fraction's own moves.
 bool KValueLoop::onFixedPoint(double x0) const {
   // A single hydrocarbon phase: the fraction stands at its bound.
   const double absent = FLTOL(fltol::kAbsent), l = a_.state->FLIQHC;
@@ -461,7 +465,10 @@ bool KValueLoop::onFixedPoint(double x0) const {
   const std::array<double, 4>& k = s_.kChanges;
   const double single = k[1] > 0.0 ? k[0] / k[1] : 0.0;
   const double pair = k[2] + k[3] > 0.0 ? (k[0] + k[1]) / (k[2] + k[3]) : single;
-  if (std::max(single, pair) <= 0.3 || (single <= 0.5 && pair <= 0.3 * 0.3)) return true;
+  const bool stalled = k[2] > 0.0 && k[1] / k[2] > 0.9;
+  if (!stalled && (std::max(single, pair) <= 0.3 || (single <= 0.5 && pair <= 0.3 * 0.3))) {
+    return true;
+  }
   const std::array<double, 4>& m = s_.moves;
   const double tolerance = FLTOL(fltol::kFractionChange);
   if (m[1] == 0.0 || std::max(std::abs(m[0]), std::abs(m[1])) <= 0.1 * tolerance) return true;

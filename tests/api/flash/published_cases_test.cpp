@@ -29,8 +29,7 @@
 // (0.7, 0.3) at 344.3 K and 8000 kPa as 16.0 % vapour (the equilibrium 9.5 %), methane /
 // propane (0.68, 0.32) at 277.6 K and 10,000 kPa as 22.5 % (21.2 %), carbon dioxide /
 // methane (0.2, 0.8) at 220 K and 6080 kPa with 0.4426 carbon dioxide in the liquid (0.4465).
-// The first two are asserted; the third still ends early (its K-values fall fast enough
-// between passes to pass for settled), and is printed with the default route's findings.
+// All three are asserted on the default route.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -545,7 +544,7 @@ TEST_F(PublishedCases, NitrogenMethaneEthane) {
 TEST_F(PublishedCases, CarbonDioxideMethane) {
   System s{"CO2/CH4", {"CARBON DIOXIDE", "METHANE"}, {0.095}, {}};
   for (const double z1 : {0.1, 0.2, 0.3, 0.45, 0.6}) {
-    s.states.push_back({220.0, 6080.0, {z1, 1.0 - z1}});
+    s.states.push_back({220.0, 6080.0, {z1, 1.0 - z1}, z1 == 0.2});
   }
   expectTrustedAnswers(s);
 }
