@@ -120,7 +120,10 @@ struct Passes {
   std::array<double, 4> vapourHistory{1.1, 1.1, 1.1, 1.1};
   std::int32_t oscillations = 0, recentOscillations = 0, lastSign = 0;
   bool accelerationOff = false;
-  double zDifference = 0.0;  // ZV - ZL from FLSKSP
+  double zDifference = 0.0;          // ZV - ZL from FLSKSP
+  bool closeSplits = false;          // the searches solve to a thousandth of GTOL
+  std::array<double, 4> kChanges{};  // DKPCT of the last passes, latest first
+  std::array<double, 4> moves{};     // the last pass changes D that were not 0, latest first
 };
 
 std::size_t count(std::int32_t n) { return static_cast<std::size_t>(std::max(n, 0)); }
@@ -228,8 +231,8 @@ InnerExit innerSearch(IsothermalFlash& a, Passes& s, double x0, double zw, std::
     }
     // From the second split of the call on: a split that already solves ends the search.
     if (flasw > 1) {
-      if (std::abs(a.state->GFLSH) <= a.GTOL ||
-          (a.state->GFLSH > 0.0 && a.state->FLIQHC <= absent) ||
+      const double gtol = s.closeSplits ? 1e-3 * a.GTOL : a.GTOL;
+      if (std::abs(a.state->GFLSH) <= gtol || (a.state->GFLSH > 0.0 && a.state->FLIQHC <= absent) ||
           (a.state->GFLSH < 0.0 && a.state->FVAPOR <= absent)) {
         return InnerExit::Left;
       }
@@ -335,7 +338,8 @@ class KValueLoop {
   End pass();
   std::int32_t convergence(double dkpct, double x0) const;
   void tracePass(std::int32_t nconv, double dkpct) const;
-  End searchedFraction(double d, std::int32_t nconv, double dkpct);
+  bool onFixedPoint(double x0) const;
+  End searchedFraction(double d, std::int32_t nconv, double dkpct, double x0);
   End heldFraction(double d, std::int32_t nconv);
 
   IsothermalFlash& a_;
@@ -438,9 +442,55 @@ void KValueLoop::tracePass(std::int32_t nconv, double dkpct) const {
          a.state->FWATER, a.state->FVAPOR, a.state->GFLSH);
 }
 
+// Whether the liquid fraction is within its tolerance of the fixed point, not only of the
+// pass before. Near a critical point substitution creeps: the K-values change by less than
+// their tolerance per pass, and a pass whose split at the new K-values already meets the
+// function's tolerance leaves the fraction where it stood (D = 0), far from the equilibrium.
+// The passes that moved the fraction tell how the loop closes in: when the moves shrink by
+// the ratio q, what is left after a move M is about M q / (1 - q). Where the K-values settle
+// quickly, or the fraction is at a bound, the pass change decides alone, as before: quickly
+// is a change that falls to less than 0.3 of the one before over a pass and over a pair of
+// passes, or to less than 0.3 * 0.3 over a pair of passes (0.3 a pass on average) with the
+// last pass at least halving it. The second form keeps a loop whose acceleration has just
+// sped up (a gas at 233 K: pair ratio 0.06, last pass 0.36) ending where it always did.
+// Neither form holds when the pass before the last barely cut the change (to more than 0.9
+// of the one before it): a stalled loop whose last pass happened to settle far (carbon
+// dioxide / methane at 220 K, 6080 kPa: changes 5.1e-3, 5.1e-3, then 5.1e-4) is judged on
+// the fraction's own moves.
+bool KValueLoop::onFixedPoint(double x0) const {
+  // A single hydrocarbon phase: the fraction stands at its bound.
+  const double absent = FLTOL(fltol::kAbsent), l = a_.state->FLIQHC;
+  if (l <= absent || l >= x0 - absent) return true;
+  // K-values that settle quickly leave little to go, whatever the fraction did on the way.
+  const std::array<double, 4>& k = s_.kChanges;
+  const double single = k[1] > 0.0 ? k[0] / k[1] : 0.0;
+  const double pair = k[2] + k[3] > 0.0 ? (k[0] + k[1]) / (k[2] + k[3]) : single;
+  const bool stalled = k[2] > 0.0 && k[1] / k[2] > 0.9;
+  if (!stalled && (std::max(single, pair) <= 0.3 || (single <= 0.5 && pair <= 0.3 * 0.3))) {
+    return true;
+  }
+  const std::array<double, 4>& m = s_.moves;
+  const double tolerance = FLTOL(fltol::kFractionChange);
+  if (m[1] == 0.0 || std::max(std::abs(m[0]), std::abs(m[1])) <= 0.1 * tolerance) return true;
+  // What is left after the move M when the moves shrink by the ratio Q.
+  const auto left = [](double move, double q) {
+    if (q <= 0.0) return 0.0;
+    if (q >= 1.0) return HUGE_VAL;
+    return std::abs(move) * q / (1.0 - q);
+  };
+  // The last two moves; and the last two pairs of moves, where the acceleration makes them
+  // alternate long and short.
+  const double q = m[0] / m[1];
+  if (q > 0.5 && left(m[0], q) > tolerance) return false;
+  const bool oneWay = std::all_of(m.begin(), m.end(), [&](double v) { return v * m[0] > 0.0; });
+  if (!oneWay) return true;
+  return left(m[0] + m[1], (m[0] + m[1]) / (m[2] + m[3])) <= tolerance;
+}
+
 // G13. The liquid fraction is searched: the loop ends when it has settled, or at the pass
 // limit; converged K-values with a fraction still moving are accelerated.
-KValueLoop::End KValueLoop::searchedFraction(double d, std::int32_t nconv, double dkpct) {
+KValueLoop::End KValueLoop::searchedFraction(double d, std::int32_t nconv, double dkpct,
+                                             double x0) {
   IsothermalFlash& a = a_;
   if (s_.counted > 1 && !(s_.counted < kPassLimit && nconv == 1)) {
     if (s_.kerr > 0) return End::Leave;
@@ -451,8 +501,13 @@ KValueLoop::End KValueLoop::searchedFraction(double d, std::int32_t nconv, doubl
       r *= 5.0;
     }
     if (std::abs(d) <= r) {
-      if (a.IDEBUG > 0) writef(a.IOUT, " FLASHT CONVERGED ON FLIQHC -%14.6E", a.state->FLIQHC);
-      return End::Leave;
+      if (onFixedPoint(x0)) {
+        if (a.IDEBUG > 0) writef(a.IOUT, " FLASHT CONVERGED ON FLIQHC -%14.6E", a.state->FLIQHC);
+        return End::Leave;
+      }
+      // Still creeping: from now on each pass solves its split closely, so that the fraction
+      // follows the K-values instead of standing on a split the function's tolerance let by.
+      s_.closeSplits = true;
     }
     if (s_.counted >= kPassLimit) {
       a.IFFAIL = kFlashFailed;
@@ -517,6 +572,8 @@ KValueLoop::End KValueLoop::pass() {
   shiftChanges(a);
   // G5-G6. Convergence of the K-values.
   const double dkpct = kChange(a, s_);
+  std::rotate(s_.kChanges.rbegin(), s_.kChanges.rbegin() + 1, s_.kChanges.rend());
+  s_.kChanges[0] = dkpct;
   const std::int32_t nconv = convergence(dkpct, x0);
   tracePass(nconv, dkpct);
   // G8-G9.
@@ -532,7 +589,11 @@ KValueLoop::End KValueLoop::pass() {
       a.IFIXLW == 0 ? s_.previousLiquid - a.state->FLIQHC : a.state->GFLSH - s_.previousFunction;
   a.GFLABS = std::abs(a.state->GFLSH);
   controlOscillations(s_, d);
-  return a.IFIXLW == 0 ? searchedFraction(d, nconv, dkpct) : heldFraction(d, nconv);
+  if (d != 0.0) {
+    std::rotate(s_.moves.rbegin(), s_.moves.rbegin() + 1, s_.moves.rend());
+    s_.moves[0] = d;
+  }
+  return a.IFIXLW == 0 ? searchedFraction(d, nconv, dkpct, x0) : heldFraction(d, nconv);
 }
 
 void KValueLoop::run() {

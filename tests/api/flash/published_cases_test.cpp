@@ -24,7 +24,12 @@
 // at 344.3 K and 8000 kPa, just below its critical point, as 91 % vapour, the denser phase in
 // the vapour's words (the split itself right: 9.5 % of a lighter phase), and carbon dioxide /
 // n-decane (0.9, 0.1) at 344.3 K and 12,500 or 13,000 kPa as two liquids where the Gibbs flash
-// reports a vapour (the carbon-dioxide-rich phase) and a liquid.
+// reports a vapour (the carbon-dioxide-rich phase) and a liquid. The default flash reported
+// near-critical splits its K-value loop had not settled as solved: carbon dioxide / n-butane
+// (0.7, 0.3) at 344.3 K and 8000 kPa as 16.0 % vapour (the equilibrium 9.5 %), methane /
+// propane (0.68, 0.32) at 277.6 K and 10,000 kPa as 22.5 % (21.2 %), carbon dioxide /
+// methane (0.2, 0.8) at 220 K and 6080 kPa with 0.4426 carbon dioxide in the liquid (0.4465).
+// All three are asserted on the default route.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -210,6 +215,10 @@ class TangentPlane {
 struct State {
   double t, p;  // K, kPa
   std::vector<double> z;
+  // The default flash (no switch) must reach the test's own equilibrium or fail: states near
+  // a critical point, where substitution creeps and a small change per pass is far from the
+  // fixed point.
+  bool settled = false;
 };
 struct System {
   const char* name;
@@ -401,20 +410,30 @@ class PublishedCases : public ::testing::Test {
     Real tm = 0.0L;
     const pr_reference::Phases ref =
         pr_reference::equilibrium(eos, {st.z.begin(), st.z.end()}, &tm);
-    double apart = 0.0;
+    double apart = 0.0, fractionsApart = 0.0;
     if (ref.beta.size() == phases.size() && tm >= -1e-10L) {
       for (std::size_t k = 0; k < ref.beta.size(); ++k) {
-        double nearest = 1e9;
+        double nearest = 1e9, fraction = 1e9;
         for (const Phase& p : phases) {
           double d = std::fabs(p.amount - static_cast<double>(ref.beta[k]));
+          double dx = 0.0;
           for (std::size_t i = 0; i < st.z.size(); ++i) {
-            d = std::max(d, static_cast<double>(std::fabs(p.x[i] - ref.x[k][i])));
+            dx = std::max(dx, static_cast<double>(std::fabs(p.x[i] - ref.x[k][i])));
           }
-          nearest = std::min(nearest, d);
+          if (std::max(d, dx) < nearest) {
+            nearest = std::max(d, dx);
+            fraction = d;
+          }
         }
         apart = std::max(apart, nearest);
+        fractionsApart = std::max(fractionsApart, fraction);
       }
       if (r.switch45 > 0 && apart > 1e-5) faults.push_back("split apart from the equilibrium");
+    }
+    if (st.settled && r.switch41 == 0 && r.switch45 == 0) {
+      EXPECT_TRUE(ref.beta.size() == phases.size() && fractionsApart <= 1e-5)
+          << "the default flash reports " << describe(phases) << "; the equilibrium's "
+          << ref.beta.size() << " phases' fractions " << fractionsApart << " apart";
     }
     if (faults.empty()) return Verdict::Trusted;
     std::ostringstream o;
@@ -491,7 +510,7 @@ class PublishedCases : public ::testing::Test {
 TEST_F(PublishedCases, MethanePropane) {
   System s{"CH4/C3H8", {"METHANE", "PROPANE"}, {0.029}, {}};
   for (const double z1 : {0.60, 0.65, 0.68, 0.70, 0.72, 0.74}) {
-    s.states.push_back({277.6, 10000.0, {z1, 1.0 - z1}});
+    s.states.push_back({277.6, 10000.0, {z1, 1.0 - z1}, z1 == 0.68});
   }
   expectTrustedAnswers(s);
 }
@@ -512,7 +531,7 @@ TEST_F(PublishedCases, NitrogenMethaneEthane) {
 TEST_F(PublishedCases, CarbonDioxideMethane) {
   System s{"CO2/CH4", {"CARBON DIOXIDE", "METHANE"}, {0.095}, {}};
   for (const double z1 : {0.1, 0.2, 0.3, 0.45, 0.6}) {
-    s.states.push_back({220.0, 6080.0, {z1, 1.0 - z1}});
+    s.states.push_back({220.0, 6080.0, {z1, 1.0 - z1}, z1 == 0.2});
   }
   expectTrustedAnswers(s);
 }
@@ -534,7 +553,9 @@ TEST_F(PublishedCases, EthaneHeptane) {
 TEST_F(PublishedCases, CarbonDioxideButane) {
   System s{"CO2/nC4", {"CARBON DIOXIDE", "N-BUTANE"}, {0.13}, {}};
   for (const double p : {5000.0, 6500.0, 7500.0, 8000.0}) {
-    for (const double z1 : {0.5, 0.7, 0.85}) s.states.push_back({344.3, p, {z1, 1.0 - z1}});
+    for (const double z1 : {0.5, 0.7, 0.85}) {
+      s.states.push_back({344.3, p, {z1, 1.0 - z1}, p == 8000.0 && z1 == 0.7});
+    }
   }
   expectTrustedAnswers(s);
 }
