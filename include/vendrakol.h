@@ -215,7 +215,8 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * 31); 2 temperature (code 1); 3 pressure (code 4); 4 total enthalpy, rate times molar
  * enthalpy, at 1000 times its set-5 value of code 26; 5 liquid fraction and 6 water
  * fraction of the phase (out: vapour 0 and 0, liquid 1 and 0, free water 1 and 1, second
- * liquid 0 and 1); 7 compressibility factor of the phase (out; 0 for free water); 8-10
+ * liquid 0 and 1); 7 compressibility factor of the phase (out; 0 for free water; in a set
+ * that decants free water the vapour's own, its water included, as VPROPS gives it); 8-10
  * reserved (0 out); 11 on the component amounts, in the unit of word 1. */
 
 /* Flashes the stream vector FEED on a temporary stream of the open problem in the current
@@ -240,12 +241,20 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * before the hydrocarbon's. A water dew point has gas: a search that ends with none (a liquid
  * that holds the whole feed, saturated with water) has failed. Which rule each type follows:
  * types 4-7 find the point where the method set's own equilibrium (its type-1 flash) meets
- * the saturation condition; types 10 and 11 first search where water's vapour pressure (the
- * set's water correlation) equals its partial pressure in the gas, and keep that point only
- * where the set's type-1 flashes confirm it (a set that decants free water, whose free water
- * follows the same correlation); otherwise, in a set that keeps the water in its liquid, they
- * search the set's own boundary where its water-rich liquid forms, the point types 4 and 5
- * give where water condenses first. Every dew, bubble and water dew point is checked by
+ * the saturation condition; types 10 and 11 return the set's own water dew point: where its
+ * type-1 flashes see a water-rich phase (free water, or a liquid that is mostly water) form
+ * beside the gas, narrowed between a type-1 flash without it and one with it to 1e-8 of the T
+ * or P found, the phases those of the flash on the dry side. Their search starts where
+ * water's vapour pressure (the set's water correlation) equals its partial pressure in the
+ * gas, then from the ideal water dew points of the starts above, then by type-1 flashes
+ * outward from the ideal water dew point of the feed's water share; a split of the type-1
+ * flash whose Gibbs energy lies above the unsplit feed's (by the set's equation, where its
+ * K-values are that equation's) shows no water-rich phase. Water forms no liquid at or
+ * above its critical temperature (the set's water component's, else 647.096 K): a type 10
+ * at or above it, or a type 11 found there or whose feed's water share alone would
+ * condense only there, is status 7. Where the type-1 flashes show no water-rich phase
+ * forming from the gas (a gas whose water goes into a hydrocarbon liquid that forms first, a
+ * liquid holding the whole feed, a feed near water's critical point), status 8. Every dew, bubble and water dew point is checked by
  * type-1 flashes 0.1 % to either side of the T or P found: the incipient phase (the liquid of
  * a dew point; the vapour of a bubble point; the water-rich liquid or free water of a water
  * dew point, with gas on both sides) on one side only, as a small share, and the phases on
@@ -271,7 +280,14 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * phase whose molar enthalpy exceeds 1e9 J/kg times its molar mass or whose compressibility
  * factor exceeds 1 + P M / (5 kg/m3 R T), or a result beyond single precision); 2 IFTYPE outside 1-11; 3 no feed rate (or an
  * infinite one); 4 no problem is open; 5 a vector address is null; 6 type 8 or 9 with no
- * entropy stored by a VFLASH of type 8 or 9 in this process. A dew or bubble point that
+ * entropy stored by a VFLASH of type 8 or 9 in this process; 7 types 10 and 11: no water dew
+ * point at or above water's critical temperature (above); 8 types 10 and 11: the type-1
+ * flashes show no water-rich phase forming from the gas (above); 9 a set that decants free
+ * water, any type: the vapour or the hydrocarbon liquid found holds water at a partial
+ * pressure (its water mole fraction times P) of half water's critical pressure (11,032 kPa)
+ * or more, where the free-water model, which takes that water as an ideal partner of the
+ * hydrocarbons, no longer describes it (near water's critical point its enthalpy falls as
+ * the temperature rises): refused, every output 0.0. A dew or bubble point that
  * ends at the trivial solution (every K-value 1: the search started beyond the reach of
  * the phase boundary) is a failed flash, status 1.
  * KVEC gives what the phase vectors do not at a dew or bubble point: the incipient phase,
@@ -325,7 +341,11 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * water vapour an ideal partner of the dry gas) and the liquid's at P: they differ from an
  * equation-of-state evaluation of the phases with their water (for a condensate at 3000 kPa
  * by about 1 % at 320 K and up to 7 % at 400 K, where the vapour holds 5.6 % water). A set
- * that treats water as an ordinary component evaluates the phases with their water.
+ * that treats water as an ordinary component evaluates the phases with their water. Such a
+ * set does not describe a water-rich vapour or liquid near water's critical point: a state
+ * whose vapour or hydrocarbon liquid holds water at a partial pressure of half water's
+ * critical pressure or more is refused, -109, rather than answered with the ideal partner's
+ * enthalpy (which fell as the temperature rose there).
  * The incipient phase of a dew point (types 4, 5, 10, 11: the liquid) or a bubble point
  * (types 6, 7: the vapour) has the fraction 0 and is not returned: its composition, enthalpy
  * and entropy are 0.0 like those of any absent phase. UFLSH returns the K-values from
@@ -380,6 +400,13 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *          temperature or pressure not above 0, a fraction outside 0 to 1, a value that is
  *          not finite)
  *   -102   IFTYPE outside 1-12
+ *   -107   types 10 and 11: no water dew point at or above water's critical temperature
+ *          (UFLSH status 7)
+ *   -108   types 10 and 11: the type-1 flashes show no water-rich phase forming from the gas
+ *          (UFLSH status 8)
+ *   -109   a set that decants free water: a state beyond the free-water model, water at a
+ *          partial pressure of 11,032 kPa or more in the vapour or the hydrocarbon liquid
+ *          (UFLSH status 9)
  *   -(100 + e)  the flash failed with another UFLSH status e
  *   -(150 + e)  type 12, IESTI 0: the bubble-point flash for HMIN failed with status e
  *   -(250 + e)  type 12, IESTI 0: the dew-point flash for HMAX failed with status e

@@ -75,6 +75,13 @@ enum class VectorFlashStatus : std::int32_t {
   NoProblem = 4,  // no open problem
   TooSmall = 5,   // a vector has no room for the problem's components
   NoEntropy = 6,  // type 8 or 9 with no entropy stored by a VFLASH of type 8 or 9
+  AboveWaterCritical = 7,  // types 10 and 11: the temperature given or found lies at or above
+                           // water's critical temperature, where water forms no liquid
+  NoWaterDewPoint = 8,     // types 10 and 11: the fixed-state flashes find no water-rich phase
+                           // forming from the gas anywhere in the searched range
+  OutsideFreeWaterModel = 9,  // a set that decants free water: the vapour or the hydrocarbon
+                              // liquid holds water at a partial pressure of half water's
+                              // critical pressure or more, beyond the free-water model
 };
 
 // The range of the state a flash is trusted in (set 1): a type that gives the temperature

@@ -12,6 +12,7 @@
 #include "api/flash/specified_state.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/unit_conversions.hpp"
+#include "api/flash/water_dew_boundary.hpp"
 #include "flash/stream_flash.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
@@ -38,6 +39,8 @@ constexpr std::int32_t kEntropyWord = 13;           // h(13)
 constexpr std::int32_t kLiquidLiquidRecord = 3;
 constexpr std::int32_t kLoad = 1;
 constexpr std::int32_t kSplitDigit = 1000000;  // I(8): millions digit, two liquids
+constexpr std::int32_t kCompressibilityKind = 3;   // PHPROP: Z
+constexpr std::int32_t kVapourPhase = 1;           // PHPROP: the vapour
 
 // One row of the flash-type table: the flash kind and which of T and P is found.
 struct FlashType {
@@ -105,39 +108,6 @@ void twoLiquids(const problem::MainRecord& r, StreamVector liq, StreamVector wat
     v(kWaterFraction) = k == 0 ? 0.0F : 1.0F;
     v(kCompressibility) = static_cast<float>(storage::CORSTO.real(s[3]));
   }
-}
-
-// The water index of the current set whose water a water dew point of FEED condenses: the
-// free-water component, else the problem's water component; 0 for none.
-std::size_t waterIndex(std::size_t nc) {
-  std::int32_t water = problem::THCTL.idecnt;
-  if (water < 1) water = problem::THCTL.waterComponent;
-  return water >= 1 && static_cast<std::size_t>(water) <= nc ? static_cast<std::size_t>(water) : 0;
-}
-
-// The phases a fixed-state flash of a stream leaves in its record: the shares of the feed in
-// the vapour, the liquid (both liquids of a split) and the free water, whether the liquid
-// split, and the water mole fraction of the liquid.
-struct SidePhases {
-  double vapour = 0.0, liquid = 0.0, water = 0.0, liquidWater = 0.0;
-  bool split = false;
-};
-
-// The phases of stream N flashed at T and P; false when the flash fails or leaves a share that
-// is not a number.
-bool fixedStatePhases(std::int32_t stream, double t, double p, std::size_t water,
-                      SidePhases& side) {
-  std::int32_t status = 0;
-  flash::SFLDRV(stream, 0, kFixedStateKind, 0, 0.0, 0, 0, t, p, status);
-  if (status != 0) return false;
-  problem::MainRecord r(problem::SRPSET.set2);
-  side.vapour = r.real(m::kVapourFraction);
-  side.liquid = r.real(m::kLiquidFraction);
-  side.water = problem::THCTL.idecnt >= 1 ? r.real(m::kWaterFraction) : 0.0;
-  side.split = (r.integer(m::kFlashWord) / kSplitDigit) % 10 >= 1;
-  side.liquidWater = water >= 1 ? r.vector(m::kLiquid, static_cast<std::int32_t>(water)) : 0.0;
-  return std::isfinite(side.vapour) && std::isfinite(side.liquid) && std::isfinite(side.water) &&
-         std::isfinite(side.liquidWater);
 }
 
 // A dew or bubble point, or a water dew point, the flash returned, checked against
@@ -413,6 +383,41 @@ void phaseVectors(problem::MainRecord f, StreamVector vap, StreamVector liq, Str
   }
 }
 
+// A set that decants free water keeps in h(3) the water-free gas's Z at the hydrocarbons'
+// partial pressure (P (1 - y_w)): word 7 of the vapour VAP becomes the vapour's own, water
+// included, as the density driver gives it (PHPROP kind 3, as VPROPS takes it); 0.0 when the
+// driver fails. The hydrocarbons' partial pressure of the set's water words is kept.
+void ownVapourCompressibility(StreamVector vap) {
+  if (problem::THCTL.idecnt < 1 || !(vap(kRate) > 0.0F)) return;
+  const double partial = problem::THCTL.partialPressure;
+  float z = 0.0F, unused = 0.0F;
+  std::int32_t status = 0;
+  PHPROP(kCompressibilityKind, kVapourPhase, vap.words(), z, unused, status);
+  vap(kCompressibility) = status == 0 ? z : 0.0F;
+  problem::THCTL.partialPressure = partial;
+}
+
+// Whether a phase of a set that decants free water, the vapour VAP or the hydrocarbon liquid
+// LIQ, lies outside that model's range: the model takes the water in these phases as an ideal
+// partner of the hydrocarbons (its enthalpy the ideal gas's, its fugacity its partial
+// pressure), which no longer holds where the water's share of the pressure reaches half
+// water's critical pressure: saturated steam's compressibility factor is there already below
+// 0.7 (IAPWS-95: 0.63 at 11 MPa), and near water's critical point the enthalpy of a water-rich
+// phase falls as the temperature rises.
+bool outsideFreeWaterModel(const StreamVector vap, const StreamVector liq, std::size_t nc) {
+  constexpr double kIapwsCriticalPressure = 22064.0;  // kPa (IAPWS-95)
+  constexpr double kReachedShare = 0.5;
+  const std::int32_t water = problem::THCTL.idecnt;
+  if (water < 1 || static_cast<std::size_t>(water) > nc) return false;
+  for (const StreamVector* v : {&vap, &liq}) {
+    if (!((*v)(kRate) > 0.0F)) continue;
+    const double xw = v->amount(static_cast<std::size_t>(water)) / (*v)(kRate);
+    const double p = convertUnits((*v)(kPressure), kPressureClass, kVectorSet, kInternalSet);
+    if (xw * p >= kReachedShare * kIapwsCriticalPressure) return true;
+  }
+  return false;
+}
+
 // Whether the phases are an answer: a result beyond single precision (a rate near its
 // largest value times an enthalpy), or one no flash can give (damaged constants behind it),
 // is none, nor is a dew or bubble point at the trivial solution, nor one that the
@@ -444,53 +449,23 @@ VectorFlashStatus noAnswer(std::span<float> vapWords, std::span<float> liqWords,
   return VectorFlashStatus::Failed;
 }
 
-// Whether the fixed-state flash of stream N at T and P holds the water-rich phase of a water
-// dew point (free water, or a liquid that is mostly water) beside gas: 1 it does, 0 it holds
-// gas without it, -1 the flash failed or found no gas.
-int waterPhaseAt(std::int32_t stream, double t, double p, std::size_t water) {
-  constexpr double kPresent = 1e-9;
-  constexpr double kWaterRich = 0.5;
-  SidePhases s;
-  if (!fixedStatePhases(stream, t, p, water, s) || !(s.vapour > kPresent)) return -1;
-  return s.water > kPresent || (!s.split && s.liquid > kPresent && s.liquidWater > kWaterRich);
-}
-
-// The water dew point of stream N near the T or P (by TYPE, the one found) that a water dew
-// search gave, as the set's fixed-state flashes draw it: the search stops on its residual,
-// water's vapour pressure against its partial pressure, which leaves the pressure up to a few
-// tenths of a percent off at low temperatures, where the fixed-state flashes beside it find the
-// water phase on neither side or on both. Within 3 % of the point, the nearest bracket between
-// the gas with and without the water phase is narrowed by bisection to 1e-7 of the value;
-// T or P becomes its dry end. False when no such bracket lies within reach (the set's own
-// boundary is elsewhere, or there is none).
-bool waterPhaseBoundary(std::int32_t stream, FlashType type, std::size_t water, double& t,
-                        double& p) {
-  constexpr double kReaches[] = {3e-3, 1e-2, 3e-2};
-  constexpr double kWidth = 1e-7;
-  constexpr int kMostSteps = 40;
-  if (water == 0) return false;
-  const bool findsP = type.itpfix == kTemperatureGiven;
-  const double x0 = findsP ? p : t;
-  const auto at = [&](double x) {
-    return findsP ? waterPhaseAt(stream, t, x, water) : waterPhaseAt(stream, x, p, water);
-  };
-  double lo = 0.0, hi = 0.0;
-  int wetLo = -1, wetHi = -1;
-  for (const double reach : kReaches) {
-    lo = x0 * (1.0 - reach), hi = x0 * (1.0 + reach);
-    wetLo = at(lo), wetHi = at(hi);
-    if (wetLo < 0 || wetHi < 0) return false;
-    if (wetLo != wetHi) break;
+// The phases of the fixed-state flash of stream N at the water dew point TB, PB into the
+// vectors when they answer TYPE; the vectors cleared when they do not.
+VectorFlashStatus boundaryAnswer(const StreamVector feed, std::span<float> vapWords,
+                                 std::span<float> liqWords, std::span<float> watWords,
+                                 std::span<float> kvec, std::size_t nc, std::int32_t n,
+                                 FlashType type, double rate, double tb, double pb) {
+  problem::MainRecord r(problem::SRPSET.set2);
+  r.setReal(m::kTemperature, tb);
+  r.setReal(m::kPressure, pb);
+  if (flashTemporary(n, {kFixedStateKind, 0}) == VectorFlashStatus::Ok) {
+    const StreamVector vap(vapWords), liq(liqWords), wat(watWords);
+    phaseVectors(problem::MainRecord(problem::SRPSET.set2), vap, liq, wat, kvec, nc, rate);
+    if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, tb, pb)) {
+      return VectorFlashStatus::Ok;
+    }
   }
-  if (wetLo == wetHi) return false;
-  for (int step = 0; step < kMostSteps && hi - lo > kWidth * hi; ++step) {
-    const double mid = std::sqrt(lo * hi);
-    const int wet = at(mid);
-    if (wet < 0) return false;
-    (wet == wetLo ? lo : hi) = mid;
-  }
-  (findsP ? p : t) = wetLo == 0 ? lo : hi;
-  return true;
+  return noAnswer(vapWords, liqWords, watWords, kvec, nc);
 }
 
 // Flashes stream N (the temporary stream of FEED) by KIND from the state in its record and
@@ -509,6 +484,16 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
   const double t = f.real(m::kTemperature), p = f.real(m::kPressure);
   const StreamVector vap(vapWords), liq(liqWords), wat(watWords);
   phaseVectors(f, vap, liq, wat, kvec, nc, rate);
+  // A water dew point (or a dew point searched as one) is where the set's fixed-state flashes
+  // see the water-rich phase form, not any point of the search's own residual near it: the
+  // boundary itself, with the phases of the fixed-state flash on its dry side.
+  if (type.kind == kWaterDewKind || kind == kWaterDewKind) {
+    double tb = t, pb = p;
+    if (!nearbyWaterDewPoint(n, type.itpfix == kTemperatureGiven, waterIndex(nc), tb, pb)) {
+      return noAnswer(vapWords, liqWords, watWords, kvec, nc);
+    }
+    return boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, tb, pb);
+  }
   if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, t, p)) {
     // The pressure of a given enthalpy (type 2) or the state of a given entropy (types 8, 9)
     // moved onto the value asked for: the phases of the fixed-state flash there.
@@ -527,20 +512,6 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
       return noAnswer(vapWords, liqWords, watWords, kvec, nc);
     }
     return s;
-  }
-  // A water dew point (or a dew point searched as one) that the search left a little off the
-  // set's boundary: the boundary itself, with the phases of the fixed-state flash on its dry
-  // side.
-  double tb = t, pb = p;
-  const bool waterDew = type.kind == kWaterDewKind || kind == kWaterDewKind;
-  if (waterDew && waterPhaseBoundary(n, type, waterIndex(nc), tb, pb)) {
-    problem::MainRecord r(problem::SRPSET.set2);
-    r.setReal(m::kTemperature, tb);
-    r.setReal(m::kPressure, pb);
-    if (flashTemporary(n, {kFixedStateKind, 0}) == VectorFlashStatus::Ok) {
-      phaseVectors(problem::MainRecord(problem::SRPSET.set2), vap, liq, wat, kvec, nc, rate);
-      if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, tb, pb)) return s;
-    }
   }
   return noAnswer(vapWords, liqWords, watWords, kvec, nc);
 }
@@ -664,6 +635,57 @@ VectorFlashStatus waterDewRetry(const StreamVector feed, std::span<float> vapWor
   return noAnswer(vapWords, liqWords, watWords, kvec, nc);
 }
 
+// The water dew point of FEED (types 10 and 11) on stream N, T0 and P0 the feed's state: the
+// search of the general flash, refined to the set's own boundary; where it ends without one,
+// the search again from the gas's ideal water dew point, then fixed-state flashes outward from
+// there. Water forms no liquid at or above its critical temperature: a point given or found
+// there is none (AboveWaterCritical). Where the flashes show no water-rich phase forming from
+// the gas at all, the status says so (NoWaterDewPoint).
+VectorFlashStatus waterDewPoint(const StreamVector feed, std::span<float> vapWords,
+                                std::span<float> liqWords, std::span<float> watWords,
+                                std::span<float> kvec, std::size_t nc, std::int32_t n,
+                                FlashType type, double rate, double t0, double p0) {
+  const std::size_t water = waterIndex(nc);
+  const double tc = waterCriticalTemperature(water);
+  const bool findsP = type.itpfix == kTemperatureGiven;
+  const auto aboveCritical = [&] {
+    noAnswer(vapWords, liqWords, watWords, kvec, nc);
+    return VectorFlashStatus::AboveWaterCritical;
+  };
+  if (findsP && t0 >= tc) return aboveCritical();
+  VectorFlashStatus s =
+      answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, type.kind, rate);
+  if (s == VectorFlashStatus::Failed) {
+    s = waterDewRetry(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0, p0);
+  }
+  if (s == VectorFlashStatus::Failed) {
+    // The fixed-state flashes themselves, outward from the ideal water dew point of the
+    // feed's water share (from the feed's own state where that lies out of range).
+    double amounts = 0.0;
+    for (std::size_t i = 1; i <= nc; ++i) amounts += feed.amount(i);
+    const double share = feed.amount(water) / amounts;
+    double t = t0, p = p0;
+    if (startAtWaterDewPoint(type, share, t0, p0)) {
+      const problem::MainRecord r(problem::SRPSET.set2);
+      t = r.real(m::kTemperature), p = r.real(m::kPressure);
+    }
+    // At a given pressure whose water share alone reaches the water's saturation only at or
+    // above its critical temperature, the gas drops no water-rich liquid.
+    if (!findsP && t >= tc) return aboveCritical();
+    if (!(findsP ? p > 0.0 : t > 0.0) || !scannedWaterDewPoint(n, findsP, water, t, p)) {
+      noAnswer(vapWords, liqWords, watWords, kvec, nc);
+      return VectorFlashStatus::NoWaterDewPoint;
+    }
+    s = boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p);
+  }
+  if (s == VectorFlashStatus::Ok && !findsP &&
+      !(convertUnits(StreamVector(vapWords)(kTemperature), kTemperatureClass, kVectorSet,
+                     kInternalSet) < tc)) {
+    return aboveCritical();
+  }
+  return s;
+}
+
 }  // namespace
 
 bool problemIsOpen() { return problem::SLOTC2.sr.index != services::NOCORE; }
@@ -694,11 +716,21 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::spa
   const std::int32_t n = temporaryStream(feed, nc, type, rate);
   const problem::MainRecord loaded(problem::SRPSET.set2);
   const double t0 = loaded.real(m::kTemperature), p0 = loaded.real(m::kPressure);
-  VectorFlashStatus s =
-      answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, type.kind, rate);
-  if (s == VectorFlashStatus::Failed) {
-    s = waterDewRetry(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0, p0);
+  VectorFlashStatus s = VectorFlashStatus::Failed;
+  if (type.kind == kWaterDewKind) {
+    s = waterDewPoint(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0, p0);
+  } else {
+    s = answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, type.kind, rate);
+    if (s == VectorFlashStatus::Failed) {
+      s = waterDewRetry(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0, p0);
+    }
   }
+  if (s == VectorFlashStatus::Ok &&
+      outsideFreeWaterModel(StreamVector(vapWords), StreamVector(liqWords), nc)) {
+    noAnswer(vapWords, liqWords, watWords, kvec, nc);
+    s = VectorFlashStatus::OutsideFreeWaterModel;
+  }
+  if (s == VectorFlashStatus::Ok) ownVapourCompressibility(StreamVector(vapWords));
   ierr = code(s);
 
   // 10. The temporary stream goes; the caller's stream is current again.

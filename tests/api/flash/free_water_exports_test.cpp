@@ -169,7 +169,9 @@ TEST_F(FreeWaterExports, DewPointsOfAWaterRichFeedAreItsWaterDewPoints) {
                   vflash(11, 300.0, kpa * 1000.0, kWaterRich));
       }
       EXPECT_EQ(vflash(5, 300.0, 30000.0 * 1000.0, kWaterRich).ierr, -101);
-      EXPECT_EQ(vflash(11, 300.0, 30000.0 * 1000.0, kWaterRich).ierr, -101);
+      // The water dew point says why: water's share alone would condense only at or above
+      // its critical temperature.
+      EXPECT_EQ(vflash(11, 300.0, 30000.0 * 1000.0, kWaterRich).ierr, -107);
     });
   }
 }
@@ -204,15 +206,16 @@ TEST_F(FreeWaterExports, HeavyCondensatesWaterDewPointDoesNotDependOnTheStart) {
 // search of the heavy condensate (type 11) stopped with no gas at all (362.5 K in the
 // free-water set, 399.5 K in the other), where a liquid holding the whole feed is saturated
 // with water, and answered that with status 0, as did type 10 at 450 K (at 116,000 kPa): no
-// gas, no dew point, a failure with every output cleared (recorded values). At 5000 kPa the
-// same feed has its water dew point, with gas.
+// gas, no dew point, a failure with every output cleared (recorded values), whose status says
+// that no water-rich phase forms from a gas there (-108). At 5000 kPa the same feed has its
+// water dew point, with gas.
 TEST_F(FreeWaterExports, AWaterDewPointWithoutGasIsAFailure) {
   for (const testing_support::TempDir* plant : {freeWater_, plain_}) {
     SCOPED_TRACE(plant == freeWater_ ? "free-water flash" : "default flash");
     withPlant(*plant, [] {
       for (const Result& r : {vflash(11, 450.0, 30000.0 * 1000.0, kCondensate),
                               vflash(10, 450.0, 30000.0 * 1000.0, kCondensate)}) {
-        EXPECT_EQ(r.ierr, -101);
+        EXPECT_EQ(r.ierr, -108);
         EXPECT_EQ(r.fv + r.fl + r.fw, 0.0) << "outputs cleared";
       }
       const Result r = vflash(11, 300.0, 5000.0 * 1000.0, kCondensate);

@@ -92,7 +92,8 @@ TEST_F(Saturation, SaturationPointsOverAGridAreBoundariesOrFailures) {
                        std::to_string(g) + " from " + std::to_string(start));
           const Flash f = flashOfType(type, *feed.z, t, kpa * 1000.0);
           if (f.ierr != 0) {
-            EXPECT_EQ(f.ierr, -101);
+            // A water dew point that does not exist says so: -108.
+            EXPECT_TRUE(f.ierr == -101 || (type >= 10 && f.ierr == -108)) << f.ierr;
             EXPECT_EQ(f.tOut, 0.0);
             EXPECT_EQ(f.pOut, 0.0);
             EXPECT_EQ(f.fv + f.fl + f.fw, 0.0);
@@ -110,9 +111,11 @@ TEST_F(Saturation, SaturationPointsOverAGridAreBoundariesOrFailures) {
           // The dew point of the same request is the same point when it starts that liquid.
           const Flash dew = flashOfType(type - 6, *feed.z, t, kpa * 1000.0);
           ASSERT_EQ(dew.ierr, 0);
+          // The water dew point lies on the fixed-state flashes' boundary to 1e-8; the dew
+          // point within its search's tolerance, up to some 1e-4 of a pressure.
           if (sidesOf(dew).incipientWater > 0.5) {
             EXPECT_NEAR(dew.tOut, f.tOut, 1e-4 * f.tOut);
-            EXPECT_NEAR(dew.pOut, f.pOut, 1e-4 * f.pOut);
+            EXPECT_NEAR(dew.pOut, f.pOut, 2e-4 * f.pOut);
           }
         }
       }

@@ -1,0 +1,195 @@
+// The water dew point of a gas as the method set's fixed-state flashes draw it.
+#include "api/flash/water_dew_boundary.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/stability.hpp"
+#include "flash/stream_flash.hpp"
+#include "problem/problem.hpp"
+#include "thermo/pure/correlations.hpp"
+
+namespace api_flash {
+
+namespace {
+
+namespace m = problem::srmain;
+
+constexpr std::int32_t kFixedStateKind = 1;    // ISOT
+constexpr std::int32_t kSplitDigit = 1000000;  // I(8): millions digit, two liquids
+constexpr double kPresent = 1e-9;              // a phase fraction above this is a phase
+constexpr double kWaterRich = 0.5;             // a liquid whose water mole fraction is above
+// The Gibbs energy of a split above the unsplit feed's by more than this (over R T, per mole
+// of feed) is no equilibrium: the rounding of the phases' evaluations lies far below it, and
+// the least excess the fixed-state flash returned near water's critical point, 5e-5, far
+// above it.
+constexpr double kSplitAboveFeed = 1e-8;
+constexpr double kBisectionWidth = 1e-8;  // relative width of a narrowed bracket
+constexpr int kMostBisections = 60;
+
+// The reduced Gibbs energy sum_i x_i (ln x_i + ln phi_i) of the composition X of N components
+// by the set's equation at T and P (root of lower Gibbs energy); false on a fault.
+bool reducedGibbs(std::int32_t n, double t, double p, std::span<const double> x, double& g) {
+  std::array<double, multiphase::kLda> lnphi{};
+  std::int32_t ist = 0;
+  double z = 0.0;
+  multiphase::STPHSG(n, 1, multiphase::kLowerGibbs, ist, t, p, z, x, lnphi, nullptr);
+  if (ist != 0) return false;
+  g = 0.0;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+    if (x[i] > 0.0) g += x[i] * (std::log(x[i]) + lnphi[i]);
+  }
+  return std::isfinite(g);
+}
+
+// Whether the vapour-liquid split in the record R of the stream flashed at T and P lies below
+// the feed in Gibbs energy, by the set's equation. A set the equation does not describe
+// (another K-value method) and a split of more phases cannot be judged: true.
+bool splitLowersGibbs(const problem::MainRecord& r, std::size_t nc, double t, double p) {
+  if (nc > multiphase::kLda || !multiphase::answerCheckServes()) return true;
+  std::array<double, multiphase::kLda> z{}, y{}, x{};
+  for (std::size_t i = 1; i <= nc; ++i) {
+    const auto c = static_cast<std::int32_t>(i);
+    z[i - 1] = r.vector(m::kOverall, c);
+    y[i - 1] = r.vector(m::kVapour, c);
+    x[i - 1] = r.vector(m::kLiquid, c);
+  }
+  const auto n = static_cast<std::int32_t>(nc);
+  const double fv = r.real(m::kVapourFraction), fl = r.real(m::kLiquidFraction);
+  double gz = 0.0, gy = 0.0, gx = 0.0;
+  if (!reducedGibbs(n, t, p, z, gz) || !reducedGibbs(n, t, p, y, gy) ||
+      !reducedGibbs(n, t, p, x, gx)) {
+    return true;
+  }
+  return !(fv * gy + fl * gx - gz > kSplitAboveFeed);
+}
+
+// The side at X of the varied variable (pressure when FINDSP, else temperature) beside the
+// other, given one.
+WaterSide sideAt(std::int32_t stream, bool findsP, std::size_t water, double t, double p,
+                 double x) {
+  return findsP ? waterSideAt(stream, t, x, water) : waterSideAt(stream, x, p, water);
+}
+
+// The bracket LO-HI (dry at DRYEND: the lower end when DRYLOW) narrowed by bisection on the
+// logarithm; the dry end. False when a probe finds no gas.
+bool narrowed(std::int32_t stream, bool findsP, std::size_t water, double t, double p, double lo,
+              double hi, bool dryLow, double& dry) {
+  for (int step = 0; step < kMostBisections && hi - lo > kBisectionWidth * hi; ++step) {
+    const double mid = std::sqrt(lo * hi);
+    const WaterSide s = sideAt(stream, findsP, water, t, p, mid);
+    if (s == WaterSide::NoGas) return false;
+    ((s == WaterSide::Dry) == dryLow ? lo : hi) = mid;
+  }
+  dry = dryLow ? lo : hi;
+  return true;
+}
+
+}  // namespace
+
+bool fixedStatePhases(std::int32_t stream, double t, double p, std::size_t water,
+                      SidePhases& side) {
+  std::int32_t status = 0;
+  flash::SFLDRV(stream, 0, kFixedStateKind, 0, 0.0, 0, 0, t, p, status);
+  if (status != 0) return false;
+  problem::MainRecord r(problem::SRPSET.set2);
+  side.vapour = r.real(m::kVapourFraction);
+  side.liquid = r.real(m::kLiquidFraction);
+  side.water = problem::THCTL.idecnt >= 1 ? r.real(m::kWaterFraction) : 0.0;
+  side.split = (r.integer(m::kFlashWord) / kSplitDigit) % 10 >= 1;
+  side.liquidWater = water >= 1 ? r.vector(m::kLiquid, static_cast<std::int32_t>(water)) : 0.0;
+  return std::isfinite(side.vapour) && std::isfinite(side.liquid) && std::isfinite(side.water) &&
+         std::isfinite(side.liquidWater);
+}
+
+std::size_t waterIndex(std::size_t nc) {
+  std::int32_t water = problem::THCTL.idecnt;
+  if (water < 1) water = problem::THCTL.waterComponent;
+  return water >= 1 && static_cast<std::size_t>(water) <= nc ? static_cast<std::size_t>(water) : 0;
+}
+
+double waterCriticalTemperature(std::size_t water) {
+  constexpr double kIapwsCriticalTemperature = 647.096;  // K (IAPWS-95)
+  constexpr double kLowest = 500.0, kHighest = 800.0;    // a water component's, at all
+  if (water == 0) return kIapwsCriticalTemperature;
+  const double tc = pure::componentConstant(problem::ComponentReal::CriticalTemperature,
+                                            static_cast<std::int32_t>(water));
+  return std::isfinite(tc) && tc > kLowest && tc < kHighest ? tc : kIapwsCriticalTemperature;
+}
+
+WaterSide waterSideAt(std::int32_t stream, double t, double p, std::size_t water) {
+  SidePhases s;
+  if (!fixedStatePhases(stream, t, p, water, s) || !(s.vapour > kPresent)) return WaterSide::NoGas;
+  if (s.water > kPresent) return WaterSide::Wet;
+  if (s.split || !(s.liquid > kPresent) || !(s.liquidWater > kWaterRich)) return WaterSide::Dry;
+  // A water-rich liquid of the set's equation: a phase only where the split is an equilibrium
+  // at all (near water's critical point the fixed-state flash can return a split above the
+  // feed's Gibbs energy).
+  const problem::MainRecord r(problem::SRPSET.set2);
+  const auto nc = static_cast<std::size_t>(
+      std::max(0, problem::COHDR(problem::cohdr::kStreamComponents)));
+  return splitLowersGibbs(r, nc, t, p) ? WaterSide::Wet : WaterSide::Dry;
+}
+
+bool nearbyWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t,
+                         double& p) {
+  constexpr double kReaches[] = {1e-3, 3e-3, 1e-2, 3e-2};
+  if (water == 0) return false;
+  const double x0 = findsP ? p : t;
+  for (const double reach : kReaches) {
+    const double lo = x0 * (1.0 - reach), hi = x0 * (1.0 + reach);
+    const WaterSide sLo = sideAt(stream, findsP, water, t, p, lo);
+    const WaterSide sHi = sideAt(stream, findsP, water, t, p, hi);
+    if (sLo == WaterSide::NoGas || sHi == WaterSide::NoGas) return false;
+    if (sLo == sHi) continue;
+    double dry = 0.0;
+    if (!narrowed(stream, findsP, water, t, p, lo, hi, sLo == WaterSide::Dry, dry)) return false;
+    (findsP ? p : t) = dry;
+    return true;
+  }
+  return false;
+}
+
+bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t,
+                          double& p) {
+  // Relative moves from the start, alternating sides and widening; a temperature moves less
+  // than a pressure (the water held by a gas changes some 5 % a kelvin).
+  constexpr double kMoves[] = {0.0,   0.005, -0.005, 0.01, -0.01, 0.02, -0.02, 0.04, -0.04,
+                               0.08,  -0.08, 0.15,   -0.15, 0.25, -0.25, 0.4,  -0.4, -0.6};
+  const double scale = findsP ? 2.0 : 1.0;
+  if (water == 0) return false;
+  const double x0 = findsP ? p : t;
+  struct Probe {
+    double x;
+    WaterSide side;
+  };
+  std::vector<Probe> probes;
+  for (const double move : kMoves) {
+    const double x = x0 * std::max(0.05, 1.0 + scale * move);
+    const WaterSide s = sideAt(stream, findsP, water, t, p, x);
+    if (s != WaterSide::NoGas) probes.push_back({x, s});
+  }
+  std::sort(probes.begin(), probes.end(), [](const Probe& a, const Probe& b) { return a.x < b.x; });
+  // The gas is dry on the high side of a temperature's dew point and on the low side of a
+  // pressure's: the first wet probe met coming from the dry side, and the dry one before it.
+  const bool dryLow = findsP;
+  const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(probes.size());
+  for (std::ptrdiff_t k = 1; k < count; ++k) {
+    const std::ptrdiff_t a = dryLow ? k - 1 : count - k, b = dryLow ? k : count - k - 1;
+    const Probe& dryProbe = probes[static_cast<std::size_t>(a)];
+    const Probe& wetProbe = probes[static_cast<std::size_t>(b)];
+    if (dryProbe.side != WaterSide::Dry || wetProbe.side != WaterSide::Wet) continue;
+    double dry = 0.0;
+    const double lo = std::min(dryProbe.x, wetProbe.x), hi = std::max(dryProbe.x, wetProbe.x);
+    if (!narrowed(stream, findsP, water, t, p, lo, hi, dryLow, dry)) return false;
+    (findsP ? p : t) = dry;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace api_flash

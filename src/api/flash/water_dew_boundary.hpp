@@ -1,0 +1,61 @@
+// The water dew point of a gas as the method set's own fixed-state flashes draw it: the
+// temperature (at a given pressure) or the pressure (at a given temperature) where a
+// water-rich phase, free water or a liquid that is mostly water, first forms beside the gas.
+// Used by the stream-vector flash (UFLSH types 10 and 11, and a dew point searched as a water
+// dew point).
+//
+// Units: K, kPa (set 1). The stream is the temporary stream of the call, current in pointer
+// set 2; each probe flashes it at fixed T and P and leaves it flashed there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace api_flash {
+
+// The phases a fixed-state flash of a stream leaves in its record: the shares of the feed in
+// the vapour, the liquid (both liquids of a split) and the free water, whether the liquid
+// split, and the water mole fraction of the liquid.
+struct SidePhases {
+  double vapour = 0.0, liquid = 0.0, water = 0.0, liquidWater = 0.0;
+  bool split = false;
+};
+
+// The phases of stream N flashed at T and P; false when the flash fails or leaves a share that
+// is not a number. WATER: the water component (0 none).
+bool fixedStatePhases(std::int32_t stream, double t, double p, std::size_t water,
+                      SidePhases& side);
+
+// The water index of the current set whose water a water dew point condenses: the free-water
+// component, else the problem's water component; 0 for none or beyond NC.
+std::size_t waterIndex(std::size_t nc);
+
+// Water's critical temperature (K) as the current set knows it: its water component's, or
+// the IAPWS value, 647.096 K, where the component table holds none.
+double waterCriticalTemperature(std::size_t water);
+
+// Which side of the water dew point a fixed-state flash of the stream lies on.
+enum class WaterSide : std::int32_t {
+  NoGas = -1,  // the flash failed or found no gas
+  Dry = 0,     // gas without a water-rich phase
+  Wet = 1,     // gas beside free water or a liquid that is mostly water, a split whose Gibbs
+               // energy lies below the unsplit feed's where the set's equation can tell
+};
+WaterSide waterSideAt(std::int32_t stream, double t, double p, std::size_t water);
+
+// The water dew point of stream N near the given T and P: FINDSP true varies the pressure at
+// T, false the temperature at P. The nearest bracket between a dry and a wet fixed-state flash
+// within REACH (relative, tried in the order given) is narrowed by bisection to 1e-8 of the
+// value; T or P becomes its dry end. False when no bracket lies within reach.
+bool nearbyWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t,
+                         double& p);
+
+// The water dew point of stream N searched by fixed-state flashes outward from the given T
+// and P (the gas's ideal water dew point, say) over a wide range: at a given P the highest
+// temperature at which the gas drops its water-rich phase on cooling, at a given T the lowest
+// pressure at which it drops it on compression, narrowed as above. False when the flashes show
+// no water-rich phase forming from the gas anywhere in the range.
+bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t,
+                          double& p);
+
+}  // namespace api_flash

@@ -1,0 +1,106 @@
+// The phase words of a set that decants free water (the gas plant's Peng-Robinson set with
+// switch 41 = 2): the vapour's compressibility factor is its own, water included, and a state
+// beyond the free-water model (water at a partial pressure of half its critical pressure or
+// more in the vapour or the hydrocarbon liquid) is refused.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+
+class FreeWaterWords : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new testing_support::TempDir;
+    fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+    fixtures::MethodSetSpec& pr = d.methodSets[0];
+    pr.options[0] += 100000;  // decant free water of the component in header word 1
+    pr.header[0] = 10;
+    pr.header[4] = 0;
+    d.gdp[100 + 41 - 1] = 2;  // the free-water flash
+    fixtures::buildProblem(dir_->path(), d);
+  }
+  static void TearDownTestSuite() { delete dir_; }
+  void SetUp() override { ASSERT_EQ(exports_test::openThroughExport(*dir_, "gasplant"), 0); }
+  void TearDown() override { PACLOS(); }
+  static inline testing_support::TempDir* dir_ = nullptr;
+};
+
+// 99 % water, the rest the plant's gas.
+const std::vector<double> kSteam{0.0001, 0.0002, 0.00005, 0.0081, 0.0008,
+                                 0.0004, 0.0002, 0.0001,  0.00005, 0.99};
+
+struct Call {
+  std::int32_t ierr = -999;
+  double t = 0, p = 0, fv = 0, fl = 0, fw = 0, h = 0;
+};
+// VFLASH of TYPE on the steam-rich feed, T in K, P in kPa, H in J/kmol.
+Call vflash(std::int32_t type, double t, double kpa, double h = 0.0) {
+  const std::string stream = "FEED";
+  std::int32_t debug = 0, ncomp = 10, iesti = 0, maxit = 60;
+  double vfrac = 0, s = 0, hmin = 0, hmax = 0, tol = 1e-6, hv, hl, hw, sv, sl, sw;
+  const double p = kpa * 1000.0;
+  std::vector<double> z = kSteam, y(10), x(10), w(10);
+  Call c;
+  VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &p, &vfrac, &h, &s,
+         z.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &c.t, &c.p, &hv, &hl, &hw,
+         &sv, &sl, &sw, &c.fv, &c.fl, &c.fw, y.data(), x.data(), w.data(), &c.ierr);
+  c.h = c.fv * hv + c.fl * hl + c.fw * hw;
+  return c;
+}
+
+// Word 7 of the vapour is the vapour's own compressibility factor, as VPROPS gives it for the
+// same composition, not the water-free gas's at P (1 - y_w) (1.0004 to 1.0007 for steam at
+// 10 MPa). Steam at 10 MPa, 600 K and 640 K lies well below 1 (IAPWS-95: about 0.8 and 0.86).
+TEST_F(FreeWaterWords, VapourWordSevenIsTheVapoursOwnCompressibility) {
+  for (const double t : {600.0, 640.0, 680.0}) {
+    SCOPED_TRACE(t);
+    const float tF = static_cast<float>(t * 1.8 - 459.67), psia = static_cast<float>(1e4 / 6.894757);
+    const exports_test::VectorFlash v = exports_test::vectorFlash(kSteam, tF, psia, 1);
+    ASSERT_EQ(v.status, 0);
+    ASSERT_NEAR(v.vap[0], 1.0F, 1e-6F);  // all vapour
+    const std::string stream = "FEED";
+    const std::int32_t debug = 0, phase = 1, nprop = 9, ncomp = 10;
+    const double pa = 1e7;
+    std::vector<double> x = kSteam;
+    std::array<double, 9> props{};
+    std::int32_t ierr = -1;
+    VPROPS(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &pa, x.data(),
+           &phase, &ncomp, &nprop, props.data(), &ierr);
+    ASSERT_EQ(ierr, 0);
+    EXPECT_NEAR(v.vap[6], props[6], 1e-4);
+    EXPECT_LT(v.vap[6], 0.99F);
+  }
+}
+
+// Near water's critical point the model's enthalpy fell by 1,188 kJ/kmol from 640 to 642 K at
+// 22 MPa, and an enthalpy flash at the 640 K enthalpy came back at 645.70 K with status 0.
+// Every state of the feed at 22 MPa is now refused (-109) or lies on an enthalpy that rises
+// with the temperature, and an enthalpy flash at an answered state's enthalpy returns that
+// state's temperature or is refused.
+TEST_F(FreeWaterWords, StatesBeyondTheFreeWaterModelAreRefused) {
+  EXPECT_EQ(vflash(1, 640.0, 22000.0).ierr, -109);
+  EXPECT_EQ(vflash(1, 655.0, 30000.0).ierr, -109);
+  double last = -1e300;
+  for (double t = 560.0; t <= 700.0; t += 2.0) {
+    SCOPED_TRACE(t);
+    const Call c = vflash(1, t, 22000.0);
+    if (c.ierr == -109) continue;
+    ASSERT_EQ(c.ierr, 0);
+    EXPECT_GT(c.h, last);
+    last = c.h;
+    const Call back = vflash(3, 500.0, 22000.0, c.h);
+    if (back.ierr == -109) continue;
+    ASSERT_EQ(back.ierr, 0);
+    EXPECT_NEAR(back.t, t, 0.05);
+  }
+}
+
+}  // namespace
