@@ -251,8 +251,9 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * flash whose Gibbs energy lies above the unsplit feed's (by the set's equation, where its
  * K-values are that equation's) shows no water-rich phase. Water forms no liquid at or
  * above its critical temperature (the set's water component's, else 647.096 K): a type 10
- * at or above it, or a type 11 found there or whose feed's water share alone would
- * condense only there, is status 7. Where the type-1 flashes show no water-rich phase
+ * at or above it, a type 11 found there, and a type 11 whose feed's water share alone would
+ * condense only there and which the type-1 flashes from just below it find nowhere, are
+ * status 7. Where the type-1 flashes show no water-rich phase
  * forming from the gas (a gas whose water goes into a hydrocarbon liquid that forms first, a
  * liquid holding the whole feed, a feed near water's critical point), status 8. Every dew, bubble and water dew point is checked by
  * type-1 flashes 0.1 % to either side of the T or P found: the incipient phase (the liquid of

@@ -669,12 +669,16 @@ VectorFlashStatus waterDewPoint(const StreamVector feed, std::span<float> vapWor
       const problem::MainRecord r(problem::SRPSET.set2);
       t = r.real(m::kTemperature), p = r.real(m::kPressure);
     }
-    // At a given pressure whose water share alone reaches the water's saturation only at or
-    // above its critical temperature, the gas drops no water-rich liquid.
-    if (!findsP && t >= tc) return aboveCritical();
+    // At a given pressure whose water share alone would reach water's saturation only at or
+    // above its critical temperature, the scan starts just below it (a gas under pressure
+    // holds more water than its share says); finding nothing, the gas drops no water-rich
+    // liquid because water has none there.
+    constexpr double kBelowCritical = 0.99;
+    const bool beyond = !findsP && t >= tc;
+    if (beyond) t = kBelowCritical * tc;
     if (!(findsP ? p > 0.0 : t > 0.0) || !scannedWaterDewPoint(n, findsP, water, t, p)) {
       noAnswer(vapWords, liqWords, watWords, kvec, nc);
-      return VectorFlashStatus::NoWaterDewPoint;
+      return beyond ? VectorFlashStatus::AboveWaterCritical : VectorFlashStatus::NoWaterDewPoint;
     }
     s = boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p);
   }

@@ -48,9 +48,12 @@ bool reducedGibbs(std::int32_t n, double t, double p, std::span<const double> x,
 
 // Whether the vapour-liquid split in the record R of the stream flashed at T and P lies below
 // the feed in Gibbs energy, by the set's equation. A set the equation does not describe
-// (another K-value method) and a split of more phases cannot be judged: true.
+// (another K-value method, or a set that decants free water, whose phases are not the
+// equation's with their water) cannot be judged: true.
 bool splitLowersGibbs(const problem::MainRecord& r, std::size_t nc, double t, double p) {
-  if (nc > multiphase::kLda || !multiphase::answerCheckServes()) return true;
+  if (nc > multiphase::kLda || problem::THCTL.idecnt >= 1 || !multiphase::answerCheckServes()) {
+    return true;
+  }
   std::array<double, multiphase::kLda> z{}, y{}, x{};
   for (std::size_t i = 1; i <= nc; ++i) {
     const auto c = static_cast<std::int32_t>(i);
