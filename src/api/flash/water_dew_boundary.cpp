@@ -19,10 +19,10 @@ namespace {
 
 namespace m = problem::srmain;
 
-constexpr std::int32_t kFixedStateKind = 1;    // ISOT
-constexpr std::int32_t kSplitDigit = 1000000;  // I(8): millions digit, two liquids
-constexpr double kPresent = 1e-9;              // a phase fraction above this is a phase
-constexpr double kWaterRich = 0.5;             // a liquid whose water mole fraction is above
+constexpr std::int32_t kProbeFixedStateKind = 1;    // ISOT
+constexpr std::int32_t kProbeSplitDigit = 1000000;  // I(8): millions digit, two liquids
+constexpr double kProbePhasePresent = 1e-9;         // a phase fraction above this is a phase
+constexpr double kProbeWaterRich = 0.5;  // a liquid with more water (mole fraction) is water-rich
 // The Gibbs energy of a split above the unsplit feed's by more than this (over R T, per mole
 // of feed) is no equilibrium: the rounding of the phases' evaluations lies far below it, and
 // the least excess the fixed-state flash returned near water's critical point, 5e-5, far
@@ -73,18 +73,18 @@ bool splitLowersGibbs(const problem::MainRecord& r, std::size_t nc, double t, do
 
 // The side at X of the varied variable (pressure when FINDSP, else temperature) beside the
 // other, given one.
-WaterSide sideAt(std::int32_t stream, bool findsP, std::size_t water, double t, double p,
-                 double x) {
+WaterSide waterSideOfProbe(std::int32_t stream, bool findsP, std::size_t water, double t, double p,
+                           double x) {
   return findsP ? waterSideAt(stream, t, x, water) : waterSideAt(stream, x, p, water);
 }
 
-// The bracket LO-HI (dry at DRYEND: the lower end when DRYLOW) narrowed by bisection on the
+// The bracket LO-HI (dry at its lower end when DRYLOW) narrowed by bisection on the
 // logarithm; the dry end. False when a probe finds no gas.
-bool narrowed(std::int32_t stream, bool findsP, std::size_t water, double t, double p, double lo,
-              double hi, bool dryLow, double& dry) {
+bool narrowedWaterBracket(std::int32_t stream, bool findsP, std::size_t water, double t, double p,
+                          double lo, double hi, bool dryLow, double& dry) {
   for (int step = 0; step < kMostBisections && hi - lo > kBisectionWidth * hi; ++step) {
     const double mid = std::sqrt(lo * hi);
-    const WaterSide s = sideAt(stream, findsP, water, t, p, mid);
+    const WaterSide s = waterSideOfProbe(stream, findsP, water, t, p, mid);
     if (s == WaterSide::NoGas) return false;
     ((s == WaterSide::Dry) == dryLow ? lo : hi) = mid;
   }
@@ -97,13 +97,13 @@ bool narrowed(std::int32_t stream, bool findsP, std::size_t water, double t, dou
 bool fixedStatePhases(std::int32_t stream, double t, double p, std::size_t water,
                       SidePhases& side) {
   std::int32_t status = 0;
-  flash::SFLDRV(stream, 0, kFixedStateKind, 0, 0.0, 0, 0, t, p, status);
+  flash::SFLDRV(stream, 0, kProbeFixedStateKind, 0, 0.0, 0, 0, t, p, status);
   if (status != 0) return false;
   problem::MainRecord r(problem::SRPSET.set2);
   side.vapour = r.real(m::kVapourFraction);
   side.liquid = r.real(m::kLiquidFraction);
   side.water = problem::THCTL.idecnt >= 1 ? r.real(m::kWaterFraction) : 0.0;
-  side.split = (r.integer(m::kFlashWord) / kSplitDigit) % 10 >= 1;
+  side.split = (r.integer(m::kFlashWord) / kProbeSplitDigit) % 10 >= 1;
   side.liquidWater = water >= 1 ? r.vector(m::kLiquid, static_cast<std::int32_t>(water)) : 0.0;
   return std::isfinite(side.vapour) && std::isfinite(side.liquid) && std::isfinite(side.water) &&
          std::isfinite(side.liquidWater);
@@ -126,15 +126,17 @@ double waterCriticalTemperature(std::size_t water) {
 
 WaterSide waterSideAt(std::int32_t stream, double t, double p, std::size_t water) {
   SidePhases s;
-  if (!fixedStatePhases(stream, t, p, water, s) || !(s.vapour > kPresent)) return WaterSide::NoGas;
-  if (s.water > kPresent) return WaterSide::Wet;
-  if (s.split || !(s.liquid > kPresent) || !(s.liquidWater > kWaterRich)) return WaterSide::Dry;
+  if (!fixedStatePhases(stream, t, p, water, s) || !(s.vapour > kProbePhasePresent))
+    return WaterSide::NoGas;
+  if (s.water > kProbePhasePresent) return WaterSide::Wet;
+  if (s.split || !(s.liquid > kProbePhasePresent) || !(s.liquidWater > kProbeWaterRich))
+    return WaterSide::Dry;
   // A water-rich liquid of the set's equation: a phase only where the split is an equilibrium
   // at all (near water's critical point the fixed-state flash can return a split above the
   // feed's Gibbs energy).
   const problem::MainRecord r(problem::SRPSET.set2);
-  const auto nc = static_cast<std::size_t>(
-      std::max(0, problem::COHDR(problem::cohdr::kStreamComponents)));
+  const auto nc =
+      static_cast<std::size_t>(std::max(0, problem::COHDR(problem::cohdr::kStreamComponents)));
   return splitLowersGibbs(r, nc, t, p) ? WaterSide::Wet : WaterSide::Dry;
 }
 
@@ -145,12 +147,13 @@ bool nearbyWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, do
   const double x0 = findsP ? p : t;
   for (const double reach : kReaches) {
     const double lo = x0 * (1.0 - reach), hi = x0 * (1.0 + reach);
-    const WaterSide sLo = sideAt(stream, findsP, water, t, p, lo);
-    const WaterSide sHi = sideAt(stream, findsP, water, t, p, hi);
+    const WaterSide sLo = waterSideOfProbe(stream, findsP, water, t, p, lo);
+    const WaterSide sHi = waterSideOfProbe(stream, findsP, water, t, p, hi);
     if (sLo == WaterSide::NoGas || sHi == WaterSide::NoGas) return false;
     if (sLo == sHi) continue;
     double dry = 0.0;
-    if (!narrowed(stream, findsP, water, t, p, lo, hi, sLo == WaterSide::Dry, dry)) return false;
+    if (!narrowedWaterBracket(stream, findsP, water, t, p, lo, hi, sLo == WaterSide::Dry, dry))
+      return false;
     (findsP ? p : t) = dry;
     return true;
   }
@@ -161,8 +164,8 @@ bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, d
                           double& p) {
   // Relative moves from the start, alternating sides and widening; a temperature moves less
   // than a pressure (the water held by a gas changes some 5 % a kelvin).
-  constexpr double kMoves[] = {0.0,   0.005, -0.005, 0.01, -0.01, 0.02, -0.02, 0.04, -0.04,
-                               0.08,  -0.08, 0.15,   -0.15, 0.25, -0.25, 0.4,  -0.4, -0.6};
+  constexpr double kMoves[] = {0.0,  0.005, -0.005, 0.01,  -0.01, 0.02,  -0.02, 0.04, -0.04,
+                               0.08, -0.08, 0.15,   -0.15, 0.25,  -0.25, 0.4,   -0.4, -0.6};
   const double scale = findsP ? 2.0 : 1.0;
   if (water == 0) return false;
   const double x0 = findsP ? p : t;
@@ -173,7 +176,7 @@ bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, d
   std::vector<Probe> probes;
   for (const double move : kMoves) {
     const double x = x0 * std::max(0.05, 1.0 + scale * move);
-    const WaterSide s = sideAt(stream, findsP, water, t, p, x);
+    const WaterSide s = waterSideOfProbe(stream, findsP, water, t, p, x);
     if (s != WaterSide::NoGas) probes.push_back({x, s});
   }
   std::sort(probes.begin(), probes.end(), [](const Probe& a, const Probe& b) { return a.x < b.x; });
@@ -188,7 +191,7 @@ bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, d
     if (dryProbe.side != WaterSide::Dry || wetProbe.side != WaterSide::Wet) continue;
     double dry = 0.0;
     const double lo = std::min(dryProbe.x, wetProbe.x), hi = std::max(dryProbe.x, wetProbe.x);
-    if (!narrowed(stream, findsP, water, t, p, lo, hi, dryLow, dry)) return false;
+    if (!narrowedWaterBracket(stream, findsP, water, t, p, lo, hi, dryLow, dry)) return false;
     (findsP ? p : t) = dry;
     return true;
   }

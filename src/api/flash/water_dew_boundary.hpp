@@ -23,8 +23,7 @@ struct SidePhases {
 
 // The phases of stream N flashed at T and P; false when the flash fails or leaves a share that
 // is not a number. WATER: the water component (0 none).
-bool fixedStatePhases(std::int32_t stream, double t, double p, std::size_t water,
-                      SidePhases& side);
+bool fixedStatePhases(std::int32_t stream, double t, double p, std::size_t water, SidePhases& side);
 
 // The water index of the current set whose water a water dew point condenses: the free-water
 // component, else the problem's water component; 0 for none or beyond NC.
@@ -47,8 +46,7 @@ WaterSide waterSideAt(std::int32_t stream, double t, double p, std::size_t water
 // T, false the temperature at P. The nearest bracket between a dry and a wet fixed-state flash
 // within REACH (relative, tried in the order given) is narrowed by bisection to 1e-8 of the
 // value; T or P becomes its dry end. False when no bracket lies within reach.
-bool nearbyWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t,
-                         double& p);
+bool nearbyWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t, double& p);
 
 // The water dew point of stream N searched by fixed-state flashes outward from the given T
 // and P (the gas's ideal water dew point, say) over a wide range: at a given P the highest

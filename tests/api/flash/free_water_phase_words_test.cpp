@@ -34,7 +34,7 @@ class FreeWaterWords : public ::testing::Test {
 };
 
 // 99 % water, the rest the plant's gas.
-const std::vector<double> kSteam{0.0001, 0.0002, 0.00005, 0.0081, 0.0008,
+const std::vector<double> kSteam{0.0001, 0.0002, 0.00005, 0.0081,  0.0008,
                                  0.0004, 0.0002, 0.0001,  0.00005, 0.99};
 
 struct Call {
@@ -62,7 +62,8 @@ Call vflash(std::int32_t type, double t, double kpa, double h = 0.0) {
 TEST_F(FreeWaterWords, VapourWordSevenIsTheVapoursOwnCompressibility) {
   for (const double t : {600.0, 640.0, 680.0}) {
     SCOPED_TRACE(t);
-    const float tF = static_cast<float>(t * 1.8 - 459.67), psia = static_cast<float>(1e4 / 6.894757);
+    const float tF = static_cast<float>(t * 1.8 - 459.67),
+                psia = static_cast<float>(1e4 / 6.894757);
     const exports_test::VectorFlash v = exports_test::vectorFlash(kSteam, tF, psia, 1);
     ASSERT_EQ(v.status, 0);
     ASSERT_NEAR(v.vap[0], 1.0F, 1e-6F);  // all vapour
