@@ -57,27 +57,32 @@ Call vflash(std::int32_t type, double t, double kpa, double h = 0.0) {
 }
 
 // Word 7 of the vapour is the vapour's own compressibility factor, as VPROPS gives it for the
-// same composition, not the water-free gas's at P (1 - y_w) (1.0004 to 1.0007 for steam at
-// 10 MPa). Steam at 10 MPa, 600 K and 640 K lies well below 1 (IAPWS-95: about 0.8 and 0.86).
+// same composition, not the water-free gas's at P (1 - y_w) (1.0004 to 1.0007 for this
+// vapour at 10 MPa). Pure steam at 10 MPa has Z = P v M / (R T) = 0.780 at 350 C and 0.851
+// at 400 C (v = 0.022440 and 0.026436 m3/kg, IAPWS-IF97 steam tables; M 18.01528 kg/kmol);
+// the vapour's 1 % of gas and the set's equation leave it within 0.03 of those.
 TEST_F(FreeWaterWords, VapourWordSevenIsTheVapoursOwnCompressibility) {
-  for (const double t : {600.0, 640.0, 680.0}) {
-    SCOPED_TRACE(t);
-    const float tF = static_cast<float>(t * 1.8 - 459.67),
-                psia = static_cast<float>(1e4 / 6.894757);
+  constexpr double kR = 8314.462618, kM = 18.01528, kPa = 1e7;  // J/(kmol K), kg/kmol, Pa
+  const struct {
+    double t, v;  // K, m3/kg
+  } rows[] = {{623.15, 0.022440}, {673.15, 0.026436}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.t);
+    const float tF = static_cast<float>(row.t * 1.8 - 459.67),
+                psia = static_cast<float>(kPa / 1000.0 / 6.894757);
     const exports_test::VectorFlash v = exports_test::vectorFlash(kSteam, tF, psia, 1);
     ASSERT_EQ(v.status, 0);
     ASSERT_NEAR(v.vap[0], 1.0F, 1e-6F);  // all vapour
     const std::string stream = "FEED";
     const std::int32_t debug = 0, phase = 1, nprop = 9, ncomp = 10;
-    const double pa = 1e7;
     std::vector<double> x = kSteam;
     std::array<double, 9> props{};
     std::int32_t ierr = -1;
-    VPROPS(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &pa, x.data(),
+    VPROPS(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &row.t, &kPa, x.data(),
            &phase, &ncomp, &nprop, props.data(), &ierr);
     ASSERT_EQ(ierr, 0);
     EXPECT_NEAR(v.vap[6], props[6], 1e-4);
-    EXPECT_LT(v.vap[6], 0.99F);
+    EXPECT_NEAR(v.vap[6], kPa * row.v * kM / (kR * row.t), 0.03);
   }
 }
 
@@ -90,18 +95,25 @@ TEST_F(FreeWaterWords, StatesBeyondTheFreeWaterModelAreRefused) {
   EXPECT_EQ(vflash(1, 640.0, 22000.0).ierr, -109);
   EXPECT_EQ(vflash(1, 655.0, 30000.0).ierr, -109);
   double last = -1e300;
+  int answered = 0, answeredBack = 0;
   for (double t = 560.0; t <= 700.0; t += 2.0) {
     SCOPED_TRACE(t);
     const Call c = vflash(1, t, 22000.0);
     if (c.ierr == -109) continue;
     ASSERT_EQ(c.ierr, 0);
+    ++answered;
     EXPECT_GT(c.h, last);
     last = c.h;
     const Call back = vflash(3, 500.0, 22000.0, c.h);
     if (back.ierr == -109) continue;
     ASSERT_EQ(back.ierr, 0);
+    ++answeredBack;
     EXPECT_NEAR(back.t, t, 0.05);
   }
+  // Not a table of refusals: the states with water below half its critical pressure in the
+  // vapour are answered, both ways.
+  EXPECT_GE(answered, 10);
+  EXPECT_GE(answeredBack, 10);
 }
 
 }  // namespace
