@@ -742,6 +742,9 @@ void FLASHT(IsothermalFlash& a) {
     }
   }
   if (!done) {
+    // The root words tell of this call's K-values only (K-values without an equation of state
+    // leave them as they are).
+    methods::PMCTL2.ISEUDL = methods::PMCTL2.ISEUDV = 1;
     kvalueLoop(a);
     // A split on a pseudo root is taken again on the real roots.
     if (a.IFFAIL == kFlashSolved && splitAtState && a.KXFLAG != 1 && onPseudoRoot(a)) {

@@ -32,6 +32,7 @@ constexpr double kLiquidPresent = 1e-4;   // both liquids at least this for a sp
 constexpr double kDistinct = 1e-6;        // sum |x1 - x2| z at least this for a split
 constexpr double kSameLiquid = 1e-3;      // liquids closer than this in every fraction are one
 constexpr std::int32_t kSecondUnchanged = 2;  // KCLLIQ's SKIP: liquid 2 as last evaluated
+constexpr std::int32_t kEquationOfStateClass = 0;  // the liquid terms are fugacity coefficients
 constexpr std::int32_t kOuterLimit = 100;
 constexpr std::int32_t kInnerLimit = 60;
 constexpr double kWidestDamping = 0.2;
@@ -205,10 +206,12 @@ double liquidGibbsEnergy(std::span<const double> x, std::span<const double> g) {
 }
 
 // Whether the two liquids found are a split at all: liquids of one composition (within
-// kSameLiquid in every mole fraction) are one liquid, and a split whose Gibbs energy,
-// FRACL1 g(XL1) + FRACL2 g(XL2), is not below the unsplit feed's g(FEED) is no equilibrium:
-// the split routine stops on a change of its fraction and distribution coefficients, which a
-// stationary point that is no minimum meets as well. Q1 and Q2 take copies of the liquids;
+// kSameLiquid in every mole fraction) are one liquid, and, where the liquid terms are the
+// equation of state's fugacity coefficients, a split whose Gibbs energy, FRACL1 g(XL1) +
+// FRACL2 g(XL2), is not below the unsplit feed's g(FEED) is no equilibrium: the split routine
+// stops on a change of its fraction and distribution coefficients, which a stationary point
+// that is no minimum meets as well. (The other classes' terms hold distribution coefficients
+// or activities that need not give the Gibbs energy.) Q1 and Q2 take copies of the liquids;
 // the liquids and their terms are evaluated again at the split before the return.
 bool lowersGibbsEnergy(Liquids& liquids, std::span<const double> feed, const Attempt& a,
                        std::span<double> q1, std::span<double> q2) {
@@ -217,6 +220,7 @@ bool lowersGibbsEnergy(Liquids& liquids, std::span<const double> feed, const Att
     apart = std::max(apart, std::abs(liquids.xl1[i] - liquids.xl2[i]));
   }
   if (apart <= kSameLiquid) return false;
+  if (liquids.liquidClass != kEquationOfStateClass) return true;
   std::copy(liquids.xl1.begin(), liquids.xl1.end(), q1.begin());
   std::copy(liquids.xl2.begin(), liquids.xl2.end(), q2.begin());
   if (!liquids.evaluate()) return true;  // no terms to judge by: the split stands as found

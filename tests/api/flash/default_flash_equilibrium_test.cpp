@@ -57,12 +57,12 @@ bool sameBits(const DefaultAnswer& a, const DefaultAnswer& b) {
 
 // A problem of published components in the Peng-Robinson set with pair coefficients KIJ
 // (packed triangle), the set naming the equation for the liquid-liquid K-values too when
-// LIQUIDS, opened through the export for the fixture's life, with the test's own equation's
-// component constants.
+// LIQUIDS, diagnostic switch 41 at SWITCH41 (0: the default flash), opened through the export
+// for the fixture's life, with the test's own equation's component constants.
 class DefaultRouteProblem {
  public:
   DefaultRouteProblem(const std::vector<std::string>& names, const std::vector<double>& kij,
-                      bool liquids, const std::vector<double>& z)
+                      bool liquids, const std::vector<double>& z, std::int32_t switch41 = 0)
       : kij_(kij.begin(), kij.end()) {
     fixtures::ProblemDescription d =
         exports_test::threePhaseProblem("dfltroute", names, kij, 300.0, 1000.0, z);
@@ -70,6 +70,7 @@ class DefaultRouteProblem {
       d.methodSets[0].codes[1] = services::IMISS;
       d.methodSets[0].slotBlock[1] = 0;
     }
+    d.gdp[140] = switch41;
     fixtures::buildProblem(dir_.path(), d);
     opened_ = exports_test::openThroughExport(dir_, "dfltroute") == 0;
     for (const fixtures::ComponentSpec& s : d.components) {
@@ -212,9 +213,6 @@ TEST(DefaultFlashLiquidSplit, TwoLiquidsAreTwoCompositionsBelowTheFeedsGibbsEner
 // 0.1, 0.4) a failure after a bubble-point search, 36 % vapour alone).
 TEST(DefaultFlashOrder, SameAnswerWhateverRanBefore) {
   testing_support::StopThrows stop;
-  DefaultRouteProblem problem({"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"},
-                              {0.095, 0.08, 0.097}, true, {0.5, 0.2, 0.3});
-  ASSERT_TRUE(problem.opened());
   struct State {
     double t, p;
     std::vector<double> z;
@@ -223,19 +221,32 @@ TEST(DefaultFlashOrder, SameAnswerWhateverRanBefore) {
   for (double t = 200.0; t <= 245.0; t += 5.0) {
     for (double p = 1000.0; p <= 7000.0; p += 1000.0) {
       for (double z1 = 0.1; z1 < 0.75; z1 += 0.1) {
-        for (double z2 = 0.1; z1 + z2 < 0.95; z2 += 0.2) states.push_back({t, p, {z1, z2, 1 - z1 - z2}});
+        for (double z2 = 0.1; z1 + z2 < 0.95; z2 += 0.2) {
+          states.push_back({t, p, {z1, z2, 1 - z1 - z2}});
+        }
       }
     }
   }
-  std::vector<DefaultAnswer> first;
-  for (const State& s : states) first.push_back(defaultFlash(s.t, s.p, s.z));
-  for (std::size_t k = states.size(); k-- > 0;) {
-    const State& s = states[k];
-    defaultFlash(s.t, s.p, s.z, 3 + static_cast<std::int32_t>(k % 5));  // types 3 to 7
-    const DefaultAnswer b = defaultFlash(s.t, s.p, s.z);
-    EXPECT_TRUE(sameBits(first[k], b))
-        << where(s.t, s.p, s.z) << ": vapour " << first[k].fv << " then " << b.fv << ", status "
-        << first[k].ierr << " then " << b.ierr;
+  // The default flash, and the three-phase flash (switch 41 = 2) with its fallback on it.
+  for (const std::int32_t switch41 : {0, 2}) {
+    SCOPED_TRACE(switch41);
+    DefaultRouteProblem problem({"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"},
+                                {0.095, 0.08, 0.097}, true, {0.5, 0.2, 0.3}, switch41);
+    ASSERT_TRUE(problem.opened());
+    std::vector<DefaultAnswer> first;
+    for (const State& s : states) first.push_back(defaultFlash(s.t, s.p, s.z));
+    int differ = 0;
+    for (std::size_t k = states.size(); k-- > 0;) {
+      const State& s = states[k];
+      defaultFlash(s.t, s.p, s.z, 3 + static_cast<std::int32_t>(k % 5));  // types 3 to 7
+      const DefaultAnswer b = defaultFlash(s.t, s.p, s.z);
+      if (sameBits(first[k], b)) continue;
+      ++differ;
+      ADD_FAILURE() << where(s.t, s.p, s.z) << ": vapour " << first[k].fv << " then " << b.fv
+                    << ", status " << first[k].ierr << " then " << b.ierr;
+    }
+    std::cout << "switch 41 = " << switch41 << ": " << differ << " of " << states.size()
+              << " states answer otherwise after other calls\n";
   }
 }
 
