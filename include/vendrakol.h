@@ -413,9 +413,16 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *   -(250 + e)  type 12, IESTI 0: the dew-point flash for HMAX failed with status e
  *   -(1000 + e) type 12: a flash of the vapour-fraction search failed with status e
  *   -1010, -1020  type 12: the search reached MAXIT (or its scan its 10 levels)
+ *   -1030  type 12: the vapour fraction jumps past VFRAC at one enthalpy between the limits
+ *          (a fluid called a vapour on one side and a liquid on the other): no state has it;
+ *          the search ended more than 0.001 (or TOL when larger) from VFRAC
  *   -(200 + e), -(300 + e)  the entropy of the vapour, of the liquid failed with status e
  *          (-303 also for a free-water entropy that is not finite)
- * Every output is finite; those a failure did not reach are 0.0. */
+ * Every output is finite; those a failure did not reach are 0.0.
+ * A call's answer does not depend on the calls before it in the open problem: each flash of
+ * a set with a liquid-liquid method starts its liquid-liquid split afresh (the liquids and
+ * shares of an earlier split are not its start), so the same call gives the same answer bit
+ * for bit in any order. Within one call the flashes of a search start from one another. */
 VENDRAKOL_EXPORT void VFLASH(const int32_t* idebug, const char* strmid, int32_t strmid_length,
                              const double* tempin, const double* presin, const double* vfrac,
                              const double* enthin, const double* entrin, double* compin,

@@ -38,6 +38,8 @@ constexpr std::int32_t kPassLimit = 100;
 constexpr std::int32_t kBracketLimit = 60;
 constexpr double kStartLiquid = 0.5001;
 constexpr std::size_t kPositiveWork = 500;
+// The root-selection mode (PMCTL2.ISEUDI) that takes the roots of the cubic as found.
+constexpr std::int32_t kRealRoots = 1;
 
 // The set names of the polymer path.
 constexpr std::string_view kPolymerSet = "POLYSYH";
@@ -65,6 +67,30 @@ struct KnownPolymerName {
 KnownPolymerName knownPolymerName;
 
 }  // namespace
+
+// The settling thresholds of the K-value loop (KValueLoop::onFixedPoint), each set on the
+// case named with it (the table test FixedPointThresholds pins them on those cases):
+// K-values settle quickly when the last change is at most kSettleQuickRatio of the one before, over
+// a pass and over a pair of passes: the dry gases of the benchmark end where they did before
+// the creep test (233.15 K, 5000 kPa), carbon dioxide / n-butane (344.3 K, 8000 kPa) does
+// not end at 16 % vapour for 9.5 %.
+constexpr double kSettleQuickRatio = 0.3;
+// Or over a pair of passes at most kSettleQuickPairRatio (kSettleQuickRatio a pass on
+// average) with the last pass at least halving the change (kSettleSpedUpLastRatio): a gas
+// whose acceleration has just sped up (the benchmark gas at 233.15 K: pair ratio 0.06, last
+// pass 0.36) ends where it did.
+constexpr double kSettleQuickPairRatio = kSettleQuickRatio * kSettleQuickRatio;
+constexpr double kSettleSpedUpLastRatio = 0.5;
+// Neither holds after a pass that cut the change by less than this (a stalled loop whose next
+// pass happened to settle far): carbon dioxide / methane at 220 K, 6080 kPa (changes 5.1e-3,
+// 5.1e-3, then 5.1e-4) is judged on the fraction's moves and settles on the equilibrium.
+constexpr double kSettleStalledRatio = 0.9;
+// Moves of the fraction below this share of its tolerance leave nothing to judge.
+constexpr double kSettleNegligibleMove = 0.1;
+// Moves that shrink by less than this ratio a pass are a creep: the loop goes on while what
+// they leave, M q / (1 - q), exceeds the tolerance (methane / propane at 277.6 K, 10,000 kPa
+// does not end at 22.5 % vapour for 21.2 %).
+constexpr double kSettleSlowMoveRatio = 0.5;
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
 void kept_values::flasht() { knownPolymerName = KnownPolymerName{}; }
@@ -465,13 +491,15 @@ bool KValueLoop::onFixedPoint(double x0) const {
   const std::array<double, 4>& k = s_.kChanges;
   const double single = k[1] > 0.0 ? k[0] / k[1] : 0.0;
   const double pair = k[2] + k[3] > 0.0 ? (k[0] + k[1]) / (k[2] + k[3]) : single;
-  const bool stalled = k[2] > 0.0 && k[1] / k[2] > 0.9;
-  if (!stalled && (std::max(single, pair) <= 0.3 || (single <= 0.5 && pair <= 0.3 * 0.3))) {
+  const bool stalled = k[2] > 0.0 && k[1] / k[2] > kSettleStalledRatio;
+  if (!stalled && (std::max(single, pair) <= kSettleQuickRatio ||
+                   (single <= kSettleSpedUpLastRatio && pair <= kSettleQuickPairRatio))) {
     return true;
   }
   const std::array<double, 4>& m = s_.moves;
   const double tolerance = FLTOL(fltol::kFractionChange);
-  if (m[1] == 0.0 || std::max(std::abs(m[0]), std::abs(m[1])) <= 0.1 * tolerance) return true;
+  const double largestMove = std::max(std::abs(m[0]), std::abs(m[1]));
+  if (m[1] == 0.0 || largestMove <= kSettleNegligibleMove * tolerance) return true;
   // What is left after the move M when the moves shrink by the ratio Q.
   const auto left = [](double move, double q) {
     if (q <= 0.0) return 0.0;
@@ -481,7 +509,7 @@ bool KValueLoop::onFixedPoint(double x0) const {
   // The last two moves; and the last two pairs of moves, where the acceleration makes them
   // alternate long and short.
   const double q = m[0] / m[1];
-  if (q > 0.5 && left(m[0], q) > tolerance) return false;
+  if (q > kSettleSlowMoveRatio && left(m[0], q) > tolerance) return false;
   const bool oneWay = std::all_of(m.begin(), m.end(), [&](double v) { return v * m[0] > 0.0; });
   if (!oneWay) return true;
   return left(m[0] + m[1], (m[0] + m[1]) / (m[2] + m[3])) <= tolerance;
@@ -607,6 +635,33 @@ void KValueLoop::run() {
 
 void kvalueLoop(IsothermalFlash& a) { KValueLoop(a).run(); }
 
+// Whether a phase of the answer was solved at a pseudo root: a root the cubic does not have,
+// made from an extrapolated pressure so that a phase keeps its kind where the equation gives
+// the composition only a root of the other kind. It keeps the passes from falling onto the
+// trivial solution, but a split that stands on it is no equilibrium of the equation: the
+// fugacities of the real root differ (nitrogen / ethane at 120 K and 3000 kPa: a "vapour" of
+// 99.9 % nitrogen where the equation's equilibrium is a dense phase of 97.7 %).
+bool onPseudoRoot(const IsothermalFlash& a) {
+  const double absent = FLTOL(fltol::kAbsent);
+  const methods::PropertyMethods2& roots = methods::PMCTL2;
+  return roots.ISEUDI == 0 && ((roots.ISEUDV == 0 && a.state->FVAPOR > absent) ||
+                               (roots.ISEUDL == 0 && a.state->FLIQHC > absent));
+}
+
+// The passes once more from the answer reached, each phase on the root of its own
+// composition (the root-selection mode that takes the roots of the cubic as they are). A
+// split that then settles is the equation's; one that does not is a failure.
+void onRealRoots(IsothermalFlash& a) {
+  methods::PropertyMethods2& roots = methods::PMCTL2;
+  const std::int32_t initfl = a.INITFL;
+  roots.ISEUDI = kRealRoots;
+  a.INITFL = 1;  // start from the fraction reached
+  kvalueLoop(a);
+  a.INITFL = initfl;
+  roots.ISEUDI = 0;
+  roots.ISEUDL = roots.ISEUDV = 1;
+}
+
 }  // namespace
 
 void setIterationStep(IsothermalFlash& a) {
@@ -687,7 +742,14 @@ void FLASHT(IsothermalFlash& a) {
     }
   }
   if (!done) {
+    // The root words tell of this call's K-values only (K-values without an equation of state
+    // leave them as they are).
+    methods::PMCTL2.ISEUDL = methods::PMCTL2.ISEUDV = 1;
     kvalueLoop(a);
+    // A split on a pseudo root is taken again on the real roots.
+    if (a.IFFAIL == kFlashSolved && splitAtState && a.KXFLAG != 1 && onPseudoRoot(a)) {
+      onRealRoots(a);
+    }
     a.GFLABS = std::abs(a.state->GFLSH);
     if (a.IDEBUG == 3) {
       writef(a.IOUT, "           COMP     FEED          Y            X");

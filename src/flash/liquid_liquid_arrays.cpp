@@ -3,6 +3,7 @@
 // so that the phase totals and the next split see the answer of the three-phase flash.
 #include "flash/liquid_liquid_arrays.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -36,6 +37,18 @@ LiquidLiquidArrays liquidLiquidArrays(std::size_t n) {
           sized(kept.dcoef, n),
           sized(kept.fwg1, n),
           sized(kept.fwg2, n)};
+}
+
+void forgetLiquidSplit() {
+  equilibrium::LiquidSplitState& split = equilibrium::liquidSplitState;
+  std::fill(split.x1.begin(), split.x1.end(), services::DMISS);
+  std::fill(split.x2.begin(), split.x2.end(), services::DMISS);
+  for (std::vector<double>* v : {&split.lnphi1, &split.lnphi2, &split.kv1, &split.kv2, &kept.fwyv,
+                                 &kept.dcoef, &kept.fwg1, &kept.fwg2}) {
+    std::fill(v->begin(), v->end(), 0.0);
+  }
+  split.theta = split.thetaRest = -1.0;
+  split.z1 = split.z2 = 0.0;
 }
 
 }  // namespace flash

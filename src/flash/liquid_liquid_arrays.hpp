@@ -25,4 +25,13 @@ struct LiquidLiquidArrays {
 // shares are MPFRC1 and MPFRC2). Cleared by the problem open.
 LiquidLiquidArrays liquidLiquidArrays(std::size_t n);
 
+// Forgets every split an earlier flash left: the liquid-liquid state of the K-value engine
+// (the two liquids, their shares, K-value parts and compressibility factors) and the kept
+// arrays above, without giving up their storage. The stream flash calls it before each flash
+// of a set with a liquid-liquid method, so that the answer does not depend on the flashes
+// before it: a stored pair of liquids is the start of the next liquid-liquid split, and from
+// another start the split may end elsewhere within its tolerance, or split where a fresh
+// start does not.
+void forgetLiquidSplit();
+
 }  // namespace flash

@@ -11,6 +11,7 @@
 #include "flash/flash_state.hpp"
 #include "flash/flashed_totals.hpp"
 #include "flash/general_flash.hpp"
+#include "flash/liquid_liquid_arrays.hpp"
 #include "flash/stream_flash.hpp"
 #include "flash/work_area.hpp"
 #include "methods/methods.hpp"
@@ -757,9 +758,10 @@ void SFLDRV(std::int32_t istrm, std::int32_t itpfix, std::int32_t kind, std::int
     problem::SRPAGE(kLoad, kSplitRecord, 1, paged);
     if (paged == 1) problem::SRPAGE(kBuild, kSplitRecord, 1, paged);
     phase::WKOFFS();
-    // No split is known yet: the shares an earlier flash left would steer this one and be
-    // written back as its split when this one does not split its liquid.
-    MPFRC1() = MPFRC2() = -1.0;
+    // No split is known yet: the shares an earlier flash left would be written back as this
+    // one's split when this one does not split its liquid, and its liquids would start this
+    // one's split, so that the answer would depend on the flashes before it.
+    forgetLiquidSplit();
   }
 
   flashStream(r, c);

@@ -30,6 +30,9 @@ constexpr double kFractionAbsent = 5e-7;  // a liquid at or below this fraction 
 constexpr double kKeyAtOne = 5e-7;        // |D - 1| below this: the key does not split
 constexpr double kLiquidPresent = 1e-4;   // both liquids at least this for a split
 constexpr double kDistinct = 1e-6;        // sum |x1 - x2| z at least this for a split
+constexpr double kSameLiquid = 1e-3;      // liquids closer than this in every fraction are one
+constexpr std::int32_t kSecondUnchanged = 2;  // KCLLIQ's SKIP: liquid 2 as last evaluated
+constexpr std::int32_t kEquationOfStateClass = 0;  // the liquid terms are fugacity coefficients
 constexpr std::int32_t kOuterLimit = 100;
 constexpr std::int32_t kInnerLimit = 60;
 constexpr double kWidestDamping = 0.2;
@@ -192,6 +195,46 @@ bool splitOnce(Liquids& liquids, std::span<double> feed, std::int32_t l1key, std
   return true;
 }
 
+// The reduced Gibbs energy of liquid X from the liquid terms G of its last evaluation (the
+// fugacity or activity coefficients, exponentiated): sum x_i (ln x_i + ln g_i).
+double liquidGibbsEnergy(std::span<const double> x, std::span<const double> g) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (x[i] > 0.0 && g[i] > 0.0) sum += x[i] * (std::log(x[i]) + std::log(g[i]));
+  }
+  return sum;
+}
+
+// Whether the two liquids found are a split at all: liquids of one composition (within
+// kSameLiquid in every mole fraction) are one liquid, and, where the liquid terms are the
+// equation of state's fugacity coefficients, a split whose Gibbs energy, FRACL1 g(XL1) +
+// FRACL2 g(XL2), is not below the unsplit feed's g(FEED) is no equilibrium: the split routine
+// stops on a change of its fraction and distribution coefficients, which a stationary point
+// that is no minimum meets as well. (The other classes' terms hold distribution coefficients
+// or activities that need not give the Gibbs energy.) Q1 and Q2 take copies of the liquids;
+// the liquids and their terms are evaluated again at the split before the return.
+bool lowersGibbsEnergy(Liquids& liquids, std::span<const double> feed, const Attempt& a,
+                       std::span<double> q1, std::span<double> q2) {
+  double apart = 0.0;
+  for (std::size_t i = 0; i < liquids.xl1.size(); ++i) {
+    apart = std::max(apart, std::abs(liquids.xl1[i] - liquids.xl2[i]));
+  }
+  if (apart <= kSameLiquid) return false;
+  if (liquids.liquidClass != kEquationOfStateClass) return true;
+  std::copy(liquids.xl1.begin(), liquids.xl1.end(), q1.begin());
+  std::copy(liquids.xl2.begin(), liquids.xl2.end(), q2.begin());
+  if (!liquids.evaluate()) return true;  // no terms to judge by: the split stands as found
+  const double split = a.fracl1 * liquidGibbsEnergy(liquids.xl1, liquids.gl1) +
+                       a.fracl2 * liquidGibbsEnergy(liquids.xl2, liquids.gl2);
+  std::copy(feed.begin(), feed.end(), liquids.xl1.begin());
+  const bool judged = liquids.evaluate(kSecondUnchanged);
+  const double unsplit = liquidGibbsEnergy(liquids.xl1, liquids.gl1);
+  std::copy(q1.begin(), q1.end(), liquids.xl1.begin());
+  std::copy(q2.begin(), q2.end(), liquids.xl2.begin());
+  liquids.evaluate();
+  return !judged || split < unsplit;
+}
+
 }  // namespace
 
 void TLSPLT(std::span<std::int32_t> flags, std::int32_t& l1key, std::int32_t& l2key,
@@ -271,7 +314,7 @@ void TLSPLT(std::span<std::int32_t> flags, std::int32_t& l1key, std::int32_t& l2
           std::swap_ranges(liquids.xl1.begin(), liquids.xl1.end(), liquids.xl2.begin());
           std::swap(a.fracl1, a.fracl2);
         }
-        found = a.sd >= kDistinct;
+        found = a.sd >= kDistinct && lowersGibbsEnergy(liquids, feed, a, q1, q2);
       }
     }
   }

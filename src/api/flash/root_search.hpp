@@ -50,6 +50,10 @@ namespace api_flash {
 inline constexpr std::int32_t kFractionFlashBase = -1000;
 inline constexpr std::int32_t kFractionScanLimit = -1010;     // limit reached in the scan
 inline constexpr std::int32_t kFractionBracketLimit = -1020;  // limit reached in the bracket
+// The search closed on an enthalpy where the vapour fraction jumps past the target: no state
+// between the limits has the vapour fraction asked for (a fluid the flash names a vapour on
+// one side and a liquid on the other).
+inline constexpr std::int32_t kFractionJump = -1030;
 
 // FRACFL: the feed's state at its pressure with vapour fraction VFRAC, found by searching the
 // feed's molar enthalpy between two limits with enthalpy flashes (UFLSH type 3).
@@ -63,7 +67,9 @@ inline constexpr std::int32_t kFractionBracketLimit = -1020;  // limit reached i
 //   feed    in/out  the feed vector; its enthalpy word is set for each trial
 //   vap, liq, wat, kvec out  the vectors of UFLSH, those of the last flash
 //   ierr    in/out  left as passed when the search converges; else kFractionScanLimit,
-//                   kFractionBracketLimit or kFractionFlashBase - e
+//                   kFractionBracketLimit, kFractionJump (the search ended on a bracket it
+//                   cannot split, or a zero step, with the vapour fraction still more than
+//                   0.001, or TOL when larger, from VFRAC) or kFractionFlashBase - e
 void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, double tol,
             double hmin, double hmax, std::span<float> feed, std::span<float> vap,
             std::span<float> liq, std::span<float> wat, std::span<float> kvec,

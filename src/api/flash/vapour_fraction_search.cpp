@@ -1,4 +1,6 @@
 // The flash to a given vapour fraction: a root search on the feed's enthalpy.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <span>
 
@@ -14,6 +16,9 @@ namespace {
 
 constexpr std::int32_t kEnthalpyFlash = 3;  // UFLSH: P and H given
 constexpr double kLimitScale = 1e6;         // the limits are the enthalpy word times this
+// A converged search whose fraction misses the target by more than this (or TOL when larger)
+// ended on a jump of the fraction, not at the fraction asked for.
+constexpr double kJumpMiss = 1e-3;
 
 // The trial of the search in progress.
 struct FractionSearch {
@@ -60,7 +65,15 @@ void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, do
         break;
       }
       case RootSearchState::Converged: {
-        // 4. The vectors hold the flash at the last trial.
+        // 4. The vectors hold the flash at the last trial. The search also ends on a bracket
+        // it cannot split and on a zero step: short of TOL where the single-precision words
+        // or a steep fraction leave no closer trial, but where the fraction jumps past the
+        // target the last trial's fraction is far from the one asked for.
+        if (!(std::abs(trial.f) <= std::max(tol, kJumpMiss))) {
+          ierr = kFractionJump;
+          listAfter(unit, " ***Error exit with code: ", ierr);
+          return;
+        }
         listAfter(unit, " Solved VFRAC Flash in ", calls);
         const double shown[] = {vfrac, trial.vfcalc, trial.x};
         listValues(unit, " VFRAC, VFCALC, ENTHD = ", shown);

@@ -1,0 +1,68 @@
+// The flash to a vapour fraction (VFLASH type 12) where no state has it: methane, n-hexane
+// and water at 20 MPa in the three-phase set. The hydrocarbons make one fluid, 60 % of the
+// feed, beside the water; the three-phase flash names it a vapour at some temperatures and a
+// liquid at others (380 K vapour, 378 K and 384 K liquid), so the vapour fraction jumps
+// between 0 and 0.60 and never takes 0.3. The enthalpy search closed its bracket on such a
+// jump and reported the flash there, 60.5 % vapour, as the state of 30 % (status 0).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+
+struct FractionAnswer {
+  std::int32_t ierr = -999;
+  std::array<double, 11> out{};  // T, P, hv, hl, hw, sv, sl, sw, fv, fl, fw
+  double enthalpy() const { return out[8] * out[2] + out[9] * out[3] + out[10] * out[4]; }
+};
+
+// VFLASH of TYPE on FEED (methane 0.3, n-hexane 0.3, water 0.4) at T K and P kPa; type 12
+// with the enthalpy limits HMIN and HMAX given.
+FractionAnswer jumpFlash(std::int32_t type, double t, double p, double vfrac, double hmin,
+                         double hmax) {
+  std::vector<double> z{0.3, 0.3, 0.4}, y(3), x(3), w(3);
+  FractionAnswer a;
+  const std::string stream = "FEED";
+  std::int32_t debug = 0, ncomp = 3, maxit = 60, iesti = type == 12 ? 1 : 0;
+  double h = 0.0, s = 0.0, tol = 1e-6, pin = p * 1000.0;
+  double& o = a.out[0];
+  VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &pin, &vfrac, &h,
+         &s, z.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &o, &a.out[1], &a.out[2],
+         &a.out[3], &a.out[4], &a.out[5], &a.out[6], &a.out[7], &a.out[8], &a.out[9], &a.out[10],
+         y.data(), x.data(), w.data(), &a.ierr);
+  return a;
+}
+
+TEST(VapourFractionSearch, FailsWhereTheFractionJumpsPastTheTarget) {
+  testing_support::StopThrows stop;
+  testing_support::TempDir dir;
+  fixtures::ProblemDescription d = exports_test::threePhaseProblem(
+      "jump", {"METHANE", "N-HEXANE", "WATER"}, {0.0, 0.5, 0.5}, 350.0, 5000.0, {0.3, 0.3, 0.4});
+  d.gdp[140] = 2;  // the three-phase flash
+  fixtures::buildProblem(dir.path(), d);
+  ASSERT_EQ(exports_test::openThroughExport(dir, "jump"), 0);
+  const FractionAnswer start = jumpFlash(1, 300.0, 20000.0, 0.0, 0.0, 0.0);
+  ASSERT_EQ(start.ierr, 0);
+  const double h = start.enthalpy();
+  // The search closes on the jump (-1030) for 0.3; for 0.5 it runs out in the bracket.
+  for (const double vfrac : {0.3, 0.5}) {
+    SCOPED_TRACE(vfrac);
+    const FractionAnswer a = jumpFlash(12, 300.0, 20000.0, vfrac, h - 2e7, h + 2e7);
+    EXPECT_LT(a.ierr, 0) << "no state has the fraction; vapour " << a.out[8];
+    if (vfrac == 0.3) {
+      EXPECT_EQ(a.ierr, -1030) << "the fraction jumps past the target";
+    }
+  }
+  PACLOS();
+}
+
+}  // namespace
