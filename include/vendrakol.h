@@ -271,7 +271,11 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * phase whose molar enthalpy exceeds 1e9 J/kg times its molar mass or whose compressibility
  * factor exceeds 1 + P M / (5 kg/m3 R T), or a result beyond single precision); 2 IFTYPE outside 1-11; 3 no feed rate (or an
  * infinite one); 4 no problem is open; 5 a vector address is null; 6 type 8 or 9 with no
- * entropy stored by a VFLASH of type 8 or 9 in this process. A dew or bubble point that
+ * entropy stored by a VFLASH of type 8 or 9 in this process; 7 a second liquid the set cannot
+ * represent: the answer at the flash's T and P was refused because its stable state holds a
+ * second liquid and the method set names no liquid-liquid K-values to report it with (the
+ * answer check of switches 41 and 45; a set with liquid-liquid K-values reports both
+ * liquids). A dew or bubble point that
  * ends at the trivial solution (every K-value 1: the search started beyond the reach of
  * the phase boundary) is a failed flash, status 1.
  * KVEC gives what the phase vectors do not at a dew or bubble point: the incipient phase,
@@ -380,6 +384,10 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *          temperature or pressure not above 0, a fraction outside 0 to 1, a value that is
  *          not finite)
  *   -102   IFTYPE outside 1-12
+ *   -107   a second liquid the set cannot represent (UFLSH status 7): where diagnostic
+ *          switch 41 or 45 has every answer checked, a feed whose stable state at the
+ *          flash's T and P holds a second liquid, in a method set without liquid-liquid
+ *          K-values, is refused rather than reported as one liquid
  *   -(100 + e)  the flash failed with another UFLSH status e
  *   -(150 + e)  type 12, IESTI 0: the bubble-point flash for HMIN failed with status e
  *   -(250 + e)  type 12, IESTI 0: the dew-point flash for HMAX failed with status e

@@ -75,6 +75,8 @@ enum class VectorFlashStatus : std::int32_t {
   NoProblem = 4,  // no open problem
   TooSmall = 5,   // a vector has no room for the problem's components
   NoEntropy = 6,  // type 8 or 9 with no entropy stored by a VFLASH of type 8 or 9
+  SecondLiquid = 7,  // the flash's answer at its T and P was refused: its stable state holds a
+                     // second liquid that a set without liquid-liquid K-values cannot report
 };
 
 // The range of the state a flash is trusted in (set 1): a type that gives the temperature

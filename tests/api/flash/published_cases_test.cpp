@@ -228,23 +228,26 @@ struct System {
 };
 
 // A route: the switches that reach it, whether the set names its equation for the
-// liquid-liquid K-values too, and whether the route checks its answers (the three-phase and
-// Gibbs flashes test every phase they return; the default flash, the substitution and Newton
-// flashes behind it, the compare mode, which answers with the default flash, and the positive
-// flash test no phase stability, and their verdicts here are printed for the record).
+// liquid-liquid K-values too, whether the route checks its answers (the router checks every
+// answer of switch 41 = 2 or 3 and of switch 45, whichever flash or fallback gave it: the
+// three-phase, substitution and Newton flashes, the compare mode, which answers with the
+// default flash, and the Gibbs flash; the default flash tests no phase stability, and the
+// positive flash's verdicts are printed for the record), and whether its answers converge
+// beyond the default flash's relative K-value change of 1e-4 (the three-phase and Gibbs
+// flashes: a distance below -1e-4 at one of their own phases is a fault of theirs).
 struct Route {
   const char* name;
   std::int32_t switch41, switch45;
-  bool liquidLiquid, checked;
+  bool liquidLiquid, checked, tight;
 };
 const std::vector<Route> kRoutes{
-    {"default", 0, 0, true, false},
-    {"default, no liquid-liquid method", 0, 0, false, false},
-    {"three-phase (41 = 2)", 2, 0, true, true},
-    {"substitution and Newton (41 = 2)", 2, 0, false, false},
-    {"compare mode (41 = 3)", 3, 0, true, false},
-    {"positive flash (41 = 1000)", 1000, 0, false, false},
-    {"Gibbs (45 = 1)", 0, 1, true, true},
+    {"default", 0, 0, true, false, false},
+    {"default, no liquid-liquid method", 0, 0, false, false, false},
+    {"three-phase (41 = 2)", 2, 0, true, true, true},
+    {"substitution and Newton (41 = 2)", 2, 0, false, true, false},
+    {"compare mode (41 = 3)", 3, 0, true, true, false},
+    {"positive flash (41 = 1000)", 1000, 0, false, false, false},
+    {"Gibbs (45 = 1)", 0, 1, true, true, true},
 };
 
 // One VFLASH of TYPE (1 the split at T and P; 4-7 a dew or bubble point from the start T or
@@ -398,7 +401,7 @@ class PublishedCases : public ::testing::Test {
       anywhere = std::min(anywhere, l.anywhere);
     }
     if (away < -kMissing) faults.push_back("a phase missing");
-    if (anywhere < -kConverged) faults.push_back("not converged");
+    if (anywhere < -kConverged && r.tight) faults.push_back("not converged");
     // The vapour's words hold the lighter phase.
     if (a.fv > 0.0 && phases.size() > 1) {
       Real zv = 0.0L, zl = 0.0L;
