@@ -465,10 +465,11 @@ void refuseAnswer(IsothermalFlash& a, const EntryValues& entry, bool liquidLiqui
   FLWKTB.JFLNEW = 0;
 }
 
-// The exit's judgement of a solved answer at its own T and P. With CHECK the answer check
-// (the model of the set that answers) judges it once: a refuted answer is settled on a split
-// from the check's trial or refused (a second liquid the set cannot represent recorded as the
-// reason). Every answer must then balance each component to kAnswerBalance of the feed.
+// The exit's judgement of a solved answer at its own T and P on a route that switch 41 or 45
+// selects. With CHECK the answer check (the model of the set that answers) judges it once: a
+// refuted answer is settled on a split from the check's trial or refused (a second liquid the
+// set cannot represent recorded as the reason). The answer must then balance each component
+// to kAnswerBalance of the feed.
 void judgeAnswer(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid, bool check) {
   if (a.IFFAIL != kFlashSolved || !atState(a)) return;
   if (check && a.KXFLAG != 1) {
@@ -599,12 +600,13 @@ void FLASTP(IsothermalFlash& a) {
     checkedAlready = false;
   }
 
-  // 18b. The answer of every route that switch 41 or 45 selects is checked once: the router's
-  // own algorithms (2, 3 and negative values), the positive flash (its thousands digit), the
-  // Gibbs route; every answer balances.
-  const bool checkedRoute = s <= 0 || (algorithmSwitch / 1000) % 10 >= 1 ||
-                            switchValue(kForcingSwitch) >= 1;
-  judgeAnswer(a, entry, liquidLiquid, checkedRoute && !checkedAlready);
+  // 18b. The answer of every route that switch 41 or 45 selects is checked once and must
+  // balance: the router's own algorithms (2, 3 and negative values), the positive flash (its
+  // thousands digit), the Gibbs route. (The default route's answers are balanced by its split;
+  // the exported flashes hold every route's phases to the balance.)
+  if (s <= 0 || (algorithmSwitch / 1000) % 10 >= 1 || switchValue(kForcingSwitch) >= 1) {
+    judgeAnswer(a, entry, liquidLiquid, !checkedAlready);
+  }
 
   // 19. Exit.
   if (comparing) {
