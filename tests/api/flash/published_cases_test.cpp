@@ -237,8 +237,11 @@ struct System {
 // liquid-liquid K-values too, whether the route checks its answers (the router checks every
 // answer of switch 41 = 2 or 3 and of switch 45, whichever flash or fallback gave it: the
 // three-phase, substitution and Newton flashes, the compare mode, which answers with the
-// default flash, and the Gibbs flash; the default flash tests no phase stability, and the
-// positive flash's verdicts are printed for the record), and whether its answers converge
+// default flash, and the Gibbs flash; the default flash tests no phase stability, and its
+// verdicts are printed for the record, as are the positive flash's, which the router checks
+// too: its water / hydrocarbon split at 300 K and 2000 kPa holds propane at 2e-12 in the
+// water, where the flashes bound their K-values, just above the trace this judge cuts at, and
+// the judge's distances from that phase say nothing), and whether its answers converge
 // beyond the default flash's relative K-value change of 1e-4 (the three-phase and Gibbs
 // flashes: a distance below -1e-4 at one of their own phases is a fault of theirs).
 struct Route {
