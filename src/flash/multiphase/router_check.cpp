@@ -91,16 +91,19 @@ flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhas
   if (!routerFeed(a, nn, feed)) return flash::SplitVerdict::Unstable;
   std::span<const AnswerPhase> refuted = phases;
   std::array<AnswerPhase, 2> split{};
+  // A refutation that no split settles: a second liquid the set cannot represent where its
+  // trial is a liquid beside a liquid of the refuted phases, else unstable.
+  const auto unsettled = [&](bool secondLiquid) {
+    return secondLiquid ? flash::SplitVerdict::SecondLiquid : flash::SplitVerdict::Unstable;
+  };
   for (std::int32_t round = 0; round < kSettleRounds; ++round) {
-    if (!liquidLiquid && secondLiquidShown(n, t, p, refuted, c)) {
-      return flash::SplitVerdict::SecondLiquid;
-    }
+    const bool secondLiquid = !liquidLiquid && secondLiquidShown(n, t, p, refuted, c);
     splitStart(n, refuted[c.phase].x, c, lnk);
     for (std::size_t i = 0; i < nn; ++i) startK[i] = std::exp(lnk[i]);
     double frac = 0.5;
     std::int32_t isplit = 0, ierr = 0;
     STABL(n, t, p, lnk, std::span<const double>(feed.data(), nn), x, y, frac, isplit, 0, ierr);
-    if (ierr != 0 || isplit != 1 || !(frac > 0.0 && frac < 1.0)) break;
+    if (ierr != 0 || isplit != 1 || !(frac > 0.0 && frac < 1.0)) return unsettled(secondLiquid);
     split[0] = {std::span<const double>(x.data(), nn), 1.0 - frac};
     split[1] = {std::span<const double>(y.data(), nn), frac};
     c = checkAnswer(n, t, p, split);
@@ -118,14 +121,11 @@ flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhas
       putVapourLiquid(a, nn, split[0].x, split[1].x, frac);
       return flash::SplitVerdict::Settled;
     }
-    if (c.verdict != AnswerVerdict::Unstable) break;
+    if (c.verdict != AnswerVerdict::Unstable) return flash::SplitVerdict::Unstable;
     refuted = split;
   }
-  if (!liquidLiquid && c.verdict == AnswerVerdict::Unstable &&
-      secondLiquidShown(n, t, p, refuted, c)) {
-    return flash::SplitVerdict::SecondLiquid;
-  }
-  return flash::SplitVerdict::Unstable;
+  // The rounds ran out on a refuted split.
+  return unsettled(!liquidLiquid && secondLiquidShown(n, t, p, refuted, c));
 }
 
 }  // namespace
