@@ -277,7 +277,8 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * acentric factor or molecular weight no substance has (Tc outside 3-1e5 K, Pc outside
  * 1-1e8 kPa, omega outside -1 to 5, MW below 0.5), or whose sqrt(a), covolume, alpha slope
  * or critical temperature in the cubic equation's parameter block of the set's K-values is
- * no such value: nothing is flashed; or phases whose amounts do not balance the feed, a
+ * no such value: nothing is flashed; or phases whose amounts do not balance the feed (each
+ * component to 2e-6 of the feed rate), a
  * phase whose molar enthalpy exceeds 1e9 J/kg times its molar mass or whose compressibility
  * factor exceeds 1 + P M / (5 kg/m3 R T), or a result beyond single precision); 2 IFTYPE outside 1-11; 3 no feed rate (or an
  * infinite one); 4 no problem is open; 5 a vector address is null; 6 type 8 or 9 with no
@@ -288,7 +289,11 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * pressure (its water mole fraction times P) of half water's critical pressure (11,032 kPa)
  * or more, where the free-water model, which takes that water as an ideal partner of the
  * hydrocarbons, no longer describes it (near water's critical point its enthalpy falls as
- * the temperature rises): refused, every output 0.0. A dew or bubble point that
+ * the temperature rises): refused, every output 0.0; 10 a second liquid the set cannot
+ * represent: the answer at the flash's T and P was refused because its stable state holds a
+ * second liquid and the method set names no liquid-liquid K-values to report it with (the
+ * answer check of switches 41 and 45; a set with liquid-liquid K-values reports both
+ * liquids). A dew or bubble point that
  * ends at the trivial solution (every K-value 1: the search started beyond the reach of
  * the phase boundary) is a failed flash, status 1.
  * KVEC gives what the phase vectors do not at a dew or bubble point: the incipient phase,
@@ -337,6 +342,13 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * two-phase flash's K-value loop, which gives the incipient phase's K-values they follow
  * (the Gibbs flash gives K = 1 for one phase), and the point they find is confirmed by Gibbs
  * flashes beside it; every other flash of the call is the Gibbs flash's.
+ * Where diagnostic switch 41 (2, 3, a negative value, or its thousands digit, the positive
+ * flash) or switch 45 selects the flash's algorithms, every answer at the flash's T and P is
+ * checked once by the tangent-plane test with the set's own model, whichever algorithm or
+ * fallback gave it, and must balance each component to 1e-6 of the feed: an answer the check
+ * refutes is replaced by a split from the check's trial that the check lets stand, or the
+ * flash fails (-101; -107 where the stable state holds a second liquid and the set names no
+ * liquid-liquid K-values). The default flash (no switch) tests no phase stability.
  * In a set that decants free water the hydrocarbons' K-values are those of the water-free
  * phases, the vapour's fugacities taken at the hydrocarbons' partial pressure P (1 - y_w) (the
  * water vapour an ideal partner of the dry gas) and the liquid's at P: they differ from an
@@ -408,6 +420,10 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *   -109   a set that decants free water: a state beyond the free-water model, water at a
  *          partial pressure of 11,032 kPa or more in the vapour or the hydrocarbon liquid
  *          (UFLSH status 9)
+ *   -110   a second liquid the set cannot represent (UFLSH status 10): where diagnostic
+ *          switch 41 or 45 has every answer checked, a feed whose stable state at the
+ *          flash's T and P holds a second liquid, in a method set without liquid-liquid
+ *          K-values, is refused rather than reported as one liquid
  *   -(100 + e)  the flash failed with another UFLSH status e
  *   -(150 + e)  type 12, IESTI 0: the bubble-point flash for HMIN failed with status e
  *   -(250 + e)  type 12, IESTI 0: the dew-point flash for HMAX failed with status e

@@ -97,11 +97,48 @@ void FLASHN(IsothermalFlash& a, const TwoPhaseWork& work, std::int32_t level);
 // one side of 0..1 (outside the critical region): a single phase that no split confirmed.
 bool flashnEndedOnOneSide();
 
-// The check of a single-phase answer: whether A's feed is stable at A's T and P by the
-// tangent-plane test of the multiphase layer, through its slot (fillFeedCheck). Untested when
-// the set's K-values are not the test's equation of state, or while the slot is empty.
-enum class FeedVerdict { Stable, Unstable, Untested };
-FeedVerdict throughFeedCheckSlot(const IsothermalFlash& a);
+// The check of a whole answer of the router (the feed, the vapour, the liquid or the two
+// liquids of the kept liquid-liquid arrays, free water, and their fractions) by the
+// tangent-plane test of the multiphase layer, through its slot (fillSplitCheck), with the
+// model of the set that answers: the equation's phases, or the free-water model's where the
+// set decants water from a feed that holds some.
+//   Judge   the verdict on the answer in A; A is not changed.
+//   Settle  the verdict, and an answer the check refutes goes on: the feed is split from the
+//           check's trial, and a split that the check lets stand replaces the answer in A
+//           (Settled). Otherwise A is not changed.
+// Verdicts:
+//   Stable        the answer is an equilibrium of the model
+//   Settled       the answer was refuted, and a split from the check's trial that the check
+//                 lets stand replaced it (Settle only)
+//   Unstable      a phase is not an equilibrium phase, or the check met a value that is not
+//                 a number, and no split from the check's trial stands
+//   SecondLiquid  the stable state holds a second liquid, and the set names no liquid-liquid
+//                 K-values to report it with
+//   Untested      the set's K-values are not the test's equation of state, or the slot is
+//                 empty
+enum class SplitVerdict { Stable, Settled, Unstable, SecondLiquid, Untested };
+enum class SplitCheckMode { Judge, Settle };
+SplitVerdict throughSplitCheckSlot(IsothermalFlash& a, SplitCheckMode mode);
+
+// Why the router's last call failed, where that is more than a failed algorithm: None, or
+// SecondLiquid (its answer was refused because the stable state holds a second liquid that
+// the set cannot represent). Set by every FLASTP call; cleared by the problem open.
+enum class RouterRefusal { None, SecondLiquid };
+RouterRefusal lastRouterRefusal();
+void clearRouterRefusal();
+// Records the refusal of an answer whose stable state holds a second liquid (the router).
+void refuseForSecondLiquid();
+
+// The largest miss of a component's balance over the phases of the answer in A, per mole of
+// feed: |FVAPOR y_i + liquid(s) + FWATER (water) - z_i / sum z|, the two liquids of the kept
+// liquid-liquid arrays when LIQUIDLIQUID and both shares MPFRC1, MPFRC2 are positive (shares
+// of FLIQHC), else FLIQHC x_i; free water at the set's free-water component. Phases of a
+// fraction not above 0 hold nothing. Infinite for a feed that sums to no positive number or
+// a miss that is not a number.
+double balanceMiss(const IsothermalFlash& a, bool liquidLiquid);
+
+// The balance every solved answer at a given T and P keeps, per mole of feed.
+inline constexpr double kAnswerBalance = 1.0e-6;
 
 // ---------------------------------------------------------------------------------------
 // The multiphase algorithms through their slots: each calls the routine the multiphase layer
@@ -181,14 +218,14 @@ struct FlashAlgorithms {
                  std::span<double>, std::span<double>, double&, double&, double&, double&, double&,
                  double, double&, double&, std::int32_t, std::span<double>,
                  std::span<double>) = &FLASL2;
-  FeedVerdict (*feedVerdict)(const IsothermalFlash&) = &throughFeedCheckSlot;
+  SplitVerdict (*splitCheck)(IsothermalFlash&, SplitCheckMode) = &throughSplitCheckSlot;
 };
 const FlashAlgorithms& flashAlgorithms();
 
-// The slot of the feed check (slots.cpp), filled by the multiphase layer; nullptr empties it.
-// Returns the routine it held.
-using FeedCheck = FeedVerdict (*)(const IsothermalFlash&);
-FeedCheck fillFeedCheck(FeedCheck check);
+// The slot of the answer check (slots.cpp), filled by the multiphase layer; nullptr empties
+// it. Returns the routine it held.
+using AnswerSplitCheck = SplitVerdict (*)(IsothermalFlash&, SplitCheckMode);
+AnswerSplitCheck fillSplitCheck(AnswerSplitCheck check);
 
 // While alive, the router and FLASHT call the algorithms of REPLACEMENT.
 class ScopedFlashAlgorithms {

@@ -9,6 +9,7 @@
 #include "flash/flash_notes.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
+#include "flash/phase_split.hpp"
 #include "flash/water_trial.hpp"
 #include "flash/work_tables.hpp"
 #include "methods/methods.hpp"
@@ -316,6 +317,17 @@ Family chooseFamily(const IsothermalFlash& a, bool liquidLiquid, std::int32_t vl
   return Family::FreeWater;
 }
 
+// Whether A is a flash at its own T and P (no held fraction, no step of a held-fraction
+// search): the answers the check and the balance judge.
+bool atState(const IsothermalFlash& a) {
+  return !a.heldFractionSearch && a.IFIXLW == static_cast<std::int32_t>(HeldFraction::None);
+}
+
+// Whether A's solved answer at its own T and P misses a component's balance.
+bool unbalanced(const IsothermalFlash& a, bool liquidLiquid) {
+  return a.IFFAIL == kFlashSolved && atState(a) && !(balanceMiss(a, liquidLiquid) <= kAnswerBalance);
+}
+
 // The route after a failed flash of the family: accepted when it was solved on the
 // pure-component path, whatever the note threshold, else on to FLASHT.
 Route afterFailure(IsothermalFlash& a) {
@@ -328,6 +340,11 @@ Route afterFailure(IsothermalFlash& a) {
 // 10-11. The three-phase flash.
 Route threePhase(IsothermalFlash& a, std::int32_t threshold, std::int32_t& level) {
   flashAlgorithms().flas3p(a, threePhaseWork(a.NC), level);
+  // An answer that misses the balance is no answer: on to FLASHT.
+  if (unbalanced(a, true)) {
+    if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP- FLAS3P ANSWER OFF BALANCE");
+    a.IFFAIL = kFlashFailed;
+  }
   if (a.IFFAIL <= 0) return Route::Success;
   if (threshold > 0) failureNote(a, "FLAS3P - 3 PHASE");
   return afterFailure(a);
@@ -346,22 +363,31 @@ Route freeWater(IsothermalFlash& a, std::int32_t threshold, std::int32_t& level)
   return afterFailure(a);
 }
 
-// Whether A's answer is a single phase that the feed check proves unstable.
-bool singlePhaseUnstable(const IsothermalFlash& a) {
+// Whether A's answer is a single phase that the answer check proves unstable; JUDGED is set
+// when the check let it stand (it need not be checked again).
+bool singlePhaseUnstable(IsothermalFlash& a, bool& judged) {
   const double whole = FLTOL(fltol::kWhole);
   if (!(a.state->FVAPOR >= whole || a.state->FLIQHC >= whole)) return false;
-  return flashAlgorithms().feedVerdict(a) == FeedVerdict::Unstable;
+  const SplitVerdict v = flashAlgorithms().splitCheck(a, SplitCheckMode::Judge);
+  judged = v == SplitVerdict::Stable;
+  return v == SplitVerdict::Unstable || v == SplitVerdict::SecondLiquid;
 }
 
 // 14-15. The substitution flash, and the Newton flash after it fails for a method that has
-// one, started from the caller's split state and K-value option.
-Route twoPhase(IsothermalFlash& a, std::int32_t threshold, const EntryValues& entry) {
+// one, started from the caller's split state and K-value option. JUDGED: the answer is a
+// single phase the check let stand.
+Route twoPhase(IsothermalFlash& a, std::int32_t threshold, const EntryValues& entry,
+               bool& judged) {
   const FlashAlgorithms& algorithms = flashAlgorithms();
   const TwoPhaseWork two = twoPhaseWork(a.NC);
   algorithms.flashn(a, two, 1);
   // A single phase that the negative-fraction rule left is an answer only for a stable feed.
-  if (a.IFFAIL == kFlashSolved && flashnEndedOnOneSide() && singlePhaseUnstable(a)) {
+  if (a.IFFAIL == kFlashSolved && flashnEndedOnOneSide() && singlePhaseUnstable(a, judged)) {
     if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP- FLASHN SINGLE PHASE OF AN UNSTABLE FEED");
+    a.IFFAIL = kFlashFailed;
+  }
+  if (unbalanced(a, false)) {
+    if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP- FLASHN ANSWER OFF BALANCE");
     a.IFFAIL = kFlashFailed;
   }
   bool newtonRan = false;
@@ -378,8 +404,13 @@ Route twoPhase(IsothermalFlash& a, std::int32_t threshold, const EntryValues& en
     if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP AFTER FLASHC - ISEUDI=%3d", methods::PMCTL2.ISEUDI);
     a.KXOPT = kxopt;
     newtonRan = true;
-    if (a.IFFAIL == kFlashSolved && singlePhaseUnstable(a)) {
+    judged = false;
+    if (a.IFFAIL == kFlashSolved && singlePhaseUnstable(a, judged)) {
       if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP- FLASHC SINGLE PHASE OF AN UNSTABLE FEED");
+      a.IFFAIL = kFlashFailed;
+    }
+    if (unbalanced(a, false)) {
+      if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP- FLASHC ANSWER OFF BALANCE");
       a.IFFAIL = kFlashFailed;
     }
   }
@@ -423,6 +454,51 @@ void keepResult(IsothermalFlash& a, std::int32_t printLevel, Family family) {
   }
 }
 
+// A solved answer the router refuses: IFFAIL 1 with the caller's split state, K-value options
+// and liquid shares back, as on entry.
+void refuseAnswer(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid,
+                  const char* why) {
+  if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP- ANSWER REFUSED: %s", why);
+  a.IFFAIL = kFlashFailed;
+  *a.state = entry.state;
+  restoreEntry(a, entry, liquidLiquid);
+  FLWKTB.JFLNEW = 0;
+}
+
+// The exit's judgement of a solved answer at its own T and P on a route that switch 41 or 45
+// selects. With CHECK the answer check (the model of the set that answers) judges it once: a
+// refuted answer is settled on a split from the check's trial or refused (a second liquid the
+// set cannot represent recorded as the reason). The answer must then balance each component
+// to kAnswerBalance of the feed.
+void judgeAnswer(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid, bool check) {
+  if (a.IFFAIL != kFlashSolved || !atState(a)) return;
+  if (check && a.KXFLAG != 1) {
+    switch (flashAlgorithms().splitCheck(a, SplitCheckMode::Settle)) {
+      case SplitVerdict::SecondLiquid:
+        refuseForSecondLiquid();
+        refuseAnswer(a, entry, liquidLiquid, "A SECOND LIQUID THE SET CANNOT REPRESENT");
+        return;
+      case SplitVerdict::Unstable:
+        refuseAnswer(a, entry, liquidLiquid, "A PHASE IS UNSTABLE");
+        return;
+      case SplitVerdict::Settled:
+        FLWKTB.JFLNEW = 0;
+        break;
+      default:
+        break;
+    }
+  }
+  if (unbalanced(a, liquidLiquid)) refuseAnswer(a, entry, liquidLiquid, "OFF BALANCE");
+}
+
+// Whether FLASHT answered A with the Gibbs flash, which checks its own answers: switch 45 on a
+// flash at its own T and P of a feed without water.
+bool gibbsAnswered(const IsothermalFlash& a, std::int32_t vle, std::int32_t lle) {
+  const std::int32_t water = problem::THCTL.idecnt;
+  const bool dry = water <= 0 || !(a.Z[static_cast<std::size_t>(water - 1)] > 0.0);
+  return switchValue(kForcingSwitch) >= 1 && dry && atState(a) && !polymerSet(vle, lle);
+}
+
 // The family number FLSDIF records: 1 two-phase, 2 free water, 3 three-phase.
 std::int32_t familyNumber(Family family) {
   return family == Family::ThreePhase ? 3 : family == Family::FreeWater ? 2 : 1;
@@ -444,6 +520,7 @@ FreeWaterWork freeWaterWork(std::int32_t n) {
 
 void FLASTP(IsothermalFlash& a) {
   countCall(a);
+  clearRouterRefusal();
   // 2. The entry values.
   const std::int32_t vle = methods::MSPTRS.classes(1).code;
   const std::int32_t lle = methods::MSPTRS.classes(2).code;
@@ -470,6 +547,7 @@ void FLASTP(IsothermalFlash& a) {
   // 6-15. Routing.
   Route route = Route::Flasht;
   Family family = Family::TwoPhase;
+  bool judged = false;
   const std::int32_t water = problem::THCTL.idecnt;
   std::int32_t s = algorithmSwitch == 0 ? 1 : algorithmSwitch;
   if (s == 2 || s == 3) s = 0;
@@ -482,7 +560,7 @@ void FLASTP(IsothermalFlash& a) {
     } else if (family == Family::FreeWater) {
       route = freeWater(a, threshold, threePhaseLevel);
     } else if (family == Family::TwoPhase) {
-      route = twoPhase(a, threshold, entry);
+      route = twoPhase(a, threshold, entry, judged);
       // The substitution and Newton flashes leave their K-value option and fractions behind:
       // FLASHT after them starts where the router's flash started, as a flash of its own.
       if (route == Route::Flasht) restoreEntry(a, entry, liquidLiquid);
@@ -510,9 +588,25 @@ void FLASTP(IsothermalFlash& a) {
     keepResult(a, printLevel, family);
   }
 
+  // The answers the flash that gave them has checked: the three-phase and free-water flashes'
+  // own, the Gibbs flash's, a single phase the two-phase route's check let stand.
+  bool checkedAlready = route == Route::Success && (family == Family::ThreePhase ||
+                                                   family == Family::FreeWater || judged);
+  if (route == Route::Flasht && gibbsAnswered(a, vle, lle)) checkedAlready = true;
+
   // A wet gas left all vapour may yet drop a water-rich liquid.
-  if (!comparing && wet_vapour::toTest(a, liquidLiquid))
-    wet_vapour::retest(a, threePhaseLevel, flashtPath);
+  if (!comparing && wet_vapour::toTest(a, liquidLiquid) &&
+      wet_vapour::retest(a, threePhaseLevel, flashtPath)) {
+    checkedAlready = false;
+  }
+
+  // 18b. The answer of every route that switch 41 or 45 selects is checked once and must
+  // balance: the router's own algorithms (2, 3 and negative values), the positive flash (its
+  // thousands digit), the Gibbs route. (The default route's answers are balanced by its split;
+  // the exported flashes hold every route's phases to the balance.)
+  if (s <= 0 || (algorithmSwitch / 1000) % 10 >= 1 || switchValue(kForcingSwitch) >= 1) {
+    judgeAnswer(a, entry, liquidLiquid, !checkedAlready);
+  }
 
   // 19. Exit.
   if (comparing) {

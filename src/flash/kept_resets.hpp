@@ -16,6 +16,7 @@ void flashn();
 void flasht();
 void liquidLiquidArrays();
 void phaseFraction();
+void routerRefusal();
 void waterTrial();
 void workArea();
 void workTables();

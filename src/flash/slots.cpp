@@ -17,7 +17,7 @@ services::Slot<SpecificationValue> specification("flash::SpecificationValue");
 services::Slot<ThreePhaseFlash> threePhaseSlot("flash::ThreePhaseFlash");
 services::Slot<FreeWaterFlash> freeWaterSlot("flash::FreeWaterFlash");
 services::Slot<GibbsFlash> gibbsSlot("flash::GibbsFlash");
-services::Slot<FeedCheck> feedCheckSlot("flash::FeedCheck");
+services::Slot<AnswerSplitCheck> splitCheckSlot("flash::AnswerSplitCheck");
 
 }  // namespace
 
@@ -75,11 +75,11 @@ void throughGibbsSlot(IsothermalFlash& a) {
   }
 }
 
-FeedCheck fillFeedCheck(FeedCheck check) { return feedCheckSlot.fill(check); }
+AnswerSplitCheck fillSplitCheck(AnswerSplitCheck check) { return splitCheckSlot.fill(check); }
 
-FeedVerdict throughFeedCheckSlot(const IsothermalFlash& a) {
-  const FeedCheck check = feedCheckSlot.routine();
-  return check != nullptr ? check(a) : FeedVerdict::Untested;
+SplitVerdict throughSplitCheckSlot(IsothermalFlash& a, SplitCheckMode mode) {
+  const AnswerSplitCheck check = splitCheckSlot.routine();
+  return check != nullptr ? check(a, mode) : SplitVerdict::Untested;
 }
 
 }  // namespace flash

@@ -35,6 +35,9 @@ struct Script {
   // Root words FLASHT leaves on its first call.
   std::int32_t iseudl = 1, iseudv = 1;
   double fliqhc = 0.3;  // FLIQHC left by FLASHT
+  bool flashnOffBalance = false;  // FLASHN's fractions sum to 0.9
+  // The answer check's verdict; Settled puts a split of vapour 0.7 in the answer's place.
+  flash::SplitVerdict verdict = flash::SplitVerdict::Stable;
   // The split state, and IFFAIL, FLASHT leaves from its second call on (none: as the first).
   std::optional<flash::SplitState> later;
   std::int32_t laterIffail = 0;
@@ -49,6 +52,17 @@ std::int32_t workCount = 0;            // the component count the last work arra
 // The words of a split state, to compare two states whole.
 std::array<double, 7> words(const flash::SplitState& s) {
   return {s.T, s.P, s.GFLSH, s.FTOTLQ, s.FLIQHC, s.FWATER, s.FVAPOR};
+}
+
+// The doubles' answers balance the feed: the hydrocarbon phases hold the feed without the
+// free water (every phase the same composition), and the fractions sum to one.
+void balanceAnswer(IsothermalFlash& a) {
+  const std::int32_t w = problem::THCTL.idecnt;
+  const double fw = w >= 1 ? std::max(a.state->FWATER, 0.0) : 0.0;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(a.NCOMP); ++i) {
+    const double held = a.Z[i] - (static_cast<std::int32_t>(i) + 1 == w ? fw : 0.0);
+    a.X[i] = a.Y[i] = held / (1.0 - fw);
+  }
 }
 
 void record(const char* name) {
@@ -80,9 +94,11 @@ void flasht(IsothermalFlash& a) {
   a.IFFAIL = 0;
   a.state->FLIQHC = script.fliqhc;
   a.state->FVAPOR = 1.0 - script.fliqhc;
+  balanceAnswer(a);
   if (iseudiSeen.size() > 1 && script.later) {
     *a.state = *script.later;
     a.IFFAIL = script.laterIffail;
+    balanceAnswer(a);
   }
   if (iseudiSeen.size() == 1) {
     methods::PMCTL2.ISEUDL = script.iseudl;
@@ -96,6 +112,8 @@ void flashn(IsothermalFlash& a, const flash::TwoPhaseWork& w, std::int32_t) {
   a.state->FVAPOR = 0.6;
   a.state->FLIQHC = 0.4;
   a.state->GFLSH = 0.5;
+  balanceAnswer(a);
+  if (script.flashnOffBalance) a.state->FLIQHC = 0.3;
 }
 void flashc(IsothermalFlash& a, std::int32_t& kxopt, const flash::TwoPhaseWork&,
             const flash::NewtonWork& w, std::int32_t) {
@@ -104,13 +122,19 @@ void flashc(IsothermalFlash& a, std::int32_t& kxopt, const flash::TwoPhaseWork&,
   EXPECT_TRUE(fillsWork(a.NC, w.slot18, w.slot19, w.slot23, w.slot27));
   a.IFFAIL = script.flashc;
   a.state->FVAPOR = 0.9;
+  a.state->FLIQHC = 0.1;
   a.state->GFLSH = 0.3;
+  balanceAnswer(a);
   kxopt = 2;
 }
 void flas3p(IsothermalFlash& a, const flash::ThreePhaseWork& w, std::int32_t&) {
   record("FLAS3P");
   EXPECT_TRUE(fillsWork(a.NC, w.slot(1), w.slot(7), w.slot(12), w.slot(17), w.slot(16)));
   a.IFFAIL = script.flas3p;
+  a.state->FVAPOR = 0.5;
+  a.state->FLIQHC = a.state->FTOTLQ = 0.5;
+  flash::MPFRC1() = flash::MPFRC2() = -1.0;
+  balanceAnswer(a);
 }
 void fls3w1(IsothermalFlash& a, const flash::FreeWaterWork& w, std::int32_t&) {
   record("FLS3W1");
@@ -118,7 +142,8 @@ void fls3w1(IsothermalFlash& a, const flash::FreeWaterWork& w, std::int32_t&) {
   a.IFFAIL = script.fls3w1;
   a.state->FWATER = script.fwater;
   a.state->FVAPOR = 0.5;
-  a.state->FLIQHC = 0.4;
+  a.state->FLIQHC = 0.5 - script.fwater;
+  balanceAnswer(a);
 }
 void flasgb(IsothermalFlash& a) {
   record("FLASGB");
@@ -128,6 +153,16 @@ void flashp(IsothermalFlash& a, std::span<double>, std::span<double>, std::span<
             std::span<double>) {
   record("FLASHP");
   a.IFFAIL = 1;
+}
+
+flash::SplitVerdict checkAnswer(IsothermalFlash& a, flash::SplitCheckMode mode) {
+  record(mode == flash::SplitCheckMode::Settle ? "CHECK" : "JUDGE");
+  if (script.verdict == flash::SplitVerdict::Settled) {
+    a.state->FVAPOR = 0.7;
+    a.state->FLIQHC = a.state->FTOTLQ = 0.3;
+    balanceAnswer(a);
+  }
+  return script.verdict;
 }
 
 constexpr flash::FlashAlgorithms kRecorders{&flasht, &flashn, &flashc, &flas3p,
@@ -261,6 +296,102 @@ TEST_F(Router, RoutesAndFallsBack) {
     EXPECT_EQ(f.a.IFFAIL, row.iffail);
     EXPECT_EQ(flash::FLWKTB.JFLNEW, row.jflnew);
   }
+}
+
+// The answer check: every answer that switch 41 (2, 3, negative, the positive flash's digit)
+// or 45 selects is checked once at the exit, whichever flash or fallback gave it, except those
+// the flash that gave them checked itself (the three-phase and free-water flashes, the Gibbs
+// flash of a feed without water); the default route is not checked. A refuted answer fails
+// with the caller's split state back, a second liquid the set cannot represent says so, and a
+// settled answer stands. Every answer at its own T and P must balance: the substitution
+// flash's unbalanced answer falls back on the Newton flash.
+TEST_F(Router, ChecksEachSelectedAnswerOnce) {
+  using flash::SplitVerdict;
+  flash::FlashAlgorithms algorithms = kRecorders;
+  algorithms.splitCheck = &checkAnswer;
+  const flash::ScopedFlashAlgorithms checked(algorithms);
+  constexpr flash::SplitState kEntry{300.0, 2000.0, 0.0, 0.75, 0.75, 0.0, 0.25};
+  struct Case {
+    const char* label;
+    std::int32_t lle, switch41, switch45, water;
+    double zw;
+    Script answers;
+    SplitVerdict verdict;
+    std::string expected;
+    std::int32_t iffail;
+    double fvapor;
+    bool secondLiquid = false;
+  };
+  const std::int32_t none = services::IMISS;
+  const SplitVerdict stable = SplitVerdict::Stable, unstable = SplitVerdict::Unstable;
+  const std::vector<Case> cases = {
+      {"default route", none, 0, 0, 0, 0.0, answering(0, 0, 0, 0), unstable, "FLASHT", 0, 0.7},
+      {"substitution, stable", none, 2, 0, 0, 0.0, answering(0, 1, 1, 1), stable,
+       "FLASHN,CHECK", 0, 0.6},
+      {"negative switch, stable", none, -1, 0, 0, 0.0, answering(0, 1, 1, 1), stable,
+       "FLASHN,CHECK", 0, 0.6},
+      {"substitution, unstable", none, 2, 0, 0, 0.0, answering(0, 1, 1, 1), unstable,
+       "FLASHN,CHECK", 1, 0.25},
+      {"substitution, second liquid", none, 2, 0, 0, 0.0, answering(0, 1, 1, 1),
+       SplitVerdict::SecondLiquid, "FLASHN,CHECK", 1, 0.25, true},
+      {"substitution, settled", none, 2, 0, 0, 0.0, answering(0, 1, 1, 1), SplitVerdict::Settled,
+       "FLASHN,CHECK", 0, 0.7},
+      {"untested set", none, 2, 0, 0, 0.0, answering(0, 1, 1, 1), SplitVerdict::Untested,
+       "FLASHN,CHECK", 0, 0.6},
+      {"Newton fallback", none, 2, 0, 0, 0.0, answering(1, 0, 1, 1), unstable, "FLASHN,FLASHC,CHECK",
+       1, 0.25},
+      {"three-phase flash checks its own", kPengRobinson, 2, 0, 0, 0.0, answering(1, 1, 0, 1),
+       unstable, "FLAS3P", 0, 0.5},
+      {"three-phase fallback", kPengRobinson, 2, 0, 0, 0.0, answering(1, 1, 1, 1), unstable,
+       "FLAS3P,FLASHT,CHECK", 1, 0.25},
+      {"free-water flash checks its own", none, 2, 0, 3, 0.2, answering(1, 1, 1, 0), unstable,
+       "FLS3W1", 0, 0.5},
+      {"free-water fallback", none, 2, 0, 3, 0.2, answering(1, 1, 1, 1), unstable,
+       "FLS3W1,FLASHT,CHECK", 1, 0.25},
+      {"compare mode checks the answer it gives", none, 3, 0, 0, 0.0, answering(0, 1, 1, 1),
+       stable, "FLASHN,FLASHT,CHECK", 0, 0.7},
+      {"positive flash", none, 1000, 0, 0, 0.0, answering(0, 0, 0, 0), unstable, "FLASHT,CHECK",
+       1, 0.25},
+      {"Gibbs flash of a dry feed checks its own", none, 0, 1, 0, 0.0, answering(0, 0, 0, 0),
+       unstable, "FLASHT", 0, 0.7},
+      {"switch 45, wet feed", none, 0, 1, 3, 0.2, answering(0, 0, 0, 0), unstable, "FLASHT,CHECK",
+       1, 0.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    useCodes(kPlainSet, kPengRobinson, c.lle, c.water);
+    setSwitch(41, c.switch41);
+    setSwitch(45, c.switch45);
+    script = c.answers;
+    script.verdict = c.verdict;
+    calls.clear();
+    iseudiSeen.clear();
+    Flash f({0.6, 0.4 - c.zw, c.zw}, kEntry.T, kEntry.P);
+    *f.a.state = kEntry;
+    flash::FLASTP(f.a);
+    EXPECT_EQ(calls, c.expected);
+    EXPECT_EQ(f.a.IFFAIL, c.iffail);
+    EXPECT_DOUBLE_EQ(f.a.state->FVAPOR, c.fvapor);
+    if (c.iffail != 0) {
+      EXPECT_EQ(words(*f.a.state), words(kEntry)) << "the caller's split state back";
+      EXPECT_EQ(flash::FLWKTB.JFLNEW, 0);
+    }
+    EXPECT_EQ(flash::lastRouterRefusal() == flash::RouterRefusal::SecondLiquid, c.secondLiquid);
+  }
+  setSwitch(45, 0);
+
+  // An unbalanced answer of the substitution flash is no answer: on to the Newton flash.
+  useCodes(kPlainSet, kPengRobinson, services::IMISS, 0);
+  setSwitch(41, 2);
+  script = answering(0, 0, 1, 1);
+  script.flashnOffBalance = true;
+  calls.clear();
+  Flash f({0.6, 0.4, 0.0}, kEntry.T, kEntry.P);
+  *f.a.state = kEntry;
+  flash::FLASTP(f.a);
+  EXPECT_EQ(calls, "FLASHN,FLASHC,CHECK");
+  EXPECT_EQ(f.a.IFFAIL, 0);
+  EXPECT_DOUBLE_EQ(f.a.state->FVAPOR, 0.9);
 }
 
 // A fallback starts from the split state the caller handed in, not from what the failed flash

@@ -82,6 +82,8 @@ enum class VectorFlashStatus : std::int32_t {
   OutsideFreeWaterModel = 9,  // a set that decants free water: the vapour or the hydrocarbon
                               // liquid holds water at a partial pressure of half water's
                               // critical pressure or more, beyond the free-water model
+  SecondLiquid = 10,  // the flash's answer at its T and P was refused: its stable state holds a
+                      // second liquid that a set without liquid-liquid K-values cannot report
 };
 
 // The range of the state a flash is trusted in (set 1): a type that gives the temperature

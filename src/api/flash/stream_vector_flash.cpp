@@ -13,6 +13,7 @@
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/unit_conversions.hpp"
 #include "api/flash/water_dew_boundary.hpp"
+#include "flash/algorithms.hpp"
 #include "flash/stream_flash.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
@@ -193,11 +194,12 @@ bool waterInFeed(const StreamVector feed, std::size_t nc) {
 // Whether the phases of a flash of FEED are ones a flash can give: each phase present at a
 // temperature and pressure above 0 (in the internal units: the vectors' may have their zero
 // elsewhere), no rate or amount below 0, the phase rates summing to the feed rate and each
-// component's amounts in the phases to its share of the feed rate (to single precision over
-// a few operations).
+// component's amounts in the phases to its share of the feed rate (to 2e-6 of the feed rate:
+// the 1e-6 the isothermal flash keeps, and as much again for the single precision of the
+// vectors).
 bool plausiblePhases(const StreamVector& feed, const StreamVector& vap, const StreamVector& liq,
                      const StreamVector& wat, std::size_t nc) {
-  constexpr double kBalance = 1.0e-4;
+  constexpr double kBalance = 2.0e-6;
   double total = 0.0;
   for (const StreamVector* v : {&vap, &liq, &wat}) {
     const float rate = (*v)(kRate);
@@ -720,6 +722,7 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::spa
   const std::int32_t n = temporaryStream(feed, nc, type, rate);
   const problem::MainRecord loaded(problem::SRPSET.set2);
   const double t0 = loaded.real(m::kTemperature), p0 = loaded.real(m::kPressure);
+  flash::clearRouterRefusal();
   VectorFlashStatus s = VectorFlashStatus::Failed;
   if (type.kind == kWaterDewKind) {
     s = waterDewPoint(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0, p0);
@@ -728,6 +731,11 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::spa
     if (s == VectorFlashStatus::Failed) {
       s = waterDewRetry(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0, p0);
     }
+  }
+  // A flash whose last isothermal answer was refused for a second liquid says so.
+  if (s == VectorFlashStatus::Failed &&
+      flash::lastRouterRefusal() == flash::RouterRefusal::SecondLiquid) {
+    s = VectorFlashStatus::SecondLiquid;
   }
   if (s == VectorFlashStatus::Ok &&
       outsideFreeWaterModel(StreamVector(vapWords), StreamVector(liqWords), nc)) {

@@ -279,20 +279,6 @@ void splitStart(std::int32_t n, std::span<const double> x, const AnswerCheck& c,
   }
 }
 
-flash::FeedVerdict feedVerdict(const flash::IsothermalFlash& a) {
-  const std::size_t n = static_cast<std::size_t>(std::max(a.NCOMP, 0));
-  const std::array<AnswerPhase, 1> feed{AnswerPhase{a.Z.first(n), 1.0}};
-  const AnswerCheck c = checkAnswer(a.NCOMP, a.state->T, a.state->P, feed);
-  switch (c.verdict) {
-    case AnswerVerdict::Stable:
-      return flash::FeedVerdict::Stable;
-    case AnswerVerdict::Untested:
-      return flash::FeedVerdict::Untested;
-    default:
-      return flash::FeedVerdict::Unstable;
-  }
-}
-
 void confirmStabilityVerdict(std::int32_t n, double t, double p, std::span<const double> z,
                              std::span<double> x, std::span<double> y, double& frac,
                              std::span<double> k, std::int32_t& isplit, std::int32_t iprint,

@@ -122,9 +122,15 @@ void confirmStabilityVerdict(std::int32_t n, double t, double p, std::span<const
                              std::span<double> k, std::int32_t& isplit, std::int32_t iprint,
                              std::int32_t& ierr);
 
-// The feed check the router's two-phase route asks before it accepts a single phase: the
-// check of the feed Z of A as one phase at A's T and P.
-flash::FeedVerdict feedVerdict(const flash::IsothermalFlash& a);
+// The router's check of a whole answer in A (its slot, fillSplitCheck; see
+// flash::SplitVerdict): the phases of the answer by checkAnswer on the equation's basis, or by
+// checkFreeWaterAnswer where the set decants water from a feed that holds some. To settle a
+// refuted answer on the equation's basis the feed is split (STABL) from the check's trial, at
+// most twice; a split the check lets stand replaces the answer, two liquids in the kept
+// liquid-liquid arrays (keepTwoLiquids) where the set names liquid-liquid K-values, and is
+// refused (SecondLiquid) where it does not. A free-water answer is not settled. Allocates
+// nothing.
+flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitCheckMode mode);
 
 // A counter of the checks made and of the tangent-plane minimisations they ran, for the
 // benchmark's cost figures.

@@ -15,7 +15,7 @@ void installSlots() {
   flash::fillThreePhaseFlash(&FLAS3P);
   flash::fillFreeWaterFlash(&FLS3W1);
   flash::fillGibbsFlash(&FLASGB);
-  flash::fillFeedCheck(&feedVerdict);
+  flash::fillSplitCheck(&routerSplitCheck);
   installKeptResets();
 }
 

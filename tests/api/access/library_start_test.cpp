@@ -45,7 +45,7 @@ TEST(LibraryStart, FillsEverySlotOnce) {
         "phase::StoreLoad", "phase::StoreComponentValues", "phase::StoreForget",
         "phase::KinematicViscosityBlend", "phase::WaterProperty", "flash::SpecificationValue",
         "flash::ThreePhaseFlash", "flash::FreeWaterFlash", "flash::GibbsFlash",
-        "flash::FeedCheck"}) {
+        "flash::AnswerSplitCheck"}) {
     EXPECT_TRUE(before.contains(name)) << name;
   }
   // A second start changes nothing: a test's scoped replacement is not undone by it.

@@ -19,6 +19,7 @@
 #include "flash/multiphase/slots.hpp"
 #include "flash_support.hpp"
 #include "services/run_options.hpp"
+#include "support/allocation_counter.hpp"
 
 namespace {
 
@@ -165,6 +166,43 @@ TEST_F(NewtonRoute, TheDefaultFlashAfterBothFailStartsAfresh) {
   EXPECT_EQ(r.fracv, d.fracv);
   EXPECT_EQ(r.fracl, d.fracl);
   EXPECT_EQ(phases, plain);
+}
+
+}  // namespace
+
+namespace {
+
+// The answer check the router makes of every answer of this route takes nothing from the heap
+// once warm: a split the substitution flash gives (the feed well inside the envelope), and the
+// Newton split after the substitution flash's single phase of an unstable feed.
+TEST_F(NewtonRoute, CheckedAnswersAllocateNothingWarm) {
+  std::array<std::vector<double>, 3> phases;
+  for (auto& ph : phases) ph.assign(2, 0.0);
+  std::vector<double> comp(2);
+  api_flash::FlashRequest in;
+  in.tempin = kRouteT;
+  in.presin = kRouteP * 1000.0;
+  in.iftype = 1;
+  in.ncomp = 2;
+  api_flash::FlashResults r;
+  r.compV = phases[0];
+  r.compL = phases[1];
+  r.compW = phases[2];
+  for (const double z1 : {0.5, 0.7925}) {
+    SCOPED_TRACE(z1);
+    std::int32_t ierr = 99;
+    comp = {z1, 1.0 - z1};
+    api_flash::VFLASH(0, "FEED", in, comp, r, ierr);
+    ASSERT_EQ(ierr, 0);
+    const std::size_t before = testing_support::allocationCount();
+    for (int k = 0; k < 5; ++k) {
+      comp[0] = z1;
+      comp[1] = 1.0 - z1;
+      api_flash::VFLASH(0, "FEED", in, comp, r, ierr);
+    }
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(testing_support::allocationCount(), before);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+// The router's check of a whole answer: the phases an algorithm of the router returned, judged
+// by the answer check with the model of the set that answers, and a refuted answer settled on
+// a split from the check's trial where one stands.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
+
+#include "flash/flash.hpp"
+#include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/gibbs_flash.hpp"
+#include "flash/multiphase/multiphase_frame.hpp"
+#include "flash/multiphase/stability.hpp"
+#include "methods/methods.hpp"
+#include "problem/problem.hpp"
+
+namespace multiphase {
+namespace {
+
+constexpr std::int32_t kRouterLiquidLiquidLevel = 2;
+// Splits of the feed tried from the trials of successive checks.
+constexpr std::int32_t kSettleRounds = 2;
+
+bool setHasLiquidLiquid() {
+  return flash::hasCode(methods::MSPTRS.classes(kRouterLiquidLiquidLevel).code);
+}
+
+// Whether the answer is judged on the free-water model: the set decants water and the feed
+// holds some.
+bool freeWaterModel(const flash::IsothermalFlash& a) {
+  const std::int32_t w = problem::THCTL.idecnt;
+  return w >= 1 && w <= std::min(a.NCOMP, kStabilityComponents) &&
+         a.Z[static_cast<std::size_t>(w - 1)] > 0.0;
+}
+
+// The feed of A normalised into OUT; false when it sums to no positive number.
+bool routerFeed(const flash::IsothermalFlash& a, std::size_t n, std::span<double> out) {
+  double s = 0.0;
+  for (std::size_t i = 0; i < n; ++i) s += a.Z[i] > 0.0 && std::isfinite(a.Z[i]) ? a.Z[i] : 0.0;
+  if (!(s > 0.0) || !std::isfinite(s)) return false;
+  for (std::size_t i = 0; i < n; ++i) out[i] = a.Z[i] > 0.0 && std::isfinite(a.Z[i]) ? a.Z[i] / s : 0.0;
+  return true;
+}
+
+// Whether the refutation C shows a second liquid: its trial is a liquid, and the phases it
+// refuted hold a liquid already (the one it proved unstable, or another).
+bool secondLiquidShown(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,
+                       const AnswerCheck& c) {
+  const std::span<const double> trial(c.trial.data(), static_cast<std::size_t>(n));
+  const PhaseIdentity w = identifyPhase(n, t, p, trial);
+  if (!w.evaluated || w.vapour) return false;
+  for (const AnswerPhase& ph : phases) {
+    if (!(ph.amount > 0.0)) continue;
+    const PhaseIdentity id = identifyPhase(n, t, p, ph.x);
+    if (id.evaluated && !id.vapour) return true;
+  }
+  return false;
+}
+
+// The vapour-liquid split X (liquid), Y (vapour), FRAC (Y's share) into A's answer, the
+// lighter phase in the vapour's words.
+void putVapourLiquid(flash::IsothermalFlash& a, std::size_t n, std::span<const double> x,
+                     std::span<const double> y, double frac) {
+  const PhaseIdentity ix = identifyPhase(a.NCOMP, a.state->T, a.state->P, x);
+  const PhaseIdentity iy = identifyPhase(a.NCOMP, a.state->T, a.state->P, y);
+  const bool swap = ix.evaluated && iy.evaluated && ix.z > iy.z;
+  const std::span<const double> vapour = swap ? x : y, liquid = swap ? y : x;
+  for (std::size_t i = 0; i < n; ++i) {
+    a.X[i] = liquid[i];
+    a.Y[i] = vapour[i];
+    a.XK[i] = liquid[i] > 0.0 ? vapour[i] / liquid[i] : 1.0;
+  }
+  a.state->FVAPOR = swap ? 1.0 - frac : frac;
+  a.state->FLIQHC = 1.0 - a.state->FVAPOR;
+  a.state->FTOTLQ = a.state->FLIQHC;
+  a.state->FWATER = 0.0;
+  flash::MPFRC1() = -1.0;
+  flash::MPFRC2() = -1.0;
+}
+
+// The refuted answer PHASES of A settled: the feed split (STABL) from the trial of the
+// refutation C, the split checked, and, when it stands, put into A. Returns the verdict.
+flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhase> phases,
+                           AnswerCheck c) {
+  const std::int32_t n = a.NCOMP;
+  const auto nn = static_cast<std::size_t>(n);
+  const double t = a.state->T, p = a.state->P;
+  const bool liquidLiquid = setHasLiquidLiquid();
+  std::array<double, kLda> feed{}, lnk{}, x{}, y{}, startK{};
+  if (!routerFeed(a, nn, feed)) return flash::SplitVerdict::Unstable;
+  std::span<const AnswerPhase> refuted = phases;
+  std::array<AnswerPhase, 2> split{};
+  // A refutation that no split settles: a second liquid the set cannot represent where its
+  // trial is a liquid beside a liquid of the refuted phases, else unstable.
+  const auto unsettled = [&](bool secondLiquid) {
+    return secondLiquid ? flash::SplitVerdict::SecondLiquid : flash::SplitVerdict::Unstable;
+  };
+  for (std::int32_t round = 0; round < kSettleRounds; ++round) {
+    const bool secondLiquid = !liquidLiquid && secondLiquidShown(n, t, p, refuted, c);
+    splitStart(n, refuted[c.phase].x, c, lnk);
+    for (std::size_t i = 0; i < nn; ++i) startK[i] = std::exp(lnk[i]);
+    double frac = 0.5;
+    std::int32_t isplit = 0, ierr = 0;
+    STABL(n, t, p, lnk, std::span<const double>(feed.data(), nn), x, y, frac, isplit, 0, ierr);
+    if (ierr != 0 || isplit != 1 || !(frac > 0.0 && frac < 1.0)) return unsettled(secondLiquid);
+    split[0] = {std::span<const double>(x.data(), nn), 1.0 - frac};
+    split[1] = {std::span<const double>(y.data(), nn), frac};
+    c = checkAnswer(n, t, p, split);
+    if (c.verdict == AnswerVerdict::Stable) {
+      const PhaseIdentity ix = identifyPhase(n, t, p, split[0].x);
+      const PhaseIdentity iy = identifyPhase(n, t, p, split[1].x);
+      if (ix.evaluated && iy.evaluated && !ix.vapour && !iy.vapour) {
+        if (!liquidLiquid) return flash::SplitVerdict::SecondLiquid;
+        const bool yFirst = firstLiquid(split[1].x, split[0].x, a.Z.first(nn));
+        const bool kept =
+            keepTwoLiquids(a, yFirst ? split[1].x : split[0].x, yFirst ? split[0].x : split[1].x,
+                           yFirst ? frac : 1.0 - frac, std::span<const double>(startK.data(), nn));
+        return kept ? flash::SplitVerdict::Settled : flash::SplitVerdict::Unstable;
+      }
+      putVapourLiquid(a, nn, split[0].x, split[1].x, frac);
+      return flash::SplitVerdict::Settled;
+    }
+    if (c.verdict != AnswerVerdict::Unstable) return flash::SplitVerdict::Unstable;
+    refuted = split;
+  }
+  // The rounds ran out on a refuted split.
+  return unsettled(!liquidLiquid && secondLiquidShown(n, t, p, refuted, c));
+}
+
+}  // namespace
+
+flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitCheckMode mode) {
+  if (a.NCOMP < 1 || a.NCOMP > kStabilityComponents || !answerCheckServes()) {
+    return flash::SplitVerdict::Untested;
+  }
+  if (freeWaterModel(a)) {
+    const AnswerCheck c = checkFreeWaterAnswer(a);
+    if (c.verdict == AnswerVerdict::Untested) return flash::SplitVerdict::Untested;
+    return c.verdict == AnswerVerdict::Stable ? flash::SplitVerdict::Stable
+                                              : flash::SplitVerdict::Unstable;
+  }
+  std::array<AnswerPhase, 4> held{};
+  const std::span<const AnswerPhase> phases = threePhaseAnswer(a, held);
+  const AnswerCheck c = checkAnswer(a.NCOMP, a.state->T, a.state->P, phases);
+  switch (c.verdict) {
+    case AnswerVerdict::Stable:
+      return flash::SplitVerdict::Stable;
+    case AnswerVerdict::Untested:
+      return flash::SplitVerdict::Untested;
+    case AnswerVerdict::Fault:
+      return flash::SplitVerdict::Unstable;
+    case AnswerVerdict::Unstable:
+      break;
+  }
+  if (mode == flash::SplitCheckMode::Judge) return flash::SplitVerdict::Unstable;
+  return settle(a, phases, c);
+}
+
+}  // namespace multiphase

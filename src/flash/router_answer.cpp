@@ -1,0 +1,55 @@
+// What the router keeps of its answers: the balance of an answer over its phases, and why its
+// last call refused one.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "flash/algorithms.hpp"
+#include "flash/flash_state.hpp"
+#include "flash/kept_resets.hpp"
+#include "flash/liquid_liquid_arrays.hpp"
+#include "problem/problem.hpp"
+
+namespace flash {
+namespace {
+
+RouterRefusal refusal = RouterRefusal::None;
+
+}  // namespace
+
+void kept_values::routerRefusal() { refusal = RouterRefusal::None; }
+
+RouterRefusal lastRouterRefusal() { return refusal; }
+
+void clearRouterRefusal() { refusal = RouterRefusal::None; }
+
+void refuseForSecondLiquid() { refusal = RouterRefusal::SecondLiquid; }
+
+double balanceMiss(const IsothermalFlash& a, bool liquidLiquid) {
+  constexpr double kNone = std::numeric_limits<double>::infinity();
+  const auto n = static_cast<std::size_t>(std::max(a.NCOMP, 0));
+  double total = 0.0;
+  for (std::size_t i = 0; i < n; ++i) total += a.Z[i];
+  if (!(total > 0.0) || !std::isfinite(total)) return kNone;
+  const SplitState& s = *a.state;
+  const double fv = s.FVAPOR > 0.0 ? s.FVAPOR : 0.0;
+  const double fl = s.FLIQHC > 0.0 ? s.FLIQHC : 0.0;
+  const double fw = s.FWATER > 0.0 ? s.FWATER : 0.0;
+  const double m1 = MPFRC1(), m2 = MPFRC2();
+  const bool twoLiquids = liquidLiquid && m1 > 0.0 && m2 > 0.0;
+  const LiquidLiquidArrays kept = twoLiquids ? liquidLiquidArrays(n) : LiquidLiquidArrays{};
+  const std::int32_t water = problem::THCTL.idecnt;
+  double miss = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    double held = fv > 0.0 ? fv * a.Y[i] : 0.0;
+    if (fl > 0.0) held += twoLiquids ? fl * (m1 * kept.FWX1[i] + m2 * kept.FWX2[i]) : fl * a.X[i];
+    if (fw > 0.0 && water >= 1 && i == static_cast<std::size_t>(water - 1)) held += fw;
+    const double d = std::abs(held - a.Z[i] / total);
+    if (!std::isfinite(d)) return kNone;
+    miss = std::max(miss, d);
+  }
+  return miss;
+}
+
+}  // namespace flash
