@@ -189,10 +189,13 @@ bool readHeaders(CurveHeaders& h) {
   const LoadedSector source = LoadedSector::atWord(SectorKind::Integer, kSourceUnit);
   const LoadedSector rates = LoadedSector::realItem(kRateSector);
   const LoadedSector phaseWords = LoadedSector::integerItem(kPhasePointSector);
-  storage::SBSETC(UNITWK.words, UNITWK.block);
-  h.pointerEntries = storage::SBCUR.count(SectorKind::Pointer) >= 1
-                         ? std::max(storage::SBCUR.length(SectorKind::Pointer, 1), 0)
-                         : 0;
+  // A unit without a block has no point blocks either: its headers all read as missing.
+  if (!UNITWK.noBlock) {
+    storage::SBSETC(UNITWK.words, UNITWK.block);
+    h.pointerEntries = storage::SBCUR.count(SectorKind::Pointer) >= 1
+                           ? std::max(storage::SBCUR.length(SectorKind::Pointer, 1), 0)
+                           : 0;
+  }
 
   h.stored = orZero(count.integer(1));
   h.curves = std::clamp(h.stored, 0, kMostCurves);
