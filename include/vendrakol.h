@@ -108,9 +108,12 @@ VENDRAKOL_EXPORT void PACLOS(void);
  * IERR: 0 success; 1 the class, identifier or attribute is not supported, the object is of
  * another kind, the value is of another type than the call returns (" WARNING: " line), or
  * the unit's data block lacks what the attribute reads: no block (" UNIT DATA BLOCK MISSING
- * FOR " the attribute " OF " the unit), words its pointer's used length leaves out, or a
- * result sector shorter than the element the attribute reads (" UNIT DATA BLOCK TOO SHORT
- * FOR "); only the attributes that read what is lacking are refused;
+ * FOR " the attribute " OF " the unit), words its pointer's used length leaves out, a block
+ * that ends before the places its unit's layout names, or a result sector shorter than the
+ * element the attribute reads (" UNIT DATA BLOCK TOO SHORT FOR "); only the attributes that
+ * read what is lacking are refused. A heating curve whose points cannot be read refuses its
+ * point attributes (" CURVE POINTS MISSING FOR "), and one whose rate is missing every
+ * attribute of its unit (" CURVE RATE MISSING FOR "). No other positive status is returned;
  * -1 success with a warning. Messages are lines on standard output, each beginning with a
  * blank. A stored value that is missing comes back as 0.0 or 0.
  *

@@ -176,17 +176,23 @@ bool knownUnitSet(std::int32_t iset) {
          (iset >= services::kFirstUnitCode && iset <= services::kLastLabelCode);
 }
 
+// Lines printed so far: a request knows from it whether its reader wrote one.
+std::uint64_t printedLines = 0;
+
 // A value the reader took from a unit's data block that the block does not hold (no block,
 // or one shorter than the words the attribute reads) is missing, never a stored 0.0: the
-// request fails with its line.
-void refuseShortfall(Request& request) {
+// request fails with its line. A request its reader refused without a line of its own (on
+// a word the block lacks, such as a key or a flag that decides the answer) gets this line.
+void refuseShortfall(Request& request, std::uint64_t linesBefore) {
   const BlockShortfall found = takeBlockShortfall();
-  if (found == BlockShortfall::None || !succeeded(request)) return;
+  if (found == BlockShortfall::None) return;
+  if (!succeeded(request) && printedLines != linesBefore) return;
   printLine(std::string(found == BlockShortfall::Missing ? " UNIT DATA BLOCK MISSING"
                                                              : " UNIT DATA BLOCK TOO SHORT") +
             " FOR " + columns(request.attr, kAttrColumns) + " OF " +
             columns(request.id, kIdColumns));
   request.ierr = kRefused;
+  request.blockShort = true;
 }
 
 }  // namespace
@@ -261,7 +267,10 @@ void Request::nullMissing() {
   }
 }
 
-void printLine(std::string_view line) { platform::writeLine(services::IOUNIT.output, line); }
+void printLine(std::string_view line) {
+  ++printedLines;
+  platform::writeLine(services::IOUNIT.output, line);
+}
 
 std::string columns(std::string_view text, std::size_t n) {
   std::string shown(text.substr(0, std::min(n, text.size())));
@@ -290,8 +299,9 @@ void PADATX(std::string_view cls, Request& request) {
     if (!services::sameText(cls, entry.name)) continue;
     // A request made inside another keeps the shortfall of the one around it.
     const BlockShortfall outer = takeBlockShortfall();
+    const std::uint64_t linesBefore = printedLines;
     entry.reader(request);
-    refuseShortfall(request);
+    refuseShortfall(request, linesBefore);
     if (outer != BlockShortfall::None) noteBlockShortfall();
     return;
   }
@@ -398,11 +408,13 @@ void deliverReals(Request& request, bool typed, std::span<float> rval) {
 }
 
 std::int32_t nestedInteger(std::string_view cls, std::string_view attr, std::string_view id,
-                           std::int32_t& value) {
+                           std::int32_t& value, bool* blockShort) {
   if (depth >= kDepths) return kRefused;
   Request request{attr, id};
   request.iunset = 0;
-  if (!run(cls, request, ValueType::Integer, " NOT INTEGER TYPE")) return request.ierr;
+  const bool typed = run(cls, request, ValueType::Integer, " NOT INTEGER TYPE");
+  if (blockShort != nullptr) *blockShort = request.blockShort;
+  if (!typed) return request.ierr;
   if (succeeded(request) && request.count >= 1) value = request.integer(1);
   return request.ierr;
 }

@@ -71,6 +71,7 @@ struct Request {
   std::int32_t iucls = kNoUnit;
   std::int32_t ierr = 0;
   bool warnedImplausible = false;  // the implausible-value line was printed
+  bool blockShort = false;         // refused for words its unit's data block lacks
   // When set, every name the reader compares ATTR with (is) is appended, in the order it
   // compares them: a reader asked for a name it does not know lists every name it serves
   // for the unit or stream of ID (the attribute reference of tools/ is made this way).
@@ -167,9 +168,10 @@ void deliverReals(Request& request, bool typed, std::span<float> rval);
 
 // A nested integer request of a reader (the column's algorithm type, the exchanger's
 // utility flag): VALUE keeps its preset unless the reader delivers an integer. Returns the
-// request's IERR. Runs in buffers of its own, so the outer request's values stay.
+// request's IERR; BLOCKSHORT (when given) receives whether it was refused for words the
+// unit's data block lacks. Runs in buffers of its own, so the outer request's values stay.
 std::int32_t nestedInteger(std::string_view cls, std::string_view attr, std::string_view id,
-                           std::int32_t& value);
+                           std::int32_t& value, bool* blockShort = nullptr);
 
 // PAUOM1: the printable label of a returned unit-class code ICODE in unit set ISET (0 the
 // current set, 1-7, or a unit code 10-474 taken as a set). ISTAT 1 for ICODE 0 (a blank

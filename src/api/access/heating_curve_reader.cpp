@@ -19,15 +19,18 @@
 // value at element 2j - 1 and its liquid value at 2j (pairs). The block is read into the
 // kind-2 area of the point buffer (PAHCRN), the second unit work area, which stays allocated
 // between requests. A curve whose block is missing, longer than the kind-2 area, or whose
-// sectors hold fewer points than the curve has, answers IERR 99 and no value, COUNT keeping
-// the number of curves n. A curve holds at most 100 points; COUNT is the number of values
-// filled. A point attribute the reader does not know is named once per curve and refused,
-// COUNT the number of points a known one would fill.
+// sectors hold fewer points than the curve has, refuses a point attribute (IERR 1, the line
+// " CURVE POINTS MISSING FOR ", the attribute, " OF " and the unit) with no value, COUNT
+// keeping the number of curves n; a curve whose rate is missing refuses every request of the
+// unit (" CURVE RATE MISSING FOR "), COUNT 0. A curve holds at most 100 points; COUNT is the
+// number of values filled. A point attribute the reader does not know is named once per curve
+// and refused, COUNT the number of points a known one would fill.
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "api/access/access.hpp"
@@ -60,12 +63,13 @@ constexpr std::int32_t kReadOnly = 10;     // SRSET mode: current, unchanged, un
 
 constexpr std::int32_t kMostCurves = 50;
 constexpr std::int32_t kMostPoints = 100;
-constexpr std::int32_t kCurveLost = 99;  // IERR of a request a curve cannot answer
+constexpr std::size_t kAttrColumns = 20;
+constexpr std::size_t kIdColumns = 12;
 constexpr double kMissingBelow = -1.0e35;
 
 // The point buffer: two leading words, the kind-1 and kind-3 arrays, a gap of 10 reals, then
 // the kind-2 and kind-4 arrays as 8-byte reals. A buffer beyond kMostBufferWords is refused
-// (damaged array codes), and the curves then answer IERR 99.
+// (damaged array codes), and the curves' points then are refused as missing.
 constexpr std::int64_t kLeadingWords = 2;
 constexpr std::int64_t kGapReals = 10;
 constexpr std::int64_t kSpareWords = 20;
@@ -189,10 +193,13 @@ bool readHeaders(CurveHeaders& h) {
   const LoadedSector source = LoadedSector::atWord(SectorKind::Integer, kSourceUnit);
   const LoadedSector rates = LoadedSector::realItem(kRateSector);
   const LoadedSector phaseWords = LoadedSector::integerItem(kPhasePointSector);
-  storage::SBSETC(UNITWK.words, UNITWK.block);
-  h.pointerEntries = storage::SBCUR.count(SectorKind::Pointer) >= 1
-                         ? std::max(storage::SBCUR.length(SectorKind::Pointer, 1), 0)
-                         : 0;
+  // A unit without a block has no point blocks either: its headers all read as missing.
+  if (!UNITWK.noBlock) {
+    storage::SBSETC(UNITWK.words, UNITWK.block);
+    h.pointerEntries = storage::SBCUR.count(SectorKind::Pointer) >= 1
+                           ? std::max(storage::SBCUR.length(SectorKind::Pointer, 1), 0)
+                           : 0;
+  }
 
   h.stored = orZero(count.integer(1));
   h.curves = std::clamp(h.stored, 0, kMostCurves);
@@ -328,8 +335,15 @@ std::int32_t elementOf(Element element, std::int32_t j) {
   return j;
 }
 
-// PAHCRD: the points of every curve for point attribute A, curve 1's first. IERR 99, COUNT n
-// and no value when a curve cannot be read.
+// A request a curve cannot answer: IERR 1 and the line WHAT, the attribute and the unit.
+void refuseCurve(Request& request, std::string_view what) {
+  printLine(std::string(what) + columns(request.attr, kAttrColumns) + " OF " +
+            columns(request.id, kIdColumns));
+  request.ierr = kRefused;
+}
+
+// PAHCRD: the points of every curve for point attribute A, curve 1's first. Refused, COUNT n
+// and no value, when a curve's points cannot be read.
 void PAHCRD(Request& request, const PointAttribute& a, const CurveHeaders& h) {
   request.setType(ValueType::Real);
   request.elen = 4;
@@ -356,7 +370,7 @@ void PAHCRD(Request& request, const PointAttribute& a, const CurveHeaders& h) {
         held && block.length(a.word, offset) >= last &&
         (a.form != Form::PerWeight || block.length(kMolecularWeightWord, weightOffset) >= last);
     if (!enough) {
-      request.ierr = kCurveLost;
+      refuseCurve(request, " CURVE POINTS MISSING FOR ");
       request.count = h.curves;
       return;
     }
@@ -403,7 +417,7 @@ void PAHCRV(Request& request) {
   CurveHeaders h;
   if (!readHeaders(h)) {
     // A curve without its rate ends the request.
-    request.ierr = kCurveLost;
+    refuseCurve(request, " CURVE RATE MISSING FOR ");
     request.count = 0;
     return;
   }

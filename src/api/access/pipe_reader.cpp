@@ -9,6 +9,9 @@
 //   H94    the results, at the elements of the attribute table
 //   H98    segment s at the 14 elements from n + 4 + 14 (s - 1) on: rows 1 to 12 of the
 //          profile, 13 the flow-regime code, 14 unused
+// The profile holds the first 50 segments of the stored count; a segment sector that holds
+// fewer records than that lacks the rest, and the profile attributes are refused with the
+// line of a short block.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -113,6 +116,7 @@ enum PipePlace : std::int32_t {
   kPipeRegimeOutlet,
   kPipeSegments,
   kPipeRegimes,
+  kPipeRecordsHeld,  // the sector holds a record of every segment the profile returns
   kPipeFirstRow,
 };
 
@@ -134,6 +138,11 @@ void PAPIPD(PipeTables& t, SlotShortfalls& lacking) {
       (std::int64_t{headerRealLength(kSegments)} - n - kSegmentStart + 1) / kSegmentReals;
   t.segments = static_cast<std::int32_t>(
       std::clamp<std::int64_t>(std::min<std::int64_t>(t.storedSegments, held), 0, kMostSegments));
+  if (held < std::min<std::int64_t>(t.storedSegments, kMostSegments)) {
+    // Records the count names and the sector lacks: the profile is not the stored one.
+    noteBlockShortfall();
+    lacking.keep(kPipeRecordsHeld);
+  }
   for (std::int32_t s = 1; s <= t.segments; ++s) {
     const std::int32_t first = n + kSegmentStart + kSegmentReals * (s - 1);
     auto& column = t.profile[static_cast<std::size_t>(s - 1)];
@@ -181,6 +190,7 @@ void PAPIPE(Request& request) {
     lacking.answered(kPipeSegments);
   } else if (request.is("SegFlowRegime")) {
     lacking.answered(kPipeSegments);
+    lacking.answered(kPipeRecordsHeld);
     lacking.answered(kPipeRegimes);
     request.setType(ValueType::Integer);
     request.iucls = kNoUnit;
@@ -194,6 +204,7 @@ void PAPIPE(Request& request) {
       if (!request.is(a.attr)) continue;
       matched = true;
       lacking.answered(kPipeSegments);
+      lacking.answered(kPipeRecordsHeld);
       lacking.answered(kPipeFirstRow + a.slot - 1);
       request.iucls = a.cls;
       request.count = t.segments;

@@ -211,7 +211,9 @@ void readMachine(Request& request, Machine machine) {
     lacking.answered(kOutletPresSlot);
     answerReal(request, pressureRatio(s), kNoUnit);
   } else if (compressor && request.is("AcTempCalc") && std::abs(s[kCoolerDutySlot - 1]) == 0.0) {
-    // Without a cooler duty the temperature is 0.0 in every set, not a converted zero.
+    // Without a cooler duty the temperature is 0.0 in every set, not a converted zero; a
+    // duty the block lacks fails the request.
+    lacking.answered(kCoolerDutySlot);
     answerReal(request, 0.0, kNoUnit);
     request.iucls = kTemperatureClass;
   } else if (!answerFromSlots(request, rest, s, &lacking)) {

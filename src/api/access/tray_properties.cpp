@@ -327,7 +327,8 @@ bool PATRP2(Request& request, const Attribute& a, std::int32_t nt) {
   }
   // 1. The disk pointer in the last entry of the column block's disk-pointer sector 1.
   const LoadedUnit& loaded = UNITWK;
-  if (loaded.unit == 0) return false;
+  // A column without a block has no tray-property block either.
+  if (loaded.unit == 0 || loaded.noBlock) return false;
   storage::SBSETC(loaded.words, loaded.block);
   const std::int32_t entries = storage::SBCUR.count(storage::SectorKind::Pointer) >= 1
                                    ? storage::SBCUR.length(storage::SectorKind::Pointer, 1)

@@ -289,10 +289,14 @@ services::FixedText<16> PAUCLS(std::string_view id) {
   name.assign(names->cls);
   if (code == kColumnType) {
     std::int32_t algorithm = 0;
-    if (nestedInteger("Colu", "AlgorithmType", id, algorithm) == kOk &&
+    bool blockShort = false;
+    if (nestedInteger("Colu", "AlgorithmType", id, algorithm, &blockShort) == kOk &&
         algorithm == kLiquidExtractor) {
       name.assign("Llex");
     }
+    // An algorithm the column's block lacks leaves the class unknown: the request that asks
+    // for it fails as the algorithm's did.
+    if (blockShort) noteBlockShortfall();
   }
   return name;
 }
@@ -358,6 +362,17 @@ std::int64_t sectorWordsAt(std::int32_t w) {
   return -1;
 }
 
+// Header word W of the loaded block, which the unit's layout gives a sector's offset: a header
+// word past the words loaded is one the block lacks (a block shorter than its header words,
+// or no block), noted as a shortfall whether or not the block on disk reaches it; so is one
+// within the block that holds no sector's offset (a header too short for the word, whose
+// place holds sector data).
+bool holdsHeaderWord(std::int32_t w) {
+  if (holds(w) && (UNITWK.noBlock || sectorWordsAt(w) >= 0)) return true;
+  if (UNITWK.unit != 0 && w >= 1) noteBlockShortfall();
+  return false;
+}
+
 // Word LAST of the sector at header word W (counted from 1) lies within the sector; a word
 // beyond it, or of a header word that names no sector, is noted as a shortfall.
 bool withinSector(std::int32_t w, std::int64_t last) {
@@ -370,7 +385,7 @@ bool withinSector(std::int32_t w, std::int64_t last) {
 }  // namespace
 
 double headerReal(std::int32_t w, std::int32_t e) {
-  if (e < 1 || !holdsOrNote(w) || !withinSector(w, 2 * std::int64_t{e})) return RMISS;
+  if (e < 1 || !holdsHeaderWord(w) || !withinSector(w, 2 * std::int64_t{e})) return RMISS;
   const std::int64_t first = std::int64_t{blockWord(w)} + 2 * std::int64_t{e} - 1;
   if (!holdsOrNote(first) || !holdsOrNote(first + 1)) return RMISS;
   const auto low = static_cast<std::uint32_t>(blockWord(first));
@@ -379,7 +394,7 @@ double headerReal(std::int32_t w, std::int32_t e) {
 }
 
 std::int32_t headerInteger(std::int32_t w, std::int32_t e) {
-  if (e < 1 || !holdsOrNote(w)) return IMISS;
+  if (e < 1 || !holdsHeaderWord(w)) return IMISS;
   const std::int64_t k = std::int64_t{blockWord(w)} + e;
   return holdsOrNote(k) ? blockWord(k) : IMISS;
 }
@@ -390,7 +405,11 @@ std::int32_t systemElement(std::int32_t sector, std::int32_t e) {
   }
   const auto s = static_cast<std::size_t>(sector);
   if (UNITWK.systemStart(s) == NOCORE || e < 1 || e > UNITWK.systemLength(s)) {
-    if (e >= 1 && (UNITWK.noBlock || e <= UNITWK.systemDeclared(s))) noteBlockShortfall();
+    // A unit block has every system sector: one its header does not declare is one it lacks.
+    const bool undeclared = sector > UNITWK.sectorCounts(storage::kindIndex(SectorKind::System));
+    if (e >= 1 && (UNITWK.noBlock || undeclared || e <= UNITWK.systemDeclared(s))) {
+      noteBlockShortfall();
+    }
     return IMISS;
   }
   return storage::CORSTO[UNITWK.systemStart(s) + e];

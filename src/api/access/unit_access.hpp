@@ -93,7 +93,8 @@ std::int32_t PAUNID(std::string_view id);
 void PAULOD(std::int32_t n, std::int32_t mode, std::int32_t& itype);
 
 // The 16-character type name and class name of the unit named ID; "N/A" for an identifier
-// that names no active unit and for a type without a name.
+// that names no active unit and for a type without a name. The class of a column whose
+// block lacks its algorithm type is "Colu", noted as a shortfall of the request.
 services::FixedText<16> PAUTYP(std::string_view id);
 services::FixedText<16> PAUCLS(std::string_view id);
 
@@ -117,11 +118,14 @@ std::int32_t PAIMAP();
 
 // Places of the loaded block (see the top of this file). An element outside the words loaded
 // is missing (RMISS, IMISS) and, within the block on disk, noted as a shortfall of the block;
-// so is every element of a unit without a block. A real element beyond the sector the header
-// word names (by the length the block's header gives it), or of a header word that names no
-// sector, is missing and noted too: a result sector shorter than the element read. Integer
-// sectors are read as far as the words loaded (control words a unit leaves unwritten read as
-// missing, as they always did).
+// so is every element of a unit without a block. A header word past the words loaded, or one
+// that holds no sector's offset (a block too short for the header words of its unit's
+// layout), is missing and noted whichever the kind. A real element beyond the sector the
+// header word names (by the length the block's header gives it) is missing and noted too: a
+// result sector shorter than the element read. Integer sectors are read as far as the words
+// loaded (control words a unit leaves unwritten read as missing, as they always did). A
+// system sector the block's header does not declare is one the block lacks: its elements are
+// missing and noted.
 double headerReal(std::int32_t w, std::int32_t e);
 std::int32_t headerInteger(std::int32_t w, std::int32_t e);
 std::int32_t systemElement(std::int32_t sector, std::int32_t e);

@@ -94,7 +94,10 @@ std::int32_t numberOfSides(std::int32_t utype, std::string_view id) {
     return UNITWK.sides;
   }
   std::int32_t utility = 0;
-  nestedInteger("Hx", "ExchUtilFlag", id, utility);
+  bool blockShort = false;
+  nestedInteger("Hx", "ExchUtilFlag", id, utility, &blockShort);
+  // A flag the block lacks leaves the count unknown: the request fails as the flag's did.
+  if (blockShort) noteBlockShortfall();
   return utility == 0 ? 1 : 2;
 }
 

@@ -266,7 +266,9 @@ void userLiquidDensity(std::int32_t code, std::int32_t nc, std::span<const doubl
 }  // namespace
 
 void resetUserMethods() {
-  UKHDAT.block = services::NODISK;
+  // The data go with their marker: a method without a block of its own sees zeros, not the
+  // block an earlier problem's method left.
+  UKHDAT = UserMethodData{};
   UKHCOM.save[0] = services::IMISS;
 }
 

@@ -125,8 +125,8 @@ struct UserMethodData {
 extern UserMethodData UKHDAT;
 
 // What the problem open does to the user-method state (a kept value, reset by every open):
-// no user data copied (IUDBLK NODISK) and IMISS in the first save word, so the first call
-// clears both save areas.
+// no user data copied (IUDBLK NODISK, the 2600 values 0.0) and IMISS in the first save word,
+// so the first call clears both save areas.
 void resetUserMethods();
 
 // The user routine slots. Each takes no arguments and reads and writes the records above.

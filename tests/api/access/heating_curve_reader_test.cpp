@@ -259,31 +259,37 @@ TEST_F(EquipmentProblem, HeatingCurvesAreCappedAtFiftyCurvesOfAHundredPoints) {
   }
 }
 
-TEST_F(EquipmentProblem, HeatingCurvesThatCannotBeReadAnswerStatus99) {
+TEST_F(EquipmentProblem, HeatingCurvesThatCannotBeReadAreRefusedWithALine) {
   // A curve that cannot be read leaves COUNT at the number of curves; a missing rate ends
-  // the request before that is set.
+  // the request before that is set. Each is the refusal the header lists, status 1 with its
+  // line (they answered status 99, which no host was told of, and no line).
   struct Case {
     std::string unit, why;
     std::int32_t count;
+    std::string line;
   };
-  for (const Case& c :
-       std::vector<Case>{{"HCURVE-NOBLK", "curve 2 has no point block", 2},
-                         {"HCURVE-BIG", "the block is longer than the area", 2},
-                         {"HCURVE-SHORT", "4 points, 2 held", 1},
-                         {"HCURVE-ODD", "a curve rate is missing", 0}}) {
+  for (const Case& c : std::vector<Case>{
+           {"HCURVE-NOBLK", "curve 2 has no point block", 2, " CURVE POINTS MISSING FOR "},
+           {"HCURVE-BIG", "the block is longer than the area", 2, " CURVE POINTS MISSING FOR "},
+           {"HCURVE-SHORT", "4 points, 2 held", 1, " CURVE POINTS MISSING FOR "},
+           {"HCURVE-ODD", "a curve rate is missing", 0, " CURVE RATE MISSING FOR "}}) {
     for (const std::string attr : {"Temperatures", "CpLiquid", "MoleRateVapor"}) {
       SCOPED_TRACE(c.unit + " (" + c.why + ") " + attr);
       const auto a = ask("HCurve", attr, c.unit);
-      EXPECT_EQ(a.ierr, 99);
+      EXPECT_EQ(a.ierr, 1);
       EXPECT_EQ(a.count, c.count);
-      EXPECT_EQ(a.out, "");
+      std::string shownAttr = attr, shownId = c.unit;
+      shownAttr.resize(20, ' ');
+      shownId.resize(12, ' ');
+      EXPECT_EQ(a.out, c.line + shownAttr + " OF " +
+                           shownId.substr(0, shownId.find_last_not_of(' ') + 1) + "\n");
     }
   }
   // The curve headers need no point block.
   EXPECT_EQ(ask("HCurve", "NumberOfPoints", "HCURVE-NOBLK").integers, (Ints{2, 3}));
   EXPECT_EQ(ask("HCurve", "NumberOfPoints", "HCURVE-SHORT").integers, Ints{4});
   // A missing rate ends every request of the unit.
-  EXPECT_EQ(ask("HCurve", "NumberOfPoints", "HCURVE-ODD").ierr, 99);
+  EXPECT_EQ(ask("HCurve", "NumberOfPoints", "HCURVE-ODD").ierr, 1);
 }
 
 TEST_F(EquipmentProblem, NegativeStoredCountsAnswerNone) {

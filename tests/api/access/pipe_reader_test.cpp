@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -176,8 +177,6 @@ TEST_F(EquipmentProblem, PipeRegimesAreRenumberedUnderCorrelationTen) {
       {"PIPE-3", 0, {}},
       // A count that is not a number: none.
       {"PIPE-4", 0, {}},
-      // Five stored, two held by the sector; regimes beyond the integers: 0.
-      {"PIPE-5", 5, {0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
@@ -193,6 +192,25 @@ TEST_F(EquipmentProblem, PipeRegimesAreRenumberedUnderCorrelationTen) {
   const auto last = ask("Pipe", "SegDistanceInlet", "PIPE-2");
   ASSERT_EQ(last.count, 50);
   EXPECT_EQ(last.reals[49], 5001.0);
+}
+
+// Five segments stored and two held by the sector: the profile lacks three records. Each
+// profile attribute is refused with the line of a short block (it came back as the two
+// records held, status 0); the stored count still answers.
+TEST_F(EquipmentProblem, PipeWithFewerRecordsThanSegmentsRefusesItsProfile) {
+  const auto n = ask("Pipe", "NumSegments", "PIPE-5");
+  EXPECT_EQ(n.ierr, 0);
+  EXPECT_EQ(n.integers, std::vector<std::int32_t>{5});
+  for (const std::string attr :
+       {"SegFlowRegime", "SegDistanceInlet", "SegPressure", "SegTemperatue", "SegLiquidFrac"}) {
+    SCOPED_TRACE(attr);
+    const auto a = ask("Pipe", attr, "PIPE-5");
+    EXPECT_EQ(a.ierr, 1);
+    std::string shown(attr);
+    shown.resize(20, ' ');
+    EXPECT_EQ(a.out, " UNIT DATA BLOCK TOO SHORT FOR " + shown + " OF PIPE-5\n");
+  }
+  EXPECT_EQ(ask("Pipe", "OutletTemp", "PIPE-5").ierr, 0);
 }
 
 TEST_F(EquipmentProblem, PipeRefusesOtherUnitsAndAttributes) {
@@ -220,6 +238,18 @@ fixtures::ProblemDescription typedPipeDescription() {
                          37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 5, 99,           //
                          51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62, 6, 99}}};
   d.flowsheet.units.push_back(fixtures::activeUnit("PIPE-T", 10012, "PIPE", 1, c));
+  // PIPE-R: two segments stored and held under correlation 10, their regime elements beyond
+  // the integers (-1e12 and infinity).
+  fixtures::UnitBlockContents r;
+  r.integerSectors = {{87, fixtures::integerElements({{26, 10}, {42, 5}})}};
+  std::vector<double> segments(8, 0.0);
+  for (const double regime : {-1.0e12, std::numeric_limits<double>::infinity()}) {
+    for (std::int32_t row = 1; row <= 12; ++row) segments.push_back(row);
+    segments.push_back(regime);
+    segments.push_back(0.0);
+  }
+  r.realSectors = {{94, fixtures::realElements({{5, 2.0}, {98, 0.0}})}, {98, segments}};
+  d.flowsheet.units.push_back(fixtures::activeUnit("PIPE-R", 10012, "PIPE", 1, r));
   return d;
 }
 using TypedPipe = access_tests::OpenedProblem<&typedPipeDescription>;
@@ -242,6 +272,13 @@ TEST_F(TypedPipe, SegmentRecordsStartAtTheirFirstElement) {
   EXPECT_EQ(ask("Pipe", "NumSegments", "PIPE-T").integers, std::vector<std::int32_t>{4});
   EXPECT_EQ(ask("Pipe", "SegFlowRegime", "PIPE-T").integers,
             (std::vector<std::int32_t>{3, 4, 5, 6}));
+}
+
+// A regime code beyond the integers is no code: 0.
+TEST_F(TypedPipe, RegimesBeyondTheIntegersAreZero) {
+  const auto r = ask("Pipe", "SegFlowRegime", "PIPE-R");
+  EXPECT_EQ(r.ierr, 0);
+  EXPECT_EQ(r.integers, (std::vector<std::int32_t>{0, 0}));
 }
 
 }  // namespace

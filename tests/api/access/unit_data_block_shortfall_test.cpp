@@ -186,13 +186,17 @@ const std::vector<ShortSector>& shortSectors() {
   return rows;
 }
 
-// The answers of every attribute of the row's class for its unit, in the problem D.
-std::vector<Answer> classAnswers(const fixtures::ProblemDescription& d, const ShortSector& row) {
+// The answers of every attribute of the row's class (and of the classes MORE) for its unit,
+// in the problem D.
+std::vector<Answer> classAnswers(const fixtures::ProblemDescription& d, const ShortSector& row,
+                                 const std::vector<std::string>& more = {}) {
   testing_support::TempDir dir;
   fixtures::buildProblem(dir.path(), d);
   std::vector<Answer> answers;
   EXPECT_NO_FATAL_FAILURE(access_tests::openProblem(dir, d.name));
-  EXPECT_NO_THROW(answers = answersOf(row.id, {row.cls}));
+  std::vector<std::string> classes{row.cls};
+  classes.insert(classes.end(), more.begin(), more.end());
+  EXPECT_NO_THROW(answers = answersOf(row.id, classes));
   api_access::PACLOS();
   return answers;
 }
@@ -244,6 +248,63 @@ TEST(ShortResultSector, RefusesTheAttributeThatReadsPastItAndNothingElse) {
       EXPECT_NE(d.reals.out.find(line), std::string::npos) << d.reals.out;
     }
     EXPECT_GT(unchanged, 0) << "the unit's other attributes still answer";
+  }
+}
+
+// A unit written with its connections only: its block has no integer or real sector, so the
+// header words of its results lie past the block's end or among its connections. Every value
+// the results would give is refused with its line (the compressor, the LNG exchanger and the
+// shortcut column answered 0.0 with status 0 where a header word lay past the block's end),
+// and what the block still holds answers as from the intact block: the unit's feeds and
+// products in particular.
+TEST(ResultSectorsCut, RefusesEveryResultAndKeepsTheConnections) {
+  const testing_support::StopThrows stop;
+  const fixtures::ProblemDescription intactProblem = fixtures::everyClassProblem("intact");
+  const std::string line = " UNIT DATA BLOCK TOO SHORT FOR ";
+  for (const ShortSector& row : shortSectors()) {
+    SCOPED_TRACE(row.cls + " " + row.id);
+    fixtures::ProblemDescription cut = fixtures::everyClassProblem("cut");
+    bool found = false;
+    for (fixtures::UnitSpec& u : cut.flowsheet.units) {
+      if (u.identifier != row.id || !u.data) continue;
+      u.data->integers.clear();
+      u.data->singles.clear();
+      u.data->reals.clear();
+      u.data->doubles.clear();
+      found = true;
+    }
+    ASSERT_TRUE(found);
+    const std::vector<Answer> intact = classAnswers(intactProblem, row, {"UNIT"});
+    const std::vector<Answer> damaged = classAnswers(cut, row, {"UNIT"});
+    ASSERT_EQ(damaged.size(), intact.size());
+    int refused = 0;
+    for (std::size_t k = 0; k < damaged.size(); ++k) {
+      const Answer& d = damaged[k];
+      const Answer& i = intact[k];
+      SCOPED_TRACE(d.key);
+      if (d.key == "UNIT NumberFeeds" || d.key == "UNIT NumberProducts") {
+        EXPECT_EQ(d.integers.values, i.integers.values);
+        EXPECT_EQ(d.integers.ierr, 0) << d.integers.out;
+      }
+      const std::tuple<const std::int32_t&, const std::string&, bool> calls[] = {
+          {d.reals.ierr, d.reals.out,
+           d.reals.values == i.reals.values && d.reals.ierr == i.reals.ierr},
+          {d.integers.ierr, d.integers.out,
+           d.integers.values == i.integers.values && d.integers.ierr == i.integers.ierr},
+          {d.texts.ierr, d.texts.out,
+           d.texts.values == i.texts.values && d.texts.ierr == i.texts.ierr}};
+      for (const auto& [status, out, same] : calls) {
+        if (same) continue;
+        // Whatever changed is a refusal with the line.
+        EXPECT_EQ(status, 1) << out;
+        EXPECT_NE(out.find(line), std::string::npos) << out;
+        ++refused;
+      }
+      if (d.key == row.cls + " " + row.refused || d.key == row.cls + " " + row.answered) {
+        EXPECT_EQ(d.reals.ierr, 1) << d.reals.out;
+      }
+    }
+    EXPECT_GT(refused, 0) << "the damage is seen";
   }
 }
 

@@ -536,6 +536,53 @@ TEST_F(UserMethods, OpenKeepsTheSetUpFlagOfEachUserSet) {
   storage::FIINIT();
 }
 
+// What the routine of slot 3 last saw of the user data: the first and the last value.
+std::array<float, 2> seenUserData{-1.0F, -1.0F};
+void userDataRoutine() {
+  seenUserData = {phase::UKHDAT.values(1), phase::UKHDAT.values(phase::kUserDataValues)};
+  UKHCOM.isNew = 1;
+  UKHCOM.flag = 0;
+}
+
+// Two problems opened in turn, each with a user-added K-value method 903 whose routine sees
+// the user data at the open's set-up query: the first problem's method has a block of user
+// data (the sample signature 1234 throughout), the second's none. The second sees zeros,
+// not the first problem's block (it saw that block, signature and all, under status 0).
+TEST_F(UserMethods, OpenClearsTheUserDataOfTheProblemBefore) {
+  phase::setUserRoutine(3, &userDataRoutine);
+  for (const bool withBlock : {true, false}) {
+    SCOPED_TRACE(withBlock ? "the first problem, with a block" : "the second, without");
+    testing_support::TempDir dir;
+    fixtures::ProblemDescription d;
+    d.name = withBlock ? "first" : "second";
+    for (const char* name : {"METHANE", "ETHANE"}) {
+      d.components.push_back(fixtures::publishedComponent(name));
+    }
+    fixtures::MethodSetSpec user = fixtures::equationOfStateSet("USER", 102);
+    user.codes[0] = 903;
+    user.slotBlock[0] = 0;
+    if (withBlock) {
+      user.parameterBlocks.push_back([](const std::vector<fixtures::ComponentSpec>&) {
+        fixtures::MethodBlock b;
+        b.reals.assign(3000, 1234.0);
+        return b;
+      });
+      user.slotBlock[0] = static_cast<std::int32_t>(user.parameterBlocks.size());
+    }
+    d.methodSets = {fixtures::equationOfStateSet("PR", 102), user};
+    fixtures::buildProblem(dir.path(), d);
+    seenUserData = {-1.0F, -1.0F};
+
+    std::int32_t iout = 0;
+    methods::PAINIT(dir.file(d.name).string(), dir.path().string(), iout, 0);
+    const float expected = withBlock ? 1234.0F : 0.0F;
+    EXPECT_EQ(seenUserData[0], expected);
+    EXPECT_EQ(seenUserData[1], expected);
+    methods::PAEND();
+    storage::FIINIT();
+  }
+}
+
 // The liquid-density dispatcher reaches a user method through the driver (slot 8, phase 2)
 // and turns its compressibility factor into a density, P / (Z R T).
 TEST_F(UserMethods, LiquidDensityDispatcherUsesTheInstalledRoutine) {
