@@ -145,7 +145,8 @@ VENDRAKOL_EXPORT void PADATI(const char* cls, int32_t cls_length, const char* at
  * of the values, 1 to 7 (1 the internal units: K, kPa); any other value is made 5 and
  * returned. IUCLS out: the unit-class code of the values, for PAUOM1 (see Unit classes
  * below): 0 none, 1 to 50 a class, 100000 + c class c per mole, -1 class 24 per class 17,
- * -2 the reciprocal of class 8. IERR out: the status. */
+ * -2 the reciprocal of class 8, 1000000 u + c class c in unit code u whatever the set (the
+ * specific and API gravities). IERR out: the status. */
 VENDRAKOL_EXPORT void PADATR(const char* cls, int32_t cls_length, const char* attr,
                              int32_t attr_length, const char* id, int32_t id_length,
                              float* rval, int32_t* count, int32_t* iunset, int32_t* iucls,
@@ -153,10 +154,12 @@ VENDRAKOL_EXPORT void PADATR(const char* cls, int32_t cls_length, const char* at
 
 /* The printable label of a unit class. ICODE in: a unit-class code as PADATR returns it in
  * IUCLS (a null address: 0). ISET in: the unit set, 0 the problem's current set, 1 to 7 a
- * named set, 10 to 474 a unit code taken as a set (a null address: 0). ISTAT out: 1 for
- * ICODE 0, for an unknown code (one that is not 0, -1, -2 or a class 1-50 plus 1000 times a
- * modifier 0-999) or set, for a class whose label comes back blank (a damaged label table),
- * and with no problem open, each with a blank label; else 0.
+ * named set, 10 to 474 a unit code taken as a set (a null address: 0); a code of 1000000 u + c
+ * is labelled with unit code u's label whatever ISET is. ISTAT out: 1 for ICODE 0, for an
+ * unknown code (one that is not 0, -1, -2 or a class 1-50 plus 1000 times a modifier 0-999,
+ * with or without 1000000 times a unit code from 10 to 474) or set, for a class whose label comes
+ * back blank (a damaged label table), and with no problem open, each with a blank label;
+ * else 0.
  * LABEL out: min(30, LABEL_LENGTH) characters of the label, blank-padded; nothing beyond
  * them is written. */
 VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t* istat,
@@ -184,7 +187,10 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  *   100030 | molar heat capacity                   | KJ/KG-MOL-K | KJ/KG-MOL-K | BTU/LB-MOL-F
  *
  * Code 28 alone is labelled "KJ/KG" in set 1: the class converts as per mole, but that label
- * names the mass basis. Worked example: VFLASH returns ENTHV at 1000 times its set-1 value of
+ * names the mass basis. A value whose unit is its own in every set comes under
+ * 1000000 u + c, class c in unit code u: the specific gravities 58000021 ("SP GR 60/60F")
+ * and the API gravities 59000021 ("API") of the shipped table. Every other real comes in the
+ * set asked, the Reid vapour pressure included (kPa in set 1, psia in set 5). Worked example: VFLASH returns ENTHV at 1000 times its set-1 value of
  * code 100028. PAUOM1 with ICODE 100028 and ISET 1 answers "KJ/KG-MOL", so ENTHV / 1000 is
  * in KJ/KG-MOL (and ENTHV itself in J/kmol); an ENTHV of 5333807 is 5333.807 KJ/KG-MOL. */
 
