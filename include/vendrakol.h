@@ -60,13 +60,18 @@ extern "C" {
  * without the support database veltra.sp1 or the message file veltra.err as regular files
  * (" FILE NOT FOUND: " for each) gives IERR 1 and opens nothing. A damaged support
  * database ends the process with the abort report and exit status 15.
- * What a session writes: the listing NAME.zqw and, on a writable problem, the problem files:
- * a stream request stores the properties it evaluates in the stream's record, which goes
- * back into the files (a few words per stream read: 48 bytes for two streams), so a host
- * that checksums the problem files sees them change after a session of requests alone.
- * The flash calls flash a temporary stream of the problem: its name counter moves, and a
- * three-phase answer's record, too long for its slot, is paged to a block of its own and
- * freed again (file 1 may grow by that block once; later sessions reuse it).
+ * What a session writes: the listing NAME.zqw and, on a writable problem, the problem files.
+ * A session without requests writes nothing into them. After any request PACLOS writes the
+ * tables it holds back, the same bytes where nothing changed. The first request of a stream
+ * stores the properties it evaluates in the stream's records: measured on the example's
+ * plant (examples/access_host.cpp), one stream read changes 479 bytes of the files (223 +
+ * 16 + 240, within 133 records written: 152 kB), two streams 770 and its five streams 1,849;
+ * a later session that reads the same streams changes none; the files keep their sizes. So
+ * a host that checksums the problem files sees them change after a session of requests
+ * alone. The flash calls flash a temporary stream of the problem: its name counter moves (1
+ * or 2 bytes of file 1 for a session's flashes), and a three-phase answer's record, too long
+ * for its slot, is paged to a block of its own and freed again (file 1 may grow by that
+ * block once; later sessions reuse it).
  * Problem files the process may only read are opened for reading: the problem is served as
  * usual (the requests and the flash calls answer as on a writable copy; what a request
  * evaluates is kept in core, or evaluated again, never written) and PACLOS writes nothing
