@@ -195,7 +195,8 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * names the mass basis. A value whose unit is its own in every set comes under
  * 1000000 u + c, class c in unit code u: the specific gravities 58000021 ("SP GR 60/60F")
  * and the API gravities 59000021 ("API") of the shipped table. Every other real comes in the
- * set asked, the Reid vapour pressure included (kPa in set 1, psia in set 5). Worked example: VFLASH returns ENTHV at 1000 times its set-1 value of
+ * set asked, the Reid vapour pressure included (kPa in set 1, psia in set 5).
+ * Worked example: VFLASH returns ENTHV at 1000 times its set-1 value of
  * code 100028. PAUOM1 with ICODE 100028 and ISET 1 answers "KJ/KG-MOL", so ENTHV / 1000 is
  * in KJ/KG-MOL (and ENTHV itself in J/kmol); an ENTHV of 5333807 is 5333.807 KJ/KG-MOL. */
 

@@ -184,7 +184,8 @@ std::int32_t nestedInteger(std::string_view cls, std::string_view attr, std::str
 // LABEL receives min(30, its length) characters, blank-padded. A code of a unit of its own
 // (kFixedUnit u + c) is labelled with unit code u's label in class c whatever ISET is. An
 // unknown code (neither 0, -1, -2 nor a class 1-50 plus 1000 times a modifier 0-999, with
-// or without kFixedUnit times a unit code 10-474) or set: a blank label and ISTAT 1. No problem open: a blank label, ISTAT 1 and " NO PROBLEM IS OPEN".
+// or without kFixedUnit times a unit code 10-474) or set: a blank label and ISTAT 1. No problem
+// open: a blank label, ISTAT 1 and " NO PROBLEM IS OPEN".
 void PAUOM1(std::int32_t icode, std::int32_t iset, std::int32_t& istat, std::span<char> label);
 
 // Standard output of the requests.

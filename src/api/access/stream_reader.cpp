@@ -97,7 +97,6 @@ constexpr std::int32_t kCetaneIndex = 59;
 constexpr std::array<std::int32_t, 4> kNoReidComponents{16020040, 16020090, 16020160, 16020200};
 constexpr double kMostForReid = 0.95;
 
-
 // Method slots of the current set read here.
 constexpr std::int32_t kLiquidLiquidSlot = 2;
 constexpr std::int32_t kLiquidEntropySlot = 10;
@@ -120,8 +119,10 @@ enum class Rule {
   VapourStdVolume,   // rate x vapour fraction x the standard molar gas volume
   LiquidRate,        // rate x (free water + hydrocarbon liquid)
   LiquidEnthalpy,    // mixed enthalpy of free water and hydrocarbon liquid
-  VapourHeatCapacity,  // the stored Cp of the vapour (stream_heat_capacities.hpp)
-  LiquidHeatCapacity,  // the stored Cp of the liquid, mixed over free water and hydrocarbon
+  // The stored Cp of the vapour, and of the liquid mixed over its free water and hydrocarbon
+  // (stream_heat_capacities.hpp).
+  VapourHeatCapacity,
+  LiquidHeatCapacity,
   WaterFraction,
   GrossHeatingValue,
   NetHeatingValue,

@@ -59,8 +59,7 @@ std::string labelOf(std::int32_t code, std::int32_t set, std::int32_t& istat) {
 // the unit codes while it lives: a multiplier reads "MM " in one style and "M*" in another.
 class PrefixStyleOf {
  public:
-  explicit PrefixStyleOf(std::int32_t set)
-      : kept_(services::UOMTAB.prefixStyle(1)) {
+  explicit PrefixStyleOf(std::int32_t set) : kept_(services::UOMTAB.prefixStyle(1)) {
     services::UOMTAB.prefixStyle(1) =
         services::UOMTAB.prefixStyle(set >= 2 && set <= 4 ? static_cast<std::size_t>(set) : 1);
   }
@@ -110,7 +109,8 @@ Conversion simpleConversion(std::int32_t icode, std::int32_t set, const std::str
   const std::int32_t modifier = rest / 1000;
   const std::int32_t from = unitNamed(label1, cls, modifier, 1);
   const std::int32_t to = unitNamed(label, cls, modifier, set);
-  if (from == 0 || to == 0) return none("no unit of class " + std::to_string(cls) + " is labelled so");
+  if (from == 0 || to == 0)
+    return none("no unit of class " + std::to_string(cls) + " is labelled so");
   // Without a unit of its own, the set-1 label names the internal unit of the class.
   if (fixed == 0 && services::UOMCNV(1000.0, cls, from, 1) != 1000.0) {
     return none("the set-1 label names no internal unit");
@@ -131,15 +131,15 @@ Conversion conversionOf(std::int32_t icode, std::int32_t set) {
   if (icode == api_access::kEnergyPerVolume) {
     // Class 24 over class 17: "energy / volume" (the energy label cut at 15 characters).
     const std::size_t at1 = label1.find(" / "), at = label.find(" / ");
-    if (at1 == std::string::npos || at == std::string::npos) return none("not a label over a label");
+    if (at1 == std::string::npos || at == std::string::npos)
+      return none("not a label over a label");
     const std::int32_t e1 = unitNamed(label1.substr(0, at1), 24, 0, 1);
     const std::int32_t e = unitNamed(label.substr(0, at), 24, 0, set);
     const std::int32_t v1 = unitNamed(label1.substr(at1 + 3), 17, 0, 1);
     const std::int32_t v = unitNamed(label.substr(at + 3), 17, 0, set);
     if (e1 == 0 || e == 0 || v1 == 0 || v == 0) return none("no units are labelled so");
-    return {"", [=](double x) {
-              return services::UOMCNV(services::UOMCNV(x, 24, e1, e), -17, v1, v);
-            }};
+    return {"",
+            [=](double x) { return services::UOMCNV(services::UOMCNV(x, 24, e1, e), -17, v1, v); }};
   }
   if (icode == api_access::kReciprocalClass8) {
     if (label1.rfind("1/", 0) != 0 || label.rfind("1/", 0) != 0) return none("not a reciprocal");
@@ -269,8 +269,8 @@ fixtures::ProblemDescription streamsProblem() {
   // The mixed stream stores its entropies and heat capacities.
   using stream_tests::kMixed;
   fixtures::StreamSpec mixed = stream_tests::mixedStream();
-  mixed.realWords = {{13, kMixed.s},       {21, kMixed.sVapour},  {27, kMixed.sLiquid},
-                     {24, kMixed.cv},      {17, kMixed.cpWater},  {22, kMixed.cpVapour},
+  mixed.realWords = {{13, kMixed.s},       {21, kMixed.sVapour}, {27, kMixed.sLiquid},
+                     {24, kMixed.cv},      {17, kMixed.cpWater}, {22, kMixed.cpVapour},
                      {28, kMixed.cpLiquid}};
   d.streams = {mixed, stream_tests::hexaneLiquid("HEXANE")};
   return d;
