@@ -19,10 +19,10 @@ namespace {
 using access_tests::realRequest;
 
 // The bytes of the three problem files.
-using ProblemBytes = std::array<std::string, 3>;
+using ProblemFileBytes = std::array<std::string, 3>;
 
-ProblemBytes bytesOf(const testing_support::TempDir& dir, const std::string& name) {
-  ProblemBytes b;
+ProblemFileBytes problemFileBytes(const testing_support::TempDir& dir, const std::string& name) {
+  ProblemFileBytes b;
   for (std::size_t k = 0; k < b.size(); ++k) {
     b[k] = testing_support::readFile(dir.file(name + ".zn" + std::to_string(k + 1)));
   }
@@ -30,7 +30,7 @@ ProblemBytes bytesOf(const testing_support::TempDir& dir, const std::string& nam
 }
 
 // The bytes of each file that differ between A and B; -1 when its size changed.
-std::array<std::int64_t, 3> differing(const ProblemBytes& a, const ProblemBytes& b) {
+std::array<std::int64_t, 3> differingBytes(const ProblemFileBytes& a, const ProblemFileBytes& b) {
   std::array<std::int64_t, 3> n{};
   for (std::size_t k = 0; k < n.size(); ++k) {
     if (a[k].size() != b[k].size()) {
@@ -45,8 +45,8 @@ std::array<std::int64_t, 3> differing(const ProblemBytes& a, const ProblemBytes&
 // One session on the example's plant: the open and the counts, then what STEPS names ('s'
 // the feed's temperature, 'u' the drum's temperature, 'f' a flash of the feed's composition
 // at its state), then the close.
-void session(const testing_support::TempDir& dir, const std::string& name,
-             const std::string& steps) {
+void runSession(const testing_support::TempDir& dir, const std::string& name,
+                const std::string& steps) {
   const access_tests::ProblemCounts counts = access_tests::openProblem(dir, name);
   if (steps.find('s') != std::string::npos) {
     EXPECT_EQ(realRequest("STREAM", "Temperature", "FEED").ierr, 0);
@@ -93,14 +93,15 @@ TEST(SessionWrites, WhatASessionChangesInTheProblemFiles) {
     SCOPED_TRACE("session '" + row.steps + "'");
     const testing_support::TempDir dir;
     fixtures::buildProblem(dir.path(), plant);
-    const ProblemBytes built = bytesOf(dir, plant.name);
-    session(dir, plant.name, row.steps);
-    const ProblemBytes first = bytesOf(dir, plant.name);
-    EXPECT_EQ(differing(built, first), row.changed);
+    const ProblemFileBytes built = problemFileBytes(dir, plant.name);
+    runSession(dir, plant.name, row.steps);
+    const ProblemFileBytes first = problemFileBytes(dir, plant.name);
+    EXPECT_EQ(differingBytes(built, first), row.changed);
     // The same session again finds the streams' properties stored: only the flash's name
     // counter moves.
-    session(dir, plant.name, row.steps);
-    const std::array<std::int64_t, 3> again = differing(first, bytesOf(dir, plant.name));
+    runSession(dir, plant.name, row.steps);
+    const std::array<std::int64_t, 3> again =
+        differingBytes(first, problemFileBytes(dir, plant.name));
     EXPECT_LE(again[0], row.steps.find('f') != std::string::npos ? 2 : 0);
     EXPECT_GE(again[0], 0);
     EXPECT_EQ(again[1], 0);

@@ -25,11 +25,11 @@
 
 namespace {
 
-constexpr std::int32_t kSets = 7;
+constexpr std::int32_t kLabelSets = 7;
 
 // The class and attribute of every real attribute the reference lists (the first class name
 // of a group that shares its reader).
-std::vector<std::pair<std::string, std::string>> realAttributes() {
+std::vector<std::pair<std::string, std::string>> referenceRealAttributes() {
   std::ifstream in(VENDRAKOL_ATTRIBUTE_REFERENCE);
   EXPECT_TRUE(in.good()) << VENDRAKOL_ATTRIBUTE_REFERENCE;
   std::vector<std::pair<std::string, std::string>> out;
@@ -44,15 +44,15 @@ std::vector<std::pair<std::string, std::string>> realAttributes() {
   return out;
 }
 
-std::string trimmed(std::string_view text) {
+std::string trimmedLabel(std::string_view text) {
   const std::size_t end = text.find_last_not_of(' ');
   return std::string(end == std::string_view::npos ? std::string_view{} : text.substr(0, end + 1));
 }
 
-std::string labelOf(std::int32_t code, std::int32_t set, std::int32_t& istat) {
+std::string pauom1Label(std::int32_t code, std::int32_t set, std::int32_t& istat) {
   std::string text(30, ' ');
   api_access::PAUOM1(code, set, istat, text);
-  return trimmed(text);
+  return trimmedLabel(text);
 }
 
 // The prefix style of unit set SET (its entry of the prefix-style table) for the labels of
@@ -82,7 +82,7 @@ std::int32_t unitNamed(const std::string& label, std::int32_t cls, std::int32_t 
     if (services::UOMTAB.factor(cls, u) == 0.0F) continue;
     std::string text(40, ' ');
     problem::UOMFMT(text, cls, u, modifier);
-    if (trimmed(text) != label) continue;
+    if (trimmedLabel(text) != label) continue;
     if (found != 0 && services::UOMTAB.factor(cls, u) != services::UOMTAB.factor(cls, found)) {
       return 0;
     }
@@ -93,16 +93,16 @@ std::int32_t unitNamed(const std::string& label, std::int32_t cls, std::int32_t 
 
 // How a value of code ICODE is converted from its label in set 1 to its label in SET: the
 // conversion of one value, or why there is none.
-struct Conversion {
+struct LabelConversion {
   std::string problem;  // empty when the conversion is known
   std::function<double(double)> convert;
 };
-Conversion none(const std::string& why) { return {why, nullptr}; }
+LabelConversion noConversion(const std::string& why) { return {why, nullptr}; }
 
 // The unit codes the labels name for a simple class code (class + 1000 modifier, with or
 // without a unit of its own), from LABEL1 in set 1 to LABEL in SET.
-Conversion simpleConversion(std::int32_t icode, std::int32_t set, const std::string& label1,
-                            const std::string& label) {
+LabelConversion simpleConversion(std::int32_t icode, std::int32_t set, const std::string& label1,
+                                 const std::string& label) {
   const std::int32_t fixed = icode / api_access::kFixedUnit;
   const std::int32_t rest = icode % api_access::kFixedUnit;
   const std::int32_t cls = rest % 1000;
@@ -110,42 +110,43 @@ Conversion simpleConversion(std::int32_t icode, std::int32_t set, const std::str
   const std::int32_t from = unitNamed(label1, cls, modifier, 1);
   const std::int32_t to = unitNamed(label, cls, modifier, set);
   if (from == 0 || to == 0)
-    return none("no unit of class " + std::to_string(cls) + " is labelled so");
+    return noConversion("no unit of class " + std::to_string(cls) + " is labelled so");
   // Without a unit of its own, the set-1 label names the internal unit of the class.
   if (fixed == 0 && services::UOMCNV(1000.0, cls, from, 1) != 1000.0) {
-    return none("the set-1 label names no internal unit");
+    return noConversion("the set-1 label names no internal unit");
   }
   return {"", [=](double v) { return services::UOMCNV(v, cls, from, to); }};
 }
 
 // The conversion for code ICODE from set 1 to SET as the labels name it.
-Conversion conversionOf(std::int32_t icode, std::int32_t set) {
+LabelConversion conversionOf(std::int32_t icode, std::int32_t set) {
   std::int32_t istat1 = 0, istat = 0;
-  const std::string label1 = labelOf(icode, 1, istat1);
-  const std::string label = labelOf(icode, set, istat);
+  const std::string label1 = pauom1Label(icode, 1, istat1);
+  const std::string label = pauom1Label(icode, set, istat);
   if (icode == 0) {
-    if (istat != 1 || !label.empty()) return none("a value without a unit has a label");
+    if (istat != 1 || !label.empty()) return noConversion("a value without a unit has a label");
     return {"", [](double v) { return v; }};
   }
-  if (istat != 0 || istat1 != 0) return none("no label");
+  if (istat != 0 || istat1 != 0) return noConversion("no label");
   if (icode == api_access::kEnergyPerVolume) {
     // Class 24 over class 17: "energy / volume" (the energy label cut at 15 characters).
     const std::size_t at1 = label1.find(" / "), at = label.find(" / ");
     if (at1 == std::string::npos || at == std::string::npos)
-      return none("not a label over a label");
+      return noConversion("not a label over a label");
     const std::int32_t e1 = unitNamed(label1.substr(0, at1), 24, 0, 1);
     const std::int32_t e = unitNamed(label.substr(0, at), 24, 0, set);
     const std::int32_t v1 = unitNamed(label1.substr(at1 + 3), 17, 0, 1);
     const std::int32_t v = unitNamed(label.substr(at + 3), 17, 0, set);
-    if (e1 == 0 || e == 0 || v1 == 0 || v == 0) return none("no units are labelled so");
+    if (e1 == 0 || e == 0 || v1 == 0 || v == 0) return noConversion("no units are labelled so");
     return {"",
             [=](double x) { return services::UOMCNV(services::UOMCNV(x, 24, e1, e), -17, v1, v); }};
   }
   if (icode == api_access::kReciprocalClass8) {
-    if (label1.rfind("1/", 0) != 0 || label.rfind("1/", 0) != 0) return none("not a reciprocal");
-    const std::int32_t t1 = unitNamed(trimmed(label1.substr(2)), 8, 0, 1);
-    const std::int32_t t = unitNamed(trimmed(label.substr(2)), 8, 0, set);
-    if (t1 == 0 || t == 0) return none("no time unit is labelled so");
+    if (label1.rfind("1/", 0) != 0 || label.rfind("1/", 0) != 0)
+      return noConversion("not a reciprocal");
+    const std::int32_t t1 = unitNamed(trimmedLabel(label1.substr(2)), 8, 0, 1);
+    const std::int32_t t = unitNamed(trimmedLabel(label.substr(2)), 8, 0, set);
+    if (t1 == 0 || t == 0) return noConversion("no time unit is labelled so");
     return {"", [=](double x) { return services::UOMCNV(x, -8, t1, t); }};
   }
   return simpleConversion(icode, set, label1, label);
@@ -153,15 +154,15 @@ Conversion conversionOf(std::int32_t icode, std::int32_t set) {
 
 // A request through PADATR in unit set SET: its status, unit-class code and values (what it
 // prints goes where standard output is sent).
-struct Answer {
+struct LabelAnswer {
   std::int32_t ierr = 0, iucls = 0;
   std::vector<float> values;
   bool answered() const { return (ierr == 0 || ierr == -1) && !values.empty(); }
 };
-Answer ask(const std::string& cls, const std::string& attr, const std::string& id,
-           std::int32_t set) {
+LabelAnswer askInSet(const std::string& cls, const std::string& attr, const std::string& id,
+                     std::int32_t set) {
   static std::vector<float> rval(api_access::kMostValues);
-  Answer a;
+  LabelAnswer a;
   std::int32_t count = 0;
   api_access::PADATR(cls, attr, id, rval, count, set, a.iucls, a.ierr);
   a.values.assign(rval.begin(), rval.begin() + std::clamp(count, 0, api_access::kMostValues));
@@ -169,11 +170,11 @@ Answer ask(const std::string& cls, const std::string& attr, const std::string& i
 }
 
 // Standard output of the requests sent nowhere while it lives.
-struct Quiet {
-  Quiet() { platform::redirectStandardUnit(6, "/dev/null"); }
-  ~Quiet() { platform::restoreStandardUnit(6); }
-  Quiet(const Quiet&) = delete;
-  Quiet& operator=(const Quiet&) = delete;
+struct QuietOutput {
+  QuietOutput() { platform::redirectStandardUnit(6, "/dev/null"); }
+  ~QuietOutput() { platform::restoreStandardUnit(6); }
+  QuietOutput(const QuietOutput&) = delete;
+  QuietOutput& operator=(const QuietOutput&) = delete;
 };
 
 // The first of IDS that answers attribute ATTR of class CLS in set 1 with a value other than
@@ -184,9 +185,9 @@ std::size_t expectLabelledUnits(const std::string& cls, const std::string& attr,
                                 const std::vector<std::string>& ids) {
   std::string id;
   bool found = false;
-  Answer first;
+  LabelAnswer first;
   for (const std::string& candidate : ids) {
-    const Answer r = ask(cls, attr, candidate, 1);
+    const LabelAnswer r = askInSet(cls, attr, candidate, 1);
     if (!r.answered()) continue;
     const bool valued =
         std::any_of(r.values.begin(), r.values.end(), [](float v) { return v != 0.0F; });
@@ -199,16 +200,16 @@ std::size_t expectLabelledUnits(const std::string& cls, const std::string& attr,
   }
   if (!found) return 0;
   std::size_t checked = 0;
-  for (std::int32_t set = 2; set <= kSets; ++set) {
+  for (std::int32_t set = 2; set <= kLabelSets; ++set) {
     SCOPED_TRACE(cls + " " + attr + " of '" + id + "' in set " + std::to_string(set));
-    const Answer r = ask(cls, attr, id, set);
+    const LabelAnswer r = askInSet(cls, attr, id, set);
     EXPECT_EQ(r.ierr, first.ierr);
     EXPECT_EQ(r.iucls, first.iucls);
     if (r.values.size() != first.values.size()) {
       ADD_FAILURE() << r.values.size() << " values, " << first.values.size() << " in set 1";
       continue;
     }
-    const Conversion c = conversionOf(r.iucls, set);
+    const LabelConversion c = conversionOf(r.iucls, set);
     if (!c.problem.empty()) {
       ADD_FAILURE() << "code " << r.iucls << ": " << c.problem;
       continue;
@@ -224,26 +225,28 @@ std::size_t expectLabelledUnits(const std::string& cls, const std::string& attr,
   return checked;
 }
 
-std::vector<std::string> identifiers(const access_tests::ProblemCounts& counts) {
+std::vector<std::string> requestIdentifiers(const access_tests::ProblemCounts& counts) {
   std::vector<std::string> ids{""};
   for (std::int32_t n = 1; n <= counts.nstrm; ++n) {
-    ids.push_back(trimmed(api_access::PAIDTB.streamId(static_cast<std::size_t>(n)).view()));
+    ids.push_back(trimmedLabel(api_access::PAIDTB.streamId(static_cast<std::size_t>(n)).view()));
   }
   for (std::int32_t n = 1; n <= counts.nunit; ++n) {
-    ids.push_back(trimmed(api_access::PAIDTB.unitId(static_cast<std::size_t>(n)).view()));
+    ids.push_back(trimmedLabel(api_access::PAIDTB.unitId(static_cast<std::size_t>(n)).view()));
   }
   return ids;
 }
 
-fixtures::ProblemDescription referenceProblem() { return fixtures::everyClassProblem("labels"); }
-using UnitLabels = access_tests::OpenedProblem<&referenceProblem>;
+fixtures::ProblemDescription labelReferenceProblem() {
+  return fixtures::everyClassProblem("labels");
+}
+using UnitLabels = access_tests::OpenedProblem<&labelReferenceProblem>;
 
 // Every real attribute of the reference, on the problem the reference is written from.
 TEST_F(UnitLabels, EveryRealAttributeIsInTheUnitItsLabelNamesInEverySet) {
-  const auto attributes = realAttributes();
+  const auto attributes = referenceRealAttributes();
   ASSERT_GT(attributes.size(), 300u);
-  const std::vector<std::string> ids = identifiers(counts);
-  const Quiet quiet;
+  const std::vector<std::string> ids = requestIdentifiers(counts);
+  const QuietOutput quietOutput;
   std::size_t checked = 0;
   for (const auto& [cls, attr] : attributes) checked += expectLabelledUnits(cls, attr, ids);
   // Nearly every attribute answers with values there, in six sets each.
@@ -253,7 +256,7 @@ TEST_F(UnitLabels, EveryRealAttributeIsInTheUnitItsLabelNamesInEverySet) {
 // A two-phase stream with free water and a liquid, whose liquid gravities and Reid vapour
 // pressure the reference problem's streams leave at 0.0; Reid method 2, from the true vapour
 // pressure at 100 F.
-fixtures::ProblemDescription streamsProblem() {
+fixtures::ProblemDescription labelStreamsProblem() {
   fixtures::ProblemDescription d;
   d.name = "labelstreams";
   d.title = "STREAM LABELS";
@@ -275,12 +278,12 @@ fixtures::ProblemDescription streamsProblem() {
   d.streams = {mixed, stream_tests::hexaneLiquid("HEXANE")};
   return d;
 }
-using StreamLabels = access_tests::OpenedProblem<&streamsProblem>;
+using StreamLabels = access_tests::OpenedProblem<&labelStreamsProblem>;
 
 TEST_F(StreamLabels, EveryStreamAttributeIsInTheUnitItsLabelNamesInEverySet) {
-  const Quiet quiet;
+  const QuietOutput quietOutput;
   std::size_t checked = 0;
-  for (const auto& [cls, attr] : realAttributes()) {
+  for (const auto& [cls, attr] : referenceRealAttributes()) {
     if (cls != "STREAM") continue;
     checked += expectLabelledUnits(cls, attr, {"HEXANE", "MIXED"});
   }
@@ -288,7 +291,7 @@ TEST_F(StreamLabels, EveryStreamAttributeIsInTheUnitItsLabelNamesInEverySet) {
   // The attributes the reference problem cannot show are among them.
   for (const char* attr : {"ReidVapPres", "LiqSpecGravity", "LiqApiGravity"}) {
     SCOPED_TRACE(attr);
-    const Answer r = ask("STREAM", attr, "HEXANE", 1);
+    const LabelAnswer r = askInSet("STREAM", attr, "HEXANE", 1);
     EXPECT_EQ(r.ierr, 0);
     ASSERT_EQ(r.values.size(), 1u);
     EXPECT_GT(r.values[0], 0.0F);
