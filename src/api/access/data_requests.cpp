@@ -161,7 +161,7 @@ void kept_values::dataRequests() { forgetRequests(); }
 namespace {
 
 // A code PAUOM1 can label: 0, the two compound codes, or a class of the unit table with a
-// modifier of three option digits.
+// modifier of three option digits, in the set asked or in a unit code of its own.
 bool knownUnitCode(std::int32_t icode) {
   if (icode == 0 || icode == kRatePerFlowCode || icode == kReciprocalCode) return true;
   const std::int32_t unit = icode / kFixedUnit;
