@@ -60,13 +60,18 @@ extern "C" {
  * without the support database veltra.sp1 or the message file veltra.err as regular files
  * (" FILE NOT FOUND: " for each) gives IERR 1 and opens nothing. A damaged support
  * database ends the process with the abort report and exit status 15.
- * What a session writes: the listing NAME.zqw and, on a writable problem, the problem files:
- * a stream request stores the properties it evaluates in the stream's record, which goes
- * back into the files (a few words per stream read: 48 bytes for two streams), so a host
- * that checksums the problem files sees them change after a session of requests alone.
- * The flash calls flash a temporary stream of the problem: its name counter moves, and a
- * three-phase answer's record, too long for its slot, is paged to a block of its own and
- * freed again (file 1 may grow by that block once; later sessions reuse it).
+ * What a session writes: the listing NAME.zqw and, on a writable problem, the problem files.
+ * A session without requests writes nothing into them. After any request PACLOS writes the
+ * tables it holds back, the same bytes where nothing changed. The first request of a stream
+ * stores the properties it evaluates in the stream's records: measured on the example's
+ * plant (examples/access_host.cpp), one stream read changes 479 bytes of the files (223 +
+ * 16 + 240, within 133 records written: 152 kB), two streams 770 and its five streams 1,849;
+ * a later session that reads the same streams changes none; the files keep their sizes. So
+ * a host that checksums the problem files sees them change after a session of requests
+ * alone. The flash calls flash a temporary stream of the problem: its name counter moves (1
+ * or 2 bytes of file 1 for a session's flashes), and a three-phase answer's record, too long
+ * for its slot, is paged to a block of its own and freed again (file 1 may grow by that
+ * block once; later sessions reuse it).
  * Problem files the process may only read are opened for reading: the problem is served as
  * usual (the requests and the flash calls answer as on a writable copy; what a request
  * evaluates is kept in core, or evaluated again, never written) and PACLOS writes nothing
@@ -148,7 +153,8 @@ VENDRAKOL_EXPORT void PADATI(const char* cls, int32_t cls_length, const char* at
  * of the values, 1 to 7 (1 the internal units: K, kPa); any other value is made 5 and
  * returned. IUCLS out: the unit-class code of the values, for PAUOM1 (see Unit classes
  * below): 0 none, 1 to 50 a class, 100000 + c class c per mole, -1 class 24 per class 17,
- * -2 the reciprocal of class 8. IERR out: the status. */
+ * -2 the reciprocal of class 8, 1000000 u + c class c in unit code u whatever the set (the
+ * specific and API gravities). IERR out: the status. */
 VENDRAKOL_EXPORT void PADATR(const char* cls, int32_t cls_length, const char* attr,
                              int32_t attr_length, const char* id, int32_t id_length,
                              float* rval, int32_t* count, int32_t* iunset, int32_t* iucls,
@@ -156,10 +162,12 @@ VENDRAKOL_EXPORT void PADATR(const char* cls, int32_t cls_length, const char* at
 
 /* The printable label of a unit class. ICODE in: a unit-class code as PADATR returns it in
  * IUCLS (a null address: 0). ISET in: the unit set, 0 the problem's current set, 1 to 7 a
- * named set, 10 to 474 a unit code taken as a set (a null address: 0). ISTAT out: 1 for
- * ICODE 0, for an unknown code (one that is not 0, -1, -2 or a class 1-50 plus 1000 times a
- * modifier 0-999) or set, for a class whose label comes back blank (a damaged label table),
- * and with no problem open, each with a blank label; else 0.
+ * named set, 10 to 474 a unit code taken as a set (a null address: 0); a code of 1000000 u + c
+ * is labelled with unit code u's label whatever ISET is. ISTAT out: 1 for ICODE 0, for an
+ * unknown code (one that is not 0, -1, -2 or a class 1-50 plus 1000 times a modifier 0-999,
+ * with or without 1000000 times a unit code from 10 to 474) or set, for a class whose label comes
+ * back blank (a damaged label table), and with no problem open, each with a blank label;
+ * else 0.
  * LABEL out: min(30, LABEL_LENGTH) characters of the label, blank-padded; nothing beyond
  * them is written. */
 VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t* istat,
@@ -187,7 +195,11 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  *   100030 | molar heat capacity                   | KJ/KG-MOL-K | KJ/KG-MOL-K | BTU/LB-MOL-F
  *
  * Code 28 alone is labelled "KJ/KG" in set 1: the class converts as per mole, but that label
- * names the mass basis. Worked example: VFLASH returns ENTHV at 1000 times its set-1 value of
+ * names the mass basis. A value whose unit is its own in every set comes under
+ * 1000000 u + c, class c in unit code u: the specific gravities 58000021 ("SP GR 60/60F")
+ * and the API gravities 59000021 ("API") of the shipped table. Every other real comes in the
+ * set asked, the Reid vapour pressure included (kPa in set 1, psia in set 5).
+ * Worked example: VFLASH returns ENTHV at 1000 times its set-1 value of
  * code 100028. PAUOM1 with ICODE 100028 and ISET 1 answers "KJ/KG-MOL", so ENTHV / 1000 is
  * in KJ/KG-MOL (and ENTHV itself in J/kmol); an ENTHV of 5333807 is 5333.807 KJ/KG-MOL. */
 

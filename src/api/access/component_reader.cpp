@@ -30,9 +30,9 @@ constexpr std::int32_t kVolumeClass = services::kMolarVolumeClass;
 constexpr std::int32_t kEnergyClass = services::kMolarEnthalpyClass;
 
 // How a constant comes back: as stored, converted from set 1 (the internal units), or from
-// the support database's specific-gravity unit code to the requested set or to its
-// API-gravity code.
-enum class Conversion { AsStored, Internal, GravityToSet, GravityToApi };
+// the support database's specific-gravity unit code to the requested set; or, whatever the
+// set, as stored in that specific-gravity unit or converted to the API-gravity unit code.
+enum class Conversion { AsStored, Internal, GravityToSet, AsGravity, GravityToApi };
 
 // What a stored constant's quantity allows (in the internal units, before conversion): a
 // value outside is damage, never a constant.
@@ -60,7 +60,7 @@ constexpr std::array<Constant, 12> kConstants{{
     {"StdLiqDens", ComponentReal::StandardLiquidDensity, services::kLiquidDensityClass,
      services::kLiquidDensityClass, Conversion::GravityToSet},
     {"SpecGravity", ComponentReal::StandardLiquidDensity, services::kSpecificGravityClass,
-     services::kSpecificGravityClass, Conversion::AsStored},
+     services::kSpecificGravityClass, Conversion::AsGravity},
     {"ApiGravity", ComponentReal::StandardLiquidDensity, services::kSpecificGravityClass,
      services::kSpecificGravityClass, Conversion::GravityToApi},
     {"CritTemp", ComponentReal::CriticalTemperature, services::kTemperatureClass,
@@ -108,6 +108,7 @@ double convert(const Constant& c, double value, std::int32_t iunset) {
   const std::int32_t gravity = services::UOMCOD.specificGravityCode();
   switch (c.conversion) {
     case Conversion::AsStored:
+    case Conversion::AsGravity:
       return value;
     case Conversion::Internal:
       return services::UOMCNV(value, c.cls, 1, iunset);
@@ -130,8 +131,21 @@ bool plausible(const Constant& c, double stored) {
   return c.allowed == Allowed::Finite || (stored > 0.0 && stored >= c.least);
 }
 
+// The unit-class code of C's values: a gravity comes in its own unit whatever the set, and is
+// labelled with it.
+std::int32_t returnedClass(const Constant& c) {
+  switch (c.conversion) {
+    case Conversion::AsGravity:
+      return fixedUnitCode(services::UOMCOD.specificGravityCode(), c.cls);
+    case Conversion::GravityToApi:
+      return fixedUnitCode(services::UOMCOD.apiGravityCode(), c.cls);
+    default:
+      return c.iucls;
+  }
+}
+
 void readConstant(Request& request, const Constant& c, std::int32_t ncomp) {
-  request.iucls = c.iucls;
+  request.iucls = returnedClass(c);
   const Sector sector = tableSector(SectorKind::Real, static_cast<std::int32_t>(c.sector));
   for (std::int32_t j = 1; j <= ncomp; ++j) {
     const std::int32_t i = sector.start == NOCORE ? 0 : elementOf(j, sector.length);

@@ -161,13 +161,22 @@ void kept_values::dataRequests() { forgetRequests(); }
 namespace {
 
 // A code PAUOM1 can label: 0, the two compound codes, or a class of the unit table with a
-// modifier of three option digits.
+// modifier of three option digits, in the set asked or in a unit code of its own.
 bool knownUnitCode(std::int32_t icode) {
   if (icode == 0 || icode == kRatePerFlowCode || icode == kReciprocalCode) return true;
-  const std::int32_t cls = icode % kModifierBase;
-  const std::int32_t modifier = icode / kModifierBase;
+  const std::int32_t unit = icode / kFixedUnit;
+  if (icode > 0 && unit != 0 &&
+      (unit < services::kFirstUnitCode || unit > services::kLastLabelCode)) {
+    return false;
+  }
+  const std::int32_t rest = icode % kFixedUnit;
+  const std::int32_t cls = rest % kModifierBase;
+  const std::int32_t modifier = rest / kModifierBase;
   return icode > 0 && cls >= 1 && cls <= services::kUnitClasses && modifier <= kLargestModifier;
 }
+
+// The unit code of a value in a unit of its own (kFixedUnit u + c), 0 for any other code.
+std::int32_t fixedUnitOf(std::int32_t icode) { return icode > 0 ? icode / kFixedUnit : 0; }
 
 // A unit set PAUOM1 can label in: 0 the current set, a named set, or a unit code taken as a
 // set of its own.
@@ -398,7 +407,11 @@ void deliverReals(Request& request, bool typed, std::span<float> rval) {
   const auto n = std::min(static_cast<std::size_t>(delivered(request)), rval.size());
   for (std::size_t k = 0; k < n; ++k) {
     const double value = request.values->reals[k];
-    if (fitsSingle(value) && plausibleInUnitClass(value, request.iucls, request.iunset)) {
+    // A value in a unit of its own is judged in that unit, not in the set asked.
+    const std::int32_t fixed = fixedUnitOf(request.iucls);
+    const std::int32_t code = fixed == 0 ? request.iucls : request.iucls % kFixedUnit;
+    const std::int32_t unit = fixed == 0 ? request.iunset : fixed;
+    if (fitsSingle(value) && plausibleInUnitClass(value, code, unit)) {
       rval[k] = static_cast<float>(value);
     } else {
       request.implausible(static_cast<std::int32_t>(k + 1));
@@ -431,8 +444,11 @@ void PAUOM1(std::int32_t icode, std::int32_t iset, std::int32_t& istat, std::spa
     // unknown code (a prefix of "MMMMKMGT", a class that does not exist) is no answer.
     istat = 1;
   } else {
+    // A unit of its own is labelled as that unit code whatever the set asked.
+    const std::int32_t fixed = fixedUnitOf(icode);
     std::int32_t status = 0;
-    problem::UOMLBL(text, icode, iset, status);
+    problem::UOMLBL(text, fixed == 0 ? icode : icode % kFixedUnit, fixed == 0 ? iset : fixed,
+                    status);
     // Every unit of a class has a label: one that comes back blank is a damaged label
     // table's, and no more a label than that of ICODE 0.
     const bool blank = std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });

@@ -38,6 +38,13 @@ inline constexpr std::int32_t kNoUnit = 0;
 inline constexpr std::int32_t kMolarBasis = 100000;    // + c: class c per mole
 inline constexpr std::int32_t kEnergyPerVolume = -1;   // class 24 per class 17
 inline constexpr std::int32_t kReciprocalClass8 = -2;  // 1 / class 8
+// A value whose unit is its own whatever the set asked (a specific gravity, an API gravity):
+// kFixedUnit u + c is class c in unit code u (10 to 474), labelled with u's label in class c
+// in every set. The class is the code's last three digits, as in the other codes.
+inline constexpr std::int32_t kFixedUnit = 1000000;
+inline constexpr std::int32_t fixedUnitCode(std::int32_t unitCode, std::int32_t cls) {
+  return kFixedUnit * unitCode + cls;
+}
 
 // Statuses of the data requests.
 inline constexpr std::int32_t kRefused = 1;           // not found, not supported, wrong type
@@ -175,9 +182,12 @@ std::int32_t nestedInteger(std::string_view cls, std::string_view attr, std::str
 
 // PAUOM1: the printable label of a returned unit-class code ICODE in unit set ISET (0 the
 // current set, 1-7, or a unit code 10-474 taken as a set). ISTAT 1 for ICODE 0 (a blank
-// label) and for a class whose label comes back blank (a damaged label table), else 0. LABEL receives min(30, its length) characters, blank-padded. An unknown
-// code (neither 0, -1, -2 nor a class 1-50 plus 1000 times a modifier 0-999) or set: a blank
-// label and ISTAT 1. No problem open: a blank label, ISTAT 1 and " NO PROBLEM IS OPEN".
+// label) and for a class whose label comes back blank (a damaged label table), else 0.
+// LABEL receives min(30, its length) characters, blank-padded. A code of a unit of its own
+// (kFixedUnit u + c) is labelled with unit code u's label in class c whatever ISET is. An
+// unknown code (neither 0, -1, -2 nor a class 1-50 plus 1000 times a modifier 0-999, with
+// or without kFixedUnit times a unit code 10-474) or set: a blank label and ISTAT 1. No problem
+// open: a blank label, ISTAT 1 and " NO PROBLEM IS OPEN".
 void PAUOM1(std::int32_t icode, std::int32_t iset, std::int32_t& istat, std::span<char> label);
 
 // Standard output of the requests.

@@ -347,7 +347,12 @@ void refuseCurve(Request& request, std::string_view what) {
 void PAHCRD(Request& request, const PointAttribute& a, const CurveHeaders& h) {
   request.setType(ValueType::Real);
   request.elen = 4;
-  request.iucls = a.cls == cls::kEntropy ? kMolarBasis + a.cls : a.cls;
+  // The liquid's gravity comes in its own unit whatever the set. The heat capacities and
+  // entropies divided by the molecular weight are per unit mass: their label has no molar
+  // basis.
+  request.iucls = a.form == Form::Gravity
+                      ? fixedUnitCode(services::UOMCOD.specificGravityCode(), a.cls)
+                      : a.cls;
   const Kind2Area area = PAHCRN();
   PointBlock block(area);
   const std::int32_t to =

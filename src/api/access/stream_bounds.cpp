@@ -12,9 +12,6 @@
 namespace api_access {
 namespace {
 
-// Main-record reals of the heat capacities (kJ/(kmol K)).
-constexpr std::int32_t kWaterHeatCapacityWord = 17;
-constexpr std::int32_t kLiquidHeatCapacityWord = 28;
 constexpr double kJoulesPerKilojoule = 1000.0;
 
 }  // namespace
@@ -60,14 +57,6 @@ bool plausibleStoredEntropy(const problem::MainRecord& m, std::int32_t word, std
   if (s <= services::RMISS || !holdsPhase(m, phase)) return true;
   return api_flash::plausibleMolarEntropy(s * kJoulesPerKilojoule,
                                           mw >= kLightestMolecularWeight ? mw : 0.0);
-}
-
-bool plausibleLiquidHeatCapacity(const problem::MainRecord& m) {
-  const double water = m.real(problem::srmain::kWaterFraction);
-  const double hydrocarbon = m.real(problem::srmain::kLiquidFraction);
-  const double cpWater = m.real(kWaterHeatCapacityWord);
-  const double cpLiquid = m.real(kLiquidHeatCapacityWord);
-  return (!(water > 0.0) || cpWater > 0.0) && (!(hydrocarbon > 0.0) || cpLiquid > 0.0);
 }
 
 }  // namespace api_access

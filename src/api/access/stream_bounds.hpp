@@ -1,6 +1,6 @@
 // What a stream's stored and evaluated values can be: the checks the stream reader makes of
-// a phase's evaluated constants, densities and transport properties, of its entropies and
-// of its stored heat capacities before it answers them.
+// a phase's evaluated constants, densities and transport properties and of its entropies
+// before it answers them.
 #pragma once
 
 #include <cstdint>
@@ -42,10 +42,5 @@ bool plausibleVectorProperty(const problem::MainRecord& m, std::int32_t phase,
 // fluid can have; a missing word, or a phase the stream does not hold, is not judged.
 bool plausibleStoredEntropy(const problem::MainRecord& m, std::int32_t word, std::int32_t phase,
                             double mw);
-
-// Whether the stored heat capacities of the free water and the hydrocarbon liquid of main
-// record M give the liquid one: each part the stream holds above 0 (a stored 0.0 or a
-// missing word is none stored, and no answer).
-bool plausibleLiquidHeatCapacity(const problem::MainRecord& m);
 
 }  // namespace api_access

@@ -17,6 +17,7 @@
 #include "api/access/stream_attributes.hpp"
 #include "api/access/stream_bounds.hpp"
 #include "api/access/stream_evaluation.hpp"
+#include "api/access/stream_heat_capacities.hpp"
 #include "flash/flashed_totals.hpp"
 #include "methods/method_sets.hpp"
 #include "methods/methods.hpp"
@@ -24,6 +25,7 @@
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "streamprops/hot_volume_search.hpp"
 #include "streamprops/inspection_blending.hpp"
 #include "thermo/phase/density_drivers.hpp"
 
@@ -48,16 +50,13 @@ constexpr std::int32_t kEnthalpy = 12;
 constexpr std::int32_t kEntropy = 13;
 constexpr std::int32_t kWaterFraction = 14;
 constexpr std::int32_t kWaterEnthalpy = 15;
-constexpr std::int32_t kWaterHeatCapacity = 17;
 constexpr std::int32_t kVapourFraction = 19;
 constexpr std::int32_t kVapourEnthalpy = 20;
 constexpr std::int32_t kVapourEntropy = 21;
-constexpr std::int32_t kVapourHeatCapacity = 22;
 constexpr std::int32_t kVapourCv = 24;
 constexpr std::int32_t kLiquidFraction = 25;
 constexpr std::int32_t kLiquidEnthalpy = 26;
 constexpr std::int32_t kLiquidEntropy = 27;
-constexpr std::int32_t kLiquidHeatCapacity = 28;
 constexpr std::int32_t kSolidFraction = 31;
 constexpr std::int32_t kPourPoint = 39;
 constexpr std::int32_t kCloudPoint = 40;
@@ -98,10 +97,6 @@ constexpr std::int32_t kCetaneIndex = 59;
 constexpr std::array<std::int32_t, 4> kNoReidComponents{16020040, 16020090, 16020160, 16020200};
 constexpr double kMostForReid = 0.95;
 
-// Below this vapour fraction a stream has no vapour for Cv; within it of 1 the stream is
-// taken as all vapour.
-constexpr double kLeastVapour = 1.0e-6;
-
 // Method slots of the current set read here.
 constexpr std::int32_t kLiquidLiquidSlot = 2;
 constexpr std::int32_t kLiquidEntropySlot = 10;
@@ -124,6 +119,9 @@ enum class Rule {
   VapourStdVolume,   // rate x vapour fraction x the standard molar gas volume
   LiquidRate,        // rate x (free water + hydrocarbon liquid)
   LiquidEnthalpy,    // mixed enthalpy of free water and hydrocarbon liquid
+  // The stored Cp of the vapour, and of the liquid mixed over its free water and hydrocarbon
+  // (stream_heat_capacities.hpp).
+  VapourHeatCapacity,
   LiquidHeatCapacity,
   WaterFraction,
   GrossHeatingValue,
@@ -182,8 +180,8 @@ constexpr std::array<Attribute, 58> kAttributes{{
     {"BulkUopK", Rule::WatsonK, 0, 0, 0},
     {"GrosHeatValue", Rule::GrossHeatingValue, 0, 0, kEnergyPerVolume},
     {"NetHeatValue", Rule::NetHeatingValue, 0, 0, kEnergyPerVolume},
-    // Pounds per square inch in every unit set, under the pressure class.
-    {"ReidVapPres", Rule::ReidVapourPressure, 0, 0, kPressure},
+    // Evaluated in psi, returned as every pressure is: in the set asked.
+    {"ReidVapPres", Rule::ReidVapourPressure, 0, kPressure, kPressure},
     {"TrueVapPres", Rule::TrueVapourPressure, 0, kPressure, kPressure},
     {"FlashPt", Rule::Header, word::kFlashPoint, kTemperature, kTemperature},
     {"CloudPt", Rule::Header, word::kCloudPoint, kTemperature, kTemperature},
@@ -201,7 +199,7 @@ constexpr std::array<Attribute, 58> kAttributes{{
     {"VapMolecularWeight", Rule::VapourVector, position::kMolecularWeight, 0, 0},
     {"VapVolumeRateStd", Rule::VapourStdVolume, 0, kGasVolumeRate, kGasVolumeRate},
     {"VapDensityAct", Rule::VapourVector, position::kDensity, kGasDensity, kGasDensity},
-    {"VapCP", Rule::Header, word::kVapourHeatCapacity, kHeatCapacity, kMolar + kHeatCapacity},
+    {"VapCP", Rule::VapourHeatCapacity, 0, kHeatCapacity, kMolar + kHeatCapacity},
     {"VapCV", Rule::VapourCv, word::kVapourCv, kHeatCapacity, kMolar + kHeatCapacity},
     {"VapZDensity", Rule::Header, word::kVapourZ, 0, 0},
     {"VapMolarEntropy", Rule::Entropy, word::kVapourEntropy, kEntropyClass,
@@ -281,6 +279,16 @@ void composition(Request& request, const problem::MainRecord& m, std::int32_t v,
   }
 }
 
+// The unit-class code an attribute returns: the liquid's gravities come in their own units
+// whatever the set, and are labelled with them.
+std::int32_t returnedClass(const Attribute& a) {
+  if (a.rule == Rule::SpecificGravity) {
+    return fixedUnitCode(services::UOMCOD.specificGravityCode(), a.iucls);
+  }
+  if (a.rule == Rule::ApiGravity) return fixedUnitCode(services::UOMCOD.apiGravityCode(), a.iucls);
+  return a.iucls;
+}
+
 // The phase an attribute of a property vector or an entropy describes: 0 the whole stream,
 // 1 the vapour, 2 the liquid; -1 for any other attribute.
 std::int32_t phaseOf(const Attribute& a) {
@@ -310,15 +318,14 @@ bool plausibleEntropy(const Attribute& a, const problem::MainRecord& m) {
 
 // Whether the answer VALUE of attribute A, read from the main record M, is one its quantity
 // allows: the stored temperature and pressure of the stream (and its refinery points) within
-// their bounds, a rate and a compressibility factor not below 0, a fraction within 0 to 1, a
-// heat capacity of a phase the stream holds above 0, a Cv not below 0, the evaluated properties of a phase the stream holds and its
-// entropies within a fluid's bounds (plausibleVectorProperty, plausibleEntropy).
+// their bounds, a rate and a compressibility factor not below 0, a fraction within 0 to 1, no
+// stored heat capacity below 0, a Cv not below 0, the evaluated properties of a phase the
+// stream holds and its entropies within a fluid's bounds (plausibleVectorProperty,
+// plausibleEntropy).
 // Values a reader forms otherwise are checked against their unit class at their delivery.
 bool plausible(const Attribute& a, const problem::MainRecord& m, double value) {
   if (a.rule == Rule::Header) {
     const double stored = m.real(a.word);
-    // A phase the stream holds has a heat capacity above 0: none stored is no answer.
-    if (a.word == word::kVapourHeatCapacity) return stored > 0.0 || !holdsPhase(m, 1);
     if (stored <= services::RMISS) return true;  // missing: the null rule's
     if (a.cls == kTemperature) return plausibleTemperature(stored);
     if (a.cls == kPressure) return plausiblePressure(stored);
@@ -336,8 +343,10 @@ bool plausible(const Attribute& a, const problem::MainRecord& m, double value) {
       return plausibleVectorProperty(m, phaseOf(a), a.word, phaseProperty(phaseOf(a), a.word));
     case Rule::Entropy:
       return plausibleEntropy(a, m);
+    case Rule::VapourHeatCapacity:
+      return plausibleStoredHeatCapacity(m, true);
     case Rule::LiquidHeatCapacity:
-      return plausibleLiquidHeatCapacity(m);
+      return plausibleStoredHeatCapacity(m, false);
     case Rule::VapourCv:
       return value >= 0.0 || value <= services::RMISS;
     default:
@@ -440,10 +449,12 @@ double entropy(Request& request, const Attribute& a) {
   return services::UOMCNV(m.real(a.word), a.cls, 1, request.iunset);
 }
 
-// The Reid vapour pressure in psi: 0.0 with the refusal for a stream that is almost pure
-// water, air or one of the other components without one, and for a Reid method that the
-// library does not evaluate.
-double reidVapourPressure(Request& request, const problem::MainRecord& m, std::int32_t ncstr) {
+// The Reid vapour pressure in the unit set asked (the methods give it in psi, which the
+// factor of those methods turns back into kPa): 0.0 with the refusal for a stream that is
+// almost pure water, air or one of the other components without one, and for a Reid method
+// that the library does not evaluate.
+double reidVapourPressure(Request& request, const Attribute& a, const problem::MainRecord& m,
+                          std::int32_t ncstr) {
   const std::int32_t codes = problem::COPTRS.integerSector(
       static_cast<std::int32_t>(problem::ComponentInteger::LibraryNumber));
   for (std::int32_t i = 1; i <= ncstr && codes != services::NOCORE; ++i) {
@@ -465,52 +476,7 @@ double reidVapourPressure(Request& request, const problem::MainRecord& m, std::i
               columns(request.id, kIdLength));
     return 0.0;
   }
-  return rvp;
-}
-
-// Cv of the stream's vapour: the stored value, else by a 1 K step at constant volume on a
-// copy of the stream made its vapour alone. No vapour: two warning
-// lines and 0.0; a failed evaluation: 0.0 with the refusal.
-double vapourCv(Request& request, const Attribute& a, std::int32_t n) {
-  const problem::MainRecord m(problem::SRPSET.set2);
-  if (m.real(word::kVapourFraction) < kLeastVapour) {
-    printLine(" *** WARNING *** A VAPOR PHASE IS NOT PRESENT IN STREAM '" +
-              columns(request.id, kIdLength) + "'");
-    printLine("                 WHICH IS NEEDED FOR " + columns(request.attr, 5) +
-              " CALCULATIONS");
-    return 0.0;
-  }
-  if (m.real(a.word) > services::DMISS) {
-    return services::UOMCNV(m.real(a.word), a.cls, 1, request.iunset);
-  }
-  std::int32_t copy = 0;
-  problem::SRSAVE(n, copy);
-  if (copy == 0) {
-    request.ierr = kRefused;
-    return 0.0;
-  }
-  // The copy is the stream's vapour alone, whatever liquid the stream holds besides: the
-  // step of a two-phase copy would heat its liquid too and give the mixture's heat, above
-  // the vapour's Cp.
-  problem::MainRecord c(problem::SRPSET.set2);
-  c.setReal(word::kVapourFraction, 1.0);
-  c.setReal(word::kWaterFraction, 0.0);
-  c.setReal(word::kLiquidFraction, 0.0);
-  const std::int32_t ncstr = problem::COHDR(problem::cohdr::kStreamComponents);
-  for (std::int32_t i = 1; i <= ncstr; ++i) {
-    c.setVector(problem::srmain::kOverall, i, c.vector(problem::srmain::kVapour, i));
-    c.setVector(problem::srmain::kLiquid, i, 0.0);
-  }
-  double cv = 0.0;
-  std::int32_t ierr = 0;
-  PAVCV(copy, cv, ierr);
-  problem::SRKILL(copy);
-  problem::SRSET(n, 0);
-  if (ierr != 0) {
-    request.ierr = kRefused;
-    return 0.0;
-  }
-  return services::UOMCNV(cv, a.cls, 1, request.iunset);
+  return services::UOMCNV(rvp / streamprops::kPsi, a.cls, 1, request.iunset);
 }
 
 double answerReal(Request& request, const Attribute& a, const problem::MainRecord& m,
@@ -537,16 +503,10 @@ double answerReal(Request& request, const Attribute& a, const problem::MainRecor
       return converted((hydrocarbon * m.real(word::kLiquidEnthalpy) +
                         water * m.real(word::kWaterEnthalpy)) /
                        liquid);
+    case Rule::VapourHeatCapacity:
+      return storedHeatCapacity(request, m, true, a.cls);
     case Rule::LiquidHeatCapacity:
-      // A stream without liquid has no liquid heat capacity: 0.0 with the refusal, never a
-      // quotient over a zero amount.
-      if (!(liquid > 0.0)) {
-        request.ierr = kRefused;
-        return 0.0;
-      }
-      return converted((hydrocarbon * m.real(word::kLiquidHeatCapacity) +
-                        water * m.real(word::kWaterHeatCapacity)) /
-                       liquid);
+      return storedHeatCapacity(request, m, false, a.cls);
     case Rule::WaterFraction:
       // With two liquid phases the free water is not a phase of its own.
       return hasLiquidLiquidMethod() ? 0.0 : water;
@@ -591,7 +551,7 @@ double answerReal(Request& request, const Attribute& a, const problem::MainRecor
       return value;
     }
     case Rule::ReidVapourPressure:
-      return reidVapourPressure(request, m, ncstr);
+      return reidVapourPressure(request, a, m, ncstr);
     case Rule::TrueVapourPressure: {
       double rvp = 0.0, tvp = 0.0;
       std::int32_t ierr = 0;
@@ -599,7 +559,7 @@ double answerReal(Request& request, const Attribute& a, const problem::MainRecor
       return converted(tvp);
     }
     case Rule::VapourCv:
-      return vapourCv(request, a, n);
+      return vapourCv(request, n, a.cls);
     default:
       return 0.0;
   }
@@ -730,7 +690,7 @@ void PASTRM(Request& request) {
     printLine("                 PROPERTY VALUES ARE ZERO.");
     request.ierr = kZeroRateWarning;
     request.count = countOf(*found, ncomp);
-    request.iucls = found->iucls;
+    request.iucls = returnedClass(*found);
     if (found->rule == Rule::MethodSet) {
       request.setType(ValueType::Integer);
       request.setInteger(1, 0);
@@ -757,7 +717,7 @@ void PASTRM(Request& request) {
   }
   problem::SRSET(n, 0);
   request.count = countOf(*found, ncomp);
-  request.iucls = found->iucls;
+  request.iucls = returnedClass(*found);
   const bool whole = fractionsAddUp(asked.record());
   switch (found->rule) {
     case Rule::TotalComposition:

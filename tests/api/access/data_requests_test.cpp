@@ -205,7 +205,10 @@ TEST_F(UnitsProblem, UnitLabelsOfTheReturnedClasses) {
     std::string label;  // the full 30 characters, trailing blanks removed
   };
   std::vector<LabelRow> rows{
-      {0, 5, ""}, {1, 5, "F"}, {1, 3, "C"}, {100022, 5, "FT3/LB-MOL"}, {100022, 3, "M3/KG-MOL"}};
+      {0, 5, ""}, {1, 5, "F"}, {1, 3, "C"}, {100022, 5, "FT3/LB-MOL"}, {100022, 3, "M3/KG-MOL"},
+      // Class 21 in the shipped table's unit codes 58 and 59 whatever the set.
+      {58000021, 1, "SP GR 60/60F"}, {58000021, 7, "SP GR 60/60F"}, {59000021, 1, "API"},
+      {59000021, 5, "API"}};
   const auto plain = [](std::int32_t code, std::int32_t set) {
     std::string label(30, ' ');
     std::int32_t istat = 0;
@@ -238,7 +241,9 @@ TEST_F(UnitsProblem, UnknownUnitCodesAndSetsGiveNoLabel) {
   constexpr std::int32_t kLeast = std::numeric_limits<std::int32_t>::min();
   const std::pair<std::int32_t, std::int32_t> unknown[] = {
       {99999, 5}, {51, 5}, {100000, 5}, {100051, 5}, {-3, 5},    {kMost, 5}, {kLeast, 5},
-      {1, -1},    {1, 8},  {1, 9},      {1, 475},    {1, kMost}, {1, kLeast}};
+      {1, -1},    {1, 8},  {1, 9},      {1, 475},    {1, kMost}, {1, kLeast},
+      // A unit of its own outside the unit codes, or of no class.
+      {9000021, 5}, {475000021, 5}, {58000051, 5}, {58000000, 5}};
   for (const auto& [code, set] : unknown) {
     SCOPED_TRACE(std::to_string(code) + " in set " + std::to_string(set));
     std::string label(40, '#');

@@ -159,7 +159,10 @@ void expectPoints(const std::string& unit, const Ints& points, const std::vector
       EXPECT_EQ(a.ierr, 0);
       EXPECT_EQ(a.type, 0);
       EXPECT_EQ(a.elen, 4);
-      EXPECT_EQ(a.iucls, row.cls == 29 ? 100029 : row.cls);
+      // The gravity is labelled with its own unit (the shipped table's code 58 of class 21)
+      // in every set; the entropies divided by the molecular weight are per unit mass, as
+      // the heat capacities: no molar basis.
+      EXPECT_EQ(a.iucls, row.form == kGravity ? 58000021 : row.cls);
       EXPECT_EQ(a.out, "");
       std::vector<double> want;
       for (std::size_t c = 0; c < points.size(); ++c) {

@@ -75,9 +75,11 @@ TEST_F(UnitsProblem, ComponentsAnswerInComponentNumberOrder) {
        [](const auto& c) { return fahrenheit(c.normalBoilingPoint); }},
       {"StdLiqDens", 19, [](const auto& c) { return gravity(c) * kTableWater; },
        [](const auto& c) { return gravity(c) * kTableWater / (kPound / std::pow(kFoot, 3)); }},
-      {"SpecGravity", 21, [](const auto& c) { return gravity(c); },
+      // A specific gravity and an API gravity in every set, under the codes of their own
+      // units (the shipped table's codes 58 and 59 of class 21).
+      {"SpecGravity", 58000021, [](const auto& c) { return gravity(c); },
        [](const auto& c) { return gravity(c); }},
-      {"ApiGravity", 21, [](const auto& c) { return 141.5 / gravity(c) - 131.5; },
+      {"ApiGravity", 59000021, [](const auto& c) { return 141.5 / gravity(c) - 131.5; },
        [](const auto& c) { return 141.5 / gravity(c) - 131.5; }},
       {"CritTemp", 1, [](const auto& c) { return c.criticalTemperature; },
        [](const auto& c) { return fahrenheit(c.criticalTemperature); }},

@@ -146,7 +146,12 @@ fixtures::ProblemDescription attributesProblem() {
   huge.name = "HUGE-S";
   huge.realWords = {{13, 4.5e10}, {21, 1.0e27}, {27, kMixed.sLiquid}, {24, kMixed.cv}};
 
-  d.streams = {mixed, hexane, lean, wet, empty, counted, hexaneSrk, split, huge};
+  // The two-phase stream with free water whose record stores no heat capacity.
+  fixtures::StreamSpec bare = mixed;
+  bare.name = "BARE";
+  bare.realWords.clear();
+
+  d.streams = {mixed, hexane, lean, wet, empty, counted, hexaneSrk, split, huge, bare};
   return d;
 }
 
@@ -242,7 +247,7 @@ TEST_F(StreamAttributes, VapourCvOfANearIdealGasIsCpLessR) {
   // The perturbation works on copies, which are gone afterwards.
   std::int32_t nstrm = 0, ncomp = 0, nunit = 0;
   printed([&] { api_access::PAMISC(ncomp, nstrm, nunit, ierr); });
-  EXPECT_EQ(nstrm, 9);
+  EXPECT_EQ(nstrm, 10);
 }
 
 std::int32_t failingVapourEnthalpy(std::int32_t, double, double, std::span<const double>, double& h,
@@ -253,22 +258,70 @@ std::int32_t failingVapourEnthalpy(std::int32_t, double, double, std::span<const
   return 0;
 }
 
-TEST_F(StreamAttributes, VapourCvWithoutVapourOrWithAFailedEnthalpy) {
-  // No vapour: the two warning lines, 0.0 and no refusal.
-  const auto none = realRequest("STREAM", "VapCV", "HEXANE");
-  EXPECT_EQ(none.ierr, 0);
-  EXPECT_EQ(none.out,
-            " *** WARNING *** A VAPOR PHASE IS NOT PRESENT IN STREAM 'HEXANE      '\n"
-            "                 WHICH IS NEEDED FOR VapCV CALCULATIONS\n");
-  expectNear(none.values, {0.0});
+// The heat capacities give one status and one set of lines per situation, whichever of them
+// is asked: a phase the stream does not hold, and a Cp the record does not store, are
+// refused (status 1, nothing delivered) with the lines that say so; a Cv the record does not
+// store is evaluated. (Before: a Cv without vapour was 0.0 with status 0, a Cp without
+// liquid a refusal without a line, a Cp not stored 0.0 with status -1 and the line of an
+// implausible value.)
+TEST_F(StreamAttributes, HeatCapacitiesGiveOneStatusAndOneLinePerSituation) {
+  const auto absent = [](const char* phase, const char* stream, const char* attr) {
+    return std::string(" *** WARNING *** A ") + phase + " PHASE IS NOT PRESENT IN STREAM '" +
+           stream + std::string(12 - std::string_view(stream).size(), ' ') + "'\n" +
+           "                 WHICH IS NEEDED FOR " + attr + " CALCULATIONS\n";
+  };
+  const auto notStored = [](const char* stream, const char* attr) {
+    return std::string(" WARNING: ") + attr + " NOT STORED FOR STREAM " + stream + "\n";
+  };
+  struct Row {
+    const char* stream;
+    const char* attr;
+    std::int32_t ierr;
+    std::string out;
+  };
+  const std::vector<Row> rows{
+      // Stored: the stored value (checked against the stored words elsewhere).
+      {"MIXED", "VapCP", 0, ""},
+      {"MIXED", "LiqCP", 0, ""},
+      {"MIXED", "VapCV", 0, ""},
+      // The phase is absent.
+      {"HEXANE", "VapCP", 1, absent("VAPOR", "HEXANE", "VapCP")},
+      {"HEXANE", "VapCV", 1, absent("VAPOR", "HEXANE", "VapCV")},
+      {"LEAN", "LiqCP", 1, absent("LIQUID", "LEAN", "LiqCP")},
+      // Nothing stored for a phase the stream holds: the Cp is refused, the Cv evaluated.
+      {"BARE", "VapCP", 1, notStored("BARE", "VapCP")},
+      {"BARE", "LiqCP", 1, notStored("BARE", "LiqCP")},
+      {"HEXANE", "LiqCP", 1, notStored("HEXANE", "LiqCP")},
+      {"LEAN", "VapCP", 1, notStored("LEAN", "VapCP")},
+      {"LEAN", "VapCV", 0, ""},
+  };
+  for (const Row& row : rows) {
+    for (const std::int32_t set : {1, 5}) {
+      SCOPED_TRACE(std::string(row.stream) + " " + row.attr + " in set " + std::to_string(set));
+      const auto r = realRequest("STREAM", row.attr, row.stream, set);
+      EXPECT_EQ(r.ierr, row.ierr);
+      EXPECT_EQ(r.out, row.out);
+      EXPECT_EQ(r.iucls, 100030);
+      ASSERT_EQ(r.values.size(), 1u);
+      if (row.ierr == 0) {
+        EXPECT_GT(r.values[0], 0.0f);
+      } else {
+        // A refused request delivers nothing: the host's array keeps what it held.
+        EXPECT_EQ(r.values[0], -7.0f);
+      }
+    }
+  }
+}
 
-  // A vapour enthalpy that cannot be evaluated: the refusal, never a difference of values
-  // that were not computed (a refused request delivers nothing).
+// A vapour enthalpy that cannot be evaluated: the Cv is refused with its line, never a
+// difference of values that were not computed (a refused request delivers nothing).
+TEST_F(StreamAttributes, VapourCvWithAFailedEnthalpyIsRefusedWithItsLine) {
   flash::PhaseTotalRoutines routines;
   routines.vapourEnthalpy = &failingVapourEnthalpy;
   const flash::ScopedPhaseTotalRoutines doubles(routines);
   const auto failed = realRequest("STREAM", "VapCV", "LEAN");
   EXPECT_EQ(failed.ierr, 1);
+  EXPECT_EQ(failed.out, " WARNING: VapCV NOT EVALUATED FOR STREAM LEAN\n");
   EXPECT_EQ(failed.values, std::vector<float>(failed.values.size(), -7.0f));
 }
 
@@ -285,18 +338,20 @@ TEST_F(StreamAttributes, VapourPressuresInSetsOneAndFive) {
   EXPECT_NEAR(tvp1.values[0], antoine, 0.05 * antoine);
   expectNear(tvp5.values, {tvp1.values[0] / kPsi}, 1e-5);
 
-  // The Reid vapour pressure is in psi whatever the set, under the pressure class.
+  // The Reid vapour pressure is a pressure like the true one: kPa in set 1, psia in set 5,
+  // under the pressure class. (Before: psi in every set, under the label of kPa in set 1.)
   const auto rvp1 = realRequest("STREAM", "ReidVapPres", "HEXANE", 1);
   const auto rvp5 = realRequest("STREAM", "ReidVapPres", "HEXANE", 5);
   EXPECT_EQ(rvp1.ierr, 0);
   EXPECT_EQ(rvp5.ierr, 0);
   EXPECT_EQ(rvp1.iucls, 4);
+  EXPECT_EQ(rvp5.iucls, 4);
   ASSERT_EQ(rvp1.values.size(), 1u);
   EXPECT_GT(rvp1.values[0], 0.0f);
-  EXPECT_EQ(rvp1.values, rvp5.values);
+  expectNear(rvp5.values, {rvp1.values[0] / kPsi}, 1e-5);
   // The Reid pressure of a pure liquid lies near its true vapour pressure at 100 F (ASTM
   // D323: the air saturation lowers it a little).
-  EXPECT_NEAR(rvp1.values[0], antoine / kPsi, 0.25 * antoine / kPsi);
+  EXPECT_NEAR(rvp1.values[0], antoine, 0.25 * antoine);
 
   // A near-pure water stream has none, and neither has a Reid method without a definition
   // (0, 7 and beyond): the refusal with its line, and nothing delivered.
@@ -371,11 +426,12 @@ TEST_F(StreamAttributes, ReidPressuresByTheFlashesOfTheTestApparatus) {
     const auto rvp5 = realRequest("STREAM", "ReidVapPres", "HEXANE", 5);
     EXPECT_EQ(rvp1.ierr, 0);
     EXPECT_EQ(rvp1.iucls, 4);
-    ASSERT_EQ(rvp1.values.size(), 1u);
-    EXPECT_TRUE(std::isfinite(rvp1.values[0]));
-    EXPECT_EQ(rvp1.values, rvp5.values);
+    ASSERT_EQ(rvp5.values.size(), 1u);
+    EXPECT_TRUE(std::isfinite(rvp5.values[0]));
+    // psia in set 5, kPa in set 1.
+    expectNear(rvp1.values, {rvp5.values[0] * kPsi}, 1e-5);
     const double expected = method == 6 ? 0.965 * tvp - 0.548 : tvp;
-    EXPECT_NEAR(rvp1.values[0], expected, 0.25 * expected);
+    EXPECT_NEAR(rvp5.values[0], expected, 0.25 * expected);
   }
 }
 

@@ -229,9 +229,10 @@ TEST_F(StreamReader, PhasePropertiesOfTheTwoPhaseStreamWithWater) {
       {"NetHeatValue", -1, net / standardVolume, services::RMISS},
       // m3/h at the standard conditions in set 1.
       {"VapVolumeRateStd", 34, s.rate * s.vapour * standardVolume, services::RMISS},
-      // A specific gravity and an API gravity whatever the set.
-      {"LiqSpecGravity", 21, sg, sg},
-      {"LiqApiGravity", 21, 141.5 / sg - 131.5, 141.5 / sg - 131.5},
+      // A specific gravity and an API gravity whatever the set, under the codes of their own
+      // units (the shipped table's codes 58 and 59 of class 21).
+      {"LiqSpecGravity", 58000021, sg, sg},
+      {"LiqApiGravity", 59000021, 141.5 / sg - 131.5, 141.5 / sg - 131.5},
   };
   for (const Row& row : rows) {
     for (const std::int32_t set : {1, 5}) {
@@ -334,11 +335,13 @@ TEST_F(StreamReader, HeatingValuesPerStandardVolume) {
 }
 
 TEST_F(StreamReader, StreamWithoutLiquidHasNoLiquidHeatCapacity) {
-  // No liquid: the liquid heat capacity is refused, never a quotient over zero, and
-  // the liquid enthalpy is 0.0.
+  // No liquid: the liquid heat capacity is refused with the lines of an absent phase, never
+  // a quotient over zero, and the liquid enthalpy is 0.0.
   const auto cp = realRequest("STREAM", "LiqCP", "GAS");
   EXPECT_EQ(cp.ierr, 1);
-  EXPECT_EQ(cp.out, "");
+  EXPECT_EQ(cp.out,
+            " *** WARNING *** A LIQUID PHASE IS NOT PRESENT IN STREAM 'GAS         '\n"
+            "                 WHICH IS NEEDED FOR LiqCP CALCULATIONS\n");
   // A refused request delivers nothing, so the host's array keeps what it held.
   EXPECT_EQ(cp.values, std::vector<float>(cp.values.size(), -7.0f));
   const auto h = realRequest("STREAM", "LiqMolarEnthalpy", "GAS");
