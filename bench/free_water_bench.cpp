@@ -3,6 +3,12 @@
 // hydrocarbon, a heavy hydrocarbon and water that condenses as free water: the cost of the
 // algorithm itself, without the thermodynamics. The default flash is the yardstick: the
 // free-water row reports its time as a ratio to it; both report their K-value calls per flash.
+//
+// The `_Plant` rows do the same on the real Peng-Robinson K-values of the example plant's
+// 10-component gas with 1 % water, in a set that decants free water, at 233.15 K and 5000 kPa:
+// the router with switch 41 = 2 (the free-water flash and its answer check), once with the
+// check and once without it (the benchmark's own switch), beside the default flash of the
+// same feed (the yardstick).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -10,16 +16,21 @@
 #include <ctime>
 #include <memory>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "bench_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "flash/flash.hpp"
+#include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/free_water_flash.hpp"
 #include "flash/multiphase/slots.hpp"
+#include "flash/multiphase/stability.hpp"
 #include "flash_bench_support.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
+#include "services/services.hpp"
+#include "storage/files.hpp"
 #include "storage/storage.hpp"
 
 namespace {
@@ -53,20 +64,33 @@ flash::FreeWaterWork freeWaterWork() {
   return {w(7), w(8), w(10), w(9), w(11), w(14), w(13), w(15), w(16), w(1), w(2), w(3)};
 }
 
+// The problem open now: the rows of this file use two, opened in turn.
+const void* openProblem = nullptr;
+
+void closeOpenProblem() {
+  if (openProblem == nullptr) return;
+  methods::PAEND();
+  storage::FIINIT();
+  openProblem = nullptr;
+}
+
 bench::FlashRun* setup() {
   static std::unique_ptr<bench::FlashRun> s;
-  if (s) return s.get();
-  s = std::make_unique<bench::FlashRun>();
+  if (s && openProblem == s.get()) return s.get();
+  closeOpenProblem();
+  const bool first = !s;
+  if (first) s = std::make_unique<bench::FlashRun>();
   fixtures::MethodSetSpec set = fixtures::equationOfStateSet("PR", 102);
   set.options[0] = 100002;  // decant free water of the component in header word 1
   set.header[0] = 3;
   set.header[4] = 0;
   bench::openHydrocarbonWaterProblem(s->dir.path(), "freewater", set);
+  openProblem = s.get();
   std::int32_t d3 = 0, d4 = 0, d5 = 0, ndig = 0;
   methods::FLMSET(d3, d4, d5, ndig, 1);
   multiphase::installSlots();
   flash::ScopedKValueRoutine kvalues(&kcalcDouble);
-  s->flashtSeconds = bench::secondsPerFlasht(kState);
+  if (first) s->flashtSeconds = bench::secondsPerFlasht(kState);
   return s.get();
 }
 
@@ -94,5 +118,89 @@ void BM_FLS3W1(benchmark::State& state) {
   state.counters["failures"] = f.a.IFFAIL;
 }
 BENCHMARK(BM_FLS3W1);
+
+// The example plant's gas with 1 % water (as the plain-flash benchmark's decanted gas).
+const std::vector<std::string> kPlantComponents = {
+    "NITROGEN", "CARBON DIOXIDE", "HYDROGEN SULFIDE", "METHANE",  "ETHANE",
+    "PROPANE",  "N-BUTANE",       "N-PENTANE",        "N-HEXANE", "WATER"};
+const bench::FlashState kPlantState{
+    .feed = {0.010, 0.020, 0.005, 0.800, 0.080, 0.040, 0.020, 0.010, 0.005, 0.010},
+    .t = 233.15,
+    .p = 5000.0,
+    .gtol = 1e-10,
+    .waterFeed = 0.010};
+
+struct PlantRun {
+  bench::ScratchDirectory dir;
+  double flashtSeconds = 0.0;
+  std::vector<double> tcrit;
+};
+
+PlantRun& plantSetup() {
+  static std::unique_ptr<PlantRun> s;
+  if (s && openProblem == s.get()) return *s;
+  closeOpenProblem();
+  const bool first = !s;
+  if (first) s = std::make_unique<PlantRun>();
+  s->tcrit.clear();
+  fixtures::ProblemDescription d;
+  d.name = "plantwater";
+  for (const std::string& name : kPlantComponents) {
+    d.components.push_back(fixtures::publishedComponent(name));
+    s->tcrit.push_back(d.components.back().criticalTemperature);
+  }
+  fixtures::MethodSetSpec set = fixtures::equationOfStateSet("PR", 102);
+  set.options[0] = 100002;  // Wilson start; decant free water of the component in header word 1
+  set.header[0] = static_cast<std::int32_t>(kPlantComponents.size());
+  set.header[4] = 0;
+  d.methodSets = {set};
+  fixtures::buildProblem(s->dir.path(), d);
+  std::int32_t iout = 0;
+  methods::PAINIT((s->dir.path() / d.name).string(), s->dir.path().string(), iout, 0);
+  openProblem = s.get();
+  std::int32_t d1 = 0, d2 = 0, d3 = 0, d4 = 0;
+  methods::FLMSET(d1, d2, d3, d4, 1);
+  multiphase::installSlots();
+  if (first) s->flashtSeconds = bench::secondsPerFlasht(kPlantState);
+  return *s;
+}
+
+// The router with switch 41 = 2 on the plant's gas; CHECKED false runs it without the answer
+// check.
+void BM_FreeWaterRouter_Plant(benchmark::State& state, bool checked) {
+  PlantRun& s = plantSetup();
+  bench::FlashArguments f(kPlantState);
+  std::copy(s.tcrit.begin(), s.tcrit.end(), f.tc.begin());
+  const multiphase::AnswerCheckCounters before = multiphase::answerCheckCounters;
+  const std::int64_t phaseCalls = multiphase::THMISC.phaseCalls;
+  multiphase::answerCheckBypassed = !checked;
+  services::GDPOPT.words(141) = 2;
+  const bench::LoopCounts c = bench::flashLoop(state, f, [&] { flash::FLASTP(f.a); });
+  services::GDPOPT.words(141) = 0;
+  multiphase::answerCheckBypassed = false;
+  const auto perFlash = [&](std::int64_t v) {
+    return static_cast<double>(v) / static_cast<double>(c.flashes);
+  };
+  state.counters["KCALC_per_flash"] = c.kvalueCalls;
+  state.counters["checks_per_flash"] =
+      perFlash(multiphase::answerCheckCounters.checks - before.checks);
+  state.counters["TPD_per_flash"] =
+      perFlash(multiphase::answerCheckCounters.minimisations - before.minimisations);
+  state.counters["STPHSG_per_flash"] = perFlash(multiphase::THMISC.phaseCalls - phaseCalls);
+  state.counters["ratio_to_FLASHT"] = c.seconds / s.flashtSeconds;
+  state.counters["free_water"] = f.a.state->FWATER;
+  state.counters["vapour"] = f.a.state->FVAPOR;
+  state.counters["failures"] = f.a.IFFAIL;
+}
+
+void BM_FLASHT_Plant(benchmark::State& state) {
+  PlantRun& s = plantSetup();
+  bench::FlashArguments f(kPlantState);
+  bench::flashtLoop(state, f, s.flashtSeconds);
+  state.counters["free_water"] = f.a.state->FWATER;
+}
+BENCHMARK(BM_FLASHT_Plant)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FreeWaterRouter_Plant, checked, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FreeWaterRouter_Plant, unchecked, false)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "fixtures/problem_builder.hpp"
 #include "flash/flash.hpp"
 #include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/multiphase_frame.hpp"
 #include "flash/multiphase/pair_kvalues.hpp"
 #include "flash/multiphase/slots.hpp"
@@ -231,8 +232,17 @@ void BM_FLASHT_PR(benchmark::State& state, const EosCase* c) {
   bench::flashtLoop(state, f, s.flashtSeconds);
 }
 
-void BM_FLAS3P_PR(benchmark::State& state, const EosCase* c) {
+// Clears the check's switch for the benchmark's rows without the check when it leaves.
+struct BypassCheck {
+  explicit BypassCheck(bool bypass) { multiphase::answerCheckBypassed = bypass; }
+  ~BypassCheck() { multiphase::answerCheckBypassed = false; }
+  BypassCheck(const BypassCheck&) = delete;
+  BypassCheck& operator=(const BypassCheck&) = delete;
+};
+
+void flas3pRow(benchmark::State& state, const EosCase* c, bool checked) {
   const EosRun& s = eosSetup(*c);
+  const BypassCheck bypass(!checked);
   bench::FlashArguments f(c->state);
   const flash::ThreePhaseWork work = threePhaseWork(c->state.feed.size());
   const std::int64_t pairCalls = multiphase::pairKValueCalls();
@@ -256,6 +266,35 @@ void BM_FLAS3P_PR(benchmark::State& state, const EosCase* c) {
   state.counters["check_share"] = checksPerFlash * s.checkSeconds / n.seconds;
   state.counters["failures"] = f.a.IFFAIL;
   state.counters["vapour"] = f.a.state->FVAPOR;
+}
+
+void BM_FLAS3P_PR(benchmark::State& state, const EosCase* c) { flas3pRow(state, c, true); }
+void BM_FLAS3P_PR_Unchecked(benchmark::State& state, const EosCase* c) {
+  flas3pRow(state, c, false);
+}
+
+// The Gibbs flash (FLASGB) of the same feed, with and without its check. It holds at most
+// two phases: on `vlle` it fails (failures 1) after the check refutes its split.
+void flasgbRow(benchmark::State& state, const EosCase* c, bool checked) {
+  const EosRun& s = eosSetup(*c);
+  const BypassCheck bypass(!checked);
+  bench::FlashArguments f(c->state);
+  const multiphase::AnswerCheckCounters checks = multiphase::answerCheckCounters;
+  const bench::LoopCounts n = bench::flashLoop(state, f, [&] { multiphase::FLASGB(f.a); });
+  const auto perFlash = [&](std::int64_t calls) {
+    return static_cast<double>(calls) / static_cast<double>(n.flashes);
+  };
+  state.counters["KCALC_per_flash"] = n.kvalueCalls;
+  state.counters["checks_per_flash"] = perFlash(multiphase::answerCheckCounters.checks - checks.checks);
+  state.counters["TPD_per_flash"] =
+      perFlash(multiphase::answerCheckCounters.minimisations - checks.minimisations);
+  state.counters["ratio_to_FLASHT"] = n.seconds / s.flashtSeconds;
+  state.counters["failures"] = f.a.IFFAIL;
+  state.counters["vapour"] = f.a.state->FVAPOR;
+}
+void BM_FLASGB_PR(benchmark::State& state, const EosCase* c) { flasgbRow(state, c, true); }
+void BM_FLASGB_PR_Unchecked(benchmark::State& state, const EosCase* c) {
+  flasgbRow(state, c, false);
 }
 
 // The check alone, on the answer the flash converged to.
@@ -292,9 +331,15 @@ void BM_AnswerCheck_PR(benchmark::State& state, const EosCase* c) {
 
 BENCHMARK_CAPTURE(BM_FLASHT_PR, vlle, &kThreePhases)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FLAS3P_PR, vlle, &kThreePhases)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FLAS3P_PR_Unchecked, vlle, &kThreePhases)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FLASGB_PR, vlle, &kThreePhases)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FLASGB_PR_Unchecked, vlle, &kThreePhases)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_AnswerCheck_PR, vlle, &kThreePhases)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FLASHT_PR, ch4h2s, &kTwoLiquids)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FLAS3P_PR, ch4h2s, &kTwoLiquids)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FLAS3P_PR_Unchecked, ch4h2s, &kTwoLiquids)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FLASGB_PR, ch4h2s, &kTwoLiquids)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FLASGB_PR_Unchecked, ch4h2s, &kTwoLiquids)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_AnswerCheck_PR, ch4h2s, &kTwoLiquids)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

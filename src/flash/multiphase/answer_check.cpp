@@ -17,12 +17,12 @@
 namespace multiphase {
 
 AnswerCheckCounters answerCheckCounters;
+bool answerCheckBypassed = false;
 
-namespace {
-
-}  // namespace
-
-void kept_values::answerCheck() { answerCheckCounters = {}; }
+void kept_values::answerCheck() {
+  answerCheckCounters = {};
+  answerCheckBypassed = false;
+}
 
 namespace {
 
@@ -101,15 +101,28 @@ bool checkReference(std::size_t n, std::span<const double> x, std::span<double> 
   return checkNormalised(n, std::span<const double>(out.data(), n), out);
 }
 
-// The trials of one phase, one at a time.
+// The trials of one phase, one at a time. Where the phases of the answer share one tangent
+// plane (SHARED), the trials of all of them are minimised against that plane once: the other
+// phases' own compositions are left out (each lies on the plane), a tie line is walked from
+// one end only, and the nearly pure starts are those of the first phase alone (FIRST). SHARED
+// marks the phases on the plane (bit q for phase q); 0 tests each phase alone.
 class Trials {
  public:
   Trials(std::size_t n, std::span<const double> ref, std::span<const double> wilson,
-         std::span<const AnswerPhase> phases, std::size_t self, std::int32_t excluded)
-      : n_(n), ref_(ref), wilson_(wilson), phases_(phases), self_(self), excluded_(excluded) {}
+         std::span<const AnswerPhase> phases, std::size_t self, std::int32_t excluded,
+         std::uint32_t shared = 0, bool first = true)
+      : n_(n),
+        ref_(ref),
+        wilson_(wilson),
+        phases_(phases),
+        self_(self),
+        excluded_(excluded),
+        shared_(shared),
+        first_(first) {}
 
   // The next trial into W; false when none is left.
   bool next(std::span<double> w) {
+    liquidStart_ = false;
     for (;;) {
       const std::size_t k = index_++;
       if (k < 2) {
@@ -118,23 +131,37 @@ class Trials {
       }
       const std::size_t q = k - 2;
       if (q < phases_.size()) {
-        if (q == self_ || phases_[q].x.empty()) continue;
+        if (q == self_ || phases_[q].x.empty() || tested(q)) continue;
         if (!basisNormalised(n_, phases_[q].x, w, excluded_)) continue;
         return true;
       }
       const std::size_t j = q - phases_.size();
       if (j < n_) {
-        if (!(ref_[j] > 0.0)) continue;
-        for (std::size_t i = 0; i < n_; ++i) w[i] = ref_[i] > 0.0 ? kTrialTrace : 0.0;
-        w[j] = 1.0;
+        if (!first_ || !(ref_[j] > 0.0)) continue;
+        nearlyPure(j, w);
         return true;
       }
       // Points on the tie line to each other phase: a phase between two of the answer's
       // (a second liquid under a vapour-liquid tie line) is found from there.
       const std::size_t m = j - n_;
       const std::size_t other = m / kTieLine.size();
-      if (other >= phases_.size()) return false;
-      if (other == self_ || phases_[other].x.empty()) continue;
+      if (other >= phases_.size()) {
+        // Last, the starts on the liquid root: each component nearly pure and both Wilson
+        // trials, their first step taken with the liquid-like root.
+        const std::size_t l = m - phases_.size() * kTieLine.size();
+        if (l >= n_ + 2) return false;
+        liquidStart_ = true;
+        if (l < 2) {
+          for (std::size_t i = 0; i < n_; ++i) w[i] = l == 0 ? ref_[i] * wilson_[i] : ref_[i] / wilson_[i];
+          return true;
+        }
+        if (!first_ || !(ref_[l - 2] > 0.0)) continue;
+        nearlyPure(l - 2, w);
+        return true;
+      }
+      if (other == self_ || phases_[other].x.empty() || (other < self_ && tested(other))) {
+        continue;
+      }
       if (!basisNormalised(n_, phases_[other].x, w, excluded_)) continue;
       const double f = kTieLine[m % kTieLine.size()];
       for (std::size_t i = 0; i < n_; ++i) w[i] = (1.0 - f) * ref_[i] + f * w[i];
@@ -142,13 +169,27 @@ class Trials {
     }
   }
 
+  // Whether the trial last given starts on the liquid root.
+  bool liquidStart() const { return liquidStart_; }
+
  private:
+  // Whether phase Q lies on the shared plane.
+  bool tested(std::size_t q) const { return q < 32 && ((shared_ >> q) & 1U) != 0; }
+
+  void nearlyPure(std::size_t j, std::span<double> w) const {
+    for (std::size_t i = 0; i < n_; ++i) w[i] = ref_[i] > 0.0 ? kTrialTrace : 0.0;
+    w[j] = 1.0;
+  }
+
   std::size_t n_;
   std::span<const double> ref_, wilson_;
   std::span<const AnswerPhase> phases_;
   std::size_t self_;
   std::int32_t excluded_;
+  std::uint32_t shared_;  // bit q: phase q lies on the shared plane; 0: each phase alone
+  bool first_;
   std::size_t index_ = 0;
+  bool liquidStart_ = false;
 };
 
 // The free-water basis's distance of the trial W (normalised) from the phase of fugacities
@@ -175,6 +216,29 @@ double modelDistance(std::int32_t n, double t, double p, const AnswerBasis& basi
   return std::isfinite(tpd) ? tpd : 0.0;
 }
 
+// The first substitution step of the trial W taken on the liquid-like root at P, into W:
+// w_i = exp(d_i - ln phi_i(w)). A dense phase of a light component (a methane-rich liquid
+// below methane's critical temperature) lies on the liquid root of compositions whose root of
+// lower Gibbs energy is the vapour's, and a trial of such a composition minimised on the
+// lower-Gibbs root goes to the vapour. False where the trial's lower-Gibbs root is already the
+// liquid's (the plain trial covers it) or the evaluation gives no number.
+bool liquidRootStep(std::int32_t n, double t, double p, std::span<double> w,
+                    std::span<const double> ref, std::span<const double> d,
+                    std::span<double> lnphi) {
+  const std::size_t nn = checkCount(n);
+  std::int32_t ist = 0;
+  double zg = 0.0, zl = 0.0;
+  STPHSG(n, 1, kLowerGibbs, ist, t, p, zg, w, lnphi, nullptr);
+  if (ist != 0) return false;
+  STPHSG(n, 1, kLiquidOnly, ist, t, p, zl, w, lnphi, nullptr);
+  if (ist != 0 || zl == zg) return false;
+  for (std::size_t i = 0; i < nn; ++i) {
+    w[i] = ref[i] > 0.0 ? std::exp(std::clamp(d[i] - lnphi[i], -300.0, 300.0)) : 0.0;
+  }
+  return std::all_of(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(nn),
+                     [](double e) { return std::isfinite(e); });
+}
+
 }  // namespace
 
 bool answerCheckServes() {
@@ -186,10 +250,320 @@ bool answerCheckServes() {
           gibbsFlashAccepts(methods::MSPTRS.classes(kCheckLiquidLiquidLevel).code, km.kvalue.option));
 }
 
+namespace {
+
+// At most this many phases are tested against one shared plane (more: each alone).
+constexpr std::size_t kPlanePhases = 8;
+// Phases whose ln f_i all agree to this share one tangent plane: an answer converged to its
+// flash's tolerance. Their trials are minimised once, against the lower of their planes.
+constexpr double kSharedPlane = 1.0e-4;
+// A trial that comes this close (largest mole-fraction difference) to a phase of the answer
+// or to the converged end of an earlier trial of the same plane (a local minimum above it)
+// is bound for it: it proves nothing more. A phase of the answer may be a saddle of the
+// distance that trials pass close by on their way to a phase below the plane (a near-critical
+// liquid at 340 K and 15 MPa of the water state map was missed with a reach of 0.005), so the
+// reach is small.
+constexpr double kBoundRadius = 0.002;
+
+// One tested phase: its reference composition, ln f of each component and its Z.
+struct PlanePhase {
+  std::array<double, kLda> ref{}, dfull{};
+  double z = 0.0;
+  std::size_t index = 0;
+};
+
+class AnswerChecker {
+ public:
+  AnswerChecker(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,
+                const AnswerBasis& basis, AnswerCheck& out)
+      : n_(n),
+        nn_(checkCount(n)),
+        t_(t),
+        p_(p),
+        phases_(phases),
+        basis_(basis),
+        freeWater_(basis.vapourPressure > 0.0),
+        out_(out) {}
+
+  // The phases' planes; false (a fault) when one cannot be evaluated.
+  bool prepare();
+  void run();
+
+ private:
+  enum class Found { None, Unstable, Unproven };
+
+  Found testPlane(const std::array<double, kLda>& dfull, std::size_t self, std::uint32_t shared);
+  Found trialsOf(std::size_t self, std::uint32_t shared, bool first, std::size_t kind);
+  Found judgeEnd(double tm, std::uint32_t shared);
+  double sharedDistance(const PlanePhase& ph);
+  // Whether the trial W starts within reach of a stop (a phase or an earlier end).
+  bool boundForStop(std::span<const double> w) const {
+    for (std::size_t s = 0; s < stops_.count; ++s) {
+      if (checkDistance(nn_, w, std::span<const double>(stops_.x[s], nn_)) < stops_.radius) {
+        return true;
+      }
+    }
+    return false;
+  }
+  bool sharesPlane() const;
+
+  const std::int32_t n_;
+  const std::size_t nn_;
+  const double t_, p_;
+  const std::span<const AnswerPhase> phases_;
+  const AnswerBasis& basis_;
+  const bool freeWater_;
+  AnswerCheck& out_;
+  std::array<PlanePhase, kPlanePhases> planes_{};
+  std::size_t planeCount_ = 0;
+  bool overflow_ = false;  // more phases than one plane holds
+  // The plane under test: its ln f, its potentials at the trials' pressure, the phase the
+  // trials start from.
+  std::array<double, kLda> dfull_{}, d_{};
+  const PlanePhase* self_ = nullptr;
+  std::array<double, kLda> wilson_{}, lnphi_{}, w_{}, wn_{}, other_{};
+  std::array<std::array<double, kLda>, TrialStops::kMost> ends_{};
+  TrialStops stops_;
+};
+
+bool AnswerChecker::prepare() {
+  wilsonKValues(nn_, t_, p_, wilson_);
+  std::array<double, kLda> ref{};
+  for (std::size_t ph = 0; ph < phases_.size(); ++ph) {
+    if (!(phases_[ph].amount > 0.0)) continue;
+    // A phase of nothing the check looks at (a water-free basis of water) is not tested.
+    if (!checkReference(nn_, phases_[ph].x, ref, basis_.excluded)) continue;
+    if (planeCount_ == kPlanePhases) {
+      overflow_ = true;
+      return true;
+    }
+    PlanePhase& pl = planes_[planeCount_++];
+    pl.ref = ref;
+    pl.index = ph;
+    std::int32_t ist = 0;
+    const double pref = phases_[ph].pressure > 0.0 ? phases_[ph].pressure : p_;
+    const double share = phases_[ph].share;
+    STPHSG(n_, 1, phases_[ph].root, ist, t_, pref, pl.z, pl.ref, lnphi_, nullptr);
+    if (ist != 0 || !(pref > 0.0 && std::isfinite(pref)) || !(share > 0.0 && share <= 1.0)) {
+      return false;
+    }
+    // ln f_i = ln x_i + ln phi_i(x, P_x) + ln(s P).
+    for (std::size_t i = 0; i < nn_; ++i) {
+      pl.dfull[i] = pl.ref[i] > 0.0 ? std::log(pl.ref[i]) + lnphi_[i] + std::log(share * p_)
+                                    : kAbsentPotential;
+    }
+  }
+  return true;
+}
+
+// Whether the tested phases share one plane: every component's ln f agrees over the phases
+// that hold it (a phase without a component is not tested towards it).
+bool AnswerChecker::sharesPlane() const {
+  if (overflow_ || planeCount_ < 2 || planes_[planeCount_ - 1].index >= 32) return false;
+  for (std::size_t i = 0; i < nn_; ++i) {
+    double lo = 0.0, hi = 0.0;
+    bool seen = false;
+    for (std::size_t k = 0; k < planeCount_; ++k) {
+      if (!(planes_[k].ref[i] > 0.0)) continue;
+      const double v = planes_[k].dfull[i];
+      lo = seen ? std::min(lo, v) : v;
+      hi = seen ? std::max(hi, v) : v;
+      seen = true;
+    }
+    if (seen && !(hi - lo <= kSharedPlane)) return false;
+  }
+  return true;
+}
+
+void AnswerChecker::run() {
+  out_.verdict = AnswerVerdict::Stable;
+  if (!overflow_ && sharesPlane()) {
+    // The lower envelope of the phases' planes over the phases that hold each component: a
+    // trial above it is above every plane.
+    std::array<double, kLda> dmin{};
+    dmin.fill(kAbsentPotential);
+    for (std::size_t i = 0; i < nn_; ++i) {
+      bool seen = false;
+      for (std::size_t k = 0; k < planeCount_; ++k) {
+        if (!(planes_[k].ref[i] > 0.0)) continue;
+        dmin[i] = seen ? std::min(dmin[i], planes_[k].dfull[i]) : planes_[k].dfull[i];
+        seen = true;
+      }
+    }
+    std::uint32_t mask = 0;
+    for (std::size_t k = 0; k < planeCount_; ++k) mask |= 1U << planes_[k].index;
+    const Found f = testPlane(dmin, 0, mask);
+    if (f != Found::Unproven) return;
+    // A trial below the envelope but above each phase's own plane: each phase alone.
+    out_ = AnswerCheck{};
+    out_.verdict = AnswerVerdict::Stable;
+  }
+  for (std::size_t k = 0; k < planeCount_; ++k) {
+    if (testPlane(planes_[k].dfull, k, 0) == Found::Unstable) return;
+  }
+  if (!overflow_) return;
+  // More phases than one plane holds: the rest one at a time, as planes of their own.
+  std::size_t seen = 0;
+  std::array<double, kLda> ref{};
+  for (std::size_t ph = 0; ph < phases_.size(); ++ph) {
+    if (!(phases_[ph].amount > 0.0) ||
+        !checkReference(nn_, phases_[ph].x, ref, basis_.excluded)) {
+      continue;
+    }
+    if (seen++ < planeCount_) continue;
+    planes_[0] = PlanePhase{};
+    planes_[0].ref = ref;
+    planes_[0].index = ph;
+    std::int32_t ist = 0;
+    const double pref = phases_[ph].pressure > 0.0 ? phases_[ph].pressure : p_;
+    STPHSG(n_, 1, phases_[ph].root, ist, t_, pref, planes_[0].z, ref, lnphi_, nullptr);
+    if (ist != 0) {
+      out_.verdict = AnswerVerdict::Fault;
+      return;
+    }
+    for (std::size_t i = 0; i < nn_; ++i) {
+      planes_[0].dfull[i] = ref[i] > 0.0 ? std::log(ref[i]) + lnphi_[i] +
+                                               std::log(phases_[ph].share * p_)
+                                         : kAbsentPotential;
+    }
+    if (testPlane(planes_[0].dfull, 0, 0) == Found::Unstable) return;
+  }
+}
+
+// The trials against the plane of ln f = DFULL: of phase SELF alone (SHARED 0), or of every
+// phase on the shared plane.
+AnswerChecker::Found AnswerChecker::testPlane(const std::array<double, kLda>& dfull,
+                                              std::size_t self, std::uint32_t shared) {
+  dfull_ = dfull;
+  // The pressures the trials are minimised at: the answer's P on the plain basis; a
+  // vapour's and a liquid's on the free-water basis.
+  const std::size_t kinds = freeWater_ ? 2 : 1;
+  for (std::size_t kind = 0; kind < kinds; ++kind) {
+    // The stops: every tested phase, then the ends of this plane's trials as they come.
+    stops_ = TrialStops{};
+    stops_.radius = kBoundRadius;
+    for (std::size_t k = 0; k < planeCount_; ++k) stops_.add(planes_[k].ref.data());
+    if (shared == 0) {
+      const Found f = trialsOf(self, 0, true, kind);
+      if (f != Found::None) return f;
+      continue;
+    }
+    for (std::size_t k = 0; k < planeCount_; ++k) {
+      const Found f = trialsOf(k, shared, k == 0, kind);
+      if (f != Found::None) return f;
+    }
+  }
+  return Found::None;
+}
+
+AnswerChecker::Found AnswerChecker::trialsOf(std::size_t self, std::uint32_t shared, bool first,
+                                             std::size_t kind) {
+  self_ = &planes_[self];
+  const std::span<const double> ref(self_->ref.data(), nn_);
+  const double pt = freeWater_ && kind == 0 ? basis_.vapourPressure : p_;
+  // The potentials at the trials' pressure: d_i = ln f_i - (the trials' ln P term).
+  const double term = freeWater_ && kind == 1 ? std::log(basis_.liquidShare * p_) : std::log(pt);
+  for (std::size_t i = 0; i < nn_; ++i) {
+    d_[i] = ref[i] > 0.0 ? dfull_[i] - term : kAbsentPotential;
+  }
+  Trials trials(nn_, ref, wilson_, phases_, self_->index, basis_.excluded, shared, first);
+  while (trials.next(w_)) {
+    if (trials.liquidStart() && (pt != p_ || !liquidRootStep(n_, t_, pt, w_, ref, d_, lnphi_))) {
+      continue;
+    }
+    if (checkDistance(nn_, w_, ref) < kSamePhase || boundForStop(w_)) continue;
+    std::int32_t istat = 0, iflag = 0;
+    double tm = 0.0;
+    ++answerCheckCounters.minimisations;
+    // A trial that met a value out of range proves nothing; the others still can. One bound
+    // for a phase of the answer or for an earlier end proves nothing new.
+    if (STTPDM(n_, 0, istat, iflag, t_, pt, w_, ref, d_, tm, stops_) == StabilityStatus::Fault ||
+        istat == 3) {
+      continue;
+    }
+    if (iflag != 1) {
+      // A converged end away from every stop: later trials bound for it end there.
+      if (stops_.converged && checkNormalised(nn_, w_, wn_) && !boundForStop(wn_) &&
+          stops_.count < TrialStops::kMost) {
+        std::array<double, kLda>& e = ends_[stops_.count];
+        std::copy_n(wn_.begin(), nn_, e.begin());
+        stops_.add(e.data());
+      }
+      continue;
+    }
+    // Proved below the plane: minimised to its end, to see where it lies. A trial that ends
+    // on another phase of the answer shows only how closely the answer was converged.
+    ++answerCheckCounters.minimisations;
+    if (STTPDM(n_, 1, istat, iflag, t_, pt, w_, ref, d_, tm, stops_) == StabilityStatus::Fault ||
+        istat == 3 || !checkNormalised(nn_, w_, wn_)) {
+      continue;
+    }
+    bool distinct = checkDistance(nn_, wn_, ref) >= kSamePhase;
+    for (const AnswerPhase& o : phases_) {
+      if (!(o.amount > 0.0) || !basisNormalised(nn_, o.x, other_, basis_.excluded)) continue;
+      if (checkDistance(nn_, other_, wn_) < kSamePhase) distinct = false;
+    }
+    if (!distinct) continue;
+    // On the free-water basis the end is judged as the model's liquid or vapour.
+    if (freeWater_) tm = modelDistance(n_, t_, p_, basis_, wn_, dfull_, lnphi_);
+    const Found f = tm < kAnswerUnstable ? judgeEnd(tm, shared) : Found::None;
+    if (f != Found::None) {
+      if (f == Found::Unstable) {
+        std::int32_t ist = 0;
+        std::copy_n(wn_.begin(), nn_, out_.trial.begin());
+        STPHSG(n_, 1, kLowerGibbs, ist, t_, pt, out_.trialZ, wn_, lnphi_, nullptr);
+      }
+      return f;
+    }
+    out_.tm = std::min(out_.tm, tm);
+  }
+  return Found::None;
+}
+
+// A distinct end of distance TM below the plane under test: on a phase's own plane, the proof
+// of its instability; on the shared plane, of the first phase whose own plane it lies below.
+AnswerChecker::Found AnswerChecker::judgeEnd(double tm, std::uint32_t shared) {
+  const PlanePhase* proved = shared == 0 ? self_ : nullptr;
+  if (shared != 0) {
+    for (std::size_t k = 0; k < planeCount_ && proved == nullptr; ++k) {
+      const double own = sharedDistance(planes_[k]);
+      if (own < kAnswerUnstable) {
+        proved = &planes_[k];
+        tm = own;
+      }
+    }
+    if (proved == nullptr) return Found::Unproven;
+  }
+  out_.verdict = AnswerVerdict::Unstable;
+  out_.phase = proved->index;
+  out_.tm = tm;
+  out_.phaseZ = proved->z;
+  return Found::Unstable;
+}
+
+// The distance of the trial's end (WN) from the own plane of the phase PH.
+double AnswerChecker::sharedDistance(const PlanePhase& ph) {
+  if (freeWater_) return modelDistance(n_, t_, p_, basis_, wn_, ph.dfull, lnphi_);
+  std::int32_t ist = 0;
+  double z = 0.0;
+  STPHSG(n_, 1, kLowerGibbs, ist, t_, p_, z, wn_, lnphi_, nullptr);
+  if (ist != 0) return 0.0;
+  const double lnp = std::log(p_);
+  double tpd = 0.0;
+  for (std::size_t i = 0; i < nn_; ++i) {
+    if (wn_[i] > 0.0) tpd += wn_[i] * (std::log(wn_[i]) + lnphi_[i] + lnp - ph.dfull[i]);
+  }
+  return std::isfinite(tpd) ? tpd : 0.0;
+}
+
+}  // namespace
+
 AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,
                         const AnswerBasis& basis) {
   AnswerCheck out;
-  if (n < 1 || n > kStabilityComponents || !answerCheckServes()) return out;
+  if (n < 1 || n > kStabilityComponents || answerCheckBypassed || !answerCheckServes()) {
+    return out;
+  }
   const bool freeWater = basis.vapourPressure > 0.0;
   if (!(std::isfinite(t) && t > 0.0 && std::isfinite(p) && p > 0.0) ||
       (freeWater && !(std::isfinite(basis.vapourPressure) && basis.vapourPressure <= p &&
@@ -198,73 +572,12 @@ AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const Answ
     return out;
   }
   ++answerCheckCounters.checks;
-  const std::size_t nn = checkCount(n);
-  // The pressures the trials are minimised at, and the ln P term of each: the answer's P on
-  // the plain basis; a vapour's and a liquid's on the free-water basis.
-  const std::array<double, 2> trialP{freeWater ? basis.vapourPressure : p, p};
-  const std::array<double, 2> trialTerm{std::log(trialP[0]), std::log(basis.liquidShare * p)};
-  const std::size_t kinds = freeWater ? 2 : 1;
-  std::array<double, kLda> wilson{}, ref{}, dfull{}, d{}, lnphi{}, w{}, wn{}, other{};
-  wilsonKValues(nn, t, p, wilson);
-  out.verdict = AnswerVerdict::Stable;
-  for (std::size_t ph = 0; ph < phases.size(); ++ph) {
-    if (!(phases[ph].amount > 0.0)) continue;
-    // A phase of nothing the check looks at (a water-free basis of water) is not tested.
-    if (!checkReference(nn, phases[ph].x, ref, basis.excluded)) continue;
-    std::int32_t ist = 0;
-    double zref = 0.0;
-    const double pref = phases[ph].pressure > 0.0 ? phases[ph].pressure : p;
-    const double share = phases[ph].share;
-    STPHSG(n, 1, phases[ph].root, ist, t, pref, zref, ref, lnphi, nullptr);
-    if (ist != 0 || !(pref > 0.0 && std::isfinite(pref)) || !(share > 0.0 && share <= 1.0)) {
-      out.verdict = AnswerVerdict::Fault;
-      return out;
-    }
-    // ln f_i = ln x_i + ln phi_i(x, P_x) + ln(s P).
-    for (std::size_t i = 0; i < nn; ++i) {
-      dfull[i] =
-          ref[i] > 0.0 ? std::log(ref[i]) + lnphi[i] + std::log(share * p) : kAbsentPotential;
-    }
-    for (std::size_t kind = 0; kind < kinds; ++kind) {
-      // The potentials at the trials' pressure: d_i = ln f_i - (the trials' ln P term).
-      const double pt = trialP[kind];
-      for (std::size_t i = 0; i < nn; ++i) {
-        d[i] = ref[i] > 0.0 ? dfull[i] - trialTerm[kind] : kAbsentPotential;
-      }
-      Trials trials(nn, ref, wilson, phases, ph, basis.excluded);
-      while (trials.next(w)) {
-        if (checkDistance(nn, w, ref) < kSamePhase) continue;
-        std::int32_t istat = 0, iflag = 0;
-        double tm = 0.0;
-        ++answerCheckCounters.minimisations;
-        // A trial that met a value out of range proves nothing; the others still can.
-        if (STTPDM(n, 0, istat, iflag, t, pt, w, ref, d, tm) == StabilityStatus::Fault) continue;
-        if (iflag != 1) continue;
-        // Proved below the plane: minimised to its end, to see where it lies. A trial that
-        // ends on another phase of the answer shows only how closely the answer was converged.
-        ++answerCheckCounters.minimisations;
-        if (STTPDM(n, 1, istat, iflag, t, pt, w, ref, d, tm) == StabilityStatus::Fault) continue;
-        if (!checkNormalised(nn, w, wn)) continue;
-        bool distinct = checkDistance(nn, wn, ref) >= kSamePhase;
-        for (const AnswerPhase& o : phases) {
-          if (!(o.amount > 0.0) || !basisNormalised(nn, o.x, other, basis.excluded)) continue;
-          if (checkDistance(nn, other, wn) < kSamePhase) distinct = false;
-        }
-        // On the free-water basis the end is judged as the model's liquid or vapour.
-        if (freeWater && distinct) tm = modelDistance(n, t, p, basis, wn, dfull, lnphi);
-        if (tm < kAnswerUnstable && distinct) {
-          out.verdict = AnswerVerdict::Unstable;
-          out.phase = ph;
-          out.tm = tm;
-          out.phaseZ = zref;
-          std::copy_n(wn.begin(), nn, out.trial.begin());
-          STPHSG(n, 1, kLowerGibbs, ist, t, pt, out.trialZ, wn, lnphi, nullptr);
-          return out;
-        }
-        out.tm = std::min(out.tm, tm);
-      }
-    }
+  AnswerChecker checker(n, t, p, phases, basis, out);
+  if (!checker.prepare()) {
+    out.verdict = AnswerVerdict::Fault;
+    return out;
   }
+  checker.run();
   return out;
 }
 

@@ -80,9 +80,17 @@ bool answerCheckServes();
 
 // The check of the answer PHASES of N components at T and P on BASIS. Each phase of positive
 // amount is tested from: both Wilson trials (its composition times and over the Wilson
-// K-values), the composition of each other phase, each of its components nearly pure, and
-// three points of the tie line to each other phase. Stops at the first phase proved unstable.
-// Allocates nothing.
+// K-values), the composition of each other phase, each of its components nearly pure, three
+// points of the tie line to each other phase, and the starts on the liquid root (each
+// component nearly pure and both Wilson trials, their first substitution step taken with the
+// liquid-like root where the root of lower Gibbs energy is the vapour's: the dense liquid of a
+// light component below its critical temperature lies there). Phases whose fugacities agree
+// (to 1e-4 in ln f: a converged answer) share one tangent plane, and the trials of all of them
+// are minimised once against the lower of their planes; a trial's end below that plane is
+// then held to each phase's own plane, and where it lies below none, each phase is tested
+// alone. A trial that comes within 0.002 (mole fraction) of a phase of the answer, or of a
+// converged end of an earlier trial, ends there: it would prove nothing. Stops at the first
+// phase proved unstable. Allocates nothing.
 AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,
                         const AnswerBasis& basis = {});
 
@@ -139,5 +147,9 @@ struct AnswerCheckCounters {
   std::int64_t minimisations = 0;
 };
 extern AnswerCheckCounters answerCheckCounters;
+
+// For the benchmarks' rows without the check alone: while set, checkAnswer judges nothing
+// (Untested: every answer stands). Never set by the library; the problem open clears it.
+extern bool answerCheckBypassed;
 
 }  // namespace multiphase

@@ -252,6 +252,29 @@ StabilityStatus STTPDM(std::int32_t n, std::int32_t imode, std::int32_t& istat, 
                        double t, double p, std::span<double> w, std::span<const double> z,
                        std::span<const double> d, double& tm, std::int32_t iprint = 0);
 
+// Compositions a minimisation need not reach: a trial whose normalised amounts come within
+// reach (largest difference of a mole fraction) of one of them is bound for it, and the search
+// ends there (ISTAT 3, IFLAG 0 unless tm is already below -1e-7, TM the last tm): the answer
+// check's phases and the ends of its earlier trials. Each holds at least N values. CONVERGED
+// (out): whether the last search ended on a converged gradient.
+struct TrialStops {
+  static constexpr std::size_t kMost = 16;
+  std::array<const double*, kMost> x{};
+  std::size_t count = 0;
+  double radius = 0.0;
+  bool converged = false;
+  bool add(const double* c) {
+    if (count == kMost) return false;
+    x[count++] = c;
+    return true;
+  }
+};
+
+// STTPDM with STOPS (see TrialStops); imode and the results as above.
+StabilityStatus STTPDM(std::int32_t n, std::int32_t imode, std::int32_t& istat, std::int32_t& iflag,
+                       double t, double p, std::span<double> w, std::span<const double> z,
+                       std::span<const double> d, double& tm, TrialStops& stops);
+
 // SOLMIN: minimises the Gibbs energy of the split of Z into liquid amounts X and vapour
 // amounts Y (in/out, X + Y = Z) by restricted Newton steps on the vapour amounts, at most
 // 20 iterations of at most 30 retries each. GF = sum z_i d_i. IERR 1 after 20 iterations

@@ -150,7 +150,8 @@ class TangentPlaneSearch {
  public:
   TangentPlaneSearch(std::int32_t n, std::int32_t imode, std::int32_t& istat, std::int32_t& iflag,
                      double t, double p, std::span<double> w, std::span<const double> z,
-                     std::span<const double> d, double& tm, std::int32_t iprint)
+                     std::span<const double> d, double& tm, std::int32_t iprint,
+                     TrialStops* stops = nullptr)
       : n_(n),
         nn_(count(n)),
         imode_(imode),
@@ -162,7 +163,8 @@ class TangentPlaneSearch {
         z_(z),
         d_(d),
         tm_(tm),
-        iprint_(iprint) {}
+        iprint_(iprint),
+        stops_(stops) {}
 
   StabilityStatus run();
 
@@ -188,7 +190,9 @@ class TangentPlaneSearch {
   void adjustRadius(double tmHere, const Step& s);
   Next unstable();
   Next converged();
+  Next stopped();
   Next fault();
+  bool boundForStop(std::span<const double> amounts) const;
 
   const std::int32_t n_;
   const std::size_t nn_;
@@ -200,6 +204,7 @@ class TangentPlaneSearch {
   const std::span<const double> z_, d_;
   double& tm_;
   const std::int32_t iprint_;
+  TrialStops* stops_;
   std::array<double, kLda> alpha_{}, lnwnew_{}, del_{}, trial_{};
   double ssq_ = 0.0, gmax_ = 0.0;
   std::array<double, kLda> beta_{}, g_{}, gi_{}, delta_{}, wNew_{}, betaNew_{};
@@ -233,9 +238,33 @@ TangentPlaneSearch::Next TangentPlaneSearch::unstable() {
 }
 
 TangentPlaneSearch::Next TangentPlaneSearch::converged() {
+  if (stops_ != nullptr) stops_->converged = true;
   istat_ = 2;
   iflag_ = tm_ < kUnstable ? 1 : 0;
   return Next::Done;
+}
+
+// The trial is bound for a composition of the caller's stops: it ends there, unproven.
+TangentPlaneSearch::Next TangentPlaneSearch::stopped() {
+  istat_ = 3;
+  iflag_ = tm_ < kUnstable ? 1 : 0;
+  return Next::Done;
+}
+
+bool TangentPlaneSearch::boundForStop(std::span<const double> amounts) const {
+  if (stops_ == nullptr || stops_->count == 0) return false;
+  double sum = 0.0;
+  for (std::size_t i = 0; i < nn_; ++i) sum += amounts[i];
+  if (!(sum > 0.0) || !std::isfinite(sum)) return false;
+  for (std::size_t s = 0; s < stops_->count; ++s) {
+    const double* x = stops_->x[s];
+    bool near = true;
+    for (std::size_t i = 0; i < nn_ && near; ++i) {
+      near = std::abs(amounts[i] / sum - x[i]) < stops_->radius;
+    }
+    if (near) return true;
+  }
+  return false;
 }
 
 // A value that is not finite, or a failed evaluation: the search ends on it.
@@ -271,6 +300,12 @@ TangentPlaneSearch::Next TangentPlaneSearch::acceleratedPass() {
 // One substitution step and its end tests: proven instability, a converged gradient, and a
 // trial phase so near the feed that it will not leave it.
 TangentPlaneSearch::Next TangentPlaneSearch::substitutionStep() {
+  if (stops_ != nullptr && stops_->count > 0) {
+    // The step's amounts, before they are evaluated: one bound for a stop ends here.
+    std::array<double, kLda> next{};
+    for (std::size_t i = 0; i < nn_; ++i) next[i] = present(z_[i]) ? std::exp(alpha_[i]) : 0.0;
+    if (boundForStop(next)) return stopped();
+  }
   status_ = STTRLG(n_, t_, p_, z_, alpha_, w_, lnwnew_, del_, ssq_, gmax_, d_, tm_);
   if (status_ == StabilityStatus::Fault) return Next::Done;
   double dist2 = 0.0, q = 0.0;
@@ -323,6 +358,7 @@ TangentPlaneSearch::Next TangentPlaneSearch::newtonIteration() {
   Step s;
   if (restrictedStep(tmHere + 1.0e-12, s) == Next::Done) return Next::Done;
   adjustRadius(tmHere, s);
+  if (boundForStop(w_)) return stopped();
   return Next::Continue;
 }
 
@@ -419,6 +455,13 @@ StabilityStatus STTPDM(std::int32_t n, std::int32_t imode, std::int32_t& istat, 
                        double t, double p, std::span<double> w, std::span<const double> z,
                        std::span<const double> d, double& tm, std::int32_t iprint) {
   return TangentPlaneSearch(n, imode, istat, iflag, t, p, w, z, d, tm, iprint).run();
+}
+
+StabilityStatus STTPDM(std::int32_t n, std::int32_t imode, std::int32_t& istat, std::int32_t& iflag,
+                       double t, double p, std::span<double> w, std::span<const double> z,
+                       std::span<const double> d, double& tm, TrialStops& stops) {
+  stops.converged = false;
+  return TangentPlaneSearch(n, imode, istat, iflag, t, p, w, z, d, tm, 0, &stops).run();
 }
 
 }  // namespace multiphase

@@ -644,6 +644,36 @@ TEST_F(AnswerCheckTest, TheTwoPhaseRouteGivesNoSinglePhaseForAFeedThatSplits) {
   expectStable(methaneDecane, feeds, {Route::TwoPhase});
 }
 
+// Acid-gas liquids whose second phase is a dense methane-rich liquid (Z about 0.03, methane
+// about 0.83): from a single-phase start every trial on the root of lower Gibbs energy ends on
+// the vapour root of nearly pure methane or back on the feed, so the Gibbs flash returned the
+// feed as one liquid. Both routes must report the two liquids, and the check must refute the
+// feed as one phase with a trial that is that liquid.
+TEST_F(AnswerCheckTest, ADenseMethaneRichLiquidIsFoundFromASinglePhase) {
+  // The feeds, and whether the check's first refuting trial is the dense liquid itself (at
+  // 150 K, z 0.3 0.4 0.3 the feed is refuted first by a nearby liquid; the flashes still
+  // split it into the same two liquids).
+  const std::vector<Feed> feeds{{150.0, 1000.0, {0.3, 0.4, 0.3}},
+                                {175.0, 2500.0, {0.2, 0.2, 0.6}},
+                                {150.0, 1000.0, {0.3, 0.5, 0.2}}};
+  const std::vector<bool> denseTrial{false, true, true};
+  const std::vector<std::vector<int>> counts =
+      expectStable(kAcidGas, feeds, {Route::ThreePhase, Route::Gibbs});
+  for (std::size_t k = 0; k < feeds.size(); ++k) {
+    SCOPED_TRACE("feed " + std::to_string(k));
+    EXPECT_EQ(counts[k][0], 2);
+    EXPECT_EQ(counts[k][1], 2);
+    const std::array<multiphase::AnswerPhase, 1> one{
+        multiphase::AnswerPhase{std::span<const double>(feeds[k].z), 1.0}};
+    const multiphase::AnswerCheck c = multiphase::checkAnswer(3, feeds[k].t, feeds[k].p, one);
+    EXPECT_EQ(c.verdict, multiphase::AnswerVerdict::Unstable);
+    if (!denseTrial[k]) continue;
+    EXPECT_GT(c.trial[0], 0.7) << "the trial is the methane-rich liquid";
+    EXPECT_LT(c.trialZ, 0.1) << "on the liquid root";
+    EXPECT_LT(c.tm, -1e-2);
+  }
+}
+
 TEST_F(AnswerCheckTest, ANaturalGasNearItsDewPoint) {
   System gas{"natural gas", flash_test::kNaturalGas,
              std::vector<double>(flash_test::kNaturalGas.size() *

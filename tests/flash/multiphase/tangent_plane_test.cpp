@@ -314,6 +314,26 @@ TEST_F(TangentPlaneAnalysis, AgreesWithAnIndependentMinimiser) {
       }
       EXPECT_NEAR(tm, static_cast<double>(found.tm), 1e-8);
       EXPECT_EQ(iflag, found.tm < -1e-7L ? 1 : 0);
+      // Given the end as a stop, the same minimisation ends as soon as it is bound for it:
+      // short of it, with fewer phase evaluations (where the plain run reached the end).
+      if (off > 1e-6) continue;
+      const std::vector<double> end{static_cast<double>(found.w[0]),
+                                    static_cast<double>(found.w[1]),
+                                    static_cast<double>(found.w[2])};
+      const std::int64_t fullCalls = [&] {
+        std::vector<double> again(start.begin(), start.end());
+        const std::int64_t before = multiphase::THMISC.phaseCalls;
+        multiphase::STTPDM(kN, 1, istat, iflag, c.t, c.p, again, c.z, d, tm);
+        return multiphase::THMISC.phaseCalls - before;
+      }();
+      multiphase::TrialStops stops;
+      stops.radius = 0.002;
+      stops.add(end.data());
+      std::vector<double> stopped(start.begin(), start.end());
+      const std::int64_t before = multiphase::THMISC.phaseCalls;
+      multiphase::STTPDM(kN, 1, istat, iflag, c.t, c.p, stopped, c.z, d, tm, stops);
+      EXPECT_EQ(istat, 3) << "bound for the stop";
+      EXPECT_LT(multiphase::THMISC.phaseCalls - before, fullCalls);
     }
     // STABL's decision, from Wilson's K-values, is the sign of the lowest tangent-plane
     // distance over all trials.
