@@ -56,11 +56,13 @@ TEST_F(GibbsFlash, AgreesWithTheDefaultFlashAndGivesStableFeedsOnePhase) {
         Case{{0.9, 0.0, 0.1}, 300.0, 2000.0, false},
         Case{{0.05, 0.0, 0.95}, 250.0, 3000.0, false}}) {
     SCOPED_TRACE(testing::Message() << c.z[0] << " " << c.t << " K " << c.p << " kPa");
-    services::GDPOPT.words(kForcingWord) = 0;
+    const testing_support::ScopedValue<std::int32_t> plainRoute(
+        services::GDPOPT.words(kForcingWord), 0);
     flash_test::Flash plain(c.z, c.t, c.p);
     flash::FLASHT(plain.a);
     ASSERT_EQ(plain.a.IFFAIL, 0);
-    services::GDPOPT.words(kForcingWord) = 1;
+    const testing_support::ScopedValue<std::int32_t> gibbsRoute(
+        services::GDPOPT.words(kForcingWord), 1);
     flash_test::Flash gibbs(c.z, c.t, c.p);
     flash::FLASHT(gibbs.a);
     ASSERT_EQ(gibbs.a.IFFAIL, 0);
