@@ -166,7 +166,7 @@ double modelDistance(std::int32_t n, double t, double p, const AnswerBasis& basi
   const double term = std::log(liquid ? basis.liquidShare * p : basis.vapourPressure);
   std::int32_t ist = 0;
   double z = 0.0;
-  STPHSG(n, 1, liquid ? kLiquidOnly : kVapourOnly, ist, t, at, z, w, lnphi, nullptr);
+  STPHSG(n, kLnPhiOnly, liquid ? kLiquidOnly : kVapourOnly, ist, t, at, z, w, lnphi, nullptr);
   if (ist != 0) return 0.0;
   double tpd = 0.0;
   for (std::size_t i = 0; i < nn; ++i) {
@@ -215,7 +215,7 @@ AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const Answ
     double zref = 0.0;
     const double pref = phases[ph].pressure > 0.0 ? phases[ph].pressure : p;
     const double share = phases[ph].share;
-    STPHSG(n, 1, phases[ph].root, ist, t, pref, zref, ref, lnphi, nullptr);
+    STPHSG(n, kLnPhiOnly, phases[ph].root, ist, t, pref, zref, ref, lnphi, nullptr);
     if (ist != 0 || !(pref > 0.0 && std::isfinite(pref)) || !(share > 0.0 && share <= 1.0)) {
       out.verdict = AnswerVerdict::Fault;
       return out;
@@ -238,12 +238,18 @@ AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const Answ
         double tm = 0.0;
         ++answerCheckCounters.minimisations;
         // A trial that met a value out of range proves nothing; the others still can.
-        if (STTPDM(n, 0, istat, iflag, t, pt, w, ref, d, tm) == StabilityStatus::Fault) continue;
+        if (STTPDM(n, kStopWhenUnstable, istat, iflag, t, pt, w, ref, d, tm) ==
+            StabilityStatus::Fault) {
+          continue;
+        }
         if (iflag != 1) continue;
         // Proved below the plane: minimised to its end, to see where it lies. A trial that
         // ends on another phase of the answer shows only how closely the answer was converged.
         ++answerCheckCounters.minimisations;
-        if (STTPDM(n, 1, istat, iflag, t, pt, w, ref, d, tm) == StabilityStatus::Fault) continue;
+        if (STTPDM(n, kMinimiseFully, istat, iflag, t, pt, w, ref, d, tm) ==
+            StabilityStatus::Fault) {
+          continue;
+        }
         if (!checkNormalised(nn, w, wn)) continue;
         bool distinct = checkDistance(nn, wn, ref) >= kSamePhase;
         for (const AnswerPhase& o : phases) {
@@ -258,7 +264,7 @@ AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const Answ
           out.tm = tm;
           out.phaseZ = zref;
           std::copy_n(wn.begin(), nn, out.trial.begin());
-          STPHSG(n, 1, kLowerGibbs, ist, t, pt, out.trialZ, wn, lnphi, nullptr);
+          STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, pt, out.trialZ, wn, lnphi, nullptr);
           return out;
         }
         out.tm = std::min(out.tm, tm);

@@ -299,7 +299,9 @@ bool Driver::singlePhase(PhaseRegion region) {
   normalise(y);
   for (std::int32_t pass = 1; pass <= kSinglePhaseEvaluations; ++pass) {
     std::copy_n(w_.trial.begin(), n_, w_.previous.begin());
-    const std::int32_t kphase = pass == 1 ? 12 : vapour ? 1012 : 112;
+    const std::int32_t kphase = pass == 1 ? kPairBothPhases
+                                : vapour  ? kPairKeepVapour
+                                          : kPairKeepLiquid;
     if (!pair(y, x, w_.trial, kphase)) return false;
     const double dkmax = kChange(z, w_.trial, w_.previous, tolk_);
     if (a_.IDEBUG > 1) writef(a_.IOUT, " FLAS3P- ITERKV=%4d DKMAX=%14.6E", pass, dkmax);
@@ -353,12 +355,12 @@ bool Driver::twoPhase(PhaseRegion region) {
     normalise(w_.vapour);
     normalise(w_.liquid1);
     if (!liquids) {
-      if (!pair(w_.vapour, w_.liquid1, w_.trial, 12)) return false;
+      if (!pair(w_.vapour, w_.liquid1, w_.trial, kPairBothPhases)) return false;
     } else {
       normalise(y);
-      if (!pair(y, w_.phase51, w_.k1, 12)) return false;
+      if (!pair(y, w_.phase51, w_.k1, kPairBothPhases)) return false;
       liquidTerms(kept_.FWG1);
-      if (!pair(y, w_.liquid50, w_.k2, 1012)) return false;
+      if (!pair(y, w_.liquid50, w_.k2, kPairKeepVapour)) return false;
       liquidTerms(kept_.FWG2);
       for (std::size_t i = 0; i < n_; ++i) {
         w_.trial[i] = w_.k2[i] / w_.k1[i];
