@@ -159,9 +159,7 @@ double modelDistance(std::int32_t n, double t, double p, const AnswerBasis& basi
                      std::span<const double> w, std::span<const double> dfull,
                      std::span<double> lnphi) {
   const std::size_t nn = checkCount(n);
-  double kind = 0.0, pr = 0.0, prs = 0.0;
-  flash::FLSPHC(2, 0, 0, n, w, t, p, 1.0, 0.0, kind, pr, prs);
-  const bool liquid = kind > 0.5;
+  const bool liquid = !pseudoCriticalVapour(n, t, p, w);
   const double at = liquid ? p : basis.vapourPressure;
   const double term = std::log(liquid ? basis.liquidShare * p : basis.vapourPressure);
   std::int32_t ist = 0;

@@ -108,12 +108,17 @@ PhaseIdentity identifyPhase(std::int32_t n, double t, double p, std::span<const 
   }
   // One real root: the pseudo-critical estimate of the composition, as the three-phase and
   // free-water outer loops take it for phases their roots do not tell apart.
-  constexpr double kLiquid = 0.0, kVapour = 1.0;
-  double result = kLiquid, pr = 0.0, prs = 0.0;
-  flash::FLSPHC(2, 0, -1, n, w, t, p, kLiquid, kVapour, result, pr, prs);
-  id.vapour = result == kVapour;
+  id.vapour = pseudoCriticalVapour(n, t, p, w);
   id.z = zv;
   return id;
+}
+
+bool pseudoCriticalVapour(std::int32_t n, double t, double p, std::span<const double> w) {
+  constexpr std::int32_t kDecide = 2;  // FLSPHC mode: set the result
+  constexpr double kLiquid = 0.0, kVapour = 1.0;
+  double result = kLiquid, pr = 0.0, prs = 0.0;
+  flash::FLSPHC(kDecide, 0, -1, n, w, t, p, kLiquid, kVapour, result, pr, prs);
+  return result == kVapour;
 }
 
 bool keepTwoLiquids(flash::IsothermalFlash& a, std::span<const double> x1,
