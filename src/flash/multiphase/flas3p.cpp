@@ -43,29 +43,27 @@ constexpr std::int32_t kCheckRounds = 3;
 // The flash's 17 work arrays, in the flash work area and handed to the router's work arrays
 // at the end (the arrays the least-squares flash and its residuals work on).
 struct Arrays {
-  std::span<double> feed, k1, k2, previous, w47, trial, liquid49, liquid50, phase51, phase52,
-      liquid1, vapour, liquid2, w56, w57, w58, saved;
+  std::span<double> feed, k1, k2, previous, previousK2, trial, liquid49, liquid50, phase51, phase52,
+      liquid1, vapour, liquid2, pairK1, pairK2, pairK3, saved;
 };
 
 Arrays arrays(std::size_t n) {
   using services::sized;
   flash::FlashWorkArea::ThreePhase& s = flash::workArea().threePhase;
-  return {sized(s.feed, n),    sized(s.k1, n),      sized(s.k2, n),       sized(s.previous, n),
-          sized(s.w47, n),     sized(s.trial, n),   sized(s.liquid49, n), sized(s.liquid50, n),
-          sized(s.phase51, n), sized(s.phase52, n), sized(s.liquid1, n),  sized(s.vapour, n),
-          sized(s.liquid2, n), sized(s.w56, n),     sized(s.w57, n),      sized(s.w58, n),
+  return {sized(s.feed, n),       sized(s.k1, n),      sized(s.k2, n),       sized(s.previous, n),
+          sized(s.previousK2, n), sized(s.trial, n),   sized(s.liquid49, n), sized(s.liquid50, n),
+          sized(s.phase51, n),    sized(s.phase52, n), sized(s.liquid1, n),  sized(s.vapour, n),
+          sized(s.liquid2, n),    sized(s.pairK1, n),  sized(s.pairK2, n),   sized(s.pairK3, n),
           sized(s.saved, n)};
 }
 
 // The arrays into the router's work arrays, in the order of its three-phase slots (as many
 // values as each holds).
 void handOver(const Arrays& w, const flash::ThreePhaseWork& v) {
-  const std::array<std::span<const double>, flash::MultiphaseWorkSlots::threePhase.size()> values{
-      w.feed,    w.k1,      w.k2,     w.previous, w.w47, w.trial, w.liquid49, w.liquid50, w.phase51,
-      w.phase52, w.liquid1, w.vapour, w.liquid2,  w.w56, w.w57,   w.w58,      w.saved};
-  for (std::size_t k = 0; k < values.size(); ++k) {
-    v.arrays[k].assign(values[k].first(std::min(values[k].size(), v.arrays[k].size())));
-  }
+  handOverWork<flash::MultiphaseWorkSlots::threePhase>(
+      {w.feed, w.k1, w.k2, w.previous, w.previousK2, w.trial, w.liquid49, w.liquid50, w.phase51,
+       w.phase52, w.liquid1, w.vapour, w.liquid2, w.pairK1, w.pairK2, w.pairK3, w.saved},
+      v);
 }
 
 // A trial K-value from a K-value or from a distribution coefficient: positive and finite
@@ -91,11 +89,9 @@ void normalise(std::span<double> v) { services::NORMLZ(static_cast<std::int32_t>
 class Driver final : public FramedDriver {
  public:
   Driver(IsothermalFlash& a, std::int32_t level)
-      : a_(a),
-        n_(static_cast<std::size_t>(std::max(a.NCOMP, 0))),
+      : FramedDriver(a, level),
         w_(arrays(n_)),
         kept_(flash::liquidLiquidArrays(n_)),
-        level_(level),
         tolk_(services::FLTOL(services::fltol::kThreePhaseTolerance) / 10.0) {}
 
   // The flash after FLAS3B handed it back (or left an answer the check rejected); false on
@@ -114,11 +110,8 @@ class Driver final : public FramedDriver {
   bool checked();
   bool reseed(const AnswerCheck& c);
 
-  IsothermalFlash& a_;
-  std::size_t n_;
   Arrays w_;
   flash::LiquidLiquidArrays kept_;
-  std::int32_t level_;
   double tolk_;
   double thetay_ = 0.0, thetax_ = 0.0, thetaz_ = 0.0;
   PhaseRegion region_ = PhaseRegion::Vapour;
@@ -194,10 +187,10 @@ bool Driver::settle() {
   s.P = a_.state->P;
   s.flags = a_.IPRES;
   s.w1 = w_.previous;
-  s.w2 = w_.w47;
-  s.w3 = w_.w56;
-  s.w4 = w_.w57;
-  s.w5 = w_.w58;
+  s.w2 = w_.previousK2;
+  s.w3 = w_.pairK1;
+  s.w4 = w_.pairK2;
+  s.w5 = w_.pairK3;
   s.KLLE = a_.KLLE;
   s.IDEBUG = a_.IDEBUG;
   s.IOUT = a_.IOUT;
@@ -210,9 +203,9 @@ bool Driver::settle() {
   std::int32_t region = 0;
   flash::FLS3RG(a_.IOUT, a_.IDEBUG, s.THETAX, s.THETAY, s.THETAZ, region);
   if (region == static_cast<std::int32_t>(PhaseRegion::ThreePhase)) {
-    s.w3 = w_.w56;
-    s.w4 = w_.w57;
-    s.w5 = w_.w58;
+    s.w3 = w_.pairK1;
+    s.w4 = w_.pairK2;
+    s.w5 = w_.pairK3;
     FLASH3(s);
     if (a_.IDEBUG > 0) writef(a_.IOUT, " FLAS3P- AFTER FLASH3 - IERR=%4d", s.IERR);
     if (s.IERR != 0) return false;
@@ -364,8 +357,8 @@ bool Driver::twoPhase(PhaseRegion region) {
       liquidTerms(kept_.FWG2);
       for (std::size_t i = 0; i < n_; ++i) {
         w_.trial[i] = w_.k2[i] / w_.k1[i];
-        w_.w57[i] = w_.k1[i] * w_.k2[i] / ((1.0 - v) * w_.k1[i] + v * w_.k2[i]);
-        y[i] = w_.w57[i] * z[i];
+        w_.pairK2[i] = w_.k1[i] * w_.k2[i] / ((1.0 - v) * w_.k1[i] + v * w_.k2[i]);
+        y[i] = w_.pairK2[i] * z[i];
       }
     }
     const double dkmax = kChange(z, w_.trial, w_.previous, tolk_);
@@ -416,7 +409,7 @@ bool Driver::twoPhase(PhaseRegion region) {
       kept_.DCOEF[i] = w_.previous[i];
       kept_.FWK1[i] = w_.k1[i];
       kept_.FWK2[i] = w_.k2[i];
-      k[i] = w_.w57[i];
+      k[i] = w_.pairK2[i];
     }
     const bool inside = v >= 0.0 && v <= 1.0;
     flash::MPFRC1() = inside ? v : -1.0;
