@@ -172,29 +172,28 @@ bool Driver::solve() {
 bool Driver::settle() {
   const std::span<double> x = a_.X.first(n_), y = a_.Y.first(n_), k = a_.XK.first(n_);
   // 9. The three-phase split by least squares.
-  ThreePhaseSplit s;
-  s.NCOMP = a_.NCOMP;
-  s.z = w_.feed;
-  s.y = w_.vapour;
-  s.x1 = w_.liquid1;
-  s.x2 = w_.liquid2;
-  s.k1 = w_.k1;
-  s.k2 = w_.k2;
-  s.THETAY = thetay_;
-  s.THETAX = thetax_;
-  s.THETAZ = thetaz_;
-  s.T = a_.state->T;
-  s.P = a_.state->P;
-  s.flags = a_.IPRES;
-  s.w1 = w_.previous;
-  s.w2 = w_.previousK2;
-  s.w3 = w_.pairK1;
-  s.w4 = w_.pairK2;
-  s.w5 = w_.pairK3;
-  s.KLLE = a_.KLLE;
-  s.IDEBUG = a_.IDEBUG;
-  s.IOUT = a_.IOUT;
-  s.LEVEL = level_;
+  ThreePhaseSplit s{.NCOMP = a_.NCOMP,
+                    .z = w_.feed,
+                    .y = w_.vapour,
+                    .x1 = w_.liquid1,
+                    .x2 = w_.liquid2,
+                    .k1 = w_.k1,
+                    .k2 = w_.k2,
+                    .THETAY = thetay_,
+                    .THETAX = thetax_,
+                    .THETAZ = thetaz_,
+                    .T = a_.state->T,
+                    .P = a_.state->P,
+                    .flags = a_.IPRES,
+                    .w1 = w_.previous,
+                    .w2 = w_.previousK2,
+                    .w3 = w_.pairK1,
+                    .w4 = w_.pairK2,
+                    .w5 = w_.pairK3,
+                    .KLLE = a_.KLLE,
+                    .IDEBUG = a_.IDEBUG,
+                    .IOUT = a_.IOUT,
+                    .LEVEL = level_};
   if (a_.IDEBUG > 0) writef(a_.IOUT, " FLAS3P- BEFORE FLAS3O");
   FLAS3O(s, a_.IFIXLW, a_.state->FTOTLQ);
   if (a_.IDEBUG > 0) writef(a_.IOUT, " FLAS3P- AFTER FLAS3O - IERR=%4d", s.IERR);
@@ -203,9 +202,6 @@ bool Driver::settle() {
   std::int32_t region = 0;
   flash::FLS3RG(a_.IOUT, a_.IDEBUG, s.THETAX, s.THETAY, s.THETAZ, region);
   if (region == static_cast<std::int32_t>(PhaseRegion::ThreePhase)) {
-    s.w3 = w_.pairK1;
-    s.w4 = w_.pairK2;
-    s.w5 = w_.pairK3;
     FLASH3(s);
     if (a_.IDEBUG > 0) writef(a_.IOUT, " FLAS3P- AFTER FLASH3 - IERR=%4d", s.IERR);
     if (s.IERR != 0) return false;
