@@ -70,14 +70,14 @@ void FlashWorkArea::size(std::size_t n) {
   for (auto* v : {&liquidSplit.dcoef, &liquidSplit.gl1, &liquidSplit.gl2}) grow(*v, n, 1.0);
   for (auto* v : {&liquidSplit.work1, &liquidSplit.work2}) grow(*v, n, 0.0);
   ThreePhase& t = threePhase;
-  for (auto* v :
-       {&t.feed, &t.k1, &t.k2, &t.previous, &t.w47, &t.trial, &t.liquid49, &t.liquid50, &t.phase51,
-        &t.phase52, &t.liquid1, &t.vapour, &t.liquid2, &t.w56, &t.w57, &t.w58, &t.saved}) {
+  for (auto* v : {&t.feed, &t.k1, &t.k2, &t.previous, &t.previousK2, &t.trial, &t.liquid49,
+                  &t.liquid50, &t.phase51, &t.phase52, &t.liquid1, &t.vapour, &t.liquid2, &t.pairK1,
+                  &t.pairK2, &t.pairK3, &t.saved}) {
     grow(*v, n);
   }
   FreeWater& w = freeWater;
-  for (auto* v : {&w.zsave, &w.w44, &w.w45, &w.w46, &w.w47, &w.kpos, &w.xtwo, &w.ytwo, &w.zdry,
-                  &w.xest, &w.yest, &w.zwat}) {
+  for (auto* v : {&w.zsave, &w.kLiquid, &w.kWater, &w.kLiquidPrevious, &w.kWaterPrevious, &w.kpos,
+                  &w.xtwo, &w.ytwo, &w.zdry, &w.xest, &w.yest, &w.zwat}) {
     grow(*v, n);
   }
   for (auto* v : {&multiphaseEntry.k, &multiphaseEntry.x, &multiphaseEntry.y}) grow(*v, n);

@@ -64,12 +64,20 @@ struct FlashWorkArea {
   struct Totals {
     std::vector<double> y, x, s;
   };
+  // The three-phase flash's arrays. previous and previousK2: the previous pass's two K-value
+  // sets of the least-squares split; pairK1 to pairK3: the raw pair K-values of the
+  // least-squares split (y/x1, y/x2) and of its Newton refinement (y/x1, y/x2 in pairK2 and
+  // pairK3); pairK2 also the combined liquid's K-values of the liquid-liquid substitution.
   struct ThreePhase {
-    std::vector<double> feed, k1, k2, previous, w47, trial, liquid49, liquid50, phase51, phase52,
-        liquid1, vapour, liquid2, w56, w57, w58, saved;
+    std::vector<double> feed, k1, k2, previous, previousK2, trial, liquid49, liquid50, phase51,
+        phase52, liquid1, vapour, liquid2, pairK1, pairK2, pairK3, saved;
   };
+  // The free-water flash's arrays. kLiquid and kWater: the hydrocarbon liquid's and the
+  // water's K-values against the vapour; kLiquidPrevious and kWaterPrevious: those of the
+  // previous pass.
   struct FreeWater {
-    std::vector<double> zsave, w44, w45, w46, w47, kpos, xtwo, ytwo, zdry, xest, yest, zwat;
+    std::vector<double> zsave, kLiquid, kWater, kLiquidPrevious, kWaterPrevious, kpos, xtwo, ytwo,
+        zdry, xest, yest, zwat;
   };
   // The K-values and compositions a multiphase flash found on entry, given back on failure.
   struct MultiphaseEntry {

@@ -15,6 +15,7 @@
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "support/test_support.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
 
 namespace {
@@ -216,13 +217,14 @@ TEST_F(FlashDouble, PolymerPathFollowsTheLoadedSet) {
 TEST_F(FlashDouble, GibbsAndPositiveFlashesOnlyWithoutWater) {
   const std::vector<double> k = antoineK({kMethane, kPropane, kPentane}, 300.0, 2000.0);
   kDouble.kvalues = k;
-  services::GDPOPT.words(145) = 1;
   {
+    const testing_support::ScopedValue<std::int32_t> gibbsRoute(services::GDPOPT.words(145), 1);
     Flash f({0.5, 0.3, 0.2}, 300.0, 2000.0);
     flash::FLASHT(f.a);
     EXPECT_EQ(f.a.IFFAIL, 1) << "the Gibbs flash failed";
   }
   {
+    const testing_support::ScopedValue<std::int32_t> gibbsRoute(services::GDPOPT.words(145), 1);
     flash_test::useSet(kWetSet);
     kDouble.waterComponent = 4;
     kDouble.ywd = 0.01;
@@ -234,8 +236,7 @@ TEST_F(FlashDouble, GibbsAndPositiveFlashesOnlyWithoutWater) {
     EXPECT_EQ(f.a.IFFAIL, 0) << "water in the feed: the K-value loop";
     EXPECT_GT(f.a.state->FWATER, 0.0);
   }
-  services::GDPOPT.words(145) = 0;
-  services::GDPOPT.words(141) = 1000;
+  const testing_support::ScopedValue<std::int32_t> positiveRoute(services::GDPOPT.words(141), 1000);
   flash_test::useSet(kDrySet);
   kDouble = {};
   kDouble.kvalues = k;
@@ -243,7 +244,6 @@ TEST_F(FlashDouble, GibbsAndPositiveFlashesOnlyWithoutWater) {
   flash::FLASHT(f.a);
   EXPECT_EQ(f.a.IFFAIL, 0);
   EXPECT_NEAR(f.a.state->FVAPOR, flash_test::exactVapourFraction(f.z, k), 1e-8);
-  services::GDPOPT.words(141) = 0;
 }
 
 // A stored two-phase estimate spares the K-values of the first pass; the block then holds

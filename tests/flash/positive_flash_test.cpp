@@ -15,6 +15,7 @@
 #include "flash_support.hpp"
 #include "problem/problem.hpp"
 #include "storage/storage.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
@@ -256,10 +257,9 @@ TEST_F(PositiveFlashDouble, StoredEstimateSparesTheFirstKValues) {
 // FLASHT's positive-flash route (thousands digit of switch 41) now solves the feed itself.
 TEST_F(PositiveFlashDouble, DefaultFlashTakesThePositiveRoute) {
   kDouble.kvalues = antoineK(300.0, 2000.0);
-  services::GDPOPT.words(141) = 1000;
+  const testing_support::ScopedValue<std::int32_t> positiveRoute(services::GDPOPT.words(141), 1000);
   Flash f({0.5, 0.3, 0.2}, 300.0, 2000.0);
   flash::FLASHT(f.a);
-  services::GDPOPT.words(141) = 0;
   EXPECT_EQ(f.a.IFFAIL, 0);
   EXPECT_NEAR(f.a.state->FVAPOR, flash_test::exactVapourFraction(f.z, kDouble.kvalues), 1e-10);
 }

@@ -10,6 +10,7 @@
 
 #include "problem_test_support.hpp"
 #include "services/services.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
@@ -39,7 +40,8 @@ class OptionTables : public TableDatabase {
 TEST_F(OptionTables, ReadersFillTheImagesFromTheDatabase) {
   clearImages();
   // The problem initialisation turns the switches off before the open.
-  services::GDPOPT.words(services::kDiagnosticSwitchBase + services::kTimingSwitch) = 0;
+  const testing_support::ScopedValue<std::int32_t> timingOff(
+      services::GDPOPT.words(services::kDiagnosticSwitchBase + services::kTimingSwitch), 0);
   readOptionTables();
 
   EXPECT_EQ(services::GDPOPT.diagnosticSwitch(services::kTimingSwitch), 5);

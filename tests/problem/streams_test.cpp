@@ -17,6 +17,7 @@
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "storage/storage_test_support.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
@@ -157,13 +158,15 @@ TEST_F(Streams, PointerSetsLockLevelsAndWriteFlags) {
   const std::int32_t b = create("B");
   working().setReal(m::kPressure, 222.0);
 
-  services::GDPOPT.words(100 + services::kTimingSwitch) = 1;
-  services::TIMST1 = {};
-  problem::SRSET(a, 0);
-  problem::SRSETT(b);
-  EXPECT_EQ(services::TIMST1.calls(problem::kTimingSlotSRSET), 1);
-  EXPECT_EQ(services::TIMST1.calls(problem::kTimingSlotSRSETT), 1);
-  services::GDPOPT.words(100 + services::kTimingSwitch) = 0;
+  {
+    const testing_support::ScopedValue<std::int32_t> timing(
+        services::GDPOPT.words(100 + services::kTimingSwitch), 1);
+    services::TIMST1 = {};
+    problem::SRSET(a, 0);
+    problem::SRSETT(b);
+    EXPECT_EQ(services::TIMST1.calls(problem::kTimingSlotSRSET), 1);
+    EXPECT_EQ(services::TIMST1.calls(problem::kTimingSlotSRSETT), 1);
+  }
 
   EXPECT_EQ(SRPSET.set2.stream, a);
   EXPECT_EQ(SRPSET.set1.stream, b);

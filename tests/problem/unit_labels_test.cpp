@@ -84,7 +84,7 @@ TEST_F(UnitLabels, MultipliersByPrefixStyle) {
   store(1, "MKW");
   EXPECT_EQ(format(12, 1, 0), "GW") << "the stored multiplier adds to the letter";
   // Diagnostic switch 23 turns style 1 into style 2.
-  services::GDPOPT.words(123) = 1;
+  const testing_support::ScopedValue<std::int32_t> styleTwo(services::GDPOPT.words(123), 1);
   EXPECT_EQ(format(12, 3, 0), "MBTU");
 }
 

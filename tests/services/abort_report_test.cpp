@@ -144,9 +144,8 @@ TEST_F(AbortReport, ItemValuesAndMarkers) {
 }
 
 TEST_F(AbortReport, SixthDiagnosticSwitchChoosesDisplayModeWithoutChangingTheReport) {
-  services::GDPOPT.words(106) = 21;
+  const testing_support::ScopedValue<std::int32_t> displayMode(services::GDPOPT.words(106), 21);
   const auto lines = report("CM", "CMGET", "CMGET", "MODE");
-  services::GDPOPT.words(106) = 0;
   EXPECT_EQ(lines.front(), pad("*** ABORT ***  MODE"));
 }
 

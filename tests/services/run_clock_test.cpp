@@ -137,9 +137,12 @@ TEST_F(RunClockTest, RoutineTimerCountsAndClocksByItsSwitches) {
                  << "timing " << c.timing << ", clock " << c.routineClock << ", slot " << c.slot);
     services::TIMST1 = {};
     services::TIMST2 = {};
-    services::GDPOPT.words(services::kDiagnosticSwitchBase + services::kTimingSwitch) = c.timing;
-    services::GDPOPT.words(services::kDiagnosticSwitchBase + services::kRoutineClockSwitch) =
-        c.routineClock;
+    const testing_support::ScopedValue<std::int32_t> timing(
+        services::GDPOPT.words(services::kDiagnosticSwitchBase + services::kTimingSwitch),
+        c.timing);
+    const testing_support::ScopedValue<std::int32_t> routineClock(
+        services::GDPOPT.words(services::kDiagnosticSwitchBase + services::kRoutineClockSwitch),
+        c.routineClock);
     at(2026, 3, 7, 10, 0, 0, 0);
     {
       const services::RoutineTimer timed(c.slot, c.plan);

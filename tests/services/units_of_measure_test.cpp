@@ -8,6 +8,7 @@
 #include "fixtures/units_table.hpp"
 #include "services/run_options.hpp"
 #include "services/services.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
@@ -407,7 +408,8 @@ TEST_F(UnitsOfMeasure, TimingCountsCallsWhileTheSwitchIsOn) {
   EXPECT_EQ(services::TIMST1.calls(services::kUomcnvTimingSlot), 0);
   EXPECT_EQ(services::TIMST1.calls(services::kUomfctTimingSlot), 0);
 
-  services::GDPOPT.words(services::kDiagnosticSwitchBase + services::kTimingSwitch) = 1;
+  const testing_support::ScopedValue<std::int32_t> timing(
+      services::GDPOPT.words(services::kDiagnosticSwitchBase + services::kTimingSwitch), 1);
   UOMCNV(1.0, 1, 1, 5);
   UOMCNV(1.0, 0, 1, 5);  // invalid calls count as well
   UOMFCT(1, 1, 5, a, b);

@@ -7,6 +7,7 @@
 
 #include "services/run_options.hpp"
 #include "storage_test_support.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
@@ -305,9 +306,11 @@ TEST_F(RecordIo, TimingCountsOnlyWhileTheSwitchIsOn) {
   readBlock(address, 300);
   EXPECT_EQ(services::TIMST2.calls(storage::kTimingSlotFILEIO), before);
 
-  services::GDPOPT.words(100 + services::kTimingSwitch) = 1;
-  readBlock(address, 300);
-  services::GDPOPT.words(100 + services::kTimingSwitch) = 0;
+  {
+    const testing_support::ScopedValue<std::int32_t> timing(
+        services::GDPOPT.words(100 + services::kTimingSwitch), 1);
+    readBlock(address, 300);
+  }
   EXPECT_EQ(services::TIMST2.calls(storage::kTimingSlotFILEIO), before + 1);
   EXPECT_EQ(services::TIMST2.calls(storage::kTimingSlotFIURN), reads + 3);
 }

@@ -99,6 +99,80 @@ std::int32_t implausibleProperty(std::span<const double> props, std::int32_t iph
   return plausibleTransport(props, iphase) ? 0 : kPropsTransport;
 }
 
+// One step of the phase properties: the words of PROPS it forms from the feed vector of the
+// call, for the phase IPHASE; the status of the call when it fails, 0 otherwise.
+using VpropsStep = std::int32_t (*)(int unit, std::int32_t iphase, std::span<double> props);
+
+// Enthalpy with heat capacity, entropy and Z of the whole composition as the phase.
+std::int32_t vpropsThermalStep(int unit, std::int32_t iphase, std::span<double> props) {
+  const StreamVector feed(vectors.feed);
+  std::int32_t e = 0;
+  float res = 0.0F, res2 = 0.0F;
+  PHPROP(1, iphase, vectors.feed, res, res2, e);
+  if (e != 0) return kPropsEnthalpy;
+  props[3] = toInternal(res, kMolarEnthalpyClass) * kMolarEnthalpyScale;
+  props[5] = toInternal(res2, kHeatCapacityClass) * kMolarEntropyScale;
+  const double enthalpy[] = {static_cast<double>(res), static_cast<double>(res2)};
+  listValues(unit, " ENTH, CP (input units) =  ", enthalpy);
+  const double enthalpySI[] = {props[3], props[5]};
+  listValues(unit, " ENTH, CP (SI units) = ", enthalpySI);
+  // The entropy of the phase is that of the phase at the state asked for: its composition
+  // in the flash just made at that T and P, not in a second flash at the enthalpy that flash
+  // gave. That second flash can find another split (a trace of a third phase the two-phase
+  // flash does not look for) and with it another temperature, whose phase composition taken
+  // at this T is no phase of this state; and it costs a flash of its own.
+  splitPhaseEntropy(iphase, vectors.feed, iphase == kVapour ? vectors.vap : vectors.liq, res, e);
+  if (e != 0) return kPropsEntropy;
+  props[4] = toInternal(res, kMolarEntropyClass) * kMolarEntropyScale;
+  listAfter(unit, " ENTR (input units) =  ", static_cast<double>(res));
+  listAfter(unit, " ENTR (SI units) = ", props[4]);
+  PHPROP(3, iphase, vectors.feed, res, res2, e);
+  if (e != 0) return kPropsCompressibility;
+  props[6] = res;
+  listAfter(unit, " Compressibility = ", props[6]);
+  for (std::size_t i = 1; i <= kHeaderWords; ++i) {
+    const double word[] = {static_cast<double>(i), static_cast<double>(feed(i))};
+    listValues(unit, " STRM( i ) = ", word);
+  }
+  return 0;
+}
+
+// The volume flows; a failed density is reported, never divided by.
+std::int32_t vpropsVolumeStep(int unit, std::int32_t iphase, std::span<double> props) {
+  std::int32_t e = 0;
+  float dry = 0.0F, wet = 0.0F;
+  VPASSM(iphase, vectors.feed, dry, wet, e);
+  if (e != 0) return kPropsVolumeFlows;
+  const std::int32_t volumeClass = iphase == kVapour ? kVapourVolumeClass : kLiquidVolumeClass;
+  props[7] = toInternal(dry, volumeClass);
+  props[8] = toInternal(wet, volumeClass);
+  const double flows[] = {static_cast<double>(dry), static_cast<double>(wet)};
+  listValues(unit, " Dry/Wet Vol (input units) =  ", flows);
+  listAfter(unit, " Dry volume flow = ", props[7]);
+  listAfter(unit, " Wet volume flow = ", props[8]);
+  return 0;
+}
+
+// The transport properties.
+std::int32_t vpropsTransportStep(int unit, std::int32_t iphase, std::span<double> props) {
+  std::int32_t e = 0;
+  std::array<float, phase::kTransportResults> transport{};
+  phase::PHTRAN(static_cast<std::int32_t>(phase::VectorKind::AllTransport), iphase, transport,
+                vectors.feed, e);
+  if (e != 0) return kPropsTransport;
+  if (iphase == kVapour) {
+    props[0] = toHost(transport[4], kConductivityClass);
+    props[1] = toHost(transport[3], kViscosityClass);
+    props[2] = 0.0;
+  } else {
+    props[0] = toHost(transport[2], kConductivityClass);
+    props[1] = toHost(transport[1], kViscosityClass);
+    props[2] = toHost(transport[0], kSurfaceTensionClass);
+  }
+  listValues(unit, " PROPRS (SI units) =  ", std::span<const double>(props.data(), kPropsWords));
+  return 0;
+}
+
 }  // namespace
 
 void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double presin,
@@ -169,77 +243,13 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
   feed(kLiquidFraction) = (liq(kRate) + wat(kRate)) / feed(kRate);
   feed(kWaterFraction) = wat(kRate) / feed(kRate);
 
-  // 7-9. Enthalpy with heat capacity, entropy and Z of the whole composition as the phase.
-  float res = 0.0F, res2 = 0.0F;
-  PHPROP(1, iphase, vectors.feed, res, res2, e);
-  if (e != 0) {
-    ierr = failed(unit, kPropsEnthalpy);
-    return;
+  // 7-11. The properties of the phase, step by step.
+  for (const VpropsStep step : {vpropsThermalStep, vpropsVolumeStep, vpropsTransportStep}) {
+    if (const std::int32_t status = step(unit, iphase, props); status != 0) {
+      ierr = failed(unit, status);
+      return;
+    }
   }
-  props[3] = toInternal(res, kMolarEnthalpyClass) * kMolarEnthalpyScale;
-  props[5] = toInternal(res2, kHeatCapacityClass) * kMolarEntropyScale;
-  const double enthalpy[] = {static_cast<double>(res), static_cast<double>(res2)};
-  listValues(unit, " ENTH, CP (input units) =  ", enthalpy);
-  const double enthalpySI[] = {props[3], props[5]};
-  listValues(unit, " ENTH, CP (SI units) = ", enthalpySI);
-  // The entropy of the phase is that of the phase at the state asked for: its composition
-  // in the flash just made at that T and P, not in a second flash at the enthalpy that flash
-  // gave. That second flash can find another split (a trace of a third phase the two-phase
-  // flash does not look for) and with it another temperature, whose phase composition taken
-  // at this T is no phase of this state; and it costs a flash of its own.
-  splitPhaseEntropy(iphase, vectors.feed, iphase == kVapour ? vectors.vap : vectors.liq, res, e);
-  if (e != 0) {
-    ierr = failed(unit, kPropsEntropy);
-    return;
-  }
-  props[4] = toInternal(res, kMolarEntropyClass) * kMolarEntropyScale;
-  listAfter(unit, " ENTR (input units) =  ", static_cast<double>(res));
-  listAfter(unit, " ENTR (SI units) = ", props[4]);
-  PHPROP(3, iphase, vectors.feed, res, res2, e);
-  if (e != 0) {
-    ierr = failed(unit, kPropsCompressibility);
-    return;
-  }
-  props[6] = res;
-  listAfter(unit, " Compressibility = ", props[6]);
-  for (std::size_t i = 1; i <= kHeaderWords; ++i) {
-    const double word[] = {static_cast<double>(i), static_cast<double>(feed(i))};
-    listValues(unit, " STRM( i ) = ", word);
-  }
-
-  // 10. The volume flows; a failed density is reported, never divided by.
-  float dry = 0.0F, wet = 0.0F;
-  VPASSM(iphase, vectors.feed, dry, wet, e);
-  if (e != 0) {
-    ierr = failed(unit, kPropsVolumeFlows);
-    return;
-  }
-  const std::int32_t volumeClass = iphase == kVapour ? kVapourVolumeClass : kLiquidVolumeClass;
-  props[7] = toInternal(dry, volumeClass);
-  props[8] = toInternal(wet, volumeClass);
-  const double flows[] = {static_cast<double>(dry), static_cast<double>(wet)};
-  listValues(unit, " Dry/Wet Vol (input units) =  ", flows);
-  listAfter(unit, " Dry volume flow = ", props[7]);
-  listAfter(unit, " Wet volume flow = ", props[8]);
-
-  // 11. The transport properties.
-  std::array<float, phase::kTransportResults> transport{};
-  phase::PHTRAN(static_cast<std::int32_t>(phase::VectorKind::AllTransport), iphase, transport,
-                vectors.feed, e);
-  if (e != 0) {
-    ierr = failed(unit, kPropsTransport);
-    return;
-  }
-  if (iphase == kVapour) {
-    props[0] = toHost(transport[4], kConductivityClass);
-    props[1] = toHost(transport[3], kViscosityClass);
-    props[2] = 0.0;
-  } else {
-    props[0] = toHost(transport[2], kConductivityClass);
-    props[1] = toHost(transport[1], kViscosityClass);
-    props[2] = toHost(transport[0], kSurfaceTensionClass);
-  }
-  listValues(unit, " PROPRS (SI units) =  ", std::span<const double>(props.data(), kPropsWords));
 
   // 12. Every property formed is a finite number, those that are magnitudes are not
   // negative, and the enthalpy, the compressibility factor and the transport properties are

@@ -51,8 +51,7 @@ void wilsonKValues(std::size_t n, double t, double p, std::span<double> k) {
     const double w = pure::componentConstant(ComponentReal::AcentricFactor, c);
     const bool known = std::isfinite(tc) && tc > 0.0 && std::isfinite(pc) && pc > 0.0 &&
                        std::isfinite(w) && w > -1.0 && w < 5.0;
-    const double lnk =
-        known ? std::log(pc / p) + kWilsonSlope * (1.0 + w) * (1.0 - tc / t) : 0.0;
+    const double lnk = known ? std::log(pc / p) + kWilsonSlope * (1.0 + w) * (1.0 - tc / t) : 0.0;
     k[i] = std::exp(std::clamp(lnk, -50.0, 50.0));
   }
 }
@@ -126,7 +125,8 @@ class Trials {
     for (;;) {
       const std::size_t k = index_++;
       if (k < 2) {
-        for (std::size_t i = 0; i < n_; ++i) w[i] = k == 0 ? ref_[i] * wilson_[i] : ref_[i] / wilson_[i];
+        for (std::size_t i = 0; i < n_; ++i)
+          w[i] = k == 0 ? ref_[i] * wilson_[i] : ref_[i] / wilson_[i];
         return true;
       }
       const std::size_t q = k - 2;
@@ -152,7 +152,8 @@ class Trials {
         if (l >= n_ + 2) return false;
         liquidStart_ = true;
         if (l < 2) {
-          for (std::size_t i = 0; i < n_; ++i) w[i] = l == 0 ? ref_[i] * wilson_[i] : ref_[i] / wilson_[i];
+          for (std::size_t i = 0; i < n_; ++i)
+            w[i] = l == 0 ? ref_[i] * wilson_[i] : ref_[i] / wilson_[i];
           return true;
         }
         if (!first_ || !(ref_[l - 2] > 0.0)) continue;
@@ -200,14 +201,12 @@ double modelDistance(std::int32_t n, double t, double p, const AnswerBasis& basi
                      std::span<const double> w, std::span<const double> dfull,
                      std::span<double> lnphi) {
   const std::size_t nn = checkCount(n);
-  double kind = 0.0, pr = 0.0, prs = 0.0;
-  flash::FLSPHC(2, 0, 0, n, w, t, p, 1.0, 0.0, kind, pr, prs);
-  const bool liquid = kind > 0.5;
+  const bool liquid = !pseudoCriticalVapour(n, t, p, w);
   const double at = liquid ? p : basis.vapourPressure;
   const double term = std::log(liquid ? basis.liquidShare * p : basis.vapourPressure);
   std::int32_t ist = 0;
   double z = 0.0;
-  STPHSG(n, 1, liquid ? kLiquidOnly : kVapourOnly, ist, t, at, z, w, lnphi, nullptr);
+  STPHSG(n, kLnPhiOnly, liquid ? kLiquidOnly : kVapourOnly, ist, t, at, z, w, lnphi, nullptr);
   if (ist != 0) return 0.0;
   double tpd = 0.0;
   for (std::size_t i = 0; i < nn; ++i) {
@@ -228,9 +227,9 @@ bool liquidRootStep(std::int32_t n, double t, double p, std::span<double> w,
   const std::size_t nn = checkCount(n);
   std::int32_t ist = 0;
   double zg = 0.0, zl = 0.0;
-  STPHSG(n, 1, kLowerGibbs, ist, t, p, zg, w, lnphi, nullptr);
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zg, w, lnphi, nullptr);
   if (ist != 0) return false;
-  STPHSG(n, 1, kLiquidOnly, ist, t, p, zl, w, lnphi, nullptr);
+  STPHSG(n, kLnPhiOnly, kLiquidOnly, ist, t, p, zl, w, lnphi, nullptr);
   if (ist != 0 || zl == zg) return false;
   for (std::size_t i = 0; i < nn; ++i) {
     w[i] = ref[i] > 0.0 ? std::exp(std::clamp(d[i] - lnphi[i], -300.0, 300.0)) : 0.0;
@@ -247,7 +246,8 @@ bool answerCheckServes() {
   if (!flash::ownKValueRoutine() || !ownPairKValueRoutine()) return false;
   return gibbsFlashAccepts(km.kvalue.code, km.kvalue.option) &&
          (km.levelWord != kCheckLiquidLiquidLevel ||
-          gibbsFlashAccepts(methods::MSPTRS.classes(kCheckLiquidLiquidLevel).code, km.kvalue.option));
+          gibbsFlashAccepts(methods::MSPTRS.classes(kCheckLiquidLiquidLevel).code,
+                            km.kvalue.option));
 }
 
 namespace {
@@ -343,7 +343,7 @@ bool AnswerChecker::prepare() {
     std::int32_t ist = 0;
     const double pref = phases_[ph].pressure > 0.0 ? phases_[ph].pressure : p_;
     const double share = phases_[ph].share;
-    STPHSG(n_, 1, phases_[ph].root, ist, t_, pref, pl.z, pl.ref, lnphi_, nullptr);
+    STPHSG(n_, kLnPhiOnly, phases_[ph].root, ist, t_, pref, pl.z, pl.ref, lnphi_, nullptr);
     if (ist != 0 || !(pref > 0.0 && std::isfinite(pref)) || !(share > 0.0 && share <= 1.0)) {
       return false;
     }
@@ -406,8 +406,7 @@ void AnswerChecker::run() {
   std::size_t seen = 0;
   std::array<double, kLda> ref{};
   for (std::size_t ph = 0; ph < phases_.size(); ++ph) {
-    if (!(phases_[ph].amount > 0.0) ||
-        !checkReference(nn_, phases_[ph].x, ref, basis_.excluded)) {
+    if (!(phases_[ph].amount > 0.0) || !checkReference(nn_, phases_[ph].x, ref, basis_.excluded)) {
       continue;
     }
     if (seen++ < planeCount_) continue;
@@ -416,15 +415,15 @@ void AnswerChecker::run() {
     planes_[0].index = ph;
     std::int32_t ist = 0;
     const double pref = phases_[ph].pressure > 0.0 ? phases_[ph].pressure : p_;
-    STPHSG(n_, 1, phases_[ph].root, ist, t_, pref, planes_[0].z, ref, lnphi_, nullptr);
+    STPHSG(n_, kLnPhiOnly, phases_[ph].root, ist, t_, pref, planes_[0].z, ref, lnphi_, nullptr);
     if (ist != 0) {
       out_.verdict = AnswerVerdict::Fault;
       return;
     }
     for (std::size_t i = 0; i < nn_; ++i) {
-      planes_[0].dfull[i] = ref[i] > 0.0 ? std::log(ref[i]) + lnphi_[i] +
-                                               std::log(phases_[ph].share * p_)
-                                         : kAbsentPotential;
+      planes_[0].dfull[i] = ref[i] > 0.0
+                                ? std::log(ref[i]) + lnphi_[i] + std::log(phases_[ph].share * p_)
+                                : kAbsentPotential;
     }
     if (testPlane(planes_[0].dfull, 0, 0) == Found::Unstable) return;
   }
@@ -477,7 +476,8 @@ AnswerChecker::Found AnswerChecker::trialsOf(std::size_t self, std::uint32_t sha
     ++answerCheckCounters.minimisations;
     // A trial that met a value out of range proves nothing; the others still can. One bound
     // for a phase of the answer or for an earlier end proves nothing new.
-    if (STTPDM(n_, 0, istat, iflag, t_, pt, w_, ref, d_, tm, stops_) == StabilityStatus::Fault ||
+    if (STTPDM(n_, kStopWhenUnstable, istat, iflag, t_, pt, w_, ref, d_, tm, stops_) ==
+            StabilityStatus::Fault ||
         istat == 3) {
       continue;
     }
@@ -494,7 +494,8 @@ AnswerChecker::Found AnswerChecker::trialsOf(std::size_t self, std::uint32_t sha
     // Proved below the plane: minimised to its end, to see where it lies. A trial that ends
     // on another phase of the answer shows only how closely the answer was converged.
     ++answerCheckCounters.minimisations;
-    if (STTPDM(n_, 1, istat, iflag, t_, pt, w_, ref, d_, tm, stops_) == StabilityStatus::Fault ||
+    if (STTPDM(n_, kMinimiseFully, istat, iflag, t_, pt, w_, ref, d_, tm, stops_) ==
+            StabilityStatus::Fault ||
         istat == 3 || !checkNormalised(nn_, w_, wn_)) {
       continue;
     }
@@ -511,7 +512,7 @@ AnswerChecker::Found AnswerChecker::trialsOf(std::size_t self, std::uint32_t sha
       if (f == Found::Unstable) {
         std::int32_t ist = 0;
         std::copy_n(wn_.begin(), nn_, out_.trial.begin());
-        STPHSG(n_, 1, kLowerGibbs, ist, t_, pt, out_.trialZ, wn_, lnphi_, nullptr);
+        STPHSG(n_, kLnPhiOnly, kLowerGibbs, ist, t_, pt, out_.trialZ, wn_, lnphi_, nullptr);
       }
       return f;
     }
@@ -546,7 +547,7 @@ double AnswerChecker::sharedDistance(const PlanePhase& ph) {
   if (freeWater_) return modelDistance(n_, t_, p_, basis_, wn_, ph.dfull, lnphi_);
   std::int32_t ist = 0;
   double z = 0.0;
-  STPHSG(n_, 1, kLowerGibbs, ist, t_, p_, z, wn_, lnphi_, nullptr);
+  STPHSG(n_, kLnPhiOnly, kLowerGibbs, ist, t_, p_, z, wn_, lnphi_, nullptr);
   if (ist != 0) return 0.0;
   const double lnp = std::log(p_);
   double tpd = 0.0;
@@ -614,8 +615,7 @@ void confirmStabilityVerdict(std::int32_t n, double t, double p, std::span<const
     if (c.verdict != AnswerVerdict::Unstable || isplit == 1 || round + 1 == kRounds) break;
     // A feed the test called stable that the check proves unstable: the split from its trial.
     splitStart(n, std::span<const double>(feed.data(), nn), c, lnk);
-    STABL(n, t, p, lnk, std::span<const double>(feed.data(), nn), x, y, frac, isplit, iprint,
-          ierr);
+    STABL(n, t, p, lnk, std::span<const double>(feed.data(), nn), x, y, frac, isplit, iprint, ierr);
     for (std::size_t i = 0; i < nn; ++i) {
       k[i] = isplit == 0 || ierr != 0 || !(x[i] > 0.0) ? 1.0 : y[i] / x[i];
     }

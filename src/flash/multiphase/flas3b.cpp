@@ -8,6 +8,7 @@
 #include "flash/flash.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/multiphase/free_water_flash.hpp"
+#include "flash/multiphase/pair_kvalues.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"
 #include "flash/pass_steps.hpp"
 #include "flash/pseudo_vapour_pressure.hpp"
@@ -34,7 +35,7 @@ struct Loop {
   std::int32_t npass = 0;
   std::int32_t kerr = 0;     // fugacity status of the last K-value call
   std::int32_t kritic = 1;   // distinct-phases flag
-  std::int32_t kphase = 12;  // call option word of the next K-value call
+  std::int32_t kphase = kPairBothPhases;  // call option word of the next K-value call
   std::int32_t nhist = 10;
   std::int32_t nosc1 = 30, nosc2 = 40;
   std::int32_t nosc = 0, nsign = 0;
@@ -158,17 +159,17 @@ SearchExit search(IsothermalFlash& a, Loop& s, double x0) {
 
 // 21. The call option word of the next K-value call.
 void chooseCallOption(IsothermalFlash& a, Loop& s, double startLiquid, double startVapour) {
-  s.kphase = 12;
+  s.kphase = kPairBothPhases;
   const std::int32_t option = methods::KMCTL.kvalue.option;
   if (s.npass < 2 || (option != 3 && option != 4)) return;
   const double whole = FLTOL(fltol::kWhole);
   const std::size_t n = count(a.NC);
   if ((startLiquid < whole || a.state->FLIQHC < whole) && startVapour >= whole &&
       a.state->FVAPOR >= whole && flash::unchangedSince(a.Y, a.YSTOR, n)) {
-    s.kphase = 1012;
+    s.kphase = kPairKeepVapour;
   } else if (startLiquid >= whole && a.state->FLIQHC >= whole &&
              flash::unchangedSince(a.X, a.XSTOR, n)) {
-    s.kphase = 112;
+    s.kphase = kPairKeepLiquid;
   }
 }
 

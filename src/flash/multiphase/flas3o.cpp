@@ -96,14 +96,14 @@ bool LeastSquaresFlash::refreshKValues() {
   const std::span<double> y = s_.y.first(n_);
   // 7. Vapour against each present liquid (vapour kept for liquid 2 in three-phase mode).
   if (!absent(kLiquid1)) {
-    if (pairKValues(s_.NCOMP, y, s_.x1.first(n_), s_.w3.first(n_), s_.T, s_.P, 12, s_.flags,
-                    s_.KLLE) > 0) {
+    if (pairKValues(s_.NCOMP, y, s_.x1.first(n_), s_.w3.first(n_), s_.T, s_.P, kPairBothPhases,
+                    s_.flags, s_.KLLE) > 0) {
       return false;
     }
   }
   if (!absent(kLiquid2)) {
-    if (pairKValues(s_.NCOMP, y, s_.x2.first(n_), s_.w4.first(n_), s_.T, s_.P, three_ ? 1012 : 12,
-                    s_.flags, s_.KLLE) > 0) {
+    if (pairKValues(s_.NCOMP, y, s_.x2.first(n_), s_.w4.first(n_), s_.T, s_.P,
+                    three_ ? kPairKeepVapour : kPairBothPhases, s_.flags, s_.KLLE) > 0) {
       return false;
     }
   }

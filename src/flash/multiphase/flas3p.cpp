@@ -43,29 +43,27 @@ constexpr std::int32_t kCheckRounds = 3;
 // The flash's 17 work arrays, in the flash work area and handed to the router's work arrays
 // at the end (the arrays the least-squares flash and its residuals work on).
 struct Arrays {
-  std::span<double> feed, k1, k2, previous, w47, trial, liquid49, liquid50, phase51, phase52,
-      liquid1, vapour, liquid2, w56, w57, w58, saved;
+  std::span<double> feed, k1, k2, previous, previousK2, trial, liquid49, liquid50, phase51, phase52,
+      liquid1, vapour, liquid2, pairK1, pairK2, pairK3, saved;
 };
 
 Arrays arrays(std::size_t n) {
   using services::sized;
   flash::FlashWorkArea::ThreePhase& s = flash::workArea().threePhase;
-  return {sized(s.feed, n),    sized(s.k1, n),      sized(s.k2, n),       sized(s.previous, n),
-          sized(s.w47, n),     sized(s.trial, n),   sized(s.liquid49, n), sized(s.liquid50, n),
-          sized(s.phase51, n), sized(s.phase52, n), sized(s.liquid1, n),  sized(s.vapour, n),
-          sized(s.liquid2, n), sized(s.w56, n),     sized(s.w57, n),      sized(s.w58, n),
+  return {sized(s.feed, n),       sized(s.k1, n),      sized(s.k2, n),       sized(s.previous, n),
+          sized(s.previousK2, n), sized(s.trial, n),   sized(s.liquid49, n), sized(s.liquid50, n),
+          sized(s.phase51, n),    sized(s.phase52, n), sized(s.liquid1, n),  sized(s.vapour, n),
+          sized(s.liquid2, n),    sized(s.pairK1, n),  sized(s.pairK2, n),   sized(s.pairK3, n),
           sized(s.saved, n)};
 }
 
 // The arrays into the router's work arrays, in the order of its three-phase slots (as many
 // values as each holds).
 void handOver(const Arrays& w, const flash::ThreePhaseWork& v) {
-  const std::array<std::span<const double>, flash::MultiphaseWorkSlots::threePhase.size()> values{
-      w.feed,    w.k1,      w.k2,     w.previous, w.w47, w.trial, w.liquid49, w.liquid50, w.phase51,
-      w.phase52, w.liquid1, w.vapour, w.liquid2,  w.w56, w.w57,   w.w58,      w.saved};
-  for (std::size_t k = 0; k < values.size(); ++k) {
-    v.arrays[k].assign(values[k].first(std::min(values[k].size(), v.arrays[k].size())));
-  }
+  handOverWork<flash::MultiphaseWorkSlots::threePhase>(
+      {w.feed, w.k1, w.k2, w.previous, w.previousK2, w.trial, w.liquid49, w.liquid50, w.phase51,
+       w.phase52, w.liquid1, w.vapour, w.liquid2, w.pairK1, w.pairK2, w.pairK3, w.saved},
+      v);
 }
 
 // A trial K-value from a K-value or from a distribution coefficient: positive and finite
@@ -91,11 +89,9 @@ void normalise(std::span<double> v) { services::NORMLZ(static_cast<std::int32_t>
 class Driver final : public FramedDriver {
  public:
   Driver(IsothermalFlash& a, std::int32_t level)
-      : a_(a),
-        n_(static_cast<std::size_t>(std::max(a.NCOMP, 0))),
+      : FramedDriver(a, level),
         w_(arrays(n_)),
         kept_(flash::liquidLiquidArrays(n_)),
-        level_(level),
         tolk_(services::FLTOL(services::fltol::kThreePhaseTolerance) / 10.0) {}
 
   // The flash after FLAS3B handed it back (or left an answer the check rejected); false on
@@ -114,11 +110,8 @@ class Driver final : public FramedDriver {
   bool checked();
   bool reseed(const AnswerCheck& c);
 
-  IsothermalFlash& a_;
-  std::size_t n_;
   Arrays w_;
   flash::LiquidLiquidArrays kept_;
-  std::int32_t level_;
   double tolk_;
   double thetay_ = 0.0, thetax_ = 0.0, thetaz_ = 0.0;
   PhaseRegion region_ = PhaseRegion::Vapour;
@@ -179,29 +172,28 @@ bool Driver::solve() {
 bool Driver::settle() {
   const std::span<double> x = a_.X.first(n_), y = a_.Y.first(n_), k = a_.XK.first(n_);
   // 9. The three-phase split by least squares.
-  ThreePhaseSplit s;
-  s.NCOMP = a_.NCOMP;
-  s.z = w_.feed;
-  s.y = w_.vapour;
-  s.x1 = w_.liquid1;
-  s.x2 = w_.liquid2;
-  s.k1 = w_.k1;
-  s.k2 = w_.k2;
-  s.THETAY = thetay_;
-  s.THETAX = thetax_;
-  s.THETAZ = thetaz_;
-  s.T = a_.state->T;
-  s.P = a_.state->P;
-  s.flags = a_.IPRES;
-  s.w1 = w_.previous;
-  s.w2 = w_.w47;
-  s.w3 = w_.w56;
-  s.w4 = w_.w57;
-  s.w5 = w_.w58;
-  s.KLLE = a_.KLLE;
-  s.IDEBUG = a_.IDEBUG;
-  s.IOUT = a_.IOUT;
-  s.LEVEL = level_;
+  ThreePhaseSplit s{.NCOMP = a_.NCOMP,
+                    .z = w_.feed,
+                    .y = w_.vapour,
+                    .x1 = w_.liquid1,
+                    .x2 = w_.liquid2,
+                    .k1 = w_.k1,
+                    .k2 = w_.k2,
+                    .THETAY = thetay_,
+                    .THETAX = thetax_,
+                    .THETAZ = thetaz_,
+                    .T = a_.state->T,
+                    .P = a_.state->P,
+                    .flags = a_.IPRES,
+                    .w1 = w_.previous,
+                    .w2 = w_.previousK2,
+                    .w3 = w_.pairK1,
+                    .w4 = w_.pairK2,
+                    .w5 = w_.pairK3,
+                    .KLLE = a_.KLLE,
+                    .IDEBUG = a_.IDEBUG,
+                    .IOUT = a_.IOUT,
+                    .LEVEL = level_};
   if (a_.IDEBUG > 0) writef(a_.IOUT, " FLAS3P- BEFORE FLAS3O");
   FLAS3O(s, a_.IFIXLW, a_.state->FTOTLQ);
   if (a_.IDEBUG > 0) writef(a_.IOUT, " FLAS3P- AFTER FLAS3O - IERR=%4d", s.IERR);
@@ -210,9 +202,6 @@ bool Driver::settle() {
   std::int32_t region = 0;
   flash::FLS3RG(a_.IOUT, a_.IDEBUG, s.THETAX, s.THETAY, s.THETAZ, region);
   if (region == static_cast<std::int32_t>(PhaseRegion::ThreePhase)) {
-    s.w3 = w_.w56;
-    s.w4 = w_.w57;
-    s.w5 = w_.w58;
     FLASH3(s);
     if (a_.IDEBUG > 0) writef(a_.IOUT, " FLAS3P- AFTER FLASH3 - IERR=%4d", s.IERR);
     if (s.IERR != 0) return false;
@@ -299,7 +288,9 @@ bool Driver::singlePhase(PhaseRegion region) {
   normalise(y);
   for (std::int32_t pass = 1; pass <= kSinglePhaseEvaluations; ++pass) {
     std::copy_n(w_.trial.begin(), n_, w_.previous.begin());
-    const std::int32_t kphase = pass == 1 ? 12 : vapour ? 1012 : 112;
+    const std::int32_t kphase = pass == 1 ? kPairBothPhases
+                                : vapour  ? kPairKeepVapour
+                                          : kPairKeepLiquid;
     if (!pair(y, x, w_.trial, kphase)) return false;
     const double dkmax = kChange(z, w_.trial, w_.previous, tolk_);
     if (a_.IDEBUG > 1) writef(a_.IOUT, " FLAS3P- ITERKV=%4d DKMAX=%14.6E", pass, dkmax);
@@ -353,17 +344,17 @@ bool Driver::twoPhase(PhaseRegion region) {
     normalise(w_.vapour);
     normalise(w_.liquid1);
     if (!liquids) {
-      if (!pair(w_.vapour, w_.liquid1, w_.trial, 12)) return false;
+      if (!pair(w_.vapour, w_.liquid1, w_.trial, kPairBothPhases)) return false;
     } else {
       normalise(y);
-      if (!pair(y, w_.phase51, w_.k1, 12)) return false;
+      if (!pair(y, w_.phase51, w_.k1, kPairBothPhases)) return false;
       liquidTerms(kept_.FWG1);
-      if (!pair(y, w_.liquid50, w_.k2, 1012)) return false;
+      if (!pair(y, w_.liquid50, w_.k2, kPairKeepVapour)) return false;
       liquidTerms(kept_.FWG2);
       for (std::size_t i = 0; i < n_; ++i) {
         w_.trial[i] = w_.k2[i] / w_.k1[i];
-        w_.w57[i] = w_.k1[i] * w_.k2[i] / ((1.0 - v) * w_.k1[i] + v * w_.k2[i]);
-        y[i] = w_.w57[i] * z[i];
+        w_.pairK2[i] = w_.k1[i] * w_.k2[i] / ((1.0 - v) * w_.k1[i] + v * w_.k2[i]);
+        y[i] = w_.pairK2[i] * z[i];
       }
     }
     const double dkmax = kChange(z, w_.trial, w_.previous, tolk_);
@@ -414,7 +405,7 @@ bool Driver::twoPhase(PhaseRegion region) {
       kept_.DCOEF[i] = w_.previous[i];
       kept_.FWK1[i] = w_.k1[i];
       kept_.FWK2[i] = w_.k2[i];
-      k[i] = w_.w57[i];
+      k[i] = w_.pairK2[i];
     }
     const bool inside = v >= 0.0 && v <= 1.0;
     flash::MPFRC1() = inside ? v : -1.0;

@@ -8,6 +8,7 @@
 #include "flash/flash.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/multiphase/free_water_flash.hpp"
+#include "flash/multiphase/pair_kvalues.hpp"
 #include "flash/multiphase/three_phase_notes.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
@@ -218,7 +219,7 @@ std::int32_t Refinement::run() {
     std::copy_n(s_.XEST.begin(), n_, a_.X.begin());
     std::fill_n(s_.ZWAT.begin(), n_, 0.0);
     if (hasWater()) s_.ZWAT[water_] = 1.0;
-    std::int32_t kccall = 12, ierr = 0, ifugst = 0;
+    std::int32_t kccall = kPairBothPhases, ierr = 0, ifugst = 0;
     flash::flashKValues(a_.NCOMP, a_.NC, a_.Y, a_.X, a_.XK, a_.state->T, a_.state->P, a_.ZV, a_.ZL,
                         kccall, a_.KCDRV, 1, ierr, a_.KLLE, ifugst);
     ywd_ = problem::THCTL.ywd;

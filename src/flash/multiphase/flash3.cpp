@@ -136,11 +136,13 @@ void FLASH3(ThreePhaseSplit& s) {
     }
     // 5. K1 and K2, and the liquid terms of each liquid.
     const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(n);
-    if (pairKValues(s.NCOMP, y, x1, s.k1.first(n), s.T, s.P, 12, s.flags, s.KLLE) > 0) {
+    if (pairKValues(s.NCOMP, y, x1, s.k1.first(n), s.T, s.P, kPairBothPhases, s.flags, s.KLLE) >
+        0) {
       s.IERR = kFugacityFailed;
     } else {
       liquidTerms(kept.FWG1);
-      if (pairKValues(s.NCOMP, y, x2, s.k2.first(n), s.T, s.P, 1012, s.flags, s.KLLE) > 0) {
+      if (pairKValues(s.NCOMP, y, x2, s.k2.first(n), s.T, s.P, kPairKeepVapour, s.flags, s.KLLE) >
+          0) {
         s.IERR = kFugacityFailed;
       } else {
         liquidTerms(kept.FWG2);

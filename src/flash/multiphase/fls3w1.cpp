@@ -35,33 +35,32 @@ constexpr std::int32_t kSplitRounds = 3;
 // The flash's twelve work arrays (in the order of the router's free-water slots), in the
 // flash work area and handed to the router's work arrays at the end.
 struct Arrays {
-  std::span<double> zsave, w44, w45, w46, w47, kpos, xtwo, ytwo, zdry, xest, yest, zwat;
+  std::span<double> zsave, kLiquid, kWater, kLiquidPrevious, kWaterPrevious, kpos, xtwo, ytwo, zdry,
+      xest, yest, zwat;
 };
 
 Arrays arrays(std::size_t n) {
   using services::sized;
   flash::FlashWorkArea::FreeWater& s = flash::workArea().freeWater;
-  return {sized(s.zsave, n), sized(s.w44, n),  sized(s.w45, n),  sized(s.w46, n),
-          sized(s.w47, n),   sized(s.kpos, n), sized(s.xtwo, n), sized(s.ytwo, n),
-          sized(s.zdry, n),  sized(s.xest, n), sized(s.yest, n), sized(s.zwat, n)};
+  return {sized(s.zsave, n),          sized(s.kLiquid, n),
+          sized(s.kWater, n),         sized(s.kLiquidPrevious, n),
+          sized(s.kWaterPrevious, n), sized(s.kpos, n),
+          sized(s.xtwo, n),           sized(s.ytwo, n),
+          sized(s.zdry, n),           sized(s.xest, n),
+          sized(s.yest, n),           sized(s.zwat, n)};
 }
 
 void handOver(const Arrays& w, const flash::FreeWaterWork& v) {
-  const std::array<std::span<const double>, flash::MultiphaseWorkSlots::freeWater.size()> values{
-      w.zsave, w.w44, w.w45, w.w46, w.w47, w.kpos, w.xtwo, w.ytwo, w.zdry, w.xest, w.yest, w.zwat};
-  for (std::size_t k = 0; k < values.size(); ++k) {
-    v.arrays[k].assign(values[k].first(std::min(values[k].size(), v.arrays[k].size())));
-  }
+  handOverWork<flash::MultiphaseWorkSlots::freeWater>(
+      {w.zsave, w.kLiquid, w.kWater, w.kLiquidPrevious, w.kWaterPrevious, w.kpos, w.xtwo, w.ytwo,
+       w.zdry, w.xest, w.yest, w.zwat},
+      v);
 }
 
 class Driver final : public FramedDriver {
  public:
   Driver(IsothermalFlash& a, std::int32_t level)
-      : a_(a),
-        n_(static_cast<std::size_t>(std::max(a.NCOMP, 0))),
-        w_(arrays(n_)),
-        level_(level),
-        debug_(a.IDEBUG >= 2 ? a.IDEBUG : 0) {}
+      : FramedDriver(a, level), w_(arrays(n_)), debug_(a.IDEBUG >= 2 ? a.IDEBUG : 0) {}
 
   // Steps 2-18; false on failure or an answer that is not a number.
   bool solve() override;
@@ -79,10 +78,7 @@ class Driver final : public FramedDriver {
   bool checked();
   bool resplit(const AnswerCheck& c);
 
-  IsothermalFlash& a_;
-  std::size_t n_;
   Arrays w_;
-  std::int32_t level_;
   std::int32_t debug_;  // the reduced debug level of the callees
   std::size_t water_ = 0;
   double wratio_ = kHuge;
@@ -194,8 +190,8 @@ bool Driver::solveSteps() {
   s.X = a_.X;
   s.XK = a_.XK;
   s.XKSTOR = a_.XKSTOR;
-  s.kFinal = w_.w44;
-  s.kWater = w_.w45;
+  s.kFinal = w_.kLiquid;
+  s.kWater = w_.kWater;
   s.THETAY = thetay_;
   s.THETAX = thetax_;
   s.THETAZ = thetaz_;
@@ -248,10 +244,10 @@ bool Driver::settle(FreeWaterEstimate& e) {
     r.YEST = w_.yest;
     r.XEST = w_.xest;
     r.ZWAT = w_.zwat;
-    r.KXY = w_.w44;
-    r.KZY = w_.w45;
-    r.KXYOLD = w_.w46;
-    r.KZYOLD = w_.w47;
+    r.KXY = w_.kLiquid;
+    r.KZY = w_.kWater;
+    r.KXYOLD = w_.kLiquidPrevious;
+    r.KZYOLD = w_.kWaterPrevious;
     r.THETAY = e.THETAY;
     r.THETAX = e.THETAX;
     r.THETAZ = e.THETAZ;
@@ -332,7 +328,7 @@ bool Driver::finish(FreeWaterEstimate& e) {
   if (next == kUnknownRegion) return false;
   FreeWaterPair pair;
   pair.ZSAVE = w_.zsave;
-  pair.KOLD = w_.w46;
+  pair.KOLD = w_.kLiquidPrevious;
   pair.KPOS = w_.kpos;
   pair.XTWO = w_.xtwo;
   pair.YTWO = w_.ytwo;

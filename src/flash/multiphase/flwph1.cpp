@@ -9,6 +9,7 @@
 #include "flash/flash.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/multiphase/free_water_search.hpp"
+#include "flash/multiphase/pair_kvalues.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
@@ -82,7 +83,7 @@ class PhaseCount {
 // finite fail the search.
 void PhaseCount::kvalues() {
   std::copy_n(a_.XK.begin(), n_, a_.XKSTOR.begin());
-  std::int32_t kccall = 12, ifugst = 0;
+  std::int32_t kccall = kPairBothPhases, ifugst = 0;
   kerr_ = 0;
   flash::flashKValues(a_.NCOMP, a_.NC, a_.Y, a_.X, a_.XK, a_.T, a_.P, a_.ZV, a_.ZL, kccall,
                       a_.KCDRV, 1, kerr_, a_.KLLE, ifugst);

@@ -8,6 +8,7 @@
 #include "flash/flash.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/multiphase/free_water_flash.hpp"
+#include "flash/multiphase/pair_kvalues.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 
@@ -91,7 +92,7 @@ bool Finish::run() {
     std::copy_n(w_.KPOS.begin(), n_, w_.KOLD.begin());
     services::NORMLZ(a_.NCOMP, a_.Y);
     services::NORMLZ(a_.NCOMP, a_.X);
-    std::int32_t kccall = 12, ierr = 0, ifugst = 0;
+    std::int32_t kccall = kPairBothPhases, ierr = 0, ifugst = 0;
     flash::flashKValues(a_.NCOMP, a_.NC, a_.Y, a_.X, a_.XK, a_.state->T, a_.state->P, a_.ZV, a_.ZL,
                         kccall, a_.KCDRV, 1, ierr, a_.KLLE, ifugst);
     bool finite = std::isfinite(problem::THCTL.ywd);

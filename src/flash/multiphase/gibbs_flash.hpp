@@ -53,6 +53,12 @@ struct PhaseIdentity {
 // distinct and FLASVL to a stable feed.
 PhaseIdentity identifyPhase(std::int32_t n, double t, double p, std::span<const double> w);
 
+// Whether the flashes' own identification of a phase from its water-free pseudo-critical
+// constants (FLSPHC) calls the phase of mole fractions W (N components) at T (K) and P (kPa)
+// a vapour: P/Pc not above the reduced pseudo vapour pressure. The one rule that
+// identifyPhase and the free-water answer check both apply.
+bool pseudoCriticalVapour(std::int32_t n, double t, double p, std::span<const double> w);
+
 // The phases of the three-phase flash's answer A labelled as the Gibbs flash labels its split.
 // A two-liquid answer (no vapour or free water, both shares MPFRC1, MPFRC2 positive) one of
 // whose liquids identifyPhase calls a vapour becomes the vapour-liquid answer of the same

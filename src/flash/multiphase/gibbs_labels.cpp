@@ -89,8 +89,8 @@ PhaseIdentity identifyPhase(std::int32_t n, double t, double p, std::span<const 
   std::array<double, kLda> lnphiV{}, lnphiL{};
   double zv = 0.0, zl = 0.0;
   std::int32_t istV = 0, istL = 0;
-  STPHSG(n, 1, kVapourOnly, istV, t, p, zv, w, lnphiV, nullptr);
-  STPHSG(n, 1, kLiquidOnly, istL, t, p, zl, w, lnphiL, nullptr);
+  STPHSG(n, kLnPhiOnly, kVapourOnly, istV, t, p, zv, w, lnphiV, nullptr);
+  STPHSG(n, kLnPhiOnly, kLiquidOnly, istL, t, p, zl, w, lnphiL, nullptr);
   PhaseIdentity id;
   if (istV != 0 || istL != 0) return id;
   id.evaluated = true;
@@ -108,12 +108,17 @@ PhaseIdentity identifyPhase(std::int32_t n, double t, double p, std::span<const 
   }
   // One real root: the pseudo-critical estimate of the composition, as the three-phase and
   // free-water outer loops take it for phases their roots do not tell apart.
-  constexpr double kLiquid = 0.0, kVapour = 1.0;
-  double result = kLiquid, pr = 0.0, prs = 0.0;
-  flash::FLSPHC(2, 0, -1, n, w, t, p, kLiquid, kVapour, result, pr, prs);
-  id.vapour = result == kVapour;
+  id.vapour = pseudoCriticalVapour(n, t, p, w);
   id.z = zv;
   return id;
+}
+
+bool pseudoCriticalVapour(std::int32_t n, double t, double p, std::span<const double> w) {
+  constexpr std::int32_t kDecide = 2;  // FLSPHC mode: set the result
+  constexpr double kLiquid = 0.0, kVapour = 1.0;
+  double result = kLiquid, pr = 0.0, prs = 0.0;
+  flash::FLSPHC(kDecide, 0, -1, n, w, t, p, kLiquid, kVapour, result, pr, prs);
+  return result == kVapour;
 }
 
 bool keepTwoLiquids(flash::IsothermalFlash& a, std::span<const double> x1,
@@ -143,13 +148,13 @@ bool keepTwoLiquids(flash::IsothermalFlash& a, std::span<const double> x1,
   for (std::size_t i = 0; i < ncomp && i < a.IPRES.size(); ++i) a.IPRES[i] = z[i] > 0.0 ? 1 : 0;
   bool settled = false;
   for (std::int32_t pass = 1; pass <= kVapourPasses && !settled; ++pass) {
-    if (pairKValues(a.NCOMP, y, kept.FWX1, kept.FWK1, a.state->T, a.state->P, 12, a.IPRES, a.KLLE) >
-        0) {
+    if (pairKValues(a.NCOMP, y, kept.FWX1, kept.FWK1, a.state->T, a.state->P, kPairBothPhases,
+                    a.IPRES, a.KLLE) > 0) {
       return false;
     }
     liquidTerms(kept.FWG1);
-    if (pairKValues(a.NCOMP, y, kept.FWX2, kept.FWK2, a.state->T, a.state->P, 1012, a.IPRES,
-                    a.KLLE) > 0) {
+    if (pairKValues(a.NCOMP, y, kept.FWX2, kept.FWK2, a.state->T, a.state->P, kPairKeepVapour,
+                    a.IPRES, a.KLLE) > 0) {
       return false;
     }
     liquidTerms(kept.FWG2);

@@ -13,6 +13,25 @@
 #include "services/services.hpp"
 
 namespace multiphase {
+namespace {
+
+// While alive, the flash arguments' debug level is LEVEL; the caller's comes back at the end
+// of the scope, also when a stop leaves the outer loop early.
+class ScopedFrameDebugLevel {
+ public:
+  ScopedFrameDebugLevel(flash::IsothermalFlash& a, std::int32_t level) : a_(a), held_(a.IDEBUG) {
+    a_.IDEBUG = level;
+  }
+  ~ScopedFrameDebugLevel() { a_.IDEBUG = held_; }
+  ScopedFrameDebugLevel(const ScopedFrameDebugLevel&) = delete;
+  ScopedFrameDebugLevel& operator=(const ScopedFrameDebugLevel&) = delete;
+
+ private:
+  flash::IsothermalFlash& a_;
+  std::int32_t held_;
+};
+
+}  // namespace
 
 bool finiteAnswer(const flash::IsothermalFlash& a) {
   const flash::SplitState& s = *a.state;
@@ -57,10 +76,10 @@ FramedResult runFramed(flash::IsothermalFlash& a,
   const std::int32_t kxopt = a.KXOPT, ihvdat = flash::FLSTAT.IHVDAT();
 
   std::int32_t iigo = kOuterLoopNotSet;
-  const std::int32_t idebug = a.IDEBUG;
-  a.IDEBUG = loopDebug;
-  outer(a, iigo);
-  a.IDEBUG = idebug;
+  {
+    const ScopedFrameDebugLevel loopLevel(a, loopDebug);
+    outer(a, iigo);
+  }
   if (iigo == kRanToEnd) {
     if (loopAnswers && a.IFFAIL == flash::kFlashSolved && finiteAnswer(a)) {
       r.solved = a.KXFLAG == 1 || answerStands(driver.check(a));

@@ -3,19 +3,24 @@
 // check, and the entry state given back on failure. Private to this layer.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
 
+#include "flash/algorithms.hpp"
 #include "flash/flash.hpp"
 #include "flash/multiphase/answer_check.hpp"
 
 namespace multiphase {
 
-// What the frame needs of a driver.
+// What the frame needs of a driver, and what every driver holds: the flash arguments, their
+// component count and the warning level of the call.
 class FramedDriver {
  public:
   virtual ~FramedDriver() = default;
+  FramedDriver(const FramedDriver&) = delete;
+  FramedDriver& operator=(const FramedDriver&) = delete;
   // The driver's own solution from the state the outer loop left; true only for an answer
   // that its check let stand.
   virtual bool solve() = 0;
@@ -27,6 +32,14 @@ class FramedDriver {
   virtual AnswerCheck check(const flash::IsothermalFlash& a) {
     return checkAnswer(a.NCOMP, a.state->T, a.state->P, phases());
   }
+
+ protected:
+  FramedDriver(flash::IsothermalFlash& a, std::int32_t level)
+      : a_(a), n_(static_cast<std::size_t>(std::max(a.NCOMP, 0))), level_(level) {}
+
+  flash::IsothermalFlash& a_;
+  std::size_t n_;
+  std::int32_t level_;
 };
 
 struct FramedResult {
@@ -45,6 +58,16 @@ struct FramedResult {
 FramedResult runFramed(flash::IsothermalFlash& a,
                        void (*outer)(flash::IsothermalFlash&, std::int32_t&), std::int32_t loopDebug,
                        FramedDriver& driver, bool loopAnswers);
+
+// A driver's work arrays VALUES into the router's work arrays WORK, in the order of its slots
+// (as many values as each holds).
+template <const auto& Slots>
+void handOverWork(const std::array<std::span<const double>, Slots.size()>& values,
+                  const flash::MultiphaseWork<Slots>& work) {
+  for (std::size_t k = 0; k < values.size(); ++k) {
+    work.arrays[k].assign(values[k].first(std::min(values[k].size(), work.arrays[k].size())));
+  }
+}
 
 // Whether a flash answer has finite fractions, compositions and K-values of present components.
 bool finiteAnswer(const flash::IsothermalFlash& a);

@@ -17,9 +17,15 @@ using PairKValueRoutine = void (*)(std::int32_t nck, std::int32_t ncomp, std::sp
                                    double fy, double fx, std::span<std::int32_t> iflag,
                                    std::int32_t reserved, std::int32_t& ifugst);
 
+// Call option words of a pair K-value call: both phases evaluated; the liquid of the previous
+// call kept (its terms reused); the vapour of the previous call kept.
+inline constexpr std::int32_t kPairBothPhases = 12;
+inline constexpr std::int32_t kPairKeepLiquid = 112;
+inline constexpr std::int32_t kPairKeepVapour = 1012;
+
 // The K-values y/x of the pair at T, P as the three-phase flashes ask for them: both counts
-// NCOMP, derivative request 0, K option word 1, pressure factors 1.0. KPHASE 12 evaluates
-// both phases, 112 keeps the liquid of the previous call, 1012 keeps its vapour. Returns the
+// NCOMP, derivative request 0, K option word 1, pressure factors 1.0. KPHASE one of the call
+// option words above. Returns the
 // fugacity status (above 0: the evaluation failed). Counts the call.
 std::int32_t pairKValues(std::int32_t ncomp, std::span<const double> y, std::span<const double> x,
                          std::span<double> k, double t, double p, std::int32_t kphase,

@@ -126,9 +126,11 @@ GibbsMinimisation::Next GibbsMinimisation::iteration(std::int32_t k) {
 // Both phases with their composition derivatives. False (a fault) when one failed.
 bool GibbsMinimisation::evaluatePhases() {
   std::int32_t ist = 0;
-  STPHSG(n_, 2, kLowerGibbs, ist, t_, p_, zl_, x_, STBPHS.liquid.lnphi, &STBPHS.liquid.m);
+  STPHSG(n_, kWithDerivatives, kLowerGibbs, ist, t_, p_, zl_, x_, STBPHS.liquid.lnphi,
+         &STBPHS.liquid.m);
   if (ist == 0) {
-    STPHSG(n_, 2, kLowerGibbs, ist, t_, p_, zv_, y_, STBPHS.vapour.lnphi, &STBPHS.vapour.m);
+    STPHSG(n_, kWithDerivatives, kLowerGibbs, ist, t_, p_, zv_, y_, STBPHS.vapour.lnphi,
+           &STBPHS.vapour.m);
   }
   if (ist != 0) status_ = StabilityStatus::Fault;
   return ist == 0;
@@ -240,8 +242,9 @@ void GibbsMinimisation::moveAmounts() {
 // not finite.
 bool GibbsMinimisation::gibbsAtStep(Step& st) {
   std::int32_t ist = 0;
-  STPHSG(n_, 1, kLowerGibbs, ist, t_, p_, zl_, x_, STBPHS.liquid.lnphi, nullptr);
-  if (ist == 0) STPHSG(n_, 1, kLowerGibbs, ist, t_, p_, zv_, y_, STBPHS.vapour.lnphi, nullptr);
+  STPHSG(n_, kLnPhiOnly, kLowerGibbs, ist, t_, p_, zl_, x_, STBPHS.liquid.lnphi, nullptr);
+  if (ist == 0)
+    STPHSG(n_, kLnPhiOnly, kLowerGibbs, ist, t_, p_, zv_, y_, STBPHS.vapour.lnphi, nullptr);
   if (ist != 0) {
     status_ = StabilityStatus::Fault;
     return false;

@@ -48,6 +48,14 @@ inline constexpr std::int32_t kLiquidOnly = 1;   // STPHSG: the liquid-like root
 inline constexpr std::int32_t kVapourOnly = -1;  // STPHSG: the vapour-like root only
 inline constexpr std::int32_t kLowerGibbs = 0;   // STPHSG: both roots, the lower Gibbs energy
 
+// Modes of STPHSG: ln(phi) only; ln(phi) and the composition derivatives DMAT.
+inline constexpr std::int32_t kLnPhiOnly = 1;
+inline constexpr std::int32_t kWithDerivatives = 2;
+
+// Modes of STTPDM: stop at the first proof of instability; minimise to the end.
+inline constexpr std::int32_t kStopWhenUnstable = 0;
+inline constexpr std::int32_t kMinimiseFully = 1;
+
 // Evaluation levels: values; values (temperature derivatives are not formed); values and
 // the composition derivatives.
 inline constexpr std::int32_t kValuesLevel = 1;
@@ -154,8 +162,8 @@ void forgetStabilityTerms();
 // =======================================================================================
 
 // STPHSG: one phase of amounts X (normalised here): Z, ln(phi) of the chosen root (PHASE
-// kLiquidOnly, kVapourOnly or kLowerGibbs; ties go to the liquid-like root) and for MODE 2
-// the matrix DMAT. IST 0, or 1 (a fault) when a value came out not finite.
+// kLiquidOnly, kVapourOnly or kLowerGibbs; ties go to the liquid-like root) and for MODE
+// kWithDerivatives the matrix DMAT. IST 0, or 1 (a fault) when a value came out not finite.
 // With the flash print level (diagnostic switch 28) or the general flash's debug level
 // (switch 36) above 2, the evaluation is listed on the report unit: its call count, both
 // roots with their Gibbs energies, the root used and, on the first call after the counters
@@ -244,10 +252,10 @@ double nextRadius(double ratio, double length, double mu, double hval);
 // STTPDM: minimises the modified tangent-plane distance of trial amounts W (in/out) for the
 // feed Z with potentials D: accelerated substitution, then up to 20 restricted Newton steps
 // in beta = 2 sqrt(W) (each step retried at most 30 times with a smaller radius).
-// IMODE 0 stops at proven instability. IFLAG 1: tm < 0 proves instability; ISTAT 1 stopped
-// on it, 2 converged or near the feed, 0 iteration limit or fault; TM the last tm.
-// IPRINT > 0: one trace line per substitution step and per Newton iteration on that unit.
-// Returns Fault when an evaluation or a step met one (the search stopped there).
+// IMODE kStopWhenUnstable stops at proven instability, kMinimiseFully runs to the end. IFLAG 1: tm
+// < 0 proves instability; ISTAT 1 stopped on it, 2 converged or near the feed, 0 iteration limit or
+// fault; TM the last tm. IPRINT > 0: one trace line per substitution step and per Newton iteration
+// on that unit. Returns Fault when an evaluation or a step met one (the search stopped there).
 StabilityStatus STTPDM(std::int32_t n, std::int32_t imode, std::int32_t& istat, std::int32_t& iflag,
                        double t, double p, std::span<double> w, std::span<const double> z,
                        std::span<const double> d, double& tm, std::int32_t iprint = 0);

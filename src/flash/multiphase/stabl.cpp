@@ -141,8 +141,8 @@ double splitGibbs(std::int32_t n, double t, double p, std::span<const double> x,
   std::array<double, kLda> pl{}, pv{};
   std::int32_t istL = 0, istV = 0;
   double zl = 0.0, zv = 0.0;
-  STPHSG(n, 1, kLowerGibbs, istL, t, p, zl, x, pl, nullptr);
-  STPHSG(n, 1, kLowerGibbs, istV, t, p, zv, y, pv, nullptr);
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, istL, t, p, zl, x, pl, nullptr);
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, istV, t, p, zv, y, pv, nullptr);
   status = istL == 0 && istV == 0 ? StabilityStatus::Sound : StabilityStatus::Fault;
   double g = 0.0;
   for (std::size_t i = 0; i < nn; ++i) {
@@ -173,7 +173,7 @@ StabilityStatus verifySplit(std::int32_t n, double t, double p, std::span<double
       for (std::size_t i = 0; i < nn; ++i) trial[i] = (1.0 - f) * x[i] + f * y[i];
       std::int32_t istat = 0, iflag = 0;
       double tm = 0.0;
-      if (STTPDM(n, 0, istat, iflag, t, p, trial, x, plane, tm, w.iprint) ==
+      if (STTPDM(n, kStopWhenUnstable, istat, iflag, t, p, trial, x, plane, tm, w.iprint) ==
           StabilityStatus::Fault) {
         return StabilityStatus::Fault;
       }
@@ -245,7 +245,7 @@ void STABL(std::int32_t n, double t, double p, std::span<double> lnk, std::span<
   std::int32_t ist = 0;
   double zf = 0.0;
   std::array<double, kLda> lnphi{};
-  STPHSG(n, 1, kLowerGibbs, ist, t, p, zf, z, lnphi, nullptr);
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zf, z, lnphi, nullptr);
   if (ist != 0) return failed();
   double gf = 0.0;
   for (std::size_t i = 0; i < nn; ++i) {
@@ -305,7 +305,7 @@ void STABL(std::int32_t n, double t, double p, std::span<double> lnk, std::span<
       const bool liquid = (trial == 0) == liquidFirst;
       std::int32_t istat = 0, iflag = 0;
       double tm = 0.0;
-      if (STTPDM(n, 0, istat, iflag, t, p, liquid ? x : y, z, w.d, tm, iprint) ==
+      if (STTPDM(n, kStopWhenUnstable, istat, iflag, t, p, liquid ? x : y, z, w.d, tm, iprint) ==
           StabilityStatus::Fault) {
         return failed();
       }

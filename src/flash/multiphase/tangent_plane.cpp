@@ -316,7 +316,7 @@ TangentPlaneSearch::Next TangentPlaneSearch::substitutionStep() {
   }
   const double dist = std::sqrt(std::abs(dist2));
   const double r = tm_ / q;
-  if (tm_ < kUnstable && imode_ == 0) return unstable();
+  if (tm_ < kUnstable && imode_ == kStopWhenUnstable) return unstable();
   if (gmax_ < kConverged) return converged();
   if (iprint_ > 0) flash::writef(iprint_, " DIST %6.2f RAT = %7.2f OBF %10.3E", dist, r, tm_);
   if (dist < 0.1 && r > 0.8) {
@@ -366,7 +366,7 @@ TangentPlaneSearch::Next TangentPlaneSearch::newtonIteration() {
 // gradient ends the search.
 TangentPlaneSearch::Next TangentPlaneSearch::gradient(double& tmHere, double& total) {
   std::int32_t ist = 0;
-  STPHSG(n_, 2, kLowerGibbs, ist, t_, p_, zt_, w_, side_.lnphi, &side_.m);
+  STPHSG(n_, kWithDerivatives, kLowerGibbs, ist, t_, p_, zt_, w_, side_.lnphi, &side_.m);
   if (ist != 0) return fault();
   gmax_ = 0.0;
   for (std::size_t i = 0; i < nn_; ++i) {
@@ -404,7 +404,7 @@ TangentPlaneSearch::Next TangentPlaneSearch::restrictedStep(double target, Step&
     }
     moveTo();
     if (!distanceAtStep(s.tm)) return fault();
-    if (s.tm < kNewtonUnstable && imode_ == 0) {
+    if (s.tm < kNewtonUnstable && imode_ == kStopWhenUnstable) {
       iflag_ = 1;
       istat_ = 1;
     }
@@ -426,7 +426,7 @@ void TangentPlaneSearch::moveTo() {
 // tm at the end of the step. False (a fault) when the evaluation failed or tm is not finite.
 bool TangentPlaneSearch::distanceAtStep(double& tmNew) {
   std::int32_t ist = 0;
-  STPHSG(n_, 1, kLowerGibbs, ist, t_, p_, zt_, wNew_, side_.lnphi, nullptr);
+  STPHSG(n_, kLnPhiOnly, kLowerGibbs, ist, t_, p_, zt_, wNew_, side_.lnphi, nullptr);
   if (ist != 0) return false;
   tmNew = 1.0;
   for (std::size_t i = 0; i < nn_; ++i) {

@@ -174,9 +174,9 @@ StabilityStatus DIRSUB(std::int32_t n, double t, double p, std::span<double> x, 
   if (iprint > 0) flash::writef(iprint, " DIRSUB AFTER CLSOLV - FRAC=%17.9G", out.frac);
   // 2. Both phases at their lower-Gibbs roots.
   std::int32_t ist = 0;
-  STPHSG(n, 1, kLowerGibbs, ist, t, p, out.zl, x, STBPHS.liquid.lnphi, nullptr);
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, out.zl, x, STBPHS.liquid.lnphi, nullptr);
   if (ist != 0) return StabilityStatus::Fault;
-  STPHSG(n, 1, kLowerGibbs, ist, t, p, out.zv, y, STBPHS.vapour.lnphi, nullptr);
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, out.zv, y, STBPHS.vapour.lnphi, nullptr);
   if (ist != 0) return StabilityStatus::Fault;
   // 3. New ln K and their change.
   out.gmax = 0.0;
@@ -236,7 +236,7 @@ StabilityStatus STTRLG(std::int32_t n, double t, double p, std::span<const doubl
     }
     return StabilityStatus::Sound;
   }
-  STPHSG(n, 1, kLowerGibbs, ist, t, p, zt, w, STBPHS.vapour.lnphi, nullptr);
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zt, w, STBPHS.vapour.lnphi, nullptr);
   if (ist != 0) return StabilityStatus::Fault;
   for (std::size_t i = 0; i < nn; ++i) {
     const bool present = services::RELCM2(z[i], 0.0) != 0;

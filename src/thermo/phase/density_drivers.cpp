@@ -265,6 +265,144 @@ bool leadingComponentsOnly(std::int32_t code) {
   return methods::MTISA(code) || code == 110 || isCorrespondingStates(code);
 }
 
+// The stream state the liquid-density driver works from.
+struct LiquidDriverState {
+  double t = 0.0, p = 0.0;
+  double lw = 0.0, lhc = 0.0;  // free-water and hydrocarbon-liquid fractions
+  double xwl = 0.0;            // water's share of the hydrocarbon liquid
+  std::int32_t iw = 0;         // the water component, 0 without one
+  bool two = false;            // two liquid phases, each with its own record place
+};
+
+// The results of the liquid-density driver: the caller's own variables.
+struct LiquidDriverResults {
+  double& rhohc;
+  double& rhol;
+  double& rhohw;
+  double& fhcd;
+  double& fl;
+  double& fhc;
+};
+
+// The densities the K-value method stored with its results.
+void liquidDensitiesStored(MainRecord& rec, const LiquidDriverState& s, LiquidDriverResults& r) {
+  std::int32_t istat = 0;
+  problem::SRPAGE(kLoad, kStoredDensities, 1, istat);
+  const double rho1 = storedReal(2), rho2 = storedReal(3);
+  const double t = s.t, p = s.p;
+  r.fhcd = r.fl = r.fhc = s.lhc;
+  if (!s.two) {
+    r.rhol = rho2;
+    rec.setReal(kLiquidCompressibility, rho2 > kAbsent ? p / (kR * t * rho2) : services::DMISS);
+  } else {
+    // Record type 2 was paged after type 3: bring the two-liquid record back.
+    problem::SRPAGE(kLoad, kTwoLiquids, 1, istat);
+    WKOFFS();
+    const double f1 = scalar(0, kAmount), f2 = scalar(1, kAmount);
+    if (rho1 <= 0.0) {
+      r.rhol = rho2;
+    } else if (rho2 <= kAbsent) {
+      r.rhol = rho1;
+    } else {
+      r.rhol = 1.0 / (f1 / rho1 + f2 / rho2);
+    }
+    const double rho[2] = {rho1, rho2};
+    for (std::size_t k = 0; k < 2; ++k) {
+      const bool valid = rho[k] > kAbsent;
+      setScalar(k, kCompressibility, valid ? p / (kR * t * rho[k]) : services::DMISS);
+      setScalar(k, kDensity, valid ? rho[k] : services::DMISS);
+    }
+    const bool v1 = rho1 > kAbsent, v2 = rho2 > kAbsent;
+    double zl = services::DMISS;
+    if (v1 && v2) {
+      zl = p * (f1 / rho1 + f2 / rho2) / (kR * t);
+    } else if (v1 || v2) {
+      zl = p / (kR * t * (v1 ? rho1 : rho2));
+    }
+    rec.setReal(kLiquidCompressibility, zl);
+    problem::SRPAGE(kWrite, kTwoLiquids, 1, istat);
+  }
+  r.rhohc = r.rhohw = r.rhol;
+}
+
+// The component count of the liquid-density method: a method that sees only the components
+// with pure-component data stops the run when another component is in a liquid.
+std::int32_t liquidMethodComponents(const MainRecord& rec, bool two) {
+  const std::int32_t code = methods::PMCTL1.liquidDensity.code;
+  const std::int32_t ncp = problem::COHDR(problem::cohdr::kVapourComponents);
+  const std::int32_t ncl = problem::COHDR(problem::cohdr::kLiquidComponents);
+  if (ncp == ncl || !leadingComponentsOnly(code)) return ncl;
+  for (std::int32_t i = ncp + 1; i <= ncl; ++i) {
+    const double xi =
+        two ? std::max(CORSTO.real(WKOFFW.vectors[0][0] + i), CORSTO.real(WKOFFW.vectors[1][0] + i))
+            : rec.vector(problem::srmain::kLiquid, i);
+    if (xi > 0.0) {
+      services::MSGOUT(kMessageComponentPresent);
+      services::MSGABT(kMessageComponentStop, " ");
+    }
+  }
+  return ncp;
+}
+
+// One liquid, with the free water and the water dissolved in it; whether water is in the
+// liquid without a density of its own.
+bool oneLiquidDensity(const MainRecord& rec, const LiquidDriverState& s, std::int32_t nc,
+                      LiquidDriverResults& r, std::int32_t& densityStatus) {
+  const double t = s.t, p = s.p, lw = s.lw, lhc = s.lhc, xwl = s.xwl;
+  const auto count = static_cast<std::size_t>(std::max(nc, 0));
+  const std::span<double> x = reals(kRaw, count);
+  for (std::size_t i = 0; i < count; ++i) {
+    x[i] = rec.vector(problem::srmain::kLiquid, static_cast<std::int32_t>(i) + 1);
+  }
+  pure::DNLIQ(nc, t, p, x, r.rhohc, densityStatus);
+  // The non-water fraction of the liquid, as the method's normalisation forms it.
+  const Normalised norm = normalise(x, reals(kY, count), integers(kY, count), p);
+  double rhoW = services::DMISS;
+  if (s.iw > 0) rhoW = waterDensity(2, t, p, norm.fraction * p);
+  // Water in the liquid whose density the water routine does not find: the whole
+  // liquid has no density (the hydrocarbon liquid's stands). A user water hook that gives
+  // no volume keeps the hydrocarbon liquid's density, as it always has.
+  const bool waterMissing = s.iw > 0 && (lw > 0.0 || xwl > 0.0) && !(rhoW > 0.0) &&
+                            !pure::isWaterHook(problem::THCTL.waterPropertyMethod);
+  if (waterMissing) {
+    r.fl = lw + lhc;
+    r.fhc = lhc;
+    r.fhcd = norm.fraction * lhc;
+  } else if (r.rhohc > kInvalid && rhoW > kInvalid) {
+    r.fl = lw + lhc;
+    r.rhol = r.fl / ((lw + lhc * xwl) / rhoW + (1.0 - xwl) * lhc / r.rhohc);
+    r.fhc = lhc;
+    r.rhohw = lhc / (lhc * xwl / rhoW + (1.0 - xwl) * lhc / r.rhohc);
+    r.fhcd = norm.fraction * lhc;
+  } else {
+    r.rhol = r.rhohw = r.rhohc;
+    r.fhcd = r.fl = r.fhc = lw + lhc;
+  }
+  return waterMissing;
+}
+
+// Two liquids: the harmonic mean of their densities, each stored in its record place.
+void twoLiquidDensities(const LiquidDriverState& s, std::int32_t nc, LiquidDriverResults& r,
+                        std::int32_t& densityStatus) {
+  const auto count = static_cast<std::size_t>(std::max(nc, 0));
+  const std::span<double> x = reals(kRaw, count);
+  r.fhcd = r.fl = r.fhc = s.lhc;
+  double rho[2] = {services::DMISS, services::DMISS};
+  for (std::size_t k = 0; k < 2; ++k) {
+    for (std::size_t i = 0; i < count; ++i) {
+      x[i] = CORSTO.real(WKOFFW.vectors[k][0] + static_cast<std::int32_t>(i) + 1);
+    }
+    pure::DNLIQ(nc, s.t, s.p, x, rho[k], densityStatus);
+    setScalar(k, kDensity, rho[k]);
+  }
+  // A liquid whose method failed has no density: the mean is then missing too.
+  if (rho[0] > 0.0 && rho[1] > 0.0) {
+    r.rhol = r.rhohc = r.rhohw = 1.0 / (scalar(0, kAmount) / rho[0] + scalar(1, kAmount) / rho[1]);
+  }
+  std::int32_t istat = 0;
+  problem::SRPAGE(kWrite, kTwoLiquids, 1, istat);
+}
+
 }  // namespace
 
 void DLIQDR(std::int32_t n, double& rhohc, double& rhol, double& rhohw, double& fhcd, double& fl,
@@ -275,17 +413,18 @@ void DLIQDR(std::int32_t n, double& rhohc, double& rhol, double& rhohw, double& 
   problem::SRSETT(n);
   MainRecord rec(problem::SRPSET.set1);
   rhohc = rhol = rhohw = services::DMISS;
-  double rhoW = services::DMISS;
   fhcd = fl = fhc = 0.0;
-  const double t = rec.real(problem::srmain::kTemperature);
-  const double p = rec.real(problem::srmain::kPressure);
-  const double lw = rec.real(problem::srmain::kWaterFraction);
-  const double lhc = rec.real(problem::srmain::kLiquidFraction);
-  const std::int32_t iw = problem::THCTL.idecnt;
-  const double xwl = iw > 0 ? std::min(rec.vector(problem::srmain::kLiquid, iw), 1.0) : 0.0;
+  LiquidDriverResults r{rhohc, rhol, rhohw, fhcd, fl, fhc};
+  LiquidDriverState s;
+  s.t = rec.real(problem::srmain::kTemperature);
+  s.p = rec.real(problem::srmain::kPressure);
+  s.lw = rec.real(problem::srmain::kWaterFraction);
+  s.lhc = rec.real(problem::srmain::kLiquidFraction);
+  s.iw = problem::THCTL.idecnt;
+  s.xwl = s.iw > 0 ? std::min(rec.vector(problem::srmain::kLiquid, s.iw), 1.0) : 0.0;
 
   // 3. No liquid.
-  if (lw + lhc <= 0.0) {
+  if (s.lw + s.lhc <= 0.0) {
     ierr = kNoLiquid;
     return;
   }
@@ -295,128 +434,36 @@ void DLIQDR(std::int32_t n, double& rhohc, double& rhol, double& rhohw, double& 
   working.use(n);
   std::int32_t istat = 0;
   problem::SRPAGE(kLoad, kTwoLiquids, 1, istat);
-  bool two = false;
   if (istat == 0) {
     WKOFFS();
-    two = scalar(0, kAmount) > kAbsent && scalar(1, kAmount) > kAbsent;
+    s.two = scalar(0, kAmount) > kAbsent && scalar(1, kAmount) > kAbsent;
   }
-  std::int32_t densityStatus = 0;
-  bool waterMissing = false;
 
+  // 5. Stored densities.
   if (services::LMCODA(methods::KMCTL.kvalue.code) == 1) {
-    // 5. Stored densities.
-    problem::SRPAGE(kLoad, kStoredDensities, 1, istat);
-    const double rho1 = storedReal(2), rho2 = storedReal(3);
-    fhcd = fl = fhc = lhc;
-    if (!two) {
-      rhol = rho2;
-      rec.setReal(kLiquidCompressibility, rho2 > kAbsent ? p / (kR * t * rho2) : services::DMISS);
-    } else {
-      // Record type 2 was paged after type 3: bring the two-liquid record back.
-      problem::SRPAGE(kLoad, kTwoLiquids, 1, istat);
-      WKOFFS();
-      const double f1 = scalar(0, kAmount), f2 = scalar(1, kAmount);
-      if (rho1 <= 0.0) {
-        rhol = rho2;
-      } else if (rho2 <= kAbsent) {
-        rhol = rho1;
-      } else {
-        rhol = 1.0 / (f1 / rho1 + f2 / rho2);
-      }
-      const double rho[2] = {rho1, rho2};
-      for (std::size_t k = 0; k < 2; ++k) {
-        const bool valid = rho[k] > kAbsent;
-        setScalar(k, kCompressibility, valid ? p / (kR * t * rho[k]) : services::DMISS);
-        setScalar(k, kDensity, valid ? rho[k] : services::DMISS);
-      }
-      const bool v1 = rho1 > kAbsent, v2 = rho2 > kAbsent;
-      double zl = services::DMISS;
-      if (v1 && v2) {
-        zl = p * (f1 / rho1 + f2 / rho2) / (kR * t);
-      } else if (v1 || v2) {
-        zl = p / (kR * t * (v1 ? rho1 : rho2));
-      }
-      rec.setReal(kLiquidCompressibility, zl);
-      problem::SRPAGE(kWrite, kTwoLiquids, 1, istat);
-    }
-    rhohc = rhohw = rhol;
+    liquidDensitiesStored(rec, s, r);
     return;
   }
 
-  if (iw > 0 && (lhc < kAbsent || (lhc > kAllWater && xwl > kAllWater))) {
+  std::int32_t densityStatus = 0;
+  bool waterMissing = false;
+  if (s.iw > 0 && (s.lhc < kAbsent || (s.lhc > kAllWater && s.xwl > kAllWater))) {
     // 6. Free water only.
-    rhol = waterDensity(2, t, p, 0.0);
-    fl = lw + lhc;
+    rhol = waterDensity(2, s.t, s.p, 0.0);
+    fl = s.lw + s.lhc;
     waterMissing = !(rhol > 0.0) && !pure::isWaterHook(problem::THCTL.waterPropertyMethod);
   } else {
-    // 7. The component count of the method.
-    const std::int32_t code = methods::PMCTL1.liquidDensity.code;
-    const std::int32_t ncp = problem::COHDR(problem::cohdr::kVapourComponents);
-    const std::int32_t ncl = problem::COHDR(problem::cohdr::kLiquidComponents);
-    std::int32_t nc = ncl;
-    if (ncp != ncl && leadingComponentsOnly(code)) {
-      for (std::int32_t i = ncp + 1; i <= ncl; ++i) {
-        const double xi = two ? std::max(CORSTO.real(WKOFFW.vectors[0][0] + i),
-                                         CORSTO.real(WKOFFW.vectors[1][0] + i))
-                              : rec.vector(problem::srmain::kLiquid, i);
-        if (xi > 0.0) {
-          services::MSGOUT(kMessageComponentPresent);
-          services::MSGABT(kMessageComponentStop, " ");
-        }
-      }
-      nc = ncp;
-    }
-    const auto count = static_cast<std::size_t>(std::max(nc, 0));
-    const std::span<double> x = reals(kRaw, count);
-    if (!two) {
-      // 8. One liquid.
-      for (std::size_t i = 0; i < count; ++i) {
-        x[i] = rec.vector(problem::srmain::kLiquid, static_cast<std::int32_t>(i) + 1);
-      }
-      pure::DNLIQ(nc, t, p, x, rhohc, densityStatus);
-      // The non-water fraction of the liquid, as the method's normalisation forms it.
-      const Normalised norm = normalise(x, reals(kY, count), integers(kY, count), p);
-      if (iw > 0) rhoW = waterDensity(2, t, p, norm.fraction * p);
-      // Water in the liquid whose density the water routine does not find: the whole
-      // liquid has no density (the hydrocarbon liquid's stands). A user water hook that gives
-      // no volume keeps the hydrocarbon liquid's density, as it always has.
-      waterMissing = iw > 0 && (lw > 0.0 || xwl > 0.0) && !(rhoW > 0.0) &&
-                     !pure::isWaterHook(problem::THCTL.waterPropertyMethod);
-      if (waterMissing) {
-        fl = lw + lhc;
-        fhc = lhc;
-        fhcd = norm.fraction * lhc;
-      } else if (rhohc > kInvalid && rhoW > kInvalid) {
-        fl = lw + lhc;
-        rhol = fl / ((lw + lhc * xwl) / rhoW + (1.0 - xwl) * lhc / rhohc);
-        fhc = lhc;
-        rhohw = lhc / (lhc * xwl / rhoW + (1.0 - xwl) * lhc / rhohc);
-        fhcd = norm.fraction * lhc;
-      } else {
-        rhol = rhohw = rhohc;
-        fhcd = fl = fhc = lw + lhc;
-      }
+    // 7. The component count of the method; 8. one liquid or two.
+    const std::int32_t nc = liquidMethodComponents(rec, s.two);
+    if (!s.two) {
+      waterMissing = oneLiquidDensity(rec, s, nc, r, densityStatus);
     } else {
-      // Two liquids: the harmonic mean of their densities, each stored in its record place.
-      fhcd = fl = fhc = lhc;
-      double rho[2] = {services::DMISS, services::DMISS};
-      for (std::size_t k = 0; k < 2; ++k) {
-        for (std::size_t i = 0; i < count; ++i) {
-          x[i] = CORSTO.real(WKOFFW.vectors[k][0] + static_cast<std::int32_t>(i) + 1);
-        }
-        pure::DNLIQ(nc, t, p, x, rho[k], densityStatus);
-        setScalar(k, kDensity, rho[k]);
-      }
-      // A liquid whose method failed has no density: the mean is then missing too.
-      if (rho[0] > 0.0 && rho[1] > 0.0) {
-        rhol = rhohc = rhohw = 1.0 / (scalar(0, kAmount) / rho[0] + scalar(1, kAmount) / rho[1]);
-      }
-      problem::SRPAGE(kWrite, kTwoLiquids, 1, istat);
+      twoLiquidDensities(s, nc, r, densityStatus);
     }
   }
 
   // 9. The liquid compressibility.
-  rec.setReal(kLiquidCompressibility, rhol > kInvalid ? p / (kR * t * rhol) : 1.0);
+  rec.setReal(kLiquidCompressibility, rhol > kInvalid ? s.p / (kR * s.t * rhol) : 1.0);
 
   // 10. Status.
   if (waterMissing) ierr = kNoWaterLiquid;

@@ -16,6 +16,7 @@
 #include "flash/multiphase/slots.hpp"
 #include "flash_support.hpp"
 #include "services/run_options.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST(GibbsFlashCall, VflashReturnsTheStableTwoLiquidSplit) {
   // Without the switch the default flash of the set without a liquid-liquid method settles
   // on a vapour-liquid split, another answer; the set with one reaches the three-phase flash,
   // which reports the same two liquids in the same words.
-  services::GDPOPT.words(145) = 0;
+  const testing_support::ScopedValue<std::int32_t> noGibbsRoute(services::GDPOPT.words(145), 0);
   std::array<std::vector<double>, 3> plain;
   api_flash::FlashResults rp;
   ASSERT_EQ(vflash("FEED", plain, rp), 0);

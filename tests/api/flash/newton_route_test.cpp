@@ -20,6 +20,7 @@
 #include "flash_support.hpp"
 #include "services/run_options.hpp"
 #include "support/allocation_counter.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
@@ -159,9 +160,8 @@ TEST_F(NewtonRoute, TheDefaultFlashAfterBothFailStartsAfresh) {
   EXPECT_NEAR(phases[0][0], static_cast<double>(ref.y), 5e-3);
   EXPECT_NEAR(phases[1][0], static_cast<double>(ref.x), 5e-3);
 
-  services::GDPOPT.words(141) = 0;
+  const testing_support::ScopedValue<std::int32_t> defaultRoute(services::GDPOPT.words(141), 0);
   const api_flash::FlashResults d = routeFlash(kColder, z1, plain, plainIerr);
-  services::GDPOPT.words(141) = 2;
   ASSERT_EQ(plainIerr, 0);
   EXPECT_EQ(r.fracv, d.fracv);
   EXPECT_EQ(r.fracl, d.fracl);

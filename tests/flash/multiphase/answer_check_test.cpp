@@ -31,6 +31,7 @@
 #include "multiphase_test_support.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
+#include "support/test_support.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
 
 namespace {
@@ -449,10 +450,12 @@ class AnswerCheckTest : public ::testing::Test {
           f->tcrit[i] = static_cast<double>(components_[i].tc);
         }
       }
-      services::GDPOPT.words(141) = 2;  // switch 41: the router's own multiphase flashes
-      threePhaseResult = freeWaterResult = -1;
-      flash::FLASTP(f->a);
-      services::GDPOPT.words(141) = 0;
+      {
+        // Switch 41: the router's own multiphase flashes.
+        const testing_support::ScopedValue<std::int32_t> ownRoutes(services::GDPOPT.words(141), 2);
+        threePhaseResult = freeWaterResult = -1;
+        flash::FLASTP(f->a);
+      }
       if (r == Route::ThreePhase && threePhaseResult != 0) f->a.IFFAIL = 1;
       if (r == Route::FreeWater && freeWaterResult != 0) f->a.IFFAIL = 1;
     }

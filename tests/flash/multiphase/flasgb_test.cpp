@@ -56,11 +56,13 @@ TEST_F(GibbsFlash, AgreesWithTheDefaultFlashAndGivesStableFeedsOnePhase) {
         Case{{0.9, 0.0, 0.1}, 300.0, 2000.0, false},
         Case{{0.05, 0.0, 0.95}, 250.0, 3000.0, false}}) {
     SCOPED_TRACE(testing::Message() << c.z[0] << " " << c.t << " K " << c.p << " kPa");
-    services::GDPOPT.words(kForcingWord) = 0;
+    const testing_support::ScopedValue<std::int32_t> plainRoute(
+        services::GDPOPT.words(kForcingWord), 0);
     flash_test::Flash plain(c.z, c.t, c.p);
     flash::FLASHT(plain.a);
     ASSERT_EQ(plain.a.IFFAIL, 0);
-    services::GDPOPT.words(kForcingWord) = 1;
+    const testing_support::ScopedValue<std::int32_t> gibbsRoute(
+        services::GDPOPT.words(kForcingWord), 1);
     flash_test::Flash gibbs(c.z, c.t, c.p);
     flash::FLASHT(gibbs.a);
     ASSERT_EQ(gibbs.a.IFFAIL, 0);
@@ -86,6 +88,30 @@ TEST_F(GibbsFlash, AgreesWithTheDefaultFlashAndGivesStableFeedsOnePhase) {
 }
 
 // A warm Gibbs flash, split or not, allocates nothing, its answer check included.
+// The phase labels of the Gibbs flash and the free-water answer check's choice of the model's
+// vapour or liquid rest on one pseudo-critical rule; states whose phase is plain from the
+// pure components' critical points and vapour pressures (methane far above its critical
+// temperature; propane and hydrogen sulphide below theirs, well above or below their vapour
+// pressures) get it from the rule and from the Gibbs flash's identification alike.
+TEST_F(GibbsFlash, PseudoCriticalRuleAndPhaseIdentityAgreeOnPlainPhases) {
+  struct Case {
+    std::vector<double> w;  // methane, hydrogen sulphide, propane
+    double t, p;
+    bool vapour;
+  };
+  for (const Case& c :
+       {Case{{0.98, 0.01, 0.01}, 300.0, 2000.0, true}, Case{{0.01, 0.01, 0.98}, 300.0, 100.0, true},
+        Case{{0.01, 0.01, 0.98}, 250.0, 3000.0, false},
+        Case{{0.01, 0.98, 0.01}, 250.0, 5000.0, false}}) {
+    SCOPED_TRACE(testing::Message()
+                 << c.w[0] << " " << c.w[1] << " " << c.t << " K " << c.p << " kPa");
+    EXPECT_EQ(multiphase::pseudoCriticalVapour(3, c.t, c.p, c.w), c.vapour);
+    const multiphase::PhaseIdentity id = multiphase::identifyPhase(3, c.t, c.p, c.w);
+    ASSERT_TRUE(id.evaluated);
+    EXPECT_EQ(id.vapour, c.vapour);
+  }
+}
+
 TEST_F(GibbsFlash, WarmFlashAllocatesNothing) {
   for (const double t : {250.0, 320.0}) {
     SCOPED_TRACE(t);

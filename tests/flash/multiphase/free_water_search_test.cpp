@@ -20,6 +20,7 @@
 #include "services/services.hpp"
 #include "support/allocation_counter.hpp"
 #include "support/reference_formulas.hpp"
+#include "support/test_support.hpp"
 
 namespace {
 
@@ -710,12 +711,11 @@ TEST_F(IdealFreeWater, TracesLeaveTheAnswer) {
     SCOPED_TRACE(f.region);
     IdealRun quiet(f.z);
     multiphase::FLWPH1(quiet.a);
-    const std::int32_t saved = services::GDPOPT.diagnosticSwitch(40);
-    services::GDPOPT.words(services::kDiagnosticSwitchBase + 40) = 1;
+    const testing_support::ScopedValue<std::int32_t> loudSwitch(
+        services::GDPOPT.words(services::kDiagnosticSwitchBase + 40), 1);
     IdealRun loud(f.z);
     loud.a.IDEBUG = 3;
     multiphase::FLWPH1(loud.a);
-    services::GDPOPT.words(services::kDiagnosticSwitchBase + 40) = saved;
     EXPECT_EQ(loud.a.IERR3, quiet.a.IERR3);
     EXPECT_NEAR(loud.a.THETAY, quiet.a.THETAY, 1e-12);
     EXPECT_NEAR(loud.a.THETAX, quiet.a.THETAX, 1e-12);

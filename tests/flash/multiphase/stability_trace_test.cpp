@@ -174,7 +174,8 @@ TEST_F(StabilityTrace, GibbsFlashCountsItsKValueCallsAndListsAStableFeedsPseudoC
         Case{{0.9, 0.0, 0.1}, 300.0, 2000.0, true}, Case{{0.05, 0.0, 0.95}, 250.0, 3000.0, true}}) {
     for (const std::int32_t printLevel : {2, 3}) {
       SCOPED_TRACE(testing::Message() << c.z[0] << " " << c.t << " K, print level " << printLevel);
-      services::GDPOPT.words(128) = printLevel;
+      const testing_support::ScopedValue<std::int32_t> printSwitch(services::GDPOPT.words(128),
+                                                                   printLevel);
       flash_test::Flash f(c.z, c.t, c.p);
       std::int64_t calls = -1;
       const std::vector<std::string> lines = written([&](std::int32_t unit) {
@@ -184,7 +185,6 @@ TEST_F(StabilityTrace, GibbsFlashCountsItsKValueCallsAndListsAStableFeedsPseudoC
         multiphase::FLASGB(f.a);
         calls = flash::kvalueCalls() - before;
       });
-      services::GDPOPT.words(128) = 0;
       ASSERT_EQ(f.a.IFFAIL, 0);
       EXPECT_GE(calls, 1) << "the start K-values are asked for";
 
@@ -230,7 +230,8 @@ TEST_F(StabilityTrace, PhaseEvaluationListsOnlyAboveLevelTwo) {
   for (const auto& [word, level] : {std::pair{128, 0}, std::pair{128, 2}, std::pair{128, 3},
                                     std::pair{136, 2}, std::pair{136, 3}}) {
     SCOPED_TRACE(testing::Message() << "word " << word << " level " << level);
-    services::GDPOPT.words(word) = level;
+    const testing_support::ScopedValue<std::int32_t> levelSwitch(services::GDPOPT.words(word),
+                                                                 level);
     multiphase::THMISC.phaseCalls = 0;
     std::vector<double> lnphi(3);
     double z = 0.0;
@@ -240,7 +241,6 @@ TEST_F(StabilityTrace, PhaseEvaluationListsOnlyAboveLevelTwo) {
       multiphase::STPHSG(kN, 2, multiphase::kLowerGibbs, ist, kExampleT, kExampleP, z, x, lnphi,
                          nullptr);
     });
-    services::GDPOPT.words(word) = 0;
     if (level <= 2) {
       EXPECT_TRUE(lines.empty()) << lines.front();
       continue;

@@ -249,7 +249,8 @@ TEST_F(VapourFugacity, RequestWordSelectsTheDerivativeArrays) {
 // The pure-component and pair terms are kept while the temperature repeats, the block's valid
 // flag stands and the stored level suffices; the results are the same either way.
 TEST_F(VapourFugacity, TemperatureCacheSkipsTermsOnlyWhenTheyServe) {
-  services::GDPOPT.words(diagnosticWord(services::kTimingSwitch)) = 1;
+  const testing_support::ScopedValue<std::int32_t> timing(
+      services::GDPOPT.words(diagnosticWord(services::kTimingSwitch)), 1);
   const auto evaluations = [] { return services::TIMST2.calls(kEosTwuSlot); };
   BlockData block = cubicWithPairs(102, ternary());
   useEquationOfState(102, block);
@@ -431,7 +432,8 @@ TEST_F(VapourFugacity, DebugDumpsListEveryComponent) {
                                      platform::FileAccess::Write),
             platform::IoResult::Ok);
   services::IOUNIT.report = 33;
-  services::GDPOPT.words(diagnosticWord(54)) = 3;
+  const testing_support::ScopedValue<std::int32_t> listing(
+      services::GDPOPT.words(diagnosticWord(54)), 3);
   useActivityVapour(equilibrium::kIdealVapourCode, {});
   call({0.1, 0.2, 0.3, 0.15, 0.15, 0.1}, 350.0, 100.0, 0);
   services::IOUNIT.report = -1;

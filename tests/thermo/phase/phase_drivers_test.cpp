@@ -17,6 +17,7 @@
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "support/allocation_counter.hpp"
+#include "support/test_support.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
 #include "thermo/equilibrium/equilibrium_test_support.hpp"
 #include "thermo/phase/phase.hpp"
@@ -655,9 +656,11 @@ TEST_F(PhaseDrivers, TimingSwitchCountsTheCalls) {
   const std::vector<std::int32_t> before = count();
   run();
   EXPECT_EQ(count(), before);
-  services::GDPOPT.words(services::kDiagnosticSwitchBase + services::kTimingSwitch) = 1;
-  run();
-  services::GDPOPT.words(services::kDiagnosticSwitchBase + services::kTimingSwitch) = 0;
+  {
+    const testing_support::ScopedValue<std::int32_t> timing(
+        services::GDPOPT.words(services::kDiagnosticSwitchBase + services::kTimingSwitch), 1);
+    run();
+  }
   const std::vector<std::int32_t> after = count();
   for (std::size_t k = 0; k < after.size(); ++k) EXPECT_EQ(after[k], before[k] + 1);
 }

@@ -303,7 +303,8 @@ TEST(XPTUNI, OnlyCelsiusRankineAndFahrenheitOfTheTemperatureClassConvert) {
 }
 
 TEST_F(Correlations, CacheEvaluatesOncePerTemperatureAndMethodSet) {
-  services::GDPOPT.words(100 + services::kTimingSwitch) = 1;
+  const testing_support::ScopedValue<std::int32_t> timing(
+      services::GDPOPT.words(100 + services::kTimingSwitch), 1);
   correlation_testing::installComponents({{}, {}});
   correlation_testing::installSet(110, 1, {constant(1, {0, 2, 0.5}), constant(2, {0, 3})});
   const auto evaluations = [] { return services::TIMST2.calls(pure::kTimingSlotXPCALC); };
@@ -362,7 +363,7 @@ TEST_F(Correlations, DumpShowsTheCallAndTheLastRecord) {
                                      platform::FileAccess::Write),
             platform::IoResult::Ok);
   services::IOUNIT.report = 31;
-  services::GDPOPT.words(117) = 2;
+  const testing_support::ScopedValue<std::int32_t> dump(services::GDPOPT.words(117), 2);
   correlation_testing::installSet(110, 1, {constant(1, {1.5, 2, 3, 4, 5, 6})});
   evaluate(110, 1, 0, 300.0);
   platform::closeUnit(31, true);

@@ -286,11 +286,13 @@ TEST(EOSZRT, DebugLinesGoToTheReportUnit) {
                                      platform::FileAccess::Write),
             platform::IoResult::Ok);
   services::IOUNIT.report = 32;
-  services::GDPOPT.words(services::kDiagnosticSwitchBase + 54) = 5;
-  pure::EOSDBG.request = 1;
-  pureRoot(kSoave, kButane, 350.0, 945.73, pure::kVapourPhase);
-  pureRoot(kSoave, kButane, 500.0, 5000.0, pure::kLiquidPhase);
-  services::GDPOPT.words(services::kDiagnosticSwitchBase + 54) = 0;
+  {
+    const testing_support::ScopedValue<std::int32_t> eosDebug(
+        services::GDPOPT.words(services::kDiagnosticSwitchBase + 54), 5);
+    pure::EOSDBG.request = 1;
+    pureRoot(kSoave, kButane, 350.0, 945.73, pure::kVapourPhase);
+    pureRoot(kSoave, kButane, 500.0, 5000.0, pure::kLiquidPhase);
+  }
   services::IOUNIT.report = -1;
   platform::closeUnit(32, true);
   const std::string text = testing_support::readFile(report);
@@ -306,10 +308,12 @@ TEST(EOSZRT, DebugLinesGoToTheReportUnit) {
 
 // Calls are counted under the timing switch.
 TEST(EOSZRT, CountsItsCallsUnderTheTimingSwitch) {
-  services::GDPOPT.words(services::kDiagnosticSwitchBase + services::kTimingSwitch) = 1;
-  services::TIMST2 = {};
-  pureRoot(kSoave, kButane, 350.0, 945.73, pure::kVapourPhase);
-  services::GDPOPT.words(services::kDiagnosticSwitchBase + services::kTimingSwitch) = 0;
+  {
+    const testing_support::ScopedValue<std::int32_t> timing(
+        services::GDPOPT.words(services::kDiagnosticSwitchBase + services::kTimingSwitch), 1);
+    services::TIMST2 = {};
+    pureRoot(kSoave, kButane, 350.0, 945.73, pure::kVapourPhase);
+  }
   std::int32_t calls = 0;
   for (const std::int32_t c : services::TIMST2.calls.values) calls += c;
   EXPECT_EQ(calls, 3);  // EOSTWU, EOSMR7 and EOSZRT
