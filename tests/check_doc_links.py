@@ -8,7 +8,12 @@ Before the real tree the check runs on a planted page with one link that leads n
 one that leads to a file, and must find the first and only the first: a checker that cannot
 fail proves nothing.
 
-Exit status 0 when every link resolves, 1 with one line per broken link otherwise.
+The README is also held to what a newcomer needs first: at most 400 lines, with the two
+commands (the example host's build and run, and the build and run of all tests) as indented
+command lines within its first 40 lines.
+
+Exit status 0 when every link resolves and the README keeps its shape, 1 with one line per
+finding otherwise.
 """
 
 import argparse
@@ -48,6 +53,28 @@ def broken(root, pages):
     return found
 
 
+README_LINES = 400
+COMMANDS_WITHIN = 40
+COMMANDS = (
+    ("the example host's command", ("cmake -S . -B build", "--target access_host",
+                                    "./build/examples/access_host")),
+    ("the test command", ("cmake -S . -B build", "ctest --test-dir build")),
+)
+
+
+def readme_shape(readme):
+    """What keeps README from its shape: its length, and each command missing from its head."""
+    lines = readme.read_text(encoding="utf-8").splitlines()
+    found = []
+    if len(lines) > README_LINES:
+        found.append(f"README.md: {len(lines)} lines, more than {README_LINES}")
+    head = [line.strip() for line in lines[:COMMANDS_WITHIN] if line.startswith("    ")]
+    for name, parts in COMMANDS:
+        if not any(all(part in line for part in parts) for line in head):
+            found.append(f"README.md: {name} is not among its first {COMMANDS_WITHIN} lines")
+    return found
+
+
 def pages_of(root):
     return [root / "README.md", *sorted((root / "docs").glob("*.md"))]
 
@@ -61,7 +88,13 @@ def self_test():
             "[here](docs/here.md#top) and [gone](docs/gone.md), `[code](not/a/link)`\n"
             "\n    [indented](not/a/link/either)\n", encoding="utf-8")
         found = broken(root, pages_of(root))
-        return len(found) == 1 and "docs/gone.md" in found[0]
+        links_found = len(found) == 1 and "docs/gone.md" in found[0]
+        # A README too long, with only the test command, and that one too far down.
+        (root / "README.md").write_text(
+            "# Long\n" + "text\n" * 45 + "    cmake -S . -B build && ctest --test-dir build\n"
+            + "text\n" * 360, encoding="utf-8")
+        shape = readme_shape(root / "README.md")
+        return links_found and len(shape) == 3
 
 
 def main():
@@ -69,10 +102,10 @@ def main():
     parser.add_argument("--root", required=True, help="the source tree")
     args = parser.parse_args()
     if not self_test():
-        print("doc links: the check did not find the planted broken link")
+        print("doc links: the check did not find the planted broken link and README faults")
         return 1
     root = Path(args.root).resolve()
-    found = broken(root, pages_of(root))
+    found = broken(root, pages_of(root)) + readme_shape(root / "README.md")
     for line in found:
         print(line)
     return 1 if found else 0
