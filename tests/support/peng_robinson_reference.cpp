@@ -5,7 +5,7 @@
 #include <limits>
 #include <numbers>
 
-#include "multiphase_test_support.hpp"
+#include "support/peng_robinson_reference.hpp"
 
 namespace pr_reference {
 namespace {
