@@ -110,21 +110,17 @@ struct Answer {
   std::vector<double> y, x, w;
 };
 Answer vflash(const State& s, std::int32_t type = 1) {
-  const std::string stream = "FEED";
-  std::vector<double> z = s.z;
-  const auto n = static_cast<std::int32_t>(z.size());
+  const exports_test::VflashCall c = exports_test::vflash(type, s.t, s.p, s.z);
   Answer a;
-  a.y.assign(z.size(), -9.0);
-  a.x.assign(z.size(), -9.0);
-  a.w.assign(z.size(), -9.0);
-  std::int32_t debug = 0, iesti = 0, maxit = 60, ncomp = n;
-  double t = s.t, pin = s.p * 1000.0, vfrac = 0.0, h = 0.0, en = 0.0, hmin = 0.0, hmax = 0.0;
-  double tol = 1e-6, tOut = 0, pOut = 0, hv = 0, hl = 0, hw = 0, sv = 0, sl = 0, sw = 0;
-  VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &pin, &vfrac, &h, &en,
-         z.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &tOut, &pOut, &hv, &hl, &hw,
-         &sv, &sl, &sw, &a.fv, &a.fl, &a.fw, a.y.data(), a.x.data(), a.w.data(), &a.ierr);
-  a.t = tOut;
-  a.p = pOut / 1000.0;
+  a.ierr = c.ierr;
+  a.t = c.tOut;
+  a.p = c.pOut / 1000.0;
+  a.fv = c.fv;
+  a.fl = c.fl;
+  a.fw = c.fw;
+  a.y = c.y;
+  a.x = c.x;
+  a.w = c.w;
   return a;
 }
 
