@@ -243,6 +243,13 @@ PengRobinson::PengRobinson(const std::vector<Component>& components, const std::
     a_.push_back(kOmegaA * kR * kR * c.tc * c.tc / c.pc * s * s);
     b_.push_back(kOmegaB * kR * c.tc / c.pc);
   }
+  const std::size_t n = a_.size();
+  aij_.resize(n * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      aij_[i * n + j] = (1.0L - this->kij(i, j)) * std::sqrt(a_[i] * a_[j]);
+    }
+  }
 }
 
 Real PengRobinson::kij(std::size_t i, std::size_t j) const {
@@ -267,7 +274,7 @@ std::vector<Real> PengRobinson::lnPhi(const std::vector<Real>& x, Real* zOut, in
   for (std::size_t i = 0; i < n; ++i) {
     b += x[i] * b_[i];
     for (std::size_t j = 0; j < n; ++j) {
-      const Real aij = (1.0L - kij(i, j)) * std::sqrt(a_[i] * a_[j]);
+      const Real aij = aij_[i * n + j];
       sa[i] += x[j] * aij;
       a += x[i] * x[j] * aij;
     }

@@ -46,6 +46,7 @@ class PengRobinson {
   std::vector<Real> kij_;
   Real t_, p_;
   std::vector<Real> a_, b_;
+  std::vector<Real> aij_;  // (1 - k(i, j)) sqrt(a_i a_j), row by row
 };
 
 // The equilibrium phases of a feed: amounts beta (per mole of feed, all positive), mole

@@ -123,13 +123,18 @@ bool TangentPlane::away(const std::vector<Real>& w) const {
 // The distance of the trial W on the root of least Gibbs energy, recorded.
 Real TangentPlane::tpd(std::vector<Real> w) {
   if (!restrict(w)) return 0.0L;
-  const std::vector<Real> lp = lnPhi_(w, 0);
+  return record(w, lnPhi_(w, 0));
+}
+
+// The distance of the restricted trial W whose ln phi on the root of least Gibbs energy is LP,
+// recorded.
+Real TangentPlane::record(const std::vector<Real>& w, const std::vector<Real>& lp) {
   Real t = 0.0L;
   for (std::size_t i = 0; i < w.size(); ++i) {
     if (w[i] > 0.0L) t += w[i] * (std::log(w[i]) + lp[i] - d_[i]);
   }
   least_.anywhere = std::min(least_.anywhere, t);
-  if (away(w) && t < least_.away) {
+  if (t < least_.away && away(w)) {
     least_.away = t;
     least_.at = w;
   }
@@ -141,9 +146,10 @@ Real TangentPlane::tpd(std::vector<Real> w) {
 // root's).
 void TangentPlane::descend(std::vector<Real> w, int root) {
   for (int pass = 0; pass < 300; ++pass) {
-    tpd(w);
     if (!restrict(w)) return;
-    const std::vector<Real> lp = lnPhi_(w, root);
+    const std::vector<Real> least = lnPhi_(w, 0);
+    record(w, least);
+    const std::vector<Real> lp = root == 0 ? least : lnPhi_(w, root);
     std::vector<Real> next(w.size(), 0.0L);
     for (std::size_t i = 0; i < w.size(); ++i) {
       if (x_[i] > 0.0L) next[i] = std::exp(d_[i] - lp[i]);

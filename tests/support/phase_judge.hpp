@@ -70,6 +70,7 @@ class TangentPlane {
   bool restrict(std::vector<Real>& w) const;
   bool away(const std::vector<Real>& w) const;
   Real tpd(std::vector<Real> w);
+  Real record(const std::vector<Real>& w, const std::vector<Real>& lp);
   void descend(std::vector<Real> w, int root);
 
   LnPhi lnPhi_;

@@ -99,6 +99,10 @@ struct VflashCallOf {
            &sv, &sl, &sw, &fv, &fl, &fw, y.data(), x.data(), w.data(), &ierr);
     return static_cast<Self&>(*this);
   }
+  // The eleven scalar results in the call's order: T, P, HV, HL, HW, SV, SL, SW, FV, FL, FW.
+  std::array<double, 11> results() const {
+    return {tOut, pOut, hv, hl, hw, sv, sl, sw, fv, fl, fw};
+  }
 };
 struct VflashCall : VflashCallOf<VflashCall> {};
 

@@ -15,11 +15,11 @@
 // long maps (thousands of states: minutes).
 //
 // StateMapsThroughTheRouter.CountsPerRoute prints the figures and holds only that a failure
-// carries a failure status. DISABLED_StateMapsThroughTheRouter.EveryCheckedRouteAnswersAnEquilibrium
-// holds every route but the default one (which tests no stability by design) to no single
-// phase for a feed that splits and no phase missing, and every route to the balance; run it
-// with --gtest_also_run_disabled_tests (ctest: -R StateMaps, with the same argument through
-// the program) until the routes meet it.
+// carries a failure status.
+// DISABLED_StateMapsThroughTheRouter.EveryCheckedRouteAnswersAnEquilibrium holds every route but
+// the default one (which tests no stability by design) to no single phase for a feed that splits
+// and no phase missing, and every route to the balance; run it with --gtest_also_run_disabled_tests
+// (ctest: -R StateMaps, with the same argument through the program) until the routes meet it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -68,12 +68,9 @@ struct MapRoute {
   bool liquidLiquid, held;
 };
 const std::vector<MapRoute> kMapRoutes{
-    {"41=0", 0, 0, true, false},
-    {"41=0 no LL code", 0, 0, false, false},
-    {"41=2", 2, 0, true, true},
-    {"41=2 no LL code", 2, 0, false, true},
-    {"41=3", 3, 0, true, true},
-    {"41=1000", 1000, 0, false, true},
+    {"41=0", 0, 0, true, false}, {"41=0 no LL code", 0, 0, false, false},
+    {"41=2", 2, 0, true, true},  {"41=2 no LL code", 2, 0, false, true},
+    {"41=3", 3, 0, true, true},  {"41=1000", 1000, 0, false, true},
     {"45=1", 0, 1, true, true},
 };
 
@@ -132,7 +129,7 @@ MapSystem wetGas() {
   for (std::size_t i = 1; i < n; ++i) {
     for (std::size_t j = 0; j < i; ++j) {
       double k = 0.0;
-      if (i == n - 1) k = 0.5;                  // water with the rest
+      if (i == n - 1) k = 0.5;                      // water with the rest
       if (j == 1 && i >= 2 && i < n - 1) k = 0.12;  // carbon dioxide with the hydrocarbons
       s.kij.push_back(k);
     }
@@ -172,23 +169,24 @@ MapSystem acidGas() {
                {175.0, 2500.0, {0.2, 0.2, 0.6}},
                {210.0, 6000.0, {0.5, 0.2, 0.3}},
                {230.0, 6000.0, {0.5, 0.2, 0.3}}}};
-  const std::vector<double> ts = fullMaps() ? std::vector<double>{150, 160, 175, 190, 200, 210,
-                                                                  220, 230, 240}
-                                            : std::vector<double>{150, 190, 230};
+  const std::vector<double> ts =
+      fullMaps() ? std::vector<double>{150, 160, 175, 190, 200, 210, 220, 230, 240}
+                 : std::vector<double>{150, 190, 230};
   const std::vector<double> ps =
       fullMaps() ? std::vector<double>{500, 1000, 2000, 2500, 4000, 6000, 8000, 10000}
                  : std::vector<double>{1000, 4000, 8000};
   for (const double t : ts) {
     for (const double p : ps) {
-      for (const std::vector<double>& z : triangle(fullMaps() ? 10 : 5)) s.states.push_back({t, p, z});
+      for (const std::vector<double>& z : triangle(fullMaps() ? 10 : 5))
+        s.states.push_back({t, p, z});
     }
   }
   return s;
 }
 
 MapSystem carbonDioxideHexadecane() {
-  MapSystem s{"CO2/nC16", {fixtures::publishedComponent("CARBON DIOXIDE"), hexadecane()}, {0.1},
-              {}};
+  MapSystem s{
+      "CO2/nC16", {fixtures::publishedComponent("CARBON DIOXIDE"), hexadecane()}, {0.1}, {}};
   const std::vector<double> ts =
       fullMaps() ? std::vector<double>{280, 300, 320, 350, 400} : std::vector<double>{300};
   const std::vector<double> ps = fullMaps()
@@ -222,12 +220,13 @@ MapSystem waterMethaneDecane() {
   MapSystem s{"H2O/C1/nC10", published({"WATER", "METHANE", "N-DECANE"}), {0.5, 0.5, 0.0}, {}};
   const std::vector<double> ts = fullMaps() ? std::vector<double>{300, 330, 360, 400, 440, 480}
                                             : std::vector<double>{300, 400};
-  const std::vector<double> ps =
-      fullMaps() ? std::vector<double>{500, 2000, 5000, 10000, 15000, 20000}
-                 : std::vector<double>{2000, 15000};
+  const std::vector<double> ps = fullMaps()
+                                     ? std::vector<double>{500, 2000, 5000, 10000, 15000, 20000}
+                                     : std::vector<double>{2000, 15000};
   for (const double t : ts) {
     for (const double p : ps) {
-      for (const std::vector<double>& z : triangle(fullMaps() ? 10 : 5)) s.states.push_back({t, p, z});
+      for (const std::vector<double>& z : triangle(fullMaps() ? 10 : 5))
+        s.states.push_back({t, p, z});
     }
   }
   return s;
@@ -236,14 +235,20 @@ MapSystem waterMethaneDecane() {
 // The binaries and the ternary the default route answered off its equation's equilibrium.
 MapSystem defaultRouteSeeds(int which) {
   if (which == 0) {
-    return {"N2/C2", published({"NITROGEN", "ETHANE"}), {0.0}, {{120.0, 3000.0, {0.3, 0.7}},
-                                                                 {120.0, 3000.0, {0.5, 0.5}}}};
+    return {"N2/C2",
+            published({"NITROGEN", "ETHANE"}),
+            {0.0},
+            {{120.0, 3000.0, {0.3, 0.7}}, {120.0, 3000.0, {0.5, 0.5}}}};
   }
   if (which == 1) {
-    return {"CO2/H2O", published({"CARBON DIOXIDE", "WATER"}), {0.5},
+    return {"CO2/H2O",
+            published({"CARBON DIOXIDE", "WATER"}),
+            {0.5},
             {{290.0, 10000.0, {0.5, 0.5}}, {290.0, 10000.0, {0.9, 0.1}}}};
   }
-  return {"C1/nC6/H2O", published({"METHANE", "N-HEXANE", "WATER"}), {0.0, 0.5, 0.5},
+  return {"C1/nC6/H2O",
+          published({"METHANE", "N-HEXANE", "WATER"}),
+          {0.0, 0.5, 0.5},
           {{315.0, 12000.0, {0.24, 0.06, 0.70}}}};
 }
 
@@ -330,7 +335,8 @@ class StateMapsThroughTheRouter : public ::testing::Test {
     std::vector<MapCounts> sums(kMapRoutes.size());
     std::cout << std::left << std::setw(14) << "map" << std::setw(18) << "route" << std::right
               << std::setw(8) << "states" << std::setw(8) << "failed" << std::setw(8) << "single"
-              << std::setw(9) << "missing" << std::setw(12) << "unbalanced" << "\n";
+              << std::setw(9) << "missing" << std::setw(12) << "unbalanced"
+              << "\n";
     for (const MapSystem& s : maps) {
       for (std::size_t k = 0; k < kMapRoutes.size(); ++k) {
         const MapCounts c = run(s, kMapRoutes[k], show);
