@@ -223,6 +223,7 @@ bool unstable(const pr_reference::PengRobinson& eos, const std::vector<Real>& z,
 
 std::string describe(const std::vector<Phase>& phases) {
   std::ostringstream o;
+  o.precision(9);
   for (const Phase& p : phases) {
     o << static_cast<double>(p.amount) << " (";
     for (const Real e : p.x) o << " " << static_cast<double>(e);

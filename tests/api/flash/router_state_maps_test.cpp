@@ -74,8 +74,11 @@ const std::vector<MapRoute> kMapRoutes{
     {"45=1", 0, 1, true, true},
 };
 
+// Per route: states, failures, single phases of a feed that splits, answers of two or more
+// phases lacking one, answers off the balance by more than 1e-6, and answers whose phases are
+// not at equilibrium with each other (a distance below -1e-4 near a phase of the answer).
 struct MapCounts {
-  int states = 0, failed = 0, single = 0, missing = 0, unbalanced = 0;
+  int states = 0, failed = 0, single = 0, missing = 0, unbalanced = 0, apart = 0;
 };
 
 // n-Hexadecane, which the fixtures do not carry: the critical constants, acentric factor and
@@ -118,6 +121,41 @@ std::vector<std::vector<double>> triangle(int steps) {
   return out;
 }
 
+// The pressures (kPa) between LO and HI where the test's own equilibrium of the feed Z at T
+// (K) gains or loses a phase: a scan of 16 pressures evenly apart in their logarithm, each
+// change bisected to 0.05 %.
+std::vector<double> boundaryPressures(const MapSystem& s, double t, const std::vector<double>& z,
+                                      double lo, double hi) {
+  std::vector<pr_reference::Component> components;
+  for (const fixtures::ComponentSpec& c : s.components) {
+    components.push_back({c.criticalTemperature, c.criticalPressure, c.acentricFactor});
+  }
+  const std::vector<Real> kij(s.kij.begin(), s.kij.end()), feed(z.begin(), z.end());
+  const auto phases = [&](double p) {
+    const pr_reference::PengRobinson eos(components, kij, t, p);
+    return pr_reference::equilibrium(eos, feed).beta.size();
+  };
+  constexpr int kScan = 16;
+  std::vector<double> out;
+  double below = lo;
+  std::size_t countBelow = phases(lo);
+  for (int k = 1; k <= kScan; ++k) {
+    const double above = lo * std::pow(hi / lo, static_cast<double>(k) / kScan);
+    const std::size_t countAbove = phases(above);
+    if (countAbove != countBelow) {
+      double a = below, b = above;
+      while (b / a > 1.0005) {
+        const double mid = std::sqrt(a * b);
+        (phases(mid) == countBelow ? a : b) = mid;
+      }
+      out.push_back(std::sqrt(a * b));
+    }
+    below = above;
+    countBelow = countAbove;
+  }
+  return out;
+}
+
 // The wet gas: N2, CO2, C1, C2, C3, nC4, nC6, nC10, water.
 MapSystem wetGas() {
   MapSystem s{"wet gas",
@@ -137,22 +175,35 @@ MapSystem wetGas() {
   const std::vector<double> gas{0.03357, 0.02819, 0.7585,  0.07934, 0.02636,
                                 0.01079, 0.01983, 0.02022, 0.02316};
   s.states.push_back({262.677, 18865.1, gas});
+  const auto withWater = [&](double water) {
+    std::vector<double> z = gas;
+    for (std::size_t i = 0; i + 1 < n; ++i) z[i] *= (1.0 - water) / (1.0 - gas[n - 1]);
+    z[n - 1] = water;
+    return z;
+  };
+  // A coarse grid, and states 0.2 % and 1 % either side of each pressure where the test's own
+  // equilibrium gains or loses a phase.
   std::vector<double> ts{250.0, 262.677, 280.0, 300.0};
   std::vector<double> ps{2000.0, 8000.0, 15000.0, 18865.1, 22000.0};
   std::vector<double> waters{0.002, 0.02316, 0.1};
+  std::vector<double> boundaryTs{262.677}, boundaryWaters{0.02316};
   if (fullMaps()) {
-    ts = {240.0, 250.0, 262.677, 270.0, 280.0, 290.0, 300.0, 320.0, 340.0, 360.0};
-    ps = {1000.0,  2000.0,  4000.0,  6000.0,  8000.0,  10000.0, 12000.0,
-          14000.0, 16000.0, 18000.0, 18865.1, 20000.0, 22000.0, 25000.0};
-    waters = {0.0005, 0.002, 0.01, 0.02316, 0.05, 0.1, 0.3, 0.6};
+    ts = {240.0, 262.677, 280.0, 300.0, 340.0};
+    ps = {1000.0, 4000.0, 8000.0, 12000.0, 16000.0, 18865.1, 22000.0};
+    waters = {0.0005, 0.002, 0.02316, 0.1, 0.3};
+    boundaryTs = {240.0, 250.0, 262.677, 270.0, 280.0, 290.0, 300.0, 320.0, 340.0, 360.0};
+    boundaryWaters = {0.0005, 0.002, 0.01, 0.02316, 0.05, 0.1, 0.3, 0.6};
   }
   for (const double t : ts) {
     for (const double p : ps) {
-      for (const double water : waters) {
-        std::vector<double> z = gas;
-        for (std::size_t i = 0; i + 1 < n; ++i) z[i] *= (1.0 - water) / (1.0 - gas[n - 1]);
-        z[n - 1] = water;
-        s.states.push_back({t, p, z});
+      for (const double water : waters) s.states.push_back({t, p, withWater(water)});
+    }
+  }
+  for (const double t : boundaryTs) {
+    for (const double water : boundaryWaters) {
+      const std::vector<double> z = withWater(water);
+      for (const double p : boundaryPressures(s, t, z, 500.0, 30000.0)) {
+        for (const double f : {0.99, 0.998, 1.002, 1.01}) s.states.push_back({t, p * f, z});
       }
     }
   }
@@ -235,16 +286,14 @@ MapSystem waterMethaneDecane() {
 // The binaries and the ternary the default route answered off its equation's equilibrium.
 MapSystem defaultRouteSeeds(int which) {
   if (which == 0) {
-    return {"N2/C2",
-            published({"NITROGEN", "ETHANE"}),
-            {0.0},
-            {{120.0, 3000.0, {0.3, 0.7}}, {120.0, 3000.0, {0.5, 0.5}}}};
+    MapSystem s{"N2/C2", published({"NITROGEN", "ETHANE"}), {0.0}, {}};
+    for (int k = 1; k < 20; ++k) s.states.push_back({120.0, 3000.0, {k / 20.0, 1.0 - k / 20.0}});
+    return s;
   }
   if (which == 1) {
-    return {"CO2/H2O",
-            published({"CARBON DIOXIDE", "WATER"}),
-            {0.5},
-            {{290.0, 10000.0, {0.5, 0.5}}, {290.0, 10000.0, {0.9, 0.1}}}};
+    MapSystem s{"CO2/H2O", published({"CARBON DIOXIDE", "WATER"}), {0.5}, {}};
+    for (int k = 1; k < 20; ++k) s.states.push_back({290.0, 10000.0, {k / 20.0, 1.0 - k / 20.0}});
+    return s;
   }
   return {"C1/nC6/H2O",
           published({"METHANE", "N-HEXANE", "WATER"}),
@@ -312,7 +361,8 @@ class StateMapsThroughTheRouter : public ::testing::Test {
       c.single += single ? 1 : 0;
       c.missing += missing ? 1 : 0;
       c.unbalanced += unbalanced ? 1 : 0;
-      if (show && (single || missing || unbalanced)) {
+      c.apart += v.unconverged() ? 1 : 0;
+      if (show && (single || missing || unbalanced || v.unconverged())) {
         std::cout << "  " << s.name << ", " << r.name << ", " << st.t << " K, " << st.p
                   << " kPa, z";
         for (const double e : st.z) std::cout << " " << e;
@@ -335,7 +385,8 @@ class StateMapsThroughTheRouter : public ::testing::Test {
     std::vector<MapCounts> sums(kMapRoutes.size());
     std::cout << std::left << std::setw(14) << "map" << std::setw(18) << "route" << std::right
               << std::setw(8) << "states" << std::setw(8) << "failed" << std::setw(8) << "single"
-              << std::setw(9) << "missing" << std::setw(12) << "unbalanced"
+              << std::setw(9) << "missing" << std::setw(12) << "unbalanced" << std::setw(7)
+              << "apart"
               << "\n";
     for (const MapSystem& s : maps) {
       for (std::size_t k = 0; k < kMapRoutes.size(); ++k) {
@@ -343,12 +394,13 @@ class StateMapsThroughTheRouter : public ::testing::Test {
         std::cout << std::left << std::setw(14) << s.name << std::setw(18) << kMapRoutes[k].name
                   << std::right << std::setw(8) << c.states << std::setw(8) << c.failed
                   << std::setw(8) << c.single << std::setw(9) << c.missing << std::setw(12)
-                  << c.unbalanced << "\n";
+                  << c.unbalanced << std::setw(7) << c.apart << "\n";
         sums[k].states += c.states;
         sums[k].failed += c.failed;
         sums[k].single += c.single;
         sums[k].missing += c.missing;
         sums[k].unbalanced += c.unbalanced;
+        sums[k].apart += c.apart;
       }
     }
     return sums;
