@@ -3,23 +3,24 @@
 // 1000, and switch 45), fallbacks included, each answer of status 0 judged by the tests' own
 // long-double tangent-plane minimisation (support/phase_judge.hpp). Per route the test counts
 // the states, the failures, the single phases returned for a feed that splits, the answers of
-// two or more phases that lack one, and the answers whose component balance is off by more
-// than 1e-6 of the feed.
+// two or more phases that lack one, the answers whose component balance is off by more than
+// 1e-6 of the feed, and those whose phases are not at equilibrium with each other.
 //
 // The maps: a wet gas of nine components (nitrogen to n-decane and water, pair coefficients
-// 0.5 between water and the rest and 0.12 between carbon dioxide and the hydrocarbons) near
-// its boundaries; methane / carbon dioxide / hydrogen sulphide at 150-240 K; carbon dioxide /
-// n-hexadecane; nitrogen / methane / ethane at 120 K; water / methane / n-decane; and the
-// states where hosts met wrong answers under status 0 (the first states of each map). The
-// maps run here are the short ones; VENDRAKOL_STATE_MAPS=full in the environment runs the
-// long maps (thousands of states: minutes).
+// 0.5 between water and the rest and 0.12 between carbon dioxide and the hydrocarbons) on a
+// grid and either side of its phase boundaries; methane / carbon dioxide / hydrogen sulphide
+// at 150-240 K; carbon dioxide / n-hexadecane; nitrogen / methane / ethane at 120 K; water /
+// methane / n-decane; and the states where hosts met wrong answers under status 0 (the first
+// states of each map, and the binaries after them). The maps run here are the short ones;
+// VENDRAKOL_STATE_MAPS=full in the environment runs the long maps (thousands of states:
+// minutes), as tools/state_maps.sh does.
 //
 // StateMapsThroughTheRouter.CountsPerRoute prints the figures and holds only that a failure
-// carries a failure status.
-// DISABLED_StateMapsThroughTheRouter.EveryCheckedRouteAnswersAnEquilibrium holds every route but
-// the default one (which tests no stability by design) to no single phase for a feed that splits
-// and no phase missing, and every route to the balance; run it with --gtest_also_run_disabled_tests
-// (ctest: -R StateMaps, with the same argument through the program) until the routes meet it.
+// carries a failure status. The disabled EveryCheckedRouteAnswersAnEquilibrium holds every
+// route but the default one (which tests no stability by design) to no single phase for a
+// feed that splits and no phase missing, and every route to the balance: run the program with
+// --gtest_also_run_disabled_tests (tools/state_maps.sh --hold for the long maps) until the
+// routes meet it, then drop its DISABLED_ prefix.
 #include <gtest/gtest.h>
 
 #include <cmath>
