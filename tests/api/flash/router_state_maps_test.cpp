@@ -4,7 +4,8 @@
 // long-double tangent-plane minimisation (support/phase_judge.hpp). Per route the test counts
 // the states, the failures, the single phases returned for a feed that splits, the answers of
 // two or more phases that lack one, the answers whose component balance is off by more than
-// 1e-6 of the feed, and those whose phases are not at equilibrium with each other.
+// 1e-6 of the feed, those whose phases are not at equilibrium with each other, and the states
+// whose answer moves when the map is called again in the reverse order.
 //
 // The maps: a wet gas of nine components (nitrogen to n-decane and water, pair coefficients
 // 0.5 between water and the rest and 0.12 between carbon dioxide and the hydrocarbons) on a
@@ -23,11 +24,13 @@
 // routes meet it, then drop its DISABLED_ prefix.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -80,7 +83,23 @@ const std::vector<MapRoute> kMapRoutes{
 // not at equilibrium with each other (a distance below -1e-4 near a phase of the answer).
 struct MapCounts {
   int states = 0, failed = 0, single = 0, missing = 0, unbalanced = 0, apart = 0;
+  // States whose answer moves (its status, or a phase amount or fraction by more than 1e-6)
+  // when the map is called again in the reverse order on the same open problem.
+  int order = 0;
 };
+
+// How far apart two answers of one state are: the largest difference of a phase amount or
+// fraction, infinite when their statuses differ.
+double answersApart(const exports_test::VflashCall& a, const exports_test::VflashCall& b) {
+  if (a.ierr != b.ierr) return std::numeric_limits<double>::infinity();
+  if (a.ierr != 0) return 0.0;
+  double apart = std::max({std::fabs(a.fv - b.fv), std::fabs(a.fl - b.fl), std::fabs(a.fw - b.fw)});
+  for (std::size_t i = 0; i < a.y.size(); ++i) {
+    apart = std::max({apart, std::fabs(a.y[i] - b.y[i]), std::fabs(a.x[i] - b.x[i]),
+                      std::fabs(a.w[i] - b.w[i])});
+  }
+  return apart;
+}
 
 // n-Hexadecane, which the fixtures do not carry: the critical constants, acentric factor and
 // molecular weight of B. E. Poling, J. M. Prausnitz, J. P. O'Connell, The Properties of Gases
@@ -342,9 +361,11 @@ class StateMapsThroughTheRouter : public ::testing::Test {
   MapCounts run(const MapSystem& s, const MapRoute& r, bool show) {
     open(s, r);
     MapCounts c;
+    std::vector<exports_test::VflashCall> answers;
     for (const MapState& st : s.states) {
       ++c.states;
-      const exports_test::VflashCall a = exports_test::vflash(1, st.t, st.p, st.z);
+      answers.push_back(exports_test::vflash(1, st.t, st.p, st.z));
+      const exports_test::VflashCall& a = answers.back();
       if (a.ierr != 0) {
         EXPECT_LT(a.ierr, 0) << s.name << ", " << r.name << ": a failure carries a failure status";
         ++c.failed;
@@ -370,6 +391,19 @@ class StateMapsThroughTheRouter : public ::testing::Test {
         std::cout << ": " << v.faults(1e-6L) << phase_judge::describe(phases) << "\n";
       }
     }
+    for (std::size_t k = s.states.size(); k-- > 0;) {
+      const MapState& st = s.states[k];
+      const double apart = answersApart(answers[k], exports_test::vflash(1, st.t, st.p, st.z));
+      if (apart > 1e-6) {
+        ++c.order;
+        if (show) {
+          std::cout << "  " << s.name << ", " << r.name << ", " << st.t << " K, " << st.p
+                    << " kPa, z";
+          for (const double e : st.z) std::cout << " " << e;
+          std::cout << ": called again in the reverse order, the answer moves by " << apart << "\n";
+        }
+      }
+    }
     return c;
   }
 
@@ -387,21 +421,21 @@ class StateMapsThroughTheRouter : public ::testing::Test {
     std::cout << std::left << std::setw(14) << "map" << std::setw(18) << "route" << std::right
               << std::setw(8) << "states" << std::setw(8) << "failed" << std::setw(8) << "single"
               << std::setw(9) << "missing" << std::setw(12) << "unbalanced" << std::setw(7)
-              << "apart"
-              << "\n";
+              << "apart" << std::setw(7) << "order\n";
     for (const MapSystem& s : maps) {
       for (std::size_t k = 0; k < kMapRoutes.size(); ++k) {
         const MapCounts c = run(s, kMapRoutes[k], show);
         std::cout << std::left << std::setw(14) << s.name << std::setw(18) << kMapRoutes[k].name
                   << std::right << std::setw(8) << c.states << std::setw(8) << c.failed
                   << std::setw(8) << c.single << std::setw(9) << c.missing << std::setw(12)
-                  << c.unbalanced << std::setw(7) << c.apart << "\n";
+                  << c.unbalanced << std::setw(7) << c.apart << std::setw(7) << c.order << "\n";
         sums[k].states += c.states;
         sums[k].failed += c.failed;
         sums[k].single += c.single;
         sums[k].missing += c.missing;
         sums[k].unbalanced += c.unbalanced;
         sums[k].apart += c.apart;
+        sums[k].order += c.order;
       }
     }
     return sums;
