@@ -37,7 +37,17 @@ TangentPlane::TangentPlane(const pr_reference::PengRobinson& eos, const std::vec
   eos_ = &eos;
 }
 
-Least TangentPlane::least() { return least(pr_reference::startingTrials(*eos_, x_, 1e-4L), true); }
+Least TangentPlane::least() {
+  if (eos_ != nullptr) return least(pr_reference::startingTrials(*eos_, x_, 1e-4L), true);
+  // A plane of another model: no Wilson estimates, each component nearly pure.
+  std::vector<std::vector<Real>> starts;
+  for (std::size_t j = 0; j < x_.size(); ++j) {
+    std::vector<Real> w(x_.size(), 1e-4L);
+    w[j] = 1.0L;
+    starts.push_back(w);
+  }
+  return least(starts, true);
+}
 
 Least TangentPlane::least(const std::vector<std::vector<Real>>& starts, bool everyRoot) {
   least_ = {};

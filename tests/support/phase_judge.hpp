@@ -61,7 +61,8 @@ class TangentPlane {
   // The least distances from the trials STARTS and the answer's phases, each descended on the
   // root of least Gibbs energy and, with EVERYROOT, also held to either root; and from the grid.
   Least least(const std::vector<std::vector<Real>>& starts, bool everyRoot = true);
-  // The same with the Wilson trials either way and each component nearly pure (at 1e-4).
+  // The same with the Wilson trials either way (on the equation's own plane) and each
+  // component nearly pure (the others at 1e-4).
   Least least();
 
   const std::vector<Real>& x() const { return x_; }
