@@ -75,19 +75,34 @@ struct Flash {
   std::vector<double> y, x, w;
 
   Flash& run() {
-    const std::int32_t debug = 0, ncomp = static_cast<std::int32_t>(z.size()), iesti = 0,
-                       maxit = 60;
-    const double pHost = p * 1000.0, hHost = h * 1000.0, sHost = s * 1000.0, hmin = 0, hmax = 0,
-                 tol = 1e-7;
-    std::vector<double> feed = z;
-    y.assign(z.size(), 0.0);
-    x.assign(z.size(), 0.0);
-    w.assign(z.size(), 0.0);
-    VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &pHost, &vfrac,
-           &hHost, &sHost, feed.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &tOut,
-           &pOut, &hv, &hl, &hw, &sv, &sl, &sw, &fv, &fl, &fw, y.data(), x.data(), w.data(), &ierr);
-    pOut /= 1000.0;
-    for (double* v : {&hv, &hl, &hw, &sv, &sl, &sw}) *v /= 1000.0;
+    exports_test::VflashCall c;
+    c.stream = stream;
+    c.type = type;
+    c.t = t;
+    c.p = p * 1000.0;
+    c.vfrac = vfrac;
+    c.h = h * 1000.0;
+    c.s = s * 1000.0;
+    c.z = z;
+    c.ncomp = static_cast<std::int32_t>(z.size());
+    c.tol = 1e-7;
+    for (std::vector<double>* v : {&c.y, &c.x, &c.w}) v->assign(z.size(), 0.0);
+    c.run();
+    ierr = c.ierr;
+    tOut = c.tOut;
+    pOut = c.pOut / 1000.0;
+    hv = c.hv / 1000.0;
+    hl = c.hl / 1000.0;
+    hw = c.hw / 1000.0;
+    sv = c.sv / 1000.0;
+    sl = c.sl / 1000.0;
+    sw = c.sw / 1000.0;
+    fv = c.fv;
+    fl = c.fl;
+    fw = c.fw;
+    y = c.y;
+    x = c.x;
+    w = c.w;
     return *this;
   }
   double enthalpy() const { return fv * hv + fl * hl + fw * hw; }

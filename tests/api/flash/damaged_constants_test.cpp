@@ -8,6 +8,7 @@
 // compressibility factor, a volume or an enthalpy no fluid has.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -147,17 +148,18 @@ TEST_P(DamagedConstants, PhasePropertiesAreAFluidsOrAFailure) {
 // VFLASH type 1 of the feed at 233.15 K and 5000 kPa: a failure status with the outputs
 // cleared, or phases whose enthalpies a fluid can have.
 TEST_P(DamagedConstants, FlashIsAFluidsOrAFailure) {
-  std::vector<double> z = kGas, y(kPlantComponents, -9.0), x(kPlantComponents, -9.0), w(kPlantComponents, -9.0);
-  const std::int32_t debug = 0, type = 1, ncomp = kPlantComponents, iesti = 0, maxit = 0;
-  const double t = 233.15, p = 5000.0 * 1000.0, zero = 0.0;
-  double r[11];
-  for (double& v : r) v = -9.0;
-  std::int32_t ierr = 99;
-  VFLASH(&debug, "FEED", 4, &t, &p, &zero, &zero, &zero, z.data(), &type, &ncomp, &iesti, &zero,
-         &zero, &maxit, &zero, &r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &r[6], &r[7], &r[8], &r[9],
-         &r[10], y.data(), x.data(), w.data(), &ierr);
-  std::vector<double> outputs(std::begin(r), std::end(r));
-  for (const auto* c : {&y, &x, &w}) outputs.insert(outputs.end(), c->begin(), c->end());
+  exports_test::VflashCall c;
+  c.t = 233.15;
+  c.p = 5000.0 * 1000.0;
+  c.z = kGas;
+  c.ncomp = kPlantComponents;
+  c.maxit = 0;
+  c.tol = 0.0;
+  c.run();
+  const std::int32_t ierr = c.ierr;
+  const std::array<double, 11> r = c.results();
+  std::vector<double> outputs(r.begin(), r.end());
+  for (const auto* v : {&c.y, &c.x, &c.w}) outputs.insert(outputs.end(), v->begin(), v->end());
   if (!answered(ierr, outputs)) return;
   EXPECT_LT(std::fabs(r[2]), kMostEnthalpy);
   EXPECT_LT(std::fabs(r[3]), kMostEnthalpy);

@@ -25,30 +25,13 @@ constexpr double kKelvin = 233.15;
 constexpr double kPascal = 5000.0 * 1000.0;  // the host's pressure: 1000 x kPa
 
 // One VFLASH call's arguments and results, in the host's units.
-struct Call {
-  std::string stream = "FEED";
-  std::int32_t debug = 0;
-  double t = kKelvin, p = kPascal, vfrac = 0.0, h = 0.0, s = 0.0;
-  std::vector<double> z = kGas;
-  std::int32_t type = 1;
-  std::int32_t ncomp = kComponents;
-  std::int32_t iesti = 0;
-  double hmin = 0.0, hmax = 0.0;
-  std::int32_t maxit = 60;
-  double tol = 1e-6;
-  // Out.
-  double tOut = -9, pOut = -9, hv = -9, hl = -9, hw = -9, sv = -9, sl = -9, sw = -9, fv = -9,
-         fl = -9, fw = -9;
-  std::vector<double> y = std::vector<double>(kComponents, -9.0);
-  std::vector<double> x = std::vector<double>(kComponents, -9.0);
-  std::vector<double> w = std::vector<double>(kComponents, -9.0);
-  std::int32_t ierr = -999;
-
-  Call& run() {
-    VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &p, &vfrac, &h, &s,
-           z.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &tOut, &pOut, &hv, &hl, &hw,
-           &sv, &sl, &sw, &fv, &fl, &fw, y.data(), x.data(), w.data(), &ierr);
-    return *this;
+struct Call : exports_test::VflashCallOf<Call> {
+  Call() {
+    t = kKelvin;
+    p = kPascal;
+    z = kGas;
+    ncomp = kComponents;
+    for (std::vector<double>* v : {&y, &x, &w}) v->assign(kComponents, -9.0);
   }
   std::vector<double> scalars() const { return {tOut, pOut, hv, hl, hw, sv, sl, sw, fv, fl, fw}; }
   bool allFinite() const {

@@ -1,10 +1,11 @@
 // Support of the tests that call the shared library's exports as a C++ host does: a problem
-// opened through PAOPEN, and the natural-gas plant built once for a suite and opened for each
-// of its tests.
+// opened through PAOPEN, the one VFLASH call of every test, and the natural-gas plant built
+// once for a suite and opened for each of its tests.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -63,6 +64,60 @@ inline std::int32_t openThroughExport(const testing_support::TempDir& dir,
   PAOPEN(path.data(), static_cast<std::int32_t>(path.size()), dir2.data(),
          static_cast<std::int32_t>(dir2.size()), &iout, &ierr);
   return ierr;
+}
+
+// One VFLASH call as a host makes it, every one of its arguments a member: the inputs in the
+// host's units (T in K, P in Pa, 1000 x kPa; enthalpy and entropy in the set's), the results
+// -9 (the status -999) until the call writes them. A test with its own defaults derives from
+// it (SELF: the derived type, which run() returns). run() widens Y, X and W to NCOMP's slots
+// first (to at most 200: VFLASH refuses more), never Z.
+template <class Self>
+struct VflashCallOf {
+  std::string stream = "FEED";
+  std::int32_t debug = 0;
+  double t = 0.0, p = 0.0, vfrac = 0.0, h = 0.0, s = 0.0;
+  std::vector<double> z;
+  std::int32_t type = 1;
+  std::int32_t ncomp = 0;
+  std::int32_t iesti = 0;
+  double hmin = 0.0, hmax = 0.0;
+  std::int32_t maxit = 60;
+  double tol = 1e-6;
+  // Out.
+  double tOut = -9, pOut = -9, hv = -9, hl = -9, hw = -9, sv = -9, sl = -9, sw = -9, fv = -9,
+         fl = -9, fw = -9;
+  std::vector<double> y, x, w;
+  std::int32_t ierr = -999;
+
+  Self& run() {
+    const auto slots = static_cast<std::size_t>(std::clamp(ncomp, 0, 200));
+    for (std::vector<double>* v : {&y, &x, &w}) {
+      if (v->size() < slots) v->resize(slots, -9.0);
+    }
+    VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &p, &vfrac, &h, &s,
+           z.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &tOut, &pOut, &hv, &hl, &hw,
+           &sv, &sl, &sw, &fv, &fl, &fw, y.data(), x.data(), w.data(), &ierr);
+    return static_cast<Self&>(*this);
+  }
+  // The eleven scalar results in the call's order: T, P, HV, HL, HW, SV, SL, SW, FV, FL, FW.
+  std::array<double, 11> results() const {
+    return {tOut, pOut, hv, hl, hw, sv, sl, sw, fv, fl, fw};
+  }
+};
+struct VflashCall : VflashCallOf<VflashCall> {};
+
+// VFLASH of TYPE on the feed Z of the stream STREAM at T K and P kPa (the host's P is 1000 x
+// that).
+inline VflashCall vflash(std::int32_t type, double t, double p, const std::vector<double>& z,
+                         const std::string& stream = "FEED") {
+  VflashCall c;
+  c.stream = stream;
+  c.type = type;
+  c.t = t;
+  c.p = p * 1000.0;
+  c.z = z;
+  c.ncomp = static_cast<std::int32_t>(z.size());
+  return c.run();
 }
 
 // UFLSH by TYPE of a stream vector of one unit of the feed Z (ten components at most) at T in

@@ -32,16 +32,14 @@ struct Result {
 // VFLASH of FEED (the gas unless given) on stream FEED: T in K, P in the host's units (1000 x
 // kPa).
 Result vflash(std::int32_t type, double t, double p, const std::vector<double>& feed = kGas) {
-  Result r;
-  std::string stream = "FEED";
-  std::int32_t debug = 0, ncomp = kComponents, iesti = 0, maxit = 60;
-  double vfrac = 0.0, h = 0.0, s = 0.0, hmin = 0.0, hmax = 0.0, tol = 1e-6;
-  double hv = 0, hl = 0, hw = 0, sv = 0, sl = 0, sw = 0;
-  std::vector<double> z = feed;
-  VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &p, &vfrac, &h, &s,
-         z.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &r.t, &r.p, &hv, &hl, &hw,
-         &sv, &sl, &sw, &r.fv, &r.fl, &r.fw, r.y.data(), r.x.data(), r.w.data(), &r.ierr);
-  return r;
+  exports_test::VflashCall c;
+  c.type = type;
+  c.t = t;
+  c.p = p;
+  c.z = feed;
+  c.ncomp = kComponents;
+  c.run();
+  return {c.tOut, c.pOut, c.fv, c.fl, c.fw, c.y, c.x, c.w, c.ierr};
 }
 
 // The gas plant with free water decanted in its Peng-Robinson set; SWITCH41 in the problem's

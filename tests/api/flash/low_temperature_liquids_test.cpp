@@ -31,15 +31,18 @@ struct ColdAnswer {
   std::array<double, 2> y{-9, -9}, x{-9, -9}, w{-9, -9};
   std::int32_t ierr = -999;
 };
-ColdAnswer coldFlash(std::vector<double> z) {
-  const std::string stream = "FEED";
-  std::int32_t debug = 0, ncomp = 2, type = 1, iesti = 0, maxit = 60;
-  double t = kColdT, p = kColdP * 1000.0, vfrac = 0, h = 0, s = 0, hmin = 0, hmax = 0, tol = 1e-6;
-  double tOut = 0, pOut = 0, hv = 0, hl = 0, hw = 0, sv = 0, sl = 0, sw = 0;
+ColdAnswer coldFlash(const std::vector<double>& z) {
+  const exports_test::VflashCall c = exports_test::vflash(1, kColdT, kColdP, z);
   ColdAnswer a;
-  VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &p, &vfrac, &h, &s,
-         z.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &tOut, &pOut, &hv, &hl, &hw,
-         &sv, &sl, &sw, &a.fv, &a.fl, &a.fw, a.y.data(), a.x.data(), a.w.data(), &a.ierr);
+  a.fv = c.fv;
+  a.fl = c.fl;
+  a.fw = c.fw;
+  for (std::size_t i = 0; i < 2; ++i) {
+    a.y[i] = c.y[i];
+    a.x[i] = c.x[i];
+    a.w[i] = c.w[i];
+  }
+  a.ierr = c.ierr;
   return a;
 }
 

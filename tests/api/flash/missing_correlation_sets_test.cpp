@@ -253,22 +253,25 @@ Answers callAll(double pressure) {
   Answers a;
   const std::string stream = "FEED";
   const auto len = static_cast<std::int32_t>(stream.size());
-  const std::int32_t debug = 0, ncomp = kComponents, type = 1, iesti = 0, maxit = 60;
-  const double t = kT, p = pressure * 1000.0, vfrac = 0.5, h = 0.0, s = 0.0, lo = 0.0, hi = 0.0,
-               tol = 1e-6;
+  const std::int32_t debug = 0, ncomp = kComponents;
+  const double t = kT, p = pressure * 1000.0;
   std::vector<double> z = kFeed;
-  std::array<double, 11> o;
-  o.fill(-9.0);
-  std::vector<double> y(kComponents, -9.0), x(kComponents, -9.0), w(kComponents, -9.0);
-  VFLASH(&debug, stream.data(), len, &t, &p, &vfrac, &h, &s, z.data(), &type, &ncomp, &iesti, &lo,
-         &hi, &maxit, &tol, &o[0], &o[1], &o[2], &o[3], &o[4], &o[5], &o[6], &o[7], &o[8], &o[9],
-         &o[10], y.data(), x.data(), w.data(), &a.vflash);
+  exports_test::VflashCall c;
+  c.stream = stream;
+  c.t = t;
+  c.p = p;
+  c.vfrac = 0.5;
+  c.z = kFeed;
+  c.ncomp = ncomp;
+  c.run();
+  a.vflash = c.ierr;
+  const std::array<double, 11> o = c.results();
   a.vapourFraction = o[8];
   a.vapourEntropy = o[5];
   const auto zero = [&a](double v) { a.cleared = a.cleared && v == 0.0; };
   if (a.vflash != 0) {
     for (double v : o) zero(v);
-    for (const auto* v : {&y, &x, &w}) {
+    for (const auto* v : {&c.y, &c.x, &c.w}) {
       for (double e : *v) zero(e);
     }
   }
@@ -564,22 +567,18 @@ struct Split {
 };
 
 Split flashFeed(double pressure) {
+  exports_test::VflashCall c;
+  c.t = kT;
+  c.p = pressure * 1000.0;
+  c.vfrac = 0.5;
+  c.z = kFeed;
+  c.ncomp = kComponents;
+  c.run();
   Split s;
-  const std::string stream = "FEED";
-  const auto len = static_cast<std::int32_t>(stream.size());
-  const std::int32_t debug = 0, ncomp = kComponents, type = 1, iesti = 0, maxit = 60;
-  const double t = kT, p = pressure * 1000.0, vfrac = 0.5, h = 0.0, entropy = 0.0, lo = 0.0,
-               hi = 0.0, tol = 1e-6;
-  std::vector<double> z = kFeed;
-  std::array<double, 11> o;
-  o.fill(-9.0);
-  s.y.assign(kComponents, -9.0);
-  s.x.assign(kComponents, -9.0);
-  std::vector<double> w(kComponents, -9.0);
-  VFLASH(&debug, stream.data(), len, &t, &p, &vfrac, &h, &entropy, z.data(), &type, &ncomp, &iesti,
-         &lo, &hi, &maxit, &tol, &o[0], &o[1], &o[2], &o[3], &o[4], &o[5], &o[6], &o[7], &o[8],
-         &o[9], &o[10], s.y.data(), s.x.data(), w.data(), &s.status);
-  s.vapourFraction = o[8];
+  s.y = c.y;
+  s.x = c.x;
+  s.status = c.ierr;
+  s.vapourFraction = c.fv;
   return s;
 }
 

@@ -4,6 +4,7 @@
 // process goes on to the next call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -50,18 +51,23 @@ struct Flash {
   std::int32_t ierr = -999;
 
   Flash& run() {
-    const std::int32_t debug = 0, ncomp = kComponents, iesti = 0, maxit = 60;
-    const double hmin = 0.0, hmax = 0.0, tol = 1e-6;
-    std::vector<double> z = kFeed;
-    for (double& v : scalars) v = -9.0;
-    y.assign(kComponents, -9.0);
-    x.assign(kComponents, -9.0);
-    w.assign(kComponents, -9.0);
-    double* o = scalars;
-    VFLASH(&debug, kStream.data(), static_cast<std::int32_t>(kStream.size()), &t, &p, &vfrac, &h,
-           &s, z.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &o[0], &o[1], &o[2],
-           &o[3], &o[4], &o[5], &o[6], &o[7], &o[8], &o[9], &o[10], y.data(), x.data(), w.data(),
-           &ierr);
+    exports_test::VflashCall c;
+    c.stream = kStream;
+    c.type = type;
+    c.t = t;
+    c.p = p;
+    c.vfrac = vfrac;
+    c.h = h;
+    c.s = s;
+    c.z = kFeed;
+    c.ncomp = kComponents;
+    c.run();
+    const std::array<double, 11> r = c.results();
+    std::copy(r.begin(), r.end(), scalars);
+    y = c.y;
+    x = c.x;
+    w = c.w;
+    ierr = c.ierr;
     return *this;
   }
   bool cleared() const {
@@ -173,17 +179,18 @@ TEST(RaoultStartWithoutVapourPressures, FlashFailsInThatSetOnly) {
   } rows[] = {{"FEED", -101}, {"SRK-FEED", 0}, {"FEED", -101}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.stream);
-    std::vector<double> z = fixtures::kGasPlantFeed;
-    const std::int32_t debug = 0, type = 1, nc = ncomp, iesti = 0, maxit = 60;
-    const double t = 300.0, p = 5000.0 * 1000.0, v = 0.5, h = 0.0, s = 0.0, lo = 0.0, hi = 0.0,
-                 tol = 1e-6;
-    std::array<double, 11> o;
-    o.fill(-9.0);
-    std::vector<double> y(z.size(), -9.0), x(z.size(), -9.0), w(z.size(), -9.0);
-    std::int32_t ierr = -999;
-    VFLASH(&debug, row.stream.data(), static_cast<std::int32_t>(row.stream.size()), &t, &p, &v, &h,
-           &s, z.data(), &type, &nc, &iesti, &lo, &hi, &maxit, &tol, &o[0], &o[1], &o[2], &o[3],
-           &o[4], &o[5], &o[6], &o[7], &o[8], &o[9], &o[10], y.data(), x.data(), w.data(), &ierr);
+    exports_test::VflashCall c;
+    c.stream = row.stream;
+    c.t = 300.0;
+    c.p = 5000.0 * 1000.0;
+    c.vfrac = 0.5;
+    c.z = fixtures::kGasPlantFeed;
+    c.ncomp = ncomp;
+    c.run();
+    const double t = c.t;
+    const std::array<double, 11> o = c.results();
+    const std::vector<double>& y = c.y;
+    const std::int32_t ierr = c.ierr;
     EXPECT_EQ(ierr, row.ierr);
     if (ierr != 0) {
       for (double value : o) EXPECT_EQ(value, 0.0);

@@ -44,7 +44,8 @@
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
-#include "flash/multiphase/multiphase_test_support.hpp"
+#include "support/peng_robinson_reference.hpp"
+#include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
 #include "thermo/pure/pure_test_support.hpp"
 #include "vendrakol.h"
@@ -53,164 +54,17 @@ namespace {
 
 using pr_reference::Real;
 
-// A distance below -kMissing at a trial more than kAway (largest mole-fraction difference)
-// from every phase of the answer is a phase the answer lacks. Near a phase of the answer the
-// distance shows how well it converged: the multiphase flashes stop at a relative K change of
-// 1e-4, and the phase vectors are single precision.
-constexpr Real kMissing = 1e-6L;
-constexpr Real kConverged = 1e-4L;
-constexpr Real kAway = 0.02L;
-// Components of a phase below this share are left out of its test (the flashes bound their
-// K-values, which holds a component the equation puts at 1e-28 at about 1e-15).
-constexpr Real kTrace = 1e-12L;
+// The judge's tolerances (support/phase_judge.hpp): a distance below -kMissing at a trial more
+// than kAway from every phase of the answer is a phase the answer lacks; near a phase of the
+// answer a distance below -kConverged an answer not converged (the multiphase flashes stop at a
+// relative K change of 1e-4, and the phase vectors are single precision).
+using phase_judge::kConverged;
+using phase_judge::kMissing;
+using phase_judge::TangentPlane;
 // The correlation type of ideal-gas enthalpies.
 constexpr std::int32_t kIdealGasEnthalpy = 110;
 // VFLASH's status for a second liquid the method set cannot represent.
 constexpr std::int32_t kSecondLiquid = -110;
-
-Real total(const std::vector<Real>& v) {
-  Real s = 0.0L;
-  for (const Real e : v) s += e;
-  return s;
-}
-
-// The reduced tangent-plane distance of trial phases W from the phase X,
-//   tpd(w) = sum_i w_i (ln w_i + ln phi_i(w) - ln x_i - ln phi_i(x)),
-// over the components X holds, and the least value met away from the phases of an answer.
-class TangentPlane {
- public:
-  TangentPlane(const pr_reference::PengRobinson& eos, const std::vector<Real>& x,
-               std::vector<std::vector<Real>> phases)
-      : eos_(eos), x_(x), d_(x.size(), 0.0L), phases_(std::move(phases)) {
-    for (Real& e : x_) e = e >= kTrace ? e : 0.0L;
-    const Real s = total(x_);
-    for (Real& e : x_) e /= s;
-    const std::vector<Real> lp = eos_.lnPhi(x_);
-    for (std::size_t i = 0; i < x_.size(); ++i) {
-      if (x_[i] > 0.0L) d_[i] = std::log(x_[i]) + lp[i];
-    }
-  }
-
-  struct Least {
-    Real away = 0.0L, anywhere = 0.0L;
-  };
-
-  // The least distances from the Wilson trials, each component nearly pure, the answer's
-  // phases, and grid points (the whole triangle for three components or fewer, lines from X
-  // towards each pure component and each trial beyond), each trial and the six lowest grid
-  // points descended by successive substitution.
-  Least least() {
-    const std::size_t n = x_.size();
-    std::vector<std::vector<Real>> trials = pr_reference::startingTrials(eos_, x_, 1e-4L);
-    for (const std::vector<Real>& p : phases_) trials.push_back(p);
-    for (const std::vector<Real>& t : trials) descend(t);
-    std::vector<std::pair<Real, std::vector<Real>>> grid;
-    const auto add = [&](std::vector<Real> w) {
-      const Real t = tpd(w);
-      grid.emplace_back(t, std::move(w));
-    };
-    std::vector<std::size_t> held;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (x_[i] > 0.0L) held.push_back(i);
-    }
-    if (held.size() <= 3) {
-      constexpr int kSteps = 40;
-      while (held.size() < 3) held.push_back(held.back());
-      for (int a = 0; a <= kSteps; ++a) {
-        for (int b = 0; a + b <= kSteps; ++b) {
-          std::vector<Real> w(n, 0.0L);
-          w[held[0]] += (a + 0.01L) / kSteps;
-          w[held[1]] += (b + 0.01L) / kSteps;
-          w[held[2]] += (kSteps - a - b + 0.01L) / kSteps;
-          add(w);
-        }
-      }
-    } else {
-      std::vector<std::vector<Real>> ends = trials;
-      for (std::size_t j = 0; j < n; ++j) {
-        std::vector<Real> w(n, 0.0L);
-        w[j] = 1.0L;
-        ends.push_back(w);
-      }
-      for (std::vector<Real> e : ends) {
-        const Real s = total(e);
-        for (Real& v : e) v /= s;
-        for (int step = 1; step < 20; ++step) {
-          std::vector<Real> w(n);
-          for (std::size_t i = 0; i < n; ++i) w[i] = x_[i] + (e[i] - x_[i]) * step / 20.0L;
-          add(w);
-        }
-      }
-    }
-    std::sort(grid.begin(), grid.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t g = 0; g < grid.size() && g < 6; ++g) descend(grid[g].second);
-    return least_;
-  }
-
- private:
-  // W restricted to the components of X and normalised; false when nothing is left.
-  bool restrict(std::vector<Real>& w) const {
-    for (std::size_t i = 0; i < w.size(); ++i) {
-      if (!(x_[i] > 0.0L))
-        w[i] = 0.0L;
-      else if (!(w[i] > 1e-300L))
-        w[i] = 1e-300L;
-    }
-    const Real s = total(w);
-    if (!(s > 0.0L)) return false;
-    for (Real& e : w) e /= s;
-    return true;
-  }
-
-  bool away(const std::vector<Real>& w) const {
-    for (const std::vector<Real>& p : phases_) {
-      Real d = 0.0L;
-      for (std::size_t i = 0; i < w.size(); ++i) d = std::max(d, std::fabs(w[i] - p[i]));
-      if (d < kAway) return false;
-    }
-    return true;
-  }
-
-  Real tpd(std::vector<Real> w) {
-    if (!restrict(w)) return 0.0L;
-    const std::vector<Real> lp = eos_.lnPhi(w);
-    Real t = 0.0L;
-    for (std::size_t i = 0; i < w.size(); ++i) {
-      if (w[i] > 0.0L) t += w[i] * (std::log(w[i]) + lp[i] - d_[i]);
-    }
-    least_.anywhere = std::min(least_.anywhere, t);
-    if (away(w)) least_.away = std::min(least_.away, t);
-    return t;
-  }
-
-  // Successive substitution W_i = exp(d_i - ln phi_i(w)) from W; every iterate is a trial.
-  void descend(std::vector<Real> w) {
-    for (int pass = 0; pass < 300; ++pass) {
-      tpd(w);
-      if (!restrict(w)) return;
-      const std::vector<Real> lp = eos_.lnPhi(w);
-      std::vector<Real> next(w.size(), 0.0L);
-      for (std::size_t i = 0; i < w.size(); ++i) {
-        if (x_[i] > 0.0L) next[i] = std::exp(d_[i] - lp[i]);
-      }
-      const Real s = total(next);
-      Real change = 0.0L;
-      for (std::size_t i = 0; i < w.size(); ++i) {
-        next[i] /= s;
-        change = std::max(change, std::fabs(next[i] - w[i]));
-      }
-      w = next;
-      if (change < 1e-13L) break;
-    }
-    tpd(w);
-  }
-
-  const pr_reference::PengRobinson& eos_;
-  std::vector<Real> x_, d_;
-  std::vector<std::vector<Real>> phases_;
-  Least least_;
-};
 
 // A system of published components with its pair coefficients (packed k(i, j), j < i, at
 // i (i - 1) / 2 + j) and its states.
@@ -268,21 +122,17 @@ struct Answer {
   std::vector<double> y, x, w;
 };
 Answer vflash(const State& s, std::int32_t type = 1) {
-  const std::string stream = "FEED";
-  std::vector<double> z = s.z;
-  const auto n = static_cast<std::int32_t>(z.size());
+  const exports_test::VflashCall c = exports_test::vflash(type, s.t, s.p, s.z);
   Answer a;
-  a.y.assign(z.size(), -9.0);
-  a.x.assign(z.size(), -9.0);
-  a.w.assign(z.size(), -9.0);
-  std::int32_t debug = 0, iesti = 0, maxit = 60, ncomp = n;
-  double t = s.t, pin = s.p * 1000.0, vfrac = 0.0, h = 0.0, en = 0.0, hmin = 0.0, hmax = 0.0;
-  double tol = 1e-6, tOut = 0, pOut = 0, hv = 0, hl = 0, hw = 0, sv = 0, sl = 0, sw = 0;
-  VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &pin, &vfrac, &h, &en,
-         z.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &tOut, &pOut, &hv, &hl, &hw,
-         &sv, &sl, &sw, &a.fv, &a.fl, &a.fw, a.y.data(), a.x.data(), a.w.data(), &a.ierr);
-  a.t = tOut;
-  a.p = pOut / 1000.0;
+  a.ierr = c.ierr;
+  a.t = c.tOut;
+  a.p = c.pOut / 1000.0;
+  a.fv = c.fv;
+  a.fl = c.fl;
+  a.fw = c.fw;
+  a.y = c.y;
+  a.x = c.x;
+  a.w = c.w;
   return a;
 }
 
@@ -418,7 +268,7 @@ class PublishedCases : public ::testing::Test {
     Real away = 0.0L, anywhere = 0.0L;
     for (const Phase& p : phases) {
       TangentPlane plane(eos, p.x, all);
-      const TangentPlane::Least l = plane.least();
+      const phase_judge::Least l = plane.least();
       away = std::min(away, l.away);
       anywhere = std::min(anywhere, l.anywhere);
     }
@@ -506,9 +356,7 @@ class PublishedCases : public ::testing::Test {
           constexpr double kSide = 2e-3;
           const auto unstable = [&](double t, double p) {
             const pr_reference::PengRobinson eos(components_, {s.kij.begin(), s.kij.end()}, t, p);
-            const std::vector<Real> feed(z.begin(), z.end());
-            TangentPlane plane(eos, feed, {feed});
-            return plane.least().anywhere < -1e-9L;
+            return phase_judge::unstable(eos, {z.begin(), z.end()}, 1e-9L);
           };
           const bool below =
               atT ? unstable(a.t, a.p * (1.0 - kSide)) : unstable(a.t * (1.0 - kSide), a.p);

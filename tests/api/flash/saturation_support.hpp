@@ -19,23 +19,12 @@ namespace saturation_test {
 
 inline constexpr std::int32_t kComponents = 10;
 
-struct Flash {
-  std::string stream = "FEED";
-  double t = 0, p = 0;
-  std::vector<double> z;
-  std::int32_t type = 1;
-  double tOut = 0, pOut = 0, fv = 0, fl = 0, fw = 0;
-  std::vector<double> y = std::vector<double>(kComponents), x = std::vector<double>(kComponents),
-                      w = std::vector<double>(kComponents);
-  std::int32_t ierr = -999;
-  Flash& run() {
-    std::int32_t debug = 0, ncomp = kComponents, iesti = 0, maxit = 60;
-    double vfrac = 0, h = 0, s = 0, hmin = 0, hmax = 0, tol = 1e-6, hv, hl, hw, sv, sl, sw;
-    std::vector<double> zz = z;
-    VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &p, &vfrac, &h, &s,
-           zz.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &tOut, &pOut, &hv, &hl,
-           &hw, &sv, &sl, &sw, &fv, &fl, &fw, y.data(), x.data(), w.data(), &ierr);
-    return *this;
+// One VFLASH of the plant's ten components (T in K, P in Pa), its results 0 until written.
+struct Flash : exports_test::VflashCallOf<Flash> {
+  Flash() {
+    ncomp = kComponents;
+    tOut = pOut = fv = fl = fw = 0.0;
+    for (std::vector<double>* v : {&y, &x, &w}) v->assign(kComponents, 0.0);
   }
 };
 
@@ -52,7 +41,12 @@ inline Flash tp(const std::vector<double>& z, double t, double p) {
 // VFLASH of type TYPE on the feed Z in the set of STREAM, T in K and P in Pa.
 inline Flash flashOfType(std::int32_t type, const std::vector<double>& z, double t, double p,
                          const char* stream = "FEED") {
-  Flash f{.stream = stream, .t = t, .p = p, .z = z, .type = type};
+  Flash f;
+  f.stream = stream;
+  f.t = t;
+  f.p = p;
+  f.z = z;
+  f.type = type;
   return f.run();
 }
 

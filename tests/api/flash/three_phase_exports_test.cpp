@@ -32,24 +32,12 @@ const std::vector<double> kFeed{0.3, 0.3, 0.4};
 
 // One VFLASH call of the feed Z at T (K) and P (kPa), or of type 3 (9) at P and the molar
 // enthalpy H (entropy S; the set's units, as the call returns them).
-struct Call {
-  std::int32_t type = 1;
-  double t = kT, p = kP * 1000.0, h = 0.0, s = 0.0;
-  std::vector<double> z = kFeed;
-  double tOut = -9, pOut = -9, hv = -9, hl = -9, hw = -9, sv = -9, sl = -9, sw = -9, fv = -9,
-         fl = -9, fw = -9;
-  std::vector<double> y = std::vector<double>(3, -9.0);
-  std::vector<double> x = std::vector<double>(3, -9.0);
-  std::vector<double> w = std::vector<double>(3, -9.0);
-  std::int32_t ierr = -999;
-  Call& run() {
-    const std::string stream = "FEED";
-    std::int32_t debug = 0, ncomp = 3, iesti = 0, maxit = 60;
-    double vfrac = 0.0, hmin = 0.0, hmax = 0.0, tol = 1e-6;
-    VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &p, &vfrac, &h, &s,
-           z.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &tOut, &pOut, &hv, &hl, &hw,
-           &sv, &sl, &sw, &fv, &fl, &fw, y.data(), x.data(), w.data(), &ierr);
-    return *this;
+struct Call : exports_test::VflashCallOf<Call> {
+  Call() {
+    t = kT;
+    p = kP * 1000.0;
+    z = kFeed;
+    ncomp = 3;
   }
 };
 

@@ -38,13 +38,14 @@ struct Call {
   std::vector<double> w = std::vector<double>(2, -9.0);
   std::int32_t ierr = -999;
   Call& run() {
-    const std::string stream = "FEED";
-    std::int32_t debug = 0, ncomp = 2, type = 1, iesti = 0, maxit = 60;
-    double pin = p * 1000.0, vfrac = 0.0, h = 0.0, s = 0.0, hmin = 0.0, hmax = 0.0, tol = 1e-6;
-    double tOut = 0, pOut = 0, hv = 0, hl = 0, hw = 0, sv = 0, sl = 0, sw = 0;
-    VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &pin, &vfrac, &h,
-           &s, z.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &tOut, &pOut, &hv, &hl,
-           &hw, &sv, &sl, &sw, &fv, &fl, &fw, y.data(), x.data(), w.data(), &ierr);
+    const exports_test::VflashCall c = exports_test::vflash(1, t, p, z);
+    fv = c.fv;
+    fl = c.fl;
+    fw = c.fw;
+    y = c.y;
+    x = c.x;
+    w = c.w;
+    ierr = c.ierr;
     return *this;
   }
 };

@@ -4,10 +4,11 @@
 // sulphide mixture, a natural gas of ten components near its dew point, methane / n-decane /
 // water), through the three-phase flash (router, switch 41 = 2, one equation for both K-value
 // levels), the Gibbs flash and the free-water flash. Each returned phase, and the feed of a
-// single-phase answer, is tested by the test's own tangent-plane minimisation on its own
-// long-double Peng-Robinson equation (peng_robinson_reference.cpp): from the Wilson trials,
-// each component nearly pure, the other phases, and points on a grid (the whole composition
-// triangle for three components or fewer, lines towards each pure component beyond).
+// single-phase answer, is tested by the tests' own tangent-plane minimisation on their own
+// long-double Peng-Robinson equation (the judge of support/phase_judge.hpp): from the Wilson
+// trials, each component nearly pure, the other phases, each on either root, and points on a
+// grid (the whole composition triangle for three components or fewer, lines towards each pure
+// component and each trial beyond).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include "methods/methods.hpp"
 #include "multiphase_test_support.hpp"
 #include "problem/problem.hpp"
+#include "support/phase_judge.hpp"
 #include "services/services.hpp"
 #include "support/test_support.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
@@ -44,24 +46,14 @@ const auto* const kInstalled = ::testing::AddGlobalTestEnvironment(new InstallSl
 
 using pr_reference::Real;
 
-// The tolerances of a tangent-plane distance (per mole of trial phase). Near a phase of the
-// answer the distance shows how well the answer converged: the multiphase flashes stop at a
-// relative K change of 1e-4, which leaves the fugacities of their phases up to about that
-// apart. Away from every phase of the answer (a largest mole-fraction difference above
-// kAway), a distance below -kMissing is a phase the answer lacks.
-constexpr Real kConverged = 1e-4L;
-constexpr Real kMissing = 1e-6L;
-constexpr Real kAway = 0.02L;
-// Components of a phase below this share are left out of its test, as the library's check
-// does: the flashes bound their K-values, which holds a component the equation would put at
-// 1e-28 in a liquid at 1e-15 of its vapour fraction there.
-constexpr Real kTrace = 1e-12L;
-
-Real total(const std::vector<Real>& v) {
-  Real s = 0.0L;
-  for (const Real e : v) s += e;
-  return s;
-}
+// The tolerances of a tangent-plane distance (per mole of trial phase) are the judge's
+// (support/phase_judge.hpp): near a phase of the answer the distance shows how well the answer
+// converged (kConverged), away from every phase of the answer (kAway) a distance below
+// -kMissing is a phase the answer lacks; components below kTrace are left out of a phase's
+// test, as the library's check does.
+using phase_judge::kConverged;
+using phase_judge::kMissing;
+using phase_judge::kAway;
 
 // The free-water model's basis of a phase's test (water left out of every phase): the
 // fugacity of a hydrocarbon in a phase of water-free fractions x' and dry share s is
@@ -75,192 +67,54 @@ struct FreeWaterBasis {
   std::vector<pr_reference::Component> components;  // for the pseudo-critical rule
 };
 
-// The test's own minimisation of the reduced tangent-plane distance
-//   tpd(w) = sum_i w_i (ln w_i + ln phi_i(w) - ln x_i - ln phi_i(x))
-// of the phase X over trial mole fractions W (components of X only). On a free-water basis the
-// fugacities are the basis's (above), and a trial is a liquid or a vapour as below.
-class TangentPlane {
- public:
-  TangentPlane(const pr_reference::PengRobinson& eos, const std::vector<double>& x,
-               const FreeWaterBasis* basis = nullptr, bool vapour = false, Real dry = 1.0L)
-      : eos_(eos), basis_(basis), x_(x.size()), d_(x.size()) {
-    for (std::size_t i = 0; i < x.size(); ++i) x_[i] = x[i] >= kTrace ? x[i] : 0.0L;
-    const Real s = total(x_);
-    for (Real& e : x_) e /= s;
-    std::vector<Real> lp = eos_.lnPhi(x_);
-    if (basis_ != nullptr) {
-      lp = vapour ? basis_->vapour->lnPhi(x_, nullptr, 1) : eos_.lnPhi(x_, nullptr, 2);
-      for (Real& e : lp) e += std::log(dry * basis_->p);
-    }
-    for (std::size_t i = 0; i < x_.size(); ++i) d_[i] = x_[i] > 0.0L ? std::log(x_[i]) + lp[i] : 0;
+// The pseudo-critical identification of a phase of fractions W: liquid when P/Pc exceeds the
+// reduced vapour pressure of the mixture's mole-averaged Tc, Pc and acentric factor, by the
+// Lee-Kesler form below Tc (B. I. Lee and M. G. Kesler, AIChE J. 21 (1975) 510) and its
+// extrapolation above.
+bool pseudoLiquid(const FreeWaterBasis& basis, const std::vector<Real>& w) {
+  Real tc = 0.0L, pc = 0.0L, om = 0.0L;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    tc += w[i] * basis.components[i].tc;
+    pc += w[i] * basis.components[i].pc;
+    om += w[i] * basis.components[i].omega;
   }
+  const Real tr = basis.t / tc;
+  Real lnprs = 0.0L;
+  if (tr <= 1.0L) {
+    const Real f0 =
+        5.92714L - 6.09648L / tr - 1.28862L * std::log(tr) + 0.169347L * std::pow(tr, 6);
+    const Real f1 =
+        15.2518L - 15.6875L / tr - 13.4721L * std::log(tr) + 0.43577L * std::pow(tr, 6);
+    lnprs = f0 + om * f1;
+  } else {
+    lnprs = std::min(50.0L, (1.0L / tr - 1.0L) * (-8.16249L - 31.6945L * om));
+  }
+  return basis.p / pc > std::exp(lnprs);
+}
 
-  // ln(phi) of the trial W as the basis takes it (with ln P on a free-water basis).
-  std::vector<Real> potential(const std::vector<Real>& w) const {
-    if (basis_ == nullptr) return eos_.lnPhi(w);
-    std::vector<Real> liquid = eos_.lnPhi(w, nullptr, 2);
-    std::vector<Real> vapour = basis_->vapour->lnPhi(w, nullptr, 1);
+// ln(phi) of a trial W as the free-water basis takes it (with ln P). Near a phase of the answer
+// (PHASES, VAPOUR its kinds) the trial is of that phase's kind; elsewhere of the kind the
+// pseudo-critical rule gives it (a dense gas and a liquid of one composition differ in the
+// model only by the water each holds). The basis has no choice of root.
+phase_judge::LnPhi freeWaterTrials(const pr_reference::PengRobinson& eos,
+                                   const FreeWaterBasis& basis,
+                                   const std::vector<std::vector<Real>>& phases,
+                                   const std::vector<bool>& vapour) {
+  return [&eos, &basis, phases, vapour](const std::vector<Real>& w, int) {
+    std::vector<Real> liquid = eos.lnPhi(w, nullptr, 2);
+    std::vector<Real> gas = basis.vapour->lnPhi(w, nullptr, 1);
     for (std::size_t i = 0; i < w.size(); ++i) {
-      liquid[i] += std::log(basis_->liquidShare * basis_->p);
-      vapour[i] += std::log(basis_->pv);
+      liquid[i] += std::log(basis.liquidShare * basis.p);
+      gas[i] += std::log(basis.pv);
     }
-    // Near a phase of the answer the trial is of that phase's kind; elsewhere of the kind the
-    // pseudo-critical rule gives it (a dense gas and a liquid of one composition differ in the
-    // model only by the water each holds).
-    for (std::size_t k = 0; k < phases_.size(); ++k) {
+    for (std::size_t k = 0; k < phases.size(); ++k) {
       Real d = 0.0L;
-      for (std::size_t i = 0; i < w.size(); ++i) d = std::max(d, std::abs(w[i] - phases_[k][i]));
-      if (d < kAway) return vapourPhases_[k] ? vapour : liquid;
+      for (std::size_t i = 0; i < w.size(); ++i) d = std::max(d, std::abs(w[i] - phases[k][i]));
+      if (d < kAway) return vapour[k] ? gas : liquid;
     }
-    return pseudoLiquid(w) ? liquid : vapour;
-  }
-
-  // The pseudo-critical identification of a phase of fractions W: liquid when P/Pc exceeds
-  // the reduced vapour pressure of the mixture's mole-averaged Tc, Pc and acentric factor,
-  // by the Lee-Kesler form below Tc (B. I. Lee and M. G. Kesler, AIChE J. 21 (1975) 510) and
-  // its extrapolation above.
-  bool pseudoLiquid(const std::vector<Real>& w) const {
-    Real tc = 0.0L, pc = 0.0L, om = 0.0L;
-    for (std::size_t i = 0; i < w.size(); ++i) {
-      tc += w[i] * basis_->components[i].tc;
-      pc += w[i] * basis_->components[i].pc;
-      om += w[i] * basis_->components[i].omega;
-    }
-    const Real tr = basis_->t / tc;
-    Real lnprs = 0.0L;
-    if (tr <= 1.0L) {
-      const Real f0 =
-          5.92714L - 6.09648L / tr - 1.28862L * std::log(tr) + 0.169347L * std::pow(tr, 6);
-      const Real f1 =
-          15.2518L - 15.6875L / tr - 13.4721L * std::log(tr) + 0.43577L * std::pow(tr, 6);
-      lnprs = f0 + om * f1;
-    } else {
-      lnprs = std::min(50.0L, (1.0L / tr - 1.0L) * (-8.16249L - 31.6945L * om));
-    }
-    return basis_->p / pc > std::exp(lnprs);
-  }
-
-  // The least distance met at a point away from every phase of the answer, and anywhere.
-  struct Least {
-    Real away = 0.0L, anywhere = 0.0L;
+    return pseudoLiquid(basis, w) ? liquid : gas;
   };
-
-  void setPhases(const std::vector<std::vector<double>>& phases, const std::vector<bool>& vapour) {
-    phases_ = phases;
-    vapourPhases_ = vapour;
-  }
-
-  Real tpd(std::vector<Real> w) const {
-    if (!restrict(w)) return 0.0L;
-    const std::vector<Real> lp = potential(w);
-    Real t = 0.0L;
-    for (std::size_t i = 0; i < w.size(); ++i) {
-      if (w[i] > 0.0L) t += w[i] * (std::log(w[i]) + lp[i] - d_[i]);
-    }
-    least_.anywhere = std::min(least_.anywhere, t);
-    if (away(w)) least_.away = std::min(least_.away, t);
-    return t;
-  }
-
-  // Successive substitution W_i = exp(d_i - ln phi_i(w)) from W; the least distance met.
-  Real minimise(std::vector<Real> w) const {
-    Real least = tpd(w);
-    for (int pass = 0; pass < 300; ++pass) {
-      if (!restrict(w)) return least;
-      const std::vector<Real> lp = potential(w);
-      std::vector<Real> next(w.size(), 0.0L);
-      Real change = 0.0L;
-      for (std::size_t i = 0; i < w.size(); ++i) {
-        if (x_[i] > 0.0L) next[i] = std::exp(d_[i] - lp[i]);
-      }
-      const Real s = total(next);
-      for (std::size_t i = 0; i < w.size(); ++i) {
-        next[i] /= s;
-        change = std::max(change, std::abs(next[i] - w[i]));
-      }
-      w = next;
-      least = std::min(least, tpd(w));
-      if (change < 1e-13L) break;
-    }
-    return least;
-  }
-
-  // The least distances from every trial and grid point; OTHERS are the answer's other phases.
-  Least least(const std::vector<std::vector<double>>& others) const {
-    least_ = {};
-    const std::size_t n = x_.size();
-    std::vector<std::vector<Real>> starts = pr_reference::startingTrials(eos_, x_, 1e-4L);
-    for (const std::vector<double>& o : others) starts.emplace_back(o.begin(), o.end());
-    Real best = 0.0L;
-    for (const std::vector<Real>& s : starts) best = std::min(best, minimise(s));
-    // The grid: its points, and a minimisation from the lowest few.
-    std::vector<std::pair<Real, std::vector<Real>>> grid;
-    const auto add = [&](std::vector<Real> w) { grid.emplace_back(tpd(w), std::move(w)); };
-    std::size_t present = 0;
-    for (const Real e : x_) present += e > 0.0L ? 1 : 0;
-    if (present <= 3) {
-      constexpr int kSteps = 40;
-      std::vector<std::size_t> idx;
-      for (std::size_t i = 0; i < n; ++i) {
-        if (x_[i] > 0.0L) idx.push_back(i);
-      }
-      while (idx.size() < 3) idx.push_back(idx.back());
-      for (int a = 0; a <= kSteps; ++a) {
-        for (int b = 0; a + b <= kSteps; ++b) {
-          std::vector<Real> w(n, 0.0L);
-          w[idx[0]] += (a + 0.01L) / kSteps;
-          w[idx[1]] += (b + 0.01L) / kSteps;
-          w[idx[2]] += (kSteps - a - b + 0.01L) / kSteps;
-          add(w);
-        }
-      }
-    } else {
-      for (std::size_t j = 0; j < n; ++j) {
-        for (int s = 1; s < 20; ++s) {
-          std::vector<Real> w = x_;
-          for (std::size_t i = 0; i < n; ++i) w[i] *= 1.0L - s / 20.0L;
-          w[j] += s / 20.0L;
-          add(w);
-        }
-      }
-    }
-    std::sort(grid.begin(), grid.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t g = 0; g < grid.size(); ++g) {
-      best = std::min(best, grid[g].first);
-      if (g < 6) best = std::min(best, minimise(grid[g].second));
-    }
-    return least_;
-  }
-
- private:
-  // W normalised over the components of X; false when nothing is left.
-  bool restrict(std::vector<Real>& w) const {
-    for (std::size_t i = 0; i < w.size(); ++i) {
-      if (!(x_[i] > 0.0L) || !(w[i] > 0.0L)) w[i] = x_[i] > 0.0L ? 1e-300L : 0.0L;
-    }
-    const Real s = total(w);
-    if (!(s > 0.0L)) return false;
-    for (Real& e : w) e /= s;
-    return true;
-  }
-
-  bool away(const std::vector<Real>& w) const {
-    for (const std::vector<double>& p : phases_) {
-      Real d = 0.0L;
-      for (std::size_t i = 0; i < w.size(); ++i) d = std::max(d, std::abs(w[i] - p[i]));
-      if (d < kAway) return false;
-    }
-    return true;
-  }
-
-  const pr_reference::PengRobinson& eos_;
-  const FreeWaterBasis* basis_;
-  std::vector<Real> x_, d_;
-  std::vector<std::vector<double>> phases_;
-  std::vector<bool> vapourPhases_;
-  mutable Least least_;
-};
+}
 
 // One phase of an answer.
 struct Phase {
@@ -320,28 +174,52 @@ std::string describe(const std::vector<Phase>& phases) {
   return o.str();
 }
 
-// The least distance of each phase of an answer (the feed itself for one phase).
-std::vector<TangentPlane::Least> leastDistances(const pr_reference::PengRobinson& eos,
-                                                const std::vector<Phase>& phases,
-                                                const FreeWaterBasis* basis = nullptr) {
-  std::vector<TangentPlane::Least> out;
-  std::vector<std::vector<double>> all;
+// The least distance of each phase of an answer (the feed itself for one phase), by the
+// judge: from the Wilson trials, each component nearly pure and the answer's other phases, on
+// either root; on a free-water basis on the basis's own fugacities, a phase's own a liquid's at
+// P (smallest root) or a vapour's at the hydrocarbons' partial pressure (largest root), at its
+// dry share.
+std::vector<phase_judge::Least> leastDistances(const pr_reference::PengRobinson& eos,
+                                               const std::vector<Phase>& phases,
+                                               const FreeWaterBasis* basis = nullptr) {
+  const auto widened = [](const std::vector<double>& v) {
+    return std::vector<Real>(v.begin(), v.end());
+  };
+  std::vector<phase_judge::Least> out;
+  std::vector<std::vector<Real>> all;
   std::vector<bool> vapour;
   for (const Phase& p : phases) {
     if (p.amount > 1e-12) {
-      all.push_back(p.x);
+      all.push_back(widened(p.x));
       vapour.push_back(p.vapour);
     }
   }
   for (std::size_t k = 0; k < phases.size(); ++k) {
     if (!(phases[k].amount > 1e-12)) continue;
-    std::vector<std::vector<double>> others;
+    std::vector<std::vector<Real>> others;
     for (std::size_t q = 0; q < phases.size(); ++q) {
-      if (q != k) others.push_back(phases[q].x);
+      if (q != k) others.push_back(widened(phases[q].x));
     }
-    TangentPlane plane(eos, phases[k].x, basis, phases[k].vapour, phases[k].dry);
-    plane.setPhases(all, vapour);
-    out.push_back(plane.least(others));
+    if (basis == nullptr) {
+      phase_judge::TangentPlane plane(eos, widened(phases[k].x), all);
+      std::vector<std::vector<Real>> starts = pr_reference::startingTrials(eos, plane.x(), 1e-4L);
+      starts.insert(starts.end(), others.begin(), others.end());
+      out.push_back(plane.least(starts));
+      continue;
+    }
+    const bool isVapour = phases[k].vapour;
+    const Real dry = phases[k].dry;
+    const phase_judge::LnPhi own = [&eos, basis, isVapour, dry](const std::vector<Real>& x, int) {
+      std::vector<Real> lp =
+          isVapour ? basis->vapour->lnPhi(x, nullptr, 1) : eos.lnPhi(x, nullptr, 2);
+      for (Real& e : lp) e += std::log(dry * basis->p);
+      return lp;
+    };
+    phase_judge::TangentPlane plane(freeWaterTrials(eos, *basis, all, vapour), widened(phases[k].x),
+                                    all, own);
+    std::vector<std::vector<Real>> starts = pr_reference::startingTrials(eos, plane.x(), 1e-4L);
+    starts.insert(starts.end(), others.begin(), others.end());
+    out.push_back(plane.least(starts, false));
   }
   return out;
 }
@@ -494,7 +372,7 @@ class AnswerCheckTest : public ::testing::Test {
         row.push_back(present);
         waterRow.push_back(waterRich);
         bool valid = true;
-        std::vector<TangentPlane::Least> tm;
+        std::vector<phase_judge::Least> tm;
         if (r == Route::FreeWater) {
           double liquidShare = 1.0;
           const double pv = freeWaterSide(*f, valid, liquidShare);

@@ -1,6 +1,7 @@
 // Helpers of the three-phase, free-water and stability tests: independent long-double references (a
-// three-phase split at fixed K-values, cubic roots, the Peng-Robinson equilibrium) sharing no code
-// with the library, and the stability tests' problem.
+// three-phase split at fixed K-values, cubic roots; the Peng-Robinson equilibrium, which the tests
+// of every layer share, is support/peng_robinson_reference.hpp) sharing no code with the library,
+// and the stability tests' problem.
 #pragma once
 
 #include <array>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "flash/flash_support.hpp"
+#include "support/peng_robinson_reference.hpp"
 
 // Support of the three-phase, free-water and stability tests: an independent three-phase split
 // at fixed K-values and the real roots of a two-parameter cubic, both in long double.
@@ -43,72 +45,6 @@ std::vector<long double> cubicRoots(long double aa, long double bb, long double 
                                     int polish);
 
 }  // namespace multiphase_test
-
-// An independent equilibrium calculation with the Peng-Robinson equation in long double, for
-// checking the library's multiphase flashes on real thermodynamics: the equation with the
-// classical mixing rule, Michelsen's tangent-plane stability test and a multiphase flash by
-// successive substitution around the convex phase-amount problem. It shares no code with the
-// library.
-//
-// Sources: D.-Y. Peng, D. B. Robinson, Ind. Eng. Chem. Fundam. 15 (1976) 59 (the equation,
-// Omega_a = 0.457235529, Omega_b = 0.077796074, m = 0.37464 + 1.54226 w - 0.26992 w^2) and,
-// for w >= 0.39849, their heavy-component slope m = 0.379642 + 1.48503 w - 0.164423 w^2 +
-// 0.016666 w^3 (GPA research report RR-28, 1978); M. L. Michelsen, Fluid Phase Equilib. 9
-// (1982) 1 (stability) and 21 (phase split); the phase amounts as the minimum of the convex
-// function Q(beta) = sum beta_k - sum z_i ln(sum_k beta_k E_ik) over beta >= 0 (Michelsen
-// 1982, part II; R. Okuno, R. T. Johns, K. Sepehrnoori, SPE J. 15 (2010) 4).
-//
-// Units: K, kPa, R = 8.314471 kJ/(kmol K).
-namespace pr_reference {
-
-using Real = long double;
-
-struct Component {
-  Real tc = 0.0L;     // K
-  Real pc = 0.0L;     // kPa
-  Real omega = 0.0L;  // acentric factor
-};
-
-class PengRobinson {
- public:
-  // KIJ packs the pair coefficients k(i, j), j < i, at i (i - 1) / 2 + j (0-based).
-  PengRobinson(const std::vector<Component>& components, const std::vector<Real>& kij, Real t,
-               Real p);
-  // ln(phi) of a phase of composition X with the root of least Gibbs energy (ROOT 1: the
-  // largest root, 2: the smallest); its compressibility factor into Z when given.
-  std::vector<Real> lnPhi(const std::vector<Real>& x, Real* z = nullptr, int root = 0) const;
-  // The Wilson estimate of K = y/x at the equation's state.
-  std::vector<Real> wilson() const;
-  std::size_t size() const { return a_.size(); }
-
- private:
-  Real kij(std::size_t i, std::size_t j) const;
-  std::vector<Component> c_;
-  std::vector<Real> kij_;
-  Real t_, p_;
-  std::vector<Real> a_, b_;
-};
-
-// The equilibrium phases of a feed: amounts beta (per mole of feed, all positive), mole
-// fractions x[k] and compressibility factors z[k], in the order the phases were found.
-struct Phases {
-  std::vector<Real> beta;
-  std::vector<std::vector<Real>> x;
-  std::vector<Real> z;
-};
-
-// The stable equilibrium of feed Z: from the feed alone, each phase that the stability test
-// of the current answer finds is added and the split solved again, until the answer is
-// stable. The minimum tangent-plane distance of the final answer goes to TM when given
-// (not negative: stable).
-Phases equilibrium(const PengRobinson& eos, const std::vector<Real>& z, Real* tm = nullptr);
-
-// The trial phases every stability search here starts from: phase X times and over the
-// Wilson K-values, and each component nearly pure (the others at TRACE).
-std::vector<std::vector<Real>> startingTrials(const PengRobinson& eos, const std::vector<Real>& x,
-                                              Real trace);
-
-}  // namespace pr_reference
 
 // Support of the stability tests: a problem of methane, hydrogen sulphide and propane with
 // Soave and Peng-Robinson sets, and the test's own cubic equation of state in long double

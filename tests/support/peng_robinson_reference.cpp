@@ -1,11 +1,11 @@
 // The independent Peng-Robinson equilibrium of the multiphase flash tests.
+#include "support/peng_robinson_reference.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <numbers>
-
-#include "multiphase_test_support.hpp"
 
 namespace pr_reference {
 namespace {
@@ -83,7 +83,10 @@ namespace {
 
 // The tangent-plane distance test of phase X: the least tm = 1 + sum W (ln W + ln phi(w) -
 // d - 1) over trial phases started from the Wilson estimates either way and from each pure
-// component, each converged by successive substitution, the trivial solution left out.
+// component, each converged by successive substitution on the root of least Gibbs energy and
+// again held to the vapour root and to the liquid root (a dense trial the free descent carries
+// to the vapour root can be a phase of its own), the trivial solution left out; tm is taken on
+// the root of least Gibbs energy.
 struct Trial {
   Real tm = std::numeric_limits<Real>::max();
   std::vector<Real> w;
@@ -95,25 +98,28 @@ Trial stability(const PengRobinson& eos, const std::vector<Real>& x) {
   std::vector<Real> d(n);
   for (std::size_t i = 0; i < n; ++i) d[i] = std::log(x[i]) + lx[i];
   Trial best;
-  for (std::vector<Real> w : startingTrials(eos, x, 1e-10L)) {
-    for (int it = 0; it < 5000; ++it) {
-      const std::vector<Real> lw = eos.lnPhi(normalised(w));
-      Real change = 0.0L;
-      for (std::size_t i = 0; i < n; ++i) {
-        const Real next = std::exp(d[i] - lw[i]);
-        change = std::max(change, std::fabs(std::log(next) - std::log(w[i])));
-        w[i] = next;
+  for (const std::vector<Real>& start : startingTrials(eos, x, 1e-10L)) {
+    for (int root = 0; root < 3; ++root) {
+      std::vector<Real> w = start;
+      for (int it = 0; it < 5000; ++it) {
+        const std::vector<Real> lw = eos.lnPhi(normalised(w), nullptr, root);
+        Real change = 0.0L;
+        for (std::size_t i = 0; i < n; ++i) {
+          const Real next = std::exp(d[i] - lw[i]);
+          change = std::max(change, std::fabs(std::log(next) - std::log(w[i])));
+          w[i] = next;
+        }
+        if (change < 1e-14L) break;
       }
-      if (change < 1e-14L) break;
+      const std::vector<Real> wn = normalised(w);
+      Real distance = 0.0L;
+      for (std::size_t i = 0; i < n; ++i) distance = std::max(distance, std::fabs(wn[i] - x[i]));
+      if (distance < 1e-6L) continue;  // the trivial solution
+      const std::vector<Real> lw = eos.lnPhi(wn);
+      Real tm = 1.0L;
+      for (std::size_t i = 0; i < n; ++i) tm += w[i] * (std::log(w[i]) + lw[i] - d[i] - 1.0L);
+      if (tm < best.tm) best = {tm, wn};
     }
-    const std::vector<Real> wn = normalised(w);
-    Real distance = 0.0L;
-    for (std::size_t i = 0; i < n; ++i) distance = std::max(distance, std::fabs(wn[i] - x[i]));
-    if (distance < 1e-6L) continue;  // the trivial solution
-    const std::vector<Real> lw = eos.lnPhi(wn);
-    Real tm = 1.0L;
-    for (std::size_t i = 0; i < n; ++i) tm += w[i] * (std::log(w[i]) + lw[i] - d[i] - 1.0L);
-    if (tm < best.tm) best = {tm, wn};
   }
   return best;
 }
@@ -243,6 +249,13 @@ PengRobinson::PengRobinson(const std::vector<Component>& components, const std::
     a_.push_back(kOmegaA * kR * kR * c.tc * c.tc / c.pc * s * s);
     b_.push_back(kOmegaB * kR * c.tc / c.pc);
   }
+  const std::size_t n = a_.size();
+  aij_.resize(n * n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) {
+      aij_[i * n + j] = (1.0L - this->kij(i, j)) * std::sqrt(a_[i] * a_[j]);
+    }
+  }
 }
 
 Real PengRobinson::kij(std::size_t i, std::size_t j) const {
@@ -267,7 +280,7 @@ std::vector<Real> PengRobinson::lnPhi(const std::vector<Real>& x, Real* zOut, in
   for (std::size_t i = 0; i < n; ++i) {
     b += x[i] * b_[i];
     for (std::size_t j = 0; j < n; ++j) {
-      const Real aij = (1.0L - kij(i, j)) * std::sqrt(a_[i] * a_[j]);
+      const Real aij = aij_[i * n + j];
       sa[i] += x[j] * aij;
       a += x[i] * x[j] * aij;
     }

@@ -1,0 +1,465 @@
+// State maps through VFLASH, as a host gets them: every state of a map on every route the
+// diagnostic switches reach (switch 41 = 0, 2 with and without a liquid-liquid code, 3 and
+// 1000, and switch 45), fallbacks included, each answer of status 0 judged by the tests' own
+// long-double tangent-plane minimisation (support/phase_judge.hpp). Per route the test counts
+// the states, the failures, the single phases returned for a feed that splits, the answers of
+// two or more phases that lack one, the answers whose component balance is off by more than
+// 1e-6 of the feed, those whose phases are not at equilibrium with each other, and the states
+// whose answer moves when the map is called again in the reverse order.
+//
+// The maps: a wet gas of nine components (nitrogen to n-decane and water, pair coefficients
+// 0.5 between water and the rest and 0.12 between carbon dioxide and the hydrocarbons) on a
+// grid and either side of its phase boundaries; methane / carbon dioxide / hydrogen sulphide
+// at 150-240 K; carbon dioxide / n-hexadecane; nitrogen / methane / ethane at 120 K; water /
+// methane / n-decane; and the states where hosts met wrong answers under status 0 (the first
+// states of each map, and the binaries after them). The maps run here are the short ones;
+// VENDRAKOL_STATE_MAPS=full in the environment runs the long maps (thousands of states:
+// minutes), as tools/state_maps.sh does.
+//
+// StateMapsThroughTheRouter.CountsPerRoute prints the figures and holds only that a failure
+// carries a failure status. The disabled EveryCheckedRouteAnswersAnEquilibrium holds every
+// route but the default one (which tests no stability by design) to no single phase for a
+// feed that splits and no phase missing, and every route to the balance: run the program with
+// --gtest_also_run_disabled_tests (tools/state_maps.sh --hold for the long maps) until the
+// routes meet it, then drop its DISABLED_ prefix.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <iomanip>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "support/peng_robinson_reference.hpp"
+#include "support/phase_judge.hpp"
+#include "support/test_support.hpp"
+#include "thermo/pure/pure_test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+
+using phase_judge::Real;
+
+// The correlation type of ideal-gas enthalpies.
+constexpr std::int32_t kMapEnthalpyType = 110;
+
+struct MapState {
+  double t, p;  // K, kPa
+  std::vector<double> z;
+};
+
+struct MapSystem {
+  std::string name;
+  std::vector<fixtures::ComponentSpec> components;
+  std::vector<double> kij;  // packed k(i, j), j < i, at i (i - 1) / 2 + j
+  std::vector<MapState> states;
+};
+
+// A route: the switches that reach it, whether the set names its equation for the
+// liquid-liquid K-values too, and whether the route is held to stability (the default route
+// tests none by design: it is counted, not held).
+struct MapRoute {
+  const char* name;
+  std::int32_t switch41, switch45;
+  bool liquidLiquid, held;
+};
+const std::vector<MapRoute> kMapRoutes{
+    {"41=0", 0, 0, true, false}, {"41=0 no LL code", 0, 0, false, false},
+    {"41=2", 2, 0, true, true},  {"41=2 no LL code", 2, 0, false, true},
+    {"41=3", 3, 0, true, true},  {"41=1000", 1000, 0, false, true},
+    {"45=1", 0, 1, true, true},
+};
+
+// Per route: states, failures, single phases of a feed that splits, answers of two or more
+// phases lacking one, answers off the balance by more than 1e-6, and answers whose phases are
+// not at equilibrium with each other (a distance below -1e-4 near a phase of the answer).
+struct MapCounts {
+  int states = 0, failed = 0, single = 0, missing = 0, unbalanced = 0, apart = 0;
+  // States whose answer moves (its status, or a phase amount or fraction by more than 1e-6)
+  // when the map is called again in the reverse order on the same open problem.
+  int order = 0;
+};
+
+// How far apart two answers of one state are: the largest difference of a phase amount or
+// fraction, infinite when their statuses differ.
+double answersApart(const exports_test::VflashCall& a, const exports_test::VflashCall& b) {
+  if (a.ierr != b.ierr) return std::numeric_limits<double>::infinity();
+  if (a.ierr != 0) return 0.0;
+  double apart = std::max({std::fabs(a.fv - b.fv), std::fabs(a.fl - b.fl), std::fabs(a.fw - b.fw)});
+  for (std::size_t i = 0; i < a.y.size(); ++i) {
+    apart = std::max({apart, std::fabs(a.y[i] - b.y[i]), std::fabs(a.x[i] - b.x[i]),
+                      std::fabs(a.w[i] - b.w[i])});
+  }
+  return apart;
+}
+
+// n-Hexadecane, which the fixtures do not carry: the critical constants, acentric factor and
+// molecular weight of B. E. Poling, J. M. Prausnitz, J. P. O'Connell, The Properties of Gases
+// and Liquids, 5th ed. (2001), appendix A; the rest n-decane's (the splits do not use it).
+fixtures::ComponentSpec hexadecane() {
+  fixtures::ComponentSpec c = fixtures::publishedComponent("N-DECANE");
+  c.name = "N-HEXADECANE";
+  c.libraryNumber = services::IMISS;
+  c.molecularWeight = 226.446;
+  c.normalBoilingPoint = 560.01;
+  c.criticalTemperature = 723.0;
+  c.criticalPressure = 1400.0;
+  c.criticalVolume = 0.969;
+  c.criticalCompressibility = 0.226;
+  c.acentricFactor = 0.717;
+  return c;
+}
+
+std::vector<fixtures::ComponentSpec> published(const std::vector<std::string>& names) {
+  std::vector<fixtures::ComponentSpec> out;
+  for (const std::string& n : names) out.push_back(fixtures::publishedComponent(n));
+  return out;
+}
+
+bool fullMaps() {
+  const char* v = std::getenv("VENDRAKOL_STATE_MAPS");
+  return v != nullptr && std::string(v) == "full";
+}
+
+// Feeds of three components on the triangle's grid of STEP (all three present).
+std::vector<std::vector<double>> triangle(int steps) {
+  std::vector<std::vector<double>> out;
+  for (int a = 1; a < steps; ++a) {
+    for (int b = 1; a + b < steps; ++b) {
+      out.push_back({static_cast<double>(a) / steps, static_cast<double>(b) / steps,
+                     static_cast<double>(steps - a - b) / steps});
+    }
+  }
+  return out;
+}
+
+// The pressures (kPa) between LO and HI where the test's own equilibrium of the feed Z at T
+// (K) gains or loses a phase: a scan of 16 pressures evenly apart in their logarithm, each
+// change bisected to 0.05 %.
+std::vector<double> boundaryPressures(const MapSystem& s, double t, const std::vector<double>& z,
+                                      double lo, double hi) {
+  std::vector<pr_reference::Component> components;
+  for (const fixtures::ComponentSpec& c : s.components) {
+    components.push_back({c.criticalTemperature, c.criticalPressure, c.acentricFactor});
+  }
+  const std::vector<Real> kij(s.kij.begin(), s.kij.end()), feed(z.begin(), z.end());
+  const auto phases = [&](double p) {
+    const pr_reference::PengRobinson eos(components, kij, t, p);
+    return pr_reference::equilibrium(eos, feed).beta.size();
+  };
+  constexpr int kScan = 16;
+  std::vector<double> out;
+  double below = lo;
+  std::size_t countBelow = phases(lo);
+  for (int k = 1; k <= kScan; ++k) {
+    const double above = lo * std::pow(hi / lo, static_cast<double>(k) / kScan);
+    const std::size_t countAbove = phases(above);
+    if (countAbove != countBelow) {
+      double a = below, b = above;
+      while (b / a > 1.0005) {
+        const double mid = std::sqrt(a * b);
+        (phases(mid) == countBelow ? a : b) = mid;
+      }
+      out.push_back(std::sqrt(a * b));
+    }
+    below = above;
+    countBelow = countAbove;
+  }
+  return out;
+}
+
+// The wet gas: N2, CO2, C1, C2, C3, nC4, nC6, nC10, water.
+MapSystem wetGas() {
+  MapSystem s{"wet gas",
+              published({"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE", "N-BUTANE",
+                         "N-HEXANE", "N-DECANE", "WATER"}),
+              {},
+              {}};
+  const std::size_t n = s.components.size();
+  for (std::size_t i = 1; i < n; ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      double k = 0.0;
+      if (i == n - 1) k = 0.5;                      // water with the rest
+      if (j == 1 && i >= 2 && i < n - 1) k = 0.12;  // carbon dioxide with the hydrocarbons
+      s.kij.push_back(k);
+    }
+  }
+  const std::vector<double> gas{0.03357, 0.02819, 0.7585,  0.07934, 0.02636,
+                                0.01079, 0.01983, 0.02022, 0.02316};
+  s.states.push_back({262.677, 18865.1, gas});
+  const auto withWater = [&](double water) {
+    std::vector<double> z = gas;
+    for (std::size_t i = 0; i + 1 < n; ++i) z[i] *= (1.0 - water) / (1.0 - gas[n - 1]);
+    z[n - 1] = water;
+    return z;
+  };
+  // A coarse grid, and states 0.2 % and 1 % either side of each pressure where the test's own
+  // equilibrium gains or loses a phase.
+  std::vector<double> ts{250.0, 262.677, 280.0, 300.0};
+  std::vector<double> ps{2000.0, 8000.0, 15000.0, 18865.1, 22000.0};
+  std::vector<double> waters{0.002, 0.02316, 0.1};
+  std::vector<double> boundaryTs{262.677}, boundaryWaters{0.02316};
+  if (fullMaps()) {
+    ts = {240.0, 262.677, 280.0, 300.0, 340.0};
+    ps = {1000.0, 4000.0, 8000.0, 12000.0, 16000.0, 18865.1, 22000.0};
+    waters = {0.0005, 0.002, 0.02316, 0.1, 0.3};
+    boundaryTs = {240.0, 250.0, 262.677, 270.0, 280.0, 290.0, 300.0, 320.0, 340.0, 360.0};
+    boundaryWaters = {0.0005, 0.002, 0.01, 0.02316, 0.05, 0.1, 0.3, 0.6};
+  }
+  for (const double t : ts) {
+    for (const double p : ps) {
+      for (const double water : waters) s.states.push_back({t, p, withWater(water)});
+    }
+  }
+  for (const double t : boundaryTs) {
+    for (const double water : boundaryWaters) {
+      const std::vector<double> z = withWater(water);
+      for (const double p : boundaryPressures(s, t, z, 500.0, 30000.0)) {
+        for (const double f : {0.99, 0.998, 1.002, 1.01}) s.states.push_back({t, p * f, z});
+      }
+    }
+  }
+  return s;
+}
+
+MapSystem acidGas() {
+  MapSystem s{"CH4/CO2/H2S",
+              published({"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"}),
+              {0.1, 0.083, 0.1},
+              {{150.0, 10000.0, {0.1, 0.5, 0.4}},
+               {150.0, 1000.0, {0.3, 0.5, 0.2}},
+               {150.0, 1000.0, {0.3, 0.4, 0.3}},
+               {175.0, 2500.0, {0.2, 0.2, 0.6}},
+               {210.0, 6000.0, {0.5, 0.2, 0.3}},
+               {230.0, 6000.0, {0.5, 0.2, 0.3}}}};
+  const std::vector<double> ts =
+      fullMaps() ? std::vector<double>{150, 160, 175, 190, 200, 210, 220, 230, 240}
+                 : std::vector<double>{150, 190, 230};
+  const std::vector<double> ps =
+      fullMaps() ? std::vector<double>{500, 1000, 2000, 2500, 4000, 6000, 8000, 10000}
+                 : std::vector<double>{1000, 4000, 8000};
+  for (const double t : ts) {
+    for (const double p : ps) {
+      for (const std::vector<double>& z : triangle(fullMaps() ? 10 : 5))
+        s.states.push_back({t, p, z});
+    }
+  }
+  return s;
+}
+
+MapSystem carbonDioxideHexadecane() {
+  MapSystem s{
+      "CO2/nC16", {fixtures::publishedComponent("CARBON DIOXIDE"), hexadecane()}, {0.1}, {}};
+  const std::vector<double> ts =
+      fullMaps() ? std::vector<double>{280, 300, 320, 350, 400} : std::vector<double>{300};
+  const std::vector<double> ps = fullMaps()
+                                     ? std::vector<double>{4000, 6000, 8000, 10000, 15000, 20000}
+                                     : std::vector<double>{8000, 15000};
+  for (const double t : ts) {
+    for (const double p : ps) {
+      for (const double co2 : {0.3, 0.5, 0.7, 0.8, 0.9, 0.95, 0.98}) {
+        s.states.push_back({t, p, {co2, 1.0 - co2}});
+      }
+    }
+  }
+  return s;
+}
+
+MapSystem nitrogenMethaneEthane() {
+  MapSystem s{"N2/C1/C2", published({"NITROGEN", "METHANE", "ETHANE"}), {0.038, 0.08, 0.021}, {}};
+  const std::vector<double> ps = fullMaps()
+                                     ? std::vector<double>{500, 1000, 2000, 3000, 4000, 5000, 6000}
+                                     : std::vector<double>{3000};
+  for (const double p : ps) {
+    for (const std::vector<double>& z : triangle(fullMaps() ? 10 : 5)) {
+      s.states.push_back({120.0, p, z});
+    }
+    s.states.push_back({120.0, p, {0.5, 1e-6, 0.5 - 1e-6}});
+  }
+  return s;
+}
+
+MapSystem waterMethaneDecane() {
+  MapSystem s{"H2O/C1/nC10", published({"WATER", "METHANE", "N-DECANE"}), {0.5, 0.5, 0.0}, {}};
+  const std::vector<double> ts = fullMaps() ? std::vector<double>{300, 330, 360, 400, 440, 480}
+                                            : std::vector<double>{300, 400};
+  const std::vector<double> ps = fullMaps()
+                                     ? std::vector<double>{500, 2000, 5000, 10000, 15000, 20000}
+                                     : std::vector<double>{2000, 15000};
+  for (const double t : ts) {
+    for (const double p : ps) {
+      for (const std::vector<double>& z : triangle(fullMaps() ? 10 : 5))
+        s.states.push_back({t, p, z});
+    }
+  }
+  return s;
+}
+
+// The binaries and the ternary the default route answered off its equation's equilibrium.
+MapSystem defaultRouteSeeds(int which) {
+  if (which == 0) {
+    MapSystem s{"N2/C2", published({"NITROGEN", "ETHANE"}), {0.0}, {}};
+    for (int k = 1; k < 20; ++k) s.states.push_back({120.0, 3000.0, {k / 20.0, 1.0 - k / 20.0}});
+    return s;
+  }
+  if (which == 1) {
+    MapSystem s{"CO2/H2O", published({"CARBON DIOXIDE", "WATER"}), {0.5}, {}};
+    for (int k = 1; k < 20; ++k) s.states.push_back({290.0, 10000.0, {k / 20.0, 1.0 - k / 20.0}});
+    return s;
+  }
+  return {"C1/nC6/H2O",
+          published({"METHANE", "N-HEXANE", "WATER"}),
+          {0.0, 0.5, 0.5},
+          {{315.0, 12000.0, {0.24, 0.06, 0.70}}}};
+}
+
+class StateMapsThroughTheRouter : public ::testing::Test {
+ protected:
+  void open(const MapSystem& s, const MapRoute& r) {
+    PACLOS();
+    dir_ = std::make_unique<testing_support::TempDir>();
+    fixtures::ProblemDescription d;
+    d.name = "maps";
+    d.components = s.components;
+    d.methodSets = {exports_test::threePhaseSet(s.kij)};
+    std::vector<std::vector<double>> enthalpies;
+    for (std::size_t i = 0; i < s.components.size(); ++i) {
+      enthalpies.push_back({0.0, 30.0 + 10.0 * static_cast<double>(i), 0.01});
+    }
+    d.correlationSets = {correlation_testing::polynomialSetBlock(kMapEnthalpyType, enthalpies)};
+    fixtures::StreamSpec feed;
+    feed.name = "FEED";
+    feed.temperature = s.states[0].t;
+    feed.pressure = s.states[0].p;
+    feed.rate = 1.0;
+    feed.composition = s.states[0].z;
+    d.streams = {feed};
+    if (!r.liquidLiquid) {
+      d.methodSets[0].codes[1] = services::IMISS;
+      d.methodSets[0].slotBlock[1] = 0;
+    }
+    d.gdp[140] = r.switch41;
+    d.gdp[144] = r.switch45;
+    fixtures::buildProblem(dir_->path(), d);
+    ASSERT_EQ(exports_test::openThroughExport(*dir_, "maps"), 0);
+    components_.clear();
+    for (const fixtures::ComponentSpec& c : d.components) {
+      components_.push_back({c.criticalTemperature, c.criticalPressure, c.acentricFactor});
+    }
+  }
+  void TearDown() override { PACLOS(); }
+
+  // Every state of S through route R; the counts, a line per faulty answer when SHOW.
+  MapCounts run(const MapSystem& s, const MapRoute& r, bool show) {
+    open(s, r);
+    MapCounts c;
+    std::vector<exports_test::VflashCall> answers;
+    for (const MapState& st : s.states) {
+      ++c.states;
+      answers.push_back(exports_test::vflash(1, st.t, st.p, st.z));
+      const exports_test::VflashCall& a = answers.back();
+      if (a.ierr != 0) {
+        EXPECT_LT(a.ierr, 0) << s.name << ", " << r.name << ": a failure carries a failure status";
+        ++c.failed;
+        continue;
+      }
+      std::vector<phase_judge::Phase> phases;
+      if (a.fv > 0.0) phases.push_back({a.fv, {a.y.begin(), a.y.end()}});
+      if (a.fl > 0.0) phases.push_back({a.fl, {a.x.begin(), a.x.end()}});
+      if (a.fw > 0.0) phases.push_back({a.fw, {a.w.begin(), a.w.end()}});
+      const pr_reference::PengRobinson eos(components_, {s.kij.begin(), s.kij.end()}, st.t, st.p);
+      const phase_judge::Verdict v = phase_judge::judge(eos, {st.z.begin(), st.z.end()}, phases);
+      const bool single = v.singlePhaseOfUnstableFeed();
+      const bool missing = !single && v.lacksPhase();
+      const bool unbalanced = !v.balanced(1e-6L);
+      c.single += single ? 1 : 0;
+      c.missing += missing ? 1 : 0;
+      c.unbalanced += unbalanced ? 1 : 0;
+      c.apart += v.unconverged() ? 1 : 0;
+      if (show && (single || missing || unbalanced || v.unconverged())) {
+        std::cout << "  " << s.name << ", " << r.name << ", " << st.t << " K, " << st.p
+                  << " kPa, z";
+        for (const double e : st.z) std::cout << " " << e;
+        std::cout << ": " << v.faults(1e-6L) << phase_judge::describe(phases) << "\n";
+      }
+    }
+    for (std::size_t k = s.states.size(); k-- > 0;) {
+      const MapState& st = s.states[k];
+      const double apart = answersApart(answers[k], exports_test::vflash(1, st.t, st.p, st.z));
+      if (apart > 1e-6) {
+        ++c.order;
+        if (show) {
+          std::cout << "  " << s.name << ", " << r.name << ", " << st.t << " K, " << st.p
+                    << " kPa, z";
+          for (const double e : st.z) std::cout << " " << e;
+          std::cout << ": called again in the reverse order, the answer moves by " << apart << "\n";
+        }
+      }
+    }
+    return c;
+  }
+
+  // The maps through every route: a table of counts, and the sums per route.
+  std::vector<MapCounts> runMaps(bool show) {
+    const std::vector<MapSystem> maps{wetGas(),
+                                      acidGas(),
+                                      carbonDioxideHexadecane(),
+                                      nitrogenMethaneEthane(),
+                                      waterMethaneDecane(),
+                                      defaultRouteSeeds(0),
+                                      defaultRouteSeeds(1),
+                                      defaultRouteSeeds(2)};
+    std::vector<MapCounts> sums(kMapRoutes.size());
+    std::cout << std::left << std::setw(14) << "map" << std::setw(18) << "route" << std::right
+              << std::setw(8) << "states" << std::setw(8) << "failed" << std::setw(8) << "single"
+              << std::setw(9) << "missing" << std::setw(12) << "unbalanced" << std::setw(7)
+              << "apart" << std::setw(7) << "order\n";
+    for (const MapSystem& s : maps) {
+      for (std::size_t k = 0; k < kMapRoutes.size(); ++k) {
+        const MapCounts c = run(s, kMapRoutes[k], show);
+        std::cout << std::left << std::setw(14) << s.name << std::setw(18) << kMapRoutes[k].name
+                  << std::right << std::setw(8) << c.states << std::setw(8) << c.failed
+                  << std::setw(8) << c.single << std::setw(9) << c.missing << std::setw(12)
+                  << c.unbalanced << std::setw(7) << c.apart << std::setw(7) << c.order << "\n";
+        sums[k].states += c.states;
+        sums[k].failed += c.failed;
+        sums[k].single += c.single;
+        sums[k].missing += c.missing;
+        sums[k].unbalanced += c.unbalanced;
+        sums[k].apart += c.apart;
+        sums[k].order += c.order;
+      }
+    }
+    return sums;
+  }
+
+  testing_support::StopThrows stop_;
+  std::unique_ptr<testing_support::TempDir> dir_;
+  std::vector<pr_reference::Component> components_;
+};
+
+TEST_F(StateMapsThroughTheRouter, CountsPerRoute) { runMaps(true); }
+
+using DISABLED_StateMapsThroughTheRouter = StateMapsThroughTheRouter;
+
+TEST_F(DISABLED_StateMapsThroughTheRouter, EveryCheckedRouteAnswersAnEquilibrium) {
+  const std::vector<MapCounts> sums = runMaps(false);
+  for (std::size_t k = 0; k < kMapRoutes.size(); ++k) {
+    const MapRoute& r = kMapRoutes[k];
+    if (r.held) {
+      EXPECT_EQ(sums[k].single, 0) << r.name << ": single phases of a feed that splits";
+      EXPECT_EQ(sums[k].missing, 0) << r.name << ": answers lacking a phase";
+    }
+    EXPECT_EQ(sums[k].unbalanced, 0) << r.name << ": answers off the balance by more than 1e-6";
+  }
+}
+
+}  // namespace

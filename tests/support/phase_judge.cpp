@@ -1,0 +1,245 @@
+// The tests' judge of a flash answer: the tangent-plane minimisation and the balance.
+#include "support/phase_judge.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <utility>
+
+namespace phase_judge {
+namespace {
+
+Real judgeTotal(const std::vector<Real>& v) {
+  Real s = 0.0L;
+  for (const Real e : v) s += e;
+  return s;
+}
+
+}  // namespace
+
+TangentPlane::TangentPlane(LnPhi lnPhi, const std::vector<Real>& x,
+                           std::vector<std::vector<Real>> phases, const LnPhi& reference)
+    : lnPhi_(std::move(lnPhi)), x_(x), d_(x.size(), 0.0L), phases_(std::move(phases)) {
+  for (Real& e : x_) e = e >= kTrace ? e : 0.0L;
+  const Real s = judgeTotal(x_);
+  for (Real& e : x_) e /= s;
+  const std::vector<Real> lp = reference ? reference(x_, 0) : lnPhi_(x_, 0);
+  for (std::size_t i = 0; i < x_.size(); ++i) {
+    if (x_[i] > 0.0L) d_[i] = std::log(x_[i]) + lp[i];
+  }
+}
+
+TangentPlane::TangentPlane(const pr_reference::PengRobinson& eos, const std::vector<Real>& x,
+                           std::vector<std::vector<Real>> phases)
+    : TangentPlane(
+          [&eos](const std::vector<Real>& w, int root) { return eos.lnPhi(w, nullptr, root); }, x,
+          std::move(phases)) {
+  eos_ = &eos;
+}
+
+Least TangentPlane::least() {
+  if (eos_ != nullptr) return least(pr_reference::startingTrials(*eos_, x_, 1e-4L), true);
+  // A plane of another model: no Wilson estimates, each component nearly pure.
+  std::vector<std::vector<Real>> starts;
+  for (std::size_t j = 0; j < x_.size(); ++j) {
+    std::vector<Real> w(x_.size(), 1e-4L);
+    w[j] = 1.0L;
+    starts.push_back(w);
+  }
+  return least(starts, true);
+}
+
+Least TangentPlane::least(const std::vector<std::vector<Real>>& starts, bool everyRoot) {
+  least_ = {};
+  const std::size_t n = x_.size();
+  std::vector<std::vector<Real>> trials = starts;
+  for (const std::vector<Real>& p : phases_) trials.push_back(p);
+  for (const std::vector<Real>& t : trials) {
+    descend(t, 0);
+    if (everyRoot) {
+      descend(t, 1);
+      descend(t, 2);
+    }
+  }
+  std::vector<std::pair<Real, std::vector<Real>>> grid;
+  const auto add = [&](std::vector<Real> w) {
+    const Real t = tpd(w);
+    grid.emplace_back(t, std::move(w));
+  };
+  std::vector<std::size_t> held;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (x_[i] > 0.0L) held.push_back(i);
+  }
+  if (held.size() <= 3) {
+    constexpr int kSteps = 40;
+    while (held.size() < 3) held.push_back(held.back());
+    for (int a = 0; a <= kSteps; ++a) {
+      for (int b = 0; a + b <= kSteps; ++b) {
+        std::vector<Real> w(n, 0.0L);
+        w[held[0]] += (a + 0.01L) / kSteps;
+        w[held[1]] += (b + 0.01L) / kSteps;
+        w[held[2]] += (kSteps - a - b + 0.01L) / kSteps;
+        add(w);
+      }
+    }
+  } else {
+    std::vector<std::vector<Real>> ends = trials;
+    for (std::size_t j = 0; j < n; ++j) {
+      std::vector<Real> w(n, 0.0L);
+      w[j] = 1.0L;
+      ends.push_back(w);
+    }
+    for (std::vector<Real> e : ends) {
+      const Real s = judgeTotal(e);
+      if (!(s > 0.0L)) continue;
+      for (Real& v : e) v /= s;
+      for (int step = 1; step < 20; ++step) {
+        std::vector<Real> w(n);
+        for (std::size_t i = 0; i < n; ++i) w[i] = x_[i] + (e[i] - x_[i]) * step / 20.0L;
+        add(w);
+      }
+    }
+  }
+  std::sort(grid.begin(), grid.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t g = 0; g < grid.size() && g < 6; ++g) descend(grid[g].second, 0);
+  return least_;
+}
+
+// W restricted to the components of X and normalised; false when nothing is left.
+bool TangentPlane::restrict(std::vector<Real>& w) const {
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    if (!(x_[i] > 0.0L)) {
+      w[i] = 0.0L;
+    } else if (!(w[i] > 1e-300L)) {
+      w[i] = 1e-300L;
+    }
+  }
+  const Real s = judgeTotal(w);
+  if (!(s > 0.0L)) return false;
+  for (Real& e : w) e /= s;
+  return true;
+}
+
+bool TangentPlane::away(const std::vector<Real>& w) const {
+  for (const std::vector<Real>& p : phases_) {
+    Real d = 0.0L;
+    for (std::size_t i = 0; i < w.size(); ++i) d = std::max(d, std::fabs(w[i] - p[i]));
+    if (d < kAway) return false;
+  }
+  return true;
+}
+
+// The distance of the trial W on the root of least Gibbs energy, recorded.
+Real TangentPlane::tpd(std::vector<Real> w) {
+  if (!restrict(w)) return 0.0L;
+  return record(w, lnPhi_(w, 0));
+}
+
+// The distance of the restricted trial W whose ln phi on the root of least Gibbs energy is LP,
+// recorded.
+Real TangentPlane::record(const std::vector<Real>& w, const std::vector<Real>& lp) {
+  Real t = 0.0L;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    if (w[i] > 0.0L) t += w[i] * (std::log(w[i]) + lp[i] - d_[i]);
+  }
+  least_.anywhere = std::min(least_.anywhere, t);
+  if (t < least_.away && away(w)) {
+    least_.away = t;
+    least_.at = w;
+  }
+  return t;
+}
+
+// Successive substitution W_i = exp(d_i - ln phi_i(w)) from W, ln phi on ROOT; every iterate is
+// a trial (its distance taken on the root of least Gibbs energy, which is never above another
+// root's).
+void TangentPlane::descend(std::vector<Real> w, int root) {
+  for (int pass = 0; pass < 300; ++pass) {
+    if (!restrict(w)) return;
+    const std::vector<Real> least = lnPhi_(w, 0);
+    record(w, least);
+    const std::vector<Real> lp = root == 0 ? least : lnPhi_(w, root);
+    std::vector<Real> next(w.size(), 0.0L);
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      if (x_[i] > 0.0L) next[i] = std::exp(d_[i] - lp[i]);
+    }
+    const Real s = judgeTotal(next);
+    if (!(s > 0.0L) || !std::isfinite(s)) return;
+    Real change = 0.0L;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      next[i] /= s;
+      change = std::max(change, std::fabs(next[i] - w[i]));
+    }
+    w = next;
+    if (change < 1e-13L) break;
+  }
+  tpd(w);
+}
+
+std::string Verdict::faults(Real balanceTolerance) const {
+  std::ostringstream o;
+  if (!balanced(balanceTolerance)) o << "balance off by " << static_cast<double>(balance) << "; ";
+  if (singlePhaseOfUnstableFeed()) {
+    o << "a single phase of a feed that splits; ";
+  } else if (lacksPhase()) {
+    o << "a phase missing; ";
+  }
+  if (unconverged()) o << "not converged; ";
+  if (lacksPhase()) {
+    o << "least distance " << static_cast<double>(away) << " at (";
+    for (const Real e : missing) o << " " << static_cast<double>(e);
+    o << " ); ";
+  }
+  return o.str();
+}
+
+Verdict judge(const pr_reference::PengRobinson& eos, const std::vector<Real>& z,
+              const std::vector<Phase>& phases, bool everyRoot) {
+  Verdict v;
+  std::vector<std::vector<Real>> all;
+  Real amounts = 0.0L;
+  for (const Phase& p : phases) {
+    amounts += p.amount;
+    if (p.amount > 1e-12L) all.push_back(p.x);
+  }
+  v.phases = all.size();
+  v.amounts = std::fabs(amounts - 1.0L);
+  const Real feed = judgeTotal(z);
+  for (std::size_t i = 0; i < z.size(); ++i) {
+    Real held = 0.0L;
+    for (const Phase& p : phases) held += p.amount * p.x[i];
+    v.balance = std::max(v.balance, std::fabs(held - z[i] / feed));
+  }
+  for (const std::vector<Real>& x : all) {
+    TangentPlane plane(eos, x, all);
+    const Least l = everyRoot
+                        ? plane.least()
+                        : plane.least(pr_reference::startingTrials(eos, plane.x(), 1e-4L), false);
+    if (l.away < v.away) {
+      v.away = l.away;
+      v.missing = l.at;
+    }
+    v.anywhere = std::min(v.anywhere, l.anywhere);
+  }
+  if (!v.lacksPhase()) v.missing.clear();
+  return v;
+}
+
+bool unstable(const pr_reference::PengRobinson& eos, const std::vector<Real>& z, Real tolerance) {
+  TangentPlane plane(eos, z, {z});
+  return plane.least().anywhere < -tolerance;
+}
+
+std::string describe(const std::vector<Phase>& phases) {
+  std::ostringstream o;
+  o.precision(9);
+  for (const Phase& p : phases) {
+    o << static_cast<double>(p.amount) << " (";
+    for (const Real e : p.x) o << " " << static_cast<double>(e);
+    o << " ) ";
+  }
+  return o.str();
+}
+
+}  // namespace phase_judge

@@ -1,0 +1,121 @@
+// The tests' judge of a flash answer, independent of the library: is it a stable equilibrium of
+// the test's own long-double equation, and if not, which phase does it lack? Each phase of the
+// answer (the feed itself for a one-phase answer) is tested by the minimisation of the reduced
+// tangent-plane distance
+//   tpd(w) = sum_i w_i (ln w_i + ln phi_i(w) - ln x_i - ln phi_i(x))
+// over trial phases W: from the Wilson estimates either way, each component nearly pure, the
+// answer's phases, each descended by successive substitution on the root of least Gibbs energy
+// and again held to the vapour root and to the liquid root (a dense trial that the free descent
+// carries to the vapour root can be a phase of its own), and from points of a grid (the whole
+// composition triangle for three components or fewer, lines from X towards each pure component
+// and each trial beyond) and the lowest few of them descended. A distance below -kMissing at a
+// trial away from every phase of the answer is a phase the answer lacks; near a phase of the
+// answer the distance shows how well the answer converged (M. L. Michelsen, Fluid Phase Equilib.
+// 9 (1982) 1).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/peng_robinson_reference.hpp"
+
+namespace phase_judge {
+
+using Real = long double;
+
+// A distance below -kMissing at a trial more than kAway (largest mole-fraction difference) from
+// every phase of the answer is a phase the answer lacks. Near a phase of the answer a distance
+// below -kConverged is an answer not converged: the multiphase flashes stop at a relative K
+// change of 1e-4, which leaves the fugacities of their phases up to about that apart.
+inline constexpr Real kMissing = 1e-6L;
+inline constexpr Real kConverged = 1e-4L;
+inline constexpr Real kAway = 0.02L;
+// Components of a phase below this share are left out of its test: the flashes bound their
+// K-values, which holds a component the equation would put at 1e-28 in a liquid at 1e-15.
+inline constexpr Real kTrace = 1e-12L;
+
+// ln(phi_i) of a trial phase of composition W (normalised, absent components 0) on ROOT: 0 the
+// root of least Gibbs energy, 1 the largest, 2 the smallest. A model on another basis may add a
+// term common to every trial (ln P of a partial pressure).
+using LnPhi = std::function<std::vector<Real>(const std::vector<Real>& w, int root)>;
+
+// The least distances met: at a trial away from every phase of the answer (AT: that trial),
+// and anywhere.
+struct Least {
+  Real away = 0.0L, anywhere = 0.0L;
+  std::vector<Real> at;
+};
+
+// The tangent plane of the phase X (components below kTrace left out, the rest normalised).
+class TangentPlane {
+ public:
+  // PHASES are the answer's phases, the judge's "away" measured from them. REFERENCE gives
+  // ln phi of X itself (on the root of least Gibbs energy) where the model's basis differs for
+  // it; LNPHI when empty.
+  TangentPlane(LnPhi lnPhi, const std::vector<Real>& x, std::vector<std::vector<Real>> phases,
+               const LnPhi& reference = {});
+  TangentPlane(const pr_reference::PengRobinson& eos, const std::vector<Real>& x,
+               std::vector<std::vector<Real>> phases);
+
+  // The least distances from the trials STARTS and the answer's phases, each descended on the
+  // root of least Gibbs energy and, with EVERYROOT, also held to either root; and from the grid.
+  Least least(const std::vector<std::vector<Real>>& starts, bool everyRoot = true);
+  // The same with the Wilson trials either way (on the equation's own plane) and each
+  // component nearly pure (the others at 1e-4).
+  Least least();
+
+  const std::vector<Real>& x() const { return x_; }
+
+ private:
+  bool restrict(std::vector<Real>& w) const;
+  bool away(const std::vector<Real>& w) const;
+  Real tpd(std::vector<Real> w);
+  Real record(const std::vector<Real>& w, const std::vector<Real>& lp);
+  void descend(std::vector<Real> w, int root);
+
+  LnPhi lnPhi_;
+  const pr_reference::PengRobinson* eos_ = nullptr;
+  std::vector<Real> x_, d_;
+  std::vector<std::vector<Real>> phases_;
+  Least least_;
+};
+
+// One phase of an answer: its amount per mole of feed and its mole fractions.
+struct Phase {
+  Real amount = 0.0L;
+  std::vector<Real> x;
+};
+
+// The judgement of an answer.
+struct Verdict {
+  std::size_t phases = 0;             // phases of the answer with an amount above 1e-12
+  Real balance = 0.0L;                // largest |sum_k amount_k x_ik - z_i| over the components
+  Real amounts = 0.0L;                // |sum_k amount_k - 1|
+  Real away = 0.0L, anywhere = 0.0L;  // the least distances over every phase of the answer
+  std::vector<Real> missing;          // the trial of the least distance away, when a phase lacks
+
+  // A phase the answer lacks: a trial away from every phase of the answer below -kMissing.
+  bool lacksPhase() const { return away < -kMissing; }
+  // A single phase returned for a feed that splits.
+  bool singlePhaseOfUnstableFeed() const { return phases == 1 && lacksPhase(); }
+  // Not converged: a distance below -kConverged near a phase of the answer.
+  bool unconverged() const { return anywhere < -kConverged; }
+  bool stable() const { return !lacksPhase() && !unconverged(); }
+  bool balanced(Real tolerance) const { return balance <= tolerance && amounts <= tolerance; }
+  // What is wrong, for a failure message ("" when nothing).
+  std::string faults(Real balanceTolerance) const;
+};
+
+// The answer PHASES of feed Z judged on EOS: every phase against the tangent plane, the balance.
+Verdict judge(const pr_reference::PengRobinson& eos, const std::vector<Real>& z,
+              const std::vector<Phase>& phases, bool everyRoot = true);
+
+// Whether the feed Z is unstable on EOS: a trial below -TOLERANCE anywhere.
+bool unstable(const pr_reference::PengRobinson& eos, const std::vector<Real>& z,
+              Real tolerance = 1e-9L);
+
+// PHASES as text: "amount ( x1 x2 ... ) " each.
+std::string describe(const std::vector<Phase>& phases);
+
+}  // namespace phase_judge

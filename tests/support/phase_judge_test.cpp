@@ -1,0 +1,91 @@
+// The tests' judge of a flash answer on answers whose truth is known: the equilibrium of the
+// test's own equation, and answers made wrong from it. Methane / carbon dioxide / hydrogen
+// sulphide (pair coefficients 0.1, 0.083, 0.1; the published constants the fixtures carry) at
+// the cold states where a single liquid was reported for a feed from which a dense
+// methane-rich liquid separates.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixtures/problem_builder.hpp"
+#include "support/peng_robinson_reference.hpp"
+#include "support/phase_judge.hpp"
+
+namespace {
+
+using phase_judge::Real;
+
+pr_reference::PengRobinson acidGas(double t, double p) {
+  std::vector<pr_reference::Component> c;
+  for (const std::string n : {"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"}) {
+    const fixtures::ComponentSpec s = fixtures::publishedComponent(n);
+    c.push_back({s.criticalTemperature, s.criticalPressure, s.acentricFactor});
+  }
+  return pr_reference::PengRobinson(c, {0.1L, 0.083L, 0.1L}, t, p);
+}
+
+// The feed returned as one liquid is refuted, and the trial that refutes it is the dense
+// methane-rich liquid (methane above 0.7 of it), whether the descents are also held to either
+// root or not (with three components the grid covers the whole triangle). The reference's
+// own equilibrium splits each feed too: at 175 K and 2500 kPa only because its stability
+// search also holds its descents to the liquid root (descending freely from the Wilson and
+// nearly pure trials, it found the feed stable there, its least tm +0.037).
+TEST(PhaseJudge, RefutesOneLiquidWhereADenseLiquidSeparates) {
+  const struct {
+    double t, p;
+    std::vector<Real> z;
+  } states[] = {{150.0, 1000.0, {0.3L, 0.4L, 0.3L}},
+                {150.0, 1000.0, {0.3L, 0.5L, 0.2L}},
+                {175.0, 2500.0, {0.2L, 0.2L, 0.6L}}};
+  for (const auto& s : states) {
+    SCOPED_TRACE(testing::Message() << s.t << " K, " << s.p << " kPa, methane " << s.z[0]);
+    const pr_reference::PengRobinson eos = acidGas(s.t, s.p);
+    for (const bool everyRoot : {false, true}) {
+      const phase_judge::Verdict v = phase_judge::judge(eos, s.z, {{1.0L, s.z}}, everyRoot);
+      EXPECT_TRUE(v.singlePhaseOfUnstableFeed()) << "least distance " << v.away;
+      EXPECT_LT(v.away, -1e-2L);
+      ASSERT_EQ(v.missing.size(), 3U);
+      EXPECT_GT(v.missing[0], 0.7L) << "the missing phase is the methane-rich liquid";
+      EXPECT_TRUE(v.balanced(1e-15L));
+    }
+    EXPECT_TRUE(phase_judge::unstable(eos, s.z));
+    Real tm = 1.0L;
+    EXPECT_EQ(pr_reference::equilibrium(eos, s.z, &tm).beta.size(), 2U);
+    EXPECT_GE(tm, -1e-10L) << "the reference's split is stable";
+  }
+}
+
+// The equilibrium of the test's own equation (150 K, 1000 kPa, feed 0.3, 0.4, 0.3: 19 % of a
+// methane-rich liquid beside a carbon-dioxide-rich one) is trusted; with one of its phases
+// left out, only the balance shows the fault (the phase left is stable by itself); with the
+// carbon-dioxide-rich liquid moved 0.01 off its tie line (methane for hydrogen sulphide) the
+// phases are no longer at equilibrium and a phase is missing.
+TEST(PhaseJudge, TrustsTheEquilibriumAndRefutesAnswersMadeFromIt) {
+  const pr_reference::PengRobinson eos = acidGas(150.0, 1000.0);
+  const std::vector<Real> z{0.3L, 0.4L, 0.3L};
+  const pr_reference::Phases eq = pr_reference::equilibrium(eos, z);
+  ASSERT_EQ(eq.beta.size(), 2U);
+  std::vector<phase_judge::Phase> answer;
+  for (std::size_t k = 0; k < 2; ++k) answer.push_back({eq.beta[k], eq.x[k]});
+  const std::size_t rich = eq.x[0][0] > eq.x[1][0] ? 1 : 0;  // the carbon-dioxide-rich liquid
+
+  const phase_judge::Verdict right = phase_judge::judge(eos, z, answer);
+  EXPECT_TRUE(right.stable()) << right.faults(1e-9L);
+  EXPECT_TRUE(right.balanced(1e-9L));
+  EXPECT_EQ(right.faults(1e-9L), "");
+
+  const phase_judge::Verdict dropped = phase_judge::judge(eos, z, {answer[1 - rich]});
+  EXPECT_TRUE(dropped.stable());
+  EXPECT_FALSE(dropped.balanced(1e-2L));
+
+  std::vector<phase_judge::Phase> moved = answer;
+  moved[rich].x[0] += 0.01L;
+  moved[rich].x[2] -= 0.01L;
+  const phase_judge::Verdict off = phase_judge::judge(eos, z, moved);
+  EXPECT_TRUE(off.unconverged());
+  EXPECT_TRUE(off.lacksPhase());
+  EXPECT_FALSE(off.singlePhaseOfUnstableFeed());
+}
+
+}  // namespace
