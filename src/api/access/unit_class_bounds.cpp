@@ -53,11 +53,13 @@ constexpr double kMostHeatFlux = 100.0 * 5.670374419e-8 * 5772.0 * 5772.0 * 5772
                                  3.6;
 // - Convective heat-transfer coefficients reach 1e5 W/(m2 K) in boiling and condensation
 //   (F. P. Incropera et al., Fundamentals of Heat and Mass Transfer, 6th ed., Table 1.1):
-//   a hundred times that is 3.6e7 kJ/(h m2 K). A fouling resistance is at most that of a
-//   coefficient of 0.01 W/(m2 K), far below the 2-25 W/(m2 K) of free convection in gases
-//   there: 100 m2 K/W, 27.8 h m2 K/kJ.
+//   a hundred times that is 3.6e7 kJ/(h m2 K). No resistance to heat between two surfaces
+//   is larger than that of their radiation at the temperature of the cosmic background,
+//   2.72548 K (D. J. Fixsen, Astrophys. J. 707 (2009) 916): 1 / (4 sigma T^3) = 2.2e5
+//   m2 K/W, 6.0e4 h m2 K/kJ.
 constexpr double kMostHeatTransferCoefficient = 100.0 * 1.0e5 * 3.6;
-constexpr double kMostFoulingResistance = 100.0 / 3.6;
+constexpr double kMostFoulingResistance =
+    1.0 / (4.0 * 5.670374419e-8 * 2.72548 * 2.72548 * 2.72548) / 3.6;
 // - The bounds the data requests already hold (data_requests.hpp): the densest fluid,
 //   22,590 kg/m3; 1e6 kJ/kg of specific enthalpy (api_flash::plausibleMolarEnthalpy); the
 //   heaviest species a problem holds, 1e5 kg/kmol; the most viscous liquid before a glass,
