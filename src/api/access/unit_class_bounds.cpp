@@ -27,8 +27,8 @@ constexpr double kHighestDeliveredPressure = 1.0e10;
 constexpr double kEarthRadius = 6378137.0;
 constexpr double kMostLength = 2.0 * std::numbers::pi * kEarthRadius;
 constexpr double kMostArea = 4.0 * std::numbers::pi * kEarthRadius * kEarthRadius;
-constexpr double kMostVolume = 4.0 / 3.0 * std::numbers::pi * kEarthRadius * kEarthRadius *
-                               kEarthRadius;
+constexpr double kMostVolume =
+    4.0 / 3.0 * std::numbers::pi * kEarthRadius * kEarthRadius * kEarthRadius;
 constexpr double kMostMass = 3.986004418e14 / 6.67430e-11;
 // - The speed of light, 299,792,458 m/s (exact, the SI's definition of the metre).
 constexpr double kSpeedOfLight = 299792458.0;
@@ -49,8 +49,7 @@ constexpr double kMostRotationalSpeed = 1.0e12;
 constexpr double kMostFrequency = 60.0 * kMostRotationalSpeed;
 // - The heat flux of the Sun's surface, sigma T^4 = 6.29e7 W/m2 at its effective temperature
 //   of 5,772 K (IAU 2015 Resolution B3): a hundred times that is 2.3e10 kJ/(h m2).
-constexpr double kMostHeatFlux = 100.0 * 5.670374419e-8 * 5772.0 * 5772.0 * 5772.0 * 5772.0 *
-                                 3.6;
+constexpr double kMostHeatFlux = 100.0 * 5.670374419e-8 * 5772.0 * 5772.0 * 5772.0 * 5772.0 * 3.6;
 // - Convective heat-transfer coefficients reach 1e5 W/(m2 K) in boiling and condensation
 //   (F. P. Incropera et al., Fundamentals of Heat and Mass Transfer, 6th ed., Table 1.1):
 //   a hundred times that is 3.6e7 kJ/(h m2 K). No resistance to heat between two surfaces
@@ -116,12 +115,12 @@ constexpr ClassBounds kClassBounds[services::kUnitClasses] = {
     magnitude(kHighestDeliveredPressure / 1.0e-6),
     // 14 velocity (m/s), 15 mass flux (kg/(h m2))
     magnitude(kSpeedOfLight),
-    magnitude(kMostFluidDensity * kSpeedOfLight * 3600.0),
+    magnitude(kMostFluidDensity* kSpeedOfLight * 3600.0),
     // 16 liquid volume, 17 vapour volume (m3)
     magnitude(kMostVolume),
     magnitude(kMostVolume),
     // 18 thermal diffusivity (m2/h): a speed times a path, light's across the equator
-    magnitude(kSpeedOfLight * kMostLength * 3600.0),
+    magnitude(kSpeedOfLight* kMostLength * 3600.0),
     // 19 liquid density (kg/m3), 20 vapour density, 21 standard liquid density; the
     // liquid's also as a gravity (an API gravity below zero is a liquid above 1,076 kg/m3)
     magnitude(kMostFluidDensity),
@@ -134,10 +133,10 @@ constexpr ClassBounds kClassBounds[services::kUnitClasses] = {
     // 24 energy (kJ): the most specific energy of a year (8,766 h) of the largest flow
     magnitude(kMostMassRate * 8766.0 * kMostSpecificEnergy),
     // 25 power, 26 heat duty (kJ/h): the most specific energy of the largest flow
-    magnitude(kMostMassRate * kMostSpecificEnergy),
-    magnitude(kMostMassRate * kMostSpecificEnergy),
+    magnitude(kMostMassRate* kMostSpecificEnergy),
+    magnitude(kMostMassRate* kMostSpecificEnergy),
     // 27 actual volume rate (m3/h)
-    magnitude(kMostMolarRate * kMostMolarVolume),
+    magnitude(kMostMolarRate* kMostMolarVolume),
     // 28 molar enthalpy, 29 molar entropy (kJ/kmol, kJ/(kmol K)), 30 heat capacity
     magnitude(kMostMolarEnthalpy),
     magnitude(kMostMolarEntropy),
@@ -156,9 +155,9 @@ constexpr ClassBounds kClassBounds[services::kUnitClasses] = {
     // coefficient times the area (kJ/(h K))
     positive(kMostHeatTransferCoefficient),
     positive(kMostFoulingResistance),
-    positive(kMostHeatTransferCoefficient * kMostArea),
+    positive(kMostHeatTransferCoefficient* kMostArea),
     // 39 energy per volume (kJ/m3): the most specific energy of the densest fluid
-    magnitude(kMostSpecificEnergy * kMostFluidDensity),
+    magnitude(kMostSpecificEnergy* kMostFluidDensity),
     // 40 viscosity (Pa s)
     positive(kMostLiquidViscosity),
     // 41 kinematic viscosity (mm2/s): the most viscous liquid of the least density
@@ -167,7 +166,7 @@ constexpr ClassBounds kClassBounds[services::kUnitClasses] = {
     positive(kMostFluidSurfaceTension),
     // 43 reaction rate (kmol/(h m3)), 44 molar flux (kmol/(h m2))
     magnitude(kMostReactionRate),
-    magnitude(kMostMolarDensity * kSpeedOfLight * 3600.0),
+    magnitude(kMostMolarDensity* kSpeedOfLight * 3600.0),
     // 45 Joule-Thomson coefficient (K/kPa): the whole temperature over the least pressure
     magnitude(kHighestDeliveredTemperature / kLowestDeliveredPressure),
     // 46 molar mass (kg/kmol)
@@ -178,8 +177,8 @@ constexpr ClassBounds kClassBounds[services::kUnitClasses] = {
     magnitude(kMostFrequency),
     // 49 gas-liquid volume ratio, 50 liquid-gas volume ratio (m3/m3): the largest molar
     // volume of a gas over the least of a liquid, the lightest species at the densest
-    positive(kMostMolarVolume * kMostMolarDensity),
-    positive(kMostMolarVolume * kMostMolarDensity),
+    positive(kMostMolarVolume* kMostMolarDensity),
+    positive(kMostMolarVolume* kMostMolarDensity),
 };
 
 bool within(const ClassBounds& b, double v) {
@@ -193,9 +192,8 @@ bool within(const ClassBounds& b, double v) {
 // in at a 13/16 in triangular pitch; nothing has more than a million.
 constexpr double kMostPhysicalCount = 1.0e6;
 constexpr std::string_view kPhysicalCounts[] = {
-    "NumOfTubes",      "NumberOfTubes",    "NoTubesInWindow",   "NumberBaffles",
-    "NumberSealStrip", "NumOfParShells",   "NumOfSerShells",    "NumOfTubePasses",
-    "NumberShellPasses", "NumberTubePasses",
+    "NumOfTubes",     "NumberOfTubes",  "NoTubesInWindow", "NumberBaffles",     "NumberSealStrip",
+    "NumOfParShells", "NumOfSerShells", "NumOfTubePasses", "NumberShellPasses", "NumberTubePasses",
 };
 
 bool countName(std::string_view attr) {
@@ -248,8 +246,8 @@ bool plausibleCount(std::string_view attr, double value) {
   if (!countName(attr)) return true;
   if (!(value >= 0.0)) return false;
   for (const std::string_view name : kPhysicalCounts) {
-    if (attr.starts_with(name) && attr.substr(name.size()).find_first_not_of(' ') ==
-                                      std::string_view::npos) {
+    if (attr.starts_with(name) &&
+        attr.substr(name.size()).find_first_not_of(' ') == std::string_view::npos) {
       return value <= kMostPhysicalCount;
     }
   }

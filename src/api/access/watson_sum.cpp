@@ -23,7 +23,7 @@ double PACSUM(std::int32_t i1, std::int32_t i2, std::int32_t iwater, std::span<c
   using problem::ComponentReal;
   auto xi = [&](std::int32_t i) {
     return i >= 1 && static_cast<std::size_t>(i) <= x.size() ? x[static_cast<std::size_t>(i - 1)]
-                                                              : 0.0;
+                                                             : 0.0;
   };
   for (std::int32_t i = i1; i <= i2; ++i) {
     if (!(xi(i) > 0.0)) continue;
