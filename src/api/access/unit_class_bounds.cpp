@@ -87,101 +87,101 @@ struct ClassBounds {
   bool signedValue;
 };
 
-constexpr ClassBounds magnitude(double high) { return {0.0, high, true}; }
-constexpr ClassBounds positive(double high) { return {0.0, high, false}; }
+constexpr ClassBounds magnitudeUpTo(double high) { return {0.0, high, true}; }
+constexpr ClassBounds nonNegativeUpTo(double high) { return {0.0, high, false}; }
 
 // Classes 1 to 50 by number.
 constexpr ClassBounds kClassBounds[services::kUnitClasses] = {
     // 1 temperature (K), 2 its difference
     {kLowestDeliveredTemperature, kHighestDeliveredTemperature, false},
-    magnitude(kHighestDeliveredTemperature),
+    magnitudeUpTo(kHighestDeliveredTemperature),
     // 3 molar density (kmol/m3)
-    positive(kMostMolarDensity),
+    nonNegativeUpTo(kMostMolarDensity),
     // 4 pressure (kPa), 5 its difference
     {kLowestDeliveredPressure, kHighestDeliveredPressure, false},
-    magnitude(kHighestDeliveredPressure),
+    magnitudeUpTo(kHighestDeliveredPressure),
     // 6 heat flux (kJ/(h m2)), 7 mass (kg), 8 time (h)
-    magnitude(kMostHeatFlux),
-    magnitude(kMostMass),
-    magnitude(kMostTime),
+    magnitudeUpTo(kMostHeatFlux),
+    magnitudeUpTo(kMostMass),
+    magnitudeUpTo(kMostTime),
     // 9 length, 10 small length (m)
-    magnitude(kMostLength),
-    magnitude(kMostLength),
+    magnitudeUpTo(kMostLength),
+    magnitudeUpTo(kMostLength),
     // 11 force (kN): the Earth's weight at the standard gravity 9.80665 m/s2 (exact)
-    magnitude(kMostMass * 9.80665 / 1000.0),
+    magnitudeUpTo(kMostMass * 9.80665 / 1000.0),
     // 12 area (m2)
-    positive(kMostArea),
+    nonNegativeUpTo(kMostArea),
     // 13 pressure gradient (kPa/m): the most pressure across a micrometre
-    magnitude(kHighestDeliveredPressure / 1.0e-6),
+    magnitudeUpTo(kHighestDeliveredPressure / 1.0e-6),
     // 14 velocity (m/s), 15 mass flux (kg/(h m2))
-    magnitude(kSpeedOfLight),
-    magnitude(kMostFluidDensity* kSpeedOfLight * 3600.0),
+    magnitudeUpTo(kSpeedOfLight),
+    magnitudeUpTo(kMostFluidDensity* kSpeedOfLight * 3600.0),
     // 16 liquid volume, 17 vapour volume (m3)
-    magnitude(kMostVolume),
-    magnitude(kMostVolume),
+    magnitudeUpTo(kMostVolume),
+    magnitudeUpTo(kMostVolume),
     // 18 thermal diffusivity (m2/h): a speed times a path, light's across the equator
-    magnitude(kSpeedOfLight* kMostLength * 3600.0),
+    magnitudeUpTo(kSpeedOfLight* kMostLength * 3600.0),
     // 19 liquid density (kg/m3), 20 vapour density, 21 standard liquid density; the
     // liquid's also as a gravity (an API gravity below zero is a liquid above 1,076 kg/m3)
-    magnitude(kMostFluidDensity),
-    positive(kMostFluidDensity),
-    magnitude(kMostFluidDensity),
+    magnitudeUpTo(kMostFluidDensity),
+    nonNegativeUpTo(kMostFluidDensity),
+    magnitudeUpTo(kMostFluidDensity),
     // 22 molar volume (m3/kmol)
-    positive(kMostMolarVolume),
+    nonNegativeUpTo(kMostMolarVolume),
     // 23 rotational speed (1/min)
-    magnitude(kMostRotationalSpeed),
+    magnitudeUpTo(kMostRotationalSpeed),
     // 24 energy (kJ): the most specific energy of a year (8,766 h) of the largest flow
-    magnitude(kMostMassRate * 8766.0 * kMostSpecificEnergy),
+    magnitudeUpTo(kMostMassRate * 8766.0 * kMostSpecificEnergy),
     // 25 power, 26 heat duty (kJ/h): the most specific energy of the largest flow
-    magnitude(kMostMassRate* kMostSpecificEnergy),
-    magnitude(kMostMassRate* kMostSpecificEnergy),
+    magnitudeUpTo(kMostMassRate* kMostSpecificEnergy),
+    magnitudeUpTo(kMostMassRate* kMostSpecificEnergy),
     // 27 actual volume rate (m3/h)
-    magnitude(kMostMolarRate* kMostMolarVolume),
+    magnitudeUpTo(kMostMolarRate* kMostMolarVolume),
     // 28 molar enthalpy, 29 molar entropy (kJ/kmol, kJ/(kmol K)), 30 heat capacity
-    magnitude(kMostMolarEnthalpy),
-    magnitude(kMostMolarEntropy),
-    positive(kMostMolarEntropy),
+    magnitudeUpTo(kMostMolarEnthalpy),
+    magnitudeUpTo(kMostMolarEntropy),
+    nonNegativeUpTo(kMostMolarEntropy),
     // 31 molar rate (kmol/h), 32 mass rate (kg/h)
-    magnitude(kMostMolarRate),
-    magnitude(kMostMassRate),
+    magnitudeUpTo(kMostMolarRate),
+    magnitudeUpTo(kMostMassRate),
     // 33 standard liquid volume rate (m3/h): the largest flow of the least dense liquid
-    magnitude(kMostMassRate / kLeastLiquidDensity),
+    magnitudeUpTo(kMostMassRate / kLeastLiquidDensity),
     // 34 standard vapour volume rate (m3/h): the largest flow as an ideal gas at 15.56 C and
     // 101.325 kPa, 23.645 m3/kmol
-    magnitude(kMostMolarRate * 23.645),
+    magnitudeUpTo(kMostMolarRate * 23.645),
     // 35 thermal conductivity (W/(m K))
-    positive(1.0e3),
+    nonNegativeUpTo(1.0e3),
     // 36 heat-transfer coefficient (kJ/(h m2 K)), 37 fouling resistance (h m2 K/kJ), 38 the
     // coefficient times the area (kJ/(h K))
-    positive(kMostHeatTransferCoefficient),
-    positive(kMostFoulingResistance),
-    positive(kMostHeatTransferCoefficient* kMostArea),
+    nonNegativeUpTo(kMostHeatTransferCoefficient),
+    nonNegativeUpTo(kMostFoulingResistance),
+    nonNegativeUpTo(kMostHeatTransferCoefficient* kMostArea),
     // 39 energy per volume (kJ/m3): the most specific energy of the densest fluid
-    magnitude(kMostSpecificEnergy* kMostFluidDensity),
+    magnitudeUpTo(kMostSpecificEnergy* kMostFluidDensity),
     // 40 viscosity (Pa s)
-    positive(kMostLiquidViscosity),
+    nonNegativeUpTo(kMostLiquidViscosity),
     // 41 kinematic viscosity (mm2/s): the most viscous liquid of the least density
-    positive(kMostLiquidViscosity / kLeastLiquidDensity * 1.0e6),
+    nonNegativeUpTo(kMostLiquidViscosity / kLeastLiquidDensity * 1.0e6),
     // 42 surface tension (N/m)
-    positive(kMostFluidSurfaceTension),
+    nonNegativeUpTo(kMostFluidSurfaceTension),
     // 43 reaction rate (kmol/(h m3)), 44 molar flux (kmol/(h m2))
-    magnitude(kMostReactionRate),
-    magnitude(kMostMolarDensity* kSpeedOfLight * 3600.0),
+    magnitudeUpTo(kMostReactionRate),
+    magnitudeUpTo(kMostMolarDensity* kSpeedOfLight * 3600.0),
     // 45 Joule-Thomson coefficient (K/kPa): the whole temperature over the least pressure
-    magnitude(kHighestDeliveredTemperature / kLowestDeliveredPressure),
+    magnitudeUpTo(kHighestDeliveredTemperature / kLowestDeliveredPressure),
     // 46 molar mass (kg/kmol)
-    positive(kHeaviestSpecies),
+    nonNegativeUpTo(kHeaviestSpecies),
     // 47 angle (rad): a full turn either way
-    magnitude(2.0 * std::numbers::pi),
+    magnitudeUpTo(2.0 * std::numbers::pi),
     // 48 frequency (1/h)
-    magnitude(kMostFrequency),
+    magnitudeUpTo(kMostFrequency),
     // 49 gas-liquid volume ratio, 50 liquid-gas volume ratio (m3/m3): the largest molar
     // volume of a gas over the least of a liquid, the lightest species at the densest
-    positive(kMostMolarVolume* kMostMolarDensity),
-    positive(kMostMolarVolume* kMostMolarDensity),
+    nonNegativeUpTo(kMostMolarVolume* kMostMolarDensity),
+    nonNegativeUpTo(kMostMolarVolume* kMostMolarDensity),
 };
 
-bool within(const ClassBounds& b, double v) {
+bool withinClassBounds(const ClassBounds& b, double v) {
   if (!std::isfinite(v)) return false;
   if (b.signedValue) return std::fabs(v) <= b.high;
   return v >= b.low && v <= b.high;
@@ -213,11 +213,12 @@ bool plausibleInUnitClass(double value, std::int32_t iucls, std::int32_t iunset)
     // Class 24 per class 17.
     const double perVolume = services::UOMCNV(value, -services::kVapourVolumeClass, iunset, 1);
     const double v = services::UOMCNV(perVolume, services::kEnergyClass, iunset, 1);
-    return within(magnitude(kMostSpecificEnergy * kMostFluidDensity), v);
+    return withinClassBounds(magnitudeUpTo(kMostSpecificEnergy * kMostFluidDensity), v);
   }
   if (iucls == kReciprocalClass8) {
     constexpr std::int32_t kTimeClass = 8;
-    return within(magnitude(kMostFrequency), services::UOMCNV(value, -kTimeClass, iunset, 1));
+    return withinClassBounds(magnitudeUpTo(kMostFrequency),
+                             services::UOMCNV(value, -kTimeClass, iunset, 1));
   }
   const std::int32_t cls = iucls > kMolarBasis ? iucls - kMolarBasis : iucls;
   if (cls < 1 || cls > services::kUnitClasses) return true;
@@ -229,7 +230,7 @@ bool plausibleInUnitClass(double value, std::int32_t iucls, std::int32_t iunset)
     case services::kViscosityClass:
       return api_flash::plausibleViscosity(v, false);
     default:
-      return within(b, v);
+      return withinClassBounds(b, v);
   }
 }
 
