@@ -339,20 +339,12 @@ void PADATR(std::string_view cls, std::string_view attr, std::string_view id, st
   ierr = request.ierr;
 }
 
-namespace {
-
-// Whether VALUE of REQUEST is one its quantity can have: an API gravity (whatever class it is
-// returned under) within a liquid's, a count within the unit's, any other value within its
-// unit class's bounds.
-bool plausibleDelivered(const Request& request, double value) {
-  std::string_view attr = request.attr;
+bool plausibleDeliveredReal(std::string_view attr, double value, std::int32_t iucls,
+                            std::int32_t iunset) {
   while (!attr.empty() && attr.back() == ' ') attr.remove_suffix(1);
   if (value != 0.0 && attr.ends_with("ApiGravity")) return plausibleApiGravity(value);
-  return plausibleInUnitClass(value, request.iucls, request.iunset) &&
-         plausibleCount(request.attr, value);
+  return plausibleInUnitClass(value, iucls, iunset) && plausibleCount(attr, value);
 }
-
-}  // namespace
 
 void deliverReals(Request& request, bool typed, std::span<float> rval) {
   if (request.count > kMostValues) {
@@ -362,7 +354,8 @@ void deliverReals(Request& request, bool typed, std::span<float> rval) {
   const auto n = std::min(static_cast<std::size_t>(delivered(request)), rval.size());
   for (std::size_t k = 0; k < n; ++k) {
     const double value = request.values->reals[k];
-    if (fitsSingle(value) && plausibleDelivered(request, value)) {
+    if (fitsSingle(value) &&
+        plausibleDeliveredReal(request.attr, value, request.iucls, request.iunset)) {
       rval[k] = static_cast<float>(value);
     } else {
       request.implausible(static_cast<std::int32_t>(k + 1));

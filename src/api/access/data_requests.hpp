@@ -168,6 +168,13 @@ bool plausibleApiGravity(double value);
 // attribute.
 bool plausibleCount(std::string_view attr, double value);
 
+// Whether VALUE, a real of attribute ATTR delivered under the unit class IUCLS in unit set
+// IUNSET, is one its quantity can have: an API gravity (whatever class it is returned
+// under) within a liquid's (plausibleApiGravity), a count within the unit's
+// (plausibleCount), any other value within its unit class's bounds (plausibleInUnitClass).
+bool plausibleDeliveredReal(std::string_view attr, double value, std::int32_t iucls,
+                            std::int32_t iunset);
+
 // The delivery of PADATR after its reader: more than 20000 values found prints " AMOUNT OF
 // DATA FOUND IS TOO LARGE FOR STORAGE. DATA WILL BE LOST AS A RESULT."; a request that
 // succeeded with the real type (TYPED) gives its first min(COUNT, 20000) values to RVAL in
