@@ -122,6 +122,14 @@ VENDRAKOL_EXPORT void PACLOS(void);
  * -1 success with a warning. Messages are lines on standard output, each beginning with a
  * blank. A stored value that is missing comes back as 0.0 or 0.
  *
+ * A value no such quantity can have comes back as 0.0 or 0 with status -1 and the line
+ * " WARNING: IMPLAUSIBLE VALUE OF " the attribute " FOR " the identifier " RETURNED AS
+ * ZERO": a real outside the range of its unit class (every class has one, in every unit
+ * set), a count (an attribute named "Num...", or counting tubes, baffles, strips, passes or
+ * shells) below 0 or beyond what the unit's data block can hold (a million for the things
+ * counted), and a stream property evaluated from a stored temperature, pressure or
+ * composition that is itself refused.
+ *
  * The value array (CVAL, IVAL, RVAL) must hold COUNT values: the number an attribute
  * returns is known from the problem (its components, units, feeds ...), at most 20000. A
  * null array receives nothing; COUNT and the other outputs are still returned.
@@ -287,7 +295,9 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * start from, or one with a user-added method (901-915) whose routine is only the linked
  * placeholder (UKHS6 to UKHS15) or a K-value or liquid-liquid method that has no fugacity
  * route at its option digit (an activity model whose option word does not ask for the
- * activity route),
+ * activity route), or an enthalpy, vapour-density or entropy method code the library does
+ * not know (the call prints " METHOD CODE ", the code, " OF METHOD SLOT ", the slot and
+ * " IS NOT KNOWN: THE METHOD SET IS REFUSED"; VFLASH -101 and VPROPS -401 likewise),
  * or a component of the feed whose critical temperature, critical pressure,
  * acentric factor or molecular weight no substance has (Tc outside 3-1e5 K, Pc outside
  * 1-1e8 kPa, omega outside -1 to 5, MW below 0.5), or whose sqrt(a), covolume, alpha slope

@@ -23,7 +23,7 @@
 //   - a real that is NaN or infinite, delivered with a status of success (0, or -1 for the
 //     data requests' success with a warning);
 //   - a real of a data request, delivered with status 0, outside what its unit class can be
-//     (api_access::plausibleInUnitClass);
+//     (api_access::plausibleDeliveredReal);
 //   - an answer with status 0 that differs from the undamaged problem's (the share of runs
 //     with one is the figure this tool exists for; some are harmless, e.g. a damaged word
 //     that no check can tell from a true value).
@@ -635,7 +635,8 @@ int main(int argc, char** argv) {
       if (answer.status == 0 && key.starts_with("PADATR ")) {
         const std::int32_t ucls = std::atoi(answer.text.c_str());
         const bool out = std::any_of(answer.reals.begin(), answer.reals.end(), [&](double v) {
-          return !api_access::plausibleInUnitClass(v, ucls, kFieldSet);
+          return !api_access::plausibleDeliveredReal(key.substr(key.rfind(' ') + 1), v, ucls,
+                                                     kFieldSet);
         });
         if (out) {
           runOutside = true;

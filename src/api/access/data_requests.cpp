@@ -15,7 +15,6 @@
 #include "api/access/kept_resets.hpp"
 #include "api/access/readers.hpp"
 #include "api/access/unit_access.hpp"
-#include "api/flash/property_bounds.hpp"
 #include "platform/platform.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
@@ -122,22 +121,6 @@ bool refusedWithoutProblem(std::int32_t& ierr) {
   ierr = kRefused;
   return true;
 }
-
-// Unit classes bounded at delivery, and the highest temperature and pressure there.
-constexpr std::int32_t kTemperatureClass = 1;
-constexpr std::int32_t kTemperatureDifferenceClass = 2;
-constexpr std::int32_t kPressureClass = 4;
-constexpr std::int32_t kPressureDifferenceClass = 5;
-constexpr std::int32_t kVapourDensityClass = 20;
-constexpr std::int32_t kMolarEnthalpyClass = 28;
-constexpr std::int32_t kMolarEntropyClass = 29;
-constexpr std::int32_t kHeatCapacityClass = 30;
-constexpr std::int32_t kConductivityClass = 35;
-constexpr std::int32_t kViscosityClass = 40;
-constexpr std::int32_t kSurfaceTensionClass = 42;
-
-constexpr double kHighestDeliveredTemperature = 1.0e5;
-constexpr double kHighestDeliveredPressure = 1.0e10;
 
 // Whether VALUE is a number the caller's single-precision array can hold as it is.
 bool fitsSingle(double value) {
@@ -349,6 +332,14 @@ void PADATI(std::string_view cls, std::string_view attr, std::string_view id,
   ierr = request.ierr;
   if (!typed) return;
   const auto n = std::min(static_cast<std::size_t>(delivered(request)), ival.size());
+  if (succeeded(request)) {
+    for (std::size_t k = 0; k < n; ++k) {
+      if (plausibleCount(request.attr, request.values->integers[k])) continue;
+      request.implausible(static_cast<std::int32_t>(k + 1));
+      request.values->integers[k] = 0;
+    }
+    ierr = request.ierr;
+  }
   std::copy_n(request.values->integers.begin(), n, ival.begin());
 }
 
@@ -367,36 +358,11 @@ void PADATR(std::string_view cls, std::string_view attr, std::string_view id, st
   ierr = request.ierr;
 }
 
-bool plausibleInUnitClass(double value, std::int32_t iucls, std::int32_t iunset) {
-  const std::int32_t cls = iucls > kMolarBasis ? iucls - kMolarBasis : iucls;
-  if (value == 0.0 || cls < 1 || cls > services::kUnitClasses) return true;
-  const double v = services::UOMCNV(value, cls, iunset, 1);
-  switch (cls) {
-    case kTemperatureClass:
-      return v >= kLowestDeliveredTemperature && v <= kHighestDeliveredTemperature;
-    case kTemperatureDifferenceClass:
-      return std::fabs(v) <= kHighestDeliveredTemperature;
-    case kPressureClass:
-      return v >= kLowestDeliveredPressure && v <= kHighestDeliveredPressure;
-    case kPressureDifferenceClass:
-      return std::fabs(v) <= kHighestDeliveredPressure;
-    case kVapourDensityClass:
-      return v >= 0.0 && v <= kMostFluidDensity;
-    case kMolarEnthalpyClass:
-      return std::fabs(v) <= kMostMolarEnthalpy;
-    case kMolarEntropyClass:
-      return std::fabs(v) <= kMostMolarEntropy;
-    case kHeatCapacityClass:
-      return v >= 0.0 && v <= kMostMolarEntropy;
-    case kConductivityClass:
-      return api_flash::plausibleConductivity(v, false);
-    case kViscosityClass:
-      return api_flash::plausibleViscosity(v, false);
-    case kSurfaceTensionClass:
-      return v >= 0.0 && v <= kMostFluidSurfaceTension;
-    default:
-      return true;
-  }
+bool plausibleDeliveredReal(std::string_view attr, double value, std::int32_t iucls,
+                            std::int32_t iunset) {
+  while (!attr.empty() && attr.back() == ' ') attr.remove_suffix(1);
+  if (value != 0.0 && attr.ends_with("ApiGravity")) return plausibleApiGravity(value);
+  return plausibleInUnitClass(value, iucls, iunset) && plausibleCount(attr, value);
 }
 
 void deliverReals(Request& request, bool typed, std::span<float> rval) {
@@ -407,11 +373,12 @@ void deliverReals(Request& request, bool typed, std::span<float> rval) {
   const auto n = std::min(static_cast<std::size_t>(delivered(request)), rval.size());
   for (std::size_t k = 0; k < n; ++k) {
     const double value = request.values->reals[k];
-    // A value in a unit of its own is judged in that unit, not in the set asked.
+    // A value in a unit of its own (a gravity) is judged in that unit, which is its class's
+    // unit of set 1, not in the set asked.
     const std::int32_t fixed = fixedUnitOf(request.iucls);
     const std::int32_t code = fixed == 0 ? request.iucls : request.iucls % kFixedUnit;
-    const std::int32_t unit = fixed == 0 ? request.iunset : fixed;
-    if (fitsSingle(value) && plausibleInUnitClass(value, code, unit)) {
+    const std::int32_t set = fixed == 0 ? request.iunset : 1;
+    if (fitsSingle(value) && plausibleDeliveredReal(request.attr, value, code, set)) {
       rval[k] = static_cast<float>(value);
     } else {
       request.implausible(static_cast<std::int32_t>(k + 1));

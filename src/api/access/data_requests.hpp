@@ -131,7 +131,8 @@ void PADATX(std::string_view cls, Request& request);
 // Values of another type than the call returns are not delivered (the " WARNING: " line).
 // PADATC and PADATI deliver the first COUNT values of a request that succeeded, and of a
 // refused one the values its reader wrote (a blank name, "N/A"); PADATR delivers only the
-// values of a request that succeeded. Each delivers no more than its array holds.
+// values of a request that succeeded. Each delivers no more than its array holds. A count
+// PADATI delivers that the unit cannot hold (plausibleCount) is 0 with the warning status.
 void PADATC(std::string_view cls, std::string_view attr, std::string_view id, std::span<char> cval,
             std::int32_t element, std::int32_t& elen, std::int32_t& count, std::int32_t& ierr);
 void PADATI(std::string_view cls, std::string_view attr, std::string_view id,
@@ -158,11 +159,29 @@ inline constexpr double kMostMolarEnthalpy = 1.0e11;
 inline constexpr double kMostMolarEntropy = 1.0e8;
 
 // Whether VALUE, delivered in unit set IUNSET under the returned unit class IUCLS (class c
-// or 100000 + c), is one its quantity can have: 0.0 (the missing value in every unit set),
-// a class not bounded here (the liquid densities and gravities, whose units include the
-// inverse API scale, rates, duties, lengths ...), or within the bounds above once taken
-// back to the internal units.
+// or 100000 + c, or the two compound codes -1 and -2), is one its quantity can have: 0.0
+// (the missing value in every unit set), a value without a class (0), or within the bounds
+// of its class once taken back to the internal units: the bounds above, and for every other
+// class the range no plant reaches, each set from its source (unit_class_bounds.cpp).
 bool plausibleInUnitClass(double value, std::int32_t iucls, std::int32_t iunset);
+
+// Whether VALUE is an API gravity a liquid can have: between those of the densest fluid and
+// the least dense liquid. The API gravities are checked by this, not by their class.
+bool plausibleApiGravity(double value);
+
+// Whether VALUE of attribute ATTR, when ATTR is a count (its name begins with "Num", or it
+// counts tubes, baffles, strips, passes or shells), is one the unit can have: not below 0;
+// a count of physical things at most a million; a count of what the unit's block stores at
+// most the words of the block loaded for the request (UNITWK). Any value of another
+// attribute.
+bool plausibleCount(std::string_view attr, double value);
+
+// Whether VALUE, a real of attribute ATTR delivered under the unit class IUCLS in unit set
+// IUNSET, is one its quantity can have: an API gravity (whatever class it is returned
+// under) within a liquid's (plausibleApiGravity), a count within the unit's
+// (plausibleCount), any other value within its unit class's bounds (plausibleInUnitClass).
+bool plausibleDeliveredReal(std::string_view attr, double value, std::int32_t iucls,
+                            std::int32_t iunset);
 
 // The delivery of PADATR after its reader: more than 20000 values found prints " AMOUNT OF
 // DATA FOUND IS TOO LARGE FOR STORAGE. DATA WILL BE LOST AS A RESULT."; a request that

@@ -1,6 +1,7 @@
 // The checks of a stream's stored and evaluated values.
 #include "api/access/stream_bounds.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "api/access/data_requests.hpp"
@@ -57,6 +58,44 @@ bool plausibleStoredEntropy(const problem::MainRecord& m, std::int32_t word, std
   if (s <= services::RMISS || !holdsPhase(m, phase)) return true;
   return api_flash::plausibleMolarEntropy(s * kJoulesPerKilojoule,
                                           mw >= kLightestMolecularWeight ? mw : 0.0);
+}
+
+bool phaseFractionsAddUp(const problem::MainRecord& m) {
+  using namespace problem::srmain;
+  constexpr std::int32_t kSolidFractionWord = 31;
+  if (!(m.real(kRate) > 0.0)) return true;
+  double sum = 0.0;
+  for (const std::int32_t w : {kVapourFraction, kLiquidFraction, kWaterFraction,
+                               kSolidFractionWord}) {
+    const double f = m.real(w);
+    if (f <= services::RMISS) return true;
+    sum += f;
+  }
+  constexpr double kSumTolerance = 1.0e-4;
+  return std::fabs(sum - 1.0) <= kSumTolerance;
+}
+
+bool storedStateHolds(const problem::MainRecord& m, std::int32_t phase, bool thermal) {
+  using namespace problem::srmain;
+  // A phase the stream does not hold has no value to refuse.
+  if (!holdsPhase(m, phase)) return true;
+  if (thermal) {
+    const double t = m.real(kTemperature);
+    const double p = m.real(kPressure);
+    if (t > services::RMISS && !plausibleTemperature(t)) return false;
+    if (p > services::RMISS && !plausiblePressure(p)) return false;
+  }
+  const std::int32_t vector = phase == 1 ? kVapour : phase == 2 ? kLiquid : kOverall;
+  const std::int32_t n = std::max(problem::COHDR(problem::cohdr::kStreamComponents), 0);
+  double sum = 0.0;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const double x = m.vector(vector, i);
+    if (!plausibleFraction(x)) return false;
+    sum += x;
+  }
+  // The overall mole fractions of a stream sum to 1 (the composition request's tolerance).
+  constexpr double kSumTolerance = 1.0e-4;
+  return vector != kOverall || n == 0 || std::fabs(sum - 1.0) <= kSumTolerance;
 }
 
 }  // namespace api_access

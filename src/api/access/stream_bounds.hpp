@@ -43,4 +43,20 @@ bool plausibleVectorProperty(const problem::MainRecord& m, std::int32_t phase,
 bool plausibleStoredEntropy(const problem::MainRecord& m, std::int32_t word, std::int32_t phase,
                             double mw);
 
+// Whether the phase fractions of main record M add up: a stream that flows is split between
+// its vapour, hydrocarbon liquid, free water and solid, so that their fractions sum to 1.
+// A record whose stored fractions sum to anything else is not this stream's (another
+// record written over it, or a block of zeros or of random words), and none of its words
+// is an answer. A record without flow, or one that lacks any of the fractions (a stream
+// not flashed), is not judged.
+bool phaseFractionsAddUp(const problem::MainRecord& m);
+
+// Whether the stored state a value of phase PHASE (0 the whole stream, 1 the vapour, 2 the
+// liquid) of main record M is evaluated from is one the reader answers: with THERMAL, the
+// stored temperature and pressure within their bounds (or missing); always, every stored
+// mole fraction of the phase's composition within 0 to 1, and the whole stream's summing to
+// 1. A value evaluated from a state the reader refuses is no answer either. A phase the
+// stream does not hold is not judged.
+bool storedStateHolds(const problem::MainRecord& m, std::int32_t phase, bool thermal);
+
 }  // namespace api_access

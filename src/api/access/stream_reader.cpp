@@ -308,6 +308,38 @@ std::int32_t phaseOf(const Attribute& a) {
   }
 }
 
+// The phase whose stored state the value of A is evaluated from (-1: none), and whether from
+// its temperature and pressure too (else from its composition alone).
+std::pair<std::int32_t, bool> evaluatedFrom(const Attribute& a) {
+  switch (a.rule) {
+    case Rule::WholeVector:
+    case Rule::VapourVector:
+    case Rule::LiquidVector:
+      return {phaseOf(a), a.word >= position::kDensity};
+    case Rule::SpecificGravity:
+    case Rule::ApiGravity:
+      return {2, false};
+    case Rule::Entropy:
+      return {phaseOf(a), true};
+    case Rule::VapourCv:
+      return {1, true};
+    case Rule::GrossHeatingValue:
+    case Rule::NetHeatingValue:
+    case Rule::WatsonK:
+    case Rule::Blend:
+    case Rule::ReidVapourPressure:
+      return {0, false};
+    case Rule::TrueVapourPressure:
+      return {0, true};
+    case Rule::Header:
+      if (a.word == word::kVapourZ) return {1, true};
+      if (a.word == word::kLiquidZ || a.word == word::kKinematicViscosity) return {2, true};
+      return {-1, false};
+    default:
+      return {-1, false};
+  }
+}
+
 // Whether the stored or evaluated entropy of main-record real A.word is one a fluid of the
 // phase's molecular weight can have.
 bool plausibleEntropy(const Attribute& a, const problem::MainRecord& m) {
@@ -321,9 +353,12 @@ bool plausibleEntropy(const Attribute& a, const problem::MainRecord& m) {
 // their bounds, a rate and a compressibility factor not below 0, a fraction within 0 to 1, no
 // stored heat capacity below 0, a Cv not below 0, the evaluated properties of a phase the
 // stream holds and its entropies within a fluid's bounds (plausibleVectorProperty,
-// plausibleEntropy).
+// plausibleEntropy), and none evaluated from a stored state the reader refuses
+// (storedStateHolds).
 // Values a reader forms otherwise are checked against their unit class at their delivery.
 bool plausible(const Attribute& a, const problem::MainRecord& m, double value) {
+  const auto [from, thermal] = evaluatedFrom(a);
+  if (from >= 0 && !storedStateHolds(m, from, thermal)) return false;
   if (a.rule == Rule::Header) {
     const double stored = m.real(a.word);
     if (stored <= services::RMISS) return true;  // missing: the null rule's
@@ -352,25 +387,6 @@ bool plausible(const Attribute& a, const problem::MainRecord& m, double value) {
     default:
       return true;
   }
-}
-
-// Whether the phase fractions of main record M add up: a stream that flows is split between
-// its vapour, hydrocarbon liquid, free water and solid, so that their fractions sum to 1.
-// A record whose stored fractions sum to anything else is not this stream's (another
-// record written over it, or a block of zeros or of random words), and none of its words
-// is an answer. A record without flow, or one that lacks any of the fractions (a stream
-// not flashed), is not judged.
-bool fractionsAddUp(const problem::MainRecord& m) {
-  if (!(m.real(word::kRate) > 0.0)) return true;
-  double sum = 0.0;
-  for (const std::int32_t w :
-       {word::kVapourFraction, word::kLiquidFraction, word::kWaterFraction, word::kSolidFraction}) {
-    const double f = m.real(w);
-    if (f <= services::RMISS) return true;
-    sum += f;
-  }
-  constexpr double kSumTolerance = 1.0e-4;
-  return std::fabs(sum - 1.0) <= kSumTolerance;
 }
 
 // Gross or net heating value per standard gas volume; 0.0 with IERR 1 for a stream that is
@@ -602,39 +618,6 @@ std::int32_t PASRNO(std::string_view id) {
   return 0;
 }
 
-double PACSUM(std::int32_t i1, std::int32_t i2, std::int32_t iwater, std::span<const double> x) {
-  using problem::ComponentReal;
-  auto xi = [&](std::int32_t i) {
-    return i >= 1 && static_cast<std::size_t>(i) <= x.size() ? x[static_cast<std::size_t>(i - 1)]
-                                                              : 0.0;
-  };
-  for (std::int32_t i = i1; i <= i2; ++i) {
-    if (!(xi(i) > 0.0)) continue;
-    if (componentConstant(ComponentReal::NormalBoilingPoint, i) < services::RMISS ||
-        componentConstant(ComponentReal::StandardLiquidDensity, i) < services::RMISS) {
-      return services::RMISS;
-    }
-  }
-  double total = 0.0;
-  for (std::int32_t i = i1; i <= i2; ++i) total += xi(i);
-  const bool waterInside = iwater >= i1 && iwater <= i2;
-  const double dry = waterInside ? total - xi(iwater) : total;
-  if (!(dry > 0.0)) return 0.0;
-  const double scale = total / dry;
-  double mass = 0.0;
-  double weighted = 0.0;
-  for (std::int32_t i = i1; i <= i2; ++i) {
-    if (i == iwater || !(xi(i) > 0.0)) continue;
-    const double m = scale * xi(i) * componentConstant(ComponentReal::MolecularWeight, i);
-    const double rankine = 1.8 * componentConstant(ComponentReal::NormalBoilingPoint, i);
-    const double gravity = componentConstant(ComponentReal::StandardLiquidDensity, i);
-    if (!(gravity > 0.0)) continue;
-    mass += m;
-    weighted += m * std::cbrt(rankine) / gravity;
-  }
-  return mass > 0.0 ? weighted / mass : 0.0;
-}
-
 void PASTRM(Request& request) {
   request.count = 1;
   request.elen = 4;
@@ -718,7 +701,7 @@ void PASTRM(Request& request) {
   problem::SRSET(n, 0);
   request.count = countOf(*found, ncomp);
   request.iucls = returnedClass(*found);
-  const bool whole = fractionsAddUp(asked.record());
+  const bool whole = phaseFractionsAddUp(asked.record());
   switch (found->rule) {
     case Rule::TotalComposition:
       composition(request, asked.record(), problem::srmain::kOverall, ncomp, ncstr);

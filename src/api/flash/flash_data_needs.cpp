@@ -5,8 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "methods/methods.hpp"
+#include "platform/platform.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
@@ -14,6 +16,7 @@
 #include "thermo/equilibrium/kvalues.hpp"
 #include "thermo/equilibrium/liquid_fugacity.hpp"
 #include "thermo/equilibrium/vapour_fugacity.hpp"
+#include "thermo/phase/method_catalogue.hpp"
 #include "thermo/phase/user_methods.hpp"
 #include "thermo/pure/correlations.hpp"
 
@@ -170,6 +173,18 @@ bool methodWithoutRoute() {
   if (!equilibrium::liquidLiquidRouteExists()) return true;
   if (!equilibrium::activityKValueRouteExists()) return true;
   if (!equilibrium::activityVapourRouteExists()) return true;
+  // The enthalpy, vapour-density and entropy slots name a method their drivers serve.
+  for (const std::int32_t slot :
+       {phase::kLiquidEnthalpySlot, phase::kVapourEnthalpySlot, phase::kVapourDensitySlot,
+        phase::kLiquidEntropySlot, phase::kVapourEntropySlot}) {
+    const std::int32_t code = methods::MSPTRS.classes(static_cast<std::size_t>(slot)).code;
+    if (!phase::propertyMethodKnown(slot, code)) {
+      platform::writeLine(services::IOUNIT.output,
+                          " METHOD CODE " + std::to_string(code) + " OF METHOD SLOT " +
+                              std::to_string(slot) + " IS NOT KNOWN: THE METHOD SET IS REFUSED");
+      return true;
+    }
+  }
   // Slots 1 and 2 the K-values, 6 to 11 the liquid and vapour enthalpies, densities and
   // entropies: the ones the user-method driver serves.
   constexpr std::size_t kSlots[] = {1, 2, 6, 7, 8, 9, 10, 11};

@@ -19,7 +19,10 @@ std::int32_t missingFlashData();
 // signature or asked for what it does not serve), or a K-value or liquid-liquid method without
 // a fugacity route at its option digit (an activity model whose option does not ask for the
 // activity route), or an activity K-value route beside a vapour slot whose method has no
-// vapour fugacity route.
+// vapour fugacity route; or an enthalpy, vapour-density or entropy slot naming a code its
+// driver does not serve (phase::propertyMethodKnown), which the driver would take for the
+// ideal gas: that one prints " METHOD CODE ", the code, " OF METHOD SLOT ", the slot and
+// " IS NOT KNOWN: THE METHOD SET IS REFUSED".
 bool methodWithoutRoute();
 
 }  // namespace api_flash

@@ -137,8 +137,10 @@ TEST_F(EvaluatedColumns, StoredCountsAreCutAtTheListsAndNeverNegative) {
     const auto r = realRequest("Colu", attr, "OVER");
     EXPECT_EQ(r.count, 0) << attr;
   }
-  EXPECT_EQ(integerRequest("Colu", "NumberOfPumpArounds", "OVER").values,
-            std::vector<std::int32_t>{-3});
+  // A negative stored count is no count: 0 with the warning.
+  const auto pumps = integerRequest("Colu", "NumberOfPumpArounds", "OVER");
+  EXPECT_EQ(pumps.values, std::vector<std::int32_t>{0});
+  EXPECT_EQ(pumps.ierr, api_access::kZeroRateWarning) << pumps.out;
   // A key naming no component: zero and the request refused.
   const auto keys = integerRequest("Colu", "LtKeyComponents", "OVER");
   EXPECT_EQ(keys.ierr, 1);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "access_test_support.hpp"
+#include "fixtures/example_plant.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "services/services.hpp"
 
@@ -263,6 +264,37 @@ TEST_F(DamagedEquipmentValues, UnitValuesOutsideTheirQuantityAreMissing) {
   const auto t = realRequest("STREAM", "Temperature", "FEED", 5);
   EXPECT_EQ(t.ierr, api_access::kZeroRateWarning);
   EXPECT_EQ(t.values, std::vector<float>{0.0F});
+}
+
+fixtures::ProblemDescription damagedExamplePlant() { return fixtures::examplePlant(); }
+using DamagedPlantValues = DamagedProblem<&damagedExamplePlant>;
+
+// The properties a stream's evaluation forms from its stored state are no answer when the
+// reader refuses that state: with LET-LIQ's stored temperature 0 K (its valve's outlet
+// temperature with it), the temperature is refused, and so is every property of the liquid
+// taken at it. (Before: a liquid viscosity of 7.49e9 Pa s, the conductivity, the surface
+// tension and the compressibility factor with status 0.) The properties of the composition
+// alone, and the other streams, answer as before.
+TEST_F(DamagedPlantValues, PropertiesOfARefusedStateAreRefused) {
+  ASSERT_GE(damageReal(241.859368, 0.0), 1);
+  ASSERT_NO_FATAL_FAILURE(open());
+  for (const char* attr : {"Temperature", "LiqViscosity", "LiqThermalCond", "LiqSurfTension",
+                           "LiqZDensity", "LiqDensityAct", "VapDensityAct", "VapViscosity"}) {
+    SCOPED_TRACE(attr);
+    const auto r = realRequest("STREAM", attr, "LET-LIQ", 1);
+    EXPECT_EQ(r.ierr, api_access::kZeroRateWarning) << r.out;
+    EXPECT_EQ(r.values, std::vector<float>{0.0F});
+    EXPECT_NE(r.out.find(" WARNING: IMPLAUSIBLE VALUE OF " + std::string(attr)), std::string::npos)
+        << r.out;
+    const auto other = realRequest("STREAM", attr, "FEED", 1);
+    EXPECT_EQ(other.ierr, 0) << other.out;
+    ASSERT_EQ(other.values.size(), 1U);
+    EXPECT_GT(other.values[0], 0.0F);
+  }
+  const auto mw = realRequest("STREAM", "LiqMolecularWeight", "LET-LIQ", 1);
+  EXPECT_EQ(mw.ierr, 0) << mw.out;
+  ASSERT_EQ(mw.values.size(), 1U);
+  EXPECT_GT(mw.values[0], 0.0F);
 }
 
 // A blank identifier in the component list is answered with the warning status; the list

@@ -235,9 +235,10 @@ TEST_F(ReactorsProblem, PlugFlowProfilesFollowTheStoredPointCount) {
   expectReals(realRequest("Plug", "ConversionBaseComp", "PLUG-CUT"), {0.7, 0.1});
   EXPECT_EQ(textRequest("Plug", "BaseComponentID", "PLUG-CUT").count, 2);
   EXPECT_EQ(realRequest("Plug", "ConversionBaseComp", "PLUG-0").count, 0);
-  EXPECT_EQ(integerRequest("Plug", "NumberOfReactions", "PLUG-0").values,
-            std::vector<std::int32_t>{-2})
-      << "the stored count itself";
+  // The stored count itself is negative: no count, 0 with the warning.
+  const auto reactions = integerRequest("Plug", "NumberOfReactions", "PLUG-0");
+  EXPECT_EQ(reactions.values, std::vector<std::int32_t>{0});
+  EXPECT_EQ(reactions.ierr, api_access::kZeroRateWarning) << reactions.out;
 }
 
 TEST_F(ReactorsProblem, MissingPlacesGiveZerosAndARefusal) {

@@ -338,6 +338,54 @@ INSTANTIATE_TEST_SUITE_P(Routes, MissingCorrelationSets, ::testing::ValuesIn(rou
                            return param.param.name;
                          });
 
+// A property method code the library does not know is no method: the enthalpy driver took a
+// vapour-enthalpy slot of 1,000,000, 0, -1 or 107 for the ideal gas (ENTHV 5,989,819 J/kmol
+// where the set's equation gives 4,092,240, with status 0). Each call refuses such a set as it
+// refuses a method without a route, with its outputs cleared; the set with its own code
+// answers.
+TEST(UnknownMethodCodes, RefuseTheSetInEveryFlashCall) {
+  constexpr std::size_t kVapourDensitySlot = 8, kVapourEntropySlot = 10;
+  constexpr double kPressure = 500.0;  // kPa: the feed splits
+  struct Case {
+    const char* label;
+    std::size_t slot;  // 0-based
+    std::int32_t code;
+  };
+  const Case cases[] = {
+      {"the set's own equation", kVapourEnthalpySlot, 102},
+      {"vapour enthalpy 1000000", kVapourEnthalpySlot, 1000000},
+      {"vapour enthalpy 0", kVapourEnthalpySlot, 0},
+      {"vapour enthalpy -1", kVapourEnthalpySlot, -1},
+      {"vapour enthalpy 107", kVapourEnthalpySlot, 107},
+      {"liquid enthalpy 107", kLiquidEnthalpySlot, 107},
+      {"liquid enthalpy 115, a vapour-only kernel", kLiquidEnthalpySlot, 115},
+      {"vapour entropy 104", kVapourEntropySlot, 104},
+      {"vapour density 999", kVapourDensitySlot, 999},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const bool known = c.code == 102;
+    const Route route{c.label, [&c](fixtures::MethodSetSpec& set) { set.codes[c.slot] = c.code; },
+                      0, kPressure};
+    testing_support::TempDir dir;
+    build(dir, route, 0);
+    ASSERT_EQ(exports_test::openThroughExport(dir, "route"), 0);
+    // The library's lines go to the process's standard output, caught at its descriptor.
+    ::testing::internal::CaptureStdout();
+    const Answers a = callAll(kPressure);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    PACLOS();
+    // Each refusing call names the code and its slot (1-based).
+    const std::string line = " METHOD CODE " + std::to_string(c.code) + " OF METHOD SLOT " +
+                             std::to_string(c.slot + 1) + " IS NOT KNOWN";
+    EXPECT_EQ(out.find(line) != std::string::npos, !known) << out;
+    EXPECT_EQ(a.vflash, known ? 0 : -101);
+    EXPECT_EQ(a.vprops, known ? 0 : -401);
+    EXPECT_EQ(a.uflsh, known ? 0 : 1);
+    EXPECT_TRUE(a.cleared);
+  }
+}
+
 // The fixed-K digit of the activity set's option word (104): one pass whose K-values come
 // from the phases' fugacities, at compositions the flash must supply on its fresh start.
 // Well below the feed's dew pressure by Raoult's law from the stored Antoine constants (room
