@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The long state maps through VFLASH on every route of switches 41 and 45: builds the state-map
 # test program and runs it on the long maps (thousands of states; minutes), printing the table
-# of counts per map and route and a line per wrong answer. With --hold it also runs the
-# disabled test that holds every route but the default one to no single phase of a feed that
-# splits and no phase missing, and every route to the balance.
+# of counts per map and route and a line per wrong answer, holding every route but the
+# default one to no single phase of a feed that splits and no phase missing. With --hold it
+# runs the disabled test that holds every route to the balance as well.
 #
 #   tools/state_maps.sh [--hold] [BUILD_DIR]     (default build)
 #   JOBS=N limits the build to N jobs (default: every core)

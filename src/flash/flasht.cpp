@@ -731,8 +731,11 @@ void FLASHT(IsothermalFlash& a) {
         FLSWKA(static_cast<std::int32_t>(WorkMode::TwoPhase), a.NC);
       }
       std::array<std::array<double, kPositiveWork>, 4> work;
+      methods::PMCTL2.ISEUDL = methods::PMCTL2.ISEUDV = 1;
       algorithms.flashp(a, work[0], work[1], work[2], work[3]);
       if (a.IFFAIL == kFlashSolved) {
+        // A split on a pseudo root is taken again on the real roots, as the K-value loop's.
+        if (splitAtState && a.KXFLAG != 1 && onPseudoRoot(a)) onRealRoots(a);
         done = true;
       } else {
         for (const std::int32_t unit : {a.IOUT, a.IOUT2}) {

@@ -16,12 +16,12 @@
 // VENDRAKOL_STATE_MAPS=full in the environment runs the long maps (thousands of states:
 // minutes), as tools/state_maps.sh does.
 //
-// StateMapsThroughTheRouter.CountsPerRoute prints the figures and holds only that a failure
-// carries a failure status. The disabled EveryCheckedRouteAnswersAnEquilibrium holds every
-// route but the default one (which tests no stability by design) to no single phase for a
-// feed that splits and no phase missing, and every route to the balance: run the program with
-// --gtest_also_run_disabled_tests (tools/state_maps.sh --hold for the long maps) until the
-// routes meet it, then drop its DISABLED_ prefix.
+// StateMapsThroughTheRouter.CountsPerRoute prints the figures and holds that a failure
+// carries a failure status, and every route but the default one (which tests no stability by
+// design) to no single phase for a feed that splits and no phase missing. The disabled
+// EveryCheckedRouteAnswersAnEquilibrium holds every route to the balance as well: run the
+// program with --gtest_also_run_disabled_tests (tools/state_maps.sh --hold for the long maps)
+// until the routes meet it, then drop its DISABLED_ prefix.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -446,19 +446,26 @@ class StateMapsThroughTheRouter : public ::testing::Test {
   std::vector<pr_reference::Component> components_;
 };
 
-TEST_F(StateMapsThroughTheRouter, CountsPerRoute) { runMaps(true); }
+// No single phase for a feed that splits and no phase missing on a route held to stability.
+void expectNoPhaseLeftOut(const std::vector<MapCounts>& sums) {
+  for (std::size_t k = 0; k < kMapRoutes.size(); ++k) {
+    const MapRoute& r = kMapRoutes[k];
+    if (!r.held) continue;
+    EXPECT_EQ(sums[k].single, 0) << r.name << ": single phases of a feed that splits";
+    EXPECT_EQ(sums[k].missing, 0) << r.name << ": answers lacking a phase";
+  }
+}
+
+TEST_F(StateMapsThroughTheRouter, CountsPerRoute) { expectNoPhaseLeftOut(runMaps(true)); }
 
 using DISABLED_StateMapsThroughTheRouter = StateMapsThroughTheRouter;
 
 TEST_F(DISABLED_StateMapsThroughTheRouter, EveryCheckedRouteAnswersAnEquilibrium) {
   const std::vector<MapCounts> sums = runMaps(false);
+  expectNoPhaseLeftOut(sums);
   for (std::size_t k = 0; k < kMapRoutes.size(); ++k) {
-    const MapRoute& r = kMapRoutes[k];
-    if (r.held) {
-      EXPECT_EQ(sums[k].single, 0) << r.name << ": single phases of a feed that splits";
-      EXPECT_EQ(sums[k].missing, 0) << r.name << ": answers lacking a phase";
-    }
-    EXPECT_EQ(sums[k].unbalanced, 0) << r.name << ": answers off the balance by more than 1e-6";
+    EXPECT_EQ(sums[k].unbalanced, 0)
+        << kMapRoutes[k].name << ": answers off the balance by more than 1e-6";
   }
 }
 
