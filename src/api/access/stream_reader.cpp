@@ -28,6 +28,7 @@
 #include "streamprops/hot_volume_search.hpp"
 #include "streamprops/inspection_blending.hpp"
 #include "thermo/phase/density_drivers.hpp"
+#include "thermo/phase/method_catalogue.hpp"
 
 namespace api_access {
 namespace {
@@ -359,6 +360,12 @@ bool plausibleEntropy(const Attribute& a, const problem::MainRecord& m) {
 bool plausible(const Attribute& a, const problem::MainRecord& m, double value) {
   const auto [from, thermal] = evaluatedFrom(a);
   if (from >= 0 && !storedStateHolds(m, from, thermal)) return false;
+  // Nor is a property of a phase the stream holds that the set's property methods evaluate,
+  // where the set names a method code the drivers do not serve (they would take it for the
+  // ideal gas). The stream's own set is current here.
+  if (from >= 0 && thermal && holdsPhase(m, from) && phase::unknownPropertyMethodSlot() != 0) {
+    return false;
+  }
   if (a.rule == Rule::Header) {
     const double stored = m.real(a.word);
     if (stored <= services::RMISS) return true;  // missing: the null rule's

@@ -174,16 +174,12 @@ bool methodWithoutRoute() {
   if (!equilibrium::activityKValueRouteExists()) return true;
   if (!equilibrium::activityVapourRouteExists()) return true;
   // The enthalpy, vapour-density and entropy slots name a method their drivers serve.
-  for (const std::int32_t slot :
-       {phase::kLiquidEnthalpySlot, phase::kVapourEnthalpySlot, phase::kVapourDensitySlot,
-        phase::kLiquidEntropySlot, phase::kVapourEntropySlot}) {
+  if (const std::int32_t slot = phase::unknownPropertyMethodSlot(); slot != 0) {
     const std::int32_t code = methods::MSPTRS.classes(static_cast<std::size_t>(slot)).code;
-    if (!phase::propertyMethodKnown(slot, code)) {
-      platform::writeLine(services::IOUNIT.output,
-                          " METHOD CODE " + std::to_string(code) + " OF METHOD SLOT " +
-                              std::to_string(slot) + " IS NOT KNOWN: THE METHOD SET IS REFUSED");
-      return true;
-    }
+    platform::writeLine(services::IOUNIT.output,
+                        " METHOD CODE " + std::to_string(code) + " OF METHOD SLOT " +
+                            std::to_string(slot) + " IS NOT KNOWN: THE METHOD SET IS REFUSED");
+    return true;
   }
   // Slots 1 and 2 the K-values, 6 to 11 the liquid and vapour enthalpies, densities and
   // entropies: the ones the user-method driver serves.

@@ -55,4 +55,13 @@ bool propertyMethodKnown(std::int32_t slot, std::int32_t code) {
   }
 }
 
+std::int32_t unknownPropertyMethodSlot() {
+  for (const std::int32_t slot : {kLiquidEnthalpySlot, kVapourEnthalpySlot, kVapourDensitySlot,
+                                  kLiquidEntropySlot, kVapourEntropySlot}) {
+    const std::int32_t code = methods::MSPTRS.classes(static_cast<std::size_t>(slot)).code;
+    if (!propertyMethodKnown(slot, code)) return slot;
+  }
+  return 0;
+}
+
 }  // namespace phase

@@ -29,4 +29,8 @@ inline constexpr std::int32_t kVapourEntropySlot = 11;
 // evaluates no entropies. Any other slot's code is not judged (true).
 bool propertyMethodKnown(std::int32_t slot, std::int32_t code);
 
+// The first catalogued slot of the current method set whose code its driver does not serve;
+// 0 when every one is served.
+std::int32_t unknownPropertyMethodSlot();
+
 }  // namespace phase

@@ -297,6 +297,37 @@ TEST_F(DamagedPlantValues, PropertiesOfARefusedStateAreRefused) {
   EXPECT_GT(mw.values[0], 0.0F);
 }
 
+// The example plant with a vapour-enthalpy code the library does not know (1,000,000) in its
+// method set: the drivers would take it for the ideal gas. The properties the set's methods
+// evaluate for a phase the stream holds are refused with the warning, as the flash calls
+// refuse the set; the stored state and what the composition alone gives are answered.
+fixtures::ProblemDescription unknownCodePlant() {
+  fixtures::ProblemDescription d = fixtures::examplePlant();
+  constexpr std::size_t kVapourEnthalpySlot = 6;  // 0-based
+  for (fixtures::MethodSetSpec& set : d.methodSets) set.codes[kVapourEnthalpySlot] = 1000000;
+  return d;
+}
+using UnknownCodePlant = DamagedProblem<&unknownCodePlant>;
+
+TEST_F(UnknownCodePlant, PropertiesTheSetEvaluatesAreRefused) {
+  ASSERT_NO_FATAL_FAILURE(open());
+  for (const char* attr : {"VapZDensity", "VapDensityAct", "VapMolarEntropy", "LiqZDensity"}) {
+    SCOPED_TRACE(attr);
+    const auto r = realRequest("STREAM", attr, "FEED", 1);
+    EXPECT_EQ(r.ierr, api_access::kZeroRateWarning) << r.out;
+    EXPECT_EQ(r.values, std::vector<float>{0.0F});
+    EXPECT_NE(r.out.find(" WARNING: IMPLAUSIBLE VALUE OF " + std::string(attr)), std::string::npos)
+        << r.out;
+  }
+  for (const char* attr : {"Temperature", "VapMolarEnthalpy", "LiqMolecularWeight"}) {
+    SCOPED_TRACE(attr);
+    const auto r = realRequest("STREAM", attr, "FEED", 1);
+    EXPECT_EQ(r.ierr, 0) << r.out;
+    ASSERT_EQ(r.values.size(), 1U);
+    EXPECT_NE(r.values[0], 0.0F);
+  }
+}
+
 // A blank identifier in the component list is answered with the warning status; the list
 // keeps its count and its other names.
 TEST_F(DamagedStoredValues, BlankIdentifierGivesTheWarning) {
