@@ -127,8 +127,10 @@ VENDRAKOL_EXPORT void PACLOS(void);
  * ZERO": a real outside the range of its unit class (every class has one, in every unit
  * set), a count (an attribute named "Num...", or counting tubes, baffles, strips, passes or
  * shells) below 0 or beyond what the unit's data block can hold (a million for the things
- * counted), and a stream property evaluated from a stored temperature, pressure or
- * composition that is itself refused.
+ * counted), a stream property evaluated from a stored temperature, pressure or
+ * composition that is itself refused, and a property the stream's method set evaluates for
+ * a phase the stream holds (a density, Z, entropy, Cv or transport property) where the set
+ * names an enthalpy, vapour-density or entropy method code the library does not know.
  *
  * The value array (CVAL, IVAL, RVAL) must hold COUNT values: the number an attribute
  * returns is known from the problem (its components, units, feeds ...), at most 20000. A
