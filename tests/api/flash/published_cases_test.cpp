@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "exports_test_support.hpp"
+#include "routed_problem.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
@@ -61,8 +62,6 @@ using pr_reference::Real;
 using phase_judge::kConverged;
 using phase_judge::kMissing;
 using phase_judge::TangentPlane;
-// The correlation type of ideal-gas enthalpies.
-constexpr std::int32_t kIdealGasEnthalpy = 110;
 // VFLASH's status for a second liquid the method set cannot represent.
 constexpr std::int32_t kSecondLiquid = -110;
 
@@ -157,30 +156,11 @@ class PublishedCases : public ::testing::Test {
   void open(const System& s, const Route& r) {
     PACLOS();
     dir_ = std::make_unique<testing_support::TempDir>();
-    fixtures::ProblemDescription d;
-    d.name = "cases";
-    for (const std::string& c : s.components)
-      d.components.push_back(fixtures::publishedComponent(c));
-    d.methodSets = {exports_test::threePhaseSet(s.kij)};
-    // Ideal-gas enthalpies of the right size: the splits do not depend on them.
-    std::vector<std::vector<double>> enthalpies;
-    for (std::size_t i = 0; i < s.components.size(); ++i) {
-      enthalpies.push_back({0.0, 30.0 + 10.0 * static_cast<double>(i), 0.01});
-    }
-    d.correlationSets = {correlation_testing::polynomialSetBlock(kIdealGasEnthalpy, enthalpies)};
-    fixtures::StreamSpec feed;
-    feed.name = "FEED";
-    feed.temperature = s.states[0].t;
-    feed.pressure = s.states[0].p;
-    feed.rate = 1.0;
-    feed.composition = s.states[0].z;
-    d.streams = {feed};
-    if (!r.liquidLiquid) {
-      d.methodSets[0].codes[1] = services::IMISS;
-      d.methodSets[0].slotBlock[1] = 0;
-    }
-    d.gdp[140] = r.switch41;
-    d.gdp[144] = r.switch45;
+    std::vector<fixtures::ComponentSpec> components;
+    for (const std::string& c : s.components) components.push_back(fixtures::publishedComponent(c));
+    const fixtures::ProblemDescription d = exports_test::routedProblem(
+        "cases", std::move(components), s.kij, s.states[0].t, s.states[0].p, s.states[0].z,
+        {r.liquidLiquid, r.switch41, r.switch45});
     fixtures::buildProblem(dir_->path(), d);
     ASSERT_EQ(exports_test::openThroughExport(*dir_, "cases"), 0);
     components_.clear();

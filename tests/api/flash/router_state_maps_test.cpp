@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "exports_test_support.hpp"
+#include "routed_problem.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
@@ -47,9 +48,6 @@
 namespace {
 
 using phase_judge::Real;
-
-// The correlation type of ideal-gas enthalpies.
-constexpr std::int32_t kMapEnthalpyType = 110;
 
 struct MapState {
   double t, p;  // K, kPa
@@ -326,28 +324,9 @@ class StateMapsThroughTheRouter : public ::testing::Test {
   void open(const MapSystem& s, const MapRoute& r) {
     PACLOS();
     dir_ = std::make_unique<testing_support::TempDir>();
-    fixtures::ProblemDescription d;
-    d.name = "maps";
-    d.components = s.components;
-    d.methodSets = {exports_test::threePhaseSet(s.kij)};
-    std::vector<std::vector<double>> enthalpies;
-    for (std::size_t i = 0; i < s.components.size(); ++i) {
-      enthalpies.push_back({0.0, 30.0 + 10.0 * static_cast<double>(i), 0.01});
-    }
-    d.correlationSets = {correlation_testing::polynomialSetBlock(kMapEnthalpyType, enthalpies)};
-    fixtures::StreamSpec feed;
-    feed.name = "FEED";
-    feed.temperature = s.states[0].t;
-    feed.pressure = s.states[0].p;
-    feed.rate = 1.0;
-    feed.composition = s.states[0].z;
-    d.streams = {feed};
-    if (!r.liquidLiquid) {
-      d.methodSets[0].codes[1] = services::IMISS;
-      d.methodSets[0].slotBlock[1] = 0;
-    }
-    d.gdp[140] = r.switch41;
-    d.gdp[144] = r.switch45;
+    const fixtures::ProblemDescription d = exports_test::routedProblem(
+        "maps", s.components, s.kij, s.states[0].t, s.states[0].p, s.states[0].z,
+        {r.liquidLiquid, r.switch41, r.switch45});
     fixtures::buildProblem(dir_->path(), d);
     ASSERT_EQ(exports_test::openThroughExport(*dir_, "maps"), 0);
     components_.clear();
