@@ -30,16 +30,9 @@ namespace {
 
 // The attributes of the reader of CLS for unit ID, each once.
 std::vector<std::string> blockEntryAttributes(const std::string& cls, const std::string& id) {
-  static api_access::ValueBuffers buffers;
-  std::vector<std::string> names;
-  api_access::Request request{"?NO-SUCH-ATTRIBUTE?", id};
-  request.values = &buffers;
-  request.comparedNames = &names;
-  access_tests::printed([&] { api_access::PADATX(cls, request); });
   std::vector<std::string> unique;
   std::set<std::string> seen;
-  for (std::string& n : names) {
-    n = n.substr(0, n.find_last_not_of(' ') + 1);
+  for (std::string& n : access_tests::namesComparedBy(cls, id)) {
     if (seen.insert(n).second) unique.push_back(n);
   }
   return unique;

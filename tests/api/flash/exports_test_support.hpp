@@ -34,6 +34,17 @@ inline fixtures::MethodSetSpec threePhaseSet(std::vector<double> kij) {
   return set;
 }
 
+// The stream FEED of one mole at T K, P kPa and composition Z.
+inline fixtures::StreamSpec feedStream(double t, double p, std::vector<double> z) {
+  fixtures::StreamSpec feed;
+  feed.name = "FEED";
+  feed.temperature = t;
+  feed.pressure = p;
+  feed.rate = 1.0;
+  feed.composition = std::move(z);
+  return feed;
+}
+
 // The problem NAME of the published components NAMES in the three-phase set (pair
 // coefficients KIJ) with one stream, FEED, at T K, P kPa and composition Z.
 inline fixtures::ProblemDescription threePhaseProblem(const std::string& name,
@@ -45,13 +56,7 @@ inline fixtures::ProblemDescription threePhaseProblem(const std::string& name,
   for (const std::string& n : names) d.components.push_back(fixtures::publishedComponent(n));
   d.methodSets = {threePhaseSet(std::move(kij))};
   d.correlationSets = {fixtures::idealGasEnthalpySet(d.components)};
-  fixtures::StreamSpec feed;
-  feed.name = "FEED";
-  feed.temperature = t;
-  feed.pressure = p;
-  feed.rate = 1.0;
-  feed.composition = std::move(z);
-  d.streams = {feed};
+  d.streams = {feedStream(t, p, std::move(z))};
   return d;
 }
 

@@ -41,13 +41,7 @@ inline fixtures::ProblemDescription routedProblem(const std::string& name,
     enthalpies.push_back({0.0, 30.0 + 10.0 * static_cast<double>(i), 0.01});
   }
   d.correlationSets = {correlation_testing::polynomialSetBlock(kIdealGasEnthalpyType, enthalpies)};
-  fixtures::StreamSpec feed;
-  feed.name = "FEED";
-  feed.temperature = t;
-  feed.pressure = p;
-  feed.rate = 1.0;
-  feed.composition = std::move(z);
-  d.streams = {feed};
+  d.streams = {feedStream(t, p, std::move(z))};
   if (!route.liquidLiquid) {
     d.methodSets[0].codes[1] = services::IMISS;
     d.methodSets[0].slotBlock[1] = 0;
