@@ -265,6 +265,11 @@ constexpr double kSharedPlane = 1.0e-4;
 // reach is small.
 constexpr double kBoundRadius = 0.002;
 
+// On the free-water basis, the largest ln(P / P_v) and -ln s_L (the water of the answer's
+// vapour and of its liquid) at which the vapour's and the liquid's trials are minimised as one
+// (see kindsAlike).
+constexpr double kKindsAlike = 1.0e-2;
+
 // One tested phase: its reference composition, ln f of each component and its Z.
 struct PlanePhase {
   std::array<double, kLda> ref{}, dfull{};
@@ -306,6 +311,8 @@ class AnswerChecker {
     return false;
   }
   bool sharesPlane() const;
+  bool kindsAlike() const;
+  bool distinctEnd(std::span<const double> ref);
 
   const std::int32_t n_;
   const std::size_t nn_;
@@ -319,7 +326,7 @@ class AnswerChecker {
   bool overflow_ = false;  // more phases than one plane holds
   // The plane under test: its ln f, its potentials at the trials' pressure, the phase the
   // trials start from.
-  std::array<double, kLda> dfull_{}, d_{};
+  std::array<double, kLda> dfull_{}, dt_{}, dl_{};
   const PlanePhase* self_ = nullptr;
   std::array<double, kLda> wilson_{}, lnphi_{}, w_{}, wn_{}, other_{};
   std::array<std::array<double, kLda>, TrialStops::kMost> ends_{};
@@ -434,9 +441,9 @@ void AnswerChecker::run() {
 AnswerChecker::Found AnswerChecker::testPlane(const std::array<double, kLda>& dfull,
                                               std::size_t self, std::uint32_t shared) {
   dfull_ = dfull;
-  // The pressures the trials are minimised at: the answer's P on the plain basis; a
-  // vapour's and a liquid's on the free-water basis.
-  const std::size_t kinds = freeWater_ ? 2 : 1;
+  // The kinds of minimisation: the answer's P on the plain basis; on the free-water basis a
+  // vapour's and a liquid's, or the two as one where they differ little (kindsAlike).
+  const std::size_t kinds = freeWater_ && !kindsAlike() ? 2 : 1;
   for (std::size_t kind = 0; kind < kinds; ++kind) {
     // The stops: every tested phase, then the ends of this plane's trials as they come.
     stops_ = TrialStops{};
@@ -455,36 +462,65 @@ AnswerChecker::Found AnswerChecker::testPlane(const std::array<double, kLda>& df
   return Found::None;
 }
 
+// On the free-water basis, whether the vapour's and the liquid's minimisations are one: the
+// distance of the liquid kind (lower-Gibbs root at P, the trial diluted to the share s_L) and
+// that of the vapour kind (lower-Gibbs root at the vapour pressure P_v <= P) differ, at every
+// trial w, by
+//   tpd_L(w) - tpd_V(w) = [g(w, P) + ln P] - [g(w, P_v) + ln P_v] + ln s_L,
+// g = sum_i w_i ln phi_i. The bracket is the integral of Z dln P from P_v to P along the root
+// of lower Gibbs energy, whose Gibbs energy never falls as P rises (its volume is positive):
+// it lies between 0 and Z ln(P / P_v). So tpd_V + ln s_L lies below both kinds at every w,
+// and above each by at most -ln s_L + Z ln(P / P_v): where both logarithms are within
+// kKindsAlike (an answer whose phases hold little water), one minimisation of
+// tpd_V + ln s_L from each start stands for both: every point either kind puts below the
+// plane it puts there too, and a trial it proves below the plane is judged by the model's
+// own distance (modelDistance) as before.
+bool AnswerChecker::kindsAlike() const {
+  return freeWater_ && std::log(p_ / basis_.vapourPressure) <= kKindsAlike &&
+         -std::log(basis_.liquidShare) <= kKindsAlike;
+}
+
 AnswerChecker::Found AnswerChecker::trialsOf(std::size_t self, std::uint32_t shared, bool first,
                                              std::size_t kind) {
   self_ = &planes_[self];
   const std::span<const double> ref(self_->ref.data(), nn_);
+  const bool merged = kindsAlike();
+  // The potentials at the trials' pressure: d_i = ln f_i - (the trials' ln P term), for the
+  // kind's trials (DT at PT) and for the starts on the liquid root (DL at P, the liquid
+  // kind's: they are minimised at P alone).
   const double pt = freeWater_ && kind == 0 ? basis_.vapourPressure : p_;
-  // The potentials at the trials' pressure: d_i = ln f_i - (the trials' ln P term).
-  const double term = freeWater_ && kind == 1 ? std::log(basis_.liquidShare * p_) : std::log(pt);
+  const double liquidTerm = freeWater_ ? std::log(basis_.liquidShare * p_) : std::log(p_);
+  double term = freeWater_ && kind == 1 ? liquidTerm : std::log(pt);
+  if (merged) term += std::log(basis_.liquidShare);
   for (std::size_t i = 0; i < nn_; ++i) {
-    d_[i] = ref[i] > 0.0 ? dfull_[i] - term : kAbsentPotential;
+    dt_[i] = ref[i] > 0.0 ? dfull_[i] - term : kAbsentPotential;
+    dl_[i] = ref[i] > 0.0 ? dfull_[i] - liquidTerm : kAbsentPotential;
   }
   Trials trials(nn_, ref, wilson_, phases_, self_->index, basis_.excluded, shared, first);
   while (trials.next(w_)) {
-    if (trials.liquidStart() && (pt != p_ || !liquidRootStep(n_, t_, pt, w_, ref, d_, lnphi_))) {
+    // The liquid-root starts run with the liquid kind: at P, once (merged), or with it.
+    const bool liquid = trials.liquidStart();
+    if (liquid && ((pt != p_ && !merged) || !liquidRootStep(n_, t_, p_, w_, ref, dl_, lnphi_))) {
       continue;
     }
+    const double pw = liquid ? p_ : pt;
+    const std::span<const double> d(liquid ? dl_.data() : dt_.data(), nn_);
     if (checkDistance(nn_, w_, ref) < kSamePhase || boundForStop(w_)) continue;
     std::int32_t istat = 0, iflag = 0;
     double tm = 0.0;
     ++answerCheckCounters.minimisations;
     // A trial that met a value out of range proves nothing; the others still can. One bound
     // for a phase of the answer or for an earlier end proves nothing new.
-    if (STTPDM(n_, kStopWhenUnstable, istat, iflag, t_, pt, w_, ref, d_, tm, stops_) ==
+    if (STTPDM(n_, kStopWhenUnstable, istat, iflag, t_, pw, w_, ref, d, tm, stops_) ==
             StabilityStatus::Fault ||
         istat == 3) {
       continue;
     }
     if (iflag != 1) {
-      // A converged end away from every stop: later trials bound for it end there.
-      if (stops_.converged && checkNormalised(nn_, w_, wn_) && !boundForStop(wn_) &&
-          stops_.count < TrialStops::kMost) {
+      // A converged end away from every stop: later trials bound for it end there (not the
+      // end of a liquid-root start where the kinds are one: it is the liquid kind's minimum).
+      if (stops_.converged && !(merged && liquid) && checkNormalised(nn_, w_, wn_) &&
+          !boundForStop(wn_) && stops_.count < TrialStops::kMost) {
         std::array<double, kLda>& e = ends_[stops_.count];
         std::copy_n(wn_.begin(), nn_, e.begin());
         stops_.add(e.data());
@@ -494,31 +530,48 @@ AnswerChecker::Found AnswerChecker::trialsOf(std::size_t self, std::uint32_t sha
     // Proved below the plane: minimised to its end, to see where it lies. A trial that ends
     // on another phase of the answer shows only how closely the answer was converged.
     ++answerCheckCounters.minimisations;
-    if (STTPDM(n_, kMinimiseFully, istat, iflag, t_, pt, w_, ref, d_, tm, stops_) ==
+    if (STTPDM(n_, kMinimiseFully, istat, iflag, t_, pw, w_, ref, d, tm, stops_) ==
             StabilityStatus::Fault ||
         istat == 3 || !checkNormalised(nn_, w_, wn_)) {
       continue;
     }
-    bool distinct = checkDistance(nn_, wn_, ref) >= kSamePhase;
-    for (const AnswerPhase& o : phases_) {
-      if (!(o.amount > 0.0) || !basisNormalised(nn_, o.x, other_, basis_.excluded)) continue;
-      if (checkDistance(nn_, other_, wn_) < kSamePhase) distinct = false;
-    }
-    if (!distinct) continue;
+    if (!distinctEnd(ref)) continue;
     // On the free-water basis the end is judged as the model's liquid or vapour.
     if (freeWater_) tm = modelDistance(n_, t_, p_, basis_, wn_, dfull_, lnphi_);
+    if (merged && !liquid && !(tm < kAnswerUnstable)) {
+      // Below the plane of the kinds as one, not below the model's: the liquid kind's own
+      // minimum from there (the kinds' minima differ by no more than the kinds do).
+      ++answerCheckCounters.minimisations;
+      if (STTPDM(n_, kMinimiseFully, istat, iflag, t_, p_, w_, ref, dl_, tm, stops_) ==
+              StabilityStatus::Fault ||
+          istat == 3 || !checkNormalised(nn_, w_, wn_) || !distinctEnd(ref)) {
+        continue;
+      }
+      tm = modelDistance(n_, t_, p_, basis_, wn_, dfull_, lnphi_);
+    }
     const Found f = tm < kAnswerUnstable ? judgeEnd(tm, shared) : Found::None;
     if (f != Found::None) {
       if (f == Found::Unstable) {
         std::int32_t ist = 0;
         std::copy_n(wn_.begin(), nn_, out_.trial.begin());
-        STPHSG(n_, kLnPhiOnly, kLowerGibbs, ist, t_, pt, out_.trialZ, wn_, lnphi_, nullptr);
+        STPHSG(n_, kLnPhiOnly, kLowerGibbs, ist, t_, pw, out_.trialZ, wn_, lnphi_, nullptr);
       }
       return f;
     }
     out_.tm = std::min(out_.tm, tm);
   }
   return Found::None;
+}
+
+// Whether the trial's end (WN) is a phase apart from the phase REF and every phase of the
+// answer.
+bool AnswerChecker::distinctEnd(std::span<const double> ref) {
+  if (checkDistance(nn_, wn_, ref) < kSamePhase) return false;
+  for (const AnswerPhase& o : phases_) {
+    if (!(o.amount > 0.0) || !basisNormalised(nn_, o.x, other_, basis_.excluded)) continue;
+    if (checkDistance(nn_, other_, wn_) < kSamePhase) return false;
+  }
+  return true;
 }
 
 // A distinct end of distance TM below the plane under test: on a phase's own plane, the proof

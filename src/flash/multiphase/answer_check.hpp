@@ -41,9 +41,11 @@ struct AnswerPhase {
 // vapour root) and P_x = P for a liquid (liquid root). A trial may be a vapour of dry share
 // VAPOURPRESSURE / P or a liquid of dry share LIQUIDSHARE (the water a phase forming beside
 // the answer would hold). The trials are minimised twice, at VAPOURPRESSURE and at P with the
-// lower-Gibbs root (each bounds its kind of phase from below), and the end of a trial counts
-// as the model's vapour or liquid by the flashes' own identification of a phase (FLSPHC, from
-// its water-free pseudo-critical constants):
+// lower-Gibbs root (each bounds its kind of phase from below); where the two differ little
+// (VAPOURPRESSURE within 1 % of P and LIQUIDSHARE above 0.99: phases that hold little water),
+// once, at VAPOURPRESSURE against a plane lowered by -ln LIQUIDSHARE, which lies below both
+// at every trial. The end of a trial counts as the model's vapour or liquid by the flashes'
+// own identification of a phase (FLSPHC, from its water-free pseudo-critical constants):
 //   tpd(w) = sum_i w_i (ln f_i(w) - ln f_i(x)).
 // (Judged by its lesser distance instead, a dense gas would pass for a liquid holding more
 // water than the gas, and the model's dilution alone would put it below the plane.)

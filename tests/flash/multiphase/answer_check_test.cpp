@@ -555,6 +555,49 @@ TEST_F(AnswerCheckTest, ADenseMethaneRichLiquidIsFoundFromASinglePhase) {
   }
 }
 
+// On the free-water basis the vapour's and the liquid's trials are minimised as one where the
+// answer's phases hold little water, and apart where they hold more: the verdicts must not
+// depend on which. Methane / n-decane at 300 K and 5000 kPa: a vapour of the dry feed 0.5 /
+// 0.5 lies inside its two-phase region (its decane condenses) and a liquid of 0.6 methane boils (its bubble point lies far
+// above 5000 kPa), while nearly pure methane and a decane liquid of 0.1 methane (below the
+// about 0.2 methane decane dissolves at this state) stand. Water fractions: 1e-7 and 1e-3
+// (one minimisation), 0.03 (two).
+TEST_F(AnswerCheckTest, FreeWaterBasisVerdictsHoldWhateverTheWater) {
+  System freeWater = kWaterSystem;
+  freeWater.freeWater = true;
+  open(freeWater);
+  constexpr double kT = 300.0, kP = 5000.0;
+  struct Case {
+    std::vector<double> x;
+    bool vapour, stable;
+  };
+  const std::vector<Case> cases{{{0.5, 0.5, 0.0}, true, false},
+                                {{0.999999, 1e-6, 0.0}, true, true},
+                                {{0.6, 0.4, 0.0}, false, false},
+                                {{0.1, 0.9, 0.0}, false, true}};
+  for (const Case& c : cases) {
+    for (const double water : {1e-7, 1e-3, 0.03}) {
+      SCOPED_TRACE("x " + std::to_string(c.x[0]) + (c.vapour ? " vapour" : " liquid") +
+                   ", water " + std::to_string(water));
+      const double dry = 1.0 - water;
+      const std::array<multiphase::AnswerPhase, 1> one{multiphase::AnswerPhase{
+          std::span<const double>(c.x), 1.0, c.vapour ? kP * dry : kP,
+          c.vapour ? multiphase::kVapourOnly : multiphase::kLiquidOnly, dry}};
+      multiphase::AnswerBasis basis;
+      basis.excluded = 2;
+      basis.vapourPressure = kP * dry;
+      basis.liquidShare = dry;
+      const multiphase::AnswerCheck check = multiphase::checkAnswer(3, kT, kP, one, basis);
+      EXPECT_EQ(check.verdict, c.stable ? multiphase::AnswerVerdict::Stable
+                                        : multiphase::AnswerVerdict::Unstable);
+      if (c.stable) continue;
+      // A phase well apart from the answer's, well below its plane.
+      EXPECT_LT(check.tm, -1e-3);
+      EXPECT_GT(std::abs(check.trial[0] - c.x[0]), 0.1);
+    }
+  }
+}
+
 TEST_F(AnswerCheckTest, ANaturalGasNearItsDewPoint) {
   System gas{"natural gas", flash_test::kNaturalGas,
              std::vector<double>(flash_test::kNaturalGas.size() *
