@@ -666,7 +666,7 @@ TEST_F(AnswerCheckTest, AcidGasStateMap) {
 // 48 states in the water phase (free water without a water-rich liquid 21, the reverse 27: the
 // water correlations' boundary against the equation's water) and in 14 by the hydrocarbon
 // phases (6 fewer, 8 more; near a dew or bubble point, where the free-water model's partial
-// pressure and dilution move it); the Gibbs flash agrees wherever it solves. 27.6 tangent-plane
+// pressure and dilution move it); the Gibbs flash agrees wherever it solves. 13.2 tangent-plane
 // minimisations a free-water check; about 10 ms a state for the three routes and the test's
 // own checks.
 TEST_F(AnswerCheckTest, WaterHydrocarbonStateMap) {
