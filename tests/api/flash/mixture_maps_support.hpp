@@ -134,11 +134,13 @@ inline double answersApart(const MapAnswer& a, const MapAnswer& b) {
 }
 
 // The pressures (kPa) between LO and HI where the test's own equilibrium of the feed Z at T
-// (K) gains or loses a phase: a scan of SCAN pressures evenly apart in their logarithm, each
-// change bisected to 0.05 %.
+// (K) gains or loses a phase, and with DENSITY also where its largest phase turns from
+// vapour-like to liquid-like (a compressibility factor either side of 0.25: the saturation of
+// a nearly pure feed, whose two-phase band the scan steps over): a scan of SCAN pressures
+// evenly apart in their logarithm, each change bisected to 0.05 % (1e-7 with DENSITY).
 inline std::vector<double> boundaryPressures(const MapSystem& s, double t,
                                              const std::vector<double>& z, double lo, double hi,
-                                             int scan = 16);
+                                             int scan = 16, bool density = false);
 
 // The test's own equation of the system S at the state ST.
 inline pr_reference::PengRobinson equationOf(const MapSystem& s, const MapState& st) {
@@ -157,11 +159,18 @@ inline phase_judge::Verdict judgeAnswer(const MapSystem& s, const MapAnswer& a) 
 
 inline std::vector<double> boundaryPressures(const MapSystem& s, double t,
                                              const std::vector<double>& z, double lo, double hi,
-                                             int scan) {
+                                             int scan, bool density) {
   const std::vector<Real> feed(z.begin(), z.end());
   const auto phases = [&](double p) {
-    return pr_reference::equilibrium(equationOf(s, {t, p, z}), feed).beta.size();
+    const pr_reference::Phases e = pr_reference::equilibrium(equationOf(s, {t, p, z}), feed);
+    std::size_t largest = 0;
+    for (std::size_t k = 1; k < e.beta.size(); ++k) {
+      if (e.beta[k] > e.beta[largest]) largest = k;
+    }
+    const bool vapourLike = density && !e.z.empty() && e.z[largest] > 0.25L;
+    return 2 * e.beta.size() + (vapourLike ? 1 : 0);
   };
+  const double step = density ? 1.0000001 : 1.0005;
   std::vector<double> out;
   double below = lo;
   std::size_t countBelow = phases(lo);
@@ -170,7 +179,7 @@ inline std::vector<double> boundaryPressures(const MapSystem& s, double t,
     const std::size_t countAbove = phases(above);
     if (countAbove != countBelow) {
       double a = below, b = above;
-      while (b / a > 1.0005) {
+      while (b / a > step) {
         const double mid = std::sqrt(a * b);
         (phases(mid) == countBelow ? a : b) = mid;
       }

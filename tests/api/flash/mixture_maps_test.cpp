@@ -22,8 +22,9 @@
 // The maps run here are small; VENDRAKOL_STATE_MAPS=full in the environment runs the long
 // ones (minutes), as tools/state_maps.sh --mixtures does. CountsPerRoute holds every route
 // that checks its answers to no single phase of a feed that splits and no phase missing on the
-// small maps, every route to answers that do not depend on the calls before them, and every
-// failure to a failure status. The states where a checked route was found answering wrongly
+// small maps, every route to answers that do not depend on the calls before them (within 1e-6
+// when the map is called again backwards, bit for bit against the same call first after the
+// problem is opened afresh), and every failure to a failure status. The states where a checked route was found answering wrongly
 // under status 0 are listed as known cases: the maps count them apart, and KnownWrongAnswers
 // prints what each route answers there and what the judge says, without failing (a case once
 // mended is printed as such, to be dropped from the list so that the maps hold it).
@@ -254,6 +255,17 @@ struct KnownCase {
   MapState state;
   const char* fault;
 };
+std::vector<std::string> everyCheckedRoute() {
+  std::vector<std::string> names;
+  for (const MapRoute& r : mixture_maps::mapRoutes()) {
+    if (r.held) names.emplace_back(r.name);
+  }
+  return names;
+}
+constexpr const char* kClearedVapour =
+    "one liquid of fraction 1 - 3.2e-7 (and less) where the flash found the equilibrium's "
+    "vapour of 3.2e-7 (and less): the fractions sum to less than one, the vapour is dropped";
+
 const std::vector<KnownCase>& knownCases() {
   static const std::vector<KnownCase> cases{
       {"CO2/C3/H2O",
@@ -307,13 +319,37 @@ const std::vector<KnownCase>& knownCases() {
        {200.0, 12000.0, {0.75, 0.125, 0.125}},
        "not converged: vapour share 0.833130 where the equilibrium has 0.833447, a trial near the "
        "vapour 9.9e-4 below the tangent plane"},
+      {"near H2O", everyCheckedRoute(), {450.0, 5380.23, {1e-4, 1e-4, 0.9998}}, kClearedVapour},
+      {"near H2O", everyCheckedRoute(), {450.0, 5385.98, {1e-4, 1e-4, 0.9998}}, kClearedVapour},
+      {"near H2O", everyCheckedRoute(), {450.0, 5390.83, {1e-4, 1e-4, 0.9998}}, kClearedVapour},
+      {"near H2O", everyCheckedRoute(), {450.0, 5391.36, {1e-4, 1e-4, 0.9998}}, kClearedVapour},
+      {"near C3",
+       {"45=1", "45=1 no LL"},
+       {300.0, 998.187, {0.0005, 0.999, 0.0005}},
+       "all vapour where the equilibrium is 37.6 % vapour and 62.4 % liquid (x 0.000286, "
+       "0.999048, 0.000666), which the three-phase route finds"},
+      {"near H2O",
+       {"41=2", "41=2 no LL", "41=3", "41=-1", "45=1", "45=1 no LL", "UFLSH 41=2",
+        "UFLSH 41=2 no LL"},
+       {450.0, 928.938, {1e-8, 1e-8, 1.0 - 2e-8}},
+       "all vapour at water's saturation pressure (pure water's is between 928.90 and 928.95 kPa "
+       "in the flash as in the test's equation) where the equilibrium is 97.2 % liquid and 2.8 % "
+       "vapour (y 3.6e-7 methane)"},
+      {"near H2O",
+       {"41=2 no LL", "45=1", "45=1 no LL", "UFLSH 41=2 no LL"},
+       {450.0, 929.03, {1e-8, 1e-8, 1.0 - 2e-8}},
+       "one liquid where 1.05e-4 of vapour (y 7.7e-5 methane) forms"},
   };
   return cases;
 }
 
 const KnownCase* knownCase(const MapSystem& s, const MapRoute& r, const MapState& st) {
   for (const KnownCase& k : knownCases()) {
-    if (k.system != s.name || k.state.t != st.t || k.state.p != st.p || k.state.z != st.z) continue;
+    // The pressures of the states found by bisection are given to six figures.
+    if (k.system != s.name || k.state.t != st.t || std::fabs(k.state.p - st.p) > 1e-5 * st.p ||
+        k.state.z != st.z) {
+      continue;
+    }
     for (const std::string& name : k.routes) {
       if (name == r.name) return &k;
     }
@@ -321,9 +357,53 @@ const KnownCase* knownCase(const MapSystem& s, const MapRoute& r, const MapState
   return nullptr;
 }
 
+// States of the nearly pure feed Z at T at its saturation pressure between LO and HI (where the
+// test's own equilibrium turns from liquid to vapour) and 1e-6 to 1 % either side of it.
+void addSaturationStates(MapSystem& s, double t, const std::vector<double>& z, double lo,
+                         double hi) {
+  for (const double p : mixture_maps::boundaryPressures(s, t, z, lo, hi, 200, true)) {
+    for (const double f : {0.99, 0.999, 0.9999, 0.999999, 1.0, 1.000001, 1.0001, 1.001, 1.01}) {
+      s.states.push_back({t, p * f, z});
+    }
+  }
+}
+
+// Nearly pure propane and nearly pure water either side of their boundaries, where the
+// two-phase band is narrow: up to the critical region.
+MapSystem nearlyPurePropane() {
+  MapSystem s{"near C3", components({"ETHANE", "PROPANE", "N-BUTANE"}), {0.0, 0.0, 0.0}, {}};
+  const std::vector<double> ts = fullMixtureMaps() ? std::vector<double>{230, 280, 320, 350, 365}
+                                                   : std::vector<double>{300};
+  for (const double t : ts) {
+    for (const std::vector<double>& z : {std::vector<double>{1e-6, 1.0 - 2e-6, 1e-6},
+                                         std::vector<double>{0.0005, 0.999, 0.0005}}) {
+      addSaturationStates(s, t, z, 50.0, 6000.0);
+    }
+  }
+  return s;
+}
+
+MapSystem nearlyPureWater() {
+  MapSystem s{"near H2O", components({"METHANE", "CARBON DIOXIDE", "WATER"}), {0.1, 0.5, 0.2},
+              {}};
+  const std::vector<double> ts = fullMixtureMaps() ? std::vector<double>{380, 450, 520, 600, 640}
+                                                   : std::vector<double>{450};
+  for (const double t : ts) {
+    for (const std::vector<double>& z : {std::vector<double>{1e-4, 1e-4, 0.9998},
+                                         std::vector<double>{1e-8, 1e-8, 1.0 - 2e-8}}) {
+      addBoundaryStates(s, t, z, 20.0, 30000.0, 400);
+      addSaturationStates(s, t, z, 20.0, 30000.0);
+    }
+  }
+  return s;
+}
+
 struct MapCounts {
   int states = 0, failed = 0, single = 0, missing = 0, unbalanced = 0, apart = 0, order = 0;
   int known = 0;  // known wrong answers, counted here alone
+  // States whose answer in the map differs from the answer of the same call first after the
+  // problem is opened afresh (every fifth state).
+  int fresh = 0;
 };
 
 // The largest balance error a route's answers may carry: 2e-6 of the feed on the default
@@ -343,7 +423,8 @@ std::string stateText(const MapSystem& s, const MapRoute& r, const MapState& st)
 std::vector<MapSystem> allMaps() {
   return {carbonDioxidePropaneWater(), nitrogenMethaneOctane(), methaneHydrogenSulphideWater(),
           propanePentaneWater(),       condensateWithWater(),   carbonDioxideEthane(),
-          richGas(),                   traceComponents()};
+          richGas(),                   traceComponents(),       nearlyPurePropane(),
+          nearlyPureWater()};
 }
 
 class MixtureMaps : public ::testing::Test {
@@ -378,7 +459,9 @@ class MixtureMaps : public ::testing::Test {
         continue;
       }
       const phase_judge::Verdict v = mixture_maps::judgeAnswer(s, a);
-      const bool single = v.singlePhaseOfUnstableFeed();
+      // A single phase below its own tangent plane anywhere is a feed that splits, also where
+      // the phase it lacks lies near it (a nearly pure feed at its saturation).
+      const bool single = v.singlePhaseOfUnstableFeed() || (v.phases == 1 && v.unconverged());
       const bool missing = !single && v.lacksPhase();
       const bool unbalanced = !v.balanced(balanceTolerance(r));
       const bool wrong = single || missing || unbalanced || (r.held && v.unconverged());
@@ -392,6 +475,7 @@ class MixtureMaps : public ::testing::Test {
       c.apart += v.unconverged() ? 1 : 0;
       if (wrong) {
         std::cout << "  " << stateText(s, r, st) << ": " << v.faults(balanceTolerance(r))
+                  << "least distance anywhere " << static_cast<double>(v.anywhere) << "; "
                   << phase_judge::describe(a.phases) << "\n";
       }
     }
@@ -402,6 +486,18 @@ class MixtureMaps : public ::testing::Test {
         ++c.order;
         std::cout << "  " << stateText(s, r, s.states[k])
                   << ": called again in the reverse order, the answer moves by " << apart << "\n";
+      }
+    }
+    for (std::size_t k = 0; k < s.states.size(); k += 5) {
+      PACLOS();
+      EXPECT_EQ(exports_test::openThroughExport(*dir_, "mixture"), 0);
+      const double apart =
+          mixture_maps::answersApart(answers[k], mixture_maps::flashOnRoute(s.states[k], r));
+      if (apart > 0.0) {
+        ++c.fresh;
+        std::cout << "  " << stateText(s, r, s.states[k])
+                  << ": first after the problem is opened afresh, the answer moves by " << apart
+                  << "\n";
       }
     }
     return c;
@@ -419,17 +515,20 @@ TEST_F(MixtureMaps, CountsPerRoute) {
   std::cout << std::left << std::setw(12) << "map" << std::setw(18) << "route" << std::right
             << std::setw(7) << "states" << std::setw(7) << "failed" << std::setw(7) << "single"
             << std::setw(8) << "missing" << std::setw(11) << "unbalanced" << std::setw(6)
-            << "apart" << std::setw(6) << "order" << std::setw(6) << "known" << "\n";
+            << "apart" << std::setw(6) << "order" << std::setw(6) << "fresh" << std::setw(6)
+            << "known" << "\n";
   for (const MapSystem& s : allMaps()) {
     for (const MapRoute& r : mixture_maps::mapRoutes()) {
       const MapCounts c = run(s, r);
       std::cout << std::left << std::setw(12) << s.name << std::setw(18) << r.name << std::right
                 << std::setw(7) << c.states << std::setw(7) << c.failed << std::setw(7)
                 << c.single << std::setw(8) << c.missing << std::setw(11) << c.unbalanced
-                << std::setw(6) << c.apart << std::setw(6) << c.order << std::setw(6) << c.known
-                << std::endl;
+                << std::setw(6) << c.apart << std::setw(6) << c.order << std::setw(6) << c.fresh
+                << std::setw(6) << c.known << std::endl;
       EXPECT_EQ(c.order, 0) << s.name << ", " << r.name << ": answers that depend on the calls "
                             << "before them";
+      EXPECT_EQ(c.fresh, 0) << s.name << ", " << r.name << ": answers that differ from the "
+                            << "same call on the problem opened afresh";
       if (hold && r.held) {
         EXPECT_EQ(c.single, 0) << s.name << ", " << r.name << ": single phases of a feed that splits";
         EXPECT_EQ(c.missing, 0) << s.name << ", " << r.name << ": answers lacking a phase";
