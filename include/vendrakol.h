@@ -374,7 +374,7 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * checked once by the tangent-plane test with the set's own model, whichever algorithm or
  * fallback gave it, and must balance each component to 1e-6 of the feed: an answer the check
  * refutes is replaced by a split from the check's trial that the check lets stand, or the
- * flash fails (-101; -107 where the stable state holds a second liquid and the set names no
+ * flash fails (-101; -110 where the stable state holds a second liquid and the set names no
  * liquid-liquid K-values). The default flash (no switch) tests no phase stability.
  * In a set that decants free water the hydrocarbons' K-values are those of the water-free
  * phases, the vapour's fugacities taken at the hydrocarbons' partial pressure P (1 - y_w) (the

@@ -1,0 +1,194 @@
+// The state maps of mixture_maps_test.cpp: a system of components with its pair coefficients
+// and states, the routes a host's switches reach (through VFLASH, and through UFLSH on the
+// stream vector of the same feed), and one state flashed on a route and judged by the tests'
+// own long-double tangent-plane minimisation (support/phase_judge.hpp).
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "support/peng_robinson_reference.hpp"
+#include "support/phase_judge.hpp"
+#include "vendrakol.h"
+
+namespace mixture_maps {
+
+using phase_judge::Real;
+
+struct MapState {
+  double t, p;  // K, kPa
+  std::vector<double> z;
+};
+
+struct MapSystem {
+  std::string name;
+  std::vector<fixtures::ComponentSpec> components;
+  std::vector<double> kij;  // packed k(i, j), j < i, at i (i - 1) / 2 + j
+  std::vector<MapState> states;
+};
+
+// A route: the switches that reach it, whether the set names its equation for the
+// liquid-liquid K-values too, whether the call is UFLSH of the feed's stream vector (type 1,
+// single precision) in place of VFLASH, and whether the route checks its answers (the default
+// route tests no stability: it is counted, not held).
+struct MapRoute {
+  const char* name;
+  std::int32_t switch41, switch45;
+  bool liquidLiquid, vector, held;
+};
+
+inline const std::vector<MapRoute>& mapRoutes() {
+  static const std::vector<MapRoute> routes{
+      {"41=0", 0, 0, true, false, false},
+      {"41=0 no LL", 0, 0, false, false, false},
+      {"41=2", 2, 0, true, false, true},
+      {"41=2 no LL", 2, 0, false, false, true},
+      {"41=3", 3, 0, true, false, true},
+      {"41=-1", -1, 0, true, false, true},
+      {"41=1000 no LL", 1000, 0, false, false, true},
+      {"41=1002", 1002, 0, true, false, true},
+      {"45=1", 0, 1, true, false, true},
+      {"45=1 no LL", 0, 1, false, false, true},
+      {"UFLSH 41=2", 2, 0, true, true, true},
+      {"UFLSH 41=2 no LL", 2, 0, false, true, true},
+  };
+  return routes;
+}
+
+// One answer: its status and phases (amount per mole of feed, mole fractions), the state and
+// feed the call flashed (UFLSH's in single precision).
+struct MapAnswer {
+  std::int32_t ierr = -999;
+  MapState flashed;
+  std::vector<phase_judge::Phase> phases;
+};
+
+// The state ST through route R (the problem open on R's switches).
+inline MapAnswer flashOnRoute(const MapState& st, const MapRoute& r) {
+  MapAnswer a;
+  a.flashed = st;
+  const auto phaseOf = [](double amount, const std::vector<double>& x) {
+    return phase_judge::Phase{amount, {x.begin(), x.end()}};
+  };
+  if (!r.vector) {
+    const exports_test::VflashCall c = exports_test::vflash(1, st.t, st.p, st.z);
+    a.ierr = c.ierr;
+    if (c.ierr != 0) return a;
+    if (c.fv > 0.0) a.phases.push_back(phaseOf(c.fv, c.y));
+    if (c.fl > 0.0) a.phases.push_back(phaseOf(c.fl, c.x));
+    if (c.fw > 0.0) a.phases.push_back(phaseOf(c.fw, c.w));
+    return a;
+  }
+  // The stream vector: T in F, P in psia (unit set 5), one unit of feed.
+  constexpr double kPsia = 6.894757293168361;
+  const auto tF = static_cast<float>(st.t * 1.8 - 459.67);
+  const auto pPsia = static_cast<float>(st.p / kPsia);
+  a.flashed.t = (static_cast<double>(tF) + 459.67) / 1.8;
+  a.flashed.p = static_cast<double>(pPsia) * kPsia;
+  std::array<float, 20> feed{1.0F, tF, pPsia};
+  double sum = 0.0;
+  for (std::size_t i = 0; i < st.z.size(); ++i) {
+    feed[10 + i] = static_cast<float>(st.z[i]);
+    sum += static_cast<double>(feed[10 + i]);
+  }
+  for (std::size_t i = 0; i < st.z.size(); ++i) {
+    a.flashed.z[i] = static_cast<double>(feed[10 + i]) / sum;
+  }
+  std::array<float, 20> vap{}, liq{}, wat{};
+  std::array<float, 10> k{};
+  std::int32_t type = 1;
+  UFLSH(feed.data(), vap.data(), liq.data(), wat.data(), k.data(), &type, &a.ierr);
+  if (a.ierr != 0) return a;
+  for (const std::array<float, 20>* v : {&vap, &liq, &wat}) {
+    const double rate = static_cast<double>((*v)[0]);
+    if (!(rate > 0.0)) continue;
+    std::vector<double> x(st.z.size());
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<double>((*v)[10 + i]) / rate;
+    a.phases.push_back(phaseOf(rate / sum, x));
+  }
+  return a;
+}
+
+// How far apart two answers of one state are: the largest difference of a phase amount or
+// mole fraction (phases in the order returned), infinite when their statuses or phase counts
+// differ.
+inline double answersApart(const MapAnswer& a, const MapAnswer& b) {
+  if (a.ierr != b.ierr || a.phases.size() != b.phases.size()) {
+    return std::numeric_limits<double>::infinity();
+  }
+  double apart = 0.0;
+  for (std::size_t k = 0; k < a.phases.size(); ++k) {
+    apart = std::max(apart, static_cast<double>(std::fabs(a.phases[k].amount - b.phases[k].amount)));
+    for (std::size_t i = 0; i < a.phases[k].x.size(); ++i) {
+      apart = std::max(apart, static_cast<double>(std::fabs(a.phases[k].x[i] - b.phases[k].x[i])));
+    }
+  }
+  return apart;
+}
+
+// The pressures (kPa) between LO and HI where the test's own equilibrium of the feed Z at T
+// (K) gains or loses a phase, and with DENSITY also where its largest phase turns from
+// vapour-like to liquid-like (a compressibility factor either side of 0.25: the saturation of
+// a nearly pure feed, whose two-phase band the scan steps over): a scan of SCAN pressures
+// evenly apart in their logarithm, each change bisected to 0.05 % (1e-7 with DENSITY).
+inline std::vector<double> boundaryPressures(const MapSystem& s, double t,
+                                             const std::vector<double>& z, double lo, double hi,
+                                             int scan = 16, bool density = false);
+
+// The test's own equation of the system S at the state ST.
+inline pr_reference::PengRobinson equationOf(const MapSystem& s, const MapState& st) {
+  std::vector<pr_reference::Component> c;
+  for (const fixtures::ComponentSpec& e : s.components) {
+    c.push_back({e.criticalTemperature, e.criticalPressure, e.acentricFactor});
+  }
+  return pr_reference::PengRobinson(c, {s.kij.begin(), s.kij.end()}, st.t, st.p);
+}
+
+// The judgement of the answer A of the system S.
+inline phase_judge::Verdict judgeAnswer(const MapSystem& s, const MapAnswer& a) {
+  const pr_reference::PengRobinson eos = equationOf(s, a.flashed);
+  return phase_judge::judge(eos, {a.flashed.z.begin(), a.flashed.z.end()}, a.phases);
+}
+
+inline std::vector<double> boundaryPressures(const MapSystem& s, double t,
+                                             const std::vector<double>& z, double lo, double hi,
+                                             int scan, bool density) {
+  const std::vector<Real> feed(z.begin(), z.end());
+  const auto phases = [&](double p) {
+    const pr_reference::Phases e = pr_reference::equilibrium(equationOf(s, {t, p, z}), feed);
+    std::size_t largest = 0;
+    for (std::size_t k = 1; k < e.beta.size(); ++k) {
+      if (e.beta[k] > e.beta[largest]) largest = k;
+    }
+    const bool vapourLike = density && !e.z.empty() && e.z[largest] > 0.25L;
+    return 2 * e.beta.size() + (vapourLike ? 1 : 0);
+  };
+  const double step = density ? 1.0000001 : 1.0005;
+  std::vector<double> out;
+  double below = lo;
+  std::size_t countBelow = phases(lo);
+  for (int k = 1; k <= scan; ++k) {
+    const double above = lo * std::pow(hi / lo, static_cast<double>(k) / scan);
+    const std::size_t countAbove = phases(above);
+    if (countAbove != countBelow) {
+      double a = below, b = above;
+      while (b / a > step) {
+        const double mid = std::sqrt(a * b);
+        (phases(mid) == countBelow ? a : b) = mid;
+      }
+      out.push_back(std::sqrt(a * b));
+    }
+    below = above;
+    countBelow = countAbove;
+  }
+  return out;
+}
+
+}  // namespace mixture_maps

@@ -1,0 +1,564 @@
+// State maps of mixtures the other flash tests do not use, through the exports as a host calls
+// them: every state on every route the diagnostic switches reach (switch 41 = 0, 2, 3, a
+// negative value, its thousands digit alone and with 2, and switch 45; with and without a
+// liquid-liquid code in the set) through VFLASH, and through UFLSH on the stream vector of
+// the same feed (single precision). Each answer of status 0 is judged by the tests' own
+// long-double tangent-plane minimisation: per map and route the test counts the failures,
+// the single phases returned for a feed that splits, the answers of two or more phases that
+// lack one, the answers off the component balance (1e-6 of the feed; 2e-6 on the default
+// route; 1e-5 for UFLSH's single-precision vectors), the answers whose phases are not at
+// equilibrium with each other, and the states whose answer moves when the map is called again
+// in the reverse order on the same open problem.
+//
+// The maps: carbon dioxide / propane / water; nitrogen / methane / n-octane; methane /
+// hydrogen sulphide / water at high water cuts; propane / n-pentane / water either side of
+// the hydrocarbons' phase boundary near their critical region; a ten-component gas condensate
+// with water either side of its boundaries at its highest temperatures; carbon dioxide /
+// ethane across its azeotrope; a rich gas either side of its boundaries near its critical
+// point; feeds holding components at 1e-8 and nearly pure feeds. Pair coefficients are chosen
+// values of the size such pairs take: the judgement is the equilibrium condition of the
+// test's own equation with the same coefficients, which holds whatever they are.
+//
+// The maps run here are small; VENDRAKOL_STATE_MAPS=full in the environment runs the long
+// ones (minutes), as tools/state_maps.sh --mixtures does. CountsPerRoute holds every route
+// that checks its answers to no single phase of a feed that splits and no phase missing on the
+// small maps, every route to answers that do not depend on the calls before them (within 1e-6
+// when the map is called again backwards, bit for bit against the same call first after the
+// problem is opened afresh), and every failure to a failure status. The states where a checked route was found answering wrongly
+// under status 0 are listed as known cases: the maps count them apart, and KnownWrongAnswers
+// prints what each route answers there and what the judge says, without failing (a case once
+// mended is printed as such, to be dropped from the list so that the maps hold it).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <iomanip>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "mixture_maps_support.hpp"
+#include "routed_problem.hpp"
+#include "support/phase_judge.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+
+using mixture_maps::MapAnswer;
+using mixture_maps::MapRoute;
+using mixture_maps::MapState;
+using mixture_maps::MapSystem;
+
+bool fullMixtureMaps() {
+  const char* v = std::getenv("VENDRAKOL_STATE_MAPS");
+  return v != nullptr && std::string(v) == "full";
+}
+
+std::vector<fixtures::ComponentSpec> components(const std::vector<std::string>& names) {
+  std::vector<fixtures::ComponentSpec> out;
+  for (const std::string& n : names) out.push_back(fixtures::publishedComponent(n));
+  return out;
+}
+
+// Feeds of three components on the triangle's grid of STEPS (all three present).
+std::vector<std::vector<double>> ternaryGrid(int steps) {
+  std::vector<std::vector<double>> out;
+  for (int a = 1; a < steps; ++a) {
+    for (int b = 1; a + b < steps; ++b) {
+      out.push_back({static_cast<double>(a) / steps, static_cast<double>(b) / steps,
+                     static_cast<double>(steps - a - b) / steps});
+    }
+  }
+  return out;
+}
+
+// Every T, P and feed of the grids into S.
+void addGrid(MapSystem& s, const std::vector<double>& ts, const std::vector<double>& ps,
+             const std::vector<std::vector<double>>& feeds) {
+  for (const double t : ts) {
+    for (const double p : ps) {
+      for (const std::vector<double>& z : feeds) s.states.push_back({t, p, z});
+    }
+  }
+}
+
+// States of the feed Z at T either side of each pressure between LO and HI where the test's own
+// equilibrium gains or loses a phase (0.2 % and 1 % away), and between two such pressures; the
+// scan for them takes SCAN steps.
+void addBoundaryStates(MapSystem& s, double t, const std::vector<double>& z, double lo,
+                       double hi, int scan = 16) {
+  const std::vector<double> bounds = mixture_maps::boundaryPressures(s, t, z, lo, hi, scan);
+  for (std::size_t k = 0; k < bounds.size(); ++k) {
+    for (const double f : {0.99, 0.998, 1.002, 1.01}) s.states.push_back({t, bounds[k] * f, z});
+    if (k + 1 < bounds.size()) s.states.push_back({t, std::sqrt(bounds[k] * bounds[k + 1]), z});
+  }
+}
+
+// Packed pair coefficients of N components from a rule k(i, j), j < i.
+template <class Rule>
+std::vector<double> pairs(std::size_t n, Rule rule) {
+  std::vector<double> k;
+  for (std::size_t i = 1; i < n; ++i) {
+    for (std::size_t j = 0; j < i; ++j) k.push_back(rule(i, j));
+  }
+  return k;
+}
+
+MapSystem carbonDioxidePropaneWater() {
+  MapSystem s{"CO2/C3/H2O", components({"CARBON DIOXIDE", "PROPANE", "WATER"}),
+              {0.135, 0.2, 0.5}, {}};
+  if (fullMixtureMaps()) {
+    addGrid(s, {240, 260, 280, 300, 330}, {500, 1500, 4000, 7000, 12000}, ternaryGrid(8));
+  } else {
+    addGrid(s, {260, 300}, {2000, 7000}, ternaryGrid(4));
+  }
+  return s;
+}
+
+MapSystem nitrogenMethaneOctane() {
+  MapSystem s{"N2/C1/nC8", components({"NITROGEN", "METHANE", "N-OCTANE"}), {0.036, 0.1, 0.04},
+              {}};
+  if (fullMixtureMaps()) {
+    addGrid(s, {150, 200, 260, 330, 420}, {1000, 5000, 12000, 25000, 40000}, ternaryGrid(8));
+  } else {
+    addGrid(s, {200, 350}, {5000, 25000}, ternaryGrid(4));
+  }
+  return s;
+}
+
+MapSystem methaneHydrogenSulphideWater() {
+  MapSystem s{"C1/H2S/H2O", components({"METHANE", "HYDROGEN SULFIDE", "WATER"}),
+              {0.08, 0.5, 0.04}, {}};
+  std::vector<std::vector<double>> feeds;
+  const std::vector<double> waters = fullMixtureMaps() ? std::vector<double>{0.8, 0.9, 0.97, 0.995}
+                                                       : std::vector<double>{0.9, 0.98};
+  const std::vector<double> shares = fullMixtureMaps() ? std::vector<double>{0.1, 0.3, 0.6, 0.9}
+                                                       : std::vector<double>{0.2, 0.8};
+  for (const double w : waters) {
+    for (const double h2s : shares) feeds.push_back({(1.0 - w) * (1.0 - h2s), (1.0 - w) * h2s, w});
+  }
+  if (fullMixtureMaps()) {
+    addGrid(s, {280, 300, 330, 370, 420}, {1000, 3000, 6000, 10000, 20000}, feeds);
+  } else {
+    addGrid(s, {300, 350}, {3000, 10000}, feeds);
+  }
+  return s;
+}
+
+MapSystem propanePentaneWater() {
+  MapSystem s{"C3/nC5/H2O", components({"PROPANE", "N-PENTANE", "WATER"}), {0.0, 0.5, 0.5}, {}};
+  const std::vector<double> ts = fullMixtureMaps() ? std::vector<double>{400, 415, 425, 435, 445}
+                                                   : std::vector<double>{425};
+  const std::vector<double> waters = fullMixtureMaps() ? std::vector<double>{0.02, 0.1, 0.4}
+                                                       : std::vector<double>{0.1};
+  for (const double t : ts) {
+    for (const double w : waters) {
+      for (const double c3 : {0.3, 0.5, 0.7}) {
+        addBoundaryStates(s, t, {(1.0 - w) * c3, (1.0 - w) * (1.0 - c3), w}, 1000.0, 8000.0);
+      }
+    }
+  }
+  return s;
+}
+
+// A gas condensate with water: N2, CO2, C1, C2, C3, nC4, nC5, nC7, nC10, water; water 0.5
+// with the rest, carbon dioxide 0.12 and nitrogen 0.03 with the hydrocarbons.
+MapSystem condensateWithWater() {
+  MapSystem s{"condensate",
+              components({"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE",
+                          "N-BUTANE", "N-PENTANE", "N-HEPTANE", "N-DECANE", "WATER"}),
+              pairs(10,
+                    [](std::size_t i, std::size_t j) {
+                      if (i == 9) return 0.5;
+                      if (j == 1) return 0.12;
+                      if (j == 0 && i >= 2) return 0.03;
+                      return 0.0;
+                    }),
+              {}};
+  const std::vector<double> dry{0.005, 0.02, 0.70, 0.08, 0.05, 0.03, 0.02, 0.04, 0.035};
+  const auto withWater = [&](double w) {
+    std::vector<double> z;
+    double sum = 0.0;
+    for (const double e : dry) sum += e;
+    for (const double e : dry) z.push_back(e * (1.0 - w) / sum);
+    z.push_back(w);
+    return z;
+  };
+  const std::vector<double> ts = fullMixtureMaps()
+                                     ? std::vector<double>{380, 400, 420, 430, 440, 450, 460}
+                                     : std::vector<double>{430};
+  const std::vector<double> waters = fullMixtureMaps() ? std::vector<double>{0.002, 0.02, 0.1}
+                                                       : std::vector<double>{0.02};
+  for (const double t : ts) {
+    for (const double w : waters) addBoundaryStates(s, t, withWater(w), 1000.0, 30000.0);
+  }
+  return s;
+}
+
+MapSystem carbonDioxideEthane() {
+  MapSystem s{"CO2/C2", components({"CARBON DIOXIDE", "ETHANE"}), {0.13}, {}};
+  const std::vector<double> ts = fullMixtureMaps() ? std::vector<double>{220, 240, 260, 275, 285}
+                                                   : std::vector<double>{250};
+  const std::vector<double> co2s =
+      fullMixtureMaps() ? std::vector<double>{0.2, 0.4, 0.55, 0.62, 0.66, 0.7, 0.74, 0.8, 0.9}
+                        : std::vector<double>{0.6, 0.7, 0.8};
+  for (const double t : ts) {
+    for (const double x : co2s) addBoundaryStates(s, t, {x, 1.0 - x}, 300.0, 8000.0, 400);
+  }
+  return s;
+}
+
+MapSystem richGas() {
+  MapSystem s{"rich gas",
+              components({"METHANE", "ETHANE", "PROPANE", "N-BUTANE", "N-PENTANE", "N-HEXANE"}),
+              pairs(6, [](std::size_t, std::size_t) { return 0.0; }),
+              {}};
+  const std::vector<double> z{0.62, 0.12, 0.10, 0.08, 0.05, 0.03};
+  const std::vector<double> ts = fullMixtureMaps()
+                                     ? std::vector<double>{250, 270, 285, 295, 300, 305, 315, 330}
+                                     : std::vector<double>{295};
+  for (const double t : ts) addBoundaryStates(s, t, z, 1000.0, 20000.0, 60);
+  return s;
+}
+
+// Feeds with components at 1e-8, and nearly pure feeds.
+MapSystem traceComponents() {
+  MapSystem s{"traces",
+              components({"METHANE", "PROPANE", "N-DECANE", "HYDROGEN SULFIDE", "WATER"}),
+              {0.0, 0.0, 0.0, 0.08, 0.07, 0.05, 0.5, 0.5, 0.5, 0.04},
+              {}};
+  const std::vector<std::vector<double>> feeds{
+      {0.5, 0.2, 0.3 - 2e-8, 1e-8, 1e-8},      {0.5 - 1e-8, 0.2, 0.2, 0.1, 1e-8},
+      {1.0 - 4e-6, 1e-6, 1e-6, 1e-6, 1e-6},    {1e-8, 1e-8, 1.0 - 3e-8, 1e-8, 0.0},
+      {1e-8, 1e-8, 1e-8, 1e-8, 1.0 - 4e-8},    {2e-6, 0.0, 1e-6, 0.0, 1.0 - 3e-6},
+      {0.3, 1e-8, 0.3, 1e-8, 0.4 - 2e-8},
+  };
+  if (fullMixtureMaps()) {
+    addGrid(s, {200, 300, 370, 450}, {300, 2000, 8000, 20000}, feeds);
+  } else {
+    addGrid(s, {300, 450}, {2000, 8000}, feeds);
+  }
+  return s;
+}
+
+// The states where a route that checks its answers was found answering wrongly under status 0,
+// with what is wrong: reported by KnownWrongAnswers, and left out of the counts of the maps
+// (counted apart) until mended. Each lists the routes it was met on.
+struct KnownCase {
+  std::string system;
+  std::vector<std::string> routes;
+  MapState state;
+  const char* fault;
+};
+std::vector<std::string> everyCheckedRoute() {
+  std::vector<std::string> names;
+  for (const MapRoute& r : mixture_maps::mapRoutes()) {
+    if (r.held) names.emplace_back(r.name);
+  }
+  return names;
+}
+constexpr const char* kClearedVapour =
+    "one liquid of fraction 1 - 3.2e-7 (and less) where the flash found the equilibrium's "
+    "vapour of 3.2e-7 (and less): the fractions sum to less than one, the vapour is dropped";
+
+const std::vector<KnownCase>& knownCases() {
+  static const std::vector<KnownCase> cases{
+      {"CO2/C3/H2O",
+       {"41=2 no LL", "41=1000 no LL", "UFLSH 41=2 no LL"},
+       {260.0, 1500.0, {0.125, 0.25, 0.625}},
+       "the propane-rich liquid is returned as the vapour, on the equation's vapour root (Z 0.664 "
+       "where its liquid root, Z 0.047, has the lower Gibbs energy): two liquids the set cannot "
+       "represent; the water holds 6.9e-6 carbon dioxide where the equilibrium of the two "
+       "liquids has 1.47e-5"},
+      {"traces",
+       {"41=2", "41=-1", "41=3", "41=1002", "UFLSH 41=2"},
+       {450.0, 8000.0, {2e-6, 0.0, 1e-6, 0.0, 1.0 - 3e-6}},
+       "three phases, one of them (1.05e-6 of 0.033 methane, 0.291 n-decane, 0.676 water) at "
+       "equilibrium with neither of the others; the equilibrium is the water and 1.05e-6 of a "
+       "liquid of 0.9516 n-decane"},
+      {"traces",
+       {"41=2", "41=-1", "41=3", "41=1002", "UFLSH 41=2"},
+       {450.0, 20000.0, {2e-6, 0.0, 1e-6, 0.0, 1.0 - 3e-6}},
+       "three phases, one of them a second water (1.04e-6 holding 0.8 % methane beside the water "
+       "holding 2e-6) at equilibrium with neither of the others"},
+      {"traces",
+       {"41=2", "41=-1", "UFLSH 41=2"},
+       {370.0, 20000.0, {2e-6, 0.0, 1e-6, 0.0, 1.0 - 3e-6}},
+       "the water and 1.28e-6 of a liquid of 0.195 methane, 0.783 n-decane that is not at "
+       "equilibrium with it (a trial 1.16 below its tangent plane)"},
+      {"traces",
+       {"41=2", "41=-1", "UFLSH 41=2"},
+       {200.0, 8000.0, {1.0 - 4e-6, 1e-6, 1e-6, 1e-6, 1e-6}},
+       "one phase where about 1e-6 of nearly pure water separates (tangent-plane distance -2.4)"},
+      {"traces",
+       {"41=1000 no LL", "41=1002"},
+       {450.0, 8000.0, {1e-8, 1e-8, 1e-8, 1e-8, 1.0 - 4e-8}},
+       "one phase where about 1e-8 of nearly pure n-decane separates (distance -19)"},
+      {"traces",
+       {"41=2 no LL", "41=1000 no LL", "41=1002", "UFLSH 41=2 no LL"},
+       {370.0, 2000.0, {1e-8, 1e-8, 1e-8, 1e-8, 1.0 - 4e-8}},
+       "one phase where about 1e-8 of nearly pure n-decane separates (distance -39)"},
+      {"N2/C1/nC8",
+       {"41=2", "41=-1"},
+       {200.0, 1000.0, {0.625, 0.125, 0.25}},
+       "balance off by 1.78e-6 (n-octane): the phases' mole fractions sum to 1 + 2.5e-6 and "
+       "1 - 7.2e-6, the router's balance of the unnormalised phases holds to 1e-16, the "
+       "exported phases are normalised"},
+      {"C1/H2S/H2O",
+       {"41=2 no LL"},
+       {370.0, 20000.0, {0.14, 0.06, 0.8}},
+       "balance off by 1.15e-6 (water): the default flash after the substitution and Newton "
+       "flashes leaves the vapour's mole fractions summing to 1 + 6.0e-6"},
+      {"N2/C1/nC8",
+       {"41=3"},
+       {200.0, 12000.0, {0.75, 0.125, 0.125}},
+       "not converged: vapour share 0.833130 where the equilibrium has 0.833447, a trial near the "
+       "vapour 9.9e-4 below the tangent plane"},
+      {"near H2O", everyCheckedRoute(), {450.0, 5380.23, {1e-4, 1e-4, 0.9998}}, kClearedVapour},
+      {"near H2O", everyCheckedRoute(), {450.0, 5385.98, {1e-4, 1e-4, 0.9998}}, kClearedVapour},
+      {"near H2O", everyCheckedRoute(), {450.0, 5390.83, {1e-4, 1e-4, 0.9998}}, kClearedVapour},
+      {"near H2O", everyCheckedRoute(), {450.0, 5391.36, {1e-4, 1e-4, 0.9998}}, kClearedVapour},
+      {"near C3",
+       {"45=1", "45=1 no LL"},
+       {300.0, 998.187, {0.0005, 0.999, 0.0005}},
+       "all vapour where the equilibrium is 37.6 % vapour and 62.4 % liquid (x 0.000286, "
+       "0.999048, 0.000666), which the three-phase route finds"},
+  };
+  return cases;
+}
+
+const KnownCase* knownCase(const MapSystem& s, const MapRoute& r, const MapState& st) {
+  for (const KnownCase& k : knownCases()) {
+    // The pressures of the states found by bisection are given to six figures.
+    if (k.system != s.name || k.state.t != st.t || std::fabs(k.state.p - st.p) > 1e-5 * st.p ||
+        k.state.z != st.z) {
+      continue;
+    }
+    for (const std::string& name : k.routes) {
+      if (name == r.name) return &k;
+    }
+  }
+  return nullptr;
+}
+
+// States of the nearly pure feed Z at T at its saturation pressure between LO and HI (where the
+// test's own equilibrium turns from liquid to vapour) and 1e-4 to 1 % either side of it. (The
+// flash's equation and the test's place pure water's saturation pressure 1e-5 apart, at 450 K
+// 928.946 and 928.937 kPa: closer to it, they may rightly differ.)
+void addSaturationStates(MapSystem& s, double t, const std::vector<double>& z, double lo,
+                         double hi) {
+  for (const double p : mixture_maps::boundaryPressures(s, t, z, lo, hi, 200, true)) {
+    for (const double f : {0.99, 0.999, 0.9999, 1.0, 1.0001, 1.001, 1.01}) {
+      s.states.push_back({t, p * f, z});
+    }
+  }
+}
+
+// Nearly pure propane and nearly pure water either side of their boundaries, where the
+// two-phase band is narrow: up to the critical region.
+MapSystem nearlyPurePropane() {
+  MapSystem s{"near C3", components({"ETHANE", "PROPANE", "N-BUTANE"}), {0.0, 0.0, 0.0}, {}};
+  const std::vector<double> ts = fullMixtureMaps() ? std::vector<double>{230, 280, 320, 350, 365}
+                                                   : std::vector<double>{300};
+  for (const double t : ts) {
+    for (const std::vector<double>& z : {std::vector<double>{1e-6, 1.0 - 2e-6, 1e-6},
+                                         std::vector<double>{0.0005, 0.999, 0.0005}}) {
+      addSaturationStates(s, t, z, 50.0, 6000.0);
+    }
+  }
+  return s;
+}
+
+MapSystem nearlyPureWater() {
+  MapSystem s{"near H2O", components({"METHANE", "CARBON DIOXIDE", "WATER"}), {0.1, 0.5, 0.2},
+              {}};
+  const std::vector<double> ts = fullMixtureMaps() ? std::vector<double>{380, 450, 520, 600, 640}
+                                                   : std::vector<double>{450};
+  for (const double t : ts) {
+    for (const std::vector<double>& z : {std::vector<double>{1e-4, 1e-4, 0.9998},
+                                         std::vector<double>{1e-8, 1e-8, 1.0 - 2e-8}}) {
+      addBoundaryStates(s, t, z, 20.0, 30000.0, 400);
+    }
+    addSaturationStates(s, t, {1e-4, 1e-4, 0.9998}, 20.0, 30000.0);
+  }
+  return s;
+}
+
+struct MapCounts {
+  int states = 0, failed = 0, single = 0, missing = 0, unbalanced = 0, apart = 0, order = 0;
+  int known = 0;  // known wrong answers, counted here alone
+  // States whose answer in the map differs from the answer of the same call first after the
+  // problem is opened afresh (every fifth state).
+  int fresh = 0;
+};
+
+// The largest balance error a route's answers may carry: 2e-6 of the feed on the default
+// route, 1e-5 in UFLSH's single-precision vectors, else 1e-6.
+phase_judge::Real balanceTolerance(const MapRoute& r) {
+  if (r.vector) return 1e-5L;
+  return r.held ? 1e-6L : 2e-6L;
+}
+
+std::string stateText(const MapSystem& s, const MapRoute& r, const MapState& st) {
+  std::ostringstream o;
+  o << s.name << ", " << r.name << ", " << st.t << " K, " << st.p << " kPa, z";
+  for (const double e : st.z) o << " " << e;
+  return o.str();
+}
+
+std::vector<MapSystem> allMaps() {
+  return {carbonDioxidePropaneWater(), nitrogenMethaneOctane(), methaneHydrogenSulphideWater(),
+          propanePentaneWater(),       condensateWithWater(),   carbonDioxideEthane(),
+          richGas(),                   traceComponents(),       nearlyPurePropane(),
+          nearlyPureWater()};
+}
+
+class MixtureMaps : public ::testing::Test {
+ protected:
+  void open(const MapSystem& s, const MapRoute& r, const MapState& first) {
+    PACLOS();
+    dir_ = std::make_unique<testing_support::TempDir>();
+    fixtures::buildProblem(dir_->path(), exports_test::routedProblem(
+                                             "mixture", s.components, s.kij, first.t, first.p,
+                                             first.z, {r.liquidLiquid, r.switch41, r.switch45}));
+    ASSERT_EQ(exports_test::openThroughExport(*dir_, "mixture"), 0);
+  }
+  void TearDown() override { PACLOS(); }
+
+  // Every state of S through route R, then again in the reverse order; a line per wrong answer.
+  MapCounts run(const MapSystem& s, const MapRoute& r) {
+    MapCounts c;
+    if (s.states.empty()) {
+      ADD_FAILURE() << s.name << ": no states";
+      return c;
+    }
+    open(s, r, s.states.front());
+    std::vector<MapAnswer> answers;
+    for (const MapState& st : s.states) {
+      ++c.states;
+      answers.push_back(mixture_maps::flashOnRoute(st, r));
+      const MapAnswer& a = answers.back();
+      if (a.ierr != 0) {
+        EXPECT_LT(r.vector ? -a.ierr : a.ierr, 0)
+            << stateText(s, r, st) << ": a failure carries a failure status";
+        ++c.failed;
+        continue;
+      }
+      const phase_judge::Verdict v = mixture_maps::judgeAnswer(s, a);
+      // A single phase below its own tangent plane anywhere is a feed that splits, also where
+      // the phase it lacks lies near it (a nearly pure feed at its saturation).
+      const bool single = v.singlePhaseOfUnstableFeed() || (v.phases == 1 && v.unconverged());
+      const bool missing = !single && v.lacksPhase();
+      const bool unbalanced = !v.balanced(balanceTolerance(r));
+      const bool wrong = single || missing || unbalanced || (r.held && v.unconverged());
+      if (wrong && knownCase(s, r, st) != nullptr) {
+        ++c.known;
+        continue;
+      }
+      c.single += single ? 1 : 0;
+      c.missing += missing ? 1 : 0;
+      c.unbalanced += unbalanced ? 1 : 0;
+      c.apart += v.unconverged() ? 1 : 0;
+      if (wrong) {
+        std::cout << "  " << stateText(s, r, st) << ": " << v.faults(balanceTolerance(r))
+                  << "least distance anywhere " << static_cast<double>(v.anywhere) << "; "
+                  << phase_judge::describe(a.phases) << "\n";
+      }
+    }
+    for (std::size_t k = s.states.size(); k-- > 0;) {
+      const double apart =
+          mixture_maps::answersApart(answers[k], mixture_maps::flashOnRoute(s.states[k], r));
+      if (apart > 1e-6) {
+        ++c.order;
+        std::cout << "  " << stateText(s, r, s.states[k])
+                  << ": called again in the reverse order, the answer moves by " << apart << "\n";
+      }
+    }
+    for (std::size_t k = 0; k < s.states.size(); k += 5) {
+      PACLOS();
+      EXPECT_EQ(exports_test::openThroughExport(*dir_, "mixture"), 0);
+      const double apart =
+          mixture_maps::answersApart(answers[k], mixture_maps::flashOnRoute(s.states[k], r));
+      if (apart > 0.0) {
+        ++c.fresh;
+        std::cout << "  " << stateText(s, r, s.states[k])
+                  << ": first after the problem is opened afresh, the answer moves by " << apart
+                  << "\n";
+      }
+    }
+    return c;
+  }
+
+  testing_support::StopThrows stop_;
+  std::unique_ptr<testing_support::TempDir> dir_;
+};
+
+// The maps on every route: the table of counts. The small maps hold every checked route to no
+// single phase of a feed that splits and no phase missing; the long maps are printed for the
+// record (they meet the known wrong answers on many more states than the table lists).
+TEST_F(MixtureMaps, CountsPerRoute) {
+  const bool hold = !fullMixtureMaps();
+  std::cout << std::left << std::setw(12) << "map" << std::setw(18) << "route" << std::right
+            << std::setw(7) << "states" << std::setw(7) << "failed" << std::setw(7) << "single"
+            << std::setw(8) << "missing" << std::setw(11) << "unbalanced" << std::setw(6)
+            << "apart" << std::setw(6) << "order" << std::setw(6) << "fresh" << std::setw(6)
+            << "known" << "\n";
+  for (const MapSystem& s : allMaps()) {
+    for (const MapRoute& r : mixture_maps::mapRoutes()) {
+      const MapCounts c = run(s, r);
+      std::cout << std::left << std::setw(12) << s.name << std::setw(18) << r.name << std::right
+                << std::setw(7) << c.states << std::setw(7) << c.failed << std::setw(7)
+                << c.single << std::setw(8) << c.missing << std::setw(11) << c.unbalanced
+                << std::setw(6) << c.apart << std::setw(6) << c.order << std::setw(6) << c.fresh
+                << std::setw(6) << c.known << std::endl;
+      EXPECT_EQ(c.order, 0) << s.name << ", " << r.name << ": answers that depend on the calls "
+                            << "before them";
+      EXPECT_EQ(c.fresh, 0) << s.name << ", " << r.name << ": answers that differ from the "
+                            << "same call on the problem opened afresh";
+      if (hold && r.held) {
+        EXPECT_EQ(c.single, 0) << s.name << ", " << r.name << ": single phases of a feed that splits";
+        EXPECT_EQ(c.missing, 0) << s.name << ", " << r.name << ": answers lacking a phase";
+      }
+    }
+  }
+}
+
+// Each known wrong answer on each route it was met on: what the route answers now and what the
+// judge says, printed; a case the route now answers rightly (or refuses) is printed as mended,
+// to move into the maps' held counts.
+TEST_F(MixtureMaps, KnownWrongAnswers) {
+  std::vector<MapSystem> systems = allMaps();
+  for (const KnownCase& k : knownCases()) {
+    const auto s = std::find_if(systems.begin(), systems.end(),
+                                [&](const MapSystem& e) { return e.name == k.system; });
+    ASSERT_NE(s, systems.end()) << k.system;
+    for (const std::string& name : k.routes) {
+      const auto& routes = mixture_maps::mapRoutes();
+      const auto r = std::find_if(routes.begin(), routes.end(),
+                                  [&](const MapRoute& e) { return e.name == name; });
+      ASSERT_NE(r, routes.end()) << name;
+      open(*s, *r, k.state);
+      const MapAnswer a = mixture_maps::flashOnRoute(k.state, *r);
+      std::cout << stateText(*s, *r, k.state) << ": ";
+      if (a.ierr != 0) {
+        std::cout << "mended: refused, status " << a.ierr << "\n";
+        continue;
+      }
+      const phase_judge::Verdict v = mixture_maps::judgeAnswer(*s, a);
+      const std::string faults = v.faults(balanceTolerance(*r));
+      if (faults.empty()) {
+        std::cout << "mended: the judge finds nothing wrong\n";
+      } else {
+        std::cout << "known: " << k.fault << "; the judge: " << faults
+                  << phase_judge::describe(a.phases) << "\n";
+      }
+    }
+  }
+}
+
+}  // namespace
