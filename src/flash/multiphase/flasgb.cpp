@@ -37,16 +37,20 @@ bool storedKNearOne(std::span<const double> k) {
 // with the vapour in Y; two liquids as the three-phase flash reports them, liquid 1 and
 // liquid 2 ordered as the liquid-liquid split orders a pair (firstLiquid). False, a failed
 // flash, for two liquids in a set without a liquid-liquid K-value method (it has no second
-// liquid to report) or when the liquids' vapour cannot be evaluated. X and Y hold the test's
-// liquid and vapour, FRAC the vapour's fraction; STARTK the K-values the test started from.
+// liquid to report: SECONDLIQUID is set) or when the liquids' vapour cannot be evaluated. X
+// and Y hold the test's liquid and vapour, FRAC the vapour's fraction; STARTK the K-values the
+// test started from.
 bool reportSplit(flash::IsothermalFlash& a, std::span<const double> x, std::span<const double> y,
-                 double frac, std::span<const double> startK) {
+                 double frac, std::span<const double> startK, bool& secondLiquid) {
   const std::size_t nc = count(a.NC);
   const PhaseIdentity ix = identifyPhase(a.NC, a.state->T, a.state->P, x);
   const PhaseIdentity iy = identifyPhase(a.NC, a.state->T, a.state->P, y);
   const bool twoLiquids = ix.evaluated && iy.evaluated && !ix.vapour && !iy.vapour;
   if (twoLiquids) {
-    if (!flash::hasCode(methods::MSPTRS.classes(kLiquidLiquidLevel).code)) return false;
+    if (!flash::hasCode(methods::MSPTRS.classes(kLiquidLiquidLevel).code)) {
+      secondLiquid = true;
+      return false;
+    }
     const bool yFirst = firstLiquid(y, x, a.Z.first(nc));
     return keepTwoLiquids(a, yFirst ? y : x, yFirst ? x : y, yFirst ? frac : 1.0 - frac, startK);
   }
@@ -220,6 +224,7 @@ void FLASGB(flash::IsothermalFlash& a) {
     a.Y[i] = y[i];
     a.XK[i] = k[i];
   }
+  bool secondLiquid = false;
   if (ierr == 0 && isplit == 0) {
     FLASVL(a.IOUT, a.NCOMP, a.NC, a.IDEBUG, a.Z, a.X, a.Y, a.XK, a.state->T, a.state->P,
            a.state->FTOTLQ, a.state->FLIQHC, a.state->FVAPOR);
@@ -227,7 +232,7 @@ void FLASGB(flash::IsothermalFlash& a) {
     flash::MPFRC2() = -1.0;
   } else if (ierr != 0 || !reportSplit(a, std::span<const double>(x.data(), nc),
                                        std::span<const double>(y.data(), nc), frac,
-                                       std::span<const double>(startK.data(), nc))) {
+                                       std::span<const double>(startK.data(), nc), secondLiquid)) {
     // A failed test, or a split this set cannot report: the compositions the test left, every
     // K at 1.
     ierr = ierr != 0 ? ierr : 1;
@@ -250,6 +255,8 @@ void FLASGB(flash::IsothermalFlash& a) {
            a.state->FTOTLQ);
   }
   a.IFFAIL = ierr != 0 ? flash::kFlashFailed : flash::kFlashSolved;
+  // Two liquids in a set that cannot report the second: the router's reason for a refusal.
+  if (secondLiquid) flash::refuseForSecondLiquid();
   if (a.IDEBUG > 0) {
     writef(a.IOUT, " LEAVING FLASGB - IFFAIL=%3d  FLIQHC=%14.7G  FVAPOR=%14.7G", a.IFFAIL,
            a.state->FLIQHC, a.state->FVAPOR);

@@ -28,7 +28,9 @@ bool gibbsFlashAccepts(std::int32_t code, std::int32_t option);
 //   (ordered by firstLiquid) with their shares MPFRC1 and MPFRC2 in the
 //   kept two-liquid arrays (keepTwoLiquids), Y and XK the vapour the liquids would form;
 //   a method set without a liquid-liquid K-value method has no second liquid to report, and
-//   the flash fails (IFFAIL 1) instead of calling one liquid a vapour;
+//   the flash fails (IFFAIL 1) instead of calling one liquid a vapour, with the router's
+//   reason for the refusal recorded (refuseForSecondLiquid: a second liquid the set cannot
+//   represent, as the router's own check refuses such a feed);
 // - two vapour-like phases (gas-gas): reported as the test returned them.
 // MPFRC1 = MPFRC2 = -1 on every answer that is not two liquids. IFFAIL 1, with the
 // compositions the test left and all K at 1, when the test reports an error; IFFAIL 1 at

@@ -3,7 +3,7 @@
 // three-phase flash (switch 41 = 2 with the liquid-liquid K-values from the same equation),
 // the substitution and Newton flashes (switch 41 = 2 on a set without a liquid-liquid method),
 // the router's compare mode (switch 41 = 3), the positive flash (switch 41 = 1000) and the
-// Gibbs flash (switch 45). Each answer reported solved is judged here, independently of the
+// Gibbs flash (switch 45, with and without a liquid-liquid method). Each answer reported solved is judged here, independently of the
 // library: the test's own long-double Peng-Robinson equation minimises the tangent-plane
 // distance of every returned phase from many trials and on a grid; no phase may lie above the
 // tangent plane of a phase the answer lacks, a single phase stands only for a stable feed, the
@@ -110,6 +110,7 @@ const std::vector<Route> kRoutes{
     {"compare mode (41 = 3)", 3, 0, true, true, false},
     {"positive flash (41 = 1000)", 1000, 0, false, false, false},
     {"Gibbs (45 = 1)", 0, 1, true, true, true},
+    {"Gibbs, no liquid-liquid method (45 = 1)", 0, 1, false, true, true},
 };
 
 // One VFLASH of TYPE (1 the split at T and P; 4-7 a dew or bubble point from the start T or
@@ -524,9 +525,11 @@ TEST_F(PublishedCases, RouterFallbackStates) {
   System acid{
       "CH4/CO2/H2S cold", {"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"}, {0.095, 0.08, 0.097},
       {}};
+  // Two liquids: the Gibbs flash of a set without a liquid-liquid method failed with -101
+  // here, where every other route that checks its answers refuses the second liquid (-110).
   acid.states.push_back({150.0, 1000.0, {0.3, 0.5, 0.2}, false, true});
-  acid.states.push_back({150.0, 10000.0, {0.1, 0.5, 0.4}});
-  acid.states.push_back({150.0, 1000.0, {0.3, 0.4, 0.3}, false, true});
+  expectTrustedAnswers(acid);
+  acid.states = {{150.0, 10000.0, {0.1, 0.5, 0.4}}, {150.0, 1000.0, {0.3, 0.4, 0.3}, false, true}};
   // Not through the Gibbs flash: its trials from a single phase all end on the vapour root or
   // on the feed, and miss the dense liquid (a change of its trials of its own).
   expectTrustedAnswers(acid, false);
