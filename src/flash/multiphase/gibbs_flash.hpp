@@ -90,13 +90,16 @@ SplitLabel putLabelledSplit(flash::IsothermalFlash& a, std::span<const double> x
 // whose liquids identifyPhase calls a vapour becomes the vapour-liquid answer of the same
 // split (that liquid in Y, its share in FVAPOR, the other in X, MPFRC1 = MPFRC2 = -1, XK =
 // Y/X). A vapour-liquid answer (a vapour in Y with its fraction FVAPOR, one liquid in X, no
-// second liquid or free water) gets its phases on the right sides: near a critical point a
-// split can converge with the denser phase in Y; where identifyPhase's compressibility factor
-// of Y is below that of X, Y and X change places, FVAPOR and FLIQHC (= FTOTLQ) change places
-// and XK becomes X/Y. Any other answer, or one the equation cannot evaluate, is left alone.
-// (A vapour-liquid answer both of whose phases identifyPhase calls liquids, a dense
-// hydrocarbon phase beside water, stays a vapour and a liquid: the dew and bubble point
-// searches through this flash follow the phase in the vapour's place.)
+// second liquid or free water) gets its phases on the sides putLabelledSplit gives them:
+// where identifyPhase calls X a vapour and Y a liquid (a split can converge with its phases
+// in either place, and the liquid of a heavy solvent swollen with carbon dioxide has the
+// larger compressibility factor of the two), or, where it calls both the same, where the
+// compressibility factor of Y is below that of X, Y and X change places, FVAPOR and FLIQHC
+// (= FTOTLQ) change places and XK becomes X/Y. Any other answer, or one the equation cannot
+// evaluate, is left alone. (A vapour-liquid answer both of whose phases identifyPhase calls
+// liquids, a dense hydrocarbon phase beside water, stays a vapour and a liquid, where the
+// Gibbs flash reports two liquids: the dew and bubble point searches through this flash, and
+// the flashes that confirm their points, follow the phase in the vapour's place.)
 void orientVapourLiquid(flash::IsothermalFlash& a);
 
 // Whether liquid A (mole fractions) is liquid 1 of the pair A, B of the feed Z, as the

@@ -249,7 +249,10 @@ void orientVapourLiquid(flash::IsothermalFlash& a) {
   const std::span<double> x = a.X.first(n), y = a.Y.first(n), k = a.XK.first(n);
   const PhaseIdentity vapour = identifyPhase(a.NCOMP, a.state->T, a.state->P, y);
   const PhaseIdentity liquid = identifyPhase(a.NCOMP, a.state->T, a.state->P, x);
-  if (!vapour.evaluated || !liquid.evaluated || !(vapour.z < liquid.z)) return;
+  if (!vapour.evaluated || !liquid.evaluated) return;
+  // The phases' identity decides where it tells them apart; else the lighter in Y.
+  const bool swap = vapour.vapour != liquid.vapour ? liquid.vapour : vapour.z < liquid.z;
+  if (!swap) return;
   std::swap_ranges(x.begin(), x.end(), y.begin());
   for (std::size_t i = 0; i < n; ++i) k[i] = x[i] > 0.0 ? y[i] / x[i] : k[i];
   a.state->FVAPOR = 1.0 - v;
