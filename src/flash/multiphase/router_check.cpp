@@ -59,7 +59,8 @@ bool secondLiquidShown(std::int32_t n, double t, double p, std::span<const Answe
 }
 
 // The refuted answer PHASES of A settled: the feed split (STABL) from the trial of the
-// refutation C, the split checked, and, when it stands, put into A. Returns the verdict.
+// refutation C, the split checked, and, when it stands, put into A; a refuted split is tried
+// as three phases (gibbsThreePhases). Returns the verdict.
 flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhase> phases,
                            AnswerCheck c) {
   const std::int32_t n = a.NCOMP;
@@ -100,6 +101,18 @@ flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhas
       }
     }
     if (c.verdict != AnswerVerdict::Unstable) return flash::SplitVerdict::Unstable;
+    // A refuted split of two phases: the stable state may hold three, as the Gibbs flash
+    // solves them.
+    switch (gibbsThreePhases(a, std::span<const double>(feed.data(), nn), split[0].x,
+                             split[1].x, frac)) {
+      case ThreePhaseGibbs::Reported:
+        a.state->FWATER = 0.0;
+        return flash::SplitVerdict::Settled;
+      case ThreePhaseGibbs::SecondLiquid:
+        return flash::SplitVerdict::SecondLiquid;
+      default:
+        break;
+    }
     refuted = split;
   }
   // The rounds ran out on a refuted split.

@@ -554,7 +554,9 @@ TEST_F(PublishedCases, RouterFallbackStates) {
   // Both flashes failed here: the three-phase flash's rounds met the hydrocarbon liquid at the
   // refuted vapour's composition and dropped it each time, and the Gibbs flash had no third
   // phase beside its split of vapour and water.
-  water.states.push_back({315.0, 12000.0, {0.24, 0.06, 0.70}, false, false, true});
+  // Its hydrocarbon liquid beside the water is a second liquid to a set without a
+  // liquid-liquid method.
+  water.states.push_back({315.0, 12000.0, {0.24, 0.06, 0.70}, false, true, true});
   expectTrustedAnswers(water);
   // A wet gas near its boundaries, water with the others 0.5, carbon dioxide with the
   // hydrocarbons 0.12: the three-phase flash's fallback answered one liquid holding 2.3 %
