@@ -31,9 +31,15 @@ bool gibbsFlashAccepts(std::int32_t code, std::int32_t option);
 //   the flash fails (IFFAIL 1) instead of calling one liquid a vapour, with the router's
 //   reason for the refusal recorded (refuseForSecondLiquid: a second liquid the set cannot
 //   represent, as the router's own check refuses such a feed);
-// - two vapour-like phases (gas-gas): reported as the test returned them.
-// MPFRC1 = MPFRC2 = -1 on every answer that is not two liquids. IFFAIL 1, with the
-// compositions the test left and all K at 1, when the test reports an error; IFFAIL 1 at
+// - two vapour-like phases (gas-gas): the one of larger compressibility factor in Y
+//   (putLabelledSplit);
+// - a split that the check refutes (a third phase below its tangent plane): three phases by
+//   gibbsThreePhases, reported as the three-phase flash reports them (a vapour, liquid 1 and
+//   liquid 2 in the kept two-liquid arrays); a set without a liquid-liquid K-value method
+//   fails with the second liquid recorded as above.
+// MPFRC1 = MPFRC2 = -1 on every answer that is not two liquids or three phases. IFFAIL 1,
+// with the compositions the test left and all K at 1, when the test reports an error (or a
+// refuted split has no three phases that stand); IFFAIL 1 at
 // once, nothing else changed, for more than 50 components or a K-value method the test does
 // not serve (gibbsFlashAccepts).
 void FLASGB(flash::IsothermalFlash& a);
@@ -82,8 +88,7 @@ enum class SplitLabel {
 //   cannot evaluate counts as labelled by its place (Y the vapour).
 // X and Y must not be A's own arrays.
 SplitLabel putLabelledSplit(flash::IsothermalFlash& a, std::span<const double> x,
-                            std::span<const double> y, double frac,
-                            std::span<const double> startK);
+                            std::span<const double> y, double frac, std::span<const double> startK);
 
 // The phases of the three-phase flash's answer A labelled as the Gibbs flash labels its split.
 // A two-liquid answer (no vapour or free water, both shares MPFRC1, MPFRC2 positive) one of
@@ -138,8 +143,7 @@ enum class ThreePhaseGibbs {
 // FWK1, FWK2 (y / x of each liquid) and DCOEF = FWK2 / FWK1, Y the vapour, X the whole liquid,
 // XK = Y / X. Otherwise A is not changed. Allocates nothing.
 ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, std::span<const double> feed,
-                                 std::span<const double> x, std::span<const double> y,
-                                 double frac);
+                                 std::span<const double> x, std::span<const double> y, double frac);
 
 // GBSTAB: the stability step: ln K, a normalised copy of the feed, STABL, then K = y/x (1
 // where x is not positive), or every K = 1 when the feed is stable or the test failed.

@@ -158,7 +158,8 @@ bool phaseTerms(std::int32_t n, double t, double p, const PhaseRows& x, PhaseRow
 // The three phases of the feed Z from the starts X and BETA, by substitution; false when they
 // do not settle into three phases of positive amount.
 bool solveThreePhases(std::int32_t n, double t, double p, std::span<const double> z, PhaseRows& x,
-                      std::array<double, kGibbsPhases>& beta, std::array<double, kGibbsPhases>& zf) {
+                      std::array<double, kGibbsPhases>& beta,
+                      std::array<double, kGibbsPhases>& zf) {
   const auto nn = static_cast<std::size_t>(n);
   PhaseRows lnphi{}, a{};
   if (!phaseTerms(n, t, p, x, lnphi, zf)) return false;

@@ -39,7 +39,8 @@ bool routerFeed(const flash::IsothermalFlash& a, std::size_t n, std::span<double
   double s = 0.0;
   for (std::size_t i = 0; i < n; ++i) s += a.Z[i] > 0.0 && std::isfinite(a.Z[i]) ? a.Z[i] : 0.0;
   if (!(s > 0.0) || !std::isfinite(s)) return false;
-  for (std::size_t i = 0; i < n; ++i) out[i] = a.Z[i] > 0.0 && std::isfinite(a.Z[i]) ? a.Z[i] / s : 0.0;
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = a.Z[i] > 0.0 && std::isfinite(a.Z[i]) ? a.Z[i] / s : 0.0;
   return true;
 }
 
@@ -103,8 +104,8 @@ flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhas
     if (c.verdict != AnswerVerdict::Unstable) return flash::SplitVerdict::Unstable;
     // A refuted split of two phases: the stable state may hold three, as the Gibbs flash
     // solves them.
-    switch (gibbsThreePhases(a, std::span<const double>(feed.data(), nn), split[0].x,
-                             split[1].x, frac)) {
+    switch (gibbsThreePhases(a, std::span<const double>(feed.data(), nn), split[0].x, split[1].x,
+                             frac)) {
       case ThreePhaseGibbs::Reported:
         a.state->FWATER = 0.0;
         return flash::SplitVerdict::Settled;

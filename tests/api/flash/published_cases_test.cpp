@@ -3,8 +3,9 @@
 // three-phase flash (switch 41 = 2 with the liquid-liquid K-values from the same equation),
 // the substitution and Newton flashes (switch 41 = 2 on a set without a liquid-liquid method),
 // the router's compare mode (switch 41 = 3), the positive flash (switch 41 = 1000) and the
-// Gibbs flash (switch 45, with and without a liquid-liquid method). Each answer reported solved is judged here, independently of the
-// library: the test's own long-double Peng-Robinson equation minimises the tangent-plane
+// Gibbs flash (switch 45, with and without a liquid-liquid method). Each answer reported
+// solved is judged here, independently of the library: the test's own long-double
+// Peng-Robinson equation minimises the tangent-plane
 // distance of every returned phase from many trials and on a grid; no phase may lie above the
 // tangent plane of a phase the answer lacks, a single phase stands only for a stable feed, the
 // phases close the balance, the phase in the vapour's words is the lighter one, and the Gibbs

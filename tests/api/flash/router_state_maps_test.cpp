@@ -449,7 +449,8 @@ class StateMapsThroughTheRouter : public ::testing::Test {
       const auto vapourAndLiquid = [](const exports_test::VflashCall& c) {
         return c.ierr == 0 && c.fv > 0.0 && c.fl > 0.0 && !(c.fw > 0.0);
       };
-      if (!vapourAndLiquid(p) || !vapourAndLiquid(q) || std::fabs(p.fv - q.fv) <= kSame || std::fabs(p.fv - q.fl) > kSame) {
+      if (!vapourAndLiquid(p) || !vapourAndLiquid(q) || std::fabs(p.fv - q.fv) <= kSame ||
+          std::fabs(p.fv - q.fl) > kSame) {
         continue;
       }
       double apart = 0.0;
