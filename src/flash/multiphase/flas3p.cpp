@@ -109,6 +109,7 @@ class Driver final : public FramedDriver {
   bool twoPhase(PhaseRegion region);
   bool checked();
   bool reseed(const AnswerCheck& c);
+  bool reseedFromSplit(const AnswerCheck& c);
 
   Arrays w_;
   flash::LiquidLiquidArrays kept_;
@@ -444,9 +445,96 @@ bool Driver::checked() {
   return false;
 }
 
+// The start of the next round from the refuted phase of a two-phase answer split in two
+// (STABL, from the check's trial): the new part in the place the answer left empty, the other
+// in the refuted phase's place, each with its share of the refuted phase's amount; the other
+// phase as it was. The least-squares split meets the new phase at the
+// refuted phase's composition otherwise, and there the balance needs none of it: a vapour
+// of the feed's hydrocarbons beside water stays a vapour, round after round, when it would
+// drop a hydrocarbon liquid. False when the phase does not split.
+bool Driver::reseedFromSplit(const AnswerCheck& c) {
+  if (n_ > kLda) return false;
+  const bool liquids = region_ == PhaseRegion::Liquid1Liquid2;
+  if (!liquids && region_ != PhaseRegion::VapourLiquid1 && region_ != PhaseRegion::VapourLiquid2) {
+    return false;
+  }
+  const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(n_);
+  const double v = a_.state->FVAPOR, l = 1.0 - v;
+  // The answer's phases in the order the check saw them, with their places and amounts.
+  struct Place {
+    std::span<const double> x;
+    std::span<double> slot;
+    double amount;
+  };
+  std::array<Place, 2> present{};
+  std::span<double> empty;
+  if (liquids) {
+    if (c.phase < 1 || c.phase > 2) return false;
+    present = {Place{kept.FWX1.first(n_), w_.liquid1, l * flash::MPFRC1()},
+               Place{kept.FWX2.first(n_), w_.liquid2, l * flash::MPFRC2()}};
+    empty = w_.vapour;
+  } else {
+    if (c.phase > 1) return false;
+    const bool liquid1 = region_ == PhaseRegion::VapourLiquid1;
+    present = {Place{a_.Y.first(n_), w_.vapour, v},
+               Place{a_.X.first(n_), liquid1 ? w_.liquid1 : w_.liquid2, l}};
+    empty = liquid1 ? w_.liquid2 : w_.liquid1;
+  }
+  const std::size_t refuted = liquids ? c.phase - 1 : c.phase;
+  const Place& r = present[refuted];
+  const Place& other = present[1 - refuted];
+  std::array<double, kLda> phase{}, lnk{}, lx{}, ly{};
+  std::copy_n(r.x.begin(), n_, phase.begin());
+  normalise(std::span<double>(phase.data(), n_));
+  splitStart(a_.NCOMP, std::span<const double>(phase.data(), n_), c, lnk);
+  double frac = 0.5;
+  std::int32_t isplit = 0, ierr = 0;
+  STABL(a_.NCOMP, a_.state->T, a_.state->P, lnk, std::span<const double>(phase.data(), n_), lx, ly,
+        frac, isplit, 0, ierr);
+  if (ierr != 0 || isplit != 1 || !(frac > 0.0 && frac < 1.0) || !(r.amount > 0.0)) return false;
+  // The new phase: the denser part when the vapour split, the lighter when two liquids did
+  // (its place is the vapour's), else the part nearer the trial.
+  const std::span<const double> sx(lx.data(), n_), sy(ly.data(), n_);
+  bool yNew = false;
+  if (r.slot.data() == w_.vapour.data() || empty.data() == w_.vapour.data()) {
+    const PhaseIdentity ix = identifyPhase(a_.NCOMP, a_.state->T, a_.state->P, sx);
+    const PhaseIdentity iy = identifyPhase(a_.NCOMP, a_.state->T, a_.state->P, sy);
+    if (!ix.evaluated || !iy.evaluated) return false;
+    const bool yLighter = iy.z > ix.z;
+    yNew = empty.data() == w_.vapour.data() ? yLighter : !yLighter;
+  } else {
+    double toX = 0.0, toY = 0.0;
+    for (std::size_t i = 0; i < n_; ++i) {
+      toX = std::max(toX, std::abs(lx[i] - c.trial[i]));
+      toY = std::max(toY, std::abs(ly[i] - c.trial[i]));
+    }
+    yNew = toY < toX;
+  }
+  const std::span<const double> found(yNew ? ly.data() : lx.data(), n_);
+  const std::span<const double> rest(yNew ? lx.data() : ly.data(), n_);
+  const double foundShare = yNew ? frac : 1.0 - frac;
+  std::copy_n(other.x.begin(), n_, other.slot.begin());
+  std::copy_n(rest.begin(), n_, r.slot.begin());
+  std::copy_n(found.begin(), n_, empty.begin());
+  const auto amountOf = [&](std::span<double> slot) {
+    if (slot.data() == empty.data()) return r.amount * foundShare;
+    if (slot.data() == r.slot.data()) return r.amount * (1.0 - foundShare);
+    return other.amount;
+  };
+  thetay_ = amountOf(w_.vapour);
+  thetax_ = amountOf(w_.liquid1);
+  thetaz_ = amountOf(w_.liquid2);
+  if (a_.IDEBUG > 0) {
+    writef(a_.IOUT, " FLAS3P- PHASE %3zu SPLIT: THETAY X Z=%14.6E%14.6E%14.6E", c.phase + 1,
+           thetay_, thetax_, thetaz_);
+  }
+  return true;
+}
+
 // The start of the next round: the phases of the answer in their places, the phase the check
 // found in a place the answer left empty, with a small share of the feed.
 bool Driver::reseed(const AnswerCheck& c) {
+  if (reseedFromSplit(c)) return true;
   const std::span<const double> z = a_.Z.first(n_), x = a_.X.first(n_), y = a_.Y.first(n_);
   const std::span<const double> trial(c.trial.data(), n_);
   const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(n_);

@@ -33,37 +33,16 @@ bool storedKNearOne(std::span<const double> k) {
   return kmax >= 0.99 && kmax <= 1.01;
 }
 
-// The split of the test into A's answer, by the identity of its phases: a vapour and a liquid
-// with the vapour in Y; two liquids as the three-phase flash reports them, liquid 1 and
-// liquid 2 ordered as the liquid-liquid split orders a pair (firstLiquid). False, a failed
-// flash, for two liquids in a set without a liquid-liquid K-value method (it has no second
-// liquid to report) or when the liquids' vapour cannot be evaluated. X and Y hold the test's
-// liquid and vapour, FRAC the vapour's fraction; STARTK the K-values the test started from.
+// The split of the test into A's answer, labelled by the phases' identity (putLabelledSplit).
+// False, a failed flash, for two liquids in a set without a liquid-liquid K-value method (it
+// has no second liquid to report: SECONDLIQUID is set) or when the liquids' vapour cannot be
+// evaluated. X and Y hold the test's liquid and vapour, FRAC the vapour's fraction; STARTK the
+// K-values the test started from.
 bool reportSplit(flash::IsothermalFlash& a, std::span<const double> x, std::span<const double> y,
-                 double frac, std::span<const double> startK) {
-  const std::size_t nc = count(a.NC);
-  const PhaseIdentity ix = identifyPhase(a.NC, a.state->T, a.state->P, x);
-  const PhaseIdentity iy = identifyPhase(a.NC, a.state->T, a.state->P, y);
-  const bool twoLiquids = ix.evaluated && iy.evaluated && !ix.vapour && !iy.vapour;
-  if (twoLiquids) {
-    if (!flash::hasCode(methods::MSPTRS.classes(kLiquidLiquidLevel).code)) return false;
-    const bool yFirst = firstLiquid(y, x, a.Z.first(nc));
-    return keepTwoLiquids(a, yFirst ? y : x, yFirst ? x : y, yFirst ? frac : 1.0 - frac, startK);
-  }
-  // The vapour in Y: the test's X when only that one is vapour-like.
-  const bool swap = ix.evaluated && iy.evaluated && ix.vapour && !iy.vapour;
-  const std::span<const double> vapour = swap ? x : y, liquid = swap ? y : x;
-  for (std::size_t i = 0; i < nc; ++i) {
-    a.X[i] = liquid[i];
-    a.Y[i] = vapour[i];
-    a.XK[i] = liquid[i] > 0.0 ? vapour[i] / liquid[i] : 1.0;
-  }
-  a.state->FVAPOR = swap ? 1.0 - frac : frac;
-  a.state->FLIQHC = 1.0 - a.state->FVAPOR;
-  a.state->FTOTLQ = a.state->FLIQHC;
-  flash::MPFRC1() = -1.0;
-  flash::MPFRC2() = -1.0;
-  return true;
+                 double frac, std::span<const double> startK, bool& secondLiquid) {
+  const SplitLabel label = putLabelledSplit(a, x, y, frac, startK);
+  secondLiquid = label == SplitLabel::SecondLiquid;
+  return label == SplitLabel::VapourLiquid || label == SplitLabel::TwoLiquids;
 }
 
 }  // namespace
@@ -213,21 +192,35 @@ void FLASGB(flash::IsothermalFlash& a) {
   // No verdict is reported before every phase of it has been checked.
   confirmStabilityVerdict(a.NC, a.state->T, a.state->P, z, x, y, frac, k, isplit, iprint, ierr);
   if (a.IDEBUG > 0) writef(a.IOUT, " FLASGB - ICODE = %3d  ISB=%3d", ierr, isplit);
+  // A split the check refutes: the stable state may hold three phases.
+  ThreePhaseGibbs three = ThreePhaseGibbs::None;
+  if (ierr != 0 && isplit == 1) {
+    three = gibbsThreePhases(a, std::span<const double>(z.data(), nc),
+                             std::span<const double>(x.data(), nc),
+                             std::span<const double>(y.data(), nc), frac);
+    if (a.IDEBUG > 0 && three == ThreePhaseGibbs::Reported) {
+      writef(a.IOUT, " FLASGB - THREE PHASES FVAPOR=%14.7G MPFRC1=%14.7G MPFRC2=%14.7G",
+             a.state->FVAPOR, flash::MPFRC1(), flash::MPFRC2());
+    }
+  }
   GBWORK(a.NC);
 
-  for (std::size_t i = 0; i < nc; ++i) {
+  for (std::size_t i = 0; i < nc && three != ThreePhaseGibbs::Reported; ++i) {
     a.X[i] = x[i];
     a.Y[i] = y[i];
     a.XK[i] = k[i];
   }
-  if (ierr == 0 && isplit == 0) {
+  bool secondLiquid = three == ThreePhaseGibbs::SecondLiquid;
+  if (three == ThreePhaseGibbs::Reported) {
+    ierr = 0;
+  } else if (ierr == 0 && isplit == 0) {
     FLASVL(a.IOUT, a.NCOMP, a.NC, a.IDEBUG, a.Z, a.X, a.Y, a.XK, a.state->T, a.state->P,
            a.state->FTOTLQ, a.state->FLIQHC, a.state->FVAPOR);
     flash::MPFRC1() = -1.0;
     flash::MPFRC2() = -1.0;
   } else if (ierr != 0 || !reportSplit(a, std::span<const double>(x.data(), nc),
                                        std::span<const double>(y.data(), nc), frac,
-                                       std::span<const double>(startK.data(), nc))) {
+                                       std::span<const double>(startK.data(), nc), secondLiquid)) {
     // A failed test, or a split this set cannot report: the compositions the test left, every
     // K at 1.
     ierr = ierr != 0 ? ierr : 1;
@@ -250,6 +243,8 @@ void FLASGB(flash::IsothermalFlash& a) {
            a.state->FTOTLQ);
   }
   a.IFFAIL = ierr != 0 ? flash::kFlashFailed : flash::kFlashSolved;
+  // Two liquids in a set that cannot report the second: the router's reason for a refusal.
+  if (secondLiquid) flash::refuseForSecondLiquid();
   if (a.IDEBUG > 0) {
     writef(a.IOUT, " LEAVING FLASGB - IFFAIL=%3d  FLIQHC=%14.7G  FVAPOR=%14.7G", a.IFFAIL,
            a.state->FLIQHC, a.state->FVAPOR);

@@ -28,10 +28,18 @@ bool gibbsFlashAccepts(std::int32_t code, std::int32_t option);
 //   (ordered by firstLiquid) with their shares MPFRC1 and MPFRC2 in the
 //   kept two-liquid arrays (keepTwoLiquids), Y and XK the vapour the liquids would form;
 //   a method set without a liquid-liquid K-value method has no second liquid to report, and
-//   the flash fails (IFFAIL 1) instead of calling one liquid a vapour;
-// - two vapour-like phases (gas-gas): reported as the test returned them.
-// MPFRC1 = MPFRC2 = -1 on every answer that is not two liquids. IFFAIL 1, with the
-// compositions the test left and all K at 1, when the test reports an error; IFFAIL 1 at
+//   the flash fails (IFFAIL 1) instead of calling one liquid a vapour, with the router's
+//   reason for the refusal recorded (refuseForSecondLiquid: a second liquid the set cannot
+//   represent, as the router's own check refuses such a feed);
+// - two vapour-like phases (gas-gas): the one of larger compressibility factor in Y
+//   (putLabelledSplit);
+// - a split that the check refutes (a third phase below its tangent plane): three phases by
+//   gibbsThreePhases, reported as the three-phase flash reports them (a vapour, liquid 1 and
+//   liquid 2 in the kept two-liquid arrays); a set without a liquid-liquid K-value method
+//   fails with the second liquid recorded as above.
+// MPFRC1 = MPFRC2 = -1 on every answer that is not two liquids or three phases. IFFAIL 1,
+// with the compositions the test left and all K at 1, when the test reports an error (or a
+// refuted split has no three phases that stand); IFFAIL 1 at
 // once, nothing else changed, for more than 50 components or a K-value method the test does
 // not serve (gibbsFlashAccepts).
 void FLASGB(flash::IsothermalFlash& a);
@@ -59,15 +67,44 @@ PhaseIdentity identifyPhase(std::int32_t n, double t, double p, std::span<const 
 // identifyPhase and the free-water answer check both apply.
 bool pseudoCriticalVapour(std::int32_t n, double t, double p, std::span<const double> w);
 
+// How putLabelledSplit reported a split.
+enum class SplitLabel {
+  VapourLiquid,  // a vapour in Y, a liquid in X
+  TwoLiquids,    // two liquids in the kept two-liquid arrays
+  SecondLiquid,  // two liquids, and the set names no liquid-liquid K-values: nothing written
+  Failed,        // two liquids whose vapour could not be evaluated (keepTwoLiquids)
+};
+
+// The one rule by which every multiphase answer of two phases is labelled (the Gibbs flash's
+// split, the router's settled split, the three-phase flash's vapour-liquid answer): the split
+// of A's feed into X and Y (NC mole fractions each, Y with the share FRAC) put into A by the
+// phases' identity (identifyPhase):
+// - both liquids: the two-liquid answer (keepTwoLiquids, liquid 1 first by firstLiquid, the
+//   vapour they would form from STARTK), or SecondLiquid where the set names no liquid-liquid
+//   K-value method;
+// - otherwise a vapour and a liquid: the vapour-like phase in Y (X when only X is vapour-like;
+//   of two vapour-like phases the one of larger compressibility factor), its share FVAPOR,
+//   FLIQHC = FTOTLQ = 1 - FVAPOR, XK = Y/X, MPFRC1 = MPFRC2 = -1. A phase the equation
+//   cannot evaluate counts as labelled by its place (Y the vapour).
+// X and Y must not be A's own arrays.
+SplitLabel putLabelledSplit(flash::IsothermalFlash& a, std::span<const double> x,
+                            std::span<const double> y, double frac, std::span<const double> startK);
+
 // The phases of the three-phase flash's answer A labelled as the Gibbs flash labels its split.
 // A two-liquid answer (no vapour or free water, both shares MPFRC1, MPFRC2 positive) one of
 // whose liquids identifyPhase calls a vapour becomes the vapour-liquid answer of the same
 // split (that liquid in Y, its share in FVAPOR, the other in X, MPFRC1 = MPFRC2 = -1, XK =
 // Y/X). A vapour-liquid answer (a vapour in Y with its fraction FVAPOR, one liquid in X, no
-// second liquid or free water) gets its phases on the right sides: near a critical point a
-// split can converge with the denser phase in Y; where identifyPhase's compressibility factor
-// of Y is below that of X, Y and X change places, FVAPOR and FLIQHC (= FTOTLQ) change places
-// and XK becomes X/Y. Any other answer, or one the equation cannot evaluate, is left alone.
+// second liquid or free water) gets its phases on the sides putLabelledSplit gives them:
+// where identifyPhase calls X a vapour and Y a liquid (a split can converge with its phases
+// in either place, and the liquid of a heavy solvent swollen with carbon dioxide has the
+// larger compressibility factor of the two), or, where it calls both the same, where the
+// compressibility factor of Y is below that of X, Y and X change places, FVAPOR and FLIQHC
+// (= FTOTLQ) change places and XK becomes X/Y. Any other answer, or one the equation cannot
+// evaluate, is left alone. (A vapour-liquid answer both of whose phases identifyPhase calls
+// liquids, a dense hydrocarbon phase beside water, stays a vapour and a liquid, where the
+// Gibbs flash reports two liquids: the dew and bubble point searches through this flash, and
+// the flashes that confirm their points, follow the phase in the vapour's place.)
 void orientVapourLiquid(flash::IsothermalFlash& a);
 
 // Whether liquid A (mole fractions) is liquid 1 of the pair A, B of the feed Z, as the
@@ -86,6 +123,27 @@ bool firstLiquid(std::span<const double> a, std::span<const double> b, std::span
 // mole fractions (also FWYV). False when a pair K-value evaluation fails.
 bool keepTwoLiquids(flash::IsothermalFlash& a, std::span<const double> x1,
                     std::span<const double> x2, double share1, std::span<const double> startK);
+
+// What the Gibbs flash's three-phase split gave.
+enum class ThreePhaseGibbs {
+  None,          // no three-phase answer: the split did not settle, or the check refutes it
+  Reported,      // a vapour and two liquids, in A as the three-phase flash reports them
+  SecondLiquid,  // a vapour and two liquids, and the set names no liquid-liquid K-values
+};
+
+// The three-phase split of the Gibbs flash, where its two-phase split X (liquid), Y (vapour
+// with the share FRAC) of the feed FEED is itself unstable: the phase the check proves unstable
+// is split in two (STABL, from the check's trial), and the three phases are solved together
+// by substitution on the fugacity coefficients, the amounts minimising Michelsen's convex
+// function of the phase amounts at each step (every component balanced), until no ln(phi)
+// moves by 1e-10. Three phases that the check lets stand, one of them vapour-like
+// (identifyPhase; the lightest such phase is the vapour), go into A as the three-phase flash
+// reports them: FVAPOR the vapour's amount, FLIQHC = FTOTLQ the liquids', MPFRC1 and MPFRC2
+// the liquids' shares (liquid 1 by firstLiquid), the kept two-liquid arrays FWX1, FWX2, FWYV,
+// FWK1, FWK2 (y / x of each liquid) and DCOEF = FWK2 / FWK1, Y the vapour, X the whole liquid,
+// XK = Y / X. Otherwise A is not changed. Allocates nothing.
+ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, std::span<const double> feed,
+                                 std::span<const double> x, std::span<const double> y, double frac);
 
 // GBSTAB: the stability step: ln K, a normalised copy of the feed, STABL, then K = y/x (1
 // where x is not positive), or every K = 1 when the feed is stable or the test failed.

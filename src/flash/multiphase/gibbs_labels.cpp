@@ -31,6 +31,7 @@ constexpr std::int32_t kWaterWord = 1;
 constexpr std::int32_t kKey1Word = 6;
 constexpr std::int32_t kKey2Word = 7;
 constexpr double kKeyPresent = 1.0e-6;
+constexpr std::int32_t kLabelLiquidLiquidLevel = 2;
 
 std::size_t labelledCount(std::int32_t n) {
   return static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents));
@@ -179,6 +180,38 @@ bool keepTwoLiquids(flash::IsothermalFlash& a, std::span<const double> x1,
   return true;
 }
 
+SplitLabel putLabelledSplit(flash::IsothermalFlash& a, std::span<const double> x,
+                            std::span<const double> y, double frac,
+                            std::span<const double> startK) {
+  const std::size_t nc = std::min({labelledCount(a.NCOMP), x.size(), y.size()});
+  const PhaseIdentity ix = identifyPhase(a.NCOMP, a.state->T, a.state->P, x);
+  const PhaseIdentity iy = identifyPhase(a.NCOMP, a.state->T, a.state->P, y);
+  const bool evaluated = ix.evaluated && iy.evaluated;
+  if (evaluated && !ix.vapour && !iy.vapour) {
+    if (!flash::hasCode(methods::MSPTRS.classes(kLabelLiquidLiquidLevel).code)) {
+      return SplitLabel::SecondLiquid;
+    }
+    const bool yFirst = firstLiquid(y, x, a.Z.first(nc));
+    return keepTwoLiquids(a, yFirst ? y : x, yFirst ? x : y, yFirst ? frac : 1.0 - frac, startK)
+               ? SplitLabel::TwoLiquids
+               : SplitLabel::Failed;
+  }
+  // The vapour in Y: X when only X is vapour-like, the lighter of two vapour-like phases.
+  const bool swap = evaluated && ix.vapour && (!iy.vapour || ix.z > iy.z);
+  const std::span<const double> vapour = swap ? x : y, liquid = swap ? y : x;
+  for (std::size_t i = 0; i < nc; ++i) {
+    a.X[i] = liquid[i];
+    a.Y[i] = vapour[i];
+    a.XK[i] = liquid[i] > 0.0 ? vapour[i] / liquid[i] : 1.0;
+  }
+  a.state->FVAPOR = swap ? 1.0 - frac : frac;
+  a.state->FLIQHC = 1.0 - a.state->FVAPOR;
+  a.state->FTOTLQ = a.state->FLIQHC;
+  flash::MPFRC1() = -1.0;
+  flash::MPFRC2() = -1.0;
+  return SplitLabel::VapourLiquid;
+}
+
 namespace {
 
 // A two-liquid answer (no vapour, both shares positive, no free water) one of whose liquids
@@ -216,7 +249,10 @@ void orientVapourLiquid(flash::IsothermalFlash& a) {
   const std::span<double> x = a.X.first(n), y = a.Y.first(n), k = a.XK.first(n);
   const PhaseIdentity vapour = identifyPhase(a.NCOMP, a.state->T, a.state->P, y);
   const PhaseIdentity liquid = identifyPhase(a.NCOMP, a.state->T, a.state->P, x);
-  if (!vapour.evaluated || !liquid.evaluated || !(vapour.z < liquid.z)) return;
+  if (!vapour.evaluated || !liquid.evaluated) return;
+  // The phases' identity decides where it tells them apart; else the lighter in Y.
+  const bool swap = vapour.vapour != liquid.vapour ? liquid.vapour : vapour.z < liquid.z;
+  if (!swap) return;
   std::swap_ranges(x.begin(), x.end(), y.begin());
   for (std::size_t i = 0; i < n; ++i) k[i] = x[i] > 0.0 ? y[i] / x[i] : k[i];
   a.state->FVAPOR = 1.0 - v;

@@ -39,7 +39,8 @@ bool routerFeed(const flash::IsothermalFlash& a, std::size_t n, std::span<double
   double s = 0.0;
   for (std::size_t i = 0; i < n; ++i) s += a.Z[i] > 0.0 && std::isfinite(a.Z[i]) ? a.Z[i] : 0.0;
   if (!(s > 0.0) || !std::isfinite(s)) return false;
-  for (std::size_t i = 0; i < n; ++i) out[i] = a.Z[i] > 0.0 && std::isfinite(a.Z[i]) ? a.Z[i] / s : 0.0;
+  for (std::size_t i = 0; i < n; ++i)
+    out[i] = a.Z[i] > 0.0 && std::isfinite(a.Z[i]) ? a.Z[i] / s : 0.0;
   return true;
 }
 
@@ -58,29 +59,9 @@ bool secondLiquidShown(std::int32_t n, double t, double p, std::span<const Answe
   return false;
 }
 
-// The vapour-liquid split X (liquid), Y (vapour), FRAC (Y's share) into A's answer, the
-// lighter phase in the vapour's words.
-void putVapourLiquid(flash::IsothermalFlash& a, std::size_t n, std::span<const double> x,
-                     std::span<const double> y, double frac) {
-  const PhaseIdentity ix = identifyPhase(a.NCOMP, a.state->T, a.state->P, x);
-  const PhaseIdentity iy = identifyPhase(a.NCOMP, a.state->T, a.state->P, y);
-  const bool swap = ix.evaluated && iy.evaluated && ix.z > iy.z;
-  const std::span<const double> vapour = swap ? x : y, liquid = swap ? y : x;
-  for (std::size_t i = 0; i < n; ++i) {
-    a.X[i] = liquid[i];
-    a.Y[i] = vapour[i];
-    a.XK[i] = liquid[i] > 0.0 ? vapour[i] / liquid[i] : 1.0;
-  }
-  a.state->FVAPOR = swap ? 1.0 - frac : frac;
-  a.state->FLIQHC = 1.0 - a.state->FVAPOR;
-  a.state->FTOTLQ = a.state->FLIQHC;
-  a.state->FWATER = 0.0;
-  flash::MPFRC1() = -1.0;
-  flash::MPFRC2() = -1.0;
-}
-
 // The refuted answer PHASES of A settled: the feed split (STABL) from the trial of the
-// refutation C, the split checked, and, when it stands, put into A. Returns the verdict.
+// refutation C, the split checked, and, when it stands, put into A; a refuted split is tried
+// as three phases (gibbsThreePhases). Returns the verdict.
 flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhase> phases,
                            AnswerCheck c) {
   const std::int32_t n = a.NCOMP;
@@ -108,20 +89,31 @@ flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhas
     split[1] = {std::span<const double>(y.data(), nn), frac};
     c = checkAnswer(n, t, p, split);
     if (c.verdict == AnswerVerdict::Stable) {
-      const PhaseIdentity ix = identifyPhase(n, t, p, split[0].x);
-      const PhaseIdentity iy = identifyPhase(n, t, p, split[1].x);
-      if (ix.evaluated && iy.evaluated && !ix.vapour && !iy.vapour) {
-        if (!liquidLiquid) return flash::SplitVerdict::SecondLiquid;
-        const bool yFirst = firstLiquid(split[1].x, split[0].x, a.Z.first(nn));
-        const bool kept =
-            keepTwoLiquids(a, yFirst ? split[1].x : split[0].x, yFirst ? split[0].x : split[1].x,
-                           yFirst ? frac : 1.0 - frac, std::span<const double>(startK.data(), nn));
-        return kept ? flash::SplitVerdict::Settled : flash::SplitVerdict::Unstable;
+      // Labelled as the Gibbs flash labels its split.
+      switch (putLabelledSplit(a, split[0].x, split[1].x, frac,
+                               std::span<const double>(startK.data(), nn))) {
+        case SplitLabel::SecondLiquid:
+          return flash::SplitVerdict::SecondLiquid;
+        case SplitLabel::Failed:
+          return flash::SplitVerdict::Unstable;
+        default:
+          a.state->FWATER = 0.0;
+          return flash::SplitVerdict::Settled;
       }
-      putVapourLiquid(a, nn, split[0].x, split[1].x, frac);
-      return flash::SplitVerdict::Settled;
     }
     if (c.verdict != AnswerVerdict::Unstable) return flash::SplitVerdict::Unstable;
+    // A refuted split of two phases: the stable state may hold three, as the Gibbs flash
+    // solves them.
+    switch (gibbsThreePhases(a, std::span<const double>(feed.data(), nn), split[0].x, split[1].x,
+                             frac)) {
+      case ThreePhaseGibbs::Reported:
+        a.state->FWATER = 0.0;
+        return flash::SplitVerdict::Settled;
+      case ThreePhaseGibbs::SecondLiquid:
+        return flash::SplitVerdict::SecondLiquid;
+      default:
+        break;
+    }
     refuted = split;
   }
   // The rounds ran out on a refuted split.

@@ -78,10 +78,11 @@ TEST(GibbsFlashCall, VflashReturnsTheStableTwoLiquidSplit) {
   multiphase::installSlots();
   ASSERT_EQ(services::GDPOPT.diagnosticSwitch(45), 1);
 
-  // Without a liquid-liquid method the set cannot report the second liquid: the flash fails.
+  // Without a liquid-liquid method the set cannot report the second liquid: the flash fails,
+  // and says why (a second liquid the set cannot represent).
   std::array<std::vector<double>, 3> none;
   api_flash::FlashResults rn;
-  EXPECT_EQ(vflash("FEED", none, rn), -101);
+  EXPECT_EQ(vflash("FEED", none, rn), -110);
 
   std::array<std::vector<double>, 3> phases;
   api_flash::FlashResults r;

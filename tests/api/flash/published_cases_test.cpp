@@ -3,8 +3,9 @@
 // three-phase flash (switch 41 = 2 with the liquid-liquid K-values from the same equation),
 // the substitution and Newton flashes (switch 41 = 2 on a set without a liquid-liquid method),
 // the router's compare mode (switch 41 = 3), the positive flash (switch 41 = 1000) and the
-// Gibbs flash (switch 45). Each answer reported solved is judged here, independently of the
-// library: the test's own long-double Peng-Robinson equation minimises the tangent-plane
+// Gibbs flash (switch 45, with and without a liquid-liquid method). Each answer reported
+// solved is judged here, independently of the library: the test's own long-double
+// Peng-Robinson equation minimises the tangent-plane
 // distance of every returned phase from many trials and on a grid; no phase may lie above the
 // tangent plane of a phase the answer lacks, a single phase stands only for a stable feed, the
 // phases close the balance, the phase in the vapour's words is the lighter one, and the Gibbs
@@ -78,6 +79,9 @@ struct State {
   // this feed as a second liquid the set cannot represent (-110): its stable state is two
   // liquids.
   bool secondLiquid = false;
+  // The three-phase and Gibbs flashes (set with a liquid-liquid method) must answer this state
+  // (status 0): its stable state has three phases, which both can report.
+  bool solved = false;
 };
 struct System {
   const char* name;
@@ -110,6 +114,7 @@ const std::vector<Route> kRoutes{
     {"compare mode (41 = 3)", 3, 0, true, true, false},
     {"positive flash (41 = 1000)", 1000, 0, false, false, false},
     {"Gibbs (45 = 1)", 0, 1, true, true, true},
+    {"Gibbs, no liquid-liquid method (45 = 1)", 0, 1, false, true, true},
 };
 
 // One VFLASH of TYPE (1 the split at T and P; 4-7 a dew or bubble point from the start T or
@@ -183,14 +188,18 @@ class PublishedCases : public ::testing::Test {
         const Verdict v = judge(s, r, s.states[k]);
         failed += v == Verdict::Failed ? 1 : 0;
         untrusted += v == Verdict::Untrusted ? 1 : 0;
-        if (r.checked) words[k].push_back(v == Verdict::Failed ? "" : words_);
+        if (r.liquidLiquid && ((r.switch41 == 2 && r.switch45 == 0) || r.switch45 > 0)) {
+          words[k].push_back(v == Verdict::Failed ? "" : words_);
+        }
       }
       std::cout << s.name << ", " << r.name << ": " << s.states.size() << " states, " << failed
                 << " failed, " << untrusted << " untrusted\n";
     }
     for (std::size_t k = 0; k < s.states.size(); ++k) {
       const std::vector<std::string>& w = words[k];
-      // A single phase has no label to agree on (beyond its critical point either word fits).
+      // The words of the three-phase flash (41 = 2) and of the Gibbs flash, both with a
+      // liquid-liquid method. A single phase has no label to agree on (beyond its critical
+      // point either word fits).
       if (w.size() != 2 || w[0].size() < 2 || w[0].size() != w[1].size()) continue;
       EXPECT_EQ(w[0], w[1]) << s.name << ", state " << k << ": the three-phase and Gibbs "
                             << "flashes report the split in other words";
@@ -207,6 +216,9 @@ class PublishedCases : public ::testing::Test {
     for (const double e : st.z) where << " " << e;
     SCOPED_TRACE(where.str());
     const Answer a = vflash(st);
+    if (st.solved && r.tight && r.liquidLiquid) {
+      EXPECT_EQ(a.ierr, 0) << "a state the route solves";
+    }
     if (st.secondLiquid && r.checked && !r.liquidLiquid) {
       EXPECT_EQ(a.ierr, kSecondLiquid) << "one liquid of a feed that forms two";
     }
@@ -519,14 +531,17 @@ TEST_F(PublishedCases, CarbonDioxideMethaneDecane) {
 // 0 (a fallback on the default flash, or the substitution flash of a set without a
 // liquid-liquid method): the acid gas cold, where a dense methane-rich liquid (compressibility
 // factor 0.03) forms beside the feed's liquid; nitrogen with methane and ethane, and with
-// ethane alone, at 120 K; methane / n-hexane / water in three phases.
+// ethane alone, at 120 K; methane / n-hexane / water in three phases, which the three-phase
+// and Gibbs flashes must answer.
 TEST_F(PublishedCases, RouterFallbackStates) {
   System acid{
       "CH4/CO2/H2S cold", {"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"}, {0.095, 0.08, 0.097},
       {}};
+  // Two liquids: the Gibbs flash of a set without a liquid-liquid method failed with -101
+  // here, where every other route that checks its answers refuses the second liquid (-110).
   acid.states.push_back({150.0, 1000.0, {0.3, 0.5, 0.2}, false, true});
-  acid.states.push_back({150.0, 10000.0, {0.1, 0.5, 0.4}});
-  acid.states.push_back({150.0, 1000.0, {0.3, 0.4, 0.3}, false, true});
+  expectTrustedAnswers(acid);
+  acid.states = {{150.0, 10000.0, {0.1, 0.5, 0.4}}, {150.0, 1000.0, {0.3, 0.4, 0.3}, false, true}};
   // Not through the Gibbs flash: its trials from a single phase all end on the vapour root or
   // on the feed, and miss the dense liquid (a change of its trials of its own).
   expectTrustedAnswers(acid, false);
@@ -537,7 +552,12 @@ TEST_F(PublishedCases, RouterFallbackStates) {
   }
   expectTrustedAnswers(nitrogen);
   System water{"CH4/nC6/H2O", {"METHANE", "N-HEXANE", "WATER"}, {0.0, 0.5, 0.5}, {}};
-  water.states.push_back({315.0, 12000.0, {0.24, 0.06, 0.70}});
+  // Both flashes failed here: the three-phase flash's rounds met the hydrocarbon liquid at the
+  // refuted vapour's composition and dropped it each time, and the Gibbs flash had no third
+  // phase beside its split of vapour and water.
+  // Its hydrocarbon liquid beside the water is a second liquid to a set without a
+  // liquid-liquid method.
+  water.states.push_back({315.0, 12000.0, {0.24, 0.06, 0.70}, false, true, true});
   expectTrustedAnswers(water);
   // A wet gas near its boundaries, water with the others 0.5, carbon dioxide with the
   // hydrocarbons 0.12: the three-phase flash's fallback answered one liquid holding 2.3 %

@@ -18,7 +18,9 @@
 //
 // StateMapsThroughTheRouter.CountsPerRoute prints the figures and holds that a failure
 // carries a failure status, and every route but the default one (which tests no stability by
-// design) to no single phase for a feed that splits and no phase missing. The disabled
+// design) to no single phase for a feed that splits and no phase missing, and the three-phase
+// and Gibbs flashes to no split of a vapour and a liquid that they label the other way round
+// (the vapour of one the liquid of the other). The disabled
 // EveryCheckedRouteAnswersAnEquilibrium holds every route to the balance as well: run the
 // program with --gtest_also_run_disabled_tests (tools/state_maps.sh --hold for the long maps)
 // until the routes meet it, then drop its DISABLED_ prefix.
@@ -69,6 +71,8 @@ struct MapRoute {
   std::int32_t switch41, switch45;
   bool liquidLiquid, held;
 };
+// The three-phase flash's route and the Gibbs flash's in kMapRoutes.
+constexpr std::size_t kThreePhaseRoute = 2, kGibbsRoute = 6;
 const std::vector<MapRoute> kMapRoutes{
     {"41=0", 0, 0, true, false}, {"41=0 no LL code", 0, 0, false, false},
     {"41=2", 2, 0, true, true},  {"41=2 no LL code", 2, 0, false, true},
@@ -254,8 +258,13 @@ MapSystem acidGas() {
 }
 
 MapSystem carbonDioxideHexadecane() {
-  MapSystem s{
-      "CO2/nC16", {fixtures::publishedComponent("CARBON DIOXIDE"), hexadecane()}, {0.1}, {}};
+  // First, splits the three-phase flash labelled the other way round than the Gibbs flash
+  // (the hexadecane-rich liquid, of the larger compressibility factor, as the vapour).
+  MapSystem s{"CO2/nC16",
+              {fixtures::publishedComponent("CARBON DIOXIDE"), hexadecane()},
+              {0.1},
+              {{320.0, 10000.0, {0.9, 0.1}}, {350.0, 15000.0, {0.8, 0.2}},
+               {400.0, 20000.0, {0.9, 0.1}}}};
   const std::vector<double> ts =
       fullMaps() ? std::vector<double>{280, 300, 320, 350, 400} : std::vector<double>{300};
   const std::vector<double> ps = fullMaps()
@@ -340,7 +349,8 @@ class StateMapsThroughTheRouter : public ::testing::Test {
   MapCounts run(const MapSystem& s, const MapRoute& r, bool show) {
     open(s, r);
     MapCounts c;
-    std::vector<exports_test::VflashCall> answers;
+    std::vector<exports_test::VflashCall>& answers = answers_;
+    answers.clear();
     for (const MapState& st : s.states) {
       ++c.states;
       answers.push_back(exports_test::vflash(1, st.t, st.p, st.z));
@@ -401,9 +411,13 @@ class StateMapsThroughTheRouter : public ::testing::Test {
               << std::setw(8) << "states" << std::setw(8) << "failed" << std::setw(8) << "single"
               << std::setw(9) << "missing" << std::setw(12) << "unbalanced" << std::setw(7)
               << "apart" << std::setw(7) << "order\n";
+    swapped_ = 0;
     for (const MapSystem& s : maps) {
+      std::vector<exports_test::VflashCall> threePhase, gibbs;
       for (std::size_t k = 0; k < kMapRoutes.size(); ++k) {
         const MapCounts c = run(s, kMapRoutes[k], show);
+        if (k == kThreePhaseRoute) threePhase = answers_;
+        if (k == kGibbsRoute) gibbs = answers_;
         std::cout << std::left << std::setw(14) << s.name << std::setw(18) << kMapRoutes[k].name
                   << std::right << std::setw(8) << c.states << std::setw(8) << c.failed
                   << std::setw(8) << c.single << std::setw(9) << c.missing << std::setw(12)
@@ -416,13 +430,46 @@ class StateMapsThroughTheRouter : public ::testing::Test {
         sums[k].apart += c.apart;
         sums[k].order += c.order;
       }
+      swapped_ += swappedWords(s, threePhase, gibbs);
     }
+    std::cout << "vapour and liquid the other way round than the Gibbs flash's (41=2): " << swapped_
+              << "\n";
     return sums;
+  }
+
+  // The states of S that the three-phase flash (41=2) and the Gibbs flash answer with the same
+  // two phases, a vapour and a liquid in both, but the vapour of one in the other's liquid: a
+  // host would read the same split the other way round. A line for each.
+  static int swappedWords(const MapSystem& s, const std::vector<exports_test::VflashCall>& a,
+                          const std::vector<exports_test::VflashCall>& b) {
+    constexpr double kSame = 1e-4;
+    int swapped = 0;
+    for (std::size_t k = 0; k < s.states.size() && k < a.size() && k < b.size(); ++k) {
+      const exports_test::VflashCall &p = a[k], &q = b[k];
+      const auto vapourAndLiquid = [](const exports_test::VflashCall& c) {
+        return c.ierr == 0 && c.fv > 0.0 && c.fl > 0.0 && !(c.fw > 0.0);
+      };
+      if (!vapourAndLiquid(p) || !vapourAndLiquid(q) || std::fabs(p.fv - q.fv) <= kSame ||
+          std::fabs(p.fv - q.fl) > kSame) {
+        continue;
+      }
+      double apart = 0.0;
+      for (std::size_t i = 0; i < p.y.size() && i < q.x.size(); ++i) {
+        apart = std::max({apart, std::fabs(p.y[i] - q.x[i]), std::fabs(p.x[i] - q.y[i])});
+      }
+      if (apart > kSame) continue;
+      ++swapped;
+      std::cout << "  " << s.name << ", " << s.states[k].t << " K, " << s.states[k].p
+                << " kPa: 41=2 vapour " << p.fv << ", the Gibbs flash's " << q.fv << "\n";
+    }
+    return swapped;
   }
 
   testing_support::StopThrows stop_;
   std::unique_ptr<testing_support::TempDir> dir_;
   std::vector<pr_reference::Component> components_;
+  std::vector<exports_test::VflashCall> answers_;  // the last run's, in the map's order
+  int swapped_ = 0;                                // the last runMaps' swappedWords
 };
 
 // No single phase for a feed that splits and no phase missing on a route held to stability.
@@ -435,7 +482,10 @@ void expectNoPhaseLeftOut(const std::vector<MapCounts>& sums) {
   }
 }
 
-TEST_F(StateMapsThroughTheRouter, CountsPerRoute) { expectNoPhaseLeftOut(runMaps(true)); }
+TEST_F(StateMapsThroughTheRouter, CountsPerRoute) {
+  expectNoPhaseLeftOut(runMaps(true));
+  EXPECT_EQ(swapped_, 0) << "splits the three-phase and Gibbs flashes label the other way round";
+}
 
 using DISABLED_StateMapsThroughTheRouter = StateMapsThroughTheRouter;
 

@@ -1,0 +1,281 @@
+// The Gibbs flash's three-phase split: where the best split into two phases is itself unstable
+// (a vapour of the feed's hydrocarbons beside water that would drop a hydrocarbon liquid), the
+// refuted phase is split in two from the check's trial and the three phases are solved
+// together by successive substitution on the fugacity coefficients, the phase amounts at each
+// step minimising the convex function
+//   Q(beta) = sum_k beta_k - sum_i z_i ln(sum_k beta_k / phi_ik),  beta_k >= 0
+// (M. L. Michelsen, Comput. Chem. Eng. 18 (1994) 545), whose minimum holds the balance of every
+// component with x_ik = z_i / (phi_ik E_i), E_i = sum_k beta_k / phi_ik.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
+
+#include "flash/flash.hpp"
+#include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/gibbs_flash.hpp"
+#include "flash/multiphase/stability.hpp"
+#include "methods/methods.hpp"
+
+namespace multiphase {
+namespace {
+
+constexpr std::size_t kGibbsPhases = 3;
+// Substitution passes of the three-phase split, and the largest change of ln(phi) over the
+// components present at which it has settled.
+constexpr std::int32_t kGibbsThreePasses = 300;
+constexpr double kGibbsThreeSettled = 1.0e-10;
+// Newton steps on the phase amounts per pass, the gradient at which they stand (the sums of
+// the phases' fractions within it of 1), one they may end at when rounding stops them, and
+// the halvings of a step that does not lower Q.
+constexpr std::int32_t kAmountSteps = 100;
+constexpr double kAmountGradient = 1.0e-12;
+constexpr double kAmountGradientRounded = 1.0e-9;
+constexpr std::int32_t kAmountHalvings = 40;
+constexpr std::int32_t kGibbsThreeLiquidLiquidLevel = 2;
+
+using PhaseRows = std::array<std::array<double, kLda>, kGibbsPhases>;
+
+// E_i and Q at the amounts BETA, from A (a_ik = 1 / phi_ik).
+double amountsObjective(std::size_t n, std::span<const double> z, const PhaseRows& a,
+                        const std::array<double, kGibbsPhases>& beta, std::array<double, kLda>& e) {
+  double q = beta[0] + beta[1] + beta[2];
+  for (std::size_t i = 0; i < n; ++i) {
+    e[i] = beta[0] * a[0][i] + beta[1] * a[1][i] + beta[2] * a[2][i];
+    if (!(z[i] > 0.0)) continue;
+    if (!(e[i] > 0.0)) return HUGE_VAL;
+    q -= z[i] * std::log(e[i]);
+  }
+  return q;
+}
+
+// Solves the small system H d = -g over the free phases (Gaussian elimination with partial
+// pivoting); false when it is singular.
+bool newtonStep(std::array<std::array<double, kGibbsPhases>, kGibbsPhases> h,
+                std::array<double, kGibbsPhases> g, const std::array<bool, kGibbsPhases>& free,
+                std::array<double, kGibbsPhases>& d) {
+  std::array<std::size_t, kGibbsPhases> idx{};
+  std::size_t m = 0;
+  for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+    if (free[k]) idx[m++] = k;
+  }
+  std::array<std::array<double, kGibbsPhases + 1>, kGibbsPhases> s{};
+  for (std::size_t r = 0; r < m; ++r) {
+    for (std::size_t c = 0; c < m; ++c) s[r][c] = h[idx[r]][idx[c]];
+    s[r][m] = -g[idx[r]];
+  }
+  for (std::size_t c = 0; c < m; ++c) {
+    std::size_t pivot = c;
+    for (std::size_t r = c + 1; r < m; ++r) {
+      if (std::abs(s[r][c]) > std::abs(s[pivot][c])) pivot = r;
+    }
+    if (!(std::abs(s[pivot][c]) > 0.0)) return false;
+    std::swap(s[c], s[pivot]);
+    for (std::size_t r = c + 1; r < m; ++r) {
+      const double f = s[r][c] / s[c][c];
+      for (std::size_t cc = c; cc <= m; ++cc) s[r][cc] -= f * s[c][cc];
+    }
+  }
+  d = {};
+  for (std::size_t r = m; r-- > 0;) {
+    double v = s[r][m];
+    for (std::size_t c = r + 1; c < m; ++c) v -= s[r][c] * d[idx[c]];
+    d[idx[r]] = v / s[r][r];
+  }
+  return true;
+}
+
+// The amounts BETA that minimise Q at A (a_ik = 1 / phi_ik), from BETA; E out. False when
+// they do not settle.
+bool solveAmounts(std::size_t n, std::span<const double> z, const PhaseRows& a,
+                  std::array<double, kGibbsPhases>& beta, std::array<double, kLda>& e) {
+  double q = amountsObjective(n, z, a, beta, e);
+  if (!std::isfinite(q)) return false;
+  double largest = HUGE_VAL;
+  for (std::int32_t step = 0; step < kAmountSteps; ++step) {
+    std::array<double, kGibbsPhases> g{};
+    std::array<std::array<double, kGibbsPhases>, kGibbsPhases> h{};
+    for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+      g[k] = 1.0;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!(z[i] > 0.0)) continue;
+        g[k] -= z[i] * a[k][i] / e[i];
+        for (std::size_t l = 0; l < kGibbsPhases; ++l) {
+          h[k][l] += z[i] * a[k][i] * a[l][i] / (e[i] * e[i]);
+        }
+      }
+    }
+    // A phase at no amount whose gradient is not negative stays out of the step.
+    std::array<bool, kGibbsPhases> free{};
+    largest = 0.0;
+    for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+      free[k] = beta[k] > 0.0 || g[k] < 0.0;
+      if (free[k]) largest = std::max(largest, std::abs(g[k]));
+    }
+    if (largest < kAmountGradient) return true;
+    std::array<double, kGibbsPhases> d{};
+    if (!newtonStep(h, g, free, d)) return false;
+    // The longest step that keeps every amount at or above 0, then halved until Q falls.
+    double alpha = 1.0;
+    for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+      if (d[k] < 0.0 && beta[k] + d[k] < 0.0) alpha = std::min(alpha, beta[k] / -d[k]);
+    }
+    bool lowered = false;
+    for (std::int32_t halving = 0; halving < kAmountHalvings && !lowered; ++halving) {
+      std::array<double, kGibbsPhases> trial{};
+      for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+        trial[k] = std::max(beta[k] + alpha * d[k], 0.0);
+      }
+      std::array<double, kLda> et{};
+      const double qt = amountsObjective(n, z, a, trial, et);
+      if (qt <= q) {
+        beta = trial;
+        e = et;
+        q = qt;
+        lowered = true;
+      }
+      alpha *= 0.5;
+    }
+    if (!lowered) return largest < kAmountGradientRounded;
+  }
+  return largest < kAmountGradientRounded;
+}
+
+// ln(phi) of each phase of X (root of lower Gibbs energy) into LNPHI; false on a fault.
+bool phaseTerms(std::int32_t n, double t, double p, const PhaseRows& x, PhaseRows& lnphi,
+                std::array<double, kGibbsPhases>& zf) {
+  const auto nn = static_cast<std::size_t>(n);
+  for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+    std::int32_t ist = 0;
+    STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zf[k], std::span<const double>(x[k].data(), nn),
+           std::span<double>(lnphi[k].data(), nn), nullptr);
+    if (ist != 0) return false;
+  }
+  return true;
+}
+
+// The three phases of the feed Z from the starts X and BETA, by substitution; false when they
+// do not settle into three phases of positive amount.
+bool solveThreePhases(std::int32_t n, double t, double p, std::span<const double> z, PhaseRows& x,
+                      std::array<double, kGibbsPhases>& beta,
+                      std::array<double, kGibbsPhases>& zf) {
+  const auto nn = static_cast<std::size_t>(n);
+  PhaseRows lnphi{}, a{};
+  if (!phaseTerms(n, t, p, x, lnphi, zf)) return false;
+  for (std::int32_t pass = 0; pass < kGibbsThreePasses; ++pass) {
+    for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+      for (std::size_t i = 0; i < nn; ++i) a[k][i] = std::exp(-lnphi[k][i]);
+    }
+    std::array<double, kLda> e{};
+    if (!solveAmounts(nn, z, a, beta, e)) return false;
+    if (std::any_of(beta.begin(), beta.end(), [](double b) { return !(b > 0.0); })) return false;
+    for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+      double sum = 0.0;
+      for (std::size_t i = 0; i < nn; ++i) {
+        x[k][i] = z[i] > 0.0 ? z[i] * a[k][i] / e[i] : 0.0;
+        sum += x[k][i];
+      }
+      if (!(sum > 0.0)) return false;
+      for (std::size_t i = 0; i < nn; ++i) x[k][i] /= sum;
+    }
+    const PhaseRows before = lnphi;
+    if (!phaseTerms(n, t, p, x, lnphi, zf)) return false;
+    double change = 0.0;
+    for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+      for (std::size_t i = 0; i < nn; ++i) {
+        if (z[i] > 0.0) change = std::max(change, std::abs(lnphi[k][i] - before[k][i]));
+      }
+    }
+    if (!std::isfinite(change)) return false;
+    if (change < kGibbsThreeSettled) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, std::span<const double> feed,
+                                 std::span<const double> x, std::span<const double> y,
+                                 double frac) {
+  const std::int32_t n = a.NCOMP;
+  if (n < 2 || n > kStabilityComponents || !(frac > 0.0 && frac < 1.0) ||
+      feed.size() < static_cast<std::size_t>(n)) {
+    return ThreePhaseGibbs::None;
+  }
+  const auto nn = static_cast<std::size_t>(n);
+  // The feed normalised: the amounts that minimise Q then sum to 1.
+  std::array<double, kLda> zn{};
+  double total = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) total += feed[i] > 0.0 ? feed[i] : 0.0;
+  if (!(total > 0.0) || !std::isfinite(total)) return ThreePhaseGibbs::None;
+  for (std::size_t i = 0; i < nn; ++i) zn[i] = feed[i] > 0.0 ? feed[i] / total : 0.0;
+  const std::span<const double> z(zn.data(), nn);
+  const double t = a.state->T, p = a.state->P;
+  // The split's refutation: its trial, and the phase it proved unstable.
+  const std::array<AnswerPhase, 2> split{AnswerPhase{x.first(nn), 1.0 - frac},
+                                         AnswerPhase{y.first(nn), frac}};
+  const AnswerCheck c = checkAnswer(n, t, p, split);
+  if (c.verdict != AnswerVerdict::Unstable || c.phase > 1) return ThreePhaseGibbs::None;
+  // The refuted phase split in two from the trial: the start of the three phases.
+  std::array<double, kLda> lnk{}, px{}, py{};
+  const std::span<const double> refuted = split[c.phase].x;
+  splitStart(n, refuted, c, lnk);
+  double share = 0.5;
+  std::int32_t isplit = 0, ierr = 0;
+  STABL(n, t, p, lnk, refuted, px, py, share, isplit, 0, ierr);
+  if (ierr != 0 || isplit != 1 || !(share > 0.0 && share < 1.0)) return ThreePhaseGibbs::None;
+  PhaseRows phases{};
+  std::array<double, kGibbsPhases> beta{}, zf{};
+  const std::span<const double> other = split[1 - c.phase].x;
+  std::copy_n(other.begin(), nn, phases[0].begin());
+  std::copy_n(px.begin(), nn, phases[1].begin());
+  std::copy_n(py.begin(), nn, phases[2].begin());
+  beta = {split[1 - c.phase].amount, split[c.phase].amount * (1.0 - share),
+          split[c.phase].amount * share};
+  if (!solveThreePhases(n, t, p, z, phases, beta, zf)) return ThreePhaseGibbs::None;
+  // The three phases must stand the check too.
+  std::array<AnswerPhase, kGibbsPhases> three{};
+  for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+    three[k] = {std::span<const double>(phases[k].data(), nn), beta[k]};
+  }
+  if (checkAnswer(n, t, p, three).verdict != AnswerVerdict::Stable) return ThreePhaseGibbs::None;
+
+  // The vapour: the lightest of the vapour-like phases; none is three liquids, which no answer
+  // of the flash holds.
+  std::size_t vapour = kGibbsPhases;
+  for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+    const PhaseIdentity id = identifyPhase(n, t, p, three[k].x);
+    if (!id.evaluated) return ThreePhaseGibbs::None;
+    if (id.vapour && (vapour == kGibbsPhases || zf[k] > zf[vapour])) vapour = k;
+  }
+  if (vapour == kGibbsPhases) return ThreePhaseGibbs::None;
+  if (!flash::hasCode(methods::MSPTRS.classes(kGibbsThreeLiquidLiquidLevel).code)) {
+    return ThreePhaseGibbs::SecondLiquid;
+  }
+  const std::size_t la = vapour == 0 ? 1 : 0, lb = vapour == 2 ? 1 : 2;
+  const bool aFirst = firstLiquid(three[la].x, three[lb].x, z);
+  const std::size_t l1 = aFirst ? la : lb, l2 = aFirst ? lb : la;
+  const std::span<const double> yv = three[vapour].x, x1 = three[l1].x, x2 = three[l2].x;
+  const double liquid = beta[l1] + beta[l2];
+  const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(nn);
+  for (std::size_t i = 0; i < nn; ++i) {
+    kept.FWX1[i] = x1[i];
+    kept.FWX2[i] = x2[i];
+    kept.FWYV[i] = yv[i];
+    kept.FWK1[i] = x1[i] > 0.0 ? yv[i] / x1[i] : 0.0;
+    kept.FWK2[i] = x2[i] > 0.0 ? yv[i] / x2[i] : 0.0;
+    kept.DCOEF[i] = kept.FWK1[i] > 0.0 ? kept.FWK2[i] / kept.FWK1[i] : 0.0;
+    a.Y[i] = yv[i];
+    a.X[i] = (beta[l1] * x1[i] + beta[l2] * x2[i]) / liquid;
+    a.XK[i] = a.X[i] > 0.0 ? yv[i] / a.X[i] : 1.0;
+  }
+  a.state->FVAPOR = beta[vapour];
+  a.state->FLIQHC = liquid;
+  a.state->FTOTLQ = liquid;
+  flash::MPFRC1() = beta[l1] / liquid;
+  flash::MPFRC2() = beta[l2] / liquid;
+  return ThreePhaseGibbs::Reported;
+}
+
+}  // namespace multiphase
