@@ -18,10 +18,10 @@
 //
 // StateMapsThroughTheRouter.CountsPerRoute prints the figures and holds that a failure
 // carries a failure status, and every route but the default one (which tests no stability by
-// design) to no single phase for a feed that splits and no phase missing. The disabled
-// EveryCheckedRouteAnswersAnEquilibrium holds every route to the balance as well: run the
-// program with --gtest_also_run_disabled_tests (tools/state_maps.sh --hold for the long maps)
-// until the routes meet it, then drop its DISABLED_ prefix.
+// design) to no single phase for a feed that splits and no phase missing.
+// EveryCheckedRouteAnswersAnEquilibrium holds every route to the balance as well
+// (tools/state_maps.sh --hold runs it on the long maps), and
+// AnswersThatMissedTheBalance holds the states whose answers once missed it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -437,14 +437,63 @@ void expectNoPhaseLeftOut(const std::vector<MapCounts>& sums) {
 
 TEST_F(StateMapsThroughTheRouter, CountsPerRoute) { expectNoPhaseLeftOut(runMaps(true)); }
 
-using DISABLED_StateMapsThroughTheRouter = StateMapsThroughTheRouter;
-
-TEST_F(DISABLED_StateMapsThroughTheRouter, EveryCheckedRouteAnswersAnEquilibrium) {
+TEST_F(StateMapsThroughTheRouter, EveryCheckedRouteAnswersAnEquilibrium) {
   const std::vector<MapCounts> sums = runMaps(false);
   expectNoPhaseLeftOut(sums);
   for (std::size_t k = 0; k < kMapRoutes.size(); ++k) {
     EXPECT_EQ(sums[k].unbalanced, 0)
         << kMapRoutes[k].name << ": answers off the balance by more than 1e-6";
+  }
+}
+
+// S with the one state of its map at T, P and a feed within 1e-12 of Z.
+MapSystem oneStateOf(MapSystem s, double t, double p, const std::vector<double>& z) {
+  for (const MapState& st : s.states) {
+    bool same = st.t == t && st.p == p && st.z.size() == z.size();
+    for (std::size_t i = 0; same && i < z.size(); ++i) same = std::abs(st.z[i] - z[i]) <= 1e-12;
+    if (same) {
+      s.states = {st};
+      return s;
+    }
+  }
+  s.states.clear();
+  return s;
+}
+
+// The states whose answers left the general flash off the balance by 1.0e-6 to 2.0e-6 of the
+// feed: rebuilt from the last K-values and a fraction of the pass before (a vapour and a
+// liquid), or with the liquids of a split off their own balance (two liquids; a vapour and two
+// liquids). Each is still answered, now with every component balanced to 1e-6 of the feed.
+TEST_F(StateMapsThroughTheRouter, AnswersThatMissedTheBalance) {
+  struct Case {
+    MapSystem system;
+    std::size_t route;  // in kMapRoutes
+  };
+  const std::vector<double> wetGasZ = [] {
+    for (const MapState& st : wetGas().states) {
+      if (st.t == 262.677 && st.p == 15000.0 && st.z.back() == 0.002) return st.z;
+    }
+    return std::vector<double>{};
+  }();
+  const std::vector<Case> cases{
+      // A vapour and a liquid: the default route, the positive flash, a set without
+      // liquid-liquid K-values.
+      {oneStateOf(defaultRouteSeeds(1), 290.0, 10000.0, {13 / 20.0, 1.0 - 13 / 20.0}), 1},
+      {oneStateOf(defaultRouteSeeds(1), 290.0, 10000.0, {13 / 20.0, 1.0 - 13 / 20.0}), 5},
+      {oneStateOf(waterMethaneDecane(), 400.0, 2000.0, {0.2, 0.4, 0.4}), 1},
+      // Two liquids.
+      {oneStateOf(acidGas(), 150.0, 1000.0, {0.6, 0.2, 0.2}), 0},
+      // A vapour and two liquids.
+      {oneStateOf(wetGas(), 262.677, 15000.0, wetGasZ), 0},
+      {oneStateOf(waterMethaneDecane(), 400.0, 15000.0, {0.4, 0.4, 0.2}), 0},
+      {oneStateOf(waterMethaneDecane(), 300.0, 2000.0, {0.6, 0.2, 0.2}), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.system.name + ", " + kMapRoutes[c.route].name);
+    ASSERT_EQ(c.system.states.size(), 1u) << "the state is no longer on its map";
+    const MapCounts counts = run(c.system, kMapRoutes[c.route], false);
+    EXPECT_EQ(counts.failed, 0);
+    EXPECT_EQ(counts.unbalanced, 0);
   }
 }
 
