@@ -10,21 +10,21 @@
 namespace flash {
 namespace {
 
-constexpr std::size_t kMostPhases = 3;
-constexpr int kNewtonLimit = 50;
+constexpr std::size_t kRefitMostPhases = 3;
+constexpr int kRefitNewtonLimit = 50;
 // Newton has settled when no fraction changes by more than this.
-constexpr double kSettledStep = 1e-14;
+constexpr double kRefitSettledStep = 1e-12;
 
 // Mole fraction of component I in phase P.
-double moleFraction(const BalancePhase& p, std::size_t i) {
+double balanceMoleFraction(const BalancePhase& p, std::size_t i) {
   if (p.pure != BalancePhase::kNotPure) return i == p.pure ? 1.0 : 0.0;
   return p.x[i];
 }
 
-// The phases with a positive fraction, at most kMostPhases of them.
-struct Present {
-  std::array<const BalancePhase*, kMostPhases> phase{};
-  std::array<std::size_t, kMostPhases> index{};
+// The phases with a positive fraction, at most kRefitMostPhases of them.
+struct RefitPhases {
+  std::array<const BalancePhase*, kRefitMostPhases> phase{};
+  std::array<std::size_t, kRefitMostPhases> index{};
   std::size_t count = 0;
   std::size_t reference = 0;  // position in PHASE of the reference phase
 };
@@ -33,20 +33,20 @@ struct Present {
 // component I, formed from the compositions as they stand.
 class RatioSystem {
  public:
-  RatioSystem(std::span<const double> feed, double total, const Present& present)
+  RatioSystem(std::span<const double> feed, double total, const RefitPhases& present)
       : feed_(feed), total_(total), p_(present) {}
 
   // E_ij of component I for each present phase J; false where the reference lacks I.
-  bool ratios(std::size_t i, std::array<double, kMostPhases>& e) const {
-    const double ref = moleFraction(*p_.phase[p_.reference], i);
+  bool ratios(std::size_t i, std::array<double, kRefitMostPhases>& e) const {
+    const double ref = balanceMoleFraction(*p_.phase[p_.reference], i);
     if (!(ref > 0.0)) return false;
-    for (std::size_t j = 0; j < p_.count; ++j) e[j] = moleFraction(*p_.phase[j], i) / ref;
+    for (std::size_t j = 0; j < p_.count; ++j) e[j] = balanceMoleFraction(*p_.phase[j], i) / ref;
     return true;
   }
 
   // D_i = sum_j beta_j E_ij.
-  double denominator(const std::array<double, kMostPhases>& beta,
-                     const std::array<double, kMostPhases>& e) const {
+  double denominator(const std::array<double, kRefitMostPhases>& beta,
+                     const std::array<double, kRefitMostPhases>& e) const {
     double d = 0.0;
     for (std::size_t j = 0; j < p_.count; ++j) d += beta[j] * e[j];
     return d;
@@ -55,11 +55,12 @@ class RatioSystem {
   // Residuals F_j = sum_i z_i (E_ij - 1) / D_i and their Jacobian over the fractions of the
   // phases but the reference (whose fraction is 1 less the others'). False when a
   // denominator is not positive.
-  bool residuals(const std::array<double, kMostPhases>& beta, std::array<double, kMostPhases>& f,
-                 std::array<std::array<double, kMostPhases>, kMostPhases>& jac) const {
+  bool residuals(const std::array<double, kRefitMostPhases>& beta,
+                 std::array<double, kRefitMostPhases>& f,
+                 std::array<std::array<double, kRefitMostPhases>, kRefitMostPhases>& jac) const {
     f = {};
     jac = {};
-    std::array<double, kMostPhases> e{};
+    std::array<double, kRefitMostPhases> e{};
     for (std::size_t i = 0; i < feed_.size(); ++i) {
       const double z = feed_[i] / total_;
       if (!(z > 0.0)) continue;
@@ -79,13 +80,13 @@ class RatioSystem {
  private:
   std::span<const double> feed_;
   double total_;
-  const Present& p_;
+  const RefitPhases& p_;
 };
 
 // Solves the 1x1 or 2x2 system of the phases but the reference for the Newton step.
-bool newtonStep(const Present& p, const std::array<double, kMostPhases>& f,
-                const std::array<std::array<double, kMostPhases>, kMostPhases>& jac,
-                std::array<double, kMostPhases>& step) {
+bool refitNewtonStep(const RefitPhases& p, const std::array<double, kRefitMostPhases>& f,
+                     const std::array<std::array<double, kRefitMostPhases>, kRefitMostPhases>& jac,
+                     std::array<double, kRefitMostPhases>& step) {
   std::array<std::size_t, 2> u{};
   std::size_t n = 0;
   for (std::size_t j = 0; j < p.count; ++j) {
@@ -108,11 +109,11 @@ bool newtonStep(const Present& p, const std::array<double, kMostPhases>& f,
 
 // Newton on the fractions BETA of the present phases; the reference's fraction follows from
 // the others'. A step that would take a fraction below 0 or a denominator to 0 is halved.
-bool solveFractions(const RatioSystem& system, const Present& p,
-                    std::array<double, kMostPhases>& beta) {
-  std::array<double, kMostPhases> f{}, step{};
-  std::array<std::array<double, kMostPhases>, kMostPhases> jac{};
-  const auto withReference = [&p](std::array<double, kMostPhases>& b) {
+bool solveRefitFractions(const RatioSystem& system, const RefitPhases& p,
+                         std::array<double, kRefitMostPhases>& beta) {
+  std::array<double, kRefitMostPhases> f{}, step{};
+  std::array<std::array<double, kRefitMostPhases>, kRefitMostPhases> jac{};
+  const auto withReference = [&p](std::array<double, kRefitMostPhases>& b) {
     double rest = 1.0;
     for (std::size_t j = 0; j < p.count; ++j) {
       if (j != p.reference) rest -= b[j];
@@ -120,16 +121,16 @@ bool solveFractions(const RatioSystem& system, const Present& p,
     b[p.reference] = rest;
   };
   withReference(beta);
-  for (int it = 0; it < kNewtonLimit; ++it) {
-    if (!system.residuals(beta, f, jac) || !newtonStep(p, f, jac, step)) return false;
+  for (int it = 0; it < kRefitNewtonLimit; ++it) {
+    if (!system.residuals(beta, f, jac) || !refitNewtonStep(p, f, jac, step)) return false;
     double largest = 0.0;
     for (std::size_t j = 0; j < p.count; ++j) largest = std::max(largest, std::abs(step[j]));
-    if (largest <= kSettledStep) {
+    if (largest <= kRefitSettledStep) {
       for (std::size_t j = 0; j < p.count; ++j) beta[j] += step[j];
       withReference(beta);
       return true;
     }
-    std::array<double, kMostPhases> trial = beta;
+    std::array<double, kRefitMostPhases> trial = beta;
     for (double scale = 1.0; scale > 1e-6; scale *= 0.5) {
       for (std::size_t j = 0; j < p.count; ++j) trial[j] = beta[j] + scale * step[j];
       withReference(trial);
@@ -155,7 +156,7 @@ double phaseBalanceMiss(std::span<const double> feed, std::span<const BalancePha
   for (std::size_t i = 0; i < feed.size(); ++i) {
     double held = 0.0;
     for (const BalancePhase& p : phases) {
-      if (p.fraction > 0.0) held += p.fraction * moleFraction(p, i);
+      if (p.fraction > 0.0) held += p.fraction * balanceMoleFraction(p, i);
     }
     const double d = std::abs(held - feed[i] / total);
     if (!std::isfinite(d)) return std::numeric_limits<double>::infinity();
@@ -169,10 +170,10 @@ bool refitPhaseBalance(std::span<const double> feed, std::span<BalancePhase> pha
   double total = 0.0;
   for (const double z : feed) total += z;
   if (!(total > 0.0) || !std::isfinite(total)) return false;
-  Present p;
+  RefitPhases p;
   for (std::size_t j = 0; j < phases.size(); ++j) {
     if (!(phases[j].fraction > 0.0)) continue;
-    if (p.count == kMostPhases) return false;
+    if (p.count == kRefitMostPhases) return false;
     if (phases[j].pure == BalancePhase::kNotPure && phases[j].x.size() < feed.size()) return false;
     p.phase[p.count] = &phases[j];
     p.index[p.count++] = j;
@@ -183,7 +184,7 @@ bool refitPhaseBalance(std::span<const double> feed, std::span<BalancePhase> pha
   for (std::size_t j = 0; j < p.count; ++j) {
     bool holdsAll = true;
     for (std::size_t i = 0; i < feed.size() && holdsAll; ++i) {
-      holdsAll = !(feed[i] > 0.0) || moleFraction(*p.phase[j], i) > 0.0;
+      holdsAll = !(feed[i] > 0.0) || balanceMoleFraction(*p.phase[j], i) > 0.0;
     }
     if (holdsAll && (!found || p.phase[j]->fraction > p.phase[p.reference]->fraction)) {
       p.reference = j;
@@ -193,13 +194,13 @@ bool refitPhaseBalance(std::span<const double> feed, std::span<BalancePhase> pha
   if (!found) return false;
 
   const RatioSystem system(feed, total, p);
-  std::array<double, kMostPhases> beta{};
+  std::array<double, kRefitMostPhases> beta{};
   for (std::size_t j = 0; j < p.count; ++j) beta[j] = p.phase[j]->fraction;
-  if (!solveFractions(system, p, beta)) return false;
+  if (!solveRefitFractions(system, p, beta)) return false;
 
   // The rebuilt composition of each phase: its sum (pass 1), then its normalised values
   // against the old ones and the balance they give (pass 2); written in pass 3.
-  std::array<double, kMostPhases> e{}, sum{};
+  std::array<double, kRefitMostPhases> e{}, sum{};
   const auto rebuilt = [&](std::size_t i, std::size_t j) {
     const double z = feed[i] / total;
     if (!(z > 0.0) || !system.ratios(i, e)) return 0.0;
@@ -218,13 +219,13 @@ bool refitPhaseBalance(std::span<const double> feed, std::span<BalancePhase> pha
     for (std::size_t j = 0; j < p.count; ++j) {
       const double x = rebuilt(i, j) / sum[j];
       held += beta[j] * x;
-      moved = std::max(moved, std::abs(x - moleFraction(*p.phase[j], i)));
+      moved = std::max(moved, std::abs(x - balanceMoleFraction(*p.phase[j], i)));
     }
     miss = std::max(miss, std::abs(held - feed[i] / total));
   }
   if (!(miss <= balance) || !(moved <= move)) return false;
   for (std::size_t i = 0; i < feed.size(); ++i) {
-    std::array<double, kMostPhases> x{};
+    std::array<double, kRefitMostPhases> x{};
     for (std::size_t j = 0; j < p.count; ++j) x[j] = rebuilt(i, j) / sum[j];
     for (std::size_t j = 0; j < p.count; ++j) {
       if (p.phase[j]->pure == BalancePhase::kNotPure) phases[p.index[j]].x[i] = x[j];

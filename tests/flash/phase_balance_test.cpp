@@ -19,7 +19,7 @@ using flash::BalancePhase;
 
 // A split: fractions and the ratios of each phase's mole fractions to the first phase's (a
 // phase of pure water has none: PURE names its component).
-struct SplitCase {
+struct StaleSplitCase {
   const char* label;
   std::vector<double> fractions;
   std::vector<std::vector<double>> ratios;  // per phase, per component; empty for pure water
@@ -29,14 +29,14 @@ struct SplitCase {
 
 // The exact phases of C: the first phase's composition as given, the others' from the ratios
 // (pure water alone), and the feed they make.
-struct Exact {
+struct ExactSplit {
   std::vector<std::vector<double>> x;
   std::vector<double> z;
 };
 
-Exact exactSplit(const SplitCase& c) {
+ExactSplit exactSplit(const StaleSplitCase& c) {
   const std::size_t n = c.reference.size();
-  Exact e;
+  ExactSplit e;
   e.z.assign(n, 0.0);
   for (std::size_t j = 0; j < c.fractions.size(); ++j) {
     std::vector<double> x(n, 0.0);
@@ -59,8 +59,8 @@ Exact exactSplit(const SplitCase& c) {
 // The answer as the general flash leaves it: the phases rebuilt from the exact ratios at
 // fractions SHIFT off the exact ones (the second phase's up, the first's down), each phase
 // normalised.
-std::vector<std::vector<double>> staleAnswer(const SplitCase& c, const Exact& e, double shift,
-                                             std::vector<double>& fractions) {
+std::vector<std::vector<double>> staleAnswer(const StaleSplitCase& c, const ExactSplit& e,
+                                             double shift, std::vector<double>& fractions) {
   const std::size_t n = e.z.size(), m = c.fractions.size();
   fractions = c.fractions;
   fractions[0] -= shift;
@@ -79,7 +79,7 @@ std::vector<std::vector<double>> staleAnswer(const SplitCase& c, const Exact& e,
   return x;
 }
 
-const std::vector<SplitCase> kSplits{
+const std::vector<StaleSplitCase> kStaleSplits{
     {"vapour and liquid",
      {0.65, 0.35},
      {{1.0, 1.0, 1.0}, {8.0, 0.4, 0.02}},
@@ -101,9 +101,9 @@ const std::vector<SplitCase> kSplits{
 constexpr double kStale = 2e-5;
 
 TEST(PhaseBalanceRefit, BalancesAStaleAnswerOnItsOwnRatios) {
-  for (const SplitCase& c : kSplits) {
+  for (const StaleSplitCase& c : kStaleSplits) {
     SCOPED_TRACE(c.label);
-    const Exact e = exactSplit(c);
+    const ExactSplit e = exactSplit(c);
     std::vector<double> fractions;
     std::vector<std::vector<double>> x = staleAnswer(c, e, kStale, fractions);
     const std::vector<std::vector<double>> before = x;
@@ -140,8 +140,8 @@ TEST(PhaseBalanceRefit, BalancesAStaleAnswerOnItsOwnRatios) {
 // A refit that would move a mole fraction by more than it may, or one of fewer than two phases,
 // leaves the phases as they were.
 TEST(PhaseBalanceRefit, LeavesThePhasesWhereItMayNotRefit) {
-  const SplitCase& c = kSplits[0];
-  const Exact e = exactSplit(c);
+  const StaleSplitCase& c = kStaleSplits[0];
+  const ExactSplit e = exactSplit(c);
   std::vector<double> fractions;
   std::vector<std::vector<double>> x = staleAnswer(c, e, kStale, fractions);
   const std::vector<std::vector<double>> before = x;
