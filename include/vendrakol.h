@@ -305,7 +305,7 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * 1-1e8 kPa, omega outside -1 to 5, MW below 0.5), or whose sqrt(a), covolume, alpha slope
  * or critical temperature in the cubic equation's parameter block of the set's K-values is
  * no such value: nothing is flashed; or phases whose amounts do not balance the feed (each
- * component to 2e-6 of the feed rate), a
+ * component to 1.1e-6 of the feed rate: the flash's 1e-6 and single-precision rounding), a
  * phase whose molar enthalpy exceeds 1e9 J/kg times its molar mass or whose compressibility
  * factor exceeds 1 + P M / (5 kg/m3 R T), or a result beyond single precision); 2 IFTYPE outside 1-11; 3 no feed rate (or an
  * infinite one); 4 no problem is open; 5 a vector address is null; 6 type 8 or 9 with no
@@ -375,7 +375,10 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * fallback gave it, and must balance each component to 1e-6 of the feed: an answer the check
  * refutes is replaced by a split from the check's trial that the check lets stand, or the
  * flash fails (-101; -110 where the stable state holds a second liquid and the set names no
- * liquid-liquid K-values). The default flash (no switch) tests no phase stability.
+ * liquid-liquid K-values). The default flash (no switch) tests no phase stability; its
+ * answers, like every route's, balance each component to 1e-6 of the feed, phases that miss
+ * it refitted on their final compositions (their fractions solved again at the phases' ratios)
+ * where that moves nothing by more than 1e-4, else the flash fails (-101).
  * In a set that decants free water the hydrocarbons' K-values are those of the water-free
  * phases, the vapour's fugacities taken at the hydrocarbons' partial pressure P (1 - y_w) (the
  * water vapour an ideal partner of the dry gas) and the liquid's at P: they differ from an

@@ -3,7 +3,7 @@
 # test program and runs it on the long maps (thousands of states; minutes), printing the table
 # of counts per map and route and a line per wrong answer, holding every route but the
 # default one to no single phase of a feed that splits and no phase missing. With --hold it
-# runs the disabled test that holds every route to the balance as well. With --mixtures it runs
+# runs the test that holds every route to the balance as well. With --mixtures it runs
 # the long maps of the mixtures the other tests do not use (through VFLASH and UFLSH), printing
 # their table and a line per wrong answer, and the known wrong answers.
 #
@@ -12,7 +12,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 filter='StateMapsThroughTheRouter.CountsPerRoute'
-extra=()
 if [ "${1:-}" = "--mixtures" ]; then
   shift
   build=${1:-build}
@@ -22,11 +21,10 @@ if [ "${1:-}" = "--mixtures" ]; then
 fi
 if [ "${1:-}" = "--hold" ]; then
   filter='*StateMapsThroughTheRouter.EveryCheckedRouteAnswersAnEquilibrium'
-  extra=(--gtest_also_run_disabled_tests)
   shift
 fi
 build=${1:-build}
 cmake -S . -B "$build" >/dev/null
 cmake --build "$build" -j"${JOBS:-$(nproc)}" --target api_flash_state_maps_tests >/dev/null
 VENDRAKOL_STATE_MAPS=full "$build/tests/api/flash/api_flash_state_maps_tests" \
-  --gtest_filter="$filter" "${extra[@]}"
+  --gtest_filter="$filter"

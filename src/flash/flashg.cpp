@@ -15,6 +15,8 @@
 #include "flash/flashed_totals.hpp"
 #include "flash/general_flash.hpp"
 #include "flash/general_flash_run.hpp"
+#include "flash/liquid_liquid_arrays.hpp"
+#include "flash/phase_balance.hpp"
 #include "flash/phase_fraction.hpp"
 #include "flash/slots.hpp"
 #include "flash/work_area.hpp"
@@ -28,6 +30,10 @@
 namespace flash {
 namespace general {
 namespace {
+
+// The refit of an unbalanced answer stands when it moves nothing by more than this many
+// times the general flash's tolerance.
+constexpr double kRefitMoveTolerances = 10.0;
 
 // Copies real sector SECTOR of the component table into TO (the first N entries of the
 // work area's vector, grown when shorter).
@@ -362,6 +368,63 @@ void Run::bookkeeping() {
   syncStream();
 }
 
+// The balance of the answer at the exit. The general flash rebuilds its phases from the final
+// K-values and the fraction solved at the K-values of the pass before, and normalises each
+// phase (bookkeeping); the liquid split stops on its own tolerance. Each leaves the phases off
+// the feed's balance by as much as that fraction or split is off. An answer off by more than
+// the router's balance (kAnswerBalance of the feed, for any component) has its fractions
+// solved again at its final compositions' ratios and its phases rebuilt from them
+// (refitPhaseBalance): the vapour, the hydrocarbon liquid or the two liquids of a split, and
+// free water. The refit stands when it balances and moves no fraction nor mole fraction by
+// more than kRefitMoveTolerances times the general flash's tolerance (the liquid split stops
+// on compositions settled to ten times its own 1e-5); else the phases stay as they were and
+// the answer has missed the balance. A balanced answer is not touched. Polymer sets and a
+// flash that dry ice closed hold their phases otherwise and are not judged here.
+Balance Run::settleBalance() {
+  if (lpoly_ || FLSTAT.closedByDrice() == 1 || g_.NC < 1 || g_.NCOMP != g_.NC) {
+    return Balance::Kept;
+  }
+  const auto n = static_cast<std::size_t>(g_.NC);
+  SplitState& s = g_.state;
+  const bool twoLiquids = hasCode(methods::MSPTRS.classes(2).code) && s.FLIQHC > 0.0 &&
+                          MPFRC1() > 0.0 && MPFRC2() > 0.0;
+  const LiquidLiquidArrays split = twoLiquids ? liquidLiquidArrays(n) : LiquidLiquidArrays{};
+  const std::int32_t water = problem::THCTL.idecnt;
+  const bool freeWater = s.FWATER > 0.0 && water >= 1 && water <= g_.NC;
+  std::array<BalancePhase, 4> phases{};
+  phases[0] = {s.FVAPOR, g_.Y.first(n)};
+  if (twoLiquids) {
+    phases[1] = {s.FLIQHC * MPFRC1(), split.FWX1};
+    phases[2] = {s.FLIQHC * MPFRC2(), split.FWX2};
+  } else {
+    phases[1] = {s.FLIQHC, g_.X.first(n)};
+  }
+  if (freeWater) phases[3] = {s.FWATER, {}, static_cast<std::size_t>(water - 1)};
+  const std::span<const double> feed = g_.Z.first(n);
+  if (phaseBalanceMiss(feed, phases) <= kAnswerBalance) return Balance::Kept;
+  const double move = kRefitMoveTolerances * FLTOL(fltol::kGeneralTolerance);
+  if (!refitPhaseBalance(feed, phases, kAnswerBalance, move)) {
+    if (debug_ > 0) writef(a_.IOUT, " FLASHG - PHASES OFF THE FEED'S BALANCE");
+    return Balance::Missed;
+  }
+  s.FVAPOR = std::max(phases[0].fraction, 0.0);
+  s.FWATER = freeWater ? phases[3].fraction : s.FWATER;
+  if (twoLiquids) {
+    const double liquid = phases[1].fraction + phases[2].fraction;
+    s.FLIQHC = liquid;
+    MPFRC1() = phases[1].fraction / liquid;
+    MPFRC2() = phases[2].fraction / liquid;
+    for (std::size_t i = 0; i < n; ++i) {
+      g_.X[i] = MPFRC1() * split.FWX1[i] + MPFRC2() * split.FWX2[i];
+    }
+  } else {
+    s.FLIQHC = phases[1].fraction;
+  }
+  s.FTOTLQ = s.FLIQHC + s.FWATER;
+  syncStream();
+  return Balance::Refitted;
+}
+
 // The stream header and phase vectors take the current state.
 void Run::syncStream() {
   problem::MainRecord m(problem::SRPSET.set2);
@@ -476,6 +539,14 @@ void Run::notePhases() {
 
 void Run::leave(bool rangeFailure, bool skipFinal) {
   bool range = rangeFailure;
+  // The answer's phases balance the feed, refitted where they miss it; phases that miss it
+  // still are no answer. A refitted answer has its phase totals evaluated again below.
+  bool refitted = false;
+  if (!rangeFailure && g_.JERR == kFlashSolved) {
+    const Balance b = settleBalance();
+    refitted = b == Balance::Refitted;
+    if (b == Balance::Missed) g_.JERR = kFlashFailed;
+  }
   if (!skipFinal || rangeFailure) {
     if (!rangeFailure && ifixlw_ != 2) {
       g_.state.FTOTLQ = g_.state.FLIQHC + g_.state.FWATER;
@@ -520,7 +591,7 @@ void Run::leave(bool rangeFailure, bool skipFinal) {
         }
       }
     }
-  } else if (g_.KFTYPE != static_cast<std::int32_t>(FlashType::Adiabatic)) {
+  } else if (g_.KFTYPE != static_cast<std::int32_t>(FlashType::Adiabatic) || refitted) {
     syncStream();
     std::int32_t ierr = 0;
     if (option_ == Option::Enthalpy && g_.ISAVE1 > 0)

@@ -52,6 +52,10 @@ enum class Option : std::int32_t {
 };
 
 // The outcome of one pass of the outer iteration.
+// The balance of an answer at the exit: kept as it was (balanced, or not judged), refitted,
+// or missed.
+enum class Balance { Kept, Refitted, Missed };
+
 enum class Pass { Converged, Next, Failed, OutOfRange };
 
 inline std::int32_t& switchWord(int k) { return services::GDPOPT.words(100 + k); }
@@ -75,6 +79,7 @@ class Run {
   void isothermal(const char* label, std::int32_t itpfix, std::int32_t ifixlw);
   std::int32_t fractionFlash();
   void bookkeeping();
+  Balance settleBalance();
   void syncStream();
   // The residual.
   void evaluate();

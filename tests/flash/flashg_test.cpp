@@ -345,8 +345,10 @@ TEST_F(GeneralFlashTest, EntryValuesRestoredOnEveryExit) {
       {"march limit", FlashType::Adiabatic, 111, 250.0, 5000.0, -1e9, 10.0, 1, 1, "1000001030"},
       {"held-fraction specification met", FlashType::HydrocarbonLiquid, 12, 300.0, 500.0, 0.5,
        10.0, 0, 0, ""},
-      {"given vapour fraction solved", FlashType::VapourFraction, 11, 300.0, 500.0, 0.3, 10.0, 0,
-       0, ""},
+      // The fraction search stops within the loose SPTOL where the phases at the given
+      // fraction miss the feed's balance by 3.2e-4: no answer.
+      {"given vapour fraction off the balance", FlashType::VapourFraction, 11, 300.0, 500.0, 0.3,
+       10.0, 0, 1, "1000001040"},
   };
   for (const Exit& e : exits) {
     SCOPED_TRACE(e.name);

@@ -194,12 +194,14 @@ bool waterInFeed(const StreamVector feed, std::size_t nc) {
 // Whether the phases of a flash of FEED are ones a flash can give: each phase present at a
 // temperature and pressure above 0 (in the internal units: the vectors' may have their zero
 // elsewhere), no rate or amount below 0, the phase rates summing to the feed rate and each
-// component's amounts in the phases to its share of the feed rate (to 2e-6 of the feed rate:
-// the 1e-6 the isothermal flash keeps, and as much again for the single precision of the
-// vectors).
+// component's amounts in the phases to its share of the feed rate, to kBalance of the feed
+// rate: the 1e-6 of the feed to which every flash balances its answer, and the rounding of the
+// phases' amounts to single precision, half a unit in the last place of each (2^-24, 6e-8, of
+// an amount; the amounts of a component in the phases sum to its share, at most the feed
+// rate), with 4e-8 to spare for the rounding of the units' conversions.
 bool plausiblePhases(const StreamVector& feed, const StreamVector& vap, const StreamVector& liq,
                      const StreamVector& wat, std::size_t nc) {
-  constexpr double kBalance = 2.0e-6;
+  constexpr double kBalance = 1.1e-6;
   double total = 0.0;
   for (const StreamVector* v : {&vap, &liq, &wat}) {
     const float rate = (*v)(kRate);

@@ -4,8 +4,9 @@
 // long-double tangent-plane minimisation (support/phase_judge.hpp). Per route the test counts
 // the states, the failures, the single phases returned for a feed that splits, the answers of
 // two or more phases that lack one, the answers whose component balance is off by more than
-// 1e-6 of the feed, those whose phases are not at equilibrium with each other, and the states
-// whose answer moves when the map is called again in the reverse order.
+// 1e-6 of the feed (and the vectors' rounding), those whose phases are not at equilibrium with
+// each other, and the states whose answer moves when the map is called again in the reverse
+// order.
 //
 // The maps: a wet gas of nine components (nitrogen to n-decane and water, pair coefficients
 // 0.5 between water and the rest and 0.12 between carbon dioxide and the hydrocarbons) on a
@@ -20,10 +21,9 @@
 // carries a failure status, and every route but the default one (which tests no stability by
 // design) to no single phase for a feed that splits and no phase missing, and the three-phase
 // and Gibbs flashes to no split of a vapour and a liquid that they label the other way round
-// (the vapour of one the liquid of the other). The disabled
-// EveryCheckedRouteAnswersAnEquilibrium holds every route to the balance as well: run the
-// program with --gtest_also_run_disabled_tests (tools/state_maps.sh --hold for the long maps)
-// until the routes meet it, then drop its DISABLED_ prefix.
+// (the vapour of one the liquid of the other). EveryCheckedRouteAnswersAnEquilibrium holds
+// every route to the balance as well (tools/state_maps.sh --hold runs it on the long maps), and
+// AnswersThatMissedTheBalance holds the states whose answers once missed it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,9 +80,16 @@ const std::vector<MapRoute> kMapRoutes{
     {"45=1", 0, 1, true, true},
 };
 
+// The balance an answer is held to as a host receives it: the 1e-6 of the feed to which every
+// route balances its answer, and the rounding of the answer's phase fraction and mole
+// fraction to single precision, each by up to half a unit in its last place (2^-24 of it):
+// answers balanced to 0.99e-6 show 1.00e-6 to 1.04e-6 in the vectors.
+constexpr Real kHostBalance = 1e-6L + 2.0L * 0x1p-24L;
+
 // Per route: states, failures, single phases of a feed that splits, answers of two or more
-// phases lacking one, answers off the balance by more than 1e-6, and answers whose phases are
-// not at equilibrium with each other (a distance below -1e-4 near a phase of the answer).
+// phases lacking one, answers off the balance by more than kHostBalance, and answers whose
+// phases are not at equilibrium with each other (a distance below -1e-4 near a phase of the
+// answer).
 struct MapCounts {
   int states = 0, failed = 0, single = 0, missing = 0, unbalanced = 0, apart = 0;
   // States whose answer moves (its status, or a phase amount or fraction by more than 1e-6)
@@ -368,7 +375,7 @@ class StateMapsThroughTheRouter : public ::testing::Test {
       const phase_judge::Verdict v = phase_judge::judge(eos, {st.z.begin(), st.z.end()}, phases);
       const bool single = v.singlePhaseOfUnstableFeed();
       const bool missing = !single && v.lacksPhase();
-      const bool unbalanced = !v.balanced(1e-6L);
+      const bool unbalanced = !v.balanced(kHostBalance);
       c.single += single ? 1 : 0;
       c.missing += missing ? 1 : 0;
       c.unbalanced += unbalanced ? 1 : 0;
@@ -377,7 +384,7 @@ class StateMapsThroughTheRouter : public ::testing::Test {
         std::cout << "  " << s.name << ", " << r.name << ", " << st.t << " K, " << st.p
                   << " kPa, z";
         for (const double e : st.z) std::cout << " " << e;
-        std::cout << ": " << v.faults(1e-6L) << phase_judge::describe(phases) << "\n";
+        std::cout << ": " << v.faults(kHostBalance) << phase_judge::describe(phases) << "\n";
       }
     }
     for (std::size_t k = s.states.size(); k-- > 0;) {
@@ -487,14 +494,64 @@ TEST_F(StateMapsThroughTheRouter, CountsPerRoute) {
   EXPECT_EQ(swapped_, 0) << "splits the three-phase and Gibbs flashes label the other way round";
 }
 
-using DISABLED_StateMapsThroughTheRouter = StateMapsThroughTheRouter;
-
-TEST_F(DISABLED_StateMapsThroughTheRouter, EveryCheckedRouteAnswersAnEquilibrium) {
+TEST_F(StateMapsThroughTheRouter, EveryCheckedRouteAnswersAnEquilibrium) {
   const std::vector<MapCounts> sums = runMaps(false);
   expectNoPhaseLeftOut(sums);
   for (std::size_t k = 0; k < kMapRoutes.size(); ++k) {
     EXPECT_EQ(sums[k].unbalanced, 0)
-        << kMapRoutes[k].name << ": answers off the balance by more than 1e-6";
+        << kMapRoutes[k].name << ": answers off the balance by more than 1e-6 (and rounding)";
+  }
+}
+
+// S with the one state of its map at T, P and a feed within 1e-12 of Z.
+MapSystem oneStateOf(MapSystem s, double t, double p, const std::vector<double>& z) {
+  for (const MapState& st : s.states) {
+    bool same = st.t == t && st.p == p && st.z.size() == z.size();
+    for (std::size_t i = 0; same && i < z.size(); ++i) same = std::abs(st.z[i] - z[i]) <= 1e-12;
+    if (same) {
+      s.states = {st};
+      return s;
+    }
+  }
+  s.states.clear();
+  return s;
+}
+
+// The states whose answers left the general flash off the balance by 1.0e-6 to 2.0e-6 of the
+// feed: rebuilt from the last K-values and a fraction of the pass before (a vapour and a
+// liquid), or with the liquids of a split off their own balance (two liquids; a vapour and two
+// liquids). Each is still answered, now with every component balanced to 1e-6 of the feed
+// (kHostBalance in the vectors, below every miss of these states).
+TEST_F(StateMapsThroughTheRouter, AnswersThatMissedTheBalance) {
+  struct Case {
+    MapSystem system;
+    std::size_t route;  // in kMapRoutes
+  };
+  const std::vector<double> wetGasZ = [] {
+    for (const MapState& st : wetGas().states) {
+      if (st.t == 262.677 && st.p == 15000.0 && st.z.back() == 0.002) return st.z;
+    }
+    return std::vector<double>{};
+  }();
+  const std::vector<Case> cases{
+      // A vapour and a liquid: the default route, the positive flash, a set without
+      // liquid-liquid K-values.
+      {oneStateOf(defaultRouteSeeds(1), 290.0, 10000.0, {13 / 20.0, 1.0 - 13 / 20.0}), 1},
+      {oneStateOf(defaultRouteSeeds(1), 290.0, 10000.0, {13 / 20.0, 1.0 - 13 / 20.0}), 5},
+      {oneStateOf(waterMethaneDecane(), 400.0, 2000.0, {0.2, 0.4, 0.4}), 1},
+      // Two liquids.
+      {oneStateOf(acidGas(), 150.0, 1000.0, {0.6, 0.2, 0.2}), 0},
+      // A vapour and two liquids.
+      {oneStateOf(wetGas(), 262.677, 15000.0, wetGasZ), 0},
+      {oneStateOf(waterMethaneDecane(), 400.0, 15000.0, {0.4, 0.4, 0.2}), 0},
+      {oneStateOf(waterMethaneDecane(), 300.0, 2000.0, {0.6, 0.2, 0.2}), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.system.name + ", " + kMapRoutes[c.route].name);
+    ASSERT_EQ(c.system.states.size(), 1u) << "the state is no longer on its map";
+    const MapCounts counts = run(c.system, kMapRoutes[c.route], false);
+    EXPECT_EQ(counts.failed, 0);
+    EXPECT_EQ(counts.unbalanced, 0);
   }
 }
 
