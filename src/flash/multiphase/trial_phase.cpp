@@ -97,8 +97,9 @@ void STPHSG(std::int32_t n, std::int32_t mode, std::int32_t phase, std::int32_t&
       }
     }
   };
-  std::array<double, kLda> scratch{};
+  std::array<double, kLda> scratch, liquidValues;
   const std::span<double> out(scratch.data(), nn);
+  const std::span<double> liquidScratch(liquidValues.data(), nn);
   std::int32_t status = 0;
   RootsShown shown;
   if (phase == kLiquidOnly) {
@@ -114,6 +115,11 @@ void STPHSG(std::int32_t n, std::int32_t mode, std::int32_t phase, std::int32_t&
     shown.gv = gibbs(out);
     shown.gl = shown.gv + 10.0;
     shown.liquid = false;
+  } else if (BothRoots both; STEOSB(n, xn, out, liquidScratch, t, p, option, both)) {
+    // Both roots of one model from one mixing and one root search.
+    shown = {both.zv, both.gv, both.zl, both.gl, both.liquid};
+    z = both.liquid ? both.zl : both.zv;
+    take();
   } else {
     // Both roots; the vapour-like one stands only when its Gibbs energy is lower.
     double zv = 0.0, zl = 0.0;
