@@ -73,13 +73,16 @@ struct StabilityFugacities {
 };
 extern StabilityFugacities STBFUG;
 
-// STBPHS: the liquid side and the vapour side of the trial-phase evaluations.
+// STBPHS: the liquid side and the vapour side of the trial-phase evaluations, and the shifted
+// matrix that STNEWT factors (scratch written in full before each use, so that a search step
+// does not clear a 50 x 50 area).
 struct TrialPhaseSide {
   std::array<double, kLda> lnphi{};
   Matrix50 m;
 };
 struct TrialPhaseBlocks {
   TrialPhaseSide liquid, vapour;
+  Matrix50 shifted;
 };
 extern TrialPhaseBlocks STBPHS;
 
@@ -227,6 +230,18 @@ StabilityStatus STTRLG(std::int32_t n, double t, double p, std::span<const doubl
                        std::span<const double> lnw, std::span<double> w, std::span<double> lnwnew,
                        std::span<double> del, double& ssq, double& gmax, std::span<const double> d,
                        double& tm);
+
+// Which components of a feed Z are present (z_i not 0 by RELCM2), formed once for the
+// substitution steps of a whole search.
+using Presence = std::array<bool, kLda>;
+Presence presenceOf(std::int32_t n, std::span<const double> z);
+
+// STTRLG with the feed's presence formed beforehand. FORMED: W already holds exp(LNW) for
+// the present components and 0 for the others, and is not formed again.
+StabilityStatus trialStep(std::int32_t n, double t, double p, const Presence& present,
+                          std::span<const double> lnw, std::span<double> w, bool formed,
+                          std::span<double> lnwnew, std::span<double> del, double& ssq,
+                          double& gmax, std::span<const double> d, double& tm);
 
 // STCLSV: K = exp(ln K) and the split of Z by CLSOLV (tolerance 1e-10). Returns false (a
 // fault) when CLSOLV finds all K at one or reaches its step limit (or K is not finite);
