@@ -192,6 +192,8 @@ class TangentPlaneSearch {
   Next stopped();
   Next fault();
   bool boundForStop(std::span<const double> amounts) const;
+  bool boundForStopAt(std::span<const double> lnw);
+  bool boundOrFormed(std::span<const double> lnw, bool& formed);
 
   const std::int32_t n_;
   const std::size_t nn_;
@@ -205,7 +207,7 @@ class TangentPlaneSearch {
   const std::int32_t iprint_;
   TrialStops* stops_;
   const Presence present_;  // the feed's components, as every substitution step tests them
-  std::array<double, kLda> alpha_{}, lnwnew_{}, del_{}, trial_{};
+  std::array<double, kLda> alpha_{}, lnwnew_{}, del_{}, trial_{}, next_{};
   double ssq_ = 0.0, gmax_ = 0.0;
   std::array<double, kLda> beta_{}, g_{}, gi_{}, delta_{}, wNew_{}, betaNew_{};
   double hval_ = 0.25;
@@ -267,6 +269,24 @@ bool TangentPlaneSearch::boundForStop(std::span<const double> amounts) const {
   return false;
 }
 
+// Whether the amounts exp(LNW) of the present components are bound for a stop.
+bool TangentPlaneSearch::boundForStopAt(std::span<const double> lnw) {
+  if (stops_ == nullptr || stops_->count == 0) return false;
+  for (std::size_t i = 0; i < nn_; ++i) next_[i] = present_[i] ? std::exp(lnw[i]) : 0.0;
+  return boundForStop(next_);
+}
+
+// The same, and amounts that are not bound go to W, formed for the step that evaluates them
+// (FORMED; W stays as it was when there are no stops or the amounts are bound).
+bool TangentPlaneSearch::boundOrFormed(std::span<const double> lnw, bool& formed) {
+  formed = false;
+  if (stops_ == nullptr || stops_->count == 0) return false;
+  if (boundForStopAt(lnw)) return true;
+  std::copy_n(next_.begin(), nn_, w_.begin());
+  formed = true;
+  return false;
+}
+
 // A value that is not finite, or a failed evaluation: the search ends on it.
 TangentPlaneSearch::Next TangentPlaneSearch::fault() {
   status_ = StabilityStatus::Fault;
@@ -300,15 +320,9 @@ TangentPlaneSearch::Next TangentPlaneSearch::acceleratedPass() {
 // One substitution step and its end tests: proven instability, a converged gradient, and a
 // trial phase so near the feed that it will not leave it.
 TangentPlaneSearch::Next TangentPlaneSearch::substitutionStep() {
+  // The step's amounts, before they are evaluated: one bound for a stop ends here.
   bool formed = false;
-  if (stops_ != nullptr && stops_->count > 0) {
-    // The step's amounts, before they are evaluated: one bound for a stop ends here.
-    std::array<double, kLda> next{};
-    for (std::size_t i = 0; i < nn_; ++i) next[i] = present_[i] ? std::exp(alpha_[i]) : 0.0;
-    if (boundForStop(next)) return stopped();
-    std::copy_n(next.begin(), nn_, w_.begin());
-    formed = true;
-  }
+  if (boundOrFormed(alpha_, formed)) return stopped();
   status_ = trialStep(n_, t_, p_, present_, alpha_, w_, formed, lnwnew_, del_, ssq_, gmax_, d_, tm_);
   if (status_ == StabilityStatus::Fault) return Next::Done;
   double dist2 = 0.0, q = 0.0;
@@ -333,12 +347,17 @@ TangentPlaneSearch::Next TangentPlaneSearch::substitutionStep() {
 // The extrapolated step; the passes end when it raises tm.
 TangentPlaneSearch::Next TangentPlaneSearch::extrapolate(const std::array<double, 2>& squares,
                                                          double tmBefore) {
+  // The next amounts, of the plain step and of the extrapolated one: one bound for a stop
+  // ends the search before the extrapolation is evaluated.
+  if (boundForStopAt(alpha_)) return stopped();
   double lambda = std::sqrt(squares[1] / squares[0]);
   if (!(lambda >= 0.0 && lambda < 1.0)) lambda = 0.95;
   for (std::size_t i = 0; i < nn_; ++i) trial_[i] = alpha_[i] + lambda / (1.0 - lambda) * del_[i];
+  bool formed = false;
+  if (boundOrFormed(trial_, formed)) return stopped();
   std::array<double, kLda> trialNew{}, trialDel{};
   double tmAcc = 0.0;
-  status_ = trialStep(n_, t_, p_, present_, trial_, w_, false, trialNew, trialDel, ssq_, gmax_, d_,
+  status_ = trialStep(n_, t_, p_, present_, trial_, w_, formed, trialNew, trialDel, ssq_, gmax_, d_,
                       tmAcc);
   if (status_ == StabilityStatus::Fault) return Next::Done;
   if (tmBefore + 1.0e-10 < tmAcc) return Next::EndStage;
