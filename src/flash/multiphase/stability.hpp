@@ -73,13 +73,16 @@ struct StabilityFugacities {
 };
 extern StabilityFugacities STBFUG;
 
-// STBPHS: the liquid side and the vapour side of the trial-phase evaluations.
+// STBPHS: the liquid side and the vapour side of the trial-phase evaluations, and the shifted
+// matrix that STNEWT factors (scratch written in full before each use, so that a search step
+// does not clear a 50 x 50 area).
 struct TrialPhaseSide {
   std::array<double, kLda> lnphi{};
   Matrix50 m;
 };
 struct TrialPhaseBlocks {
   TrialPhaseSide liquid, vapour;
+  Matrix50 shifted;
 };
 extern TrialPhaseBlocks STBPHS;
 
@@ -124,6 +127,22 @@ void STZROT(double a, double b, std::span<const double> bi, std::span<const doub
             const Matrix50& aij, double s1, double s2, double t, double p, std::int32_t phase,
             std::int32_t level, std::int32_t n, double& z, std::span<double> lnphi);
 
+// Both roots of one composition and the one of lower reduced Gibbs energy: Z and
+// g = sum x_i ln(phi_i) of each, and which stands (ties go to the liquid-like root).
+struct BothRoots {
+  double zv = 0.0, gv = 0.0, zl = 0.0, gl = 0.0;
+  bool liquid = true;
+};
+
+// STZRTB: STZROT for both selectors from one root search: ln(phi) of the vapour-like root in
+// LNPHIV and of the liquid-like root in LNPHIL (each what STZROT gives for its selector), the
+// Gibbs energies of mole fractions X, and in STBFUG the ln(phi) and, at level 4, the matrix
+// of the root that stands (only that root's matrix is formed).
+void STZRTB(double a, double b, std::span<const double> bi, std::span<const double> d,
+            const Matrix50& aij, double s1, double s2, double t, double p, std::int32_t level,
+            std::int32_t n, std::span<const double> x, std::span<double> lnphiV,
+            std::span<double> lnphiL, BothRoots& out);
+
 // STEOSP: sqrt(a_i) and a_i at T by EOSTWU from the stored sqrt(a_c,i), the three alpha
 // parameters of each component (leading dimension 3), the form codes and the critical
 // temperatures.
@@ -153,6 +172,14 @@ void STEOSL(std::int32_t n, std::span<const double> x, std::span<double> lnphi, 
             double& z, std::int32_t option, std::int32_t addlnp, std::int32_t& status);
 void STEOSV(std::int32_t n, std::span<const double> x, std::span<double> lnphi, double t, double p,
             double& z, std::int32_t option, std::int32_t addlnp, std::int32_t& status);
+
+// STEOSB: STEOSV and STEOSL of mole fractions X in one evaluation (one mixing, one root
+// search; see STZRTB), where both roots come from the same model: false, with nothing
+// evaluated, at the liquid-liquid level, where the K-value entry's slot is not the first or
+// where its option word is 4; the caller then evaluates each root alone. Option word as for
+// STEOSL; ln P is not added.
+bool STEOSB(std::int32_t n, std::span<const double> x, std::span<double> lnphiV,
+            std::span<double> lnphiL, double t, double p, std::int32_t option, BothRoots& out);
 
 // Forgets the test's temperature cache (GBWORK, the problem open).
 void forgetStabilityTerms();
@@ -203,6 +230,18 @@ StabilityStatus STTRLG(std::int32_t n, double t, double p, std::span<const doubl
                        std::span<const double> lnw, std::span<double> w, std::span<double> lnwnew,
                        std::span<double> del, double& ssq, double& gmax, std::span<const double> d,
                        double& tm);
+
+// Which components of a feed Z are present (z_i not 0 by RELCM2), formed once for the
+// substitution steps of a whole search.
+using Presence = std::array<bool, kLda>;
+Presence presenceOf(std::int32_t n, std::span<const double> z);
+
+// STTRLG with the feed's presence formed beforehand. FORMED: W already holds exp(LNW) for
+// the present components and 0 for the others, and is not formed again.
+StabilityStatus trialStep(std::int32_t n, double t, double p, const Presence& present,
+                          std::span<const double> lnw, std::span<double> w, bool formed,
+                          std::span<double> lnwnew, std::span<double> del, double& ssq,
+                          double& gmax, std::span<const double> d, double& tm);
 
 // STCLSV: K = exp(ln K) and the split of Z by CLSOLV (tolerance 1e-10). Returns false (a
 // fault) when CLSOLV finds all K at one or reaches its step limit (or K is not finite);

@@ -155,6 +155,24 @@ void evaluate(std::int32_t slot, std::int32_t code, std::int32_t n, std::span<co
   }
 }
 
+// Both roots of one evaluation of the first slot (see STEOSB).
+void evaluateBoth(std::int32_t code, std::int32_t n, std::span<const double> x,
+                  std::span<double> lnphiV, std::span<double> lnphiL, double t, double p,
+                  std::int32_t option, BothRoots& out) {
+  const std::int32_t level = levelOf(option);
+  pure::MDLODC(1);
+  formTerms(code, n, t, level, "STEOSV");
+  StabilityTerms& s = STBEOS;
+  const std::size_t nn = count(n);
+  STEOSD(std::span<const double>(s.sqrta.data(), nn), std::span<const double>(s.b.data(), nn), s.m,
+         level, n, x, s.amix, std::span<double>(s.d.data(), nn), s.bmix, s.aij);
+  const double s1 = s.block[static_cast<std::size_t>(cb::kU1 - 1)];
+  const double s2 = s.block[static_cast<std::size_t>(cb::kU2 - 1)];
+  STZRTB(s.amix, s.bmix, std::span<const double>(s.b.data(), nn),
+         std::span<const double>(s.d.data(), nn), s.aij, s1, s2, t, p, level, n, x, lnphiV, lnphiL,
+         out);
+}
+
 }  // namespace
 
 void forgetStabilityTerms() { STBEOS.valid = false; }
@@ -179,18 +197,22 @@ void STEOSD(std::span<const double> sqrta, std::span<const double> bi, std::span
     if (level >= kCompositionLevel) aij(0, 0) = a;
     return;
   }
-  std::array<double, kLda> s{}, tt{};
+  std::array<double, kLda> s, tt;
   for (std::size_t i = 0; i < nn; ++i) {
     s[i] = sqrta[i] * x[i];
     tt[i] = s[i];
   }
-  // Pair by pair in pair order: (1,2), (1,3), (2,3), (1,4) ...
+  // Pair by pair in pair order: (1,2), (1,3), (2,3), (1,4) ... Each t_j gathers its pairs
+  // with the earlier components in a register, in the same order of additions.
   std::size_t k = 0;
   for (std::size_t j = 1; j < nn; ++j) {
+    const double sj = s[j];
+    double tj = tt[j];
     for (std::size_t i = 0; i < j; ++i, ++k) {
-      tt[i] += m[k] * s[j];
-      tt[j] += m[k] * s[i];
+      tt[i] += m[k] * sj;
+      tj += m[k] * s[i];
     }
+    tt[j] = tj;
   }
   a = 0.0;
   b = 0.0;
@@ -237,6 +259,17 @@ void STEOSV(std::int32_t n, std::span<const double> x, std::span<double> lnphi, 
   status = 0;
   const methods::KValueMethods& k = methods::KMCTL;
   evaluate(1, k.kvalue.code, n, x, lnphi, t, p, z, option, addlnp, kVapourRoot, "STEOSV");
+}
+
+bool STEOSB(std::int32_t n, std::span<const double> x, std::span<double> lnphiV,
+            std::span<double> lnphiL, double t, double p, std::int32_t option, BothRoots& out) {
+  const methods::KValueMethods& k = methods::KMCTL;
+  if (k.levelWord == kLiquidLiquidLevel || k.kvalue.slot != 1 ||
+      k.kvalue.option == kActivityOption) {
+    return false;
+  }
+  evaluateBoth(k.kvalue.code, n, x, lnphiV, lnphiL, t, p, option, out);
+  return true;
 }
 
 }  // namespace multiphase

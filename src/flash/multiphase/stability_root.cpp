@@ -89,9 +89,13 @@ double bracketedRoot(const Cubic& c, double z, double lower, double upper) {
   return z;
 }
 
-// The root of the selector among up to three real roots.
-double chooseRoot(const Cubic& c, double aa, double bb, std::int32_t phase) {
-  if (aa <= 0.0) return rootWithoutAttraction(c, bb);
+// The roots of both selectors among up to three real roots, from one search: VAPOUR the
+// largest in (B, B + 1], LIQUID the smallest in [B, B + 1); with one real root both are it.
+void chooseRoots(const Cubic& c, double aa, double bb, double& vapour, double& liquid) {
+  if (aa <= 0.0) {
+    vapour = liquid = rootWithoutAttraction(c, bb);
+    return;
+  }
   // D < 0: three distinct real roots.
   const double disc =
       (27.0 * c.c0 - (2.0 * (4.0 * c.c1 - c.c2 * c.c2) + c.c1) * 2.0 * c.c2) * c.c0 +
@@ -107,7 +111,10 @@ double chooseRoot(const Cubic& c, double aa, double bb, std::int32_t phase) {
       z0 = 0.5 * (lower + upper);
     } else {
       const double fi = c.f(zi);
-      if (fi == 0.0) return zi;
+      if (fi == 0.0) {
+        vapour = liquid = zi;
+        return;
+      }
       if (fi < 0.0) {
         lower = zi;
         z0 = (bb + 1.0) - aa / ((aa - fi) / ((bb + 1.0) - zi));
@@ -119,7 +126,10 @@ double chooseRoot(const Cubic& c, double aa, double bb, std::int32_t phase) {
   }
   if (!std::isfinite(z0)) z0 = 0.5 * (lower + upper);
   const double z1 = bracketedRoot(c, z0, lower, upper);
-  if (!(disc < 0.0)) return z1;
+  if (!(disc < 0.0)) {
+    vapour = liquid = z1;
+    return;
+  }
   // The other two roots by deflation.
   const double pp = z1 + c.c2;
   const double q = services::RELCM2(z1, 0.0) == 0 ? 0.0 : -c.c0 / z1;
@@ -130,63 +140,63 @@ double chooseRoot(const Cubic& c, double aa, double bb, std::int32_t phase) {
     z2 = -(pp + r) / 2.0;
     z3 = services::RELCM2(z2, 0.0) == 0 ? 0.0 : q / z2;
   }
-  if (phase == kVapourRoot) {
-    double z = bb;
-    for (const double r : {z1, z2, z3}) {
-      if (r > z && r > bb && r <= bb + 1.0) z = r;
-    }
-    return z;
-  }
-  double z = bb + 1.0;
+  vapour = bb;
   for (const double r : {z1, z2, z3}) {
-    if (r < z && r >= bb && r < bb + 1.0) z = r;
+    if (r > vapour && r > bb && r <= bb + 1.0) vapour = r;
   }
-  return z;
+  liquid = bb + 1.0;
+  for (const double r : {z1, z2, z3}) {
+    if (r < liquid && r >= bb && r < bb + 1.0) liquid = r;
+  }
 }
 
-}  // namespace
+// The cubic of one mixture in reduced form, A = a P/(R T)^2 and B = b P/(R T).
+struct ReducedCubic {
+  double rt, aa, bb, u, w;
+  Cubic c;
+};
 
-void STZROT(double a, double b, std::span<const double> bi, std::span<const double> d,
-            const Matrix50& aij, double s1, double s2, double t, double p, std::int32_t phase,
-            std::int32_t level, std::int32_t n, double& z, std::span<double> lnphi) {
-  ++THMISC.rootEvaluations;
-  const auto nn = static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents));
+ReducedCubic reducedCubic(double a, double b, double s1, double s2, double t, double p) {
   const double rt = kR * t;
   const double aa = a * p / (rt * rt);
   const double bb = b * p / rt;
   const double u = s1 + s2, w = s1 * s2;
-  const Cubic c{-1.0 - bb * (1.0 + u), aa + u * bb + (u + w) * bb * bb,
-                -(aa * bb + w * bb * bb * (1.0 + bb))};
+  return {rt, aa, bb, u, w,
+          Cubic{-1.0 - bb * (1.0 + u), aa + u * bb + (u + w) * bb * bb,
+                -(aa * bb + w * bb * bb * (1.0 + bb))}};
+}
 
-  // The root.
-  if (p <= kLowestPressure && phase == kVapourRoot) {
-    z = 1.0;
-  } else {
-    z = chooseRoot(c, aa, bb, phase);
+// ln(phi_i) = L d_i/a + L - ln(Z - B) + (Z - 1 - L) b_i/b at the root Z.
+void lnPhiAtRoot(const ReducedCubic& r, double a, double b, std::span<const double> bi,
+                 std::span<const double> d, double s1, double s2, double z, std::size_t nn,
+                 std::span<double> lnphi) {
+  const double zb = z - r.bb > 0.0 ? z - r.bb : 1.0e-20;
+  const bool vanDerWaals = std::abs(r.u) < 1.0e-5 && std::abs(r.w) < 1.0e-5;
+  const double e1 = z - s1 * r.bb, e2 = z - s2 * r.bb;
+  const double l = vanDerWaals ? -r.aa / z : (r.aa / r.bb) / (s1 - s2) * std::log(e1 / e2);
+  const double lnzb = std::log(zb);
+  for (std::size_t i = 0; i < nn; ++i) {
+    lnphi[i] = l * d[i] / a + l - lnzb + (z - 1.0 - l) * bi[i] / b;
   }
+}
 
-  // ln(phi_i) = L d_i/a + L - ln(Z - B) + (Z - 1 - L) b_i/b.
+// STBFUG.m at the root Z: the composition derivatives for one mole, by the chain rule through
+// A, B, Z and the component ratios q_i = abar_i/a (abar_i = d_i + a) and r_i = b_i/b:
+//   ln phi_i = L (q_i - r_i) + r_i (Z - 1) - ln(Z - B)
+//   dA/dn_j = (abar_j - 2a) P/(RT)^2, dB/dn_j = (b_j - b) P/(RT),
+//   dabar_i/dn_j = 2 a_ij - abar_i, dZ/dn_j = -(f_A dA + f_B dB)/f_Z.
+void derivativesAtRoot(const ReducedCubic& r, double a, double b, std::span<const double> bi,
+                       std::span<const double> d, const Matrix50& aij, double s1, double s2,
+                       double p, double z, std::size_t nn) {
+  const double bb = r.bb, aa = r.aa, u = r.u, w = r.w, rt = r.rt;
   const double zb = z - bb > 0.0 ? z - bb : 1.0e-20;
   const bool vanDerWaals = std::abs(u) < 1.0e-5 && std::abs(w) < 1.0e-5;
   const double e1 = z - s1 * bb, e2 = z - s2 * bb;
   const double l = vanDerWaals ? -aa / z : (aa / bb) / (s1 - s2) * std::log(e1 / e2);
-  const double lnzb = std::log(zb);
-  for (std::size_t i = 0; i < nn; ++i) {
-    const double v = l * d[i] / a + l - lnzb + (z - 1.0 - l) * bi[i] / b;
-    lnphi[i] = v;
-    STBFUG.lnphi[i] = v;
-  }
-  if (level < kCompositionLevel) return;
-
-  // Composition derivatives for one mole, by the chain rule through A, B, Z and the
-  // component ratios q_i = abar_i/a (abar_i = d_i + a) and r_i = b_i/b:
-  //   ln phi_i = L (q_i - r_i) + r_i (Z - 1) - ln(Z - B)
-  //   dA/dn_j = (abar_j - 2a) P/(RT)^2, dB/dn_j = (b_j - b) P/(RT),
-  //   dabar_i/dn_j = 2 a_ij - abar_i, dZ/dn_j = -(f_A dA + f_B dB)/f_Z.
   const double fa = z - bb;
   const double fbb =
       -(1.0 + u) * z * z + (u + 2.0 * (u + w) * bb) * z - (aa + w * (2.0 * bb + 3.0 * bb * bb));
-  const double fz = c.slope(z);
+  const double fz = r.c.slope(z);
   double la = 0.0, lz = 0.0, lb = 0.0;
   if (vanDerWaals) {
     la = -1.0 / z;
@@ -197,7 +207,7 @@ void STZROT(double a, double b, std::span<const double> bi, std::span<const doub
     lb = -l / bb - aa * z / (bb * e1 * e2);
   }
   const double pa = p / (rt * rt), pb = p / rt;
-  std::array<double, kLda> da{}, db{}, dz{}, dl{};
+  std::array<double, kLda> da, db, dz, dl;
   for (std::size_t j = 0; j < nn; ++j) {
     da[j] = (d[j] + a - 2.0 * a) * pa;
     db[j] = (bi[j] - b) * pb;
@@ -224,6 +234,61 @@ void STZROT(double a, double b, std::span<const double> bi, std::span<const doub
       STBFUG.m(j, i) = mean;
     }
   }
+}
+
+}  // namespace
+
+void STZROT(double a, double b, std::span<const double> bi, std::span<const double> d,
+            const Matrix50& aij, double s1, double s2, double t, double p, std::int32_t phase,
+            std::int32_t level, std::int32_t n, double& z, std::span<double> lnphi) {
+  ++THMISC.rootEvaluations;
+  const auto nn = static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents));
+  const ReducedCubic r = reducedCubic(a, b, s1, s2, t, p);
+  if (p <= kLowestPressure && phase == kVapourRoot) {
+    z = 1.0;
+  } else {
+    double vapour = 0.0, liquid = 0.0;
+    chooseRoots(r.c, r.aa, r.bb, vapour, liquid);
+    z = phase == kVapourRoot ? vapour : liquid;
+  }
+  lnPhiAtRoot(r, a, b, bi, d, s1, s2, z, nn, lnphi);
+  std::copy_n(lnphi.begin(), nn, STBFUG.lnphi.begin());
+  if (level < kCompositionLevel) return;
+  derivativesAtRoot(r, a, b, bi, d, aij, s1, s2, p, z, nn);
+}
+
+void STZRTB(double a, double b, std::span<const double> bi, std::span<const double> d,
+            const Matrix50& aij, double s1, double s2, double t, double p, std::int32_t level,
+            std::int32_t n, std::span<const double> x, std::span<double> lnphiV,
+            std::span<double> lnphiL, BothRoots& out) {
+  ++THMISC.rootEvaluations;
+  const auto nn = static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents));
+  const ReducedCubic r = reducedCubic(a, b, s1, s2, t, p);
+  double vapour = 0.0, liquid = 0.0;
+  chooseRoots(r.c, r.aa, r.bb, vapour, liquid);
+  if (p <= kLowestPressure) vapour = 1.0;
+  const auto gibbs = [&](std::span<const double> v) {
+    double g = 0.0;
+    for (std::size_t i = 0; i < nn; ++i) g += x[i] * v[i];
+    return g;
+  };
+  lnPhiAtRoot(r, a, b, bi, d, s1, s2, vapour, nn, lnphiV);
+  out.zv = vapour;
+  out.gv = gibbs(lnphiV);
+  out.zl = liquid;
+  if (liquid == vapour) {
+    std::copy_n(lnphiV.begin(), nn, lnphiL.begin());
+    out.gl = out.gv;
+  } else {
+    lnPhiAtRoot(r, a, b, bi, d, s1, s2, liquid, nn, lnphiL);
+    out.gl = gibbs(lnphiL);
+  }
+  // Ties go to the liquid-like root.
+  out.liquid = !(out.gv < out.gl);
+  const double z = out.liquid ? liquid : vapour;
+  std::copy_n((out.liquid ? lnphiL : lnphiV).begin(), nn, STBFUG.lnphi.begin());
+  if (level < kCompositionLevel) return;
+  derivativesAtRoot(r, a, b, bi, d, aij, s1, s2, p, z, nn);
 }
 
 }  // namespace multiphase

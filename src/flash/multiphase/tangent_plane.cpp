@@ -25,8 +25,6 @@ std::size_t count(std::int32_t n) {
   return static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents));
 }
 
-bool present(double z) { return services::RELCM2(z, 0.0) != 0; }
-
 }  // namespace
 
 bool STLUSV(std::int32_t n, Matrix50& a, std::span<double> b, std::int32_t mode) {
@@ -67,7 +65,7 @@ ShiftSearch STNEWT(std::int32_t n, const Matrix50& h, std::span<const double> g,
   double largestDiagonal = 0.0;
   for (std::size_t i = 0; i < nn; ++i)
     largestDiagonal = std::max(largestDiagonal, std::abs(h(i, i)));
-  Matrix50 a;
+  Matrix50& a = STBPHS.shifted;
   std::array<double, kLda> zv{};
   for (std::int32_t trial = 0; trial < kLevenbergTrials; ++trial) {
     // 1. (H + mu I) delta = g, then z = (H + mu I)^-1 delta.
@@ -164,7 +162,8 @@ class TangentPlaneSearch {
         d_(d),
         tm_(tm),
         iprint_(iprint),
-        stops_(stops) {}
+        stops_(stops),
+        present_(presenceOf(n, z)) {}
 
   StabilityStatus run();
 
@@ -193,6 +192,8 @@ class TangentPlaneSearch {
   Next stopped();
   Next fault();
   bool boundForStop(std::span<const double> amounts) const;
+  bool boundForStopAt(std::span<const double> lnw);
+  bool boundOrFormed(std::span<const double> lnw, bool& formed);
 
   const std::int32_t n_;
   const std::size_t nn_;
@@ -205,7 +206,8 @@ class TangentPlaneSearch {
   double& tm_;
   const std::int32_t iprint_;
   TrialStops* stops_;
-  std::array<double, kLda> alpha_{}, lnwnew_{}, del_{}, trial_{};
+  const Presence present_;  // the feed's components, as every substitution step tests them
+  std::array<double, kLda> alpha_{}, lnwnew_{}, del_{}, trial_{}, next_{};
   double ssq_ = 0.0, gmax_ = 0.0;
   std::array<double, kLda> beta_{}, g_{}, gi_{}, delta_{}, wNew_{}, betaNew_{};
   double hval_ = 0.25;
@@ -267,6 +269,24 @@ bool TangentPlaneSearch::boundForStop(std::span<const double> amounts) const {
   return false;
 }
 
+// Whether the amounts exp(LNW) of the present components are bound for a stop.
+bool TangentPlaneSearch::boundForStopAt(std::span<const double> lnw) {
+  if (stops_ == nullptr || stops_->count == 0) return false;
+  for (std::size_t i = 0; i < nn_; ++i) next_[i] = present_[i] ? std::exp(lnw[i]) : 0.0;
+  return boundForStop(next_);
+}
+
+// The same, and amounts that are not bound go to W, formed for the step that evaluates them
+// (FORMED; W stays as it was when there are no stops or the amounts are bound).
+bool TangentPlaneSearch::boundOrFormed(std::span<const double> lnw, bool& formed) {
+  formed = false;
+  if (stops_ == nullptr || stops_->count == 0) return false;
+  if (boundForStopAt(lnw)) return true;
+  std::copy_n(next_.begin(), nn_, w_.begin());
+  formed = true;
+  return false;
+}
+
 // A value that is not finite, or a failed evaluation: the search ends on it.
 TangentPlaneSearch::Next TangentPlaneSearch::fault() {
   status_ = StabilityStatus::Fault;
@@ -276,9 +296,9 @@ TangentPlaneSearch::Next TangentPlaneSearch::fault() {
 // ln W and one substitution step. False on a fault.
 bool TangentPlaneSearch::firstSubstitution() {
   for (std::size_t i = 0; i < nn_; ++i) {
-    alpha_[i] = present(z_[i]) ? std::log(std::max(w_[i], 1.0e-300)) : 0.0;
+    alpha_[i] = present_[i] ? std::log(std::max(w_[i], 1.0e-300)) : 0.0;
   }
-  status_ = STTRLG(n_, t_, p_, z_, alpha_, w_, lnwnew_, del_, ssq_, gmax_, d_, tm_);
+  status_ = trialStep(n_, t_, p_, present_, alpha_, w_, false, lnwnew_, del_, ssq_, gmax_, d_, tm_);
   if (status_ == StabilityStatus::Fault) return false;
   alpha_ = lnwnew_;
   return true;
@@ -300,13 +320,10 @@ TangentPlaneSearch::Next TangentPlaneSearch::acceleratedPass() {
 // One substitution step and its end tests: proven instability, a converged gradient, and a
 // trial phase so near the feed that it will not leave it.
 TangentPlaneSearch::Next TangentPlaneSearch::substitutionStep() {
-  if (stops_ != nullptr && stops_->count > 0) {
-    // The step's amounts, before they are evaluated: one bound for a stop ends here.
-    std::array<double, kLda> next{};
-    for (std::size_t i = 0; i < nn_; ++i) next[i] = present(z_[i]) ? std::exp(alpha_[i]) : 0.0;
-    if (boundForStop(next)) return stopped();
-  }
-  status_ = STTRLG(n_, t_, p_, z_, alpha_, w_, lnwnew_, del_, ssq_, gmax_, d_, tm_);
+  // The step's amounts, before they are evaluated: one bound for a stop ends here.
+  bool formed = false;
+  if (boundOrFormed(alpha_, formed)) return stopped();
+  status_ = trialStep(n_, t_, p_, present_, alpha_, w_, formed, lnwnew_, del_, ssq_, gmax_, d_, tm_);
   if (status_ == StabilityStatus::Fault) return Next::Done;
   double dist2 = 0.0, q = 0.0;
   for (std::size_t i = 0; i < nn_; ++i) {
@@ -330,12 +347,18 @@ TangentPlaneSearch::Next TangentPlaneSearch::substitutionStep() {
 // The extrapolated step; the passes end when it raises tm.
 TangentPlaneSearch::Next TangentPlaneSearch::extrapolate(const std::array<double, 2>& squares,
                                                          double tmBefore) {
+  // The next amounts, of the plain step and of the extrapolated one: one bound for a stop
+  // ends the search before the extrapolation is evaluated.
+  if (boundForStopAt(alpha_)) return stopped();
   double lambda = std::sqrt(squares[1] / squares[0]);
   if (!(lambda >= 0.0 && lambda < 1.0)) lambda = 0.95;
   for (std::size_t i = 0; i < nn_; ++i) trial_[i] = alpha_[i] + lambda / (1.0 - lambda) * del_[i];
+  bool formed = false;
+  if (boundOrFormed(trial_, formed)) return stopped();
   std::array<double, kLda> trialNew{}, trialDel{};
   double tmAcc = 0.0;
-  status_ = STTRLG(n_, t_, p_, z_, trial_, w_, trialNew, trialDel, ssq_, gmax_, d_, tmAcc);
+  status_ = trialStep(n_, t_, p_, present_, trial_, w_, formed, trialNew, trialDel, ssq_, gmax_, d_,
+                      tmAcc);
   if (status_ == StabilityStatus::Fault) return Next::Done;
   if (tmBefore + 1.0e-10 < tmAcc) return Next::EndStage;
   alpha_ = trialNew;

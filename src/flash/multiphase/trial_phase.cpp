@@ -97,8 +97,9 @@ void STPHSG(std::int32_t n, std::int32_t mode, std::int32_t phase, std::int32_t&
       }
     }
   };
-  std::array<double, kLda> scratch{};
+  std::array<double, kLda> scratch, liquidValues;
   const std::span<double> out(scratch.data(), nn);
+  const std::span<double> liquidScratch(liquidValues.data(), nn);
   std::int32_t status = 0;
   RootsShown shown;
   if (phase == kLiquidOnly) {
@@ -114,6 +115,11 @@ void STPHSG(std::int32_t n, std::int32_t mode, std::int32_t phase, std::int32_t&
     shown.gv = gibbs(out);
     shown.gl = shown.gv + 10.0;
     shown.liquid = false;
+  } else if (BothRoots both; STEOSB(n, xn, out, liquidScratch, t, p, option, both)) {
+    // Both roots of one model from one mixing and one root search.
+    shown = {both.zv, both.gv, both.zl, both.gl, both.liquid};
+    z = both.liquid ? both.zl : both.zv;
+    take();
   } else {
     // Both roots; the vapour-like one stands only when its Gibbs energy is lower.
     double zv = 0.0, zl = 0.0;
@@ -212,24 +218,37 @@ StabilityStatus DIRSUB(std::int32_t n, double t, double p, std::span<double> x, 
                                                             : StabilityStatus::Fault;
 }
 
+Presence presenceOf(std::int32_t n, std::span<const double> z) {
+  Presence present{};
+  for (std::size_t i = 0; i < count(n); ++i) present[i] = services::RELCM2(z[i], 0.0) != 0;
+  return present;
+}
+
 StabilityStatus STTRLG(std::int32_t n, double t, double p, std::span<const double> z,
                        std::span<const double> lnw, std::span<double> w, std::span<double> lnwnew,
                        std::span<double> del, double& ssq, double& gmax, std::span<const double> d,
                        double& tm) {
+  return trialStep(n, t, p, presenceOf(n, z), lnw, w, false, lnwnew, del, ssq, gmax, d, tm);
+}
+
+StabilityStatus trialStep(std::int32_t n, double t, double p, const Presence& present,
+                          std::span<const double> lnw, std::span<double> w, bool formed,
+                          std::span<double> lnwnew, std::span<double> del, double& ssq,
+                          double& gmax, std::span<const double> d, double& tm) {
   const std::size_t nn = count(n);
-  for (std::size_t i = 0; i < nn; ++i) {
-    w[i] = services::RELCM2(z[i], 0.0) == 0 ? 0.0 : std::exp(lnw[i]);
+  if (!formed) {
+    for (std::size_t i = 0; i < nn; ++i) w[i] = present[i] ? std::exp(lnw[i]) : 0.0;
   }
   double zt = 0.0;
   std::int32_t ist = 0;
   double sum = 0.0;
-  std::array<double, kLda> probe{};
+  for (std::size_t i = 0; i < nn; ++i) sum += w[i];
   tm = 1.0;
   ssq = 0.0;
   gmax = 0.0;
   // A trial that has lost every amount cannot be evaluated: it ends as not unstable (tm 1,
   // no change, so that the minimisation stops there).
-  if (!STNORM(n, w, probe, sum)) {
+  if (sum == 0.0 || !std::isfinite(1.0 / sum)) {
     for (std::size_t i = 0; i < nn; ++i) {
       del[i] = 0.0;
       lnwnew[i] = lnw[i];
@@ -239,8 +258,7 @@ StabilityStatus STTRLG(std::int32_t n, double t, double p, std::span<const doubl
   STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zt, w, STBPHS.vapour.lnphi, nullptr);
   if (ist != 0) return StabilityStatus::Fault;
   for (std::size_t i = 0; i < nn; ++i) {
-    const bool present = services::RELCM2(z[i], 0.0) != 0;
-    const double v = present ? d[i] - STBPHS.vapour.lnphi[i] : 0.0;
+    const double v = present[i] ? d[i] - STBPHS.vapour.lnphi[i] : 0.0;
     const double delta = v - lnw[i];
     del[i] = delta;
     lnwnew[i] = v;

@@ -227,4 +227,54 @@ TEST(STZROT, CompositionDerivativesAreExact) {
   }
 }
 
+// Both roots from one search give what STZROT gives for each selector, bit for bit, the one of
+// lower Gibbs energy stands (ties to the liquid-like root), and the level-4 matrix is that
+// root's. The states cover one real root and three, with either root standing.
+TEST(STZRTB, BothRootsAreTheSelectorsRoots) {
+  const Ternary c;
+  const std::vector<double> x{0.5, 0.3, 0.2};
+  bool oneRoot = false, liquidStands = false, vapourStands = false;
+  for (const Equation* e : {&kPengRobinson, &kSoave}) {
+    for (double t : {150.0, 200.0, 300.0}) {
+      for (double p : {100.0, 1000.0, 3000.0, 6000.0, 20000.0}) {
+        SCOPED_TRACE(testing::Message() << e->name << " T=" << t << " P=" << p);
+        double a = 0.0, bm = 0.0;
+        std::vector<double> d(3);
+        Matrix50 aij;
+        multiphase::STEOSD(c.sqrta, c.b, c.m, 4, 3, x, a, d, bm, aij);
+        std::vector<double> v(3), l(3);
+        multiphase::BothRoots both;
+        multiphase::STZRTB(a, bm, c.b, d, aij, e->s1, e->s2, t, p, 4, 3, x, v, l, both);
+        const Matrix50 m = STBFUG.m;
+        const std::vector<double> ownV = c.lnphi(x, *e, t, p, multiphase::kVapourRoot, 4);
+        const Matrix50 mv = STBFUG.m;
+        const std::vector<double> ownL = c.lnphi(x, *e, t, p, multiphase::kLiquidRoot, 4);
+        const Matrix50 ml = STBFUG.m;
+        EXPECT_EQ(v, ownV);
+        EXPECT_EQ(l, ownL);
+        double gv = 0.0, gl = 0.0;
+        for (std::size_t i = 0; i < 3; ++i) {
+          gv += x[i] * ownV[i];
+          gl += x[i] * ownL[i];
+        }
+        EXPECT_EQ(both.gv, gv);
+        EXPECT_EQ(both.gl, gl);
+        EXPECT_EQ(both.liquid, !(gv < gl));
+        const Matrix50& standing = both.liquid ? ml : mv;
+        for (std::size_t i = 0; i < 3; ++i) {
+          for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ(m(i, j), standing(i, j));
+        }
+        if (both.zv == both.zl) {
+          oneRoot = true;
+        } else {
+          (both.liquid ? liquidStands : vapourStands) = true;
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(oneRoot);
+  EXPECT_TRUE(liquidStands);
+  EXPECT_TRUE(vapourStands);
+}
+
 }  // namespace
