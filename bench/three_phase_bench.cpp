@@ -273,8 +273,9 @@ void BM_FLAS3P_PR_Unchecked(benchmark::State& state, const EosCase* c) {
   flas3pRow(state, c, false);
 }
 
-// The Gibbs flash (FLASGB) of the same feed, with and without its check. It holds at most
-// two phases: on `vlle` it fails (failures 1) after the check refutes its split.
+// The Gibbs flash (FLASGB) of the same feed, with and without its check. On `vlle` the check
+// refutes its two-phase split and the three phases are solved from the check's trial: the
+// unchecked row reports the two-phase split, fewer phases than the feed forms.
 void flasgbRow(benchmark::State& state, const EosCase* c, bool checked) {
   const EosRun& s = eosSetup(*c);
   const BypassCheck bypass(!checked);
