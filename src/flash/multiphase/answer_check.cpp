@@ -270,11 +270,16 @@ constexpr double kBoundRadius = 0.002;
 // (see kindsAlike).
 constexpr double kKindsAlike = 1.0e-2;
 
-// One tested phase: its reference composition, ln f of each component and its Z.
+// One tested phase: its reference composition, ln f of each component and its Z. TWIN: the
+// equation's other root at the phase's composition lies so near it in Gibbs energy that a
+// phase on that root within a stop's reach may lie below the plane (a nearly pure feed at its
+// saturation, whose equilibrium liquid differs from its vapour by less than the reach in
+// composition); ZOTHER is that root's Z.
 struct PlanePhase {
   std::array<double, kLda> ref{}, dfull{};
-  double z = 0.0;
+  double z = 0.0, zOther = 0.0;
   std::size_t index = 0;
+  bool twin = false;
 };
 
 class AnswerChecker {
@@ -310,6 +315,18 @@ class AnswerChecker {
     }
     return false;
   }
+  // Whether W lies within reach of a phase with a twin root: neither a stop nor an end there.
+  bool nearTwin(std::span<const double> w) const {
+    for (std::size_t k = 0; k < planeCount_; ++k) {
+      if (planes_[k].twin && checkDistance(nn_, w, std::span<const double>(planes_[k].ref.data(),
+                                                                           nn_)) < kBoundRadius) {
+        return true;
+      }
+    }
+    return false;
+  }
+  void findTwin(PlanePhase& pl, double pref);
+  bool sameRootPhase(std::size_t index, std::span<const double> w);
   bool sharesPlane() const;
   bool kindsAlike() const;
   bool distinctEnd(std::span<const double> ref);
@@ -359,8 +376,49 @@ bool AnswerChecker::prepare() {
       pl.dfull[i] = pl.ref[i] > 0.0 ? std::log(pl.ref[i]) + lnphi_[i] + std::log(share * p_)
                                     : kAbsentPotential;
     }
+    findTwin(pl, pref);
   }
   return true;
+}
+
+// Whether the phase PL (its ln phi in lnphi_, at PREF) has a twin root: the other root's
+// distance from the phase's plane at the phase's own composition, less the most its slope
+// can take off within a stop's reach (each mole fraction moved by kBoundRadius), is not above
+// the plane. Elsewhere a trial bound for the phase's composition is bound for the phase
+// whatever root it is on.
+void AnswerChecker::findTwin(PlanePhase& pl, double pref) {
+  std::array<double, kLda> own{};
+  std::copy_n(lnphi_.begin(), nn_, own.begin());
+  std::int32_t ist = 0;
+  double zo = 0.0;
+  STPHSG(n_, kLnPhiOnly, kLiquidOnly, ist, t_, pref, zo, pl.ref, lnphi_, nullptr);
+  if (ist == 0 && zo == pl.z) {
+    STPHSG(n_, kLnPhiOnly, kVapourOnly, ist, t_, pref, zo, pl.ref, lnphi_, nullptr);
+  }
+  if (ist != 0 || zo == pl.z) return;
+  double gap = 0.0, slope = 0.0;
+  for (std::size_t i = 0; i < nn_; ++i) {
+    if (!(pl.ref[i] > 0.0)) continue;
+    const double g = lnphi_[i] - own[i];
+    gap += pl.ref[i] * g;
+    slope += std::abs(g);
+  }
+  pl.zOther = zo;
+  pl.twin = std::isfinite(gap) && std::isfinite(slope) && gap - kBoundRadius * slope <= 0.0;
+}
+
+// Whether W, near the composition of the phase INDEX, lies on that phase's root: no phase
+// with a twin root is that phase on its other root (nearer the other root's Z).
+bool AnswerChecker::sameRootPhase(std::size_t index, std::span<const double> w) {
+  const PlanePhase* pl = nullptr;
+  for (std::size_t k = 0; k < planeCount_; ++k) {
+    if (planes_[k].index == index) pl = &planes_[k];
+  }
+  if (pl == nullptr || !pl->twin) return true;
+  std::int32_t ist = 0;
+  double z = 0.0;
+  STPHSG(n_, kLnPhiOnly, kLowerGibbs, ist, t_, p_, z, w, lnphi_, nullptr);
+  return ist != 0 || std::abs(z - pl->z) <= std::abs(z - pl->zOther);
 }
 
 // Whether the tested phases share one plane: every component's ln f agrees over the phases
@@ -448,7 +506,9 @@ AnswerChecker::Found AnswerChecker::testPlane(const std::array<double, kLda>& df
     // The stops: every tested phase, then the ends of this plane's trials as they come.
     stops_ = TrialStops{};
     stops_.radius = kBoundRadius;
-    for (std::size_t k = 0; k < planeCount_; ++k) stops_.add(planes_[k].ref.data());
+    for (std::size_t k = 0; k < planeCount_; ++k) {
+      if (!planes_[k].twin) stops_.add(planes_[k].ref.data());
+    }
     if (shared == 0) {
       const Found f = trialsOf(self, 0, true, kind);
       if (f != Found::None) return f;
@@ -505,7 +565,7 @@ AnswerChecker::Found AnswerChecker::trialsOf(std::size_t self, std::uint32_t sha
     }
     const double pw = liquid ? p_ : pt;
     const std::span<const double> d(liquid ? dl_.data() : dt_.data(), nn_);
-    if (checkDistance(nn_, w_, ref) < kSamePhase || boundForStop(w_)) continue;
+    if ((checkDistance(nn_, w_, ref) < kSamePhase && !self_->twin) || boundForStop(w_)) continue;
     std::int32_t istat = 0, iflag = 0;
     double tm = 0.0;
     ++answerCheckCounters.minimisations;
@@ -520,7 +580,7 @@ AnswerChecker::Found AnswerChecker::trialsOf(std::size_t self, std::uint32_t sha
       // A converged end away from every stop: later trials bound for it end there (not the
       // end of a liquid-root start where the kinds are one: it is the liquid kind's minimum).
       if (stops_.converged && !(merged && liquid) && checkNormalised(nn_, w_, wn_) &&
-          !boundForStop(wn_) && stops_.count < TrialStops::kMost) {
+          !boundForStop(wn_) && !nearTwin(wn_) && stops_.count < TrialStops::kMost) {
         std::array<double, kLda>& e = ends_[stops_.count];
         std::copy_n(wn_.begin(), nn_, e.begin());
         stops_.add(e.data());
@@ -566,10 +626,14 @@ AnswerChecker::Found AnswerChecker::trialsOf(std::size_t self, std::uint32_t sha
 // Whether the trial's end (WN) is a phase apart from the phase REF and every phase of the
 // answer.
 bool AnswerChecker::distinctEnd(std::span<const double> ref) {
-  if (checkDistance(nn_, wn_, ref) < kSamePhase) return false;
-  for (const AnswerPhase& o : phases_) {
+  // An end as near a phase in composition is that phase, unless it lies on the other root of
+  // a phase with a twin root.
+  const std::span<const double> w(wn_.data(), nn_);
+  if (checkDistance(nn_, wn_, ref) < kSamePhase && sameRootPhase(self_->index, w)) return false;
+  for (std::size_t q = 0; q < phases_.size(); ++q) {
+    const AnswerPhase& o = phases_[q];
     if (!(o.amount > 0.0) || !basisNormalised(nn_, o.x, other_, basis_.excluded)) continue;
-    if (checkDistance(nn_, other_, wn_) < kSamePhase) return false;
+    if (checkDistance(nn_, other_, wn_) < kSamePhase && sameRootPhase(q, w)) return false;
   }
   return true;
 }

@@ -323,11 +323,6 @@ const std::vector<KnownCase>& knownCases() {
       {"near H2O", everyCheckedRoute(), {450.0, 5385.98, {1e-4, 1e-4, 0.9998}}, kClearedVapour},
       {"near H2O", everyCheckedRoute(), {450.0, 5390.83, {1e-4, 1e-4, 0.9998}}, kClearedVapour},
       {"near H2O", everyCheckedRoute(), {450.0, 5391.36, {1e-4, 1e-4, 0.9998}}, kClearedVapour},
-      {"near C3",
-       {"45=1", "45=1 no LL"},
-       {300.0, 998.187, {0.0005, 0.999, 0.0005}},
-       "all vapour where the equilibrium is 37.6 % vapour and 62.4 % liquid (x 0.000286, "
-       "0.999048, 0.000666), which the three-phase route finds"},
   };
   return cases;
 }
@@ -556,6 +551,47 @@ TEST_F(MixtureMaps, KnownWrongAnswers) {
       } else {
         std::cout << "known: " << k.fault << "; the judge: " << faults
                   << phase_judge::describe(a.phases) << "\n";
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A nearly pure feed at its saturation splits into a vapour and a liquid that differ from the
+// feed by less than 1e-3 in every mole fraction, the liquid on the equation's other root: the
+// Gibbs flash's check once took every trial bound for that liquid for the feed (all vapour
+// under status 0). Each route answers the test's own equilibrium: both phases, their shares
+// and the liquid's composition.
+TEST_F(MixtureMaps, NearlyPureFeedAtSaturationSplits) {
+  const MapSystem s = nearlyPurePropane();
+  const std::vector<MapState> states{{300.0, 998.187, {0.0005, 0.999, 0.0005}},
+                                     {320.0, 1604.61, {0.0005, 0.999, 0.0005}}};
+  for (const char* name : {"45=1", "45=1 no LL", "41=2", "41=2 no LL"}) {
+    const auto& routes = mixture_maps::mapRoutes();
+    const auto r = std::find_if(routes.begin(), routes.end(),
+                                [&](const MapRoute& e) { return std::string(e.name) == name; });
+    ASSERT_NE(r, routes.end()) << name;
+    for (const MapState& st : states) {
+      SCOPED_TRACE(stateText(s, *r, st));
+      const pr_reference::Phases truth = pr_reference::equilibrium(
+          mixture_maps::equationOf(s, st), {st.z.begin(), st.z.end()});
+      ASSERT_EQ(truth.beta.size(), 2U) << "the test's equilibrium splits";
+      const std::size_t vapour = truth.z[0] > truth.z[1] ? 0 : 1;
+      open(s, *r, st);
+      const MapAnswer a = mixture_maps::flashOnRoute(st, *r);
+      ASSERT_EQ(a.ierr, 0);
+      const phase_judge::Verdict v = mixture_maps::judgeAnswer(s, a);
+      EXPECT_EQ(v.faults(balanceTolerance(*r)), "") << phase_judge::describe(a.phases);
+      ASSERT_EQ(a.phases.size(), 2U) << phase_judge::describe(a.phases);
+      // The vapour first, then the liquid. The phases differ by about 2e-4 in a mole fraction,
+      // so the shares (z - x) / (y - x) carry the compositions' differences from the test's
+      // (3e-8) magnified 2e3 times (a regression observation: 5.4e-5 at 300 K).
+      EXPECT_NEAR(a.phases[0].amount, static_cast<double>(truth.beta[vapour]), 2e-4);
+      for (std::size_t i = 0; i < st.z.size(); ++i) {
+        EXPECT_NEAR(a.phases[1].x[i], static_cast<double>(truth.x[1 - vapour][i]), 1e-6) << i;
       }
     }
   }
