@@ -257,6 +257,26 @@ constexpr std::size_t kPlanePhases = 8;
 // Phases whose ln f_i all agree to this share one tangent plane: an answer converged to its
 // flash's tolerance. Their trials are minimised once, against the lower of their planes.
 constexpr double kSharedPlane = 1.0e-4;
+// Phases of an answer whose ln f of a component they both hold differ by more than this may be
+// off their equilibrium, and are tested for it: the loosest K-value tolerance of the routes (the
+// default flash stops at a change of 1e-3 a pass; the three-phase flashes and the Gibbs
+// minimisation converge to about 1e-7).
+constexpr double kEquilibriumSpread = 1.0e-3;
+// A component is compared only where it holds this much of both phases, and its share of one
+// over the other lies inside kBoundedRatio: the flashes bound their K-values (1e-10 to 1e10),
+// and a trace held at the bound is not at its equilibrium fraction, at no cost to the answer.
+constexpr double kEquilibriumTrace = 1.0e-10;
+constexpr double kBoundedRatio = 1.0e9;
+// A trial from one phase of such an answer that ends this far below the other's tangent plane
+// proves the answer off its equilibrium. The default flash stops at a K-value change of 1e-3 a
+// pass, and near a phase boundary leaves a phase's trace of water up to 3e-3 off in ln f, its
+// trial 1e-5 below the plane (a wet gas at 270 K, 769 kPa); an answer whose phase share is
+// off in the fourth figure has a trial 1e-3 below it.
+constexpr double kOffEquilibrium = 1.0e-4;
+// Phases whose ln f of a component differ by more than this are refuted without a trial: the
+// routes' converged answers keep them within 1e-2 (the answers of the state maps: none between
+// 1e-2 and 0.1), a phase converged on its equation's other root puts them 0.1 and more apart.
+constexpr double kApartSpread = 0.05;
 // A trial that comes this close (largest mole-fraction difference) to a phase of the answer
 // or to the converged end of an earlier trial of the same plane (a local minimum above it)
 // is bound for it: it proves nothing more. A phase of the answer may be a saddle of the
@@ -305,6 +325,8 @@ class AnswerChecker {
   Found testPlane(const std::array<double, kLda>& dfull, std::size_t self, std::uint32_t shared);
   Found trialsOf(std::size_t self, std::uint32_t shared, bool first, std::size_t kind);
   Found judgeEnd(double tm, std::uint32_t shared);
+  bool offEquilibrium();
+  bool refuteFrom(const PlanePhase& x, const PlanePhase& w);
   double sharedDistance(const PlanePhase& ph);
   // Whether the trial W starts within reach of a stop (a phase or an earlier end).
   bool boundForStop(std::span<const double> w) const {
@@ -442,6 +464,7 @@ bool AnswerChecker::sharesPlane() const {
 
 void AnswerChecker::run() {
   out_.verdict = AnswerVerdict::Stable;
+  if (offEquilibrium()) return;
   if (!overflow_ && sharesPlane()) {
     // The lower envelope of the phases' planes over the phases that hold each component: a
     // trial above it is above every plane.
@@ -492,6 +515,82 @@ void AnswerChecker::run() {
     }
     if (testPlane(planes_[0].dfull, 0, 0) == Found::Unstable) return;
   }
+}
+
+// Two phases of an answer are at equilibrium only where each component they both hold has one
+// fugacity in both. A phase slightly off it is not refuted by the trials, which stop near every
+// phase of the answer (kBoundRadius): the fugacities are compared first, on the plain basis
+// (on the free-water basis each hydrocarbon phase has its own pressure and dilution, and the
+// water phase is judged apart). Costs no evaluation: the planes hold every ln f already.
+bool AnswerChecker::offEquilibrium() {
+  if (freeWater_ || overflow_ || planeCount_ < 2) return false;
+  double worst = 0.0;
+  std::size_t wa = 0, wb = 0;
+  for (std::size_t a = 0; a < planeCount_; ++a) {
+    for (std::size_t b = a + 1; b < planeCount_; ++b) {
+      for (std::size_t i = 0; i < nn_; ++i) {
+        const double xa = planes_[a].ref[i], xb = planes_[b].ref[i];
+        if (!(xa >= kEquilibriumTrace && xb >= kEquilibriumTrace) || xa > kBoundedRatio * xb ||
+            xb > kBoundedRatio * xa) {
+          continue;
+        }
+        const double spread = std::abs(planes_[a].dfull[i] - planes_[b].dfull[i]);
+        if (!(spread <= worst)) {
+          worst = spread;
+          wa = a;
+          wb = b;
+        }
+      }
+    }
+  }
+  if (worst <= kEquilibriumSpread) return false;
+  // The proof: a trial minimised from one phase that ends below the other's plane by more than
+  // a converged answer leaves (the phase of the lesser amount is tried first).
+  const bool aLess = phases_[planes_[wa].index].amount <= phases_[planes_[wb].index].amount;
+  const PlanePhase& less = planes_[aLess ? wa : wb];
+  const PlanePhase& more = planes_[aLess ? wb : wa];
+  if (refuteFrom(less, more) || refuteFrom(more, less)) return true;
+  // Fugacities this far apart come from no converged answer on the equation's roots of lower
+  // Gibbs energy (a phase converged on its other root): the phase is refuted by them alone,
+  // with the other phase as its trial.
+  if (worst <= kApartSpread) return false;
+  out_.verdict = AnswerVerdict::Unstable;
+  out_.phase = less.index;
+  out_.tm = 0.0;
+  out_.phaseZ = less.z;
+  out_.trialZ = more.z;
+  out_.trial.fill(0.0);
+  std::copy_n(more.ref.begin(), nn_, out_.trial.begin());
+  return true;
+}
+
+// The trial minimised from the phase W against the plane of the phase X, without stops; true
+// (the verdict set) when it ends distinct from X, more than kOffEquilibrium below X's plane.
+bool AnswerChecker::refuteFrom(const PlanePhase& x, const PlanePhase& w) {
+  const double lnp = std::log(p_);
+  for (std::size_t i = 0; i < nn_; ++i) {
+    dt_[i] = x.ref[i] > 0.0 ? x.dfull[i] - lnp : kAbsentPotential;
+    w_[i] = w.ref[i];
+  }
+  TrialStops none;
+  std::int32_t istat = 0, iflag = 0;
+  double tm = 0.0;
+  const std::span<const double> ref(x.ref.data(), nn_);
+  ++answerCheckCounters.minimisations;
+  if (STTPDM(n_, kMinimiseFully, istat, iflag, t_, p_, w_, ref, dt_, tm, none) ==
+          StabilityStatus::Fault ||
+      iflag != 1 || !(tm < -kOffEquilibrium) || !checkNormalised(nn_, w_, wn_) ||
+      checkDistance(nn_, wn_, ref) < kSamePhase) {
+    return false;
+  }
+  out_.verdict = AnswerVerdict::Unstable;
+  out_.phase = x.index;
+  out_.tm = tm;
+  out_.phaseZ = x.z;
+  std::copy_n(wn_.begin(), nn_, out_.trial.begin());
+  std::int32_t ist = 0;
+  STPHSG(n_, kLnPhiOnly, kLowerGibbs, ist, t_, p_, out_.trialZ, wn_, lnphi_, nullptr);
+  return true;
 }
 
 // The trials against the plane of ln f = DFULL: of phase SELF alone (SHARED 0), or of every

@@ -80,8 +80,12 @@ inline constexpr double kAnswerUnstable = -1.0e-7;
 // evaluates (the codes the Gibbs flash serves), so that its verdict is the flash's own.
 bool answerCheckServes();
 
-// The check of the answer PHASES of N components at T and P on BASIS. Each phase of positive
-// amount is tested from: both Wilson trials (its composition times and over the Wilson
+// The check of the answer PHASES of N components at T and P on BASIS. On the plain basis the
+// phases are first held to one another: where ln f of a component two of them hold differs by
+// more than 1e-3 (traces below 1e-10 or held at a bounded K-value aside), a trial minimised from
+// one that ends more than 1e-4 below the other's plane, or a difference above 0.05 (a phase on
+// its equation's other root), refutes the answer (a trial of the other phase's composition in
+// the latter case, tm 0). Each phase of positive amount is then tested from: both Wilson trials (its composition times and over the Wilson
 // K-values), the composition of each other phase, each of its components nearly pure, three
 // points of the tie line to each other phase, and the starts on the liquid root (each
 // component nearly pure and both Wilson trials, their first substitution step taken with the
@@ -133,7 +137,8 @@ void confirmStabilityVerdict(std::int32_t n, double t, double p, std::span<const
                              std::int32_t& ierr);
 
 // The router's check of a whole answer in A (its slot, fillSplitCheck; see
-// flash::SplitVerdict): the phases of the answer by checkAnswer on the equation's basis, or by
+// flash::SplitVerdict): the phases of the answer by checkAnswer on the equation's basis (a
+// single phase with the feed's composition, whatever traces its words lost), or by
 // checkFreeWaterAnswer where the set decants water from a feed that holds some. To settle a
 // refuted answer on the equation's basis the feed is split (STABL) from the check's trial, at
 // most twice; a split the check lets stand replaces the answer, two liquids in the kept

@@ -120,6 +120,27 @@ flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhas
   return unsettled(!liquidLiquid && secondLiquidShown(n, t, p, refuted, c));
 }
 
+// A single phase is the whole feed: its composition is the feed's, FEED (normalised), whatever
+// the phase's words hold (a phase whose traces were cleared at bounded K-values would be judged
+// without them, and a trace that forms a phase of its own would go unseen). PHASES of one phase
+// of positive amount are rewritten into HELD with the feed's composition.
+std::span<const AnswerPhase> singlePhaseAsFeed(const flash::IsothermalFlash& a,
+                                               std::span<const AnswerPhase> phases,
+                                               std::array<AnswerPhase, 4>& held,
+                                               std::span<double> feed) {
+  const auto nn = static_cast<std::size_t>(a.NCOMP);
+  std::size_t present = 0;
+  for (const AnswerPhase& ph : phases) present += ph.amount > 0.0 ? 1 : 0;
+  if (present != 1 || !routerFeed(a, nn, feed)) return phases;
+  std::size_t k = 0;
+  for (const AnswerPhase& ph : phases) {
+    held[k] = ph;
+    if (ph.amount > 0.0) held[k].x = std::span<const double>(feed.data(), nn);
+    ++k;
+  }
+  return std::span<const AnswerPhase>(held.data(), k);
+}
+
 }  // namespace
 
 flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitCheckMode mode) {
@@ -132,8 +153,10 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
     return c.verdict == AnswerVerdict::Stable ? flash::SplitVerdict::Stable
                                               : flash::SplitVerdict::Unstable;
   }
-  std::array<AnswerPhase, 4> held{};
-  const std::span<const AnswerPhase> phases = threePhaseAnswer(a, held);
+  std::array<AnswerPhase, 4> held{}, whole{};
+  std::array<double, kLda> feed{};
+  const std::span<const AnswerPhase> phases =
+      singlePhaseAsFeed(a, threePhaseAnswer(a, held), whole, feed);
   const AnswerCheck c = checkAnswer(a.NCOMP, a.state->T, a.state->P, phases);
   switch (c.verdict) {
     case AnswerVerdict::Stable:

@@ -268,13 +268,6 @@ constexpr const char* kClearedVapour =
 
 const std::vector<KnownCase>& knownCases() {
   static const std::vector<KnownCase> cases{
-      {"CO2/C3/H2O",
-       {"41=2 no LL", "41=1000 no LL", "UFLSH 41=2 no LL"},
-       {260.0, 1500.0, {0.125, 0.25, 0.625}},
-       "the propane-rich liquid is returned as the vapour, on the equation's vapour root (Z 0.664 "
-       "where its liquid root, Z 0.047, has the lower Gibbs energy): two liquids the set cannot "
-       "represent; the water holds 6.9e-6 carbon dioxide where the equilibrium of the two "
-       "liquids has 1.47e-5"},
       {"traces",
        {"41=2", "41=-1", "41=3", "41=1002", "UFLSH 41=2"},
        {450.0, 8000.0, {2e-6, 0.0, 1e-6, 0.0, 1.0 - 3e-6}},
@@ -295,14 +288,6 @@ const std::vector<KnownCase>& knownCases() {
        {"41=2", "41=-1", "UFLSH 41=2"},
        {200.0, 8000.0, {1.0 - 4e-6, 1e-6, 1e-6, 1e-6, 1e-6}},
        "one phase where about 1e-6 of nearly pure water separates (tangent-plane distance -2.4)"},
-      {"traces",
-       {"41=1000 no LL", "41=1002"},
-       {450.0, 8000.0, {1e-8, 1e-8, 1e-8, 1e-8, 1.0 - 4e-8}},
-       "one phase where about 1e-8 of nearly pure n-decane separates (distance -19)"},
-      {"traces",
-       {"41=2 no LL", "41=1000 no LL", "41=1002", "UFLSH 41=2 no LL"},
-       {370.0, 2000.0, {1e-8, 1e-8, 1e-8, 1e-8, 1.0 - 4e-8}},
-       "one phase where about 1e-8 of nearly pure n-decane separates (distance -39)"},
       {"N2/C1/nC8",
        {"41=2", "41=-1"},
        {200.0, 1000.0, {0.625, 0.125, 0.25}},
@@ -314,11 +299,6 @@ const std::vector<KnownCase>& knownCases() {
        {370.0, 20000.0, {0.14, 0.06, 0.8}},
        "balance off by 1.15e-6 (water): the default flash after the substitution and Newton "
        "flashes leaves the vapour's mole fractions summing to 1 + 6.0e-6"},
-      {"N2/C1/nC8",
-       {"41=3"},
-       {200.0, 12000.0, {0.75, 0.125, 0.125}},
-       "not converged: vapour share 0.833130 where the equilibrium has 0.833447, a trial near the "
-       "vapour 9.9e-4 below the tangent plane"},
       {"near H2O", everyCheckedRoute(), {450.0, 5380.23, {1e-4, 1e-4, 0.9998}}, kClearedVapour},
       {"near H2O", everyCheckedRoute(), {450.0, 5385.98, {1e-4, 1e-4, 0.9998}}, kClearedVapour},
       {"near H2O", everyCheckedRoute(), {450.0, 5390.83, {1e-4, 1e-4, 0.9998}}, kClearedVapour},
@@ -553,6 +533,54 @@ TEST_F(MixtureMaps, KnownWrongAnswers) {
                   << phase_judge::describe(a.phases) << "\n";
       }
     }
+  }
+}
+
+// States of the long maps whose answers were once wrong under status 0, each on the routes it
+// was met on: a phase on its equation's wrong root (the propane-rich liquid returned on the
+// vapour root, beside the water), a split converged short of its equilibrium, a trace phase of
+// 1e-8 off equilibrium with the water, or a single phase that lost the traces which form it.
+// Each answer is now the judge's equilibrium, or refused with the status of a second liquid
+// the set cannot represent (-110; 10 from UFLSH) where the set names no liquid-liquid code.
+TEST_F(MixtureMaps, AnswersOffEquilibriumSettledOrRefused) {
+  struct Case {
+    const char* system;
+    const char* route;
+    MapState state;
+    std::int32_t status;  // 0: an answer the judge finds right
+  };
+  const MapState rootState{260.0, 1500.0, {0.125, 0.25, 0.625}};
+  const MapState hot{450.0, 8000.0, {1e-8, 1e-8, 1e-8, 1e-8, 1.0 - 4e-8}};
+  const MapState cool{370.0, 2000.0, {1e-8, 1e-8, 1e-8, 1e-8, 1.0 - 4e-8}};
+  const std::vector<Case> cases{
+      {"CO2/C3/H2O", "41=2 no LL", rootState, -110},
+      {"CO2/C3/H2O", "41=1000 no LL", rootState, -110},
+      {"CO2/C3/H2O", "UFLSH 41=2 no LL", rootState, 10},
+      {"CO2/C3/H2O", "41=1000 no LL", {260.0, 2000.0, {0.25, 0.25, 0.5}}, -110},
+      {"traces", "41=1000 no LL", hot, -110},
+      {"traces", "41=1002", hot, 0},
+      {"traces", "41=2 no LL", cool, -110},
+      {"traces", "41=1000 no LL", cool, -110},
+      {"traces", "UFLSH 41=2 no LL", cool, 10},
+      {"traces", "41=1002", cool, 0},
+      {"N2/C1/nC8", "41=3", {200.0, 12000.0, {0.75, 0.125, 0.125}}, 0},
+  };
+  const std::vector<MapSystem> systems = allMaps();
+  for (const Case& k : cases) {
+    const auto s = std::find_if(systems.begin(), systems.end(),
+                                [&](const MapSystem& e) { return e.name == k.system; });
+    ASSERT_NE(s, systems.end()) << k.system;
+    const auto& routes = mixture_maps::mapRoutes();
+    const auto r = std::find_if(routes.begin(), routes.end(),
+                                [&](const MapRoute& e) { return e.name == std::string(k.route); });
+    ASSERT_NE(r, routes.end()) << k.route;
+    SCOPED_TRACE(stateText(*s, *r, k.state));
+    open(*s, *r, k.state);
+    const MapAnswer a = mixture_maps::flashOnRoute(k.state, *r);
+    EXPECT_EQ(a.ierr, k.status);
+    if (a.ierr != 0 || k.status != 0) continue;
+    const phase_judge::Verdict v = mixture_maps::judgeAnswer(*s, a);
+    EXPECT_EQ(v.faults(balanceTolerance(*r)), "") << phase_judge::describe(a.phases);
   }
 }
 

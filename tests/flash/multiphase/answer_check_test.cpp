@@ -598,6 +598,43 @@ TEST_F(AnswerCheckTest, FreeWaterBasisVerdictsHoldWhateverTheWater) {
   }
 }
 
+// Phases that are each stable alone but not at equilibrium with each other: the Gibbs flash's
+// vapour-liquid split of a methane / propane feed stands; the same split with the vapour moved
+// a share EPS along the tie line towards the liquid (the balance kept by the liquid) is off
+// its equilibrium, by an amount a converged answer never shows, and is refuted with a trial
+// below the tangent plane, also where the vapour moved less (6e-4 in mole fraction at EPS
+// 1e-3) than the trials' reach of a phase; moved 1e-4, within the routes' convergence, it
+// stands.
+TEST_F(AnswerCheckTest, PhasesOffTheirEquilibriumAreRefuted) {
+  open(kMethanePropane);
+  const Feed feed{250.0, 4000.0, {0.5, 0.5}};
+  const std::unique_ptr<flash_test::Flash> f = flash(Route::Gibbs, feed);
+  ASSERT_EQ(f->a.IFFAIL, 0);
+  const double v = f->a.state->FVAPOR;
+  ASSERT_GT(v, 0.05);
+  ASSERT_LT(v, 0.95);
+  struct Case {
+    double eps;
+    bool refuted;
+  };
+  for (const Case k : {Case{0.0, false}, Case{1e-4, false}, Case{1e-3, true}, Case{0.02, true}}) {
+    SCOPED_TRACE("moved " + std::to_string(k.eps));
+    std::vector<double> x(2), y(2);
+    for (std::size_t i = 0; i < 2; ++i) {
+      y[i] = f->y[i] + k.eps * (f->x[i] - f->y[i]);
+      x[i] = (feed.z[i] - v * y[i]) / (1.0 - v);
+    }
+    const std::array<multiphase::AnswerPhase, 2> phases{multiphase::AnswerPhase{x, 1.0 - v},
+                                                       multiphase::AnswerPhase{y, v}};
+    const multiphase::AnswerCheck c = multiphase::checkAnswer(2, feed.t, feed.p, phases);
+    EXPECT_EQ(c.verdict, k.refuted ? multiphase::AnswerVerdict::Unstable
+                                   : multiphase::AnswerVerdict::Stable);
+    if (k.refuted) {
+      EXPECT_LT(c.tm, -1e-4);
+    }
+  }
+}
+
 TEST_F(AnswerCheckTest, ANaturalGasNearItsDewPoint) {
   System gas{"natural gas", flash_test::kNaturalGas,
              std::vector<double>(flash_test::kNaturalGas.size() *
