@@ -592,6 +592,8 @@ namespace {
 // between the phases is flat, 1e-4 puts each phase's tangent plane below the other phase over
 // more than 0.02 in mole fraction around it.
 constexpr double kTwoPhaseSpread = 1.0e-5;
+// How far (in G/RT per mole of feed) a converged split must lie below the unsplit feed.
+constexpr double kLowerSplit = 1.0e-10;
 
 // The largest difference of ln f_i between the phases X and Y over the components both hold
 // (ln P is common to both); infinite when a phase cannot be evaluated.
@@ -665,6 +667,16 @@ bool convergeTwoPhases(flash::IsothermalFlash& a) {
     x[i] /= 1.0 - frac;
     y[i] /= frac;
   }
+  // A split whose Gibbs energy is not below the feed's is no split: left as it was.
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zl, x, lnphiX, nullptr);
+  if (ist == 0) STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zv, y, lnphiY, nullptr);
+  if (ist != 0) return false;
+  double g = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    if (x[i] > 0.0) g += (1.0 - frac) * x[i] * (std::log(x[i]) + lnphiX[i]);
+    if (y[i] > 0.0) g += frac * y[i] * (std::log(y[i]) + lnphiY[i]);
+  }
+  if (!(g < gf - kLowerSplit)) return false;
   if (twoLiquids) {
     // The vapour the liquids would form from the answer's own vapour K-values.
     std::array<double, kLda> startK{};
