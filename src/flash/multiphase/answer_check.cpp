@@ -616,10 +616,11 @@ double fugacitySpread(std::int32_t n, double t, double p, std::span<const double
 
 }  // namespace
 
-bool convergeTwoPhases(flash::IsothermalFlash& a) {
+TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a) {
+  constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
   const std::int32_t n = a.NCOMP;
   if (n < 1 || n > kStabilityComponents || answerCheckBypassed || a.state->FWATER > 0.0) {
-    return false;
+    return kUnchanged;
   }
   const std::size_t nn = checkCount(n);
   const double t = a.state->T, p = a.state->P;
@@ -627,42 +628,42 @@ bool convergeTwoPhases(flash::IsothermalFlash& a) {
   // FVAPOR), or liquid 1 and liquid 2 in the kept two-liquid arrays with no vapour.
   const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
   const bool twoLiquids = m1 > 0.0 && m2 > 0.0;
-  if (twoLiquids && a.state->FVAPOR > 0.0) return false;
+  if (twoLiquids && a.state->FVAPOR > 0.0) return kUnchanged;
   const flash::LiquidLiquidArrays kept =
       twoLiquids ? flash::liquidLiquidArrays(nn) : flash::LiquidLiquidArrays{};
   const double beta = twoLiquids ? m1 / (m1 + m2) : a.state->FVAPOR;
   const std::span<const double> first = twoLiquids ? kept.FWX2.first(nn) : a.X.first(nn);
   const std::span<const double> second = twoLiquids ? kept.FWX1.first(nn) : a.Y.first(nn);
-  if (!(beta > 0.0 && beta < 1.0)) return false;
+  if (!(beta > 0.0 && beta < 1.0)) return kUnchanged;
   std::array<double, kLda> z{}, x{}, y{}, lnphiX{}, lnphiY{};
   if (!checkNormalised(nn, a.Z.first(nn), z) || !checkNormalised(nn, first, x) ||
       !checkNormalised(nn, second, y)) {
-    return false;
+    return kUnchanged;
   }
-  if (!(fugacitySpread(n, t, p, x, y, lnphiX, lnphiY) > kTwoPhaseSpread)) return false;
+  if (!(fugacitySpread(n, t, p, x, y, lnphiX, lnphiY) > kTwoPhaseSpread)) return kUnchanged;
   // The amounts per mole of feed: the second phase's from the answer, the first's the rest of
   // the feed, so that the minimisation starts on the balance.
   for (std::size_t i = 0; i < nn; ++i) {
     y[i] *= beta;
     x[i] = z[i] - y[i];
-    if (z[i] > 0.0 && !(x[i] > 0.0 && y[i] > 0.0)) return false;
+    if (z[i] > 0.0 && !(x[i] > 0.0 && y[i] > 0.0)) return kUnchanged;
     if (!(z[i] > 0.0)) x[i] = y[i] = 0.0;
   }
   // G of the feed, the minimisation's reference: sum_i z_i (ln z_i + ln phi_i(z)).
   std::int32_t ist = 0, ierr = 0;
   double zf = 0.0, gf = 0.0;
   STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zf, z, lnphiX, nullptr);
-  if (ist != 0) return false;
+  if (ist != 0) return kUnchanged;
   for (std::size_t i = 0; i < nn; ++i) {
     if (z[i] > 0.0) gf += z[i] * (std::log(z[i]) + lnphiX[i]);
   }
   double zl = 0.0, zv = 0.0;
   if (SOLMIN(n, t, p, x, y, z, zl, zv, gf, ierr) == StabilityStatus::Fault || ierr != 0) {
-    return false;
+    return kUnchanged;
   }
   double frac = 0.0;
   for (std::size_t i = 0; i < nn; ++i) frac += y[i];
-  if (!(frac > 0.0 && frac < 1.0)) return false;
+  if (!(frac > 0.0 && frac < 1.0)) return kUnchanged;
   for (std::size_t i = 0; i < nn; ++i) {
     x[i] /= 1.0 - frac;
     y[i] /= frac;
@@ -670,20 +671,22 @@ bool convergeTwoPhases(flash::IsothermalFlash& a) {
   // A split whose Gibbs energy is not below the feed's is no split: left as it was.
   STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zl, x, lnphiX, nullptr);
   if (ist == 0) STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zv, y, lnphiY, nullptr);
-  if (ist != 0) return false;
+  if (ist != 0) return kUnchanged;
   double g = 0.0;
   for (std::size_t i = 0; i < nn; ++i) {
     if (x[i] > 0.0) g += (1.0 - frac) * x[i] * (std::log(x[i]) + lnphiX[i]);
     if (y[i] > 0.0) g += frac * y[i] * (std::log(y[i]) + lnphiY[i]);
   }
-  if (!(g < gf - kLowerSplit)) return false;
+  if (!(g < gf - kLowerSplit)) return kUnchanged;
   if (twoLiquids) {
     // The vapour the liquids would form from the answer's own vapour K-values.
     std::array<double, kLda> startK{};
     std::copy_n(a.XK.begin(), nn, startK.begin());
     return keepTwoLiquids(a, std::span<const double>(y.data(), nn),
                           std::span<const double>(x.data(), nn), frac,
-                          std::span<const double>(startK.data(), nn));
+                          std::span<const double>(startK.data(), nn))
+               ? TwoPhaseConvergence::Converged
+               : TwoPhaseConvergence::Failed;
   }
   for (std::size_t i = 0; i < nn; ++i) {
     a.Y[i] = y[i];
@@ -693,7 +696,7 @@ bool convergeTwoPhases(flash::IsothermalFlash& a) {
   a.state->FVAPOR = frac;
   a.state->FLIQHC = 1.0 - frac;
   a.state->FTOTLQ = a.state->FLIQHC;
-  return true;
+  return TwoPhaseConvergence::Converged;
 }
 
 void splitStart(std::int32_t n, std::span<const double> x, const AnswerCheck& c,

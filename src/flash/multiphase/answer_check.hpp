@@ -150,10 +150,15 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
 // which leaves ln f up to 1e-3 apart; near a critical point of the mixture, where the Gibbs
 // energy surface between the phases is flat, each phase's tangent plane then lies below the
 // other phase and well beyond it, further than the check counts a trial's end as that phase
-// (0.001). Returns whether the answer changed; a minimisation that fails, empties a phase or
-// ends on a split whose Gibbs energy is not below the feed's leaves it as it was. Allocates
-// nothing.
-bool convergeTwoPhases(flash::IsothermalFlash& a);
+// (0.001). A minimisation that fails, empties a phase or ends on a split whose Gibbs energy is
+// not below the feed's leaves the answer as it was. Allocates nothing.
+enum class TwoPhaseConvergence {
+  Unchanged,  // converged already, not a two-phase answer, or left as it was
+  Converged,  // the answer holds the converged phases
+  Failed,     // the two liquids could not be kept again (a pair K-value evaluation failed):
+              // the answer is no longer whole
+};
+TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a);
 
 // A counter of the checks made and of the tangent-plane minimisations they ran, for the
 // benchmark's cost figures.

@@ -142,13 +142,17 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
   }
   // A two-phase answer whose phases are not at equilibrium with one another is converged
   // first: the check judges the answer the caller gets.
-  const bool converged = mode == flash::SplitCheckMode::Settle && convergeTwoPhases(a);
+  const TwoPhaseConvergence converged = mode == flash::SplitCheckMode::Settle
+                                            ? convergeTwoPhases(a)
+                                            : TwoPhaseConvergence::Unchanged;
+  if (converged == TwoPhaseConvergence::Failed) return flash::SplitVerdict::Unstable;
   std::array<AnswerPhase, 4> held{};
   const std::span<const AnswerPhase> phases = threePhaseAnswer(a, held);
   const AnswerCheck c = checkAnswer(a.NCOMP, a.state->T, a.state->P, phases);
   switch (c.verdict) {
     case AnswerVerdict::Stable:
-      return converged ? flash::SplitVerdict::Settled : flash::SplitVerdict::Stable;
+      return converged == TwoPhaseConvergence::Converged ? flash::SplitVerdict::Settled
+                                                        : flash::SplitVerdict::Stable;
     case AnswerVerdict::Untested:
       return flash::SplitVerdict::Untested;
     case AnswerVerdict::Fault:
