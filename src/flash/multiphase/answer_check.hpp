@@ -139,13 +139,33 @@ void confirmStabilityVerdict(std::int32_t n, double t, double p, std::span<const
 // The router's check of a whole answer in A (its slot, fillSplitCheck; see
 // flash::SplitVerdict): the phases of the answer by checkAnswer on the equation's basis (a
 // single phase with the feed's composition, whatever traces its words lost), or by
-// checkFreeWaterAnswer where the set decants water from a feed that holds some. To settle a
-// refuted answer on the equation's basis the feed is split (STABL) from the check's trial, at
-// most twice; a split the check lets stand replaces the answer, two liquids in the kept
-// liquid-liquid arrays (keepTwoLiquids) where the set names liquid-liquid K-values, and is
-// refused (SecondLiquid) where it does not. A free-water answer is not settled. Allocates
+// checkFreeWaterAnswer where the set decants water from a feed that holds some. Settling, a
+// two-phase answer on the equation's basis whose phases are not at equilibrium with one
+// another is converged first (convergeTwoPhases; Settled when the converged answer stands).
+// To settle a refuted answer on the equation's basis the feed is split (STABL) from the
+// check's trial, at most twice; a split the check lets stand replaces the answer, two liquids
+// in the kept liquid-liquid arrays (keepTwoLiquids) where the set names liquid-liquid
+// K-values, and is refused (SecondLiquid) where it does not. A free-water answer is not settled. Allocates
 // nothing.
 flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitCheckMode mode);
+
+// A two-phase answer of A (a liquid X and a vapour Y, or liquids 1 and 2 in the kept
+// two-liquid arrays; no free water) whose phases are not at equilibrium with one another (ln f
+// of a component differs between them by more than 1e-5) converged to equal fugacities by the
+// Gibbs minimisation (SOLMIN) from its own amounts, each phase kept in its words (two liquids
+// kept again by keepTwoLiquids). The default flash stops on a relative change of its K-values,
+// which leaves ln f up to 1e-3 apart; near a critical point of the mixture, where the Gibbs
+// energy surface between the phases is flat, each phase's tangent plane then lies below the
+// other phase and well beyond it, further than the check counts a trial's end as that phase
+// (0.001). A minimisation that fails, empties a phase or ends on a split whose Gibbs energy is
+// not below the feed's leaves the answer as it was. Allocates nothing.
+enum class TwoPhaseConvergence {
+  Unchanged,  // converged already, not a two-phase answer, or left as it was
+  Converged,  // the answer holds the converged phases
+  Failed,     // the two liquids could not be kept again (a pair K-value evaluation failed):
+              // the answer is no longer whole
+};
+TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a);
 
 // A counter of the checks made and of the tangent-plane minimisations they ran, for the
 // benchmark's cost figures.

@@ -153,6 +153,12 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
     return c.verdict == AnswerVerdict::Stable ? flash::SplitVerdict::Stable
                                               : flash::SplitVerdict::Unstable;
   }
+  // A two-phase answer whose phases are not at equilibrium with one another is converged
+  // first: the check judges the answer the caller gets.
+  const TwoPhaseConvergence converged = mode == flash::SplitCheckMode::Settle
+                                            ? convergeTwoPhases(a)
+                                            : TwoPhaseConvergence::Unchanged;
+  if (converged == TwoPhaseConvergence::Failed) return flash::SplitVerdict::Unstable;
   std::array<AnswerPhase, 4> held{}, whole{};
   std::array<double, kLda> feed{};
   const std::span<const AnswerPhase> phases =
@@ -160,7 +166,8 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
   const AnswerCheck c = checkAnswer(a.NCOMP, a.state->T, a.state->P, phases);
   switch (c.verdict) {
     case AnswerVerdict::Stable:
-      return flash::SplitVerdict::Stable;
+      return converged == TwoPhaseConvergence::Converged ? flash::SplitVerdict::Settled
+                                                        : flash::SplitVerdict::Stable;
     case AnswerVerdict::Untested:
       return flash::SplitVerdict::Untested;
     case AnswerVerdict::Fault:

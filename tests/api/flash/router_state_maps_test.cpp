@@ -494,6 +494,61 @@ TEST_F(StateMapsThroughTheRouter, CountsPerRoute) {
   EXPECT_EQ(swapped_, 0) << "splits the three-phase and Gibbs flashes label the other way round";
 }
 
+// States of the acid gas near a critical point of its two phases where the compare mode
+// (41 = 3), which answers with the default flash, returned a split whose phases were not at
+// equilibrium with each other: its K-value loop had stopped with ln f up to 2.5e-4 apart
+// between them, and the Gibbs energy surface between the phases is so flat there that each
+// phase's tangent plane lay below the other over more than 0.02 in mole fraction around it
+// (the judge's least distance -2.4e-6 at 200 K and -4.6e-6 at 230 K, where the second is two
+// dense liquids). Every held route, each state in a problem opened afresh, answers the test's
+// own equilibrium or fails with a failure status: no phase lacking, the phases at equilibrium
+// with each other, the balance to 1e-6, and the phase amounts of the test's own split.
+TEST_F(StateMapsThroughTheRouter, NearCriticalSplitsAreConverged) {
+  const std::vector<MapState> states{{200.0, 4000.0, {0.6, 0.1, 0.3}},
+                                     {230.0, 8000.0, {0.7, 0.1, 0.2}}};
+  const MapSystem gas = acidGas();
+  for (const MapRoute& r : kMapRoutes) {
+    if (!r.held) continue;
+    for (const MapState& st : states) {
+      SCOPED_TRACE(std::string(r.name) + ", " + std::to_string(st.t) + " K, " +
+                   std::to_string(st.p) + " kPa");
+      MapSystem s{gas.name, gas.components, gas.kij, {st}};
+      open(s, r);
+      const exports_test::VflashCall a = exports_test::vflash(1, st.t, st.p, st.z);
+      if (a.ierr != 0) {
+        EXPECT_LT(a.ierr, 0) << "a failure carries a failure status";
+        continue;
+      }
+      std::vector<phase_judge::Phase> phases;
+      if (a.fv > 0.0) phases.push_back({a.fv, {a.y.begin(), a.y.end()}});
+      if (a.fl > 0.0) phases.push_back({a.fl, {a.x.begin(), a.x.end()}});
+      if (a.fw > 0.0) phases.push_back({a.fw, {a.w.begin(), a.w.end()}});
+      const pr_reference::PengRobinson eos(components_, {s.kij.begin(), s.kij.end()}, st.t, st.p);
+      const std::vector<Real> feed(st.z.begin(), st.z.end());
+      const phase_judge::Verdict v = phase_judge::judge(eos, feed, phases);
+      EXPECT_TRUE(v.stable() && v.balanced(1e-6L))
+          << v.faults(1e-6L) << phase_judge::describe(phases);
+      // Each phase of the answer has the amount of the test's own phase nearest to it.
+      const pr_reference::Phases truth = pr_reference::equilibrium(eos, feed);
+      ASSERT_EQ(phases.size(), truth.beta.size()) << phase_judge::describe(phases);
+      for (const phase_judge::Phase& ph : phases) {
+        std::size_t nearest = 0;
+        Real best = std::numeric_limits<Real>::infinity();
+        for (std::size_t k = 0; k < truth.x.size(); ++k) {
+          Real d = 0.0L;
+          for (std::size_t i = 0; i < ph.x.size(); ++i) d += std::fabs(ph.x[i] - truth.x[k][i]);
+          if (d < best) {
+            best = d;
+            nearest = k;
+          }
+        }
+        EXPECT_NEAR(static_cast<double>(ph.amount), static_cast<double>(truth.beta[nearest]),
+                    1e-5);
+      }
+    }
+  }
+}
+
 TEST_F(StateMapsThroughTheRouter, EveryCheckedRouteAnswersAnEquilibrium) {
   const std::vector<MapCounts> sums = runMaps(false);
   expectNoPhaseLeftOut(sums);
