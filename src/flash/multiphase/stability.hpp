@@ -199,6 +199,16 @@ void STPHSG(std::int32_t n, std::int32_t mode, std::int32_t phase, std::int32_t&
             double p, double& z, std::span<const double> x, std::span<double> lnphi,
             Matrix50* dmat);
 
+// Both roots of one phase of amounts X (normalised here) from one evaluation, counted as one
+// phase call: ln(phi) of the vapour-like root in LNPHIV and of the liquid-like root in LNPHIL,
+// bit for bit what STPHSG gives for kVapourOnly and kLiquidOnly, with Z, the Gibbs energies
+// and the root that stands (STPHSG's kLowerGibbs choice) in OUT; values are not tested for
+// being finite (the caller tests those it uses). False, with nothing evaluated, where one
+// evaluation cannot give both (see STEOSB) or the evaluations are traced: the caller then
+// evaluates each root by STPHSG.
+bool phaseBothRoots(std::int32_t n, double t, double p, std::span<const double> x,
+                    std::span<double> lnphiV, std::span<double> lnphiL, BothRoots& out);
+
 // The results of one direct-substitution step of a split.
 struct SubstitutionStep {
   double frac = 0.0;   // vapour fraction of the split
