@@ -216,7 +216,8 @@ double modelDistance(std::int32_t n, double t, double p, const AnswerBasis& basi
 }
 
 // Whether the trial W's lower-Gibbs root at P is the vapour's, with ln(phi) of its liquid-like
-// root in LNPHI: both roots from one evaluation where one gives them, else each alone. False
+// root in LNPHI: both roots from one evaluation where one gives them (a mixture of one real
+// root told from its cubic alone), else each alone. False
 // where the lower-Gibbs root is the liquid's (or the only one) or a value the test uses came
 // out not finite.
 bool liquidRootOf(std::int32_t n, double t, double p, std::span<const double> w,
@@ -227,7 +228,10 @@ bool liquidRootOf(std::int32_t n, double t, double p, std::span<const double> w,
                        [](double e) { return std::isfinite(e); });
   };
   std::array<double, kLda> lnphiV{};
-  if (BothRoots r; phaseBothRoots(n, t, p, w, lnphiV, lnphi, r)) {
+  bool single = false;
+  if (BothRoots r; phaseBothRoots(n, t, p, w, lnphiV, lnphi, r, single)) {
+    // One real root: the lower-Gibbs root is the liquid-like root.
+    if (single) return false;
     const double zg = r.liquid ? r.zl : r.zv;
     return std::isfinite(zg) && finite(r.liquid ? lnphi : lnphiV) && std::isfinite(r.zl) &&
            finite(lnphi) && r.zl != zg;

@@ -142,13 +142,15 @@ void STPHSG(std::int32_t n, std::int32_t mode, std::int32_t phase, std::int32_t&
 }
 
 bool phaseBothRoots(std::int32_t n, double t, double p, std::span<const double> x,
-                    std::span<double> lnphiV, std::span<double> lnphiL, BothRoots& out) {
+                    std::span<double> lnphiV, std::span<double> lnphiL, BothRoots& out,
+                    bool& single) {
   if (tracingPhases()) return false;
   std::array<double, kLda> xn{};
   double sum = 0.0;
   STNORM(n, x, xn, sum);
-  if (!STEOSB(n, xn, lnphiV, lnphiL, t, p, 0, out)) return false;
-  ++THMISC.phaseCalls;
+  single = false;
+  if (!STEOSR(n, xn, lnphiV, lnphiL, t, p, out, single)) return false;
+  if (!single) ++THMISC.phaseCalls;
   return true;
 }
 
