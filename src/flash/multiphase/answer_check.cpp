@@ -217,6 +217,35 @@ double modelDistance(std::int32_t n, double t, double p, const AnswerBasis& basi
   return std::isfinite(tpd) ? tpd : 0.0;
 }
 
+// Whether the trial W's lower-Gibbs root at P is the vapour's, with ln(phi) of its liquid-like
+// root in LNPHI: both roots from one evaluation where one gives them (a mixture of one real
+// root told from its cubic alone), else each alone. False
+// where the lower-Gibbs root is the liquid's (or the only one) or a value the test uses came
+// out not finite.
+bool liquidRootOf(std::int32_t n, double t, double p, std::span<const double> w,
+                  std::span<double> lnphi) {
+  const std::size_t nn = checkCount(n);
+  const auto finite = [nn](std::span<const double> v) {
+    return std::all_of(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(nn),
+                       [](double e) { return std::isfinite(e); });
+  };
+  std::array<double, kLda> lnphiV{};
+  bool single = false;
+  if (BothRoots r; phaseBothRoots(n, t, p, w, lnphiV, lnphi, r, single)) {
+    // One real root: the lower-Gibbs root is the liquid-like root.
+    if (single) return false;
+    const double zg = r.liquid ? r.zl : r.zv;
+    return std::isfinite(zg) && finite(r.liquid ? lnphi : lnphiV) && std::isfinite(r.zl) &&
+           finite(lnphi) && r.zl != zg;
+  }
+  std::int32_t ist = 0;
+  double zg = 0.0, zl = 0.0;
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zg, w, lnphi, nullptr);
+  if (ist != 0) return false;
+  STPHSG(n, kLnPhiOnly, kLiquidOnly, ist, t, p, zl, w, lnphi, nullptr);
+  return ist == 0 && zl != zg;
+}
+
 // The first substitution step of the trial W taken on the liquid-like root at P, into W:
 // w_i = exp(d_i - ln phi_i(w)). A dense phase of a light component (a methane-rich liquid
 // below methane's critical temperature) lies on the liquid root of compositions whose root of
@@ -227,12 +256,7 @@ bool liquidRootStep(std::int32_t n, double t, double p, std::span<double> w,
                     std::span<const double> ref, std::span<const double> d,
                     std::span<double> lnphi) {
   const std::size_t nn = checkCount(n);
-  std::int32_t ist = 0;
-  double zg = 0.0, zl = 0.0;
-  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zg, w, lnphi, nullptr);
-  if (ist != 0) return false;
-  STPHSG(n, kLnPhiOnly, kLiquidOnly, ist, t, p, zl, w, lnphi, nullptr);
-  if (ist != 0 || zl == zg) return false;
+  if (!liquidRootOf(n, t, p, w, lnphi)) return false;
   for (std::size_t i = 0; i < nn; ++i) {
     w[i] = ref[i] > 0.0 ? std::exp(std::clamp(d[i] - lnphi[i], -300.0, 300.0)) : 0.0;
   }

@@ -143,6 +143,12 @@ void STZRTB(double a, double b, std::span<const double> bi, std::span<const doub
             std::int32_t n, std::span<const double> x, std::span<double> lnphiV,
             std::span<double> lnphiL, BothRoots& out);
 
+// Whether the root search of STZROT and STZRTB finds one real root of the cubic of mixture
+// parameters A and B (so that both selectors give the same Z), told from the cubic's
+// coefficients alone, with no root searched and no ln(phi) formed. False where the search
+// may give two roots (and at P <= 1e-6 kPa, where the vapour-like root is set apart).
+bool cubicOneRoot(double a, double b, double s1, double s2, double t, double p);
+
 // STEOSP: sqrt(a_i) and a_i at T by EOSTWU from the stored sqrt(a_c,i), the three alpha
 // parameters of each component (leading dimension 3), the form codes and the critical
 // temperatures.
@@ -181,6 +187,12 @@ void STEOSV(std::int32_t n, std::span<const double> x, std::span<double> lnphi, 
 bool STEOSB(std::int32_t n, std::span<const double> x, std::span<double> lnphiV,
             std::span<double> lnphiL, double t, double p, std::int32_t option, BothRoots& out);
 
+// STEOSR: STEOSB at the values level, except that a mixture of one real root (cubicOneRoot)
+// is told by SINGLE with no root searched and nothing else formed (OUT, LNPHIV, LNPHIL and
+// STBFUG as they were): for a caller that needs both roots only where they differ.
+bool STEOSR(std::int32_t n, std::span<const double> x, std::span<double> lnphiV,
+            std::span<double> lnphiL, double t, double p, BothRoots& out, bool& single);
+
 // Forgets the test's temperature cache (GBWORK, the problem open).
 void forgetStabilityTerms();
 
@@ -198,6 +210,18 @@ void forgetStabilityTerms();
 void STPHSG(std::int32_t n, std::int32_t mode, std::int32_t phase, std::int32_t& ist, double t,
             double p, double& z, std::span<const double> x, std::span<double> lnphi,
             Matrix50* dmat);
+
+// Both roots of one phase of amounts X (normalised here) from one evaluation, counted as one
+// phase call: ln(phi) of the vapour-like root in LNPHIV and of the liquid-like root in LNPHIL,
+// bit for bit what STPHSG gives for kVapourOnly and kLiquidOnly, with Z, the Gibbs energies
+// and the root that stands (STPHSG's kLowerGibbs choice) in OUT; values are not tested for
+// being finite (the caller tests those it uses). A mixture of one real root is told by SINGLE
+// alone (see STEOSR: no root searched, not counted as a phase call). False, with nothing
+// evaluated, where one evaluation cannot give both (see STEOSB) or the evaluations are
+// traced: the caller then evaluates each root by STPHSG.
+bool phaseBothRoots(std::int32_t n, double t, double p, std::span<const double> x,
+                    std::span<double> lnphiV, std::span<double> lnphiL, BothRoots& out,
+                    bool& single);
 
 // The results of one direct-substitution step of a split.
 struct SubstitutionStep {

@@ -156,9 +156,10 @@ void evaluate(std::int32_t slot, std::int32_t code, std::int32_t n, std::span<co
 }
 
 // Both roots of one evaluation of the first slot (see STEOSB).
+// SINGLE (when given): set where the mixture has one real root, which is then not searched.
 void evaluateBoth(std::int32_t code, std::int32_t n, std::span<const double> x,
                   std::span<double> lnphiV, std::span<double> lnphiL, double t, double p,
-                  std::int32_t option, BothRoots& out) {
+                  std::int32_t option, BothRoots& out, bool* single = nullptr) {
   const std::int32_t level = levelOf(option);
   pure::MDLODC(1);
   formTerms(code, n, t, level, "STEOSV");
@@ -168,6 +169,10 @@ void evaluateBoth(std::int32_t code, std::int32_t n, std::span<const double> x,
          level, n, x, s.amix, std::span<double>(s.d.data(), nn), s.bmix, s.aij);
   const double s1 = s.block[static_cast<std::size_t>(cb::kU1 - 1)];
   const double s2 = s.block[static_cast<std::size_t>(cb::kU2 - 1)];
+  if (single != nullptr) {
+    *single = cubicOneRoot(s.amix, s.bmix, s1, s2, t, p);
+    if (*single) return;
+  }
   STZRTB(s.amix, s.bmix, std::span<const double>(s.b.data(), nn),
          std::span<const double>(s.d.data(), nn), s.aij, s1, s2, t, p, level, n, x, lnphiV, lnphiL,
          out);
@@ -272,4 +277,16 @@ bool STEOSB(std::int32_t n, std::span<const double> x, std::span<double> lnphiV,
   return true;
 }
 
+bool STEOSR(std::int32_t n, std::span<const double> x, std::span<double> lnphiV,
+            std::span<double> lnphiL, double t, double p, BothRoots& out, bool& single) {
+  const methods::KValueMethods& k = methods::KMCTL;
+  if (k.levelWord == kLiquidLiquidLevel || k.kvalue.slot != 1 ||
+      k.kvalue.option == kActivityOption) {
+    return false;
+  }
+  evaluateBoth(k.kvalue.code, n, x, lnphiV, lnphiL, t, p, 0, out, &single);
+  return true;
+}
+
 }  // namespace multiphase
+

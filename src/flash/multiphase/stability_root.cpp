@@ -89,6 +89,12 @@ double bracketedRoot(const Cubic& c, double z, double lower, double upper) {
   return z;
 }
 
+// The cubic's discriminant in the sign of the roots' search: D < 0, three distinct real roots.
+double discriminant(const Cubic& c) {
+  return (27.0 * c.c0 - (2.0 * (4.0 * c.c1 - c.c2 * c.c2) + c.c1) * 2.0 * c.c2) * c.c0 +
+         c.c1 * c.c1 * (4.0 * c.c1 - c.c2 * c.c2);
+}
+
 // The roots of both selectors among up to three real roots, from one search: VAPOUR the
 // largest in (B, B + 1], LIQUID the smallest in [B, B + 1); with one real root both are it.
 void chooseRoots(const Cubic& c, double aa, double bb, double& vapour, double& liquid) {
@@ -96,10 +102,7 @@ void chooseRoots(const Cubic& c, double aa, double bb, double& vapour, double& l
     vapour = liquid = rootWithoutAttraction(c, bb);
     return;
   }
-  // D < 0: three distinct real roots.
-  const double disc =
-      (27.0 * c.c0 - (2.0 * (4.0 * c.c1 - c.c2 * c.c2) + c.c1) * 2.0 * c.c2) * c.c0 +
-      c.c1 * c.c1 * (4.0 * c.c1 - c.c2 * c.c2);
+  const double disc = discriminant(c);
   double lower = bb * 1.0000000001, upper = (bb + 1.0) * 0.9999999999;
   const double fb = c.f(bb);
   double z0 = 0.0;
@@ -255,6 +258,12 @@ void STZROT(double a, double b, std::span<const double> bi, std::span<const doub
   std::copy_n(lnphi.begin(), nn, STBFUG.lnphi.begin());
   if (level < kCompositionLevel) return;
   derivativesAtRoot(r, a, b, bi, d, aij, s1, s2, p, z, nn);
+}
+
+bool cubicOneRoot(double a, double b, double s1, double s2, double t, double p) {
+  if (p <= kLowestPressure) return false;
+  const ReducedCubic r = reducedCubic(a, b, s1, s2, t, p);
+  return r.aa <= 0.0 || !(discriminant(r.c) < 0.0);
 }
 
 void STZRTB(double a, double b, std::span<const double> bi, std::span<const double> d,

@@ -141,6 +141,19 @@ void STPHSG(std::int32_t n, std::int32_t mode, std::int32_t phase, std::int32_t&
   if (status != 0 || !std::isfinite(z) || !finite(lnphi.first(nn))) ist = 1;
 }
 
+bool phaseBothRoots(std::int32_t n, double t, double p, std::span<const double> x,
+                    std::span<double> lnphiV, std::span<double> lnphiL, BothRoots& out,
+                    bool& single) {
+  if (tracingPhases()) return false;
+  std::array<double, kLda> xn{};
+  double sum = 0.0;
+  STNORM(n, x, xn, sum);
+  single = false;
+  if (!STEOSR(n, xn, lnphiV, lnphiL, t, p, out, single)) return false;
+  if (!single) ++THMISC.phaseCalls;
+  return true;
+}
+
 bool STCLSV(std::int32_t n, std::span<double> x, std::span<double> y, std::span<const double> z,
             std::span<const double> lnk, double& frac) {
   const std::size_t nn = count(n);

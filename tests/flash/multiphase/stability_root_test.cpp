@@ -228,8 +228,9 @@ TEST(STZROT, CompositionDerivativesAreExact) {
 }
 
 // Both roots from one search give what STZROT gives for each selector, bit for bit, the one of
-// lower Gibbs energy stands (ties to the liquid-like root), and the level-4 matrix is that
-// root's. The states cover one real root and three, with either root standing.
+// lower Gibbs energy stands (ties to the liquid-like root), the level-4 matrix is that root's,
+// and cubicOneRoot tells one root exactly where the search finds one. The states cover one
+// real root and three, with either root standing.
 TEST(STZRTB, BothRootsAreTheSelectorsRoots) {
   const Ternary c;
   const std::vector<double> x{0.5, 0.3, 0.2};
@@ -264,6 +265,8 @@ TEST(STZRTB, BothRootsAreTheSelectorsRoots) {
         for (std::size_t i = 0; i < 3; ++i) {
           for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ(m(i, j), standing(i, j));
         }
+        // The root count told from the cubic alone is the search's.
+        EXPECT_EQ(multiphase::cubicOneRoot(a, bm, e->s1, e->s2, t, p), both.zv == both.zl);
         if (both.zv == both.zl) {
           oneRoot = true;
         } else {
