@@ -255,16 +255,6 @@ struct KnownCase {
   MapState state;
   const char* fault;
 };
-std::vector<std::string> everyCheckedRoute() {
-  std::vector<std::string> names;
-  for (const MapRoute& r : mixture_maps::mapRoutes()) {
-    if (r.held) names.emplace_back(r.name);
-  }
-  return names;
-}
-constexpr const char* kClearedVapour =
-    "one liquid of fraction 1 - 3.2e-7 (and less) where the flash found the equilibrium's "
-    "vapour of 3.2e-7 (and less): the fractions sum to less than one, the vapour is dropped";
 
 const std::vector<KnownCase>& knownCases() {
   static const std::vector<KnownCase> cases{
@@ -319,10 +309,6 @@ const std::vector<KnownCase>& knownCases() {
        {200.0, 12000.0, {0.75, 0.125, 0.125}},
        "not converged: vapour share 0.833130 where the equilibrium has 0.833447, a trial near the "
        "vapour 9.9e-4 below the tangent plane"},
-      {"near H2O", everyCheckedRoute(), {450.0, 5380.23, {1e-4, 1e-4, 0.9998}}, kClearedVapour},
-      {"near H2O", everyCheckedRoute(), {450.0, 5385.98, {1e-4, 1e-4, 0.9998}}, kClearedVapour},
-      {"near H2O", everyCheckedRoute(), {450.0, 5390.83, {1e-4, 1e-4, 0.9998}}, kClearedVapour},
-      {"near H2O", everyCheckedRoute(), {450.0, 5391.36, {1e-4, 1e-4, 0.9998}}, kClearedVapour},
       {"near C3",
        {"45=1", "45=1 no LL"},
        {300.0, 998.187, {0.0005, 0.999, 0.0005}},
