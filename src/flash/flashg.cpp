@@ -327,13 +327,9 @@ void Run::bookkeeping() {
     }
   } else {
     s = methods::FLCTL2.words(2);
+    if (liquidMadeWhole(s)) s = 1.0;
     g_.state.FLIQHC = g_.state.FTOTLQ = s;
-    if (s <= FLTOL(fltol::kWhole)) {
-      g_.state.FVAPOR = 1.0 - s;
-    } else {
-      g_.state.FTOTLQ = 1.0;
-      g_.state.FVAPOR = 0.0;
-    }
+    g_.state.FVAPOR = 1.0 - s;
   }
   const auto nc = static_cast<std::size_t>(g_.NC);
   if (!lpoly_) {
