@@ -78,6 +78,11 @@ void FLASHT(IsothermalFlash& a);
 // variable and the stored-estimate block, and gives failure notes (message 1000000214).
 void FLASTP(IsothermalFlash& a);
 
+// Whether the router's switches select a route that checks its answers for stability: switch
+// 41 at 2, 3 or a negative value, its thousands digit (the positive flash), or switch 45 (the
+// Gibbs flash). The default route tests no stability.
+bool routerChecksAnswers();
+
 // The successive-substitution flash: K-values, the Rachford-Rice split FLASHK (the vapour
 // fraction may leave 0..1 while iterating), new K-values at the split, until the relative
 // K change falls below 1e-6 (up to 20 K-value calls), 1e-5 (up to 40), then 1e-4. Around

@@ -318,18 +318,18 @@ void Run::bookkeeping() {
     if (g_.state.FWATER == 0.0) g_.state.FLIQHC = g_.state.FTOTLQ;
     if (g_.state.FLIQHC == 0.0) g_.state.FWATER = g_.state.FTOTLQ;
   } else if (!drice) {
-    g_.state.FTOTLQ = g_.state.FLIQHC + g_.state.FWATER;
-    if (g_.state.FTOTLQ > FLTOL(fltol::kWhole)) g_.state.FTOTLQ = 1.0;
-    g_.state.FVAPOR = 1.0 - g_.state.FTOTLQ;
+    const double liquid = g_.state.FLIQHC + g_.state.FWATER;
+    if (liquidMadeWhole(liquid)) {
+      wholeLiquid();
+    } else {
+      g_.state.FTOTLQ = liquid;
+      g_.state.FVAPOR = 1.0 - liquid;
+    }
   } else {
     s = methods::FLCTL2.words(2);
+    if (liquidMadeWhole(s)) s = 1.0;
     g_.state.FLIQHC = g_.state.FTOTLQ = s;
-    if (s <= FLTOL(fltol::kWhole)) {
-      g_.state.FVAPOR = 1.0 - s;
-    } else {
-      g_.state.FTOTLQ = 1.0;
-      g_.state.FVAPOR = 0.0;
-    }
+    g_.state.FVAPOR = 1.0 - s;
   }
   const auto nc = static_cast<std::size_t>(g_.NC);
   if (!lpoly_) {
@@ -366,6 +366,45 @@ void Run::bookkeeping() {
   if (g_.state.FVAPOR > 0.0) services::NORMLZ(g_.NCOMP, g_.Y);
   if (g_.state.FLIQHC > 0.0) services::NORMLZ(g_.NC, g_.X);
   syncStream();
+}
+
+// Whether a liquid of LIQUID (hydrocarbon liquid and free water) is taken as the whole feed.
+// On the default route a liquid within FLTOL(kWhole) of the feed is whole, the vapour beside
+// it cleared. A route that checks its answers keeps the small vapour its flash found: the
+// answer it checked holds that phase, and one liquid is not the stable state. A liquid of
+// the whole feed or more is whole on every route.
+bool Run::liquidMadeWhole(double liquid) const {
+  if (!(liquid < 1.0)) return true;
+  if (!(liquid > FLTOL(fltol::kWhole))) return false;
+  return !(routerChecksAnswers() && g_.state.FVAPOR > 0.0);
+}
+
+// The liquid takes the whole feed: the hydrocarbon liquid and the free water keep their
+// ratio and sum to one, the vapour is cleared. (The phases' compositions follow from the
+// fractions: the liquids together hold the feed.)
+void Run::wholeLiquid() {
+  SplitState& s = g_.state;
+  const double liquid = s.FLIQHC + s.FWATER;
+  if (liquid > 0.0) {
+    s.FLIQHC /= liquid;
+    s.FWATER /= liquid;
+  }
+  s.FTOTLQ = 1.0;
+  s.FVAPOR = 0.0;
+}
+
+// The hydrocarbon liquid of a whole liquid: the feed less the free water.
+void Run::liquidFromFeed() {
+  const SplitState& s = g_.state;
+  if (!(s.FLIQHC > 0.0)) return;
+  const auto nc = static_cast<std::size_t>(g_.NC);
+  for (std::size_t i = 0; i < nc; ++i) g_.X[i] = g_.Z[i] / s.FLIQHC;
+  const std::int32_t water = problem::THCTL.idecnt;
+  if (water > 0 && static_cast<std::size_t>(water) <= nc && s.FWATER > 0.0) {
+    const auto w = static_cast<std::size_t>(water - 1);
+    g_.X[w] = (g_.Z[w] - s.FWATER) / s.FLIQHC;
+  }
+  services::NORMLZ(g_.NC, g_.X);
 }
 
 // The balance of the answer at the exit. The general flash rebuilds its phases from the final
@@ -549,8 +588,20 @@ void Run::leave(bool rangeFailure, bool skipFinal) {
   }
   if (!skipFinal || rangeFailure) {
     if (!rangeFailure && ifixlw_ != 2) {
-      g_.state.FTOTLQ = g_.state.FLIQHC + g_.state.FWATER;
-      if (g_.state.FTOTLQ > FLTOL(fltol::kWhole)) g_.state.FTOTLQ = 1.0;
+      const double liquid = g_.state.FLIQHC + g_.state.FWATER;
+      g_.state.FTOTLQ = liquid;
+      if (liquidMadeWhole(liquid)) {
+        // A refit may leave a vapour beside a whole liquid: the liquid takes the feed.
+        if (g_.JERR == kFlashSolved && g_.state.FVAPOR != 0.0 && !lpoly_ &&
+            FLSTAT.closedByDrice() != 1) {
+          wholeLiquid();
+          liquidFromFeed();
+          syncStream();
+          refitted = true;
+        } else {
+          g_.state.FTOTLQ = 1.0;
+        }
+      }
     }
     if (TPCLMP(0, g_.state.T, g_.state.P)) range = true;
   }

@@ -506,6 +506,13 @@ std::int32_t familyNumber(Family family) {
 
 }  // namespace
 
+bool routerChecksAnswers() {
+  const std::int32_t algorithm = switchValue(kAlgorithmSwitch);
+  const std::int32_t s = algorithm == 0 ? 1 : algorithm;
+  return s == 2 || s == 3 || s < 0 || (algorithm / 1000) % 10 >= 1 ||
+         switchValue(kForcingSwitch) >= 1;
+}
+
 ThreePhaseWork threePhaseWork(std::int32_t n) {
   ThreePhaseWork w;
   fillWork(w, n);
@@ -604,7 +611,7 @@ void FLASTP(IsothermalFlash& a) {
   // balance: the router's own algorithms (2, 3 and negative values), the positive flash (its
   // thousands digit), the Gibbs route. (The default route's answers are balanced by its split;
   // the exported flashes hold every route's phases to the balance.)
-  if (s <= 0 || (algorithmSwitch / 1000) % 10 >= 1 || switchValue(kForcingSwitch) >= 1) {
+  if (routerChecksAnswers()) {
     judgeAnswer(a, entry, liquidLiquid, !checkedAlready);
   }
 

@@ -79,6 +79,9 @@ class Run {
   void isothermal(const char* label, std::int32_t itpfix, std::int32_t ifixlw);
   std::int32_t fractionFlash();
   void bookkeeping();
+  bool liquidMadeWhole(double liquid) const;
+  void wholeLiquid();
+  void liquidFromFeed();
   Balance settleBalance();
   void syncStream();
   // The residual.

@@ -255,16 +255,6 @@ struct KnownCase {
   MapState state;
   const char* fault;
 };
-std::vector<std::string> everyCheckedRoute() {
-  std::vector<std::string> names;
-  for (const MapRoute& r : mixture_maps::mapRoutes()) {
-    if (r.held) names.emplace_back(r.name);
-  }
-  return names;
-}
-constexpr const char* kClearedVapour =
-    "one liquid of fraction 1 - 3.2e-7 (and less) where the flash found the equilibrium's "
-    "vapour of 3.2e-7 (and less): the fractions sum to less than one, the vapour is dropped";
 
 const std::vector<KnownCase>& knownCases() {
   static const std::vector<KnownCase> cases{
@@ -299,10 +289,6 @@ const std::vector<KnownCase>& knownCases() {
        {370.0, 20000.0, {0.14, 0.06, 0.8}},
        "balance off by 1.15e-6 (water): the default flash after the substitution and Newton "
        "flashes leaves the vapour's mole fractions summing to 1 + 6.0e-6"},
-      {"near H2O", everyCheckedRoute(), {450.0, 5380.23, {1e-4, 1e-4, 0.9998}}, kClearedVapour},
-      {"near H2O", everyCheckedRoute(), {450.0, 5385.98, {1e-4, 1e-4, 0.9998}}, kClearedVapour},
-      {"near H2O", everyCheckedRoute(), {450.0, 5390.83, {1e-4, 1e-4, 0.9998}}, kClearedVapour},
-      {"near H2O", everyCheckedRoute(), {450.0, 5391.36, {1e-4, 1e-4, 0.9998}}, kClearedVapour},
   };
   return cases;
 }
