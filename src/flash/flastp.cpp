@@ -482,6 +482,10 @@ void judgeAnswer(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid
         refuseAnswer(a, entry, liquidLiquid, "A PHASE IS UNSTABLE");
         return;
       case SplitVerdict::Settled:
+        // The settled split replaces the answer whole: a mark that FLASHT closed its own
+        // split by DRICE no longer describes it (the general flash would rebuild the phases
+        // from FLASHT's liquid fraction beside the split's).
+        FLSTAT.closedByDrice() = 0;
         FLWKTB.JFLNEW = 0;
         break;
       default:

@@ -259,22 +259,6 @@ struct KnownCase {
 const std::vector<KnownCase>& knownCases() {
   static const std::vector<KnownCase> cases{
       {"traces",
-       {"41=2", "41=-1", "41=3", "41=1002", "UFLSH 41=2"},
-       {450.0, 8000.0, {2e-6, 0.0, 1e-6, 0.0, 1.0 - 3e-6}},
-       "three phases, one of them (1.05e-6 of 0.033 methane, 0.291 n-decane, 0.676 water) at "
-       "equilibrium with neither of the others; the equilibrium is the water and 1.05e-6 of a "
-       "liquid of 0.9516 n-decane"},
-      {"traces",
-       {"41=2", "41=-1", "41=3", "41=1002", "UFLSH 41=2"},
-       {450.0, 20000.0, {2e-6, 0.0, 1e-6, 0.0, 1.0 - 3e-6}},
-       "three phases, one of them a second water (1.04e-6 holding 0.8 % methane beside the water "
-       "holding 2e-6) at equilibrium with neither of the others"},
-      {"traces",
-       {"41=2", "41=-1", "UFLSH 41=2"},
-       {370.0, 20000.0, {2e-6, 0.0, 1e-6, 0.0, 1.0 - 3e-6}},
-       "the water and 1.28e-6 of a liquid of 0.195 methane, 0.783 n-decane that is not at "
-       "equilibrium with it (a trial 1.16 below its tangent plane)"},
-      {"traces",
        {"41=2", "41=-1", "UFLSH 41=2"},
        {200.0, 8000.0, {1.0 - 4e-6, 1e-6, 1e-6, 1e-6, 1e-6}},
        "one phase where about 1e-6 of nearly pure water separates (tangent-plane distance -2.4)"},
@@ -525,7 +509,9 @@ TEST_F(MixtureMaps, KnownWrongAnswers) {
 // States of the long maps whose answers were once wrong under status 0, each on the routes it
 // was met on: a phase on its equation's wrong root (the propane-rich liquid returned on the
 // vapour root, beside the water), a split converged short of its equilibrium, a trace phase of
-// 1e-8 off equilibrium with the water, or a single phase that lost the traces which form it.
+// 1e-8 off equilibrium with the water, a single phase that lost the traces which form it, or
+// (the water beside 1e-6 of a decane-rich liquid, settled by the router's check from FLASHT's
+// split) a third phase of FLASHT's own fraction put back beside the settled two liquids.
 // Each answer is now the judge's equilibrium, or refused with the status of a second liquid
 // the set cannot represent (-110; 10 from UFLSH) where the set names no liquid-liquid code.
 TEST_F(MixtureMaps, AnswersOffEquilibriumSettledOrRefused) {
@@ -538,6 +524,10 @@ TEST_F(MixtureMaps, AnswersOffEquilibriumSettledOrRefused) {
   const MapState rootState{260.0, 1500.0, {0.125, 0.25, 0.625}};
   const MapState hot{450.0, 8000.0, {1e-8, 1e-8, 1e-8, 1e-8, 1.0 - 4e-8}};
   const MapState cool{370.0, 2000.0, {1e-8, 1e-8, 1e-8, 1e-8, 1.0 - 4e-8}};
+  const std::vector<double> decaneTrace{2e-6, 0.0, 1e-6, 0.0, 1.0 - 3e-6};
+  const MapState hotTrace{450.0, 8000.0, decaneTrace};
+  const MapState hotTraceDense{450.0, 20000.0, decaneTrace};
+  const MapState coolTraceDense{370.0, 20000.0, decaneTrace};
   const std::vector<Case> cases{
       {"CO2/C3/H2O", "41=2 no LL", rootState, -110},
       {"CO2/C3/H2O", "41=1000 no LL", rootState, -110},
@@ -550,6 +540,19 @@ TEST_F(MixtureMaps, AnswersOffEquilibriumSettledOrRefused) {
       {"traces", "UFLSH 41=2 no LL", cool, 10},
       {"traces", "41=1002", cool, 0},
       {"N2/C1/nC8", "41=3", {200.0, 12000.0, {0.75, 0.125, 0.125}}, 0},
+      {"traces", "41=2", hotTrace, 0},
+      {"traces", "41=-1", hotTrace, 0},
+      {"traces", "41=3", hotTrace, 0},
+      {"traces", "41=1002", hotTrace, 0},
+      {"traces", "UFLSH 41=2", hotTrace, 0},
+      {"traces", "41=2", hotTraceDense, 0},
+      {"traces", "41=-1", hotTraceDense, 0},
+      {"traces", "41=3", hotTraceDense, 0},
+      {"traces", "41=1002", hotTraceDense, 0},
+      {"traces", "UFLSH 41=2", hotTraceDense, 0},
+      {"traces", "41=2", coolTraceDense, 0},
+      {"traces", "41=-1", coolTraceDense, 0},
+      {"traces", "UFLSH 41=2", coolTraceDense, 0},
   };
   const std::vector<MapSystem> systems = allMaps();
   for (const Case& k : cases) {
@@ -567,6 +570,10 @@ TEST_F(MixtureMaps, AnswersOffEquilibriumSettledOrRefused) {
     if (a.ierr != 0 || k.status != 0) continue;
     const phase_judge::Verdict v = mixture_maps::judgeAnswer(*s, a);
     EXPECT_EQ(v.faults(balanceTolerance(*r)), "") << phase_judge::describe(a.phases);
+    // The phases are the whole feed: their amounts sum to one.
+    phase_judge::Real total = 0.0L;
+    for (const phase_judge::Phase& ph : a.phases) total += ph.amount;
+    EXPECT_LE(std::fabs(total - 1.0L), balanceTolerance(*r)) << phase_judge::describe(a.phases);
   }
 }
 
