@@ -9,6 +9,7 @@
 #include <limits>
 #include <span>
 
+#include "flash/multiphase/answer_check_internal.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/kept_resets.hpp"
 #include "flash/multiphase/pair_kvalues.hpp"
@@ -39,9 +40,21 @@ constexpr std::array<double, 3> kTieLine{0.25, 0.5, 0.75};
 // Redlich-Kwong equation of state", AIChE meeting, Cleveland, 1969).
 constexpr double kWilsonSlope = 5.373;
 
+}  // namespace
+
 std::size_t checkCount(std::int32_t n) {
   return static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents));
 }
+
+bool checkNormalised(std::size_t n, std::span<const double> x, std::span<double> out) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < n; ++i) sum += std::isfinite(x[i]) && x[i] > 0.0 ? x[i] : 0.0;
+  if (!(sum > 0.0) || !std::isfinite(sum)) return false;
+  for (std::size_t i = 0; i < n; ++i) out[i] = std::isfinite(x[i]) && x[i] > 0.0 ? x[i] / sum : 0.0;
+  return true;
+}
+
+namespace {
 
 // Wilson K-values of the problem's components at T and P; 1 where a constant is missing.
 void wilsonKValues(std::size_t n, double t, double p, std::span<double> k) {
@@ -68,14 +81,6 @@ double checkDistance(std::size_t n, std::span<const double> a, std::span<const d
     d = std::max(d, std::abs(ai - b[i]));
   }
   return d;
-}
-
-bool checkNormalised(std::size_t n, std::span<const double> x, std::span<double> out) {
-  double sum = 0.0;
-  for (std::size_t i = 0; i < n; ++i) sum += std::isfinite(x[i]) && x[i] > 0.0 ? x[i] : 0.0;
-  if (!(sum > 0.0) || !std::isfinite(sum)) return false;
-  for (std::size_t i = 0; i < n; ++i) out[i] = std::isfinite(x[i]) && x[i] > 0.0 ? x[i] / sum : 0.0;
-  return true;
 }
 
 // The phase X as the reference of its test: normalised, with components below kTraceShare
@@ -299,10 +304,6 @@ constexpr double kBoundedRatio = 1.0e9;
 // trial 1e-5 below the plane (a wet gas at 270 K, 769 kPa); an answer whose phase share is
 // off in the fourth figure has a trial 1e-3 below it.
 constexpr double kOffEquilibrium = 1.0e-4;
-// Phases whose ln f of a component differ by more than this are refuted without a trial: the
-// routes' converged answers keep them within 1e-2 (the answers of the state maps: none between
-// 1e-2 and 0.1), a phase converged on its equation's other root puts them 0.1 and more apart.
-constexpr double kApartSpread = 0.05;
 // A trial that comes this close (largest mole-fraction difference) to a phase of the answer
 // or to the converged end of an earlier trial of the same plane (a local minimum above it)
 // is bound for it: it proves nothing more. A phase of the answer may be a saddle of the
@@ -822,166 +823,6 @@ AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const Answ
   }
   checker.run();
   return out;
-}
-
-namespace {
-
-// The phases of a two-phase answer whose ln f_i differ by more than this are converged again.
-// The Gibbs minimisation stops at 1e-7; the default flash's K-value loop leaves differences of
-// 1e-5 to 1e-3, and near a critical point of the mixture, where the Gibbs energy surface
-// between the phases is flat, 1e-4 puts each phase's tangent plane below the other phase over
-// more than 0.02 in mole fraction around it.
-constexpr double kTwoPhaseSpread = 1.0e-5;
-// How far (in G/RT per mole of feed) a converged split must lie below the unsplit feed.
-constexpr double kLowerSplit = 1.0e-10;
-
-// The largest difference of ln f_i between the phases X and Y over the components both hold
-// (ln P is common to both); infinite when a phase cannot be evaluated.
-double fugacitySpread(std::int32_t n, double t, double p, std::span<const double> x,
-                      std::span<const double> y, std::span<double> lnphiX,
-                      std::span<double> lnphiY) {
-  const std::size_t nn = checkCount(n);
-  std::int32_t ist = 0;
-  double z = 0.0;
-  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, z, x, lnphiX, nullptr);
-  if (ist == 0) STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, z, y, lnphiY, nullptr);
-  if (ist != 0) return std::numeric_limits<double>::infinity();
-  double spread = 0.0;
-  for (std::size_t i = 0; i < nn; ++i) {
-    if (!(x[i] > 0.0 && y[i] > 0.0)) continue;
-    spread = std::max(spread, std::abs(std::log(y[i] / x[i]) + lnphiY[i] - lnphiX[i]));
-  }
-  return std::isfinite(spread) ? spread : std::numeric_limits<double>::infinity();
-}
-
-}  // namespace
-
-TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a) {
-  constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
-  const std::int32_t n = a.NCOMP;
-  if (n < 1 || n > kStabilityComponents || answerCheckBypassed || a.state->FWATER > 0.0) {
-    return kUnchanged;
-  }
-  const std::size_t nn = checkCount(n);
-  const double t = a.state->T, p = a.state->P;
-  // The two phases as the answer holds them: the liquid (X) and the vapour (Y, its share
-  // FVAPOR), or liquid 1 and liquid 2 in the kept two-liquid arrays with no vapour.
-  const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
-  const bool twoLiquids = m1 > 0.0 && m2 > 0.0;
-  if (twoLiquids && a.state->FVAPOR > 0.0) return kUnchanged;
-  const flash::LiquidLiquidArrays kept =
-      twoLiquids ? flash::liquidLiquidArrays(nn) : flash::LiquidLiquidArrays{};
-  const double beta = twoLiquids ? m1 / (m1 + m2) : a.state->FVAPOR;
-  const std::span<const double> first = twoLiquids ? kept.FWX2.first(nn) : a.X.first(nn);
-  const std::span<const double> second = twoLiquids ? kept.FWX1.first(nn) : a.Y.first(nn);
-  if (!(beta > 0.0 && beta < 1.0)) return kUnchanged;
-  std::array<double, kLda> z{}, x{}, y{}, lnphiX{}, lnphiY{};
-  if (!checkNormalised(nn, a.Z.first(nn), z) || !checkNormalised(nn, first, x) ||
-      !checkNormalised(nn, second, y)) {
-    return kUnchanged;
-  }
-  // Phases as far apart as kApartSpread are no unconverged answer but one of the wrong phases
-  // (a phase on its equation's other root): the check refutes those.
-  const double spread = fugacitySpread(n, t, p, x, y, lnphiX, lnphiY);
-  if (!(spread > kTwoPhaseSpread) || spread > kApartSpread) return kUnchanged;
-  // The amounts per mole of feed: the second phase's from the answer, the first's the rest of
-  // the feed, so that the minimisation starts on the balance.
-  for (std::size_t i = 0; i < nn; ++i) {
-    y[i] *= beta;
-    x[i] = z[i] - y[i];
-    if (z[i] > 0.0 && !(x[i] > 0.0 && y[i] > 0.0)) return kUnchanged;
-    if (!(z[i] > 0.0)) x[i] = y[i] = 0.0;
-  }
-  // G of the feed, the minimisation's reference: sum_i z_i (ln z_i + ln phi_i(z)).
-  std::int32_t ist = 0, ierr = 0;
-  double zf = 0.0, gf = 0.0;
-  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zf, z, lnphiX, nullptr);
-  if (ist != 0) return kUnchanged;
-  for (std::size_t i = 0; i < nn; ++i) {
-    if (z[i] > 0.0) gf += z[i] * (std::log(z[i]) + lnphiX[i]);
-  }
-  double zl = 0.0, zv = 0.0;
-  if (SOLMIN(n, t, p, x, y, z, zl, zv, gf, ierr) == StabilityStatus::Fault || ierr != 0) {
-    return kUnchanged;
-  }
-  double frac = 0.0;
-  for (std::size_t i = 0; i < nn; ++i) frac += y[i];
-  if (!(frac > 0.0 && frac < 1.0)) return kUnchanged;
-  for (std::size_t i = 0; i < nn; ++i) {
-    x[i] /= 1.0 - frac;
-    y[i] /= frac;
-  }
-  // A split whose Gibbs energy is not below the feed's is no split: left as it was.
-  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zl, x, lnphiX, nullptr);
-  if (ist == 0) STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zv, y, lnphiY, nullptr);
-  if (ist != 0) return kUnchanged;
-  double g = 0.0;
-  for (std::size_t i = 0; i < nn; ++i) {
-    if (x[i] > 0.0) g += (1.0 - frac) * x[i] * (std::log(x[i]) + lnphiX[i]);
-    if (y[i] > 0.0) g += frac * y[i] * (std::log(y[i]) + lnphiY[i]);
-  }
-  if (!(g < gf - kLowerSplit)) return kUnchanged;
-  if (twoLiquids) {
-    // The vapour the liquids would form from the answer's own vapour K-values.
-    std::array<double, kLda> startK{};
-    std::copy_n(a.XK.begin(), nn, startK.begin());
-    return keepTwoLiquids(a, std::span<const double>(y.data(), nn),
-                          std::span<const double>(x.data(), nn), frac,
-                          std::span<const double>(startK.data(), nn))
-               ? TwoPhaseConvergence::Converged
-               : TwoPhaseConvergence::Failed;
-  }
-  for (std::size_t i = 0; i < nn; ++i) {
-    a.Y[i] = y[i];
-    a.X[i] = x[i];
-    a.XK[i] = x[i] > 0.0 ? y[i] / x[i] : 1.0;
-  }
-  a.state->FVAPOR = frac;
-  a.state->FLIQHC = 1.0 - frac;
-  a.state->FTOTLQ = a.state->FLIQHC;
-  return TwoPhaseConvergence::Converged;
-}
-
-void splitStart(std::int32_t n, std::span<const double> x, const AnswerCheck& c,
-                std::span<double> lnk) {
-  const std::size_t nn = checkCount(n);
-  const bool trialLighter = c.trialZ > c.phaseZ;
-  for (std::size_t i = 0; i < nn; ++i) {
-    const double light = trialLighter ? c.trial[i] : x[i];
-    const double heavy = trialLighter ? x[i] : c.trial[i];
-    lnk[i] = light > 0.0 && heavy > 0.0 ? std::log(light / heavy) : 0.0;
-  }
-}
-
-void confirmStabilityVerdict(std::int32_t n, double t, double p, std::span<const double> z,
-                             std::span<double> x, std::span<double> y, double& frac,
-                             std::span<double> k, std::int32_t& isplit, std::int32_t iprint,
-                             std::int32_t& ierr) {
-  constexpr std::int32_t kRounds = 3;
-  const std::size_t nn = checkCount(n);
-  std::array<double, kLda> feed{}, lnk{};
-  if (ierr != 0 || !checkNormalised(nn, z, feed)) return;
-  for (std::int32_t round = 0; round < kRounds; ++round) {
-    std::array<AnswerPhase, 2> phases{};
-    std::size_t count = 0;
-    if (isplit == 1) {
-      phases[count++] = {x.first(nn), 1.0 - frac};
-      phases[count++] = {y.first(nn), frac};
-    } else {
-      phases[count++] = {std::span<const double>(feed.data(), nn), 1.0};
-    }
-    const AnswerCheck c = checkAnswer(n, t, p, std::span<const AnswerPhase>(phases.data(), count));
-    if (answerStands(c)) return;
-    if (c.verdict != AnswerVerdict::Unstable || isplit == 1 || round + 1 == kRounds) break;
-    // A feed the test called stable that the check proves unstable: the split from its trial.
-    splitStart(n, std::span<const double>(feed.data(), nn), c, lnk);
-    STABL(n, t, p, lnk, std::span<const double>(feed.data(), nn), x, y, frac, isplit, iprint, ierr);
-    for (std::size_t i = 0; i < nn; ++i) {
-      k[i] = isplit == 0 || ierr != 0 || !(x[i] > 0.0) ? 1.0 : y[i] / x[i];
-    }
-    if (ierr != 0) return;
-  }
-  ierr = 1;
 }
 
 }  // namespace multiphase

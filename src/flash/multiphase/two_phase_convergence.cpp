@@ -1,0 +1,135 @@
+// A two-phase answer whose phases are not at equilibrium with each other, converged by the
+// Gibbs minimisation before the router's check judges it.
+#include "flash/multiphase/answer_check.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <span>
+
+#include "flash/multiphase/answer_check_internal.hpp"
+#include "flash/multiphase/gibbs_flash.hpp"
+
+namespace multiphase {
+
+namespace {
+
+// The phases of a two-phase answer whose ln f_i differ by more than this are converged again.
+// The Gibbs minimisation stops at 1e-7; the default flash's K-value loop leaves differences of
+// 1e-5 to 1e-3, and near a critical point of the mixture, where the Gibbs energy surface
+// between the phases is flat, 1e-4 puts each phase's tangent plane below the other phase over
+// more than 0.02 in mole fraction around it.
+constexpr double kTwoPhaseSpread = 1.0e-5;
+// How far (in G/RT per mole of feed) a converged split must lie below the unsplit feed.
+constexpr double kLowerSplit = 1.0e-10;
+
+// The largest difference of ln f_i between the phases X and Y over the components both hold
+// (ln P is common to both); infinite when a phase cannot be evaluated.
+double fugacitySpread(std::int32_t n, double t, double p, std::span<const double> x,
+                      std::span<const double> y, std::span<double> lnphiX,
+                      std::span<double> lnphiY) {
+  const std::size_t nn = checkCount(n);
+  std::int32_t ist = 0;
+  double z = 0.0;
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, z, x, lnphiX, nullptr);
+  if (ist == 0) STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, z, y, lnphiY, nullptr);
+  if (ist != 0) return std::numeric_limits<double>::infinity();
+  double spread = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    if (!(x[i] > 0.0 && y[i] > 0.0)) continue;
+    spread = std::max(spread, std::abs(std::log(y[i] / x[i]) + lnphiY[i] - lnphiX[i]));
+  }
+  return std::isfinite(spread) ? spread : std::numeric_limits<double>::infinity();
+}
+
+}  // namespace
+
+TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a) {
+  constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
+  const std::int32_t n = a.NCOMP;
+  if (n < 1 || n > kStabilityComponents || answerCheckBypassed || a.state->FWATER > 0.0) {
+    return kUnchanged;
+  }
+  const std::size_t nn = checkCount(n);
+  const double t = a.state->T, p = a.state->P;
+  // The two phases as the answer holds them: the liquid (X) and the vapour (Y, its share
+  // FVAPOR), or liquid 1 and liquid 2 in the kept two-liquid arrays with no vapour.
+  const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
+  const bool twoLiquids = m1 > 0.0 && m2 > 0.0;
+  if (twoLiquids && a.state->FVAPOR > 0.0) return kUnchanged;
+  const flash::LiquidLiquidArrays kept =
+      twoLiquids ? flash::liquidLiquidArrays(nn) : flash::LiquidLiquidArrays{};
+  const double beta = twoLiquids ? m1 / (m1 + m2) : a.state->FVAPOR;
+  const std::span<const double> first = twoLiquids ? kept.FWX2.first(nn) : a.X.first(nn);
+  const std::span<const double> second = twoLiquids ? kept.FWX1.first(nn) : a.Y.first(nn);
+  if (!(beta > 0.0 && beta < 1.0)) return kUnchanged;
+  std::array<double, kLda> z{}, x{}, y{}, lnphiX{}, lnphiY{};
+  if (!checkNormalised(nn, a.Z.first(nn), z) || !checkNormalised(nn, first, x) ||
+      !checkNormalised(nn, second, y)) {
+    return kUnchanged;
+  }
+  // Phases as far apart as kApartSpread are no unconverged answer but one of the wrong phases
+  // (a phase on its equation's other root): the check refutes those.
+  const double spread = fugacitySpread(n, t, p, x, y, lnphiX, lnphiY);
+  if (!(spread > kTwoPhaseSpread) || spread > kApartSpread) return kUnchanged;
+  // The amounts per mole of feed: the second phase's from the answer, the first's the rest of
+  // the feed, so that the minimisation starts on the balance.
+  for (std::size_t i = 0; i < nn; ++i) {
+    y[i] *= beta;
+    x[i] = z[i] - y[i];
+    if (z[i] > 0.0 && !(x[i] > 0.0 && y[i] > 0.0)) return kUnchanged;
+    if (!(z[i] > 0.0)) x[i] = y[i] = 0.0;
+  }
+  // G of the feed, the minimisation's reference: sum_i z_i (ln z_i + ln phi_i(z)).
+  std::int32_t ist = 0, ierr = 0;
+  double zf = 0.0, gf = 0.0;
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zf, z, lnphiX, nullptr);
+  if (ist != 0) return kUnchanged;
+  for (std::size_t i = 0; i < nn; ++i) {
+    if (z[i] > 0.0) gf += z[i] * (std::log(z[i]) + lnphiX[i]);
+  }
+  double zl = 0.0, zv = 0.0;
+  if (SOLMIN(n, t, p, x, y, z, zl, zv, gf, ierr) == StabilityStatus::Fault || ierr != 0) {
+    return kUnchanged;
+  }
+  double frac = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) frac += y[i];
+  if (!(frac > 0.0 && frac < 1.0)) return kUnchanged;
+  for (std::size_t i = 0; i < nn; ++i) {
+    x[i] /= 1.0 - frac;
+    y[i] /= frac;
+  }
+  // A split whose Gibbs energy is not below the feed's is no split: left as it was.
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zl, x, lnphiX, nullptr);
+  if (ist == 0) STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zv, y, lnphiY, nullptr);
+  if (ist != 0) return kUnchanged;
+  double g = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    if (x[i] > 0.0) g += (1.0 - frac) * x[i] * (std::log(x[i]) + lnphiX[i]);
+    if (y[i] > 0.0) g += frac * y[i] * (std::log(y[i]) + lnphiY[i]);
+  }
+  if (!(g < gf - kLowerSplit)) return kUnchanged;
+  if (twoLiquids) {
+    // The vapour the liquids would form from the answer's own vapour K-values.
+    std::array<double, kLda> startK{};
+    std::copy_n(a.XK.begin(), nn, startK.begin());
+    return keepTwoLiquids(a, std::span<const double>(y.data(), nn),
+                          std::span<const double>(x.data(), nn), frac,
+                          std::span<const double>(startK.data(), nn))
+               ? TwoPhaseConvergence::Converged
+               : TwoPhaseConvergence::Failed;
+  }
+  for (std::size_t i = 0; i < nn; ++i) {
+    a.Y[i] = y[i];
+    a.X[i] = x[i];
+    a.XK[i] = x[i] > 0.0 ? y[i] / x[i] : 1.0;
+  }
+  a.state->FVAPOR = frac;
+  a.state->FLIQHC = 1.0 - frac;
+  a.state->FTOTLQ = a.state->FLIQHC;
+  return TwoPhaseConvergence::Converged;
+}
+
+}  // namespace multiphase
