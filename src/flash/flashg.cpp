@@ -308,7 +308,9 @@ std::int32_t Run::fractionFlash() {
 
 void Run::bookkeeping() {
   freshFlash_ = false;
-  const double negligible = FLTOL(fltol::kNegligible);
+  // A liquid below the negligible fraction is cleared, but not from an answer the router
+  // checked: there it is a phase of the stable state.
+  const double negligible = routerChecksAnswers() ? 0.0 : FLTOL(fltol::kNegligible);
   if (g_.state.FWATER < negligible) g_.state.FWATER = 0.0;
   if (ifixlw_ != 1 && g_.state.FLIQHC < negligible) g_.state.FLIQHC = 0.0;
   const bool drice = FLSTAT.closedByDrice() == 1;

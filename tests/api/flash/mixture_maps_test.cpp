@@ -257,23 +257,7 @@ struct KnownCase {
 };
 
 const std::vector<KnownCase>& knownCases() {
-  static const std::vector<KnownCase> cases{
-      {"traces",
-       {"41=2", "41=-1", "UFLSH 41=2"},
-       {200.0, 8000.0, {1.0 - 4e-6, 1e-6, 1e-6, 1e-6, 1e-6}},
-       "one phase where about 1e-6 of nearly pure water separates (tangent-plane distance -2.4)"},
-      {"N2/C1/nC8",
-       {"41=2", "41=-1"},
-       {200.0, 1000.0, {0.625, 0.125, 0.25}},
-       "balance off by 1.78e-6 (n-octane): the phases' mole fractions sum to 1 + 2.5e-6 and "
-       "1 - 7.2e-6, the router's balance of the unnormalised phases holds to 1e-16, the "
-       "exported phases are normalised"},
-      {"C1/H2S/H2O",
-       {"41=2 no LL"},
-       {370.0, 20000.0, {0.14, 0.06, 0.8}},
-       "balance off by 1.15e-6 (water): the default flash after the substitution and Newton "
-       "flashes leaves the vapour's mole fractions summing to 1 + 6.0e-6"},
-  };
+  static const std::vector<KnownCase> cases{};
   return cases;
 }
 
@@ -528,6 +512,7 @@ TEST_F(MixtureMaps, AnswersOffEquilibriumSettledOrRefused) {
   const MapState hotTrace{450.0, 8000.0, decaneTrace};
   const MapState hotTraceDense{450.0, 20000.0, decaneTrace};
   const MapState coolTraceDense{370.0, 20000.0, decaneTrace};
+  const MapState methaneTrace{200.0, 8000.0, {1.0 - 4e-6, 1e-6, 1e-6, 1e-6, 1e-6}};
   const std::vector<Case> cases{
       {"CO2/C3/H2O", "41=2 no LL", rootState, -110},
       {"CO2/C3/H2O", "41=1000 no LL", rootState, -110},
@@ -553,6 +538,15 @@ TEST_F(MixtureMaps, AnswersOffEquilibriumSettledOrRefused) {
       {"traces", "41=2", coolTraceDense, 0},
       {"traces", "41=-1", coolTraceDense, 0},
       {"traces", "UFLSH 41=2", coolTraceDense, 0},
+      // Nearly pure methane where about 1e-6 of nearly pure water separates: the water phase,
+      // below the fraction the flash's bookkeeping once cleared, is kept on a checked route.
+      {"traces", "41=2", methaneTrace, 0},
+      {"traces", "41=-1", methaneTrace, 0},
+      {"traces", "UFLSH 41=2", methaneTrace, 0},
+      // Answers whose exported phases once missed the balance by 1.2e-6 to 1.8e-6.
+      {"N2/C1/nC8", "41=2", {200.0, 1000.0, {0.625, 0.125, 0.25}}, 0},
+      {"N2/C1/nC8", "41=-1", {200.0, 1000.0, {0.625, 0.125, 0.25}}, 0},
+      {"C1/H2S/H2O", "41=2 no LL", {370.0, 20000.0, {0.14, 0.06, 0.8}}, 0},
   };
   const std::vector<MapSystem> systems = allMaps();
   for (const Case& k : cases) {
