@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -33,6 +34,24 @@ struct MapSystem {
   std::vector<double> kij;  // packed k(i, j), j < i, at i (i - 1) / 2 + j
   std::vector<MapState> states;
 };
+
+// Whether the environment asks for the long maps (VENDRAKOL_STATE_MAPS=full).
+inline bool fullMaps() {
+  const char* v = std::getenv("VENDRAKOL_STATE_MAPS");
+  return v != nullptr && std::string(v) == "full";
+}
+
+// Feeds of three components on the triangle's grid of STEPS (all three present).
+inline std::vector<std::vector<double>> ternaryGrid(int steps) {
+  std::vector<std::vector<double>> out;
+  for (int a = 1; a < steps; ++a) {
+    for (int b = 1; a + b < steps; ++b) {
+      out.push_back({static_cast<double>(a) / steps, static_cast<double>(b) / steps,
+                     static_cast<double>(steps - a - b) / steps});
+    }
+  }
+  return out;
+}
 
 // A route: the switches that reach it, whether the set names its equation for the
 // liquid-liquid K-values too, whether the call is UFLSH of the feed's stream vector (type 1,

@@ -54,26 +54,12 @@ using mixture_maps::MapRoute;
 using mixture_maps::MapState;
 using mixture_maps::MapSystem;
 
-bool fullMixtureMaps() {
-  const char* v = std::getenv("VENDRAKOL_STATE_MAPS");
-  return v != nullptr && std::string(v) == "full";
-}
+using mixture_maps::fullMaps;
+using mixture_maps::ternaryGrid;
 
 std::vector<fixtures::ComponentSpec> components(const std::vector<std::string>& names) {
   std::vector<fixtures::ComponentSpec> out;
   for (const std::string& n : names) out.push_back(fixtures::publishedComponent(n));
-  return out;
-}
-
-// Feeds of three components on the triangle's grid of STEPS (all three present).
-std::vector<std::vector<double>> ternaryGrid(int steps) {
-  std::vector<std::vector<double>> out;
-  for (int a = 1; a < steps; ++a) {
-    for (int b = 1; a + b < steps; ++b) {
-      out.push_back({static_cast<double>(a) / steps, static_cast<double>(b) / steps,
-                     static_cast<double>(steps - a - b) / steps});
-    }
-  }
   return out;
 }
 
@@ -112,7 +98,7 @@ std::vector<double> pairs(std::size_t n, Rule rule) {
 MapSystem carbonDioxidePropaneWater() {
   MapSystem s{"CO2/C3/H2O", components({"CARBON DIOXIDE", "PROPANE", "WATER"}),
               {0.135, 0.2, 0.5}, {}};
-  if (fullMixtureMaps()) {
+  if (fullMaps()) {
     addGrid(s, {240, 260, 280, 300, 330}, {500, 1500, 4000, 7000, 12000}, ternaryGrid(8));
   } else {
     addGrid(s, {260, 300}, {2000, 7000}, ternaryGrid(4));
@@ -123,7 +109,7 @@ MapSystem carbonDioxidePropaneWater() {
 MapSystem nitrogenMethaneOctane() {
   MapSystem s{"N2/C1/nC8", components({"NITROGEN", "METHANE", "N-OCTANE"}), {0.036, 0.1, 0.04},
               {}};
-  if (fullMixtureMaps()) {
+  if (fullMaps()) {
     addGrid(s, {150, 200, 260, 330, 420}, {1000, 5000, 12000, 25000, 40000}, ternaryGrid(8));
   } else {
     addGrid(s, {200, 350}, {5000, 25000}, ternaryGrid(4));
@@ -135,14 +121,14 @@ MapSystem methaneHydrogenSulphideWater() {
   MapSystem s{"C1/H2S/H2O", components({"METHANE", "HYDROGEN SULFIDE", "WATER"}),
               {0.08, 0.5, 0.04}, {}};
   std::vector<std::vector<double>> feeds;
-  const std::vector<double> waters = fullMixtureMaps() ? std::vector<double>{0.8, 0.9, 0.97, 0.995}
+  const std::vector<double> waters = fullMaps() ? std::vector<double>{0.8, 0.9, 0.97, 0.995}
                                                        : std::vector<double>{0.9, 0.98};
-  const std::vector<double> shares = fullMixtureMaps() ? std::vector<double>{0.1, 0.3, 0.6, 0.9}
+  const std::vector<double> shares = fullMaps() ? std::vector<double>{0.1, 0.3, 0.6, 0.9}
                                                        : std::vector<double>{0.2, 0.8};
   for (const double w : waters) {
     for (const double h2s : shares) feeds.push_back({(1.0 - w) * (1.0 - h2s), (1.0 - w) * h2s, w});
   }
-  if (fullMixtureMaps()) {
+  if (fullMaps()) {
     addGrid(s, {280, 300, 330, 370, 420}, {1000, 3000, 6000, 10000, 20000}, feeds);
   } else {
     addGrid(s, {300, 350}, {3000, 10000}, feeds);
@@ -152,9 +138,9 @@ MapSystem methaneHydrogenSulphideWater() {
 
 MapSystem propanePentaneWater() {
   MapSystem s{"C3/nC5/H2O", components({"PROPANE", "N-PENTANE", "WATER"}), {0.0, 0.5, 0.5}, {}};
-  const std::vector<double> ts = fullMixtureMaps() ? std::vector<double>{400, 415, 425, 435, 445}
+  const std::vector<double> ts = fullMaps() ? std::vector<double>{400, 415, 425, 435, 445}
                                                    : std::vector<double>{425};
-  const std::vector<double> waters = fullMixtureMaps() ? std::vector<double>{0.02, 0.1, 0.4}
+  const std::vector<double> waters = fullMaps() ? std::vector<double>{0.02, 0.1, 0.4}
                                                        : std::vector<double>{0.1};
   for (const double t : ts) {
     for (const double w : waters) {
@@ -189,10 +175,10 @@ MapSystem condensateWithWater() {
     z.push_back(w);
     return z;
   };
-  const std::vector<double> ts = fullMixtureMaps()
+  const std::vector<double> ts = fullMaps()
                                      ? std::vector<double>{380, 400, 420, 430, 440, 450, 460}
                                      : std::vector<double>{430};
-  const std::vector<double> waters = fullMixtureMaps() ? std::vector<double>{0.002, 0.02, 0.1}
+  const std::vector<double> waters = fullMaps() ? std::vector<double>{0.002, 0.02, 0.1}
                                                        : std::vector<double>{0.02};
   for (const double t : ts) {
     for (const double w : waters) addBoundaryStates(s, t, withWater(w), 1000.0, 30000.0);
@@ -202,10 +188,10 @@ MapSystem condensateWithWater() {
 
 MapSystem carbonDioxideEthane() {
   MapSystem s{"CO2/C2", components({"CARBON DIOXIDE", "ETHANE"}), {0.13}, {}};
-  const std::vector<double> ts = fullMixtureMaps() ? std::vector<double>{220, 240, 260, 275, 285}
+  const std::vector<double> ts = fullMaps() ? std::vector<double>{220, 240, 260, 275, 285}
                                                    : std::vector<double>{250};
   const std::vector<double> co2s =
-      fullMixtureMaps() ? std::vector<double>{0.2, 0.4, 0.55, 0.62, 0.66, 0.7, 0.74, 0.8, 0.9}
+      fullMaps() ? std::vector<double>{0.2, 0.4, 0.55, 0.62, 0.66, 0.7, 0.74, 0.8, 0.9}
                         : std::vector<double>{0.6, 0.7, 0.8};
   for (const double t : ts) {
     for (const double x : co2s) addBoundaryStates(s, t, {x, 1.0 - x}, 300.0, 8000.0, 400);
@@ -219,7 +205,7 @@ MapSystem richGas() {
               pairs(6, [](std::size_t, std::size_t) { return 0.0; }),
               {}};
   const std::vector<double> z{0.62, 0.12, 0.10, 0.08, 0.05, 0.03};
-  const std::vector<double> ts = fullMixtureMaps()
+  const std::vector<double> ts = fullMaps()
                                      ? std::vector<double>{250, 270, 285, 295, 300, 305, 315, 330}
                                      : std::vector<double>{295};
   for (const double t : ts) addBoundaryStates(s, t, z, 1000.0, 20000.0, 60);
@@ -238,7 +224,7 @@ MapSystem traceComponents() {
       {1e-8, 1e-8, 1e-8, 1e-8, 1.0 - 4e-8},    {2e-6, 0.0, 1e-6, 0.0, 1.0 - 3e-6},
       {0.3, 1e-8, 0.3, 1e-8, 0.4 - 2e-8},
   };
-  if (fullMixtureMaps()) {
+  if (fullMaps()) {
     addGrid(s, {200, 300, 370, 450}, {300, 2000, 8000, 20000}, feeds);
   } else {
     addGrid(s, {300, 450}, {2000, 8000}, feeds);
@@ -292,7 +278,7 @@ void addSaturationStates(MapSystem& s, double t, const std::vector<double>& z, d
 // two-phase band is narrow: up to the critical region.
 MapSystem nearlyPurePropane() {
   MapSystem s{"near C3", components({"ETHANE", "PROPANE", "N-BUTANE"}), {0.0, 0.0, 0.0}, {}};
-  const std::vector<double> ts = fullMixtureMaps() ? std::vector<double>{230, 280, 320, 350, 365}
+  const std::vector<double> ts = fullMaps() ? std::vector<double>{230, 280, 320, 350, 365}
                                                    : std::vector<double>{300};
   for (const double t : ts) {
     for (const std::vector<double>& z : {std::vector<double>{1e-6, 1.0 - 2e-6, 1e-6},
@@ -306,7 +292,7 @@ MapSystem nearlyPurePropane() {
 MapSystem nearlyPureWater() {
   MapSystem s{"near H2O", components({"METHANE", "CARBON DIOXIDE", "WATER"}), {0.1, 0.5, 0.2},
               {}};
-  const std::vector<double> ts = fullMixtureMaps() ? std::vector<double>{380, 450, 520, 600, 640}
+  const std::vector<double> ts = fullMaps() ? std::vector<double>{380, 450, 520, 600, 640}
                                                    : std::vector<double>{450};
   for (const double t : ts) {
     for (const std::vector<double>& z : {std::vector<double>{1e-4, 1e-4, 0.9998},
@@ -431,7 +417,7 @@ class MixtureMaps : public ::testing::Test {
 // single phase of a feed that splits and no phase missing; the long maps are printed for the
 // record (they meet the known wrong answers on many more states than the table lists).
 TEST_F(MixtureMaps, CountsPerRoute) {
-  const bool hold = !fullMixtureMaps();
+  const bool hold = !fullMaps();
   std::cout << std::left << std::setw(12) << "map" << std::setw(18) << "route" << std::right
             << std::setw(7) << "states" << std::setw(7) << "failed" << std::setw(7) << "single"
             << std::setw(8) << "missing" << std::setw(11) << "unbalanced" << std::setw(6)

@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "exports_test_support.hpp"
+#include "mixture_maps_support.hpp"
 #include "routed_problem.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "support/peng_robinson_reference.hpp"
@@ -51,17 +52,11 @@ namespace {
 
 using phase_judge::Real;
 
-struct MapState {
-  double t, p;  // K, kPa
-  std::vector<double> z;
-};
-
-struct MapSystem {
-  std::string name;
-  std::vector<fixtures::ComponentSpec> components;
-  std::vector<double> kij;  // packed k(i, j), j < i, at i (i - 1) / 2 + j
-  std::vector<MapState> states;
-};
+using mixture_maps::boundaryPressures;
+using mixture_maps::fullMaps;
+using mixture_maps::MapState;
+using mixture_maps::MapSystem;
+using mixture_maps::ternaryGrid;
 
 // A route: the switches that reach it, whether the set names its equation for the
 // liquid-liquid K-values too, and whether the route is held to stability (the default route
@@ -133,57 +128,6 @@ std::vector<fixtures::ComponentSpec> published(const std::vector<std::string>& n
   return out;
 }
 
-bool fullMaps() {
-  const char* v = std::getenv("VENDRAKOL_STATE_MAPS");
-  return v != nullptr && std::string(v) == "full";
-}
-
-// Feeds of three components on the triangle's grid of STEP (all three present).
-std::vector<std::vector<double>> triangle(int steps) {
-  std::vector<std::vector<double>> out;
-  for (int a = 1; a < steps; ++a) {
-    for (int b = 1; a + b < steps; ++b) {
-      out.push_back({static_cast<double>(a) / steps, static_cast<double>(b) / steps,
-                     static_cast<double>(steps - a - b) / steps});
-    }
-  }
-  return out;
-}
-
-// The pressures (kPa) between LO and HI where the test's own equilibrium of the feed Z at T
-// (K) gains or loses a phase: a scan of 16 pressures evenly apart in their logarithm, each
-// change bisected to 0.05 %.
-std::vector<double> boundaryPressures(const MapSystem& s, double t, const std::vector<double>& z,
-                                      double lo, double hi) {
-  std::vector<pr_reference::Component> components;
-  for (const fixtures::ComponentSpec& c : s.components) {
-    components.push_back({c.criticalTemperature, c.criticalPressure, c.acentricFactor});
-  }
-  const std::vector<Real> kij(s.kij.begin(), s.kij.end()), feed(z.begin(), z.end());
-  const auto phases = [&](double p) {
-    const pr_reference::PengRobinson eos(components, kij, t, p);
-    return pr_reference::equilibrium(eos, feed).beta.size();
-  };
-  constexpr int kScan = 16;
-  std::vector<double> out;
-  double below = lo;
-  std::size_t countBelow = phases(lo);
-  for (int k = 1; k <= kScan; ++k) {
-    const double above = lo * std::pow(hi / lo, static_cast<double>(k) / kScan);
-    const std::size_t countAbove = phases(above);
-    if (countAbove != countBelow) {
-      double a = below, b = above;
-      while (b / a > 1.0005) {
-        const double mid = std::sqrt(a * b);
-        (phases(mid) == countBelow ? a : b) = mid;
-      }
-      out.push_back(std::sqrt(a * b));
-    }
-    below = above;
-    countBelow = countAbove;
-  }
-  return out;
-}
 
 // The wet gas: N2, CO2, C1, C2, C3, nC4, nC6, nC10, water.
 MapSystem wetGas() {
@@ -257,7 +201,7 @@ MapSystem acidGas() {
                  : std::vector<double>{1000, 4000, 8000};
   for (const double t : ts) {
     for (const double p : ps) {
-      for (const std::vector<double>& z : triangle(fullMaps() ? 10 : 5))
+      for (const std::vector<double>& z : ternaryGrid(fullMaps() ? 10 : 5))
         s.states.push_back({t, p, z});
     }
   }
@@ -293,7 +237,7 @@ MapSystem nitrogenMethaneEthane() {
                                      ? std::vector<double>{500, 1000, 2000, 3000, 4000, 5000, 6000}
                                      : std::vector<double>{3000};
   for (const double p : ps) {
-    for (const std::vector<double>& z : triangle(fullMaps() ? 10 : 5)) {
+    for (const std::vector<double>& z : ternaryGrid(fullMaps() ? 10 : 5)) {
       s.states.push_back({120.0, p, z});
     }
     s.states.push_back({120.0, p, {0.5, 1e-6, 0.5 - 1e-6}});
@@ -310,7 +254,7 @@ MapSystem waterMethaneDecane() {
                                      : std::vector<double>{2000, 15000};
   for (const double t : ts) {
     for (const double p : ps) {
-      for (const std::vector<double>& z : triangle(fullMaps() ? 10 : 5))
+      for (const std::vector<double>& z : ternaryGrid(fullMaps() ? 10 : 5))
         s.states.push_back({t, p, z});
     }
   }
