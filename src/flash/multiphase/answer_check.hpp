@@ -140,8 +140,9 @@ void confirmStabilityVerdict(std::int32_t n, double t, double p, std::span<const
 // flash::SplitVerdict): the phases of the answer by checkAnswer on the equation's basis (a
 // single phase with the feed's composition, whatever traces its words lost), or by
 // checkFreeWaterAnswer where the set decants water from a feed that holds some. Settling, a
-// two-phase answer on the equation's basis whose phases are not at equilibrium with one
-// another is converged first (convergeTwoPhases; Settled when the converged answer stands).
+// two- or three-phase answer on the equation's basis whose phases are not at equilibrium with
+// one another is converged first (convergeTwoPhases, convergeThreePhases; Settled when the
+// converged answer stands).
 // To settle a refuted answer on the equation's basis the feed is split (STABL) from the
 // check's trial, at most twice; a split the check lets stand replaces the answer, two liquids
 // in the kept liquid-liquid arrays (keepTwoLiquids) where the set names liquid-liquid
@@ -151,7 +152,10 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
 
 // A two-phase answer of A (a liquid X and a vapour Y, or liquids 1 and 2 in the kept
 // two-liquid arrays; no free water) whose phases are not at equilibrium with one another (ln f
-// of a component differs between them by more than 1e-5) converged to equal fugacities by the
+// of a component differs between them by more than 1e-5), or whose phases, normalised, miss
+// the feed's balance by more than 1e-7 (the caller gets each phase normalised: a split whose
+// fraction was solved short of the K-values' own leaves phases that sum to 1 only within
+// 1e-6), converged to equal fugacities by the
 // Gibbs minimisation (SOLMIN) from its own amounts, each phase kept in its words (two liquids
 // kept again by keepTwoLiquids). The default flash stops on a relative change of its K-values,
 // which leaves ln f up to 1e-3 apart; near a critical point of the mixture, where the Gibbs
@@ -166,6 +170,19 @@ enum class TwoPhaseConvergence {
               // the answer is no longer whole
 };
 TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a);
+
+// A three-phase answer of A (a vapour Y and liquids 1 and 2 in the kept two-liquid arrays, each
+// of positive amount; no free water) whose phases are not at equilibrium with one another (ln f
+// of a component two of them hold above 1e-10 differs by more than 1e-5) or whose phases,
+// normalised, miss the feed's balance by more than 1e-7, converged by the Gibbs flash's
+// three-phase substitution (the amounts minimising Michelsen's function of the phase amounts
+// at each step) from its own phases and amounts, until no ln(phi) moves by 1e-10. The
+// converged phases keep the answer's labels (the vapour, liquid 1, liquid 2) and go into A
+// as the three-phase flash reports them. Phases as far apart as a phase on its equation's
+// other root (0.05), a substitution that does not settle, phases that merge (closer than
+// 1e-3) or move more than 0.05 in a mole fraction, or converged phases whose Gibbs energy is
+// not below the unsplit feed's leave the answer as it was. Never Failed. Allocates nothing.
+TwoPhaseConvergence convergeThreePhases(flash::IsothermalFlash& a);
 
 // A counter of the checks made and of the tangent-plane minimisations they ran, for the
 // benchmark's cost figures.

@@ -14,6 +14,7 @@
 
 #include "flash/flash.hpp"
 #include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/answer_check_internal.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "methods/methods.hpp"
@@ -33,7 +34,23 @@ constexpr std::int32_t kAmountSteps = 100;
 constexpr double kAmountGradient = 1.0e-12;
 constexpr double kAmountGradientRounded = 1.0e-9;
 constexpr std::int32_t kAmountHalvings = 40;
+// A predicted fall of Q below this share of it is below Q's rounding (a few units in the last
+// place of a double).
+constexpr double kUnresolvedFall = 1.0e-14;
 constexpr std::int32_t kGibbsThreeLiquidLiquidLevel = 2;
+// A three-phase answer is converged again where ln f of a component two of its phases hold
+// (each above kThreePhaseTrace: a trace held at a bounded K-value tells nothing) differs by
+// more than kThreePhaseSpread, or its phases, normalised, miss the feed's balance by more than
+// kThreePhaseBalance: the default flash's K-value loop stops with ln f up to 1e-3 apart, and
+// the caller gets each phase normalised. The converged phases stand when they stay more than
+// kThreePhaseDistinct apart, each within kThreePhaseMove of where it started, and their Gibbs
+// energy (G/RT per mole of feed) lies kThreePhaseLowerSplit below the unsplit feed's.
+constexpr double kThreePhaseTrace = 1.0e-10;
+constexpr double kThreePhaseSpread = 1.0e-5;
+constexpr double kThreePhaseBalance = 1.0e-7;
+constexpr double kThreePhaseDistinct = 1.0e-3;
+constexpr double kThreePhaseMove = 0.05;
+constexpr double kThreePhaseLowerSplit = 1.0e-10;
 
 using PhaseRows = std::array<std::array<double, kLda>, kGibbsPhases>;
 
@@ -87,9 +104,12 @@ bool newtonStep(std::array<std::array<double, kGibbsPhases>, kGibbsPhases> h,
 }
 
 // The amounts BETA that minimise Q at A (a_ik = 1 / phi_ik), from BETA; E out. False when
-// they do not settle.
+// they do not settle. With UNRESOLVED a Newton step whose predicted fall of Q lies below Q's
+// rounding is taken whole: beside phases of 1e-6 of the feed the steps that close the last
+// 1e-8 of the gradient change Q by 1e-20, which no comparison of Q can see.
 bool solveAmounts(std::size_t n, std::span<const double> z, const PhaseRows& a,
-                  std::array<double, kGibbsPhases>& beta, std::array<double, kLda>& e) {
+                  std::array<double, kGibbsPhases>& beta, std::array<double, kLda>& e,
+                  bool unresolved = false) {
   double q = amountsObjective(n, z, a, beta, e);
   if (!std::isfinite(q)) return false;
   double largest = HUGE_VAL;
@@ -122,6 +142,24 @@ bool solveAmounts(std::size_t n, std::span<const double> z, const PhaseRows& a,
       if (d[k] < 0.0 && beta[k] + d[k] < 0.0) alpha = std::min(alpha, beta[k] / -d[k]);
     }
     bool lowered = false;
+    if (unresolved) {
+      double fall = 0.0;
+      for (std::size_t k = 0; k < kGibbsPhases; ++k) fall -= alpha * g[k] * d[k];
+      if (fall >= 0.0 && fall < kUnresolvedFall * (1.0 + std::abs(q))) {
+        std::array<double, kGibbsPhases> trial{};
+        for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+          trial[k] = std::max(beta[k] + alpha * d[k], 0.0);
+        }
+        std::array<double, kLda> et{};
+        const double qt = amountsObjective(n, z, a, trial, et);
+        if (std::isfinite(qt)) {
+          beta = trial;
+          e = et;
+          q = qt;
+          lowered = true;
+        }
+      }
+    }
     for (std::int32_t halving = 0; halving < kAmountHalvings && !lowered; ++halving) {
       std::array<double, kGibbsPhases> trial{};
       for (std::size_t k = 0; k < kGibbsPhases; ++k) {
@@ -156,10 +194,10 @@ bool phaseTerms(std::int32_t n, double t, double p, const PhaseRows& x, PhaseRow
 }
 
 // The three phases of the feed Z from the starts X and BETA, by substitution; false when they
-// do not settle into three phases of positive amount.
+// do not settle into three phases of positive amount. UNRESOLVED as for solveAmounts.
 bool solveThreePhases(std::int32_t n, double t, double p, std::span<const double> z, PhaseRows& x,
-                      std::array<double, kGibbsPhases>& beta,
-                      std::array<double, kGibbsPhases>& zf) {
+                      std::array<double, kGibbsPhases>& beta, std::array<double, kGibbsPhases>& zf,
+                      bool unresolved = false) {
   const auto nn = static_cast<std::size_t>(n);
   PhaseRows lnphi{}, a{};
   if (!phaseTerms(n, t, p, x, lnphi, zf)) return false;
@@ -168,7 +206,7 @@ bool solveThreePhases(std::int32_t n, double t, double p, std::span<const double
       for (std::size_t i = 0; i < nn; ++i) a[k][i] = std::exp(-lnphi[k][i]);
     }
     std::array<double, kLda> e{};
-    if (!solveAmounts(nn, z, a, beta, e)) return false;
+    if (!solveAmounts(nn, z, a, beta, e, unresolved)) return false;
     if (std::any_of(beta.begin(), beta.end(), [](double b) { return !(b > 0.0); })) return false;
     for (std::size_t k = 0; k < kGibbsPhases; ++k) {
       double sum = 0.0;
@@ -191,6 +229,40 @@ bool solveThreePhases(std::int32_t n, double t, double p, std::span<const double
     if (change < kGibbsThreeSettled) return true;
   }
   return false;
+}
+
+// The largest difference of a mole fraction between the phases A and B of N components.
+double threePhaseGap(std::size_t n, const std::array<double, kLda>& a,
+                     const std::array<double, kLda>& b) {
+  double d = 0.0;
+  for (std::size_t i = 0; i < n; ++i) d = std::max(d, std::abs(a[i] - b[i]));
+  return d;
+}
+
+// The vapour YV and the liquids X1 and X2 with the amounts per mole of feed AMOUNTS (vapour,
+// liquid 1, liquid 2) into A as the three-phase flash reports them.
+void putGibbsThreePhases(flash::IsothermalFlash& a, std::span<const double> yv,
+                         std::span<const double> x1, std::span<const double> x2,
+                         const std::array<double, kGibbsPhases>& amounts) {
+  const auto nn = static_cast<std::size_t>(a.NCOMP);
+  const double liquid = amounts[1] + amounts[2];
+  const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(nn);
+  for (std::size_t i = 0; i < nn; ++i) {
+    kept.FWX1[i] = x1[i];
+    kept.FWX2[i] = x2[i];
+    kept.FWYV[i] = yv[i];
+    kept.FWK1[i] = x1[i] > 0.0 ? yv[i] / x1[i] : 0.0;
+    kept.FWK2[i] = x2[i] > 0.0 ? yv[i] / x2[i] : 0.0;
+    kept.DCOEF[i] = kept.FWK1[i] > 0.0 ? kept.FWK2[i] / kept.FWK1[i] : 0.0;
+    a.Y[i] = yv[i];
+    a.X[i] = (amounts[1] * x1[i] + amounts[2] * x2[i]) / liquid;
+    a.XK[i] = a.X[i] > 0.0 ? yv[i] / a.X[i] : 1.0;
+  }
+  a.state->FVAPOR = amounts[0];
+  a.state->FLIQHC = liquid;
+  a.state->FTOTLQ = liquid;
+  flash::MPFRC1() = amounts[1] / liquid;
+  flash::MPFRC2() = amounts[2] / liquid;
 }
 
 }  // namespace
@@ -256,26 +328,85 @@ ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, std::span<const doub
   const std::size_t la = vapour == 0 ? 1 : 0, lb = vapour == 2 ? 1 : 2;
   const bool aFirst = firstLiquid(three[la].x, three[lb].x, z);
   const std::size_t l1 = aFirst ? la : lb, l2 = aFirst ? lb : la;
-  const std::span<const double> yv = three[vapour].x, x1 = three[l1].x, x2 = three[l2].x;
-  const double liquid = beta[l1] + beta[l2];
-  const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(nn);
-  for (std::size_t i = 0; i < nn; ++i) {
-    kept.FWX1[i] = x1[i];
-    kept.FWX2[i] = x2[i];
-    kept.FWYV[i] = yv[i];
-    kept.FWK1[i] = x1[i] > 0.0 ? yv[i] / x1[i] : 0.0;
-    kept.FWK2[i] = x2[i] > 0.0 ? yv[i] / x2[i] : 0.0;
-    kept.DCOEF[i] = kept.FWK1[i] > 0.0 ? kept.FWK2[i] / kept.FWK1[i] : 0.0;
-    a.Y[i] = yv[i];
-    a.X[i] = (beta[l1] * x1[i] + beta[l2] * x2[i]) / liquid;
-    a.XK[i] = a.X[i] > 0.0 ? yv[i] / a.X[i] : 1.0;
-  }
-  a.state->FVAPOR = beta[vapour];
-  a.state->FLIQHC = liquid;
-  a.state->FTOTLQ = liquid;
-  flash::MPFRC1() = beta[l1] / liquid;
-  flash::MPFRC2() = beta[l2] / liquid;
+  putGibbsThreePhases(a, three[vapour].x, three[l1].x, three[l2].x,
+                      {beta[vapour], beta[l1], beta[l2]});
   return ThreePhaseGibbs::Reported;
+}
+
+TwoPhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
+  constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
+  const std::int32_t n = a.NCOMP;
+  const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
+  const double vapourAmount = a.state->FVAPOR, liquidAmount = a.state->FLIQHC;
+  if (n < 2 || n > kStabilityComponents || answerCheckBypassed || a.state->FWATER > 0.0 ||
+      !(vapourAmount > 0.0 && liquidAmount > 0.0 && m1 > 0.0 && m2 > 0.0)) {
+    return kUnchanged;
+  }
+  const auto nn = static_cast<std::size_t>(n);
+  const double t = a.state->T, p = a.state->P;
+  const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(nn);
+  std::array<double, kLda> z{};
+  PhaseRows x{};
+  if (!checkNormalised(nn, a.Z.first(nn), z) || !checkNormalised(nn, a.Y.first(nn), x[0]) ||
+      !checkNormalised(nn, kept.FWX1.first(nn), x[1]) ||
+      !checkNormalised(nn, kept.FWX2.first(nn), x[2])) {
+    return kUnchanged;
+  }
+  std::array<double, kGibbsPhases> beta{vapourAmount, liquidAmount * m1, liquidAmount * m2};
+  const double total = beta[0] + beta[1] + beta[2];
+  for (double& b : beta) b /= total;
+  // How far the phases are from one another's fugacities, and the normalised phases from the
+  // feed's balance.
+  PhaseRows lnphi{};
+  std::array<double, kGibbsPhases> zf{};
+  if (!phaseTerms(n, t, p, x, lnphi, zf)) return kUnchanged;
+  double spread = 0.0, miss = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    miss =
+        std::max(miss, std::abs(beta[0] * x[0][i] + beta[1] * x[1][i] + beta[2] * x[2][i] - z[i]));
+    for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+      for (std::size_t l = k + 1; l < kGibbsPhases; ++l) {
+        if (!(x[k][i] > kThreePhaseTrace && x[l][i] > kThreePhaseTrace)) continue;
+        spread =
+            std::max(spread, std::abs(std::log(x[k][i] / x[l][i]) + lnphi[k][i] - lnphi[l][i]));
+      }
+    }
+  }
+  if (!std::isfinite(spread) || !std::isfinite(miss) || spread > kApartSpread) return kUnchanged;
+  if (!(spread > kThreePhaseSpread) && !(miss > kThreePhaseBalance)) return kUnchanged;
+  PhaseRows settled = x;
+  std::array<double, kGibbsPhases> amounts = beta;
+  if (!solveThreePhases(n, t, p, std::span<const double>(z.data(), nn), settled, amounts, zf,
+                        true)) {
+    return kUnchanged;
+  }
+  // The converged phases must stay three, each near the phase it started from, and hold less
+  // Gibbs energy than the unsplit feed.
+  for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+    for (std::size_t l = k + 1; l < kGibbsPhases; ++l) {
+      if (!(threePhaseGap(nn, settled[k], settled[l]) > kThreePhaseDistinct)) return kUnchanged;
+    }
+    if (threePhaseGap(nn, settled[k], x[k]) > kThreePhaseMove) return kUnchanged;
+  }
+  std::array<double, kLda> lnphiFeed{};
+  std::int32_t ist = 0;
+  double zFeed = 0.0, gFeed = 0.0, g = 0.0;
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zFeed, std::span<const double>(z.data(), nn),
+         std::span<double>(lnphiFeed.data(), nn), nullptr);
+  if (ist != 0 || !phaseTerms(n, t, p, settled, lnphi, zf)) return kUnchanged;
+  for (std::size_t i = 0; i < nn; ++i) {
+    if (z[i] > 0.0) gFeed += z[i] * (std::log(z[i]) + lnphiFeed[i]);
+    for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+      if (settled[k][i] > 0.0) {
+        g += amounts[k] * settled[k][i] * (std::log(settled[k][i]) + lnphi[k][i]);
+      }
+    }
+  }
+  if (!(g < gFeed - kThreePhaseLowerSplit)) return kUnchanged;
+  putGibbsThreePhases(a, std::span<const double>(settled[0].data(), nn),
+                      std::span<const double>(settled[1].data(), nn),
+                      std::span<const double>(settled[2].data(), nn), amounts);
+  return TwoPhaseConvergence::Converged;
 }
 
 }  // namespace multiphase

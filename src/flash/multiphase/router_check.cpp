@@ -153,11 +153,13 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
     return c.verdict == AnswerVerdict::Stable ? flash::SplitVerdict::Stable
                                               : flash::SplitVerdict::Unstable;
   }
-  // A two-phase answer whose phases are not at equilibrium with one another is converged
-  // first: the check judges the answer the caller gets.
-  const TwoPhaseConvergence converged = mode == flash::SplitCheckMode::Settle
-                                            ? convergeTwoPhases(a)
-                                            : TwoPhaseConvergence::Unchanged;
+  // A two- or three-phase answer whose phases are not at equilibrium with one another is
+  // converged first: the check judges the answer the caller gets.
+  TwoPhaseConvergence converged = TwoPhaseConvergence::Unchanged;
+  if (mode == flash::SplitCheckMode::Settle) {
+    converged = convergeTwoPhases(a);
+    if (converged == TwoPhaseConvergence::Unchanged) converged = convergeThreePhases(a);
+  }
   if (converged == TwoPhaseConvergence::Failed) return flash::SplitVerdict::Unstable;
   std::array<AnswerPhase, 4> held{}, whole{};
   std::array<double, kLda> feed{};

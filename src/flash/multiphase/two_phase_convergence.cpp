@@ -22,6 +22,11 @@ namespace {
 // between the phases is flat, 1e-4 puts each phase's tangent plane below the other phase over
 // more than 0.02 in mole fraction around it.
 constexpr double kTwoPhaseSpread = 1.0e-5;
+// The phases, normalised as the caller gets them, that miss the feed's balance by more than
+// this are converged again: a split whose fraction was solved short of its K-values' own
+// leaves phases that sum to 1 only within 1e-6, and normalised they miss the balance by as
+// much, whatever their fugacities.
+constexpr double kNormalisedBalance = 1.0e-7;
 // How far (in G/RT per mole of feed) a converged split must lie below the unsplit feed.
 constexpr double kLowerSplit = 1.0e-10;
 
@@ -73,12 +78,25 @@ TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a) {
   // Phases as far apart as kApartSpread are no unconverged answer but one of the wrong phases
   // (a phase on its equation's other root): the check refutes those.
   const double spread = fugacitySpread(n, t, p, x, y, lnphiX, lnphiY);
-  if (!(spread > kTwoPhaseSpread) || spread > kApartSpread) return kUnchanged;
-  // The amounts per mole of feed: the second phase's from the answer, the first's the rest of
-  // the feed, so that the minimisation starts on the balance.
+  double miss = 0.0;
   for (std::size_t i = 0; i < nn; ++i) {
+    miss = std::max(miss, std::abs(beta * y[i] + (1.0 - beta) * x[i] - z[i]));
+  }
+  if (spread > kApartSpread || !std::isfinite(miss)) return kUnchanged;
+  if (!(spread > kTwoPhaseSpread) && !(miss > kNormalisedBalance)) return kUnchanged;
+  // The amounts per mole of feed: the second phase's from the answer, the first's the rest of
+  // the feed, so that the minimisation starts on the balance. Where the first phase holds a
+  // component only as a trace, less than the answer's own balance miss (propane at 1e-10 in
+  // water beside a vapour whose balance is 1e-7 off), that rest is not positive: there the
+  // first phase's amount comes from the answer and the second's is the rest.
+  for (std::size_t i = 0; i < nn; ++i) {
+    const double own = x[i] * (1.0 - beta);
     y[i] *= beta;
     x[i] = z[i] - y[i];
+    if (z[i] > 0.0 && !(x[i] > 0.0) && own > 0.0 && own < z[i]) {
+      x[i] = own;
+      y[i] = z[i] - own;
+    }
     if (z[i] > 0.0 && !(x[i] > 0.0 && y[i] > 0.0)) return kUnchanged;
     if (!(z[i] > 0.0)) x[i] = y[i] = 0.0;
   }

@@ -478,7 +478,9 @@ TEST_F(MixtureMaps, KnownWrongAnswers) {
 
 // States of the long maps whose answers were once wrong under status 0, each on the routes it
 // was met on: a phase on its equation's wrong root (the propane-rich liquid returned on the
-// vapour root, beside the water), a split converged short of its equilibrium, a trace phase of
+// vapour root, beside the water), a split or three phases converged short of their
+// equilibrium (the default flash's answer in compare mode and after a failed three-phase
+// flash), phases that sum to one only within 1e-6, a trace phase of
 // 1e-8 off equilibrium with the water, a single phase that lost the traces which form it, or
 // (the water beside 1e-6 of a decane-rich liquid, settled by the router's check from FLASHT's
 // split) a third phase of FLASHT's own fraction put back beside the settled two liquids.
@@ -499,6 +501,7 @@ TEST_F(MixtureMaps, AnswersOffEquilibriumSettledOrRefused) {
   const MapState hotTraceDense{450.0, 20000.0, decaneTrace};
   const MapState coolTraceDense{370.0, 20000.0, decaneTrace};
   const MapState methaneTrace{200.0, 8000.0, {1.0 - 4e-6, 1e-6, 1e-6, 1e-6, 1e-6}};
+  const MapState methaneTraceLow{200.0, 2000.0, methaneTrace.z};
   const std::vector<Case> cases{
       {"CO2/C3/H2O", "41=2 no LL", rootState, -110},
       {"CO2/C3/H2O", "41=1000 no LL", rootState, -110},
@@ -533,6 +536,23 @@ TEST_F(MixtureMaps, AnswersOffEquilibriumSettledOrRefused) {
       {"N2/C1/nC8", "41=2", {200.0, 1000.0, {0.625, 0.125, 0.25}}, 0},
       {"N2/C1/nC8", "41=-1", {200.0, 1000.0, {0.625, 0.125, 0.25}}, 0},
       {"C1/H2S/H2O", "41=2 no LL", {370.0, 20000.0, {0.14, 0.06, 0.8}}, 0},
+      // The default flash's answers the router once passed on unconverged. A vapour beside
+      // water holding 1e-10 of propane, the balance 1e-7 off: the split's start for its
+      // convergence put a negative amount of propane in the water (ln f 3.5e-4 and 5.5e-4
+      // apart, judged -2.8e-4 and -5.5e-4). A split whose fraction stopped short of its
+      // K-values: each phase summed to 1 only within 1e-6, and normalised they missed the
+      // balance by 1.0002e-6. Three phases, never converged before the check: a propane-rich
+      // vapour beside two liquids (judged -1.2e-4), and nearly pure methane beside 1e-6 of a
+      // decane-rich liquid and of water (-6.3e-4, -1.1e-4).
+      {"CO2/C3/H2O", "41=3", {330.0, 1500.0, {0.125, 0.25, 0.625}}, 0},
+      {"CO2/C3/H2O", "41=3", {330.0, 12000.0, {0.25, 0.25, 0.5}}, 0},
+      {"N2/C1/nC8", "41=3", {260.0, 12000.0, {0.25, 0.25, 0.5}}, 0},
+      {"C3/nC5/H2O", "41=3", {415.0, 3165.55, {0.27, 0.63, 0.1}}, 0},
+      {"traces", "41=2", methaneTraceLow, 0},
+      {"traces", "41=3", methaneTraceLow, 0},
+      {"traces", "41=-1", methaneTraceLow, 0},
+      {"traces", "UFLSH 41=2", methaneTraceLow, 0},
+      {"traces", "41=1002", {200.0, 300.0, methaneTrace.z}, 0},
   };
   const std::vector<MapSystem> systems = allMaps();
   for (const Case& k : cases) {
