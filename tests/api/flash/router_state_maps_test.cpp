@@ -493,6 +493,38 @@ TEST_F(StateMapsThroughTheRouter, NearCriticalSplitsAreConverged) {
   }
 }
 
+// Three-phase answers of the compare mode (41 = 3), which answers with the default flash: its
+// K-value loop stops with ln f of the phases up to 1e-3 apart, and with the phases summing to 1
+// only within 1e-6. The router passed them on unconverged (water beside a methane-rich vapour
+// and a decane-rich liquid, judged -1.2e-4 to -6e-4 near a phase), or refused them as off
+// the balance (the methane / n-hexane / water state, missed by 1.9e-4 when the three-phase
+// flash's own answer failed). Each is now answered, converged: no phase lacking, the phases
+// at equilibrium with each other, the balance to 1e-6.
+TEST_F(StateMapsThroughTheRouter, CompareModeThreePhaseAnswersAreConverged) {
+  const MapSystem water = waterMethaneDecane();
+  const MapSystem hexane = defaultRouteSeeds(2);
+  const std::vector<MapSystem> systems{
+      {water.name,
+       water.components,
+       water.kij,
+       {{300.0, 500.0, {0.3, 0.5, 0.2}},
+        {300.0, 500.0, {0.4, 0.3, 0.3}},
+        {300.0, 500.0, {0.8, 0.1, 0.1}},
+        {360.0, 500.0, {0.7, 0.2, 0.1}}}},
+      hexane,
+  };
+  constexpr std::size_t kCompareRoute = 4;
+  ASSERT_EQ(std::string(kMapRoutes[kCompareRoute].name), "41=3");
+  for (const MapSystem& s : systems) {
+    SCOPED_TRACE(s.name);
+    const MapCounts c = run(s, kMapRoutes[kCompareRoute], true);
+    EXPECT_EQ(c.failed, 0);
+    EXPECT_EQ(c.single + c.missing, 0);
+    EXPECT_EQ(c.apart, 0);
+    EXPECT_EQ(c.unbalanced, 0);
+  }
+}
+
 TEST_F(StateMapsThroughTheRouter, EveryCheckedRouteAnswersAnEquilibrium) {
   const std::vector<MapCounts> sums = runMaps(false);
   expectNoPhaseLeftOut(sums);
