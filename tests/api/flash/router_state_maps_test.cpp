@@ -496,14 +496,22 @@ TEST_F(StateMapsThroughTheRouter, NearCriticalSplitsAreConverged) {
 // Three-phase answers of the compare mode (41 = 3), which answers with the default flash: its
 // K-value loop stops with ln f of the phases up to 1e-3 apart, and with the phases summing to 1
 // only within 1e-6. The router passed them on unconverged (water beside a methane-rich vapour
-// and a decane-rich liquid, judged -1.2e-4 to -6e-4 near a phase), or refused them as off
+// and a decane-rich liquid, judged -1.2e-4 to -6e-4 near a phase; the wet gas beside 0.1 % of
+// a condensate and of water near its boundary at 320 K), or refused them as off
 // the balance (the methane / n-hexane / water state, missed by 1.9e-4 when the three-phase
 // flash's own answer failed). Each is now answered, converged: no phase lacking, the phases
 // at equilibrium with each other, the balance to 1e-6.
 TEST_F(StateMapsThroughTheRouter, CompareModeThreePhaseAnswersAreConverged) {
   const MapSystem water = waterMethaneDecane();
   const MapSystem hexane = defaultRouteSeeds(2);
+  const MapSystem gas = wetGas();
+  // The wet gas with 0.2 % water, its hydrocarbons in the gas's own ratios.
+  std::vector<double> wetZ = gas.states.front().z;
+  const double gasWater = wetZ.back();
+  for (double& e : wetZ) e *= (1.0 - 0.002) / (1.0 - gasWater);
+  wetZ.back() = 0.002;
   const std::vector<MapSystem> systems{
+      {gas.name, gas.components, gas.kij, {{320.0, 22021.5, wetZ}}},
       {water.name,
        water.components,
        water.kij,
