@@ -374,7 +374,10 @@ class AnswerChecker {
     }
     return false;
   }
+  bool evaluatePlane(PlanePhase& pl, std::int32_t root, double pref);
   void findTwin(PlanePhase& pl, double pref);
+  void twinFrom(PlanePhase& pl, const std::array<double, kLda>& own,
+                const std::array<double, kLda>& other, double zo);
   bool sameRootPhase(std::size_t index, std::span<const double> w);
   bool sharesPlane() const;
   bool kindsAlike() const;
@@ -413,11 +416,10 @@ bool AnswerChecker::prepare() {
     PlanePhase& pl = planes_[planeCount_++];
     pl.ref = ref;
     pl.index = ph;
-    std::int32_t ist = 0;
     const double pref = phases_[ph].pressure > 0.0 ? phases_[ph].pressure : p_;
     const double share = phases_[ph].share;
-    STPHSG(n_, kLnPhiOnly, phases_[ph].root, ist, t_, pref, pl.z, pl.ref, lnphi_, nullptr);
-    if (ist != 0 || !(pref > 0.0 && std::isfinite(pref)) || !(share > 0.0 && share <= 1.0)) {
+    if (!(pref > 0.0 && std::isfinite(pref)) || !(share > 0.0 && share <= 1.0) ||
+        !evaluatePlane(pl, phases_[ph].root, pref)) {
       return false;
     }
     // ln f_i = ln x_i + ln phi_i(x, P_x) + ln(s P).
@@ -425,8 +427,45 @@ bool AnswerChecker::prepare() {
       pl.dfull[i] = pl.ref[i] > 0.0 ? std::log(pl.ref[i]) + lnphi_[i] + std::log(share * p_)
                                     : kAbsentPotential;
     }
-    findTwin(pl, pref);
   }
+  return true;
+}
+
+// The phase PL on its ROOT at PREF: its Z, ln phi in lnphi_ and whether it has a twin root
+// (findTwin). Both roots come from one evaluation where one gives them; a mixture whose cubic
+// has one real root has no twin. False (a fault) where the phase's values are not finite.
+bool AnswerChecker::evaluatePlane(PlanePhase& pl, std::int32_t root, double pref) {
+  const std::span<const double> ref(pl.ref.data(), nn_);
+  std::array<double, kLda> lnphiV{}, lnphiL{};
+  bool single = false;
+  BothRoots r;
+  std::int32_t ist = 0;
+  if (!phaseBothRoots(n_, t_, pref, ref, lnphiV, lnphiL, r, single)) {
+    STPHSG(n_, kLnPhiOnly, root, ist, t_, pref, pl.z, pl.ref, lnphi_, nullptr);
+    if (ist != 0) return false;
+    findTwin(pl, pref);
+    return true;
+  }
+  if (single) {
+    STPHSG(n_, kLnPhiOnly, root, ist, t_, pref, pl.z, pl.ref, lnphi_, nullptr);
+    return ist == 0;
+  }
+  // The phase's own root, as STPHSG chooses it (ties to the liquid-like root), and the other.
+  const bool liquid = root == kLiquidOnly || (root == kLowerGibbs && r.liquid);
+  pl.z = liquid ? r.zl : r.zv;
+  std::copy_n((liquid ? lnphiL : lnphiV).begin(), nn_, lnphi_.begin());
+  const auto finite = [this](const std::array<double, kLda>& v) {
+    return std::all_of(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(nn_),
+                       [](double e) { return std::isfinite(e); });
+  };
+  if (!std::isfinite(pl.z) || !finite(lnphi_)) return false;
+  // The other root: the liquid-like one where it differs from the phase's, else the
+  // vapour-like one.
+  const bool otherLiquid = r.zl != pl.z;
+  const double zo = otherLiquid ? r.zl : r.zv;
+  const std::array<double, kLda>& other = otherLiquid ? lnphiL : lnphiV;
+  if (!std::isfinite(zo) || !finite(other) || zo == pl.z) return true;
+  twinFrom(pl, lnphi_, other, zo);
   return true;
 }
 
@@ -444,11 +483,18 @@ void AnswerChecker::findTwin(PlanePhase& pl, double pref) {
   if (ist == 0 && zo == pl.z) {
     STPHSG(n_, kLnPhiOnly, kVapourOnly, ist, t_, pref, zo, pl.ref, lnphi_, nullptr);
   }
-  if (ist != 0 || zo == pl.z) return;
+  if (ist == 0 && zo != pl.z) twinFrom(pl, own, lnphi_, zo);
+  std::copy_n(own.begin(), nn_, lnphi_.begin());
+}
+
+// The twin test of the phase PL from ln phi of its own root (OWN) and of its other root
+// (OTHER, of Z ZO).
+void AnswerChecker::twinFrom(PlanePhase& pl, const std::array<double, kLda>& own,
+                             const std::array<double, kLda>& other, double zo) {
   double gap = 0.0, slope = 0.0;
   for (std::size_t i = 0; i < nn_; ++i) {
     if (!(pl.ref[i] > 0.0)) continue;
-    const double g = lnphi_[i] - own[i];
+    const double g = other[i] - own[i];
     gap += pl.ref[i] * g;
     slope += std::abs(g);
   }
