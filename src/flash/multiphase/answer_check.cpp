@@ -71,16 +71,26 @@ void wilsonKValues(std::size_t n, double t, double p, std::span<double> k) {
   }
 }
 
-// Largest difference of the mole fractions of A (normalised here into NORM) from B.
-double checkDistance(std::size_t n, std::span<const double> a, std::span<const double> b) {
+// A as mole fractions into OUT, as checkDistance compares them: its positive amounts over
+// their sum (all 0 where none is positive).
+void distanceFractions(std::size_t n, std::span<const double> a, std::span<double> out) {
   double sum = 0.0;
   for (std::size_t i = 0; i < n; ++i) sum += std::max(a[i], 0.0);
+  for (std::size_t i = 0; i < n; ++i) out[i] = sum > 0.0 ? std::max(a[i], 0.0) / sum : 0.0;
+}
+
+// Largest difference of the mole fractions AN (from distanceFractions) from B.
+double fractionDistance(std::size_t n, std::span<const double> an, std::span<const double> b) {
   double d = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double ai = sum > 0.0 ? std::max(a[i], 0.0) / sum : 0.0;
-    d = std::max(d, std::abs(ai - b[i]));
-  }
+  for (std::size_t i = 0; i < n; ++i) d = std::max(d, std::abs(an[i] - b[i]));
   return d;
+}
+
+// Largest difference of the mole fractions of A (normalised here) from B.
+double checkDistance(std::size_t n, std::span<const double> a, std::span<const double> b) {
+  std::array<double, kLda> an{};
+  distanceFractions(n, a, an);
+  return fractionDistance(n, an, b);
 }
 
 // The phase X as the reference of its test: normalised, with components below kTraceShare
@@ -357,8 +367,14 @@ class AnswerChecker {
   double sharedDistance(const PlanePhase& ph);
   // Whether the trial W starts within reach of a stop (a phase or an earlier end).
   bool boundForStop(std::span<const double> w) const {
+    std::array<double, kLda> wf{};
+    distanceFractions(nn_, w, wf);
+    return fractionsBoundForStop(wf);
+  }
+  // The same for W as mole fractions from distanceFractions.
+  bool fractionsBoundForStop(std::span<const double> wf) const {
     for (std::size_t s = 0; s < stops_.count; ++s) {
-      if (checkDistance(nn_, w, std::span<const double>(stops_.x[s], nn_)) < stops_.radius) {
+      if (fractionDistance(nn_, wf, std::span<const double>(stops_.x[s], nn_)) < stops_.radius) {
         return true;
       }
     }
@@ -397,7 +413,7 @@ class AnswerChecker {
   // trials start from.
   std::array<double, kLda> dfull_{}, dt_{}, dl_{};
   const PlanePhase* self_ = nullptr;
-  std::array<double, kLda> wilson_{}, lnphi_{}, w_{}, wn_{}, other_{};
+  std::array<double, kLda> wilson_{}, lnphi_{}, w_{}, wn_{}, wf_{}, other_{};
   std::array<std::array<double, kLda>, TrialStops::kMost> ends_{};
   TrialStops stops_;
 };
@@ -737,7 +753,13 @@ AnswerChecker::Found AnswerChecker::trialsOf(std::size_t self, std::uint32_t sha
     }
     const double pw = liquid ? p_ : pt;
     const std::span<const double> d(liquid ? dl_.data() : dt_.data(), nn_);
-    if ((checkDistance(nn_, w_, ref) < kSamePhase && !self_->twin) || boundForStop(w_)) continue;
+    // The start near the phase itself or bound for a stop proves nothing (its fractions formed
+    // once for every comparison).
+    distanceFractions(nn_, w_, wf_);
+    if ((fractionDistance(nn_, wf_, ref) < kSamePhase && !self_->twin) ||
+        fractionsBoundForStop(wf_)) {
+      continue;
+    }
     std::int32_t istat = 0, iflag = 0;
     double tm = 0.0;
     ++answerCheckCounters.minimisations;
