@@ -71,16 +71,26 @@ void wilsonKValues(std::size_t n, double t, double p, std::span<double> k) {
   }
 }
 
-// Largest difference of the mole fractions of A (normalised here into NORM) from B.
-double checkDistance(std::size_t n, std::span<const double> a, std::span<const double> b) {
+// A as mole fractions into OUT, as checkDistance compares them: its positive amounts over
+// their sum (all 0 where none is positive).
+void distanceFractions(std::size_t n, std::span<const double> a, std::span<double> out) {
   double sum = 0.0;
   for (std::size_t i = 0; i < n; ++i) sum += std::max(a[i], 0.0);
+  for (std::size_t i = 0; i < n; ++i) out[i] = sum > 0.0 ? std::max(a[i], 0.0) / sum : 0.0;
+}
+
+// Largest difference of the mole fractions AN (from distanceFractions) from B.
+double fractionDistance(std::size_t n, std::span<const double> an, std::span<const double> b) {
   double d = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double ai = sum > 0.0 ? std::max(a[i], 0.0) / sum : 0.0;
-    d = std::max(d, std::abs(ai - b[i]));
-  }
+  for (std::size_t i = 0; i < n; ++i) d = std::max(d, std::abs(an[i] - b[i]));
   return d;
+}
+
+// Largest difference of the mole fractions of A (normalised here) from B.
+double checkDistance(std::size_t n, std::span<const double> a, std::span<const double> b) {
+  std::array<double, kLda> an{};
+  distanceFractions(n, a, an);
+  return fractionDistance(n, an, b);
 }
 
 // The phase X as the reference of its test: normalised, with components below kTraceShare
@@ -357,8 +367,14 @@ class AnswerChecker {
   double sharedDistance(const PlanePhase& ph);
   // Whether the trial W starts within reach of a stop (a phase or an earlier end).
   bool boundForStop(std::span<const double> w) const {
+    std::array<double, kLda> wf{};
+    distanceFractions(nn_, w, wf);
+    return fractionsBoundForStop(wf);
+  }
+  // The same for W as mole fractions from distanceFractions.
+  bool fractionsBoundForStop(std::span<const double> wf) const {
     for (std::size_t s = 0; s < stops_.count; ++s) {
-      if (checkDistance(nn_, w, std::span<const double>(stops_.x[s], nn_)) < stops_.radius) {
+      if (fractionDistance(nn_, wf, std::span<const double>(stops_.x[s], nn_)) < stops_.radius) {
         return true;
       }
     }
@@ -374,7 +390,10 @@ class AnswerChecker {
     }
     return false;
   }
+  bool evaluatePlane(PlanePhase& pl, std::int32_t root, double pref);
   void findTwin(PlanePhase& pl, double pref);
+  void twinFrom(PlanePhase& pl, const std::array<double, kLda>& own,
+                const std::array<double, kLda>& other, double zo);
   bool sameRootPhase(std::size_t index, std::span<const double> w);
   bool sharesPlane() const;
   bool kindsAlike() const;
@@ -394,7 +413,7 @@ class AnswerChecker {
   // trials start from.
   std::array<double, kLda> dfull_{}, dt_{}, dl_{};
   const PlanePhase* self_ = nullptr;
-  std::array<double, kLda> wilson_{}, lnphi_{}, w_{}, wn_{}, other_{};
+  std::array<double, kLda> wilson_{}, lnphi_{}, w_{}, wn_{}, wf_{}, other_{};
   std::array<std::array<double, kLda>, TrialStops::kMost> ends_{};
   TrialStops stops_;
 };
@@ -413,11 +432,10 @@ bool AnswerChecker::prepare() {
     PlanePhase& pl = planes_[planeCount_++];
     pl.ref = ref;
     pl.index = ph;
-    std::int32_t ist = 0;
     const double pref = phases_[ph].pressure > 0.0 ? phases_[ph].pressure : p_;
     const double share = phases_[ph].share;
-    STPHSG(n_, kLnPhiOnly, phases_[ph].root, ist, t_, pref, pl.z, pl.ref, lnphi_, nullptr);
-    if (ist != 0 || !(pref > 0.0 && std::isfinite(pref)) || !(share > 0.0 && share <= 1.0)) {
+    if (!(pref > 0.0 && std::isfinite(pref)) || !(share > 0.0 && share <= 1.0) ||
+        !evaluatePlane(pl, phases_[ph].root, pref)) {
       return false;
     }
     // ln f_i = ln x_i + ln phi_i(x, P_x) + ln(s P).
@@ -425,8 +443,45 @@ bool AnswerChecker::prepare() {
       pl.dfull[i] = pl.ref[i] > 0.0 ? std::log(pl.ref[i]) + lnphi_[i] + std::log(share * p_)
                                     : kAbsentPotential;
     }
-    findTwin(pl, pref);
   }
+  return true;
+}
+
+// The phase PL on its ROOT at PREF: its Z, ln phi in lnphi_ and whether it has a twin root
+// (findTwin). Both roots come from one evaluation where one gives them; a mixture whose cubic
+// has one real root has no twin. False (a fault) where the phase's values are not finite.
+bool AnswerChecker::evaluatePlane(PlanePhase& pl, std::int32_t root, double pref) {
+  const std::span<const double> ref(pl.ref.data(), nn_);
+  std::array<double, kLda> lnphiV{}, lnphiL{};
+  bool single = false;
+  BothRoots r;
+  std::int32_t ist = 0;
+  if (!phaseBothRoots(n_, t_, pref, ref, lnphiV, lnphiL, r, single)) {
+    STPHSG(n_, kLnPhiOnly, root, ist, t_, pref, pl.z, pl.ref, lnphi_, nullptr);
+    if (ist != 0) return false;
+    findTwin(pl, pref);
+    return true;
+  }
+  if (single) {
+    STPHSG(n_, kLnPhiOnly, root, ist, t_, pref, pl.z, pl.ref, lnphi_, nullptr);
+    return ist == 0;
+  }
+  // The phase's own root, as STPHSG chooses it (ties to the liquid-like root), and the other.
+  const bool liquid = root == kLiquidOnly || (root == kLowerGibbs && r.liquid);
+  pl.z = liquid ? r.zl : r.zv;
+  std::copy_n((liquid ? lnphiL : lnphiV).begin(), nn_, lnphi_.begin());
+  const auto finite = [this](const std::array<double, kLda>& v) {
+    return std::all_of(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(nn_),
+                       [](double e) { return std::isfinite(e); });
+  };
+  if (!std::isfinite(pl.z) || !finite(lnphi_)) return false;
+  // The other root: the liquid-like one where it differs from the phase's, else the
+  // vapour-like one.
+  const bool otherLiquid = r.zl != pl.z;
+  const double zo = otherLiquid ? r.zl : r.zv;
+  const std::array<double, kLda>& other = otherLiquid ? lnphiL : lnphiV;
+  if (!std::isfinite(zo) || !finite(other) || zo == pl.z) return true;
+  twinFrom(pl, lnphi_, other, zo);
   return true;
 }
 
@@ -444,11 +499,18 @@ void AnswerChecker::findTwin(PlanePhase& pl, double pref) {
   if (ist == 0 && zo == pl.z) {
     STPHSG(n_, kLnPhiOnly, kVapourOnly, ist, t_, pref, zo, pl.ref, lnphi_, nullptr);
   }
-  if (ist != 0 || zo == pl.z) return;
+  if (ist == 0 && zo != pl.z) twinFrom(pl, own, lnphi_, zo);
+  std::copy_n(own.begin(), nn_, lnphi_.begin());
+}
+
+// The twin test of the phase PL from ln phi of its own root (OWN) and of its other root
+// (OTHER, of Z ZO).
+void AnswerChecker::twinFrom(PlanePhase& pl, const std::array<double, kLda>& own,
+                             const std::array<double, kLda>& other, double zo) {
   double gap = 0.0, slope = 0.0;
   for (std::size_t i = 0; i < nn_; ++i) {
     if (!(pl.ref[i] > 0.0)) continue;
-    const double g = lnphi_[i] - own[i];
+    const double g = other[i] - own[i];
     gap += pl.ref[i] * g;
     slope += std::abs(g);
   }
@@ -691,7 +753,13 @@ AnswerChecker::Found AnswerChecker::trialsOf(std::size_t self, std::uint32_t sha
     }
     const double pw = liquid ? p_ : pt;
     const std::span<const double> d(liquid ? dl_.data() : dt_.data(), nn_);
-    if ((checkDistance(nn_, w_, ref) < kSamePhase && !self_->twin) || boundForStop(w_)) continue;
+    // The start near the phase itself or bound for a stop proves nothing (its fractions formed
+    // once for every comparison).
+    distanceFractions(nn_, w_, wf_);
+    if ((fractionDistance(nn_, wf_, ref) < kSamePhase && !self_->twin) ||
+        fractionsBoundForStop(wf_)) {
+      continue;
+    }
     std::int32_t istat = 0, iflag = 0;
     double tm = 0.0;
     ++answerCheckCounters.minimisations;
