@@ -207,9 +207,11 @@ class TangentPlaneSearch {
   const std::int32_t iprint_;
   TrialStops* stops_;
   const Presence present_;  // the feed's components, as every substitution step tests them
-  std::array<double, kLda> alpha_{}, lnwnew_{}, del_{}, trial_{}, next_{};
+  // Work vectors of the search, each written for the first nn_ components before it is read
+  // (never cleared: a minimisation of a few components runs many times a flash).
+  std::array<double, kLda> alpha_, lnwnew_, del_, trial_, next_;
   double ssq_ = 0.0, gmax_ = 0.0;
-  std::array<double, kLda> beta_{}, g_{}, gi_{}, delta_{}, wNew_{}, betaNew_{};
+  std::array<double, kLda> beta_, g_, gi_, delta_, wNew_, betaNew_;
   double hval_ = 0.25;
   double zt_ = 0.0;
   TrialPhaseSide& side_ = STBPHS.vapour;
@@ -300,7 +302,7 @@ bool TangentPlaneSearch::firstSubstitution() {
   }
   status_ = trialStep(n_, t_, p_, present_, alpha_, w_, false, lnwnew_, del_, ssq_, gmax_, d_, tm_);
   if (status_ == StabilityStatus::Fault) return false;
-  alpha_ = lnwnew_;
+  std::copy_n(lnwnew_.begin(), nn_, alpha_.begin());
   return true;
 }
 
@@ -312,7 +314,7 @@ TangentPlaneSearch::Next TangentPlaneSearch::acceleratedPass() {
     if (substitutionStep() == Next::Done) return Next::Done;
     squares[step] = ssq_;
     tmBefore = tm_;
-    alpha_ = lnwnew_;
+    std::copy_n(lnwnew_.begin(), nn_, alpha_.begin());
   }
   return extrapolate(squares, tmBefore);
 }
@@ -355,13 +357,13 @@ TangentPlaneSearch::Next TangentPlaneSearch::extrapolate(const std::array<double
   for (std::size_t i = 0; i < nn_; ++i) trial_[i] = alpha_[i] + lambda / (1.0 - lambda) * del_[i];
   bool formed = false;
   if (boundOrFormed(trial_, formed)) return stopped();
-  std::array<double, kLda> trialNew{}, trialDel{};
+  std::array<double, kLda> trialNew, trialDel;
   double tmAcc = 0.0;
   status_ = trialStep(n_, t_, p_, present_, trial_, w_, formed, trialNew, trialDel, ssq_, gmax_, d_,
                       tmAcc);
   if (status_ == StabilityStatus::Fault) return Next::Done;
   if (tmBefore + 1.0e-10 < tmAcc) return Next::EndStage;
-  alpha_ = trialNew;
+  std::copy_n(trialNew.begin(), nn_, alpha_.begin());
   return Next::Continue;
 }
 
@@ -468,8 +470,8 @@ void TangentPlaneSearch::adjustRadius(double tmHere, const Step& s) {
     flash::writef(iprint_, " HVAL = %7.3f CALP = %7.3f GMAX = %10.2E OBF = %10.3E", hval_, calp,
                   gmax_, s.tm);
   }
-  beta_ = betaNew_;
-  for (std::size_t i = 0; i < nn_; ++i) w_[i] = wNew_[i];
+  std::copy_n(betaNew_.begin(), nn_, beta_.begin());
+  std::copy_n(wNew_.begin(), nn_, w_.begin());
 }
 
 }  // namespace

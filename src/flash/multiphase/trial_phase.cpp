@@ -77,9 +77,11 @@ void STPHSG(std::int32_t n, std::int32_t mode, std::int32_t phase, std::int32_t&
             Matrix50* dmat) {
   ist = 0;
   const std::size_t nn = count(n);
-  std::array<double, kLda> xn{};
+  // Mole fractions of X; a trial of no amount is evaluated at zeros (the evaluation reads the
+  // first N only).
+  std::array<double, kLda> xn;
   double sum = 0.0;
-  STNORM(n, x, xn, sum);
+  if (!STNORM(n, x, xn, sum)) std::fill_n(xn.begin(), nn, 0.0);
   const std::int32_t option = mode >= 2 ? kDerivatives : 0;
   if (mode >= 2) ++THMISC.derivativeCalls;
   ++THMISC.phaseCalls;
@@ -145,9 +147,9 @@ bool phaseBothRoots(std::int32_t n, double t, double p, std::span<const double> 
                     std::span<double> lnphiV, std::span<double> lnphiL, BothRoots& out,
                     bool& single) {
   if (tracingPhases()) return false;
-  std::array<double, kLda> xn{};
+  std::array<double, kLda> xn;
   double sum = 0.0;
-  STNORM(n, x, xn, sum);
+  if (!STNORM(n, x, xn, sum)) std::fill_n(xn.begin(), count(n), 0.0);
   single = false;
   if (!STEOSR(n, xn, lnphiV, lnphiL, t, p, out, single)) return false;
   if (!single) ++THMISC.phaseCalls;
