@@ -71,16 +71,26 @@ void wilsonKValues(std::size_t n, double t, double p, std::span<double> k) {
   }
 }
 
-// Largest difference of the mole fractions of A (normalised here into NORM) from B.
-double checkDistance(std::size_t n, std::span<const double> a, std::span<const double> b) {
+// The mole fractions of the amounts A (negative amounts as none) into OUT; zeros where A
+// holds nothing.
+void checkFractions(std::size_t n, std::span<const double> a, std::span<double> out) {
   double sum = 0.0;
   for (std::size_t i = 0; i < n; ++i) sum += std::max(a[i], 0.0);
+  for (std::size_t i = 0; i < n; ++i) out[i] = sum > 0.0 ? std::max(a[i], 0.0) / sum : 0.0;
+}
+
+// Largest difference of the mole fractions X (formed by checkFractions) from B.
+double fractionDistance(std::size_t n, std::span<const double> x, std::span<const double> b) {
   double d = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const double ai = sum > 0.0 ? std::max(a[i], 0.0) / sum : 0.0;
-    d = std::max(d, std::abs(ai - b[i]));
-  }
+  for (std::size_t i = 0; i < n; ++i) d = std::max(d, std::abs(x[i] - b[i]));
   return d;
+}
+
+// Largest difference of the mole fractions of the amounts A from B.
+double checkDistance(std::size_t n, std::span<const double> a, std::span<const double> b) {
+  std::array<double, kLda> x;
+  checkFractions(n, a, x);
+  return fractionDistance(n, x, b);
 }
 
 // The phase X as the reference of its test: normalised, with components below kTraceShare
@@ -357,8 +367,11 @@ class AnswerChecker {
   double sharedDistance(const PlanePhase& ph);
   // Whether the trial W starts within reach of a stop (a phase or an earlier end).
   bool boundForStop(std::span<const double> w) const {
+    if (stops_.count == 0) return false;
+    std::array<double, kLda> x;
+    checkFractions(nn_, w, x);
     for (std::size_t s = 0; s < stops_.count; ++s) {
-      if (checkDistance(nn_, w, std::span<const double>(stops_.x[s], nn_)) < stops_.radius) {
+      if (fractionDistance(nn_, x, std::span<const double>(stops_.x[s], nn_)) < stops_.radius) {
         return true;
       }
     }

@@ -219,13 +219,15 @@ void STEOSD(std::span<const double> sqrta, std::span<const double> bi, std::span
     }
     tt[j] = tj;
   }
-  a = 0.0;
-  b = 0.0;
+  // The sums in registers (A and B may alias nothing, but the compiler cannot tell).
+  double sa = 0.0, sb = 0.0;
   for (std::size_t i = 0; i < nn; ++i) {
-    a += s[i] * tt[i];
-    b += x[i] * bi[i];
+    sa += s[i] * tt[i];
+    sb += x[i] * bi[i];
   }
-  for (std::size_t i = 0; i < nn; ++i) d[i] = 2.0 * sqrta[i] * tt[i] - a;
+  a = sa;
+  b = sb;
+  for (std::size_t i = 0; i < nn; ++i) d[i] = 2.0 * sqrta[i] * tt[i] - sa;
   if (level < kCompositionLevel) return;
   k = 0;
   for (std::size_t j = 0; j < nn; ++j) aij(j, j) = sqrta[j] * sqrta[j];

@@ -260,11 +260,14 @@ bool TangentPlaneSearch::boundForStop(std::span<const double> amounts) const {
   double sum = 0.0;
   for (std::size_t i = 0; i < nn_; ++i) sum += amounts[i];
   if (!(sum > 0.0) || !std::isfinite(sum)) return false;
+  // The mole fractions once, then each stop.
+  std::array<double, kLda> fractions;
+  for (std::size_t i = 0; i < nn_; ++i) fractions[i] = amounts[i] / sum;
   for (std::size_t s = 0; s < stops_->count; ++s) {
     const double* x = stops_->x[s];
     bool near = true;
     for (std::size_t i = 0; i < nn_ && near; ++i) {
-      near = std::abs(amounts[i] / sum - x[i]) < stops_->radius;
+      near = std::abs(fractions[i] - x[i]) < stops_->radius;
     }
     if (near) return true;
   }

@@ -174,10 +174,11 @@ bool STCLSV(std::int32_t n, std::span<double> x, std::span<double> y, std::span<
 
 bool STNORM(std::int32_t n, std::span<const double> x, std::span<double> xn, double& sum) {
   const std::size_t nn = count(n);
-  sum = 0.0;
-  for (std::size_t i = 0; i < nn; ++i) sum += x[i];
-  if (sum == 0.0 || !std::isfinite(1.0 / sum)) return false;
-  for (std::size_t i = 0; i < nn; ++i) xn[i] = x[i] / sum;
+  double total = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) total += x[i];
+  sum = total;
+  if (total == 0.0 || !std::isfinite(1.0 / total)) return false;
+  for (std::size_t i = 0; i < nn; ++i) xn[i] = x[i] / total;
   return true;
 }
 
@@ -272,15 +273,20 @@ StabilityStatus trialStep(std::int32_t n, double t, double p, const Presence& pr
   }
   STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zt, w, STBPHS.vapour.lnphi, nullptr);
   if (ist != 0) return StabilityStatus::Fault;
+  // The sums in registers, stored once at the end.
+  double sq = 0.0, gm = 0.0, dist = 1.0;
   for (std::size_t i = 0; i < nn; ++i) {
     const double v = present[i] ? d[i] - STBPHS.vapour.lnphi[i] : 0.0;
     const double delta = v - lnw[i];
     del[i] = delta;
     lnwnew[i] = v;
-    ssq += delta * delta * w[i];
-    gmax = std::max(gmax, std::abs(delta));
-    tm -= (delta + 1.0) * w[i];
+    sq += delta * delta * w[i];
+    gm = std::max(gm, std::abs(delta));
+    dist -= (delta + 1.0) * w[i];
   }
+  ssq = sq;
+  gmax = gm;
+  tm = dist;
   return std::isfinite(tm) && std::isfinite(ssq) ? StabilityStatus::Sound : StabilityStatus::Fault;
 }
 
