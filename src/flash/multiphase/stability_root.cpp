@@ -289,7 +289,7 @@ void STZROT(double a, double b, std::span<const double> bi, std::span<const doub
     z = phase == kVapourRoot ? vapour : liquid;
   }
   lnPhiAtRoot(r, a, b, bi, d, s1, s2, z, nn, lnphi);
-  std::copy_n(lnphi.begin(), nn, STBFUG.lnphi.begin());
+  copyFirst(lnphi, nn, STBFUG.lnphi);
   if (level < kCompositionLevel) return;
   derivativesAtRoot(r, a, b, bi, d, aij, s1, s2, p, z, nn);
 }
@@ -320,7 +320,7 @@ void STZRTB(double a, double b, std::span<const double> bi, std::span<const doub
   out.gv = gibbs(lnphiV);
   out.zl = liquid;
   if (liquid == vapour) {
-    std::copy_n(lnphiV.begin(), nn, lnphiL.begin());
+    copyFirst(lnphiV, nn, lnphiL);
     out.gl = out.gv;
   } else {
     lnPhiAtRoot(r, a, b, bi, d, s1, s2, liquid, nn, lnphiL);
@@ -329,7 +329,7 @@ void STZRTB(double a, double b, std::span<const double> bi, std::span<const doub
   // Ties go to the liquid-like root.
   out.liquid = !(out.gv < out.gl);
   const double z = out.liquid ? liquid : vapour;
-  std::copy_n((out.liquid ? lnphiL : lnphiV).begin(), nn, STBFUG.lnphi.begin());
+  copyFirst(out.liquid ? lnphiL : lnphiV, nn, STBFUG.lnphi);
   if (level < kCompositionLevel) return;
   derivativesAtRoot(r, a, b, bi, d, aij, s1, s2, p, z, nn);
 }

@@ -287,7 +287,7 @@ bool TangentPlaneSearch::boundOrFormed(std::span<const double> lnw, bool& formed
   formed = false;
   if (stops_ == nullptr || stops_->count == 0) return false;
   if (boundForStopAt(lnw)) return true;
-  std::copy_n(next_.begin(), nn_, w_.begin());
+  copyFirst(next_, nn_, w_);
   formed = true;
   return false;
 }
@@ -305,7 +305,7 @@ bool TangentPlaneSearch::firstSubstitution() {
   }
   status_ = trialStep(n_, t_, p_, present_, alpha_, w_, false, lnwnew_, del_, ssq_, gmax_, d_, tm_);
   if (status_ == StabilityStatus::Fault) return false;
-  std::copy_n(lnwnew_.begin(), nn_, alpha_.begin());
+  copyFirst(lnwnew_, nn_, alpha_);
   return true;
 }
 
@@ -317,7 +317,7 @@ TangentPlaneSearch::Next TangentPlaneSearch::acceleratedPass() {
     if (substitutionStep() == Next::Done) return Next::Done;
     squares[step] = ssq_;
     tmBefore = tm_;
-    std::copy_n(lnwnew_.begin(), nn_, alpha_.begin());
+    copyFirst(lnwnew_, nn_, alpha_);
   }
   return extrapolate(squares, tmBefore);
 }
@@ -366,7 +366,7 @@ TangentPlaneSearch::Next TangentPlaneSearch::extrapolate(const std::array<double
                       tmAcc);
   if (status_ == StabilityStatus::Fault) return Next::Done;
   if (tmBefore + 1.0e-10 < tmAcc) return Next::EndStage;
-  std::copy_n(trialNew.begin(), nn_, alpha_.begin());
+  copyFirst(trialNew, nn_, alpha_);
   return Next::Continue;
 }
 
@@ -473,8 +473,8 @@ void TangentPlaneSearch::adjustRadius(double tmHere, const Step& s) {
     flash::writef(iprint_, " HVAL = %7.3f CALP = %7.3f GMAX = %10.2E OBF = %10.3E", hval_, calp,
                   gmax_, s.tm);
   }
-  std::copy_n(betaNew_.begin(), nn_, beta_.begin());
-  std::copy_n(wNew_.begin(), nn_, w_.begin());
+  copyFirst(betaNew_, nn_, beta_);
+  copyFirst(wNew_, nn_, w_);
 }
 
 }  // namespace

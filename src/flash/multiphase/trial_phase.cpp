@@ -91,7 +91,7 @@ void STPHSG(std::int32_t n, std::int32_t mode, std::int32_t phase, std::int32_t&
     return g;
   };
   const auto take = [&] {
-    std::copy_n(STBFUG.lnphi.begin(), nn, lnphi.begin());
+    copyFirst(STBFUG.lnphi, nn, lnphi);
     if (mode >= 2 && dmat != nullptr) {
       for (std::size_t j = 0; j < nn; ++j) {
         std::copy_n(STBFUG.m.v.begin() + static_cast<std::ptrdiff_t>(j * kLda), nn,
