@@ -244,7 +244,7 @@ bool liquidRootOf(std::int32_t n, double t, double p, std::span<const double> w,
     return std::all_of(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(nn),
                        [](double e) { return std::isfinite(e); });
   };
-  std::array<double, kLda> lnphiV{};
+  std::array<double, kLda> lnphiV;  // written for the first N by the evaluation that uses it
   bool single = false;
   if (BothRoots r; phaseBothRoots(n, t, p, w, lnphiV, lnphi, r, single)) {
     // One real root: the lower-Gibbs root is the liquid-like root.
@@ -367,7 +367,8 @@ class AnswerChecker {
   double sharedDistance(const PlanePhase& ph);
   // Whether the trial W starts within reach of a stop (a phase or an earlier end).
   bool boundForStop(std::span<const double> w) const {
-    std::array<double, kLda> wf{};
+    if (stops_.count == 0) return false;
+    std::array<double, kLda> wf;
     distanceFractions(nn_, w, wf);
     return fractionsBoundForStop(wf);
   }

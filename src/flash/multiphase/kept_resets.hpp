@@ -13,6 +13,7 @@ namespace kept_values {
 void answerCheck();
 void pairKValues();
 void stabilityEos();
+void stabilityRoot();
 void trialPhase();
 }  // namespace kept_values
 

@@ -280,6 +280,12 @@ bool STNORM(std::int32_t n, std::span<const double> x, std::span<double> xn, dou
 // STCOPY: B = A over N values.
 void STCOPY(std::int32_t n, std::span<const double> a, std::span<double> b);
 
+// B = A over the first N values, element by element: the phase evaluations copy a few values
+// many times a flash, where a call of the library's block copy costs more than the copy.
+inline void copyFirst(std::span<const double> a, std::size_t n, std::span<double> b) {
+  for (std::size_t i = 0; i < n; ++i) b[i] = a[i];
+}
+
 // =======================================================================================
 // Minimisations and the test
 // =======================================================================================

@@ -208,24 +208,27 @@ void STEOSD(std::span<const double> sqrta, std::span<const double> bi, std::span
     tt[i] = s[i];
   }
   // Pair by pair in pair order: (1,2), (1,3), (2,3), (1,4) ... Each t_j gathers its pairs
-  // with the earlier components in a register, in the same order of additions.
+  // with the earlier components in a register, in the same order of additions; the earlier
+  // components' terms of a column are independent of one another (one vector loop).
   std::size_t k = 0;
   for (std::size_t j = 1; j < nn; ++j) {
     const double sj = s[j];
+    const double* mj = m.data() + k;
+    for (std::size_t i = 0; i < j; ++i) tt[i] += mj[i] * sj;
     double tj = tt[j];
-    for (std::size_t i = 0; i < j; ++i, ++k) {
-      tt[i] += m[k] * sj;
-      tj += m[k] * s[i];
-    }
+    for (std::size_t i = 0; i < j; ++i) tj += mj[i] * s[i];
     tt[j] = tj;
+    k += j;
   }
-  a = 0.0;
-  b = 0.0;
+  // The sums in registers (A and B may alias nothing, but the compiler cannot tell).
+  double sa = 0.0, sb = 0.0;
   for (std::size_t i = 0; i < nn; ++i) {
-    a += s[i] * tt[i];
-    b += x[i] * bi[i];
+    sa += s[i] * tt[i];
+    sb += x[i] * bi[i];
   }
-  for (std::size_t i = 0; i < nn; ++i) d[i] = 2.0 * sqrta[i] * tt[i] - a;
+  a = sa;
+  b = sb;
+  for (std::size_t i = 0; i < nn; ++i) d[i] = 2.0 * sqrta[i] * tt[i] - sa;
   if (level < kCompositionLevel) return;
   k = 0;
   for (std::size_t j = 0; j < nn; ++j) aij(j, j) = sqrta[j] * sqrta[j];

@@ -1,10 +1,13 @@
 // The compressibility root of the stability test's cubic (STZROT) with ln(phi) and its
 // composition derivatives.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <span>
 
+#include "flash/multiphase/kept_resets.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "services/services.hpp"
 
@@ -97,7 +100,7 @@ double discriminant(const Cubic& c) {
 
 // The roots of both selectors among up to three real roots, from one search: VAPOUR the
 // largest in (B, B + 1], LIQUID the smallest in [B, B + 1); with one real root both are it.
-void chooseRoots(const Cubic& c, double aa, double bb, double& vapour, double& liquid) {
+void searchRoots(const Cubic& c, double aa, double bb, double& vapour, double& liquid) {
   if (aa <= 0.0) {
     vapour = liquid = rootWithoutAttraction(c, bb);
     return;
@@ -151,6 +154,35 @@ void chooseRoots(const Cubic& c, double aa, double bb, double& vapour, double& l
   for (const double r : {z1, z2, z3}) {
     if (r < liquid && r >= bb && r < bb + 1.0) liquid = r;
   }
+}
+
+// The last cubic whose roots were searched and its roots. A trial phase is often evaluated
+// twice at one composition (a step's end, then its derivatives; a phase on each of its
+// roots): the second search is served from here, the same roots bit for bit.
+struct LastRoots {
+  std::array<std::uint64_t, 5> key{};
+  double vapour = 0.0, liquid = 0.0;
+  bool held = false;
+};
+LastRoots lastRoots;
+
+void chooseRoots(const Cubic& c, double aa, double bb, double& vapour, double& liquid) {
+  const std::array<std::uint64_t, 5> key{std::bit_cast<std::uint64_t>(c.c2),
+                                         std::bit_cast<std::uint64_t>(c.c1),
+                                         std::bit_cast<std::uint64_t>(c.c0),
+                                         std::bit_cast<std::uint64_t>(aa),
+                                         std::bit_cast<std::uint64_t>(bb)};
+  LastRoots& last = lastRoots;
+  if (last.held && last.key == key) {
+    vapour = last.vapour;
+    liquid = last.liquid;
+    return;
+  }
+  searchRoots(c, aa, bb, vapour, liquid);
+  last.key = key;
+  last.vapour = vapour;
+  last.liquid = liquid;
+  last.held = true;
 }
 
 // The cubic of one mixture in reduced form, A = a P/(R T)^2 and B = b P/(R T).
@@ -241,6 +273,8 @@ void derivativesAtRoot(const ReducedCubic& r, double a, double b, std::span<cons
 
 }  // namespace
 
+void kept_values::stabilityRoot() { lastRoots = {}; }
+
 void STZROT(double a, double b, std::span<const double> bi, std::span<const double> d,
             const Matrix50& aij, double s1, double s2, double t, double p, std::int32_t phase,
             std::int32_t level, std::int32_t n, double& z, std::span<double> lnphi) {
@@ -255,7 +289,7 @@ void STZROT(double a, double b, std::span<const double> bi, std::span<const doub
     z = phase == kVapourRoot ? vapour : liquid;
   }
   lnPhiAtRoot(r, a, b, bi, d, s1, s2, z, nn, lnphi);
-  std::copy_n(lnphi.begin(), nn, STBFUG.lnphi.begin());
+  copyFirst(lnphi, nn, STBFUG.lnphi);
   if (level < kCompositionLevel) return;
   derivativesAtRoot(r, a, b, bi, d, aij, s1, s2, p, z, nn);
 }
@@ -286,7 +320,7 @@ void STZRTB(double a, double b, std::span<const double> bi, std::span<const doub
   out.gv = gibbs(lnphiV);
   out.zl = liquid;
   if (liquid == vapour) {
-    std::copy_n(lnphiV.begin(), nn, lnphiL.begin());
+    copyFirst(lnphiV, nn, lnphiL);
     out.gl = out.gv;
   } else {
     lnPhiAtRoot(r, a, b, bi, d, s1, s2, liquid, nn, lnphiL);
@@ -295,7 +329,7 @@ void STZRTB(double a, double b, std::span<const double> bi, std::span<const doub
   // Ties go to the liquid-like root.
   out.liquid = !(out.gv < out.gl);
   const double z = out.liquid ? liquid : vapour;
-  std::copy_n((out.liquid ? lnphiL : lnphiV).begin(), nn, STBFUG.lnphi.begin());
+  copyFirst(out.liquid ? lnphiL : lnphiV, nn, STBFUG.lnphi);
   if (level < kCompositionLevel) return;
   derivativesAtRoot(r, a, b, bi, d, aij, s1, s2, p, z, nn);
 }

@@ -207,9 +207,11 @@ class TangentPlaneSearch {
   const std::int32_t iprint_;
   TrialStops* stops_;
   const Presence present_;  // the feed's components, as every substitution step tests them
-  std::array<double, kLda> alpha_{}, lnwnew_{}, del_{}, trial_{}, next_{};
+  // Work vectors of the search, each written for the first nn_ components before it is read
+  // (never cleared: a minimisation of a few components runs many times a flash).
+  std::array<double, kLda> alpha_, lnwnew_, del_, trial_, next_;
   double ssq_ = 0.0, gmax_ = 0.0;
-  std::array<double, kLda> beta_{}, g_{}, gi_{}, delta_{}, wNew_{}, betaNew_{};
+  std::array<double, kLda> beta_, g_, gi_, delta_, wNew_, betaNew_;
   double hval_ = 0.25;
   double zt_ = 0.0;
   TrialPhaseSide& side_ = STBPHS.vapour;
@@ -258,11 +260,14 @@ bool TangentPlaneSearch::boundForStop(std::span<const double> amounts) const {
   double sum = 0.0;
   for (std::size_t i = 0; i < nn_; ++i) sum += amounts[i];
   if (!(sum > 0.0) || !std::isfinite(sum)) return false;
+  // The mole fractions once, then each stop.
+  std::array<double, kLda> fractions;
+  for (std::size_t i = 0; i < nn_; ++i) fractions[i] = amounts[i] / sum;
   for (std::size_t s = 0; s < stops_->count; ++s) {
     const double* x = stops_->x[s];
     bool near = true;
     for (std::size_t i = 0; i < nn_ && near; ++i) {
-      near = std::abs(amounts[i] / sum - x[i]) < stops_->radius;
+      near = std::abs(fractions[i] - x[i]) < stops_->radius;
     }
     if (near) return true;
   }
@@ -282,7 +287,7 @@ bool TangentPlaneSearch::boundOrFormed(std::span<const double> lnw, bool& formed
   formed = false;
   if (stops_ == nullptr || stops_->count == 0) return false;
   if (boundForStopAt(lnw)) return true;
-  std::copy_n(next_.begin(), nn_, w_.begin());
+  copyFirst(next_, nn_, w_);
   formed = true;
   return false;
 }
@@ -300,7 +305,7 @@ bool TangentPlaneSearch::firstSubstitution() {
   }
   status_ = trialStep(n_, t_, p_, present_, alpha_, w_, false, lnwnew_, del_, ssq_, gmax_, d_, tm_);
   if (status_ == StabilityStatus::Fault) return false;
-  alpha_ = lnwnew_;
+  copyFirst(lnwnew_, nn_, alpha_);
   return true;
 }
 
@@ -312,7 +317,7 @@ TangentPlaneSearch::Next TangentPlaneSearch::acceleratedPass() {
     if (substitutionStep() == Next::Done) return Next::Done;
     squares[step] = ssq_;
     tmBefore = tm_;
-    alpha_ = lnwnew_;
+    copyFirst(lnwnew_, nn_, alpha_);
   }
   return extrapolate(squares, tmBefore);
 }
@@ -355,13 +360,13 @@ TangentPlaneSearch::Next TangentPlaneSearch::extrapolate(const std::array<double
   for (std::size_t i = 0; i < nn_; ++i) trial_[i] = alpha_[i] + lambda / (1.0 - lambda) * del_[i];
   bool formed = false;
   if (boundOrFormed(trial_, formed)) return stopped();
-  std::array<double, kLda> trialNew{}, trialDel{};
+  std::array<double, kLda> trialNew, trialDel;
   double tmAcc = 0.0;
   status_ = trialStep(n_, t_, p_, present_, trial_, w_, formed, trialNew, trialDel, ssq_, gmax_, d_,
                       tmAcc);
   if (status_ == StabilityStatus::Fault) return Next::Done;
   if (tmBefore + 1.0e-10 < tmAcc) return Next::EndStage;
-  alpha_ = trialNew;
+  copyFirst(trialNew, nn_, alpha_);
   return Next::Continue;
 }
 
@@ -468,8 +473,8 @@ void TangentPlaneSearch::adjustRadius(double tmHere, const Step& s) {
     flash::writef(iprint_, " HVAL = %7.3f CALP = %7.3f GMAX = %10.2E OBF = %10.3E", hval_, calp,
                   gmax_, s.tm);
   }
-  beta_ = betaNew_;
-  for (std::size_t i = 0; i < nn_; ++i) w_[i] = wNew_[i];
+  copyFirst(betaNew_, nn_, beta_);
+  copyFirst(wNew_, nn_, w_);
 }
 
 }  // namespace

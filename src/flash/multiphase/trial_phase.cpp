@@ -77,9 +77,11 @@ void STPHSG(std::int32_t n, std::int32_t mode, std::int32_t phase, std::int32_t&
             Matrix50* dmat) {
   ist = 0;
   const std::size_t nn = count(n);
-  std::array<double, kLda> xn{};
+  // Mole fractions of X; a trial of no amount is evaluated at zeros (the evaluation reads the
+  // first N only).
+  std::array<double, kLda> xn;
   double sum = 0.0;
-  STNORM(n, x, xn, sum);
+  if (!STNORM(n, x, xn, sum)) std::fill_n(xn.begin(), nn, 0.0);
   const std::int32_t option = mode >= 2 ? kDerivatives : 0;
   if (mode >= 2) ++THMISC.derivativeCalls;
   ++THMISC.phaseCalls;
@@ -89,7 +91,7 @@ void STPHSG(std::int32_t n, std::int32_t mode, std::int32_t phase, std::int32_t&
     return g;
   };
   const auto take = [&] {
-    std::copy_n(STBFUG.lnphi.begin(), nn, lnphi.begin());
+    copyFirst(STBFUG.lnphi, nn, lnphi);
     if (mode >= 2 && dmat != nullptr) {
       for (std::size_t j = 0; j < nn; ++j) {
         std::copy_n(STBFUG.m.v.begin() + static_cast<std::ptrdiff_t>(j * kLda), nn,
@@ -145,9 +147,9 @@ bool phaseBothRoots(std::int32_t n, double t, double p, std::span<const double> 
                     std::span<double> lnphiV, std::span<double> lnphiL, BothRoots& out,
                     bool& single) {
   if (tracingPhases()) return false;
-  std::array<double, kLda> xn{};
+  std::array<double, kLda> xn;
   double sum = 0.0;
-  STNORM(n, x, xn, sum);
+  if (!STNORM(n, x, xn, sum)) std::fill_n(xn.begin(), count(n), 0.0);
   single = false;
   if (!STEOSR(n, xn, lnphiV, lnphiL, t, p, out, single)) return false;
   if (!single) ++THMISC.phaseCalls;
@@ -172,10 +174,11 @@ bool STCLSV(std::int32_t n, std::span<double> x, std::span<double> y, std::span<
 
 bool STNORM(std::int32_t n, std::span<const double> x, std::span<double> xn, double& sum) {
   const std::size_t nn = count(n);
-  sum = 0.0;
-  for (std::size_t i = 0; i < nn; ++i) sum += x[i];
-  if (sum == 0.0 || !std::isfinite(1.0 / sum)) return false;
-  for (std::size_t i = 0; i < nn; ++i) xn[i] = x[i] / sum;
+  double total = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) total += x[i];
+  sum = total;
+  if (total == 0.0 || !std::isfinite(1.0 / total)) return false;
+  for (std::size_t i = 0; i < nn; ++i) xn[i] = x[i] / total;
   return true;
 }
 
@@ -270,15 +273,20 @@ StabilityStatus trialStep(std::int32_t n, double t, double p, const Presence& pr
   }
   STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zt, w, STBPHS.vapour.lnphi, nullptr);
   if (ist != 0) return StabilityStatus::Fault;
+  // The sums in registers, stored once at the end.
+  double sq = 0.0, gm = 0.0, dist = 1.0;
   for (std::size_t i = 0; i < nn; ++i) {
     const double v = present[i] ? d[i] - STBPHS.vapour.lnphi[i] : 0.0;
     const double delta = v - lnw[i];
     del[i] = delta;
     lnwnew[i] = v;
-    ssq += delta * delta * w[i];
-    gmax = std::max(gmax, std::abs(delta));
-    tm -= (delta + 1.0) * w[i];
+    sq += delta * delta * w[i];
+    gm = std::max(gm, std::abs(delta));
+    dist -= (delta + 1.0) * w[i];
   }
+  ssq = sq;
+  gmax = gm;
+  tm = dist;
   return std::isfinite(tm) && std::isfinite(ssq) ? StabilityStatus::Sound : StabilityStatus::Fault;
 }
 

@@ -95,6 +95,57 @@ TEST(STZROT, RootsAgreeWithTheCubicSolvedInLongDouble) {
   }
 }
 
+// The roots of the last cubic searched are served again to an evaluation of the same cubic:
+// what is served is the selector's own root, bit for bit what a fresh search gives, and a
+// cubic that shares B with it (its leading coefficient the same) but not A is searched anew.
+// Each pair is evaluated X, X, Y, X with both selectors; the fresh searches of X come after Y.
+TEST(STZROT, KeptRootsAreThoseOfTheSameCubicOnly) {
+  struct Pair {
+    const Equation* equation;
+    double bb, aaX, aaY;
+  };
+  const std::vector<Pair> pairs = {
+      {&kPengRobinson, 0.04, 0.3, 0.05},
+      {&kPengRobinson, 0.045, 0.35, 0.3},
+      {&kSoave, 0.03, 0.25, 0.08},
+  };
+  for (const Pair& c : pairs) {
+    SCOPED_TRACE(testing::Message() << c.equation->name << " B=" << c.bb << " A=" << c.aaX
+                                    << ", " << c.aaY);
+    for (std::int32_t selector : {multiphase::kVapourRoot, multiphase::kLiquidRoot}) {
+      SCOPED_TRACE(testing::Message() << "selector " << selector);
+      double lnX = 0.0, lnServed = 0.0, lnY = 0.0, lnFresh = 0.0, lnOther = 0.0;
+      const double zX = rootOf(c.aaX, c.bb, *c.equation, selector, lnX);
+      const double zServed = rootOf(c.aaX, c.bb, *c.equation, selector, lnServed);
+      const double zY = rootOf(c.aaY, c.bb, *c.equation, selector, lnY);
+      const double zFresh = rootOf(c.aaX, c.bb, *c.equation, selector, lnFresh);
+      // The other selector served from the same search, against a fresh one after Y.
+      const std::int32_t other =
+          selector == multiphase::kVapourRoot ? multiphase::kLiquidRoot : multiphase::kVapourRoot;
+      const double zOtherServed = rootOf(c.aaX, c.bb, *c.equation, other, lnOther);
+      rootOf(c.aaY, c.bb, *c.equation, selector, lnY);
+      const double zOtherFresh = rootOf(c.aaX, c.bb, *c.equation, other, lnOther);
+      EXPECT_EQ(zServed, zX);
+      EXPECT_EQ(lnServed, lnX);
+      EXPECT_EQ(zFresh, zX);
+      EXPECT_EQ(lnFresh, lnX);
+      EXPECT_EQ(zOtherServed, zOtherFresh);
+      EXPECT_NE(zOtherServed, zX);  // X has three real roots: the selectors' roots differ
+      // Y is its own cubic's root (the selector's among the long-double roots inside (B, B+1)).
+      std::vector<long double> inside;
+      for (long double r : realRoots(c.aaY, c.bb, *c.equation)) {
+        if (r > c.bb && r < c.bb + 1.0L) inside.push_back(r);
+      }
+      ASSERT_FALSE(inside.empty());
+      const long double want = selector == multiphase::kVapourRoot
+                                   ? *std::max_element(inside.begin(), inside.end())
+                                   : *std::min_element(inside.begin(), inside.end());
+      EXPECT_NEAR(zY, static_cast<double>(want), 1e-9 * static_cast<double>(want));
+      EXPECT_NE(zY, zX);
+    }
+  }
+}
+
 // Without attraction (A = 0) the Soave cubic is Z (Z^2 - Z - B - B^2) = 0, root 1 + B; a
 // vapour at 1e-6 kPa is ideal without a root search, while the liquid selector still solves.
 TEST(STZROT, NoAttractionAndVanishingPressure) {
