@@ -462,6 +462,7 @@ void refuseAnswer(IsothermalFlash& a, const EntryValues& entry, bool liquidLiqui
   a.IFFAIL = kFlashFailed;
   *a.state = entry.state;
   restoreEntry(a, entry, liquidLiquid);
+  FLSTAT.closedByDrice() = 0;
   FLWKTB.JFLNEW = 0;
 }
 
@@ -532,6 +533,10 @@ FreeWaterWork freeWaterWork(std::int32_t n) {
 void FLASTP(IsothermalFlash& a) {
   countCall(a);
   clearRouterRefusal();
+  // The mark that DRICE closed the split describes the answer of this call only: one left by
+  // an earlier call of the same stream flash (a trial of a search) would have the general
+  // flash rebuild this answer's phases from that call's liquid fraction.
+  FLSTAT.closedByDrice() = 0;
   // 2. The entry values.
   const std::int32_t vle = methods::MSPTRS.classes(1).code;
   const std::int32_t lle = methods::MSPTRS.classes(2).code;
@@ -591,8 +596,10 @@ void FLASTP(IsothermalFlash& a) {
   }
 
   if (route == Route::Flasht) {
-    // FLASHT starts from the caller's split state, whatever a failed or compared flash left.
+    // FLASHT starts from the caller's split state, whatever a failed or compared flash left;
+    // a split the flash before it closed by DRICE is not FLASHT's.
     *a.state = entry.state;
+    FLSTAT.closedByDrice() = 0;
     flashtPath(a, threePhaseLevel);
     FLWKTB.JFLNEW = 0;
   } else {
