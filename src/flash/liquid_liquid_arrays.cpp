@@ -21,10 +21,20 @@ struct Kept {
 };
 Kept kept;
 
+// The copy holdLiquidSplit takes.
+struct Held {
+  equilibrium::LiquidSplitState split;
+  Kept arrays;
+};
+Held held;
+
 }  // namespace
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
-void kept_values::liquidLiquidArrays() { kept = {}; }
+void kept_values::liquidLiquidArrays() {
+  kept = {};
+  held = {};
+}
 
 LiquidLiquidArrays liquidLiquidArrays(std::size_t n) {
   using services::sized;
@@ -49,6 +59,17 @@ void forgetLiquidSplit() {
   }
   split.theta = split.thetaRest = -1.0;
   split.z1 = split.z2 = 0.0;
+}
+
+// Vector assignment keeps the target's storage when it is large enough.
+void holdLiquidSplit() {
+  held.split = equilibrium::liquidSplitState;
+  held.arrays = kept;
+}
+
+void putBackLiquidSplit() {
+  equilibrium::liquidSplitState = held.split;
+  kept = held.arrays;
 }
 
 }  // namespace flash

@@ -34,4 +34,13 @@ LiquidLiquidArrays liquidLiquidArrays(std::size_t n);
 // start does not.
 void forgetLiquidSplit();
 
+// Holds a copy of what forgetLiquidSplit forgets (the K-value engine's liquid-liquid state and
+// the kept arrays above), which putBackLiquidSplit puts back whole. One copy is held, a new
+// hold replacing it; its storage is kept, so that a warm hold allocates nothing. The router
+// holds the split it was entered with, so that FLASHT after the router's own flash (a
+// fallback, or the compare mode) starts from that split as the default route's FLASHT does,
+// not from the one the flash before it left.
+void holdLiquidSplit();
+void putBackLiquidSplit();
+
 }  // namespace flash
