@@ -29,7 +29,7 @@ namespace {
 // equation for the liquid-liquid K-values too when LIQUIDS, one stream FEED of Z, and the
 // diagnostic switches 41 and 45. The ideal-gas enthalpies are smooth stand-ins (the splits do
 // not depend on them).
-fixtures::ProblemDescription startProblem(const std::vector<std::string>& components,
+fixtures::ProblemDescription routerStartProblem(const std::vector<std::string>& components,
                                           std::vector<double> kij, bool liquids,
                                           std::int32_t switch41, std::int32_t switch45,
                                           const std::vector<double>& z) {
@@ -66,7 +66,7 @@ fixtures::ProblemDescription startProblem(const std::vector<std::string>& compon
 }
 
 // VFLASH of TYPE of the feed Z at T (K) and P (kPa); type 12 asks for half the feed as vapour.
-std::int32_t vflash(std::int32_t type, double t, double p, std::vector<double> z) {
+std::int32_t startVflash(std::int32_t type, double t, double p, std::vector<double> z) {
   api_flash::FlashRequest in;
   in.tempin = t;
   in.presin = p * 1000.0;
@@ -84,7 +84,7 @@ std::int32_t vflash(std::int32_t type, double t, double p, std::vector<double> z
   return ierr;
 }
 
-std::string where(double t, double p, const std::vector<double>& z) {
+std::string startState(double t, double p, const std::vector<double>& z) {
   std::ostringstream o;
   o << t << " K, " << p << " kPa, z";
   for (const double e : z) o << " " << e;
@@ -187,13 +187,13 @@ TEST(RouterDriceMark, BelongsToTheAnswerOfTheCallThatSetIt) {
     SCOPED_TRACE(r.name);
     testing_support::TempDir dir;
     const flash_test::OpenProblem open(
-        dir, startProblem(components, kij, r.liquids, r.switch41, r.switch45, feeds[0]));
+        dir, routerStartProblem(components, kij, r.liquids, r.switch41, r.switch45, feeds[0]));
     for (const double t : {200.0, 300.0, 450.0}) {
       for (const double p : {300.0, 8000.0, 20000.0}) {
         for (const std::vector<double>& z : feeds) {
           for (const std::int32_t type : {1, 4, 5, 6, 7, 12}) {
-            watch.state = "type " + std::to_string(type) + ", " + where(t, p, z);
-            vflash(type, t, p, z);
+            watch.state = "type " + std::to_string(type) + ", " + startState(t, p, z);
+            startVflash(type, t, p, z);
           }
         }
       }
@@ -239,10 +239,10 @@ FlashtAnswer flashtAfterOpen(std::int32_t switch41, double t, double p,
                              const std::vector<double>& z) {
   testing_support::TempDir dir;
   const flash_test::OpenProblem open(
-      dir, startProblem({"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"}, {0.095, 0.08, 0.097},
+      dir, routerStartProblem({"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"}, {0.095, 0.08, 0.097},
                         true, switch41, 0, z));
   firstFlasht = FlashtAnswer{};
-  vflash(1, t, p, z);
+  startVflash(1, t, p, z);
   return firstFlasht;
 }
 
@@ -268,7 +268,7 @@ TEST(RouterFlashtStart, AfterTheRoutersOwnFlashAsOnTheDefaultRoute) {
           const FlashtAnswer own = flashtAfterOpen(0, t, p, z);
           ASSERT_TRUE(own.ran);
           for (const std::int32_t switch41 : {2, 3}) {
-            SCOPED_TRACE("41=" + std::to_string(switch41) + ", " + where(t, p, z));
+            SCOPED_TRACE("41=" + std::to_string(switch41) + ", " + startState(t, p, z));
             const FlashtAnswer after = flashtAfterOpen(switch41, t, p, z);
             if (!after.ran) continue;  // the three-phase flash answered alone
             ++compared;
