@@ -262,9 +262,9 @@ TEST(DefaultFlashOrder, SearchesOnTraceFeedsWhateverRanBefore) {
                                        "WATER"};
   const std::vector<double> kij{0.0, 0.0, 0.0, 0.08, 0.07, 0.05, 0.5, 0.5, 0.5, 0.04};
   const std::vector<std::vector<double>> feeds{
-      {0.5, 0.2, 0.3 - 2e-8, 1e-8, 1e-8},   {1.0 - 4e-6, 1e-6, 1e-6, 1e-6, 1e-6},
-      {1e-8, 1e-8, 1.0 - 3e-8, 1e-8, 0.0},  {1e-8, 1e-8, 1e-8, 1e-8, 1.0 - 4e-8},
-      {2e-6, 0.0, 1e-6, 0.0, 1.0 - 3e-6},   {0.3, 1e-8, 0.3, 1e-8, 0.4 - 2e-8}};
+      {0.5, 0.2, 0.3 - 2e-8, 1e-8, 1e-8},  {1.0 - 4e-6, 1e-6, 1e-6, 1e-6, 1e-6},
+      {1e-8, 1e-8, 1.0 - 3e-8, 1e-8, 0.0}, {1e-8, 1e-8, 1e-8, 1e-8, 1.0 - 4e-8},
+      {2e-6, 0.0, 1e-6, 0.0, 1.0 - 3e-6},  {0.3, 1e-8, 0.3, 1e-8, 0.4 - 2e-8}};
   struct State {
     double t, p;
     std::vector<double> z;
@@ -299,8 +299,8 @@ TEST(DefaultFlashOrder, SearchesOnTraceFeedsWhateverRanBefore) {
       const exports_test::VflashCall& a = first[k];
       EXPECT_TRUE(a.ierr == b.ierr && a.results() == b.results() && a.y == b.y && a.x == b.x &&
                   a.w == b.w)
-          << "type " << s.type << ", " << where(s.t, s.p, s.z) << ": status " << a.ierr
-          << " then " << b.ierr << ", vapour " << a.fv << " then " << b.fv;
+          << "type " << s.type << ", " << where(s.t, s.p, s.z) << ": status " << a.ierr << " then "
+          << b.ierr << ", vapour " << a.fv << " then " << b.fv;
     }
     PACLOS();
   }

@@ -30,9 +30,9 @@ namespace {
 // diagnostic switches 41 and 45. The ideal-gas enthalpies are smooth stand-ins (the splits do
 // not depend on them).
 fixtures::ProblemDescription routerStartProblem(const std::vector<std::string>& components,
-                                          std::vector<double> kij, bool liquids,
-                                          std::int32_t switch41, std::int32_t switch45,
-                                          const std::vector<double>& z) {
+                                                std::vector<double> kij, bool liquids,
+                                                std::int32_t switch41, std::int32_t switch45,
+                                                const std::vector<double>& z) {
   constexpr std::int32_t kIdealGasEnthalpyType = 110;
   fixtures::ProblemDescription d;
   d.name = "rstart";
@@ -100,10 +100,10 @@ std::string startState(double t, double p, const std::vector<double>& z) {
 // algorithms are the library's own, watched through the algorithm seam.
 struct MarkWatch {
   flash::FlashAlgorithms library;
-  int marked = 0;      // solved answers handed back with the mark set
-  int foreign = 0;     // of those, answers that are not DRICE's split
-  std::string first;   // the first foreign one
-  std::string state;   // the call being made
+  int marked = 0;     // solved answers handed back with the mark set
+  int foreign = 0;    // of those, answers that are not DRICE's split
+  std::string first;  // the first foreign one
+  std::string state;  // the call being made
 };
 MarkWatch watch;
 
@@ -132,8 +132,7 @@ void watchedFlashc(flash::IsothermalFlash& a, std::int32_t& kxopt, const flash::
   watch.library.flashc(a, kxopt, w, newton, level);
   judgeMark("FLASHC", a);
 }
-void watchedFlas3p(flash::IsothermalFlash& a, const flash::ThreePhaseWork& w,
-                   std::int32_t& level) {
+void watchedFlas3p(flash::IsothermalFlash& a, const flash::ThreePhaseWork& w, std::int32_t& level) {
   watch.library.flas3p(a, w, level);
   judgeMark("FLAS3P", a);
 }
@@ -167,12 +166,13 @@ TEST(RouterDriceMark, BelongsToTheAnswerOfTheCallThatSetIt) {
   watched.flasgb = &watchedFlasgb;
   const flash::ScopedFlashAlgorithms seam(watched);
 
-  const std::vector<std::string> components{"METHANE", "PROPANE", "N-DECANE",
-                                            "HYDROGEN SULFIDE", "WATER"};
+  const std::vector<std::string> components{"METHANE", "PROPANE", "N-DECANE", "HYDROGEN SULFIDE",
+                                            "WATER"};
   const std::vector<double> kij{0.0, 0.0, 0.0, 0.08, 0.07, 0.05, 0.5, 0.5, 0.5, 0.04};
-  const std::vector<std::vector<double>> feeds{
-      {1.0 - 4e-6, 1e-6, 1e-6, 1e-6, 1e-6}, {1e-8, 1e-8, 1.0 - 3e-8, 1e-8, 0.0},
-      {1e-8, 1e-8, 1e-8, 1e-8, 1.0 - 4e-8}, {2e-6, 0.0, 1e-6, 0.0, 1.0 - 3e-6}};
+  const std::vector<std::vector<double>> feeds{{1.0 - 4e-6, 1e-6, 1e-6, 1e-6, 1e-6},
+                                               {1e-8, 1e-8, 1.0 - 3e-8, 1e-8, 0.0},
+                                               {1e-8, 1e-8, 1e-8, 1e-8, 1.0 - 4e-8},
+                                               {2e-6, 0.0, 1e-6, 0.0, 1.0 - 3e-6}};
   struct Route {
     const char* name;
     bool liquids;
@@ -239,8 +239,8 @@ FlashtAnswer flashtAfterOpen(std::int32_t switch41, double t, double p,
                              const std::vector<double>& z) {
   testing_support::TempDir dir;
   const flash_test::OpenProblem open(
-      dir, routerStartProblem({"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"}, {0.095, 0.08, 0.097},
-                        true, switch41, 0, z));
+      dir, routerStartProblem({"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"},
+                              {0.095, 0.08, 0.097}, true, switch41, 0, z));
   firstFlasht = FlashtAnswer{};
   startVflash(1, t, p, z);
   return firstFlasht;
