@@ -22,11 +22,7 @@ struct Kept {
 Kept kept;
 
 // The copy holdLiquidSplit takes.
-struct Held {
-  equilibrium::LiquidSplitState split;
-  Kept arrays;
-};
-Held held;
+equilibrium::LiquidSplitState held;
 
 }  // namespace
 
@@ -62,14 +58,8 @@ void forgetLiquidSplit() {
 }
 
 // Vector assignment keeps the target's storage when it is large enough.
-void holdLiquidSplit() {
-  held.split = equilibrium::liquidSplitState;
-  held.arrays = kept;
-}
+void holdLiquidSplit() { held = equilibrium::liquidSplitState; }
 
-void putBackLiquidSplit() {
-  equilibrium::liquidSplitState = held.split;
-  kept = held.arrays;
-}
+void putBackLiquidSplit() { equilibrium::liquidSplitState = held; }
 
 }  // namespace flash
