@@ -72,10 +72,12 @@ void FLASHT(IsothermalFlash& a);
 
 // The isothermal flash router (the 45 common arguments): counts the call (NNFLST), routes
 // by the method set, switches 41 and 45 and the feed water, falls back on FLASHT (FLASHC and
-// FLASHT start from the split state the caller handed in, whatever a failed flash left), repeats
+// FLASHT start from the split state the caller handed in, whatever a failed flash left, and
+// FLASHT from the liquid-liquid split the router was entered with), repeats
 // FLASHT at the problem's root selection when a phase was solved at a pseudo root, compares
 // two algorithms in compare mode (switch 41 = 3), sets the step of the caller's iteration
-// variable and the stored-estimate block, and gives failure notes (message 1000000214).
+// variable and the stored-estimate block, and gives failure notes (message 1000000214). Each
+// call starts with the DRICE mark (FLSTAT word 11) cleared: a mark on exit is this answer's.
 void FLASTP(IsothermalFlash& a);
 
 // Whether the router's switches select a route that checks its answers for stability: switch

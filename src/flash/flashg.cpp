@@ -420,7 +420,7 @@ void Run::liquidFromFeed() {
 // more than kRefitMoveTolerances times the general flash's tolerance (the liquid split stops
 // on compositions settled to ten times its own 1e-5); else the phases stay as they were and
 // the answer has missed the balance. A balanced answer is not touched. Polymer sets and a
-// flash that dry ice closed hold their phases otherwise and are not judged here.
+// flash whose split DRICE closed hold their phases otherwise and are not judged here.
 Balance Run::settleBalance() {
   if (lpoly_ || FLSTAT.closedByDrice() == 1 || g_.NC < 1 || g_.NCOMP != g_.NC) {
     return Balance::Kept;

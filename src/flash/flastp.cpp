@@ -9,6 +9,7 @@
 #include "flash/flash_notes.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
+#include "flash/liquid_liquid_arrays.hpp"
 #include "flash/phase_split.hpp"
 #include "flash/water_trial.hpp"
 #include "flash/work_tables.hpp"
@@ -462,6 +463,7 @@ void refuseAnswer(IsothermalFlash& a, const EntryValues& entry, bool liquidLiqui
   a.IFFAIL = kFlashFailed;
   *a.state = entry.state;
   restoreEntry(a, entry, liquidLiquid);
+  FLSTAT.closedByDrice() = 0;
   FLWKTB.JFLNEW = 0;
 }
 
@@ -532,6 +534,10 @@ FreeWaterWork freeWaterWork(std::int32_t n) {
 void FLASTP(IsothermalFlash& a) {
   countCall(a);
   clearRouterRefusal();
+  // The mark that DRICE closed the split describes the answer of this call only: one left by
+  // an earlier call of the same stream flash (a trial of a search) would have the general
+  // flash rebuild this answer's phases from that call's liquid fraction.
+  FLSTAT.closedByDrice() = 0;
   // 2. The entry values.
   const std::int32_t vle = methods::MSPTRS.classes(1).code;
   const std::int32_t lle = methods::MSPTRS.classes(2).code;
@@ -559,12 +565,19 @@ void FLASTP(IsothermalFlash& a) {
   Route route = Route::Flasht;
   Family family = Family::TwoPhase;
   bool judged = false;
+  bool familyRan = false;
   const std::int32_t water = problem::THCTL.idecnt;
   std::int32_t s = algorithmSwitch == 0 ? 1 : algorithmSwitch;
   if (s == 2 || s == 3) s = 0;
   if (!polymerSet(vle, lle) && switchValue(kForcingSwitch) <= 0 && s <= 0) {
     FLWKTB.JFLNEW = 1;
     a.IFFAIL = kFlashSolved;
+    // FLASHT after the router's own flash (a fallback, or the compare mode) starts from the
+    // liquid-liquid split the router was entered with, as the default route's FLASHT does, not
+    // from the liquids that flash left: from those its own liquid split ended elsewhere, or
+    // split where the default route's did not.
+    holdLiquidSplit();
+    familyRan = true;
     family = chooseFamily(a, liquidLiquid, vle, lle, water);
     if (family == Family::ThreePhase) {
       route = threePhase(a, threshold, threePhaseLevel);
@@ -591,8 +604,11 @@ void FLASTP(IsothermalFlash& a) {
   }
 
   if (route == Route::Flasht) {
-    // FLASHT starts from the caller's split state, whatever a failed or compared flash left.
+    // FLASHT starts from the caller's split state, whatever a failed or compared flash left;
+    // a split the flash before it closed by DRICE is not FLASHT's.
     *a.state = entry.state;
+    FLSTAT.closedByDrice() = 0;
+    if (familyRan) putBackLiquidSplit();
     flashtPath(a, threePhaseLevel);
     FLWKTB.JFLNEW = 0;
   } else {

@@ -21,10 +21,16 @@ struct Kept {
 };
 Kept kept;
 
+// The copy holdLiquidSplit takes.
+equilibrium::LiquidSplitState held;
+
 }  // namespace
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
-void kept_values::liquidLiquidArrays() { kept = {}; }
+void kept_values::liquidLiquidArrays() {
+  kept = {};
+  held = {};
+}
 
 LiquidLiquidArrays liquidLiquidArrays(std::size_t n) {
   using services::sized;
@@ -50,5 +56,10 @@ void forgetLiquidSplit() {
   split.theta = split.thetaRest = -1.0;
   split.z1 = split.z2 = 0.0;
 }
+
+// Vector assignment keeps the target's storage when it is large enough.
+void holdLiquidSplit() { held = equilibrium::liquidSplitState; }
+
+void putBackLiquidSplit() { equilibrium::liquidSplitState = held; }
 
 }  // namespace flash

@@ -34,4 +34,15 @@ LiquidLiquidArrays liquidLiquidArrays(std::size_t n);
 // start does not.
 void forgetLiquidSplit();
 
+// Holds a copy of the K-value engine's liquid-liquid state (the two liquids, their shares,
+// K-value parts and compressibility factors: the start of the next liquid-liquid split), which
+// putBackLiquidSplit puts back whole. One copy is held, a new hold replacing it; its storage
+// is kept, so that a warm hold allocates nothing. The router holds the state it was entered
+// with, so that FLASHT after the router's own flash (a fallback, or the compare mode) starts
+// from that split as the default route's FLASHT does, not from the one the flash before it
+// left. (FWYV, DCOEF, FWG1 and FWG2 above are the three-phase flash's own start, which FLASHT
+// neither reads nor writes: they stay as that flash left them.)
+void holdLiquidSplit();
+void putBackLiquidSplit();
+
 }  // namespace flash

@@ -74,6 +74,7 @@ FramedResult runFramed(flash::IsothermalFlash& a,
   const flash::SplitState entry = *a.state;
   const double mpfrc1 = flash::MPFRC1(), mpfrc2 = flash::MPFRC2();
   const std::int32_t kxopt = a.KXOPT, ihvdat = flash::FLSTAT.IHVDAT();
+  const std::int32_t closedByDrice = flash::FLSTAT.closedByDrice();
 
   std::int32_t iigo = kOuterLoopNotSet;
   {
@@ -95,6 +96,9 @@ FramedResult runFramed(flash::IsothermalFlash& a,
     a.IFFAIL = flash::kFlashSolved;
     r.solved = driver.solve();
   }
+  // The outer loop may have closed its last split by DRICE; an answer of the driver is not
+  // that split (the general flash would rebuild its phases from the loop's liquid fraction).
+  if (r.driverRan) flash::FLSTAT.closedByDrice() = 0;
   if (r.solved) {
     a.IFFAIL = flash::kFlashSolved;
     return r;
@@ -106,6 +110,7 @@ FramedResult runFramed(flash::IsothermalFlash& a,
   flash::MPFRC2() = mpfrc2;
   a.KXOPT = kxopt;
   flash::FLSTAT.IHVDAT() = ihvdat;
+  flash::FLSTAT.closedByDrice() = closedByDrice;
   std::copy_n(k0.begin(), n, a.XK.begin());
   std::copy_n(x0.begin(), n, a.X.begin());
   std::copy_n(y0.begin(), n, a.Y.begin());

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "exports_test_support.hpp"
+#include "routed_problem.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "flash/multiphase/multiphase_test_support.hpp"
 #include "support/test_support.hpp"
@@ -227,8 +228,9 @@ TEST(DefaultFlashOrder, SameAnswerWhateverRanBefore) {
       }
     }
   }
-  // The default flash, and the three-phase flash (switch 41 = 2) with its fallback on it.
-  for (const std::int32_t switch41 : {0, 2}) {
+  // The default flash, the three-phase flash (switch 41 = 2) with its fallback on it, the
+  // compare mode (3) and the positive flash (1000).
+  for (const std::int32_t switch41 : {0, 2, 3, 1000}) {
     SCOPED_TRACE(switch41);
     DefaultRouteProblem problem({"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"},
                                 {0.095, 0.08, 0.097}, true, {0.5, 0.2, 0.3}, switch41);
@@ -247,6 +249,60 @@ TEST(DefaultFlashOrder, SameAnswerWhateverRanBefore) {
     }
     std::cout << "switch 41 = " << switch41 << ": " << differ << " of " << states.size()
               << " states answer otherwise after other calls\n";
+  }
+}
+
+// Feeds of traces beside the bulk, where the split of the K-value loops often closes by DRICE
+// and marks the answer, on every route: each saturation search (types 4 to 7) and flash to a
+// vapour fraction (12) answers the same, word for word, first after the open's first calls and
+// then in the other order with a flash at the state's own T and P before it.
+TEST(DefaultFlashOrder, SearchesOnTraceFeedsWhateverRanBefore) {
+  testing_support::StopThrows stop;
+  const std::vector<std::string> names{"METHANE", "PROPANE", "N-DECANE", "HYDROGEN SULFIDE",
+                                       "WATER"};
+  const std::vector<double> kij{0.0, 0.0, 0.0, 0.08, 0.07, 0.05, 0.5, 0.5, 0.5, 0.04};
+  const std::vector<std::vector<double>> feeds{
+      {0.5, 0.2, 0.3 - 2e-8, 1e-8, 1e-8},  {1.0 - 4e-6, 1e-6, 1e-6, 1e-6, 1e-6},
+      {1e-8, 1e-8, 1.0 - 3e-8, 1e-8, 0.0}, {1e-8, 1e-8, 1e-8, 1e-8, 1.0 - 4e-8},
+      {2e-6, 0.0, 1e-6, 0.0, 1.0 - 3e-6},  {0.3, 1e-8, 0.3, 1e-8, 0.4 - 2e-8}};
+  struct State {
+    double t, p;
+    std::vector<double> z;
+    std::int32_t type;
+  };
+  std::vector<State> states;
+  const std::int32_t types[] = {4, 5, 6, 7, 12};
+  for (const double t : {200.0, 300.0, 450.0}) {
+    for (const double p : {300.0, 2000.0, 8000.0}) {
+      for (const std::vector<double>& z : feeds) {
+        states.push_back({t, p, z, types[states.size() % 5]});
+      }
+    }
+  }
+  const std::vector<exports_test::ProblemRoute> routes{
+      {true, 0, 0}, {true, 2, 0}, {false, 3, 0}, {true, 1000, 0}, {true, 0, 1}};
+  std::vector<fixtures::ComponentSpec> components;
+  for (const std::string& n : names) components.push_back(fixtures::publishedComponent(n));
+  for (const exports_test::ProblemRoute& r : routes) {
+    SCOPED_TRACE("41=" + std::to_string(r.switch41) + " 45=" + std::to_string(r.switch45) +
+                 (r.liquidLiquid ? "" : " no LL code"));
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), exports_test::routedProblem("traceord", components, kij,
+                                                                   300.0, 1000.0, feeds[0], r));
+    ASSERT_EQ(exports_test::openThroughExport(dir, "traceord"), 0);
+    std::vector<exports_test::VflashCall> first;
+    for (const State& s : states) first.push_back(exports_test::vflash(s.type, s.t, s.p, s.z));
+    for (std::size_t k = states.size(); k-- > 0;) {
+      const State& s = states[k];
+      exports_test::vflash(1, s.t, s.p, s.z);
+      const exports_test::VflashCall b = exports_test::vflash(s.type, s.t, s.p, s.z);
+      const exports_test::VflashCall& a = first[k];
+      EXPECT_TRUE(a.ierr == b.ierr && a.results() == b.results() && a.y == b.y && a.x == b.x &&
+                  a.w == b.w)
+          << "type " << s.type << ", " << where(s.t, s.p, s.z) << ": status " << a.ierr << " then "
+          << b.ierr << ", vapour " << a.fv << " then " << b.fv;
+    }
+    PACLOS();
   }
 }
 
