@@ -438,7 +438,8 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *   0      success
  *   > 0    IDEBUG 1 or more: the listing VFlash.txt could not be opened (its error
  *          number); nothing is flashed
- *   -1     the sum of COMPIN is not above 0, or an amount is negative or not finite
+ *   -1     the sum of COMPIN is not above 0 or not finite (finite amounts whose sum
+ *          overflows included), or an amount is negative or not finite
  *   -2     STRMID is blank or names no stream of the open problem, or no problem is open
  *          (the same code for both: a host tells them apart by DBMISC, whose counts are
  *          0 without an open problem)
@@ -515,7 +516,8 @@ VENDRAKOL_EXPORT void VFLASH(const int32_t* idebug, const char* strmid, int32_t 
  * times 0.45359237 over word 9. With another table, the set-5 rate unit in kmol/h is a
  * stream's "TotalMolarRate" read in set 1 over the same read in set 5.
  * IERR out: 0; above 0 the listing could not be opened (nothing evaluated, PROPS not
- * cleared); -1 the sum of COMPIN is not above 0; -3 STRMID is blank or names no stream, or
+ * cleared); -1 the sum of COMPIN is not above 0 or not finite (a NaN or infinite amount
+ * included; a negative amount fails in the flash, -401); -3 STRMID is blank or names no stream, or
  * no problem is open; -4 NCOMP is not the component count or above 200, or COMPIN or PROPS
  * is null; -(400 + e) the flash failed with UFLSH status e; -13 transport properties (also
  * a conductivity above 1000 W/(m K) or
