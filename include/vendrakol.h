@@ -55,11 +55,12 @@ extern "C" {
  * NAME: its blanks are removed (a blank-padded name or "MY PROB" names MYPROB.zn1); a blank
  * name, or one longer than 196 characters without its blanks, is missing: IERR 1.
  * DIR2: a directory of at most 250 characters, its closing separator optional; a blank
- * DIR2 names the default directory \DOZEVA\. A longer DIR2 (" DIRECTORY NAME LONGER THAN
- * 250 CHARACTERS"), one that names no directory (" DIRECTORY NOT FOUND: ") or a directory
- * without the support database veltra.sp1 or the message file veltra.err as regular files
- * (" FILE NOT FOUND: " for each) gives IERR 1 and opens nothing. A damaged support
- * database ends the process with the abort report and exit status 15.
+ * DIR2 names the default directory /DOZEVA/ (a backslash in NAME or DIR2 is taken as the
+ * separator /). A longer DIR2 (" DIRECTORY NAME LONGER THAN 250 CHARACTERS"), one that
+ * names no directory (" DIRECTORY NOT FOUND: ") or a directory without the support
+ * database veltra.sp1 or the message file veltra.err as regular files (" FILE NOT FOUND: "
+ * for each) gives IERR 1 and opens nothing. A damaged support database ends the process
+ * with the abort report and exit status 15.
  * What a session writes: the listing NAME.zqw and, on a writable problem, the problem files.
  * A session without requests writes nothing into them. After any request PACLOS writes the
  * tables it holds back, the same bytes where nothing changed. The first request of a stream
@@ -132,9 +133,15 @@ VENDRAKOL_EXPORT void PACLOS(void);
  * a phase the stream holds (a density, Z, entropy, Cv or transport property) where the set
  * names an enthalpy, vapour-density or entropy method code the library does not know.
  *
- * The value array (CVAL, IVAL, RVAL) must hold COUNT values: the number an attribute
- * returns is known from the problem (its components, units, feeds ...), at most 20000. A
- * null array receives nothing; COUNT and the other outputs are still returned.
+ * The value array (CVAL, IVAL, RVAL) must hold every value the attribute returns: COUNT on
+ * entry is no limit (a COUNT of 1 for "COMPS" "IDS" still receives NCOMP values), and it
+ * is left as passed only when the class is unknown. The number is known from the problem
+ * (its components, units, feeds ...; the count column of docs/attributes.md), at most
+ * 20000. A null array receives nothing; COUNT and the other outputs are still returned.
+ * An attribute a class does not know is refused with " ATTRIBUTE NOT SUPPORTED: "; asked
+ * through PADATC or PADATI, some classes ("COMPS", "STREAM") follow that line with a type
+ * warning (" WARNING: COMPS        Colour               NOT CHARACTER TYPE"); the status is
+ * 1 either way.
  *
  * Every class and attribute, with the call that returns it, its count, its unit-class code
  * and what a missing value gives, is listed in docs/attributes.md, which the tool
@@ -144,27 +151,28 @@ VENDRAKOL_EXPORT void PACLOS(void);
 /* Texts. CLS, ATTR, ID in. CVAL out: an array of texts of CVAL_LENGTH characters each,
  * element k at characters (k-1)*CVAL_LENGTH; each value is cut or blank-padded to that
  * length. ELEN out: the attribute's own element length (12 identifiers, 16 names, 40
- * texts). COUNT in/out: the number of values (left as passed when the class is unknown).
- * IERR out: the status. */
+ * texts). A CVAL_LENGTH below 1 receives nothing, as a null CVAL. COUNT out: the number
+ * of values. IERR out: the status. */
 VENDRAKOL_EXPORT void PADATC(const char* cls, int32_t cls_length, const char* attr,
                              int32_t attr_length, const char* id, int32_t id_length,
                              char* cval, int32_t cval_length, int32_t* elen, int32_t* count,
                              int32_t* ierr);
 
-/* Integers. CLS, ATTR, ID in. IVAL out: COUNT integers. COUNT in/out: the number of
- * values. IERR out: the status. */
+/* Integers. CLS, ATTR, ID in. IVAL out: COUNT integers. COUNT out: the number of values.
+ * IERR out: the status. */
 VENDRAKOL_EXPORT void PADATI(const char* cls, int32_t cls_length, const char* attr,
                              int32_t attr_length, const char* id, int32_t id_length,
                              int32_t* ival, int32_t* count, int32_t* ierr);
 
 /* Reals, single precision. CLS, ATTR, ID in. RVAL out: COUNT reals (at most 20000; a
  * larger COUNT prints " AMOUNT OF DATA FOUND IS TOO LARGE FOR STORAGE. ..." and delivers
- * the first 20000). COUNT in/out: the number of values found. IUNSET in/out: the unit set
- * of the values, 1 to 7 (1 the internal units: K, kPa); any other value is made 5 and
- * returned. IUCLS out: the unit-class code of the values, for PAUOM1 (see Unit classes
- * below): 0 none, 1 to 50 a class, 100000 + c class c per mole, -1 class 24 per class 17,
- * -2 the reciprocal of class 8, 1000000 u + c class c in unit code u whatever the set (the
- * specific and API gravities). IERR out: the status. */
+ * the first 20000). COUNT out: the number of values found. IUNSET in/out: the unit set
+ * of the values, 1 to 7 (1 the internal units: K, kPa); any other value (0 included) is
+ * made 5 and returned; a null address is taken as 5. IUCLS out: the unit-class code of
+ * the values, for PAUOM1 (see Unit classes below): 0 none, 1 to 50 a class, 100000 + c
+ * class c per mole, -1 class 24 per class 17, -2 the reciprocal of class 8, 1000000 u + c
+ * class c in unit code u whatever the set (the specific and API gravities). IERR out: the
+ * status. */
 VENDRAKOL_EXPORT void PADATR(const char* cls, int32_t cls_length, const char* attr,
                              int32_t attr_length, const char* id, int32_t id_length,
                              float* rval, int32_t* count, int32_t* iunset, int32_t* iucls,
@@ -175,7 +183,8 @@ VENDRAKOL_EXPORT void PADATR(const char* cls, int32_t cls_length, const char* at
  * named set, 10 to 474 a unit code taken as a set (a null address: 0); a code of 1000000 u + c
  * is labelled with unit code u's label whatever ISET is. ISTAT out: 1 for ICODE 0, for an
  * unknown code (one that is not 0, -1, -2 or a class 1-50 plus 1000 times a modifier 0-999,
- * with or without 1000000 times a unit code from 10 to 474) or set, for a class whose label comes
+ * with or without 1000000 times a unit code from 10 to 474) or set, for a class whose label
+ * comes
  * back blank (a damaged label table), and with no problem open, each with a blank label;
  * else 0.
  * LABEL out: min(30, LABEL_LENGTH) characters of the label, blank-padded; nothing beyond
@@ -209,6 +218,8 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * 1000000 u + c, class c in unit code u: the specific gravities 58000021 ("SP GR 60/60F")
  * and the API gravities 59000021 ("API") of the shipped table. Every other real comes in the
  * set asked, the Reid vapour pressure included (kPa in set 1, psia in set 5).
+ * Sets 2, 3, 6 and 7 have labels of their own (the shipped table: temperature F, C, C, F;
+ * pressure PSIA, KG/CM2, BAR, PSIG, a gauge pressure): take every label from PAUOM1.
  * Worked example: VFLASH returns ENTHV at 1000 times its set-1 value of
  * code 100028. PAUOM1 with ICODE 100028 and ISET 1 answers "KJ/KG-MOL", so ENTHV / 1000 is
  * in KJ/KG-MOL (and ENTHV itself in J/kmol); an ENTHV of 5333807 is 5333.807 KJ/KG-MOL. */
@@ -247,6 +258,7 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
 /* Flashes the stream vector FEED on a temporary stream of the open problem in the current
  * method set (the one the last VFLASH or VPROPS made current; the default set at first).
  * FEED in: words 1-4 and the amounts (words 5-10 are not read); its rate must be above 0.
+ * The amounts give the composition: the flash scales them to the rate of word 1.
  * VAP, LIQ, WAT out: the vapour, the liquid and the free water (after a liquid-liquid
  * split: liquid 1 in LIQ, liquid 2 in WAT), each a stream vector; every word 0.0 unless
  * IERR is 0. KVEC out: NCOMP K-values, vapour over liquid mole fraction. IFTYPE in: 1 T and
@@ -280,8 +292,9 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * condense only there and which the type-1 flashes from just below it find nowhere, are
  * status 7. Where the type-1 flashes show no water-rich phase
  * forming from the gas (a gas whose water goes into a hydrocarbon liquid that forms first, a
- * liquid holding the whole feed, a feed near water's critical point), status 8. Every dew, bubble and water dew point is checked by
- * type-1 flashes 0.1 % to either side of the T or P found: the incipient phase (the liquid of
+ * liquid holding the whole feed, a feed near water's critical point), status 8. Every dew,
+ * bubble and water dew point is checked by type-1 flashes 0.1 % to either side of the T or
+ * P found: the incipient phase (the liquid of
  * a dew point; the vapour of a bubble point; the water-rich liquid or free water of a water
  * dew point, with gas on both sides) on one side only, as a small share, and the phases on
  * the two sides differing by that phase alone, so that the feed is one phase on one side and
@@ -307,8 +320,9 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * no such value: nothing is flashed; or phases whose amounts do not balance the feed (each
  * component to 1.1e-6 of the feed rate: the flash's 1e-6 and single-precision rounding), a
  * phase whose molar enthalpy exceeds 1e9 J/kg times its molar mass or whose compressibility
- * factor exceeds 1 + P M / (5 kg/m3 R T), or a result beyond single precision); 2 IFTYPE outside 1-11; 3 no feed rate (or an
- * infinite one); 4 no problem is open; 5 a vector address is null; 6 type 8 or 9 with no
+ * factor exceeds 1 + P M / (5 kg/m3 R T), or a result beyond single precision); 2 IFTYPE
+ * outside 1-11; 3 no feed rate (or an infinite one); 4 no problem is open; 5 a vector
+ * address is null; 6 type 8 or 9 with no
  * entropy stored by a VFLASH of type 8 or 9 in this process; 7 types 10 and 11: no water dew
  * point at or above water's critical temperature (above); 8 types 10 and 11: the type-1
  * flashes show no water-rich phase forming from the gas (above); 9 a set that decants free
@@ -422,8 +436,10 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *
  * IERR out, each status with its causes:
  *   0      success
- *   > 0    the listing VFlash.txt could not be opened (its error number)
- *   -1     the sum of COMPIN is not above 0, or an amount is negative or not finite
+ *   > 0    IDEBUG 1 or more: the listing VFlash.txt could not be opened (its error
+ *          number); nothing is flashed
+ *   -1     the sum of COMPIN is not above 0 or not finite (finite amounts whose sum
+ *          overflows included), or an amount is negative or not finite
  *   -2     STRMID is blank or names no stream of the open problem, or no problem is open
  *          (the same code for both: a host tells them apart by DBMISC, whose counts are
  *          0 without an open problem)
@@ -499,10 +515,12 @@ VENDRAKOL_EXPORT void VFLASH(const int32_t* idebug, const char* strmid, int32_t 
  * molar volume in m3/kmol is word 9 / 0.45359237 and the density in kg/m3 the molar mass
  * times 0.45359237 over word 9. With another table, the set-5 rate unit in kmol/h is a
  * stream's "TotalMolarRate" read in set 1 over the same read in set 5.
- * IERR out: 0; above 0 the listing could not be opened; -1 the sum of COMPIN is not above
- * 0; -3 STRMID is blank or names no stream, or no problem is open; -4 NCOMP is not the
- * component count or above 200, or COMPIN or PROPS is null; -(400 + e) the flash failed
- * with UFLSH status e; -13 transport properties (also a conductivity above 1000 W/(m K) or
+ * IERR out: 0; above 0 the listing could not be opened (nothing evaluated, PROPS not
+ * cleared); -1 the sum of COMPIN is not above 0 or not finite (a NaN or infinite amount
+ * included; a negative amount fails in the flash, -401); -3 STRMID is blank or names no stream, or
+ * no problem is open; -4 NCOMP is not the component count or above 200, or COMPIN or PROPS
+ * is null; -(400 + e) the flash failed with UFLSH status e; -13 transport properties (also
+ * a conductivity above 1000 W/(m K) or
  * a viscosity above 1e12 Pa s: no fluid's), -23 enthalpy (also for IPHASE not 1 or 2, or
  * a molar enthalpy beyond 1e9 J/kg times the molar mass), -33 entropy, -43 compressibility
  * (also for a Z not above 0 or above 1 + P M / (5 kg/m3 R T): no fluid's), -53 volume

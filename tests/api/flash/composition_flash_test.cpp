@@ -128,6 +128,12 @@ TEST_F(CompositionFlash, RefusesTheHostsMistakesWithZeroOutputs) {
        {NAN, 0, 0, 0, 1, 0, 0, 0, 0, 0},
        request(1),
        api_flash::kFlashNoAmount},
+      // Finite amounts whose sum overflows would normalise to a feed of zeros.
+      {"amounts whose sum overflows",
+       "FEED",
+       std::vector<double>(10, 1e308),
+       request(1),
+       api_flash::kFlashNoAmount},
       // A type outside 1-12 runs no flash: it used to return the last call's vectors with
       // status 0.
       {"type 0", "FEED", kGas, request(0), api_flash::kFlashBadType},
