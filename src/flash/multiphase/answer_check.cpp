@@ -557,7 +557,9 @@ void AnswerChecker::run() {
   if (offEquilibrium()) return;
   if (!overflow_ && sharesPlane()) {
     // The lower envelope of the phases' planes over the phases that hold each component: a
-    // trial above it is above every plane.
+    // trial's distance from it is at least its distance from each plane, so a trial
+    // below it is below every plane, and one above it lies at most the planes' spread
+    // (kSharedPlane) below any of them.
     std::array<double, kLda> dmin{};
     dmin.fill(kAbsentPotential);
     for (std::size_t i = 0; i < nn_; ++i) {
