@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "flash/multiphase/kept_resets.hpp"
@@ -133,19 +135,28 @@ void formTerms(std::int32_t code, std::int32_t n, double t, std::int32_t level,
   }
 }
 
+// The mixture at X with the terms of method CODE at T: a, b and d into STBEOS (with the pair
+// terms at the composition level); returns the equation's two constants.
+std::pair<double, double> mixAt(std::int32_t code, std::int32_t n, std::span<const double> x,
+                                double t, std::int32_t level, std::string_view routine) {
+  formTerms(code, n, t, level, routine);
+  StabilityTerms& s = STBEOS;
+  const std::size_t nn = count(n);
+  STEOSD(std::span<const double>(s.sqrta.data(), nn), std::span<const double>(s.b.data(), nn), s.m,
+         level, n, x, s.amix, std::span<double>(s.d.data(), nn), s.bmix, s.aij);
+  return {s.block[static_cast<std::size_t>(cb::kU1 - 1)],
+          s.block[static_cast<std::size_t>(cb::kU2 - 1)]};
+}
+
 // One evaluation at the root SELECTOR with the method code and slot of the K-value entry.
 void evaluate(std::int32_t slot, std::int32_t code, std::int32_t n, std::span<const double> x,
               std::span<double> lnphi, double t, double p, double& z, std::int32_t option,
               std::int32_t addlnp, std::int32_t selector, std::string_view routine) {
   const std::int32_t level = levelOf(option);
   pure::MDLODC(slot);
-  formTerms(code, n, t, level, routine);
-  StabilityTerms& s = STBEOS;
+  const auto [s1, s2] = mixAt(code, n, x, t, level, routine);
+  const StabilityTerms& s = STBEOS;
   const std::size_t nn = count(n);
-  STEOSD(std::span<const double>(s.sqrta.data(), nn), std::span<const double>(s.b.data(), nn), s.m,
-         level, n, x, s.amix, std::span<double>(s.d.data(), nn), s.bmix, s.aij);
-  const double s1 = s.block[static_cast<std::size_t>(cb::kU1 - 1)];
-  const double s2 = s.block[static_cast<std::size_t>(cb::kU2 - 1)];
   STZROT(s.amix, s.bmix, std::span<const double>(s.b.data(), nn),
          std::span<const double>(s.d.data(), nn), s.aij, s1, s2, t, p, selector, level, n, z,
          lnphi);
@@ -162,13 +173,9 @@ void evaluateBoth(std::int32_t code, std::int32_t n, std::span<const double> x,
                   std::int32_t option, BothRoots& out, bool* single = nullptr) {
   const std::int32_t level = levelOf(option);
   pure::MDLODC(1);
-  formTerms(code, n, t, level, "STEOSV");
-  StabilityTerms& s = STBEOS;
+  const auto [s1, s2] = mixAt(code, n, x, t, level, "STEOSV");
+  const StabilityTerms& s = STBEOS;
   const std::size_t nn = count(n);
-  STEOSD(std::span<const double>(s.sqrta.data(), nn), std::span<const double>(s.b.data(), nn), s.m,
-         level, n, x, s.amix, std::span<double>(s.d.data(), nn), s.bmix, s.aij);
-  const double s1 = s.block[static_cast<std::size_t>(cb::kU1 - 1)];
-  const double s2 = s.block[static_cast<std::size_t>(cb::kU2 - 1)];
   if (single != nullptr) {
     *single = cubicOneRoot(s.amix, s.bmix, s1, s2, t, p);
     if (*single) return;

@@ -105,6 +105,15 @@ double answersApart(const exports_test::VflashCall& a, const exports_test::Vflas
   return apart;
 }
 
+// The phases a host gets from an answer: vapour, liquid and water, those with an amount.
+std::vector<phase_judge::Phase> phasesOf(const exports_test::VflashCall& a) {
+  std::vector<phase_judge::Phase> phases;
+  if (a.fv > 0.0) phases.push_back({a.fv, {a.y.begin(), a.y.end()}});
+  if (a.fl > 0.0) phases.push_back({a.fl, {a.x.begin(), a.x.end()}});
+  if (a.fw > 0.0) phases.push_back({a.fw, {a.w.begin(), a.w.end()}});
+  return phases;
+}
+
 // n-Hexadecane, which the fixtures do not carry: the critical constants, acentric factor and
 // molecular weight of B. E. Poling, J. M. Prausnitz, J. P. O'Connell, The Properties of Gases
 // and Liquids, 5th ed. (2001), appendix A; the rest n-decane's (the splits do not use it).
@@ -311,10 +320,7 @@ class StateMapsThroughTheRouter : public ::testing::Test {
         ++c.failed;
         continue;
       }
-      std::vector<phase_judge::Phase> phases;
-      if (a.fv > 0.0) phases.push_back({a.fv, {a.y.begin(), a.y.end()}});
-      if (a.fl > 0.0) phases.push_back({a.fl, {a.x.begin(), a.x.end()}});
-      if (a.fw > 0.0) phases.push_back({a.fw, {a.w.begin(), a.w.end()}});
+      const std::vector<phase_judge::Phase> phases = phasesOf(a);
       const pr_reference::PengRobinson eos(components_, {s.kij.begin(), s.kij.end()}, st.t, st.p);
       const phase_judge::Verdict v = phase_judge::judge(eos, {st.z.begin(), st.z.end()}, phases);
       const bool single = v.singlePhaseOfUnstableFeed();
@@ -463,10 +469,7 @@ TEST_F(StateMapsThroughTheRouter, NearCriticalSplitsAreConverged) {
         EXPECT_LT(a.ierr, 0) << "a failure carries a failure status";
         continue;
       }
-      std::vector<phase_judge::Phase> phases;
-      if (a.fv > 0.0) phases.push_back({a.fv, {a.y.begin(), a.y.end()}});
-      if (a.fl > 0.0) phases.push_back({a.fl, {a.x.begin(), a.x.end()}});
-      if (a.fw > 0.0) phases.push_back({a.fw, {a.w.begin(), a.w.end()}});
+      const std::vector<phase_judge::Phase> phases = phasesOf(a);
       const pr_reference::PengRobinson eos(components_, {s.kij.begin(), s.kij.end()}, st.t, st.p);
       const std::vector<Real> feed(st.z.begin(), st.z.end());
       const phase_judge::Verdict v = phase_judge::judge(eos, feed, phases);
