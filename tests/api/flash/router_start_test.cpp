@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/flash/composition_flash.hpp"
@@ -20,49 +21,21 @@
 #include "flash/multiphase/slots.hpp"
 #include "flash_support.hpp"
 #include "methods/methods.hpp"
+#include "routed_problem.hpp"
 #include "support/test_support.hpp"
 #include "thermo/pure/pure_test_support.hpp"
 
 namespace {
 
-// The Peng-Robinson set of COMPONENTS with pair coefficients KIJ (packed triangle), naming the
-// equation for the liquid-liquid K-values too when LIQUIDS, one stream FEED of Z, and the
-// diagnostic switches 41 and 45. The ideal-gas enthalpies are smooth stand-ins (the splits do
-// not depend on them).
+// The router's problem of COMPONENTS (pair coefficients KIJ, packed triangle; the equation
+// named for the liquid-liquid K-values too when LIQUIDS), its feed Z at 300 K and 1000 kPa,
+// and the diagnostic switches 41 and 45.
 fixtures::ProblemDescription routerStartProblem(const std::vector<std::string>& components,
                                                 std::vector<double> kij, bool liquids,
                                                 std::int32_t switch41, std::int32_t switch45,
                                                 const std::vector<double>& z) {
-  constexpr std::int32_t kIdealGasEnthalpyType = 110;
-  fixtures::ProblemDescription d;
-  d.name = "rstart";
-  d.components = flash_test::components(components);
-  fixtures::MethodSetSpec set = fixtures::equationOfStateSet("PR-VLLE", 102);
-  set.options[0] = 2;
-  set.options[9] = set.options[10] = 3;  // entropies from the equation of state
-  set.parameterBlocks.at(0) = [kij](const std::vector<fixtures::ComponentSpec>& c) {
-    return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, c, kij);
-  };
-  if (liquids) {
-    set.codes[1] = 102;
-    set.slotBlock[1] = set.slotBlock[0];
-  }
-  d.methodSets = {set};
-  std::vector<std::vector<double>> enthalpies;
-  for (std::size_t i = 0; i < d.components.size(); ++i) {
-    enthalpies.push_back({0.0, 30.0 + 10.0 * static_cast<double>(i), 0.01});
-  }
-  d.correlationSets = {correlation_testing::polynomialSetBlock(kIdealGasEnthalpyType, enthalpies)};
-  fixtures::StreamSpec feed;
-  feed.name = "FEED";
-  feed.temperature = 300.0;
-  feed.pressure = 1000.0;
-  feed.rate = 1.0;
-  feed.composition = z;
-  d.streams = {feed};
-  d.gdp[140] = switch41;
-  d.gdp[144] = switch45;
-  return d;
+  return exports_test::routedProblem("rstart", flash_test::components(components), std::move(kij),
+                                     300.0, 1000.0, z, {liquids, switch41, switch45});
 }
 
 // VFLASH of TYPE of the feed Z at T (K) and P (kPa); type 12 asks for half the feed as vapour.
