@@ -393,6 +393,11 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * answers, like every route's, balance each component to 1e-6 of the feed, phases that miss
  * it refitted on their final compositions (their fractions solved again at the phases' ratios)
  * where that moves nothing by more than 1e-4, else the flash fails (-101).
+ * A method set in single-pass K-value mode (the hundreds digit of its K-value option word
+ * 1) asks for one pass: one K-value evaluation and one search of the split at those
+ * K-values. On every route its answer is that pass's, kept as it is: balanced to 1e-6 of the
+ * feed, but neither converged nor checked for stability, so its phases' fugacities need not
+ * agree and a phase of the stable state may be missing. Status 0 says only that the pass ran.
  * In a set that decants free water the hydrocarbons' K-values are those of the water-free
  * phases, the vapour's fugacities taken at the hydrocarbons' partial pressure P (1 - y_w) (the
  * water vapour an ideal partner of the dry gas) and the liquid's at P: they differ from an

@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
 """Checks that every dependency of the library points downward in the order of src/layers.txt.
 
-Three checks:
+Four checks:
   includes  a file under src/<layer>/ or tests/<layer>/ includes no header of a layer listed
-            after its own (quoted or angle-bracket includes, resolved against src/ and
-            tests/, which are both on the include path); a file of a layer's library
+            after its own (quoted or angle-bracket includes; a quoted one is resolved first
+            beside the including file, "../" steps included, then against src/ and tests/,
+            which are both on the include path); a file of a layer's library
             includes no header of src/ that lies outside every layer (the library's start,
             the exported calls: they sit above every layer). The fixture builder
             (tests/fixtures/) belongs to no layer: the tests of every layer use it, so it may
             include headers of any layer of the library, of the tests' support
             (tests/support/) and of its own folder, and nothing of a layer's tests;
+  judge     the tests' independent judge of flash answers and their reference formulas
+            (JUDGE_FILES under tests/support/) include nothing of src/, and the judge's
+            library links no library of the library's layers: a judge built on the code it
+            judges would agree with it by construction;
   libraries a layer's library links only libraries of layers before it;
   tests     a test executable under tests/<layer>/ links, directly or through the libraries
             it links, no library of a layer after its own.
@@ -21,6 +26,7 @@ Exit status 0 when everything holds, 1 with one line per violation otherwise.
 """
 
 import argparse
+import os
 import re
 import sys
 import tempfile
@@ -61,12 +67,40 @@ def include_lines(path):
             yield number, match.group(1), match.group(2)
 
 
+def resolved_include(root, path, bracket, included):
+    """INCLUDED as a path relative to src/ or tests/ ("src" or "tests", the rest), the way the
+    compiler finds it: a quoted include beside the including file first ("../" steps
+    followed), then src/ and tests/. An include found in neither tree (a system header) is
+    (None, INCLUDED)."""
+    candidates = []
+    if bracket == '"':
+        candidates.append(Path(os.path.normpath(path.parent / included)))
+    candidates += [root / "src" / included, root / "tests" / included]
+    for candidate in candidates:
+        if candidate.is_file():
+            for top in ("src", "tests"):
+                try:
+                    return top, candidate.relative_to(root / top).as_posix()
+                except ValueError:
+                    pass
+    if bracket == '"' and included.startswith("."):
+        # A relative include of a file not (yet) there: judged by where it points.
+        beside = Path(os.path.normpath(path.parent / included))
+        for top in ("src", "tests"):
+            try:
+                return top, beside.relative_to(root / top).as_posix()
+            except ValueError:
+                pass
+    return None, included
+
+
 def layer_include_problems(root, path, own, layers, rank):
     """The includes of PATH (of layer OWN) that point upward."""
     problems = []
     in_library = path.relative_to(root).parts[0] == "src"
     for number, bracket, included in include_lines(path):
-        target = layer_of(included, layers)
+        _, resolved = resolved_include(root, path, bracket, included)
+        target = layer_of(resolved, layers)
         where = (f"{path.relative_to(root)}:{number}: layer {own} includes "
                  f"{bracket}{included}{CLOSING[bracket]}")
         if target is not None and rank[target] > rank[own]:
@@ -101,6 +135,26 @@ def fixture_include_problems(root, path, layers):
     return problems
 
 
+# The tests' independent judge of flash answers and the reference formulas of the tests, under
+# tests/support/: they include nothing of the library they judge.
+JUDGE_FILES = ("peng_robinson_reference.hpp", "peng_robinson_reference.cpp", "phase_judge.hpp",
+               "phase_judge.cpp", "reference_formulas.hpp")
+JUDGE_LIBRARY = "vk_phase_judge"
+
+
+def judge_include_problems(root, path):
+    """The includes of the judge's file PATH that reach src/ (or the fixture builder, which
+    writes the library's files through the library's own layers)."""
+    problems = []
+    for number, bracket, included in include_lines(path):
+        top, resolved = resolved_include(root, path, bracket, included)
+        if top == "src" or (top == "tests" and not resolved.startswith("support/")):
+            problems.append(
+                f"{path.relative_to(root)}:{number}: the judge includes "
+                f"{bracket}{included}{CLOSING[bracket]}, which is not the judge's own")
+    return problems
+
+
 def include_violations(root, layers, tops=("src", "tests")):
     rank = {layer: k for k, layer in enumerate(layers)}
     problems = []
@@ -112,6 +166,9 @@ def include_violations(root, layers, tops=("src", "tests")):
             if path.suffix not in (".cpp", ".hpp", ".h"):
                 continue
             relative = path.relative_to(base).as_posix()
+            if top == "tests" and relative.startswith("support/") and path.name in JUDGE_FILES:
+                problems += judge_include_problems(root, path)
+                continue
             if top == "tests" and relative.startswith("fixtures/"):
                 problems += fixture_include_problems(root, path, layers)
                 continue
@@ -148,6 +205,11 @@ def link_violations(links, layers, source_root):
         return seen
 
     for target, (folder, items) in sorted(links.items()):
+        if target == JUDGE_LIBRARY:
+            for item in sorted(closure(target, set())):
+                if item in rank:
+                    problems.append(f"the judge's library {target} links {item}")
+            continue
         if target in rank:
             for item in items:
                 if item in rank and rank[item] >= rank[target]:
@@ -180,6 +242,13 @@ PLANTS = (
      '#include "fixtures/fine.hpp"\n#include "{high}/{high_leaf}_test_support.hpp"\n',
      '"{high}/{high_leaf}_test_support.hpp'),
     ("tests/fixtures/beside.cpp", '#include "beside_support.hpp"\n', '"beside_support.hpp'),
+    ("src/{low}/relative.cpp", '#include "../{high}/upward.hpp"\n', '"../{high}/upward.hpp'),
+    ("tests/{low}/relative_test.cpp", '#include "../../src/{high}/upward.hpp"\n',
+     '"../../src/{high}/upward.hpp'),
+    ("tests/support/phase_judge.cpp", '#include <cmath>\n#include "support/phase_judge.hpp"\n'
+     '#include "{low}/fine.hpp"\n', '"{low}/fine.hpp'),
+    ("tests/support/peng_robinson_reference.cpp", '#include "../../src/{low}/fine.hpp"\n',
+     '"../../src/{low}/fine.hpp'),
     ("tests/fixtures/library.cpp",
      '#include <array>\n#include "{high}/upward.hpp"\n#include "support/test_support.hpp"\n'
      '#include "fine.hpp"\n', ""),
@@ -188,7 +257,8 @@ PLANTS = (
 # a real tree.
 PLANTED_HEADERS = ("src/{low}/fine.hpp", "src/{high}/upward.hpp", "src/library_start.hpp",
                    "tests/{high}/{high_leaf}_test_support.hpp", "tests/{low}/beside_support.hpp",
-                   "tests/support/test_support.hpp", "tests/fixtures/fine.hpp")
+                   "tests/support/test_support.hpp", "tests/fixtures/fine.hpp",
+                   "tests/support/phase_judge.hpp")
 
 
 def planted_includes_are_found(layers):
