@@ -13,6 +13,7 @@
 
 #include "fixtures/problem_builder.hpp"
 #include "flash/flash.hpp"
+#include "services/run_options.hpp"
 #include "support/test_support.hpp"
 
 namespace flash_test {
@@ -28,6 +29,12 @@ class OpenProblem {
 
 // Makes method set SET current (FLMSET).
 void useSet(std::int32_t set);
+
+// Sets diagnostic switch K (1-100) of the open problem to V: what the problem's table GDP
+// holds until the next open.
+inline void setSwitch(int k, std::int32_t v) {
+  services::GDPOPT.words(services::kDiagnosticSwitchBase + k) = v;
+}
 
 // The components by published name, and a Peng-Robinson set (code 102) NAME; with WATER
 // (1-based) the set decants free water of that component. A fresh start takes the Wilson

@@ -97,7 +97,7 @@ std::int32_t liquidEntropy(std::int32_t, double t, double, std::span<const doubl
   return 0;
 }
 
-void setSwitch(int k, std::int32_t v) { services::GDPOPT.words(100 + k) = v; }
+using flash_test::setSwitch;
 
 class GeneralFlashTest : public ::testing::Test {
  protected:

@@ -171,7 +171,7 @@ constexpr flash::FlashAlgorithms kRecorders{&flasht, &flashn, &flashc, &flas3p,
 // Sets of the problem.
 constexpr std::int32_t kPlainSet = 1, kPolymerSet = 2, kNotPolymerSet = 3;
 
-void setSwitch(int k, std::int32_t v) { services::GDPOPT.words(100 + k) = v; }
+using flash_test::setSwitch;
 
 class Router : public ::testing::Test {
  protected:

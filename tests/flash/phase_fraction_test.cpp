@@ -193,7 +193,7 @@ void newton(flash::FractionFlash& a, std::int32_t, std::span<double>, std::span<
   a.JERR = script.newton;
 }
 
-void setSwitch(int k, std::int32_t v) { services::GDPOPT.words(100 + k) = v; }
+using flash_test::setSwitch;
 
 TEST_F(FractionIteration, TriesTheFixedFractionFlashesBeforeItsOwnSearch) {
   const flash::ScopedFixedFractionSolvers solvers({&robust, &newton});

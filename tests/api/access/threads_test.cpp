@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "api/flash/exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
@@ -89,28 +90,17 @@ TEST(Exports, CallsFromEightThreadsEachGetAWholeAnswer) {
 }
 
 // The flash call's answer for one composition of the natural gas at 233.15 K and 5 MPa.
-struct FlashAnswer {
-  std::int32_t status = -1;
-  double fracv = 0.0;
-  std::array<double, 10> compv{};
-};
+using FlashAnswer = exports_test::VflashCall;
 
 FlashAnswer flashFeed() {
-  constexpr std::int32_t kGasComponents = 10;
   FlashAnswer a;
-  std::array<double, kGasComponents> z{0.010, 0.020, 0.005, 0.800, 0.080,
-                                       0.040, 0.020, 0.010, 0.005, 0.010};
-  std::array<double, kGasComponents> compl_{}, compw{};
-  const std::int32_t idebug = 0, iftype = 1, ncomp = kGasComponents, iesti = 0, maxit = 20;
-  const double tempin = 233.15, presin = 5000.0 * 1000.0, vfrac = 0.0, enthin = 0.0,
-               entrin = 0.0, hmin = 0.0, hmax = 0.0, tol = 1e-4;
-  double tempot = 0, presot = 0, enthv = 0, enthl = 0, enthw = 0, entrv = 0, entrl = 0,
-         entrw = 0, fracl = 0, fracw = 0;
-  VFLASH(&idebug, "FEED", 4, &tempin, &presin, &vfrac, &enthin, &entrin, z.data(), &iftype,
-         &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &tempot, &presot, &enthv, &enthl, &enthw,
-         &entrv, &entrl, &entrw, &a.fracv, &fracl, &fracw, a.compv.data(), compl_.data(),
-         compw.data(), &a.status);
-  return a;
+  a.t = 233.15;
+  a.p = 5000.0 * 1000.0;
+  a.z = {0.010, 0.020, 0.005, 0.800, 0.080, 0.040, 0.020, 0.010, 0.005, 0.010};
+  a.ncomp = 10;
+  a.maxit = 20;
+  a.tol = 1e-4;
+  return a.run();
 }
 
 // The same with flashes among the calls: each flash meets either no problem (-2) or the open
@@ -129,9 +119,9 @@ TEST(Exports, FlashesFromEightThreadsGiveTheLoneCallersSplit) {
   ASSERT_EQ(open(), 0);
   const FlashAnswer alone = flashFeed();
   PACLOS();
-  ASSERT_EQ(alone.status, 0);
-  ASSERT_GT(alone.fracv, 0.0);
-  ASSERT_LT(alone.fracv, 1.0);
+  ASSERT_EQ(alone.ierr, 0);
+  ASSERT_GT(alone.fv, 0.0);
+  ASSERT_LT(alone.fv, 1.0);
 
   constexpr int kThreads = 8;
   constexpr int kCalls = 1000;
@@ -148,10 +138,10 @@ TEST(Exports, FlashesFromEightThreadsGiveTheLoneCallersSplit) {
           PACLOS();
         } else if (step % 4 == 1) {
           const FlashAnswer a = flashFeed();
-          if (a.status == 0) {
+          if (a.ierr == 0) {
             ++flashed[t];
-            if (a.fracv != alone.fracv || a.compv != alone.compv) ++wrong[t];
-          } else if (a.status != -2) {
+            if (a.fv != alone.fv || a.y != alone.y) ++wrong[t];
+          } else if (a.ierr != -2) {
             ++wrong[t];
           }
         } else {

@@ -28,27 +28,12 @@ namespace {
 
 using pr_reference::Real;
 
-struct DefaultAnswer {
-  std::int32_t ierr = -999;
-  double fv = -9, fl = -9, fw = -9;
-  std::vector<double> y, x, w;
-};
+using DefaultAnswer = exports_test::VflashCall;
 
 // One VFLASH of TYPE of the feed Z at T (K) and P (kPa) on the stream FEED.
-DefaultAnswer defaultFlash(double t, double p, std::vector<double> z, std::int32_t type = 1) {
-  const std::string stream = "FEED";
-  const auto n = static_cast<std::int32_t>(z.size());
-  DefaultAnswer a;
-  a.y.assign(z.size(), -9.0);
-  a.x.assign(z.size(), -9.0);
-  a.w.assign(z.size(), -9.0);
-  std::int32_t debug = 0, iesti = 0, maxit = 60, ncomp = n, kind = type;
-  double tt = t, pin = p * 1000.0, vfrac = 0.0, h = 0.0, en = 0.0, hmin = 0.0, hmax = 0.0;
-  double tol = 1e-6, tOut = 0, pOut = 0, hv = 0, hl = 0, hw = 0, sv = 0, sl = 0, sw = 0;
-  VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &tt, &pin, &vfrac, &h,
-         &en, z.data(), &kind, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &tOut, &pOut, &hv, &hl,
-         &hw, &sv, &sl, &sw, &a.fv, &a.fl, &a.fw, a.y.data(), a.x.data(), a.w.data(), &a.ierr);
-  return a;
+DefaultAnswer defaultFlash(double t, double p, const std::vector<double>& z,
+                           std::int32_t type = 1) {
+  return exports_test::vflash(type, t, p, z);
 }
 
 bool sameBits(const DefaultAnswer& a, const DefaultAnswer& b) {

@@ -45,9 +45,6 @@ struct Call : exports_test::VflashCallOf<Call> {
     }
     return true;
   }
-  // The feed's molar enthalpy and entropy, as ENTHIN and ENTRIN take them.
-  double enthalpy() const { return fv * hv + fl * hl + fw * hw; }
-  double entropy() const { return fv * sv + fl * sl + fw * sw; }
 };
 
 std::int32_t vprops(const std::string& stream, double t, double p, std::vector<double> z,
@@ -662,31 +659,25 @@ TEST_F(FlashExports, EnthalpyAndEntropyRequestsAreMetOrRefused) {
 TEST_F(FlashExports, NullAddressOfAnInputTheTypeReadsIsRefused) {
   struct Row {
     std::int32_t type;
-    int input;  // 0 TEMPIN, 1 PRESIN, 2 ENTHIN, 3 ENTRIN, 4 VFRAC
+    unsigned input;  // the null one
   };
-  const Row rows[] = {{1, 0}, {1, 1}, {2, 2}, {3, 1}, {3, 2}, {8, 3}, {9, 3}, {9, 1}, {12, 4}};
+  using namespace exports_test;
+  const Row rows[] = {{1, kNullT}, {1, kNullP},  {2, kNullH}, {3, kNullP},    {3, kNullH},
+                      {8, kNullS}, {9, kNullS}, {9, kNullP}, {12, kNullVfrac}};
   for (const Row& row : rows) {
     SCOPED_TRACE(std::to_string(row.type) + ", input " + std::to_string(row.input));
     Call c;
     c.type = row.type;
     c.vfrac = 0.5;
-    const std::int32_t debug = 0;
-    VFLASH(&debug, c.stream.data(), static_cast<std::int32_t>(c.stream.size()),
-           row.input == 0 ? nullptr : &c.t, row.input == 1 ? nullptr : &c.p,
-           row.input == 4 ? nullptr : &c.vfrac, row.input == 2 ? nullptr : &c.h,
-           row.input == 3 ? nullptr : &c.s, c.z.data(), &c.type, &c.ncomp, &c.iesti, &c.hmin,
-           &c.hmax, &c.maxit, &c.tol, &c.tOut, &c.pOut, &c.hv, &c.hl, &c.hw, &c.sv, &c.sl, &c.sw,
-           &c.fv, &c.fl, &c.fw, c.y.data(), c.x.data(), c.w.data(), &c.ierr);
+    c.nulls = row.input;
+    c.run();
     EXPECT_EQ(c.ierr, -101);
     for (double v : c.scalars()) EXPECT_EQ(v, 0.0);
   }
   // A null address of an input the type does not read is not looked at.
   Call c;
-  const std::int32_t debug = 0;
-  VFLASH(&debug, c.stream.data(), static_cast<std::int32_t>(c.stream.size()), &c.t, &c.p, nullptr,
-         nullptr, nullptr, c.z.data(), &c.type, &c.ncomp, &c.iesti, nullptr, nullptr, &c.maxit,
-         nullptr, &c.tOut, &c.pOut, &c.hv, &c.hl, &c.hw, &c.sv, &c.sl, &c.sw, &c.fv, &c.fl, &c.fw,
-         c.y.data(), c.x.data(), c.w.data(), &c.ierr);
+  c.nulls = kNullVfrac | kNullH | kNullS | kNullHmin | kNullHmax | kNullTol;
+  c.run();
   EXPECT_EQ(c.ierr, 0);
   EXPECT_NEAR(c.tOut, kKelvin, 1e-3);
 }
@@ -821,12 +812,8 @@ TEST_F(FlashExports, StartInputThatIsNoNumberIsRefused) {
         c.s = base.entropy();
         c.vfrac = 0.5;
         (findsPressure ? c.p : c.t) = value;
-        const std::int32_t debug = 0;
-        VFLASH(&debug, c.stream.data(), static_cast<std::int32_t>(c.stream.size()),
-               null && !findsPressure ? nullptr : &c.t, null && findsPressure ? nullptr : &c.p,
-               &c.vfrac, &c.h, &c.s, c.z.data(), &c.type, &c.ncomp, &c.iesti, &c.hmin, &c.hmax,
-               &c.maxit, &c.tol, &c.tOut, &c.pOut, &c.hv, &c.hl, &c.hw, &c.sv, &c.sl, &c.sw, &c.fv,
-               &c.fl, &c.fw, c.y.data(), c.x.data(), c.w.data(), &c.ierr);
+        if (null) c.nulls = findsPressure ? exports_test::kNullP : exports_test::kNullT;
+        c.run();
         EXPECT_EQ(c.ierr, -101);
         for (double v : c.scalars()) EXPECT_EQ(v, 0.0);
       }

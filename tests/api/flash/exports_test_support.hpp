@@ -75,7 +75,18 @@ inline std::int32_t openThroughExport(const testing_support::TempDir& dir,
 // host's units (T in K, P in Pa, 1000 x kPa; enthalpy and entropy in the set's), the results
 // -9 (the status -999) until the call writes them. A test with its own defaults derives from
 // it (SELF: the derived type, which run() returns). run() widens Y, X and W to NCOMP's slots
-// first (to at most 200: VFLASH refuses more), never Z.
+// first (to at most 200: VFLASH refuses more), never Z. An input named in NULLS is passed as a
+// null address, as a careless host might.
+enum NullInput : unsigned {
+  kNullT = 1U << 0,
+  kNullP = 1U << 1,
+  kNullVfrac = 1U << 2,
+  kNullH = 1U << 3,
+  kNullS = 1U << 4,
+  kNullHmin = 1U << 5,
+  kNullHmax = 1U << 6,
+  kNullTol = 1U << 7,
+};
 template <class Self>
 struct VflashCallOf {
   std::string stream = "FEED";
@@ -93,17 +104,24 @@ struct VflashCallOf {
          fl = -9, fw = -9;
   std::vector<double> y, x, w;
   std::int32_t ierr = -999;
+  unsigned nulls = 0;  // NullInput bits
 
   Self& run() {
     const auto slots = static_cast<std::size_t>(std::clamp(ncomp, 0, 200));
     for (std::vector<double>* v : {&y, &x, &w}) {
       if (v->size() < slots) v->resize(slots, -9.0);
     }
-    VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &p, &vfrac, &h, &s,
-           z.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &tOut, &pOut, &hv, &hl, &hw,
-           &sv, &sl, &sw, &fv, &fl, &fw, y.data(), x.data(), w.data(), &ierr);
+    const auto in = [this](double& v, unsigned bit) { return (nulls & bit) != 0 ? nullptr : &v; };
+    VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), in(t, kNullT),
+           in(p, kNullP), in(vfrac, kNullVfrac), in(h, kNullH), in(s, kNullS), z.data(), &type,
+           &ncomp, &iesti, in(hmin, kNullHmin), in(hmax, kNullHmax), &maxit, in(tol, kNullTol),
+           &tOut, &pOut, &hv, &hl, &hw, &sv, &sl, &sw, &fv, &fl, &fw, y.data(), x.data(), w.data(),
+           &ierr);
     return static_cast<Self&>(*this);
   }
+  // The feed's molar enthalpy and entropy, as ENTHIN and ENTRIN take them.
+  double enthalpy() const { return fv * hv + fl * hl + fw * hw; }
+  double entropy() const { return fv * sv + fl * sl + fw * sw; }
   // The eleven scalar results in the call's order: T, P, HV, HL, HW, SV, SL, SW, FV, FL, FW.
   std::array<double, 11> results() const {
     return {tOut, pOut, hv, hl, hw, sv, sl, sw, fv, fl, fw};

@@ -37,23 +37,19 @@ class FreeWaterWords : public ::testing::Test {
 const std::vector<double> kSteam{0.0001, 0.0002, 0.00005, 0.0081,  0.0008,
                                  0.0004, 0.0002, 0.0001,  0.00005, 0.99};
 
-struct Call {
-  std::int32_t ierr = -999;
-  double t = 0, p = 0, fv = 0, fl = 0, fw = 0, h = 0;
+struct Call : exports_test::VflashCallOf<Call> {
+  double enthalpy() const { return fv * hv + fl * hl + fw * hw; }
 };
 // VFLASH of TYPE on the steam-rich feed, T in K, P in kPa, H in J/kmol.
 Call vflash(std::int32_t type, double t, double kpa, double h = 0.0) {
-  const std::string stream = "FEED";
-  std::int32_t debug = 0, ncomp = 10, iesti = 0, maxit = 60;
-  double vfrac = 0, s = 0, hmin = 0, hmax = 0, tol = 1e-6, hv, hl, hw, sv, sl, sw;
-  const double p = kpa * 1000.0;
-  std::vector<double> z = kSteam, y(10), x(10), w(10);
   Call c;
-  VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &p, &vfrac, &h, &s,
-         z.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &c.t, &c.p, &hv, &hl, &hw,
-         &sv, &sl, &sw, &c.fv, &c.fl, &c.fw, y.data(), x.data(), w.data(), &c.ierr);
-  c.h = c.fv * hv + c.fl * hl + c.fw * hw;
-  return c;
+  c.type = type;
+  c.t = t;
+  c.p = kpa * 1000.0;
+  c.h = h;
+  c.z = kSteam;
+  c.ncomp = 10;
+  return c.run();
 }
 
 // Word 7 of the vapour is the vapour's own compressibility factor, as VPROPS gives it for the
@@ -102,13 +98,13 @@ TEST_F(FreeWaterWords, StatesBeyondTheFreeWaterModelAreRefused) {
     if (c.ierr == -109) continue;
     ASSERT_EQ(c.ierr, 0);
     ++answered;
-    EXPECT_GT(c.h, last);
-    last = c.h;
-    const Call back = vflash(3, 500.0, 22000.0, c.h);
+    EXPECT_GT(c.enthalpy(), last);
+    last = c.enthalpy();
+    const Call back = vflash(3, 500.0, 22000.0, c.enthalpy());
     if (back.ierr == -109) continue;
     ASSERT_EQ(back.ierr, 0);
     ++answeredBack;
-    EXPECT_NEAR(back.t, t, 0.05);
+    EXPECT_NEAR(back.tOut, t, 0.05);
   }
   // Not a table of refusals: the states with water below half its critical pressure in the
   // vapour are answered, both ways.

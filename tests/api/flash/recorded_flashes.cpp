@@ -15,6 +15,7 @@
 #include "fixtures/problem_builder.hpp"
 #include "fixtures/reactor_units.hpp"
 #include "fixtures/unit_blocks.hpp"
+#include "exports_test_support.hpp"
 #include "recorded_calls.hpp"
 #include "vendrakol.h"
 
@@ -43,37 +44,22 @@ struct State {
 
 // One VFLASH call in the host's units (K; pressure, enthalpy and entropy at 1000 times kPa,
 // kJ/kmol and kJ/(kmol K)).
-struct Vflash {
-  std::string stream;
-  std::int32_t type = 1;
-  double t = 300.0, p = 5.0e6, vfrac = 0.0, h = 0.0, s = 0.0;
-  std::vector<double> z;
-  std::int32_t ncomp = 0;
-  std::int32_t iesti = 0;
-  double hmin = 0.0, hmax = 0.0;
-  std::int32_t maxit = 60;
-  double tol = 1e-6;
-  // Out.
-  std::array<double, 11> out{};  // T, P, hv, hl, hw, sv, sl, sw, fv, fl, fw
-  std::vector<double> y, x, w;
-  std::int32_t ierr = -999;
-
+struct Vflash : exports_test::VflashCallOf<Vflash> {
+  Vflash() {
+    t = 300.0;
+    p = 5.0e6;
+  }
+  // The call with its phase vectors at Z's length and every result at -9 first.
   void run() {
-    const std::int32_t debug = 0;
     const std::size_t n = z.size();
     y.assign(n, -9.0);
     x.assign(n, -9.0);
     w.assign(n, -9.0);
-    out.fill(-9.0);
-    VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &p, &vfrac, &h, &s,
-           z.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &out[0], &out[1], &out[2],
-           &out[3], &out[4], &out[5], &out[6], &out[7], &out[8], &out[9], &out[10], y.data(),
-           x.data(), w.data(), &ierr);
+    tOut = pOut = hv = hl = hw = sv = sl = sw = fv = fl = fw = -9.0;
+    VflashCallOf<Vflash>::run();
   }
-  double enthalpy() const { return out[8] * out[2] + out[9] * out[3] + out[10] * out[4]; }
-  double entropy() const { return out[8] * out[5] + out[9] * out[6] + out[10] * out[7]; }
   std::string answer() const {
-    return "ierr=" + std::to_string(ierr) + " | " + hex(out) + " | y " + hex(y) + " | x " + hex(x) +
+    return "ierr=" + std::to_string(ierr) + " | " + hex(results()) + " | y " + hex(y) + " | x " + hex(x) +
            " | w " + hex(w) + " | z " + hex(z) + printedOut();
   }
 };

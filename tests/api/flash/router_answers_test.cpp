@@ -18,26 +18,12 @@ namespace {
 // The phase vectors are single precision: the flash's 1e-6 and as much again.
 constexpr double kBalance = 2e-6;
 
-struct RouterAnswer {
-  std::int32_t ierr = -999;
-  double fv = -9, fl = -9, fw = -9;
-  std::vector<double> y, x, w;
-};
+using RouterAnswer = exports_test::VflashCall;
 
 // VFLASH type 1 of the feed Z (fractions) of STREAM at T K and P kPa.
-RouterAnswer routerFlash(const std::string& stream, std::vector<double> z, double t, double p) {
-  auto ncomp = static_cast<std::int32_t>(z.size());
-  RouterAnswer a;
-  a.y.assign(z.size(), -9.0);
-  a.x.assign(z.size(), -9.0);
-  a.w.assign(z.size(), -9.0);
-  std::int32_t debug = 0, type = 1, iesti = 0, maxit = 60;
-  double pin = p * 1000.0, vfrac = 0, h = 0, s = 0, hmin = 0, hmax = 0, tol = 1e-6;
-  double tOut = 0, pOut = 0, hv = 0, hl = 0, hw = 0, sv = 0, sl = 0, sw = 0;
-  VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &pin, &vfrac, &h,
-         &s, z.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &tOut, &pOut, &hv, &hl,
-         &hw, &sv, &sl, &sw, &a.fv, &a.fl, &a.fw, a.y.data(), a.x.data(), a.w.data(), &a.ierr);
-  return a;
+RouterAnswer routerFlash(const std::string& stream, const std::vector<double>& z, double t,
+                         double p) {
+  return exports_test::vflash(1, t, p, z, stream);
 }
 
 // The gas plant's Soave feed in its three-phase set (switch 41 = 2) at 242 K, near a critical

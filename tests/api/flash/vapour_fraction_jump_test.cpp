@@ -19,27 +19,25 @@
 
 namespace {
 
-struct FractionAnswer {
-  std::int32_t ierr = -999;
-  std::array<double, 11> out{};  // T, P, hv, hl, hw, sv, sl, sw, fv, fl, fw
-  double enthalpy() const { return out[8] * out[2] + out[9] * out[3] + out[10] * out[4]; }
+struct FractionAnswer : exports_test::VflashCallOf<FractionAnswer> {
+  double enthalpy() const { return fv * hv + fl * hl + fw * hw; }
 };
 
 // VFLASH of TYPE on FEED (methane 0.3, n-hexane 0.3, water 0.4) at T K and P kPa; type 12
 // with the enthalpy limits HMIN and HMAX given.
 FractionAnswer jumpFlash(std::int32_t type, double t, double p, double vfrac, double hmin,
                          double hmax) {
-  std::vector<double> z{0.3, 0.3, 0.4}, y(3), x(3), w(3);
   FractionAnswer a;
-  const std::string stream = "FEED";
-  std::int32_t debug = 0, ncomp = 3, maxit = 60, iesti = type == 12 ? 1 : 0;
-  double h = 0.0, s = 0.0, tol = 1e-6, pin = p * 1000.0;
-  double& o = a.out[0];
-  VFLASH(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &pin, &vfrac, &h,
-         &s, z.data(), &type, &ncomp, &iesti, &hmin, &hmax, &maxit, &tol, &o, &a.out[1], &a.out[2],
-         &a.out[3], &a.out[4], &a.out[5], &a.out[6], &a.out[7], &a.out[8], &a.out[9], &a.out[10],
-         y.data(), x.data(), w.data(), &a.ierr);
-  return a;
+  a.type = type;
+  a.t = t;
+  a.p = p * 1000.0;
+  a.vfrac = vfrac;
+  a.hmin = hmin;
+  a.hmax = hmax;
+  a.iesti = type == 12 ? 1 : 0;
+  a.z = {0.3, 0.3, 0.4};
+  a.ncomp = 3;
+  return a.run();
 }
 
 TEST(VapourFractionSearch, FailsWhereTheFractionJumpsPastTheTarget) {
@@ -57,7 +55,7 @@ TEST(VapourFractionSearch, FailsWhereTheFractionJumpsPastTheTarget) {
   for (const double vfrac : {0.3, 0.5}) {
     SCOPED_TRACE(vfrac);
     const FractionAnswer a = jumpFlash(12, 300.0, 20000.0, vfrac, h - 2e7, h + 2e7);
-    EXPECT_LT(a.ierr, 0) << "no state has the fraction; vapour " << a.out[8];
+    EXPECT_LT(a.ierr, 0) << "no state has the fraction; vapour " << a.fv;
     if (vfrac == 0.3) {
       EXPECT_EQ(a.ierr, -1030) << "the fraction jumps past the target";
     }

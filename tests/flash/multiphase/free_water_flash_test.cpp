@@ -26,6 +26,8 @@
 
 namespace {
 
+using flash_test::setSwitch;
+
 // An isothermal flash of a feed whose third component is the water.
 struct Flash : flash_test::Flash {
   Flash(const std::vector<double>& feed, double t, double p) : flash_test::Flash(feed, t, p) {
@@ -564,7 +566,6 @@ class FreeWaterRouter : public FreeWaterDouble {
     setSwitch(41, 0);
     FreeWaterDouble::TearDown();
   }
-  static void setSwitch(int k, std::int32_t v) { services::GDPOPT.words(100 + k) = v; }
 
   flash::FlashAlgorithms table_ = flash::flashAlgorithms();
   std::unique_ptr<flash::ScopedFlashAlgorithms> scoped_;

@@ -26,6 +26,8 @@
 
 namespace {
 
+using flash_test::setSwitch;
+
 class InstallSlots : public ::testing::Environment {
  public:
   void SetUp() override { multiphase::installSlots(); }
@@ -61,7 +63,6 @@ class FreeWaterPengRobinson : public ::testing::Test {
     setSwitch(41, 0);
     problem_.reset();
   }
-  static void setSwitch(int k, std::int32_t v) { services::GDPOPT.words(100 + k) = v; }
 
   static std::vector<double> criticalTemperatures() {
     std::vector<double> tc(kComponents);

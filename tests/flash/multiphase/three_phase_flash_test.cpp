@@ -25,6 +25,8 @@
 
 namespace {
 
+using flash_test::setSwitch;
+
 using flash_test::Flash;
 
 class InstallSlots : public ::testing::Environment {
@@ -334,7 +336,6 @@ class ThreePhaseRouter : public ThreePhaseDouble {
     methods::KMCTL.kvalue.code = vle;
     problem::THCTL.idecnt = 0;
   }
-  static void setSwitch(int k, std::int32_t v) { services::GDPOPT.words(100 + k) = v; }
   void TearDown() override {
     setSwitch(41, 0);
     ThreePhaseDouble::TearDown();
