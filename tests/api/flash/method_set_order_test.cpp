@@ -190,4 +190,60 @@ INSTANTIATE_TEST_SUITE_P(Switch41, MethodSetOrder, ::testing::Values(0, 2, 3, 10
                            return "Switch41_" + std::to_string(i.param);
                          });
 
+// The Reid vapour pressure of stream ID (the flash of the process stream, method 3), kPa, as a
+// host reads it.
+float reidPressure(const std::string& id) {
+  std::vector<float> v(8, -7.0F);
+  std::int32_t count = 0, iunset = 1, iucls = 0, ierr = -1;
+  const std::string cls = "STREAM", attr = "ReidVapPres";
+  PADATR(cls.data(), static_cast<std::int32_t>(cls.size()), attr.data(),
+         static_cast<std::int32_t>(attr.size()), id.data(), static_cast<std::int32_t>(id.size()),
+         v.data(), &count, &iunset, &iucls, &ierr);
+  EXPECT_EQ(ierr, 0) << id;
+  return v[0];
+}
+
+// A hexane-rich liquid (methane, hydrogen sulphide and n-hexane) in each set, its Reid vapour
+// pressure asked after a flash of the other set's stream at 190 K and 4053 kPa, where the set
+// with the liquid-liquid code splits methane and hydrogen sulphide into two liquids: the
+// pressure is the one of a problem opened afresh. (It was 465 kPa in place of 168 kPa for the
+// set without the code on switch 41 = 2: the apparatus flashes read that split as their own.)
+TEST(MethodSetOrderReid, ReidPressureAsIfAlone) {
+  testing_support::StopThrows stop;
+  const MapSystem s{
+      "CH4/H2S/nC6",
+      {fixtures::publishedComponent("METHANE"), fixtures::publishedComponent("HYDROGEN SULFIDE"),
+       fixtures::publishedComponent("N-HEXANE")},
+      {0.083, 0.0, 0.0},
+      {{300.0, 500.0, {0.02, 0.03, 0.95}}}};
+  constexpr std::int32_t kProcessStreamFlash = 3;
+  for (const std::int32_t switch41 : {0, 2}) {
+    SCOPED_TRACE("switch 41 = " + std::to_string(switch41));
+    fixtures::ProblemDescription d = twoSetProblem(s, switch41);
+    d.gclIntegers[17] = kProcessStreamFlash;
+    d.gclReals[1] = 310.928;  // K, the true vapour pressure's temperature (100 F)
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), d);
+    const auto open = [&dir] {
+      PACLOS();
+      ASSERT_EQ(exports_test::openThroughExport(dir, "twosets"), 0);
+      std::int32_t ncomp = 0, nstrm = 0, nunit = 0, ierr = -1;
+      PAMISC(&ncomp, &nstrm, &nunit, &ierr);
+      ASSERT_EQ(ierr, 0);
+    };
+    for (const std::size_t set : {0U, 1U}) {
+      const std::array<std::string, 2> ids{kPlain, kLiquids};
+      open();
+      const float alone = reidPressure(ids[set]);
+      open();
+      exports_test::vflash(1, 190.0, 4053.0, {0.5, 0.5, 0.0}, ids[1 - set]);
+      const float after = reidPressure(ids[set]);
+      EXPECT_EQ(std::memcmp(&after, &alone, sizeof after), 0)
+          << ids[set] << " after a flash of " << ids[1 - set] << ": " << after << " kPa, alone "
+          << alone << " kPa";
+    }
+    PACLOS();
+  }
+}
+
 }  // namespace
