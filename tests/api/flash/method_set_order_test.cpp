@@ -151,10 +151,12 @@ TEST_P(MethodSetOrder, EachSetAnswersAsIfAlone) {
 
 // The first two states, alternated, and judged: at 200 K the feed splits into two liquids,
 // which the set with the code returns and the set without it refuses (-110, a second liquid it
-// cannot represent); at 210 K the feed is one stable liquid, which both sets return. (The
-// default route tests no stability by design: it is held to the order alone.)
-TEST_P(MethodSetOrder, HostStatesJudged) {
-  if (GetParam() == 0) GTEST_SKIP() << "the default route tests no stability";
+// cannot represent); at 210 K the feed is one stable liquid, which both sets return. On the
+// routes that test stability (the default route tests none by design: it is held to the order
+// alone).
+class MethodSetOrderJudged : public MethodSetOrder {};
+
+TEST_P(MethodSetOrderJudged, HostStatesJudged) {
   const MapSystem s = setOrderStates();
   open(s);
   for (int pass = 0; pass < 2; ++pass) {
@@ -185,10 +187,11 @@ TEST_P(MethodSetOrder, HostStatesJudged) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Switch41, MethodSetOrder, ::testing::Values(0, 2, 3, 1000),
-                         [](const ::testing::TestParamInfo<std::int32_t>& i) {
-                           return "Switch41_" + std::to_string(i.param);
-                         });
+std::string switchName(const ::testing::TestParamInfo<std::int32_t>& i) {
+  return "Switch41_" + std::to_string(i.param);
+}
+INSTANTIATE_TEST_SUITE_P(Switch41, MethodSetOrder, ::testing::Values(0, 2, 3, 1000), switchName);
+INSTANTIATE_TEST_SUITE_P(Switch41, MethodSetOrderJudged, ::testing::Values(2, 3, 1000), switchName);
 
 // The Reid vapour pressure of stream ID (the flash of the process stream, method 3), kPa, as a
 // host reads it.
