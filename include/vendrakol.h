@@ -486,10 +486,11 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *   -(200 + e), -(300 + e)  the entropy of the vapour, of the liquid failed with status e
  *          (-303 also for a free-water entropy that is not finite)
  * Every output is finite; those a failure did not reach are 0.0.
- * A call's answer does not depend on the calls before it in the open problem: each flash of
- * a set with a liquid-liquid method starts its liquid-liquid split afresh (the liquids and
- * shares of an earlier split are not its start), so the same call gives the same answer bit
- * for bit in any order. Within one call the flashes of a search start from one another. */
+ * A call's answer does not depend on the calls before it in the open problem, whichever
+ * method sets they used: each flash starts with no liquid-liquid split (the liquids and shares
+ * of an earlier split, of its own set or another, are neither its start nor its answer), so
+ * the same call gives the same answer bit for bit in any order. Within one call the flashes of
+ * a search start from one another. */
 VENDRAKOL_EXPORT void VFLASH(const int32_t* idebug, const char* strmid, int32_t strmid_length,
                              const double* tempin, const double* presin, const double* vfrac,
                              const double* enthin, const double* entrin, double* compin,

@@ -751,17 +751,19 @@ void SFLDRV(std::int32_t istrm, std::int32_t itpfix, std::int32_t kind, std::int
     return;
   }
 
-  // 6. The liquid-liquid record.
+  // 6. No split is known yet, whatever the set: the shares an earlier flash left would be
+  // written back as this one's split when this one does not split its liquid, its liquids
+  // would start this one's split, and a flash of a set without liquid-liquid K-values would
+  // read them as the two liquids of its own answer (the router's check then judges a split
+  // this flash never made), so that the answer would depend on the flashes before it.
+  forgetLiquidSplit();
+  // The liquid-liquid record.
   c.splitCode = defined(c.lle);
   if (c.splitCode) {
     std::int32_t paged = 0;
     problem::SRPAGE(kLoad, kSplitRecord, 1, paged);
     if (paged == 1) problem::SRPAGE(kBuild, kSplitRecord, 1, paged);
     phase::WKOFFS();
-    // No split is known yet: the shares an earlier flash left would be written back as this
-    // one's split when this one does not split its liquid, and its liquids would start this
-    // one's split, so that the answer would depend on the flashes before it.
-    forgetLiquidSplit();
   }
 
   flashStream(r, c);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "flash/flash.hpp"
+#include "flash/liquid_liquid_arrays.hpp"
 #include "methods/methods.hpp"
 #include "problem/component_data.hpp"
 #include "problem/method_set_control.hpp"
@@ -265,6 +266,10 @@ bool Sample::enter(std::int32_t metuse, std::span<const double> x) {
   std::fill_n(scratch.present.begin(), n_, 1);
   setRate(1.0);
   clearPhases();
+  // The sample's flashes start with no liquid-liquid split, as a stream flash does: the
+  // shares and liquids an earlier flash left (of another stream, another state, or another
+  // method set) would be read as the two liquids of the sample's own answer.
+  flash::forgetLiquidSplit();
 
   // The flash at fixed T and P: its arguments that stay for the call.
   const storage::RealView tc = storage::CORSTO.reals(
