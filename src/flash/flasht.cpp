@@ -15,11 +15,13 @@
 #include "flash/phase_split.hpp"
 #include "flash/pseudo_vapour_pressure.hpp"
 #include "flash/search_steps.hpp"
+#include "flash/three_phase_amounts.hpp"
 #include "flash/work_tables.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "thermo/equilibrium/liquid_liquid.hpp"
 #include "thermo/pure/liquid_density.hpp"
 
 namespace flash {
@@ -91,6 +93,9 @@ constexpr double kSettleNegligibleMove = 0.1;
 // they leave, M q / (1 - q), exceeds the tolerance (methane / propane at 277.6 K, 10,000 kPa
 // does not end at 22.5 % vapour for 21.2 %).
 constexpr double kSettleSlowMoveRatio = 0.5;
+// The pass from which the share of a split liquid is settled at each pass's K-values
+// (settleLiquidShare): splits that settle on their own mostly do so within ten passes.
+constexpr std::int32_t kSettleSplitPass = 10;
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
 void kept_values::flasht() { knownPolymerName = KnownPolymerName{}; }
@@ -156,6 +161,7 @@ std::size_t count(std::int32_t n) { return static_cast<std::size_t>(std::max(n, 
 
 void kvalues(IsothermalFlash& a, Passes& s, std::int32_t kopt) {
   std::int32_t kccall = s.kphase, ifugst = 0;
+  equilibrium::liquidSplitState.combined = false;  // a set without a liquid split leaves it
   flashKValues(a.NCOMP, a.NC, a.Y, a.X, a.XK, a.state->T, a.state->P, a.ZV, a.ZL, kccall, a.KCDRV,
                kopt, s.kerr, a.KLLE, ifugst);
 }
@@ -582,6 +588,12 @@ KValueLoop::End KValueLoop::heldFraction(double d, std::int32_t nconv) {
 KValueLoop::End KValueLoop::pass() {
   IsothermalFlash& a = a_;
   passKValues();
+  // E3b. A liquid split that the passes still carry: its share settled at the pass's K-values.
+  bool jump = false;
+  if (s_.counted >= kSettleSplitPass && a.IFIXLW == 0 && a.KXOPT == 2 &&
+      (problem::THCTL.idecnt <= 0 || !(a.ZWFEED > 0.0))) {
+    jump = settleLiquidShare(a, std::min(n_, count(a.NCOMP)));
+  }
   const double x0 = liquidLimit();
   // E5.
   a.IFFAIL = kFlashSolved;
@@ -598,6 +610,7 @@ KValueLoop::End KValueLoop::pass() {
   chooseCallOption(a, s_, startLiquid_, startVapour_);
   // G3-G4.
   shiftChanges(a);
+  if (jump) forgetChanges(a);  // no acceleration across K-values that jumped with the share
   // G5-G6. Convergence of the K-values.
   const double dkpct = kChange(a, s_);
   std::rotate(s_.kChanges.rbegin(), s_.kChanges.rbegin() + 1, s_.kChanges.rend());

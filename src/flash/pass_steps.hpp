@@ -49,6 +49,14 @@ inline void unstorePass(IsothermalFlash& a) {
   }
 }
 
+// The changes of x and y forgotten, so that the next two passes step on without acceleration.
+inline void forgetChanges(IsothermalFlash& a) {
+  const auto n = static_cast<std::size_t>(std::max(a.NC, 0));
+  for (const std::span<double> d : {a.DXNEW, a.DYNEW, a.DXOLD, a.DYOLD}) {
+    std::fill_n(d.begin(), std::min(n, d.size()), 0.0);
+  }
+}
+
 // Whether each of the first N values of V is within 1e-6 of the stored one.
 inline bool unchangedSince(std::span<const double> v, std::span<const double> stored,
                            std::size_t n) {

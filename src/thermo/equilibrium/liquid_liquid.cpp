@@ -92,6 +92,7 @@ void KCVLLE(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
             std::int32_t& ierr, double fy, double fx, std::span<std::int32_t> iflag,
             std::int32_t reserved, std::int32_t& ifugst) {
   LiquidSplitState& s = liquidSplitState;
+  s.combined = false;
   const std::size_t n = static_cast<std::size_t>(ncomp > 0 ? ncomp : 0);
   const std::size_t nk = std::min(static_cast<std::size_t>(nck > 0 ? nck : 0), n);
   const std::span<double> x1 = services::sized(s.x1, n, services::DMISS);
@@ -229,7 +230,9 @@ void KCVLLE(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
     setWorkValue(kDkDpArray, i,
                  (kv1[i] * dp2 + kv2[i] * dp1 - k[i] * (theta * dp2 + (1.0 - theta) * dp1)) / d);
   }
-  if (decodeKOption(kcopt).lnK == 1) toLnK(k.first(n));
+  const bool lnK = decodeKOption(kcopt).lnK == 1;
+  s.combined = !lnK;
+  if (lnK) toLnK(k.first(n));
   ierr = 0;
 }
 

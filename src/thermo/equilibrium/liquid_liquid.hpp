@@ -20,6 +20,9 @@ struct LiquidSplitState {
   double z1 = 0.0, z2 = 0.0;           // compressibility factors of the two liquids
   // The combined K-values' parts: vapour against liquid 1 and against liquid 2.
   std::vector<double> kv1, kv2;
+  // Whether the last call's K-values are K (not ln K) combined from KV1 and KV2 at THETA (a caller
+  // that may not reach this routine clears it before its call).
+  bool combined = false;
 };
 extern LiquidSplitState liquidSplitState;
 
