@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "flash/algorithms.hpp"
+#include "flash/empty_calls.hpp"
 #include "flash/flash_notes.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
@@ -48,10 +49,6 @@ constexpr std::string_view kPolymerSet = "POLYSYH";
 constexpr std::string_view kNotPolymerSet = "NOPOLYSYH";
 
 std::int32_t switchValue(int k) { return services::GDPOPT.diagnosticSwitch(k); }
-
-}  // namespace
-
-namespace {
 
 // What the name of a method set says of the polymer path: taken, refused, or left to the
 // set's codes.
@@ -127,17 +124,6 @@ bool polymerSet(std::int32_t vle, std::int32_t lle) {
 }
 
 namespace {
-
-// The polymer flash hook, handed the whole argument list of the flash in its order; it
-// changes nothing.
-void polymerHook(IsothermalFlash& a) {
-  services::NOOP05(a.IOUT, a.IOUT2, a.NCOMP, a.NC, a.INITFL, a.IDEBUG, a.IEOS, a.KXFLAG, a.ITPFIX,
-                   a.IPRES, a.IFFAIL, a.KCDRV, a.IFIXLW, a.KXOPT, a.KXNEW, a.KTRIV, a.TRATE, a.Z,
-                   a.X, a.Y, a.XK, a.XSTOR, a.YSTOR, a.state->T, a.state->P, a.state->GFLSH, a.GTOL,
-                   a.state->FTOTLQ, a.state->FLIQHC, a.state->FWATER, a.state->FVAPOR, a.DXNEW,
-                   a.DXOLD, a.DYNEW, a.DYOLD, a.XKSTOR, a.GFLABS, a.VARITR, a.VARSTP, a.DVSTEP,
-                   a.ZWFEED, a.KLLE);
-}
 
 // The iteration state of one call.
 struct Passes {
