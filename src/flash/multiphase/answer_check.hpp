@@ -76,6 +76,11 @@ struct AnswerCheck {
 // distinct from every phase of the answer.
 inline constexpr double kAnswerUnstable = -1.0e-7;
 
+// Phases whose ln f of a component differ by more than this are refuted without a trial: the
+// routes' converged answers keep them within 1e-2 (the answers of the state maps: none between
+// 1e-2 and 0.1), a phase converged on its equation's other root puts them 0.1 and more apart.
+inline constexpr double kApartSpread = 0.05;
+
 // Whether the K-value method of the current set is the equation of state the stability test
 // evaluates (the codes the Gibbs flash serves), so that its verdict is the flash's own.
 bool answerCheckServes();

@@ -14,7 +14,7 @@
 
 #include "flash/flash.hpp"
 #include "flash/multiphase/answer_check.hpp"
-#include "flash/multiphase/answer_check_internal.hpp"
+#include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "methods/methods.hpp"

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "flash/multiphase/answer_check_internal.hpp"
+#include "flash/multiphase/check_fractions.hpp"
 
 namespace multiphase {
 

@@ -9,7 +9,7 @@
 #include <limits>
 #include <span>
 
-#include "flash/multiphase/answer_check_internal.hpp"
+#include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 
 namespace multiphase {
