@@ -182,40 +182,97 @@ PlaneFinding judgeEnd(CheckState& s, double tm, std::uint32_t shared) {
   return PlaneFinding::Unstable;
 }
 
-PlaneFinding trialsOf(CheckState& s, std::size_t self, std::uint32_t shared, bool first,
-               std::size_t kind) {
-  s.from = &s.planes[self];
-  const std::span<const double> ref(s.from->ref.data(), s.nn);
-  const bool merged = kindsAlike(s);
-  // The potentials at the trials' pressure: d_i = ln f_i - (the trials' ln P term), for the
-  // kind's trials (at PT) and for the starts on the liquid root (at P, the liquid kind's: they
-  // are minimised at P alone).
-  const double pt = s.freeWater && kind == 0 ? s.basis.vapourPressure : s.p;
+// The terms of the kind KIND of trials of the plane under test: the pressure they are
+// minimised at, and whether the free-water basis's kinds are minimised as one (kindsAlike).
+struct KindTerms {
+  double pressure = 0.0;
+  bool merged = false;
+};
+
+// The potentials at the trials' pressure: d_i = ln f_i - (the trials' ln P term), for the kind's
+// trials (at its pressure) and for the starts on the liquid root (at P, the liquid kind's: they
+// are minimised at P alone), over the components of the phase REF.
+KindTerms setPotentials(CheckState& s, std::span<const double> ref, std::size_t kind) {
+  KindTerms k;
+  k.merged = kindsAlike(s);
+  k.pressure = s.freeWater && kind == 0 ? s.basis.vapourPressure : s.p;
   const double liquidTerm = s.freeWater ? std::log(s.basis.liquidShare * s.p) : std::log(s.p);
-  double term = s.freeWater && kind == 1 ? liquidTerm : std::log(pt);
-  if (merged) term += std::log(s.basis.liquidShare);
+  double term = s.freeWater && kind == 1 ? liquidTerm : std::log(k.pressure);
+  if (k.merged) term += std::log(s.basis.liquidShare);
   for (std::size_t i = 0; i < s.nn; ++i) {
     s.trialPotentials[i] = ref[i] > 0.0 ? s.planeLnf[i] - term : kAbsentPotential;
     s.liquidPotentials[i] = ref[i] > 0.0 ? s.planeLnf[i] - liquidTerm : kAbsentPotential;
   }
+  return k;
+}
+
+// Whether the trial in s.trial, started near the phase REF itself or bound for a stop, proves
+// nothing (its fractions formed once for every comparison).
+bool startProvesNothing(CheckState& s, std::span<const double> ref) {
+  distanceFractions(s.nn, s.trial, s.startFractions);
+  return (fractionDistance(s.nn, s.startFractions, ref) < kSamePhase && !s.from->twin) ||
+         fractionsBoundForStop(s, s.startFractions);
+}
+
+// A converged end (s.trial) away from every stop becomes a stop: later trials bound for it end
+// there (not the end of a liquid-root start where the kinds are one, MERGEDLIQUID: it is the
+// liquid kind's minimum).
+void keepEnd(CheckState& s, bool mergedLiquid) {
+  if (s.stops.converged && !mergedLiquid && checkNormalised(s.nn, s.trial, s.trialEnd) &&
+      !boundForStop(s, s.trialEnd) && !nearTwin(s, s.trialEnd) &&
+      s.stops.count < TrialStops::kMost) {
+    std::array<double, kLda>& e = s.ends[s.stops.count];
+    std::copy_n(s.trialEnd.begin(), s.nn, e.begin());
+    s.stops.add(e.data());
+  }
+}
+
+// The trial proved below the plane, minimised to its end at PW with the potentials D, to see
+// where it lies: its distance TM (out) from the plane. False where the end proves nothing (a
+// fault, a stop, or an end on a phase of the answer, which shows only how closely the answer
+// was converged). MERGEDVAPOUR: a trial of the kinds minimised as one, not a liquid-root start.
+bool endBelow(CheckState& s, std::span<const double> ref, std::span<const double> d, double pw,
+              bool mergedVapour, double& tm) {
+  std::int32_t istat = 0, iflag = 0;
+  ++answerCheckCounters.minimisations;
+  if (STTPDM(s.n, kMinimiseFully, istat, iflag, s.t, pw, s.trial, ref, d, tm, s.stops) ==
+          StabilityStatus::Fault ||
+      istat == 3 || !checkNormalised(s.nn, s.trial, s.trialEnd)) {
+    return false;
+  }
+  if (!distinctEnd(s, ref)) return false;
+  // On the free-water basis the end is judged as the model's liquid or vapour.
+  if (s.freeWater) tm = modelDistance(s.n, s.t, s.p, s.basis, s.trialEnd, s.planeLnf, s.lnphi);
+  if (!mergedVapour || tm < kAnswerUnstable) return true;
+  // Below the plane of the kinds as one, not below the model's: the liquid kind's own minimum
+  // from there (the kinds' minima differ by no more than the kinds do).
+  ++answerCheckCounters.minimisations;
+  if (STTPDM(s.n, kMinimiseFully, istat, iflag, s.t, s.p, s.trial, ref, s.liquidPotentials, tm,
+             s.stops) == StabilityStatus::Fault ||
+      istat == 3 || !checkNormalised(s.nn, s.trial, s.trialEnd) || !distinctEnd(s, ref)) {
+    return false;
+  }
+  tm = modelDistance(s.n, s.t, s.p, s.basis, s.trialEnd, s.planeLnf, s.lnphi);
+  return true;
+}
+
+PlaneFinding trialsOf(CheckState& s, std::size_t self, std::uint32_t shared, bool first,
+                      std::size_t kind) {
+  s.from = &s.planes[self];
+  const std::span<const double> ref(s.from->ref.data(), s.nn);
+  const KindTerms k = setPotentials(s, ref, kind);
   Trials trials(s.nn, ref, s.wilsonK, s.phases, s.from->index, s.basis.excluded, shared, first);
   while (trials.next(s.trial)) {
     // The liquid-root starts run with the liquid kind: at P, once (merged), or with it.
     const bool liquid = trials.root() == TrialRoot::Liquid;
-    if (liquid && ((pt != s.p && !merged) ||
+    if (liquid && ((k.pressure != s.p && !k.merged) ||
                    !liquidRootStep(s.n, s.t, s.p, s.trial, ref, s.liquidPotentials, s.lnphi))) {
       continue;
     }
-    const double pw = liquid ? s.p : pt;
+    const double pw = liquid ? s.p : k.pressure;
     const std::span<const double> d(liquid ? s.liquidPotentials.data() : s.trialPotentials.data(),
                                     s.nn);
-    // The start near the phase itself or bound for a stop proves nothing (its fractions formed
-    // once for every comparison).
-    distanceFractions(s.nn, s.trial, s.startFractions);
-    if ((fractionDistance(s.nn, s.startFractions, ref) < kSamePhase && !s.from->twin) ||
-        fractionsBoundForStop(s, s.startFractions)) {
-      continue;
-    }
+    if (startProvesNothing(s, ref)) continue;
     std::int32_t istat = 0, iflag = 0;
     double tm = 0.0;
     ++answerCheckCounters.minimisations;
@@ -227,39 +284,10 @@ PlaneFinding trialsOf(CheckState& s, std::size_t self, std::uint32_t shared, boo
       continue;
     }
     if (iflag != 1) {
-      // A converged end away from every stop: later trials bound for it end there (not the
-      // end of a liquid-root start where the kinds are one: it is the liquid kind's minimum).
-      if (s.stops.converged && !(merged && liquid) && checkNormalised(s.nn, s.trial, s.trialEnd) &&
-          !boundForStop(s, s.trialEnd) && !nearTwin(s, s.trialEnd) &&
-          s.stops.count < TrialStops::kMost) {
-        std::array<double, kLda>& e = s.ends[s.stops.count];
-        std::copy_n(s.trialEnd.begin(), s.nn, e.begin());
-        s.stops.add(e.data());
-      }
+      keepEnd(s, k.merged && liquid);
       continue;
     }
-    // Proved below the plane: minimised to its end, to see where it lies. A trial that ends
-    // on another phase of the answer shows only how closely the answer was converged.
-    ++answerCheckCounters.minimisations;
-    if (STTPDM(s.n, kMinimiseFully, istat, iflag, s.t, pw, s.trial, ref, d, tm, s.stops) ==
-            StabilityStatus::Fault ||
-        istat == 3 || !checkNormalised(s.nn, s.trial, s.trialEnd)) {
-      continue;
-    }
-    if (!distinctEnd(s, ref)) continue;
-    // On the free-water basis the end is judged as the model's liquid or vapour.
-    if (s.freeWater) tm = modelDistance(s.n, s.t, s.p, s.basis, s.trialEnd, s.planeLnf, s.lnphi);
-    if (merged && !liquid && !(tm < kAnswerUnstable)) {
-      // Below the plane of the kinds as one, not below the model's: the liquid kind's own
-      // minimum from there (the kinds' minima differ by no more than the kinds do).
-      ++answerCheckCounters.minimisations;
-      if (STTPDM(s.n, kMinimiseFully, istat, iflag, s.t, s.p, s.trial, ref, s.liquidPotentials,
-                 tm, s.stops) == StabilityStatus::Fault ||
-          istat == 3 || !checkNormalised(s.nn, s.trial, s.trialEnd) || !distinctEnd(s, ref)) {
-        continue;
-      }
-      tm = modelDistance(s.n, s.t, s.p, s.basis, s.trialEnd, s.planeLnf, s.lnphi);
-    }
+    if (!endBelow(s, ref, d, pw, k.merged && !liquid, tm)) continue;
     const PlaneFinding f = tm < kAnswerUnstable ? judgeEnd(s, tm, shared) : PlaneFinding::None;
     if (f != PlaneFinding::None) {
       if (f == PlaneFinding::Unstable) {
