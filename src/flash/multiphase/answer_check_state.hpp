@@ -83,8 +83,7 @@ struct CheckState {
   // The trials: the Wilson K-values, the trial being minimised, its end normalised, its start
   // as mole fractions (distanceFractions), another phase's reference, and ln phi of the last
   // evaluation.
-  std::array<double, kLda> wilsonK{}, trial{}, trialEnd{}, startFractions{}, otherPhase{},
-      lnphi{};
+  std::array<double, kLda> wilsonK{}, trial{}, trialEnd{}, startFractions{}, otherPhase{}, lnphi{};
   // The stops of the plane under test: the tested phases, then the converged ends of its
   // trials (held in ENDS) as they come.
   std::array<std::array<double, kLda>, TrialStops::kMost> ends{};

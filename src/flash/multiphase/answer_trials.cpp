@@ -61,7 +61,8 @@ std::size_t Trials::members(TrialStart s) const {
 bool Trials::start(TrialStart s, std::size_t m, std::span<double> w) const {
   switch (s) {
     case TrialStart::Wilson:
-      for (std::size_t i = 0; i < n_; ++i) w[i] = m == 0 ? ref_[i] * wilson_[i] : ref_[i] / wilson_[i];
+      for (std::size_t i = 0; i < n_; ++i)
+        w[i] = m == 0 ? ref_[i] * wilson_[i] : ref_[i] / wilson_[i];
       return true;
     case TrialStart::OtherPhase:
       if (m == self_ || phases_[m].x.empty() || tested(m)) return false;

@@ -1,4 +1,6 @@
 // The check of a free-water answer on the free-water model's own basis.
+#include "flash/multiphase/free_water_check.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>

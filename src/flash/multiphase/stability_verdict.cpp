@@ -1,6 +1,6 @@
 // The stability test's verdict held to the answer check, and the split start a refuting trial
 // gives.
-#include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/stability_verdict.hpp"
 
 #include <array>
 #include <cmath>

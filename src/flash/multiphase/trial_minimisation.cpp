@@ -107,8 +107,7 @@ bool kindsAlike(const CheckState& s) {
 // stop (a phase or an earlier end).
 bool fractionsBoundForStop(const CheckState& s, std::span<const double> wf) {
   for (std::size_t k = 0; k < s.stops.count; ++k) {
-    if (fractionDistance(s.nn, wf, std::span<const double>(s.stops.x[k], s.nn)) <
-        s.stops.radius) {
+    if (fractionDistance(s.nn, wf, std::span<const double>(s.stops.x[k], s.nn)) < s.stops.radius) {
       return true;
     }
   }
@@ -306,7 +305,7 @@ PlaneFinding trialsOf(CheckState& s, std::size_t self, std::uint32_t shared, boo
 }  // namespace
 
 PlaneFinding testPlane(CheckState& s, const std::array<double, kLda>& lnf, std::size_t self,
-                std::uint32_t shared) {
+                       std::uint32_t shared) {
   s.planeLnf = lnf;
   // The kinds of minimisation: the answer's P on the plain basis; on the free-water basis a
   // vapour's and a liquid's, or the two as one where they differ little (kindsAlike).

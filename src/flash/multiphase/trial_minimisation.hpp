@@ -16,6 +16,6 @@ namespace multiphase {
 // liquid's, or the two as one where they differ little. Unstable: the verdict is in s.out;
 // Unproven: a trial below the shared plane lies below no phase's own plane.
 PlaneFinding testPlane(CheckState& s, const std::array<double, kLda>& lnf, std::size_t self,
-                std::uint32_t shared);
+                       std::uint32_t shared);
 
 }  // namespace multiphase

@@ -1,6 +1,6 @@
 // A two-phase answer whose phases are not at equilibrium with each other, converged by the
 // Gibbs minimisation before the router's check judges it.
-#include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/two_phase_convergence.hpp"
 
 #include <algorithm>
 #include <array>
@@ -79,7 +79,7 @@ bool twoPhaseAnswer(const flash::IsothermalFlash& a, std::size_t nn, TwoPhaseAns
 // apart are no unconverged answer but one of the wrong phases (a phase on its equation's other
 // root), which the check refutes.
 bool needsConverging(std::int32_t n, double t, double p, const TwoPhaseAnswer& h,
-                    std::span<double> lnphiX, std::span<double> lnphiY) {
+                     std::span<double> lnphiX, std::span<double> lnphiY) {
   const std::size_t nn = checkCount(n);
   const double spread = fugacitySpread(n, t, p, h.x, h.y, lnphiX, lnphiY);
   double miss = 0.0;
