@@ -12,6 +12,7 @@
 #include "flash/multiphase/answer_check_state.hpp"
 #include "flash/multiphase/answer_trials.hpp"
 #include "flash/multiphase/check_planes.hpp"
+#include "flash/multiphase/free_water_check.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/kept_resets.hpp"
 #include "flash/multiphase/pair_kvalues.hpp"
@@ -22,14 +23,12 @@
 namespace multiphase {
 
 AnswerCheckCounters answerCheckCounters;
-bool answerCheckBypassed = false;
 
-void kept_values::answerCheck() {
-  answerCheckCounters = {};
-  answerCheckBypassed = false;
-}
+void kept_values::answerCheck() { answerCheckCounters = {}; }
 
 namespace {
+
+constinit AnswerJudges judges{&judgeAnswer, &judgeFreeWaterAnswer};
 
 constexpr std::int32_t kCheckLiquidLiquidLevel = 2;
 
@@ -83,8 +82,23 @@ bool answerCheckServes() {
 
 AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,
                         const AnswerBasis& basis) {
+  return judges.phases(n, t, p, phases, basis);
+}
+
+AnswerCheck checkFreeWaterAnswer(const flash::IsothermalFlash& a) { return judges.freeWater(a); }
+
+AnswerJudges ownAnswerJudges() { return {&judgeAnswer, &judgeFreeWaterAnswer}; }
+
+ScopedAnswerJudges::ScopedAnswerJudges(const AnswerJudges& replacement) : previous_(judges) {
+  judges = replacement;
+}
+
+ScopedAnswerJudges::~ScopedAnswerJudges() { judges = previous_; }
+
+AnswerCheck judgeAnswer(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,
+                        const AnswerBasis& basis) {
   AnswerCheck out;
-  if (n < 1 || n > kStabilityComponents || answerCheckBypassed || !answerCheckServes()) {
+  if (n < 1 || n > kStabilityComponents || !answerCheckServes()) {
     return out;
   }
   const bool freeWater = basis.vapourPressure > 0.0;

@@ -102,8 +102,12 @@ bool answerCheckServes();
 // alone. A trial that comes within 0.002 (mole fraction) of a phase of the answer, or of a
 // converged end of an earlier trial, ends there: it would prove nothing. Stops at the first
 // phase proved unstable. Allocates nothing.
+// checkAnswer judges through the routine of the current AnswerJudges (below): judgeAnswer,
+// unless a caller put another in its place.
 AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,
                         const AnswerBasis& basis = {});
+AnswerCheck judgeAnswer(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,
+                        const AnswerBasis& basis);
 
 // Whether a verdict lets the answer stand: stable, or a set the test cannot judge.
 inline bool answerStands(const AnswerCheck& c) {
@@ -118,8 +122,29 @@ struct AnswerCheckCounters {
 };
 extern AnswerCheckCounters answerCheckCounters;
 
-// For the benchmarks' rows without the check alone: while set, checkAnswer judges nothing
-// (Untested: every answer stands). Never set by the library; the problem open clears it.
-extern bool answerCheckBypassed;
+// The routines checkAnswer and checkFreeWaterAnswer (free_water_check.hpp) judge through: the
+// library's own (judgeAnswer, judgeFreeWaterAnswer) unless a caller has put others in their
+// place for its own scope (ScopedAnswerJudges), as a benchmark does that times the flashes
+// without their check.
+struct AnswerJudges {
+  AnswerCheck (*phases)(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,
+                        const AnswerBasis& basis);
+  AnswerCheck (*freeWater)(const flash::IsothermalFlash& a);
+};
+
+// The library's own judges.
+AnswerJudges ownAnswerJudges();
+
+// While alive, checkAnswer and checkFreeWaterAnswer judge through REPLACEMENT.
+class ScopedAnswerJudges {
+ public:
+  explicit ScopedAnswerJudges(const AnswerJudges& replacement);
+  ~ScopedAnswerJudges();
+  ScopedAnswerJudges(const ScopedAnswerJudges&) = delete;
+  ScopedAnswerJudges& operator=(const ScopedAnswerJudges&) = delete;
+
+ private:
+  AnswerJudges previous_;
+};
 
 }  // namespace multiphase

@@ -22,6 +22,9 @@ namespace multiphase {
 // With the water-handling option that keeps water in the equation's phases the hydrocarbon
 // phases are not judged (their K-values are not this basis's). Untested where checkAnswer
 // serves no set or the set has no free-water component. Allocates nothing.
+// checkFreeWaterAnswer judges through the routine of the current AnswerJudges
+// (answer_check.hpp): judgeFreeWaterAnswer, unless a caller put another in its place.
 AnswerCheck checkFreeWaterAnswer(const flash::IsothermalFlash& a);
+AnswerCheck judgeFreeWaterAnswer(const flash::IsothermalFlash& a);
 
 }  // namespace multiphase

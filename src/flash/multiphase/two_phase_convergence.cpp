@@ -153,7 +153,7 @@ bool minimisedSplit(std::int32_t n, double t, double p, TwoPhaseAnswer& h, doubl
 TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a) {
   constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
   const std::int32_t n = a.NCOMP;
-  if (n < 1 || n > kStabilityComponents || answerCheckBypassed || a.state->FWATER > 0.0) {
+  if (n < 1 || n > kStabilityComponents || a.state->FWATER > 0.0) {
     return kUnchanged;
   }
   const std::size_t nn = checkCount(n);
