@@ -9,13 +9,17 @@
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "bench_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "flash/algorithms.hpp"
 #include "flash/flash.hpp"
+#include "flash/multiphase/answer_check.hpp"
 #include "methods/methods.hpp"
+#include "services/slots.hpp"
 
 namespace bench {
 
@@ -151,5 +155,24 @@ inline void openHydrocarbonWaterProblem(const std::filesystem::path& directory,
   std::int32_t iout = 0;
   methods::PAINIT((directory / d.name).string(), directory.string(), iout, 0);
 }
+
+// While alive, the flashes run without their answer check, for the rows that show what the
+// check costs: the checks of an answer's phases and of a free-water answer judge nothing
+// (Untested: every answer stands), and the router's check slot is left empty (Untested, with
+// no convergence of an unconverged answer either).
+class UncheckedAnswers {
+ public:
+  UncheckedAnswers() : judges_(untested()), router_(&flash::fillSplitCheck, nullptr) {}
+
+ private:
+  static multiphase::AnswerJudges untested() {
+    return {[](std::int32_t, double, double, std::span<const multiphase::AnswerPhase>,
+               const multiphase::AnswerBasis&) { return multiphase::AnswerCheck{}; },
+            [](const flash::IsothermalFlash&) { return multiphase::AnswerCheck{}; }};
+  }
+
+  multiphase::ScopedAnswerJudges judges_;
+  services::ScopedFill<flash::AnswerSplitCheck> router_;
+};
 
 }  // namespace bench

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -173,11 +174,12 @@ void BM_FreeWaterRouter_Plant(benchmark::State& state, bool checked) {
   std::copy(s.tcrit.begin(), s.tcrit.end(), f.tc.begin());
   const multiphase::AnswerCheckCounters before = multiphase::answerCheckCounters;
   const std::int64_t phaseCalls = multiphase::THMISC.phaseCalls;
-  multiphase::answerCheckBypassed = !checked;
+  std::optional<bench::UncheckedAnswers> unchecked;
+  if (!checked) unchecked.emplace();
   services::GDPOPT.words(141) = 2;
   const bench::LoopCounts c = bench::flashLoop(state, f, [&] { flash::FLASTP(f.a); });
   services::GDPOPT.words(141) = 0;
-  multiphase::answerCheckBypassed = false;
+  unchecked.reset();
   const auto perFlash = [&](std::int64_t v) {
     return static_cast<double>(v) / static_cast<double>(c.flashes);
   };

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -232,17 +233,10 @@ void BM_FLASHT_PR(benchmark::State& state, const EosCase* c) {
   bench::flashtLoop(state, f, s.flashtSeconds);
 }
 
-// Clears the check's switch for the benchmark's rows without the check when it leaves.
-struct BypassCheck {
-  explicit BypassCheck(bool bypass) { multiphase::answerCheckBypassed = bypass; }
-  ~BypassCheck() { multiphase::answerCheckBypassed = false; }
-  BypassCheck(const BypassCheck&) = delete;
-  BypassCheck& operator=(const BypassCheck&) = delete;
-};
-
 void flas3pRow(benchmark::State& state, const EosCase* c, bool checked) {
   const EosRun& s = eosSetup(*c);
-  const BypassCheck bypass(!checked);
+  std::optional<bench::UncheckedAnswers> unchecked;
+  if (!checked) unchecked.emplace();
   bench::FlashArguments f(c->state);
   const flash::ThreePhaseWork work = threePhaseWork(c->state.feed.size());
   const std::int64_t pairCalls = multiphase::pairKValueCalls();
@@ -278,7 +272,8 @@ void BM_FLAS3P_PR_Unchecked(benchmark::State& state, const EosCase* c) {
 // unchecked row reports the two-phase split, fewer phases than the feed forms.
 void flasgbRow(benchmark::State& state, const EosCase* c, bool checked) {
   const EosRun& s = eosSetup(*c);
-  const BypassCheck bypass(!checked);
+  std::optional<bench::UncheckedAnswers> unchecked;
+  if (!checked) unchecked.emplace();
   bench::FlashArguments f(c->state);
   const multiphase::AnswerCheckCounters checks = multiphase::answerCheckCounters;
   const bench::LoopCounts n = bench::flashLoop(state, f, [&] { multiphase::FLASGB(f.a); });

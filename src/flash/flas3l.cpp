@@ -32,20 +32,8 @@ void FLAS3L(std::span<std::int32_t> flags, std::int32_t& l1key, std::int32_t& l2
             std::span<double> dcoef, std::span<double> gl1, std::span<double> gl2,
             std::span<double> work1, std::span<double> work2, double& v1, double& v2) {
   const std::size_t n = static_cast<std::size_t>(std::max(nc, 0));
-  Liquids liquids{flags.first(std::min(n, flags.size())),
-                  liquidClass,
-                  nc,
-                  nck,
-                  p,
-                  t,
-                  xl1.first(n),
-                  xl2.first(n),
-                  y.first(std::min(n, y.size())),
-                  dcoef.first(n),
-                  gl1.first(n),
-                  gl2.first(n),
-                  &v1,
-                  &v2};
+  Liquids liquids = liquid_split::splitLiquids(flags, liquidClass, nc, nck, p, t, xl1, xl2, y,
+                                               dcoef, gl1, gl2, v1, v2);
   const std::span<const double> feed = z.first(n);
   const std::span<double> w1 = work1.first(n), w2 = work2.first(n);
   status = 0;

@@ -56,6 +56,27 @@ std::int32_t firstKeyOfPairs(Liquids& liquids, KeyRule rule, std::span<const dou
 
 }  // namespace
 
+Liquids splitLiquids(std::span<std::int32_t> flags, std::int32_t liquidClass, std::int32_t nc,
+                     std::int32_t nck, double p, double t, std::span<double> xl1,
+                     std::span<double> xl2, std::span<const double> y, std::span<double> dcoef,
+                     std::span<double> gl1, std::span<double> gl2, double& v1, double& v2) {
+  const std::size_t n = static_cast<std::size_t>(std::max(nc, 0));
+  return Liquids{flags.first(std::min(n, flags.size())),
+                 liquidClass,
+                 nc,
+                 nck,
+                 p,
+                 t,
+                 xl1.first(n),
+                 xl2.first(n),
+                 y.first(std::min(n, y.size())),
+                 dcoef.first(n),
+                 gl1.first(n),
+                 gl2.first(n),
+                 &v1,
+                 &v2};
+}
+
 bool Liquids::evaluate(std::int32_t skip) {
   std::int32_t status = 0;
   equilibrium::KCLLIQ(flags, liquidClass, nc, nck, p, t, xl1, xl2, y, dcoef, gl1, gl2, *v1, *v2,

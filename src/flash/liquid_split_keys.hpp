@@ -34,6 +34,13 @@ struct Liquids {
   double d(std::int32_t key) const { return dcoef[static_cast<std::size_t>(key - 1)]; }
 };
 
+// The Liquids of a split routine's own arguments: the first NC values of each array (of FLAGS
+// and Y as many as they hold, up to NC), and V1, V2 where KCLLIQ leaves the liquids' volumes.
+Liquids splitLiquids(std::span<std::int32_t> flags, std::int32_t liquidClass, std::int32_t nc,
+                     std::int32_t nck, double p, double t, std::span<double> xl1,
+                     std::span<double> xl2, std::span<const double> y, std::span<double> dcoef,
+                     std::span<double> gl1, std::span<double> gl2, double& v1, double& v2);
+
 // EPS of the key seeds: 1e-4 for the equation-of-state class, 0.02 for the others.
 double seedFraction(std::int32_t liquidClass);
 

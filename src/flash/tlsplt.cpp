@@ -250,20 +250,8 @@ void TLSPLT(std::span<std::int32_t> flags, std::int32_t& l1key, std::int32_t& l2
   status = static_cast<std::int32_t>(SplitStatus::Split);
   const Restore<double> smallest(services::FLTOL(services::fltol::kSmallestK), kSplitSmallestK);
   const Restore<double> largest(services::FLTOL(services::fltol::kLargestK), kSplitLargestK);
-  Liquids liquids{flags.first(std::min(n, flags.size())),
-                  liquidClass,
-                  nc,
-                  nck,
-                  p,
-                  t,
-                  xl1.first(n),
-                  xl2.first(n),
-                  y.first(std::min(n, y.size())),
-                  dcoef.first(n),
-                  gl1.first(n),
-                  gl2.first(n),
-                  &v1,
-                  &v2};
+  Liquids liquids = liquid_split::splitLiquids(flags, liquidClass, nc, nck, p, t, xl1, xl2, y,
+                                               dcoef, gl1, gl2, v1, v2);
   // The feed as FLSCMP takes it, in the flash work area.
   const std::span<double> feed = services::sized(workArea().splitFeed, n);
   std::copy_n(z.begin(), n, feed.begin());

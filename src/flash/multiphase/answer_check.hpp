@@ -76,6 +76,11 @@ struct AnswerCheck {
 // distinct from every phase of the answer.
 inline constexpr double kAnswerUnstable = -1.0e-7;
 
+// Phases whose ln f of a component differ by more than this are refuted without a trial: the
+// routes' converged answers keep them within 1e-2 (the answers of the state maps: none between
+// 1e-2 and 0.1), a phase converged on its equation's other root puts them 0.1 and more apart.
+inline constexpr double kApartSpread = 0.05;
+
 // Whether the K-value method of the current set is the equation of state the stability test
 // evaluates (the codes the Gibbs flash serves), so that its verdict is the flash's own.
 bool answerCheckServes();
@@ -97,92 +102,17 @@ bool answerCheckServes();
 // alone. A trial that comes within 0.002 (mole fraction) of a phase of the answer, or of a
 // converged end of an earlier trial, ends there: it would prove nothing. Stops at the first
 // phase proved unstable. Allocates nothing.
+// checkAnswer judges through the routine of the current AnswerJudges (below): judgeAnswer,
+// unless a caller put another in its place.
 AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,
                         const AnswerBasis& basis = {});
-
-// The check of the free-water answer in A (the flash's T, P, feed Z, fractions FVAPOR,
-// FLIQHC, FWATER, vapour Y and hydrocarbon liquid X) on the free-water model's own basis:
-// - the balance of every component over the three phases (to 1e-6 of the feed);
-// - the water side: with free water, the vapour holds the saturated fraction YWD and the
-//   hydrocarbon liquid XWD (the set's water words of the flash's last K-value call, to 1e-3
-//   relative); without it, neither holds more, or water would drop out (waterSide, tm the
-//   relative excess);
-// - each hydrocarbon phase, and a single phase, by checkAnswer on the free-water basis: water
-//   left out, the vapour at P (1 - y_w) with its vapour root, the liquid at P with its liquid
-//   root, trial vapours at the partial pressure of a vapour beside the answer's water.
-// With the water-handling option that keeps water in the equation's phases the hydrocarbon
-// phases are not judged (their K-values are not this basis's). Untested where checkAnswer
-// serves no set or the set has no free-water component. Allocates nothing.
-AnswerCheck checkFreeWaterAnswer(const flash::IsothermalFlash& a);
+AnswerCheck judgeAnswer(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,
+                        const AnswerBasis& basis);
 
 // Whether a verdict lets the answer stand: stable, or a set the test cannot judge.
 inline bool answerStands(const AnswerCheck& c) {
   return c.verdict == AnswerVerdict::Stable || c.verdict == AnswerVerdict::Untested;
 }
-
-// The K-value start of a split of the phase X (the unstable phase of a check) towards the
-// check's trial: ln K_i = ln(light_i / heavy_i), the lighter of the two (larger
-// compressibility factor) on top; components absent from either get ln K 0.
-void splitStart(std::int32_t n, std::span<const double> x, const AnswerCheck& c,
-                std::span<double> lnk);
-
-// The check of the Gibbs flash's verdict (GBSTAB's outputs, as it leaves them): a stable
-// feed's single phase and a split's two phases are checked; a single phase the check proves
-// unstable is split again by STABL from the trial the check found (at most twice); an
-// unstable split (the flash has no third phase) and a verdict that stays unstable set IERR 1.
-// K is y/x of a split, 1 where x is not positive or the feed is stable.
-void confirmStabilityVerdict(std::int32_t n, double t, double p, std::span<const double> z,
-                             std::span<double> x, std::span<double> y, double& frac,
-                             std::span<double> k, std::int32_t& isplit, std::int32_t iprint,
-                             std::int32_t& ierr);
-
-// The router's check of a whole answer in A (its slot, fillSplitCheck; see
-// flash::SplitVerdict): the phases of the answer by checkAnswer on the equation's basis (a
-// single phase with the feed's composition, whatever traces its words lost), or by
-// checkFreeWaterAnswer where the set decants water from a feed that holds some. Settling, a
-// two- or three-phase answer on the equation's basis whose phases are not at equilibrium with
-// one another is converged first (convergeTwoPhases, convergeThreePhases; Settled when the
-// converged answer stands).
-// To settle a refuted answer on the equation's basis the feed is split (STABL) from the
-// check's trial, at most twice; a split the check lets stand replaces the answer, two liquids
-// in the kept liquid-liquid arrays (keepTwoLiquids) where the set names liquid-liquid
-// K-values, and is refused (SecondLiquid) where it does not. A free-water answer is not settled. Allocates
-// nothing.
-flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitCheckMode mode);
-
-// A two-phase answer of A (a liquid X and a vapour Y, or liquids 1 and 2 in the kept
-// two-liquid arrays; no free water) whose phases are not at equilibrium with one another (ln f
-// of a component differs between them by more than 1e-5), or whose phases, normalised, miss
-// the feed's balance by more than 1e-7 (the caller gets each phase normalised: a split whose
-// fraction was solved short of the K-values' own leaves phases that sum to 1 only within
-// 1e-6), converged to equal fugacities by the
-// Gibbs minimisation (SOLMIN) from its own amounts, each phase kept in its words (two liquids
-// kept again by keepTwoLiquids). The default flash stops on a relative change of its K-values,
-// which leaves ln f up to 1e-3 apart; near a critical point of the mixture, where the Gibbs
-// energy surface between the phases is flat, each phase's tangent plane then lies below the
-// other phase and well beyond it, further than the check counts a trial's end as that phase
-// (0.001). A minimisation that fails, empties a phase or ends on a split whose Gibbs energy is
-// not below the feed's leaves the answer as it was. Allocates nothing.
-enum class TwoPhaseConvergence {
-  Unchanged,  // converged already, not a two-phase answer, or left as it was
-  Converged,  // the answer holds the converged phases
-  Failed,     // the two liquids could not be kept again (a pair K-value evaluation failed):
-              // the answer is no longer whole
-};
-TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a);
-
-// A three-phase answer of A (a vapour Y and liquids 1 and 2 in the kept two-liquid arrays, each
-// of positive amount; no free water) whose phases are not at equilibrium with one another (ln f
-// of a component two of them hold above 1e-10 differs by more than 1e-5) or whose phases,
-// normalised, miss the feed's balance by more than 1e-7, converged by the Gibbs flash's
-// three-phase substitution (the amounts minimising Michelsen's function of the phase amounts
-// at each step) from its own phases and amounts, until no ln(phi) moves by 1e-10. The
-// converged phases keep the answer's labels (the vapour, liquid 1, liquid 2) and go into A
-// as the three-phase flash reports them. Phases as far apart as a phase on its equation's
-// other root (0.05), a substitution that does not settle, phases that merge (closer than
-// 1e-3) or move more than 0.05 in a mole fraction, or converged phases whose Gibbs energy is
-// not below the unsplit feed's leave the answer as it was. Never Failed. Allocates nothing.
-TwoPhaseConvergence convergeThreePhases(flash::IsothermalFlash& a);
 
 // A counter of the checks made and of the tangent-plane minimisations they ran, for the
 // benchmark's cost figures.
@@ -192,8 +122,29 @@ struct AnswerCheckCounters {
 };
 extern AnswerCheckCounters answerCheckCounters;
 
-// For the benchmarks' rows without the check alone: while set, checkAnswer judges nothing
-// (Untested: every answer stands). Never set by the library; the problem open clears it.
-extern bool answerCheckBypassed;
+// The routines checkAnswer and checkFreeWaterAnswer (free_water_check.hpp) judge through: the
+// library's own (judgeAnswer, judgeFreeWaterAnswer) unless a caller has put others in their
+// place for its own scope (ScopedAnswerJudges), as a benchmark does that times the flashes
+// without their check.
+struct AnswerJudges {
+  AnswerCheck (*phases)(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,
+                        const AnswerBasis& basis);
+  AnswerCheck (*freeWater)(const flash::IsothermalFlash& a);
+};
+
+// The library's own judges.
+AnswerJudges ownAnswerJudges();
+
+// While alive, checkAnswer and checkFreeWaterAnswer judge through REPLACEMENT.
+class ScopedAnswerJudges {
+ public:
+  explicit ScopedAnswerJudges(const AnswerJudges& replacement);
+  ~ScopedAnswerJudges();
+  ScopedAnswerJudges(const ScopedAnswerJudges&) = delete;
+  ScopedAnswerJudges& operator=(const ScopedAnswerJudges&) = delete;
+
+ private:
+  AnswerJudges previous_;
+};
 
 }  // namespace multiphase

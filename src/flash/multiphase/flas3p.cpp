@@ -9,6 +9,7 @@
 #include "flash/flash_print.hpp"
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
+#include "flash/multiphase/stability_verdict.hpp"
 #include "flash/multiphase/multiphase_frame.hpp"
 #include "flash/multiphase/pair_kvalues.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"

@@ -10,7 +10,9 @@
 #include "flash/flash_print.hpp"
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
+#include "flash/multiphase/gibbs_three_phase.hpp"
 #include "flash/multiphase/stability.hpp"
+#include "flash/multiphase/stability_verdict.hpp"
 #include "methods/methods.hpp"
 #include "services/run_options.hpp"
 

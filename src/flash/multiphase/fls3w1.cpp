@@ -7,6 +7,7 @@
 
 #include "flash/flash.hpp"
 #include "flash/flash_print.hpp"
+#include "flash/multiphase/free_water_check.hpp"
 #include "flash/multiphase/free_water_flash.hpp"
 #include "flash/multiphase/free_water_search.hpp"
 #include "flash/multiphase/multiphase_frame.hpp"

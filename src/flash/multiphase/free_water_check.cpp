@@ -1,4 +1,6 @@
 // The check of a free-water answer on the free-water model's own basis.
+#include "flash/multiphase/free_water_check.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -33,11 +35,11 @@ AnswerCheck waterRefuted(double excess, std::size_t water, std::size_t phase) {
 
 }  // namespace
 
-AnswerCheck checkFreeWaterAnswer(const flash::IsothermalFlash& a) {
+AnswerCheck judgeFreeWaterAnswer(const flash::IsothermalFlash& a) {
   AnswerCheck out;
   const std::int32_t idecnt = problem::THCTL.idecnt;
   const std::size_t n = static_cast<std::size_t>(std::clamp(a.NCOMP, 0, kStabilityComponents));
-  if (answerCheckBypassed || idecnt < 1 || static_cast<std::size_t>(idecnt) > n) return out;
+  if (idecnt < 1 || static_cast<std::size_t>(idecnt) > n) return out;
   const std::size_t w = static_cast<std::size_t>(idecnt - 1);
   const flash::SplitState& s = *a.state;
   const double t = s.T, p = s.P;

@@ -135,7 +135,7 @@ void FLWONE(flash::IsothermalFlash& a, std::int32_t idebug, FreeWaterEstimate& e
 // FLS3W1: the free-water flash driver. FLS3W2 first; then a start from the Rachford-Rice
 // split of the feed less an estimate of the free water, the phase count (FLWPH1), the
 // region (FLS3RG), FLAS3W for three phases, FLWONE, and FLWTWO for two. The answer is then
-// checked on the model's own basis (checkFreeWaterAnswer, answer_check.hpp): an answer of one
+// checked on the model's own basis (checkFreeWaterAnswer, free_water_check.hpp): an answer of one
 // hydrocarbon phase that a trial proves unstable is split again from the trial (the new phase
 // beside the free water, at most three rounds); an answer whose water or balance the model
 // refutes, or whose vapour and liquid are both unstable, fails. On failure (IFFAIL 1) the

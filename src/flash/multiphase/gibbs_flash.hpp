@@ -124,27 +124,6 @@ bool firstLiquid(std::span<const double> a, std::span<const double> b, std::span
 bool keepTwoLiquids(flash::IsothermalFlash& a, std::span<const double> x1,
                     std::span<const double> x2, double share1, std::span<const double> startK);
 
-// What the Gibbs flash's three-phase split gave.
-enum class ThreePhaseGibbs {
-  None,          // no three-phase answer: the split did not settle, or the check refutes it
-  Reported,      // a vapour and two liquids, in A as the three-phase flash reports them
-  SecondLiquid,  // a vapour and two liquids, and the set names no liquid-liquid K-values
-};
-
-// The three-phase split of the Gibbs flash, where its two-phase split X (liquid), Y (vapour
-// with the share FRAC) of the feed FEED is itself unstable: the phase the check proves unstable
-// is split in two (STABL, from the check's trial), and the three phases are solved together
-// by substitution on the fugacity coefficients, the amounts minimising Michelsen's convex
-// function of the phase amounts at each step (every component balanced), until no ln(phi)
-// moves by 1e-10. Three phases that the check lets stand, one of them vapour-like
-// (identifyPhase; the lightest such phase is the vapour), go into A as the three-phase flash
-// reports them: FVAPOR the vapour's amount, FLIQHC = FTOTLQ the liquids', MPFRC1 and MPFRC2
-// the liquids' shares (liquid 1 by firstLiquid), the kept two-liquid arrays FWX1, FWX2, FWYV,
-// FWK1, FWK2 (y / x of each liquid) and DCOEF = FWK2 / FWK1, Y the vapour, X the whole liquid,
-// XK = Y / X. Otherwise A is not changed. Allocates nothing.
-ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, std::span<const double> feed,
-                                 std::span<const double> x, std::span<const double> y, double frac);
-
 // GBSTAB: the stability step: ln K, a normalised copy of the feed, STABL, then K = y/x (1
 // where x is not positive), or every K = 1 when the feed is stable or the test failed.
 //   n in; t, p in; z in (feed); x, y out; frac in/out; k in/out; isplit out; iprint in;

@@ -6,6 +6,8 @@
 //   Q(beta) = sum_k beta_k - sum_i z_i ln(sum_k beta_k / phi_ik),  beta_k >= 0
 // (M. L. Michelsen, Comput. Chem. Eng. 18 (1994) 545), whose minimum holds the balance of every
 // component with x_ik = z_i / (phi_ik E_i), E_i = sum_k beta_k / phi_ik.
+#include "flash/multiphase/gibbs_three_phase.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -14,8 +16,9 @@
 
 #include "flash/flash.hpp"
 #include "flash/multiphase/answer_check.hpp"
-#include "flash/multiphase/answer_check_internal.hpp"
+#include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
+#include "flash/multiphase/stability_verdict.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "methods/methods.hpp"
 
@@ -333,12 +336,12 @@ ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, std::span<const doub
   return ThreePhaseGibbs::Reported;
 }
 
-TwoPhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
-  constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
+ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
+  constexpr ThreePhaseConvergence kUnchanged = ThreePhaseConvergence::Unchanged;
   const std::int32_t n = a.NCOMP;
   const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
   const double vapourAmount = a.state->FVAPOR, liquidAmount = a.state->FLIQHC;
-  if (n < 2 || n > kStabilityComponents || answerCheckBypassed || a.state->FWATER > 0.0 ||
+  if (n < 2 || n > kStabilityComponents || a.state->FWATER > 0.0 ||
       !(vapourAmount > 0.0 && liquidAmount > 0.0 && m1 > 0.0 && m2 > 0.0)) {
     return kUnchanged;
   }
@@ -406,7 +409,7 @@ TwoPhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
   putGibbsThreePhases(a, std::span<const double>(settled[0].data(), nn),
                       std::span<const double>(settled[1].data(), nn),
                       std::span<const double>(settled[2].data(), nn), amounts);
-  return TwoPhaseConvergence::Converged;
+  return ThreePhaseConvergence::Converged;
 }
 
 }  // namespace multiphase

@@ -1,6 +1,8 @@
 // The router's check of a whole answer: the phases an algorithm of the router returned, judged
 // by the answer check with the model of the set that answers, and a refuted answer settled on
 // a split from the check's trial where one stands.
+#include "flash/multiphase/router_check.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,9 +11,13 @@
 
 #include "flash/flash.hpp"
 #include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/free_water_check.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
+#include "flash/multiphase/gibbs_three_phase.hpp"
 #include "flash/multiphase/multiphase_frame.hpp"
 #include "flash/multiphase/stability.hpp"
+#include "flash/multiphase/stability_verdict.hpp"
+#include "flash/multiphase/two_phase_convergence.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 
@@ -155,12 +161,13 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
   }
   // A two- or three-phase answer whose phases are not at equilibrium with one another is
   // converged first: the check judges the answer the caller gets.
-  TwoPhaseConvergence converged = TwoPhaseConvergence::Unchanged;
+  bool converged = false;
   if (mode == flash::SplitCheckMode::Settle) {
-    converged = convergeTwoPhases(a);
-    if (converged == TwoPhaseConvergence::Unchanged) converged = convergeThreePhases(a);
+    const TwoPhaseConvergence two = convergeTwoPhases(a);
+    if (two == TwoPhaseConvergence::Failed) return flash::SplitVerdict::Unstable;
+    converged = two == TwoPhaseConvergence::Converged ||
+                convergeThreePhases(a) == ThreePhaseConvergence::Converged;
   }
-  if (converged == TwoPhaseConvergence::Failed) return flash::SplitVerdict::Unstable;
   std::array<AnswerPhase, 4> held{}, whole{};
   std::array<double, kLda> feed{};
   const std::span<const AnswerPhase> phases =
@@ -168,8 +175,7 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
   const AnswerCheck c = checkAnswer(a.NCOMP, a.state->T, a.state->P, phases);
   switch (c.verdict) {
     case AnswerVerdict::Stable:
-      return converged == TwoPhaseConvergence::Converged ? flash::SplitVerdict::Settled
-                                                        : flash::SplitVerdict::Stable;
+      return converged ? flash::SplitVerdict::Settled : flash::SplitVerdict::Stable;
     case AnswerVerdict::Untested:
       return flash::SplitVerdict::Untested;
     case AnswerVerdict::Fault:

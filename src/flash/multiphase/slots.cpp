@@ -2,10 +2,10 @@
 #include "flash/multiphase/slots.hpp"
 
 #include "flash/algorithms.hpp"
-#include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/free_water_flash.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/kept_resets.hpp"
+#include "flash/multiphase/router_check.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"
 #include "flash/slots.hpp"
 

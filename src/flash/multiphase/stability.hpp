@@ -134,17 +134,17 @@ struct BothRoots {
   bool liquid = true;
 };
 
-// STZRTB: STZROT for both selectors from one root search: ln(phi) of the vapour-like root in
-// LNPHIV and of the liquid-like root in LNPHIL (each what STZROT gives for its selector), the
-// Gibbs energies of mole fractions X, and in STBFUG the ln(phi) and, at level 4, the matrix
-// of the root that stands (only that root's matrix is formed).
-void STZRTB(double a, double b, std::span<const double> bi, std::span<const double> d,
-            const Matrix50& aij, double s1, double s2, double t, double p, std::int32_t level,
-            std::int32_t n, std::span<const double> x, std::span<double> lnphiV,
-            std::span<double> lnphiL, BothRoots& out);
+// STZROT for both selectors from one root search: ln(phi) of the vapour-like root in LNPHIV
+// and of the liquid-like root in LNPHIL (each what STZROT gives for its selector), the Gibbs
+// energies of mole fractions X, and in STBFUG the ln(phi) and, at level 4, the matrix of the
+// root that stands (only that root's matrix is formed).
+void cubicBothRoots(double a, double b, std::span<const double> bi, std::span<const double> d,
+                    const Matrix50& aij, double s1, double s2, double t, double p,
+                    std::int32_t level, std::int32_t n, std::span<const double> x,
+                    std::span<double> lnphiV, std::span<double> lnphiL, BothRoots& out);
 
-// Whether the root search of STZROT and STZRTB finds one real root of the cubic of mixture
-// parameters A and B (so that both selectors give the same Z), told from the cubic's
+// Whether the root search of STZROT and cubicBothRoots finds one real root of the cubic of
+// mixture parameters A and B (so that both selectors give the same Z), told from the cubic's
 // coefficients alone, with no root searched and no ln(phi) formed. False where the search
 // may give two roots (and at P <= 1e-6 kPa, where the vapour-like root is set apart).
 bool cubicOneRoot(double a, double b, double s1, double s2, double t, double p);
@@ -179,19 +179,20 @@ void STEOSL(std::int32_t n, std::span<const double> x, std::span<double> lnphi, 
 void STEOSV(std::int32_t n, std::span<const double> x, std::span<double> lnphi, double t, double p,
             double& z, std::int32_t option, std::int32_t addlnp, std::int32_t& status);
 
-// STEOSB: STEOSV and STEOSL of mole fractions X in one evaluation (one mixing, one root
-// search; see STZRTB), where both roots come from the same model: false, with nothing
+// STEOSV and STEOSL of mole fractions X in one evaluation (one mixing, one root search; see
+// cubicBothRoots), where both roots come from the same model: false, with nothing
 // evaluated, at the liquid-liquid level, where the K-value entry's slot is not the first or
 // where its option word is 4; the caller then evaluates each root alone. Option word as for
 // STEOSL; ln P is not added.
-bool STEOSB(std::int32_t n, std::span<const double> x, std::span<double> lnphiV,
-            std::span<double> lnphiL, double t, double p, std::int32_t option, BothRoots& out);
+bool eosBothRoots(std::int32_t n, std::span<const double> x, std::span<double> lnphiV,
+                  std::span<double> lnphiL, double t, double p, std::int32_t option,
+                  BothRoots& out);
 
-// STEOSR: STEOSB at the values level, except that a mixture of one real root (cubicOneRoot)
+// eosBothRoots at the values level, except that a mixture of one real root (cubicOneRoot)
 // is told by SINGLE with no root searched and nothing else formed (OUT, LNPHIV, LNPHIL and
 // STBFUG as they were): for a caller that needs both roots only where they differ.
-bool STEOSR(std::int32_t n, std::span<const double> x, std::span<double> lnphiV,
-            std::span<double> lnphiL, double t, double p, BothRoots& out, bool& single);
+bool eosDistinctRoots(std::int32_t n, std::span<const double> x, std::span<double> lnphiV,
+                      std::span<double> lnphiL, double t, double p, BothRoots& out, bool& single);
 
 // Forgets the test's temperature cache (GBWORK, the problem open).
 void forgetStabilityTerms();
@@ -216,9 +217,9 @@ void STPHSG(std::int32_t n, std::int32_t mode, std::int32_t phase, std::int32_t&
 // bit for bit what STPHSG gives for kVapourOnly and kLiquidOnly, with Z, the Gibbs energies
 // and the root that stands (STPHSG's kLowerGibbs choice) in OUT; values are not tested for
 // being finite (the caller tests those it uses). A mixture of one real root is told by SINGLE
-// alone (see STEOSR: no root searched, not counted as a phase call). False, with nothing
-// evaluated, where one evaluation cannot give both (see STEOSB) or the evaluations are
-// traced: the caller then evaluates each root by STPHSG.
+// alone (see eosDistinctRoots: no root searched, not counted as a phase call). False, with
+// nothing evaluated, where one evaluation cannot give both (see eosBothRoots) or the
+// evaluations are traced: the caller then evaluates each root by STPHSG.
 bool phaseBothRoots(std::int32_t n, double t, double p, std::span<const double> x,
                     std::span<double> lnphiV, std::span<double> lnphiL, BothRoots& out,
                     bool& single);

@@ -166,7 +166,7 @@ void evaluate(std::int32_t slot, std::int32_t code, std::int32_t n, std::span<co
   }
 }
 
-// Both roots of one evaluation of the first slot (see STEOSB).
+// Both roots of one evaluation of the first slot (see eosBothRoots).
 // SINGLE (when given): set where the mixture has one real root, which is then not searched.
 void evaluateBoth(std::int32_t code, std::int32_t n, std::span<const double> x,
                   std::span<double> lnphiV, std::span<double> lnphiL, double t, double p,
@@ -180,9 +180,9 @@ void evaluateBoth(std::int32_t code, std::int32_t n, std::span<const double> x,
     *single = cubicOneRoot(s.amix, s.bmix, s1, s2, t, p);
     if (*single) return;
   }
-  STZRTB(s.amix, s.bmix, std::span<const double>(s.b.data(), nn),
-         std::span<const double>(s.d.data(), nn), s.aij, s1, s2, t, p, level, n, x, lnphiV, lnphiL,
-         out);
+  cubicBothRoots(s.amix, s.bmix, std::span<const double>(s.b.data(), nn),
+                 std::span<const double>(s.d.data(), nn), s.aij, s1, s2, t, p, level, n, x, lnphiV,
+                 lnphiL, out);
 }
 
 }  // namespace
@@ -276,8 +276,9 @@ void STEOSV(std::int32_t n, std::span<const double> x, std::span<double> lnphi, 
   evaluate(1, k.kvalue.code, n, x, lnphi, t, p, z, option, addlnp, kVapourRoot, "STEOSV");
 }
 
-bool STEOSB(std::int32_t n, std::span<const double> x, std::span<double> lnphiV,
-            std::span<double> lnphiL, double t, double p, std::int32_t option, BothRoots& out) {
+bool eosBothRoots(std::int32_t n, std::span<const double> x, std::span<double> lnphiV,
+                  std::span<double> lnphiL, double t, double p, std::int32_t option,
+                  BothRoots& out) {
   const methods::KValueMethods& k = methods::KMCTL;
   if (k.levelWord == kLiquidLiquidLevel || k.kvalue.slot != 1 ||
       k.kvalue.option == kActivityOption) {
@@ -287,8 +288,8 @@ bool STEOSB(std::int32_t n, std::span<const double> x, std::span<double> lnphiV,
   return true;
 }
 
-bool STEOSR(std::int32_t n, std::span<const double> x, std::span<double> lnphiV,
-            std::span<double> lnphiL, double t, double p, BothRoots& out, bool& single) {
+bool eosDistinctRoots(std::int32_t n, std::span<const double> x, std::span<double> lnphiV,
+                      std::span<double> lnphiL, double t, double p, BothRoots& out, bool& single) {
   const methods::KValueMethods& k = methods::KMCTL;
   if (k.levelWord == kLiquidLiquidLevel || k.kvalue.slot != 1 ||
       k.kvalue.option == kActivityOption) {

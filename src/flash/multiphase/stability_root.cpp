@@ -300,10 +300,10 @@ bool cubicOneRoot(double a, double b, double s1, double s2, double t, double p) 
   return r.aa <= 0.0 || !(discriminant(r.c) < 0.0);
 }
 
-void STZRTB(double a, double b, std::span<const double> bi, std::span<const double> d,
-            const Matrix50& aij, double s1, double s2, double t, double p, std::int32_t level,
-            std::int32_t n, std::span<const double> x, std::span<double> lnphiV,
-            std::span<double> lnphiL, BothRoots& out) {
+void cubicBothRoots(double a, double b, std::span<const double> bi, std::span<const double> d,
+                    const Matrix50& aij, double s1, double s2, double t, double p,
+                    std::int32_t level, std::int32_t n, std::span<const double> x,
+                    std::span<double> lnphiV, std::span<double> lnphiL, BothRoots& out) {
   ++THMISC.rootEvaluations;
   const auto nn = static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents));
   const ReducedCubic r = reducedCubic(a, b, s1, s2, t, p);

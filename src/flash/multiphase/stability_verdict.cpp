@@ -1,13 +1,13 @@
 // The stability test's verdict held to the answer check, and the split start a refuting trial
 // gives.
-#include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/stability_verdict.hpp"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <span>
 
-#include "flash/multiphase/answer_check_internal.hpp"
+#include "flash/multiphase/check_fractions.hpp"
 
 namespace multiphase {
 

@@ -117,7 +117,7 @@ void STPHSG(std::int32_t n, std::int32_t mode, std::int32_t phase, std::int32_t&
     shown.gv = gibbs(out);
     shown.gl = shown.gv + 10.0;
     shown.liquid = false;
-  } else if (BothRoots both; STEOSB(n, xn, out, liquidScratch, t, p, option, both)) {
+  } else if (BothRoots both; eosBothRoots(n, xn, out, liquidScratch, t, p, option, both)) {
     // Both roots of one model from one mixing and one root search.
     shown = {both.zv, both.gv, both.zl, both.gl, both.liquid};
     z = both.liquid ? both.zl : both.zv;
@@ -151,7 +151,7 @@ bool phaseBothRoots(std::int32_t n, double t, double p, std::span<const double> 
   double sum = 0.0;
   if (!STNORM(n, x, xn, sum)) std::fill_n(xn.begin(), count(n), 0.0);
   single = false;
-  if (!STEOSR(n, xn, lnphiV, lnphiL, t, p, out, single)) return false;
+  if (!eosDistinctRoots(n, xn, lnphiV, lnphiL, t, p, out, single)) return false;
   if (!single) ++THMISC.phaseCalls;
   return true;
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/free_water_check.hpp"
 #include "flash/multiphase/free_water_flash.hpp"
 #include "flash/multiphase/multiphase_test_support.hpp"
 #include "flash/multiphase/slots.hpp"

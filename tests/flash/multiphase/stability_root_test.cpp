@@ -282,7 +282,7 @@ TEST(STZROT, CompositionDerivativesAreExact) {
 // lower Gibbs energy stands (ties to the liquid-like root), the level-4 matrix is that root's,
 // and cubicOneRoot tells one root exactly where the search finds one. The states cover one
 // real root and three, with either root standing.
-TEST(STZRTB, BothRootsAreTheSelectorsRoots) {
+TEST(CubicBothRoots, BothRootsAreTheSelectorsRoots) {
   const Ternary c;
   const std::vector<double> x{0.5, 0.3, 0.2};
   bool oneRoot = false, liquidStands = false, vapourStands = false;
@@ -296,7 +296,7 @@ TEST(STZRTB, BothRootsAreTheSelectorsRoots) {
         multiphase::STEOSD(c.sqrta, c.b, c.m, 4, 3, x, a, d, bm, aij);
         std::vector<double> v(3), l(3);
         multiphase::BothRoots both;
-        multiphase::STZRTB(a, bm, c.b, d, aij, e->s1, e->s2, t, p, 4, 3, x, v, l, both);
+        multiphase::cubicBothRoots(a, bm, c.b, d, aij, e->s1, e->s2, t, p, 4, 3, x, v, l, both);
         const Matrix50 m = STBFUG.m;
         const std::vector<double> ownV = c.lnphi(x, *e, t, p, multiphase::kVapourRoot, 4);
         const Matrix50 mv = STBFUG.m;

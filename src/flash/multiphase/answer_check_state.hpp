@@ -1,0 +1,93 @@
+// What one answer check holds while it runs: the answer under check, the tangent planes of its
+// phases, and the state of the trials minimised against the plane under test. One CheckState
+// lives on the stack of checkAnswer and is handed by reference to the check's steps
+// (check_planes, phase_equilibrium_check, trial_minimisation).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/check_fractions.hpp"
+#include "flash/multiphase/stability.hpp"
+
+namespace multiphase {
+
+// A trial this close to a phase (largest difference of a mole fraction) is that phase.
+inline constexpr double kSamePhase = 1.0e-3;
+// The potential of a component a phase does not hold.
+inline constexpr double kAbsentPotential = -30.0;
+// At most this many phases are tested against one shared plane (more: each alone).
+inline constexpr std::size_t kPlanePhases = 8;
+// A trial that comes this close (largest mole-fraction difference) to a phase of the answer
+// or to the converged end of an earlier trial of the same plane (a local minimum above it)
+// is bound for it: it proves nothing more. A phase of the answer may be a saddle of the
+// distance that trials pass close by on their way to a phase below the plane (a near-critical
+// liquid at 340 K and 15 MPa of the water state map was missed with a reach of 0.005), so the
+// reach is small.
+inline constexpr double kBoundRadius = 0.002;
+
+// One tested phase: its reference composition, ln f of each component and its Z. TWIN: the
+// equation's other root at the phase's composition lies so near it in Gibbs energy that a
+// phase on that root within a stop's reach may lie below the plane (a nearly pure feed at its
+// saturation, whose equilibrium liquid differs from its vapour by less than the reach in
+// composition); ZOTHER is that root's Z.
+struct PlanePhase {
+  std::array<double, kLda> ref{}, lnf{};
+  double z = 0.0, zOther = 0.0;
+  std::size_t index = 0;
+  bool twin = false;
+};
+
+// What a plane's trials found.
+enum class PlaneFinding {
+  None,      // no trial below the plane
+  Unstable,  // a trial proved a phase unstable (the verdict is set)
+  Unproven,  // a trial below the shared plane lies below no phase's own plane
+};
+
+struct CheckState {
+  CheckState(std::int32_t components, double temperature, double pressure,
+             std::span<const AnswerPhase> answerPhases, const AnswerBasis& answerBasis,
+             AnswerCheck& verdict)
+      : n(components),
+        nn(checkCount(components)),
+        t(temperature),
+        p(pressure),
+        phases(answerPhases),
+        basis(answerBasis),
+        freeWater(answerBasis.vapourPressure > 0.0),
+        out(verdict) {}
+
+  // The answer under check (N components at T, P on BASIS) and the verdict it gets.
+  const std::int32_t n;
+  const std::size_t nn;  // N as a count (checkCount)
+  const double t, p;
+  const std::span<const AnswerPhase> phases;
+  const AnswerBasis& basis;
+  const bool freeWater;  // on the free-water basis
+  AnswerCheck& out;
+
+  // The tested phases' planes, in the order of the phases.
+  std::array<PlanePhase, kPlanePhases> planes{};
+  std::size_t planeCount = 0;
+  bool overflow = false;  // more phases than the planes hold
+
+  // The plane under test: its ln f, the potentials at the trials' pressure of the kind's
+  // trials and of the starts on the liquid root, and the phase the trials start from.
+  std::array<double, kLda> planeLnf{}, trialPotentials{}, liquidPotentials{};
+  const PlanePhase* from = nullptr;
+
+  // The trials: the Wilson K-values, the trial being minimised, its end normalised, its start
+  // as mole fractions (distanceFractions), another phase's reference, and ln phi of the last
+  // evaluation.
+  std::array<double, kLda> wilsonK{}, trial{}, trialEnd{}, startFractions{}, otherPhase{}, lnphi{};
+  // The stops of the plane under test: the tested phases, then the converged ends of its
+  // trials (held in ENDS) as they come.
+  std::array<std::array<double, kLda>, TrialStops::kMost> ends{};
+  TrialStops stops;
+};
+
+}  // namespace multiphase

@@ -1,0 +1,30 @@
+// The check of a free-water answer on the free-water model's own basis.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "flash/flash.hpp"
+#include "flash/multiphase/answer_check.hpp"
+
+namespace multiphase {
+
+// The check of the free-water answer in A (the flash's T, P, feed Z, fractions FVAPOR,
+// FLIQHC, FWATER, vapour Y and hydrocarbon liquid X) on the free-water model's own basis:
+// - the balance of every component over the three phases (to 1e-6 of the feed);
+// - the water side: with free water, the vapour holds the saturated fraction YWD and the
+//   hydrocarbon liquid XWD (the set's water words of the flash's last K-value call, to 1e-3
+//   relative); without it, neither holds more, or water would drop out (waterSide, tm the
+//   relative excess);
+// - each hydrocarbon phase, and a single phase, by checkAnswer on the free-water basis: water
+//   left out, the vapour at P (1 - y_w) with its vapour root, the liquid at P with its liquid
+//   root, trial vapours at the partial pressure of a vapour beside the answer's water.
+// With the water-handling option that keeps water in the equation's phases the hydrocarbon
+// phases are not judged (their K-values are not this basis's). Untested where checkAnswer
+// serves no set or the set has no free-water component. Allocates nothing.
+// checkFreeWaterAnswer judges through the routine of the current AnswerJudges
+// (answer_check.hpp): judgeFreeWaterAnswer, unless a caller put another in its place.
+AnswerCheck checkFreeWaterAnswer(const flash::IsothermalFlash& a);
+AnswerCheck judgeFreeWaterAnswer(const flash::IsothermalFlash& a);
+
+}  // namespace multiphase

@@ -1,0 +1,50 @@
+// The Gibbs flash's three-phase split, and the convergence of a three-phase answer whose phases
+// are not at equilibrium with one another, both by substitution with the phase amounts
+// minimising Michelsen's function.
+#pragma once
+
+#include <span>
+
+#include "flash/flash.hpp"
+
+namespace multiphase {
+
+// What the Gibbs flash's three-phase split gave.
+enum class ThreePhaseGibbs {
+  None,          // no three-phase answer: the split did not settle, or the check refutes it
+  Reported,      // a vapour and two liquids, in A as the three-phase flash reports them
+  SecondLiquid,  // a vapour and two liquids, and the set names no liquid-liquid K-values
+};
+
+// The three-phase split of the Gibbs flash, where its two-phase split X (liquid), Y (vapour
+// with the share FRAC) of the feed FEED is itself unstable: the phase the check proves unstable
+// is split in two (STABL, from the check's trial), and the three phases are solved together
+// by substitution on the fugacity coefficients, the amounts minimising Michelsen's convex
+// function of the phase amounts at each step (every component balanced), until no ln(phi)
+// moves by 1e-10. Three phases that the check lets stand, one of them vapour-like
+// (identifyPhase; the lightest such phase is the vapour), go into A as the three-phase flash
+// reports them: FVAPOR the vapour's amount, FLIQHC = FTOTLQ the liquids', MPFRC1 and MPFRC2
+// the liquids' shares (liquid 1 by firstLiquid), the kept two-liquid arrays FWX1, FWX2, FWYV,
+// FWK1, FWK2 (y / x of each liquid) and DCOEF = FWK2 / FWK1, Y the vapour, X the whole liquid,
+// XK = Y / X. Otherwise A is not changed. Allocates nothing.
+ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, std::span<const double> feed,
+                                 std::span<const double> x, std::span<const double> y, double frac);
+
+// A three-phase answer of A (a vapour Y and liquids 1 and 2 in the kept two-liquid arrays, each
+// of positive amount; no free water) whose phases are not at equilibrium with one another (ln f
+// of a component two of them hold above 1e-10 differs by more than 1e-5) or whose phases,
+// normalised, miss the feed's balance by more than 1e-7, converged by the Gibbs flash's
+// three-phase substitution (the amounts minimising Michelsen's function of the phase amounts
+// at each step) from its own phases and amounts, until no ln(phi) moves by 1e-10. The
+// converged phases keep the answer's labels (the vapour, liquid 1, liquid 2) and go into A
+// as the three-phase flash reports them. Phases as far apart as a phase on its equation's
+// other root (0.05), a substitution that does not settle, phases that merge (closer than
+// 1e-3) or move more than 0.05 in a mole fraction, or converged phases whose Gibbs energy is
+// not below the unsplit feed's leave the answer as it was. Allocates nothing.
+enum class ThreePhaseConvergence {
+  Unchanged,  // converged already, not a three-phase answer, or left as it was
+  Converged,  // the answer holds the converged phases
+};
+ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a);
+
+}  // namespace multiphase

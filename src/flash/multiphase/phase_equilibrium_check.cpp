@@ -1,0 +1,100 @@
+// Whether the phases of an answer are at equilibrium with one another.
+#include "flash/multiphase/phase_equilibrium_check.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace multiphase {
+namespace {
+
+// Phases of an answer whose ln f of a component they both hold differ by more than this may be
+// off their equilibrium, and are tested for it: the loosest K-value tolerance of the routes (the
+// default flash stops at a change of 1e-3 a pass; the three-phase flashes and the Gibbs
+// minimisation converge to about 1e-7).
+constexpr double kEquilibriumSpread = 1.0e-3;
+// A component is compared only where it holds this much of both phases, and its share of one
+// over the other lies inside kBoundedRatio: the flashes bound their K-values (1e-10 to 1e10),
+// and a trace held at the bound is not at its equilibrium fraction, at no cost to the answer.
+constexpr double kEquilibriumTrace = 1.0e-10;
+constexpr double kBoundedRatio = 1.0e9;
+// A trial from one phase of such an answer that ends this far below the other's tangent plane
+// proves the answer off its equilibrium. The default flash stops at a K-value change of 1e-3 a
+// pass, and near a phase boundary leaves a phase's trace of water up to 3e-3 off in ln f, its
+// trial 1e-5 below the plane (a wet gas at 270 K, 769 kPa); an answer whose phase share is
+// off in the fourth figure has a trial 1e-3 below it.
+constexpr double kOffEquilibrium = 1.0e-4;
+
+// The trial minimised from the phase W against the plane of the phase X, without stops; true
+// (the verdict set) when it ends distinct from X, more than kOffEquilibrium below X's plane.
+bool refuteFrom(CheckState& s, const PlanePhase& x, const PlanePhase& w) {
+  const double lnp = std::log(s.p);
+  for (std::size_t i = 0; i < s.nn; ++i) {
+    s.trialPotentials[i] = x.ref[i] > 0.0 ? x.lnf[i] - lnp : kAbsentPotential;
+    s.trial[i] = w.ref[i];
+  }
+  TrialStops none;
+  std::int32_t istat = 0, iflag = 0;
+  double tm = 0.0;
+  const std::span<const double> ref(x.ref.data(), s.nn);
+  ++answerCheckCounters.minimisations;
+  if (STTPDM(s.n, kMinimiseFully, istat, iflag, s.t, s.p, s.trial, ref, s.trialPotentials, tm,
+             none) == StabilityStatus::Fault ||
+      iflag != 1 || !(tm < -kOffEquilibrium) || !checkNormalised(s.nn, s.trial, s.trialEnd) ||
+      checkDistance(s.nn, s.trialEnd, ref) < kSamePhase) {
+    return false;
+  }
+  s.out.verdict = AnswerVerdict::Unstable;
+  s.out.phase = x.index;
+  s.out.tm = tm;
+  s.out.phaseZ = x.z;
+  std::copy_n(s.trialEnd.begin(), s.nn, s.out.trial.begin());
+  std::int32_t ist = 0;
+  STPHSG(s.n, kLnPhiOnly, kLowerGibbs, ist, s.t, s.p, s.out.trialZ, s.trialEnd, s.lnphi, nullptr);
+  return true;
+}
+
+}  // namespace
+
+bool offEquilibrium(CheckState& s) {
+  if (s.freeWater || s.overflow || s.planeCount < 2) return false;
+  double worst = 0.0;
+  std::size_t wa = 0, wb = 0;
+  for (std::size_t a = 0; a < s.planeCount; ++a) {
+    for (std::size_t b = a + 1; b < s.planeCount; ++b) {
+      for (std::size_t i = 0; i < s.nn; ++i) {
+        const double xa = s.planes[a].ref[i], xb = s.planes[b].ref[i];
+        if (!(xa >= kEquilibriumTrace && xb >= kEquilibriumTrace) || xa > kBoundedRatio * xb ||
+            xb > kBoundedRatio * xa) {
+          continue;
+        }
+        const double spread = std::abs(s.planes[a].lnf[i] - s.planes[b].lnf[i]);
+        if (!(spread <= worst)) {
+          worst = spread;
+          wa = a;
+          wb = b;
+        }
+      }
+    }
+  }
+  if (worst <= kEquilibriumSpread) return false;
+  // The proof: a trial minimised from one phase that ends below the other's plane by more than
+  // a converged answer leaves (the phase of the lesser amount is tried first).
+  const bool aLess = s.phases[s.planes[wa].index].amount <= s.phases[s.planes[wb].index].amount;
+  const PlanePhase& less = s.planes[aLess ? wa : wb];
+  const PlanePhase& more = s.planes[aLess ? wb : wa];
+  if (refuteFrom(s, less, more) || refuteFrom(s, more, less)) return true;
+  // Fugacities this far apart come from no converged answer on the equation's roots of lower
+  // Gibbs energy (a phase converged on its other root): the phase is refuted by them alone,
+  // with the other phase as its trial.
+  if (worst <= kApartSpread) return false;
+  s.out.verdict = AnswerVerdict::Unstable;
+  s.out.phase = less.index;
+  s.out.tm = 0.0;
+  s.out.phaseZ = less.z;
+  s.out.trialZ = more.z;
+  s.out.trial.fill(0.0);
+  std::copy_n(more.ref.begin(), s.nn, s.out.trial.begin());
+  return true;
+}
+
+}  // namespace multiphase

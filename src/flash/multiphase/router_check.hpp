@@ -1,0 +1,27 @@
+// The router's check of a whole answer, through the flash layer's slot.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "flash/algorithms.hpp"
+#include "flash/flash.hpp"
+#include "flash/multiphase/answer_check.hpp"
+
+namespace multiphase {
+
+// The router's check of a whole answer in A (its slot, fillSplitCheck; see
+// flash::SplitVerdict): the phases of the answer by checkAnswer on the equation's basis (a
+// single phase with the feed's composition, whatever traces its words lost), or by
+// checkFreeWaterAnswer where the set decants water from a feed that holds some. Settling, a
+// two- or three-phase answer on the equation's basis whose phases are not at equilibrium with
+// one another is converged first (convergeTwoPhases, convergeThreePhases; Settled when the
+// converged answer stands).
+// To settle a refuted answer on the equation's basis the feed is split (STABL) from the
+// check's trial, at most twice; a split the check lets stand replaces the answer, two liquids
+// in the kept liquid-liquid arrays (keepTwoLiquids) where the set names liquid-liquid
+// K-values, and is refused (SecondLiquid) where it does not. A free-water answer is not settled.
+// Allocates nothing.
+flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitCheckMode mode);
+
+}  // namespace multiphase

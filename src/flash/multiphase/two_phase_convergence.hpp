@@ -1,0 +1,34 @@
+// A two-phase answer whose phases are not at equilibrium with each other, converged by the
+// Gibbs minimisation before the router's check judges it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "flash/flash.hpp"
+#include "flash/multiphase/answer_check.hpp"
+
+namespace multiphase {
+
+// A two-phase answer of A (a liquid X and a vapour Y, or liquids 1 and 2 in the kept
+// two-liquid arrays; no free water) whose phases are not at equilibrium with one another (ln f
+// of a component differs between them by more than 1e-5), or whose phases, normalised, miss
+// the feed's balance by more than 1e-7 (the caller gets each phase normalised: a split whose
+// fraction was solved short of the K-values' own leaves phases that sum to 1 only within
+// 1e-6), converged to equal fugacities by the
+// Gibbs minimisation (SOLMIN) from its own amounts, each phase kept in its words (two liquids
+// kept again by keepTwoLiquids). The default flash stops on a relative change of its K-values,
+// which leaves ln f up to 1e-3 apart; near a critical point of the mixture, where the Gibbs
+// energy surface between the phases is flat, each phase's tangent plane then lies below the
+// other phase and well beyond it, further than the check counts a trial's end as that phase
+// (0.001). A minimisation that fails, empties a phase or ends on a split whose Gibbs energy is
+// not below the feed's leaves the answer as it was. Allocates nothing.
+enum class TwoPhaseConvergence {
+  Unchanged,  // converged already, not a two-phase answer, or left as it was
+  Converged,  // the answer holds the converged phases
+  Failed,     // the two liquids could not be kept again (a pair K-value evaluation failed):
+              // the answer is no longer whole
+};
+TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a);
+
+}  // namespace multiphase
