@@ -12,7 +12,6 @@
 #include "services/markers.hpp"
 #include "services/one_based.hpp"
 #include "storage/disk_pointer.hpp"
-#include "storage/files.hpp"
 
 namespace problem {
 
@@ -69,13 +68,6 @@ extern SupportSession DBSUPS;
 extern OldRecord OLDGLB;
 // OLDCAS: the current case's OLD record; word 5 the case's solution flag.
 extern OldRecord OLDCAS;
-
-// What DBOPEN and DBSOPN would meet in the problem database NAME and the support database
-// NAME (each without its file digit), told before they run: a file that does not open for
-// reading, or a database without its master block (one still being written), which the
-// opens themselves end in the abort report.
-storage::GroupProbe probeProblemDatabase(std::string_view name);
-storage::GroupProbe probeSupportDatabase(std::string_view name);
 
 // Opens the problem database NAME (without its file digit) on unit word UNITW: header check,
 // master block, case index and every global table. MODE 20 read-write.

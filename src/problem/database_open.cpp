@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "problem/database.hpp"
+#include "problem/database_probe.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 

@@ -1,10 +1,13 @@
 // Whether a file group can be attached and holds a master block, told before the attach.
+#include "storage/group_probe.hpp"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/direct_files.hpp"

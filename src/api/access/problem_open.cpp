@@ -9,8 +9,10 @@
 #include "api/access/access.hpp"
 #include "methods/methods.hpp"
 #include "platform/platform.hpp"
+#include "problem/database_probe.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
+#include "storage/group_probe.hpp"
 #include "storage/storage.hpp"
 
 namespace api_access {
