@@ -1,7 +1,8 @@
 # What `cmake --install` puts under the prefix for a host program: the shared library, its
-# header, a CMake package (find_package(vendrakol) gives the target vendrakol::vendrakol) and a
-# pkg-config file. Nothing else of the build (the layers' archives, the fixture builder, the
-# tests) is installed: the shared library holds the whole library.
+# header, a CMake package (find_package(vendrakol) gives the target vendrakol::vendrakol), a
+# pkg-config file and the message file veltra.err (share/vendrakol), which the open needs
+# beside the support database. Nothing else of the build (the layers' archives, the fixture
+# builder, the tests) is installed: the shared library holds the whole library.
 include(CMakePackageConfigHelpers)
 
 set(VENDRAKOL_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vendrakol)
@@ -11,6 +12,8 @@ install(TARGETS vendrakol EXPORT vendrakolTargets
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/vendrakol.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/data/veltra.err
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/vendrakol)
 
 install(EXPORT vendrakolTargets NAMESPACE vendrakol:: DESTINATION ${VENDRAKOL_CMAKE_DIR})
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/vendrakolConfig.cmake.in

@@ -10,9 +10,16 @@
 //   access_host --write-problem [DIRECTORY]
 //                               only builds the problem (when missing) and prints its path
 //                               without extension: the Python example host opens it
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -81,6 +88,41 @@ Value readReal(const char* cls, const char* attr, const char* id) {
   return v;
 }
 
+// Builds the example's problem in DIRECTORY unless it is there already; true when this run
+// built it. Runs started at once on one directory take turns (a lock on the directory), and
+// the problem is written aside, in a directory of its own inside DIRECTORY, then moved into
+// place file by file with its first file (NAME.zn1, the one a run looks for) last: a host
+// that finds that file finds the whole problem, never one still being written, whether it
+// takes the lock or not.
+bool placeProblem(const std::filesystem::path& directory,
+                  const fixtures::ProblemDescription& description) {
+  namespace fs = std::filesystem;
+  fs::create_directories(directory);
+  const int lock = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (lock < 0 || ::flock(lock, LOCK_EX) != 0) {
+    std::fprintf(stderr, "cannot lock the directory %s: %s\n", directory.c_str(),
+                 std::strerror(errno));
+    std::exit(1);
+  }
+  const fs::path first = directory / (description.name + ".zn1");
+  const bool build = !fs::exists(first);
+  if (build) {
+    // A run that stopped while building left its aside directory: it is built again.
+    const fs::path aside = directory / ".vendrakol-example-building";
+    fs::remove_all(aside);
+    fixtures::buildProblem(aside, description);
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(aside)) {
+      if (entry.path().filename() != first.filename()) files.push_back(entry.path());
+    }
+    files.push_back(aside / first.filename());
+    for (const fs::path& file : files) fs::rename(file, directory / file.filename());
+    fs::remove(aside);
+  }
+  ::close(lock);  // and with it the lock
+  return build;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,15 +133,10 @@ int main(int argc, char** argv) {
                                : std::filesystem::temp_directory_path() / "vendrakol-example";
   const fixtures::ProblemDescription description = fixtures::examplePlant();
   const std::filesystem::path problem = directory / description.name;
-  if (!std::filesystem::exists(problem.string() + ".zn1")) {
-    if (!writeOnly) {
-      std::printf("building the problem %s in %s\n", description.title.c_str(),
-                  directory.string().c_str());
-    }
-    fixtures::buildProblem(directory, description);
-  } else if (!writeOnly) {
-    std::printf("reopening the problem in %s\n", directory.string().c_str());
-  }
+  const bool built = placeProblem(directory, description);
+  // Which run built the problem is said on standard error: every run prints the same lines.
+  std::fprintf(stderr, "%s the problem %s in %s\n", built ? "built" : "reopening",
+               description.title.c_str(), directory.string().c_str());
   if (writeOnly) {
     std::printf("%s\n", problem.string().c_str());
     return 0;

@@ -138,14 +138,10 @@ def problem_path(directory, writer):
     """The example problem in DIRECTORY (its path without extension), written when missing."""
     if not Path(writer).is_file():
         sys.exit(f"the problem writer {writer} is missing: build the target access_host")
-    # The writer builds the problem only when DIRECTORY holds none, and prints its path.
-    found = next(iter(sorted(Path(directory).glob("*.zn1"))), None)
-    if found is None:
-        print(f"building the problem in {directory}")
-    else:
-        print(f"reopening the problem in {directory}")
+    # The writer builds the problem only when DIRECTORY holds none (one run at a time, the
+    # problem moved into place whole), prints its path and says on standard error which it did.
     result = subprocess.run([str(writer), "--write-problem", str(directory)], check=True,
-                            capture_output=True, text=True)
+                            stdout=subprocess.PIPE, text=True)
     return result.stdout.strip()
 
 

@@ -48,10 +48,16 @@ extern "C" {
  * IOUT receives the unit number of the report listing NAME.zqw, the one file the open
  * creates; -1 when it cannot be written there (a directory the process may not write): the
  * session runs without a listing. IERR: 0 opened; 1 a
- * database file is missing (one " FILE NOT FOUND: " line per file on standard output).
+ * database file is missing (one " FILE NOT FOUND: " line per file on standard output), a
+ * file of the problem, the support database or the message file does not open for reading
+ * (" FILE CANNOT BE OPENED FOR READING: " and the file), or the problem or the support
+ * database holds no master block: a file cut short before it, or a header that names none,
+ * as a database still being written by another process has (" DATABASE HAS NO MASTER
+ * BLOCK: " and the file). Nothing is opened then, and the process goes on; the same call
+ * once the files are whole opens the problem.
  * A problem already open is closed first, also when the new one is then refused.
- * A database the open cannot use ends the process with its abort report and exit
- * status 15.
+ * A database the open can read but not use (a damaged one) ends the process with its abort
+ * report and exit status 15.
  * NAME: its blanks are removed (a blank-padded name or "MY PROB" names MYPROB.zn1); a blank
  * name, or one longer than 196 characters without its blanks, is missing: IERR 1.
  * DIR2: a directory of at most 250 characters, its closing separator optional; a blank
@@ -312,7 +318,12 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * route at its option digit (an activity model whose option word does not ask for the
  * activity route), or an enthalpy, vapour-density or entropy method code the library does
  * not know (the call prints " METHOD CODE ", the code, " OF METHOD SLOT ", the slot and
- * " IS NOT KNOWN: THE METHOD SET IS REFUSED"; VFLASH -101 and VPROPS -401 likewise),
+ * " IS NOT KNOWN: THE METHOD SET IS REFUSED"; VFLASH -101 and VPROPS -401 likewise; the
+ * slots of a method set: 1 its vapour-liquid K-value method, 2 its liquid-liquid K-value
+ * method (none in a set that reports one liquid), 6 and 7 the liquid and vapour enthalpy,
+ * 8 and 9 the liquid and vapour density, 10 and 11 the liquid and vapour entropy, 12 to 16
+ * the liquid and vapour viscosity, the liquid and vapour thermal conductivity and the
+ * surface tension; the line names 6, 7, 9, 10 or 11),
  * or a component of the feed whose critical temperature, critical pressure,
  * acentric factor or molecular weight no substance has (Tc outside 3-1e5 K, Pc outside
  * 1-1e8 kPa, omega outside -1 to 5, MW below 0.5), or whose sqrt(a), covolume, alpha slope

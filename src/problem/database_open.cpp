@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "problem/database.hpp"
+#include "problem/database_probe.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 
@@ -70,6 +71,14 @@ void writeMasterBlock(std::int32_t sequence, std::span<std::int32_t> image,
 }
 
 }  // namespace
+
+storage::GroupProbe probeProblemDatabase(std::string_view name) {
+  return storage::probeGroup(name, kProblemGroup, kProblemRecordSizeCode);
+}
+
+storage::GroupProbe probeSupportDatabase(std::string_view name) {
+  return storage::probeGroup(name, kSupportGroup, kSupportRecordSizeCode);
+}
 
 std::int32_t DBOPEN(std::int32_t unitw, std::string_view name, std::int32_t opt,
                     std::int32_t mode) {

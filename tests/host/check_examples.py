@@ -2,9 +2,9 @@
 """Runs the Python example host against the built library and compares it with the C++ one.
 
 Both examples build the example problem in a fresh directory of their own and read it through
-libvendrakol.so; past their first line (which says where the problem is built) they must print
-the same lines, the directory aside: a Python host that passes a wrong argument type, reads a
-buffer at the wrong width or drops a request shows here. The Python example is run twice, so
+libvendrakol.so; they must print the same lines on standard output, the directory aside: a
+Python host that passes a wrong argument type, reads a buffer at the wrong width or drops a
+request shows here. The Python example is run twice, so
 that its second run reopens the problem it wrote.
 
     check_examples.py --library LIBRARY --example ACCESS_HOST --python-example ACCESS_HOST_PY
@@ -21,12 +21,12 @@ from pathlib import Path
 
 
 def output(command, directory):
-    """The lines COMMAND prints past its first, with DIRECTORY written as DIR."""
+    """The lines COMMAND prints on standard output, with DIRECTORY written as DIR."""
     result = subprocess.run([str(c) for c in command], capture_output=True, text=True)
     if result.returncode != 0:
         sys.exit(f"{' '.join(map(str, command))} failed ({result.returncode}):\n"
                  f"{result.stdout}{result.stderr}")
-    return [line.replace(str(directory), "DIR") for line in result.stdout.splitlines()[1:]]
+    return [line.replace(str(directory), "DIR") for line in result.stdout.splitlines()]
 
 
 def main():

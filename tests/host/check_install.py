@@ -23,6 +23,7 @@ import tempfile
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
+DATA = HERE.parent.parent / "data"
 
 
 class Failure(Exception):
@@ -65,17 +66,22 @@ def check(args, work):
     major, minor, patch = args.version.split(".")
     expected = [f"include/vendrakol.h", f"lib/libvendrakol.so.{args.version}",
                 "lib/cmake/vendrakol/vendrakolConfig.cmake",
-                "lib/cmake/vendrakol/vendrakolConfigVersion.cmake", "lib/pkgconfig/vendrakol.pc"]
+                "lib/cmake/vendrakol/vendrakolConfigVersion.cmake", "lib/pkgconfig/vendrakol.pc",
+                "share/vendrakol/veltra.err"]
     for name in expected:
         if not (prefix / name).is_file():
             raise Failure(f"the install wrote no {name}")
+    # The message file a host's DIR2 needs, as the source tree ships it.
+    if (prefix / "share/vendrakol/veltra.err").read_bytes() != (DATA / "veltra.err").read_bytes():
+        raise Failure("the installed veltra.err is not the one of data/")
     soname = re.search(r"\(SONAME\)\s+Library soname: \[([^\]]+)\]",
                        run(["readelf", "-d", prefix / f"lib/libvendrakol.so.{args.version}"]))
     if not soname or soname.group(1) != f"libvendrakol.so.{major}.{minor}":
         raise Failure(f"the installed library's SONAME is {soname and soname.group(1)}")
     # Nothing of the build besides the library, its header and its package files.
     stray = [p.relative_to(prefix).as_posix() for p in prefix.rglob("*")
-             if p.is_file() and "vendrakol" not in p.name]
+             if p.is_file() and "vendrakol" not in p.name
+             and p.relative_to(prefix).as_posix() != "share/vendrakol/veltra.err"]
     if stray:
         raise Failure(f"the install wrote files that are not the library's: {stray}")
 

@@ -33,7 +33,7 @@ extern AccessTables PAIDTB;
 
 // Statuses of the calls.
 inline constexpr std::int32_t kOk = 0;
-inline constexpr std::int32_t kFileMissing = 1;  // PAOPEN
+inline constexpr std::int32_t kFileMissing = 1;  // PAOPEN: missing, unreadable or unwritten
 inline constexpr std::int32_t kNotSolved = 1;    // PAMISC
 inline constexpr std::int32_t kNotOpen = 1;      // PAMISC and the data requests
 inline constexpr std::int32_t kOverLimit = 2;    // PAMISC
@@ -50,7 +50,10 @@ bool tablesBuilt();
 // " FILE NOT FOUND: " line per missing file on standard output, nothing opened. IERR 1 too
 // when DIR2 is longer than 250 characters, names no directory (" DIRECTORY NOT FOUND: ")
 // or a directory without the message file or the support database (" FILE NOT FOUND: "
-// for each). A problem already open is closed first. Failures of the open itself (a
+// for each), when a file of the problem, the support database or the message file does not
+// open for reading (" FILE CANNOT BE OPENED FOR READING: ") and when the problem or the
+// support database holds no master block, as one still being written has (" DATABASE HAS NO
+// MASTER BLOCK: "). A problem already open is closed first. Failures of the open itself (a
 // damaged database) end in the abort report.
 void PAOPEN(std::string_view name, std::string_view dir2, std::int32_t& iout, std::int32_t& ierr);
 

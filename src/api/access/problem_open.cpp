@@ -2,14 +2,17 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 
 #include "api/access/access.hpp"
 #include "methods/methods.hpp"
 #include "platform/platform.hpp"
+#include "problem/database_probe.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
+#include "storage/group_probe.hpp"
 #include "storage/storage.hpp"
 
 namespace api_access {
@@ -73,6 +76,32 @@ bool sideFilesPresent(std::string_view dir2) {
   return present;
 }
 
+// Whether the problem database PROBLEMBASE (without its file digit), the message file and the
+// support database of DIR2 open for reading and each database holds its master block; what
+// does not is said in one line. The open itself would end the process on them: a file this
+// process may not read, or a problem another process is still writing.
+bool filesUsable(const std::string& problemBase, std::string_view dir2) {
+  const methods::SideFiles files = methods::sideFiles(dir2);
+  const std::string& support = files.supportDatabase;
+  const auto usable = [](const storage::GroupProbe& probe) {
+    if (probe.state == storage::GroupProbeState::Usable) return true;
+    services::FixedText<60> shown(probe.file);
+    say(probe.state == storage::GroupProbeState::Unreadable
+            ? " FILE CANNOT BE OPENED FOR READING: " + shown.str()
+            : " DATABASE HAS NO MASTER BLOCK: " + shown.str());
+    return false;
+  };
+  bool ok = true;
+  if (!std::ifstream(platform::hostFileName(files.messageFile))) {
+    services::FixedText<60> shown(files.messageFile);
+    say(" FILE CANNOT BE OPENED FOR READING: " + shown.str());
+    ok = false;
+  }
+  ok = usable(problem::probeSupportDatabase(support.substr(0, support.size() - 1))) && ok;
+  ok = usable(problem::probeProblemDatabase(problemBase)) && ok;
+  return ok;
+}
+
 services::FixedText<16> componentName(std::int32_t index, std::int32_t slot) {
   services::FixedText<16> name;
   if (slot <= 0 || index == services::NOCORE) return name;
@@ -116,7 +145,7 @@ void PAOPEN(std::string_view name, std::string_view dir2, std::int32_t& iout, st
       found = false;
     }
   }
-  if (!found || !sideFilesPresent(dir2)) {
+  if (!found || !sideFilesPresent(dir2) || !filesUsable(problemName + ".zn", dir2)) {
     ierr = kFileMissing;
     return;
   }

@@ -151,10 +151,10 @@ void PHPEVL(std::int32_t istrm, std::int32_t ifwopt, std::int32_t iwhole, std::i
       if (split < 1) {
         ierr = kNoVapourFlow;
       } else {
-        std::int32_t water = iwat;
+        std::int32_t waterComponent = iwat;
         PhaseAmounts ph{xvhc, xlhc, vapour, liquid, hc + w, w, 0.0, 0.0};
         TransportParts parts;
-        PHTRNS(kvap, split, water, method, t, p, ph, parts, ierr);
+        PHTRNS(kvap, split, waterComponent, method, t, p, ph, parts, ierr);
         r.values[kR1] = parts.hydrocarbon;
         r.values[kR2] = parts.mixture;
         r.values[kR3] = parts.water;
@@ -198,9 +198,9 @@ void PHPEVL(std::int32_t istrm, std::int32_t ifwopt, std::int32_t iwhole, std::i
     std::int32_t split = 0;
     WTSPL2(iwat, 0, liquid, lf, free, xlhc, hc, w, split, nl);
     if (split < 1) return false;
-    std::int32_t water = iwat;
+    std::int32_t waterComponent = iwat;
     PhaseAmounts ph{xvhc, xlhc, vapour, liquid, hc + w, w, lf, free};
-    PHTRNS(kliq, split, water, method, t, p, ph, parts, ierr);
+    PHTRNS(kliq, split, waterComponent, method, t, p, ph, parts, ierr);
     return true;
   };
   TransportParts parts;

@@ -2,9 +2,12 @@
 // host's mistakes (calls without an open problem, a second open, counts beyond the tables)
 // answered with a status instead of a stop.
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "fixtures/problem_builder.hpp"
 #include "platform/direct_files.hpp"
 #include "platform/platform.hpp"
+#include "services/markers.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -209,6 +213,139 @@ TEST_F(ProblemAccess, ReadOnlyFilesAreReadAndTheCloseWritesNothing) {
     EXPECT_EQ(testing_support::readFile(name + extension[k]), before[k]) << extension[k];
   }
   // Writable again, the same files open as ever.
+  EXPECT_EQ(open(name), api_access::kOk);
+}
+
+// Word K (from 1) of FILE, stored little-endian.
+std::int32_t wordOf(const std::string& file, std::size_t k) {
+  const std::string bytes = testing_support::readFile(file);
+  std::uint32_t word = 0;
+  for (std::size_t b = 0; b < 4; ++b) {
+    word |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes.at(4 * (k - 1) + b)))
+            << (8 * b);
+  }
+  return static_cast<std::int32_t>(word);
+}
+
+void setWord(const std::string& file, std::size_t k, std::int32_t value) {
+  std::fstream stream(file, std::ios::in | std::ios::out | std::ios::binary);
+  stream.seekp(static_cast<std::streamoff>(4 * (k - 1)));
+  for (std::size_t b = 0; b < 4; ++b) {
+    stream.put(static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * b)) & 0xFF));
+  }
+}
+
+// A problem, or its support database, that another process has not finished writing, or
+// whose files this process may not read: the open refuses it with a line and status 1, and
+// the process goes on. Each of these ended the process in the open's abort report (exit 15:
+// " DATABASE HAS NO MASTER BLOCK", "FORTRAN ERROR OPENING FILE", a read past a file's end).
+// The header record's words 5 and 6 are the master block's length and disk address.
+TEST_F(ProblemAccess, FilesWithoutMasterBlockOrUnreadableAreRefused) {
+  const std::string name = build(problemOf("half", {"METHANE", "ETHANE"}));
+  const std::string support = dir.file("veltra.sp1").string();
+  const std::string first = name + ".zn1";
+  const std::int32_t master = wordOf(first, 6);
+  // The file of the group (1 to 3) that holds the master block, and where its records start.
+  const std::string masterFile = name + ".zn" + std::to_string(master / 1000000 % 10);
+  const std::int32_t masterRecordWords = wordOf(first, 20 + master / 1000000 % 10);
+  const auto masterStart =
+      static_cast<std::uintmax_t>(master % 1000000 - 1) * 4 * masterRecordWords;
+
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;  // on the files
+    platform::DirectFaults faults;  // on the file seam
+    std::string line;
+  };
+  const auto noMaster = [](const std::string& file) {
+    return " DATABASE HAS NO MASTER BLOCK: " + file.substr(0, 60) + "\n";
+  };
+  const auto unreadable = [](const std::string& file) {
+    return " FILE CANNOT BE OPENED FOR READING: " + file.substr(0, 60) + "\n";
+  };
+  platform::DirectFaults zn2Closed;
+  zn2Closed.failOpen = 1;
+  zn2Closed.nameEnding = ".zn2";
+  platform::DirectFaults supportClosed;
+  supportClosed.failOpen = 1;
+  supportClosed.nameEnding = "veltra.sp1";
+  const std::vector<Case> cases{
+      {"problem file 1 just created, empty",
+       [&] { std::filesystem::resize_file(first, 0); }, {}, noMaster(first)},
+      {"problem file 1 cut inside its header record",
+       [&] { std::filesystem::resize_file(first, 100); }, {}, noMaster(first)},
+      {"problem header written, its master block not yet",
+       [&] { setWord(first, 6, services::NODISK); }, {}, noMaster(first)},
+      {"problem master block named, its records not yet written",
+       [&] { std::filesystem::resize_file(masterFile, masterStart); }, {}, noMaster(masterFile)},
+      {"support header written, its master block not yet",
+       [&] { setWord(support, 6, services::NODISK); }, {}, noMaster(support)},
+      {"problem file 2 may not be read", [] {}, zn2Closed, unreadable(name + ".zn2")},
+      {"support database may not be read", [] {}, supportClosed, unreadable(support)},
+  };
+  std::vector<std::string> files{first, name + ".zn2", name + ".zn3", support};
+  std::vector<std::string> intact;
+  for (const std::string& file : files) intact.push_back(testing_support::readFile(file));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.spoil();
+    platform::FaultyFileSystem seam(platform::hostFileSystem(), c.faults);
+    std::int32_t ierr = -1;
+    std::string out;
+    {
+      const platform::UseDirectFileSystem use(seam);
+      out = printed(dir, [&] { ierr = open(name); });
+    }
+    EXPECT_EQ(ierr, api_access::kFileMissing);
+    EXPECT_EQ(out, c.line);
+    EXPECT_FALSE(api_access::problemOpen());
+    // The files once whole, the same process opens them.
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      std::ofstream(files[k], std::ios::binary | std::ios::trunc) << intact[k];
+    }
+    EXPECT_EQ(open(name), api_access::kOk);
+    api_access::PACLOS();
+  }
+}
+
+// A message file this process may not read. Root reads any file, so there the open is made by
+// an unprivileged user in a child process. The open ended the process in its abort report
+// ("FORTRAN ERROR OPENING FILE", exit 15).
+TEST_F(ProblemAccess, MessageFileThatMayNotBeReadIsRefused) {
+  namespace fs = std::filesystem;
+  const std::string name = build(problemOf("locked", {"METHANE"}));
+  const std::string message = dir.file("veltra.err").string();
+  const std::string out = dir.file("stdout.txt").string();
+  std::ofstream{out};
+  fs::permissions(out, fs::perms::all);
+  fs::permissions(message, fs::perms::none);
+  const auto refused = [&] {
+    std::int32_t ierr = -1;
+    const std::string said = printed(dir, [&] { ierr = open(name); });
+    return ierr == api_access::kFileMissing && !api_access::problemOpen() &&
+           said == " FILE CANNOT BE OPENED FOR READING: " + message.substr(0, 60) + "\n";
+  };
+  if (::geteuid() != 0) {
+    EXPECT_TRUE(refused());
+  } else {
+    const auto reachable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    for (fs::path p = dir.path(); p != fs::temp_directory_path() && p != p.parent_path();
+         p = p.parent_path()) {
+      fs::permissions(p, reachable, fs::perm_options::add);
+    }
+    constexpr gid_t kNobody = 65534;
+    EXPECT_EXIT(
+        {
+          if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
+            std::_Exit(2);
+          }
+          std::_Exit(refused() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
+  // Readable again, it opens.
+  fs::permissions(message, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(open(name), api_access::kOk);
 }
 

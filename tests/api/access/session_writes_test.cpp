@@ -77,19 +77,19 @@ void runSession(const testing_support::TempDir& dir, const std::string& name,
 TEST(SessionWrites, WhatASessionChangesInTheProblemFiles) {
   const testing_support::StopThrows stop;
   const fixtures::ProblemDescription plant = fixtures::examplePlant();
-  struct Row {
+  struct SessionCase {
     std::string steps;
     std::array<std::int64_t, 3> changed;  // bytes of files 1 to 3
   };
   // Regression values of the library, which the header states: the first read of one
   // stream changes 223 + 16 + 240 bytes, a flash 2 bytes of file 1 more.
-  const std::vector<Row> rows{
+  const std::vector<SessionCase> rows{
       {"", {0, 0, 0}},
       {"u", {0, 0, 0}},
       {"s", {223, 16, 240}},
       {"suf", {225, 16, 240}},
   };
-  for (const Row& row : rows) {
+  for (const SessionCase& row : rows) {
     SCOPED_TRACE("session '" + row.steps + "'");
     const testing_support::TempDir dir;
     fixtures::buildProblem(dir.path(), plant);
