@@ -404,6 +404,16 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * answers, like every route's, balance each component to 1e-6 of the feed, phases that miss
  * it refitted on their final compositions (their fractions solved again at the phases' ratios)
  * where that moves nothing by more than 1e-4, else the flash fails (-101).
+ * The check holds every component a problem may hold (200). It models the method sets whose
+ * K-values (and liquid-liquid K-values, where named) come from the library's own cubic
+ * equations of state (codes 101, 102, 108, 111, 114, 116, 117, 121, 122, 124, 502, 503 and
+ * 510 to 512, option digit other than 4). A set it does not model (an activity, correlation
+ * or table K-value method) is not checked on any route: under switches 41 and 45 its answers
+ * are those of the flash or fallback that gave it, returned with status 0 where that flash
+ * converged and the answer balances, as the default flash's are (one liquid may come back for
+ * a feed that splits). In a set that decants free water with water kept beside
+ * the equilibrium water (water-handling option 3) the balance and the water side are
+ * checked, the hydrocarbon phases are not.
  * A method set in single-pass K-value mode (the hundreds digit of its K-value option word
  * 1) asks for one pass: one K-value evaluation and one search of the split at those
  * K-values. On every route its answer is that pass's, kept as it is: balanced to 1e-6 of the

@@ -118,7 +118,8 @@ bool flashnEndedOnOneSide();
 //   Settled       the answer was refuted, and a split from the check's trial that the check
 //                 lets stand replaced it (Settle only)
 //   Unstable      a phase is not an equilibrium phase, or the check met a value that is not
-//                 a number, and no split from the check's trial stands
+//                 a number, and no split from the check's trial stands; also a call of more
+//                 components than a problem may hold (200), never let through unchecked
 //   SecondLiquid  the stable state holds a second liquid, and the set names no liquid-liquid
 //                 K-values to report it with
 //   Untested      the set's K-values are not the test's equation of state, or the slot is

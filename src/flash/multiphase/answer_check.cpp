@@ -98,7 +98,9 @@ ScopedAnswerJudges::~ScopedAnswerJudges() { judges = previous_; }
 AnswerCheck judgeAnswer(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,
                         const AnswerBasis& basis) {
   AnswerCheck out;
-  if (n < 1 || n > kStabilityComponents || !answerCheckServes()) {
+  if (n < 1 || !answerCheckServes()) return out;
+  if (n > kStabilityComponents) {  // more than a problem may hold: refuted, never untested
+    out.verdict = AnswerVerdict::Fault;
     return out;
   }
   const bool freeWater = basis.vapourPressure > 0.0;

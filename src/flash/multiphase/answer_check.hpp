@@ -101,7 +101,8 @@ bool answerCheckServes();
 // then held to each phase's own plane, and where it lies below none, each phase is tested
 // alone. A trial that comes within 0.002 (mole fraction) of a phase of the answer, or of a
 // converged end of an earlier trial, ends there: it would prove nothing. Stops at the first
-// phase proved unstable. Allocates nothing.
+// phase proved unstable. N holds up to kStabilityComponents (every component a problem may
+// hold); more is a Fault, never Untested. Allocates nothing.
 // checkAnswer judges through the routine of the current AnswerJudges (below): judgeAnswer,
 // unless a caller put another in its place.
 AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,

@@ -40,8 +40,8 @@ bool gibbsFlashAccepts(std::int32_t code, std::int32_t option);
 // MPFRC1 = MPFRC2 = -1 on every answer that is not two liquids or three phases. IFFAIL 1,
 // with the compositions the test left and all K at 1, when the test reports an error (or a
 // refuted split has no three phases that stand); IFFAIL 1 at
-// once, nothing else changed, for more than 50 components or a K-value method the test does
-// not serve (gibbsFlashAccepts).
+// once, nothing else changed, for more than kStabilityComponents (200) components or a
+// K-value method the test does not serve (gibbsFlashAccepts).
 void FLASGB(flash::IsothermalFlash& a);
 
 // What one phase of a split is: its compressibility factor Z, and whether it is a vapour.

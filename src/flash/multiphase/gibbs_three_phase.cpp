@@ -116,6 +116,13 @@ bool solveAmounts(std::size_t n, std::span<const double> z, const PhaseRows& a,
   double q = amountsObjective(n, z, a, beta, e);
   if (!std::isfinite(q)) return false;
   double largest = HUGE_VAL;
+  // E of a trial step: formed once a call (the areas hold every component a problem may
+  // hold), its first N values taken where the step stands.
+  std::array<double, kLda> et{};
+  const auto take = [&](double qt) {
+    std::copy_n(et.begin(), n, e.begin());
+    q = qt;
+  };
   for (std::int32_t step = 0; step < kAmountSteps; ++step) {
     std::array<double, kGibbsPhases> g{};
     std::array<std::array<double, kGibbsPhases>, kGibbsPhases> h{};
@@ -153,12 +160,10 @@ bool solveAmounts(std::size_t n, std::span<const double> z, const PhaseRows& a,
         for (std::size_t k = 0; k < kGibbsPhases; ++k) {
           trial[k] = std::max(beta[k] + alpha * d[k], 0.0);
         }
-        std::array<double, kLda> et{};
         const double qt = amountsObjective(n, z, a, trial, et);
         if (std::isfinite(qt)) {
           beta = trial;
-          e = et;
-          q = qt;
+          take(qt);
           lowered = true;
         }
       }
@@ -168,12 +173,10 @@ bool solveAmounts(std::size_t n, std::span<const double> z, const PhaseRows& a,
       for (std::size_t k = 0; k < kGibbsPhases; ++k) {
         trial[k] = std::max(beta[k] + alpha * d[k], 0.0);
       }
-      std::array<double, kLda> et{};
       const double qt = amountsObjective(n, z, a, trial, et);
       if (qt <= q) {
         beta = trial;
-        e = et;
-        q = qt;
+        take(qt);
         lowered = true;
       }
       alpha *= 0.5;
@@ -202,13 +205,13 @@ bool solveThreePhases(std::int32_t n, double t, double p, std::span<const double
                       std::array<double, kGibbsPhases>& beta, std::array<double, kGibbsPhases>& zf,
                       bool unresolved = false) {
   const auto nn = static_cast<std::size_t>(n);
-  PhaseRows lnphi{}, a{};
+  PhaseRows lnphi{}, a{}, before{};
+  std::array<double, kLda> e{};
   if (!phaseTerms(n, t, p, x, lnphi, zf)) return false;
   for (std::int32_t pass = 0; pass < kGibbsThreePasses; ++pass) {
     for (std::size_t k = 0; k < kGibbsPhases; ++k) {
       for (std::size_t i = 0; i < nn; ++i) a[k][i] = std::exp(-lnphi[k][i]);
     }
-    std::array<double, kLda> e{};
     if (!solveAmounts(nn, z, a, beta, e, unresolved)) return false;
     if (std::any_of(beta.begin(), beta.end(), [](double b) { return !(b > 0.0); })) return false;
     for (std::size_t k = 0; k < kGibbsPhases; ++k) {
@@ -220,7 +223,9 @@ bool solveThreePhases(std::int32_t n, double t, double p, std::span<const double
       if (!(sum > 0.0)) return false;
       for (std::size_t i = 0; i < nn; ++i) x[k][i] /= sum;
     }
-    const PhaseRows before = lnphi;
+    for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+      std::copy_n(lnphi[k].begin(), nn, before[k].begin());
+    }
     if (!phaseTerms(n, t, p, x, lnphi, zf)) return false;
     double change = 0.0;
     for (std::size_t k = 0; k < kGibbsPhases; ++k) {

@@ -150,9 +150,10 @@ std::span<const AnswerPhase> singlePhaseAsFeed(const flash::IsothermalFlash& a,
 }  // namespace
 
 flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitCheckMode mode) {
-  if (a.NCOMP < 1 || a.NCOMP > kStabilityComponents || !answerCheckServes()) {
-    return flash::SplitVerdict::Untested;
-  }
+  if (a.NCOMP < 1 || !answerCheckServes()) return flash::SplitVerdict::Untested;
+  // The check holds every component a problem may hold; a call of more is refused, never
+  // let through unchecked.
+  if (a.NCOMP > kStabilityComponents) return flash::SplitVerdict::Unstable;
   if (freeWaterModel(a)) {
     const AnswerCheck c = checkFreeWaterAnswer(a);
     if (c.verdict == AnswerVerdict::Untested) return flash::SplitVerdict::Untested;

@@ -84,7 +84,7 @@ class GibbsMinimisation {
   const std::int32_t iprint_;
   double hval_ = 0.0;
   std::array<double, kLda> s_{}, g_{}, l0_{}, v0_{}, delta_{};
-  Matrix50 h_;
+  ComponentMatrix& h_ = STBPHS.hessian;
   // The phase totals, their product, the largest gradient and the Gibbs energy of the
   // iteration's start.
   double l_ = 0.0, v_ = 0.0, lv_ = 0.0, gmax_ = 0.0, gibbs_ = 0.0;

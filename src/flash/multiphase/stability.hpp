@@ -7,8 +7,9 @@
 //
 // Conventions:
 // - K, kPa, R = 8.314471 kJ/(kmol K); a in kPa m6/kmol2, b in m3/kmol.
-// - At most kStabilityComponents components; N x N matrices are held in fixed 50 x 50 areas,
-//   element (i, j) (0-based) at j * 50 + i.
+// - At most kStabilityComponents components (the 200 a problem may hold); N x N matrices are
+//   held in fixed kLda x kLda areas, element (i, j) (0-based) at j * kLda + i. The areas are
+//   shared (never on the stack): a matrix is written before it is read, over N x N only.
 // - The equation of state is the two-constant cubic
 //     P = R T/(v - b) - a/((v - s1 b)(v - s2 b))
 //   with the quadratic mixing rule a = sum_i sum_j x_i x_j sqrt(a_i a_j) (1 - k_ij),
@@ -30,15 +31,16 @@
 
 namespace multiphase {
 
-inline constexpr std::int32_t kStabilityComponents = 50;
-inline constexpr std::size_t kLda = 50;
-inline constexpr std::size_t kPairs = 1225;
+inline constexpr std::int32_t kStabilityComponents = 200;
+inline constexpr std::size_t kLda = 200;
+inline constexpr std::size_t kPairs = kLda * (kLda - 1) / 2;
 
-// A 50 x 50 matrix, element (i, j) at j * 50 + i.
-struct Matrix50 {
+// A kLda x kLda matrix, element (i, j) at j * kLda + i (320 kB: kept in shared areas only).
+struct ComponentMatrix {
   std::array<double, kLda * kLda> v{};
   double& operator()(std::size_t i, std::size_t j) { return v[j * kLda + i]; }
   double operator()(std::size_t i, std::size_t j) const { return v[j * kLda + i]; }
+  void clear() { v.fill(0.0); }
 };
 
 // Root selectors of STZROT and phase choices of STPHSG.
@@ -69,20 +71,20 @@ inline constexpr std::int32_t kCompositionLevel = 4;
 // at constant T and P for one mole of the composition (symmetric).
 struct StabilityFugacities {
   std::array<double, kLda> lnphi{};
-  Matrix50 m;
+  ComponentMatrix m;
 };
 extern StabilityFugacities STBFUG;
 
-// STBPHS: the liquid side and the vapour side of the trial-phase evaluations, and the shifted
-// matrix that STNEWT factors (scratch written in full before each use, so that a search step
-// does not clear a 50 x 50 area).
+// STBPHS: the liquid side and the vapour side of the trial-phase evaluations, the shifted
+// matrix that STNEWT factors and the scaled Hessian of SOLMIN (scratch written in full over
+// N x N before each use, so that a search step does not clear a whole matrix).
 struct TrialPhaseSide {
   std::array<double, kLda> lnphi{};
-  Matrix50 m;
+  ComponentMatrix m;
 };
 struct TrialPhaseBlocks {
   TrialPhaseSide liquid, vapour;
-  Matrix50 shifted;
+  ComponentMatrix shifted, hessian;
 };
 extern TrialPhaseBlocks STBPHS;
 
@@ -120,11 +122,11 @@ enum class StabilityStatus {
 //   t, p    in  K, kPa
 //   phase   in  kVapourRoot, else the liquid-like root
 //   level   in  1 values; 4 adds the composition derivatives
-//   n       in  components (<= 50)
+//   n       in  components (<= kStabilityComponents)
 //   z       out compressibility factor
 //   lnphi   out N values
 void STZROT(double a, double b, std::span<const double> bi, std::span<const double> d,
-            const Matrix50& aij, double s1, double s2, double t, double p, std::int32_t phase,
+            const ComponentMatrix& aij, double s1, double s2, double t, double p, std::int32_t phase,
             std::int32_t level, std::int32_t n, double& z, std::span<double> lnphi);
 
 // Both roots of one composition and the one of lower reduced Gibbs energy: Z and
@@ -139,7 +141,7 @@ struct BothRoots {
 // energies of mole fractions X, and in STBFUG the ln(phi) and, at level 4, the matrix of the
 // root that stands (only that root's matrix is formed).
 void cubicBothRoots(double a, double b, std::span<const double> bi, std::span<const double> d,
-                    const Matrix50& aij, double s1, double s2, double t, double p,
+                    const ComponentMatrix& aij, double s1, double s2, double t, double p,
                     std::int32_t level, std::int32_t n, std::span<const double> x,
                     std::span<double> lnphiV, std::span<double> lnphiL, BothRoots& out);
 
@@ -162,7 +164,7 @@ void STEOSP(std::span<const double> sqrtac, std::span<const double> h,
 // component's own a and b. At level 4 AIJ receives sqrt(a_i a_j) m_ij (m_ii = 1).
 void STEOSD(std::span<const double> sqrta, std::span<const double> bi, std::span<const double> m,
             std::int32_t level, std::int32_t n, std::span<const double> x, double& a,
-            std::span<double> d, double& b, Matrix50& aij);
+            std::span<double> d, double& b, ComponentMatrix& aij);
 
 // STEOSL (liquid-like root) and STEOSV (vapour-like root): ln(phi) of mole fractions X with
 // the K-value method of the current set. Option word: hundreds digit 1 asks for level 4
@@ -210,7 +212,7 @@ void forgetStabilityTerms();
 // were cleared or for fewer than 6 components or Z above 0.98, x and ln(phi) of each.
 void STPHSG(std::int32_t n, std::int32_t mode, std::int32_t phase, std::int32_t& ist, double t,
             double p, double& z, std::span<const double> x, std::span<double> lnphi,
-            Matrix50* dmat);
+            ComponentMatrix* dmat);
 
 // Both roots of one phase of amounts X (normalised here) from one evaluation, counted as one
 // phase call: ln(phi) of the vapour-like root in LNPHIV and of the liquid-like root in LNPHIL,
@@ -294,7 +296,7 @@ inline void copyFirst(std::span<const double> a, std::size_t n, std::span<double
 // STLUSV: symmetric factorisation without pivoting (Crout form) of the lower triangle of A
 // (MODE != 2), then the solve of A x = B in place (MODE != 1). Returns false when a pivot
 // is not positive (the factor then stops there; a solve uses what is there).
-bool STLUSV(std::int32_t n, Matrix50& a, std::span<double> b, std::int32_t mode);
+bool STLUSV(std::int32_t n, ComponentMatrix& a, std::span<double> b, std::int32_t mode);
 
 // How the search of STNEWT ended.
 enum class ShiftSearch {
@@ -306,12 +308,12 @@ enum class ShiftSearch {
 // STNEWT: the step DELTA of (H + mu I) delta = G whose length STEP matches HVAL within
 // TOLREL (or the plain Newton step inside the radius), mu >= 0 by the Levenberg search.
 // At most 100 trials of mu.
-ShiftSearch STNEWT(std::int32_t n, const Matrix50& h, std::span<const double> g, double hval,
+ShiftSearch STNEWT(std::int32_t n, const ComponentMatrix& h, std::span<const double> g, double hval,
                    double tolrel, double& mu, std::span<double> delta, double& step);
 
 // The change of the quadratic model of a restricted step DELTA: sum_i ((H delta)_i / 2 - G_i)
 // delta_i over N components.
-double modelChange(std::int32_t n, const Matrix50& h, std::span<const double> g,
+double modelChange(std::int32_t n, const ComponentMatrix& h, std::span<const double> g,
                    std::span<const double> delta);
 
 // The radius of the next restricted step from RATIO, the actual change over the model's, of a

@@ -38,7 +38,7 @@ constexpr std::int32_t kLiquidLiquidSlot = 2;
 struct StabilityTerms {
   std::array<double, kLda> sqrta{}, a{}, b{}, d{};
   std::array<double, kPairs> m{};
-  Matrix50 aij;
+  ComponentMatrix aij;
   double amix = 0.0, bmix = 0.0;
   bool valid = false;
   double t = 0.0;
@@ -46,13 +46,26 @@ struct StabilityTerms {
   std::int32_t code = 0, nc = 0;
   std::vector<double> block;  // the block's words the terms came from
   std::vector<double> scratch;
+
+  // Everything as constructed, cleared in place (a cleared copy would not fit the stack).
+  void clear() {
+    for (std::array<double, kLda>* v : {&sqrta, &a, &b, &d}) v->fill(0.0);
+    m.fill(0.0);
+    aij.clear();
+    amix = bmix = t = 0.0;
+    valid = false;
+    level = code = nc = 0;
+    block = {};
+    scratch = {};
+  }
 };
 StabilityTerms STBEOS;
 }  // namespace
 
 void kept_values::stabilityEos() {
-  STBEOS = {};
-  STBFUG = {};
+  STBEOS.clear();
+  STBFUG.lnphi.fill(0.0);
+  STBFUG.m.clear();
   THMISC = {};
 }
 
@@ -200,7 +213,7 @@ void STEOSP(std::span<const double> sqrtac, std::span<const double> h,
 
 void STEOSD(std::span<const double> sqrta, std::span<const double> bi, std::span<const double> m,
             std::int32_t level, std::int32_t n, std::span<const double> x, double& a,
-            std::span<double> d, double& b, Matrix50& aij) {
+            std::span<double> d, double& b, ComponentMatrix& aij) {
   const std::size_t nn = count(n);
   if (nn == 1) {
     a = sqrta[0] * sqrta[0];

@@ -221,7 +221,7 @@ void lnPhiAtRoot(const ReducedCubic& r, double a, double b, std::span<const doub
 //   dA/dn_j = (abar_j - 2a) P/(RT)^2, dB/dn_j = (b_j - b) P/(RT),
 //   dabar_i/dn_j = 2 a_ij - abar_i, dZ/dn_j = -(f_A dA + f_B dB)/f_Z.
 void derivativesAtRoot(const ReducedCubic& r, double a, double b, std::span<const double> bi,
-                       std::span<const double> d, const Matrix50& aij, double s1, double s2,
+                       std::span<const double> d, const ComponentMatrix& aij, double s1, double s2,
                        double p, double z, std::size_t nn) {
   const double bb = r.bb, aa = r.aa, u = r.u, w = r.w, rt = r.rt;
   const double zb = z - bb > 0.0 ? z - bb : 1.0e-20;
@@ -276,7 +276,7 @@ void derivativesAtRoot(const ReducedCubic& r, double a, double b, std::span<cons
 void kept_values::stabilityRoot() { lastRoots = {}; }
 
 void STZROT(double a, double b, std::span<const double> bi, std::span<const double> d,
-            const Matrix50& aij, double s1, double s2, double t, double p, std::int32_t phase,
+            const ComponentMatrix& aij, double s1, double s2, double t, double p, std::int32_t phase,
             std::int32_t level, std::int32_t n, double& z, std::span<double> lnphi) {
   ++THMISC.rootEvaluations;
   const auto nn = static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents));
@@ -301,7 +301,7 @@ bool cubicOneRoot(double a, double b, double s1, double s2, double t, double p) 
 }
 
 void cubicBothRoots(double a, double b, std::span<const double> bi, std::span<const double> d,
-                    const Matrix50& aij, double s1, double s2, double t, double p,
+                    const ComponentMatrix& aij, double s1, double s2, double t, double p,
                     std::int32_t level, std::int32_t n, std::span<const double> x,
                     std::span<double> lnphiV, std::span<double> lnphiL, BothRoots& out) {
   ++THMISC.rootEvaluations;

@@ -27,7 +27,7 @@ std::size_t count(std::int32_t n) {
 
 }  // namespace
 
-bool STLUSV(std::int32_t n, Matrix50& a, std::span<double> b, std::int32_t mode) {
+bool STLUSV(std::int32_t n, ComponentMatrix& a, std::span<double> b, std::int32_t mode) {
   const std::size_t nn = count(n);
   bool positive = true;
   if (mode != 2) {
@@ -56,7 +56,7 @@ bool STLUSV(std::int32_t n, Matrix50& a, std::span<double> b, std::int32_t mode)
   return positive;
 }
 
-ShiftSearch STNEWT(std::int32_t n, const Matrix50& h, std::span<const double> g, double hval,
+ShiftSearch STNEWT(std::int32_t n, const ComponentMatrix& h, std::span<const double> g, double hval,
                    double tolrel, double& mu, std::span<double> delta, double& step) {
   const std::size_t nn = count(n);
   double lo = 0.0, hi = 0.0;
@@ -65,7 +65,7 @@ ShiftSearch STNEWT(std::int32_t n, const Matrix50& h, std::span<const double> g,
   double largestDiagonal = 0.0;
   for (std::size_t i = 0; i < nn; ++i)
     largestDiagonal = std::max(largestDiagonal, std::abs(h(i, i)));
-  Matrix50& a = STBPHS.shifted;
+  ComponentMatrix& a = STBPHS.shifted;
   std::array<double, kLda> zv{};
   for (std::int32_t trial = 0; trial < kLevenbergTrials; ++trial) {
     // 1. (H + mu I) delta = g, then z = (H + mu I)^-1 delta.
@@ -119,7 +119,7 @@ ShiftSearch STNEWT(std::int32_t n, const Matrix50& h, std::span<const double> g,
   return ShiftSearch::RanOut;
 }
 
-double modelChange(std::int32_t n, const Matrix50& h, std::span<const double> g,
+double modelChange(std::int32_t n, const ComponentMatrix& h, std::span<const double> g,
                    std::span<const double> delta) {
   const std::size_t nn = count(n);
   double q = 0.0;
@@ -412,7 +412,7 @@ TangentPlaneSearch::Next TangentPlaneSearch::gradient(double& tmHere, double& to
 
 // The Hessian of tm in beta, formed in place of the composition derivatives.
 void TangentPlaneSearch::scaleHessian(double total) {
-  Matrix50& hm = side_.m;
+  ComponentMatrix& hm = side_.m;
   for (std::size_t i = 0; i < nn_; ++i) {
     for (std::size_t j = 0; j <= i; ++j) {
       const double v = (beta_[i] / 2.0) * (beta_[j] / 2.0) * hm(i, j) / total;

@@ -16,7 +16,15 @@ namespace multiphase {
 
 TrialPhaseBlocks STBPHS;
 
-void kept_values::trialPhase() { STBPHS = {}; }
+// Cleared in place: the blocks are too large for a cleared copy on the stack.
+void kept_values::trialPhase() {
+  for (TrialPhaseSide* side : {&STBPHS.liquid, &STBPHS.vapour}) {
+    side->lnphi.fill(0.0);
+    side->m.clear();
+  }
+  STBPHS.shifted.clear();
+  STBPHS.hessian.clear();
+}
 
 namespace {
 
@@ -74,7 +82,7 @@ void tracePhase(std::int32_t mode, std::int32_t phase, std::size_t nn, std::span
 
 void STPHSG(std::int32_t n, std::int32_t mode, std::int32_t phase, std::int32_t& ist, double t,
             double p, double& z, std::span<const double> x, std::span<double> lnphi,
-            Matrix50* dmat) {
+            ComponentMatrix* dmat) {
   ist = 0;
   const std::size_t nn = count(n);
   // Mole fractions of X; a trial of no amount is evaluated at zeros (the evaluation reads the

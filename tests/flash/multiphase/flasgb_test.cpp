@@ -127,10 +127,10 @@ TEST_F(GibbsFlash, WarmFlashAllocatesNothing) {
   }
 }
 
-// More than 50 components and a K-value method the test does not serve fail at once and
-// change nothing else; the process lives.
+// More components than a problem may hold (200) and a K-value method the test does not serve
+// fail at once and change nothing else; the process lives.
 TEST_F(GibbsFlash, RefusesWhatTheTestCannotServe) {
-  std::vector<double> z(51, 1.0 / 51.0);
+  std::vector<double> z(201, 1.0 / 201.0);
   flash_test::Flash many(z, 250.0, 3000.0);
   many.a.state->FVAPOR = 0.25;
   multiphase::FLASGB(many.a);

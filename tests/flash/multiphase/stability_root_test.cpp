@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-using multiphase::Matrix50;
+using multiphase::ComponentMatrix;
 using multiphase::STBFUG;
 
 constexpr long double kR = 8.314471L;
@@ -50,7 +51,7 @@ double rootOf(double aa, double bb, const Equation& e, std::int32_t selector, do
               double p = kP) {
   const Pure c = pureOf(aa, bb);
   const std::vector<double> bi{c.b}, d{c.a};
-  Matrix50 aij;
+  static ComponentMatrix aij;  // 320 kB: not on the stack
   std::vector<double> out(1);
   double z = 0.0;
   multiphase::STZROT(c.a * kP / p, c.b * kP / p, bi, d, aij, e.s1, e.s2, kT, p, selector, 1, 1, z,
@@ -152,7 +153,7 @@ TEST(STZROT, NoAttractionAndVanishingPressure) {
   double lnphi = 0.0;
   const Pure c = pureOf(0.0, 0.05);
   const std::vector<double> bi{c.b}, d{0.0};
-  Matrix50 aij;
+  static ComponentMatrix aij;  // 320 kB: not on the stack
   std::vector<double> out(1);
   double z = 0.0;
   multiphase::STZROT(0.0, c.b, bi, d, aij, kSoave.s1, kSoave.s2, kT, kP, 1, 1, 1, z, out);
@@ -205,7 +206,7 @@ struct Ternary {
     std::vector<double> x(n.size()), d(n.size()), out(n.size());
     for (std::size_t i = 0; i < n.size(); ++i) x[i] = n[i] / sum;
     double a = 0.0, bm = 0.0, z = 0.0;
-    Matrix50 aij;
+    static ComponentMatrix aij;  // 320 kB: not on the stack
     multiphase::STEOSD(sqrta, b, m, level, 3, x, a, d, bm, aij);
     multiphase::STZROT(a, bm, b, d, aij, e.s1, e.s2, t, p, selector, level, 3, z, out);
     return out;
@@ -219,7 +220,7 @@ TEST(STEOSD, MixingEqualsThePlainDoubleSum) {
   const double mm[3][3] = {{1.0, c.m[0], c.m[1]}, {c.m[0], 1.0, c.m[2]}, {c.m[1], c.m[2], 1.0}};
   double a = 0.0, b = 0.0;
   std::vector<double> d(3);
-  Matrix50 aij;
+  static ComponentMatrix aij;  // 320 kB: not on the stack
   multiphase::STEOSD(c.sqrta, c.b, c.m, 4, 3, x, a, d, b, aij);
   double plain = 0.0, plainB = 0.0;
   for (std::size_t i = 0; i < 3; ++i) {
@@ -255,7 +256,8 @@ TEST(STZROT, CompositionDerivativesAreExact) {
       for (std::int32_t selector : {multiphase::kVapourRoot, multiphase::kLiquidRoot}) {
         SCOPED_TRACE(testing::Message() << e->name << " T=" << t << " selector " << selector);
         c.lnphi(n, *e, t, 3000.0, selector, 4);
-        const Matrix50 m = STBFUG.m;
+        const auto held = std::make_unique<const ComponentMatrix>(STBFUG.m);
+        const ComponentMatrix& m = *held;
         for (std::size_t j = 0; j < 3; ++j) {
           double gd = 0.0;
           for (std::size_t i = 0; i < 3; ++i) {
@@ -292,16 +294,17 @@ TEST(CubicBothRoots, BothRootsAreTheSelectorsRoots) {
         SCOPED_TRACE(testing::Message() << e->name << " T=" << t << " P=" << p);
         double a = 0.0, bm = 0.0;
         std::vector<double> d(3);
-        Matrix50 aij;
+        static ComponentMatrix aij;  // 320 kB: not on the stack
         multiphase::STEOSD(c.sqrta, c.b, c.m, 4, 3, x, a, d, bm, aij);
         std::vector<double> v(3), l(3);
         multiphase::BothRoots both;
         multiphase::cubicBothRoots(a, bm, c.b, d, aij, e->s1, e->s2, t, p, 4, 3, x, v, l, both);
-        const Matrix50 m = STBFUG.m;
+        const auto mHeld = std::make_unique<const ComponentMatrix>(STBFUG.m);
         const std::vector<double> ownV = c.lnphi(x, *e, t, p, multiphase::kVapourRoot, 4);
-        const Matrix50 mv = STBFUG.m;
+        const auto mvHeld = std::make_unique<const ComponentMatrix>(STBFUG.m);
         const std::vector<double> ownL = c.lnphi(x, *e, t, p, multiphase::kLiquidRoot, 4);
-        const Matrix50 ml = STBFUG.m;
+        const auto mlHeld = std::make_unique<const ComponentMatrix>(STBFUG.m);
+        const ComponentMatrix &m = *mHeld, &mv = *mvHeld, &ml = *mlHeld;
         EXPECT_EQ(v, ownV);
         EXPECT_EQ(l, ownL);
         double gv = 0.0, gl = 0.0;
@@ -312,7 +315,7 @@ TEST(CubicBothRoots, BothRootsAreTheSelectorsRoots) {
         EXPECT_EQ(both.gv, gv);
         EXPECT_EQ(both.gl, gl);
         EXPECT_EQ(both.liquid, !(gv < gl));
-        const Matrix50& standing = both.liquid ? ml : mv;
+        const ComponentMatrix& standing = both.liquid ? ml : mv;
         for (std::size_t i = 0; i < 3; ++i) {
           for (std::size_t j = 0; j < 3; ++j) EXPECT_EQ(m(i, j), standing(i, j));
         }

@@ -97,7 +97,7 @@ TEST_F(Stability, TrialPhaseDerivativesHoldForEveryCode) {
   for (const std::int32_t set : {kSoaveSet, kAssociatingSet, kAsymmetricSet}) {
     SCOPED_TRACE(set);
     flash_test::useSet(set);
-    multiphase::Matrix50 m;
+    static multiphase::ComponentMatrix m;  // 320 kB: not on the stack
     std::vector<double> lnphi(3), up(3), down(3);
     std::int32_t ist = 0;
     double z = 0.0;
@@ -449,7 +449,7 @@ TEST(StabilityServices, NormaliseAndSplitReportInsteadOfStopping) {
 // STNEWT: a positive-definite Hessian whose Newton step lies inside the radius gives that
 // step with mu 0; an indefinite one is shifted until the step has the radius' length.
 TEST(StabilityServices, RestrictedStepSolver) {
-  multiphase::Matrix50 h;
+  static multiphase::ComponentMatrix h;  // 320 kB: not on the stack
   h(0, 0) = 2.0;
   h(1, 1) = 4.0;
   h(0, 1) = h(1, 0) = 1.0;

@@ -1,0 +1,235 @@
+// Problems of many components through VFLASH on every route of the diagnostic switches:
+// nitrogen, methane and ethane each split into identical copies, so that the equilibrium of
+// the problem is the three-component system's with each component's amount in a phase shared
+// among its copies as in the feed. Every answer a route gives holds no exit and is either an
+// equilibrium (its phases, the copies summed, judged by the tests' own long-double equation
+// of the three components, and each component's copies in the feed's proportion) or a
+// refusal the header lists for it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "mixture_maps_support.hpp"
+#include "routed_problem.hpp"
+#include "support/phase_judge.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+
+using phase_judge::Real;
+
+// Nitrogen, methane, ethane; k 0.05 between nitrogen and ethane.
+mixture_maps::MapSystem threeComponents() {
+  std::vector<fixtures::ComponentSpec> c;
+  for (const char* n : {"NITROGEN", "METHANE", "ETHANE"}) {
+    c.push_back(fixtures::publishedComponent(n));
+  }
+  return {"N2 C1 C2", c, {0.0, 0.05, 0.0}, {}};
+}
+
+// The system of N components: component i of the three, ordered as i = c mod 3, each of its
+// copies named apart, every pair coefficient that of the components copied (0 between copies
+// of one).
+struct CopiedSystem {
+  std::vector<fixtures::ComponentSpec> components;
+  std::vector<double> kij;
+  std::vector<std::size_t> of;  // the component each copy copies
+};
+
+CopiedSystem copiesOf(const mixture_maps::MapSystem& small, std::size_t n) {
+  CopiedSystem s;
+  const std::size_t m = small.components.size();
+  for (std::size_t c = 0; c < n; ++c) {
+    s.of.push_back(c % m);
+    fixtures::ComponentSpec spec = small.components[c % m];
+    spec.name = spec.name.substr(0, 10) + " " + std::to_string(c + 1);
+    s.components.push_back(spec);
+  }
+  const auto smallK = [&](std::size_t i, std::size_t j) {
+    if (i == j) return 0.0;
+    if (i < j) std::swap(i, j);
+    return small.kij[i * (i - 1) / 2 + j];
+  };
+  for (std::size_t i = 1; i < n; ++i) {
+    for (std::size_t j = 0; j < i; ++j) s.kij.push_back(smallK(s.of[i], s.of[j]));
+  }
+  return s;
+}
+
+// The feed Z of the three components shared evenly among each one's copies.
+std::vector<double> copiedFeed(const CopiedSystem& s, const std::vector<double>& z) {
+  std::vector<double> copies(z.size(), 0.0), out;
+  for (const std::size_t c : s.of) copies[c] += 1.0;
+  for (const std::size_t c : s.of) out.push_back(z[c] / copies[c]);
+  return out;
+}
+
+struct Route {
+  const char* name;
+  std::int32_t switch41, switch45;
+  bool liquidLiquid;
+};
+
+const std::vector<Route>& everyRoute() {
+  static const std::vector<Route> routes{
+      {"41=0", 0, 0, true},      {"41=0 no LL", 0, 0, false},     {"41=2", 2, 0, true},
+      {"41=2 no LL", 2, 0, false}, {"41=3", 3, 0, true},        {"41=3 no LL", 3, 0, false},
+      {"41=-1", -1, 0, true},    {"41=-1 no LL", -1, 0, false},   {"41=1000", 1000, 0, true},
+      {"41=1000 no LL", 1000, 0, false}, {"45=1", 0, 1, true}, {"45=1 no LL", 0, 1, false},
+  };
+  return routes;
+}
+
+// The states: two liquids (the feed holds 12 % of a nitrogen-rich liquid), a vapour and a
+// liquid, one liquid.
+struct State {
+  const char* name;
+  double t, p;
+  std::vector<double> z;
+  bool twoLiquids;  // the equilibrium holds two liquids (the set without their code refuses)
+};
+
+const std::vector<State>& states() {
+  static const std::vector<State> s{
+      {"two liquids", 120.0, 3000.0, {0.40, 0.10, 0.50}, true},
+      {"vapour and liquid", 120.0, 1000.0, {0.40, 0.10, 0.50}, false},
+      {"one liquid", 120.0, 3000.0, {0.10, 0.30, 0.60}, false},
+  };
+  return s;
+}
+
+// The refusal a set without a liquid-liquid code gives for a state of two liquids.
+constexpr std::int32_t kSecondLiquidRefusal = -110;
+// The liquid-liquid splits of the K-value loops stop at a relative K change of 1e-4 (see the
+// judge's kConverged): the answers of the copies and of the three components, reached by
+// other steps, agree to this in every amount and mole fraction.
+constexpr double kSameAnswer = 1e-4;
+
+// The phases of the answer C with each component's copies summed, and how far a copy's share
+// of its phase departs from its share of the feed (relative).
+struct Lumped {
+  std::vector<phase_judge::Phase> phases;
+  double copiesApart = 0.0;
+};
+
+Lumped lumped(const exports_test::VflashCall& c, const CopiedSystem& s,
+              const std::vector<double>& feed, std::size_t m) {
+  Lumped out;
+  std::vector<double> feedOf(m, 0.0);
+  for (std::size_t i = 0; i < feed.size(); ++i) feedOf[s.of[i]] += feed[i];
+  for (const auto& [amount, x] : {std::pair{c.fv, &c.y}, {c.fl, &c.x}, {c.fw, &c.w}}) {
+    if (!(amount > 0.0)) continue;
+    phase_judge::Phase ph{amount, std::vector<Real>(m, 0.0L)};
+    for (std::size_t i = 0; i < feed.size(); ++i) ph.x[s.of[i]] += (*x)[i];
+    for (std::size_t i = 0; i < feed.size(); ++i) {
+      const double share = feed[i] / feedOf[s.of[i]];
+      const double held = static_cast<double>(ph.x[s.of[i]]);
+      if (held > 1e-9) {
+        out.copiesApart = std::max(out.copiesApart, std::fabs((*x)[i] / held - share) / share);
+      }
+    }
+    out.phases.push_back(ph);
+  }
+  return out;
+}
+
+// The answers of every state of STATES on the route R of the system of COMPONENTS (pair
+// coefficients KIJ), each feed shared among copies by FEED; the problem opened and closed here.
+std::vector<exports_test::VflashCall> answersOnRoute(
+    const Route& r, const std::vector<fixtures::ComponentSpec>& components,
+    const std::vector<double>& kij, const std::vector<State>& states,
+    const std::function<std::vector<double>(const std::vector<double>&)>& feed) {
+  testing_support::TempDir dir;
+  const State& first = states.front();
+  fixtures::buildProblem(dir.path(), exports_test::routedProblem(
+                                         "copies", components, kij, first.t, first.p,
+                                         feed(first.z), {r.liquidLiquid, r.switch41, r.switch45}));
+  std::vector<exports_test::VflashCall> out;
+  if (exports_test::openThroughExport(dir, "copies") != 0) {
+    ADD_FAILURE() << r.name << ": the problem did not open";
+    return out;
+  }
+  for (const State& st : states) {
+    try {
+      out.push_back(exports_test::vflash(1, st.t, st.p, feed(st.z)));
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << r.name << ", " << st.name << ": the call stopped the run: " << e.what();
+      out.emplace_back();
+    }
+  }
+  PACLOS();
+  return out;
+}
+
+// Whether the route tests the stability of its answers (the default route does not: its
+// answer is held to the three components' answer only).
+bool checked(const Route& r) { return r.switch41 != 0 || r.switch45 != 0; }
+
+class ManyComponents : public ::testing::TestWithParam<std::size_t> {};
+
+// Every route of every state: no exit, the status of the three components' answer, and for
+// status 0 the three components' phases (each component's copies summed, and shared among
+// them as in the feed); on a route that checks its answers, an equilibrium of the tests'
+// own equation or the refusal of two liquids by a set without their code.
+TEST_P(ManyComponents, EveryRouteAnswersAsTheThreeComponents) {
+  testing_support::StopThrows stop;
+  const mixture_maps::MapSystem small = threeComponents();
+  const std::size_t m = small.components.size();
+  const CopiedSystem copied = copiesOf(small, GetParam());
+  // The longest problem is held to the state that shows the faults (the default route's
+  // liquid-liquid split takes seconds a call at 200 components).
+  std::vector<State> held = states();
+  if (GetParam() > 100) held.resize(1);
+  for (const Route& r : everyRoute()) {
+    const std::vector<exports_test::VflashCall> expected = answersOnRoute(
+        r, small.components, small.kij, held, [](const std::vector<double>& z) { return z; });
+    const std::vector<exports_test::VflashCall> got =
+        answersOnRoute(r, copied.components, copied.kij, held,
+                       [&](const std::vector<double>& z) { return copiedFeed(copied, z); });
+    ASSERT_EQ(got.size(), held.size());
+    ASSERT_EQ(expected.size(), held.size());
+    for (std::size_t k = 0; k < held.size(); ++k) {
+      const State& st = held[k];
+      const std::string where = std::string(r.name) + ", " + st.name;
+      const exports_test::VflashCall& c = got[k];
+      EXPECT_EQ(c.ierr, expected[k].ierr) << where << ": the three components' status";
+      if (checked(r) && c.ierr != 0) {
+        EXPECT_TRUE(st.twoLiquids && !r.liquidLiquid && c.ierr == kSecondLiquidRefusal)
+            << where << ": refused with " << c.ierr;
+      }
+      if (c.ierr != 0 || expected[k].ierr != 0) continue;
+      const std::vector<double> feed = copiedFeed(copied, st.z);
+      const Lumped l = lumped(c, copied, feed, m);
+      const Lumped e = lumped(expected[k], copiesOf(small, m), st.z, m);
+      EXPECT_LT(l.copiesApart, 1e-6) << where << ": copies of one component apart";
+      ASSERT_EQ(l.phases.size(), e.phases.size()) << where << ": " << phase_judge::describe(l.phases)
+                                                  << "against " << phase_judge::describe(e.phases);
+      for (std::size_t j = 0; j < l.phases.size(); ++j) {
+        EXPECT_NEAR(static_cast<double>(l.phases[j].amount),
+                    static_cast<double>(e.phases[j].amount), kSameAnswer)
+            << where << ", phase " << j;
+        for (std::size_t i = 0; i < m; ++i) {
+          EXPECT_NEAR(static_cast<double>(l.phases[j].x[i]), static_cast<double>(e.phases[j].x[i]),
+                      kSameAnswer)
+              << where << ", phase " << j << ", component " << i;
+        }
+      }
+      if (!checked(r)) continue;
+      const phase_judge::Verdict v =
+          mixture_maps::judgeAnswer(small, {c.ierr, {st.t, st.p, st.z}, l.phases});
+      EXPECT_TRUE(v.balanced(2e-6L) && v.stable())
+          << where << ": " << v.faults(2e-6L) << phase_judge::describe(l.phases);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, ManyComponents, ::testing::Values(51, 200));
+
+}  // namespace
