@@ -126,8 +126,9 @@ enum class StabilityStatus {
 //   z       out compressibility factor
 //   lnphi   out N values
 void STZROT(double a, double b, std::span<const double> bi, std::span<const double> d,
-            const ComponentMatrix& aij, double s1, double s2, double t, double p, std::int32_t phase,
-            std::int32_t level, std::int32_t n, double& z, std::span<double> lnphi);
+            const ComponentMatrix& aij, double s1, double s2, double t, double p,
+            std::int32_t phase, std::int32_t level, std::int32_t n, double& z,
+            std::span<double> lnphi);
 
 // Both roots of one composition and the one of lower reduced Gibbs energy: Z and
 // g = sum x_i ln(phi_i) of each, and which stands (ties go to the liquid-like root).

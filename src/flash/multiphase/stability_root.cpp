@@ -167,11 +167,10 @@ struct LastRoots {
 LastRoots lastRoots;
 
 void chooseRoots(const Cubic& c, double aa, double bb, double& vapour, double& liquid) {
-  const std::array<std::uint64_t, 5> key{std::bit_cast<std::uint64_t>(c.c2),
-                                         std::bit_cast<std::uint64_t>(c.c1),
-                                         std::bit_cast<std::uint64_t>(c.c0),
-                                         std::bit_cast<std::uint64_t>(aa),
-                                         std::bit_cast<std::uint64_t>(bb)};
+  const std::array<std::uint64_t, 5> key{
+      std::bit_cast<std::uint64_t>(c.c2), std::bit_cast<std::uint64_t>(c.c1),
+      std::bit_cast<std::uint64_t>(c.c0), std::bit_cast<std::uint64_t>(aa),
+      std::bit_cast<std::uint64_t>(bb)};
   LastRoots& last = lastRoots;
   if (last.held && last.key == key) {
     vapour = last.vapour;
@@ -196,7 +195,11 @@ ReducedCubic reducedCubic(double a, double b, double s1, double s2, double t, do
   const double aa = a * p / (rt * rt);
   const double bb = b * p / rt;
   const double u = s1 + s2, w = s1 * s2;
-  return {rt, aa, bb, u, w,
+  return {rt,
+          aa,
+          bb,
+          u,
+          w,
           Cubic{-1.0 - bb * (1.0 + u), aa + u * bb + (u + w) * bb * bb,
                 -(aa * bb + w * bb * bb * (1.0 + bb))}};
 }
@@ -276,8 +279,9 @@ void derivativesAtRoot(const ReducedCubic& r, double a, double b, std::span<cons
 void kept_values::stabilityRoot() { lastRoots = {}; }
 
 void STZROT(double a, double b, std::span<const double> bi, std::span<const double> d,
-            const ComponentMatrix& aij, double s1, double s2, double t, double p, std::int32_t phase,
-            std::int32_t level, std::int32_t n, double& z, std::span<double> lnphi) {
+            const ComponentMatrix& aij, double s1, double s2, double t, double p,
+            std::int32_t phase, std::int32_t level, std::int32_t n, double& z,
+            std::span<double> lnphi) {
   ++THMISC.rootEvaluations;
   const auto nn = static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents));
   const ReducedCubic r = reducedCubic(a, b, s1, s2, t, p);
