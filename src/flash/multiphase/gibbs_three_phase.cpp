@@ -5,7 +5,10 @@
 // step minimising the convex function
 //   Q(beta) = sum_k beta_k - sum_i z_i ln(sum_k beta_k / phi_ik),  beta_k >= 0
 // (M. L. Michelsen, Comput. Chem. Eng. 18 (1994) 545), whose minimum holds the balance of every
-// component with x_ik = z_i / (phi_ik E_i), E_i = sum_k beta_k / phi_ik.
+// component with x_ik = z_i / (phi_ik E_i), E_i = sum_k beta_k / phi_ik. For the Gibbs flash
+// a start that gives no answer is followed by one in which a phase may vanish (its amount 0,
+// its composition still following the others' fugacities), and by the split with the check's
+// trial as a third phase of no amount.
 #include <algorithm>
 #include <array>
 #include <cmath>
