@@ -197,9 +197,9 @@ void FLASGB(flash::IsothermalFlash& a) {
   // A split the check refutes: the stable state may hold three phases.
   ThreePhaseGibbs three = ThreePhaseGibbs::None;
   if (ierr != 0 && isplit == 1) {
-    three = gibbsThreePhases(a, std::span<const double>(z.data(), nc),
-                             std::span<const double>(x.data(), nc),
-                             std::span<const double>(y.data(), nc), frac);
+    three = gibbsThreePhases(
+        a, std::span<const double>(z.data(), nc), std::span<const double>(x.data(), nc),
+        std::span<const double>(y.data(), nc), frac, std::span<const double>(startK.data(), nc));
     if (a.IDEBUG > 0 && three == ThreePhaseGibbs::Reported) {
       writef(a.IOUT, " FLASGB - THREE PHASES FVAPOR=%14.7G MPFRC1=%14.7G MPFRC2=%14.7G",
              a.state->FVAPOR, flash::MPFRC1(), flash::MPFRC2());

@@ -34,9 +34,11 @@ bool gibbsFlashAccepts(std::int32_t code, std::int32_t option);
 // - two vapour-like phases (gas-gas): the one of larger compressibility factor in Y
 //   (putLabelledSplit);
 // - a split that the check refutes (a third phase below its tangent plane): three phases by
-//   gibbsThreePhases, reported as the three-phase flash reports them (a vapour, liquid 1 and
-//   liquid 2 in the kept two-liquid arrays); a set without a liquid-liquid K-value method
-//   fails with the second liquid recorded as above.
+//   gibbsThreePhases (with the start K-values, so that its further starts run), reported as
+//   the three-phase flash reports them (a vapour, liquid 1 and liquid 2 in the kept
+//   two-liquid arrays), or two other phases where one of its three vanishes, labelled as
+//   above; a set without a liquid-liquid K-value method fails with the second liquid
+//   recorded as above.
 // MPFRC1 = MPFRC2 = -1 on every answer that is not two liquids or three phases. IFFAIL 1,
 // with the compositions the test left and all K at 1, when the test reports an error (or a
 // refuted split has no three phases that stand); IFFAIL 1 at

@@ -5,7 +5,10 @@
 // step minimising the convex function
 //   Q(beta) = sum_k beta_k - sum_i z_i ln(sum_k beta_k / phi_ik),  beta_k >= 0
 // (M. L. Michelsen, Comput. Chem. Eng. 18 (1994) 545), whose minimum holds the balance of every
-// component with x_ik = z_i / (phi_ik E_i), E_i = sum_k beta_k / phi_ik.
+// component with x_ik = z_i / (phi_ik E_i), E_i = sum_k beta_k / phi_ik. For the Gibbs flash
+// a start that gives no answer is followed by one in which a phase may vanish (its amount 0,
+// its composition still following the others' fugacities), and by the split with the check's
+// trial as a third phase of no amount.
 #include "flash/multiphase/gibbs_three_phase.hpp"
 
 #include <algorithm>
@@ -36,6 +39,17 @@ constexpr double kGibbsThreeSettled = 1.0e-10;
 constexpr std::int32_t kAmountSteps = 100;
 constexpr double kAmountGradient = 1.0e-12;
 constexpr double kAmountGradientRounded = 1.0e-9;
+// The gradient at which the amounts of a substitution that may lose a phase are taken as
+// settled when rounding stops their Newton steps (beside a water-rich phase the largest and
+// least 1/phi of a component lie 1e12 apart, and the steps stall between 1e-9 and 1e-8): the
+// phases then miss the feed's balance by that share at most, far inside the 1e-6 an answer is
+// held to. Such a substitution runs up to kGibbsVanishPasses passes (near a critical end point
+// of two of its phases it creeps), and a phase whose amount falls below kGibbsVanished of the
+// feed has vanished.
+constexpr double kAmountGradientLoose = 1.0e-7;
+constexpr std::int32_t kGibbsVanishPasses = 2000;
+constexpr double kGibbsVanished = 1.0e-9;
+constexpr std::int32_t kGibbsVanishRounds = 3;
 constexpr std::int32_t kAmountHalvings = 40;
 // A predicted fall of Q below this share of it is below Q's rounding (a few units in the last
 // place of a double).
@@ -112,7 +126,7 @@ bool newtonStep(std::array<std::array<double, kGibbsPhases>, kGibbsPhases> h,
 // 1e-8 of the gradient change Q by 1e-20, which no comparison of Q can see.
 bool solveAmounts(std::size_t n, std::span<const double> z, const PhaseRows& a,
                   std::array<double, kGibbsPhases>& beta, std::array<double, kLda>& e,
-                  bool unresolved = false) {
+                  bool unresolved = false, double rounded = kAmountGradientRounded) {
   double q = amountsObjective(n, z, a, beta, e);
   if (!std::isfinite(q)) return false;
   double largest = HUGE_VAL;
@@ -181,9 +195,9 @@ bool solveAmounts(std::size_t n, std::span<const double> z, const PhaseRows& a,
       }
       alpha *= 0.5;
     }
-    if (!lowered) return largest < kAmountGradientRounded;
+    if (!lowered) return largest < rounded;
   }
-  return largest < kAmountGradientRounded;
+  return largest < rounded;
 }
 
 // ln(phi) of each phase of X (root of lower Gibbs energy) into LNPHI; false on a fault.
@@ -199,21 +213,34 @@ bool phaseTerms(std::int32_t n, double t, double p, const PhaseRows& x, PhaseRow
   return true;
 }
 
+// How the substitution of the three phases is held: UNRESOLVED as for solveAmounts; with
+// VANISH a phase may fall to no amount and stay in the substitution at none (its composition
+// following the other phases' fugacities, as a trial's does, so that it may come back), at
+// least two phases must keep an amount, the amounts settle at kAmountGradientLoose where
+// rounding stops them, and the passes run to kGibbsVanishPasses.
+struct ThreeSolve {
+  bool unresolved = false;
+  bool vanish = false;
+};
+
 // The three phases of the feed Z from the starts X and BETA, by substitution; false when they
-// do not settle into three phases of positive amount. UNRESOLVED as for solveAmounts.
+// do not settle into three phases of positive amount (two or three with HOW's VANISH).
 bool solveThreePhases(std::int32_t n, double t, double p, std::span<const double> z, PhaseRows& x,
                       std::array<double, kGibbsPhases>& beta, std::array<double, kGibbsPhases>& zf,
-                      bool unresolved = false) {
+                      const ThreeSolve& how = {}) {
   const auto nn = static_cast<std::size_t>(n);
   PhaseRows lnphi{}, a{}, before{};
   std::array<double, kLda> e{};
   if (!phaseTerms(n, t, p, x, lnphi, zf)) return false;
-  for (std::int32_t pass = 0; pass < kGibbsThreePasses; ++pass) {
+  const std::int32_t passes = how.vanish ? kGibbsVanishPasses : kGibbsThreePasses;
+  const double rounded = how.vanish ? kAmountGradientLoose : kAmountGradientRounded;
+  for (std::int32_t pass = 0; pass < passes; ++pass) {
     for (std::size_t k = 0; k < kGibbsPhases; ++k) {
       for (std::size_t i = 0; i < nn; ++i) a[k][i] = std::exp(-lnphi[k][i]);
     }
-    if (!solveAmounts(nn, z, a, beta, e, unresolved)) return false;
-    if (std::any_of(beta.begin(), beta.end(), [](double b) { return !(b > 0.0); })) return false;
+    if (!solveAmounts(nn, z, a, beta, e, how.unresolved, rounded)) return false;
+    const auto held = std::count_if(beta.begin(), beta.end(), [](double b) { return b > 0.0; });
+    if (held < (how.vanish ? 2 : 3)) return false;
     for (std::size_t k = 0; k < kGibbsPhases; ++k) {
       double sum = 0.0;
       for (std::size_t i = 0; i < nn; ++i) {
@@ -273,11 +300,98 @@ void putGibbsThreePhases(flash::IsothermalFlash& a, std::span<const double> yv,
   flash::MPFRC2() = amounts[2] / liquid;
 }
 
+// Three settled phases PHASES (amounts BETA, compressibility factors ZF) of the feed Z put into
+// A, where the check lets them stand and one of them is vapour-like (the lightest such phase
+// the vapour): None otherwise, SecondLiquid where the set names no liquid-liquid K-values.
+ThreePhaseGibbs reportThreePhases(flash::IsothermalFlash& a, std::span<const double> z,
+                                  const PhaseRows& phases,
+                                  const std::array<double, kGibbsPhases>& beta,
+                                  const std::array<double, kGibbsPhases>& zf) {
+  const std::int32_t n = a.NCOMP;
+  const auto nn = static_cast<std::size_t>(n);
+  const double t = a.state->T, p = a.state->P;
+  std::array<AnswerPhase, kGibbsPhases> three{};
+  for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+    three[k] = {std::span<const double>(phases[k].data(), nn), beta[k]};
+  }
+  if (checkAnswer(n, t, p, three).verdict != AnswerVerdict::Stable) return ThreePhaseGibbs::None;
+  // The vapour: the lightest of the vapour-like phases; none is three liquids, which no answer
+  // of the flash holds.
+  std::size_t vapour = kGibbsPhases;
+  for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+    const PhaseIdentity id = identifyPhase(n, t, p, three[k].x);
+    if (!id.evaluated) return ThreePhaseGibbs::None;
+    if (id.vapour && (vapour == kGibbsPhases || zf[k] > zf[vapour])) vapour = k;
+  }
+  if (vapour == kGibbsPhases) return ThreePhaseGibbs::None;
+  if (!flash::hasCode(methods::MSPTRS.classes(kGibbsThreeLiquidLiquidLevel).code)) {
+    return ThreePhaseGibbs::SecondLiquid;
+  }
+  const std::size_t la = vapour == 0 ? 1 : 0, lb = vapour == 2 ? 1 : 2;
+  const bool aFirst = firstLiquid(three[la].x, three[lb].x, z);
+  const std::size_t l1 = aFirst ? la : lb, l2 = aFirst ? lb : la;
+  putGibbsThreePhases(a, three[vapour].x, three[l1].x, three[l2].x,
+                      {beta[vapour], beta[l1], beta[l2]});
+  return ThreePhaseGibbs::Reported;
+}
+
+// A substitution that may lose a phase (ThreeSolve's VANISH) from PHASES and BETA, its end put
+// into A: three phases as reportThreePhases puts them, two (one fell below kGibbsVanished of
+// the feed) that the check lets stand as the Gibbs flash labels a split (putLabelledSplit, the
+// vapour the liquids of a two-liquid split would form from STARTK). Two phases the check
+// refutes start the substitution again with its trial as the third phase of no amount, at most
+// kGibbsVanishRounds times (a trial that the substitution carries onto a phase of the split
+// leaves that split, and the check then finds the phase it lacks from there).
+ThreePhaseGibbs settleFromStart(flash::IsothermalFlash& a, std::span<const double> z,
+                                PhaseRows phases, std::array<double, kGibbsPhases> beta,
+                                std::span<const double> startK) {
+  const std::int32_t n = a.NCOMP;
+  const auto nn = static_cast<std::size_t>(n);
+  const double t = a.state->T, p = a.state->P;
+  for (std::int32_t round = 0; round < kGibbsVanishRounds; ++round) {
+    std::array<double, kGibbsPhases> zf{};
+    if (!solveThreePhases(n, t, p, z, phases, beta, zf, {.unresolved = true, .vanish = true})) {
+      return ThreePhaseGibbs::None;
+    }
+    std::array<std::size_t, kGibbsPhases> kept{};
+    std::size_t held = 0;
+    for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+      if (beta[k] >= kGibbsVanished) kept[held++] = k;
+    }
+    if (held == kGibbsPhases) return reportThreePhases(a, z, phases, beta, zf);
+    if (held != 2) return ThreePhaseGibbs::None;
+    const double frac = beta[kept[1]] / (beta[kept[0]] + beta[kept[1]]);
+    PhaseRows two{};
+    two[0] = phases[kept[0]];
+    two[1] = phases[kept[1]];
+    const std::array<AnswerPhase, 2> split{
+        AnswerPhase{std::span<const double>(two[0].data(), nn), 1.0 - frac},
+        AnswerPhase{std::span<const double>(two[1].data(), nn), frac}};
+    const AnswerCheck c = checkAnswer(n, t, p, split);
+    if (c.verdict == AnswerVerdict::Stable) {
+      switch (putLabelledSplit(a, split[0].x, split[1].x, frac, startK)) {
+        case SplitLabel::VapourLiquid:
+        case SplitLabel::TwoLiquids:
+          return ThreePhaseGibbs::Reported;
+        case SplitLabel::SecondLiquid:
+          return ThreePhaseGibbs::SecondLiquid;
+        default:
+          return ThreePhaseGibbs::None;
+      }
+    }
+    if (c.verdict != AnswerVerdict::Unstable) return ThreePhaseGibbs::None;
+    phases = two;
+    std::copy_n(c.trial.begin(), nn, phases[2].begin());
+    beta = {1.0 - frac, frac, 0.0};
+  }
+  return ThreePhaseGibbs::None;
+}
+
 }  // namespace
 
 ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, std::span<const double> feed,
-                                 std::span<const double> x, std::span<const double> y,
-                                 double frac) {
+                                 std::span<const double> x, std::span<const double> y, double frac,
+                                 std::span<const double> startK) {
   const std::int32_t n = a.NCOMP;
   if (n < 2 || n > kStabilityComponents || !(frac > 0.0 && frac < 1.0) ||
       feed.size() < static_cast<std::size_t>(n)) {
@@ -297,6 +411,7 @@ ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, std::span<const doub
                                          AnswerPhase{y.first(nn), frac}};
   const AnswerCheck c = checkAnswer(n, t, p, split);
   if (c.verdict != AnswerVerdict::Unstable || c.phase > 1) return ThreePhaseGibbs::None;
+  const bool moreStarts = startK.size() >= nn;
   // The refuted phase split in two from the trial: the start of the three phases.
   std::array<double, kLda> lnk{}, px{}, py{};
   const std::span<const double> refuted = split[c.phase].x;
@@ -304,41 +419,35 @@ ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, std::span<const doub
   double share = 0.5;
   std::int32_t isplit = 0, ierr = 0;
   STABL(n, t, p, lnk, refuted, px, py, share, isplit, 0, ierr);
-  if (ierr != 0 || isplit != 1 || !(share > 0.0 && share < 1.0)) return ThreePhaseGibbs::None;
   PhaseRows phases{};
   std::array<double, kGibbsPhases> beta{}, zf{};
-  const std::span<const double> other = split[1 - c.phase].x;
-  std::copy_n(other.begin(), nn, phases[0].begin());
-  std::copy_n(px.begin(), nn, phases[1].begin());
-  std::copy_n(py.begin(), nn, phases[2].begin());
-  beta = {split[1 - c.phase].amount, split[c.phase].amount * (1.0 - share),
-          split[c.phase].amount * share};
-  if (!solveThreePhases(n, t, p, z, phases, beta, zf)) return ThreePhaseGibbs::None;
-  // The three phases must stand the check too.
-  std::array<AnswerPhase, kGibbsPhases> three{};
-  for (std::size_t k = 0; k < kGibbsPhases; ++k) {
-    three[k] = {std::span<const double>(phases[k].data(), nn), beta[k]};
+  ThreePhaseGibbs found = ThreePhaseGibbs::None;
+  if (ierr == 0 && isplit == 1 && share > 0.0 && share < 1.0) {
+    const std::span<const double> other = split[1 - c.phase].x;
+    std::copy_n(other.begin(), nn, phases[0].begin());
+    std::copy_n(px.begin(), nn, phases[1].begin());
+    std::copy_n(py.begin(), nn, phases[2].begin());
+    beta = {split[1 - c.phase].amount, split[c.phase].amount * (1.0 - share),
+            split[c.phase].amount * share};
+    const PhaseRows start = phases;
+    const std::array<double, kGibbsPhases> startBeta = beta;
+    // The three phases must stand the check too.
+    if (solveThreePhases(n, t, p, z, phases, beta, zf)) {
+      found = reportThreePhases(a, z, phases, beta, zf);
+    }
+    // The same start again where rounding stalled the amounts or a phase fell to nothing.
+    if (found == ThreePhaseGibbs::None && moreStarts) {
+      found = settleFromStart(a, z, start, startBeta, startK);
+    }
   }
-  if (checkAnswer(n, t, p, three).verdict != AnswerVerdict::Stable) return ThreePhaseGibbs::None;
-
-  // The vapour: the lightest of the vapour-like phases; none is three liquids, which no answer
-  // of the flash holds.
-  std::size_t vapour = kGibbsPhases;
-  for (std::size_t k = 0; k < kGibbsPhases; ++k) {
-    const PhaseIdentity id = identifyPhase(n, t, p, three[k].x);
-    if (!id.evaluated) return ThreePhaseGibbs::None;
-    if (id.vapour && (vapour == kGibbsPhases || zf[k] > zf[vapour])) vapour = k;
-  }
-  if (vapour == kGibbsPhases) return ThreePhaseGibbs::None;
-  if (!flash::hasCode(methods::MSPTRS.classes(kGibbsThreeLiquidLiquidLevel).code)) {
-    return ThreePhaseGibbs::SecondLiquid;
-  }
-  const std::size_t la = vapour == 0 ? 1 : 0, lb = vapour == 2 ? 1 : 2;
-  const bool aFirst = firstLiquid(three[la].x, three[lb].x, z);
-  const std::size_t l1 = aFirst ? la : lb, l2 = aFirst ? lb : la;
-  putGibbsThreePhases(a, three[vapour].x, three[l1].x, three[l2].x,
-                      {beta[vapour], beta[l1], beta[l2]});
-  return ThreePhaseGibbs::Reported;
+  if (found != ThreePhaseGibbs::None || !moreStarts) return found;
+  // The split with the check's trial beside it as a third phase of no amount, which the
+  // amounts take up where it lies below the split's plane: the start of the multiphase
+  // flashes that add the phase a stability test finds.
+  std::copy_n(x.begin(), nn, phases[0].begin());
+  std::copy_n(y.begin(), nn, phases[1].begin());
+  std::copy_n(c.trial.begin(), nn, phases[2].begin());
+  return settleFromStart(a, z, phases, {1.0 - frac, frac, 0.0}, startK);
 }
 
 ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
@@ -385,7 +494,7 @@ ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
   PhaseRows settled = x;
   std::array<double, kGibbsPhases> amounts = beta;
   if (!solveThreePhases(n, t, p, std::span<const double>(z.data(), nn), settled, amounts, zf,
-                        true)) {
+                        {.unresolved = true})) {
     return kUnchanged;
   }
   // The converged phases must stay three, each near the phase it started from, and hold less

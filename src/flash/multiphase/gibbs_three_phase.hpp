@@ -12,7 +12,9 @@ namespace multiphase {
 // What the Gibbs flash's three-phase split gave.
 enum class ThreePhaseGibbs {
   None,          // no three-phase answer: the split did not settle, or the check refutes it
-  Reported,      // a vapour and two liquids, in A as the three-phase flash reports them
+  Reported,      // a vapour and two liquids, in A as the three-phase flash reports them (or,
+                 // from the starts STARTK enables, a split of two phases as the Gibbs flash
+                 // labels it)
   SecondLiquid,  // a vapour and two liquids, and the set names no liquid-liquid K-values
 };
 
@@ -26,9 +28,19 @@ enum class ThreePhaseGibbs {
 // reports them: FVAPOR the vapour's amount, FLIQHC = FTOTLQ the liquids', MPFRC1 and MPFRC2
 // the liquids' shares (liquid 1 by firstLiquid), the kept two-liquid arrays FWX1, FWX2, FWYV,
 // FWK1, FWK2 (y / x of each liquid) and DCOEF = FWK2 / FWK1, Y the vapour, X the whole liquid,
-// XK = Y / X. Otherwise A is not changed. Allocates nothing.
+// XK = Y / X. Otherwise A is not changed.
+// With STARTK (the Gibbs flash's start K-values, a value per component) two more starts
+// follow where that gives no answer: the same three phases again by a substitution in which a
+// phase may fall to no amount and the amounts settle where rounding stops their Newton steps
+// (beside a water-rich phase), and the split with the check's trial beside it as a third phase
+// of no amount (the start of the multiphase flashes that add the phase a stability test
+// finds). Of such a substitution, three phases are reported as above; two, where one phase fell
+// below 1e-9 of the feed and the check lets the other two stand, go into A as the Gibbs flash
+// labels a split (putLabelledSplit from STARTK: a vapour and a liquid, or two liquids; a
+// second liquid the set cannot represent is SecondLiquid). Allocates nothing.
 ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, std::span<const double> feed,
-                                 std::span<const double> x, std::span<const double> y, double frac);
+                                 std::span<const double> x, std::span<const double> y, double frac,
+                                 std::span<const double> startK = {});
 
 // A three-phase answer of A (a vapour Y and liquids 1 and 2 in the kept two-liquid arrays, each
 // of positive amount; no free water) whose phases are not at equilibrium with one another (ln f

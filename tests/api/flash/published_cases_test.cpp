@@ -162,7 +162,10 @@ class PublishedCases : public ::testing::Test {
     PACLOS();
     dir_ = std::make_unique<testing_support::TempDir>();
     std::vector<fixtures::ComponentSpec> components;
-    for (const std::string& c : s.components) components.push_back(fixtures::publishedComponent(c));
+    for (const std::string& c : s.components) {
+      components.push_back(c == "N-HEXADECANE" ? exports_test::hexadecane()
+                                               : fixtures::publishedComponent(c));
+    }
     const fixtures::ProblemDescription d = exports_test::routedProblem(
         "cases", std::move(components), s.kij, s.states[0].t, s.states[0].p, s.states[0].z,
         {r.liquidLiquid, r.switch41, r.switch45});
@@ -579,6 +582,79 @@ TEST_F(PublishedCases, RouterFallbackStates) {
   for (double& e : z) e /= sum;
   wet.states.push_back({262.677, 18865.1, z});
   expectTrustedAnswers(wet);
+}
+
+// States where the Gibbs flash (switch 45, a set with a liquid-liquid method) failed (-101) and
+// the three-phase flash (switch 41 = 2) answers (all but the wet gas with 0.2 % water at
+// 18,865.1 kPa, which it fails): a vapour and two liquids, or two liquids, on
+// systems of the multiphase-flash literature (water with light hydrocarbons, carbon dioxide or
+// hydrogen sulphide; carbon dioxide with methane and n-hexadecane; the sour gas and the wet gas
+// with water), each state inside its three-phase (or two-liquid) region of the test's own
+// equation. Its split of the feed into vapour and liquid was refuted, and the three phases from
+// the refuted phase split in two either stalled (the Newton steps on the phase amounts stop at
+// a gradient of 1e-9 beside a water-rich phase), found that phase stable, or lost the vapour of
+// a state whose stable split is two liquids. Each must now be answered with the test's own
+// equilibrium: no phase lacking, converged, balanced, its phase amounts and compositions within
+// 1e-5 of the test's.
+TEST_F(PublishedCases, GibbsFlashAnswersWhereTheThreePhaseFlashDoes) {
+  const Route& gibbs = kRoutes[6];
+  ASSERT_EQ(gibbs.switch45, 1);
+  ASSERT_TRUE(gibbs.liquidLiquid);
+  const auto solved = [](double t, double p, std::vector<double> z) {
+    return State{t, p, std::move(z), false, false, true};
+  };
+  std::vector<double> wetKij;
+  for (std::size_t i = 1; i < 9; ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      wetKij.push_back(i == 8 ? 0.5 : j == 1 && i <= 7 ? 0.12 : 0.0);
+    }
+  }
+  const std::vector<double> gas{0.03357, 0.02819, 0.7585,  0.07934, 0.02636,
+                                0.01079, 0.01983, 0.02022, 0.02316};
+  // The gas's hydrocarbons in their own ratios beside WATER, normalised (the gas's fractions
+  // sum to 0.99996).
+  const auto withWater = [&gas](double water) {
+    double dry = 0.0;
+    for (std::size_t i = 0; i + 1 < gas.size(); ++i) dry += gas[i];
+    std::vector<double> z = gas;
+    for (std::size_t i = 0; i + 1 < z.size(); ++i) z[i] *= (1.0 - water) / dry;
+    z.back() = water;
+    return z;
+  };
+  const std::vector<System> systems{
+      {"H2O/C3H8/nC6",
+       {"WATER", "PROPANE", "N-HEXANE"},
+       {0.5, 0.5, 0.0},
+       {solved(320.0, 1000.0, {0.2, 0.4, 0.4})}},
+      {"CH4/C3H8/H2O",
+       {"METHANE", "PROPANE", "WATER"},
+       {0.0, 0.5, 0.5},
+       {solved(300.0, 2000.0, {0.2, 0.4, 0.4}), solved(300.0, 4000.0, {0.4, 0.4, 0.2}),
+        solved(320.0, 4000.0, {0.2, 0.4, 0.4})}},
+      {"CO2/C3H8/H2O",
+       {"CARBON DIOXIDE", "PROPANE", "WATER"},
+       {0.12, 0.2, 0.5},
+       {solved(280.0, 2000.0, {0.2, 0.4, 0.4}), solved(300.0, 4000.0, {0.4, 0.2, 0.4})}},
+      {"CO2/CH4/nC16",
+       {"CARBON DIOXIDE", "METHANE", "N-HEXADECANE"},
+       {0.12, 0.1, 0.05},
+       {solved(280.0, 5000.0, {0.9, 0.05, 0.05}), solved(294.3, 8000.0, {0.8, 0.1, 0.1})}},
+      {"sour gas with water",
+       {"METHANE", "ETHANE", "PROPANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE", "WATER"},
+       {0.0, 0.0, 0.0, 0.12, 0.13, 0.135, 0.08, 0.085, 0.08, 0.10, 0.5, 0.5, 0.5, 0.2, 0.04},
+       {solved(280.0, 4000.0, {0.4, 0.05, 0.05, 0.05, 0.3, 0.15}),
+        solved(280.0, 6000.0, {0.2, 0.05, 0.05, 0.1, 0.4, 0.2})}},
+      {"wet gas",
+       {"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE", "N-BUTANE", "N-HEXANE",
+        "N-DECANE", "WATER"},
+       wetKij,
+       {solved(262.677, 18865.1, withWater(0.002)), solved(250.0, 15000.0, withWater(0.02316)),
+        solved(300.0, 8000.0, withWater(0.1))}},
+  };
+  for (const System& s : systems) {
+    open(s, gibbs);
+    for (const State& st : s.states) EXPECT_EQ(judge(s, gibbs, st), Verdict::Trusted);
+  }
 }
 
 // Dew and bubble points through every route: methane / propane (the stability example's

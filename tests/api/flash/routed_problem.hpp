@@ -51,4 +51,21 @@ inline fixtures::ProblemDescription routedProblem(const std::string& name,
   return d;
 }
 
+// n-Hexadecane, which the fixtures do not carry: the critical constants, acentric factor and
+// molecular weight of B. E. Poling, J. M. Prausnitz, J. P. O'Connell, The Properties of Gases
+// and Liquids, 5th ed. (2001), appendix A; the rest n-decane's (the splits do not use it).
+inline fixtures::ComponentSpec hexadecane() {
+  fixtures::ComponentSpec c = fixtures::publishedComponent("N-DECANE");
+  c.name = "N-HEXADECANE";
+  c.libraryNumber = services::IMISS;
+  c.molecularWeight = 226.446;
+  c.normalBoilingPoint = 560.01;
+  c.criticalTemperature = 723.0;
+  c.criticalPressure = 1400.0;
+  c.criticalVolume = 0.969;
+  c.criticalCompressibility = 0.226;
+  c.acentricFactor = 0.717;
+  return c;
+}
+
 }  // namespace exports_test

@@ -52,6 +52,7 @@ namespace {
 
 using phase_judge::Real;
 
+using exports_test::hexadecane;
 using mixture_maps::boundaryPressures;
 using mixture_maps::fullMaps;
 using mixture_maps::MapState;
@@ -112,23 +113,6 @@ std::vector<phase_judge::Phase> phasesOf(const exports_test::VflashCall& a) {
   if (a.fl > 0.0) phases.push_back({a.fl, {a.x.begin(), a.x.end()}});
   if (a.fw > 0.0) phases.push_back({a.fw, {a.w.begin(), a.w.end()}});
   return phases;
-}
-
-// n-Hexadecane, which the fixtures do not carry: the critical constants, acentric factor and
-// molecular weight of B. E. Poling, J. M. Prausnitz, J. P. O'Connell, The Properties of Gases
-// and Liquids, 5th ed. (2001), appendix A; the rest n-decane's (the splits do not use it).
-fixtures::ComponentSpec hexadecane() {
-  fixtures::ComponentSpec c = fixtures::publishedComponent("N-DECANE");
-  c.name = "N-HEXADECANE";
-  c.libraryNumber = services::IMISS;
-  c.molecularWeight = 226.446;
-  c.normalBoilingPoint = 560.01;
-  c.criticalTemperature = 723.0;
-  c.criticalPressure = 1400.0;
-  c.criticalVolume = 0.969;
-  c.criticalCompressibility = 0.226;
-  c.acentricFactor = 0.717;
-  return c;
 }
 
 std::vector<fixtures::ComponentSpec> published(const std::vector<std::string>& names) {
@@ -375,6 +359,7 @@ class StateMapsThroughTheRouter : public ::testing::Test {
         const MapCounts c = run(s, kMapRoutes[k], show);
         if (k == kThreePhaseRoute) threePhase = answers_;
         if (k == kGibbsRoute) gibbs = answers_;
+        if (k == kGibbsRoute && s.name == "wet gas") wetGasGibbsFailed_ = c.failed;
         std::cout << std::left << std::setw(14) << s.name << std::setw(18) << kMapRoutes[k].name
                   << std::right << std::setw(8) << c.states << std::setw(8) << c.failed
                   << std::setw(8) << c.single << std::setw(9) << c.missing << std::setw(12)
@@ -427,6 +412,7 @@ class StateMapsThroughTheRouter : public ::testing::Test {
   std::vector<pr_reference::Component> components_;
   std::vector<exports_test::VflashCall> answers_;  // the last run's, in the map's order
   int swapped_ = 0;                                // the last runMaps' swappedWords
+  int wetGasGibbsFailed_ = 0;                      // the last runMaps' wet-gas failures of 45=1
 };
 
 // No single phase for a feed that splits and no phase missing on a route held to stability.
@@ -439,9 +425,20 @@ void expectNoPhaseLeftOut(const std::vector<MapCounts>& sums) {
   }
 }
 
+// The Gibbs flash (45=1) on the short wet-gas map: it failed 37 of its 65 states, where its
+// split of vapour and liquid was refuted and the three phases from it did not settle. Four
+// failures are left: the flash answers them (a dense gas of compressibility factor 0.67 beside
+// water at 280 K and 22,000 kPa, each of the map's three waters, and the gas just above its
+// boundary at 262.677 K and 18,965.7 kPa, where the three-phase flash fails too), and the call
+// then fails (-101) after the flash.
+constexpr int kWetGasGibbsFailures = 4;
+
 TEST_F(StateMapsThroughTheRouter, CountsPerRoute) {
   expectNoPhaseLeftOut(runMaps(true));
   EXPECT_EQ(swapped_, 0) << "splits the three-phase and Gibbs flashes label the other way round";
+  if (!fullMaps()) {
+    EXPECT_LE(wetGasGibbsFailed_, kWetGasGibbsFailures) << "the wet gas's failures on 45=1";
+  }
 }
 
 // States of the acid gas near a critical point of its two phases where the compare mode
