@@ -21,7 +21,9 @@
 // carries a failure status, and every route but the default one (which tests no stability by
 // design) to no single phase for a feed that splits and no phase missing, and the three-phase
 // and Gibbs flashes to no split of a vapour and a liquid that they label the other way round
-// (the vapour of one the liquid of the other). EveryCheckedRouteAnswersAnEquilibrium holds
+// (the vapour of one the liquid of the other), and every checked route to no refusal where
+// another checked route of the same set answers the judge's equilibrium (beyond a few listed
+// with their reasons). EveryCheckedRouteAnswersAnEquilibrium holds
 // every route to the balance as well (tools/state_maps.sh --hold runs it on the long maps), and
 // AnswersThatMissedTheBalance holds the states whose answers once missed it.
 #include <gtest/gtest.h>
@@ -488,8 +490,8 @@ void expectRefusalsBounded(const std::vector<MapCounts>& sums,
        "the Gibbs flash fails on states of a vapour and two liquids (34 of the wet gas, one of "
        "water / methane / n-decane), where the three-phase flash answers"},
       {"41=1000", -110, 1,
-       "a second liquid the set cannot represent, where 41=2 without the code answers a split "
-       "of vapour, liquid and water the judge accepts"},
+       "a second liquid the set cannot represent (water / methane / n-decane at 400 K, 15000 "
+       "kPa), where 41=2 without the code answers a split the judge accepts"},
   };
   std::vector<std::string> names;
   for (const MapRoute& r : kMapRoutes) names.push_back(r.name);
