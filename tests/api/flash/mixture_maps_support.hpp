@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "support/peng_robinson_reference.hpp"
@@ -150,6 +152,73 @@ inline double answersApart(const MapAnswer& a, const MapAnswer& b) {
     }
   }
   return apart;
+}
+
+// One route's answers over a map, as the cross-route bound reads them: the route's name, the
+// method set it flashes in (routes of one set share the key), whether it checks its answers,
+// and per state the status and whether the judge accepts the answer (status 0, no phase
+// lacking, the phases at equilibrium with each other, balanced).
+struct RouteAnswers {
+  std::string name;
+  int set = 0;
+  bool checked = false;
+  std::vector<std::int32_t> status;
+  std::vector<bool> accepted;
+};
+
+// Per route of ROUTES, the states (indices) a checked route refuses where another checked route
+// of the same set returns an answer the judge accepts: a refusal the set's own answers refute.
+// Unchecked routes and the states every checked route of a set refuses or answers wrongly are
+// not counted.
+inline std::vector<std::vector<std::size_t>> refusedWhereAnotherAnswers(
+    const std::vector<RouteAnswers>& routes) {
+  std::vector<std::vector<std::size_t>> out(routes.size());
+  for (std::size_t r = 0; r < routes.size(); ++r) {
+    if (!routes[r].checked) continue;
+    for (std::size_t k = 0; k < routes[r].status.size(); ++k) {
+      if (routes[r].status[k] == 0) continue;
+      for (std::size_t o = 0; o < routes.size(); ++o) {
+        const RouteAnswers& other = routes[o];
+        if (o == r || !other.checked || other.set != routes[r].set) continue;
+        if (k < other.accepted.size() && other.accepted[k]) {
+          out[r].push_back(k);
+          break;
+        }
+      }
+    }
+  }
+  return out;
+}
+
+// A refusal a checked route may make where another route of its set answers the judge's
+// equilibrium: the route, its status, how many such refusals at most over the short maps, and
+// why they stand. Bounds, not counts: a route that mends them passes.
+struct RefusalAllowance {
+  const char* route;
+  std::int32_t status;
+  int most;
+  const char* reason;
+};
+
+// Holds the refusals REFUTED (per route NAMES[k], the statuses of the refusals another route
+// of its set refutes) to ALLOWANCES: none of a route and status the table does not list.
+inline void expectRefusalsAllowed(const std::vector<std::string>& names,
+                                  const std::vector<std::vector<std::int32_t>>& refuted,
+                                  const std::vector<RefusalAllowance>& allowances) {
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    std::vector<std::int32_t> statuses = refuted[k];
+    std::sort(statuses.begin(), statuses.end());
+    statuses.erase(std::unique(statuses.begin(), statuses.end()), statuses.end());
+    for (const std::int32_t status : statuses) {
+      const auto n = std::count(refuted[k].begin(), refuted[k].end(), status);
+      int most = 0;
+      for (const RefusalAllowance& a : allowances) {
+        if (names[k] == a.route && a.status == status) most = a.most;
+      }
+      EXPECT_LE(n, most) << names[k] << ": refusals of status " << status
+                         << " where another route of the set answers the judge's equilibrium";
+    }
+  }
 }
 
 // The pressures (kPa) between LO and HI where the test's own equilibrium of the feed Z at T

@@ -24,10 +24,8 @@
 // that checks its answers to no single phase of a feed that splits and no phase missing on the
 // small maps, every route to answers that do not depend on the calls before them (within 1e-6
 // when the map is called again backwards, bit for bit against the same call first after the
-// problem is opened afresh), and every failure to a failure status. The states where a checked route was found answering wrongly
-// under status 0 are listed as known cases: the maps count them apart, and KnownWrongAnswers
-// prints what each route answers there and what the judge says, without failing (a case once
-// mended is printed as such, to be dropped from the list so that the maps hold it).
+// problem is opened afresh), every failure to a failure status, and every checked route to no
+// refusal where another checked route of the same set answers the judge's equilibrium.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -232,35 +230,6 @@ MapSystem traceComponents() {
   return s;
 }
 
-// The states where a route that checks its answers was found answering wrongly under status 0,
-// with what is wrong: reported by KnownWrongAnswers, and left out of the counts of the maps
-// (counted apart) until mended. Each lists the routes it was met on.
-struct KnownCase {
-  std::string system;
-  std::vector<std::string> routes;
-  MapState state;
-  const char* fault;
-};
-
-const std::vector<KnownCase>& knownCases() {
-  static const std::vector<KnownCase> cases{};
-  return cases;
-}
-
-const KnownCase* knownCase(const MapSystem& s, const MapRoute& r, const MapState& st) {
-  for (const KnownCase& k : knownCases()) {
-    // The pressures of the states found by bisection are given to six figures.
-    if (k.system != s.name || k.state.t != st.t || std::fabs(k.state.p - st.p) > 1e-5 * st.p ||
-        k.state.z != st.z) {
-      continue;
-    }
-    for (const std::string& name : k.routes) {
-      if (name == r.name) return &k;
-    }
-  }
-  return nullptr;
-}
-
 // States of the nearly pure feed Z at T at its saturation pressure between LO and HI (where the
 // test's own equilibrium turns from liquid to vapour) and 1e-4 to 1 % either side of it. (The
 // flash's equation and the test's place pure water's saturation pressure 1e-5 apart, at 450 K
@@ -306,7 +275,8 @@ MapSystem nearlyPureWater() {
 
 struct MapCounts {
   int states = 0, failed = 0, single = 0, missing = 0, unbalanced = 0, apart = 0, order = 0;
-  int known = 0;  // known wrong answers, counted here alone
+  // Refusals where another checked route of the same set returns an answer the judge accepts.
+  int refuted = 0;
   // States whose answer in the map differs from the answer of the same call first after the
   // problem is opened afresh (every fifth state).
   int fresh = 0;
@@ -354,10 +324,13 @@ class MixtureMaps : public ::testing::Test {
     }
     open(s, r, s.states.front());
     std::vector<MapAnswer> answers;
+    outcome_ = {r.name, r.liquidLiquid ? 1 : 0, r.held, {}, {}};
     for (const MapState& st : s.states) {
       ++c.states;
       answers.push_back(mixture_maps::flashOnRoute(st, r));
       const MapAnswer& a = answers.back();
+      outcome_.status.push_back(a.ierr);
+      outcome_.accepted.push_back(false);
       if (a.ierr != 0) {
         EXPECT_LT(r.vector ? -a.ierr : a.ierr, 0)
             << stateText(s, r, st) << ": a failure carries a failure status";
@@ -371,10 +344,7 @@ class MixtureMaps : public ::testing::Test {
       const bool missing = !single && v.lacksPhase();
       const bool unbalanced = !v.balanced(balanceTolerance(r));
       const bool wrong = single || missing || unbalanced || (r.held && v.unconverged());
-      if (wrong && knownCase(s, r, st) != nullptr) {
-        ++c.known;
-        continue;
-      }
+      outcome_.accepted.back() = v.stable() && !unbalanced;
       c.single += single ? 1 : 0;
       c.missing += missing ? 1 : 0;
       c.unbalanced += unbalanced ? 1 : 0;
@@ -411,69 +381,89 @@ class MixtureMaps : public ::testing::Test {
 
   testing_support::StopThrows stop_;
   std::unique_ptr<testing_support::TempDir> dir_;
+  mixture_maps::RouteAnswers outcome_;  // the last run's statuses and verdicts
+};
+
+// The refusals a checked route makes on the small maps where another checked route of the same
+// set answers the judge's equilibrium, at most, per route and status with the reason.
+const std::vector<mixture_maps::RefusalAllowance> kRefusalAllowances{
+    {"41=3", -101, 4,
+     "the default flash's K-value loop fails beside water (carbon dioxide / propane / water; "
+     "water holding traces of n-decane and methane), where the three-phase flash answers"},
+    {"41=1002", -101, 3, "as 41=3: the default flash's answer fails where the three-phase flash's "
+                         "answers"},
+    {"45=1", -101, 12,
+     "the Gibbs flash fails beside water and near the hydrocarbons' critical region, where the "
+     "three-phase flash answers"},
+    {"45=1 no LL", -101, 1, "as 45=1, on water holding traces"},
+    {"41=1000 no LL", -110, 4,
+     "a second liquid the set cannot represent, where 41=2 without the code answers a split the "
+     "judge accepts (water beside a hydrocarbon liquid, or traces in water)"},
+    {"45=1 no LL", -110, 4, "as 41=1000 no LL and 41=2 no LL"},
+    {"41=2 no LL", -110, 1,
+     "a second liquid the set cannot represent (nitrogen / methane / n-octane at 200 K, 25000 "
+     "kPa), where the positive flash answers a split the judge accepts"},
+    {"UFLSH 41=2 no LL", 10, 1, "as 41=2 no LL, through the stream vector"},
 };
 
 // The maps on every route: the table of counts. The small maps hold every checked route to no
-// single phase of a feed that splits and no phase missing; the long maps are printed for the
-// record (they meet the known wrong answers on many more states than the table lists).
+// single phase of a feed that splits and no phase missing, and to no refusal where another
+// checked route of the same set answers the judge's equilibrium (beyond kRefusalAllowances): a
+// route refuses only where its set's other routes refuse or answer wrongly too. Every checked
+// route answers some state of the maps. The long maps are printed for the record.
 TEST_F(MixtureMaps, CountsPerRoute) {
   const bool hold = !fullMaps();
   std::cout << std::left << std::setw(12) << "map" << std::setw(18) << "route" << std::right
             << std::setw(7) << "states" << std::setw(7) << "failed" << std::setw(7) << "single"
             << std::setw(8) << "missing" << std::setw(11) << "unbalanced" << std::setw(6)
-            << "apart" << std::setw(6) << "order" << std::setw(6) << "fresh" << std::setw(6)
-            << "known" << "\n";
+            << "apart" << std::setw(6) << "order" << std::setw(6) << "fresh" << std::setw(8)
+            << "refuted" << "\n";
+  const std::vector<MapRoute>& routes = mixture_maps::mapRoutes();
+  std::vector<std::vector<std::int32_t>> refuted(routes.size());
+  std::vector<int> failed(routes.size(), 0), states(routes.size(), 0);
   for (const MapSystem& s : allMaps()) {
-    for (const MapRoute& r : mixture_maps::mapRoutes()) {
-      const MapCounts c = run(s, r);
+    std::vector<MapCounts> counts;
+    std::vector<mixture_maps::RouteAnswers> outcomes;
+    for (const MapRoute& r : routes) {
+      counts.push_back(run(s, r));
+      outcomes.push_back(outcome_);
+    }
+    const std::vector<std::vector<std::size_t>> refusals =
+        mixture_maps::refusedWhereAnotherAnswers(outcomes);
+    for (std::size_t k = 0; k < routes.size(); ++k) {
+      const MapRoute& r = routes[k];
+      MapCounts& c = counts[k];
+      c.refuted = static_cast<int>(refusals[k].size());
+      for (const std::size_t i : refusals[k]) {
+        refuted[k].push_back(outcomes[k].status[i]);
+        std::cout << "  " << stateText(s, r, s.states[i]) << ": refused " << outcomes[k].status[i]
+                  << " where another route of the set answers the judge's equilibrium\n";
+      }
       std::cout << std::left << std::setw(12) << s.name << std::setw(18) << r.name << std::right
                 << std::setw(7) << c.states << std::setw(7) << c.failed << std::setw(7)
                 << c.single << std::setw(8) << c.missing << std::setw(11) << c.unbalanced
                 << std::setw(6) << c.apart << std::setw(6) << c.order << std::setw(6) << c.fresh
-                << std::setw(6) << c.known << std::endl;
+                << std::setw(8) << c.refuted << std::endl;
       EXPECT_EQ(c.order, 0) << s.name << ", " << r.name << ": answers that depend on the calls "
                             << "before them";
       EXPECT_EQ(c.fresh, 0) << s.name << ", " << r.name << ": answers that differ from the "
                             << "same call on the problem opened afresh";
+      failed[k] += c.failed;
+      states[k] += c.states;
       if (hold && r.held) {
         EXPECT_EQ(c.single, 0) << s.name << ", " << r.name << ": single phases of a feed that splits";
         EXPECT_EQ(c.missing, 0) << s.name << ", " << r.name << ": answers lacking a phase";
       }
     }
   }
-}
-
-// Each known wrong answer on each route it was met on: what the route answers now and what the
-// judge says, printed; a case the route now answers rightly (or refuses) is printed as mended,
-// to move into the maps' held counts.
-TEST_F(MixtureMaps, KnownWrongAnswers) {
-  std::vector<MapSystem> systems = allMaps();
-  for (const KnownCase& k : knownCases()) {
-    const auto s = std::find_if(systems.begin(), systems.end(),
-                                [&](const MapSystem& e) { return e.name == k.system; });
-    ASSERT_NE(s, systems.end()) << k.system;
-    for (const std::string& name : k.routes) {
-      const auto& routes = mixture_maps::mapRoutes();
-      const auto r = std::find_if(routes.begin(), routes.end(),
-                                  [&](const MapRoute& e) { return e.name == name; });
-      ASSERT_NE(r, routes.end()) << name;
-      open(*s, *r, k.state);
-      const MapAnswer a = mixture_maps::flashOnRoute(k.state, *r);
-      std::cout << stateText(*s, *r, k.state) << ": ";
-      if (a.ierr != 0) {
-        std::cout << "mended: refused, status " << a.ierr << "\n";
-        continue;
-      }
-      const phase_judge::Verdict v = mixture_maps::judgeAnswer(*s, a);
-      const std::string faults = v.faults(balanceTolerance(*r));
-      if (faults.empty()) {
-        std::cout << "mended: the judge finds nothing wrong\n";
-      } else {
-        std::cout << "known: " << k.fault << "; the judge: " << faults
-                  << phase_judge::describe(a.phases) << "\n";
-      }
+  std::vector<std::string> names;
+  for (std::size_t k = 0; k < routes.size(); ++k) {
+    names.push_back(routes[k].name);
+    if (routes[k].held) {
+      EXPECT_LT(failed[k], states[k]) << routes[k].name << ": refuses every state";
     }
   }
+  if (hold) mixture_maps::expectRefusalsAllowed(names, refuted, kRefusalAllowances);
 }
 
 // States of the long maps whose answers were once wrong under status 0, each on the routes it

@@ -21,7 +21,9 @@
 // carries a failure status, and every route but the default one (which tests no stability by
 // design) to no single phase for a feed that splits and no phase missing, and the three-phase
 // and Gibbs flashes to no split of a vapour and a liquid that they label the other way round
-// (the vapour of one the liquid of the other). EveryCheckedRouteAnswersAnEquilibrium holds
+// (the vapour of one the liquid of the other), and every checked route to no refusal where
+// another checked route of the same set answers the judge's equilibrium (beyond a few listed
+// with their reasons). EveryCheckedRouteAnswersAnEquilibrium holds
 // every route to the balance as well (tools/state_maps.sh --hold runs it on the long maps), and
 // AnswersThatMissedTheBalance holds the states whose answers once missed it.
 #include <gtest/gtest.h>
@@ -91,6 +93,9 @@ struct MapCounts {
   // States whose answer moves (its status, or a phase amount or fraction by more than 1e-6)
   // when the map is called again in the reverse order on the same open problem.
   int order = 0;
+  // Refusals (a failure status) where another checked route of the same set returns an answer
+  // the judge accepts.
+  int refuted = 0;
 };
 
 // How far apart two answers of one state are: the largest difference of a phase amount or
@@ -295,9 +300,11 @@ class StateMapsThroughTheRouter : public ::testing::Test {
     MapCounts c;
     std::vector<exports_test::VflashCall>& answers = answers_;
     answers.clear();
+    accepted_.clear();
     for (const MapState& st : s.states) {
       ++c.states;
       answers.push_back(exports_test::vflash(1, st.t, st.p, st.z));
+      accepted_.push_back(false);
       const exports_test::VflashCall& a = answers.back();
       if (a.ierr != 0) {
         EXPECT_LT(a.ierr, 0) << s.name << ", " << r.name << ": a failure carries a failure status";
@@ -314,6 +321,7 @@ class StateMapsThroughTheRouter : public ::testing::Test {
       c.missing += missing ? 1 : 0;
       c.unbalanced += unbalanced ? 1 : 0;
       c.apart += v.unconverged() ? 1 : 0;
+      accepted_.back() = v.stable() && v.balanced(kHostBalance);
       if (show && (single || missing || unbalanced || v.unconverged())) {
         std::cout << "  " << s.name << ", " << r.name << ", " << st.t << " K, " << st.p
                   << " kPa, z";
@@ -351,19 +359,42 @@ class StateMapsThroughTheRouter : public ::testing::Test {
     std::cout << std::left << std::setw(14) << "map" << std::setw(18) << "route" << std::right
               << std::setw(8) << "states" << std::setw(8) << "failed" << std::setw(8) << "single"
               << std::setw(9) << "missing" << std::setw(12) << "unbalanced" << std::setw(7)
-              << "apart" << std::setw(7) << "order\n";
+              << "apart" << std::setw(7) << "order" << std::setw(8) << "refuted\n";
     swapped_ = 0;
+    refuted_.assign(kMapRoutes.size(), {});
     for (const MapSystem& s : maps) {
       std::vector<exports_test::VflashCall> threePhase, gibbs;
+      std::vector<mixture_maps::RouteAnswers> outcomes;
+      std::vector<MapCounts> counts;
       for (std::size_t k = 0; k < kMapRoutes.size(); ++k) {
-        const MapCounts c = run(s, kMapRoutes[k], show);
+        counts.push_back(run(s, kMapRoutes[k], show));
         if (k == kThreePhaseRoute) threePhase = answers_;
         if (k == kGibbsRoute) gibbs = answers_;
-        if (k == kGibbsRoute && s.name == "wet gas") wetGasGibbsFailed_ = c.failed;
+        mixture_maps::RouteAnswers o{kMapRoutes[k].name, kMapRoutes[k].liquidLiquid ? 1 : 0,
+                                     kMapRoutes[k].held, {}, accepted_};
+        for (const exports_test::VflashCall& a : answers_) o.status.push_back(a.ierr);
+        outcomes.push_back(std::move(o));
+      }
+      const std::vector<std::vector<std::size_t>> refuted =
+          mixture_maps::refusedWhereAnotherAnswers(outcomes);
+      if (s.name == "wet gas") wetGasGibbsFailed_ = counts[kGibbsRoute].failed;
+      for (std::size_t k = 0; k < kMapRoutes.size(); ++k) {
+        MapCounts& c = counts[k];
+        c.refuted = static_cast<int>(refuted[k].size());
+        for (const std::size_t i : refuted[k]) {
+          refuted_[k].push_back(outcomes[k].status[i]);
+          const MapState& st = s.states[i];
+          std::cout << "  " << s.name << ", " << kMapRoutes[k].name << ", " << st.t << " K, "
+                    << st.p << " kPa, z";
+          for (const double e : st.z) std::cout << " " << e;
+          std::cout << ": refused " << outcomes[k].status[i]
+                    << " where another route of the set answers the judge's equilibrium\n";
+        }
         std::cout << std::left << std::setw(14) << s.name << std::setw(18) << kMapRoutes[k].name
                   << std::right << std::setw(8) << c.states << std::setw(8) << c.failed
                   << std::setw(8) << c.single << std::setw(9) << c.missing << std::setw(12)
-                  << c.unbalanced << std::setw(7) << c.apart << std::setw(7) << c.order << "\n";
+                  << c.unbalanced << std::setw(7) << c.apart << std::setw(7) << c.order
+                  << std::setw(8) << c.refuted << "\n";
         sums[k].states += c.states;
         sums[k].failed += c.failed;
         sums[k].single += c.single;
@@ -371,6 +402,7 @@ class StateMapsThroughTheRouter : public ::testing::Test {
         sums[k].unbalanced += c.unbalanced;
         sums[k].apart += c.apart;
         sums[k].order += c.order;
+        sums[k].refuted += c.refuted;
       }
       swapped_ += swappedWords(s, threePhase, gibbs);
     }
@@ -411,6 +443,9 @@ class StateMapsThroughTheRouter : public ::testing::Test {
   std::unique_ptr<testing_support::TempDir> dir_;
   std::vector<pr_reference::Component> components_;
   std::vector<exports_test::VflashCall> answers_;  // the last run's, in the map's order
+  std::vector<bool> accepted_;  // per answer of the last run: the judge accepts it
+  // Per route, the statuses of the last runMaps' refusals that another route of the set refutes.
+  std::vector<std::vector<std::int32_t>> refuted_;
   int swapped_ = 0;                                // the last runMaps' swappedWords
   int wetGasGibbsFailed_ = 0;                      // the last runMaps' wet-gas failures of 45=1
 };
@@ -433,8 +468,39 @@ void expectNoPhaseLeftOut(const std::vector<MapCounts>& sums) {
 // then fails (-101) after the flash.
 constexpr int kWetGasGibbsFailures = 4;
 
+// The refusals of a checked route that another checked route of the same set refutes (it
+// answers the same state with the judge's equilibrium), each route and status bounded on the
+// short maps with its reason; none of a route and status not listed. A route refuses only where
+// its set's other routes refuse or answer wrongly too, so a route that refused every state
+// fails here; on the long maps the refusals are printed. Every checked route answers some state
+// of the maps.
+void expectRefusalsBounded(const std::vector<MapCounts>& sums,
+                           const std::vector<std::vector<std::int32_t>>& refuted) {
+  const std::vector<mixture_maps::RefusalAllowance> allowances{
+      {"41=3", -101, 7,
+       "the default flash's K-value loop fails near the wet gas's boundaries, where the "
+       "three-phase flash answers"},
+      {"45=1", -101, 35,
+       "the Gibbs flash fails on states of a vapour and two liquids (34 of the wet gas, one of "
+       "water / methane / n-decane), where the three-phase flash answers"},
+      {"41=1000", -110, 1,
+       "a second liquid the set cannot represent (water / methane / n-decane at 400 K, 15000 "
+       "kPa), where 41=2 without the code answers a split the judge accepts"},
+  };
+  std::vector<std::string> names;
+  for (const MapRoute& r : kMapRoutes) names.push_back(r.name);
+  for (std::size_t k = 0; k < kMapRoutes.size(); ++k) {
+    if (kMapRoutes[k].held) {
+      EXPECT_LT(sums[k].failed, sums[k].states) << kMapRoutes[k].name << ": refuses every state";
+    }
+  }
+  if (!fullMaps()) mixture_maps::expectRefusalsAllowed(names, refuted, allowances);
+}
+
 TEST_F(StateMapsThroughTheRouter, CountsPerRoute) {
-  expectNoPhaseLeftOut(runMaps(true));
+  const std::vector<MapCounts> sums = runMaps(true);
+  expectNoPhaseLeftOut(sums);
+  expectRefusalsBounded(sums, refuted_);
   EXPECT_EQ(swapped_, 0) << "splits the three-phase and Gibbs flashes label the other way round";
   if (!fullMaps()) {
     EXPECT_LE(wetGasGibbsFailed_, kWetGasGibbsFailures) << "the wet gas's failures on 45=1";
