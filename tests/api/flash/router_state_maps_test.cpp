@@ -480,9 +480,10 @@ void expectRefusalsBounded(const std::vector<MapCounts>& sums,
       {"41=3", -101, 7,
        "the default flash's K-value loop fails near the wet gas's boundaries, where the "
        "three-phase flash answers"},
-      {"45=1", -101, 35,
-       "the Gibbs flash fails on states of a vapour and two liquids (34 of the wet gas, one of "
-       "water / methane / n-decane), where the three-phase flash answers"},
+      {"45=1", -101, 5,
+       "the Gibbs flash's four wet-gas failures (kWetGasGibbsFailures: the call fails after the "
+       "flash answers) and one state of water / methane / n-decane, where the three-phase flash "
+       "answers"},
       {"41=1000", -110, 1,
        "a second liquid the set cannot represent (water / methane / n-decane at 400 K, 15000 "
        "kPa), where 41=2 without the code answers a split the judge accepts"},
