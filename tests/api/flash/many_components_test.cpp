@@ -1,16 +1,21 @@
 // Problems of many components through VFLASH on every route of the diagnostic switches:
 // nitrogen, methane and ethane each split into identical copies, so that the equilibrium of
 // the problem is the three-component system's with each component's amount in a phase shared
-// among its copies as in the feed. Every answer a route gives holds no exit and is either an
-// equilibrium (its phases, the copies summed, judged by the tests' own long-double equation
-// of the three components, and each component's copies in the feed's proportion) or a
-// refusal the header lists for it.
+// among its copies as in the feed. No route ends the process, and every answer is the three
+// components' answer on the same route (the same status; each component's copies summed, the
+// same phases, and the copies in the feed's proportion). On the routes that check their
+// answers each is an equilibrium of the tests' own long-double equation of the three
+// components, or the refusal the header lists for two liquids in a set without their code;
+// the default route, which tests no stability, is held to the three components' answer.
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exports_test_support.hpp"
@@ -79,10 +84,12 @@ struct Route {
 
 const std::vector<Route>& everyRoute() {
   static const std::vector<Route> routes{
-      {"41=0", 0, 0, true},      {"41=0 no LL", 0, 0, false},     {"41=2", 2, 0, true},
-      {"41=2 no LL", 2, 0, false}, {"41=3", 3, 0, true},        {"41=3 no LL", 3, 0, false},
-      {"41=-1", -1, 0, true},    {"41=-1 no LL", -1, 0, false},   {"41=1000", 1000, 0, true},
-      {"41=1000 no LL", 1000, 0, false}, {"45=1", 0, 1, true}, {"45=1 no LL", 0, 1, false},
+      {"41=0", 0, 0, true},       {"41=0 no LL", 0, 0, false},
+      {"41=2", 2, 0, true},       {"41=2 no LL", 2, 0, false},
+      {"41=3", 3, 0, true},       {"41=3 no LL", 3, 0, false},
+      {"41=-1", -1, 0, true},     {"41=-1 no LL", -1, 0, false},
+      {"41=1000", 1000, 0, true}, {"41=1000 no LL", 1000, 0, false},
+      {"45=1", 0, 1, true},       {"45=1 no LL", 0, 1, false},
   };
   return routes;
 }
@@ -149,8 +156,8 @@ std::vector<exports_test::VflashCall> answersOnRoute(
   testing_support::TempDir dir;
   const State& first = states.front();
   fixtures::buildProblem(dir.path(), exports_test::routedProblem(
-                                         "copies", components, kij, first.t, first.p,
-                                         feed(first.z), {r.liquidLiquid, r.switch41, r.switch45}));
+                                         "copies", components, kij, first.t, first.p, feed(first.z),
+                                         {r.liquidLiquid, r.switch41, r.switch45}));
   std::vector<exports_test::VflashCall> out;
   if (exports_test::openThroughExport(dir, "copies") != 0) {
     ADD_FAILURE() << r.name << ": the problem did not open";
@@ -209,8 +216,9 @@ TEST_P(ManyComponents, EveryRouteAnswersAsTheThreeComponents) {
       const Lumped l = lumped(c, copied, feed, m);
       const Lumped e = lumped(expected[k], copiesOf(small, m), st.z, m);
       EXPECT_LT(l.copiesApart, 1e-6) << where << ": copies of one component apart";
-      ASSERT_EQ(l.phases.size(), e.phases.size()) << where << ": " << phase_judge::describe(l.phases)
-                                                  << "against " << phase_judge::describe(e.phases);
+      ASSERT_EQ(l.phases.size(), e.phases.size())
+          << where << ": " << phase_judge::describe(l.phases) << "against "
+          << phase_judge::describe(e.phases);
       for (std::size_t j = 0; j < l.phases.size(); ++j) {
         EXPECT_NEAR(static_cast<double>(l.phases[j].amount),
                     static_cast<double>(e.phases[j].amount), kSameAnswer)
