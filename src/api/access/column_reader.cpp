@@ -232,10 +232,46 @@ void reals(Request& request, std::span<const double> values, std::int32_t count,
   }
 }
 
+// The attributes sized by a stored count, with the count's attribute: a count the reader
+// refuses sizes none of them.
+struct SizedBy {
+  std::string_view attr;
+  std::string_view count;
+  std::size_t stored;  // ColumnConfiguration::storedCounts; kTraysCount for the trays
+};
+constexpr std::size_t kTraysCount = 99;
+constexpr std::array<SizedBy, 12> kSizedLists{{
+    {"FeedTrays", "NumberFeedTrays", 0},
+    {"DrawTrays", "NumberDrawTrays", 1},
+    {"DrawPhase", "NumberDrawTrays", 1},
+    {"DecantTrays", "NumberDecantTrays", 2},
+    {"DecantDrawRate", "NumberDecantTrays", 2},
+    {"PumpAroundTrayFrom", "NumberOfPumpArounds", 3},
+    {"PumpAroundTrayTo", "NumberOfPumpArounds", 3},
+    {"PumpAroundPhase", "NumberOfPumpArounds", 3},
+    {"PumpAroundRate", "NumberOfPumpArounds", 3},
+    {"HeaterTrays", "NumberOfHeaters", 4},
+    {"HeaterDuties", "NumberOfHeaters", 4},
+    {"QLossData", "NumberOfTrays", kTraysCount},
+}};
+
+// Whether the request's list is sized by a stored count the reader refuses (refused then,
+// with the count's line).
+bool sizedByRefusedCount(Request& request, const ColumnConfiguration& c) {
+  for (const SizedBy& s : kSizedLists) {
+    // Compared quietly: the attributes are named where they are answered.
+    if (!services::sameText(request.attr, s.attr)) continue;
+    const std::int32_t stored = s.stored == kTraysCount ? c.trays : c.storedCounts[s.stored];
+    return refusedForCount(request, s.count, stored);
+  }
+  return false;
+}
+
 // The configuration attributes; false when ATTR is not one of them.
 bool configuration(Request& request, const ColumnConfiguration& c) {
   const auto one = [&](std::int32_t v) { request.setInteger(1, v); };
-  if (request.is("NumberOfTrays")) {
+  if (sizedByRefusedCount(request, c)) {
+  } else if (request.is("NumberOfTrays")) {
     one(c.trays);
   } else if (request.is("AlgorithmType")) {
     one(c.algorithm);
@@ -304,13 +340,20 @@ void PACOLU(Request& request) {
   if (n == 0) return;
   std::int32_t itype = 0;
   PAULOD(n, kLoadWhole, itype);
+  // A block without its control words (one of its system sectors only) is too short for the
+  // configuration: the read of its first control word notes it, and every answer is refused.
+  if (LoadedSector::atWord(SectorKind::Integer, at::kControl).length() == 0) {
+    headerInteger(at::kControl, word::kTrays);
+  }
   PACOLD(n, config);
   request.elen = 4;
   request.count = 1;
   request.setType(ValueType::Integer);
   request.iucls = kNoUnit;
   if (!configuration(request, config)) {
-    if (config.algorithm == kLiquidExtractorAlgorithm) {
+    // Every other attribute is a tray profile: none of a tray count the reader refuses.
+    if (refusedForCount(request, "NumberOfTrays", config.trays)) {
+    } else if (config.algorithm == kLiquidExtractorAlgorithm) {
       PALLEX(request, config.trays);
     } else {
       PATRAY(request, n, config.trays);

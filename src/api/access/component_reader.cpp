@@ -152,15 +152,33 @@ void readConstant(Request& request, const Constant& c, std::int32_t ncomp) {
     const double stored = i == 0 ? services::RMISS : storage::CORSTO.real(sector.start + i);
     const double value = convert(c, stored, request.iunset);
     request.setReal(j, value);
-    // A missing constant (at or below RMISS) is the null rule's; any other must be what its
-    // quantity allows, before and after the conversion.
-    if (stored <= services::RMISS) continue;
+    // A missing constant (at or below RMISS) is the null rule's, but for the molecular
+    // weight, which every component has; any other must be what its quantity allows, before
+    // and after the conversion.
+    if (stored <= services::RMISS) {
+      if (c.sector == ComponentReal::MolecularWeight) request.implausible(j);
+      continue;
+    }
     if (!plausible(c, stored) || !std::isfinite(value)) request.implausible(j);
   }
   request.nullMissing();
 }
 
 }  // namespace
+
+bool storedConstantsHold(std::int32_t element) {
+  for (const Constant& c : kConstants) {
+    const Sector sector = tableSector(SectorKind::Real, static_cast<std::int32_t>(c.sector));
+    if (sector.start == NOCORE || element < 1 || element > sector.length) continue;
+    const double stored = storage::CORSTO.real(sector.start + element);
+    if (stored <= services::RMISS) {
+      if (c.sector == ComponentReal::MolecularWeight) return false;
+      continue;
+    }
+    if (!plausible(c, stored)) return false;
+  }
+  return true;
+}
 
 void PACOMP(Request& request) {
   const std::int32_t ncomp = std::clamp(PAIDTB.ncomp, 0, kMaxComponents);

@@ -82,6 +82,7 @@ bool run(std::string_view cls, Request& request, ValueType wanted, std::string_v
   set.clear();
   request.values = &set;
   request.setType(wanted);
+  request.askedType = static_cast<std::int32_t>(wanted);
   {
     // The depth is restored however the reader returns (a stop that a test turns into an
     // exception included).
@@ -277,6 +278,26 @@ void attributeNotSupported(Request& request, std::string_view wording) {
   request.count = 0;
 }
 
+void refuseWithLine(Request& request, std::string_view line) {
+  request.ierr = kRefused;
+  const BlockShortfall pending = takeBlockShortfall();
+  if (pending != BlockShortfall::None) {
+    noteBlockShortfall();
+    return;
+  }
+  printLine(line);
+}
+
+bool refusedForCount(Request& request, std::string_view countAttr, std::int32_t stored) {
+  if (plausibleCount(countAttr, stored)) return false;
+  printLine(" IMPLAUSIBLE VALUE OF " + columns(countAttr, kAttrColumns) + " FOR " +
+            columns(request.id, kIdColumns) + " SIZES NO " + columns(request.attr, kAttrColumns));
+  request.ierr = kRefused;
+  request.count = 0;
+  if (request.askedType >= 0) request.type = request.askedType;
+  return true;
+}
+
 void answerUnsupported(Request& request, std::string_view wording) {
   // The type stays the one asked for: one line, and no type warning after it.
   attributeNotSupported(request, wording);
@@ -294,6 +315,14 @@ void PADATX(std::string_view cls, Request& request) {
     const std::uint64_t linesBefore = printedLines;
     entry.reader(request);
     refuseShortfall(request, linesBefore);
+    if (request.ierr == kRefused && printedLines == linesBefore && depth <= 1) {
+      // Every refusal of a host's request says why; a reader that refused without a line
+      // of its own found no value of the attribute for the identifier. (A request a reader
+      // makes inside another is the outer request's business.)
+      printLine(" NO VALUE OF " + columns(request.attr, kAttrColumns) + " FOR " +
+                columns(request.id, kIdColumns) + " IN CLASS " +
+                std::string(cls.substr(0, std::min(kClassShown, cls.size()))));
+    }
     if (outer != BlockShortfall::None) noteBlockShortfall();
     return;
   }
@@ -334,7 +363,9 @@ void PADATI(std::string_view cls, std::string_view attr, std::string_view id,
   const auto n = std::min(static_cast<std::size_t>(delivered(request)), ival.size());
   if (succeeded(request)) {
     for (std::size_t k = 0; k < n; ++k) {
-      if (plausibleCount(request.attr, request.values->integers[k])) continue;
+      const std::int32_t v = request.values->integers[k];
+      if (v == -1 && request.missingIsMinusOne) continue;
+      if (plausibleCount(request.attr, v)) continue;
       request.implausible(static_cast<std::int32_t>(k + 1));
       request.values->integers[k] = 0;
     }

@@ -79,6 +79,12 @@ struct Request {
   std::int32_t ierr = 0;
   bool warnedImplausible = false;  // the implausible-value line was printed
   bool blockShort = false;         // refused for words its unit's data block lacks
+  // The reader answers a stored missing integer (IMISS) as -1: a -1 it delivers is that
+  // answer, not a count below 0.
+  bool missingIsMinusOne = false;
+  // The type the host's call asks for (-1: none yet): a refusal leaves it, so that no type
+  // warning follows the refusal's own line.
+  std::int32_t askedType = -1;
   // When set, every name the reader compares ATTR with (is) is appended, in the order it
   // compares them: a reader asked for a name it does not know lists every name it serves
   // for the unit or stream of ID (the attribute reference of tools/ is made this way).
@@ -215,5 +221,16 @@ void printLine(std::string_view line);
 std::string columns(std::string_view text, std::size_t n);
 // " ATTRIBUTE NOT SUPPORTED: ", ATTR in 20 columns and WORDING; IERR 1 and COUNT 0.
 void attributeNotSupported(Request& request, std::string_view wording);
+
+// A refusal of the request (IERR 1) with LINE, which says why; when the unit's data block
+// lacks words the request read, the block's own line says it instead (PADATX prints it).
+void refuseWithLine(Request& request, std::string_view line);
+
+// Whether the stored count STORED of attribute COUNTATTR (a name plausibleCount judges) is
+// refused: then the request's attribute, which that count sizes, is refused too (IERR 1,
+// COUNT 0) with " IMPLAUSIBLE VALUE OF ", COUNTATTR in 20 columns, " FOR ", ID in 12
+// columns, " SIZES NO " and ATTR in 20 columns; never answered as the values of a count cut
+// to a capacity. To be asked with the unit's block loaded (UNITWK).
+bool refusedForCount(Request& request, std::string_view countAttr, std::int32_t stored);
 
 }  // namespace api_access

@@ -259,7 +259,10 @@ bool answerStreamCounts(Request& request, std::span<const std::string_view, 4> n
     std::array<std::int32_t, 4> counts{};
     const bool held = PAHXAT(counts);
     answerInteger(request, counts[k]);
-    if (!held) request.ierr = kRefused;
+    if (!held) {
+      refuseWithLine(request, " NO STREAM CONNECTION TABLE FOR " + columns(request.attr, 20) +
+                                  " OF " + columns(request.id, 12));
+    }
     return true;
   }
   return false;

@@ -419,11 +419,21 @@ void PAHCRV(Request& request) {
   const std::array<std::int32_t, 1> types{kHeatingCurveType};
   const RequestedUnit unit(request, types, " IS NOT HCURVE UNIT OP", kLoadWhole);
   if (!unit.found()) return;
+  // A block without the word of its number of curves (one of its system sectors only) is
+  // too short for its headers: the read of that word notes it, and every answer is refused.
+  if (LoadedSector::atWord(SectorKind::Integer, kCurveCount).length() == 0) {
+    headerInteger(kCurveCount, 1);
+  }
   CurveHeaders h;
   if (!readHeaders(h)) {
     // A curve without its rate ends the request.
     refuseCurve(request, " CURVE RATE MISSING FOR ");
     request.count = 0;
+    return;
+  }
+  // A number of curves the reader refuses sizes none of the curves' attributes.
+  if (!services::sameText(request.attr, "NumberOfHCurves") &&
+      refusedForCount(request, "NumberOfHCurves", h.stored)) {
     return;
   }
   request.count = h.curves;

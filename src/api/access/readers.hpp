@@ -118,14 +118,19 @@ std::int32_t PASRNO(std::string_view id);
 // constant; 0.0 when nothing but water is present.
 double PACSUM(std::int32_t i1, std::int32_t i2, std::int32_t iwater, std::span<const double> x);
 
-// What a stored state may be, in the internal units: a temperature (K) finite, above 0 and
-// at most kHighestTemperature; a pressure (kPa) finite, above 0 and at most kHighestPressure
-// (the bounds of the phase-property calls); a fraction within 0 to 1. A value outside is
-// damage, answered with Request::implausible.
+// What a stored state may be, in the internal units: a temperature (K) finite, at least
+// kLowestTemperature and at most kHighestTemperature; a pressure (kPa) finite, above 0 and at
+// most kHighestPressure (the bounds of the phase-property calls); a fraction within 0 to 1. A
+// value outside is damage, answered with Request::implausible, and so is every property
+// evaluated at it. The coldest streams a plant holds are superfluid helium's, at 1.8 K in
+// the refrigerators of superconducting magnets (helium-4's lambda point is 2.17 K); below
+// 1.5 K no stream of a plant flows, and the property methods give nothing of a fluid there
+// (a liquid viscosity of 7.49e9 Pa s at 1 K).
+inline constexpr double kLowestTemperature = 1.5;
 inline constexpr double kHighestTemperature = 1.0e5;
 inline constexpr double kHighestPressure = 1.0e10;
 inline bool plausibleTemperature(double kelvin) {
-  return kelvin > 0.0 && kelvin <= kHighestTemperature;
+  return kelvin >= kLowestTemperature && kelvin <= kHighestTemperature;
 }
 inline bool plausiblePressure(double kpa) { return kpa > 0.0 && kpa <= kHighestPressure; }
 inline bool plausibleFraction(double f) { return f >= 0.0 && f <= 1.0; }
@@ -140,6 +145,11 @@ inline bool plausibleFraction(double f) { return f >= 0.0 && f <= 1.0; }
 //   about 3.3 K and 3.2 K).
 inline constexpr double kLightestMolecularWeight = 0.5;
 inline constexpr double kLowestComponentTemperature = 1.0;
+
+// Whether the constants of the component at ELEMENT of the component table's sectors (its
+// stored position in list 1) are all ones PACOMP answers: each missing or plausible. A
+// property evaluated from a constant PACOMP refuses is no answer either.
+bool storedConstantsHold(std::int32_t element);
 
 // A class whose reader is not in this library yet: every attribute is unsupported, with the
 // class's own wording (" FOR STREAM", " FOR PUMP" ...).

@@ -218,6 +218,8 @@ void PAHXRG(Request& request) {
   request.count = 1;
   request.elen = 4;
   request.setType(ValueType::Real);
+  // Its integers stored as missing come back -1, its counts among them.
+  request.missingIsMinusOne = true;
 
   static constexpr std::array<std::string_view, 4> kCounts{"NumberShellFeeds", "NumberTubeFeeds",
                                                            "NumberShellProds", "NumberTubeProds"};

@@ -88,7 +88,8 @@ void answerKey(Request& request, std::int32_t k) {
   if (k >= 1 && k <= PAIDTB.ncomp) problem::SLTIDX(k, 1, p);
   if (p < 1 || p > PAIDTB.ncomp) {
     request.setText(1, "");
-    request.ierr = kRefused;
+    refuseWithLine(request, " KEY COMPONENT NOT IN THE PROBLEM FOR " +
+                                columns(request.attr, 20) + " OF " + columns(request.id, 12));
     return;
   }
   request.elen = 16;
@@ -167,7 +168,10 @@ void PASHRT(Request& request) {
         request.setReal(k, p.cls == kNoUnit ? v : services::UOMCNV(v, p.cls, 1, request.iunset));
       }
       // Values without the Underwood results behind them.
-      if (!t.underwood) request.ierr = kRefused;
+      if (!t.underwood) {
+        refuseWithLine(request, " NO UNDERWOOD RESULTS FOR " + columns(request.attr, 20) +
+                                    " OF " + columns(request.id, 12));
+      }
     }
   }
   if (!matched) attributeNotSupported(request, " FOR SHORTCUT COLUMN");

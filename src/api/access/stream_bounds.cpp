@@ -91,6 +91,8 @@ bool storedStateHolds(const problem::MainRecord& m, std::int32_t phase, bool the
   for (std::int32_t i = 1; i <= n; ++i) {
     const double x = m.vector(vector, i);
     if (!plausibleFraction(x)) return false;
+    // The phase's values are evaluated from the constants of the components it holds.
+    if (x > 0.0 && !storedConstantsHold(i)) return false;
     sum += x;
   }
   // The overall mole fractions of a stream sum to 1 (the composition request's tolerance).

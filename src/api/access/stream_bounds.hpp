@@ -54,9 +54,10 @@ bool phaseFractionsAddUp(const problem::MainRecord& m);
 // Whether the stored state a value of phase PHASE (0 the whole stream, 1 the vapour, 2 the
 // liquid) of main record M is evaluated from is one the reader answers: with THERMAL, the
 // stored temperature and pressure within their bounds (or missing); always, every stored
-// mole fraction of the phase's composition within 0 to 1, and the whole stream's summing to
-// 1. A value evaluated from a state the reader refuses is no answer either. A phase the
-// stream does not hold is not judged.
+// mole fraction of the phase's composition within 0 to 1, the whole stream's summing to 1,
+// and the constants of every component the phase holds ones the component reader answers
+// (storedConstantsHold). A value evaluated from a state or a constant the reader refuses is
+// no answer either. A phase the stream does not hold is not judged.
 bool storedStateHolds(const problem::MainRecord& m, std::int32_t phase, bool thermal);
 
 }  // namespace api_access

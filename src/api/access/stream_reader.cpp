@@ -403,6 +403,9 @@ double heatingValue(Request& request, const problem::MainRecord& m, problem::Com
   const std::int32_t water = waterOf(ncstr);
   if (water != 0 && m.vector(problem::srmain::kOverall, water) > kMostWaterForHeatingValue) {
     request.ierr = kRefused;
+    printLine(" NO HEATING VALUE OF A STREAM OF WATER FOR " +
+              columns(request.attr, kAttributeColumns) + " STREAM " +
+              columns(request.id, kIdLength));
     return 0.0;
   }
   double sum = 0.0;
@@ -554,6 +557,8 @@ double answerReal(Request& request, const Attribute& a, const problem::MainRecor
       const double density = phaseProperty(2, position::kStandardDensity);
       if (!(density > 0.0) || !(mw > 0.0)) {
         request.ierr = kRefused;
+        printLine(" NO LIQUID STANDARD DENSITY FOR " + columns(request.attr, kAttributeColumns) +
+                  " STREAM " + columns(request.id, kIdLength));
         return 0.0;
       }
       return converted(liquid * rate * mw / density);
@@ -652,6 +657,7 @@ void PASTRM(Request& request) {
     if (n == 0) {
       request.setText(1, "");
       request.ierr = kRefused;
+      printLine(" INVALID STREAM ID: " + columns(request.id, kIdLength));
       return;
     }
     request.setText(1, problem::SRTEXT(n).view());

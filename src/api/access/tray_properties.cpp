@@ -381,10 +381,11 @@ void PATRPR(Request& request, std::int32_t n, std::int32_t nt) {
   }
   if (problem::GCLTAB.integers(kTrayDataSwitch) > 0) {
     if (!PATRP2(request, *match, nt)) {
-      // No stored block: zeros, and the request refused.
+      // No stored block: zeros, and the request refused with its line.
       request.count = std::clamp(nt, 0, kMostTrays);
       for (std::int32_t t = 1; t <= request.count; ++t) request.setReal(t, 0.0);
-      request.ierr = kRefused;
+      refuseWithLine(request, " NO STORED TRAY PROPERTIES FOR " + columns(request.attr, 20) +
+                                  " OF " + columns(request.id, 12));
     }
     return;
   }

@@ -111,6 +111,8 @@ void PAUFPD(Request& request) {
   }
   const std::int32_t utype = problem::KUNTYC(n);
   if (utype == kHeatingCurveType) {
+    printLine(" UNIT ID: " + columns(request.id, kIdLength) +
+              " IS A HEATING-CURVE UNIT: NO FEEDS, PRODUCTS OR SIDES");
     request.ierr = kRefused;
     request.setText(1, "");
     request.setInteger(1, 0);
@@ -139,6 +141,7 @@ void PAUFPD(Request& request) {
       textResult(request, kIdLength, 1);
       request.setText(1, "");
       request.ierr = kRefused;
+      printLine(" FEED STREAM NOT IN THE STREAM TABLE FOR UNIT " + columns(request.id, kIdLength));
     } else {
       textResult(request, kIdLength, walked);
       for (std::int32_t k = 1; k <= walked; ++k) {
@@ -157,18 +160,30 @@ void PAUFPD(Request& request) {
       const std::int32_t p = pos[static_cast<std::size_t>(k - 1)];
       if (p != 0) request.setText(k, PAIDTB.streamId(static_cast<std::size_t>(p)).view());
     }
-    if (ierr != 0) request.ierr = kRefused;
+    if (ierr != 0) {
+      request.ierr = kRefused;
+      printLine(" PRODUCT STREAM NOT IN THE STREAM TABLE FOR UNIT " +
+                columns(request.id, kIdLength));
+    }
   } else {
     attributeNotSupported(request, kForUnit);
   }
   problem::UNFREE(n, 0);
 }
 
-// A type or class name: N/A refuses the request.
+// A type or class name: N/A refuses the request, with the line of an identifier that names
+// no unit, or of a unit whose type has no such name.
 void nameResult(Request& request, const services::FixedText<kNameLength>& name) {
   textResult(request, kNameLength, 1);
   request.setText(1, name.view());
-  if (name.trimmed() == kNotApplicable) request.ierr = kRefused;
+  if (name.trimmed() != kNotApplicable) return;
+  request.ierr = kRefused;
+  if (PAUNID(request.id) == 0) {
+    printLine(" INVALID UNIT ID: " + columns(request.id, kIdLength));
+  } else {
+    printLine(" UNIT ID: " + columns(request.id, kIdLength) + " HAS NO " +
+              std::string(request.is("TYPE") ? "TYPE" : "CLASS") + " NAME");
+  }
 }
 
 }  // namespace
@@ -192,6 +207,7 @@ void PAUNIT(Request& request) {
     if (n == 0) {
       request.setText(1, "");
       request.ierr = kRefused;
+      printLine(" INVALID UNIT ID: " + columns(request.id, kIdLength));
       return;
     }
     textResult(request, kTextLength, 1);

@@ -322,7 +322,8 @@ inline void expectRows(const std::string& cls, const std::vector<Row>& rows) {
       EXPECT_EQ(a.elen, row.elen);
       EXPECT_EQ(a.iucls, row.iucls);
       EXPECT_EQ(a.ierr, row.ierr);
-      EXPECT_EQ(a.out, "");
+      // A refusal prints the line that says why; nothing else prints one.
+      EXPECT_EQ(a.out.empty(), row.ierr != api_access::kRefused) << a.out;
       if (a.count < 1) continue;
       const double expected = set == 1 ? row.set1 : row.set5;
       const double got = row.type == 1 ? a.integers[0] : a.reals[0];

@@ -156,6 +156,8 @@ TEST_F(DamagedStoredValues, ImplausibleValuesAreMissingWithTheWarning) {
       {"critical temperature of 0.5 K", "COMPS", "CritTemp", "", 369.83, 0.5, 2},
       {"boiling point of 1e-30 K", "COMPS", "NormBoilPt", "", 231.02, 1.0e-30, 2},
       {"molecular weight of 8e-23", "COMPS", "MolWeight", "", 44.097, 8.0e-23, 2},
+      // Every component has a molecular weight: one stored as missing is no 0.0 with status 0.
+      {"molecular weight stored as missing", "COMPS", "MolWeight", "", 44.097, -1.0e35, 2},
       // Beyond any substance's, as the flash calls hold them (before: status 0).
       {"critical pressure of 4.9e30 kPa", "COMPS", "CritPres", "",
        fixtures::publishedComponent("PROPANE").criticalPressure, 4.9e30, 2},
@@ -270,31 +272,88 @@ fixtures::ProblemDescription damagedExamplePlant() { return fixtures::examplePla
 using DamagedPlantValues = DamagedProblem<&damagedExamplePlant>;
 
 // The properties a stream's evaluation forms from its stored state are no answer when the
-// reader refuses that state: with LET-LIQ's stored temperature 0 K (its valve's outlet
-// temperature with it), the temperature is refused, and so is every property of the liquid
-// taken at it. (Before: a liquid viscosity of 7.49e9 Pa s, the conductivity, the surface
-// tension and the compressibility factor with status 0.) The properties of the composition
-// alone, and the other streams, answer as before.
+// reader refuses that state: with LET-LIQ's stored temperature one no stream has (its valve's
+// outlet temperature with it), the temperature is refused, and so is every property of the
+// liquid taken at it, whatever the damage leaves: 0 K, a tiny positive word (the high word of
+// the stored real zeroed) or 1 K, colder than any plant's stream. (Before: with the tiny word
+// or 1 K, a liquid viscosity of 7.49e9 Pa s, the conductivity, the surface tension, the
+// compressibility factor and the densities with status 0, and at 1 K the temperature too.) The
+// properties of the composition alone, and the other streams, answer as before.
 TEST_F(DamagedPlantValues, PropertiesOfARefusedStateAreRefused) {
-  ASSERT_GE(damageReal(241.859368, 0.0), 1);
-  ASSERT_NO_FATAL_FAILURE(open());
-  for (const char* attr : {"Temperature", "LiqViscosity", "LiqThermalCond", "LiqSurfTension",
-                           "LiqZDensity", "LiqDensityAct", "VapDensityAct", "VapViscosity"}) {
-    SCOPED_TRACE(attr);
-    const auto r = realRequest("STREAM", attr, "LET-LIQ", 1);
-    EXPECT_EQ(r.ierr, api_access::kZeroRateWarning) << r.out;
-    EXPECT_EQ(r.values, std::vector<float>{0.0F});
-    EXPECT_NE(r.out.find(" WARNING: IMPLAUSIBLE VALUE OF " + std::string(attr)), std::string::npos)
-        << r.out;
-    const auto other = realRequest("STREAM", attr, "FEED", 1);
-    EXPECT_EQ(other.ierr, 0) << other.out;
-    ASSERT_EQ(other.values.size(), 1U);
-    EXPECT_GT(other.values[0], 0.0F);
+  struct Case {
+    const char* label;
+    double stored;
+  };
+  const Case cases[] = {
+      {"0 K", 0.0},
+      {"the high word zeroed", std::bit_cast<double>(std::bit_cast<std::uint64_t>(241.859368) &
+                                                     0xffffffffULL)},
+      {"1 K", 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fresh();
+    ASSERT_GE(damageReal(241.859368, c.stored), 1);
+    ASSERT_NO_FATAL_FAILURE(open());
+    for (const char* attr : {"Temperature", "LiqViscosity", "LiqThermalCond", "LiqSurfTension",
+                             "LiqZDensity", "LiqDensityAct", "VapDensityAct", "VapViscosity"}) {
+      SCOPED_TRACE(attr);
+      const auto r = realRequest("STREAM", attr, "LET-LIQ", 1);
+      EXPECT_EQ(r.ierr, api_access::kZeroRateWarning) << r.out;
+      EXPECT_EQ(r.values, std::vector<float>{0.0F});
+      EXPECT_NE(r.out.find(" WARNING: IMPLAUSIBLE VALUE OF " + std::string(attr)),
+                std::string::npos)
+          << r.out;
+      const auto other = realRequest("STREAM", attr, "FEED", 1);
+      EXPECT_EQ(other.ierr, 0) << other.out;
+      ASSERT_EQ(other.values.size(), 1U);
+      EXPECT_GT(other.values[0], 0.0F);
+    }
+    const auto mw = realRequest("STREAM", "LiqMolecularWeight", "LET-LIQ", 1);
+    EXPECT_EQ(mw.ierr, 0) << mw.out;
+    ASSERT_EQ(mw.values.size(), 1U);
+    EXPECT_GT(mw.values[0], 0.0F);
   }
-  const auto mw = realRequest("STREAM", "LiqMolecularWeight", "LET-LIQ", 1);
-  EXPECT_EQ(mw.ierr, 0) << mw.out;
-  ASSERT_EQ(mw.values.size(), 1U);
-  EXPECT_GT(mw.values[0], 0.0F);
+}
+
+// The component constants a stream's evaluation forms its properties from: with one of a
+// component's constants refused by the component reader (status -1), every property of a
+// phase holding that component evaluated from them is refused too. (Before: the vapour
+// viscosity from a damaged critical temperature, 3.19e-6 for 1.23e-5 Pa s, with status 0.)
+// The stored state, and the streams without the component, answer as before.
+TEST_F(DamagedPlantValues, PropertiesOfRefusedConstantsAreRefused) {
+  struct Case {
+    const char* attr;
+    double (*stored)(const fixtures::ComponentSpec&);
+    double damaged;
+  };
+  const Case cases[] = {
+      {"CritTemp", [](const fixtures::ComponentSpec& c) { return c.criticalTemperature; }, 0.5},
+      {"CritPres", [](const fixtures::ComponentSpec& c) { return c.criticalPressure; }, 4.9e30},
+      {"MolWeight", [](const fixtures::ComponentSpec& c) { return c.molecularWeight; }, 8.0e-23},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attr);
+    fresh();
+    ASSERT_GE(damageReal(c.stored(fixtures::publishedComponent("PROPANE")), c.damaged), 1);
+    ASSERT_NO_FATAL_FAILURE(open());
+    const auto constant = realRequest("COMPS", c.attr, "", 1);
+    ASSERT_EQ(constant.ierr, api_access::kZeroRateWarning) << constant.out;
+    for (const char* attr : {"VapViscosity", "VapThermalCond", "VapDensityAct", "VapZDensity",
+                             "LiqViscosity", "LiqDensityAct"}) {
+      SCOPED_TRACE(attr);
+      const auto r = realRequest("STREAM", attr, "FEED", 1);
+      EXPECT_EQ(r.ierr, api_access::kZeroRateWarning) << r.out;
+      EXPECT_EQ(r.values, std::vector<float>{0.0F});
+      EXPECT_NE(r.out.find(" WARNING: IMPLAUSIBLE VALUE OF " + std::string(attr)),
+                std::string::npos)
+          << r.out;
+    }
+    for (const char* attr : {"Temperature", "Pressure", "TotalMolarRate"}) {
+      SCOPED_TRACE(attr);
+      EXPECT_EQ(realRequest("STREAM", attr, "FEED", 1).ierr, 0);
+    }
+  }
 }
 
 // The example plant with a vapour-enthalpy code the library does not know (1,000,000) in its

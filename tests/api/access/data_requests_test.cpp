@@ -71,9 +71,11 @@ TEST_F(UnitsProblem, EachRequestGivesItsStatusAndItsLines) {
       {'R', "STREAM", "Temperature", "FEED", 0, ""},
       {'R', "Colu", "TrayNetVapRates", "COLUMN-1", 1,
        " ATTRIBUTE NOT SUPPORTED: TrayNetVapRates      FOR LLEX UNIT\n"},
-      // A heating-curve unit without curves compares a point attribute with no curve's
-      // names: nothing is refused.
-      {'R', "HCurve", "Points", "HCURVE-1", 0, ""},
+      // A heating-curve unit whose block holds its system sectors only has no word for its
+      // number of curves: refused as a block too short for its headers (before: "no
+      // curves", status 0 and no line).
+      {'R', "HCurve", "Points", "HCURVE-1", 1,
+       " UNIT DATA BLOCK TOO SHORT FOR Points               OF HCURVE-1\n"},
   };
   for (const RequestRow& row : rows) {
     SCOPED_TRACE(std::string(1, row.request) + " " + row.cls + " " + row.attr + " " + row.id);

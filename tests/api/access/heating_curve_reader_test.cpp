@@ -296,18 +296,19 @@ TEST_F(EquipmentProblem, HeatingCurvesThatCannotBeReadAreRefusedWithALine) {
 }
 
 TEST_F(EquipmentProblem, NegativeStoredCountsAnswerNone) {
-  // The count of curves comes back as stored; no curve is read.
+  // The count of curves is read as stored (PADATI refuses it as no count); it sizes none of
+  // the curves' attributes, which are refused with its line rather than answered as "no
+  // curves" with status 0.
   const auto curves = ask("HCurve", "NumberOfHCurves", "HCURVE-NEG");
   EXPECT_EQ(curves.ierr, 0);
   EXPECT_EQ(curves.integers, Ints{-3});
-  // A point attribute the reader does not know is compared curve by curve: with no curve
-  // nothing is refused, and no line is written.
   for (const std::string attr : {"NumberOfPoints", "SourceID", "Temperatures", "Points"}) {
     SCOPED_TRACE(attr);
     const auto a = ask("HCurve", attr, "HCURVE-NEG");
-    EXPECT_EQ(a.ierr, 0);
+    EXPECT_EQ(a.ierr, 1);
     EXPECT_EQ(a.count, 0);
-    EXPECT_EQ(a.out, "");
+    EXPECT_EQ(a.out, " IMPLAUSIBLE VALUE OF NumberOfHCurves      FOR HCURVE-NEG   SIZES NO " +
+                         attr + "\n");
   }
   // Curve 1 of -5 points reads nothing (and needs no block); curve 2's two points follow.
   EXPECT_EQ(ask("HCurve", "NumberOfPoints", "HCURVE-NEGPT").integers, (Ints{0, 2}));

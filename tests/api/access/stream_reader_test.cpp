@@ -91,10 +91,11 @@ TEST_F(StreamReader, IdentifiersNamesAndUnknownStreams) {
   EXPECT_EQ(name.elen, 40);
   EXPECT_EQ(name.values, std::vector<std::string>{"TWO PHASES AND FREE WATER"});
 
-  // An unknown name: a blank, the refusal and no line; any other attribute prints the line.
+  // An unknown name: a blank, the refusal and its line, as for any other attribute (before:
+  // no line for the name).
   const auto none = textRequest("STREAM", "NAME", "NOSUCH", 40);
   EXPECT_EQ(none.ierr, 1);
-  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.out, " INVALID STREAM ID: NOSUCH\n");
   const auto bad = realRequest("STREAM", "Temperature", "NOSUCH");
   EXPECT_EQ(bad.ierr, 1);
   EXPECT_EQ(bad.out, " INVALID STREAM ID: NOSUCH\n");
@@ -266,10 +267,11 @@ TEST_F(StreamReader, PhasePropertiesOfTheTwoPhaseStreamWithWater) {
 }
 
 TEST_F(StreamReader, StreamWithoutLiquidHasNoStandardLiquidVolume) {
-  // No liquid, so no standard liquid density: the refusal, never a quotient over it.
+  // No liquid, so no standard liquid density: the refusal with its line (before: no line),
+  // never a quotient over it.
   const auto r = realRequest("STREAM", "LiqVolumeRateStd", "GAS");
   EXPECT_EQ(r.ierr, 1);
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.out, " NO LIQUID STANDARD DENSITY FOR LiqVolumeRateStd     STREAM GAS\n");
   EXPECT_EQ(r.values, std::vector<float>(r.values.size(), -7.0f));
 }
 
@@ -330,7 +332,8 @@ TEST_F(StreamReader, HeatingValuesPerStandardVolume) {
   for (const char* attr : {"GrosHeatValue", "NetHeatValue"}) {
     const auto r = realRequest("STREAM", attr, "WET");
     EXPECT_EQ(r.ierr, 1) << attr;
-    EXPECT_EQ(r.out, "") << attr;
+    EXPECT_NE(r.out.find(" NO HEATING VALUE OF A STREAM OF WATER FOR "), std::string::npos)
+        << r.out;
   }
 }
 

@@ -79,19 +79,22 @@ TEST_F(UnitsProblem, NamesThatDoNotApplyRefuseTheRequest) {
   const auto cls = textRequest("UNIT", "CLASS", "CTROPT-1");
   EXPECT_EQ(cls.values, Strings{"N/A"});
   EXPECT_EQ(cls.ierr, 1);
+  EXPECT_EQ(cls.out, " UNIT ID: CTROPT-1     HAS NO CLASS NAME\n");
   EXPECT_EQ(textRequest("UNIT", "TYPE", "CTROPT-1").values, Strings{"CTROPT"});
-  // An inactive unit, and an identifier of none, are not found: N/A without a line.
+  // An inactive unit, and an identifier of none, are not found: N/A with the line of an
+  // invalid identifier, which tells them from a unit whose type has no class name. (Before:
+  // no line.)
   for (const std::string id : {"OLD-FLASH", "NOWHERE"}) {
     SCOPED_TRACE(id);
     for (const std::string attr : {"TYPE", "CLASS"}) {
       const auto r = textRequest("UNIT", attr, id);
       EXPECT_EQ(r.values, Strings{"N/A"});
       EXPECT_EQ(r.ierr, 1);
-      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.out, " INVALID UNIT ID: " + id + "\n");
     }
     const auto name = textRequest("UNIT", "NAME", id, 40);
     EXPECT_EQ(name.ierr, 1);
-    EXPECT_EQ(name.out, "");
+    EXPECT_EQ(name.out, " INVALID UNIT ID: " + id + "\n");
     const auto feeds = textRequest("UNIT", "FeedData", id, 12);
     EXPECT_EQ(feeds.ierr, 1);
     EXPECT_EQ(feeds.out, " INVALID UNIT ID: " + id + "\n");
@@ -99,16 +102,18 @@ TEST_F(UnitsProblem, NamesThatDoNotApplyRefuseTheRequest) {
 }
 
 TEST_F(UnitsProblem, FeedsAndProductsRefuseWhatTheyCannotAnswer) {
-  // A heating curve has neither: refused without a line.
+  // A heating curve has neither: refused with the line that says so (before: no line).
   for (const std::string attr : {"FeedData", "ProdData", "NumberFeeds", "NumberSides"}) {
     SCOPED_TRACE(attr);
     const auto r = textRequest("UNIT", attr, "HCURVE-1", 12);
     EXPECT_EQ(r.ierr, 1);
-    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.out,
+              " UNIT ID: HCURVE-1     IS A HEATING-CURVE UNIT: NO FEEDS, PRODUCTS OR SIDES\n");
   }
-  // A feed stream that no stream table holds: one blank element.
+  // A feed stream that no stream table holds: one blank element, and the line.
   const auto feeds = textRequest("UNIT", "FeedData", "MIXER-1", 12);
   EXPECT_EQ(feeds.ierr, 1);
+  EXPECT_EQ(feeds.out, " FEED STREAM NOT IN THE STREAM TABLE FOR UNIT MIXER-1\n");
   EXPECT_EQ(feeds.count, 1);
   EXPECT_EQ(feeds.values, Strings{""});
   // The products of the same unit are still found.
