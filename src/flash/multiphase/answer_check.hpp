@@ -169,7 +169,15 @@ enum class TwoPhaseConvergence {
   Failed,     // the two liquids could not be kept again (a pair K-value evaluation failed):
               // the answer is no longer whole
 };
-TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a);
+// With TRACES Settled, an answer whose phases agree but for traces (a component below 1e-10 of
+// a phase, where the other holds more) at a bounded K-value first has each such trace set to
+// the share at which its fugacity is the other phase's, and is then converged as above; one
+// without such traces is left Unchanged. (Judged as answered, the plane of a phase holding
+// n-decane at 1.6e-12 where 1e-21 is its equilibrium share lies above a hydrocarbon trial,
+// which refutes an answer whose converged phases are stable.)
+enum class TraceComponents { AsAnswered, Settled };
+TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a,
+                                      TraceComponents traces = TraceComponents::AsAnswered);
 
 // A three-phase answer of A (a vapour Y and liquids 1 and 2 in the kept two-liquid arrays, each
 // of positive amount; no free water) whose phases are not at equilibrium with one another (ln f
@@ -183,6 +191,16 @@ TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a);
 // 1e-3) or move more than 0.05 in a mole fraction, or converged phases whose Gibbs energy is
 // not below the unsplit feed's leave the answer as it was. Never Failed. Allocates nothing.
 TwoPhaseConvergence convergeThreePhases(flash::IsothermalFlash& a);
+
+// A three-phase answer of A (a vapour Y and liquids 1 and 2 in the kept two-liquid arrays; no
+// free water) whose least phase holds less than 1e-3 of the feed: that phase's share goes to
+// the phase nearest it in composition, the two phases are converged by the Gibbs minimisation
+// (SOLMIN) from the feed's balance, and where the check lets them stand they replace the
+// answer, labelled by putLabelledSplit (Converged). The check's trials stop near every phase
+// of an answer, so that a trace phase whose fugacities are within 1e-3 of its neighbours' is
+// never refuted, however it lies above their plane. Otherwise Unchanged (Failed where the two
+// liquids could not be kept). Allocates nothing.
+TwoPhaseConvergence dropTracePhase(flash::IsothermalFlash& a);
 
 // A counter of the checks made and of the tangent-plane minimisations they ran, for the
 // benchmark's cost figures.

@@ -29,6 +29,10 @@ constexpr double kTwoPhaseSpread = 1.0e-5;
 constexpr double kNormalisedBalance = 1.0e-7;
 // How far (in G/RT per mole of feed) a converged split must lie below the unsplit feed.
 constexpr double kLowerSplit = 1.0e-10;
+// A component a phase holds below this share, where the other phase holds more of it, is a
+// trace of that phase: the flashes bound their K-values (1e-10 to 1e10), which leaves n-decane
+// at 1.6e-12 in water where its fugacity beside the gas puts it at 1e-21.
+constexpr double kTraceShare = 1.0e-10;
 
 // The largest difference of ln f_i between the phases X and Y over the components both hold
 // (ln P is common to both); infinite when a phase cannot be evaluated.
@@ -49,9 +53,88 @@ double fugacitySpread(std::int32_t n, double t, double p, std::span<const double
   return std::isfinite(spread) ? spread : std::numeric_limits<double>::infinity();
 }
 
+// Each trace (kTraceShare) of the phase X or Y (the spread of their ln f SPREAD, from
+// fugacitySpread) whose ln f differs from the other phase's by
+// more than kTwoPhaseSpread set to the share of equal fugacity, from ln phi of both phases as
+// they are (a trace changes neither); TRACEDX marks the components so set in X. Returns
+// whether any was set.
+bool settleTraces(double spread, std::size_t nn, std::span<double> x, std::span<double> y,
+                  std::span<const double> lnphiX, std::span<const double> lnphiY,
+                  std::span<bool> tracedX) {
+  if (!std::isfinite(spread)) return false;  // a phase the equation cannot evaluate
+  bool any = false;
+  for (std::size_t i = 0; i < nn; ++i) {
+    if (!(x[i] > 0.0 && y[i] > 0.0)) continue;
+    // ln f_i(Y) - ln f_i(X) (ln P is common to both).
+    const double d = std::log(y[i] / x[i]) + lnphiY[i] - lnphiX[i];
+    if (!(std::abs(d) > kTwoPhaseSpread) || !std::isfinite(d)) continue;
+    if (x[i] < kTraceShare && x[i] < y[i]) {
+      x[i] *= std::exp(d);
+      tracedX[i] = true;
+      any = true;
+    } else if (y[i] < kTraceShare && y[i] < x[i]) {
+      y[i] *= std::exp(-d);
+      any = true;
+    }
+  }
+  return any;
+}
+
+// The amounts per mole of feed Z from the normalised phases X and Y (Y of share BETA), in place:
+// the second phase's from the answer, the first's the rest of the feed, so that the
+// minimisation starts on the balance. Where the first phase holds a component only as a
+// trace, less than the answer's own balance miss (propane at 1e-10 in water beside a vapour
+// whose balance is 1e-7 off), that rest is not positive: there the first phase's amount comes
+// from the answer and the second's is the rest; so too for a trace of the first phase set to
+// its equal fugacity (TRACEDX: the rest would be the balance's miss). False where a component
+// of the feed is not in both.
+bool startAmounts(std::size_t nn, double beta, std::span<const double> z, std::span<double> x,
+                  std::span<double> y, std::span<const bool> tracedX) {
+  for (std::size_t i = 0; i < nn; ++i) {
+    const double own = x[i] * (1.0 - beta);
+    y[i] *= beta;
+    x[i] = z[i] - y[i];
+    if (z[i] > 0.0 && (!(x[i] > 0.0) || tracedX[i]) && own > 0.0 && own < z[i]) {
+      x[i] = own;
+      y[i] = z[i] - own;
+    }
+    if (z[i] > 0.0 && !(x[i] > 0.0 && y[i] > 0.0)) return false;
+    if (!(z[i] > 0.0)) x[i] = y[i] = 0.0;
+  }
+  return true;
+}
+
+// G/RT per mole of feed of the split into the normalised phases X and Y (Y of share FRAC);
+// NaN where a phase cannot be evaluated. LNPHIX and LNPHIY are work.
+double splitGibbs(std::int32_t n, double t, double p, double frac, std::span<const double> x,
+                  std::span<const double> y, std::span<double> lnphiX, std::span<double> lnphiY) {
+  const std::size_t nn = checkCount(n);
+  std::int32_t ist = 0;
+  double zl = 0.0, zv = 0.0;
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zl, x, lnphiX, nullptr);
+  if (ist == 0) STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zv, y, lnphiY, nullptr);
+  if (ist != 0) return std::numeric_limits<double>::quiet_NaN();
+  double g = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    if (x[i] > 0.0) g += (1.0 - frac) * x[i] * (std::log(x[i]) + lnphiX[i]);
+    if (y[i] > 0.0) g += frac * y[i] * (std::log(y[i]) + lnphiY[i]);
+  }
+  return g;
+}
+
+// The largest miss of the feed's balance Z by the normalised phases X and Y (Y of share BETA).
+double normalisedMiss(std::size_t nn, double beta, std::span<const double> z,
+                      std::span<const double> x, std::span<const double> y) {
+  double miss = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    miss = std::max(miss, std::abs(beta * y[i] + (1.0 - beta) * x[i] - z[i]));
+  }
+  return miss;
+}
+
 }  // namespace
 
-TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a) {
+TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a, TraceComponents traces) {
   constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
   const std::int32_t n = a.NCOMP;
   if (n < 1 || n > kStabilityComponents || answerCheckBypassed || a.state->FWATER > 0.0) {
@@ -77,29 +160,19 @@ TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a) {
   }
   // Phases as far apart as kApartSpread are no unconverged answer but one of the wrong phases
   // (a phase on its equation's other root): the check refutes those.
-  const double spread = fugacitySpread(n, t, p, x, y, lnphiX, lnphiY);
-  double miss = 0.0;
-  for (std::size_t i = 0; i < nn; ++i) {
-    miss = std::max(miss, std::abs(beta * y[i] + (1.0 - beta) * x[i] - z[i]));
+  double spread = fugacitySpread(n, t, p, x, y, lnphiX, lnphiY);
+  std::array<bool, kLda> tracedX{};
+  if (traces == TraceComponents::Settled) {
+    if (!settleTraces(spread, nn, x, y, lnphiX, lnphiY, tracedX)) return kUnchanged;
+    spread = fugacitySpread(n, t, p, x, y, lnphiX, lnphiY);
   }
+  const double miss = normalisedMiss(nn, beta, z, x, y);
   if (spread > kApartSpread || !std::isfinite(miss)) return kUnchanged;
-  if (!(spread > kTwoPhaseSpread) && !(miss > kNormalisedBalance)) return kUnchanged;
-  // The amounts per mole of feed: the second phase's from the answer, the first's the rest of
-  // the feed, so that the minimisation starts on the balance. Where the first phase holds a
-  // component only as a trace, less than the answer's own balance miss (propane at 1e-10 in
-  // water beside a vapour whose balance is 1e-7 off), that rest is not positive: there the
-  // first phase's amount comes from the answer and the second's is the rest.
-  for (std::size_t i = 0; i < nn; ++i) {
-    const double own = x[i] * (1.0 - beta);
-    y[i] *= beta;
-    x[i] = z[i] - y[i];
-    if (z[i] > 0.0 && !(x[i] > 0.0) && own > 0.0 && own < z[i]) {
-      x[i] = own;
-      y[i] = z[i] - own;
-    }
-    if (z[i] > 0.0 && !(x[i] > 0.0 && y[i] > 0.0)) return kUnchanged;
-    if (!(z[i] > 0.0)) x[i] = y[i] = 0.0;
+  if (!(spread > kTwoPhaseSpread) && !(miss > kNormalisedBalance) &&
+      traces != TraceComponents::Settled) {
+    return kUnchanged;
   }
+  if (!startAmounts(nn, beta, z, x, y, tracedX)) return kUnchanged;
   // G of the feed, the minimisation's reference: sum_i z_i (ln z_i + ln phi_i(z)).
   std::int32_t ist = 0, ierr = 0;
   double zf = 0.0, gf = 0.0;
@@ -120,15 +193,7 @@ TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a) {
     y[i] /= frac;
   }
   // A split whose Gibbs energy is not below the feed's is no split: left as it was.
-  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zl, x, lnphiX, nullptr);
-  if (ist == 0) STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zv, y, lnphiY, nullptr);
-  if (ist != 0) return kUnchanged;
-  double g = 0.0;
-  for (std::size_t i = 0; i < nn; ++i) {
-    if (x[i] > 0.0) g += (1.0 - frac) * x[i] * (std::log(x[i]) + lnphiX[i]);
-    if (y[i] > 0.0) g += frac * y[i] * (std::log(y[i]) + lnphiY[i]);
-  }
-  if (!(g < gf - kLowerSplit)) return kUnchanged;
+  if (!(splitGibbs(n, t, p, frac, x, y, lnphiX, lnphiY) < gf - kLowerSplit)) return kUnchanged;
   if (twoLiquids) {
     // The vapour the liquids would form from the answer's own vapour K-values.
     std::array<double, kLda> startK{};
