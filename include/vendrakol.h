@@ -404,7 +404,10 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * fallback gave it, and must balance each component to 1e-6 of the feed: an answer the check
  * refutes is replaced by a split from the check's trial that the check lets stand, or the
  * flash fails (-101; -110 where the stable state holds a second liquid and the set names no
- * liquid-liquid K-values). The default flash (no switch) tests no phase stability; its
+ * liquid-liquid K-values). Before an answer is refuted its traces held at a bounded K-value
+ * (below 1e-10 of a phase) are set to their equal fugacities and its phases converged, and a
+ * third phase of less than 1e-3 of the feed is dropped where the two phases left, converged,
+ * stand the check. The default flash (no switch) tests no phase stability; its
  * answers, like every route's, balance each component to 1e-6 of the feed, phases that miss
  * it refitted on their final compositions (their fractions solved again at the phases' ratios)
  * where that moves nothing by more than 1e-4, else the flash fails (-101).
@@ -499,7 +502,9 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *   -110   a second liquid the set cannot represent (UFLSH status 10): where diagnostic
  *          switch 41 or 45 has every answer checked, a feed whose stable state at the
  *          flash's T and P holds a second liquid, in a method set without liquid-liquid
- *          K-values, is refused rather than reported as one liquid
+ *          K-values, is refused rather than reported as one liquid, or as a liquid and a
+ *          "vapour" that is a liquid by the phases' identity (on every such route, and in
+ *          the trial flashes of the searches alike)
  *   -(100 + e)  the flash failed with another UFLSH status e
  *   -(150 + e)  type 12, IESTI 0: the bubble-point flash for HMIN failed with status e
  *   -(250 + e)  type 12, IESTI 0: the dew-point flash for HMAX failed with status e

@@ -17,6 +17,7 @@
 #include "flash/multiphase/multiphase_frame.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "flash/multiphase/stability_verdict.hpp"
+#include "flash/multiphase/trace_phase.hpp"
 #include "flash/multiphase/two_phase_convergence.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
@@ -147,6 +148,23 @@ std::span<const AnswerPhase> singlePhaseAsFeed(const flash::IsothermalFlash& a,
   return std::span<const AnswerPhase>(held.data(), k);
 }
 
+// Whether A's answer is a vapour and a liquid that are both liquids by the phases' identity
+// (identifyPhase, as every split the check settles is labelled) in a set that names no
+// liquid-liquid K-values: a second liquid the set cannot represent, whichever flash called
+// one of them its vapour.
+bool twoLiquidsAsVapour(const flash::IsothermalFlash& a) {
+  const double v = a.state->FVAPOR;
+  if (setHasLiquidLiquid() || !(v > 0.0 && v < 1.0) || a.state->FWATER > 0.0 ||
+      (flash::MPFRC1() > 0.0 && flash::MPFRC2() > 0.0)) {
+    return false;
+  }
+  const auto n = static_cast<std::size_t>(a.NCOMP);
+  const PhaseIdentity vapour = identifyPhase(a.NCOMP, a.state->T, a.state->P, a.Y.first(n));
+  if (!vapour.evaluated || vapour.vapour) return false;
+  const PhaseIdentity liquid = identifyPhase(a.NCOMP, a.state->T, a.state->P, a.X.first(n));
+  return liquid.evaluated && !liquid.vapour;
+}
+
 }  // namespace
 
 flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitCheckMode mode) {
@@ -161,22 +179,45 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
                                               : flash::SplitVerdict::Unstable;
   }
   // A two- or three-phase answer whose phases are not at equilibrium with one another is
-  // converged first: the check judges the answer the caller gets.
-  bool converged = false;
+  // converged first, and a trace phase of three that the check could not tell from its
+  // neighbour is dropped where the two phases left stand: the check judges the answer the
+  // caller gets.
+  TwoPhaseConvergence converged = TwoPhaseConvergence::Unchanged;
+  const auto merge = [&converged](TwoPhaseConvergence step) {
+    if (converged != TwoPhaseConvergence::Failed && step != TwoPhaseConvergence::Unchanged) {
+      converged = step;
+    }
+  };
   if (mode == flash::SplitCheckMode::Settle) {
-    const TwoPhaseConvergence two = convergeTwoPhases(a);
-    if (two == TwoPhaseConvergence::Failed) return flash::SplitVerdict::Unstable;
-    converged = two == TwoPhaseConvergence::Converged ||
-                convergeThreePhases(a) == ThreePhaseConvergence::Converged;
+    converged = convergeTwoPhases(a);
+    if (converged == TwoPhaseConvergence::Unchanged &&
+        convergeThreePhases(a) == ThreePhaseConvergence::Converged) {
+      converged = TwoPhaseConvergence::Converged;
+    }
+    if (converged != TwoPhaseConvergence::Failed) merge(dropTracePhase(a));
   }
+  if (converged == TwoPhaseConvergence::Failed) return flash::SplitVerdict::Unstable;
   std::array<AnswerPhase, 4> held{}, whole{};
   std::array<double, kLda> feed{};
-  const std::span<const AnswerPhase> phases =
+  std::span<const AnswerPhase> phases =
       singlePhaseAsFeed(a, threePhaseAnswer(a, held), whole, feed);
-  const AnswerCheck c = checkAnswer(a.NCOMP, a.state->T, a.state->P, phases);
+  AnswerCheck c = checkAnswer(a.NCOMP, a.state->T, a.state->P, phases);
+  // A refuted answer whose traces sit at a bounded K-value is judged again with them at
+  // their equal fugacity: the trace's plane, not the answer, was refuted.
+  if (c.verdict == AnswerVerdict::Unstable && mode == flash::SplitCheckMode::Settle) {
+    const TwoPhaseConvergence traced = convergeTwoPhases(a, TraceComponents::Settled);
+    merge(traced);
+    if (traced == TwoPhaseConvergence::Failed) return flash::SplitVerdict::Unstable;
+    if (traced == TwoPhaseConvergence::Converged) {
+      phases = singlePhaseAsFeed(a, threePhaseAnswer(a, held), whole, feed);
+      c = checkAnswer(a.NCOMP, a.state->T, a.state->P, phases);
+    }
+  }
   switch (c.verdict) {
     case AnswerVerdict::Stable:
-      return converged ? flash::SplitVerdict::Settled : flash::SplitVerdict::Stable;
+      if (twoLiquidsAsVapour(a)) return flash::SplitVerdict::SecondLiquid;
+      return converged == TwoPhaseConvergence::Converged ? flash::SplitVerdict::Settled
+                                                        : flash::SplitVerdict::Stable;
     case AnswerVerdict::Untested:
       return flash::SplitVerdict::Untested;
     case AnswerVerdict::Fault:

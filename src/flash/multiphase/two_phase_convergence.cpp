@@ -29,6 +29,10 @@ constexpr double kTwoPhaseSpread = 1.0e-5;
 constexpr double kNormalisedBalance = 1.0e-7;
 // How far (in G/RT per mole of feed) a converged split must lie below the unsplit feed.
 constexpr double kLowerSplit = 1.0e-10;
+// A component a phase holds below this share, where the other phase holds more of it, is a
+// trace of that phase: the flashes bound their K-values (1e-10 to 1e10), which leaves n-decane
+// at 1.6e-12 in water where its fugacity beside the gas puts it at 1e-21.
+constexpr double kTraceShare = 1.0e-10;
 
 // The largest difference of ln f_i between the phases X and Y over the components both hold
 // (ln P is common to both); infinite when a phase cannot be evaluated.
@@ -49,108 +53,88 @@ double fugacitySpread(std::int32_t n, double t, double p, std::span<const double
   return std::isfinite(spread) ? spread : std::numeric_limits<double>::infinity();
 }
 
-// The two phases of an answer as it holds them: the first (the liquid X, or liquid 2) and the
-// second (the vapour Y, or liquid 1) with its share BETA of the two, and the feed, each
-// normalised over the first NN components.
-struct TwoPhaseAnswer {
-  bool twoLiquids = false;
-  double beta = 0.0;
-  std::array<double, kLda> z{}, x{}, y{};
-};
-
-// The two phases of A: the liquid (X) and the vapour (Y, its share FVAPOR), or liquid 1 and
-// liquid 2 in the kept two-liquid arrays with no vapour; false where A holds no such answer.
-bool twoPhaseAnswer(const flash::IsothermalFlash& a, std::size_t nn, TwoPhaseAnswer& out) {
-  const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
-  out.twoLiquids = m1 > 0.0 && m2 > 0.0;
-  if (out.twoLiquids && a.state->FVAPOR > 0.0) return false;
-  const flash::LiquidLiquidArrays kept =
-      out.twoLiquids ? flash::liquidLiquidArrays(nn) : flash::LiquidLiquidArrays{};
-  out.beta = out.twoLiquids ? m1 / (m1 + m2) : a.state->FVAPOR;
-  const std::span<const double> first = out.twoLiquids ? kept.FWX2.first(nn) : a.X.first(nn);
-  const std::span<const double> second = out.twoLiquids ? kept.FWX1.first(nn) : a.Y.first(nn);
-  if (!(out.beta > 0.0 && out.beta < 1.0)) return false;
-  return checkNormalised(nn, a.Z.first(nn), out.z) && checkNormalised(nn, first, out.x) &&
-         checkNormalised(nn, second, out.y);
-}
-
-// Whether the phases of H are off their equilibrium (kTwoPhaseSpread) or, normalised, off the
-// feed's balance (kNormalisedBalance), and not as far apart as kApartSpread: phases that far
-// apart are no unconverged answer but one of the wrong phases (a phase on its equation's other
-// root), which the check refutes.
-bool needsConverging(std::int32_t n, double t, double p, const TwoPhaseAnswer& h,
-                     std::span<double> lnphiX, std::span<double> lnphiY) {
-  const std::size_t nn = checkCount(n);
-  const double spread = fugacitySpread(n, t, p, h.x, h.y, lnphiX, lnphiY);
-  double miss = 0.0;
+// Each trace (kTraceShare) of the phase X or Y (the spread of their ln f SPREAD, from
+// fugacitySpread) whose ln f differs from the other phase's by
+// more than kTwoPhaseSpread set to the share of equal fugacity, from ln phi of both phases as
+// they are (a trace changes neither); TRACEDX marks the components so set in X. Returns
+// whether any was set.
+bool settleTraces(double spread, std::size_t nn, std::span<double> x, std::span<double> y,
+                  std::span<const double> lnphiX, std::span<const double> lnphiY,
+                  std::span<bool> tracedX) {
+  if (!std::isfinite(spread)) return false;  // a phase the equation cannot evaluate
+  bool any = false;
   for (std::size_t i = 0; i < nn; ++i) {
-    miss = std::max(miss, std::abs(h.beta * h.y[i] + (1.0 - h.beta) * h.x[i] - h.z[i]));
-  }
-  if (spread > kApartSpread || !std::isfinite(miss)) return false;
-  return spread > kTwoPhaseSpread || miss > kNormalisedBalance;
-}
-
-// The amounts per mole of feed of H's phases into X and Y: the second phase's from the answer,
-// the first's the rest of the feed, so that the minimisation starts on the balance. Where the
-// first phase holds a component only as a trace, less than the answer's own balance miss
-// (propane at 1e-10 in water beside a vapour whose balance is 1e-7 off), that rest is not
-// positive: there the first phase's amount comes from the answer and the second's is the rest.
-// False where a component of the feed is missing from a phase.
-bool startAmounts(std::size_t nn, TwoPhaseAnswer& h) {
-  for (std::size_t i = 0; i < nn; ++i) {
-    const double own = h.x[i] * (1.0 - h.beta);
-    h.y[i] *= h.beta;
-    h.x[i] = h.z[i] - h.y[i];
-    if (h.z[i] > 0.0 && !(h.x[i] > 0.0) && own > 0.0 && own < h.z[i]) {
-      h.x[i] = own;
-      h.y[i] = h.z[i] - own;
+    if (!(x[i] > 0.0 && y[i] > 0.0)) continue;
+    // ln f_i(Y) - ln f_i(X) (ln P is common to both).
+    const double d = std::log(y[i] / x[i]) + lnphiY[i] - lnphiX[i];
+    if (!(std::abs(d) > kTwoPhaseSpread) || !std::isfinite(d)) continue;
+    if (x[i] < kTraceShare && x[i] < y[i]) {
+      x[i] *= std::exp(d);
+      tracedX[i] = true;
+      any = true;
+    } else if (y[i] < kTraceShare && y[i] < x[i]) {
+      y[i] *= std::exp(-d);
+      any = true;
     }
-    if (h.z[i] > 0.0 && !(h.x[i] > 0.0 && h.y[i] > 0.0)) return false;
-    if (!(h.z[i] > 0.0)) h.x[i] = h.y[i] = 0.0;
+  }
+  return any;
+}
+
+// The amounts per mole of feed Z from the normalised phases X and Y (Y of share BETA), in place:
+// the second phase's from the answer, the first's the rest of the feed, so that the
+// minimisation starts on the balance. Where the first phase holds a component only as a
+// trace, less than the answer's own balance miss (propane at 1e-10 in water beside a vapour
+// whose balance is 1e-7 off), that rest is not positive: there the first phase's amount comes
+// from the answer and the second's is the rest; so too for a trace of the first phase set to
+// its equal fugacity (TRACEDX: the rest would be the balance's miss). False where a component
+// of the feed is not in both.
+bool startAmounts(std::size_t nn, double beta, std::span<const double> z, std::span<double> x,
+                  std::span<double> y, std::span<const bool> tracedX) {
+  for (std::size_t i = 0; i < nn; ++i) {
+    const double own = x[i] * (1.0 - beta);
+    y[i] *= beta;
+    x[i] = z[i] - y[i];
+    if (z[i] > 0.0 && (!(x[i] > 0.0) || tracedX[i]) && own > 0.0 && own < z[i]) {
+      x[i] = own;
+      y[i] = z[i] - own;
+    }
+    if (z[i] > 0.0 && !(x[i] > 0.0 && y[i] > 0.0)) return false;
+    if (!(z[i] > 0.0)) x[i] = y[i] = 0.0;
   }
   return true;
 }
 
-// The split of H's feed by the Gibbs minimisation (SOLMIN) from the amounts in H, into H's X
-// and Y as mole fractions with the vapour fraction FRAC (out); false where it fails, empties a
-// phase or ends on a split whose Gibbs energy is not below the feed's.
-bool minimisedSplit(std::int32_t n, double t, double p, TwoPhaseAnswer& h, double& frac) {
+// G/RT per mole of feed of the split into the normalised phases X and Y (Y of share FRAC);
+// NaN where a phase cannot be evaluated. LNPHIX and LNPHIY are work.
+double splitGibbs(std::int32_t n, double t, double p, double frac, std::span<const double> x,
+                  std::span<const double> y, std::span<double> lnphiX, std::span<double> lnphiY) {
   const std::size_t nn = checkCount(n);
-  std::array<double, kLda> lnphiX{}, lnphiY{};
-  // G of the feed, the minimisation's reference: sum_i z_i (ln z_i + ln phi_i(z)).
-  std::int32_t ist = 0, ierr = 0;
-  double zf = 0.0, gf = 0.0;
-  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zf, h.z, lnphiX, nullptr);
-  if (ist != 0) return false;
-  for (std::size_t i = 0; i < nn; ++i) {
-    if (h.z[i] > 0.0) gf += h.z[i] * (std::log(h.z[i]) + lnphiX[i]);
-  }
+  std::int32_t ist = 0;
   double zl = 0.0, zv = 0.0;
-  if (SOLMIN(n, t, p, h.x, h.y, h.z, zl, zv, gf, ierr) == StabilityStatus::Fault || ierr != 0) {
-    return false;
-  }
-  frac = 0.0;
-  for (std::size_t i = 0; i < nn; ++i) frac += h.y[i];
-  if (!(frac > 0.0 && frac < 1.0)) return false;
-  for (std::size_t i = 0; i < nn; ++i) {
-    h.x[i] /= 1.0 - frac;
-    h.y[i] /= frac;
-  }
-  // A split whose Gibbs energy is not below the feed's is no split: left as it was.
-  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zl, h.x, lnphiX, nullptr);
-  if (ist == 0) STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zv, h.y, lnphiY, nullptr);
-  if (ist != 0) return false;
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zl, x, lnphiX, nullptr);
+  if (ist == 0) STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zv, y, lnphiY, nullptr);
+  if (ist != 0) return std::numeric_limits<double>::quiet_NaN();
   double g = 0.0;
   for (std::size_t i = 0; i < nn; ++i) {
-    if (h.x[i] > 0.0) g += (1.0 - frac) * h.x[i] * (std::log(h.x[i]) + lnphiX[i]);
-    if (h.y[i] > 0.0) g += frac * h.y[i] * (std::log(h.y[i]) + lnphiY[i]);
+    if (x[i] > 0.0) g += (1.0 - frac) * x[i] * (std::log(x[i]) + lnphiX[i]);
+    if (y[i] > 0.0) g += frac * y[i] * (std::log(y[i]) + lnphiY[i]);
   }
-  return g < gf - kLowerSplit;
+  return g;
+}
+
+// The largest miss of the feed's balance Z by the normalised phases X and Y (Y of share BETA).
+double normalisedMiss(std::size_t nn, double beta, std::span<const double> z,
+                      std::span<const double> x, std::span<const double> y) {
+  double miss = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    miss = std::max(miss, std::abs(beta * y[i] + (1.0 - beta) * x[i] - z[i]));
+  }
+  return miss;
 }
 
 }  // namespace
 
-TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a) {
+TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a, TraceComponents traces) {
   constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
   const std::int32_t n = a.NCOMP;
   if (n < 1 || n > kStabilityComponents || a.state->FWATER > 0.0) {
@@ -158,28 +142,72 @@ TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a) {
   }
   const std::size_t nn = checkCount(n);
   const double t = a.state->T, p = a.state->P;
-  TwoPhaseAnswer h;
-  std::array<double, kLda> lnphiX{}, lnphiY{};
-  if (!twoPhaseAnswer(a, nn, h) || !needsConverging(n, t, p, h, lnphiX, lnphiY) ||
-      !startAmounts(nn, h)) {
+  // The two phases as the answer holds them: the liquid (X) and the vapour (Y, its share
+  // FVAPOR), or liquid 1 and liquid 2 in the kept two-liquid arrays with no vapour.
+  const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
+  const bool twoLiquids = m1 > 0.0 && m2 > 0.0;
+  if (twoLiquids && a.state->FVAPOR > 0.0) return kUnchanged;
+  const flash::LiquidLiquidArrays kept =
+      twoLiquids ? flash::liquidLiquidArrays(nn) : flash::LiquidLiquidArrays{};
+  const double beta = twoLiquids ? m1 / (m1 + m2) : a.state->FVAPOR;
+  const std::span<const double> first = twoLiquids ? kept.FWX2.first(nn) : a.X.first(nn);
+  const std::span<const double> second = twoLiquids ? kept.FWX1.first(nn) : a.Y.first(nn);
+  if (!(beta > 0.0 && beta < 1.0)) return kUnchanged;
+  std::array<double, kLda> z{}, x{}, y{}, lnphiX{}, lnphiY{};
+  if (!checkNormalised(nn, a.Z.first(nn), z) || !checkNormalised(nn, first, x) ||
+      !checkNormalised(nn, second, y)) {
+    return kUnchanged;
+  }
+  // Phases as far apart as kApartSpread are no unconverged answer but one of the wrong phases
+  // (a phase on its equation's other root): the check refutes those.
+  double spread = fugacitySpread(n, t, p, x, y, lnphiX, lnphiY);
+  std::array<bool, kLda> tracedX{};
+  if (traces == TraceComponents::Settled) {
+    if (!settleTraces(spread, nn, x, y, lnphiX, lnphiY, tracedX)) return kUnchanged;
+    spread = fugacitySpread(n, t, p, x, y, lnphiX, lnphiY);
+  }
+  const double miss = normalisedMiss(nn, beta, z, x, y);
+  if (spread > kApartSpread || !std::isfinite(miss)) return kUnchanged;
+  if (!(spread > kTwoPhaseSpread) && !(miss > kNormalisedBalance) &&
+      traces != TraceComponents::Settled) {
+    return kUnchanged;
+  }
+  if (!startAmounts(nn, beta, z, x, y, tracedX)) return kUnchanged;
+  // G of the feed, the minimisation's reference: sum_i z_i (ln z_i + ln phi_i(z)).
+  std::int32_t ist = 0, ierr = 0;
+  double zf = 0.0, gf = 0.0;
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zf, z, lnphiX, nullptr);
+  if (ist != 0) return kUnchanged;
+  for (std::size_t i = 0; i < nn; ++i) {
+    if (z[i] > 0.0) gf += z[i] * (std::log(z[i]) + lnphiX[i]);
+  }
+  double zl = 0.0, zv = 0.0;
+  if (SOLMIN(n, t, p, x, y, z, zl, zv, gf, ierr) == StabilityStatus::Fault || ierr != 0) {
     return kUnchanged;
   }
   double frac = 0.0;
-  if (!minimisedSplit(n, t, p, h, frac)) return kUnchanged;
-  if (h.twoLiquids) {
+  for (std::size_t i = 0; i < nn; ++i) frac += y[i];
+  if (!(frac > 0.0 && frac < 1.0)) return kUnchanged;
+  for (std::size_t i = 0; i < nn; ++i) {
+    x[i] /= 1.0 - frac;
+    y[i] /= frac;
+  }
+  // A split whose Gibbs energy is not below the feed's is no split: left as it was.
+  if (!(splitGibbs(n, t, p, frac, x, y, lnphiX, lnphiY) < gf - kLowerSplit)) return kUnchanged;
+  if (twoLiquids) {
     // The vapour the liquids would form from the answer's own vapour K-values.
     std::array<double, kLda> startK{};
     std::copy_n(a.XK.begin(), nn, startK.begin());
-    return keepTwoLiquids(a, std::span<const double>(h.y.data(), nn),
-                          std::span<const double>(h.x.data(), nn), frac,
+    return keepTwoLiquids(a, std::span<const double>(y.data(), nn),
+                          std::span<const double>(x.data(), nn), frac,
                           std::span<const double>(startK.data(), nn))
                ? TwoPhaseConvergence::Converged
                : TwoPhaseConvergence::Failed;
   }
   for (std::size_t i = 0; i < nn; ++i) {
-    a.Y[i] = h.y[i];
-    a.X[i] = h.x[i];
-    a.XK[i] = h.x[i] > 0.0 ? h.y[i] / h.x[i] : 1.0;
+    a.Y[i] = y[i];
+    a.X[i] = x[i];
+    a.XK[i] = x[i] > 0.0 ? y[i] / x[i] : 1.0;
   }
   a.state->FVAPOR = frac;
   a.state->FLIQHC = 1.0 - frac;

@@ -29,6 +29,14 @@ enum class TwoPhaseConvergence {
   Failed,     // the two liquids could not be kept again (a pair K-value evaluation failed):
               // the answer is no longer whole
 };
-TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a);
+// With TRACES Settled, an answer whose phases agree but for traces (a component below 1e-10 of
+// a phase, where the other holds more) at a bounded K-value first has each such trace set to
+// the share at which its fugacity is the other phase's, and is then converged as above; one
+// without such traces is left Unchanged. (Judged as answered, the plane of a phase holding
+// n-decane at 1.6e-12 where 1e-21 is its equilibrium share lies above a hydrocarbon trial,
+// which refutes an answer whose converged phases are stable.)
+enum class TraceComponents { AsAnswered, Settled };
+TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a,
+                                      TraceComponents traces = TraceComponents::AsAnswered);
 
 }  // namespace multiphase

@@ -1,0 +1,112 @@
+// A three-phase answer whose least phase is a trace the answer check cannot tell from the
+// phases beside it: the answer of the other two phases, converged by the Gibbs minimisation,
+// takes its place where the check lets it stand.
+#include "flash/multiphase/trace_phase.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
+
+#include "flash/flash.hpp"
+#include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/check_fractions.hpp"
+#include "flash/multiphase/gibbs_flash.hpp"
+
+namespace multiphase {
+
+namespace {
+
+// A phase of three holding less than this share of the feed is tried away. The check's trials
+// stop within 0.002 (mole fraction) of every phase of the answer, so that a phase this small,
+// with fugacities within 1e-3 of its neighbours', is never refuted: the positive flash left a
+// hydrocarbon liquid of 2e-5 to 5e-5 beside a gas and water whose stable state is those two.
+constexpr double kTracePhase = 1.0e-3;
+
+// The largest mole-fraction difference of A and B over N components.
+double phaseGap(std::size_t n, std::span<const double> a, std::span<const double> b) {
+  double gap = 0.0;
+  for (std::size_t i = 0; i < n; ++i) gap = std::max(gap, std::abs(a[i] - b[i]));
+  return gap;
+}
+
+}  // namespace
+
+TwoPhaseConvergence dropTracePhase(flash::IsothermalFlash& a) {
+  constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
+  const std::int32_t n = a.NCOMP;
+  const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
+  const double vapourAmount = a.state->FVAPOR, liquidAmount = a.state->FLIQHC;
+  if (n < 2 || n > kStabilityComponents || answerCheckBypassed || a.state->FWATER > 0.0 ||
+      !(vapourAmount > 0.0 && liquidAmount > 0.0 && m1 > 0.0 && m2 > 0.0)) {
+    return kUnchanged;
+  }
+  const auto nn = static_cast<std::size_t>(n);
+  const double t = a.state->T, p = a.state->P;
+  const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(nn);
+  std::array<std::array<double, kLda>, 3> x{};
+  std::array<double, kLda> z{}, liquid{}, vapour{}, lnphi{}, startK{};
+  if (!checkNormalised(nn, a.Z.first(nn), z) || !checkNormalised(nn, a.Y.first(nn), x[0]) ||
+      !checkNormalised(nn, kept.FWX1.first(nn), x[1]) ||
+      !checkNormalised(nn, kept.FWX2.first(nn), x[2])) {
+    return kUnchanged;
+  }
+  std::array<double, 3> beta{vapourAmount, liquidAmount * m1, liquidAmount * m2};
+  const double total = beta[0] + beta[1] + beta[2];
+  for (double& b : beta) b /= total;
+  const auto least =
+      static_cast<std::size_t>(std::min_element(beta.begin(), beta.end()) - beta.begin());
+  if (!(beta[least] < kTracePhase)) return kUnchanged;
+  // The trace goes to the phase nearest it; the minimisation starts from the feed's balance.
+  const std::size_t u = (least + 1) % 3, w = (least + 2) % 3;
+  const std::size_t near = phaseGap(nn, x[least], x[u]) <= phaseGap(nn, x[least], x[w]) ? u : w;
+  const std::size_t far = near == u ? w : u;
+  for (std::size_t i = 0; i < nn; ++i) {
+    liquid[i] = beta[far] * x[far][i];
+    vapour[i] = z[i] - liquid[i];
+    if (z[i] > 0.0 && !(liquid[i] > 0.0 && vapour[i] > 0.0)) return kUnchanged;
+    if (!(z[i] > 0.0)) liquid[i] = vapour[i] = 0.0;
+  }
+  std::int32_t ist = 0, ierr = 0;
+  double zf = 0.0, gf = 0.0;
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zf, std::span<const double>(z.data(), nn),
+         std::span<double>(lnphi.data(), nn), nullptr);
+  if (ist != 0) return kUnchanged;
+  for (std::size_t i = 0; i < nn; ++i) {
+    if (z[i] > 0.0) gf += z[i] * (std::log(z[i]) + lnphi[i]);
+  }
+  double zl = 0.0, zv = 0.0;
+  if (SOLMIN(n, t, p, liquid, vapour, std::span<const double>(z.data(), nn), zl, zv, gf, ierr) ==
+          StabilityStatus::Fault ||
+      ierr != 0) {
+    return kUnchanged;
+  }
+  double frac = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) frac += vapour[i];
+  if (!(frac > 0.0 && frac < 1.0)) return kUnchanged;
+  for (std::size_t i = 0; i < nn; ++i) {
+    liquid[i] /= 1.0 - frac;
+    vapour[i] /= frac;
+  }
+  const std::array<AnswerPhase, 2> two{
+      AnswerPhase{std::span<const double>(liquid.data(), nn), 1.0 - frac},
+      AnswerPhase{std::span<const double>(vapour.data(), nn), frac}};
+  if (checkAnswer(n, t, p, two).verdict != AnswerVerdict::Stable) return kUnchanged;
+  for (std::size_t i = 0; i < nn; ++i) {
+    startK[i] = liquid[i] > 0.0 ? vapour[i] / liquid[i] : 1.0;
+  }
+  switch (putLabelledSplit(a, std::span<const double>(liquid.data(), nn),
+                           std::span<const double>(vapour.data(), nn), frac,
+                           std::span<const double>(startK.data(), nn))) {
+    case SplitLabel::VapourLiquid:
+    case SplitLabel::TwoLiquids:
+      return TwoPhaseConvergence::Converged;
+    case SplitLabel::Failed:
+      return TwoPhaseConvergence::Failed;
+    default:
+      return kUnchanged;
+  }
+}
+
+}  // namespace multiphase

@@ -1,0 +1,280 @@
+// The verdicts of the routes that check their answers, through VFLASH, against the tests' own
+// long-double equation (support/phase_judge.hpp, support/peng_robinson_reference.hpp):
+// - a gas and water whose water holds the heavy components at the K-value floor are answered,
+//   not refused as a second liquid, on every checked route of a set without liquid-liquid
+//   K-values;
+// - two liquids in such a set are refused (-110) on every checked route, never reported as a
+//   liquid and a "vapour", and a search whose trial flash meets them meets the refusal;
+// - a gas and water beside a three-phase region carry no trace third phase.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "mixture_maps_support.hpp"
+#include "routed_problem.hpp"
+#include "support/peng_robinson_reference.hpp"
+#include "support/phase_judge.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+
+using mixture_maps::MapState;
+using mixture_maps::MapSystem;
+
+std::vector<fixtures::ComponentSpec> published(std::initializer_list<const char*> names) {
+  std::vector<fixtures::ComponentSpec> c;
+  for (const char* n : names) c.push_back(fixtures::publishedComponent(n));
+  return c;
+}
+
+// N2, CO2, C1, C2, C3, nC4, nC6, nC10, water; k 0.5 water with the rest, 0.12 CO2 with the
+// hydrocarbons.
+MapSystem wetGas() {
+  MapSystem s{"wet gas",
+              published({"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE", "N-BUTANE",
+                         "N-HEXANE", "N-DECANE", "WATER"}),
+              {},
+              {}};
+  const std::size_t n = s.components.size();
+  for (std::size_t i = 1; i < n; ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      double k = 0.0;
+      if (i == n - 1) k = 0.5;
+      if (j == 1 && i >= 2 && i < n - 1) k = 0.12;
+      s.kij.push_back(k);
+    }
+  }
+  return s;
+}
+
+// C1, C2, C3, CO2, H2S, water (packed k(i, j), j < i).
+MapSystem sourGas() {
+  return {
+      "sour gas",
+      published({"METHANE", "ETHANE", "PROPANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE", "WATER"}),
+      {0.0, 0.0, 0.0,              // C2, C3
+       0.12, 0.13, 0.135,          // CO2
+       0.08, 0.085, 0.08, 0.10,    // H2S
+       0.5, 0.5, 0.5, 0.2, 0.04},  // water
+      {}};
+}
+
+MapSystem methaneHexaneWater() {
+  return {"C1/nC6/H2O", published({"METHANE", "N-HEXANE", "WATER"}), {0.0, 0.5, 0.5}, {}};
+}
+
+MapSystem waterMethaneDecane() {
+  return {"H2O/C1/nC10", published({"WATER", "METHANE", "N-DECANE"}), {0.5, 0.5, 0.0}, {}};
+}
+
+struct Route {
+  const char* name;
+  bool liquidLiquid;
+  std::int32_t switch41, switch45;
+};
+
+const Route kCompare{"41=3", false, 3, 0};
+const Route kRouter{"41=2", false, 2, 0};
+const Route kPositive{"41=1000", false, 1000, 0};
+const Route kGibbs{"45=1", false, 0, 1};
+const Route kRouterLiquidLiquid{"41=2 LL", true, 2, 0};
+const Route kCompareLiquidLiquid{"41=3 LL", true, 3, 0};
+const Route kPositiveLiquidLiquid{"41=1000 LL", true, 1000, 0};
+const Route kGibbsLiquidLiquid{"45=1 LL", true, 0, 1};
+
+// The problem of SYS on ROUTE, open through PAOPEN for the life of the object.
+class OpenProblem {
+ public:
+  OpenProblem(const MapSystem& sys, const Route& route, const MapState& st) {
+    fixtures::buildProblem(dir_.path(), exports_test::routedProblem(
+                                            "verdicts", sys.components, sys.kij, st.t, st.p, st.z,
+                                            {route.liquidLiquid, route.switch41, route.switch45}));
+    opened_ = exports_test::openThroughExport(dir_, "verdicts");
+  }
+  ~OpenProblem() { PACLOS(); }
+  OpenProblem(const OpenProblem&) = delete;
+  OpenProblem& operator=(const OpenProblem&) = delete;
+  std::int32_t opened() const { return opened_; }
+
+ private:
+  testing_support::TempDir dir_;
+  std::int32_t opened_ = -1;
+};
+
+// The phases of the answer C.
+std::vector<phase_judge::Phase> phasesOf(const exports_test::VflashCall& c) {
+  std::vector<phase_judge::Phase> phases;
+  const auto add = [&phases](double amount, const std::vector<double>& x) {
+    if (amount > 0.0) phases.push_back({amount, {x.begin(), x.end()}});
+  };
+  add(c.fv, c.y);
+  add(c.fl, c.x);
+  add(c.fw, c.w);
+  return phases;
+}
+
+// The stable equilibrium of the test's own equation at ST: its phases' amounts and
+// compressibility factors.
+pr_reference::Phases reference(const MapSystem& sys, const MapState& st) {
+  return pr_reference::equilibrium(mixture_maps::equationOf(sys, st), {st.z.begin(), st.z.end()});
+}
+
+// Each state's answer on each route is status 0, a stable equilibrium of the test's own
+// equation that balances to 1e-6, with as many phases as that equilibrium (two). On the
+// routes MAYFAIL a failure (-101) is let pass, its answers held to the same where it answers.
+void expectTwoPhaseAnswers(const MapSystem& sys, const std::vector<MapState>& states,
+                           const std::vector<Route>& routes,
+                           const std::vector<Route>& mayFail = {}) {
+  testing_support::StopThrows stop;
+  for (const MapState& st : states) {
+    ASSERT_EQ(reference(sys, st).beta.size(), 2U) << st.t << " K, " << st.p << " kPa";
+    std::vector<std::pair<Route, bool>> all;
+    for (const Route& r : routes) all.emplace_back(r, false);
+    for (const Route& r : mayFail) all.emplace_back(r, true);
+    for (const auto& [r, failureLetPass] : all) {
+      const std::string where = sys.name + ", " + r.name + ", " + std::to_string(st.t) + " K, " +
+                                std::to_string(st.p) + " kPa";
+      const OpenProblem open(sys, r, st);
+      ASSERT_EQ(open.opened(), 0) << where;
+      const exports_test::VflashCall c = exports_test::vflash(1, st.t, st.p, st.z);
+      if (failureLetPass && c.ierr == -101) continue;
+      ASSERT_EQ(c.ierr, 0) << where;
+      const std::vector<phase_judge::Phase> phases = phasesOf(c);
+      const phase_judge::Verdict v = mixture_maps::judgeAnswer(sys, {c.ierr, st, phases});
+      EXPECT_TRUE(v.stable() && v.balanced(1e-6L))
+          << where << ": " << v.faults(1e-6L) << phase_judge::describe(phases);
+      EXPECT_EQ(v.phases, 2U) << where << ": " << phase_judge::describe(phases);
+    }
+  }
+}
+
+// A gas and water whose stable state is those two, where the default flash leaves the heavy
+// components in the water at the K-value floor (n-decane 1.6e-12 where its fugacity beside
+// the gas puts it at 1e-21): the compare mode judged that answer as it came, found a
+// hydrocarbon trial below the water's plane and refused the state as a second liquid (-110).
+// Judged with those traces at their equal fugacity, the answer stands on every checked route.
+TEST(CheckedVerdicts, GasAndWaterWithHeavyTracesAreAnswered) {
+  const std::vector<MapState> states{
+      {405.485,
+       2583.03,
+       {0.02890, 0.06483, 0.6028, 0.04543, 0.04263, 0.005739, 0.002905, 0.01513, 0.1917}},
+      {397.7,
+       1653.0,
+       {0.033052, 0.050799, 0.67715, 0.028999, 0.032564, 0.0068035, 0.0027947, 0.010449, 0.15738}},
+      {441.5,
+       5522.0,
+       {0.034921, 0.039887, 0.65557, 0.036219, 0.029508, 0.0061098, 0.0026544, 0.010449, 0.18468}},
+      {400.2,
+       4166.0,
+       {0.018523, 0.038406, 0.70223, 0.047164, 0.034593, 0.003721, 0.0026467, 0.009563, 0.14316}}};
+  expectTwoPhaseAnswers(wetGas(), states,
+                        {kCompare, kRouter, kPositive, kGibbs, kCompareLiquidLiquid});
+}
+
+// A gas and water beside the three-phase region of a sour gas: the positive flash left a
+// hydrocarbon liquid of 9e-6 to 6e-5 of the feed beside them, which the check's trials,
+// stopping near every phase of the answer, never refuted. No route returns it. (The compare
+// mode's default flash may fail here, its liquid split cycling: a failure is not its answer.)
+TEST(CheckedVerdicts, NoTracePhaseBesideGasAndWater) {
+  const std::vector<double> lean{0.59135, 0.027318, 0.081098, 0.25578, 0.028134, 0.016316};
+  const std::vector<MapState> states{
+      {252.9, 3065.32, lean},
+      {252.9, 3095.97, lean},
+      {218.094, 1167.62, {0.7623, 0.03375, 0.04328, 0.1187, 0.02129, 0.02062}}};
+  expectTwoPhaseAnswers(sourGas(), states,
+                        {kPositiveLiquidLiquid, kRouterLiquidLiquid, kGibbsLiquidLiquid},
+                        {kCompareLiquidLiquid});
+}
+
+// Two liquids in a set without liquid-liquid K-values: the substitution and Newton flashes
+// (41 = 2) called the hydrocarbon liquid beside water their vapour, status 0, where the other
+// checked routes refused the state. Every checked route refuses it (-110); the set that names
+// liquid-liquid K-values reports the two liquids, a stable equilibrium of the test's equation.
+TEST(CheckedVerdicts, TwoLiquidsAreRefusedOnEveryRouteOfASetWithoutThem) {
+  testing_support::StopThrows stop;
+  const MapSystem hexane = methaneHexaneWater(), decane = waterMethaneDecane();
+  const std::vector<std::pair<const MapSystem*, MapState>> cases{
+      {&hexane, {275.0, 3500.0, {0.06, 0.24, 0.70}}},
+      {&hexane, {275.0, 10000.0, {0.1, 0.1, 0.8}}},
+      {&hexane, {300.0, 10000.0, {0.1, 0.2, 0.7}}},
+      {&decane, {350.0, 5000.0, {0.5, 0.01, 0.49}}}};
+  for (const auto& [sys, st] : cases) {
+    const std::string state =
+        sys->name + ", " + std::to_string(st.t) + " K, " + std::to_string(st.p) + " kPa";
+    // The test's own equilibrium: two dense phases.
+    const pr_reference::Phases truth = reference(*sys, st);
+    ASSERT_EQ(truth.beta.size(), 2U) << state;
+    for (const phase_judge::Real z : truth.z) ASSERT_LT(z, 0.45L) << state;
+    for (const Route& r : {kRouter, kCompare, kPositive, kGibbs}) {
+      const OpenProblem open(*sys, r, st);
+      ASSERT_EQ(open.opened(), 0) << state << ", " << r.name;
+      const exports_test::VflashCall c = exports_test::vflash(1, st.t, st.p, st.z);
+      EXPECT_EQ(c.ierr, -110) << state << ", " << r.name << ": fv " << c.fv << ", fl " << c.fl;
+    }
+    const OpenProblem open(*sys, kRouterLiquidLiquid, st);
+    ASSERT_EQ(open.opened(), 0) << state;
+    const exports_test::VflashCall c = exports_test::vflash(1, st.t, st.p, st.z);
+    ASSERT_EQ(c.ierr, 0) << state << ", " << kRouterLiquidLiquid.name;
+    EXPECT_EQ(c.fv, 0.0) << state << ": two liquids, no vapour";
+    const std::vector<phase_judge::Phase> phases = phasesOf(c);
+    const phase_judge::Verdict v = mixture_maps::judgeAnswer(*sys, {c.ierr, st, phases});
+    EXPECT_TRUE(v.stable() && v.balanced(1e-6L))
+        << state << ": " << v.faults(1e-6L) << phase_judge::describe(phases);
+  }
+}
+
+// Whether STATUS is a refusal for a second liquid: VFLASH's own (-110), or a search's that
+// carries it as the status of its failed flash (type 12: its bubble-point flash, its
+// dew-point flash, a flash of its search).
+bool secondLiquidRefusal(std::int32_t status) {
+  return status == -110 || status == -160 || status == -260 || status == -1110;
+}
+
+// The searches take their trial flashes from the router: one that passes the two liquids of
+// methane / n-hexane / water at 275 K and 3500 kPa meets the refusal, where the substitution
+// flash's "vapour" (the hexane-rich liquid) gave them a state to stop on. The enthalpy searched
+// for is the two liquids' own, as the set that names liquid-liquid K-values reports them.
+TEST(CheckedVerdicts, SearchesMeetTheTwoLiquidsRefusal) {
+  testing_support::StopThrows stop;
+  const MapSystem sys = methaneHexaneWater();
+  const MapState st{275.0, 3500.0, {0.06, 0.24, 0.70}};
+  double h = 0.0;
+  {
+    const OpenProblem open(sys, kRouterLiquidLiquid, st);
+    ASSERT_EQ(open.opened(), 0);
+    const exports_test::VflashCall c = exports_test::vflash(1, st.t, st.p, st.z);
+    ASSERT_EQ(c.ierr, 0);
+    h = c.fv * c.hv + c.fl * c.hl + c.fw * c.hw;
+  }
+  for (const Route& r : {kRouter, kPositive}) {
+    const OpenProblem open(sys, r, st);
+    ASSERT_EQ(open.opened(), 0) << r.name;
+    struct Search {
+      std::int32_t type;
+      double t, p;  // K; Pa (the host's 1000 x kPa)
+    };
+    for (const Search& s : {Search{12, st.t, st.p * 1000.0}, Search{3, 280.0, st.p * 1000.0},
+                            Search{2, st.t, 3600e3}}) {
+      exports_test::VflashCall c;
+      c.type = s.type;
+      c.t = s.t;
+      c.p = s.p;
+      c.vfrac = 0.300029;  // the substitution flash's "vapour" fraction
+      c.h = h;
+      c.z = st.z;
+      c.ncomp = 3;
+      c.run();
+      EXPECT_TRUE(secondLiquidRefusal(c.ierr))
+          << r.name << ", type " << s.type << ": status " << c.ierr << ", T " << c.tOut << ", P "
+          << c.pOut << ", fv " << c.fv;
+    }
+  }
+}
+
+}  // namespace
