@@ -38,7 +38,7 @@ TwoPhaseConvergence dropTracePhase(flash::IsothermalFlash& a) {
   const std::int32_t n = a.NCOMP;
   const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
   const double vapourAmount = a.state->FVAPOR, liquidAmount = a.state->FLIQHC;
-  if (n < 2 || n > kStabilityComponents || answerCheckBypassed || a.state->FWATER > 0.0 ||
+  if (n < 2 || n > kStabilityComponents || a.state->FWATER > 0.0 ||
       !(vapourAmount > 0.0 && liquidAmount > 0.0 && m1 > 0.0 && m2 > 0.0)) {
     return kUnchanged;
   }
