@@ -632,6 +632,7 @@ TEST_F(StateMapsThroughTheRouter, AnswersThatMissedTheBalance) {
   struct Case {
     MapSystem system;
     std::size_t route;  // in kMapRoutes
+    int refused = 0;    // refusals expected
   };
   const std::vector<double> wetGasZ = [] {
     for (const MapState& st : wetGas().states) {
@@ -640,10 +641,12 @@ TEST_F(StateMapsThroughTheRouter, AnswersThatMissedTheBalance) {
     return std::vector<double>{};
   }();
   const std::vector<Case> cases{
-      // A vapour and a liquid: the default route, the positive flash, a set without
-      // liquid-liquid K-values.
+      // A vapour and a liquid on the default route of a set without liquid-liquid K-values.
+      // The phase rich in carbon dioxide is a liquid (290 K is below its critical temperature,
+      // 304 K, and 10 MPa above its vapour pressure): the positive flash, which checks its
+      // answer, refuses the two liquids the set cannot represent.
       {oneStateOf(defaultRouteSeeds(1), 290.0, 10000.0, {13 / 20.0, 1.0 - 13 / 20.0}), 1},
-      {oneStateOf(defaultRouteSeeds(1), 290.0, 10000.0, {13 / 20.0, 1.0 - 13 / 20.0}), 5},
+      {oneStateOf(defaultRouteSeeds(1), 290.0, 10000.0, {13 / 20.0, 1.0 - 13 / 20.0}), 5, 1},
       {oneStateOf(waterMethaneDecane(), 400.0, 2000.0, {0.2, 0.4, 0.4}), 1},
       // Two liquids.
       {oneStateOf(acidGas(), 150.0, 1000.0, {0.6, 0.2, 0.2}), 0},
@@ -656,7 +659,7 @@ TEST_F(StateMapsThroughTheRouter, AnswersThatMissedTheBalance) {
     SCOPED_TRACE(c.system.name + ", " + kMapRoutes[c.route].name);
     ASSERT_EQ(c.system.states.size(), 1u) << "the state is no longer on its map";
     const MapCounts counts = run(c.system, kMapRoutes[c.route], false);
-    EXPECT_EQ(counts.failed, 0);
+    EXPECT_EQ(counts.failed, c.refused);
     EXPECT_EQ(counts.unbalanced, 0);
   }
 }
