@@ -287,10 +287,15 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * the saturation condition; types 10 and 11 return the set's own water dew point: where its
  * type-1 flashes see a water-rich phase (free water, or a liquid that is mostly water) form
  * beside the gas, narrowed between a type-1 flash without it and one with it to 1e-8 of the T
- * or P found, the phases those of the flash on the dry side. Their search starts where
- * water's vapour pressure (the set's water correlation) equals its partial pressure in the
- * gas, then from the ideal water dew points of the starts above, then by type-1 flashes
- * outward from the ideal water dew point of the feed's water share; a split of the type-1
+ * or P found; in a set whose K-values are its equation's, carried on to where the phase is
+ * incipient (the type-1 flash shows a phase only once it holds 1e-6 of the feed): where the
+ * gas's tangent-plane test towards a water-rich liquid turns, as types 4 and 5 find a dew
+ * point, to 1e-11 of the T or P. The phases are those of the flash on the dry side. Their
+ * search starts where water's vapour pressure (the set's water correlation) equals its
+ * partial pressure in the gas, then from the ideal water dew points of the starts above,
+ * then by type-1 flashes outward from the ideal water dew point of the feed's water share;
+ * where the flash at the incipient point gives no answer, the narrowed point answers; a
+ * split of the type-1
  * flash whose Gibbs energy lies above the unsplit feed's (by the set's equation, where its
  * K-values are that equation's) shows no water-rich phase. Water forms no liquid at or
  * above its critical temperature (the set's water component's, else 647.096 K): a type 10

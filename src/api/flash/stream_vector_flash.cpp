@@ -453,19 +453,28 @@ VectorFlashStatus noAnswer(std::span<float> vapWords, std::span<float> liqWords,
   return VectorFlashStatus::Failed;
 }
 
-// The phases of the fixed-state flash of stream N at the water dew point TB, PB into the
-// vectors when they answer TYPE; the vectors cleared when they do not.
+// The phases of the fixed-state flash of stream N at the water dew point POINT (TB, PB with the
+// varied variable at the point's incipient value) into the vectors when they answer TYPE; the
+// vectors cleared when they do not. The point is confirmed by fixed-state flashes beside its
+// dry end, where they show the water-rich phase form: beside the incipient point they can
+// show it on neither side. Where the flash at the incipient point gives no answer (the
+// trivial K-values of a gas whose trial from Wilson's K-values ends at the feed), the dry end
+// answers, as it did before the point was carried on.
 VectorFlashStatus boundaryAnswer(const StreamVector feed, std::span<float> vapWords,
                                  std::span<float> liqWords, std::span<float> watWords,
                                  std::span<float> kvec, std::size_t nc, std::int32_t n,
-                                 FlashType type, double rate, double tb, double pb) {
-  problem::MainRecord r(problem::SRPSET.set2);
-  r.setReal(m::kTemperature, tb);
-  r.setReal(m::kPressure, pb);
-  if (flashTemporary(n, {kFixedStateKind, 0}) == VectorFlashStatus::Ok) {
+                                 FlashType type, double rate, double tb, double pb,
+                                 const WaterDewPoint& point) {
+  const bool findsP = type.itpfix == kTemperatureGiven;
+  const double tc = findsP ? tb : point.dry, pc = findsP ? point.dry : pb;
+  for (const double x : {point.incipient, point.dry}) {
+    problem::MainRecord r(problem::SRPSET.set2);
+    r.setReal(m::kTemperature, findsP ? tb : x);
+    r.setReal(m::kPressure, findsP ? x : pb);
+    if (flashTemporary(n, {kFixedStateKind, 0}) != VectorFlashStatus::Ok) continue;
     const StreamVector vap(vapWords), liq(liqWords), wat(watWords);
     phaseVectors(problem::MainRecord(problem::SRPSET.set2), vap, liq, wat, kvec, nc, rate);
-    if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, tb, pb)) {
+    if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, tc, pc)) {
       return VectorFlashStatus::Ok;
     }
   }
@@ -493,10 +502,12 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
   // boundary itself, with the phases of the fixed-state flash on its dry side.
   if (type.kind == kWaterDewKind || kind == kWaterDewKind) {
     double tb = t, pb = p;
-    if (!nearbyWaterDewPoint(n, type.itpfix == kTemperatureGiven, waterIndex(nc), tb, pb)) {
+    WaterDewPoint point;
+    if (!nearbyWaterDewPoint(n, type.itpfix == kTemperatureGiven, waterIndex(nc), tb, pb, point)) {
       return noAnswer(vapWords, liqWords, watWords, kvec, nc);
     }
-    return boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, tb, pb);
+    return boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, tb, pb,
+                          point);
   }
   if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, t, p)) {
     // The pressure of a given enthalpy (type 2) or the state of a given entropy (types 8, 9)
@@ -680,11 +691,12 @@ VectorFlashStatus waterDewPoint(const StreamVector feed, std::span<float> vapWor
     constexpr double kBelowCritical = 0.99;
     const bool beyond = !findsP && t >= tc;
     if (beyond) t = kBelowCritical * tc;
-    if (!(findsP ? p > 0.0 : t > 0.0) || !scannedWaterDewPoint(n, findsP, water, t, p)) {
+    WaterDewPoint point;
+    if (!(findsP ? p > 0.0 : t > 0.0) || !scannedWaterDewPoint(n, findsP, water, t, p, point)) {
       noAnswer(vapWords, liqWords, watWords, kvec, nc);
       return beyond ? VectorFlashStatus::AboveWaterCritical : VectorFlashStatus::NoWaterDewPoint;
     }
-    s = boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p);
+    s = boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p, point);
   }
   if (s == VectorFlashStatus::Ok && !findsP &&
       !(convertUnits(StreamVector(vapWords)(kTemperature), kTemperatureClass, kVectorSet,

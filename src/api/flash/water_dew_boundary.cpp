@@ -30,6 +30,17 @@ constexpr double kProbeWaterRich = 0.5;  // a liquid with more water (mole fract
 constexpr double kSplitAboveFeed = 1e-8;
 constexpr double kBisectionWidth = 1e-8;  // relative width of a narrowed bracket
 constexpr int kMostBisections = 60;
+// The water-rich trial of the tangent-plane test: other components' share of its start, the
+// largest change of its amounts that ends the substitution, the most steps, and how close to
+// the feed (a mole fraction) a trial is the feed itself.
+constexpr double kTrialTrace = 1e-6;
+constexpr double kTrialTolerance = 1e-13;
+constexpr int kTrialSteps = 300;
+constexpr double kTrialTrivial = 1e-3;
+// The moves (relative) from the wet end into the dry side that look for the trial's boundary,
+// and the relative width to which it is narrowed.
+constexpr double kIncipientReaches[] = {1e-5, 1e-4, 1e-3, 3e-3, 1e-2};
+constexpr double kIncipientWidth = 1e-11;
 
 // The reduced Gibbs energy sum_i x_i (ln x_i + ln phi_i) of the composition X of N components
 // by the set's equation at T and P (root of lower Gibbs energy); false on a fault.
@@ -78,17 +89,119 @@ WaterSide waterSideOfProbe(std::int32_t stream, bool findsP, std::size_t water, 
   return findsP ? waterSideAt(stream, t, x, water) : waterSideAt(stream, x, p, water);
 }
 
+// The sum of the water-rich trial phase of the tangent-plane test on the feed Z of N
+// components at T and P by the set's equation, at its stationary point reached by successive
+// substitution from a liquid of nearly pure water (WATER 1-based): above 1 the gas is unstable
+// towards a water-rich liquid, below 1 stable. Not finite on a fault or where the trial ends at
+// the feed itself.
+double waterTrialSum(std::int32_t n, double t, double p, std::span<const double> z,
+                     std::size_t water) {
+  const auto nc = static_cast<std::size_t>(n);
+  std::array<double, multiphase::kLda> lnFeed{}, lnTrial{}, w{}, x{};
+  std::int32_t ist = 0;
+  double zf = 0.0;
+  multiphase::STPHSG(n, 1, multiphase::kLowerGibbs, ist, t, p, zf, z, lnFeed, nullptr);
+  if (ist != 0) return std::nan("");
+  for (std::size_t i = 0; i < nc; ++i) {
+    w[i] = z[i] > 0.0 ? (i + 1 == water ? 1.0 : kTrialTrace) : 0.0;
+  }
+  double sum = 0.0;
+  for (int step = 0; step < kTrialSteps; ++step) {
+    sum = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) sum += w[i];
+    for (std::size_t i = 0; i < nc; ++i) x[i] = w[i] / sum;
+    multiphase::STPHSG(n, 1, multiphase::kLowerGibbs, ist, t, p, zf, x, lnTrial, nullptr);
+    if (ist != 0) return std::nan("");
+    double change = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) {
+      const double next = z[i] > 0.0 ? z[i] * std::exp(lnFeed[i] - lnTrial[i]) : 0.0;
+      change = std::max(change, std::abs(next - w[i]));
+      w[i] = next;
+    }
+    if (!std::isfinite(change)) return std::nan("");
+    if (change < kTrialTolerance) break;
+  }
+  sum = 0.0;
+  for (std::size_t i = 0; i < nc; ++i) sum += w[i];
+  double distance = 0.0;
+  for (std::size_t i = 0; i < nc; ++i) distance = std::max(distance, std::abs(w[i] / sum - z[i]));
+  return distance > kTrialTrivial ? sum : std::nan("");
+}
+
+// Where the water-rich phase is incipient beyond the dry end DRY of a narrowed bracket whose
+// wet end is WET: the fixed-state flash clears a phase below about 1e-6 of the feed, so the
+// bracket closes where the phase already holds that much, short of the boundary. Where the
+// set's equation describes the set, the boundary is where the water-rich trial's sum (of the
+// feed, as the last flash left it in the record) goes through 1: bracketed from the wet end
+// outward into the dry side and narrowed by regula falsi on the logarithm of the sum. DRY where
+// the equation cannot tell (a set of other K-values or one that decants free water) or the sum
+// shows no boundary near.
+double incipientPoint(bool findsP, std::size_t water, double t, double p, double dry,
+                      double wet) {
+  const auto nc =
+      static_cast<std::size_t>(std::max(0, problem::COHDR(problem::cohdr::kStreamComponents)));
+  if (nc > multiphase::kLda || water < 1 || water > nc || problem::THCTL.idecnt >= 1 ||
+      !multiphase::answerCheckServes()) {
+    return dry;
+  }
+  const problem::MainRecord r(problem::SRPSET.set2);
+  std::array<double, multiphase::kLda> z{};
+  for (std::size_t i = 1; i <= nc; ++i) {
+    z[i - 1] = r.vector(m::kOverall, static_cast<std::int32_t>(i));
+  }
+  const auto n = static_cast<std::int32_t>(nc);
+  // ln(sum) at X of the varied variable: above 0 on the wet side.
+  const auto lnSum = [&](double x) {
+    return std::log(findsP ? waterTrialSum(n, t, x, z, water) : waterTrialSum(n, x, p, z, water));
+  };
+  const double toDry = dry > wet ? 1.0 : -1.0;
+  double xw = wet, fw = lnSum(wet);
+  if (!(fw > 0.0)) return dry;
+  double xd = 0.0, fd = 0.0;
+  bool bracketed = false;
+  for (const double reach : kIncipientReaches) {
+    xd = wet * (1.0 + toDry * reach);
+    fd = lnSum(xd);
+    if (!std::isfinite(fd)) return dry;
+    if (fd < 0.0) {
+      bracketed = true;
+      break;
+    }
+    xw = xd, fw = fd;
+  }
+  if (!bracketed) return dry;
+  // Regula falsi, halving the value of an end kept twice running (the Illinois rule).
+  int moved = 0;  // the end the last step moved: 1 the wet, -1 the dry
+  for (int step = 0; step < kMostBisections && std::abs(xw - xd) > kIncipientWidth * wet; ++step) {
+    const double x = xw - fw * (xd - xw) / (fd - fw);
+    const double f = lnSum(x);
+    if (!std::isfinite(f)) return dry;
+    if (f > 0.0) {
+      xw = x, fw = f;
+      if (moved == 1) fd *= 0.5;
+      moved = 1;
+    } else {
+      xd = x, fd = f;
+      if (moved == -1) fw *= 0.5;
+      moved = -1;
+    }
+  }
+  return xd;
+}
+
 // The bracket LO-HI (dry at its lower end when DRYLOW) narrowed by bisection on the
-// logarithm; the dry end. False when a probe finds no gas.
+// logarithm; its dry end, and where the water-rich phase is incipient beyond it. False when a
+// probe finds no gas.
 bool narrowedWaterBracket(std::int32_t stream, bool findsP, std::size_t water, double t, double p,
-                          double lo, double hi, bool dryLow, double& dry) {
+                          double lo, double hi, bool dryLow, WaterDewPoint& point) {
   for (int step = 0; step < kMostBisections && hi - lo > kBisectionWidth * hi; ++step) {
     const double mid = std::sqrt(lo * hi);
     const WaterSide s = waterSideOfProbe(stream, findsP, water, t, p, mid);
     if (s == WaterSide::NoGas) return false;
     ((s == WaterSide::Dry) == dryLow ? lo : hi) = mid;
   }
-  dry = dryLow ? lo : hi;
+  point.dry = dryLow ? lo : hi;
+  point.incipient = incipientPoint(findsP, water, t, p, point.dry, dryLow ? hi : lo);
   return true;
 }
 
@@ -141,7 +254,7 @@ WaterSide waterSideAt(std::int32_t stream, double t, double p, std::size_t water
 }
 
 bool nearbyWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t,
-                         double& p) {
+                         double& p, WaterDewPoint& point) {
   constexpr double kReaches[] = {1e-3, 3e-3, 1e-2, 3e-2};
   if (water == 0) return false;
   const double x0 = findsP ? p : t;
@@ -151,17 +264,16 @@ bool nearbyWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, do
     const WaterSide sHi = waterSideOfProbe(stream, findsP, water, t, p, hi);
     if (sLo == WaterSide::NoGas || sHi == WaterSide::NoGas) return false;
     if (sLo == sHi) continue;
-    double dry = 0.0;
-    if (!narrowedWaterBracket(stream, findsP, water, t, p, lo, hi, sLo == WaterSide::Dry, dry))
+    if (!narrowedWaterBracket(stream, findsP, water, t, p, lo, hi, sLo == WaterSide::Dry, point))
       return false;
-    (findsP ? p : t) = dry;
+    (findsP ? p : t) = point.dry;
     return true;
   }
   return false;
 }
 
 bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t,
-                          double& p) {
+                          double& p, WaterDewPoint& point) {
   // Relative moves from the start, alternating sides and widening; a temperature moves less
   // than a pressure (the water held by a gas changes some 5 % a kelvin).
   constexpr double kMoves[] = {0.0,  0.005, -0.005, 0.01,  -0.01, 0.02,  -0.02, 0.04, -0.04,
@@ -189,10 +301,9 @@ bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, d
     const Probe& dryProbe = probes[static_cast<std::size_t>(a)];
     const Probe& wetProbe = probes[static_cast<std::size_t>(b)];
     if (dryProbe.side != WaterSide::Dry || wetProbe.side != WaterSide::Wet) continue;
-    double dry = 0.0;
     const double lo = std::min(dryProbe.x, wetProbe.x), hi = std::max(dryProbe.x, wetProbe.x);
-    if (!narrowedWaterBracket(stream, findsP, water, t, p, lo, hi, dryLow, dry)) return false;
-    (findsP ? p : t) = dry;
+    if (!narrowedWaterBracket(stream, findsP, water, t, p, lo, hi, dryLow, point)) return false;
+    (findsP ? p : t) = point.dry;
     return true;
   }
   return false;

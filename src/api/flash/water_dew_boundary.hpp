@@ -42,11 +42,22 @@ enum class WaterSide : std::int32_t {
 };
 WaterSide waterSideAt(std::int32_t stream, double t, double p, std::size_t water);
 
+// A water dew point in the varied variable (T or P): DRY the dry end of the narrowed bracket
+// between a fixed-state flash without and one with the water-rich phase (the flash shows the
+// phase only once it holds about 1e-6 of the feed), INCIPIENT where the phase's share of the
+// feed, extrapolated from the wet side, is zero (DRY where that cannot be told).
+struct WaterDewPoint {
+  double dry = 0.0;
+  double incipient = 0.0;
+};
+
 // The water dew point of stream N near the given T and P: FINDSP true varies the pressure at
 // T, false the temperature at P. The nearest bracket between a dry and a wet fixed-state flash
 // within REACH (relative, tried in the order given) is narrowed by bisection to 1e-8 of the
-// value; T or P becomes its dry end. False when no bracket lies within reach.
-bool nearbyWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t, double& p);
+// value; T or P becomes its dry end, POINT the dry end and the incipient point beyond it.
+// False when no bracket lies within reach.
+bool nearbyWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t, double& p,
+                         WaterDewPoint& point);
 
 // The water dew point of stream N searched by fixed-state flashes outward from the given T
 // and P (the gas's ideal water dew point, say) over a wide range: at a given P the highest
@@ -54,6 +65,6 @@ bool nearbyWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, do
 // pressure at which it drops it on compression, narrowed as above. False when the flashes show
 // no water-rich phase forming from the gas anywhere in the range.
 bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t,
-                          double& p);
+                          double& p, WaterDewPoint& point);
 
 }  // namespace api_flash

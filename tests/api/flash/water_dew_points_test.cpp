@@ -3,10 +3,12 @@
 // state in long double, where the gas turns unstable towards a water-rich liquid.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "saturation_support.hpp"
+#include "support/peng_robinson_reference.hpp"
 
 using namespace saturation_test;
 
@@ -96,6 +98,88 @@ TEST_F(Saturation, GasWhoseWaterGoesIntoItsHydrocarbonLiquidFailsWithItsStatus) 
   ASSERT_EQ(dew.ierr, 0);
   EXPECT_LT(waterTrialSum(z, dew.tOut, 5000.0L), 1.0L);
   EXPECT_EQ(flashOfType(11, z, 300.0, 5000e3).ierr, -108);
+}
+
+// The sum of the water-rich trial phase of the tangent-plane test on the feed Z at T (K) and P
+// (kPa) by the independent Peng-Robinson equation in long double (no interaction parameters,
+// as in the set), from a liquid of nearly pure water: above 1 the gas is unstable towards it.
+long double referenceWaterTrialSum(const std::vector<double>& z, long double t, long double kpa) {
+  std::vector<pr_reference::Component> components;
+  std::vector<pr_reference::Real> feed, trial;
+  for (std::size_t i = 0; i < kComponents; ++i) {
+    components.push_back({kTc[i], kPc[i], kOmega[i]});
+    feed.push_back(z[i]);
+    trial.push_back(i == 9 ? 1.0L : 1e-6L);
+  }
+  const std::vector<pr_reference::Real> kij(components.size() * (components.size() - 1) / 2);
+  const pr_reference::PengRobinson eos(components, kij, t, kpa);
+  const std::vector<pr_reference::Real> lnFeed = eos.lnPhi(feed);
+  long double sum = 0.0L;
+  for (int step = 0; step < 300; ++step) {
+    sum = 0.0L;
+    for (const long double w : trial) sum += w;
+    std::vector<pr_reference::Real> x(trial.size());
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = trial[i] / sum;
+    const std::vector<pr_reference::Real> lnTrial = eos.lnPhi(x);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      trial[i] = feed[i] * std::exp(lnFeed[i] - lnTrial[i]);
+    }
+  }
+  sum = 0.0L;
+  for (const long double w : trial) sum += w;
+  return sum;
+}
+
+// Where the water-rich trial's sum goes through 1, by bisection on the logarithm of the varied
+// variable between LO and HI, to the last digits of a long double.
+template <class F>
+long double referenceBoundary(F sum, long double lo, long double hi) {
+  const bool rising = sum(hi) > 1.0L;
+  EXPECT_NE(sum(lo) > 1.0L, rising) << "no boundary between " << lo << " and " << hi;
+  for (int step = 0; step < 64; ++step) {
+    const long double mid = std::sqrt(lo * hi);
+    ((sum(mid) > 1.0L) == rising ? hi : lo) = mid;
+  }
+  return std::sqrt(lo * hi);
+}
+
+// A water dew point lies where the water-rich phase is incipient, not where the fixed-state
+// flash first returns it: to 1e-6 of the independent boundary, and where water is the first
+// liquid to form, where the dew point of the same gas (type 4 at T, type 5 at P) lies. The
+// searches stopped where the water-rich liquid already held about 1e-6 of the feed: with
+// 0.1 % water at 270 K, 408.064 kPa for 407.628 kPa (1.1e-3 off); 2e-5 to 1.4e-4 off
+// elsewhere, and off the dew point by as much.
+TEST_F(Saturation, WaterDewPointsLieWhereTheWaterRichPhaseIsIncipient) {
+  struct Row {
+    std::int32_t type;  // 10: pressure at T; 11: temperature at P
+    double share;       // the feed's water
+    double t, kpa;      // the given T or P, and the start of the other
+    bool sameAsDew;     // water is the first liquid, and the dew point answers
+  };
+  const Row rows[] = {
+      {10, 0.001, 270.0, 500.0, false}, {10, 0.01, 300.0, 500.0, true},
+      {10, 0.05, 330.0, 500.0, true},   {11, 0.001, 300.0, 500.0, true},
+      {11, 0.01, 300.0, 1000.0, true},  {11, 0.05, 350.0, 3000.0, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("type " + std::to_string(row.type) + ", " + std::to_string(row.share) +
+                 " water, T " + std::to_string(row.t) + " K, P " + std::to_string(row.kpa) +
+                 " kPa");
+    const std::vector<double> z = gasWithWater(row.share);
+    const Flash f = flashOfType(row.type, z, row.t, row.kpa * 1000.0);
+    ASSERT_EQ(f.ierr, 0);
+    const bool findsP = row.type == 10;
+    const double found = findsP ? f.pOut / 1000.0 : f.tOut;
+    const auto sum = [&](long double x) {
+      return findsP ? referenceWaterTrialSum(z, row.t, x) : referenceWaterTrialSum(z, x, row.kpa);
+    };
+    const long double reference = referenceBoundary(sum, found * 0.98L, found * 1.02L);
+    EXPECT_NEAR(found / static_cast<double>(reference), 1.0, 1e-6);
+    if (!row.sameAsDew) continue;
+    const Flash dew = flashOfType(findsP ? 4 : 5, z, row.t, row.kpa * 1000.0);
+    ASSERT_EQ(dew.ierr, 0);
+    EXPECT_NEAR((findsP ? dew.pOut : dew.tOut) / (findsP ? f.pOut : f.tOut), 1.0, 1e-6);
+  }
 }
 
 }  // namespace
