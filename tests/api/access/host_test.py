@@ -232,7 +232,7 @@ REQUESTS = [
                                      "EXCH-1", "MIXER-1", "CTROPT-1", "FLASH-2"], ""),
     ("C", "UNIT", "TYPE", "VALVE-1", 1, 0, ["VALVE"], ""),
     ("C", "UNIT", "CLASS", "STRIPPER-1", 1, 0, ["Side"], ""),
-    ("C", "UNIT", "TYPE", "OLD-FLASH", 1, 1, ["N/A"], ""),
+    ("C", "UNIT", "TYPE", "OLD-FLASH", 1, 1, ["N/A"], " INVALID UNIT ID: OLD-FLASH"),
     ("I", "UNIT", "UnitSolutionFlags", "", 1, 0, [1, 1, 0, 1, 1, 1, 1, 1, 1], ""),
     ("C", "UNIT", "ProdData", "FLASH-1", 1, 0, ["VAP", "LIQ"], ""),
     ("R", "Flash", "TempCalc", "FLASH-1", 1, 0, [310.0], ""),

@@ -477,6 +477,9 @@ constexpr int kWetGasGibbsFailures = 4;
 void expectRefusalsBounded(const std::vector<MapCounts>& sums,
                            const std::vector<std::vector<std::int32_t>>& refuted) {
   const std::vector<mixture_maps::RefusalAllowance> allowances{
+      {"41=2", -101, 2,
+       "the three-phase flash fails the wet gas just above its boundary at 262.677 K (18,739 "
+       "and 18,865 kPa), where the Gibbs flash answers since its three-phase starts"},
       {"41=3", -101, 7,
        "the default flash's K-value loop fails near the wet gas's boundaries, where the "
        "three-phase flash answers"},
