@@ -450,28 +450,37 @@ ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, std::span<const doub
   return settleFromStart(a, z, phases, {1.0 - frac, frac, 0.0}, startK);
 }
 
-ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
-  constexpr ThreePhaseConvergence kUnchanged = ThreePhaseConvergence::Unchanged;
+bool heldThreePhases(const flash::IsothermalFlash& a, std::array<double, kLda>& z,
+                     std::array<std::array<double, kLda>, 3>& x, std::array<double, 3>& beta) {
   const std::int32_t n = a.NCOMP;
   const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
   const double vapourAmount = a.state->FVAPOR, liquidAmount = a.state->FLIQHC;
   if (n < 2 || n > kStabilityComponents || a.state->FWATER > 0.0 ||
       !(vapourAmount > 0.0 && liquidAmount > 0.0 && m1 > 0.0 && m2 > 0.0)) {
-    return kUnchanged;
+    return false;
   }
   const auto nn = static_cast<std::size_t>(n);
-  const double t = a.state->T, p = a.state->P;
   const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(nn);
-  std::array<double, kLda> z{};
-  PhaseRows x{};
   if (!checkNormalised(nn, a.Z.first(nn), z) || !checkNormalised(nn, a.Y.first(nn), x[0]) ||
       !checkNormalised(nn, kept.FWX1.first(nn), x[1]) ||
       !checkNormalised(nn, kept.FWX2.first(nn), x[2])) {
-    return kUnchanged;
+    return false;
   }
-  std::array<double, kGibbsPhases> beta{vapourAmount, liquidAmount * m1, liquidAmount * m2};
+  beta = {vapourAmount, liquidAmount * m1, liquidAmount * m2};
   const double total = beta[0] + beta[1] + beta[2];
   for (double& b : beta) b /= total;
+  return true;
+}
+
+ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
+  constexpr ThreePhaseConvergence kUnchanged = ThreePhaseConvergence::Unchanged;
+  std::array<double, kLda> z{};
+  PhaseRows x{};
+  std::array<double, kGibbsPhases> beta{};
+  if (!heldThreePhases(a, z, x, beta)) return kUnchanged;
+  const std::int32_t n = a.NCOMP;
+  const auto nn = static_cast<std::size_t>(n);
+  const double t = a.state->T, p = a.state->P;
   // How far the phases are from one another's fugacities, and the normalised phases from the
   // feed's balance.
   PhaseRows lnphi{};

@@ -3,9 +3,11 @@
 // minimising Michelsen's function.
 #pragma once
 
+#include <array>
 #include <span>
 
 #include "flash/flash.hpp"
+#include "flash/multiphase/stability.hpp"
 
 namespace multiphase {
 
@@ -41,6 +43,14 @@ enum class ThreePhaseGibbs {
 ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, std::span<const double> feed,
                                  std::span<const double> x, std::span<const double> y, double frac,
                                  std::span<const double> startK = {});
+
+// The phases of a three-phase answer of A (a vapour Y and liquids 1 and 2 in the kept
+// two-liquid arrays, each of positive amount; no free water; 2 to kStabilityComponents
+// components): the feed Z and the phases X (the vapour, liquid 1, liquid 2), each normalised
+// over the first NCOMP components, and the phases' shares BETA of their sum. False where A
+// holds no such answer or a phase holds nothing.
+bool heldThreePhases(const flash::IsothermalFlash& a, std::array<double, kLda>& z,
+                     std::array<std::array<double, kLda>, 3>& x, std::array<double, 3>& beta);
 
 // A three-phase answer of A (a vapour Y and liquids 1 and 2 in the kept two-liquid arrays, each
 // of positive amount; no free water) whose phases are not at equilibrium with one another (ln f

@@ -13,6 +13,7 @@
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
+#include "flash/multiphase/gibbs_three_phase.hpp"
 
 namespace multiphase {
 
@@ -35,26 +36,13 @@ double phaseGap(std::size_t n, std::span<const double> a, std::span<const double
 
 TwoPhaseConvergence dropTracePhase(flash::IsothermalFlash& a) {
   constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
-  const std::int32_t n = a.NCOMP;
-  const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
-  const double vapourAmount = a.state->FVAPOR, liquidAmount = a.state->FLIQHC;
-  if (n < 2 || n > kStabilityComponents || a.state->FWATER > 0.0 ||
-      !(vapourAmount > 0.0 && liquidAmount > 0.0 && m1 > 0.0 && m2 > 0.0)) {
-    return kUnchanged;
-  }
-  const auto nn = static_cast<std::size_t>(n);
-  const double t = a.state->T, p = a.state->P;
-  const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(nn);
   std::array<std::array<double, kLda>, 3> x{};
   std::array<double, kLda> z{}, liquid{}, vapour{}, lnphi{}, startK{};
-  if (!checkNormalised(nn, a.Z.first(nn), z) || !checkNormalised(nn, a.Y.first(nn), x[0]) ||
-      !checkNormalised(nn, kept.FWX1.first(nn), x[1]) ||
-      !checkNormalised(nn, kept.FWX2.first(nn), x[2])) {
-    return kUnchanged;
-  }
-  std::array<double, 3> beta{vapourAmount, liquidAmount * m1, liquidAmount * m2};
-  const double total = beta[0] + beta[1] + beta[2];
-  for (double& b : beta) b /= total;
+  std::array<double, 3> beta{};
+  if (!heldThreePhases(a, z, x, beta)) return kUnchanged;
+  const std::int32_t n = a.NCOMP;
+  const auto nn = static_cast<std::size_t>(n);
+  const double t = a.state->T, p = a.state->P;
   const auto least =
       static_cast<std::size_t>(std::min_element(beta.begin(), beta.end()) - beta.begin());
   if (!(beta[least] < kTracePhase)) return kUnchanged;

@@ -33,26 +33,6 @@ std::vector<fixtures::ComponentSpec> published(std::initializer_list<const char*
   return c;
 }
 
-// N2, CO2, C1, C2, C3, nC4, nC6, nC10, water; k 0.5 water with the rest, 0.12 CO2 with the
-// hydrocarbons.
-MapSystem wetGas() {
-  MapSystem s{"wet gas",
-              published({"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE", "N-BUTANE",
-                         "N-HEXANE", "N-DECANE", "WATER"}),
-              {},
-              {}};
-  const std::size_t n = s.components.size();
-  for (std::size_t i = 1; i < n; ++i) {
-    for (std::size_t j = 0; j < i; ++j) {
-      double k = 0.0;
-      if (i == n - 1) k = 0.5;
-      if (j == 1 && i >= 2 && i < n - 1) k = 0.12;
-      s.kij.push_back(k);
-    }
-  }
-  return s;
-}
-
 // C1, C2, C3, CO2, H2S, water (packed k(i, j), j < i).
 MapSystem sourGas() {
   return {
@@ -173,7 +153,7 @@ TEST(CheckedVerdicts, GasAndWaterWithHeavyTracesAreAnswered) {
       {400.2,
        4166.0,
        {0.018523, 0.038406, 0.70223, 0.047164, 0.034593, 0.003721, 0.0026467, 0.009563, 0.14316}}};
-  expectTwoPhaseAnswers(wetGas(), states,
+  expectTwoPhaseAnswers(mixture_maps::wetGasSystem(), states,
                         {kCompare, kRouter, kPositive, kGibbs, kCompareLiquidLiquid});
 }
 

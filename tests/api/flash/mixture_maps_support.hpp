@@ -230,6 +230,27 @@ inline std::vector<double> boundaryPressures(const MapSystem& s, double t,
                                              const std::vector<double>& z, double lo, double hi,
                                              int scan = 16, bool density = false);
 
+// The wet gas's components and pair coefficients, no state yet: nitrogen, carbon dioxide,
+// methane, ethane, propane, n-butane, n-hexane, n-decane and water; k 0.5 of water with the
+// rest, 0.12 of carbon dioxide with the hydrocarbons.
+inline MapSystem wetGasSystem() {
+  MapSystem s{"wet gas", {}, {}, {}};
+  for (const char* name : {"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE",
+                           "N-BUTANE", "N-HEXANE", "N-DECANE", "WATER"}) {
+    s.components.push_back(fixtures::publishedComponent(name));
+  }
+  const std::size_t n = s.components.size();
+  for (std::size_t i = 1; i < n; ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      double k = 0.0;
+      if (i == n - 1) k = 0.5;                      // water with the rest
+      if (j == 1 && i >= 2 && i < n - 1) k = 0.12;  // carbon dioxide with the hydrocarbons
+      s.kij.push_back(k);
+    }
+  }
+  return s;
+}
+
 // The test's own equation of the system S at the state ST.
 inline pr_reference::PengRobinson equationOf(const MapSystem& s, const MapState& st) {
   std::vector<pr_reference::Component> c;

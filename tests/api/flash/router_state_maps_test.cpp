@@ -129,20 +129,8 @@ std::vector<fixtures::ComponentSpec> published(const std::vector<std::string>& n
 
 // The wet gas: N2, CO2, C1, C2, C3, nC4, nC6, nC10, water.
 MapSystem wetGas() {
-  MapSystem s{"wet gas",
-              published({"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE", "N-BUTANE",
-                         "N-HEXANE", "N-DECANE", "WATER"}),
-              {},
-              {}};
+  MapSystem s = mixture_maps::wetGasSystem();
   const std::size_t n = s.components.size();
-  for (std::size_t i = 1; i < n; ++i) {
-    for (std::size_t j = 0; j < i; ++j) {
-      double k = 0.0;
-      if (i == n - 1) k = 0.5;                      // water with the rest
-      if (j == 1 && i >= 2 && i < n - 1) k = 0.12;  // carbon dioxide with the hydrocarbons
-      s.kij.push_back(k);
-    }
-  }
   const std::vector<double> gas{0.03357, 0.02819, 0.7585,  0.07934, 0.02636,
                                 0.01079, 0.01983, 0.02022, 0.02316};
   s.states.push_back({262.677, 18865.1, gas});
