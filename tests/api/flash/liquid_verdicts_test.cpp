@@ -166,10 +166,12 @@ TEST(CheckedVerdicts, NoTracePhaseBesideGasAndWater) {
   const std::vector<MapState> states{
       {252.9, 3065.32, lean},
       {252.9, 3095.97, lean},
-      {218.094, 1167.62, {0.7623, 0.03375, 0.04328, 0.1187, 0.02129, 0.02062}}};
+      {218.094, 1167.62, {0.7623, 0.03375, 0.04328, 0.1187, 0.02129, 0.02062}},
+      {218.094, 1159.80, {0.7623, 0.03375, 0.04328, 0.1187, 0.02129, 0.02062}}};
   expectTwoPhaseAnswers(sourGas(), states,
-                        {kPositiveLiquidLiquid, kRouterLiquidLiquid, kGibbsLiquidLiquid},
-                        {kCompareLiquidLiquid});
+                        {kPositiveLiquidLiquid, kRouterLiquidLiquid, kGibbsLiquidLiquid,
+                         kCompareLiquidLiquid},
+                        {});
 }
 
 // Two liquids in a set without liquid-liquid K-values: the substitution and Newton flashes
