@@ -3,6 +3,7 @@
 # namespace, a static function) collide with those of a neighbour in the batch are compiled
 # on their own; the list below names them, relative to the source tree.
 set(vendrakol_unity_alone
+  tests/api/access/refused_counts_test.cpp
   tests/methods/method_set_scope_test.cpp
   tests/thermo/equilibrium/kvalues_test.cpp
   tests/flash/liquid_split_test.cpp

@@ -1,7 +1,7 @@
 // The empty calls of the flash engine.
 #include "flash/empty_calls.hpp"
 
-#include "flash/flash.hpp"
+#include "flash/flash_arguments.hpp"
 #include "services/services.hpp"
 
 namespace flash {
