@@ -1,4 +1,5 @@
-// The independent Peng-Robinson equilibrium of the multiphase flash tests.
+// The independent cubic equilibrium (Peng-Robinson or Soave-Redlich-Kwong) of the multiphase
+// flash tests.
 #include "support/peng_robinson_reference.hpp"
 
 #include <algorithm>
@@ -45,6 +46,13 @@ std::vector<Real> cubicRoots(Real a2, Real a1, Real a0, Real b) {
   return out;
 }
 
+// The slope m(w) of sqrt(alpha) = 1 + m (1 - sqrt(T / Tc)) of the form.
+Real alphaSlope(Form form, Real w) {
+  if (form == Form::SoaveRedlichKwong) return 0.480L + 1.574L * w - 0.176L * w * w;
+  return w < 0.39849L ? 0.37464L + 1.54226L * w - 0.26992L * w * w
+                      : 0.379642L + 1.48503L * w - 0.164423L * w * w + 0.016666L * w * w * w;
+}
+
 Real sum(const std::vector<Real>& v) {
   Real s = 0.0L;
   for (Real x : v) s += x;
@@ -59,7 +67,7 @@ std::vector<Real> normalised(std::vector<Real> v) {
 
 }  // namespace
 
-std::vector<std::vector<Real>> startingTrials(const PengRobinson& eos, const std::vector<Real>& x,
+std::vector<std::vector<Real>> startingTrials(const Cubic& eos, const std::vector<Real>& x,
                                               Real trace) {
   const std::size_t n = x.size();
   const std::vector<Real> k = eos.wilson();
@@ -92,7 +100,7 @@ struct Trial {
   std::vector<Real> w;
 };
 
-Trial stability(const PengRobinson& eos, const std::vector<Real>& x) {
+Trial stability(const Cubic& eos, const std::vector<Real>& x) {
   const std::size_t n = x.size();
   const std::vector<Real> lx = eos.lnPhi(x);
   std::vector<Real> d(n);
@@ -201,7 +209,7 @@ void phaseAmounts(const std::vector<Real>& z, const std::vector<std::vector<Real
 // substitution: fugacity coefficients at the compositions, the amounts at those, the
 // compositions x_ik = z_i E_ik / sum_m beta_m E_im again. Phases whose amount ends at 0 are
 // dropped.
-void split(const PengRobinson& eos, const std::vector<Real>& z, Phases& s) {
+void split(const Cubic& eos, const std::vector<Real>& z, Phases& s) {
   const std::size_t n = z.size();
   for (int it = 0; it < 20000; ++it) {
     const std::size_t np = s.x.size();
@@ -237,17 +245,23 @@ void split(const PengRobinson& eos, const std::vector<Real>& z, Phases& s) {
 
 }  // namespace
 
-PengRobinson::PengRobinson(const std::vector<Component>& components, const std::vector<Real>& kij,
-                           Real t, Real p)
+Cubic::Cubic(Form form, const std::vector<Component>& components, const std::vector<Real>& kij,
+             Real t, Real p)
     : c_(components), kij_(kij), t_(t), p_(p) {
-  for (const Component& c : c_) {
-    const Real w = c.omega;
-    const Real m = w < 0.39849L
-                       ? 0.37464L + 1.54226L * w - 0.26992L * w * w
-                       : 0.379642L + 1.48503L * w - 0.164423L * w * w + 0.016666L * w * w * w;
-    const Real s = 1.0L + m * (1.0L - std::sqrt(t_ / c.tc));
-    a_.push_back(kOmegaA * kR * kR * c.tc * c.tc / c.pc * s * s);
-    b_.push_back(kOmegaB * kR * c.tc / c.pc);
+  const bool soave = form == Form::SoaveRedlichKwong;
+  const Real c = std::cbrt(2.0L) - 1.0L;
+  const Real omegaA = soave ? 1.0L / (9.0L * c) : kOmegaA;
+  const Real omegaB = soave ? c / 3.0L : kOmegaB;
+  d1_ = soave ? 1.0L : 1.0L + kSqrt2;
+  d2_ = soave ? 0.0L : 1.0L - kSqrt2;
+  spread_ = soave ? 1.0L : 2.0L * kSqrt2;
+  u_ = soave ? 1.0L : 2.0L;
+  w_ = soave ? 0.0L : -1.0L;
+  for (const Component& comp : c_) {
+    const Real m = alphaSlope(form, comp.omega);
+    const Real s = 1.0L + m * (1.0L - std::sqrt(t_ / comp.tc));
+    a_.push_back(omegaA * kR * kR * comp.tc * comp.tc / comp.pc * s * s);
+    b_.push_back(omegaB * kR * comp.tc / comp.pc);
   }
   const std::size_t n = a_.size();
   aij_.resize(n * n);
@@ -258,14 +272,14 @@ PengRobinson::PengRobinson(const std::vector<Component>& components, const std::
   }
 }
 
-Real PengRobinson::kij(std::size_t i, std::size_t j) const {
+Real Cubic::kij(std::size_t i, std::size_t j) const {
   if (i == j) return 0.0L;
   const std::size_t hi = std::max(i, j), lo = std::min(i, j);
   const std::size_t at = hi * (hi - 1) / 2 + lo;
   return at < kij_.size() ? kij_[at] : 0.0L;
 }
 
-std::vector<Real> PengRobinson::wilson() const {
+std::vector<Real> Cubic::wilson() const {
   std::vector<Real> k;
   for (const Component& c : c_) {
     k.push_back(c.pc / p_ * std::exp(5.373L * (1.0L + c.omega) * (1.0L - c.tc / t_)));
@@ -273,7 +287,7 @@ std::vector<Real> PengRobinson::wilson() const {
   return k;
 }
 
-std::vector<Real> PengRobinson::lnPhi(const std::vector<Real>& x, Real* zOut, int root) const {
+std::vector<Real> Cubic::lnPhi(const std::vector<Real>& x, Real* zOut, int root) const {
   const std::size_t n = a_.size();
   Real a = 0.0L, b = 0.0L;
   std::vector<Real> sa(n, 0.0L);
@@ -286,19 +300,21 @@ std::vector<Real> PengRobinson::lnPhi(const std::vector<Real>& x, Real* zOut, in
     }
   }
   const Real aa = a * p_ / (kR * kR * t_ * t_), bb = b * p_ / (kR * t_);
-  const std::vector<Real> roots = cubicRoots(-(1.0L - bb), aa - 3.0L * bb * bb - 2.0L * bb,
-                                             -(aa * bb - bb * bb - bb * bb * bb), bb);
+  // The cubic in Z, with u = d1 + d2 and w = d1 d2.
+  const std::vector<Real> roots =
+      cubicRoots((u_ - 1.0L) * bb - 1.0L, aa + (w_ - u_) * bb * bb - u_ * bb,
+                 -(aa * bb + w_ * bb * bb + w_ * bb * bb * bb), bb);
   std::vector<Real> best;
   Real bestG = std::numeric_limits<Real>::max();
   for (Real z : roots) {
     if (root == 1 && z < *std::max_element(roots.begin(), roots.end())) continue;
     if (root == 2 && z > *std::min_element(roots.begin(), roots.end())) continue;
-    const Real lg = std::log((z + (1.0L + kSqrt2) * bb) / (z + (1.0L - kSqrt2) * bb));
+    const Real lg = std::log((z + d1_ * bb) / (z + d2_ * bb));
     std::vector<Real> out(n);
     Real g = 0.0L;
     for (std::size_t i = 0; i < n; ++i) {
       out[i] = b_[i] / b * (z - 1.0L) - std::log(z - bb) -
-               aa / (2.0L * kSqrt2 * bb) * (2.0L * sa[i] / a - b_[i] / b) * lg;
+               aa / (spread_ * bb) * (2.0L * sa[i] / a - b_[i] / b) * lg;
       g += x[i] * out[i];
     }
     if (g < bestG) {
@@ -310,7 +326,17 @@ std::vector<Real> PengRobinson::lnPhi(const std::vector<Real>& x, Real* zOut, in
   return best;
 }
 
-Phases equilibrium(const PengRobinson& eos, const std::vector<Real>& z, Real* tm) {
+Real Cubic::gibbs(const std::vector<Real>& n) const {
+  const std::vector<Real> x = normalised(n);
+  const std::vector<Real> lp = lnPhi(x);
+  Real g = 0.0L;
+  for (std::size_t i = 0; i < n.size(); ++i) {
+    if (n[i] > 0.0L) g += n[i] * (std::log(x[i]) + lp[i]);
+  }
+  return g;
+}
+
+Phases equilibrium(const Cubic& eos, const std::vector<Real>& z, Real* tm) {
   Phases s{{1.0L}, {z}, {0.0L}};
   eos.lnPhi(z, &s.z[0]);
   Trial trial;

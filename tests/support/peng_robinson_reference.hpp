@@ -1,13 +1,15 @@
-// An independent equilibrium calculation with the Peng-Robinson equation in long double, for
-// checking the library's multiphase flashes on real thermodynamics: the equation with the
-// classical mixing rule, Michelsen's tangent-plane stability test and a multiphase flash by
-// successive substitution around the convex phase-amount problem. It shares no code with the
-// library.
+// An independent equilibrium calculation with a two-parameter cubic equation in long double, for
+// checking the library's multiphase flashes on real thermodynamics: the Peng-Robinson equation
+// (the tests' reference) or the Soave-Redlich-Kwong equation with the classical mixing rule,
+// Michelsen's tangent-plane stability test and a multiphase flash by successive substitution
+// around the convex phase-amount problem. It shares no code with the library.
 //
 // Sources: D.-Y. Peng, D. B. Robinson, Ind. Eng. Chem. Fundam. 15 (1976) 59 (the equation,
 // Omega_a = 0.457235529, Omega_b = 0.077796074, m = 0.37464 + 1.54226 w - 0.26992 w^2) and,
 // for w >= 0.39849, their heavy-component slope m = 0.379642 + 1.48503 w - 0.164423 w^2 +
-// 0.016666 w^3 (GPA research report RR-28, 1978); M. L. Michelsen, Fluid Phase Equilib. 9
+// 0.016666 w^3 (GPA research report RR-28, 1978); G. Soave, Chem. Eng. Sci. 27 (1972) 1197
+// (Omega_a = 1 / (9 (2^(1/3) - 1)) = 0.4274802, Omega_b = (2^(1/3) - 1) / 3 = 0.0866404,
+// m = 0.480 + 1.574 w - 0.176 w^2); M. L. Michelsen, Fluid Phase Equilib. 9
 // (1982) 1 (stability) and 21 (phase split); the phase amounts as the minimum of the convex
 // function Q(beta) = sum beta_k - sum z_i ln(sum_k beta_k E_ik) over beta >= 0 (Michelsen
 // 1982, part II; R. Okuno, R. T. Johns, K. Sepehrnoori, SPE J. 15 (2010) 4).
@@ -28,14 +30,24 @@ struct Component {
   Real omega = 0.0L;  // acentric factor
 };
 
-class PengRobinson {
+// The form of the cubic P = RT / (v - b) - a / ((v + d1 b) (v + d2 b)).
+enum class Form {
+  PengRobinson,       // d1, d2 = 1 + sqrt(2), 1 - sqrt(2)
+  SoaveRedlichKwong,  // d1, d2 = 1, 0
+};
+
+// The cubic of FORM at T and P.
+class Cubic {
  public:
   // KIJ packs the pair coefficients k(i, j), j < i, at i (i - 1) / 2 + j (0-based).
-  PengRobinson(const std::vector<Component>& components, const std::vector<Real>& kij, Real t,
-               Real p);
+  Cubic(Form form, const std::vector<Component>& components, const std::vector<Real>& kij, Real t,
+        Real p);
   // ln(phi) of a phase of composition X with the root of least Gibbs energy (ROOT 1: the
   // largest root, 2: the smallest); its compressibility factor into Z when given.
   std::vector<Real> lnPhi(const std::vector<Real>& x, Real* z = nullptr, int root = 0) const;
+  // The reduced Gibbs energy of the amounts N, sum n_i (ln x_i + ln phi_i(x)) over the
+  // components present, ln phi on the root of least Gibbs energy.
+  Real gibbs(const std::vector<Real>& n) const;
   // The Wilson estimate of K = y/x at the equation's state.
   std::vector<Real> wilson() const;
   std::size_t size() const { return a_.size(); }
@@ -45,8 +57,26 @@ class PengRobinson {
   std::vector<Component> c_;
   std::vector<Real> kij_;
   Real t_, p_;
+  Real d1_, d2_, spread_;  // d1, d2 of the form and d1 - d2
+  Real u_, w_;             // d1 + d2 and d1 d2, exact
   std::vector<Real> a_, b_;
   std::vector<Real> aij_;  // (1 - k(i, j)) sqrt(a_i a_j), row by row
+};
+
+// The Peng-Robinson equation, the tests' reference.
+class PengRobinson : public Cubic {
+ public:
+  PengRobinson(const std::vector<Component>& components, const std::vector<Real>& kij, Real t,
+               Real p)
+      : Cubic(Form::PengRobinson, components, kij, t, p) {}
+};
+
+// The Soave-Redlich-Kwong equation, for tests of the library's Soave sets.
+class SoaveRedlichKwong : public Cubic {
+ public:
+  SoaveRedlichKwong(const std::vector<Component>& components, const std::vector<Real>& kij, Real t,
+                    Real p)
+      : Cubic(Form::SoaveRedlichKwong, components, kij, t, p) {}
 };
 
 // The equilibrium phases of a feed: amounts beta (per mole of feed, all positive), mole
@@ -61,11 +91,11 @@ struct Phases {
 // of the current answer finds is added and the split solved again, until the answer is
 // stable. The minimum tangent-plane distance of the final answer goes to TM when given
 // (not negative: stable).
-Phases equilibrium(const PengRobinson& eos, const std::vector<Real>& z, Real* tm = nullptr);
+Phases equilibrium(const Cubic& eos, const std::vector<Real>& z, Real* tm = nullptr);
 
 // The trial phases every stability search here starts from: phase X times and over the
 // Wilson K-values, and each component nearly pure (the others at TRACE).
-std::vector<std::vector<Real>> startingTrials(const PengRobinson& eos, const std::vector<Real>& x,
+std::vector<std::vector<Real>> startingTrials(const Cubic& eos, const std::vector<Real>& x,
                                               Real trace);
 
 }  // namespace pr_reference

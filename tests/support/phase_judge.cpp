@@ -15,6 +15,12 @@ Real judgeTotal(const std::vector<Real>& v) {
   return s;
 }
 
+std::vector<Real> judgeNormalised(std::vector<Real> v) {
+  const Real s = judgeTotal(v);
+  for (Real& e : v) e /= s;
+  return v;
+}
+
 }  // namespace
 
 TangentPlane::TangentPlane(LnPhi lnPhi, const std::vector<Real>& x,
@@ -29,7 +35,7 @@ TangentPlane::TangentPlane(LnPhi lnPhi, const std::vector<Real>& x,
   }
 }
 
-TangentPlane::TangentPlane(const pr_reference::PengRobinson& eos, const std::vector<Real>& x,
+TangentPlane::TangentPlane(const pr_reference::Cubic& eos, const std::vector<Real>& x,
                            std::vector<std::vector<Real>> phases)
     : TangentPlane(
           [&eos](const std::vector<Real>& w, int root) { return eos.lnPhi(w, nullptr, root); }, x,
@@ -177,6 +183,108 @@ void TangentPlane::descend(std::vector<Real> w, int root) {
   tpd(w);
 }
 
+// tm of the trial amounts W and its gradient in alpha = 2 sqrt(W) into GRADIENT when given.
+Real TangentPlane::modifiedDistance(const std::vector<Real>& w,
+                                    std::vector<Real>* gradient) const {
+  const std::vector<Real> lp = lnPhi_(judgeNormalised(w), 0);
+  Real t = 1.0L;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    if (!(x_[i] > 0.0L) || !(w[i] > 0.0L)) {
+      if (gradient != nullptr) (*gradient)[i] = 0.0L;
+      continue;
+    }
+    const Real g = std::log(w[i]) + lp[i] - d_[i];
+    t += w[i] * (g - 1.0L);
+    if (gradient != nullptr) (*gradient)[i] = std::sqrt(w[i]) * g;
+  }
+  return t;
+}
+
+// BFGS in alpha = 2 sqrt(W) with a backtracking line search from the amounts W (in/out); tm at
+// the end.
+Real TangentPlane::quasiNewton(std::vector<Real>& w) const {
+  const std::size_t n = w.size();
+  std::vector<Real> a(n), g(n), gNew(n), aNew(n), wNew(n), s(n), y(n), dir(n);
+  for (std::size_t i = 0; i < n; ++i) a[i] = 2.0L * std::sqrt(w[i]);
+  std::vector<std::vector<Real>> h(n, std::vector<Real>(n, 0.0L));  // inverse Hessian estimate
+  for (std::size_t i = 0; i < n; ++i) h[i][i] = 1.0L;
+  const auto largest = [](const std::vector<Real>& v) {
+    Real m = 0.0L;
+    for (const Real e : v) m = std::max(m, std::fabs(e));
+    return m;
+  };
+  Real f = modifiedDistance(w, &g);
+  for (int it = 0; it < 500 && largest(g) > 1e-13L; ++it) {
+    for (std::size_t i = 0; i < n; ++i) {
+      dir[i] = 0.0L;
+      for (std::size_t j = 0; j < n; ++j) dir[i] -= h[i][j] * g[j];
+    }
+    Real slope = 0.0L;
+    for (std::size_t i = 0; i < n; ++i) slope += dir[i] * g[i];
+    if (slope >= 0.0L) {  // not a descent direction: restart from steepest descent
+      for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) h[i][j] = i == j ? 1.0L : 0.0L;
+        dir[i] = -g[i];
+      }
+      slope = 0.0L;
+      for (std::size_t i = 0; i < n; ++i) slope -= g[i] * g[i];
+    }
+    Real step = 1.0L, fNew = f;
+    for (int k = 0; k < 60; ++k, step *= 0.5L) {
+      for (std::size_t i = 0; i < n; ++i) {
+        aNew[i] = x_[i] > 0.0L ? std::max(a[i] + step * dir[i], 1e-30L) : 0.0L;
+        wNew[i] = aNew[i] * aNew[i] / 4.0L;
+      }
+      fNew = modifiedDistance(wNew, &gNew);
+      if (fNew <= f + 1e-4L * step * slope) break;
+    }
+    Real sy = 0.0L;
+    for (std::size_t i = 0; i < n; ++i) {
+      s[i] = aNew[i] - a[i];
+      y[i] = gNew[i] - g[i];
+      sy += s[i] * y[i];
+    }
+    if (sy > 1e-30L) {
+      std::vector<Real> hy(n, 0.0L);
+      Real yhy = 0.0L;
+      for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) hy[i] += h[i][j] * y[j];
+        yhy += y[i] * hy[i];
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = 0; j < n; ++j) {
+          h[i][j] += (sy + yhy) * s[i] * s[j] / (sy * sy) - (hy[i] * s[j] + s[i] * hy[j]) / sy;
+        }
+      }
+    }
+    a = aNew;
+    w = wNew;
+    g = gNew;
+    f = fNew;
+  }
+  return f;
+}
+
+Stationary TangentPlane::stationary(std::vector<Real> w) const {
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    if (!(x_[i] > 0.0L)) w[i] = 0.0L;
+  }
+  // Successive substitution first: ln W_i = d_i - ln phi_i(w).
+  for (int k = 0; k < 15; ++k) {
+    const std::vector<Real> lp = lnPhi_(judgeNormalised(w), 0);
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      w[i] = x_[i] > 0.0L ? std::exp(d_[i] - lp[i]) : 0.0L;
+    }
+  }
+  Stationary p;
+  p.tm = quasiNewton(w);
+  p.w = judgeNormalised(w);
+  Real off = 0.0L;
+  for (std::size_t i = 0; i < w.size(); ++i) off = std::max(off, std::fabs(p.w[i] - x_[i]));
+  p.trivial = off < 1e-4L;
+  return p;
+}
+
 std::string Verdict::faults(Real balanceTolerance) const {
   std::ostringstream o;
   if (!balanced(balanceTolerance)) o << "balance off by " << static_cast<double>(balance) << "; ";
@@ -194,7 +302,7 @@ std::string Verdict::faults(Real balanceTolerance) const {
   return o.str();
 }
 
-Verdict judge(const pr_reference::PengRobinson& eos, const std::vector<Real>& z,
+Verdict judge(const pr_reference::Cubic& eos, const std::vector<Real>& z,
               const std::vector<Phase>& phases, bool everyRoot) {
   Verdict v;
   std::vector<std::vector<Real>> all;
@@ -226,7 +334,7 @@ Verdict judge(const pr_reference::PengRobinson& eos, const std::vector<Real>& z,
   return v;
 }
 
-bool unstable(const pr_reference::PengRobinson& eos, const std::vector<Real>& z, Real tolerance) {
+bool unstable(const pr_reference::Cubic& eos, const std::vector<Real>& z, Real tolerance) {
   TangentPlane plane(eos, z, {z});
   return plane.least().anywhere < -tolerance;
 }

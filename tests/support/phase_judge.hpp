@@ -47,6 +47,16 @@ struct Least {
   std::vector<Real> at;
 };
 
+// A stationary point of the tangent-plane distance of a phase X: the normalised composition W
+// and the modified distance of the trial amounts W there,
+//   tm(W) = 1 + sum_i W_i (ln W_i + ln phi_i(w) - ln x_i - ln phi_i(x) - 1),
+// which is 1 - exp(-tpd) at a stationary point.
+struct Stationary {
+  std::vector<Real> w;
+  Real tm = 0.0L;
+  bool trivial = false;  // X itself: no mole fraction more than 1e-4 from it
+};
+
 // The tangent plane of the phase X (components below kTrace left out, the rest normalised).
 class TangentPlane {
  public:
@@ -55,7 +65,7 @@ class TangentPlane {
   // it; LNPHI when empty.
   TangentPlane(LnPhi lnPhi, const std::vector<Real>& x, std::vector<std::vector<Real>> phases,
                const LnPhi& reference = {});
-  TangentPlane(const pr_reference::PengRobinson& eos, const std::vector<Real>& x,
+  TangentPlane(const pr_reference::Cubic& eos, const std::vector<Real>& x,
                std::vector<std::vector<Real>> phases);
 
   // The least distances from the trials STARTS and the answer's phases, each descended on the
@@ -65,9 +75,19 @@ class TangentPlane {
   // component nearly pure (the others at 1e-4).
   Least least();
 
+  // The stationary point that the minimisation of tm from the trial amounts START reaches
+  // (components absent from X stay absent): 15 successive substitutions on the root of least
+  // Gibbs energy, then quasi-Newton (BFGS) steps in alpha_i = 2 sqrt(W_i), in which the
+  // gradient is sqrt(W_i) (ln W_i + ln phi_i(w) - ln x_i - ln phi_i(x)), with a backtracking
+  // line search until no gradient component exceeds 1e-13 (M. L. Michelsen, Fluid Phase
+  // Equilib. 9 (1982) 1, the variables alpha).
+  Stationary stationary(std::vector<Real> start) const;
+
   const std::vector<Real>& x() const { return x_; }
 
  private:
+  Real modifiedDistance(const std::vector<Real>& w, std::vector<Real>* gradient) const;
+  Real quasiNewton(std::vector<Real>& w) const;
   bool restrict(std::vector<Real>& w) const;
   bool away(const std::vector<Real>& w) const;
   Real tpd(std::vector<Real> w);
@@ -75,7 +95,7 @@ class TangentPlane {
   void descend(std::vector<Real> w, int root);
 
   LnPhi lnPhi_;
-  const pr_reference::PengRobinson* eos_ = nullptr;
+  const pr_reference::Cubic* eos_ = nullptr;
   std::vector<Real> x_, d_;
   std::vector<std::vector<Real>> phases_;
   Least least_;
@@ -108,11 +128,11 @@ struct Verdict {
 };
 
 // The answer PHASES of feed Z judged on EOS: every phase against the tangent plane, the balance.
-Verdict judge(const pr_reference::PengRobinson& eos, const std::vector<Real>& z,
+Verdict judge(const pr_reference::Cubic& eos, const std::vector<Real>& z,
               const std::vector<Phase>& phases, bool everyRoot = true);
 
 // Whether the feed Z is unstable on EOS: a trial below -TOLERANCE anywhere.
-bool unstable(const pr_reference::PengRobinson& eos, const std::vector<Real>& z,
+bool unstable(const pr_reference::Cubic& eos, const std::vector<Real>& z,
               Real tolerance = 1e-9L);
 
 // PHASES as text: "amount ( x1 x2 ... ) " each.

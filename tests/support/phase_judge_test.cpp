@@ -2,7 +2,8 @@
 // test's own equation, and answers made wrong from it. Methane / carbon dioxide / hydrogen
 // sulphide (pair coefficients 0.1, 0.083, 0.1; the published constants the fixtures carry) at
 // the cold states where a single liquid was reported for a feed from which a dense
-// methane-rich liquid separates.
+// methane-rich liquid separates; the stationary point from a start beside that equilibrium; and
+// the constants of each form of the reference cubic at a pure component's critical point.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -86,6 +87,61 @@ TEST(PhaseJudge, TrustsTheEquilibriumAndRefutesAnswersMadeFromIt) {
   EXPECT_TRUE(off.unconverged());
   EXPECT_TRUE(off.lacksPhase());
   EXPECT_FALSE(off.singlePhaseOfUnstableFeed());
+}
+
+// Each form's constants: a pure component at its own critical temperature and pressure sits on
+// the cubic's triple root, the published critical compressibility factor of the form (1/3 for
+// Soave-Redlich-Kwong, 0.307401 for Peng-Robinson); the largest and the smallest root meet
+// there. A triple root moves by the cube root of an error in the coefficients: Soave's
+// constants are exact, Peng and Robinson's rounded to 1e-9, which moves it by up to 1e-3.
+TEST(ReferenceCubic, PureComponentsCriticalPointIsTheFormsTripleRoot) {
+  const fixtures::ComponentSpec s = fixtures::publishedComponent("PROPANE");
+  const std::vector<pr_reference::Component> c{
+      {s.criticalTemperature, s.criticalPressure, s.acentricFactor}};
+  const struct {
+    pr_reference::Form form;
+    double zc, within;
+  } forms[] = {{pr_reference::Form::SoaveRedlichKwong, 1.0 / 3.0, 1e-5},
+               {pr_reference::Form::PengRobinson, 0.307401, 1e-3}};
+  for (const auto& f : forms) {
+    SCOPED_TRACE(static_cast<int>(f.form));
+    const pr_reference::Cubic eos(f.form, c, {}, s.criticalTemperature, s.criticalPressure);
+    for (const int root : {1, 2}) {
+      Real z = 0.0L;
+      eos.lnPhi({1.0L}, &z, root);
+      EXPECT_NEAR(static_cast<double>(z), f.zc, f.within) << "root " << root;
+    }
+  }
+}
+
+// The stationary point from a start: beside the trusted equilibrium of the test's own equation
+// (150 K, 1000 kPa) the other phase lies on the first phase's tangent plane, so the
+// minimisation from a start 0.02 off it ends on it with tm 0; from next to the phase itself it
+// ends on the phase (trivial); and at the feed, which splits, a start towards the methane-rich
+// liquid ends below the plane.
+TEST(PhaseJudge, StationaryPointFromAStart) {
+  const pr_reference::PengRobinson eos = acidGas(150.0, 1000.0);
+  const std::vector<Real> z{0.3L, 0.4L, 0.3L};
+  const pr_reference::Phases eq = pr_reference::equilibrium(eos, z);
+  ASSERT_EQ(eq.beta.size(), 2U);
+  const phase_judge::TangentPlane plane(eos, eq.x[0], {eq.x[0]});
+  std::vector<Real> start = eq.x[1];
+  start[0] += 0.02L;
+  const phase_judge::Stationary other = plane.stationary(start);
+  EXPECT_FALSE(other.trivial);
+  EXPECT_NEAR(static_cast<double>(other.tm), 0.0, 1e-12);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_NEAR(static_cast<double>(other.w[i]), static_cast<double>(eq.x[1][i]), 1e-9);
+  }
+  start = eq.x[0];
+  start[1] += 1e-3L;
+  EXPECT_TRUE(plane.stationary(start).trivial);
+
+  const phase_judge::TangentPlane feed(eos, z, {z});
+  const phase_judge::Stationary rich = feed.stationary({0.9L, 0.05L, 0.05L});
+  EXPECT_FALSE(rich.trivial);
+  EXPECT_LT(rich.tm, -1e-2L);
+  EXPECT_GT(rich.w[0], 0.7L);
 }
 
 }  // namespace
