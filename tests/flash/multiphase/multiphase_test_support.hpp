@@ -1,7 +1,7 @@
 // Helpers of the three-phase, free-water and stability tests: independent long-double references (a
-// three-phase split at fixed K-values, cubic roots; the Peng-Robinson equilibrium, which the tests
-// of every layer share, is support/peng_robinson_reference.hpp) sharing no code with the library,
-// and the stability tests' problem.
+// three-phase split at fixed K-values, cubic roots; the reference cubic and its equilibrium, which
+// the tests of every layer share, are support/peng_robinson_reference.hpp) sharing no code with
+// the library, and the stability tests' problem.
 #pragma once
 
 #include <array>
@@ -47,8 +47,7 @@ std::vector<long double> cubicRoots(long double aa, long double bb, long double 
 }  // namespace multiphase_test
 
 // Support of the stability tests: a problem of methane, hydrogen sulphide and propane with
-// Soave and Peng-Robinson sets, and the test's own cubic equation of state in long double
-// with an independent tangent-plane minimiser.
+// Soave and Peng-Robinson sets, and the reference cubic of its components.
 namespace stability_test {
 
 // Set numbers of the problem.
@@ -77,32 +76,10 @@ class StabilityProblem {
   flash_test::OpenProblem problem_;
 };
 
-// The test's own cubic: Soave (G. Soave, Chem. Eng. Sci. 27 (1972) 1197) or Peng-Robinson
-// (D.-Y. Peng and D. B. Robinson, Ind. Eng. Chem. Fundam. 15 (1976) 59) with the problem's
-// published component constants and the quadratic rule, in long double.
-class TestEos {
- public:
-  TestEos(bool soave, double t, double p, double pairCoefficient);
-  std::size_t size() const { return a_.size(); }
-  // ln(phi) at the root of lower Gibbs energy (FORCE 1 the largest root, 2 the smallest).
-  std::vector<long double> lnphi(const std::vector<long double>& x, int force = 0) const;
-  // The reduced Gibbs energy of amounts N: sum n_i (ln x_i + ln phi_i), present components.
-  long double gibbs(const std::vector<long double>& n) const;
-
- private:
-  std::vector<long double> a_, b_;
-  std::vector<std::vector<long double>> k_;
-  long double s1_, s2_, t_, p_;
-};
-
-// The local minima of the reduced tangent-plane distance tpd(w) = sum w_i (ln w_i + ln phi_i(w)
-// - d_i) of a binary of the first two components (the others absent) for the feed Z: a scan
-// over w_1 refined by golden sections.
-struct Stationary {
-  long double w1;   // mole fraction of component 1
-  long double tpd;  // reduced tangent-plane distance
-};
-std::vector<Stationary> binaryMinima(const TestEos& eos, const std::vector<double>& z);
+// The tests' reference cubic (support/peng_robinson_reference.hpp) of the problem's components
+// with their published constants at T and P: Soave-Redlich-Kwong or Peng-Robinson, with the pair
+// coefficient k(CH4, H2S) = PAIRCOEFFICIENT.
+pr_reference::Cubic referenceCubic(bool soave, double t, double p, double pairCoefficient);
 
 std::vector<long double> widen(const std::vector<double>& v);
 

@@ -1,10 +1,10 @@
 // The stability test on the methane / hydrogen sulphide example with the Soave equation
 // (M. L. Michelsen, "The isothermal flash problem. Part I. Stability", Fluid Phase Equilibria
 // 9 (1982) 1: 190 K, 40.53 bar), with the pair coefficient 0.083 and the published component
-// constants of the fixture builder, checked against the test's own equation of state and an
-// independent tangent-plane minimiser (a scan refined by golden sections); the stability
-// equation of state against the test's, with its runs of pair coefficients and its cache; the
-// Gibbs minimisation of a split; the vector services and their faults.
+// constants of the fixture builder, checked against the tests' reference cubic and the tangent-plane
+// minimisation of their judge; the stability equation of state against the reference, with its
+// runs of pair coefficients and its cache; the Gibbs minimisation of a split; the vector services
+// and their faults.
 #include "flash/multiphase/stability.hpp"
 
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 #include "multiphase_test_support.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "support/phase_judge.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
 #include "thermo/pure/pure.hpp"
 
@@ -60,10 +61,10 @@ std::vector<double> potentials(const std::vector<double>& z, double t, double p)
 // The equation of state
 // ---------------------------------------------------------------------------------------
 
-// Both evaluators give the test's ln(phi) on their roots for the codes whose pair
+// Both evaluators give the reference's ln(phi) on their roots for the codes whose pair
 // coefficients come in runs of NP words (101, 124) and of 2 NP words (111, first half read),
 // with ln P added on request.
-TEST_F(Stability, EvaluatorsMatchTheTestEquationOfState) {
+TEST_F(Stability, EvaluatorsMatchTheReferenceEquationOfState) {
   struct Case {
     std::int32_t set;
     bool soave;
@@ -73,16 +74,16 @@ TEST_F(Stability, EvaluatorsMatchTheTestEquationOfState) {
        {Case{kSoaveSet, true}, Case{kShiftedSet, false}, Case{kAsymmetricSet, false}}) {
     SCOPED_TRACE(c.set);
     flash_test::useSet(c.set);
-    const TestEos eos(c.soave, kExampleT, kExampleP, kPairCoefficient);
+    const pr_reference::Cubic eos = referenceCubic(c.soave, kExampleT, kExampleP, kPairCoefficient);
     std::vector<double> lnphi(3);
     double z = 0.0;
     std::int32_t status = -1;
     multiphase::STEOSV(kN, x, lnphi, kExampleT, kExampleP, z, 0, 0, status);
     EXPECT_EQ(status, 0);
-    const std::vector<long double> vapour = eos.lnphi(widen(x), 1);
+    const std::vector<long double> vapour = eos.lnPhi(widen(x), nullptr, 1);
     for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(lnphi[i], vapour[i], 1e-9);
     multiphase::STEOSL(kN, x, lnphi, kExampleT, kExampleP, z, 0, 1, status);
-    const std::vector<long double> liquid = eos.lnphi(widen(x), 2);
+    const std::vector<long double> liquid = eos.lnPhi(widen(x), nullptr, 2);
     for (std::size_t i = 0; i < 3; ++i) {
       EXPECT_NEAR(lnphi[i], liquid[i] + std::log(kExampleP), 1e-9);
       EXPECT_NEAR(multiphase::STBFUG.lnphi[i], liquid[i], 1e-9);
@@ -178,19 +179,36 @@ TEST_F(Stability, TemperatureCacheServesOnlyItsOwnTerms) {
 // The tangent-plane test on the published example
 // ---------------------------------------------------------------------------------------
 
-// Over feeds on both sides of the instability, the sign of the global minimum of the
-// tangent-plane distance decides STABL's answer, and the minimisation from the vapour-like
-// and the liquid-like trial ends on a stationary point that the independent minimiser finds,
-// with tm = 1 - exp(-tpd) there.
-TEST_F(Stability, TangentPlaneAgreesWithAnIndependentMinimiser) {
-  const TestEos eos(true, kExampleT, kExampleP, kPairCoefficient);
+// The distinct stationary points of the tangent-plane distance of the binary feed Z (the third
+// component absent) other than the feed itself, as the judge's minimisation reaches them from
+// starts spread over the binary: near either pure component and every 0.05 between.
+std::vector<phase_judge::Stationary> binaryStationaryPoints(const pr_reference::Cubic& eos,
+                                                            const std::vector<double>& z) {
+  const phase_judge::TangentPlane plane(eos, widen(z), {widen(z)});
+  std::vector<long double> firsts{1e-4L, 1.0L - 1e-4L};
+  for (int k = 1; k < 20; ++k) firsts.push_back(k / 20.0L);
+  std::vector<phase_judge::Stationary> points;
+  for (const long double w1 : firsts) {
+    const phase_judge::Stationary s = plane.stationary({w1, 1.0L - w1, 0.0L});
+    const bool known = std::any_of(points.begin(), points.end(), [&s](const auto& p) {
+      return std::fabs(p.w[0] - s.w[0]) < 1e-6L;
+    });
+    if (!s.trivial && !known) points.push_back(s);
+  }
+  return points;
+}
+
+// Over feeds on both sides of the instability, the sign of the least tangent-plane distance
+// decides STABL's answer, and the minimisation from a start off each stationary point that the
+// judge's minimisation reaches ends on it, with the same tm there.
+TEST_F(Stability, TangentPlaneAgreesWithTheJudgesMinimisation) {
+  const pr_reference::Cubic eos = referenceCubic(true, kExampleT, kExampleP, kPairCoefficient);
   for (double z1 : {0.5, 0.0187, 0.1, 0.9, 0.95}) {
     SCOPED_TRACE(z1);
     const std::vector<double> z{z1, 1.0 - z1, 0.0};
-    const std::vector<Stationary> minima = binaryMinima(eos, z);
-    ASSERT_FALSE(minima.empty());
+    const std::vector<phase_judge::Stationary> minima = binaryStationaryPoints(eos, z);
     long double lowest = 0.0L;
-    for (const Stationary& s : minima) lowest = std::min(lowest, s.tpd);
+    for (const phase_judge::Stationary& s : minima) lowest = std::min(lowest, s.tm);
     const bool unstable = lowest < -1e-6L;
     // STABL's decision.
     std::vector<double> lnk{std::log(190.56 / kExampleT * 10.0), -1.0, 0.0};
@@ -202,31 +220,31 @@ TEST_F(Stability, TangentPlaneAgreesWithAnIndependentMinimiser) {
     EXPECT_EQ(isplit, unstable ? 1 : 0);
     // From a start off each minimum, the minimisation to convergence ends on it.
     const std::vector<double> d = potentials(z, kExampleT, kExampleP);
-    for (const Stationary& s : minima) {
-      if (std::abs(s.w1 - z1) < 1e-3L) continue;  // the feed itself
-      SCOPED_TRACE(static_cast<double>(s.w1));
-      const double start = static_cast<double>(s.w1) + (s.w1 > 0.5L ? -0.004 : 0.004);
+    for (const phase_judge::Stationary& s : minima) {
+      const long double w1 = s.w[0];
+      SCOPED_TRACE(static_cast<double>(w1));
+      const double start = static_cast<double>(w1) + (w1 > 0.5L ? -0.004 : 0.004);
       std::vector<double> w{start, 1.0 - start, 0.0};
       std::int32_t istat = -1, iflag = -1;
       double tm = 0.0;
       multiphase::STTPDM(kN, 1, istat, iflag, kExampleT, kExampleP, w, z, d, tm);
       EXPECT_EQ(istat, 2);
       EXPECT_EQ(w[2], 0.0) << "an absent component stays absent";
-      EXPECT_NEAR(w[0] / (w[0] + w[1]), static_cast<double>(s.w1), 1e-6);
-      EXPECT_NEAR(tm, 1.0 - std::exp(-static_cast<double>(s.tpd)), 1e-7);
-      EXPECT_EQ(iflag, s.tpd < -1e-6L ? 1 : 0);
+      EXPECT_NEAR(w[0] / (w[0] + w[1]), static_cast<double>(w1), 1e-6);
+      EXPECT_NEAR(tm, static_cast<double>(s.tm), 1e-7);
+      EXPECT_EQ(iflag, s.tm < -1e-6L ? 1 : 0);
     }
   }
 }
 
 // The example's feed: a substitution flash from vapour-like K-values settles on a
 // vapour-liquid split; its liquid is unstable; the Gibbs flash returns two liquids whose
-// Gibbs energy, by the test's own equation of state, lies below the vapour-liquid split's.
+// Gibbs energy, by the reference equation of state, lies below the vapour-liquid split's.
 // It reports them as two liquids (no vapour; liquid 1 and 2 with their shares in the kept
 // two-liquid arrays) in a set that names a liquid-liquid method, and fails in the same set
 // without one, which has no second liquid to report them in: neither calls a liquid vapour.
 TEST_F(Stability, MethaneHydrogenSulphideSplitsIntoTwoLiquids) {
-  const TestEos eos(true, kExampleT, kExampleP, kPairCoefficient);
+  const pr_reference::Cubic eos = referenceCubic(true, kExampleT, kExampleP, kPairCoefficient);
   const std::vector<long double> z{0.5L, 0.5L, 0.0L};
   // The default two-phase flash of the engine from its K-values.
   flash_test::Flash vl({0.5, 0.5, 0.0}, kExampleT, kExampleP);
@@ -288,13 +306,13 @@ TEST_F(Stability, MethaneHydrogenSulphideSplitsIntoTwoLiquids) {
     long double s = 0.0L;
     for (long double e : xn) s += e;
     for (long double& e : xn) e /= s;
-    const std::vector<long double> chosen = eos.lnphi(xn), small = eos.lnphi(xn, 2);
+    const std::vector<long double> chosen = eos.lnPhi(xn), small = eos.lnPhi(xn, nullptr, 2);
     EXPECT_NEAR(static_cast<double>(chosen[0]), static_cast<double>(small[0]), 1e-12);
   }
-  // Equal fugacities of the two liquids by the test's equation of state.
+  // Equal fugacities of the two liquids by the reference equation of state.
   std::vector<long double> x1(kept.FWX1.begin(), kept.FWX1.end()),
       x2(kept.FWX2.begin(), kept.FWX2.end());
-  const std::vector<long double> p1 = eos.lnphi(x1), p2 = eos.lnphi(x2);
+  const std::vector<long double> p1 = eos.lnPhi(x1), p2 = eos.lnPhi(x2);
   for (std::size_t i = 0; i < 2; ++i) {
     EXPECT_NEAR(static_cast<double>(std::log(x1[i]) + p1[i] - std::log(x2[i]) - p2[i]), 0.0, 1e-6);
   }
@@ -316,7 +334,7 @@ TEST_F(Stability, MethaneHydrogenSulphideSplitsIntoTwoLiquids) {
 TEST_F(Stability, GibbsMinimisationConvergesFromAPerturbedSplit) {
   flash_test::useSet(kPengSet);
   constexpr double t = 250.0, p = 3000.0;
-  const TestEos eos(false, t, p, 0.0);
+  const pr_reference::Cubic eos = referenceCubic(false, t, p, 0.0);
   const MethanePropaneSplit split(t, p);
   ASSERT_EQ(split.isplit, 1);
   const std::vector<double>& z = split.z;
@@ -338,7 +356,7 @@ TEST_F(Stability, GibbsMinimisationConvergesFromAPerturbedSplit) {
   EXPECT_LT(g1, g0);
   double ls = l[0] + l[2], vs = v[0] + v[2];
   std::vector<long double> xl{l[0] / ls, 0.0L, l[2] / ls}, xv{v[0] / vs, 0.0L, v[2] / vs};
-  const std::vector<long double> pl = eos.lnphi(xl), pv = eos.lnphi(xv);
+  const std::vector<long double> pl = eos.lnPhi(xl), pv = eos.lnPhi(xv);
   for (std::size_t i : {0u, 2u}) {
     EXPECT_NEAR(static_cast<double>(std::log(xl[i]) + pl[i] - std::log(xv[i]) - pv[i]), 0.0, 1e-7);
     EXPECT_NEAR(l[i] + v[i], z[i], 1e-14);
@@ -357,14 +375,14 @@ void recordStep(std::span<const double> l, std::span<const double> v, double bef
 
 // From splits of a Peng-Robinson methane / propane feed (hydrogen sulphide absent) perturbed
 // by a growing share of the methane moved between the phases: at every accepted step the
-// Gibbs energy by the test's own equation of state does not rise (beyond 1e-10, the step
+// Gibbs energy by the reference equation of state does not rise (beyond 1e-10, the step
 // test's allowance, and 1e-12 for the two evaluations' rounding), the absent component's
 // amounts stay exactly 0 and the balance holds; at the end the gradient of the Gibbs energy
-// in the vapour amounts, mu_V - mu_L by the test's equation of state, has a norm below 1e-7.
+// in the vapour amounts, mu_V - mu_L by the reference equation of state, has a norm below 1e-7.
 TEST_F(Stability, GibbsMinimisationNeverRaisesTheGibbsEnergyAtAStep) {
   flash_test::useSet(kPengSet);
   constexpr double t = 250.0, p = 3000.0;
-  const TestEos eos(false, t, p, 0.0);
+  const pr_reference::Cubic eos = referenceCubic(false, t, p, 0.0);
   const MethanePropaneSplit split(t, p);
   ASSERT_EQ(split.isplit, 1);
   const std::vector<double>& z = split.z;
@@ -397,7 +415,7 @@ TEST_F(Stability, GibbsMinimisationNeverRaisesTheGibbsEnergyAtAStep) {
     }
     const double ls = l[0] + l[2], vs = v[0] + v[2];
     const std::vector<long double> xl{l[0] / ls, 0.0L, l[2] / ls}, xv{v[0] / vs, 0.0L, v[2] / vs};
-    const std::vector<long double> pl = eos.lnphi(xl), pv = eos.lnphi(xv);
+    const std::vector<long double> pl = eos.lnPhi(xl), pv = eos.lnPhi(xv);
     long double norm = 0.0L;
     for (std::size_t i : {0u, 2u}) {
       const long double gi = std::log(xv[i]) + pv[i] - std::log(xl[i]) - pl[i];

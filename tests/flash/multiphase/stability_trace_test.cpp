@@ -1,6 +1,6 @@
 // The trace lines of the stability test and the Gibbs flash: a print unit of 0 (or a debug
 // level of 0) writes nothing, a positive one lists the steps of each routine, and the Gibbs
-// energies SOLMIN lists at its iterations never rise and end at the test's own value.
+// energies SOLMIN lists at its iterations never rise and end at the reference's value.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -261,11 +261,11 @@ TEST_F(StabilityTrace, PhaseEvaluationListsOnlyAboveLevelTwo) {
 
 // SOLMIN from a strongly perturbed Peng-Robinson methane / propane split: the Gibbs energy
 // listed at each iteration never rises, every trial step that raised it by more than 1e-10
-// was rejected, and the first and last values are those of the test's own equation of state.
+// was rejected, and the first and last values are those of the reference equation of state.
 TEST_F(StabilityTrace, SolminListsAGibbsEnergyThatNeverRises) {
   flash_test::useSet(kPengSet);
   constexpr double t = 250.0, p = 3000.0;
-  const TestEos eos(false, t, p, 0.0);
+  const pr_reference::Cubic eos = referenceCubic(false, t, p, 0.0);
   const MethanePropaneSplit split(t, p);
   ASSERT_EQ(split.isplit, 1);
   const std::vector<double>& z = split.z;

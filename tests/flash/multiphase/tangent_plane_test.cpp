@@ -1,9 +1,9 @@
-// The tangent-plane analysis against an independent minimiser written here: successive
-// substitution followed by quasi-Newton (BFGS) steps in long double on the test's own cubic,
-// from several trial phases (the vapour-like and liquid-like Wilson trials and one trial rich
-// in each component). For each feed the sign of the lowest tangent-plane distance decides
-// STABL's answer, and the minimisation of the library from the same trial start ends on the
-// stationary composition the independent minimiser finds, with the same tm there.
+// The tangent-plane analysis against the minimisation of the tests' judge on their reference
+// cubic (support/phase_judge.hpp), from several trial phases (the vapour-like and liquid-like
+// Wilson trials and one trial rich in each component). For each feed the sign of the lowest
+// tangent-plane distance decides STABL's answer, and the minimisation of the library from the
+// same trial start ends on the stationary composition the judge's minimisation finds, with the
+// same tm there.
 //
 // The stability examples of M. L. Michelsen, "The isothermal flash problem. Part I.
 // Stability", Fluid Phase Equilibria 9 (1982) 1, are not in the project's data, so their
@@ -23,6 +23,7 @@
 #include "flash/multiphase/slots.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "multiphase_test_support.hpp"
+#include "support/phase_judge.hpp"
 
 namespace {
 
@@ -30,166 +31,18 @@ using namespace stability_test;
 using Vector = std::vector<long double>;
 constexpr std::int32_t kN = 3;
 
-// ---------------------------------------------------------------------------------------
-// The independent minimiser
-// ---------------------------------------------------------------------------------------
-
-// tm(W) = 1 + sum W_i (ln W_i + ln phi_i(W) - d_i - 1) of the trial amounts W over the
-// components present in the feed, and its gradient in alpha_i = 2 sqrt(W_i):
-// dtm/dalpha_i = sqrt(W_i) (ln W_i + ln phi_i(W) - d_i) (the sum W_j dln phi_j/dW_i vanishes).
-class TangentPlane {
- public:
-  TangentPlane(const TestEos& eos, const std::vector<double>& z) : eos_(eos), z_(widen(z)) {
-    const Vector lz = eos_.lnphi(z_);
-    d_.assign(z_.size(), 0.0L);
-    for (std::size_t i = 0; i < z_.size(); ++i) {
-      if (present(i)) d_[i] = std::log(z_[i]) + lz[i];
-    }
-  }
-  bool present(std::size_t i) const { return z_[i] > 0.0L; }
-  const Vector& feed() const { return z_; }
-
-  // ln(phi) of the normalised amounts W.
-  Vector lnphi(const Vector& w) const {
-    long double s = 0.0L;
-    for (long double v : w) s += v;
-    Vector x(w.size());
-    for (std::size_t i = 0; i < w.size(); ++i) x[i] = w[i] / s;
-    return eos_.lnphi(x);
-  }
-  long double tm(const Vector& w, Vector* gradient) const {
-    const Vector lp = lnphi(w);
-    long double t = 1.0L;
-    for (std::size_t i = 0; i < w.size(); ++i) {
-      if (!present(i) || w[i] <= 0.0L) {
-        if (gradient != nullptr) (*gradient)[i] = 0.0L;
-        continue;
-      }
-      const long double g = std::log(w[i]) + lp[i] - d_[i];
-      t += w[i] * (g - 1.0L);
-      if (gradient != nullptr) (*gradient)[i] = std::sqrt(w[i]) * g;
-    }
-    return t;
-  }
-  // Successive substitution: ln W_i = d_i - ln phi_i(W).
-  void substitute(Vector& w, int steps) const {
-    for (int k = 0; k < steps; ++k) {
-      const Vector lp = lnphi(w);
-      for (std::size_t i = 0; i < w.size(); ++i) {
-        w[i] = present(i) ? std::exp(d_[i] - lp[i]) : 0.0L;
-      }
-    }
-  }
-
- private:
-  const TestEos& eos_;
-  Vector z_, d_;
-};
-
-long double largest(const Vector& v) {
-  long double m = 0.0L;
-  for (long double e : v) m = std::max(m, std::abs(e));
-  return m;
-}
-
-// BFGS in alpha = 2 sqrt(W) with a backtracking line search, from W (in/out) until the
-// largest gradient component is below 1e-13. Returns tm at the end.
-long double quasiNewton(const TangentPlane& plane, Vector& w) {
-  const std::size_t n = w.size();
-  Vector a(n), g(n), gNew(n), aNew(n), wNew(n), s(n), y(n), dir(n);
-  for (std::size_t i = 0; i < n; ++i) a[i] = 2.0L * std::sqrt(w[i]);
-  std::vector<Vector> h(n, Vector(n, 0.0L));  // inverse Hessian estimate
-  for (std::size_t i = 0; i < n; ++i) h[i][i] = 1.0L;
-  long double f = plane.tm(w, &g);
-  for (int it = 0; it < 500 && largest(g) > 1e-13L; ++it) {
-    for (std::size_t i = 0; i < n; ++i) {
-      dir[i] = 0.0L;
-      for (std::size_t j = 0; j < n; ++j) dir[i] -= h[i][j] * g[j];
-    }
-    long double slope = 0.0L;
-    for (std::size_t i = 0; i < n; ++i) slope += dir[i] * g[i];
-    if (slope >= 0.0L) {  // not a descent direction: restart from steepest descent
-      for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = 0; j < n; ++j) h[i][j] = i == j ? 1.0L : 0.0L;
-        dir[i] = -g[i];
-      }
-      slope = 0.0L;
-      for (std::size_t i = 0; i < n; ++i) slope -= g[i] * g[i];
-    }
-    long double step = 1.0L, fNew = f;
-    for (int k = 0; k < 60; ++k, step *= 0.5L) {
-      for (std::size_t i = 0; i < n; ++i) {
-        aNew[i] = plane.present(i) ? std::max(a[i] + step * dir[i], 1e-30L) : 0.0L;
-        wNew[i] = aNew[i] * aNew[i] / 4.0L;
-      }
-      fNew = plane.tm(wNew, &gNew);
-      if (fNew <= f + 1e-4L * step * slope) break;
-    }
-    long double sy = 0.0L;
-    for (std::size_t i = 0; i < n; ++i) {
-      s[i] = aNew[i] - a[i];
-      y[i] = gNew[i] - g[i];
-      sy += s[i] * y[i];
-    }
-    if (sy > 1e-30L) {
-      Vector hy(n, 0.0L);
-      long double yhy = 0.0L;
-      for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = 0; j < n; ++j) hy[i] += h[i][j] * y[j];
-        yhy += y[i] * hy[i];
-      }
-      for (std::size_t i = 0; i < n; ++i) {
-        for (std::size_t j = 0; j < n; ++j) {
-          h[i][j] += (sy + yhy) * s[i] * s[j] / (sy * sy) - (hy[i] * s[j] + s[i] * hy[j]) / sy;
-        }
-      }
-    }
-    a = aNew;
-    w = wNew;
-    g = gNew;
-    f = fNew;
-  }
-  return f;
-}
-
-// A stationary point of the tangent-plane distance reached from one trial.
-struct Point {
-  Vector w;        // normalised composition
-  long double tm;  // modified tangent-plane distance there
-  bool trivial;    // the feed itself
-};
-
-Point minimise(const TangentPlane& plane, Vector w) {
-  plane.substitute(w, 15);
-  Point p;
-  p.tm = quasiNewton(plane, w);
-  long double s = 0.0L;
-  for (long double v : w) s += v;
-  p.w = w;
-  for (long double& v : p.w) v /= s;
-  long double off = 0.0L;
-  for (std::size_t i = 0; i < w.size(); ++i)
-    off = std::max(off, std::abs(p.w[i] - plane.feed()[i]));
-  p.trivial = off < 1e-4L;
-  return p;
-}
-
-// The trials: vapour-like z_i K_i and liquid-like z_i/K_i with Wilson's K-values
+// The trials: vapour-like z_i K_i and liquid-like z_i/K_i with the reference's Wilson K-values
 // (ln K_i = ln(Pc_i/P) + 5.373 (1 + omega_i)(1 - Tc_i/T)), and one trial rich in each present
 // component (0.95 of it, the rest shared by the others present).
-std::vector<Vector> trials(const std::vector<double>& z, double t, double p) {
-  const std::vector<fixtures::ComponentSpec> comps = flash_test::components(componentNames());
+std::vector<Vector> trials(const pr_reference::Cubic& eos, const std::vector<double>& z) {
+  const Vector k = eos.wilson();
   std::vector<Vector> out(2, Vector(z.size(), 0.0L));
   std::size_t present = 0;
   for (std::size_t i = 0; i < z.size(); ++i) {
     if (z[i] <= 0.0) continue;
     ++present;
-    const fixtures::ComponentSpec& c = comps[i];
-    const long double k =
-        c.criticalPressure / p *
-        std::exp(5.373L * (1.0L + c.acentricFactor) * (1.0L - c.criticalTemperature / t));
-    out[0][i] = z[i] * k;
-    out[1][i] = z[i] / k;
+    out[0][i] = z[i] * k[i];
+    out[1][i] = z[i] / k[i];
   }
   for (std::size_t j = 0; j < z.size(); ++j) {
     if (z[j] <= 0.0) continue;
@@ -200,6 +53,11 @@ std::vector<Vector> trials(const std::vector<double>& z, double t, double p) {
     out.push_back(w);
   }
   return out;
+}
+
+// The tangent plane of the phase X on the reference cubic.
+phase_judge::TangentPlane planeOf(const pr_reference::Cubic& eos, const std::vector<double>& x) {
+  return phase_judge::TangentPlane(eos, widen(x), {widen(x)});
 }
 
 // ---------------------------------------------------------------------------------------
@@ -237,7 +95,7 @@ class TangentPlaneAnalysis : public ::testing::Test {
   StabilityProblem problem_{dir_};
 };
 
-TEST_F(TangentPlaneAnalysis, AgreesWithAnIndependentMinimiser) {
+TEST_F(TangentPlaneAnalysis, AgreesWithTheJudgesMinimisation) {
   const std::vector<Case> cases = {
       // Soave, k(CH4, H2S) = 0.083, 190 K, 40.53 bar.
       {kSoaveSet, true, kPairCoefficient, kExampleT, kExampleP, {0.5, 0.5, 0.0}},
@@ -257,14 +115,14 @@ TEST_F(TangentPlaneAnalysis, AgreesWithAnIndependentMinimiser) {
     SCOPED_TRACE(testing::Message() << "set " << c.set << ", " << c.t << " K, " << c.p
                                     << " kPa, z = " << c.z[0] << " " << c.z[1] << " " << c.z[2]);
     flash_test::useSet(c.set);
-    const TestEos eos(c.soave, c.t, c.p, c.k12);
-    const TangentPlane plane(eos, c.z);
+    const pr_reference::Cubic eos = referenceCubic(c.soave, c.t, c.p, c.k12);
+    const phase_judge::TangentPlane plane = planeOf(eos, c.z);
     const std::vector<double> d = potentials(c.z, c.t, c.p);
     long double lowest = 0.0L;
-    const std::vector<Vector> starts = trials(c.z, c.t, c.p);
+    const std::vector<Vector> starts = trials(eos, c.z);
     for (std::size_t trial = 0; trial < starts.size(); ++trial) {
       const Vector& start = starts[trial];
-      const Point found = minimise(plane, start);
+      const phase_judge::Stationary found = plane.stationary(start);
       lowest = std::min(lowest, found.tm);
       SCOPED_TRACE(testing::Message()
                    << "trial " << trial << " end " << static_cast<double>(found.w[0]) << " "
@@ -347,18 +205,18 @@ TEST_F(TangentPlaneAnalysis, AgreesWithAnIndependentMinimiser) {
     EXPECT_EQ(ierr, 0);
     EXPECT_EQ(isplit, lowest < -1e-7L ? 1 : 0) << "lowest tm " << static_cast<double>(lowest);
     if (isplit != 1) continue;
-    // A split's phases have equal fugacities by the test's equation of state, and its liquid
+    // A split's phases have equal fugacities by the reference equation of state, and its liquid
     // is stable: no trial finds a negative distance from its tangent plane.
-    const Vector lx = eos.lnphi(widen(x)), ly = eos.lnphi(widen(y));
+    const Vector lx = eos.lnPhi(widen(x)), ly = eos.lnPhi(widen(y));
     for (std::size_t i = 0; i < 3; ++i) {
       if (c.z[i] == 0.0) continue;
       EXPECT_NEAR(static_cast<double>(std::log(static_cast<long double>(x[i])) + lx[i] -
                                       std::log(static_cast<long double>(y[i])) - ly[i]),
                   0.0, 1e-6);
     }
-    const TangentPlane ofLiquid(eos, x);
-    for (const Vector& trial : trials(x, c.t, c.p)) {
-      EXPECT_GT(minimise(ofLiquid, trial).tm, -1e-9L) << "the split's liquid is unstable";
+    const phase_judge::TangentPlane ofLiquid = planeOf(eos, x);
+    for (const Vector& trial : trials(eos, x)) {
+      EXPECT_GT(ofLiquid.stationary(trial).tm, -1e-9L) << "the split's liquid is unstable";
     }
   }
 }
