@@ -35,6 +35,23 @@ AnswerCheck waterRefuted(double excess, std::size_t water, std::size_t phase) {
 
 }  // namespace
 
+bool dropFreeWaterTracePhases(flash::SplitState& s) {
+  std::array<double*, 3> amounts{&s.FVAPOR, &s.FLIQHC, &s.FWATER};
+  double* largest = *std::max_element(amounts.begin(), amounts.end(),
+                                      [](const double* x, const double* y) { return *x < *y; });
+  if (!(*largest > kFreeWaterNoPhase)) return false;
+  bool dropped = false;
+  for (double* amount : amounts) {
+    if (*amount > 0.0 && *amount <= kFreeWaterNoPhase) {
+      *largest += *amount;
+      *amount = 0.0;
+      dropped = true;
+    }
+  }
+  if (dropped) s.FTOTLQ = s.FLIQHC + s.FWATER;
+  return dropped;
+}
+
 AnswerCheck judgeFreeWaterAnswer(const flash::IsothermalFlash& a) {
   AnswerCheck out;
   const std::int32_t idecnt = problem::THCTL.idecnt;
@@ -43,7 +60,9 @@ AnswerCheck judgeFreeWaterAnswer(const flash::IsothermalFlash& a) {
   const std::size_t w = static_cast<std::size_t>(idecnt - 1);
   const flash::SplitState& s = *a.state;
   const double t = s.T, p = s.P;
-  const double fv = s.FVAPOR, fl = s.FLIQHC, fw = s.FWATER;
+  // A phase of no more than rounding's share of the feed is no phase: it is judged absent.
+  const auto held = [](double amount) { return amount > kFreeWaterNoPhase ? amount : 0.0; };
+  const double fv = held(s.FVAPOR), fl = held(s.FLIQHC), fw = held(s.FWATER);
   // Phase indices of the check: vapour, hydrocarbon liquid, water.
   constexpr std::size_t kVapour = 0, kLiquid = 1, kWaterPhase = 2;
 
@@ -55,9 +74,9 @@ AnswerCheck judgeFreeWaterAnswer(const flash::IsothermalFlash& a) {
     return out;
   }
   for (std::size_t i = 0; i < n; ++i) {
-    const double held =
+    const double inPhases =
         (fv > 0.0 ? fv * a.Y[i] : 0.0) + (fl > 0.0 ? fl * a.X[i] : 0.0) + (i == w ? fw : 0.0);
-    const double miss = std::abs(held - a.Z[i] / total);
+    const double miss = std::abs(inPhases - a.Z[i] / total);
     if (!(miss <= kBalance)) return waterRefuted(miss, w, kWaterPhase);
   }
 

@@ -9,8 +9,15 @@
 
 namespace multiphase {
 
+// A phase of a free-water answer holding no more than this share of the feed is no phase: the
+// rounding of a phase fraction (1 - the liquids' share) leaves such a "vapour" of 1e-16 beside
+// compositions that were never converged.
+inline constexpr double kFreeWaterNoPhase = 1.0e-12;
+
 // The check of the free-water answer in A (the flash's T, P, feed Z, fractions FVAPOR,
 // FLIQHC, FWATER, vapour Y and hydrocarbon liquid X) on the free-water model's own basis:
+// - a phase of no more than kFreeWaterNoPhase of the feed is judged absent (neither tested nor a
+//   phase the water side holds to its water word);
 // - the balance of every component over the three phases (to 1e-6 of the feed);
 // - the water side: with free water, the vapour holds the saturated fraction YWD and the
 //   hydrocarbon liquid XWD (the set's water words of the flash's last K-value call, to 1e-3
@@ -26,5 +33,10 @@ namespace multiphase {
 // (answer_check.hpp): judgeFreeWaterAnswer, unless a caller put another in its place.
 AnswerCheck checkFreeWaterAnswer(const flash::IsothermalFlash& a);
 AnswerCheck judgeFreeWaterAnswer(const flash::IsothermalFlash& a);
+
+// Drops from the split state S each phase of no more than kFreeWaterNoPhase of the feed beside
+// a larger one, its amount going to the largest phase (FTOTLQ kept the liquids' sum): the
+// answer a caller gets is the one the check judged. Whether any was dropped.
+bool dropFreeWaterTracePhases(flash::SplitState& s);
 
 }  // namespace multiphase

@@ -175,8 +175,10 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
   if (freeWaterModel(a)) {
     const AnswerCheck c = checkFreeWaterAnswer(a);
     if (c.verdict == AnswerVerdict::Untested) return flash::SplitVerdict::Untested;
-    return c.verdict == AnswerVerdict::Stable ? flash::SplitVerdict::Stable
-                                              : flash::SplitVerdict::Unstable;
+    if (c.verdict != AnswerVerdict::Stable) return flash::SplitVerdict::Unstable;
+    // The check judged a phase of rounding's share absent; the caller gets no such phase.
+    if (mode == flash::SplitCheckMode::Settle) dropFreeWaterTracePhases(*a.state);
+    return flash::SplitVerdict::Stable;
   }
   // A two- or three-phase answer whose phases are not at equilibrium with one another is
   // converged first, and a trace phase of three that the check could not tell from its

@@ -20,7 +20,9 @@ namespace multiphase {
 // To settle a refuted answer on the equation's basis the feed is split (STABL) from the
 // check's trial, at most twice; a split the check lets stand replaces the answer, two liquids
 // in the kept liquid-liquid arrays (keepTwoLiquids) where the set names liquid-liquid
-// K-values, and is refused (SecondLiquid) where it does not. A free-water answer is not settled.
+// K-values, and is refused (SecondLiquid) where it does not. A free-water answer is not settled;
+// a phase of it the check judged absent (a rounding's share of the feed) is dropped from it
+// (dropFreeWaterTracePhases).
 // Allocates nothing.
 flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitCheckMode mode);
 

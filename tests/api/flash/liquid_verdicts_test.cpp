@@ -5,7 +5,10 @@
 //   K-values;
 // - two liquids in such a set are refused (-110) on every checked route, never reported as a
 //   liquid and a "vapour", and a search whose trial flash meets them meets the refusal;
-// - a gas and water beside a three-phase region carry no trace third phase.
+// - a gas and water beside a three-phase region carry no trace third phase;
+// - a hydrocarbon liquid and free water in a set that decants water carry no "vapour" of
+//   rounding's share (their judge on the free-water basis is the flash layer's,
+//   tests/flash/multiphase/free_water_judge.hpp).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -255,6 +258,51 @@ TEST(CheckedVerdicts, SearchesMeetTheTwoLiquidsRefusal) {
       EXPECT_TRUE(secondLiquidRefusal(c.ierr))
           << r.name << ", type " << s.type << ": status " << c.ierr << ", T " << c.tOut << ", P "
           << c.pOut << ", fv " << c.fv;
+    }
+  }
+}
+
+// Methane, n-decane and water (pair coefficients 0, 0.5, 0.5) at 200 K and 10,000 kPa, z 0.3
+// 0.2 0.5, in a set that decants free water, with and without liquid-liquid K-values: a
+// hydrocarbon liquid and free water. With them the router's three-phase flash fails and its
+// default flash answers with a "vapour" of 2.2e-16 of the feed (the rounding of 1 - the
+// liquids' share, its composition never converged), which the free-water check tested as a
+// phase and refused (-101) on every checked route. Each route answers now, with no vapour, the
+// liquid and water of the free-water flash of the set without liquid-liquid K-values (another
+// algorithm on the same model; to 1e-6, the export's single precision about 1e-7).
+TEST(CheckedVerdicts, ALiquidAndFreeWaterCarryNoVapourOfRounding) {
+  testing_support::StopThrows stop;
+  const MapState st{200.0, 10000.0, {0.3, 0.2, 0.5}};
+  const std::vector<fixtures::ComponentSpec> components =
+      published({"METHANE", "N-DECANE", "WATER"});
+  const auto answer = [&st, &components](bool liquidLiquid, std::int32_t switch41) {
+    fixtures::ProblemDescription d = exports_test::routedProblem(
+        "freewater", components, {0.0, 0.5, 0.5}, st.t, st.p, st.z, {liquidLiquid, switch41, 0});
+    fixtures::MethodSetSpec& set = d.methodSets[0];
+    set.options[0] += 100000;  // decant free water of the component in header word 1
+    set.header[0] = 3;
+    set.header[4] = 0;
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), d);
+    EXPECT_EQ(exports_test::openThroughExport(dir, "freewater"), 0);
+    const exports_test::VflashCall c = exports_test::vflash(1, st.t, st.p, st.z);
+    PACLOS();
+    return c;
+  };
+  const exports_test::VflashCall freeWaterFlash = answer(false, 2);
+  ASSERT_EQ(freeWaterFlash.ierr, 0);
+  EXPECT_EQ(freeWaterFlash.fv, 0.0);
+  EXPECT_NEAR(freeWaterFlash.fw, 0.5, 1e-5);
+  for (const std::int32_t switch41 : {2, 3, 1000, -1}) {
+    SCOPED_TRACE("switch 41 = " + std::to_string(switch41));
+    const exports_test::VflashCall c = answer(true, switch41);
+    ASSERT_EQ(c.ierr, 0);
+    EXPECT_EQ(c.fv, 0.0) << "no vapour";
+    EXPECT_NEAR(c.fl, freeWaterFlash.fl, 1e-6);
+    EXPECT_NEAR(c.fw, freeWaterFlash.fw, 1e-6);
+    for (std::size_t i = 0; i < st.z.size(); ++i) {
+      EXPECT_NEAR(c.x[i], freeWaterFlash.x[i], 1e-6) << "component " << i + 1;
+      EXPECT_NEAR(c.fl * c.x[i] + c.fw * c.w[i], st.z[i], 1e-6) << "component " << i + 1;
     }
   }
 }

@@ -9,30 +9,32 @@
 // trials, each component nearly pure, the other phases, each on either root, and points on a
 // grid (the whole composition triangle for three components or fewer, lines towards each pure
 // component and each trial beyond).
+#include "flash/multiphase/answer_check.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <iostream>
 #include <cmath>
 #include <cstdint>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/free_water_flash.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
-#include "flash/multiphase/three_phase_flash.hpp"
 #include "flash/multiphase/slots.hpp"
+#include "flash/multiphase/three_phase_flash.hpp"
 #include "flash_support.hpp"
+#include "free_water_judge.hpp"
 #include "methods/methods.hpp"
 #include "multiphase_test_support.hpp"
 #include "problem/problem.hpp"
-#include "support/phase_judge.hpp"
 #include "services/services.hpp"
+#include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
 
@@ -44,185 +46,16 @@ class InstallSlots : public ::testing::Environment {
 };
 const auto* const kInstalled = ::testing::AddGlobalTestEnvironment(new InstallSlots);
 
-using pr_reference::Real;
-
-// The tolerances of a tangent-plane distance (per mole of trial phase) are the judge's
-// (support/phase_judge.hpp): near a phase of the answer the distance shows how well the answer
-// converged (kConverged), away from every phase of the answer (kAway) a distance below
-// -kMissing is a phase the answer lacks; components below kTrace are left out of a phase's
-// test, as the library's check does.
-using phase_judge::kConverged;
-using phase_judge::kMissing;
-using phase_judge::kAway;
-
-// The free-water model's basis of a phase's test (water left out of every phase): the
-// fugacity of a hydrocarbon in a phase of water-free fractions x' and dry share s is
-// x'_i phi_i(x', P_x) s P, a liquid's phi at P with the smallest root, a vapour's at the
-// hydrocarbons' partial pressure s P with the largest root (VAPOUR: the equation at PV, the
-// pressure of a vapour beside the answer). A trial liquid has the dry share LIQUIDSHARE.
-struct FreeWaterBasis {
-  const pr_reference::PengRobinson* vapour = nullptr;
-  Real p = 0.0L, pv = 0.0L, liquidShare = 1.0L;
-  Real t = 0.0L;
-  std::vector<pr_reference::Component> components;  // for the pseudo-critical rule
-};
-
-// The pseudo-critical identification of a phase of fractions W: liquid when P/Pc exceeds the
-// reduced vapour pressure of the mixture's mole-averaged Tc, Pc and acentric factor, by the
-// Lee-Kesler form below Tc (B. I. Lee and M. G. Kesler, AIChE J. 21 (1975) 510) and its
-// extrapolation above.
-bool pseudoLiquid(const FreeWaterBasis& basis, const std::vector<Real>& w) {
-  Real tc = 0.0L, pc = 0.0L, om = 0.0L;
-  for (std::size_t i = 0; i < w.size(); ++i) {
-    tc += w[i] * basis.components[i].tc;
-    pc += w[i] * basis.components[i].pc;
-    om += w[i] * basis.components[i].omega;
-  }
-  const Real tr = basis.t / tc;
-  Real lnprs = 0.0L;
-  if (tr <= 1.0L) {
-    const Real f0 =
-        5.92714L - 6.09648L / tr - 1.28862L * std::log(tr) + 0.169347L * std::pow(tr, 6);
-    const Real f1 =
-        15.2518L - 15.6875L / tr - 13.4721L * std::log(tr) + 0.43577L * std::pow(tr, 6);
-    lnprs = f0 + om * f1;
-  } else {
-    lnprs = std::min(50.0L, (1.0L / tr - 1.0L) * (-8.16249L - 31.6945L * om));
-  }
-  return basis.p / pc > std::exp(lnprs);
-}
-
-// ln(phi) of a trial W as the free-water basis takes it (with ln P). Near a phase of the answer
-// (PHASES, VAPOUR its kinds) the trial is of that phase's kind; elsewhere of the kind the
-// pseudo-critical rule gives it (a dense gas and a liquid of one composition differ in the
-// model only by the water each holds). The basis has no choice of root.
-phase_judge::LnPhi freeWaterTrials(const pr_reference::PengRobinson& eos,
-                                   const FreeWaterBasis& basis,
-                                   const std::vector<std::vector<Real>>& phases,
-                                   const std::vector<bool>& vapour) {
-  return [&eos, &basis, phases, vapour](const std::vector<Real>& w, int) {
-    std::vector<Real> liquid = eos.lnPhi(w, nullptr, 2);
-    std::vector<Real> gas = basis.vapour->lnPhi(w, nullptr, 1);
-    for (std::size_t i = 0; i < w.size(); ++i) {
-      liquid[i] += std::log(basis.liquidShare * basis.p);
-      gas[i] += std::log(basis.pv);
-    }
-    for (std::size_t k = 0; k < phases.size(); ++k) {
-      Real d = 0.0L;
-      for (std::size_t i = 0; i < w.size(); ++i) d = std::max(d, std::abs(w[i] - phases[k][i]));
-      if (d < kAway) return vapour[k] ? gas : liquid;
-    }
-    return pseudoLiquid(basis, w) ? liquid : gas;
-  };
-}
-
-// One phase of an answer.
-struct Phase {
-  double amount;
-  std::vector<double> x;
-  bool vapour = false;
-  double dry = 1.0;  // on a water-free basis: the phase's share without its water
-};
-
-// The phases of an answer in the flash arguments: the vapour, the liquid (or both liquids of
-// a three-phase or Gibbs flash's two-liquid answer) and free water.
-std::vector<Phase> answerPhases(const flash_test::Flash& f, bool liquidSplit) {
-  std::vector<Phase> out;
-  const std::size_t n = f.z.size();
-  const flash::SplitState& s = *f.a.state;
-  if (s.FVAPOR > 0.0) out.push_back({s.FVAPOR, f.y, true});
-  if (liquidSplit && flash::MPFRC1() > 0.0 && flash::MPFRC2() > 0.0) {
-    const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(n);
-    out.push_back({s.FLIQHC * flash::MPFRC1(), {kept.FWX1.begin(), kept.FWX1.begin() + n}});
-    out.push_back({s.FLIQHC * flash::MPFRC2(), {kept.FWX2.begin(), kept.FWX2.begin() + n}});
-  } else if (s.FLIQHC > 0.0) {
-    out.push_back({s.FLIQHC, f.x});
-  }
-  if (s.FWATER > 0.0) {
-    std::vector<double> water(n, 0.0);
-    water[static_cast<std::size_t>(problem::THCTL.idecnt - 1)] = 1.0;
-    out.push_back({s.FWATER, water});
-  }
-  return out;
-}
-
-// A free-water answer on a water-free basis: its water is the model's (a phase of pure water,
-// water in the other phases by the set's own correlation), not the equation's; the
-// hydrocarbons of its vapour and liquid are the equation's.
-std::vector<Phase> waterFree(const std::vector<Phase>& phases) {
-  std::vector<Phase> out;
-  const std::size_t water = static_cast<std::size_t>(problem::THCTL.idecnt - 1);
-  for (Phase p : phases) {
-    p.x[water] = 0.0;
-    double s = 0.0;
-    for (const double e : p.x) s += e;
-    if (!(s > 0.0)) continue;
-    for (double& e : p.x) e /= s;
-    p.dry = s;
-    out.push_back(p);
-  }
-  return out;
-}
-
-std::string describe(const std::vector<Phase>& phases) {
-  std::ostringstream o;
-  for (const Phase& p : phases) {
-    o << p.amount << " (";
-    for (const double e : p.x) o << " " << e;
-    o << " ) ";
-  }
-  return o.str();
-}
-
-// The least distance of each phase of an answer (the feed itself for one phase), by the
-// judge: from the Wilson trials, each component nearly pure and the answer's other phases, on
-// either root; on a free-water basis on the basis's own fugacities, a phase's own a liquid's at
-// P (smallest root) or a vapour's at the hydrocarbons' partial pressure (largest root), at its
-// dry share.
-std::vector<phase_judge::Least> leastDistances(const pr_reference::PengRobinson& eos,
-                                               const std::vector<Phase>& phases,
-                                               const FreeWaterBasis* basis = nullptr) {
-  const auto widened = [](const std::vector<double>& v) {
-    return std::vector<Real>(v.begin(), v.end());
-  };
-  std::vector<phase_judge::Least> out;
-  std::vector<std::vector<Real>> all;
-  std::vector<bool> vapour;
-  for (const Phase& p : phases) {
-    if (p.amount > 1e-12) {
-      all.push_back(widened(p.x));
-      vapour.push_back(p.vapour);
-    }
-  }
-  for (std::size_t k = 0; k < phases.size(); ++k) {
-    if (!(phases[k].amount > 1e-12)) continue;
-    std::vector<std::vector<Real>> others;
-    for (std::size_t q = 0; q < phases.size(); ++q) {
-      if (q != k) others.push_back(widened(phases[q].x));
-    }
-    if (basis == nullptr) {
-      phase_judge::TangentPlane plane(eos, widened(phases[k].x), all);
-      std::vector<std::vector<Real>> starts = pr_reference::startingTrials(eos, plane.x(), 1e-4L);
-      starts.insert(starts.end(), others.begin(), others.end());
-      out.push_back(plane.least(starts));
-      continue;
-    }
-    const bool isVapour = phases[k].vapour;
-    const Real dry = phases[k].dry;
-    const phase_judge::LnPhi own = [&eos, basis, isVapour, dry](const std::vector<Real>& x, int) {
-      std::vector<Real> lp =
-          isVapour ? basis->vapour->lnPhi(x, nullptr, 1) : eos.lnPhi(x, nullptr, 2);
-      for (Real& e : lp) e += std::log(dry * basis->p);
-      return lp;
-    };
-    phase_judge::TangentPlane plane(freeWaterTrials(eos, *basis, all, vapour), widened(phases[k].x),
-                                    all, own);
-    std::vector<std::vector<Real>> starts = pr_reference::startingTrials(eos, plane.x(), 1e-4L);
-    starts.insert(starts.end(), others.begin(), others.end());
-    out.push_back(plane.least(starts, false));
-  }
-  return out;
-}
+using free_water_judge::answerPhases;
+using free_water_judge::describe;
+using free_water_judge::FreeWaterBasis;
+using free_water_judge::freeWaterSide;
+using free_water_judge::kConverged;
+using free_water_judge::kMissing;
+using free_water_judge::leastDistances;
+using free_water_judge::Phase;
+using free_water_judge::Real;
+using free_water_judge::waterFree;
 
 // A system: its components, its pair coefficients (packed k(i, j), j < i, at i(i-1)/2 + j)
 // and whether its set decants free water.
@@ -232,6 +65,7 @@ struct System {
   std::vector<double> kij;
   bool freeWater = false;
   bool vapourLiquidOnly = false;  // no liquid-liquid K-value code: the router's two-phase route
+  bool liquidLiquidToo = false;   // free water in a set that names liquid-liquid K-values too
 };
 
 struct Feed {
@@ -256,22 +90,6 @@ void recordingFls3w1(flash::IsothermalFlash& a, const flash::FreeWaterWork& w,
   freeWaterResult = a.IFFAIL;
 }
 
-// The set's water words at the answer: the vapour's water fraction over free water (YWD) and
-// the hydrocarbon liquid's beside it (XWD), from a K-value call at the answer's phases.
-struct WaterWords {
-  double ywd, xwd;
-};
-WaterWords waterWords(const flash_test::Flash& f) {
-  const std::size_t n = f.z.size();
-  std::vector<double> k(n);
-  double zv = 0.0, zl = 0.0;
-  std::int32_t kccall = 12, ierr = 0, ifugst = 0;
-  const auto nn = static_cast<std::int32_t>(n);
-  equilibrium::KCALC(nn, nn, f.y, f.x, k, f.a.state->T, f.a.state->P, zv, zl, kccall, 0, 1, ierr,
-                     0, ifugst);
-  return {problem::THCTL.ywd, problem::THCTL.xwd};
-}
-
 enum class Route { ThreePhase, Gibbs, FreeWater, TwoPhase };
 const char* routeName(Route r) {
   return r == Route::ThreePhase ? "three-phase"
@@ -293,7 +111,7 @@ class AnswerCheckTest : public ::testing::Test {
     set.parameterBlocks = {[kij](const std::vector<fixtures::ComponentSpec>& c) {
       return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, c, kij);
     }};
-    if (!s.freeWater && !s.vapourLiquidOnly) {
+    if ((!s.freeWater || s.liquidLiquidToo) && !s.vapourLiquidOnly) {
       set.codes[1] = 102;  // the liquid-liquid K-values: the same equation
       set.slotBlock[1] = 1;
     }
@@ -337,6 +155,19 @@ class AnswerCheckTest : public ::testing::Test {
       if (r == Route::ThreePhase && threePhaseResult != 0) f->a.IFFAIL = 1;
       if (r == Route::FreeWater && freeWaterResult != 0) f->a.IFFAIL = 1;
     }
+    return f;
+  }
+
+  // The router (FLASTP) at switch 41 = SWITCH41 on FEED, as a host's flash reaches it.
+  std::unique_ptr<flash_test::Flash> routed(const Feed& feed, std::int32_t switch41) const {
+    auto f = std::make_unique<flash_test::Flash>(feed.z, feed.t, feed.p);
+    f->a.GTOL = 1e-10;
+    f->a.ZWFEED = feed.z.back();
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+      f->tcrit[i] = static_cast<double>(components_[i].tc);
+    }
+    const testing_support::ScopedValue<std::int32_t> route(services::GDPOPT.words(141), switch41);
+    flash::FLASTP(f->a);
     return f;
   }
 
@@ -384,10 +215,10 @@ class AnswerCheckTest : public ::testing::Test {
         }
         for (std::size_t k = 0; k < tm.size(); ++k) {
           valid = valid && tm[k].away >= -kMissing && tm[k].anywhere >= -kConverged;
-          EXPECT_GE(tm[k].away, -kMissing) << "phase " << k << " of " << present << ": "
-                                           << describe(phases);
-          EXPECT_GE(tm[k].anywhere, -kConverged) << "phase " << k << " of " << present << ": "
-                                                 << describe(phases);
+          EXPECT_GE(tm[k].away, -kMissing)
+              << "phase " << k << " of " << present << ": " << describe(phases);
+          EXPECT_GE(tm[k].anywhere, -kConverged)
+              << "phase " << k << " of " << present << ": " << describe(phases);
         }
         invalid_ += valid ? 0 : 1;
       }
@@ -395,56 +226,6 @@ class AnswerCheckTest : public ::testing::Test {
       waterPhases_.push_back(waterRow);
     }
     return counts;
-  }
-
-  // The water side of a free-water answer in F, against the set's water words: the vapour
-  // and the hydrocarbon liquid saturated beside free water, at most saturated without it
-  // (1e-3 relative), and the balance of every component (1e-6); VALID false where not.
-  // Returns the partial pressure of the hydrocarbons of a vapour beside the answer: the
-  // answer's vapour's, else that of a vapour over its free water, else of a vapour over its
-  // liquid by the water K-value YWD/XWD; and into LIQUIDSHARE the dry share of a liquid beside
-  // it, likewise.
-  double freeWaterSide(const flash_test::Flash& f, bool& valid, double& liquidShare) const {
-    const std::size_t w = static_cast<std::size_t>(problem::THCTL.idecnt - 1);
-    const flash::SplitState& st = *f.a.state;
-    const WaterWords words = waterWords(f);
-    const auto near = [](double v, double word) {
-      return std::abs(v - word) <= 1e-3 * word + 1e-9;
-    };
-    const auto below = [](double v, double word) { return v <= word * (1.0 + 1e-3) + 1e-9; };
-    const bool vapourOk = !(st.FVAPOR > 0.0) || (st.FWATER > 0.0 ? near(f.y[w], words.ywd)
-                                                                 : below(f.y[w], words.ywd));
-    const bool liquidOk = !(st.FLIQHC > 0.0) || (st.FWATER > 0.0 ? near(f.x[w], words.xwd)
-                                                                 : below(f.x[w], words.xwd));
-    EXPECT_TRUE(vapourOk) << "vapour water " << f.y[w] << " YWD " << words.ywd << " FWATER "
-                          << st.FWATER;
-    EXPECT_TRUE(liquidOk) << "liquid water " << f.x[w] << " XWD " << words.xwd << " FWATER "
-                          << st.FWATER;
-    // The balance of every component over the three phases.
-    double total = 0.0, miss = 0.0;
-    for (const double e : f.z) total += e;
-    for (std::size_t i = 0; i < f.z.size(); ++i) {
-      const double held = (st.FVAPOR > 0.0 ? st.FVAPOR * f.y[i] : 0.0) +
-                          (st.FLIQHC > 0.0 ? st.FLIQHC * f.x[i] : 0.0) +
-                          (i == w ? st.FWATER : 0.0);
-      miss = std::max(miss, std::abs(held - f.z[i] / total));
-    }
-    EXPECT_LE(miss, 1e-6) << "the balance";
-    valid = vapourOk && liquidOk && miss <= 1e-6;
-    double yw = words.ywd;
-    if (st.FVAPOR > 0.0) {
-      yw = f.y[w];
-    } else if (!(st.FWATER > 0.0) && words.xwd > 0.0) {
-      yw = std::min(words.ywd, f.x[w] * words.ywd / words.xwd);
-    }
-    double xw = words.xwd;
-    if (st.FLIQHC > 0.0) {
-      xw = f.x[w];
-    } else if (!(st.FWATER > 0.0) && st.FVAPOR > 0.0 && words.ywd > 0.0) {
-      xw = std::min(words.xwd, f.y[w] * words.xwd / words.ywd);
-    }
-    liquidShare = 1.0 - std::clamp(xw, 0.0, 1.0 - 1e-6);
-    return st.P * (1.0 - std::clamp(yw, 0.0, 1.0 - 1e-6));
   }
 
   int invalid_ = 0;  // answers of status 0 the independent check refutes
@@ -462,9 +243,8 @@ class AnswerCheckTest : public ::testing::Test {
 // are chosen test inputs of the size such pairs take, not fitted values: the checks are the
 // equilibrium conditions, which hold whatever they are.
 const System kMethaneHydrogenSulphide{"CH4/H2S", {"METHANE", "HYDROGEN SULFIDE"}, {0.083}};
-const System kAcidGas{"CH4/CO2/H2S",
-                      {"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"},
-                      {0.1, 0.083, 0.1}};
+const System kAcidGas{
+    "CH4/CO2/H2S", {"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"}, {0.1, 0.083, 0.1}};
 const System kMethanePropane{"CH4/C3", {"METHANE", "PROPANE"}, {0.0}};
 const System kWaterSystem{"CH4/nC10/H2O", {"METHANE", "N-DECANE", "WATER"}, {0.0, 0.5, 0.5}};
 
@@ -500,9 +280,12 @@ TEST_F(AnswerCheckTest, AcidGasAndWaterHydrocarbonFeeds) {
   expectStable(kAcidGas, feeds, {Route::ThreePhase, Route::Gibbs});
   feeds.clear();
   for (const double t : {300.0, 350.0, 420.0}) {
-    for (const std::vector<double>& z : std::vector<std::vector<double>>{
-             {0.3, 0.3, 0.4}, {0.5, 0.4999, 0.0001}, {0.5, 0.000001, 0.499999},
-             {0.000001, 0.5, 0.499999}, {0.9998, 0.0001, 0.0001}}) {
+    for (const std::vector<double>& z :
+         std::vector<std::vector<double>>{{0.3, 0.3, 0.4},
+                                          {0.5, 0.4999, 0.0001},
+                                          {0.5, 0.000001, 0.499999},
+                                          {0.000001, 0.5, 0.499999},
+                                          {0.9998, 0.0001, 0.0001}}) {
       feeds.push_back({t, 5000.0, z});
     }
   }
@@ -558,10 +341,10 @@ TEST_F(AnswerCheckTest, ADenseMethaneRichLiquidIsFoundFromASinglePhase) {
 // On the free-water basis the vapour's and the liquid's trials are minimised as one where the
 // answer's phases hold little water, and apart where they hold more: the verdicts must not
 // depend on which. Methane / n-decane at 300 K and 5000 kPa: a vapour of the dry feed 0.5 /
-// 0.5 lies inside its two-phase region (its decane condenses) and a liquid of 0.6 methane boils (its bubble point lies far
-// above 5000 kPa), while nearly pure methane and a decane liquid of 0.1 methane (below the
-// about 0.2 methane decane dissolves at this state) stand. Water fractions: 1e-7 and 1e-3
-// (one minimisation), 0.03 (two).
+// 0.5 lies inside its two-phase region (its decane condenses) and a liquid of 0.6 methane boils
+// (its bubble point lies far above 5000 kPa), while nearly pure methane and a decane liquid of 0.1
+// methane (below the about 0.2 methane decane dissolves at this state) stand. Water fractions: 1e-7
+// and 1e-3 (one minimisation), 0.03 (two).
 TEST_F(AnswerCheckTest, FreeWaterBasisVerdictsHoldWhateverTheWater) {
   System freeWater = kWaterSystem;
   freeWater.freeWater = true;
@@ -577,8 +360,8 @@ TEST_F(AnswerCheckTest, FreeWaterBasisVerdictsHoldWhateverTheWater) {
                                 {{0.1, 0.9, 0.0}, false, true}};
   for (const Case& c : cases) {
     for (const double water : {1e-7, 1e-3, 0.03}) {
-      SCOPED_TRACE("x " + std::to_string(c.x[0]) + (c.vapour ? " vapour" : " liquid") +
-                   ", water " + std::to_string(water));
+      SCOPED_TRACE("x " + std::to_string(c.x[0]) + (c.vapour ? " vapour" : " liquid") + ", water " +
+                   std::to_string(water));
       const double dry = 1.0 - water;
       const std::array<multiphase::AnswerPhase, 1> one{multiphase::AnswerPhase{
           std::span<const double>(c.x), 1.0, c.vapour ? kP * dry : kP,
@@ -588,8 +371,8 @@ TEST_F(AnswerCheckTest, FreeWaterBasisVerdictsHoldWhateverTheWater) {
       basis.vapourPressure = kP * dry;
       basis.liquidShare = dry;
       const multiphase::AnswerCheck check = multiphase::checkAnswer(3, kT, kP, one, basis);
-      EXPECT_EQ(check.verdict, c.stable ? multiphase::AnswerVerdict::Stable
-                                        : multiphase::AnswerVerdict::Unstable);
+      EXPECT_EQ(check.verdict,
+                c.stable ? multiphase::AnswerVerdict::Stable : multiphase::AnswerVerdict::Unstable);
       if (c.stable) continue;
       // A phase well apart from the answer's, well below its plane.
       EXPECT_LT(check.tm, -1e-3);
@@ -625,10 +408,10 @@ TEST_F(AnswerCheckTest, PhasesOffTheirEquilibriumAreRefuted) {
       x[i] = (feed.z[i] - v * y[i]) / (1.0 - v);
     }
     const std::array<multiphase::AnswerPhase, 2> phases{multiphase::AnswerPhase{x, 1.0 - v},
-                                                       multiphase::AnswerPhase{y, v}};
+                                                        multiphase::AnswerPhase{y, v}};
     const multiphase::AnswerCheck c = multiphase::checkAnswer(2, feed.t, feed.p, phases);
-    EXPECT_EQ(c.verdict, k.refuted ? multiphase::AnswerVerdict::Unstable
-                                   : multiphase::AnswerVerdict::Stable);
+    EXPECT_EQ(c.verdict,
+              k.refuted ? multiphase::AnswerVerdict::Unstable : multiphase::AnswerVerdict::Stable);
     if (k.refuted) {
       EXPECT_LT(c.tm, -1e-4);
     }
@@ -637,9 +420,8 @@ TEST_F(AnswerCheckTest, PhasesOffTheirEquilibriumAreRefuted) {
 
 TEST_F(AnswerCheckTest, ANaturalGasNearItsDewPoint) {
   System gas{"natural gas", flash_test::kNaturalGas,
-             std::vector<double>(flash_test::kNaturalGas.size() *
-                                     (flash_test::kNaturalGas.size() - 1) / 2,
-                                 0.0)};
+             std::vector<double>(
+                 flash_test::kNaturalGas.size() * (flash_test::kNaturalGas.size() - 1) / 2, 0.0)};
   std::vector<Feed> feeds;
   for (const double t : {233.15, 250.0, 270.0}) {
     for (const double p : {500.0, 2000.0, 5000.0, 7000.0, 9000.0}) {
@@ -681,8 +463,8 @@ TEST_F(AnswerCheckTest, AcidGasStateMap) {
   }
   std::cout << "state map: " << feeds.size() << " states; three-phase flash failed " << failed3
             << ", three phases " << threePhase << "; Gibbs flash failed " << failedG
-            << "; phase counts differ (three-phase fewer / more) " << fewer << " / " << more
-            << "; " << 1e3 * seconds / static_cast<double>(feeds.size())
+            << "; phase counts differ (three-phase fewer / more) " << fewer << " / " << more << "; "
+            << 1e3 * seconds / static_cast<double>(feeds.size())
             << " ms per state (both routes and the independent checks)\n";
 }
 
@@ -773,12 +555,98 @@ TEST_F(AnswerCheckTest, WaterHydrocarbonStateMap) {
             << "; phase counts against the three-phase flash: Gibbs fewer / more " << gibbsFewer
             << " / " << gibbsMore << "; free-water flash: free water without a water-rich "
             << "liquid " << freeWaterOnly << ", a water-rich liquid without free water "
-            << waterLiquidOnly << ", hydrocarbon phases fewer / more " << hydrocarbonFewer
-            << " / " << hydrocarbonMore << "; invalid endpoints " << invalidEquation << " + "
-            << invalid_ << "; free-water checks " << cost.checks << " with "
+            << waterLiquidOnly << ", hydrocarbon phases fewer / more " << hydrocarbonFewer << " / "
+            << hydrocarbonMore << "; invalid endpoints " << invalidEquation << " + " << invalid_
+            << "; free-water checks " << cost.checks << " with "
             << static_cast<double>(cost.minimisations) / static_cast<double>(cost.checks)
             << " minimisations each; " << 1e3 * seconds / static_cast<double>(feeds.size())
             << " ms per state (three routes and the independent checks)\n";
+}
+
+// Free-water answers through the router as a host's flash reaches it (switch 41 = 2, 3, 1000 and
+// -1), in sets that decant free water with and without liquid-liquid K-values, on states of a
+// scan of three water-bearing systems at 200-440 K: each answer is a phase count the model
+// holds (none of no more than 1e-12 of the feed) and the model's equilibrium by the test's own
+// free-water judge. Where the default flash answers for a set with liquid-liquid K-values its
+// "vapour" of 1e-16 (the rounding of 1 - the liquids' share, its composition never converged)
+// had the check refuse (-101) a liquid and free water the judge finds stable (ANSWERED: each
+// route answers), and at 200 K, 10,000 kPa, z 0.45 0.05 0.5 let a liquid the judge finds
+// unstable (tm -0.014) pass under status 0. The other rows are states whose flashes end on a
+// hydrocarbon liquid and free water that the judge finds unstable (tm -0.014 to -0.055): the
+// check refuses them, or a route answers the model's equilibrium; with the check bypassed they
+// came back under status 0.
+TEST_F(AnswerCheckTest, RoutedFreeWaterAnswersAreTheModelsEquilibrium) {
+  System decane = kWaterSystem;
+  decane.name = "CH4/nC10/H2O free water";
+  decane.freeWater = true;
+  System decaneLiquids = decane;
+  decaneLiquids.name = "CH4/nC10/H2O free water, liquid-liquid K-values";
+  decaneLiquids.liquidLiquidToo = true;
+  const System propaneLiquids{"CH4/C3/H2O free water, liquid-liquid K-values",
+                              {"METHANE", "PROPANE", "WATER"},
+                              {0.0, 0.5, 0.5},
+                              true,
+                              false,
+                              true};
+  // The wet gas: k 0.5 of water with the rest, 0.12 of carbon dioxide with the hydrocarbons.
+  System wetGas{"wet gas free water, liquid-liquid K-values",
+                {"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE", "N-BUTANE",
+                 "N-HEXANE", "N-DECANE", "WATER"},
+                {},
+                true,
+                false,
+                true};
+  for (std::size_t i = 1; i < wetGas.components.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      wetGas.kij.push_back(i + 1 == wetGas.components.size() ? 0.5 : j == 1 ? 0.12 : 0.0);
+    }
+  }
+  struct Case {
+    const System* system;
+    Feed feed;
+    bool answered;
+  };
+  const std::vector<Case> cases{
+      {&decaneLiquids, {200.0, 10000.0, {0.3, 0.2, 0.5}}, true},
+      {&decaneLiquids, {400.0, 20000.0, {0.285, 0.665, 0.05}}, true},
+      {&decaneLiquids, {440.0, 10000.0, {0.21, 0.49, 0.3}}, true},
+      {&propaneLiquids, {240.0, 5000.0, {0.1, 0.4, 0.5}}, true},
+      {&wetGas, {240.0, 10000.0, {0.005, 0.01, 0.2, 0.05, 0.05, 0.05, 0.06, 0.075, 0.5}}, true},
+      {&decaneLiquids, {200.0, 10000.0, {0.45, 0.05, 0.5}}, false},
+      {&decaneLiquids, {240.0, 20000.0, {0.686, 0.014, 0.3}}, false},
+      {&decane, {200.0, 10000.0, {0.49, 0.01, 0.5}}, false},
+      {&decane, {240.0, 20000.0, {0.49, 0.01, 0.5}}, false},
+  };
+  for (const Case& c : cases) {
+    open(*c.system);
+    const pr_reference::PengRobinson eos(components_, kij_, c.feed.t, c.feed.p);
+    for (const std::int32_t switch41 : {2, 3, 1000, -1}) {
+      std::ostringstream where;
+      where << c.system->name << ", 41 = " << switch41 << ", " << c.feed.t << " K, " << c.feed.p
+            << " kPa, z";
+      for (const double e : c.feed.z) where << " " << e;
+      SCOPED_TRACE(where.str());
+      const std::unique_ptr<flash_test::Flash> f = routed(c.feed, switch41);
+      if (c.answered) {
+        EXPECT_EQ(f->a.IFFAIL, 0) << "answered";
+      }
+      if (f->a.IFFAIL != 0) continue;
+      const std::vector<Phase> phases = answerPhases(*f, false);
+      for (const Phase& p : phases) {
+        EXPECT_GT(p.amount, free_water_judge::kNoPhase) << "a phase of a rounding's share";
+      }
+      bool valid = true;
+      double liquidShare = 1.0;
+      const double pv = freeWaterSide(*f, valid, liquidShare);
+      const pr_reference::PengRobinson vapour(components_, kij_, c.feed.t, pv);
+      const FreeWaterBasis basis{&vapour, c.feed.p, pv, liquidShare, c.feed.t, components_};
+      const std::vector<phase_judge::Least> tm = leastDistances(eos, waterFree(phases), &basis);
+      for (std::size_t k = 0; k < tm.size(); ++k) {
+        EXPECT_GE(tm[k].away, -kMissing) << "phase " << k << ": " << describe(phases);
+        EXPECT_GE(tm[k].anywhere, -kConverged) << "phase " << k << ": " << describe(phases);
+      }
+    }
+  }
 }
 
 }  // namespace
