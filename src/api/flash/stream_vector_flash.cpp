@@ -528,6 +528,18 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
     }
     return s;
   }
+  // A dew point whose search ended beside the boundary where water condenses first: the
+  // fixed-state flashes show the water-rich phase only once it holds about 1e-6 of the feed,
+  // 1e-3 beyond the boundary with 0.1 % water, so the check 0.1 % to either side of the end
+  // finds it on neither side. The boundary itself, where its dry side is all gas.
+  if (kind == kDewKind && type.kind == kDewKind) {
+    double tb = t, pb = p;
+    WaterDewPoint point;
+    if (nearbyWaterDewPoint(n, type.itpfix == kTemperatureGiven, waterIndex(nc), tb, pb, point)) {
+      return boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, tb, pb,
+                            point);
+    }
+  }
   return noAnswer(vapWords, liqWords, watWords, kvec, nc);
 }
 

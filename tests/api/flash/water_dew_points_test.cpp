@@ -148,18 +148,19 @@ long double referenceBoundary(F sum, long double lo, long double hi) {
 // liquid to form, where the dew point of the same gas (type 4 at T, type 5 at P) lies. The
 // searches stopped where the water-rich liquid already held about 1e-6 of the feed: with
 // 0.1 % water at 270 K, 408.064 kPa for 407.628 kPa (1.1e-3 off); 2e-5 to 1.4e-4 off
-// elsewhere, and off the dew point by as much.
+// elsewhere, and off the dew point by as much. There the dew point (type 4) failed (-101):
+// its search ended on the boundary, but the check 0.1 % to either side found the water-rich
+// phase on neither, as the fixed-state flash shows it only 1.1e-3 beyond.
 TEST_F(Saturation, WaterDewPointsLieWhereTheWaterRichPhaseIsIncipient) {
   struct Row {
     std::int32_t type;  // 10: pressure at T; 11: temperature at P
     double share;       // the feed's water
     double t, kpa;      // the given T or P, and the start of the other
-    bool sameAsDew;     // water is the first liquid, and the dew point answers
   };
+  // In each, water is the first liquid to form: the dew point is the water dew point.
   const Row rows[] = {
-      {10, 0.001, 270.0, 500.0, false}, {10, 0.01, 300.0, 500.0, true},
-      {10, 0.05, 330.0, 500.0, true},   {11, 0.001, 300.0, 500.0, true},
-      {11, 0.01, 300.0, 1000.0, true},  {11, 0.05, 350.0, 3000.0, true},
+      {10, 0.001, 270.0, 500.0}, {10, 0.01, 300.0, 500.0},  {10, 0.05, 330.0, 500.0},
+      {11, 0.001, 300.0, 500.0}, {11, 0.01, 300.0, 1000.0}, {11, 0.05, 350.0, 3000.0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("type " + std::to_string(row.type) + ", " + std::to_string(row.share) +
@@ -175,7 +176,6 @@ TEST_F(Saturation, WaterDewPointsLieWhereTheWaterRichPhaseIsIncipient) {
     };
     const long double reference = referenceBoundary(sum, found * 0.98L, found * 1.02L);
     EXPECT_NEAR(found / static_cast<double>(reference), 1.0, 1e-6);
-    if (!row.sameAsDew) continue;
     const Flash dew = flashOfType(findsP ? 4 : 5, z, row.t, row.kpa * 1000.0);
     ASSERT_EQ(dew.ierr, 0);
     EXPECT_NEAR((findsP ? dew.pOut : dew.tOut) / (findsP ? f.pOut : f.tOut), 1.0, 1e-6);
