@@ -128,40 +128,35 @@ double waterTrialSum(std::int32_t n, double t, double p, std::span<const double>
   return distance > kTrialTrivial ? sum : std::nan("");
 }
 
-// Where the water-rich phase is incipient beyond the dry end DRY of a narrowed bracket whose
-// wet end is WET: the fixed-state flash clears a phase below about 1e-6 of the feed, so the
-// bracket closes where the phase already holds that much, short of the boundary. Where the
-// set's equation describes the set, the boundary is where the water-rich trial's sum (of the
-// feed, as the last flash left it in the record) goes through 1: bracketed from the wet end
-// outward into the dry side and narrowed by regula falsi on the logarithm of the sum. DRY where
-// the equation cannot tell (a set of other K-values or one that decants free water) or the sum
-// shows no boundary near.
-double incipientPoint(bool findsP, std::size_t water, double t, double p, double dry,
-                      double wet) {
-  const auto nc =
-      static_cast<std::size_t>(std::max(0, problem::COHDR(problem::cohdr::kStreamComponents)));
-  if (nc > multiphase::kLda || water < 1 || water > nc || problem::THCTL.idecnt >= 1 ||
-      !multiphase::answerCheckServes()) {
-    return dry;
-  }
+// The logarithm of the free water's excess in stream N flashed at T and P by a set that
+// decants the water: the feed's water over the water its other phases hold when saturated,
+// XWD in the hydrocarbon liquid and YWD in the vapour as the set's K-values give them (YWD is
+// where the water's fugacity in the gas equals the pure liquid's). Above 0 where free water
+// forms, below 0 where the phases hold all the water; not finite on a fault.
+double lnFreeWaterExcess(std::int32_t stream, std::size_t water, double t, double p) {
+  SidePhases s;
+  if (!fixedStatePhases(stream, t, p, water, s)) return std::nan("");
   const problem::MainRecord r(problem::SRPSET.set2);
-  std::array<double, multiphase::kLda> z{};
-  for (std::size_t i = 1; i <= nc; ++i) {
-    z[i - 1] = r.vector(m::kOverall, static_cast<std::int32_t>(i));
-  }
-  const auto n = static_cast<std::int32_t>(nc);
-  // ln(sum) at X of the varied variable: above 0 on the wet side.
-  const auto lnSum = [&](double x) {
-    return std::log(findsP ? waterTrialSum(n, t, x, z, water) : waterTrialSum(n, x, p, z, water));
-  };
+  const double zw = r.vector(m::kOverall, static_cast<std::int32_t>(water));
+  const double held = problem::THCTL.xwd * s.liquid + problem::THCTL.ywd * s.vapour;
+  return zw > 0.0 && held > 0.0 ? std::log(zw / held) : std::nan("");
+}
+
+// Where F (above 0 on the wet side, below 0 on the dry side, not finite on a fault) goes
+// through 0 beyond WET into the dry side (towards DRY): bracketed from WET outward by the
+// relative moves kIncipientReaches and narrowed by regula falsi, halving the value of an end
+// kept twice running (the Illinois rule). DRY where F is not above 0 at WET, faults, or shows
+// no crossing within reach.
+template <class F>
+double zeroBeyond(F f, double dry, double wet) {
   const double toDry = dry > wet ? 1.0 : -1.0;
-  double xw = wet, fw = lnSum(wet);
+  double xw = wet, fw = f(wet);
   if (!(fw > 0.0)) return dry;
   double xd = 0.0, fd = 0.0;
   bool bracketed = false;
   for (const double reach : kIncipientReaches) {
     xd = wet * (1.0 + toDry * reach);
-    fd = lnSum(xd);
+    fd = f(xd);
     if (!std::isfinite(fd)) return dry;
     if (fd < 0.0) {
       bracketed = true;
@@ -170,23 +165,60 @@ double incipientPoint(bool findsP, std::size_t water, double t, double p, double
     xw = xd, fw = fd;
   }
   if (!bracketed) return dry;
-  // Regula falsi, halving the value of an end kept twice running (the Illinois rule).
   int moved = 0;  // the end the last step moved: 1 the wet, -1 the dry
   for (int step = 0; step < kMostBisections && std::abs(xw - xd) > kIncipientWidth * wet; ++step) {
     const double x = xw - fw * (xd - xw) / (fd - fw);
-    const double f = lnSum(x);
-    if (!std::isfinite(f)) return dry;
-    if (f > 0.0) {
-      xw = x, fw = f;
+    const double fx = f(x);
+    if (!std::isfinite(fx)) return dry;
+    if (fx > 0.0) {
+      xw = x, fw = fx;
       if (moved == 1) fd *= 0.5;
       moved = 1;
     } else {
-      xd = x, fd = f;
+      xd = x, fd = fx;
       if (moved == -1) fw *= 0.5;
       moved = -1;
     }
   }
   return xd;
+}
+
+// Where the water-rich phase is incipient beyond the dry end DRY of a narrowed bracket whose
+// wet end is WET: the fixed-state flash clears a phase below about 1e-6 of the feed (1e-8 in
+// the free-water flash), so the bracket closes where the phase already holds that much, short
+// of the boundary. In a set that decants free water, the boundary is where the free water's
+// excess in fixed-state flashes of stream N goes through 0. Where the set's equation
+// describes the set, it is where the water-rich trial's sum (of the feed, as the last flash
+// left it in the record) goes through 1, on the logarithm of the sum. DRY where neither can
+// tell (a set of other K-values) or shows no boundary near.
+double incipientPoint(std::int32_t stream, bool findsP, std::size_t water, double t, double p,
+                      double dry, double wet) {
+  const auto nc =
+      static_cast<std::size_t>(std::max(0, problem::COHDR(problem::cohdr::kStreamComponents)));
+  if (nc > multiphase::kLda || water < 1 || water > nc) return dry;
+  if (problem::THCTL.idecnt >= 1) {
+    if (static_cast<std::size_t>(problem::THCTL.idecnt) != water) return dry;
+    return zeroBeyond(
+        [&](double x) {
+          return findsP ? lnFreeWaterExcess(stream, water, t, x)
+                        : lnFreeWaterExcess(stream, water, x, p);
+        },
+        dry, wet);
+  }
+  if (!multiphase::answerCheckServes()) return dry;
+  const problem::MainRecord r(problem::SRPSET.set2);
+  std::array<double, multiphase::kLda> z{};
+  for (std::size_t i = 1; i <= nc; ++i) {
+    z[i - 1] = r.vector(m::kOverall, static_cast<std::int32_t>(i));
+  }
+  const auto n = static_cast<std::int32_t>(nc);
+  // ln(sum) at X of the varied variable: above 0 on the wet side.
+  return zeroBeyond(
+      [&](double x) {
+        return std::log(findsP ? waterTrialSum(n, t, x, z, water)
+                               : waterTrialSum(n, x, p, z, water));
+      },
+      dry, wet);
 }
 
 // The bracket LO-HI (dry at its lower end when DRYLOW) narrowed by bisection on the
@@ -201,7 +233,7 @@ bool narrowedWaterBracket(std::int32_t stream, bool findsP, std::size_t water, d
     ((s == WaterSide::Dry) == dryLow ? lo : hi) = mid;
   }
   point.dry = dryLow ? lo : hi;
-  point.incipient = incipientPoint(findsP, water, t, p, point.dry, dryLow ? hi : lo);
+  point.incipient = incipientPoint(stream, findsP, water, t, p, point.dry, dryLow ? hi : lo);
   return true;
 }
 
@@ -253,8 +285,8 @@ WaterSide waterSideAt(std::int32_t stream, double t, double p, std::size_t water
   return splitLowersGibbs(r, nc, t, p) ? WaterSide::Wet : WaterSide::Dry;
 }
 
-bool nearbyWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t,
-                         double& p, WaterDewPoint& point) {
+bool nearbyWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t, double& p,
+                         WaterDewPoint& point) {
   constexpr double kReaches[] = {1e-3, 3e-3, 1e-2, 3e-2};
   if (water == 0) return false;
   const double x0 = findsP ? p : t;
@@ -272,8 +304,8 @@ bool nearbyWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, do
   return false;
 }
 
-bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t,
-                          double& p, WaterDewPoint& point) {
+bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t, double& p,
+                          WaterDewPoint& point) {
   // Relative moves from the start, alternating sides and widening; a temperature moves less
   // than a pressure (the water held by a gas changes some 5 % a kelvin).
   constexpr double kMoves[] = {0.0,  0.005, -0.005, 0.01,  -0.01, 0.02,  -0.02, 0.04, -0.04,

@@ -223,4 +223,51 @@ TEST_F(FreeWaterExports, AWaterDewPointWithoutGasIsAFailure) {
   }
 }
 
+// The water vapour pressure of the set, kPa at T in K: the Antoine form ln(p / kPa) = A +
+// B / (T + C) of the library's water-property correlation below 467 F (514.6 K), its
+// coefficients the model's own (within 2 % of IAPWS-IF97 at 300-340 K, checked below), not a
+// source.
+double setWaterVapourPressure(double t) { return std::exp(16.33631 - 3853.646 / (t - 44.48833)); }
+
+// The plant's gas with the water share SHARE.
+std::vector<double> gasWithWater(double share) {
+  std::vector<double> wet = kGas;
+  const double dry = 1.0 - kGas[kWater];
+  for (double& v : wet) v *= (1.0 - share) / dry;
+  wet[kWater] = share;
+  return wet;
+}
+
+// In a set that decants free water, a gas that condenses no hydrocarbon liquid first drops
+// free water where the water's partial pressure reaches its vapour pressure, z_w P = p_w(T)
+// (the gas, still holding all the feed's water, is saturated): its water dew point, to 1e-6
+// (the vectors' single precision is 6e-8). The searches stopped where the fixed-state flash
+// first showed the free water, which it does once it holds about 1e-6 of the feed (1e-8 in
+// the free-water flash): with 0.1 % water at 300 K, 3508.66 kPa for 3505.16 kPa (1e-3 off;
+// 1e-5 in the free-water flash); 270.768 K for 270.781 K at 500 kPa.
+TEST_F(FreeWaterExports, WaterDewPointsLieWhereFreeWaterIsIncipient) {
+  constexpr double kT = 300.0, kKpa = 500.0;
+  for (const double t : {300.0, 340.0}) {
+    const double ps = testing_support::waterSaturationKPa(t);
+    ASSERT_NEAR(setWaterVapourPressure(t), ps, 0.02 * ps) << t;
+  }
+  for (const testing_support::TempDir* plant : {freeWater_, plain_}) {
+    SCOPED_TRACE(plant == freeWater_ ? "free-water flash" : "default flash");
+    withPlant(*plant, [] {
+      for (const double share : {0.001, 0.01, 0.05}) {
+        SCOPED_TRACE(std::to_string(share) + " water");
+        const std::vector<double> z = gasWithWater(share);
+        const Result atT = vflash(10, kT, kKpa * 1000.0, z);
+        ASSERT_EQ(atT.ierr, 0);
+        EXPECT_NEAR(atT.fv, 1.0, 1e-6);
+        EXPECT_NEAR(atT.p / 1000.0 * share / setWaterVapourPressure(kT), 1.0, 1e-6);
+        const Result atP = vflash(11, kT, kKpa * 1000.0, z);
+        ASSERT_EQ(atP.ierr, 0);
+        EXPECT_NEAR(atP.fv, 1.0, 1e-6);
+        EXPECT_NEAR(kKpa * share / setWaterVapourPressure(atP.t), 1.0, 1e-6);
+      }
+    });
+  }
+}
+
 }  // namespace
