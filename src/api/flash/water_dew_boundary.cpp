@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "flash/flash_state.hpp"
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "flash/stream_flash.hpp"
@@ -128,6 +129,49 @@ double waterTrialSum(std::int32_t n, double t, double p, std::span<const double>
   return distance > kTrialTrivial ? sum : std::nan("");
 }
 
+// The same sum by the set's own K-values, for a set whose K-values are not its equation's
+// (correlations, activity coefficients): the trial liquid x_i = z_i / K_i(x, z) / sum, its
+// K-values evaluated for the pair of the gas Z and the trial, from nearly pure water; above 1
+// the gas drops the water-rich liquid, below 1 it holds it. Not finite on a fault or where the
+// trial ends at the feed itself.
+double kValueWaterTrialSum(std::int32_t n, double t, double p, std::span<const double> z,
+                           std::size_t water) {
+  constexpr std::int32_t kBothPhases = 12;       // the K-value call's option: both phases
+  constexpr std::int32_t kFromCompositions = 1;  // the K-values of the compositions given
+  const auto nc = static_cast<std::size_t>(n);
+  std::array<double, multiphase::kLda> x{}, k{};
+  double sum = 0.0;
+  for (std::size_t i = 0; i < nc; ++i) {
+    x[i] = z[i] > 0.0 ? (i + 1 == water ? 1.0 : kTrialTrace) : 0.0;
+    sum += x[i];
+  }
+  for (std::size_t i = 0; i < nc; ++i) x[i] /= sum;
+  const std::span<double> xs = std::span<double>(x).first(nc), ks = std::span<double>(k).first(nc);
+  for (int step = 0; step < kTrialSteps; ++step) {
+    std::int32_t kccall = kBothPhases, ierr = 0, ifugst = 0;
+    double zv = 0.0, zl = 0.0;
+    flash::flashKValues(n, n, z.first(nc), xs, ks, t, p, zv, zl, kccall, 0, kFromCompositions, ierr,
+                        0, ifugst);
+    if (ierr != 0) return std::nan("");
+    sum = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) {
+      if (z[i] > 0.0 && !(k[i] > 0.0 && std::isfinite(k[i]))) return std::nan("");
+      if (z[i] > 0.0) sum += z[i] / k[i];
+    }
+    if (!(sum > 0.0) || !std::isfinite(sum)) return std::nan("");
+    double change = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) {
+      const double next = z[i] > 0.0 ? z[i] / k[i] / sum : 0.0;
+      change = std::max(change, std::abs(next - x[i]));
+      x[i] = next;
+    }
+    if (change < kTrialTolerance) break;
+  }
+  double distance = 0.0;
+  for (std::size_t i = 0; i < nc; ++i) distance = std::max(distance, std::abs(x[i] - z[i]));
+  return distance > kTrialTrivial ? sum : std::nan("");
+}
+
 // The logarithm of the free water's excess in stream N flashed at T and P by a set that
 // decants the water: the feed's water over the water its other phases hold when saturated,
 // XWD in the hydrocarbon liquid and YWD in the vapour as the set's K-values give them (YWD is
@@ -187,10 +231,10 @@ double zeroBeyond(F f, double dry, double wet) {
 // wet end is WET: the fixed-state flash clears a phase below about 1e-6 of the feed (1e-8 in
 // the free-water flash), so the bracket closes where the phase already holds that much, short
 // of the boundary. In a set that decants free water, the boundary is where the free water's
-// excess in fixed-state flashes of stream N goes through 0. Where the set's equation
-// describes the set, it is where the water-rich trial's sum (of the feed, as the last flash
-// left it in the record) goes through 1, on the logarithm of the sum. DRY where neither can
-// tell (a set of other K-values) or shows no boundary near.
+// excess in fixed-state flashes of stream N goes through 0. Otherwise it is where the
+// water-rich trial's sum (of the feed, as the last flash left it in the record) goes through 1,
+// on the logarithm of the sum: by the set's equation where that describes the set, else by its
+// own K-values. DRY where the sum shows no boundary near.
 double incipientPoint(std::int32_t stream, bool findsP, std::size_t water, double t, double p,
                       double dry, double wet) {
   const auto nc =
@@ -205,7 +249,7 @@ double incipientPoint(std::int32_t stream, bool findsP, std::size_t water, doubl
         },
         dry, wet);
   }
-  if (!multiphase::answerCheckServes()) return dry;
+  const bool equation = multiphase::answerCheckServes();
   const problem::MainRecord r(problem::SRPSET.set2);
   std::array<double, multiphase::kLda> z{};
   for (std::size_t i = 1; i <= nc; ++i) {
@@ -213,10 +257,10 @@ double incipientPoint(std::int32_t stream, bool findsP, std::size_t water, doubl
   }
   const auto n = static_cast<std::int32_t>(nc);
   // ln(sum) at X of the varied variable: above 0 on the wet side.
+  const auto trialSum = equation ? &waterTrialSum : &kValueWaterTrialSum;
   return zeroBeyond(
       [&](double x) {
-        return std::log(findsP ? waterTrialSum(n, t, x, z, water)
-                               : waterTrialSum(n, x, p, z, water));
+        return std::log(findsP ? trialSum(n, t, x, z, water) : trialSum(n, x, p, z, water));
       },
       dry, wet);
 }

@@ -46,9 +46,10 @@ WaterSide waterSideAt(std::int32_t stream, double t, double p, std::size_t water
 // between a fixed-state flash without and one with the water-rich phase (the flash shows the
 // phase only once it holds about 1e-6 of the feed), INCIPIENT beyond it where the set's own
 // model makes the phase incipient: where the gas's tangent-plane trial of nearly pure water
-// turns, in a set whose K-values are its equation's; where the feed's water just fills what
+// turns, by the set's equation where its K-values are the equation's, else by its own
+// K-values (sum z_i / K_i = 1 for the trial liquid); where the feed's water just fills what
 // its other phases hold saturated (the gas's water fugacity that of the pure liquid), in a
-// set that decants free water (DRY where neither holds).
+// set that decants free water (DRY where none of these shows a boundary near).
 struct WaterDewPoint {
   double dry = 0.0;
   double incipient = 0.0;
