@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "api/flash/flash_data_needs.hpp"
+#include "api/flash/phase_vector_checks.hpp"
 #include "api/flash/property_bounds.hpp"
 #include "api/flash/specified_state.hpp"
 #include "api/flash/stream_vector.hpp"
@@ -189,65 +190,6 @@ bool waterInFeed(const StreamVector feed, std::size_t nc) {
   if (water < 1) water = problem::THCTL.waterComponent;
   if (water < 1 || static_cast<std::size_t>(water) > nc) return false;
   return feed.amount(static_cast<std::size_t>(water)) > 0.0F;
-}
-
-// Whether the phases of a flash of FEED are ones a flash can give: each phase present at a
-// temperature and pressure above 0 (in the internal units: the vectors' may have their zero
-// elsewhere), no rate or amount below 0, the phase rates summing to the feed rate and each
-// component's amounts in the phases to its share of the feed rate, to kBalance of the feed
-// rate: the 1e-6 of the feed to which every flash balances its answer, and the rounding of the
-// phases' amounts to single precision, half a unit in the last place of each (2^-24, 6e-8, of
-// an amount; the amounts of a component in the phases sum to its share, at most the feed
-// rate), with 4e-8 to spare for the rounding of the units' conversions.
-bool plausiblePhases(const StreamVector& feed, const StreamVector& vap, const StreamVector& liq,
-                     const StreamVector& wat, std::size_t nc) {
-  constexpr double kBalance = 1.1e-6;
-  double total = 0.0;
-  for (const StreamVector* v : {&vap, &liq, &wat}) {
-    const float rate = (*v)(kRate);
-    if (rate < 0.0F) return false;
-    const double t = convertUnits((*v)(kTemperature), kTemperatureClass, kVectorSet, kInternalSet);
-    const double p = convertUnits((*v)(kPressure), kPressureClass, kVectorSet, kInternalSet);
-    if (rate > 0.0F && (!(t > 0.0) || !(p > 0.0))) return false;
-    for (std::size_t i = 1; i <= nc; ++i) {
-      if (v->amount(i) < 0.0F) return false;
-    }
-    total += rate;
-  }
-  const double fed = feed(kRate);
-  if (!(std::fabs(total - fed) <= kBalance * fed)) return false;
-  // The feed's amounts need not sum to its rate: the flash takes their shares.
-  double amounts = 0.0;
-  for (std::size_t i = 1; i <= nc; ++i) amounts += feed.amount(i);
-  for (std::size_t i = 1; i <= nc; ++i) {
-    const double share = fed * feed.amount(i) / amounts;
-    const double found = static_cast<double>(vap.amount(i)) + liq.amount(i) + wat.amount(i);
-    if (!(std::fabs(found - share) <= kBalance * fed)) return false;
-  }
-  return true;
-}
-
-// Whether each phase present has a molar enthalpy and a compressibility factor a fluid of
-// its molar mass can have at its temperature and pressure (a damaged constant behind the
-// flash gives values of 1e16 and beyond). A compressibility word of 0 is one the route did
-// not form (free water has none).
-bool plausiblePhaseProperties(const StreamVector& vap, const StreamVector& liq,
-                              const StreamVector& wat, std::size_t nc) {
-  constexpr double kJoulesPerKilojoule = 1000.0;
-  for (const StreamVector* v : {&vap, &liq, &wat}) {
-    if (!((*v)(kRate) > 0.0F)) continue;
-    const double t = convertUnits((*v)(kTemperature), kTemperatureClass, kVectorSet, kInternalSet);
-    const double p = convertUnits((*v)(kPressure), kPressureClass, kVectorSet, kInternalSet);
-    const double rate = convertUnits((*v)(kRate), kRateClass, kVectorSet, kInternalSet);
-    const double h = convertUnits((*v)(kEnthalpy) / kEnthalpyScale, kTotalEnthalpyClass, kVectorSet,
-                                  kInternalSet) /
-                     rate * kJoulesPerKilojoule;
-    const double m = molarMass(v->words().subspan(kHeaderWords, nc));
-    if (!plausibleMolarEnthalpy(h, m)) return false;
-    const double z = (*v)(kCompressibility);
-    if (z != 0.0 && !plausibleCompressibility(z, t, p, m)) return false;
-  }
-  return true;
 }
 
 // Whether the K-values KVEC of a dew or bubble point are the trivial solution: every
