@@ -423,6 +423,53 @@ VectorFlashStatus boundaryAnswer(const StreamVector feed, std::span<float> vapWo
   return noAnswer(vapWords, liqWords, watWords, kvec, nc);
 }
 
+// A dew point (types 4, 5) at T and P, accepted, of a set that decants free water, whose
+// incipient phase is the free water (in fixed-state flashes 0.1 % to either side): the water
+// dew boundary beside it, as types 10 and 11 find it, where that is a dew point too (its dry
+// side all gas). The dew search stops where the fixed-state flash first shows the free water,
+// 1e-3 short of the boundary with 0.1 % water (its K-values, of the hydrocarbons' pair, tell
+// nothing of the free water). In a set that keeps the water in its liquid the search ends on
+// the boundary within its tolerance, with the K-values of the incipient liquid, which the
+// fixed-state flash on the boundary need not give. The phases of the point kept where there
+// is no such boundary.
+VectorFlashStatus waterRichDewPoint(const StreamVector feed, std::span<float> vapWords,
+                                    std::span<float> liqWords, std::span<float> watWords,
+                                    std::span<float> kvec, std::size_t nc, std::int32_t n,
+                                    FlashType type, double rate, double t, double p) {
+  constexpr double kStep = 1e-3;                    // the fixed-state flashes beside the point
+  constexpr std::size_t kMostKeptComponents = 200;  // the phases kept meanwhile, on the stack
+  const std::size_t water = waterIndex(nc);
+  if (water == 0 || static_cast<std::size_t>(problem::THCTL.idecnt) != water ||
+      nc > kMostKeptComponents) {
+    return VectorFlashStatus::Ok;
+  }
+  const bool findsP = type.itpfix == kTemperatureGiven;
+  const auto side = [&](double sign) {
+    return findsP ? waterSideAt(n, t, p * (1.0 + sign * kStep), water)
+                  : waterSideAt(n, t * (1.0 + sign * kStep), p, water);
+  };
+  // Free water on one side only: on both, the point is the hydrocarbons' dew point beside it.
+  if ((side(-1.0) == WaterSide::Wet) == (side(1.0) == WaterSide::Wet)) {
+    return VectorFlashStatus::Ok;
+  }
+  const std::size_t words = kHeaderWords + nc;
+  std::array<std::array<float, kHeaderWords + kMostKeptComponents>, 4> kept{};
+  const std::array<std::span<float>, 4> phases{vapWords.first(words), liqWords.first(words),
+                                               watWords.first(words), kvec.first(nc)};
+  for (std::size_t k = 0; k < phases.size(); ++k) std::ranges::copy(phases[k], kept[k].begin());
+  double tb = t, pb = p;
+  WaterDewPoint point;
+  if (nearbyWaterDewPoint(n, findsP, water, tb, pb, point) &&
+      boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, tb, pb, point) ==
+          VectorFlashStatus::Ok) {
+    return VectorFlashStatus::Ok;
+  }
+  for (std::size_t k = 0; k < phases.size(); ++k) {
+    std::copy_n(kept[k].begin(), phases[k].size(), phases[k].begin());
+  }
+  return VectorFlashStatus::Ok;
+}
+
 // Flashes stream N (the temporary stream of FEED) by KIND from the state in its record and
 // takes the phases into the vectors when they answer TYPE; the vectors stay cleared when
 // they do not.
@@ -452,6 +499,9 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
                           point);
   }
   if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, t, p)) {
+    if (kind == kDewKind && type.kind == kDewKind) {
+      return waterRichDewPoint(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p);
+    }
     // The pressure of a given enthalpy (type 2) or the state of a given entropy (types 8, 9)
     // moved onto the value asked for: the phases of the fixed-state flash there.
     const bool refine = entropy || (type.kind == kEnthalpyKind && type.itpfix == kTemperatureGiven);

@@ -270,4 +270,42 @@ TEST_F(FreeWaterExports, WaterDewPointsLieWhereFreeWaterIsIncipient) {
   }
 }
 
+// The dew point of such a gas is its water dew point: types 4 and 5 end on the same boundary,
+// to 1e-6. They stopped where the fixed-state flash first showed the free water, inside the
+// two-phase region: with 1 % water 350.823 kPa for 350.516 kPa at 300 K (8.8e-4 off), 270.70 K
+// for 270.78 K at 500 kPa with 0.1 %; and the flash to a vapour fraction of 1 (type 12), which
+// searches up to the dew point's enthalpy, failed (-1010) with 0.1 % water: it now ends
+// all gas, within 0.01 K of the dew point.
+TEST_F(FreeWaterExports, DewPointsWhereFreeWaterFormsFirstLieOnItsBoundary) {
+  constexpr double kT = 300.0, kKpa = 500.0;
+  for (const testing_support::TempDir* plant : {freeWater_, plain_}) {
+    SCOPED_TRACE(plant == freeWater_ ? "free-water flash" : "default flash");
+    withPlant(*plant, [] {
+      for (const double share : {0.001, 0.01, 0.05}) {
+        SCOPED_TRACE(std::to_string(share) + " water");
+        const std::vector<double> z = gasWithWater(share);
+        const Result atT = vflash(4, kT, kKpa * 1000.0, z);
+        ASSERT_EQ(atT.ierr, 0);
+        EXPECT_NEAR(atT.fv, 1.0, 1e-6);
+        EXPECT_NEAR(atT.p / 1000.0 * share / setWaterVapourPressure(kT), 1.0, 1e-6);
+        const Result atP = vflash(5, kT, kKpa * 1000.0, z);
+        ASSERT_EQ(atP.ierr, 0);
+        EXPECT_NEAR(atP.fv, 1.0, 1e-6);
+        EXPECT_NEAR(kKpa * share / setWaterVapourPressure(atP.t), 1.0, 1e-6);
+        exports_test::VflashCall gas;
+        gas.type = 12;
+        gas.vfrac = 1.0;
+        gas.t = kT;
+        gas.p = kKpa * 1000.0;
+        gas.z = z;
+        gas.ncomp = kComponents;
+        gas.run();
+        ASSERT_EQ(gas.ierr, 0);
+        EXPECT_NEAR(gas.fv, 1.0, 1e-6);
+        EXPECT_NEAR(gas.tOut, atP.t, 0.01);
+      }
+    });
+  }
+}
+
 }  // namespace
