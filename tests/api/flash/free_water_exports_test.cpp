@@ -240,12 +240,16 @@ std::vector<double> gasWithWater(double share) {
 
 // In a set that decants free water, a gas that condenses no hydrocarbon liquid first drops
 // free water where the water's partial pressure reaches its vapour pressure, z_w P = p_w(T)
-// (the gas, still holding all the feed's water, is saturated): its water dew point, to 1e-6
-// (the vectors' single precision is 6e-8). The searches stopped where the fixed-state flash
-// first showed the free water, which it does once it holds about 1e-6 of the feed (1e-8 in
-// the free-water flash): with 0.1 % water at 300 K, 3508.66 kPa for 3505.16 kPa (1e-3 off;
-// 1e-5 in the free-water flash); 270.768 K for 270.781 K at 500 kPa.
-TEST_F(FreeWaterExports, WaterDewPointsLieWhereFreeWaterIsIncipient) {
+// (the gas, still holding all the feed's water, is saturated): its water dew point (types 10,
+// 11) and its dew point (types 4, 5), to 1e-6 (the vectors' single precision is 6e-8). The
+// searches stopped where the fixed-state flash first showed the free water, which it does once
+// it holds about 1e-6 of the feed (1e-8 in the free-water flash): with 0.1 % water at 300 K,
+// 3508.66 kPa for 3505.16 kPa (1e-3 off; 1e-5 in the free-water flash), 270.768 K for 270.781 K
+// at 500 kPa (270.70 K as a dew point); with 1 % the dew point 350.823 kPa for 350.516 kPa.
+// The flash to a vapour fraction of 1 (type 12), which searches up to the dew point's
+// enthalpy, failed (-1010) with 0.1 % water: it now ends all gas, within 0.01 K of the dew
+// point.
+TEST_F(FreeWaterExports, WaterDewAndDewPointsLieWhereFreeWaterIsIncipient) {
   constexpr double kT = 300.0, kKpa = 500.0;
   for (const double t : {300.0, 340.0}) {
     const double ps = testing_support::waterSaturationKPa(t);
@@ -255,54 +259,29 @@ TEST_F(FreeWaterExports, WaterDewPointsLieWhereFreeWaterIsIncipient) {
     SCOPED_TRACE(plant == freeWater_ ? "free-water flash" : "default flash");
     withPlant(*plant, [] {
       for (const double share : {0.001, 0.01, 0.05}) {
-        SCOPED_TRACE(std::to_string(share) + " water");
         const std::vector<double> z = gasWithWater(share);
-        const Result atT = vflash(10, kT, kKpa * 1000.0, z);
-        ASSERT_EQ(atT.ierr, 0);
-        EXPECT_NEAR(atT.fv, 1.0, 1e-6);
-        EXPECT_NEAR(atT.p / 1000.0 * share / setWaterVapourPressure(kT), 1.0, 1e-6);
-        const Result atP = vflash(11, kT, kKpa * 1000.0, z);
-        ASSERT_EQ(atP.ierr, 0);
-        EXPECT_NEAR(atP.fv, 1.0, 1e-6);
-        EXPECT_NEAR(kKpa * share / setWaterVapourPressure(atP.t), 1.0, 1e-6);
-      }
-    });
-  }
-}
-
-// The dew point of such a gas is its water dew point: types 4 and 5 end on the same boundary,
-// to 1e-6. They stopped where the fixed-state flash first showed the free water, inside the
-// two-phase region: with 1 % water 350.823 kPa for 350.516 kPa at 300 K (8.8e-4 off), 270.70 K
-// for 270.78 K at 500 kPa with 0.1 %; and the flash to a vapour fraction of 1 (type 12), which
-// searches up to the dew point's enthalpy, failed (-1010) with 0.1 % water: it now ends
-// all gas, within 0.01 K of the dew point.
-TEST_F(FreeWaterExports, DewPointsWhereFreeWaterFormsFirstLieOnItsBoundary) {
-  constexpr double kT = 300.0, kKpa = 500.0;
-  for (const testing_support::TempDir* plant : {freeWater_, plain_}) {
-    SCOPED_TRACE(plant == freeWater_ ? "free-water flash" : "default flash");
-    withPlant(*plant, [] {
-      for (const double share : {0.001, 0.01, 0.05}) {
-        SCOPED_TRACE(std::to_string(share) + " water");
-        const std::vector<double> z = gasWithWater(share);
-        const Result atT = vflash(4, kT, kKpa * 1000.0, z);
-        ASSERT_EQ(atT.ierr, 0);
-        EXPECT_NEAR(atT.fv, 1.0, 1e-6);
-        EXPECT_NEAR(atT.p / 1000.0 * share / setWaterVapourPressure(kT), 1.0, 1e-6);
-        const Result atP = vflash(5, kT, kKpa * 1000.0, z);
-        ASSERT_EQ(atP.ierr, 0);
-        EXPECT_NEAR(atP.fv, 1.0, 1e-6);
-        EXPECT_NEAR(kKpa * share / setWaterVapourPressure(atP.t), 1.0, 1e-6);
-        exports_test::VflashCall gas;
-        gas.type = 12;
-        gas.vfrac = 1.0;
-        gas.t = kT;
-        gas.p = kKpa * 1000.0;
-        gas.z = z;
-        gas.ncomp = kComponents;
-        gas.run();
-        ASSERT_EQ(gas.ierr, 0);
-        EXPECT_NEAR(gas.fv, 1.0, 1e-6);
-        EXPECT_NEAR(gas.tOut, atP.t, 0.01);
+        for (const std::int32_t type : {10, 4, 11, 5}) {
+          SCOPED_TRACE("type " + std::to_string(type) + ", " + std::to_string(share) + " water");
+          const Result r = vflash(type, kT, kKpa * 1000.0, z);
+          ASSERT_EQ(r.ierr, 0);
+          EXPECT_NEAR(r.fv, 1.0, 1e-6);
+          const bool atT = type == 10 || type == 4;
+          EXPECT_NEAR(atT ? r.p / 1000.0 * share / setWaterVapourPressure(kT)
+                          : kKpa * share / setWaterVapourPressure(r.t),
+                      1.0, 1e-6);
+          if (type != 5) continue;
+          exports_test::VflashCall gas;
+          gas.type = 12;
+          gas.vfrac = 1.0;
+          gas.t = kT;
+          gas.p = kKpa * 1000.0;
+          gas.z = z;
+          gas.ncomp = kComponents;
+          gas.run();
+          ASSERT_EQ(gas.ierr, 0);
+          EXPECT_NEAR(gas.fv, 1.0, 1e-6);
+          EXPECT_NEAR(gas.tOut, r.t, 0.01);
+        }
       }
     });
   }
