@@ -453,10 +453,12 @@ VectorFlashStatus waterRichDewPoint(const StreamVector feed, std::span<float> va
     return VectorFlashStatus::Ok;
   }
   const std::size_t words = kHeaderWords + nc;
-  std::array<std::array<float, kHeaderWords + kMostKeptComponents>, 4> kept{};
-  const std::array<std::span<float>, 4> phases{vapWords.first(words), liqWords.first(words),
-                                               watWords.first(words), kvec.first(nc)};
-  for (std::size_t k = 0; k < phases.size(); ++k) std::ranges::copy(phases[k], kept[k].begin());
+  std::array<std::array<float, kHeaderWords + kMostKeptComponents>, 4> heldWords{};
+  const std::array<std::span<float>, 4> outputs{vapWords.first(words), liqWords.first(words),
+                                                watWords.first(words), kvec.first(nc)};
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    std::ranges::copy(outputs[k], heldWords[k].begin());
+  }
   double tb = t, pb = p;
   WaterDewPoint point;
   if (nearbyWaterDewPoint(n, findsP, water, tb, pb, point) &&
@@ -464,8 +466,8 @@ VectorFlashStatus waterRichDewPoint(const StreamVector feed, std::span<float> va
           VectorFlashStatus::Ok) {
     return VectorFlashStatus::Ok;
   }
-  for (std::size_t k = 0; k < phases.size(); ++k) {
-    std::copy_n(kept[k].begin(), phases[k].size(), phases[k].begin());
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    std::copy_n(heldWords[k].begin(), outputs[k].size(), outputs[k].begin());
   }
   return VectorFlashStatus::Ok;
 }
