@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "api/flash/flash_data_needs.hpp"
+#include "api/flash/phase_vector_checks.hpp"
 #include "api/flash/property_bounds.hpp"
 #include "api/flash/specified_state.hpp"
 #include "api/flash/stream_vector.hpp"
@@ -189,65 +190,6 @@ bool waterInFeed(const StreamVector feed, std::size_t nc) {
   if (water < 1) water = problem::THCTL.waterComponent;
   if (water < 1 || static_cast<std::size_t>(water) > nc) return false;
   return feed.amount(static_cast<std::size_t>(water)) > 0.0F;
-}
-
-// Whether the phases of a flash of FEED are ones a flash can give: each phase present at a
-// temperature and pressure above 0 (in the internal units: the vectors' may have their zero
-// elsewhere), no rate or amount below 0, the phase rates summing to the feed rate and each
-// component's amounts in the phases to its share of the feed rate, to kBalance of the feed
-// rate: the 1e-6 of the feed to which every flash balances its answer, and the rounding of the
-// phases' amounts to single precision, half a unit in the last place of each (2^-24, 6e-8, of
-// an amount; the amounts of a component in the phases sum to its share, at most the feed
-// rate), with 4e-8 to spare for the rounding of the units' conversions.
-bool plausiblePhases(const StreamVector& feed, const StreamVector& vap, const StreamVector& liq,
-                     const StreamVector& wat, std::size_t nc) {
-  constexpr double kBalance = 1.1e-6;
-  double total = 0.0;
-  for (const StreamVector* v : {&vap, &liq, &wat}) {
-    const float rate = (*v)(kRate);
-    if (rate < 0.0F) return false;
-    const double t = convertUnits((*v)(kTemperature), kTemperatureClass, kVectorSet, kInternalSet);
-    const double p = convertUnits((*v)(kPressure), kPressureClass, kVectorSet, kInternalSet);
-    if (rate > 0.0F && (!(t > 0.0) || !(p > 0.0))) return false;
-    for (std::size_t i = 1; i <= nc; ++i) {
-      if (v->amount(i) < 0.0F) return false;
-    }
-    total += rate;
-  }
-  const double fed = feed(kRate);
-  if (!(std::fabs(total - fed) <= kBalance * fed)) return false;
-  // The feed's amounts need not sum to its rate: the flash takes their shares.
-  double amounts = 0.0;
-  for (std::size_t i = 1; i <= nc; ++i) amounts += feed.amount(i);
-  for (std::size_t i = 1; i <= nc; ++i) {
-    const double share = fed * feed.amount(i) / amounts;
-    const double found = static_cast<double>(vap.amount(i)) + liq.amount(i) + wat.amount(i);
-    if (!(std::fabs(found - share) <= kBalance * fed)) return false;
-  }
-  return true;
-}
-
-// Whether each phase present has a molar enthalpy and a compressibility factor a fluid of
-// its molar mass can have at its temperature and pressure (a damaged constant behind the
-// flash gives values of 1e16 and beyond). A compressibility word of 0 is one the route did
-// not form (free water has none).
-bool plausiblePhaseProperties(const StreamVector& vap, const StreamVector& liq,
-                              const StreamVector& wat, std::size_t nc) {
-  constexpr double kJoulesPerKilojoule = 1000.0;
-  for (const StreamVector* v : {&vap, &liq, &wat}) {
-    if (!((*v)(kRate) > 0.0F)) continue;
-    const double t = convertUnits((*v)(kTemperature), kTemperatureClass, kVectorSet, kInternalSet);
-    const double p = convertUnits((*v)(kPressure), kPressureClass, kVectorSet, kInternalSet);
-    const double rate = convertUnits((*v)(kRate), kRateClass, kVectorSet, kInternalSet);
-    const double h = convertUnits((*v)(kEnthalpy) / kEnthalpyScale, kTotalEnthalpyClass, kVectorSet,
-                                  kInternalSet) /
-                     rate * kJoulesPerKilojoule;
-    const double m = molarMass(v->words().subspan(kHeaderWords, nc));
-    if (!plausibleMolarEnthalpy(h, m)) return false;
-    const double z = (*v)(kCompressibility);
-    if (z != 0.0 && !plausibleCompressibility(z, t, p, m)) return false;
-  }
-  return true;
 }
 
 // Whether the K-values KVEC of a dew or bubble point are the trivial solution: every
@@ -481,6 +423,55 @@ VectorFlashStatus boundaryAnswer(const StreamVector feed, std::span<float> vapWo
   return noAnswer(vapWords, liqWords, watWords, kvec, nc);
 }
 
+// A dew point (types 4, 5) at T and P, accepted, of a set that decants free water, whose
+// incipient phase is the free water (in fixed-state flashes 0.1 % to either side): the water
+// dew boundary beside it, as types 10 and 11 find it, where that is a dew point too (its dry
+// side all gas). The dew search stops where the fixed-state flash first shows the free water,
+// 1e-3 short of the boundary with 0.1 % water (its K-values, of the hydrocarbons' pair, tell
+// nothing of the free water). In a set that keeps the water in its liquid the search ends on
+// the boundary within its tolerance, with the K-values of the incipient liquid, which the
+// fixed-state flash on the boundary need not give. The phases of the point kept where there
+// is no such boundary.
+VectorFlashStatus waterRichDewPoint(const StreamVector feed, std::span<float> vapWords,
+                                    std::span<float> liqWords, std::span<float> watWords,
+                                    std::span<float> kvec, std::size_t nc, std::int32_t n,
+                                    FlashType type, double rate, double t, double p) {
+  constexpr double kStep = 1e-3;                    // the fixed-state flashes beside the point
+  constexpr std::size_t kMostKeptComponents = 200;  // the phases kept meanwhile, on the stack
+  const std::size_t water = waterIndex(nc);
+  if (water == 0 || static_cast<std::size_t>(problem::THCTL.idecnt) != water ||
+      nc > kMostKeptComponents) {
+    return VectorFlashStatus::Ok;
+  }
+  const bool findsP = type.itpfix == kTemperatureGiven;
+  const auto side = [&](double sign) {
+    return findsP ? waterSideAt(n, t, p * (1.0 + sign * kStep), water)
+                  : waterSideAt(n, t * (1.0 + sign * kStep), p, water);
+  };
+  // Free water on one side only: on both, the point is the hydrocarbons' dew point beside it.
+  if ((side(-1.0) == WaterSide::Wet) == (side(1.0) == WaterSide::Wet)) {
+    return VectorFlashStatus::Ok;
+  }
+  const std::size_t words = kHeaderWords + nc;
+  std::array<std::array<float, kHeaderWords + kMostKeptComponents>, 4> heldWords{};
+  const std::array<std::span<float>, 4> outputs{vapWords.first(words), liqWords.first(words),
+                                                watWords.first(words), kvec.first(nc)};
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    std::ranges::copy(outputs[k], heldWords[k].begin());
+  }
+  double tb = t, pb = p;
+  WaterDewPoint point;
+  if (nearbyWaterDewPoint(n, findsP, water, tb, pb, point) &&
+      boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, tb, pb, point) ==
+          VectorFlashStatus::Ok) {
+    return VectorFlashStatus::Ok;
+  }
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    std::copy_n(heldWords[k].begin(), outputs[k].size(), outputs[k].begin());
+  }
+  return VectorFlashStatus::Ok;
+}
+
 // Flashes stream N (the temporary stream of FEED) by KIND from the state in its record and
 // takes the phases into the vectors when they answer TYPE; the vectors stay cleared when
 // they do not.
@@ -510,6 +501,9 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
                           point);
   }
   if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, t, p)) {
+    if (kind == kDewKind && type.kind == kDewKind) {
+      return waterRichDewPoint(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p);
+    }
     // The pressure of a given enthalpy (type 2) or the state of a given entropy (types 8, 9)
     // moved onto the value asked for: the phases of the fixed-state flash there.
     const bool refine = entropy || (type.kind == kEnthalpyKind && type.itpfix == kTemperatureGiven);
@@ -527,6 +521,18 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
       return noAnswer(vapWords, liqWords, watWords, kvec, nc);
     }
     return s;
+  }
+  // A dew point whose search ended beside the boundary where water condenses first: the
+  // fixed-state flashes show the water-rich phase only once it holds about 1e-6 of the feed,
+  // 1e-3 beyond the boundary with 0.1 % water, so the check 0.1 % to either side of the end
+  // finds it on neither side. The boundary itself, where its dry side is all gas.
+  if (kind == kDewKind && type.kind == kDewKind) {
+    double tb = t, pb = p;
+    WaterDewPoint point;
+    if (nearbyWaterDewPoint(n, type.itpfix == kTemperatureGiven, waterIndex(nc), tb, pb, point)) {
+      return boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, tb, pb,
+                            point);
+    }
   }
   return noAnswer(vapWords, liqWords, watWords, kvec, nc);
 }

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "flash/flash_state.hpp"
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "flash/stream_flash.hpp"
@@ -128,40 +129,78 @@ double waterTrialSum(std::int32_t n, double t, double p, std::span<const double>
   return distance > kTrialTrivial ? sum : std::nan("");
 }
 
-// Where the water-rich phase is incipient beyond the dry end DRY of a narrowed bracket whose
-// wet end is WET: the fixed-state flash clears a phase below about 1e-6 of the feed, so the
-// bracket closes where the phase already holds that much, short of the boundary. Where the
-// set's equation describes the set, the boundary is where the water-rich trial's sum (of the
-// feed, as the last flash left it in the record) goes through 1: bracketed from the wet end
-// outward into the dry side and narrowed by regula falsi on the logarithm of the sum. DRY where
-// the equation cannot tell (a set of other K-values or one that decants free water) or the sum
-// shows no boundary near.
-double incipientPoint(bool findsP, std::size_t water, double t, double p, double dry,
-                      double wet) {
-  const auto nc =
-      static_cast<std::size_t>(std::max(0, problem::COHDR(problem::cohdr::kStreamComponents)));
-  if (nc > multiphase::kLda || water < 1 || water > nc || problem::THCTL.idecnt >= 1 ||
-      !multiphase::answerCheckServes()) {
-    return dry;
+// The same sum by the set's own K-values, for a set whose K-values are not its equation's
+// (correlations, activity coefficients): the trial liquid x_i = z_i / K_i(x, z) / sum, its
+// K-values evaluated for the pair of the gas Z and the trial, from nearly pure water; above 1
+// the gas drops the water-rich liquid, below 1 it holds it. Not finite on a fault or where the
+// trial ends at the feed itself.
+double kValueWaterTrialSum(std::int32_t n, double t, double p, std::span<const double> z,
+                           std::size_t water) {
+  constexpr std::int32_t kBothPhases = 12;       // the K-value call's option: both phases
+  constexpr std::int32_t kFromCompositions = 1;  // the K-values of the compositions given
+  const auto nc = static_cast<std::size_t>(n);
+  std::array<double, multiphase::kLda> x{}, k{};
+  double sum = 0.0;
+  for (std::size_t i = 0; i < nc; ++i) {
+    x[i] = z[i] > 0.0 ? (i + 1 == water ? 1.0 : kTrialTrace) : 0.0;
+    sum += x[i];
   }
+  for (std::size_t i = 0; i < nc; ++i) x[i] /= sum;
+  const std::span<double> xs = std::span<double>(x).first(nc), ks = std::span<double>(k).first(nc);
+  for (int step = 0; step < kTrialSteps; ++step) {
+    std::int32_t kccall = kBothPhases, ierr = 0, ifugst = 0;
+    double zv = 0.0, zl = 0.0;
+    flash::flashKValues(n, n, z.first(nc), xs, ks, t, p, zv, zl, kccall, 0, kFromCompositions, ierr,
+                        0, ifugst);
+    if (ierr != 0) return std::nan("");
+    sum = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) {
+      if (z[i] > 0.0 && !(k[i] > 0.0 && std::isfinite(k[i]))) return std::nan("");
+      if (z[i] > 0.0) sum += z[i] / k[i];
+    }
+    if (!(sum > 0.0) || !std::isfinite(sum)) return std::nan("");
+    double change = 0.0;
+    for (std::size_t i = 0; i < nc; ++i) {
+      const double next = z[i] > 0.0 ? z[i] / k[i] / sum : 0.0;
+      change = std::max(change, std::abs(next - x[i]));
+      x[i] = next;
+    }
+    if (change < kTrialTolerance) break;
+  }
+  double distance = 0.0;
+  for (std::size_t i = 0; i < nc; ++i) distance = std::max(distance, std::abs(x[i] - z[i]));
+  return distance > kTrialTrivial ? sum : std::nan("");
+}
+
+// The logarithm of the free water's excess in stream N flashed at T and P by a set that
+// decants the water: the feed's water over the water its other phases hold when saturated,
+// XWD in the hydrocarbon liquid and YWD in the vapour as the set's K-values give them (YWD is
+// where the water's fugacity in the gas equals the pure liquid's). Above 0 where free water
+// forms, below 0 where the phases hold all the water; not finite on a fault.
+double lnFreeWaterExcess(std::int32_t stream, std::size_t water, double t, double p) {
+  SidePhases s;
+  if (!fixedStatePhases(stream, t, p, water, s)) return std::nan("");
   const problem::MainRecord r(problem::SRPSET.set2);
-  std::array<double, multiphase::kLda> z{};
-  for (std::size_t i = 1; i <= nc; ++i) {
-    z[i - 1] = r.vector(m::kOverall, static_cast<std::int32_t>(i));
-  }
-  const auto n = static_cast<std::int32_t>(nc);
-  // ln(sum) at X of the varied variable: above 0 on the wet side.
-  const auto lnSum = [&](double x) {
-    return std::log(findsP ? waterTrialSum(n, t, x, z, water) : waterTrialSum(n, x, p, z, water));
-  };
+  const double zw = r.vector(m::kOverall, static_cast<std::int32_t>(water));
+  const double held = problem::THCTL.xwd * s.liquid + problem::THCTL.ywd * s.vapour;
+  return zw > 0.0 && held > 0.0 ? std::log(zw / held) : std::nan("");
+}
+
+// Where F (above 0 on the wet side, below 0 on the dry side, not finite on a fault) goes
+// through 0 beyond WET into the dry side (towards DRY): bracketed from WET outward by the
+// relative moves kIncipientReaches and narrowed by regula falsi, halving the value of an end
+// kept twice running (the Illinois rule). DRY where F is not above 0 at WET, faults, or shows
+// no crossing within reach.
+template <class F>
+double zeroBeyond(F f, double dry, double wet) {
   const double toDry = dry > wet ? 1.0 : -1.0;
-  double xw = wet, fw = lnSum(wet);
+  double xw = wet, fw = f(wet);
   if (!(fw > 0.0)) return dry;
   double xd = 0.0, fd = 0.0;
   bool bracketed = false;
   for (const double reach : kIncipientReaches) {
     xd = wet * (1.0 + toDry * reach);
-    fd = lnSum(xd);
+    fd = f(xd);
     if (!std::isfinite(fd)) return dry;
     if (fd < 0.0) {
       bracketed = true;
@@ -170,23 +209,60 @@ double incipientPoint(bool findsP, std::size_t water, double t, double p, double
     xw = xd, fw = fd;
   }
   if (!bracketed) return dry;
-  // Regula falsi, halving the value of an end kept twice running (the Illinois rule).
   int moved = 0;  // the end the last step moved: 1 the wet, -1 the dry
   for (int step = 0; step < kMostBisections && std::abs(xw - xd) > kIncipientWidth * wet; ++step) {
     const double x = xw - fw * (xd - xw) / (fd - fw);
-    const double f = lnSum(x);
-    if (!std::isfinite(f)) return dry;
-    if (f > 0.0) {
-      xw = x, fw = f;
+    const double fx = f(x);
+    if (!std::isfinite(fx)) return dry;
+    if (fx > 0.0) {
+      xw = x, fw = fx;
       if (moved == 1) fd *= 0.5;
       moved = 1;
     } else {
-      xd = x, fd = f;
+      xd = x, fd = fx;
       if (moved == -1) fw *= 0.5;
       moved = -1;
     }
   }
   return xd;
+}
+
+// Where the water-rich phase is incipient beyond the dry end DRY of a narrowed bracket whose
+// wet end is WET: the fixed-state flash clears a phase below about 1e-6 of the feed (1e-8 in
+// the free-water flash), so the bracket closes where the phase already holds that much, short
+// of the boundary. In a set that decants free water, the boundary is where the free water's
+// excess in fixed-state flashes of stream N goes through 0. Otherwise it is where the
+// water-rich trial's sum (of the feed, as the last flash left it in the record) goes through 1,
+// on the logarithm of the sum: by the set's equation where that describes the set, else by its
+// own K-values. DRY where the sum shows no boundary near.
+double incipientPoint(std::int32_t stream, bool findsP, std::size_t water, double t, double p,
+                      double dry, double wet) {
+  const auto nc =
+      static_cast<std::size_t>(std::max(0, problem::COHDR(problem::cohdr::kStreamComponents)));
+  if (nc > multiphase::kLda || water < 1 || water > nc) return dry;
+  if (problem::THCTL.idecnt >= 1) {
+    if (static_cast<std::size_t>(problem::THCTL.idecnt) != water) return dry;
+    return zeroBeyond(
+        [&](double x) {
+          return findsP ? lnFreeWaterExcess(stream, water, t, x)
+                        : lnFreeWaterExcess(stream, water, x, p);
+        },
+        dry, wet);
+  }
+  const bool equation = multiphase::answerCheckServes();
+  const problem::MainRecord r(problem::SRPSET.set2);
+  std::array<double, multiphase::kLda> z{};
+  for (std::size_t i = 1; i <= nc; ++i) {
+    z[i - 1] = r.vector(m::kOverall, static_cast<std::int32_t>(i));
+  }
+  const auto n = static_cast<std::int32_t>(nc);
+  // ln(sum) at X of the varied variable: above 0 on the wet side.
+  const auto trialSum = equation ? &waterTrialSum : &kValueWaterTrialSum;
+  return zeroBeyond(
+      [&](double x) {
+        return std::log(findsP ? trialSum(n, t, x, z, water) : trialSum(n, x, p, z, water));
+      },
+      dry, wet);
 }
 
 // The bracket LO-HI (dry at its lower end when DRYLOW) narrowed by bisection on the
@@ -201,7 +277,7 @@ bool narrowedWaterBracket(std::int32_t stream, bool findsP, std::size_t water, d
     ((s == WaterSide::Dry) == dryLow ? lo : hi) = mid;
   }
   point.dry = dryLow ? lo : hi;
-  point.incipient = incipientPoint(findsP, water, t, p, point.dry, dryLow ? hi : lo);
+  point.incipient = incipientPoint(stream, findsP, water, t, p, point.dry, dryLow ? hi : lo);
   return true;
 }
 
@@ -253,8 +329,8 @@ WaterSide waterSideAt(std::int32_t stream, double t, double p, std::size_t water
   return splitLowersGibbs(r, nc, t, p) ? WaterSide::Wet : WaterSide::Dry;
 }
 
-bool nearbyWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t,
-                         double& p, WaterDewPoint& point) {
+bool nearbyWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t, double& p,
+                         WaterDewPoint& point) {
   constexpr double kReaches[] = {1e-3, 3e-3, 1e-2, 3e-2};
   if (water == 0) return false;
   const double x0 = findsP ? p : t;
@@ -272,8 +348,8 @@ bool nearbyWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, do
   return false;
 }
 
-bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t,
-                          double& p, WaterDewPoint& point) {
+bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t, double& p,
+                          WaterDewPoint& point) {
   // Relative moves from the start, alternating sides and widening; a temperature moves less
   // than a pressure (the water held by a gas changes some 5 % a kelvin).
   constexpr double kMoves[] = {0.0,  0.005, -0.005, 0.01,  -0.01, 0.02,  -0.02, 0.04, -0.04,

@@ -44,8 +44,12 @@ WaterSide waterSideAt(std::int32_t stream, double t, double p, std::size_t water
 
 // A water dew point in the varied variable (T or P): DRY the dry end of the narrowed bracket
 // between a fixed-state flash without and one with the water-rich phase (the flash shows the
-// phase only once it holds about 1e-6 of the feed), INCIPIENT where the phase's share of the
-// feed, extrapolated from the wet side, is zero (DRY where that cannot be told).
+// phase only once it holds about 1e-6 of the feed), INCIPIENT beyond it where the set's own
+// model makes the phase incipient: where the gas's tangent-plane trial of nearly pure water
+// turns, by the set's equation where its K-values are the equation's, else by its own
+// K-values (sum z_i / K_i = 1 for the trial liquid); where the feed's water just fills what
+// its other phases hold saturated (the gas's water fugacity that of the pure liquid), in a
+// set that decants free water (DRY where none of these shows a boundary near).
 struct WaterDewPoint {
   double dry = 0.0;
   double incipient = 0.0;

@@ -223,4 +223,68 @@ TEST_F(FreeWaterExports, AWaterDewPointWithoutGasIsAFailure) {
   }
 }
 
+// The water vapour pressure of the set, kPa at T in K: the Antoine form ln(p / kPa) = A +
+// B / (T + C) of the library's water-property correlation below 467 F (514.6 K), its
+// coefficients the model's own (within 2 % of IAPWS-IF97 at 300-340 K, checked below), not a
+// source.
+double setWaterVapourPressure(double t) { return std::exp(16.33631 - 3853.646 / (t - 44.48833)); }
+
+// The plant's gas with the water share SHARE.
+std::vector<double> gasWithWater(double share) {
+  std::vector<double> wet = kGas;
+  const double dry = 1.0 - kGas[kWater];
+  for (double& v : wet) v *= (1.0 - share) / dry;
+  wet[kWater] = share;
+  return wet;
+}
+
+// In a set that decants free water, a gas that condenses no hydrocarbon liquid first drops
+// free water where the water's partial pressure reaches its vapour pressure, z_w P = p_w(T)
+// (the gas, still holding all the feed's water, is saturated): its water dew point (types 10,
+// 11) and its dew point (types 4, 5), to 1e-6 (the vectors' single precision is 6e-8). The
+// searches stopped where the fixed-state flash first showed the free water, which it does once
+// it holds about 1e-6 of the feed (1e-8 in the free-water flash): with 0.1 % water at 300 K,
+// 3508.66 kPa for 3505.16 kPa (1e-3 off; 1e-5 in the free-water flash), 270.768 K for 270.781 K
+// at 500 kPa (270.70 K as a dew point); with 1 % the dew point 350.823 kPa for 350.516 kPa.
+// The flash to a vapour fraction of 1 (type 12), which searches up to the dew point's
+// enthalpy, failed (-1010) with 0.1 % water: it now ends all gas, within 0.01 K of the dew
+// point.
+TEST_F(FreeWaterExports, WaterDewAndDewPointsLieWhereFreeWaterIsIncipient) {
+  constexpr double kT = 300.0, kKpa = 500.0;
+  for (const double t : {300.0, 340.0}) {
+    const double ps = testing_support::waterSaturationKPa(t);
+    ASSERT_NEAR(setWaterVapourPressure(t), ps, 0.02 * ps) << t;
+  }
+  for (const testing_support::TempDir* plant : {freeWater_, plain_}) {
+    SCOPED_TRACE(plant == freeWater_ ? "free-water flash" : "default flash");
+    withPlant(*plant, [] {
+      for (const double share : {0.001, 0.01, 0.05}) {
+        const std::vector<double> z = gasWithWater(share);
+        for (const std::int32_t type : {10, 4, 11, 5}) {
+          SCOPED_TRACE("type " + std::to_string(type) + ", " + std::to_string(share) + " water");
+          const Result r = vflash(type, kT, kKpa * 1000.0, z);
+          ASSERT_EQ(r.ierr, 0);
+          EXPECT_NEAR(r.fv, 1.0, 1e-6);
+          const bool atT = type == 10 || type == 4;
+          EXPECT_NEAR(atT ? r.p / 1000.0 * share / setWaterVapourPressure(kT)
+                          : kKpa * share / setWaterVapourPressure(r.t),
+                      1.0, 1e-6);
+          if (type != 5) continue;
+          exports_test::VflashCall gas;
+          gas.type = 12;
+          gas.vfrac = 1.0;
+          gas.t = kT;
+          gas.p = kKpa * 1000.0;
+          gas.z = z;
+          gas.ncomp = kComponents;
+          gas.run();
+          ASSERT_EQ(gas.ierr, 0);
+          EXPECT_NEAR(gas.fv, 1.0, 1e-6);
+          EXPECT_NEAR(gas.tOut, r.t, 0.01);
+        }
+      }
+    });
+  }
+}
+
 }  // namespace

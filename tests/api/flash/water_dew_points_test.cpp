@@ -1,14 +1,20 @@
 // Water dew points (VFLASH types 10 and 11) on the example plant's gas with water, in its
 // Peng-Robinson set that keeps water in its liquid: each checked by the test's own equation of
-// state in long double, where the gas turns unstable towards a water-rich liquid.
+// state in long double, where the gas turns unstable towards a water-rich liquid. And in a set
+// of Raoult's-law K-values, checked by their own formula.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "fixtures/problem_builder.hpp"
 #include "saturation_support.hpp"
 #include "support/peng_robinson_reference.hpp"
+#include "support/test_support.hpp"
+#include "thermo/pure/pure_test_support.hpp"
 
 using namespace saturation_test;
 
@@ -148,18 +154,19 @@ long double referenceBoundary(F sum, long double lo, long double hi) {
 // liquid to form, where the dew point of the same gas (type 4 at T, type 5 at P) lies. The
 // searches stopped where the water-rich liquid already held about 1e-6 of the feed: with
 // 0.1 % water at 270 K, 408.064 kPa for 407.628 kPa (1.1e-3 off); 2e-5 to 1.4e-4 off
-// elsewhere, and off the dew point by as much.
+// elsewhere, and off the dew point by as much. There the dew point (type 4) failed (-101):
+// its search ended on the boundary, but the check 0.1 % to either side found the water-rich
+// phase on neither, as the fixed-state flash shows it only 1.1e-3 beyond.
 TEST_F(Saturation, WaterDewPointsLieWhereTheWaterRichPhaseIsIncipient) {
   struct Row {
     std::int32_t type;  // 10: pressure at T; 11: temperature at P
     double share;       // the feed's water
     double t, kpa;      // the given T or P, and the start of the other
-    bool sameAsDew;     // water is the first liquid, and the dew point answers
   };
+  // In each, water is the first liquid to form: the dew point is the water dew point.
   const Row rows[] = {
-      {10, 0.001, 270.0, 500.0, false}, {10, 0.01, 300.0, 500.0, true},
-      {10, 0.05, 330.0, 500.0, true},   {11, 0.001, 300.0, 500.0, true},
-      {11, 0.01, 300.0, 1000.0, true},  {11, 0.05, 350.0, 3000.0, true},
+      {10, 0.001, 270.0, 500.0}, {10, 0.01, 300.0, 500.0},  {10, 0.05, 330.0, 500.0},
+      {11, 0.001, 300.0, 500.0}, {11, 0.01, 300.0, 1000.0}, {11, 0.05, 350.0, 3000.0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("type " + std::to_string(row.type) + ", " + std::to_string(row.share) +
@@ -175,10 +182,92 @@ TEST_F(Saturation, WaterDewPointsLieWhereTheWaterRichPhaseIsIncipient) {
     };
     const long double reference = referenceBoundary(sum, found * 0.98L, found * 1.02L);
     EXPECT_NEAR(found / static_cast<double>(reference), 1.0, 1e-6);
-    if (!row.sameAsDew) continue;
     const Flash dew = flashOfType(findsP ? 4 : 5, z, row.t, row.kpa * 1000.0);
     ASSERT_EQ(dew.ierr, 0);
     EXPECT_NEAR((findsP ? dew.pOut : dew.tOut) / (findsP ? f.pOut : f.tOut), 1.0, 1e-6);
+  }
+}
+
+// Methane, propane and water in a set whose K-values are Raoult's law, K = p_s(T) / P, over
+// Antoine vapour pressures log10(p / bar) = A - B / (T + C) (NIST Chemistry WebBook: methane
+// 90.99-189.99 K, propane 277.6-360.8 K, water 255.9-373 K; methane's and propane's taken
+// beyond their ranges, as the set takes them). The other slots are the Peng-Robinson set's.
+class RaoultWater : public ::testing::Test {
+ protected:
+  struct Antoine {
+    double a, b, c;
+    double kpa(double t) const { return 100.0 * std::pow(10.0, a - b / (t + c)); }
+  };
+  static constexpr std::array<Antoine, 3> kAntoine{
+      {{3.9895, 443.028, -0.49}, {4.53678, 1149.36, 24.906}, {4.6543, 1435.264, -64.848}}};
+
+  static void SetUpTestSuite() {
+    dir_ = std::make_unique<testing_support::TempDir>();
+    fixtures::ProblemDescription d;
+    d.name = "raoult";
+    for (const char* n : {"METHANE", "PROPANE", "WATER"}) {
+      d.components.push_back(fixtures::publishedComponent(n));
+    }
+    d.waterComponent = 3;
+    fixtures::MethodSetSpec set = fixtures::equationOfStateSet("RAOULT", 102);
+    set.codes[0] = 1;  // the K-values: Raoult's law
+    set.options[0] = 2;
+    set.options[9] = set.options[10] = 3;  // entropies from the equation of state
+    d.methodSets = {set};
+    std::vector<correlation_testing::Record> pressures;
+    for (std::int32_t i = 1; i <= 3; ++i) {
+      const Antoine& c = kAntoine[static_cast<std::size_t>(i - 1)];
+      pressures.push_back(correlation_testing::antoineRecord(i, c.a, c.b, c.c));
+    }
+    d.correlationSets = {fixtures::idealGasEnthalpySet(d.components),
+                         correlation_testing::setBlock(1001, pressures)};
+    fixtures::StreamSpec feed;
+    feed.name = "FEED";
+    feed.temperature = 300.0;
+    feed.pressure = 500.0;
+    feed.rate = 1.0;
+    feed.composition = {0.94, 0.05, 0.01};
+    d.streams = {feed};
+    fixtures::buildProblem(dir_->path(), d);
+  }
+  static void TearDownTestSuite() { dir_.reset(); }
+  void SetUp() override { ASSERT_EQ(exports_test::openThroughExport(*dir_, "raoult"), 0); }
+  void TearDown() override { PACLOS(); }
+
+  // The sum of the incipient liquid's mole fractions sum z_i P / p_s,i(T) of the gas Z: 1 on
+  // its dew point.
+  static double dewSum(const std::vector<double>& z, double t, double kpa) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < z.size(); ++i) sum += z[i] * kpa / kAntoine[i].kpa(t);
+    return sum;
+  }
+
+  static inline std::unique_ptr<testing_support::TempDir> dir_;
+};
+
+// The gas's liquid is water-rich where it forms (x_w = z_w P / p_s,w, 0.78 to 0.99 here), so its
+// water dew point is its dew point, sum z_i P / p_s,i(T) = 1: to 1e-6 (the vectors' single
+// precision is 6e-8), and where the dew point (type 4) lies. The searches stopped where the
+// fixed-state flash first showed the liquid, at about 1e-6 of the feed: with 0.1 % water
+// 2774.08 kPa for 2772.40 kPa at 300 K (6e-4 off), 272.191 K for 272.203 K at 500 kPa.
+TEST_F(RaoultWater, WaterDewPointsLieWhereTheKValuesMakeTheWaterRichLiquidIncipient) {
+  constexpr double kT = 300.0, kKpa = 500.0;
+  for (const double share : {0.001, 0.01, 0.05}) {
+    SCOPED_TRACE(std::to_string(share) + " water");
+    const std::vector<double> z{0.95 * (1.0 - share), 0.05 * (1.0 - share), share};
+    const exports_test::VflashCall atT = exports_test::vflash(10, kT, kKpa, z);
+    ASSERT_EQ(atT.ierr, 0);
+    EXPECT_NEAR(atT.fv, 1.0, 1e-6);
+    const double p = atT.pOut / 1000.0;
+    EXPECT_NEAR(dewSum(z, kT, p), 1.0, 1e-6);
+    EXPECT_GT(share * p / kAntoine[2].kpa(kT), 0.5) << "the incipient liquid is water-rich";
+    const exports_test::VflashCall dew = exports_test::vflash(4, kT, kKpa, z);
+    ASSERT_EQ(dew.ierr, 0);
+    EXPECT_NEAR(dew.pOut / atT.pOut, 1.0, 1e-6);
+    const exports_test::VflashCall atP = exports_test::vflash(11, kT, kKpa, z);
+    ASSERT_EQ(atP.ierr, 0);
+    EXPECT_NEAR(atP.fv, 1.0, 1e-6);
+    EXPECT_NEAR(dewSum(z, atP.tOut, kKpa), 1.0, 1e-6);
   }
 }
 

@@ -1,0 +1,61 @@
+// The checks of the phases a stream-vector flash returns.
+#include "api/flash/phase_vector_checks.hpp"
+
+#include <cmath>
+#include <cstdint>
+
+#include "api/flash/property_bounds.hpp"
+#include "api/flash/unit_conversions.hpp"
+
+namespace api_flash {
+
+bool plausiblePhases(const StreamVector& feed, const StreamVector& vap, const StreamVector& liq,
+                     const StreamVector& wat, std::size_t nc) {
+  using namespace strvec;
+  constexpr double kBalance = 1.1e-6;
+  double total = 0.0;
+  for (const StreamVector* v : {&vap, &liq, &wat}) {
+    const float rate = (*v)(kRate);
+    if (rate < 0.0F) return false;
+    const double t = convertUnits((*v)(kTemperature), kTemperatureClass, kVectorSet, kInternalSet);
+    const double p = convertUnits((*v)(kPressure), kPressureClass, kVectorSet, kInternalSet);
+    if (rate > 0.0F && (!(t > 0.0) || !(p > 0.0))) return false;
+    for (std::size_t i = 1; i <= nc; ++i) {
+      if (v->amount(i) < 0.0F) return false;
+    }
+    total += rate;
+  }
+  const double fed = feed(kRate);
+  if (!(std::fabs(total - fed) <= kBalance * fed)) return false;
+  // The feed's amounts need not sum to its rate: the flash takes their shares.
+  double amounts = 0.0;
+  for (std::size_t i = 1; i <= nc; ++i) amounts += feed.amount(i);
+  for (std::size_t i = 1; i <= nc; ++i) {
+    const double share = fed * feed.amount(i) / amounts;
+    const double found = static_cast<double>(vap.amount(i)) + liq.amount(i) + wat.amount(i);
+    if (!(std::fabs(found - share) <= kBalance * fed)) return false;
+  }
+  return true;
+}
+
+bool plausiblePhaseProperties(const StreamVector& vap, const StreamVector& liq,
+                              const StreamVector& wat, std::size_t nc) {
+  using namespace strvec;
+  constexpr double kJoulesPerKilojoule = 1000.0;
+  for (const StreamVector* v : {&vap, &liq, &wat}) {
+    if (!((*v)(kRate) > 0.0F)) continue;
+    const double t = convertUnits((*v)(kTemperature), kTemperatureClass, kVectorSet, kInternalSet);
+    const double p = convertUnits((*v)(kPressure), kPressureClass, kVectorSet, kInternalSet);
+    const double rate = convertUnits((*v)(kRate), kRateClass, kVectorSet, kInternalSet);
+    const double h = convertUnits((*v)(kEnthalpy) / kEnthalpyScale, kTotalEnthalpyClass, kVectorSet,
+                                  kInternalSet) /
+                     rate * kJoulesPerKilojoule;
+    const double m = molarMass(v->words().subspan(kHeaderWords, nc));
+    if (!plausibleMolarEnthalpy(h, m)) return false;
+    const double z = (*v)(kCompressibility);
+    if (z != 0.0 && !plausibleCompressibility(z, t, p, m)) return false;
+  }
+  return true;
+}
+
+}  // namespace api_flash
