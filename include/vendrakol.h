@@ -267,9 +267,10 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * The amounts give the composition: the flash scales them to the rate of word 1.
  * VAP, LIQ, WAT out: the vapour, the liquid and the free water (after a liquid-liquid
  * split: liquid 1 in LIQ, liquid 2 in WAT), each a stream vector; every word 0.0 unless
- * IERR is 0. KVEC out: NCOMP K-values, vapour over liquid mole fraction. IFTYPE in: 1 T and
- * P given; 2 T and H; 3 P and H; 4 dew point at T; 5 dew point at P; 6 bubble point at T;
- * 7 bubble point at P; 8 T and S; 9 P and S (S the molar entropy the last VFLASH of type 8
+ * IERR is 0. KVEC out: NCOMP K-values, vapour over liquid mole fraction (one beyond single
+ * precision, a trace the liquid holds below 1e-38 of the vapour's share, is the largest
+ * single-precision value, 3.4e38). IFTYPE in: 1 T and P given; 2 T and H; 3 P and H; 4 dew
+ * point at T; 5 dew point at P; 6 bubble point at T; 7 bubble point at P; 8 T and S; 9 P and S (S the molar entropy the last VFLASH of type 8
  * or 9 stored, set 5, code 100029, taken as it is at any feed rate and never changed by
  * UFLSH); 10 water dew point at T; 11 water dew point at P. Types 2, 8 and 9 refine the P or
  * T their search found with type-1 flashes until the enthalpy (entropy) meets the value asked

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <utility>
 
@@ -84,6 +85,16 @@ void fillPhase(StreamVector v, double amount, double h, double t, double p, std:
   v(kEnthalpy) = static_cast<float>(
       kEnthalpyScale * convertUnits(amount * h, kTotalEnthalpyClass, kInternalSet, kVectorSet));
   for (std::size_t i = 1; i <= nc; ++i) v.amount(i) = v(kRate) * static_cast<float>(x(i));
+}
+
+// A K-value in single precision. One beyond its range is the largest single-precision value,
+// not infinity: a component whose fugacity beside the vapour leaves the liquid a trace far
+// below 1e-38 of it (n-decane in the water a dense gas leaves at 280 K and 22,000 kPa, 2e-43
+// of it beside 2 % in the gas: K 1e41) has a K-value as real as any, and the vectors'
+// finiteness test refused the whole answer for it. A K-value that is no number stays so.
+float singlePrecisionK(double k) {
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  return static_cast<float>(std::isfinite(k) && k > kLargest ? kLargest : k);
 }
 
 void clear(std::span<float> v, std::size_t n) {
@@ -311,7 +322,7 @@ void phaseVectors(problem::MainRecord f, StreamVector vap, StreamVector liq, Str
   for (std::size_t i = 1; i <= nc; ++i) {
     const auto c = static_cast<std::int32_t>(i);
     const double x = f.vector(m::kLiquid, c);
-    kvec[i - 1] = x > 0.0 ? static_cast<float>(f.vector(m::kVapour, c) / x) : 0.0F;
+    kvec[i - 1] = x > 0.0 ? singlePrecisionK(f.vector(m::kVapour, c) / x) : 0.0F;
   }
   const std::int32_t water = problem::THCTL.idecnt;
   if ((f.integer(m::kFlashWord) / kSplitDigit) % 10 >= 1) {

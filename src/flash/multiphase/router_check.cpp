@@ -68,7 +68,11 @@ bool secondLiquidShown(std::int32_t n, double t, double p, std::span<const Answe
 
 // The refuted answer PHASES of A settled: the feed split (STABL) from the trial of the
 // refutation C, the split checked, and, when it stands, put into A; a refuted split is tried
-// as three phases (gibbsThreePhases). Returns the verdict.
+// as three phases (gibbsThreePhases) with every start the Gibbs flash takes, the split's start
+// K-values enabling the starts in which a phase may vanish and the check's trial joins as a
+// third phase: without them the wet gas just above its boundary at 262.677 K (a vapour, a
+// condensate and water) was refused on 41 = 2 and 3 after the default flash's single liquid,
+// where the Gibbs flash answers it. Returns the verdict.
 flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhase> phases,
                            AnswerCheck c) {
   const std::int32_t n = a.NCOMP;
@@ -112,7 +116,7 @@ flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhas
     // A refuted split of two phases: the stable state may hold three, as the Gibbs flash
     // solves them.
     switch (gibbsThreePhases(a, std::span<const double>(feed.data(), nn), split[0].x, split[1].x,
-                             frac)) {
+                             frac, std::span<const double>(startK.data(), nn))) {
       case ThreePhaseGibbs::Reported:
         a.state->FWATER = 0.0;
         return flash::SplitVerdict::Settled;

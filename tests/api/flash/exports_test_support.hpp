@@ -144,18 +144,18 @@ inline VflashCall vflash(std::int32_t type, double t, double p, const std::vecto
 }
 
 // UFLSH by TYPE of a stream vector of one unit of the feed Z (ten components at most) at T in
-// F and P in psia: its status and the vapour vector.
+// F and P in psia: its status, the vapour vector and the K-values.
 struct VectorFlash {
   std::int32_t status = -1;
   std::array<float, 20> vap{};
+  std::array<float, 10> k{};
 };
 inline VectorFlash vectorFlash(const std::vector<double>& z, float t, float p, std::int32_t type) {
   std::array<float, 20> feed{1.0F, t, p};
   for (std::size_t i = 0; i < z.size() && i < 10; ++i) feed[10 + i] = static_cast<float>(z[i]);
   VectorFlash r;
   std::array<float, 20> liq{}, wat{};
-  std::array<float, 10> k{};
-  UFLSH(feed.data(), r.vap.data(), liq.data(), wat.data(), k.data(), &type, &r.status);
+  UFLSH(feed.data(), r.vap.data(), liq.data(), wat.data(), r.k.data(), &type, &r.status);
   return r;
 }
 

@@ -22,8 +22,8 @@
 // design) to no single phase for a feed that splits and no phase missing, and the three-phase
 // and Gibbs flashes to no split of a vapour and a liquid that they label the other way round
 // (the vapour of one the liquid of the other), and every checked route to no refusal where
-// another checked route of the same set answers the judge's equilibrium (beyond a few listed
-// with their reasons). EveryCheckedRouteAnswersAnEquilibrium holds
+// another checked route of the same set answers the judge's equilibrium (on the short maps;
+// the long ones print them). EveryCheckedRouteAnswersAnEquilibrium holds
 // every route to the balance as well (tools/state_maps.sh --hold runs it on the long maps), and
 // AnswersThatMissedTheBalance holds the states whose answers once missed it.
 #include <gtest/gtest.h>
@@ -127,19 +127,22 @@ std::vector<fixtures::ComponentSpec> published(const std::vector<std::string>& n
 }
 
 
+// The wet gas's feed: N2, CO2, C1, C2, C3, nC4, nC6, nC10 in the gas's own ratios, and the
+// share WATER of water (the gas's own 0.02316 by default).
+std::vector<double> wetGasWithWater(double water = 0.02316) {
+  const std::vector<double> gas{0.03357, 0.02819, 0.7585,  0.07934, 0.02636,
+                                0.01079, 0.01983, 0.02022, 0.02316};
+  const std::size_t n = gas.size();
+  std::vector<double> z = gas;
+  for (std::size_t i = 0; i + 1 < n; ++i) z[i] *= (1.0 - water) / (1.0 - gas[n - 1]);
+  z[n - 1] = water;
+  return z;
+}
+
 // The wet gas: N2, CO2, C1, C2, C3, nC4, nC6, nC10, water.
 MapSystem wetGas() {
   MapSystem s = mixture_maps::wetGasSystem();
-  const std::size_t n = s.components.size();
-  const std::vector<double> gas{0.03357, 0.02819, 0.7585,  0.07934, 0.02636,
-                                0.01079, 0.01983, 0.02022, 0.02316};
-  s.states.push_back({262.677, 18865.1, gas});
-  const auto withWater = [&](double water) {
-    std::vector<double> z = gas;
-    for (std::size_t i = 0; i + 1 < n; ++i) z[i] *= (1.0 - water) / (1.0 - gas[n - 1]);
-    z[n - 1] = water;
-    return z;
-  };
+  s.states.push_back({262.677, 18865.1, wetGasWithWater()});
   // A coarse grid, and states 0.2 % and 1 % either side of each pressure where the test's own
   // equilibrium gains or loses a phase.
   std::vector<double> ts{250.0, 262.677, 280.0, 300.0};
@@ -155,12 +158,12 @@ MapSystem wetGas() {
   }
   for (const double t : ts) {
     for (const double p : ps) {
-      for (const double water : waters) s.states.push_back({t, p, withWater(water)});
+      for (const double water : waters) s.states.push_back({t, p, wetGasWithWater(water)});
     }
   }
   for (const double t : boundaryTs) {
     for (const double water : boundaryWaters) {
-      const std::vector<double> z = withWater(water);
+      const std::vector<double> z = wetGasWithWater(water);
       for (const double p : boundaryPressures(s, t, z, 500.0, 30000.0)) {
         for (const double f : {0.99, 0.998, 1.002, 1.01}) s.states.push_back({t, p * f, z});
       }
@@ -448,37 +451,15 @@ void expectNoPhaseLeftOut(const std::vector<MapCounts>& sums) {
   }
 }
 
-// The Gibbs flash (45=1) on the short wet-gas map: it failed 37 of its 65 states, where its
-// split of vapour and liquid was refuted and the three phases from it did not settle. Four
-// failures are left: the flash answers them (a dense gas of compressibility factor 0.67 beside
-// water at 280 K and 22,000 kPa, each of the map's three waters, and the gas just above its
-// boundary at 262.677 K and 18,965.7 kPa, where the three-phase flash fails too), and the call
-// then fails (-101) after the flash.
-constexpr int kWetGasGibbsFailures = 4;
-
 // The refusals of a checked route that another checked route of the same set refutes (it
-// answers the same state with the judge's equilibrium), each route and status bounded on the
-// short maps with its reason; none of a route and status not listed. A route refuses only where
-// its set's other routes refuse or answer wrongly too, so a route that refused every state
-// fails here; on the long maps the refusals are printed. Every checked route answers some state
-// of the maps.
+// answers the same state with the judge's equilibrium): none on the short maps (the wet gas's,
+// the last, are answered since WetGasRefusalsAnswered). A route refuses only where its set's
+// other routes refuse or answer wrongly too, so a route that refused every state fails here;
+// on the long maps the refusals are printed. Every checked route answers some state of the
+// maps. (mixture_maps::expectRefusalsAllowed takes a table of bounded exceptions, route and
+// status with the most refusals and the reason, should one be needed again.)
 void expectRefusalsBounded(const std::vector<MapCounts>& sums,
                            const std::vector<std::vector<std::int32_t>>& refuted) {
-  const std::vector<mixture_maps::RefusalAllowance> allowances{
-      {"41=2", -101, 2,
-       "the three-phase flash fails the wet gas just above its boundary at 262.677 K (18,739 "
-       "and 18,865 kPa), where the Gibbs flash answers since its three-phase starts"},
-      {"41=3", -101, 7,
-       "the default flash's K-value loop fails near the wet gas's boundaries, where the "
-       "three-phase flash answers"},
-      {"45=1", -101, 5,
-       "the Gibbs flash's four wet-gas failures (kWetGasGibbsFailures: the call fails after the "
-       "flash answers) and one state of water / methane / n-decane, where the three-phase flash "
-       "answers"},
-      {"41=1000", -110, 1,
-       "a second liquid the set cannot represent (water / methane / n-decane at 400 K, 15000 "
-       "kPa), where 41=2 without the code answers a split the judge accepts"},
-  };
   std::vector<std::string> names;
   for (const MapRoute& r : kMapRoutes) names.push_back(r.name);
   for (std::size_t k = 0; k < kMapRoutes.size(); ++k) {
@@ -486,7 +467,7 @@ void expectRefusalsBounded(const std::vector<MapCounts>& sums,
       EXPECT_LT(sums[k].failed, sums[k].states) << kMapRoutes[k].name << ": refuses every state";
     }
   }
-  if (!fullMaps()) mixture_maps::expectRefusalsAllowed(names, refuted, allowances);
+  if (!fullMaps()) mixture_maps::expectRefusalsAllowed(names, refuted, {});
 }
 
 TEST_F(StateMapsThroughTheRouter, CountsPerRoute) {
@@ -494,8 +475,63 @@ TEST_F(StateMapsThroughTheRouter, CountsPerRoute) {
   expectNoPhaseLeftOut(sums);
   expectRefusalsBounded(sums, refuted_);
   EXPECT_EQ(swapped_, 0) << "splits the three-phase and Gibbs flashes label the other way round";
+  // The Gibbs flash failed 37 of the short wet-gas map's 65 states (its refuted split of a
+  // vapour and a liquid did not settle as three phases), then 4 (the call refused its answer
+  // for a K-value beyond single precision); it answers every one.
   if (!fullMaps()) {
-    EXPECT_LE(wetGasGibbsFailed_, kWetGasGibbsFailures) << "the wet gas's failures on 45=1";
+    EXPECT_EQ(wetGasGibbsFailed_, 0) << "the wet gas's failures on 45=1";
+  }
+}
+
+// The wet gas's states where a checked route refused (-101) what another route of its set
+// answers, each through VFLASH in a problem opened afresh: every one is now answered with the
+// judge's equilibrium (no phase lacking, the phases at equilibrium, the balance).
+// - A dense gas beside water (280 K, 22,000 kPa; 262.677 K, 18,965.7 kPa): the flash answered a
+//   vapour and water whose n-decane lies at 2e-43 in the water, and the call refused the
+//   answer after it, its K-value of 1e41 being no single-precision number. UFLSH gives that
+//   K-value as the largest single-precision value.
+// - The gas just above its boundary at 262.677 K, and at 280 K with 10 % water: the default
+//   flash answers one liquid (the three-phase flash failed before it on 41 = 2), and the
+//   router's check refuted it without reaching the vapour, condensate and water the Gibbs
+//   flash finds (it tried none of the Gibbs flash's starts in which a phase may vanish).
+TEST_F(StateMapsThroughTheRouter, WetGasRefusalsAnswered) {
+  struct Case {
+    const char* route;
+    double t, p, water;
+  };
+  const std::vector<Case> cases{
+      {"45=1", 280.0, 22000.0, 0.002},      {"45=1", 280.0, 22000.0, 0.02316},
+      {"45=1", 280.0, 22000.0, 0.1},        {"45=1", 262.677, 18965.7, 0.02316},
+      {"41=3", 280.0, 22000.0, 0.002},      {"41=3", 280.0, 22000.0, 0.02316},
+      {"41=3", 280.0, 22000.0, 0.1},        {"41=3", 262.677, 18865.1, 0.002},
+      {"41=3", 262.677, 18738.6, 0.02316},  {"41=3", 280.0, 18865.1, 0.1},
+      {"41=2", 262.677, 18865.1, 0.002},    {"41=2", 262.677, 18738.6, 0.02316},
+  };
+  const MapSystem gas = wetGas();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.route) + ", " + std::to_string(c.t) + " K, " +
+                 std::to_string(c.p) + " kPa, water " + std::to_string(c.water));
+    const auto route = std::find_if(kMapRoutes.begin(), kMapRoutes.end(),
+                                    [&](const MapRoute& r) { return std::string(r.name) == c.route; });
+    ASSERT_NE(route, kMapRoutes.end());
+    const MapSystem s{gas.name, gas.components, gas.kij, {{c.t, c.p, wetGasWithWater(c.water)}}};
+    open(s, *route);
+    const MapState& st = s.states.front();
+    const exports_test::VflashCall a = exports_test::vflash(1, st.t, st.p, st.z);
+    EXPECT_EQ(a.ierr, 0);
+    if (a.ierr != 0) continue;
+    const std::vector<phase_judge::Phase> phases = phasesOf(a);
+    const pr_reference::PengRobinson eos(components_, {s.kij.begin(), s.kij.end()}, st.t, st.p);
+    const phase_judge::Verdict v = phase_judge::judge(eos, {st.z.begin(), st.z.end()}, phases);
+    EXPECT_TRUE(v.stable() && v.balanced(kHostBalance))
+        << v.faults(kHostBalance) << phase_judge::describe(phases);
+    if (c.route != std::string("45=1") || c.t != 280.0) continue;
+    // The stream vector of the same feed (F, psia): n-decane's K-value is the largest.
+    const exports_test::VectorFlash u = exports_test::vectorFlash(
+        st.z, static_cast<float>(st.t * 1.8 - 459.67), static_cast<float>(st.p / 6.894757), 1);
+    EXPECT_EQ(u.status, 0);
+    for (std::size_t i = 0; i < st.z.size(); ++i) EXPECT_TRUE(std::isfinite(u.k[i])) << i;
+    EXPECT_EQ(u.k[7], std::numeric_limits<float>::max());
   }
 }
 
