@@ -1,18 +1,35 @@
-// The arguments the isothermal drivers share with the flash that calls them, and the one
-// place that fills them from the flash's arguments (IsothermalFlash) and gives the driver's
-// results back. A driver's argument struct derives from KValueCall or IsothermalSplit, so
-// that its routines read these arguments by the same names as the flash's; one built by
-// designated initialisers holds a KValueCall as its member `call` instead.
+// The arguments the flashes share with the flashes they call: the one place that hands the
+// general and fraction flashes' arguments on to the flash they call by the same names, and
+// the one that fills the isothermal drivers' shared arguments from the flash's arguments
+// (IsothermalFlash) and gives the driver's results back. A driver's argument struct derives from
+// KValueCall or IsothermalSplit, so that its routines read these arguments by the same names as the
+// flash's; one built by designated initialisers holds a KValueCall as its member `call` instead.
 //
 // Units: K, kPa; compositions are mole fractions; fractions are moles per mole of feed.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <tuple>
 
 #include "flash/flash_arguments.hpp"
 
 namespace flash {
+
+// The arguments of FROM that the general (GeneralFlash), fraction (FractionFlash) and
+// isothermal (IsothermalFlash) flashes hand on by the same names to TO, the flash they call:
+// the second print unit, the counts, the algorithm option, the K-value mode, the iteration
+// variable, the presence flags, the feed, the phases, the K-values and the work arrays of the
+// previous pass and of the changes (views of the caller's arrays). The caller sets the rest
+// of TO itself.
+template <class To, class From>
+void handOnShared(To& to, const From& from) {
+  std::tie(to.IOUT2, to.NCOMP, to.NC, to.IEOS, to.KXFLAG, to.ITPFIX, to.IPRES) =
+      std::tie(from.IOUT2, from.NCOMP, from.NC, from.IEOS, from.KXFLAG, from.ITPFIX, from.IPRES);
+  std::tie(to.Z, to.X, to.Y, to.XK) = std::tie(from.Z, from.X, from.Y, from.XK);
+  std::tie(to.XSTOR, to.YSTOR, to.DXNEW, to.DXOLD, to.DYNEW, to.DYOLD) =
+      std::tie(from.XSTOR, from.YSTOR, from.DXNEW, from.DXOLD, from.DYNEW, from.DYOLD);
+}
 
 // The counts and state of a driver's K-value calls, and its trace.
 struct KValueCall {
@@ -69,12 +86,8 @@ inline void fillIsothermalSplit(IsothermalSplit& s, const IsothermalFlash& a) {
 // factors (the arrays are the flash's own).
 inline void giveBack(const IsothermalSplit& s, IsothermalFlash& a) {
   SplitState& f = *a.state;
-  f.FTOTLQ = s.FTOTLQ;
-  f.FLIQHC = s.FLIQHC;
-  f.FWATER = s.FWATER;
-  f.FVAPOR = s.FVAPOR;
-  a.ZV = s.ZV;
-  a.ZL = s.ZL;
+  std::tie(f.FTOTLQ, f.FLIQHC, f.FWATER, f.FVAPOR, a.ZV, a.ZL) =
+      std::tie(s.FTOTLQ, s.FLIQHC, s.FWATER, s.FVAPOR, s.ZV, s.ZL);
 }
 
 }  // namespace flash
