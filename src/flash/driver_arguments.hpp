@@ -1,9 +1,9 @@
-// The arguments the flashes share with the flashes they call: the one place that hands the
-// general and fraction flashes' arguments on to the flash they call by the same names, and
-// the one that fills the isothermal drivers' shared arguments from the flash's arguments
-// (IsothermalFlash) and gives the driver's results back. A driver's argument struct derives from
-// KValueCall or IsothermalSplit, so that its routines read these arguments by the same names as the
-// flash's; one built by designated initialisers holds a KValueCall as its member `call` instead.
+// The arguments the flashes share with the flashes they call, handed on in one place: from
+// the general and fraction flashes to the flash they call by the same names, and from the
+// isothermal flash's arguments (IsothermalFlash) to the arguments its drivers share, with
+// the drivers' results given back. A driver's argument struct derives from KValueCall or
+// IsothermalSplit, so that its routines read these arguments by the flash's names; one built
+// by designated initialisers holds a KValueCall as its member `call` instead.
 //
 // Units: K, kPa; compositions are mole fractions; fractions are moles per mole of feed.
 #pragma once
