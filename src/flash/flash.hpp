@@ -11,6 +11,7 @@
 
 #include "flash/algorithms.hpp"
 #include "flash/bounded_split.hpp"
+#include "flash/driver_arguments.hpp"
 #include "flash/empty_calls.hpp"
 #include "flash/fixed_fraction.hpp"
 #include "flash/flash_arguments.hpp"
@@ -20,9 +21,9 @@
 #include "flash/general_flash.hpp"
 #include "flash/linear_solver.hpp"
 #include "flash/liquid_liquid_arrays.hpp"
-#include "flash/parameter_values.hpp"
 #include "flash/liquid_split.hpp"
 #include "flash/newton_flash.hpp"
+#include "flash/parameter_values.hpp"
 #include "flash/phase_fraction.hpp"
 #include "flash/phase_region.hpp"
 #include "flash/phase_split.hpp"

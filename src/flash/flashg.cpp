@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "flash/algorithms.hpp"
+#include "flash/driver_arguments.hpp"
 #include "flash/flash_notes.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
@@ -122,26 +123,11 @@ bool Run::enter() {
   componentReals(problem::ComponentReal::CriticalTemperature, critical.temperatures, n);
   componentReals(problem::ComponentReal::CriticalPressure, critical.pressures, n);
   componentReals(problem::ComponentReal::AcentricFactor, critical.acentricFactors, n);
+  handOnShared(a_, g_);
   a_.IOUT = services::DBUNIT.reportFile;
-  a_.IOUT2 = g_.IOUT2;
-  a_.NCOMP = g_.NCOMP;
-  a_.NC = g_.NC;
   a_.IDEBUG = debug_;
-  a_.IEOS = g_.IEOS;
-  a_.KXFLAG = g_.KXFLAG;
-  a_.IPRES = g_.IPRES;
   a_.KCDRV = 0;
   a_.KTRIV = 0;
-  a_.Z = g_.Z;
-  a_.X = g_.X;
-  a_.Y = g_.Y;
-  a_.XK = g_.XK;
-  a_.XSTOR = g_.XSTOR;
-  a_.YSTOR = g_.YSTOR;
-  a_.DXNEW = g_.DXNEW;
-  a_.DXOLD = g_.DXOLD;
-  a_.DYNEW = g_.DYNEW;
-  a_.DYOLD = g_.DYOLD;
   a_.XKSTOR = g_.XKSTOR;
   a_.TCRIT = criticals(critical.temperatures, n);
   a_.KLLE = g_.ISOLID;
@@ -257,33 +243,17 @@ std::int32_t Run::fractionFlash() {
   if (debug_ > 1)
     writef(a_.IOUT, " FLASHG FLASHR T=%g P=%g IFIXLW=%d", g_.state.T, g_.state.P, ifixlw_);
   FractionFlash& r = fraction_;
+  handOnShared(r, g_);
   r.IOUT = a_.IOUT;
-  r.IOUT2 = a_.IOUT2;
-  r.NCOMP = g_.NCOMP;
-  r.NC = g_.NC;
   r.INITFL = kxopt_ - 1;
   r.IDEBUG = debug_;
-  r.IEOS = g_.IEOS;
-  r.KXFLAG = g_.KXFLAG;
-  r.ITPFIX = g_.ITPFIX;
-  r.IPRES = g_.IPRES;
   r.JERR = 0;
   r.KCDRV = 1;
   r.IFIXLW = ifixlw_;
   r.KXOPT = kxopt_;
   r.ISPCOD = g_.ISPCOD;
   r.TRATE = header(h::kRate);
-  r.Z = g_.Z;
-  r.X = g_.X;
-  r.Y = g_.Y;
-  r.XK = g_.XK;
-  r.XSTOR = g_.XSTOR;
-  r.YSTOR = g_.YSTOR;
   r.GTOL = g_.GTOL;
-  r.DXNEW = g_.DXNEW;
-  r.DXOLD = g_.DXOLD;
-  r.DYNEW = g_.DYNEW;
-  r.DYOLD = g_.DYOLD;
   r.DVSTEP = dvstep_;
   r.ZW = zwfeed_;
   r.direction = 2.0 * g_.ITPFIX - 3.0;

@@ -575,17 +575,10 @@ void Substitution::finish() {
   if (a_.IFFAIL == kFlashSolved &&
       (a_.state->FLIQHC >= FLTOL(fltol::kWhole) || a_.state->FVAPOR >= FLTOL(fltol::kWhole))) {
     SinglePhaseControl c;
+    fillKValueCall(c, a_);
     c.kind = a_.state->FLIQHC >= FLTOL(fltol::kWhole) ? SinglePhase::Liquid : SinglePhase::Vapour;
     c.maxit = kSingleSteps;
-    c.nc = a_.NC;
-    c.ncomp = a_.NCOMP;
-    c.t = a_.state->T;
-    c.p = a_.state->P;
-    c.kcdrv = a_.KCDRV;
-    c.klle = a_.KLLE;
     c.roots = s_.roots;
-    c.idebug = a_.IDEBUG;
-    c.iout = a_.IOUT;
     c.level = level_;
     c.zmin = ztol_;
     c.tol = ztol_;

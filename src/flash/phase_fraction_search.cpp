@@ -10,6 +10,7 @@
 #include <span>
 
 #include "flash/algorithms.hpp"
+#include "flash/driver_arguments.hpp"
 #include "flash/flash_arguments.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
@@ -43,27 +44,12 @@ constexpr double kKHigh = 2.515438e30, kKLow = 3.975449e-31;  // ln K = +-70
 constexpr std::int32_t kMarchLimit = 20, kTrialLimit = 30, kBoundLimit = 5;
 
 void Search::mapFlash() {
+  handOnShared(iso_, a_);
   iso_.IOUT = a_.IOUT;
-  iso_.IOUT2 = a_.IOUT2;
-  iso_.NCOMP = a_.NCOMP;
-  iso_.NC = a_.NC;
   iso_.IDEBUG = a_.IDEBUG;
-  iso_.IEOS = a_.IEOS;
-  iso_.ITPFIX = a_.ITPFIX;
-  iso_.IPRES = a_.IPRES;
   iso_.KCDRV = a_.KCDRV;
   iso_.TRATE = a_.TRATE;
-  iso_.Z = a_.Z;
-  iso_.X = a_.X;
-  iso_.Y = a_.Y;
-  iso_.XK = a_.XK;
-  iso_.XSTOR = a_.XSTOR;
-  iso_.YSTOR = a_.YSTOR;
   iso_.GTOL = a_.GTOL;
-  iso_.DXNEW = a_.DXNEW;
-  iso_.DXOLD = a_.DXOLD;
-  iso_.DYNEW = a_.DYNEW;
-  iso_.DYOLD = a_.DYOLD;
   iso_.XKSTOR = std::span(fractionWork().first);
   iso_.ZWFEED = a_.ZW;
   iso_.TCRIT = a_.TCRIT;

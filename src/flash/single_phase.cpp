@@ -212,27 +212,27 @@ void FLSNGL(const SinglePhaseControl& c, std::span<const double> z, std::span<do
             std::span<double> x, std::span<double> k, std::span<double> kold, double& zv,
             double& zl, std::int32_t& ierr, double& dkmax) {
   const bool liquid = c.kind == SinglePhase::Liquid;
-  if (c.idebug > 0) {
-    writef(c.iout, " ENTERED FLSNGL - CONVERGE KVALUES FOR SINGLE PHASE %s",
+  if (c.IDEBUG > 0) {
+    writef(c.IOUT, " ENTERED FLSNGL - CONVERGE KVALUES FOR SINGLE PHASE %s",
            liquid ? "HC LIQUID" : "VAPOR");
   }
-  const std::size_t n = count(c.ncomp);
+  const std::size_t n = count(c.NCOMP);
   std::int32_t iter = 0;
   for (;;) {
     // 1. Count the pass.
     if (++iter > c.maxit) {
-      if (c.idebug > 0) writef(c.iout, "EXCEEDED MAXIMUM ITERATIONS");
+      if (c.IDEBUG > 0) writef(c.IOUT, "EXCEEDED MAXIMUM ITERATIONS");
       break;
     }
     // 2. Keep the K-values.
     std::copy_n(k.begin(), n, kold.begin());
     // 3. The phase is the feed; the incipient phase comes from the K-values.
     std::copy_n(z.begin(), n, (liquid ? x : y).begin());
-    incipientPhase(liquid, c.ncomp, z, k, liquid ? y : x);
+    incipientPhase(liquid, c.NCOMP, z, k, liquid ? y : x);
     // 4. New K-values.
     methods::PMCTL2.ISEUDI = c.roots;
     std::int32_t kccall = kPhaseBoth, kerr = 0, ifugst = 0;
-    flashKValues(c.ncomp, c.nc, y, x, k, c.t, c.p, zv, zl, kccall, c.kcdrv, kKeepK, kerr, c.klle,
+    flashKValues(c.NCOMP, c.NC, y, x, k, c.T, c.P, zv, zl, kccall, c.KCDRV, kKeepK, kerr, c.KLLE,
                  ifugst);
     // 5. A failed fugacity evaluation ends the convergence.
     if (ifugst > 0) {
@@ -240,8 +240,8 @@ void FLSNGL(const SinglePhaseControl& c, std::span<const double> z, std::span<do
       ++notes;
       ierr = kKValuesFailed;
       constexpr const char* kText = "FLSNGL - KVALUE CALCS FAILED";
-      if (c.idebug > 0) writef(c.iout, " ** WARNING ** %s", kText);
-      if (notes < kFailureNotes && c.level <= c.idebug) {
+      if (c.IDEBUG > 0) writef(c.IOUT, " ** WARNING ** %s", kText);
+      if (notes < kFailureNotes && c.level <= c.IDEBUG) {
         services::MSGPAR.composition.assign(kText);
         services::MSGOUT(kFlashWarning);
       }
@@ -252,22 +252,22 @@ void FLSNGL(const SinglePhaseControl& c, std::span<const double> z, std::span<do
     for (std::size_t i = 0; i < n; ++i) {
       if (z[i] > c.zmin && k[i] > 0.0) dkmax = std::max(dkmax, std::abs(k[i] - kold[i]) / k[i]);
     }
-    if (c.idebug > 0) writef(c.iout, " ITER1=%4d  DKMAX = %14.6E", iter, dkmax);
-    if (c.idebug > 2) {
-      writef(c.iout, "XKVALU WAS CALCD FROM VAPOR AND XLIQ");
-      writef(c.iout, " COMP       VAPOR            XLIQ            XKVALU");
+    if (c.IDEBUG > 0) writef(c.IOUT, " ITER1=%4d  DKMAX = %14.6E", iter, dkmax);
+    if (c.IDEBUG > 2) {
+      writef(c.IOUT, "XKVALU WAS CALCD FROM VAPOR AND XLIQ");
+      writef(c.IOUT, " COMP       VAPOR            XLIQ            XKVALU");
       for (std::size_t i = 0; i < std::min(n, count(c.nprt)); ++i) {
-        if (z[i] > 0.0) writef(c.iout, " %4zu %14.6E %14.6E %14.6E", i + 1, y[i], x[i], k[i]);
+        if (z[i] > 0.0) writef(c.IOUT, " %4zu %14.6E %14.6E %14.6E", i + 1, y[i], x[i], k[i]);
       }
     }
     // 7. Converged?
     if (dkmax < c.tol) {
-      if (c.idebug > 0) writef(c.iout, "KVALUES CONVERGED");
+      if (c.IDEBUG > 0) writef(c.IOUT, "KVALUES CONVERGED");
       break;
     }
   }
-  if (c.idebug > 0) {
-    writef(c.iout, " LEAVING FLSNGL - IERR=%4d ITER1=%4d   DKMAX =%14.6E", ierr, iter, dkmax);
+  if (c.IDEBUG > 0) {
+    writef(c.IOUT, " LEAVING FLSNGL - IERR=%4d ITER1=%4d   DKMAX =%14.6E", ierr, iter, dkmax);
   }
 }
 

@@ -10,6 +10,8 @@
 #include <span>
 #include <string_view>
 
+#include "flash/driver_arguments.hpp"
+
 namespace flash {
 
 // Length of the vapour-fraction history that FLASHN keeps for FLSOSC.
@@ -87,8 +89,6 @@ void FLSPHC(std::int32_t mode, std::int32_t idebug, std::int32_t iout, std::int3
             std::span<const double> z, double t, double p, double liquid, double vapour,
             double& result, double& pr, double& prs);
 
-struct IsothermalFlash;
-
 // FLSNPC: the flash of a pure component MMPURE (1-based). Above its critical temperature
 // it is vapour; below it and above its critical pressure, liquid; otherwise its dew-point
 // pressure at T (FLASL2 from the estimate PS = Pc 10^(-A (Tc/T - 1)/3), A = 7 (1 + w)), or
@@ -106,20 +106,16 @@ void FLSNPC(std::int32_t mmpure, IsothermalFlash& a);
 // Phases of FLSNGL.
 enum class SinglePhase : std::int32_t { Liquid = 1, Vapour = 2 };
 
-// The arguments of FLSNGL besides the compositions.
-struct SinglePhaseControl {
+// The arguments of FLSNGL besides the compositions; the K-value call's are the base's (NCOMP
+// the loop bound; IEOS is not read).
+struct SinglePhaseControl : KValueCall {
   SinglePhase kind = SinglePhase::Liquid;
   std::int32_t maxit = 10;  // largest number of passes
-  std::int32_t nc = 0;      // second count of the K-value call
-  std::int32_t ncomp = 0;   // loop bound and first count of the K-value call
-  double t = 0.0, p = 0.0;  // K, kPa
-  std::int32_t kcdrv = 0;   // derivative request of the K-value call
-  std::int32_t klle = 0;    // handed to the K-value call
   std::int32_t roots = 0;   // root-selection mode copied into ISEUDI before each call
-  std::int32_t idebug = 0, iout = -1, level = 1;
-  double zmin = 1e-4;     // composition threshold of the convergence test
-  double tol = 1e-4;      // convergence tolerance on the relative K change
-  std::int32_t nprt = 0;  // components in the debug table
+  std::int32_t level = 1;   // debug level from which a failure is noted
+  double zmin = 1e-4;       // composition threshold of the convergence test
+  double tol = 1e-4;        // convergence tolerance on the relative K change
+  std::int32_t nprt = 0;    // components in the debug table
 };
 
 // FLSNGL: converges the K-values of a single phase. The phase keeps the feed composition;

@@ -272,9 +272,9 @@ void movingKValues(std::int32_t, std::int32_t ncomp, std::span<const double>,
 
 TEST_F(FlashnDouble, SinglePhaseKValues) {
   flash::SinglePhaseControl c;
-  c.nc = c.ncomp = 3;
-  c.t = 300.0;
-  c.p = 2000.0;
+  c.NC = c.NCOMP = 3;
+  c.T = 300.0;
+  c.P = 2000.0;
   const std::vector<double> z{0.5, 0.3, 0.2};
   std::vector<double> y(3), x(3), k{2.0, 0.0, 0.5}, kold(3);
   double zv = 0.0, zl = 0.0, dkmax = 0.0;
@@ -332,7 +332,10 @@ TEST_F(FlashnDouble, SinglePhaseTraceStaysAComposition) {
       {"liquid, a NaN K", kLiquid, z, {nan, 1.0, 0.5}, z},
       {"liquid, an infinite K", kLiquid, z, {inf, 1.0, 0.5}, {1.0, 0.0, 0.0}},
       // y = K z normalised over the present components: 1.2 and 0.4 of 1.6.
-      {"liquid, an absent component's infinite K", kLiquid, noThird, {2.0, 1.0, inf},
+      {"liquid, an absent component's infinite K",
+       kLiquid,
+       noThird,
+       {2.0, 1.0, inf},
        {0.75, 0.25, 0.0}},
       {"vapour, a NaN K is no positive K", kVapour, z, {nan, 1.0, 2.0}, {1.0, 0.0, 0.0}},
       {"vapour, z/K overflows", kVapour, z, {1e-310, 1.0, 2.0}, {1.0, 0.0, 0.0}},
@@ -340,9 +343,9 @@ TEST_F(FlashnDouble, SinglePhaseTraceStaysAComposition) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     flash::SinglePhaseControl control;
-    control.nc = control.ncomp = 3;
-    control.t = 300.0;
-    control.p = 2000.0;
+    control.NC = control.NCOMP = 3;
+    control.T = 300.0;
+    control.P = 2000.0;
     control.maxit = 2;
     control.kind = c.kind;
     kDouble.kvalues = c.k;

@@ -39,7 +39,7 @@ bool trivial(double v) { return v > 0.999 && v < 1.001; }
 class LeastSquaresFlash {
  public:
   LeastSquaresFlash(ThreePhaseSplit& s, std::int32_t ifixlw, double ftotlq)
-      : s_(s), n_(static_cast<std::size_t>(std::max(s.NCOMP, 0))) {
+      : s_(s), n_(static_cast<std::size_t>(std::max(s.call.NCOMP, 0))) {
     three_ = !(ifixlw == 2 && ftotlq >= 1.0);
   }
 
@@ -96,14 +96,14 @@ bool LeastSquaresFlash::refreshKValues() {
   const std::span<double> y = s_.y.first(n_);
   // 7. Vapour against each present liquid (vapour kept for liquid 2 in three-phase mode).
   if (!absent(kLiquid1)) {
-    if (pairKValues(s_.NCOMP, y, s_.x1.first(n_), s_.w3.first(n_), s_.T, s_.P, kPairBothPhases,
-                    s_.flags, s_.KLLE) > 0) {
+    if (pairKValues(s_.call.NCOMP, y, s_.x1.first(n_), s_.w3.first(n_), s_.call.T, s_.call.P,
+                    kPairBothPhases, s_.flags, s_.call.KLLE) > 0) {
       return false;
     }
   }
   if (!absent(kLiquid2)) {
-    if (pairKValues(s_.NCOMP, y, s_.x2.first(n_), s_.w4.first(n_), s_.T, s_.P,
-                    three_ ? kPairKeepVapour : kPairBothPhases, s_.flags, s_.KLLE) > 0) {
+    if (pairKValues(s_.call.NCOMP, y, s_.x2.first(n_), s_.w4.first(n_), s_.call.T, s_.call.P,
+                    three_ ? kPairKeepVapour : kPairBothPhases, s_.flags, s_.call.KLLE) > 0) {
       return false;
     }
   }
@@ -121,7 +121,7 @@ void LeastSquaresFlash::positionKValues() {
 
 // 9-10. NONLN on the balance at the current K-values.
 bool LeastSquaresFlash::solveBalance() {
-  methods::THDXCH.componentCount = s_.NCOMP;
+  methods::THDXCH.componentCount = s_.call.NCOMP;
   methods::THDXCH.modeWord = three_ ? 3 : 2;
   const std::int32_t m = three_ ? 3 : 2, n = three_ ? 2 : 1;
   const BalanceArrays arrays{s_.z.first(n_), s_.k1.first(n_), s_.k2.first(n_)};
@@ -133,10 +133,11 @@ bool LeastSquaresFlash::solveBalance() {
   x_ = {0.5, 0.5};
   std::int32_t limit = 50, code = 0;
   NONLN(m, n, xl_, xu_, static_cast<std::int32_t>(DerivativeOption::Checked),
-        ResidualRoutine::of(balance), 20, -1, s_.IOUT, limit, std::span<double>(x_).first(2),
+        ResidualRoutine::of(balance), 20, -1, s_.call.IOUT, limit, std::span<double>(x_).first(2),
         std::span<double>(f_), error_, iw, 6, rw, 42, code);
   if (code > 0 && code != static_cast<std::int32_t>(LeastSquaresCode::IterationLimit)) {
-    if (s_.IDEBUG > 0) writef(s_.IOUT, " Error from NONLN =%5d ERROR =%14.6E", code, error_);
+    if (s_.call.IDEBUG > 0)
+      writef(s_.call.IOUT, " Error from NONLN =%5d ERROR =%14.6E", code, error_);
     return false;
   }
   if (three_) {
@@ -173,9 +174,9 @@ LeastSquaresFlash::Next LeastSquaresFlash::testPass() {
     if (three_) dkmax_ = std::max(dkmax_, change(s_.k2[i], s_.w2[i]));
   }
   if (!std::isfinite(dkmax_)) return Next::Leave;
-  if (s_.IDEBUG > 1) {
-    writef(s_.IOUT, " FLAS3O- ITER =%5d DKMAX  = %14.6E THETA =%14.6E%14.6E%14.6E", pass_, dkmax_,
-           theta_[0], theta_[1], theta_[2]);
+  if (s_.call.IDEBUG > 1) {
+    writef(s_.call.IOUT, " FLAS3O- ITER =%5d DKMAX  = %14.6E THETA =%14.6E%14.6E%14.6E", pass_,
+           dkmax_, theta_[0], theta_[1], theta_[2]);
   }
   if (error_ < 1e-10) tol_ = 1e-5;
   if (dkmax_ < tol_) return Next::Accept;
@@ -209,11 +210,11 @@ LeastSquaresFlash::After LeastSquaresFlash::accept() {
 // The fractions of the positions written to their phases.
 void LeastSquaresFlash::recordFractions() {
   for (std::size_t p = 0; p < 3; ++p) fraction(pos_.at[p]) = three_ || p < 2 ? theta_[p] : 0.0;
-  if (s_.IDEBUG > 1) {
-    writef(s_.IOUT, " FLAS3O- ERROR =%14.6E THETA Y X Z =%14.6E%14.6E%14.6E", error_, s_.THETAY,
-           s_.THETAX, s_.THETAZ);
-    writef(s_.IOUT, " FLAS3O- ITRY=%2d CONS(1:3) =%14.6E%14.6E%14.6E", three_ ? 3 : 2, f_[0], f_[1],
-           f_[2]);
+  if (s_.call.IDEBUG > 1) {
+    writef(s_.call.IOUT, " FLAS3O- ERROR =%14.6E THETA Y X Z =%14.6E%14.6E%14.6E", error_,
+           s_.THETAY, s_.THETAX, s_.THETAZ);
+    writef(s_.call.IOUT, " FLAS3O- ITRY=%2d CONS(1:3) =%14.6E%14.6E%14.6E", three_ ? 3 : 2, f_[0],
+           f_[1], f_[2]);
   }
 }
 
@@ -282,9 +283,9 @@ void LeastSquaresFlash::dropPhase(Phase drop) {
     s_.THETAY = 0.0;
     pos_.set(kLiquid1, kLiquid2, kVapour);
   }
-  if (s_.IDEBUG > 0) {
-    writef(s_.IOUT, drop == kVapour ? " FLAS3O- Vapor Phase Y does not exist"
-                                    : " FLAS3O- Liquid Phase does not exist");
+  if (s_.call.IDEBUG > 0) {
+    writef(s_.call.IOUT, drop == kVapour ? " FLAS3O- Vapor Phase Y does not exist"
+                                         : " FLAS3O- Liquid Phase does not exist");
   }
 }
 
@@ -309,7 +310,7 @@ Phase LeastSquaresFlash::singlePhase() const {
   Phase single = f_[0] >= f_[1] ? pos_.at[0] : pos_.at[1];
   if (single == kVapour) return single;
   const std::int32_t k1 = methods::THDXCH.L1KEY, k2 = methods::THDXCH.L2KEY;
-  const auto valid = [&](std::int32_t k) { return k >= 1 && k <= s_.NCOMP; };
+  const auto valid = [&](std::int32_t k) { return k >= 1 && k <= s_.call.NCOMP; };
   if (valid(k1) && valid(k2)) {
     const double z1 = s_.z[static_cast<std::size_t>(k1 - 1)];
     const double z2 = s_.z[static_cast<std::size_t>(k2 - 1)];
@@ -341,8 +342,9 @@ void LeastSquaresFlash::run() {
     restart = false;
     // 3.
     for (std::size_t p = 0; p < 3; ++p) theta_[p] = fraction(pos_.at[p]);
-    if (s_.IDEBUG > 1) {
-      writef(s_.IOUT, " FLAS3O: THETA Y X Z =%14.6E%14.6E%14.6E", s_.THETAY, s_.THETAX, s_.THETAZ);
+    if (s_.call.IDEBUG > 1) {
+      writef(s_.call.IOUT, " FLAS3O: THETA Y X Z =%14.6E%14.6E%14.6E", s_.THETAY, s_.THETAX,
+             s_.THETAZ);
     }
     if (three_) {
       xl_ = {kInnerBound, kInnerBound};
@@ -371,7 +373,7 @@ void LeastSquaresFlash::run() {
                             "MAX ITERS EXCEEDED");
           return;
         }
-        for (std::span<double> v : {s_.x1, s_.y, s_.x2}) services::NORMLZ(s_.NCOMP, v);
+        for (std::span<double> v : {s_.x1, s_.y, s_.x2}) services::NORMLZ(s_.call.NCOMP, v);
         // 7-8.
         if (!refreshKValues()) {
           s_.IERR = kFugacityFailed;
@@ -408,10 +410,10 @@ void LeastSquaresFlash::run() {
 }  // namespace
 
 void FLAS3O(ThreePhaseSplit& split, std::int32_t ifixlw, double ftotlq) {
-  if (split.IDEBUG > 0) writef(split.IOUT, " ENTERED FLAS3O");
+  if (split.call.IDEBUG > 0) writef(split.call.IOUT, " ENTERED FLAS3O");
   LeastSquaresFlash(split, ifixlw, ftotlq).run();
-  if (split.IDEBUG > 0) {
-    writef(split.IOUT, " LEAVING FLAS3O - IERR=%4d", split.IERR);
+  if (split.call.IDEBUG > 0) {
+    writef(split.call.IOUT, " LEAVING FLAS3O - IERR=%4d", split.IERR);
   }
 }
 

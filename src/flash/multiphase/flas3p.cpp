@@ -9,9 +9,9 @@
 #include "flash/flash_print.hpp"
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
-#include "flash/multiphase/stability_verdict.hpp"
 #include "flash/multiphase/multiphase_frame.hpp"
 #include "flash/multiphase/pair_kvalues.hpp"
+#include "flash/multiphase/stability_verdict.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"
 #include "flash/multiphase/three_phase_notes.hpp"
 #include "flash/work_area.hpp"
@@ -174,7 +174,7 @@ bool Driver::solve() {
 bool Driver::settle() {
   const std::span<double> x = a_.X.first(n_), y = a_.Y.first(n_), k = a_.XK.first(n_);
   // 9. The three-phase split by least squares.
-  ThreePhaseSplit s{.NCOMP = a_.NCOMP,
+  ThreePhaseSplit s{.call = flash::kvalueCall(a_),
                     .z = w_.feed,
                     .y = w_.vapour,
                     .x1 = w_.liquid1,
@@ -184,17 +184,12 @@ bool Driver::settle() {
                     .THETAY = thetay_,
                     .THETAX = thetax_,
                     .THETAZ = thetaz_,
-                    .T = a_.state->T,
-                    .P = a_.state->P,
                     .flags = a_.IPRES,
                     .w1 = w_.previous,
                     .w2 = w_.previousK2,
                     .w3 = w_.pairK1,
                     .w4 = w_.pairK2,
                     .w5 = w_.pairK3,
-                    .KLLE = a_.KLLE,
-                    .IDEBUG = a_.IDEBUG,
-                    .IOUT = a_.IOUT,
                     .LEVEL = level_};
   if (a_.IDEBUG > 0) writef(a_.IOUT, " FLAS3P- BEFORE FLAS3O");
   FLAS3O(s, a_.IFIXLW, a_.state->FTOTLQ);

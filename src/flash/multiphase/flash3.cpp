@@ -87,22 +87,22 @@ bool newton(ThreePhaseSplit& s, std::size_t n, double toln) {
     if (std::abs(dz) + std::abs(dx) + std::abs(dz + dx) < toln) return true;
   }
   s.IERR = kSplitOutsideWindow;
-  if (s.IDEBUG > 0) writef(s.IOUT, " ### Maximum number of iterations");
+  if (s.call.IDEBUG > 0) writef(s.call.IOUT, " ### Maximum number of iterations");
   return true;
 }
 
 }  // namespace
 
 void FLASH3(ThreePhaseSplit& s) {
-  const std::size_t n = static_cast<std::size_t>(std::max(s.NCOMP, 0));
+  const std::size_t n = static_cast<std::size_t>(std::max(s.call.NCOMP, 0));
   const double toln = services::FLTOL(services::fltol::kThreePhaseTolerance) / 1000.0;
   const double tolk = services::FLTOL(services::fltol::kThreePhaseTolerance) / 10.0;
-  if (s.IDEBUG > 0) writef(s.IOUT, " ENTERED FLASH3");
+  if (s.call.IDEBUG > 0) writef(s.call.IOUT, " ENTERED FLASH3");
   s.IERR = kSplitSolved;
   double dkmax = 0.0;
   const auto leave = [&]() {
-    if (s.IDEBUG > 0) {
-      writef(s.IOUT, " LEAVING FLASH3 - IERR=%4d ITER=%4d DKMAX = %14.6E", s.IERR, 0, dkmax);
+    if (s.call.IDEBUG > 0) {
+      writef(s.call.IOUT, " LEAVING FLASH3 - IERR=%4d ITER=%4d DKMAX = %14.6E", s.IERR, 0, dkmax);
     }
   };
   const std::span<double> y = s.y.first(n), x1 = s.x1.first(n), x2 = s.x2.first(n);
@@ -125,7 +125,7 @@ void FLASH3(ThreePhaseSplit& s) {
         leave();
         return;
       }
-      services::NORMLZ(s.NCOMP, v);
+      services::NORMLZ(s.call.NCOMP, v);
     }
     if (iter >= kOuterPasses) {
       s.IERR = kPassLimit;
@@ -136,13 +136,13 @@ void FLASH3(ThreePhaseSplit& s) {
     }
     // 5. K1 and K2, and the liquid terms of each liquid.
     const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(n);
-    if (pairKValues(s.NCOMP, y, x1, s.k1.first(n), s.T, s.P, kPairBothPhases, s.flags, s.KLLE) >
-        0) {
+    if (pairKValues(s.call.NCOMP, y, x1, s.k1.first(n), s.call.T, s.call.P, kPairBothPhases,
+                    s.flags, s.call.KLLE) > 0) {
       s.IERR = kFugacityFailed;
     } else {
       liquidTerms(kept.FWG1);
-      if (pairKValues(s.NCOMP, y, x2, s.k2.first(n), s.T, s.P, kPairKeepVapour, s.flags, s.KLLE) >
-          0) {
+      if (pairKValues(s.call.NCOMP, y, x2, s.k2.first(n), s.call.T, s.call.P, kPairKeepVapour,
+                      s.flags, s.call.KLLE) > 0) {
         s.IERR = kFugacityFailed;
       } else {
         liquidTerms(kept.FWG2);
@@ -199,7 +199,7 @@ void FLASH3(ThreePhaseSplit& s) {
     }
     // 11-12.
     if (iter == 1) {
-      if (s.IDEBUG > 0) writef(s.IOUT, " FLASH3- FORCE SECOND ITER");
+      if (s.call.IDEBUG > 0) writef(s.call.IOUT, " FLASH3- FORCE SECOND ITER");
       continue;
     }
     dkmax = 0.0;
@@ -208,9 +208,9 @@ void FLASH3(ThreePhaseSplit& s) {
       dkmax = std::max(
           {dkmax, std::abs(s.k1[i] - s.w1[i]) / s.k1[i], std::abs(s.k2[i] - s.w2[i]) / s.k2[i]});
     }
-    if (s.IDEBUG > 1) {
-      writef(s.IOUT, " FLASH3- ITER =%4d TX= %14.6E  TZ = %14.6E DKMAX = %14.6E", iter, s.THETAX,
-             s.THETAZ, dkmax);
+    if (s.call.IDEBUG > 1) {
+      writef(s.call.IOUT, " FLASH3- ITER =%4d TX= %14.6E  TZ = %14.6E DKMAX = %14.6E", iter,
+             s.THETAX, s.THETAZ, dkmax);
     }
     // 13.
     if (dkmax < toln) {

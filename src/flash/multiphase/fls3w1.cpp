@@ -51,6 +51,11 @@ Arrays arrays(std::size_t n) {
           sized(s.yest, n),           sized(s.zwat, n)};
 }
 
+// The arrays the phase-count search and the three-phase refinement share.
+FreeWaterPhases phasesOf(const Arrays& w) {
+  return {w.zsave, w.yest, w.xest, w.zwat, w.kLiquid, w.kWater};
+}
+
 void handOver(const Arrays& w, const flash::FreeWaterWork& v) {
   handOverWork<flash::MultiphaseWorkSlots::freeWater>(
       {w.zsave, w.kLiquid, w.kWater, w.kLiquidPrevious, w.kWaterPrevious, w.kpos, w.xtwo, w.ytwo,
@@ -179,49 +184,21 @@ bool Driver::solveSteps() {
   estimate();
   // 12-13. The phase count.
   PhaseCountSearch s;
-  s.NC = a_.NC;
-  s.NCOMP = a_.NCOMP;
-  s.Z = a_.Z;
-  s.ZSAVE = w_.zsave;
-  s.YEST = w_.yest;
-  s.XEST = w_.xest;
-  s.ZWAT = w_.zwat;
-  s.IPRES = a_.IPRES;
-  s.Y = a_.Y;
-  s.X = a_.X;
-  s.XK = a_.XK;
+  flash::fillIsothermalSplit(s, a_);
+  static_cast<FreeWaterPhases&>(s) = phasesOf(w_);
+  s.IDEBUG = debug_;
   s.XKSTOR = a_.XKSTOR;
-  s.kFinal = w_.kLiquid;
-  s.kWater = w_.kWater;
   s.THETAY = thetay_;
   s.THETAX = thetax_;
   s.THETAZ = thetaz_;
-  s.T = a_.state->T;
-  s.P = a_.state->P;
-  s.KCDRV = a_.KCDRV;
   s.WRATIO = wratio_;
-  s.ZV = a_.ZV;
-  s.ZL = a_.ZL;
   s.TCRIT = a_.TCRIT;
-  s.KLLE = a_.KLLE;
-  s.IEOS = a_.IEOS;
-  s.IDEBUG = debug_;
-  s.IOUT = a_.IOUT;
   s.warningLevel = level_;
-  s.FTOTLQ = a_.state->FTOTLQ;
-  s.FLIQHC = a_.state->FLIQHC;
-  s.FWATER = a_.state->FWATER;
-  s.FVAPOR = a_.state->FVAPOR;
   s.TOLZ = tol_;
   s.TOLK = tol_;
   s.NPRT = nprt_;
   FLWPH1(s);
-  a_.state->FTOTLQ = s.FTOTLQ;
-  a_.state->FLIQHC = s.FLIQHC;
-  a_.state->FWATER = s.FWATER;
-  a_.state->FVAPOR = s.FVAPOR;
-  a_.ZV = s.ZV;
-  a_.ZL = s.ZL;
+  flash::giveBack(s, a_);
   wratio_ = s.WRATIO;
   if (a_.IDEBUG > 1) writef(a_.IOUT, "AFTER FLWPH1 - IERR3=%4d", s.IERR3);
   if (a_.IDEBUG > 0) {
@@ -240,15 +217,7 @@ bool Driver::solveSteps() {
 // and classified again, then finished.
 bool Driver::settle(FreeWaterEstimate& e) {
   if (e.IPHTYP == static_cast<std::int32_t>(PhaseRegion::ThreePhase)) {
-    FreeWaterSplit r;
-    r.ZSAVE = w_.zsave;
-    r.YEST = w_.yest;
-    r.XEST = w_.xest;
-    r.ZWAT = w_.zwat;
-    r.KXY = w_.kLiquid;
-    r.KZY = w_.kWater;
-    r.KXYOLD = w_.kLiquidPrevious;
-    r.KZYOLD = w_.kWaterPrevious;
+    FreeWaterSplit r{phasesOf(w_), w_.kLiquidPrevious, w_.kWaterPrevious};
     r.THETAY = e.THETAY;
     r.THETAX = e.THETAX;
     r.THETAZ = e.THETAZ;
@@ -310,8 +279,8 @@ bool Driver::resplit(const AnswerCheck& c) {
   const double h = vapour ? fv : fl;
   const double incipient = kNewPhaseShare * h;
   const double vapourShare = trialLighter ? incipient : h - incipient;
-  FreeWaterEstimate e{w_.xtwo, w_.ytwo,  w_.zdry, w_.xest, w_.yest,
-                      w_.zwat, h - vapourShare, vapourShare, fw, 0};
+  FreeWaterEstimate e{w_.xtwo, w_.ytwo,         w_.zdry,     w_.xest, w_.yest,
+                      w_.zwat, h - vapourShare, vapourShare, fw,      0};
   flash::FLS3RG(a_.IOUT, debug_, e.THETAX, e.THETAY, e.THETAZ, e.IPHTYP);
   return settle(e);
 }

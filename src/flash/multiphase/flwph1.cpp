@@ -71,7 +71,7 @@ class PhaseCount {
   std::int32_t kxnew_ = 1;
   std::array<double, kPasses> passes_{};  // FLIQHC of the newest passes, newest last
   std::size_t recorded_ = 0;
-  double gf_ = 1e30;  // GF of the last evaluation
+  double gf_ = 1e30;                   // GF of the last evaluation
   double absent_ = 0.0, whole_ = 0.0;  // FLTOL's absent and whole fractions
   // The fraction search, which keeps its history and counters here over the passes.
   FractionSearch search_;
@@ -222,12 +222,12 @@ void PhaseCount::finish() {
     a_.XEST[i] = a_.X[i];
     a_.YEST[i] = a_.Y[i];
     a_.ZWAT[i] = 0.0;
-    a_.kFinal[i] = a_.XK[i];
-    a_.kWater[i] = 0.0;
+    a_.KXY[i] = a_.XK[i];
+    a_.KZY[i] = 0.0;
   }
   if (w_ > 0) {
     a_.ZWAT[static_cast<std::size_t>(w_ - 1)] = 1.0;
-    a_.kWater[static_cast<std::size_t>(w_ - 1)] = ywd;
+    a_.KZY[static_cast<std::size_t>(w_ - 1)] = ywd;
   }
   a_.WRATIO = ywd > 0.0 ? 1.0 / ywd - 1.0 : 1e30;
 }
@@ -235,17 +235,8 @@ void PhaseCount::finish() {
 // The arguments of the fraction search that hold over the passes.
 void PhaseCount::startSearch(std::int32_t searchDebug, double gtol) {
   FractionSearch& s = search_;
-  s.NC = a_.NC;
-  s.NCOMP = a_.NCOMP;
-  s.Z = a_.Z;
-  s.Y = a_.Y;
-  s.X = a_.X;
-  s.K = a_.XK;
+  static_cast<flash::IsothermalSplit&>(s) = a_;
   s.IDEBUG = searchDebug;
-  s.IOUT = a_.IOUT;
-  s.phase = a_.IEOS;
-  s.T = a_.T;
-  s.P = a_.P;
   s.gtol = gtol;
   s.floor = kFractionFloor;
   s.mode = 0;
@@ -337,15 +328,9 @@ bool PhaseCount::searchFractions(double flmax, std::int32_t& nfw, std::int32_t& 
   s.NFW = 0;
   s.FLMAX0 = flmax;
   s.GF = gf_;
-  s.FTOTLQ = a_.FTOTLQ;
-  s.FLIQHC = a_.FLIQHC;
-  s.FWATER = a_.FWATER;
-  s.FVAPOR = a_.FVAPOR;
+  flash::takeFractions(s, a_);
   FLWPH2(s);
-  a_.FTOTLQ = s.FTOTLQ;
-  a_.FLIQHC = s.FLIQHC;
-  a_.FWATER = s.FWATER;
-  a_.FVAPOR = s.FVAPOR;
+  flash::takeFractions(a_, s);
   gf_ = s.GF;
   nfw = s.NFW;
   icode = s.status;

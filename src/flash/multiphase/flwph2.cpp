@@ -66,7 +66,7 @@ bool Search::evaluate() {
   s_.FWATER = 0.0;
   s_.FVAPOR = 0.0;
   split_(s_.NCOMP, s_.NC, s_.mode, s_.ZW, s_.FTOTLQ, s_.FLIQHC, s_.FWATER, s_.FVAPOR, s_.GF, s_.Z,
-         s_.X, s_.Y, s_.K);
+         s_.X, s_.Y, s_.XK);
   ++s_.NFLASW;
   if (s_.printLevel >= 2) {
     writef(s_.IOUT, " NFLASW%6d KRITIC=%3d KXNEW=%3d FL%14.6E FV%14.6E GF%14.6E", s_.NFLASW,
@@ -112,7 +112,7 @@ bool Search::overrides(double fln, double& v, bool& leave) {
     v = 0.0;
     return true;
   }
-  if (s_.kerr != 0 || s_.KRITIC == 1 || s_.phase == 2 || s_.ZW > FLTOL(fltol::kPseudoCriticalWater))
+  if (s_.kerr != 0 || s_.KRITIC == 1 || s_.IEOS == 2 || s_.ZW > FLTOL(fltol::kPseudoCriticalWater))
     return false;
   double unused = 0.0, pr = 0.0, prs = 0.0;
   flash::FLSPHC(1, s_.estimateDebug, s_.IOUT, s_.NCOMP, s_.Z, s_.T, s_.P, s_.windowLow,

@@ -19,6 +19,7 @@
 #include <span>
 
 #include "flash/flash.hpp"
+#include "flash/multiphase/free_water_search.hpp"
 
 namespace multiphase {
 
@@ -34,15 +35,12 @@ namespace multiphase {
 void FLS3W2(flash::IsothermalFlash& a, std::int32_t& iigo);
 
 // The arguments of FLAS3W beside the common ones.
-struct FreeWaterSplit {
-  std::span<const double> ZSAVE;  // feed; components at 0.0 or below take no part
-  std::span<double> YEST;         // in/out: vapour
-  std::span<double> XEST;         // in/out: hydrocarbon liquid
-  std::span<double> ZWAT;         // in/out: water phase (1.0 at the water component)
-  std::span<double> KXY;          // work: 1/K between passes; K on success
-  std::span<double> KZY;          // work: 1.0, 1/YWD at water between passes; YWD on success
-  std::span<double> KXYOLD;       // work: KXY of the previous pass
-  std::span<double> KZYOLD;       // work: KZY of the previous pass
+// The phases are FreeWaterPhases': ZSAVE (the feed; components at 0.0 or below take no
+// part), YEST, XEST, ZWAT (in/out), KXY (work: 1/K between passes; K on success) and KZY
+// (work: 1.0, 1/YWD at water between passes; YWD on success).
+struct FreeWaterSplit : FreeWaterPhases {
+  std::span<double> KXYOLD;                         // work: KXY of the previous pass
+  std::span<double> KZYOLD;                         // work: KZY of the previous pass
   double THETAY = 0.0, THETAX = 0.0, THETAZ = 0.0;  // in/out: vapour, HC liquid, water
   double WRATIO = 0.0;                              // out: 1/YWD - 1 (1e30 when YWD <= 0)
   std::int32_t entry = 1;  // not 0: the change test applies from the first pass

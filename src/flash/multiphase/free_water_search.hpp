@@ -9,7 +9,20 @@
 #include <cstdint>
 #include <span>
 
+#include "flash/driver_arguments.hpp"
+
 namespace multiphase {
+
+// The phases and K-values of a free-water split that the driver keeps over its steps and
+// hands to the phase-count search (FLWPH1) and to the three-phase refinement (FLAS3W).
+struct FreeWaterPhases {
+  std::span<const double> ZSAVE;  // feed copy
+  std::span<double> YEST;         // vapour
+  std::span<double> XEST;         // hydrocarbon liquid
+  std::span<double> ZWAT;         // water phase (1.0 at the water component)
+  std::span<double> KXY;          // the K-values y/x of the hydrocarbon liquid
+  std::span<double> KZY;          // the K-values of the water phase (YWD at the water component)
+};
 
 // The split routine FLWPH2 evaluates a trial fraction with: FLSCMP's arguments (unused, nc,
 // composition mode, zw, ftotlq, fliqhc, fwater, fvapor, gf, z, x, y, k).
@@ -19,30 +32,19 @@ using FractionSplit = void (*)(std::int32_t, std::int32_t, std::int32_t, double,
 
 // The arguments of FLWPH2, in their order (the number of each beside it). The caller keeps
 // the struct over its K-value passes: the iteration counter, the restart flag, the history
-// and NFLASW live here.
-struct FractionSearch {
+// and NFLASW live here. The shared arguments are the base's: NC (2), NCOMP (3), Z (4), Y (5,
+// out: vapour, from the split), X (6, out: hydrocarbon liquid), XK (7, read only), IDEBUG (8:
+// traces at 2 or more, the limit lines at 1 or more), IOUT (9), IEOS (10: 2 switches the
+// pseudo-critical test off), T (17), P (18) and the fractions (19-22: FLIQHC the iterate, the
+// others out); KCDRV, KLLE, IPRES, ZV and ZL are not read.
+struct FractionSearch : flash::IsothermalSplit {
   std::int32_t status = 0;         // 1 out: kSearchNewK, kSearchNewKEstimate or kSearchNotFinite
-  std::int32_t NC = 0;             // 2 components of the split
-  std::int32_t NCOMP = 0;          // 3 last component of the pseudo-critical averages
-  std::span<double> Z;             // 4 feed (the split changes its water entry and gives it back)
-  std::span<double> Y;             // 5 out: vapour, from the split
-  std::span<double> X;             // 6 out: hydrocarbon liquid, from the split
-  std::span<const double> K;       // 7 K-values
-  std::int32_t IDEBUG = 0;         // 8 traces at 2 or more, the limit lines at 1 or more
-  std::int32_t IOUT = -1;          // 9 trace unit
-  std::int32_t phase = 0;          // 10 phase indicator; 2 switches the pseudo-critical test off
   std::int32_t kerr = 0;           // 11 K-value failure: 0 none, 1 vapour side, 2 liquid side
   std::int32_t estimateDebug = 0;  // 12 out: IDEBUG - 1, for FLSPHC
   double windowLow = -0.15;        // 13 out
   double windowHigh = 1.15;        // 14 out
   std::int32_t KRITIC = 1;         // 15 1 switches the pseudo-critical test off
   std::int32_t KXNEW = 1;          // 16 1 makes the estimate exits kSearchNewKEstimate
-  double T = 0.0;                  // 17 K
-  double P = 0.0;                  // 18 kPa
-  double FTOTLQ = 0.0;             // 19 out: total liquid
-  double FLIQHC = 0.0;             // 20 in/out: the iterate
-  double FWATER = 0.0;             // 21 out: free water
-  double FVAPOR = 0.0;             // 22 out: vapour
   std::int32_t pass = 1;           // 23 outer pass of the caller
   std::int32_t newK = 0;           // 24 in/out: the caller passes 0; 1 when the point is chosen
   double gtol = 1e-6;              // 25 tolerance on |GF|
@@ -79,42 +81,24 @@ inline constexpr std::int32_t kSearchNotFinite = 91;     // the split gave a val
 // a fraction or GF not finite ends the search with kSearchNotFinite.
 void FLWPH2(FractionSearch& s);
 
-// The arguments of FLWPH1, in their order (the number of each beside it).
-struct PhaseCountSearch {
-  std::int32_t NC = 0;            // 1 second count of the K-value call; split length
-  std::int32_t NCOMP = 0;         // 2 bound of every component loop
-  std::span<double> Z;            // 3 feed (the split changes its water entry and gives it back)
-  std::span<const double> ZSAVE;  // 4 feed copy: components above TOLZ count in the K test
-  std::span<double> YEST;         // 5 out: vapour composition
-  std::span<double> XEST;         // 6 out: hydrocarbon-liquid composition
-  std::span<double> ZWAT;         // 7 out: water-phase composition
-  std::span<std::int32_t> IPRES;  // 8 presence flags
-  std::span<double> Y;            // 9 in/out: working vapour composition
-  std::span<double> X;            // 10 in/out: working hydrocarbon-liquid composition
-  std::span<double> XK;           // 11 in/out: K-values
+// The arguments of FLWPH1, in their order (the number of each beside it). The shared
+// arguments are the base's: NC (1: second count of the K-value call; split length), NCOMP (2:
+// bound of every component loop), Z (3: the split changes its water entry and gives it back),
+// IPRES (8), Y and X (9, 10 in/out: the working vapour and hydrocarbon-liquid compositions),
+// XK (11 in/out), T (18), P (19), KCDRV (20), ZV and ZL (22, 23 out), KLLE (25), IEOS (26: 0,
+// 1 or 2), IDEBUG (28), IOUT (29) and the fractions FTOTLQ, FLIQHC, FWATER, FVAPOR (31-34
+// in/out). The phases are FreeWaterPhases': ZSAVE (4: components above TOLZ count in the K
+// test), YEST, XEST, ZWAT (5-7 out), KXY (13 out: the final K-values) and KZY (14 out: 0.0
+// except YWD at the water component).
+struct PhaseCountSearch : flash::IsothermalSplit, FreeWaterPhases {
   std::span<double> XKSTOR;       // 12 work: K-values of the previous pass
-  std::span<double> kFinal;       // 13 out: the final K-values
-  std::span<double> kWater;       // 14 out: 0.0 except YWD at the water component
   double THETAY = 0.0;            // 15 out: vapour fraction
   double THETAX = 0.0;            // 16 out: hydrocarbon-liquid fraction
   double THETAZ = 0.0;            // 17 out: free-water fraction
-  double T = 0.0;                 // 18 K
-  double P = 0.0;                 // 19 kPa
-  std::int32_t KCDRV = 0;         // 20 derivative request of the K-value call
   double WRATIO = 0.0;            // 21 out: 1/YWD - 1, 1e30 when YWD <= 0
-  double ZV = 0.0;                // 22 out: vapour compressibility factor
-  double ZL = 0.0;                // 23 out: liquid compressibility factor
   std::span<const double> TCRIT;  // 24 critical temperatures, K (empty: no trivial-solution fix)
-  std::int32_t KLLE = 0;          // 25 handed to the K-value call
-  std::int32_t IEOS = 0;          // 26 0, 1 or 2
   std::int32_t IERR3 = 0;         // 27 out: kPhaseCount* below
-  std::int32_t IDEBUG = 0;        // 28 debug level
-  std::int32_t IOUT = -1;         // 29 trace unit
   std::int32_t warningLevel = 2;  // 30 debug level from which failures become messages
-  double FTOTLQ = 0.0;            // 31 in/out: total liquid
-  double FLIQHC = 0.0;            // 32 in/out: hydrocarbon liquid
-  double FWATER = 0.0;            // 33 in/out: free water
-  double FVAPOR = 0.0;            // 34 in/out: vapour
   double TOLZ = 1e-4;             // 35 feed threshold of the K-value change test
   double TOLK = 1e-4;             // 36 K-value change tolerance
   std::int32_t NPRT = 0;          // 37 components in listings

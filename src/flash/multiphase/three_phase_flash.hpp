@@ -9,28 +9,25 @@
 #include <cstdint>
 #include <span>
 
+#include "flash/driver_arguments.hpp"
 #include "flash/flash.hpp"
 
 namespace multiphase {
 
 // The split that FLAS3O and FLASH3 work on (their common arguments), each array over
-// NCOMP components.
+// call.NCOMP components.
 struct ThreePhaseSplit {
-  std::int32_t NCOMP = 0;
+  flash::KValueCall call;       // NCOMP (the component count), T, P, KLLE, IDEBUG and IOUT read
   std::span<const double> z;    // feed mole fractions
   std::span<double> y, x1, x2;  // in/out: vapour, liquid 1, liquid 2
   std::span<double> k1, k2;     // out: K-values y/x1 and y/x2 (working values during a call)
   double THETAY = 0.0, THETAX = 0.0, THETAZ = 0.0;  // in/out: vapour, liquid 1, liquid 2
-  double T = 0.0, P = 0.0;
   std::span<std::int32_t> flags;  // component-present flags, handed to the pair K-values
   // Work arrays: the previous pass's two K-value sets (w1, w2) and three for the raw pair
   // K-values (FLAS3O: w3 = y/x1, w4 = y/x2; FLASH3: w4 = y/x1, w5 = y/x2).
   std::span<double> w1, w2, w3, w4, w5;
-  std::int32_t KLLE = 0;    // the K-value routine's liquid-liquid argument
-  std::int32_t IERR = 0;    // out
-  std::int32_t IDEBUG = 0;  // debug level
-  std::int32_t IOUT = -1;   // print unit
-  std::int32_t LEVEL = 2;   // detail-print threshold: notes are issued from this debug level
+  std::int32_t IERR = 0;   // out
+  std::int32_t LEVEL = 2;  // detail-print threshold: notes are issued from this debug level
 };
 
 // Error codes of FLAS3O and FLASH3.

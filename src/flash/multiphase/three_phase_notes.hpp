@@ -15,7 +15,7 @@ void threePhaseWarning(std::int32_t idebug, std::int32_t level, std::int32_t iou
                        std::string_view text, std::string_view quiet);
 inline void threePhaseWarning(const ThreePhaseSplit& s, std::string_view text,
                               std::string_view quiet) {
-  threePhaseWarning(s.IDEBUG, s.LEVEL, s.IOUT, text, quiet);
+  threePhaseWarning(s.call.IDEBUG, s.LEVEL, s.call.IOUT, text, quiet);
 }
 
 }  // namespace multiphase

@@ -235,15 +235,7 @@ TEST_F(FreeWaterDouble, Flas3wConvergesOnTheThreePhaseAnswer) {
   std::vector<double> yest{0.6, 0.3, 0.1}, xest{0.2, 0.7, 0.1}, zwat{0.0, 0.0, 1.0};
   std::vector<double> kxy(3), kzy(3), kxyold(3), kzyold(3);
   f.k = {5.0, 0.1, 1.0};
-  multiphase::FreeWaterSplit s;
-  s.ZSAVE = f.z;
-  s.YEST = yest;
-  s.XEST = xest;
-  s.ZWAT = zwat;
-  s.KXY = kxy;
-  s.KZY = kzy;
-  s.KXYOLD = kxyold;
-  s.KZYOLD = kzyold;
+  multiphase::FreeWaterSplit s{{f.z, yest, xest, zwat, kxy, kzy}, kxyold, kzyold};
   s.THETAX = 0.5;
   s.THETAZ = 0.2;
   multiphase::FLAS3W(f.a, s);
@@ -282,7 +274,7 @@ TEST_F(FreeWaterDouble, Flas3wFailuresAreStatuses) {
     Flash f(regionFeeds()[0].z, kT, kP);
     std::vector<double> yest = c.yest, xest{0.2, 0.7, 0.1}, zwat{0.0, 0.0, 1.0};
     std::vector<double> kxy(3), kzy(3), kxyold(3), kzyold(3);
-    multiphase::FreeWaterSplit s{f.z, yest, xest, zwat, kxy, kzy, kxyold, kzyold};
+    multiphase::FreeWaterSplit s{{f.z, yest, xest, zwat, kxy, kzy}, kxyold, kzyold};
     s.THETAX = 0.5;
     s.THETAZ = 0.2;
     multiphase::FLAS3W(f.a, s);

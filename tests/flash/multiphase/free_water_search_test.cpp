@@ -64,7 +64,7 @@ struct Search {
     s.Z = z;
     s.X = x;
     s.Y = y;
-    s.K = k;
+    s.XK = k;
     s.signs = signs;
     s.flags = flags;
     s.fl = fl;
@@ -352,11 +352,11 @@ TEST_F(EstimateTest, PseudoCriticalEstimateChoosesTheBound) {
     t.s.Z = z;
     t.s.X = x;
     t.s.Y = y;
-    t.s.K = k;
+    t.s.XK = k;
     t.s.T = c.t;
     t.s.P = c.p;
     t.s.KRITIC = c.kritic;
-    t.s.phase = c.phase;
+    t.s.IEOS = c.phase;
     t.s.KXNEW = c.kxnew;
     t.s.ZW = c.zw;
     t.s.FLIQHC = c.start;
@@ -509,8 +509,8 @@ struct IdealRun {
     a.X = x;
     a.XK = k;
     a.XKSTOR = kstor;
-    a.kFinal = kfinal;
-    a.kWater = kwater;
+    a.KXY = kfinal;
+    a.KZY = kwater;
     a.TCRIT = tcrit;
     a.T = kT;
     a.P = kP;

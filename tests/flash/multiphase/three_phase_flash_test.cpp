@@ -184,26 +184,11 @@ TEST_F(ThreePhaseDouble, Flas3oAndFlash3GiveTheThreePhaseAnswer) {
   std::vector<double> feed = z, y = z, x1{0.1, 0.8, 0.1}, x2{0.01, 0.01, 0.98}, k1(3), k2(3);
   std::vector<double> w1(3), w2(3), w3(3), w4(3), w5(3);
   std::vector<std::int32_t> flags(3, 1);
-  multiphase::ThreePhaseSplit s;
-  s.NCOMP = 3;
-  s.z = feed;
-  s.y = y;
-  s.x1 = x1;
-  s.x2 = x2;
-  s.k1 = k1;
-  s.k2 = k2;
-  s.THETAY = 0.3;
-  s.THETAX = 0.4;
-  s.THETAZ = 0.3;
-  s.T = 300.0;
-  s.P = 2000.0;
-  s.flags = flags;
-  s.w1 = w1;
-  s.w2 = w2;
-  s.w3 = w3;
-  s.w4 = w4;
-  s.w5 = w5;
-  s.IOUT = -1;
+  const flash::KValueCall call{.NCOMP = 3, .T = 300.0, .P = 2000.0};
+  // The feed, the phases, their K-values, the fractions (vapour, liquid 1, liquid 2), the
+  // flags and the work arrays.
+  multiphase::ThreePhaseSplit s{call, feed, y,     x1, x2, k1, k2, 0.3,
+                                0.4,  0.3,  flags, w1, w2, w3, w4, w5};
   multiphase::FLAS3O(s, 0, 0.0);
   ASSERT_EQ(s.IERR, 0);
   EXPECT_NEAR(s.THETAY, static_cast<double>(ref.beta[0]), 1e-10);
