@@ -85,7 +85,7 @@ class SplitPartChanges {
   double next(std::span<const double> z, std::size_t n);
 
  private:
-  std::array<double, kMostParts> kv1_{}, kv2_{};
+  std::array<double, kMostParts> kv1_, kv2_;  // read only once held_ (not cleared per call)
   bool held_ = false;
 };
 
