@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +42,10 @@ MapSystem sourGas() {
            0.08, 0.10, 0.5,  0.5,  0.5,  0.2,   0.04};
   return s;
 }
+
+// The refusals the long scan allows a route: 1 on each (a state near the mixture's critical
+// point whose carried split still creeps at the pass limit), with a margin of 2.
+constexpr int kScanRefusals = 3;
 
 std::string stateText(const MapState& st) {
   std::ostringstream o;
@@ -158,6 +164,53 @@ TEST_F(SourGasSplit, DefaultFlashConvergesItsThreePhases) {
        {0.132119548, 0.11161675, 0.0472918839, 0.289043526, 0.282634523, 0.137293769}},
   };
   expectEquilibriaOnEachRoute(s);
+}
+
+// The long scan (VENDRAKOL_STATE_MAPS=full): 80 feeds of the sour gas drawn at random (a
+// fixed seed; water 2 % to 17 %, the rest shared at random) at temperatures of 220 to 290 K,
+// each at 1 % and 0.2 % either side of every pressure between 200 and 8000 kPa where the test's
+// own equilibrium gains or loses a phase (644 states). Every answer of status 0 on the
+// default flash, the compare mode and the positive flash is a stable equilibrium, balanced;
+// the refusals are bounded (kScanRefusals). Before the loop held the K-values of the vapour
+// against each liquid, the default flash answered 19 of these states under status 0 with
+// three phases up to 1.6e-3 apart in ln f, two of them without their second liquid, and
+// refused 5.
+TEST_F(SourGasSplit, LongScanNearThePhaseBoundaries) {
+  if (!mixture_maps::fullMaps()) GTEST_SKIP() << "VENDRAKOL_STATE_MAPS=full runs the long scan";
+  testing_support::StopThrows stop;
+  MapSystem s = sourGas();
+  std::mt19937 draws(3);
+  const auto draw = [&draws] { return (static_cast<double>(draws()) + 0.5) / 4294967296.0; };
+  for (int feed = 0; feed < 80; ++feed) {
+    std::vector<double> z(6);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < 5; ++i) sum += z[i] = draw();
+    const double water = 0.02 + 0.15 * draw();
+    for (std::size_t i = 0; i < 5; ++i) z[i] *= (1.0 - water) / sum;
+    z[5] = water;
+    const double t = 220.0 + 70.0 * draw();
+    for (const double p : mixture_maps::boundaryPressures(s, t, z, 200.0, 8000.0)) {
+      for (const double by : {0.99, 0.998, 1.002, 1.01}) s.states.push_back({t, p * by, z});
+    }
+  }
+  for (const std::int32_t switch41 : {0, 3, 1000}) {
+    SCOPED_TRACE("switch 41 = " + std::to_string(switch41));
+    open(s, switch41);
+    int refused = 0;
+    for (const MapState& st : s.states) {
+      const MapAnswer a = mixture_maps::flashOnRoute(st, {"", switch41, 0, true, false, true});
+      if (a.ierr != 0) {
+        ++refused;
+        continue;
+      }
+      const phase_judge::Verdict v = mixture_maps::judgeAnswer(s, a);
+      EXPECT_TRUE(v.stable() && v.balanced(1e-6))
+          << stateText(st) << ": " << v.faults(1e-6) << "\n" << phase_judge::describe(a.phases);
+    }
+    std::cout << "switch 41 = " << switch41 << ": " << s.states.size() << " states, " << refused
+              << " refused\n";
+    EXPECT_LE(refused, kScanRefusals);
+  }
 }
 
 }  // namespace
