@@ -90,9 +90,6 @@ constexpr double kSettleNegligibleMove = 0.1;
 // they leave, M q / (1 - q), exceeds the tolerance (methane / propane at 277.6 K, 10,000 kPa
 // does not end at 22.5 % vapour for 21.2 %).
 constexpr double kSettleSlowMoveRatio = 0.5;
-// The pass from which the share of a split liquid is settled at each pass's K-values
-// (settleLiquidShare): splits that settle on their own mostly do so within ten passes.
-constexpr std::int32_t kSettleSplitPass = 10;
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
 void kept_values::flasht() { knownPolymerName = KnownPolymerName{}; }
@@ -365,6 +362,8 @@ class KValueLoop {
   Passes s_;
   std::int32_t flasw_ = 0;
   double startLiquid_ = 0.0, startVapour_ = 0.0;
+  SplitPartChanges partChanges_;
+  bool carriedSplit_ = false;  // the pass carried a split whose share it settled
 };
 
 // D. The start of the loop. False for a feed without flow: no phases.
@@ -521,7 +520,7 @@ KValueLoop::End KValueLoop::searchedFraction(double d, std::int32_t nconv, doubl
       r *= 5.0;
     }
     if (std::abs(d) <= r) {
-      if (onFixedPoint(x0)) {
+      if (onFixedPoint(x0) || (carriedSplit_ && d == 0.0)) {
         if (a.IDEBUG > 0) writef(a.IOUT, " FLASHT CONVERGED ON FLIQHC -%14.6E", a.state->FLIQHC);
         return End::Leave;
       }
@@ -574,11 +573,15 @@ KValueLoop::End KValueLoop::heldFraction(double d, std::int32_t nconv) {
 KValueLoop::End KValueLoop::pass() {
   IsothermalFlash& a = a_;
   passKValues();
-  // E3b. A liquid split that the passes still carry: its share settled at the pass's K-values.
+  // E3b. A carried split: its share settled at the pass's K-values, its fraction solved closely.
+  const double parts = partChanges_.next(a.Z, std::min(n_, count(a.NCOMP)));
+  const bool settles = a.IFIXLW == 0 && (problem::THCTL.idecnt <= 0 || !(a.ZWFEED > 0.0));
   bool jump = false;
-  if (s_.counted >= kSettleSplitPass && a.IFIXLW == 0 && a.KXOPT == 2 &&
-      (problem::THCTL.idecnt <= 0 || !(a.ZWFEED > 0.0))) {
-    jump = settleLiquidShare(a, std::min(n_, count(a.NCOMP)));
+  carriedSplit_ = false;
+  if (s_.counted >= kSettleSplitPass && a.KXOPT == 2 && settles) {
+    jump = settleLiquidShare(a, std::min(n_, count(a.NCOMP)), parts < FLTOL(fltol::kKChangeLimit));
+    carriedSplit_ = equilibrium::liquidSplitState.combined;
+    if (carriedSplit_) s_.closeSplits = true;
   }
   const double x0 = liquidLimit();
   // E5.
@@ -601,10 +604,15 @@ KValueLoop::End KValueLoop::pass() {
   const double dkpct = kChange(a, s_);
   std::rotate(s_.kChanges.rbegin(), s_.kChanges.rbegin() + 1, s_.kChanges.rend());
   s_.kChanges[0] = dkpct;
-  const std::int32_t nconv = convergence(dkpct, x0);
+  std::int32_t nconv = convergence(dkpct, x0);
+  // Beside a vapour, the K-values of the vapour against each liquid of a split settle too.
+  if (settles && parts >= kSettleSplitParts && equilibrium::liquidSplitState.combined &&
+      a.state->FVAPOR > FLTOL(fltol::kAbsent) && a.state->FLIQHC > FLTOL(fltol::kAbsent))
+    nconv = 1;
   tracePass(nconv, dkpct);
-  // G8-G9.
-  if (nconv == 1 && s_.counted > 5) accelerate(a, s_);
+  // G8-G9: a carried split is extrapolated only every kCarriedSplitStep-th pass.
+  if (nconv == 1 && s_.counted > 5 && (!carriedSplit_ || s_.counted % kCarriedSplitStep == 0))
+    accelerate(a, s_);
   storePass(a);
   // G10. The first pass only sets the K-values going.
   if (a.KXOPT != 2) {

@@ -183,7 +183,7 @@ bool threePhaseAmounts(std::span<const double> z, std::span<const double> kv1,
   return false;
 }
 
-bool settleLiquidShare(IsothermalFlash& a, std::size_t n) {
+bool settleLiquidShare(IsothermalFlash& a, std::size_t n, bool settled) {
   equilibrium::LiquidSplitState& split = equilibrium::liquidSplitState;
   if (!split.combined || !(split.theta > 0.0)) return false;
   n = std::min({n, a.Z.size(), a.XK.size(), split.kv1.size(), split.kv2.size()});
@@ -197,7 +197,10 @@ bool settleLiquidShare(IsothermalFlash& a, std::size_t n) {
   }
   const double liquids = amounts.liquid1 + amounts.liquid2;
   if (!(liquids > 0.0)) return false;
-  const double share = amounts.liquid1 / liquids;
+  double share = amounts.liquid1 / liquids;
+  if (!settled && !(share > 0.0 && share < 1.0)) {
+    share = share <= 0.0 ? kShareHalving * split.theta : 1.0 - kShareHalving * split.thetaRest;
+  }
   const bool jump = std::abs(share - split.theta) > kShareJump;
   for (std::size_t i = 0; i < n; ++i) {
     a.XK[i] = kv1[i] * kv2[i] / (share * kv2[i] + (1.0 - share) * kv1[i]);
@@ -210,6 +213,28 @@ bool settleLiquidShare(IsothermalFlash& a, std::size_t n) {
   split.z1 = split.z2 = 0.0;
   split.combined = false;
   return jump;
+}
+
+double SplitPartChanges::next(std::span<const double> z, std::size_t n) {
+  const equilibrium::LiquidSplitState& split = equilibrium::liquidSplitState;
+  n = std::min({n, z.size(), split.kv1.size(), split.kv2.size()});
+  if (!split.combined || n > kMostParts) {
+    held_ = false;
+    return 0.0;
+  }
+  double largest = held_ ? 0.0 : 1.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto change = [](double k, double before) {
+      return k > 0.0 ? std::abs(k - before) / k : 1.0;
+    };
+    if (held_ && z[i] >= 1e-4) {
+      largest = std::max({largest, change(split.kv1[i], kv1_[i]), change(split.kv2[i], kv2_[i])});
+    }
+    kv1_[i] = split.kv1[i];
+    kv2_[i] = split.kv2[i];
+  }
+  held_ = true;
+  return largest;
 }
 
 }  // namespace flash

@@ -3,6 +3,9 @@
 // to the flash layers.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "flash/flash_arguments.hpp"
@@ -40,7 +43,50 @@ bool threePhaseAmounts(std::span<const double> z, std::span<const double> kv1,
 // the K-values leave absent ends the split: the state no longer holds two liquids. Nothing is
 // changed when the amounts are not found or no liquid is left. The first N components. True
 // when the share moved by more than kShareJump of the liquid (the pass's K-values then jump).
+// A liquid the K-values leave absent ends the split only where SETTLED (the pass's K-values
+// of the vapour against each liquid moved by less than the loop's K-value tolerance since the
+// pass before, SplitPartChanges). Before that, amounts at K-values still moving by per cents
+// put a liquid of a few parts in ten thousand of the feed at zero, and the split, once ended,
+// never came back: the sour gas at 228.364 K, 948.598 kPa lost its hydrocarbon liquid of
+// 4.6e-4 of the feed (its vapour 1.5e-3 below that liquid's plane). There the share moves
+// only kShareHalving of the way to the bound, the liquid kept in the split while its K-values
+// settle; where the share then stays at the bound it ends as before.
+// The loop settles the share from pass kSettleSplitPass on: splits that settle on their own
+// mostly do so within ten passes.
+inline constexpr std::int32_t kSettleSplitPass = 10;
 inline constexpr double kShareJump = 0.01;
-bool settleLiquidShare(IsothermalFlash& a, std::size_t n);
+inline constexpr double kShareHalving = 0.5;
+bool settleLiquidShare(IsothermalFlash& a, std::size_t n, bool settled);
+
+// The largest relative change of the K-values of the vapour against each liquid of a split
+// (equilibrium::liquidSplitState KV1 and KV2) from one pass of the K-value loop to the next,
+// over the components of the feed at 1e-4 or more. The loop's own measure, the change of the
+// combined K-values 1/K = s/KV1 + (1 - s)/KV2, hardly sees a liquid of a small share s: on a
+// sour gas at 220.56 K, 210.9 kPa the combined K-values had settled to 7e-4 a pass while
+// those of the vapour against the hydrocarbon liquid of 2 % of the liquid still moved 3e-3,
+// and the answer's phases stood 1.8e-3 apart in ln f. 0 for a pass that combined none; 1 for
+// the first pass of a split. The first N components (at most kMostParts). No allocation.
+//
+// The loop ends beside a vapour only on a pass whose part change is below kSettleSplitParts:
+// with the loop's 1e-3 the sour gas's three phases stood up to 4.5e-4 apart in ln f, with
+// 1e-4 up to 2.5e-4 (238.49 K, 869.2 kPa); with 2e-5 none beyond the tests' judge's 1e-4 on
+// the 1,900 states of its scan. A carried split (its share settled) is extrapolated only
+// every kCarriedSplitStep-th pass, the passes between plain substitution: extrapolated every
+// pass its share swung from pass to pass, and the part change of a pass no longer told how
+// far the answer lay from its fixed point (a sour gas at 233.18 K, 601.3 kPa stopped on a
+// change of 1.9e-5 with its phases 1.6e-4 apart); near a critical point, where a carried
+// split creeps (0.9 of the change before, a pass), an extrapolation every third pass still
+// brings it within the pass limit (287.02 K, 6923 kPa).
+inline constexpr double kSettleSplitParts = 2e-5;
+inline constexpr int kCarriedSplitStep = 3;
+class SplitPartChanges {
+ public:
+  static constexpr std::size_t kMostParts = 200;
+  double next(std::span<const double> z, std::size_t n);
+
+ private:
+  std::array<double, kMostParts> kv1_, kv2_;  // read only once held_ (not cleared per call)
+  bool held_ = false;
+};
 
 }  // namespace flash

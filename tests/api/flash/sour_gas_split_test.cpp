@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iostream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +43,10 @@ MapSystem sourGas() {
   return s;
 }
 
+// The refusals the long scan allows a route: 1 on each (a state near the mixture's critical
+// point whose carried split still creeps at the pass limit), with a margin of 2.
+constexpr int kScanRefusals = 3;
+
 std::string stateText(const MapState& st) {
   std::ostringstream o;
   o.precision(9);
@@ -61,6 +67,28 @@ class SourGasSplit : public ::testing::Test {
     ASSERT_EQ(exports_test::openThroughExport(*dir_, "sourgas"), 0);
   }
   void TearDown() override { PACLOS(); }
+
+  // Each state of S through VFLASH on the default flash, the compare mode and the positive
+  // flash: status 0, the equation's stable equilibrium, the feed balanced, with as many
+  // phases as the test's own equilibrium has.
+  void expectEquilibriaOnEachRoute(const MapSystem& s) {
+    for (const std::int32_t switch41 : {0, 3, 1000}) {
+      SCOPED_TRACE("switch 41 = " + std::to_string(switch41));
+      open(s, switch41);
+      for (const MapState& st : s.states) {
+        SCOPED_TRACE(stateText(st));
+        const MapAnswer a = mixture_maps::flashOnRoute(st, {"", switch41, 0, true, false, true});
+        EXPECT_EQ(a.ierr, 0);
+        if (a.ierr != 0) continue;
+        const phase_judge::Verdict v = mixture_maps::judgeAnswer(s, a);
+        EXPECT_TRUE(v.stable() && v.balanced(1e-6))
+            << v.faults(1e-6) << "\n" << phase_judge::describe(a.phases);
+        const pr_reference::Phases e = pr_reference::equilibrium(
+            mixture_maps::equationOf(s, st), {st.z.begin(), st.z.end()});
+        EXPECT_EQ(v.phases, e.beta.size()) << phase_judge::describe(a.phases);
+      }
+    }
+  }
 
   std::unique_ptr<testing_support::TempDir> dir_;
 };
@@ -95,21 +123,93 @@ TEST_F(SourGasSplit, DefaultFlashSettlesTheShareOfASecondLiquid) {
       {230.913735, 392.209444, cold},
       {280.634054, 2262.33884, warm},
   };
+  expectEquilibriaOnEachRoute(s);
+}
+
+// States inside the three phases, where the second liquid, rich in propane and hydrogen
+// sulphide, holds 0.05 % to 1 % of the feed. The loop judged its K-values settled on their
+// combined values 1/K = s/K1 + (1 - s)/K2, which a liquid of a small share s hardly moves:
+// it stopped with the K-values of the vapour against that liquid still moving by 3e-3 a pass,
+// and answered status 0 with phases 1.2e-4 to 1.8e-3 apart in ln f (the judge's tangent-plane
+// distance near a phase of the answer). At the first two states of cold feeds (228.364 K,
+// 948.598 kPa; 230.843 K, 943.486 kPa) the share settled at K-values still moving by per
+// cents put the second liquid at zero and the split ended for good: a vapour and the aqueous
+// liquid, the vapour 1.5e-3 below the missing liquid's plane. Each answer of the default
+// flash (and of the compare mode and the positive flash through it) is the equation's stable
+// equilibrium, its three phases at equal fugacities within the judge's 1e-4.
+TEST_F(SourGasSplit, DefaultFlashConvergesItsThreePhases) {
+  testing_support::StopThrows stop;
+  MapSystem s = sourGas();
+  const std::vector<double> cold{0.28825426, 0.143518036, 0.0474017045,
+                                 0.30318212, 0.0621383537, 0.155505526};
+  const std::vector<double> lean{0.125287891, 0.213863872, 0.222017944,
+                                 0.116716525, 0.27158722,  0.0505265477};
+  s.states = {
+      // The second liquid lost (tangent-plane distance of the missing liquid -1.5e-3).
+      {228.364333, 948.598213, cold},
+      {230.842996, 943.486162,
+       {0.119890886, 0.215320223, 0.0469097392, 0.445386747, 0.0191843563, 0.153308049}},
+      // Three phases not converged (the least distance near a phase of the answer).
+      {228.364333, 956.171851, cold},  // -4.6e-4
+      {220.56019, 210.90857, lean},    // -1.8e-3
+      {241.095235, 352.823366,         // -1.1e-3
+       {0.0221135173, 0.12263914, 0.32508501, 0.131093133, 0.263329951, 0.135739249}},
+      {249.729113, 1176.23847,  // -1.0e-3
+       {0.32790701, 0.00940900967, 0.0651400029, 0.148478432, 0.369216902, 0.0798486434}},
+      {235.287526, 994.374593,  // -4.3e-4
+       {0.125292848, 0.20879251, 0.0457792339, 0.34374121, 0.113469529, 0.162924669}},
+      {226.679347, 891.444839,  // -2.7e-4
+       {0.356898838, 0.179980172, 0.0515100235, 0.297625422, 0.0828467786, 0.0311387651}},
+      {263.143026, 1967.11352,  // -1.4e-4
+       {0.132119548, 0.11161675, 0.0472918839, 0.289043526, 0.282634523, 0.137293769}},
+  };
+  expectEquilibriaOnEachRoute(s);
+}
+
+// The long scan (VENDRAKOL_STATE_MAPS=full): 80 feeds of the sour gas drawn at random (a
+// fixed seed; water 2 % to 17 %, the rest shared at random) at temperatures of 220 to 290 K,
+// each at 1 % and 0.2 % either side of every pressure between 200 and 8000 kPa where the test's
+// own equilibrium gains or loses a phase (644 states). Every answer of status 0 on the
+// default flash, the compare mode and the positive flash is a stable equilibrium, balanced;
+// the refusals are bounded (kScanRefusals). Before the loop held the K-values of the vapour
+// against each liquid, the default flash answered 19 of these states under status 0 with
+// three phases up to 1.6e-3 apart in ln f, two of them without their second liquid, and
+// refused 5.
+TEST_F(SourGasSplit, LongScanNearThePhaseBoundaries) {
+  if (!mixture_maps::fullMaps()) GTEST_SKIP() << "VENDRAKOL_STATE_MAPS=full runs the long scan";
+  testing_support::StopThrows stop;
+  MapSystem s = sourGas();
+  std::mt19937 draws(3);
+  const auto draw = [&draws] { return (static_cast<double>(draws()) + 0.5) / 4294967296.0; };
+  for (int feed = 0; feed < 80; ++feed) {
+    std::vector<double> z(6);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < 5; ++i) sum += z[i] = draw();
+    const double water = 0.02 + 0.15 * draw();
+    for (std::size_t i = 0; i < 5; ++i) z[i] *= (1.0 - water) / sum;
+    z[5] = water;
+    const double t = 220.0 + 70.0 * draw();
+    for (const double p : mixture_maps::boundaryPressures(s, t, z, 200.0, 8000.0)) {
+      for (const double by : {0.99, 0.998, 1.002, 1.01}) s.states.push_back({t, p * by, z});
+    }
+  }
   for (const std::int32_t switch41 : {0, 3, 1000}) {
     SCOPED_TRACE("switch 41 = " + std::to_string(switch41));
     open(s, switch41);
+    int refused = 0;
     for (const MapState& st : s.states) {
-      SCOPED_TRACE(stateText(st));
       const MapAnswer a = mixture_maps::flashOnRoute(st, {"", switch41, 0, true, false, true});
-      EXPECT_EQ(a.ierr, 0);
-      if (a.ierr != 0) continue;
+      if (a.ierr != 0) {
+        ++refused;
+        continue;
+      }
       const phase_judge::Verdict v = mixture_maps::judgeAnswer(s, a);
       EXPECT_TRUE(v.stable() && v.balanced(1e-6))
-          << v.faults(1e-6) << "\n" << phase_judge::describe(a.phases);
-      const pr_reference::Phases e = pr_reference::equilibrium(mixture_maps::equationOf(s, st),
-                                                               {st.z.begin(), st.z.end()});
-      EXPECT_EQ(v.phases, e.beta.size()) << phase_judge::describe(a.phases);
+          << stateText(st) << ": " << v.faults(1e-6) << "\n" << phase_judge::describe(a.phases);
     }
+    std::cout << "switch 41 = " << switch41 << ": " << s.states.size() << " states, " << refused
+              << " refused\n";
+    EXPECT_LE(refused, kScanRefusals);
   }
 }
 
