@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -185,6 +183,20 @@ const std::vector<SetKind>& setKinds() {
          return withLibraryTransport(s);
        },
        330.0, 550.0, {0.2, 0.5, 0.3}},
+      {"user-added K-values on the older record", light, {true, true, true},
+       [](const CopyMap&) {
+         // The sample K = Psat/P (method 902), its user data carrying the sample signature.
+         fixtures::MethodSetSpec s = fixtures::equationOfStateSet("USER-K", 102);
+         s.codes[kKValueSlot] = 902;
+         s.parameterBlocks.push_back([](const std::vector<fixtures::ComponentSpec>&) {
+           fixtures::MethodBlock b;
+           b.reals.assign(3000, 1234.0);
+           return b;
+         });
+         s.slotBlock[kKValueSlot] = static_cast<std::int32_t>(s.parameterBlocks.size());
+         return withLibraryTransport(s);
+       },
+       300.0, 300.0, {0.2, 0.5, 0.3}},
       {"free water", {"PROPANE", "N-PENTANE", "WATER"}, {true, true, false},
        [](const CopyMap& m) {
          fixtures::MethodSetSpec s = fixtures::equationOfStateSet("PR-WATER", 102);
@@ -363,7 +375,6 @@ TEST_P(ManyComponentSets, EveryCallAnswersAsTheThreeComponents) {
         EXPECT_TRUE(e.stopped.empty()) << call << ", three components: " << e.stopped;
         EXPECT_TRUE(g.stopped.empty()) << call << ": the call stopped the run: " << g.stopped;
         EXPECT_EQ(g.status, e.status) << call;
-        if (std::getenv("SHOWALL")) std::printf("%s: %d %d %s\n", call.c_str(), e.status, g.status, e.values.empty() ? "" : std::to_string(e.values[2]).c_str());
         if (g.status != 0 || e.status != 0 || g.values.size() != e.values.size()) continue;
         for (std::size_t j = 0; j < g.values.size(); ++j) {
           if (std::ranges::find(g.entropies, j) != g.entropies.end()) continue;
