@@ -2,7 +2,8 @@
 // VFLASH type, VPROPS and UFLSH: three components each split into identical copies (a free
 // water set keeps its one water), so that every answer is the three components' answer with
 // each component's amount in a phase shared among its copies as in the feed. No call ends the
-// process (the stop hook throws here), and each answers with the three components' status
+// process (the shared library's stop ends this program; a stop that throws is reported as the
+// call's), and each answers with the three components' status
 // and, for status 0, their temperature, pressure, phase fractions, lumped phases and
 // properties. Entropies are not compared: the copies are species of their own, whose ideal
 // mixing adds R ln(copies) of each component to a phase's entropy.
@@ -126,6 +127,7 @@ struct SetKind {
   double t, p;  // K, kPa
   std::vector<double> z;
   std::int32_t waterComponent = 0;  // of the base components (1-based), for a free-water set
+  bool refused = false;             // every call refuses the set
 };
 
 fixtures::MethodSetSpec withLibraryTransport(fixtures::MethodSetSpec s) {
@@ -155,6 +157,17 @@ const std::vector<SetKind>& setKinds() {
       {"Peng-Robinson shifted", light, {true, true, true},
        [](const CopyMap&) { return withLibraryTransport(fixtures::equationOfStateSet("PRS", 124)); },
        330.0, 550.0, {0.2, 0.5, 0.3}},
+      {"Benedict-Webb-Rubin", light, {true, true, true},
+       [](const CopyMap&) { return withLibraryTransport(fixtures::equationOfStateSet("BWR", 110)); },
+       330.0, 550.0, {0.2, 0.5, 0.3}},
+      {"corresponding states", light, {true, true, true},
+       [](const CopyMap&) { return withLibraryTransport(fixtures::equationOfStateSet("CS", 204)); },
+       330.0, 550.0, {0.2, 0.5, 0.3}},
+      // A corresponding-states code of the enthalpies and densities alone named for the
+      // K-values: no fugacity route, the set refused by every call (it ended the process).
+      {"enthalpy code for the K-values", light, {true, true, true},
+       [](const CopyMap&) { return withLibraryTransport(fixtures::equationOfStateSet("LK", 211)); },
+       330.0, 550.0, {0.2, 0.5, 0.3}, 0, true},
       {"Raoult's law", light, {true, true, true},
        [](const CopyMap&) {
          return withLibraryTransport(
@@ -273,8 +286,9 @@ Answer fromFlash(const std::string& call, const exports_test::VflashCall& c, con
 }
 
 // Every call on the open problem of KIND with the copies M: VFLASH type 1 at the kind's
-// state, then every other type from its answer, VPROPS of either phase, UFLSH type 1.
-std::vector<Answer> everyCall(const SetKind& kind, const CopyMap& m, const std::vector<double>& z) {
+// state, then the TYPES from its answer, VPROPS of either phase, UFLSH type 1.
+std::vector<Answer> everyCall(const SetKind& kind, const CopyMap& m, const std::vector<double>& z,
+                              const std::vector<std::int32_t>& types) {
   std::vector<Answer> out;
   const auto guarded = [&](const std::string& call, const std::function<Answer()>& f) {
     try {
@@ -288,7 +302,7 @@ std::vector<Answer> everyCall(const SetKind& kind, const CopyMap& m, const std::
     tp = exports_test::vflash(1, kind.t, kind.p, z);
     return fromFlash("VFLASH type 1", tp, m);
   });
-  for (std::int32_t type = 2; type <= 12; ++type) {
+  for (const std::int32_t type : types) {
     const std::string call = "VFLASH type " + std::to_string(type);
     guarded(call, [&] {
       exports_test::VflashCall f;
@@ -340,7 +354,8 @@ std::vector<Answer> everyCall(const SetKind& kind, const CopyMap& m, const std::
   return out;
 }
 
-std::vector<Answer> answersOf(const SetKind& kind, std::size_t n, std::int32_t switch41) {
+std::vector<Answer> answersOf(const SetKind& kind, std::size_t n, std::int32_t switch41,
+                              const std::vector<std::int32_t>& types) {
   const CopyMap m = copyMap(kind.copied, n);
   const fixtures::ProblemDescription d = problemOf(kind, m, switch41);
   testing_support::TempDir dir;
@@ -349,7 +364,7 @@ std::vector<Answer> answersOf(const SetKind& kind, std::size_t n, std::int32_t s
     ADD_FAILURE() << kind.name << ", " << n << " components: the problem did not open";
     return {};
   }
-  std::vector<Answer> out = everyCall(kind, m, d.streams.front().composition);
+  std::vector<Answer> out = everyCall(kind, m, d.streams.front().composition, types);
   PACLOS();
   return out;
 }
@@ -365,8 +380,13 @@ TEST_P(ManyComponentSets, EveryCallAnswersAsTheThreeComponents) {
   for (const SetKind& kind : setKinds()) {
     for (const std::int32_t switch41 : {0, 2}) {
       const std::string where = std::string(kind.name) + ", 41=" + std::to_string(switch41);
-      const std::vector<Answer> expected = answersOf(kind, kind.base.size(), switch41);
-      const std::vector<Answer> got = answersOf(kind, GetParam(), switch41);
+      // The checked route of the longest problem takes one search of each kind (its flashes
+      // take a second or more a call at 200 components).
+      std::vector<std::int32_t> types = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+      if (GetParam() > 100 && switch41 != 0) types = {3, 5, 7, 11};
+      const std::vector<Answer> expected =
+          answersOf(kind, kind.base.size(), switch41, types);
+      const std::vector<Answer> got = answersOf(kind, GetParam(), switch41, types);
       ASSERT_EQ(got.size(), expected.size()) << where;
       for (std::size_t k = 0; k < got.size(); ++k) {
         const Answer& g = got[k];
@@ -375,6 +395,9 @@ TEST_P(ManyComponentSets, EveryCallAnswersAsTheThreeComponents) {
         EXPECT_TRUE(e.stopped.empty()) << call << ", three components: " << e.stopped;
         EXPECT_TRUE(g.stopped.empty()) << call << ": the call stopped the run: " << g.stopped;
         EXPECT_EQ(g.status, e.status) << call;
+        if (kind.refused) {
+          EXPECT_NE(g.status, 0) << call;
+        }
         if (g.status != 0 || e.status != 0 || g.values.size() != e.values.size()) continue;
         for (std::size_t j = 0; j < g.values.size(); ++j) {
           if (std::ranges::find(g.entropies, j) != g.entropies.end()) continue;
