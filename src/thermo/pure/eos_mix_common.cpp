@@ -105,8 +105,8 @@ void addQuadraticValues(AttractionSums& sums, std::span<const double> sqrta,
     s[i] = sqrta[i] * x[i];
     if (s[i] != 0.0) held[present++] = i;
   }
-  // Few components present: their terms alone (an absent one's pair factors must be finite
-  // for its zero term to vanish, as they are).
+  // Few components present: their terms alone. (Only a pair factor that is not a finite
+  // number, of a damaged block, would have made an absent component's term other than 0.)
   if (4 * present < n) {
     addHeldQuadraticValues(sums, sqrta, k, std::span<const std::size_t>(held).first(present));
     return;
