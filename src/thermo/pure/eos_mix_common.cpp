@@ -98,17 +98,20 @@ void addQuadraticValues(AttractionSums& sums, std::span<const double> sqrta,
   // general path term by term, so that both give the same values to the last bit.
   std::vector<double>& s = sums.hx;
   s.resize(n);
-  std::vector<std::size_t>& held = sums.held;
-  held.resize(n);
   std::size_t present = 0;
   for (std::size_t i = 0; i < n; ++i) {
     s[i] = sqrta[i] * x[i];
-    if (s[i] != 0.0) held[present++] = i;
+    present += s[i] != 0.0 ? 1 : 0;
   }
   // Few components present: their terms alone. (Only a pair factor that is not a finite
   // number, of a damaged block, would have made an absent component's term other than 0.)
   if (4 * present < n) {
-    addHeldQuadraticValues(sums, sqrta, k, std::span<const std::size_t>(held).first(present));
+    std::vector<std::size_t>& held = sums.held;
+    held.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (s[i] != 0.0) held.push_back(i);
+    }
+    addHeldQuadraticValues(sums, sqrta, k, held);
     return;
   }
   double value = 0.0;
