@@ -32,8 +32,10 @@ struct TransferFactors {
 };
 extern TransferFactors UXCTL;
 
-// Components the transfer buffer holds.
-inline constexpr std::int32_t kTransferComponents = 50;
+// Components the transfer buffer holds: as many as a problem may hold (300), so that the
+// user-added methods that read it see every component's constants (with 50 they read zeros
+// for the further components).
+inline constexpr std::int32_t kTransferComponents = 300;
 
 // XFRBUF: the transfer buffer, one entry per component in each array.
 struct TransferBuffer {

@@ -172,6 +172,7 @@ std::int32_t missingFlashData() {
 bool methodWithoutRoute() {
   if (!equilibrium::liquidLiquidRouteExists()) return true;
   if (!equilibrium::activityKValueRouteExists()) return true;
+  if (!equilibrium::equationKValueRouteExists()) return true;
   if (!equilibrium::activityVapourRouteExists()) return true;
   // The enthalpy, vapour-density and entropy slots name a method their drivers serve.
   if (const std::int32_t slot = phase::unknownPropertyMethodSlot(); slot != 0) {

@@ -18,8 +18,9 @@ std::int32_t missingFlashData();
 // routine would end the run at that slot's request (a placeholder, a sample without its
 // signature or asked for what it does not serve), or a K-value or liquid-liquid method without
 // a fugacity route at its option digit (an activity model whose option does not ask for the
-// activity route), or an activity K-value route beside a vapour slot whose method has no
-// vapour fugacity route; or an enthalpy, vapour-density or entropy slot naming a code its
+// activity route, or a code of no equation of state named for the rigorous K-values, such as
+// an enthalpy and density code), or an activity K-value route beside a vapour slot whose
+// method has no vapour fugacity route; or an enthalpy, vapour-density or entropy slot naming a code its
 // driver does not serve (phase::propertyMethodKnown), which the driver would take for the
 // ideal gas: that one prints " METHOD CODE ", the code, " OF METHOD SLOT ", the slot and
 // " IS NOT KNOWN: THE METHOD SET IS REFUSED".

@@ -3,6 +3,7 @@
 #include "thermo/equilibrium/liquid_fugacity.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -212,6 +213,16 @@ bool liquidLiquidRouteExists() {
   }
   return fugacity_internal::hasDensityKernelRoute(c.code) ||
          fugacity_internal::hasCubicRoute(c.code);
+}
+
+bool equationKValueRouteExists() {
+  constexpr std::array<std::int32_t, 6> kOwnKValueCodes{105, 103, 104, 118, 119, 120};
+  const std::int32_t code = methods::MSPTRS.classes(1).code;
+  if (code == services::IMISS || code <= 0 || methods::MTISB(code)) return true;
+  if (services::LMCODA(code) != 0) return true;
+  if (code >= methods::kFirstUserMethod && code <= methods::kLastUserMethod) return true;
+  if (std::ranges::find(kOwnKValueCodes, code) != kOwnKValueCodes.end()) return true;
+  return fugacity_internal::hasDensityKernelRoute(code) || fugacity_internal::hasCubicRoute(code);
 }
 
 bool activityKValueRouteExists() {

@@ -56,6 +56,15 @@ bool liquidLiquidRouteExists();
 // is false would end the run ("LIQUID METHOD HAS NO FUGACITY ROUTE").
 bool activityKValueRouteExists();
 
+// Whether the K-value method of the current set (slot 1) that is no activity model has the
+// fugacity route its rigorous K-values take (FVCALC and FLCALC: an equation of state's, or a
+// density kernel's): true for the methods that form their K-values without it (none, the
+// stored models, the chart, the correlations, the user-added methods) and for the activity
+// models (activityKValueRouteExists judges those). A flash in a set for which it is false
+// would end the run ("VAPOUR METHOD HAS NO FUGACITY ROUTE"): e.g. a corresponding-states code
+// of the enthalpies and densities alone (211 to 214) named for the K-values.
+bool equationKValueRouteExists();
+
 // ln(phi) of every component of a liquid of composition X at T and P, its compressibility
 // factor, and by the request word the derivatives in the flash work arrays 10, 26 and 27.
 //

@@ -29,7 +29,9 @@ inline constexpr std::int32_t kUserRoutines = kLastUserMethod - kFirstUserMethod
 
 // Sizes of the records.
 inline constexpr std::size_t kUserComponents = 300;    // per-component arrays of UKHCOM
-inline constexpr std::size_t kOldUserComponents = 50;  // per-component arrays of UKHOLD
+// Per-component arrays of UKHOLD: as many as UKHCOM's. (A record of 50 left the results of a
+// problem's further components 0.0: K-values of 0 that the flash took under status 0.)
+inline constexpr std::size_t kOldUserComponents = kUserComponents;
 inline constexpr std::size_t kUserSaveWords = 15;
 inline constexpr std::size_t kUserDataValues = 2600;
 
@@ -89,8 +91,8 @@ struct UserMethodRecord {
 };
 extern UserMethodRecord UKHCOM;
 
-// UKHOLD: the older record, for routines written for at most 50 components, in storage
-// order. Its fields mean what the fields of the same name in UKHCOM mean.
+// UKHOLD: the older record, in storage order, for routines written to it; it holds every
+// component UKHCOM holds. Its fields mean what the fields of the same name in UKHCOM mean.
 struct OldUserMethodRecord {
   std::int32_t request = 0;
   std::int32_t componentCount = 0;

@@ -62,6 +62,35 @@ void checkMixtureArrays(std::string_view routine, std::int32_t level, std::size_
   }
 }
 
+namespace {
+
+// The value assembly over the components present alone (HELD, ascending): a term of a
+// component absent adds s_i K_ij = 0 to its row and leaves it as it was, so the sums are those
+// of the full assembly to the last bit, at a cost of N times the components present. The
+// liquid-liquid split's key search seeds two components at a time.
+void addHeldQuadraticValues(AttractionSums& sums, std::span<const double> sqrta,
+                            std::span<const double> k, std::span<const std::size_t> held) {
+  const std::size_t n = sums.n;
+  const std::vector<double>& s = sums.hx;
+  double value = 0.0;
+  for (std::size_t j = 0; j < n; ++j) {
+    double row = s[j];
+    const std::size_t rowStart = j >= 1 ? (j - 1) * j / 2 : 0;  // pairs (i, j), i < j
+    for (const std::size_t i : held) {
+      if (i < j) {
+        row = row + s[i] * k[rowStart + i];
+      } else if (i > j) {
+        row = row + s[i] * k[(i - 1) * i / 2 + j];  // pair (i, j), i > j
+      }
+    }
+    value = value + s[j] * row;
+    sums.gradient[j] = Jet{0.0 + 2.0 * sqrta[j] * row, 0.0, 0.0};
+  }
+  sums.value.v = sums.value.v + value;
+}
+
+}  // namespace
+
 void addQuadraticValues(AttractionSums& sums, std::span<const double> sqrta,
                         std::span<const double> k, std::span<const double> x) {
   const std::size_t n = sums.n;
@@ -69,7 +98,22 @@ void addQuadraticValues(AttractionSums& sums, std::span<const double> sqrta,
   // general path term by term, so that both give the same values to the last bit.
   std::vector<double>& s = sums.hx;
   s.resize(n);
-  for (std::size_t i = 0; i < n; ++i) s[i] = sqrta[i] * x[i];
+  std::size_t present = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    s[i] = sqrta[i] * x[i];
+    present += s[i] != 0.0 ? 1 : 0;
+  }
+  // Few components present: their terms alone. (Only a pair factor that is not a finite
+  // number, of a damaged block, would have made an absent component's term other than 0.)
+  if (4 * present < n) {
+    std::vector<std::size_t>& held = sums.held;
+    held.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (s[i] != 0.0) held.push_back(i);
+    }
+    addHeldQuadraticValues(sums, sqrta, k, held);
+    return;
+  }
   double value = 0.0;
   for (std::size_t j = 0; j < n; ++j) {
     const double rj = sqrta[j];

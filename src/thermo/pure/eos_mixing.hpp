@@ -44,6 +44,7 @@ struct AttractionSums {
   std::vector<Jet> pairs;       // scratch of the rules: one Jet per packed pair
   std::vector<Jet> roots;       // scratch of the rules: sqrt(a_i) with its derivatives
   std::vector<double> hx;       // scratch of the assembly: H x
+  std::vector<std::size_t> held;  // scratch of the value assembly: the components present
 
   double& h(std::size_t i, std::size_t j) { return hessian[j * n + i]; }
 };

@@ -402,18 +402,19 @@ TEST_F(UserMethods, AnswersOfTheOlderRecordAreTakenOver) {
   EXPECT_EQ(problem::THCTL.xwd, 0.375) << "only K-value requests write the state back";
 }
 
-// The older record holds 50 components: with more, a routine that answers there gives the
-// first 50 results and the current record keeps the rest of its compositions.
-TEST_F(UserMethods, OlderRecordServesOnlyItsFiftyComponents) {
-  x.assign(60, 1.0);
+// The older record holds every component the current one does: a routine that answers there
+// sees all 200 compositions and gives all 200 results (a record of 50 left results 51 to 200
+// at 0.0, K-values of 0 the flash took).
+TEST_F(UserMethods, OlderRecordServesEveryComponent) {
+  x.assign(200, 1.0);
   y = z = x;
   answer.inCurrentRecord = false;
-  answer.results1.assign(phase::kOldUserComponents, 2.0F);
+  answer.results1.assign(200, 2.0F);
   call(905, UserRequest::KValues, 1);
-  EXPECT_EQ(seen.old.x1[49], 1.0F / 60.0F);
+  EXPECT_EQ(seen.old.x1[199], 1.0F / 200.0F);
   EXPECT_EQ(UKHCOM.results1[49], 2.0F);
-  EXPECT_EQ(UKHCOM.results1[50], 0.0F);
-  EXPECT_EQ(UKHCOM.x1[59], 1.0F / 60.0F);
+  EXPECT_EQ(UKHCOM.results1[199], 2.0F);
+  EXPECT_EQ(UKHCOM.x1[199], 1.0F / 200.0F);
 }
 
 // The first call after an open sees a cleared save area; later calls see their own words.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -145,6 +147,37 @@ TEST(EOSMR1, AbsentComponentIsTheLimitOfAVanishingOne) {
   const Mixture tiny = model(300.0, {0.6, 0.4 - 1e-12, 1e-12});
   for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(zero.abar[i], tiny.abar[i], 1e-6 * zero.a);
   EXPECT_NEAR(zero.a, tiny.a, 1e-9 * zero.a);
+}
+
+// The values of the classical rule (level 1) summed over the components present alone, as
+// where a few are seeded among many, are those of the full sums (level 2) to the last bit,
+// for few, several and all components present.
+TEST(EOSMR7, ValuesOverTheComponentsPresentAreTheFullSums) {
+  std::vector<Component> comps;
+  for (int copy = 0; copy < 4; ++copy) {
+    for (const Component& c : {kMethane, kPropane, kButane, kPentane}) comps.push_back(c);
+  }
+  const std::size_t n = comps.size();
+  const PureTerms p = pureTerms(kSoave, comps, 300.0);
+  std::vector<double> k, zero;
+  for (std::size_t q = 0; q < n * (n - 1) / 2; ++q) k.push_back(1.0 - 0.003 * static_cast<double>(q % 17));
+  zero.assign(k.size(), 0.0);
+  const std::vector<double> aZero(n, 0.0);
+  std::vector<std::vector<double>> feeds(3, std::vector<double>(n, 0.0));
+  feeds[0][3] = 1.0 - 1e-4;
+  feeds[0][12] = 1e-4;
+  for (std::size_t i : {1u, 6u, 10u}) feeds[1][i] = 0.1 + 0.1 * static_cast<double>(i);
+  for (std::size_t i = 0; i < n; ++i) feeds[2][i] = 1.0 + static_cast<double>(i);
+  for (const std::vector<double>& x : feeds) {
+    Mixture values(n), full(n);
+    for (const auto& [level, m] : {std::pair{1, &values}, std::pair{2, &full}}) {
+      pure::EOSMR7(p.sqrta, p.aT, aZero, p.b, k, zero, zero, level, static_cast<std::int32_t>(n),
+                   x, m->a, m->aT, m->aTT, m->abar, m->abarT, m->abb, m->b, m->bT, m->bTT, m->bbar,
+                   m->bbarT, m->bbb);
+    }
+    EXPECT_EQ(values.a, full.a);
+    for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(values.abar[i], full.abar[i]) << i;
+  }
 }
 
 TEST(MixingRules, LevelsOutsideTheRangeComputeNothing) {

@@ -5,7 +5,7 @@
 // the method's user data carry the sample signature (value 2599 of UKHDAT near 1234) and are
 // placeholders otherwise. The samples compute in single precision, in the sample units of
 // the transfer factors (UXCTL: temperatures in Rankine, pressures in psia), from the
-// component constants of the transfer buffer (XFRBUF, at most 50 components); both are
+// component constants of the transfer buffer (XFRBUF); both are
 // filled only by the data-transfer open, so that without it the samples compute from zeros.
 //
 // A site puts its own method in a slot by replacing the slot's routine here (it reads its
