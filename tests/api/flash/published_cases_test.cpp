@@ -721,31 +721,19 @@ TEST_F(PublishedCases, GibbsFlashAnswersWhereTheThreePhaseFlashDoes) {
   }
 }
 
-// States of the Soave-Redlich-Kwong cases above and of a map of nitrogen / ethane / carbon
-// dioxide (k 0.08 N2-C2, 0.13 C2-CO2, the sizes of the cold nitrogen case above) near its
-// region of two liquids beside a vapour, where a checked route refuses what another checked
-// route of the same set answers as an equilibrium the judge accepts, or refuses a stable state
-// of two liquids in a set without a liquid-liquid method for another reason than the second
-// liquid (-101 where the others say -110). Each row fails on the code that added it; run it
-// with --gtest_also_run_disabled_tests.
+// States of the Soave-Redlich-Kwong acid gas above where a checked route refuses what another
+// checked route of the same set answers as an equilibrium the judge accepts, or refuses a
+// stable state holding two liquids in a set without a liquid-liquid method for another reason
+// than the second liquid (-101 where the Gibbs flash says -110). Not mended: each row fails on
+// the code that added it; run it with --gtest_also_run_disabled_tests.
 //   - compare mode and positive flash (41 = 3, 1000) fail (-101) the acid gas's
 //     vapour-liquid-liquid states that 41 = 2, -1 and 45 answer;
-//   - in a set without a liquid-liquid method, 41 = 2, 3, 1000 and -1 fail the acid gas at
+//   - in a set without a liquid-liquid method, 41 = 2, 3, 1000 and -1 fail the state at
 //     205 K and 5140 kPa with -101, 45 with -110;
-//   - the Gibbs flash (45) fails (-101) the acid gas at 213 K and 4500 kPa (vapour and liquid,
-//     answered by every other route) and the nitrogen / ethane / carbon dioxide vapour + two
-//     liquids at 120 K and 3000 kPa (answered by 41 = 2, 3, 1000, -1) in either set, Soave or
-//     Peng-Robinson; without a liquid-liquid method it says -101 where the others say -110.
+//   - the Gibbs flash (45) fails (-101) the vapour and liquid at 213 K and 4500 kPa, which every
+//     other checked route answers, in either set.
 TEST_F(PublishedCases, DISABLED_SoaveStatesRefusedWhereAnotherCheckedRouteAnswers) {
   const System acid = soaveAcidGas({});
-  System nitrogen{"SRK N2/C2H6/CO2",
-                  {"NITROGEN", "ETHANE", "CARBON DIOXIDE"},
-                  {0.08, 0.0, 0.13},
-                  {},
-                  pr_reference::Form::SoaveRedlichKwong};
-  System nitrogenPr = nitrogen;
-  nitrogenPr.name = "PR N2/C2H6/CO2";
-  nitrogenPr.form = pr_reference::Form::PengRobinson;
   const Route compare{"compare mode (41 = 3)", 3, 0, true, true, false};
   const Route positive{"positive flash (41 = 1000)", 1000, 0, true, true, false};
   const Route gibbs = kRoutes[6];
@@ -767,12 +755,6 @@ TEST_F(PublishedCases, DISABLED_SoaveStatesRefusedWhereAnotherCheckedRouteAnswer
   }
   rows.push_back({&acid, {213.0, 4500.0, kHuronFeed}, gibbs, 0});
   rows.push_back({&acid, {213.0, 4500.0, kHuronFeed}, gibbsNoLiquids, 0});
-  for (const std::vector<double>& z :
-       std::vector<std::vector<double>>{{0.3, 0.6, 0.1}, {0.4, 0.4, 0.2}}) {
-    rows.push_back({&nitrogen, {120.0, 3000.0, z}, gibbs, 0});
-    rows.push_back({&nitrogen, {120.0, 3000.0, z}, gibbsNoLiquids, kSecondLiquid});
-    rows.push_back({&nitrogenPr, {120.0, 3000.0, z}, gibbs, 0});
-  }
   for (const Row& row : rows) {
     System s = *row.s;
     s.states = {row.st};
@@ -819,6 +801,42 @@ TEST_F(PublishedCases, SaturationPointsArePhaseBoundaries) {
                     std::vector<double>(36, 0.0),
                     {{240.0, 3000.0, gulf}}},
                    gulf, {{4, 240.0, {1000.0, 5000.0}}, {5, 3000.0, {220.0, 260.0}}});
+}
+
+// Nitrogen / ethane / carbon dioxide at 120 K and 3000 kPa (k 0.08 N2-C2, 0.13 C2-CO2, the
+// sizes of the cold nitrogen case above), from a Soave state map near the mixture's region of
+// two liquids: a nitrogen-rich fluid (compressibility factor 0.16) beside an ethane-rich and a
+// carbon-dioxide-rich liquid. The three-phase flash, the compare mode, the positive flash and
+// 41 = -1 report it with the nitrogen-rich fluid in the vapour's words; the Gibbs flash failed
+// (-101) in either equation, Soave or Peng-Robinson, and in a set without a liquid-liquid
+// method (where the others refuse the second liquid, -110): it found the three phases and the
+// check let them stand, but none of them identified as vapour-like, and it took that for three
+// liquids. Now the lightest phase is the vapour, as the three-phase flash has it.
+TEST_F(PublishedCases, GibbsFlashAnswersThreePhasesOfWhichNoneIsVapourLike) {
+  System soave{"SRK N2/C2H6/CO2",
+               {"NITROGEN", "ETHANE", "CARBON DIOXIDE"},
+               {0.08, 0.0, 0.13},
+               {},
+               pr_reference::Form::SoaveRedlichKwong};
+  for (const std::vector<double>& z :
+       std::vector<std::vector<double>>{{0.3, 0.6, 0.1}, {0.4, 0.4, 0.2}}) {
+    soave.states.push_back({120.0, 3000.0, z, false, true, true});
+  }
+  System peng = soave;
+  peng.name = "PR N2/C2H6/CO2";
+  peng.form = pr_reference::Form::PengRobinson;
+  for (const System* s : {&soave, &peng}) {
+    for (const Route& r : {kRoutes[6], kRoutes[7]}) {
+      open(*s, r);
+      for (const State& st : s->states) {
+        const Verdict v = judge(*s, r, st);
+        EXPECT_EQ(v, r.liquidLiquid ? Verdict::Trusted : Verdict::Failed);
+        if (r.liquidLiquid) {
+          EXPECT_EQ(words_, "VLW") << "vapour and two liquids";
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
