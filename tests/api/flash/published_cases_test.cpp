@@ -731,7 +731,9 @@ TEST_F(PublishedCases, GibbsFlashAnswersWhereTheThreePhaseFlashDoes) {
 //   - in a set without a liquid-liquid method, 41 = 2, 3, 1000 and -1 fail the state at
 //     205 K and 5140 kPa with -101, 45 with -110;
 //   - the Gibbs flash (45) fails (-101) the vapour and liquid at 213 K and 4500 kPa, which every
-//     other checked route answers, in either set.
+//     other checked route answers, in either set;
+//   - on nitrogen / ethane / carbon dioxide near 120 K the three-phase flash and the routes on
+//     it fail vapour + two liquids that the Gibbs flash answers, and the reverse.
 TEST_F(PublishedCases, DISABLED_SoaveStatesRefusedWhereAnotherCheckedRouteAnswers) {
   const System acid = soaveAcidGas({});
   const Route compare{"compare mode (41 = 3)", 3, 0, true, true, false};
@@ -755,6 +757,22 @@ TEST_F(PublishedCases, DISABLED_SoaveStatesRefusedWhereAnotherCheckedRouteAnswer
   }
   rows.push_back({&acid, {213.0, 4500.0, kHuronFeed}, gibbs, 0});
   rows.push_back({&acid, {213.0, 4500.0, kHuronFeed}, gibbsNoLiquids, 0});
+  // Nitrogen / ethane / carbon dioxide (the system of the next test): the three-phase flash
+  // (41 = 2; 41 = 3, 1000 and -1 with it) fails vapour + two liquids that the Gibbs flash
+  // answers, and the Gibbs flash one that the three-phase flash answers (Peng-Robinson).
+  System nitrogen{"SRK N2/C2H6/CO2",
+                  {"NITROGEN", "ETHANE", "CARBON DIOXIDE"},
+                  {0.08, 0.0, 0.13},
+                  {},
+                  pr_reference::Form::SoaveRedlichKwong};
+  System nitrogenPr = nitrogen;
+  nitrogenPr.name = "PR N2/C2H6/CO2";
+  nitrogenPr.form = pr_reference::Form::PengRobinson;
+  const Route threePhase = kSoaveCheckedRoutes[0];
+  rows.push_back({&nitrogen, {105.0, 1500.0, {0.3, 0.6, 0.1}}, threePhase, 0});
+  rows.push_back({&nitrogen, {120.0, 3000.0, {0.2, 0.7, 0.1}}, threePhase, 0});
+  rows.push_back({&nitrogenPr, {120.0, 4000.0, {0.3, 0.6, 0.1}}, threePhase, 0});
+  rows.push_back({&nitrogenPr, {125.0, 3000.0, {0.4, 0.4, 0.2}}, gibbs, 0});
   for (const Row& row : rows) {
     System s = *row.s;
     s.states = {row.st};
