@@ -315,15 +315,19 @@ ThreePhaseGibbs reportThreePhases(flash::IsothermalFlash& a, std::span<const dou
     three[k] = {std::span<const double>(phases[k].data(), nn), beta[k]};
   }
   if (checkAnswer(n, t, p, three).verdict != AnswerVerdict::Stable) return ThreePhaseGibbs::None;
-  // The vapour: the lightest of the vapour-like phases; none is three liquids, which no answer
-  // of the flash holds.
+  // The vapour: the lightest of the vapour-like phases. Where none is vapour-like (a dense
+  // nitrogen-rich fluid beside two liquids, nitrogen / ethane / carbon dioxide at 120 K and
+  // 3000 kPa) the lightest phase, as the three-phase flash reports it; a set without
+  // liquid-liquid K-values cannot report two liquids either way.
   std::size_t vapour = kGibbsPhases;
+  bool vapourLike = false;
   for (std::size_t k = 0; k < kGibbsPhases; ++k) {
     const PhaseIdentity id = identifyPhase(n, t, p, three[k].x);
     if (!id.evaluated) return ThreePhaseGibbs::None;
-    if (id.vapour && (vapour == kGibbsPhases || zf[k] > zf[vapour])) vapour = k;
+    if (id.vapour && (!vapourLike || zf[k] > zf[vapour])) vapour = k;
+    vapourLike = vapourLike || id.vapour;
+    if (!vapourLike && (vapour == kGibbsPhases || zf[k] > zf[vapour])) vapour = k;
   }
-  if (vapour == kGibbsPhases) return ThreePhaseGibbs::None;
   if (!flash::hasCode(methods::MSPTRS.classes(kGibbsThreeLiquidLiquidLevel).code)) {
     return ThreePhaseGibbs::SecondLiquid;
   }

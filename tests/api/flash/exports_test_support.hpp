@@ -21,15 +21,19 @@ namespace exports_test {
 
 // The Peng-Robinson set of the three-phase problems: one equation (code 102) for the
 // vapour-liquid and the liquid-liquid K-values, entropies from the equation, the pair
-// coefficients KIJ (packed triangle).
-inline fixtures::MethodSetSpec threePhaseSet(std::vector<double> kij) {
-  fixtures::MethodSetSpec set = fixtures::equationOfStateSet("PR-VLLE", 102);
+// coefficients KIJ (packed triangle). With FORM Soave-Redlich-Kwong the same set with the
+// Soave equation (code 101).
+inline fixtures::MethodSetSpec threePhaseSet(
+    std::vector<double> kij, fixtures::CubicForm form = fixtures::CubicForm::PengRobinson) {
+  const bool soave = form == fixtures::CubicForm::SoaveRedlichKwong;
+  const std::int32_t code = soave ? 101 : 102;
+  fixtures::MethodSetSpec set = fixtures::equationOfStateSet(soave ? "SRK-VLLE" : "PR-VLLE", code);
   set.options[0] = 2;
   set.options[9] = set.options[10] = 3;  // entropies from the equation of state
-  set.parameterBlocks.at(0) = [kij](const std::vector<fixtures::ComponentSpec>& c) {
-    return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, c, kij);
+  set.parameterBlocks.at(0) = [kij, code, form](const std::vector<fixtures::ComponentSpec>& c) {
+    return fixtures::cubicParameterBlock(code, form, c, kij);
   };
-  set.codes[1] = 102;  // the liquid-liquid K-values: the same equation
+  set.codes[1] = code;  // the liquid-liquid K-values: the same equation
   set.slotBlock[1] = set.slotBlock[0];
   return set;
 }

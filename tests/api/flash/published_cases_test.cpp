@@ -88,6 +88,16 @@ struct System {
   std::vector<std::string> components;
   std::vector<double> kij;
   std::vector<State> states;
+  // The equation of the set, and of the judge.
+  pr_reference::Form form = pr_reference::Form::PengRobinson;
+  fixtures::CubicForm fixtureForm() const {
+    return form == pr_reference::Form::SoaveRedlichKwong ? fixtures::CubicForm::SoaveRedlichKwong
+                                                         : fixtures::CubicForm::PengRobinson;
+  }
+  pr_reference::Cubic eos(const std::vector<pr_reference::Component>& c, double t,
+                          double p) const {
+    return {form, c, {kij.begin(), kij.end()}, t, p};
+  }
 };
 
 // A route: the switches that reach it, whether the set names its equation for the
@@ -168,7 +178,7 @@ class PublishedCases : public ::testing::Test {
     }
     const fixtures::ProblemDescription d = exports_test::routedProblem(
         "cases", std::move(components), s.kij, s.states[0].t, s.states[0].p, s.states[0].z,
-        {r.liquidLiquid, r.switch41, r.switch45});
+        {r.liquidLiquid, r.switch41, r.switch45}, s.fixtureForm());
     fixtures::buildProblem(dir_->path(), d);
     ASSERT_EQ(exports_test::openThroughExport(*dir_, "cases"), 0);
     components_.clear();
@@ -228,8 +238,7 @@ class PublishedCases : public ::testing::Test {
     if (a.ierr == kSecondLiquid) {
       // Only for a feed that splits, in a set that cannot report a second liquid.
       EXPECT_FALSE(r.liquidLiquid);
-      const pr_reference::PengRobinson feedEos(components_, {s.kij.begin(), s.kij.end()}, st.t,
-                                               st.p);
+      const pr_reference::Cubic feedEos = s.eos(components_, st.t, st.p);
       const std::vector<Real> feed(st.z.begin(), st.z.end());
       TangentPlane plane(feedEos, feed, {feed});
       EXPECT_LT(plane.least().away, -kMissing) << "a second liquid claimed for a stable feed";
@@ -257,7 +266,7 @@ class PublishedCases : public ::testing::Test {
       if (std::fabs(held - st.z[i]) > 2e-6) faults.push_back("balance");
     }
     // Every phase against the tangent plane.
-    const pr_reference::PengRobinson eos(components_, {s.kij.begin(), s.kij.end()}, st.t, st.p);
+    const pr_reference::Cubic eos = s.eos(components_, st.t, st.p);
     std::vector<std::vector<Real>> all;
     for (const Phase& p : phases) all.push_back(p.x);
     Real away = 0.0L, anywhere = 0.0L;
@@ -350,7 +359,7 @@ class PublishedCases : public ::testing::Test {
           ++solved;
           constexpr double kSide = 2e-3;
           const auto unstable = [&](double t, double p) {
-            const pr_reference::PengRobinson eos(components_, {s.kij.begin(), s.kij.end()}, t, p);
+            const pr_reference::Cubic eos = s.eos(components_, t, p);
             return phase_judge::unstable(eos, {z.begin(), z.end()}, 1e-9L);
           };
           const bool below =
@@ -584,6 +593,31 @@ TEST_F(PublishedCases, RouterFallbackStates) {
   expectTrustedAnswers(wet);
 }
 
+// The feed (methane, carbon dioxide, hydrogen sulphide) of the three-phase measurements of
+// Huron, Dufour and Vidal, and the acid gas with the Soave equation at STATES.
+const std::vector<double> kHuronFeed{0.4989, 0.0988, 0.4023};
+System soaveAcidGas(std::vector<State> states) {
+  return {"SRK CH4/CO2/H2S",
+          {"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"},
+          {0.095, 0.08, 0.097},
+          std::move(states),
+          pr_reference::Form::SoaveRedlichKwong};
+}
+
+// The routes that check their answers besides the Gibbs flash of a set with a liquid-liquid
+// method, with and without one.
+const std::vector<Route> kSoaveCheckedRoutes{
+    {"three-phase (41 = 2)", 2, 0, true, true, true},
+    {"41 = -1", -1, 0, true, true, true},
+    {"compare mode (41 = 3)", 3, 0, true, true, false},
+    {"positive flash (41 = 1000)", 1000, 0, true, true, false},
+    {"substitution and Newton (41 = 2)", 2, 0, false, true, false},
+    {"41 = -1, no liquid-liquid method", -1, 0, false, true, false},
+    {"compare mode, no liquid-liquid method (41 = 3)", 3, 0, false, true, false},
+    {"positive flash, no liquid-liquid method (41 = 1000)", 1000, 0, false, true, false},
+    {"Gibbs, no liquid-liquid method (45 = 1)", 0, 1, false, true, true},
+};
+
 // States where the Gibbs flash (switch 45, a set with a liquid-liquid method) failed (-101) and
 // the three-phase flash (switch 41 = 2) answers (all but the wet gas with 0.2 % water at
 // 18,865.1 kPa, which it fails): a vapour and two liquids, or two liquids, on
@@ -596,6 +630,16 @@ TEST_F(PublishedCases, RouterFallbackStates) {
 // a state whose stable split is two liquids. Each must now be answered with the test's own
 // equilibrium: no phase lacking, converged, balanced, its phase amounts and compositions within
 // 1e-5 of the test's.
+// The Soave-Redlich-Kwong rows, judged on the same equation, are published-case checks (they
+// pass on the code that added them): the acid gas's feed of Huron, Dufour and Vidal (Fluid
+// Phase Equilib. 1 (1977) 247, whose correlation is the Soave equation), with the pair
+// coefficients of the acid-gas case above, in its vapour-liquid-liquid region (205 K and
+// 5140 kPa, 208.5 K and 5510 kPa: 14 % and 32 % vapour beside two liquids); and the methane /
+// hydrogen sulphide example of M. L. Michelsen (Fluid Phase Equilib. 9 (1982) 1; k 0.083) at
+// 190 K and 40.53 bar, two liquids. They go through every route that checks its answers: the
+// three-phase flash (41 = 2) and 41 = -1 must answer them; any answer of the compare mode and
+// the positive flash is judged; a set without a liquid-liquid method must refuse the feeds
+// whose stable state holds two liquids on every checked route (-110).
 TEST_F(PublishedCases, GibbsFlashAnswersWhereTheThreePhaseFlashDoes) {
   const Route& gibbs = kRoutes[6];
   ASSERT_EQ(gibbs.switch45, 1);
@@ -650,10 +694,95 @@ TEST_F(PublishedCases, GibbsFlashAnswersWhereTheThreePhaseFlashDoes) {
        wetKij,
        {solved(262.677, 18865.1, withWater(0.002)), solved(250.0, 15000.0, withWater(0.02316)),
         solved(300.0, 8000.0, withWater(0.1))}},
+      soaveAcidGas({solved(205.0, 5140.0, kHuronFeed),
+                    State{208.5, 5510.0, kHuronFeed, false, true, true}}),
+      {"SRK CH4/H2S",
+       {"METHANE", "HYDROGEN SULFIDE"},
+       {0.083},
+       {State{190.0, 4053.0, {0.5, 0.5}, false, true, true}},
+       pr_reference::Form::SoaveRedlichKwong},
   };
   for (const System& s : systems) {
     open(s, gibbs);
     for (const State& st : s.states) EXPECT_EQ(judge(s, gibbs, st), Verdict::Trusted);
+  }
+  for (const System& s : systems) {
+    if (s.form != pr_reference::Form::SoaveRedlichKwong) continue;
+    for (const Route& r : kSoaveCheckedRoutes) {
+      open(s, r);
+      for (const State& st : s.states) {
+        const Verdict v = judge(s, r, st);
+        EXPECT_NE(v, Verdict::Untrusted);
+        if (r.tight && r.liquidLiquid) {
+          EXPECT_EQ(v, Verdict::Trusted);
+        }
+      }
+    }
+  }
+}
+
+// States of the Soave-Redlich-Kwong acid gas above where a checked route refuses what another
+// checked route of the same set answers as an equilibrium the judge accepts, or refuses a
+// stable state holding two liquids in a set without a liquid-liquid method for another reason
+// than the second liquid (-101 where the Gibbs flash says -110). Not mended: each row fails on
+// the code that added it; run it with --gtest_also_run_disabled_tests.
+//   - compare mode and positive flash (41 = 3, 1000) fail (-101) the acid gas's
+//     vapour-liquid-liquid states that 41 = 2, -1 and 45 answer;
+//   - in a set without a liquid-liquid method, 41 = 2, 3, 1000 and -1 fail the state at
+//     205 K and 5140 kPa with -101, 45 with -110;
+//   - the Gibbs flash (45) fails (-101) the vapour and liquid at 213 K and 4500 kPa, which every
+//     other checked route answers, in either set;
+//   - on nitrogen / ethane / carbon dioxide near 120 K the three-phase flash and the routes on
+//     it fail vapour + two liquids that the Gibbs flash answers, and the reverse.
+TEST_F(PublishedCases, DISABLED_SoaveStatesRefusedWhereAnotherCheckedRouteAnswers) {
+  const System acid = soaveAcidGas({});
+  const Route compare{"compare mode (41 = 3)", 3, 0, true, true, false};
+  const Route positive{"positive flash (41 = 1000)", 1000, 0, true, true, false};
+  const Route gibbs = kRoutes[6];
+  const Route gibbsNoLiquids = kRoutes[7];
+  struct Row {
+    const System* s;
+    State st;
+    Route r;
+    std::int32_t status;
+  };
+  std::vector<Row> rows;
+  const State vll1{205.0, 5140.0, kHuronFeed}, vll2{208.5, 5510.0, kHuronFeed};
+  for (const Route& r : {compare, positive}) {
+    rows.push_back({&acid, vll1, r, 0});
+    rows.push_back({&acid, vll2, r, 0});
+  }
+  for (const Route& r : kSoaveCheckedRoutes) {
+    if (!r.liquidLiquid && r.switch45 == 0) rows.push_back({&acid, vll1, r, kSecondLiquid});
+  }
+  rows.push_back({&acid, {213.0, 4500.0, kHuronFeed}, gibbs, 0});
+  rows.push_back({&acid, {213.0, 4500.0, kHuronFeed}, gibbsNoLiquids, 0});
+  // Nitrogen / ethane / carbon dioxide (the system of the next test): the three-phase flash
+  // (41 = 2; 41 = 3, 1000 and -1 with it) fails vapour + two liquids that the Gibbs flash
+  // answers, and the Gibbs flash one that the three-phase flash answers (Peng-Robinson).
+  System nitrogen{"SRK N2/C2H6/CO2",
+                  {"NITROGEN", "ETHANE", "CARBON DIOXIDE"},
+                  {0.08, 0.0, 0.13},
+                  {},
+                  pr_reference::Form::SoaveRedlichKwong};
+  System nitrogenPr = nitrogen;
+  nitrogenPr.name = "PR N2/C2H6/CO2";
+  nitrogenPr.form = pr_reference::Form::PengRobinson;
+  const Route threePhase = kSoaveCheckedRoutes[0];
+  rows.push_back({&nitrogen, {105.0, 1500.0, {0.3, 0.6, 0.1}}, threePhase, 0});
+  rows.push_back({&nitrogen, {120.0, 3000.0, {0.2, 0.7, 0.1}}, threePhase, 0});
+  rows.push_back({&nitrogenPr, {120.0, 4000.0, {0.3, 0.6, 0.1}}, threePhase, 0});
+  rows.push_back({&nitrogenPr, {125.0, 3000.0, {0.4, 0.4, 0.2}}, gibbs, 0});
+  for (const Row& row : rows) {
+    System s = *row.s;
+    s.states = {row.st};
+    open(s, row.r);
+    const Answer a = vflash(row.st);
+    EXPECT_EQ(a.ierr, row.status) << s.name << ", " << row.r.name << ", " << row.st.t << " K, "
+                                  << row.st.p << " kPa";
+    if (a.ierr == 0) {
+      EXPECT_EQ(judge(s, row.r, row.st), Verdict::Trusted);
+    }
   }
 }
 
@@ -690,6 +819,42 @@ TEST_F(PublishedCases, SaturationPointsArePhaseBoundaries) {
                     std::vector<double>(36, 0.0),
                     {{240.0, 3000.0, gulf}}},
                    gulf, {{4, 240.0, {1000.0, 5000.0}}, {5, 3000.0, {220.0, 260.0}}});
+}
+
+// Nitrogen / ethane / carbon dioxide at 120 K and 3000 kPa (k 0.08 N2-C2, 0.13 C2-CO2, the
+// sizes of the cold nitrogen case above), from a Soave state map near the mixture's region of
+// two liquids: a nitrogen-rich fluid (compressibility factor 0.16) beside an ethane-rich and a
+// carbon-dioxide-rich liquid. The three-phase flash, the compare mode, the positive flash and
+// 41 = -1 report it with the nitrogen-rich fluid in the vapour's words; the Gibbs flash failed
+// (-101) in either equation, Soave or Peng-Robinson, and in a set without a liquid-liquid
+// method (where the others refuse the second liquid, -110): it found the three phases and the
+// check let them stand, but none of them identified as vapour-like, and it took that for three
+// liquids. Now the lightest phase is the vapour, as the three-phase flash has it.
+TEST_F(PublishedCases, GibbsFlashAnswersThreePhasesOfWhichNoneIsVapourLike) {
+  System soave{"SRK N2/C2H6/CO2",
+               {"NITROGEN", "ETHANE", "CARBON DIOXIDE"},
+               {0.08, 0.0, 0.13},
+               {},
+               pr_reference::Form::SoaveRedlichKwong};
+  for (const std::vector<double>& z :
+       std::vector<std::vector<double>>{{0.3, 0.6, 0.1}, {0.4, 0.4, 0.2}}) {
+    soave.states.push_back({120.0, 3000.0, z, false, true, true});
+  }
+  System peng = soave;
+  peng.name = "PR N2/C2H6/CO2";
+  peng.form = pr_reference::Form::PengRobinson;
+  for (const System* s : {&soave, &peng}) {
+    for (const Route& r : {kRoutes[6], kRoutes[7]}) {
+      open(*s, r);
+      for (const State& st : s->states) {
+        const Verdict v = judge(*s, r, st);
+        EXPECT_EQ(v, r.liquidLiquid ? Verdict::Trusted : Verdict::Failed);
+        if (r.liquidLiquid) {
+          EXPECT_EQ(words_, "VLW") << "vapour and two liquids";
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

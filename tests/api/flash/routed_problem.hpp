@@ -25,17 +25,16 @@ struct ProblemRoute {
 // The problem NAME of COMPONENTS in the three-phase set (pair coefficients KIJ, the
 // liquid-liquid K-values left out unless ROUTE names them) with ideal-gas enthalpies of the
 // right size (the splits do not depend on them), one stream, FEED, at T K, P kPa and
-// composition Z, and ROUTE's switches.
-inline fixtures::ProblemDescription routedProblem(const std::string& name,
-                                                  std::vector<fixtures::ComponentSpec> components,
-                                                  std::vector<double> kij, double t, double p,
-                                                  std::vector<double> z,
-                                                  const ProblemRoute& route) {
+// composition Z, and ROUTE's switches; the set's equation of FORM.
+inline fixtures::ProblemDescription routedProblem(
+    const std::string& name, std::vector<fixtures::ComponentSpec> components,
+    std::vector<double> kij, double t, double p, std::vector<double> z, const ProblemRoute& route,
+    fixtures::CubicForm form = fixtures::CubicForm::PengRobinson) {
   constexpr std::int32_t kIdealGasEnthalpyType = 110;
   fixtures::ProblemDescription d;
   d.name = name;
   d.components = std::move(components);
-  d.methodSets = {threePhaseSet(std::move(kij))};
+  d.methodSets = {threePhaseSet(std::move(kij), form)};
   std::vector<std::vector<double>> enthalpies;
   for (std::size_t i = 0; i < d.components.size(); ++i) {
     enthalpies.push_back({0.0, 30.0 + 10.0 * static_cast<double>(i), 0.01});
