@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 
 namespace pr_reference {
 namespace {
@@ -17,11 +18,20 @@ constexpr Real kOmegaB = 0.077796074L;
 constexpr Real kSqrt2 = std::numbers::sqrt2_v<Real>;
 
 // The real roots above B of Z^3 + a2 Z^2 + a1 Z + a0 = 0 (trigonometric or Cardano form,
-// each polished by Newton steps).
-std::vector<Real> cubicRoots(Real a2, Real a1, Real a0, Real b) {
+// each polished by Newton steps). At most three, held in place: the judge solves the cubic at
+// every trial composition, and a list on the heap each time cost more than the arithmetic.
+struct CubicRoots {
+  std::array<Real, 3> z{};
+  std::size_t count = 0;
+  const Real* begin() const { return z.data(); }
+  const Real* end() const { return z.data() + count; }
+  void push_back(Real v) { z[count++] = v; }
+};
+
+CubicRoots cubicRoots(Real a2, Real a1, Real a0, Real b) {
   const Real q = (a2 * a2 - 3.0L * a1) / 9.0L;
   const Real r = (2.0L * a2 * a2 * a2 - 9.0L * a2 * a1 + 27.0L * a0) / 54.0L;
-  std::vector<Real> roots;
+  CubicRoots roots;
   if (r * r < q * q * q) {
     const Real theta = std::acos(std::clamp(r / std::sqrt(q * q * q), -1.0L, 1.0L));
     for (int k = 0; k < 3; ++k) {
@@ -33,7 +43,7 @@ std::vector<Real> cubicRoots(Real a2, Real a1, Real a0, Real b) {
     const Real s = -std::copysign(std::cbrt(std::fabs(r) + std::sqrt(r * r - q * q * q)), r);
     roots.push_back(s + (s != 0.0L ? q / s : 0.0L) - a2 / 3.0L);
   }
-  std::vector<Real> out;
+  CubicRoots out;
   for (Real z : roots) {
     for (int it = 0; it < 8; ++it) {
       const Real f = ((z + a2) * z + a1) * z + a0;
@@ -301,16 +311,19 @@ std::vector<Real> Cubic::lnPhi(const std::vector<Real>& x, Real* zOut, int root)
   }
   const Real aa = a * p_ / (kR * kR * t_ * t_), bb = b * p_ / (kR * t_);
   // The cubic in Z, with u = d1 + d2 and w = d1 d2.
-  const std::vector<Real> roots =
+  const CubicRoots roots =
       cubicRoots((u_ - 1.0L) * bb - 1.0L, aa + (w_ - u_) * bb * bb - u_ * bb,
                  -(aa * bb + w_ * bb * bb + w_ * bb * bb * bb), bb);
+  // Each root's ln(phi) is written into OUT; the best so far is swapped into BEST, so that
+  // two lists serve every root.
   std::vector<Real> best;
+  std::vector<Real> out;
   Real bestG = std::numeric_limits<Real>::max();
   for (Real z : roots) {
     if (root == 1 && z < *std::max_element(roots.begin(), roots.end())) continue;
     if (root == 2 && z > *std::min_element(roots.begin(), roots.end())) continue;
     const Real lg = std::log((z + d1_ * bb) / (z + d2_ * bb));
-    std::vector<Real> out(n);
+    out.resize(n);
     Real g = 0.0L;
     for (std::size_t i = 0; i < n; ++i) {
       out[i] = b_[i] / b * (z - 1.0L) - std::log(z - bb) -
@@ -319,7 +332,7 @@ std::vector<Real> Cubic::lnPhi(const std::vector<Real>& x, Real* zOut, int root)
     }
     if (g < bestG) {
       bestG = g;
-      best = out;
+      std::swap(best, out);
       if (zOut != nullptr) *zOut = z;
     }
   }
