@@ -20,6 +20,9 @@ namespace {
 constexpr double kFreeWaterSpread = 1.0e-5;
 constexpr double kFreeWaterConverged = 1.0e-9;
 constexpr std::int32_t kFreeWaterSteps = 500;
+// Water the converged phases hold beyond the feed's, per mole of feed, that is the rounding of
+// an answer at the water's dew point (well within the balance of 1e-6 the check holds).
+constexpr double kFreeWaterShortWater = 1.0e-7;
 constexpr std::int32_t kFreeWaterSplitSteps = 200;
 
 // The water-free phases of the split and their ln K' = ln y'_i - ln x'_i at equal fugacity.
@@ -56,7 +59,8 @@ bool freeWaterLnK(std::int32_t n, std::size_t w, double t, double p, double sv, 
 }
 
 // The split of the water-free feed at the ln K' of W: its vapour fraction BETA (started from
-// its value) and the phases into W; false where the K-values split no feed.
+// its value) and the phases into W; false where the K-values split no feed, BETA then 0 (the
+// feed is a liquid at them) or 1 (a vapour), the phases left as they were.
 bool freeWaterSplit(std::size_t nn, std::size_t w, FreeWaterSplitWork& k, double& beta) {
   const auto g = [&](double b, double& slope) {
     double v = 0.0;
@@ -70,7 +74,14 @@ bool freeWaterSplit(std::size_t nn, std::size_t w, FreeWaterSplitWork& k, double
     return v;
   };
   double slope = 0.0, lo = 0.0, hi = 1.0;
-  if (!(g(lo, slope) > 0.0) || !(g(hi, slope) < 0.0)) return false;
+  if (!(g(lo, slope) > 0.0)) {
+    beta = 0.0;
+    return false;
+  }
+  if (!(g(hi, slope) < 0.0)) {
+    beta = 1.0;
+    return false;
+  }
   double b = std::clamp(beta, 0.0, 1.0);
   for (std::int32_t step = 0; step < kFreeWaterSplitSteps; ++step) {
     const double v = g(b, slope);
@@ -83,8 +94,8 @@ bool freeWaterSplit(std::size_t nn, std::size_t w, FreeWaterSplitWork& k, double
     }
     b = next;
   }
-  if (!(b > 0.0 && b < 1.0)) return false;
   beta = b;
+  if (!(b > 0.0 && b < 1.0)) return false;
   for (std::size_t i = 0; i < nn; ++i) {
     if (i == w || !(k.feed[i] > 0.0)) {
       k.x[i] = k.y[i] = 0.0;
@@ -143,16 +154,28 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a) {
   double beta = s.FVAPOR * sv / (s.FVAPOR * sv + s.FLIQHC * sl);
   bool converged = false;
   for (std::int32_t step = 0; step < kFreeWaterSteps && !converged; ++step) {
-    if (!freeWaterSplit(nn, w, k, beta) || !freeWaterLnK(n, w, s.T, s.P, sv, sl, k, spread)) {
-      return FreeWaterConvergence::Failed;
+    if (!freeWaterSplit(nn, w, k, beta)) {
+      if (!(beta == 0.0 || beta == 1.0)) return FreeWaterConvergence::Failed;
+      // The K-values split no feed: a hydrocarbon phase vanishes, and the answer is the feed's
+      // other phase beside free water, its stability for the check to judge.
+      std::span<double> whole(beta == 0.0 ? k.x.data() : k.y.data(), nn);
+      std::copy_n(k.feed.begin(), nn, whole.begin());
+      converged = true;
+      break;
     }
+    if (!freeWaterLnK(n, w, s.T, s.P, sv, sl, k, spread)) return FreeWaterConvergence::Failed;
     converged = spread <= kFreeWaterConverged;
   }
   if (!converged) return FreeWaterConvergence::Failed;
   // The fractions per mole of feed: the water the phases hold at their words, the rest free.
+  // Free water of no more than the balance's rounding short of none is none: the phases are
+  // saturated at the water's dew point.
   const double fv = beta * dry / sv, fl = (1.0 - beta) * dry / sl;
-  const double fw = a.Z[w] / total - fv * ywd - fl * xwd;
-  if (!(fw > kFreeWaterNoPhase)) return FreeWaterConvergence::Failed;
+  double fw = a.Z[w] / total - fv * ywd - fl * xwd;
+  if (!(fw > kFreeWaterNoPhase)) {
+    if (!(fw > -kFreeWaterShortWater)) return FreeWaterConvergence::Failed;
+    fw = 0.0;
+  }
   for (std::size_t i = 0; i < nn; ++i) {
     if (i == w) {
       a.Y[i] = ywd;
