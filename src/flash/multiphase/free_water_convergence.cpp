@@ -8,6 +8,7 @@
 #include <limits>
 #include <span>
 
+#include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/free_water_check.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "problem/problem.hpp"
@@ -17,8 +18,8 @@ namespace {
 
 // The phases whose ln f_i differ by more than this are converged again (as a two-phase answer
 // is, two_phase_convergence.cpp), to kFreeWaterConverged.
-constexpr double kFreeWaterSpread = 1.0e-5;
-constexpr double kFreeWaterConverged = 1.0e-9;
+constexpr double kFreeWaterSpread = 5.0e-5;
+constexpr double kFreeWaterConverged = 1.0e-7;
 constexpr std::int32_t kFreeWaterSteps = 500;
 // Water the converged phases hold beyond the feed's, per mole of feed, that is the rounding of
 // an answer at the water's dew point (well within the balance of 1e-6 the check holds).
@@ -113,7 +114,9 @@ bool freeWaterSplit(std::size_t nn, std::size_t w, FreeWaterSplitWork& k, double
 FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a) {
   const std::int32_t idecnt = problem::THCTL.idecnt;
   const std::int32_t n = std::min(a.NCOMP, kStabilityComponents);
-  if (n < 2 || idecnt < 1 || idecnt > n ||
+  // K-values the check cannot judge (a routine put in the library's place, a method whose
+  // phases are not the equation's) are not this basis's either.
+  if (n < 2 || idecnt < 1 || idecnt > n || !answerCheckServes() ||
       problem::THCTL.waterOption == problem::kFreeWaterBesideEquilibrium) {
     return FreeWaterConvergence::Unchanged;
   }
