@@ -8,6 +8,7 @@
 #include "flash/flash.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/multiphase/free_water_check.hpp"
+#include "flash/multiphase/free_water_convergence.hpp"
 #include "flash/multiphase/free_water_flash.hpp"
 #include "flash/multiphase/free_water_search.hpp"
 #include "flash/multiphase/multiphase_frame.hpp"
@@ -112,6 +113,9 @@ bool Driver::checked() {
   if (a_.KXFLAG == 1) return true;
   for (std::int32_t round = 0; round < kSplitRounds; ++round) {
     if (!finiteAnswer(a_)) return false;
+    // A vapour and liquid beside free water are first converged on the free-water basis (the
+    // K-value loop stops on a relative change of its K-values), or the answer fails.
+    if (convergeFreeWaterPhases(a_) == FreeWaterConvergence::Failed) return false;
     const AnswerCheck c = check(a_);
     if (answerStands(c)) return true;
     if (a_.IDEBUG > 0) {

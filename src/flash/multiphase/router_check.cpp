@@ -12,6 +12,7 @@
 #include "flash/flash.hpp"
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/free_water_check.hpp"
+#include "flash/multiphase/free_water_convergence.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/gibbs_three_phase.hpp"
 #include "flash/multiphase/multiphase_frame.hpp"
@@ -177,12 +178,19 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
   // let through unchecked.
   if (a.NCOMP > kStabilityComponents) return flash::SplitVerdict::Unstable;
   if (freeWaterModel(a)) {
+    // A vapour and hydrocarbon liquid beside free water not at equilibrium on the free-water
+    // basis are converged first, or the answer is refused: the check judges the answer the
+    // caller gets.
+    FreeWaterConvergence converged = FreeWaterConvergence::Unchanged;
+    if (mode == flash::SplitCheckMode::Settle) converged = convergeFreeWaterPhases(a);
+    if (converged == FreeWaterConvergence::Failed) return flash::SplitVerdict::Unstable;
     const AnswerCheck c = checkFreeWaterAnswer(a);
     if (c.verdict == AnswerVerdict::Untested) return flash::SplitVerdict::Untested;
     if (c.verdict != AnswerVerdict::Stable) return flash::SplitVerdict::Unstable;
     // The check judged a phase of rounding's share absent; the caller gets no such phase.
     if (mode == flash::SplitCheckMode::Settle) dropFreeWaterTracePhases(*a.state);
-    return flash::SplitVerdict::Stable;
+    return converged == FreeWaterConvergence::Converged ? flash::SplitVerdict::Settled
+                                                        : flash::SplitVerdict::Stable;
   }
   // A two- or three-phase answer whose phases are not at equilibrium with one another is
   // converged first, and a trace phase of three that the check could not tell from its

@@ -574,7 +574,14 @@ TEST_F(AnswerCheckTest, WaterHydrocarbonStateMap) {
 // unstable (tm -0.014) pass under status 0. The other rows are states whose flashes end on a
 // hydrocarbon liquid and free water that the judge finds unstable (tm -0.014 to -0.055): the
 // check refuses them, or a route answers the model's equilibrium; with the check bypassed they
-// came back under status 0.
+// came back under status 0. The last two rows are answers the flashes left loosely converged
+// on the free-water basis (their K-value loops stop on a relative change of the K-values): the
+// methane-rich wet gas at 250 K, 14,000 kPa beside 0.8 of water, answered under status 0 by
+// the default flash (41 = 3, 1000; the judge's distance near a phase -1.2e-4) and refused by
+// the free-water flash (2, -1); methane / n-decane / water at 250 K, 20,000 kPa, z 0.16 0.04 0.8,
+// a liquid and free water beside a "vapour" of 4e-6 answered under status 0 (3, 1000, -1;
+// -3.3e-3 near it). Converged before the check, the first is answered on every route and the
+// second refused.
 TEST_F(AnswerCheckTest, RoutedFreeWaterAnswersAreTheModelsEquilibrium) {
   System decane = kWaterSystem;
   decane.name = "CH4/nC10/H2O free water";
@@ -601,6 +608,16 @@ TEST_F(AnswerCheckTest, RoutedFreeWaterAnswersAreTheModelsEquilibrium) {
       wetGas.kij.push_back(i + 1 == wetGas.components.size() ? 0.5 : j == 1 ? 0.12 : 0.0);
     }
   }
+  System wetGasOnly = wetGas;
+  wetGasOnly.name = "wet gas free water";
+  wetGasOnly.liquidLiquidToo = false;
+  // The methane-rich wet gas (its water left out, the hydrocarbons in the gas's own ratios).
+  const auto richGas = [](double water) {
+    std::vector<double> z{0.03357, 0.02819, 0.7585, 0.07934, 0.02636, 0.01079, 0.01983, 0.02022};
+    for (double& e : z) e *= (1.0 - water) / 0.97684;
+    z.push_back(water);
+    return z;
+  };
   struct Case {
     const System* system;
     Feed feed;
@@ -616,6 +633,8 @@ TEST_F(AnswerCheckTest, RoutedFreeWaterAnswersAreTheModelsEquilibrium) {
       {&decaneLiquids, {240.0, 20000.0, {0.686, 0.014, 0.3}}, false},
       {&decane, {200.0, 10000.0, {0.49, 0.01, 0.5}}, false},
       {&decane, {240.0, 20000.0, {0.49, 0.01, 0.5}}, false},
+      {&wetGasOnly, {250.0, 14000.0, richGas(0.8)}, true},
+      {&decaneLiquids, {250.0, 20000.0, {0.16, 0.04, 0.8}}, false},
   };
   for (const Case& c : cases) {
     open(*c.system);

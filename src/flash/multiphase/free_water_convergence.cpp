@@ -1,0 +1,199 @@
+// A free-water answer's hydrocarbon phases converged on the free-water basis.
+#include "flash/multiphase/free_water_convergence.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <span>
+
+#include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/free_water_check.hpp"
+#include "flash/multiphase/stability.hpp"
+#include "problem/problem.hpp"
+
+namespace multiphase {
+namespace {
+
+// The phases whose ln f_i differ by more than this are converged again (as a two-phase answer
+// is, two_phase_convergence.cpp), to kFreeWaterConverged.
+constexpr double kFreeWaterSpread = 5.0e-5;
+constexpr double kFreeWaterConverged = 1.0e-7;
+constexpr std::int32_t kFreeWaterSteps = 500;
+// Water the converged phases hold beyond the feed's, per mole of feed, that is the rounding of
+// an answer at the water's dew point (well within the balance of 1e-6 the check holds).
+constexpr double kFreeWaterShortWater = 1.0e-7;
+constexpr std::int32_t kFreeWaterSplitSteps = 200;
+
+// The water-free phases of the split and their ln K' = ln y'_i - ln x'_i at equal fugacity.
+struct FreeWaterSplitWork {
+  std::array<double, kLda> feed{}, x{}, y{}, lnk{}, lnphiV{}, lnphiL{};
+};
+
+// ln K'_i of the phases in W (ln phi of the liquid at P and of the vapour at P SV, each
+// diluted by its dry share SL, SV) and the largest |ln y'_i - ln x'_i - ln K'_i| over the
+// hydrocarbons both hold into SPREAD; false where a phase cannot be evaluated.
+bool freeWaterLnK(std::int32_t n, std::size_t w, double t, double p, double sv, double sl,
+                  FreeWaterSplitWork& k, double& spread) {
+  const auto nn = static_cast<std::size_t>(n);
+  std::int32_t ist = 0;
+  double z = 0.0;
+  STPHSG(n, kLnPhiOnly, kVapourOnly, ist, t, p * sv, z, std::span<const double>(k.y.data(), nn),
+         k.lnphiV, nullptr);
+  if (ist == 0) {
+    STPHSG(n, kLnPhiOnly, kLiquidOnly, ist, t, p, z, std::span<const double>(k.x.data(), nn),
+           k.lnphiL, nullptr);
+  }
+  if (ist != 0) return false;
+  spread = 0.0;
+  const double shares = std::log(sl / sv);
+  for (std::size_t i = 0; i < nn; ++i) {
+    if (i == w || !(k.feed[i] > 0.0)) continue;
+    k.lnk[i] = k.lnphiL[i] - k.lnphiV[i] + shares;
+    if (!std::isfinite(k.lnk[i])) return false;
+    if (k.x[i] > 0.0 && k.y[i] > 0.0) {
+      spread = std::max(spread, std::abs(std::log(k.y[i] / k.x[i]) - k.lnk[i]));
+    }
+  }
+  return true;
+}
+
+// The split of the water-free feed at the ln K' of W: its vapour fraction BETA (started from
+// its value) and the phases into W; false where the K-values split no feed, BETA then 0 (the
+// feed is a liquid at them) or 1 (a vapour), the phases left as they were.
+bool freeWaterSplit(std::size_t nn, std::size_t w, FreeWaterSplitWork& k, double& beta) {
+  const auto g = [&](double b, double& slope) {
+    double v = 0.0;
+    slope = 0.0;
+    for (std::size_t i = 0; i < nn; ++i) {
+      if (i == w || !(k.feed[i] > 0.0)) continue;
+      const double km = std::exp(k.lnk[i]) - 1.0, d = 1.0 + b * km;
+      v += k.feed[i] * km / d;
+      slope -= k.feed[i] * km * km / (d * d);
+    }
+    return v;
+  };
+  double slope = 0.0, lo = 0.0, hi = 1.0;
+  if (!(g(lo, slope) > 0.0)) {
+    beta = 0.0;
+    return false;
+  }
+  if (!(g(hi, slope) < 0.0)) {
+    beta = 1.0;
+    return false;
+  }
+  double b = std::clamp(beta, 0.0, 1.0);
+  for (std::int32_t step = 0; step < kFreeWaterSplitSteps; ++step) {
+    const double v = g(b, slope);
+    (v > 0.0 ? lo : hi) = b;
+    double next = slope < 0.0 ? b - v / slope : 0.5 * (lo + hi);
+    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+    if (std::abs(next - b) <= 1.0e-15 || hi - lo <= 1.0e-15) {
+      b = next;
+      break;
+    }
+    b = next;
+  }
+  beta = b;
+  if (!(b > 0.0 && b < 1.0)) return false;
+  for (std::size_t i = 0; i < nn; ++i) {
+    if (i == w || !(k.feed[i] > 0.0)) {
+      k.x[i] = k.y[i] = 0.0;
+      continue;
+    }
+    const double kv = std::exp(k.lnk[i]);
+    k.x[i] = k.feed[i] / (1.0 + b * (kv - 1.0));
+    k.y[i] = kv * k.x[i];
+  }
+  return true;
+}
+
+}  // namespace
+
+FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a) {
+  const std::int32_t idecnt = problem::THCTL.idecnt;
+  const std::int32_t n = std::min(a.NCOMP, kStabilityComponents);
+  // K-values the check cannot judge (a routine put in the library's place, a method whose
+  // phases are not the equation's) are not this basis's either.
+  if (n < 2 || idecnt < 1 || idecnt > n || !answerCheckServes() ||
+      problem::THCTL.waterOption == problem::kFreeWaterBesideEquilibrium) {
+    return FreeWaterConvergence::Unchanged;
+  }
+  flash::SplitState& s = *a.state;
+  if (!(s.FVAPOR > kFreeWaterNoPhase && s.FLIQHC > kFreeWaterNoPhase &&
+        s.FWATER > kFreeWaterNoPhase)) {
+    return FreeWaterConvergence::Unchanged;
+  }
+  const auto nn = static_cast<std::size_t>(n);
+  const auto w = static_cast<std::size_t>(idecnt - 1);
+  const double ywd = problem::THCTL.ywd, xwd = problem::THCTL.xwd;
+  if (!(ywd >= 0.0 && ywd < 1.0 && xwd >= 0.0 && xwd < 1.0)) return FreeWaterConvergence::Unchanged;
+  const double sv = 1.0 - ywd, sl = 1.0 - xwd;
+  FreeWaterSplitWork k;
+  // The feed (normalised) without its water, and the answer's phases without theirs.
+  double total = 0.0, dry = 0.0, dryY = 0.0, dryX = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) total += a.Z[i] > 0.0 ? a.Z[i] : 0.0;
+  if (!(total > 0.0) || !std::isfinite(total)) return FreeWaterConvergence::Unchanged;
+  for (std::size_t i = 0; i < nn; ++i) {
+    if (i == w || !(a.Z[i] > 0.0)) continue;
+    k.feed[i] = a.Z[i] / total;
+    k.y[i] = std::max(a.Y[i], 0.0);
+    k.x[i] = std::max(a.X[i], 0.0);
+    dry += k.feed[i];
+    dryY += k.y[i];
+    dryX += k.x[i];
+  }
+  if (!(dry > 0.0 && dryY > 0.0 && dryX > 0.0)) return FreeWaterConvergence::Unchanged;
+  for (std::size_t i = 0; i < nn; ++i) {
+    k.feed[i] /= dry;
+    k.y[i] /= dryY;
+    k.x[i] /= dryX;
+  }
+  double spread = 0.0;
+  if (!freeWaterLnK(n, w, s.T, s.P, sv, sl, k, spread)) return FreeWaterConvergence::Unchanged;
+  if (!(spread > kFreeWaterSpread)) return FreeWaterConvergence::Unchanged;
+  // The dry vapour's share of the dry feed.
+  double beta = s.FVAPOR * sv / (s.FVAPOR * sv + s.FLIQHC * sl);
+  bool converged = false;
+  for (std::int32_t step = 0; step < kFreeWaterSteps && !converged; ++step) {
+    if (!freeWaterSplit(nn, w, k, beta)) {
+      if (!(beta == 0.0 || beta == 1.0)) return FreeWaterConvergence::Failed;
+      // The K-values split no feed: a hydrocarbon phase vanishes, and the answer is the feed's
+      // other phase beside free water, its stability for the check to judge.
+      std::span<double> whole(beta == 0.0 ? k.x.data() : k.y.data(), nn);
+      std::copy_n(k.feed.begin(), nn, whole.begin());
+      converged = true;
+      break;
+    }
+    if (!freeWaterLnK(n, w, s.T, s.P, sv, sl, k, spread)) return FreeWaterConvergence::Failed;
+    converged = spread <= kFreeWaterConverged;
+  }
+  if (!converged) return FreeWaterConvergence::Failed;
+  // The fractions per mole of feed: the water the phases hold at their words, the rest free.
+  // Free water of no more than the balance's rounding short of none is none: the phases are
+  // saturated at the water's dew point.
+  const double fv = beta * dry / sv, fl = (1.0 - beta) * dry / sl;
+  double fw = a.Z[w] / total - fv * ywd - fl * xwd;
+  if (!(fw > kFreeWaterNoPhase)) {
+    if (!(fw > -kFreeWaterShortWater)) return FreeWaterConvergence::Failed;
+    fw = 0.0;
+  }
+  for (std::size_t i = 0; i < nn; ++i) {
+    if (i == w) {
+      a.Y[i] = ywd;
+      a.X[i] = xwd;
+      continue;
+    }
+    a.Y[i] = k.y[i] * sv;
+    a.X[i] = k.x[i] * sl;
+    if (a.X[i] > 0.0) a.XK[i] = a.Y[i] / a.X[i];
+  }
+  s.FVAPOR = fv;
+  s.FLIQHC = fl;
+  s.FWATER = fw;
+  s.FTOTLQ = fl + fw;
+  return FreeWaterConvergence::Converged;
+}
+
+}  // namespace multiphase
