@@ -724,8 +724,10 @@ TEST_F(PublishedCases, GibbsFlashAnswersWhereTheThreePhaseFlashDoes) {
 // States of the Soave-Redlich-Kwong acid gas above where a checked route refuses what another
 // checked route of the same set answers as an equilibrium the judge accepts, or refuses a
 // stable state holding two liquids in a set without a liquid-liquid method for another reason
-// than the second liquid (-101 where the Gibbs flash says -110). Not mended: each row fails on
-// the code that added it; run it with --gtest_also_run_disabled_tests.
+// than the second liquid (-101 where the Gibbs flash says -110). Not mended yet, so the refusals
+// are pinned: each row answers what the other routes answer (judged) or refuses -101, never a
+// wrong answer under status 0, and no more rows refuse than the 14 that did when the table
+// was written. A row mended lowers the count; lower kSoaveRefusalsPinned with it.
 //   - compare mode and positive flash (41 = 3, 1000) fail (-101) the acid gas's
 //     vapour-liquid-liquid states that 41 = 2, -1 and 45 answer;
 //   - in a set without a liquid-liquid method, 41 = 2, 3, 1000 and -1 fail the state at
@@ -734,7 +736,8 @@ TEST_F(PublishedCases, GibbsFlashAnswersWhereTheThreePhaseFlashDoes) {
 //     other checked route answers, in either set;
 //   - on nitrogen / ethane / carbon dioxide near 120 K the three-phase flash and the routes on
 //     it fail vapour + two liquids that the Gibbs flash answers, and the reverse.
-TEST_F(PublishedCases, DISABLED_SoaveStatesRefusedWhereAnotherCheckedRouteAnswers) {
+TEST_F(PublishedCases, SoaveRefusalsWhereAnotherCheckedRouteAnswersArePinned) {
+  constexpr int kSoaveRefusalsPinned = 14;
   const System acid = soaveAcidGas({});
   const Route compare{"compare mode (41 = 3)", 3, 0, true, true, false};
   const Route positive{"positive flash (41 = 1000)", 1000, 0, true, true, false};
@@ -773,17 +776,23 @@ TEST_F(PublishedCases, DISABLED_SoaveStatesRefusedWhereAnotherCheckedRouteAnswer
   rows.push_back({&nitrogen, {120.0, 3000.0, {0.2, 0.7, 0.1}}, threePhase, 0});
   rows.push_back({&nitrogenPr, {120.0, 4000.0, {0.3, 0.6, 0.1}}, threePhase, 0});
   rows.push_back({&nitrogenPr, {125.0, 3000.0, {0.4, 0.4, 0.2}}, gibbs, 0});
+  int refused = 0;
   for (const Row& row : rows) {
     System s = *row.s;
     s.states = {row.st};
     open(s, row.r);
     const Answer a = vflash(row.st);
-    EXPECT_EQ(a.ierr, row.status) << s.name << ", " << row.r.name << ", " << row.st.t << " K, "
-                                  << row.st.p << " kPa";
-    if (a.ierr == 0) {
-      EXPECT_EQ(judge(s, row.r, row.st), Verdict::Trusted);
+    const std::string where = std::string(s.name) + ", " + std::string(row.r.name) + ", " +
+                              std::to_string(row.st.t) + " K, " + std::to_string(row.st.p) +
+                              " kPa";
+    if (a.ierr == row.status) {
+      if (a.ierr == 0) EXPECT_EQ(judge(s, row.r, row.st), Verdict::Trusted) << where;
+      continue;
     }
+    EXPECT_EQ(a.ierr, -101) << where << ": neither the other routes' answer nor a refusal";
+    ++refused;
   }
+  EXPECT_LE(refused, kSoaveRefusalsPinned);
 }
 
 // Dew and bubble points through every route: methane / propane (the stability example's
