@@ -786,7 +786,9 @@ TEST_F(PublishedCases, SoaveRefusalsWhereAnotherCheckedRouteAnswersArePinned) {
                               std::to_string(row.st.t) + " K, " + std::to_string(row.st.p) +
                               " kPa";
     if (a.ierr == row.status) {
-      if (a.ierr == 0) EXPECT_EQ(judge(s, row.r, row.st), Verdict::Trusted) << where;
+      if (a.ierr == 0) {
+        EXPECT_EQ(judge(s, row.r, row.st), Verdict::Trusted) << where;
+      }
       continue;
     }
     EXPECT_EQ(a.ierr, -101) << where << ": neither the other routes' answer nor a refusal";
