@@ -371,7 +371,7 @@ std::vector<Answer> answersOf(const SetKind& kind, std::size_t n, std::int32_t s
 
 // Two answers of one call agree: the enthalpies and entropies relative to their size, the
 // rest (temperatures, pressures, fractions) to 1e-4 of the larger.
-constexpr double kSameAnswer = 1e-4;
+constexpr double kSameAnswerEverySet = 1e-4;
 
 class ManyComponentSets : public ::testing::TestWithParam<std::size_t> {};
 
@@ -402,7 +402,7 @@ TEST_P(ManyComponentSets, EveryCallAnswersAsTheThreeComponents) {
         for (std::size_t j = 0; j < g.values.size(); ++j) {
           if (std::ranges::find(g.entropies, j) != g.entropies.end()) continue;
           const double scale = std::max({1.0, std::fabs(e.values[j]), std::fabs(g.values[j])});
-          EXPECT_NEAR(g.values[j], e.values[j], kSameAnswer * scale) << call << ", value " << j;
+          EXPECT_NEAR(g.values[j], e.values[j], kSameAnswerEverySet * scale) << call << ", value " << j;
         }
       }
     }
