@@ -157,7 +157,9 @@ double splitGibbs(std::int32_t n, double t, double p, std::span<const double> x,
 // liquid below the plane of a vapour-liquid split). Trials on the tie line are minimised
 // against the split's tangent plane; a trial below it replaces the nearer phase and the
 // split is converged again, and kept when its Gibbs energy is lower. At most three rounds.
-// Returns Fault when the split or a trial met one; a candidate that met one is dropped.
+// Returns Fault when the split met one. A trial whose minimisation met one shows nothing and is
+// passed over, as is a candidate that met one: the split stands as converged, and the caller
+// holds it to the answer check.
 StabilityStatus verifySplit(std::int32_t n, double t, double p, std::span<double> lnk,
                             std::span<const double> z, std::span<double> x, std::span<double> y,
                             double& frac, double gf, Work& w, std::int32_t& ierr) {
@@ -175,7 +177,7 @@ StabilityStatus verifySplit(std::int32_t n, double t, double p, std::span<double
       double tm = 0.0;
       if (STTPDM(n, kStopWhenUnstable, istat, iflag, t, p, trial, x, plane, tm, w.iprint) ==
           StabilityStatus::Fault) {
-        return StabilityStatus::Fault;
+        continue;
       }
       if (iflag == 1) {
         below = true;

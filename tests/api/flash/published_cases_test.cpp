@@ -726,23 +726,20 @@ TEST_F(PublishedCases, GibbsFlashAnswersWhereTheThreePhaseFlashDoes) {
 // stable state holding two liquids in a set without a liquid-liquid method for another reason
 // than the second liquid (-101 where the Gibbs flash says -110). Not mended yet, so the refusals
 // are pinned: each row answers what the other routes answer (judged) or refuses -101, never a
-// wrong answer under status 0, and no more rows refuse than the 14 that did when the table
-// was written. A row mended lowers the count; lower kSoaveRefusalsPinned with it.
+// wrong answer under status 0, and no more rows refuse than the 12 pinned (14 when the table
+// was written). A row mended lowers the count; lower kSoaveRefusalsPinned with it.
 //   - compare mode and positive flash (41 = 3, 1000) fail (-101) the acid gas's
 //     vapour-liquid-liquid states that 41 = 2, -1 and 45 answer;
 //   - in a set without a liquid-liquid method, 41 = 2, 3, 1000 and -1 fail the state at
 //     205 K and 5140 kPa with -101, 45 with -110;
-//   - the Gibbs flash (45) fails (-101) the vapour and liquid at 213 K and 4500 kPa, which every
-//     other checked route answers, in either set;
 //   - on nitrogen / ethane / carbon dioxide near 120 K the three-phase flash and the routes on
 //     it fail vapour + two liquids that the Gibbs flash answers, and the reverse.
 TEST_F(PublishedCases, SoaveRefusalsWhereAnotherCheckedRouteAnswersArePinned) {
-  constexpr int kSoaveRefusalsPinned = 14;
+  constexpr int kSoaveRefusalsPinned = 12;
   const System acid = soaveAcidGas({});
   const Route compare{"compare mode (41 = 3)", 3, 0, true, true, false};
   const Route positive{"positive flash (41 = 1000)", 1000, 0, true, true, false};
   const Route gibbs = kRoutes[6];
-  const Route gibbsNoLiquids = kRoutes[7];
   struct Row {
     const System* s;
     State st;
@@ -758,8 +755,6 @@ TEST_F(PublishedCases, SoaveRefusalsWhereAnotherCheckedRouteAnswersArePinned) {
   for (const Route& r : kSoaveCheckedRoutes) {
     if (!r.liquidLiquid && r.switch45 == 0) rows.push_back({&acid, vll1, r, kSecondLiquid});
   }
-  rows.push_back({&acid, {213.0, 4500.0, kHuronFeed}, gibbs, 0});
-  rows.push_back({&acid, {213.0, 4500.0, kHuronFeed}, gibbsNoLiquids, 0});
   // Nitrogen / ethane / carbon dioxide (the system of the next test): the three-phase flash
   // (41 = 2; 41 = 3, 1000 and -1 with it) fails vapour + two liquids that the Gibbs flash
   // answers, and the Gibbs flash one that the three-phase flash answers (Peng-Robinson).
@@ -795,6 +790,33 @@ TEST_F(PublishedCases, SoaveRefusalsWhereAnotherCheckedRouteAnswersArePinned) {
     ++refused;
   }
   EXPECT_LE(refused, kSoaveRefusalsPinned);
+}
+
+// The acid gas above at 213 K and 4500 kPa: a vapour (45 %) and one liquid, which every checked
+// route answers. The Gibbs flash (45), in either set, refused it (-101): the test's first split
+// (0.2 % vapour) was refuted by a trial on its tie line, the split converged again from it is the
+// equilibrium, and a fault met checking that split discarded the whole test. Both sets must
+// answer with the three-phase flash's split (itself judged), every answer trusted by the judge.
+TEST_F(PublishedCases, GibbsFlashAnswersTheAcidGasVapourAndLiquid) {
+  const State st{213.0, 4500.0, kHuronFeed};
+  const System acid = soaveAcidGas({st});
+  const Route threePhase = kSoaveCheckedRoutes[0];
+  open(acid, threePhase);
+  const Answer reference = vflash(st);
+  ASSERT_EQ(reference.ierr, 0);
+  ASSERT_EQ(judge(acid, threePhase, st), Verdict::Trusted);
+  for (const Route& r : {kRoutes[6], kRoutes[7]}) {
+    SCOPED_TRACE(r.name);
+    open(acid, r);
+    const Answer a = vflash(st);
+    ASSERT_EQ(a.ierr, 0);
+    EXPECT_NEAR(a.fv, reference.fv, 1e-5);
+    for (std::size_t i = 0; i < st.z.size(); ++i) {
+      EXPECT_NEAR(a.y[i], reference.y[i], 1e-5);
+      EXPECT_NEAR(a.x[i], reference.x[i], 1e-5);
+    }
+    EXPECT_EQ(judge(acid, r, st), Verdict::Trusted);
+  }
 }
 
 // Dew and bubble points through every route: methane / propane (the stability example's
