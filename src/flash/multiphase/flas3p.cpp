@@ -9,6 +9,7 @@
 #include "flash/flash_print.hpp"
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
+#include "flash/multiphase/gibbs_three_phase.hpp"
 #include "flash/multiphase/multiphase_frame.hpp"
 #include "flash/multiphase/pair_kvalues.hpp"
 #include "flash/multiphase/stability_verdict.hpp"
@@ -594,7 +595,10 @@ void FLAS3P(IsothermalFlash& a, const flash::ThreePhaseWork& work, std::int32_t&
   std::copy_n(a.XK.begin(), n, driver.work().saved.begin());
   // 3. The outer K-value loop first, then the driver; on failure (17) the entry state.
   const FramedResult r = runFramed(a, &FLAS3B, a.IDEBUG, driver, true);
-  if (a.IFFAIL == 0) orientVapourLiquid(a);
+  if (a.IFFAIL == 0) {
+    orientVapourLiquid(a);
+    lightestPhaseAsVapour(a);
+  }
   if (!r.driverRan) {
     if (a.IDEBUG > 0) writef(a.IOUT, " LEAVING FLAS3P - IFFAIL=%4d", a.IFFAIL);
     return;

@@ -21,8 +21,8 @@
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
-#include "flash/multiphase/stability_verdict.hpp"
 #include "flash/multiphase/stability.hpp"
+#include "flash/multiphase/stability_verdict.hpp"
 #include "methods/methods.hpp"
 
 namespace multiphase {
@@ -300,13 +300,49 @@ void putGibbsThreePhases(flash::IsothermalFlash& a, std::span<const double> yv,
   flash::MPFRC2() = amounts[2] / liquid;
 }
 
+// The phase of X (N components) nearest TRIAL (the largest difference of a mole fraction)
+// replaced by TRIAL.
+void trialInPlace(std::size_t n, std::span<const double> trial, PhaseRows& x) {
+  std::size_t nearest = 0;
+  double gap = 2.0;
+  for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+    double d = 0.0;
+    for (std::size_t i = 0; i < n; ++i) d = std::max(d, std::abs(x[k][i] - trial[i]));
+    if (d < gap) {
+      gap = d;
+      nearest = k;
+    }
+  }
+  std::copy_n(trial.begin(), n, x[nearest].begin());
+}
+
+// Which of three phases of identities IDS and compressibility factors ZF is the vapour: the
+// lightest of the vapour-like phases, or where none is vapour-like the lightest phase.
+std::size_t vapourOfThree(const std::array<PhaseIdentity, kGibbsPhases>& ids,
+                          const std::array<double, kGibbsPhases>& zf) {
+  std::size_t vapour = kGibbsPhases;
+  bool vapourLike = false;
+  for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+    if (ids[k].vapour && (!vapourLike || zf[k] > zf[vapour])) vapour = k;
+    vapourLike = vapourLike || ids[k].vapour;
+    if (!vapourLike && (vapour == kGibbsPhases || zf[k] > zf[vapour])) vapour = k;
+  }
+  return vapour;
+}
+
 // Three settled phases PHASES (amounts BETA, compressibility factors ZF) of the feed Z put into
 // A, where the check lets them stand and one of them is vapour-like (the lightest such phase
 // the vapour): None otherwise, SecondLiquid where the set names no liquid-liquid K-values.
+// Three phases the check refutes are solved once more with its trial in place of the phase
+// nearest it (with AGAIN): the substitution, each phase on its root of lower Gibbs energy, can
+// settle on a phase on the other side of the composition where that root changes, and the
+// trial is the phase of the equilibrium there (Peng-Robinson nitrogen / ethane / carbon
+// dioxide at 125 K and 3000 kPa: a nitrogen-rich liquid of 0.971 nitrogen where the
+// equilibrium holds a vapour of 0.9976).
 ThreePhaseGibbs reportThreePhases(flash::IsothermalFlash& a, std::span<const double> z,
                                   const PhaseRows& phases,
                                   const std::array<double, kGibbsPhases>& beta,
-                                  const std::array<double, kGibbsPhases>& zf) {
+                                  const std::array<double, kGibbsPhases>& zf, bool again = true) {
   const std::int32_t n = a.NCOMP;
   const auto nn = static_cast<std::size_t>(n);
   const double t = a.state->T, p = a.state->P;
@@ -314,20 +350,25 @@ ThreePhaseGibbs reportThreePhases(flash::IsothermalFlash& a, std::span<const dou
   for (std::size_t k = 0; k < kGibbsPhases; ++k) {
     three[k] = {std::span<const double>(phases[k].data(), nn), beta[k]};
   }
-  if (checkAnswer(n, t, p, three).verdict != AnswerVerdict::Stable) return ThreePhaseGibbs::None;
+  const AnswerCheck c = checkAnswer(n, t, p, three);
+  if (c.verdict == AnswerVerdict::Unstable && again) {
+    PhaseRows retried = phases;
+    trialInPlace(nn, std::span<const double>(c.trial.data(), nn), retried);
+    std::array<double, kGibbsPhases> b = beta, f{};
+    if (!solveThreePhases(n, t, p, z, retried, b, f)) return ThreePhaseGibbs::None;
+    return reportThreePhases(a, z, retried, b, f, false);
+  }
+  if (c.verdict != AnswerVerdict::Stable) return ThreePhaseGibbs::None;
   // The vapour: the lightest of the vapour-like phases. Where none is vapour-like (a dense
   // nitrogen-rich fluid beside two liquids, nitrogen / ethane / carbon dioxide at 120 K and
   // 3000 kPa) the lightest phase, as the three-phase flash reports it; a set without
   // liquid-liquid K-values cannot report two liquids either way.
-  std::size_t vapour = kGibbsPhases;
-  bool vapourLike = false;
+  std::array<PhaseIdentity, kGibbsPhases> ids{};
   for (std::size_t k = 0; k < kGibbsPhases; ++k) {
-    const PhaseIdentity id = identifyPhase(n, t, p, three[k].x);
-    if (!id.evaluated) return ThreePhaseGibbs::None;
-    if (id.vapour && (!vapourLike || zf[k] > zf[vapour])) vapour = k;
-    vapourLike = vapourLike || id.vapour;
-    if (!vapourLike && (vapour == kGibbsPhases || zf[k] > zf[vapour])) vapour = k;
+    ids[k] = identifyPhase(n, t, p, three[k].x);
+    if (!ids[k].evaluated) return ThreePhaseGibbs::None;
   }
+  const std::size_t vapour = vapourOfThree(ids, zf);
   if (!flash::hasCode(methods::MSPTRS.classes(kGibbsThreeLiquidLiquidLevel).code)) {
     return ThreePhaseGibbs::SecondLiquid;
   }
@@ -537,6 +578,70 @@ ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
                       std::span<const double>(settled[1].data(), nn),
                       std::span<const double>(settled[2].data(), nn), amounts);
   return ThreePhaseConvergence::Converged;
+}
+
+bool lightestPhaseAsVapour(flash::IsothermalFlash& a) {
+  std::array<double, kLda> z{};
+  PhaseRows x{};
+  std::array<double, kGibbsPhases> beta{};
+  if (!heldThreePhases(a, z, x, beta)) return false;
+  const std::int32_t n = a.NCOMP;
+  const auto nn = static_cast<std::size_t>(n);
+  std::array<PhaseIdentity, kGibbsPhases> ids{};
+  std::array<double, kGibbsPhases> zf{};
+  for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+    ids[k] = identifyPhase(n, a.state->T, a.state->P, std::span<const double>(x[k].data(), nn));
+    if (!ids[k].evaluated) return false;
+    zf[k] = ids[k].z;
+  }
+  // A vapour-like vapour stays where the flash put it.
+  if (ids[0].vapour) return false;
+  const std::size_t vapour = vapourOfThree(ids, zf);
+  if (vapour == 0 || vapour >= kGibbsPhases) return false;
+  const std::size_t other = vapour == 1 ? 2 : 1;
+  const std::span<const double> v(x[vapour].data(), nn), la(x[0].data(), nn),
+      lb(x[other].data(), nn), feed(z.data(), nn);
+  const bool aFirst = firstLiquid(la, lb, feed);
+  const double total = a.state->FVAPOR + a.state->FLIQHC;
+  putGibbsThreePhases(a, v, aFirst ? la : lb, aFirst ? lb : la,
+                      {beta[vapour] * total, (aFirst ? beta[0] : beta[other]) * total,
+                       (aFirst ? beta[other] : beta[0]) * total});
+  return true;
+}
+
+ThreePhaseGibbs gibbsThreePhasesFrom(flash::IsothermalFlash& a, std::span<const double> feed,
+                                     const std::array<std::span<const double>, 3>& x,
+                                     const std::array<double, 3>& amounts,
+                                     std::span<const double> trial,
+                                     std::span<const double> startK) {
+  const std::int32_t n = a.NCOMP;
+  if (n < 2 || n > kStabilityComponents) return ThreePhaseGibbs::None;
+  const auto nn = static_cast<std::size_t>(n);
+  std::array<double, kLda> zn{};
+  PhaseRows phases{};
+  if (!checkNormalised(nn, feed, zn)) return ThreePhaseGibbs::None;
+  std::array<double, kGibbsPhases> beta{}, zf{};
+  double total = 0.0;
+  for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+    if (x[k].size() < nn || !(amounts[k] > 0.0) || !checkNormalised(nn, x[k], phases[k])) {
+      return ThreePhaseGibbs::None;
+    }
+    total += amounts[k];
+  }
+  for (std::size_t k = 0; k < kGibbsPhases; ++k) beta[k] = amounts[k] / total;
+  if (trial.size() >= nn) trialInPlace(nn, trial.first(nn), phases);
+  const std::span<const double> z(zn.data(), nn);
+  const PhaseRows start = phases;
+  const std::array<double, kGibbsPhases> startBeta = beta;
+  ThreePhaseGibbs found = ThreePhaseGibbs::None;
+  if (solveThreePhases(n, a.state->T, a.state->P, z, phases, beta, zf)) {
+    found = reportThreePhases(a, z, phases, beta, zf);
+  }
+  // The same start again where rounding stalled the amounts or a phase fell to nothing.
+  if (found == ThreePhaseGibbs::None && startK.size() >= nn) {
+    found = settleFromStart(a, z, start, startBeta, startK);
+  }
+  return found;
 }
 
 }  // namespace multiphase

@@ -44,6 +44,17 @@ ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, std::span<const doub
                                  std::span<const double> x, std::span<const double> y, double frac,
                                  std::span<const double> startK = {});
 
+// Three phases X (a row each, NCOMP mole fractions) of the feed FEED with the amounts AMOUNTS
+// (each positive), the phase nearest TRIAL (where given) replaced by it, solved together as
+// gibbsThreePhases solves the three phases of its start, and put into A as it puts them where
+// the check lets them stand; with STARTK the same start again by the substitution in which a
+// phase may vanish where that gives no answer. Otherwise A is not changed. Allocates nothing.
+ThreePhaseGibbs gibbsThreePhasesFrom(flash::IsothermalFlash& a, std::span<const double> feed,
+                                     const std::array<std::span<const double>, 3>& x,
+                                     const std::array<double, 3>& amounts,
+                                     std::span<const double> trial = {},
+                                     std::span<const double> startK = {});
+
 // The phases of a three-phase answer of A (a vapour Y and liquids 1 and 2 in the kept
 // two-liquid arrays, each of positive amount; no free water; 2 to kStabilityComponents
 // components): the feed Z and the phases X (the vapour, liquid 1, liquid 2), each normalised
@@ -68,5 +79,15 @@ enum class ThreePhaseConvergence {
   Converged,  // the answer holds the converged phases
 };
 ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a);
+
+// A three-phase answer of A (as heldThreePhases reads it) whose vapour is not vapour-like
+// (identifyPhase) while a liquid is vapour-like or lighter (a larger compressibility factor)
+// is put again with the phase the Gibbs flash reports as its vapour (the lightest vapour-like
+// phase, or where none is vapour-like the lightest phase) in the vapour's words, the other two
+// as its liquids 1 and 2 (firstLiquid), the phases and amounts as they were: the three-phase
+// flash called a dense nitrogen-rich liquid (0.96 nitrogen) its vapour beside a lighter
+// ethane-rich liquid (Peng-Robinson nitrogen / ethane / carbon dioxide at 110 K and 2000 kPa).
+// Returns whether it did. Allocates nothing.
+bool lightestPhaseAsVapour(flash::IsothermalFlash& a);
 
 }  // namespace multiphase

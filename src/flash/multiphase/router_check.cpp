@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "flash/flash.hpp"
@@ -67,6 +68,53 @@ bool secondLiquidShown(std::int32_t n, double t, double p, std::span<const Answe
   return false;
 }
 
+// The verdict of the three phases G of the Gibbs flash's solution for A: none where it gave no
+// answer.
+std::optional<flash::SplitVerdict> threePhaseVerdict(flash::IsothermalFlash& a, ThreePhaseGibbs g) {
+  switch (g) {
+    case ThreePhaseGibbs::Reported:
+      a.state->FWATER = 0.0;
+      return flash::SplitVerdict::Settled;
+    case ThreePhaseGibbs::SecondLiquid:
+      return flash::SplitVerdict::SecondLiquid;
+    default:
+      return std::nullopt;
+  }
+}
+
+// A refuted answer PHASES of A settled as the Gibbs flash settles its own refuted split
+// (gibbsThreePhases, the answer's K-values STARTK enabling its further starts) where it holds
+// two phases (a vapour and a liquid, or two liquids): the stable state may hold a third phase
+// beside them. Where it holds three, they are solved again together with the trial of the
+// refutation C in place of the phase nearest it. The feed split from the check's trial alone
+// can miss both: on nitrogen / ethane / carbon dioxide near 120 K the default flash gives an
+// ethane-rich and a carbon dioxide-rich liquid (or those beside a vapour of nearly pure
+// nitrogen) that a nitrogen-rich trial refutes, and the feed split (STABL) from that trial
+// finds the feed stable.
+ThreePhaseGibbs beside(flash::IsothermalFlash& a, std::span<const double> feed,
+                       std::span<const AnswerPhase> phases, const AnswerCheck& c,
+                       std::span<const double> startK) {
+  const auto nn = static_cast<std::size_t>(a.NCOMP);
+  std::array<std::array<double, kLda>, 3> held{};
+  std::array<double, 3> amount{};
+  std::size_t present = 0;
+  for (const AnswerPhase& ph : phases) {
+    if (!(ph.amount > 0.0)) continue;
+    if (present == held.size() || ph.x.size() < nn) return ThreePhaseGibbs::None;
+    std::copy_n(ph.x.begin(), nn, held[present].begin());
+    amount[present++] = ph.amount;
+  }
+  const auto row = [&held, nn](std::size_t k) {
+    return std::span<const double>(held[k].data(), nn);
+  };
+  if (present == 2 && amount[0] + amount[1] > 0.0) {
+    return gibbsThreePhases(a, feed, row(0), row(1), amount[1] / (amount[0] + amount[1]), startK);
+  }
+  if (present != 3) return ThreePhaseGibbs::None;
+  return gibbsThreePhasesFrom(a, feed, {row(0), row(1), row(2)}, amount,
+                              std::span<const double>(c.trial.data(), nn), startK);
+}
+
 // The refuted answer PHASES of A settled: the feed split (STABL) from the trial of the
 // refutation C, the split checked, and, when it stands, put into A; a refuted split is tried
 // as three phases (gibbsThreePhases) with every start the Gibbs flash takes, the split's start
@@ -84,9 +132,21 @@ flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhas
   if (!routerFeed(a, nn, feed)) return flash::SplitVerdict::Unstable;
   std::span<const AnswerPhase> refuted = phases;
   std::array<AnswerPhase, 2> split{};
-  // A refutation that no split settles: a second liquid the set cannot represent where its
-  // trial is a liquid beside a liquid of the refuted phases, else unstable.
+  const AnswerCheck refutation = c;
+  // The answer's K-values, the start of its three phases.
+  std::array<double, kLda> answerK{};
+  for (std::size_t i = 0; i < nn; ++i) {
+    answerK[i] = a.XK[i] > 0.0 && std::isfinite(a.XK[i]) ? a.XK[i] : 1.0;
+  }
+  // A refutation that no split settles: a third phase beside the answer's two where one
+  // stands, else a second liquid the set cannot represent where its trial is a liquid beside
+  // a liquid of the refuted phases, else unstable.
   const auto unsettled = [&](bool secondLiquid) {
+    if (const std::optional<flash::SplitVerdict> v =
+            threePhaseVerdict(a, beside(a, std::span<const double>(feed.data(), nn), phases,
+                                        refutation, std::span<const double>(answerK.data(), nn)))) {
+      return *v;
+    }
     return secondLiquid ? flash::SplitVerdict::SecondLiquid : flash::SplitVerdict::Unstable;
   };
   for (std::int32_t round = 0; round < kSettleRounds; ++round) {
@@ -116,15 +176,10 @@ flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhas
     if (c.verdict != AnswerVerdict::Unstable) return flash::SplitVerdict::Unstable;
     // A refuted split of two phases: the stable state may hold three, as the Gibbs flash
     // solves them.
-    switch (gibbsThreePhases(a, std::span<const double>(feed.data(), nn), split[0].x, split[1].x,
-                             frac, std::span<const double>(startK.data(), nn))) {
-      case ThreePhaseGibbs::Reported:
-        a.state->FWATER = 0.0;
-        return flash::SplitVerdict::Settled;
-      case ThreePhaseGibbs::SecondLiquid:
-        return flash::SplitVerdict::SecondLiquid;
-      default:
-        break;
+    if (const std::optional<flash::SplitVerdict> v = threePhaseVerdict(
+            a, gibbsThreePhases(a, std::span<const double>(feed.data(), nn), split[0].x, split[1].x,
+                                frac, std::span<const double>(startK.data(), nn)))) {
+      return *v;
     }
     refuted = split;
   }
@@ -230,8 +285,13 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
   switch (c.verdict) {
     case AnswerVerdict::Stable:
       if (twoLiquidsAsVapour(a)) return flash::SplitVerdict::SecondLiquid;
+      // Three phases in the words the Gibbs flash gives them: the default flash called a
+      // dense nitrogen-rich liquid its vapour beside a lighter liquid.
+      if (mode == flash::SplitCheckMode::Settle && lightestPhaseAsVapour(a)) {
+        return flash::SplitVerdict::Settled;
+      }
       return converged == TwoPhaseConvergence::Converged ? flash::SplitVerdict::Settled
-                                                        : flash::SplitVerdict::Stable;
+                                                         : flash::SplitVerdict::Stable;
     case AnswerVerdict::Untested:
       return flash::SplitVerdict::Untested;
     case AnswerVerdict::Fault:

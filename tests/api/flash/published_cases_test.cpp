@@ -731,11 +731,12 @@ TEST_F(PublishedCases, GibbsFlashAnswersWhereTheThreePhaseFlashDoes) {
 //   - compare mode and positive flash (41 = 3, 1000) fail (-101) the acid gas's
 //     vapour-liquid-liquid states that 41 = 2, -1 and 45 answer;
 //   - in a set without a liquid-liquid method, 41 = 2, 3, 1000 and -1 fail the state at
-//     205 K and 5140 kPa with -101, 45 with -110;
-//   - on nitrogen / ethane / carbon dioxide near 120 K the three-phase flash and the routes on
-//     it fail vapour + two liquids that the Gibbs flash answers, and the reverse.
+//     205 K and 5140 kPa with -101, 45 with -110.
+// Of the nitrogen / ethane / carbon dioxide rows below, two refused (41 = 2 at 120 K and
+// 3000 kPa, the Gibbs flash at 125 K); they are answered now, on every checked route in
+// NitrogenEthaneCarbonDioxideThreePhasesOnEveryCheckedRoute.
 TEST_F(PublishedCases, SoaveRefusalsWhereAnotherCheckedRouteAnswersArePinned) {
-  constexpr int kSoaveRefusalsPinned = 12;
+  constexpr int kSoaveRefusalsPinned = 10;
   const System acid = soaveAcidGas({});
   const Route compare{"compare mode (41 = 3)", 3, 0, true, true, false};
   const Route positive{"positive flash (41 = 1000)", 1000, 0, true, true, false};
@@ -885,6 +886,59 @@ TEST_F(PublishedCases, GibbsFlashAnswersThreePhasesOfWhichNoneIsVapourLike) {
         if (r.liquidLiquid) {
           EXPECT_EQ(words_, "VLW") << "vapour and two liquids";
         }
+      }
+    }
+  }
+}
+
+// Nitrogen / ethane / carbon dioxide (the set-up of the test above) across its region of a
+// nitrogen-rich fluid beside an ethane-rich and a carbon-dioxide-rich liquid, from state maps of
+// both equations at 100 to 125 K and 1000 to 5000 kPa. Each state must be answered on every
+// checked route of the set with the liquid-liquid method, judged, with the lightest phase in
+// the vapour's words and the other two as the liquids. On the code before, each row failed on
+// a route:
+//   - the three-phase flash (41 = 2, and 41 = -1, 3 and 1000 with it) refused (-101) the
+//     first six, which the Gibbs flash answers: its least-squares split dropped the
+//     nitrogen-rich phase it was reseeded with, and the router's check of the default flash's
+//     fallback (two liquids, or two liquids beside a vapour of nearly pure nitrogen) split the
+//     feed again only from the nitrogen-rich trial that refuted it, where the stability test
+//     finds the feed stable. The check now solves the three phases from the refuted answer's
+//     own, as the Gibbs flash solves its refuted split;
+//   - the Gibbs flash (45 = 1) refused (-101) the Peng-Robinson state at 125 K and 3000 kPa:
+//     its three phases settled on a nitrogen-rich liquid (0.971 nitrogen) where the
+//     equilibrium holds a vapour (0.9976), which the check refuted; the three phases are now
+//     solved again from the check's trial;
+//   - at 110 K and 2000 kPa, z 0.4 0.5 0.1 (Peng-Robinson), none of the three phases is
+//     vapour-like, and the routes on the three-phase flash put the nitrogen-rich liquid, the
+//     densest of the three, in the vapour's words with status 0 (the Gibbs flash the lightest).
+TEST_F(PublishedCases, NitrogenEthaneCarbonDioxideThreePhasesOnEveryCheckedRoute) {
+  System soave{"SRK N2/C2H6/CO2",
+               {"NITROGEN", "ETHANE", "CARBON DIOXIDE"},
+               {0.08, 0.0, 0.13},
+               {},
+               pr_reference::Form::SoaveRedlichKwong};
+  System peng = soave;
+  peng.name = "PR N2/C2H6/CO2";
+  peng.form = pr_reference::Form::PengRobinson;
+  const auto solved = [](double t, double p, std::vector<double> z) {
+    return State{t, p, std::move(z), false, false, true};
+  };
+  soave.states = {solved(120.0, 3000.0, {0.2, 0.7, 0.1}), solved(105.0, 2000.0, {0.2, 0.4, 0.4}),
+                  solved(110.0, 4000.0, {0.2, 0.4, 0.4}), solved(120.0, 5000.0, {0.2, 0.6, 0.2})};
+  peng.states = {solved(110.0, 2000.0, {0.2, 0.7, 0.1}), solved(115.0, 2000.0, {0.2, 0.7, 0.1}),
+                 solved(125.0, 3000.0, {0.4, 0.4, 0.2}), solved(110.0, 2000.0, {0.4, 0.5, 0.1})};
+  const std::vector<Route> routes{kSoaveCheckedRoutes[0], kSoaveCheckedRoutes[1],
+                                  kSoaveCheckedRoutes[2], kSoaveCheckedRoutes[3], kRoutes[6]};
+  for (const System* s : {&soave, &peng}) {
+    for (const Route& r : routes) {
+      ASSERT_TRUE(r.liquidLiquid && r.checked);
+      // Judged as the tight routes are: every state answered.
+      const Route held{r.name, r.switch41, r.switch45, true, true, true};
+      open(*s, held);
+      for (const State& st : s->states) {
+        EXPECT_EQ(judge(*s, held, st), Verdict::Trusted);
+        EXPECT_EQ(words_, "VLW") << s->name << ", " << r.name << ", " << st.t << " K, " << st.p
+                                 << " kPa: a vapour and two liquids";
       }
     }
   }
