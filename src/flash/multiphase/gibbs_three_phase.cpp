@@ -591,11 +591,10 @@ bool lightestPhaseAsVapour(flash::IsothermalFlash& a) {
   std::array<double, kGibbsPhases> zf{};
   for (std::size_t k = 0; k < kGibbsPhases; ++k) {
     ids[k] = identifyPhase(n, a.state->T, a.state->P, std::span<const double>(x[k].data(), nn));
-    if (!ids[k].evaluated) return false;
+    // A vapour-like vapour stays where the flash put it.
+    if (!ids[k].evaluated || ids[0].vapour) return false;
     zf[k] = ids[k].z;
   }
-  // A vapour-like vapour stays where the flash put it.
-  if (ids[0].vapour) return false;
   const std::size_t vapour = vapourOfThree(ids, zf);
   if (vapour == 0 || vapour >= kGibbsPhases) return false;
   const std::size_t other = vapour == 1 ? 2 : 1;
