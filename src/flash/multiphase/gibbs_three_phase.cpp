@@ -302,7 +302,7 @@ void putGibbsThreePhases(flash::IsothermalFlash& a, std::span<const double> yv,
 
 // The phase of X (N components) nearest TRIAL (the largest difference of a mole fraction)
 // replaced by TRIAL.
-void trialInPlace(std::size_t n, std::span<const double> trial, PhaseRows& x) {
+void trialInPlaceOfNearestPhase(std::size_t n, std::span<const double> trial, PhaseRows& x) {
   std::size_t nearest = 0;
   double gap = 2.0;
   for (std::size_t k = 0; k < kGibbsPhases; ++k) {
@@ -353,7 +353,7 @@ ThreePhaseGibbs reportThreePhases(flash::IsothermalFlash& a, std::span<const dou
   const AnswerCheck c = checkAnswer(n, t, p, three);
   if (c.verdict == AnswerVerdict::Unstable && again) {
     PhaseRows retried = phases;
-    trialInPlace(nn, std::span<const double>(c.trial.data(), nn), retried);
+    trialInPlaceOfNearestPhase(nn, std::span<const double>(c.trial.data(), nn), retried);
     std::array<double, kGibbsPhases> b = beta, f{};
     if (!solveThreePhases(n, t, p, z, retried, b, f)) return ThreePhaseGibbs::None;
     return reportThreePhases(a, z, retried, b, f, false);
@@ -628,7 +628,7 @@ ThreePhaseGibbs gibbsThreePhasesFrom(flash::IsothermalFlash& a, std::span<const 
     total += amounts[k];
   }
   for (std::size_t k = 0; k < kGibbsPhases; ++k) beta[k] = amounts[k] / total;
-  if (trial.size() >= nn) trialInPlace(nn, trial.first(nn), phases);
+  if (trial.size() >= nn) trialInPlaceOfNearestPhase(nn, trial.first(nn), phases);
   const std::span<const double> z(zn.data(), nn);
   const PhaseRows start = phases;
   const std::array<double, kGibbsPhases> startBeta = beta;

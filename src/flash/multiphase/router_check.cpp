@@ -91,9 +91,9 @@ std::optional<flash::SplitVerdict> threePhaseVerdict(flash::IsothermalFlash& a, 
 // ethane-rich and a carbon dioxide-rich liquid (or those beside a vapour of nearly pure
 // nitrogen) that a nitrogen-rich trial refutes, and the feed split (STABL) from that trial
 // finds the feed stable.
-ThreePhaseGibbs beside(flash::IsothermalFlash& a, std::span<const double> feed,
-                       std::span<const AnswerPhase> phases, const AnswerCheck& c,
-                       std::span<const double> startK) {
+ThreePhaseGibbs refutedAnswerThreePhases(flash::IsothermalFlash& a, std::span<const double> feed,
+                                         std::span<const AnswerPhase> phases, const AnswerCheck& c,
+                                         std::span<const double> startK) {
   const auto nn = static_cast<std::size_t>(a.NCOMP);
   std::array<std::array<double, kLda>, 3> held{};
   std::array<double, 3> amount{};
@@ -142,8 +142,8 @@ flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhas
   // stands, else a second liquid the set cannot represent where its trial is a liquid beside
   // a liquid of the refuted phases, else unstable.
   const auto unsettled = [&](bool secondLiquid) {
-    if (const std::optional<flash::SplitVerdict> v =
-            threePhaseVerdict(a, beside(a, std::span<const double>(feed.data(), nn), phases,
+    if (const std::optional<flash::SplitVerdict> v = threePhaseVerdict(
+            a, refutedAnswerThreePhases(a, std::span<const double>(feed.data(), nn), phases,
                                         refutation, std::span<const double>(answerK.data(), nn)))) {
       return *v;
     }
