@@ -113,6 +113,10 @@ bool flashnEndedOnOneSide();
 //   Settle  the verdict, and an answer the check refutes goes on: the feed is split from the
 //           check's trial, and a split that the check lets stand replaces the answer in A
 //           (Settled). Otherwise A is not changed.
+//   Refused the route failed at A's T and P: the verdict on the feed as one phase, refuted
+//           and settled from the check's trial as Settle settles an answer, but only its
+//           reason is told: SecondLiquid where the stable state holds a second liquid the set
+//           names no liquid-liquid K-values for, else Unstable. A is not changed.
 // Verdicts:
 //   Stable        the answer is an equilibrium of the model
 //   Settled       the answer was refuted, and a split from the check's trial that the check
@@ -125,7 +129,7 @@ bool flashnEndedOnOneSide();
 //   Untested      the set's K-values are not the test's equation of state, or the slot is
 //                 empty
 enum class SplitVerdict { Stable, Settled, Unstable, SecondLiquid, Untested };
-enum class SplitCheckMode { Judge, Settle };
+enum class SplitCheckMode { Judge, Settle, Refused };
 SplitVerdict throughSplitCheckSlot(IsothermalFlash& a, SplitCheckMode mode);
 
 // Why the router's last call failed, where that is more than a failed algorithm: None, or

@@ -505,6 +505,21 @@ bool gibbsAnswered(const IsothermalFlash& a, std::int32_t vle, std::int32_t lle)
   return switchValue(kForcingSwitch) >= 1 && dry && atState(a) && !polymerSet(vle, lle);
 }
 
+// A checked route of a set without liquid-liquid K-values (VLE, LLE its codes) that failed at
+// its own T and P (whichever of its flashes failed last) where the feed's stable state holds a
+// second liquid records that as the reason (-110 through VFLASH), as a refuted answer does.
+// The Gibbs flash tells its own reasons, and a single pass (KXFLAG 1) is not checked.
+void tellSecondLiquid(IsothermalFlash& a, bool liquidLiquid, std::int32_t vle, std::int32_t lle) {
+  if (liquidLiquid || a.IFFAIL <= kFlashSolved || a.IFFAIL == kFlashPureComponent ||
+      !atState(a) || a.KXFLAG == 1 || gibbsAnswered(a, vle, lle) ||
+      lastRouterRefusal() == RouterRefusal::SecondLiquid) {
+    return;
+  }
+  if (flashAlgorithms().splitCheck(a, SplitCheckMode::Refused) == SplitVerdict::SecondLiquid) {
+    refuseForSecondLiquid();
+  }
+}
+
 // The family number FLSDIF records: 1 two-phase, 2 free water, 3 three-phase.
 std::int32_t familyNumber(Family family) {
   return family == Family::ThreePhase ? 3 : family == Family::FreeWater ? 2 : 1;
@@ -633,6 +648,7 @@ void FLASTP(IsothermalFlash& a) {
   // the exported flashes hold every route's phases to the balance.)
   if (routerChecksAnswers()) {
     judgeAnswer(a, entry, liquidLiquid, !checkedAlready);
+    tellSecondLiquid(a, liquidLiquid, vle, lle);
   }
 
   // 19. Exit.

@@ -35,6 +35,8 @@ struct Script {
   // Root words FLASHT leaves on its first call.
   std::int32_t iseudl = 1, iseudv = 1;
   double fliqhc = 0.3;  // FLIQHC left by FLASHT
+  // IFFAIL of FLASHT's first call; a failure leaves the split state it was handed.
+  std::int32_t flashtIffail = 0;
   bool flashnOffBalance = false;  // FLASHN's fractions sum to 0.9
   // The answer check's verdict; Settled puts a split of vapour 0.7 in the answer's place.
   flash::SplitVerdict verdict = flash::SplitVerdict::Stable;
@@ -91,7 +93,8 @@ void flasht(IsothermalFlash& a) {
   record("FLASHT");
   iseudiSeen.push_back(methods::PMCTL2.ISEUDI);
   seenByFlasht = *a.state;
-  a.IFFAIL = 0;
+  a.IFFAIL = iseudiSeen.size() == 1 ? script.flashtIffail : 0;
+  if (a.IFFAIL != 0) return;
   a.state->FLIQHC = script.fliqhc;
   a.state->FVAPOR = 1.0 - script.fliqhc;
   balanceAnswer(a);
@@ -156,7 +159,9 @@ void flashp(IsothermalFlash& a, std::span<double>, std::span<double>, std::span<
 }
 
 flash::SplitVerdict checkAnswer(IsothermalFlash& a, flash::SplitCheckMode mode) {
-  record(mode == flash::SplitCheckMode::Settle ? "CHECK" : "JUDGE");
+  record(mode == flash::SplitCheckMode::Settle    ? "CHECK"
+         : mode == flash::SplitCheckMode::Refused ? "REFUSED"
+                                                   : "JUDGE");
   if (script.verdict == flash::SplitVerdict::Settled) {
     a.state->FVAPOR = 0.7;
     a.state->FLIQHC = a.state->FTOTLQ = 0.3;
@@ -324,6 +329,8 @@ TEST_F(Router, ChecksEachSelectedAnswerOnce) {
   };
   const std::int32_t none = services::IMISS;
   const SplitVerdict stable = SplitVerdict::Stable, unstable = SplitVerdict::Unstable;
+  Script allFail = answering(1, 1, 1, 1);
+  allFail.flashtIffail = 1;
   const std::vector<Case> cases = {
       {"default route", none, 0, 0, 0, 0.0, answering(0, 0, 0, 0), unstable, "FLASHT", 0, 0.7},
       {"substitution, stable", none, 2, 0, 0, 0.0, answering(0, 1, 1, 1), stable,
@@ -331,15 +338,15 @@ TEST_F(Router, ChecksEachSelectedAnswerOnce) {
       {"negative switch, stable", none, -1, 0, 0, 0.0, answering(0, 1, 1, 1), stable,
        "FLASHN,CHECK", 0, 0.6},
       {"substitution, unstable", none, 2, 0, 0, 0.0, answering(0, 1, 1, 1), unstable,
-       "FLASHN,CHECK", 1, 0.25},
+       "FLASHN,CHECK,REFUSED", 1, 0.25},
       {"substitution, second liquid", none, 2, 0, 0, 0.0, answering(0, 1, 1, 1),
        SplitVerdict::SecondLiquid, "FLASHN,CHECK", 1, 0.25, true},
       {"substitution, settled", none, 2, 0, 0, 0.0, answering(0, 1, 1, 1), SplitVerdict::Settled,
        "FLASHN,CHECK", 0, 0.7},
       {"untested set", none, 2, 0, 0, 0.0, answering(0, 1, 1, 1), SplitVerdict::Untested,
        "FLASHN,CHECK", 0, 0.6},
-      {"Newton fallback", none, 2, 0, 0, 0.0, answering(1, 0, 1, 1), unstable, "FLASHN,FLASHC,CHECK",
-       1, 0.25},
+      {"Newton fallback", none, 2, 0, 0, 0.0, answering(1, 0, 1, 1), unstable,
+       "FLASHN,FLASHC,CHECK,REFUSED", 1, 0.25},
       {"three-phase flash checks its own", kPengRobinson, 2, 0, 0, 0.0, answering(1, 1, 0, 1),
        unstable, "FLAS3P", 0, 0.5},
       {"three-phase fallback", kPengRobinson, 2, 0, 0, 0.0, answering(1, 1, 1, 1), unstable,
@@ -347,15 +354,25 @@ TEST_F(Router, ChecksEachSelectedAnswerOnce) {
       {"free-water flash checks its own", none, 2, 0, 3, 0.2, answering(1, 1, 1, 0), unstable,
        "FLS3W1", 0, 0.5},
       {"free-water fallback", none, 2, 0, 3, 0.2, answering(1, 1, 1, 1), unstable,
-       "FLS3W1,FLASHT,CHECK", 1, 0.25},
+       "FLS3W1,FLASHT,CHECK,REFUSED", 1, 0.25},
       {"compare mode checks the answer it gives", none, 3, 0, 0, 0.0, answering(0, 1, 1, 1),
        stable, "FLASHN,FLASHT,CHECK", 0, 0.7},
-      {"positive flash", none, 1000, 0, 0, 0.0, answering(0, 0, 0, 0), unstable, "FLASHT,CHECK",
-       1, 0.25},
+      {"positive flash", none, 1000, 0, 0, 0.0, answering(0, 0, 0, 0), unstable,
+       "FLASHT,CHECK,REFUSED", 1, 0.25},
       {"Gibbs flash of a dry feed checks its own", none, 0, 1, 0, 0.0, answering(0, 0, 0, 0),
        unstable, "FLASHT", 0, 0.7},
-      {"switch 45, wet feed", none, 0, 1, 3, 0.2, answering(0, 0, 0, 0), unstable, "FLASHT,CHECK",
-       1, 0.25},
+      {"switch 45, wet feed", none, 0, 1, 3, 0.2, answering(0, 0, 0, 0), unstable,
+       "FLASHT,CHECK,REFUSED", 1, 0.25},
+      // Every flash of the route failed: a set without liquid-liquid K-values asks the check
+      // whether the feed's stable state holds a second liquid, the reason it then fails with.
+      {"every flash failed, the feed a second liquid", none, 2, 0, 0, 0.0, allFail,
+       SplitVerdict::SecondLiquid, "FLASHN,FLASHC,FLASHT,REFUSED", 1, 0.25, true},
+      {"every flash failed, no second liquid", none, 3, 0, 0, 0.0, allFail, unstable,
+       "FLASHN,FLASHC,FLASHT,REFUSED", 1, 0.25},
+      {"every flash failed, a set with liquid-liquid K-values", kPengRobinson, 2, 0, 0, 0.0,
+       allFail, SplitVerdict::SecondLiquid, "FLAS3P,FLASHT", 1, 0.25},
+      {"every flash failed, the default route", none, 0, 0, 0, 0.0, allFail,
+       SplitVerdict::SecondLiquid, "FLASHT", 1, 0.25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -187,6 +187,41 @@ flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhas
   return unsettled(!liquidLiquid && secondLiquidShown(n, t, p, refuted, c));
 }
 
+// The feed of A, whose checked route failed at its T and P, as one phase refuted by the check
+// and settled from the check's trial as a refuted answer is: SecondLiquid where that shows a
+// second liquid a set without liquid-liquid K-values cannot represent (two liquids, or a vapour
+// and two liquids), else Unstable. A split that would stand is not taken, and A is given back
+// as the route left it: the route's failure stands, only its reason is told. Without this the
+// substitution flash's single liquid, refuted, fell back on the default flash, whose failure
+// left the Soave acid gas's two liquids at 206-211 K and 5800-6000 kPa refused -101 on
+// 41 = 2, 3, -1 and 1000, where the Gibbs flash refuses them -110.
+flash::SplitVerdict failedFeedVerdict(flash::IsothermalFlash& a) {
+  constexpr flash::SplitVerdict kNoReason = flash::SplitVerdict::Unstable;
+  const auto nn = static_cast<std::size_t>(a.NCOMP);
+  std::array<double, kLda> feed{};
+  if (setHasLiquidLiquid() || freeWaterModel(a) || !routerFeed(a, nn, feed)) return kNoReason;
+  const std::array<AnswerPhase, 1> whole{
+      AnswerPhase{std::span<const double>(feed.data(), nn), 1.0}};
+  const AnswerCheck c = checkAnswer(a.NCOMP, a.state->T, a.state->P, whole);
+  if (c.verdict != AnswerVerdict::Unstable) return kNoReason;
+  // The settle writes a split that stands into A: A's words are kept and given back.
+  const flash::SplitState left = *a.state;
+  const std::size_t words = std::min({nn, a.X.size(), a.Y.size(), a.XK.size()});
+  std::array<double, kLda> x{}, y{}, k{};
+  std::copy_n(a.X.begin(), words, x.begin());
+  std::copy_n(a.Y.begin(), words, y.begin());
+  std::copy_n(a.XK.begin(), words, k.begin());
+  const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
+  const flash::SplitVerdict v = settle(a, whole, c);
+  *a.state = left;
+  std::copy_n(x.begin(), words, a.X.begin());
+  std::copy_n(y.begin(), words, a.Y.begin());
+  std::copy_n(k.begin(), words, a.XK.begin());
+  flash::MPFRC1() = m1;
+  flash::MPFRC2() = m2;
+  return v == flash::SplitVerdict::SecondLiquid ? v : kNoReason;
+}
+
 // A single phase is the whole feed: its composition is the feed's, FEED (normalised), whatever
 // the phase's words hold (a phase whose traces were cleared at bounded K-values would be judged
 // without them, and a trace that forms a phase of its own would go unseen). PHASES of one phase
@@ -232,6 +267,7 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
   // The check holds every component a problem may hold; a call of more is refused, never
   // let through unchecked.
   if (a.NCOMP > kStabilityComponents) return flash::SplitVerdict::Unstable;
+  if (mode == flash::SplitCheckMode::Refused) return failedFeedVerdict(a);
   if (freeWaterModel(a)) {
     // A vapour and hydrocarbon liquid beside free water not at equilibrium on the free-water
     // basis are converged first, or the answer is refused: the check judges the answer the

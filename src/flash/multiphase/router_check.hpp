@@ -23,6 +23,8 @@ namespace multiphase {
 // K-values, and is refused (SecondLiquid) where it does not. A free-water answer is not settled;
 // a phase of it the check judged absent (a rounding's share of the feed) is dropped from it
 // (dropFreeWaterTracePhases).
+// For a route that failed (Refused) the feed is judged as one phase and, refuted, settled so
+// from the check's trial (failedFeedVerdict): only SecondLiquid or Unstable, A unchanged.
 // Allocates nothing.
 flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitCheckMode mode);
 

@@ -694,7 +694,7 @@ TEST_F(PublishedCases, GibbsFlashAnswersWhereTheThreePhaseFlashDoes) {
        wetKij,
        {solved(262.677, 18865.1, withWater(0.002)), solved(250.0, 15000.0, withWater(0.02316)),
         solved(300.0, 8000.0, withWater(0.1))}},
-      soaveAcidGas({solved(205.0, 5140.0, kHuronFeed),
+      soaveAcidGas({State{205.0, 5140.0, kHuronFeed, false, true, true},
                     State{208.5, 5510.0, kHuronFeed, false, true, true}}),
       {"SRK CH4/H2S",
        {"METHANE", "HYDROGEN SULFIDE"},
@@ -721,25 +721,49 @@ TEST_F(PublishedCases, GibbsFlashAnswersWhereTheThreePhaseFlashDoes) {
   }
 }
 
-// States of the Soave-Redlich-Kwong acid gas above where a checked route refuses what another
-// checked route of the same set answers as an equilibrium the judge accepts, or refuses a
-// stable state holding two liquids in a set without a liquid-liquid method for another reason
-// than the second liquid (-101 where the Gibbs flash says -110). Not mended yet, so the refusals
-// are pinned: each row answers what the other routes answer (judged) or refuses -101, never a
-// wrong answer under status 0, and no more rows refuse than the 12 pinned (14 when the table
-// was written). A row mended lowers the count; lower kSoaveRefusalsPinned with it.
-//   - compare mode and positive flash (41 = 3, 1000) fail (-101) the acid gas's
-//     vapour-liquid-liquid states that 41 = 2, -1 and 45 answer;
-//   - in a set without a liquid-liquid method, 41 = 2, 3, 1000 and -1 fail the state at
-//     205 K and 5140 kPa with -101, 45 with -110.
-// Of the nitrogen / ethane / carbon dioxide rows below, two refused (41 = 2 at 120 K and
-// 3000 kPa, the Gibbs flash at 125 K); they are answered now, on every checked route in
-// NitrogenEthaneCarbonDioxideThreePhasesOnEveryCheckedRoute.
+// The Soave-Redlich-Kwong acid gas above where its stable state holds two liquids: a vapour
+// and two liquids at the published 205 K and 5140 kPa and 208.5 K and 5510 kPa, two liquids
+// at 201-211 K and 5400-6000 kPa. Every checked route of a set with a liquid-liquid method
+// answers each state with an equilibrium the judge accepts, and every checked route of a set
+// without one refuses it as a second liquid the set cannot represent (-110; the judge
+// confirms the feed splits). The compare mode and the positive flash failed (-101) both
+// vapour-liquid-liquid states, and without a liquid-liquid method the substitution and Newton
+// flashes (41 = 2), 41 = -1, the compare mode and the positive flash failed the state at
+// 205 K and 5140 kPa (-101), until the router's settle tried a refuted split as three phases
+// from every start of the Gibbs flash. Without a liquid-liquid method 41 = 2, -1 and 3 still
+// failed (-101) the two liquids at 201-211 K, and the positive flash those at 206 and 208 K,
+// where the Gibbs flash said -110: their flashes failed outright (the
+// substitution flash's single liquid refuted, the default flash after it failing), and a failed
+// route gave no reason; now the feed of a failed checked route is refuted and settled as an
+// answer would be, only to tell a second liquid.
+TEST_F(PublishedCases, SoaveAcidGasSecondLiquidAlikeOnEveryCheckedRoute) {
+  const auto twoLiquids = [](double t, double p) {
+    return State{t, p, kHuronFeed, false, true, false};
+  };
+  const System acid = soaveAcidGas({twoLiquids(205.0, 5140.0), twoLiquids(208.5, 5510.0),
+                                    twoLiquids(201.0, 5400.0), twoLiquids(206.0, 5800.0),
+                                    twoLiquids(208.0, 6000.0), twoLiquids(211.0, 6000.0)});
+  std::vector<Route> routes = kSoaveCheckedRoutes;
+  routes.push_back(kRoutes[6]);
+  for (const Route& r : routes) {
+    open(acid, r);
+    for (const State& st : acid.states) {
+      EXPECT_EQ(judge(acid, r, st), r.liquidLiquid ? Verdict::Trusted : Verdict::Failed)
+          << r.name << ", " << st.t << " K, " << st.p << " kPa";
+    }
+  }
+}
+
+// States where a checked route refused what another checked route of the same set answers as
+// an equilibrium the judge accepts: each row answers what the other routes answer (judged),
+// and none refuses (14 refused when the table was written, with the acid gas's rows of the
+// test above). On nitrogen / ethane / carbon dioxide near 120 K the three-phase flash and the
+// routes on it failed vapour + two liquids that the Gibbs flash answers (41 = 2 at 120 K and
+// 3000 kPa), and the Gibbs flash one that the three-phase flash answers (Peng-Robinson,
+// 125 K); every checked route now answers them (NitrogenEthaneCarbonDioxideThreePhasesOnEvery-
+// CheckedRoute). A row that comes to refuse again raises the count only with its reason.
 TEST_F(PublishedCases, SoaveRefusalsWhereAnotherCheckedRouteAnswersArePinned) {
-  constexpr int kSoaveRefusalsPinned = 10;
-  const System acid = soaveAcidGas({});
-  const Route compare{"compare mode (41 = 3)", 3, 0, true, true, false};
-  const Route positive{"positive flash (41 = 1000)", 1000, 0, true, true, false};
+  constexpr int kSoaveRefusalsPinned = 0;
   const Route gibbs = kRoutes[6];
   struct Row {
     const System* s;
@@ -748,14 +772,6 @@ TEST_F(PublishedCases, SoaveRefusalsWhereAnotherCheckedRouteAnswersArePinned) {
     std::int32_t status;
   };
   std::vector<Row> rows;
-  const State vll1{205.0, 5140.0, kHuronFeed}, vll2{208.5, 5510.0, kHuronFeed};
-  for (const Route& r : {compare, positive}) {
-    rows.push_back({&acid, vll1, r, 0});
-    rows.push_back({&acid, vll2, r, 0});
-  }
-  for (const Route& r : kSoaveCheckedRoutes) {
-    if (!r.liquidLiquid && r.switch45 == 0) rows.push_back({&acid, vll1, r, kSecondLiquid});
-  }
   // Nitrogen / ethane / carbon dioxide (the system of the next test): the three-phase flash
   // (41 = 2; 41 = 3, 1000 and -1 with it) fails vapour + two liquids that the Gibbs flash
   // answers, and the Gibbs flash one that the three-phase flash answers (Peng-Robinson).
