@@ -483,6 +483,21 @@ VectorFlashStatus waterRichDewPoint(const StreamVector feed, std::span<float> va
   return VectorFlashStatus::Ok;
 }
 
+// The search of the general flash for the temperature of a given enthalpy or entropy (types
+// 3, 9) stops from some starts (a liquid beside free water at 330 K and 800 kPa failed from
+// half the starts between 300 and 400 K): the temperature found again on fixed-state flashes
+// of stream N from the start T0, the stream flashed there. Failed when none meets the value.
+VectorFlashStatus temperatureOnFixedStates(std::int32_t n, bool entropy, double target,
+                                           double t0) {
+  problem::MainRecord r(problem::SRPSET.set2);
+  const double p = r.real(m::kPressure);
+  double t = t0;
+  if (!searchSpecifiedTemperature(n, entropy, target, t, p)) return VectorFlashStatus::Failed;
+  r.setReal(m::kTemperature, t);
+  r.setReal(m::kPressure, p);
+  return flashTemporary(n, {kFixedStateKind, 0});
+}
+
 // Flashes stream N (the temporary stream of FEED) by KIND from the state in its record and
 // takes the phases into the vectors when they answer TYPE; the vectors stay cleared when
 // they do not.
@@ -493,7 +508,12 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
   const bool entropy = type.kind == kEntropyKind;
   const double target = problem::MainRecord(problem::SRPSET.set2)
                             .real(entropy ? kEntropyWord : static_cast<std::int32_t>(m::kEnthalpy));
-  const VectorFlashStatus s = flashTemporary(n, {kind, type.itpfix});
+  const double start = problem::MainRecord(problem::SRPSET.set2).real(m::kTemperature);
+  VectorFlashStatus s = flashTemporary(n, {kind, type.itpfix});
+  if (s == VectorFlashStatus::Failed && (kind == kEnthalpyKind || kind == kEntropyKind) &&
+      type.itpfix != kTemperatureGiven) {
+    s = temperatureOnFixedStates(n, entropy, target, start);
+  }
   if (s != VectorFlashStatus::Ok) return s;
   const problem::MainRecord f(problem::SRPSET.set2);
   const double t = f.real(m::kTemperature), p = f.real(m::kPressure);
