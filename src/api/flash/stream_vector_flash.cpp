@@ -406,6 +406,22 @@ VectorFlashStatus noAnswer(std::span<float> vapWords, std::span<float> liqWords,
   return VectorFlashStatus::Failed;
 }
 
+// At the incipient point of a water dew boundary the free-water flash shows the water it
+// starts as a trace (3.7e-10 of a condensate's feed with 5 % water): the incipient phase is
+// not returned (fraction 0), its trace goes back to the vapour it forms from.
+void dropIncipientFreeWater(const StreamVector feed, StreamVector vap, StreamVector wat,
+                            std::size_t nc) {
+  constexpr float kIncipientTrace = 1e-6F;  // of the feed: the flashes show no more of it there
+  const float trace = wat(kRate);
+  if (!(trace > 0.0F) || trace > kIncipientTrace * feed(kRate)) return;
+  for (std::size_t i = 1; i <= nc; ++i) {
+    vap.amount(i) += wat.amount(i);
+    wat.amount(i) = 0.0F;
+  }
+  vap(kRate) += trace;
+  wat(kRate) = 0.0F;
+}
+
 // The phases of the fixed-state flash of stream N at the water dew point POINT (TB, PB with the
 // varied variable at the point's incipient value) into the vectors when they answer TYPE; the
 // vectors cleared when they do not. The point is confirmed by fixed-state flashes beside its
@@ -427,6 +443,7 @@ VectorFlashStatus boundaryAnswer(const StreamVector feed, std::span<float> vapWo
     if (flashTemporary(n, {kFixedStateKind, 0}) != VectorFlashStatus::Ok) continue;
     const StreamVector vap(vapWords), liq(liqWords), wat(watWords);
     phaseVectors(problem::MainRecord(problem::SRPSET.set2), vap, liq, wat, kvec, nc, rate);
+    if (x == point.incipient) dropIncipientFreeWater(feed, vap, wat, nc);
     if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, tc, pc)) {
       return VectorFlashStatus::Ok;
     }

@@ -354,4 +354,46 @@ TEST_F(FreeWaterExports, EntropySearchFindsTheStateFromAnyStart) {
   }
 }
 
+// The water dew points (types 10, 11) of a condensate with 5 % water and with 0.8 %, where the
+// gas stands beside hydrocarbon liquid and the free water is the incipient phase: the incipient
+// phase is not returned (fraction 0), on the free-water flash and every checked route. The
+// free-water flash returned the free water it starts at 3.7e-10 (5 %) and 6.7e-11 (0.8 %) of
+// the feed.
+TEST(FreeWaterDewPoints, IncipientFreeWaterIsNotReturned) {
+  struct Route {
+    const char* name;
+    std::int32_t switch41, switch45;
+  };
+  for (const Route& route : {Route{"41=2", 2, 0}, Route{"41=3", 3, 0}, Route{"41=1000", 1000, 0},
+                             Route{"45=1", 0, 1}, Route{"41=0", 0, 0}}) {
+    SCOPED_TRACE(route.name);
+    testing_support::TempDir dir;
+    fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+    fixtures::MethodSetSpec& pr = d.methodSets[0];
+    pr.options[0] += 100000;  // decant free water of the component in header word 1
+    pr.header[0] = 10;
+    pr.header[4] = 0;
+    d.gdp[100 + 41 - 1] = route.switch41;
+    d.gdp[100 + 45 - 1] = route.switch45;
+    fixtures::buildProblem(dir.path(), d);
+    ASSERT_EQ(exports_test::openThroughExport(dir, "gasplant"), 0);
+    for (const double share : {0.05, 0.008}) {
+      const std::vector<double> z = withWaterShare(kCondensate, share);
+      for (const std::int32_t type : {10, 11}) {
+        SCOPED_TRACE("type " + std::to_string(type) + ", " + std::to_string(share) + " water");
+        const Result r = vflash(type, 340.0, 5000.0 * 1000.0, z);
+        ASSERT_EQ(r.ierr, 0);
+        EXPECT_GT(r.fl, 0.0) << "the hydrocarbon liquid beside the gas";
+        EXPECT_EQ(r.fw, 0.0);
+        // The balance the header holds every answer to: 1e-6 of the feed.
+        EXPECT_NEAR(r.fv + r.fl, 1.0, 1e-6);
+        for (std::size_t i = 0; i < z.size(); ++i) {
+          EXPECT_NEAR(r.fv * r.y[i] + r.fl * r.x[i], z[i], 1e-6) << i;
+        }
+      }
+    }
+    PACLOS();
+  }
+}
+
 }  // namespace
