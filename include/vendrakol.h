@@ -291,7 +291,11 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * or P found; in a set whose K-values are its equation's, carried on to where the phase is
  * incipient (the type-1 flash shows a phase only once it holds 1e-6 of the feed): where the
  * gas's tangent-plane test towards a water-rich liquid turns, as types 4 and 5 find a dew
- * point, to 1e-11 of the T or P. The phases are those of the flash on the dry side. Their
+ * point, to 1e-11 of the T or P. A dew point (types 4, 5) whose incipient phase is that
+ * water-rich phase (type-1 flashes 0.1 % to one side show it, to the other gas alone) lies on
+ * the same boundary, the T or P of types 10 and 11 (in a set that keeps water in its liquid,
+ * with the K-values of its search's incipient liquid). The phases are those of the flash on
+ * the dry side. Their
  * search starts where water's vapour pressure (the set's water correlation) equals its
  * partial pressure in the gas, then from the ideal water dew points of the starts above,
  * then by type-1 flashes outward from the ideal water dew point of the feed's water share;

@@ -172,7 +172,9 @@ bool searchSpecifiedTemperature(std::int32_t stream, bool entropy, double target
   // A residual that steps across the bracket (a pure phase changing at one temperature) has no
   // temperature that meets the value.
   if (!(fhi - flo <= kNoJump * rise)) return false;
-  t = std::fabs(flo) <= std::fabs(fhi) ? lo : hi;
+  const double found = std::fabs(flo) <= std::fabs(fhi) ? lo : hi;
+  if (!std::isfinite(at(found))) return false;  // the stream left flashed there
+  t = found;
   return true;
 }
 

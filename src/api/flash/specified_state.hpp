@@ -33,7 +33,7 @@ bool refineSpecifiedState(std::int32_t stream, bool entropy, bool findsPressure,
 //   p        in      the pressure
 // Returns false (T unchanged) when no bracket is found between a quarter and four times the
 // start, a flash inside the bracket fails, or the residual steps across the bracket's end.
-// The stream is left flashed at the last trial.
+// The stream is left flashed at the temperature found (at the last trial when none is).
 bool searchSpecifiedTemperature(std::int32_t stream, bool entropy, double target, double& t,
                                 double p);
 

@@ -406,22 +406,6 @@ VectorFlashStatus noAnswer(std::span<float> vapWords, std::span<float> liqWords,
   return VectorFlashStatus::Failed;
 }
 
-// At the incipient point of a water dew boundary the free-water flash shows the water it
-// starts as a trace (3.7e-10 of a condensate's feed with 5 % water): the incipient phase is
-// not returned (fraction 0), its trace goes back to the vapour it forms from.
-void dropIncipientFreeWater(const StreamVector feed, StreamVector vap, StreamVector wat,
-                            std::size_t nc) {
-  constexpr float kIncipientTrace = 1e-6F;  // of the feed: the flashes show no more of it there
-  const float trace = wat(kRate);
-  if (!(trace > 0.0F) || trace > kIncipientTrace * feed(kRate)) return;
-  for (std::size_t i = 1; i <= nc; ++i) {
-    vap.amount(i) += wat.amount(i);
-    wat.amount(i) = 0.0F;
-  }
-  vap(kRate) += trace;
-  wat(kRate) = 0.0F;
-}
-
 // The phases of the fixed-state flash of stream N at the water dew point POINT (TB, PB with the
 // varied variable at the point's incipient value) into the vectors when they answer TYPE; the
 // vectors cleared when they do not. The point is confirmed by fixed-state flashes beside its
@@ -451,15 +435,17 @@ VectorFlashStatus boundaryAnswer(const StreamVector feed, std::span<float> vapWo
   return noAnswer(vapWords, liqWords, watWords, kvec, nc);
 }
 
-// A dew point (types 4, 5) at T and P, accepted, of a set that decants free water, whose
-// incipient phase is the free water (in fixed-state flashes 0.1 % to either side): the water
-// dew boundary beside it, as types 10 and 11 find it, where that is a dew point too (its dry
-// side all gas). The dew search stops where the fixed-state flash first shows the free water,
-// 1e-3 short of the boundary with 0.1 % water (its K-values, of the hydrocarbons' pair, tell
-// nothing of the free water). In a set that keeps the water in its liquid the search ends on
-// the boundary within its tolerance, with the K-values of the incipient liquid, which the
-// fixed-state flash on the boundary need not give. The phases of the point kept where there
-// is no such boundary.
+// A dew point (types 4, 5) at T and P, accepted, whose incipient phase is the free water or a
+// water-rich liquid (in fixed-state flashes 0.1 % to either side): the water dew boundary
+// beside it, as types 10 and 11 find it, where that is a dew point too (its dry side all gas).
+// In a set that decants free water the dew search stops where the fixed-state flash first
+// shows the free water, 1e-3 short of the boundary with 0.1 % water (its K-values, of the
+// hydrocarbons' pair, tell nothing of the free water). In a set that keeps the water in its
+// liquid the search ends within its own tolerance of the boundary (up to 1.7e-6 of T in a
+// Peng-Robinson gas with 1 % water at 3000 kPa, 2e-6 with Raoult's K-values), with the
+// K-values of the incipient liquid, which the fixed-state flash on the boundary (all gas) does
+// not give: those K-values are kept. The phases of the point kept where there is no such
+// boundary.
 VectorFlashStatus waterRichDewPoint(const StreamVector feed, std::span<float> vapWords,
                                     std::span<float> liqWords, std::span<float> watWords,
                                     std::span<float> kvec, std::size_t nc, std::int32_t n,
@@ -467,10 +453,8 @@ VectorFlashStatus waterRichDewPoint(const StreamVector feed, std::span<float> va
   constexpr double kStep = 1e-3;                    // the fixed-state flashes beside the point
   constexpr std::size_t kMostKeptComponents = 200;  // the phases kept meanwhile, on the stack
   const std::size_t water = waterIndex(nc);
-  if (water == 0 || static_cast<std::size_t>(problem::THCTL.idecnt) != water ||
-      nc > kMostKeptComponents) {
-    return VectorFlashStatus::Ok;
-  }
+  if (water == 0 || nc > kMostKeptComponents) return VectorFlashStatus::Ok;
+  const bool decants = static_cast<std::size_t>(problem::THCTL.idecnt) == water;
   const bool findsP = type.itpfix == kTemperatureGiven;
   const auto side = [&](double sign) {
     return findsP ? waterSideAt(n, t, p * (1.0 + sign * kStep), water)
@@ -492,27 +476,13 @@ VectorFlashStatus waterRichDewPoint(const StreamVector feed, std::span<float> va
   if (nearbyWaterDewPoint(n, findsP, water, tb, pb, point) &&
       boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, tb, pb, point) ==
           VectorFlashStatus::Ok) {
+    if (!decants) std::copy_n(heldWords[3].begin(), nc, kvec.begin());
     return VectorFlashStatus::Ok;
   }
   for (std::size_t k = 0; k < outputs.size(); ++k) {
     std::copy_n(heldWords[k].begin(), outputs[k].size(), outputs[k].begin());
   }
   return VectorFlashStatus::Ok;
-}
-
-// The search of the general flash for the temperature of a given enthalpy or entropy (types
-// 3, 9) stops from some starts (a liquid beside free water at 330 K and 800 kPa failed from
-// half the starts between 300 and 400 K): the temperature found again on fixed-state flashes
-// of stream N from the start T0, the stream flashed there. Failed when none meets the value.
-VectorFlashStatus temperatureOnFixedStates(std::int32_t n, bool entropy, double target,
-                                           double t0) {
-  problem::MainRecord r(problem::SRPSET.set2);
-  const double p = r.real(m::kPressure);
-  double t = t0;
-  if (!searchSpecifiedTemperature(n, entropy, target, t, p)) return VectorFlashStatus::Failed;
-  r.setReal(m::kTemperature, t);
-  r.setReal(m::kPressure, p);
-  return flashTemporary(n, {kFixedStateKind, 0});
 }
 
 // Flashes stream N (the temporary stream of FEED) by KIND from the state in its record and
@@ -525,11 +495,17 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
   const bool entropy = type.kind == kEntropyKind;
   const double target = problem::MainRecord(problem::SRPSET.set2)
                             .real(entropy ? kEntropyWord : static_cast<std::int32_t>(m::kEnthalpy));
-  const double start = problem::MainRecord(problem::SRPSET.set2).real(m::kTemperature);
+  const problem::MainRecord given(problem::SRPSET.set2);
+  double start = given.real(m::kTemperature);
+  const double pressure = given.real(m::kPressure);
   VectorFlashStatus s = flashTemporary(n, {kind, type.itpfix});
+  // The search of the general flash for the temperature of a given enthalpy or entropy (types
+  // 3, 9) stops from some starts (a liquid beside free water at 330 K and 800 kPa failed from
+  // half the starts between 250 and 450 K): the temperature found again on fixed-state flashes.
   if (s == VectorFlashStatus::Failed && (kind == kEnthalpyKind || kind == kEntropyKind) &&
-      type.itpfix != kTemperatureGiven) {
-    s = temperatureOnFixedStates(n, entropy, target, start);
+      type.itpfix != kTemperatureGiven &&
+      searchSpecifiedTemperature(n, entropy, target, start, pressure)) {
+    s = VectorFlashStatus::Ok;
   }
   if (s != VectorFlashStatus::Ok) return s;
   const problem::MainRecord f(problem::SRPSET.set2);

@@ -385,4 +385,18 @@ bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, d
   return false;
 }
 
+void dropIncipientFreeWater(const StreamVector feed, StreamVector vap, StreamVector wat,
+                            std::size_t nc) {
+  using strvec::kRate;
+  constexpr float kIncipientTrace = 1e-6F;  // of the feed: the flashes show no more of it there
+  const float trace = wat(kRate);
+  if (!(trace > 0.0F) || trace > kIncipientTrace * feed(kRate)) return;
+  for (std::size_t i = 1; i <= nc; ++i) {
+    vap.amount(i) += wat.amount(i);
+    wat.amount(i) = 0.0F;
+  }
+  vap(kRate) += trace;
+  wat(kRate) = 0.0F;
+}
+
 }  // namespace api_flash
