@@ -441,11 +441,9 @@ VectorFlashStatus boundaryAnswer(const StreamVector feed, std::span<float> vapWo
 // In a set that decants free water the dew search stops where the fixed-state flash first
 // shows the free water, 1e-3 short of the boundary with 0.1 % water (its K-values, of the
 // hydrocarbons' pair, tell nothing of the free water). In a set that keeps the water in its
-// liquid the search ends within its own tolerance of the boundary (up to 1.7e-6 of T in a
-// Peng-Robinson gas with 1 % water at 3000 kPa, 2e-6 with Raoult's K-values), with the
-// K-values of the incipient liquid, which the fixed-state flash on the boundary (all gas) does
-// not give: those K-values are kept. The phases of the point kept where there is no such
-// boundary.
+// liquid the search ends within its tolerance of it (1.7e-6 of T, Peng-Robinson, 1 % water,
+// 3000 kPa), with the K-values and compressibility of the incipient liquid, which the flash on
+// the boundary (all gas) does not give: those are kept. No boundary: the point's phases.
 VectorFlashStatus waterRichDewPoint(const StreamVector feed, std::span<float> vapWords,
                                     std::span<float> liqWords, std::span<float> watWords,
                                     std::span<float> kvec, std::size_t nc, std::int32_t n,
@@ -473,10 +471,16 @@ VectorFlashStatus waterRichDewPoint(const StreamVector feed, std::span<float> va
   }
   double tb = t, pb = p;
   WaterDewPoint point;
+  // A point already on the boundary by the set's own water-rich trial stays: the narrowed one
+  // lies off it where the flashes miss the phase longer (1.15e-5 of T at 30000 kPa).
+  if (!decants && onWaterTrialBoundary(water, t, p)) return VectorFlashStatus::Ok;
   if (nearbyWaterDewPoint(n, findsP, water, tb, pb, point) &&
       boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, tb, pb, point) ==
           VectorFlashStatus::Ok) {
-    if (!decants) std::copy_n(heldWords[3].begin(), nc, kvec.begin());
+    if (!decants) {
+      std::copy_n(heldWords[3].begin(), nc, kvec.begin());
+      liqWords[kCompressibility - 1] = heldWords[1][kCompressibility - 1];
+    }
     return VectorFlashStatus::Ok;
   }
   for (std::size_t k = 0; k < outputs.size(); ++k) {
@@ -499,9 +503,7 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
   double start = given.real(m::kTemperature);
   const double pressure = given.real(m::kPressure);
   VectorFlashStatus s = flashTemporary(n, {kind, type.itpfix});
-  // The search of the general flash for the temperature of a given enthalpy or entropy (types
-  // 3, 9) stops from some starts (a liquid beside free water at 330 K and 800 kPa failed from
-  // half the starts between 250 and 450 K): the temperature found again on fixed-state flashes.
+  // A search for the T of a given H or S (types 3, 9) that stops: T from fixed-state flashes.
   if (s == VectorFlashStatus::Failed && (kind == kEnthalpyKind || kind == kEntropyKind) &&
       type.itpfix != kTemperatureGiven &&
       searchSpecifiedTemperature(n, entropy, target, start, pressure)) {

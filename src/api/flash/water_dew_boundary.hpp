@@ -80,4 +80,9 @@ bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, d
 void dropIncipientFreeWater(StreamVector feed, StreamVector vap, StreamVector wat,
                             std::size_t nc);
 
+// Whether T and P lie on the water dew boundary of the feed of the current stream's record
+// by the water-rich trial's sum, in a set that keeps water in its liquid: the sum within 1e-7
+// of 1 in its logarithm. False in a set that decants free water, or where the trial faults.
+bool onWaterTrialBoundary(std::size_t water, double t, double p);
+
 }  // namespace api_flash
