@@ -291,7 +291,11 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * or P found; in a set whose K-values are its equation's, carried on to where the phase is
  * incipient (the type-1 flash shows a phase only once it holds 1e-6 of the feed): where the
  * gas's tangent-plane test towards a water-rich liquid turns, as types 4 and 5 find a dew
- * point, to 1e-11 of the T or P. The phases are those of the flash on the dry side. Their
+ * point, to 1e-11 of the T or P. A dew point (types 4, 5) whose incipient phase is that
+ * water-rich phase (type-1 flashes 0.1 % to one side show it, to the other gas alone) lies on
+ * the same boundary, the T or P of types 10 and 11 (in a set that keeps water in its liquid,
+ * with the K-values of its search's incipient liquid). The phases are those of the flash on
+ * the dry side. Their
  * search starts where water's vapour pressure (the set's water correlation) equals its
  * partial pressure in the gas, then from the ideal water dew points of the starts above,
  * then by type-1 flashes outward from the ideal water dew point of the feed's water share;
@@ -429,9 +433,15 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * checked, the hydrocarbon phases are not.
  * A method set in single-pass K-value mode (the hundreds digit of its K-value option word
  * 1) asks for one pass: one K-value evaluation and one search of the split at those
- * K-values. On every route its answer is that pass's, kept as it is: balanced to 1e-6 of the
- * feed, but neither converged nor checked for stability, so its phases' fugacities need not
- * agree and a phase of the stable state may be missing. Status 0 says only that the pass ran.
+ * K-values. The default flash (switch 41 at 0 or 1, no switch 45) returns that pass's answer
+ * as it is: balanced to 1e-6 of the feed, but neither converged nor checked for stability, so
+ * its phases' fugacities need not agree and a phase of the stable state may be missing; there
+ * status 0 says only that the pass ran. Every route switch 41 (2, 3, a negative value, the
+ * positive flash) or switch 45 selects answers such a set as it answers the same set in the
+ * ordinary mode: its flashes converge, and its answers are checked as above (a set the check
+ * models: the equilibrium, a refusal, or -110 for a second liquid it cannot represent; a set
+ * it does not model: the converged answer, unchecked). In compare mode (41 = 3) the default
+ * flash's pass starts from the K-values the router's flash converged to.
  * In a set that decants free water the hydrocarbons' K-values are those of the water-free
  * phases, the vapour's fugacities taken at the hydrocarbons' partial pressure P (1 - y_w) (the
  * water vapour an ideal partner of the dry gas) and the liquid's at P: they differ from an

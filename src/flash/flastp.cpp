@@ -471,10 +471,11 @@ void refuseAnswer(IsothermalFlash& a, const EntryValues& entry, bool liquidLiqui
 // selects. With CHECK the answer check (the model of the set that answers) judges it once: a
 // refuted answer is settled on a split from the check's trial or refused (a second liquid the
 // set cannot represent recorded as the reason). The answer must then balance each component
-// to kAnswerBalance of the feed.
+// to kAnswerBalance of the feed. A set in single-pass K-value mode is judged like any other:
+// its one pass belongs to the default route, which checks nothing.
 void judgeAnswer(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid, bool check) {
   if (a.IFFAIL != kFlashSolved || !atState(a)) return;
-  if (check && a.KXFLAG != 1) {
+  if (check) {
     switch (flashAlgorithms().splitCheck(a, SplitCheckMode::Settle)) {
       case SplitVerdict::SecondLiquid:
         refuseForSecondLiquid();

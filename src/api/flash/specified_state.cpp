@@ -1,20 +1,46 @@
 // The state of an enthalpy or entropy flash refined onto the value asked for.
 #include "api/flash/specified_state.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "flash/flash.hpp"
 #include "flash/stream_flash.hpp"
+#include "flash/water_values.hpp"
 #include "problem/problem.hpp"
+#include "services/services.hpp"
 
 namespace api_flash {
 namespace {
 
 constexpr std::int32_t kFixedState = 1;  // ISOT
 
-// The molar enthalpy or entropy of STREAM flashed at T and P less TARGET; not a number when the
+// What the exported flash's entropy adds to the stream's molar entropy in the record R: the
+// exports give the free water the entropy of pure water by the steam tables at the phases' T
+// and P in single precision (VFWATR), the stream's totals that of the set's water routine at
+// the water's partial pressure; 0.0 without free water.
+double reportedFreeWaterEntropy(const problem::MainRecord& r) {
+  const double fw = r.real(flash::totals::kWaterFraction);
+  const double own = r.real(flash::totals::kWaterEntropy);
+  if (!(fw > 0.0) || own == 0.0) return 0.0;
+  constexpr std::int32_t kEngineSet = 1, kVectorSet = 5, kTemperatureClass = 1,
+                         kPressureClass = 4, kEntropyClass = 29, kLiquid = 2;
+  const auto t = static_cast<float>(services::UOMCNV(r.real(flash::totals::kTemperature),
+                                                     kTemperatureClass, kEngineSet, kVectorSet));
+  const auto p = static_cast<float>(services::UOMCNV(r.real(flash::totals::kPressure),
+                                                     kPressureClass, kEngineSet, kVectorSet));
+  double& pressureWord = problem::THCTL.partialPressure;
+  const double kept = pressureWord;
+  float sw = 0.0F, slope = 0.0F;
+  flash::VFWATR(static_cast<std::int32_t>(flash::WaterOption::Entropy), kLiquid, t, p, sw, slope);
+  pressureWord = kept;
+  const double reported = services::UOMCNV(sw, kEntropyClass, kVectorSet, kEngineSet);
+  return std::isfinite(reported) ? fw * (reported - own) : 0.0;
+}
+
+// The molar enthalpy or entropy (as the exported flash reports it) of STREAM flashed at T and P less TARGET; not a number when the
 // flash or the entropy evaluation fails.
 double residualAt(std::int32_t stream, bool entropy, double target, double t, double p) {
   std::int32_t status = 0;
@@ -26,7 +52,8 @@ double residualAt(std::int32_t stream, bool entropy, double target, double t, do
     if (ierr != 0) return std::numeric_limits<double>::quiet_NaN();
   }
   const problem::MainRecord r(problem::SRPSET.set2);
-  return r.real(entropy ? flash::totals::kEntropy : flash::totals::kEnthalpy) - target;
+  if (!entropy) return r.real(flash::totals::kEnthalpy) - target;
+  return r.real(flash::totals::kEntropy) + reportedFreeWaterEntropy(r) - target;
 }
 
 }  // namespace
@@ -60,6 +87,94 @@ bool refineSpecifiedState(std::int32_t stream, bool entropy, bool findsPressure,
   }
   if (best == found) return false;
   (findsPressure ? p : t) = best;
+  return true;
+}
+
+bool searchSpecifiedTemperature(std::int32_t stream, bool entropy, double target, double& t,
+                                double p) {
+  constexpr double kFirstStep = 0.02;   // relative to the start: the first step out
+  constexpr double kLowest = 0.25;      // relative to the start: the bracket's reach down
+  constexpr double kHighest = 4.0;      // and up
+  constexpr double kWidth = 1e-10;      // relative: the bracket's width at its end
+  constexpr double kNoJump = 1e-6;      // of the first bracket's rise: no step in the residual
+  constexpr int kMostSteps = 200;
+  const auto at = [&](double x) { return residualAt(stream, entropy, target, x, p); };
+  const double start = t;
+  if (!(start > 0.0) || !std::isfinite(start)) return false;
+  // The residual rises with T. From the start, steps out (doubling) towards the sign change; a
+  // trial whose flash fails is stepped over.
+  double lo = start, flo = at(lo);
+  double hi = start, fhi = flo;
+  double dir = 0.0;
+  double step = kFirstStep * start;
+  if (std::isfinite(flo)) {
+    if (flo == 0.0) return true;
+    dir = flo < 0.0 ? 1.0 : -1.0;
+  } else {
+    // The start itself fails: look on either side for a point whose flash answers.
+    for (int k = 0; k < 16 && dir == 0.0; ++k, step *= 1.5) {
+      for (const double sign : {1.0, -1.0}) {
+        const double x = start + sign * step, f = at(x);
+        if (!std::isfinite(f)) continue;
+        if (f == 0.0) {
+          t = x;
+          return true;
+        }
+        lo = hi = x;
+        flo = fhi = f;
+        dir = f < 0.0 ? 1.0 : -1.0;
+        break;
+      }
+    }
+    if (dir == 0.0) return false;
+    step = kFirstStep * start;
+  }
+  // NEAR: the last trial on the start's side of the sign change; FAR: the first beyond it.
+  const double origin = lo;
+  double near = lo, fnear = flo, far = lo, ffar = flo;
+  bool bracketed = false;
+  for (int k = 0; k < kMostSteps && !bracketed; ++k, step *= 2.0) {
+    const double x = origin + dir * step;
+    if (x < kLowest * start || x > kHighest * start) return false;
+    const double f = at(x);
+    if (!std::isfinite(f)) continue;
+    if (f == 0.0) {
+      t = x;
+      return true;
+    }
+    if ((f > 0.0) == (dir > 0.0)) {
+      far = x;
+      ffar = f;
+      bracketed = true;
+    } else {
+      near = x;
+      fnear = f;
+    }
+  }
+  if (!bracketed) return false;
+  lo = std::min(near, far);
+  hi = std::max(near, far);
+  flo = lo == near ? fnear : ffar;
+  fhi = hi == near ? fnear : ffar;
+  const double rise = fhi - flo;
+  // Bisection on the bracket (the residual is monotone but may bend sharply where a phase
+  // appears); a trial whose flash fails ends the search.
+  for (int k = 0; k < kMostSteps && hi - lo > kWidth * hi; ++k) {
+    const double mid = 0.5 * (lo + hi), f = at(mid);
+    if (!std::isfinite(f)) return false;
+    if (f == 0.0) {
+      t = mid;
+      return true;
+    }
+    (f < 0.0 ? lo : hi) = mid;
+    (f < 0.0 ? flo : fhi) = f;
+  }
+  // A residual that steps across the bracket (a pure phase changing at one temperature) has no
+  // temperature that meets the value.
+  if (!(fhi - flo <= kNoJump * rise)) return false;
+  const double found = std::fabs(flo) <= std::fabs(fhi) ? lo : hi;
+  if (!std::isfinite(at(found))) return false;  // the stream left flashed there
+  t = found;
   return true;
 }
 

@@ -21,4 +21,20 @@ namespace api_flash {
 bool refineSpecifiedState(std::int32_t stream, bool entropy, bool findsPressure, double target,
                           double& t, double& p);
 
+// The temperature at pressure P where stream N's molar enthalpy or entropy meets TARGET, found
+// on fixed-state flashes alone: steps out from the start T (doubling) to a change of sign of
+// the residual, then bisection to 1e-10 of T. The searches of the general flash stop from some
+// starts (a liquid beside free water, whose entropy changes little with T, lost its bracket);
+// both rise with the temperature at a given pressure, so a bracket holds the answer.
+//   stream   in      the stream, its feed loaded
+//   entropy  in      true: TARGET is a molar entropy; false: a molar enthalpy (set 1)
+//   target   in      the value asked for
+//   t        in/out  in the start, out the temperature found
+//   p        in      the pressure
+// Returns false (T unchanged) when no bracket is found between a quarter and four times the
+// start, a flash inside the bracket fails, or the residual steps across the bracket's end.
+// The stream is left flashed at the temperature found (at the last trial when none is).
+bool searchSpecifiedTemperature(std::int32_t stream, bool entropy, double target, double& t,
+                                double p);
+
 }  // namespace api_flash

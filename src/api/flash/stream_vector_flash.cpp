@@ -427,6 +427,7 @@ VectorFlashStatus boundaryAnswer(const StreamVector feed, std::span<float> vapWo
     if (flashTemporary(n, {kFixedStateKind, 0}) != VectorFlashStatus::Ok) continue;
     const StreamVector vap(vapWords), liq(liqWords), wat(watWords);
     phaseVectors(problem::MainRecord(problem::SRPSET.set2), vap, liq, wat, kvec, nc, rate);
+    if (x == point.incipient) dropIncipientFreeWater(feed, vap, wat, nc);
     if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, tc, pc)) {
       return VectorFlashStatus::Ok;
     }
@@ -434,15 +435,15 @@ VectorFlashStatus boundaryAnswer(const StreamVector feed, std::span<float> vapWo
   return noAnswer(vapWords, liqWords, watWords, kvec, nc);
 }
 
-// A dew point (types 4, 5) at T and P, accepted, of a set that decants free water, whose
-// incipient phase is the free water (in fixed-state flashes 0.1 % to either side): the water
-// dew boundary beside it, as types 10 and 11 find it, where that is a dew point too (its dry
-// side all gas). The dew search stops where the fixed-state flash first shows the free water,
-// 1e-3 short of the boundary with 0.1 % water (its K-values, of the hydrocarbons' pair, tell
-// nothing of the free water). In a set that keeps the water in its liquid the search ends on
-// the boundary within its tolerance, with the K-values of the incipient liquid, which the
-// fixed-state flash on the boundary need not give. The phases of the point kept where there
-// is no such boundary.
+// A dew point (types 4, 5) at T and P, accepted, whose incipient phase is the free water or a
+// water-rich liquid (in fixed-state flashes 0.1 % to either side): the water dew boundary
+// beside it, as types 10 and 11 find it, where that is a dew point too (its dry side all gas).
+// In a set that decants free water the dew search stops where the fixed-state flash first
+// shows the free water, 1e-3 short of the boundary with 0.1 % water (its K-values, of the
+// hydrocarbons' pair, tell nothing of the free water). In a set that keeps the water in its
+// liquid the search ends within its tolerance of it (1.7e-6 of T, Peng-Robinson, 1 % water,
+// 3000 kPa), with the K-values and compressibility of the incipient liquid, which the flash on
+// the boundary (all gas) does not give: those are kept. No boundary: the point's phases.
 VectorFlashStatus waterRichDewPoint(const StreamVector feed, std::span<float> vapWords,
                                     std::span<float> liqWords, std::span<float> watWords,
                                     std::span<float> kvec, std::size_t nc, std::int32_t n,
@@ -450,10 +451,8 @@ VectorFlashStatus waterRichDewPoint(const StreamVector feed, std::span<float> va
   constexpr double kStep = 1e-3;                    // the fixed-state flashes beside the point
   constexpr std::size_t kMostKeptComponents = 200;  // the phases kept meanwhile, on the stack
   const std::size_t water = waterIndex(nc);
-  if (water == 0 || static_cast<std::size_t>(problem::THCTL.idecnt) != water ||
-      nc > kMostKeptComponents) {
-    return VectorFlashStatus::Ok;
-  }
+  if (water == 0 || nc > kMostKeptComponents) return VectorFlashStatus::Ok;
+  const bool decants = static_cast<std::size_t>(problem::THCTL.idecnt) == water;
   const bool findsP = type.itpfix == kTemperatureGiven;
   const auto side = [&](double sign) {
     return findsP ? waterSideAt(n, t, p * (1.0 + sign * kStep), water)
@@ -472,9 +471,16 @@ VectorFlashStatus waterRichDewPoint(const StreamVector feed, std::span<float> va
   }
   double tb = t, pb = p;
   WaterDewPoint point;
+  // A point already on the boundary by the set's own water-rich trial stays: the narrowed one
+  // lies off it where the flashes miss the phase longer (1.15e-5 of T at 30000 kPa).
+  if (!decants && onWaterTrialBoundary(water, t, p)) return VectorFlashStatus::Ok;
   if (nearbyWaterDewPoint(n, findsP, water, tb, pb, point) &&
       boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, tb, pb, point) ==
           VectorFlashStatus::Ok) {
+    if (!decants) {
+      std::copy_n(heldWords[3].begin(), nc, kvec.begin());
+      liqWords[kCompressibility - 1] = heldWords[1][kCompressibility - 1];
+    }
     return VectorFlashStatus::Ok;
   }
   for (std::size_t k = 0; k < outputs.size(); ++k) {
@@ -493,7 +499,16 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
   const bool entropy = type.kind == kEntropyKind;
   const double target = problem::MainRecord(problem::SRPSET.set2)
                             .real(entropy ? kEntropyWord : static_cast<std::int32_t>(m::kEnthalpy));
-  const VectorFlashStatus s = flashTemporary(n, {kind, type.itpfix});
+  const problem::MainRecord given(problem::SRPSET.set2);
+  double start = given.real(m::kTemperature);
+  const double pressure = given.real(m::kPressure);
+  VectorFlashStatus s = flashTemporary(n, {kind, type.itpfix});
+  // A search for the T of a given H or S (types 3, 9) that stops: T from fixed-state flashes.
+  if (s == VectorFlashStatus::Failed && (kind == kEnthalpyKind || kind == kEntropyKind) &&
+      type.itpfix != kTemperatureGiven &&
+      searchSpecifiedTemperature(n, entropy, target, start, pressure)) {
+    s = VectorFlashStatus::Ok;
+  }
   if (s != VectorFlashStatus::Ok) return s;
   const problem::MainRecord f(problem::SRPSET.set2);
   const double t = f.real(m::kTemperature), p = f.real(m::kPressure);

@@ -385,4 +385,36 @@ bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, d
   return false;
 }
 
+void dropIncipientFreeWater(const StreamVector feed, StreamVector vap, StreamVector wat,
+                            std::size_t nc) {
+  using strvec::kRate;
+  constexpr float kIncipientTrace = 1e-6F;  // of the feed: the flashes show no more of it there
+  const float trace = wat(kRate);
+  if (!(trace > 0.0F) || trace > kIncipientTrace * feed(kRate)) return;
+  for (std::size_t i = 1; i <= nc; ++i) {
+    vap.amount(i) += wat.amount(i);
+    wat.amount(i) = 0.0F;
+  }
+  vap(kRate) += trace;
+  wat(kRate) = 0.0F;
+}
+
+bool onWaterTrialBoundary(std::size_t water, double t, double p) {
+  constexpr double kOnBoundary = 1e-7;  // |ln sum|: about 1e-8 of T or P
+  const auto nc =
+      static_cast<std::size_t>(std::max(0, problem::COHDR(problem::cohdr::kStreamComponents)));
+  if (problem::THCTL.idecnt >= 1 || nc > multiphase::kLda || water < 1 || water > nc) {
+    return false;
+  }
+  const problem::MainRecord r(problem::SRPSET.set2);
+  std::array<double, multiphase::kLda> z{};
+  for (std::size_t i = 1; i <= nc; ++i) {
+    z[i - 1] = r.vector(m::kOverall, static_cast<std::int32_t>(i));
+  }
+  const auto n = static_cast<std::int32_t>(nc);
+  const double sum = multiphase::answerCheckServes() ? waterTrialSum(n, t, p, z, water)
+                                                     : kValueWaterTrialSum(n, t, p, z, water);
+  return std::isfinite(sum) && std::abs(std::log(sum)) <= kOnBoundary;
+}
+
 }  // namespace api_flash

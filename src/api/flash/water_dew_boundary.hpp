@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "api/flash/stream_vector.hpp"
+
 namespace api_flash {
 
 // The phases a fixed-state flash of a stream leaves in its record: the shares of the feed in
@@ -70,5 +72,17 @@ bool nearbyWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, do
 // no water-rich phase forming from the gas anywhere in the range.
 bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t,
                           double& p, WaterDewPoint& point);
+
+// At the incipient point of a water dew boundary the free-water flash shows the water it
+// starts as a trace (3.7e-10 of a condensate's feed with 5 % water): the incipient phase is
+// not returned (fraction 0). A water phase WAT of at most 1e-6 of the FEED goes back to the
+// vapour VAP it forms from (NC components); a larger one stays.
+void dropIncipientFreeWater(StreamVector feed, StreamVector vap, StreamVector wat,
+                            std::size_t nc);
+
+// Whether T and P lie on the water dew boundary of the feed of the current stream's record
+// by the water-rich trial's sum, in a set that keeps water in its liquid: the sum within 1e-7
+// of 1 in its logarithm. False in a set that decants free water, or where the trial faults.
+bool onWaterTrialBoundary(std::size_t water, double t, double p);
 
 }  // namespace api_flash

@@ -105,12 +105,12 @@ std::span<const AnswerPhase> Driver::phases() {
 
 bool Driver::solve() { return solveSteps() && finiteAnswer(a_) && checked(); }
 
-// The answer stands only when the free-water check finds it the model's equilibrium; an
-// answer from fixed K-values is the caller's. An answer of one hydrocarbon phase that a trial
-// proves unstable is split again from the trial (kSplitRounds rounds at most); an answer whose
-// water or balance the model refutes, or whose two hydrocarbon phases are unstable, fails.
+// The answer stands only when the free-water check finds it the model's equilibrium (a set in
+// single-pass K-value mode too: the routes of switch 41 check it). An answer of one
+// hydrocarbon phase that a trial proves unstable is split again from the trial (kSplitRounds
+// rounds at most); an answer whose water or balance the model refutes, or whose two
+// hydrocarbon phases are unstable, fails.
 bool Driver::checked() {
-  if (a_.KXFLAG == 1) return true;
   for (std::int32_t round = 0; round < kSplitRounds; ++round) {
     if (!finiteAnswer(a_)) return false;
     // A vapour and liquid beside free water are first converged on the free-water basis (the

@@ -83,7 +83,7 @@ FramedResult runFramed(flash::IsothermalFlash& a,
   }
   if (iigo == kRanToEnd) {
     if (loopAnswers && a.IFFAIL == flash::kFlashSolved && finiteAnswer(a)) {
-      r.solved = a.KXFLAG == 1 || answerStands(driver.check(a));
+      r.solved = answerStands(driver.check(a));
       // An answer the check rejects: the driver's own solution from the loop's K-values.
       if (!r.solved) {
         r.driverRan = true;

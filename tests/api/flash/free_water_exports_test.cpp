@@ -287,4 +287,113 @@ TEST_F(FreeWaterExports, WaterDewAndDewPointsLieWhereFreeWaterIsIncipient) {
   }
 }
 
+// The plant's components with the water share SHARE, the rest in BASE's proportions.
+std::vector<double> withWaterShare(const std::vector<double>& base, double share) {
+  std::vector<double> z = base;
+  const double dry = 1.0 - base[kWater];
+  for (double& v : z) v *= (1.0 - share) / dry;
+  z[kWater] = share;
+  return z;
+}
+
+// The state of a given entropy (type 9) found again from any start: the entropy of a type-1
+// flash at 330 K asked for at its pressure, from starts 250 to 450 K. Beside free water the
+// search ended on the stream's own entropy, whose free water is the set's water routine at
+// the water's partial pressure, where the flash reports the steam tables' entropy at P: the
+// answer missed the entropy asked for (a 1e-4 share of it with 20 % free water) and was
+// refused (-101) from every start; with less water it stood 0.026 K off. Now the state is
+// where the reported entropy meets the one asked for: 330 K again, the phases of the type-1
+// flash, from every start.
+TEST_F(FreeWaterExports, EntropySearchFindsTheStateFromAnyStart) {
+  struct Case {
+    const char* name;
+    std::vector<double> z;
+    double kpa;
+  };
+  const std::vector<Case> cases = {
+      {"condensate, 20 % water: liquid and free water", withWaterShare(kCondensate, 0.2), 8000.0},
+      {"condensate, 50 % water: gas, liquid and free water", withWaterShare(kCondensate, 0.5),
+       3000.0},
+      {"wet gas, 20 % water: gas and free water", withWaterShare(kGas, 0.2), 3000.0}};
+  constexpr double kT = 330.0;
+  for (const testing_support::TempDir* plant : {freeWater_, plain_}) {
+    SCOPED_TRACE(plant == freeWater_ ? "free-water flash" : "default flash");
+    withPlant(*plant, [&] {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exports_test::VflashCall state;
+        state.type = 1;
+        state.t = kT;
+        state.p = c.kpa * 1000.0;
+        state.z = c.z;
+        state.ncomp = kComponents;
+        state.run();
+        ASSERT_EQ(state.ierr, 0);
+        ASSERT_GT(state.fw, 0.1);
+        for (double start = 250.0; start <= 450.0; start += 25.0) {
+          SCOPED_TRACE("start " + std::to_string(start) + " K");
+          exports_test::VflashCall f;
+          f.type = 9;
+          f.t = start;
+          f.p = state.p;
+          f.s = state.entropy();
+          f.z = c.z;
+          f.ncomp = kComponents;
+          f.run();
+          ASSERT_EQ(f.ierr, 0);
+          // The reported entropies come from the single-precision phase vectors: the liquid
+          // beside free water, whose entropy changes little with T, ends 2.4e-5 K off.
+          EXPECT_NEAR(f.tOut, kT, 1e-4);
+          EXPECT_NEAR(f.entropy(), state.entropy(), 1e-6 * std::fabs(state.entropy()));
+          EXPECT_NEAR(f.fv, state.fv, 1e-5);
+          EXPECT_NEAR(f.fl, state.fl, 1e-5);
+          EXPECT_NEAR(f.fw, state.fw, 1e-5);
+        }
+      }
+    });
+  }
+}
+
+// The water dew points (types 10, 11) of a condensate with 5 % water and with 0.8 %, where the
+// gas stands beside hydrocarbon liquid and the free water is the incipient phase: the incipient
+// phase is not returned (fraction 0), on the free-water flash and every checked route. The
+// free-water flash returned the free water it starts at 3.7e-10 (5 %) and 6.7e-11 (0.8 %) of
+// the feed.
+TEST(FreeWaterDewPoints, IncipientFreeWaterIsNotReturned) {
+  struct Route {
+    const char* name;
+    std::int32_t switch41, switch45;
+  };
+  for (const Route& route : {Route{"41=2", 2, 0}, Route{"41=3", 3, 0}, Route{"41=1000", 1000, 0},
+                             Route{"45=1", 0, 1}, Route{"41=0", 0, 0}}) {
+    SCOPED_TRACE(route.name);
+    testing_support::TempDir dir;
+    fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+    fixtures::MethodSetSpec& pr = d.methodSets[0];
+    pr.options[0] += 100000;  // decant free water of the component in header word 1
+    pr.header[0] = 10;
+    pr.header[4] = 0;
+    d.gdp[100 + 41 - 1] = route.switch41;
+    d.gdp[100 + 45 - 1] = route.switch45;
+    fixtures::buildProblem(dir.path(), d);
+    ASSERT_EQ(exports_test::openThroughExport(dir, "gasplant"), 0);
+    for (const double share : {0.05, 0.008}) {
+      const std::vector<double> z = withWaterShare(kCondensate, share);
+      for (const std::int32_t type : {10, 11}) {
+        SCOPED_TRACE("type " + std::to_string(type) + ", " + std::to_string(share) + " water");
+        const Result r = vflash(type, 340.0, 5000.0 * 1000.0, z);
+        ASSERT_EQ(r.ierr, 0);
+        EXPECT_GT(r.fl, 0.0) << "the hydrocarbon liquid beside the gas";
+        EXPECT_EQ(r.fw, 0.0);
+        // The balance the header holds every answer to: 1e-6 of the feed.
+        EXPECT_NEAR(r.fv + r.fl, 1.0, 1e-6);
+        for (std::size_t i = 0; i < z.size(); ++i) {
+          EXPECT_NEAR(r.fv * r.y[i] + r.fl * r.x[i], z[i], 1e-6) << i;
+        }
+      }
+    }
+    PACLOS();
+  }
+}
+
 }  // namespace

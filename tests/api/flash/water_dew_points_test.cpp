@@ -156,7 +156,9 @@ long double referenceBoundary(F sum, long double lo, long double hi) {
 // 0.1 % water at 270 K, 408.064 kPa for 407.628 kPa (1.1e-3 off); 2e-5 to 1.4e-4 off
 // elsewhere, and off the dew point by as much. There the dew point (type 4) failed (-101):
 // its search ended on the boundary, but the check 0.1 % to either side found the water-rich
-// phase on neither, as the fixed-state flash shows it only 1.1e-3 beyond.
+// phase on neither, as the fixed-state flash shows it only 1.1e-3 beyond. The dew points
+// themselves ended within their search's tolerance of the boundary, not on it: type 5 with
+// 1 % water at 3000 kPa 1.7e-6 off in T; now they are carried onto it as types 10 and 11 are.
 TEST_F(Saturation, WaterDewPointsLieWhereTheWaterRichPhaseIsIncipient) {
   struct Row {
     std::int32_t type;  // 10: pressure at T; 11: temperature at P
@@ -167,6 +169,7 @@ TEST_F(Saturation, WaterDewPointsLieWhereTheWaterRichPhaseIsIncipient) {
   const Row rows[] = {
       {10, 0.001, 270.0, 500.0}, {10, 0.01, 300.0, 500.0},  {10, 0.05, 330.0, 500.0},
       {11, 0.001, 300.0, 500.0}, {11, 0.01, 300.0, 1000.0}, {11, 0.05, 350.0, 3000.0},
+      {11, 0.01, 300.0, 3000.0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("type " + std::to_string(row.type) + ", " + std::to_string(row.share) +
@@ -184,7 +187,9 @@ TEST_F(Saturation, WaterDewPointsLieWhereTheWaterRichPhaseIsIncipient) {
     EXPECT_NEAR(found / static_cast<double>(reference), 1.0, 1e-6);
     const Flash dew = flashOfType(findsP ? 4 : 5, z, row.t, row.kpa * 1000.0);
     ASSERT_EQ(dew.ierr, 0);
-    EXPECT_NEAR((findsP ? dew.pOut : dew.tOut) / (findsP ? f.pOut : f.tOut), 1.0, 1e-6);
+    const double dewFound = findsP ? dew.pOut / 1000.0 : dew.tOut;
+    EXPECT_NEAR(dewFound / static_cast<double>(reference), 1.0, 1e-6);
+    EXPECT_NEAR(dewFound / found, 1.0, 1e-7) << "the dew point is the water dew point";
   }
 }
 
@@ -249,7 +254,8 @@ class RaoultWater : public ::testing::Test {
 // water dew point is its dew point, sum z_i P / p_s,i(T) = 1: to 1e-6 (the vectors' single
 // precision is 6e-8), and where the dew point (type 4) lies. The searches stopped where the
 // fixed-state flash first showed the liquid, at about 1e-6 of the feed: with 0.1 % water
-// 2774.08 kPa for 2772.40 kPa at 300 K (6e-4 off), 272.191 K for 272.203 K at 500 kPa.
+// 2774.08 kPa for 2772.40 kPa at 300 K (6e-4 off), 272.191 K for 272.203 K at 500 kPa. The
+// dew points at P (type 5) are carried onto the same boundary.
 TEST_F(RaoultWater, WaterDewPointsLieWhereTheKValuesMakeTheWaterRichLiquidIncipient) {
   constexpr double kT = 300.0, kKpa = 500.0;
   for (const double share : {0.001, 0.01, 0.05}) {
@@ -268,6 +274,17 @@ TEST_F(RaoultWater, WaterDewPointsLieWhereTheKValuesMakeTheWaterRichLiquidIncipi
     ASSERT_EQ(atP.ierr, 0);
     EXPECT_NEAR(atP.fv, 1.0, 1e-6);
     EXPECT_NEAR(dewSum(z, atP.tOut, kKpa), 1.0, 1e-6);
+    // The dew point at P on the same boundary (with 0.1 % water it ended 2e-6 of T short of
+    // it, where the sum is 1 + 4e-5).
+    for (const double kpa : {kKpa, 1000.0}) {
+      SCOPED_TRACE(std::to_string(kpa) + " kPa");
+      const exports_test::VflashCall dewAtP = exports_test::vflash(5, kT, kpa, z);
+      ASSERT_EQ(dewAtP.ierr, 0);
+      EXPECT_NEAR(dewSum(z, dewAtP.tOut, kpa), 1.0, 1e-6);
+      if (kpa == kKpa) {
+        EXPECT_NEAR(dewAtP.tOut / atP.tOut, 1.0, 1e-7);
+      }
+    }
   }
 }
 
