@@ -67,6 +67,21 @@ bool secondLiquidShown(std::int32_t n, double t, double p, std::span<const Answe
   return false;
 }
 
+// The last start of a refuted answer that no split from the check's trials settles: the Gibbs
+// flash of the feed (FLASGB, which checks what it answers), its answer put in A. From the
+// check's trial the split can fail where the Gibbs flash's own starts reach the stable state:
+// the stability test finds no split from a trial that only the liquid root put below the
+// plane (the wet gas with 2.3 % water near 22,000 kPa at 320 K, a dense gas and its water), or
+// the split's Gibbs minimisation has not settled in its iterations. Settled where it answers;
+// SecondLiquid where it records a second liquid the set cannot represent; else Unstable.
+flash::SplitVerdict settleByGibbsFlash(flash::IsothermalFlash& a) {
+  flash::flashAlgorithms().flasgb(a);
+  if (a.IFFAIL == flash::kFlashSolved) return flash::SplitVerdict::Settled;
+  return flash::lastRouterRefusal() == flash::RouterRefusal::SecondLiquid
+             ? flash::SplitVerdict::SecondLiquid
+             : flash::SplitVerdict::Unstable;
+}
+
 // The refuted answer PHASES of A settled: the feed split (STABL) from the trial of the
 // refutation C, the split checked, and, when it stands, put into A; a refuted split is tried
 // as three phases (gibbsThreePhases) with every start the Gibbs flash takes, the split's start
@@ -85,9 +100,10 @@ flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhas
   std::span<const AnswerPhase> refuted = phases;
   std::array<AnswerPhase, 2> split{};
   // A refutation that no split settles: a second liquid the set cannot represent where its
-  // trial is a liquid beside a liquid of the refuted phases, else unstable.
+  // trial is a liquid beside a liquid of the refuted phases, else what the Gibbs flash of the
+  // feed gives.
   const auto unsettled = [&](bool secondLiquid) {
-    return secondLiquid ? flash::SplitVerdict::SecondLiquid : flash::SplitVerdict::Unstable;
+    return secondLiquid ? flash::SplitVerdict::SecondLiquid : settleByGibbsFlash(a);
   };
   for (std::int32_t round = 0; round < kSettleRounds; ++round) {
     const bool secondLiquid = !liquidLiquid && secondLiquidShown(n, t, p, refuted, c);

@@ -494,6 +494,15 @@ TEST_F(StateMapsThroughTheRouter, CountsPerRoute) {
 //   flash answers one liquid (the three-phase flash failed before it on 41 = 2), and the
 //   router's check refuted it without reaching the vapour, condensate and water the Gibbs
 //   flash finds (it tried none of the Gibbs flash's starts in which a phase may vanish).
+// - From the long maps, the dense gas beside 10-30 % water at 240-262.677 K: the three-phase
+//   flash's split crept at 100 passes, the default flash answered one liquid, and the split
+//   from the check's trial failed where its Gibbs minimisation had not settled in 20
+//   iterations (n-decane's amount in the water must fall by e^100, and each Newton step moves
+//   it by a bounded factor): the minimisation's split is now polished by substitution. The gas
+//   with 1-10 % water at 300-360 K near 21,000-22,000 kPa (41 = 3): the stability test found
+//   no split from a trial only the liquid root put below the default flash's dense gas; the
+//   Gibbs flash of the feed, whose own starts reach the gas and its water, is now the last
+//   start of an answer no split from the trials settles.
 TEST_F(StateMapsThroughTheRouter, WetGasRefusalsAnswered) {
   struct Case {
     const char* route;
@@ -506,6 +515,12 @@ TEST_F(StateMapsThroughTheRouter, WetGasRefusalsAnswered) {
       {"41=3", 280.0, 22000.0, 0.1},        {"41=3", 262.677, 18865.1, 0.002},
       {"41=3", 262.677, 18738.6, 0.02316},  {"41=3", 280.0, 18865.1, 0.1},
       {"41=2", 262.677, 18865.1, 0.002},    {"41=2", 262.677, 18738.6, 0.02316},
+      // From the long maps.
+      {"41=2", 240.0, 16000.0, 0.1},        {"41=3", 240.0, 16000.0, 0.1},
+      {"41=3", 240.0, 18865.1, 0.1},        {"41=2", 250.0, 17170.1, 0.3},
+      {"41=3", 250.0, 17032.5, 0.3},        {"41=2", 262.677, 18738.6, 0.3},
+      {"41=3", 300.0, 21836.3, 0.01},       {"41=3", 320.0, 22021.5, 0.02316},
+      {"41=3", 340.0, 21574.8, 0.05},       {"41=3", 360.0, 20493.3, 0.02316},
   };
   const MapSystem gas = wetGas();
   for (const Case& c : cases) {
