@@ -75,6 +75,8 @@ bool secondLiquidShown(std::int32_t n, double t, double p, std::span<const Answe
 // the split's Gibbs minimisation has not settled in its iterations. Settled where it answers;
 // SecondLiquid where it records a second liquid the set cannot represent; else Unstable.
 flash::SplitVerdict settleByGibbsFlash(flash::IsothermalFlash& a) {
+  // The mark that DRICE closed the refuted answer's split is not the Gibbs flash's.
+  flash::FLSTAT.closedByDrice() = 0;
   flash::flashAlgorithms().flasgb(a);
   if (a.IFFAIL == flash::kFlashSolved) return flash::SplitVerdict::Settled;
   return flash::lastRouterRefusal() == flash::RouterRefusal::SecondLiquid
