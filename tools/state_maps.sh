@@ -2,7 +2,8 @@
 # The long state maps through VFLASH on every route of switches 41 and 45: builds the state-map
 # test program and runs it on the long maps (thousands of states; minutes), printing the table
 # of counts per map and route and a line per wrong answer, holding every route but the
-# default one to no single phase of a feed that splits and no phase missing. With --hold it
+# default one to no single phase of a feed that splits and no phase missing, and each checked
+# route's refusals where another route of its set answers to its bound. With --hold it
 # runs the test that holds every route to the balance as well. With --mixtures it runs
 # the long maps of the mixtures the other tests do not use (through VFLASH and UFLSH), printing
 # their table and a line per wrong answer, and the known wrong answers.

@@ -286,7 +286,20 @@ bool Driver::resplit(const AnswerCheck& c) {
   FreeWaterEstimate e{w_.xtwo, w_.ytwo,         w_.zdry,     w_.xest, w_.yest,
                       w_.zwat, h - vapourShare, vapourShare, fw,      0};
   flash::FLS3RG(a_.IOUT, debug_, e.THETAX, e.THETAY, e.THETAZ, e.IPHTYP);
-  return settle(e);
+  if (settle(e)) return true;
+  // Near a critical point of the hydrocarbons, where their K-values lie near 1, FLAS3W's Newton
+  // steps on the fractions run out of range (IERR3 31) from the trial's split. The trial's
+  // vapour, liquid and free water are then the answer's start, and the substitution on the
+  // free-water basis of the next round (convergeFreeWaterPhases) solves their split from it, or
+  // the answer fails there.
+  if (a_.IDEBUG > 0) writef(a_.IOUT, " FLS3W1- THE TRIAL'S SPLIT CONVERGED BY SUBSTITUTION");
+  std::copy_n(w_.yest.begin(), n_, a_.Y.begin());
+  std::copy_n(w_.xest.begin(), n_, a_.X.begin());
+  a_.state->FVAPOR = vapourShare;
+  a_.state->FLIQHC = h - vapourShare;
+  a_.state->FWATER = fw;
+  a_.state->FTOTLQ = h - vapourShare + fw;
+  return true;
 }
 
 // 16-17. FLWONE, and FLWTWO for two phases.

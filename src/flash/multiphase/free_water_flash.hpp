@@ -135,7 +135,9 @@ void FLWONE(flash::IsothermalFlash& a, std::int32_t idebug, FreeWaterEstimate& e
 // region (FLS3RG), FLAS3W for three phases, FLWONE, and FLWTWO for two. The answer is then
 // checked on the model's own basis (checkFreeWaterAnswer, free_water_check.hpp): an answer of one
 // hydrocarbon phase that a trial proves unstable is split again from the trial (the new phase
-// beside the free water, at most three rounds); an answer whose water or balance the model
+// beside the free water, at most three rounds; where FLAS3W's refinement of that split fails,
+// as near a critical point of the hydrocarbons, the trial's split is converged by substitution
+// on the free-water basis, convergeFreeWaterPhases); an answer whose water or balance the model
 // refutes, or whose vapour and liquid are both unstable, fails. On failure (IFFAIL 1) the
 // fractions, K-values, compositions, KXOPT and the stored-estimate state come back as they
 // were at entry, so that the router's fallback starts from the caller's state.

@@ -115,6 +115,23 @@ ThreePhaseGibbs refutedAnswerThreePhases(flash::IsothermalFlash& a, std::span<co
                               std::span<const double>(c.trial.data(), nn), startK);
 }
 
+// The last start of a refuted answer that no split from the check's trials settles: the Gibbs
+// flash of the feed (FLASGB, which checks what it answers), its answer put in A. From the
+// check's trial the split can fail where the Gibbs flash's own starts reach the stable state:
+// the stability test finds no split from a trial that only the liquid root put below the
+// plane (the wet gas with 2.3 % water near 22,000 kPa at 320 K, a dense gas and its water), or
+// the split's Gibbs minimisation has not settled in its iterations. Settled where it answers;
+// SecondLiquid where it records a second liquid the set cannot represent; else Unstable.
+flash::SplitVerdict settleByGibbsFlash(flash::IsothermalFlash& a) {
+  // The mark that DRICE closed the refuted answer's split is not the Gibbs flash's.
+  flash::FLSTAT.closedByDrice() = 0;
+  flash::flashAlgorithms().flasgb(a);
+  if (a.IFFAIL == flash::kFlashSolved) return flash::SplitVerdict::Settled;
+  return flash::lastRouterRefusal() == flash::RouterRefusal::SecondLiquid
+             ? flash::SplitVerdict::SecondLiquid
+             : flash::SplitVerdict::Unstable;
+}
+
 // The refuted answer PHASES of A settled: the feed split (STABL) from the trial of the
 // refutation C, the split checked, and, when it stands, put into A; a refuted split is tried
 // as three phases (gibbsThreePhases) with every start the Gibbs flash takes, the split's start
@@ -140,14 +157,14 @@ flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhas
   }
   // A refutation that no split settles: a third phase beside the answer's two where one
   // stands, else a second liquid the set cannot represent where its trial is a liquid beside
-  // a liquid of the refuted phases, else unstable.
+  // a liquid of the refuted phases, else what the Gibbs flash of the feed gives.
   const auto unsettled = [&](bool secondLiquid) {
     if (const std::optional<flash::SplitVerdict> v = threePhaseVerdict(
             a, refutedAnswerThreePhases(a, std::span<const double>(feed.data(), nn), phases,
                                         refutation, std::span<const double>(answerK.data(), nn)))) {
       return *v;
     }
-    return secondLiquid ? flash::SplitVerdict::SecondLiquid : flash::SplitVerdict::Unstable;
+    return secondLiquid ? flash::SplitVerdict::SecondLiquid : settleByGibbsFlash(a);
   };
   for (std::int32_t round = 0; round < kSettleRounds; ++round) {
     const bool secondLiquid = !liquidLiquid && secondLiquidShown(n, t, p, refuted, c);

@@ -389,7 +389,8 @@ class ScopedSolminWatch {
 //   frac   in/out  vapour fraction
 //   isplit out     1 two phases, 0 stable
 //   iprint in      unit of the trace lines of the test and its steps; none when <= 0
-//   ierr   out     0; 1 when the Gibbs minimisation did not converge or the test met a fault
+//   ierr   out     0; 1 when the Gibbs minimisation did not converge (and its split, polished
+//                  by substitution, did not settle either) or the test met a fault
 void STABL(std::int32_t n, double t, double p, std::span<double> lnk, std::span<const double> z,
            std::span<double> x, std::span<double> y, double& frac, std::int32_t& isplit,
            std::int32_t iprint, std::int32_t& ierr);

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 
+#include "flash/flash.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "services/services.hpp"
@@ -95,6 +97,75 @@ StabilityStatus accelerate(std::int32_t n, double t, double p, std::span<double>
   return StabilityStatus::Sound;
 }
 
+// A split the Gibbs minimisation left unconverged, polished by successive substitution: its
+// Newton steps on the vapour amounts move a trace component's amount by a bounded factor an
+// iteration, so that a trace whose equal fugacity lies e^100 below its amount (n-decane in
+// water beside a dense gas) keeps its chemical-potential difference through the 20
+// iterations while the other components have long settled. From the split X, Y (mole
+// fractions) at FRAC, K_i = phi_i(x) / phi_i(y) (each phase on its root of lower Gibbs
+// energy) and the material balance at them (FLASHK), until ln K of every present component
+// changes by less than kPolishedSplit; true with the converged split in X, Y, FRAC and LNK,
+// false (the split as it was) where a pass faults, the balance leaves 0..1 or
+// kPolishPasses do not settle it.
+constexpr double kPolishedSplit = 1.0e-10;
+constexpr std::int32_t kPolishPasses = 100;
+bool polishUnconvergedSplit(std::int32_t n, double t, double p, std::span<const double> z,
+                            std::span<double> x, std::span<double> y, double& frac,
+                            std::span<double> lnk) {
+  const std::size_t nn = count(n);
+  std::array<double, kLda> px = copyOf(x), py = copyOf(y), pl{}, pv{}, k{};
+  double v = frac;
+  for (std::int32_t pass = 0; pass < kPolishPasses; ++pass) {
+    std::int32_t istL = 0, istV = 0;
+    double zl = 0.0, zv = 0.0;
+    STPHSG(n, kLnPhiOnly, kLowerGibbs, istL, t, p, zl, std::span<const double>(px.data(), nn), pl,
+           nullptr);
+    STPHSG(n, kLnPhiOnly, kLowerGibbs, istV, t, p, zv, std::span<const double>(py.data(), nn), pv,
+           nullptr);
+    if (istL != 0 || istV != 0) return false;
+    double change = 0.0;
+    for (std::size_t i = 0; i < nn; ++i) {
+      if (!(z[i] > 0.0)) {
+        k[i] = 1.0;
+        continue;
+      }
+      const double lk = std::clamp(pl[i] - pv[i], -700.0, 700.0);
+      if (!std::isfinite(lk)) return false;
+      if (px[i] > 0.0 && py[i] > 0.0) {
+        change = std::max(change, std::abs(std::log(py[i] / px[i]) - lk));
+      } else {
+        change = std::numeric_limits<double>::infinity();
+      }
+      k[i] = std::exp(lk);
+    }
+    if (change < kPolishedSplit && pass > 0) {
+      std::copy_n(px.begin(), nn, x.begin());
+      std::copy_n(py.begin(), nn, y.begin());
+      for (std::size_t i = 0; i < nn; ++i) lnk[i] = z[i] > 0.0 ? std::log(k[i]) : 0.0;
+      frac = v;
+      return true;
+    }
+    std::int32_t iterations = 0, code = 0;
+    flash::FLASHK(n, z, std::span<const double>(k.data(), nn), 1.0e-14, px, py, v, iterations,
+                  code);
+    if (code != static_cast<std::int32_t>(flash::RachfordRiceResult::Solved) ||
+        !(v > 0.0 && v < 1.0)) {
+      return false;
+    }
+    double sx = 0.0, sy = 0.0;
+    for (std::size_t i = 0; i < nn; ++i) {
+      sx += px[i];
+      sy += py[i];
+    }
+    if (!(sx > 0.0 && sy > 0.0)) return false;
+    for (std::size_t i = 0; i < nn; ++i) {
+      px[i] /= sx;
+      py[i] /= sy;
+    }
+  }
+  return false;
+}
+
 // Steps 8 to 10: accelerated substitution on the split of LNK, the split, and the Gibbs
 // minimisation when substitution has not converged. ISPLIT out. Returns Fault when a step met
 // one (ISPLIT is then 0, or 1 with IERR 1 for a fault of the Gibbs minimisation).
@@ -129,6 +200,14 @@ StabilityStatus finishSplit(std::int32_t n, double t, double p, std::span<double
     y[i] /= frac;
   }
   isplit = 1;
+  // Unconverged, not faulted: the split polished by substitution (its traces) stands.
+  if (minimised == StabilityStatus::Sound && ierr != 0 && frac > 0.0 && frac < 1.0 &&
+      polishUnconvergedSplit(n, t, p, z, x, y, frac, lnk)) {
+    if (w.iprint > 0) {
+      writef(w.iprint, " STABL - SPLIT POLISHED BY SUBSTITUTION - FRAC=%17.9G", frac);
+    }
+    ierr = 0;
+  }
   return minimised;
 }
 

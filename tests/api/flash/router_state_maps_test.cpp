@@ -22,10 +22,11 @@
 // design) to no single phase for a feed that splits and no phase missing, and the three-phase
 // and Gibbs flashes to no split of a vapour and a liquid that they label the other way round
 // (the vapour of one the liquid of the other), and every checked route to no refusal where
-// another checked route of the same set answers the judge's equilibrium (on the short maps;
-// the long ones print them). EveryCheckedRouteAnswersAnEquilibrium holds
-// every route to the balance as well (tools/state_maps.sh --hold runs it on the long maps), and
-// AnswersThatMissedTheBalance holds the states whose answers once missed it.
+// another checked route of the same set answers the judge's equilibrium (none on the short
+// maps, the long ones' bounded per route with the reason).
+// EveryCheckedRouteAnswersAnEquilibrium holds every route to the balance as well
+// (tools/state_maps.sh --hold runs it on the long maps), and AnswersThatMissedTheBalance holds
+// the states whose answers once missed it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -454,10 +455,25 @@ void expectNoPhaseLeftOut(const std::vector<MapCounts>& sums) {
 // The refusals of a checked route that another checked route of the same set refutes (it
 // answers the same state with the judge's equilibrium): none on the short maps (the wet gas's,
 // the last, are answered since WetGasRefusalsAnswered). A route refuses only where its set's
-// other routes refuse or answer wrongly too, so a route that refused every state fails here;
-// on the long maps the refusals are printed. Every checked route answers some state of the
-// maps. (mixture_maps::expectRefusalsAllowed takes a table of bounded exceptions, route and
-// status with the most refusals and the reason, should one be needed again.)
+// other routes refuse or answer wrongly too, so a route that refused every state fails here.
+// Every checked route answers some state of the maps. On the long maps the refusals left are
+// bounded by kLongMapRefusals, route by route with the reason (the wet gas's were 6 on 41 = 2
+// and 22 on 41 = 3 before the router's split polish and last start).
+const std::vector<mixture_maps::RefusalAllowance> kLongMapRefusals{
+    {"41=2 no LL code", -101, 1,
+     "CO2 / n-hexadecane with 95 % CO2 at 350 K and 20,000 kPa, which the positive flash answers: "
+     "not traced"},
+    {"41=3", -101, 11,
+     "the compare mode answers with the default flash: where that fails (the wet gas with 30 % "
+     "water at 280 and 300 K, 18,865 kPa: its liquid-liquid K-value loop unsettled at 100 "
+     "passes) or answers what the check refutes and neither the split from the check's trial "
+     "nor the Gibbs flash of the feed settles (CO2 / n-hexadecane, water / methane / n-decane), "
+     "the call fails where the three-phase flash answers"},
+    {"45=1", -101, 11,
+     "the Gibbs flash fails where the check refutes its split of two phases and no three phases "
+     "settle (the wet gas with 0.2 % water at 250 K, 17,170 kPa; water / methane / n-decane), "
+     "where the three-phase flash answers"},
+};
 void expectRefusalsBounded(const std::vector<MapCounts>& sums,
                            const std::vector<std::vector<std::int32_t>>& refuted) {
   std::vector<std::string> names;
@@ -467,7 +483,9 @@ void expectRefusalsBounded(const std::vector<MapCounts>& sums,
       EXPECT_LT(sums[k].failed, sums[k].states) << kMapRoutes[k].name << ": refuses every state";
     }
   }
-  if (!fullMaps()) mixture_maps::expectRefusalsAllowed(names, refuted, {});
+  mixture_maps::expectRefusalsAllowed(names, refuted,
+                                      fullMaps() ? kLongMapRefusals
+                                                 : std::vector<mixture_maps::RefusalAllowance>{});
 }
 
 TEST_F(StateMapsThroughTheRouter, CountsPerRoute) {
@@ -494,6 +512,15 @@ TEST_F(StateMapsThroughTheRouter, CountsPerRoute) {
 //   flash answers one liquid (the three-phase flash failed before it on 41 = 2), and the
 //   router's check refuted it without reaching the vapour, condensate and water the Gibbs
 //   flash finds (it tried none of the Gibbs flash's starts in which a phase may vanish).
+// - From the long maps, the dense gas beside 10-30 % water at 240-262.677 K: the three-phase
+//   flash's split crept at 100 passes, the default flash answered one liquid, and the split
+//   from the check's trial failed where its Gibbs minimisation had not settled in 20
+//   iterations (n-decane's amount in the water must fall by e^100, and each Newton step moves
+//   it by a bounded factor): the minimisation's split is now polished by substitution. The gas
+//   with 1-10 % water at 300-360 K near 21,000-22,000 kPa (41 = 3): the stability test found
+//   no split from a trial only the liquid root put below the default flash's dense gas; the
+//   Gibbs flash of the feed, whose own starts reach the gas and its water, is now the last
+//   start of an answer no split from the trials settles.
 TEST_F(StateMapsThroughTheRouter, WetGasRefusalsAnswered) {
   struct Case {
     const char* route;
@@ -506,6 +533,12 @@ TEST_F(StateMapsThroughTheRouter, WetGasRefusalsAnswered) {
       {"41=3", 280.0, 22000.0, 0.1},        {"41=3", 262.677, 18865.1, 0.002},
       {"41=3", 262.677, 18738.6, 0.02316},  {"41=3", 280.0, 18865.1, 0.1},
       {"41=2", 262.677, 18865.1, 0.002},    {"41=2", 262.677, 18738.6, 0.02316},
+      // From the long maps.
+      {"41=2", 240.0, 16000.0, 0.1},        {"41=3", 240.0, 16000.0, 0.1},
+      {"41=3", 240.0, 18865.1, 0.1},        {"41=2", 250.0, 17170.1, 0.3},
+      {"41=3", 250.0, 17032.5, 0.3},        {"41=2", 262.677, 18738.6, 0.3},
+      {"41=3", 300.0, 21836.3, 0.01},       {"41=3", 320.0, 22021.5, 0.02316},
+      {"41=3", 340.0, 21574.8, 0.05},       {"41=3", 360.0, 20493.3, 0.02316},
   };
   const MapSystem gas = wetGas();
   for (const Case& c : cases) {

@@ -581,7 +581,14 @@ TEST_F(AnswerCheckTest, WaterHydrocarbonStateMap) {
 // the free-water flash (2, -1); methane / n-decane / water at 250 K, 20,000 kPa, z 0.16 0.04 0.8,
 // a liquid and free water beside a "vapour" of 4e-6 answered under status 0 (3, 1000, -1;
 // -3.3e-3 near it). Converged before the check, the first is answered on every route and the
-// second refused.
+// second refused. Methane / n-decane / water with 0.49 methane at 200 K, 10,000 kPa and at
+// 240 K, 20,000 kPa in a set without liquid-liquid K-values: the free-water flash's answer of a
+// liquid and free water was refuted (tm -1e-4), and its re-split from the check's trial failed
+// (FLAS3W's fractions ran out of range, error 31), so that 41 = 2 and -1 refused a state whose
+// vapour, liquid and water the free-water basis holds; the trial's split converged by
+// substitution answers it (V 0.4547 + L 0.0453 + W 0.5 at 200 K). The compare mode and the
+// positive flash answer with the default flash, which fails there (100 passes) or ends on the
+// refuted liquid: refused (-101).
 TEST_F(AnswerCheckTest, RoutedFreeWaterAnswersAreTheModelsEquilibrium) {
   System decane = kWaterSystem;
   decane.name = "CH4/nC10/H2O free water";
@@ -618,23 +625,25 @@ TEST_F(AnswerCheckTest, RoutedFreeWaterAnswersAreTheModelsEquilibrium) {
     z.push_back(water);
     return z;
   };
+  // A state and the routes (switch 41) that must answer it.
   struct Case {
     const System* system;
     Feed feed;
-    bool answered;
+    std::vector<std::int32_t> answering;
   };
+  const std::vector<std::int32_t> every{2, 3, 1000, -1}, freeWaterFlash{2, -1};
   const std::vector<Case> cases{
-      {&decaneLiquids, {200.0, 10000.0, {0.3, 0.2, 0.5}}, true},
-      {&decaneLiquids, {400.0, 20000.0, {0.285, 0.665, 0.05}}, true},
-      {&decaneLiquids, {440.0, 10000.0, {0.21, 0.49, 0.3}}, true},
-      {&propaneLiquids, {240.0, 5000.0, {0.1, 0.4, 0.5}}, true},
-      {&wetGas, {240.0, 10000.0, {0.005, 0.01, 0.2, 0.05, 0.05, 0.05, 0.06, 0.075, 0.5}}, true},
-      {&decaneLiquids, {200.0, 10000.0, {0.45, 0.05, 0.5}}, false},
-      {&decaneLiquids, {240.0, 20000.0, {0.686, 0.014, 0.3}}, false},
-      {&decane, {200.0, 10000.0, {0.49, 0.01, 0.5}}, false},
-      {&decane, {240.0, 20000.0, {0.49, 0.01, 0.5}}, false},
-      {&wetGasOnly, {250.0, 14000.0, richGas(0.8)}, true},
-      {&decaneLiquids, {250.0, 20000.0, {0.16, 0.04, 0.8}}, false},
+      {&decaneLiquids, {200.0, 10000.0, {0.3, 0.2, 0.5}}, every},
+      {&decaneLiquids, {400.0, 20000.0, {0.285, 0.665, 0.05}}, every},
+      {&decaneLiquids, {440.0, 10000.0, {0.21, 0.49, 0.3}}, every},
+      {&propaneLiquids, {240.0, 5000.0, {0.1, 0.4, 0.5}}, every},
+      {&wetGas, {240.0, 10000.0, {0.005, 0.01, 0.2, 0.05, 0.05, 0.05, 0.06, 0.075, 0.5}}, every},
+      {&decaneLiquids, {200.0, 10000.0, {0.45, 0.05, 0.5}}, {}},
+      {&decaneLiquids, {240.0, 20000.0, {0.686, 0.014, 0.3}}, {}},
+      {&decane, {200.0, 10000.0, {0.49, 0.01, 0.5}}, freeWaterFlash},
+      {&decane, {240.0, 20000.0, {0.49, 0.01, 0.5}}, freeWaterFlash},
+      {&wetGasOnly, {250.0, 14000.0, richGas(0.8)}, every},
+      {&decaneLiquids, {250.0, 20000.0, {0.16, 0.04, 0.8}}, {}},
   };
   for (const Case& c : cases) {
     open(*c.system);
@@ -646,7 +655,7 @@ TEST_F(AnswerCheckTest, RoutedFreeWaterAnswersAreTheModelsEquilibrium) {
       for (const double e : c.feed.z) where << " " << e;
       SCOPED_TRACE(where.str());
       const std::unique_ptr<flash_test::Flash> f = routed(c.feed, switch41);
-      if (c.answered) {
+      if (std::find(c.answering.begin(), c.answering.end(), switch41) != c.answering.end()) {
         EXPECT_EQ(f->a.IFFAIL, 0) << "answered";
       }
       if (f->a.IFFAIL != 0) continue;
