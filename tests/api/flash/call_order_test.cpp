@@ -35,15 +35,6 @@ struct OrderState {
   std::vector<double> z;
 };
 
-// Status, the eleven scalar results and the three phase vectors, bit for bit.
-bool sameAnswer(const exports_test::VflashCall& a, const exports_test::VflashCall& b) {
-  const auto same = [](const auto& u, const auto& v) {
-    return u.size() == v.size() && std::memcmp(u.data(), v.data(), sizeof(u[0]) * u.size()) == 0;
-  };
-  return a.ierr == b.ierr && same(a.results(), b.results()) && same(a.y, b.y) && same(a.x, b.x) &&
-         same(a.w, b.w);
-}
-
 std::string summary(const exports_test::VflashCall& a) {
   std::ostringstream o;
   o.precision(17);
@@ -107,7 +98,7 @@ TEST_F(CallOrder, AcidGasAnswersAlikeInEveryOrder) {
   }
   const auto expectAlone = [&](std::size_t r, std::size_t s, const exports_test::VflashCall& a,
                                const char* how) {
-    EXPECT_TRUE(sameAnswer(a, alone[r][s]))
+    EXPECT_TRUE(exports_test::answeredAlike(a, alone[r][s]))
         << routes[r].name << ", " << states[s].t << " K, " << how << ": " << summary(a)
         << "; alone: " << summary(alone[r][s]);
   };
@@ -253,9 +244,9 @@ TEST_F(CallOrder, AlternatedMethodSetsAnswerAsEachSetAlone) {
           const std::string where = "set " + std::to_string(set) + ", " +
                                     std::to_string(states[k].t) + " K" +
                                     (backwards ? ", backwards" : "");
-          EXPECT_TRUE(sameAnswer(now.fixed, then.fixed))
+          EXPECT_TRUE(exports_test::answeredAlike(now.fixed, then.fixed))
               << where << ", flash: " << summary(now.fixed) << "; alone: " << summary(then.fixed);
-          EXPECT_TRUE(sameAnswer(now.dew, then.dew))
+          EXPECT_TRUE(exports_test::answeredAlike(now.dew, then.dew))
               << where << ", dew point: " << summary(now.dew) << "; alone: " << summary(then.dew);
           EXPECT_TRUE(sameVector(now.vector, then.vector))
               << where << ", UFLSH: status " << now.vector.status << "; alone "
