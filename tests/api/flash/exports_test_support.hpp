@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -132,6 +133,16 @@ struct VflashCallOf {
   }
 };
 struct VflashCall : VflashCallOf<VflashCall> {};
+
+// Whether two calls answered alike bit for bit: the status, the eleven scalar results and the
+// three phase vectors.
+inline bool answeredAlike(const VflashCall& a, const VflashCall& b) {
+  const auto same = [](const auto& u, const auto& v) {
+    return u.size() == v.size() && std::memcmp(u.data(), v.data(), sizeof(u[0]) * u.size()) == 0;
+  };
+  return a.ierr == b.ierr && same(a.results(), b.results()) && same(a.y, b.y) && same(a.x, b.x) &&
+         same(a.w, b.w);
+}
 
 // VFLASH of TYPE on the feed Z of the stream STREAM at T K and P kPa (the host's P is 1000 x
 // that).

@@ -83,15 +83,6 @@ fixtures::ProblemDescription twoSetProblem(const MapSystem& s, std::int32_t swit
   return d;
 }
 
-// Whether two answers are the same bit for bit: status, scalars and the three phase vectors.
-bool sameBits(const exports_test::VflashCall& a, const exports_test::VflashCall& b) {
-  const auto same = [](const auto& u, const auto& v) {
-    return u.size() == v.size() && std::memcmp(u.data(), v.data(), sizeof(u[0]) * u.size()) == 0;
-  };
-  return a.ierr == b.ierr && same(a.results(), b.results()) && same(a.y, b.y) && same(a.x, b.x) &&
-         same(a.w, b.w);
-}
-
 std::string callSummary(const exports_test::VflashCall& a) {
   std::ostringstream o;
   o.precision(17);
@@ -137,7 +128,7 @@ TEST_P(MethodSetOrder, EachSetAnswersAsIfAlone) {
       for (const std::size_t set : {first, 1 - first}) {
         const exports_test::VflashCall a = exports_test::vflash(1, st.t, st.p, st.z, streams[set]);
         const exports_test::VflashCall& r = reference[set][k];
-        if (sameBits(a, r)) continue;
+        if (exports_test::answeredAlike(a, r)) continue;
         if (++moved > 10) continue;  // the first few are enough to show the fault
         ADD_FAILURE() << streams[set] << " after " << streams[1 - set] << "'s flashes, " << st.t
                       << " K, " << st.p << " kPa, z " << st.z[0] << " " << st.z[1] << " " << st.z[2]
