@@ -46,6 +46,10 @@ struct StabilityTerms {
   std::int32_t code = 0, nc = 0;
   std::vector<double> block;  // the block's words the terms came from
   std::vector<double> scratch;
+  // Where BLOCK last equalled the block area's words: the vouching scope (0: none), the block
+  // loads counted then and the sector's start.
+  std::int64_t heldIn = 0, heldLoads = 0;
+  std::int32_t heldSector = 0;
 
   // Everything as constructed, cleared in place (a cleared copy would not fit the stack).
   void clear() {
@@ -57,13 +61,28 @@ struct StabilityTerms {
     level = code = nc = 0;
     block = {};
     scratch = {};
+    heldIn = heldLoads = 0;
+    heldSector = 0;
   }
 };
 StabilityTerms STBEOS;
+
+// The scopes of HeldBlockVouched: how many are alive, and the number of the outermost.
+struct VouchingScopes {
+  std::int32_t depth = 0;
+  std::int64_t serial = 0;
+};
+VouchingScopes blockVouching;
 }  // namespace
+
+HeldBlockVouched::HeldBlockVouched() {
+  if (blockVouching.depth++ == 0) ++blockVouching.serial;
+}
+HeldBlockVouched::~HeldBlockVouched() { --blockVouching.depth; }
 
 void kept_values::stabilityEos() {
   STBEOS.clear();
+  blockVouching.serial = 0;  // no scope is alive across an open
   STBFUG.lnphi.fill(0.0);
   STBFUG.m.clear();
   THMISC = {};
@@ -111,9 +130,16 @@ void formTerms(std::int32_t code, std::int32_t n, double t, std::int32_t level,
   const storage::RealView view =
       CORSTO.reals(LDSTAT.realSector1 + 1, static_cast<std::int32_t>(words));
   StabilityTerms& s = STBEOS;
+  const std::int64_t loads = pure::methodBlockLoads();
+  const bool vouched = blockVouching.depth > 0 && s.heldIn == blockVouching.serial &&
+                       s.heldLoads == loads && s.heldSector == LDSTAT.realSector1;
   const bool hit = caching && s.valid && s.code == code && s.nc == n && s.level >= level &&
                    s.block.size() == words && (s.t == t || services::RELCMP(s.t, t) == 0) &&
-                   view.holdsExactly(s.block);
+                   (vouched || view.holdsExactly(s.block));
+  // From here on BLOCK holds the words (compared equal above, or copied below).
+  s.heldIn = blockVouching.depth > 0 ? blockVouching.serial : 0;
+  s.heldLoads = loads;
+  s.heldSector = LDSTAT.realSector1;
   if (caching) {
     if (!hit) {
       s.valid = true;
