@@ -9,16 +9,19 @@
 // liquids. Each three-phase row also reports the checks it made, their tangent-plane
 // minimisations and phase evaluations per flash, and the check's share of its time; the check
 // alone on the flash's converged answer is timed beside it (`AnswerCheck_PR`), so that the
-// flash without its check is the flash's time less that.
+// flash without its check is the flash's time less that. The `copies51` and `copies200` rows
+// time the checked flashes of a problem of many components against the same yardstick.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstdint>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_support.hpp"
@@ -146,6 +149,7 @@ struct EosCase {
   std::vector<std::string> components;
   std::vector<double> kij;
   bench::FlashState state;
+  std::size_t copies = 0;  // 0: the components once; else as many components, copies of them
 };
 
 // Methane / n-decane / water at 350 K and 5000 kPa: vapour, a hydrocarbon liquid and a
@@ -159,6 +163,49 @@ const EosCase kTwoLiquids{"ch4h2s",
                           {"METHANE", "HYDROGEN SULFIDE"},
                           {0.083},
                           {.feed = {0.5, 0.5}, .t = 190.0, .p = 4053.0, .gtol = 1e-6}};
+
+// Nitrogen / methane / ethane (k 0.05 between nitrogen and ethane) at 120 K and 3000 kPa: two
+// liquids, the liquid-liquid split of the many-component tests. Split into N components, copy
+// c of component c mod 3, the feed 0.4 / 0.1 / 0.5 shared evenly among each one's copies (every
+// pair coefficient that of the components copied), the answer is the three components'.
+bench::FlashState copiedLiquidsState(std::size_t n) {
+  const std::array<double, 3> z{0.40, 0.10, 0.50};
+  std::array<double, 3> copies{};
+  for (std::size_t c = 0; c < n; ++c) copies[c % 3] += 1.0;
+  bench::FlashState s;
+  s.t = 120.0;
+  s.p = 3000.0;
+  s.gtol = 1e-6;
+  for (std::size_t c = 0; c < n; ++c) s.feed.push_back(z[c % 3] / copies[c % 3]);
+  return s;
+}
+const EosCase kCopies51{"copies51", {"NITROGEN", "METHANE", "ETHANE"}, {0.0, 0.05, 0.0},
+                        copiedLiquidsState(51), 51};
+const EosCase kCopies200{"copies200", {"NITROGEN", "METHANE", "ETHANE"}, {0.0, 0.05, 0.0},
+                         copiedLiquidsState(200), 200};
+
+// The components of the case and their pair coefficients, copied when the case asks.
+void caseComponents(const EosCase& c, fixtures::ProblemDescription& d, std::vector<double>& kij) {
+  const std::size_t m = c.components.size();
+  const std::size_t n = c.copies == 0 ? m : c.copies;
+  for (std::size_t i = 0; i < n; ++i) {
+    fixtures::ComponentSpec spec = fixtures::publishedComponent(c.components[i % m]);
+    if (c.copies != 0) spec.name = spec.name.substr(0, 10) + " " + std::to_string(i + 1);
+    d.components.push_back(spec);
+  }
+  if (c.copies == 0) {
+    kij = c.kij;
+    return;
+  }
+  const auto baseK = [&](std::size_t i, std::size_t j) {
+    if (i == j) return 0.0;
+    if (i < j) std::swap(i, j);
+    return c.kij[i * (i - 1) / 2 + j];
+  };
+  for (std::size_t i = 1; i < n; ++i) {
+    for (std::size_t j = 0; j < i; ++j) kij.push_back(baseK(i % m, j % m));
+  }
+}
 
 struct EosRun {
   bench::ScratchDirectory dir;
@@ -182,20 +229,20 @@ double secondsPer(int calls, Run run) {
 }
 
 EosRun& eosSetup(const EosCase& c) {
-  static std::unique_ptr<EosRun> runs[2];
-  std::unique_ptr<EosRun>& s = runs[&c == &kThreePhases ? 0 : 1];
+  static std::map<const EosCase*, std::unique_ptr<EosRun>> runs;
+  std::unique_ptr<EosRun>& s = runs[&c];
   if (s && openProblem == s.get()) return *s;
+  // A problem of copies takes its yardstick from the three-phase case's problem.
+  const double yardstick = c.copies == 0 || s ? 0.0 : eosSetup(kThreePhases).flashtSeconds;
   closeOpenProblem();
   const bool first = !s;
   if (first) s = std::make_unique<EosRun>();
   fixtures::ProblemDescription d;
   d.name = c.name;
-  for (const std::string& name : c.components) {
-    d.components.push_back(fixtures::publishedComponent(name));
-  }
+  std::vector<double> kij;
+  caseComponents(c, d, kij);
   fixtures::MethodSetSpec set = fixtures::equationOfStateSet("PR", 102);
   set.options[0] = 2;  // the simplified K-values of a fresh start: the Wilson estimate
-  const std::vector<double> kij = c.kij;
   set.parameterBlocks = {[kij](const std::vector<fixtures::ComponentSpec>& components) {
     return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, components, kij);
   }};
@@ -209,7 +256,9 @@ EosRun& eosSetup(const EosCase& c) {
   methods::FLMSET(d1, d2, d3, d4, 1);
   multiphase::installSlots();
   openProblem = s.get();
-  if (first) {
+  if (first && c.copies != 0) {
+    s->flashtSeconds = yardstick;  // and no check alone (its share is not reported)
+  } else if (first) {
     s->flashtSeconds = bench::secondsPerFlasht(c.state);
     // The check alone on the flash's converged answer, as the frame hands it over.
     bench::FlashArguments f(c.state);
@@ -257,7 +306,7 @@ void flas3pRow(benchmark::State& state, const EosCase* c, bool checked) {
       perFlash(multiphase::answerCheckCounters.minimisations - checks.minimisations);
   state.counters["STPHSG_per_flash"] = perFlash(multiphase::THMISC.phaseCalls - phaseCalls);
   state.counters["ratio_to_FLASHT"] = n.seconds / s.flashtSeconds;
-  state.counters["check_share"] = checksPerFlash * s.checkSeconds / n.seconds;
+  if (c->copies == 0) state.counters["check_share"] = checksPerFlash * s.checkSeconds / n.seconds;
   state.counters["failures"] = f.a.IFFAIL;
   state.counters["vapour"] = f.a.state->FVAPOR;
 }
@@ -337,5 +386,9 @@ BENCHMARK_CAPTURE(BM_FLAS3P_PR_Unchecked, ch4h2s, &kTwoLiquids)->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_FLASGB_PR, ch4h2s, &kTwoLiquids)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FLASGB_PR_Unchecked, ch4h2s, &kTwoLiquids)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_AnswerCheck_PR, ch4h2s, &kTwoLiquids)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_FLAS3P_PR, copies51, &kCopies51)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FLASGB_PR, copies51, &kCopies51)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FLAS3P_PR, copies200, &kCopies200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FLASGB_PR, copies200, &kCopies200)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "flash/multiphase/kept_resets.hpp"
 #include "flash/multiphase/pair_kvalues.hpp"
 #include "flash/multiphase/phase_equilibrium_check.hpp"
+#include "flash/multiphase/stability.hpp"
 #include "flash/multiphase/trial_minimisation.hpp"
 #include "methods/methods.hpp"
 
@@ -111,6 +112,8 @@ AnswerCheck judgeAnswer(std::int32_t n, double t, double p, std::span<const Answ
     return out;
   }
   ++answerCheckCounters.checks;
+  // The check runs the stability test's evaluations only (no K-value call, no property).
+  const HeldBlockVouched onlyEvaluations;
   CheckState s(n, t, p, phases, basis, out);
   wilsonKValues(s.nn, t, p, s.wilsonK);
   if (!preparePlanes(s)) {

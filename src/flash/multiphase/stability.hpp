@@ -200,6 +200,20 @@ bool eosDistinctRoots(std::int32_t n, std::span<const double> x, std::span<doubl
 // Forgets the test's temperature cache (GBWORK, the problem open).
 void forgetStabilityTerms();
 
+// While one is alive, its holder vouches that nothing but the test's own evaluations runs, so
+// that no word of the block area is written but by a block's load. The temperature cache then
+// takes the block words it last compared or copied within the scope as still held while no
+// block was loaded since and the sector starts where it started, instead of comparing them
+// word by word again (a minimisation of 200 components compares some 500,000 bytes a step).
+// The first evaluation in a scope compares them as ever.
+class HeldBlockVouched {
+ public:
+  HeldBlockVouched();
+  ~HeldBlockVouched();
+  HeldBlockVouched(const HeldBlockVouched&) = delete;
+  HeldBlockVouched& operator=(const HeldBlockVouched&) = delete;
+};
+
 // =======================================================================================
 // Trial phases and direct substitution
 // =======================================================================================

@@ -46,6 +46,10 @@ struct StabilityTerms {
   std::int32_t code = 0, nc = 0;
   std::vector<double> block;  // the block's words the terms came from
   std::vector<double> scratch;
+  // Where BLOCK last equalled the block area's words: the vouching scope (0: none), the block
+  // loads counted then and the sector's start.
+  std::int64_t heldIn = 0, heldLoads = 0;
+  std::int32_t heldSector = 0;
 
   // Everything as constructed, cleared in place (a cleared copy would not fit the stack).
   void clear() {
@@ -57,13 +61,28 @@ struct StabilityTerms {
     level = code = nc = 0;
     block = {};
     scratch = {};
+    heldIn = heldLoads = 0;
+    heldSector = 0;
   }
 };
 StabilityTerms STBEOS;
+
+// The scopes of HeldBlockVouched: how many are alive, and the number of the outermost.
+struct VouchingScopes {
+  std::int32_t depth = 0;
+  std::int64_t serial = 0;
+};
+VouchingScopes blockVouching;
 }  // namespace
+
+HeldBlockVouched::HeldBlockVouched() {
+  if (blockVouching.depth++ == 0) ++blockVouching.serial;
+}
+HeldBlockVouched::~HeldBlockVouched() { --blockVouching.depth; }
 
 void kept_values::stabilityEos() {
   STBEOS.clear();
+  blockVouching.serial = 0;  // no scope is alive across an open
   STBFUG.lnphi.fill(0.0);
   STBFUG.m.clear();
   THMISC = {};
@@ -111,9 +130,16 @@ void formTerms(std::int32_t code, std::int32_t n, double t, std::int32_t level,
   const storage::RealView view =
       CORSTO.reals(LDSTAT.realSector1 + 1, static_cast<std::int32_t>(words));
   StabilityTerms& s = STBEOS;
+  const std::int64_t loads = pure::methodBlockLoads();
+  const bool vouched = blockVouching.depth > 0 && s.heldIn == blockVouching.serial &&
+                       s.heldLoads == loads && s.heldSector == LDSTAT.realSector1;
   const bool hit = caching && s.valid && s.code == code && s.nc == n && s.level >= level &&
                    s.block.size() == words && (s.t == t || services::RELCMP(s.t, t) == 0) &&
-                   view.holdsExactly(s.block);
+                   (vouched || view.holdsExactly(s.block));
+  // From here on BLOCK holds the words (compared equal above, or copied below).
+  s.heldIn = blockVouching.depth > 0 ? blockVouching.serial : 0;
+  s.heldLoads = loads;
+  s.heldSector = LDSTAT.realSector1;
   if (caching) {
     if (!hit) {
       s.valid = true;
@@ -198,6 +224,59 @@ void evaluateBoth(std::int32_t code, std::int32_t n, std::span<const double> x,
                  lnphiL, out);
 }
 
+// T_i = S_i + m(1,i) S_1 + ... + m(i-1,i) S_(i-1) (the pairs with the earlier components, in
+// that order), then + m(i,i+1) S_(i+1) + ... + m(i,n) S_n (those with the later ones, in turn):
+// the pair multipliers M column by column, column j from word j (j - 1) / 2. Four columns at a
+// time over one read of their words: their four sums are chains of additions side by side, and
+// each earlier component's T gathers the four columns' terms in column order.
+void pairSums(std::span<const double> m, std::size_t nn, const std::array<double, kLda>& s,
+              std::array<double, kLda>& t) {
+  const auto first = [](std::size_t j) { return j * (j - 1) / 2; };
+  std::size_t j = 0;
+  for (; j + 4 <= nn; j += 4) {
+    const double* m0 = m.data() + (j == 0 ? 0 : first(j));  // no word when j is 0
+    const double* m1 = m.data() + first(j + 1);
+    const double* m2 = m.data() + first(j + 2);
+    const double* m3 = m.data() + first(j + 3);
+    const double s0 = s[j], s1 = s[j + 1], s2 = s[j + 2], s3 = s[j + 3];
+    double c0 = s0, c1 = s1, c2 = s2, c3 = s3;
+    for (std::size_t i = 0; i < j; ++i) {
+      const double si = s[i];
+      c0 += m0[i] * si;
+      c1 += m1[i] * si;
+      c2 += m2[i] * si;
+      c3 += m3[i] * si;
+      double ti = t[i];
+      ti += m0[i] * s0;
+      ti += m1[i] * s1;
+      ti += m2[i] * s2;
+      ti += m3[i] * s3;
+      t[i] = ti;
+    }
+    // The four columns among themselves.
+    c1 += m1[j] * s0;
+    c2 += m2[j] * s0;
+    c2 += m2[j + 1] * s1;
+    c3 += m3[j] * s0;
+    c3 += m3[j + 1] * s1;
+    c3 += m3[j + 2] * s2;
+    t[j] = ((c0 + m1[j] * s1) + m2[j] * s2) + m3[j] * s3;
+    t[j + 1] = (c1 + m2[j + 1] * s2) + m3[j + 1] * s3;
+    t[j + 2] = c2 + m3[j + 2] * s3;
+    t[j + 3] = c3;
+  }
+  for (; j < nn; ++j) {
+    const double* mj = m.data() + first(j);
+    const double sj = s[j];
+    double c = sj;
+    for (std::size_t i = 0; i < j; ++i) {
+      c += mj[i] * s[i];
+      t[i] += mj[i] * sj;
+    }
+    t[j] = c;
+  }
+}
+
 }  // namespace
 
 void forgetStabilityTerms() { STBEOS.valid = false; }
@@ -223,23 +302,9 @@ void STEOSD(std::span<const double> sqrta, std::span<const double> bi, std::span
     return;
   }
   std::array<double, kLda> s, tt;
-  for (std::size_t i = 0; i < nn; ++i) {
-    s[i] = sqrta[i] * x[i];
-    tt[i] = s[i];
-  }
-  // Pair by pair in pair order: (1,2), (1,3), (2,3), (1,4) ... Each t_j gathers its pairs
-  // with the earlier components in a register, in the same order of additions; the earlier
-  // components' terms of a column are independent of one another (one vector loop).
-  std::size_t k = 0;
-  for (std::size_t j = 1; j < nn; ++j) {
-    const double sj = s[j];
-    const double* mj = m.data() + k;
-    for (std::size_t i = 0; i < j; ++i) tt[i] += mj[i] * sj;
-    double tj = tt[j];
-    for (std::size_t i = 0; i < j; ++i) tj += mj[i] * s[i];
-    tt[j] = tj;
-    k += j;
-  }
+  for (std::size_t i = 0; i < nn; ++i) s[i] = sqrta[i] * x[i];
+  // t_i = s_i + the pairs' terms of i, each in the order of the pairs (1,2), (1,3), (2,3) ...
+  pairSums(m, nn, s, tt);
   // The sums in registers (A and B may alias nothing, but the compiler cannot tell).
   double sa = 0.0, sb = 0.0;
   for (std::size_t i = 0; i < nn; ++i) {
@@ -250,7 +315,7 @@ void STEOSD(std::span<const double> sqrta, std::span<const double> bi, std::span
   b = sb;
   for (std::size_t i = 0; i < nn; ++i) d[i] = 2.0 * sqrta[i] * tt[i] - sa;
   if (level < kCompositionLevel) return;
-  k = 0;
+  std::size_t k = 0;
   for (std::size_t j = 0; j < nn; ++j) aij(j, j) = sqrta[j] * sqrta[j];
   for (std::size_t j = 1; j < nn; ++j) {
     for (std::size_t i = 0; i < j; ++i, ++k) {

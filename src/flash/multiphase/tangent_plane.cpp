@@ -482,6 +482,7 @@ void TangentPlaneSearch::adjustRadius(double tmHere, const Step& s) {
 StabilityStatus STTPDM(std::int32_t n, std::int32_t imode, std::int32_t& istat, std::int32_t& iflag,
                        double t, double p, std::span<double> w, std::span<const double> z,
                        std::span<const double> d, double& tm, std::int32_t iprint) {
+  const HeldBlockVouched onlyEvaluations;
   return TangentPlaneSearch(n, imode, istat, iflag, t, p, w, z, d, tm, iprint).run();
 }
 
@@ -489,6 +490,7 @@ StabilityStatus STTPDM(std::int32_t n, std::int32_t imode, std::int32_t& istat, 
                        double t, double p, std::span<double> w, std::span<const double> z,
                        std::span<const double> d, double& tm, TrialStops& stops) {
   stops.converged = false;
+  const HeldBlockVouched onlyEvaluations;
   return TangentPlaneSearch(n, imode, istat, iflag, t, p, w, z, d, tm, 0, &stops).run();
 }
 

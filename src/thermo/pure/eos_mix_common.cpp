@@ -1,4 +1,5 @@
 // The assembly shared by the mixing rules of the cubic equations of state.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -89,6 +90,49 @@ void addHeldQuadraticValues(AttractionSums& sums, std::span<const double> sqrta,
   sums.value.v = sums.value.v + value;
 }
 
+// Rows J to J+3 of the dense assembly (J + 3 < N): row j is s_j plus the terms s_i K_ij of
+// every other component i in ascending order, the pair (i, j) of i < j at j (j - 1) / 2 + i and
+// of i > j at i (i - 1) / 2 + j. The four rows go side by side (four chains of additions, each
+// in its own order): the components before J, then those among the four, then those after,
+// whose four pairs with the rows lie next to one another.
+std::array<double, 4> fourRows(const std::vector<double>& s, std::span<const double> k,
+                               std::size_t n, std::size_t j) {
+  const auto rowStart = [](std::size_t r) { return r >= 1 ? (r - 1) * r / 2 : 0; };
+  const double* k0 = k.data() + rowStart(j);
+  const double* k1 = k.data() + rowStart(j + 1);
+  const double* k2 = k.data() + rowStart(j + 2);
+  const double* k3 = k.data() + rowStart(j + 3);
+  double r0 = s[j], r1 = s[j + 1], r2 = s[j + 2], r3 = s[j + 3];
+  for (std::size_t i = 0; i < j; ++i) {
+    const double si = s[i];
+    r0 = r0 + si * k0[i];
+    r1 = r1 + si * k1[i];
+    r2 = r2 + si * k2[i];
+    r3 = r3 + si * k3[i];
+  }
+  r0 = r0 + s[j + 1] * k1[j];
+  r0 = r0 + s[j + 2] * k2[j];
+  r0 = r0 + s[j + 3] * k3[j];
+  r1 = r1 + s[j] * k1[j];
+  r1 = r1 + s[j + 2] * k2[j + 1];
+  r1 = r1 + s[j + 3] * k3[j + 1];
+  r2 = r2 + s[j] * k2[j];
+  r2 = r2 + s[j + 1] * k2[j + 1];
+  r2 = r2 + s[j + 3] * k3[j + 2];
+  r3 = r3 + s[j] * k3[j];
+  r3 = r3 + s[j + 1] * k3[j + 1];
+  r3 = r3 + s[j + 2] * k3[j + 2];
+  for (std::size_t i = j + 4; i < n; ++i) {
+    const double* ki = k.data() + (i - 1) * i / 2 + j;  // pairs (i, j) to (i, j + 3)
+    const double si = s[i];
+    r0 = r0 + si * ki[0];
+    r1 = r1 + si * ki[1];
+    r2 = r2 + si * ki[2];
+    r3 = r3 + si * ki[3];
+  }
+  return {r0, r1, r2, r3};
+}
+
 }  // namespace
 
 void addQuadraticValues(AttractionSums& sums, std::span<const double> sqrta,
@@ -115,7 +159,15 @@ void addQuadraticValues(AttractionSums& sums, std::span<const double> sqrta,
     return;
   }
   double value = 0.0;
-  for (std::size_t j = 0; j < n; ++j) {
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    const std::array<double, 4> rows = fourRows(s, k, n, j);
+    for (std::size_t r = 0; r < 4; ++r) {
+      value = value + s[j + r] * rows[r];
+      sums.gradient[j + r] = Jet{0.0 + 2.0 * sqrta[j + r] * rows[r], 0.0, 0.0};
+    }
+  }
+  for (; j < n; ++j) {
     const double rj = sqrta[j];
     double row = s[j];
     const std::size_t rowStart = j >= 1 ? (j - 1) * j / 2 : 0;  // pairs (i, j), i < j

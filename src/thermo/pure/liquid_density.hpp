@@ -88,6 +88,10 @@ inline constexpr std::int32_t kLiquidDensityClass = 8;
 void setMethodScratch(std::int32_t integerWords, std::int32_t realWords);
 void loadMethodBlock(std::int32_t address, std::int32_t length);
 
+// The blocks read into the block area since the library started (every loader's read counts;
+// never reset, so that two equal numbers mean no block was read in between).
+std::int64_t methodBlockLoads();
+
 // The block of method class K into the shared block area unless it is held already, its
 // sector starts and lengths into LDSTAT and its work lengths into PMCTL2 with the scratch
 // bases. MDLODC skips a class whose method needs no parameters (MTISB): both sizes 1, no

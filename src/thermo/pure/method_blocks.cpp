@@ -51,6 +51,10 @@ void clearSectors() {
   LDSTAT.integerLength2 = LDSTAT.realLength2 = 0;
 }
 
+// Blocks read into the block area since the library started (never reset: a number taken
+// before a load always differs from one taken after it).
+std::int64_t blockLoads = 0;
+
 // The most words a block can have: a block the core store could never hold is no block.
 constexpr std::int64_t kLongestBlock = static_cast<std::int64_t>(platform::kCoreReservedWords);
 
@@ -70,6 +74,7 @@ void readBlock(std::int32_t address, std::int32_t length, std::string_view routi
     LDSTAT.blockAreaReals = reals;
   }
   forgetHeldCubicTerms();
+  ++blockLoads;
   LDSTAT.address = address;
   LDSTAT.length = length;
   storage::SBWRD(storage::IPDTOI(LDSTAT.blockArea), length, address);
@@ -100,6 +105,8 @@ void setMethodScratch(std::int32_t integerWords, std::int32_t realWords) {
   LDSTAT.integerScratch = storage::IPDTOI(LDSTAT.workArea);
   LDSTAT.realScratch = (LDSTAT.integerScratch + (integerWords > 0 ? integerWords : 0) + 1) / 2;
 }
+
+std::int64_t methodBlockLoads() { return blockLoads; }
 
 void loadMethodBlock(std::int32_t address, std::int32_t length) {
   loadBlockFor(address, length, "MDLODC");

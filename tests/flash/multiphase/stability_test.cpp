@@ -175,6 +175,51 @@ TEST_F(Stability, TemperatureCacheServesOnlyItsOwnTerms) {
   EXPECT_EQ(multiphase::THMISC.termEvaluations, before + 4);
 }
 
+// The cache where its caller vouches for the block (HeldBlockVouched): a second evaluation in
+// the scope is a hit, but a block loaded in the scope (set 6 holds set 1's equation and words,
+// at another address) and a word written between two scopes are compared and seen, never
+// served from terms of the words held before.
+TEST_F(Stability, VouchedCacheSeesBlocksLoadedAndWordsWrittenBetweenScopes) {
+  const std::vector<double> x{0.4, 0.5, 0.1};
+  std::vector<double> plain(3), lnphi(3);
+  double z = 0.0;
+  std::int32_t status = 0;
+  const auto evaluate = [&](std::vector<double>& out) {
+    multiphase::STEOSV(kN, x, out, kExampleT, kExampleP, z, 0, 0, status);
+  };
+  // The held block's first pair word (A of k between methane and hydrogen sulphide).
+  const auto pairWord = [] {
+    return methods::LDSTAT.realSector1 + pure::cubicblock::pairs(kN);
+  };
+  multiphase::forgetStabilityTerms();
+  evaluate(plain);
+  const double held = storage::CORSTO.real(pairWord());
+  storage::CORSTO.setReal(pairWord(), held + 0.05);
+  const std::int64_t before = multiphase::THMISC.termEvaluations;
+  {
+    const multiphase::HeldBlockVouched scope;
+    evaluate(lnphi);
+    EXPECT_EQ(multiphase::THMISC.termEvaluations, before + 1) << "the written word compared";
+    ASSERT_NE(lnphi, plain);
+    const std::vector<double> written = lnphi;
+    evaluate(lnphi);
+    EXPECT_EQ(multiphase::THMISC.termEvaluations, before + 1) << "vouched: a hit";
+    EXPECT_EQ(lnphi, written);
+    flash_test::useSet(kSoaveLiquidsSet);
+    evaluate(lnphi);
+    EXPECT_EQ(lnphi, plain) << "the block loaded in the scope";
+  }
+  storage::CORSTO.setReal(pairWord(), held + 0.05);
+  {
+    const multiphase::HeldBlockVouched scope;
+    evaluate(lnphi);
+    EXPECT_NE(lnphi, plain) << "a word written before the scope";
+  }
+  storage::CORSTO.setReal(pairWord(), held);
+  evaluate(lnphi);
+  EXPECT_EQ(lnphi, plain);
+}
+
 // ---------------------------------------------------------------------------------------
 // The tangent-plane test on the published example
 // ---------------------------------------------------------------------------------------

@@ -151,12 +151,15 @@ TEST(EOSMR1, AbsentComponentIsTheLimitOfAVanishingOne) {
 
 // The values of the classical rule (level 1) summed over the components present alone, as
 // where a few are seeded among many, are those of the full sums (level 2) to the last bit,
-// for few, several and all components present.
+// for few, several and all components present (18 components: the dense sums take the rows
+// four at a time, and two rows after them).
 TEST(EOSMR7, ValuesOverTheComponentsPresentAreTheFullSums) {
   std::vector<Component> comps;
   for (int copy = 0; copy < 4; ++copy) {
     for (const Component& c : {kMethane, kPropane, kButane, kPentane}) comps.push_back(c);
   }
+  comps.push_back(kMethane);
+  comps.push_back(kPropane);
   const std::size_t n = comps.size();
   const PureTerms p = pureTerms(kSoave, comps, 300.0);
   std::vector<double> k, zero;
