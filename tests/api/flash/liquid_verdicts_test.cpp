@@ -7,7 +7,8 @@
 //   liquid and a "vapour", and a search whose trial flash meets them meets the refusal;
 // - a gas and water beside a three-phase region carry no trace third phase;
 // - a hydrocarbon liquid and water that the default flash splits are answered by the compare
-//   mode and the positive flash too (a system no other test uses);
+//   mode and the positive flash too, and the Gibbs flash's split of a dense gas and water is
+//   held to the vapour it lacks (systems no other test uses);
 // - a hydrocarbon liquid and free water in a set that decants water carry no "vapour" of
 //   rounding's share (their judge on the free-water basis is the flash layer's,
 //   tests/flash/multiphase/free_water_judge.hpp).
@@ -199,6 +200,25 @@ TEST(CheckedVerdicts, LiquidAndWaterOfTheDefaultFlashAreAnsweredOnEveryRoute) {
   expectEquilibriumAnswers(sys, states,
                            {kCompareLiquidLiquid, kPositiveLiquidLiquid, kRouterLiquidLiquid,
                             kGibbsLiquidLiquid});
+}
+
+// Nitrogen, n-butane and water (pair coefficients 0.08, 0.48, 0.5) at 280 K and 30,000 kPa: a
+// gas of 92 % nitrogen, a dense nitrogen / n-butane phase and water. Switch 45 hands the feed
+// to the Gibbs flash, whose check of its split found no trial below the plane the dense phase
+// and the water share: the nearly pure trials were the water's, which holds n-butane only at a
+// trace left out of its test, so no trial held n-butane, and their ends stopped the dense
+// phase's own trials short. It answered the dense phase and water, status 0, a phase missing
+// (tm -0.039). Every route answers the three phases.
+TEST(CheckedVerdicts, GibbsFlashFindsTheGasBesideADensePhaseAndWater) {
+  const MapSystem sys{"N2/nC4/H2O", published({"NITROGEN", "N-BUTANE", "WATER"}),
+                      {0.08, 0.48, 0.5}, {}};
+  const std::vector<MapState> states{{280.0, 30000.0, {0.125, 0.125, 0.75}},
+                                     {280.0, 30000.0, {0.25, 0.25, 0.5}},
+                                     {280.0, 30000.0, {0.375, 0.375, 0.25}}};
+  expectEquilibriumAnswers(sys, states,
+                           {kGibbsLiquidLiquid, kRouterLiquidLiquid, kCompareLiquidLiquid,
+                            kPositiveLiquidLiquid},
+                           {}, 3);
 }
 
 // Two liquids in a set without liquid-liquid K-values: the substitution and Newton flashes
