@@ -152,6 +152,20 @@ double balanceMiss(const IsothermalFlash& a, bool liquidLiquid);
 // The balance every solved answer at a given T and P keeps, per mole of feed.
 inline constexpr double kAnswerBalance = 1.0e-6;
 
+// The balance of the split in STATE, Y (vapour) and X (hydrocarbon liquid) over the feed Z
+// (N components) settled: an answer off by more than kAnswerBalance has its fractions solved
+// again at its final compositions' ratios and its phases rebuilt from them
+// (refitPhaseBalance): the vapour, the hydrocarbon liquid or, with LIQUIDLIQUID and both
+// shares MPFRC1 and MPFRC2 positive, the two liquids of the kept liquid-liquid arrays, and
+// free water. The refit stands when it balances and moves no fraction nor mole fraction by
+// more than ten times the general flash's tolerance (the liquid split stops on compositions
+// settled to ten times its own 1e-5); else nothing changes and the answer has missed the
+// balance. A balanced answer is not touched. The general flash and the router's judgement of
+// an answer both settle their answers so.
+enum class SplitBalance { Kept, Refitted, Missed };
+SplitBalance settleSplitBalance(std::span<const double> z, std::span<double> y,
+                                std::span<double> x, SplitState& state, bool liquidLiquid);
+
 // ---------------------------------------------------------------------------------------
 // The multiphase algorithms through their slots: each calls the routine the multiphase layer
 // put into its slot (slots.hpp) with the same arguments, or, with the slot empty, sets

@@ -32,10 +32,6 @@ namespace flash {
 namespace general {
 namespace {
 
-// The refit of an unbalanced answer stands when it moves nothing by more than this many
-// times the general flash's tolerance.
-constexpr double kRefitMoveTolerances = 10.0;
-
 // Copies real sector SECTOR of the component table into TO (the first N entries of the
 // work area's vector, grown when shorter).
 void componentReals(problem::ComponentReal sector, std::vector<double>& to, std::size_t n) {
@@ -385,53 +381,24 @@ void Run::liquidFromFeed() {
 // the feed's balance by as much as that fraction or split is off. An answer off by more than
 // the router's balance (kAnswerBalance of the feed, for any component) has its fractions
 // solved again at its final compositions' ratios and its phases rebuilt from them
-// (refitPhaseBalance): the vapour, the hydrocarbon liquid or the two liquids of a split, and
+// (settleSplitBalance): the vapour, the hydrocarbon liquid or the two liquids of a split, and
 // free water. The refit stands when it balances and moves no fraction nor mole fraction by
-// more than kRefitMoveTolerances times the general flash's tolerance (the liquid split stops
-// on compositions settled to ten times its own 1e-5); else the phases stay as they were and
-// the answer has missed the balance. A balanced answer is not touched. Polymer sets and a
+// more than ten times the general flash's tolerance (the liquid split stops on compositions
+// settled to ten times its own 1e-5); else the phases stay as they were and the answer has
+// missed the balance. A balanced answer is not touched. Polymer sets and a
 // flash whose split DRICE closed hold their phases otherwise and are not judged here.
 Balance Run::settleBalance() {
   if (lpoly_ || FLSTAT.closedByDrice() == 1 || g_.NC < 1 || g_.NCOMP != g_.NC) {
     return Balance::Kept;
   }
   const auto n = static_cast<std::size_t>(g_.NC);
-  SplitState& s = g_.state;
-  const bool twoLiquids = hasCode(methods::MSPTRS.classes(2).code) && s.FLIQHC > 0.0 &&
-                          MPFRC1() > 0.0 && MPFRC2() > 0.0;
-  const LiquidLiquidArrays split = twoLiquids ? liquidLiquidArrays(n) : LiquidLiquidArrays{};
-  const std::int32_t water = problem::THCTL.idecnt;
-  const bool freeWater = s.FWATER > 0.0 && water >= 1 && water <= g_.NC;
-  std::array<BalancePhase, 4> phases{};
-  phases[0] = {s.FVAPOR, g_.Y.first(n)};
-  if (twoLiquids) {
-    phases[1] = {s.FLIQHC * MPFRC1(), split.FWX1};
-    phases[2] = {s.FLIQHC * MPFRC2(), split.FWX2};
-  } else {
-    phases[1] = {s.FLIQHC, g_.X.first(n)};
-  }
-  if (freeWater) phases[3] = {s.FWATER, {}, static_cast<std::size_t>(water - 1)};
-  const std::span<const double> feed = g_.Z.first(n);
-  if (phaseBalanceMiss(feed, phases) <= kAnswerBalance) return Balance::Kept;
-  const double move = kRefitMoveTolerances * FLTOL(fltol::kGeneralTolerance);
-  if (!refitPhaseBalance(feed, phases, kAnswerBalance, move)) {
+  const SplitBalance b = settleSplitBalance(g_.Z.first(n), g_.Y.first(n), g_.X.first(n), g_.state,
+                                            hasCode(methods::MSPTRS.classes(2).code));
+  if (b == SplitBalance::Kept) return Balance::Kept;
+  if (b == SplitBalance::Missed) {
     if (debug_ > 0) writef(a_.IOUT, " FLASHG - PHASES OFF THE FEED'S BALANCE");
     return Balance::Missed;
   }
-  s.FVAPOR = std::max(phases[0].fraction, 0.0);
-  s.FWATER = freeWater ? phases[3].fraction : s.FWATER;
-  if (twoLiquids) {
-    const double liquid = phases[1].fraction + phases[2].fraction;
-    s.FLIQHC = liquid;
-    MPFRC1() = phases[1].fraction / liquid;
-    MPFRC2() = phases[2].fraction / liquid;
-    for (std::size_t i = 0; i < n; ++i) {
-      g_.X[i] = MPFRC1() * split.FWX1[i] + MPFRC2() * split.FWX2[i];
-    }
-  } else {
-    s.FLIQHC = phases[1].fraction;
-  }
-  s.FTOTLQ = s.FLIQHC + s.FWATER;
   syncStream();
   return Balance::Refitted;
 }

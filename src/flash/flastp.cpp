@@ -467,6 +467,21 @@ void refuseAnswer(IsothermalFlash& a, const EntryValues& entry, bool liquidLiqui
   FLWKTB.JFLNEW = 0;
 }
 
+// A solved answer at its own T and P whose phases miss the balance by a little is settled on
+// it before it is judged, as the general flash settles the default route's answers after the
+// router: FLASHT's liquid split stops on its own tolerance and leaves its two liquids a few
+// 1e-6 of the feed off its balance, which the compare mode and the positive flash refused
+// (-101) for a plain hydrocarbon liquid beside water that the default route answers. A split that DRICE
+// closed, and a polymer set's (POLYMER), hold their phases otherwise and are left as they are.
+void settleAnswerBalance(IsothermalFlash& a, bool liquidLiquid, bool polymer) {
+  if (polymer || a.IFFAIL != kFlashSolved || !atState(a) || FLSTAT.closedByDrice() == 1 ||
+      a.NC < 1 || a.NCOMP != a.NC) {
+    return;
+  }
+  const auto n = static_cast<std::size_t>(a.NC);
+  settleSplitBalance(a.Z.first(n), a.Y.first(n), a.X.first(n), *a.state, liquidLiquid);
+}
+
 // The exit's judgement of a solved answer at its own T and P on a route that switch 41 or 45
 // selects. With CHECK the answer check (the model of the set that answers) judges it once: a
 // refuted answer is settled on a split from the check's trial or refused (a second liquid the
@@ -648,6 +663,7 @@ void FLASTP(IsothermalFlash& a) {
   // thousands digit), the Gibbs route. (The default route's answers are balanced by its split;
   // the exported flashes hold every route's phases to the balance.)
   if (routerChecksAnswers()) {
+    settleAnswerBalance(a, liquidLiquid, polymerSet(vle, lle));
     judgeAnswer(a, entry, liquidLiquid, !checkedAlready);
     tellSecondLiquid(a, liquidLiquid, vle, lle);
   }

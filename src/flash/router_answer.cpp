@@ -1,6 +1,7 @@
 // What the router keeps of its answers: the balance of an answer over its phases, and why its
 // last call refused one.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -9,12 +10,18 @@
 #include "flash/flash_state.hpp"
 #include "flash/kept_resets.hpp"
 #include "flash/liquid_liquid_arrays.hpp"
+#include "flash/phase_balance.hpp"
 #include "problem/problem.hpp"
+#include "services/services.hpp"
 
 namespace flash {
 namespace {
 
 RouterRefusal refusal = RouterRefusal::None;
+
+// How far a refit of an answer's balance may move a fraction or mole fraction, in general
+// flash tolerances.
+constexpr double kBalanceRefitMoveTolerances = 10.0;
 
 }  // namespace
 
@@ -50,6 +57,43 @@ double balanceMiss(const IsothermalFlash& a, bool liquidLiquid) {
     miss = std::max(miss, d);
   }
   return miss;
+}
+
+SplitBalance settleSplitBalance(std::span<const double> z, std::span<double> y,
+                                std::span<double> x, SplitState& state, bool liquidLiquid) {
+  const std::size_t n = z.size();
+  SplitState& s = state;
+  const bool twoLiquids = liquidLiquid && s.FLIQHC > 0.0 && MPFRC1() > 0.0 && MPFRC2() > 0.0;
+  const LiquidLiquidArrays split = twoLiquids ? liquidLiquidArrays(n) : LiquidLiquidArrays{};
+  const std::int32_t water = problem::THCTL.idecnt;
+  const bool freeWater =
+      s.FWATER > 0.0 && water >= 1 && static_cast<std::size_t>(water) <= n;
+  std::array<BalancePhase, 4> phases{};
+  phases[0] = {s.FVAPOR, y.first(n)};
+  if (twoLiquids) {
+    phases[1] = {s.FLIQHC * MPFRC1(), split.FWX1};
+    phases[2] = {s.FLIQHC * MPFRC2(), split.FWX2};
+  } else {
+    phases[1] = {s.FLIQHC, x.first(n)};
+  }
+  if (freeWater) phases[3] = {s.FWATER, {}, static_cast<std::size_t>(water - 1)};
+  if (phaseBalanceMiss(z, phases) <= kAnswerBalance) return SplitBalance::Kept;
+  const double move =
+      kBalanceRefitMoveTolerances * services::FLTOL(services::fltol::kGeneralTolerance);
+  if (!refitPhaseBalance(z, phases, kAnswerBalance, move)) return SplitBalance::Missed;
+  s.FVAPOR = std::max(phases[0].fraction, 0.0);
+  s.FWATER = freeWater ? phases[3].fraction : s.FWATER;
+  if (twoLiquids) {
+    const double liquid = phases[1].fraction + phases[2].fraction;
+    s.FLIQHC = liquid;
+    MPFRC1() = phases[1].fraction / liquid;
+    MPFRC2() = phases[2].fraction / liquid;
+    for (std::size_t i = 0; i < n; ++i) x[i] = MPFRC1() * split.FWX1[i] + MPFRC2() * split.FWX2[i];
+  } else {
+    s.FLIQHC = phases[1].fraction;
+  }
+  s.FTOTLQ = s.FLIQHC + s.FWATER;
+  return SplitBalance::Refitted;
 }
 
 }  // namespace flash

@@ -255,12 +255,44 @@ bool endBelow(CheckState& s, std::span<const double> ref, std::span<const double
   return true;
 }
 
+// The components the phase of plane P holds.
+std::size_t componentsHeld(const CheckState& s, const PlanePhase& p) {
+  std::size_t held = 0;
+  for (std::size_t i = 0; i < s.nn; ++i) {
+    if (p.ref[i] > 0.0) ++held;
+  }
+  return held;
+}
+
+// The phase of the shared plane that holds the most components (the first of those that hold
+// as many): its trials carry the nearly pure starts of every phase on the plane. A trial keeps
+// absent the components its phase lacks, so that from a water-rich liquid holding a
+// hydrocarbon at a trace held out of its test, no nearly pure start could reach a gas rich in
+// another component beside that hydrocarbon: the Gibbs flash let stand a dense
+// nitrogen / n-butane phase beside water (280 K, 30,000 kPa) that splits off a vapour of 92 %
+// nitrogen.
+std::size_t widestPlane(const CheckState& s) {
+  std::size_t widest = 0, most = 0;
+  for (std::size_t k = 0; k < s.planeCount; ++k) {
+    const std::size_t held = componentsHeld(s, s.planes[k]);
+    if (held > most) {
+      most = held;
+      widest = k;
+    }
+  }
+  return widest;
+}
+
 PlaneFinding trialsOf(CheckState& s, std::size_t self, std::uint32_t shared, bool first,
                       std::size_t kind) {
   s.from = &s.planes[self];
   const std::span<const double> ref(s.from->ref.data(), s.nn);
   const KindTerms k = setPotentials(s, ref, kind);
   Trials trials(s.nn, ref, s.wilsonK, s.phases, s.from->index, s.basis.excluded, shared, first);
+  // The ends of a phase that lacks components others on the shared plane hold lie in its
+  // narrower space: no stop for the trials of the wider phases, which they would end short.
+  const bool narrower =
+      shared != 0 && componentsHeld(s, *s.from) < componentsHeld(s, s.planes[widestPlane(s)]);
   while (trials.next(s.trial)) {
     // The liquid-root starts run with the liquid kind: at P, once (merged), or with it.
     const bool liquid = trials.root() == TrialRoot::Liquid;
@@ -283,7 +315,7 @@ PlaneFinding trialsOf(CheckState& s, std::size_t self, std::uint32_t shared, boo
       continue;
     }
     if (iflag != 1) {
-      keepEnd(s, k.merged && liquid);
+      if (!narrower) keepEnd(s, k.merged && liquid);
       continue;
     }
     if (!endBelow(s, ref, d, pw, k.merged && !liquid, tm)) continue;
@@ -322,8 +354,9 @@ PlaneFinding testPlane(CheckState& s, const std::array<double, kLda>& lnf, std::
       if (f != PlaneFinding::None) return f;
       continue;
     }
+    const std::size_t widest = widestPlane(s);
     for (std::size_t k = 0; k < s.planeCount; ++k) {
-      const PlaneFinding f = trialsOf(s, k, shared, k == 0, kind);
+      const PlaneFinding f = trialsOf(s, k, shared, k == widest, kind);
       if (f != PlaneFinding::None) return f;
     }
   }

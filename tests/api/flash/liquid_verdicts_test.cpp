@@ -6,6 +6,9 @@
 // - two liquids in such a set are refused (-110) on every checked route, never reported as a
 //   liquid and a "vapour", and a search whose trial flash meets them meets the refusal;
 // - a gas and water beside a three-phase region carry no trace third phase;
+// - a hydrocarbon liquid and water that the default flash splits are answered by the compare
+//   mode and the positive flash too, and the Gibbs flash's split of a dense gas and water is
+//   held to the vapour it lacks (systems no other test uses);
 // - a hydrocarbon liquid and free water in a set that decants water carry no "vapour" of
 //   rounding's share (their judge on the free-water basis is the flash layer's,
 //   tests/flash/multiphase/free_water_judge.hpp).
@@ -109,14 +112,16 @@ pr_reference::Phases reference(const MapSystem& sys, const MapState& st) {
 }
 
 // Each state's answer on each route is status 0, a stable equilibrium of the test's own
-// equation that balances to 1e-6, with as many phases as that equilibrium (two). On the
-// routes MAYFAIL a failure (-101) is let pass, its answers held to the same where it answers.
-void expectTwoPhaseAnswers(const MapSystem& sys, const std::vector<MapState>& states,
-                           const std::vector<Route>& routes,
-                           const std::vector<Route>& mayFail = {}) {
+// equation that balances to 1e-6, with as many phases as that equilibrium (PHASECOUNT). On
+// the routes MAYFAIL a failure (-101) is let pass, its answers held to the same where it
+// answers.
+void expectEquilibriumAnswers(const MapSystem& sys, const std::vector<MapState>& states,
+                              const std::vector<Route>& routes,
+                              const std::vector<Route>& mayFail = {},
+                              std::size_t phaseCount = 2) {
   testing_support::StopThrows stop;
   for (const MapState& st : states) {
-    ASSERT_EQ(reference(sys, st).beta.size(), 2U) << st.t << " K, " << st.p << " kPa";
+    ASSERT_EQ(reference(sys, st).beta.size(), phaseCount) << st.t << " K, " << st.p << " kPa";
     std::vector<std::pair<Route, bool>> all;
     for (const Route& r : routes) all.emplace_back(r, false);
     for (const Route& r : mayFail) all.emplace_back(r, true);
@@ -132,7 +137,7 @@ void expectTwoPhaseAnswers(const MapSystem& sys, const std::vector<MapState>& st
       const phase_judge::Verdict v = mixture_maps::judgeAnswer(sys, {c.ierr, st, phases});
       EXPECT_TRUE(v.stable() && v.balanced(1e-6L))
           << where << ": " << v.faults(1e-6L) << phase_judge::describe(phases);
-      EXPECT_EQ(v.phases, 2U) << where << ": " << phase_judge::describe(phases);
+      EXPECT_EQ(v.phases, phaseCount) << where << ": " << phase_judge::describe(phases);
     }
   }
 }
@@ -156,7 +161,7 @@ TEST(CheckedVerdicts, GasAndWaterWithHeavyTracesAreAnswered) {
       {400.2,
        4166.0,
        {0.018523, 0.038406, 0.70223, 0.047164, 0.034593, 0.003721, 0.0026467, 0.009563, 0.14316}}};
-  expectTwoPhaseAnswers(mixture_maps::wetGasSystem(), states,
+  expectEquilibriumAnswers(mixture_maps::wetGasSystem(), states,
                         {kCompare, kRouter, kPositive, kGibbs, kCompareLiquidLiquid});
 }
 
@@ -171,10 +176,49 @@ TEST(CheckedVerdicts, NoTracePhaseBesideGasAndWater) {
       {252.9, 3095.97, lean},
       {218.094, 1167.62, {0.7623, 0.03375, 0.04328, 0.1187, 0.02129, 0.02062}},
       {218.094, 1159.80, {0.7623, 0.03375, 0.04328, 0.1187, 0.02129, 0.02062}}};
-  expectTwoPhaseAnswers(sourGas(), states,
+  expectEquilibriumAnswers(sourGas(), states,
                         {kPositiveLiquidLiquid, kRouterLiquidLiquid, kGibbsLiquidLiquid,
                          kCompareLiquidLiquid},
                         {});
+}
+
+// Hydrogen sulphide, n-pentane and water (pair coefficients 0.06, 0.04, 0.5, of the size such
+// pairs take; the judge holds the answer to the same), whose stable state is a hydrocarbon
+// liquid beside water. The default flash splits the liquid in its K-value loop, which stops
+// on its own tolerance and leaves the two liquids up to about 2e-6 of the feed off its
+// balance; the general flash refits such an answer after the router, but the compare mode and
+// the positive flash, which end on the default flash, judged it before that refit and refused
+// it (-101) at 16 of 372 states of a map where the three-phase flash, switch 45 and the
+// default route answer. The answer is settled on the balance before it is judged.
+TEST(CheckedVerdicts, LiquidAndWaterOfTheDefaultFlashAreAnsweredOnEveryRoute) {
+  const MapSystem sys{"H2S/nC5/H2O", published({"HYDROGEN SULFIDE", "N-PENTANE", "WATER"}),
+                      {0.06, 0.04, 0.5}, {}};
+  const std::vector<MapState> states{{280.0, 2000.0, {0.125, 0.25, 0.625}},
+                                     {280.0, 10000.0, {0.25, 0.125, 0.625}},
+                                     {320.0, 5000.0, {0.125, 0.25, 0.625}},
+                                     {360.0, 10000.0, {0.125, 0.25, 0.625}}};
+  expectEquilibriumAnswers(sys, states,
+                           {kCompareLiquidLiquid, kPositiveLiquidLiquid, kRouterLiquidLiquid,
+                            kGibbsLiquidLiquid});
+}
+
+// Nitrogen, n-butane and water (pair coefficients 0.08, 0.48, 0.5) at 280 K and 30,000 kPa: a
+// gas of 92 % nitrogen, a dense nitrogen / n-butane phase and water. Switch 45 hands the feed
+// to the Gibbs flash, whose check of its split found no trial below the plane the dense phase
+// and the water share: the nearly pure trials were the water's, which holds n-butane only at a
+// trace left out of its test, so no trial held n-butane, and their ends stopped the dense
+// phase's own trials short. It answered the dense phase and water, status 0, a phase missing
+// (tm -0.039). Every route answers the three phases.
+TEST(CheckedVerdicts, GibbsFlashFindsTheGasBesideADensePhaseAndWater) {
+  const MapSystem sys{"N2/nC4/H2O", published({"NITROGEN", "N-BUTANE", "WATER"}),
+                      {0.08, 0.48, 0.5}, {}};
+  const std::vector<MapState> states{{280.0, 30000.0, {0.125, 0.125, 0.75}},
+                                     {280.0, 30000.0, {0.25, 0.25, 0.5}},
+                                     {280.0, 30000.0, {0.375, 0.375, 0.25}}};
+  expectEquilibriumAnswers(sys, states,
+                           {kGibbsLiquidLiquid, kRouterLiquidLiquid, kCompareLiquidLiquid,
+                            kPositiveLiquidLiquid},
+                           {}, 3);
 }
 
 // Two liquids in a set without liquid-liquid K-values: the substitution and Newton flashes
