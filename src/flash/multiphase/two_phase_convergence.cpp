@@ -159,17 +159,24 @@ TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a, TraceComponents
     return kUnchanged;
   }
   // Phases as far apart as kApartSpread are no unconverged answer but one of the wrong phases
-  // (a phase on its equation's other root): the check refutes those.
+  // (a phase on its equation's other root): the check refutes those. A trace at a bounded
+  // K-value alone puts the phases that far apart (n-pentane at 1.3e-11 in water beside a
+  // vapour of H2S and n-pentane): its traces are set to their equal fugacity first, and the
+  // phases are judged apart on what is left. Whether the check then refutes the answer as
+  // given must not decide its convergence: its verdict on an answer a few 1e-5 from
+  // equilibrium depends on how the trials' stops fall, which changed with the number of
+  // components (the same state split into copies was converged at 51 components and not at
+  // 54).
   double spread = fugacitySpread(n, t, p, x, y, lnphiX, lnphiY);
   std::array<bool, kLda> tracedX{};
-  if (traces == TraceComponents::Settled) {
+  const bool settled = traces == TraceComponents::Settled;
+  if (settled || spread > kApartSpread) {
     if (!settleTraces(spread, nn, x, y, lnphiX, lnphiY, tracedX)) return kUnchanged;
     spread = fugacitySpread(n, t, p, x, y, lnphiX, lnphiY);
   }
   const double miss = normalisedMiss(nn, beta, z, x, y);
   if (spread > kApartSpread || !std::isfinite(miss)) return kUnchanged;
-  if (!(spread > kTwoPhaseSpread) && !(miss > kNormalisedBalance) &&
-      traces != TraceComponents::Settled) {
+  if (!(spread > kTwoPhaseSpread) && !(miss > kNormalisedBalance) && !settled) {
     return kUnchanged;
   }
   if (!startAmounts(nn, beta, z, x, y, tracedX)) return kUnchanged;

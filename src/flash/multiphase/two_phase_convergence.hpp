@@ -22,7 +22,10 @@ namespace multiphase {
 // energy surface between the phases is flat, each phase's tangent plane then lies below the
 // other phase and well beyond it, further than the check counts a trial's end as that phase
 // (0.001). A minimisation that fails, empties a phase or ends on a split whose Gibbs energy is
-// not below the feed's leaves the answer as it was. Allocates nothing.
+// not below the feed's leaves the answer as it was. Phases further apart than kApartSpread are
+// left as they are unless only their traces (below) put them so far apart: those traces are
+// settled first and the answer converged as with TRACES Settled, whatever the check would say
+// of it as given. Allocates nothing.
 enum class TwoPhaseConvergence {
   Unchanged,  // converged already, not a two-phase answer, or left as it was
   Converged,  // the answer holds the converged phases

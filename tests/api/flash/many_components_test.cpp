@@ -15,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -239,5 +240,53 @@ TEST_P(ManyComponents, EveryRouteAnswersAsTheThreeComponents) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, ManyComponents, ::testing::Values(51, 200));
+
+// Hydrogen sulfide, n-pentane and water (k 0.06 H2S-nC5, 0.04 H2S-water, 0.5 nC5-water) at
+// 400 K and 2000 kPa: a vapour and an aqueous liquid in which n-pentane lies at 1.3e-11, where
+// the default flash's K-value floor leaves it. The default flash's answer is a few 1e-5 from
+// equilibrium; whether the check refuted it as given (and so had it converged) changed with
+// the number of components, and at 54 components and more the route returned it unconverged
+// under status 0 (tm -1.4e-4). On every checked route, at 3 and at 120 components, the answer
+// is the judge's equilibrium, and the copies' answer is the three components'.
+TEST(ManyComponentsTraceAtTheFloor, EveryCheckedRouteConvergesAtAnyCount) {
+  testing_support::StopThrows stop;
+  std::vector<fixtures::ComponentSpec> c;
+  for (const char* name : {"HYDROGEN SULFIDE", "N-PENTANE", "WATER"}) {
+    c.push_back(fixtures::publishedComponent(name));
+  }
+  const mixture_maps::MapSystem small{"H2S nC5 H2O", c, {0.06, 0.04, 0.5}, {}};
+  const std::size_t m = small.components.size();
+  const std::vector<State> held{{"vapour and water", 400.0, 2000.0, {0.5, 0.125, 0.375}, false}};
+  const State& st = held.front();
+  const CopiedSystem copied = copiesOf(small, 120);
+  for (const Route& r : everyRoute()) {
+    if (!checked(r) || !r.liquidLiquid) continue;
+    const std::vector<exports_test::VflashCall> expected = answersOnRoute(
+        r, small.components, small.kij, held, [](const std::vector<double>& z) { return z; });
+    const std::vector<exports_test::VflashCall> got =
+        answersOnRoute(r, copied.components, copied.kij, held,
+                       [&](const std::vector<double>& z) { return copiedFeed(copied, z); });
+    ASSERT_EQ(got.size(), 1U);
+    ASSERT_EQ(expected.size(), 1U);
+    const Lumped e = lumped(expected[0], copiesOf(small, m), st.z, m);
+    const Lumped l = lumped(got[0], copied, copiedFeed(copied, st.z), m);
+    for (const auto& [count, call, phases] :
+         {std::tuple{m, &expected[0], &e.phases}, {copied.of.size(), &got[0], &l.phases}}) {
+      const std::string where = std::string(r.name) + ", " + std::to_string(count) + " components";
+      ASSERT_EQ(call->ierr, 0) << where;
+      const phase_judge::Verdict v =
+          mixture_maps::judgeAnswer(small, {call->ierr, {st.t, st.p, st.z}, *phases});
+      EXPECT_TRUE(v.balanced(2e-6L) && v.stable())
+          << where << ": " << v.faults(2e-6L) << phase_judge::describe(*phases);
+    }
+    EXPECT_LT(l.copiesApart, 1e-6) << r.name << ": copies of one component apart";
+    ASSERT_EQ(l.phases.size(), e.phases.size()) << r.name;
+    for (std::size_t j = 0; j < l.phases.size(); ++j) {
+      EXPECT_NEAR(static_cast<double>(l.phases[j].amount), static_cast<double>(e.phases[j].amount),
+                  kSameAnswer)
+          << r.name << ", phase " << j;
+    }
+  }
+}
 
 }  // namespace
