@@ -24,7 +24,7 @@ namespace {
 using methods::LDSTAT;
 using storage::CORSTO;
 
-constexpr const char* kName = "DNLIQ";
+constexpr const char* kDnliqName = "DNLIQ";
 // The smallest mole fraction of the associating component that selects EOSZRA.
 constexpr double kAssociatingFraction = 1.0e-12;
 
@@ -154,7 +154,7 @@ std::int32_t associatingComponent(std::int32_t code, std::int32_t nc, std::span<
   const auto n = static_cast<std::size_t>(nc);
   eos_internal::requireLength(
       std::span<const std::int32_t>(CORSTO.words(LDSTAT.integerSector1 + 1, LDSTAT.integerLength1)),
-      n + 5, kName, "CUBIC INTEGERS");
+      n + 5, kDnliqName, "CUBIC INTEGERS");
   const std::int32_t first = integerWord(cubicblock::associatingIndices(nc));
   if (first >= 1 && first <= nc && x[static_cast<std::size_t>(first - 1)] >= kAssociatingFraction) {
     return first;
@@ -178,10 +178,10 @@ bool cubicLiquid(std::int32_t code, std::int32_t nc, double t, double p, std::sp
   std::size_t need = pairStart + static_cast<std::size_t>(groups) * np;
   if (code == 108) need += n;
   if (code == 124) need += 5 * n;
-  eos_internal::requireLength(block, need, kName, "CUBIC BLOCK");
+  eos_internal::requireLength(block, need, kDnliqName, "CUBIC BLOCK");
   eos_internal::requireLength(
       std::span<const std::int32_t>(CORSTO.words(LDSTAT.integerSector1 + 1, LDSTAT.integerLength1)),
-      n + (code == cubicblock::kAssociatingCode ? 4 : 3), kName, "CUBIC INTEGERS");
+      n + (code == cubicblock::kAssociatingCode ? 4 : 3), kDnliqName, "CUBIC INTEGERS");
   Work& w = work(n);
 
   // 1-3. The pure-component and pair terms at T, kept with the block while the temperature
@@ -196,7 +196,7 @@ bool cubicLiquid(std::int32_t code, std::int32_t nc, double t, double p, std::sp
   termsCall.storesK = isAsymmetric(code);
   termsCall.groups = groups;
   termsCall.words = need;
-  termsCall.routine = kName;
+  termsCall.routine = kDnliqName;
   const CubicTerms terms = heldCubicTerms(termsCall);
   if (terms.evaluated) DNCNTS.termEvaluations += 1;
   // The terms' copy of the block: the words they were formed from.
