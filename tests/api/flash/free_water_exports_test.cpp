@@ -229,13 +229,13 @@ TEST_F(FreeWaterExports, AWaterDewPointWithoutGasIsAFailure) {
 // source.
 double setWaterVapourPressure(double t) { return std::exp(16.33631 - 3853.646 / (t - 44.48833)); }
 
-// The plant's gas with the water share SHARE.
-std::vector<double> gasWithWater(double share) {
-  std::vector<double> wet = kGas;
-  const double dry = 1.0 - kGas[kWater];
-  for (double& v : wet) v *= (1.0 - share) / dry;
-  wet[kWater] = share;
-  return wet;
+// The plant's components with the water share SHARE, the rest in BASE's proportions.
+std::vector<double> withWaterShare(const std::vector<double>& base, double share) {
+  std::vector<double> z = base;
+  const double dry = 1.0 - base[kWater];
+  for (double& v : z) v *= (1.0 - share) / dry;
+  z[kWater] = share;
+  return z;
 }
 
 // In a set that decants free water, a gas that condenses no hydrocarbon liquid first drops
@@ -259,7 +259,7 @@ TEST_F(FreeWaterExports, WaterDewAndDewPointsLieWhereFreeWaterIsIncipient) {
     SCOPED_TRACE(plant == freeWater_ ? "free-water flash" : "default flash");
     withPlant(*plant, [] {
       for (const double share : {0.001, 0.01, 0.05}) {
-        const std::vector<double> z = gasWithWater(share);
+        const std::vector<double> z = withWaterShare(kGas, share);
         for (const std::int32_t type : {10, 4, 11, 5}) {
           SCOPED_TRACE("type " + std::to_string(type) + ", " + std::to_string(share) + " water");
           const Result r = vflash(type, kT, kKpa * 1000.0, z);
@@ -285,15 +285,6 @@ TEST_F(FreeWaterExports, WaterDewAndDewPointsLieWhereFreeWaterIsIncipient) {
       }
     });
   }
-}
-
-// The plant's components with the water share SHARE, the rest in BASE's proportions.
-std::vector<double> withWaterShare(const std::vector<double>& base, double share) {
-  std::vector<double> z = base;
-  const double dry = 1.0 - base[kWater];
-  for (double& v : z) v *= (1.0 - share) / dry;
-  z[kWater] = share;
-  return z;
 }
 
 // The state of a given entropy (type 9) found again from any start: the entropy of a type-1

@@ -19,6 +19,17 @@ System soaveAcidGas(std::vector<State> states) {
           pr_reference::Form::SoaveRedlichKwong};
 }
 
+// Nitrogen / ethane / carbon dioxide (k 0.08 N2-C2, 0.13 C2-CO2, the sizes of the cold nitrogen
+// case above) with the equation FORM, no states yet.
+System nitrogenEthaneCarbonDioxide(pr_reference::Form form) {
+  const bool soave = form == pr_reference::Form::SoaveRedlichKwong;
+  return {soave ? "SRK N2/C2H6/CO2" : "PR N2/C2H6/CO2",
+          {"NITROGEN", "ETHANE", "CARBON DIOXIDE"},
+          {0.08, 0.0, 0.13},
+          {},
+          form};
+}
+
 // The routes that check their answers besides the Gibbs flash of a set with a liquid-liquid
 // method, with and without one.
 const std::vector<Route> kSoaveCheckedRoutes{
@@ -190,14 +201,8 @@ TEST_F(PublishedCases, SoaveRefusalsWhereAnotherCheckedRouteAnswersArePinned) {
   // Nitrogen / ethane / carbon dioxide (the system of the next test): the three-phase flash
   // (41 = 2; 41 = 3, 1000 and -1 with it) fails vapour + two liquids that the Gibbs flash
   // answers, and the Gibbs flash one that the three-phase flash answers (Peng-Robinson).
-  System nitrogen{"SRK N2/C2H6/CO2",
-                  {"NITROGEN", "ETHANE", "CARBON DIOXIDE"},
-                  {0.08, 0.0, 0.13},
-                  {},
-                  pr_reference::Form::SoaveRedlichKwong};
-  System nitrogenPr = nitrogen;
-  nitrogenPr.name = "PR N2/C2H6/CO2";
-  nitrogenPr.form = pr_reference::Form::PengRobinson;
+  const System nitrogen = nitrogenEthaneCarbonDioxide(pr_reference::Form::SoaveRedlichKwong);
+  const System nitrogenPr = nitrogenEthaneCarbonDioxide(pr_reference::Form::PengRobinson);
   const Route threePhase = kSoaveCheckedRoutes[0];
   rows.push_back({&nitrogen, {105.0, 1500.0, {0.3, 0.6, 0.1}}, threePhase, 0});
   rows.push_back({&nitrogen, {120.0, 3000.0, {0.2, 0.7, 0.1}}, threePhase, 0});
@@ -261,11 +266,7 @@ TEST_F(PublishedCases, GibbsFlashAnswersTheAcidGasVapourAndLiquid) {
 // check let them stand, but none of them identified as vapour-like, and it took that for three
 // liquids. Now the lightest phase is the vapour, as the three-phase flash has it.
 TEST_F(PublishedCases, GibbsFlashAnswersThreePhasesOfWhichNoneIsVapourLike) {
-  System soave{"SRK N2/C2H6/CO2",
-               {"NITROGEN", "ETHANE", "CARBON DIOXIDE"},
-               {0.08, 0.0, 0.13},
-               {},
-               pr_reference::Form::SoaveRedlichKwong};
+  System soave = nitrogenEthaneCarbonDioxide(pr_reference::Form::SoaveRedlichKwong);
   for (const std::vector<double>& z :
        std::vector<std::vector<double>>{{0.3, 0.6, 0.1}, {0.4, 0.4, 0.2}}) {
     soave.states.push_back({120.0, 3000.0, z, false, true, true});
@@ -308,14 +309,8 @@ TEST_F(PublishedCases, GibbsFlashAnswersThreePhasesOfWhichNoneIsVapourLike) {
 //     vapour-like, and the routes on the three-phase flash put the nitrogen-rich liquid, the
 //     densest of the three, in the vapour's words with status 0 (the Gibbs flash the lightest).
 TEST_F(PublishedCases, NitrogenEthaneCarbonDioxideThreePhasesOnEveryCheckedRoute) {
-  System soave{"SRK N2/C2H6/CO2",
-               {"NITROGEN", "ETHANE", "CARBON DIOXIDE"},
-               {0.08, 0.0, 0.13},
-               {},
-               pr_reference::Form::SoaveRedlichKwong};
-  System peng = soave;
-  peng.name = "PR N2/C2H6/CO2";
-  peng.form = pr_reference::Form::PengRobinson;
+  System soave = nitrogenEthaneCarbonDioxide(pr_reference::Form::SoaveRedlichKwong);
+  System peng = nitrogenEthaneCarbonDioxide(pr_reference::Form::PengRobinson);
   const auto solved = [](double t, double p, std::vector<double> z) {
     return State{t, p, std::move(z), false, false, true};
   };
