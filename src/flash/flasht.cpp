@@ -719,7 +719,10 @@ void FLASHT(IsothermalFlash& a) {
   // K = 1 for one phase: the flashes of a held-fraction search (a dew or bubble point, a
   // given vapour fraction), which follows the incipient phase's K-values to the boundary, stay
   // with the K-value loop (through the Gibbs flash such a search ended at the trivial
-  // solution), as does a flash at a held fraction.
+  // solution), as does a flash at a held fraction. So they do beside the positive flash, whose
+  // K-values near the boundary are not the incipient phase's: a dew point searched on them
+  // stopped inside the two-phase region (ethane / n-heptane / water at 500 kPa: 391.000 K for
+  // 392.351 K) and was refused.
   const std::int32_t water = problem::THCTL.idecnt;
   const bool dry = water <= 0 || !(a.Z[static_cast<std::size_t>(water - 1)] > 0.0);
   const bool splitAtState =
@@ -733,7 +736,7 @@ void FLASHT(IsothermalFlash& a) {
         }
       }
       done = true;
-    } else if ((switchValue(kAlgorithmSwitch) / 1000) % 10 >= 1) {
+    } else if (splitAtState && (switchValue(kAlgorithmSwitch) / 1000) % 10 >= 1) {
       if (!(FLWKTB.slots(16) != services::NOCORE && FLWKTB.slots(16) != 0)) {
         FLSWKA(static_cast<std::int32_t>(WorkMode::TwoPhase), a.NC);
       }

@@ -286,14 +286,21 @@ void countCall(const IsothermalFlash& a) {
 }
 
 // 6-9. The family for the method set and the feed: the three-phase flash when one method
-// serves both the vapour-liquid and the liquid-liquid K-values, the free-water flash for a
-// feed with some water, the two-phase flashes otherwise, and FLASHT where none applies.
+// serves both the vapour-liquid and the liquid-liquid K-values (not for the trial flash of a
+// held-fraction search), the free-water flash for a feed with some water, the two-phase
+// flashes otherwise, and FLASHT where none applies.
 Family chooseFamily(const IsothermalFlash& a, bool liquidLiquid, std::int32_t vle, std::int32_t lle,
                     std::int32_t water) {
   const bool open = routerCode(methods::KMCTL.kvalue.code);
   if (liquidLiquid) {
     if (!open) return Family::Flasht;
-    if (vle == lle) return Family::ThreePhase;
+    // The trial flashes of a held-fraction search (a dew or bubble point, a given vapour
+    // fraction) take FLASHT's K-value loop, as FLASHT keeps them from its Gibbs and positive
+    // flashes: the search follows the incipient phase's K-values onto the boundary, and on the
+    // three-phase flash's it stopped short of it (methane / n-hexane / water at 300 K: a dew
+    // pressure of 7.518268 kPa for 7.519143; ethane / n-heptane / water at 250 K: 0.18757 kPa,
+    // inside the two-phase region, for 0.186658, refused).
+    if (vle == lle) return a.heldFractionSearch ? Family::Flasht : Family::ThreePhase;
     if (a.IDEBUG > 0 && FLCNTR.words(kSkipNotes) < kSkipNoteLimit) {
       ++FLCNTR.words(kSkipNotes);
       char text[kNoteLength + 40];

@@ -1,0 +1,190 @@
+// Dew and bubble points and the flash to a vapour fraction, searched through VFLASH on the
+// routes that switch 41 selects in sets whose liquid-liquid K-values are their equation's, held
+// to the boundary of the tests' own equation (support/peng_robinson_reference.hpp): the varied
+// temperature or pressure where the equation's stable state gains or loses a phase, found by
+// bisection on its phase count. The searches' trial flashes on the positive flash and on the
+// three-phase flash stopped inside the two-phase region (refused -101, or -251 for a vapour
+// fraction whose dew-point limit failed) or short of the boundary.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "routed_problem.hpp"
+#include "support/peng_robinson_reference.hpp"
+#include "support/phase_judge.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+
+using pr_reference::Real;
+
+struct SearchSystem {
+  const char* name;
+  std::vector<const char*> components;
+  std::vector<double> kij;  // packed k(i, j), j < i, at i (i - 1) / 2 + j
+};
+
+const SearchSystem kEthaneHeptaneWater{
+    "C2/nC7/H2O", {"ETHANE", "N-HEPTANE", "WATER"}, {0.01, 0.5, 0.5}};
+const SearchSystem kMethaneHexaneWater{
+    "C1/nC6/H2O", {"METHANE", "N-HEXANE", "WATER"}, {0.0, 0.5, 0.5}};
+const SearchSystem kMethaneCarbonDioxideHeptaneWater{
+    "C1/CO2/nC7/H2O",
+    {"METHANE", "CARBON DIOXIDE", "N-HEPTANE", "WATER"},
+    {0.1, 0.035, 0.1, 0.5, 0.2, 0.5}};
+
+constexpr std::int32_t kDewAtT = 4, kDewAtP = 5, kVapourFraction = 12;
+
+// One search: the system and its equation, switch 41, the flash type at T and P (the start of
+// the varied variable, the given one held), the feed, and the bracket [LO, HI] of the varied
+// variable that holds the boundary (unused by the flash to a vapour fraction of 0.5).
+struct SearchRow {
+  const SearchSystem* system;
+  fixtures::CubicForm form;
+  std::int32_t switch41;
+  std::int32_t type;
+  double t, p;
+  std::vector<double> z;
+  double lo, hi;
+};
+
+std::vector<fixtures::ComponentSpec> componentsOf(const SearchSystem& s) {
+  std::vector<fixtures::ComponentSpec> c;
+  for (const char* n : s.components) c.push_back(fixtures::publishedComponent(n));
+  return c;
+}
+
+pr_reference::Cubic equationOf(const SearchRow& row, double t, double p) {
+  std::vector<pr_reference::Component> c;
+  for (const fixtures::ComponentSpec& e : componentsOf(*row.system)) {
+    c.push_back({e.criticalTemperature, e.criticalPressure, e.acentricFactor});
+  }
+  const pr_reference::Form form = row.form == fixtures::CubicForm::PengRobinson
+                                      ? pr_reference::Form::PengRobinson
+                                      : pr_reference::Form::SoaveRedlichKwong;
+  return pr_reference::Cubic(form, c, {row.system->kij.begin(), row.system->kij.end()}, t, p);
+}
+
+// The equation's boundary in the row's bracket: where its stable state's phase count changes,
+// bisected to 1e-11 of the varied variable. Fails the test when the bracket holds no change.
+double referenceBoundary(const SearchRow& row) {
+  const bool findsP = row.type == kDewAtT;
+  const std::vector<Real> z(row.z.begin(), row.z.end());
+  const auto phases = [&](double x) {
+    return pr_reference::equilibrium(equationOf(row, findsP ? row.t : x, findsP ? x : row.p), z)
+        .beta.size();
+  };
+  double lo = row.lo, hi = row.hi;
+  const std::size_t atLo = phases(lo);
+  EXPECT_NE(atLo, phases(hi)) << "no boundary between " << lo << " and " << hi;
+  while (hi - lo > 1e-11 * hi) {
+    const double mid = 0.5 * (lo + hi);
+    (phases(mid) == atLo ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+// The search of ROW through VFLASH in a freshly opened problem of its system and route.
+exports_test::VflashCall searched(const SearchRow& row) {
+  testing_support::TempDir dir;
+  fixtures::buildProblem(dir.path(),
+                         exports_test::routedProblem("searches", componentsOf(*row.system),
+                                                     row.system->kij, row.t, row.p, row.z,
+                                                     {true, row.switch41, 0}, row.form));
+  exports_test::VflashCall c;
+  if (exports_test::openThroughExport(dir, "searches") != 0) return c;
+  c.type = row.type;
+  c.t = row.t;
+  c.p = row.p * 1000.0;
+  c.z = row.z;
+  c.ncomp = static_cast<std::int32_t>(row.z.size());
+  c.vfrac = 0.5;
+  c.run();
+  PACLOS();
+  return c;
+}
+
+std::string describe(const SearchRow& row) {
+  return std::string(row.system->name) +
+         (row.form == fixtures::CubicForm::PengRobinson ? " PR" : " SRK") + ", 41 = " +
+         std::to_string(row.switch41) + ", type " + std::to_string(row.type) + " from " +
+         std::to_string(row.t) + " K, " + std::to_string(row.p) + " kPa";
+}
+
+// Dew points of sets whose first condensate is water-rich or a second liquid: on the positive
+// flash the search stopped 1.35 K inside the two-phase region (ethane / n-heptane / water at
+// 500 kPa: 391.000 K for 392.351 K) and was refused; on the three-phase flash it stopped short
+// (0.18757 kPa for 0.186658 at 250 K, refused; methane / n-hexane / water at 300 K: 7.518268 kPa
+// for 7.519143, answered 1.2e-4 off). Each ends all gas on the equation's boundary, within the
+// searches' own tolerance, and where the default route's search ends.
+TEST(SaturationSearchRoutes, DewPointsLieOnTheBoundaryOnEveryRoute) {
+  testing_support::StopThrows stop;
+  using fixtures::CubicForm;
+  const std::vector<SearchRow> rows = {
+      {&kEthaneHeptaneWater, CubicForm::PengRobinson, 1000, kDewAtP, 350.0, 500.0,
+       {0.375, 0.25, 0.375}, 392.2, 392.5},
+      {&kEthaneHeptaneWater, CubicForm::PengRobinson, 2, kDewAtT, 250.0, 2000.0,
+       {0.5, 0.125, 0.375}, 0.1865, 0.1868},
+      {&kMethaneHexaneWater, CubicForm::PengRobinson, 2, kDewAtT, 300.0, 1000.0,
+       {0.3, 0.3, 0.4}, 7.51, 7.53},
+      {&kMethaneCarbonDioxideHeptaneWater, CubicForm::PengRobinson, 1000, kDewAtP, 250.0, 1000.0,
+       {1.0 / 3.0, 1.0 / 3.0, 1.0 / 6.0, 1.0 / 6.0}, 387.9, 387.95},
+      {&kMethaneCarbonDioxideHeptaneWater, CubicForm::SoaveRedlichKwong, -1, kDewAtT, 250.0,
+       1000.0, {1.0 / 6.0, 1.0 / 6.0, 1.0 / 6.0, 0.5}, 0.1098, 0.1102},
+  };
+  for (const SearchRow& row : rows) {
+    SCOPED_TRACE(describe(row));
+    const exports_test::VflashCall c = searched(row);
+    EXPECT_EQ(c.ierr, 0);
+    if (c.ierr != 0) continue;
+    EXPECT_EQ(c.fv, 1.0);
+    const auto found = [&row](const exports_test::VflashCall& call) {
+      return row.type == kDewAtT ? call.pOut / 1000.0 : call.tOut;
+    };
+    const double boundary = referenceBoundary(row);
+    EXPECT_NEAR(found(c), boundary, 1e-5 * boundary);
+    // The default route's search meets the same boundary.
+    SearchRow onDefault = row;
+    onDefault.switch41 = 0;
+    const exports_test::VflashCall d = searched(onDefault);
+    EXPECT_EQ(d.ierr, 0);
+    EXPECT_NEAR(found(c), found(d), 1e-6 * boundary);
+  }
+}
+
+// The flash to a vapour fraction takes its enthalpy limits from the dew and bubble points:
+// on the positive flash the dew point failed and with it the flash (-251). It answers the
+// fraction asked for, an equilibrium of the test's own equation.
+TEST(SaturationSearchRoutes, VapourFractionFlashAnswersOnThePositiveFlash) {
+  testing_support::StopThrows stop;
+  const SearchRow row{&kMethaneCarbonDioxideHeptaneWater,
+                      fixtures::CubicForm::PengRobinson,
+                      1000,
+                      kVapourFraction,
+                      300.0,
+                      5000.0,
+                      {1.0 / 6.0, 1.0 / 6.0, 1.0 / 6.0, 0.5},
+                      0.0,
+                      0.0};
+  const exports_test::VflashCall c = searched(row);
+  ASSERT_EQ(c.ierr, 0);
+  EXPECT_NEAR(c.fv, 0.5, 1e-3);
+  std::vector<phase_judge::Phase> phases;
+  const auto add = [&phases](double amount, const std::vector<double>& x) {
+    if (amount > 0.0) phases.push_back({amount, {x.begin(), x.end()}});
+  };
+  add(c.fv, c.y);
+  add(c.fl, c.x);
+  add(c.fw, c.w);
+  const phase_judge::Verdict v = phase_judge::judge(equationOf(row, c.tOut, c.pOut / 1000.0),
+                                                    {row.z.begin(), row.z.end()}, phases);
+  EXPECT_EQ(v.faults(1e-6L), "");
+}
+
+}  // namespace
