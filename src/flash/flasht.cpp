@@ -15,6 +15,7 @@
 #include "flash/pseudo_vapour_pressure.hpp"
 #include "flash/search_steps.hpp"
 #include "flash/three_phase_amounts.hpp"
+#include "flash/whole_liquid_split.hpp"
 #include "flash/work_tables.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
@@ -94,7 +95,8 @@ std::size_t count(std::int32_t n) { return static_cast<std::size_t>(std::max(n, 
 
 void kvalues(IsothermalFlash& a, Passes& s, std::int32_t kopt) {
   std::int32_t kccall = s.kphase, ifugst = 0;
-  equilibrium::liquidSplitState.combined = false;  // a set without a liquid split leaves it
+  equilibrium::liquidSplitState.combined = false;  // a set without a liquid split leaves them
+  equilibrium::liquidSplitState.givenUpTheta = -1.0;
   flashKValues(a.NCOMP, a.NC, a.Y, a.X, a.XK, a.state->T, a.state->P, a.ZV, a.ZL, kccall, a.KCDRV,
                kopt, s.kerr, a.KLLE, ifugst);
 }
@@ -522,7 +524,18 @@ KValueLoop::End KValueLoop::heldFraction(double d, std::int32_t nconv) {
 // One pass: E (K-values and the distinct-phase test), F (the search on FLIQHC) and G.
 KValueLoop::End KValueLoop::pass() {
   IsothermalFlash& a = a_;
+  // E1b. A whole liquid split in two by the pass before stays split where this pass's vapour
+  // trial falls onto its first liquid (whole_liquid_split.hpp).
+  const bool wholeSplit = startsFromWholeLiquidSplit(a, liquidLimit());
+  const double zv = a.ZV, zl = a.ZL;
   passKValues();
+  if (wholeSplit && keepGivenUpSplit(a, n_)) {
+    a.ZV = zv;
+    a.ZL = zl;
+    a.IFFAIL = kFlashSolved;
+    if (a.IDEBUG > 0) writef(a.IOUT, " FLASHT - THE WHOLE LIQUID'S SPLIT KEPT");
+    return End::Leave;
+  }
   // E3b. A carried split: its share settled at the pass's K-values, its fraction solved closely.
   const double parts = partChanges_.next(a.Z, std::min(n_, count(a.NCOMP)));
   const bool settles = a.IFIXLW == 0 && (problem::THCTL.idecnt <= 0 || !(a.ZWFEED > 0.0));
