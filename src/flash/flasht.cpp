@@ -37,6 +37,10 @@ constexpr int kFlashPrintSwitch = 28;
 constexpr int kResultPrintSwitch = 66;
 
 constexpr std::int32_t kPassLimit = 100;
+// A loop still closing in on its fixed point at the pass limit goes on to kExtendedPassLimit
+// passes (KValueLoop::closingIn).
+constexpr std::int32_t kExtendedPassLimit = 200;
+constexpr double kClosingRatio = 0.95;
 constexpr std::int32_t kBracketLimit = 60;
 constexpr double kStartLiquid = 0.5001;
 constexpr std::size_t kPositiveWork = 500;
@@ -308,6 +312,7 @@ class KValueLoop {
   bool onFixedPoint(double x0) const;
   End searchedFraction(double d, std::int32_t nconv, double dkpct, double x0);
   End heldFraction(double d, std::int32_t nconv);
+  bool closingIn() const;
 
   IsothermalFlash& a_;
   const std::size_t n_;
@@ -458,6 +463,23 @@ bool KValueLoop::onFixedPoint(double x0) const {
   return left(m[0] + m[1], (m[0] + m[1]) / (m[2] + m[3])) <= tolerance;
 }
 
+// Whether the liquid fraction is still closing in on its fixed point: its last four moves one
+// way, each at most kClosingRatio of the one before. Such a loop goes on past the pass limit,
+// to kExtendedPassLimit passes, where it would have failed. A split of three phases whose
+// vapour and first liquid lie near each other converges slowly: the wet gas with 30 % water
+// at 280 K, 18,865 kPa (a vapour, a condensate and the water) moved its liquid fraction by
+// 2.6e-6 at the hundredth pass, 0.83 of the move before, 1.1e-5 from its fixed point, and
+// failed; twelve passes more settle it. A loop that swings or stalls still fails at the limit.
+bool KValueLoop::closingIn() const {
+  if (s_.counted >= kExtendedPassLimit) return false;
+  const std::array<double, 4>& m = s_.moves;
+  for (std::size_t k = 0; k + 1 < m.size(); ++k) {
+    if (!(m[k] * m[k + 1] > 0.0) || !(std::abs(m[k]) <= kClosingRatio * std::abs(m[k + 1])))
+      return false;
+  }
+  return true;
+}
+
 // G13. The liquid fraction is searched: the loop ends when it has settled, or at the pass
 // limit; converged K-values with a fraction still moving are accelerated.
 KValueLoop::End KValueLoop::searchedFraction(double d, std::int32_t nconv, double dkpct,
@@ -480,7 +502,7 @@ KValueLoop::End KValueLoop::searchedFraction(double d, std::int32_t nconv, doubl
       // follows the K-values instead of standing on a split the function's tolerance let by.
       s_.closeSplits = true;
     }
-    if (s_.counted >= kPassLimit) {
+    if (s_.counted >= kPassLimit && !closingIn()) {
       a.IFFAIL = kFlashFailed;
       return End::Leave;
     }
