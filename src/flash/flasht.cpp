@@ -4,19 +4,18 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
-#include <string_view>
 
 #include "flash/algorithms.hpp"
 #include "flash/empty_calls.hpp"
 #include "flash/flash_notes.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
-#include "flash/kept_resets.hpp"
 #include "flash/pass_steps.hpp"
 #include "flash/phase_split.hpp"
 #include "flash/pseudo_vapour_pressure.hpp"
 #include "flash/search_steps.hpp"
 #include "flash/three_phase_amounts.hpp"
+#include "flash/whole_liquid_split.hpp"
 #include "flash/work_tables.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
@@ -38,32 +37,17 @@ constexpr int kFlashPrintSwitch = 28;
 constexpr int kResultPrintSwitch = 66;
 
 constexpr std::int32_t kPassLimit = 100;
+// A loop still closing in on its fixed point at the pass limit goes on to kExtendedPassLimit
+// passes (KValueLoop::closingIn).
+constexpr std::int32_t kExtendedPassLimit = 200;
+constexpr double kClosingRatio = 0.95;
 constexpr std::int32_t kBracketLimit = 60;
 constexpr double kStartLiquid = 0.5001;
 constexpr std::size_t kPositiveWork = 500;
 // The root-selection mode (PMCTL2.ISEUDI) that takes the roots of the cubic as found.
 constexpr std::int32_t kRealRoots = 1;
 
-// The set names of the polymer path.
-constexpr std::string_view kPolymerSet = "POLYSYH";
-constexpr std::string_view kNotPolymerSet = "NOPOLYSYH";
-
 std::int32_t switchValue(int k) { return services::GDPOPT.diagnosticSwitch(k); }
-
-// What the name of a method set says of the polymer path: taken, refused, or left to the
-// set's codes.
-enum class PolymerName { ByCodes, Polymer, NotPolymer };
-
-// The name's verdict for the set last asked about, so that the flash reads the set index
-// once per set instead of at every call. The set named is the current one, else the default
-// (as MSETNM takes it); its name lives in the set index, which only the open replaces.
-struct KnownPolymerName {
-  bool known = false;
-  std::int32_t index = 0;  // the set index's handle
-  std::int32_t set = 0;
-  PolymerName name = PolymerName::ByCodes;
-};
-KnownPolymerName knownPolymerName;
 
 }  // namespace
 
@@ -91,35 +75,6 @@ constexpr double kSettleNegligibleMove = 0.1;
 // does not end at 22.5 % vapour for 21.2 %).
 constexpr double kSettleSlowMoveRatio = 0.5;
 
-// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
-void kept_values::flasht() { knownPolymerName = KnownPolymerName{}; }
-
-namespace {
-
-PolymerName polymerName() {
-  const problem::MethodSetControl& control = problem::THCTL;
-  const std::int32_t set = control.currentSet > 0 ? control.currentSet : control.defaultSet;
-  KnownPolymerName& k = knownPolymerName;
-  if (k.known && k.index == problem::THIDX.index && k.set == set) return k.name;
-  std::array<char, 12> name{};
-  methods::MSETNM(name, control.currentSet);
-  const std::string_view n = services::trimRight(std::string_view(name.data(), name.size()));
-  k = {true, problem::THIDX.index, set,
-       n == kNotPolymerSet ? PolymerName::NotPolymer
-       : n == kPolymerSet  ? PolymerName::Polymer
-                           : PolymerName::ByCodes};
-  return k.name;
-}
-
-}  // namespace
-
-bool polymerSet(std::int32_t vle, std::int32_t lle) {
-  const PolymerName name = polymerName();
-  if (name == PolymerName::NotPolymer) return false;
-  return name == PolymerName::Polymer || (hasCode(vle) && methods::MTISC(vle)) ||
-         (hasCode(lle) && methods::MTISC(lle));
-}
-
 namespace {
 
 // The iteration state of one call.
@@ -144,7 +99,8 @@ std::size_t count(std::int32_t n) { return static_cast<std::size_t>(std::max(n, 
 
 void kvalues(IsothermalFlash& a, Passes& s, std::int32_t kopt) {
   std::int32_t kccall = s.kphase, ifugst = 0;
-  equilibrium::liquidSplitState.combined = false;  // a set without a liquid split leaves it
+  equilibrium::liquidSplitState.combined = false;  // a set without a liquid split leaves them
+  equilibrium::liquidSplitState.givenUpTheta = -1.0;
   flashKValues(a.NCOMP, a.NC, a.Y, a.X, a.XK, a.state->T, a.state->P, a.ZV, a.ZL, kccall, a.KCDRV,
                kopt, s.kerr, a.KLLE, ifugst);
 }
@@ -356,6 +312,7 @@ class KValueLoop {
   bool onFixedPoint(double x0) const;
   End searchedFraction(double d, std::int32_t nconv, double dkpct, double x0);
   End heldFraction(double d, std::int32_t nconv);
+  bool closingIn() const;
 
   IsothermalFlash& a_;
   const std::size_t n_;
@@ -506,6 +463,23 @@ bool KValueLoop::onFixedPoint(double x0) const {
   return left(m[0] + m[1], (m[0] + m[1]) / (m[2] + m[3])) <= tolerance;
 }
 
+// Whether the liquid fraction is still closing in on its fixed point: its last four moves one
+// way, each at most kClosingRatio of the one before. Such a loop goes on past the pass limit,
+// to kExtendedPassLimit passes, where it would have failed. A split of three phases whose
+// vapour and first liquid lie near each other converges slowly: the wet gas with 30 % water
+// at 280 K, 18,865 kPa (a vapour, a condensate and the water) moved its liquid fraction by
+// 2.6e-6 at the hundredth pass, 0.83 of the move before, 1.1e-5 from its fixed point, and
+// failed; twelve passes more settle it. A loop that swings or stalls still fails at the limit.
+bool KValueLoop::closingIn() const {
+  if (s_.counted >= kExtendedPassLimit) return false;
+  const std::array<double, 4>& m = s_.moves;
+  for (std::size_t k = 0; k + 1 < m.size(); ++k) {
+    if (!(m[k] * m[k + 1] > 0.0) || !(std::abs(m[k]) <= kClosingRatio * std::abs(m[k + 1])))
+      return false;
+  }
+  return true;
+}
+
 // G13. The liquid fraction is searched: the loop ends when it has settled, or at the pass
 // limit; converged K-values with a fraction still moving are accelerated.
 KValueLoop::End KValueLoop::searchedFraction(double d, std::int32_t nconv, double dkpct,
@@ -528,7 +502,7 @@ KValueLoop::End KValueLoop::searchedFraction(double d, std::int32_t nconv, doubl
       // follows the K-values instead of standing on a split the function's tolerance let by.
       s_.closeSplits = true;
     }
-    if (s_.counted >= kPassLimit) {
+    if (s_.counted >= kPassLimit && !closingIn()) {
       a.IFFAIL = kFlashFailed;
       return End::Leave;
     }
@@ -572,7 +546,18 @@ KValueLoop::End KValueLoop::heldFraction(double d, std::int32_t nconv) {
 // One pass: E (K-values and the distinct-phase test), F (the search on FLIQHC) and G.
 KValueLoop::End KValueLoop::pass() {
   IsothermalFlash& a = a_;
+  // E1b. A whole liquid split in two by the pass before stays split where this pass's vapour
+  // trial falls onto its first liquid (whole_liquid_split.hpp).
+  const bool wholeSplit = startsFromWholeLiquidSplit(a, liquidLimit());
+  const double zv = a.ZV, zl = a.ZL;
   passKValues();
+  if (wholeSplit && keepGivenUpSplit(a, n_)) {
+    a.ZV = zv;
+    a.ZL = zl;
+    a.IFFAIL = kFlashSolved;
+    if (a.IDEBUG > 0) writef(a.IOUT, " FLASHT - THE WHOLE LIQUID'S SPLIT KEPT");
+    return End::Leave;
+  }
   // E3b. A carried split: its share settled at the pass's K-values, its fraction solved closely.
   const double parts = partChanges_.next(a.Z, std::min(n_, count(a.NCOMP)));
   const bool settles = a.IFIXLW == 0 && (problem::THCTL.idecnt <= 0 || !(a.ZWFEED > 0.0));

@@ -13,9 +13,9 @@ namespace kept_values {
 void flashState();
 void flashedTotals();
 void flashn();
-void flasht();
 void liquidLiquidArrays();
 void phaseFraction();
+void polymerSet();
 void routerRefusal();
 void waterTrial();
 void workArea();

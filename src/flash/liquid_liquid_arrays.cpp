@@ -55,6 +55,7 @@ void forgetLiquidSplit() {
   }
   split.theta = split.thetaRest = -1.0;
   split.z1 = split.z2 = 0.0;
+  split.givenUpTheta = -1.0;
 }
 
 // Vector assignment keeps the target's storage when it is large enough.

@@ -93,6 +93,7 @@ void KCVLLE(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
             std::int32_t reserved, std::int32_t& ifugst) {
   LiquidSplitState& s = liquidSplitState;
   s.combined = false;
+  s.givenUpTheta = -1.0;
   const std::size_t n = static_cast<std::size_t>(ncomp > 0 ? ncomp : 0);
   const std::size_t nk = std::min(static_cast<std::size_t>(nck > 0 ? nck : 0), n);
   const std::span<double> x1 = services::sized(s.x1, n, services::DMISS);
@@ -180,6 +181,14 @@ void KCVLLE(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
   if (methodClass == 0) {
     methods::FLSKSP(iflag, kv1, zv, za, theta, 1.0 - theta, distinct, 0, difference, nck);
     if (distinct == 0) {
+      // The split stays known to a caller that can tell whether its liquid is the one split.
+      services::sized(s.givenUpX1, n, 0.0);
+      services::sized(s.givenUpX2, n, 0.0);
+      std::copy_n(x1.begin(), n, s.givenUpX1.begin());
+      std::copy_n(x2.begin(), n, s.givenUpX2.begin());
+      s.givenUpTheta = theta;
+      s.givenUpZ1 = za;
+      s.givenUpZ2 = zb;
       noSplit(nck, ncomp, y, x, k, t, p, zv, zl, kccall, kcdrv, kcopt, ierr, fy, fx, iflag,
               reserved, ifugst);
       return;

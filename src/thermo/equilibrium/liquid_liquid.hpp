@@ -23,6 +23,11 @@ struct LiquidSplitState {
   // Whether the last call's K-values are K (not ln K) combined from KV1 and KV2 at THETA (a caller
   // that may not reach this routine clears it before its call).
   bool combined = false;
+  // The split the last call gave up because the vapour was not distinct from liquid 1 (step 7):
+  // its liquids, share and compressibility factors; givenUpTheta -1 when the call gave up none
+  // (a caller that may not reach this routine sets it so before its call).
+  std::vector<double> givenUpX1, givenUpX2;
+  double givenUpTheta = -1.0, givenUpZ1 = 0.0, givenUpZ2 = 0.0;
 };
 extern LiquidSplitState liquidSplitState;
 
@@ -36,7 +41,7 @@ std::int32_t liquidLiquidClass(std::int32_t code);
 //   4. a changed liquid (hundreds digit of KCCALL 0) is split through the slot (the
 //      three-phase variant while the three-phase flash runs, THDXCH.IHVLLE 2);
 //   6-10. with theta > 0: KV1 = KCPAIR(Y', X1), checked by FLSKSP (equation-of-state class)
-//      against ZA, theta, 1 - theta; KV2 = KCPAIR(Y', X2) with the vapour unchanged (1000
+//      against ZA, theta, 1 - theta (a split given up there is kept in the givenUp words); KV2 = KCPAIR(Y', X2) with the vapour unchanged (1000
 //      added to KCCALL), checked against ZB, 0.5, 0.5; combined for i <= NCK
 //        D = theta KV2 + (1 - theta) KV1,  K = KV1 KV2 / D,
 //        dK/dT = (KV1 dKV2/dT + KV2 dKV1/dT - K (theta dKV2/dT + (1 - theta) dKV1/dT)) / D,

@@ -458,17 +458,15 @@ void expectNoPhaseLeftOut(const std::vector<MapCounts>& sums) {
 // other routes refuse or answer wrongly too, so a route that refused every state fails here.
 // Every checked route answers some state of the maps. On the long maps the refusals left are
 // bounded by kLongMapRefusals, route by route with the reason (the wet gas's were 6 on 41 = 2
-// and 22 on 41 = 3 before the router's split polish and last start).
+// and 22 on 41 = 3 before the router's split polish and last start; 41 = 3 refused 4 states and
+// 41 = 2 without liquid-liquid K-values one before the default flash kept a whole liquid's
+// split and went on past its pass limit while it still closes in).
 const std::vector<mixture_maps::RefusalAllowance> kLongMapRefusals{
-    {"41=2 no LL code", -101, 1,
-     "CO2 / n-hexadecane with 95 % CO2 at 350 K and 20,000 kPa, which the positive flash answers: "
-     "not traced"},
-    {"41=3", -101, 11,
-     "the compare mode answers with the default flash: where that fails (the wet gas with 30 % "
-     "water at 280 and 300 K, 18,865 kPa: its liquid-liquid K-value loop unsettled at 100 "
-     "passes) or answers what the check refutes and neither the split from the check's trial "
-     "nor the Gibbs flash of the feed settles (CO2 / n-hexadecane, water / methane / n-decane), "
-     "the call fails where the three-phase flash answers"},
+    {"41=3", -101, 1,
+     "the compare mode answers with the default flash, which fails on the wet gas with 30 % "
+     "water at 300 K, 18,865 kPa: its liquid-liquid K-value loop swings between the whole liquid "
+     "split in two and a vapour beside them, then creeps, unsettled at the pass limit, where the "
+     "three-phase flash answers"},
     {"45=1", -101, 11,
      "the Gibbs flash fails where the check refutes its split of two phases and no three phases "
      "settle (the wet gas with 0.2 % water at 250 K, 17,170 kPa; water / methane / n-decane), "
@@ -521,6 +519,10 @@ TEST_F(StateMapsThroughTheRouter, CountsPerRoute) {
 //   no split from a trial only the liquid root put below the default flash's dense gas; the
 //   Gibbs flash of the feed, whose own starts reach the gas and its water, is now the last
 //   start of an answer no split from the trials settles.
+// - The gas with 30 % water at 280 K, 18,865 kPa: the default flash's vapour, condensate and
+//   water were still closing in on their fixed point at the pass limit (the liquid fraction
+//   1.1e-5 from it, each move 0.83 of the one before) and it failed there, and the compare
+//   mode, which answers with it, failed too.
 TEST_F(StateMapsThroughTheRouter, WetGasRefusalsAnswered) {
   struct Case {
     const char* route;
@@ -539,6 +541,7 @@ TEST_F(StateMapsThroughTheRouter, WetGasRefusalsAnswered) {
       {"41=3", 250.0, 17032.5, 0.3},        {"41=2", 262.677, 18738.6, 0.3},
       {"41=3", 300.0, 21836.3, 0.01},       {"41=3", 320.0, 22021.5, 0.02316},
       {"41=3", 340.0, 21574.8, 0.05},       {"41=3", 360.0, 20493.3, 0.02316},
+      {"41=0", 280.0, 18865.1, 0.3},        {"41=3", 280.0, 18865.1, 0.3},
   };
   const MapSystem gas = wetGas();
   for (const Case& c : cases) {

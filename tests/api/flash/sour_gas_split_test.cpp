@@ -1,8 +1,9 @@
-// The default flash of a set that names its equation for the liquid-liquid K-values too, on a
-// sour gas with water (methane, ethane, propane, carbon dioxide, hydrogen sulphide, water)
-// near its phase boundaries, through VFLASH on the default flash (switch 41 = 0), the compare
-// mode (3) and the positive flash (1000). Each answer is judged by the tests' own long-double
-// tangent-plane minimisation (support/phase_judge.hpp).
+// The default flash of a set that names its equation for the liquid-liquid K-values too,
+// through VFLASH on the default flash (switch 41 = 0), the compare mode (3) and the positive
+// flash (1000): a sour gas with water (methane, ethane, propane, carbon dioxide, hydrogen
+// sulphide, water) near its phase boundaries, and carbon dioxide / isopentane / water where the
+// whole feed is two liquids. Each answer is judged by the tests' own long-double tangent-plane
+// minimisation (support/phase_judge.hpp).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -55,16 +56,16 @@ std::string stateText(const MapState& st) {
   return o.str();
 }
 
-class SourGasSplit : public ::testing::Test {
+class LiquidLiquidSetRoutes : public ::testing::Test {
  protected:
   void open(const MapSystem& s, std::int32_t switch41) {
     PACLOS();
     dir_ = std::make_unique<testing_support::TempDir>();
     const MapState& first = s.states.front();
     fixtures::buildProblem(dir_->path(),
-                           exports_test::routedProblem("sourgas", s.components, s.kij, first.t,
+                           exports_test::routedProblem("llset", s.components, s.kij, first.t,
                                                        first.p, first.z, {true, switch41, 0}));
-    ASSERT_EQ(exports_test::openThroughExport(*dir_, "sourgas"), 0);
+    ASSERT_EQ(exports_test::openThroughExport(*dir_, "llset"), 0);
   }
   void TearDown() override { PACLOS(); }
 
@@ -92,6 +93,9 @@ class SourGasSplit : public ::testing::Test {
 
   std::unique_ptr<testing_support::TempDir> dir_;
 };
+
+class SourGasSplit : public LiquidLiquidSetRoutes {};
+class WholeLiquidSplit : public LiquidLiquidSetRoutes {};
 
 // States near the boundary where a liquid rich in hydrogen sulphide appears beside the vapour
 // and the water-rich liquid, on either side of it. The K-value loop split the liquid of each
@@ -211,6 +215,36 @@ TEST_F(SourGasSplit, LongScanNearThePhaseBoundaries) {
               << " refused\n";
     EXPECT_LE(refused, kScanRefusals);
   }
+}
+
+// Carbon dioxide / isopentane / water (Peng-Robinson, k 0.12 carbon dioxide / isopentane, 0.2
+// carbon dioxide / water, 0.5 isopentane / water) where the whole feed is two liquids, one
+// rich in isopentane and carbon dioxide and the aqueous one, and no vapour: the test's own
+// equilibrium's liquid shares are given with each state. The first passes split the whole
+// liquid into those two; the vapour trial then fell onto the first liquid (their K-values
+// within a factor of ten and the trial no lighter), the K-value call gave up the split and
+// took the trial against the unsplit feed, and the loop swung, pass after pass, between a
+// vapour split off that unsplit liquid and the whole liquid again, until it failed at 100
+// passes (-101); the compare mode and the positive flash failed with it, where the
+// three-phase flash answers the two liquids. Each answer is the equation's stable equilibrium
+// of two phases, the feed balanced.
+TEST_F(WholeLiquidSplit, TwoLiquidsStandWhereTheVapourTrialFallsOntoOne) {
+  testing_support::StopThrows stop;
+  MapSystem s;
+  s.name = "carbon dioxide / isopentane / water";
+  for (const char* n : {"CARBON DIOXIDE", "ISOPENTANE", "WATER"}) {
+    s.components.push_back(fixtures::publishedComponent(n));
+  }
+  s.kij = {0.12, 0.2, 0.5};
+  s.states = {
+      {340.0, 12000.0, {0.125, 0.125, 0.75}},   // 0.250663 + 0.749337
+      {340.0, 12000.0, {0.125, 0.25, 0.625}},   // 0.375954 + 0.624046
+      {340.0, 12000.0, {0.25, 0.125, 0.625}},   // 0.376591 + 0.623409
+      {340.0, 12000.0, {0.375, 0.25, 0.375}},   // 0.627659 + 0.372341
+      {340.0, 7000.0, {0.125, 0.375, 0.5}},     // 0.501343 + 0.498657
+      {400.0, 12000.0, {0.125, 0.375, 0.5}},    // 0.509171 + 0.490829
+  };
+  expectEquilibriaOnEachRoute(s);
 }
 
 }  // namespace
