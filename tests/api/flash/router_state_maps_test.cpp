@@ -458,17 +458,10 @@ void expectNoPhaseLeftOut(const std::vector<MapCounts>& sums) {
 // other routes refuse or answer wrongly too, so a route that refused every state fails here.
 // Every checked route answers some state of the maps. On the long maps the refusals left are
 // bounded by kLongMapRefusals, route by route with the reason (the wet gas's were 6 on 41 = 2
-// and 22 on 41 = 3 before the router's split polish and last start).
+// and 22 on 41 = 3 before the router's split polish and last start; 11 on 41 = 3 and one on
+// 41 = 2 without a liquid-liquid code, where every flash of the route failed at the state,
+// before such a route answered with the Gibbs flash).
 const std::vector<mixture_maps::RefusalAllowance> kLongMapRefusals{
-    {"41=2 no LL code", -101, 1,
-     "CO2 / n-hexadecane with 95 % CO2 at 350 K and 20,000 kPa, which the positive flash answers: "
-     "not traced"},
-    {"41=3", -101, 11,
-     "the compare mode answers with the default flash: where that fails (the wet gas with 30 % "
-     "water at 280 and 300 K, 18,865 kPa: its liquid-liquid K-value loop unsettled at 100 "
-     "passes) or answers what the check refutes and neither the split from the check's trial "
-     "nor the Gibbs flash of the feed settles (CO2 / n-hexadecane, water / methane / n-decane), "
-     "the call fails where the three-phase flash answers"},
     {"45=1", -101, 11,
      "the Gibbs flash fails where the check refutes its split of two phases and no three phases "
      "settle (the wet gas with 0.2 % water at 250 K, 17,170 kPa; water / methane / n-decane), "
