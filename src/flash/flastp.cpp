@@ -550,20 +550,20 @@ void tellSecondLiquid(IsothermalFlash& a, bool liquidLiquid, std::int32_t vle, s
 // free-water flash answers (methane / n-decane / water at 200 and 240 K). A refusal for a
 // second liquid the set cannot represent stands, as does every refusal of the Gibbs route
 // itself (switch 45) and of a polymer set. Where the flash fails too the route's failure
-// stands, with the caller's split state given back. Returns whether it answered.
-bool answerFailedRoute(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid,
+// stands, with the caller's split state given back.
+void answerFailedRoute(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid,
                        std::int32_t vle, std::int32_t lle, bool familyRan, std::int32_t threshold,
                        std::int32_t& level) {
   if (a.IFFAIL <= kFlashSolved || a.IFFAIL == kFlashPureComponent || !atState(a) ||
       polymerSet(vle, lle) || lastRouterRefusal() == RouterRefusal::SecondLiquid ||
       a.NC < 1 || a.NCOMP != a.NC) {
-    return false;
+    return;
   }
   const std::int32_t water = problem::THCTL.idecnt;
   const bool wet = water >= 1 && water <= a.NC && a.Z[static_cast<std::size_t>(water - 1)] > 0.0;
   if (wet ? chooseFamily(a, liquidLiquid, vle, lle, water) != Family::FreeWater
           : switchValue(kForcingSwitch) >= 1) {
-    return false;
+    return;
   }
   *a.state = entry.state;
   restoreEntry(a, entry, liquidLiquid);
@@ -578,14 +578,13 @@ bool answerFailedRoute(IsothermalFlash& a, const EntryValues& entry, bool liquid
   }
   if (a.IFFAIL != kFlashSolved) {
     refuseAnswer(a, entry, liquidLiquid, wet ? "FREE-WATER FLASH FAILED" : "GIBBS FLASH FAILED");
-    return false;
+    return;
   }
   if (a.IDEBUG > 0) {
     writef(a.IOUT, " FLASTP- ANSWERED BY THE %s FLASH", wet ? "FREE-WATER" : "GIBBS");
   }
   // Both flashes check what they answer; the answer must still balance.
   judgeAnswer(a, entry, liquidLiquid, false);
-  return a.IFFAIL == kFlashSolved;
 }
 
 // The family number FLSDIF records: 1 two-phase, 2 free water, 3 three-phase.
