@@ -555,8 +555,8 @@ void answerFailedRoute(IsothermalFlash& a, const EntryValues& entry, bool liquid
                        std::int32_t vle, std::int32_t lle, bool familyRan, std::int32_t threshold,
                        std::int32_t& level) {
   if (a.IFFAIL <= kFlashSolved || a.IFFAIL == kFlashPureComponent || !atState(a) ||
-      polymerSet(vle, lle) || lastRouterRefusal() == RouterRefusal::SecondLiquid ||
-      a.NC < 1 || a.NCOMP != a.NC) {
+      polymerSet(vle, lle) || lastRouterRefusal() == RouterRefusal::SecondLiquid || a.NC < 1 ||
+      a.NCOMP != a.NC) {
     return;
   }
   const std::int32_t water = problem::THCTL.idecnt;

@@ -344,8 +344,8 @@ TEST_F(Router, ChecksEachSelectedAnswerOnce) {
   freeWaterAnswers.flashtIffail = 1;
   const std::vector<Case> cases = {
       {"default route", none, 0, 0, 0, 0.0, answering(0, 0, 0, 0), unstable, "FLASHT", 0, 0.7},
-      {"substitution, stable", none, 2, 0, 0, 0.0, answering(0, 1, 1, 1), stable,
-       "FLASHN,CHECK", 0, 0.6},
+      {"substitution, stable", none, 2, 0, 0, 0.0, answering(0, 1, 1, 1), stable, "FLASHN,CHECK", 0,
+       0.6},
       {"negative switch, stable", none, -1, 0, 0, 0.0, answering(0, 1, 1, 1), stable,
        "FLASHN,CHECK", 0, 0.6},
       {"substitution, unstable", none, 2, 0, 0, 0.0, answering(0, 1, 1, 1), unstable,
@@ -366,8 +366,8 @@ TEST_F(Router, ChecksEachSelectedAnswerOnce) {
        "FLS3W1", 0, 0.5},
       {"free-water fallback", none, 2, 0, 3, 0.2, answering(1, 1, 1, 1), unstable,
        "FLS3W1,FLASHT,CHECK,FLS3W1,REFUSED", 1, 0.25},
-      {"compare mode checks the answer it gives", none, 3, 0, 0, 0.0, answering(0, 1, 1, 1),
-       stable, "FLASHN,FLASHT,CHECK", 0, 0.7},
+      {"compare mode checks the answer it gives", none, 3, 0, 0, 0.0, answering(0, 1, 1, 1), stable,
+       "FLASHN,FLASHT,CHECK", 0, 0.7},
       {"positive flash", none, 1000, 0, 0, 0.0, answering(0, 0, 0, 0), unstable,
        "FLASHT,CHECK,FLASGB,REFUSED", 1, 0.25},
       {"Gibbs flash of a dry feed checks its own", none, 0, 1, 0, 0.0, answering(0, 0, 0, 0),
@@ -393,8 +393,8 @@ TEST_F(Router, ChecksEachSelectedAnswerOnce) {
        unstable, "FLAS3P,FLASHT,CHECK,FLASGB", 0, 0.8},
       {"compare mode's default flash failed, the free-water flash answers", none, 3, 0, 3, 0.2,
        freeWaterAnswers, unstable, "FLS3W1,FLASHT,FLS3W1", 0, 0.5},
-      {"switch 45's Gibbs flash failed: no other", none, 0, 1, 0, 0.0, allFail, unstable,
-       "FLASHT", 1, 0.25},
+      {"switch 45's Gibbs flash failed: no other", none, 0, 1, 0, 0.0, allFail, unstable, "FLASHT",
+       1, 0.25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

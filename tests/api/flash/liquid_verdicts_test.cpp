@@ -240,18 +240,24 @@ TEST(CheckedVerdicts, GibbsFlashFindsTheGasBesideADensePhaseAndWater) {
 // A route whose flashes fail at the state answers with the Gibbs flash, which checks what it
 // answers: every checked route gives the equilibrium.
 TEST(CheckedVerdicts, NearCriticalStatesAreAnsweredOnEveryCheckedRoute) {
-  const std::vector<Route> routes{kRouter,          kCompare,          kNegative,
-                                  kPositive,        kGibbs,            kRouterLiquidLiquid,
-                                  kCompareLiquidLiquid, kNegativeLiquidLiquid,
-                                  kPositiveLiquidLiquid, kGibbsLiquidLiquid};
-  const MapSystem butaneDecane{"C1/nC4/nC10", published({"METHANE", "N-BUTANE", "N-DECANE"}),
-                               {0.02, 0.04, 0.0}, {}};
+  const std::vector<Route> routes{kRouter,
+                                  kCompare,
+                                  kNegative,
+                                  kPositive,
+                                  kGibbs,
+                                  kRouterLiquidLiquid,
+                                  kCompareLiquidLiquid,
+                                  kNegativeLiquidLiquid,
+                                  kPositiveLiquidLiquid,
+                                  kGibbsLiquidLiquid};
+  const MapSystem butaneDecane{
+      "C1/nC4/nC10", published({"METHANE", "N-BUTANE", "N-DECANE"}), {0.02, 0.04, 0.0}, {}};
   expectEquilibriumAnswers(butaneDecane, {{400.0, 25000.0, {0.375, 0.25, 0.375}}}, routes, {}, 1);
-  const MapSystem hexadecane{"CO2/nC16",
-                             {fixtures::publishedComponent("CARBON DIOXIDE"),
-                              exports_test::hexadecane()},
-                             {0.1},
-                             {}};
+  const MapSystem hexadecane{
+      "CO2/nC16",
+      {fixtures::publishedComponent("CARBON DIOXIDE"), exports_test::hexadecane()},
+      {0.1},
+      {}};
   expectEquilibriumAnswers(hexadecane, {{350.0, 20000.0, {0.95, 0.05}}}, routes);
 }
 
