@@ -414,7 +414,11 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * fallback gave it, and must balance each component to 1e-6 of the feed: an answer the check
  * refutes is replaced by a split from the check's trial that the check lets stand, or the
  * flash fails (-101; -110 where the stable state holds a second liquid and the set names no
- * liquid-liquid K-values). Before an answer is refuted its traces held at a bounded K-value
+ * liquid-liquid K-values). Where every flash of the route fails at the flash's T and P (near a
+ * critical point of the mixture their loops may swing between one phase and a split), the
+ * Gibbs flash answers instead (the free-water flash for a feed that a set without
+ * liquid-liquid K-values decants water from), checked as switch 45's answers are; the call
+ * fails (-101) only where that fails too. Before an answer is refuted its traces held at a bounded K-value
  * (below 1e-10 of a phase) are set to their equal fugacities and its phases converged, and a
  * third phase of less than 1e-3 of the feed is dropped where the two phases left, converged,
  * stand the check. The default flash (no switch) tests no phase stability; its

@@ -543,6 +543,57 @@ void tellSecondLiquid(IsothermalFlash& a, bool liquidLiquid, std::int32_t vle, s
   }
 }
 
+// A checked route that failed at its own T and P answers with the flash of the set that
+// checks its own answers and reaches every phase count the set can report: the Gibbs flash
+// for a feed the set decants no water from, the free-water flash (the router's own flash of
+// such a set, 41 = 2) for a feed it decants water from in a set without liquid-liquid
+// K-values. The route's own flashes fail where the equilibrium is plain: near a critical
+// point of the mixture the substitution flashes swing between one phase and a split for
+// their passes and the Newton flash steps across the boundary (methane / n-butane / n-decane
+// at 400 K and 25,000 kPa, a stable liquid: the default flash's last pass left the liquid's
+// words off the feed and the answer missed the balance; carbon dioxide / n-hexadecane with
+// 95 % carbon dioxide at 350 K and 20,000 kPa, a vapour and a liquid), and the compare mode
+// and the positive flash answer a wet feed with the default flash, which fails where the
+// free-water flash answers (methane / n-decane / water at 200 and 240 K). A refusal for a
+// second liquid the set cannot represent stands, as does every refusal of the Gibbs route
+// itself (switch 45) and of a polymer set. Where the flash fails too the route's failure
+// stands, with the caller's split state given back.
+void answerFailedRoute(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid,
+                       std::int32_t vle, std::int32_t lle, bool familyRan, std::int32_t threshold,
+                       std::int32_t& level) {
+  if (a.IFFAIL <= kFlashSolved || a.IFFAIL == kFlashPureComponent || !atState(a) ||
+      polymerSet(vle, lle) || lastRouterRefusal() == RouterRefusal::SecondLiquid || a.NC < 1 ||
+      a.NCOMP != a.NC) {
+    return;
+  }
+  const std::int32_t water = problem::THCTL.idecnt;
+  const bool wet = water >= 1 && water <= a.NC && a.Z[static_cast<std::size_t>(water - 1)] > 0.0;
+  if (wet ? chooseFamily(a, liquidLiquid, vle, lle, water) != Family::FreeWater
+          : switchValue(kForcingSwitch) >= 1) {
+    return;
+  }
+  *a.state = entry.state;
+  restoreEntry(a, entry, liquidLiquid);
+  FLSTAT.closedByDrice() = 0;
+  if (familyRan) putBackLiquidSplit();
+  a.IFFAIL = kFlashSolved;
+  if (wet) {
+    FLWKTB.JFLNEW = 1;
+    freeWater(a, threshold, level);
+  } else {
+    flashAlgorithms().flasgb(a);
+  }
+  if (a.IFFAIL != kFlashSolved) {
+    refuseAnswer(a, entry, liquidLiquid, wet ? "FREE-WATER FLASH FAILED" : "GIBBS FLASH FAILED");
+    return;
+  }
+  if (a.IDEBUG > 0) {
+    writef(a.IOUT, " FLASTP- ANSWERED BY THE %s FLASH", wet ? "FREE-WATER" : "GIBBS");
+  }
+  // Both flashes check what they answer; the answer must still balance.
+  judgeAnswer(a, entry, liquidLiquid, false);
+}
+
 // The family number FLSDIF records: 1 two-phase, 2 free water, 3 three-phase.
 std::int32_t familyNumber(Family family) {
   return family == Family::ThreePhase ? 3 : family == Family::FreeWater ? 2 : 1;
@@ -672,6 +723,7 @@ void FLASTP(IsothermalFlash& a) {
   if (routerChecksAnswers()) {
     settleAnswerBalance(a, liquidLiquid, polymerSet(vle, lle));
     judgeAnswer(a, entry, liquidLiquid, !checkedAlready);
+    answerFailedRoute(a, entry, liquidLiquid, vle, lle, familyRan, threshold, threePhaseLevel);
     tellSecondLiquid(a, liquidLiquid, vle, lle);
   }
 

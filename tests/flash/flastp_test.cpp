@@ -31,6 +31,7 @@ constexpr std::int32_t kFreeWaterCheck = 125;  // a code the free-water check ac
 // What the doubles did and what they answer.
 struct Script {
   std::int32_t flashn = 1, flashc = 1, flas3p = 1, fls3w1 = 1;  // IFFAIL returned
+  std::int32_t flasgb = 1;  // IFFAIL of FLASGB, which answers a vapour of 0.8
   double fwater = 0.1;                                          // FWATER left by FLS3W1
   // Root words FLASHT leaves on its first call.
   std::int32_t iseudl = 1, iseudv = 1;
@@ -150,7 +151,12 @@ void fls3w1(IsothermalFlash& a, const flash::FreeWaterWork& w, std::int32_t&) {
 }
 void flasgb(IsothermalFlash& a) {
   record("FLASGB");
-  a.IFFAIL = 1;
+  a.IFFAIL = script.flasgb;
+  if (a.IFFAIL != 0) return;
+  a.state->FVAPOR = 0.8;
+  a.state->FLIQHC = a.state->FTOTLQ = 0.2;
+  a.state->FWATER = 0.0;
+  balanceAnswer(a);
 }
 void flashp(IsothermalFlash& a, std::span<double>, std::span<double>, std::span<double>,
             std::span<double>) {
@@ -308,7 +314,8 @@ TEST_F(Router, RoutesAndFallsBack) {
 // the flash that gave them checked itself (the three-phase and free-water flashes, the Gibbs
 // flash of a feed without water); the default route is not checked. A refuted answer fails
 // with the caller's split state back, a second liquid the set cannot represent says so, and a
-// settled answer stands. Every answer at its own T and P must balance: the substitution
+// settled answer stands. A route that failed answers with the Gibbs or the free-water flash
+// where that answers. Every answer at its own T and P must balance: the substitution
 // flash's unbalanced answer falls back on the Newton flash.
 TEST_F(Router, ChecksEachSelectedAnswerOnce) {
   using flash::SplitVerdict;
@@ -331,14 +338,18 @@ TEST_F(Router, ChecksEachSelectedAnswerOnce) {
   const SplitVerdict stable = SplitVerdict::Stable, unstable = SplitVerdict::Unstable;
   Script allFail = answering(1, 1, 1, 1);
   allFail.flashtIffail = 1;
+  Script gibbsAnswers = allFail, gibbsAnswersRefuted = answering(1, 1, 1, 1);
+  gibbsAnswers.flasgb = gibbsAnswersRefuted.flasgb = 0;
+  Script freeWaterAnswers = answering(1, 1, 1, 0);
+  freeWaterAnswers.flashtIffail = 1;
   const std::vector<Case> cases = {
       {"default route", none, 0, 0, 0, 0.0, answering(0, 0, 0, 0), unstable, "FLASHT", 0, 0.7},
-      {"substitution, stable", none, 2, 0, 0, 0.0, answering(0, 1, 1, 1), stable,
-       "FLASHN,CHECK", 0, 0.6},
+      {"substitution, stable", none, 2, 0, 0, 0.0, answering(0, 1, 1, 1), stable, "FLASHN,CHECK", 0,
+       0.6},
       {"negative switch, stable", none, -1, 0, 0, 0.0, answering(0, 1, 1, 1), stable,
        "FLASHN,CHECK", 0, 0.6},
       {"substitution, unstable", none, 2, 0, 0, 0.0, answering(0, 1, 1, 1), unstable,
-       "FLASHN,CHECK,REFUSED", 1, 0.25},
+       "FLASHN,CHECK,FLASGB,REFUSED", 1, 0.25},
       {"substitution, second liquid", none, 2, 0, 0, 0.0, answering(0, 1, 1, 1),
        SplitVerdict::SecondLiquid, "FLASHN,CHECK", 1, 0.25, true},
       {"substitution, settled", none, 2, 0, 0, 0.0, answering(0, 1, 1, 1), SplitVerdict::Settled,
@@ -346,33 +357,44 @@ TEST_F(Router, ChecksEachSelectedAnswerOnce) {
       {"untested set", none, 2, 0, 0, 0.0, answering(0, 1, 1, 1), SplitVerdict::Untested,
        "FLASHN,CHECK", 0, 0.6},
       {"Newton fallback", none, 2, 0, 0, 0.0, answering(1, 0, 1, 1), unstable,
-       "FLASHN,FLASHC,CHECK,REFUSED", 1, 0.25},
+       "FLASHN,FLASHC,CHECK,FLASGB,REFUSED", 1, 0.25},
       {"three-phase flash checks its own", kPengRobinson, 2, 0, 0, 0.0, answering(1, 1, 0, 1),
        unstable, "FLAS3P", 0, 0.5},
       {"three-phase fallback", kPengRobinson, 2, 0, 0, 0.0, answering(1, 1, 1, 1), unstable,
-       "FLAS3P,FLASHT,CHECK", 1, 0.25},
+       "FLAS3P,FLASHT,CHECK,FLASGB", 1, 0.25},
       {"free-water flash checks its own", none, 2, 0, 3, 0.2, answering(1, 1, 1, 0), unstable,
        "FLS3W1", 0, 0.5},
       {"free-water fallback", none, 2, 0, 3, 0.2, answering(1, 1, 1, 1), unstable,
-       "FLS3W1,FLASHT,CHECK,REFUSED", 1, 0.25},
-      {"compare mode checks the answer it gives", none, 3, 0, 0, 0.0, answering(0, 1, 1, 1),
-       stable, "FLASHN,FLASHT,CHECK", 0, 0.7},
+       "FLS3W1,FLASHT,CHECK,FLS3W1,REFUSED", 1, 0.25},
+      {"compare mode checks the answer it gives", none, 3, 0, 0, 0.0, answering(0, 1, 1, 1), stable,
+       "FLASHN,FLASHT,CHECK", 0, 0.7},
       {"positive flash", none, 1000, 0, 0, 0.0, answering(0, 0, 0, 0), unstable,
-       "FLASHT,CHECK,REFUSED", 1, 0.25},
+       "FLASHT,CHECK,FLASGB,REFUSED", 1, 0.25},
       {"Gibbs flash of a dry feed checks its own", none, 0, 1, 0, 0.0, answering(0, 0, 0, 0),
        unstable, "FLASHT", 0, 0.7},
-      {"switch 45, wet feed", none, 0, 1, 3, 0.2, answering(0, 0, 0, 0), unstable,
-       "FLASHT,CHECK,REFUSED", 1, 0.25},
-      // Every flash of the route failed: a set without liquid-liquid K-values asks the check
-      // whether the feed's stable state holds a second liquid, the reason it then fails with.
+      {"switch 45, wet feed", none, 0, 1, 3, 0.2, answering(0, 0, 0, 1), unstable,
+       "FLASHT,CHECK,FLS3W1,REFUSED", 1, 0.25},
+      // Every flash of the route failed, or its answer was refused: the Gibbs flash of a dry
+      // feed answers, the free-water flash of a wet one in a set that decants water (its own
+      // route's flash, once more in the compare mode). Where that fails too, a set without
+      // liquid-liquid K-values asks the check whether the feed's stable state holds a second
+      // liquid, the reason it then fails with.
       {"every flash failed, the feed a second liquid", none, 2, 0, 0, 0.0, allFail,
-       SplitVerdict::SecondLiquid, "FLASHN,FLASHC,FLASHT,REFUSED", 1, 0.25, true},
+       SplitVerdict::SecondLiquid, "FLASHN,FLASHC,FLASHT,FLASGB,REFUSED", 1, 0.25, true},
       {"every flash failed, no second liquid", none, 3, 0, 0, 0.0, allFail, unstable,
-       "FLASHN,FLASHC,FLASHT,REFUSED", 1, 0.25},
+       "FLASHN,FLASHC,FLASHT,FLASGB,REFUSED", 1, 0.25},
       {"every flash failed, a set with liquid-liquid K-values", kPengRobinson, 2, 0, 0, 0.0,
-       allFail, SplitVerdict::SecondLiquid, "FLAS3P,FLASHT", 1, 0.25},
+       allFail, SplitVerdict::SecondLiquid, "FLAS3P,FLASHT,FLASGB", 1, 0.25},
       {"every flash failed, the default route", none, 0, 0, 0, 0.0, allFail,
        SplitVerdict::SecondLiquid, "FLASHT", 1, 0.25},
+      {"every flash failed, the Gibbs flash answers", none, 2, 0, 0, 0.0, gibbsAnswers, unstable,
+       "FLASHN,FLASHC,FLASHT,FLASGB", 0, 0.8},
+      {"refuted, the Gibbs flash answers", kPengRobinson, 2, 0, 0, 0.0, gibbsAnswersRefuted,
+       unstable, "FLAS3P,FLASHT,CHECK,FLASGB", 0, 0.8},
+      {"compare mode's default flash failed, the free-water flash answers", none, 3, 0, 3, 0.2,
+       freeWaterAnswers, unstable, "FLS3W1,FLASHT,FLS3W1", 0, 0.5},
+      {"switch 45's Gibbs flash failed: no other", none, 0, 1, 0, 0.0, allFail, unstable, "FLASHT",
+       1, 0.25},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

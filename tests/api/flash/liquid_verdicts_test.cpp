@@ -9,6 +9,8 @@
 // - a hydrocarbon liquid and water that the default flash splits are answered by the compare
 //   mode and the positive flash too, and the Gibbs flash's split of a dense gas and water is
 //   held to the vapour it lacks (systems no other test uses);
+// - states near a critical point of the mixture, where a route's own flashes all fail, are
+//   answered on every checked route;
 // - a hydrocarbon liquid and free water in a set that decants water carry no "vapour" of
 //   rounding's share (their judge on the free-water basis is the flash layer's,
 //   tests/flash/multiphase/free_water_judge.hpp).
@@ -73,6 +75,8 @@ const Route kRouterLiquidLiquid{"41=2 LL", true, 2, 0};
 const Route kCompareLiquidLiquid{"41=3 LL", true, 3, 0};
 const Route kPositiveLiquidLiquid{"41=1000 LL", true, 1000, 0};
 const Route kGibbsLiquidLiquid{"45=1 LL", true, 0, 1};
+const Route kNegative{"41=-1", false, -1, 0};
+const Route kNegativeLiquidLiquid{"41=-1 LL", true, -1, 0};
 
 // The problem of SYS on ROUTE, open through PAOPEN for the life of the object.
 class OpenProblem {
@@ -219,6 +223,42 @@ TEST(CheckedVerdicts, GibbsFlashFindsTheGasBesideADensePhaseAndWater) {
                            {kGibbsLiquidLiquid, kRouterLiquidLiquid, kCompareLiquidLiquid,
                             kPositiveLiquidLiquid},
                            {}, 3);
+}
+
+// States near a critical point of the mixture where a checked route's flashes all failed while
+// the Gibbs flash (switch 45) answers: the substitution loops swing between one phase and a
+// split for all their passes, and the Newton flash steps across the boundary into one phase.
+// - Methane / n-butane / n-decane (pair coefficients 0.02, 0.04, 0) at 400 K and 25,000 kPa, a
+//   stable liquid just inside its bubble point (Z 1.014): the three-phase flash and the
+//   substitution flash failed, and the default flash ended its last pass at the whole liquid
+//   with the liquid's words those of the pass's split, off the feed's balance: -101 on 41 = 2,
+//   3 and -1 with liquid-liquid K-values, on 41 = 3 without.
+// - Carbon dioxide / n-hexadecane (k 0.1) with 95 % carbon dioxide at 350 K and 20,000 kPa, a
+//   dense carbon dioxide-rich phase and a liquid: the substitution flash's single liquid was
+//   refuted, the Newton flash stepped into one phase and the default flash still crept at 100
+//   passes: -101 on 41 = 2, 3 and -1 without liquid-liquid K-values, on 41 = 3 with them.
+// A route whose flashes fail at the state answers with the Gibbs flash, which checks what it
+// answers: every checked route gives the equilibrium.
+TEST(CheckedVerdicts, NearCriticalStatesAreAnsweredOnEveryCheckedRoute) {
+  const std::vector<Route> routes{kRouter,
+                                  kCompare,
+                                  kNegative,
+                                  kPositive,
+                                  kGibbs,
+                                  kRouterLiquidLiquid,
+                                  kCompareLiquidLiquid,
+                                  kNegativeLiquidLiquid,
+                                  kPositiveLiquidLiquid,
+                                  kGibbsLiquidLiquid};
+  const MapSystem butaneDecane{
+      "C1/nC4/nC10", published({"METHANE", "N-BUTANE", "N-DECANE"}), {0.02, 0.04, 0.0}, {}};
+  expectEquilibriumAnswers(butaneDecane, {{400.0, 25000.0, {0.375, 0.25, 0.375}}}, routes, {}, 1);
+  const MapSystem hexadecane{
+      "CO2/nC16",
+      {fixtures::publishedComponent("CARBON DIOXIDE"), exports_test::hexadecane()},
+      {0.1},
+      {}};
+  expectEquilibriumAnswers(hexadecane, {{350.0, 20000.0, {0.95, 0.05}}}, routes);
 }
 
 // Two liquids in a set without liquid-liquid K-values: the substitution and Newton flashes

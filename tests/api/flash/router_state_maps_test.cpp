@@ -458,15 +458,11 @@ void expectNoPhaseLeftOut(const std::vector<MapCounts>& sums) {
 // other routes refuse or answer wrongly too, so a route that refused every state fails here.
 // Every checked route answers some state of the maps. On the long maps the refusals left are
 // bounded by kLongMapRefusals, route by route with the reason (the wet gas's were 6 on 41 = 2
-// and 22 on 41 = 3 before the router's split polish and last start; 41 = 3 refused 4 states and
-// 41 = 2 without liquid-liquid K-values one before the default flash kept a whole liquid's
-// split and went on past its pass limit while it still closes in).
+// and 22 on 41 = 3 before the router's split polish and last start; 11 on 41 = 3 and one on
+// 41 = 2 without a liquid-liquid code, where every flash of the route failed at the state,
+// before such a route answered with the Gibbs flash and the default flash kept a whole
+// liquid's split and went on past its pass limit while it still closes in).
 const std::vector<mixture_maps::RefusalAllowance> kLongMapRefusals{
-    {"41=3", -101, 1,
-     "the compare mode answers with the default flash, which fails on the wet gas with 30 % "
-     "water at 300 K, 18,865 kPa: its liquid-liquid K-value loop swings between the whole liquid "
-     "split in two and a vapour beside them, then creeps, unsettled at the pass limit, where the "
-     "three-phase flash answers"},
     {"45=1", -101, 11,
      "the Gibbs flash fails where the check refutes its split of two phases and no three phases "
      "settle (the wet gas with 0.2 % water at 250 K, 17,170 kPa; water / methane / n-decane), "

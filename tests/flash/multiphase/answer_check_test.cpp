@@ -588,7 +588,8 @@ TEST_F(AnswerCheckTest, WaterHydrocarbonStateMap) {
 // vapour, liquid and water the free-water basis holds; the trial's split converged by
 // substitution answers it (V 0.4547 + L 0.0453 + W 0.5 at 200 K). The compare mode and the
 // positive flash answer with the default flash, which fails there (100 passes) or ends on the
-// refuted liquid: refused (-101).
+// refuted liquid: they refused the state (-101), and now answer it with the free-water flash,
+// as a checked route whose flashes fail at its state does.
 TEST_F(AnswerCheckTest, RoutedFreeWaterAnswersAreTheModelsEquilibrium) {
   System decane = kWaterSystem;
   decane.name = "CH4/nC10/H2O free water";
@@ -631,7 +632,7 @@ TEST_F(AnswerCheckTest, RoutedFreeWaterAnswersAreTheModelsEquilibrium) {
     Feed feed;
     std::vector<std::int32_t> answering;
   };
-  const std::vector<std::int32_t> every{2, 3, 1000, -1}, freeWaterFlash{2, -1};
+  const std::vector<std::int32_t> every{2, 3, 1000, -1};
   const std::vector<Case> cases{
       {&decaneLiquids, {200.0, 10000.0, {0.3, 0.2, 0.5}}, every},
       {&decaneLiquids, {400.0, 20000.0, {0.285, 0.665, 0.05}}, every},
@@ -640,8 +641,8 @@ TEST_F(AnswerCheckTest, RoutedFreeWaterAnswersAreTheModelsEquilibrium) {
       {&wetGas, {240.0, 10000.0, {0.005, 0.01, 0.2, 0.05, 0.05, 0.05, 0.06, 0.075, 0.5}}, every},
       {&decaneLiquids, {200.0, 10000.0, {0.45, 0.05, 0.5}}, {}},
       {&decaneLiquids, {240.0, 20000.0, {0.686, 0.014, 0.3}}, {}},
-      {&decane, {200.0, 10000.0, {0.49, 0.01, 0.5}}, freeWaterFlash},
-      {&decane, {240.0, 20000.0, {0.49, 0.01, 0.5}}, freeWaterFlash},
+      {&decane, {200.0, 10000.0, {0.49, 0.01, 0.5}}, every},
+      {&decane, {240.0, 20000.0, {0.49, 0.01, 0.5}}, every},
       {&wetGasOnly, {250.0, 14000.0, richGas(0.8)}, every},
       {&decaneLiquids, {250.0, 20000.0, {0.16, 0.04, 0.8}}, {}},
   };
