@@ -4,9 +4,11 @@
 // (check_planes, phase_equilibrium_check, trial_minimisation).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 
 #include "flash/multiphase/answer_check.hpp"
@@ -35,7 +37,7 @@ inline constexpr double kBoundRadius = 0.002;
 // saturation, whose equilibrium liquid differs from its vapour by less than the reach in
 // composition); ZOTHER is that root's Z.
 struct PlanePhase {
-  std::array<double, kLda> ref{}, lnf{};
+  std::array<double, kLda> ref, lnf;  // the first N held (CheckState clears them)
   double z = 0.0, zOther = 0.0;
   std::size_t index = 0;
   bool twin = false;
@@ -59,7 +61,9 @@ struct CheckState {
         phases(answerPhases),
         basis(answerBasis),
         freeWater(answerBasis.vapourPressure > 0.0),
-        out(verdict) {}
+        out(verdict) {
+    clearHeldComponents();
+  }
 
   // The answer under check (N components at T, P on BASIS) and the verdict it gets.
   const std::int32_t n;
@@ -70,24 +74,43 @@ struct CheckState {
   const bool freeWater;  // on the free-water basis
   AnswerCheck& out;
 
+  // The component arrays below are sized for the largest problem and hold its first N entries
+  // alone: those start at zero (clearHeldComponents), the rest is never read. Clearing every
+  // entry would cost a check some 50 kB of stores whatever its N.
+
   // The tested phases' planes, in the order of the phases.
-  std::array<PlanePhase, kPlanePhases> planes{};
+  std::array<PlanePhase, kPlanePhases> planes;
   std::size_t planeCount = 0;
   bool overflow = false;  // more phases than the planes hold
 
   // The plane under test: its ln f, the potentials at the trials' pressure of the kind's
   // trials and of the starts on the liquid root, and the phase the trials start from.
-  std::array<double, kLda> planeLnf{}, trialPotentials{}, liquidPotentials{};
+  std::array<double, kLda> planeLnf, trialPotentials, liquidPotentials;
   const PlanePhase* from = nullptr;
 
   // The trials: the Wilson K-values, the trial being minimised, its end normalised, its start
   // as mole fractions (distanceFractions), another phase's reference, and ln phi of the last
   // evaluation.
-  std::array<double, kLda> wilsonK{}, trial{}, trialEnd{}, startFractions{}, otherPhase{}, lnphi{};
+  std::array<double, kLda> wilsonK, trial, trialEnd, startFractions, otherPhase, lnphi;
   // The stops of the plane under test: the tested phases, then the converged ends of its
   // trials (held in ENDS) as they come.
-  std::array<std::array<double, kLda>, TrialStops::kMost> ends{};
+  std::array<std::array<double, kLda>, TrialStops::kMost> ends;
   TrialStops stops;
+
+ private:
+  // The first N entries of every component array set to zero.
+  void clearHeldComponents() {
+    const auto clear = [this](std::array<double, kLda>& v) { std::fill_n(v.begin(), nn, 0.0); };
+    for (PlanePhase& pl : planes) {
+      clear(pl.ref);
+      clear(pl.lnf);
+    }
+    for (auto* v : {&planeLnf, &trialPotentials, &liquidPotentials, &wilsonK, &trial, &trialEnd,
+                    &startFractions, &otherPhase, &lnphi}) {
+      clear(*v);
+    }
+    for (std::array<double, kLda>& e : ends) clear(e);
+  }
 };
 
 }  // namespace multiphase

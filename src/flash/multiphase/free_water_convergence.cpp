@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <span>
 
@@ -26,9 +27,14 @@ constexpr std::int32_t kFreeWaterSteps = 500;
 constexpr double kFreeWaterShortWater = 1.0e-7;
 constexpr std::int32_t kFreeWaterSplitSteps = 200;
 
-// The water-free phases of the split and their ln K' = ln y'_i - ln x'_i at equal fugacity.
+// The water-free phases of the split and their ln K' = ln y'_i - ln x'_i at equal fugacity,
+// for the first N components (zero until written); the rest of each array is never read, and
+// clearing it would cost every call some 10 kB of stores whatever its N.
 struct FreeWaterSplitWork {
-  std::array<double, kLda> feed{}, x{}, y{}, lnk{}, lnphiV{}, lnphiL{};
+  explicit FreeWaterSplitWork(std::size_t n) {
+    for (auto* v : {&feed, &x, &y, &lnk, &lnphiV, &lnphiL}) std::fill_n(v->begin(), n, 0.0);
+  }
+  std::array<double, kLda> feed, x, y, lnk, lnphiV, lnphiL;
 };
 
 // ln K'_i of the phases in W (ln phi of the liquid at P and of the vapour at P SV, each
@@ -130,7 +136,7 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a) {
   const double ywd = problem::THCTL.ywd, xwd = problem::THCTL.xwd;
   if (!(ywd >= 0.0 && ywd < 1.0 && xwd >= 0.0 && xwd < 1.0)) return FreeWaterConvergence::Unchanged;
   const double sv = 1.0 - ywd, sl = 1.0 - xwd;
-  FreeWaterSplitWork k;
+  FreeWaterSplitWork k(nn);
   // The feed (normalised) without its water, and the answer's phases without theirs.
   double total = 0.0, dry = 0.0, dryY = 0.0, dryX = 0.0;
   for (std::size_t i = 0; i < nn; ++i) total += a.Z[i] > 0.0 ? a.Z[i] : 0.0;

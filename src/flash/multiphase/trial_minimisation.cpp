@@ -338,7 +338,7 @@ PlaneFinding trialsOf(CheckState& s, std::size_t self, std::uint32_t shared, boo
 
 PlaneFinding testPlane(CheckState& s, const std::array<double, kLda>& lnf, std::size_t self,
                        std::uint32_t shared) {
-  s.planeLnf = lnf;
+  std::copy_n(lnf.begin(), s.nn, s.planeLnf.begin());
   // The kinds of minimisation: the answer's P on the plain basis; on the free-water basis a
   // vapour's and a liquid's, or the two as one where they differ little (kindsAlike).
   const std::size_t kinds = s.freeWater && !kindsAlike(s) ? 2 : 1;
