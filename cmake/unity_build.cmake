@@ -68,18 +68,6 @@ set(vendrakol_unity_alone
   src/thermo/equilibrium/activity_uniquac.cpp
   src/thermo/equilibrium/activity_regular_solution.cpp
   src/thermo/equilibrium/activity_dispatcher.cpp
-  src/thermo/pure/pseudo_critical.cpp
-  src/thermo/pure/virial.cpp
-  src/thermo/pure/steam_table.cpp
-  src/thermo/pure/nrtl.cpp
-  src/thermo/pure/liquid_correlations.cpp
-  src/thermo/pure/group_activity.cpp
-  src/thermo/pure/eos_zrt.cpp
-  src/thermo/pure/density_dispatcher.cpp
-  src/thermo/pure/corresponding_states.cpp
-  src/thermo/pure/correlation_limits.cpp
-  src/thermo/pure/chemical_theory.cpp
-  src/thermo/pure/bwr_method.cpp
   src/problem/unit_setup.cpp
   src/problem/unit_queries.cpp
   src/problem/unit_data_blocks.cpp
