@@ -52,22 +52,6 @@ set(vendrakol_unity_alone
   src/thermo/phase/petroleum_viscosity.cpp
   src/thermo/phase/enthalpy_drivers.cpp
   src/thermo/phase/enthalpy_correlations.cpp
-  src/thermo/equilibrium/weak_electrolytes.cpp
-  src/thermo/equilibrium/correlation_kvalues.cpp
-  src/thermo/equilibrium/water_kvalues.cpp
-  src/thermo/equilibrium/vapour_pressure_cache.cpp
-  src/thermo/equilibrium/vapour_fugacity.cpp
-  src/thermo/equilibrium/sour_water_speciation.cpp
-  src/thermo/equilibrium/sour_water_kvalues.cpp
-  src/thermo/equilibrium/saturated_vapour.cpp
-  src/thermo/equilibrium/liquid_liquid.cpp
-  src/thermo/equilibrium/liquid_fugacity.cpp
-  src/thermo/equilibrium/kvalue_pair.cpp
-  src/thermo/equilibrium/kvalue_entry.cpp
-  src/thermo/equilibrium/activity_wilson.cpp
-  src/thermo/equilibrium/activity_uniquac.cpp
-  src/thermo/equilibrium/activity_regular_solution.cpp
-  src/thermo/equilibrium/activity_dispatcher.cpp
   src/problem/unit_setup.cpp
   src/problem/unit_queries.cpp
   src/problem/unit_data_blocks.cpp
