@@ -42,16 +42,6 @@ set(vendrakol_unity_alone
   src/flash/flasl2.cpp
   src/flash/flasht.cpp
   src/flash/flashn.cpp
-  src/thermo/phase/transport_drivers.cpp
-  src/thermo/phase/transport_correlations.cpp
-  src/thermo/phase/entropy_drivers.cpp
-  src/thermo/phase/water_split.cpp
-  src/thermo/phase/user_transport.cpp
-  src/thermo/phase/user_methods.cpp
-  src/thermo/phase/user/utran_slots.cpp
-  src/thermo/phase/petroleum_viscosity.cpp
-  src/thermo/phase/enthalpy_drivers.cpp
-  src/thermo/phase/enthalpy_correlations.cpp
   src/problem/unit_setup.cpp
   src/problem/unit_queries.cpp
   src/problem/unit_data_blocks.cpp
