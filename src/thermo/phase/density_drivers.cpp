@@ -32,7 +32,18 @@ void kept_values::densityDrivers() { WKOFFW = {}; }
 
 namespace {
 
-using namespace drivers;
+using drivers::blockReals;
+using drivers::integers;
+using drivers::isCorrespondingStates;
+using drivers::isUserMethod;
+using drivers::kTimingSlotDLIQDR;
+using drivers::kTimingSlotDVAPDR;
+using drivers::normalise;
+using drivers::Normalised;
+using drivers::reals;
+using drivers::Residual;
+using drivers::residual;
+using drivers::ResidualCall;
 using problem::MainRecord;
 using storage::CORSTO;
 

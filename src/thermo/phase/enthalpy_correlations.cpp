@@ -17,7 +17,19 @@
 namespace phase {
 namespace {
 
-using namespace drivers;
+using drivers::blockIntegers;
+using drivers::blockReals;
+using drivers::integers;
+using drivers::kLiquidComposition;
+using drivers::kLiquidPartials;
+using drivers::kVaporisationType;
+using drivers::kVapourPartials;
+using drivers::loadFlash;
+using drivers::normalise;
+using drivers::Normalised;
+using drivers::reals;
+using drivers::storeFlash;
+using drivers::waterProperty;
 
 constexpr std::int32_t kSumHookCode = 5;  // the code whose sums call the mixing hook
 constexpr std::int32_t kRedlichKisterTerms = 8;

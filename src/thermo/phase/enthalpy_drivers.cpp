@@ -17,7 +17,26 @@
 namespace phase {
 namespace {
 
-using namespace drivers;
+using drivers::integers;
+using drivers::isUserMethod;
+using drivers::kFullOption;
+using drivers::kLiquidComposition;
+using drivers::kLiquidPartials;
+using drivers::kPartialResiduals;
+using drivers::kPresent;
+using drivers::kTimingSlotHLIQDR;
+using drivers::kTimingSlotHVAPDR;
+using drivers::kVapourComposition;
+using drivers::kVapourPartials;
+using drivers::loadFlash;
+using drivers::normalise;
+using drivers::Normalised;
+using drivers::reals;
+using drivers::Residual;
+using drivers::residual;
+using drivers::ResidualCall;
+using drivers::storeFlash;
+using drivers::waterProperty;
 
 constexpr std::int32_t kNumericalCode = 122;
 constexpr double kNumericalStep = 0.01;  // relative temperature step of method 122

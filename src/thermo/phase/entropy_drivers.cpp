@@ -18,7 +18,22 @@
 namespace phase {
 namespace {
 
-using namespace drivers;
+using drivers::integers;
+using drivers::isUserMethod;
+using drivers::kFullOption;
+using drivers::kLiquidComposition;
+using drivers::kPresent;
+using drivers::kTimingSlotSLIQDR;
+using drivers::kTimingSlotSVAPDR;
+using drivers::kVaporisationType;
+using drivers::kVapourComposition;
+using drivers::normalise;
+using drivers::Normalised;
+using drivers::reals;
+using drivers::Residual;
+using drivers::ResidualCall;
+using drivers::storeFlash;
+using drivers::waterProperty;
 
 constexpr std::int32_t kVapourEntropyType = 216;
 // Component types of the ideal-liquid runs, in the order the components are sorted.
