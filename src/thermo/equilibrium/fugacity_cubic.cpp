@@ -1,5 +1,5 @@
-// The cubic route of the fugacity routines: the pure-component and pair cubicTermsFor at T (kept
-// while the temperature repeats when the block asks for it), the mixing rule of the method code and
+// The cubic route of the fugacity routines: the pure-component and pair terms at T (kept while
+// the temperature repeats when the block asks for it), the mixing rule of the method code and
 // the root of the phase with ln(phi) and its derivatives.
 #include <algorithm>
 #include <cmath>
@@ -73,7 +73,7 @@ bool storesK(Rule rule) {
 }
 
 // The route's own arrays, kept between calls (single-threaded library) so that a warm call
-// allocates nothing; the pure-component and pair cubicTermsFor are the held block's (pure::
+// allocates nothing; the pure-component and pair terms are the held block's (pure::
 // heldCubicTerms).
 struct CubicFugacityTerms {
   std::vector<double> abar, abarT, bbar, bbarT, abb, bbb;
@@ -109,7 +109,7 @@ CubicFugacityTerms& cubicTermsFor(std::size_t n) {
   services::ABTRPT("KC", routine, routine, "PARAMETER BLOCK TOO SHORT");
 }
 
-// The NRTL cubicTermsFor of 109 and 112 from the block's second sectors (parameters 5 N^2, work
+// The NRTL terms of 109 and 112 from the block's second sectors (parameters 5 N^2, work
 // 4 N^2 + 1; descriptor 6 + NP words), written back for the model's own cache.
 void nrtlTerms(CubicFugacityTerms& w, const RouteCall& c, std::size_t np, double& g, double& hE,
                double& gTT) {
@@ -137,7 +137,7 @@ void nrtlTerms(CubicFugacityTerms& w, const RouteCall& c, std::size_t np, double
             descriptorWords.begin());
 }
 
-// The group-contribution cubicTermsFor of 113 from the block's second sectors: the model's
+// The group-contribution terms of 113 from the block's second sectors: the model's
 // descriptor (integer sector 2) and parameters (real sector 2, with room for psi and dpsi
 // after block c), both sized from the descriptor. The component data give the molar masses
 // and standard liquid densities of the free-volume variant.
@@ -218,11 +218,10 @@ BlockLayout layoutOf(const RouteCall& c, Rule rule) {
   return l;
 }
 
-// 1-3. The pure-component and pair cubicTermsFor at T from the held block's term cache: kept for
-// the
+// 1-3. The pure-component and pair terms at T from the held block's term cache: kept for the
 //      equation-of-state K-value methods other than 109, 112, 113 and the sour-water and
-//      electrolyte codes while the block's switch is on. 113 forms its pure-component cubicTermsFor
-//      after its activity model (step 4); the NRTL rules carry their own pair cubicTermsFor.
+//      electrolyte codes while the block's switch is on. 113 forms its pure-component terms
+//      after its activity model (step 4); the NRTL rules carry their own pair terms.
 pure::CubicTerms heldTerms(const RouteCall& c, Rule rule, const BlockLayout& l) {
   pure::CubicTermsCall call;
   call.code = c.code;
@@ -241,7 +240,7 @@ pure::CubicTerms heldTerms(const RouteCall& c, Rule rule, const BlockLayout& l) 
 }
 
 // The excess-energy rule of the NRTL codes (their own activity model) and of 113 (the group
-// model, after which its pure-component cubicTermsFor are formed).
+// model, after which its pure-component terms are formed).
 void excessMixture(const RouteCall& c, Rule rule, const BlockLayout& l, CubicFugacityTerms& w,
                    const pure::CubicTerms& held, pure::MixingResult& r) {
   const std::span<const double> block = held.block;
@@ -356,7 +355,7 @@ void solveRoot(const RouteCall& c, const pure::MixtureTerms& mixture, double u1,
   }
 }
 
-// 6. The derivative arrays of the level (EOSZRA gives no pressure or composition cubicTermsFor).
+// 6. The derivative arrays of the level (EOSZRA gives no pressure or composition terms).
 void storeDerivatives(const RouteCall& c, const pure::RootResult& root, bool associating) {
   if (c.level >= kTemperatureLevel && c.writeArrays) {
     storeArray(c.arrays.lnphiT, root.lnphiT, c.routine);

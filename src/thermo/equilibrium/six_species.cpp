@@ -232,7 +232,7 @@ void EQK6SP(std::span<const double> a, std::span<const double> m, std::span<cons
     sy += y[j];
   }
   if (!(liquid.sx > 0.0)) {
-    // No active place: nothing to speciateAt.
+    // No active place: nothing to speciate.
     std::fill_n(k.begin(), 4, 0.0);
     if (npass != 1) std::fill_n(dk.begin(), 4, 0.0);
     return;

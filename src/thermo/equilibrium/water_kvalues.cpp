@@ -36,7 +36,7 @@ constexpr double kIcePoint = 273.15;
 constexpr double kBelowIceSolubility = 1.0e-6;
 constexpr double kHydrocarbonLogLimit = 80.0;
 
-// The four component componentTermRow of WSOLHC copied out of the component sectors; grown once.
+// The four component terms of WSOLHC copied out of the component sectors; grown once.
 struct ComponentTerms {
   std::array<std::vector<double>, 4> values;
 };
@@ -49,7 +49,7 @@ void kept_values::waterKvalues() { componentTerms = {}; }
 
 namespace {
 
-// The component componentTermRow A, B, C, D of components 1..N; false when a sector is not in core.
+// The component terms A, B, C, D of components 1..N; false when a sector is not in core.
 bool gatherTerms(std::int32_t n) {
   constexpr std::array<std::int32_t, 4> kSectors{kSolubilityWeightSector, kSolubilityBSector,
                                                  kSolubilityCSector, kSolubilityDSector};
