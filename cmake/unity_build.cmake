@@ -42,44 +42,6 @@ set(vendrakol_unity_alone
   src/flash/flasl2.cpp
   src/flash/flasht.cpp
   src/flash/flashn.cpp
-  src/thermo/phase/transport_drivers.cpp
-  src/thermo/phase/transport_correlations.cpp
-  src/thermo/phase/entropy_drivers.cpp
-  src/thermo/phase/water_split.cpp
-  src/thermo/phase/user_transport.cpp
-  src/thermo/phase/user_methods.cpp
-  src/thermo/phase/user/utran_slots.cpp
-  src/thermo/phase/petroleum_viscosity.cpp
-  src/thermo/phase/enthalpy_drivers.cpp
-  src/thermo/phase/enthalpy_correlations.cpp
-  src/thermo/equilibrium/weak_electrolytes.cpp
-  src/thermo/equilibrium/correlation_kvalues.cpp
-  src/thermo/equilibrium/water_kvalues.cpp
-  src/thermo/equilibrium/vapour_pressure_cache.cpp
-  src/thermo/equilibrium/vapour_fugacity.cpp
-  src/thermo/equilibrium/sour_water_speciation.cpp
-  src/thermo/equilibrium/sour_water_kvalues.cpp
-  src/thermo/equilibrium/saturated_vapour.cpp
-  src/thermo/equilibrium/liquid_liquid.cpp
-  src/thermo/equilibrium/liquid_fugacity.cpp
-  src/thermo/equilibrium/kvalue_pair.cpp
-  src/thermo/equilibrium/kvalue_entry.cpp
-  src/thermo/equilibrium/activity_wilson.cpp
-  src/thermo/equilibrium/activity_uniquac.cpp
-  src/thermo/equilibrium/activity_regular_solution.cpp
-  src/thermo/equilibrium/activity_dispatcher.cpp
-  src/thermo/pure/pseudo_critical.cpp
-  src/thermo/pure/virial.cpp
-  src/thermo/pure/steam_table.cpp
-  src/thermo/pure/nrtl.cpp
-  src/thermo/pure/liquid_correlations.cpp
-  src/thermo/pure/group_activity.cpp
-  src/thermo/pure/eos_zrt.cpp
-  src/thermo/pure/density_dispatcher.cpp
-  src/thermo/pure/corresponding_states.cpp
-  src/thermo/pure/correlation_limits.cpp
-  src/thermo/pure/chemical_theory.cpp
-  src/thermo/pure/bwr_method.cpp
   src/problem/unit_setup.cpp
   src/problem/unit_queries.cpp
   src/problem/unit_data_blocks.cpp

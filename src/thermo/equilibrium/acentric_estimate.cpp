@@ -9,16 +9,16 @@
 #include <span>
 
 #include "methods/methods.hpp"
+#include "services/services.hpp"
 #include "thermo/equilibrium/correlation_kvalues.hpp"
+#include "thermo/equilibrium/field_units.hpp"
 #include "thermo/pure/cubic_eos.hpp"
 
 namespace equilibrium {
 namespace {
 
-constexpr double kGasConstant = 8.314471;
 // Field units: degrees Rankine per kelvin, psia per kPa, psia of one atmosphere.
-constexpr double kRankine = 1.8;
-constexpr double kPsiaPerKpa = 0.145037681;
+constexpr double kAcentricPsiaPerKpa = 0.145037681;
 constexpr double kAtmospherePsia = 14.696;
 constexpr double kLog10Atmosphere = 1.167317;  // log10(14.696)
 // Liquid density from kg/m3 to lb/ft3.
@@ -48,7 +48,7 @@ constexpr double kSeriesLimit = 0.02;
 constexpr double kSecondOrderFrom = 0.002;
 constexpr double kLog10E = 0.434294;
 constexpr double kSecondOrderFactor = 0.21747;
-constexpr double kLn10 = 2.302585;
+constexpr double kAcentricLn10 = 2.302585;
 // The blend towards the estimate from the critical constants above Tr = 0.9: sin^2 of
 // 5 pi (Tr - 0.9), which reaches 1 at Tr = 1.
 constexpr double kBlendFrequency = 15.70796;
@@ -89,7 +89,7 @@ bool logSaturatedFugacity(double pis, double tr, double t, double p, double& zv,
     if (aa > kSecondOrderFrom) value += kSecondOrderFactor * aa * (3.0 * bb - aa);
     return true;
   }
-  const double rt = kGasConstant * t;
+  const double rt = services::kGasConstant * t;
   const double a = aa * rt * rt / p;
   const double b = bb * rt / p;
   std::array<double, 1> abar{a}, bbar{b}, lnphi{0.0};
@@ -102,7 +102,7 @@ bool logSaturatedFugacity(double pis, double tr, double t, double p, double& zv,
     return false;
   }
   zv = root.z;
-  value = lnphi[0] / kLn10;
+  value = lnphi[0] / kAcentricLn10;
   return true;
 }
 
@@ -111,11 +111,11 @@ bool logSaturatedFugacity(double pis, double tr, double t, double p, double& zv,
 double estimateAcentricFactor(double t, double p, double tb, double tc, double pc, double mw,
                               double vl, double& zv) {
   // Field units.
-  const double tR = kRankine * t;
-  const double tbR = kRankine * tb;
-  const double tcR = kRankine * tc;
-  const double pcPsia = kPsiaPerKpa * pc;
-  const double pPsia = kPsiaPerKpa * p;
+  const double tR = kRankinePerKelvin * t;
+  const double tbR = kRankinePerKelvin * tb;
+  const double tcR = kRankinePerKelvin * tc;
+  const double pcPsia = kAcentricPsiaPerKpa * pc;
+  const double pPsia = kAcentricPsiaPerKpa * p;
   const double tr = tR / tcR;
   const double density = mw / vl * kPoundsPerKilogram / kCubicFeetPerCubicMetre;  // lb/ft3
 

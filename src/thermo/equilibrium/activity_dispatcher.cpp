@@ -17,6 +17,7 @@
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/kept_resets.hpp"
 #include "thermo/equilibrium/kvalue_kernels.hpp"
+#include "thermo/equilibrium/method_words.hpp"
 #include "thermo/pure/activity_kernels.hpp"
 #include "thermo/pure/correlations.hpp"
 #include "thermo/pure/method_coefficient_blocks.hpp"
@@ -24,29 +25,24 @@
 namespace equilibrium {
 namespace {
 
-constexpr std::string_view kName = "ACCALC";
-constexpr double kGasConstant = 8.314471;
+constexpr std::string_view kAccalcName = "ACCALC";
 constexpr std::int32_t kDensityCorrelation = 1231;
 constexpr std::int32_t kVirialCode = 210;
 constexpr std::int32_t kFreeVolumeVariant = 4;
 // 273.15 as the single-precision value the dump subtracts.
 constexpr double kCelsiusOffset = 273.1499938964844;
-constexpr double kPsiaPerKpa = 14.696 / 101.325;
+constexpr double kActivityPsiaPerKpa = 14.696 / 101.325;
 
 std::int32_t digit(std::int32_t word, std::int32_t place) {
   for (std::int32_t k = 0; k < place; ++k) word /= 10;
   return word % 10;
 }
 
-void requireLength(std::size_t have, std::size_t need, std::int32_t array) {
-  requireActivityArray(kName, have, need, array);
+void requireDispatcherLength(std::size_t have, std::size_t need, std::int32_t array) {
+  requireActivityArray(kAccalcName, have, need, array);
 }
 
 // Word K of the current set's header; 0 when no set block is in core.
-std::int32_t headerWord(std::int32_t k) {
-  const std::int32_t header = methods::MSPTRS.integerSectors(1);
-  return header > 0 ? storage::CORSTO[header + k] : 0;
-}
 
 // Element i (1-based) of flash work array ARRAY.
 double workArray(std::int32_t array, std::int32_t i) {
@@ -60,7 +56,7 @@ double constant(std::int32_t sector, std::int32_t i) {
   return start == services::NOCORE ? services::RMISS : storage::CORSTO.real(start + i);
 }
 
-bool missing(double v) { return v <= services::RMISS; }
+bool isMissing(double v) { return v <= services::RMISS; }
 
 // Owned scratch kept between calls: a warm call allocates nothing.
 struct Scratch {
@@ -93,8 +89,8 @@ Scratch& scratch(std::size_t n) {
 // G and their derivatives with the temperature stamp, WORK the four sums.
 void nrtlModel(ActivityModelCall& c) {
   const auto n = static_cast<std::size_t>(c.ncl);
-  requireLength(c.work.size(), 4 * n, 16);
-  requireLength(c.cache.size(), 4 * n * n + 1, 18);
+  requireDispatcherLength(c.work.size(), 4 * n, 16);
+  requireDispatcherLength(c.cache.size(), 4 * n * n + 1, 18);
   double gTT = 0.0;
   pure::VTNRTL(c.x, c.t, c.ncl, c.request, c.param, c.ictl, c.cache, c.work.first(4 * n), c.lngam,
                c.dlngdt, c.dlngdx, c.gert, c.hert2, gTT);
@@ -157,14 +153,14 @@ void callModel(ActivityModelCall& c) {
       break;
   }
   services::MSGPAR.integers(1) = c.code;
-  services::MSGABT(kMessageActivityCode, kName);
+  services::MSGABT(kMessageActivityCode, kAccalcName);
 }
 
 // Step 6: pure-liquid molar volumes and their temperature derivatives by the set's source.
 void liquidVolumes(std::int32_t ncp, double t, double p, std::span<double> v,
                    std::span<double> dv) {
   const auto n = static_cast<std::size_t>(ncp);
-  const std::int32_t source = headerWord(kLiquidVolumeSourceWord);
+  const std::int32_t source = setHeaderWord(kLiquidVolumeSourceWord);
   if (source == kVolumeFromCorrelation) {
     // Molar densities and slopes, then V = 1/rho and dV/dT = -V^2 drho/dT.
     pure::XPCALC(kDensityCorrelation, methods::MTSETN(kDensityCorrelation), ncp, 0, 1, 0, t, p,
@@ -182,7 +178,7 @@ void liquidVolumes(std::int32_t ncp, double t, double p, std::span<double> v,
     v[i] = constant(kLiquidVolumeSector, comp);
     if (!rackett) continue;
     double zra = constant(kRackettSector, comp);
-    if (missing(zra)) {
+    if (isMissing(zra)) {
       zra = constant(static_cast<std::int32_t>(problem::ComponentReal::CriticalCompressibility),
                      comp);
     }
@@ -190,7 +186,7 @@ void liquidVolumes(std::int32_t ncp, double t, double p, std::span<double> v,
         constant(static_cast<std::int32_t>(problem::ComponentReal::CriticalTemperature), comp);
     const double pc =
         constant(static_cast<std::int32_t>(problem::ComponentReal::CriticalPressure), comp);
-    if (missing(zra) || missing(tc) || missing(pc)) continue;
+    if (isMissing(zra) || isMissing(tc) || isMissing(pc)) continue;
     services::CMPDER(1, std::span<const double>(&pc, 1), std::span<const double>(&tc, 1), t,
                      std::span<const double>(&zra, 1), dv.subspan(i, 1), v.subspan(i, 1));
   }
@@ -210,7 +206,7 @@ void writeDump(std::int32_t unit, double t, std::int32_t ncp, std::span<const do
   for (std::size_t i = 0; i < static_cast<std::size_t>(ncp); ++i) {
     // Columns 1-49 the activity and vapour pressure, 50-59 the Poynting factor, 60-69 phi.
     int used = std::snprintf(line, sizeof line, "%10.4f%10.4f%14.5E%15.5E", lngam[i],
-                             std::exp(lngam[i]), psat[i], psat[i] * kPsiaPerKpa);
+                             std::exp(lngam[i]), psat[i], psat[i] * kActivityPsiaPerKpa);
     if (poynting) {
       used += std::snprintf(line + used, sizeof line - static_cast<std::size_t>(used), "%10.5f",
                             std::exp(lnpoy[i]));
@@ -281,7 +277,7 @@ bool activityCacheStale(std::int32_t mode, std::int32_t& valid, double& stamp, d
 void POYNTC(std::int32_t n, double p, double t, std::span<const double> psat,
             std::span<const double> dpsat, std::span<const double> v, std::span<const double> dvdt,
             std::span<double> lnpoy, std::span<double> dlnpoy, std::int32_t d) {
-  const double rt = kGasConstant * t;
+  const double rt = services::kGasConstant * t;
   for (std::size_t i = 0; i < static_cast<std::size_t>(n > 0 ? n : 0); ++i) {
     const double dp = p - psat[i];
     lnpoy[i] = dp * v[i] / rt;
@@ -316,16 +312,16 @@ ActivityPlan planOf(const ActivityRequest& q) {
 void checkActivityArrays(const ActivityPlan& plan, const ActivityRequest& q,
                          const ActivityResult& r) {
   const std::size_t nl = plan.nl;
-  requireLength(q.x.size(), nl, 3);
-  requireLength(r.flnx.size(), nl, 20);
-  requireLength(r.lngam.size(), nl, 22);
-  requireLength(r.dlngdt.size(), nl, 23);
-  if (plan.d == 1) requireLength(r.dflnx.size(), nl, 21);
-  if (digit(q.request, 2) != 0) requireLength(r.dlngdx.size(), nl * nl, 25);
+  requireDispatcherLength(q.x.size(), nl, 3);
+  requireDispatcherLength(r.flnx.size(), nl, 20);
+  requireDispatcherLength(r.lngam.size(), nl, 22);
+  requireDispatcherLength(r.dlngdt.size(), nl, 23);
+  if (plan.d == 1) requireDispatcherLength(r.dflnx.size(), nl, 21);
+  if (digit(q.request, 2) != 0) requireDispatcherLength(r.dlngdx.size(), nl * nl, 25);
   if (plan.poynting) {
     for (const std::size_t size :
          {r.lnpoy.size(), r.dlnpoy.size(), r.vliq.size(), r.dvliq.size()}) {
-      requireLength(size, plan.np, 26);
+      requireDispatcherLength(size, plan.np, 26);
     }
   }
 }
@@ -366,9 +362,9 @@ void runActivityModel(const ActivityPlan& plan, const ActivityRequest& q, Activi
 // Step 7: adds ln phi of each pure saturated vapour; whether the term ran.
 bool addSaturatedVapour(const ActivityPlan& plan, const ActivityRequest& q, ActivityResult& r,
                         std::span<const double> psat, std::span<double> dpsat) {
-  if (!plan.vapourWanted || headerWord(kSaturatedVapourWord) == 0) return false;
-  requireLength(r.lnphis.size(), plan.np, 30);
-  requireLength(r.dlnphs.size(), plan.np, 31);
+  if (!plan.vapourWanted || setHeaderWord(kSaturatedVapourWord) == 0) return false;
+  requireDispatcherLength(r.lnphis.size(), plan.np, 30);
+  requireDispatcherLength(r.dlnphs.size(), plan.np, 31);
   const std::int32_t code = methods::THDXCH.vapourFugacity.code;
   pure::MDLOD7();
   if (code == kVirialCode && plan.d == 0) {

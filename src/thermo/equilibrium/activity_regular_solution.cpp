@@ -9,12 +9,13 @@
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "thermo/equilibrium/activity_dispatcher.hpp"
+#include "thermo/equilibrium/field_units.hpp"
 #include "thermo/equilibrium/kvalue_kernels.hpp"
 
 namespace equilibrium {
 namespace {
 
-constexpr std::string_view kName = "GAM406";
+constexpr std::string_view kGam406Name = "GAM406";
 constexpr std::int32_t kWaterSolubilityCode = 120;
 constexpr std::int32_t kRegularSolutionCode = 406;
 constexpr std::int32_t kFloryHugginsCode = 407;
@@ -22,8 +23,6 @@ constexpr std::int32_t kFloryHugginsAltCode = 513;
 // Code 120: the water-rich liquid above this water fraction; the water solubility parameter
 // 31.6 - 0.0163 T_R of a water-poor liquid above the ice point in degrees Rankine.
 constexpr double kWaterRichFraction = 0.3;
-constexpr double kRankinePerKelvin = 1.8;
-constexpr double kIcePointRankine = 491.67;
 constexpr double kWaterDeltaA = 31.6;
 constexpr double kWaterDeltaB = 0.0163;
 
@@ -36,7 +35,7 @@ void GAM406(ActivityModelCall& c) {
   const bool floryHuggins = c.code == kFloryHugginsCode || c.code == kFloryHugginsAltCode;
   if (c.code != kWaterSolubilityCode && c.code != kRegularSolutionCode && !floryHuggins) {
     services::ERRITM("CODE", c.code);
-    services::ABTRPT("KC", kName, kName, "ACTIVITY MODEL NOT AVAILABLE");
+    services::ABTRPT("KC", kGam406Name, kGam406Name, "ACTIVITY MODEL NOT AVAILABLE");
   }
   // 2. The tens digit asks for a derivative these models do not give.
   if ((c.request / 10) % 10 == 1) {
@@ -57,7 +56,7 @@ void GAM406(ActivityModelCall& c) {
     if (c.param.size() < 2 * nn + 2 * nn * nn || c.x.size() < nn) {
       services::ERRITM("NEEDED", static_cast<std::int32_t>(2 * nn + 2 * nn * nn));
       services::ERRITM("HAVE", static_cast<std::int32_t>(c.param.size()));
-      services::ABTRPT("KC", kName, kName, "PARAMETER ARRAY TOO SHORT");
+      services::ABTRPT("KC", kGam406Name, kGam406Name, "PARAMETER ARRAY TOO SHORT");
     }
     K407KR(c.status, nder, n, c.t, c.x, c.lngam, c.dlngdt, c.dlngdx, c.param.first(nn),
            c.param.subspan(nn, nn), c.param.subspan(2 * nn, nn * nn),
@@ -87,7 +86,7 @@ void GAM406(ActivityModelCall& c) {
   if (c.param.size() < deltas + nn || c.x.size() < nn) {
     services::ERRITM("NEEDED", static_cast<std::int32_t>(deltas + nn));
     services::ERRITM("HAVE", static_cast<std::int32_t>(c.param.size()));
-    services::ABTRPT("KC", kName, kName, "PARAMETER ARRAY TOO SHORT");
+    services::ABTRPT("KC", kGam406Name, kGam406Name, "PARAMETER ARRAY TOO SHORT");
   }
   if (replaced > 0) {
     kept = c.param[replaced - 1];

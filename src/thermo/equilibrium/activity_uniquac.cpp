@@ -15,13 +15,13 @@
 namespace equilibrium {
 namespace {
 
-constexpr std::string_view kName = "VTUNIQ";
-constexpr double kExponentLimit = 80.0;    // forms 1 and 2: |u| limited to it
+constexpr std::string_view kVtuniqName = "VTUNIQ";
+constexpr double kUniquacExponentLimit = 80.0;  // forms 1 and 2: |u| limited to it
 constexpr double kFormThreeFloor = -76.0;  // form 3: A/T raised to it
 constexpr double kCoordinationNumber = 10.0;
 
-void requireLength(std::size_t have, std::size_t need, std::int32_t array) {
-  requireActivityArray(kName, have, need, array);
+void requireUniquacLength(std::size_t have, std::size_t need, std::int32_t array) {
+  requireActivityArray(kVtuniqName, have, need, array);
 }
 
 // The interaction factors tau and dtau/dT of every element k of the n x n matrices:
@@ -36,11 +36,13 @@ void UNIQPR(std::span<const double> a, std::span<const double> b, std::int32_t f
   for (std::size_t k = 0; k < a.size(); ++k) {
     switch (form) {
       case 1:
-        tau[k] = std::exp(std::clamp(-(a[k] / t + b[k]), -kExponentLimit, kExponentLimit));
+        tau[k] =
+            std::exp(std::clamp(-(a[k] / t + b[k]), -kUniquacExponentLimit, kUniquacExponentLimit));
         dtau[k] = tau[k] * a[k] / (t * t);
         break;
       case 2:
-        tau[k] = std::exp(std::clamp(-a[k] / (t * b[k]), -kExponentLimit, kExponentLimit));
+        tau[k] =
+            std::exp(std::clamp(-a[k] / (t * b[k]), -kUniquacExponentLimit, kUniquacExponentLimit));
         dtau[k] = tau[k] * a[k] / (b[k] * t * t);
         break;
       case 3: {
@@ -154,10 +156,10 @@ void UNIQKR(std::int32_t level, std::size_t n, const Surface& sf, std::span<cons
 void VTUNIQ(ActivityModelCall& c) {
   const auto n = static_cast<std::size_t>(std::max(c.ncl, 0));
   const std::size_t n2 = n * n;
-  requireLength(c.param.size(), 2 * n2 + 3 * n, 4);
-  requireLength(c.ictl.size(), activityctl::kCacheValid, 5);
-  requireLength(c.work.size(), 2 * n, 16);
-  requireLength(c.cache.size(), 2 * n2 + 1, 18);
+  requireUniquacLength(c.param.size(), 2 * n2 + 3 * n, 4);
+  requireUniquacLength(c.ictl.size(), activityctl::kCacheValid, 5);
+  requireUniquacLength(c.work.size(), 2 * n, 16);
+  requireUniquacLength(c.cache.size(), 2 * n2 + 1, 18);
   const std::span<double> tau = c.cache.first(n2);
   const std::span<double> dtau = c.cache.subspan(n2, n2);
 
@@ -171,14 +173,14 @@ void VTUNIQ(ActivityModelCall& c) {
   // 2. The kind of derivative the model does not give.
   if ((c.request / 10) % 10 == 1) {
     c.status = kRefusedStatus;
-    reportRefusedDerivative(kName, c.request);
+    reportRefusedDerivative(kVtuniqName, c.request);
     return;
   }
 
   // 3. The kernel.
   c.status = 0;
   const std::int32_t level = (c.request / 100) % 10 != 0 ? 3 : 2;
-  if (level == 3) requireLength(c.dlngdx.size(), n2, 25);
+  if (level == 3) requireUniquacLength(c.dlngdx.size(), n2, 25);
   double z = 0.0, dzdt = 0.0;
   UNQZCN(c.t, z, dzdt);
   const Surface surface{c.param.subspan(2 * n2, n), c.param.subspan(2 * n2 + n, n),

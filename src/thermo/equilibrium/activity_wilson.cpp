@@ -15,7 +15,7 @@
 namespace equilibrium {
 namespace {
 
-constexpr std::string_view kName = "VTWILS";
+constexpr std::string_view kVtwilsName = "VTWILS";
 // An energy parameter above this is "no parameter": the pair is ideal.
 constexpr double kNoParameter = 1.0e35;
 // The floor of ln S.
@@ -23,8 +23,8 @@ constexpr double kLnFloor = -40.0;
 constexpr std::int32_t kFactorForm = 1;
 constexpr std::int32_t kFactorsGiven = 1;  // ICTL word 2: PARAM holds Lambda itself
 
-void requireLength(std::size_t have, std::size_t need, std::int32_t array) {
-  requireActivityArray(kName, have, need, array);
+void requireWilsonLength(std::size_t have, std::size_t need, std::int32_t array) {
+  requireActivityArray(kVtwilsName, have, need, array);
 }
 
 // The Wilson factors Lambda(i,j) = V_j/V_i exp(-A(i,j)/T) and dLambda/dT = Lambda A/T^2
@@ -99,10 +99,10 @@ void WILSKR(std::int32_t level, std::size_t n, std::span<const double> x, std::s
 void VTWILS(ActivityModelCall& c) {
   const auto n = static_cast<std::size_t>(std::max(c.ncl, 0));
   const std::size_t n2 = n * n;
-  requireLength(c.param.size(), n2 + n, 4);
-  requireLength(c.ictl.size(), activityctl::kCacheValid, 5);
-  requireLength(c.work.size(), 2 * n, 16);
-  requireLength(c.cache.size(), 2 * n2 + 1, 18);
+  requireWilsonLength(c.param.size(), n2 + n, 4);
+  requireWilsonLength(c.ictl.size(), activityctl::kCacheValid, 5);
+  requireWilsonLength(c.work.size(), 2 * n, 16);
+  requireWilsonLength(c.cache.size(), 2 * n2 + 1, 18);
   const std::span<double> lambda = c.cache.first(n2);
   const std::span<double> dlambda = c.cache.subspan(n2, n2);
 
@@ -120,14 +120,14 @@ void VTWILS(ActivityModelCall& c) {
   // 2. The kind of derivative the model does not give.
   if ((c.request / 10) % 10 == 1) {
     c.status = kRefusedStatus;
-    reportRefusedDerivative(kName, c.request);
+    reportRefusedDerivative(kVtwilsName, c.request);
     return;
   }
 
   // 3. The kernel.
   c.status = 0;
   const std::int32_t level = (c.request / 100) % 10 != 0 ? 3 : 2;
-  if (level == 3) requireLength(c.dlngdx.size(), n2, 25);
+  if (level == 3) requireWilsonLength(c.dlngdx.size(), n2, 25);
   WILSKR(level, n, c.x, c.lngam, c.dlngdt, c.dlngdx, c.gert, c.hert2, c.work.first(n),
          c.work.subspan(n, n), lambda, dlambda);
 }

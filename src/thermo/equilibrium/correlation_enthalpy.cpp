@@ -12,15 +12,14 @@
 #include <utility>
 
 #include "services/services.hpp"
+#include "thermo/equilibrium/field_units.hpp"
 #include "thermo/equilibrium/kvalue_kernels.hpp"
 #include "thermo/pure/correlation_residual.hpp"
 
 namespace equilibrium {
 namespace {
 
-constexpr double kR = services::kGasConstant;
 // R in cal/(mol K), the atmosphere in kPa, kJ per kcal.
-constexpr double kGasConstantCal = 1.98721;
 constexpr double kAtmosphere = 101.325;
 constexpr double kKilojoulesPerKilocalorie = 4.1868;
 // Degrees Fahrenheit: t = 1.8 T - 459.67; the liquid enthalpy is counted from 32 °F.
@@ -265,8 +264,8 @@ void HCORCS(std::span<const double> mw, double& r, std::span<double> cp,
   const std::span<const double> gammaT = block(3);
   for (std::size_t i = 0; i < count; ++i) {
     if (kinds[i] <= 0) continue;
-    h[i] -= kR * t * t * (nuT[i] + gammaT[i]);
-    cp[i] -= kR * t * (t * nuTT[i] + 2.0 * nuT[i]);
+    h[i] -= services::kGasConstant * t * t * (nuT[i] + gammaT[i]);
+    cp[i] -= services::kGasConstant * t * (t * nuTT[i] + 2.0 * nuT[i]);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "thermo/equilibrium/field_units.hpp"
 #include "thermo/equilibrium/kept_resets.hpp"
 #include "thermo/equilibrium/kvalue_kernels.hpp"
 #include "thermo/pure/cubic_eos.hpp"
@@ -25,14 +26,12 @@ namespace block = correlationblock;
 namespace arrays = correlationarrays;
 using storage::CORSTO;
 
-constexpr double kExponentLimit = 70.0;
+constexpr double kCorrelationExponentLimit = 70.0;
 // Method 120: the liquid is wet above this water fraction; the dry solubility parameter of
 // water (recognised within 1e-4) follows 31.6 - 0.0163 T(degR) above 491.67 degR.
 constexpr double kWetLiquid = 0.3;
 constexpr double kWaterSolubility = 23.3616;
 constexpr double kWaterSolubilityTolerance = 1.0e-4;
-constexpr double kRankine = 1.8;
-constexpr double kIcePointRankine = 491.67;
 // GAMREG without the Flory-Huggins term.
 constexpr std::int32_t kRegularSolutionOnly = 6;
 // The Redlich-Kwong equation: alpha = Tr^-0.5, (V - u1 b)(V - u2 b) = V (V + b).
@@ -139,8 +138,8 @@ void activeSolubility(std::int32_t n, double t, std::int32_t iwnum, bool method1
   if (!method120 || wet || iwnum < 1 || iwnum > n) return;
   double& water = workspace.delta[static_cast<std::size_t>(iwnum - 1)];
   if (std::fabs(water - kWaterSolubility) <= kWaterSolubilityTolerance &&
-      kRankine * t > kIcePointRankine) {
-    water = 31.6 - 0.0163 * (kRankine * t);
+      kRankinePerKelvin * t > kIcePointRankine) {
+    water = 31.6 - 0.0163 * (kRankinePerKelvin * t);
   }
 }
 
@@ -248,7 +247,7 @@ void KCCORR(std::int32_t n, double t, double pv, double p, std::span<double> k,
   // 4. Without digit 1 the K-value is nu alone.
   if (d1 <= 0) {
     for (std::size_t i = 0; i < count; ++i) {
-      const double ki = std::exp(std::min(k[i], kExponentLimit));
+      const double ki = std::exp(std::min(k[i], kCorrelationExponentLimit));
       k[i] = ki;
       dkdt[i] *= ki;
       dkdp[i] *= ki;
@@ -321,7 +320,7 @@ void KCCORR(std::int32_t n, double t, double pv, double p, std::span<double> k,
 
   // 7. K = nu gamma / phiV with its derivatives; the vapour slopes only where evaluated.
   for (std::size_t i = 0; i < count; ++i) {
-    const double ki = std::exp(std::min(k[i] - w.lnphi[i], kExponentLimit));
+    const double ki = std::exp(std::min(k[i] - w.lnphi[i], kCorrelationExponentLimit));
     k[i] = ki;
     dkdt[i] = ki * (dkdt[i] - (slopes ? w.lnphiT[i] : 0.0));
     dkdp[i] = ki * (dkdp[i] - (slopes ? w.lnphiP[i] : 0.0));

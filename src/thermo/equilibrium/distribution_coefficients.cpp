@@ -13,6 +13,7 @@
 #include "thermo/equilibrium/kvalues.hpp"
 #include "thermo/equilibrium/liquid_fugacity.hpp"
 #include "thermo/equilibrium/liquid_liquid.hpp"
+#include "thermo/equilibrium/method_words.hpp"
 #include "thermo/equilibrium/slots.hpp"
 #include "thermo/equilibrium/sour_water_kvalues.hpp"
 #include "thermo/equilibrium/weak_electrolytes.hpp"
@@ -21,15 +22,15 @@
 namespace equilibrium {
 namespace {
 
+using kvalue_internal::kLiquidLiquidClass;
 using kvalue_internal::requireWork;
 using kvalue_internal::setWorkValue;
 using kvalue_internal::workValue;
 
-constexpr std::string_view kName = "KCLLIQ";
+constexpr std::string_view kKclliqName = "KCLLIQ";
 constexpr std::int32_t kDistributionType = 1907;
 constexpr std::int32_t kDistributionSwitchWord = 21;
 constexpr std::int32_t kDistributionSlopeArray = 12;
-constexpr std::size_t kLiquidLiquidClass = 2;
 constexpr double kPhiLimit = 70.0;
 constexpr double kGammaLimit = 30.0;
 constexpr std::int32_t kFailed = 2;
@@ -42,7 +43,7 @@ constexpr double kLeastShare = 5e-7;
 constexpr double kModelLimit = 30.0;
 // The method-510 block: the table of problem components at I(2..21), the molecules' places
 // in it from I(22).
-constexpr std::int32_t kTablePlaces = 20;
+constexpr std::int32_t kDistributionTablePlaces = 20;
 // The method-511 block after its amine count q: carbon dioxide, water and hydrogen sulphide at
 // I(q + 3..q + 5), the amines from I(q + 11).
 constexpr std::int32_t kElectrolyteGases = 3;
@@ -62,11 +63,6 @@ DistributionScratch distributionScratch;
 void kept_values::distributionCoefficients() { distributionScratch = {}; }
 
 namespace {
-
-std::int32_t headerWord(std::int32_t k) {
-  const std::int32_t header = methods::MSPTRS.integerSectors(1);
-  return header > 0 ? storage::CORSTO[header + k] : 0;
-}
 
 // Restores the K-value option digit of the set on every exit.
 class OptionDigit {
@@ -139,7 +135,7 @@ bool sourCorrection(std::int32_t code, std::size_t n, std::int32_t nck, double t
   if (s.kv2.size() < n) s.kv2.resize(n, 0.0);
   if (w.dkdt.size() < n) w.dkdt.resize(n);
   const std::span<double> kv1(s.kv1.data(), n), kv2(s.kv2.data(), n), dk(w.dkdt.data(), n);
-  requireWork(kVapourLnPhiArray, n, kName);
+  requireWork(kVapourLnPhiArray, n, kKclliqName);
   const auto phiV = [](std::size_t c) {
     return std::exp(std::clamp(workValue(kVapourLnPhiArray, c), -kModelLimit, kModelLimit));
   };
@@ -164,7 +160,7 @@ bool sourCorrection(std::int32_t code, std::size_t n, std::int32_t nck, double t
     } else {
       const std::int32_t molecules = modelWord(1);
       for (std::int32_t i = 1; i <= molecules; ++i) {
-        keys.push_back(modelWord(1 + modelWord(kTablePlaces + 1 + i)));
+        keys.push_back(modelWord(1 + modelWord(kDistributionTablePlaces + 1 + i)));
       }
     }
   }
@@ -303,7 +299,7 @@ void KCLLIQ(std::span<std::int32_t> iflag, std::int32_t mode, std::int32_t ncomp
   if (s.lnphi1.size() < n) s.lnphi1.resize(n, 0.0);
   if (s.lnphi2.size() < n) s.lnphi2.resize(n, 0.0);
   const auto m = static_cast<DistributionMode>(mode);
-  requireWork(kDistributionSlopeArray, n, kName);
+  requireWork(kDistributionSlopeArray, n, kKclliqName);
   const DistributionOutputs out{iflag, kd, phia, phib};
 
   // 2. Correlation first and only.
@@ -329,7 +325,7 @@ void KCLLIQ(std::span<std::int32_t> iflag, std::int32_t mode, std::int32_t ncomp
   // 6. The user-added liquid-liquid method.
   if (m == DistributionMode::User) userCoefficients(ncomp, p, t, xa, xb, out);
   // 7. The distribution-coefficient correlation.
-  if (m == DistributionMode::Correlation || headerWord(kDistributionSwitchWord) > 0) {
+  if (m == DistributionMode::Correlation || setHeaderWord(kDistributionSwitchWord) > 0) {
     correlationCoefficients(n, t, p, out, false);
   }
   // 8. Any status is a failure.

@@ -40,7 +40,7 @@ void kept_values::floryHuggins() { floryHugginsScratch = {}; }
 
 namespace {
 
-bool missing(double v) { return !(v > services::RMISS); }
+bool isMissingOrNan(double v) { return !(v > services::RMISS); }
 
 }  // namespace
 
@@ -74,7 +74,7 @@ void K407KR(std::int32_t& istat, std::int32_t nder, std::int32_t n, double t,
     for (std::size_t i = 0; i < j; ++i) {
       const std::size_t ij = j * nn + i;
       double w = 0.0, dw = 0.0;
-      if (!missing(a[ij]) || !missing(b[ij])) {
+      if (!isMissingOrNan(a[ij]) || !isMissingOrNan(b[ij])) {
         anyParameters = true;
         w = a[ij] + b[ij] / t;
         dw = -b[ij] / (t * t);

@@ -13,6 +13,7 @@
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/fugacity_routes.hpp"
 #include "thermo/equilibrium/kept_resets.hpp"
+#include "thermo/equilibrium/method_words.hpp"
 #include "thermo/equilibrium/vapour_fugacity.hpp"
 #include "thermo/pure/pure.hpp"
 
@@ -74,7 +75,7 @@ bool storesK(Rule rule) {
 // The route's own arrays, kept between calls (single-threaded library) so that a warm call
 // allocates nothing; the pure-component and pair terms are the held block's (pure::
 // heldCubicTerms).
-struct Terms {
+struct CubicFugacityTerms {
   std::vector<double> abar, abarT, bbar, bbarT, abb, bbb;
   std::vector<double> lnphiT, lnphiP, lnphiN, hrn, zdn;
   std::vector<double> lngam, lngamT, dlngdx, sums, nrtl, groups, groupWork, diagonal;
@@ -85,10 +86,10 @@ struct Terms {
 
 // Kept between calls so that a warm call allocates nothing; every problem open starts it
 // again.
-Terms cubicTerms;
+CubicFugacityTerms cubicTerms;
 
-Terms& terms(std::size_t n) {
-  Terms& w = cubicTerms;
+CubicFugacityTerms& cubicTermsFor(std::size_t n) {
+  CubicFugacityTerms& w = cubicTerms;
   if (n <= w.sizedFor) return w;
   w.sizedFor = n;
   for (auto* v : {&w.abar, &w.abarT, &w.bbar, &w.bbarT, &w.lnphiT, &w.lnphiP, &w.hrn, &w.zdn,
@@ -102,8 +103,6 @@ Terms& terms(std::size_t n) {
   return w;
 }
 
-std::int32_t integerWord(std::int32_t k) { return CORSTO[LDSTAT.integerSector1 + k]; }
-
 [[noreturn]] void shortIntegers(std::string_view routine, std::int32_t need) {
   services::ERRITM("NEEDED", need);
   services::ERRITM("HAVE", LDSTAT.integerLength1);
@@ -112,7 +111,8 @@ std::int32_t integerWord(std::int32_t k) { return CORSTO[LDSTAT.integerSector1 +
 
 // The NRTL terms of 109 and 112 from the block's second sectors (parameters 5 N^2, work
 // 4 N^2 + 1; descriptor 6 + NP words), written back for the model's own cache.
-void nrtlTerms(Terms& w, const RouteCall& c, std::size_t np, double& g, double& hE, double& gTT) {
+void nrtlTerms(CubicFugacityTerms& w, const RouteCall& c, std::size_t np, double& g, double& hE,
+               double& gTT) {
   const auto n = static_cast<std::size_t>(c.nc);
   const std::size_t n2 = n * n;
   const std::size_t reals = 9 * n2 + 1;
@@ -141,7 +141,7 @@ void nrtlTerms(Terms& w, const RouteCall& c, std::size_t np, double& g, double& 
 // descriptor (integer sector 2) and parameters (real sector 2, with room for psi and dpsi
 // after block c), both sized from the descriptor. The component data give the molar masses
 // and standard liquid densities of the free-volume variant.
-void groupTerms(Terms& w, const RouteCall& c, double& g, double& hE, double& gTT,
+void groupTerms(CubicFugacityTerms& w, const RouteCall& c, double& g, double& hE, double& gTT,
                 std::int32_t& status) {
   namespace pu = pure;
   const auto n = static_cast<std::size_t>(c.nc);
@@ -241,7 +241,7 @@ pure::CubicTerms heldTerms(const RouteCall& c, Rule rule, const BlockLayout& l) 
 
 // The excess-energy rule of the NRTL codes (their own activity model) and of 113 (the group
 // model, after which its pure-component terms are formed).
-void excessMixture(const RouteCall& c, Rule rule, const BlockLayout& l, Terms& w,
+void excessMixture(const RouteCall& c, Rule rule, const BlockLayout& l, CubicFugacityTerms& w,
                    const pure::CubicTerms& held, pure::MixingResult& r) {
   const std::span<const double> block = held.block;
   const std::size_t n = l.n;
@@ -271,7 +271,7 @@ void excessMixture(const RouteCall& c, Rule rule, const BlockLayout& l, Terms& w
 }
 
 // 4. The mixing rule of the code, into the route's kept arrays.
-void mixRule(const RouteCall& c, Rule rule, const BlockLayout& l, Terms& w,
+void mixRule(const RouteCall& c, Rule rule, const BlockLayout& l, CubicFugacityTerms& w,
              const pure::CubicTerms& held, pure::MixingResult& r) {
   const std::span<const double> block = held.block;
   const std::size_t n = l.n;
@@ -291,7 +291,7 @@ void mixRule(const RouteCall& c, Rule rule, const BlockLayout& l, Terms& w,
       pure::classicalRule(quadratic(0.0, k1), r);
       return;
     case Rule::Flagged: {
-      const std::int32_t flagged = integerWord(c.nc + 1);
+      const std::int32_t flagged = loadedIntegerWord(c.nc + 1);
       const std::span<const double> tc = block.subspan(wordIndex(cb::criticalTemperature(c.nc)), n);
       const double tw =
           flagged >= 1 && flagged <= c.nc ? tc[static_cast<std::size_t>(flagged - 1)] : 1.0;
@@ -319,9 +319,9 @@ void mixRule(const RouteCall& c, Rule rule, const BlockLayout& l, Terms& w,
 
 // The associating component of method 122 that selects EOSZRA (1-based), or 0.
 std::int32_t associatingComponent(const RouteCall& c, std::int32_t needInts) {
-  if (c.code != cb::kAssociatingCode || integerWord(cb::associatingCount(c.nc)) < 1) return 0;
+  if (c.code != cb::kAssociatingCode || loadedIntegerWord(cb::associatingCount(c.nc)) < 1) return 0;
   if (LDSTAT.integerLength1 < needInts + 1) shortIntegers(c.routine, needInts + 1);
-  const std::int32_t first = integerWord(cb::associatingIndices(c.nc));
+  const std::int32_t first = loadedIntegerWord(cb::associatingIndices(c.nc));
   if (first >= 1 && first <= c.nc &&
       c.x[static_cast<std::size_t>(first - 1)] >= kAssociatingFraction) {
     return first;
@@ -379,7 +379,7 @@ bool cubicRoute(const RouteCall& c, std::span<double> lnphi, double& z) {
   const auto needInts =
       static_cast<std::int32_t>(l.n + 3 + (rule == Rule::Flagged || associatingCode ? 1 : 0));
   if (LDSTAT.integerLength1 < needInts) shortIntegers(c.routine, needInts);
-  Terms& w = terms(l.n);
+  CubicFugacityTerms& w = cubicTermsFor(l.n);
   const pure::CubicTerms held = heldTerms(c, rule, l);
   const double u1 = held.block[wordIndex(cb::kU1)], u2 = held.block[wordIndex(cb::kU2)];
 

@@ -13,17 +13,18 @@
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/fugacity_routes.hpp"
 #include "thermo/equilibrium/kept_resets.hpp"
+#include "thermo/equilibrium/kvalue_pair_internal.hpp"
 #include "thermo/equilibrium/vapour_fugacity.hpp"
 #include "thermo/pure/pure.hpp"
 
 namespace equilibrium::fugacity_internal {
 namespace {
 
+using kvalue_internal::kKernelDebugSwitch;
 using methods::LDSTAT;
 using storage::CORSTO;
 
 // The thermodynamic-kernel debug level handed to method 204 (diagnostic switch 3, word 103).
-constexpr int kKernelDebugSwitch = 3;
 
 // The copy of the held block's first real sector and the words it holds. Kept between calls
 // so that a warm call allocates nothing; every problem open starts it again.

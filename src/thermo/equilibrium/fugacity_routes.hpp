@@ -10,6 +10,15 @@
 
 namespace equilibrium::fugacity_internal {
 
+// The fugacity dumps: their diagnostic switch and the level from which they print.
+inline constexpr int kFugacityDebugSwitch = 54;
+inline constexpr std::int32_t kFugacityDumpLevel = 3;
+// The cube-root mixing rule of associating components (122), whose composition derivatives
+// are taken by differences.
+inline constexpr std::int32_t kCubeRootAssociating = 122;
+// The option the routes pass to the chemical-theory fugacity (ASCFUG).
+inline constexpr std::int32_t kChemicalTheoryOption = 2;
+
 // The flash work arrays of one phase's derivatives.
 struct PhaseArrays {
   std::int32_t lnphiT;  // dln(phi_i)/dT

@@ -14,11 +14,13 @@
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/kept_resets.hpp"
 #include "thermo/equilibrium/kvalue_kernels.hpp"
+#include "thermo/pure/counts.hpp"
 #include "thermo/pure/liquid_density.hpp"
 
 namespace equilibrium {
 namespace {
 
+using pure::zeroBased;
 using storage::CORSTO;
 
 // The data of the held Henry block, copied out of the core store (which the vapour-pressure
@@ -47,8 +49,6 @@ std::span<const std::int32_t> copyWords(std::vector<std::int32_t>& v, std::int32
   return std::span<const std::int32_t>(v).first(n);
 }
 
-std::size_t at(std::int32_t i) { return static_cast<std::size_t>(i - 1); }
-
 // Element I of flash work array ARRAY.
 double workReal(std::int32_t array, std::int32_t i) {
   return CORSTO.real(problem::FWPART.realOffset(static_cast<std::size_t>(array)) + i);
@@ -69,20 +69,20 @@ void setSoluteEntries(std::int32_t array, std::int32_t n, std::span<const std::i
                       double value) {
   std::int32_t last = 0;
   for (std::int32_t i = 1; i <= n; ++i) {
-    if (flags[at(i)] != 0) last = i;
+    if (flags[zeroBased(i)] != 0) last = i;
   }
   if (last == 0) return;
   checkWorkArray(array, last);
   const std::int32_t offset = problem::FWPART.realOffset(static_cast<std::size_t>(array));
   for (std::int32_t i = 1; i <= last; ++i) {
-    if (flags[at(i)] != 0) CORSTO.setReal(offset + i, value);
+    if (flags[zeroBased(i)] != 0) CORSTO.setReal(offset + i, value);
   }
 }
 
 // The first pair of KEY, or 0.
 std::int32_t findPair(std::span<const std::int32_t> keys, std::int32_t pairs, std::int32_t key) {
   for (std::int32_t m = 1; m <= pairs; ++m) {
-    if (keys[at(m)] == key) return m;
+    if (keys[zeroBased(m)] == key) return m;
   }
   return 0;
 }
@@ -122,7 +122,7 @@ void HNMIX(std::int32_t ncomp, double t, double p, std::span<double> k, std::spa
   // 1. The solvent sum; a liquid without solvent keeps its K-values.
   double s = 0.0;
   for (std::int32_t j = 1; j <= ncomp; ++j) {
-    if (flags[at(j)] == 0) s += x[at(j)];
+    if (flags[zeroBased(j)] == 0) s += x[zeroBased(j)];
   }
   if (s < kHenrySolventFloor) return;
 
@@ -132,13 +132,13 @@ void HNMIX(std::int32_t ncomp, double t, double p, std::span<double> k, std::spa
   const bool slopes = u != 0;
   const double lnT = std::log(t);
   for (std::int32_t i = 1; i <= ncomp; ++i) {
-    if (flags[at(i)] == 0) continue;
+    if (flags[zeroBased(i)] == 0) continue;
     // 3. ln H_i = sum_j w_j ln H_ij over the solvents, w_j = x_j / S.
     double lnH = 0.0;
     double dlnH = 0.0;
     for (std::int32_t j = 1; j <= ncomp; ++j) {
-      if (flags[at(j)] != 0) continue;
-      const double w = x[at(j)] / s;
+      if (flags[zeroBased(j)] != 0) continue;
+      const double w = x[zeroBased(j)] / s;
       if (w == 0.0) continue;
       const std::int32_t m = findPair(keys, pairs, kHenryKeyScale * i + j);
       double lnHij = 0.0;
@@ -155,9 +155,9 @@ void HNMIX(std::int32_t ncomp, double t, double p, std::span<double> k, std::spa
       dlnH += w * dlnHij;
     }
     lnH = std::clamp(lnH, -kHenryLogLimit, kHenryLogLimit);
-    k[at(i)] = std::exp(lnH) / p;
+    k[zeroBased(i)] = std::exp(lnH) / p;
     // 4. dK/dT = K d ln H/dT.
-    if (slopes) dkdt[at(i)] = k[at(i)] * dlnH;
+    if (slopes) dkdt[zeroBased(i)] = k[zeroBased(i)] * dlnH;
   }
 }
 

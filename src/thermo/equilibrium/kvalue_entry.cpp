@@ -21,17 +21,17 @@
 namespace equilibrium {
 namespace {
 
+using kvalue_internal::kLiquidLiquidClass;
+using kvalue_internal::kLiquidLiquidLevel;
+using kvalue_internal::kPresence;
+using kvalue_internal::kVapourLiquidLevel;
 using kvalue_internal::workView;
 
-constexpr std::string_view kName = "KCALC";
-constexpr double kPresence = 1e-16;
+constexpr std::string_view kKcalcName = "KCALC";
 constexpr std::int64_t kCounterWrap = 1000000000;
 // NRMCNT options: the flags cleared, then counted; counted without clearing.
 constexpr std::int32_t kCountFresh = 1;
 constexpr std::int32_t kCountMore = 11;
-constexpr std::int32_t kVapourLiquidLevel = 1;
-constexpr std::int32_t kLiquidLiquidLevel = 2;
-constexpr std::size_t kLiquidLiquidClass = 2;
 // Calls and seconds in the second statistics area, clocked by the timing switch.
 constexpr services::TimingPlan kKCALCTiming{
     services::TimingArea::Second, services::TimingArea::Second, services::TimingClock::Timing};
@@ -58,7 +58,7 @@ std::span<std::int32_t> flagArray(std::size_t n) {
     services::ERRITM("ARRAY", static_cast<std::int32_t>(kPhaseFlagArray));
     services::ERRITM("SIZE", size);
     services::ERRITM("NEEDED", static_cast<std::int32_t>(n));
-    services::ABTRPT("KC", kName, kName, "FLASH WORK ARRAY TOO SHORT");
+    services::ABTRPT("KC", kKcalcName, kKcalcName, "FLASH WORK ARRAY TOO SHORT");
   }
   if (n == 0) return {};
   return storage::CORSTO.words(problem::FWPART.integerOffset(kPhaseFlagArray) + 1,
@@ -138,8 +138,8 @@ void KCDISP(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
     std::copy_n(y.begin(), n, yn.begin());
     std::copy_n(x.begin(), n, xn.begin());
   }
-  workView(kVapourCompositionArray, n, kName).assign(yn);
-  workView(kLiquidCompositionArray, n, kName).assign(xn);
+  workView(kVapourCompositionArray, n, kKcalcName).assign(yn);
+  workView(kLiquidCompositionArray, n, kKcalcName).assign(xn);
 
   // 5. Digit 7: every component counts in both phases, water in none.
   if (d.allPresent == 1) {

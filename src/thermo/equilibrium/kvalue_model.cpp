@@ -21,14 +21,14 @@
 namespace equilibrium {
 namespace {
 
+using kvalue_internal::kKernelDebugSwitch;
+using kvalue_internal::kPresence;
+using kvalue_internal::kWaterDebugSwitch;
 using kvalue_internal::requireWork;
 using kvalue_internal::setWorkValue;
 using kvalue_internal::workValue;
 
-constexpr std::string_view kName = "KCMODL";
-constexpr double kPresence = 1e-16;
-constexpr int kWaterDebugSwitch = 2;
-constexpr int kKernelDebugSwitch = 3;
+constexpr std::string_view kKcmodlName = "KCMODL";
 
 // The normalised compositions of the water step, kept between calls so that a warm call
 // allocates nothing; every problem open starts them again.
@@ -59,8 +59,8 @@ void modelWater(std::size_t nck, std::size_t ncomp, std::span<const double> y,
   if (s.y.size() < ncomp) s.y.resize(ncomp);
   if (s.x.size() < ncomp) s.x.resize(ncomp);
   const std::span<double> yn(s.y.data(), nck), xn(s.x.data(), ncomp);
-  requireWork(kVapourCompositionArray, ncomp, kName);
-  requireWork(kLiquidCompositionArray, ncomp, kName);
+  requireWork(kVapourCompositionArray, ncomp, kKcmodlName);
+  requireWork(kLiquidCompositionArray, ncomp, kKcmodlName);
   problem::MethodSetControl& wh = problem::THCTL;
   if (d.unnormalised == 0) {
     const std::int32_t excluded = wh.waterOption == kFreeWaterBesideEquilibrium ? 0 : w;

@@ -23,6 +23,7 @@
 #include "thermo/equilibrium/vapour_fugacity.hpp"
 #include "thermo/equilibrium/water_kvalues.hpp"
 #include "thermo/equilibrium/weak_electrolytes.hpp"
+#include "thermo/pure/counts.hpp"
 #include "thermo/pure/pure.hpp"
 
 namespace equilibrium {
@@ -61,15 +62,18 @@ storage::RealView workView(std::int32_t array, std::size_t n, std::string_view r
 
 namespace {
 
+using kvalue_internal::kKernelDebugSwitch;
+using kvalue_internal::kRaoultHenry;
+using kvalue_internal::kWaterDebugSwitch;
 using kvalue_internal::requireWork;
 using kvalue_internal::setWorkValue;
 using kvalue_internal::workValue;
 using kvalue_internal::workView;
+using pure::countOf;
 using storage::CORSTO;
 
-constexpr std::string_view kName = "KCPAIR";
+constexpr std::string_view kKcpairName = "KCPAIR";
 constexpr std::int32_t kNoComputation = 504;
-constexpr std::int32_t kRaoultHenry = 1;
 constexpr std::int32_t kChart = 105;
 constexpr std::int32_t kCorrelation120 = 120;
 constexpr std::int32_t kSourWater503 = 503;
@@ -78,8 +82,6 @@ constexpr std::int32_t kElectrolyte511 = 511;
 constexpr std::int32_t kCornerStates204 = 204;
 constexpr std::int32_t kVapourFugacityClass = 17;
 // Debug levels: of the water-property routine (free water) and of the water K-value.
-constexpr int kWaterDebugSwitch = 2;
-constexpr int kKernelDebugSwitch = 3;
 constexpr double kPresent = 1e-12;
 constexpr double kSourTrace = 1e-9;
 constexpr double kMaxFreeWaterExponent = 80.0;
@@ -96,8 +98,6 @@ bool isCorrelation(std::int32_t c) {
 bool isUser(std::int32_t c) {
   return c >= methods::kFirstUserMethod && c <= methods::kLastUserMethod;
 }
-
-std::size_t count(std::int32_t v) { return static_cast<std::size_t>(v > 0 ? v : 0); }
 
 // Where a route sends the call next.
 enum class Next { Clamp, Water, Tail, Return };
@@ -311,7 +311,7 @@ void numericalPass(FugacityRoutine routine, std::size_t n, std::span<const doubl
   const std::span<double> out = services::sized(w.perturbed, n);
   const std::span<double> base = services::sized(w.base, n);
   std::copy_n(lnphi.begin(), n, base.begin());
-  requireWork(matrix, n * n, kName);
+  requireWork(matrix, n * n, kKcpairName);
   for (std::size_t kk = 0; kk < n; ++kk) {
     std::copy_n(z.begin(), n, zz.begin());
     const double h = std::max(0.01 * z[kk], 1e-8);
@@ -611,15 +611,15 @@ namespace {
 void clearCompositionArrays(const Pair& s) {
   const std::size_t n2 = s.nck * s.nck;
   for (std::int32_t a : {kVapourLnPhiNArray, kLiquidLnPhiNArray, kLnKxArray, kLnKyArray}) {
-    requireWork(a, n2, kName);
+    requireWork(a, n2, kKcpairName);
     for (std::size_t q = 0; q < n2; ++q) setWorkValue(a, q, 0.0);
   }
   if (methods::MTISB(s.code)) {
-    requireWork(kLnGammaXArray, n2, kName);
+    requireWork(kLnGammaXArray, n2, kKcpairName);
     for (std::size_t q = 0; q < n2; ++q) setWorkValue(kLnGammaXArray, q, 0.0);
   }
   for (std::int32_t a : {kLnKxDiagonalArray, kLnKyDiagonalArray}) {
-    requireWork(a, s.nck, kName);
+    requireWork(a, s.nck, kKcpairName);
     for (std::size_t q = 0; q < s.nck; ++q) setWorkValue(a, q, 0.0);
   }
 }
@@ -697,14 +697,14 @@ void KCPAIR(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
   // 1. Entry.
   ierr = 0;
   pressureCell() = p;
-  const std::size_t n = count(ncomp);
+  const std::size_t n = countOf(ncomp);
   for (std::int32_t a : {kDkDtArray, kDkDpArray, kVapourLnPhiArray, kLiquidLnPhiArray,
                          kVapourLnPhiCopyArray, kLiquidLnPhiTArray, kVapourLnPhiTArray}) {
-    requireWork(a, n, kName);
+    requireWork(a, n, kKcpairName);
   }
   pairScratch.sizeForCall(n);
   // Every field named, so that the state is built field by field and not cleared first.
-  Pair s{.nck = std::min(count(nck), n),
+  Pair s{.nck = std::min(countOf(nck), n),
          .ncomp = n,
          .y = y.first(n),
          .x = x.first(n),

@@ -11,6 +11,19 @@
 
 namespace equilibrium::kvalue_internal {
 
+// KMCTL's level word: a vapour-liquid call, a liquid-liquid call.
+inline constexpr std::int32_t kVapourLiquidLevel = 1;
+inline constexpr std::int32_t kLiquidLiquidLevel = 2;
+// The K-value method code of Raoult's law with Henry's constants.
+inline constexpr std::int32_t kRaoultHenry = 1;
+// The method class of the liquid-liquid K-values.
+inline constexpr std::size_t kLiquidLiquidClass = 2;
+// The mole fraction above which NRMCNT counts a component present.
+inline constexpr double kPresence = 1e-16;
+// Diagnostic switches: the water K-value dumps, the density-kernel dumps.
+inline constexpr int kWaterDebugSwitch = 2;
+inline constexpr int kKernelDebugSwitch = 3;
+
 // Element I (0-based) of flash work array ARRAY; the caller has checked the size.
 double workValue(std::int32_t array, std::size_t i);
 void setWorkValue(std::int32_t array, std::size_t i, double v);

@@ -18,28 +18,30 @@
 #include "thermo/equilibrium/activity_dispatcher.hpp"
 #include "thermo/equilibrium/fugacity_routes.hpp"
 #include "thermo/equilibrium/kept_resets.hpp"
+#include "thermo/equilibrium/kvalue_pair_internal.hpp"
 #include "thermo/equilibrium/vapour_fugacity.hpp"
+#include "thermo/pure/counts.hpp"
 #include "thermo/pure/pure.hpp"
 
 namespace equilibrium {
 namespace {
 
 using fugacity_internal::dump;
+using fugacity_internal::kCubeRootAssociating;
+using fugacity_internal::kFugacityDebugSwitch;
+using fugacity_internal::kFugacityDumpLevel;
 using fugacity_internal::RouteCall;
 using fugacity_internal::storeArray;
+using kvalue_internal::kLiquidLiquidLevel;
+using kvalue_internal::kRaoultHenry;
 using methods::LDSTAT;
+using pure::countOf;
 using storage::CORSTO;
 
-constexpr std::string_view kName = "FLCALC";
-constexpr int kFugacityDebugSwitch = 54;
-constexpr std::int32_t kDumpLevel = 3;
-constexpr std::int32_t kCubeRootAssociating = 122;
+constexpr std::string_view kFlcalcName = "FLCALC";
 constexpr std::int32_t kLiquidLiquidSlot = 2;
-constexpr std::int32_t kLiquidLiquidLevel = 2;
 constexpr std::int32_t kRegularSolutionCorrelation = 120;
 constexpr std::int32_t kRegularSolutionControlWords = 6;
-
-std::int32_t diagnostic(int k) { return services::GDPOPT.diagnosticSwitch(k); }
 
 // The K-value slot word and method code, switched to the liquid-liquid method for a call at
 // the liquid-liquid level and restored when the call ends (aborts included).
@@ -80,8 +82,6 @@ void kept_values::liquidFugacity() { activityScratch = {}; }
 
 namespace {
 
-std::size_t count(std::int32_t v) { return static_cast<std::size_t>(v > 0 ? v : 0); }
-
 void copyReals(std::int32_t sector, std::span<double> to) {
   for (std::size_t k = 0; k < to.size(); ++k) {
     to[k] = CORSTO.real(sector + static_cast<std::int32_t>(k) + 1);
@@ -108,31 +108,31 @@ void activityRoute(std::int32_t n, std::span<const double> x, std::span<double> 
   pure::MDLODE(k.levelWord >= 1 ? k.levelWord : 1);
   const std::int32_t code = k.liquidFugacity.code;
   const std::size_t nl =
-      std::max(count(n), count(problem::COHDR(problem::cohdr::kLiquidComponents)));
+      std::max(countOf(n), countOf(problem::COHDR(problem::cohdr::kLiquidComponents)));
   ActivityScratch& s = activityScratch;
 
   // The model's regions: control words (code 120: after the first N), parameters, cached
   // terms and second integers of the block; the work areas of the method class.
   std::size_t ictlStart = 0;
-  std::size_t ictlWords = count(LDSTAT.integerLength1);
+  std::size_t ictlWords = countOf(LDSTAT.integerLength1);
   if (code == kRegularSolutionCorrelation) {
-    ictlStart = count(n);
-    ictlWords = std::min(count(kRegularSolutionControlWords),
+    ictlStart = countOf(n);
+    ictlWords = std::min(countOf(kRegularSolutionControlWords),
                          ictlWords > ictlStart ? ictlWords - ictlStart : 0);
   }
   const std::span<std::int32_t> ictl =
       integerRegion(LDSTAT.integerSector1 + static_cast<std::int32_t>(ictlStart), ictlWords);
   const std::span<std::int32_t> iaux2 =
-      integerRegion(LDSTAT.integerSector2, count(LDSTAT.integerLength2));
-  const std::span<double> param = services::sized(s.param, count(LDSTAT.realLength1));
-  const std::span<double> cache = services::sized(s.cache, count(LDSTAT.realLength2));
+      integerRegion(LDSTAT.integerSector2, countOf(LDSTAT.integerLength2));
+  const std::span<double> param = services::sized(s.param, countOf(LDSTAT.realLength1));
+  const std::span<double> cache = services::sized(s.cache, countOf(LDSTAT.realLength2));
   copyReals(LDSTAT.realSector1, param);
   if (!cache.empty()) copyReals(LDSTAT.realSector2, cache);
   const std::int32_t realWork = methods::PMCTL2.realScratchSize;
   const std::int32_t integerWork = methods::PMCTL2.integerScratchSize;
-  const std::span<double> work = services::sized(s.work, std::max(count(realWork), 4 * nl));
-  if (s.iaux1.size() < std::max<std::size_t>(count(integerWork), 1)) {
-    s.iaux1.resize(std::max<std::size_t>(count(integerWork), 1));
+  const std::span<double> work = services::sized(s.work, std::max(countOf(realWork), 4 * nl));
+  if (s.iaux1.size() < std::max<std::size_t>(countOf(integerWork), 1)) {
+    s.iaux1.resize(std::max<std::size_t>(countOf(integerWork), 1));
   }
 
   // The request: temperature derivatives for any nonzero units digit.
@@ -178,25 +178,25 @@ void activityRoute(std::int32_t n, std::span<const double> x, std::span<double> 
   storeReals(LDSTAT.realSector1, param);
   if (!cache.empty()) storeReals(LDSTAT.realSector2, cache);
 
-  const std::size_t nc = count(n);
+  const std::size_t nc = countOf(n);
   std::copy_n(flnx.begin(), std::min(nc, nl), lnphi.begin());
-  storeArray(kLnGammaArray, lngam, kName);
-  storeArray(kPoyntingArray, lnpoy, kName);
-  storeArray(kLiquidVolumeArray, vliq, kName);
-  storeArray(kSaturatedVapourArray, lnphis, kName);
+  storeArray(kLnGammaArray, lngam, kFlcalcName);
+  storeArray(kPoyntingArray, lnpoy, kFlcalcName);
+  storeArray(kLiquidVolumeArray, vliq, kFlcalcName);
+  storeArray(kSaturatedVapourArray, lnphis, kFlcalcName);
   if (units != 0) {
-    storeArray(kLiquidLnPhiTArray, dflnx, kName);
-    storeArray(kLnGammaTArray, dlngdt, kName);
-    storeArray(kPoyntingTArray, dlnpoy, kName);
-    storeArray(kLiquidVolumeTArray, dvliq, kName);
-    storeArray(kSaturatedVapourTArray, dlnphs, kName);
+    storeArray(kLiquidLnPhiTArray, dflnx, kFlcalcName);
+    storeArray(kLnGammaTArray, dlngdt, kFlcalcName);
+    storeArray(kPoyntingTArray, dlnpoy, kFlcalcName);
+    storeArray(kLiquidVolumeTArray, dvliq, kFlcalcName);
+    storeArray(kSaturatedVapourTArray, dlnphs, kFlcalcName);
   }
-  if (composition) storeArray(kLnGammaXArray, dlngdx, kName);
+  if (composition) storeArray(kLnGammaXArray, dlngdx, kFlcalcName);
 }
 
-[[noreturn]] void noRoute(std::int32_t code) {
+[[noreturn]] void noLiquidRoute(std::int32_t code) {
   services::ERRITM("CODE", code);
-  services::ABTRPT("KC", kName, kName, "LIQUID METHOD HAS NO FUGACITY ROUTE");
+  services::ABTRPT("KC", kFlcalcName, kFlcalcName, "LIQUID METHOD HAS NO FUGACITY ROUTE");
 }
 
 bool modelRegionsByLevel(std::int32_t code) { return code == 109 || code == 112 || code == 113; }
@@ -226,7 +226,7 @@ bool equationKValueRouteExists() {
 }
 
 bool activityKValueRouteExists() {
-  constexpr std::int32_t kRaoultHenry = 1, kFugacityRouteDigit = 3;
+  constexpr std::int32_t kFugacityRouteDigit = 3;
   const methods::MethodClass& c = methods::MSPTRS.classes(1);
   if (!methods::MTISB(c.code)) return true;
   const std::int32_t digit = c.optionWord % 10;
@@ -244,10 +244,10 @@ void FLCALC(std::int32_t n, std::span<const double> x, std::span<double> lnphi, 
   const services::RoutineTimer timer(kTimingSlotFLCALC);
   pure::EOSDBG.request = pure::kLiquidPhase;
   fugacityDerivativeFlags.IDRVL = 0;
-  const std::size_t nc = count(n);
+  const std::size_t nc = countOf(n);
   const std::span<const double> xs = x.first(nc);
   const std::span<double> result = lnphi.first(nc);
-  const bool dumps = diagnostic(kFugacityDebugSwitch) >= kDumpLevel;
+  const bool dumps = services::GDPOPT.diagnosticSwitch(kFugacityDebugSwitch) >= kFugacityDumpLevel;
   if (dumps) dump(" COMP     MOLE FRNS  IN  FLCALC", xs);
 
   {
@@ -289,10 +289,10 @@ void FLCALC(std::int32_t n, std::span<const double> x, std::span<double> lnphi, 
       call.p = p;
       call.x = xs;
       call.arrays = fugacity_internal::kLiquidArrays;
-      call.routine = kName;
+      call.routine = kFlcalcName;
       if (!fugacity_internal::densityKernelRoute(call, result, z, status) &&
           !fugacity_internal::cubicRoute(call, result, z)) {
-        noRoute(code);
+        noLiquidRoute(code);
       }
       // 7. Fugacity mode: ln f = ln(phi) + ln P.
       if (fugacity == 1) {

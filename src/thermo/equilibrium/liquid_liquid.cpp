@@ -15,6 +15,7 @@
 #include "thermo/equilibrium/kept_resets.hpp"
 #include "thermo/equilibrium/kvalue_pair_internal.hpp"
 #include "thermo/equilibrium/kvalues.hpp"
+#include "thermo/equilibrium/method_words.hpp"
 #include "thermo/equilibrium/slots.hpp"
 
 namespace equilibrium {
@@ -23,14 +24,15 @@ LiquidSplitState liquidSplitState;
 
 namespace {
 
+using kvalue_internal::kLiquidLiquidClass;
+using kvalue_internal::kLiquidLiquidLevel;
+using kvalue_internal::kVapourLiquidLevel;
+using kvalue_internal::kWaterDebugSwitch;
 using kvalue_internal::requireWork;
 using kvalue_internal::setWorkValue;
 using kvalue_internal::workValue;
 
-constexpr std::string_view kName = "KCVLLE";
-constexpr std::int32_t kVapourLiquidLevel = 1;
-constexpr std::int32_t kLiquidLiquidLevel = 2;
-constexpr std::size_t kLiquidLiquidClass = 2;
+constexpr std::string_view kKcvlleName = "KCVLLE";
 constexpr std::int32_t kKey1Word = 6;
 constexpr std::int32_t kKey2Word = 7;
 constexpr std::int32_t kWaterWord = 1;
@@ -41,7 +43,6 @@ constexpr std::int32_t kFirstDkDpArray = 19;
 constexpr std::int32_t kFirstDkDtArray = 51;
 // Debug switches: the three-phase debug level and the water debug level.
 constexpr int kThreePhaseDebugSwitch = 22;
-constexpr int kWaterDebugSwitch = 2;
 
 }  // namespace
 
@@ -49,11 +50,6 @@ constexpr int kWaterDebugSwitch = 2;
 void kept_values::liquidLiquid() { liquidSplitState = {}; }
 
 namespace {
-
-std::int32_t headerWord(std::int32_t k) {
-  const std::int32_t header = methods::MSPTRS.integerSectors(1);
-  return header > 0 ? storage::CORSTO[header + k] : 0;
-}
 
 std::int32_t presentKey(std::int32_t comp, std::span<const double> x) {
   if (comp < 1 || static_cast<std::size_t>(comp) > x.size()) return 0;
@@ -104,14 +100,14 @@ void KCVLLE(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
   const std::span<double> kv2 = services::sized(s.kv2, n, 0.0);
   for (std::int32_t a :
        {kFirstDkDpArray, kFirstDkDtArray, kDkDtArray, kDkDpArray, kLiquidLnPhiArray}) {
-    requireWork(a, n, kName);
+    requireWork(a, n, kKcvlleName);
   }
 
   // 1-3. The level, the key components, the stored split and the method class.
   methods::KMCTL.levelWord = kLiquidLiquidLevel;
-  const std::int32_t water = headerWord(kWaterWord);
-  const std::int32_t key1 = presentKey(headerWord(kKey1Word), x);
-  std::int32_t key2 = presentKey(headerWord(kKey2Word), x);
+  const std::int32_t water = setHeaderWord(kWaterWord);
+  const std::int32_t key1 = presentKey(setHeaderWord(kKey1Word), x);
+  std::int32_t key2 = presentKey(setHeaderWord(kKey2Word), x);
   if (key2 == 0) key2 = presentKey(water, x);
   const std::int32_t usable = !x1.empty() && x1[0] >= services::RMISS ? 1 : 0;
   const std::int32_t methodClass =

@@ -21,7 +21,7 @@ void kept_values::pureLiquidFugacity() { ZERCO2(); }
 
 namespace {
 
-constexpr double kLn10 = 2.302585092994046;
+constexpr double kPureLiquidLn10 = 2.302585092994046;
 
 // The coefficient table: ten coefficients A0..A9 per set, sets 0 to 9 in row order.
 // clang-format off
@@ -55,7 +55,7 @@ constexpr std::int32_t kPressureDerivativeSwitch = 2;
 constexpr double kReducedVolumeFormTr = 2.5;
 
 // F and its partial derivatives.
-struct Terms {
+struct PureLiquidTerms {
   double f = 0.0;
   double dtr = 0.0;
   double dtr2 = 0.0;
@@ -64,14 +64,15 @@ struct Terms {
 
 // F = A0 + A1/Tr + A2 Tr + A3 Tr^2 + A4 Tr^3 + (A5 + A6 Tr + A7 Tr^2) pi
 //     + (A8 + A9 Tr) pi^2 - log10 pi.
-Terms polynomialTerms(std::span<const double, 10> a, double tr, double pi) {
-  Terms r;
+PureLiquidTerms polynomialTerms(std::span<const double, 10> a, double tr, double pi) {
+  PureLiquidTerms r;
   r.f = a[0] + a[1] / tr + tr * (a[2] + tr * (a[3] + tr * a[4])) +
         (a[5] + tr * (a[6] + tr * a[7])) * pi + (a[8] + a[9] * tr) * pi * pi - std::log10(pi);
   r.dtr = -a[1] / (tr * tr) + a[2] + tr * (2.0 * a[3] + 3.0 * a[4] * tr) +
           (a[6] + 2.0 * a[7] * tr) * pi + a[9] * pi * pi;
   r.dtr2 = 2.0 * a[1] / (tr * tr * tr) + 2.0 * a[3] + 6.0 * a[4] * tr + 2.0 * a[7] * pi;
-  r.dpi = a[5] + tr * (a[6] + tr * a[7]) + 2.0 * (a[8] + a[9] * tr) * pi - 1.0 / (pi * kLn10);
+  r.dpi =
+      a[5] + tr * (a[6] + tr * a[7]) + 2.0 * (a[8] + a[9] * tr) * pi - 1.0 / (pi * kPureLiquidLn10);
   return r;
 }
 
@@ -85,8 +86,8 @@ double reducedVolumeValue(double tr, double pi) {
 
 // The acentric-factor term G(Tr, pi) with its derivatives; above Tr = 1 its value is
 // continued with the slope at Tr = 1 held (0 under switch A 2) and no curvature.
-Terms acentricTerms(double tr, double pi, bool pressureDerivatives) {
-  Terms g;
+PureLiquidTerms acentricTerms(double tr, double pi, bool pressureDerivatives) {
+  PureLiquidTerms g;
   g.dpi = -0.025;
   if (tr < 1.0) {
     g.f = -4.23893 + 8.65808 * tr - 1.2206 / tr - 3.15224 * tr * tr * tr - 0.025 * (pi - 0.6);
@@ -131,22 +132,22 @@ void FUGLS0(std::int32_t& istat, std::int32_t n, double p, double t, std::span<d
     // 2. The polynomial in Tr and pi.
     const double tr = t / tc[j];
     const double pi = p / pc[j];
-    Terms f = polynomialTerms(a, tr, pi);
+    PureLiquidTerms f = polynomialTerms(a, tr, pi);
     // 3. Method 120 far above the critical temperature: the value only.
     if (method120 == 1 && acentric && tr > kReducedVolumeFormTr) f.f = reducedVolumeValue(tr, pi);
     // 4. The acentric-factor term.
     if (acentric) {
-      const Terms g = acentricTerms(tr, pi, pressureDerivatives);
+      const PureLiquidTerms g = acentricTerms(tr, pi, pressureDerivatives);
       f.f += omega[j] * g.f;
       f.dtr += omega[j] * g.dtr;
       f.dtr2 += omega[j] * g.dtr2;
       f.dpi += omega[j] * g.dpi;
     }
     // 5. Natural logarithms per K and per kPa.
-    lnnu[j] = kLn10 * f.f;
-    dlnnudt[j] = kLn10 * f.dtr / tc[j];
-    d2lnnudt2[j] = kLn10 * f.dtr2 / (tc[j] * tc[j]);
-    if (pressureDerivatives) dlnnudp[j] = kLn10 * f.dpi / pc[j];
+    lnnu[j] = kPureLiquidLn10 * f.f;
+    dlnnudt[j] = kPureLiquidLn10 * f.dtr / tc[j];
+    d2lnnudt2[j] = kPureLiquidLn10 * f.dtr2 / (tc[j] * tc[j]);
+    if (pressureDerivatives) dlnnudp[j] = kPureLiquidLn10 * f.dpi / pc[j];
   }
 }
 

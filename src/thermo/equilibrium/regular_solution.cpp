@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <span>
 
+#include "thermo/equilibrium/field_units.hpp"
 #include "thermo/equilibrium/kvalue_kernels.hpp"
 
 namespace equilibrium {
 namespace {
 
 // R in cal/(mol K); m3/kmol to cm3/mol.
-constexpr double kGasConstantCal = 1.98721;
 constexpr double kCubicCentimetres = 1000.0;
 
 }  // namespace

@@ -21,13 +21,12 @@ namespace equilibrium {
 namespace {
 
 using fugacity_internal::heldReals;
+using fugacity_internal::kChemicalTheoryOption;
 using fugacity_internal::RouteCall;
 
-constexpr std::string_view kName = "GAMEOS";
-constexpr double kGasConstant = 8.314471;
+constexpr std::string_view kGameosName = "GAMEOS";
 // The derivative given to a component the cubic route skips.
 constexpr double kSkippedSlope = -10.0;
-constexpr std::int32_t kChemicalTheoryOption = 2;
 // The flash work arrays of the routes' derivatives: 17 (the saturated-vapour slopes, used
 // as scratch until the end), 24 and 25 as the vapour's.
 constexpr fugacity_internal::PhaseArrays kArrays{17, 24, 25};
@@ -83,7 +82,7 @@ void routeAtPureComposition(std::int32_t code, std::int32_t d, double t, std::si
     call.p = psat[i];
     call.x = y;
     call.arrays = kArrays;
-    call.routine = kName;
+    call.routine = kGameosName;
     double z = 1.0;
     std::int32_t routeStatus = 0;
     const bool served = methods::MTISA(code)
@@ -109,7 +108,7 @@ void virialRoute(double t, std::size_t n, std::span<const double> psat,
                  std::span<const double> dpsat, Buffers& w) {
   const auto nc = static_cast<std::int32_t>(n);
   const std::span<const double> block =
-      heldReals(static_cast<std::size_t>(virialblock::words(nc)), kName);
+      heldReals(static_cast<std::size_t>(virialblock::words(nc)), kGameosName);
   const auto value = [&](std::int32_t word, std::size_t i) {
     return block.subspan(static_cast<std::size_t>(word - 1) + i, 1);
   };
@@ -122,8 +121,8 @@ void virialRoute(double t, std::size_t n, std::span<const double> psat,
                  services::sized(w.bT, 1), services::sized(w.bTT, 1));
     const double b = w.b[0];
     const double bT = w.bT[0];
-    w.lnphi[i] = b * psat[i] / (kGasConstant * t);
-    w.slope[i] = ((b * dpsat[i] + bT * psat[i]) / kGasConstant - w.lnphi[i]) / t;
+    w.lnphi[i] = b * psat[i] / (services::kGasConstant * t);
+    w.slope[i] = ((b * dpsat[i] + bT * psat[i]) / services::kGasConstant - w.lnphi[i]) / t;
   }
 }
 
@@ -146,7 +145,7 @@ void haydenOConnellRoute(double t, std::size_t n, std::span<const double> psat, 
   const auto nc = static_cast<std::int32_t>(n);
   const std::size_t ns = n * (n + 1) / 2;
   const std::span<const double> block =
-      heldReals(static_cast<std::size_t>(hocblock::words(nc)), kName);
+      heldReals(static_cast<std::size_t>(hocblock::words(nc)), kGameosName);
   const auto column = [&](std::int32_t word) {
     return block.subspan(static_cast<std::size_t>(word - 1), n);
   };
@@ -177,7 +176,7 @@ void chemicalTheoryRoute(double t, std::size_t n, std::span<const double> psat, 
   const auto nc = static_cast<std::int32_t>(n);
   const std::size_t ns = n * (n + 1) / 2;
   const std::span<const double> block =
-      heldReals(static_cast<std::size_t>(associationblock::words(nc)), kName);
+      heldReals(static_cast<std::size_t>(associationblock::words(nc)), kGameosName);
   if (w.ascIntegers.size() < 2 * n) w.ascIntegers.resize(2 * n);
   const std::span<double> y = services::sized(w.y, n);
   const std::span<double> lnphi = services::sized(w.lnphiT, n);

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "services/services.hpp"
+#include "thermo/equilibrium/field_units.hpp"
 #include "thermo/equilibrium/sour_water_kvalues.hpp"
 
 namespace equilibrium {
@@ -16,9 +17,7 @@ namespace {
 constexpr double kFloor = 1e-15;         // amount of an empty or inactive place
 constexpr double kLowestT = 273.15;      // K
 constexpr double kDerivativeStep = 1.0;  // K
-constexpr double kRankine = 1.8;
 constexpr double kPsiaToKpa = 6.895;
-constexpr double kR = 8.314471;  // kJ/(kmol K)
 constexpr double kLnKLimit = 68.0;
 constexpr int kCarbonIterations = 40;
 constexpr double kCarbonTolerance = 1e-5;
@@ -36,7 +35,7 @@ using Quartic = std::array<double, 5>;  // c0 tau^4 + c1 tau^3 + c2 tau^2 + c3 t
 constexpr Quartic kHydrogenSulphide{-39.1757, 255.51, -627.125, 683.858, -293.88};
 constexpr Quartic kCarbonDioxide{-29.6445, 194.0, -481.23, 536.256, -241.79};
 constexpr Quartic kBicarbonate{-37.192, 242.49, -596.67, 655.893, -295.6};
-constexpr Quartic kWater{14.292, -85.41, 184.3, -177.822, 39.5554};
+constexpr Quartic kWaterQuartic{14.292, -85.41, 184.3, -177.822, 39.5554};
 constexpr Quartic kBisulphide{-106.043, 672.472, -1589.64, 1649.36, -657.965};
 // ln of the Henry constants (psia kg/mol) of carbon dioxide and hydrogen sulphide.
 constexpr Quartic kHenryCarbonDioxide{1.2601, -9.0918, 22.3996, -24.8951, 18.33};
@@ -52,41 +51,41 @@ double quartic(const Quartic& c, double tau) {
 }
 
 // exp(x) with x limited to +-68.
-double limitedExp(double x) { return std::exp(std::clamp(x, -kLnKLimit, kLnKLimit)); }
+double speciesLimitedExp(double x) { return std::exp(std::clamp(x, -kLnKLimit, kLnKLimit)); }
 
 // Molalities of the six places (mol/kg), 0-based.
 using Molalities = std::array<double, 6>;
 
 // The equilibrium constants of one temperature.
-struct Constants {
+struct ReactionConstants {
   double k1, k3, k4, k5, k6, k7, k8;  // K2 enters through kc
   double kc;                          // K2 exp(lambda m1^0.4)
 };
 
-Constants constantsAt(double tau, const Molalities& m) {
-  Constants c{};
-  c.k1 = limitedExp(quartic(kHydrogenSulphide, tau) + 0.427 * m[1]);
-  const double k2 = limitedExp(quartic(kCarbonDioxide, tau) - 0.278 * m[2]);
-  c.k3 = limitedExp(quartic(kBicarbonate, tau));
-  c.k4 = limitedExp(quartic(kWater, tau));
-  c.k5 = limitedExp(quartic(kBisulphide, tau));
-  c.k6 = limitedExp(11.16 * tau + 1.587);
-  c.k7 = limitedExp(3.465 * tau - 5.4);
-  c.k8 = limitedExp(-11.28);
+ReactionConstants constantsAt(double tau, const Molalities& m) {
+  ReactionConstants c{};
+  c.k1 = speciesLimitedExp(quartic(kHydrogenSulphide, tau) + 0.427 * m[1]);
+  const double k2 = speciesLimitedExp(quartic(kCarbonDioxide, tau) - 0.278 * m[2]);
+  c.k3 = speciesLimitedExp(quartic(kBicarbonate, tau));
+  c.k4 = speciesLimitedExp(quartic(kWaterQuartic, tau));
+  c.k5 = speciesLimitedExp(quartic(kBisulphide, tau));
+  c.k6 = speciesLimitedExp(11.16 * tau + 1.587);
+  c.k7 = speciesLimitedExp(3.465 * tau - 5.4);
+  c.k8 = speciesLimitedExp(-11.28);
   const double lambda = 1.5588 * tau - 1.32;
   c.kc = k2 * std::exp(lambda * std::pow(m[0], 0.4));
   return c;
 }
 
 // The liquid species at a trial hydrogen molality (mol/kg).
-struct Species {
+struct SpeciesState {
   double h = 0.0;
   double bicarbonate = 0.0, carbonate = 0.0, ammonium = 0.0, carbamate = 0.0;
   double bisulphide = 0.0, sulphide = 0.0, hydroxide = 0.0, place5 = 0.0;
 };
 
 // Step 4: the species at hydrogen molality H and the charge residual.
-double speciate(double h, const Constants& c, const Molalities& m, Species& s) {
+double speciateAt(double h, const ReactionConstants& c, const Molalities& m, SpeciesState& s) {
   s.h = h;
   // Carbon: bicarbonate b scaled until the carbon species add up to the carbon total.
   double b = m[1];
@@ -116,13 +115,13 @@ double speciate(double h, const Constants& c, const Molalities& m, Species& s) {
 }
 
 // Step 5: the pH of zero charge residual; the species are left at the last pH evaluated.
-void solvePh(const Constants& c, const Molalities& m, Species& s) {
+void solvePh(const ReactionConstants& c, const Molalities& m, SpeciesState& s) {
   const double tolerance = kChargeTolerance * std::max(m[0], 2.0 * m[1] + m[2]);
   double ph = kStartPh;
   std::array<double, 3> fs{};
   std::array<double, 3> xs{};
   for (std::int32_t pass = 1; pass <= kPhPasses; ++pass) {
-    const double f = speciate(std::pow(10.0, -ph), c, m, s);
+    const double f = speciateAt(std::pow(10.0, -ph), c, m, s);
     if (std::fabs(f) <= tolerance) return;
     double step = 0.0;
     if (pass == 1) {
@@ -151,10 +150,10 @@ void kvaluesAt(double t, const Liquid& liquid, std::span<const double> a,
                std::span<const std::int32_t> active, double pk, std::span<const double> tc,
                std::span<const double> vmax, std::array<double, 4>& kout) {
   const Molalities& m = liquid.m;
-  const double tr = kRankine * t;
+  const double tr = kRankinePerKelvin * t;
   const double tau = 1000.0 / tr;
-  const Constants c = constantsAt(tau, m);
-  Species s;
+  const ReactionConstants c = constantsAt(tau, m);
+  SpeciesState s;
   solvePh(c, m, s);
 
   // 6. Free molecules.
@@ -195,7 +194,7 @@ void kvaluesAt(double t, const Liquid& liquid, std::span<const double> a,
     const double trw = t / tc[3];
     const double v4 =
         std::min(vn[3] / (1.70897 - 0.74575 * trw - 0.26085 * std::pow(trw, 5)), vmax[3]);
-    const double u = 1.0 / (kR * t);
+    const double u = 1.0 / (services::kGasConstant * t);
     const double vc = vw[3] - v4 - (b0[3] + b1[3]) * a[3] * u;
     double sa = 0.0;
     double sb = 0.0;

@@ -11,6 +11,7 @@
 
 #include "services/services.hpp"
 #include "thermo/equilibrium/kept_resets.hpp"
+#include "thermo/pure/counts.hpp"
 
 namespace equilibrium {
 
@@ -21,12 +22,13 @@ void kept_values::sourWaterEquilibrium() { sourWaterConstants = {}; }
 
 namespace {
 
+using pure::zeroBased;
 constexpr double kRVolume = 82.05;      // cm3 atm/(mol K)
 constexpr double kREnergy = 1.987;      // cal/(mol K)
 constexpr double kWaterTc = 647.3;      // K, of the Henry and volume correlations
 constexpr double kReferenceT = 298.15;  // K
 constexpr double kMmHgPerAtm = 760.0;
-constexpr double kExponentLimit = 60.0;
+constexpr double kSourWaterExponentLimit = 60.0;
 constexpr double kVirialLimit = 39.0;
 constexpr double kFarVolume = 1e15;  // cm3/mol: beyond it the third-virial terms vanish
 constexpr double kLnPhiKeep = 10.0;
@@ -40,15 +42,13 @@ constexpr double kVapourTolerance = 1e-5;
 // exp(x) with |x| limited to LIMIT.
 double limitedExp(double x, double limit) { return std::exp(std::clamp(x, -limit, limit)); }
 
-std::size_t at(std::int32_t i) { return static_cast<std::size_t>(i - 1); }
-
 // Step 1: water vapour pressure, mmHg, by successive substitution.
 double waterVapourPressure(double t) {
   const double c = 55.336 - 6869.5 / t - 5.115 * std::log(t);
   double pw = 0.0;
   double pnew = 0.0;
   for (int k = 0; k < 25; ++k) {
-    pnew = limitedExp(c + 1.05 * pw / (t * t), kExponentLimit);
+    pnew = limitedExp(c + 1.05 * pw / (t * t), kSourWaterExponentLimit);
     if (std::fabs(pw / pnew - 1.0) <= 1e-4) break;
     pw = pnew;
   }
@@ -88,7 +88,7 @@ void SWSPEC(const SourWaterBlock& block, double t, SourWaterWork& work) {
   for (std::int32_t i = 1; i <= n; ++i) {
     const double x = std::pow(tau, block.at(o.henryC(), i)) *
                      (block.at(o.henryA(), i) / t + block.at(o.henryB(), i));
-    work.henry[at(i)] = work.waterPressure * limitedExp(x, kExponentLimit);
+    work.henry[zeroBased(i)] = work.waterPressure * limitedExp(x, kSourWaterExponentLimit);
   }
 
   // 3. Second virial coefficients: G_k = a_k + b'_k (exp(u_k) - 1), u_k = c_k Tc_k F_ij/T,
@@ -104,7 +104,7 @@ void SWSPEC(const SourWaterBlock& block, double t, SourWaterWork& work) {
       const double f = 1.0 - (block.at(o.k1(), i, j) + block.at(o.k2(), i, j) * d);
       const double vi = block.at(o.size(), i);
       const double vj = block.at(o.size(), j);
-      work.virial[at((j - 1) * n + i)] = 0.5 * (g(i, f) * vj / vi + g(j, f) * vi / vj);
+      work.virial[zeroBased((j - 1) * n + i)] = 0.5 * (g(i, f) * vj / vi + g(j, f) * vi / vj);
     }
   }
 
@@ -113,8 +113,8 @@ void SWSPEC(const SourWaterBlock& block, double t, SourWaterWork& work) {
     const double g0 = block.at(o.virialA(), i) +
                       block.at(o.virialB(), i) * (std::exp(block.at(o.virialC(), i)) - 1.0);
     const double w = block.at(o.third(), i);
-    work.thirdVirial[at(i)] = 1.1 * w * w * ((w - 1.0) - g0 / block.at(o.size(), i));
-    work.covolume[at(i)] =
+    work.thirdVirial[zeroBased(i)] = 1.1 * w * w * ((w - 1.0) - g0 / block.at(o.size(), i));
+    work.covolume[zeroBased(i)] =
         kRVolume * block.at(o.criticalTemperature(), i) / block.at(o.criticalPressure(), i);
   }
 
@@ -125,13 +125,13 @@ void SWSPEC(const SourWaterBlock& block, double t, SourWaterWork& work) {
   const double ratio = v1 / block.at(o.referenceVolume(), 1);
   for (std::int32_t i = 1; i <= n; ++i) {
     const double v = i == 1 ? v1 : block.at(o.referenceVolume(), i) * std::pow(ratio, 1.81);
-    work.volume[at(i)] = v;
-    work.mixing[at(i)] = block.at(o.mixing(), i) / v;
+    work.volume[zeroBased(i)] = v;
+    work.mixing[zeroBased(i)] = block.at(o.mixing(), i) / v;
   }
   for (std::int32_t j = 1; j <= kSourNeutrals; ++j) {
     const double x = block.at(o.neutralVolume(), j) * std::pow(ratio, 0.84);
-    work.neutralVolume[at(j)] = x;
-    work.neutralMixing[at(j)] = block.at(o.neutralMixing(), j) / x;
+    work.neutralVolume[zeroBased(j)] = x;
+    work.neutralMixing[zeroBased(j)] = block.at(o.neutralMixing(), j) / x;
   }
 
   // 6. The pure-water vapour at the water vapour pressure.
@@ -142,7 +142,8 @@ void SWSPEC(const SourWaterBlock& block, double t, SourWaterWork& work) {
 
   // 7. Henry constants at zero pressure; ammonia's from its own correlation.
   for (std::int32_t i = 1; i <= n; ++i) {
-    work.henryZero[at(i)] = work.henry[at(i)] * work.phi[at(i)] / work.poynting[at(i)];
+    work.henryZero[zeroBased(i)] =
+        work.henry[zeroBased(i)] * work.phi[zeroBased(i)] / work.poynting[zeroBased(i)];
   }
   work.henryZero[1] = std::exp(9.167 - 1268.0 / t - 443050.0 / (t * t));
 }
@@ -151,7 +152,7 @@ void SWPHIV(const SourWaterBlock& block, double p, double t, std::span<const dou
             SourWaterWork& work) {
   const std::int32_t n = block.n();
   const double rt = kRVolume * t;
-  const auto yi = [&](std::int32_t i) { return y[at(i)]; };
+  const auto yi = [&](std::int32_t i) { return y[zeroBased(i)]; };
 
   // Mixture coefficients: B'_i = sum_j y_j B_ij, B = sum y_i B'_i, C = c' b^2 with the
   // molar averages c' and b; C'_i = c'_i b^2 + 2 b_i c' b.
@@ -161,11 +162,11 @@ void SWPHIV(const SourWaterBlock& block, double p, double t, std::span<const dou
   SourMoleculeArray rowB{};
   for (std::int32_t i = 1; i <= n; ++i) {
     double sum = 0.0;
-    for (std::int32_t j = 1; j <= n; ++j) sum += yi(j) * work.virial[at((j - 1) * n + i)];
-    rowB[at(i)] = sum;
+    for (std::int32_t j = 1; j <= n; ++j) sum += yi(j) * work.virial[zeroBased((j - 1) * n + i)];
+    rowB[zeroBased(i)] = sum;
     b += yi(i) * sum;
-    cbar += yi(i) * work.thirdVirial[at(i)];
-    bbar += yi(i) * work.covolume[at(i)];
+    cbar += yi(i) * work.thirdVirial[zeroBased(i)];
+    bbar += yi(i) * work.covolume[zeroBased(i)];
   }
   const double c = cbar * bbar * bbar;
 
@@ -205,14 +206,14 @@ void SWPHIV(const SourWaterBlock& block, double p, double t, std::span<const dou
 
   // ln phi_i = 2 B'_i/V + 1.5 C'_i/V^2 - ln Z; Poy_i = exp(f P V_i/(R T)) at the given P.
   for (std::int32_t i = 1; i <= n; ++i) {
-    const double ci =
-        work.thirdVirial[at(i)] * bbar * bbar + 2.0 * work.covolume[at(i)] * cbar * bbar;
-    double lnphi = 2.0 * rowB[at(i)] * rho;
+    const double ci = work.thirdVirial[zeroBased(i)] * bbar * bbar +
+                      2.0 * work.covolume[zeroBased(i)] * cbar * bbar;
+    double lnphi = 2.0 * rowB[zeroBased(i)] * rho;
     if (rho >= 1.0 / kFarVolume) lnphi += 1.5 * ci * rho * rho;
-    if (lnphi >= kLnPhiKeep && work.phi[at(i)] > 0.0) continue;
+    if (lnphi >= kLnPhiKeep && work.phi[zeroBased(i)] > 0.0) continue;
     const double f = i <= 2 ? 1.0 : 1.5;
-    work.phi[at(i)] = limitedExp(lnphi, kExponentLimit) / z;
-    work.poynting[at(i)] = std::exp(f * p * work.volume[at(i)] / rt);
+    work.phi[zeroBased(i)] = limitedExp(lnphi, kSourWaterExponentLimit) / z;
+    work.poynting[zeroBased(i)] = std::exp(f * p * work.volume[zeroBased(i)] / rt);
   }
 }
 
@@ -232,7 +233,7 @@ void SWKEQ(double t, std::span<const double> dCp, std::span<const double> c2,
   // +-60), times or over 55.49 mol of water per kg or 3079.0, its square.
   constexpr double kWater = 55.49;
   constexpr double kWater2 = 3079.0;
-  const auto e = [&](double x) { return limitedExp(x, kExponentLimit); };
+  const auto e = [&](double x) { return limitedExp(x, kSourWaterExponentLimit); };
   const auto k = [&](int j) { return lnK[static_cast<std::size_t>(j - 1)]; };
   k0[0] = e(k(1)) / kWater2;         // water
   k0[1] = e(k(1) + k(2)) / kWater;   // ammonium
@@ -251,19 +252,19 @@ void SWHSUM(const SourWaterBlock& block, double t, SourWaterWork& work, double& 
   double s0 = 0.0;
   double s1 = 0.0;
   for (std::int32_t i = 1; i <= n; ++i) {
-    const double mv = work.fraction[at(i)] * work.volume[at(i)];
+    const double mv = work.fraction[zeroBased(i)] * work.volume[zeroBased(i)];
     s0 += mv;
-    s1 += mv * work.mixing[at(i)];
+    s1 += mv * work.mixing[zeroBased(i)];
   }
   for (std::int32_t j = 1; j <= kSourNeutrals; ++j) {
-    const double mx = work.neutralFraction[at(j)] * work.neutralVolume[at(j)];
+    const double mx = work.neutralFraction[zeroBased(j)] * work.neutralVolume[zeroBased(j)];
     s0 += mx;
-    s1 += mx * work.neutralMixing[at(j)];
+    s1 += mx * work.neutralMixing[zeroBased(j)];
   }
   double a0 = 0.0;
   double a1 = 0.0;
   for (std::int32_t k = 1; k <= kSourIonPlaces; ++k) {
-    const double mz = work.ionFraction[at(k)] * std::fabs(block.at(o.charge(), k));
+    const double mz = work.ionFraction[zeroBased(k)] * std::fabs(block.at(o.charge(), k));
     a0 += mz * block.at(o.ionP(), k);
     a1 += mz * block.at(o.ionQ(), k);
   }

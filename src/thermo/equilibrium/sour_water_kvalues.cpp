@@ -13,10 +13,13 @@
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/kept_resets.hpp"
+#include "thermo/equilibrium/method_words.hpp"
+#include "thermo/pure/counts.hpp"
 
 namespace equilibrium {
 namespace {
 
+using pure::zeroBased;
 // Water-content tests of the two methods and the least amount of a solute.
 constexpr double kElectrolyteWater = 0.5;
 constexpr double kSixSpeciesWater = 0.4;
@@ -31,7 +34,7 @@ constexpr double kSaltingSquare = 0.13099999725818634;
 constexpr double kKpaPerBar = 100.0;
 constexpr double kBarPerAtm = 1.01325;
 // The table of problem components of a method-510 block: I(2..21).
-constexpr std::int32_t kTablePlaces = 20;
+constexpr std::int32_t kSourWaterTablePlaces = 20;
 
 // The model's scratch and the block's real part, kept for the life of the process; the
 // buffer is only ever enlarged, so that a warm call allocates nothing.
@@ -49,9 +52,6 @@ void kept_values::sourWaterKvalues() {
 namespace {
 
 // Word I(K) of the held block's sour-water integer part.
-std::int32_t integerWord(std::int32_t k) {
-  return storage::CORSTO[methods::LDSTAT.integerSector1 + k];
-}
 
 // Whether the current set's header lifts the water-content test.
 bool forced() {
@@ -89,8 +89,6 @@ std::int32_t componentOf(const char* routine, std::int32_t molecule, std::int32_
   return c;
 }
 
-std::size_t at(std::int32_t i) { return static_cast<std::size_t>(i - 1); }
-
 }  // namespace
 
 void KCSOUR(std::int32_t ncomp, double t, double p, double /*phstrt*/, std::span<const double> x,
@@ -107,7 +105,7 @@ void SWGATH(std::int32_t ncomp, double t, double p, std::span<const double> x,
             std::span<const double> y, std::span<double> k, std::span<double> dkdt,
             std::int32_t kderiv) {
   // 1. The molecule count; a count the model cannot take stops the run in the block view.
-  const std::int32_t n = integerWord(1);
+  const std::int32_t n = loadedIntegerWord(1);
   if (n < kSourKeyMolecules || n > kMaxSourMolecules) SourWaterBlock(heldReals(0), n);
   SourWaterWork& work = electrolyteWork;
   work.startCall(n);
@@ -118,14 +116,14 @@ void SWGATH(std::int32_t ncomp, double t, double p, std::span<const double> x,
   double sx = 0.0;
   double sy = 0.0;
   for (std::int32_t i = 1; i <= n; ++i) {
-    const std::int32_t place = integerWord(kTablePlaces + 1 + i);
-    if (place < 1 || place > kTablePlaces) invalidComponent("SWGATH", i, "INDEX", place);
-    const std::int32_t c = componentOf("SWGATH", i, integerWord(1 + place), ncomp);
-    component[at(i)] = c;
-    work.liquid[at(i)] = c > 0 ? x[at(c)] : 0.0;
-    work.vapour[at(i)] = c > 0 ? y[at(c)] : 0.0;
-    sx += work.liquid[at(i)];
-    sy += work.vapour[at(i)];
+    const std::int32_t place = loadedIntegerWord(kSourWaterTablePlaces + 1 + i);
+    if (place < 1 || place > kSourWaterTablePlaces) invalidComponent("SWGATH", i, "INDEX", place);
+    const std::int32_t c = componentOf("SWGATH", i, loadedIntegerWord(1 + place), ncomp);
+    component[zeroBased(i)] = c;
+    work.liquid[zeroBased(i)] = c > 0 ? x[zeroBased(c)] : 0.0;
+    work.vapour[zeroBased(i)] = c > 0 ? y[zeroBased(c)] : 0.0;
+    sx += work.liquid[zeroBased(i)];
+    sy += work.vapour[zeroBased(i)];
   }
 
   // 3. Sour water: mostly water (unless forced), ammonia and an acid gas. A vapour without
@@ -141,15 +139,15 @@ void SWGATH(std::int32_t ncomp, double t, double p, std::span<const double> x,
   const double r = sy / sx;
   if (ncomp != n) {
     for (std::int32_t i = 1; i <= n; ++i) {
-      work.liquid[at(i)] /= sx;
-      work.vapour[at(i)] /= sy;
+      work.liquid[zeroBased(i)] /= sx;
+      work.vapour[zeroBased(i)] /= sy;
     }
   }
 
   // 5. The model molecules' partial pressure, atm; the key molecules at least 1e-9.
   const double patm = sy * p / kKpaPerBar / kBarPerAtm;
   for (std::int32_t i = 1; i <= kSourKeyMolecules; ++i) {
-    work.liquid[at(i)] = std::max(work.liquid[at(i)], kTrace);
+    work.liquid[zeroBased(i)] = std::max(work.liquid[zeroBased(i)], kTrace);
   }
 
   // 6. The model K-values.
@@ -162,10 +160,10 @@ void SWGATH(std::int32_t ncomp, double t, double p, std::span<const double> x,
 
   // 7. Scatter.
   for (std::int32_t i = 1; i <= n; ++i) {
-    const std::int32_t c = component[at(i)];
+    const std::int32_t c = component[zeroBased(i)];
     if (c == 0) continue;
-    k[at(c)] = r * km[at(i)];
-    if (kderiv == 1) dkdt[at(c)] = r * dkm[at(i)];
+    k[zeroBased(c)] = r * km[zeroBased(i)];
+    if (kderiv == 1) dkdt[zeroBased(c)] = r * dkm[zeroBased(i)];
   }
 }
 
@@ -177,7 +175,7 @@ void SWKVAL(const SourWaterBlock& block, double t, double patm, std::int32_t kde
     const bool first = pass == 1;
     evaluateSourWaterModel(first, block, first ? t : t + kElectrolyteStep, patm, work);
     for (std::int32_t i = 1; i <= n; ++i) {
-      const std::size_t j = at(i);
+      const std::size_t j = zeroBased(i);
       double value = 1.0;
       if (services::RELCMP(work.liquid[j], 0.0) == 0) {
         if (!first) dkm[j] = 0.0;
@@ -207,13 +205,13 @@ void SWPOST(std::int32_t ncomp, double t, double p, std::span<const double> x,
   double sx = 0.0;
   double sy = 0.0;
   for (std::int32_t i = 1; i <= six::kComponents; ++i) {
-    const std::int32_t c = componentOf("SWPOST", i, integerWord(i), ncomp);
-    component[at(i)] = c;
+    const std::int32_t c = componentOf("SWPOST", i, loadedIntegerWord(i), ncomp);
+    component[zeroBased(i)] = c;
     if (c == 0) continue;
-    xk[at(i)] = x[at(c)];
-    yk[at(i)] = y[at(c)];
-    sx += xk[at(i)];
-    sy += yk[at(i)];
+    xk[zeroBased(i)] = x[zeroBased(c)];
+    yk[zeroBased(i)] = y[zeroBased(c)];
+    sx += xk[zeroBased(i)];
+    sy += yk[zeroBased(i)];
   }
 
   // 2. Sour water: mostly water (unless forced) and one of the three solutes.
@@ -227,12 +225,12 @@ void SWPOST(std::int32_t ncomp, double t, double p, std::span<const double> x,
   const double r = sy / sx;
   std::array<std::int32_t, six::kPlaces> active{};
   for (std::int32_t i = 1; i <= six::kComponents; ++i) {
-    xk[at(i)] /= sx;
-    yk[at(i)] /= sy;
-    active[at(i)] = xk[at(i)] <= kTrace && yk[at(i)] <= kTrace ? 0 : 1;
+    xk[zeroBased(i)] /= sx;
+    yk[zeroBased(i)] /= sy;
+    active[zeroBased(i)] = xk[zeroBased(i)] <= kTrace && yk[zeroBased(i)] <= kTrace ? 0 : 1;
   }
   for (std::int32_t i = 1; i <= six::kPlaces; ++i) {
-    storage::CORSTO[methods::LDSTAT.integerSector1 + six::kFlagWord + i] = active[at(i)];
+    storage::CORSTO[methods::LDSTAT.integerSector1 + six::kFlagWord + i] = active[zeroBased(i)];
   }
 
   // 5. The model at the key components' partial pressure.
@@ -253,10 +251,10 @@ void SWPOST(std::int32_t ncomp, double t, double p, std::span<const double> x,
 
   // 6. Scatter.
   for (std::int32_t i = 1; i <= six::kComponents; ++i) {
-    if (active[at(i)] != 1) continue;
-    const std::int32_t c = component[at(i)];
-    k[at(c)] = r * km[at(i)];
-    if (kderiv == 1) dkdt[at(c)] = r * dkm[at(i)];
+    if (active[zeroBased(i)] != 1) continue;
+    const std::int32_t c = component[zeroBased(i)];
+    k[zeroBased(c)] = r * km[zeroBased(i)];
+    if (kderiv == 1) dkdt[zeroBased(c)] = r * dkm[zeroBased(i)];
   }
 }
 

@@ -11,10 +11,12 @@
 
 #include "services/services.hpp"
 #include "thermo/equilibrium/sour_water_equilibrium.hpp"
+#include "thermo/pure/counts.hpp"
 
 namespace equilibrium {
 namespace {
 
+using pure::zeroBased;
 constexpr int kActivityPasses = 100;  // the 100th pass stops the run
 constexpr int kSearchPasses = 200;    // guard of the pH search and the balance iteration
 constexpr int kAmmoniaSteps = 50;
@@ -30,8 +32,6 @@ constexpr double kTemperatureStep = 0.01;  // K: the constants are refreshed bey
 using Species = std::array<double, kSourSpecies + 1>;
 // The nine effective constants K'1..K'9 at [0..8].
 using Constants = std::array<double, kSourReactions>;
-
-std::size_t at(std::int32_t i) { return static_cast<std::size_t>(i - 1); }
 
 // The totals of the gathered liquid: water, ammonia, carbon dioxide, hydrogen sulphide.
 struct Totals {
@@ -94,7 +94,7 @@ double speciesSum(const Species& s) {
 // Step 10: start constants from the mole-fraction constants and the liquid total.
 void SWACTC(const SourWaterWork& work, std::int32_t n, const Constants& k0, Constants& ke) {
   double tx = 0.0;
-  for (std::int32_t i = 1; i <= n; ++i) tx += work.liquid[at(i)];
+  for (std::int32_t i = 1; i <= n; ++i) tx += work.liquid[zeroBased(i)];
   ke = k0;
   ke[0] = k0[0] * tx;
   ke[4] = k0[4] / tx;
@@ -180,7 +180,7 @@ void fractions(const Species& s, std::int32_t n, SourWaterWork& work) {
   const std::array<std::size_t, kSourKeyMolecules> molecules{0, 3, 8, 5};
   for (std::size_t i = 0; i < molecules.size(); ++i) work.fraction[i] = s[molecules[i]] / total;
   for (std::int32_t i = kSourKeyMolecules + 1; i <= n; ++i) {
-    work.fraction[at(i)] = work.liquid[at(i)] / total;
+    work.fraction[zeroBased(i)] = work.liquid[zeroBased(i)] / total;
   }
   const std::array<std::size_t, kSourIonPlaces - 1> ions{1, 2, 4, 6, 7, 9, 10, 11};
   for (std::size_t k = 0; k < ions.size(); ++k) work.ionFraction[k] = s[ions[k]] / total;
@@ -192,7 +192,7 @@ void fractions(const Species& s, std::int32_t n, SourWaterWork& work) {
 // The sum of the true fractions of molecules, the two neutral species and the ion places.
 double allFractions(const SourWaterWork& work, std::int32_t n) {
   double sum = 0.0;
-  for (std::int32_t i = 1; i <= n; ++i) sum += work.fraction[at(i)];
+  for (std::int32_t i = 1; i <= n; ++i) sum += work.fraction[zeroBased(i)];
   for (const double m : work.neutralFraction) sum += m;
   for (const double m : work.ionFraction) sum += m;
   return sum;
@@ -204,12 +204,12 @@ void SWCORR(const SourWaterBlock& block, double t, SourWaterWork& work) {
   const std::int32_t n = block.n();
   const SourWaterBlock::Offsets& o = block.offsets();
   double tn = 0.0;
-  for (std::int32_t i = 1; i <= n; ++i) tn += work.fraction[at(i)];
+  for (std::int32_t i = 1; i <= n; ++i) tn += work.fraction[zeroBased(i)];
   for (const double m : work.neutralFraction) tn += m;
   double iz = 0.0;
   for (std::int32_t k = 1; k <= kSourIonPlaces; ++k) {
     const double z = block.at(o.charge(), k);
-    iz += z * z * work.ionFraction[at(k)];
+    iz += z * z * work.ionFraction[zeroBased(k)];
   }
   const double chi = std::max(iz / (iz + tn), 0.0);
   const double root = std::sqrt(chi);
@@ -223,10 +223,10 @@ void SWCORR(const SourWaterBlock& block, double t, SourWaterWork& work) {
   const double g = 1.0 - 0.5 * (1.0 - chi) * 2.603 * b * root;
   for (std::int32_t k = 1; k <= kSourIonPlaces; ++k) {
     const double z = block.at(o.charge(), k);
-    work.ionLnGamma[at(k)] = z * z * (a / 2.603) * (g * e - 1.0);
+    work.ionLnGamma[zeroBased(k)] = z * z * (a / 2.603) * (g * e - 1.0);
   }
   const double molecular = 0.5 * a * b * chi * root * e;
-  for (std::int32_t i = 1; i <= n; ++i) work.lnGamma[at(i)] = molecular;
+  for (std::int32_t i = 1; i <= n; ++i) work.lnGamma[zeroBased(i)] = molecular;
   work.neutralLnGamma.fill(molecular);
 
   // Water and ammonia: volume fractions with the size ratio a = 0.006 T - 1.1.
@@ -240,7 +240,8 @@ void SWCORR(const SourWaterBlock& block, double t, SourWaterWork& work) {
   work.lnGamma[0] += bw * phi2 * (1.0 - phi1);
   work.lnGamma[1] += ratio * bw * phi1 * (1.0 - phi2) - ratio * bw;
 
-  for (std::int32_t i = 1; i <= n; ++i) work.gamma[at(i)] = std::exp(work.lnGamma[at(i)]);
+  for (std::int32_t i = 1; i <= n; ++i)
+    work.gamma[zeroBased(i)] = std::exp(work.lnGamma[zeroBased(i)]);
   for (std::size_t k = 0; k < work.ionGamma.size(); ++k) {
     work.ionGamma[k] = std::exp(work.ionLnGamma[k]);
   }
@@ -253,7 +254,9 @@ void SWCORR(const SourWaterBlock& block, double t, SourWaterWork& work) {
 // factors of the mixing term W.
 void SWGAMA(const SourWaterBlock& block, double t, const Constants& k0, SourWaterWork& work,
             Constants& ke) {
-  const auto ion = [&](SourIon k) { return work.ionGamma[at(static_cast<std::int32_t>(k))]; };
+  const auto ion = [&](SourIon k) {
+    return work.ionGamma[zeroBased(static_cast<std::int32_t>(k))];
+  };
   const double w = work.gamma[0];
   const double nh3 = work.gamma[1];
   const double co2 = work.gamma[2];

@@ -21,23 +21,20 @@ namespace {
 
 using fugacity_internal::dump;
 using fugacity_internal::heldReals;
+using fugacity_internal::kChemicalTheoryOption;
+using fugacity_internal::kCubeRootAssociating;
+using fugacity_internal::kFugacityDebugSwitch;
+using fugacity_internal::kFugacityDumpLevel;
 using fugacity_internal::RouteCall;
 using fugacity_internal::scratch;
 using fugacity_internal::storeArray;
 
-constexpr std::string_view kName = "FVCALC";
-// Diagnostic switch of the fugacity dumps (level 3 and above).
-constexpr int kFugacityDebugSwitch = 54;
-constexpr std::int32_t kDumpLevel = 3;
-constexpr std::int32_t kCubeRootAssociating = 122;
+constexpr std::string_view kFvcalcName = "FVCALC";
 constexpr std::int32_t kVapourLiquidSlot = 1;
-constexpr std::int32_t kChemicalTheoryOption = 2;
 
-std::int32_t diagnostic(int k) { return services::GDPOPT.diagnosticSwitch(k); }
-
-[[noreturn]] void noRoute(std::int32_t code) {
+[[noreturn]] void noVapourRoute(std::int32_t code) {
   services::ERRITM("CODE", code);
-  services::ABTRPT("KC", kName, kName, "VAPOUR METHOD HAS NO FUGACITY ROUTE");
+  services::ABTRPT("KC", kFvcalcName, kFvcalcName, "VAPOUR METHOD HAS NO FUGACITY ROUTE");
 }
 
 // 210: the virial equation with Pitzer-Curl and O'Connell-Prausnitz coefficients.
@@ -45,7 +42,7 @@ void virialRoute(const RouteCall& c, std::span<double> lnphi, double& z) {
   const auto n = static_cast<std::size_t>(c.nc);
   const std::size_t ns = n * (n + 1) / 2;
   const std::span<const double> block =
-      heldReals(static_cast<std::size_t>(virialblock::words(c.nc)), kName);
+      heldReals(static_cast<std::size_t>(virialblock::words(c.nc)), kFvcalcName);
   const auto column = [&](std::int32_t word) {
     return block.subspan(static_cast<std::size_t>(word - 1), n);
   };
@@ -57,7 +54,7 @@ void virialRoute(const RouteCall& c, std::span<double> lnphi, double& z) {
       column(virialblock::criticalVolume(c.nc)), column(virialblock::acentricFactor(c.nc)), c.x,
       c.nc, c.p, c.t, lnphi, lnphiT, z, zT, scratch(1, ns), scratch(2, ns), scratch(3, ns));
   // The kernel always forms the temperature derivative.
-  storeArray(kVapourLnPhiTArray, lnphiT, kName);
+  storeArray(kVapourLnPhiTArray, lnphiT, kFvcalcName);
 }
 
 // 115: Hayden-O'Connell second virial coefficients with dimerization.
@@ -66,7 +63,7 @@ void haydenOConnellRoute(const RouteCall& c, std::span<double> lnphi, double& z,
   const auto n = static_cast<std::size_t>(c.nc);
   const std::size_t ns = n * (n + 1) / 2;
   const std::span<const double> block =
-      heldReals(static_cast<std::size_t>(hocblock::words(c.nc)), kName);
+      heldReals(static_cast<std::size_t>(hocblock::words(c.nc)), kFvcalcName);
   const auto column = [&](std::int32_t word) {
     return block.subspan(static_cast<std::size_t>(word - 1), n);
   };
@@ -79,7 +76,7 @@ void haydenOConnellRoute(const RouteCall& c, std::span<double> lnphi, double& z,
                c.nc, static_cast<std::int32_t>(ns), c.p, c.t, c.x, status, z0, z, zT, zP, lnphi,
                lnphiT, scratch(1, n), hr, sr, cpr, cvr, cpcv,
                scratch(2, pure::hocSpeciesWords(c.nc)));
-  if (c.level >= kTemperatureLevel) storeArray(kVapourLnPhiTArray, lnphiT, kName);
+  if (c.level >= kTemperatureLevel) storeArray(kVapourLnPhiTArray, lnphiT, kFvcalcName);
 }
 
 // Kept between calls so that a warm call allocates nothing; every problem open starts it
@@ -91,7 +88,7 @@ void chemicalTheoryRoute(const RouteCall& c, std::span<double> lnphi, double& z)
   const auto n = static_cast<std::size_t>(c.nc);
   const std::size_t ns = n * (n + 1) / 2;
   const std::span<const double> block =
-      heldReals(static_cast<std::size_t>(associationblock::words(c.nc)), kName);
+      heldReals(static_cast<std::size_t>(associationblock::words(c.nc)), kFvcalcName);
   std::vector<std::int32_t>& iwork = chemicalTheoryWork;
   if (iwork.size() < 2 * n) iwork.resize(2 * n);
   double hr = 0.0, cpr = 0.0, cvr = 0.0, cpcv = 0.0, sr = 0.0;
@@ -118,7 +115,7 @@ void dispatch(const RouteCall& c, std::span<double> lnphi, double& z, std::int32
     default:
       if (fugacity_internal::densityKernelRoute(c, lnphi, z, status)) return;
       if (fugacity_internal::cubicRoute(c, lnphi, z)) return;
-      noRoute(c.code);
+      noVapourRoute(c.code);
   }
 }
 
@@ -162,7 +159,7 @@ void FVCALC(std::int32_t n, std::span<const double> y, std::span<double> lnphi, 
   const auto nc = static_cast<std::size_t>(n > 0 ? n : 0);
   const std::span<const double> x = y.first(nc);
   const std::span<double> result = lnphi.first(nc);
-  const bool dumps = diagnostic(kFugacityDebugSwitch) >= kDumpLevel;
+  const bool dumps = services::GDPOPT.diagnosticSwitch(kFugacityDebugSwitch) >= kFugacityDumpLevel;
   if (dumps) dump(" COMP     MOLE FRNS  IN  FVCALC", x);
   z = 1.0;
   status = 0;
@@ -196,7 +193,7 @@ void FVCALC(std::int32_t n, std::span<const double> y, std::span<double> lnphi, 
     if (request % 10 > 0) {
       const std::span<double> zeros = scratch(0, nc);
       for (double& v : zeros) v = 0.0;
-      storeArray(kVapourLnPhiTArray, zeros, kName);
+      storeArray(kVapourLnPhiTArray, zeros, kFvcalcName);
     }
   } else {
     // Method 122 leaves its composition derivatives to the caller's differences.
@@ -218,7 +215,7 @@ void FVCALC(std::int32_t n, std::span<const double> y, std::span<double> lnphi, 
     call.p = p;
     call.x = x;
     call.arrays = fugacity_internal::kVapourArrays;
-    call.routine = kName;
+    call.routine = kFvcalcName;
     dispatch(call, result, z, status);
     // 6. Fugacity mode: ln f = ln(phi) + ln P.
     if (fugacityMode) {

@@ -13,13 +13,16 @@
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "thermo/equilibrium/field_units.hpp"
 #include "thermo/equilibrium/kept_resets.hpp"
+#include "thermo/pure/counts.hpp"
 #include "thermo/pure/water.hpp"
 
 namespace equilibrium {
 
 namespace {
 
+using pure::zeroBased;
 // Kw and Kfw of water alone above its critical temperature.
 constexpr double kSupercriticalK = 1.1;
 // Below this liquid non-water fraction the rigorous route keeps s = 1.
@@ -28,13 +31,10 @@ constexpr double kNonWaterFloor = 1.0e-10;
 constexpr double kTemperatureIntercept = 6.23685;
 constexpr double kTemperatureSlope = 7218.58364;
 constexpr double kTemperatureExponentLimit = 20.0;
-constexpr double kRankinePerKelvin = 1.8;
 // WSOLHC: below the ice point s = 1e-6; ln s limited to [-80, 80].
 constexpr double kIcePoint = 273.15;
 constexpr double kBelowIceSolubility = 1.0e-6;
 constexpr double kHydrocarbonLogLimit = 80.0;
-
-std::size_t at(std::int32_t i) { return static_cast<std::size_t>(i - 1); }
 
 // The four component terms of WSOLHC copied out of the component sectors; grown once.
 struct ComponentTerms {
@@ -58,12 +58,12 @@ bool gatherTerms(std::int32_t n) {
     if (start == services::NOCORE) return false;
     std::vector<double>& v = componentTerms.values[r];
     if (v.size() < static_cast<std::size_t>(n)) v.resize(static_cast<std::size_t>(n));
-    for (std::int32_t i = 1; i <= n; ++i) v[at(i)] = storage::CORSTO.real(start + i);
+    for (std::int32_t i = 1; i <= n; ++i) v[zeroBased(i)] = storage::CORSTO.real(start + i);
   }
   return true;
 }
 
-std::span<const double> terms(std::size_t r, std::int32_t n) {
+std::span<const double> componentTermRow(std::size_t r, std::int32_t n) {
   return std::span<const double>(componentTerms.values[r]).first(static_cast<std::size_t>(n));
 }
 
@@ -85,8 +85,9 @@ void solubility(std::int32_t ncomp, std::span<const double> x, std::int32_t u,
   if (w.waterOption < kWaterFromTemperature) {
     flag = 1;
     if (gatherTerms(ncomp)) {
-      WSOLHC(ncomp, problem::THCTL.idecnt, t, x, terms(0, ncomp), terms(1, ncomp), terms(2, ncomp),
-             terms(3, ncomp), s, dsdt, flag);
+      WSOLHC(ncomp, problem::THCTL.idecnt, t, x, componentTermRow(0, ncomp),
+             componentTermRow(1, ncomp), componentTermRow(2, ncomp), componentTermRow(3, ncomp), s,
+             dsdt, flag);
     }
     if (flag == 1) WSOLTX(t, s, dsdt);
   } else if (w.waterOption == kWaterFromTemperature) {
@@ -167,7 +168,7 @@ void WSOLHC(std::int32_t ncomp, std::int32_t water, double t, std::span<const do
   double dv = 0.0;
   for (std::int32_t i = 1; i <= ncomp; ++i) {
     if (i == water) continue;
-    const std::size_t k = at(i);
+    const std::size_t k = zeroBased(i);
     v += x[k] * a[k];
     bs += x[k] * b[k];
     cv += x[k] * a[k] * c[k];

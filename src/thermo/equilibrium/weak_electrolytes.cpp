@@ -9,6 +9,7 @@
 #include "methods/methods.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "thermo/equilibrium/field_units.hpp"
 #include "thermo/equilibrium/kvalue_kernels.hpp"
 #include "thermo/equilibrium/kvalue_pair_internal.hpp"
 
@@ -17,13 +18,12 @@ namespace {
 
 using kvalue_internal::workValue;
 
-constexpr double kRankinePerKelvin = 1.8;
 constexpr double kRankineZero = 459.67;
 // Clamped constants: ln K below -50 and above 50 take these stored values.
 constexpr double kConstantFloor = 1.9305019305019306e-22;
 constexpr double kConstantCeiling = 5.18e21;
 constexpr double kLnLimit = 50.0;
-constexpr double kExponentLimit = 30.0;
+constexpr double kElectrolyteExponentLimit = 30.0;
 constexpr double kMmHgPerBar = 750.062;
 constexpr double kWaterPerKg = 55.50929780738274;
 constexpr double kSolventFloor = 1e-6;
@@ -34,7 +34,8 @@ constexpr double kHeatScale = 44.01 / 1.9872;
 
 using Coefficients = std::array<double, 5>;
 // The fixed reactions and the Henry constants (A, B, C, D, E in degrees Rankine).
-constexpr Coefficients kWater = {-21.758, 867.328, -7350000.0, 4418150000.0, -1255560000000.0};
+constexpr Coefficients kWaterIonisation = {-21.758, 867.328, -7350000.0, 4418150000.0,
+                                           -1255560000000.0};
 constexpr Coefficients kCarbon1 = {-241.818, 536855.0, -481230000.0, 194000000000.0,
                                    -29644500000000.0};
 constexpr Coefficients kCarbon2 = {-294.74, 655893.0, -596670000.0, 242490000000.0,
@@ -58,12 +59,14 @@ double clampedConstant(double lnK) {
 }
 
 // exp of an exponent limited to [-30, 30].
-double limitedExp(double v) { return std::exp(std::clamp(v, -kExponentLimit, kExponentLimit)); }
+double electrolyteLimitedExp(double v) {
+  return std::exp(std::clamp(v, -kElectrolyteExponentLimit, kElectrolyteExponentLimit));
+}
 // The logarithm of a quantity that must be positive; a non-positive one marks the whole
 // exponent as -30 (NaN propagates the mark through the sums).
 double lnOf(double v) { return v > 0.0 ? std::log(v) : -HUGE_VAL; }
 double expOf(double v) {
-  return std::isinf(v) && v < 0.0 ? std::exp(-kExponentLimit) : limitedExp(v);
+  return std::isinf(v) && v < 0.0 ? std::exp(-kElectrolyteExponentLimit) : electrolyteLimitedExp(v);
 }
 
 std::int32_t blockInteger(std::int32_t k) {
@@ -84,7 +87,7 @@ double freeShare(double part, double total) { return total > 0.0 ? part / total 
 ElectrolyteConstants electrolyteConstants(double t) {
   const double tr = kRankinePerKelvin * t;
   ElectrolyteConstants k;
-  k.kw = clampedConstant(lnForm(kWater, tr));
+  k.kw = clampedConstant(lnForm(kWaterIonisation, tr));
   k.k1c = clampedConstant(lnForm(kCarbon1, tr));
   k.k2c = clampedConstant(lnForm(kCarbon2, tr));
   k.k1s = clampedConstant(lnForm(kSulphur1, tr));

@@ -60,7 +60,7 @@ constexpr int kAttempts = 3;
 constexpr double kFlatSlope = 0.01;  // atm L/mol: no Newton step on a slope this small
 constexpr double kTolerance = 1.0E-8;
 
-enum class Side { None, Vapour, Liquid };
+enum class RootSide { None, Vapour, Liquid };
 
 // Newton from RHO with the bounds LO, HI narrowed on the way; true when converged.
 bool newton(double t0, double p0, double& rho, double& lo, double& hi) {
@@ -91,7 +91,7 @@ bool newton(double t0, double p0, double& rho, double& lo, double& hi) {
 // Bisection between LO and HI; true when converged. The bracket closes within some 60
 // halvings; the step limit only guards against a bracket that never closes.
 constexpr int kBisectionSteps = 400;
-bool bisect(double t0, double p0, Side side, double& rho, double lo, double hi) {
+bool bisect(double t0, double p0, RootSide side, double& rho, double lo, double hi) {
   for (int step = 1; step <= kBisectionSteps; ++step) {
     rho = 0.5 * (lo + hi);
     double p = 0.0, dp = 0.0;
@@ -104,7 +104,7 @@ bool bisect(double t0, double p0, Side side, double& rho, double lo, double hi) 
       } else {
         return true;
       }
-    } else if (side == Side::Liquid) {
+    } else if (side == RootSide::Liquid) {
       lo = rho;  // inside the unstable loop: move away from it
     } else {
       hi = rho;
@@ -154,14 +154,14 @@ bool TRCSS1(double t0, double p0, double rhos, double& rho0) {
     }
     if (attempt >= kAttempts) return false;
     // 2. Below the critical temperature the bracket keeps to the side of the start.
-    Side side = Side::None;
+    RootSide side = RootSide::None;
     if (t0 <= kTc0) {
       if (start < kRhoC0) {
-        side = Side::Vapour;
+        side = RootSide::Vapour;
         if (lo >= kRhoC0) lo = 0.0;
         if (hi >= kRhoC0) hi = kRhoC0;
       } else {
-        side = Side::Liquid;
+        side = RootSide::Liquid;
         if (lo <= kRhoC0) lo = kRhoC0;
         if (hi <= kRhoC0) hi = kRhoMax;
       }
@@ -172,7 +172,7 @@ bool TRCSS1(double t0, double p0, double rhos, double& rho0) {
       return true;
     }
     // 4. Next attempt from the other side.
-    start = side == Side::Liquid ? 0.01 : 3.0 * kRhoC0;
+    start = side == RootSide::Liquid ? 0.01 : 3.0 * kRhoC0;
   }
 }
 

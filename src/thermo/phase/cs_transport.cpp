@@ -33,7 +33,7 @@ constexpr double kPaSecondPerMicropoise = 1.0E-7;
 constexpr double kWattPerMilliwatt = 1.0E-3;
 
 // Work of one evaluation, grown to the largest component count seen.
-struct Work {
+struct CsTransportWork {
   std::vector<double> x, f, h, constants;
   std::vector<std::uint8_t> skip;
   void fit(std::size_t n) {
@@ -45,12 +45,12 @@ struct Work {
     if (constants.size() < words) constants.resize(words);
   }
 };
-Work work;
+CsTransportWork csWork;
 
 }  // namespace
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
-void kept_values::csTransport() { work = {}; }
+void kept_values::csTransport() { csWork = {}; }
 
 namespace {
 
@@ -74,13 +74,14 @@ void loadConstants(std::int32_t slot, std::int32_t n) {
     services::ABTRPT("TR", kName, kName, "TRANSPORT BLOCK TOO SHORT");
   }
   for (std::int32_t k = 1; k <= need; ++k) {
-    work.constants[static_cast<std::size_t>(k - 1)] = storage::CORSTO.real(LDSTAT.realSector1 + k);
+    csWork.constants[static_cast<std::size_t>(k - 1)] =
+        storage::CORSTO.real(LDSTAT.realSector1 + k);
   }
 }
 
 // Views of array A (1-based) of the block's constants.
 std::span<const double> array(std::int32_t a, std::size_t n) {
-  return std::span<const double>(work.constants).subspan(static_cast<std::size_t>(a - 1) * n, n);
+  return std::span<const double>(csWork.constants).subspan(static_cast<std::size_t>(a - 1) * n, n);
 }
 
 cs::Components components(std::size_t n) {
@@ -130,15 +131,15 @@ void TRCSMN(std::span<const double> x, double t, double p, std::int32_t kphase, 
                                 ? (liquid ? kLiquidViscositySlot : kVapourViscositySlot)
                                 : (liquid ? kLiquidConductivitySlot : kVapourConductivitySlot);
   const auto nn = static_cast<std::size_t>(n);
-  work.fit(nn);
+  csWork.fit(nn);
   loadConstants(slot, n);
-  for (std::size_t i = 0; i < nn; ++i) work.x[i] = x[i];
+  for (std::size_t i = 0; i < nn; ++i) csWork.x[i] = x[i];
   const double patm = p / cs::kKpaPerAtm;
   cs::resetReferenceSums();
   const cs::Components c = components(nn);
-  const cs::Mixture m{std::span<const double>(work.x.data(), nn),
-                      std::span<double>(work.f.data(), nn), std::span<double>(work.h.data(), nn),
-                      std::span<std::uint8_t>(work.skip.data(), nn)};
+  const cs::Mixture m{
+      std::span<const double>(csWork.x.data(), nn), std::span<double>(csWork.f.data(), nn),
+      std::span<double>(csWork.h.data(), nn), std::span<std::uint8_t>(csWork.skip.data(), nn)};
   checkConstants(c, m.x);
   bool any = false;
   for (double xi : m.x) any = any || xi > 0.0;

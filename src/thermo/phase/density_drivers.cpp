@@ -32,15 +32,25 @@ void kept_values::densityDrivers() { WKOFFW = {}; }
 
 namespace {
 
-using namespace drivers;
+using drivers::blockReals;
+using drivers::integers;
+using drivers::isCorrespondingStates;
+using drivers::isUserMethod;
+using drivers::kTimingSlotDLIQDR;
+using drivers::kTimingSlotDVAPDR;
+using drivers::normalise;
+using drivers::Normalised;
+using drivers::reals;
+using drivers::Residual;
+using drivers::residual;
+using drivers::ResidualCall;
 using problem::MainRecord;
 using storage::CORSTO;
 
-constexpr double kR = kGasConstant;
 constexpr double kInvalid = -1.0e35;
 constexpr double kSmallDensity = 1.0e-7;
 constexpr double kAbsent = 1.0e-20;
-constexpr double kAllWater = 0.999999;
+constexpr double kDensityAllWater = 0.999999;
 constexpr std::int32_t kStartCompressibility = 3;
 constexpr std::int32_t kVapourCompressibility = 9;
 constexpr std::int32_t kLiquidCompressibility = 10;
@@ -51,7 +61,7 @@ constexpr std::int32_t kCurrentUnchanged = 10;  // SRSET mode: current, not mark
 constexpr std::int32_t kMessageComponentPresent = 1030001098;
 constexpr std::int32_t kMessageComponentStop = 1990020005;
 // Scratch slots of the density drivers.
-constexpr std::size_t kY = 30, kRaw = 31;
+constexpr std::size_t kDensityY = 30, kRaw = 31;
 
 // The molar density of pure water (kmol/m3) of PHASE at T, P with the partial pressure PP;
 // DMISS where the water routine finds no volume of the state.
@@ -62,14 +72,6 @@ double waterDensity(std::int32_t phase, double t, double p, double pp) {
       pure::WPROP(static_cast<std::int32_t>(pure::WaterProperty::Volume), w.waterPropertyMethod, t,
                   p, v, dv, phase, w.waterPropertyCorrection, 0, services::IOUNIT.report, pp);
   return status == 0 && v > 0.0 ? 1.0 / v : services::DMISS;
-}
-
-bool isUser(std::int32_t code) {
-  return code >= methods::kFirstUserMethod && code <= methods::kLastUserMethod;
-}
-
-bool isCorrespondingStates(std::int32_t code) {
-  return code == 203 || code == 204 || (code >= 211 && code <= 214);
 }
 
 // Pointer set 2 as the caller left it, restored on leaving.
@@ -106,7 +108,7 @@ double vapourCompressibility(std::int32_t code, double t, double p, double pp,
                              double z) {
   const auto nc = static_cast<std::int32_t>(y.size());
   if (code == 1 || code == 107) return 1.0;
-  if (isUser(code)) {
+  if (isUserMethod(code)) {
     std::int32_t flag = 0;
     double h = 0.0, dh = 0.0, z2 = z, z1 = 0.0;
     UKHSDR(code, 9, static_cast<std::int32_t>(UserRequest::Density), 1, nc, y, y, y, t, p, 0, h, dh,
@@ -163,7 +165,7 @@ void DVAPDR(std::int32_t n, double& rhod, double& rhow, double& fdry, double& fv
   // 2-4. Block, stream, start values.
   ierr = 0;
   const std::int32_t code = methods::PMCTL1.vapourDensity.code;
-  if (!isUser(code) && services::LMCODA(code) == 0) pure::MDLOD6();
+  if (!isUserMethod(code) && services::LMCODA(code) == 0) pure::MDLOD6();
   problem::SRSETT(n);
   MainRecord rec(problem::SRPSET.set1);
   rhod = rhow = services::DMISS;
@@ -185,25 +187,25 @@ void DVAPDR(std::int32_t n, double& rhod, double& rhow, double& fdry, double& fv
     ierr = istat;
     rhow = storedReal(1);
     fvap = rec.real(problem::srmain::kVapourFraction);
-    rec.setReal(kVapourCompressibility, rhow < kSmallDensity ? 1.0 : p / (kR * t * rhow));
+    rec.setReal(kVapourCompressibility, rhow < kSmallDensity ? 1.0 : p / (kGasConstant * t * rhow));
     return;
   }
 
   // 6. Normalisation.
   const auto ns =
       static_cast<std::size_t>(std::max(problem::COHDR(problem::cohdr::kStreamComponents), 0));
-  const std::span<double> raw = reals(kRaw, ns), y = reals(kY, ns);
+  const std::span<double> raw = reals(kRaw, ns), y = reals(kDensityY, ns);
   for (std::size_t i = 0; i < ns; ++i) {
     raw[i] = rec.vector(problem::srmain::kVapour, static_cast<std::int32_t>(i) + 1);
   }
-  const Normalised norm = normalise(raw, y, integers(kY, ns), p);
+  const Normalised norm = normalise(raw, y, integers(kDensityY, ns), p);
   const double pp = norm.fraction * p;
 
   // 7. The method.
   if (norm.fraction <= 0.0) {
     z = 1.0;
   } else {
-    z = vapourCompressibility(code, t, p, pp, y, integers(kY, ns), z);
+    z = vapourCompressibility(code, t, p, pp, y, integers(kDensityY, ns), z);
   }
 
   // 8. Dry density.
@@ -211,7 +213,7 @@ void DVAPDR(std::int32_t n, double& rhod, double& rhow, double& fdry, double& fv
     rhod = services::DMISS;
     ierr = kZeroCompressibility;
   } else {
-    rhod = pp / (kR * z * t);
+    rhod = pp / (kGasConstant * z * t);
   }
 
   // 9. Water and wet density.
@@ -234,7 +236,7 @@ void DVAPDR(std::int32_t n, double& rhod, double& rhow, double& fdry, double& fv
   }
   fvap = rec.real(problem::srmain::kVapourFraction);
   fdry = (1.0 - xw) * fvap;
-  rec.setReal(kVapourCompressibility, rhow < kSmallDensity ? 1.0 : p / (kR * t * rhow));
+  rec.setReal(kVapourCompressibility, rhow < kSmallDensity ? 1.0 : p / (kGasConstant * t * rhow));
 }
 
 void WKOFFS() {
@@ -293,7 +295,8 @@ void liquidDensitiesStored(MainRecord& rec, const LiquidDriverState& s, LiquidDr
   r.fhcd = r.fl = r.fhc = s.lhc;
   if (!s.two) {
     r.rhol = rho2;
-    rec.setReal(kLiquidCompressibility, rho2 > kAbsent ? p / (kR * t * rho2) : services::DMISS);
+    rec.setReal(kLiquidCompressibility,
+                rho2 > kAbsent ? p / (kGasConstant * t * rho2) : services::DMISS);
   } else {
     // Record type 2 was paged after type 3: bring the two-liquid record back.
     problem::SRPAGE(kLoad, kTwoLiquids, 1, istat);
@@ -309,15 +312,15 @@ void liquidDensitiesStored(MainRecord& rec, const LiquidDriverState& s, LiquidDr
     const double rho[2] = {rho1, rho2};
     for (std::size_t k = 0; k < 2; ++k) {
       const bool valid = rho[k] > kAbsent;
-      setScalar(k, kCompressibility, valid ? p / (kR * t * rho[k]) : services::DMISS);
+      setScalar(k, kCompressibility, valid ? p / (kGasConstant * t * rho[k]) : services::DMISS);
       setScalar(k, kDensity, valid ? rho[k] : services::DMISS);
     }
     const bool v1 = rho1 > kAbsent, v2 = rho2 > kAbsent;
     double zl = services::DMISS;
     if (v1 && v2) {
-      zl = p * (f1 / rho1 + f2 / rho2) / (kR * t);
+      zl = p * (f1 / rho1 + f2 / rho2) / (kGasConstant * t);
     } else if (v1 || v2) {
-      zl = p / (kR * t * (v1 ? rho1 : rho2));
+      zl = p / (kGasConstant * t * (v1 ? rho1 : rho2));
     }
     rec.setReal(kLiquidCompressibility, zl);
     problem::SRPAGE(kWrite, kTwoLiquids, 1, istat);
@@ -356,7 +359,7 @@ bool oneLiquidDensity(const MainRecord& rec, const LiquidDriverState& s, std::in
   }
   pure::DNLIQ(nc, t, p, x, r.rhohc, densityStatus);
   // The non-water fraction of the liquid, as the method's normalisation forms it.
-  const Normalised norm = normalise(x, reals(kY, count), integers(kY, count), p);
+  const Normalised norm = normalise(x, reals(kDensityY, count), integers(kDensityY, count), p);
   double rhoW = services::DMISS;
   if (s.iw > 0) rhoW = waterDensity(2, t, p, norm.fraction * p);
   // Water in the liquid whose density the water routine does not find: the whole
@@ -447,7 +450,7 @@ void DLIQDR(std::int32_t n, double& rhohc, double& rhol, double& rhohw, double& 
 
   std::int32_t densityStatus = 0;
   bool waterMissing = false;
-  if (s.iw > 0 && (s.lhc < kAbsent || (s.lhc > kAllWater && s.xwl > kAllWater))) {
+  if (s.iw > 0 && (s.lhc < kAbsent || (s.lhc > kDensityAllWater && s.xwl > kDensityAllWater))) {
     // 6. Free water only.
     rhol = waterDensity(2, s.t, s.p, 0.0);
     fl = s.lw + s.lhc;
@@ -463,7 +466,7 @@ void DLIQDR(std::int32_t n, double& rhohc, double& rhol, double& rhohw, double& 
   }
 
   // 9. The liquid compressibility.
-  rec.setReal(kLiquidCompressibility, rhol > kInvalid ? s.p / (kR * s.t * rhol) : 1.0);
+  rec.setReal(kLiquidCompressibility, rhol > kInvalid ? s.p / (kGasConstant * s.t * rhol) : 1.0);
 
   // 10. Status.
   if (waterMissing) ierr = kNoWaterLiquid;

@@ -60,10 +60,6 @@ constexpr std::size_t kKernelSlot = 40;
   services::ABTRPT("PH", routine, routine, "PARAMETER BLOCK TOO SHORT");
 }
 
-bool isCorrespondingStates(std::int32_t code) {
-  return code == 203 || code == 204 || (code >= 211 && code <= 214);
-}
-
 bool isCorrelationFamily(std::int32_t code) { return code == 201 || (code >= 215 && code <= 218); }
 
 // 115 and 123 from the held block, laid out as the vapour fugacity routine reads them.

@@ -7,9 +7,24 @@
 #include <span>
 #include <string_view>
 
+#include "methods/methods.hpp"
 #include "services/services.hpp"
 
 namespace phase::drivers {
+
+// Option digit of the enthalpy and entropy drivers that skips the correlation paths.
+inline constexpr std::int32_t kFullOption = 3;
+// The correlation type of the heat of vaporisation.
+inline constexpr std::int32_t kVaporisationType = 903;
+
+// Whether CODE is one of the user's methods.
+inline bool isUserMethod(std::int32_t code) {
+  return code >= methods::kFirstUserMethod && code <= methods::kLastUserMethod;
+}
+// Whether CODE is a corresponding-states method (203, 204, 211 to 214).
+inline bool isCorrespondingStates(std::int32_t code) {
+  return code == 203 || code == 204 || (code >= 211 && code <= 214);
+}
 
 // Flash work arrays (FWPART real arrays) of the drivers.
 inline constexpr std::int32_t kLiquidComposition = 3;

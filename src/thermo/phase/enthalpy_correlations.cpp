@@ -17,10 +17,20 @@
 namespace phase {
 namespace {
 
-using namespace drivers;
+using drivers::blockIntegers;
+using drivers::blockReals;
+using drivers::integers;
+using drivers::kLiquidComposition;
+using drivers::kLiquidPartials;
+using drivers::kVaporisationType;
+using drivers::kVapourPartials;
+using drivers::loadFlash;
+using drivers::normalise;
+using drivers::Normalised;
+using drivers::reals;
+using drivers::storeFlash;
+using drivers::waterProperty;
 
-constexpr double kR = kGasConstant;
-constexpr std::int32_t kVaporisationType = 903;
 constexpr std::int32_t kSumHookCode = 5;  // the code whose sums call the mixing hook
 constexpr std::int32_t kRedlichKisterTerms = 8;
 
@@ -67,7 +77,7 @@ double redlichKisterTerm(std::size_t nc, double t, std::int32_t second) {
   const double r = PAIRLP(static_cast<std::int32_t>(nc), kRedlichKisterTerms, t, y,
                           block.first(nn), block.subspan(nn, nn), block.subspan(2 * nn, nn),
                           block.subspan(3 * nn, nn), second);
-  return kR * t * r;
+  return kGasConstant * t * r;
 }
 
 // What the two temperature-dependent mixing terms need besides T.
@@ -96,7 +106,7 @@ double excessLiquidTerm(const MixingTerm& m, double t) {
   m.noComposition = 0;
   equilibrium::FLCALC(static_cast<std::int32_t>(m.nc), fractions, lnphi, t, m.p, m.z, 0, 1,
                       m.presence, fugacity, status, m.noComposition);
-  return activity ? kR * t * t * methods::PMCTL2.excessEnthalpy : 0.0;
+  return activity ? kGasConstant * t * t * methods::PMCTL2.excessEnthalpy : 0.0;
 }
 
 // Code 511: R T r of the weak-electrolyte model's heat of absorption, on the normalised liquid
@@ -117,7 +127,7 @@ double electrolyteTerm(const MixingTerm& m, double t, std::int32_t d1) {
   equilibrium::AQELDR(count, t, m.p, y, y, k, dk, d1, 2, r);
   b.integerSector1 -= count;
   b.realSector1 -= realShift;
-  return kR * t * r;
+  return kGasConstant * t * r;
 }
 }  // namespace
 
@@ -291,8 +301,8 @@ std::int32_t HIDSET(std::int32_t phase, std::int32_t d1, std::int32_t d2, std::s
   const double cc = s > 0.0 ? csum / s : 0.0;
   const double water = iw > 0 && s > 0.0 ? hw * xw / s : 0.0;
   if (vapour) {
-    h = r * kR * t * norm.fraction + hh + water;
-    cp = d * kR * norm.fraction + cc;
+    h = r * kGasConstant * t * norm.fraction + hh + water;
+    cp = d * kGasConstant * norm.fraction + cc;
   } else {
     h = hh + water;
     cp = cc;
@@ -300,7 +310,7 @@ std::int32_t HIDSET(std::int32_t phase, std::int32_t d1, std::int32_t d2, std::s
   if (d2 > 0) {
     for (std::size_t i = 0; i < nc; ++i) {
       if (static_cast<std::int32_t>(i) + 1 == iw) continue;
-      if (vapour) hi[i] += r * kR * t;
+      if (vapour) hi[i] += r * kGasConstant * t;
     }
     storeFlash(vapour ? kVapourPartials : kLiquidPartials, hi, routine);
   }

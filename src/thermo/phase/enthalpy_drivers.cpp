@@ -17,15 +17,32 @@
 namespace phase {
 namespace {
 
-using namespace drivers;
+using drivers::integers;
+using drivers::isUserMethod;
+using drivers::kFullOption;
+using drivers::kLiquidComposition;
+using drivers::kLiquidPartials;
+using drivers::kPartialResiduals;
+using drivers::kPresent;
+using drivers::kTimingSlotHLIQDR;
+using drivers::kTimingSlotHVAPDR;
+using drivers::kVapourComposition;
+using drivers::kVapourPartials;
+using drivers::loadFlash;
+using drivers::normalise;
+using drivers::Normalised;
+using drivers::reals;
+using drivers::Residual;
+using drivers::residual;
+using drivers::ResidualCall;
+using drivers::storeFlash;
+using drivers::waterProperty;
 
-constexpr double kR = kGasConstant;
-constexpr std::int32_t kFullOption = 3;  // option digit that skips the correlation paths
 constexpr std::int32_t kNumericalCode = 122;
 constexpr double kNumericalStep = 0.01;  // relative temperature step of method 122
 
 // What differs between the vapour and the liquid.
-struct Side {
+struct EnthalpySide {
   std::int32_t phase;        // 1 vapour, 2 liquid
   std::int32_t userSlot;     // property slot towards UKHSDR
   std::int32_t composition;  // flash array of the normalised composition
@@ -33,15 +50,13 @@ struct Side {
   std::string_view routine;
   std::size_t timingSlot;
 };
-constexpr Side kVapour{1, 7, kVapourComposition, kVapourPartials, "HVAPDR", kTimingSlotHVAPDR};
-constexpr Side kLiquid{2, 6, kLiquidComposition, kLiquidPartials, "HLIQDR", kTimingSlotHLIQDR};
+constexpr EnthalpySide kVapourEnthalpy{
+    1, 7, kVapourComposition, kVapourPartials, "HVAPDR", kTimingSlotHVAPDR};
+constexpr EnthalpySide kLiquidEnthalpy{
+    2, 6, kLiquidComposition, kLiquidPartials, "HLIQDR", kTimingSlotHLIQDR};
 
 // Scratch slots of the frame.
 constexpr std::size_t kYSlot = 0, kIdealSlot = 1, kPartialSlot = 3, kResidualSlot = 4;
-
-bool isUser(std::int32_t code) {
-  return code >= methods::kFirstUserMethod && code <= methods::kLastUserMethod;
-}
 
 // The level of the residual kernels: 2, 3 with the heat capacity, 4 with the partials.
 std::int32_t levelOf(std::int32_t d1, std::int32_t d2) {
@@ -50,7 +65,7 @@ std::int32_t levelOf(std::int32_t d1, std::int32_t d2) {
 }
 
 struct Frame {
-  const Side& side;
+  const EnthalpySide& side;
   std::int32_t n;
   double t, p;
   std::span<const double> x;
@@ -147,7 +162,7 @@ double evaluate(const Frame& f, std::int32_t numerical, double& h, double& cp, d
   }
 
   // Result.
-  h = residual * kR * f.t * norm.fraction + h0;
+  h = residual * kGasConstant * f.t * norm.fraction + h0;
   if (iw > 0) {
     if (s > 0.0) {
       h += hw * xw / s;
@@ -155,7 +170,7 @@ double evaluate(const Frame& f, std::int32_t numerical, double& h, double& cp, d
       h = 0.0;
     }
   }
-  cp = d * kR * norm.fraction + cp0;
+  cp = d * kGasConstant * norm.fraction + cp0;
   if (failed) {
     // The method gave no usable residual: the phase has no enthalpy.
     status = kEnthalpyNoResidual;
@@ -171,14 +186,14 @@ double evaluate(const Frame& f, std::int32_t numerical, double& h, double& cp, d
     for (std::size_t i = 0; i < n; ++i) {
       if (static_cast<std::int32_t>(i) + 1 == iw) {
         out[i] = ideal[i];
-        if (!vapour && f.d2 == 1) out[i] -= residual * kR * f.t;
+        if (!vapour && f.d2 == 1) out[i] -= residual * kGasConstant * f.t;
         continue;
       }
       // The kernels give n d(hr)/dn_i in array 50; the partial residual is d(n hr)/dn_i =
       // hr + n d(hr)/dn_i. A kernel without composition derivatives gives every component
       // the mean residual, so that the partials still sum to H.
       if (f.d2 == 2) {
-        out[i] = ideal[i] + kR * f.t * (residual + (r50.empty() ? 0.0 : r50[i]));
+        out[i] = ideal[i] + kGasConstant * f.t * (residual + (r50.empty() ? 0.0 : r50[i]));
       } else {
         out[i] = ideal[i];
       }
@@ -188,9 +203,10 @@ double evaluate(const Frame& f, std::int32_t numerical, double& h, double& cp, d
   return f.t * residual;
 }
 
-std::int32_t driver(const Side& side, std::int32_t n, double t, double p, std::span<const double> x,
-                    double& h, double& cp, double& hw, double& cpw, double& z, std::int32_t option,
-                    std::int32_t& status, std::int32_t& noComposition, double& residual) {
+std::int32_t enthalpyDriver(const EnthalpySide& side, std::int32_t n, double t, double p,
+                            std::span<const double> x, double& h, double& cp, double& hw,
+                            double& cpw, double& z, std::int32_t option, std::int32_t& status,
+                            std::int32_t& noComposition, double& residual) {
   const services::RoutineTimer timer(side.timingSlot);
   status = kEnthalpyOk;
   const auto nc = static_cast<std::size_t>(n > 0 ? n : 0);
@@ -202,7 +218,7 @@ std::int32_t driver(const Side& side, std::int32_t n, double t, double p, std::s
   const std::int32_t code = entry.code;
 
   // Block.
-  if (!isUser(code) && services::LMCODA(code) == 0) {
+  if (!isUserMethod(code) && services::LMCODA(code) == 0) {
     if (side.phase == 1) {
       pure::MDLOD1();
     } else {
@@ -216,7 +232,7 @@ std::int32_t driver(const Side& side, std::int32_t n, double t, double p, std::s
   storeFlash(side.composition, y, side.routine);
 
   // User-added methods.
-  if (isUser(code)) {
+  if (isUserMethod(code)) {
     std::int32_t flag = 0;
     double z2 = z, z1 = 0.0;
     hw = cpw = 0.0;
@@ -262,7 +278,7 @@ std::int32_t driver(const Side& side, std::int32_t n, double t, double p, std::s
     const double here = evaluate(frame, 2, h, cp, hw, cpw, z, status, noComposition, residual, d,
                                  idealH, idealCp, frameNorm);
     d = sign * (kept - here) / step;
-    cp = d * kR * frameNorm.fraction + idealCp;
+    cp = d * kGasConstant * frameNorm.fraction + idealCp;
   } else {
     evaluate(frame, 0, h, cp, hw, cpw, z, status, noComposition, residual, d, idealH, idealCp,
              frameNorm);
@@ -275,13 +291,15 @@ std::int32_t driver(const Side& side, std::int32_t n, double t, double p, std::s
 std::int32_t HVAPDR(std::int32_t n, double t, double p, std::span<const double> x, double& h,
                     double& cp, double& hw, double& cpw, double& z, std::int32_t option,
                     std::int32_t& status, std::int32_t& noComposition, double& residual) {
-  return driver(kVapour, n, t, p, x, h, cp, hw, cpw, z, option, status, noComposition, residual);
+  return enthalpyDriver(kVapourEnthalpy, n, t, p, x, h, cp, hw, cpw, z, option, status,
+                        noComposition, residual);
 }
 
 std::int32_t HLIQDR(std::int32_t n, double t, double p, std::span<const double> x, double& h,
                     double& cp, double& hw, double& cpw, double& z, std::int32_t option,
                     std::int32_t& status, std::int32_t& noComposition, double& residual) {
-  return driver(kLiquid, n, t, p, x, h, cp, hw, cpw, z, option, status, noComposition, residual);
+  return enthalpyDriver(kLiquidEnthalpy, n, t, p, x, h, cp, hw, cpw, z, option, status,
+                        noComposition, residual);
 }
 
 }  // namespace phase

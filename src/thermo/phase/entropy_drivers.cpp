@@ -18,33 +18,42 @@
 namespace phase {
 namespace {
 
-using namespace drivers;
+using drivers::integers;
+using drivers::isUserMethod;
+using drivers::kFullOption;
+using drivers::kLiquidComposition;
+using drivers::kPresent;
+using drivers::kTimingSlotSLIQDR;
+using drivers::kTimingSlotSVAPDR;
+using drivers::kVaporisationType;
+using drivers::kVapourComposition;
+using drivers::normalise;
+using drivers::Normalised;
+using drivers::reals;
+using drivers::Residual;
+using drivers::ResidualCall;
+using drivers::storeFlash;
+using drivers::waterProperty;
 
-constexpr double kR = kGasConstant;
-constexpr std::int32_t kFullOption = 3;
 constexpr std::int32_t kVapourEntropyType = 216;
-constexpr std::int32_t kVaporisationType = 903;
 // Component types of the ideal-liquid runs, in the order the components are sorted.
 constexpr std::int32_t kRunTypes[3] = {3, 7, 6};
 constexpr std::string_view kVapourName = "SVAPDR";
 constexpr std::string_view kLiquidName = "SLIQDR";
 
 // Scratch slots (after those of the enthalpy drivers).
-constexpr std::size_t kY = 20, kIdeal = 21, kIdealSlope = 22, kSecond = 23, kSecondSlope = 24;
+constexpr std::size_t kEntropyY = 20, kIdeal = 21, kIdealSlope = 22, kSecond = 23,
+                      kSecondSlope = 24;
 
-struct Side {
+struct EntropySide {
   std::int32_t phase;
   std::int32_t userSlot;
   std::int32_t composition;
   std::string_view routine;
   std::size_t timingSlot;
 };
-constexpr Side kVapour{1, 11, kVapourComposition, kVapourName, kTimingSlotSVAPDR};
-constexpr Side kLiquid{2, 10, kLiquidComposition, kLiquidName, kTimingSlotSLIQDR};
-
-bool isUser(std::int32_t code) {
-  return code >= methods::kFirstUserMethod && code <= methods::kLastUserMethod;
-}
+constexpr EntropySide kVapourEntropy{1, 11, kVapourComposition, kVapourName, kTimingSlotSVAPDR};
+constexpr EntropySide kLiquidEntropy{2, 10, kLiquidComposition, kLiquidName, kTimingSlotSLIQDR};
 
 // The ideal mixing term per mole, sum (X_i/S) ln(X_i/S) over the components with X_i > 0.
 double mixing(std::span<const double> x, double total) {
@@ -134,14 +143,14 @@ std::int32_t liquidCorrelation(const EntropyState& e, double& s, double& dsdt,
                   swT);
   }
   s = sum / e.total;
-  if (e.f > 0.0) s -= e.f * kR * e.m;
+  if (e.f > 0.0) s -= e.f * kGasConstant * e.m;
   if (e.iw > 0) s += sw * e.xw / e.total;
   return 0;
 }
 
-std::int32_t driver(const Side& side, std::int32_t n, double t, double p, std::span<const double> x,
-                    double& s, double& dsdt, double& z, std::span<const std::int32_t> types,
-                    std::int32_t& status) {
+std::int32_t entropyDriver(const EntropySide& side, std::int32_t n, double t, double p,
+                           std::span<const double> x, double& s, double& dsdt, double& z,
+                           std::span<const std::int32_t> types, std::int32_t& status) {
   const services::RoutineTimer timer(side.timingSlot);
   const bool vapour = side.phase == 1;
   const auto nc = static_cast<std::size_t>(n > 0 ? n : 0);
@@ -151,15 +160,15 @@ std::int32_t driver(const Side& side, std::int32_t n, double t, double p, std::s
   const std::int32_t code = entry.code;
 
   // 1-4. Block, normalisation, the vapour without amount.
-  if (!isUser(code) && services::LMCODA(code) == 0) {
+  if (!isUserMethod(code) && services::LMCODA(code) == 0) {
     if (vapour) {
       pure::MDLOD4();
     } else {
       pure::MDLOD5();
     }
   }
-  const std::span<double> y = reals(kY, nc);
-  const std::span<std::int32_t> active = integers(kY, nc);
+  const std::span<double> y = reals(kEntropyY, nc);
+  const std::span<std::int32_t> active = integers(kEntropyY, nc);
   const Normalised norm = normalise(xs, y, active, p);
   storeFlash(side.composition, y, side.routine);
   const double total = norm.total;
@@ -172,7 +181,7 @@ std::int32_t driver(const Side& side, std::int32_t n, double t, double p, std::s
   }
 
   // 5. User-added methods.
-  if (isUser(code)) {
+  if (isUserMethod(code)) {
     std::int32_t flag = 0;
     double z2 = z, z1 = 0.0;
     UKHSDR(code, side.userSlot, static_cast<std::int32_t>(UserRequest::Entropy), side.phase, n, xs,
@@ -239,7 +248,7 @@ std::int32_t driver(const Side& side, std::int32_t n, double t, double p, std::s
 
   // 10. Combination.
   s = ideal;
-  if (f > 0.0) s += kR * f * (d - m);
+  if (f > 0.0) s += kGasConstant * f * (d - m);
   if (iw > 0) s += sw * xw / total;
   return 0;
 }
@@ -248,13 +257,13 @@ std::int32_t driver(const Side& side, std::int32_t n, double t, double p, std::s
 
 std::int32_t SVAPDR(std::int32_t n, double t, double p, std::span<const double> x, double& s,
                     double& dsdt, double& z, std::int32_t /*opt8*/, std::int32_t& status) {
-  return driver(kVapour, n, t, p, x, s, dsdt, z, {}, status);
+  return entropyDriver(kVapourEntropy, n, t, p, x, s, dsdt, z, {}, status);
 }
 
 std::int32_t SLIQDR(std::int32_t n, double t, double p, std::span<const double> x, double& s,
                     double& dsdt, double& z, std::int32_t /*opt8*/,
                     std::span<const std::int32_t> types, std::int32_t& status) {
-  return driver(kLiquid, n, t, p, x, s, dsdt, z, types, status);
+  return entropyDriver(kLiquidEntropy, n, t, p, x, s, dsdt, z, types, status);
 }
 
 void LNFGMT(std::int32_t n, std::int32_t phase, double t, double pp, std::span<const double> y,

@@ -45,8 +45,6 @@ constexpr std::int32_t kLiquidViscosityType = 1222;
 constexpr std::int32_t kLiquidViscosityIndex = 12;  // the set's work-length tables
 constexpr std::int32_t kUserSlot = 12;
 constexpr double kDefaultInversion = 0.72;
-constexpr double kCubeRoot = 0.3333333;
-constexpr double kAtm = 101.325;
 constexpr double kKinematicScale = 1e-6;  // cSt to m2/s
 
 // Water viscosity of method 5: the fit's bounds with their values (cP) and slopes (cP/K).
@@ -57,7 +55,7 @@ constexpr double kWaterLow = 223.15;
 constexpr double kWaterLowValue = 23.049522;
 constexpr double kWaterLowSlope = -1.9037311;
 constexpr double kViscosityFloor = 1e-10;  // Pa s
-constexpr double kExponentCap = 60.0;
+constexpr double kLiquidViscosityExponentCap = 60.0;
 
 // Method 1: library values, built-in fill, cube-root mixing.
 double library(double t, double p, std::span<const double> xhc) {
@@ -81,7 +79,7 @@ double library(double t, double p, std::span<const double> xhc) {
     const double tc = constant(ComponentReal::CriticalTemperature, i);
     const double pc = constant(ComponentReal::CriticalPressure, i);
     const double tbr = tb / tc;
-    const double alpha = 0.9076 * (1.0 + tbr * std::log(pc / kAtm) / (1.0 - tbr));
+    const double alpha = 0.9076 * (1.0 + tbr * std::log(pc / transport::kAtmosphere) / (1.0 - tbr));
     v = TRLSTV(constant(ComponentReal::MolecularWeight, i), tc, pc, t,
                constant(ComponentReal::AcentricFactor, i), tb,
                1000.0 * constant(ComponentReal::StandardLiquidDensity, i), p, alpha);
@@ -280,7 +278,7 @@ bool TRWKAR() {
 double TRKMMX(std::span<const double> x, std::span<const double> mu, std::int32_t n) {
   double s = 0.0;
   for (std::size_t i = 0; i < static_cast<std::size_t>(std::max(n, 0)); ++i) {
-    if (mu[i] > 0.0) s += x[i] * std::pow(mu[i], kCubeRoot);
+    if (mu[i] > 0.0) s += x[i] * std::pow(mu[i], transport::kSingleThird);
   }
   return s * s * s;
 }
@@ -289,8 +287,8 @@ void TRWATV(double t, double& result, double& dresult) {
   double mu = 0.0;
   double slope = 0.0;
   if (t >= kWaterLow && t <= kWaterHigh) {
-    const double e =
-        std::clamp(568.699 / (t - 140.174) - 3.7123 - 1.34715e-5 * t, -kExponentCap, kExponentCap);
+    const double e = std::clamp(568.699 / (t - 140.174) - 3.7123 - 1.34715e-5 * t,
+                                -kLiquidViscosityExponentCap, kLiquidViscosityExponentCap);
     mu = std::exp(e);
     slope = (-568.699 / ((t - 140.174) * (t - 140.174)) - 1.34715e-5) * mu;
   } else {
@@ -298,8 +296,8 @@ void TRWATV(double t, double& result, double& dresult) {
     const double t0 = high ? kWaterHigh : kWaterLow;
     const double mu0 = high ? kWaterHighValue : kWaterLowValue;
     slope = high ? kWaterHighSlope : kWaterLowSlope;
-    const double e = std::clamp(std::log(mu0) - (t0 / mu0) * (t0 / t - 1.0) * slope, -kExponentCap,
-                                kExponentCap);
+    const double e = std::clamp(std::log(mu0) - (t0 / mu0) * (t0 / t - 1.0) * slope,
+                                -kLiquidViscosityExponentCap, kLiquidViscosityExponentCap);
     mu = std::exp(e);
   }
   result = mu / 1000.0;

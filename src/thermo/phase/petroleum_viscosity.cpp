@@ -16,18 +16,16 @@
 namespace phase {
 namespace {
 
-using services::kGasConstant;
 using transport::ComponentReal;
 using transport::constant;
 using transport::single;
 
-constexpr double kAtm = 101.325;              // kPa
 constexpr double kPsiaPerAtm = 14.696;        // of the vapour-pressure estimate
 constexpr double kPsiaPerAtmInput = 14.6959;  // of the pressure conversion of TRLSTV
 constexpr double kWaterDensity60F = 999.014;  // kg/m3
 constexpr double kRankine = 1.8;
 constexpr double kNoCorrection = 10000.0;  // cP: no pressure correction above it
-constexpr double kExponentCap = 30.0;
+constexpr double kPetroleumExponentCap = 30.0;
 constexpr double kMinBoilingRankine = 201.0;
 // ln of 559.67 R (100 F) and the difference to ln 669.67 R (210 F).
 constexpr double kLn100F = 6.327347325;
@@ -36,7 +34,7 @@ constexpr double kStandardTemperature = 288.706;  // 60 F, K
 
 // The Riedel factor alpha = 0.9076 (1 + Tbr ln(Pc/1 atm)/(1 - Tbr)).
 double riedel(double tbr, double pc) {
-  return 0.9076 * (1.0 + tbr * std::log(pc / kAtm) / (1.0 - tbr));
+  return 0.9076 * (1.0 + tbr * std::log(pc / transport::kAtmosphere) / (1.0 - tbr));
 }
 
 // The Kouzel factor of the pressure above the estimated vapour pressure (Lee-Kesler form
@@ -45,7 +43,7 @@ double kouzel(double mu, double tr, double pcPsia, double pPsia, double alpha, b
   const double phi = 36.0 / tr - 35.0 - std::pow(tr, 6) + 42.0 * std::log(tr);
   const double l = std::log10(tr);
   const double s =
-      std::min(0.118 * phi - 7.0 * l + (0.0364 * phi - l) * (alpha - 7.0), kExponentCap);
+      std::min(0.118 * phi - 7.0 * l + (0.0364 * phi - l) * (alpha - 7.0), kPetroleumExponentCap);
   const double pv = pcPsia / std::pow(10.0, s);
   const double dp = pPsia - pv;
   if (dp > 0.0 || (atEqual && dp == 0.0)) {
@@ -78,7 +76,7 @@ constexpr Curve kK12At210{11787.9, -243.268, 37.3558, -0.0283454, 1.62873e-9, 4.
 
 // The Walther Z of a kinematic viscosity (cSt).
 double waltherZ(double nu) {
-  const double e = std::max(-1.47 - 1.84 * nu - 0.51 * nu * nu, -kExponentCap);
+  const double e = std::max(-1.47 - 1.84 * nu - 0.51 * nu * nu, -kPetroleumExponentCap);
   const double z = nu + 0.7 + std::exp(e);
   return z <= 1.0 ? 1.0001 : z;
 }
@@ -89,8 +87,8 @@ double TRLSTV(double m, double tc, double pc, double t, double omega, double tb,
               double p, double alpha) {
   // 1. Reduced values.
   const double sg = rho / kWaterDensity60F;
-  const double pcAtm = pc / kAtm;
-  const double pPsia = p * kPsiaPerAtmInput / kAtm;
+  const double pcAtm = pc / transport::kAtmosphere;
+  const double pPsia = p * kPsiaPerAtmInput / transport::kAtmosphere;
   const double xi =
       std::pow(tc, single(0.16667)) / (std::sqrt(m) * std::pow(pcAtm, single(0.66667)));
   const double tr = std::min(t / tc, 1.0);
@@ -149,7 +147,7 @@ double TRLIQV(double t, double p, std::span<const double> x, std::int32_t& /*ier
     tb = 400.0;
   } else {
     tb = tc * tbr;
-    pc = vc <= 0.0 ? 1.0 : tc * kGasConstant * zc / vc;
+    pc = vc <= 0.0 ? 1.0 : tc * services::kGasConstant * zc / vc;
   }
   return TRLSTV(m, tc, pc, t, omega, tb, rho, p, riedel(tbr, pc));
 }
@@ -168,8 +166,10 @@ ReferenceViscosities petroleumReferenceViscosities(std::int32_t mode, double tbR
     const double r = (api - api11) / (apiK - api11);
     const double v11At100 = kK11At100.at(tb);
     const double v11At210 = kK11At210.at(tb);
-    const double ln100 = std::min(v11At100 + r * (other100.at(tb) - v11At100), kExponentCap);
-    const double ln210 = std::min(v11At210 + r * (other210.at(tb) - v11At210), kExponentCap);
+    const double ln100 =
+        std::min(v11At100 + r * (other100.at(tb) - v11At100), kPetroleumExponentCap);
+    const double ln210 =
+        std::min(v11At210 + r * (other210.at(tb) - v11At210), kPetroleumExponentCap);
     return {std::exp(ln100), std::exp(ln210)};
   }
   // The n-alkane reference and the specific-gravity difference (Twu).
@@ -190,7 +190,7 @@ ReferenceViscosities petroleumReferenceViscosities(std::int32_t mode, double tbR
   const auto shifted = [&](double nu0, double f) {
     const double u = std::max(nu0 + q, 1e-4);
     const double ratio = (1.0 + f) / (1.0 - f);
-    const double l = std::min(std::log(u) * ratio * ratio, kExponentCap);
+    const double l = std::min(std::log(u) * ratio * ratio, kPetroleumExponentCap);
     return std::exp(l) - q;
   };
   return {shifted(nu0At100, f100), shifted(nu0At210, f210)};
@@ -204,7 +204,7 @@ double waltherViscosity(double nu100, double nu210, double tRankine) {
   const double y = std::min(a + b * std::log(tRankine), 3.0);
   const double z = std::exp(std::exp(y)) - 0.7;
   const double e = std::clamp(-0.7487 - 3.295 * z + 0.6119 * z * z - 0.3193 * z * z * z,
-                              -kExponentCap, kExponentCap);
+                              -kPetroleumExponentCap, kPetroleumExponentCap);
   return z - std::exp(e);
 }
 
@@ -212,8 +212,8 @@ double PETVIS(std::int32_t mode, double tb, double sg, double t, double tc, doub
               double alpha, double rho) {
   const double tR = kRankine * t;
   const double tcR = kRankine * tc;
-  const double pPsia = p * kPsiaPerAtm / kAtm;
-  const double pcPsia = pc * kPsiaPerAtm / kAtm;
+  const double pPsia = p * kPsiaPerAtm / transport::kAtmosphere;
+  const double pcPsia = pc * kPsiaPerAtm / transport::kAtmosphere;
   // 1.-3. Kinematic viscosity at T (cSt).
   const ReferenceViscosities ref = petroleumReferenceViscosities(mode, kRankine * tb, sg);
   const double nu = waltherViscosity(ref.at100F, ref.at210F, tR);
@@ -245,13 +245,13 @@ double TRPETM(double t, double p, std::span<const double> x, std::int32_t option
     return 0.0;
   }
   const double sg = m / v;
-  const double pc = vc <= 0.0 ? 1.0 : tc * kGasConstant * zc / vc;
+  const double pc = vc <= 0.0 ? 1.0 : tc * services::kGasConstant * zc / vc;
   const double alpha = riedel(tbr, pc);
   const double tb = tc * tbr;
   double molar = 0.0, amount = 0.0;
   std::int32_t status = 0;
-  pure::APIDEN(kStandardTemperature, kAtm, x.first(static_cast<std::size_t>(n)), n, molar, amount,
-               0, status);
+  pure::APIDEN(kStandardTemperature, transport::kAtmosphere, x.first(static_cast<std::size_t>(n)),
+               n, molar, amount, 0, status);
   if (!(molar > 0.0)) {
     ierr = kTransportFailed;
     return 0.0;

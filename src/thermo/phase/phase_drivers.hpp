@@ -22,9 +22,11 @@
 #include <cstdint>
 #include <span>
 
+#include "services/services.hpp"
+
 namespace phase {
 
-inline constexpr double kGasConstant = 8.314471;
+inline constexpr double kGasConstant = services::kGasConstant;
 
 // The words that every phase driver leaves behind: the non-water fraction F and the partial
 // pressure F P of its last call (read by the user-added method interface and the callers).

@@ -10,6 +10,7 @@
 #include "problem/streams.hpp"
 #include "services/markers.hpp"
 #include "services/services.hpp"
+#include "services/unit_classes.hpp"
 #include "services/units_of_measure.hpp"
 #include "storage/storage.hpp"
 #include "thermo/phase/transport.hpp"
@@ -20,15 +21,15 @@ namespace phase {
 namespace {
 
 using problem::MainRecord;
+using services::kPressureClass;
+using services::kTemperatureClass;
+using transport::kInternalSet;
 using transport::Scratch;
 namespace srmain = problem::srmain;
 
 constexpr std::int32_t kMethodSetWord = 20;  // integer word of the stream's method set
-constexpr std::int32_t kInternalSet = 1;
 constexpr std::int32_t kVectorSet = 5;
 constexpr std::int32_t kRateClass = 31;
-constexpr std::int32_t kTemperatureClass = 1;
-constexpr std::int32_t kPressureClass = 4;
 constexpr std::int32_t kEnthalpyClass = 28;
 constexpr std::int32_t kConductivityClass = 35;
 constexpr std::int32_t kViscosityClass = 40;

@@ -16,12 +16,10 @@ namespace phase {
 namespace {
 
 using services::DMISS;
-using services::kGasConstant;
 using transport::ComponentReal;
 using transport::constant;
 using transport::single;
 
-constexpr double kAtm = 101.325;            // kPa
 constexpr double kMaxReducedDensity = 2.8;  // of the Stiel-Thodos dense terms
 // The scale factors of the conductivity correlations.
 constexpr double kConductivityScale = 1.73074;
@@ -30,7 +28,8 @@ constexpr double kConductivityScale2 = 241.9;
 // Tc^(1/6) / (sqrt(M) Pc(atm)^(2/3)) with the single-precision exponents of the
 // correlations.
 double xi(double tc, double pc, double m) {
-  return std::pow(tc, single(0.16667)) / (std::sqrt(m) * std::pow(pc / kAtm, single(0.66667)));
+  return std::pow(tc, single(0.16667)) /
+         (std::sqrt(m) * std::pow(pc / transport::kAtmosphere, single(0.66667)));
 }
 
 // Kay pseudo-critical constants of a composition over N components.
@@ -51,7 +50,7 @@ Pseudo kayGas(std::span<const double> y) {
   if (s.vc <= 0.0) {
     s = {1.0, 1.0, 1.0, 1.0, 0.0};
   }
-  s.pc = s.tc * kGasConstant * s.zc / s.vc;
+  s.pc = s.tc * services::kGasConstant * s.zc / s.vc;
   return s;
 }
 
@@ -65,7 +64,7 @@ double TRVGC1(double tc, double pc, double t, double p) {
   double z = 1.0, z2 = 0.0, z3 = 0.0;
   std::int32_t nroot = 0;
   services::CUBRTS(1, -1.0, a - b - b * b, -a * b, z, z2, z3, nroot, 1, 0.5, 1e-6);
-  return p / (z * kGasConstant * t);
+  return p / (z * services::kGasConstant * t);
 }
 
 double TRVVC1(double t, double tc, double pc, double vc, double m, double rho) {
@@ -82,9 +81,9 @@ double TRVVC1(double t, double tc, double pc, double vc, double m, double rho) {
 
 double TRCVC1(double t, double m, double tc, double pc, double vc, double rho) {
   const double tr = t / tc;
-  const double zc = pc * vc / (kGasConstant * tc);
-  const double gamma =
-      std::pow(tc, single(0.16667)) * std::sqrt(m) / std::pow(pc / kAtm, single(0.66667));
+  const double zc = pc * vc / (services::kGasConstant * tc);
+  const double gamma = std::pow(tc, single(0.16667)) * std::sqrt(m) /
+                       std::pow(pc / transport::kAtmosphere, single(0.66667));
   double fm = 0.0;
   if (m <= 16.0) {
     fm = 0.00329327 * m * m + 0.0066827 * m;
@@ -158,7 +157,7 @@ double TRCLMX(double t, double p, std::span<const double> x, std::int32_t& ierr)
     m = 30.0;
   } else {
     tb = tc * q;
-    pc = vc <= 0.0 ? 1.0 : tc * kGasConstant * zc / vc;
+    pc = vc <= 0.0 ? 1.0 : tc * services::kGasConstant * zc / vc;
   }
   return TRCLC1(t, p, tb, tc, pc, m);
 }
@@ -194,8 +193,8 @@ double TRJSTV(std::int32_t n, std::span<const double> tc, std::span<const double
               std::span<const double> y, double t, std::int32_t& /*ierr*/) {
   double top = 0.0, bottom = 0.0, tcm = 0.0, mm = 0.0, pcm = 0.0, vcm = 0.0;
   for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
-    const double xi1 =
-        std::pow(tc[i], 1.0 / 6.0) / (std::sqrt(m[i]) * std::pow(pc[i] / kAtm, 2.0 / 3.0));
+    const double xi1 = std::pow(tc[i], 1.0 / 6.0) /
+                       (std::sqrt(m[i]) * std::pow(pc[i] / transport::kAtmosphere, 2.0 / 3.0));
     const double tr = t / tc[i];
     const double mu0 = tr < 1.5 ? 3.4e-4 * std::pow(tr, 0.94) / xi1
                                 : 1.778e-4 * std::pow(4.58 * tr - 1.67, 0.625) / xi1;
@@ -204,7 +203,7 @@ double TRJSTV(std::int32_t n, std::span<const double> tc, std::span<const double
     bottom += w;
     tcm += y[i] * tc[i];
     mm += y[i] * m[i];
-    pcm += y[i] * pc[i] / kAtm;
+    pcm += y[i] * pc[i] / transport::kAtmosphere;
     vcm += y[i] * vc[i];
   }
   const double mu0 = bottom > 0.0 ? top / bottom : 0.0;

@@ -26,10 +26,9 @@ using transport::ComponentReal;
 using transport::constant;
 using transport::Scratch;
 
-constexpr double kCubeRoot = 0.3333333;
 constexpr double kSmall = 1e-6;
 
-bool isUser(std::int32_t method) {
+bool isUserTransport(std::int32_t method) {
   return method >= kFirstUserTransport && method <= kLastUserTransport;
 }
 
@@ -89,7 +88,7 @@ bool blockHolds(std::int32_t last) {
 
 // The Watson factor (1.8 Tb)^(1/3) / d of component I.
 double watson(std::int32_t i) {
-  return std::pow(1.8 * constant(ComponentReal::NormalBoilingPoint, i), kCubeRoot) /
+  return std::pow(1.8 * constant(ComponentReal::NormalBoilingPoint, i), transport::kSingleThird) /
          constant(ComponentReal::StandardLiquidDensity, i);
 }
 
@@ -137,7 +136,7 @@ void vapourConductivityLibrary(const TransportCall& c, double& result, std::int3
       ki = TRCVC1(c.t, m, tc, pc, constant(ComponentReal::CriticalVolume, i),
                   TRVGC1(tc, pc, c.t, c.p));
     }
-    const double w = c.x[static_cast<std::size_t>(i - 1)] * std::pow(m, kCubeRoot);
+    const double w = c.x[static_cast<std::size_t>(i - 1)] * std::pow(m, transport::kSingleThird);
     top += w * ki;
     bottom += w;
   }
@@ -347,7 +346,7 @@ void evaluate(TransportProperty property, std::int32_t method, const TransportCa
       return;
     }
   }
-  if (isUser(method)) {
+  if (isUserTransport(method)) {
     for (const UserRoute& u : kUserRoutes) {
       if (u.property == property) {
         TRUSER(method, u.slot, u.number, u.phase, c.n, c.x, c.t, c.p, result);

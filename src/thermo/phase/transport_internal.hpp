@@ -29,6 +29,14 @@ double constant(ComponentReal sector, std::int32_t i);
 std::int32_t classCode(std::int32_t i);
 std::int32_t libraryNumber(std::int32_t i);
 
+// One atmosphere, kPa.
+inline constexpr double kAtmosphere = 101.325;
+// The one third of the mixing rules' cube roots, to single precision as they were fitted.
+inline constexpr double kSingleThird = 0.3333333;
+// The unit sets of the conversions: internal units, the user's units.
+inline constexpr std::int32_t kInternalSet = 1;
+inline constexpr std::int32_t kUserSet = 5;
+
 // The class codes above this take built-in values where the library gives none.
 inline constexpr std::int32_t kBuiltInClass = 199;
 // The library number of water.

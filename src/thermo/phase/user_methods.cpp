@@ -14,10 +14,12 @@
 #include "problem/open_sequence.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
+#include "services/unit_classes.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/slots.hpp"
 #include "thermo/phase/kept_resets.hpp"
 #include "thermo/phase/slots.hpp"
+#include "thermo/phase/transport_internal.hpp"
 #include "thermo/pure/correlations.hpp"
 #include "thermo/pure/liquid_density.hpp"
 
@@ -29,14 +31,13 @@ UserMethodData UKHDAT;
 
 namespace {
 
-using services::kGasConstant;
+using services::kPressureClass;
+using services::kTemperatureClass;
+using services::kTemperatureDifferenceClass;
+using transport::kInternalSet;
+using transport::kUserSet;
 
 // Unit classes and sets of the conversions.
-constexpr std::int32_t kTemperatureClass = 1;
-constexpr std::int32_t kTemperatureDifferenceClass = 2;
-constexpr std::int32_t kPressureClass = 4;
-constexpr std::int32_t kInternalSet = 1;
-constexpr std::int32_t kUserSet = 5;
 
 // The user data in a method's block: 2600 reals from its 52nd 8-byte word on.
 constexpr std::int32_t kUserDataFirstReal = 52;
@@ -58,13 +59,13 @@ std::array<UserRoutine, kUserRoutines> linkedRoutines() {
           &UKHS9, &UKHS10, &UKHS11, &UKHS12, &UKHS13, &UKHS14, &UKHS15};
 }
 
-std::array<UserRoutine, kUserRoutines>& routines() {
+std::array<UserRoutine, kUserRoutines>& userRoutines() {
   static std::array<UserRoutine, kUserRoutines> table = linkedRoutines();
   return table;
 }
 
 // A value in single precision; magnitudes beyond the single range become its largest.
-float single(double value) {
+float toFloat(double value) {
   constexpr double kLargest = std::numeric_limits<float>::max();
   return static_cast<float>(std::isnan(value) ? value : std::clamp(value, -kLargest, kLargest));
 }
@@ -89,7 +90,7 @@ void normalise(std::span<const double> x, std::size_t n, UserArray& to, OldUserA
   for (std::size_t i = 0; i < n; ++i) sum += x[i];
   if (sum <= 0.0) sum = 1.0;
   for (std::size_t i = 0; i < n; ++i) {
-    to[i] = single(x[i] / sum);
+    to[i] = toFloat(x[i] / sum);
     if (i < kOldUserComponents) old[i] = to[i];
   }
 }
@@ -154,7 +155,7 @@ void enthalpy(std::size_t n, std::int32_t phase, double t, double p, bool deriva
   if (answer == UserAnswer::WholeWithComponents) {
     for (std::size_t i = 0; i < n; ++i) {
       storage::CORSTO.setReal(offset + static_cast<std::int32_t>(i) + 1,
-                              kGasConstant * t * u.results2[i]);
+                              services::kGasConstant * t * u.results2[i]);
     }
   } else {
     pure::XPCACH(derivative ? 1 : 0, t, p);
@@ -175,12 +176,13 @@ void enthalpy(std::size_t n, std::int32_t phase, double t, double p, bool deriva
   }
   if (answer == UserAnswer::Departure) {
     // H = sum x Hig + R T VU1; dH/dT = sum x Cpig + R ((T + D) VU2 - T VU1) / D.
-    h = mixIdeal + kGasConstant * t * v1;
-    dhdt = derivative ? mixHeatCapacity + kGasConstant * ((t + d) * v2 - t * v1) / d : 0.0;
+    h = mixIdeal + services::kGasConstant * t * v1;
+    dhdt =
+        derivative ? mixHeatCapacity + services::kGasConstant * ((t + d) * v2 - t * v1) / d : 0.0;
   } else {
     // H = R T VU1; dH/dT = R ((T + D) VU2 - T VU1) / D, undivided when D is 0.
-    h = kGasConstant * t * v1;
-    dhdt = kGasConstant * ((t + d) * v2 - t * v1);
+    h = services::kGasConstant * t * v1;
+    dhdt = services::kGasConstant * ((t + d) * v2 - t * v1);
     if (services::RELCMP(d, 0.0) != 0) dhdt /= d;
   }
   status = 1;
@@ -209,8 +211,8 @@ void entropy(std::size_t n, std::int32_t phase, double t, double p, bool derivat
   const double v2 = u.value2;
   const auto answer = static_cast<UserAnswer>(u.flag);
   if (answer == UserAnswer::Whole || answer == UserAnswer::WholeWithComponents) {
-    s = kGasConstant * v1;
-    dsdt = kGasConstant * (v2 - v1);
+    s = services::kGasConstant * v1;
+    dsdt = services::kGasConstant * (v2 - v1);
     status = 1;
     return;
   }
@@ -241,9 +243,9 @@ void entropy(std::size_t n, std::int32_t phase, double t, double p, bool derivat
     if (derivative) mixSlope += x * derivs[i];
     if (x > 0.0) mixing += x * std::log(x);
   }
-  s = mixIdeal + kGasConstant * (v1 - mixing - std::log(p / kReferencePressure));
+  s = mixIdeal + services::kGasConstant * (v1 - mixing - std::log(p / kReferencePressure));
   // dS/dT = sum x dSig/dT + R (VU2 - VU1) / D, D being one kelvin.
-  if (derivative) dsdt = mixSlope + kGasConstant * (v2 - v1);
+  if (derivative) dsdt = mixSlope + services::kGasConstant * (v2 - v1);
   status = 1;
 }
 
@@ -328,7 +330,7 @@ void loadUserData(std::int32_t address, std::int32_t length) {
   if (length > 0) storage::SBWRD(storage::IPDTOI(area), length, address);
   for (std::size_t k = 1; k <= kUserDataValues; ++k) {
     const std::int32_t real = kUserDataFirstReal - 1 + static_cast<std::int32_t>(k);
-    UKHDAT.values(k) = single(storage::CORSTO.real(area + real));
+    UKHDAT.values(k) = toFloat(storage::CORSTO.real(area + real));
   }
   UKHDAT.block = address;
   storage::CMFRER(area);
@@ -337,7 +339,7 @@ void loadUserData(std::int32_t address, std::int32_t length) {
 UserRoutine setUserRoutine(std::int32_t number, UserRoutine routine) {
   if (number < 1 || number > kUserRoutines) return nullptr;
   const auto k = static_cast<std::size_t>(number - 1);
-  UserRoutine& slot = routines()[k];
+  UserRoutine& slot = userRoutines()[k];
   const UserRoutine previous = slot;
   slot = routine == nullptr ? linkedRoutines()[k] : routine;
   return previous;
@@ -354,7 +356,7 @@ std::int32_t routineNumber(std::int32_t code) {
 // Whether slot NUMBER holds a routine a site installed in place of the one linked in.
 bool installedBySite(std::int32_t number) {
   const auto k = static_cast<std::size_t>(number - 1);
-  return routines()[k] != linkedRoutines()[k];
+  return userRoutines()[k] != linkedRoutines()[k];
 }
 
 // The samples linked in slots 1 to 5, and the placeholders from slot 6 on.
@@ -465,14 +467,14 @@ void UKHSDR(std::int32_t code, std::int32_t slot, std::int32_t request, std::int
 
   // 2. Temperature, its step and pressure in unit set 5.
   u.temperature = o.temperature =
-      single(services::UOMCNV(t, kTemperatureClass, kInternalSet, kUserSet));
-  u.temperatureStep = o.temperatureStep = single(services::UOMCNV(
+      toFloat(services::UOMCNV(t, kTemperatureClass, kInternalSet, kUserSet));
+  u.temperatureStep = o.temperatureStep = toFloat(services::UOMCNV(
       withDerivatives ? 1.0 : 0.0, kTemperatureDifferenceClass, kInternalSet, kUserSet));
-  u.pressure = o.pressure = single(services::UOMCNV(p, kPressureClass, kInternalSet, kUserSet));
+  u.pressure = o.pressure = toFloat(services::UOMCNV(p, kPressureClass, kInternalSet, kUserSet));
 
   // 3. The K-value state reals; no property values yet.
-  u.kState1 = o.kState1 = single(problem::THCTL.xwd);
-  u.kState2 = o.kState2 = single(problem::THCTL.ywd);
+  u.kState1 = o.kState1 = toFloat(problem::THCTL.xwd);
+  u.kState2 = o.kState2 = toFloat(problem::THCTL.ywd);
   u.value1 = u.value2 = u.value3 = u.value4 = 0.0F;
   o.value1 = o.value2 = o.value3 = o.value4 = 0.0F;
 
@@ -496,7 +498,7 @@ void UKHSDR(std::int32_t code, std::int32_t slot, std::int32_t request, std::int
 
   // The routine of the code.
   const std::int32_t number = code - kFirstUserMethod + 1;
-  routines()[static_cast<std::size_t>(number - 1)]();
+  userRoutines()[static_cast<std::size_t>(number - 1)]();
 
   // After the call: 1. answers given in the older record.
   if (u.isNew == 0) takeOldAnswers(n);

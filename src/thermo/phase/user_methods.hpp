@@ -274,5 +274,7 @@ bool sampleSignature();
 //          NAME as caller)
 // The thermodynamic slots pass kind 3.
 void USRDUM(std::int32_t kind, std::string_view name);
+// The kind of notice after which USRDUM returns.
+inline constexpr std::int32_t kNoticeReturns = 1;
 
 }  // namespace phase

@@ -13,7 +13,6 @@ namespace {
 constexpr std::size_t kLineWidth = 60;
 constexpr std::size_t kNameColumn = 28;  // first column of the routine's name in line 3
 constexpr std::size_t kNameLength = 6;
-constexpr std::int32_t kReturningKind = 1;
 
 constexpr std::string_view kStars = " ***********************************************************";
 constexpr std::string_view kEmpty = " *                                                         *";
@@ -31,7 +30,7 @@ void USRDUM(std::int32_t kind, std::string_view name) {
       named,
       " *    WHICH IS A DUMMY SUBROUTINE SUPPLIED BY TARVEX FOR   *",
       " *  DEMONSTRATION AND TESTING PURPOSES ONLY.  IT WILL NOT  *",
-      kind == kReturningKind ? " *      CORRECTLY PERFORM THE REQUESTED CALCULATIONS.      *"
+      kind == kNoticeReturns ? " *      CORRECTLY PERFORM THE REQUESTED CALCULATIONS.      *"
                              : " *         GENERATE THE EXPECTED PRINTOUT REPORT.          *",
       kEmpty,
       " *  PLEASE REPLACE THIS ROUTINE WITH CODE APPROPRIATE TO   *",
@@ -41,7 +40,7 @@ void USRDUM(std::int32_t kind, std::string_view name) {
   for (std::string_view line : lines) services::RPLINE(line);
 
   services::MSGPAR.shortTexts(1).assign(shown);
-  if (kind == kReturningKind) {
+  if (kind == kNoticeReturns) {
     services::MSGOUT(kMessagePlaceholder);
     return;
   }

@@ -11,6 +11,7 @@
 #include "methods/methods.hpp"
 #include "services/run_options.hpp"
 #include "services/services.hpp"
+#include "services/unit_classes.hpp"
 #include "services/units_of_measure.hpp"
 #include "thermo/phase/transport_internal.hpp"
 #include "thermo/phase/user_methods.hpp"
@@ -18,15 +19,15 @@
 namespace phase {
 namespace {
 
-constexpr std::int32_t kTemperatureClass = 1;
-constexpr std::int32_t kPressureClass = 4;
-constexpr std::int32_t kInternalSet = 1;
-constexpr std::int32_t kUserSet = 5;
+using services::kPressureClass;
+using services::kTemperatureClass;
+using transport::kInternalSet;
+using transport::kUserSet;
 constexpr std::size_t kFirstComposition = 11;  // UTRDAT position of component 1
 
 constexpr std::array<UserTransportRoutine, kUserTransportRoutines> kLinked{
     &UTRAN1, &UTRAN2, &UTRAN3, &UTRAN4, &UTRAN5};
-std::array<UserTransportRoutine, kUserTransportRoutines> routines = kLinked;
+std::array<UserTransportRoutine, kUserTransportRoutines> transportRoutines = kLinked;
 
 // The unit class and the name in messages of a property number; class 0 for another.
 struct PropertyKind {
@@ -50,8 +51,8 @@ PropertyKind kindOf(std::int32_t property) {
 UserTransportRoutine setUserTransportRoutine(std::int32_t number, UserTransportRoutine routine) {
   if (number < 1 || number > kUserTransportRoutines) return nullptr;
   const auto k = static_cast<std::size_t>(number - 1);
-  const UserTransportRoutine previous = routines[k];
-  routines[k] = routine == nullptr ? kLinked[k] : routine;
+  const UserTransportRoutine previous = transportRoutines[k];
+  transportRoutines[k] = routine == nullptr ? kLinked[k] : routine;
   return previous;
 }
 
@@ -111,7 +112,7 @@ void TRUSER(std::int32_t code, std::int32_t slot, std::int32_t property, std::in
   const std::int32_t number = code % 100;
   const std::size_t k = number >= 2 && number <= 5 ? static_cast<std::size_t>(number - 1) : 0;
   float answer = 0.0F;
-  routines[k](phase, property, data, answer);
+  transportRoutines[k](phase, property, data, answer);
 
   // 5. and 6. The return flag.
   u.flag = u.isNew != 0 ? u.flag : o.flag;

@@ -19,10 +19,9 @@ using transport::constant;
 
 // Water-fraction thresholds of the split.
 constexpr double kNoWater = 1e-10;
-constexpr double kAllWater = 0.9999995;
+constexpr double kSplitAllWater = 0.9999995;
 // A hydrocarbon part below this share of the total counts as none.
 constexpr double kNoHydrocarbon = 1e-6;
-constexpr double kCubeRoot = 0.3333333;  // the single-precision exponent of the blends
 
 // Range of the fits, K.
 constexpr double kFitLow = 223.2;
@@ -196,7 +195,7 @@ void WTSPLT(std::int32_t iwat, std::int32_t nrmopt, std::span<const double> x, d
     f = 1.0 / s;
     hcflow = flow;
     wflow = 0.0;
-  } else if (w <= kAllWater) {
+  } else if (w <= kSplitAllWater) {
     isplit = static_cast<std::int32_t>(WaterSplit::Mixed);
     f = 1.0 / (s * (1.0 - w));
     hcflow = (1.0 - w) * flow;
@@ -222,7 +221,7 @@ void WTSPL2(std::int32_t iwat, std::int32_t nrmopt, std::span<const double> x, d
   }
   if (isplit == static_cast<std::int32_t>(WaterSplit::AllWater)) return;
   const double total = wflow + hcflow;
-  if (kAllWater * total < wflow) {
+  if (kSplitAllWater * total < wflow) {
     wflow = total;
     hcflow = 0.0;
     std::fill_n(xhc.begin(), std::max(n, 0), 0.0);
@@ -316,8 +315,8 @@ void PHTRNS(std::int32_t kprop, std::int32_t isplit, std::int32_t& iwat, std::in
   const double mw = constant(ComponentReal::MolecularWeight, iwat);
   switch (prop) {
     case TransportProperty::VapourConductivity: {
-      const double ah = h * std::pow(mh, kCubeRoot);
-      const double aw = w * std::pow(mw, kCubeRoot);
+      const double ah = h * std::pow(mh, transport::kSingleThird);
+      const double aw = w * std::pow(mw, transport::kSingleThird);
       parts.mixture = (ah * vhc + aw * vw) / (ah + aw);
       break;
     }
@@ -340,7 +339,9 @@ void PHTRNS(std::int32_t kprop, std::int32_t isplit, std::int32_t& iwat, std::in
       if (emulsion) {
         parts.mixture = flag == 0 ? f * vhc : TREXP1(t);
       } else {
-        const double mean = (h * std::pow(vhc, kCubeRoot) + w * std::pow(vw, kCubeRoot)) / ph.total;
+        const double mean = (h * std::pow(vhc, transport::kSingleThird) +
+                             w * std::pow(vw, transport::kSingleThird)) /
+                            ph.total;
         parts.mixture = mean * mean * mean;
       }
       break;

@@ -22,13 +22,9 @@ constexpr int kBracketEvaluations = 251;
 // Bisection midpoints of the inflection search.
 constexpr int kInflectionMidpoints = 13;
 // Newton and chord iterations.
-constexpr double kRelativeStep = 1e-8;
+constexpr double kBwrDensityRelativeStep = 1e-8;
 constexpr int kNewtonSteps = 50;
 constexpr int kChordSteps = 500;
-
-std::size_t at(P parameter, std::size_t i, std::size_t n) {
-  return static_cast<std::size_t>(parameter) * n + i;
-}
 
 // rho^3 (1 + gamma rho^2) exp(-gamma rho^2) and its first two density derivatives.
 struct Exponential {
@@ -75,7 +71,7 @@ Side newton(double p, const BwrIsotherm& k, double start, double rhom, bool vapo
     double dfn = 0.0;
     BWRZFN(p, k, next, fn, dfn);
     if (dfn <= 0.0) return Side{};
-    const bool converged = std::fabs(rho - next) <= kRelativeStep * std::fabs(next);
+    const bool converged = std::fabs(rho - next) <= kBwrDensityRelativeStep * std::fabs(next);
     rho = next;
     if (converged || step == kNewtonSteps) return Side{true, rho};
   }
@@ -94,7 +90,7 @@ ChordEnd chords(double p, const BwrIsotherm& k, double start, double s, Leaves l
     double df = 0.0;
     BWRZFN(p, k, rho, f, df);
     const double next = rho - f / s;
-    const bool converged = std::fabs(rho - next) <= kRelativeStep * std::fabs(next);
+    const bool converged = std::fabs(rho - next) <= kBwrDensityRelativeStep * std::fabs(next);
     rho = next;
     if (converged) return ChordEnd::Converged;
     if (leaves(rho)) return ChordEnd::Left;
@@ -118,7 +114,7 @@ void BWRMIX(std::span<const double> y, std::int32_t nc, std::span<const double> 
   // Linear, quadratic (with F^m) and cube-root averages.
   const auto linear = [&](P q) {
     double s = 0.0;
-    for (std::size_t i = 0; i < n; ++i) s += y[i] * pval[at(q, i, n)];
+    for (std::size_t i = 0; i < n; ++i) s += y[i] * pval[starlingIndex(q, i, n)];
     return s;
   };
   const auto quadratic = [&](P q, int m) {
@@ -126,14 +122,15 @@ void BWRMIX(std::span<const double> y, std::int32_t nc, std::span<const double> 
     for (std::size_t i = 0; i < n; ++i) {
       for (std::size_t j = 0; j < n; ++j) {
         const double fij = f[j * n + i];
-        s += y[i] * y[j] * psqr[at(q, i, n)] * psqr[at(q, j, n)] * std::pow(fij, m);
+        s += y[i] * y[j] * psqr[starlingIndex(q, i, n)] * psqr[starlingIndex(q, j, n)] *
+             std::pow(fij, m);
       }
     }
     return s;
   };
   const auto root = [&](P q, std::span<const double> roots, double power) {
     double s = 0.0;
-    for (std::size_t i = 0; i < n; ++i) s += y[i] * roots[at(q, i, n)];
+    for (std::size_t i = 0; i < n; ++i) s += y[i] * roots[starlingIndex(q, i, n)];
     return std::pow(s, power);
   };
   out.B0 = linear(P::B0);

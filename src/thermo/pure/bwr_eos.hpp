@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -32,6 +33,12 @@ enum class StarlingParameter : std::int32_t {
   gamma = 10
 };
 inline constexpr std::int32_t kStarlingParameters = 11;
+
+// Position of parameter Q of component I (0-based) among NC components: the arrays stand
+// one after the other in the StarlingParameter order.
+inline std::size_t starlingIndex(StarlingParameter q, std::size_t i, std::size_t nc) {
+  return static_cast<std::size_t>(q) * nc + i;
+}
 
 // The mixture parameters of BWRMIX, in this order.
 struct BwrMixture {

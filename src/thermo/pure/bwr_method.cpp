@@ -24,26 +24,26 @@ namespace {
 
 using P = StarlingParameter;
 
-constexpr const char* kName = "DN110";
+constexpr const char* kBwrMethodName = "DN110";
 // The reference pressure of the entropy departure, psia (101.325 kPa).
 constexpr double kReferencePsia = 101.325 * kPsiaPerKpa;
 // Limit of ln(phi).
 constexpr double kLnPhiLimit = 60.0;
 // Relative steps of the difference quotients of the derivatives.
-constexpr double kRelativeStep = 1e-4;
+constexpr double kBwrSlopeStep = 1e-4;
 
 // The work arrays of the mixing rules, kept between calls (the library is single-threaded)
 // so that a warm call allocates nothing.
-struct Work {
+struct BwrWork {
   std::vector<double> pval, psqr, pcbr, f;
   std::vector<double> plus, minus;  // ln(phi) at the shifted states
 };
 // Kept between calls so that a warm call allocates nothing; every problem open starts it
 // again.
-Work bwrWork;
+BwrWork bwrWork;
 
-Work& work(std::size_t n) {
-  Work& w = bwrWork;
+BwrWork& bwrWorkFor(std::size_t n) {
+  BwrWork& w = bwrWork;
   const std::size_t nparam = static_cast<std::size_t>(kStarlingParameters) * n;
   if (w.pval.size() < nparam) {
     w.pval.resize(nparam);
@@ -57,8 +57,6 @@ Work& work(std::size_t n) {
   }
   return w;
 }
-
-std::size_t at(P q, std::size_t i, std::size_t n) { return static_cast<std::size_t>(q) * n + i; }
 
 // One solved state in field units.
 struct Solved {
@@ -124,7 +122,7 @@ double entropyDeparture(const BwrMixture& m, const Solved& s) {
 
 // ln(phi_i) of the active components at the state.
 void fugacities(const BwrMixture& m, const Solved& s, std::span<const double> y,
-                std::span<const std::int32_t> active, std::size_t n, const Work& w,
+                std::span<const std::int32_t> active, std::size_t n, const BwrWork& w,
                 std::span<double> lnphi) {
   const double t = s.t;
   const double r = s.rho;
@@ -140,7 +138,7 @@ void fugacities(const BwrMixture& m, const Solved& s, std::span<const double> y,
   // Sums of the rules: cube-root and square-root averages.
   const auto averageOf = [&](P q, std::span<const double> roots) {
     double sum = 0.0;
-    for (std::size_t j = 0; j < n; ++j) sum += y[j] * roots[at(q, j, n)];
+    for (std::size_t j = 0; j < n; ++j) sum += y[j] * roots[starlingIndex(q, j, n)];
     return sum;
   };
   const double sb = averageOf(P::b, w.pcbr);
@@ -156,14 +154,15 @@ void fugacities(const BwrMixture& m, const Solved& s, std::span<const double> y,
     const auto quadratic = [&](P q, int power, double mixture) {
       double sum = 0.0;
       for (std::size_t j = 0; j < n; ++j) {
-        sum += y[j] * w.psqr[at(q, k, n)] * w.psqr[at(q, j, n)] * std::pow(w.f[j * n + k], power);
+        sum += y[j] * w.psqr[starlingIndex(q, k, n)] * w.psqr[starlingIndex(q, j, n)] *
+               std::pow(w.f[j * n + k], power);
       }
       return 2.0 * (sum - mixture);
     };
     const auto cubeRoot = [&](P q, double sum) {
-      return 3.0 * sum * sum * (w.pcbr[at(q, k, n)] - sum);
+      return 3.0 * sum * sum * (w.pcbr[starlingIndex(q, k, n)] - sum);
     };
-    const double dB0 = w.pval[at(P::B0, k, n)] - m.B0;
+    const double dB0 = w.pval[starlingIndex(P::B0, k, n)] - m.B0;
     const double dA0 = quadratic(P::A0, 1, m.A0);
     const double dC0 = quadratic(P::C0, 3, m.C0);
     const double dD0 = quadratic(P::D0, 4, m.D0);
@@ -173,7 +172,7 @@ void fugacities(const BwrMixture& m, const Solved& s, std::span<const double> y,
     const double dAlpha = cubeRoot(P::alpha, sAlpha);
     const double dc = cubeRoot(P::c, sc);
     const double dd = cubeRoot(P::d, sd);
-    const double dGamma = 2.0 * sGamma * (w.psqr[at(P::gamma, k, n)] - sGamma);
+    const double dGamma = 2.0 * sGamma * (w.psqr[starlingIndex(P::gamma, k, n)] - sGamma);
 
     const double t2 = t * t;
     const double dK2 = dB0 * s.k.rt - dA0 - dC0 / t2 + dD0 / (t2 * t) - dE0 / (t2 * t2);
@@ -202,21 +201,22 @@ void DN110(std::span<const double> x, std::int32_t nc, std::int32_t request, std
   const std::size_t np = eos_internal::pairCount(nc);
   const auto req = static_cast<DensityRequest>(request);
   const bool derivatives = derivative == 1;
-  eos_internal::requireLength(x, n, kName, "X");
-  eos_internal::requireLength(block, bwrBlockWords(nc), kName, "BLOCK");
+  eos_internal::requireLength(x, n, kBwrMethodName, "X");
+  eos_internal::requireLength(block, bwrBlockWords(nc), kBwrMethodName, "BLOCK");
   if (req == DensityRequest::Fugacity) {
-    eos_internal::requireLength(active, n, kName, "ACTIVE");
-    eos_internal::requireLength(std::span<const double>(lnphi), n, kName, "LNPHI");
+    eos_internal::requireLength(active, n, kBwrMethodName, "ACTIVE");
+    eos_internal::requireLength(std::span<const double>(lnphi), n, kBwrMethodName, "LNPHI");
     if (derivatives) {
-      eos_internal::requireLength(std::span<const double>(lnphiT), n, kName, "LNPHIT");
-      eos_internal::requireLength(std::span<const double>(lnphiP), n, kName, "LNPHIP");
+      eos_internal::requireLength(std::span<const double>(lnphiT), n, kBwrMethodName, "LNPHIT");
+      eos_internal::requireLength(std::span<const double>(lnphiP), n, kBwrMethodName, "LNPHIP");
     }
   }
-  if (req == DensityRequest::Entropy) eos_internal::requireLength(active, n, kName, "ACTIVE");
+  if (req == DensityRequest::Entropy)
+    eos_internal::requireLength(active, n, kBwrMethodName, "ACTIVE");
 
   // 1-2. The per-component arrays of the rules (values, square and cube roots, pair
   // factors 1 - k_ij), and the mixture parameters.
-  Work& w = work(n);
+  BwrWork& w = bwrWorkFor(n);
   for (std::size_t q = 0; q < static_cast<std::size_t>(kStarlingParameters) * n; ++q) {
     const double v = block[np + q];
     w.pval[q] = v;
@@ -242,8 +242,8 @@ void DN110(std::span<const double> x, std::int32_t nc, std::int32_t request, std
   if (req == DensityRequest::Compressibility && !derivatives) return;
 
   // 5. The requested departure, with its derivatives by central differences.
-  const double dt = kRelativeStep * t;
-  const double dp = kRelativeStep * p;
+  const double dt = kBwrSlopeStep * t;
+  const double dp = kBwrSlopeStep * p;
   switch (req) {
     case DensityRequest::Fugacity: {
       fugacities(m, s, x, active, n, w, lnphi);

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "services/services.hpp"
+#include "thermo/pure/counts.hpp"
 #include "thermo/pure/eos_internal.hpp"
 #include "thermo/pure/hard_chain_internal.hpp"
 #include "thermo/pure/vapour_methods.hpp"
@@ -20,16 +21,14 @@ namespace {
 constexpr double kAtmospheresPerKpa = 0.0098692327;
 constexpr double kKpaPerAtmosphere = 101.325;
 constexpr double kTinyParameter = 1e-30;
-constexpr double kRelativeStep = 0.005;
-constexpr int kPasses = 50;
+constexpr double kAssociationSlopeStep = 0.005;
+constexpr int kAssociationPasses = 50;
 constexpr double kSubstitutionTolerance = 1e-4;
-constexpr double kResidualTolerance = 1e-8;
+constexpr double kAssociationResidualTolerance = 1e-8;
 constexpr double kLooseTolerance = 1e-4;
 constexpr double kTightTolerance = 5e-7;
 constexpr double kStepBack = 0.9;
 constexpr double kStepBackFactor = 1.01;
-
-std::size_t count(std::int32_t n) { return static_cast<std::size_t>(n > 0 ? n : 0); }
 
 }  // namespace
 
@@ -38,7 +37,7 @@ void ASCHL1(std::int32_t n, std::span<double> y, std::int32_t& status) {
     status = -1;
     return;
   }
-  const std::size_t m = count(n);
+  const std::size_t m = countOf(n);
   bool zeroed = false;
   double sum = 0.0;
   for (std::size_t i = 0; i < m; ++i) {
@@ -65,7 +64,7 @@ void ASCHL2(std::int32_t n, std::span<double> k, std::int32_t& status) {
     status = -1;
     return;
   }
-  const std::size_t ns = count(n) * (count(n) + 1) / 2;
+  const std::size_t ns = countOf(n) * (countOf(n) + 1) / 2;
   bool zeroed = false;
   bool positive = false;
   for (std::size_t p = 0; p < ns; ++p) {
@@ -85,7 +84,7 @@ std::int32_t ASCIDX(std::int32_t i, std::int32_t j, std::int32_t n) {
 }
 
 void ASCHL3(std::int32_t n, std::span<const double> k, std::span<std::int32_t> partner) {
-  const std::size_t m = count(n);
+  const std::size_t m = countOf(n);
   for (std::size_t i = 0; i < m; ++i) partner[i] = -1;
   const auto at = [&](std::int32_t i) -> std::int32_t& {
     return partner[static_cast<std::size_t>(i - 1)];
@@ -113,7 +112,7 @@ void ASCHL3(std::int32_t n, std::span<const double> k, std::span<std::int32_t> p
 }
 
 bool ASCHL4(std::int32_t m, std::span<double> a, std::span<double> b, std::span<double> x) {
-  const std::size_t n = count(m);
+  const std::size_t n = countOf(m);
   const auto e = [&](std::size_t r, std::size_t c) -> double& { return a[r * n + c]; };
   for (std::size_t p = 0; p < n; ++p) {
     // Partial pivoting: the first row of strictly largest magnitude below the pivot.
@@ -200,7 +199,7 @@ void substitution(AssociationSolve& a) {
   const std::span<const double> y = a.y;
   const std::span<double> theta = a.theta;
   double rr = 1.0;
-  for (int pass = 1; pass <= kPasses; ++pass) {
+  for (int pass = 1; pass <= kAssociationPasses; ++pass) {
     for (std::size_t l = 0; l < a.listed; ++l) {
       const std::size_t i = a.listedAt(l);
       const std::int32_t w = a.partner[i];
@@ -224,7 +223,7 @@ void substitution(AssociationSolve& a) {
     double sum = 1.0;
     for (std::size_t q = 0; q < a.m; ++q) sum += y[q] * theta[q];
     const double next = 0.5 * sum;
-    const bool done = std::fabs(next - rr) < kSubstitutionTolerance || pass == kPasses;
+    const bool done = std::fabs(next - rr) < kSubstitutionTolerance || pass == kAssociationPasses;
     rr = next;
     if (done) break;
   }
@@ -271,8 +270,8 @@ void newton(AssociationSolve& a, std::int32_t option, std::span<double> step,
             std::span<double> residual, std::span<double> jacobian) {
   const double tolerance = option == 1 ? kLooseTolerance : kTightTolerance;
   const std::span<double> theta = a.theta;
-  for (int pass = 1; pass <= kPasses; ++pass) {
-    if (monomerBalances(a, residual, jacobian) < kResidualTolerance) break;
+  for (int pass = 1; pass <= kAssociationPasses; ++pass) {
+    if (monomerBalances(a, residual, jacobian) < kAssociationResidualTolerance) break;
     // A singular or non-finite system gives no step: the last iterate stands.
     if (!ASCHL4(static_cast<std::int32_t>(a.listed), jacobian, residual, step)) break;
     double moved = 0.0;
@@ -288,7 +287,7 @@ void newton(AssociationSolve& a, std::int32_t option, std::span<double> step,
       if (back < kStepBack) back *= kStepBackFactor;
       for (std::size_t l = 0; l < a.listed; ++l) theta[a.listedAt(l)] += back * step[l];
     }
-    if (pass == kPasses || moved / static_cast<double>(a.m) < tolerance) break;
+    if (pass == kAssociationPasses || moved / static_cast<double>(a.m) < tolerance) break;
   }
 }
 
@@ -303,7 +302,7 @@ void ASCSOL(double /*t*/, double p, std::int32_t option, std::int32_t n, std::sp
   std::int32_t status = 0;
   ASCHL1(n, y, status);
   if (status < 0) return;
-  const std::size_t m = count(n);
+  const std::size_t m = countOf(n);
   // 2. Every component a monomer.
   std::span<double> theta = z;  // theta lives in z until the final step
   for (std::size_t i = 0; i < m; ++i) theta[i] = 1.0;
@@ -336,7 +335,7 @@ void ASCSOL(double /*t*/, double p, std::int32_t option, std::int32_t n, std::sp
 void ASCDRV(double t, double p, std::int32_t option, std::int32_t n, std::span<double> y,
             std::span<double> k, std::span<double> z, double& r, std::span<std::int32_t> iwork,
             std::span<double> rwork) {
-  const std::size_t m = count(n);
+  const std::size_t m = countOf(n);
   eos_internal::requireLength(std::span<const double>(y), m, "ASCDRV", "Y");
   eos_internal::requireLength(std::span<const double>(k), m * (m + 1) / 2, "ASCDRV", "K");
   eos_internal::requireLength(std::span<const double>(z), m, "ASCDRV", "Z");
@@ -347,7 +346,7 @@ void ASCDRV(double t, double p, std::int32_t option, std::int32_t n, std::span<d
 }
 
 std::size_t ascfugWorkWords(std::int32_t nc) {
-  const std::size_t n = count(nc);
+  const std::size_t n = countOf(nc);
   return 3 * (n * (n + 1) / 2) + 7 * n + n * n;
 }
 
@@ -357,7 +356,7 @@ void ASCFUG(double t, double p, std::int32_t option, std::int32_t nc, std::span<
             std::span<const double> b, double& hr, double& cpr, double& cvr, double& cpcv,
             double& sr, std::int32_t level) {
   constexpr const char* kName = "ASCFUG";
-  const std::size_t n = count(nc);
+  const std::size_t n = countOf(nc);
   const std::size_t ns = n * (n + 1) / 2;
   eos_internal::requireLength(y, n, kName, "Y");
   eos_internal::requireLength(a, ns, kName, "A");
@@ -413,7 +412,7 @@ void ASCFUG(double t, double p, std::int32_t option, std::int32_t nc, std::span<
 
   if (level >= 2) {
     // 2. Temperature differences.
-    const double d = kRelativeStep * t;
+    const double d = kAssociationSlopeStep * t;
     constants(t + d, kPlus);
     constants(t - d, kMinus);
     const double zPlus = solve(t + d, p, kPlus, phiPlus);
@@ -434,7 +433,7 @@ void ASCFUG(double t, double p, std::int32_t option, std::int32_t nc, std::span<
       // 3. Heat capacities.
       const double zT = (zPlus - zMinus) / (2.0 * d);
       cpr = -2.0 * t * s1 - t * t * s2;
-      const double dp = kRelativeStep * p;
+      const double dp = kAssociationSlopeStep * p;
       const double zP = (solve(t, p + dp, kAt, phiP) - z) / dp;
       const double f = t * (1.0 / t + zT / z);
       cpcv = f * f * (z / p) / (1.0 / p - zP / z);

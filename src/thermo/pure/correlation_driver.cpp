@@ -210,7 +210,7 @@ void decode(const records::Record& record, double tempsu, Decoded& decoded) {
 }
 
 // One record's evaluation: the value and slope, or the limit the value extrapolates from.
-struct Evaluation {
+struct RecordEvaluation {
   double value = 0.0;
   double slope = 0.0;
   Interpolation interp = Interpolation::Plain;
@@ -229,7 +229,7 @@ struct Evaluation {
 // An equation record: XPEVAL inside its range, the limit values beyond it.
 void evaluateEquation(const Call& c, const records::Record& record, const Decoded& decoded,
                       std::int32_t comp, double factor, std::array<double, kMaxCoefficients>& coef,
-                      Evaluation& e) {
+                      RecordEvaluation& e) {
   e.tmin = records::real(record, xpcrec::kTmin);
   e.tmax = records::real(record, xpcrec::kTmax);
   if (c.ixptyp == kLiquidDensity) e.tmax -= kDensityTmaxMargin;
@@ -253,7 +253,7 @@ void evaluateEquation(const Call& c, const records::Record& record, const Decode
 // A tabular record: linear, or logarithmic in 1/T, between the points around TEMPSU. Tables
 // hold temperatures in K: they extrapolate in K, whatever the code word says.
 void evaluateTable(const Call& c, const records::Record& record, double factor,
-                   TableInterval& interval, Evaluation& e) {
+                   TableInterval& interval, RecordEvaluation& e) {
   e.extrapolation = typeDefault(c.ixptyp);
   e.limitClass = 0;
   e.limitUnit = 0;
@@ -296,7 +296,8 @@ void evaluateTable(const Call& c, const records::Record& record, double factor,
 
 // The extrapolation beyond the limit, the clamp by property kind and the conversion of a
 // mass-based record to a molar basis.
-void finishValue(const Call& c, const records::Record& record, std::int32_t comp, Evaluation& e) {
+void finishValue(const Call& c, const records::Record& record, std::int32_t comp,
+                 RecordEvaluation& e) {
   if (e.interp == Interpolation::Extrapolated) {
     XPEXTR(e.limitClass, e.limitUnit, e.extrapolation, e.vlim, e.slim, e.tlim, e.t, e.value,
            e.slope);
@@ -360,7 +361,7 @@ void XPCALC(std::int32_t ixptyp, std::int32_t nxpset, std::int32_t ncomps, std::
     XPCAUX = records::real(record, xpcrec::kAuxiliary);
     const double factor = records::real(record, xpcrec::kFactor);
 
-    Evaluation e;
+    RecordEvaluation e;
     e.interp = ifdrv > 0 ? Interpolation::WithSlope : Interpolation::Plain;
     e.extrapolation = c.jextrp;
     e.limitClass = decoded.itempc;

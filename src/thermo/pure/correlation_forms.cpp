@@ -13,10 +13,8 @@
 #include "thermo/pure/correlation_form_kernels.hpp"
 #include "thermo/pure/correlations.hpp"
 
-namespace pure {
+namespace pure::forms {
 namespace {
-
-using namespace forms;
 
 // Form 1: sum Ck T^(k-1).
 FormResult polynomial(const FormInput& in) {
@@ -447,11 +445,15 @@ FormResult evaluate(const FormInput& in, int form, bool exponentialStep) {
 }
 
 }  // namespace
+}  // namespace pure::forms
+
+namespace pure {
 
 void XPEVAL(std::int32_t ideqn, std::int32_t itempc, std::int32_t itempu, std::int32_t nocoef,
             std::span<const double, kMaxCoefficients> coef, double temp, double tmax, double tmin,
             std::int32_t ifdrv, double cxpcvf, double& cxpval, double& cxpdrv, double tc, double pc,
             double tb, std::int32_t logbas, std::int32_t& istat) {
+  using namespace forms;
   // Range test: a limit equal to T within the relative tolerance counts as inside.
   istat = static_cast<std::int32_t>(RangeStatus::Inside);
   if (tmax > services::RMISS && services::RELCMP(temp, tmax) == 1) {

@@ -5,20 +5,16 @@
 #include <cstdint>
 
 #include "services/services.hpp"
+#include "thermo/pure/correlation_form_kernels.hpp"
 #include "thermo/pure/correlations.hpp"
 
 namespace pure {
 namespace {
 
 constexpr double kFiveNinths = 0.5555555555555556;
-constexpr double kRankinePerKelvin = 1.8;
-constexpr double kCelsiusZero = 273.15;
-constexpr double kFahrenheitZero = 459.67;
+constexpr double kRankineDegreesPerKelvin = 1.8;
 // 459.67 * 5 / 9: the kelvin temperature of 0 degrees Fahrenheit.
 constexpr double kFahrenheitZeroKelvin = 255.37222222222223;
-
-// Exponents are limited to +-60 before exponentiation.
-constexpr double kExponentLimit = 60.0;
 
 // Clamps by property kind.
 constexpr std::int32_t kFirstClampedCode = 9;
@@ -45,16 +41,16 @@ void XPTUNI(std::int32_t itempc, std::int32_t itempu, double& a, double& b, doub
   if (itempc != kTemperatureClass) return;
   using services::TemperatureUnit;
   if (isUnit(itempu, TemperatureUnit::Celsius)) {
-    b = kCelsiusZero;
-    d = -kCelsiusZero;
+    b = forms::kCelsiusZero;
+    d = -forms::kCelsiusZero;
   } else if (isUnit(itempu, TemperatureUnit::Rankine)) {
     a = kFiveNinths;
-    c = kRankinePerKelvin;
+    c = kRankineDegreesPerKelvin;
   } else if (isUnit(itempu, TemperatureUnit::Fahrenheit)) {
     a = kFiveNinths;
     b = kFahrenheitZeroKelvin;
-    c = kRankinePerKelvin;
-    d = -kFahrenheitZero;
+    c = kRankineDegreesPerKelvin;
+    d = -forms::kFahrenheitZero;
   }
 }
 
@@ -76,7 +72,7 @@ void XPEXTR(std::int32_t itempc, std::int32_t itempu, std::int32_t iextrp, doubl
     // ln V linear in 1/T through the limit with the limit's slope:
     // ln V = ln VLIM + (SLIM TLK^2 / VLIM) (1/TLK - 1/TK).
     const double exponent = std::log(vlim) + (slim * tlk * tlk / vlim) * (1.0 / tlk - 1.0 / tk);
-    cxpval = std::exp(std::clamp(exponent, -kExponentLimit, kExponentLimit));
+    cxpval = std::exp(std::clamp(exponent, -forms::kExponentLimit, forms::kExponentLimit));
     cxpdrv = cxpval * slim * tlk * tlk / (vlim * tk * tk);
     return;
   }

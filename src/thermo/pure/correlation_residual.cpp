@@ -29,7 +29,7 @@ constexpr std::size_t kDeviationVapour = 9;  // vapour, Tr < 1 and Pr < 1
 
 // Boundaries of the sub-tables.
 constexpr double kSimpleHighTr = 1.4;
-constexpr double kLowTr = 0.9;
+constexpr double kResidualLowTr = 0.9;
 constexpr double kDeviationHighTr = 1.25;
 constexpr double kDensePr = 2.0;
 
@@ -39,7 +39,7 @@ constexpr std::size_t kColumnsOfCubeRules = 5;
 constexpr std::size_t kColumnsOfVolumeRule = 6;
 
 // The column K (1-based) of the block.
-std::span<const double> column(std::span<const double> block, std::size_t n, std::size_t k) {
+std::span<const double> blockColumn(std::span<const double> block, std::size_t n, std::size_t k) {
   return block.subspan((k - 1) * n, n);
 }
 
@@ -96,12 +96,12 @@ void MTHDSP(std::int32_t phase, std::int32_t n, std::int32_t code, std::span<con
 
   // 1. The molar-average acentric factor.
   omega = 0.0;
-  const std::span<const double> acentric = column(block, count, 3);
+  const std::span<const double> acentric = blockColumn(block, count, 3);
   for (std::size_t i = 0; i < count; ++i) omega += x[i] * acentric[i];
 
   // 2. The pseudo-critical temperature and pressure by the code's rule.
-  const std::span<const double> tc = column(block, count, 1);
-  const std::span<const double> pc = column(block, count, 2);
+  const std::span<const double> tc = blockColumn(block, count, 1);
+  const std::span<const double> pc = blockColumn(block, count, 2);
   double tcm = 0.0;
   double pcm = 0.0;
   double scratch = 0.0;
@@ -110,19 +110,19 @@ void MTHDSP(std::int32_t phase, std::int32_t n, std::int32_t code, std::span<con
       pure::XDOT2(n, pc, pcm, tc, tcm, x);
       break;
     case CorrelationFamilyCode::CriticalVolume:
-      pure::PCMIX1(n, pc, pcm, p, tc, tcm, t, column(block, count, 4), column(block, count, 6),
-                   scratch, x, column(block, count, 5));
+      pure::PCMIX1(n, pc, pcm, p, tc, tcm, t, blockColumn(block, count, 4),
+                   blockColumn(block, count, 6), scratch, x, blockColumn(block, count, 5));
       break;
     case CorrelationFamilyCode::SquareRoot:
       pure::PCMIX2(n, pc, pcm, tc, tcm, x);
       break;
     case CorrelationFamilyCode::CubeCombining:
-      pure::PCMIX3(n, pc, pcm, column(block, count, 4), tc, tcm, scratch, column(block, count, 5),
-                   x);
+      pure::PCMIX3(n, pc, pcm, blockColumn(block, count, 4), tc, tcm, scratch,
+                   blockColumn(block, count, 5), x);
       break;
     case CorrelationFamilyCode::LeeKesler:
-      pure::PCMXLK(n, omega, pcm, tc, tcm, column(block, count, 4), column(block, count, 5),
-                   scratch, x);
+      pure::PCMXLK(n, omega, pcm, tc, tcm, blockColumn(block, count, 4),
+                   blockColumn(block, count, 5), scratch, x);
       break;
   }
 
@@ -153,7 +153,7 @@ void MTHDSP(std::int32_t phase, std::int32_t n, std::int32_t code, std::span<con
     simple = kSimpleHigh;
   } else if (flag == kResidualVapour) {
     simple = kSimpleVapour;
-  } else if (tr >= kLowTr) {
+  } else if (tr >= kResidualLowTr) {
     simple = kSimpleMiddle;
   }
   const Lookup l = lookUp(simple, tr, std::log(pr), status);
@@ -162,7 +162,7 @@ void MTHDSP(std::int32_t phase, std::int32_t n, std::int32_t code, std::span<con
   std::size_t deviation = kDeviationHigh;
   if (flag == kResidualVapour) {
     deviation = kDeviationVapour;
-  } else if (tr < kLowTr) {
+  } else if (tr < kResidualLowTr) {
     deviation = kDeviationLow;
   } else if (pr > kDensePr) {
     deviation = kDeviationDense;

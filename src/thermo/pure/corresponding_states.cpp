@@ -36,19 +36,19 @@ constexpr double kSupercritical = 0.99999;
 constexpr double kSimpleLowerStart = 0.91;
 constexpr double kReferenceLowerStart = 0.935;
 // The searches without a bracket row.
-constexpr double kLiquidStart = 0.08;
+constexpr double kStatesLiquidStart = 0.08;
 constexpr double kSearchFactor = 1.5;
 constexpr int kSearchSteps = 50;
 // Convergence of the bracketed iteration.
 constexpr double kVolumeTolerance = 1.0e-5;
-constexpr double kResidualTolerance = 1.0e-6;
+constexpr double kStatesResidualTolerance = 1.0e-6;
 constexpr int kIterationSteps = 50;
 // Reduced volume above which the 1/Vr^5 terms are dropped.
 constexpr double kLargeVolume = 1.0e7;
 // Atmospheric pressure, kPa: the reference of the entropy.
 constexpr double kAtmosphere = 101.325;
 // Relative temperature step of the derivatives.
-constexpr double kTemperatureStep = 1.0e-4;
+constexpr double kStatesTemperatureStep = 1.0e-4;
 
 // The constants of one fluid (block words from OFFSET).
 struct Fluid {
@@ -60,11 +60,11 @@ Fluid fluidOf(std::span<const double> block, std::int32_t first) {
 }
 
 // One fluid at one reduced temperature.
-struct Reduced {
+struct ReducedFluid {
   const Fluid& f;
   double tr;
   double b, c, d;
-  Reduced(const Fluid& fluid, double t)
+  ReducedFluid(const Fluid& fluid, double t)
       : f(fluid),
         tr(t),
         b(fluid.b1 - fluid.b2 / t - fluid.b3 / (t * t) - fluid.b4 / (t * t * t)),
@@ -108,8 +108,8 @@ struct Reduced {
 // Searches from START by FACTOR in the direction that brackets the root (volumes grow while
 // the fluid pressure exceeds P, shrink while it falls short) until the residual changes
 // sign. The liquid starts at 0.08, the vapour at the ideal-gas volume Tr/Pr.
-bool searchBracket(const Reduced& r, double pr, double start, double& lo, double& hi, double& flo,
-                   double& fhi) {
+bool searchBracket(const ReducedFluid& r, double pr, double start, double& lo, double& hi,
+                   double& flo, double& fhi) {
   double v = start;
   double f = r.residual(v, pr);
   const double factor = f > 0.0 ? kSearchFactor : 1.0 / kSearchFactor;
@@ -130,7 +130,7 @@ bool searchBracket(const Reduced& r, double pr, double start, double& lo, double
 }
 
 // The reduced volume of one fluid (REFERENCE selects its bracket columns and start rule).
-bool solveFluid(const Reduced& r, double pr, std::int32_t phase, bool reference,
+bool solveFluid(const ReducedFluid& r, double pr, std::int32_t phase, bool reference,
                 std::span<const double> block, double& vr) {
   const bool liquid = phase == 2;
   double lo = 0.0, hi = 0.0, flo = 0.0, fhi = 0.0;
@@ -146,9 +146,9 @@ bool solveFluid(const Reduced& r, double pr, std::int32_t phase, bool reference,
         return block[static_cast<std::size_t>(first + row * csblock::kBracketRowWords + k - 2)];
       };
       if (!(w(1) <= r.tr && r.tr < w(2))) continue;
-      const std::int32_t column = reference ? 7 : 3;
-      lo = w(column) * r.tr + w(column + 1);
-      hi = w(column + 2) * r.tr + w(column + 3);
+      const std::int32_t componentColumn = reference ? 7 : 3;
+      lo = w(componentColumn) * r.tr + w(componentColumn + 1);
+      hi = w(componentColumn + 2) * r.tr + w(componentColumn + 3);
       if (lo > 0.0 && hi > lo) {
         flo = r.residual(lo, pr);
         fhi = r.residual(hi, pr);
@@ -163,7 +163,7 @@ bool solveFluid(const Reduced& r, double pr, std::int32_t phase, bool reference,
   }
   // 2. Without a row that brackets the root: the search of the phase.
   if (!bracketed) {
-    const double start = liquid ? kLiquidStart : r.tr / pr;
+    const double start = liquid ? kStatesLiquidStart : r.tr / pr;
     if (!searchBracket(r, pr, start, lo, hi, flo, fhi)) return false;
     estimate = 0.5 * (lo + hi);
   }
@@ -171,7 +171,7 @@ bool solveFluid(const Reduced& r, double pr, std::int32_t phase, bool reference,
   // 3. Bracketed interpolation.
   double xm = estimate;
   double fm = r.residual(xm, pr);
-  for (int step = 0; step < kIterationSteps && std::fabs(fm) >= kResidualTolerance; ++step) {
+  for (int step = 0; step < kIterationSteps && std::fabs(fm) >= kStatesResidualTolerance; ++step) {
     const double previous = xm;
     services::ROOTBR(lo, xm, hi, flo, fm, fhi);
     fm = r.residual(xm, pr);
@@ -182,7 +182,7 @@ bool solveFluid(const Reduced& r, double pr, std::int32_t phase, bool reference,
 }
 
 // One complete evaluation at T: the pseudo-critical state, both fluids, the combination.
-struct Evaluation {
+struct StatesEvaluation {
   bool ok = false;
   std::int32_t phase = 0;
   double z = 0.0;
@@ -193,7 +193,8 @@ struct Evaluation {
 };
 
 // The columns of the per-component table from word 115.
-std::span<const double> column(std::span<const double> block, std::size_t n, std::size_t k) {
+std::span<const double> componentColumn(std::span<const double> block, std::size_t n,
+                                        std::size_t k) {
   return block.subspan(static_cast<std::size_t>(csblock::kColumns - 1) + (k - 1) * n, n);
 }
 
@@ -201,33 +202,36 @@ bool pseudoCritical(std::int32_t code, std::int32_t nc, double p, double t,
                     std::span<const double> x, std::span<const double> block,
                     std::span<double> pseudo) {
   const auto n = static_cast<std::size_t>(nc);
-  const auto tc = column(block, n, 1);
-  const auto pc = column(block, n, 2);
+  const auto tc = componentColumn(block, n, 1);
+  const auto pc = componentColumn(block, n, 2);
   double omegam = 0.0;
-  for (std::size_t i = 0; i < n; ++i) omegam += x[i] * column(block, n, 3)[i];
+  for (std::size_t i = 0; i < n; ++i) omegam += x[i] * componentColumn(block, n, 3)[i];
   double tcm = 0.0, pcm = 0.0, vcm = 0.0, jm = 0.0;
   switch (code) {
     case kKayRule:
       XDOT2(nc, pc, pcm, tc, tcm, x);
       break;
     case kVolumeRule:
-      PCMIX1(nc, pc, pcm, p, tc, tcm, t, column(block, n, 4), column(block, n, 6), vcm, x,
-             column(block, n, 5));
+      PCMIX1(nc, pc, pcm, p, tc, tcm, t, componentColumn(block, n, 4), componentColumn(block, n, 6),
+             vcm, x, componentColumn(block, n, 5));
       break;
     case kStewartRule:
       PCMIX2(nc, pc, pcm, tc, tcm, x);
       break;
     case kStewartCubeRule:
-      PCMIX3(nc, pc, pcm, column(block, n, 4), tc, tcm, jm, column(block, n, 5), x);
+      PCMIX3(nc, pc, pcm, componentColumn(block, n, 4), tc, tcm, jm, componentColumn(block, n, 5),
+             x);
       break;
     case kLeeKeslerRule:
-      PCMXLK(nc, omegam, pcm, tc, tcm, column(block, n, 4), column(block, n, 5), vcm, x);
+      PCMXLK(nc, omegam, pcm, tc, tcm, componentColumn(block, n, 4), componentColumn(block, n, 5),
+             vcm, x);
       break;
     case kStoredLeeKeslerRule: {
       const std::size_t np = eos_internal::pairCount(nc);
       const std::size_t pairs = static_cast<std::size_t>(csblock::kColumns - 1) + 5 * n;
-      LKMXSM(nc, column(block, n, 4), column(block, n, 5), block.subspan(pairs, np),
-             block.subspan(pairs + np, np), block[pairs + 2 * np], x, tcm, pcm, omegam, vcm);
+      LKMXSM(nc, componentColumn(block, n, 4), componentColumn(block, n, 5),
+             block.subspan(pairs, np), block.subspan(pairs + np, np), block[pairs + 2 * np], x, tcm,
+             pcm, omegam, vcm);
       break;
     }
     default:
@@ -242,10 +246,11 @@ bool pseudoCritical(std::int32_t code, std::int32_t nc, double p, double t,
   return true;
 }
 
-Evaluation evaluate(std::int32_t nc, std::int32_t unit, std::int32_t debug, std::int32_t request,
-                    std::int32_t phase, double p, double t, std::span<const double> x,
-                    std::span<const double> block, std::span<double> pseudo, std::int32_t code) {
-  Evaluation ev;
+StatesEvaluation evaluate(std::int32_t nc, std::int32_t unit, std::int32_t debug,
+                          std::int32_t request, std::int32_t phase, double p, double t,
+                          std::span<const double> x, std::span<const double> block,
+                          std::span<double> pseudo, std::int32_t code) {
+  StatesEvaluation ev;
   // 1-2. Pseudo-critical constants and the reduced state.
   if (!pseudoCritical(code, nc, p, t, x, block, pseudo)) return ev;
   const double tr = pseudo[cswork::kTr];
@@ -264,8 +269,8 @@ Evaluation evaluate(std::int32_t nc, std::int32_t unit, std::int32_t debug, std:
   // 4. Both fluids.
   const Fluid simple = fluidOf(block, csblock::kSimpleFluid);
   const Fluid reference = fluidOf(block, csblock::kReferenceFluid);
-  const Reduced r0(simple, tr);
-  const Reduced rr(reference, tr);
+  const ReducedFluid r0(simple, tr);
+  const ReducedFluid rr(reference, tr);
   double v0 = 0.0;
   double vr = 0.0;
   if (!solveFluid(r0, pr, ev.phase, false, block, v0)) return ev;
@@ -285,16 +290,16 @@ Evaluation evaluate(std::int32_t nc, std::int32_t unit, std::int32_t debug, std:
 
 // ln(phi_i) of method 204 from the mixture's values.
 void componentFugacities(std::int32_t nc, std::span<const double> x, std::span<const double> block,
-                         std::span<const double> pseudo, const Evaluation& ev,
+                         std::span<const double> pseudo, const StatesEvaluation& ev,
                          std::span<double> lnphi) {
   const auto n = static_cast<std::size_t>(nc);
   const std::size_t np = eos_internal::pairCount(nc);
   const std::size_t pairs = static_cast<std::size_t>(csblock::kColumns - 1) + 5 * n;
   const std::array<double, 2> q0r = ev.lnphiFluids;
-  LKMIXR(nc, column(block, n, 4), column(block, n, 5), block.subspan(pairs, np),
+  LKMIXR(nc, componentColumn(block, n, 4), componentColumn(block, n, 5), block.subspan(pairs, np),
          block.subspan(pairs + np, np), block[pairs + 2 * np], x, pseudo[cswork::kTcm],
          pseudo[cswork::kOmegam], pseudo[cswork::kVcm], lnphi, ev.z, ev.enthalpy, q0r,
-         column(block, n, 3));
+         componentColumn(block, n, 3));
 }
 
 // Words of the block that a code needs.
@@ -330,7 +335,8 @@ void DNCORS(std::int32_t nc, std::int32_t unit, std::int32_t debug, std::int32_t
       eos_internal::requireLength(std::span<const double>(lnphiT), n, kName, "LNPHIT");
   }
 
-  const Evaluation ev = evaluate(nc, unit, debug, request, phase, p, t, x, block, pseudo, code);
+  const StatesEvaluation ev =
+      evaluate(nc, unit, debug, request, phase, p, t, x, block, pseudo, code);
   if (!ev.ok) {
     failure = 1;
     return;
@@ -339,7 +345,7 @@ void DNCORS(std::int32_t nc, std::int32_t unit, std::int32_t debug, std::int32_t
   z[ev.phase == kVapourPhase ? 0 : 1] = ev.z;
 
   // The requested departure, and its temperature derivative from a second evaluation.
-  const auto quantity = [req](const Evaluation& e) {
+  const auto quantity = [req](const StatesEvaluation& e) {
     return req == DensityRequest::Enthalpy ? e.enthalpy : e.entropy;
   };
   switch (req) {
@@ -355,9 +361,9 @@ void DNCORS(std::int32_t nc, std::int32_t unit, std::int32_t debug, std::int32_t
   }
   if (!derivatives || req == DensityRequest::Compressibility) return;
 
-  const double dt = kTemperatureStep * t;
+  const double dt = kStatesTemperatureStep * t;
   std::array<double, cswork::kWords> shiftedPseudo{};
-  const Evaluation shifted =
+  const StatesEvaluation shifted =
       evaluate(nc, unit, 0, request, ev.phase, p, t + dt, x, block, shiftedPseudo, code);
   if (!shifted.ok) {
     failure = 1;

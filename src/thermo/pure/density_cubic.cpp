@@ -30,14 +30,14 @@ constexpr double kAssociatingFraction = 1.0e-12;
 
 // The arrays of the route, kept between calls (the library is single-threaded) so that a
 // warm call allocates nothing.
-struct Work {
+struct CubicDensityWork {
   std::vector<double> abar, bbar, lnphi;
   std::vector<double> lngam, lngamT, sums, nrtl;
   std::vector<std::int32_t> descriptor;
 };
 // Kept between calls so that a warm call allocates nothing; every problem open starts it
 // again.
-Work cubicWork;
+CubicDensityWork cubicWork;
 
 }  // namespace
 
@@ -46,8 +46,8 @@ void kept_values::densityCubic() { cubicWork = {}; }
 
 namespace {
 
-Work& work(std::size_t n) {
-  Work& w = cubicWork;
+CubicDensityWork& cubicWorkFor(std::size_t n) {
+  CubicDensityWork& w = cubicWork;
   for (auto* v : {&w.abar, &w.bbar, &w.lnphi, &w.lngam, &w.lngamT}) {
     if (v->size() < n) v->resize(n);
   }
@@ -109,8 +109,8 @@ bool liquidMixture(std::int32_t code, MixingRequest q, std::span<const double> p
 
 // The NRTL terms of the excess rules from the block's second sectors, the cached terms
 // written back for the next call.
-ExcessTerms nrtlExcess(std::span<const double> x, double t, std::int32_t nc, Work& w, double u1,
-                       double u2) {
+ExcessTerms nrtlExcess(std::span<const double> x, double t, std::int32_t nc, CubicDensityWork& w,
+                       double u1, double u2) {
   const auto n = static_cast<std::size_t>(nc);
   const std::size_t np = eos_internal::pairCount(nc);
   const std::size_t n2 = n * n;
@@ -182,7 +182,7 @@ bool cubicLiquid(std::int32_t code, std::int32_t nc, double t, double p, std::sp
   eos_internal::requireLength(
       std::span<const std::int32_t>(CORSTO.words(LDSTAT.integerSector1 + 1, LDSTAT.integerLength1)),
       n + (code == cubicblock::kAssociatingCode ? 4 : 3), kDnliqName, "CUBIC INTEGERS");
-  Work& w = work(n);
+  CubicDensityWork& w = cubicWorkFor(n);
 
   // 1-3. The pure-component and pair terms at T, kept with the block while the temperature
   //      repeats when its cache state asks for it (the state word 2).

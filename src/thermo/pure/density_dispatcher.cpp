@@ -29,11 +29,10 @@ namespace {
 using methods::LDSTAT;
 using problem::ComponentReal;
 
-constexpr double kR = services::kGasConstant;
 // The shift of method 124 uses this gas constant.
 constexpr double kShiftGasConstant = 8.314;
 // Components below this normalised fraction are not counted.
-constexpr double kThreshold = 1.0e-10;
+constexpr double kDispatcherThreshold = 1.0e-10;
 // The thermodynamic-kernel debug switch handed to the corresponding-states method.
 constexpr int kKernelDebugSwitch = 3;
 // The return flag of a user-added method that does not serve a request.
@@ -58,7 +57,7 @@ bool isHardChain(std::int32_t code) { return code >= 125 && code <= 128; }
 
 // The arrays of the dispatcher, kept between calls (the library is single-threaded) so that
 // a warm call allocates nothing.
-struct Work {
+struct DispatcherWork {
   std::vector<double> x, block, values, slopes, omega, pc;
   std::vector<std::int32_t> counts;
   // Hard-chain outputs and work vector.
@@ -66,7 +65,7 @@ struct Work {
 };
 // Kept between calls so that a warm call allocates nothing; every problem open starts it
 // again.
-Work dispatcherWork;
+DispatcherWork dispatcherWork;
 
 }  // namespace
 
@@ -78,8 +77,8 @@ void kept_values::densityDispatcher() {
 
 namespace {
 
-Work& work(std::size_t n) {
-  Work& w = dispatcherWork;
+DispatcherWork& dispatcherWorkFor(std::size_t n) {
+  DispatcherWork& w = dispatcherWork;
   for (auto* v : {&w.x, &w.values, &w.slopes, &w.omega, &w.pc, &w.q, &w.lnphi}) {
     if (v->size() < n) v->resize(n);
   }
@@ -93,7 +92,7 @@ Work& work(std::size_t n) {
 }
 
 // The first real sector of the held block, copied into the work array.
-std::span<const double> realBlock(Work& w) {
+std::span<const double> realBlock(DispatcherWork& w) {
   const auto words = static_cast<std::size_t>(LDSTAT.realLength1 > 0 ? LDSTAT.realLength1 : 0);
   if (w.block.size() < words) w.block.resize(words);
   for (std::size_t k = 0; k < words; ++k) {
@@ -102,7 +101,7 @@ std::span<const double> realBlock(Work& w) {
   return std::span<const double>(w.block.data(), words);
 }
 
-double densityOf(double z, double t, double p) { return p / (z * kR * t); }
+double densityOf(double z, double t, double p) { return p / (z * services::kGasConstant * t); }
 
 // The user-added method; a method that does not serve densities stops the run.
 double userZ(std::int32_t code, std::int32_t nc, std::span<const double> x, double t, double p) {
@@ -117,8 +116,8 @@ double userZ(std::int32_t code, std::int32_t nc, std::span<const double> x, doub
 }
 
 // Method 1: ideal mixing of the library densities. False when a component present has none.
-bool libraryDensity(std::int32_t nc, double t, double p, std::span<const double> x, Work& w,
-                    double& dens) {
+bool libraryDensity(std::int32_t nc, double t, double p, std::span<const double> x,
+                    DispatcherWork& w, double& dens) {
   const auto n = static_cast<std::size_t>(nc);
   XPCALC(kLiquidDensity, methods::MTSETN(kLiquidDensity), nc, 0, 0, 0, t, p,
          std::span<double>(w.values.data(), n), std::span<double>(w.slopes.data(), n));
@@ -135,7 +134,7 @@ bool libraryDensity(std::int32_t nc, double t, double p, std::span<const double>
 
 // Methods 125 to 128 with the raw composition.
 double hardChainZ(std::int32_t code, std::int32_t nc, double t, double p,
-                  std::span<const double> raw, std::span<const double> block, Work& w) {
+                  std::span<const double> raw, std::span<const double> block, DispatcherWork& w) {
   const auto n = static_cast<std::size_t>(nc);
   const std::size_t ns = n * (n + 1) / 2;
   const bool squareWell = code == 125 || code == 127;
@@ -208,7 +207,7 @@ void DNLIQ(std::int32_t nc, double t, double p, std::span<const double> x, doubl
   DNCNTS.calls += 1;
   const auto n = static_cast<std::size_t>(nc > 0 ? nc : 0);
   eos_internal::requireLength(x, n, "DNLIQ", "X");
-  Work& w = work(n);
+  DispatcherWork& w = dispatcherWorkFor(n);
   const std::int32_t code = methods::PMCTL1.liquidDensity.code;
   const bool user = code >= kFirstUser && code <= kLastUser;
 
@@ -219,7 +218,7 @@ void DNLIQ(std::int32_t nc, double t, double p, std::span<const double> x, doubl
   const std::span<double> xn(w.x.data(), n);
   double fraction = 0.0, total = 0.0;
   services::NRMCNT(nc, x, xn, std::span<std::int32_t>(w.counts.data(), n), 0, problem::THCTL.idecnt,
-                   kThreshold, fraction, total);
+                   kDispatcherThreshold, fraction, total);
 
   // 4-5. The route of the method code.
   const std::span<const double> block = user ? std::span<const double>() : realBlock(w);

@@ -16,7 +16,7 @@ namespace {
 constexpr double kFamilyTolerance = 1e-5;
 // |f| at or below this times the size of the cubic's terms ends the search; the same
 // relative bound tells a vanishing discriminant of the deflated quadratic.
-constexpr double kResidualTolerance = 1e-20;
+constexpr double kCubicResidualTolerance = 1e-20;
 // Newton steps on the full cubic that refine a root of the deflated quadratic.
 constexpr int kPolishSteps = 4;
 // Newton passes continue while the relative step exceeds this.
@@ -36,7 +36,7 @@ constexpr double kTripleRootNoise = 64.0 * 2.22e-16;
 
 // Whether f = f(Z) is zero to the search's tolerance, relative to the size of the terms.
 bool converged(const Cubic& c, double z, double f) {
-  return std::fabs(f) <= kResidualTolerance * c.termScale(z);
+  return std::fabs(f) <= kCubicResidualTolerance * c.termScale(z);
 }
 
 // Refines a root of the deflated quadratic by Newton steps on the full cubic: deflation by
@@ -228,7 +228,7 @@ void chooseRoot(const Cubic& c, std::int32_t phase, RootSearch& r) {
   const double d = pp * pp - 4.0 * qq;
   r.deflatedDiscriminant = d;
   r.z1 = z1;
-  if (std::fabs(d) < kResidualTolerance * (pp * pp + 4.0 * std::fabs(qq)) || d < 0.0) {
+  if (std::fabs(d) < kCubicResidualTolerance * (pp * pp + 4.0 * std::fabs(qq)) || d < 0.0) {
     // The other two roots coincide with the one found (d below 0 is rounding only).
     r.equalRoots = true;
     r.z2 = z1;

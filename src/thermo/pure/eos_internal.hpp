@@ -111,6 +111,11 @@ inline std::size_t pairCount(std::int32_t nc) {
 // The cubic and its roots
 // ---------------------------------------------------------------------------------------
 
+// The vapour root is taken as ideal (Z = 1) at or below this pressure, kPa.
+inline constexpr double kIdealPressure = 1e-6;
+// Z - B is kept above this inside the logarithms of the fugacity.
+inline constexpr double kSmallestFreeVolume = 1e-20;
+
 // Families of the two-constant cubic, recognised from (u1, u2).
 enum class Family { VanDerWaals, SoaveRedlichKwong, PengRobinson, Other };
 

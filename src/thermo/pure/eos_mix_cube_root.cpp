@@ -20,7 +20,7 @@ using eos_internal::Jet;
 using eos_internal::PairFactor;
 
 // The exponent of G_ij is clamped to this magnitude.
-constexpr double kExponentLimit = 30.0;
+constexpr double kCubeRootExponentLimit = 30.0;
 // Cube-root derivative terms of smaller arguments are skipped.
 constexpr double kVanishingTerm = 1e-25;
 
@@ -110,7 +110,7 @@ void EOSPRM(std::int32_t i, std::int32_t j, std::span<const double> k1, std::spa
   // tau = K1 - K2 for i < j (exponent c_less), K2 - K1 for i > j (exponent c_greater).
   const double sign = i < j ? 1.0 : -1.0;
   const auto gOf = [&](double alpha, double tau) {
-    return std::exp(std::clamp(-alpha * tau, -kExponentLimit, kExponentLimit));
+    return std::exp(std::clamp(-alpha * tau, -kCubeRootExponentLimit, kCubeRootExponentLimit));
   };
   switch (option) {
     case kValues: {

@@ -16,7 +16,7 @@ constexpr double kLiquidStartCritical = 0.4;
 constexpr double kVapourStartFactor = 0.45;
 constexpr int kVapourHalvings = 10;
 constexpr int kNewtonPasses = 20;
-constexpr double kDensityTolerance = 1e-6;
+constexpr double kPseudoRootDensityTolerance = 1e-6;
 constexpr int kMaxRaises = 200;
 // The liquid's logarithmic pressure is anchored at this fraction of the critical density.
 constexpr double kLiquidAnchor = 0.7;
@@ -66,7 +66,7 @@ double limitingDensity(const CubicPressure& cp, double rho, double lo, double hi
     double next = rho + delta;
     if (next > hi) next = 0.5 * (hi + rho);
     if (next < lo) next = 0.5 * (lo + rho);
-    const bool done = std::fabs(delta / rho) <= kDensityTolerance;
+    const bool done = std::fabs(delta / rho) <= kPseudoRootDensityTolerance;
     rho = next;
     if (done) break;
   }

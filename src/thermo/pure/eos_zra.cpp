@@ -15,7 +15,7 @@ namespace {
 
 using eos_internal::Jet;
 
-constexpr const char* kName = "EOSZRA";
+constexpr const char* kEosZraName = "EOSZRA";
 // log10 K6 = kAssociationEnergy/T + kAssociationEntropy, K6 in mmHg^-5.
 constexpr double kAssociationEnergy = 8910.0;
 constexpr double kAssociationEntropy = -43.65;
@@ -32,11 +32,9 @@ constexpr double kCollapsedExponent = 20.0;  // -5 ln(Z - B) taken when Z <= B
 constexpr int kOuterPasses = 200;
 constexpr double kOuterTolerance = 1e-10;
 constexpr int kBracketAdjustments = 10;
-constexpr double kStepTolerance = 1e-10;
+constexpr double kZraStepTolerance = 1e-10;
 constexpr double kMonomerTolerance = 1e-6;
-constexpr double kIdealPressure = 1e-6;
-constexpr double kTemperatureStep = 0.1;
-constexpr double kSmallestFreeVolume = 1e-20;
+constexpr double kZraTemperatureStep = 0.1;
 
 // The state of one pass: the root, the equilibrium and the dimensionless parameters.
 struct Pass {
@@ -77,7 +75,7 @@ Pass solvePass(double t, double a, double b, double p, std::int32_t phase, doubl
   r.groupCapped = exponent > kMaxDecimalExponent;
   r.lnG6 = std::min(exponent, kMaxDecimalExponent) * std::numbers::ln10;
   r.y = y0;
-  if (p <= kIdealPressure && phase == 1) {
+  if (p <= eos_internal::kIdealPressure && phase == 1) {
     r.ideal = true;
     return r;
   }
@@ -111,7 +109,7 @@ Pass solvePass(double t, double a, double b, double p, std::int32_t phase, doubl
       continue;
     }
     const eos_internal::Cubic cubic = associatingCubic(r.ca, r.cb, r.zeta, s, pu);
-    r.z = eos_internal::searchRoot(cubic, phase, kStepTolerance).z;
+    r.z = eos_internal::searchRoot(cubic, phase, kZraStepTolerance).z;
     if (!associating || std::fabs(r.z - zg) / zg <= kOuterTolerance) break;
     zg = r.z;
   }
@@ -133,7 +131,7 @@ void fugacities(const Pass& r, const MixtureTerms& m, const RootRequest& request
   const std::size_t n = request.nc > 0 ? static_cast<std::size_t>(request.nc) : 0;
   const std::size_t associating = association.position;
   const double z = r.z;
-  const double zb = z - r.cb > 0.0 ? z - r.cb : kSmallestFreeVolume;
+  const double zb = z - r.cb > 0.0 ? z - r.cb : eos_internal::kSmallestFreeVolume;
   const double l =
       eos_internal::attractionTerm(a / (b * services::kGasConstant * t), r.cb, z, u1, u2);
   for (std::size_t i = 0; i < n; ++i) {
@@ -235,20 +233,20 @@ void associatingRoot(const MixtureTerms& m, const RootRequest& request, RootResu
   double& cpcv = out.cpcv;
   const std::span<double> lnphi = out.lnphi, lnphiT = out.lnphiT;
   const std::size_t n = nc > 0 ? static_cast<std::size_t>(nc) : 0;
-  eos_internal::requireLength(abar, n, kName, "ABAR");
-  eos_internal::requireLength(bbar, n, kName, "BBAR");
-  eos_internal::requireLength(lnphi, n, kName, "LNPHI");
-  eos_internal::requireLength(x, n, kName, "X");
+  eos_internal::requireLength(abar, n, kEosZraName, "ABAR");
+  eos_internal::requireLength(bbar, n, kEosZraName, "BBAR");
+  eos_internal::requireLength(lnphi, n, kEosZraName, "LNPHI");
+  eos_internal::requireLength(x, n, kEosZraName, "X");
   if (level >= 2) {
-    eos_internal::requireLength(abarT, n, kName, "ABART");
-    eos_internal::requireLength(lnphiT, n, kName, "LNPHIT");
+    eos_internal::requireLength(abarT, n, kEosZraName, "ABART");
+    eos_internal::requireLength(lnphiT, n, kEosZraName, "LNPHIT");
   }
   const bool assoc = associating >= 1 && associating <= nc && y0 > 0.0;
   const auto position = assoc ? static_cast<std::size_t>(associating) : 0;
 
   // 1. At level 2 and above, first a pass at T' = T + dT with a and abar shifted linearly;
   //    ln phi(T') waits in lnphiT.
-  const double dt = phase == 1 ? kTemperatureStep : -kTemperatureStep;
+  const double dt = phase == 1 ? kZraTemperatureStep : -kZraTemperatureStep;
   if (level >= 2) {
     const double shiftedA = a + dt * aT;
     const Pass shifted = solvePass(t + dt, shiftedA, b, p, phase, u1, u2, assoc, y0);

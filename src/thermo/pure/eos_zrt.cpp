@@ -25,13 +25,9 @@ namespace {
 
 using eos_internal::Family;
 
-constexpr const char* kName = "EOSZRT";
-// The ideal-gas shortcut of the vapour at vanishing pressure, kPa.
-constexpr double kIdealPressure = 1e-6;
+constexpr const char* kEosZrtName = "EOSZRT";
 // The relative step tolerance of the root search.
-constexpr double kStepTolerance = 1e-15;
-// Z - B is kept above this inside the logarithms.
-constexpr double kSmallestFreeVolume = 1e-20;
+constexpr double kZrtStepTolerance = 1e-15;
 // Debug levels of the fugacity debug switch.
 constexpr std::int32_t kRootLines = 1;
 constexpr std::int32_t kStateDump = 4;
@@ -127,33 +123,33 @@ struct Scalars {
 
 // 1. The arrays each level reads or writes hold at least N (N x N) values.
 void checkLengths(const MixtureTerms& m, std::int32_t level, const RootResult& out, std::size_t n) {
-  eos_internal::requireLength(m.abar, n, kName, "ABAR");
-  eos_internal::requireLength(m.bbar, n, kName, "BBAR");
-  eos_internal::requireLength(out.lnphi, n, kName, "LNPHI");
+  eos_internal::requireLength(m.abar, n, kEosZrtName, "ABAR");
+  eos_internal::requireLength(m.bbar, n, kEosZrtName, "BBAR");
+  eos_internal::requireLength(out.lnphi, n, kEosZrtName, "LNPHI");
   if (level >= 2) {
-    eos_internal::requireLength(m.abarT, n, kName, "ABART");
-    eos_internal::requireLength(m.bbarT, n, kName, "BBART");
-    eos_internal::requireLength(out.lnphiT, n, kName, "LNPHIT");
-    eos_internal::requireLength(out.lnphiP, n, kName, "LNPHIP");
+    eos_internal::requireLength(m.abarT, n, kEosZrtName, "ABART");
+    eos_internal::requireLength(m.bbarT, n, kEosZrtName, "BBART");
+    eos_internal::requireLength(out.lnphiT, n, kEosZrtName, "LNPHIT");
+    eos_internal::requireLength(out.lnphiP, n, kEosZrtName, "LNPHIP");
   }
   if (level >= 4) {
-    eos_internal::requireLength(m.abb, n * n, kName, "ABB");
-    eos_internal::requireLength(m.bbb, n * n, kName, "BBB");
-    eos_internal::requireLength(out.lnphiN, n * n, kName, "LNPHIN");
-    eos_internal::requireLength(out.hrn, n, kName, "HRN");
-    eos_internal::requireLength(out.zdn, n, kName, "ZDN");
+    eos_internal::requireLength(m.abb, n * n, kEosZrtName, "ABB");
+    eos_internal::requireLength(m.bbb, n * n, kEosZrtName, "BBB");
+    eos_internal::requireLength(out.lnphiN, n * n, kEosZrtName, "LNPHIN");
+    eos_internal::requireLength(out.hrn, n, kEosZrtName, "HRN");
+    eos_internal::requireLength(out.zdn, n, kEosZrtName, "ZDN");
   }
 }
 
 // 2. The reduced cubic at (T, P): A = a P/(R T)^2, B = b P/(R T), s = u1 + u2, p = u1 u2.
-struct Reduced {
+struct ReducedCubic {
   double rt, ca, cb, s, pu;
   Family family;
   eos_internal::Cubic cubic;
 };
 
-Reduced reduce(const MixtureTerms& m, const RootRequest& q) {
-  Reduced r;
+ReducedCubic reduce(const MixtureTerms& m, const RootRequest& q) {
+  ReducedCubic r;
   r.rt = services::kGasConstant * q.t;
   r.ca = m.a * q.p / (r.rt * r.rt);
   r.cb = m.b * q.p / r.rt;
@@ -172,12 +168,12 @@ struct Root {
   std::int32_t status = kTrueRoot;
 };
 
-Root findRoot(const MixtureTerms& m, const RootRequest& q, const Reduced& r, std::int32_t option,
-              std::int32_t debug) {
+Root findRoot(const MixtureTerms& m, const RootRequest& q, const ReducedCubic& r,
+              std::int32_t option, std::int32_t debug) {
   Root root;
-  if (q.p <= kIdealPressure && q.phase == 1) return root;
+  if (q.p <= eos_internal::kIdealPressure && q.phase == 1) return root;
   const eos_internal::RootSearch search =
-      eos_internal::searchRoot(r.cubic, q.phase, kStepTolerance);
+      eos_internal::searchRoot(r.cubic, q.phase, kZrtStepTolerance);
   root.z = search.z;
   if (debug > kRootLines && r.ca > 0.0) rootLines(search, q.phase);
   if (option == 0 && r.family != Family::Other) {
@@ -199,11 +195,11 @@ struct PhiTerms {
 };
 
 // 7. Fugacity coefficients: ln phi_i = b_i (Z - 1 - L) + L a_i + L - ln(Z - B).
-PhiTerms fugacityCoefficients(const MixtureTerms& m, const RootRequest& q, const Reduced& r,
+PhiTerms fugacityCoefficients(const MixtureTerms& m, const RootRequest& q, const ReducedCubic& r,
                               const Root& root, std::size_t n, std::span<double> lnphi) {
   const double z = root.z;
   PhiTerms f;
-  f.zb = z - r.cb > 0.0 ? z - r.cb : kSmallestFreeVolume;
+  f.zb = z - r.cb > 0.0 ? z - r.cb : eos_internal::kSmallestFreeVolume;
   f.lnZb = std::log(f.zb);
   f.ratio = m.b != 0.0 ? m.a / (m.b * r.rt) : 0.0;  // A/B
   f.l = eos_internal::attractionTerm(r.family, f.ratio, r.cb, z, q.u1, q.u2);
@@ -235,9 +231,9 @@ inline double rootChange(double ca, double cb, double s, double pu, double z, do
 }
 
 // 8. Temperature and pressure derivatives of Z and ln(phi), and the departures.
-SlopeTerms temperatureAndPressure(const MixtureTerms& m, const RootRequest& q, const Reduced& r,
-                                  const PhiTerms& f, std::size_t n, Scalars& v,
-                                  const RootResult& out) {
+SlopeTerms temperatureAndPressure(const MixtureTerms& m, const RootRequest& q,
+                                  const ReducedCubic& r, const PhiTerms& f, std::size_t n,
+                                  Scalars& v, const RootResult& out) {
   const double z = v.z, t = q.t, p = q.p, ca = r.ca, cb = r.cb, b = m.b;
   const double u1 = q.u1, u2 = q.u2;
   const auto& cubic = r.cubic;
@@ -275,7 +271,7 @@ SlopeTerms temperatureAndPressure(const MixtureTerms& m, const RootRequest& q, c
 }
 
 // 9. Heat capacities. Cv: -T d2(A^r/R)/dT2 at constant volume, written in Z.
-void heatCapacities(const MixtureTerms& m, const RootRequest& q, const Reduced& r,
+void heatCapacities(const MixtureTerms& m, const RootRequest& q, const ReducedCubic& r,
                     const PhiTerms& f, const SlopeTerms& d, Scalars& v) {
   const double z = v.z, t = q.t, p = q.p, ca = r.ca, cb = r.cb, s = r.s, pu = r.pu;
   const double u1 = q.u1, u2 = q.u2, aTp = d.aTp, bTp = d.bTp, qq = d.q;
@@ -298,7 +294,7 @@ void heatCapacities(const MixtureTerms& m, const RootRequest& q, const Reduced& 
 }
 
 // 10. Composition derivatives: n dZ/dn_i, n d(hr)/dn_i and n dln(phi_i)/dn_j.
-void compositionDerivatives(const MixtureTerms& m, const RootRequest& q, const Reduced& r,
+void compositionDerivatives(const MixtureTerms& m, const RootRequest& q, const ReducedCubic& r,
                             const PhiTerms& f, const SlopeTerms& d, const Root& root, std::size_t n,
                             const RootResult& out) {
   // Everything the loops read, as locals: the array stores cannot move them.
@@ -350,7 +346,7 @@ void compositionDerivatives(const MixtureTerms& m, const RootRequest& q, const R
 }
 
 // 11. The slope request of the fugacity routines and the state dump.
-void serveDebugRequest(const MixtureTerms& m, const RootRequest& q, const Reduced& r, double z,
+void serveDebugRequest(const MixtureTerms& m, const RootRequest& q, const ReducedCubic& r, double z,
                        std::int32_t debug) {
   if (EOSDBG.request <= 0) return;
   if (debug > kStateDump) stateDump(EOSDBG.request, m.a, m.b, q.t, q.p, z, q.u1, q.u2);
@@ -369,7 +365,7 @@ std::int32_t cubicRoot(const MixtureTerms& m, const RootRequest& request, RootRe
   const std::int32_t level = request.level;
   const std::size_t n = request.nc > 0 ? static_cast<std::size_t>(request.nc) : 0;
   checkLengths(m, level, out, n);
-  const Reduced reduced = reduce(m, request);
+  const ReducedCubic reduced = reduce(m, request);
   const Root root = findRoot(m, request, reduced, option, debug);
   Scalars v(out);
   v.z = root.z;

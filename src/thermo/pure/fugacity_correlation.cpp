@@ -18,7 +18,7 @@ using fugacity_tables::Region;
 constexpr double kSmallestReducedPressure = 0.001;
 // Boundaries of the F0 regions in Tr.
 constexpr double kHighTr = 1.1;
-constexpr double kLowTr = 0.75;
+constexpr double kFugacityLowTr = 0.75;
 // Below this Pr the vapour-branch F0 is scaled by 10 Pr.
 constexpr double kVapourScalePressure = 0.1;
 // ln(10): the liquid polynomial of F1 is a decimal logarithm.
@@ -116,7 +116,7 @@ void LNFCOR(double& result, double input, double& difference, double omega, std:
     region = 4;
   } else if (tr > kHighTr) {
     region = 1;
-  } else if (tr >= kLowTr) {
+  } else if (tr >= kFugacityLowTr) {
     region = 2;
   } else {
     region = 3;

@@ -13,7 +13,7 @@
 namespace pure {
 namespace {
 
-constexpr const char* kName = "ACTSTR";
+constexpr const char* kGroupActivityName = "ACTSTR";
 // Entries are nu * kEntryScale + subgroup.
 constexpr std::int32_t kEntryScale = 10000;
 // Coordination number over two.
@@ -226,8 +226,8 @@ void ACTSTR(std::int32_t& status, std::int32_t nder, std::int32_t n, std::span<c
   // 5-6. Residual part, combinatorial part and the free-volume term.
   FreeVolume fv;
   if (c.freeVolume()) {
-    eos_internal::requireLength(molarMass, nc, kName, "MOLAR MASS");
-    eos_internal::requireLength(liquidDensity, nc, kName, "LIQUID DENSITY");
+    eos_internal::requireLength(molarMass, nc, kGroupActivityName, "MOLAR MASS");
+    eos_internal::requireLength(liquidDensity, nc, kGroupActivityName, "LIQUID DENSITY");
     for (std::size_t i = 0; i < nc; ++i) fv.volume += x[i] * molarMass[i] / liquidDensity[i];
   }
   fv.vm = fv.volume / (kReducedVolumeScale * sums.sr);  // reduced volume of the mixture
@@ -250,21 +250,22 @@ void checkGroupArrays(const GroupCall& c, std::span<const double> qk,
   using eos_internal::requireLength;
   const std::size_t nc = c.nc, mm = c.mm, ng2 = c.gr.ng * c.gr.ng;
   for (const auto& [a, what] : {std::pair{c.x, "X"}, std::pair{c.q, "Q"}, std::pair{c.r, "R"}}) {
-    requireLength(a, nc, kName, what);
+    requireLength(a, nc, kGroupActivityName, what);
   }
-  requireLength(qk, mm, kName, "QK");
-  requireLength(c.gr.mainGroup, mm, kName, "MAIN GROUPS");
-  requireLength(entryCount, nc, kName, "ENTRY COUNTS");
-  requireLength(c.gr.psi, ng2, kName, "PSI");
-  requireLength(c.gr.dpsi, ng2, kName, "DPSI");
-  if (c.second) requireLength(c.gr.d2psi, ng2, kName, "D2PSI");
-  if (c.variant == 2) requireLength(c.r2, nc, kName, "R2");
-  requireLength(lngam, nc, kName, "LNGAM");
-  requireLength(dlngdt, nc, kName, "DLNGDT");
+  requireLength(qk, mm, kGroupActivityName, "QK");
+  requireLength(c.gr.mainGroup, mm, kGroupActivityName, "MAIN GROUPS");
+  requireLength(entryCount, nc, kGroupActivityName, "ENTRY COUNTS");
+  requireLength(c.gr.psi, ng2, kGroupActivityName, "PSI");
+  requireLength(c.gr.dpsi, ng2, kGroupActivityName, "DPSI");
+  if (c.second) requireLength(c.gr.d2psi, ng2, kGroupActivityName, "D2PSI");
+  if (c.variant == 2) requireLength(c.r2, nc, kGroupActivityName, "R2");
+  requireLength(lngam, nc, kGroupActivityName, "LNGAM");
+  requireLength(dlngdt, nc, kGroupActivityName, "DLNGDT");
   if (nder > 1)
-    requireLength(dlngdx, static_cast<std::size_t>(nder) * (nc - 1) + nc, kName, "DLNGDX");
-  requireLength(c.integerWork, 2 * mm + mm * nc, kName, "INTEGER WORK");
-  requireLength(realWork, nc + 9 * mm, kName, "REAL WORK");
+    requireLength(dlngdx, static_cast<std::size_t>(nder) * (nc - 1) + nc, kGroupActivityName,
+                  "DLNGDX");
+  requireLength(c.integerWork, 2 * mm + mm * nc, kGroupActivityName, "INTEGER WORK");
+  requireLength(realWork, nc + 9 * mm, kGroupActivityName, "REAL WORK");
 }
 
 // The count table nu_k(i) from the components' entries.
@@ -272,8 +273,8 @@ void countGroups(const GroupCall& c, std::span<const std::int32_t> entryCount,
                  std::span<const std::int32_t> entries) {
   std::size_t next = 0;
   for (std::size_t i = 0; i < c.nc; ++i) {
-    eos_internal::requireLength(entries, next + static_cast<std::size_t>(entryCount[i]), kName,
-                                "ENTRIES");
+    eos_internal::requireLength(entries, next + static_cast<std::size_t>(entryCount[i]),
+                                kGroupActivityName, "ENTRIES");
     for (std::int32_t e = 0; e < entryCount[i]; ++e, ++next) {
       const std::int32_t entry = entries[next];
       c.nu(static_cast<std::size_t>(entry % kEntryScale - 1), i) += entry / kEntryScale;

@@ -19,7 +19,7 @@ constexpr double kReferenceTemperature = 298.15;
 // Below this |c| the first form drops its third term.
 constexpr double kNegligibleC = 1e-10;
 // u = U/T is limited to this magnitude.
-constexpr double kExponentLimit = 20.0;
+constexpr double kGroupEnergyExponentLimit = 20.0;
 
 // U and its first two temperature derivatives.
 struct Energy {
@@ -61,7 +61,7 @@ void ACTPRM(std::int32_t ng, double t, std::span<const double> a, std::span<cons
   for (std::size_t k = 0; k < n2; ++k) {
     // psi = exp(-u), u = U/T limited; (ln psi)' = (u - U')/T, (ln psi)'' = (2(U' - u) - T U'')/T^2.
     const Energy e = energy(variant, a[k], b[k], c[k], t);
-    const double u = std::clamp(e.u / t, -kExponentLimit, kExponentLimit);
+    const double u = std::clamp(e.u / t, -kGroupEnergyExponentLimit, kGroupEnergyExponentLimit);
     psi[k] = std::exp(-u);
     const double first = (u - e.du) / t;
     dpsi[k] = first * psi[k];

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "services/services.hpp"
+#include "thermo/pure/counts.hpp"
 #include "thermo/pure/eos_internal.hpp"
 #include "thermo/pure/hard_chain.hpp"
 #include "thermo/pure/hard_chain_internal.hpp"
@@ -45,7 +46,7 @@ constexpr int kMaxSteps = 499;
 
 // HCROOT.
 constexpr double kVapourStart = 1e-6;
-constexpr double kLiquidStart = 0.45;
+constexpr double kHardChainLiquidStart = 0.45;
 constexpr double kVapourDefault = 1e-4;
 constexpr double kSameRoot = 1e-4;
 constexpr double kHighPressure = 0.5;
@@ -55,8 +56,6 @@ constexpr double kSlopeStep = 1e-6;
 constexpr int kScanPoints = 96;
 constexpr int kBracketSteps = 200;
 constexpr double kBracketWidth = 1e-15;
-
-std::size_t count(std::int32_t nc) { return static_cast<std::size_t>(nc > 0 ? nc : 0); }
 
 void checkPairs(std::string_view routine, std::size_t ns,
                 std::initializer_list<std::span<const double>> arrays) {
@@ -224,7 +223,7 @@ void HCEOSA(double theta, std::int32_t nc, std::span<const double> eps,
             std::span<const double> sigma, std::span<const double> c, std::span<double> b,
             std::span<double> bT, std::span<double> bTT, std::span<double> f, std::span<double> fT,
             std::span<double> fTT) {
-  const std::size_t n = count(nc);
+  const std::size_t n = countOf(nc);
   const std::size_t ns = hard_chain::pairsWithDiagonal(nc);
   checkPairs("HCEOSA", ns, {eps, sigma, b, bT, bTT, f, fT, fTT});
   eos_internal::requireLength(c, n, "HCEOSA", "KAPPA");
@@ -261,7 +260,7 @@ void HCEOSB(double theta, std::int32_t nc, std::span<const double> eps,
             std::span<const double> sigma, std::span<double> b, std::span<double> bT,
             std::span<double> bTT, std::span<double> a, std::span<double> aT,
             std::span<double> aTT) {
-  const std::size_t n = count(nc);
+  const std::size_t n = countOf(nc);
   const std::size_t ns = hard_chain::pairsWithDiagonal(nc);
   checkPairs("HCEOSB", ns, {eps, sigma, b, bT, bTT, a, aT, aTT});
   for (std::size_t j = 0; j < n; ++j) {
@@ -444,12 +443,12 @@ void HCROOT(HardChainResidual resid, std::span<const double> v, std::int32_t pha
   // 1. A new problem: forget the remembered roots.
   if (HCSTAT.successes == 1) {
     HCSTAT.vapour = kVapourDefault;
-    HCSTAT.liquid = kLiquidStart;
+    HCSTAT.liquid = kHardChainLiquidStart;
     HCSTAT.vapourRemembered = false;
     HCSTAT.liquidRemembered = false;
   }
   // 2. One root from the phase's start value.
-  std::array<double, 1> roots{vapour ? kVapourStart : kLiquidStart};
+  std::array<double, 1> roots{vapour ? kVapourStart : kHardChainLiquidStart};
   std::array<double, 1> list{};
   std::int32_t found = 0;
   RTBRKT(resid, 1, roots, found, list, v);
@@ -472,7 +471,7 @@ void HCROOT(HardChainResidual resid, std::span<const double> v, std::int32_t pha
   HCSTAT.lastIsRoot = usable;
   // 5. No root at all: the phase's default, which the callers must not take for a state.
   if (!usable) {
-    eta = vapour ? kVapourDefault : kLiquidStart;
+    eta = vapour ? kVapourDefault : kHardChainLiquidStart;
     return;
   }
   // 6. Count the root and remember it for the phase that the pressure makes the reference.

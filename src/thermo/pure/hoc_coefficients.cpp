@@ -15,10 +15,10 @@ namespace {
 using eos_internal::Jet;
 using hard_chain::pairAt;
 
-constexpr double kPolarDipole = 1.45;     // pure-component polar correction from here
+constexpr double kHocPolarDipole = 1.45;  // pure-component polar correction from here
 constexpr double kPairPolarDipole = 2.0;  // polar partner of a polar-nonpolar pair
 constexpr double kCovolume = 0.00126184;  // b0 = 0.00126184 sigma^3, m3/kmol
-constexpr double kExponentLimit = 80.0;
+constexpr double kHocExponentLimit = 80.0;
 constexpr double kExponentialLimit = 1e10;
 constexpr double kChemicalExponent = 1500.0;
 
@@ -26,7 +26,7 @@ constexpr double kChemicalExponent = 1500.0;
 // passes): the driver differentiates the true species over 0.1 K, which a looser settling
 // turns into noise in the heat capacity.
 constexpr double kStartConstant = 0.5;
-constexpr int kPasses = 1000;
+constexpr int kHocPasses = 1000;
 constexpr double kDamping = 0.8;
 constexpr double kTolerance = 1e-12;
 constexpr double kTinyFraction = 5e-8;
@@ -50,10 +50,10 @@ double muStarPrime(double muStar) {
 
 // exp(x) with the exponent limited to +-80 and the value to 1e10; a limited value is a
 // constant in T.
-Jet limitedExp(Jet x) {
-  if (x.v > kExponentLimit)
-    return eos_internal::constant(std::min(std::exp(kExponentLimit), kExponentialLimit));
-  if (x.v < -kExponentLimit) return eos_internal::constant(std::exp(-kExponentLimit));
+Jet hocLimitedExp(Jet x) {
+  if (x.v > kHocExponentLimit)
+    return eos_internal::constant(std::min(std::exp(kHocExponentLimit), kExponentialLimit));
+  if (x.v < -kHocExponentLimit) return eos_internal::constant(std::exp(-kHocExponentLimit));
   const Jet e = eos_internal::exp(x);
   return e.v > kExponentialLimit ? eos_internal::constant(kExponentialLimit) : e;
 }
@@ -74,14 +74,14 @@ void coefficient(const Parameters& q, double t, Jet& bf, Jet& bb) {
   if (mp > 0.0) bf = bf + b0 * mp * (3.0 * inv - 0.75 - 2.1 * inv2 - 2.1 * inv3);
   // Metastable and bound part.
   Jet exponent = dh / tStar;
-  if (exponent.v > kExponentLimit) exponent = eos_internal::constant(kExponentLimit);
+  if (exponent.v > kHocExponentLimit) exponent = eos_internal::constant(kHocExponentLimit);
   bb = b0 * a * eos_internal::exp(exponent);
   // Chemical part.
   if (q.eta != 0.0 && q.eta >= 0.0) {
     const double c = q.eta >= kStrongAssociation ? 42800.0 / (q.eps + 22400.0) - 4.27
                                                  : 650.0 / (q.eps + 300.0) - 4.27;
-    const Jet first = limitedExp(eos_internal::constant(q.eta * c));
-    const Jet second = limitedExp(q.eta * (c + kChemicalExponent / tt));
+    const Jet first = hocLimitedExp(eos_internal::constant(q.eta * c));
+    const Jet second = hocLimitedExp(q.eta * (c + kChemicalExponent / tt));
     bb = bb + b0 * (first - second);
   }
 }
@@ -120,7 +120,7 @@ void HOCBIJ(std::int32_t nc, double t, const HocComponents& data, std::span<cons
     q.eps = data.tc[i] * (0.748 + 0.91 * q.omega - 0.4 * q.eta / (2.0 + 20.0 * q.omega));
     if (q.eps < 0.0) return q;
     const double mu = data.mu[i];
-    if (mu >= kPolarDipole) {
+    if (mu >= kHocPolarDipole) {
       const double c1 = 16.0 + 400.0 * q.omega;
       const double xi =
           1.7491e7 * mu * mu * mu * mu /
@@ -197,7 +197,7 @@ void HOCBCH(std::int32_t nc, double c, std::span<const double> y, std::span<cons
       const std::size_t p = pairAt(i, j);
       const double e = i == j ? bf[p] * c : ((bf[pairAt(i, i)] + bf[pairAt(j, j)]) - bf[p]) * c;
       const double f =
-          e > kExponentLimit ? kExponentialLimit : std::min(std::exp(e), kExponentialLimit);
+          e > kHocExponentLimit ? kExponentialLimit : std::min(std::exp(e), kExponentialLimit);
       k[p] = (i == j ? -1.0 : -2.0) * c * bb[p] * f;
       if (k[p] < 0.0) {
         error = 1;
@@ -243,7 +243,7 @@ void HOCBCH(std::int32_t nc, double c, std::span<const double> y, std::span<cons
   // 3. Damped substitution: both arrays take the damped value (equal in the first pass),
   // then every update takes W and the complete sum S of the damped values.
   for (std::size_t i = 0; i < n; ++i) previous[i] = z[i];
-  for (int pass = 1; pass <= kPasses; ++pass) {
+  for (int pass = 1; pass <= kHocPasses; ++pass) {
     for (std::size_t i = 0; i < n; ++i) {
       const double damped = kDamping * z[i] + (1.0 - kDamping) * previous[i];
       z[i] = damped;

@@ -24,9 +24,8 @@ namespace {
 
 using hard_chain::pairAt;
 
-constexpr double kR = services::kGasConstant;
 // The temperature step of the association path's differences, K.
-constexpr double kStep = 0.1;
+constexpr double kHocStep = 0.1;
 
 // Scratch of the driver, kept between calls (the library is single-threaded) so that a warm
 // call allocates nothing.
@@ -77,7 +76,7 @@ Associated solveAt(std::int32_t nc, const HocComponents& data, std::span<const d
   const std::size_t n = static_cast<std::size_t>(nc);
   std::int32_t flag = 0;
   HOCBIJ(nc, t, data, eta, bf, bfT, bfTT, bb, bbT, bbTT, flag);
-  const double c = p / (kR * t);
+  const double c = p / (services::kGasConstant * t);
   Associated a;
   double s = 0.0;
   HOCBCH(nc, c, y, bf, bb, restart, lnphi, z, previous, s, k, a.error);
@@ -127,7 +126,7 @@ void HOCDRV(std::int32_t nc, const HocComponents& data, std::span<const double> 
   if (level >= 3)
     eos_internal::requireLength(std::span<const double>(lnphiTT), n, kName, "LNPHITT");
   error = 0;
-  const double c = p / (kR * t);
+  const double c = p / (services::kGasConstant * t);
   Scratch& w = scratch(n, ns);
 
   if (associating == 0) {
@@ -219,7 +218,7 @@ void HOCDRV(std::int32_t nc, const HocComponents& data, std::span<const double> 
   };
   std::vector<double>& zMinus = w.z;
   const Associated minus =
-      side(t - kStep, std::span<double>(w.lnphi).first(n), std::span<double>(zMinus).first(n));
+      side(t - kHocStep, std::span<double>(w.lnphi).first(n), std::span<double>(zMinus).first(n));
   if (minus.error != 0) {
     fail();
     return;
@@ -230,7 +229,7 @@ void HOCDRV(std::int32_t nc, const HocComponents& data, std::span<const double> 
     species.weightT[i] = zMinus[i];
   }
   const Associated plus =
-      side(t + kStep, std::span<double>(w.lnphi).first(n), std::span<double>(zMinus).first(n));
+      side(t + kHocStep, std::span<double>(w.lnphi).first(n), std::span<double>(zMinus).first(n));
   if (plus.error != 0) {
     fail();
     return;
@@ -238,13 +237,13 @@ void HOCDRV(std::int32_t nc, const HocComponents& data, std::span<const double> 
   for (std::size_t i = 0; i < n; ++i) {
     const double lower = lnphiT[i];
     const double upper = w.lnphi[i];
-    lnphiT[i] = (upper - lower) / (2.0 * kStep);
-    if (level >= 3) lnphiTT[i] = (upper - 2.0 * lnphi[i] + lower) / (kStep * kStep);
-    species.weightT[i] = (zMinus[i] - species.weightT[i]) / (2.0 * kStep);
+    lnphiT[i] = (upper - lower) / (2.0 * kHocStep);
+    if (level >= 3) lnphiTT[i] = (upper - 2.0 * lnphi[i] + lower) / (kHocStep * kHocStep);
+    species.weightT[i] = (zMinus[i] - species.weightT[i]) / (2.0 * kHocStep);
   }
-  z0T = (plus.z0 - minus.z0) / (2.0 * kStep);
-  bT = t * (plus.b - minus.b) / (2.0 * kStep);
-  bTT = t * t * (plus.b - 2.0 * at.b + minus.b) / (kStep * kStep);
+  z0T = (plus.z0 - minus.z0) / (2.0 * kHocStep);
+  bT = t * (plus.b - minus.b) / (2.0 * kHocStep);
+  bTT = t * t * (plus.b - 2.0 * at.b + minus.b) / (kHocStep * kHocStep);
 }
 
 void HOCFUG(const HocComponents& data, std::span<const double> eta, std::int32_t level,
@@ -259,7 +258,7 @@ void HOCFUG(const HocComponents& data, std::span<const double> eta, std::int32_t
   const HocSpecies sp = hocSpecies(nc, storage);
 
   // 1-2. R T, P/(R T) and the association flag.
-  const double rt = kR * t;
+  const double rt = services::kGasConstant * t;
   const double c = p / rt;
   std::int32_t associating = 0;
   for (std::size_t k = 0; k < npairs; ++k) {

@@ -13,6 +13,7 @@
 #include "platform/platform.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
+#include "thermo/pure/correlation_form_kernels.hpp"
 #include "thermo/pure/correlation_records.hpp"
 #include "thermo/pure/correlations.hpp"
 #include "thermo/pure/kept_resets.hpp"
@@ -21,8 +22,6 @@ namespace pure {
 namespace {
 
 constexpr double kTref = kReferenceTemperature;
-constexpr double kDecimalLogFactor = 2.302585;
-constexpr std::int32_t kDecimalLogBase = 2;
 constexpr double kLn2 = 0.6931471805599453;
 
 // Ten-point Gauss-Legendre rule on [-1, 1]: the positive nodes and their weights.
@@ -382,7 +381,7 @@ void integrate(std::int32_t type, std::int32_t set, std::int32_t ic1, std::int32
       }
       if (tk > tlk) {
         fd.n = records::coefficients(record, fd.coef);
-        fd.f = record.logBase() == kDecimalLogBase ? kDecimalLogFactor : 1.0;
+        fd.f = record.logBase() == forms::kDecimalLogBase ? forms::kDecimalLogFactor : 1.0;
         fd.tc = componentConstant(problem::ComponentReal::CriticalTemperature, comp);
         integral = formIntegral(form, fd, c * tlk, c * thk);
       }

@@ -9,6 +9,7 @@
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "thermo/pure/correlations.hpp"
+#include "thermo/pure/counts.hpp"
 #include "thermo/pure/eos_internal.hpp"
 #include "thermo/pure/liquid_density.hpp"
 
@@ -16,7 +17,6 @@ namespace pure {
 namespace {
 
 using problem::ComponentReal;
-constexpr double kR = services::kGasConstant;
 
 // The standard state of method 301: 60 F and one atmosphere.
 constexpr double kStandardTemperature = 288.7056;
@@ -35,8 +35,6 @@ constexpr double kHighestTr = 0.99;
 // The Rackett temperature term above this reduced temperature stops growing.
 constexpr double kRackettTr = 0.95;
 constexpr double kRackettTau = 0.05;
-
-std::size_t count(std::int32_t n) { return static_cast<std::size_t>(n > 0 ? n : 0); }
 
 // The per-component term of an averaging option.
 double term(MixtureBasis basis, std::int32_t k) {
@@ -149,8 +147,8 @@ void APICNV(std::int32_t iopt, std::int32_t ifirst, std::int32_t ilast, std::int
 }
 
 double POLY2D(double x, double y, std::span<const double> coef, std::int32_t ni, std::int32_t nj) {
-  const std::size_t rows = count(ni);
-  const std::size_t cols = count(nj);
+  const std::size_t rows = countOf(ni);
+  const std::size_t cols = countOf(nj);
   eos_internal::requireLength(coef, rows * cols, "POLY2D", "COEF");
   double out = 0.0;
   double yi = 1.0;
@@ -169,7 +167,7 @@ void COSTLD(double t, double p, std::int32_t nc, std::span<const double> y,
             std::span<const double> omega, std::span<const double> vstar,
             std::span<const double> pc, std::span<const double> tc, double& z,
             std::span<const double> omegaSrk, std::int32_t& istat) {
-  const std::size_t n = count(nc);
+  const std::size_t n = countOf(nc);
   for (std::span<const double> a : {y, omega, vstar, pc, tc, omegaSrk}) {
     eos_internal::requireLength(a, n, "COSTLD", "COMPONENTS");
   }
@@ -226,13 +224,13 @@ void COSTLD(double t, double p, std::int32_t nc, std::span<const double> y,
   // 6. The volume and Z.
   const double ratio = (b + p) / (b + psat);
   const double v = ratio > 0.0 ? vs * (1.0 - c * std::log(ratio)) : vs;
-  z = p * v / (kR * t);
+  z = p * v / (services::kGasConstant * t);
 }
 
 void RACKET(std::int32_t nc, std::span<const double> pc, std::span<const double> tc, double t,
             std::span<const double> zra, std::span<const double> vc, std::span<const double> y,
             double& v, double /*p*/) {
-  const std::size_t n = count(nc);
+  const std::size_t n = countOf(nc);
   for (std::span<const double> a : {pc, tc, zra, vc, y}) {
     eos_internal::requireLength(a, n, "RACKET", "COMPONENTS");
   }
@@ -256,7 +254,7 @@ void RACKET(std::int32_t nc, std::span<const double> pc, std::span<const double>
   // 3-4. The volume.
   const double tr = t / tcm;
   const double tau = tr > kRackettTr ? kRackettTau : 1.0 - tr;
-  v = kR * ytp * std::pow(yz, 1.0 + std::pow(tau, 2.0 / 7.0));
+  v = services::kGasConstant * ytp * std::pow(yz, 1.0 + std::pow(tau, 2.0 / 7.0));
 }
 
 void APIDEN(double t, double p, std::span<const double> y, std::int32_t nc, double& rho,

@@ -19,7 +19,7 @@ namespace {
 using eos_internal::Jet;
 
 // The exponent of G is limited to this magnitude.
-constexpr double kExponentLimit = 23.0259;
+constexpr double kNrtlExponentLimit = 23.0259;
 // K-value method codes whose G rows carry per-component weights.
 constexpr std::int32_t kWeightedCodeA = 109;
 constexpr std::int32_t kWeightedCodeB = 112;
@@ -31,8 +31,8 @@ struct Element {
   Jet g;
 };
 
-Jet limitedExp(Jet z) {
-  const double e = std::exp(std::clamp(z.v, -kExponentLimit, kExponentLimit));
+Jet nrtlLimitedExp(Jet z) {
+  const double e = std::exp(std::clamp(z.v, -kNrtlExponentLimit, kNrtlExponentLimit));
   return eos_internal::chain(z, e, e, e);
 }
 
@@ -70,7 +70,7 @@ Element element(std::int32_t form, std::int32_t code, double q1, double q2, doub
       }
       break;
   }
-  e.g = limitedExp(-(alpha * e.tau));
+  e.g = nrtlLimitedExp(-(alpha * e.tau));
   return e;
 }
 

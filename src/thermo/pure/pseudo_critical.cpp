@@ -8,6 +8,7 @@
 
 #include "services/services.hpp"
 #include "thermo/pure/corresponding_states.hpp"
+#include "thermo/pure/counts.hpp"
 #include "thermo/pure/eos_internal.hpp"
 
 namespace pure {
@@ -16,16 +17,12 @@ namespace {
 using eos_internal::pairIndex;
 using eos_internal::requireLength;
 
-constexpr double kR = services::kGasConstant;
-constexpr double kThreshold = kPseudoCriticalThreshold;
 // Exponent limits of the critical-volume rule.
 constexpr double kExponentLow = 1.0;
 constexpr double kExponentHigh = 2.2;
 // The Lee-Kesler critical compressibility: 0.2905 - 0.085 omega.
 constexpr double kZcBase = 0.2905;
 constexpr double kZcSlope = 0.085;
-
-std::size_t count(std::int32_t nc) { return nc > 0 ? static_cast<std::size_t>(nc) : 0; }
 
 void require(std::span<const double> a, std::size_t n, std::string_view routine,
              std::string_view what) {
@@ -36,7 +33,7 @@ void require(std::span<const double> a, std::size_t n, std::string_view routine,
 
 void XDOT2(std::int32_t nc, std::span<const double> a, double& sa, std::span<const double> b,
            double& sb, std::span<const double> x) {
-  const std::size_t n = count(nc);
+  const std::size_t n = countOf(nc);
   require(a, n, "XDOT2", "A");
   require(b, n, "XDOT2", "B");
   require(x, n, "XDOT2", "X");
@@ -52,7 +49,7 @@ void PCMIX1(std::int32_t nc, std::span<const double> pc, double& pcm, double p,
             std::span<const double> tc, double& tcm, double t, std::span<const double> vc,
             std::span<const double> vc13, double& vcm, std::span<const double> x,
             std::span<const double> zc) {
-  const std::size_t n = count(nc);
+  const std::size_t n = countOf(nc);
   for (const auto& [array, name] :
        {std::pair{pc, "PC"}, {tc, "TC"}, {vc, "VC"}, {vc13, "VC13"}, {x, "X"}, {zc, "ZC"}}) {
     require(array, n, "PCMIX1", name);
@@ -62,7 +59,7 @@ void PCMIX1(std::int32_t nc, std::span<const double> pc, double& pcm, double p,
   double tk = 0.0;
   double zk = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
-    if (x[i] > kThreshold) {
+    if (x[i] > kPseudoCriticalThreshold) {
       pk += x[i] * pc[i];
       tk += x[i] * tc[i];
       zk += x[i] * zc[i];
@@ -75,24 +72,24 @@ void PCMIX1(std::int32_t nc, std::span<const double> pc, double& pcm, double p,
   double w = 0.0;
   double s = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
-    if (x[i] < kThreshold) continue;
+    if (x[i] < kPseudoCriticalThreshold) continue;
     w += 8.0 * x[i] * x[i] * vc[i];
     for (std::size_t j = 0; j < i; ++j) {
-      if (x[j] < kThreshold) continue;
+      if (x[j] < kPseudoCriticalThreshold) continue;
       const double c = vc13[i] + vc13[j];
       w += 2.0 * x[i] * x[j] * c * c * c;
     }
-    s += x[i] * std::sqrt(kR * zc[i] * std::pow(tc[i], e + 1.0) / pc[i]);
+    s += x[i] * std::sqrt(services::kGasConstant * zc[i] * std::pow(tc[i], e + 1.0) / pc[i]);
   }
   // 4. Vc,m = W/8; Tc,m = (S^2/Vc,m)^(1/n); Pc,m = R Z_K Tc,m / Vc,m.
   vcm = w / 8.0;
   tcm = std::pow(s * s / vcm, 1.0 / e);
-  pcm = kR * zk * tcm / vcm;
+  pcm = services::kGasConstant * zk * tcm / vcm;
 }
 
 void PCMIX2(std::int32_t nc, std::span<const double> pc, double& pcm, std::span<const double> tc,
             double& tcm, std::span<const double> x) {
-  const std::size_t n = count(nc);
+  const std::size_t n = countOf(nc);
   require(pc, n, "PCMIX2", "PC");
   require(tc, n, "PCMIX2", "TC");
   require(x, n, "PCMIX2", "X");
@@ -100,7 +97,7 @@ void PCMIX2(std::int32_t nc, std::span<const double> pc, double& pcm, std::span<
   double j1 = 0.0;
   double j2 = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
-    if (x[i] < kThreshold) continue;
+    if (x[i] < kPseudoCriticalThreshold) continue;
     k += x[i] * tc[i] / std::sqrt(pc[i]);
     j1 += x[i] * tc[i] / pc[i];
     j2 += x[i] * std::sqrt(tc[i] / pc[i]);
@@ -113,7 +110,7 @@ void PCMIX2(std::int32_t nc, std::span<const double> pc, double& pcm, std::span<
 void PCMIX3(std::int32_t nc, std::span<const double> pc, double& pcm,
             std::span<const double> sqrtPc, std::span<const double> tc, double& tcm, double& jm,
             std::span<const double> cbrtTcPc, std::span<const double> x) {
-  const std::size_t n = count(nc);
+  const std::size_t n = countOf(nc);
   for (const auto& [array, name] :
        {std::pair{pc, "PC"}, {sqrtPc, "SQRTPC"}, {tc, "TC"}, {cbrtTcPc, "CBRTTP"}, {x, "X"}}) {
     require(array, n, "PCMIX3", name);
@@ -124,7 +121,7 @@ void PCMIX3(std::int32_t nc, std::span<const double> pc, double& pcm,
     s += x[i] * tc[i] / sqrtPc[i];
     w += 8.0 * x[i] * x[i] * tc[i] / pc[i];
     for (std::size_t j = 0; j < i; ++j) {
-      if (x[j] < kThreshold) continue;
+      if (x[j] < kPseudoCriticalThreshold) continue;
       const double c = cbrtTcPc[i] + cbrtTcPc[j];
       w += 2.0 * x[i] * x[j] * c * c * c;
     }
@@ -137,7 +134,7 @@ void PCMIX3(std::int32_t nc, std::span<const double> pc, double& pcm,
 void PCMXLK(std::int32_t nc, double omegam, double& pcm, std::span<const double> tc, double& tcm,
             std::span<const double> sqrtTc, std::span<const double> cbrtVc, double& vcm,
             std::span<const double> x) {
-  const std::size_t n = count(nc);
+  const std::size_t n = countOf(nc);
   require(tc, n, "PCMXLK", "TC");
   require(sqrtTc, n, "PCMXLK", "SQRTTC");
   require(cbrtVc, n, "PCMXLK", "CBRTVC");
@@ -145,12 +142,12 @@ void PCMXLK(std::int32_t nc, double omegam, double& pcm, std::span<const double>
   double w = 0.0;
   double u = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
-    if (x[i] <= kThreshold) continue;
+    if (x[i] <= kPseudoCriticalThreshold) continue;
     const double v = cbrtVc[i] * cbrtVc[i] * cbrtVc[i];
     w += 8.0 * x[i] * x[i] * v;
     u += 8.0 * x[i] * x[i] * v * tc[i];
     for (std::size_t j = 0; j < i; ++j) {
-      if (x[j] < kThreshold) continue;
+      if (x[j] < kPseudoCriticalThreshold) continue;
       const double c = cbrtVc[i] + cbrtVc[j];
       const double term = 2.0 * x[i] * x[j] * c * c * c;
       w += term;
@@ -159,13 +156,13 @@ void PCMXLK(std::int32_t nc, double omegam, double& pcm, std::span<const double>
   }
   tcm = u / w;
   vcm = w / 8.0;
-  pcm = (kZcBase - kZcSlope * omegam) * kR * tcm / vcm;
+  pcm = (kZcBase - kZcSlope * omegam) * services::kGasConstant * tcm / vcm;
 }
 
 void LKMXSM(std::int32_t nc, std::span<const double> vc, std::span<const double> tv,
             std::span<const double> vcp, std::span<const double> tvp, double eta,
             std::span<const double> x, double& tcm, double& pcm, double omegam, double& vcm) {
-  const std::size_t n = count(nc);
+  const std::size_t n = countOf(nc);
   const std::size_t np = eos_internal::pairCount(nc);
   require(vc, n, "LKMXSM", "VC");
   require(tv, n, "LKMXSM", "TV");
@@ -188,14 +185,14 @@ void LKMXSM(std::int32_t nc, std::span<const double> vc, std::span<const double>
   }
   vcm = v;
   tcm = s / std::pow(vcm, eta);
-  pcm = (kZcBase - kZcSlope * omegam) * kR * tcm / vcm;
+  pcm = (kZcBase - kZcSlope * omegam) * services::kGasConstant * tcm / vcm;
 }
 
 void LKMIXR(std::int32_t nc, std::span<const double> vc, std::span<const double> tv,
             std::span<const double> vcp, std::span<const double> tvp, double eta,
             std::span<const double> x, double tcm, double omegam, double vcm, std::span<double> out,
             double z, double h, std::span<const double, 2> q0r, std::span<const double> omega) {
-  const std::size_t n = count(nc);
+  const std::size_t n = countOf(nc);
   const std::size_t np = eos_internal::pairCount(nc);
   require(vc, n, "LKMIXR", "VC");
   require(tv, n, "LKMIXR", "TV");

@@ -33,7 +33,7 @@ constexpr std::array<std::array<double, 7>, 10> kA{{
 constexpr std::array<double, 8> kPsi0{1857.065, 3229.12, -419.465, 36.6649,
                                       -20.5516, 4.85233, 46.0,     -1011.249};
 
-constexpr double kR = 0.46151;  // J/(g K)
+constexpr double kWaterGasConstant = 0.46151;  // J/(g K)
 constexpr double kE = 4.8;
 constexpr double kTauC = 1.544912;  // tau_c = tau_a of the first column
 constexpr double kTauA = 2.5;       // tau_a of columns 2 to 7
@@ -41,7 +41,7 @@ constexpr double kRhoA1 = 0.634;    // rho_a of the first column
 constexpr double kRhoA = 1.0;       // of columns 2 to 7
 constexpr double kTauGuard = 2.50001;
 constexpr double kRhoGuard = 1.00001;
-constexpr double kStep = 1.0e-6;
+constexpr double kSteamSlopeStep = 1.0e-6;
 
 // MPa to psia; J/g to BTU/lb; J/(g K) to BTU/(lb R).
 constexpr double kPsiaPerMPa = 145.0372564;
@@ -83,7 +83,7 @@ Real helmholtz(Real t, Real rho) {
   for (int i = 5; i >= 0; --i) psi0 = psi0 / tau + kPsi0[static_cast<std::size_t>(i)];
   const Real lnT = std::log(t);
   psi0 += kPsi0[6] * lnT + kPsi0[7] * lnT / tau;
-  return psi0 + kR * t * (std::log(rho) + rho * q);
+  return psi0 + kWaterGasConstant * t * (std::log(rho) + rho * q);
 }
 
 }  // namespace
@@ -98,8 +98,8 @@ void WPCOR2(double t, double rho, double& out, std::int32_t kind) {
   using Extended = long double;
   const Extended te = t;
   const Extended rhoE = rho;
-  const Extended step = kStep;
-  const double tauShift = 1000.0 / t * (1.0 + kStep);
+  const Extended step = kSteamSlopeStep;
+  const double tauShift = 1000.0 / t * (1.0 + kSteamSlopeStep);
   const double tShift = 1000.0 / tauShift;
   const Extended psi = helmholtz(te, rhoE);
   if (kind == static_cast<std::int32_t>(SteamQuantity::Entropy)) {

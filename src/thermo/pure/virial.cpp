@@ -6,22 +6,21 @@
 #include <span>
 
 #include "services/services.hpp"
+#include "thermo/pure/counts.hpp"
 #include "thermo/pure/eos_internal.hpp"
 #include "thermo/pure/vapour_methods.hpp"
 
 namespace pure {
 namespace {
 
-constexpr double kR = services::kGasConstant;
 // 10^5 mu^2 Pc/Tc^2 with Pc in kPa converted to atmospheres.
 constexpr double kDipoleFactor = 986.9232667160128;
 constexpr double kPolarTr = 0.95;
-constexpr double kPolarDipole = 4.0;
+constexpr double kVirialPolarDipole = 4.0;
 
-std::size_t count(std::int32_t nc) { return static_cast<std::size_t>(nc > 0 ? nc : 0); }
 std::size_t lowerPair(std::size_t i, std::size_t j) { return i * (i + 1) / 2 + j; }  // j <= i
 
-double at(std::span<const double> packed, std::size_t i, std::size_t j) {
+double packedPair(std::span<const double> packed, std::size_t i, std::size_t j) {
   return i >= j ? packed[lowerPair(i, j)] : packed[lowerPair(j, i)];
 }
 
@@ -36,7 +35,7 @@ void VRBIJC(std::span<const double> mu, std::span<const double> eta, std::int32_
             std::span<const double> omega, std::span<const double> pc, std::span<const double> tc,
             double t, std::span<const double> vc, std::span<double> b, std::span<double> bT,
             std::span<double> bTT) {
-  const std::size_t n = count(nc);
+  const std::size_t n = countOf(nc);
   for (std::span<const double> a : {mu, eta, omega, pc, tc, vc}) {
     eos_internal::requireLength(a, n, "VRBIJC", "COMPONENTS");
   }
@@ -65,7 +64,7 @@ void VRBIJC(std::span<const double> mu, std::span<const double> eta, std::int32_
       f2 += wij * (0.92 * r3 - 3.0 * r4 - 1.164 * r5 - 0.5256 * r10);
       // 4. Polar and association terms.
       const double mur = kDipoleFactor * mu[i] * mu[j] * pcij / (tcij * tcij);
-      if (mu[j] > 0.0 && tr <= kPolarTr && mu[i] > 0.0 && mur >= kPolarDipole) {
+      if (mu[j] > 0.0 && tr <= kPolarTr && mu[i] > 0.0 && mur >= kVirialPolarDipole) {
         const double l = std::log(mur);
         const double poly = 5.76977 - 6.181427 * l + 2.28327 * l * l - 0.2649074 * l * l * l;
         f += -5.23722 + 5.665807 * l - 2.133816 * l * l + 0.2525373 * l * l * l + poly * r1;
@@ -78,16 +77,16 @@ void VRBIJC(std::span<const double> mu, std::span<const double> eta, std::int32_
       }
       // 6. B and its temperature derivatives.
       const std::size_t k = lowerPair(i, j);
-      b[k] = kR * tcij * f / pcij;
-      bT[k] = kR * f1 / pcij;
-      bTT[k] = kR * f2 / (pcij * tcij);
+      b[k] = services::kGasConstant * tcij * f / pcij;
+      bT[k] = services::kGasConstant * f1 / pcij;
+      bTT[k] = services::kGasConstant * f2 / (pcij * tcij);
     }
   }
 }
 
 void VRBMIX(std::span<const double> b, std::span<const double> bT, std::span<const double> bTT,
             std::int32_t nc, std::span<const double> y, double& bm, double& bmT, double& bmTT) {
-  const std::size_t n = count(nc);
+  const std::size_t n = countOf(nc);
   requirePairs("VRBMIX", n * (n + 1) / 2, {b, bT, bTT});
   eos_internal::requireLength(y, n, "VRBMIX", "Y");
   bm = bmT = bmTT = 0.0;
@@ -105,18 +104,18 @@ void VRBMIX(std::span<const double> b, std::span<const double> bT, std::span<con
 void VRLNPH(std::span<const double> b, double bm, std::span<const double> bT, double bmT,
             std::int32_t nc, double p, double t, std::span<const double> y, std::span<double> lnphi,
             std::span<double> lnphiT, double& zT, double& z) {
-  const std::size_t n = count(nc);
+  const std::size_t n = countOf(nc);
   requirePairs("VRLNPH", n * (n + 1) / 2, {b, bT});
   eos_internal::requireLength(y, n, "VRLNPH", "Y");
   eos_internal::requireLength(std::span<const double>(lnphi), n, "VRLNPH", "LNPHI");
   eos_internal::requireLength(std::span<const double>(lnphiT), n, "VRLNPH", "LNPHIT");
-  const double q = p / (kR * t);
+  const double q = p / (services::kGasConstant * t);
   for (std::size_t i = 0; i < n; ++i) {
     double s = 0.0;
     double d = 0.0;
     for (std::size_t j = 0; j < n; ++j) {
-      s += y[j] * at(b, i, j);
-      d += y[j] * at(bT, i, j);
+      s += y[j] * packedPair(b, i, j);
+      d += y[j] * packedPair(bT, i, j);
     }
     lnphi[i] = (2.0 * s - bm) * q;
     lnphiT[i] = (2.0 * d - bmT) * q - lnphi[i] / t;

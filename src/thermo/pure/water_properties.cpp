@@ -30,12 +30,12 @@ constexpr double kRankineZero = 459.67;
 constexpr double kAtmPsia = 14.6959;
 constexpr double kBtuPerLbToKjPerKmol = kWtfac / kHsfac * kH2oMw;
 constexpr double kPressureFloor = 1.0e-10;
-constexpr double kExponentLimit = 60.0;
+constexpr double kWaterExponentLimit = 60.0;
 // The density search of the steam-table route: the relative pressure match it converges
 // to, the absolute match (psia) below which the rounding of the pressure quotient of the
 // fundamental equation scatters it, its step limit, the largest density change of one step
 // (g/cm3) and the relative density change below which it stops.
-constexpr double kDensityTolerance = 1.0e-9;
+constexpr double kWaterDensityTolerance = 1.0e-9;
 constexpr double kPressureNoise = 2.0e-7;
 constexpr int kDensitySteps = 100;
 constexpr double kDensityMove = 0.1;
@@ -91,15 +91,15 @@ struct State {
 // The vapour pressure (kPa) of the Antoine rows and its logarithmic derivative (per K).
 void antoine(double t, double tf, double& psat, double& dlnp) {
   if (tf < kColdestF) {
-    psat = std::exp(-kExponentLimit);
+    psat = std::exp(-kWaterExponentLimit);
     dlnp = 0.0;
     return;
   }
   const AntoineRow& row = rowByTemperature(tf);
   const double x = 1.0 / (row.c + t);
-  const double z = std::max(row.a + row.b * x, -kExponentLimit);
+  const double z = std::max(row.a + row.b * x, -kWaterExponentLimit);
   dlnp = -row.b * x * x;
-  psat = std::exp(std::clamp(z, -kExponentLimit, kExponentLimit));
+  psat = std::exp(std::clamp(z, -kWaterExponentLimit, kWaterExponentLimit));
 }
 
 // Liquid enthalpy of the correlations, BTU/lb, at TF with the pressure PW (psia).
@@ -133,7 +133,7 @@ double vapourEnthalpy(double tIn, double patm, double& residual) {
   const double t = std::max(tIn, 45.0);
   const double tau = 1.0 / t;
   const double w = 186211.262 * tau * tau;
-  const double e = std::exp(std::clamp(w, -kExponentLimit, kExponentLimit));
+  const double e = std::exp(std::clamp(w, -kWaterExponentLimit, kWaterExponentLimit));
   const double b0 = 1.89 - 2641.62 * tau * e;
   const double g1 = 82.546 * tau - 162460.0 * tau * tau;
   const double g2 = 0.21828 - 126970.0 * tau * tau;
@@ -244,7 +244,7 @@ double density(const State& s, bool refine, bool* found = nullptr) {
     WPCOR2(s.t, r, p, static_cast<std::int32_t>(SteamQuantity::Pressure));
     return p;
   };
-  const double tolerance = std::max(kDensityTolerance * s.pw, kPressureNoise);
+  const double tolerance = std::max(kWaterDensityTolerance * s.pw, kPressureNoise);
   double p = pressure(rho);
   double best = rho;
   double bestMiss = std::abs(s.pw - p);
@@ -425,7 +425,7 @@ std::int32_t WPROP(std::int32_t iflag, std::int32_t method, double t, double p, 
     for (int pass = 1; pass <= passes; ++pass) {
       double q = pressure;
       if (correction > 0) WPCOR3(guess, p, q);
-      const double l = q > 0.0 ? std::log(q) : -kExponentLimit;
+      const double l = q > 0.0 ? std::log(q) : -kWaterExponentLimit;
       if (l >= 10.003) {
         waterp = 647.26;
         break;

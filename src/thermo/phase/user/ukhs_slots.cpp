@@ -38,8 +38,8 @@ constexpr std::int32_t kStoppingKind = 3;
 constexpr std::int32_t kSetUp = static_cast<std::int32_t>(UserRequest::SetUp);
 constexpr std::int32_t kSetUpAnswer = 3;  // the samples' answer to the set-up query
 constexpr float kRankineZero = 459.67F;
-constexpr float kRankinePerKelvin = 1.8F;
-constexpr float kPsiaPerAtm = 14.6959F;
+constexpr float kRankinePerKelvinSingle = 1.8F;
+constexpr float kPsiaPerAtmSingle = 14.6959F;
 constexpr float kSampleGasConstant = 1.9872F;  // cal/(mol K)
 constexpr std::int32_t kAmmonia = 16020020;
 constexpr std::int32_t kCallCountWord = 4;  // save word 5, 0-based
@@ -104,7 +104,7 @@ std::int32_t vapourPressures(float t, float p, std::int32_t n) {
 }
 
 // The saturated-volume function of the liquid-density sample.
-float saturatedVolume(float tr, float omega) {
+float saturatedVolumeSingle(float tr, float omega) {
   const float gamma = 0.29607F - 0.09045F * tr - 0.04842F * tr * tr;
   float v = 0.0F;
   if (tr <= 0.8F) {
@@ -186,7 +186,8 @@ void UKHS1() {
   float tr60 = tc > 0.0F ? (kRankineZero + 60.0F) / tc : 0.99F;
   if (tr >= 1.0F) tr = 0.99F;
   if (tr60 >= 1.0F) tr60 = 0.99F;
-  const float rho = 62.2997F * sg * saturatedVolume(tr60, omega) / saturatedVolume(tr, omega);
+  const float rho =
+      62.2997F * sg * saturatedVolumeSingle(tr60, omega) / saturatedVolumeSingle(tr, omega);
   u.value3 = 0.0F;
   u.value4 = rho > 0.0F && tR > 0.0F ? m * pPsia / (rho * 10.731F * tR) : 0.0F;
 }
@@ -269,7 +270,7 @@ void UKHS3() {
                                      0.5F * (0.000815F - 0.000306F * sg) * (f * f - 1024.0F));
     float result = tR > 0.0F ? m * h / (kSampleGasConstant * tR) : 0.0F;
     if (u.phase == 1 && tB > 0.0F && tc > tB) {
-      const float dhb = tB * (8.75F + 4.571F * std::log10(tB / kRankinePerKelvin));
+      const float dhb = tB * (8.75F + 4.571F * std::log10(tB / kRankinePerKelvinSingle));
       const float dh = dhb * std::pow(std::max(1.0F - tR / tc, 0.0F) / (1.0F - tB / tc), 0.38F);
       result += dh / (kSampleGasConstant * tR);
     }
@@ -331,7 +332,7 @@ void UKHS4() {
   }
   // 4. K-values with regular-solution activity coefficients.
   const float tR = rankine(u.temperature);
-  const float tK = tR / kRankinePerKelvin;
+  const float tK = tR / kRankinePerKelvinSingle;
   for (std::int32_t i = 0; i < n; ++i) {
     const auto k = static_cast<std::size_t>(i);
     const float diff = params[static_cast<std::size_t>(n) + k] - delta;
@@ -380,8 +381,8 @@ void UKHS5() {
     return;
   }
   // 3. The ammonia K-value and its slope.
-  const float tK = rankine(o.temperature) / kRankinePerKelvin;
-  const float mmHg = 760.0F * psia(o.pressure) / kPsiaPerAtm;
+  const float tK = rankine(o.temperature) / kRankinePerKelvinSingle;
+  const float mmHg = 760.0F * psia(o.pressure) / kPsiaPerAtmSingle;
   const float k = std::exp(346.231F - 19183.6F / tK - 48.3307F * std::log(tK)) / mmHg;
   const auto a = static_cast<std::size_t>(ammonia - 1);
   o.results1[a] = k;

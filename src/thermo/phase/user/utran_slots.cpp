@@ -12,6 +12,7 @@
 
 #include "problem/data_transfer.hpp"
 #include "services/services.hpp"
+#include "thermo/equilibrium/field_units.hpp"
 #include "thermo/phase/transport_internal.hpp"
 #include "thermo/phase/user_methods.hpp"
 
@@ -19,16 +20,14 @@ namespace phase {
 namespace {
 
 // The transport slots continue after the notice.
-constexpr std::int32_t kReturningKind = 1;
 constexpr std::int32_t kMaxPoints = 10;
 constexpr std::size_t kFirstTemperature = 11;  // UKHDAT values of the table
 constexpr std::size_t kFirstViscosity = 21;
-constexpr double kRankinePerKelvin = 1.8;
 
 // A sample unit-set-5 temperature in kelvin through the sample unit record.
 double kelvin(double t) {
   const problem::TransferFactors& f = problem::UXCTL;
-  return (t + f.temperatureOffset) * f.temperatureFactor / kRankinePerKelvin;
+  return (t + f.temperatureOffset) * f.temperatureFactor / equilibrium::kRankinePerKelvin;
 }
 
 void line(const std::string& text) { services::RPLINE(text); }
@@ -37,7 +36,7 @@ void line(const std::string& text) { services::RPLINE(text); }
 
 void UTRAN1(std::int32_t phase, std::int32_t property, UserTransportData& data, float& result) {
   if (!sampleSignature()) {
-    USRDUM(kReturningKind, "UTRAN1");
+    USRDUM(kNoticeReturns, "UTRAN1");
     return;
   }
   result = static_cast<float>(property * phase) * data[0];
@@ -45,7 +44,7 @@ void UTRAN1(std::int32_t phase, std::int32_t property, UserTransportData& data, 
 
 void UTRAN2(std::int32_t phase, std::int32_t property, UserTransportData& data, float& result) {
   if (!sampleSignature()) {
-    USRDUM(kReturningKind, "UTRAN2");
+    USRDUM(kNoticeReturns, "UTRAN2");
     return;
   }
   if (phase != 2 || property != static_cast<std::int32_t>(UserTransportProperty::Viscosity)) {
@@ -105,13 +104,13 @@ void UTRAN2(std::int32_t phase, std::int32_t property, UserTransportData& data, 
 }
 
 void UTRAN3(std::int32_t, std::int32_t, UserTransportData&, float&) {
-  USRDUM(kReturningKind, "UTRAN3");
+  USRDUM(kNoticeReturns, "UTRAN3");
 }
 void UTRAN4(std::int32_t, std::int32_t, UserTransportData&, float&) {
-  USRDUM(kReturningKind, "UTRAN4");
+  USRDUM(kNoticeReturns, "UTRAN4");
 }
 void UTRAN5(std::int32_t, std::int32_t, UserTransportData&, float&) {
-  USRDUM(kReturningKind, "UTRAN5");
+  USRDUM(kNoticeReturns, "UTRAN5");
 }
 
 }  // namespace phase
