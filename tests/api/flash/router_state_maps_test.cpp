@@ -458,7 +458,9 @@ void expectNoPhaseLeftOut(const std::vector<MapCounts>& sums) {
 // other routes refuse or answer wrongly too, so a route that refused every state fails here.
 // Every checked route answers some state of the maps. On the long maps the refusals left are
 // bounded by kLongMapRefusals, route by route with the reason (the wet gas's were 6 on 41 = 2
-// and 22 on 41 = 3 before the router's split polish and last start).
+// and 22 on 41 = 3 before the router's split polish and last start; the Gibbs flash's 11, the
+// wet gas with 0.2 % water at 250 K, 17,170 kPa and water / methane / n-decane, before it took
+// the router's settling of a refuted answer as its last start).
 const std::vector<mixture_maps::RefusalAllowance> kLongMapRefusals{
     {"41=2 no LL code", -101, 1,
      "CO2 / n-hexadecane with 95 % CO2 at 350 K and 20,000 kPa, which the positive flash answers: "
@@ -469,10 +471,6 @@ const std::vector<mixture_maps::RefusalAllowance> kLongMapRefusals{
      "passes) or answers what the check refutes and neither the split from the check's trial "
      "nor the Gibbs flash of the feed settles (CO2 / n-hexadecane, water / methane / n-decane), "
      "the call fails where the three-phase flash answers"},
-    {"45=1", -101, 11,
-     "the Gibbs flash fails where the check refutes its split of two phases and no three phases "
-     "settle (the wet gas with 0.2 % water at 250 K, 17,170 kPa; water / methane / n-decane), "
-     "where the three-phase flash answers"},
 };
 void expectRefusalsBounded(const std::vector<MapCounts>& sums,
                            const std::vector<std::vector<std::int32_t>>& refuted) {
