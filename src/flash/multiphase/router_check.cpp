@@ -282,8 +282,7 @@ bool twoLiquidsAsVapour(const flash::IsothermalFlash& a) {
 }  // namespace
 
 flash::SplitVerdict settleRefutedPhases(flash::IsothermalFlash& a,
-                                        std::span<const AnswerPhase> phases,
-                                        const AnswerCheck& c) {
+                                        std::span<const AnswerPhase> phases, const AnswerCheck& c) {
   if (c.verdict != AnswerVerdict::Unstable || c.phase >= phases.size() || a.NCOMP < 1 ||
       a.NCOMP > kStabilityComponents) {
     return flash::SplitVerdict::Unstable;

@@ -35,7 +35,6 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
 // them), SecondLiquid where the stable state holds a second liquid the set cannot represent,
 // else Unstable (A may hold a split that did not stand). Allocates nothing.
 flash::SplitVerdict settleRefutedPhases(flash::IsothermalFlash& a,
-                                        std::span<const AnswerPhase> phases,
-                                        const AnswerCheck& c);
+                                        std::span<const AnswerPhase> phases, const AnswerCheck& c);
 
 }  // namespace multiphase

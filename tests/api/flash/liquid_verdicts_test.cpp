@@ -79,10 +79,10 @@ class OpenProblem {
  public:
   OpenProblem(const MapSystem& sys, const Route& route, const MapState& st,
               fixtures::CubicForm form = fixtures::CubicForm::PengRobinson) {
-    fixtures::buildProblem(dir_.path(),
-                           exports_test::routedProblem(
-                               "verdicts", sys.components, sys.kij, st.t, st.p, st.z,
-                               {route.liquidLiquid, route.switch41, route.switch45}, form));
+    fixtures::buildProblem(
+        dir_.path(),
+        exports_test::routedProblem("verdicts", sys.components, sys.kij, st.t, st.p, st.z,
+                                    {route.liquidLiquid, route.switch41, route.switch45}, form));
     opened_ = exports_test::openThroughExport(dir_, "verdicts");
   }
   ~OpenProblem() { PACLOS(); }
@@ -258,6 +258,15 @@ TEST(CheckedVerdicts, GibbsFlashAnswersWhereTheThreePhaseFlashAnswers) {
                            {{250.0, 500.0, {0.5, 0.125, 0.375}},
                             {420.0, 6464.3603, {0.25, 0.25, 0.5}}},
                            both, {}, 3);
+  // From the long state maps: water / methane / n-decane (its three phases, or a gas or
+  // hydrocarbon liquid beside water).
+  for (const MapState& st : std::vector<MapState>{{300.0, 10000.0, {0.4, 0.5, 0.1}},
+                                                  {400.0, 20000.0, {0.2, 0.5, 0.3}},
+                                                  {440.0, 5000.0, {0.3, 0.1, 0.6}},
+                                                  {480.0, 10000.0, {0.3, 0.2, 0.5}}}) {
+    const MapSystem water = waterMethaneDecane();
+    expectEquilibriumAnswers(water, {st}, both, {}, reference(water, st).beta.size());
+  }
   const std::vector<MapState> threePhases{{250.0, 1000.0, {kSixth, kSixth, kSixth, 0.5}},
                                           {250.0, 5000.0, {kSixth, kSixth, kSixth, 0.5}}};
   expectEquilibriumAnswers(methane, threePhases, both, {}, 3);

@@ -518,7 +518,9 @@ TEST_F(StateMapsThroughTheRouter, CountsPerRoute) {
 //   with 1-10 % water at 300-360 K near 21,000-22,000 kPa (41 = 3): the stability test found
 //   no split from a trial only the liquid root put below the default flash's dense gas; the
 //   Gibbs flash of the feed, whose own starts reach the gas and its water, is now the last
-//   start of an answer no split from the trials settles.
+//   start of an answer no split from the trials settles. The gas with 0.2 % water at 250 K and
+//   17,170 kPa (45 = 1): the Gibbs flash's own starts settled nothing; the router's settling
+//   of a refuted answer is now its last start.
 TEST_F(StateMapsThroughTheRouter, WetGasRefusalsAnswered) {
   struct Case {
     const char* route;
@@ -537,6 +539,7 @@ TEST_F(StateMapsThroughTheRouter, WetGasRefusalsAnswered) {
       {"41=3", 250.0, 17032.5, 0.3},        {"41=2", 262.677, 18738.6, 0.3},
       {"41=3", 300.0, 21836.3, 0.01},       {"41=3", 320.0, 22021.5, 0.02316},
       {"41=3", 340.0, 21574.8, 0.05},       {"41=3", 360.0, 20493.3, 0.02316},
+      {"45=1", 250.0, 17170.1, 0.002},
   };
   const MapSystem gas = wetGas();
   for (const Case& c : cases) {
