@@ -397,9 +397,12 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * component whose fractions in the two differ the most in ratio). A set without a
  * liquid-liquid method has no second liquid: there the Gibbs flash of a feed whose stable
  * state holds one (two liquids, or a vapour and two liquids) refuses it (-110) rather than
- * call one of them a vapour. The Gibbs flash's other failures are -101: its split refuted,
- * and no three phases (nor two, where one of the three vanishes) that the answer check lets
- * stand from the refuted phase split in two or from the check's trial added to the split.
+ * call one of them a vapour. The Gibbs flash's other failures are -101: its split refuted
+ * (or its stability test failed), and no three phases (nor two, where one of the three
+ * vanishes) that the answer check lets stand from the refuted phase split in two or from the
+ * check's trial added to the split, nor a split or three phases from the feed split again
+ * from the check's trial (of the refuted split, or of the feed as one phase). Where its
+ * stability test failed and the check finds the feed stable, the feed is the answer.
  * Either refusal of the Gibbs flash writes " **** FLASGB  -  GIBBS FLASH FAILED ****".
  * Both flashes label the phases of a split alike: a phase that the equation's phase
  * identification calls a vapour is reported in the V words, whichever flash found it, and

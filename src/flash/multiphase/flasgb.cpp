@@ -11,6 +11,7 @@
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/gibbs_three_phase.hpp"
+#include "flash/multiphase/router_check.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "flash/multiphase/stability_verdict.hpp"
 #include "methods/methods.hpp"
@@ -45,6 +46,68 @@ bool reportSplit(flash::IsothermalFlash& a, std::span<const double> x, std::span
   const SplitLabel label = putLabelledSplit(a, x, y, frac, startK);
   secondLiquid = label == SplitLabel::SecondLiquid;
   return label == SplitLabel::VapourLiquid || label == SplitLabel::TwoLiquids;
+}
+
+// The Gibbs flash's last start where its own gave no answer (the test failed, or the check
+// refuted its split and no three phases settled): the test's split X, Y (FRAC the share of Y)
+// where ISPLIT is 1, else the feed Z as one phase, judged by the check; refuted, settled from
+// the check's trial as the router settles a refuted answer (settleRefutedPhases), its answer
+// put in A. Settled, SecondLiquid or Unstable as that gives; Stable where the feed as one
+// phase stands (a test that failed from its own trials, whose K-values left the numbers
+// behind: methane / n-butane / n-decane with Soave's equation at 340 K and 25,000 kPa). The
+// test's split can be the wrong one: on ethane / n-heptane / water at 420 K and 5000 kPa it
+// split the feed into two phases each a sixth to a half water, which a trial of nearly pure
+// water refutes (tm -1.5), and no three phases settle from there; the feed split from that
+// trial is the liquid beside its water.
+flash::SplitVerdict settleGibbsRefutation(flash::IsothermalFlash& a, std::span<const double> z,
+                                          std::span<const double> x, std::span<const double> y,
+                                          double frac, std::int32_t isplit) {
+  constexpr flash::SplitVerdict kUnsettled = flash::SplitVerdict::Unstable;
+  const std::size_t nc = count(a.NC);
+  std::array<double, kLda> feed{};
+  double total = 0.0;
+  for (std::size_t i = 0; i < nc; ++i) total += z[i] > 0.0 ? z[i] : 0.0;
+  if (!(total > 0.0) || !std::isfinite(total)) return kUnsettled;
+  for (std::size_t i = 0; i < nc; ++i) feed[i] = z[i] > 0.0 ? z[i] / total : 0.0;
+  std::array<AnswerPhase, 2> phases{};
+  std::size_t held = 0;
+  const bool split = isplit == 1 && frac > 0.0 && frac < 1.0;
+  if (split) {
+    phases[held++] = {x.first(nc), 1.0 - frac};
+    phases[held++] = {y.first(nc), frac};
+  } else {
+    phases[held++] = {std::span<const double>(feed.data(), nc), 1.0};
+  }
+  const std::span<const AnswerPhase> answer(phases.data(), held);
+  const AnswerCheck c = checkAnswer(a.NC, a.state->T, a.state->P, answer);
+  if (c.verdict == AnswerVerdict::Stable && !split) return flash::SplitVerdict::Stable;
+  if (c.verdict != AnswerVerdict::Unstable) return kUnsettled;
+  return settleRefutedPhases(a, answer, c);
+}
+
+// The Gibbs flash's outcome after its last start: THREE as it stands where the test gave a
+// verdict (IERR 0) or its three phases gave an answer; else settleGibbsRefutation's verdict
+// as the flash takes it: its answer in A (Reported), a second liquid the set cannot represent
+// (SecondLiquid), or None; a feed that stands as one phase sets IERR and ISPLIT to 0 and every
+// K to 1 (None: the flash reports that phase).
+ThreePhaseGibbs gibbsLastStart(flash::IsothermalFlash& a, std::span<const double> z,
+                               std::span<const double> x, std::span<const double> y, double frac,
+                               ThreePhaseGibbs three, std::int32_t& isplit, std::int32_t& ierr,
+                               std::span<double> k) {
+  if (ierr == 0 || three != ThreePhaseGibbs::None) return three;
+  switch (settleGibbsRefutation(a, z, x, y, frac, isplit)) {
+    case flash::SplitVerdict::Settled:
+      return ThreePhaseGibbs::Reported;
+    case flash::SplitVerdict::SecondLiquid:
+      return ThreePhaseGibbs::SecondLiquid;
+    case flash::SplitVerdict::Stable:
+      ierr = 0;
+      isplit = 0;
+      std::fill_n(k.begin(), count(a.NC), 1.0);
+      return ThreePhaseGibbs::None;
+    default:
+      return ThreePhaseGibbs::None;
+  }
 }
 
 }  // namespace
@@ -205,6 +268,8 @@ void FLASGB(flash::IsothermalFlash& a) {
              a.state->FVAPOR, flash::MPFRC1(), flash::MPFRC2());
     }
   }
+  // Where neither gave an answer: the last start, from the check's refutation.
+  three = gibbsLastStart(a, z, x, y, frac, three, isplit, ierr, k);
   GBWORK(a.NC);
 
   for (std::size_t i = 0; i < nc && three != ThreePhaseGibbs::Reported; ++i) {

@@ -39,9 +39,14 @@ bool gibbsFlashAccepts(std::int32_t code, std::int32_t option);
 //   two-liquid arrays), or two other phases where one of its three vanishes, labelled as
 //   above; a set without a liquid-liquid K-value method fails with the second liquid
 //   recorded as above.
+// - a test that failed, or a refuted split with no three phases that stand: the test's split
+//   (or the feed as one phase, where the test failed before it split) judged by the check and,
+//   refuted, settled from the check's trial as the router settles a refuted answer
+//   (settleRefutedPhases, without the Gibbs flash of the feed as its last start), its answer
+//   put in A; a feed the check finds stable after a failed test is the single phase above.
 // MPFRC1 = MPFRC2 = -1 on every answer that is not two liquids or three phases. IFFAIL 1,
-// with the compositions the test left and all K at 1, when the test reports an error (or a
-// refuted split has no three phases that stand); IFFAIL 1 at
+// with the compositions the test left and all K at 1, where none of that gives an answer
+// that stands; IFFAIL 1 at
 // once, nothing else changed, for more than kStabilityComponents (200) components or a
 // K-value method the test does not serve (gibbsFlashAccepts).
 void FLASGB(flash::IsothermalFlash& a);

@@ -138,9 +138,10 @@ flash::SplitVerdict settleByGibbsFlash(flash::IsothermalFlash& a) {
 // K-values enabling the starts in which a phase may vanish and the check's trial joins as a
 // third phase: without them the wet gas just above its boundary at 262.677 K (a vapour, a
 // condensate and water) was refused on 41 = 2 and 3 after the default flash's single liquid,
-// where the Gibbs flash answers it. Returns the verdict.
+// where the Gibbs flash answers it. With GIBBSLASTSTART the Gibbs flash of the feed is the
+// last start (settleByGibbsFlash). Returns the verdict.
 flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhase> phases,
-                           AnswerCheck c) {
+                           AnswerCheck c, bool gibbsLastStart = true) {
   const std::int32_t n = a.NCOMP;
   const auto nn = static_cast<std::size_t>(n);
   const double t = a.state->T, p = a.state->P;
@@ -164,7 +165,8 @@ flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhas
                                         refutation, std::span<const double>(answerK.data(), nn)))) {
       return *v;
     }
-    return secondLiquid ? flash::SplitVerdict::SecondLiquid : settleByGibbsFlash(a);
+    if (secondLiquid) return flash::SplitVerdict::SecondLiquid;
+    return gibbsLastStart ? settleByGibbsFlash(a) : flash::SplitVerdict::Unstable;
   };
   for (std::int32_t round = 0; round < kSettleRounds; ++round) {
     const bool secondLiquid = !liquidLiquid && secondLiquidShown(n, t, p, refuted, c);
@@ -278,6 +280,15 @@ bool twoLiquidsAsVapour(const flash::IsothermalFlash& a) {
 }
 
 }  // namespace
+
+flash::SplitVerdict settleRefutedPhases(flash::IsothermalFlash& a,
+                                        std::span<const AnswerPhase> phases, const AnswerCheck& c) {
+  if (c.verdict != AnswerVerdict::Unstable || c.phase >= phases.size() || a.NCOMP < 1 ||
+      a.NCOMP > kStabilityComponents) {
+    return flash::SplitVerdict::Unstable;
+  }
+  return settle(a, phases, c, false);
+}
 
 flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitCheckMode mode) {
   if (a.NCOMP < 1 || !answerCheckServes()) return flash::SplitVerdict::Untested;

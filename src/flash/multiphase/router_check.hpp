@@ -28,4 +28,13 @@ namespace multiphase {
 // Allocates nothing.
 flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitCheckMode mode);
 
+// The phases PHASES of A's feed (on the equation's basis), refuted by the check C, settled as
+// routerSplitCheck settles a refuted answer, except that the Gibbs flash of the feed is not
+// its last start (the Gibbs flash settles its own failures so): Settled with the answer in A
+// (a split as the Gibbs flash labels it, or three phases as the three-phase flash reports
+// them), SecondLiquid where the stable state holds a second liquid the set cannot represent,
+// else Unstable (A may hold a split that did not stand). Allocates nothing.
+flash::SplitVerdict settleRefutedPhases(flash::IsothermalFlash& a,
+                                        std::span<const AnswerPhase> phases, const AnswerCheck& c);
+
 }  // namespace multiphase

@@ -79,15 +79,17 @@ StabilityStatus accelerate(std::int32_t n, double t, double p, std::span<double>
     std::copy_n(lnk.begin(), nn, w.saved.begin());
     for (std::size_t i = 0; i < nn; ++i) lnk[i] += lambda / (1.0 - lambda) * w.dlnk[i];
     const SubstitutionStep last = step;
-    if (DIRSUB(n, t, p, x, y, z, lnk, w.lnknew, w.dlnk, w.d, step, w.iprint) ==
-        StabilityStatus::Fault) {
-      return StabilityStatus::Fault;
-    }
-    if (w.iprint > 0) {
+    // An extrapolated step is taken only where it lowers the objective. One that leaves the
+    // numbers behind is not taken either: beside a phase of nearly pure water the step
+    // carried ln K of n-heptane from about 80 to 1165, whose K no double holds, and the whole
+    // test failed where the plain steps before it stood.
+    const bool faulted = DIRSUB(n, t, p, x, y, z, lnk, w.lnknew, w.dlnk, w.d, step, w.iprint) ==
+                         StabilityStatus::Fault;
+    if (w.iprint > 0 && !faulted) {
       writef(w.iprint, " LOOP = %3d EIG.VAL = %6.2f OBFUN = %10.3E GMAX = %10.3E", pass, lambda,
              step.obfun, step.gmax);
     }
-    if (before + 1.0e-10 <= step.obfun) {
+    if (faulted || before + 1.0e-10 <= step.obfun) {
       std::copy_n(w.saved.begin(), nn, lnk.begin());
       step = last;
       break;

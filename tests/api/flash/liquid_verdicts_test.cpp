@@ -81,10 +81,12 @@ const Route kNegativeLiquidLiquid{"41=-1 LL", true, -1, 0};
 // The problem of SYS on ROUTE, open through PAOPEN for the life of the object.
 class OpenProblem {
  public:
-  OpenProblem(const MapSystem& sys, const Route& route, const MapState& st) {
-    fixtures::buildProblem(dir_.path(), exports_test::routedProblem(
-                                            "verdicts", sys.components, sys.kij, st.t, st.p, st.z,
-                                            {route.liquidLiquid, route.switch41, route.switch45}));
+  OpenProblem(const MapSystem& sys, const Route& route, const MapState& st,
+              fixtures::CubicForm form = fixtures::CubicForm::PengRobinson) {
+    fixtures::buildProblem(
+        dir_.path(),
+        exports_test::routedProblem("verdicts", sys.components, sys.kij, st.t, st.p, st.z,
+                                    {route.liquidLiquid, route.switch41, route.switch45}, form));
     opened_ = exports_test::openThroughExport(dir_, "verdicts");
   }
   ~OpenProblem() { PACLOS(); }
@@ -259,6 +261,94 @@ TEST(CheckedVerdicts, NearCriticalStatesAreAnsweredOnEveryCheckedRoute) {
       {0.1},
       {}};
   expectEquilibriumAnswers(hexadecane, {{350.0, 20000.0, {0.95, 0.05}}}, routes);
+}
+
+// Ethane / n-heptane / water (pair coefficients 0.01, 0.5, 0.5) and methane / carbon dioxide /
+// n-heptane / water (0.1, 0.035, 0.1, 0.5, 0.2, 0.5), states where switch 45 failed (-101) and
+// the three-phase flash (41 = 2) answers the test's own equilibrium. At 250 K the Gibbs
+// flash's stability test failed outright: its accelerated substitution carried ln K of
+// n-heptane beside a phase of nearly pure water from about 80 to 1165, a K no double holds. At
+// 300 and 420 K the test split the feed into two phases each a sixth to a half water, which a
+// trial of nearly pure water refutes (tm -1.5 to -5.4), and no three phases settled from that
+// split. Both routes answer every state, with and without the set's
+// liquid-liquid K-values where the stable state holds no second liquid; without them the
+// Gibbs flash refuses a second liquid as the three-phase route does (-110, where it was -101).
+TEST(CheckedVerdicts, GibbsFlashAnswersWhereTheThreePhaseFlashAnswers) {
+  const MapSystem ethane{"C2/nC7/H2O", published({"ETHANE", "N-HEPTANE", "WATER"}),
+                         {0.01, 0.5, 0.5}, {}};
+  const MapSystem methane{"C1/CO2/nC7/H2O",
+                          published({"METHANE", "CARBON DIOXIDE", "N-HEPTANE", "WATER"}),
+                          {0.1, 0.035, 0.1, 0.5, 0.2, 0.5}, {}};
+  constexpr double kSixth = 1.0 / 6.0, kThird = 1.0 / 3.0;
+  const std::vector<Route> both{kGibbsLiquidLiquid, kRouterLiquidLiquid};
+  // A hydrocarbon liquid beside water.
+  expectEquilibriumAnswers(ethane,
+                           {{250.0, 2000.0, {0.125, 0.5, 0.375}},
+                            {250.0, 9000.0, {0.625, 0.125, 0.25}},
+                            {300.0, 500.0, {0.125, 0.75, 0.125}},
+                            {420.0, 5000.0, {0.25, 0.5, 0.25}},
+                            {300.0, 2595.4052, {0.5, 0.25, 0.25}}},
+                           both);
+  expectEquilibriumAnswers(methane, {{250.0, 15000.0, {kThird, kSixth, kSixth, kThird}}}, both);
+  // A gas beside an aqueous liquid, on either set.
+  expectEquilibriumAnswers(ethane, {{420.0, 9000.0, {0.5, 0.25, 0.25}}},
+                           {kGibbsLiquidLiquid, kRouterLiquidLiquid, kGibbs, kRouter});
+  // A gas, a hydrocarbon liquid and water.
+  expectEquilibriumAnswers(ethane,
+                           {{250.0, 500.0, {0.5, 0.125, 0.375}},
+                            {420.0, 6464.3603, {0.25, 0.25, 0.5}}},
+                           both, {}, 3);
+  // From the long state maps: water / methane / n-decane (its three phases, or a gas or
+  // hydrocarbon liquid beside water).
+  for (const MapState& st : std::vector<MapState>{{300.0, 10000.0, {0.4, 0.5, 0.1}},
+                                                  {400.0, 20000.0, {0.2, 0.5, 0.3}},
+                                                  {440.0, 5000.0, {0.3, 0.1, 0.6}},
+                                                  {480.0, 10000.0, {0.3, 0.2, 0.5}}}) {
+    const MapSystem water = waterMethaneDecane();
+    expectEquilibriumAnswers(water, {st}, both, {}, reference(water, st).beta.size());
+  }
+  const std::vector<MapState> threePhases{{250.0, 1000.0, {kSixth, kSixth, kSixth, 0.5}},
+                                          {250.0, 5000.0, {kSixth, kSixth, kSixth, 0.5}}};
+  expectEquilibriumAnswers(methane, threePhases, both, {}, 3);
+  testing_support::StopThrows stop;
+  for (const MapState& st : threePhases) {
+    for (const Route& r : {kGibbs, kRouter}) {
+      const OpenProblem open(methane, r, st);
+      ASSERT_EQ(open.opened(), 0) << r.name;
+      EXPECT_EQ(exports_test::vflash(1, st.t, st.p, st.z).ierr, -110)
+          << r.name << ", " << st.p << " kPa: the hydrocarbon liquid is a second liquid";
+    }
+  }
+}
+
+// Methane / n-butane / n-decane (pair coefficients 0.02, 0.04, 0) with Soave's equation at
+// 340 K and 25,000 kPa, z 0.5 0.25 0.25: one dense phase. The Gibbs flash's stability test
+// failed from its own trials (a trial's K-values beyond what a double holds), and the flash
+// failed (-101) where the check finds the feed stable and every other checked route answers
+// it. It answers the feed as one phase, the test's own Soave equation finding no phase below
+// its plane.
+TEST(CheckedVerdicts, GibbsFlashAnswersAStableFeedWhereItsTestFailed) {
+  testing_support::StopThrows stop;
+  const MapSystem sys{"C1/nC4/nC10", published({"METHANE", "N-BUTANE", "N-DECANE"}),
+                      {0.02, 0.04, 0.0}, {}};
+  const MapState st{340.0, 25000.0, {0.5, 0.25, 0.25}};
+  std::vector<pr_reference::Component> components;
+  for (const fixtures::ComponentSpec& e : sys.components) {
+    components.push_back({e.criticalTemperature, e.criticalPressure, e.acentricFactor});
+  }
+  const pr_reference::SoaveRedlichKwong eos(components, {sys.kij.begin(), sys.kij.end()}, st.t,
+                                            st.p);
+  for (const Route& r : {kGibbsLiquidLiquid, kGibbs, kRouterLiquidLiquid}) {
+    const OpenProblem open(sys, r, st, fixtures::CubicForm::SoaveRedlichKwong);
+    ASSERT_EQ(open.opened(), 0) << r.name;
+    const exports_test::VflashCall c = exports_test::vflash(1, st.t, st.p, st.z);
+    ASSERT_EQ(c.ierr, 0) << r.name;
+    const std::vector<phase_judge::Phase> phases = phasesOf(c);
+    ASSERT_EQ(phases.size(), 1U) << r.name << ": " << phase_judge::describe(phases);
+    const phase_judge::Verdict v = phase_judge::judge(eos, {st.z.begin(), st.z.end()}, phases);
+    EXPECT_TRUE(v.stable() && v.balanced(1e-6L))
+        << r.name << ": " << v.faults(1e-6L) << phase_judge::describe(phases);
+  }
 }
 
 // Two liquids in a set without liquid-liquid K-values: the substitution and Newton flashes

@@ -392,10 +392,8 @@ const std::vector<mixture_maps::RefusalAllowance> kRefusalAllowances{
      "water holding traces of n-decane and methane), where the three-phase flash answers"},
     {"41=1002", -101, 3, "as 41=3: the default flash's answer fails where the three-phase flash's "
                          "answers"},
-    {"45=1", -101, 12,
-     "the Gibbs flash fails beside water and near the hydrocarbons' critical region, where the "
-     "three-phase flash answers"},
-    {"45=1 no LL", -101, 1, "as 45=1, on water holding traces"},
+    {"45=1 no LL", -101, 1,
+     "the Gibbs flash on water holding traces, where the three-phase flash answers"},
     {"41=1000 no LL", -110, 4,
      "a second liquid the set cannot represent, where 41=2 without the code answers a split the "
      "judge accepts (water beside a hydrocarbon liquid, or traces in water)"},

@@ -166,10 +166,9 @@ class PublishedCases : public ::testing::Test {
   // Every state of S through every route; a line per route for the record: answers,
   // failures, and the answers the independent check does not trust.
   // The three-phase and Gibbs flashes report a split into the same phases in the same words.
-  void expectTrustedAnswers(const System& s, bool withGibbs = true) {
+  void expectTrustedAnswers(const System& s) {
     std::vector<std::vector<std::string>> words(s.states.size());
     for (const Route& r : kRoutes) {
-      if (!withGibbs && r.switch45 > 0) continue;
       open(s, r);
       int failed = 0, untrusted = 0;
       for (std::size_t k = 0; k < s.states.size(); ++k) {

@@ -211,9 +211,9 @@ TEST_F(PublishedCases, RouterFallbackStates) {
   acid.states.push_back({150.0, 1000.0, {0.3, 0.5, 0.2}, false, true});
   expectTrustedAnswers(acid);
   acid.states = {{150.0, 10000.0, {0.1, 0.5, 0.4}}, {150.0, 1000.0, {0.3, 0.4, 0.3}, false, true}};
-  // Not through the Gibbs flash: its trials from a single phase all end on the vapour root or
-  // on the feed, and miss the dense liquid (a change of its trials of its own).
-  expectTrustedAnswers(acid, false);
+  // Through the Gibbs flash too: its check's trials on the liquid root reach the dense liquid
+  // that its test's trials from a single phase, ending on the vapour root or on the feed, miss.
+  expectTrustedAnswers(acid);
   System nitrogen{"N2/CH4/C2H6 cold", {"NITROGEN", "METHANE", "ETHANE"}, {0.038, 0.08, 0.021}, {}};
   for (const std::vector<double>& z :
        std::vector<std::vector<double>>{{0.3, 0.3, 0.4}, {0.4, 0.0, 0.6}, {0.2, 0.1, 0.7}}) {

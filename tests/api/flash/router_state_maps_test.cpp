@@ -461,13 +461,10 @@ void expectNoPhaseLeftOut(const std::vector<MapCounts>& sums) {
 // and 22 on 41 = 3 before the router's split polish and last start; 11 on 41 = 3 and one on
 // 41 = 2 without a liquid-liquid code, where every flash of the route failed at the state,
 // before such a route answered with the Gibbs flash and the default flash kept a whole
-// liquid's split and went on past its pass limit while it still closes in).
-const std::vector<mixture_maps::RefusalAllowance> kLongMapRefusals{
-    {"45=1", -101, 11,
-     "the Gibbs flash fails where the check refutes its split of two phases and no three phases "
-     "settle (the wet gas with 0.2 % water at 250 K, 17,170 kPa; water / methane / n-decane), "
-     "where the three-phase flash answers"},
-};
+// liquid's split and went on past its pass limit while it still closes in; the Gibbs flash's
+// 11, the wet gas with 0.2 % water at 250 K, 17,170 kPa and water / methane / n-decane, before
+// it took the router's settling of a refuted answer as its last start).
+const std::vector<mixture_maps::RefusalAllowance> kLongMapRefusals{};
 void expectRefusalsBounded(const std::vector<MapCounts>& sums,
                            const std::vector<std::vector<std::int32_t>>& refuted) {
   std::vector<std::string> names;
@@ -514,7 +511,9 @@ TEST_F(StateMapsThroughTheRouter, CountsPerRoute) {
 //   with 1-10 % water at 300-360 K near 21,000-22,000 kPa (41 = 3): the stability test found
 //   no split from a trial only the liquid root put below the default flash's dense gas; the
 //   Gibbs flash of the feed, whose own starts reach the gas and its water, is now the last
-//   start of an answer no split from the trials settles.
+//   start of an answer no split from the trials settles. The gas with 0.2 % water at 250 K and
+//   17,170 kPa (45 = 1): the Gibbs flash's own starts settled nothing; the router's settling
+//   of a refuted answer is now its last start.
 // - The gas with 30 % water at 280 K, 18,865 kPa: the default flash's vapour, condensate and
 //   water were still closing in on their fixed point at the pass limit (the liquid fraction
 //   1.1e-5 from it, each move 0.83 of the one before) and it failed there, and the compare
@@ -538,6 +537,7 @@ TEST_F(StateMapsThroughTheRouter, WetGasRefusalsAnswered) {
       {"41=3", 300.0, 21836.3, 0.01},       {"41=3", 320.0, 22021.5, 0.02316},
       {"41=3", 340.0, 21574.8, 0.05},       {"41=3", 360.0, 20493.3, 0.02316},
       {"41=0", 280.0, 18865.1, 0.3},        {"41=3", 280.0, 18865.1, 0.3},
+      {"45=1", 250.0, 17170.1, 0.002},
   };
   const MapSystem gas = wetGas();
   for (const Case& c : cases) {
