@@ -80,14 +80,6 @@ set(vendrakol_unity_alone
   src/thermo/pure/correlation_limits.cpp
   src/thermo/pure/chemical_theory.cpp
   src/thermo/pure/bwr_method.cpp
-  src/problem/unit_setup.cpp
-  src/problem/unit_queries.cpp
-  src/problem/unit_data_blocks.cpp
-  src/problem/data_sets.cpp
-  src/storage/slot_control.cpp
-  src/services/step_extrapolation.cpp
-  src/services/messages.cpp
-  src/platform/io_units.cpp
   tests/api/access/refused_counts_test.cpp
   tests/methods/method_set_scope_test.cpp
   tests/thermo/equilibrium/kvalues_test.cpp
