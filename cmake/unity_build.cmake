@@ -24,24 +24,6 @@ set(vendrakol_unity_alone
   src/streamprops/product_cut.cpp
   src/streamprops/inspection_blending.cpp
   src/streamprops/distillation_tables.cpp
-  src/api/flash/phase_property.cpp
-  src/api/flash/stream_vector_flash.cpp
-  src/api/flash/phase_properties_call.cpp
-  src/api/flash/flash_request_checks.cpp
-  src/flash/multiphase/flwtwo.cpp
-  src/flash/multiphase/flwph1.cpp
-  src/flash/multiphase/trial_phase.cpp
-  src/flash/multiphase/tangent_plane.cpp
-  src/flash/multiphase/stabl.cpp
-  src/flash/multiphase/solmin.cpp
-  src/flash/multiphase/fls3w1.cpp
-  src/flash/single_phase.cpp
-  src/flash/substitution_checks.cpp
-  src/flash/flastp.cpp
-  src/flash/stream_lookup.cpp
-  src/flash/flasl2.cpp
-  src/flash/flasht.cpp
-  src/flash/flashn.cpp
   src/thermo/phase/transport_drivers.cpp
   src/thermo/phase/transport_correlations.cpp
   src/thermo/phase/entropy_drivers.cpp
