@@ -3,27 +3,6 @@
 # namespace, a static function) collide with those of a neighbour in the batch are compiled
 # on their own; the list below names them, relative to the source tree.
 set(vendrakol_unity_alone
-  src/api/access/pipe_reader.cpp
-  src/api/access/lng_exchanger_reader.cpp
-  src/api/access/unit_reader.cpp
-  src/api/access/tray_stream_fill.cpp
-  src/api/access/tray_readers.cpp
-  src/api/access/stream_reader.cpp
-  src/api/access/stream_property_evaluation.cpp
-  src/api/access/shortcut_column_reader.cpp
-  src/api/access/rigorous_exchanger_reader.cpp
-  src/api/access/reactor_readers.cpp
-  src/api/access/pressure_changer_readers.cpp
-  src/api/access/heating_curve_reader.cpp
-  src/api/access/flash_valve_readers.cpp
-  src/streamprops/property_groups.cpp
-  src/streamprops/unit_variables.cpp
-  src/streamprops/unit_operands.cpp
-  src/streamprops/tray_streams.cpp
-  src/streamprops/reid_flash.cpp
-  src/streamprops/product_cut.cpp
-  src/streamprops/inspection_blending.cpp
-  src/streamprops/distillation_tables.cpp
   src/thermo/phase/transport_drivers.cpp
   src/thermo/phase/transport_correlations.cpp
   src/thermo/phase/entropy_drivers.cpp
