@@ -3,53 +3,6 @@
 # namespace, a static function) collide with those of a neighbour in the batch are compiled
 # on their own; the list below names them, relative to the source tree.
 set(vendrakol_unity_alone
-  src/api/access/pipe_reader.cpp
-  src/api/access/lng_exchanger_reader.cpp
-  src/api/access/unit_reader.cpp
-  src/api/access/tray_stream_fill.cpp
-  src/api/access/tray_readers.cpp
-  src/api/access/stream_reader.cpp
-  src/api/access/stream_property_evaluation.cpp
-  src/api/access/shortcut_column_reader.cpp
-  src/api/access/rigorous_exchanger_reader.cpp
-  src/api/access/reactor_readers.cpp
-  src/api/access/pressure_changer_readers.cpp
-  src/api/access/heating_curve_reader.cpp
-  src/api/access/flash_valve_readers.cpp
-  src/streamprops/property_groups.cpp
-  src/streamprops/unit_variables.cpp
-  src/streamprops/unit_operands.cpp
-  src/streamprops/tray_streams.cpp
-  src/streamprops/reid_flash.cpp
-  src/streamprops/product_cut.cpp
-  src/streamprops/inspection_blending.cpp
-  src/streamprops/distillation_tables.cpp
-  src/api/flash/phase_property.cpp
-  src/api/flash/stream_vector_flash.cpp
-  src/api/flash/phase_properties_call.cpp
-  src/api/flash/flash_request_checks.cpp
-  src/flash/multiphase/flwtwo.cpp
-  src/flash/multiphase/flwph1.cpp
-  src/flash/multiphase/trial_phase.cpp
-  src/flash/multiphase/tangent_plane.cpp
-  src/flash/multiphase/stabl.cpp
-  src/flash/multiphase/solmin.cpp
-  src/flash/multiphase/fls3w1.cpp
-  src/flash/single_phase.cpp
-  src/flash/substitution_checks.cpp
-  src/flash/flastp.cpp
-  src/flash/stream_lookup.cpp
-  src/flash/flasl2.cpp
-  src/flash/flasht.cpp
-  src/flash/flashn.cpp
-  src/problem/unit_setup.cpp
-  src/problem/unit_queries.cpp
-  src/problem/unit_data_blocks.cpp
-  src/problem/data_sets.cpp
-  src/storage/slot_control.cpp
-  src/services/step_extrapolation.cpp
-  src/services/messages.cpp
-  src/platform/io_units.cpp
   tests/api/access/refused_counts_test.cpp
   tests/methods/method_set_scope_test.cpp
   tests/thermo/equilibrium/kvalues_test.cpp

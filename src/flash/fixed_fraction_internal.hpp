@@ -30,6 +30,14 @@ inline constexpr double kMaxP = 1e10, kMaxPTest = 9999900000.0;
 
 inline constexpr std::int32_t kPassLimit = 100;
 
+// Smallest denominator of a step, and the largest temperature step of one pass (K).
+inline constexpr double kMinDenominator = 1e-10;
+inline constexpr double kTemperatureStepLimit = 100.0;
+// Smallest K-value of a dew-point start, and the ln K taken for a K-value that is not
+// positive.
+inline constexpr double kMinDewK = 5e-08;
+inline constexpr double kAbsentLnK = -70.0;
+
 // The checked view of the K-value derivatives with respect to the iterated variable (work
 // array 6 for temperature, 18 for pressure), NC elements.
 storage::RealView derivativeView(std::int32_t itpfix, std::int32_t nc);

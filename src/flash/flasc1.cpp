@@ -17,7 +17,7 @@
 namespace flash {
 namespace {
 
-FugacityRoutines current{&equilibrium::FLCALC, &equilibrium::FVCALC};
+FugacityRoutines currentRoutines{&equilibrium::FLCALC, &equilibrium::FVCALC};
 
 constexpr std::int32_t kDerivativeMode = 2;
 constexpr std::int32_t kCompositionRequest = 100;
@@ -37,12 +37,12 @@ void loadMatrix(std::int32_t array, std::span<double> d, std::size_t n) {
 
 }  // namespace
 
-const FugacityRoutines& fugacityRoutines() { return current; }
+const FugacityRoutines& fugacityRoutines() { return currentRoutines; }
 ScopedFugacityRoutines::ScopedFugacityRoutines(const FugacityRoutines& replacement)
-    : previous_(current) {
-  current = replacement;
+    : previous_(currentRoutines) {
+  currentRoutines = replacement;
 }
-ScopedFugacityRoutines::~ScopedFugacityRoutines() { current = previous_; }
+ScopedFugacityRoutines::~ScopedFugacityRoutines() { currentRoutines = previous_; }
 
 void FLASC1(std::int32_t nc, std::span<const std::int32_t> flags, double t, double p,
             std::span<double> k, std::span<const double> x, std::span<const double> y, double v,
@@ -76,7 +76,7 @@ void FLASC1(std::int32_t nc, std::span<const std::int32_t> flags, double t, doub
   std::int32_t status = 0, numerical = 0;
 
   // The liquid: ln phiL in F (kept in W3), its derivatives into the Jacobian.
-  current.liquid(nc, x, f, t, p, z, request, 0, flags, 0, status, numerical);
+  currentRoutines.liquid(nc, x, f, t, p, z, request, 0, flags, 0, status, numerical);
   bool newton = derivativeFlags.IDRVL != 0;
   std::copy_n(f.begin(), n, w3.begin());
   if (newton) {
@@ -93,7 +93,7 @@ void FLASC1(std::int32_t nc, std::span<const std::int32_t> flags, double t, doub
 
   // The vapour.
   numerical = 0;
-  current.vapour(nc, y, f, t, p, z, request, 0, flags, 0, status, numerical);
+  currentRoutines.vapour(nc, y, f, t, p, z, request, 0, flags, 0, status, numerical);
   newton = newton && derivativeFlags.IDRVV != 0;
   if (newton) {
     loadMatrix(equilibrium::kVapourLnPhiNArray, d, n);

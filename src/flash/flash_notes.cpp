@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 
+#include "flash/diagnostic_switches.hpp"
 #include "flash/empty_calls.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
@@ -27,7 +28,6 @@ constexpr std::size_t kKValueArray = 5;
 // The largest component count whose K-values the stored-estimate block holds.
 constexpr std::int32_t kStoredKValueLimit = 200;
 // Diagnostic switch of the flash message level.
-constexpr int kMessageLevelSwitch = 47;
 
 // A note line squeezed and cut after its last non-blank character, in a buffer of its own.
 struct NoteLine {

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "flash/algorithms.hpp"
+#include "flash/diagnostic_switches.hpp"
 #include "flash/flash_notes.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
@@ -35,7 +36,6 @@ constexpr std::int32_t kKChecks = 3;
 constexpr std::int32_t kPhaseOption = 12;
 constexpr std::int32_t kReuseK = 2, kFreshStart = 1;
 constexpr std::int32_t kDerivativeMode = 2;
-constexpr int kFlashPrintSwitch = 28;
 // The oscillation test on V (FLSOSC): from this pass on, V repeating one of its last six
 // values.
 constexpr std::int32_t kOscillationPass = 10;

@@ -8,6 +8,8 @@
 #include <span>
 
 #include "flash/algorithms.hpp"
+#include "flash/counts.hpp"
+#include "flash/diagnostic_switches.hpp"
 #include "flash/flash_notes.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
@@ -28,9 +30,7 @@ using services::FLTOL;
 namespace fltol = services::fltol;
 
 // FLCNTR words and their limits (at a debug level above 0, and at 0).
-constexpr std::size_t kOscillationNotes = 5;
 constexpr std::size_t kInARowNotes = 7;
-constexpr std::size_t kPseudoRootNotes = 8;
 
 constexpr double kRachfordRiceTolerance = 1e-12;  // FLCTL2 word 1
 constexpr double kTraceFloor = 1e-12;             // smallest feed fraction of a component
@@ -40,14 +40,10 @@ constexpr double kVapourCeiling = 1e10;
 constexpr double kCriticalLiquid = -0.15;  // FLSPHC: all liquid, made so at the end
 constexpr double kCriticalVapour = 1.15;   // all vapour
 constexpr double kKLow = 0.9, kKHigh = 1.1;
-constexpr std::int32_t kPassLimit = 100;
+constexpr std::int32_t kSubstitutionPassLimit = 100;
 constexpr std::int32_t kOneSideLimit = 10;  // all-vapour or all-liquid results accepted
 constexpr std::int32_t kTreatmentLimit = 6;
 constexpr std::int32_t kSingleSteps = 10;
-constexpr std::int32_t kPhaseBoth = 12;
-constexpr int kFlashPrintSwitch = 28;
-
-std::size_t count(std::int32_t n) { return static_cast<std::size_t>(std::max(n, 0)); }
 
 // The vapour-fraction history FLSOSC keeps, oldest first; the last is the current fraction.
 using History = std::array<double, kOscillationHistory>;
@@ -95,7 +91,7 @@ enum class Step { KValues, Split, Converge, End, Critical };
 class Substitution {
  public:
   Substitution(IsothermalFlash& a, std::int32_t level)
-      : a_(a), level_(level), n_(count(a.NC)), ztol_(FLTOL(fltol::kThreePhaseTolerance) / 10.0) {}
+      : a_(a), level_(level), n_(countOf(a.NC)), ztol_(FLTOL(fltol::kThreePhaseTolerance) / 10.0) {}
 
   void run();
   void keep(const TwoPhaseWork& work) const;
@@ -136,8 +132,8 @@ class Substitution {
 };
 
 std::int32_t Substitution::noteLimit(std::size_t word) const {
-  if (a_.IDEBUG > 0) return word == kPseudoRootNotes ? 100 : 50;
-  return word == kOscillationNotes ? 10 : -1;
+  if (a_.IDEBUG > 0) return word == kPseudoRootNoteWord ? 100 : 50;
+  return word == kOscillationNoteWord ? 10 : -1;
 }
 
 // A note " FLASHN (<NNFLST> ) - <text>" counted in FLCNTR WORD, while within its limit and
@@ -177,7 +173,7 @@ Step Substitution::kvalues() {
   ++s_.kk100;
   methods::PMCTL2.ISEUDI = s_.roots;
   s_.freshCall = s_.kword == 0;
-  std::int32_t kccall = kPhaseBoth, ierr = 0, ifugst = 0;
+  std::int32_t kccall = kBothPhasesCall, ierr = 0, ifugst = 0;
   flashKValues(a_.NCOMP, a_.NC, a_.Y, a_.X, a_.XK, a_.state->T, a_.state->P, a_.ZV, a_.ZL, kccall,
                a_.KCDRV, s_.kword, ierr, a_.KLLE, ifugst);
   s_.kword = 1;
@@ -244,7 +240,7 @@ Step Substitution::split() {
   if (s_.freshCall || s_.kk100 <= 1) {
     s_.freshCall = false;
     if (result == RachfordRiceResult::Solved) return Step::Converge;
-    std::copy_n(a_.XK.begin(), count(a_.NCOMP), a_.XKSTOR.begin());
+    std::copy_n(a_.XK.begin(), countOf(a_.NCOMP), a_.XKSTOR.begin());
     return Step::KValues;
   }
   std::int32_t icrit = 0;
@@ -254,7 +250,7 @@ Step Substitution::split() {
       FLSKVC(a_.IDEBUG, a_.IOUT, a_.NC, kKLow, kKHigh, zx_, a_.XK, icrit);
       if (icrit > 0) return Step::Critical;
       a_.IFFAIL = kFlashFailed;
-      note(kOscillationNotes, "FLASHK FAILED");
+      note(kOscillationNoteWord, "FLASHK FAILED");
       s_.printAtEnd = true;
       return Step::End;
     case RachfordRiceResult::AllVapour:
@@ -304,7 +300,7 @@ Step Substitution::converge() {
            a_.ZV, a_.ZL, a_.state->FLIQHC, a_.state->FVAPOR);
   }
   // 17. The first pass never converges.
-  std::copy_n(a_.XK.begin(), count(a_.NCOMP), a_.XKSTOR.begin());
+  std::copy_n(a_.XK.begin(), countOf(a_.NCOMP), a_.XKSTOR.begin());
   ++s_.passes;
   if (a_.KXOPT != 2) {
     a_.KXOPT = 2;
@@ -350,9 +346,9 @@ Step Substitution::converge() {
     }
   }
   // 21. The pass limit.
-  if (s_.passes >= kPassLimit) {
+  if (s_.passes >= kSubstitutionPassLimit) {
     a_.IFFAIL = kFlashFailed;
-    note(kOscillationNotes, "FLASHN FAILED");
+    note(kOscillationNoteWord, "FLASHN FAILED");
     return Step::End;
   }
   return oscillation();
@@ -374,7 +370,7 @@ Step Substitution::oscillation() {
   a_.IFFAIL = kFlashFailedQuietly;
   constexpr const char* kFail = "OSCILLATING,  NOT STUCK AT 0.0 OR 1.0,  NOT EXACT,  SO FAIL";
   if (a_.IDEBUG > 0) writef(a_.IOUT, " %s", kFail);
-  note(kOscillationNotes, kFail);
+  note(kOscillationNoteWord, kFail);
   return Step::End;
 }
 
@@ -433,10 +429,11 @@ Step Substitution::treatOscillation(const Oscillation& found) {
     writef(a_.IOUT, " OSCILLATION CHECK 6, NOT STUCK AT 0.0 OR 1.0, %s SO FAIL",
            found.same ? "ALL THE \"SAME\"," : "NOT ALL THE \"SAME\",");
   }
-  note(kOscillationNotes, found.same ? "OSCILLATION CHECK 6, NOT STUCK AT 0.0 OR 1.0, ALL THE "
-                                       "\"SAME\", SO FAIL"
-                                     : "OSCILLATION CHECK 6, NOT STUCK AT 0.0 OR 1.0, NOT ALL THE "
-                                       "\"SAME\", SO FAIL");
+  note(kOscillationNoteWord, found.same
+                                 ? "OSCILLATION CHECK 6, NOT STUCK AT 0.0 OR 1.0, ALL THE "
+                                   "\"SAME\", SO FAIL"
+                                 : "OSCILLATION CHECK 6, NOT STUCK AT 0.0 OR 1.0, NOT ALL THE "
+                                   "\"SAME\", SO FAIL");
   return Step::End;
 }
 
@@ -503,8 +500,8 @@ bool Substitution::realRootRepeat() {
     } else if (a_.IDEBUG > 0 && a_.state->FVAPOR > 1.0) {
       writef(a_.IOUT, " SOLVED WITH NEGATIVE LIQUID FRACTION - ALL VAPOR");
     }
-    auto& counter = FLCNTR.words(kPseudoRootNotes);
-    if (counter < noteLimit(kPseudoRootNotes)) {
+    auto& counter = FLCNTR.words(kPseudoRootNoteWord);
+    if (counter < noteLimit(kPseudoRootNoteWord)) {
       ++counter;
       const char* which = roots.ISEUDL == 0 && roots.ISEUDV == 0
                               ? "SOLVED AT VAPOR AND LIQUID PSEUDO ROOTS"
@@ -516,7 +513,7 @@ bool Substitution::realRootRepeat() {
       std::snprintf(text, sizeof text, " FLIQHC=%14.6E  FVAPOR=%14.6E  KK100=%4d", a_.state->FLIQHC,
                     a_.state->FVAPOR, s_.kk100);
       FLSMSG(level_, a_.IDEBUG, a_.IOUT, text);
-      if (counter == noteLimit(kPseudoRootNotes)) {
+      if (counter == noteLimit(kPseudoRootNoteWord)) {
         FLSMSG(level_, a_.IDEBUG, a_.IOUT, " TOO MANY PSEUDO ROOT MESSAGES");
       }
       if (services::GDPOPT.diagnosticSwitch(kFlashPrintSwitch) > 0) s_.printAtEnd = true;
@@ -530,13 +527,13 @@ bool Substitution::realRootRepeat() {
       s_.roots = 1;
       FLSOSC(OscillationMode::Reset, "FLASHN", s_.iosc, 0, s_.kstart, s_.nosc, 0.0, s_.tetasv,
              a_.IOUT, a_.IDEBUG, level_);
-      const std::size_t nk = count(a_.NCOMP);
+      const std::size_t nk = countOf(a_.NCOMP);
       std::fill_n(a_.XSTOR.begin(), nk, 0.0);
       std::fill_n(a_.YSTOR.begin(), nk, 0.0);
       std::fill_n(a_.XKSTOR.begin(), nk, 0.0);
       return true;
     }
-  } else if (s_.roots == 1 && FLCNTR.words(kPseudoRootNotes) <= noteLimit(kPseudoRootNotes)) {
+  } else if (s_.roots == 1 && FLCNTR.words(kPseudoRootNoteWord) <= noteLimit(kPseudoRootNoteWord)) {
     std::snprintf(
         text, sizeof text, " FLASHN (%lld ) - %s", static_cast<long long>(flashCalls.NNFLST),
         a_.IFFAIL == kFlashSolved ? "SOLVED WITH REAL ROOTS" : "NOT SOLVED WITH REAL ROOTS");
@@ -550,7 +547,7 @@ bool Substitution::realRootRepeat() {
 
 // 25-28. The end of the iteration: single phases and their K-values, notes.
 void Substitution::finish() {
-  const std::size_t nk = count(a_.NCOMP);
+  const std::size_t nk = countOf(a_.NCOMP);
   // 25. Fractions outside 0..1 become a single phase.
   if (a_.state->FVAPOR < 0.0) {
     if (a_.IDEBUG > 0) writef(a_.IOUT, " STOPPED WITH NEGATIVE VAPOR FRACTION, SET TO ALL LIQUID");
@@ -592,7 +589,7 @@ void Substitution::finish() {
     char text[kNoteLength];
     std::snprintf(text, sizeof text, "%s - KK100=%4d",
                   a_.IFFAIL == kFlashSolved ? "SOLVED" : "NOT SOLVED", s_.kk100);
-    note(kOscillationNotes, text);
+    note(kOscillationNoteWord, text);
     if (a_.IFFAIL != kFlashSolved) s_.printAtEnd = true;
   }
   // 28. A flash worth a trace print.
@@ -647,7 +644,7 @@ void Substitution::run() {
              a_.XK);
       // K-values that all lie within 0.99..1.01 tell nothing: fresh ones are got instead.
       double kmin = 1e30, kmax = 0.0;
-      for (std::size_t i = 0; i < count(a_.NCOMP); ++i) {
+      for (std::size_t i = 0; i < countOf(a_.NCOMP); ++i) {
         kmin = std::min(kmin, a_.XK[i]);
         kmax = std::max(kmax, a_.XK[i]);
       }

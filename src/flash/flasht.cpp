@@ -6,6 +6,8 @@
 #include <span>
 
 #include "flash/algorithms.hpp"
+#include "flash/counts.hpp"
+#include "flash/diagnostic_switches.hpp"
 #include "flash/empty_calls.hpp"
 #include "flash/flash_notes.hpp"
 #include "flash/flash_print.hpp"
@@ -31,12 +33,9 @@ using services::FLTOL;
 namespace fltol = services::fltol;
 
 // Diagnostic switches.
-constexpr int kForcingSwitch = 45;
-constexpr int kAlgorithmSwitch = 41;
-constexpr int kFlashPrintSwitch = 28;
 constexpr int kResultPrintSwitch = 66;
 
-constexpr std::int32_t kPassLimit = 100;
+constexpr std::int32_t kDefaultFlashPassLimit = 100;
 // A loop still closing in on its fixed point at the pass limit goes on to kExtendedPassLimit
 // passes (KValueLoop::closingIn).
 constexpr std::int32_t kExtendedPassLimit = 200;
@@ -46,8 +45,6 @@ constexpr double kStartLiquid = 0.5001;
 constexpr std::size_t kPositiveWork = 500;
 // The root-selection mode (PMCTL2.ISEUDI) that takes the roots of the cubic as found.
 constexpr std::int32_t kRealRoots = 1;
-
-std::int32_t switchValue(int k) { return services::GDPOPT.diagnosticSwitch(k); }
 
 }  // namespace
 
@@ -95,8 +92,6 @@ struct Passes {
   std::array<double, 4> moves{};     // the last pass changes D that were not 0, latest first
 };
 
-std::size_t count(std::int32_t n) { return static_cast<std::size_t>(std::max(n, 0)); }
-
 void kvalues(IsothermalFlash& a, Passes& s, std::int32_t kopt) {
   std::int32_t kccall = s.kphase, ifugst = 0;
   equilibrium::liquidSplitState.combined = false;  // a set without a liquid split leaves them
@@ -110,7 +105,7 @@ void rebuildIncipientPhase(IsothermalFlash& a, Passes& s) {
   kvalues(a, s, 0);
   const std::int32_t water = problem::THCTL.idecnt;
   const auto kc = [&](std::size_t i) { return std::clamp(a.XK[i], 1e-10, 1e10); };
-  const std::size_t n = count(a.NC);
+  const std::size_t n = countOf(a.NC);
   if (a.state->FLIQHC >= FLTOL(fltol::kAbsent)) {
     a.KXNEW = 3;
     double sum = 0.0;
@@ -148,7 +143,7 @@ bool refreshAfterStoredEstimate(IsothermalFlash& a, Passes& s) {
   if (a.state->FTOTLQ >= absent && std::abs(a.state->FTOTLQ - a.state->FWATER) <= absent)
     return true;
   if (!(a.state->FVAPOR < absent || a.state->FVAPOR > FLTOL(fltol::kWhole))) return false;
-  const std::size_t n = count(a.NC);
+  const std::size_t n = countOf(a.NC);
   const std::int32_t tcSector =
       problem::COPTRS.realSector(problem::ComponentReal::CriticalTemperature);
   bool refresh = false;
@@ -180,7 +175,8 @@ bool refreshAfterStoredEstimate(IsothermalFlash& a, Passes& s) {
 enum class InnerExit { Left, NextPass };
 
 // F: the search on FLIQHC at fixed K-values.
-InnerExit innerSearch(IsothermalFlash& a, Passes& s, double x0, double zw, std::int32_t& flasw) {
+InnerExit waterInnerSearch(IsothermalFlash& a, Passes& s, double x0, double zw,
+                           std::int32_t& flasw) {
   const double absent = FLTOL(fltol::kAbsent);
   std::int32_t steps = 0;
   BracketState bracket;
@@ -236,7 +232,7 @@ void chooseCallOption(IsothermalFlash& a, Passes& s, double startLiquid, double 
   const std::int32_t option = methods::KMCTL.kvalue.option;
   if (s.counted < 2 || (option != 3 && option != 4)) return;
   const double whole = FLTOL(fltol::kWhole);
-  const std::size_t n = count(a.NC);
+  const std::size_t n = countOf(a.NC);
   if (startLiquid >= whole && a.state->FLIQHC >= whole && unchangedSince(a.X, a.XSTOR, n)) {
     s.kphase = 112;
   } else if (startVapour >= whole && a.state->FVAPOR >= whole && unchangedSince(a.Y, a.YSTOR, n)) {
@@ -257,7 +253,7 @@ double kChange(IsothermalFlash& a, Passes& s) {
   std::rotate(s.vapourHistory.begin(), s.vapourHistory.begin() + 1, s.vapourHistory.end());
   s.vapourHistory.back() = a.state->FVAPOR;
   double largest = 0.0;
-  for (std::size_t i = 0; i < count(a.NC); ++i) {
+  for (std::size_t i = 0; i < countOf(a.NC); ++i) {
     if (!(a.Z[i] >= 1e-4)) continue;
     const double k = std::clamp(a.XK[i], 1e-15, 1e15);
     const double stored = std::clamp(a.XKSTOR[i], 1e-15, 1e15);
@@ -288,8 +284,8 @@ void controlOscillations(Passes& s, double d) {
 
 void zeroResult(IsothermalFlash& a) {
   a.state->FLIQHC = a.state->FWATER = a.state->FTOTLQ = a.state->FVAPOR = a.state->GFLSH = 0.0;
-  std::fill_n(a.X.begin(), count(a.NC), 0.0);
-  std::fill_n(a.Y.begin(), count(a.NC), 0.0);
+  std::fill_n(a.X.begin(), countOf(a.NC), 0.0);
+  std::fill_n(a.Y.begin(), countOf(a.NC), 0.0);
 }
 
 // D to H: the K-value loop. Each pass takes new K-values, searches FLIQHC at them (F) and
@@ -297,7 +293,7 @@ void zeroResult(IsothermalFlash& a) {
 // fraction, has settled.
 class KValueLoop {
  public:
-  explicit KValueLoop(IsothermalFlash& a) : a_(a), n_(count(a.NC)) {}
+  explicit KValueLoop(IsothermalFlash& a) : a_(a), n_(countOf(a.NC)) {}
   void run();
 
  private:
@@ -485,10 +481,10 @@ bool KValueLoop::closingIn() const {
 KValueLoop::End KValueLoop::searchedFraction(double d, std::int32_t nconv, double dkpct,
                                              double x0) {
   IsothermalFlash& a = a_;
-  if (s_.counted > 1 && !(s_.counted < kPassLimit && nconv == 1)) {
+  if (s_.counted > 1 && !(s_.counted < kDefaultFlashPassLimit && nconv == 1)) {
     if (s_.kerr > 0) return End::Leave;
     double r = FLTOL(fltol::kFractionChange);
-    if (s_.counted >= kPassLimit) {
+    if (s_.counted >= kDefaultFlashPassLimit) {
       r *= 50.0;
     } else if (s_.counted > 60) {
       r *= 5.0;
@@ -502,7 +498,7 @@ KValueLoop::End KValueLoop::searchedFraction(double d, std::int32_t nconv, doubl
       // follows the K-values instead of standing on a split the function's tolerance let by.
       s_.closeSplits = true;
     }
-    if (s_.counted >= kPassLimit && !closingIn()) {
+    if (s_.counted >= kDefaultFlashPassLimit && !closingIn()) {
       a.IFFAIL = kFlashFailed;
       return End::Leave;
     }
@@ -531,9 +527,9 @@ KValueLoop::End KValueLoop::heldFraction(double d, std::int32_t nconv) {
     if (a.KXFLAG == 3 && g > 0.1 && std::abs(g - std::abs(s_.previousFunction)) < 2e-6) {
       return End::Leave;
     }
-    if (!(s_.counted < kPassLimit && nconv == 1)) {
+    if (!(s_.counted < kDefaultFlashPassLimit && nconv == 1)) {
       if (g > 10000.0 || std::abs(d) <= a.GTOL || g <= a.GTOL) return End::Leave;
-      if (s_.counted >= kPassLimit) {
+      if (s_.counted >= kDefaultFlashPassLimit) {
         a.IFFAIL = kFlashFailed;
         return End::Leave;
       }
@@ -559,12 +555,13 @@ KValueLoop::End KValueLoop::pass() {
     return End::Leave;
   }
   // E3b. A carried split: its share settled at the pass's K-values, its fraction solved closely.
-  const double parts = partChanges_.next(a.Z, std::min(n_, count(a.NCOMP)));
+  const double parts = partChanges_.next(a.Z, std::min(n_, countOf(a.NCOMP)));
   const bool settles = a.IFIXLW == 0 && (problem::THCTL.idecnt <= 0 || !(a.ZWFEED > 0.0));
   bool jump = false;
   carriedSplit_ = false;
   if (s_.counted >= kSettleSplitPass && a.KXOPT == 2 && settles) {
-    jump = settleLiquidShare(a, std::min(n_, count(a.NCOMP)), parts < FLTOL(fltol::kKChangeLimit));
+    jump =
+        settleLiquidShare(a, std::min(n_, countOf(a.NCOMP)), parts < FLTOL(fltol::kKChangeLimit));
     carriedSplit_ = equilibrium::liquidSplitState.combined;
     if (carriedSplit_) s_.closeSplits = true;
   }
@@ -578,7 +575,7 @@ KValueLoop::End KValueLoop::pass() {
                     s_.zDifference, a.NC);
   }
   // F.
-  if (innerSearch(a, s_, x0, zw, flasw_) == InnerExit::NextPass) return End::NextPass;
+  if (waterInnerSearch(a, s_, x0, zw, flasw_) == InnerExit::NextPass) return End::NextPass;
   // G1. A single pass.
   if (a.KXFLAG == 1) return End::Leave;
   chooseCallOption(a, s_, startLiquid_, startVapour_);
@@ -619,7 +616,7 @@ KValueLoop::End KValueLoop::pass() {
 void KValueLoop::run() {
   if (!start()) return;
   // Passes not counted (the first, and those the phase test sends back) are bounded too.
-  for (std::int32_t total = 0; total < 3 * kPassLimit; ++total) {
+  for (std::int32_t total = 0; total < 3 * kDefaultFlashPassLimit; ++total) {
     if (pass() == End::Leave) return;
   }
   a_.IFFAIL = kFlashFailed;
@@ -752,7 +749,7 @@ void FLASHT(IsothermalFlash& a) {
     if (a.IDEBUG == 3) {
       writef(a.IOUT, "           COMP     FEED          Y            X");
       writef(a.IOUT, "            K          YSTOR        XSTOR        XKSTOR");
-      for (std::size_t i = 0; i < count(a.NC); ++i) {
+      for (std::size_t i = 0; i < countOf(a.NC); ++i) {
         if (a.Z[i] > 0.0) {
           writef(a.IOUT, " %4zu %12.5E %12.5E %12.5E %12.5E %12.5E %12.5E %12.5E", i + 1, a.Z[i],
                  a.Y[i], a.X[i], a.XK[i], a.YSTOR[i], a.XSTOR[i], a.XKSTOR[i]);
@@ -768,7 +765,7 @@ void FLASHT(IsothermalFlash& a) {
   if (FLSTAT.IHVDAT() > 0) {
     FLSTAT.IHVDAT() = 1;
     storeEstimate(a.state->T, a.state->P, a.state->FLIQHC, a.state->FWATER, a.state->FTOTLQ,
-                  a.state->FVAPOR, std::span<const double>(a.XK.data(), count(a.NCOMP)));
+                  a.state->FVAPOR, std::span<const double>(a.XK.data(), countOf(a.NCOMP)));
   }
   if (resultPrint > 0) {
     writef(a.IOUT, " FVAPOR=%14.6E FLIQHC=%14.6E", a.state->FVAPOR, a.state->FLIQHC);

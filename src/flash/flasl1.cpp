@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "flash/diagnostic_switches.hpp"
 #include "flash/fixed_fraction.hpp"
 #include "flash/fixed_fraction_internal.hpp"
 #include "flash/flash_print.hpp"
@@ -17,10 +18,7 @@ namespace {
 
 using namespace fixed_fraction;
 
-constexpr int kFlashPrintSwitch = 28;
-constexpr double kMinDenominator = 1e-10;
-constexpr double kPressureStepLimit = 500.0;   // kPa
-constexpr double kTemperatureStepLimit = 100.0;  // K
+constexpr double kPressureStepLimit = 500.0;  // kPa
 constexpr double kLnPressureLimit = 80.0;
 constexpr double kExponentLimit = 80.0;
 constexpr double kOscillationTolerance = 1e-6;

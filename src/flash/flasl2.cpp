@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "flash/diagnostic_switches.hpp"
 #include "flash/empty_calls.hpp"
 #include "flash/fixed_fraction.hpp"
 #include "flash/fixed_fraction_internal.hpp"
@@ -25,20 +26,17 @@ namespace {
 
 using namespace fixed_fraction;
 
-constexpr int kFlashPrintSwitch = 28;
 constexpr double kPureFeed = 0.999999999999;
 constexpr double kPureStartK = 3.975449e-31;
-constexpr double kMinDewK = 5e-08, kMinDenominator = 1e-10;
 constexpr std::int32_t kTries = 6;
 constexpr std::int32_t kThetaPasses = 100;
 constexpr double kLnKLimit = 70.0;
-constexpr double kAbsentLnK = -70.0;
 // Pressure steps: the base step DP (P / 200 above 100000 kPa, else 500 kPa) and the
 // ratio limits of one pass.
 constexpr double kLargePressure = 100000.0, kBaseStep = 500.0, kBaseShare = 200.0;
 constexpr double kMinRatio = 0.623, kMaxRatio = 1.5797788309636651;
 // Temperature steps.
-constexpr double kFallbackStep = 50.0, kTemperatureStepLimit = 100.0;
+constexpr double kFallbackStep = 50.0;
 constexpr double kLowSum = 0.1, kHighSum = 100.0;
 // The pure-component secant search.
 constexpr double kPureTolerance = 2e-7;

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "flash/algorithms.hpp"
+#include "flash/diagnostic_switches.hpp"
 #include "flash/flash_notes.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
@@ -24,25 +25,14 @@ namespace {
 using services::FLTOL;
 namespace fltol = services::fltol;
 
-constexpr int kDebugSwitch = 2;
-constexpr int kGeneralDebugSwitch = 36;
-constexpr int kFlashPrintSwitch = 28;
-constexpr int kAlgorithmSwitch = 41;
-constexpr int kForcingSwitch = 45;
-constexpr int kMessageLevelSwitch = 47;
-
 constexpr std::int32_t kNoteLimit = 200;
 constexpr std::int32_t kSkipNoteLimit = 10;
 constexpr std::int32_t kPseudoRootNoteLimit = 100;
 constexpr std::int32_t kCompareMode = 3;
 
 // FLCNTR words.
-constexpr std::size_t kFailureNotes = 1;
 constexpr std::size_t kSkipNotes = 6;
-constexpr std::size_t kPseudoRootNotes = 8;
 constexpr std::size_t kRouterWraps = 10;
-
-std::int32_t switchValue(int k) { return services::GDPOPT.diagnosticSwitch(k); }
 
 // K-value codes for which the two-liquid route of the router is open.
 bool routerCode(std::int32_t code) {
@@ -117,7 +107,7 @@ NewtonWork newtonWork(std::int32_t n) {
 // problem unless switch 47 is set. Returns whether it was issued.
 bool failureNote(const IsothermalFlash& a, const char* label) {
   auto& counters = FLCNTR.words;
-  if (!(switchValue(kMessageLevelSwitch) > 0 || counters(kFailureNotes) < kNoteLimit)) {
+  if (!(switchValue(kMessageLevelSwitch) > 0 || counters(kRouterNoteWord) < kNoteLimit)) {
     return false;
   }
   char text[kNoteLength + 40];
@@ -135,7 +125,7 @@ bool failureNote(const IsothermalFlash& a, const char* label) {
            static_cast<int>(services::LENTRM({squeezed.data(), squeezed.size()})), squeezed.data());
   }
   services::MSGOUT(kRouterNote);
-  ++counters(kFailureNotes);
+  ++counters(kRouterNoteWord);
   return true;
 }
 
@@ -163,8 +153,8 @@ void flashtPath(IsothermalFlash& a, std::int32_t threePhaseLevel) {
   auto& counters = FLCNTR.words;
   char text[kNoteLength + 40];
   if (a.IDEBUG >= lambda && (roots.ISEUDL == 0 || roots.ISEUDV == 0) &&
-      counters(kPseudoRootNotes) < kPseudoRootNoteLimit) {
-    ++counters(kPseudoRootNotes);
+      counters(kPseudoRootNoteWord) < kPseudoRootNoteLimit) {
+    ++counters(kPseudoRootNoteWord);
     const char* which = roots.ISEUDL == 0 && roots.ISEUDV == 0
                             ? "SOLVED AT VAPOR AND LIQUID PSEUDO ROOTS"
                         : roots.ISEUDV == 0 ? "SOLVED AT VAPOR PSEUDO ROOT"
@@ -192,7 +182,7 @@ void flashtPath(IsothermalFlash& a, std::int32_t threePhaseLevel) {
     std::snprintf(text, sizeof text, " TEMP(K)=%12.4f  PRES(KPA)=%14.4f   COMP(%d)=%14.6E",
                   a.state->T, a.state->P, largest, amount);
     FLSMSG(lambda, a.IDEBUG, a.IOUT, text);
-    if (counters(kPseudoRootNotes) == kPseudoRootNoteLimit) {
+    if (counters(kPseudoRootNoteWord) == kPseudoRootNoteLimit) {
       std::snprintf(text, sizeof text, " FLASHT (%lld ) - 100 PSEUDO ROOT MESSAGES",
                     static_cast<long long>(flashCalls.NNFLST));
       FLSMSG(lambda, a.IDEBUG, a.IOUT, text);
@@ -204,7 +194,7 @@ void flashtPath(IsothermalFlash& a, std::int32_t threePhaseLevel) {
   roots.ISEUDI = roots.ISEUDP;
   algorithms.flasht(a);
   roots.ISEUDI = 0;
-  if (a.IDEBUG > 0 && counters(kPseudoRootNotes) < kPseudoRootNoteLimit) {
+  if (a.IDEBUG > 0 && counters(kPseudoRootNoteWord) < kPseudoRootNoteLimit) {
     std::snprintf(text, sizeof text, " FLASHT (%lld ) - USING REAL ROOTS ........... :",
                   static_cast<long long>(flashCalls.NNFLST));
     FLSMSG(1, a.IDEBUG, a.IOUT, text);
@@ -360,7 +350,7 @@ Route threePhase(IsothermalFlash& a, std::int32_t threshold, std::int32_t& level
 
 // 12-13. The free-water flash; a solved flash without all three phases leaves no new
 // phase work.
-Route freeWater(IsothermalFlash& a, std::int32_t threshold, std::int32_t& level) {
+Route routeFreeWater(IsothermalFlash& a, std::int32_t threshold, std::int32_t& level) {
   flashAlgorithms().fls3w1(a, freeWaterWork(a.NC), level);
   if (a.IFFAIL == kFlashSolved &&
       (a.state->FWATER <= 0.0 || a.state->FVAPOR <= 0.0 || a.state->FLIQHC <= 0.0)) {
@@ -671,7 +661,7 @@ void FLASTP(IsothermalFlash& a) {
     if (family == Family::ThreePhase) {
       route = threePhase(a, threshold, threePhaseLevel);
     } else if (family == Family::FreeWater) {
-      route = freeWater(a, threshold, threePhaseLevel);
+      route = routeFreeWater(a, threshold, threePhaseLevel);
     } else if (family == Family::TwoPhase) {
       route = twoPhase(a, threshold, entry, judged);
       // The substitution and Newton flashes leave their K-value option and fractions behind:
@@ -734,7 +724,8 @@ void FLASTP(IsothermalFlash& a) {
            liquidLiquid ? MPFRC1() : 0.0, liquidLiquid ? MPFRC2() : 0.0, recorded);
   }
   if (a.IDEBUG > 0) exitListing(a, liquidLiquid, water);
-  if ((switchValue(kGeneralDebugSwitch) > 0 || switchValue(kDebugSwitch) > 0) && a.IFFAIL > 0) {
+  if ((switchValue(kGeneralDebugSwitch) > 0 || switchValue(kFlashDebugSwitch) > 0) &&
+      a.IFFAIL > 0) {
     writef(a.IOUT, " LEAVING FLASTP   IFFAIL=%4d", a.IFFAIL);
   }
 }

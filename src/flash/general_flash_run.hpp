@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "flash/algorithms.hpp"
+#include "flash/diagnostic_switches.hpp"
 #include "flash/flash_arguments.hpp"
 #include "flash/flashed_totals.hpp"
 #include "flash/general_flash.hpp"
@@ -23,7 +24,6 @@ namespace h = totals;
 using services::FLTOL;
 namespace fltol = services::fltol;
 
-inline constexpr int kGeneralDebugSwitch = 36;
 inline constexpr int kSolverSwitch = 37;
 inline constexpr int kStopValueSwitch = 52;
 inline constexpr std::size_t kMinimumStepRule = 25;  // GCLTAB integer

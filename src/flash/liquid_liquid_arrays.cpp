@@ -19,7 +19,7 @@ namespace {
 struct Kept {
   std::vector<double> fwyv, dcoef, fwg1, fwg2;
 };
-Kept kept;
+Kept keptArrays;
 
 // The copy holdLiquidSplit takes.
 equilibrium::LiquidSplitState held;
@@ -28,7 +28,7 @@ equilibrium::LiquidSplitState held;
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
 void kept_values::liquidLiquidArrays() {
-  kept = {};
+  keptArrays = {};
   held = {};
 }
 
@@ -37,20 +37,21 @@ LiquidLiquidArrays liquidLiquidArrays(std::size_t n) {
   equilibrium::LiquidSplitState& split = equilibrium::liquidSplitState;
   return {sized(split.x1, n, services::DMISS),
           sized(split.x2, n, services::DMISS),
-          sized(kept.fwyv, n),
+          sized(keptArrays.fwyv, n),
           sized(split.kv1, n),
           sized(split.kv2, n),
-          sized(kept.dcoef, n),
-          sized(kept.fwg1, n),
-          sized(kept.fwg2, n)};
+          sized(keptArrays.dcoef, n),
+          sized(keptArrays.fwg1, n),
+          sized(keptArrays.fwg2, n)};
 }
 
 void forgetLiquidSplit() {
   equilibrium::LiquidSplitState& split = equilibrium::liquidSplitState;
   std::fill(split.x1.begin(), split.x1.end(), services::DMISS);
   std::fill(split.x2.begin(), split.x2.end(), services::DMISS);
-  for (std::vector<double>* v : {&split.lnphi1, &split.lnphi2, &split.kv1, &split.kv2, &kept.fwyv,
-                                 &kept.dcoef, &kept.fwg1, &kept.fwg2}) {
+  for (std::vector<double>* v :
+       {&split.lnphi1, &split.lnphi2, &split.kv1, &split.kv2, &keptArrays.fwyv, &keptArrays.dcoef,
+        &keptArrays.fwg1, &keptArrays.fwg2}) {
     std::fill(v->begin(), v->end(), 0.0);
   }
   split.theta = split.thetaRest = -1.0;

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "flash/algorithms.hpp"
+#include "flash/diagnostic_switches.hpp"
 #include "flash/fixed_fraction.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
@@ -50,8 +51,6 @@ constexpr int kNoEstimateSwitch = 39;
 constexpr int kKeepNewtonFailureSwitch = 43;
 constexpr std::int32_t kNoGasLiquidCode1 = 511, kNoGasLiquidCode2 = 503;
 constexpr std::size_t kSpecialCount = 9, kSpecialFirst = 15, kSpecialLast = 21;
-
-std::int32_t switchValue(int k) { return services::GDPOPT.diagnosticSwitch(k); }
 
 // Whether the fixed-fraction flashes cannot take this feed or set: free water in the feed,
 // K-value methods they do not handle, or components of the special range present.

@@ -7,6 +7,8 @@
 
 #include "flash/algorithms.hpp"
 #include "flash/bounded_split.hpp"
+#include "flash/counts.hpp"
+#include "flash/diagnostic_switches.hpp"
 #include "flash/flash_notes.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
@@ -29,9 +31,6 @@ constexpr double kStoredLiquid = 5e-7;
 constexpr double kBelowOne = 0.99, kAboveOne = 1.01;
 constexpr double kLiquidMarker = -0.5, kVapourMarker = 1.5;
 constexpr std::int32_t kFreshStart = 1, kReuseK = 2;
-constexpr int kFlashPrintSwitch = 28;
-
-std::size_t count(std::int32_t n) { return static_cast<std::size_t>(std::max(n, 0)); }
 
 // v = w / sum(w) over n values; unchanged when the sum is not positive.
 void normalise(std::span<double> v, std::size_t n) {
@@ -46,7 +45,7 @@ void normalise(std::span<double> v, std::size_t n) {
 void CLSOLV(std::int32_t n, std::span<const double> z, std::span<const double> k, double tol,
             std::span<double> x, std::span<double> y, double& v, std::int32_t& steps,
             std::int32_t& status) {
-  const std::size_t m = count(n);
+  const std::size_t m = countOf(n);
   if (z.size() < m || k.size() < m || x.size() < m || y.size() < m) {
     services::ERRITM("N", n);
     services::ABTRPT("FL", "CLSOLV", "CLSOLV", "COMPOSITION ARRAYS SHORTER THAN N");
@@ -130,7 +129,7 @@ namespace {
 // The component table of a pass.
 void printComponents(const IsothermalFlash& a) {
   writef(a.IOUT, "  COMP      FEED          Y             X             K           XKSTOR");
-  for (std::size_t i = 0; i < count(a.NC); ++i) {
+  for (std::size_t i = 0; i < countOf(a.NC); ++i) {
     if (a.Z[i] > 0.0) {
       writef(a.IOUT, " %4zu %13.5E %13.5E %13.5E %13.5E %13.5E", i + 1, a.Z[i], a.Y[i], a.X[i],
              a.XK[i], a.XKSTOR[i]);
@@ -147,7 +146,7 @@ bool refreshAfterStoredEstimate(IsothermalFlash& a) {
   if (a.state->FVAPOR > kStoredVapour || a.state->FVAPOR < kStoredLiquid) return true;
   double kmax = 0.0;
   bool any = false;
-  for (std::size_t i = 0; i < count(a.NCOMP); ++i) {
+  for (std::size_t i = 0; i < countOf(a.NCOMP); ++i) {
     kmax = any ? std::max(kmax, a.XK[i]) : a.XK[i];
     any = true;
   }
@@ -161,7 +160,7 @@ class PositiveFlash {
  public:
   PositiveFlash(IsothermalFlash& a, std::span<double> w1, std::span<double> w2,
                 std::span<double> w3, std::span<double> w4)
-      : a_(a), n_(count(a.NC)), feed_(w1.first(n_)), x_(w2), y_(w3), k_(w4) {}
+      : a_(a), n_(countOf(a.NC)), feed_(w1.first(n_)), x_(w2), y_(w3), k_(w4) {}
 
   void run();
 
@@ -226,7 +225,7 @@ void PositiveFlash::enter() {
 PositiveFlash::End PositiveFlash::iterate(bool refresh) {
   history_.fill(0.5);
   passes_ = kopt_ = kerr_ = 0;
-  std::fill_n(a_.XKSTOR.begin(), count(a_.NCOMP), 0.0);
+  std::fill_n(a_.XKSTOR.begin(), countOf(a_.NCOMP), 0.0);
   if (refresh) refreshK();
   for (;;) {
     kopt_ = 1;
@@ -266,7 +265,7 @@ PositiveFlash::End PositiveFlash::pass() {
   }
   const double dxpct = largestKChange();
   tracePass(status, dxpct);
-  std::copy_n(a.XK.begin(), count(a.NCOMP), a.XKSTOR.begin());
+  std::copy_n(a.XK.begin(), countOf(a.NCOMP), a.XKSTOR.begin());
   ++passes_;
   return testPass(dxpct);
 }
@@ -387,7 +386,7 @@ void PositiveFlash::leave() const {
 
 void FLASHP(IsothermalFlash& a, std::span<double> w1, std::span<double> w2, std::span<double> w3,
             std::span<double> w4) {
-  const std::size_t n = count(a.NC);
+  const std::size_t n = countOf(a.NC);
   if (w1.size() < n || w2.size() < n || w3.size() < n || w4.size() < n) {
     services::ERRITM("NC", a.NC);
     services::ABTRPT("FL", "FLASHP", "FLASHP", "WORK ARRAYS SHORTER THAN NC");

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "flash/diagnostic_switches.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
 #include "flash/flashed_totals.hpp"
@@ -36,7 +37,7 @@ using storage::RealView;
 // Header words of the stream besides those of the totals.
 constexpr std::int32_t kVapourCompressibility = 3;
 constexpr std::int32_t kLiquidCompressibility = 4;
-constexpr std::int32_t kMethodSetWord = 20;  // i(20)
+using problem::kMethodSetWord;
 constexpr std::int32_t kStateWord = 8;       // i(8)
 // i(8) of a flashed stream, and the digit added when the liquid split in two.
 constexpr std::int32_t kFlashedState = 10002000;
@@ -67,7 +68,6 @@ constexpr std::size_t kEstimateState = 13;
 constexpr std::size_t kEstimatePointer = 14;
 
 // Diagnostic switches.
-constexpr int kDebugSwitch = 2;
 constexpr int kVlleDumpSwitch = 22;
 constexpr int kEstimateResetSwitch = 34;
 
@@ -554,7 +554,7 @@ GeneralFlash generalFlashArguments(const StreamCall& c, const problem::MainRecor
       .NC = c.nc,
       .NCOMP = c.ncomp,
       .KOPT2 = (c.iflopt / 10) % 10,
-      .IDEBUG = switchWord(kDebugSwitch),
+      .IDEBUG = switchWord(kFlashDebugSwitch),
       .IEOS = FLSTAT.words(6),
       .IOPT7 = FLSTAT.words(7),
       .KXFLAG = FLSTAT.words(5),

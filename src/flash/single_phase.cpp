@@ -8,6 +8,7 @@
 #include <span>
 
 #include "flash/algorithms.hpp"
+#include "flash/counts.hpp"
 #include "flash/flash_notes.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
@@ -26,11 +27,9 @@ namespace {
 constexpr double kUndefined = -1e35;        // PARVAL: the set does not define the parameter
 constexpr double kSearchFloor = 1e-4;       // kPa: below it the pressure search is not tried
 constexpr double kLowestTemperature = 1.0;  // K
-constexpr std::int32_t kPhaseBoth = 12;     // K-value call option: both phases
 constexpr std::int32_t kKeepK = 1;          // K option word: start from the K-values held
 constexpr std::int32_t kKValuesFailed = 50;
-constexpr std::size_t kNoteCounter = 5;
-constexpr std::int32_t kFailureNotes = 201;
+constexpr std::int32_t kFailureNoteLimit = 201;
 
 // Search modes of the fixed-fraction flash.
 constexpr std::int32_t kTemperatureSearch = 1;
@@ -64,8 +63,6 @@ double pureParameter(std::int32_t p, ParameterKind kind, problem::ComponentReal 
   return fallback;
 }
 
-std::size_t count(std::int32_t n) { return static_cast<std::size_t>(std::max(n, 0)); }
-
 constexpr double kDominant = 1e30;  // the share of a component that makes up the phase
 
 // The incipient phase of a single-phase result, normalised: K z from a liquid feed (0 for
@@ -76,7 +73,7 @@ constexpr double kDominant = 1e30;  // the share of a component that makes up th
 // is absent, and a NaN or zero trace would only travel on.
 void incipientPhase(bool fromLiquid, std::int32_t nc, std::span<const double> z,
                     std::span<const double> k, std::span<double> out) {
-  const std::size_t n = count(nc);
+  const std::size_t n = countOf(nc);
   double sum = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     double v = 0.0;
@@ -136,7 +133,7 @@ void FLSNPC(std::int32_t mmpure, IsothermalFlash& a) {
       trace("OMEGA                = ", w);
       const double slope = 7.0 * (1.0 + w);
       const double ps = pc * std::pow(10.0, -slope * (tc / a.state->T - 1.0) / 3.0);
-      const std::size_t n = count(a.NCOMP);
+      const std::size_t n = countOf(a.NCOMP);
       // The two work vectors handed to the fixed-fraction flash.
       FlashWorkArea::PureFit& fit = workArea().pureFit;
       const std::span<double> wlnk = services::sized(fit.intercepts, n);
@@ -200,7 +197,7 @@ void FLSNPC(std::int32_t mmpure, IsothermalFlash& a) {
   // 9. One K-value call in the phase decided.
   if (callK) {
     a.state->FLIQHC = 1.0 - a.state->FVAPOR;
-    std::int32_t kccall = kPhaseBoth, ierr = 0, ifugst = 0;
+    std::int32_t kccall = kBothPhasesCall, ierr = 0, ifugst = 0;
     flashKValues(a.NCOMP, a.NC, a.Y, a.X, a.XK, a.state->T, a.state->P, a.ZV, a.ZL, kccall, a.KCDRV,
                  kKeepK, ierr, a.KLLE, ifugst);
   }
@@ -216,7 +213,7 @@ void FLSNGL(const SinglePhaseControl& c, std::span<const double> z, std::span<do
     writef(c.IOUT, " ENTERED FLSNGL - CONVERGE KVALUES FOR SINGLE PHASE %s",
            liquid ? "HC LIQUID" : "VAPOR");
   }
-  const std::size_t n = count(c.NCOMP);
+  const std::size_t n = countOf(c.NCOMP);
   std::int32_t iter = 0;
   for (;;) {
     // 1. Count the pass.
@@ -231,17 +228,17 @@ void FLSNGL(const SinglePhaseControl& c, std::span<const double> z, std::span<do
     incipientPhase(liquid, c.NCOMP, z, k, liquid ? y : x);
     // 4. New K-values.
     methods::PMCTL2.ISEUDI = c.roots;
-    std::int32_t kccall = kPhaseBoth, kerr = 0, ifugst = 0;
+    std::int32_t kccall = kBothPhasesCall, kerr = 0, ifugst = 0;
     flashKValues(c.NCOMP, c.NC, y, x, k, c.T, c.P, zv, zl, kccall, c.KCDRV, kKeepK, kerr, c.KLLE,
                  ifugst);
     // 5. A failed fugacity evaluation ends the convergence.
     if (ifugst > 0) {
-      auto& notes = FLCNTR.words(kNoteCounter);
+      auto& notes = FLCNTR.words(kOscillationNoteWord);
       ++notes;
       ierr = kKValuesFailed;
       constexpr const char* kText = "FLSNGL - KVALUE CALCS FAILED";
       if (c.IDEBUG > 0) writef(c.IOUT, " ** WARNING ** %s", kText);
-      if (notes < kFailureNotes && c.level <= c.IDEBUG) {
+      if (notes < kFailureNoteLimit && c.level <= c.IDEBUG) {
         services::MSGPAR.composition.assign(kText);
         services::MSGOUT(kFlashWarning);
       }
@@ -256,7 +253,7 @@ void FLSNGL(const SinglePhaseControl& c, std::span<const double> z, std::span<do
     if (c.IDEBUG > 2) {
       writef(c.IOUT, "XKVALU WAS CALCD FROM VAPOR AND XLIQ");
       writef(c.IOUT, " COMP       VAPOR            XLIQ            XKVALU");
-      for (std::size_t i = 0; i < std::min(n, count(c.nprt)); ++i) {
+      for (std::size_t i = 0; i < std::min(n, countOf(c.nprt)); ++i) {
         if (z[i] > 0.0) writef(c.IOUT, " %4zu %14.6E %14.6E %14.6E", i + 1, y[i], x[i], k[i]);
       }
     }

@@ -12,7 +12,7 @@ namespace flash {
 
 namespace {
 
-constexpr std::int32_t kMethodSetWord = 20;  // I(20) of the main record
+using problem::kMethodSetWord;
 constexpr std::int32_t kPlainMode = 0;       // SRSET: no lock raised, marked changed
 
 constexpr std::int32_t status(StreamLookup s) { return static_cast<std::int32_t>(s); }

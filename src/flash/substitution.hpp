@@ -17,6 +17,9 @@ namespace flash {
 // Length of the vapour-fraction history that FLASHN keeps for FLSOSC.
 inline constexpr std::size_t kOscillationHistory = 6;
 
+// The K-value call option of the substitution's evaluations: both phases.
+inline constexpr std::int32_t kBothPhasesCall = 12;
+
 // Modes of FLSOSC.
 enum class OscillationMode : std::int32_t { Reset = 0, Test = 1 };
 

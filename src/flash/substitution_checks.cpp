@@ -22,8 +22,7 @@ namespace {
 
 constexpr double kEmptyHistory = 1e10;
 constexpr double kSameValue = 5e-7;      // relative distance of a repeat
-constexpr std::size_t kNoteCounter = 5;  // FLCNTR word of the oscillation notes
-constexpr std::int32_t kOscillationNotes = 51;
+constexpr std::int32_t kOscillationNoteLimit = 51;
 
 // A line of the oscillation note: to the history hook when the note is issued, to the
 // listing at a debug level above 0.
@@ -69,7 +68,7 @@ void FLSOSC(OscillationMode mode, std::string_view name, std::int32_t& iosc, std
     } else {
       iosc = 1;
       ++nosc;
-      auto& notes = FLCNTR.words(kNoteCounter);
+      auto& notes = FLCNTR.words(kOscillationNoteWord);
       if (nosc == 1) {
         ++notes;
         const bool allSame = different == 0;
@@ -78,7 +77,7 @@ void FLSOSC(OscillationMode mode, std::string_view name, std::int32_t& iosc, std
                       static_cast<int>(name.size()), name.data(),
                       static_cast<long long>(flashCalls.NNFLST),
                       allSame ? "ALL THE SAME" : "OSCILLATION DETECTED", kk100);
-        const bool issue = notes < kOscillationNotes && level <= idebug;
+        const bool issue = notes < kOscillationNoteLimit && level <= idebug;
         if (idebug > 0) writef(iout, " ** WARNING ** %s", text);
         if (issue) {
           services::MSGPAR.composition.assign(text);

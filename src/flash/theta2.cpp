@@ -6,18 +6,19 @@
 #include <span>
 
 #include "flash/fixed_fraction.hpp"
+#include "flash/fixed_fraction_internal.hpp"
 #include "flash/flash_print.hpp"
 
 namespace flash {
 namespace {
 
 constexpr double kExponentLimit = 60.0;
-constexpr double kMinDewK = 5e-08;
+using fixed_fraction::kMinDewK;
 constexpr double kLnStepLimit = 0.6931472;  // ln 2
 constexpr double kInverseStepShare = 0.5;   // of 1/T
 constexpr double kMinT = 20.0, kMaxT = 3000.0;
 constexpr double kMinP = 1e-4, kMaxP = 1e10;
-constexpr double kAbsentLnK = -70.0;  // ln K of a K-value that is not positive
+using fixed_fraction::kAbsentLnK;
 
 }  // namespace
 

@@ -40,6 +40,11 @@ struct FlashNoteCounters {
 };
 extern FlashNoteCounters FLCNTR;
 
+// Words of FLCNTR that more than one flash raises.
+inline constexpr std::size_t kRouterNoteWord = 1;
+inline constexpr std::size_t kOscillationNoteWord = 5;
+inline constexpr std::size_t kPseudoRootNoteWord = 8;
+
 // Modes of FLSWKA.
 enum class WorkMode : std::int32_t {
   Reset = 0,       // all slots unset, counters 0; nothing freed

@@ -19,14 +19,14 @@ struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-struct Connection {
+struct SequentialConnection {
   std::unique_ptr<std::FILE, FileCloser> file;
   std::string name;
 };
 
 // Index 0 is unused so that unit n sits at index n.
-std::array<Connection, kLastUnit + 1>& connections() {
-  static std::array<Connection, kLastUnit + 1> table;
+std::array<SequentialConnection, kLastUnit + 1>& sequentialConnections() {
+  static std::array<SequentialConnection, kLastUnit + 1> table;
   return table;
 }
 
@@ -35,8 +35,8 @@ bool inRange(int unit) { return unit >= kFirstUnit && unit <= kLastUnit; }
 bool isStandard(int unit) { return unit == kStdinUnit || unit == kStdoutUnit; }
 
 // The files that units 5 and 6 are redirected to; none while they use the standard streams.
-Connection& redirection(int unit) {
-  static std::array<Connection, 2> table;
+SequentialConnection& redirection(int unit) {
+  static std::array<SequentialConnection, 2> table;
   return table[unit == kStdinUnit ? 0 : 1];
 }
 
@@ -47,7 +47,7 @@ std::FILE* streamOf(int unit) {
   if (unit == kStdinUnit) return stdin;
   if (unit == kStdoutUnit) return stdout;
   if (!inRange(unit)) return nullptr;
-  return connections()[static_cast<std::size_t>(unit)].file.get();
+  return sequentialConnections()[static_cast<std::size_t>(unit)].file.get();
 }
 
 int hostOpen(const char* path, int flags, unsigned mode) {
@@ -101,7 +101,7 @@ std::string hostFileName(std::string_view name) {
 IoResult openSequential(int unit, std::string_view name, FileStatus status,
                         FileAccess access) {
   if (!inRange(unit) || isStandard(unit)) return IoResult::Error;
-  Connection& slot = connections()[static_cast<std::size_t>(unit)];
+  SequentialConnection& slot = sequentialConnections()[static_cast<std::size_t>(unit)];
   if (slot.file) return IoResult::Error;
   const std::string path = hostFileName(name);
   if (path.empty()) return IoResult::NotFound;
@@ -192,7 +192,7 @@ IoResult writeText(int unit, std::string_view text) {
 IoResult closeUnit(int unit, bool keep) {
   if (isStandard(unit)) return IoResult::Ok;
   if (!inRange(unit)) return IoResult::Error;
-  Connection& slot = connections()[static_cast<std::size_t>(unit)];
+  SequentialConnection& slot = sequentialConnections()[static_cast<std::size_t>(unit)];
   if (!slot.file) return IoResult::NotOpen;
   const bool closedCleanly = std::fclose(slot.file.release()) == 0;
   if (!keep) std::remove(slot.name.c_str());
@@ -204,7 +204,7 @@ bool isConnected(int unit) { return streamOf(unit) != nullptr; }
 
 IoResult redirectStandardUnit(int unit, std::string_view name) {
   if (!isStandard(unit)) return IoResult::Error;
-  Connection& slot = redirection(unit);
+  SequentialConnection& slot = redirection(unit);
   if (slot.file) return IoResult::Error;
   const std::string path = hostFileName(name);
   std::FILE* file = std::fopen(path.c_str(), unit == kStdinUnit ? "r" : "w");
@@ -217,7 +217,7 @@ IoResult redirectStandardUnit(int unit, std::string_view name) {
 
 IoResult restoreStandardUnit(int unit) {
   if (!isStandard(unit)) return IoResult::Error;
-  Connection& slot = redirection(unit);
+  SequentialConnection& slot = redirection(unit);
   if (!slot.file) return IoResult::NotOpen;
   const bool closedCleanly = std::fclose(slot.file.release()) == 0;
   slot.name.clear();

@@ -21,8 +21,8 @@ using services::UOMCOD;
 using services::UOMTAB;
 using storage::SectorKind;
 
-constexpr std::int32_t kRead = 1;
-constexpr std::int32_t kWrite = 2;
+constexpr std::int32_t kDataSetRead = 1;
+constexpr std::int32_t kDataSetWrite = 2;
 
 constexpr IndexShape kLabelIndex{3, 6, 14, 20, 5};
 constexpr IndexShape kZnIndex{3, 8, 11, 20, 2};
@@ -33,7 +33,7 @@ constexpr std::size_t kOffsetPointer = 2;
 constexpr std::size_t kUnitWordPointer = 3;
 constexpr std::size_t kSetLabelPointer = 4;
 constexpr std::size_t kSecondLabelPointer = 5;
-constexpr std::size_t kSettingsPointer = 6;
+constexpr std::size_t kDataSetSettingsPointer = 6;
 constexpr std::size_t kLabelIndexPointer = 7;
 
 // The problem's part of the unit tables that DM2 holds: unit codes 160 to 162 of the factor
@@ -56,7 +56,7 @@ static_assert(kClass4OffsetStart + kProblemPartValues == services::kOffsetValues
 static_assert(kProblemRowWordStart + kProblemPartValues == services::kUnitIntegerWords);
 static_assert(kProblemRowLabelStart + kProblemLabelChars == services::kSetLabelChars);
 
-std::int32_t count(std::size_t n) { return static_cast<std::int32_t>(n); }
+std::int32_t asWordCount(std::size_t n) { return static_cast<std::int32_t>(n); }
 
 // The elements that sector S of KIND of the current sub-block holds, at most N; 0 when the
 // sub-block has no such sector. A stored sector shorter than its target fills only its own
@@ -64,7 +64,7 @@ std::int32_t count(std::size_t n) { return static_cast<std::int32_t>(n); }
 std::int32_t sectorElements(SectorKind kind, std::int32_t s, std::size_t n) {
   const auto& current = storage::SBCUR;
   if (current.count(kind) < s) return 0;
-  return std::clamp(current.length(kind, s), 0, count(n));
+  return std::clamp(current.length(kind, s), 0, asWordCount(n));
 }
 
 // Integer words (system or integer sector S) of the current sub-block to TARGET and back.
@@ -123,15 +123,15 @@ template <typename Table>
 void supportFlatBlocks(std::int32_t opt, Table& shortcut) {
   services::UnitTables& t = UOMTAB;
   std::int32_t status = 0;
-  storage::FBFSGL(opt, shortcut.pointerAt(kFactorPointer), count(t.factors.size()), t.factors,
+  storage::FBFSGL(opt, shortcut.pointerAt(kFactorPointer), asWordCount(t.factors.size()), t.factors,
                   status);
-  storage::FBFSGL(opt, shortcut.pointerAt(kOffsetPointer), count(t.offsets.size()), t.offsets,
+  storage::FBFSGL(opt, shortcut.pointerAt(kOffsetPointer), asWordCount(t.offsets.size()), t.offsets,
                   status);
-  storage::FBFINT(opt, shortcut.pointerAt(kUnitWordPointer), count(t.unitWords.size()), t.unitWords,
+  storage::FBFINT(opt, shortcut.pointerAt(kUnitWordPointer), asWordCount(t.unitWords.size()), t.unitWords,
                   status);
-  storage::FBFCHR(opt, shortcut.pointerAt(kSetLabelPointer), count(t.setLabels.size()), t.setLabels,
+  storage::FBFCHR(opt, shortcut.pointerAt(kSetLabelPointer), asWordCount(t.setLabels.size()), t.setLabels,
                   status);
-  storage::FBFCHR(opt, shortcut.pointerAt(kSecondLabelPointer), count(t.secondLabelText.size()),
+  storage::FBFCHR(opt, shortcut.pointerAt(kSecondLabelPointer), asWordCount(t.secondLabelText.size()),
                   t.secondLabelText, status);
 }
 
@@ -139,8 +139,8 @@ void supportFlatBlocks(std::int32_t opt, Table& shortcut) {
 template <typename Table>
 void problemFlatBlocks(std::int32_t opt, Table& shortcut) {
   services::UnitTables& t = UOMTAB;
-  const std::int32_t n = count(kProblemPartValues);
-  const std::int32_t chars = count(kProblemLabelChars);
+  const std::int32_t n = asWordCount(kProblemPartValues);
+  const std::int32_t chars = asWordCount(kProblemLabelChars);
   std::int32_t status = 0;
   storage::FBFSGL(opt, shortcut.pointerAt(kFactorPointer), n,
                   std::span<float>(t.factors).subspan(kProblemFactorStart, kProblemPartValues),
@@ -221,9 +221,9 @@ void checkUnitTables(std::string_view routine) {
 void DM1GET(std::int32_t mblen, MasterBlock mb, std::int32_t /*opt*/) {
   Dm1Table& dm1 = DBHNDL.dm1;
   readShortcut(mblen, mb, "DM1", dm1.shortcut);
-  supportFlatBlocks(kRead, dm1.shortcut);
+  supportFlatBlocks(kDataSetRead, dm1.shortcut);
   checkUnitTables("DM1GET");
-  readHeld(dm1.settings, dm1.shortcut.pointerAt(kSettingsPointer));
+  readHeld(dm1.settings, dm1.shortcut.pointerAt(kDataSetSettingsPointer));
   takeSettings(dm1.settings, true);
   openIndex(dm1.labelIndex, kLabelIndex, dm1.shortcut.pointerAt(kLabelIndexPointer));
   UOMTAB.labelClass = 0;
@@ -234,8 +234,8 @@ void DM1GET(std::int32_t mblen, MasterBlock mb, std::int32_t /*opt*/) {
 // its pointer moved).
 void DM1PUT(std::int32_t mblen, MasterBlock mb) {
   Dm1Table& dm1 = DBHNDL.dm1;
-  supportFlatBlocks(kWrite, dm1.shortcut);
-  putSettings(dm1.settings, dm1.shortcut.pointerAt(kSettingsPointer), true);
+  supportFlatBlocks(kDataSetWrite, dm1.shortcut);
+  putSettings(dm1.settings, dm1.shortcut.pointerAt(kDataSetSettingsPointer), true);
   closeIndex(dm1.labelIndex, dm1.shortcut.pointerAt(kLabelIndexPointer));
   writeShortcut(mblen, mb, "DM1", dm1.shortcut);
 }
@@ -260,10 +260,10 @@ void DM1FRE() {
 void DM2GET(std::int32_t mblen, MasterBlock mb, std::int32_t /*opt*/) {
   Dm2Table& dm2 = DBHNDL.dm2;
   readShortcut(mblen, mb, "DM2", dm2.shortcut);
-  problemFlatBlocks(kRead, dm2.shortcut);
+  problemFlatBlocks(kDataSetRead, dm2.shortcut);
   checkUnitTables("DM2GET");
   for (std::size_t k = 0; k < dm2.blocks.size(); ++k) {
-    readHeld(dm2.blocks[k], dm2.shortcut.pointerAt(kSettingsPointer + k));
+    readHeld(dm2.blocks[k], dm2.shortcut.pointerAt(kDataSetSettingsPointer + k));
     if (k == 0) takeSettings(dm2.blocks[0], false);
   }
 }
@@ -273,10 +273,10 @@ void DM2GET(std::int32_t mblen, MasterBlock mb, std::int32_t /*opt*/) {
 // shortcut (MBPUT "DM2" when its pointer moved).
 void DM2PUT(std::int32_t mblen, MasterBlock mb) {
   Dm2Table& dm2 = DBHNDL.dm2;
-  problemFlatBlocks(kWrite, dm2.shortcut);
-  putSettings(dm2.blocks[0], dm2.shortcut.pointerAt(kSettingsPointer), false);
+  problemFlatBlocks(kDataSetWrite, dm2.shortcut);
+  putSettings(dm2.blocks[0], dm2.shortcut.pointerAt(kDataSetSettingsPointer), false);
   for (std::size_t k = 1; k < dm2.blocks.size(); ++k) {
-    writeHeld(dm2.blocks[k], dm2.shortcut.pointerAt(kSettingsPointer + k));
+    writeHeld(dm2.blocks[k], dm2.shortcut.pointerAt(kDataSetSettingsPointer + k));
   }
   writeShortcut(mblen, mb, "DM2", dm2.shortcut);
 }

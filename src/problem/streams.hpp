@@ -60,6 +60,9 @@ enum class StreamStatus : std::int32_t {
 inline constexpr std::int32_t kReadingSet = 1;  // SRSETT: a stream read beside the working one
 inline constexpr std::int32_t kWorkingSet = 2;  // SRSET, SRCREA: the engine's working stream
 
+// Integer word of a stream's main record that holds the stream's method set.
+inline constexpr std::int32_t kMethodSetWord = 20;
+
 // A view of the main record that a pointer set names. Performs no checks: the set-up has
 // checked the record's shape against the layout.
 class MainRecord {

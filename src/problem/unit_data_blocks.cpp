@@ -17,14 +17,14 @@ using services::NOCORE;
 using services::NODISK;
 using storage::SectorKind;
 
-constexpr std::int32_t kGet = static_cast<std::int32_t>(storage::EntryOption::Get);
-constexpr std::int32_t kPut = static_cast<std::int32_t>(storage::EntryOption::Put);
-constexpr std::int32_t kRead = 1;
-constexpr std::int32_t kWrite = 2;
+constexpr std::int32_t kUnitBlockGet = static_cast<std::int32_t>(storage::EntryOption::Get);
+constexpr std::int32_t kUnitBlockPut = static_cast<std::int32_t>(storage::EntryOption::Put);
+constexpr std::int32_t kUnitBlockRead = 1;
+constexpr std::int32_t kUnitBlockWrite = 2;
 
 // Directions and extents of the access code.
-constexpr std::int32_t kLoad = 1;
-constexpr std::int32_t kStore = 2;
+constexpr std::int32_t kUnitBlockLoad = 1;
+constexpr std::int32_t kUnitBlockStore = 2;
 enum class Extent : std::int32_t {
   SystemSectors = 0,  // and 1: up to the end of system sector 23
   SystemSectorsToo = 1,
@@ -34,7 +34,7 @@ enum class Extent : std::int32_t {
   RealSector = 5,     // up to the end of real sector ISEC
 };
 constexpr std::int32_t kLastSystemSector = 23;
-constexpr std::int32_t kContext2 = 2;
+constexpr std::int32_t kUnitBlockContext2 = 2;
 constexpr std::int32_t kContext3 = 3;
 
 // Numbered messages.
@@ -181,7 +181,7 @@ void load(std::int32_t icode, std::int32_t n, std::int32_t isec, const BlockPlac
   if (length == place.length) {
     storage::SBWRD(work.core, length, place.address);
   } else {
-    storage::FILPRT(kRead, storage::CORSTO.words(work.core + 1, length), length, place.length,
+    storage::FILPRT(kUnitBlockRead, storage::CORSTO.words(work.core + 1, length), length, place.length,
                     place.address, 1, place.length);
     storage::SBSETC(length, work.core);
   }
@@ -191,7 +191,7 @@ void load(std::int32_t icode, std::int32_t n, std::int32_t isec, const BlockPlac
   ENTCUR.pointer = work.core;
   PAUWRK.context2 = UnitBlockContext2{};
   PAUWRK.context3 = UnitBlockContext3{};
-  if (s == kContext2) {
+  if (s == kUnitBlockContext2) {
     UnitBlockContext2& c = PAUWRK.context2;
     fillCommon(c, n, work.core, length);
     c.vatSector = loadedPointer(SectorKind::Vat, 1, length);
@@ -224,15 +224,15 @@ void store(std::int32_t icode, std::int32_t n, std::int32_t isec, const BlockPla
   checkLength(n, length, place);
 
   storage::DiskPointer entry = storage::emptyDiskPointer();
-  storage::FBPPNT(kGet, UNSLTC.un.dataBlocks, n, entry);
+  storage::FBPPNT(kUnitBlockGet, UNSLTC.un.dataBlocks, n, entry);
   if (length == place.length) {
     std::int32_t address = place.address;
     storage::SBWWRT(work.core, length, address);
   } else {
-    storage::FILPRT(kWrite, storage::CORSTO.words(work.core + 1, length), length, place.length,
+    storage::FILPRT(kUnitBlockWrite, storage::CORSTO.words(work.core + 1, length), length, place.length,
                     place.address, 1, place.length);
   }
-  storage::FBPPNT(kPut, UNSLTC.un.dataBlocks, n, entry);
+  storage::FBPPNT(kUnitBlockPut, UNSLTC.un.dataBlocks, n, entry);
 }
 
 }  // namespace
@@ -244,11 +244,11 @@ std::int32_t DBUBLK(std::int32_t icode, std::int32_t n, std::int32_t isec) {
     services::MSGABT(kUnitWithoutData, " ");
   }
   const std::int32_t h = icode / 100;
-  if (h != kLoad && h != kStore) return 0;
+  if (h != kUnitBlockLoad && h != kUnitBlockStore) return 0;
 
   // 2. Where the block lies; 3 to 7 the transfer.
   const BlockPlace place = placeOf(n);
-  if (h == kLoad) {
+  if (h == kUnitBlockLoad) {
     load(icode, n, isec, place);
   } else {
     store(icode, n, isec, place);

@@ -18,11 +18,11 @@ using services::FixedText;
 using services::NOCORE;
 using services::NODISK;
 
-constexpr std::int32_t kGet = static_cast<std::int32_t>(storage::EntryOption::Get);
-constexpr std::size_t kStatusWord = 0;
+constexpr std::int32_t kUnitEntryGet = static_cast<std::int32_t>(storage::EntryOption::Get);
+constexpr std::size_t kUnitStatusWord = 0;
 constexpr std::size_t kTypeWord = 1;
-constexpr std::size_t kIdLength = 12;
-constexpr std::int32_t kTextLength = 40;
+constexpr std::size_t kUnitIdLength = 12;
+constexpr std::int32_t kUnitTextLength = 40;
 
 // Index statuses a unit can have: 1 registered, 2 with a record, 3 solved.
 constexpr std::int32_t kLowestStatus = 1;
@@ -47,9 +47,9 @@ bool plausibleIdentifier(std::string_view id) {
 entity::IndexEntry checkedEntry(std::int32_t n) {
   const entity::IndexEntry entry = entity::readEntry(UNSLTC.un.index, n);
   if (!entry.found) return entry;
-  const std::int32_t status = entry.data[kStatusWord];
+  const std::int32_t status = entry.data[kUnitStatusWord];
   if (status >= kLowestStatus && status <= kHighestStatus &&
-      plausibleIdentifier(entry.key(kIdLength))) {
+      plausibleIdentifier(entry.key(kUnitIdLength))) {
     return entry;
   }
   services::ERRITM("UNIT", n);
@@ -80,7 +80,7 @@ void UNLOC(std::int32_t n, std::int32_t& len1, std::int32_t& adr1, std::int32_t&
   // The unit's entry of the paged pointer block; an address of 0 or NODISK names no block.
   storage::DiskPointer block = storage::emptyDiskPointer();
   if (n >= 1 && UNSLTC.un.dataBlocks != NOCORE) {
-    storage::FBPPNT(kGet, UNSLTC.un.dataBlocks, n, block);
+    storage::FBPPNT(kUnitEntryGet, UNSLTC.un.dataBlocks, n, block);
   }
   const std::int32_t address = storage::dp(block, storage::dpword::kAddress);
   if (address == 0 || address == NODISK) {
@@ -96,7 +96,7 @@ void UNLOC(std::int32_t n, std::int32_t& len1, std::int32_t& adr1, std::int32_t&
 
 std::int32_t IUNSTA(std::int32_t n) {
   entityRoutines.unit.assign("IUNSTA");
-  return checkedEntry(n).data[kStatusWord];
+  return checkedEntry(n).data[kUnitStatusWord];
 }
 
 std::int32_t KUNTYP(std::int32_t n) {
@@ -108,7 +108,7 @@ FixedText<12> KUNID(std::int32_t n) {
   entityRoutines.unit.assign("KUNID");
   const entity::IndexEntry entry = checkedEntry(n);
   FixedText<12> id;
-  if (entry.found && !entity::isHidden(entry.key(kIdLength))) id.assign(entry.key(kIdLength));
+  if (entry.found && !entity::isHidden(entry.key(kUnitIdLength))) id.assign(entry.key(kUnitIdLength));
   return id;
 }
 
@@ -130,7 +130,7 @@ FixedText<12> UNITID(std::int32_t n) {
 FixedText<40> UNTEXT(std::int32_t n) {
   FixedText<40> text;
   if (IUNSTA(n) > 0 && UNSLTC.un.descriptions != NOCORE) {
-    storage::FBPCHR(kGet, UNSLTC.un.descriptions, n, kTextLength, text);
+    storage::FBPCHR(kUnitEntryGet, UNSLTC.un.descriptions, n, kUnitTextLength, text);
   }
   return text;
 }

@@ -22,7 +22,7 @@ using storage::SectorKind;
 
 constexpr std::int32_t kSolvedComposite = 3;      // index status of a solved unit
 constexpr std::int32_t kLoadWholeForContext2 = 132;
-constexpr std::int32_t kReadOnly = 10;
+constexpr std::int32_t kUnitReadOnly = 10;
 constexpr std::int32_t kLockForWrite = 3;
 constexpr std::int32_t kLockLevel2 = 2;
 constexpr std::int32_t kSectionsComplete = 3;     // last digit of record word 1
@@ -166,7 +166,7 @@ std::int32_t DBUSET() {
   const std::int32_t entries = IUNNOU();
   for (std::int32_t n = 1; n <= entries; ++n) {
     if (IUNSTA(n) != kSolvedComposite || problem::KUNTYC(n) != kCompositeUnitType) continue;
-    UNSET(n, kReadOnly);
+    UNSET(n, kUnitReadOnly);
     if (CORSTO[UNCURR.context2.integerSector + 1] % 10 != kSectionsComplete) DBUTYP(n);
   }
   return 0;

@@ -11,12 +11,12 @@
 #include <string>
 #include <string_view>
 
+#include "services/message_marks.hpp"
 #include "services/services.hpp"
 
 namespace services {
 namespace {
 
-constexpr std::string_view kMacroError = "$MACRO ERROR$";
 constexpr std::string_view kMissing = "MISSING";
 constexpr std::int32_t kIntegerParameters = 10;
 constexpr std::int32_t kRealParameters = 10;

@@ -9,6 +9,7 @@
 #include "services/slots.hpp"
 #include "platform/platform.hpp"
 #include "services/run_options.hpp"
+#include "services/message_marks.hpp"
 #include "services/services.hpp"
 
 namespace services {
@@ -19,7 +20,6 @@ MessageState MSGTXT;
 
 namespace {
 
-constexpr std::string_view kMacroError = "$MACRO ERROR$";
 constexpr std::string_view kOverflowMark = " $MESSAGE OVERFLOW$";
 constexpr std::string_view kCalledFrom = "- CALLED FROM ";
 constexpr std::size_t kCallerField = 20;

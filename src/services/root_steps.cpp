@@ -5,6 +5,7 @@
 #include <span>
 
 #include "services/services.hpp"
+#include "services/sign_bit.hpp"
 
 namespace services {
 namespace {
@@ -15,9 +16,6 @@ constexpr double kFlatSlope = 1e-30;
 constexpr double kStrongCurvature = 10.0;
 // Smallest slope and leading coefficient the fits divide by.
 constexpr double kTinyCoefficient = 2e-35;
-
-// The sign of a double as +1 or -1, taken from its sign bit so that -0.0 counts negative.
-double signOf(double value) { return std::signbit(value) ? -1.0 : 1.0; }
 
 // Straight line through point 2 and the farther of points 1 and 3; returns its root, or the
 // pair's midpoint when the line is flat.

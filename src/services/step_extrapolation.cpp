@@ -8,12 +8,10 @@
 #include <utility>
 
 #include "services/services.hpp"
+#include "services/sign_bit.hpp"
 
 namespace services {
 namespace {
-
-// The sign of a double as +1 or -1, taken from its sign bit so that -0.0 counts negative.
-double signOf(double value) { return std::signbit(value) ? -1.0 : 1.0; }
 
 // Whether two stored abscissae coincide within the relative spacing.
 bool coincide(double a, double b) {

@@ -22,7 +22,7 @@ constexpr std::int32_t kLockUnit = 100000;
 constexpr std::int32_t kWriteUnit = 10000;
 constexpr std::int32_t kEmpty = -1;
 
-void fail(std::string_view routine, std::string_view message) {
+void failSlotControl(std::string_view routine, std::string_view message) {
   ABTRPT("SC", routine, CURRTN.sc.view(), message);
 }
 
@@ -55,7 +55,7 @@ std::int32_t stateOf(std::int32_t lock, std::int32_t write, std::int32_t recency
 }
 
 void requireStructure(std::string_view routine, std::int32_t h) {
-  if (h == 0 || h == NOCORE) fail(routine, "SLOT CONTROL STRUCTURE DOES NOT EXIST");
+  if (h == 0 || h == NOCORE) failSlotControl(routine, "SLOT CONTROL STRUCTURE DOES NOT EXIST");
 }
 
 void requireSlot(std::string_view routine, std::int32_t h, std::int32_t slot) {
@@ -64,7 +64,7 @@ void requireSlot(std::string_view routine, std::int32_t h, std::int32_t slot) {
   if (slot < 1 || slot > count) {
     ERRITM("NUM ER", slot);
     ERRITM("MAXIMUM", count);
-    fail(routine, "BAD SLOT NUMBER");
+    failSlotControl(routine, "BAD SLOT NUMBER");
   }
 }
 
@@ -72,7 +72,7 @@ std::int32_t getCore(std::int32_t len) {
   const std::int32_t p = ICMGTI(len, 10);
   if (p == 0) {
     ERRITM("LENGTH", len);
-    fail("SCFIND", "NO MEMORY AVAILABLE FOR SLOT");
+    failSlotControl("SCFIND", "NO MEMORY AVAILABLE FOR SLOT");
   }
   return p;
 }
@@ -83,21 +83,21 @@ void SCCREA(std::int32_t level, std::int32_t hier, std::int32_t nslot, std::int3
   CURRTN.sc.assign("SCCREA");
   if (level < 0) {
     ERRITM("OPTION", level);
-    fail("SCCREA", "BAD LEVEL OPTION");
+    failSlotControl("SCCREA", "BAD LEVEL OPTION");
   }
   if (hier < 0 || hier > 2) {
     ERRITM("OPTION", hier);
-    fail("SCCREA", "BAD HIERARCHY OPTION");
+    failSlotControl("SCCREA", "BAD HIERARCHY OPTION");
   }
   if (nslot < 1 || nslot > (INT32_MAX - 5) / 5) {
     ERRITM("NUM ER", nslot);
-    fail("SCCREA", "BAD NUMBER OF SLOTS");
+    failSlotControl("SCCREA", "BAD NUMBER OF SLOTS");
   }
-  if (h != NOCORE) fail("SCCREA", "SLOT CONTROL STRUCTURE ALREADY EXISTS");
+  if (h != NOCORE) failSlotControl("SCCREA", "SLOT CONTROL STRUCTURE ALREADY EXISTS");
   h = ICMGTI(5 * nslot + 5, 10);
   if (h == 0) {
     h = NOCORE;
-    fail("SCCREA", "NO MEMORY AVAILABLE FOR SLOT CONTROL STRUCTURE");
+    failSlotControl("SCCREA", "NO MEMORY AVAILABLE FOR SLOT CONTROL STRUCTURE");
   }
   CORSTO[h + 1] = 0;
   CORSTO[h + scword::kSlotCount] = nslot;
@@ -173,15 +173,15 @@ void SCFIND(std::int32_t ent, std::int32_t len, std::int32_t hv, std::int32_t h,
   requireStructure("SCFIND", h);
   if (ent < 0) {
     ERRITM("NUM ER", ent);
-    fail("SCFIND", "BAD ENTITY NUMBER");
+    failSlotControl("SCFIND", "BAD ENTITY NUMBER");
   }
   if (hv < 0) {
     ERRITM("HIER", hv);
-    fail("SCFIND", "BAD HIERARCHY");
+    failSlotControl("SCFIND", "BAD HIERARCHY");
   }
   if (len < 1) {
     ERRITM("LENGTH", len);
-    fail("SCFIND", "BAD ENTITY LENGTH");
+    failSlotControl("SCFIND", "BAD ENTITY LENGTH");
   }
 
   SCPICK(ent, len, hv, h, slot);
@@ -267,7 +267,7 @@ void SCLOC(std::int32_t ent, std::int32_t h, std::int32_t& slot, std::int32_t& p
   requireStructure("SCLOC", h);
   if (ent < 0) {
     ERRITM("NUM ER", ent);
-    fail("SCLOC", "BAD ENTITY NUMBER");
+    failSlotControl("SCLOC", "BAD ENTITY NUMBER");
   }
   std::int32_t chosen = 0;
   SCPICK(ent, 0, 0, h, chosen);

@@ -12,6 +12,7 @@
 #include "problem/method_set_control.hpp"
 #include "problem/streams.hpp"
 #include "storage/storage.hpp"
+#include "streamprops/stream_views.hpp"
 
 namespace streamprops {
 namespace {
@@ -25,7 +26,6 @@ namespace srmain = problem::srmain;
 
 constexpr std::int32_t kPlainGet = 0;
 constexpr std::int32_t kIndexRead = 1;
-constexpr std::int32_t kMassRate = 35;  // header real: rate of the mass-based part
 
 std::int32_t streamCount() { return COHDR(problem::cohdr::kStreamComponents); }
 
@@ -275,7 +275,7 @@ void SPBASE(std::int32_t basis, std::int32_t& iwork, std::int32_t& ptr, double& 
     case PhaseBasis::Whole:
       copy(srmain::kOverall, n, 1.0);
       amount = rate;
-      mrate = rec.real(kMassRate);
+      mrate = rec.real(header::kMassRate);
       break;
     case PhaseBasis::Vapour:
       copy(srmain::kVapour, COHDR(problem::cohdr::kVapourComponents), 1.0);
@@ -288,7 +288,7 @@ void SPBASE(std::int32_t basis, std::int32_t& iwork, std::int32_t& ptr, double& 
     case PhaseBasis::Solid:
       copy(srmain::kThird, n, 1.0);
       amount = rate * rec.real(srmain::kThirdFraction);
-      mrate = rec.real(kMassRate);
+      mrate = rec.real(header::kMassRate);
       break;
     case PhaseBasis::FreeWater:
       amount = rate * rec.real(srmain::kWaterFraction);

@@ -16,9 +16,6 @@
 namespace streamprops {
 namespace {
 
-constexpr double kRankinePerKelvin = 1.8;
-constexpr double kRankineOffset = 459.67;  // degrees F = degrees R - 459.67
-
 // Positions of the characteristic points on the 21-point grid.
 constexpr std::size_t k0 = 0, k5 = 1, k10 = 2, k30 = 6, k50 = 10, k70 = 14, k90 = 18,
                       k95 = 19, k100 = 20;
@@ -237,10 +234,9 @@ void TBPCNV(Curve21 tbp, NinePoints d86) {
   d86[n5] = d86[n0] + (d86[n10] - d86[n0]) * front;
 }
 
-void D86IP(double ibpFraction, double endFraction,
-           std::span<const double, kCurvePoints> fractions, Curve21 tbp, double front,
-           double last, std::int32_t debug, std::int32_t unit, NinePoints d86) {
-  constexpr double kFrontPoint = 0.005;  // the front temperature stands at 0.5 %
+void D86IP(double ibpFraction, double endFraction, std::span<const double, kCurvePoints> fractions,
+           Curve21 tbp, double front, double last, std::int32_t debug, std::int32_t unit,
+           NinePoints d86) {
   constexpr double kFivePercent = 0.05;
   const double xi = ibpFraction / 2.0;
   if (ibpFraction == kFivePercent) {

@@ -16,6 +16,12 @@
 
 namespace streamprops {
 
+// Degrees Rankine per kelvin, and degrees Fahrenheit = degrees Rankine - kRankineOffset.
+inline constexpr double kRankinePerKelvin = 1.8;
+inline constexpr double kRankineOffset = 459.67;
+// The front temperature of a distillation curve stands at 0.5 %.
+inline constexpr double kFrontPoint = 0.005;
+
 inline constexpr std::size_t kCurvePoints = 21;
 inline constexpr std::size_t kNinePoints = 9;
 

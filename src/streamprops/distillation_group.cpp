@@ -35,7 +35,7 @@ constexpr double kLookupPreset = 100000.0;  // asks TBLQIN for its turning-point
 // Kept so that a warm call allocates nothing; every problem open frees it.
 std::vector<double> composition;
 std::vector<double> sweep;
-std::vector<double> vapour;
+std::vector<double> vapourPressures;
 std::vector<double> kvalues;
 
 }  // namespace
@@ -44,7 +44,7 @@ std::vector<double> kvalues;
 void kept_values::distillationGroup() {
   composition = {};
   sweep = {};
-  vapour = {};
+  vapourPressures = {};
   kvalues = {};
 }
 
@@ -168,12 +168,12 @@ void SPE400(std::int32_t, std::span<std::int32_t> oprec, std::int32_t, std::int3
     const auto& overrides = problem::DBGLOB.vapourPressureSets;
     const std::int32_t set = overrides.trueVapour > 0 ? overrides.trueVapour : own;
     const std::int32_t flashSet = overrides.reidFlash > 0 ? overrides.reidFlash : own;
-    if (vapour.size() < n) vapour.resize(n);
+    if (vapourPressures.size() < n) vapourPressures.resize(n);
     if (kvalues.size() < n) kvalues.resize(n);
     const double t = code == 405 ? problem::GCLTAB.reals(kTvpTemperatureWord) : kHundredF;
     SPETVP(stream, set, static_cast<std::int32_t>(n), t, x,
-           std::span<double>(vapour.data(), n), std::span<double>(kvalues.data(), n), istat,
-           tvp);
+           std::span<double>(vapourPressures.data(), n), std::span<double>(kvalues.data(), n),
+           istat, tvp);
     if (code == 405) {
       value = tvp;
       return;

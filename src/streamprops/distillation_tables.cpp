@@ -12,17 +12,15 @@
 #include "services/kept_values.hpp"
 #include "services/markers.hpp"
 #include "services/services.hpp"
+#include "streamprops/curve_conversions.hpp"
 #include "streamprops/kept_resets.hpp"
 
 namespace streamprops {
 namespace {
 
-constexpr double kRankinePerKelvin = 1.8;
-constexpr double kRankineOffset = 459.67;
 constexpr double kWaterDensity = 999.014;  // kg/m3 at 60 F, the volume basis
 constexpr double kLumpSpan = 1.0;          // K: closer boiling points form one lump
 constexpr double kFrontCut = 0.01;         // the front temperature averages the first 1 %
-constexpr double kFrontPoint = 0.005;      // ... and stands for 0.5 %
 
 // BP options: the TBP method word and the problem's conversion method.
 constexpr std::size_t kTbpMethodWord = 3;

@@ -28,7 +28,6 @@ constexpr std::int32_t kReadingHierarchy = 1;
 constexpr std::int32_t kReadOnly = 10;
 constexpr std::int32_t kForEvaluation = 1;
 constexpr std::int32_t kTemporary = 3;
-constexpr std::int32_t kFeedCountWord = 51;
 constexpr std::int32_t kFeedListSector = 11;
 constexpr std::int32_t kLiquidEnthalpySlot = 6;
 constexpr std::int32_t kVapourEnthalpySlot = 7;

@@ -8,14 +8,13 @@
 
 #include "services/markers.hpp"
 #include "services/services.hpp"
+#include "streamprops/curve_conversions.hpp"
 #include "thermo/phase/slots.hpp"
 
 namespace streamprops {
 namespace {
 
 constexpr double kIndexCap = 35.0;  // 10^35 at most
-constexpr double kRankinePerKelvin = 1.8;
-constexpr double kRankineOffset = 459.67;
 // The exponential index form T(R) = 600 (AVG / 10000)^R1: exp(6.39693) = 600 and
 // 9.21034 = ln 10000.
 constexpr double kLn600 = 6.39693;

@@ -25,7 +25,6 @@ namespace streamprops {
 namespace {
 
 // Items of the unit's integer record.
-constexpr std::int32_t kControlItem = 1;
 constexpr std::int32_t kProductBlocksWord = 16;  // of item 1: the blocks of the slate
 constexpr std::int32_t kBlockIdItem = 3;         // the identifier word of each block
 constexpr std::int32_t kSlateItem = 81;          // ten product streams per block
@@ -36,14 +35,14 @@ constexpr std::int32_t kSpecificationIdWord = 3;
 constexpr std::int32_t kNoTbpMethod = 6;
 
 // Kept so that a warm call allocates nothing; every problem open frees it.
-std::vector<double> composition;
+std::vector<double> cutComposition;
 std::vector<double> secondDerivatives;
 
 }  // namespace
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
 void kept_values::productCut() {
-  composition = {};
+  cutComposition = {};
   secondDerivatives = {};
 }
 
@@ -74,14 +73,14 @@ double liquidVolumeFlow(std::int32_t s) {
   const problem::MainRecord m(problem::SRPSET.set2);
   const std::int32_t ncl = problem::COHDR(problem::cohdr::kLiquidComponents);
   const auto n = static_cast<std::size_t>(std::max(ncl, 0));
-  if (composition.size() < n) composition.resize(n);
+  if (cutComposition.size() < n) cutComposition.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
-    composition[i] = m.vector(problem::srmain::kOverall, static_cast<std::int32_t>(i + 1));
+    cutComposition[i] = m.vector(problem::srmain::kOverall, static_cast<std::int32_t>(i + 1));
   }
   double vdry = 0.0, vwet = 0.0, sdry = 0.0, swet = 0.0;
   const std::int32_t water = problem::THCTL.idecnt;
   pure::APICNV(static_cast<std::int32_t>(pure::MixtureBasis::StandardVolume), 1, ncl, water,
-               std::span<const double>(composition.data(), n), vdry, vwet, sdry, swet);
+               std::span<const double>(cutComposition.data(), n), vdry, vwet, sdry, swet);
   // With a water component: the dry molar volume times the dry share of the composition.
   double v = vwet;
   if (water > 0) v = swet > 0.0 ? vdry * sdry / swet : 0.0;
@@ -138,8 +137,8 @@ void SPE46B(std::int32_t iref, double yield, std::int32_t noflag, double& value)
     const std::size_t n =
         static_cast<std::size_t>(std::max(problem::COHDR(problem::cohdr::kComponents), 0));
     const detail::BasisVector basis(static_cast<std::int32_t>(PhaseBasis::Whole), noflag);
-    if (composition.size() < n) composition.resize(n);
-    std::span<double> x(composition.data(), n);
+    if (cutComposition.size() < n) cutComposition.resize(n);
+    std::span<double> x(cutComposition.data(), n);
     if (n > 0) basis.x().copyTo(x);
     std::array<double, kCurvePoints> t{};
     const BlendConstants c = detail::constantsOf(n);

@@ -74,7 +74,7 @@ Group groupOf(std::int32_t code) {
 constexpr std::int32_t kTemperature = 201;
 constexpr std::int32_t kPressure = 202;
 constexpr std::int32_t kRateNotSet = 11;  // header real of the total rate
-constexpr std::int32_t kMethodSetWord = 20;
+using problem::kMethodSetWord;
 constexpr std::int32_t kElectrolyteQuantity = 29;
 
 // The compositions of SPE500, kept between calls so that a warm call allocates nothing.

@@ -14,6 +14,7 @@
 #include "streamprops/basis_vectors.hpp"
 #include "streamprops/property_codes.hpp"
 #include "streamprops/property_internal.hpp"
+#include "streamprops/stream_views.hpp"
 
 namespace streamprops {
 namespace {
@@ -29,7 +30,6 @@ constexpr std::int32_t kRate = 11;
 constexpr std::int32_t kEnthalpy = 12;
 constexpr std::int32_t kWaterFraction = 14;
 constexpr std::int32_t kLiquidFraction = 25;
-constexpr std::int32_t kMassRate = 35;
 constexpr std::int32_t kMassEnthalpy = 36;
 constexpr std::int32_t kHeaderReals = 95;
 
@@ -43,7 +43,7 @@ constexpr std::int32_t kWeight = 2;
 constexpr std::int32_t kLiquidVolume = 3;
 constexpr std::int32_t kGasVolume = 4;
 constexpr std::int32_t kAbsolute = 1;
-constexpr std::int32_t kPercent = 3;
+constexpr std::int32_t kPercentScale = 3;
 constexpr std::int32_t kPpm = 4;
 constexpr std::int32_t kWithWater = 1;
 constexpr std::int32_t kWithoutWater = 2;
@@ -58,7 +58,7 @@ constexpr std::int32_t kNetHeatingValue =
 constexpr double kGrainsPerPound = 7000.0;
 constexpr double kScfPerPoundMole = 379.49;
 
-std::int32_t streamCount() { return COHDR(problem::cohdr::kStreamComponents); }
+std::int32_t streamComponentCount() { return COHDR(problem::cohdr::kStreamComponents); }
 std::int32_t water() { return problem::THCTL.idecnt; }
 
 // The position of range member K (a position, or a code of list 1 or 2); 0 when none.
@@ -73,7 +73,7 @@ std::int32_t memberPosition(const detail::ComponentRange& range, std::int32_t k)
 double rangeAmount(std::span<std::int32_t> oprec, std::int32_t noflag) {
   const detail::Options o = detail::optionsOf(oprec);
   const std::int32_t ncmol = molarCount();
-  const std::int32_t ns = streamCount();
+  const std::int32_t ns = streamComponentCount();
   const detail::ComponentRange range = detail::rangeOf(oprec, o.d1 == kWeight ? ns : ncmol);
   const BasisVector phase(word(oprec, spcrec::kPhase), noflag);
   const double a = phase.amount();
@@ -97,7 +97,7 @@ double rangeAmount(std::span<std::int32_t> oprec, std::int32_t noflag) {
       wet += m * full.tmass;
       dry += m * full.tmass;
     }
-    const double scale = o.d2 == kPercent ? 0.01 : (o.d2 == kPpm ? 1.0e-6 : 1.0);
+    const double scale = o.d2 == kPercentScale ? 0.01 : (o.d2 == kPpm ? 1.0e-6 : 1.0);
     wet *= scale;
     dry *= scale;
   }
@@ -121,7 +121,7 @@ double rangeAmount(std::span<std::int32_t> oprec, std::int32_t noflag) {
 // Codes 306 and 307: the heating value of the range per standard gas volume; DMISS without
 // the components' heating values in core.
 double heatingValue(std::span<std::int32_t> oprec, std::int32_t sector, std::int32_t noflag) {
-  const std::int32_t ns = streamCount();
+  const std::int32_t ns = streamComponentCount();
   const detail::ComponentRange range = detail::rangeOf(oprec, molarCount());
   // No heating value without the heating values of the components in core.
   if (problem::COPTRS.realSector(sector) == services::NOCORE) return services::DMISS;
@@ -143,7 +143,7 @@ double heatingValue(std::span<std::int32_t> oprec, std::int32_t sector, std::int
 // without the molecular weights in core.
 double liquidToSolid(std::span<std::int32_t> oprec, std::int32_t noflag) {
   const bool weight = detail::optionsOf(oprec).d1 == kWeight;
-  const std::int32_t ns = streamCount();
+  const std::int32_t ns = streamComponentCount();
   const std::int32_t c = methods::PMCTL2.ratioComponent;
   const std::int32_t nl = COHDR(problem::cohdr::kLiquidComponents);
   if (c < 1 || c > std::min(nl, ns)) return 0.0;
@@ -203,7 +203,8 @@ void SPE200(std::int32_t, std::span<std::int32_t> oprec, std::int32_t, std::int3
     case kEnthalpyFlow: {
       // 2. Enthalpy flow: molar part, and the mass-based part when there is one.
       value = headerReal(kEnthalpy) * headerReal(kRate);
-      if (headerReal(kMassRate) > 0.0) value += headerReal(kMassRate) * headerReal(kMassEnthalpy);
+      if (headerReal(header::kMassRate) > 0.0)
+        value += headerReal(header::kMassRate) * headerReal(kMassEnthalpy);
       break;
     }
     case kTotalLiquid:
@@ -247,7 +248,7 @@ void SPE700(std::int32_t, std::span<std::int32_t> oprec, std::int32_t, std::int3
   switch (code) {
     case 701: {
       // Grains of the range per 100 standard cubic feet: sum x MW x 7000 x 100 / 379.49.
-      const detail::ComponentRange range = detail::rangeOf(oprec, streamCount());
+      const detail::ComponentRange range = detail::rangeOf(oprec, streamComponentCount());
       const BasisVector phase(word(oprec, spcrec::kPhase), noflag);
       const RangeSums r = SPCUMP(SumBasis::MolecularWeight, range.first, range.last, 0, phase.x(),
                                  noflag, range.icode);

@@ -40,7 +40,7 @@ constexpr double kPreset = 0.96;                        // RVP preset: 0.96 TVP
 constexpr double kLowTvp = 4.0;                         // psi: below it the low-pressure formula
 constexpr double kWhole = 0.9999995;                    // all water, all liquid, all vapour
 constexpr double kAbsent = 5.0e-7;                      // a smaller phase fraction does not count
-constexpr double kHundredF = 310.928;                   // K, the TVP of the prepared sample
+constexpr double kSampleTemperature = 310.928;          // K, the TVP of the prepared sample
 constexpr double kHotTemperature = 310.92777777777775;  // K, 100 F
 constexpr double kChilledProcess = 275.3722222222222;   // K, 36 F
 constexpr double kChilledTest = 273.7055555555556;      // K, 33 F
@@ -88,7 +88,7 @@ constexpr std::size_t kDebugWord = 126;  // GDPOPT: special-property debug level
 constexpr std::size_t kPrintWord = 102;  // GDPOPT: the flash's print level
 
 // Kept so that a warm call allocates nothing; every problem open frees it.
-struct Scratch {
+struct ReidScratch {
   std::vector<double> feed, x, y, k, xstor, ystor, dxnew, dxold, dynew, dyold, kstor, tvpY, tvpK,
       tc;
   std::vector<std::int32_t> present;
@@ -100,21 +100,21 @@ struct Scratch {
     if (present.size() < n) present.resize(n);
   }
 };
-Scratch scratch;
+ReidScratch reidScratch;
 
 }  // namespace
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
-void kept_values::reidFlash() { scratch = Scratch{}; }
+void kept_values::reidFlash() { reidScratch = ReidScratch{}; }
 
 namespace {
 
-std::int32_t debugLevel() { return services::GDPOPT.words(kDebugWord); }
+std::int32_t reidDebugLevel() { return services::GDPOPT.words(kDebugWord); }
 
 // A trace line: FORMAT is always one of this file's literals; one without values is the
 // line itself.
 template <typename... A>
-void trace(const char* format, A... args) {
+void reidTrace(const char* format, A... args) {
   if constexpr (sizeof...(A) == 0) {
     services::RPLINE(format);
   } else {
@@ -198,7 +198,7 @@ class Sample {
   //   trate   in  total kmol of the sample
   void SPERV3(std::int32_t vapflg, std::int32_t iair, double rair, double vtot, double trate);
 
-  std::span<double> feed() { return {scratch.feed.data(), n_}; }
+  std::span<double> feed() { return {reidScratch.feed.data(), n_}; }
   double vapourFraction() const { return a_.state->FVAPOR; }
   double liquidFraction() const { return a_.state->FLIQHC; }
   // Volumes of the last flash (SRPHTO): total, vapour, liquid, all wet.
@@ -256,14 +256,14 @@ bool Sample::enter(std::int32_t metuse, std::span<const double> x) {
   problem::SRCREA(3, " ", sample_, istat);
   problem::SRSET(sample_, 1);
 
-  scratch.size(n_);
+  reidScratch.size(n_);
   const std::int32_t w = problem::THCTL.idecnt;
   if (w > 0 && static_cast<std::size_t>(w) <= n_ && x[static_cast<std::size_t>(w - 1)] > kWhole) {
     rvp_ = 0.0;
     return false;
   }
-  std::copy(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n_), scratch.feed.begin());
-  std::fill_n(scratch.present.begin(), n_, 1);
+  std::copy(x.begin(), x.begin() + static_cast<std::ptrdiff_t>(n_), reidScratch.feed.begin());
+  std::fill_n(reidScratch.present.begin(), n_, 1);
   setRate(1.0);
   clearPhases();
   // The sample's flashes start with no liquid-liquid split, as a stream flash does: the
@@ -274,24 +274,24 @@ bool Sample::enter(std::int32_t metuse, std::span<const double> x) {
   // The flash at fixed T and P: its arguments that stay for the call.
   const storage::RealView tc = storage::CORSTO.reals(
       problem::COPTRS.realSector(problem::ComponentReal::CriticalTemperature) + 1, nc_);
-  for (std::size_t i = 0; i < n_; ++i) scratch.tc[i] = tc[i];
+  for (std::size_t i = 0; i < n_; ++i) reidScratch.tc[i] = tc[i];
   a_.IOUT = services::DBUNIT.reportFile;
   a_.NC = a_.NCOMP = nc_;
   a_.IDEBUG = services::GDPOPT.words(kPrintWord);
-  a_.IPRES = std::span<std::int32_t>(scratch.present.data(), n_);
+  a_.IPRES = std::span<std::int32_t>(reidScratch.present.data(), n_);
   const auto view = [this](std::vector<double>& v) { return std::span<double>(v.data(), n_); };
-  a_.Z = view(scratch.feed);
-  a_.X = view(scratch.x);
-  a_.Y = view(scratch.y);
-  a_.XK = view(scratch.k);
-  a_.XSTOR = view(scratch.xstor);
-  a_.YSTOR = view(scratch.ystor);
-  a_.DXNEW = view(scratch.dxnew);
-  a_.DXOLD = view(scratch.dxold);
-  a_.DYNEW = view(scratch.dynew);
-  a_.DYOLD = view(scratch.dyold);
-  a_.XKSTOR = view(scratch.kstor);
-  a_.TCRIT = std::span<const double>(scratch.tc.data(), n_);
+  a_.Z = view(reidScratch.feed);
+  a_.X = view(reidScratch.x);
+  a_.Y = view(reidScratch.y);
+  a_.XK = view(reidScratch.k);
+  a_.XSTOR = view(reidScratch.xstor);
+  a_.YSTOR = view(reidScratch.ystor);
+  a_.DXNEW = view(reidScratch.dxnew);
+  a_.DXOLD = view(reidScratch.dxold);
+  a_.DYNEW = view(reidScratch.dynew);
+  a_.DYOLD = view(reidScratch.dyold);
+  a_.XKSTOR = view(reidScratch.kstor);
+  a_.TCRIT = std::span<const double>(reidScratch.tc.data(), n_);
   normalise();
   return true;
 }
@@ -303,8 +303,8 @@ void Sample::leave() {
     if (saved2_ > 0) problem::SRSET(saved2_, 0);
     if (saved1_ > 0) problem::SRSETT(saved1_);
   }
-  if (debugLevel() > 0) {
-    trace(" LEAVING %s - IER=%d  RVP(PSI)= %g VERR= %g", routine_, ier_, rvp_, verr_);
+  if (reidDebugLevel() > 0) {
+    reidTrace(" LEAVING %s - IER=%d  RVP(PSI)= %g VERR= %g", routine_, ier_, rvp_, verr_);
   }
 }
 
@@ -316,8 +316,8 @@ void Sample::clearPhases() {
   m.setReal(kVapourZ, 1.0);
   m.setReal(kLiquidZ, 0.0);
   for (std::size_t i = 0; i < n_; ++i) {
-    scratch.x[i] = scratch.y[i] = 0.0;
-    scratch.k[i] = 1.0;
+    reidScratch.x[i] = reidScratch.y[i] = 0.0;
+    reidScratch.k[i] = 1.0;
     m.setVector(sr::kVapour, static_cast<std::int32_t>(i + 1), 0.0);
     m.setVector(sr::kLiquid, static_cast<std::int32_t>(i + 1), 0.0);
   }
@@ -328,12 +328,12 @@ void Sample::normalise() {
   services::NORMLZ(nc_, feed());
   problem::MainRecord m = record();
   for (std::size_t i = 0; i < n_; ++i) {
-    m.setVector(sr::kOverall, static_cast<std::int32_t>(i + 1), scratch.feed[i]);
+    m.setVector(sr::kOverall, static_cast<std::int32_t>(i + 1), reidScratch.feed[i]);
   }
 }
 
 void Sample::takeLiquid() {
-  std::copy_n(scratch.x.begin(), n_, scratch.feed.begin());
+  std::copy_n(reidScratch.x.begin(), n_, reidScratch.feed.begin());
   normalise();
   clearPhases();
 }
@@ -365,7 +365,7 @@ bool Sample::flashAt(double t, double p, bool clear) {
   a_.DVSTEP = {kTemperatureStep, 0.0};
   const std::int32_t w = problem::THCTL.idecnt;
   a_.ZWFEED = w > 0 && static_cast<std::size_t>(w) <= n_
-                  ? scratch.feed[static_cast<std::size_t>(w - 1)]
+                  ? reidScratch.feed[static_cast<std::size_t>(w - 1)]
                   : 0.0;
   a_.ZV = m.real(kVapourZ);
   a_.ZL = m.real(kLiquidZ);
@@ -381,21 +381,22 @@ bool Sample::flashAt(double t, double p, bool clear) {
   m.setReal(sr::kVapourFraction, a_.state->FVAPOR);
   m.setReal(sr::kLiquidFraction, a_.state->FLIQHC);
   for (std::size_t i = 0; i < n_; ++i) {
-    m.setVector(sr::kVapour, static_cast<std::int32_t>(i + 1), scratch.y[i]);
-    m.setVector(sr::kLiquid, static_cast<std::int32_t>(i + 1), scratch.x[i]);
+    m.setVector(sr::kVapour, static_cast<std::int32_t>(i + 1), reidScratch.y[i]);
+    m.setVector(sr::kLiquid, static_cast<std::int32_t>(i + 1), reidScratch.x[i]);
   }
   return true;
 }
 
 bool Sample::newTvp(std::int32_t metuse) {
   std::int32_t status = 0;
-  SPETVP(isrnum_, metuse, nc_, kHundredF, feed(), std::span<double>(scratch.tvpY.data(), n_),
-         std::span<double>(scratch.tvpK.data(), n_), status, tvp_);
+  SPETVP(isrnum_, metuse, nc_, kSampleTemperature, feed(),
+         std::span<double>(reidScratch.tvpY.data(), n_),
+         std::span<double>(reidScratch.tvpK.data(), n_), status, tvp_);
   ier_ = status;
   t_ = tvp_ * kPsi;
   rvp_ = kPreset * t_;
-  if (debugLevel() > 0) {
-    trace(" %s..   NEW TVP(KPA)= %g  TVP(PSIA)= %g  IER=%d", routine_, tvp_, t_, ier_);
+  if (reidDebugLevel() > 0) {
+    reidTrace(" %s..   NEW TVP(KPA)= %g  TVP(PSIA)= %g  IER=%d", routine_, tvp_, t_, ier_);
   }
   return status <= 0;
 }
@@ -418,7 +419,7 @@ bool Sample::hotVolume(double p, double vtot, HotSearch& s, double& vdif, double
   if (vl > 0.0) s.hotLiquid = vl;
   vdif = volc - vtot;
   verr_ = vtot != 0.0 ? vdif / vtot : services::DMISS;
-  if (level > 0) trace(" SPERV3.. ITER%d    P=%g VOLC=%g VDIF=%g", s.iter, p, volc, vdif);
+  if (level > 0) reidTrace(" SPERV3.. ITER%d    P=%g VOLC=%g VDIF=%g", s.iter, p, volc, vdif);
   return true;
 }
 
@@ -450,11 +451,11 @@ double Sample::withAir(double p, double rair, double vtot, double trate, const H
   problem::THCTL.partialPressure = p;
   const double ppair = zair * rair * a;
   if (level > 1) {
-    trace(" SPERV3... NO AIR --   PPHC=%g  PPAIR=%g", p, ppair);
-    trace("                  --  VFRAC=%g   ZAIR=%g", vf, zair);
+    reidTrace(" SPERV3... NO AIR --   PPHC=%g  PPAIR=%g", p, ppair);
+    reidTrace("                  --  VFRAC=%g   ZAIR=%g", vf, zair);
   }
   p += ppair;
-  if (level > 1) trace("                  -- FPRESS=%g", p);
+  if (level > 1) reidTrace("                  -- FPRESS=%g", p);
   return p;
 }
 
@@ -463,20 +464,20 @@ void Sample::notConverged(Outcome outcome, std::int32_t level) {
   ier_ = static_cast<std::int32_t>(outcome == Outcome::StepTooSmall ? ReidStatus::StepTooSmall
                                                                     : ReidStatus::NotConverged);
   if (level > 0) {
-    trace(" .. WARNING ..  STREAM %d  RVP CALCULATION DID NOT CONVERGE", isrnum_);
+    reidTrace(" .. WARNING ..  STREAM %d  RVP CALCULATION DID NOT CONVERGE", isrnum_);
     if (outcome == Outcome::StepTooSmall) {
-      trace("               PRESSURE STEP IS LESS THAN 0.0001 PSI");
+      reidTrace("               PRESSURE STEP IS LESS THAN 0.0001 PSI");
     } else {
-      trace("               AFTER %d ITERATIONS", kIterationLimit);
+      reidTrace("               AFTER %d ITERATIONS", kIterationLimit);
     }
-    trace("               ABS. RELATIVE ERROR =%g", std::abs(verr_));
+    reidTrace("               ABS. RELATIVE ERROR =%g", std::abs(verr_));
   }
 }
 
 void Sample::SPERV3(std::int32_t vapflg, std::int32_t iair, double rair, double vtot,
                     double trate) {
-  const std::int32_t level = debugLevel();
-  if (level > 0) trace(" ENTERED SPERV3.....HOT VOLUME SPEC = VTOT=%g", vtot);
+  const std::int32_t level = reidDebugLevel();
+  if (level > 0) reidTrace(" ENTERED SPERV3.....HOT VOLUME SPEC = VTOT=%g", vtot);
   double p = iair > 0 ? tvp_ : kStartFraction * tvp_;
   p = std::min(p, kHighestStart);
   record().setReal(sr::kTemperature, kHotTemperature);
@@ -485,7 +486,7 @@ void Sample::SPERV3(std::int32_t vapflg, std::int32_t iair, double rair, double 
   s.hotLiquid = vtot / kHotVolume;
   Outcome outcome = Outcome::Converged;
   for (;;) {
-    if (level > 1) trace(" SPERV3.. ITER%d PNEW=%g", s.iter, p);
+    if (level > 1) reidTrace(" SPERV3.. ITER%d PNEW=%g", s.iter, p);
     p = flash::VARLIM(2, kHotTemperature, p, s.previous, s.bounded);
     s.previous = p;
     double vdif = 0.0, vl = 0.0;
@@ -507,12 +508,12 @@ void Sample::SPERV3(std::int32_t vapflg, std::int32_t iair, double rair, double 
     if (!s.extrapolating && !s.collect(vdif, p)) continue;
     const HotSearch::Step step = s.extrapolate(vdif, p, verr_);
     if (level > 1) {
-      trace(" SPERV3.. AFTER XEXTRP");
-      trace("         VS %g %g %g", s.ps[0], s.ps[1], s.ps[2]);
-      trace("         GS %g %g %g", s.gs[0], s.gs[1], s.gs[2]);
-      trace("         DELXPR= %g  DVSI= %g", s.step, s.step * kPsi);
+      reidTrace(" SPERV3.. AFTER XEXTRP");
+      reidTrace("         VS %g %g %g", s.ps[0], s.ps[1], s.ps[2]);
+      reidTrace("         GS %g %g %g", s.gs[0], s.gs[1], s.gs[2]);
+      reidTrace("         DELXPR= %g  DVSI= %g", s.step, s.step * kPsi);
     }
-    if (level > 0 && s.smallStep) trace(" SPERV3... NSSTEP=%d", s.smallSteps);
+    if (level > 0 && s.smallStep) reidTrace(" SPERV3... NSSTEP=%d", s.smallSteps);
     if (step == HotSearch::Step::Bracketed) break;
     if (step == HotSearch::Step::TooSmall) {
       outcome = Outcome::StepTooSmall;
@@ -526,18 +527,18 @@ void Sample::SPERV3(std::int32_t vapflg, std::int32_t iair, double rair, double 
     rvp_ = p * kPsi - kAtmospherePsi;
   }
   if (outcome != Outcome::Converged) notConverged(outcome, level);
-  if (level > 1) trace(" LEAVING SPERV3 - IER=%d", ier_);
+  if (level > 1) reidTrace(" LEAVING SPERV3 - IER=%d", ier_);
 }
 
 // Steps 1 to 4 of the common entry: true when the flashes are to run.
 bool commonEntry(const char* routine, std::int32_t isrnum, std::span<const double> x, std::size_t n,
                  double tvp, double psi, std::int32_t ier, double& rvp, double& t) {
-  const std::int32_t level = debugLevel();
-  if (level > 1) trace(" ENTERED %s - STREAM%d", routine, isrnum);
+  const std::int32_t level = reidDebugLevel();
+  if (level > 1) reidTrace(" ENTERED %s - STREAM%d", routine, isrnum);
   if (level > 2) {
-    trace(" COMP    MOLE FRN");
+    reidTrace(" COMP    MOLE FRN");
     for (std::size_t i = 0; i < n; ++i) {
-      if (x[i] > 0.0) trace(" %zu, %g  /*", i + 1, x[i]);
+      if (x[i] > 0.0) reidTrace(" %zu, %g  /*", i + 1, x[i]);
     }
   }
   rvp = 0.0;
@@ -550,7 +551,7 @@ bool commonEntry(const char* routine, std::int32_t isrnum, std::span<const doubl
     return false;
   }
   t = tvp * psi;
-  if (level > 0) trace(" %s.. INPUT TVP(KPA)= %g  TVP(PSIA)= %g  IER=%d", routine, tvp, t, ier);
+  if (level > 0) reidTrace(" %s.. INPUT TVP(KPA)= %g  TVP(PSIA)= %g  IER=%d", routine, tvp, t, ier);
   rvp = kPreset * t;
   return ier <= 0;
 }
@@ -565,7 +566,7 @@ void SPERV1(std::int32_t isrnum, std::int32_t metuse, std::int32_t nc, std::span
   Sample s("SPERV1", isrnum, nc, ier, rvp);
   s.tvp_ = tvp;
   s.t_ = t;
-  const std::int32_t level = debugLevel();
+  const std::int32_t level = reidDebugLevel();
   const auto run = [&] {
     if (!s.enter(metuse, x)) return;
     // 1. and 2. The water removed; the TVP of what is left.
@@ -574,7 +575,7 @@ void SPERV1(std::int32_t isrnum, std::int32_t metuse, std::int32_t nc, std::span
       const auto wi = static_cast<std::size_t>(w - 1);
       s.feed()[wi] = 0.0;
       s.normalise();
-      if (level > 1) trace(" SPERV1.. REMOVED WATER -- FEED(%d)=%g", w, x[wi]);
+      if (level > 1) reidTrace(" SPERV1.. REMOVED WATER -- FEED(%d)=%g", w, x[wi]);
       if (x[wi] > 0.0 && !s.newTvp(metuse)) return;
     }
     // 3. A low pressure needs no flash.
@@ -582,8 +583,8 @@ void SPERV1(std::int32_t isrnum, std::int32_t metuse, std::int32_t nc, std::span
     // 4. to 6. The liquid chilled to 36 F.
     const bool solved = s.flashAt(kChilledProcess, kAtmosphere, true);
     if (level > 1) {
-      trace(" SPERV1.. FLASH AT 36 DEG F - VFRAC=%g  IFFAIL=%d", s.vapourFraction(),
-            solved ? 0 : 1);
+      reidTrace(" SPERV1.. FLASH AT 36 DEG F - VFRAC=%g  IFFAIL=%d", s.vapourFraction(),
+                solved ? 0 : 1);
     }
     if (!solved) {
       ier = static_cast<std::int32_t>(ReidStatus::ChilledFlashFailed);
@@ -602,13 +603,13 @@ void SPERV1(std::int32_t isrnum, std::int32_t metuse, std::int32_t nc, std::span
     const double rair = vl2 * kAirChamber / kProcessAirVolume;
     const double vtot = kHotVolume * vl2;
     double trate = 1.0;
-    if (level > 1) trace(" SPERV1.. IAIR=%d RAIR=%g TRATE= %g", iair, rair, trate);
+    if (level > 1) reidTrace(" SPERV1.. IAIR=%d RAIR=%g TRATE= %g", iair, rair, trate);
     if (iair > 0) {
       s.feed()[static_cast<std::size_t>(iair - 1)] += rair;
       s.normalise();
       trate = 1.0 + rair;
       s.setRate(trate);
-      if (level > 1) trace(" SPERV1.. ADD AIR - RAIR=%g TRATE= %g", rair, trate);
+      if (level > 1) reidTrace(" SPERV1.. ADD AIR - RAIR=%g TRATE= %g", rair, trate);
     }
     // 8. The hot-volume pressure.
     s.SPERV3(vapflg, iair, rair, vtot, trate);
@@ -626,8 +627,8 @@ void SPERV2(std::int32_t m, std::int32_t isrnum, std::int32_t metuse, std::int32
   Sample s("SPERV2", isrnum, nc, ier, rvp);
   s.tvp_ = tvp;
   s.t_ = t;
-  const std::int32_t level = debugLevel();
-  if (level > 1) trace(" SPERV2 - RVP(%s)", test);
+  const std::int32_t level = reidDebugLevel();
+  if (level > 1) reidTrace(" SPERV2 - RVP(%s)", test);
   const auto failed = [&](ReidStatus status) {
     ier = static_cast<std::int32_t>(status);
     labelMessage(kReidFlashFailed, isrnum, false);
@@ -637,7 +638,8 @@ void SPERV2(std::int32_t m, std::int32_t isrnum, std::int32_t metuse, std::int32
     // 1. to 3. The sample at 33 F.
     bool solved = s.flashAt(kChilledTest, kAtmosphere, true);
     double lf = s.liquidFraction();
-    if (level > 1) trace(" SPERV2.. FLASH AT 33 DEG F - LFRAC=%g  IFFAIL=%d", lf, solved ? 0 : 1);
+    if (level > 1)
+      reidTrace(" SPERV2.. FLASH AT 33 DEG F - LFRAC=%g  IFFAIL=%d", lf, solved ? 0 : 1);
     if (!solved) return failed(ReidStatus::ChilledFlashFailed);
     if (lf < kAbsent) return;
     // 4. The air and water components.
@@ -653,7 +655,7 @@ void SPERV2(std::int32_t m, std::int32_t isrnum, std::int32_t metuse, std::int32
     if (lf < kWhole) {
       s.takeLiquid();
       vl = vl2 / lf;
-      if (level > 1) trace(" SPERV2.. REMOVED VAPOR AND/OR WATER -- LFRAC=%g", lf);
+      if (level > 1) reidTrace(" SPERV2.. REMOVED VAPOR AND/OR WATER -- LFRAC=%g", lf);
       if (!s.newTvp(metuse)) return;
     }
     // 6. A low pressure needs no more flashes.
@@ -665,14 +667,14 @@ void SPERV2(std::int32_t m, std::int32_t isrnum, std::int32_t metuse, std::int32
       for (std::int32_t pass = 1; pass <= kSaturationPasses; ++pass) {
         const double ra = vl / 3.0;
         if (level > 1)
-          trace(" SPERV2.. SATURATE WITH AIR - PASS%d VVAPOR= %g VVWET= %g", pass, ra, vs);
+          reidTrace(" SPERV2.. SATURATE WITH AIR - PASS%d VVAPOR= %g VVWET= %g", pass, ra, vs);
         if (ra > vs) {
           s.feed()[a] += (ra - vs) / kSaturationAirVolume;
         } else if (ra < vs) {
           const double keep = ra / vs;
           const double vf = s.vapourFraction();
           for (std::size_t i = 0; i < n; ++i) {
-            s.feed()[i] = scratch.x[i] * lf + scratch.y[i] * vf * keep;
+            s.feed()[i] = reidScratch.x[i] * lf + reidScratch.y[i] * vf * keep;
           }
         } else {
           break;
@@ -682,7 +684,7 @@ void SPERV2(std::int32_t m, std::int32_t isrnum, std::int32_t metuse, std::int32
         solved = s.flashAt(kChilledTest, kAtmosphere, true);
         lf = s.liquidFraction();
         if (level > 1)
-          trace(" SPERV2.. AIR SATURATION FLASH - LFRAC=%g  IFFAIL=%d", lf, solved ? 0 : 1);
+          reidTrace(" SPERV2.. AIR SATURATION FLASH - LFRAC=%g  IFFAIL=%d", lf, solved ? 0 : 1);
         if (!solved) return failed(ReidStatus::SaturationFlashFailed);
         if (lf < kAbsent) {
           rvp = kPreset * s.t_;
@@ -705,7 +707,7 @@ void SPERV2(std::int32_t m, std::int32_t isrnum, std::int32_t metuse, std::int32
     } else {
       rair = vl * kAirChamber / kChamberAirVolume;
     }
-    if (level > 1) trace(" SPERV2.. IAIR=%d RAIR=%g IWTR=%d RWTR=%g", iair, rair, iwtr, rwtr);
+    if (level > 1) reidTrace(" SPERV2.. IAIR=%d RAIR=%g IWTR=%d RWTR=%g", iair, rair, iwtr, rwtr);
     double trate = 1.0;
     if (iair > 0) {
       s.feed()[static_cast<std::size_t>(iair - 1)] += rair;
@@ -718,13 +720,13 @@ void SPERV2(std::int32_t m, std::int32_t isrnum, std::int32_t metuse, std::int32
     if (iair > 0 || iwtr > 0) {
       s.normalise();
       s.setRate(trate);
-      if (level > 1) trace(" SPERV2.. ADDED - TRATE= %g", trate);
+      if (level > 1) reidTrace(" SPERV2.. ADDED - TRATE= %g", trate);
     }
     // 10. and 11. The hot-volume pressure; "D5191" reports its own correlation.
     s.SPERV3(0, iair, rair, vtot, trate);
     if (m == 6 && ier == 0) {
       rvp += kAtmospherePsi;
-      if (level > 0) trace(" SPERV2 -     UNCORRECTED RVP(PSIA= %g", rvp);
+      if (level > 0) reidTrace(" SPERV2 -     UNCORRECTED RVP(PSIA= %g", rvp);
       rvp = kD5191Slope * rvp - kD5191Offset;
     }
   };

@@ -44,7 +44,7 @@ inline constexpr std::int32_t kMassWord38 = 38;
 enum class Vector : std::size_t { Whole = 0, Vapour = 1, Liquid = 2, Solid = 3 };
 
 // Integer words of the main record.
-inline constexpr std::int32_t kMethodSetWord = 20;
+using problem::kMethodSetWord;
 inline constexpr std::int32_t kMainIntegerWords = 46;
 
 // COHDR words read here.

@@ -28,24 +28,23 @@ using storage::RealView;
 namespace item = profile_item;
 
 constexpr std::int32_t kAlgorithmWord = 41;  // of the control item
-constexpr std::int32_t kFeedCountWord = 51;
 constexpr std::int32_t kTwoLiquidAlgorithm = 4;
 constexpr std::int32_t kHookAlgorithm = 8;
 constexpr std::size_t kColumnOptionWord = 49;  // word 55 of table GPR, after its text
 constexpr std::int32_t kFeedEntry = 0;
 constexpr double kLiquidShortfall = 1.0e-12;
-constexpr std::int32_t kReadOnly = 10;
+constexpr std::int32_t kStreamReadOnly = 10;
 constexpr std::int32_t kFillLock = 1;  // lock level 1, marked changed
 
 // The scratch stream's number, kept until the next problem open.
 struct ScratchStream {
   std::int32_t number = 0;
 };
-ScratchStream scratch;
+ScratchStream trayScratch;
 // Two composition rows of a tray, grown to the component count and kept between calls.
 std::array<std::vector<double>, 2> trayRows;
 void forgetScratch() {
-  scratch = ScratchStream{};
+  trayScratch = ScratchStream{};
   for (std::vector<double>& row : trayRows) row = {};
 }
 
@@ -172,7 +171,7 @@ double entry(const RealView& v, std::int64_t i) {
   return i >= 1 && static_cast<std::size_t>(i) <= v.size() ? v[static_cast<std::size_t>(i - 1)]
                                                            : 0.0;
 }
-void put(const RealView& v, std::int64_t i, double x) {
+void putTrayReal(const RealView& v, std::int64_t i, double x) {
   if (i >= 1 && static_cast<std::size_t>(i) <= v.size()) v.set(static_cast<std::size_t>(i - 1), x);
 }
 
@@ -332,11 +331,11 @@ void addMolarSolids(const Tray& tray, const SolidRows& r) {
   s.set(header::kSolidWord34, DMISS);
   s.set(header::kEnthalpy, (rateS * hs + l * s.get(header::kEnthalpy)) / sum);
   const std::int64_t w = problem::COHDR(counts::kFirstMolarSolid);
-  for (std::int64_t i = 1; i <= w; ++i) put(r.whole, i, entry(r.whole, i) * l / sum);
+  for (std::int64_t i = 1; i <= w; ++i) putTrayReal(r.whole, i, entry(r.whole, i) * l / sum);
   for (std::int64_t i = 1; i <= tray.molarSolids; ++i) {
     const double x = entry(r.rows, r.first + i) / s0;
-    put(r.solid, w + i, x);
-    put(r.whole, w + i, (rateS * x + l * entry(r.whole, w + i)) / sum);
+    putTrayReal(r.solid, w + i, x);
+    putTrayReal(r.whole, w + i, (rateS * x + l * entry(r.whole, w + i)) / sum);
   }
 }
 
@@ -355,8 +354,8 @@ void addMassSolids(const Tray& tray, const SolidRows& r) {
   if (!(m > 0.0 && m0 != 0.0)) return;
   for (std::int64_t i = 1; i <= tray.massSolids; ++i) {
     const double x = entry(r.rows, r.first + tray.molarSolids + i) / m0;
-    put(r.solid, tray.ncmol + i, x);
-    put(r.whole, tray.ncmol + i, x);
+    putTrayReal(r.solid, tray.ncmol + i, x);
+    putTrayReal(r.whole, tray.ncmol + i, x);
   }
 }
 
@@ -367,16 +366,16 @@ void addMassSolids(const Tray& tray, const SolidRows& r) {
 // ---------------------------------------------------------------------------------------
 
 void UVCUR(std::int32_t& ns) {
-  constexpr std::int32_t kTemporary = 3;
-  if (scratch.number < 1 || problem::ISRSTA(scratch.number) != kTemporary) {
+  constexpr std::int32_t kTemporaryStreamKind = 3;
+  if (trayScratch.number < 1 || problem::ISRSTA(trayScratch.number) != kTemporaryStreamKind) {
     // The creation makes the new stream current in set 2 and locks it: both are undone.
     const std::int32_t previous = problem::SRPSET.set2.stream;
     std::int32_t istat = 0;
-    problem::SRCREA(kTemporary, "", scratch.number, istat);
-    problem::SRFREE(scratch.number, 0);
-    if (previous > 0) problem::SRSET(previous, kReadOnly);
+    problem::SRCREA(kTemporaryStreamKind, "", trayScratch.number, istat);
+    problem::SRFREE(trayScratch.number, 0);
+    if (previous > 0) problem::SRSET(previous, kStreamReadOnly);
   }
-  ns = scratch.number;
+  ns = trayScratch.number;
 }
 
 void clearScratchStream(std::int32_t set) {
@@ -481,7 +480,7 @@ void UVINIT(std::int32_t nfeed, std::int32_t t, double& rate) {
   const std::int32_t previous = problem::SRPSET.set2.stream;
   // Adds rate x header real K of stream S when its rate is above 0.0.
   const auto add = [&](std::int32_t s, std::int32_t k) {
-    problem::SRSET(s, kReadOnly);
+    problem::SRSET(s, kStreamReadOnly);
     const StreamViews v = streamViews(problem::SRPSET.set2);
     const double r = v.get(header::kRate);
     if (r > 0.0) rate += r * v.get(k);
@@ -495,7 +494,7 @@ void UVINIT(std::int32_t nfeed, std::int32_t t, double& rate) {
   }
   // The stream being worked on stays the working stream.
   if (previous > 0 && problem::SRPSET.set2.stream != previous) {
-    problem::SRSET(previous, kReadOnly);
+    problem::SRSET(previous, kStreamReadOnly);
   }
 }
 

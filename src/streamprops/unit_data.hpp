@@ -34,6 +34,16 @@
 
 namespace streamprops {
 
+// Integer items 1 (the control words) and 3 (the sub-units), and the word of item 1 that
+// names a side unit's parent.
+inline constexpr std::int32_t kControlItem = 1;
+inline constexpr std::int32_t kSubUnitsItem = 3;
+inline constexpr std::int32_t kParentWord = 94;
+// The word of item 1 that counts a column's feeds.
+inline constexpr std::int32_t kFeedCountWord = 51;
+// The unit set-up's option that makes a unit current to be read only.
+inline constexpr std::int32_t kUnitReadOnly = 10;
+
 // The column profile items listed above, by number.
 namespace profile_item {
 // Real items.

@@ -26,10 +26,7 @@ using storage::SectorKind;
 
 constexpr std::int32_t kRead = 1;
 constexpr std::int32_t kStoredVariables = 6;  // real item of the stored unit variables
-constexpr std::int32_t kControlItem = 1;
 constexpr std::int32_t kPositionsWord = 10;
-constexpr std::int32_t kParentWord = 94;
-constexpr std::int32_t kSubUnitsItem = 3;
 constexpr std::int32_t kRealsPerRead = 32;  // reals moved by one partial read
 
 [[noreturn]] void badItem(std::int32_t unit, std::int32_t item, std::int32_t index,

@@ -22,14 +22,13 @@ using services::DMISS;
 using services::IMISS;
 using services::RMISS;
 
-constexpr std::int32_t kReadOnly = 10;
 constexpr std::int32_t kUnitOperand = 4;
 constexpr std::int32_t kStreamOperand = 1;
 constexpr std::int32_t kNamedStream = 0;
 constexpr std::int32_t kComponentAmount = 211;
 
 // Operand words (1-based).
-namespace word {
+namespace operand_word {
 constexpr std::size_t kType = 1;
 constexpr std::size_t kReference = 3;
 constexpr std::size_t kStream = 4;
@@ -40,7 +39,7 @@ constexpr std::size_t kCode = 13;
 constexpr std::size_t kVariable = 18;
 constexpr std::size_t kPosition = 19;
 constexpr std::size_t kTray = 20;
-}  // namespace word
+}  // namespace operand_word
 
 // The words of an operand record that these routines change and restore.
 constexpr std::size_t kSavedWords = 43;
@@ -49,7 +48,7 @@ constexpr std::size_t kSavedWords = 43;
 std::int32_t get(std::span<const std::int32_t> oprec, std::size_t k) {
   return k >= 1 && k <= oprec.size() ? oprec[k - 1] : 0;
 }
-void put(std::span<std::int32_t> oprec, std::size_t k, std::int32_t value) {
+void putOperandWord(std::span<std::int32_t> oprec, std::size_t k, std::int32_t value) {
   if (k >= 1 && k <= oprec.size()) oprec[k - 1] = value;
 }
 
@@ -91,7 +90,7 @@ double columnRatio(std::int32_t u, std::int32_t n, std::span<std::int32_t> oprec
     UVEVAL(n, oprec, iaux, k1, k2, k3, v, argval);
     return v;
   };
-  const std::int32_t selector = get(oprec, word::kPhase) / 100 % 10000;
+  const std::int32_t selector = get(oprec, operand_word::kPhase) / 100 % 10000;
   if (selector == 0) {
     const double v1 = eval(1, 1, 1);
     const double v2 = eval(2, 1, 1);
@@ -103,12 +102,12 @@ double columnRatio(std::int32_t u, std::int32_t n, std::span<std::int32_t> oprec
   IIUGET(u, 1, 61, k, ierr);
   if (k == 2) {
     const double a = eval(2, 2, 2);
-    const std::int32_t phase = get(oprec, word::kPhase);
-    put(oprec, word::kPhase, 602);
+    const std::int32_t phase = get(oprec, operand_word::kPhase);
+    putOperandWord(oprec, operand_word::kPhase, 602);
     const double c = eval(1, 1, 1);
-    put(oprec, word::kPhase, 702);
+    putOperandWord(oprec, operand_word::kPhase, 702);
     const double e = eval(1, 1, 1);
-    put(oprec, word::kPhase, phase);
+    putOperandWord(oprec, operand_word::kPhase, phase);
     if (missing(a) || missing(c) || missing(e)) return DMISS;
     const double d = a - c - e;
     return cappedRatio(selector == 2 ? e + c : (selector == 6 ? c : e), d);
@@ -123,14 +122,14 @@ double columnRatio(std::int32_t u, std::int32_t n, std::span<std::int32_t> oprec
 // its words 1 and 3 are put back, word 4 keeps NS.
 void propertyOf(std::int32_t ns, std::int32_t n, std::span<std::int32_t> oprec, std::int32_t iaux,
                 double& value, std::int32_t noflag, double argval) {
-  const std::int32_t type = get(oprec, word::kType);
-  const std::int32_t reference = get(oprec, word::kReference);
-  put(oprec, word::kStream, ns);
-  put(oprec, word::kType, kStreamOperand);
-  put(oprec, word::kReference, kNamedStream);
+  const std::int32_t type = get(oprec, operand_word::kType);
+  const std::int32_t reference = get(oprec, operand_word::kReference);
+  putOperandWord(oprec, operand_word::kStream, ns);
+  putOperandWord(oprec, operand_word::kType, kStreamOperand);
+  putOperandWord(oprec, operand_word::kReference, kNamedStream);
   SPEDSP(n, oprec, iaux, value, noflag, argval);
-  put(oprec, word::kType, type);
-  put(oprec, word::kReference, reference);
+  putOperandWord(oprec, operand_word::kType, type);
+  putOperandWord(oprec, operand_word::kReference, reference);
 }
 
 }  // namespace
@@ -139,21 +138,21 @@ void SPUNIT(std::int32_t d1, std::int32_t n, std::span<std::int32_t> oprec, std:
             std::int32_t& ival, double& value, double argval) {
   // 1. The unit, current in context 2.
   std::int32_t u = 0;
-  if (get(oprec, word::kType) == kUnitOperand) {
-    const std::int32_t reference = get(oprec, word::kReference);
-    if (reference == 0) u = get(oprec, word::kUnit);
+  if (get(oprec, operand_word::kType) == kUnitOperand) {
+    const std::int32_t reference = get(oprec, operand_word::kReference);
+    if (reference == 0) u = get(oprec, operand_word::kUnit);
     if (reference == 1) u = problem::UNCURR.context3.unit;
   }
   if (u < 1) {  // no unit: the missing value
     value = DMISS;
     return;
   }
-  problem::UNSET(u, kReadOnly);
-  std::int32_t p = get(oprec, word::kPosition);
+  problem::UNSET(u, kUnitReadOnly);
+  std::int32_t p = get(oprec, operand_word::kPosition);
 
   // 2-3. The column variables computed here.
   const std::int32_t type = problem::KUNTYC(u);
-  const std::int32_t var = get(oprec, word::kVariable);
+  const std::int32_t var = get(oprec, operand_word::kVariable);
   const bool column = isColumn(type);
   if (column) {
     if (var == 1) {
@@ -175,7 +174,7 @@ void SPUNIT(std::int32_t d1, std::int32_t n, std::span<std::int32_t> oprec, std:
   }
 
   // 4. The variable's row, one indirection followed; a missing row word: the missing value.
-  problem::UNSET(u, kReadOnly);
+  problem::UNSET(u, kUnitReadOnly);
   const std::span<const std::int32_t> vat = unitVat(u, 2);
   std::int32_t ierr = 0;
   UVDCOD(var, vat, 0, ierr);
@@ -240,30 +239,30 @@ void SPUNIT(std::int32_t d1, std::int32_t n, std::span<std::int32_t> oprec, std:
 void UVEVAL(std::int32_t n, std::span<std::int32_t> oprec, std::int32_t iaux, std::int32_t k1,
             std::int32_t k2, std::int32_t k3, double& value, double argval) {
   const SavedOperand saved(oprec);
-  put(oprec, word::kCode, kComponentAmount);
+  putOperandWord(oprec, operand_word::kCode, kComponentAmount);
   if (k1 == 1) {
-    if (get(oprec, word::kPhase) < 1) put(oprec, word::kPhase, 2);
+    if (get(oprec, operand_word::kPhase) < 1) putOperandWord(oprec, operand_word::kPhase, 2);
   } else if (k1 == 2) {
-    put(oprec, word::kPhase, 1);
+    putOperandWord(oprec, operand_word::kPhase, 1);
   } else {
-    put(oprec, word::kPhase, IMISS);
-    put(oprec, word::kTray, IMISS);
+    putOperandWord(oprec, operand_word::kPhase, IMISS);
+    putOperandWord(oprec, operand_word::kTray, IMISS);
   }
-  put(oprec, word::kTray, k3);
-  put(oprec, word::kOptions, UVCODE(get(oprec, word::kOptions)));
+  putOperandWord(oprec, operand_word::kTray, k3);
+  putOperandWord(oprec, operand_word::kOptions, UVCODE(get(oprec, operand_word::kOptions)));
   SPSTRM(n, oprec, iaux, value, k2, 0, argval);
 }
 
 void UVCOL(std::int32_t var, double& value, std::span<std::int32_t> oprec, std::int32_t iaux,
            std::int32_t n) {
   const SavedOperand saved(oprec);
-  const std::int32_t u = get(oprec, word::kUnit);
+  const std::int32_t u = get(oprec, operand_word::kUnit);
   std::int32_t nt = 0, ierr = 0;
   IIUGET(u, 1, 4, nt, ierr);
   const double argval = DMISS;
   const auto amount = [&](std::int32_t phase, std::int32_t tray, std::int32_t kind) {
-    put(oprec, word::kPhase, phase);
-    put(oprec, word::kTray, tray);
+    putOperandWord(oprec, operand_word::kPhase, phase);
+    putOperandWord(oprec, operand_word::kTray, tray);
     double v = DMISS;
     SPSTRM(n, oprec, iaux, v, kind, 0, argval);
     return v;
@@ -279,8 +278,8 @@ void UVCOL(std::int32_t var, double& value, std::span<std::int32_t> oprec, std::
   switch (var) {
     case 27:
     case 28: {
-      put(oprec, word::kCode, kComponentAmount);
-      put(oprec, word::kOptions, UVCODE(get(oprec, word::kOptions)));
+      putOperandWord(oprec, operand_word::kCode, kComponentAmount);
+      putOperandWord(oprec, operand_word::kOptions, UVCODE(get(oprec, operand_word::kOptions)));
       const std::int32_t total = static_cast<std::int32_t>(TrayKind::Total);
       const double v = amount(1, nt, total);
       const double l = amount(2, nt, total);
@@ -293,8 +292,8 @@ void UVCOL(std::int32_t var, double& value, std::span<std::int32_t> oprec, std::
       return;
     }
     case 26:
-      put(oprec, word::kCode, kComponentAmount);
-      put(oprec, word::kOptions, UVCODE(get(oprec, word::kOptions)));
+      putOperandWord(oprec, operand_word::kCode, kComponentAmount);
+      putOperandWord(oprec, operand_word::kOptions, UVCODE(get(oprec, operand_word::kOptions)));
       value = amount(2, nt - 1, static_cast<std::int32_t>(TrayKind::Net));
       return;
     case 29:
@@ -317,9 +316,9 @@ void SPSTRM(std::int32_t n, std::span<std::int32_t> oprec, std::int32_t iaux, do
   std::int32_t ns = 0;
   UVCUR(ns);
   problem::SRSETT(ns);
-  const std::int32_t u = get(oprec, word::kUnit);
-  const std::int32_t p = get(oprec, word::kTray);
-  const std::int32_t phaseWord = get(oprec, word::kPhase);
+  const std::int32_t u = get(oprec, operand_word::kUnit);
+  const std::int32_t p = get(oprec, operand_word::kTray);
+  const std::int32_t phaseWord = get(oprec, operand_word::kPhase);
   std::int32_t ud = u, pd = p, ierr = 0;
   UVLOOK(u, p, ud, pd);
   UVGET(ud, pd, phaseWord % 100, phaseWord / 100 % 10000, kind, p, ierr);

@@ -24,11 +24,7 @@ using services::NOCORE;
 using storage::CORSTO;
 using storage::SectorKind;
 
-constexpr std::int32_t kReadOnly = 10;
-constexpr std::int32_t kControlItem = 1;
-constexpr std::int32_t kParentWord = 94;
 constexpr std::int32_t kPackedPositionsItem = 2;
-constexpr std::int32_t kSubUnitsItem = 3;
 constexpr std::int32_t kKindScale = 100000000;
 constexpr std::int32_t kItemScale = 10000;
 
@@ -207,7 +203,7 @@ void UVATTR(std::int32_t u, std::int32_t var, std::int32_t index, double& value,
   }
 
   // The stored block: the real, then the element's own option words, which must decode.
-  problem::UNSET(u, kReadOnly);
+  problem::UNSET(u, kUnitReadOnly);
   std::int32_t derr = 0;
   const std::span<const std::int32_t> vat = unitVat(u, 2);
   UVDCD2(var, vat, 0, derr);

@@ -18,18 +18,18 @@ namespace api_access {
 namespace {
 
 // The value table of a reader: slots 1 to 3 the unit's results, 5 onward the K-values.
-constexpr std::size_t kSlots = 304;
+constexpr std::size_t kFlashValveSlots = 304;
 constexpr std::int32_t kFirstKValue = 5;
-using ValueTable = std::array<double, kSlots>;
+using ValueTable = std::array<double, kFlashValveSlots>;
 
 // Element of the stream-connection sector (system sector 23) that holds the connected
 // stream, and the secondary-set stream vectors whose ratio is the K-value.
-constexpr std::int32_t kConnectionSector = 23;
+constexpr std::int32_t kFlashValveConnectionSector = 23;
 constexpr std::int32_t kConnectedStream = 6;
-constexpr std::size_t kVapourVector = 1;  // real sector 3 of the main record
-constexpr std::size_t kLiquidVector = 2;  // real sector 4
+constexpr std::size_t kFlashValveVapourVector = 1;  // real sector 3 of the main record
+constexpr std::size_t kFlashValveLiquidVector = 2;  // real sector 4
 using problem::kHasRecord;
-constexpr std::int32_t kRead = 0;
+constexpr std::int32_t kFlashValveRead = 0;
 
 struct ResultPlace {
   std::string_view attr;
@@ -64,8 +64,8 @@ constexpr UnitKind kValve{
     2};
 
 // The value table is kept with the reader, so that a request allocates nothing.
-ValueTable table;
-void forgetTable() { table.fill(0.0); }
+ValueTable valueTable;
+void forgetTable() { valueTable.fill(0.0); }
 
 }  // namespace
 
@@ -78,30 +78,31 @@ namespace {
 // the liquid value is not positive. A connection that names no stream with a record leaves
 // them 0.0.
 void connectedKValues(ValueTable& values) {
-  const std::int32_t stream = systemElement(kConnectionSector, kConnectedStream);
+  const std::int32_t stream = systemElement(kFlashValveConnectionSector, kConnectedStream);
   if (stream == services::IMISS || problem::ISRSTA(stream) < kHasRecord) return;
-  problem::SRSET(stream, kRead);
+  problem::SRSET(stream, kFlashValveRead);
   const problem::StreamPointers& set = problem::SRPSET.set2;
-  const std::int32_t nc = std::min({problem::COHDR(problem::cohdr::kComponents),
-                                    problem::COHDR(problem::cohdr::kStreamComponents),
-                                    static_cast<std::int32_t>(kSlots) - kFirstKValue + 1});
+  const std::int32_t nc =
+      std::min({problem::COHDR(problem::cohdr::kComponents),
+                problem::COHDR(problem::cohdr::kStreamComponents),
+                static_cast<std::int32_t>(kFlashValveSlots) - kFirstKValue + 1});
   for (std::int32_t i = 1; i <= nc; ++i) {
-    const double y = storage::CORSTO.real(set.realSectors[kVapourVector] + i);
-    const double x = storage::CORSTO.real(set.realSectors[kLiquidVector] + i);
+    const double y = storage::CORSTO.real(set.realSectors[kFlashValveVapourVector] + i);
+    const double x = storage::CORSTO.real(set.realSectors[kFlashValveLiquidVector] + i);
     values[static_cast<std::size_t>(kFirstKValue + i - 2)] = x > 0.0 ? y / x : 1.0;
   }
 }
 
 // The results whose words the block lacks (a result sector shorter than the element): only
 // a request for one of them fails, not every request of the unit.
-std::array<bool, kSlots> lacking{};
+std::array<bool, kFlashValveSlots> slotsLacking{};
 
 // The fetch of either kind: the unit's stored results and the connected stream's K-values.
 void fetch(const UnitKind& kind, ValueTable& values) {
   const BlockShortfall before = takeBlockShortfall();
   for (std::size_t r = 0; r < kind.resultCount; ++r) {
     values[r] = headerReal(kind.headerWord, kind.results[r].element);
-    lacking[r] = takeBlockShortfall() != BlockShortfall::None;
+    slotsLacking[r] = takeBlockShortfall() != BlockShortfall::None;
   }
   if (before != BlockShortfall::None) noteBlockShortfall();
   connectedKValues(values);
@@ -111,14 +112,14 @@ void fetch(const UnitKind& kind, ValueTable& values) {
 void PAFLSD(ValueTable& values) { fetch(kFlash, values); }
 void PAVLVD(ValueTable& values) { fetch(kValve, values); }
 
-void read(Request& request, const UnitKind& kind, void (*fetcher)(ValueTable&)) {
+void flashValveRead(Request& request, const UnitKind& kind, void (*fetcher)(ValueTable&)) {
   const std::array<std::int32_t, 1> types{kind.type};
   const std::int32_t n = findUnit(request, types, kind.notThisType);
   if (n == 0) return;
-  table.fill(0.0);
+  valueTable.fill(0.0);
   std::int32_t itype = 0;
   PAULOD(n, kLoadData, itype);
-  fetcher(table);
+  fetcher(valueTable);
   request.count = 1;
   request.elen = 4;
   request.setType(ValueType::Real);
@@ -127,14 +128,15 @@ void read(Request& request, const UnitKind& kind, void (*fetcher)(ValueTable&)) 
   for (std::size_t r = 0; r < kind.resultCount && !matched; ++r) {
     const ResultPlace& place = kind.results[r];
     if (!request.is(place.attr)) continue;
-    if (lacking[r]) noteBlockShortfall();
+    if (slotsLacking[r]) noteBlockShortfall();
     matched = true;
     request.iucls = place.cls;
-    request.setReal(1, services::UOMCNV(table[r], place.cls, 1, request.iunset));
+    request.setReal(1, services::UOMCNV(valueTable[r], place.cls, 1, request.iunset));
     // A calculated temperature or pressure the unit cannot have is damage, not a result.
-    const bool missing = table[r] <= services::RMISS;
-    if ((place.cls == services::kTemperatureClass && !missing && !plausibleTemperature(table[r])) ||
-        (place.cls == services::kPressureClass && !missing && !plausiblePressure(table[r]))) {
+    const bool missing = valueTable[r] <= services::RMISS;
+    if ((place.cls == services::kTemperatureClass && !missing &&
+         !plausibleTemperature(valueTable[r])) ||
+        (place.cls == services::kPressureClass && !missing && !plausiblePressure(valueTable[r]))) {
       request.implausible(1);
     }
   }
@@ -142,10 +144,10 @@ void read(Request& request, const UnitKind& kind, void (*fetcher)(ValueTable&)) 
     matched = true;
     request.iucls = kNoUnit;
     const std::int32_t nc =
-        std::clamp(PAIDTB.ncomp, 0, static_cast<std::int32_t>(kSlots) - kFirstKValue + 1);
+        std::clamp(PAIDTB.ncomp, 0, static_cast<std::int32_t>(kFlashValveSlots) - kFirstKValue + 1);
     request.count = nc;
     for (std::int32_t i = 1; i <= nc; ++i) {
-      request.setReal(i, table[static_cast<std::size_t>(kFirstKValue + i - 2)]);
+      request.setReal(i, valueTable[static_cast<std::size_t>(kFirstKValue + i - 2)]);
     }
   }
   if (!matched) attributeNotSupported(request, kind.wording);
@@ -155,7 +157,7 @@ void read(Request& request, const UnitKind& kind, void (*fetcher)(ValueTable&)) 
 
 }  // namespace
 
-void PAFLSH(Request& request) { read(request, kFlash, PAFLSD); }
-void PAVALV(Request& request) { read(request, kValve, PAVLVD); }
+void PAFLSH(Request& request) { flashValveRead(request, kFlash, PAFLSD); }
+void PAVALV(Request& request) { flashValveRead(request, kValve, PAVLVD); }
 
 }  // namespace api_access

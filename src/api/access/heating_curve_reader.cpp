@@ -61,11 +61,11 @@ constexpr std::int32_t kArrayCodeSector = 22;
 constexpr std::int32_t kRateElement = 11;  // real sector 1 of a stream: its total molar rate
 constexpr std::int32_t kReadOnly = 10;     // SRSET mode: current, unchanged, unlocked
 
-constexpr std::int32_t kMostCurves = 50;
+constexpr std::int32_t kMostHeatingCurves = 50;
 constexpr std::int32_t kMostPoints = 100;
-constexpr std::size_t kAttrColumns = 20;
-constexpr std::size_t kIdColumns = 12;
-constexpr double kMissingBelow = -1.0e35;
+constexpr std::size_t kCurveAttrColumns = 20;
+constexpr std::size_t kCurveIdColumns = 12;
+constexpr double kCurveMissingBelow = -1.0e35;
 
 // The point buffer: two leading words, the kind-1 and kind-3 arrays, a gap of 10 reals, then
 // the kind-2 and kind-4 arrays as 8-byte reals. A buffer beyond kMostBufferWords is refused
@@ -78,7 +78,7 @@ constexpr std::int64_t kMostBufferWords = 1 << 22;
 constexpr std::array<std::int32_t, 2> kExchangerTypes{20001, 20003};
 
 // Unit classes.
-namespace cls {
+namespace curve_cls {
 constexpr std::int32_t kTemperature = services::kTemperatureClass;
 constexpr std::int32_t kPressure = services::kPressureClass;
 constexpr std::int32_t kLiquidDensity = services::kLiquidDensityClass;
@@ -93,7 +93,7 @@ constexpr std::int32_t kStandardVapourRate = services::kStandardVapourRateClass;
 constexpr std::int32_t kConductivity = services::kThermalConductivityClass;
 constexpr std::int32_t kViscosity = services::kViscosityClass;
 constexpr std::int32_t kSurfaceTension = services::kSurfaceTensionClass;
-}  // namespace cls
+}  // namespace curve_cls
 
 // Where a point's value stands: element j of a single word, or element 2j - 1 (vapour) or
 // 2j (liquid) of a pair word.
@@ -119,39 +119,39 @@ struct PointAttribute {
 constexpr std::int32_t kMolecularWeightWord = 89;
 
 constexpr std::array<PointAttribute, 33> kPointAttributes{{
-    {"Temperatures", cls::kTemperature, 78, Element::Single},
-    {"Pressures", cls::kPressure, 79, Element::Single},
-    {"EnthalpyTotal", cls::kDuty, 80, Element::Single},
-    {"EnthalpyVapor", cls::kDuty, 86, Element::Vapour},
-    {"EnthalpyLiquid", cls::kDuty, 86, Element::Liquid},
-    {"EnthalpyDecant", cls::kDuty, 81, Element::Single},
+    {"Temperatures", curve_cls::kTemperature, 78, Element::Single},
+    {"Pressures", curve_cls::kPressure, 79, Element::Single},
+    {"EnthalpyTotal", curve_cls::kDuty, 80, Element::Single},
+    {"EnthalpyVapor", curve_cls::kDuty, 86, Element::Vapour},
+    {"EnthalpyLiquid", curve_cls::kDuty, 86, Element::Liquid},
+    {"EnthalpyDecant", curve_cls::kDuty, 81, Element::Single},
     {"MoleFracVapor", kNoUnit, 85, Element::Vapour},
     {"MoleFracLiquid", kNoUnit, 85, Element::Liquid},
     {"MoleFracDecant", kNoUnit, 82, Element::Single},
-    {"MoleRateVapor", cls::kMolarRate, 85, Element::Vapour, Form::TimesRate},
-    {"MoleRateLiquid", cls::kMolarRate, 85, Element::Liquid, Form::TimesRate},
-    {"MoleRateDecant", cls::kMolarRate, 82, Element::Single, Form::TimesRate},
+    {"MoleRateVapor", curve_cls::kMolarRate, 85, Element::Vapour, Form::TimesRate},
+    {"MoleRateLiquid", curve_cls::kMolarRate, 85, Element::Liquid, Form::TimesRate},
+    {"MoleRateDecant", curve_cls::kMolarRate, 82, Element::Single, Form::TimesRate},
     {"MolWeightVapor", kNoUnit, kMolecularWeightWord, Element::Vapour},
     {"MolWeightLiquid", kNoUnit, kMolecularWeightWord, Element::Liquid},
-    {"ActDensVapor", cls::kVapourDensity, 93, Element::Vapour},
-    {"ActDensLiquid", cls::kLiquidDensity, 93, Element::Liquid},
-    {"StdVolRateVapor", cls::kStandardVapourRate, 85, Element::Vapour, Form::StdVolume},
-    {"SpecGravLiquid", cls::kGravity, 91, Element::Liquid, Form::Gravity},
+    {"ActDensVapor", curve_cls::kVapourDensity, 93, Element::Vapour},
+    {"ActDensLiquid", curve_cls::kLiquidDensity, 93, Element::Liquid},
+    {"StdVolRateVapor", curve_cls::kStandardVapourRate, 85, Element::Vapour, Form::StdVolume},
+    {"SpecGravLiquid", curve_cls::kGravity, 91, Element::Liquid, Form::Gravity},
     {"ZFactor", kNoUnit, 83, Element::Single},
-    {"CpVapor", cls::kHeatCapacity, 94, Element::Vapour, Form::PerWeight},
-    {"CpLiquid", cls::kHeatCapacity, 94, Element::Liquid, Form::PerWeight},
-    {"EntropyVapor", cls::kEntropy, 87, Element::Vapour, Form::PerWeight},
-    {"EntropyLiquid", cls::kEntropy, 87, Element::Liquid, Form::PerWeight},
-    {"ViscosityVapor", cls::kViscosity, 97, Element::Vapour},
-    {"ViscosityLiquid", cls::kViscosity, 97, Element::Liquid},
-    {"ThermalCondVapor", cls::kConductivity, 96, Element::Vapour},
-    {"ThermalCondLiquid", cls::kConductivity, 96, Element::Liquid},
-    {"SurfTensLiquid", cls::kSurfaceTension, 108, Element::Single},
-    {"CritPresVapor", cls::kPressure, 100, Element::Vapour},
-    {"CritPresLiquid", cls::kPressure, 100, Element::Liquid},
-    {"CritTempVapor", cls::kTemperature, 99, Element::Vapour},
-    {"CritTempLiquid", cls::kTemperature, 99, Element::Liquid},
-    {"HeatVap", cls::kHeatOfVaporisation, 124, Element::Single},
+    {"CpVapor", curve_cls::kHeatCapacity, 94, Element::Vapour, Form::PerWeight},
+    {"CpLiquid", curve_cls::kHeatCapacity, 94, Element::Liquid, Form::PerWeight},
+    {"EntropyVapor", curve_cls::kEntropy, 87, Element::Vapour, Form::PerWeight},
+    {"EntropyLiquid", curve_cls::kEntropy, 87, Element::Liquid, Form::PerWeight},
+    {"ViscosityVapor", curve_cls::kViscosity, 97, Element::Vapour},
+    {"ViscosityLiquid", curve_cls::kViscosity, 97, Element::Liquid},
+    {"ThermalCondVapor", curve_cls::kConductivity, 96, Element::Vapour},
+    {"ThermalCondLiquid", curve_cls::kConductivity, 96, Element::Liquid},
+    {"SurfTensLiquid", curve_cls::kSurfaceTension, 108, Element::Single},
+    {"CritPresVapor", curve_cls::kPressure, 100, Element::Vapour},
+    {"CritPresLiquid", curve_cls::kPressure, 100, Element::Liquid},
+    {"CritTempVapor", curve_cls::kTemperature, 99, Element::Vapour},
+    {"CritTempLiquid", curve_cls::kTemperature, 99, Element::Liquid},
+    {"HeatVap", curve_cls::kHeatOfVaporisation, 124, Element::Single},
 }};
 
 // The curve headers of one request.
@@ -159,25 +159,25 @@ struct CurveHeaders {
   std::int32_t stored = 0;  // N as stored (a missing word 0)
   std::int32_t curves = 0;  // n
   bool fromStream = true;
-  std::array<std::int32_t, kMostCurves> points{};  // as stored, never below 0
-  std::array<std::int32_t, kMostCurves> types{};
-  std::array<std::int32_t, kMostCurves> sides{};
-  std::array<std::int32_t, kMostCurves> phaseWords{};
-  std::array<services::FixedText<12>, kMostCurves> ids{};
-  std::array<double, kMostCurves> rates{};
+  std::array<std::int32_t, kMostHeatingCurves> points{};  // as stored, never below 0
+  std::array<std::int32_t, kMostHeatingCurves> types{};
+  std::array<std::int32_t, kMostHeatingCurves> sides{};
+  std::array<std::int32_t, kMostHeatingCurves> phaseWords{};
+  std::array<services::FixedText<12>, kMostHeatingCurves> ids{};
+  std::array<double, kMostHeatingCurves> rates{};
   // Whether the curve's stream has a record (always true for a unit source).
-  std::array<bool, kMostCurves> sourceFound{};
+  std::array<bool, kMostHeatingCurves> sourceFound{};
   std::int32_t pointerEntries = 0;  // entries of the unit's disk-pointer sector 1
 };
 
-std::int32_t orZero(std::int32_t v) { return v == services::IMISS ? 0 : v; }
+std::int32_t curveOrZero(std::int32_t v) { return v == services::IMISS ? 0 : v; }
 
 template <typename T>
-T& at(std::array<T, kMostCurves>& a, std::int32_t i) {
+T& curveAt(std::array<T, kMostHeatingCurves>& a, std::int32_t i) {
   return a[static_cast<std::size_t>(i - 1)];
 }
 template <typename T>
-const T& at(const std::array<T, kMostCurves>& a, std::int32_t i) {
+const T& curveAt(const std::array<T, kMostHeatingCurves>& a, std::int32_t i) {
   return a[static_cast<std::size_t>(i - 1)];
 }
 
@@ -201,14 +201,14 @@ bool readHeaders(CurveHeaders& h) {
                            : 0;
   }
 
-  h.stored = orZero(count.integer(1));
-  h.curves = std::clamp(h.stored, 0, kMostCurves);
+  h.stored = curveOrZero(count.integer(1));
+  h.curves = std::clamp(h.stored, 0, kMostHeatingCurves);
   for (std::int32_t i = 1; i <= h.curves; ++i) {
-    at(h.points, i) = storedCount(points.integer(i));
-    at(h.types, i) = orZero(types.integer(i));
-    at(h.phaseWords, i) = std::max(orZero(phaseWords.integer(i)), 0);
+    curveAt(h.points, i) = storedCount(points.integer(i));
+    curveAt(h.types, i) = curveOrZero(types.integer(i));
+    curveAt(h.phaseWords, i) = std::max(curveOrZero(phaseWords.integer(i)), 0);
   }
-  const std::int32_t unit = orZero(source.integer(1));
+  const std::int32_t unit = curveOrZero(source.integer(1));
   h.fromStream = unit == 0;
   const bool exchanger = !h.fromStream && std::find(kExchangerTypes.begin(), kExchangerTypes.end(),
                                                     problem::KUNTYC(unit)) != kExchangerTypes.end();
@@ -216,21 +216,22 @@ bool readHeaders(CurveHeaders& h) {
     double rate = 0.0;
     if (h.fromStream) {
       // A stored stream number is made current only when the stream has a record.
-      const std::int32_t n = orZero(streams.integer(i));
-      at(h.ids, i) = n >= 1 ? problem::ISRID(n) : services::FixedText<12>();
-      at(h.sourceFound, i) = streamHasRecord(n);
-      if (at(h.sourceFound, i)) {
+      const std::int32_t n = curveOrZero(streams.integer(i));
+      curveAt(h.ids, i) = n >= 1 ? problem::ISRID(n) : services::FixedText<12>();
+      curveAt(h.sourceFound, i) = streamHasRecord(n);
+      if (curveAt(h.sourceFound, i)) {
         problem::SRSET(n, kReadOnly);
         rate = currentStreamReal(kRateElement);
       }
     } else {
-      at(h.ids, i) = problem::UNITID(unit);
-      at(h.sides, i) = orZero(exchanger ? exchangerSides.integer(i) : unitSides.integer(i));
-      at(h.sourceFound, i) = true;
+      curveAt(h.ids, i) = problem::UNITID(unit);
+      curveAt(h.sides, i) =
+          curveOrZero(exchanger ? exchangerSides.integer(i) : unitSides.integer(i));
+      curveAt(h.sourceFound, i) = true;
       rate = rates.real(i);
     }
-    if (rate < kMissingBelow) return false;
-    at(h.rates, i) = rate;
+    if (rate < kCurveMissingBelow) return false;
+    curveAt(h.rates, i) = rate;
   }
   return true;
 }
@@ -323,7 +324,7 @@ class PointBlock {
   std::int32_t total_ = 0;
 };
 
-std::int32_t elementOf(Element element, std::int32_t j) {
+std::int32_t curveElementOf(Element element, std::int32_t j) {
   switch (element) {
     case Element::Single:
       return j;
@@ -337,8 +338,8 @@ std::int32_t elementOf(Element element, std::int32_t j) {
 
 // A request a curve cannot answer: IERR 1 and the line WHAT, the attribute and the unit.
 void refuseCurve(Request& request, std::string_view what) {
-  printLine(std::string(what) + columns(request.attr, kAttrColumns) + " OF " +
-            columns(request.id, kIdColumns));
+  printLine(std::string(what) + columns(request.attr, kCurveAttrColumns) + " OF " +
+            columns(request.id, kCurveIdColumns));
   request.ierr = kRefused;
 }
 
@@ -363,14 +364,14 @@ void PAHCRD(Request& request, const PointAttribute& a, const CurveHeaders& h) {
   std::int32_t k = 0;
   bool warned = false;
   for (std::int32_t i = 1; i <= h.curves; ++i) {
-    const std::int32_t points = std::min(at(h.points, i), kMostPoints);
+    const std::int32_t points = std::min(curveAt(h.points, i), kMostPoints);
     if (points == 0) continue;  // nothing of the block to read
     // 1. The curve's point block.
     storage::DiskPointer pointer = storage::emptyDiskPointer();
     if (i <= h.pointerEntries) storage::SBGETC(UNITWK.words, UNITWK.block, 1, i, 0, pointer);
     std::int32_t offset = 0, weightOffset = 0;
     const bool held = block.read(pointer);
-    const std::int32_t last = elementOf(a.element, points);
+    const std::int32_t last = curveElementOf(a.element, points);
     const bool enough =
         held && block.length(a.word, offset) >= last &&
         (a.form != Form::PerWeight || block.length(kMolecularWeightWord, weightOffset) >= last);
@@ -381,21 +382,21 @@ void PAHCRD(Request& request, const PointAttribute& a, const CurveHeaders& h) {
     }
     // 2. Its points.
     const bool lost =
-        (a.form == Form::TimesRate || a.form == Form::StdVolume) && !at(h.sourceFound, i);
+        (a.form == Form::TimesRate || a.form == Form::StdVolume) && !curveAt(h.sourceFound, i);
     if (lost) warned = true;
     for (std::int32_t j = 1; j <= points; ++j) {
-      const std::int32_t e = elementOf(a.element, j);
+      const std::int32_t e = curveElementOf(a.element, j);
       const double stored = block.real(offset, e);
       double v = 0.0;
-      if (lost || stored <= kMissingBelow) {
+      if (lost || stored <= kCurveMissingBelow) {
         v = 0.0;
       } else if (a.form == Form::PerWeight) {
         const double weight = block.real(weightOffset, e);
         v = weight > 0.0 ? converted(stored) / weight : 0.0;
       } else if (a.form == Form::TimesRate) {
-        v = converted(stored * at(h.rates, i));
+        v = converted(stored * curveAt(h.rates, i));
       } else if (a.form == Form::StdVolume) {
-        v = converted(stored * at(h.rates, i) * problem::DBPARW.molarVolume);
+        v = converted(stored * curveAt(h.rates, i) * problem::DBPARW.molarVolume);
       } else {
         v = converted(stored);
       }
@@ -443,35 +444,39 @@ void PAHCRV(Request& request) {
 
   if (request.is("WaterPointIndices")) {
     answerCurves(request, h, [](const CurveHeaders& c, std::int32_t i) {
-      return (at(c.phaseWords, i) / 1000) % 1000;
+      return (curveAt(c.phaseWords, i) / 1000) % 1000;
     });
   } else if (request.is("DewPointIndices")) {
-    answerCurves(request, h,
-                 [](const CurveHeaders& c, std::int32_t i) { return at(c.phaseWords, i) % 1000; });
+    answerCurves(request, h, [](const CurveHeaders& c, std::int32_t i) {
+      return curveAt(c.phaseWords, i) % 1000;
+    });
   } else if (request.is("BubblePointIndices")) {
     answerCurves(request, h, [](const CurveHeaders& c, std::int32_t i) {
-      return at(c.phaseWords, i) / 1000000;
+      return curveAt(c.phaseWords, i) / 1000000;
     });
   } else if (request.is("NumberOfHCurves")) {
     request.count = 1;
     request.setInteger(1, h.stored);
   } else if (request.is("NumberOfPoints")) {
-    answerCurves(request, h, [](const CurveHeaders& c, std::int32_t i) { return at(c.points, i); });
+    answerCurves(request, h,
+                 [](const CurveHeaders& c, std::int32_t i) { return curveAt(c.points, i); });
   } else if (request.is("HcurveType")) {
-    answerCurves(request, h, [](const CurveHeaders& c, std::int32_t i) { return at(c.types, i); });
+    answerCurves(request, h,
+                 [](const CurveHeaders& c, std::int32_t i) { return curveAt(c.types, i); });
   } else if (request.is("SourceType")) {
     request.setType(ValueType::Text);
     for (std::int32_t i = 1; i <= h.curves; ++i)
       request.setText(i, h.fromStream ? "STREAM" : "UNIT");
   } else if (request.is("SideNumber")) {
-    answerCurves(request, h, [](const CurveHeaders& c, std::int32_t i) { return at(c.sides, i); });
+    answerCurves(request, h,
+                 [](const CurveHeaders& c, std::int32_t i) { return curveAt(c.sides, i); });
   } else if (request.is("SourceID")) {
     request.setType(ValueType::Text);
     request.elen = 12;
     for (std::int32_t i = 1; i <= h.curves; ++i) {
-      request.setText(i, at(h.ids, i).view());
+      request.setText(i, curveAt(h.ids, i).view());
       // A curve whose source names no stream or unit has no identifier.
-      if (at(h.ids, i).isBlank() && request.ierr == kOk) request.ierr = kZeroRateWarning;
+      if (curveAt(h.ids, i).isBlank() && request.ierr == kOk) request.ierr = kZeroRateWarning;
     }
   } else {
     const PointAttribute* match = nullptr;
@@ -489,7 +494,7 @@ void PAHCRV(Request& request) {
       std::int32_t points = 0;
       for (std::int32_t i = 1; i <= h.curves; ++i) {
         attributeNotSupported(request, " FOR HCURVE");
-        points += std::min(at(h.points, i), kMostPoints);
+        points += std::min(curveAt(h.points, i), kMostPoints);
       }
       request.count = points;
       return;

@@ -27,11 +27,11 @@ namespace {
 
 constexpr std::int32_t kLngType = 20002;
 constexpr std::int32_t kZone = 121;
-constexpr std::int32_t kCounts = 104;
+constexpr std::int32_t kLngCounts = 104;
 constexpr std::int32_t kCellTypes = 105;
 constexpr std::int32_t kOutletTemperatures = 124;
 constexpr std::int32_t kDuties = 126;
-constexpr std::int32_t kConnectionSector = 23;
+constexpr std::int32_t kLngConnectionSector = 23;
 constexpr std::int32_t kMostEntries = 50;
 
 struct LngTables {
@@ -46,7 +46,7 @@ struct LngTables {
   std::int32_t entries = 0;  // filled
 };
 
-std::int32_t storedInteger(std::int32_t w, std::int32_t e) {
+std::int32_t lngStoredInteger(std::int32_t w, std::int32_t e) {
   const std::int32_t v = headerInteger(w, e);
   return v == services::IMISS ? 0 : v;
 }
@@ -68,20 +68,20 @@ enum LngPlace : std::int32_t {
 void PALNGD(LngTables& t, SlotShortfalls& lacking) {
   t.zone = {lacking.fill(1, headerReal(kZone, 1)), lacking.fill(2, headerReal(kZone, 5)),
             lacking.fill(3, headerReal(kZone, 4)), lacking.fill(4, headerReal(kZone, 3))};
-  t.hotFeeds = storedInteger(kCounts, 8);
+  t.hotFeeds = lngStoredInteger(kLngCounts, 8);
   lacking.keep(kLngHotFeeds);
-  t.coldFeeds = storedInteger(kCounts, 9);
+  t.coldFeeds = lngStoredInteger(kLngCounts, 9);
   lacking.keep(kLngColdFeeds);
-  t.cells = storedInteger(kCounts, 10);
+  t.cells = lngStoredInteger(kLngCounts, 10);
   lacking.keep(kLngCells);
   for (std::int32_t c = 1; c <= t.cells && t.entries < kMostEntries; ++c) {
-    const std::int32_t passes = std::max(systemElement(kConnectionSector, 6 * c - 5), 0);
-    const std::int32_t inlets = systemElement(kConnectionSector, 6 * c - 4);
-    const std::int32_t outlets = systemElement(kConnectionSector, 6 * c - 1);
+    const std::int32_t passes = std::max(systemElement(kLngConnectionSector, 6 * c - 5), 0);
+    const std::int32_t inlets = systemElement(kLngConnectionSector, 6 * c - 4);
+    const std::int32_t outlets = systemElement(kLngConnectionSector, 6 * c - 1);
     lacking.keep(kLngConnections);
     for (std::int32_t j = 1; j <= passes && t.entries < kMostEntries; ++j) {
       const auto n = static_cast<std::size_t>(t.entries++);
-      t.type[n] = storedInteger(kCellTypes, c);
+      t.type[n] = lngStoredInteger(kCellTypes, c);
       lacking.keep(kLngCellType);
       t.outletT[n] = lacking.fill(kLngOutletT, headerReal(kOutletTemperatures, c));
       t.duty[n] = lacking.fill(kLngDuty, headerReal(kDuties, c));

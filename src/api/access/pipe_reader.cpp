@@ -27,12 +27,12 @@ namespace api_access {
 namespace {
 
 constexpr std::int32_t kPipeType = 10012;
-constexpr std::int32_t kIntegers = 87;
-constexpr std::int32_t kResults = 94;
+constexpr std::int32_t kPipeIntegers = 87;
+constexpr std::int32_t kPipeResults = 94;
 constexpr std::int32_t kSegments = 98;
 
 constexpr std::int32_t kMostSegments = 50;
-constexpr std::int32_t kRows = 12;
+constexpr std::int32_t kPipeRows = 12;
 constexpr std::int32_t kSegmentReals = 14;
 constexpr std::int32_t kRegimeReal = 13;
 constexpr std::int32_t kSegmentStart = 4;  // segment 1 begins at element n + 4
@@ -80,7 +80,7 @@ struct PipeTables {
   std::int32_t regimeOutlet = 0;
   std::int32_t storedSegments = 0;  // "NumSegments"
   std::int32_t segments = 0;        // filled: at most 50 and what H98 holds
-  std::array<std::array<double, kRows>, kMostSegments> profile{};
+  std::array<std::array<double, kPipeRows>, kMostSegments> profile{};
   std::array<std::int32_t, kMostSegments> regime{};
 };
 
@@ -121,13 +121,13 @@ enum PipePlace : std::int32_t {
 };
 
 void PAPIPD(PipeTables& t, SlotShortfalls& lacking) {
-  t.correlation = integerOrZero(headerInteger(kIntegers, 26));
+  t.correlation = integerOrZero(headerInteger(kPipeIntegers, 26));
   lacking.keep({kPipeCorrelation, kPipeRegimes});
-  t.regimeInlet = integerOrZero(headerInteger(kIntegers, 23));
+  t.regimeInlet = integerOrZero(headerInteger(kPipeIntegers, 23));
   lacking.keep(kPipeRegimeInlet);
-  t.regimeOutlet = integerOrZero(headerInteger(kIntegers, 24));
+  t.regimeOutlet = integerOrZero(headerInteger(kPipeIntegers, 24));
   lacking.keep(kPipeRegimeOutlet);
-  const std::int32_t n = headerInteger(kIntegers, 42);
+  const std::int32_t n = headerInteger(kPipeIntegers, 42);
   lacking.keep(kPipeSegments);
   if (n == services::IMISS || n <= kFewestPlaces) return;
   t.storedSegments = truncated(realDataPosition(n));
@@ -146,7 +146,7 @@ void PAPIPD(PipeTables& t, SlotShortfalls& lacking) {
   for (std::int32_t s = 1; s <= t.segments; ++s) {
     const std::int32_t first = n + kSegmentStart + kSegmentReals * (s - 1);
     auto& column = t.profile[static_cast<std::size_t>(s - 1)];
-    for (std::int32_t r = 1; r <= kRows; ++r) {
+    for (std::int32_t r = 1; r <= kPipeRows; ++r) {
       column[static_cast<std::size_t>(r - 1)] =
           lacking.fill(kPipeFirstRow + r - 1, headerReal(kSegments, first + r - 1));
     }
@@ -178,8 +178,8 @@ void PAPIPE(Request& request) {
 
   bool matched = true;
   if (request.is("CalcMaxVelocity")) {
-    answerReal(request, headerReal(kResults, 52), 14, kVelocitySet);
-  } else if (answerFromHeader(request, kResultsTable, kResults)) {
+    answerReal(request, headerReal(kPipeResults, 52), 14, kVelocitySet);
+  } else if (answerFromHeader(request, kResultsTable, kPipeResults)) {
   } else if (answerInteger(request, "PressDropCorrelation", t.correlation)) {
     lacking.answered(kPipeCorrelation);
   } else if (answerInteger(request, "FlowRegimeInlet", t.regimeInlet)) {

@@ -29,19 +29,19 @@ constexpr std::int32_t kCompressorType = 10005;
 constexpr std::int32_t kExpanderType = 10006;
 constexpr std::int32_t kPumpType = 10007;
 
-constexpr std::int32_t kConnectionSector = 23;
+constexpr std::int32_t kChangerConnectionSector = 23;
 constexpr std::int32_t kInletStream = 3;
-constexpr std::int32_t kTemperature = 1;  // elements of a stream's real sector 1
-constexpr std::int32_t kPressure = 2;
+constexpr std::int32_t kChangerTemperature = 1;  // elements of a stream's real sector 1
+constexpr std::int32_t kChangerPressure = 2;
 
 constexpr std::int32_t kPressureDropClass = services::kPressureDifferenceClass;
 constexpr std::int32_t kWorkClass = services::kPowerClass;
-constexpr std::int32_t kDutyClass = services::kHeatDutyClass;
+constexpr std::int32_t kChangerDutyClass = services::kHeatDutyClass;
 
 // The value table of the compressor and the expander: slots 1 to 19 are read.
-constexpr std::size_t kSlots = 19;
-using Slots = std::array<double, kSlots>;
-double& slot(Slots& s, std::int32_t k) { return s[static_cast<std::size_t>(k - 1)]; }
+constexpr std::size_t kChangerSlots = 19;
+using Slots = std::array<double, kChangerSlots>;
+double& changerSlot(Slots& s, std::int32_t k) { return s[static_cast<std::size_t>(k - 1)]; }
 
 // Slots that come from the inlet stream (1) and the isentropic-outlet stream (2 and 5).
 constexpr std::int32_t kInletSlot = 1;
@@ -60,9 +60,9 @@ struct Fetched {
 // Slot 1 from the inlet stream; a stream without a record leaves its slots 0.0.
 Fetched fetchInlet(Slots& s, SlotShortfalls& lacking) {
   Fetched f;
-  f.inlet = makeStreamCurrent(systemElement(kConnectionSector, kInletStream));
+  f.inlet = makeStreamCurrent(systemElement(kChangerConnectionSector, kInletStream));
   lacking.keep(kInletSlot);
-  if (f.inlet) slot(s, kInletSlot) = currentStreamReal(kTemperature);
+  if (f.inlet) changerSlot(s, kInletSlot) = currentStreamReal(kChangerTemperature);
   return f;
 }
 
@@ -71,8 +71,8 @@ Fetched fetchInlet(Slots& s, SlotShortfalls& lacking) {
 bool fetchIsentropic(Slots& s, std::int32_t stream, SlotShortfalls& lacking) {
   lacking.keep({kIsenTempSlot, kIsenPresSlot});
   if (!makeStreamCurrent(stream)) return false;
-  slot(s, kIsenTempSlot) = currentStreamReal(kTemperature);
-  slot(s, kIsenPresSlot) = currentStreamReal(kPressure);
+  changerSlot(s, kIsenTempSlot) = currentStreamReal(kChangerTemperature);
+  changerSlot(s, kIsenPresSlot) = currentStreamReal(kChangerPressure);
   return true;
 }
 
@@ -86,15 +86,16 @@ constexpr std::int32_t kCoolerRan = 1;
 
 Fetched PACMPD(Slots& s, SlotShortfalls& lacking) {
   Fetched f = fetchInlet(s, lacking);
-  slot(s, kInletPresSlot) = lacking.fill(kInletPresSlot, headerReal(kCompressorReals, 2));
+  changerSlot(s, kInletPresSlot) = lacking.fill(kInletPresSlot, headerReal(kCompressorReals, 2));
   f.isentropic = fetchIsentropic(s, headerInteger(kCompressorIntegers, 9), lacking);
   for (const auto& [k, e] : kCompressorPlaces) {
-    slot(s, k) = lacking.fill(k, headerReal(kCompressorReals, e));
+    changerSlot(s, k) = lacking.fill(k, headerReal(kCompressorReals, e));
   }
   const bool cooled = headerInteger(kCompressorIntegers, 2) == kCoolerRan;
   lacking.keep(kCoolerPlaces.front()[0], kCoolerPlaces.back()[0]);
   if (cooled) {
-    for (const auto& [k, e] : kCoolerPlaces) slot(s, k) = lacking.fill(k, headerReal(kCompressorReals, e));
+    for (const auto& [k, e] : kCoolerPlaces)
+      changerSlot(s, k) = lacking.fill(k, headerReal(kCompressorReals, e));
     makeStreamCurrent(headerInteger(kCompressorIntegers, 11));
     lacking.drop();
   }
@@ -109,9 +110,10 @@ constexpr std::array<std::array<std::int32_t, 2>, 5> kExpanderPlaces{
 
 Fetched PAEXPD(Slots& s, SlotShortfalls& lacking) {
   Fetched f = fetchInlet(s, lacking);
-  slot(s, kInletPresSlot) = lacking.fill(kInletPresSlot, headerReal(kExpanderReals, 2));
+  changerSlot(s, kInletPresSlot) = lacking.fill(kInletPresSlot, headerReal(kExpanderReals, 2));
   f.isentropic = fetchIsentropic(s, headerInteger(kExpanderIntegers, 5), lacking);
-  for (const auto& [k, e] : kExpanderPlaces) slot(s, k) = lacking.fill(k, headerReal(kExpanderReals, e));
+  for (const auto& [k, e] : kExpanderPlaces)
+    changerSlot(s, k) = lacking.fill(k, headerReal(kExpanderReals, e));
   return f;
 }
 
@@ -134,7 +136,7 @@ constexpr std::array<SlotAttribute, 11> kCompressorRest{{
     {"RPMCalc", kNoUnit, 14},
     {"AcPresDropCalc", kPressureDropClass, 17},
     {"AcTempCalc", kTemperatureClass, 18},
-    {"AcDutyCalc", kDutyClass, 19},
+    {"AcDutyCalc", kChangerDutyClass, 19},
 }};
 constexpr std::array<SlotAttribute, 5> kExpanderRest{{
     {"WorkActualCalc", kWorkClass, 7},
@@ -155,7 +157,7 @@ double pressureRatio(const Slots& s) {
 
 // A value of a stream without a record: 0.0 in every set, with the warning status and its
 // line.
-void warnWhenLost(Request& request, std::span<const SlotAttribute> table, const Fetched& f) {
+void changerWarnWhenLost(Request& request, std::span<const SlotAttribute> table, const Fetched& f) {
   for (const SlotAttribute& a : table) {
     if (!request.is(a.attr)) continue;
     const bool lost = (a.slot == kInletSlot && !f.inlet) ||
@@ -204,7 +206,7 @@ void readMachine(Request& request, Machine machine) {
                                                   ? std::span<const SlotAttribute>(kCompressorRest)
                                                   : std::span<const SlotAttribute>(kExpanderRest);
   if (answerFromSlots(request, kConditions, s, &lacking)) {
-    warnWhenLost(request, kConditions, f);
+    changerWarnWhenLost(request, kConditions, f);
     holdStreamBounds(request, kConditions, s, f);
   } else if (compressor && request.is("PRatio")) {
     lacking.answered(kInletPresSlot);

@@ -41,11 +41,11 @@ std::string i5(std::int32_t value) {
 }
 
 // Whether PAMISC built the tables of the problem open now.
-bool built = false;
+bool tablesBuiltNow = false;
 
 void clearTables() {
   PAIDTB = AccessTables{};
-  built = false;
+  tablesBuiltNow = false;
 }
 
 // Whether DIR2 names a directory that holds the message file and the support database, as
@@ -207,7 +207,7 @@ void PAMISC(std::int32_t& ncomp, std::int32_t& nstrm, std::int32_t& nunit, std::
 
   // 5. The counts.
   clearTables();
-  built = true;
+  tablesBuiltNow = true;
   PAIDTB.ncomp = ncomp;
   PAIDTB.nstrm = nstrm;
   PAIDTB.nunit = nunit;
@@ -256,7 +256,7 @@ void PACLOS() {
   clearTables();
 }
 
-bool tablesBuilt() { return open && built; }
+bool tablesBuilt() { return open && tablesBuiltNow; }
 
 void forgetProblem() {
   open = false;

@@ -42,23 +42,23 @@ using storage::SectorKind;
 
 // The balance arrays hold one entry per component of the largest problem.
 constexpr std::int32_t kBalanceEntries = kMaxComponents;
-constexpr std::int32_t kConnectionSector = 23;
+constexpr std::int32_t kReactorConnectionSector = 23;
 constexpr std::int32_t kFeedSide = 3;
 constexpr std::int32_t kProductSide = 6;
 using problem::kHasRecord;
-constexpr std::int32_t kRead = 0;
-constexpr std::int32_t kRate = 11;  // header real of the main record
-constexpr double kMissingBelow = -1.0e35;
+constexpr std::int32_t kReactorRead = 0;
+constexpr std::int32_t kReactorRate = 11;  // header real of the main record
+constexpr double kReactorMissingBelow = -1.0e35;
 
 // Unit classes of the reactor attributes.
-constexpr std::int32_t kTemperature = 1;
-constexpr std::int32_t kPressure = 4;
+constexpr std::int32_t kReactorTemperature = 1;
+constexpr std::int32_t kReactorPressure = 4;
 constexpr std::int32_t kTime = 8;
 constexpr std::int32_t kLength = 9;
 constexpr std::int32_t kTubeDiameter = 10;
-constexpr std::int32_t kVolume = 16;
-constexpr std::int32_t kDuty = 26;
-constexpr std::int32_t kMolarFlow = 31;
+constexpr std::int32_t kReactorVolume = 16;
+constexpr std::int32_t kReactorDuty = 26;
+constexpr std::int32_t kReactorMolarFlow = 31;
 constexpr std::int32_t kHeatTransfer = 36;
 
 // ---------------------------------------------------------------------------------------
@@ -74,7 +74,7 @@ struct Balance {
 // Kept with the readers so that a request allocates nothing; filled anew by every request.
 Balance balance;
 
-double fractionOrZero(double x) { return x <= kMissingBelow ? 0.0 : x; }
+double fractionOrZero(double x) { return x <= kReactorMissingBelow ? 0.0 : x; }
 
 bool hasRecord(std::int32_t stream) {
   return stream != IMISS && stream >= 1 && problem::ISRSTA(stream) >= kHasRecord;
@@ -94,13 +94,13 @@ bool PARXND(std::int32_t nfeed, std::int32_t nprod, std::span<double> feed, std:
   std::fill(conv.begin(), conv.end(), 0.0);
   if (!hasRecord(nfeed) || !hasRecord(nprod)) return false;
   // 1. The two streams.
-  problem::SRSET(nfeed, kRead);
+  problem::SRSET(nfeed, kReactorRead);
   problem::SRSETT(nprod);
   const problem::MainRecord in(problem::SRPSET.set2);
   const problem::MainRecord out(problem::SRPSET.set1);
   // 2. Their total molar rates.
-  const double ft = in.real(kRate);
-  const double pt = out.real(kRate);
+  const double ft = in.real(kReactorRate);
+  const double pt = out.real(kReactorRate);
   const std::int32_t nc =
       std::min({PAIDTB.ncomp, problem::COHDR(problem::cohdr::kStreamComponents),
                 static_cast<std::int32_t>(feed.size()), static_cast<std::int32_t>(prod.size()),
@@ -110,8 +110,8 @@ bool PARXND(std::int32_t nfeed, std::int32_t nprod, std::span<double> feed, std:
     // 3. Component flows; a missing fraction counts as none.
     const double xf = in.vector(problem::srmain::kOverall, i);
     const double xp = out.vector(problem::srmain::kOverall, i);
-    feed[k] = xf <= kMissingBelow ? 0.0 : ft * xf;
-    prod[k] = xp <= kMissingBelow ? 0.0 : pt * xp;
+    feed[k] = xf <= kReactorMissingBelow ? 0.0 : ft * xf;
+    prod[k] = xp <= kReactorMissingBelow ? 0.0 : pt * xp;
     // 4. conv = |prod - feed| / feed for a consumed component of the feed.
     const double d = prod[k] - feed[k];
     conv[k] = d < 0.0 && feed[k] > 0.0 ? -d / feed[k] : 0.0;
@@ -141,7 +141,7 @@ enum class Source : std::int32_t {
   Fraction,
 };
 
-struct Attribute {
+struct ReactorAttribute {
   std::string_view name;
   Source source;
   std::int32_t at = 0;
@@ -167,128 +167,129 @@ struct Kind {
   std::string_view notThisType;
   std::string_view wording;
   Layout layout;
-  std::span<const Attribute> attributes;
+  std::span<const ReactorAttribute> attributes;
 };
 
 // The balance attributes every reactor ends with.
-#define VK_BALANCE_ROWS                                                                   \
-  {"FeedMoles", Source::Feed, 0, kMolarFlow}, {"ProdMoles", Source::Prod, 0, kMolarFlow}, \
-      {"ChangeMoles", Source::Change, 0, kMolarFlow}, {                                   \
-    "FractionConv", Source::Fraction, 0, 0                                                \
+#define VK_BALANCE_ROWS                                        \
+  {"FeedMoles", Source::Feed, 0, kReactorMolarFlow},           \
+      {"ProdMoles", Source::Prod, 0, kReactorMolarFlow},       \
+      {"ChangeMoles", Source::Change, 0, kReactorMolarFlow}, { \
+    "FractionConv", Source::Fraction, 0, 0                     \
   }
 
-constexpr Attribute kGeneralRows[] = {
+constexpr ReactorAttribute kGeneralRows[] = {
     {"NumberOfReactions", Source::Control, 1},
     {"ReactorTypeFlag", Source::Control, 9},
     {"CalcTypeFlag", Source::Control, 2},
     {"ReacModeFlag", Source::Control, 6},
     {"ReactorPhase", Source::Control, 4},
     {"BaseComponentID", Source::BaseIds},
-    {"InletTemperature", Source::Result, 12, kTemperature},
-    {"InletPressure", Source::Result, 13, kPressure},
-    {"OutletTemperature", Source::Result, 2, kTemperature},
-    {"OutletPressure", Source::Result, 4, kPressure},
-    {"TotalDuty", Source::Result, 23, kDuty},
-    {"TotalHeatOfReaction", Source::Result, 15, kDuty},
+    {"InletTemperature", Source::Result, 12, kReactorTemperature},
+    {"InletPressure", Source::Result, 13, kReactorPressure},
+    {"OutletTemperature", Source::Result, 2, kReactorTemperature},
+    {"OutletPressure", Source::Result, 4, kReactorPressure},
+    {"TotalDuty", Source::Result, 23, kReactorDuty},
+    {"TotalHeatOfReaction", Source::Result, 15, kReactorDuty},
     {"ConversionBaseComp", Source::Conversion},
     VK_BALANCE_ROWS,
 };
 
-constexpr Attribute kConversionRows[] = {
+constexpr ReactorAttribute kConversionRows[] = {
     {"NumberOfReactions", Source::Control, 1},
     {"ReactorTypeFlag", Source::Control, 8},
     {"CalcTypeFlag", Source::Constant, 1},
     {"ReacModeFlag", Source::Control, 5},
     {"ReactorPhase", Source::Control, 3},
     {"BaseComponentID", Source::BaseIds},
-    {"InletTemperature", Source::Result, 12, kTemperature},
-    {"InletPressure", Source::Result, 13, kPressure},
-    {"OutletTemperature", Source::VtResult, 1, kTemperature, 1},
-    {"OutletPressure", Source::VtResult, 2, kPressure, 1},
-    {"TotalDuty", Source::VtResult, 8, kDuty, 0},
-    {"TotalHeatOfReaction", Source::Result, 15, kDuty},
+    {"InletTemperature", Source::Result, 12, kReactorTemperature},
+    {"InletPressure", Source::Result, 13, kReactorPressure},
+    {"OutletTemperature", Source::VtResult, 1, kReactorTemperature, 1},
+    {"OutletPressure", Source::VtResult, 2, kReactorPressure, 1},
+    {"TotalDuty", Source::VtResult, 8, kReactorDuty, 0},
+    {"TotalHeatOfReaction", Source::Result, 15, kReactorDuty},
     {"ConversionBaseComp", Source::Conversion},
     VK_BALANCE_ROWS,
 };
 
-constexpr Attribute kEquilibriumRows[] = {
+constexpr ReactorAttribute kEquilibriumRows[] = {
     {"NumberOfReactions", Source::Control, 1},
     {"ReactorTypeFlag", Source::Control, 8},
     {"CalcTypeFlag", Source::Constant, 2},
     {"ReacModeFlag", Source::Control, 5},
     {"ReactorPhase", Source::Control, 3},
     {"BaseComponentID", Source::BaseIds},
-    {"InletTemperature", Source::Result, 12, kTemperature},
-    {"InletPressure", Source::Result, 13, kPressure},
-    {"OutletTemperature", Source::Result, 2, kTemperature},
-    {"OutletPressure", Source::Result, 4, kPressure},
-    {"TotalDuty", Source::Result, 6, kDuty},
-    {"TotalHeatOfReaction", Source::Result, 15, kDuty},
+    {"InletTemperature", Source::Result, 12, kReactorTemperature},
+    {"InletPressure", Source::Result, 13, kReactorPressure},
+    {"OutletTemperature", Source::Result, 2, kReactorTemperature},
+    {"OutletPressure", Source::Result, 4, kReactorPressure},
+    {"TotalDuty", Source::Result, 6, kReactorDuty},
+    {"TotalHeatOfReaction", Source::Result, 15, kReactorDuty},
     {"ConversionBaseComp", Source::Conversion},
     VK_BALANCE_ROWS,
 };
 
-constexpr Attribute kStirredTankRows[] = {
+constexpr ReactorAttribute kStirredTankRows[] = {
     {"NumberOfReactions", Source::Control, 4},
     {"ReactorTypeFlag", Source::Control, 1},
     {"ReactorPhase", Source::Control, 2},
     {"BaseComponentID", Source::BaseIds},
-    {"InletTemperature", Source::Result, 18, kTemperature},
-    {"InletPressure", Source::Result, 19, kPressure},
-    {"ReactorTemperature", Source::Result, 2, kTemperature},
-    {"ReactorPressure", Source::Result, 4, kPressure},
-    {"TotalDuty", Source::Result, 8, kDuty},
-    {"TotalHeatOfReaction", Source::Result, 20, kDuty},
-    {"ReactorVolumeCalc", Source::Result, 6, kVolume},
+    {"InletTemperature", Source::Result, 18, kReactorTemperature},
+    {"InletPressure", Source::Result, 19, kReactorPressure},
+    {"ReactorTemperature", Source::Result, 2, kReactorTemperature},
+    {"ReactorPressure", Source::Result, 4, kReactorPressure},
+    {"TotalDuty", Source::Result, 8, kReactorDuty},
+    {"TotalHeatOfReaction", Source::Result, 20, kReactorDuty},
+    {"ReactorVolumeCalc", Source::Result, 6, kReactorVolume},
     {"ReactorSpaceTime", Source::SpaceTime, 0, kTime},
     {"ReactorSpaceVelocity", Source::SpaceVelocity, 0, kReciprocalClass8},
     {"ConversionBaseComp", Source::Conversion},
     VK_BALANCE_ROWS,
 };
 
-constexpr Attribute kPlugFlowRows[] = {
+constexpr ReactorAttribute kPlugFlowRows[] = {
     {"NumberOfReactions", Source::Control, 4},
     {"ReactorTypeFlag", Source::Control, 1},
     {"ReactorPhase", Source::Control, 2},
     {"AnnulFluidFlag", Source::Control, 8},
     {"NumberProfPoints", Source::Control, 12},
     {"BaseComponentID", Source::BaseIds},
-    {"TotalDuty", Source::Result, 8, kDuty},
-    {"TotalHeatOfReaction", Source::Result, 39, kDuty},
+    {"TotalDuty", Source::Result, 8, kReactorDuty},
+    {"TotalHeatOfReaction", Source::Result, 39, kReactorDuty},
     {"NumberOfTubes", Source::Result, 20, 0},
     {"TubeDiameter", Source::Result, 10, kTubeDiameter},
     {"TubeLength", Source::Result, 12, kLength},
-    {"TotalVolume", Source::Result, 37, kVolume},
+    {"TotalVolume", Source::Result, 37, kReactorVolume},
     {"HeatTransCoeff", Source::Result, 14, kHeatTransfer},
     {"ResidenceTime", Source::Result, 41, 0},
     {"VelocityMaximum", Source::Result, 22, kLength},
     {"MaxVelocityDist", Source::Result, 40, kLength},
-    {"InletTemperature", Source::Result, 34, kTemperature},
-    {"InletPressure", Source::Result, 35, kPressure},
-    {"OutletTemperature", Source::Result, 6, kTemperature},
-    {"OutletPressure", Source::Result, 36, kPressure},
-    {"AnnulTempIn", Source::Result, 24, kTemperature},
-    {"AnnulPressIn", Source::Result, 29, kPressure},
-    {"AnnulTempOut", Source::Result, 26, kTemperature},
-    {"AnnulPressOut", Source::Result, 32, kPressure},
+    {"InletTemperature", Source::Result, 34, kReactorTemperature},
+    {"InletPressure", Source::Result, 35, kReactorPressure},
+    {"OutletTemperature", Source::Result, 6, kReactorTemperature},
+    {"OutletPressure", Source::Result, 36, kReactorPressure},
+    {"AnnulTempIn", Source::Result, 24, kReactorTemperature},
+    {"AnnulPressIn", Source::Result, 29, kReactorPressure},
+    {"AnnulTempOut", Source::Result, 26, kReactorTemperature},
+    {"AnnulPressOut", Source::Result, 32, kReactorPressure},
     {"ConversionBaseComp", Source::Conversion},
     {"ProfileDistance", Source::Profile, 1, kLength},
-    {"ReacTempProfile", Source::Profile, 2, kTemperature},
-    {"ReacPresProfile", Source::Profile, 3, kPressure},
-    {"AnnulTempProfile", Source::Profile, 4, kTemperature},
-    {"AnnulPresProfile", Source::Profile, 5, kPressure},
+    {"ReacTempProfile", Source::Profile, 2, kReactorTemperature},
+    {"ReacPresProfile", Source::Profile, 3, kReactorPressure},
+    {"AnnulTempProfile", Source::Profile, 4, kReactorTemperature},
+    {"AnnulPresProfile", Source::Profile, 5, kReactorPressure},
     VK_BALANCE_ROWS,
 };
 
-constexpr Attribute kGibbsRows[] = {
+constexpr ReactorAttribute kGibbsRows[] = {
     {"ReactorTypeFlag", Source::Control, 1},
     {"ReactorPhase", Source::Control, 2},
-    {"InletTemperature", Source::Result, 17, kTemperature},
-    {"InletPressure", Source::Result, 18, kPressure},
-    {"ReactorTemperature", Source::Result, 2, kTemperature},
-    {"ReactorPressure", Source::Result, 4, kPressure},
-    {"TotalDuty", Source::Result, 13, kDuty},
-    {"TotalHeatOfReaction", Source::Result, 19, kDuty},
+    {"InletTemperature", Source::Result, 17, kReactorTemperature},
+    {"InletPressure", Source::Result, 18, kReactorPressure},
+    {"ReactorTemperature", Source::Result, 2, kReactorTemperature},
+    {"ReactorPressure", Source::Result, 4, kReactorPressure},
+    {"TotalDuty", Source::Result, 13, kReactorDuty},
+    {"TotalHeatOfReaction", Source::Result, 19, kReactorDuty},
     {"GibbsMinFreeEnergy", Source::Result, 22, 0},
     VK_BALANCE_ROWS,
 };
@@ -371,7 +372,7 @@ void locate(const Kind& kind, Loaded& loaded, std::int32_t n) {
 
 // The value converted from the internal set, a missing one 0.0.
 double converted(double value, std::int32_t cls, std::int32_t iunset) {
-  if (value <= kMissingBelow) return 0.0;
+  if (value <= kReactorMissingBelow) return 0.0;
   return cls == 0 ? value : services::UOMCNV(value, cls, 1, iunset);
 }
 
@@ -425,7 +426,7 @@ double spaceTime(const LoadedSector& results) {
 
 // The places an attribute reads that the block lacks fail its request (a shortfall), as a
 // word outside the block's used length does; every other attribute answers as usual.
-void noteWhatIsLacking(const Attribute& a, const Loaded& loaded) {
+void noteWhatIsLacking(const ReactorAttribute& a, const Loaded& loaded) {
   bool lacking = false;
   switch (a.source) {
     case Source::Control:
@@ -463,7 +464,7 @@ void noteWhatIsLacking(const Attribute& a, const Loaded& loaded) {
   if (lacking) noteBlockShortfall();
 }
 
-void answer(Request& request, const Attribute& a, const Loaded& loaded) {
+void answer(Request& request, const ReactorAttribute& a, const Loaded& loaded) {
   const std::int32_t nr = std::max(loaded.reactions, 0);
   noteWhatIsLacking(a, loaded);
   switch (a.source) {
@@ -554,7 +555,7 @@ void answer(Request& request, const Attribute& a, const Loaded& loaded) {
   }
 }
 
-void read(Request& request, const Kind& kind) {
+void reactorRead(Request& request, const Kind& kind) {
   const std::array<std::int32_t, 1> types{kind.type};
   const std::int32_t n = findUnit(request, types, kind.notThisType);
   if (n == 0) return;
@@ -569,14 +570,14 @@ void read(Request& request, const Kind& kind) {
   // The balance, whatever the attribute; a connection the block lacks fails only the
   // balance's attributes.
   const BlockShortfall before = takeBlockShortfall();
-  balance.found = PARXND(systemElement(kConnectionSector, kFeedSide),
-                         systemElement(kConnectionSector, kProductSide), balance.feed, balance.prod,
-                         balance.conv);
+  balance.found = PARXND(systemElement(kReactorConnectionSector, kFeedSide),
+                         systemElement(kReactorConnectionSector, kProductSide), balance.feed,
+                         balance.prod, balance.conv);
   loaded.balanceLacking = takeBlockShortfall() != BlockShortfall::None;
   if (before != BlockShortfall::None) noteBlockShortfall();
 
   const auto match = std::find_if(kind.attributes.begin(), kind.attributes.end(),
-                                  [&](const Attribute& a) { return request.is(a.name); });
+                                  [&](const ReactorAttribute& a) { return request.is(a.name); });
   if (match == kind.attributes.end()) {
     attributeNotSupported(request, kind.wording);
   } else {
@@ -588,11 +589,11 @@ void read(Request& request, const Kind& kind) {
 
 }  // namespace
 
-void PARCTR(Request& request) { read(request, kGeneral); }
-void PACONR(Request& request) { read(request, kConversion); }
-void PAEQUR(Request& request) { read(request, kEquilibrium); }
-void PACSTR(Request& request) { read(request, kStirredTank); }
-void PAPLUG(Request& request) { read(request, kPlugFlow); }
-void PAGIBB(Request& request) { read(request, kGibbs); }
+void PARCTR(Request& request) { reactorRead(request, kGeneral); }
+void PACONR(Request& request) { reactorRead(request, kConversion); }
+void PAEQUR(Request& request) { reactorRead(request, kEquilibrium); }
+void PACSTR(Request& request) { reactorRead(request, kStirredTank); }
+void PAPLUG(Request& request) { reactorRead(request, kPlugFlow); }
+void PAGIBB(Request& request) { reactorRead(request, kGibbs); }
 
 }  // namespace api_access

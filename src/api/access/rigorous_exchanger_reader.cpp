@@ -21,9 +21,9 @@
 namespace api_access {
 namespace {
 
-constexpr std::int32_t kResults = 124;
-constexpr std::int32_t kIntegers = 98;
-constexpr std::int32_t kConnectionSector = 23;
+constexpr std::int32_t kRigorousResults = 124;
+constexpr std::int32_t kRigorousIntegers = 98;
+constexpr std::int32_t kRigorousConnectionSector = 23;
 constexpr std::int32_t kShellFeed = 3;
 constexpr std::int32_t kTubeFeed = 9;
 constexpr std::int32_t kMissingInteger = -1;
@@ -35,7 +35,7 @@ struct RealPlace {
   std::int32_t slot;
   std::int32_t element;
 };
-constexpr RealPlace kReals[] = {
+constexpr RealPlace kRigorousReals[] = {
     {"UValFoul", 36, 1, 2},
     {"UValNoFoul", 36, 2, 3},
     {"FtFactor", 0, 5, 8},
@@ -148,12 +148,12 @@ std::int32_t rigorousIntegerPlace(const IntegerPlace& p) { return kRigorousInteg
 void PAHXRD(std::int32_t n, ExchangerIntegers& integers, ExchangerValues& values,
             SlotShortfalls& lacking) {
   if (n == 0 || UNITWK.unit != n) return;
-  for (const RealPlace& p : kReals) {
+  for (const RealPlace& p : kRigorousReals) {
     values[static_cast<std::size_t>(p.slot - 1)] =
-        lacking.fill(p.slot, headerReal(kResults, p.element));
+        lacking.fill(p.slot, headerReal(kRigorousResults, p.element));
   }
   const auto fill = [&](const IntegerPlace& p) {
-    const std::int32_t v = headerInteger(kIntegers, p.element);
+    const std::int32_t v = headerInteger(kRigorousIntegers, p.element);
     lacking.keep(rigorousIntegerPlace(p));
     integerAt(integers, p) = v <= services::IMISS ? kMissingInteger : v;
   };
@@ -164,7 +164,7 @@ void PAHXRD(std::int32_t n, ExchangerIntegers& integers, ExchangerValues& values
 // Answers the real attribute of the table that the request names; false when none does.
 bool answerResult(Request& request, const ExchangerValues& values,
                   const SlotShortfalls& lacking) {
-  for (const RealPlace& p : kReals) {
+  for (const RealPlace& p : kRigorousReals) {
     if (!request.is(p.attr)) continue;
     lacking.answered(p.slot);
     answerReal(request, values[static_cast<std::size_t>(p.slot - 1)], p.cls);
@@ -175,7 +175,7 @@ bool answerResult(Request& request, const ExchangerValues& values,
 
 // The temperature of a side's first feed stream.
 void answerFeedTemperature(Request& request, std::int32_t element) {
-  if (makeStreamCurrent(systemElement(kConnectionSector, element))) {
+  if (makeStreamCurrent(systemElement(kRigorousConnectionSector, element))) {
     answerReal(request, currentStreamReal(1), services::kTemperatureClass);
   } else {
     answerReal(request, 0.0, kNoUnit);

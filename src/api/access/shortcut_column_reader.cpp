@@ -26,13 +26,13 @@ namespace api_access {
 namespace {
 
 constexpr std::int32_t kShortcutType = 110001;
-constexpr std::int32_t kIntegers = 95;
+constexpr std::int32_t kShortcutIntegers = 95;
 constexpr std::int32_t kUnderwood = 121;
 constexpr std::int32_t kFenske = 126;
 constexpr std::int32_t kMostSections = 9;
 constexpr std::int32_t kPoints = 5;
-constexpr std::int32_t kDutyClass = services::kHeatDutyClass;
-constexpr std::size_t kSlots = 47;
+constexpr std::int32_t kShortcutDutyClass = services::kHeatDutyClass;
+constexpr std::size_t kShortcutSlots = 47;
 
 struct ShortcutTables {
   std::int32_t condenser = 0;
@@ -40,7 +40,7 @@ struct ShortcutTables {
   std::int32_t heavyKey = 0;
   std::int32_t sections = 0;
   bool underwood = false;
-  std::array<double, kSlots> slots{};
+  std::array<double, kShortcutSlots> slots{};
 };
 
 std::int32_t notNegative(std::int32_t v) { return v == services::IMISS || v < 0 ? 0 : v; }
@@ -54,13 +54,13 @@ enum ShortcutPlace : std::int32_t {
 };
 
 void PASHRD(ShortcutTables& t, SlotShortfalls& lacking) {
-  t.condenser = notNegative(headerInteger(kIntegers, 43));
+  t.condenser = notNegative(headerInteger(kShortcutIntegers, 43));
   lacking.keep(kShortcutCondenser);
-  t.lightKey = notNegative(headerInteger(kIntegers, 16));
+  t.lightKey = notNegative(headerInteger(kShortcutIntegers, 16));
   lacking.keep(kShortcutLightKey);
-  t.heavyKey = notNegative(headerInteger(kIntegers, 17));
+  t.heavyKey = notNegative(headerInteger(kShortcutIntegers, 17));
   lacking.keep(kShortcutHeavyKey);
-  t.sections = std::min(notNegative(headerInteger(kIntegers, 6)), kMostSections);
+  t.sections = std::min(notNegative(headerInteger(kShortcutIntegers, 6)), kMostSections);
   lacking.keep(kShortcutSections);
   for (std::int32_t s = 1; s <= t.sections; ++s) {
     t.slots[static_cast<std::size_t>(s - 1)] = lacking.fill(s, headerReal(kFenske, s));
@@ -107,8 +107,8 @@ constexpr std::array<PointTable, 7> kPointTables{{
     {"RRMin", 129, kNoUnit},
     {"MMMin", 130, kNoUnit},
     {"RefluxRatio", 131, kNoUnit},
-    {"CondDuty", 132, kDutyClass},
-    {"ReboilDuty", 133, kDutyClass},
+    {"CondDuty", 132, kShortcutDutyClass},
+    {"ReboilDuty", 133, kShortcutDutyClass},
 }};
 
 constexpr std::array<SlotAttribute, 3> kUnderwoodResults{{

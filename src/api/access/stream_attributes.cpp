@@ -65,7 +65,7 @@ constexpr double kRelativeVolumeTolerance = 1.0e-5;
 constexpr double kAbsoluteVolumeTolerance = 1.0e-4;
 
 // The main-record integer that holds the stream's method set.
-constexpr std::int32_t kMethodSetWord = 20;
+using problem::kMethodSetWord;
 
 // Scratch kept so that a warm call allocates nothing; every problem open frees it.
 struct Scratch {

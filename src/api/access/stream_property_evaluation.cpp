@@ -29,12 +29,12 @@ using storage::CORSTO;
 namespace m = problem::srmain;
 namespace pp = phaseprop;
 
-constexpr std::int32_t kVectors = 6;     // record type of the vectors with free water
+constexpr std::int32_t kWetVectorsRecord = 6;  // record type of the vectors with free water
 constexpr std::int32_t kDryVectors = 7;  // without water, and the evaluated flags
-constexpr std::int32_t kSlot = 1;
-constexpr std::int32_t kBuild = 0, kLoad = 1, kWrite = 2;
-constexpr std::int32_t kMethodSetWord = 20;   // main-record integer: the stream's method set
+constexpr std::int32_t kEvaluationSlot = 1;
+constexpr std::int32_t kEvaluationBuild = 0, kEvaluationLoad = 1, kEvaluationWrite = 2;
 using problem::kHasRecord;
+using problem::kMethodSetWord;
 constexpr std::int32_t kEvaluatedPhases = 3;  // phases 0-2 have property vectors
 
 // Main-record reals read or written here.
@@ -52,7 +52,7 @@ constexpr std::size_t kZeroRate = 6;
 constexpr double kMostWater = 0.9999;
 
 // The kinematic viscosity is property 1 of the inspection store.
-constexpr std::int32_t kKinematicViscosity = 1;
+constexpr std::int32_t kEvaluationKinematicViscosity = 1;
 
 std::int32_t digit(std::int32_t word, std::int32_t k) {
   for (std::int32_t i = 1; i < k; ++i) word /= 10;
@@ -98,10 +98,10 @@ RecordPlaces placesOfRecords() {
 // had to be built. A record that can be neither loaded nor built stops the run.
 bool loadOrBuild(std::int32_t type, std::int32_t n, std::string_view caller) {
   std::int32_t loaded = 0;
-  problem::SRPAGE(kLoad, type, kSlot, loaded);
+  problem::SRPAGE(kEvaluationLoad, type, kEvaluationSlot, loaded);
   if (loaded == 0) return true;
   std::int32_t built = 0;
-  problem::SRPAGE(kBuild, type, kSlot, built);
+  problem::SRPAGE(kEvaluationBuild, type, kEvaluationSlot, built);
   if (built != 0) {
     services::MSGPAR.integers(1) = n;
     services::MSGPAR.integers(2) = std::max(loaded, built);
@@ -114,11 +114,11 @@ bool loadOrBuild(std::int32_t type, std::int32_t n, std::string_view caller) {
 void pageIn(std::int32_t ireq, std::int32_t n) {
   bool stored = true;
   if (digit(ireq, 1) != 2) {
-    stored = loadOrBuild(kVectors, n, "SRPROP");
+    stored = loadOrBuild(kWetVectorsRecord, n, "SRPROP");
     stored = loadOrBuild(kDryVectors, n, "SRPROP") && stored;
   }
   if (stored) {
-    problem::SRDERV(kVectors);
+    problem::SRDERV(kWetVectorsRecord);
     problem::SRDERV(kDryVectors);
   }
   places = placesOfRecords();
@@ -138,7 +138,7 @@ void pageIn(std::int32_t ireq, std::int32_t n) {
 void writeBack(std::int32_t n) {
   if (problem::SRRECL.words(problem::srrecl::kType6) != places.vectors ||
       problem::SRRECL.words(problem::srrecl::kType7) != places.dryVectors) {
-    loadOrBuild(kVectors, n, "SRPROP");
+    loadOrBuild(kWetVectorsRecord, n, "SRPROP");
     loadOrBuild(kDryVectors, n, "SRPROP");
     places = placesOfRecords();
   }
@@ -151,11 +151,11 @@ void writeBack(std::int32_t n) {
     std::copy(w.flags[p].begin(), w.flags[p].end(), flags.begin());
   }
   std::int32_t istat = 0;
-  problem::SRPAGE(kWrite, kVectors, kSlot, istat);
-  problem::SRPAGE(kWrite, kDryVectors, kSlot, istat);
+  problem::SRPAGE(kEvaluationWrite, kWetVectorsRecord, kEvaluationSlot, istat);
+  problem::SRPAGE(kEvaluationWrite, kDryVectors, kEvaluationSlot, istat);
 }
 
-double& at(PhaseVector& v, std::int32_t position) {
+double& evaluationAt(PhaseVector& v, std::int32_t position) {
   return v[static_cast<std::size_t>(position - 1)];
 }
 
@@ -205,8 +205,8 @@ void densities(std::int32_t n, std::int32_t phase, PhaseVector& wet, PhaseVector
   const auto mass = [](double molar, double mw) {
     return molar > RMISS && mw > RMISS ? molar * mw : DMISS;
   };
-  at(wet, pp::kDensity) = mass(withWater, at(wet, pp::kMolecularWeight));
-  at(dry, pp::kDensity) = mass(without, at(dry, pp::kMolecularWeight));
+  evaluationAt(wet, pp::kDensity) = mass(withWater, evaluationAt(wet, pp::kMolecularWeight));
+  evaluationAt(dry, pp::kDensity) = mass(without, evaluationAt(dry, pp::kMolecularWeight));
   if (ierr == 0) SRPPOS(flags, pp::kDensity);
 }
 
@@ -246,12 +246,12 @@ bool transport(std::int32_t phase, const MainRecord& record, phase::PhaseAmounts
     phase::PHTRNS(static_cast<std::int32_t>(property.code), split, iwat, property.method, t, p,
                   amounts, parts, ierr);
     if (ierr != 0) {
-      at(wet, property.position) = DMISS;
-      at(dry, property.position) = DMISS;
+      evaluationAt(wet, property.position) = DMISS;
+      evaluationAt(dry, property.position) = DMISS;
       continue;
     }
-    at(wet, property.position) = parts.mixture;
-    at(dry, property.position) = parts.hydrocarbon;
+    evaluationAt(wet, property.position) = parts.mixture;
+    evaluationAt(dry, property.position) = parts.hydrocarbon;
     SRPPOS(flags, property.position);
   }
   return evaluated;
@@ -264,7 +264,7 @@ void kinematicViscosities(MainRecord& record, std::span<const double> x) {
   streamprops::SPPTRG(streamprops::kInspection, ierr);
   if (ierr != 0) return;
   streamprops::PropertyBlend blend;
-  streamprops::SPCMPV(streamprops::kInspection, kKinematicViscosity, blend, ierr);
+  streamprops::SPCMPV(streamprops::kInspection, kEvaluationKinematicViscosity, blend, ierr);
   if (ierr != 0) return;
   // The blend's curve needs the molecular weights, gravities and boiling points in core;
   // without them the viscosities stay unset, as when the blend has no data.

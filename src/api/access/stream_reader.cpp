@@ -34,14 +34,14 @@ namespace api_access {
 namespace {
 
 constexpr char kForStream[] = " FOR STREAM";
-constexpr std::int32_t kIdLength = 12;
-constexpr std::int32_t kNameLength = 40;
+constexpr std::int32_t kStreamReaderIdLength = 12;
+constexpr std::int32_t kStreamReaderNameLength = 40;
 constexpr std::size_t kAttributeColumns = 20;
-constexpr std::int32_t kMethodSetWord = 20;
 using problem::kHasRecord;
+using problem::kMethodSetWord;
 
 // Main-record reals read here (internal units: K, kPa, kmol, kJ/kmol).
-namespace word {
+namespace main_word {
 constexpr std::int32_t kTemperature = 1;
 constexpr std::int32_t kPressure = 2;
 constexpr std::int32_t kVapourZ = 9;
@@ -63,19 +63,19 @@ constexpr std::int32_t kPourPoint = 39;
 constexpr std::int32_t kCloudPoint = 40;
 constexpr std::int32_t kFlashPoint = 41;
 constexpr std::int32_t kKinematicViscosity = 45;
-}  // namespace word
+}  // namespace main_word
 
 // Unit classes of the stream attributes.
-constexpr std::int32_t kTemperature = services::kTemperatureClass;
-constexpr std::int32_t kPressure = services::kPressureClass;
+constexpr std::int32_t kStreamTemperatureClass = services::kTemperatureClass;
+constexpr std::int32_t kStreamPressureClass = services::kPressureClass;
 constexpr std::int32_t kMolarRate = 31;
 constexpr std::int32_t kGasVolumeRate = 34;
 constexpr std::int32_t kLiquidVolumeRate = 33;
 constexpr std::int32_t kEnergy = 28;
 constexpr std::int32_t kHeatCapacity = 30;
 constexpr std::int32_t kHeatingEnergy = 24;
-constexpr std::int32_t kVolume = 17;
-constexpr std::int32_t kKinematicViscosity = 41;
+constexpr std::int32_t kStreamVolumeClass = 17;
+constexpr std::int32_t kStreamKinematicViscosityClass = 41;
 constexpr std::int32_t kEntropyClass = services::kMolarEntropyClass;
 constexpr std::int32_t kSpecificGravity = services::kSpecificGravityClass;
 constexpr std::int32_t kGasDensity = 20;
@@ -100,13 +100,13 @@ constexpr double kMostForReid = 0.95;
 
 // Method slots of the current set read here.
 constexpr std::int32_t kLiquidLiquidSlot = 2;
-constexpr std::int32_t kLiquidEntropySlot = 10;
-constexpr std::int32_t kVapourEntropySlot = 11;
+constexpr std::int32_t kStreamLiquidEntropySlot = 10;
+constexpr std::int32_t kStreamVapourEntropySlot = 11;
 
 // The liquid-liquid record: record type and paging.
 constexpr std::int32_t kLiquidLiquidRecord = 3;
 constexpr std::int32_t kPageKey = 1;
-constexpr std::int32_t kLoad = 1;
+constexpr std::int32_t kLiquidLiquidLoad = 1;
 
 // Below this liquid fraction the liquid's molar enthalpy is reported as 0.0.
 constexpr double kLeastLiquid = 1.0e-6;
@@ -150,7 +150,7 @@ enum class Rule {
 // How many values an attribute has.
 enum class Count { One, Components, CurvePoints };
 
-struct Attribute {
+struct StreamReaderAttribute {
   std::string_view name;
   Rule rule;
   std::int32_t word;   // main-record real, vector position, property, curve type; else 0
@@ -163,51 +163,60 @@ constexpr std::int32_t kCurvePoints = kReaderCurvePoints;
 constexpr std::int32_t kMolar = kMolarBasis;
 
 // The attributes after "IDS" and "NAME", in the order they are matched.
-constexpr std::array<Attribute, 58> kAttributes{{
-    {"TotalMolarRate", Rule::Header, word::kRate, kMolarRate, kMolarRate},
-    {"Temperature", Rule::Header, word::kTemperature, kTemperature, kTemperature},
-    {"Pressure", Rule::Header, word::kPressure, kPressure, kPressure},
-    {"TotalMolarEnthalpy", Rule::Header, word::kEnthalpy, kEnergy, kMolar + kEnergy},
+constexpr std::array<StreamReaderAttribute, 58> kStreamReaderAttributes{{
+    {"TotalMolarRate", Rule::Header, main_word::kRate, kMolarRate, kMolarRate},
+    {"Temperature", Rule::Header, main_word::kTemperature, kStreamTemperatureClass,
+     kStreamTemperatureClass},
+    {"Pressure", Rule::Header, main_word::kPressure, kStreamPressureClass, kStreamPressureClass},
+    {"TotalMolarEnthalpy", Rule::Header, main_word::kEnthalpy, kEnergy, kMolar + kEnergy},
     {"BulkMolecularWeight", Rule::WholeVector, position::kMolecularWeight, 0, 0},
-    {"CritPres", Rule::WholeVector, position::kCriticalPressure, kPressure, kPressure},
-    {"CritTemp", Rule::WholeVector, position::kCriticalTemperature, kTemperature, kTemperature},
-    {"VaporFraction", Rule::Header, word::kVapourFraction, 0, 0},
-    {"LiquidFraction", Rule::Header, word::kLiquidFraction, 0, 0},
+    {"CritPres", Rule::WholeVector, position::kCriticalPressure, kStreamPressureClass,
+     kStreamPressureClass},
+    {"CritTemp", Rule::WholeVector, position::kCriticalTemperature, kStreamTemperatureClass,
+     kStreamTemperatureClass},
+    {"VaporFraction", Rule::Header, main_word::kVapourFraction, 0, 0},
+    {"LiquidFraction", Rule::Header, main_word::kLiquidFraction, 0, 0},
     {"WaterFraction", Rule::WaterFraction, 0, 0, 0},
     {"L1Fraction", Rule::LiquidLiquid, 1, 0, 0},
     {"L2Fraction", Rule::LiquidLiquid, 2, 0, 0},
-    {"SolidFraction", Rule::Header, word::kSolidFraction, 0, 0},
-    {"TotalMolarEntropy", Rule::Entropy, word::kEntropy, kEntropyClass, kMolar + kEntropyClass},
+    {"SolidFraction", Rule::Header, main_word::kSolidFraction, 0, 0},
+    {"TotalMolarEntropy", Rule::Entropy, main_word::kEntropy, kEntropyClass,
+     kMolar + kEntropyClass},
     {"BulkUopK", Rule::WatsonK, 0, 0, 0},
     {"GrosHeatValue", Rule::GrossHeatingValue, 0, 0, kEnergyPerVolume},
     {"NetHeatValue", Rule::NetHeatingValue, 0, 0, kEnergyPerVolume},
     // Evaluated in psi, returned as every pressure is: in the set asked.
-    {"ReidVapPres", Rule::ReidVapourPressure, 0, kPressure, kPressure},
-    {"TrueVapPres", Rule::TrueVapourPressure, 0, kPressure, kPressure},
-    {"FlashPt", Rule::Header, word::kFlashPoint, kTemperature, kTemperature},
-    {"CloudPt", Rule::Header, word::kCloudPoint, kTemperature, kTemperature},
-    {"PourPt", Rule::Header, word::kPourPoint, kTemperature, kTemperature},
+    {"ReidVapPres", Rule::ReidVapourPressure, 0, kStreamPressureClass, kStreamPressureClass},
+    {"TrueVapPres", Rule::TrueVapourPressure, 0, kStreamPressureClass, kStreamPressureClass},
+    {"FlashPt", Rule::Header, main_word::kFlashPoint, kStreamTemperatureClass,
+     kStreamTemperatureClass},
+    {"CloudPt", Rule::Header, main_word::kCloudPoint, kStreamTemperatureClass,
+     kStreamTemperatureClass},
+    {"PourPt", Rule::Header, main_word::kPourPoint, kStreamTemperatureClass,
+     kStreamTemperatureClass},
     {"CetanIndex", Rule::Blend, kCetaneIndex, 0, 0},
     {"SulfurWtPerc", Rule::Blend, kSulfur, 0, 0},
     {"ResOctaneNumb", Rule::Blend, kResearchOctane, 0, 0},
     {"MotOctaneNumb", Rule::Blend, kMotorOctane, 0, 0},
-    {"TBPCurve", Rule::Curve, 1, kTemperature, kTemperature, Count::CurvePoints},
-    {"D86Curve", Rule::Curve, 2, kTemperature, kTemperature, Count::CurvePoints},
-    {"D1160Curve", Rule::Curve, 5, kTemperature, kTemperature, Count::CurvePoints},
+    {"TBPCurve", Rule::Curve, 1, kStreamTemperatureClass, kStreamTemperatureClass,
+     Count::CurvePoints},
+    {"D86Curve", Rule::Curve, 2, kStreamTemperatureClass, kStreamTemperatureClass,
+     Count::CurvePoints},
+    {"D1160Curve", Rule::Curve, 5, kStreamTemperatureClass, kStreamTemperatureClass,
+     Count::CurvePoints},
     {"TotalComposition", Rule::TotalComposition, 0, 0, 0, Count::Components},
     {"VapMolarRate", Rule::VapourRate, 0, kMolarRate, kMolarRate},
-    {"VapMolarEnthalpy", Rule::Header, word::kVapourEnthalpy, kEnergy, kMolar + kEnergy},
+    {"VapMolarEnthalpy", Rule::Header, main_word::kVapourEnthalpy, kEnergy, kMolar + kEnergy},
     {"VapMolecularWeight", Rule::VapourVector, position::kMolecularWeight, 0, 0},
     {"VapVolumeRateStd", Rule::VapourStdVolume, 0, kGasVolumeRate, kGasVolumeRate},
     {"VapDensityAct", Rule::VapourVector, position::kDensity, kGasDensity, kGasDensity},
     {"VapCP", Rule::VapourHeatCapacity, 0, kHeatCapacity, kMolar + kHeatCapacity},
-    {"VapCV", Rule::VapourCv, word::kVapourCv, kHeatCapacity, kMolar + kHeatCapacity},
-    {"VapZDensity", Rule::Header, word::kVapourZ, 0, 0},
-    {"VapMolarEntropy", Rule::Entropy, word::kVapourEntropy, kEntropyClass,
+    {"VapCV", Rule::VapourCv, main_word::kVapourCv, kHeatCapacity, kMolar + kHeatCapacity},
+    {"VapZDensity", Rule::Header, main_word::kVapourZ, 0, 0},
+    {"VapMolarEntropy", Rule::Entropy, main_word::kVapourEntropy, kEntropyClass,
      kMolar + kEntropyClass},
     {"VapViscosity", Rule::VapourVector, position::kViscosity, kViscosity, kViscosity},
-    {"VapThermalCond", Rule::VapourVector, position::kConductivity, kConductivity,
-     kConductivity},
+    {"VapThermalCond", Rule::VapourVector, position::kConductivity, kConductivity, kConductivity},
     {"VaporComposition", Rule::VapourComposition, 0, 0, 0, Count::Components},
     {"LiqMolarRate", Rule::LiquidRate, 0, kMolarRate, kMolarRate},
     {"LiqMolarEnthalpy", Rule::LiquidEnthalpy, 0, kEnergy, kMolar + kEnergy},
@@ -219,21 +228,20 @@ constexpr std::array<Attribute, 58> kAttributes{{
      kSpecificGravity},
     {"LiqDensityAct", Rule::LiquidVector, position::kDensity, kLiquidDensity, kLiquidDensity},
     {"LiqCP", Rule::LiquidHeatCapacity, 0, kHeatCapacity, kMolar + kHeatCapacity},
-    {"LiqZDensity", Rule::Header, word::kLiquidZ, 0, 0},
-    {"LiqMolarEntropy", Rule::Entropy, word::kLiquidEntropy, kEntropyClass,
+    {"LiqZDensity", Rule::Header, main_word::kLiquidZ, 0, 0},
+    {"LiqMolarEntropy", Rule::Entropy, main_word::kLiquidEntropy, kEntropyClass,
      kMolar + kEntropyClass},
     {"LiqViscosity", Rule::LiquidVector, position::kViscosity, kViscosity, kViscosity},
-    {"LiqThermalCond", Rule::LiquidVector, position::kConductivity, kConductivity,
-     kConductivity},
+    {"LiqThermalCond", Rule::LiquidVector, position::kConductivity, kConductivity, kConductivity},
     {"LiqSurfTension", Rule::LiquidVector, position::kSurfaceTension, kSurfaceTension,
      kSurfaceTension},
-    {"LiqKineVisc", Rule::Header, word::kKinematicViscosity, kKinematicViscosity,
-     kKinematicViscosity},
+    {"LiqKineVisc", Rule::Header, main_word::kKinematicViscosity, kStreamKinematicViscosityClass,
+     kStreamKinematicViscosityClass},
     {"LiquidComposition", Rule::LiquidComposition, 0, 0, 0, Count::Components},
     {"StreamThermoMethod", Rule::MethodSet, 0, 0, 0},
 }};
 
-std::int32_t countOf(const Attribute& a, std::int32_t ncomp) {
+std::int32_t countOf(const StreamReaderAttribute& a, std::int32_t ncomp) {
   switch (a.count) {
     case Count::One:
       return 1;
@@ -282,7 +290,7 @@ void composition(Request& request, const problem::MainRecord& m, std::int32_t v,
 
 // The unit-class code an attribute returns: the liquid's gravities come in their own units
 // whatever the set, and are labelled with them.
-std::int32_t returnedClass(const Attribute& a) {
+std::int32_t streamReaderReturnedClass(const StreamReaderAttribute& a) {
   if (a.rule == Rule::SpecificGravity) {
     return fixedUnitCode(services::UOMCOD.specificGravityCode(), a.iucls);
   }
@@ -292,7 +300,7 @@ std::int32_t returnedClass(const Attribute& a) {
 
 // The phase an attribute of a property vector or an entropy describes: 0 the whole stream,
 // 1 the vapour, 2 the liquid; -1 for any other attribute.
-std::int32_t phaseOf(const Attribute& a) {
+std::int32_t phaseOf(const StreamReaderAttribute& a) {
   switch (a.rule) {
     case Rule::WholeVector:
       return 0;
@@ -303,7 +311,7 @@ std::int32_t phaseOf(const Attribute& a) {
     case Rule::ApiGravity:
       return 2;
     case Rule::Entropy:
-      return a.word == word::kVapourEntropy ? 1 : a.word == word::kLiquidEntropy ? 2 : 0;
+      return a.word == main_word::kVapourEntropy ? 1 : a.word == main_word::kLiquidEntropy ? 2 : 0;
     default:
       return -1;
   }
@@ -311,7 +319,7 @@ std::int32_t phaseOf(const Attribute& a) {
 
 // The phase whose stored state the value of A is evaluated from (-1: none), and whether from
 // its temperature and pressure too (else from its composition alone).
-std::pair<std::int32_t, bool> evaluatedFrom(const Attribute& a) {
+std::pair<std::int32_t, bool> evaluatedFrom(const StreamReaderAttribute& a) {
   switch (a.rule) {
     case Rule::WholeVector:
     case Rule::VapourVector:
@@ -333,8 +341,9 @@ std::pair<std::int32_t, bool> evaluatedFrom(const Attribute& a) {
     case Rule::TrueVapourPressure:
       return {0, true};
     case Rule::Header:
-      if (a.word == word::kVapourZ) return {1, true};
-      if (a.word == word::kLiquidZ || a.word == word::kKinematicViscosity) return {2, true};
+      if (a.word == main_word::kVapourZ) return {1, true};
+      if (a.word == main_word::kLiquidZ || a.word == main_word::kKinematicViscosity)
+        return {2, true};
       return {-1, false};
     default:
       return {-1, false};
@@ -343,7 +352,7 @@ std::pair<std::int32_t, bool> evaluatedFrom(const Attribute& a) {
 
 // Whether the stored or evaluated entropy of main-record real A.word is one a fluid of the
 // phase's molecular weight can have.
-bool plausibleEntropy(const Attribute& a, const problem::MainRecord& m) {
+bool plausibleEntropy(const StreamReaderAttribute& a, const problem::MainRecord& m) {
   const std::int32_t phase = phaseOf(a);
   return plausibleStoredEntropy(m, a.word, phase,
                                 phaseProperty(phase, position::kMolecularWeight));
@@ -357,7 +366,8 @@ bool plausibleEntropy(const Attribute& a, const problem::MainRecord& m) {
 // plausibleEntropy), and none evaluated from a stored state the reader refuses
 // (storedStateHolds).
 // Values a reader forms otherwise are checked against their unit class at their delivery.
-bool plausible(const Attribute& a, const problem::MainRecord& m, double value) {
+bool streamReaderPlausible(const StreamReaderAttribute& a, const problem::MainRecord& m,
+                           double value) {
   const auto [from, thermal] = evaluatedFrom(a);
   if (from >= 0 && !storedStateHolds(m, from, thermal)) return false;
   // Nor is a property of a phase the stream holds that the set's property methods evaluate,
@@ -369,9 +379,9 @@ bool plausible(const Attribute& a, const problem::MainRecord& m, double value) {
   if (a.rule == Rule::Header) {
     const double stored = m.real(a.word);
     if (stored <= services::RMISS) return true;  // missing: the null rule's
-    if (a.cls == kTemperature) return plausibleTemperature(stored);
-    if (a.cls == kPressure) return plausiblePressure(stored);
-    if (a.cls == kMolarRate || a.word == word::kVapourZ || a.word == word::kLiquidZ) {
+    if (a.cls == kStreamTemperatureClass) return plausibleTemperature(stored);
+    if (a.cls == kStreamPressureClass) return plausiblePressure(stored);
+    if (a.cls == kMolarRate || a.word == main_word::kVapourZ || a.word == main_word::kLiquidZ) {
       return stored >= 0.0;
     }
   }
@@ -405,7 +415,7 @@ double heatingValue(Request& request, const problem::MainRecord& m, problem::Com
     request.ierr = kRefused;
     printLine(" NO HEATING VALUE OF A STREAM OF WATER FOR " +
               columns(request.attr, kAttributeColumns) + " STREAM " +
-              columns(request.id, kIdLength));
+              columns(request.id, kStreamReaderIdLength));
     return 0.0;
   }
   double sum = 0.0;
@@ -418,7 +428,7 @@ double heatingValue(Request& request, const problem::MainRecord& m, problem::Com
   const double volume = problem::DBPARW.molarVolume;
   if (!(volume > 0.0)) return 0.0;
   const double perVolume = services::UOMCNV(sum / volume, kHeatingEnergy, 1, request.iunset);
-  return services::UOMCNV(perVolume, -kVolume, 1, request.iunset);
+  return services::UOMCNV(perVolume, -kStreamVolumeClass, 1, request.iunset);
 }
 
 // Whether the current method set carries a liquid-liquid K-value method.
@@ -429,15 +439,15 @@ bool hasLiquidLiquidMethod() {
 
 // Whether the current method set evaluates entropies (it names an entropy method).
 bool evaluatesEntropies() {
-  return methods::MSPTRS.classes(static_cast<std::size_t>(kLiquidEntropySlot)).code > 0 ||
-         methods::MSPTRS.classes(static_cast<std::size_t>(kVapourEntropySlot)).code > 0;
+  return methods::MSPTRS.classes(static_cast<std::size_t>(kStreamLiquidEntropySlot)).code > 0 ||
+         methods::MSPTRS.classes(static_cast<std::size_t>(kStreamVapourEntropySlot)).code > 0;
 }
 
 // Fraction of liquid K (1 or 2) of the working stream's liquid-liquid record; 0.0 when the
 // record cannot be read or the fraction is not above 0.
 double liquidLiquidFraction(std::int32_t k) {
   std::int32_t istat = 0;
-  problem::SRPAGE(kLoad, kLiquidLiquidRecord, kPageKey, istat);
+  problem::SRPAGE(kLiquidLiquidLoad, kLiquidLiquidRecord, kPageKey, istat);
   if (istat != 0) return 0.0;
   phase::WKOFFS();
   const double f = storage::CORSTO.real(phase::WKOFFW.scalars[static_cast<std::size_t>(k - 1)][0]);
@@ -458,7 +468,7 @@ std::span<const double> overall(const problem::MainRecord& m, std::int32_t ncstr
 // and the method set evaluates entropies; when the evaluation fails (the set lacks the data
 // its entropy method needs, or the method gives no value) the missing value 0.0 with the
 // warning status; 0.0 with the refusal when the set evaluates none.
-double entropy(Request& request, const Attribute& a) {
+double entropy(Request& request, const StreamReaderAttribute& a) {
   const problem::MainRecord m(problem::SRPSET.set2);
   if (!(m.real(a.word) > 0.0)) {
     if (!evaluatesEntropies()) {
@@ -479,8 +489,8 @@ double entropy(Request& request, const Attribute& a) {
 // factor of those methods turns back into kPa): 0.0 with the refusal for a stream that is
 // almost pure water, air or one of the other components without one, and for a Reid method
 // that the library does not evaluate.
-double reidVapourPressure(Request& request, const Attribute& a, const problem::MainRecord& m,
-                          std::int32_t ncstr) {
+double reidVapourPressure(Request& request, const StreamReaderAttribute& a,
+                          const problem::MainRecord& m, std::int32_t ncstr) {
   const std::int32_t codes = problem::COPTRS.integerSector(
       static_cast<std::int32_t>(problem::ComponentInteger::LibraryNumber));
   for (std::int32_t i = 1; i <= ncstr && codes != services::NOCORE; ++i) {
@@ -489,7 +499,8 @@ double reidVapourPressure(Request& request, const Attribute& a, const problem::M
                          kNoReidComponents.end();
     if (without && m.vector(problem::srmain::kOverall, i) > kMostForReid) {
       request.ierr = kRefused;
-      printLine(" WARNING: NO REID VAPOR PRESSURE FOR STREAM " + columns(request.id, kIdLength));
+      printLine(" WARNING: NO REID VAPOR PRESSURE FOR STREAM " +
+                columns(request.id, kStreamReaderIdLength));
       return 0.0;
     }
   }
@@ -499,17 +510,17 @@ double reidVapourPressure(Request& request, const Attribute& a, const problem::M
   if (ierr != 0) {
     request.ierr = kRefused;
     printLine(" WARNING: REID VAPOR PRESSURE NOT EVALUATED FOR STREAM " +
-              columns(request.id, kIdLength));
+              columns(request.id, kStreamReaderIdLength));
     return 0.0;
   }
   return services::UOMCNV(rvp / streamprops::kPsi, a.cls, 1, request.iunset);
 }
 
-double answerReal(Request& request, const Attribute& a, const problem::MainRecord& m,
+double answerReal(Request& request, const StreamReaderAttribute& a, const problem::MainRecord& m,
                   std::int32_t ncstr, std::int32_t n) {
-  const double rate = m.real(word::kRate);
-  const double water = m.real(word::kWaterFraction);
-  const double hydrocarbon = m.real(word::kLiquidFraction);
+  const double rate = m.real(main_word::kRate);
+  const double water = m.real(main_word::kWaterFraction);
+  const double hydrocarbon = m.real(main_word::kLiquidFraction);
   const double liquid = water + hydrocarbon;
   auto converted = [&](double v) {
     return a.cls == 0 ? v : services::UOMCNV(v, a.cls, 1, request.iunset);
@@ -519,15 +530,15 @@ double answerReal(Request& request, const Attribute& a, const problem::MainRecor
     case Rule::Header:
       return converted(m.real(a.word));
     case Rule::VapourRate:
-      return converted(rate * m.real(word::kVapourFraction));
+      return converted(rate * m.real(main_word::kVapourFraction));
     case Rule::VapourStdVolume:
-      return converted(rate * m.real(word::kVapourFraction) * problem::DBPARW.molarVolume);
+      return converted(rate * m.real(main_word::kVapourFraction) * problem::DBPARW.molarVolume);
     case Rule::LiquidRate:
       return converted(liquid * rate);
     case Rule::LiquidEnthalpy:
       if (!(liquid > kLeastLiquid)) return 0.0;
-      return converted((hydrocarbon * m.real(word::kLiquidEnthalpy) +
-                        water * m.real(word::kWaterEnthalpy)) /
+      return converted((hydrocarbon * m.real(main_word::kLiquidEnthalpy) +
+                        water * m.real(main_word::kWaterEnthalpy)) /
                        liquid);
     case Rule::VapourHeatCapacity:
       return storedHeatCapacity(request, m, true, a.cls);
@@ -558,7 +569,7 @@ double answerReal(Request& request, const Attribute& a, const problem::MainRecor
       if (!(density > 0.0) || !(mw > 0.0)) {
         request.ierr = kRefused;
         printLine(" NO LIQUID STANDARD DENSITY FOR " + columns(request.attr, kAttributeColumns) +
-                  " STREAM " + columns(request.id, kIdLength));
+                  " STREAM " + columns(request.id, kStreamReaderIdLength));
         return 0.0;
       }
       return converted(liquid * rate * mw / density);
@@ -575,7 +586,7 @@ double answerReal(Request& request, const Attribute& a, const problem::MainRecor
       return hasLiquidLiquidMethod() ? liquidLiquidFraction(a.word) : 0.0;
     case Rule::Blend: {
       double value = services::DMISS;
-      streamprops::SPBLND(a.word, overall(m, ncstr, buffer), value, m.real(word::kPressure));
+      streamprops::SPBLND(a.word, overall(m, ncstr, buffer), value, m.real(main_word::kPressure));
       return value;
     }
     case Rule::ReidVapourPressure:
@@ -620,7 +631,7 @@ class AskedStream {
 }  // namespace
 
 std::int32_t PASRNO(std::string_view id) {
-  const services::FixedText<kIdLength> wanted(id);
+  const services::FixedText<kStreamReaderIdLength> wanted(id);
   const std::int32_t n = std::clamp(PAIDTB.nstrm, 0, kMaxStreams);
   for (std::int32_t k = 1; k <= n; ++k) {
     if (PAIDTB.streamId(static_cast<std::size_t>(k)) == wanted) {
@@ -639,7 +650,7 @@ void PASTRM(Request& request) {
   if (request.is("IDS")) {
     const std::int32_t nstrm = std::clamp(PAIDTB.nstrm, 0, kMaxStreams);
     request.setType(ValueType::Text);
-    request.elen = kIdLength;
+    request.elen = kStreamReaderIdLength;
     request.count = nstrm;
     for (std::int32_t k = 1; k <= nstrm; ++k) {
       const auto id = PAIDTB.streamId(static_cast<std::size_t>(k)).view();
@@ -653,24 +664,24 @@ void PASTRM(Request& request) {
   if (n != 0 && problem::ISRSTA(n) < kHasRecord) n = 0;
   if (request.is("NAME")) {
     request.setType(ValueType::Text);
-    request.elen = kNameLength;
+    request.elen = kStreamReaderNameLength;
     if (n == 0) {
       request.setText(1, "");
       request.ierr = kRefused;
-      printLine(" INVALID STREAM ID: " + columns(request.id, kIdLength));
+      printLine(" INVALID STREAM ID: " + columns(request.id, kStreamReaderIdLength));
       return;
     }
     request.setText(1, problem::SRTEXT(n).view());
     return;
   }
   if (n == 0) {
-    printLine(" INVALID STREAM ID: " + columns(request.id, kIdLength));
+    printLine(" INVALID STREAM ID: " + columns(request.id, kStreamReaderIdLength));
     request.ierr = kRefused;
     return;
   }
 
-  const Attribute* found = nullptr;
-  for (const Attribute& a : kAttributes) {
+  const StreamReaderAttribute* found = nullptr;
+  for (const StreamReaderAttribute& a : kStreamReaderAttributes) {
     if (request.is(a.name)) {
       found = &a;
       break;
@@ -680,13 +691,13 @@ void PASTRM(Request& request) {
   const AskedStream asked(n);
   const std::int32_t ncstr = problem::COHDR(problem::cohdr::kStreamComponents);
 
-  if (found != nullptr && !(asked.record().real(word::kRate) > 0.0)) {
-    printLine(" *** WARNING *** STREAM " + columns(request.id, kIdLength) +
+  if (found != nullptr && !(asked.record().real(main_word::kRate) > 0.0)) {
+    printLine(" *** WARNING *** STREAM " + columns(request.id, kStreamReaderIdLength) +
               " HAS ZERO RATE SO ALL RETURNED");
     printLine("                 PROPERTY VALUES ARE ZERO.");
     request.ierr = kZeroRateWarning;
     request.count = countOf(*found, ncomp);
-    request.iucls = returnedClass(*found);
+    request.iucls = streamReaderReturnedClass(*found);
     if (found->rule == Rule::MethodSet) {
       request.setType(ValueType::Integer);
       request.setInteger(1, 0);
@@ -707,13 +718,13 @@ void PASTRM(Request& request) {
   // The stream's derived properties, evaluated once and kept with the stream.
   if (evaluateStream(n) > 0) {
     printLine(" PROPERTY CALCULATION ERROR FOR " + columns(request.attr, kAttributeColumns) +
-              " STREAM " + columns(request.id, kIdLength));
+              " STREAM " + columns(request.id, kStreamReaderIdLength));
     request.ierr = kRefused;
     return;
   }
   problem::SRSET(n, 0);
   request.count = countOf(*found, ncomp);
-  request.iucls = returnedClass(*found);
+  request.iucls = streamReaderReturnedClass(*found);
   const bool whole = phaseFractionsAddUp(asked.record());
   switch (found->rule) {
     case Rule::TotalComposition:
@@ -744,7 +755,7 @@ void PASTRM(Request& request) {
     default: {
       const double value = answerReal(request, *found, asked.record(), ncstr, n);
       request.setReal(1, value);
-      if (!plausible(*found, asked.record(), value)) request.implausible(1);
+      if (!streamReaderPlausible(*found, asked.record(), value)) request.implausible(1);
       break;
     }
   }

@@ -43,7 +43,7 @@ constexpr std::int32_t kRows = 18;
 constexpr double kTrace = 1.0e-10;
 constexpr double kMissingBelow = -1.0e35;
 using problem::kHasRecord;
-constexpr std::int32_t kMethodSetWord = 20;   // integer word of the main record
+using problem::kMethodSetWord;
 namespace item = streamprops::profile_item;
 constexpr std::int32_t kLiquidEntropySlot = 10;
 constexpr std::int32_t kVapourEntropySlot = 11;

@@ -26,10 +26,10 @@ namespace {
 
 using storage::SectorKind;
 
-constexpr std::int32_t kTemperature = 1;
-constexpr std::int32_t kPressure = 4;
-constexpr std::int32_t kMolarFlow = 31;
-constexpr double kMissingBelow = -1.0e35;
+constexpr std::int32_t kTrayReaderTemperature = 1;
+constexpr std::int32_t kTrayReaderPressure = 4;
+constexpr std::int32_t kTrayReaderMolarFlow = 31;
+constexpr double kTrayReaderMissingBelow = -1.0e35;
 using problem::kHasRecord;
 
 struct Profile {
@@ -38,16 +38,18 @@ struct Profile {
   std::int32_t cls;
 };
 
-constexpr std::array<Profile, 4> kExtractorProfiles{{{"TrayPressures", 860, kPressure},
-                                                     {"TrayTemperatures", 859, kTemperature},
-                                                     {"TrayNetLiq1Rates", 880, kMolarFlow},
-                                                     {"TrayNetLiq2Rates", 881, kMolarFlow}}};
-constexpr std::array<Profile, 6> kColumnProfiles{{{"TrayPressures", 860, kPressure},
-                                                  {"TrayTemperatures", 859, kTemperature},
-                                                  {"TrayNetVapRates", 861, kMolarFlow},
-                                                  {"TrayNetLiqRates", 862, kMolarFlow},
-                                                  {"TrayTotalVapRates", 863, kMolarFlow},
-                                                  {"TrayTotalLiqRates", 864, kMolarFlow}}};
+constexpr std::array<Profile, 4> kExtractorProfiles{
+    {{"TrayPressures", 860, kTrayReaderPressure},
+     {"TrayTemperatures", 859, kTrayReaderTemperature},
+     {"TrayNetLiq1Rates", 880, kTrayReaderMolarFlow},
+     {"TrayNetLiq2Rates", 881, kTrayReaderMolarFlow}}};
+constexpr std::array<Profile, 6> kColumnProfiles{
+    {{"TrayPressures", 860, kTrayReaderPressure},
+     {"TrayTemperatures", 859, kTrayReaderTemperature},
+     {"TrayNetVapRates", 861, kTrayReaderMolarFlow},
+     {"TrayNetLiqRates", 862, kTrayReaderMolarFlow},
+     {"TrayTotalVapRates", 863, kTrayReaderMolarFlow},
+     {"TrayTotalLiqRates", 864, kTrayReaderMolarFlow}}};
 
 // The list of PATRYC that holds the profile stored at header word W.
 const std::array<double, kMostTrays>& listOf(const TrayProfileLists& lists, std::int32_t w) {
@@ -94,8 +96,9 @@ void profile(Request& request, const Profile& p, std::int32_t nt, const Values& 
   request.count = trayCount(nt);
   for (std::int32_t t = 1; t <= request.count; ++t) {
     const double value = v(t);
-    request.setReal(
-        t, value <= kMissingBelow ? 0.0 : services::UOMCNV(value, p.cls, 1, request.iunset));
+    request.setReal(t, value <= kTrayReaderMissingBelow
+                           ? 0.0
+                           : services::UOMCNV(value, p.cls, 1, request.iunset));
   }
 }
 
@@ -107,7 +110,7 @@ const Profile* findProfile(const Request& request, const std::array<Profile, N>&
   return nullptr;
 }
 
-std::int32_t componentCount() { return std::clamp(PAIDTB.ncomp, 0, kMostTrayComponents); }
+std::int32_t trayReaderComponentCount() { return std::clamp(PAIDTB.ncomp, 0, kMostTrayComponents); }
 
 }  // namespace
 
@@ -187,7 +190,7 @@ void PATRYP(std::int32_t n, std::int32_t t, std::span<double> xy, std::span<doub
   if (feed == 0) return;
   status = 0;
   const std::int32_t nc =
-      std::min({componentCount(), problem::COHDR(problem::cohdr::kStreamComponents),
+      std::min({trayReaderComponentCount(), problem::COHDR(problem::cohdr::kStreamComponents),
                 static_cast<std::int32_t>(xy.size() / 2), static_cast<std::int32_t>(k.size())});
   const auto [vapour, liquid] = trayCopies(n, t, feed);
   // A phase without net flow on the tray keeps zeros, not the copied feed's values.
@@ -230,7 +233,7 @@ void PATRYX(Request& request, std::int32_t n, std::int32_t nt) {
     if (request.is(c.attr)) match = &c;
   }
   const std::int32_t trays = trayCount(nt);
-  const std::int32_t nc = componentCount();
+  const std::int32_t nc = trayReaderComponentCount();
   const bool stored = problem::GCLTAB.integers(kTrayDataSwitch) > 0;
   if (!stored) {
     // The tables of every tray: the tray phase properties read them too.
@@ -259,7 +262,7 @@ void PATRYX(Request& request, std::int32_t n, std::int32_t nt) {
     const LoadedSector sector = LoadedSector::atWord(SectorKind::Real, match->word);
     for (std::int32_t j = 1; j <= request.count; ++j) {
       const double v = sector.real(j);
-      request.setReal(j, v <= kMissingBelow ? 0.0 : v);
+      request.setReal(j, v <= kTrayReaderMissingBelow ? 0.0 : v);
     }
     return;
   }

@@ -40,10 +40,12 @@ constexpr std::int32_t kLiquid = 2;
 constexpr std::int32_t kLiquidOne = 6;
 constexpr std::int32_t kLiquidTwo = 7;
 
-std::int32_t componentCount() { return std::max(problem::COHDR(problem::cohdr::kComponents), 0); }
+std::int32_t trayFillComponentCount() {
+  return std::max(problem::COHDR(problem::cohdr::kComponents), 0);
+}
 
 // Element E (1-based) of a loaded profile; 0.0 outside it.
-double at(std::int32_t itemNumber, std::int64_t e) {
+double trayFillAt(std::int32_t itemNumber, std::int64_t e) {
   const storage::RealView v = streamprops::loadedReals(itemNumber);
   return e >= 1 && static_cast<std::size_t>(e) <= v.size() ? v[static_cast<std::size_t>(e - 1)]
                                                            : 0.0;
@@ -53,19 +55,19 @@ double at(std::int32_t itemNumber, std::int64_t e) {
 // divided by their sum when NORMALISE and the sum is above 0.0.
 void putRow(MainRecord& s, std::int32_t itemNumber, std::int64_t first, bool normalise,
             std::int32_t a, std::int32_t b) {
-  const std::int32_t nc = componentCount();
+  const std::int32_t nc = trayFillComponentCount();
   double sum = 0.0;
-  for (std::int32_t i = 0; i < nc; ++i) sum += at(itemNumber, first + i);
+  for (std::int32_t i = 0; i < nc; ++i) sum += trayFillAt(itemNumber, first + i);
   const double divisor = normalise && sum > 0.0 ? sum : 1.0;
   for (std::int32_t i = 1; i <= nc; ++i) {
-    const double x = at(itemNumber, first + i - 1) / divisor;
+    const double x = trayFillAt(itemNumber, first + i - 1) / divisor;
     s.setVector(a, i, x);
     s.setVector(b, i, x);
   }
 }
 
 void zeroVector(MainRecord& s, std::int32_t v) {
-  const std::int32_t nc = componentCount();
+  const std::int32_t nc = trayFillComponentCount();
   for (std::int32_t i = 1; i <= nc; ++i) s.setVector(v, i, 0.0);
 }
 
@@ -74,7 +76,7 @@ void zeroVector(MainRecord& s, std::int32_t v) {
 // PATRFL for the loaded block: one tray's stream from the loaded profiles.
 void PATRFL(std::int32_t t, std::int32_t iph, std::int32_t kind, std::int32_t rateopt) {
   MainRecord s(problem::SRPSET.set1);
-  const std::int32_t nc = componentCount();
+  const std::int32_t nc = trayFillComponentCount();
   const std::span<std::int32_t> sections = streamprops::loadedIntegers(item::kSections);
   const std::int64_t offs = sections.empty() ? 0 : sections.back() % 10000;
   const bool liquid = iph == kLiquid;
@@ -93,25 +95,25 @@ void PATRFL(std::int32_t t, std::int32_t iph, std::int32_t kind, std::int32_t ra
   }
   s.setReal(kVapourCarried, 0.0);
   s.setReal(kLiquidCarried, 0.0);
-  s.setReal(h::kTemperature, at(item::kTemperature, t));
-  s.setReal(h::kPressure, at(item::kPressure, t));
+  s.setReal(h::kTemperature, trayFillAt(item::kTemperature, t));
+  s.setReal(h::kPressure, trayFillAt(item::kPressure, t));
   // 4. The vapour.
   if (!liquid) {
-    s.setReal(h::kRate, at(rateopt == 2 ? item::kTotalVapour : item::kNetVapour, t));
-    s.setReal(h::kEnthalpy, at(item::kVapourEnthalpy, t));
-    s.setReal(h::kVapourEnthalpy, at(item::kVapourEnthalpy, t));
-    s.setReal(kVapourHeatCapacity, at(item::kVapourHeatCapacity, t));
+    s.setReal(h::kRate, trayFillAt(rateopt == 2 ? item::kTotalVapour : item::kNetVapour, t));
+    s.setReal(h::kEnthalpy, trayFillAt(item::kVapourEnthalpy, t));
+    s.setReal(h::kVapourEnthalpy, trayFillAt(item::kVapourEnthalpy, t));
+    s.setReal(kVapourHeatCapacity, trayFillAt(item::kVapourHeatCapacity, t));
     s.setReal(kHeader18, 0.0);
-    s.setReal(kVapourCarried, at(item::kVapourCarried, t));
+    s.setReal(kVapourCarried, trayFillAt(item::kVapourCarried, t));
     putRow(s, item::kVapourComposition, row, true, h::kVapour, h::kOverall);
     return;
   }
   // 5. One of two liquids, when the tray holds liquid 1.
-  if ((kind == kLiquidOne || kind == kLiquidTwo) && at(item::kLiquid1Rate, t) > 0.0) {
+  if ((kind == kLiquidOne || kind == kLiquidTwo) && trayFillAt(item::kLiquid1Rate, t) > 0.0) {
     const bool first = kind == kLiquidOne;
     const std::int32_t rate = first ? item::kLiquid1Rate : item::kLiquid2Rate;
-    s.setReal(h::kRate, at(rate, rateopt == 1 ? t + offs : t));
-    const double enthalpy = at(item::kLiquidEnthalpy, t + (first ? offs : 2 * offs));
+    s.setReal(h::kRate, trayFillAt(rate, rateopt == 1 ? t + offs : t));
+    const double enthalpy = trayFillAt(item::kLiquidEnthalpy, t + (first ? offs : 2 * offs));
     s.setReal(h::kEnthalpy, enthalpy);
     s.setReal(h::kLiquidEnthalpy, enthalpy);
     s.setReal(kLiquidCarried, kNotSet);
@@ -124,23 +126,23 @@ void PATRFL(std::int32_t t, std::int32_t iph, std::int32_t kind, std::int32_t ra
     return;
   }
   // 6. The liquid as a whole.
-  s.setReal(h::kRate, at(rateopt == 2 ? item::kTotalLiquid : item::kNetLiquid, t));
-  s.setReal(h::kEnthalpy, at(item::kLiquidEnthalpy, t));
-  s.setReal(h::kLiquidEnthalpy, at(item::kLiquidEnthalpy, t));
-  s.setReal(kLiquidHeatCapacity, at(item::kLiquidHeatCapacity, t));
+  s.setReal(h::kRate, trayFillAt(rateopt == 2 ? item::kTotalLiquid : item::kNetLiquid, t));
+  s.setReal(h::kEnthalpy, trayFillAt(item::kLiquidEnthalpy, t));
+  s.setReal(h::kLiquidEnthalpy, trayFillAt(item::kLiquidEnthalpy, t));
+  s.setReal(kLiquidHeatCapacity, trayFillAt(item::kLiquidHeatCapacity, t));
   s.setReal(kWaterHeatCapacity, 0.0);
-  s.setReal(kLiquidCarried, at(item::kLiquidCarried, t));
+  s.setReal(kLiquidCarried, trayFillAt(item::kLiquidCarried, t));
   putRow(s, item::kLiquidComposition, row, true, h::kLiquid, h::kOverall);
 }
 
 void PATRPL(std::int32_t /*n*/, std::int32_t t, std::int32_t iph, std::int32_t kind,
             std::int32_t rateopt) {
   MainRecord s(problem::SRPSET.set1);
-  const std::int32_t nc = componentCount();
+  const std::int32_t nc = trayFillComponentCount();
   const std::int64_t row = (std::int64_t{t} - 1) * nc + 1;
   const bool liquid = iph == kLiquid;
   // 2-3. Without net flow of the phase only its compositions change, unnormalised.
-  if (!(at(liquid ? item::kNetLiquid : item::kNetVapour, t) > 0.0)) {
+  if (!(trayFillAt(liquid ? item::kNetLiquid : item::kNetVapour, t) > 0.0)) {
     putRow(s, liquid ? item::kLiquidComposition : item::kVapourComposition, row, false,
            liquid ? h::kLiquid : h::kVapour, h::kOverall);
     return;
@@ -156,7 +158,7 @@ void PATRPK(std::int32_t n, std::int32_t t, std::int32_t iph) {
   const streamprops::StoredUnitData block(n);
   MainRecord s(problem::SRPSET.set1);
   const bool vapour = iph == 1;
-  const std::int32_t nc = componentCount();
+  const std::int32_t nc = trayFillComponentCount();
   // 2-3. Temperature, pressure, net rate and the phase's values.
   s.setReal(h::kTemperature, block.real(item::kTemperature, t, kRoutine));
   s.setReal(h::kPressure, block.real(item::kPressure, t, kRoutine));

@@ -15,13 +15,13 @@
 namespace api_access {
 namespace {
 
-constexpr std::int32_t kActive = 2;
-constexpr std::int32_t kIdLength = 12;
-constexpr std::int32_t kNameLength = 16;
+constexpr std::int32_t kUnitReaderActive = 2;
+constexpr std::int32_t kUnitReaderIdLength = 12;
+constexpr std::int32_t kUnitReaderNameLength = 16;
 constexpr std::int32_t kTextLength = 40;
-constexpr std::int32_t kFeedListSector = 11;
-constexpr std::int32_t kProductListSector = 12;
-constexpr std::string_view kNotApplicable = "N/A";
+constexpr std::int32_t kUnitReaderFeedListSector = 11;
+constexpr std::int32_t kUnitReaderProductListSector = 12;
+constexpr std::string_view kUnitReaderNotApplicable = "N/A";
 constexpr std::string_view kForUnit = " FOR UNIT";
 
 using Positions = std::array<std::int32_t, kMostConnections>;
@@ -62,7 +62,8 @@ std::int32_t streamPositions(std::int32_t count, std::int32_t listSector, std::i
   const std::int32_t n = std::min({count, kMostConnections, listed});
   const bool exchanger = utype == kSimpleExchangerType || utype == kRigorousExchangerType;
   for (std::int32_t k = 1; k <= n; ++k) {
-    const std::int32_t s = listSector == kFeedListSector ? feedStream(k) : productStream(k);
+    const std::int32_t s =
+        listSector == kUnitReaderFeedListSector ? feedStream(k) : productStream(k);
     const std::int32_t streams = std::min(PAIDTB.nstrm, kMaxStreams);
     for (std::int32_t p = 1; p <= streams; ++p) {
       if (PAIDTB.streamSlot(static_cast<std::size_t>(p)) != s) continue;
@@ -78,12 +79,12 @@ std::int32_t streamPositions(std::int32_t count, std::int32_t listSector, std::i
 
 void PAFEED(std::int32_t nfeed, Positions& pos, std::int32_t utype, std::int32_t& ierr,
             std::int32_t& walked) {
-  walked = streamPositions(nfeed, kFeedListSector, utype, pos, ierr);
+  walked = streamPositions(nfeed, kUnitReaderFeedListSector, utype, pos, ierr);
 }
 
 void PAPROD(std::int32_t nprod, Positions& pos, std::int32_t utype, std::int32_t& ierr,
             std::int32_t& walked) {
-  walked = streamPositions(nprod, kProductListSector, utype, pos, ierr);
+  walked = streamPositions(nprod, kUnitReaderProductListSector, utype, pos, ierr);
 }
 
 // The number of sides; a simple exchanger with one feed, two sides and one product has one
@@ -105,13 +106,13 @@ std::int32_t numberOfSides(std::int32_t utype, std::string_view id) {
 void PAUFPD(Request& request) {
   const std::int32_t n = PAUNID(request.id);
   if (n == 0) {
-    printLine(" INVALID UNIT ID: " + columns(request.id, kIdLength));
+    printLine(" INVALID UNIT ID: " + columns(request.id, kUnitReaderIdLength));
     request.ierr = kRefused;
     return;
   }
   const std::int32_t utype = problem::KUNTYC(n);
   if (utype == kHeatingCurveType) {
-    printLine(" UNIT ID: " + columns(request.id, kIdLength) +
+    printLine(" UNIT ID: " + columns(request.id, kUnitReaderIdLength) +
               " IS A HEATING-CURVE UNIT: NO FEEDS, PRODUCTS OR SIDES");
     request.ierr = kRefused;
     request.setText(1, "");
@@ -125,9 +126,9 @@ void PAUFPD(Request& request) {
   request.setType(ValueType::Real);
 
   if (request.is("NumberFeeds")) {
-    streamCountResult(request, UNITWK.feeds, kFeedListSector);
+    streamCountResult(request, UNITWK.feeds, kUnitReaderFeedListSector);
   } else if (request.is("NumberProducts")) {
-    streamCountResult(request, UNITWK.products, kProductListSector);
+    streamCountResult(request, UNITWK.products, kUnitReaderProductListSector);
   } else if (request.is("NumberSides")) {
     // The nested request of the exchanger may load the unit again: it is read first.
     const std::int32_t sides = numberOfSides(utype, request.id);
@@ -138,12 +139,13 @@ void PAUFPD(Request& request) {
     std::int32_t walked = 0;
     PAFEED(UNITWK.feeds, pos, utype, ierr, walked);
     if (ierr != 0) {
-      textResult(request, kIdLength, 1);
+      textResult(request, kUnitReaderIdLength, 1);
       request.setText(1, "");
       request.ierr = kRefused;
-      printLine(" FEED STREAM NOT IN THE STREAM TABLE FOR UNIT " + columns(request.id, kIdLength));
+      printLine(" FEED STREAM NOT IN THE STREAM TABLE FOR UNIT " +
+                columns(request.id, kUnitReaderIdLength));
     } else {
-      textResult(request, kIdLength, walked);
+      textResult(request, kUnitReaderIdLength, walked);
       for (std::int32_t k = 1; k <= walked; ++k) {
         const std::int32_t p = pos[static_cast<std::size_t>(k - 1)];
         request.setText(
@@ -155,7 +157,7 @@ void PAUFPD(Request& request) {
     std::int32_t ierr = 0;
     std::int32_t walked = 0;
     PAPROD(UNITWK.products, pos, utype, ierr, walked);
-    textResult(request, kIdLength, walked);
+    textResult(request, kUnitReaderIdLength, walked);
     for (std::int32_t k = 1; k <= walked; ++k) {
       const std::int32_t p = pos[static_cast<std::size_t>(k - 1)];
       if (p != 0) request.setText(k, PAIDTB.streamId(static_cast<std::size_t>(p)).view());
@@ -163,7 +165,7 @@ void PAUFPD(Request& request) {
     if (ierr != 0) {
       request.ierr = kRefused;
       printLine(" PRODUCT STREAM NOT IN THE STREAM TABLE FOR UNIT " +
-                columns(request.id, kIdLength));
+                columns(request.id, kUnitReaderIdLength));
     }
   } else {
     attributeNotSupported(request, kForUnit);
@@ -173,15 +175,15 @@ void PAUFPD(Request& request) {
 
 // A type or class name: N/A refuses the request, with the line of an identifier that names
 // no unit, or of a unit whose type has no such name.
-void nameResult(Request& request, const services::FixedText<kNameLength>& name) {
-  textResult(request, kNameLength, 1);
+void nameResult(Request& request, const services::FixedText<kUnitReaderNameLength>& name) {
+  textResult(request, kUnitReaderNameLength, 1);
   request.setText(1, name.view());
-  if (name.trimmed() != kNotApplicable) return;
+  if (name.trimmed() != kUnitReaderNotApplicable) return;
   request.ierr = kRefused;
   if (PAUNID(request.id) == 0) {
-    printLine(" INVALID UNIT ID: " + columns(request.id, kIdLength));
+    printLine(" INVALID UNIT ID: " + columns(request.id, kUnitReaderIdLength));
   } else {
-    printLine(" UNIT ID: " + columns(request.id, kIdLength) + " HAS NO " +
+    printLine(" UNIT ID: " + columns(request.id, kUnitReaderIdLength) + " HAS NO " +
               std::string(request.is("TYPE") ? "TYPE" : "CLASS") + " NAME");
   }
 }
@@ -191,7 +193,7 @@ void nameResult(Request& request, const services::FixedText<kNameLength>& name) 
 void PAUNIT(Request& request) {
   const std::int32_t nunit = std::clamp(PAIDTB.nunit, 0, kMaxUnits);
   if (request.is("IDS")) {
-    textResult(request, kIdLength, nunit);
+    textResult(request, kUnitReaderIdLength, nunit);
     for (std::int32_t m = 1; m <= nunit; ++m) {
       const auto id = PAIDTB.unitId(static_cast<std::size_t>(m)).view();
       request.setText(m, id);
@@ -207,7 +209,7 @@ void PAUNIT(Request& request) {
     if (n == 0) {
       request.setText(1, "");
       request.ierr = kRefused;
-      printLine(" INVALID UNIT ID: " + columns(request.id, kIdLength));
+      printLine(" INVALID UNIT ID: " + columns(request.id, kUnitReaderIdLength));
       return;
     }
     textResult(request, kTextLength, 1);
@@ -220,7 +222,7 @@ void PAUNIT(Request& request) {
     std::int32_t m = 0;
     const std::int32_t entries = problem::IUNNOU();
     for (std::int32_t u = 1; u <= entries && m < nunit; ++u) {
-      if (problem::IUNSTA(u) != kActive) continue;
+      if (problem::IUNSTA(u) != kUnitReaderActive) continue;
       ++m;
       std::int32_t notSolved = 0;
       std::int32_t word = 0;

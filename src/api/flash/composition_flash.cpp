@@ -23,14 +23,10 @@ namespace {
 
 using namespace strvec;
 
-constexpr std::int32_t kVapour = 1;
-constexpr std::int32_t kLiquid = 2;
 constexpr std::int32_t kDewAtP = 5;
 constexpr std::int32_t kBubbleAtP = 7;
 constexpr std::int32_t kFirstEntropyType = 8;  // 8 T,S and 9 P,S carry ENTSPC
 constexpr std::int32_t kLastEntropyType = 9;
-constexpr double kMolarEnthalpyScale = 1e6;  // host enthalpies are 1e6 x set 1
-constexpr double kHostScale = 1000.0;        // host pressure and entropy are 1000 x their set
 constexpr const char* kListingName = "VFlash.txt";
 
 // The call's own vectors, sized from the problem and cleared on every call; the method set
@@ -279,22 +275,22 @@ std::int32_t flashOfType(std::int32_t idebug, int unit, const FlashRequest& in,
 // entropies weighted by the fractions are the feed's entropy at the answer. 0 or the
 // failure status; a free water entropy that is no number clears every result.
 std::int32_t phaseEntropies(FlashResults& out) {
-  if (const std::int32_t e = molarEntropy(vectors.vap, kVapour, out.entrv); e != 0) {
+  if (const std::int32_t e = molarEntropy(vectors.vap, kVapourPhase, out.entrv); e != 0) {
     return kFlashVapourEntropy - e;
   }
-  if (const std::int32_t e = molarEntropy(vectors.liq, kLiquid, out.entrl); e != 0) {
+  if (const std::int32_t e = molarEntropy(vectors.liq, kLiquidPhase, out.entrl); e != 0) {
     return kFlashLiquidEntropy - e;
   }
   const StreamVector wat(vectors.wat);
   const bool secondLiquid =
       wat(kRate) > 0.0F && wat(kLiquidFraction) == 0.0F && wat(kWaterFraction) == 1.0F;
   if (secondLiquid) {
-    if (const std::int32_t e = molarEntropy(vectors.wat, kLiquid, out.entrw); e != 0) {
+    if (const std::int32_t e = molarEntropy(vectors.wat, kLiquidPhase, out.entrw); e != 0) {
       return kFlashLiquidEntropy - e;
     }
   } else if (wat(kRate) > 0.0F) {
     float sw = 0.0F, dsw = 0.0F;
-    flash::VFWATR(static_cast<std::int32_t>(flash::WaterOption::Entropy), kLiquid,
+    flash::VFWATR(static_cast<std::int32_t>(flash::WaterOption::Entropy), kLiquidPhase,
                   wat(kTemperature), wat(kPressure), sw, dsw);
     out.entrw = convertUnits(sw, kMolarEntropyClass, kVectorSet, kInternalSet) * kHostScale;
     if (!std::isfinite(out.entrw)) {

@@ -15,9 +15,6 @@ namespace {
 
 using namespace strvec;
 
-constexpr double kHostScale = 1000.0;        // host pressure and entropy are 1000 x their set
-constexpr double kMolarEnthalpyScale = 1e6;  // the enthalpy word is the set-5 value over this
-
 // The general flash tolerance (FLTOL word 3), relative; the check allows ten times it, so
 // that the single-precision vectors and the entropy re-flash of each phase fit inside.
 constexpr double kToleranceFactor = 10.0;

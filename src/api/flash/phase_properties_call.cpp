@@ -22,38 +22,37 @@ namespace {
 
 using namespace strvec;
 
-constexpr std::int32_t kVapour = 1;
 constexpr std::int32_t kIsothermal = 1;
 constexpr std::int32_t kConductivityClass = services::kThermalConductivityClass;
-using services::kViscosityClass;
+using services::kLiquidVolumeClass;
 using services::kSurfaceTensionClass;
 using services::kVapourVolumeClass;
-using services::kLiquidVolumeClass;
-constexpr double kMolarEnthalpyScale = 1e6;
+using services::kViscosityClass;
 constexpr double kMolarEntropyScale = 1000.0;
 constexpr std::int32_t kMostComponents = 200;
-constexpr const char* kListingName = "VProps.txt";
+constexpr const char* kPropsListingName = "VProps.txt";
 
 // The vectors of the call, sized from the problem and cleared on every call.
-struct Vectors {
+struct PropsVectors {
   std::vector<float> feed, vap, liq, wat, k;
 };
-Vectors vectors;
+PropsVectors propsVectors;
 
 }  // namespace
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
-void kept_values::phasePropertiesCall() { vectors = Vectors{}; }
+void kept_values::phasePropertiesCall() { propsVectors = PropsVectors{}; }
 
 namespace {
 
-void prepare(std::size_t nc) {
+void preparePropsVectors(std::size_t nc) {
   const std::size_t words = kHeaderWords + nc;
-  for (std::vector<float>* v : {&vectors.feed, &vectors.vap, &vectors.liq, &vectors.wat}) {
+  for (std::vector<float>* v :
+       {&propsVectors.feed, &propsVectors.vap, &propsVectors.liq, &propsVectors.wat}) {
     v->resize(words);
     std::fill(v->begin(), v->end(), 0.0F);
   }
-  vectors.k.assign(nc, 0.0F);
+  propsVectors.k.assign(nc, 0.0F);
 }
 
 double toHost(double v, std::int32_t cls) { return convertUnits(v, cls, kVectorSet, kHostSet); }
@@ -62,7 +61,7 @@ double toInternal(double v, std::int32_t cls) {
 }
 
 // Every return after the listing opened writes the error line first.
-std::int32_t failed(int unit, std::int32_t status) {
+std::int32_t failedProps(int unit, std::int32_t status) {
   listAfter(unit, " ***Error exit with code: ", status);
   return status;
 }
@@ -72,7 +71,7 @@ std::int32_t failed(int unit, std::int32_t status) {
 bool plausibleTransport(std::span<const double> props, std::int32_t iphase) {
   const double conductivity = convertUnits(props[0], kConductivityClass, kHostSet, kInternalSet);
   const double viscosity = convertUnits(props[1], kViscosityClass, kHostSet, kInternalSet);
-  const bool vapour = iphase == kVapour;
+  const bool vapour = iphase == kVapourPhase;
   return plausibleConductivity(conductivity, vapour) && plausibleViscosity(viscosity, vapour);
 }
 
@@ -105,10 +104,10 @@ using VpropsStep = std::int32_t (*)(int unit, std::int32_t iphase, std::span<dou
 
 // Enthalpy with heat capacity, entropy and Z of the whole composition as the phase.
 std::int32_t vpropsThermalStep(int unit, std::int32_t iphase, std::span<double> props) {
-  const StreamVector feed(vectors.feed);
+  const StreamVector feed(propsVectors.feed);
   std::int32_t e = 0;
   float res = 0.0F, res2 = 0.0F;
-  PHPROP(1, iphase, vectors.feed, res, res2, e);
+  PHPROP(1, iphase, propsVectors.feed, res, res2, e);
   if (e != 0) return kPropsEnthalpy;
   props[3] = toInternal(res, kMolarEnthalpyClass) * kMolarEnthalpyScale;
   props[5] = toInternal(res2, kHeatCapacityClass) * kMolarEntropyScale;
@@ -121,12 +120,13 @@ std::int32_t vpropsThermalStep(int unit, std::int32_t iphase, std::span<double> 
   // gave. That second flash can find another split (a trace of a third phase the two-phase
   // flash does not look for) and with it another temperature, whose phase composition taken
   // at this T is no phase of this state; and it costs a flash of its own.
-  splitPhaseEntropy(iphase, vectors.feed, iphase == kVapour ? vectors.vap : vectors.liq, res, e);
+  splitPhaseEntropy(iphase, propsVectors.feed,
+                    iphase == kVapourPhase ? propsVectors.vap : propsVectors.liq, res, e);
   if (e != 0) return kPropsEntropy;
   props[4] = toInternal(res, kMolarEntropyClass) * kMolarEntropyScale;
   listAfter(unit, " ENTR (input units) =  ", static_cast<double>(res));
   listAfter(unit, " ENTR (SI units) = ", props[4]);
-  PHPROP(3, iphase, vectors.feed, res, res2, e);
+  PHPROP(3, iphase, propsVectors.feed, res, res2, e);
   if (e != 0) return kPropsCompressibility;
   props[6] = res;
   listAfter(unit, " Compressibility = ", props[6]);
@@ -141,9 +141,9 @@ std::int32_t vpropsThermalStep(int unit, std::int32_t iphase, std::span<double> 
 std::int32_t vpropsVolumeStep(int unit, std::int32_t iphase, std::span<double> props) {
   std::int32_t e = 0;
   float dry = 0.0F, wet = 0.0F;
-  VPASSM(iphase, vectors.feed, dry, wet, e);
+  VPASSM(iphase, propsVectors.feed, dry, wet, e);
   if (e != 0) return kPropsVolumeFlows;
-  const std::int32_t volumeClass = iphase == kVapour ? kVapourVolumeClass : kLiquidVolumeClass;
+  const std::int32_t volumeClass = iphase == kVapourPhase ? kVapourVolumeClass : kLiquidVolumeClass;
   props[7] = toInternal(dry, volumeClass);
   props[8] = toInternal(wet, volumeClass);
   const double flows[] = {static_cast<double>(dry), static_cast<double>(wet)};
@@ -158,9 +158,9 @@ std::int32_t vpropsTransportStep(int unit, std::int32_t iphase, std::span<double
   std::int32_t e = 0;
   std::array<float, phase::kTransportResults> transport{};
   phase::PHTRAN(static_cast<std::int32_t>(phase::VectorKind::AllTransport), iphase, transport,
-                vectors.feed, e);
+                propsVectors.feed, e);
   if (e != 0) return kPropsTransport;
-  if (iphase == kVapour) {
+  if (iphase == kVapourPhase) {
     props[0] = toHost(transport[4], kConductivityClass);
     props[1] = toHost(transport[3], kViscosityClass);
     props[2] = 0.0;
@@ -179,10 +179,10 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
             std::span<double> compin, std::int32_t iphase, std::int32_t ncomp, std::int32_t nprop,
             std::span<double> props, std::int32_t& ierr) {
   // 1. The listing, when asked for.
-  const DebugListing listing(idebug, kListingName, ierr);
+  const DebugListing listing(idebug, kPropsListingName, ierr);
   if (ierr != 0) return;
   const int unit = listing.unit();
-  listText(unit, "Debug from VProps for file", kListingName);
+  listText(unit, "Debug from VProps for file", kPropsListingName);
   listText(unit, "Stream ID", strmid);
   listValue(unit, "TEMPIN", tempin);
   listValue(unit, "PRESIN", presin);
@@ -198,14 +198,14 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
   // 3. The stream and its method set.
   std::int32_t iset = 0;
   if (flash::SRLOOK(strmid, iset) != static_cast<std::int32_t>(flash::StreamLookup::Found)) {
-    ierr = failed(unit, kPropsUnknownStream);
+    ierr = failedProps(unit, kPropsUnknownStream);
     return;
   }
   listAfter(unit, " Thermo set number ", iset);
   const std::int32_t nc = streamVectorComponents();
   if (ncomp != nc || nc > kMostComponents ||
       compin.size() < static_cast<std::size_t>(std::max(nc, 0)) || props.size() < kPropsWords) {
-    ierr = failed(unit, kPropsComponentCount);
+    ierr = failedProps(unit, kPropsComponentCount);
     return;
   }
   const auto n = static_cast<std::size_t>(nc);
@@ -214,14 +214,14 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
   double sum = 0.0;
   for (std::size_t i = 0; i < n; ++i) sum += compin[i];
   if (!(sum > 0.0) || !std::isfinite(sum)) {
-    ierr = failed(unit, kPropsNoAmount);
+    ierr = failedProps(unit, kPropsNoAmount);
     return;
   }
   for (std::size_t i = 0; i < n; ++i) compin[i] /= sum;
 
   // 5. One unit of rate at the state, in set 5.
-  prepare(n);
-  StreamVector feed(vectors.feed);
+  preparePropsVectors(n);
+  StreamVector feed(propsVectors.feed);
   feed(kRate) = 1.0F;
   feed(kTemperature) =
       static_cast<float>(convertUnits(tempin, kTemperatureClass, kHostSet, kVectorSet));
@@ -233,12 +233,13 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
 
   // 6. The flash at T and P for the liquid and water shares and the enthalpy.
   std::int32_t e = 0;
-  UFLSH(vectors.feed, vectors.vap, vectors.liq, vectors.wat, vectors.k, kIsothermal, e);
+  UFLSH(propsVectors.feed, propsVectors.vap, propsVectors.liq, propsVectors.wat, propsVectors.k,
+        kIsothermal, e);
   if (e != 0) {
-    ierr = failed(unit, kPropsFlashBase - e);
+    ierr = failedProps(unit, kPropsFlashBase - e);
     return;
   }
-  const StreamVector vap(vectors.vap), liq(vectors.liq), wat(vectors.wat);
+  const StreamVector vap(propsVectors.vap), liq(propsVectors.liq), wat(propsVectors.wat);
   feed(kEnthalpy) = vap(kEnthalpy) + liq(kEnthalpy) + wat(kEnthalpy);
   feed(kLiquidFraction) = (liq(kRate) + wat(kRate)) / feed(kRate);
   feed(kWaterFraction) = wat(kRate) / feed(kRate);
@@ -246,7 +247,7 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
   // 7-11. The properties of the phase, step by step.
   for (const VpropsStep step : {vpropsThermalStep, vpropsVolumeStep, vpropsTransportStep}) {
     if (const std::int32_t status = step(unit, iphase, props); status != 0) {
-      ierr = failed(unit, status);
+      ierr = failedProps(unit, status);
       return;
     }
   }
@@ -260,7 +261,7 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
   const double m = molarMass(std::span<const double>(compin.data(), n));
   if (const std::int32_t status = implausibleProperty(props, iphase, t, p, m); status != 0) {
     std::fill_n(props.begin(), kPropsWords, 0.0);
-    ierr = failed(unit, status);
+    ierr = failedProps(unit, status);
   }
 }
 

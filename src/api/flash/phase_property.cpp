@@ -23,12 +23,6 @@ namespace {
 namespace m = problem::srmain;
 using namespace strvec;
 
-constexpr std::int32_t kVapour = 1;
-constexpr std::int32_t kLiquid = 2;
-constexpr std::int32_t kEnthalpyKind = 1;
-constexpr std::int32_t kEntropyKind = 2;
-constexpr std::int32_t kCompressibilityKind = 3;
-
 // The range the drivers are trusted in (set 1).
 constexpr double kMinTemperature = 1.0;     // K
 constexpr double kMaxTemperature = 3000.0;  // K
@@ -40,9 +34,6 @@ constexpr std::size_t kVapourEntropySlot = 11;
 constexpr std::int32_t kComponentTypeSector = 2;
 constexpr std::int32_t kWithHeatCapacity = 1;
 constexpr std::int32_t kRePressureEnthalpyFlash = 3;  // UFLSH: P and H given
-constexpr std::int32_t kTemporaryKind = 3;
-constexpr std::string_view kBlankName = "            ";
-constexpr std::int32_t kPlainMode = 0;
 
 // The mole fractions and the re-flash vectors, kept between calls so that a warm call
 // allocates nothing.
@@ -71,7 +62,7 @@ void size(std::size_t nc) {
 }
 
 bool entropyMethod(std::int32_t iphase) {
-  const std::size_t slot = iphase == kVapour ? kVapourEntropySlot : kLiquidEntropySlot;
+  const std::size_t slot = iphase == kVapourPhase ? kVapourEntropySlot : kLiquidEntropySlot;
   return methods::MSPTRS.classes(slot).code > 0;
 }
 
@@ -83,7 +74,7 @@ bool entropyMethod(std::int32_t iphase) {
 void phaseOfSplit(std::int32_t iphase, const StreamVector vec, const StreamVector phase,
                   std::size_t nc, std::span<double> x) {
   const double rate = vec(kRate);
-  const double share = iphase == kVapour ? 1.0 - vec(kLiquidFraction) : vec(kLiquidFraction);
+  const double share = iphase == kVapourPhase ? 1.0 - vec(kLiquidFraction) : vec(kLiquidFraction);
   if (!(share * rate > 0.0)) return;
   const double own = phase(kRate);
   if (!(own > 0.0)) return;
@@ -101,8 +92,8 @@ bool reflash(std::int32_t iphase, const StreamVector vec, std::size_t nc, std::s
         std::span(work.k).first(nc), kRePressureEnthalpyFlash, ierr);
   if (ierr != 0) return false;
   phaseOfSplit(iphase, vec,
-               StreamVector(iphase == kVapour ? std::span<float>(work.vap)
-                                              : std::span<float>(work.liq)),
+               StreamVector(iphase == kVapourPhase ? std::span<float>(work.vap)
+                                                   : std::span<float>(work.liq)),
                nc, x);
   return true;
 }
@@ -116,7 +107,7 @@ bool molarEntropy(std::int32_t iphase, std::span<const double> x, double t, doub
   const auto n = static_cast<std::int32_t>(x.size());
   double dsdt = 0.0, z = 0.0;
   std::int32_t status = 0;
-  if (iphase == kVapour) {
+  if (iphase == kVapourPhase) {
     status = phase::SVAPDR(n, t, p, x, s, dsdt, z, 0, status);
   } else {
     const std::int32_t types = problem::COPTRS.integerSector(kComponentTypeSector);
@@ -137,8 +128,8 @@ bool compressibility(std::int32_t iphase, std::size_t nc, std::span<const double
   std::int32_t n = 0, istat = 0;
   problem::SRCREA(kTemporaryKind, kBlankName, n, istat);
   problem::MainRecord r(problem::SRPSET.set2);
-  const std::int32_t own = iphase == kVapour ? m::kVapour : m::kLiquid;
-  const std::int32_t other = iphase == kVapour ? m::kLiquid : m::kVapour;
+  const std::int32_t own = iphase == kVapourPhase ? m::kVapour : m::kLiquid;
+  const std::int32_t other = iphase == kVapourPhase ? m::kLiquid : m::kVapour;
   for (std::size_t i = 1; i <= nc; ++i) {
     const auto c = static_cast<std::int32_t>(i);
     r.setVector(m::kOverall, c, x[i - 1]);
@@ -150,7 +141,7 @@ bool compressibility(std::int32_t iphase, std::size_t nc, std::span<const double
   r.setReal(m::kPressure, p);
   double rho = 0.0;
   std::int32_t ierr = 0;
-  if (iphase == kVapour) {
+  if (iphase == kVapourPhase) {
     r.setReal(m::kVapourFraction, 1.0);
     double rhod = 0.0, fdry = 0.0, fvap = 0.0;
     phase::DVAPDR(n, rhod, rho, fdry, fvap, ierr);
@@ -170,7 +161,7 @@ bool compressibility(std::int32_t iphase, std::size_t nc, std::span<const double
                           ? (1.0 - x[static_cast<std::size_t>(w - 1)]) * p
                           : p;
     problem::THCTL.partialPressure = pp;
-    const double pz = iphase == kVapour ? p : pp;
+    const double pz = iphase == kVapourPhase ? p : pp;
     z = rho > 0.0 ? pz / (rho * phase::kGasConstant * t) : 0.0;
   }
   problem::SRKILL(n);
@@ -196,11 +187,11 @@ void evaluate(std::int32_t kind, std::int32_t iphase, std::span<const float> wor
   res = 0.0F;
   res2 = 0.0F;
   ierr = code(PhasePropertyStatus::Ok);
-  if (kind < kEnthalpyKind || kind > kCompressibilityKind) {
+  if (kind < kEnthalpyProperty || kind > kCompressibilityProperty) {
     ierr = code(PhasePropertyStatus::BadKind);
     return;
   }
-  if (iphase != kVapour && iphase != kLiquid) {
+  if (iphase != kVapourPhase && iphase != kLiquidPhase) {
     ierr = code(PhasePropertyStatus::BadPhase);
     return;
   }
@@ -232,11 +223,11 @@ void evaluate(std::int32_t kind, std::int32_t iphase, std::span<const float> wor
   for (std::size_t i = 1; i <= nc; ++i) x[i - 1] = vec.amount(i) / rateIn;
   const auto n = static_cast<std::int32_t>(nc);
 
-  if (kind == kEnthalpyKind) {
+  if (kind == kEnthalpyProperty) {
     // 7. Enthalpy and heat capacity.
     double h = 0.0, cp = 0.0, hw = 0.0, cpw = 0.0, z = 0.0, residual = 0.0;
     std::int32_t status = 0, noComposition = 0;
-    const std::int32_t returned = (iphase == kVapour ? phase::HVAPDR : phase::HLIQDR)(
+    const std::int32_t returned = (iphase == kVapourPhase ? phase::HVAPDR : phase::HLIQDR)(
         n, t, p, x, h, cp, hw, cpw, z, kWithHeatCapacity, status, noComposition, residual);
     if (status >= 1 || returned >= 1) {
       ierr = code(PhasePropertyStatus::DriverFailed);
@@ -245,7 +236,7 @@ void evaluate(std::int32_t kind, std::int32_t iphase, std::span<const float> wor
     res = static_cast<float>(kEnthalpyScale *
                              convertUnits(rate * h, kTotalEnthalpyClass, kInternalSet, kVectorSet));
     res2 = static_cast<float>(convertUnits(cp, kHeatCapacityClass, kInternalSet, kVectorSet));
-  } else if (kind == kEntropyKind) {
+  } else if (kind == kEntropyProperty) {
     // 6, 8. The entropy of the phase that a re-flash finds.
     if (how == EntropyPhase::Reflash && !reflash(iphase, vec, nc, x)) {
       ierr = code(PhasePropertyStatus::OutOfRange);
@@ -279,11 +270,12 @@ void evaluate(std::int32_t kind, std::int32_t iphase, std::span<const float> wor
   // 10. A result that is no finite number, or a negative compressibility factor, comes from
   // constants the drivers could not use (a damaged stored value): the driver's failure,
   // never a value.
-  if (!std::isfinite(res) || !std::isfinite(res2) || (kind == kCompressibilityKind && res < 0.0F)) {
+  if (!std::isfinite(res) || !std::isfinite(res2) ||
+      (kind == kCompressibilityProperty && res < 0.0F)) {
     res = 0.0F;
     res2 = 0.0F;
-    ierr = code(kind == kCompressibilityKind ? PhasePropertyStatus::DensityFailed
-                                             : PhasePropertyStatus::DriverFailed);
+    ierr = code(kind == kCompressibilityProperty ? PhasePropertyStatus::DensityFailed
+                                                 : PhasePropertyStatus::DriverFailed);
   }
 }
 
@@ -297,13 +289,13 @@ void PHPROP(std::int32_t kind, std::int32_t iphase, std::span<const float> words
 void phaseEntropy(std::int32_t iphase, std::span<const float> words, float& res,
                   std::int32_t& ierr) {
   float res2 = 0.0F;
-  evaluate(kEntropyKind, iphase, words, EntropyPhase::AsGiven, {}, res, res2, ierr);
+  evaluate(kEntropyProperty, iphase, words, EntropyPhase::AsGiven, {}, res, res2, ierr);
 }
 
 void splitPhaseEntropy(std::int32_t iphase, std::span<const float> vec,
                        std::span<const float> phase, float& res, std::int32_t& ierr) {
   float res2 = 0.0F;
-  evaluate(kEntropyKind, iphase, vec, EntropyPhase::FromSplit, phase, res, res2, ierr);
+  evaluate(kEntropyProperty, iphase, vec, EntropyPhase::FromSplit, phase, res, res2, ierr);
 }
 
 }  // namespace api_flash

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "services/unit_classes.hpp"
 
@@ -36,6 +37,16 @@ inline constexpr std::int32_t kVectorSet = 5;
 // The factor by which the enthalpy word is scaled.
 inline constexpr double kEnthalpyScale = 1000.0;
 }  // namespace strvec
+
+// The phase argument of the property calls.
+inline constexpr std::int32_t kVapourPhase = 1;
+inline constexpr std::int32_t kLiquidPhase = 2;
+
+// The temporary stream the calls create: its kind, its blank name and the set-up mode that
+// raises no lock.
+inline constexpr std::int32_t kTemporaryKind = 3;
+inline constexpr std::string_view kBlankName = "            ";
+inline constexpr std::int32_t kPlainMode = 0;
 
 // A view of a stream vector by its 1-based word numbers.
 class StreamVector {
@@ -124,6 +135,11 @@ extern EntropySpecification ENTSPC;
 // method set is left as the flash set it.
 void UFLSH(std::span<const float> feed, std::span<float> vap, std::span<float> liq,
            std::span<float> wat, std::span<float> kvec, std::int32_t iftype, std::int32_t& ierr);
+
+// The property kinds of PHPROP.
+inline constexpr std::int32_t kEnthalpyProperty = 1;
+inline constexpr std::int32_t kEntropyProperty = 2;
+inline constexpr std::int32_t kCompressibilityProperty = 3;
 
 // Statuses of PHPROP.
 enum class PhasePropertyStatus : std::int32_t {

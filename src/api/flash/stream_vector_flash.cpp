@@ -32,18 +32,13 @@ namespace {
 namespace m = problem::srmain;
 using namespace strvec;
 
-constexpr std::int32_t kTemporaryKind = 3;
-constexpr std::string_view kBlankName = "            ";
-constexpr std::int32_t kPlainMode = 0;
-constexpr std::int32_t kMethodSetWord = 20;         // I(20)
+using problem::kMethodSetWord;
 constexpr std::int32_t kVapourCompressibility = 3;  // h(3)
 constexpr std::int32_t kLiquidCompressibility = 4;  // h(4)
-constexpr std::int32_t kEntropyWord = 13;           // h(13)
+constexpr std::int32_t kHeaderEntropyWord = 13;     // h(13)
 constexpr std::int32_t kLiquidLiquidRecord = 3;
 constexpr std::int32_t kLoad = 1;
 constexpr std::int32_t kSplitDigit = 1000000;  // I(8): millions digit, two liquids
-constexpr std::int32_t kCompressibilityKind = 3;   // PHPROP: Z
-constexpr std::int32_t kVapourPhase = 1;           // PHPROP: the vapour
 
 // One row of the flash-type table: the flash kind and which of T and P is found.
 struct FlashType {
@@ -53,8 +48,8 @@ struct FlashType {
 constexpr FlashType kFlashTypes[] = {{1, 0},  {2, 2}, {2, 1}, {8, 2}, {8, 1}, {11, 2},
                                      {11, 1}, {3, 2}, {3, 1}, {9, 2}, {9, 1}};
 constexpr std::int32_t kTypeCount = 11;
-constexpr std::int32_t kEnthalpyKind = 2;      // ADIA: types 2 and 3
-constexpr std::int32_t kEntropyKind = 3;       // ISEN: types 8 and 9
+constexpr std::int32_t kAdiabaticKind = 2;     // ADIA: types 2 and 3
+constexpr std::int32_t kIsentropicKind = 3;    // ISEN: types 8 and 9
 constexpr std::int32_t kWaterDewKind = 9;      // DEWW: types 10 and 11
 constexpr std::int32_t kDewKind = 8;           // DEW: types 4 and 5
 constexpr std::int32_t kBubbleKind = 11;       // BUBB: types 6 and 7
@@ -191,7 +186,7 @@ bool usableFeed(const StreamVector feed, std::size_t nc, FlashType type) {
   const bool givesP = type.itpfix != kTemperatureGiven;
   if (givesT && !(t >= kLowestTemperature && t <= kHighestTemperature)) return false;
   if (givesP && !(p >= kLowestPressure && p <= kHighestPressure)) return false;
-  return type.kind != kEnthalpyKind || std::isfinite(feed(kEnthalpy));
+  return type.kind != kAdiabaticKind || std::isfinite(feed(kEnthalpy));
 }
 
 // Whether the feed holds water of the current method set's water component: the free-water
@@ -241,7 +236,7 @@ VectorFlashStatus refusal(std::span<const float> feedWords, std::span<float> vap
   // A water dew point needs water: a set that knows no water component, or a feed without
   // water, has none to find.
   if (type.kind == kWaterDewKind && !waterInFeed(feed, nc)) return VectorFlashStatus::Failed;
-  if (type.kind == kEntropyKind && (!ENTSPC.stored || !std::isfinite(ENTSPC.value))) {
+  if (type.kind == kIsentropicKind && (!ENTSPC.stored || !std::isfinite(ENTSPC.value))) {
     return VectorFlashStatus::NoEntropy;
   }
   // A method set whose routes read a correlation set the problem lacks cannot flash: the
@@ -283,8 +278,8 @@ std::int32_t temporaryStream(const StreamVector feed, std::size_t nc, FlashType 
   // The stored entropy is the feed's molar entropy whatever the vector's rate, and it stays
   // as stored: dividing it by the rate (and keeping the quotient) made each call at a rate
   // other than 1 flash to another entropy, and the next call to yet another.
-  if (type.kind == kEntropyKind) {
-    r.setReal(kEntropyWord,
+  if (type.kind == kIsentropicKind) {
+    r.setReal(kHeaderEntropyWord,
               convertUnits(ENTSPC.value, kMolarEntropyClass, kVectorSet, kInternalSet));
   }
   return n;
@@ -349,7 +344,7 @@ void ownVapourCompressibility(StreamVector vap) {
   const double partial = problem::THCTL.partialPressure;
   float z = 0.0F, unused = 0.0F;
   std::int32_t status = 0;
-  PHPROP(kCompressibilityKind, kVapourPhase, vap.words(), z, unused, status);
+  PHPROP(kCompressibilityProperty, kVapourPhase, vap.words(), z, unused, status);
   vap(kCompressibility) = status == 0 ? z : 0.0F;
   problem::THCTL.partialPressure = partial;
 }
@@ -496,15 +491,16 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
                          std::span<float> liqWords, std::span<float> watWords,
                          std::span<float> kvec, std::size_t nc, std::int32_t n, FlashType type,
                          std::int32_t kind, double rate) {
-  const bool entropy = type.kind == kEntropyKind;
-  const double target = problem::MainRecord(problem::SRPSET.set2)
-                            .real(entropy ? kEntropyWord : static_cast<std::int32_t>(m::kEnthalpy));
+  const bool entropy = type.kind == kIsentropicKind;
+  const double target =
+      problem::MainRecord(problem::SRPSET.set2)
+          .real(entropy ? kHeaderEntropyWord : static_cast<std::int32_t>(m::kEnthalpy));
   const problem::MainRecord given(problem::SRPSET.set2);
   double start = given.real(m::kTemperature);
   const double pressure = given.real(m::kPressure);
   VectorFlashStatus s = flashTemporary(n, {kind, type.itpfix});
   // A search for the T of a given H or S (types 3, 9) that stops: T from fixed-state flashes.
-  if (s == VectorFlashStatus::Failed && (kind == kEnthalpyKind || kind == kEntropyKind) &&
+  if (s == VectorFlashStatus::Failed && (kind == kAdiabaticKind || kind == kIsentropicKind) &&
       type.itpfix != kTemperatureGiven &&
       searchSpecifiedTemperature(n, entropy, target, start, pressure)) {
     s = VectorFlashStatus::Ok;
@@ -532,7 +528,8 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
     }
     // The pressure of a given enthalpy (type 2) or the state of a given entropy (types 8, 9)
     // moved onto the value asked for: the phases of the fixed-state flash there.
-    const bool refine = entropy || (type.kind == kEnthalpyKind && type.itpfix == kTemperatureGiven);
+    const bool refine =
+        entropy || (type.kind == kAdiabaticKind && type.itpfix == kTemperatureGiven);
     double tr = t, pr = p;
     if (refine &&
         refineSpecifiedState(n, entropy, type.itpfix == kTemperatureGiven, target, tr, pr)) {

@@ -8,6 +8,11 @@
 
 namespace api_flash {
 
+// The host's pressures and entropies are 1000 times their unit set's, its molar enthalpies
+// 1e6 times.
+inline constexpr double kHostScale = 1000.0;
+inline constexpr double kMolarEnthalpyScale = 1e6;
+
 // VALUE of class CLS converted from unit FROM to unit TO, as services::UOMCNV converts it.
 double convertUnits(double value, std::int32_t cls, std::int32_t from, std::int32_t to);
 

@@ -16,13 +16,8 @@ namespace {
 namespace m = problem::srmain;
 using namespace strvec;
 
-constexpr std::int32_t kVapour = 1;
-constexpr std::int32_t kLiquid = 2;
-using services::kVapourVolumeClass;
 using services::kLiquidVolumeClass;
-constexpr std::int32_t kTemporaryKind = 3;
-constexpr std::string_view kBlankName = "            ";
-constexpr std::int32_t kPlainMode = 0;
+using services::kVapourVolumeClass;
 
 constexpr std::int32_t code(VolumeFlowStatus s) { return static_cast<std::int32_t>(s); }
 
@@ -33,7 +28,7 @@ void VPASSM(std::int32_t iphase, std::span<const float> words, float& dry, float
   // 1. The phase.
   dry = 0.0F;
   wet = 0.0F;
-  if (iphase != kVapour && iphase != kLiquid) {
+  if (iphase != kVapourPhase && iphase != kLiquidPhase) {
     ierr = code(VolumeFlowStatus::BadPhase);
     return;
   }
@@ -64,7 +59,7 @@ void VPASSM(std::int32_t iphase, std::span<const float> words, float& dry, float
   double d1 = 0.0, d2 = 0.0, f = 0.0;
   std::int32_t status = 0;
   std::int32_t volumeClass = kVapourVolumeClass;
-  if (iphase == kVapour) {
+  if (iphase == kVapourPhase) {
     // 3. The whole vector as vapour.
     for (std::size_t i = 1; i <= nc; ++i) {
       const auto c = static_cast<std::int32_t>(i);

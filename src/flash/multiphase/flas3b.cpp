@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "flash/counts.hpp"
 #include "flash/flash.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/multiphase/free_water_flash.hpp"
@@ -19,6 +20,8 @@
 namespace multiphase {
 namespace {
 
+using flash::countOf;
+
 using flash::IsothermalFlash;
 using flash::writef;
 using services::FLTOL;
@@ -27,8 +30,6 @@ namespace fltol = services::fltol;
 constexpr std::int32_t kPassLimit = 100;
 constexpr std::int32_t kBracketLimit = 60;
 constexpr double kStartLiquid = 0.5001;
-
-std::size_t count(std::int32_t n) { return static_cast<std::size_t>(std::max(n, 0)); }
 
 // The state of one call.
 struct Loop {
@@ -63,7 +64,7 @@ void kvalues(IsothermalFlash& a, Loop& s, std::int32_t kopt) {
 void restartPhase(IsothermalFlash& a, Loop& s) {
   kvalues(a, s, 0);
   const std::int32_t water = problem::THCTL.idecnt;
-  const std::size_t n = count(a.NC);
+  const std::size_t n = countOf(a.NC);
   const auto kc = [&](std::size_t i) { return std::clamp(a.XK[i], 1e-10, 1e10); };
   const auto wet = [&](std::size_t i) { return static_cast<std::int32_t>(i + 1) == water; };
   double sum = 0.0;
@@ -94,7 +95,7 @@ bool refreshAfterStoredEstimate(IsothermalFlash& a, Loop& s) {
   flash::FLSCPY(a.state->FLIQHC, a.state->FWATER, a.state->FTOTLQ, a.state->FVAPOR, a.NCOMP, a.XK);
   if (a.state->FVAPOR >= FLTOL(fltol::kAbsent) && a.state->FVAPOR <= FLTOL(fltol::kWhole))
     return false;
-  const std::size_t n = count(a.NC);
+  const std::size_t n = countOf(a.NC);
   bool refresh = std::all_of(a.XK.begin(), a.XK.begin() + static_cast<std::ptrdiff_t>(n),
                              [](double k) { return k >= 0.9 && k <= 1.1; });
   if (!refresh) {
@@ -163,7 +164,7 @@ void chooseCallOption(IsothermalFlash& a, Loop& s, double startLiquid, double st
   const std::int32_t option = methods::KMCTL.kvalue.option;
   if (s.npass < 2 || (option != 3 && option != 4)) return;
   const double whole = FLTOL(fltol::kWhole);
-  const std::size_t n = count(a.NC);
+  const std::size_t n = countOf(a.NC);
   if ((startLiquid < whole || a.state->FLIQHC < whole) && startVapour >= whole &&
       a.state->FVAPOR >= whole && flash::unchangedSince(a.Y, a.YSTOR, n)) {
     s.kphase = kPairKeepVapour;
@@ -184,7 +185,7 @@ double kChange(IsothermalFlash& a, Loop& s) {
   std::rotate(s.history.begin(), s.history.begin() + 1, s.history.end());
   s.history.back() = a.state->FVAPOR;
   double largest = 0.0;
-  for (std::size_t i = 0; i < count(a.NC); ++i) {
+  for (std::size_t i = 0; i < countOf(a.NC); ++i) {
     if (!(a.Z[i] >= 1e-4)) continue;
     const double kc = std::clamp(a.XK[i], 1e-15, 1e15);
     const double ks = std::clamp(a.XKSTOR[i], 1e-15, 1e15);
@@ -414,7 +415,7 @@ void outerLoop(IsothermalFlash& a, std::int32_t& iigo, bool freeWater, const cha
     s.lo = 0.0;
   }
   if (a.IFIXLW == 0 && a.INITFL == 0) a.state->FLIQHC = kStartLiquid;
-  const std::size_t n = count(a.NC);
+  const std::size_t n = countOf(a.NC);
   std::fill_n(a.XSTOR.begin(), n, 0.0);
   std::fill_n(a.YSTOR.begin(), n, 0.0);
   std::fill_n(a.XKSTOR.begin(), n, 0.0);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "flash/counts.hpp"
 #include "flash/flash.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/multiphase/answer_check.hpp"
@@ -20,13 +21,13 @@
 namespace multiphase {
 namespace {
 
+using flash::countOf;
+
 constexpr double kTiny = 1.0e-12;
 constexpr std::int32_t kPhaseBoth = 12;  // KCALC option: both phases
 constexpr std::int32_t kLiquidLiquidLevel = 2;
 // The flash print level (diagnostic switch 28) above which the flash lists its K-value calls.
 constexpr int kGibbsCallsListSwitch = 28;
-
-std::size_t count(std::int32_t n) { return static_cast<std::size_t>(std::max(n, 0)); }
 
 // Whether a stored estimate's largest K-value lies in [0.99, 1.01], so that the K-values
 // must be asked for again.
@@ -137,7 +138,7 @@ bool gibbsFlashAccepts(std::int32_t code, std::int32_t option) {
 }
 
 void VSUMNM(std::int32_t n, std::span<double> v, double& s, std::int32_t iopt) {
-  const std::size_t nn = count(n);
+  const std::size_t nn = countOf(n);
   s = 0.0;
   for (std::size_t i = 0; i < nn; ++i) s += v[i];
   if (iopt != 0 && std::abs(s) > 0.0) {
@@ -150,7 +151,7 @@ void GBWORK(std::int32_t /*n*/) { forgetStabilityTerms(); }
 void GBSTAB(std::int32_t n, double t, double p, std::span<const double> z, std::span<double> x,
             std::span<double> y, double& frac, std::span<double> k, std::int32_t& isplit,
             std::int32_t iprint, std::int32_t& ierr) {
-  const std::size_t nn = std::min(count(n), static_cast<std::size_t>(kStabilityComponents));
+  const std::size_t nn = std::min(countOf(n), static_cast<std::size_t>(kStabilityComponents));
   std::array<double, kLda> lnk{}, feed{};
   for (std::size_t i = 0; i < nn; ++i) {
     lnk[i] = std::log(k[i]);
@@ -175,7 +176,7 @@ void FLASVL(std::int32_t iout, std::int32_t ncomp, std::int32_t nc, std::int32_t
   }
   double result = kLiquid, pr = 0.0, prs = 0.0;
   flash::FLSPHC(2, 0, iout, ncomp, z, t, p, kLiquid, kVapour, result, pr, prs);
-  const std::size_t nn = count(nc);
+  const std::size_t nn = countOf(nc);
   double sum = 0.0;
   if (result == kVapour) {
     fvapor = 1.0;
@@ -218,7 +219,7 @@ void FLASGB(flash::IsothermalFlash& a) {
     a.IFFAIL = flash::kFlashFailed;
     return;
   }
-  const std::size_t nc = count(a.NC);
+  const std::size_t nc = countOf(a.NC);
   const std::int32_t iprint = a.IDEBUG >= 2 ? a.IOUT : 0;
   THMISC.phaseCalls = 0;
   THMISC.derivativeCalls = 0;
@@ -226,7 +227,7 @@ void FLASGB(flash::IsothermalFlash& a) {
   a.state->FWATER = 0.0;
   a.state->GFLSH = 0.0;
   a.GFLABS = 0.0;
-  std::fill_n(a.XKSTOR.begin(), std::min(count(a.NCOMP), a.XKSTOR.size()), 0.0);
+  std::fill_n(a.XKSTOR.begin(), std::min(countOf(a.NCOMP), a.XKSTOR.size()), 0.0);
   std::array<double, kLda> z{}, x{}, y{}, k{};
   for (std::size_t i = 0; i < nc; ++i) {
     z[i] = a.Z[i] > 0.0 && a.Z[i] < kTiny ? kTiny : a.Z[i];

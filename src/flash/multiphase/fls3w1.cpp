@@ -26,8 +26,8 @@ using flash::IsothermalFlash;
 using flash::PhaseRegion;
 using flash::writef;
 
-constexpr double kHuge = 1e30;
-constexpr double kKFloor = 1e-12;
+constexpr double kFreeWaterHuge = 1e30;
+constexpr double kFreeWaterKFloor = 1e-12;
 constexpr double kThreePhaseLow = -0.02, kThreePhaseHigh = 1.02;
 // The share of the hydrocarbons a phase the check found starts its split with, and the rounds
 // of check and split an answer gets before the flash gives up.
@@ -36,12 +36,12 @@ constexpr std::int32_t kSplitRounds = 3;
 
 // The flash's twelve work arrays (in the order of the router's free-water slots), in the
 // flash work area and handed to the router's work arrays at the end.
-struct Arrays {
+struct FreeWaterArrays {
   std::span<double> zsave, kLiquid, kWater, kLiquidPrevious, kWaterPrevious, kpos, xtwo, ytwo, zdry,
       xest, yest, zwat;
 };
 
-Arrays arrays(std::size_t n) {
+FreeWaterArrays freeWaterArrays(std::size_t n) {
   using services::sized;
   flash::FlashWorkArea::FreeWater& s = flash::workArea().freeWater;
   return {sized(s.zsave, n),          sized(s.kLiquid, n),
@@ -53,27 +53,27 @@ Arrays arrays(std::size_t n) {
 }
 
 // The arrays the phase-count search and the three-phase refinement share.
-FreeWaterPhases phasesOf(const Arrays& w) {
+FreeWaterPhases phasesOf(const FreeWaterArrays& w) {
   return {w.zsave, w.yest, w.xest, w.zwat, w.kLiquid, w.kWater};
 }
 
-void handOver(const Arrays& w, const flash::FreeWaterWork& v) {
+void handOverFreeWater(const FreeWaterArrays& w, const flash::FreeWaterWork& v) {
   handOverWork<flash::MultiphaseWorkSlots::freeWater>(
       {w.zsave, w.kLiquid, w.kWater, w.kLiquidPrevious, w.kWaterPrevious, w.kpos, w.xtwo, w.ytwo,
        w.zdry, w.xest, w.yest, w.zwat},
       v);
 }
 
-class Driver final : public FramedDriver {
+class FreeWaterDriver final : public FramedDriver {
  public:
-  Driver(IsothermalFlash& a, std::int32_t level)
-      : FramedDriver(a, level), w_(arrays(n_)), debug_(a.IDEBUG >= 2 ? a.IDEBUG : 0) {}
+  FreeWaterDriver(IsothermalFlash& a, std::int32_t level)
+      : FramedDriver(a, level), w_(freeWaterArrays(n_)), debug_(a.IDEBUG >= 2 ? a.IDEBUG : 0) {}
 
   // Steps 2-18; false on failure or an answer that is not a number.
   bool solve() override;
   std::span<const AnswerPhase> phases() override;
   AnswerCheck check(const IsothermalFlash& a) override { return checkFreeWaterAnswer(a); }
-  const Arrays& work() const { return w_; }
+  const FreeWaterArrays& work() const { return w_; }
   std::int32_t debug() const { return debug_; }
   void listing() const;
 
@@ -85,10 +85,10 @@ class Driver final : public FramedDriver {
   bool checked();
   bool resplit(const AnswerCheck& c);
 
-  Arrays w_;
+  FreeWaterArrays w_;
   std::int32_t debug_;  // the reduced debug level of the callees
   std::size_t water_ = 0;
-  double wratio_ = kHuge;
+  double wratio_ = kFreeWaterHuge;
   double tol_ = 1e-4;  // TOLZ and TOLK
   std::int32_t nprt_ = 0;
   double thetay_ = 0.0, thetax_ = 0.0, thetaz_ = 0.0;
@@ -97,20 +97,20 @@ class Driver final : public FramedDriver {
 
 // The phases of the answer: the vapour and the hydrocarbon liquid, whose water is the
 // model's; the check is the free-water basis's own (check below), not the equation's.
-std::span<const AnswerPhase> Driver::phases() {
+std::span<const AnswerPhase> FreeWaterDriver::phases() {
   phases_ = {AnswerPhase{a_.Y.first(n_), a_.state->FVAPOR},
              AnswerPhase{a_.X.first(n_), a_.state->FLIQHC}};
   return phases_;
 }
 
-bool Driver::solve() { return solveSteps() && finiteAnswer(a_) && checked(); }
+bool FreeWaterDriver::solve() { return solveSteps() && finiteAnswer(a_) && checked(); }
 
 // The answer stands only when the free-water check finds it the model's equilibrium (a set in
 // single-pass K-value mode too: the routes of switch 41 check it). An answer of one
 // hydrocarbon phase that a trial proves unstable is split again from the trial (kSplitRounds
 // rounds at most); an answer whose water or balance the model refutes, or whose two
 // hydrocarbon phases are unstable, fails.
-bool Driver::checked() {
+bool FreeWaterDriver::checked() {
   for (std::int32_t round = 0; round < kSplitRounds; ++round) {
     if (!finiteAnswer(a_)) return false;
     // A vapour and liquid beside free water are first converged on the free-water basis (the
@@ -128,11 +128,11 @@ bool Driver::checked() {
 }
 
 // 5-11. The start: the feed less an estimate of its free water, split at the K-values.
-void Driver::estimate() {
+void FreeWaterDriver::estimate() {
   const double ywd = problem::THCTL.ywd, xwd = problem::THCTL.xwd;
   tol_ = services::FLTOL(services::fltol::kThreePhaseTolerance) / 10.0;
-  wratio_ = ywd > 0.0 ? 1.0 / ywd - 1.0 : kHuge;
-  a_.XK[water_] = xwd > 0.0 ? ywd / xwd : kHuge;
+  wratio_ = ywd > 0.0 ? 1.0 / ywd - 1.0 : kFreeWaterHuge;
+  a_.XK[water_] = xwd > 0.0 ? ywd / xwd : kFreeWaterHuge;
   nprt_ = a_.IDEBUG >= 4 ? a_.NCOMP : std::max(std::min(a_.NCOMP, 20), problem::THCTL.idecnt);
   if (a_.IDEBUG > 1) {
     writef(a_.IOUT, " FLS3W1- YWD=%14.6E  XWD=%14.6E", ywd, xwd);
@@ -142,7 +142,7 @@ void Driver::estimate() {
   }
   for (std::size_t i = 0; i < n_; ++i) {
     w_.zsave[i] = a_.Z[i];
-    w_.kpos[i] = std::isfinite(a_.XK[i]) ? std::max(a_.XK[i], kKFloor) : 1.0;
+    w_.kpos[i] = std::isfinite(a_.XK[i]) ? std::max(a_.XK[i], kFreeWaterKFloor) : 1.0;
     w_.zdry[i] = a_.Z[i];
   }
   // 7. EWATER = z_w - XWD - YWD, or 1 % of the feed water when that is negative.
@@ -183,7 +183,7 @@ void Driver::estimate() {
   }
 }
 
-bool Driver::solveSteps() {
+bool FreeWaterDriver::solveSteps() {
   water_ = static_cast<std::size_t>(problem::THCTL.idecnt - 1);
   estimate();
   // 12-13. The phase count.
@@ -219,7 +219,7 @@ bool Driver::solveSteps() {
 
 // The region's answer from the estimate E (classified): a three-phase result refined by FLAS3W
 // and classified again, then finished.
-bool Driver::settle(FreeWaterEstimate& e) {
+bool FreeWaterDriver::settle(FreeWaterEstimate& e) {
   if (e.IPHTYP == static_cast<std::int32_t>(PhaseRegion::ThreePhase)) {
     FreeWaterSplit r{phasesOf(w_), w_.kLiquidPrevious, w_.kWaterPrevious};
     r.THETAY = e.THETAY;
@@ -258,7 +258,7 @@ bool Driver::settle(FreeWaterEstimate& e) {
 // vapour, the other the hydrocarbon liquid, each with the water the model gives it beside
 // free water; the new phase enters with kNewPhaseShare of the hydrocarbons, the free water
 // keeps its amount. False for an answer of two hydrocarbon phases (the model has no third).
-bool Driver::resplit(const AnswerCheck& c) {
+bool FreeWaterDriver::resplit(const AnswerCheck& c) {
   const double fv = a_.state->FVAPOR, fl = a_.state->FLIQHC, fw = a_.state->FWATER;
   const bool vapour = fv > 0.0;
   if (vapour == (fl > 0.0)) return false;
@@ -303,7 +303,7 @@ bool Driver::resplit(const AnswerCheck& c) {
 }
 
 // 16-17. FLWONE, and FLWTWO for two phases.
-bool Driver::finish(FreeWaterEstimate& e) {
+bool FreeWaterDriver::finish(FreeWaterEstimate& e) {
   if (a_.IDEBUG > 1) {
     writef(a_.IOUT, " FLS3W1- THETAY THETAX THETAZ =%14.6E%14.6E%14.6E", e.THETAY, e.THETAX,
            e.THETAZ);
@@ -340,7 +340,7 @@ bool Driver::finish(FreeWaterEstimate& e) {
 }
 
 // 19. The closing listing.
-void Driver::listing() const {
+void FreeWaterDriver::listing() const {
   writef(a_.IOUT, " FLS3W1-  FVAPOR FLIQHC FWATER=%14.6E%14.6E%14.6E", a_.state->FVAPOR,
          a_.state->FLIQHC, a_.state->FWATER);
   writef(a_.IOUT, " FLS3W1-  FTOTLQ=FLIQHC+FWATER=%14.6E", a_.state->FTOTLQ);
@@ -421,14 +421,14 @@ void FLS3W1(IsothermalFlash& a, const flash::FreeWaterWork& work, std::int32_t& 
     return;
   }
   // 3-18. The outer loop first, then the driver; on failure the entry state.
-  Driver driver(a, level);
-  const Arrays& w = driver.work();
+  FreeWaterDriver driver(a, level);
+  const FreeWaterArrays& w = driver.work();
   runFramed(a, &FLS3W2, driver.debug(), driver, false);
   if (a.IDEBUG > 1) {
     writef(a.IOUT, " FLS3W1- AFTER FLS3W2 AND THE DRIVER - FV=%14.6E FL=%14.6E FW=%14.6E GF=%14.6E",
            a.state->FVAPOR, a.state->FLIQHC, a.state->FWATER, a.state->GFLSH);
   }
-  handOver(w, work);
+  handOverFreeWater(w, work);
   // 19-20.
   if (a.IDEBUG > 1) {
     writef(a.IOUT, " FLS3W1- IFFAIL=%4d", a.IFFAIL);

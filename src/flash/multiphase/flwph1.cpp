@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "flash/counts.hpp"
 #include "flash/flash.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/multiphase/free_water_search.hpp"
@@ -17,6 +18,8 @@
 namespace multiphase {
 namespace {
 
+using flash::countOf;
+
 using flash::writef;
 using services::FLTOL;
 namespace fltol = services::fltol;
@@ -25,19 +28,17 @@ constexpr std::size_t kNoteCounter = 5;  // FLCNTR word counting the failures
 constexpr std::int32_t kNotedFailures = 200;
 constexpr int kSearchPrintSwitch = 40;
 
-constexpr std::int32_t kPassLimit = 61;
+constexpr std::int32_t kOuterPassLimit = 61;
 constexpr std::int32_t kHistory = 4;      // points kept by the fraction search
 constexpr std::int32_t kInnerLimit = 50;  // iterations of one fraction search
 constexpr double kFractionFloor = 1e-8;
 constexpr double kRestartLiquid = 0.5001;
 constexpr std::size_t kPasses = 5;  // FLIQHC history of the outer passes
 
-std::size_t count(std::int32_t n) { return static_cast<std::size_t>(std::max(n, 0)); }
-
 // The state of one call.
 class PhaseCount {
  public:
-  explicit PhaseCount(PhaseCountSearch& a) : a_(a), n_(count(a.NCOMP)) {}
+  explicit PhaseCount(PhaseCountSearch& a) : a_(a), n_(countOf(a.NCOMP)) {}
   void run();
 
  private:
@@ -171,7 +172,7 @@ void PhaseCount::trivialCorrection() {
 void PhaseCount::table(bool sums) {
   writef(a_.IOUT, "XKVALU WAS CALCD FROM VAPOR AND XLIQ");
   writef(a_.IOUT, " COMP       VAPOR            XLIQ            XKVALU");
-  for (std::size_t i = 0; i < std::min(n_, count(a_.NPRT)); ++i) {
+  for (std::size_t i = 0; i < std::min(n_, countOf(a_.NPRT)); ++i) {
     if (a_.Z[i] > 0.0)
       writef(a_.IOUT, " %4zu %14.6E %14.6E %14.6E", i + 1, a_.Y[i], a_.X[i], a_.XK[i]);
   }
@@ -389,7 +390,7 @@ void PhaseCount::run() {
   gf_ = 1e30;
   for (;;) {
     // 1.
-    if (iter_ >= kPassLimit) {
+    if (iter_ >= kOuterPassLimit) {
       fail(kPhaseCountPassLimit, "FLWPH1 - MAXIMUM NUMBER OF OUTER LOOP ITERATIONS");
       break;
     }

@@ -19,8 +19,8 @@ using flash::IsothermalFlash;
 using flash::PhaseRegion;
 using flash::writef;
 
-constexpr double kHuge = 1e30;
-constexpr std::int32_t kIterations = 100;
+constexpr double kTwoPhaseFinishHuge = 1e30;
+constexpr std::int32_t kTwoPhaseFinishIterations = 100;
 constexpr double kAllWater = 0.999999;
 // The window of the converged fraction; the lower bound is -0.2 held in single precision.
 constexpr double kLowest = static_cast<double>(-0.2f);
@@ -71,7 +71,7 @@ void Finish::pairKValues(Pair pair) {
     std::copy_n(a_.XK.begin(), n_, w_.KPOS.begin());
     return;
   }
-  std::fill_n(w_.KPOS.begin(), n_, kHuge);
+  std::fill_n(w_.KPOS.begin(), n_, kTwoPhaseFinishHuge);
   if (!hasWater()) return;
   w_.KPOS[water_] = pair == Pair::VapourWater ? problem::THCTL.ywd : a_.X[water_];
 }
@@ -86,7 +86,7 @@ bool Finish::run() {
   const Pair pair = pairOf(w_.IPHTYP);
   pairKValues(pair);
   double tolerance = w_.TOLK;
-  for (std::int32_t iteration = 1; iteration <= kIterations; ++iteration) {
+  for (std::int32_t iteration = 1; iteration <= kTwoPhaseFinishIterations; ++iteration) {
     if (a_.IDEBUG > 2) writef(a_.IOUT, " TOP OF LOOP - ITERK=%4d", iteration);
     // 4. K-values at the current compositions.
     std::copy_n(w_.KPOS.begin(), n_, w_.KOLD.begin());
@@ -163,8 +163,8 @@ bool Finish::run() {
     }
   }
   if (a_.IDEBUG > 0) {
-    writef(a_.IOUT, " FLWTWO - FINAL ITERK=%4d TETA=%14.6E DKMAX=%14.6E", kIterations, w_.TETA,
-           w_.DKMAX);
+    writef(a_.IOUT, " FLWTWO - FINAL ITERK=%4d TETA=%14.6E DKMAX=%14.6E", kTwoPhaseFinishIterations,
+           w_.TETA, w_.DKMAX);
   }
   text = "FLWTWO - WATER FLASH NOT CONVERGED AFTER 100 ITER";
   return false;

@@ -14,13 +14,9 @@
 namespace multiphase {
 namespace {
 
-constexpr std::int32_t kIterations = 20;
-constexpr std::int32_t kRetries = 30;
-constexpr double kConverged = 1.0e-7;
-
-std::size_t count(std::int32_t n) {
-  return static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents));
-}
+constexpr std::int32_t kGibbsIterations = 20;
+constexpr std::int32_t kGibbsStepRetries = 30;
+constexpr double kGibbsConverged = 1.0e-7;
 
 SolminWatch watch = nullptr;
 
@@ -28,7 +24,7 @@ SolminWatch watch = nullptr;
 
 namespace {
 
-constexpr double kTolRel = 0.1;
+constexpr double kGibbsTolRel = 0.1;
 
 // One Gibbs minimisation of a split: restricted Newton steps on the vapour amounts Y, the
 // liquid amounts X = Z - Y following, in variables scaled by sqrt(z/(x y)).
@@ -38,7 +34,7 @@ class GibbsMinimisation {
                     std::span<const double> z, double& zl, double& zv, double gf,
                     std::int32_t& ierr, std::int32_t iprint)
       : n_(n),
-        nn_(count(n)),
+        nn_(stabilityCount(n)),
         t_(t),
         p_(p),
         x_(x),
@@ -96,7 +92,7 @@ StabilityStatus GibbsMinimisation::run() {
   double v = 0.0;
   VSUMNM(n_, y_, v, 0);
   hval_ = v <= 0.5 ? 0.5 * v : 0.5 * (1.0 - v);
-  for (std::int32_t k = 1; k <= kIterations; ++k) {
+  for (std::int32_t k = 1; k <= kGibbsIterations; ++k) {
     const Next next = iteration(k);
     if (next == Next::Converged) return status_;
     if (next == Next::Stop) break;
@@ -112,7 +108,7 @@ GibbsMinimisation::Next GibbsMinimisation::iteration(std::int32_t k) {
   if (iprint_ > 0) {
     flash::writef(iprint_, " SOLMIN ITER=%3d  OBFO=%17.10G  GMAX=%17.10G", k, gibbs_, gmax_);
   }
-  if (gmax_ < kConverged) return Next::Converged;
+  if (gmax_ < kGibbsConverged) return Next::Converged;
   Step st;
   if (!restrictedStep(k, st)) {
     restore();
@@ -188,8 +184,8 @@ void GibbsMinimisation::scaledHessian() {
 // Restricted steps, retried with a fifth of the length while G rises. False when none lowers
 // G or a step met a fault.
 bool GibbsMinimisation::restrictedStep(std::int32_t k, Step& st) {
-  for (std::int32_t retry = 0; retry < kRetries; ++retry) {
-    const ShiftSearch search = STNEWT(n_, h_, g_, hval_, kTolRel, st.mu, delta_, st.length);
+  for (std::int32_t retry = 0; retry < kGibbsStepRetries; ++retry) {
+    const ShiftSearch search = STNEWT(n_, h_, g_, hval_, kGibbsTolRel, st.mu, delta_, st.length);
     st.loops = retry + 1;
     if (search == ShiftSearch::Fault) {
       status_ = StabilityStatus::Fault;

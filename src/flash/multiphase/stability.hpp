@@ -25,6 +25,7 @@
 //   Nothing is kept between calls, and nothing here stops the run.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -32,6 +33,11 @@
 namespace multiphase {
 
 inline constexpr std::int32_t kStabilityComponents = 200;
+
+// A component count N as the size of the test's vectors: 0 .. kStabilityComponents.
+inline std::size_t stabilityCount(std::int32_t n) {
+  return static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents));
+}
 inline constexpr std::size_t kLda = 200;
 inline constexpr std::size_t kPairs = kLda * (kLda - 1) / 2;
 

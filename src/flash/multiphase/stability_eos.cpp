@@ -90,10 +90,6 @@ void kept_values::stabilityEos() {
 
 namespace {
 
-std::size_t count(std::int32_t n) {
-  return static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents));
-}
-
 // Level of an option word: hundreds digit 1 gives the composition derivatives.
 std::int32_t levelOf(std::int32_t option) {
   return (option / 100) % 10 == 1 ? kCompositionLevel : kValuesLevel;
@@ -114,7 +110,7 @@ std::size_t runWidth(std::int32_t code, std::size_t np) {
 // The terms at T from the held block, from the cache when it serves.
 void formTerms(std::int32_t code, std::int32_t n, double t, std::int32_t level,
                std::string_view routine) {
-  const std::size_t nn = count(n);
+  const std::size_t nn = stabilityCount(n);
   const std::size_t np = n > 1 ? nn * (nn - 1) / 2 : 1;
   const std::size_t width = runWidth(code, np);
   const auto pairStart = static_cast<std::size_t>(cb::pairs(n) - 1);
@@ -180,7 +176,7 @@ std::pair<double, double> mixAt(std::int32_t code, std::int32_t n, std::span<con
                                 double t, std::int32_t level, std::string_view routine) {
   formTerms(code, n, t, level, routine);
   StabilityTerms& s = STBEOS;
-  const std::size_t nn = count(n);
+  const std::size_t nn = stabilityCount(n);
   STEOSD(std::span<const double>(s.sqrta.data(), nn), std::span<const double>(s.b.data(), nn), s.m,
          level, n, x, s.amix, std::span<double>(s.d.data(), nn), s.bmix, s.aij);
   return {s.block[static_cast<std::size_t>(cb::kU1 - 1)],
@@ -195,7 +191,7 @@ void evaluate(std::int32_t slot, std::int32_t code, std::int32_t n, std::span<co
   pure::MDLODC(slot);
   const auto [s1, s2] = mixAt(code, n, x, t, level, routine);
   const StabilityTerms& s = STBEOS;
-  const std::size_t nn = count(n);
+  const std::size_t nn = stabilityCount(n);
   STZROT(s.amix, s.bmix, std::span<const double>(s.b.data(), nn),
          std::span<const double>(s.d.data(), nn), s.aij, s1, s2, t, p, selector, level, n, z,
          lnphi);
@@ -214,7 +210,7 @@ void evaluateBoth(std::int32_t code, std::int32_t n, std::span<const double> x,
   pure::MDLODC(1);
   const auto [s1, s2] = mixAt(code, n, x, t, level, "STEOSV");
   const StabilityTerms& s = STBEOS;
-  const std::size_t nn = count(n);
+  const std::size_t nn = stabilityCount(n);
   if (single != nullptr) {
     *single = cubicOneRoot(s.amix, s.bmix, s1, s2, t, p);
     if (*single) return;
@@ -284,7 +280,7 @@ void forgetStabilityTerms() { STBEOS.valid = false; }
 void STEOSP(std::span<const double> sqrtac, std::span<const double> h,
             std::span<const std::int32_t> forms, std::int32_t n, double t,
             std::span<const double> tc, std::span<double> sqrta, std::span<double> a) {
-  const std::size_t nn = count(n);
+  const std::size_t nn = stabilityCount(n);
   std::array<double, kLda> at{}, att{};
   pure::EOSTWU(sqrtac, h, forms, kValuesLevel, kAlphaRows, n, t, tc, sqrta.first(nn), a.first(nn),
                std::span<double>(at.data(), nn), std::span<double>(att.data(), nn));
@@ -293,7 +289,7 @@ void STEOSP(std::span<const double> sqrtac, std::span<const double> h,
 void STEOSD(std::span<const double> sqrta, std::span<const double> bi, std::span<const double> m,
             std::int32_t level, std::int32_t n, std::span<const double> x, double& a,
             std::span<double> d, double& b, ComponentMatrix& aij) {
-  const std::size_t nn = count(n);
+  const std::size_t nn = stabilityCount(n);
   if (nn == 1) {
     a = sqrta[0] * sqrta[0];
     b = bi[0];

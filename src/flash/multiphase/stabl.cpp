@@ -17,13 +17,9 @@ namespace multiphase {
 namespace {
 
 constexpr double kShownSplit = -1.0e-8;
-constexpr double kConverged = 1.0e-7;
+constexpr double kStabilityConverged = 1.0e-7;
 constexpr double kFeedFloor = -30.0;  // ln z of an absent component
 constexpr std::int32_t kSubstitutions = 3;
-
-std::size_t count(std::int32_t n) {
-  return static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents));
-}
 
 // The scratch of one test, and its trace unit (none when <= 0).
 struct Work {
@@ -48,10 +44,10 @@ std::array<double, kLda> copyOf(std::span<const double> v) {
 
 // Step 8: accelerated substitution on the split of LNK (in/out); STEP the last step. Returns
 // Fault when a step met one (the substitution stopped there).
-StabilityStatus accelerate(std::int32_t n, double t, double p, std::span<double> lnk,
-                           std::span<const double> z, std::span<double> x, std::span<double> y,
-                           Work& w, SubstitutionStep& step) {
-  const std::size_t nn = count(n);
+StabilityStatus accelerateSubstitution(std::int32_t n, double t, double p, std::span<double> lnk,
+                                       std::span<const double> z, std::span<double> x,
+                                       std::span<double> y, Work& w, SubstitutionStep& step) {
+  const std::size_t nn = stabilityCount(n);
   if (DIRSUB(n, t, p, x, y, z, lnk, w.lnknew, w.dlnk, w.d, step, w.iprint) ==
       StabilityStatus::Fault) {
     return StabilityStatus::Fault;
@@ -67,7 +63,7 @@ StabilityStatus accelerate(std::int32_t n, double t, double p, std::span<double>
       }
       std::copy_n(w.lnknew.begin(), nn, lnk.begin());
       ssq[k] = step.ssq;
-      if (step.gmax < kConverged) {
+      if (step.gmax < kStabilityConverged) {
         converged = true;
         break;
       }
@@ -114,7 +110,7 @@ constexpr std::int32_t kPolishPasses = 100;
 bool polishUnconvergedSplit(std::int32_t n, double t, double p, std::span<const double> z,
                             std::span<double> x, std::span<double> y, double& frac,
                             std::span<double> lnk) {
-  const std::size_t nn = count(n);
+  const std::size_t nn = stabilityCount(n);
   std::array<double, kLda> px = copyOf(x), py = copyOf(y), pl{}, pv{}, k{};
   double v = frac;
   for (std::int32_t pass = 0; pass < kPolishPasses; ++pass) {
@@ -175,15 +171,15 @@ StabilityStatus finishSplit(std::int32_t n, double t, double p, std::span<double
                             std::span<const double> z, std::span<double> x, std::span<double> y,
                             double& frac, double gf, Work& w, std::int32_t& isplit,
                             std::int32_t& ierr) {
-  const std::size_t nn = count(n);
+  const std::size_t nn = stabilityCount(n);
   isplit = 0;
   SubstitutionStep step;
-  if (accelerate(n, t, p, lnk, z, x, y, w, step) == StabilityStatus::Fault) {
+  if (accelerateSubstitution(n, t, p, lnk, z, x, y, w, step) == StabilityStatus::Fault) {
     return StabilityStatus::Fault;
   }
   if (!STCLSV(n, x, y, z, lnk, frac)) return StabilityStatus::Fault;
   if (w.iprint > 0) writef(w.iprint, " STABL - AFTER 1100 AFTER CLSOLV - FRAC=%17.9G", frac);
-  if (step.gmax < kConverged) {
+  if (step.gmax < kStabilityConverged) {
     isplit = 1;
     return StabilityStatus::Sound;
   }
@@ -215,10 +211,10 @@ StabilityStatus finishSplit(std::int32_t n, double t, double p, std::span<double
 
 // The reduced Gibbs energy of one mole of a split, and the tangent plane of its liquid:
 // PLANE_i = ln x_i + ln phi_i(x). STATUS out: Fault when an evaluation failed.
-double splitGibbs(std::int32_t n, double t, double p, std::span<const double> x,
-                  std::span<const double> y, double frac, std::span<double> plane,
-                  StabilityStatus& status) {
-  const std::size_t nn = count(n);
+double stabilitySplitGibbs(std::int32_t n, double t, double p, std::span<const double> x,
+                           std::span<const double> y, double frac, std::span<double> plane,
+                           StabilityStatus& status) {
+  const std::size_t nn = stabilityCount(n);
   std::array<double, kLda> pl{}, pv{};
   std::int32_t istL = 0, istV = 0;
   double zl = 0.0, zv = 0.0;
@@ -244,11 +240,11 @@ double splitGibbs(std::int32_t n, double t, double p, std::span<const double> x,
 StabilityStatus verifySplit(std::int32_t n, double t, double p, std::span<double> lnk,
                             std::span<const double> z, std::span<double> x, std::span<double> y,
                             double& frac, double gf, Work& w, std::int32_t& ierr) {
-  const std::size_t nn = count(n);
+  const std::size_t nn = stabilityCount(n);
   for (std::int32_t round = 0; round < 3 && ierr == 0; ++round) {
     std::array<double, kLda> plane{};
     StabilityStatus status = StabilityStatus::Sound;
-    const double g = splitGibbs(n, t, p, x, y, frac, plane, status);
+    const double g = stabilitySplitGibbs(n, t, p, x, y, frac, plane, status);
     if (status == StabilityStatus::Fault) return StabilityStatus::Fault;
     std::array<double, kLda> trial{};
     bool below = false;
@@ -290,7 +286,7 @@ StabilityStatus verifySplit(std::int32_t n, double t, double p, std::span<double
                   split == 1 && candidateErr == 0;
     if (better) {
       std::array<double, kLda> unused{};
-      const double candidate = splitGibbs(n, t, p, x, y, frac, unused, status);
+      const double candidate = stabilitySplitGibbs(n, t, p, x, y, frac, unused, status);
       better = candidate < g - 1.0e-10 && status == StabilityStatus::Sound;
     }
     if (!better) {
@@ -309,7 +305,7 @@ StabilityStatus verifySplit(std::int32_t n, double t, double p, std::span<double
 void STABL(std::int32_t n, double t, double p, std::span<double> lnk, std::span<const double> z,
            std::span<double> x, std::span<double> y, double& frac, std::int32_t& isplit,
            std::int32_t iprint, std::int32_t& ierr) {
-  const std::size_t nn = count(n);
+  const std::size_t nn = stabilityCount(n);
   isplit = 0;
   ierr = 0;
   const auto failed = [&] {

@@ -13,22 +13,18 @@ namespace multiphase {
 namespace {
 
 constexpr std::int32_t kLevenbergTrials = 100;
-constexpr std::int32_t kRetries = 30;
+constexpr std::int32_t kTangentStepRetries = 30;
 constexpr std::int32_t kNewtonIterations = 20;
 constexpr std::int32_t kAcceleratedPasses = 4;
 constexpr double kUnstable = -1.0e-7;
-constexpr double kConverged = 1.0e-7;
+constexpr double kTangentConverged = 1.0e-7;
 constexpr double kNewtonUnstable = -0.001;
-constexpr double kTolRel = 0.1;
-
-std::size_t count(std::int32_t n) {
-  return static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents));
-}
+constexpr double kTangentTolRel = 0.1;
 
 }  // namespace
 
 bool STLUSV(std::int32_t n, ComponentMatrix& a, std::span<double> b, std::int32_t mode) {
-  const std::size_t nn = count(n);
+  const std::size_t nn = stabilityCount(n);
   bool positive = true;
   if (mode != 2) {
     for (std::size_t k = 0; k < nn; ++k) {
@@ -58,7 +54,7 @@ bool STLUSV(std::int32_t n, ComponentMatrix& a, std::span<double> b, std::int32_
 
 ShiftSearch STNEWT(std::int32_t n, const ComponentMatrix& h, std::span<const double> g, double hval,
                    double tolrel, double& mu, std::span<double> delta, double& step) {
-  const std::size_t nn = count(n);
+  const std::size_t nn = stabilityCount(n);
   double lo = 0.0, hi = 0.0;
   bool haveLo = false, haveHi = false;
   const double h2 = hval * hval;
@@ -121,7 +117,7 @@ ShiftSearch STNEWT(std::int32_t n, const ComponentMatrix& h, std::span<const dou
 
 double modelChange(std::int32_t n, const ComponentMatrix& h, std::span<const double> g,
                    std::span<const double> delta) {
-  const std::size_t nn = count(n);
+  const std::size_t nn = stabilityCount(n);
   double q = 0.0;
   for (std::size_t i = 0; i < nn; ++i) {
     double hd = 0.0;
@@ -151,7 +147,7 @@ class TangentPlaneSearch {
                      std::span<const double> d, double& tm, std::int32_t iprint,
                      TrialStops* stops = nullptr)
       : n_(n),
-        nn_(count(n)),
+        nn_(stabilityCount(n)),
         imode_(imode),
         istat_(istat),
         iflag_(iflag),
@@ -339,7 +335,7 @@ TangentPlaneSearch::Next TangentPlaneSearch::substitutionStep() {
   const double dist = std::sqrt(std::abs(dist2));
   const double r = tm_ / q;
   if (tm_ < kUnstable && imode_ == kStopWhenUnstable) return unstable();
-  if (gmax_ < kConverged) return converged();
+  if (gmax_ < kTangentConverged) return converged();
   if (iprint_ > 0) flash::writef(iprint_, " DIST %6.2f RAT = %7.2f OBF %10.3E", dist, r, tm_);
   if (dist < 0.1 && r > 0.8) {
     iflag_ = 0;
@@ -406,7 +402,7 @@ TangentPlaneSearch::Next TangentPlaneSearch::gradient(double& tmHere, double& to
     total += w_[i];
   }
   tm_ = tmHere;
-  if (gmax_ < kConverged) return converged();
+  if (gmax_ < kTangentConverged) return converged();
   return Next::Continue;
 }
 
@@ -426,8 +422,9 @@ void TangentPlaneSearch::scaleHessian(double total) {
 // Steps inside a shrinking radius until one lowers tm to TARGET. Done when none does (the
 // last iterate stands) or on a fault.
 TangentPlaneSearch::Next TangentPlaneSearch::restrictedStep(double target, Step& s) {
-  for (std::int32_t retry = 0; retry < kRetries; ++retry) {
-    if (STNEWT(n_, side_.m, g_, hval_, kTolRel, s.mu, delta_, s.length) == ShiftSearch::Fault) {
+  for (std::int32_t retry = 0; retry < kTangentStepRetries; ++retry) {
+    if (STNEWT(n_, side_.m, g_, hval_, kTangentTolRel, s.mu, delta_, s.length) ==
+        ShiftSearch::Fault) {
       return fault();
     }
     moveTo();

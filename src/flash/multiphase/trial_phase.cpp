@@ -28,12 +28,8 @@ void kept_values::trialPhase() {
 
 namespace {
 
-constexpr double kSplitTolerance = 1.0e-10;
+constexpr double kTrialSplitTolerance = 1.0e-10;
 constexpr std::int32_t kDerivatives = 100;  // option word of level 4
-
-std::size_t count(std::int32_t n) {
-  return static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents));
-}
 
 bool finite(std::span<const double> v) {
   return std::all_of(v.begin(), v.end(), [](double e) { return std::isfinite(e); });
@@ -84,7 +80,7 @@ void STPHSG(std::int32_t n, std::int32_t mode, std::int32_t phase, std::int32_t&
             double p, double& z, std::span<const double> x, std::span<double> lnphi,
             ComponentMatrix* dmat) {
   ist = 0;
-  const std::size_t nn = count(n);
+  const std::size_t nn = stabilityCount(n);
   // Mole fractions of X; a trial of no amount is evaluated at zeros (the evaluation reads the
   // first N only).
   std::array<double, kLda> xn;
@@ -157,7 +153,7 @@ bool phaseBothRoots(std::int32_t n, double t, double p, std::span<const double> 
   if (tracingPhases()) return false;
   std::array<double, kLda> xn;
   double sum = 0.0;
-  if (!STNORM(n, x, xn, sum)) std::fill_n(xn.begin(), count(n), 0.0);
+  if (!STNORM(n, x, xn, sum)) std::fill_n(xn.begin(), stabilityCount(n), 0.0);
   single = false;
   if (!eosDistinctRoots(n, xn, lnphiV, lnphiL, t, p, out, single)) return false;
   if (!single) ++THMISC.phaseCalls;
@@ -166,12 +162,12 @@ bool phaseBothRoots(std::int32_t n, double t, double p, std::span<const double> 
 
 bool STCLSV(std::int32_t n, std::span<double> x, std::span<double> y, std::span<const double> z,
             std::span<const double> lnk, double& frac) {
-  const std::size_t nn = count(n);
+  const std::size_t nn = stabilityCount(n);
   std::array<double, kLda> k{};
   for (std::size_t i = 0; i < nn; ++i) k[i] = std::exp(lnk[i]);
   if (!finite(std::span<const double>(k.data(), nn))) return false;
   std::int32_t steps = 0, status = 0;
-  flash::CLSOLV(n, z, k, kSplitTolerance, x, y, frac, steps, status);
+  flash::CLSOLV(n, z, k, kTrialSplitTolerance, x, y, frac, steps, status);
   using flash::BoundedSplitResult;
   if (status == static_cast<std::int32_t>(BoundedSplitResult::AllKOne) ||
       status == static_cast<std::int32_t>(BoundedSplitResult::StepLimit)) {
@@ -181,7 +177,7 @@ bool STCLSV(std::int32_t n, std::span<double> x, std::span<double> y, std::span<
 }
 
 bool STNORM(std::int32_t n, std::span<const double> x, std::span<double> xn, double& sum) {
-  const std::size_t nn = count(n);
+  const std::size_t nn = stabilityCount(n);
   double total = 0.0;
   for (std::size_t i = 0; i < nn; ++i) total += x[i];
   sum = total;
@@ -191,14 +187,14 @@ bool STNORM(std::int32_t n, std::span<const double> x, std::span<double> xn, dou
 }
 
 void STCOPY(std::int32_t n, std::span<const double> a, std::span<double> b) {
-  std::copy_n(a.begin(), count(n), b.begin());
+  std::copy_n(a.begin(), stabilityCount(n), b.begin());
 }
 
 StabilityStatus DIRSUB(std::int32_t n, double t, double p, std::span<double> x, std::span<double> y,
                        std::span<const double> z, std::span<const double> lnk,
                        std::span<double> lnknew, std::span<double> dlnk, std::span<const double> d,
                        SubstitutionStep& out, std::int32_t iprint) {
-  const std::size_t nn = count(n);
+  const std::size_t nn = stabilityCount(n);
   // 1. The split with the incoming K-values.
   if (!STCLSV(n, x, y, z, lnk, out.frac)) return StabilityStatus::Fault;
   if (iprint > 0) flash::writef(iprint, " DIRSUB AFTER CLSOLV - FRAC=%17.9G", out.frac);
@@ -244,7 +240,7 @@ StabilityStatus DIRSUB(std::int32_t n, double t, double p, std::span<double> x, 
 
 Presence presenceOf(std::int32_t n, std::span<const double> z) {
   Presence present{};
-  for (std::size_t i = 0; i < count(n); ++i) present[i] = services::RELCM2(z[i], 0.0) != 0;
+  for (std::size_t i = 0; i < stabilityCount(n); ++i) present[i] = services::RELCM2(z[i], 0.0) != 0;
   return present;
 }
 
@@ -259,7 +255,7 @@ StabilityStatus trialStep(std::int32_t n, double t, double p, const Presence& pr
                           std::span<const double> lnw, std::span<double> w, bool formed,
                           std::span<double> lnwnew, std::span<double> del, double& ssq,
                           double& gmax, std::span<const double> d, double& tm) {
-  const std::size_t nn = count(n);
+  const std::size_t nn = stabilityCount(n);
   if (!formed) {
     for (std::size_t i = 0; i < nn; ++i) w[i] = present[i] ? std::exp(lnw[i]) : 0.0;
   }
