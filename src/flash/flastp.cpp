@@ -569,7 +569,7 @@ void answerFailedRoute(IsothermalFlash& a, const EntryValues& entry, bool liquid
   a.IFFAIL = kFlashSolved;
   if (wet) {
     FLWKTB.JFLNEW = 1;
-    freeWater(a, threshold, level);
+    routeFreeWater(a, threshold, level);
   } else {
     flashAlgorithms().flasgb(a);
   }

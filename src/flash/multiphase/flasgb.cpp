@@ -64,7 +64,7 @@ flash::SplitVerdict settleGibbsRefutation(flash::IsothermalFlash& a, std::span<c
                                           std::span<const double> x, std::span<const double> y,
                                           double frac, std::int32_t isplit) {
   constexpr flash::SplitVerdict kUnsettled = flash::SplitVerdict::Unstable;
-  const std::size_t nc = count(a.NC);
+  const std::size_t nc = countOf(a.NC);
   std::array<double, kLda> feed{};
   double total = 0.0;
   for (std::size_t i = 0; i < nc; ++i) total += z[i] > 0.0 ? z[i] : 0.0;
@@ -104,7 +104,7 @@ ThreePhaseGibbs gibbsLastStart(flash::IsothermalFlash& a, std::span<const double
     case flash::SplitVerdict::Stable:
       ierr = 0;
       isplit = 0;
-      std::fill_n(k.begin(), count(a.NC), 1.0);
+      std::fill_n(k.begin(), countOf(a.NC), 1.0);
       return ThreePhaseGibbs::None;
     default:
       return ThreePhaseGibbs::None;
