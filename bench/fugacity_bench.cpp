@@ -23,6 +23,7 @@
 #include "thermo/pure/pure.hpp"
 
 namespace {
+namespace fugacity_bench_cases {
 
 using storage::CORSTO;
 using storage::SectorKind;
@@ -265,4 +266,5 @@ void yardstick(benchmark::State& state) {
   return true;
 }();
 
+}  // namespace fugacity_bench_cases
 }  // namespace

@@ -22,6 +22,8 @@
 #include "thermo/equilibrium/equilibrium.hpp"
 
 namespace {
+namespace fixed_fraction_cases {
+namespace {
 
 using flash_test::Antoine;
 using flash_test::Flash;
@@ -465,4 +467,7 @@ INSTANTIATE_TEST_SUITE_P(Both, FixedFractionPengRobinson,
                            return std::string(name(p.param));
                          });
 
+}  // namespace
+
+}  // namespace fixed_fraction_cases
 }  // namespace

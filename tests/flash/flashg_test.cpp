@@ -24,6 +24,7 @@
 #include "thermo/pure/water.hpp"
 
 namespace {
+namespace flashg_cases {
 
 namespace h = flash::totals;
 using flash::FlashType;
@@ -832,4 +833,5 @@ TEST(GeneralFlashBounds, ClampAndLimit) {
   }
 }
 
+}  // namespace flashg_cases
 }  // namespace

@@ -22,6 +22,7 @@
 #include "thermo/equilibrium/equilibrium.hpp"
 
 namespace {
+namespace flashn_cases {
 
 using flash_test::Antoine;
 using flash_test::Flash;
@@ -617,4 +618,5 @@ TEST_F(FlashnPengRobinson, NaturalGasAgreesWithFlasht) {
   }
 }
 
+}  // namespace flashn_cases
 }  // namespace

@@ -21,6 +21,8 @@
 #include "support/allocation_counter.hpp"
 
 namespace {
+namespace flastp_cases {
+namespace {
 
 using flash::IsothermalFlash;
 using flash_test::Flash;
@@ -764,4 +766,7 @@ TEST(RouterNonFinite, NaNKValuesFailEveryRoute) {
   flash_test::kDouble = {};
 }
 
+}  // namespace
+
+}  // namespace flastp_cases
 }  // namespace

@@ -26,6 +26,8 @@
 #include "thermo/pure/pure.hpp"
 
 namespace {
+namespace liquid_split_cases {
+namespace {
 
 using namespace kvalue_test;
 
@@ -760,3 +762,6 @@ TEST_F(LiquidKeys, NoPartnerBelowOne) {
   EXPECT_EQ(regularCalls, 3);
   EXPECT_EQ(k.xl1[0], 0.1) << "no ordering without key 2";
 }
+
+}  // namespace liquid_split_cases
+}  // namespace

@@ -18,6 +18,7 @@
 #include "thermo/equilibrium/vapour_fugacity.hpp"
 
 namespace {
+namespace newton_flash_cases {
 
 using flash_test::Antoine;
 
@@ -596,4 +597,5 @@ TEST(NewtonFlashPengRobinson, NaturalGasAgreesWithTheDefaultFlash) {
   expectSameResult(reference, f);
 }
 
+}  // namespace newton_flash_cases
 }  // namespace

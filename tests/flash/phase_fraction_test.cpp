@@ -21,6 +21,7 @@
 #include "thermo/equilibrium/kvalues.hpp"
 
 namespace {
+namespace phase_fraction_cases {
 
 using flash::FractionFailure;
 using flash_test::Antoine;
@@ -559,4 +560,5 @@ TEST_F(FractionPengRobinson, HeldVapourFractionIsKept) {
   expectEqualFugacities(h);
 }
 
+}  // namespace phase_fraction_cases
 }  // namespace

@@ -7,6 +7,7 @@
 #include "flash/flash.hpp"
 
 namespace {
+namespace phase_region_cases {
 
 struct Case {
   double x, y, z;     // received (liquid 1, vapour, liquid 2)
@@ -43,4 +44,5 @@ TEST(FLS3RG, ClassifiesAdmissibleFractions) {
   }
 }
 
+}  // namespace phase_region_cases
 }  // namespace

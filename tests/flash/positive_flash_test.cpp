@@ -18,6 +18,7 @@
 #include "support/test_support.hpp"
 
 namespace {
+namespace positive_flash_cases {
 
 using flash_test::Antoine;
 using flash_test::Flash;
@@ -294,4 +295,5 @@ TEST(PositiveFlashPengRobinson, NaturalGasAgreesWithTheDefaultFlash) {
   EXPECT_NEAR(f.a.state->FLIQHC, 1.0 - f.a.state->FVAPOR, 1e-15);
 }
 
+}  // namespace positive_flash_cases
 }  // namespace

@@ -17,6 +17,7 @@
 #include "support/test_support.hpp"
 
 namespace {
+namespace method_set_scope_cases {
 
 using methods::MethodSetScope;
 using methods::RestoreRule;
@@ -168,4 +169,5 @@ TEST_F(MethodSetScopeTest, FailedSwitchBackStopsOnlyWhenNoStopIsUnderWay) {
   }
 }
 
+}  // namespace method_set_scope_cases
 }  // namespace

@@ -10,6 +10,7 @@
 #include "support/test_support.hpp"
 
 namespace {
+namespace io_units_cases {
 
 using platform::FileAccess;
 using platform::FileStatus;
@@ -135,4 +136,5 @@ TEST_F(IoUnits, CloseKeepsOrDeletesAndBackslashesAreSeparators) {
   EXPECT_EQ(platform::closeUnit(kUnit, true), IoResult::NotOpen);
 }
 
+}  // namespace io_units_cases
 }  // namespace

@@ -15,6 +15,7 @@
 #include "storage/storage_test_support.hpp"
 
 namespace {
+namespace stream_vectors_cases {
 
 namespace m = problem::srmain;
 using problem::SRLAYT;
@@ -299,4 +300,5 @@ TEST_F(StreamVectors, CopyAndSave) {
   EXPECT_EQ(working().integer(m::kCopiedFrom), q);
 }
 
+}  // namespace stream_vectors_cases
 }  // namespace

@@ -20,6 +20,7 @@
 #include "support/test_support.hpp"
 
 namespace {
+namespace streams_cases {
 
 namespace m = problem::srmain;
 using file_tests::expectAbort;
@@ -538,4 +539,5 @@ TEST_F(Streams, DamagedIndexEntriesEndInTheStreamsAbortReport) {
   EXPECT_EQ(ISRSTA(create("FINE")), 2);
 }
 
+}  // namespace streams_cases
 }  // namespace

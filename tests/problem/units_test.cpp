@@ -13,6 +13,8 @@
 #include "problem/problem_test_support.hpp"
 
 namespace {
+namespace units_cases {
+namespace {
 
 using flowsheet_tests::unit;
 using problem::UNCURR;
@@ -426,4 +428,7 @@ TEST(EntityLine, PartsWithoutTrailingBlanksCutToTheLine) {
   }
 }
 
+}  // namespace
+
+}  // namespace units_cases
 }  // namespace

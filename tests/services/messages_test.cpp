@@ -12,6 +12,7 @@
 #include "services/slots.hpp"
 
 namespace {
+namespace messages_cases {
 
 using message_testing::MessageFile;
 using services::ERCNTS;
@@ -196,4 +197,5 @@ TEST(MSGOUTDeath, AbortLevelMessageExitsWithFifteen) {
       ::testing::ExitedWithCode(15), "1990002100 - ERROR FILE NOT OPEN");
 }
 
+}  // namespace messages_cases
 }  // namespace

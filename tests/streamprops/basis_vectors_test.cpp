@@ -117,7 +117,6 @@ class BasisVectors : public ::testing::Test {
 
 // The sums of a basis by their definitions, over positions 1-3 with reference IREF.
 RangeSums byDefinition(SumBasis basis, const std::array<double, 3>& x, std::int32_t iref) {
-  RangeSums r;
   const auto p = [&](std::size_t i) {
     const Constants& c = kTable[i];
     switch (basis) {

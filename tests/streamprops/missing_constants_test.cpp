@@ -20,6 +20,7 @@
 #include "streamprops/true_vapour_pressure.hpp"
 
 namespace {
+namespace missing_constants_cases {
 
 using namespace column_problem;
 using problem::ComponentReal;
@@ -147,4 +148,5 @@ TEST(MissingConstants, SecondOpenWithoutPureDataSeesNoFormerConstants) {
   close();
 }
 
+}  // namespace missing_constants_cases
 }  // namespace

@@ -32,6 +32,7 @@
 #include "support/test_support.hpp"
 
 namespace {
+namespace property_codes_cases {
 
 using streamprops::PropertyStatus;
 
@@ -478,4 +479,5 @@ TEST_F(PropertyCodes, WarmEvaluationsAllocateNothing) {
   EXPECT_EQ(testing_support::allocationCount(), before);
 }
 
+}  // namespace property_codes_cases
 }  // namespace

@@ -17,6 +17,7 @@
 #include "support/allocation_counter.hpp"
 
 namespace {
+namespace column_readers_cases {
 
 using access_tests::integerRequest;
 using access_tests::realRequest;
@@ -314,4 +315,5 @@ TEST_F(EvaluatedColumns, RepeatedEvaluationsKeepTheStoreAndAllocateNothing) {
   expectSteady(round, 100);
 }
 
+}  // namespace column_readers_cases
 }  // namespace

@@ -13,6 +13,7 @@
 #include "access_test_support.hpp"
 
 namespace {
+namespace header_units_cases {
 
 struct Row {
   std::int32_t code;
@@ -74,4 +75,5 @@ TEST_F(HeaderUnits, EveryCodeTheHeaderNamesHasTheLabelsItsTableStates) {
   EXPECT_EQ(label(28, 1), "KJ/KG");
 }
 
+}  // namespace header_units_cases
 }  // namespace

@@ -34,6 +34,7 @@
 #include "support/test_support.hpp"
 
 namespace {
+namespace read_only_directory_cases {
 
 namespace fs = std::filesystem;
 
@@ -347,4 +348,5 @@ TEST_F(ReadOnlyDirectory, ServedWithoutAListingToAnUnprivilegedUser) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << command;
 }
 
+}  // namespace read_only_directory_cases
 }  // namespace

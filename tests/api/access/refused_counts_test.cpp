@@ -19,6 +19,8 @@
 #include "support/test_support.hpp"
 
 namespace {
+namespace refused_counts_cases {
+namespace {
 
 using access_tests::integerRequest;
 using access_tests::realRequest;
@@ -175,4 +177,7 @@ TEST(MissingIntegers, RigorousExchangerIntegersStoredAsMissingAreMinusOne) {
   api_access::PACLOS();
 }
 
+}  // namespace
+
+}  // namespace refused_counts_cases
 }  // namespace

@@ -32,6 +32,7 @@
 #include "thermo/pure/pure_test_support.hpp"
 
 namespace {
+namespace stream_attributes_cases {
 
 using access_tests::printed;
 using access_tests::realRequest;
@@ -670,4 +671,5 @@ TEST_F(StreamAttributes, WarmVapourPressuresAndCvAllocateNothing) {
   }
 }
 
+}  // namespace stream_attributes_cases
 }  // namespace

@@ -29,6 +29,7 @@
 #include "thermo/phase/user_methods.hpp"
 
 namespace {
+namespace stream_property_evaluation_cases {
 
 using api_access::kAllPhases;
 using api_access::kEvaluateAll;
@@ -495,4 +496,5 @@ TEST_F(SpecialProperties, KinematicViscosityWithoutBoilingPointsInCoreKeepsTheRe
   EXPECT_EQ(problem::MainRecord(problem::SRPSET.set2).real(45), stored);
 }
 
+}  // namespace stream_property_evaluation_cases
 }  // namespace

@@ -17,6 +17,8 @@
 #include "problem/problem.hpp"
 
 namespace {
+namespace stream_reader_cases {
+namespace {
 
 using access_tests::integerRequest;
 using access_tests::printed;
@@ -501,3 +503,6 @@ TEST_F(StreamReader, AnswersForTheAskedStreamWhicheverIsWorking) {
     }
   }
 }
+
+}  // namespace stream_reader_cases
+}  // namespace

@@ -32,6 +32,8 @@
 #include "support/test_support.hpp"
 
 namespace {
+namespace damaged_results_cases {
+namespace {
 
 namespace fs = std::filesystem;
 
@@ -220,3 +222,6 @@ TEST_F(DamagedUnitFactor, PhaseEnthalpiesNoFluidHasAreTheFlashFailure) {
     for (double v : *c) EXPECT_EQ(v, 0.0);
   }
 }
+
+}  // namespace damaged_results_cases
+}  // namespace

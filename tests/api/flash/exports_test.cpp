@@ -18,6 +18,8 @@
 #include "vendrakol.h"
 
 namespace {
+namespace exports_cases {
+namespace {
 
 constexpr std::int32_t kComponents = 10;
 const std::vector<double>& kGas = fixtures::kGasPlantFeed;
@@ -832,3 +834,6 @@ TEST_F(FlashExports, StartInputThatIsNoNumberIsRefused) {
          nullptr, &ncomp, &nprop, props.data(), &ierr);
   EXPECT_EQ(ierr, -23);
 }
+
+}  // namespace exports_cases
+}  // namespace

@@ -15,6 +15,7 @@
 #include "vendrakol.h"
 
 namespace {
+namespace free_water_exports_cases {
 
 constexpr std::int32_t kComponents = 10;
 constexpr std::size_t kWater = 9;
@@ -387,4 +388,5 @@ TEST(FreeWaterDewPoints, IncipientFreeWaterIsNotReturned) {
   }
 }
 
+}  // namespace free_water_exports_cases
 }  // namespace

@@ -142,12 +142,10 @@ class VectorFlash : public ::testing::Test {
 // Per component the phases add up to the feed, to single precision; every word is finite.
 void expectBalance(const std::vector<float>& f, const Result& r) {
   const double tol = 2e-6 * f[sv::kRate - 1];
-  double sum = 0.0;
   for (std::size_t i = 0; i < 10; ++i) {
     SCOPED_TRACE(i + 1);
     const std::size_t w = sv::kHeaderWords + i;
     EXPECT_NEAR(double{r.vap[w]} + r.liq[w] + r.wat[w], f[w], tol);
-    sum += double{r.vap[w]} + r.liq[w] + r.wat[w];
   }
   EXPECT_NEAR(double{r.vap[0]} + r.liq[0] + r.wat[0], f[0], tol);
   for (const auto* v : {&r.vap, &r.liq, &r.wat, &r.k}) {

@@ -19,6 +19,7 @@
 #include "vendrakol.h"
 
 namespace {
+namespace three_phase_exports_cases {
 
 using pr_reference::Real;
 
@@ -247,4 +248,5 @@ TEST_F(ThreePhaseExports, AHydrocarbonLiquidOfAFewPercentIsNotLost) {
   }
 }
 
+}  // namespace three_phase_exports_cases
 }  // namespace

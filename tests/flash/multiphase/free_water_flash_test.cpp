@@ -25,6 +25,7 @@
 #include "support/reference_formulas.hpp"
 
 namespace {
+namespace free_water_flash_cases {
 
 using flash_test::setSwitch;
 
@@ -656,4 +657,5 @@ TEST_F(FreeWaterRouter, CompareModeAgreesWithTheDefaultFlash) {
   }
 }
 
+}  // namespace free_water_flash_cases
 }  // namespace

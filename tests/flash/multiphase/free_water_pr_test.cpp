@@ -25,6 +25,7 @@
 #include "thermo/equilibrium/equilibrium.hpp"
 
 namespace {
+namespace free_water_pr_cases {
 
 using flash_test::setSwitch;
 
@@ -589,4 +590,5 @@ TEST_F(FreeWaterPengRobinson, TheCheckRefutesAnswersTheModelDoesNotHold) {
   }
 }
 
+}  // namespace free_water_pr_cases
 }  // namespace

@@ -23,6 +23,7 @@
 #include "support/test_support.hpp"
 
 namespace {
+namespace stability_trace_cases {
 
 using namespace stability_test;
 constexpr std::int32_t kN = 3;
@@ -308,4 +309,5 @@ TEST_F(StabilityTrace, SolminListsAGibbsEnergyThatNeverRises) {
   EXPECT_LT(after(last, "GMAX="), 1e-7);
 }
 
+}  // namespace stability_trace_cases
 }  // namespace

@@ -26,6 +26,7 @@
 #include "support/phase_judge.hpp"
 
 namespace {
+namespace tangent_plane_cases {
 
 using namespace stability_test;
 using Vector = std::vector<long double>;
@@ -221,4 +222,5 @@ TEST_F(TangentPlaneAnalysis, AgreesWithTheJudgesMinimisation) {
   }
 }
 
+}  // namespace tangent_plane_cases
 }  // namespace

@@ -21,6 +21,7 @@
 #include "support/allocation_counter.hpp"
 
 namespace {
+namespace three_phase_pr_cases {
 
 using flash_test::Flash;
 using pr_reference::Real;
@@ -261,4 +262,5 @@ TEST_F(ThreePhasePengRobinson, AWarmFlashAllocatesNothing) {
   }
 }
 
+}  // namespace three_phase_pr_cases
 }  // namespace

@@ -16,6 +16,7 @@
 #include "thermo/pure/pure_test_support.hpp"
 
 namespace {
+namespace activity_segment_cases {
 
 constexpr std::int32_t kN = 3;
 constexpr double kT = 310.0;
@@ -110,4 +111,5 @@ TEST_F(Segment, DerivativesAgreeWithDifferences) {
   EXPECT_NEAR(o.param[kN * kN + 0 * kN + 1], da12, 1e-18);
 }
 
+}  // namespace activity_segment_cases
 }  // namespace

@@ -18,6 +18,7 @@
 #include "thermo/equilibrium/equilibrium.hpp"
 
 namespace {
+namespace distribution_coefficients_cases {
 
 using namespace kvalue_test;
 
@@ -151,4 +152,5 @@ TEST_F(DistributionCorrection, ALiquidTheModelDoesNotTakeKeepsItsFugacities) {
   }
 }
 
+}  // namespace distribution_coefficients_cases
 }  // namespace

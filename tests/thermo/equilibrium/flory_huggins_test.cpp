@@ -11,6 +11,7 @@
 #include "thermo/equilibrium/equilibrium.hpp"
 
 namespace {
+namespace flory_huggins_cases {
 
 constexpr std::int32_t kN = 3;
 constexpr double kT = 320.0;
@@ -75,4 +76,5 @@ TEST(K407KR, DerivativesAgreeWithDifferences) {
   }
 }
 
+}  // namespace flory_huggins_cases
 }  // namespace

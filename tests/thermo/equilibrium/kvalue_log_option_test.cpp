@@ -18,6 +18,7 @@
 #include "thermo/pure/pure_test_support.hpp"
 
 namespace {
+namespace kvalue_log_option_cases {
 
 using namespace kvalue_test;
 
@@ -133,4 +134,5 @@ TEST(KCALC, DigitEightGivesTheLogarithmOfEveryRoutesKValues) {
   }
 }
 
+}  // namespace kvalue_log_option_cases
 }  // namespace

@@ -20,6 +20,7 @@
 #include "thermo/equilibrium/slots.hpp"
 
 namespace {
+namespace kvalue_options_cases {
 
 using namespace kvalue_test;
 using fugacity_test::array;
@@ -351,4 +352,5 @@ TEST(KCALC, OptionWordsDecodeDigitByPlace) {
   }
 }
 
+}  // namespace kvalue_options_cases
 }  // namespace

@@ -26,6 +26,8 @@
 #include "thermo/pure/pure_test_support.hpp"
 
 namespace {
+namespace kvalues_cases {
+namespace {
 
 using namespace kvalue_test;
 using fugacity_test::array;
@@ -735,3 +737,6 @@ TEST_F(KValues, WarmCallsAllocateNothing) {
   useKValueMethod(404, wilson, equilibrium::kActivityOptionDigit);
   EXPECT_EQ(warmCount(kcalcInPlace(kRigorous, kComposition)), 0u) << "activity";
 }
+
+}  // namespace kvalues_cases
+}  // namespace

@@ -14,6 +14,7 @@
 #include "thermo/equilibrium/equilibrium.hpp"
 
 namespace {
+namespace liquid_liquid_water_cases {
 
 using namespace kvalue_test;
 
@@ -80,4 +81,5 @@ TEST_F(LiquidLiquidWithWater, SplitCombinesThePairRoutesKValuesOfItsLiquids) {
   expectNear(combined.k, k);
 }
 
+}  // namespace liquid_liquid_water_cases
 }  // namespace

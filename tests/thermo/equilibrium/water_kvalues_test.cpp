@@ -16,6 +16,7 @@
 #include "thermo/pure/pure_test_support.hpp"
 
 namespace {
+namespace water_kvalues_cases {
 
 using correlation_testing::derivative;
 
@@ -304,4 +305,5 @@ TEST(WSOLHC, FollowsItsFormulaAndItsLimits) {
   EXPECT_EQ(flag, 1);
 }
 
+}  // namespace water_kvalues_cases
 }  // namespace

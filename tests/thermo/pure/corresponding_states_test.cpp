@@ -13,6 +13,7 @@
 #include "thermo/pure/pure.hpp"
 
 namespace {
+namespace corresponding_states_cases {
 
 using namespace density_test;
 
@@ -320,4 +321,5 @@ TEST(CorrespondingStates, Failures) {
   EXPECT_EQ(dncors(211, {kPropane}, {1.0}, 300.0, 2000.0, 1, 2).failure, 1);
 }
 
+}  // namespace corresponding_states_cases
 }  // namespace

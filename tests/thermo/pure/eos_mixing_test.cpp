@@ -12,6 +12,7 @@
 #include "thermo/pure/pure.hpp"
 
 namespace {
+namespace eos_mixing_cases {
 
 using namespace eos_test;
 
@@ -311,4 +312,5 @@ TEST(EOSAMX, SumsAndTheirTemperatureDerivatives) {
               1e-5 * std::fabs(d2.second));
 }
 
+}  // namespace eos_mixing_cases
 }  // namespace

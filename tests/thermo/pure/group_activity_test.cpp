@@ -122,11 +122,10 @@ TEST(ACTSTR, Derivatives) {
     const Result r = groupModel(d.param, d.descriptor, x, t, 10, mass, density);
     const Result up = groupModel(d.param, d.descriptor, x, t + ht, 0, mass, density);
     const Result dn = groupModel(d.param, d.descriptor, x, t - ht, 0, mass, density);
-    double gT = 0.0, gTu = 0.0, gTd = 0.0;
+    double gTu = 0.0, gTd = 0.0;
     for (std::size_t i = 0; i < 3; ++i) {
       EXPECT_NEAR(r.lngamT[i], (up.lngam[i] - dn.lngam[i]) / (2 * ht), 1e-9);
       EXPECT_EQ(r.diagonal[i], r.dlngdx[i * 3 + i]);
-      gT += x[i] * r.lngamT[i];
       gTu += x[i] * up.lngamT[i];
       gTd += x[i] * dn.lngamT[i];
     }

@@ -20,6 +20,7 @@
 #include "thermo/pure/pure.hpp"
 
 namespace {
+namespace integrated_forms_cases {
 
 using correlation_testing::Component;
 using correlation_testing::kCelsius;
@@ -442,4 +443,5 @@ TEST_F(HeldIntegrals, FollowTemperatureMethodSetRangeAndProblem) {
   EXPECT_NE(after, before);
 }
 
+}  // namespace integrated_forms_cases
 }  // namespace

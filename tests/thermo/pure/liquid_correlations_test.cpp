@@ -13,6 +13,7 @@
 #include "thermo/pure/pure.hpp"
 
 namespace {
+namespace liquid_correlations_cases {
 
 using namespace density_test;
 
@@ -218,4 +219,5 @@ TEST_F(LiquidCorrelations, TwoDimensionalPolynomial) {
                    1.0 + 2.0 * x + 3.0 * x * x + y * (4.0 + 5.0 * x + 6.0 * x * x));
 }
 
+}  // namespace liquid_correlations_cases
 }  // namespace

@@ -16,6 +16,7 @@
 #include "thermo/pure/pure.hpp"
 
 namespace {
+namespace vapour_methods_cases {
 
 using density_test::expectClose;
 using density_test::kR;
@@ -421,4 +422,5 @@ TEST_F(VapourMethods, ChemicalTheoryCrossConstantsByTheGeometricRule) {
   EXPECT_NEAR(implied.lnphi[0], explicitCross.lnphi[0], 1e-10);
 }
 
+}  // namespace vapour_methods_cases
 }  // namespace
