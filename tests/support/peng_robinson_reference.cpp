@@ -251,6 +251,24 @@ void split(const Cubic& eos, const std::vector<Real>& z, Phases& s) {
       s.z.erase(s.z.begin() + static_cast<std::ptrdiff_t>(k));
     }
   }
+  // A phase the solution carried onto another is one phase: the split is the same in every
+  // property whatever the share between the two, so their amounts are summed (the acid gas
+  // at 175 K and 2000 kPa ended with its liquid twice, 0.2997 + 0.1466 of the feed).
+  for (std::size_t k = s.x.size(); k-- > 1;) {
+    for (std::size_t m = 0; m < k; ++m) {
+      Real apart = std::fabs(s.z[k] - s.z[m]);
+      for (std::size_t i = 0; i < s.x[k].size(); ++i) {
+        apart = std::max(apart, std::fabs(s.x[k][i] - s.x[m][i]));
+      }
+      if (apart < 1e-9L) {
+        s.beta[m] += s.beta[k];
+        s.beta.erase(s.beta.begin() + static_cast<std::ptrdiff_t>(k));
+        s.x.erase(s.x.begin() + static_cast<std::ptrdiff_t>(k));
+        s.z.erase(s.z.begin() + static_cast<std::ptrdiff_t>(k));
+        break;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 // the constants of each form of the reference cubic at a pure component's critical point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,29 @@ TEST(PhaseJudge, TrustsTheEquilibriumAndRefutesAnswersMadeFromIt) {
   EXPECT_TRUE(off.unconverged());
   EXPECT_TRUE(off.lacksPhase());
   EXPECT_FALSE(off.singlePhaseOfUnstableFeed());
+}
+
+// Where the reference's split carried a phase onto another (the acid gas at 175 K and
+// 2000 kPa: a vapour and one liquid, the liquid given twice, 0.2997 + 0.1466 of the feed), the
+// two are one phase: no two phases of its equilibrium coincide, and the answer is stable.
+TEST(ReferenceCubic, EquilibriumGivesNoPhaseTwice) {
+  const pr_reference::PengRobinson eos = acidGas(175.0, 2000.0);
+  for (const std::vector<Real>& z :
+       {std::vector<Real>{0.6L, 0.1L, 0.3L}, std::vector<Real>{0.7L, 0.1L, 0.2L}}) {
+    SCOPED_TRACE(testing::Message() << "methane " << z[0]);
+    Real tm = 1.0L;
+    const pr_reference::Phases eq = pr_reference::equilibrium(eos, z, &tm);
+    EXPECT_GE(tm, -1e-10L);
+    for (std::size_t k = 1; k < eq.x.size(); ++k) {
+      for (std::size_t m = 0; m < k; ++m) {
+        Real apart = 0.0L;
+        for (std::size_t i = 0; i < z.size(); ++i) {
+          apart = std::max(apart, std::fabs(eq.x[k][i] - eq.x[m][i]));
+        }
+        EXPECT_GT(apart, 1e-6L) << "phases " << m << " and " << k << " coincide";
+      }
+    }
+  }
 }
 
 // Each form's constants: a pure component at its own critical temperature and pressure sits on
