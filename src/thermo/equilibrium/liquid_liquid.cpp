@@ -73,6 +73,27 @@ void noSplit(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
          ifugst);
 }
 
+// The debug level of the liquid split: 2 from the three-phase debug switch, 1 from the water
+// debug switch.
+std::int32_t liquidSplitDebugLevel() {
+  if (services::GDPOPT.diagnosticSwitch(kThreePhaseDebugSwitch) >= 2) return 2;
+  return services::GDPOPT.diagnosticSwitch(kWaterDebugSwitch) >= 3 ? 1 : 0;
+}
+
+// A split the vapour trial fell onto, given up for one liquid: it stays known to a caller that
+// can tell whether its liquid is the one split.
+void keepGivenUpSplit(LiquidSplitState& s, std::span<const double> x1, std::span<const double> x2,
+                      double theta, double za, double zb) {
+  const std::size_t n = x1.size();
+  services::sized(s.givenUpX1, n, 0.0);
+  services::sized(s.givenUpX2, n, 0.0);
+  std::copy_n(x1.begin(), n, s.givenUpX1.begin());
+  std::copy_n(x2.begin(), n, s.givenUpX2.begin());
+  s.givenUpTheta = theta;
+  s.givenUpZ1 = za;
+  s.givenUpZ2 = zb;
+}
+
 }  // namespace
 
 std::int32_t liquidLiquidClass(std::int32_t code) {
@@ -126,10 +147,7 @@ void KCVLLE(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
     request.methodClass = methodClass;
     request.ncomp = ncomp;
     request.nck = nck;
-    const std::int32_t debug3 = services::GDPOPT.diagnosticSwitch(kThreePhaseDebugSwitch);
-    request.debug = debug3 >= 2                                                 ? 2
-                    : services::GDPOPT.diagnosticSwitch(kWaterDebugSwitch) >= 3 ? 1
-                                                                                : 0;
+    request.debug = liquidSplitDebugLevel();
     request.unit = services::IOUNIT.report;
     request.p = p;
     request.t = t;
@@ -177,14 +195,7 @@ void KCVLLE(std::int32_t nck, std::int32_t ncomp, std::span<const double> y,
   if (methodClass == 0) {
     methods::FLSKSP(iflag, kv1, zv, za, theta, 1.0 - theta, distinct, 0, difference, nck);
     if (distinct == 0) {
-      // The split stays known to a caller that can tell whether its liquid is the one split.
-      services::sized(s.givenUpX1, n, 0.0);
-      services::sized(s.givenUpX2, n, 0.0);
-      std::copy_n(x1.begin(), n, s.givenUpX1.begin());
-      std::copy_n(x2.begin(), n, s.givenUpX2.begin());
-      s.givenUpTheta = theta;
-      s.givenUpZ1 = za;
-      s.givenUpZ2 = zb;
+      keepGivenUpSplit(s, x1, x2, theta, za, zb);
       noSplit(nck, ncomp, y, x, k, t, p, zv, zl, kccall, kcdrv, kcopt, ierr, fy, fx, iflag,
               reserved, ifugst);
       return;
