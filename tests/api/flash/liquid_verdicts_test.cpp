@@ -99,18 +99,6 @@ class OpenProblem {
   std::int32_t opened_ = -1;
 };
 
-// The phases of the answer C.
-std::vector<phase_judge::Phase> phasesOf(const exports_test::VflashCall& c) {
-  std::vector<phase_judge::Phase> phases;
-  const auto add = [&phases](double amount, const std::vector<double>& x) {
-    if (amount > 0.0) phases.push_back({amount, {x.begin(), x.end()}});
-  };
-  add(c.fv, c.y);
-  add(c.fl, c.x);
-  add(c.fw, c.w);
-  return phases;
-}
-
 // The stable equilibrium of the test's own equation at ST: its phases' amounts and
 // compressibility factors.
 pr_reference::Phases reference(const MapSystem& sys, const MapState& st) {
@@ -139,7 +127,7 @@ void expectEquilibriumAnswers(const MapSystem& sys, const std::vector<MapState>&
       const exports_test::VflashCall c = exports_test::vflash(1, st.t, st.p, st.z);
       if (failureLetPass && c.ierr == -101) continue;
       ASSERT_EQ(c.ierr, 0) << where;
-      const std::vector<phase_judge::Phase> phases = phasesOf(c);
+      const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
       const phase_judge::Verdict v = mixture_maps::judgeAnswer(sys, {c.ierr, st, phases});
       EXPECT_TRUE(v.stable() && v.balanced(1e-6L))
           << where << ": " << v.faults(1e-6L) << phase_judge::describe(phases);
@@ -343,7 +331,7 @@ TEST(CheckedVerdicts, GibbsFlashAnswersAStableFeedWhereItsTestFailed) {
     ASSERT_EQ(open.opened(), 0) << r.name;
     const exports_test::VflashCall c = exports_test::vflash(1, st.t, st.p, st.z);
     ASSERT_EQ(c.ierr, 0) << r.name;
-    const std::vector<phase_judge::Phase> phases = phasesOf(c);
+    const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
     ASSERT_EQ(phases.size(), 1U) << r.name << ": " << phase_judge::describe(phases);
     const phase_judge::Verdict v = phase_judge::judge(eos, {st.z.begin(), st.z.end()}, phases);
     EXPECT_TRUE(v.stable() && v.balanced(1e-6L))
@@ -381,7 +369,7 @@ TEST(CheckedVerdicts, TwoLiquidsAreRefusedOnEveryRouteOfASetWithoutThem) {
     const exports_test::VflashCall c = exports_test::vflash(1, st.t, st.p, st.z);
     ASSERT_EQ(c.ierr, 0) << state << ", " << kRouterLiquidLiquid.name;
     EXPECT_EQ(c.fv, 0.0) << state << ": two liquids, no vapour";
-    const std::vector<phase_judge::Phase> phases = phasesOf(c);
+    const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
     const phase_judge::Verdict v = mixture_maps::judgeAnswer(*sys, {c.ierr, st, phases});
     EXPECT_TRUE(v.stable() && v.balanced(1e-6L))
         << state << ": " << v.faults(1e-6L) << phase_judge::describe(phases);

@@ -91,20 +91,26 @@ struct MapAnswer {
   std::vector<phase_judge::Phase> phases;
 };
 
+// The phases of VFLASH's answer C that hold some of the feed: vapour, liquid, water.
+inline std::vector<phase_judge::Phase> answerPhases(const exports_test::VflashCall& c) {
+  std::vector<phase_judge::Phase> phases;
+  const auto add = [&phases](double amount, const std::vector<double>& x) {
+    if (amount > 0.0) phases.push_back({amount, {x.begin(), x.end()}});
+  };
+  add(c.fv, c.y);
+  add(c.fl, c.x);
+  add(c.fw, c.w);
+  return phases;
+}
+
 // The state ST through route R (the problem open on R's switches).
 inline MapAnswer flashOnRoute(const MapState& st, const MapRoute& r) {
   MapAnswer a;
   a.flashed = st;
-  const auto phaseOf = [](double amount, const std::vector<double>& x) {
-    return phase_judge::Phase{amount, {x.begin(), x.end()}};
-  };
   if (!r.vector) {
     const exports_test::VflashCall c = exports_test::vflash(1, st.t, st.p, st.z);
     a.ierr = c.ierr;
-    if (c.ierr != 0) return a;
-    if (c.fv > 0.0) a.phases.push_back(phaseOf(c.fv, c.y));
-    if (c.fl > 0.0) a.phases.push_back(phaseOf(c.fl, c.x));
-    if (c.fw > 0.0) a.phases.push_back(phaseOf(c.fw, c.w));
+    if (c.ierr == 0) a.phases = answerPhases(c);
     return a;
   }
   // The stream vector: T in F, P in psia (unit set 5), one unit of feed.
@@ -132,7 +138,7 @@ inline MapAnswer flashOnRoute(const MapState& st, const MapRoute& r) {
     if (!(rate > 0.0)) continue;
     std::vector<double> x(st.z.size());
     for (std::size_t i = 0; i < x.size(); ++i) x[i] = static_cast<double>((*v)[10 + i]) / rate;
-    a.phases.push_back(phaseOf(rate / sum, x));
+    a.phases.push_back({rate / sum, {x.begin(), x.end()}});
   }
   return a;
 }

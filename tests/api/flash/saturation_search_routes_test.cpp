@@ -14,6 +14,7 @@
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "mixture_maps_support.hpp"
 #include "routed_problem.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
@@ -175,13 +176,7 @@ TEST(SaturationSearchRoutes, VapourFractionFlashAnswersOnThePositiveFlash) {
   const exports_test::VflashCall c = searched(row);
   ASSERT_EQ(c.ierr, 0);
   EXPECT_NEAR(c.fv, 0.5, 1e-3);
-  std::vector<phase_judge::Phase> phases;
-  const auto add = [&phases](double amount, const std::vector<double>& x) {
-    if (amount > 0.0) phases.push_back({amount, {x.begin(), x.end()}});
-  };
-  add(c.fv, c.y);
-  add(c.fl, c.x);
-  add(c.fw, c.w);
+  const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
   const phase_judge::Verdict v = phase_judge::judge(equationOf(row, c.tOut, c.pOut / 1000.0),
                                                     {row.z.begin(), row.z.end()}, phases);
   EXPECT_EQ(v.faults(1e-6L), "");
