@@ -13,6 +13,7 @@
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "gas_plant_call.hpp"
 #include "support/reference_formulas.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
@@ -21,33 +22,7 @@ namespace {
 namespace exports_cases {
 namespace {
 
-constexpr std::int32_t kComponents = 10;
-const std::vector<double>& kGas = fixtures::kGasPlantFeed;
-constexpr double kKelvin = 233.15;
-constexpr double kPascal = 5000.0 * 1000.0;  // the host's pressure: 1000 x kPa
-
-// One VFLASH call's arguments and results, in the host's units.
-struct Call : exports_test::VflashCallOf<Call> {
-  Call() {
-    t = kKelvin;
-    p = kPascal;
-    z = kGas;
-    ncomp = kComponents;
-    for (std::vector<double>* v : {&y, &x, &w}) v->assign(kComponents, -9.0);
-  }
-  std::vector<double> scalars() const { return {tOut, pOut, hv, hl, hw, sv, sl, sw, fv, fl, fw}; }
-  bool allFinite() const {
-    for (double v : scalars()) {
-      if (!std::isfinite(v)) return false;
-    }
-    for (const auto* a : {&y, &x, &w}) {
-      for (double v : *a) {
-        if (!std::isfinite(v)) return false;
-      }
-    }
-    return true;
-  }
-};
+using namespace exports_test::gas_plant_call;
 
 std::int32_t vprops(const std::string& stream, double t, double p, std::vector<double> z,
                     std::int32_t phase, std::array<double, 9>& props,
@@ -58,9 +33,6 @@ std::int32_t vprops(const std::string& stream, double t, double p, std::vector<d
          &ncomp, &nprop, props.data(), &ierr);
   return ierr;
 }
-
-// The natural-gas plant opened through PAOPEN and closed at the end.
-class FlashExports : public exports_test::GasPlantTest {};
 
 TEST_F(FlashExports, StatusTableWithEveryOutputFinite) {
   // The state of a type-1 flash gives the enthalpy and entropy of the other types.
@@ -223,95 +195,6 @@ TEST_F(FlashExports, PropertiesOfAnIdealGasVapour) {
     EXPECT_EQ(props[2], 0.0);  // no surface tension for a vapour
     for (double v : props) EXPECT_TRUE(std::isfinite(v));
   }
-}
-
-// The values a host may pass by mistake, for every input a flash type reads.
-constexpr double kInf = std::numeric_limits<double>::infinity();
-const std::vector<std::pair<const char*, double>> kHostileValues{
-    {"+inf", kInf},    {"-inf", -kInf},    {"NaN", std::numeric_limits<double>::quiet_NaN()},
-    {"+1e308", 1e308}, {"-1e308", -1e308}, {"0", 0.0},
-    {"-1", -1.0}};
-
-// The molar enthalpy and entropy of the feed a successful call returns must be those asked
-// for: within 1e-4 of the larger of the request, the phase values and 50 K (1 K) of the gas
-// constant's heat capacity, 8.314 J/(mol K) (in the outputs' J/kmol and J/(kmol K)).
-bool meetsEnthalpy(const Call& c, double h) {
-  const double scale = std::max({std::abs(h), std::abs(c.hv), std::abs(c.hl), 50.0 * 8314.0});
-  return std::abs(c.enthalpy() - h) <= 1e-4 * scale;
-}
-bool meetsEntropy(const Call& c, double s) {
-  const double scale = std::max({std::abs(s), std::abs(c.sv), std::abs(c.sl), 8314.0});
-  return std::abs(c.entropy() - s) <= 1e-4 * scale;
-}
-
-// Every type refuses each hostile value of each input it reads with -101 and every output
-// 0.0, unless the value is a request it can honour (an enthalpy or entropy of 0 or -1, a
-// vapour fraction or tolerance of 0, limits of 0 or -1): then it answers that request or
-// fails, and never answers another. The attack that found this saw type 1 with TEMPIN -inf
-// return 202.5 K, type 2 with ENTHIN +inf return the type-1 answer and type 9 ignore an
-// ENTRIN of 1e308, each with status 0.
-TEST_F(FlashExports, HostileInputsOfEveryTypeAreRefusedOrAnsweredAsAsked) {
-  Call base;
-  base.run();
-  ASSERT_EQ(base.ierr, 0);
-  enum Input { kT, kP, kH, kS, kVfrac, kTol, kHmin, kHmax };
-  const std::vector<std::vector<Input>> reads{
-      {kT, kP}, {kT, kH}, {kP, kH}, {kT}, {kP}, {kT},
-      {kP},     {kT, kS}, {kP, kS}, {kT}, {kP}, {kP, kVfrac, kTol, kHmin, kHmax}};
-  const char* names[] = {"TEMPIN", "PRESIN", "ENTHIN", "ENTRIN", "VFRAC", "TOL", "HMIN", "HMAX"};
-  for (std::int32_t type = 1; type <= 12; ++type) {
-    for (Input input : reads[static_cast<std::size_t>(type - 1)]) {
-      for (const auto& [label, value] : kHostileValues) {
-        SCOPED_TRACE("type " + std::to_string(type) + " " + names[input] + " " + label);
-        Call c;
-        c.type = type;
-        c.h = base.enthalpy();
-        c.s = base.entropy();
-        c.vfrac = 0.5;
-        if (input == kHmin || input == kHmax) {
-          c.iesti = 1;
-          c.hmin = base.enthalpy() - 5e6;
-          c.hmax = base.enthalpy() + 5e6;
-        }
-        double* const field[] = {&c.t, &c.p, &c.h, &c.s, &c.vfrac, &c.tol, &c.hmin, &c.hmax};
-        *field[input] = value;
-        c.run();
-        EXPECT_TRUE(c.allFinite());
-        const bool finiteValue = std::isfinite(value) && std::abs(value) < 1e300;
-        const bool honourable =
-            finiteValue && ((input == kH || input == kS || input == kHmin || input == kHmax) ||
-                            ((input == kVfrac || input == kTol) && value >= 0.0));
-        if (!honourable) {
-          EXPECT_EQ(c.ierr, -101);
-        }
-        if (c.ierr != 0) {
-          for (double v : c.scalars()) EXPECT_EQ(v, 0.0);
-          continue;
-        }
-        if (input == kH) {
-          EXPECT_TRUE(meetsEnthalpy(c, value)) << c.enthalpy();
-        }
-        if (input == kS) {
-          EXPECT_TRUE(meetsEntropy(c, value)) << c.entropy();
-        }
-      }
-    }
-  }
-  // A hostile value in an input the type does not read is not looked at (TEMPIN is type 3's
-  // start: see StartInputThatIsNoNumberIsRefused).
-  Call unread;
-  unread.type = 3;
-  unread.h = base.enthalpy();
-  unread.vfrac = std::numeric_limits<double>::quiet_NaN();
-  unread.s = -kInf;
-  unread.run();
-  EXPECT_EQ(unread.ierr, 0);
-  EXPECT_TRUE(meetsEnthalpy(unread, base.enthalpy()));
-  // A negative amount is no composition, whatever the sum.
-  Call negative;
-  negative.z[4] = -0.01;
-  negative.run();
-  EXPECT_EQ(negative.ierr, -1);
 }
 
 // The enthalpy and entropy types answer the state asked for: the enthalpies and entropies of
@@ -500,49 +383,6 @@ TEST_F(FlashExports, WaterDewPointsAreWhereTheSetsWaterRichLiquidForms) {
 
 namespace {
 
-// A dew or bubble point whose search starts beyond the reach of the phase boundary (a
-// pressure of 1e9 kPa, a temperature of 2900 K) can end at the trivial solution, every
-// K-value 1 and the incipient phase the feed itself, which is no saturation point: that is
-// refused (-101). The bubble point at 233.15 K from 1e9 kPa used to come back at 1e9 kPa, the
-// start itself, with status 0 and the feed as one liquid.
-TEST_F(FlashExports, SaturationSearchesFromAFarStartNeverReturnTheStart) {
-  struct Case {
-    const char* name;
-    std::int32_t type;
-    double t, p;  // the far start
-  };
-  const Case cases[] = {
-      {"dew point at T", 4, kKelvin, 1e9 * 1000.0},
-      {"dew point at P", 5, 2900.0, kPascal},
-      {"bubble point at T", 6, kKelvin, 1e9 * 1000.0},
-      {"bubble point at P", 7, 2900.0, kPascal},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Call point;
-    point.type = c.type;
-    point.t = c.t;
-    point.p = c.p;
-    point.run();
-    EXPECT_TRUE(point.allFinite());
-    if (point.ierr != 0) {
-      EXPECT_TRUE(point.ierr == -101 || point.ierr / 100 == -2 || point.ierr / 100 == -3)
-          << point.ierr;
-      continue;
-    }
-    const bool atT = c.type == 4 || c.type == 6;  // the pressure is found
-    if (atT) {
-      EXPECT_LT(point.pOut, 0.99 * c.p);
-    } else {
-      EXPECT_LT(point.tOut, 0.99 * c.t);
-    }
-  }
-}
-
-}  // namespace
-
-namespace {
-
 // At a dew or bubble point the incipient phase has rate 0, so neither VFLASH nor UFLSH's
 // phase vectors carry its composition; UFLSH's K-values do, as the header says: y / K at a
 // dew point and K x at a bubble point sum to 1 (the condition the point meets), and VFLASH
@@ -600,89 +440,6 @@ TEST_F(FlashExports, KValuesGiveTheIncipientPhaseAtDewAndBubblePoints) {
 }
 
 }  // namespace
-
-// Types 2, 3, 8 and 9 either return a state whose phase enthalpies (entropies), weighted by
-// the fractions, give the value asked for, or fail with -101 and every output cleared: an
-// entropy of the smallest denormal on the separator gas, the enthalpy a fuzzer asked of the
-// feed at 1250 kPa, and requests far below and far above what the feed reaches (a hundred
-// times the feed's own value either side of it, still within single precision).
-TEST_F(FlashExports, EnthalpyAndEntropyRequestsAreMetOrRefused) {
-  Call base;
-  base.run();
-  ASSERT_EQ(base.ierr, 0);
-  struct Row {
-    const char* name;
-    std::int32_t type;
-    std::string stream;
-    double p, value;
-  };
-  const double h = base.enthalpy(), s = base.entropy();
-  const double farH = 100.0 * std::max(std::abs(h), 1e6), farS = 100.0 * std::max(std::abs(s), 1e5);
-  const Row rows[] = {
-      {"type 9, denormal entropy", 9, "SEP-GAS", kPascal,
-       std::numeric_limits<double>::denorm_min()},
-      {"type 9, zero entropy", 9, "FEED", kPascal, 0.0},
-      {"type 3, fuzzed enthalpy", 3, "FEED", 1250.0 * 1000.0, -1788327.0},
-      {"type 3, zero enthalpy", 3, "FEED", 1250.0 * 1000.0, 0.0},
-      {"type 2, far below", 2, "FEED", kPascal, h - farH},
-      {"type 2, far above", 2, "FEED", kPascal, h + farH},
-      {"type 3, far below", 3, "FEED", kPascal, h - farH},
-      {"type 3, far above", 3, "FEED", kPascal, h + farH},
-      {"type 8, far below", 8, "FEED", kPascal, s - farS},
-      {"type 8, far above", 8, "FEED", kPascal, s + farS},
-      {"type 9, far below", 9, "FEED", kPascal, s - farS},
-      {"type 9, far above", 9, "FEED", kPascal, s + farS},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    Call c;
-    c.type = row.type;
-    c.stream = row.stream;
-    c.p = row.p;
-    (row.type <= 3 ? c.h : c.s) = row.value;
-    c.run();
-    ASSERT_TRUE(c.allFinite());
-    if (c.ierr == 0) {
-      if (row.type <= 3) {
-        EXPECT_TRUE(meetsEnthalpy(c, c.h)) << c.enthalpy() << " for " << c.h;
-      } else {
-        EXPECT_TRUE(meetsEntropy(c, c.s)) << c.entropy() << " for " << c.s;
-      }
-    } else {
-      EXPECT_EQ(c.ierr, -101);
-      for (double v : c.scalars()) EXPECT_EQ(v, 0.0);
-    }
-  }
-}
-
-// A type that reads an enthalpy, entropy, temperature or pressure given at a null address is
-// refused with -101 and every output 0.0; it never flashes to 0.0 in its place (a fuzzer saw
-// type 3 with a null ENTHIN answer the enthalpy 0.0 with status 0).
-TEST_F(FlashExports, NullAddressOfAnInputTheTypeReadsIsRefused) {
-  struct Row {
-    std::int32_t type;
-    unsigned input;  // the null one
-  };
-  using namespace exports_test;
-  const Row rows[] = {{1, kNullT}, {1, kNullP},  {2, kNullH}, {3, kNullP},    {3, kNullH},
-                      {8, kNullS}, {9, kNullS}, {9, kNullP}, {12, kNullVfrac}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(std::to_string(row.type) + ", input " + std::to_string(row.input));
-    Call c;
-    c.type = row.type;
-    c.vfrac = 0.5;
-    c.nulls = row.input;
-    c.run();
-    EXPECT_EQ(c.ierr, -101);
-    for (double v : c.scalars()) EXPECT_EQ(v, 0.0);
-  }
-  // A null address of an input the type does not read is not looked at.
-  Call c;
-  c.nulls = kNullVfrac | kNullH | kNullS | kNullHmin | kNullHmax | kNullTol;
-  c.run();
-  EXPECT_EQ(c.ierr, 0);
-  EXPECT_NEAR(c.tOut, kKelvin, 1e-3);
-}
 
 namespace {
 
@@ -788,52 +545,6 @@ TEST_F(FlashExports, EnthalpyAndEntropyTypesReturnTheStateOfTheValue) {
 }
 
 }  // namespace
-
-// The start input of each type (PRESIN for those that find the pressure, TEMPIN for those
-// that find the temperature) must be a number the flash's vectors hold: an infinity, a NaN,
-// a magnitude beyond single precision or a null address is refused before any flash (an
-// infinite or null start was taken as a start of 0.0 F, a fine one, and answered with
-// status 0). VPROPS reads a null TEMPIN as 0.0, which its flash refuses, and a null IPHASE
-// as 0.
-TEST_F(FlashExports, StartInputThatIsNoNumberIsRefused) {
-  Call base;
-  base.run();
-  ASSERT_EQ(base.ierr, 0);
-  const double nan = std::numeric_limits<double>::quiet_NaN();
-  const std::pair<const char*, double> starts[] = {
-      {"+inf", kInf}, {"-inf", -kInf}, {"NaN", nan}, {"1e300", 1e300}, {"-1e300", -1e300}};
-  for (std::int32_t type = 2; type <= 12; ++type) {
-    const bool findsPressure = type == 2 || type == 4 || type == 6 || type == 8 || type == 10;
-    for (const auto& [label, value] : starts) {
-      for (const bool null : {false, true}) {
-        if (null && label != starts[0].first) continue;
-        SCOPED_TRACE("type " + std::to_string(type) + (null ? " null" : std::string(" ") + label));
-        Call c;
-        c.type = type;
-        c.h = base.enthalpy();
-        c.s = base.entropy();
-        c.vfrac = 0.5;
-        (findsPressure ? c.p : c.t) = value;
-        if (null) c.nulls = findsPressure ? exports_test::kNullP : exports_test::kNullT;
-        c.run();
-        EXPECT_EQ(c.ierr, -101);
-        for (double v : c.scalars()) EXPECT_EQ(v, 0.0);
-      }
-    }
-  }
-  const std::string stream = "FEED";
-  const std::int32_t debug = 0, nprop = 9, liquid = 2;
-  std::array<double, 9> props{};
-  std::vector<double> z = Call{}.z;
-  std::int32_t ierr = -999, ncomp = kComponents;
-  const double t = kKelvin, p = base.p;
-  VPROPS(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), nullptr, &p, z.data(),
-         &liquid, &ncomp, &nprop, props.data(), &ierr);
-  EXPECT_EQ(ierr, -401);
-  VPROPS(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &p, z.data(),
-         nullptr, &ncomp, &nprop, props.data(), &ierr);
-  EXPECT_EQ(ierr, -23);
-}
 
 }  // namespace exports_cases
 }  // namespace
