@@ -72,6 +72,10 @@ struct PseudoCriticals {
 };
 PseudoCriticals pseudoCriticals(std::int32_t ncomp, std::span<const double> z);
 
+// The reduced pseudo vapour pressure PRS of FLSPHC at the reduced temperature TR = T/Tc of a
+// mixture of pseudo acentric factor W (the formulas below).
+double reducedPseudoVapourPressure(double tr, double w);
+
 // FLSPHC: the single-phase estimate of a feed from its water-free pseudo-critical constants
 // (mole-fraction averages of Tc, Pc and the acentric factor). The reduced pseudo vapour
 // pressure is the Lee-Kesler form below the pseudo-critical temperature (B. I. Lee and

@@ -150,6 +150,16 @@ PseudoCriticals pseudoCriticals(std::int32_t ncomp, std::span<const double> z) {
   return c;
 }
 
+double reducedPseudoVapourPressure(double tr, double w) {
+  if (tr <= 1.0) {
+    const double f0 = 5.92714 - 6.09648 / tr - 1.28862 * std::log(tr) + 0.169347 * std::pow(tr, 6);
+    const double f1 = 15.2518 - 15.6875 / tr - 13.4721 * std::log(tr) + 0.43577 * std::pow(tr, 6);
+    const double lnps = f0 + w * f1;
+    return lnps > -50.0 ? std::exp(lnps) : 0.0;
+  }
+  return std::exp(std::min(50.0, (1.0 / tr - 1.0) * (-8.16249 - 31.6945 * w)));
+}
+
 void FLSPHC(std::int32_t mode, std::int32_t idebug, std::int32_t iout, std::int32_t ncomp,
             std::span<const double> z, double t, double p, double liquid, double vapour,
             double& result, double& pr, double& prs) {
@@ -158,14 +168,7 @@ void FLSPHC(std::int32_t mode, std::int32_t idebug, std::int32_t iout, std::int3
   if (idebug > 0) writef(iout, " PHASE CHECKS      TCT=%14.6E  PCT=%14.6E", tc, pc);
   // 2. Reduced pseudo vapour pressure.
   const double tr = t / tc;
-  if (tr <= 1.0) {
-    const double f0 = 5.92714 - 6.09648 / tr - 1.28862 * std::log(tr) + 0.169347 * std::pow(tr, 6);
-    const double f1 = 15.2518 - 15.6875 / tr - 13.4721 * std::log(tr) + 0.43577 * std::pow(tr, 6);
-    const double lnps = f0 + w * f1;
-    prs = lnps > -50.0 ? std::exp(lnps) : 0.0;
-  } else {
-    prs = std::exp(std::min(50.0, (1.0 / tr - 1.0) * (-8.16249 - 31.6945 * w)));
-  }
+  prs = reducedPseudoVapourPressure(tr, w);
   // 3. Reduced pressure.
   pr = p / pc;
   if (idebug > 0) writef(iout, " TR=%14.6E PR=%14.6E  PRS=%14.6E", tr, pr, prs);

@@ -44,8 +44,8 @@ struct AnswerPhase {
 // lower-Gibbs root (each bounds its kind of phase from below); where the two differ little
 // (VAPOURPRESSURE within 1 % of P and LIQUIDSHARE above 0.99: phases that hold little water),
 // once, at VAPOURPRESSURE against a plane lowered by -ln LIQUIDSHARE, which lies below both
-// at every trial. The end of a trial counts as the model's vapour or liquid by the flashes'
-// own identification of a phase (FLSPHC, from its water-free pseudo-critical constants):
+// at every trial. The end of a trial counts as the model's vapour or liquid by the phases'
+// identification from their water-free pseudo-critical constants (pseudoCriticalVapour):
 //   tpd(w) = sum_i w_i (ln f_i(w) - ln f_i(x)).
 // (Judged by its lesser distance instead, a dense gas would pass for a liquid holding more
 // water than the gas, and the model's dilution alone would put it below the plane.)

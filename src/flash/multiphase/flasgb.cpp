@@ -169,16 +169,13 @@ void FLASVL(std::int32_t iout, std::int32_t ncomp, std::int32_t nc, std::int32_t
             std::span<const double> z, std::span<double> x, std::span<double> y,
             std::span<const double> k, double t, double p, double& ftotlq, double& fliqhc,
             double& fvapor) {
-  constexpr double kLiquid = 0.0, kVapour = 1.0;
   if (idebug > 0) {
     const flash::PseudoCriticals c = flash::pseudoCriticals(ncomp, z);
     flash::writef(iout, " FLASVL - TCT=%14.7G  PCT=%14.7G", c.tc, c.pc);
   }
-  double result = kLiquid, pr = 0.0, prs = 0.0;
-  flash::FLSPHC(2, 0, iout, ncomp, z, t, p, kLiquid, kVapour, result, pr, prs);
   const std::size_t nn = countOf(nc);
   double sum = 0.0;
-  if (result == kVapour) {
+  if (pseudoCriticalVapour(ncomp, t, p, z)) {
     fvapor = 1.0;
     fliqhc = 0.0;
     for (std::size_t i = 0; i < nn; ++i) {

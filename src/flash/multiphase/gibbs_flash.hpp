@@ -63,15 +63,19 @@ struct PhaseIdentity {
 // stability test's equation. Where the cubic has three real roots, the root of lower Gibbs
 // energy (the one the test gives the phase; ties to the liquid-like root) says vapour or
 // liquid. Where it has one, the roots tell nothing and the composition's pseudo-critical
-// estimate decides (FLSPHC: vapour when P/Pc is not above the reduced pseudo vapour pressure),
-// the rule the three-phase and free-water outer loops apply to phases whose roots are not
-// distinct and FLASVL to a stable feed.
+// estimate decides (pseudoCriticalVapour: vapour when P/Pc is not above the reduced pseudo
+// vapour pressure), the rule the three-phase and free-water outer loops apply to phases whose
+// roots are not distinct (there in FLSPHC's own form) and FLASVL to a stable feed.
 PhaseIdentity identifyPhase(std::int32_t n, double t, double p, std::span<const double> w);
 
-// Whether the flashes' own identification of a phase from its water-free pseudo-critical
-// constants (FLSPHC) calls the phase of mole fractions W (N components) at T (K) and P (kPa)
-// a vapour: P/Pc not above the reduced pseudo vapour pressure. The one rule that
-// identifyPhase and the free-water answer check both apply.
+// Whether the identification of a phase from its water-free pseudo-critical constants calls
+// the phase of mole fractions W (N components) at T (K) and P (kPa) a vapour: P/Pc not above
+// the reduced pseudo vapour pressure. That is FLSPHC's decision, except that above the
+// pseudo-critical temperature a negative pseudo acentric factor counts as 0
+// (reducedPseudoVapourPressure(T/Tc, max(w, 0))): the extrapolated vapour pressure never
+// falls below the simple fluid's, so a gas rich in hydrogen far above its pseudo-critical
+// temperature is a vapour. The one rule that identifyPhase, FLASVL and the free-water answer
+// check apply.
 bool pseudoCriticalVapour(std::int32_t n, double t, double p, std::span<const double> w);
 
 // How putLabelledSplit reported a split.
@@ -146,8 +150,8 @@ void GBWORK(std::int32_t n);
 // VSUMNM: S = sum V(1..N); when IOPT is not 0 and S is not 0, V is divided by S.
 void VSUMNM(std::int32_t n, std::span<double> v, double& s, std::int32_t iopt);
 
-// FLASVL: the single phase of a stable feed by its pseudo-critical constants (FLSPHC): all
-// vapour (y = z, x = z/max(K, 1e-10) normalised) when P/Pc is not above the reduced pseudo
+// FLASVL: the single phase of a stable feed by its pseudo-critical constants
+// (pseudoCriticalVapour): all vapour (y = z, x = z/max(K, 1e-10) normalised) when P/Pc is not above the reduced pseudo
 // vapour pressure, else all liquid (x = z, y = z K normalised).
 void FLASVL(std::int32_t iout, std::int32_t ncomp, std::int32_t nc, std::int32_t idebug,
             std::span<const double> z, std::span<double> x, std::span<double> y,

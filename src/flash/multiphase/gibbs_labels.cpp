@@ -115,11 +115,20 @@ PhaseIdentity identifyPhase(std::int32_t n, double t, double p, std::span<const 
 }
 
 bool pseudoCriticalVapour(std::int32_t n, double t, double p, std::span<const double> w) {
-  constexpr std::int32_t kDecide = 2;  // FLSPHC mode: set the result
-  constexpr double kLiquid = 0.0, kVapour = 1.0;
-  double result = kLiquid, pr = 0.0, prs = 0.0;
-  flash::FLSPHC(kDecide, 0, -1, n, w, t, p, kLiquid, kVapour, result, pr, prs);
-  return result == kVapour;
+  const flash::PseudoCriticals c = flash::pseudoCriticals(n, w);
+  const double tr = t / c.tc;
+  // Above the pseudo-critical temperature the reduced vapour pressure is a straight line in
+  // 1/Tr from the critical point, ln PRS = (1/Tr - 1)(-8.16249 - 31.6945 w): no measured
+  // curve, only the line that parts gas-like from liquid-like states. Its slope falls with the
+  // acentric factor and vanishes at w = -0.2575, so a phase rich in a gas of negative acentric
+  // factor (hydrogen, -0.216) was called a liquid far above its pseudo-critical temperature:
+  // hydrogen with a little methane at Tr = 3 and Z = 0.96 has PRS 2.9 against P/Pc 4.2. Here
+  // the line is never taken below the simple fluid's (w = 0), so that it rises with the
+  // temperature for every composition. It is unchanged for w >= 0 and below the
+  // pseudo-critical temperature (where a negative w raises the correlated PRS, toward the
+  // vapour, as it should), and stays continuous in w and at Tr = 1, where PRS = 1 for every w.
+  const double wLine = tr > 1.0 ? std::max(c.w, 0.0) : c.w;
+  return p / c.pc <= flash::reducedPseudoVapourPressure(tr, wLine);
 }
 
 bool keepTwoLiquids(flash::IsothermalFlash& a, std::span<const double> x1,

@@ -19,8 +19,8 @@ constexpr double kKindsAlike = 1.0e-2;
 
 // The free-water basis's distance of the trial W (normalised) from the phase of fugacities
 // ln f = LNF: W as the model's liquid at P of dry share LIQUIDSHARE or as its vapour at PV,
-// by the flashes' own identification of a phase from its water-free pseudo-critical
-// constants (FLSPHC); 0 when the evaluation gives no number.
+// by the identification of a phase from its water-free pseudo-critical constants
+// (pseudoCriticalVapour); 0 when the evaluation gives no number.
 double modelDistance(std::int32_t n, double t, double p, const AnswerBasis& basis,
                      std::span<const double> w, std::span<const double> lnf,
                      std::span<double> lnphi) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "flash/flash.hpp"
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/slots.hpp"
@@ -110,6 +111,29 @@ TEST_F(GibbsFlash, PseudoCriticalRuleAndPhaseIdentityAgreeOnPlainPhases) {
     ASSERT_TRUE(id.evaluated);
     EXPECT_EQ(id.vapour, c.vapour);
   }
+}
+
+// Where no component's acentric factor is negative, the rule calls a phase what the default
+// flashes' own estimate (FLSPHC) calls it, below and above the pseudo-critical temperature
+// (about 200 to 350 K for these feeds).
+TEST_F(GibbsFlash, PseudoCriticalRuleIsTheDefaultFlashesForOrdinaryAcentricFactors) {
+  const std::vector<std::vector<double>> feeds{
+      {0.98, 0.01, 0.01}, {0.5, 0.2, 0.3}, {0.2, 0.6, 0.2}, {0.01, 0.01, 0.98}};
+  int vapours = 0, liquids = 0;
+  for (const std::vector<double>& w : feeds) {
+    for (const double t : {150.0, 200.0, 250.0, 300.0, 350.0, 400.0, 500.0}) {
+      for (const double p : {100.0, 1000.0, 3000.0, 6000.0, 10000.0, 30000.0}) {
+        SCOPED_TRACE(testing::Message() << w[0] << " " << w[1] << " " << t << " K " << p << " kPa");
+        double result = 0.0, pr = 0.0, prs = 0.0;
+        flash::FLSPHC(2, 0, -1, 3, w, t, p, 0.0, 1.0, result, pr, prs);
+        const bool vapour = multiphase::pseudoCriticalVapour(3, t, p, w);
+        EXPECT_EQ(vapour, result == 1.0);
+        ++(vapour ? vapours : liquids);
+      }
+    }
+  }
+  EXPECT_GT(vapours, 20);
+  EXPECT_GT(liquids, 20);
 }
 
 TEST_F(GibbsFlash, WarmFlashAllocatesNothing) {
