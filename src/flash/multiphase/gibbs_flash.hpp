@@ -57,7 +57,18 @@ struct PhaseIdentity {
   bool evaluated = false;
   bool vapour = false;
   double z = 0.0;
+  double molarMass = 0.0;  // kg/kmol; 0.0 where a component present has no molecular weight
 };
+
+// Whether phase A is lighter than phase B at one T and P, A's compressibility factor ZA and
+// B's ZB: the smaller mass density P M / (Z R T), by the molar masses of their identities where
+// both are known, else the larger compressibility factor. Phases of very different molar mass
+// are ordered by mass, not by Z: at 150 K and 10,000 kPa a liquid of 0.72 n-octane has
+// Z 0.96 beside a nitrogen-rich fluid of Z 0.47, and is the denser by 737 to 450 kg/m3.
+bool lighterPhase(const PhaseIdentity& a, double za, const PhaseIdentity& b, double zb);
+inline bool lighterPhase(const PhaseIdentity& a, const PhaseIdentity& b) {
+  return lighterPhase(a, a.z, b, b.z);
+}
 
 // The identity of the phase of mole fractions W (N components) at T (K) and P (kPa) with the
 // stability test's equation. Where the cubic has three real roots, the root of lower Gibbs
@@ -94,7 +105,7 @@ enum class SplitLabel {
 //   vapour they would form from STARTK), or SecondLiquid where the set names no liquid-liquid
 //   K-value method;
 // - otherwise a vapour and a liquid: the vapour-like phase in Y (X when only X is vapour-like;
-//   of two vapour-like phases the one of larger compressibility factor), its share FVAPOR,
+//   of two vapour-like phases the lighter by lighterPhase), its share FVAPOR,
 //   FLIQHC = FTOTLQ = 1 - FVAPOR, XK = Y/X, MPFRC1 = MPFRC2 = -1. A phase the equation
 //   cannot evaluate counts as labelled by its place (Y the vapour).
 // X and Y must not be A's own arrays.
@@ -109,8 +120,8 @@ SplitLabel putLabelledSplit(flash::IsothermalFlash& a, std::span<const double> x
 // second liquid or free water) gets its phases on the sides putLabelledSplit gives them:
 // where identifyPhase calls X a vapour and Y a liquid (a split can converge with its phases
 // in either place, and the liquid of a heavy solvent swollen with carbon dioxide has the
-// larger compressibility factor of the two), or, where it calls both the same, where the
-// compressibility factor of Y is below that of X, Y and X change places, FVAPOR and FLIQHC
+// larger compressibility factor of the two), or, where it calls both the same, where X is the
+// lighter (lighterPhase: by mass density), Y and X change places, FVAPOR and FLIQHC
 // (= FTOTLQ) change places and XK becomes X/Y. Any other answer, or one the equation cannot
 // evaluate, is left alone. (A vapour-liquid answer both of whose phases identifyPhase calls
 // liquids, a dense hydrocarbon phase beside water, stays a vapour and a liquid, where the

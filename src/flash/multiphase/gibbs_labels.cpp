@@ -11,8 +11,10 @@
 #include "flash/multiphase/pair_kvalues.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "methods/methods.hpp"
+#include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "thermo/pure/correlations.hpp"
 
 namespace multiphase {
 namespace {
@@ -55,6 +57,22 @@ std::int32_t presentKey(std::int32_t k, std::span<const double> z) {
   return z[static_cast<std::size_t>(comp - 1)] > kKeyPresent ? comp : 0;
 }
 
+// The molar mass (kg/kmol) of mole fractions W by the components' molecular weights; 0.0
+// where a component present has none (or none a real substance has).
+double phaseMolarMass(std::span<const double> w) {
+  constexpr double kLightest = 1.0;  // below hydrogen's 2.016: no real molecular weight
+  double total = 0.0, mass = 0.0;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    if (!(w[i] > 0.0)) continue;
+    const double m = pure::componentConstant(problem::ComponentReal::MolecularWeight,
+                                             static_cast<std::int32_t>(i + 1));
+    if (!std::isfinite(m) || m < kLightest) return 0.0;
+    total += w[i];
+    mass += w[i] * m;
+  }
+  return total > 0.0 && std::isfinite(mass) ? mass / total : 0.0;
+}
+
 }  // namespace
 
 bool firstLiquid(std::span<const double> a, std::span<const double> b, std::span<const double> z) {
@@ -95,6 +113,7 @@ PhaseIdentity identifyPhase(std::int32_t n, double t, double p, std::span<const 
   PhaseIdentity id;
   if (istV != 0 || istL != 0) return id;
   id.evaluated = true;
+  id.molarMass = phaseMolarMass(w.first(nn));
   // Three real roots: the one of lower Gibbs energy, which the test took for the phase,
   // says which phase it is (ties to the liquid, as the test breaks them).
   if (zv - zl > kSameRoot * zv) {
@@ -112,6 +131,13 @@ PhaseIdentity identifyPhase(std::int32_t n, double t, double p, std::span<const 
   id.vapour = pseudoCriticalVapour(n, t, p, w);
   id.z = zv;
   return id;
+}
+
+bool lighterPhase(const PhaseIdentity& a, double za, const PhaseIdentity& b, double zb) {
+  if (a.molarMass > 0.0 && b.molarMass > 0.0 && za > 0.0 && zb > 0.0) {
+    return a.molarMass / za < b.molarMass / zb;
+  }
+  return za > zb;
 }
 
 bool pseudoCriticalVapour(std::int32_t n, double t, double p, std::span<const double> w) {
@@ -206,7 +232,7 @@ SplitLabel putLabelledSplit(flash::IsothermalFlash& a, std::span<const double> x
                : SplitLabel::Failed;
   }
   // The vapour in Y: X when only X is vapour-like, the lighter of two vapour-like phases.
-  const bool swap = evaluated && ix.vapour && (!iy.vapour || ix.z > iy.z);
+  const bool swap = evaluated && ix.vapour && (!iy.vapour || lighterPhase(ix, iy));
   const std::span<const double> vapour = swap ? x : y, liquid = swap ? y : x;
   for (std::size_t i = 0; i < nc; ++i) {
     a.X[i] = liquid[i];
@@ -260,7 +286,8 @@ void orientVapourLiquid(flash::IsothermalFlash& a) {
   const PhaseIdentity liquid = identifyPhase(a.NCOMP, a.state->T, a.state->P, x);
   if (!vapour.evaluated || !liquid.evaluated) return;
   // The phases' identity decides where it tells them apart; else the lighter in Y.
-  const bool swap = vapour.vapour != liquid.vapour ? liquid.vapour : vapour.z < liquid.z;
+  const bool swap =
+      vapour.vapour != liquid.vapour ? liquid.vapour : lighterPhase(liquid, vapour);
   if (!swap) return;
   std::swap_ranges(x.begin(), x.end(), y.begin());
   for (std::size_t i = 0; i < n; ++i) k[i] = x[i] > 0.0 ? y[i] / x[i] : k[i];

@@ -323,9 +323,11 @@ std::size_t vapourOfThree(const std::array<PhaseIdentity, kGibbsPhases>& ids,
   std::size_t vapour = kGibbsPhases;
   bool vapourLike = false;
   for (std::size_t k = 0; k < kGibbsPhases; ++k) {
-    if (ids[k].vapour && (!vapourLike || zf[k] > zf[vapour])) vapour = k;
+    const bool lighter =
+        vapour == kGibbsPhases || lighterPhase(ids[k], zf[k], ids[vapour], zf[vapour]);
+    if (ids[k].vapour && (!vapourLike || lighter)) vapour = k;
     vapourLike = vapourLike || ids[k].vapour;
-    if (!vapourLike && (vapour == kGibbsPhases || zf[k] > zf[vapour])) vapour = k;
+    if (!vapourLike && lighter) vapour = k;
   }
   return vapour;
 }

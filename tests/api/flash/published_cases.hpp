@@ -157,8 +157,10 @@ class PublishedCases : public ::testing::Test {
     fixtures::buildProblem(dir_->path(), d);
     ASSERT_EQ(exports_test::openThroughExport(*dir_, "cases"), 0);
     components_.clear();
+    molarMasses_.clear();
     for (const fixtures::ComponentSpec& c : d.components) {
       components_.push_back({c.criticalTemperature, c.criticalPressure, c.acentricFactor});
+      molarMasses_.push_back(c.molecularWeight);
     }
   }
   void TearDown() override { PACLOS(); }
@@ -252,12 +254,16 @@ class PublishedCases : public ::testing::Test {
     }
     if (away < -kMissing) faults.push_back("a phase missing");
     if (anywhere < -kConverged && r.tight) faults.push_back("not converged");
-    // The vapour's words hold the lighter phase.
+    // The vapour's words hold the lighter phase: the smaller mass density P M / (Z R T), M
+    // the phase's molar mass (by Z alone a liquid of heavy molecules, whose molar volume is
+    // large, can pass for the lighter phase).
     if (a.fv > 0.0 && phases.size() > 1) {
       Real zv = 0.0L, zl = 0.0L;
       eos.lnPhi(phases[0].x, &zv);
       eos.lnPhi(phases[1].x, &zl);
-      if (!(zv > zl)) faults.push_back("the denser phase in the vapour's words");
+      if (!(molarMass(phases[0].x) / zv < molarMass(phases[1].x) / zl)) {
+        faults.push_back("the denser phase in the vapour's words");
+      }
     }
     // The split against the test's own equilibrium where both have the same phases.
     Real tm = 0.0L;
@@ -353,6 +359,14 @@ class PublishedCases : public ::testing::Test {
   testing_support::StopThrows stop_;
   std::unique_ptr<testing_support::TempDir> dir_;
   std::vector<pr_reference::Component> components_;
+  std::vector<double> molarMasses_;  // kg/kmol, of components_
+
+  // The molar mass (kg/kmol) of mole fractions X.
+  Real molarMass(const std::vector<Real>& x) const {
+    Real m = 0.0L;
+    for (std::size_t i = 0; i < x.size() && i < molarMasses_.size(); ++i) m += x[i] * molarMasses_[i];
+    return m;
+  }
 };
 
 }  // namespace published_cases
