@@ -254,10 +254,11 @@ bool FreeWaterDriver::settle(FreeWaterEstimate& e) {
 }
 
 // The split of an answer of one hydrocarbon phase that the check proved unstable, from the
-// trial it found: the lighter of the phase and the trial (larger compressibility factor) the
-// vapour, the other the hydrocarbon liquid, each with the water the model gives it beside
-// free water; the new phase enters with kNewPhaseShare of the hydrocarbons, the free water
-// keeps its amount. False for an answer of two hydrocarbon phases (the model has no third).
+// trial it found: the vapour of the two by vapourOfFreeWaterPair (the one of the larger
+// compressibility factor where either cannot be evaluated), the other the hydrocarbon liquid,
+// each with the water the model gives it beside free water; the new phase enters with
+// kNewPhaseShare of the hydrocarbons, the free water keeps its amount. False for an answer of
+// two hydrocarbon phases (the model has no third).
 bool FreeWaterDriver::resplit(const AnswerCheck& c) {
   const double fv = a_.state->FVAPOR, fl = a_.state->FLIQHC, fw = a_.state->FWATER;
   const bool vapour = fv > 0.0;
@@ -267,12 +268,15 @@ bool FreeWaterDriver::resplit(const AnswerCheck& c) {
   double dry = 0.0;
   for (std::size_t i = 0; i < n_; ++i) dry += i == water_ ? 0.0 : std::max(phase[i], 0.0);
   if (!(dry > 0.0)) return false;
-  const bool trialLighter = c.trialZ > c.phaseZ;
+  const bool trialVapour =
+      vapourOfFreeWaterPair(a_.NCOMP, a_.state->T, a_.state->P,
+                            std::span<const double>(c.trial.data(), n_), phase)
+          .value_or(c.trialZ > c.phaseZ);
   for (std::size_t i = 0; i < n_; ++i) {
     if (i == water_) continue;
     const double own = std::max(phase[i], 0.0) / dry;
-    w_.yest[i] = (trialLighter ? c.trial[i] : own) * (1.0 - ywd);
-    w_.xest[i] = (trialLighter ? own : c.trial[i]) * (1.0 - xwd);
+    w_.yest[i] = (trialVapour ? c.trial[i] : own) * (1.0 - ywd);
+    w_.xest[i] = (trialVapour ? own : c.trial[i]) * (1.0 - xwd);
     w_.zwat[i] = 0.0;
   }
   w_.yest[water_] = ywd;
@@ -282,7 +286,7 @@ bool FreeWaterDriver::resplit(const AnswerCheck& c) {
   std::copy_n(w_.xest.begin(), n_, a_.X.begin());
   const double h = vapour ? fv : fl;
   const double incipient = kNewPhaseShare * h;
-  const double vapourShare = trialLighter ? incipient : h - incipient;
+  const double vapourShare = trialVapour ? incipient : h - incipient;
   FreeWaterEstimate e{w_.xtwo, w_.ytwo,         w_.zdry,     w_.xest, w_.yest,
                       w_.zwat, h - vapourShare, vapourShare, fw,      0};
   flash::FLS3RG(a_.IOUT, debug_, e.THETAX, e.THETAY, e.THETAZ, e.IPHTYP);

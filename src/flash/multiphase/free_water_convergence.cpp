@@ -1,4 +1,5 @@
-// A free-water answer's hydrocarbon phases converged on the free-water basis.
+// A free-water answer's hydrocarbon phases converged on the free-water basis, and which of a
+// pair is the vapour.
 #include "flash/multiphase/free_water_convergence.hpp"
 
 #include <algorithm>
@@ -7,12 +8,16 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <span>
 
+#include "flash/liquid_liquid_arrays.hpp"
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/free_water_check.hpp"
+#include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "problem/problem.hpp"
+#include "thermo/pure/liquid_density.hpp"
 
 namespace multiphase {
 namespace {
@@ -200,6 +205,74 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a) {
   s.FWATER = fw;
   s.FTOTLQ = fl + fw;
   return FreeWaterConvergence::Converged;
+}
+
+std::optional<bool> vapourOfFreeWaterPair(std::int32_t n, double t, double p,
+                                          std::span<const double> a, std::span<const double> b) {
+  const PhaseIdentity ia = identifyPhase(n, t, p, a);
+  const PhaseIdentity ib = identifyPhase(n, t, p, b);
+  if (!ia.evaluated || !ib.evaluated) return std::nullopt;
+  if (ia.vapour != ib.vapour) return ia.vapour;
+  // Molecular weight / Z: the mass density over P / (R T), alike for both phases.
+  const auto massOverZ = [n](std::span<const double> x, double z) {
+    double dry = 0.0, wet = 0.0, sdry = 0.0, swet = 0.0;
+    pure::APICNV(static_cast<std::int32_t>(pure::MixtureBasis::MolecularWeight), 1, n,
+                 problem::THCTL.idecnt, x, dry, wet, sdry, swet);
+    return wet > 0.0 && z > 0.0 ? wet / z : 0.0;
+  };
+  const double da = massOverZ(a, ia.z), db = massOverZ(b, ib.z);
+  if (!(da > 0.0 && db > 0.0) || !std::isfinite(da + db)) return std::nullopt;
+  return da < db;
+}
+
+bool liquidPairAsVapourAndLiquid(flash::IsothermalFlash& a) {
+  const std::int32_t idecnt = problem::THCTL.idecnt;
+  const std::int32_t n = std::min(a.NCOMP, kStabilityComponents);
+  if (n < 2 || idecnt < 1 || idecnt > n || !answerCheckServes() ||
+      problem::THCTL.waterOption == problem::kFreeWaterBesideEquilibrium) {
+    return false;
+  }
+  flash::SplitState& s = *a.state;
+  const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
+  if (s.FVAPOR > kFreeWaterNoPhase || !(s.FLIQHC > kFreeWaterNoPhase) ||
+      !(s.FWATER > kFreeWaterNoPhase) || !(m1 > 0.0 && m2 > 0.0)) {
+    return false;
+  }
+  const double ywd = problem::THCTL.ywd, xwd = problem::THCTL.xwd;
+  if (!(ywd >= 0.0 && ywd < 1.0 && xwd >= 0.0 && xwd < 1.0)) return false;
+  const auto nn = static_cast<std::size_t>(n);
+  const auto w = static_cast<std::size_t>(idecnt - 1);
+  const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(nn);
+  const std::span<const double> x1 = kept.FWX1.first(nn), x2 = kept.FWX2.first(nn);
+  const std::optional<bool> firstVapour = vapourOfFreeWaterPair(n, s.T, s.P, x1, x2);
+  if (!firstVapour) return false;
+  const std::span<const double> vapour = *firstVapour ? x1 : x2, liquid = *firstVapour ? x2 : x1;
+  // Each liquid's hydrocarbons, per mole of feed, and the feed's water.
+  double total = 0.0, dryV = 0.0, dryL = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    total += a.Z[i] > 0.0 ? a.Z[i] : 0.0;
+    if (i == w) continue;
+    dryV += std::max(vapour[i], 0.0);
+    dryL += std::max(liquid[i], 0.0);
+  }
+  if (!(total > 0.0) || !std::isfinite(total) || !(dryV > 0.0 && dryL > 0.0)) return false;
+  const double shareV = *firstVapour ? m1 : m2, shareL = *firstVapour ? m2 : m1;
+  const double fv = s.FLIQHC * shareV * dryV / (1.0 - ywd);
+  const double fl = s.FLIQHC * shareL * dryL / (1.0 - xwd);
+  const double fw = a.Z[w] / total - fv * ywd - fl * xwd;
+  if (!(fw > kFreeWaterNoPhase) || !std::isfinite(fv + fl + fw)) return false;
+  for (std::size_t i = 0; i < nn; ++i) {
+    a.Y[i] = i == w ? ywd : std::max(vapour[i], 0.0) / dryV * (1.0 - ywd);
+    a.X[i] = i == w ? xwd : std::max(liquid[i], 0.0) / dryL * (1.0 - xwd);
+    if (a.X[i] > 0.0) a.XK[i] = a.Y[i] / a.X[i];
+  }
+  s.FVAPOR = fv;
+  s.FLIQHC = fl;
+  s.FWATER = fw;
+  s.FTOTLQ = fl + fw;
+  flash::MPFRC1() = -1.0;
+  flash::MPFRC2() = -1.0;
+  return true;
 }
 
 }  // namespace multiphase

@@ -1,6 +1,11 @@
-// A free-water answer whose hydrocarbon phases are not at equilibrium with each other on the
-// free-water basis, converged before the router's check judges it.
+// A free-water answer's hydrocarbon phases in the model's words before the router's check judges
+// it: converged on the free-water basis where they are not at equilibrium with each other, and
+// which of a pair is the vapour.
 #pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
 
 #include "flash/flash.hpp"
 
@@ -28,5 +33,31 @@ enum class FreeWaterConvergence {
   Failed,     // no converged split of the three phases: the answer cannot stand
 };
 FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a);
+
+// Whether phase A, rather than phase B (mole fractions of N components at T K and P kPa), is
+// the vapour of a free-water answer's pair of hydrocarbon phases; none where either cannot be
+// evaluated. The phases' identity (identifyPhase) decides where it tells them apart, as every
+// split of the multiphase flashes is labelled. Where it calls both the same (two liquids, each
+// on the liquid root of its three, or two dense gases) the model still holds one vapour and one
+// liquid, and the lighter by mass, molecular weight over compressibility factor at the same T
+// and P, is the vapour: by the compressibility factor alone, methane / n-decane / water at
+// 200-240 K and 10,000-20,000 kPa put the decane-richer phase (Z 0.73, 522 kg/m3) in the
+// vapour's words beside a methane-rich liquid (Z 0.63, 281 kg/m3).
+std::optional<bool> vapourOfFreeWaterPair(std::int32_t n, double t, double p,
+                                          std::span<const double> a, std::span<const double> b);
+
+// A free-water answer of A whose hydrocarbon liquid is split in two (both shares MPFRC1, MPFRC2
+// positive in the kept two-liquid arrays, free water above kFreeWaterNoPhase, no vapour above
+// it), in a set whose hydrocarbon phases the free-water check judges: the free-water model holds
+// a vapour, one hydrocarbon liquid and free water, no second hydrocarbon liquid. The liquid that
+// vapourOfFreeWaterPair calls the vapour becomes the answer's vapour and the other its liquid,
+// each with the water the model gives it beside free water (YWD, XWD of the set's last K-value
+// call, the hydrocarbons in their own ratios), the rest of the feed's water free; MPFRC1 =
+// MPFRC2 = -1, XK = Y/X. The default flash of a set with liquid-liquid K-values splits a dense
+// methane-rich gas and a decane-richer phase beside water so (methane / n-decane / water at
+// 240 K, 20,000 kPa), and the check, which saw one liquid of the two liquids' sum, refused it on
+// every checked route. Whether it did; A unchanged where it did not (a liquid that cannot be
+// evaluated, or the water the phases would hold beyond the feed's). Allocates nothing.
+bool liquidPairAsVapourAndLiquid(flash::IsothermalFlash& a);
 
 }  // namespace multiphase

@@ -20,9 +20,11 @@ namespace multiphase {
 // To settle a refuted answer on the equation's basis the feed is split (STABL) from the
 // check's trial, at most twice; a split the check lets stand replaces the answer, two liquids
 // in the kept liquid-liquid arrays (keepTwoLiquids) where the set names liquid-liquid
-// K-values, and is refused (SecondLiquid) where it does not. A free-water answer is not settled;
-// a phase of it the check judged absent (a rounding's share of the feed) is dropped from it
-// (dropFreeWaterTracePhases).
+// K-values, and is refused (SecondLiquid) where it does not. A free-water answer is not split
+// again from a trial; settling, two hydrocarbon liquids of it are first put in the model's
+// words, a vapour and a liquid (liquidPairAsVapourAndLiquid), its vapour and liquid converged
+// on the free-water basis (convergeFreeWaterPhases), and a phase of it the check judged absent
+// (a rounding's share of the feed) dropped from it (dropFreeWaterTracePhases).
 // For a route that failed (Refused) the feed is judged as one phase and, refuted, settled so
 // from the check's trial (failedFeedVerdict): only SecondLiquid or Unstable, A unchanged.
 // Allocates nothing.

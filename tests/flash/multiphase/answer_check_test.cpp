@@ -589,7 +589,11 @@ TEST_F(AnswerCheckTest, WaterHydrocarbonStateMap) {
 // substitution answers it (V 0.4547 + L 0.0453 + W 0.5 at 200 K). The compare mode and the
 // positive flash answer with the default flash, which fails there (100 passes) or ends on the
 // refuted liquid: they refused the state (-101), and now answer it with the free-water flash,
-// as a checked route whose flashes fail at its state does.
+// as a checked route whose flashes fail at its state does. With liquid-liquid K-values, at
+// 240 K, 20,000 kPa, z 0.686 0.014 0.3, the default flash splits the hydrocarbons into a
+// methane-rich and a decane-richer liquid beside free water, which the free-water check judged
+// as one liquid and refused on every route: the methane-rich liquid is the model's vapour, and
+// each route answers.
 TEST_F(AnswerCheckTest, RoutedFreeWaterAnswersAreTheModelsEquilibrium) {
   System decane = kWaterSystem;
   decane.name = "CH4/nC10/H2O free water";
@@ -640,7 +644,7 @@ TEST_F(AnswerCheckTest, RoutedFreeWaterAnswersAreTheModelsEquilibrium) {
       {&propaneLiquids, {240.0, 5000.0, {0.1, 0.4, 0.5}}, every},
       {&wetGas, {240.0, 10000.0, {0.005, 0.01, 0.2, 0.05, 0.05, 0.05, 0.06, 0.075, 0.5}}, every},
       {&decaneLiquids, {200.0, 10000.0, {0.45, 0.05, 0.5}}, {}},
-      {&decaneLiquids, {240.0, 20000.0, {0.686, 0.014, 0.3}}, {}},
+      {&decaneLiquids, {240.0, 20000.0, {0.686, 0.014, 0.3}}, every},
       {&decane, {200.0, 10000.0, {0.49, 0.01, 0.5}}, every},
       {&decane, {240.0, 20000.0, {0.49, 0.01, 0.5}}, every},
       {&wetGasOnly, {250.0, 14000.0, richGas(0.8)}, every},
