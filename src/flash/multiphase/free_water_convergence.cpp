@@ -17,7 +17,6 @@
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "problem/problem.hpp"
-#include "thermo/pure/liquid_density.hpp"
 
 namespace multiphase {
 namespace {
@@ -213,16 +212,8 @@ std::optional<bool> vapourOfFreeWaterPair(std::int32_t n, double t, double p,
   const PhaseIdentity ib = identifyPhase(n, t, p, b);
   if (!ia.evaluated || !ib.evaluated) return std::nullopt;
   if (ia.vapour != ib.vapour) return ia.vapour;
-  // Molecular weight / Z: the mass density over P / (R T), alike for both phases.
-  const auto massOverZ = [n](std::span<const double> x, double z) {
-    double dry = 0.0, wet = 0.0, sdry = 0.0, swet = 0.0;
-    pure::APICNV(static_cast<std::int32_t>(pure::MixtureBasis::MolecularWeight), 1, n,
-                 problem::THCTL.idecnt, x, dry, wet, sdry, swet);
-    return wet > 0.0 && z > 0.0 ? wet / z : 0.0;
-  };
-  const double da = massOverZ(a, ia.z), db = massOverZ(b, ib.z);
-  if (!(da > 0.0 && db > 0.0) || !std::isfinite(da + db)) return std::nullopt;
-  return da < db;
+  if (!(ia.molarMass > 0.0 && ib.molarMass > 0.0)) return std::nullopt;
+  return lighterPhase(ia, ib);
 }
 
 bool liquidPairAsVapourAndLiquid(flash::IsothermalFlash& a) {
