@@ -40,6 +40,11 @@ constexpr std::int32_t kDefaultFlashPassLimit = 100;
 // passes (KValueLoop::closingIn).
 constexpr std::int32_t kExtendedPassLimit = 200;
 constexpr double kClosingRatio = 0.95;
+// The weight of each pass's new compositions in the averaging, and the upper step bound, at
+// the start of the loop; and the passes after a release of the damping (releaseCreep) that are
+// not judged on the damped moves before them.
+constexpr double kStartStepWeight = 0.5;
+constexpr std::int32_t kReleasedPasses = 4;
 constexpr std::int32_t kBracketLimit = 60;
 constexpr double kStartLiquid = 0.5001;
 constexpr std::size_t kPositiveWork = 500;
@@ -80,7 +85,7 @@ struct Passes {
   std::int32_t kerr = 0;     // error word of the last K-value call
   std::int32_t kritic = 1;   // 1: the phases are distinct
   std::int32_t kphase = 12;  // call option of the next K-value call
-  double lo = -3.0, hi = 0.5, w1 = 0.5, w2 = 0.5;
+  double lo = -3.0, hi = kStartStepWeight, w1 = kStartStepWeight, w2 = kStartStepWeight;
   std::int32_t c1 = 30, c2 = 40, nf = 10;
   double previousLiquid = 0.0, previousFunction = 0.0;
   std::array<double, 4> vapourHistory{1.1, 1.1, 1.1, 1.1};
@@ -309,6 +314,7 @@ class KValueLoop {
   End searchedFraction(double d, std::int32_t nconv, double dkpct, double x0);
   End heldFraction(double d, std::int32_t nconv);
   bool closingIn() const;
+  bool releaseCreep();
 
   IsothermalFlash& a_;
   const std::size_t n_;
@@ -317,6 +323,8 @@ class KValueLoop {
   double startLiquid_ = 0.0, startVapour_ = 0.0;
   SplitPartChanges partChanges_;
   bool carriedSplit_ = false;  // the pass carried a split whose share it settled
+  bool creepReleased_ = false;  // the damping released at the pass limit (releaseCreep)
+  double startLo_ = 0.0;        // the lower step bound the loop started with
 };
 
 // D. The start of the loop. False for a feed without flow: no phases.
@@ -328,6 +336,7 @@ bool KValueLoop::start() {
     s_.c2 = 30;
   }
   s_.hi = s_.w2;
+  startLo_ = s_.lo;
   a.KXNEW = 1;
   a.IFFAIL = kFlashSolved;
   if (a.IFIXLW == 0 && a.INITFL == 0) a.state->FLIQHC = kStartLiquid;
@@ -476,6 +485,33 @@ bool KValueLoop::closingIn() const {
   return true;
 }
 
+// Whether this pass, the one at the pass limit, releases the damping of a loop that the
+// oscillation control (G12) slowed down and whose last four moves still go one way: such a
+// loop goes on to kExtendedPassLimit passes with its first step weights and acceleration, as
+// at its start. The control turns the
+// acceleration off after ten sign changes of the fraction's moves and halves the weight of
+// each pass's new compositions every ten passes that change sign more than twice, down to
+// 1/8; the damping then stays for the rest of the loop, long after the swing that set it has
+// ended. The wet gas with 30 % water at 300 K, 18,865 kPa swung between the whole liquid and
+// a vapour for its first 47 passes (the second liquid's split was given up every seven or
+// eight passes), then crept one way at 1/8 of each step and stood 0.065 from its fixed point
+// at the limit; undamped, fourteen passes more settle it. A loop whose moves still change
+// sign at the limit is not released: near a critical point a released carried split (the sour
+// gas at 284 K, 7833 kPa) swung between long and short moves and stopped on a short one
+// 4e-3 from its fixed point.
+bool KValueLoop::releaseCreep() {
+  if (creepReleased_ || s_.counted != kDefaultFlashPassLimit) return false;
+  if (!s_.accelerationOff && !(s_.w1 < kStartStepWeight)) return false;
+  const std::array<double, 4>& m = s_.moves;
+  if (!std::all_of(m.begin(), m.end(), [&](double v) { return v * m[0] > 0.0; })) return false;
+  creepReleased_ = true;
+  s_.accelerationOff = false;
+  s_.oscillations = s_.recentOscillations = 0;
+  s_.lo = startLo_;
+  s_.w1 = s_.w2 = s_.hi = kStartStepWeight;
+  return true;
+}
+
 // G13. The liquid fraction is searched: the loop ends when it has settled, or at the pass
 // limit; converged K-values with a fraction still moving are accelerated.
 KValueLoop::End KValueLoop::searchedFraction(double d, std::int32_t nconv, double dkpct,
@@ -483,13 +519,18 @@ KValueLoop::End KValueLoop::searchedFraction(double d, std::int32_t nconv, doubl
   IsothermalFlash& a = a_;
   if (s_.counted > 1 && !(s_.counted < kDefaultFlashPassLimit && nconv == 1)) {
     if (s_.kerr > 0) return End::Leave;
+    // The moves of the damped passes tell nothing of the released loop's: its first few
+    // passes are not judged on them.
+    releaseCreep();
+    const bool released = creepReleased_ && s_.counted < kDefaultFlashPassLimit + kReleasedPasses;
+    const bool extended = creepReleased_ && s_.counted < kExtendedPassLimit;
     double r = FLTOL(fltol::kFractionChange);
-    if (s_.counted >= kDefaultFlashPassLimit) {
+    if (s_.counted >= kDefaultFlashPassLimit && !extended) {
       r *= 50.0;
     } else if (s_.counted > 60) {
       r *= 5.0;
     }
-    if (std::abs(d) <= r) {
+    if (std::abs(d) <= r && !released) {
       if (onFixedPoint(x0) || (carriedSplit_ && d == 0.0)) {
         if (a.IDEBUG > 0) writef(a.IOUT, " FLASHT CONVERGED ON FLIQHC -%14.6E", a.state->FLIQHC);
         return End::Leave;
@@ -498,7 +539,7 @@ KValueLoop::End KValueLoop::searchedFraction(double d, std::int32_t nconv, doubl
       // follows the K-values instead of standing on a split the function's tolerance let by.
       s_.closeSplits = true;
     }
-    if (s_.counted >= kDefaultFlashPassLimit && !closingIn()) {
+    if (s_.counted >= kDefaultFlashPassLimit && !closingIn() && !extended) {
       a.IFFAIL = kFlashFailed;
       return End::Leave;
     }
@@ -652,24 +693,6 @@ void onRealRoots(IsothermalFlash& a) {
 }
 
 }  // namespace
-
-void setIterationStep(IsothermalFlash& a) {
-  if (a.ITPFIX <= 0) return;
-  a.VARITR = a.ITPFIX == 1 ? a.state->T : a.state->P;
-  const double p = a.state->P / 6.89478;  // psia
-  double f = 0.0;
-  if (p > 2000.0) {
-    f = 0.05;
-  } else if (p > 1000.0) {
-    f = 0.1 + 5e-05 * (1000.0 - p);
-  } else if (p > 500.0) {
-    f = 0.2 + 2e-04 * (500.0 - p);
-  } else {
-    f = 0.5 - 6e-04 * p;
-  }
-  a.DVSTEP[1] = f * a.state->P;
-  a.VARSTP = a.DVSTEP[static_cast<std::size_t>(a.ITPFIX == 1 ? 0 : 1)];
-}
 
 void FLASHT(IsothermalFlash& a) {
   const FlashAlgorithms& algorithms = flashAlgorithms();

@@ -518,6 +518,10 @@ TEST_F(StateMapsThroughTheRouter, CountsPerRoute) {
 //   water were still closing in on their fixed point at the pass limit (the liquid fraction
 //   1.1e-5 from it, each move 0.83 of the one before) and it failed there, and the compare
 //   mode, which answers with it, failed too.
+// - The same gas at 300 K: the default flash swung between the whole liquid and a vapour for
+//   its first 47 passes, which left its steps damped to 1/8 for the rest of the loop, and it
+//   crept one way until it failed at the pass limit, 0.065 from its fixed point (the compare
+//   mode answered only through the Gibbs flash it falls back on).
 TEST_F(StateMapsThroughTheRouter, WetGasRefusalsAnswered) {
   struct Case {
     const char* route;
@@ -537,7 +541,8 @@ TEST_F(StateMapsThroughTheRouter, WetGasRefusalsAnswered) {
       {"41=3", 300.0, 21836.3, 0.01},       {"41=3", 320.0, 22021.5, 0.02316},
       {"41=3", 340.0, 21574.8, 0.05},       {"41=3", 360.0, 20493.3, 0.02316},
       {"41=0", 280.0, 18865.1, 0.3},        {"41=3", 280.0, 18865.1, 0.3},
-      {"45=1", 250.0, 17170.1, 0.002},
+      {"45=1", 250.0, 17170.1, 0.002},      {"41=0", 300.0, 18865.1, 0.3},
+      {"41=3", 300.0, 18865.1, 0.3},
   };
   const MapSystem gas = wetGas();
   for (const Case& c : cases) {

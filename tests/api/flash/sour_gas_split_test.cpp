@@ -217,6 +217,38 @@ TEST_F(SourGasSplit, LongScanNearThePhaseBoundaries) {
   }
 }
 
+// A feed of the long scan near the critical point of its vapour and its hydrocarbon liquid,
+// beside water (the test's own equilibrium: V 0.850938, L 0.0665995, W 0.0824622). The
+// default flash's three-phase split creeps there (each pass's move 0.997 of the one before
+// once its steps are damped) and its substitution ends 4e-3 short of the equilibrium: the
+// default flash refuses the state (-101), and the compare mode and the positive flash, which
+// answer with the default flash, answer with the Gibbs flash they fall back on. No route may
+// answer the creeping split under status 0: released from its damping at the pass limit, the
+// loop swung between long and short moves and stopped on a short one, and the positive flash
+// answered V 0.854535 + L 0.063003 + W 0.082462, not converged. Each answer of status 0 is the
+// equation's stable equilibrium, balanced, with its three phases; the checked routes answer.
+TEST_F(SourGasSplit, NearCriticalCreepIsNeverAnsweredUnconverged) {
+  testing_support::StopThrows stop;
+  MapSystem s = sourGas();
+  s.states = {{284.006631, 7832.65612,
+               {0.31653093, 0.191388834, 0.0355336611, 0.200805567, 0.173106722, 0.0826342862}}};
+  const MapState& st = s.states.front();
+  for (const std::int32_t switch41 : {0, 3, 1000}) {
+    SCOPED_TRACE("switch 41 = " + std::to_string(switch41));
+    open(s, switch41);
+    const MapAnswer a = mixture_maps::flashOnRoute(st, {"", switch41, 0, true, false, true});
+    if (switch41 == 0 && a.ierr != 0) {
+      EXPECT_EQ(a.ierr, -101);
+      continue;
+    }
+    ASSERT_EQ(a.ierr, 0);
+    const phase_judge::Verdict v = mixture_maps::judgeAnswer(s, a);
+    EXPECT_TRUE(v.stable() && v.balanced(1e-6))
+        << v.faults(1e-6) << "\n" << phase_judge::describe(a.phases);
+    EXPECT_EQ(v.phases, 3u) << phase_judge::describe(a.phases);
+  }
+}
+
 // Carbon dioxide / isopentane / water (Peng-Robinson, k 0.12 carbon dioxide / isopentane, 0.2
 // carbon dioxide / water, 0.5 isopentane / water) where the whole feed is two liquids, one
 // rich in isopentane and carbon dioxide and the aqueous one, and no vapour: the test's own
