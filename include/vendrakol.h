@@ -314,7 +314,11 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * a dew point; the vapour of a bubble point; the water-rich liquid or free water of a water
  * dew point, with gas on both sides) on one side only, as a small share, and the phases on
  * the two sides differing by that phase alone, so that the feed is one phase on one side and
- * two on the other (free water or a second liquid that lies beside it on both sides aside);
+ * two on the other (free water or a second liquid that lies beside it on both sides aside;
+ * where the liquid alone beside a bubble point comes back in the vapour's words, as a phase
+ * the equation's phase identification calls a vapour, the two sides' phases are told apart
+ * by their compositions, and the type-1 flash at the point itself holds no more than 1e-4 of
+ * the feed as vapour);
  * else the flash failed (a feed with no such point there, a search that stopped inside the
  * two-phase region or in the one-phase region beyond every saturation point).
  * IERR out: 0 flashed; 1 the flash failed (also for a component amount that is negative or

@@ -8,6 +8,7 @@
 #include <span>
 #include <utility>
 
+#include "api/flash/bubble_point_sides.hpp"
 #include "api/flash/flash_data_needs.hpp"
 #include "api/flash/phase_vector_checks.hpp"
 #include "api/flash/property_bounds.hpp"
@@ -143,11 +144,13 @@ bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, dou
   constexpr double kIncipient = 0.5;  // the phase next to its saturation point is a small share
   constexpr double kWaterRich = 0.5;  // a liquid whose water mole fraction is above this
   std::array<SidePhases, 2> sides{};
+  BubbleSideCheck bubble(type.kind == kBubbleKind, streamVectorComponents());
   for (std::size_t k = 0; k < 2; ++k) {
     const double sign = k == 0 ? -1.0 : 1.0;
     const double tt = type.itpfix == kPressureGiven ? t * (1.0 + sign * kStep) : t;
     const double pp = type.itpfix == kTemperatureGiven ? p * (1.0 + sign * kStep) : p;
     if (!fixedStatePhases(stream, tt, pp, water, sides[k])) return false;
+    bubble.read(k);
   }
   // Free water on both sides (a gas's dew point in a set that decants the water) is no
   // phase the point starts.
@@ -165,6 +168,8 @@ bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, dou
   const double shares[] = {incipientShare(sides[0]), incipientShare(sides[1])};
   // The side with the incipient phase: exactly one.
   const bool first = shares[0] > kPresent, second = shares[1] > kPresent;
+  // Both sides with a phase in the vapour's words: a bubble point by the phases' compositions.
+  if (first && second) return bubble.confirms(stream, t, p, water, counts, shares);
   if (first == second) return false;
   const std::size_t with = first ? 0 : 1, without = 1 - with;
   if (!(shares[with] <= kIncipient) || counts[with] != counts[without] + 1) return false;

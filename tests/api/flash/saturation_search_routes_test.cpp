@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exports_test_support.hpp"
@@ -40,11 +41,12 @@ const SearchSystem kMethaneCarbonDioxideHeptaneWater{
     {"METHANE", "CARBON DIOXIDE", "N-HEPTANE", "WATER"},
     {0.1, 0.035, 0.1, 0.5, 0.2, 0.5}};
 
-constexpr std::int32_t kDewAtT = 4, kDewAtP = 5, kVapourFraction = 12;
+constexpr std::int32_t kDewAtT = 4, kDewAtP = 5, kBubbleAtT = 6, kVapourFraction = 12;
 
 // One search: the system and its equation, switch 41, the flash type at T and P (the start of
-// the varied variable, the given one held), the feed, and the bracket [LO, HI] of the varied
-// variable that holds the boundary (unused by the flash to a vapour fraction of 0.5).
+// the varied variable, the given one held), the feed, the bracket [LO, HI] of the varied
+// variable that holds the boundary (unused by the flash to a vapour fraction of 0.5), and
+// switch 45.
 struct SearchRow {
   const SearchSystem* system;
   fixtures::CubicForm form;
@@ -53,7 +55,11 @@ struct SearchRow {
   double t, p;
   std::vector<double> z;
   double lo, hi;
+  std::int32_t switch45 = 0;
 };
+
+// Whether ROW's search finds the pressure at its temperature.
+bool findsPressure(const SearchRow& row) { return row.type == kDewAtT || row.type == kBubbleAtT; }
 
 std::vector<fixtures::ComponentSpec> componentsOf(const SearchSystem& s) {
   std::vector<fixtures::ComponentSpec> c;
@@ -75,7 +81,7 @@ pr_reference::Cubic equationOf(const SearchRow& row, double t, double p) {
 // The equation's boundary in the row's bracket: where its stable state's phase count changes,
 // bisected to 1e-11 of the varied variable. Fails the test when the bracket holds no change.
 double referenceBoundary(const SearchRow& row) {
-  const bool findsP = row.type == kDewAtT;
+  const bool findsP = findsPressure(row);
   const std::vector<Real> z(row.z.begin(), row.z.end());
   const auto phases = [&](double x) {
     return pr_reference::equilibrium(equationOf(row, findsP ? row.t : x, findsP ? x : row.p), z)
@@ -94,10 +100,10 @@ double referenceBoundary(const SearchRow& row) {
 // The search of ROW through VFLASH in a freshly opened problem of its system and route.
 exports_test::VflashCall searched(const SearchRow& row) {
   testing_support::TempDir dir;
-  fixtures::buildProblem(dir.path(),
-                         exports_test::routedProblem("searches", componentsOf(*row.system),
-                                                     row.system->kij, row.t, row.p, row.z,
-                                                     {true, row.switch41, 0}, row.form));
+  fixtures::buildProblem(
+      dir.path(),
+      exports_test::routedProblem("searches", componentsOf(*row.system), row.system->kij, row.t,
+                                  row.p, row.z, {true, row.switch41, row.switch45}, row.form));
   exports_test::VflashCall c;
   if (exports_test::openThroughExport(dir, "searches") != 0) return c;
   c.type = row.type;
@@ -113,9 +119,10 @@ exports_test::VflashCall searched(const SearchRow& row) {
 
 std::string describe(const SearchRow& row) {
   return std::string(row.system->name) +
-         (row.form == fixtures::CubicForm::PengRobinson ? " PR" : " SRK") + ", 41 = " +
-         std::to_string(row.switch41) + ", type " + std::to_string(row.type) + " from " +
-         std::to_string(row.t) + " K, " + std::to_string(row.p) + " kPa";
+         (row.form == fixtures::CubicForm::PengRobinson ? " PR" : " SRK") +
+         ", 41 = " + std::to_string(row.switch41) + ", 45 = " + std::to_string(row.switch45) +
+         ", type " + std::to_string(row.type) + " from " + std::to_string(row.t) + " K, " +
+         std::to_string(row.p) + " kPa";
 }
 
 // Dew points of sets whose first condensate is water-rich or a second liquid: on the positive
@@ -128,16 +135,51 @@ TEST(SaturationSearchRoutes, DewPointsLieOnTheBoundaryOnEveryRoute) {
   testing_support::StopThrows stop;
   using fixtures::CubicForm;
   const std::vector<SearchRow> rows = {
-      {&kEthaneHeptaneWater, CubicForm::PengRobinson, 1000, kDewAtP, 350.0, 500.0,
-       {0.375, 0.25, 0.375}, 392.2, 392.5},
-      {&kEthaneHeptaneWater, CubicForm::PengRobinson, 2, kDewAtT, 250.0, 2000.0,
-       {0.5, 0.125, 0.375}, 0.1865, 0.1868},
-      {&kMethaneHexaneWater, CubicForm::PengRobinson, 2, kDewAtT, 300.0, 1000.0,
-       {0.3, 0.3, 0.4}, 7.51, 7.53},
-      {&kMethaneCarbonDioxideHeptaneWater, CubicForm::PengRobinson, 1000, kDewAtP, 250.0, 1000.0,
-       {1.0 / 3.0, 1.0 / 3.0, 1.0 / 6.0, 1.0 / 6.0}, 387.9, 387.95},
-      {&kMethaneCarbonDioxideHeptaneWater, CubicForm::SoaveRedlichKwong, -1, kDewAtT, 250.0,
-       1000.0, {1.0 / 6.0, 1.0 / 6.0, 1.0 / 6.0, 0.5}, 0.1098, 0.1102},
+      {&kEthaneHeptaneWater,
+       CubicForm::PengRobinson,
+       1000,
+       kDewAtP,
+       350.0,
+       500.0,
+       {0.375, 0.25, 0.375},
+       392.2,
+       392.5},
+      {&kEthaneHeptaneWater,
+       CubicForm::PengRobinson,
+       2,
+       kDewAtT,
+       250.0,
+       2000.0,
+       {0.5, 0.125, 0.375},
+       0.1865,
+       0.1868},
+      {&kMethaneHexaneWater,
+       CubicForm::PengRobinson,
+       2,
+       kDewAtT,
+       300.0,
+       1000.0,
+       {0.3, 0.3, 0.4},
+       7.51,
+       7.53},
+      {&kMethaneCarbonDioxideHeptaneWater,
+       CubicForm::PengRobinson,
+       1000,
+       kDewAtP,
+       250.0,
+       1000.0,
+       {1.0 / 3.0, 1.0 / 3.0, 1.0 / 6.0, 1.0 / 6.0},
+       387.9,
+       387.95},
+      {&kMethaneCarbonDioxideHeptaneWater,
+       CubicForm::SoaveRedlichKwong,
+       -1,
+       kDewAtT,
+       250.0,
+       1000.0,
+       {1.0 / 6.0, 1.0 / 6.0, 1.0 / 6.0, 0.5},
+       0.1098,
+       0.1102},
   };
   for (const SearchRow& row : rows) {
     SCOPED_TRACE(describe(row));
@@ -156,6 +198,85 @@ TEST(SaturationSearchRoutes, DewPointsLieOnTheBoundaryOnEveryRoute) {
     const exports_test::VflashCall d = searched(onDefault);
     EXPECT_EQ(d.ierr, 0);
     EXPECT_NEAR(found(c), found(d), 1e-6 * boundary);
+  }
+}
+
+const SearchSystem kMethaneButaneDecane{
+    "C1/nC4/nC10", {"METHANE", "N-BUTANE", "N-DECANE"}, {0.02, 0.04, 0.0}};
+
+// Bubble points where the liquid alone above the point comes back in the vapour's words: the
+// three-phase and Gibbs flashes report a phase that the equation's phase identification calls a
+// vapour there (the hydrocarbon liquid beside water at 380 K and 16,000 kPa; the liquid just
+// above a near-critical bubble point), while 0.1 % below the point the incipient vapour takes
+// those words. The check of the point beside it found a vapour on both sides and refused the
+// point (-101) on 41 = 2, -1 and switch 45, where the compare mode answered it. Each ends on
+// the equation's boundary, within 5e-5 (the searches stop 3e-6 to 2.3e-5 from it), and where
+// the compare mode's search ends.
+TEST(SaturationSearchRoutes, BubblePointsWhoseLiquidSideIsCalledVapour) {
+  testing_support::StopThrows stop;
+  using fixtures::CubicForm;
+  const std::vector<double> wet{1.0 / 6.0, 1.0 / 6.0, 1.0 / 6.0, 0.5};
+  const std::vector<double> nearCritical{0.375, 0.5, 0.125};
+  const std::vector<SearchRow> rows = {
+      {&kMethaneCarbonDioxideHeptaneWater, CubicForm::PengRobinson, 2, kBubbleAtT, 380.0, 15000.0,
+       wet, 16300.0, 16400.0},
+      {&kMethaneCarbonDioxideHeptaneWater, CubicForm::PengRobinson, 0, kBubbleAtT, 380.0, 15000.0,
+       wet, 16300.0, 16400.0, 1},
+      {&kMethaneCarbonDioxideHeptaneWater, CubicForm::SoaveRedlichKwong, -1, kBubbleAtT, 380.0,
+       15000.0, wet, 16250.0, 16350.0},
+      {&kMethaneButaneDecane, CubicForm::PengRobinson, 0, kBubbleAtT, 400.0, 2000.0, nearCritical,
+       11700.0, 11800.0, 1},
+      {&kMethaneButaneDecane, CubicForm::SoaveRedlichKwong, 0, kBubbleAtT, 400.0, 2000.0,
+       nearCritical, 11700.0, 11800.0, 1},
+      {&kMethaneButaneDecane, CubicForm::SoaveRedlichKwong, 0, kBubbleAtT, 450.0, 2000.0,
+       nearCritical, 11480.0, 11540.0, 1},
+  };
+  for (const SearchRow& row : rows) {
+    SCOPED_TRACE(describe(row));
+    const exports_test::VflashCall c = searched(row);
+    EXPECT_EQ(c.ierr, 0);
+    if (c.ierr != 0) continue;
+    EXPECT_EQ(c.fv, 0.0);
+    const double boundary = referenceBoundary(row);
+    EXPECT_NEAR(c.pOut / 1000.0, boundary, 5e-5 * boundary);
+    SearchRow compare = row;
+    compare.switch41 = 3;
+    compare.switch45 = 0;
+    const exports_test::VflashCall d = searched(compare);
+    EXPECT_EQ(d.ierr, 0);
+    EXPECT_NEAR(c.pOut, d.pOut, 1e-6 * c.pOut);
+  }
+}
+
+// A bubble point that the search leaves where the flash still holds a vapour of a few per cent:
+// near the mixture's critical point (methane / n-hexane / water at 450 K) the vapour's share
+// grows by 5 % over 0.1 % of the pressure, and the search stopped at 11,221.23 kPa, 4.6e-4
+// short of the boundary, where the equation holds 1.9 % vapour; the flashes 0.1 % beside it
+// differ by the vapour alone, and on 41 = 2, -1 and switch 45 the liquid above it comes back
+// in the vapour's words. No route answers such a point: each call is refused or ends on the
+// boundary.
+TEST(SaturationSearchRoutes, BubblePointsShortOfTheBoundaryAreNotAnswered) {
+  testing_support::StopThrows stop;
+  const SearchRow onRouter{&kMethaneHexaneWater,
+                           fixtures::CubicForm::PengRobinson,
+                           2,
+                           kBubbleAtT,
+                           450.0,
+                           5000.0,
+                           {0.3, 0.3, 0.4},
+                           11200.0,
+                           11260.0};
+  const double boundary = referenceBoundary(onRouter);
+  for (const auto& [s41, s45] :
+       {std::pair{2, 0}, std::pair{3, 0}, std::pair{1000, 0}, std::pair{-1, 0}, std::pair{0, 1}}) {
+    SearchRow row = onRouter;
+    row.switch41 = s41;
+    row.switch45 = s45;
+    SCOPED_TRACE(describe(row));
+    const exports_test::VflashCall c = searched(row);
+    if (c.ierr == 0) {
+      EXPECT_NEAR(c.pOut / 1000.0, boundary, 5e-5 * boundary);
+    }
   }
 }
 
