@@ -61,6 +61,25 @@ constexpr double kSomeGas = 1e-6, kAllGas = 1.0 - kSomeGas;
 
 constexpr std::int32_t code(VectorFlashStatus s) { return static_cast<std::int32_t>(s); }
 
+// How the probes beside a point of TYPE read the feed's fluid: a dew point's (types 4, 5) as
+// the gas the search holds as its vapour, whatever the flash labels it.
+FeedFluid dewProbes(FlashType type) {
+  return type.kind == kDewKind ? FeedFluid::Gas : FeedFluid::AsLabelled;
+}
+
+// A dew point's phases on its dry side, one phase without free water that the flash labelled a
+// liquid: reported as the gas it is beside the dew point (in VAP's words, LIQ cleared), as the
+// search and the routes that label it a vapour report it.
+void oneLiquidAsGas(StreamVector vap, StreamVector liq, StreamVector wat, std::size_t nc) {
+  if (vap(kRate) > 0.0F || wat(kRate) > 0.0F || !(liq(kRate) > 0.0F)) return;
+  const std::size_t words = kHeaderWords + nc;
+  for (std::size_t w = 0; w < words; ++w) {
+    vap.words()[w] = liq.words()[w];
+    liq.words()[w] = 0.0F;
+  }
+  vap(kLiquidFraction) = 0.0F;
+}
+
 float toVector(double v, std::int32_t cls) {
   return static_cast<float>(convertUnits(v, cls, kInternalSet, kVectorSet));
 }
@@ -134,8 +153,9 @@ void twoLiquids(const problem::MainRecord& r, StreamVector liq, StreamVector wat
 // fixed-state flashes find one phase on both sides (a heavy condensate above its dew point);
 // at the trivial solution (refused apart); or, for a water dew point, where water's vapour
 // pressure meets its partial pressure in the gas while the set's own equilibrium puts the
-// water's liquid elsewhere. None of these is an answer. Leaves the stream flashed at the last
-// probe.
+// water's liquid elsewhere. None of these is an answer. The probes of a dew point read the
+// feed's own fluid as the gas whatever the flash labels it (FeedFluid::Gas). Leaves the stream
+// flashed at the last probe.
 bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, double p,
                               std::size_t water) {
   constexpr double kStep = 1e-3;      // relative move of the found variable
@@ -147,7 +167,7 @@ bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, dou
     const double sign = k == 0 ? -1.0 : 1.0;
     const double tt = type.itpfix == kPressureGiven ? t * (1.0 + sign * kStep) : t;
     const double pp = type.itpfix == kTemperatureGiven ? p * (1.0 + sign * kStep) : p;
-    if (!fixedStatePhases(stream, tt, pp, water, sides[k])) return false;
+    if (!fixedStatePhases(stream, tt, pp, water, sides[k], dewProbes(type))) return false;
   }
   // Free water on both sides (a gas's dew point in a set that decants the water) is no
   // phase the point starts.
@@ -423,6 +443,7 @@ VectorFlashStatus boundaryAnswer(const StreamVector feed, std::span<float> vapWo
     const StreamVector vap(vapWords), liq(liqWords), wat(watWords);
     phaseVectors(problem::MainRecord(problem::SRPSET.set2), vap, liq, wat, kvec, nc, rate);
     if (x == point.incipient) dropIncipientFreeWater(feed, vap, wat, nc);
+    if (dewProbes(type) == FeedFluid::Gas) oneLiquidAsGas(vap, liq, wat, nc);
     if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, tc, pc)) {
       return VectorFlashStatus::Ok;
     }
@@ -450,8 +471,8 @@ VectorFlashStatus waterRichDewPoint(const StreamVector feed, std::span<float> va
   const bool decants = static_cast<std::size_t>(problem::THCTL.idecnt) == water;
   const bool findsP = type.itpfix == kTemperatureGiven;
   const auto side = [&](double sign) {
-    return findsP ? waterSideAt(n, t, p * (1.0 + sign * kStep), water)
-                  : waterSideAt(n, t * (1.0 + sign * kStep), p, water);
+    return findsP ? waterSideAt(n, t, p * (1.0 + sign * kStep), water, FeedFluid::Gas)
+                  : waterSideAt(n, t * (1.0 + sign * kStep), p, water, FeedFluid::Gas);
   };
   // Free water on one side only: on both, the point is the hydrocarbons' dew point beside it.
   if ((side(-1.0) == WaterSide::Wet) == (side(1.0) == WaterSide::Wet)) {
@@ -469,7 +490,7 @@ VectorFlashStatus waterRichDewPoint(const StreamVector feed, std::span<float> va
   // A point already on the boundary by the set's own water-rich trial stays: the narrowed one
   // lies off it where the flashes miss the phase longer (1.15e-5 of T at 30000 kPa).
   if (!decants && onWaterTrialBoundary(water, t, p)) return VectorFlashStatus::Ok;
-  if (nearbyWaterDewPoint(n, findsP, water, tb, pb, point) &&
+  if (nearbyWaterDewPoint(n, findsP, water, tb, pb, point, FeedFluid::Gas) &&
       boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, tb, pb, point) ==
           VectorFlashStatus::Ok) {
     if (!decants) {
@@ -552,7 +573,8 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
   if (kind == kDewKind && type.kind == kDewKind) {
     double tb = t, pb = p;
     WaterDewPoint point;
-    if (nearbyWaterDewPoint(n, type.itpfix == kTemperatureGiven, waterIndex(nc), tb, pb, point)) {
+    if (nearbyWaterDewPoint(n, type.itpfix == kTemperatureGiven, waterIndex(nc), tb, pb, point,
+                            FeedFluid::Gas)) {
       return boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, tb, pb,
                             point);
     }

@@ -1,0 +1,162 @@
+// Dew points at a given pressure (VFLASH type 5) of dense gases whose first condensate is a
+// water-rich liquid, searched on every checked route of a method set: each route answers the
+// point another route of the same set answers, on the boundary of the tests' own equation
+// (support/peng_robinson_reference.hpp, bisected on its stable phase count). Near their
+// pseudo-critical state the routes' fixed-state flashes labelled the gas beside the point as
+// they liked (one liquid on the dry side, two liquids on the wet side), and the checks beside
+// the point refused the search's answer (-101) on the routes whose labels were not a vapour's.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "routed_problem.hpp"
+#include "support/peng_robinson_reference.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+namespace dense_dew {
+
+using pr_reference::Real;
+using fixtures::CubicForm;
+
+struct DewSystem {
+  const char* name;
+  std::vector<const char*> components;
+  std::vector<double> kij;  // packed k(i, j), j < i, at i (i - 1) / 2 + j
+};
+
+const DewSystem kNitrogenButaneWater{
+    "N2/nC4/H2O", {"NITROGEN", "N-BUTANE", "WATER"}, {0.08, 0.48, 0.5}};
+const DewSystem kMethaneCarbonDioxideHeptaneWater{
+    "C1/CO2/nC7/H2O",
+    {"METHANE", "CARBON DIOXIDE", "N-HEPTANE", "WATER"},
+    {0.1, 0.035, 0.1, 0.5, 0.2, 0.5}};
+const DewSystem kHydrogenSulphidePentaneWater{
+    "H2S/nC5/H2O", {"HYDROGEN SULFIDE", "N-PENTANE", "WATER"}, {0.06, 0.04, 0.5}};
+
+struct Route {
+  std::int32_t switch41, switch45;
+};
+
+// One dew point: the system, its equation and whether the set names it for the liquid-liquid
+// K-values too; the pressure (kPa) and the start temperature (K); the feed; a bracket of the
+// temperature that holds the equation's dew point; the routes that refused the search, and
+// one that answered it.
+struct DewCase {
+  const DewSystem* system;
+  CubicForm form;
+  bool liquidLiquid;
+  double p, tStart;
+  std::vector<double> z;
+  double lo, hi;
+  std::vector<Route> refused;
+  Route answered;
+};
+
+std::vector<fixtures::ComponentSpec> componentsOf(const DewSystem& s) {
+  std::vector<fixtures::ComponentSpec> c;
+  for (const char* n : s.components) c.push_back(fixtures::publishedComponent(n));
+  return c;
+}
+
+// The equation's dew point in the case's bracket: where its stable state's phase count
+// changes, bisected to 1e-10 of the temperature.
+double referenceDewPoint(const DewCase& dew) {
+  std::vector<pr_reference::Component> c;
+  for (const fixtures::ComponentSpec& e : componentsOf(*dew.system)) {
+    c.push_back({e.criticalTemperature, e.criticalPressure, e.acentricFactor});
+  }
+  const pr_reference::Form form = dew.form == CubicForm::PengRobinson
+                                      ? pr_reference::Form::PengRobinson
+                                      : pr_reference::Form::SoaveRedlichKwong;
+  const std::vector<Real> kij(dew.system->kij.begin(), dew.system->kij.end());
+  const std::vector<Real> z(dew.z.begin(), dew.z.end());
+  const auto phases = [&](double t) {
+    return pr_reference::equilibrium(pr_reference::Cubic(form, c, kij, t, dew.p), z).beta.size();
+  };
+  double lo = dew.lo, hi = dew.hi;
+  const std::size_t atLo = phases(lo);
+  EXPECT_NE(atLo, phases(hi)) << "no boundary between " << lo << " and " << hi;
+  while (hi - lo > 1e-10 * hi) {
+    const double mid = 0.5 * (lo + hi);
+    (phases(mid) == atLo ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+// The dew point of DEW searched through VFLASH on ROUTE in a freshly opened problem.
+exports_test::VflashCall searched(const DewCase& dew, Route route) {
+  testing_support::TempDir dir;
+  fixtures::buildProblem(
+      dir.path(), exports_test::routedProblem(
+                      "densedew", componentsOf(*dew.system), dew.system->kij, dew.tStart, dew.p,
+                      dew.z, {dew.liquidLiquid, route.switch41, route.switch45}, dew.form));
+  exports_test::VflashCall c;
+  if (exports_test::openThroughExport(dir, "densedew") != 0) return c;
+  c.type = 5;
+  c.t = dew.tStart;
+  c.p = dew.p * 1000.0;
+  c.z = dew.z;
+  c.ncomp = static_cast<std::int32_t>(dew.z.size());
+  c.run();
+  PACLOS();
+  return c;
+}
+
+std::string describe(const DewCase& dew, Route route) {
+  return std::string(dew.system->name) + (dew.form == CubicForm::PengRobinson ? " PR" : " SRK") +
+         (dew.liquidLiquid ? "" : " without liquid-liquid K-values") + " from " +
+         std::to_string(dew.tStart) + " K, " + std::to_string(dew.p) + " kPa, switch 41 = " +
+         std::to_string(route.switch41) + ", 45 = " + std::to_string(route.switch45);
+}
+
+constexpr Route k2{2, 0}, k3{3, 0}, kPositive{1000, 0}, kMinus1{-1, 0}, kGibbs{0, 1};
+constexpr double kSixth = 1.0 / 6.0, kThird = 1.0 / 3.0;
+
+// Each refused route answers all gas, within the searches' tolerance of the equation's dew
+// point and within 1e-6 of the route that answered before.
+TEST(DenseDewPointRoutes, EveryCheckedRouteAnswersTheDewPointAnotherAnswers) {
+  testing_support::StopThrows stop;
+  const std::vector<double> feedA{0.125, 0.5, 0.375}, feedB{0.25, 0.5, 0.25};
+  const std::vector<double> heptane{kSixth, kThird, kThird, kSixth};
+  const std::vector<DewCase> cases = {
+      {&kNitrogenButaneWater, CubicForm::PengRobinson, true, 30000.0, 320.0, feedA, 569.0,
+       571.0, {k2, k3, kPositive, kMinus1}, kGibbs},
+      {&kNitrogenButaneWater, CubicForm::PengRobinson, false, 30000.0, 320.0, feedA, 569.0,
+       571.0, {k3, kPositive}, k2},
+      {&kNitrogenButaneWater, CubicForm::PengRobinson, true, 30000.0, 370.0, feedB, 540.0,
+       541.5, {k2, k3, kPositive, kMinus1}, kGibbs},
+      {&kNitrogenButaneWater, CubicForm::SoaveRedlichKwong, true, 30000.0, 320.0, feedA, 566.0,
+       568.0, {k2, k3, kPositive, kMinus1}, kGibbs},
+      {&kNitrogenButaneWater, CubicForm::SoaveRedlichKwong, false, 30000.0, 370.0, feedB,
+       537.0, 539.0, {k3, kPositive}, k2},
+      {&kMethaneCarbonDioxideHeptaneWater, CubicForm::PengRobinson, true, 15000.0, 380.0, heptane,
+       487.0, 488.0, {k2, kMinus1}, k3},
+      {&kMethaneCarbonDioxideHeptaneWater, CubicForm::SoaveRedlichKwong, true, 15000.0, 250.0,
+       heptane, 485.5, 486.5, {k2, k3, kPositive, kMinus1}, kGibbs},
+      {&kHydrogenSulphidePentaneWater, CubicForm::SoaveRedlichKwong, true, 10000.0, 320.0,
+       feedA, 515.5, 516.5, {kPositive, kGibbs}, k2},
+  };
+  for (const DewCase& dew : cases) {
+    const double boundary = referenceDewPoint(dew);
+    const exports_test::VflashCall before = searched(dew, dew.answered);
+    ASSERT_EQ(before.ierr, 0) << describe(dew, dew.answered);
+    for (const Route route : dew.refused) {
+      SCOPED_TRACE(describe(dew, route));
+      const exports_test::VflashCall c = searched(dew, route);
+      EXPECT_EQ(c.ierr, 0);
+      if (c.ierr != 0) continue;
+      EXPECT_EQ(c.fv, 1.0);
+      EXPECT_NEAR(c.tOut, boundary, 1e-5 * boundary);
+      EXPECT_NEAR(c.tOut, before.tOut, 1e-6 * boundary);
+    }
+  }
+}
+
+}  // namespace dense_dew
+}  // namespace
