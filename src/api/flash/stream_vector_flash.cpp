@@ -427,12 +427,17 @@ VectorFlashStatus noAnswer(std::span<float> vapWords, std::span<float> liqWords,
 // dry end, where they show the water-rich phase form: beside the incipient point they can
 // show it on neither side. Where the flash at the incipient point gives no answer (the
 // trivial K-values of a gas whose trial from Wilson's K-values ends at the feed), the dry end
-// answers, as it did before the point was carried on.
+// answers, as it did before the point was carried on. INCIPIENTK, where given, are the
+// K-values of the incipient liquid that the caller answers with (a dew point's search's): they
+// stand for the flash's own in the check, as a one-phase flash has none of its own (the Gibbs
+// flash gives K = 1), and the dry end, which can lie inside the two-phase region where a
+// route's flash misses a phase of 1e-4 of the feed, answers only where they do not stand.
 VectorFlashStatus boundaryAnswer(const StreamVector feed, std::span<float> vapWords,
                                  std::span<float> liqWords, std::span<float> watWords,
                                  std::span<float> kvec, std::size_t nc, std::int32_t n,
                                  FlashType type, double rate, double tb, double pb,
-                                 const WaterDewPoint& point) {
+                                 const WaterDewPoint& point,
+                                 std::span<const float> incipientK = {}) {
   const bool findsP = type.itpfix == kTemperatureGiven;
   const double tc = findsP ? tb : point.dry, pc = findsP ? point.dry : pb;
   for (const double x : {point.incipient, point.dry}) {
@@ -444,6 +449,7 @@ VectorFlashStatus boundaryAnswer(const StreamVector feed, std::span<float> vapWo
     phaseVectors(problem::MainRecord(problem::SRPSET.set2), vap, liq, wat, kvec, nc, rate);
     if (x == point.incipient) dropIncipientFreeWater(feed, vap, wat, nc);
     if (dewProbes(type) == FeedFluid::Gas) oneLiquidAsGas(vap, liq, wat, nc);
+    if (incipientK.size() == nc) std::ranges::copy(incipientK, kvec.begin());
     if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, tc, pc)) {
       return VectorFlashStatus::Ok;
     }
@@ -490,9 +496,12 @@ VectorFlashStatus waterRichDewPoint(const StreamVector feed, std::span<float> va
   // A point already on the boundary by the set's own water-rich trial stays: the narrowed one
   // lies off it where the flashes miss the phase longer (1.15e-5 of T at 30000 kPa).
   if (!decants && onWaterTrialBoundary(water, t, p)) return VectorFlashStatus::Ok;
+  // The search's incipient liquid is the answer's where the set keeps water in its liquid.
+  const std::span<const float> searchK =
+      decants ? std::span<const float>() : std::span<const float>(heldWords[3]).first(nc);
   if (nearbyWaterDewPoint(n, findsP, water, tb, pb, point, FeedFluid::Gas) &&
-      boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, tb, pb, point) ==
-          VectorFlashStatus::Ok) {
+      boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, tb, pb, point,
+                     searchK) == VectorFlashStatus::Ok) {
     if (!decants) {
       std::copy_n(heldWords[3].begin(), nc, kvec.begin());
       liqWords[kCompressibility - 1] = heldWords[1][kCompressibility - 1];
