@@ -67,19 +67,6 @@ FeedFluid dewProbes(FlashType type) {
   return type.kind == kDewKind ? FeedFluid::Gas : FeedFluid::AsLabelled;
 }
 
-// A dew point's phases on its dry side, one phase without free water that the flash labelled a
-// liquid: reported as the gas it is beside the dew point (in VAP's words, LIQ cleared), as the
-// search and the routes that label it a vapour report it.
-void oneLiquidAsGas(StreamVector vap, StreamVector liq, StreamVector wat, std::size_t nc) {
-  if (vap(kRate) > 0.0F || wat(kRate) > 0.0F || !(liq(kRate) > 0.0F)) return;
-  const std::size_t words = kHeaderWords + nc;
-  for (std::size_t w = 0; w < words; ++w) {
-    vap.words()[w] = liq.words()[w];
-    liq.words()[w] = 0.0F;
-  }
-  vap(kLiquidFraction) = 0.0F;
-}
-
 float toVector(double v, std::int32_t cls) {
   return static_cast<float>(convertUnits(v, cls, kInternalSet, kVectorSet));
 }
@@ -367,27 +354,6 @@ void ownVapourCompressibility(StreamVector vap) {
   PHPROP(kCompressibilityProperty, kVapourPhase, vap.words(), z, unused, status);
   vap(kCompressibility) = status == 0 ? z : 0.0F;
   problem::THCTL.partialPressure = partial;
-}
-
-// Whether a phase of a set that decants free water, the vapour VAP or the hydrocarbon liquid
-// LIQ, lies outside that model's range: the model takes the water in these phases as an ideal
-// partner of the hydrocarbons (its enthalpy the ideal gas's, its fugacity its partial
-// pressure), which no longer holds where the water's share of the pressure reaches half
-// water's critical pressure: saturated steam's compressibility factor is there already below
-// 0.7 (IAPWS-95: 0.63 at 11 MPa), and near water's critical point the enthalpy of a water-rich
-// phase falls as the temperature rises.
-bool outsideFreeWaterModel(const StreamVector vap, const StreamVector liq, std::size_t nc) {
-  constexpr double kIapwsCriticalPressure = 22064.0;  // kPa (IAPWS-95)
-  constexpr double kReachedShare = 0.5;
-  const std::int32_t water = problem::THCTL.idecnt;
-  if (water < 1 || static_cast<std::size_t>(water) > nc) return false;
-  for (const StreamVector* v : {&vap, &liq}) {
-    if (!((*v)(kRate) > 0.0F)) continue;
-    const double xw = v->amount(static_cast<std::size_t>(water)) / (*v)(kRate);
-    const double p = convertUnits((*v)(kPressure), kPressureClass, kVectorSet, kInternalSet);
-    if (xw * p >= kReachedShare * kIapwsCriticalPressure) return true;
-  }
-  return false;
 }
 
 // Whether the phases are an answer: a result beyond single precision (a rate near its

@@ -476,4 +476,15 @@ bool onWaterTrialBoundary(std::size_t water, double t, double p) {
   return std::isfinite(sum) && std::abs(std::log(sum)) <= kOnBoundary;
 }
 
+void oneLiquidAsGas(StreamVector vap, StreamVector liq, const StreamVector wat, std::size_t nc) {
+  using namespace strvec;
+  if (vap(kRate) > 0.0F || wat(kRate) > 0.0F || !(liq(kRate) > 0.0F)) return;
+  const std::size_t words = kHeaderWords + nc;
+  for (std::size_t w = 0; w < words; ++w) {
+    vap.words()[w] = liq.words()[w];
+    liq.words()[w] = 0.0F;
+  }
+  vap(kLiquidFraction) = 0.0F;
+}
+
 }  // namespace api_flash

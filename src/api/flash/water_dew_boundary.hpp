@@ -96,6 +96,11 @@ bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, d
 void dropIncipientFreeWater(StreamVector feed, StreamVector vap, StreamVector wat,
                             std::size_t nc);
 
+// A dew point's phases on its dry side, one phase without free water that the flash labelled a
+// liquid: reported as the gas it is beside the dew point (in VAP's words, LIQ cleared), as the
+// search and the routes that label it a vapour report it.
+void oneLiquidAsGas(StreamVector vap, StreamVector liq, StreamVector wat, std::size_t nc);
+
 // Whether T and P lie on the water dew boundary of the feed of the current stream's record
 // by the water-rich trial's sum, in a set that keeps water in its liquid: the sum within 1e-7
 // of 1 in its logarithm. False in a set that decants free water, or where the trial faults.
