@@ -14,7 +14,7 @@
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "routed_problem.hpp"
-#include "support/peng_robinson_reference.hpp"
+#include "search_systems.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -22,20 +22,12 @@ namespace {
 namespace dense_dew {
 
 using fixtures::CubicForm;
-using pr_reference::Real;
-
-struct DewSystem {
-  const char* name;
-  std::vector<const char*> components;
-  std::vector<double> kij;  // packed k(i, j), j < i, at i (i - 1) / 2 + j
-};
+using search_systems::componentsOf;
+using search_systems::kMethaneCarbonDioxideHeptaneWater;
+using DewSystem = search_systems::SearchSystem;
 
 const DewSystem kNitrogenButaneWater{
     "N2/nC4/H2O", {"NITROGEN", "N-BUTANE", "WATER"}, {0.08, 0.48, 0.5}};
-const DewSystem kMethaneCarbonDioxideHeptaneWater{
-    "C1/CO2/nC7/H2O",
-    {"METHANE", "CARBON DIOXIDE", "N-HEPTANE", "WATER"},
-    {0.1, 0.035, 0.1, 0.5, 0.2, 0.5}};
 const DewSystem kHydrogenSulphidePentaneWater{
     "H2S/nC5/H2O", {"HYDROGEN SULFIDE", "N-PENTANE", "WATER"}, {0.06, 0.04, 0.5}};
 
@@ -58,35 +50,11 @@ struct DewCase {
   Route answered;
 };
 
-std::vector<fixtures::ComponentSpec> componentsOf(const DewSystem& s) {
-  std::vector<fixtures::ComponentSpec> c;
-  for (const char* n : s.components) c.push_back(fixtures::publishedComponent(n));
-  return c;
-}
-
 // The equation's dew point in the case's bracket: where its stable state's phase count
 // changes, bisected to 1e-10 of the temperature.
 double referenceDewPoint(const DewCase& dew) {
-  std::vector<pr_reference::Component> c;
-  for (const fixtures::ComponentSpec& e : componentsOf(*dew.system)) {
-    c.push_back({e.criticalTemperature, e.criticalPressure, e.acentricFactor});
-  }
-  const pr_reference::Form form = dew.form == CubicForm::PengRobinson
-                                      ? pr_reference::Form::PengRobinson
-                                      : pr_reference::Form::SoaveRedlichKwong;
-  const std::vector<Real> kij(dew.system->kij.begin(), dew.system->kij.end());
-  const std::vector<Real> z(dew.z.begin(), dew.z.end());
-  const auto phases = [&](double t) {
-    return pr_reference::equilibrium(pr_reference::Cubic(form, c, kij, t, dew.p), z).beta.size();
-  };
-  double lo = dew.lo, hi = dew.hi;
-  const std::size_t atLo = phases(lo);
-  EXPECT_NE(atLo, phases(hi)) << "no boundary between " << lo << " and " << hi;
-  while (hi - lo > 1e-10 * hi) {
-    const double mid = 0.5 * (lo + hi);
-    (phases(mid) == atLo ? lo : hi) = mid;
-  }
-  return 0.5 * (lo + hi);
+  return search_systems::phaseBoundary(*dew.system, dew.form, dew.z, false, 0.0, dew.p, dew.lo,
+                                       dew.hi, 1e-10);
 }
 
 // The dew point of DEW searched through VFLASH on ROUTE in a freshly opened problem; WATER
