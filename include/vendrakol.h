@@ -320,7 +320,11 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * by their compositions, and the type-1 flash at the point itself holds no more than 1e-4 of
  * the feed as vapour);
  * else the flash failed (a feed with no such point there, a search that stopped inside the
- * two-phase region or in the one-phase region beyond every saturation point).
+ * two-phase region or in the one-phase region beyond every saturation point). Beside a dew
+ * point (types 4, 5) the feed's own fluid is the gas whatever a route's flash calls it (near
+ * its pseudo-critical state a route may call a dense gas one liquid, or the gas and the water
+ * it drops two liquids): a single phase without free water is the gas, reported in the V words,
+ * and of two liquids the lighter is the gas beside the other.
  * IERR out: 0 flashed; 1 the flash failed (also for a component amount that is negative or
  * not a finite number, a temperature or pressure word that is not finite, a temperature
  * (types 1, 2, 4, 6, 8, 10) outside 1-3000 K or pressure (types 1, 3, 5, 7, 9, 11) outside

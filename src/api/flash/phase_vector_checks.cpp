@@ -6,6 +6,7 @@
 
 #include "api/flash/property_bounds.hpp"
 #include "api/flash/unit_conversions.hpp"
+#include "problem/problem.hpp"
 
 namespace api_flash {
 
@@ -56,6 +57,21 @@ bool plausiblePhaseProperties(const StreamVector& vap, const StreamVector& liq,
     if (z != 0.0 && !plausibleCompressibility(z, t, p, m)) return false;
   }
   return true;
+}
+
+bool outsideFreeWaterModel(const StreamVector& vap, const StreamVector& liq, std::size_t nc) {
+  using namespace strvec;
+  constexpr double kIapwsCriticalPressure = 22064.0;  // kPa (IAPWS-95)
+  constexpr double kReachedShare = 0.5;
+  const std::int32_t water = problem::THCTL.idecnt;
+  if (water < 1 || static_cast<std::size_t>(water) > nc) return false;
+  for (const StreamVector* v : {&vap, &liq}) {
+    if (!((*v)(kRate) > 0.0F)) continue;
+    const double xw = v->amount(static_cast<std::size_t>(water)) / (*v)(kRate);
+    const double p = convertUnits((*v)(kPressure), kPressureClass, kVectorSet, kInternalSet);
+    if (xw * p >= kReachedShare * kIapwsCriticalPressure) return true;
+  }
+  return false;
 }
 
 }  // namespace api_flash

@@ -26,4 +26,13 @@ bool plausiblePhases(const StreamVector& feed, const StreamVector& vap, const St
 bool plausiblePhaseProperties(const StreamVector& vap, const StreamVector& liq,
                               const StreamVector& wat, std::size_t nc);
 
+// Whether a phase of a set that decants free water, the vapour VAP or the hydrocarbon liquid
+// LIQ, lies outside that model's range: the model takes the water in these phases as an ideal
+// partner of the hydrocarbons (its enthalpy the ideal gas's, its fugacity its partial
+// pressure), which no longer holds where the water's share of the pressure reaches half
+// water's critical pressure: saturated steam's compressibility factor is there already below
+// 0.7 (IAPWS-95: 0.63 at 11 MPa), and near water's critical point the enthalpy of a water-rich
+// phase falls as the temperature rises.
+bool outsideFreeWaterModel(const StreamVector& vap, const StreamVector& liq, std::size_t nc);
+
 }  // namespace api_flash

@@ -62,6 +62,12 @@ constexpr double kSomeGas = 1e-6, kAllGas = 1.0 - kSomeGas;
 
 constexpr std::int32_t code(VectorFlashStatus s) { return static_cast<std::int32_t>(s); }
 
+// How the probes beside a point of TYPE read the feed's fluid: a dew point's (types 4, 5) as
+// the gas the search holds as its vapour, whatever the flash labels it.
+FeedFluid dewProbes(FlashType type) {
+  return type.kind == kDewKind ? FeedFluid::Gas : FeedFluid::AsLabelled;
+}
+
 float toVector(double v, std::int32_t cls) {
   return static_cast<float>(convertUnits(v, cls, kInternalSet, kVectorSet));
 }
@@ -135,8 +141,9 @@ void twoLiquids(const problem::MainRecord& r, StreamVector liq, StreamVector wat
 // fixed-state flashes find one phase on both sides (a heavy condensate above its dew point);
 // at the trivial solution (refused apart); or, for a water dew point, where water's vapour
 // pressure meets its partial pressure in the gas while the set's own equilibrium puts the
-// water's liquid elsewhere. None of these is an answer. Leaves the stream flashed at the last
-// probe.
+// water's liquid elsewhere. None of these is an answer. The probes of a dew point read the
+// feed's own fluid as the gas whatever the flash labels it (FeedFluid::Gas). Leaves the stream
+// flashed at the last probe.
 bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, double p,
                               std::size_t water) {
   constexpr double kStep = 1e-3;      // relative move of the found variable
@@ -149,7 +156,7 @@ bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, dou
     const double sign = k == 0 ? -1.0 : 1.0;
     const double tt = type.itpfix == kPressureGiven ? t * (1.0 + sign * kStep) : t;
     const double pp = type.itpfix == kTemperatureGiven ? p * (1.0 + sign * kStep) : p;
-    if (!fixedStatePhases(stream, tt, pp, water, sides[k])) return false;
+    if (!fixedStatePhases(stream, tt, pp, water, sides[k], dewProbes(type))) return false;
     bubble.read(k);
   }
   // Free water on both sides (a gas's dew point in a set that decants the water) is no
@@ -354,27 +361,6 @@ void ownVapourCompressibility(StreamVector vap) {
   problem::THCTL.partialPressure = partial;
 }
 
-// Whether a phase of a set that decants free water, the vapour VAP or the hydrocarbon liquid
-// LIQ, lies outside that model's range: the model takes the water in these phases as an ideal
-// partner of the hydrocarbons (its enthalpy the ideal gas's, its fugacity its partial
-// pressure), which no longer holds where the water's share of the pressure reaches half
-// water's critical pressure: saturated steam's compressibility factor is there already below
-// 0.7 (IAPWS-95: 0.63 at 11 MPa), and near water's critical point the enthalpy of a water-rich
-// phase falls as the temperature rises.
-bool outsideFreeWaterModel(const StreamVector vap, const StreamVector liq, std::size_t nc) {
-  constexpr double kIapwsCriticalPressure = 22064.0;  // kPa (IAPWS-95)
-  constexpr double kReachedShare = 0.5;
-  const std::int32_t water = problem::THCTL.idecnt;
-  if (water < 1 || static_cast<std::size_t>(water) > nc) return false;
-  for (const StreamVector* v : {&vap, &liq}) {
-    if (!((*v)(kRate) > 0.0F)) continue;
-    const double xw = v->amount(static_cast<std::size_t>(water)) / (*v)(kRate);
-    const double p = convertUnits((*v)(kPressure), kPressureClass, kVectorSet, kInternalSet);
-    if (xw * p >= kReachedShare * kIapwsCriticalPressure) return true;
-  }
-  return false;
-}
-
 // Whether the phases are an answer: a result beyond single precision (a rate near its
 // largest value times an enthalpy), or one no flash can give (damaged constants behind it),
 // is none, nor is a dew or bubble point at the trivial solution, nor one that the
@@ -412,12 +398,17 @@ VectorFlashStatus noAnswer(std::span<float> vapWords, std::span<float> liqWords,
 // dry end, where they show the water-rich phase form: beside the incipient point they can
 // show it on neither side. Where the flash at the incipient point gives no answer (the
 // trivial K-values of a gas whose trial from Wilson's K-values ends at the feed), the dry end
-// answers, as it did before the point was carried on.
+// answers, as it did before the point was carried on. INCIPIENTK, where given, are the
+// K-values of the incipient liquid that the caller answers with (a dew point's search's): they
+// stand for the flash's own in the check, as a one-phase flash has none of its own (the Gibbs
+// flash gives K = 1), and the dry end, which can lie inside the two-phase region where a
+// route's flash misses a phase of 1e-4 of the feed, answers only where they do not stand.
 VectorFlashStatus boundaryAnswer(const StreamVector feed, std::span<float> vapWords,
                                  std::span<float> liqWords, std::span<float> watWords,
                                  std::span<float> kvec, std::size_t nc, std::int32_t n,
                                  FlashType type, double rate, double tb, double pb,
-                                 const WaterDewPoint& point) {
+                                 const WaterDewPoint& point,
+                                 std::span<const float> incipientK = {}) {
   const bool findsP = type.itpfix == kTemperatureGiven;
   const double tc = findsP ? tb : point.dry, pc = findsP ? point.dry : pb;
   for (const double x : {point.incipient, point.dry}) {
@@ -428,6 +419,8 @@ VectorFlashStatus boundaryAnswer(const StreamVector feed, std::span<float> vapWo
     const StreamVector vap(vapWords), liq(liqWords), wat(watWords);
     phaseVectors(problem::MainRecord(problem::SRPSET.set2), vap, liq, wat, kvec, nc, rate);
     if (x == point.incipient) dropIncipientFreeWater(feed, vap, wat, nc);
+    if (dewProbes(type) == FeedFluid::Gas) oneLiquidAsGas(vap, liq, wat, nc);
+    if (incipientK.size() == nc) std::ranges::copy(incipientK, kvec.begin());
     if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, tc, pc)) {
       return VectorFlashStatus::Ok;
     }
@@ -455,8 +448,8 @@ VectorFlashStatus waterRichDewPoint(const StreamVector feed, std::span<float> va
   const bool decants = static_cast<std::size_t>(problem::THCTL.idecnt) == water;
   const bool findsP = type.itpfix == kTemperatureGiven;
   const auto side = [&](double sign) {
-    return findsP ? waterSideAt(n, t, p * (1.0 + sign * kStep), water)
-                  : waterSideAt(n, t * (1.0 + sign * kStep), p, water);
+    return findsP ? waterSideAt(n, t, p * (1.0 + sign * kStep), water, FeedFluid::Gas)
+                  : waterSideAt(n, t * (1.0 + sign * kStep), p, water, FeedFluid::Gas);
   };
   // Free water on one side only: on both, the point is the hydrocarbons' dew point beside it.
   if ((side(-1.0) == WaterSide::Wet) == (side(1.0) == WaterSide::Wet)) {
@@ -474,9 +467,12 @@ VectorFlashStatus waterRichDewPoint(const StreamVector feed, std::span<float> va
   // A point already on the boundary by the set's own water-rich trial stays: the narrowed one
   // lies off it where the flashes miss the phase longer (1.15e-5 of T at 30000 kPa).
   if (!decants && onWaterTrialBoundary(water, t, p)) return VectorFlashStatus::Ok;
-  if (nearbyWaterDewPoint(n, findsP, water, tb, pb, point) &&
-      boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, tb, pb, point) ==
-          VectorFlashStatus::Ok) {
+  // The search's incipient liquid is the answer's where the set keeps water in its liquid.
+  const std::span<const float> searchK =
+      decants ? std::span<const float>() : std::span<const float>(heldWords[3]).first(nc);
+  if (nearbyWaterDewPoint(n, findsP, water, tb, pb, point, FeedFluid::Gas) &&
+      boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, tb, pb, point,
+                     searchK) == VectorFlashStatus::Ok) {
     if (!decants) {
       std::copy_n(heldWords[3].begin(), nc, kvec.begin());
       liqWords[kCompressibility - 1] = heldWords[1][kCompressibility - 1];
@@ -557,7 +553,8 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
   if (kind == kDewKind && type.kind == kDewKind) {
     double tb = t, pb = p;
     WaterDewPoint point;
-    if (nearbyWaterDewPoint(n, type.itpfix == kTemperatureGiven, waterIndex(nc), tb, pb, point)) {
+    if (nearbyWaterDewPoint(n, type.itpfix == kTemperatureGiven, waterIndex(nc), tb, pb, point,
+                            FeedFluid::Gas)) {
       return boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, tb, pb,
                             point);
     }

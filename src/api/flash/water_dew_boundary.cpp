@@ -12,6 +12,8 @@
 #include "flash/multiphase/stability.hpp"
 #include "flash/stream_flash.hpp"
 #include "problem/problem.hpp"
+#include "storage/storage.hpp"
+#include "thermo/phase/density_drivers.hpp"
 #include "thermo/pure/correlations.hpp"
 
 namespace api_flash {
@@ -86,8 +88,57 @@ bool splitLowersGibbs(const problem::MainRecord& r, std::size_t nc, double t, do
 // The side at X of the varied variable (pressure when FINDSP, else temperature) beside the
 // other, given one.
 WaterSide waterSideOfProbe(std::int32_t stream, bool findsP, std::size_t water, double t, double p,
-                           double x) {
-  return findsP ? waterSideAt(stream, t, x, water) : waterSideAt(stream, x, p, water);
+                           double x, FeedFluid fluid) {
+  return findsP ? waterSideAt(stream, t, x, water, fluid) : waterSideAt(stream, x, p, water, fluid);
+}
+
+// The two liquids of a split in the liquid-liquid record of the current stream: each one's
+// share of the liquid, its compressibility factor and its water mole fraction (WATER 1-based,
+// 0 for none).
+struct ProbeLiquids {
+  std::array<double, 2> share{}, z{}, water{};
+};
+ProbeLiquids probeLiquids(std::size_t water) {
+  constexpr std::int32_t kProbeLoad = 1, kProbeLiquidLiquidRecord = 3;
+  std::int32_t istat = 0;
+  problem::SRPAGE(kProbeLoad, kProbeLiquidLiquidRecord, 1, istat);
+  phase::WKOFFS();
+  ProbeLiquids l;
+  for (std::size_t k = 0; k < 2; ++k) {
+    l.share[k] = storage::CORSTO.real(phase::WKOFFW.scalars[k][0]);
+    l.z[k] = storage::CORSTO.real(phase::WKOFFW.scalars[k][3]);
+    if (water >= 1) {
+      l.water[k] =
+          storage::CORSTO.real(phase::WKOFFW.vectors[k][0] + static_cast<std::int32_t>(water));
+    }
+  }
+  return l;
+}
+
+// SIDE read with the feed's fluid as the gas (FeedFluid::Gas): a one-phase answer labelled a
+// liquid, without free water, is the gas; two liquids without a vapour or free water are the
+// gas (the lighter, of the larger compressibility factor) beside the other.
+void readFeedFluidAsGas(SidePhases& side, std::size_t water) {
+  if (side.vapour > kProbePhasePresent || side.water > kProbePhasePresent ||
+      !(side.liquid > kProbePhasePresent)) {
+    return;
+  }
+  if (!side.split) {
+    side.readAsGas = true;
+    side.vapour = side.liquid;
+    side.liquid = 0.0;
+    side.liquidWater = 0.0;
+    return;
+  }
+  const ProbeLiquids l = probeLiquids(water);
+  if (!std::isfinite(l.z[0]) || !std::isfinite(l.z[1])) return;
+  const std::size_t gas = l.z[0] >= l.z[1] ? 0 : 1, other = 1 - gas;
+  const double liquid = side.liquid;
+  side.readAsGas = true;
+  side.vapour = liquid * l.share[gas];
+  side.liquid = liquid * l.share[other];
+  side.liquidWater = l.water[other];
+  side.split = false;
 }
 
 // The sum of the water-rich trial phase of the tangent-plane test on the feed Z of N
@@ -269,10 +320,11 @@ double incipientPoint(std::int32_t stream, bool findsP, std::size_t water, doubl
 // logarithm; its dry end, and where the water-rich phase is incipient beyond it. False when a
 // probe finds no gas.
 bool narrowedWaterBracket(std::int32_t stream, bool findsP, std::size_t water, double t, double p,
-                          double lo, double hi, bool dryLow, WaterDewPoint& point) {
+                          double lo, double hi, bool dryLow, WaterDewPoint& point,
+                          FeedFluid fluid = FeedFluid::AsLabelled) {
   for (int step = 0; step < kMostBisections && hi - lo > kBisectionWidth * hi; ++step) {
     const double mid = std::sqrt(lo * hi);
-    const WaterSide s = waterSideOfProbe(stream, findsP, water, t, p, mid);
+    const WaterSide s = waterSideOfProbe(stream, findsP, water, t, p, mid, fluid);
     if (s == WaterSide::NoGas) return false;
     ((s == WaterSide::Dry) == dryLow ? lo : hi) = mid;
   }
@@ -284,7 +336,7 @@ bool narrowedWaterBracket(std::int32_t stream, bool findsP, std::size_t water, d
 }  // namespace
 
 bool fixedStatePhases(std::int32_t stream, double t, double p, std::size_t water,
-                      SidePhases& side) {
+                      SidePhases& side, FeedFluid fluid) {
   std::int32_t status = 0;
   flash::SFLDRV(stream, 0, kProbeFixedStateKind, 0, 0.0, 0, 0, t, p, status);
   if (status != 0) return false;
@@ -294,6 +346,8 @@ bool fixedStatePhases(std::int32_t stream, double t, double p, std::size_t water
   side.water = problem::THCTL.idecnt >= 1 ? r.real(m::kWaterFraction) : 0.0;
   side.split = (r.integer(m::kFlashWord) / kProbeSplitDigit) % 10 >= 1;
   side.liquidWater = water >= 1 ? r.vector(m::kLiquid, static_cast<std::int32_t>(water)) : 0.0;
+  side.readAsGas = false;
+  if (fluid == FeedFluid::Gas) readFeedFluidAsGas(side, water);
   return std::isfinite(side.vapour) && std::isfinite(side.liquid) && std::isfinite(side.water) &&
          std::isfinite(side.liquidWater);
 }
@@ -313,13 +367,17 @@ double waterCriticalTemperature(std::size_t water) {
   return std::isfinite(tc) && tc > kLowest && tc < kHighest ? tc : kIapwsCriticalTemperature;
 }
 
-WaterSide waterSideAt(std::int32_t stream, double t, double p, std::size_t water) {
+WaterSide waterSideAt(std::int32_t stream, double t, double p, std::size_t water,
+                      FeedFluid fluid) {
   SidePhases s;
-  if (!fixedStatePhases(stream, t, p, water, s) || !(s.vapour > kProbePhasePresent))
+  if (!fixedStatePhases(stream, t, p, water, s, fluid) || !(s.vapour > kProbePhasePresent))
     return WaterSide::NoGas;
   if (s.water > kProbePhasePresent) return WaterSide::Wet;
   if (s.split || !(s.liquid > kProbePhasePresent) || !(s.liquidWater > kProbeWaterRich))
     return WaterSide::Dry;
+  // Two liquids read as a gas beside a water-rich liquid: the liquid-liquid flash's own split,
+  // whose record holds no vapour-liquid pair to weigh.
+  if (s.readAsGas) return WaterSide::Wet;
   // A water-rich liquid of the set's equation: a phase only where the split is an equilibrium
   // at all (near water's critical point the fixed-state flash can return a split above the
   // feed's Gibbs energy).
@@ -330,17 +388,18 @@ WaterSide waterSideAt(std::int32_t stream, double t, double p, std::size_t water
 }
 
 bool nearbyWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t, double& p,
-                         WaterDewPoint& point) {
+                         WaterDewPoint& point, FeedFluid fluid) {
   constexpr double kReaches[] = {1e-3, 3e-3, 1e-2, 3e-2};
   if (water == 0) return false;
   const double x0 = findsP ? p : t;
   for (const double reach : kReaches) {
     const double lo = x0 * (1.0 - reach), hi = x0 * (1.0 + reach);
-    const WaterSide sLo = waterSideOfProbe(stream, findsP, water, t, p, lo);
-    const WaterSide sHi = waterSideOfProbe(stream, findsP, water, t, p, hi);
+    const WaterSide sLo = waterSideOfProbe(stream, findsP, water, t, p, lo, fluid);
+    const WaterSide sHi = waterSideOfProbe(stream, findsP, water, t, p, hi, fluid);
     if (sLo == WaterSide::NoGas || sHi == WaterSide::NoGas) return false;
     if (sLo == sHi) continue;
-    if (!narrowedWaterBracket(stream, findsP, water, t, p, lo, hi, sLo == WaterSide::Dry, point))
+    if (!narrowedWaterBracket(stream, findsP, water, t, p, lo, hi, sLo == WaterSide::Dry, point,
+                              fluid))
       return false;
     (findsP ? p : t) = point.dry;
     return true;
@@ -364,7 +423,7 @@ bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, d
   std::vector<Probe> probes;
   for (const double move : kMoves) {
     const double x = x0 * std::max(0.05, 1.0 + scale * move);
-    const WaterSide s = waterSideOfProbe(stream, findsP, water, t, p, x);
+    const WaterSide s = waterSideOfProbe(stream, findsP, water, t, p, x, FeedFluid::AsLabelled);
     if (s != WaterSide::NoGas) probes.push_back({x, s});
   }
   std::sort(probes.begin(), probes.end(), [](const Probe& a, const Probe& b) { return a.x < b.x; });
@@ -415,6 +474,17 @@ bool onWaterTrialBoundary(std::size_t water, double t, double p) {
   const double sum = multiphase::answerCheckServes() ? waterTrialSum(n, t, p, z, water)
                                                      : kValueWaterTrialSum(n, t, p, z, water);
   return std::isfinite(sum) && std::abs(std::log(sum)) <= kOnBoundary;
+}
+
+void oneLiquidAsGas(StreamVector vap, StreamVector liq, const StreamVector wat, std::size_t nc) {
+  using namespace strvec;
+  if (vap(kRate) > 0.0F || wat(kRate) > 0.0F || !(liq(kRate) > 0.0F)) return;
+  const std::size_t words = kHeaderWords + nc;
+  for (std::size_t w = 0; w < words; ++w) {
+    vap.words()[w] = liq.words()[w];
+    liq.words()[w] = 0.0F;
+  }
+  vap(kLiquidFraction) = 0.0F;
 }
 
 }  // namespace api_flash

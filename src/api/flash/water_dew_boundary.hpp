@@ -17,15 +17,30 @@ namespace api_flash {
 
 // The phases a fixed-state flash of a stream leaves in its record: the shares of the feed in
 // the vapour, the liquid (both liquids of a split) and the free water, whether the liquid
-// split, and the water mole fraction of the liquid.
+// split, and the water mole fraction of the liquid. READASGAS: the feed's own fluid was read
+// as the gas (FeedFluid::Gas) where the flash labelled it a liquid.
 struct SidePhases {
   double vapour = 0.0, liquid = 0.0, water = 0.0, liquidWater = 0.0;
   bool split = false;
+  bool readAsGas = false;
 };
+
+// How the probes read the fluid of the feed. Near its pseudo-critical state the routes label
+// a dense gas by rules of their own: the three-phase flash and the default flash called the
+// gas of nitrogen / n-butane / water at 570.74 K and 30,000 kPa, just above its water dew
+// point, one liquid where the substitution and Gibbs flashes called it a vapour, and the
+// positive and Gibbs flashes reported hydrogen sulphide / n-pentane / water beside the water
+// it drops (516 K, 10,000 kPa) as two liquids. The probes of a dew point (types 4, 5) read the
+// fluid the search holds as its vapour as the gas whatever the label (Gas): a one-phase answer
+// without free water is the gas, and of two liquids without a vapour or free water, the
+// lighter (of the larger compressibility factor) is the gas beside the other. AsLabelled takes
+// the flash's labels.
+enum class FeedFluid : std::int32_t { AsLabelled, Gas };
 
 // The phases of stream N flashed at T and P; false when the flash fails or leaves a share that
 // is not a number. WATER: the water component (0 none).
-bool fixedStatePhases(std::int32_t stream, double t, double p, std::size_t water, SidePhases& side);
+bool fixedStatePhases(std::int32_t stream, double t, double p, std::size_t water, SidePhases& side,
+                      FeedFluid fluid = FeedFluid::AsLabelled);
 
 // The water index of the current set whose water a water dew point condenses: the free-water
 // component, else the problem's water component; 0 for none or beyond NC.
@@ -42,7 +57,8 @@ enum class WaterSide : std::int32_t {
   Wet = 1,     // gas beside free water or a liquid that is mostly water, a split whose Gibbs
                // energy lies below the unsplit feed's where the set's equation can tell
 };
-WaterSide waterSideAt(std::int32_t stream, double t, double p, std::size_t water);
+WaterSide waterSideAt(std::int32_t stream, double t, double p, std::size_t water,
+                      FeedFluid fluid = FeedFluid::AsLabelled);
 
 // A water dew point in the varied variable (T or P): DRY the dry end of the narrowed bracket
 // between a fixed-state flash without and one with the water-rich phase (the flash shows the
@@ -61,9 +77,9 @@ struct WaterDewPoint {
 // T, false the temperature at P. The nearest bracket between a dry and a wet fixed-state flash
 // within REACH (relative, tried in the order given) is narrowed by bisection to 1e-8 of the
 // value; T or P becomes its dry end, POINT the dry end and the incipient point beyond it.
-// False when no bracket lies within reach.
+// False when no bracket lies within reach. FLUID: how the probes read the feed's fluid.
 bool nearbyWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t, double& p,
-                         WaterDewPoint& point);
+                         WaterDewPoint& point, FeedFluid fluid = FeedFluid::AsLabelled);
 
 // The water dew point of stream N searched by fixed-state flashes outward from the given T
 // and P (the gas's ideal water dew point, say) over a wide range: at a given P the highest
@@ -79,6 +95,11 @@ bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, d
 // vapour VAP it forms from (NC components); a larger one stays.
 void dropIncipientFreeWater(StreamVector feed, StreamVector vap, StreamVector wat,
                             std::size_t nc);
+
+// A dew point's phases on its dry side, one phase without free water that the flash labelled a
+// liquid: reported as the gas it is beside the dew point (in VAP's words, LIQ cleared), as the
+// search and the routes that label it a vapour report it.
+void oneLiquidAsGas(StreamVector vap, StreamVector liq, StreamVector wat, std::size_t nc);
 
 // Whether T and P lie on the water dew boundary of the feed of the current stream's record
 // by the water-rich trial's sum, in a set that keeps water in its liquid: the sum within 1e-7

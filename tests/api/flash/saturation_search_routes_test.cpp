@@ -17,6 +17,7 @@
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
 #include "routed_problem.hpp"
+#include "search_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
@@ -24,22 +25,14 @@
 
 namespace {
 
-using pr_reference::Real;
-
-struct SearchSystem {
-  const char* name;
-  std::vector<const char*> components;
-  std::vector<double> kij;  // packed k(i, j), j < i, at i (i - 1) / 2 + j
-};
+using search_systems::componentsOf;
+using search_systems::kMethaneCarbonDioxideHeptaneWater;
+using search_systems::SearchSystem;
 
 const SearchSystem kEthaneHeptaneWater{
     "C2/nC7/H2O", {"ETHANE", "N-HEPTANE", "WATER"}, {0.01, 0.5, 0.5}};
 const SearchSystem kMethaneHexaneWater{
     "C1/nC6/H2O", {"METHANE", "N-HEXANE", "WATER"}, {0.0, 0.5, 0.5}};
-const SearchSystem kMethaneCarbonDioxideHeptaneWater{
-    "C1/CO2/nC7/H2O",
-    {"METHANE", "CARBON DIOXIDE", "N-HEPTANE", "WATER"},
-    {0.1, 0.035, 0.1, 0.5, 0.2, 0.5}};
 
 constexpr std::int32_t kDewAtT = 4, kDewAtP = 5, kBubbleAtT = 6, kVapourFraction = 12;
 
@@ -61,40 +54,11 @@ struct SearchRow {
 // Whether ROW's search finds the pressure at its temperature.
 bool findsPressure(const SearchRow& row) { return row.type == kDewAtT || row.type == kBubbleAtT; }
 
-std::vector<fixtures::ComponentSpec> componentsOf(const SearchSystem& s) {
-  std::vector<fixtures::ComponentSpec> c;
-  for (const char* n : s.components) c.push_back(fixtures::publishedComponent(n));
-  return c;
-}
-
-pr_reference::Cubic equationOf(const SearchRow& row, double t, double p) {
-  std::vector<pr_reference::Component> c;
-  for (const fixtures::ComponentSpec& e : componentsOf(*row.system)) {
-    c.push_back({e.criticalTemperature, e.criticalPressure, e.acentricFactor});
-  }
-  const pr_reference::Form form = row.form == fixtures::CubicForm::PengRobinson
-                                      ? pr_reference::Form::PengRobinson
-                                      : pr_reference::Form::SoaveRedlichKwong;
-  return pr_reference::Cubic(form, c, {row.system->kij.begin(), row.system->kij.end()}, t, p);
-}
-
 // The equation's boundary in the row's bracket: where its stable state's phase count changes,
 // bisected to 1e-11 of the varied variable. Fails the test when the bracket holds no change.
 double referenceBoundary(const SearchRow& row) {
-  const bool findsP = findsPressure(row);
-  const std::vector<Real> z(row.z.begin(), row.z.end());
-  const auto phases = [&](double x) {
-    return pr_reference::equilibrium(equationOf(row, findsP ? row.t : x, findsP ? x : row.p), z)
-        .beta.size();
-  };
-  double lo = row.lo, hi = row.hi;
-  const std::size_t atLo = phases(lo);
-  EXPECT_NE(atLo, phases(hi)) << "no boundary between " << lo << " and " << hi;
-  while (hi - lo > 1e-11 * hi) {
-    const double mid = 0.5 * (lo + hi);
-    (phases(mid) == atLo ? lo : hi) = mid;
-  }
-  return 0.5 * (lo + hi);
+  return search_systems::phaseBoundary(*row.system, row.form, row.z, findsPressure(row), row.t,
+                                       row.p, row.lo, row.hi, 1e-11);
 }
 
 // The search of ROW through VFLASH in a freshly opened problem of its system and route.
@@ -298,7 +262,8 @@ TEST(SaturationSearchRoutes, VapourFractionFlashAnswersOnThePositiveFlash) {
   ASSERT_EQ(c.ierr, 0);
   EXPECT_NEAR(c.fv, 0.5, 1e-3);
   const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
-  const phase_judge::Verdict v = phase_judge::judge(equationOf(row, c.tOut, c.pOut / 1000.0),
+  const phase_judge::Verdict v = phase_judge::judge(
+      search_systems::equationOf(*row.system, row.form, c.tOut, c.pOut / 1000.0),
                                                     {row.z.begin(), row.z.end()}, phases);
   EXPECT_EQ(v.faults(1e-6L), "");
 }
