@@ -1,5 +1,6 @@
 // The flash to a given vapour fraction: a root search on the feed's enthalpy.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -30,11 +31,12 @@ struct FractionSearch {
 FractionSearch trial;
 
 // The last trial on either side of the target: the vapour fraction above it (F < 0) and
-// below it (F > 0).
+// below it (F > 0); and F at the lower and the upper end of the search's interval.
 struct FractionSides {
   double above = 0.0, below = 0.0;
   double fAbove = 0.0, fBelow = 0.0;
   bool hasAbove = false, hasBelow = false;
+  double fLower = 0.0, fUpper = 0.0;
 };
 
 enum class FractionOutcome { Found, Jump, ScanLimit, BracketLimit, FlashFailed };
@@ -86,6 +88,8 @@ FractionOutcome searchFraction(int unit, double vfrac, std::int32_t limit, doubl
         trial.f = vfrac - trial.vfcalc;
         listAfter(unit, " Iter = ", calls);
         listAfter(unit, " Error = ", trial.f);
+        if (trial.x == std::min(xa, xb)) sides.fLower = trial.f;
+        if (trial.x == std::max(xa, xb)) sides.fUpper = trial.f;
         if (trial.f < 0.0) {
           sides.above = trial.x, sides.fAbove = trial.f, sides.hasAbove = true;
         } else if (trial.f > 0.0) {
@@ -131,12 +135,21 @@ void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, do
   // other). A state with the fraction asked for can still lie on either side of it, where the
   // fraction passes the target without a jump but the bracket from the limits did not hold
   // it: each side is searched on its own, from its limit to the jump's end on that side (the
-  // first that answers), with the trials left of the limit.
+  // first that answers), with the trials left of the limit; first a side whose ends already
+  // hold the target between them, then one that must be scanned.
   if (outcome == FractionOutcome::Jump && sides.hasAbove && sides.hasBelow) {
-    const double lowEnd = std::min(sides.below, sides.above);
-    const double highEnd = std::max(sides.below, sides.above);
+    const bool belowIsLow = sides.below < sides.above;
+    const double lowEnd = belowIsLow ? sides.below : sides.above;
+    const double highEnd = belowIsLow ? sides.above : sides.below;
+    const double fLowEnd = belowIsLow ? sides.fBelow : sides.fAbove;
+    const double fHighEnd = belowIsLow ? sides.fAbove : sides.fBelow;
     const double lower = std::min(hmin, hmax), upper = std::max(hmin, hmax);
-    for (const auto& [xa, xb] : {std::pair{lower, lowEnd}, std::pair{highEnd, upper}}) {
+    std::array<std::pair<double, double>, 2> order{std::pair{lower, lowEnd},
+                                                   std::pair{highEnd, upper}};
+    const bool lowHolds = (sides.fLower < 0.0) != (fLowEnd < 0.0);
+    const bool highHolds = (fHighEnd < 0.0) != (sides.fUpper < 0.0);
+    if (highHolds && !lowHolds) std::swap(order[0], order[1]);
+    for (const auto& [xa, xb] : order) {
       const std::int32_t left = limit - calls;
       if (left < 3 || !(xa < xb)) continue;
       listLine(unit, " The fraction jumps: searching beside the jump ... ");
