@@ -213,17 +213,26 @@ TEST(SpecifiedStateRoutes, EnthalpyAndEntropySearchesMeetTheValueOnEveryRoute) {
   }
 }
 
-// A vapour fraction of 0.5 at 5000 kPa (H2S / n-pentane / water 0.125 / 0.5 / 0.375): the
+// A vapour fraction of 0.5. H2S / n-pentane / water (0.125 / 0.5 / 0.375) at 5000 kPa: the
 // Gibbs flash names the hydrocarbon phase a liquid once the liquid beside the vapour has gone
 // (above about 451 K), where the other routes name it the vapour, so its vapour fraction falls
 // from about 0.7 to 0 there. The search's bracket from the bubble and the dew point closed on
 // that fall (-1030); the fraction asked for lies below it (449.932 K, Peng-Robinson; 450.871 K,
-// Soave), which the search now finds beside the fall. Every route answers the same state.
+// Soave). Ethane / n-heptane / water (0.5 / 0.125 / 0.375) at 9000 kPa, Soave: below the
+// bubble point the three-phase and Gibbs flashes name the hydrocarbon liquid the vapour (a
+// fraction of 0.64), so the fraction jumps there and the bracket closed on the jump, its
+// bubble-point limit refused before that (415.328 K, three phases). Each is now found beside
+// the jump, on every route the same state.
 TEST(SpecifiedStateRoutes, VapourFractionIsFoundBesideAJumpOfTheFraction) {
   testing_support::StopThrows stop;
-  const System sour = sourPentaneWater();
-  for (const CubicForm form : {CubicForm::PengRobinson, CubicForm::SoaveRedlichKwong}) {
-    const Search s{&sour, form, kVapourFraction, 280.0, 5000.0, {0.125, 0.5, 0.375}};
+  const System sour = sourPentaneWater(), ethane = ethaneHeptaneWater();
+  const std::vector<Search> searches{
+      {&sour, CubicForm::PengRobinson, kVapourFraction, 280.0, 5000.0, {0.125, 0.5, 0.375}},
+      {&sour, CubicForm::SoaveRedlichKwong, kVapourFraction, 280.0, 5000.0, {0.125, 0.5, 0.375}},
+      {&ethane, CubicForm::SoaveRedlichKwong, kVapourFraction, 300.0, 9000.0,
+       {0.5, 0.125, 0.375}},
+  };
+  for (const Search& s : searches) {
     std::vector<double> temperatures;
     for (const Route& route : kCheckedRoutes) {
       SCOPED_TRACE(describe(s, route));
