@@ -96,6 +96,12 @@ class Run {
   Pass step(double f);
   double stepPoint();
   void marchStep(double f, double x);
+  bool marchesAway(double f) const;
+  Pass reverseMarch(double f);
+  bool inValley(double f) const;
+  Pass enterValley(double f);
+  Pass valleyStep(double f);
+  Pass valleyFlash();
   double marchSize() const;
   std::optional<Pass> extrapolatedStep(double f, double x);
   Pass applyIso();
@@ -132,6 +138,18 @@ class Run {
   bool firstPass_ = true;
   bool restarted_ = false;
   bool reverseMarch_ = false;  // the restart's reversal of the march direction
+  // The march's last two points (newest first) and how many of them are held; while the
+  // march is reversed its first point's predecessor is the step that moved away. The valley
+  // of the residual the march passed: three points in order of the variable, the middle one
+  // of the smallest residual, all of one sign.
+  std::array<double, 2> marchX_{}, marchF_{};
+  std::int32_t marchSeen_ = 0;
+  bool reversing_ = false;
+  struct Valley {
+    bool active = false;
+    std::array<double, 3> x{}, f{};
+  };
+  Valley valley_;
   bool bestSet_ = false;
   double bestF_ = 0.0;
   std::int32_t kxopt_ = 1;

@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <utility>
 
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
@@ -112,9 +114,133 @@ Pass Run::pass() {
   }
   if (iftril_ > 0 || (option_ == Option::Enthalpy && ifixlw_ > 0)) return bracketed(f);
   if (++itrial_ > kMarchLimit) return Pass::Failed;
+  if (valley_.active) return valleyStep(f);
+  if (itrial_ == 2 && marchesAway(f)) return reverseMarch(f);
+  if (inValley(f)) return enterValley(f);
   if (itrial_ == 1 || negative(f) == negative(fPrev_)) return step(f);
   iftril_ = 1;
   return bracketed(f);
+}
+
+// Whether the first step of the march on pressure moved the residual F away from zero
+// (same sign, larger). The march steps the pressure down where the enthalpy is too low, as
+// the enthalpy of most fluids falls as the pressure rises at a given temperature; a fluid
+// above its inversion temperature (a hydrogen-rich gas) rises instead, and the march would
+// run away from the state asked for until its steps or the pressure's range ran out.
+bool Run::marchesAway(double f) const {
+  return option_ == Option::Enthalpy && g_.ITPFIX == 2 && ifixlw_ == 0 && !restarted_ &&
+         negative(f) == negative(fPrev_) && std::abs(f) > std::abs(fPrev_);
+}
+
+// The march started again from its first point, the other way (once a call); F is the
+// residual of the step that moved away, kept as the march's point before the first one, so
+// that a valley between the two ways is seen.
+Pass Run::reverseMarch(double f) {
+  if (debug_ > 0) writef(a_.IOUT, " FLASHG - MARCH MOVES AWAY: REVERSED FROM ITS FIRST POINT");
+  restarted_ = true;
+  marchX_[0] = variable();
+  marchF_[0] = f;
+  marchSeen_ = 1;
+  reverseMarch_ = !reverseMarch_;
+  variable() = firstTp_;
+  itrial_ = 1;
+  reversing_ = true;
+  const Pass p = step(firstF_);
+  reversing_ = false;
+  return p;
+}
+
+// Whether the march on pressure has passed through a valley of the residual: its last two
+// points and the newest (residual F) share the sign, and the middle one, between the others,
+// is the smallest in size. At a given temperature the enthalpy can pass through a least (or
+// greatest) value as the pressure changes (where the fluid's inversion lies in the pressures
+// crossed); the states that meet the value asked for, if any, lie about it, and a march that
+// goes on never sees the residual change its sign.
+bool Run::inValley(double f) const {
+  if (option_ != Option::Enthalpy || g_.ITPFIX != 2 || ifixlw_ != 0 || marchSeen_ < 2) {
+    return false;
+  }
+  const double x = g_.state.P;
+  const bool between = (marchX_[0] - marchX_[1]) * (x - marchX_[0]) > 0.0;
+  return between && negative(f) == negative(marchF_[0]) &&
+         negative(f) == negative(marchF_[1]) && std::abs(marchF_[0]) < std::abs(f) &&
+         std::abs(marchF_[0]) < std::abs(marchF_[1]);
+}
+
+// The search of the valley the march passed (F the newest residual), from its three points.
+Pass Run::enterValley(double f) {
+  if (debug_ > 0) writef(a_.IOUT, " FLASHG - THE RESIDUAL PASSED A VALLEY: SEARCH IT");
+  std::array<std::pair<double, double>, 3> points{
+      {{marchX_[1], marchF_[1]}, {marchX_[0], marchF_[0]}, {variable(), f}}};
+  std::sort(points.begin(), points.end());
+  valley_.active = true;
+  for (std::size_t k = 0; k < 3; ++k) {
+    valley_.x[k] = points[k].first;
+    valley_.f[k] = points[k].second;
+  }
+  return valleyFlash();
+}
+
+// A pass inside the valley with the newest residual F: across zero from the valley's lowest
+// point the bracketed search takes over from there; else the valley narrows about its
+// smallest residual, and a valley narrower than the smallest step whose floor keeps the
+// sign has no state that meets the value.
+Pass Run::valleyStep(double f) {
+  Valley& v = valley_;
+  const double x = variable();
+  if (negative(f) != negative(v.f[1])) {
+    v.active = false;
+    fs_ = {v.f[1], v.f[1], v.f[1]};
+    xs_ = {v.x[1], v.x[1], v.x[1]};
+    fPrev_ = v.f[1];
+    iftril_ = 1;
+    return bracketed(f);
+  }
+  const bool below = x < v.x[1];
+  if (std::abs(f) < std::abs(v.f[1])) {
+    const std::size_t out = below ? 2 : 0;
+    v.x[out] = v.x[1];
+    v.f[out] = v.f[1];
+    v.x[1] = x;
+    v.f[1] = f;
+  } else {
+    const std::size_t end = below ? 0 : 2;
+    v.x[end] = x;
+    v.f[end] = f;
+  }
+  if (v.x[2] - v.x[0] <= 2.0 * dvmin_) return Pass::Failed;
+  return valleyFlash();
+}
+
+// The flash at the next point of the valley: where the parabola through its three points
+// crosses zero nearest its lowest point, else the parabola's vertex, and a golden-section
+// point of the wider side where either falls outside the valley or next to a point of it.
+Pass Run::valleyFlash() {
+  const Valley& v = valley_;
+  const double xb = v.x[1], fb = v.f[1];
+  const double da = v.x[0] - xb, dc = v.x[2] - xb;
+  // f(xb + t) = A t^2 + B t + fb through the three points.
+  const double sa = (v.f[0] - fb) / da, sc = (v.f[2] - fb) / dc;
+  const double a = (sa - sc) / (da - dc), b = sa - a * da;
+  double t = std::numeric_limits<double>::quiet_NaN();
+  if (a != 0.0) {
+    const double disc = b * b - 4.0 * a * fb;
+    if (disc >= 0.0) {
+      const double r1 = (-b - std::sqrt(disc)) / (2.0 * a), r2 = (-b + std::sqrt(disc)) / (2.0 * a);
+      t = std::abs(r1) < std::abs(r2) ? r1 : r2;
+    } else {
+      t = -b / (2.0 * a);
+    }
+  }
+  const double gap = 1e-3 * (dc - da);
+  const bool inside = std::isfinite(t) && t > da + gap && t < dc - gap && std::abs(t) > gap;
+  if (!inside) t = 0.381966 * (dc > -da ? dc : da);
+  dvar_ = t;
+  variable() = xb + t;
+  kxopt_ = 1;
+  isothermal("2ND FLASTP", g_.ITPFIX, ifixlw_);
+  evaluate();
+  return Pass::Next;
 }
 
 Pass Run::bracketed(double f) {
@@ -176,6 +302,12 @@ void Run::marchStep(double f, double x) {
   fs_ = {f, f, f};
   xs_ = {x, x, x};
   fPrev_ = f;
+  if (itrial_ <= 1 && !reversing_) marchSeen_ = 0;
+  marchX_[1] = marchX_[0];
+  marchF_[1] = marchF_[0];
+  marchX_[0] = x;
+  marchF_[0] = f;
+  marchSeen_ = std::min(marchSeen_ + 1, 2);
   const double size = marchSize();
   dvar_ = negative(f) ? -size : size;
   if (ifixlw_ == 0 && g_.ITPFIX != 2) dvar_ = -dvar_;
@@ -385,6 +517,7 @@ Pass Run::singlePhase(double f) {
 bool Run::checkPass() {
   if (nxpass_ == 2) return true;
   nxpass_ = 2;
+  valley_.active = false;
   if (debug_ > 0) writef(a_.IOUT, " FLASHG -551- CHECK SOLN");
   bool flash = true;
   bool decided = false;

@@ -11,6 +11,7 @@
 #include "api/flash/bubble_point_sides.hpp"
 #include "api/flash/flash_data_needs.hpp"
 #include "api/flash/phase_vector_checks.hpp"
+#include "api/flash/phase_vectors.hpp"
 #include "api/flash/property_bounds.hpp"
 #include "api/flash/specified_state.hpp"
 #include "api/flash/stream_vector.hpp"
@@ -34,12 +35,7 @@ namespace m = problem::srmain;
 using namespace strvec;
 
 using problem::kMethodSetWord;
-constexpr std::int32_t kVapourCompressibility = 3;  // h(3)
-constexpr std::int32_t kLiquidCompressibility = 4;  // h(4)
 constexpr std::int32_t kHeaderEntropyWord = 13;     // h(13)
-constexpr std::int32_t kLiquidLiquidRecord = 3;
-constexpr std::int32_t kLoad = 1;
-constexpr std::int32_t kSplitDigit = 1000000;  // I(8): millions digit, two liquids
 
 // One row of the flash-type table: the flash kind and which of T and P is found.
 struct FlashType {
@@ -68,61 +64,8 @@ FeedFluid dewProbes(FlashType type) {
   return type.kind == kDewKind ? FeedFluid::Gas : FeedFluid::AsLabelled;
 }
 
-float toVector(double v, std::int32_t cls) {
-  return static_cast<float>(convertUnits(v, cls, kInternalSet, kVectorSet));
-}
-
-// The header words common to every phase vector.
-void fillState(StreamVector v, double t, double p) {
-  v(kTemperature) = toVector(t, kTemperatureClass);
-  v(kPressure) = toVector(p, kPressureClass);
-}
-
-// A phase of rate AMOUNT (set 1) and molar enthalpy H with the mole fractions X(i).
-template <typename Fractions>
-void fillPhase(StreamVector v, double amount, double h, double t, double p, std::size_t nc,
-               Fractions x) {
-  v(kRate) = toVector(amount, kRateClass);
-  fillState(v, t, p);
-  v(kEnthalpy) = static_cast<float>(
-      kEnthalpyScale * convertUnits(amount * h, kTotalEnthalpyClass, kInternalSet, kVectorSet));
-  for (std::size_t i = 1; i <= nc; ++i) v.amount(i) = v(kRate) * static_cast<float>(x(i));
-}
-
-// A K-value in single precision. One beyond its range is the largest single-precision value,
-// not infinity: a component whose fugacity beside the vapour leaves the liquid a trace far
-// below 1e-38 of it (n-decane in the water a dense gas leaves at 280 K and 22,000 kPa, 2e-43
-// of it beside 2 % in the gas: K 1e41) has a K-value as real as any, and the vectors'
-// finiteness test refused the whole answer for it. A K-value that is no number stays so.
-float singlePrecisionK(double k) {
-  constexpr double kLargest = std::numeric_limits<float>::max();
-  return static_cast<float>(std::isfinite(k) && k > kLargest ? kLargest : k);
-}
-
 void clear(std::span<float> v, std::size_t n) {
   std::fill(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(n, v.size())), 0.0F);
-}
-
-// The second-liquid results of the liquid-liquid record: LIQ gets liquid 1, WAT liquid 2.
-void twoLiquids(const problem::MainRecord& r, StreamVector liq, StreamVector wat, std::size_t nc,
-                double rate) {
-  std::int32_t istat = 0;
-  problem::SRPAGE(kLoad, kLiquidLiquidRecord, 1, istat);
-  phase::WKOFFS();
-  for (std::size_t k = 0; k < 2; ++k) {
-    StreamVector v = k == 0 ? liq : wat;
-    const auto& s = phase::WKOFFW.scalars[k];
-    const double share = storage::CORSTO.real(s[0]);
-    const double amount = (1.0 - r.real(m::kVapourFraction)) * rate * share;
-    const double h = storage::CORSTO.real(s[1]);
-    const std::int32_t xs = phase::WKOFFW.vectors[k][0];
-    fillPhase(v, amount, h, r.real(m::kTemperature), r.real(m::kPressure), nc, [&](std::size_t i) {
-      return storage::CORSTO.real(xs + static_cast<std::int32_t>(i));
-    });
-    v(kLiquidFraction) = k == 0 ? 1.0F : 0.0F;
-    v(kWaterFraction) = k == 0 ? 0.0F : 1.0F;
-    v(kCompressibility) = static_cast<float>(storage::CORSTO.real(s[3]));
-  }
 }
 
 // A dew or bubble point, or a water dew point, the flash returned, checked against
@@ -311,40 +254,6 @@ VectorFlashStatus flashTemporary(std::int32_t n, FlashType type) {
   }
   if (s == StreamFlashStatus::NoFlow) return VectorFlashStatus::NoRate;
   return VectorFlashStatus::Ok;
-}
-
-// The phases of the flashed stream F as vectors: vapour and liquid, the K-values of the
-// split (vapour over liquid mole fraction), and the third phase, free water or the second
-// liquid.
-void phaseVectors(problem::MainRecord f, StreamVector vap, StreamVector liq, StreamVector wat,
-                  std::span<float> kvec, std::size_t nc, double rate) {
-  const double t = f.real(m::kTemperature), p = f.real(m::kPressure);
-  fillPhase(vap, rate * f.real(m::kVapourFraction), f.real(m::kVapourEnthalpy), t, p, nc,
-            [&](std::size_t i) { return f.vector(m::kVapour, static_cast<std::int32_t>(i)); });
-  vap(kCompressibility) = static_cast<float>(f.real(kVapourCompressibility));
-  fillPhase(liq, rate * f.real(m::kLiquidFraction), f.real(m::kLiquidEnthalpy), t, p, nc,
-            [&](std::size_t i) { return f.vector(m::kLiquid, static_cast<std::int32_t>(i)); });
-  liq(kLiquidFraction) = 1.0F;
-  liq(kCompressibility) = static_cast<float>(f.real(kLiquidCompressibility));
-  for (std::size_t i = 1; i <= nc; ++i) {
-    const auto c = static_cast<std::int32_t>(i);
-    const double x = f.vector(m::kLiquid, c);
-    kvec[i - 1] = x > 0.0 ? singlePrecisionK(f.vector(m::kVapour, c) / x) : 0.0F;
-  }
-  const std::int32_t water = problem::THCTL.idecnt;
-  if ((f.integer(m::kFlashWord) / kSplitDigit) % 10 >= 1) {
-    twoLiquids(f, liq, wat, nc, rate);
-  } else if (water >= 1 && static_cast<std::size_t>(water) <= nc) {
-    const double w = rate * f.real(m::kWaterFraction);
-    wat(kRate) = toVector(w, kRateClass);
-    fillState(wat, t, p);
-    wat(kEnthalpy) = static_cast<float>(kEnthalpyScale * convertUnits(w * f.real(m::kWaterEnthalpy),
-                                                                      kTotalEnthalpyClass,
-                                                                      kInternalSet, kVectorSet));
-    wat(kLiquidFraction) = 1.0F;
-    wat(kWaterFraction) = 1.0F;
-    wat.amount(static_cast<std::size_t>(water)) = wat(kRate);
-  }
 }
 
 // A set that decants free water keeps in h(3) the water-free gas's Z at the hydrocarbons'

@@ -1,8 +1,10 @@
 // The flash to a given vapour fraction: a root search on the feed's enthalpy.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "api/flash/debug_listing.hpp"
 #include "api/flash/kept_resets.hpp"
@@ -28,10 +30,92 @@ struct FractionSearch {
 };
 FractionSearch trial;
 
+// The last trial on either side of the target: the vapour fraction above it (F < 0) and
+// below it (F > 0); and F at the lower and the upper end of the search's interval.
+struct FractionSides {
+  double above = 0.0, below = 0.0;
+  double fAbove = 0.0, fBelow = 0.0;
+  bool hasAbove = false, hasBelow = false;
+  double fLower = 0.0, fUpper = 0.0;
+};
+
+enum class FractionOutcome { Found, Jump, ScanLimit, BracketLimit, FlashFailed };
+
+// Whether the enthalpy words of the trials X1 and X2 (limit units) leave none between them:
+// the flash takes the enthalpy in single precision, so no trial between them gives another
+// answer.
+bool noWordBetween(double x1, double x2) {
+  const auto w1 = static_cast<float>(x1 / kLimitScale), w2 = static_cast<float>(x2 / kLimitScale);
+  return w1 == w2 || std::nextafter(w1, w2) == w2;
+}
+
 }  // namespace
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
 void kept_values::vapourFractionSearch() { trial = {}; }
+
+namespace {
+
+// One root search of the vapour fraction VFRAC on the enthalpies [XA, XB] (limit units) with
+// at most LIMIT trials: enthalpy flashes of the feed, whose vectors hold the last trial's.
+// CALLS counts the trials; SIDES the last trial on each side of the target; IERR the status
+// of a failed enthalpy flash. The search is a jump where its bracket closes on a vapour
+// fraction still more than 0.001 (or TOL when larger) from VFRAC, or on two trials whose
+// enthalpy words are next to each other with the fraction that far on both.
+FractionOutcome searchFraction(int unit, double vfrac, std::int32_t limit, double tol, double xa,
+                               double xb, StreamVector feed, std::span<float> feedWords,
+                               std::span<float> vap, std::span<float> liq, std::span<float> wat,
+                               std::span<float> kvec, std::int32_t& calls, FractionSides& sides,
+                               std::int32_t& ierr) {
+  const double miss = std::max(tol, kJumpMiss);
+  std::int32_t istate = static_cast<std::int32_t>(RootSearchState::Start);
+  for (;;) {
+    // One step of the search.
+    ROOTRC(istate, xa, xb, tol, trial.x, trial.f, limit);
+    switch (static_cast<RootSearchState>(istate)) {
+      case RootSearchState::Evaluate: {
+        // The flash at the trial enthalpy and its vapour fraction.
+        ++calls;
+        feed(strvec::kEnthalpy) = static_cast<float>(trial.x / kLimitScale);
+        std::int32_t e = 0;
+        UFLSH(feedWords, vap, liq, wat, kvec, kEnthalpyFlash, e);
+        if (e != 0) {
+          ierr = kFractionFlashBase - e;
+          return FractionOutcome::FlashFailed;
+        }
+        trial.vfcalc =
+            static_cast<double>(vap[strvec::kRate - 1]) / static_cast<double>(feed(strvec::kRate));
+        trial.f = vfrac - trial.vfcalc;
+        listAfter(unit, " Iter = ", calls);
+        listAfter(unit, " Error = ", trial.f);
+        if (trial.x == std::min(xa, xb)) sides.fLower = trial.f;
+        if (trial.x == std::max(xa, xb)) sides.fUpper = trial.f;
+        if (trial.f < 0.0) {
+          sides.above = trial.x, sides.fAbove = trial.f, sides.hasAbove = true;
+        } else if (trial.f > 0.0) {
+          sides.below = trial.x, sides.fBelow = trial.f, sides.hasBelow = true;
+        }
+        if (sides.hasAbove && sides.hasBelow && noWordBetween(sides.above, sides.below) &&
+            std::abs(sides.fAbove) > miss && std::abs(sides.fBelow) > miss) {
+          return FractionOutcome::Jump;
+        }
+        break;
+      }
+      case RootSearchState::Converged:
+        // The vectors hold the flash at the last trial. The search also ends on a bracket it
+        // cannot split and on a zero step: short of TOL where the single-precision words or
+        // a steep fraction leave no closer trial, but where the fraction jumps past the
+        // target the last trial's fraction is far from the one asked for.
+        return std::abs(trial.f) <= miss ? FractionOutcome::Found : FractionOutcome::Jump;
+      case RootSearchState::ScanLimit:
+        return FractionOutcome::ScanLimit;
+      default:
+        return FractionOutcome::BracketLimit;
+    }
+  }
+}
+
+}  // namespace
 
 void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, double tol,
             double hmin, double hmax, std::span<float> feedWords, std::span<float> vap,
@@ -39,55 +123,71 @@ void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, do
   // 1. Enthalpy flashes; the caller's status stands until one fails.
   const int unit = idebug > 0 ? iunit : platform::kNoUnit;
   listLine(unit, "Debug from Fracfl ... ");
-  StreamVector feed(feedWords);
-  std::int32_t istate = static_cast<std::int32_t>(RootSearchState::Start);
+  const StreamVector feed(feedWords);
+  const std::int32_t limit = searchLimit(maxit);
   std::int32_t calls = 0;
-  for (;;) {
-    // 2. One step of the search.
-    ROOTRC(istate, hmin, hmax, tol, trial.x, trial.f, maxit);
-    ++calls;
-    switch (static_cast<RootSearchState>(istate)) {
-      case RootSearchState::Evaluate: {
-        // 3. The flash at the trial enthalpy and its vapour fraction.
-        feed(strvec::kEnthalpy) = static_cast<float>(trial.x / kLimitScale);
-        std::int32_t e = 0;
-        UFLSH(feedWords, vap, liq, wat, kvec, kEnthalpyFlash, e);
-        if (e != 0) {
-          ierr = kFractionFlashBase - e;
-          listAfter(unit, " ***Error exit with code: ", ierr);
-          return;
-        }
-        trial.vfcalc =
-            static_cast<double>(vap[strvec::kRate - 1]) / static_cast<double>(feed(strvec::kRate));
-        trial.f = vfrac - trial.vfcalc;
-        listAfter(unit, " Iter = ", calls);
-        listAfter(unit, " Error = ", trial.f);
+  FractionSides sides;
+  std::int32_t flashStatus = 0;
+  FractionOutcome outcome = searchFraction(unit, vfrac, limit, tol, hmin, hmax, feed, feedWords, vap,
+                                           liq, wat, kvec, calls, sides, flashStatus);
+  // 2. A jump: the fraction the flashes give leaps past the target between two enthalpies
+  // next to each other (a fluid the flash names a liquid on one side and a vapour on the
+  // other). A state with the fraction asked for can still lie on either side of it, where the
+  // fraction passes the target without a jump but the bracket from the limits did not hold
+  // it: each side is searched on its own, from its limit to the jump's end on that side (the
+  // first that answers), with the trials left of the limit; first a side whose ends already
+  // hold the target between them, then one that must be scanned.
+  if (outcome == FractionOutcome::Jump && sides.hasAbove && sides.hasBelow) {
+    const bool belowIsLow = sides.below < sides.above;
+    const double lowEnd = belowIsLow ? sides.below : sides.above;
+    const double highEnd = belowIsLow ? sides.above : sides.below;
+    const double fLowEnd = belowIsLow ? sides.fBelow : sides.fAbove;
+    const double fHighEnd = belowIsLow ? sides.fAbove : sides.fBelow;
+    const double lower = std::min(hmin, hmax), upper = std::max(hmin, hmax);
+    std::array<std::pair<double, double>, 2> order{std::pair{lower, lowEnd},
+                                                   std::pair{highEnd, upper}};
+    const bool lowHolds = (sides.fLower < 0.0) != (fLowEnd < 0.0);
+    const bool highHolds = (fHighEnd < 0.0) != (sides.fUpper < 0.0);
+    if (highHolds && !lowHolds) std::swap(order[0], order[1]);
+    for (const auto& [xa, xb] : order) {
+      const std::int32_t left = limit - calls;
+      if (left < 3 || !(xa < xb)) continue;
+      listLine(unit, " The fraction jumps: searching beside the jump ... ");
+      FractionSides inside;
+      const FractionOutcome o = searchFraction(unit, vfrac, left, tol, xa, xb, feed, feedWords, vap,
+                                               liq, wat, kvec, calls, inside, flashStatus);
+      if (o == FractionOutcome::Found) {
+        outcome = o;
         break;
       }
-      case RootSearchState::Converged: {
-        // 4. The vectors hold the flash at the last trial. The search also ends on a bracket
-        // it cannot split and on a zero step: short of TOL where the single-precision words
-        // or a steep fraction leave no closer trial, but where the fraction jumps past the
-        // target the last trial's fraction is far from the one asked for.
-        if (!(std::abs(trial.f) <= std::max(tol, kJumpMiss))) {
-          ierr = kFractionJump;
-          listAfter(unit, " ***Error exit with code: ", ierr);
-          return;
-        }
-        listAfter(unit, " Solved VFRAC Flash in ", calls);
-        const double shown[] = {vfrac, trial.vfcalc, trial.x};
-        listValues(unit, " VFRAC, VFCALC, ENTHD = ", shown);
-        return;
+      if (o == FractionOutcome::FlashFailed) {
+        outcome = o;
+        break;
       }
-      case RootSearchState::ScanLimit:
-        // 5. The limit was reached.
-        ierr = kFractionScanLimit;
-        return;
-      default:
-        ierr = kFractionBracketLimit;
-        return;
     }
   }
+  switch (outcome) {
+    case FractionOutcome::Found: {
+      listAfter(unit, " Solved VFRAC Flash in ", calls);
+      const double shown[] = {vfrac, trial.vfcalc, trial.x};
+      listValues(unit, " VFRAC, VFCALC, ENTHD = ", shown);
+      return;
+    }
+    case FractionOutcome::FlashFailed:
+      ierr = flashStatus;
+      break;
+    case FractionOutcome::Jump:
+      ierr = kFractionJump;
+      break;
+    case FractionOutcome::ScanLimit:
+      // The limit was reached.
+      ierr = kFractionScanLimit;
+      return;
+    default:
+      ierr = kFractionBracketLimit;
+      return;
+  }
+  listAfter(unit, " ***Error exit with code: ", ierr);
 }
 
 }  // namespace api_flash

@@ -1,0 +1,116 @@
+// The phases of a flashed stream as the single-precision vectors of the flash calls.
+#include "api/flash/phase_vectors.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <span>
+
+#include "api/flash/unit_conversions.hpp"
+#include "storage/storage.hpp"
+#include "thermo/phase/density_drivers.hpp"
+
+namespace api_flash {
+namespace {
+
+namespace m = problem::srmain;
+using namespace strvec;
+
+constexpr std::int32_t kVapourCompressibility = 3;  // h(3)
+constexpr std::int32_t kLiquidCompressibility = 4;  // h(4)
+constexpr std::int32_t kLiquidLiquidRecord = 3;
+constexpr std::int32_t kLoad = 1;
+constexpr std::int32_t kSplitDigit = 1000000;  // I(8): millions digit, two liquids
+
+float toVector(double v, std::int32_t cls) {
+  return static_cast<float>(convertUnits(v, cls, kInternalSet, kVectorSet));
+}
+
+// The header words common to every phase vector.
+void fillState(StreamVector v, double t, double p) {
+  v(kTemperature) = toVector(t, kTemperatureClass);
+  v(kPressure) = toVector(p, kPressureClass);
+}
+
+// A phase of rate AMOUNT (set 1) and molar enthalpy H with the mole fractions X(i).
+template <typename Fractions>
+void fillPhase(StreamVector v, double amount, double h, double t, double p, std::size_t nc,
+               Fractions x) {
+  v(kRate) = toVector(amount, kRateClass);
+  fillState(v, t, p);
+  v(kEnthalpy) = static_cast<float>(
+      kEnthalpyScale * convertUnits(amount * h, kTotalEnthalpyClass, kInternalSet, kVectorSet));
+  for (std::size_t i = 1; i <= nc; ++i) v.amount(i) = v(kRate) * static_cast<float>(x(i));
+}
+
+// A K-value in single precision. One beyond its range is the largest single-precision value,
+// not infinity: a component whose fugacity beside the vapour leaves the liquid a trace far
+// below 1e-38 of it (n-decane in the water a dense gas leaves at 280 K and 22,000 kPa, 2e-43
+// of it beside 2 % in the gas: K 1e41) has a K-value as real as any, and the vectors'
+// finiteness test refused the whole answer for it. A K-value that is no number stays so.
+float singlePrecisionK(double k) {
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  return static_cast<float>(std::isfinite(k) && k > kLargest ? kLargest : k);
+}
+
+// The second-liquid results of the liquid-liquid record: LIQ gets liquid 1, WAT liquid 2.
+void twoLiquids(const problem::MainRecord& r, StreamVector liq, StreamVector wat, std::size_t nc,
+                double rate) {
+  std::int32_t istat = 0;
+  problem::SRPAGE(kLoad, kLiquidLiquidRecord, 1, istat);
+  phase::WKOFFS();
+  for (std::size_t k = 0; k < 2; ++k) {
+    StreamVector v = k == 0 ? liq : wat;
+    const auto& s = phase::WKOFFW.scalars[k];
+    const double share = storage::CORSTO.real(s[0]);
+    const double amount = (1.0 - r.real(m::kVapourFraction)) * rate * share;
+    const double h = storage::CORSTO.real(s[1]);
+    const std::int32_t xs = phase::WKOFFW.vectors[k][0];
+    fillPhase(v, amount, h, r.real(m::kTemperature), r.real(m::kPressure), nc, [&](std::size_t i) {
+      return storage::CORSTO.real(xs + static_cast<std::int32_t>(i));
+    });
+    v(kLiquidFraction) = k == 0 ? 1.0F : 0.0F;
+    v(kWaterFraction) = k == 0 ? 0.0F : 1.0F;
+    v(kCompressibility) = static_cast<float>(storage::CORSTO.real(s[3]));
+  }
+}
+
+}  // namespace
+
+void phaseVectors(problem::MainRecord f, StreamVector vap, StreamVector liq, StreamVector wat,
+                  std::span<float> kvec, std::size_t nc, double rate) {
+  for (const StreamVector* v : {&vap, &liq, &wat}) {
+    const std::span<float> w = v->words();
+    std::fill(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(std::min(kHeaderWords + nc, w.size())), 0.0F);
+  }
+  const double t = f.real(m::kTemperature), p = f.real(m::kPressure);
+  fillPhase(vap, rate * f.real(m::kVapourFraction), f.real(m::kVapourEnthalpy), t, p, nc,
+            [&](std::size_t i) { return f.vector(m::kVapour, static_cast<std::int32_t>(i)); });
+  vap(kCompressibility) = static_cast<float>(f.real(kVapourCompressibility));
+  fillPhase(liq, rate * f.real(m::kLiquidFraction), f.real(m::kLiquidEnthalpy), t, p, nc,
+            [&](std::size_t i) { return f.vector(m::kLiquid, static_cast<std::int32_t>(i)); });
+  liq(kLiquidFraction) = 1.0F;
+  liq(kCompressibility) = static_cast<float>(f.real(kLiquidCompressibility));
+  for (std::size_t i = 1; i <= nc; ++i) {
+    const auto c = static_cast<std::int32_t>(i);
+    const double x = f.vector(m::kLiquid, c);
+    kvec[i - 1] = x > 0.0 ? singlePrecisionK(f.vector(m::kVapour, c) / x) : 0.0F;
+  }
+  const std::int32_t water = problem::THCTL.idecnt;
+  if ((f.integer(m::kFlashWord) / kSplitDigit) % 10 >= 1) {
+    twoLiquids(f, liq, wat, nc, rate);
+  } else if (water >= 1 && static_cast<std::size_t>(water) <= nc) {
+    const double w = rate * f.real(m::kWaterFraction);
+    wat(kRate) = toVector(w, kRateClass);
+    fillState(wat, t, p);
+    wat(kEnthalpy) = static_cast<float>(kEnthalpyScale * convertUnits(w * f.real(m::kWaterEnthalpy),
+                                                                      kTotalEnthalpyClass,
+                                                                      kInternalSet, kVectorSet));
+    wat(kLiquidFraction) = 1.0F;
+    wat(kWaterFraction) = 1.0F;
+    wat.amount(static_cast<std::size_t>(water)) = wat(kRate);
+  }
+}
+
+}  // namespace api_flash

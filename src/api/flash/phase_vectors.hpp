@@ -1,0 +1,24 @@
+// The phases of a flashed stream as the single-precision vectors of the flash calls.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+#include "api/flash/stream_vector.hpp"
+#include "problem/problem.hpp"
+
+namespace api_flash {
+
+// The phases of the flashed stream F as vectors: vapour and liquid, the K-values of the split
+// (vapour over liquid mole fraction), and the third phase, free water or the second liquid.
+// Every word of the three vectors is written: a phase the flash does not give is cleared, so
+// that vectors filled by an earlier flash of the stream (a search's trial with a second
+// liquid, refined onto a state whose flash gives a vapour and one liquid) keep nothing of it.
+//   f              in   the stream's main record, flashed
+//   vap, liq, wat  out  the vectors, kHeaderWords + NC words each
+//   kvec           out  NC K-values
+//   rate           in   the feed's rate (set 1)
+void phaseVectors(problem::MainRecord f, StreamVector vap, StreamVector liq, StreamVector wat,
+                  std::span<float> kvec, std::size_t nc, double rate);
+
+}  // namespace api_flash
