@@ -1,0 +1,190 @@
+// Dew and bubble points and the flash to a vapour fraction through VFLASH where the routes
+// name the fluids beside the point differently from one side to the other: near the mixture's
+// critical point the Gibbs flash (switch 45) names a lone liquid of one real root a vapour by
+// its pseudo-critical temperature, or a light incipient phase a second liquid, and it and the
+// positive flash call a wet gas beside its water-rich liquid two liquids. The check of the
+// point by fixed-state flashes to either side then found no boundary and refused (-101, and
+// -151 / -251 for a vapour fraction whose saturation limit failed) points that the
+// substitution route (switch 41 = 2) answers. Each point is held to the boundary of the tests'
+// own equation (support/peng_robinson_reference.hpp) and to the substitution route's answer.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "mixture_maps_support.hpp"
+#include "routed_problem.hpp"
+#include "support/peng_robinson_reference.hpp"
+#include "support/phase_judge.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+namespace phase_names_test {
+
+using pr_reference::Real;
+
+struct NamedSystem {
+  const char* name;
+  std::vector<const char*> components;
+  std::vector<double> kij;  // packed k(i, j), j < i, at i (i - 1) / 2 + j
+};
+
+const NamedSystem kEthaneCarbonDioxideHexane{
+    "C2/CO2/nC6", {"ETHANE", "CARBON DIOXIDE", "N-HEXANE"}, {0.13, 0.0, 0.11}};
+const NamedSystem kIsopentaneNonaneWater{
+    "iC5/nC9/H2O", {"ISOPENTANE", "N-NONANE", "WATER"}, {0.0, 0.5, 0.5}};
+
+constexpr std::int32_t kDewAtT = 4, kDewAtP = 5, kBubbleAtT = 6, kBubbleAtP = 7,
+                       kVapourFraction = 12;
+
+// One search: the system and its equation, with or without liquid-liquid K-values, the route
+// (switches 41 and 45), the flash type at T and P (the start of the varied variable, the given
+// one held), the feed, and the bracket [LO, HI] of the varied variable that holds the boundary
+// (unused by the flash to a vapour fraction of 0.5), and how near the boundary the search ends.
+struct NamedRow {
+  const NamedSystem* system;
+  fixtures::CubicForm form;
+  bool liquidLiquid;
+  std::int32_t switch41, switch45;
+  std::int32_t type;
+  double t, p;
+  std::vector<double> z;
+  double lo, hi;
+  double within = 1e-5;
+};
+
+std::vector<fixtures::ComponentSpec> componentsOf(const NamedSystem& s) {
+  std::vector<fixtures::ComponentSpec> c;
+  for (const char* n : s.components) c.push_back(fixtures::publishedComponent(n));
+  return c;
+}
+
+pr_reference::Cubic equationOf(const NamedRow& row, double t, double p) {
+  std::vector<pr_reference::Component> c;
+  for (const fixtures::ComponentSpec& e : componentsOf(*row.system)) {
+    c.push_back({e.criticalTemperature, e.criticalPressure, e.acentricFactor});
+  }
+  const pr_reference::Form form = row.form == fixtures::CubicForm::PengRobinson
+                                      ? pr_reference::Form::PengRobinson
+                                      : pr_reference::Form::SoaveRedlichKwong;
+  return pr_reference::Cubic(form, c, {row.system->kij.begin(), row.system->kij.end()}, t, p);
+}
+
+bool findsPressure(const NamedRow& row) { return row.type == kDewAtT || row.type == kBubbleAtT; }
+
+// The equation's boundary in the row's bracket: where its stable state's phase count changes,
+// bisected to 1e-11 of the varied variable. Fails the test when the bracket holds no change.
+double referenceBoundary(const NamedRow& row) {
+  const bool findsP = findsPressure(row);
+  const std::vector<Real> z(row.z.begin(), row.z.end());
+  const auto phases = [&](double x) {
+    return pr_reference::equilibrium(equationOf(row, findsP ? row.t : x, findsP ? x : row.p), z)
+        .beta.size();
+  };
+  double lo = row.lo, hi = row.hi;
+  const std::size_t atLo = phases(lo);
+  EXPECT_NE(atLo, phases(hi)) << "no boundary between " << lo << " and " << hi;
+  while (hi - lo > 1e-11 * hi) {
+    const double mid = 0.5 * (lo + hi);
+    (phases(mid) == atLo ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+// The search of ROW through VFLASH in a freshly opened problem of its system and route.
+exports_test::VflashCall searched(const NamedRow& row) {
+  testing_support::TempDir dir;
+  fixtures::buildProblem(
+      dir.path(),
+      exports_test::routedProblem("names", componentsOf(*row.system), row.system->kij, row.t,
+                                  row.p, row.z, {row.liquidLiquid, row.switch41, row.switch45},
+                                  row.form));
+  exports_test::VflashCall c;
+  if (exports_test::openThroughExport(dir, "names") != 0) return c;
+  c.type = row.type;
+  c.t = row.t;
+  c.p = row.p * 1000.0;
+  c.z = row.z;
+  c.ncomp = static_cast<std::int32_t>(row.z.size());
+  c.vfrac = 0.5;
+  c.run();
+  PACLOS();
+  return c;
+}
+
+std::string describe(const NamedRow& row) {
+  return std::string(row.system->name) +
+         (row.form == fixtures::CubicForm::PengRobinson ? " PR" : " SRK") +
+         (row.liquidLiquid ? "" : " without liquid-liquid K-values") + ", 41 = " +
+         std::to_string(row.switch41) + ", 45 = " + std::to_string(row.switch45) + ", type " +
+         std::to_string(row.type) + " from " + std::to_string(row.t) + " K, " +
+         std::to_string(row.p) + " kPa";
+}
+
+double found(const NamedRow& row, const exports_test::VflashCall& c) {
+  return findsPressure(row) ? c.pOut / 1000.0 : c.tOut;
+}
+
+TEST(SaturationPhaseNames, PointsStandWhereTheSidesNameTheirFluidsDifferently) {
+  testing_support::StopThrows stop;
+  using fixtures::CubicForm;
+  const NamedSystem* const a = &kEthaneCarbonDioxideHexane;
+  const NamedSystem* const b = &kIsopentaneNonaneWater;
+  const std::vector<double> heavy{0.125, 0.125, 0.75}, light{0.375, 0.5, 0.125};
+  const std::vector<double> richer{0.25, 0.125, 0.625};
+  const std::vector<NamedRow> rows = {
+      // A lone liquid below its bubble point named a vapour. From 220 K the search ends
+      // 2.2e-5 short of the boundary on every route, the default one too (regression value).
+      {a, CubicForm::PengRobinson, true, 0, 1, kBubbleAtP, 220.0, 5000.0, heavy, 466.3, 466.7,
+       3e-5},
+      {a, CubicForm::SoaveRedlichKwong, false, 0, 1, kBubbleAtP, 260.0, 5000.0, heavy, 473.3,
+       473.7},
+      // The incipient carbon dioxide / ethane phase named a second liquid.
+      {a, CubicForm::PengRobinson, true, 0, 1, kBubbleAtP, 330.0, 5000.0, light, 293.6, 293.9},
+      {a, CubicForm::PengRobinson, true, 0, 1, kBubbleAtT, 290.0, 1000.0, light, 4650.0, 4670.0},
+      {a, CubicForm::SoaveRedlichKwong, true, 0, 1, kBubbleAtT, 290.0, 5000.0, light, 4600.0,
+       4615.0},
+      {a, CubicForm::PengRobinson, true, 0, 1, kVapourFraction, 220.0, 5000.0, light, 0.0, 0.0},
+      // A wet gas beside its water-rich liquid named two liquids.
+      {b, CubicForm::PengRobinson, true, 1000, 0, kDewAtP, 450.0, 3000.0, heavy, 490.7, 491.2},
+      {b, CubicForm::SoaveRedlichKwong, true, 0, 1, kDewAtP, 520.0, 8000.0, heavy, 545.3, 545.7},
+      {b, CubicForm::PengRobinson, true, 0, 1, kDewAtT, 520.0, 3000.0, richer, 6040.0, 6070.0},
+      {b, CubicForm::SoaveRedlichKwong, true, 1000, 0, kDewAtT, 450.0, 3000.0, heavy, 1240.0,
+       1245.0},
+      {b, CubicForm::SoaveRedlichKwong, true, 1000, 0, kVapourFraction, 380.0, 1000.0, heavy, 0.0,
+       0.0},
+      {b, CubicForm::PengRobinson, true, 0, 1, kVapourFraction, 520.0, 3000.0, richer, 0.0, 0.0},
+  };
+  for (const NamedRow& row : rows) {
+    SCOPED_TRACE(describe(row));
+    const exports_test::VflashCall c = searched(row);
+    EXPECT_EQ(c.ierr, 0);
+    if (c.ierr != 0) continue;
+    // The substitution route answers the same search alike.
+    NamedRow onSubstitution = row;
+    onSubstitution.switch41 = 2;
+    onSubstitution.switch45 = 0;
+    const exports_test::VflashCall s = searched(onSubstitution);
+    EXPECT_EQ(s.ierr, 0);
+    if (s.ierr != 0) continue;
+    if (row.type == kVapourFraction) {
+      EXPECT_NEAR(c.fv, 0.5, 1e-3);
+      EXPECT_NEAR(c.tOut, s.tOut, 1e-6 * s.tOut);
+      const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
+      const phase_judge::Verdict v = phase_judge::judge(
+          equationOf(row, c.tOut, c.pOut / 1000.0), {row.z.begin(), row.z.end()}, phases);
+      EXPECT_EQ(v.faults(1e-6L), "");
+      continue;
+    }
+    const double boundary = referenceBoundary(row);
+    EXPECT_NEAR(found(row, c), boundary, row.within * boundary);
+    EXPECT_NEAR(found(row, c), found(row, s), 1e-6 * boundary);
+  }
+}
+
+}  // namespace phase_names_test
+}  // namespace
