@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "flash/algorithms.hpp"
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/stability.hpp"
@@ -42,10 +43,11 @@ bool addSideFluid(SideFluids& out, double share, const SideFractions& x, std::in
 
 bool flashedFluids(std::size_t nc, double present, SideFluids& out) {
   out = SideFluids{};
-  // Only where the set's own equation gives its phases, and without free water (the set's
-  // pure water phase, named whatever its density).
+  // Only where the set's own equation gives its phases, without free water (the set's pure
+  // water phase, named whatever its density), and on a route whose answers are checked: the
+  // default flash's sides may hold a phase split that is no equilibrium.
   if (nc < 1 || nc > multiphase::kLda || problem::THCTL.idecnt >= 1 ||
-      !multiphase::answerCheckServes()) {
+      !multiphase::answerCheckServes() || !flash::routerChecksAnswers()) {
     return false;
   }
   problem::MainRecord r(problem::SRPSET.set2);

@@ -25,7 +25,8 @@ struct SideFluids {
 // The phases of the current stream of pointer set 2 (NC components) as its last fixed-state
 // flash left them: vapour, liquid or both liquids of a split, each above PRESENT of the feed,
 // with Z from the set's equation. False where the set's K-values are not its equation's, the
-// set decants free water, or a share or Z is not a number.
+// set decants free water, the route checks no answer (the default flash), or a share or Z is
+// not a number.
 bool flashedFluids(std::size_t nc, double present, SideFluids& out);
 
 // Whether the two sides differ by one incipient phase: one side holds one phase, the other
