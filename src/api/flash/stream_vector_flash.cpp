@@ -13,6 +13,7 @@
 #include "api/flash/phase_vector_checks.hpp"
 #include "api/flash/phase_vectors.hpp"
 #include "api/flash/property_bounds.hpp"
+#include "api/flash/saturation_sides.hpp"
 #include "api/flash/specified_state.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/unit_conversions.hpp"
@@ -88,20 +89,27 @@ void clear(std::span<float> v, std::size_t n) {
 // feed's own fluid as the gas whatever the flash labels it (FeedFluid::Gas). Leaves the stream
 // flashed at the last probe.
 bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, double p,
-                              std::size_t water) {
+                              std::size_t nc, std::size_t water) {
   constexpr double kStep = 1e-3;      // relative move of the found variable
   constexpr double kPresent = 1e-9;   // a phase fraction above this is a phase
   constexpr double kIncipient = 0.5;  // the phase next to its saturation point is a small share
   constexpr double kWaterRich = 0.5;  // a liquid whose water mole fraction is above this
   std::array<SidePhases, 2> sides{};
   BubbleSideCheck bubble(type.kind == kBubbleKind, streamVectorComponents());
+  std::array<SideFluids, 2> fluids{};
+  bool fluidsKnown = true;
   for (std::size_t k = 0; k < 2; ++k) {
     const double sign = k == 0 ? -1.0 : 1.0;
     const double tt = type.itpfix == kPressureGiven ? t * (1.0 + sign * kStep) : t;
     const double pp = type.itpfix == kTemperatureGiven ? p * (1.0 + sign * kStep) : p;
     if (!fixedStatePhases(stream, tt, pp, water, sides[k], dewProbes(type))) return false;
     bubble.read(k);
+    fluidsKnown = flashedFluids(nc, kPresent, fluids[k]) && fluidsKnown;
   }
+  // Where the routes' names of the fluids mislead (saturation_sides.hpp), the shares and
+  // densities of the phases still show the boundary.
+  const bool unnamed = type.kind != kWaterDewKind && fluidsKnown &&
+                       oneIncipientFluid(fluids[0], fluids[1], type.kind == kBubbleKind, kIncipient);
   // Free water on both sides (a gas's dew point in a set that decants the water) is no
   // phase the point starts.
   const bool waterBeside = sides[0].water > kPresent && sides[1].water > kPresent;
@@ -119,10 +127,10 @@ bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, dou
   // The side with the incipient phase: exactly one.
   const bool first = shares[0] > kPresent, second = shares[1] > kPresent;
   // Both sides with a phase in the vapour's words: a bubble point by the phases' compositions.
-  if (first && second) return bubble.confirms(stream, t, p, water, counts, shares);
-  if (first == second) return false;
+  if (first && second) return bubble.confirms(stream, t, p, water, counts, shares) || unnamed;
+  if (first == second) return unnamed;
   const std::size_t with = first ? 0 : 1, without = 1 - with;
-  if (!(shares[with] <= kIncipient) || counts[with] != counts[without] + 1) return false;
+  if (!(shares[with] <= kIncipient) || counts[with] != counts[without] + 1) return unnamed;
   // A water dew point: gas on both sides, its water condensing out of it.
   return type.kind != kWaterDewKind || (sides[0].vapour > kPresent && sides[1].vapour > kPresent);
 }
@@ -290,7 +298,7 @@ bool acceptedPhases(const StreamVector feed, const StreamVector vap, const Strea
   return finite(vap.words()) && finite(liq.words()) && finite(wat.words()) && finite(kvec) &&
          plausiblePhases(feed, vap, liq, wat, nc) && plausiblePhaseProperties(vap, liq, wat, nc) &&
          !(saturation && (trivialSaturation(feed, kvec, nc) ||
-                          !confirmedSaturationPoint(n, type, t, p, waterIndex(nc))));
+                          !confirmedSaturationPoint(n, type, t, p, nc, waterIndex(nc))));
 }
 
 // The phase vectors and K-values of a call without an answer: cleared.

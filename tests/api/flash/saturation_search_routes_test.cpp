@@ -33,13 +33,18 @@ const SearchSystem kEthaneHeptaneWater{
     "C2/nC7/H2O", {"ETHANE", "N-HEPTANE", "WATER"}, {0.01, 0.5, 0.5}};
 const SearchSystem kMethaneHexaneWater{
     "C1/nC6/H2O", {"METHANE", "N-HEXANE", "WATER"}, {0.0, 0.5, 0.5}};
+const SearchSystem kEthaneCarbonDioxideHexane{
+    "C2/CO2/nC6", {"ETHANE", "CARBON DIOXIDE", "N-HEXANE"}, {0.13, 0.0, 0.11}};
+const SearchSystem kIsopentaneNonaneWater{
+    "iC5/nC9/H2O", {"ISOPENTANE", "N-NONANE", "WATER"}, {0.0, 0.5, 0.5}};
 
-constexpr std::int32_t kDewAtT = 4, kDewAtP = 5, kBubbleAtT = 6, kVapourFraction = 12;
+constexpr std::int32_t kDewAtT = 4, kDewAtP = 5, kBubbleAtT = 6, kBubbleAtP = 7,
+                       kVapourFraction = 12;
 
 // One search: the system and its equation, switch 41, the flash type at T and P (the start of
 // the varied variable, the given one held), the feed, the bracket [LO, HI] of the varied
-// variable that holds the boundary (unused by the flash to a vapour fraction of 0.5), and
-// switch 45.
+// variable that holds the boundary (unused by the flash to a vapour fraction of 0.5), switch
+// 45, whether the set has liquid-liquid K-values, and how near the boundary the search ends.
 struct SearchRow {
   const SearchSystem* system;
   fixtures::CubicForm form;
@@ -49,6 +54,8 @@ struct SearchRow {
   std::vector<double> z;
   double lo, hi;
   std::int32_t switch45 = 0;
+  bool liquidLiquid = true;
+  double within = 1e-5;
 };
 
 // Whether ROW's search finds the pressure at its temperature.
@@ -67,7 +74,7 @@ exports_test::VflashCall searched(const SearchRow& row) {
   fixtures::buildProblem(
       dir.path(),
       exports_test::routedProblem("searches", componentsOf(*row.system), row.system->kij, row.t,
-                                  row.p, row.z, {true, row.switch41, row.switch45}, row.form));
+                                  row.p, row.z, {row.liquidLiquid, row.switch41, row.switch45}, row.form));
   exports_test::VflashCall c;
   if (exports_test::openThroughExport(dir, "searches") != 0) return c;
   c.type = row.type;
@@ -84,9 +91,13 @@ exports_test::VflashCall searched(const SearchRow& row) {
 std::string describe(const SearchRow& row) {
   return std::string(row.system->name) +
          (row.form == fixtures::CubicForm::PengRobinson ? " PR" : " SRK") +
-         ", 41 = " + std::to_string(row.switch41) + ", 45 = " + std::to_string(row.switch45) +
+         (row.liquidLiquid ? "" : " without liquid-liquid K-values") + ", 41 = " + std::to_string(row.switch41) + ", 45 = " + std::to_string(row.switch45) +
          ", type " + std::to_string(row.type) + " from " + std::to_string(row.t) + " K, " +
          std::to_string(row.p) + " kPa";
+}
+
+double found(const SearchRow& row, const exports_test::VflashCall& c) {
+  return findsPressure(row) ? c.pOut / 1000.0 : c.tOut;
 }
 
 // Dew points of sets whose first condensate is water-rich or a second liquid: on the positive
@@ -151,17 +162,14 @@ TEST(SaturationSearchRoutes, DewPointsLieOnTheBoundaryOnEveryRoute) {
     EXPECT_EQ(c.ierr, 0);
     if (c.ierr != 0) continue;
     EXPECT_EQ(c.fv, 1.0);
-    const auto found = [&row](const exports_test::VflashCall& call) {
-      return row.type == kDewAtT ? call.pOut / 1000.0 : call.tOut;
-    };
     const double boundary = referenceBoundary(row);
-    EXPECT_NEAR(found(c), boundary, 1e-5 * boundary);
+    EXPECT_NEAR(found(row, c), boundary, 1e-5 * boundary);
     // The default route's search meets the same boundary.
     SearchRow onDefault = row;
     onDefault.switch41 = 0;
     const exports_test::VflashCall d = searched(onDefault);
     EXPECT_EQ(d.ierr, 0);
-    EXPECT_NEAR(found(c), found(d), 1e-6 * boundary);
+    EXPECT_NEAR(found(row, c), found(row, d), 1e-6 * boundary);
   }
 }
 
@@ -266,6 +274,70 @@ TEST(SaturationSearchRoutes, VapourFractionFlashAnswersOnThePositiveFlash) {
       search_systems::equationOf(*row.system, row.form, c.tOut, c.pOut / 1000.0),
                                                     {row.z.begin(), row.z.end()}, phases);
   EXPECT_EQ(v.faults(1e-6L), "");
+}
+
+// Searches where the routes name the fluids beside the point differently from one side to
+// the other: near the mixture's critical point the Gibbs flash (switch 45) names a lone liquid
+// of one real root a vapour by its pseudo-critical temperature, or a light incipient phase a
+// second liquid, and it and the positive flash call a wet gas beside its water-rich liquid two
+// liquids. The check of the point by fixed-state flashes to either side then found no
+// boundary and refused (-101, and -151 / -251 for a vapour fraction whose saturation limit
+// failed) points that the substitution route (switch 41 = 2) answers. Each point is held to
+// the boundary of the tests' own equation and to the substitution route's answer.
+TEST(SaturationSearchRoutes, PointsStandWhereTheSidesNameTheirFluidsDifferently) {
+  testing_support::StopThrows stop;
+  using fixtures::CubicForm;
+  const SearchSystem* const a = &kEthaneCarbonDioxideHexane;
+  const SearchSystem* const b = &kIsopentaneNonaneWater;
+  const std::vector<double> heavy{0.125, 0.125, 0.75}, light{0.375, 0.5, 0.125};
+  const std::vector<double> richer{0.25, 0.125, 0.625};
+  const std::vector<SearchRow> rows = {
+      // A lone liquid below its bubble point named a vapour. From 220 K the search ends
+      // 2.2e-5 short of the boundary on every route, the default one too (regression value).
+      {a, CubicForm::PengRobinson, 0, kBubbleAtP, 220.0, 5000.0, heavy, 466.3, 466.7, 1, true,
+       3e-5},
+      {a, CubicForm::SoaveRedlichKwong, 0, kBubbleAtP, 260.0, 5000.0, heavy, 473.3, 473.7, 1,
+       false},
+      // The incipient carbon dioxide / ethane phase named a second liquid.
+      {a, CubicForm::PengRobinson, 0, kBubbleAtP, 330.0, 5000.0, light, 293.6, 293.9, 1},
+      {a, CubicForm::PengRobinson, 0, kBubbleAtT, 290.0, 1000.0, light, 4650.0, 4670.0, 1},
+      {a, CubicForm::SoaveRedlichKwong, 0, kBubbleAtT, 290.0, 5000.0, light, 4600.0, 4615.0,
+       1},
+      {a, CubicForm::PengRobinson, 0, kVapourFraction, 220.0, 5000.0, light, 0.0, 0.0, 1},
+      // A wet gas beside its water-rich liquid named two liquids.
+      {b, CubicForm::PengRobinson, 1000, kDewAtP, 450.0, 3000.0, heavy, 490.7, 491.2},
+      {b, CubicForm::SoaveRedlichKwong, 0, kDewAtP, 520.0, 8000.0, heavy, 545.3, 545.7, 1},
+      {b, CubicForm::PengRobinson, 0, kDewAtT, 520.0, 3000.0, richer, 6040.0, 6070.0, 1},
+      {b, CubicForm::SoaveRedlichKwong, 1000, kDewAtT, 450.0, 3000.0, heavy, 1240.0, 1245.0},
+      {b, CubicForm::SoaveRedlichKwong, 1000, kVapourFraction, 380.0, 1000.0, heavy, 0.0, 0.0},
+      {b, CubicForm::PengRobinson, 0, kVapourFraction, 520.0, 3000.0, richer, 0.0, 0.0, 1},
+  };
+  for (const SearchRow& row : rows) {
+    SCOPED_TRACE(describe(row));
+    const exports_test::VflashCall c = searched(row);
+    EXPECT_EQ(c.ierr, 0);
+    if (c.ierr != 0) continue;
+    // The substitution route answers the same search alike.
+    SearchRow onSubstitution = row;
+    onSubstitution.switch41 = 2;
+    onSubstitution.switch45 = 0;
+    const exports_test::VflashCall s = searched(onSubstitution);
+    EXPECT_EQ(s.ierr, 0);
+    if (s.ierr != 0) continue;
+    if (row.type == kVapourFraction) {
+      EXPECT_NEAR(c.fv, 0.5, 1e-3);
+      EXPECT_NEAR(c.tOut, s.tOut, 1e-6 * s.tOut);
+      const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
+      const phase_judge::Verdict v = phase_judge::judge(
+          search_systems::equationOf(*row.system, row.form, c.tOut, c.pOut / 1000.0),
+          {row.z.begin(), row.z.end()}, phases);
+      EXPECT_EQ(v.faults(1e-6L), "");
+      continue;
+    }
+    const double boundary = referenceBoundary(row);
+    EXPECT_NEAR(found(row, c), boundary, row.within * boundary);
+    EXPECT_NEAR(found(row, c), found(row, s), 1e-6 * boundary);
+  }
 }
 
 }  // namespace
