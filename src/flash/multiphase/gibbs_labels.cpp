@@ -73,6 +73,27 @@ double phaseMolarMass(std::span<const double> w) {
   return total > 0.0 && std::isfinite(mass) ? mass / total : 0.0;
 }
 
+// Both roots of W with ln(phi) at each, as STPHSG gives them for kVapourOnly and kLiquidOnly:
+// from one evaluation (one mixing, one root search) where one gives both, else each alone.
+// False where a value came out not finite, as STPHSG reports it.
+bool labelledRoots(std::int32_t n, double t, double p, std::span<const double> w,
+                   std::array<double, kLda>& lnphiV, std::array<double, kLda>& lnphiL, double& zv,
+                   double& zl) {
+  if (BothRoots r; phaseBothRoots(n, t, p, w, lnphiV, lnphiL, r)) {
+    const auto finite = [nn = labelledCount(n)](const std::array<double, kLda>& v) {
+      return std::all_of(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(nn),
+                         [](double e) { return std::isfinite(e); });
+    };
+    zv = r.zv;
+    zl = r.zl;
+    return std::isfinite(zv) && std::isfinite(zl) && finite(lnphiV) && finite(lnphiL);
+  }
+  std::int32_t istV = 0, istL = 0;
+  STPHSG(n, kLnPhiOnly, kVapourOnly, istV, t, p, zv, w, lnphiV, nullptr);
+  STPHSG(n, kLnPhiOnly, kLiquidOnly, istL, t, p, zl, w, lnphiL, nullptr);
+  return istV == 0 && istL == 0;
+}
+
 }  // namespace
 
 bool firstLiquid(std::span<const double> a, std::span<const double> b, std::span<const double> z) {
@@ -105,13 +126,10 @@ bool firstLiquid(std::span<const double> a, std::span<const double> b, std::span
 
 PhaseIdentity identifyPhase(std::int32_t n, double t, double p, std::span<const double> w) {
   const std::size_t nn = labelledCount(n);
-  std::array<double, kLda> lnphiV{}, lnphiL{};
+  std::array<double, kLda> lnphiV, lnphiL;  // the first N written by the evaluation
   double zv = 0.0, zl = 0.0;
-  std::int32_t istV = 0, istL = 0;
-  STPHSG(n, kLnPhiOnly, kVapourOnly, istV, t, p, zv, w, lnphiV, nullptr);
-  STPHSG(n, kLnPhiOnly, kLiquidOnly, istL, t, p, zl, w, lnphiL, nullptr);
   PhaseIdentity id;
-  if (istV != 0 || istL != 0) return id;
+  if (!labelledRoots(n, t, p, w, lnphiV, lnphiL, zv, zl)) return id;
   id.evaluated = true;
   id.molarMass = phaseMolarMass(w.first(nn));
   // Three real roots: the one of lower Gibbs energy, which the test took for the phase,

@@ -497,15 +497,24 @@ ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, std::span<const doub
   return settleFromStart(a, z, phases, {1.0 - frac, frac, 0.0}, startK);
 }
 
+namespace {
+
+// Whether A's amounts are those of a three-phase answer heldThreePhases reads (its phases not
+// yet looked at).
+bool holdsThreePhaseAmounts(const flash::IsothermalFlash& a) {
+  const std::int32_t n = a.NCOMP;
+  return n >= 2 && n <= kStabilityComponents && !(a.state->FWATER > 0.0) && a.state->FVAPOR > 0.0 &&
+         a.state->FLIQHC > 0.0 && flash::MPFRC1() > 0.0 && flash::MPFRC2() > 0.0;
+}
+
+}  // namespace
+
 bool heldThreePhases(const flash::IsothermalFlash& a, std::array<double, kLda>& z,
                      std::array<std::array<double, kLda>, 3>& x, std::array<double, 3>& beta) {
+  if (!holdsThreePhaseAmounts(a)) return false;
   const std::int32_t n = a.NCOMP;
   const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
   const double vapourAmount = a.state->FVAPOR, liquidAmount = a.state->FLIQHC;
-  if (n < 2 || n > kStabilityComponents || a.state->FWATER > 0.0 ||
-      !(vapourAmount > 0.0 && liquidAmount > 0.0 && m1 > 0.0 && m2 > 0.0)) {
-    return false;
-  }
   const auto nn = static_cast<std::size_t>(n);
   const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(nn);
   if (!checkNormalised(nn, a.Z.first(nn), z) || !checkNormalised(nn, a.Y.first(nn), x[0]) ||
@@ -583,18 +592,29 @@ ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
 }
 
 bool lightestPhaseAsVapour(flash::IsothermalFlash& a) {
-  std::array<double, kLda> z{};
-  PhaseRows x{};
-  std::array<double, kGibbsPhases> beta{};
-  if (!heldThreePhases(a, z, x, beta)) return false;
+  if (!holdsThreePhaseAmounts(a)) return false;
   const std::int32_t n = a.NCOMP;
   const auto nn = static_cast<std::size_t>(n);
+  const auto phase = [nn](const std::array<double, kLda>& v) {
+    return std::span<const double>(v.data(), nn);
+  };
+  // The first N of each are written (by checkNormalised, then heldThreePhases), the only ones
+  // read.
+  std::array<double, kLda> z;
+  PhaseRows x;
   std::array<PhaseIdentity, kGibbsPhases> ids{};
   std::array<double, kGibbsPhases> zf{};
-  for (std::size_t k = 0; k < kGibbsPhases; ++k) {
-    ids[k] = identifyPhase(n, a.state->T, a.state->P, std::span<const double>(x[k].data(), nn));
-    // A vapour-like vapour stays where the flash put it.
-    if (!ids[k].evaluated || ids[0].vapour) return false;
+  // A vapour-like vapour stays where the flash put it: told before the liquids are read. The
+  // vapour normalised here is the one heldThreePhases gives, bit for bit.
+  if (!checkNormalised(nn, a.Y.first(nn), x[0])) return false;
+  ids[0] = identifyPhase(n, a.state->T, a.state->P, phase(x[0]));
+  if (!ids[0].evaluated || ids[0].vapour) return false;
+  zf[0] = ids[0].z;
+  std::array<double, kGibbsPhases> beta{};
+  if (!heldThreePhases(a, z, x, beta)) return false;
+  for (std::size_t k = 1; k < kGibbsPhases; ++k) {
+    ids[k] = identifyPhase(n, a.state->T, a.state->P, phase(x[k]));
+    if (!ids[k].evaluated) return false;
     zf[k] = ids[k].z;
   }
   const std::size_t vapour = vapourOfThree(ids, zf);

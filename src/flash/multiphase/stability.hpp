@@ -247,6 +247,13 @@ bool phaseBothRoots(std::int32_t n, double t, double p, std::span<const double> 
                     std::span<double> lnphiV, std::span<double> lnphiL, BothRoots& out,
                     bool& single);
 
+// phaseBothRoots for a caller that needs the roots of every mixture: a mixture of one real
+// root is evaluated too (OUT's two roots are that root, LNPHIL a copy of LNPHIV, both bit for
+// bit what STPHSG gives for kVapourOnly and kLiquidOnly). False, with nothing evaluated, where
+// one evaluation cannot give both roots or the evaluations are traced (as phaseBothRoots).
+bool phaseBothRoots(std::int32_t n, double t, double p, std::span<const double> x,
+                    std::span<double> lnphiV, std::span<double> lnphiL, BothRoots& out);
+
 // The results of one direct-substitution step of a split.
 struct SubstitutionStep {
   double frac = 0.0;   // vapour fraction of the split

@@ -160,6 +160,17 @@ bool phaseBothRoots(std::int32_t n, double t, double p, std::span<const double> 
   return true;
 }
 
+bool phaseBothRoots(std::int32_t n, double t, double p, std::span<const double> x,
+                    std::span<double> lnphiV, std::span<double> lnphiL, BothRoots& out) {
+  if (tracingPhases()) return false;
+  std::array<double, kLda> xn;
+  double sum = 0.0;
+  if (!STNORM(n, x, xn, sum)) std::fill_n(xn.begin(), stabilityCount(n), 0.0);
+  if (!eosBothRoots(n, xn, lnphiV, lnphiL, t, p, 0, out)) return false;
+  ++THMISC.phaseCalls;
+  return true;
+}
+
 bool STCLSV(std::int32_t n, std::span<double> x, std::span<double> y, std::span<const double> z,
             std::span<const double> lnk, double& frac) {
   const std::size_t nn = stabilityCount(n);

@@ -91,6 +91,49 @@ TEST_F(Stability, EvaluatorsMatchTheReferenceEquationOfState) {
   }
 }
 
+// Both roots from one evaluation are what STPHSG gives for each root alone, bit for bit, on
+// mixtures of one real root and of three, for amounts that do not sum to one: the phase
+// identification takes them in place of two evaluations and must not move a label.
+TEST_F(Stability, BothRootsFromOneEvaluationAreEachRootsEvaluation) {
+  struct Case {
+    double t, p;
+    std::vector<double> x;
+    bool threeRoots;  // a check on the case itself
+  };
+  const std::vector<Case> cases = {
+      {kExampleT, kExampleP, {0.5, 0.5, 0.0}, false},    // dense, one root
+      {kExampleT, kExampleP, {1.8, 0.2, 0.0}, false},    // methane-rich, twice the amount
+      {kExampleT, kExampleP, {0.05, 0.9, 0.05}, false},  // H2S-rich
+      {kExampleT, 1000.0, {0.5, 0.5, 0.0}, true},        // a vapour root beside a liquid root
+      {kExampleT, 1000.0, {0.2, 0.6, 0.2}, true},        // H2S-rich, both roots
+      {kExampleT, 100.0, {0.3, 0.5, 0.2}, true},         // a gas beside its liquid root
+      {300.0, 100.0, {0.3, 0.5, 0.2}, false},            // a gas, one root
+      {kExampleT, kExampleP, {0.0, 0.0, 0.0}, false},    // no amount: evaluated at zeros
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.t << " K, " << c.p << " kPa, x " << c.x[0] << " " << c.x[1] << " " << c.x[2]);
+    std::vector<double> v(3), l(3), bothV(3, -1.0), bothL(3, -1.0);
+    std::int32_t istV = 0, istL = 0;
+    double zv = 0.0, zl = 0.0;
+    multiphase::STPHSG(kN, multiphase::kLnPhiOnly, multiphase::kVapourOnly, istV, c.t, c.p, zv, c.x,
+                       v, nullptr);
+    multiphase::STPHSG(kN, multiphase::kLnPhiOnly, multiphase::kLiquidOnly, istL, c.t, c.p, zl, c.x,
+                       l, nullptr);
+    multiphase::BothRoots r;
+    ASSERT_TRUE(multiphase::phaseBothRoots(kN, c.t, c.p, c.x, bothV, bothL, r));
+    EXPECT_EQ(zv != zl, c.threeRoots);
+    // Equal, or not a number alike (the zero amounts have no attraction to divide by).
+    const auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    EXPECT_TRUE(same(r.zv, zv)) << r.zv << " against " << zv;
+    EXPECT_TRUE(same(r.zl, zl)) << r.zl << " against " << zl;
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_TRUE(same(bothV[i], v[i])) << "component " << i << ": " << bothV[i] << " " << v[i];
+      EXPECT_TRUE(same(bothL[i], l[i])) << "component " << i << ": " << bothL[i] << " " << l[i];
+    }
+  }
+}
+
 // The composition derivatives of a trial phase are exact for every accepted code, 122
 // included: symmetric, Gibbs-Duhem, and central differences of ln(phi) in the mole numbers.
 TEST_F(Stability, TrialPhaseDerivativesHoldForEveryCode) {
