@@ -53,8 +53,10 @@ extern "C" {
  * (" FILE CANNOT BE OPENED FOR READING: " and the file), or the problem or the support
  * database holds no master block: a file cut short before it, or a header that names none,
  * as a database still being written by another process has (" DATABASE HAS NO MASTER
- * BLOCK: " and the file). Nothing is opened then, and the process goes on; the same call
- * once the files are whole opens the problem.
+ * BLOCK: " and the file), or a file of either ends before the records its blocks use (a file
+ * cut short after the master block: " DATABASE FILE CUT SHORT: " and the file). Nothing is
+ * opened then, and the process goes on; the same call once the files are whole opens the
+ * problem.
  * A problem already open is closed first, also when the new one is then refused.
  * A database the open can read but not use (a damaged one) ends the process with its abort
  * report and exit status 15.
