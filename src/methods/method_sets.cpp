@@ -203,6 +203,22 @@ void FLMSET(std::int32_t& d3, std::int32_t& d4, std::int32_t& d5, std::int32_t& 
   PMCTL1.cacheValid = 0;
 }
 
+bool methodSetHeld(std::int32_t nset) {
+  const MethodSetControl& control = THCTL;
+  const std::int32_t n = nset < 1 ? control.defaultSet : nset;
+  if (n < 1 || problem::THIDX.index == NOCORE) return false;
+  if (n == control.currentSet && control.blockArea != NOCORE) return true;
+  services::FixedText<kSetNameChars> name;
+  DiskPointer dp = storage::emptyDiskPointer();
+  std::array<std::int32_t, kIndexDataWords> data{};
+  std::int32_t status = 0;
+  storage::FBINUM(static_cast<std::int32_t>(storage::EntryOption::Get), problem::THIDX.index, n,
+                  name, dp, data, status);
+  if (status != 0) return false;
+  storage::SBCHKP(dp, status);
+  return status == 0;
+}
+
 void FCINIT(std::int32_t n) {
   MethodSetControl& control = THCTL;
   if (n <= 0) n = control.defaultSet;
