@@ -127,7 +127,9 @@ VENDRAKOL_EXPORT void PACLOS(void);
  * element the attribute reads (" UNIT DATA BLOCK TOO SHORT FOR "); only the attributes that
  * read what is lacking are refused. A heating curve whose points cannot be read refuses its
  * point attributes (" CURVE POINTS MISSING FOR "), and one whose rate is missing every
- * attribute of its unit (" CURVE RATE MISSING FOR "). No other positive status is returned;
+ * attribute of its unit (" CURVE RATE MISSING FOR "); a stream whose method-set word names no
+ * set the problem holds (a damaged record) every attribute (" PROPERTY CALCULATION ERROR FOR
+ * ", the attribute, " STREAM ", the stream). No other positive status is returned;
  * -1 success with a warning. Messages are lines on standard output, each beginning with a
  * blank. A stored value that is missing comes back as 0.0 or 0.
  *

@@ -4,7 +4,9 @@
 // the Peng-Robinson set (FEED's) without a vapour-liquid K-value method (slot 1 missing, or a
 // code of 0 or below). Each call on such a set ended the process in the abort report (exit 15:
 // " METHOD SET 4 DOES NOT EXIST", " VAPOUR METHOD HAS NO FUGACITY ROUTE"); each is now the
-// flash's failure, every output 0.0, and the process and the problem serve the next call.
+// flash's failure, every output 0.0, and the process and the problem serve the next call; a
+// data request on FEED, which evaluates the stream in its set, is refused where the problem
+// does not hold the set (it ended the process the same way).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -111,6 +113,19 @@ TEST_P(DamagedMethodSets, FlashCallsOnTheSetFailAndTheProblemServesTheNext) {
   std::int32_t type = 1, status = -1;
   UFLSH(feed.data(), vap.data(), liq.data(), wat.data(), k.data(), &type, &status);
   EXPECT_EQ(status, GetParam().currentSetDamaged ? kVectorFlashFailed : 0);
+
+  // A request on FEED evaluates the stream in its set first: refused (status 1) where the
+  // problem does not hold the set, answered from the stored record where it does.
+  float temperature = -9.0F;
+  std::int32_t count = 1, unitSet = 1, unitClass = 0, requestStatus = -9;
+  PADATR("STREAM", 6, "Temperature", 11, "FEED", 4, &temperature, &count, &unitSet, &unitClass,
+         &requestStatus);
+  if (GetParam().currentSetDamaged) {
+    EXPECT_EQ(requestStatus, 0);
+    EXPECT_FLOAT_EQ(temperature, 300.0F);
+  } else {
+    EXPECT_EQ(requestStatus, 1);
+  }
 
   const exports_test::VflashCall other =
       exports_test::vflash(1, 300.0, 5000.0, fixtures::kGasPlantFeed, "SRK-FEED");
