@@ -53,8 +53,10 @@ extern "C" {
  * (" FILE CANNOT BE OPENED FOR READING: " and the file), or the problem or the support
  * database holds no master block: a file cut short before it, or a header that names none,
  * as a database still being written by another process has (" DATABASE HAS NO MASTER
- * BLOCK: " and the file). Nothing is opened then, and the process goes on; the same call
- * once the files are whole opens the problem.
+ * BLOCK: " and the file), or a file of either ends before the records its blocks use (a file
+ * cut short after the master block: " DATABASE FILE CUT SHORT: " and the file). Nothing is
+ * opened then, and the process goes on; the same call once the files are whole opens the
+ * problem.
  * A problem already open is closed first, also when the new one is then refused.
  * A database the open can read but not use (a damaged one) ends the process with its abort
  * report and exit status 15.
@@ -125,7 +127,9 @@ VENDRAKOL_EXPORT void PACLOS(void);
  * element the attribute reads (" UNIT DATA BLOCK TOO SHORT FOR "); only the attributes that
  * read what is lacking are refused. A heating curve whose points cannot be read refuses its
  * point attributes (" CURVE POINTS MISSING FOR "), and one whose rate is missing every
- * attribute of its unit (" CURVE RATE MISSING FOR "). No other positive status is returned;
+ * attribute of its unit (" CURVE RATE MISSING FOR "); a stream whose method-set word names no
+ * set the problem holds (a damaged record) every attribute (" PROPERTY CALCULATION ERROR FOR
+ * ", the attribute, " STREAM ", the stream). No other positive status is returned;
  * -1 success with a warning. Messages are lines on standard output, each beginning with a
  * blank. A stored value that is missing comes back as 0.0 or 0.
  *
@@ -331,16 +335,17 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * 1e-4 to 1e10 kPa, an enthalpy word of types 2 and 3 that is not finite, types 10 and 11
  * for a feed without water or in a method set without a water component, a method set whose
  * problem lacks its ideal-gas enthalpy correlations, or the vapour pressures its K-values
- * start from, or one with a user-added method (901-915) whose routine is only the linked
- * placeholder (UKHS6 to UKHS15) or a K-value or liquid-liquid method that has no fugacity
- * route at its option digit (an activity model whose option word does not ask for the
- * activity route), or an enthalpy, vapour-density or entropy method code the library does
- * not know (the call prints " METHOD CODE ", the code, " OF METHOD SLOT ", the slot and
- * " IS NOT KNOWN: THE METHOD SET IS REFUSED"; VFLASH -101 and VPROPS -401 likewise; the
- * slots of a method set: 1 its vapour-liquid K-value method, 2 its liquid-liquid K-value
- * method (none in a set that reports one liquid), 6 and 7 the liquid and vapour enthalpy,
- * 8 and 9 the liquid and vapour density, 10 and 11 the liquid and vapour entropy, 12 to 16
- * the liquid and vapour viscosity, the liquid and vapour thermal conductivity and the
+ * start from, or one without a vapour-liquid K-value method (its slot 1 missing, or a code
+ * of 0 or below, as a damaged set block leaves it), or one with a user-added method (901-915)
+ * whose routine is only the linked placeholder (UKHS6 to UKHS15) or a K-value or
+ * liquid-liquid method that has no fugacity route at its option digit (an activity model
+ * whose option word does not ask for the activity route), or an enthalpy, vapour-density or
+ * entropy method code the library does not know (the call prints " METHOD CODE ", the code,
+ * " OF METHOD SLOT ", the slot and " IS NOT KNOWN: THE METHOD SET IS REFUSED"; VFLASH -101 and
+ * VPROPS -401 likewise; the slots of a method set: 1 its vapour-liquid K-value method, 2 its
+ * liquid-liquid K-value method (none in a set that reports one liquid), 6 and 7 the liquid and
+ * vapour enthalpy, 8 and 9 the liquid and vapour density, 10 and 11 the liquid and vapour entropy,
+ * 12 to 16 the liquid and vapour viscosity, the liquid and vapour thermal conductivity and the
  * surface tension; the line names 6, 7, 9, 10 or 11),
  * or a component of the feed whose critical temperature, critical pressure,
  * acentric factor or molecular weight no substance has (Tc outside 3-1e5 K, Pc outside
@@ -511,14 +516,15 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *   -101   the flash failed (UFLSH status 1): the search did not converge, its start input
  *          was one it cannot start from, types 10 and 11 for a feed without water or in a
  *          method set without a water component, a method set that lacks the correlations
- *          a flash reads (as for UFLSH), a dew, bubble or water dew point at the trivial
- *          solution, or one that type-1 flashes beside it do not confirm as a phase boundary
- *          (as for UFLSH); or a start input that is null or no number the vectors hold; or
- *          an input the type reads (fixed) is null, not finite or out of its range
- *          (TEMPIN 1-3000 K; PRESIN 1e-4 to 1e10 kPa; ENTHIN, ENTRIN and, with IESTI not 0,
- *          HMIN and HMAX within single precision; VFRAC and TOL 0 to 1); or a type 2, 3, 8
- *          or 9 state whose phase enthalpies (entropies), weighted by the fractions, miss
- *          ENTHIN (ENTRIN) by more than 1e-4 of the larger of it, the phase values and 50 K
+ *          a flash reads or a method it needs (as for UFLSH), a stream whose method-set word
+ *          names no set the problem holds (a damaged record), a dew, bubble or water dew
+ *          point at the trivial solution, or one that type-1 flashes beside it do not
+ *          confirm as a phase boundary (as for UFLSH); or a start input that is null or no
+ *          number the vectors hold; or an input the type reads (fixed) is null, not finite
+ *          or out of its range (TEMPIN 1-3000 K; PRESIN 1e-4 to 1e10 kPa; ENTHIN, ENTRIN
+ *          and, with IESTI not 0, HMIN and HMAX within single precision; VFRAC and TOL 0 to 1); or
+ *          a type 2, 3, 8 or 9 state whose phase enthalpies (entropies), weighted by the fractions,
+ *          miss ENTHIN (ENTRIN) by more than 1e-4 of the larger of it, the phase values and 50 K
  *          (1 K) of the gas constant's heat capacity; or a result no flash can give (a
  *          temperature or pressure not above 0, a fraction outside 0 to 1, a value that is
  *          not finite)
@@ -584,7 +590,8 @@ VENDRAKOL_EXPORT void VFLASH(const int32_t* idebug, const char* strmid, int32_t 
  * stream's "TotalMolarRate" read in set 1 over the same read in set 5.
  * IERR out: 0; above 0 the listing could not be opened (nothing evaluated, PROPS not
  * cleared); -1 the sum of COMPIN is not above 0 or not finite (a NaN or infinite amount
- * included; a negative amount fails in the flash, -401); -3 STRMID is blank or names no stream, or
+ * included; a negative amount fails in the flash, -401, as does a stream whose method-set word
+ * names no set the problem holds); -3 STRMID is blank or names no stream, or
  * no problem is open; -4 NCOMP is not the component count or above 200, or COMPIN or PROPS
  * is null; -(400 + e) the flash failed with UFLSH status e; -13 transport properties (also
  * a conductivity above 1000 W/(m K) or

@@ -11,6 +11,7 @@ namespace flash {
 enum class StreamLookup : std::int32_t {
   Found = 0,
   NotFound = 1,  // blank identifier, no open problem, or no stream of that name with a record
+  NoMethodSet = 2,  // SRLOOK: the stream's method-set word names no set of the problem
 };
 
 // SRBYNM: makes the stream named STRMID current (pointer set 2, mode 0) and gives its
@@ -28,7 +29,10 @@ std::int32_t SRBYNM(std::string_view strmid, std::int32_t& iset);
 // discarded).
 //   strmid  in   as SRBYNM
 //   iset    out  as SRBYNM
-// Returns StreamLookup. Aborts: those of FLMSET (a method set that cannot be loaded).
+// Returns StreamLookup: NoMethodSet, with the stream current and no set loaded, when the
+// stream's method-set word (a damaged record's) names no set the problem holds
+// (methods::methodSetHeld), which FLMSET would end the run on. Aborts: those of FLMSET (a set
+// block that cannot be read).
 std::int32_t SRLOOK(std::string_view strmid, std::int32_t& iset);
 
 }  // namespace flash

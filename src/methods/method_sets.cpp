@@ -203,6 +203,32 @@ void FLMSET(std::int32_t& d3, std::int32_t& d4, std::int32_t& d5, std::int32_t& 
   PMCTL1.cacheValid = 0;
 }
 
+namespace {
+
+// The disk pointer DP of set N's block from its entry of the TH index; false when the index
+// has no entry N or the entry names no block. The index's aborts (N of 0 or below) are its.
+bool setBlockOf(std::int32_t n, DiskPointer& dp) {
+  services::FixedText<kSetNameChars> name;
+  std::array<std::int32_t, kIndexDataWords> data{};
+  std::int32_t status = 0;
+  storage::FBINUM(static_cast<std::int32_t>(storage::EntryOption::Get), problem::THIDX.index, n,
+                  name, dp, data, status);
+  if (status != 0) return false;
+  storage::SBCHKP(dp, status);
+  return status == 0;
+}
+
+}  // namespace
+
+bool methodSetHeld(std::int32_t nset) {
+  const MethodSetControl& control = THCTL;
+  const std::int32_t n = nset < 1 ? control.defaultSet : nset;
+  if (n < 1 || problem::THIDX.index == NOCORE) return false;
+  if (n == control.currentSet && control.blockArea != NOCORE) return true;
+  DiskPointer dp = storage::emptyDiskPointer();
+  return setBlockOf(n, dp);
+}
+
 void FCINIT(std::int32_t n) {
   MethodSetControl& control = THCTL;
   if (n <= 0) n = control.defaultSet;
@@ -210,15 +236,8 @@ void FCINIT(std::int32_t n) {
   control.currentSet = kNoCurrentSet;
 
   // 1. The set's index entry.
-  services::FixedText<kSetNameChars> name;
   DiskPointer dp = storage::emptyDiskPointer();
-  std::array<std::int32_t, kIndexDataWords> data{};
-  std::int32_t status = 0;
-  storage::FBINUM(static_cast<std::int32_t>(storage::EntryOption::Get), problem::THIDX.index, n,
-                  name, dp, data, status);
-  if (status != 0) setNotFound(n);
-  storage::SBCHKP(dp, status);
-  if (status != 0) setNotFound(n);
+  if (!setBlockOf(n, dp)) setNotFound(n);
 
   // 2. The set block, into the set-block area.
   FCALOC(storage::dp(dp, storage::dpword::kTotalLength), control.blockLength, control.blockArea);

@@ -28,6 +28,12 @@ enum class SetBlockMode : std::int32_t { Read = 1, Write = 2 };
 void FLMSET(std::int32_t& d3, std::int32_t& d4, std::int32_t& d5, std::int32_t& ndig,
             std::int32_t nset);
 
+// Whether method set NSET (NSET < 1: the default set of THCTL) is one FLMSET can make
+// current: the set already loaded, or a set whose entry of the TH index names a set block.
+// A set number a damaged record gives (beyond the problem's sets) is told here without
+// FCINIT's abort; nothing is loaded, and nothing is current without an open problem.
+bool methodSetHeld(std::int32_t nset);
+
 // Loads method set N (N <= 0: the default set): reads its entry of the TH index, its set
 // block into the set-block area of THCTL (FCALOC, FCREAD), copies set header words 2 to 5
 // into THCTL, lets the set's own component block replace the component sectors it carries

@@ -39,6 +39,35 @@ std::unique_ptr<DirectFile> openForReading(const std::string& name) {
 
 GroupProbe refused(GroupProbeState state, std::string file) { return {state, std::move(file)}; }
 
+// The first file of the group FILES (file k at k - 1; null where it does not exist) that ends
+// before the records its blocks use: each free run the free-space record IMAGE gives a file up
+// to its last record starts where that file's used records end. 0 when every file holds them,
+// and for a free-space record of impossible values (the attach's to report).
+std::int32_t fileCutShort(const std::vector<std::unique_ptr<DirectFile>>& files,
+                          const ControlRecord& header, const ControlRecord& image) {
+  using namespace free_space_word;
+  const std::int32_t count = image(kCount);
+  if (count < 0 || count > kFreeEntries) return 0;
+  const std::int32_t firstCode = fileCode(header(header_word::kGroup), 0);
+  for (std::int32_t i = 1; i <= count; ++i) {
+    const std::int32_t length = image(kLength + static_cast<std::size_t>(i));
+    const std::int32_t address = image(kAddress + static_cast<std::size_t>(i));
+    const std::int32_t file = fileCodeOf(address) - firstCode;
+    const std::int32_t first = recordOf(address);
+    if (length <= 0 || file < 1 || file > static_cast<std::int32_t>(files.size()) ||
+        first < 2 || std::int64_t{first} + length - 1 != kLastRecord) {
+      continue;
+    }
+    const std::int32_t words = header(header_word::kRecordSize + static_cast<std::size_t>(file));
+    DirectFile* unit = files[static_cast<std::size_t>(file) - 1].get();
+    if (unit == nullptr || !isRecordSize(words)) continue;
+    const std::uint64_t end = static_cast<std::uint64_t>(first - 1) *
+                              static_cast<std::uint64_t>(words) * kWordBytes;
+    if (!holdsBytes(*unit, end - kWordBytes, kWordBytes)) return file;
+  }
+  return 0;
+}
+
 }  // namespace
 
 GroupProbe probeGroup(std::string_view base, std::int32_t group, std::int32_t sizeCode) {
@@ -93,6 +122,18 @@ GroupProbe probeGroup(std::string_view base, std::int32_t group, std::int32_t si
       kWordBytes;
   if (!holdsBytes(*files[k - 1], end - kWordBytes, kWordBytes)) {
     return refused(GroupProbeState::NoMasterBlock, stem + std::to_string(file));
+  }
+
+  // The records the blocks use: a file cut after its master block (a copy broken off, a disk
+  // that filled) would end the attach or a later read in the abort report.
+  const auto freeSpaceOffset = static_cast<std::uint64_t>(image(kRecordSize + 1)) * kWordBytes;
+  ControlRecord space;
+  if (!files.front()->read(freeSpaceOffset, bytes, read).ok() || read != bytes.size()) {
+    return refused(GroupProbeState::CutShort, first);
+  }
+  platform::bytesToWords(bytes, space.span());
+  if (const std::int32_t cut = fileCutShort(files, image, space); cut != 0) {
+    return refused(GroupProbeState::CutShort, stem + std::to_string(cut));
   }
   return {};
 }

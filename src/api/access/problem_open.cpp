@@ -77,18 +77,27 @@ bool sideFilesPresent(std::string_view dir2) {
 }
 
 // Whether the problem database PROBLEMBASE (without its file digit), the message file and the
-// support database of DIR2 open for reading and each database holds its master block; what
-// does not is said in one line. The open itself would end the process on them: a file this
-// process may not read, or a problem another process is still writing.
+// support database of DIR2 open for reading and each database holds its master block and the
+// records its blocks use; what does not is said in one line. The open itself would end the
+// process on them (or a later call, reading a record past a file's end): a file this process
+// may not read, a problem another process is still writing, or a file cut short.
 bool filesUsable(const std::string& problemBase, std::string_view dir2) {
   const methods::SideFiles files = methods::sideFiles(dir2);
   const std::string& support = files.supportDatabase;
   const auto usable = [](const storage::GroupProbe& probe) {
     if (probe.state == storage::GroupProbeState::Usable) return true;
     services::FixedText<60> shown(probe.file);
-    say(probe.state == storage::GroupProbeState::Unreadable
-            ? " FILE CANNOT BE OPENED FOR READING: " + shown.str()
-            : " DATABASE HAS NO MASTER BLOCK: " + shown.str());
+    switch (probe.state) {
+      case storage::GroupProbeState::Unreadable:
+        say(" FILE CANNOT BE OPENED FOR READING: " + shown.str());
+        break;
+      case storage::GroupProbeState::CutShort:
+        say(" DATABASE FILE CUT SHORT: " + shown.str());
+        break;
+      default:
+        say(" DATABASE HAS NO MASTER BLOCK: " + shown.str());
+        break;
+    }
     return false;
   };
   bool ok = true;

@@ -712,11 +712,15 @@ void PASTRM(Request& request) {
     return;
   }
 
-  // The caller's set comes back on leaving while the problem's restore switch is on.
+  // The caller's set comes back on leaving while the problem's restore switch is on. A set
+  // the problem does not hold (a damaged record's word) evaluates nothing: its load would
+  // end the run.
+  const std::int32_t streamSet = asked.record().integer(kMethodSetWord);
+  const bool setHeld = methods::methodSetHeld(streamSet);
   const methods::MethodSetScope restore(methods::RestoreRule::BySwitch);
-  methods::MethodSetScope::use(asked.record().integer(kMethodSetWord));
+  if (setHeld) methods::MethodSetScope::use(streamSet);
   // The stream's derived properties, evaluated once and kept with the stream.
-  if (evaluateStream(n) > 0) {
+  if (!setHeld || evaluateStream(n) > 0) {
     printLine(" PROPERTY CALCULATION ERROR FOR " + columns(request.attr, kAttributeColumns) +
               " STREAM " + columns(request.id, kStreamReaderIdLength));
     request.ierr = kRefused;

@@ -341,9 +341,13 @@ void VFLASH(std::int32_t idebug, std::string_view strmid, const FlashRequest& in
   const VectorState state = vectorState(unit, in);
   loadFeed(state, z);
 
-  // 6. The stream's method set.
-  if (flash::SRLOOK(strmid, vectors.iset) !=
-      static_cast<std::int32_t>(flash::StreamLookup::Found)) {
+  // 6. The stream's method set; one the problem does not hold is nothing the flash can use.
+  const std::int32_t lookup = flash::SRLOOK(strmid, vectors.iset);
+  if (lookup == static_cast<std::int32_t>(flash::StreamLookup::NoMethodSet)) {
+    ierr = failed(unit, kFlashBase - kFlashFailed);
+    return;
+  }
+  if (lookup != static_cast<std::int32_t>(flash::StreamLookup::Found)) {
     ierr = failed(unit, kFlashUnknownStream);
     return;
   }

@@ -170,6 +170,10 @@ std::int32_t missingFlashData() {
 }
 
 bool methodWithoutRoute() {
+  // A set without a vapour-liquid K-value method (a damaged set block's slot 1): the flash's
+  // first fugacity call would end the run.
+  const std::int32_t kvalueCode = methods::MSPTRS.classes(1).code;
+  if (kvalueCode == services::IMISS || kvalueCode <= 0) return true;
   if (!equilibrium::liquidLiquidRouteExists()) return true;
   if (!equilibrium::activityKValueRouteExists()) return true;
   if (!equilibrium::equationKValueRouteExists()) return true;

@@ -13,7 +13,8 @@ namespace api_flash {
 std::int32_t missingFlashData();
 
 // Whether a method of the current set that a flash evaluates has no route there, so that its
-// first call would end the run and a call refuses the set: a slot (the K-values of both
+// first call would end the run and a call refuses the set: a set without a vapour-liquid
+// K-value method (slot 1 missing, or a code of 0 or below), a slot (the K-values of both
 // liquids, the phases' enthalpies, densities and entropies) naming a user-added method whose
 // routine would end the run at that slot's request (a placeholder, a sample without its
 // signature or asked for what it does not serve), or a K-value or liquid-liquid method without

@@ -197,7 +197,13 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
 
   // 3. The stream and its method set.
   std::int32_t iset = 0;
-  if (flash::SRLOOK(strmid, iset) != static_cast<std::int32_t>(flash::StreamLookup::Found)) {
+  const std::int32_t lookup = flash::SRLOOK(strmid, iset);
+  if (lookup == static_cast<std::int32_t>(flash::StreamLookup::NoMethodSet)) {
+    constexpr auto kFailed = static_cast<std::int32_t>(VectorFlashStatus::Failed);
+    ierr = failedProps(unit, kPropsFlashBase - kFailed);
+    return;
+  }
+  if (lookup != static_cast<std::int32_t>(flash::StreamLookup::Found)) {
     ierr = failedProps(unit, kPropsUnknownStream);
     return;
   }

@@ -235,10 +235,12 @@ void setWord(const std::string& file, std::size_t k, std::int32_t value) {
   }
 }
 
-// A problem, or its support database, that another process has not finished writing, or
-// whose files this process may not read: the open refuses it with a line and status 1, and
+// A problem, or its support database, that another process has not finished writing, whose
+// files this process may not read, or whose file was cut short after its master block (the
+// records its blocks use not all there): the open refuses it with a line and status 1, and
 // the process goes on. Each of these ended the process in the open's abort report (exit 15:
-// " DATABASE HAS NO MASTER BLOCK", "FORTRAN ERROR OPENING FILE", a read past a file's end).
+// " DATABASE HAS NO MASTER BLOCK", "FORTRAN ERROR OPENING FILE", a read past a file's end),
+// or, where the open did not read the missing records, a later call (PAMISC, a stream request).
 // The header record's words 5 and 6 are the master block's length and disk address.
 TEST_F(ProblemAccess, FilesWithoutMasterBlockOrUnreadableAreRefused) {
   const std::string name = build(problemOf("half", {"METHANE", "ETHANE"}));
@@ -263,6 +265,19 @@ TEST_F(ProblemAccess, FilesWithoutMasterBlockOrUnreadableAreRefused) {
   const auto unreadable = [](const std::string& file) {
     return " FILE CANNOT BE OPENED FOR READING: " + file.substr(0, 60) + "\n";
   };
+  const auto cutShort = [](const std::string& file) {
+    return " DATABASE FILE CUT SHORT: " + file.substr(0, 60) + "\n";
+  };
+  // FILE without its last BYTES (each file's last record is one its blocks use).
+  const auto cut = [](const std::string& file, std::uintmax_t bytes) {
+    return [file, bytes] {
+      std::filesystem::resize_file(file, std::filesystem::file_size(file) - bytes);
+    };
+  };
+  const std::string second = name + ".zn2";
+  const auto recordBytes = [&](std::size_t k) {
+    return static_cast<std::uintmax_t>(wordOf(first, 20 + k)) * 4;
+  };
   platform::DirectFaults zn2Closed;
   zn2Closed.failOpen = 1;
   zn2Closed.nameEnding = ".zn2";
@@ -278,6 +293,10 @@ TEST_F(ProblemAccess, FilesWithoutMasterBlockOrUnreadableAreRefused) {
        [&] { setWord(first, 6, services::NODISK); }, {}, noMaster(first)},
       {"problem master block named, its records not yet written",
        [&] { std::filesystem::resize_file(masterFile, masterStart); }, {}, noMaster(masterFile)},
+      {"problem file 1 without its last record", cut(first, recordBytes(1)), {}, cutShort(first)},
+      {"problem file 2 cut inside its last record", cut(second, 4), {}, cutShort(second)},
+      {"problem file 2 without half its records",
+       cut(second, std::filesystem::file_size(second) / 2), {}, cutShort(second)},
       {"support header written, its master block not yet",
        [&] { setWord(support, 6, services::NODISK); }, {}, noMaster(support)},
       {"problem file 2 may not be read", [] {}, zn2Closed, unreadable(name + ".zn2")},

@@ -1,0 +1,140 @@
+// The flash calls, through the exported symbols, on the natural-gas plant with its method sets
+// damaged as a damaged record of the problem files leaves them: the stream FEED naming a method
+// set the problem does not hold (its main record's set word beyond the plant's three sets), or
+// the Peng-Robinson set (FEED's) without a vapour-liquid K-value method (slot 1 missing, or a
+// code of 0 or below). Each call on such a set ended the process in the abort report (exit 15:
+// " METHOD SET 4 DOES NOT EXIST", " VAPOUR METHOD HAS NO FUGACITY ROUTE"); each is now the
+// flash's failure, every output 0.0, and the process and the problem serve the next call; a
+// data request on FEED, which evaluates the stream in its set, is refused where the problem
+// does not hold the set (it ended the process the same way).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "services/markers.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+
+namespace damaged_method_sets {
+
+constexpr std::int32_t kPlantComponents = 10;
+constexpr std::int32_t kFlashFailed = -101;
+constexpr std::int32_t kBubbleLimitFailed = -151;
+constexpr std::int32_t kPropsFlashFailed = -401;
+constexpr std::int32_t kVectorFlashFailed = 1;
+
+struct SetDamage {
+  const char* name;
+  std::function<void(fixtures::ProblemDescription&)> damage;
+  bool currentSetDamaged;  // FEED's set is the default one, which UFLSH flashes in at first
+};
+
+std::function<void(fixtures::ProblemDescription&)> feedSetWord(std::int32_t set) {
+  return [set](fixtures::ProblemDescription& d) {
+    for (fixtures::StreamSpec& s : d.streams) {
+      if (s.name == "FEED") s.integerWords.push_back({fixtures::kStreamMethodSetWord, set});
+    }
+  };
+}
+
+std::function<void(fixtures::ProblemDescription&)> kValueCode(std::int32_t code) {
+  return [code](fixtures::ProblemDescription& d) { d.methodSets.at(0).codes[0] = code; };
+}
+
+const SetDamage kDamages[] = {
+    {"FeedNamesSetFour", feedSetWord(4), false},
+    {"FeedNamesSetNinetyNine", feedSetWord(99), false},
+    {"FeedNamesLargestSet", feedSetWord(std::numeric_limits<std::int32_t>::max()), false},
+    {"KValueCodeZero", kValueCode(0), true},
+    {"KValueCodeNegative", kValueCode(-5), true},
+    {"KValueCodeMissing", kValueCode(services::IMISS), true},
+};
+
+std::string damageName(const ::testing::TestParamInfo<SetDamage>& param) {
+  return param.param.name;
+}
+
+class DamagedMethodSets : public ::testing::TestWithParam<SetDamage> {
+ protected:
+  void SetUp() override {
+    fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+    GetParam().damage(d);
+    fixtures::buildProblem(dir_.path(), d);
+    ASSERT_EQ(exports_test::openThroughExport(dir_, d.name), 0);
+    std::int32_t ncomp = 0, nstrm = 0, nunit = 0, ierr = -1;
+    PAMISC(&ncomp, &nstrm, &nunit, &ierr);
+    ASSERT_EQ(ncomp, kPlantComponents);
+  }
+  void TearDown() override { PACLOS(); }
+
+  testing_support::TempDir dir_;
+};
+
+// VFLASH of every kind of search on FEED, and VPROPS of both phases: the flash's failure with
+// every output 0.0. The stream of an undamaged set (SRK-FEED) still answers afterwards.
+TEST_P(DamagedMethodSets, FlashCallsOnTheSetFailAndTheProblemServesTheNext) {
+  for (const std::int32_t type : {1, 3, 5, 12}) {
+    SCOPED_TRACE("VFLASH type " + std::to_string(type));
+    exports_test::VflashCall c = exports_test::vflash(type, 300.0, 5000.0, fixtures::kGasPlantFeed);
+    // Type 12 finds its enthalpy limits first: its bubble-point flash fails, -(150 + 1), where
+    // the set itself is refused; a set the problem does not hold is refused before any flash.
+    const bool limitsFirst = type == 12 && GetParam().currentSetDamaged;
+    EXPECT_EQ(c.ierr, limitsFirst ? kBubbleLimitFailed : kFlashFailed);
+    for (const double v : c.results()) EXPECT_EQ(v, 0.0);
+    for (const std::vector<double>* phase : {&c.y, &c.x, &c.w}) {
+      for (const double v : *phase) EXPECT_EQ(v, 0.0);
+    }
+  }
+  for (std::int32_t iphase : {1, 2}) {
+    SCOPED_TRACE("VPROPS phase " + std::to_string(iphase));
+    std::vector<double> z = fixtures::kGasPlantFeed;
+    std::array<double, 9> props;
+    props.fill(-9.0);
+    std::int32_t debug = 0, ncomp = kPlantComponents, nprop = 9, ierr = -999;
+    const double t = 300.0, p = 5000.0e3;
+    VPROPS(&debug, "FEED", 4, &t, &p, z.data(), &iphase, &ncomp, &nprop, props.data(), &ierr);
+    EXPECT_EQ(ierr, kPropsFlashFailed);
+    for (const double v : props) EXPECT_EQ(v, 0.0);
+  }
+  // UFLSH flashes in the current set: the damaged one where the default set is damaged.
+  std::array<float, 20> feed{1.0F, 80.0F, 700.0F}, vap{}, liq{}, wat{}, k{};
+  for (std::size_t i = 0; i < fixtures::kGasPlantFeed.size(); ++i) {
+    feed[10 + i] = static_cast<float>(fixtures::kGasPlantFeed[i]);
+  }
+  std::int32_t type = 1, status = -1;
+  UFLSH(feed.data(), vap.data(), liq.data(), wat.data(), k.data(), &type, &status);
+  EXPECT_EQ(status, GetParam().currentSetDamaged ? kVectorFlashFailed : 0);
+
+  // A request on FEED evaluates the stream in its set first: refused (status 1) where the
+  // problem does not hold the set, answered from the stored record where it does.
+  float temperature = -9.0F;
+  std::int32_t count = 1, unitSet = 1, unitClass = 0, requestStatus = -9;
+  PADATR("STREAM", 6, "Temperature", 11, "FEED", 4, &temperature, &count, &unitSet, &unitClass,
+         &requestStatus);
+  if (GetParam().currentSetDamaged) {
+    EXPECT_EQ(requestStatus, 0);
+    EXPECT_FLOAT_EQ(temperature, 300.0F);
+  } else {
+    EXPECT_EQ(requestStatus, 1);
+  }
+
+  const exports_test::VflashCall other =
+      exports_test::vflash(1, 300.0, 5000.0, fixtures::kGasPlantFeed, "SRK-FEED");
+  EXPECT_EQ(other.ierr, 0);
+  EXPECT_GT(other.fv, 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedMethodSets, ::testing::ValuesIn(kDamages), damageName);
+
+}  // namespace damaged_method_sets
+
+}  // namespace
