@@ -336,7 +336,8 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * for a feed without water or in a method set without a water component, a method set whose
  * problem lacks its ideal-gas enthalpy correlations, or the vapour pressures its K-values
  * start from, or one without a vapour-liquid K-value method (its slot 1 missing, or a code
- * of 0 or below, as a damaged set block leaves it), or one with a user-added method (901-915)
+ * of 0 or below, as a damaged set block leaves it) or without the parameter block of its
+ * equation-of-state K-value method, or one with a user-added method (901-915)
  * whose routine is only the linked placeholder (UKHS6 to UKHS15) or a K-value or
  * liquid-liquid method that has no fugacity route at its option digit (an activity model
  * whose option word does not ask for the activity route), or an enthalpy, vapour-density or

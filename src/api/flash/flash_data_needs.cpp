@@ -19,6 +19,7 @@
 #include "thermo/phase/method_catalogue.hpp"
 #include "thermo/phase/user_methods.hpp"
 #include "thermo/pure/correlations.hpp"
+#include "thermo/pure/liquid_density.hpp"
 
 namespace api_flash {
 namespace {
@@ -174,6 +175,13 @@ bool methodWithoutRoute() {
   // first fugacity call would end the run.
   const std::int32_t kvalueCode = methods::MSPTRS.classes(1).code;
   if (kvalueCode == services::IMISS || kvalueCode <= 0) return true;
+  // An equation-of-state K-value method whose parameter block the set does not hold (a
+  // damaged set block): the first fugacity call would end the run reading it.
+  if (const methods::MethodEntry& k = methods::KMCTL.kvalue;
+      pure::cubicblock::groups(k.code) != 0 &&
+      (k.blockAddress == services::NODISK || k.blockAddress <= 0)) {
+    return true;
+  }
   if (!equilibrium::liquidLiquidRouteExists()) return true;
   if (!equilibrium::activityKValueRouteExists()) return true;
   if (!equilibrium::equationKValueRouteExists()) return true;

@@ -2,8 +2,9 @@
 // damaged as a damaged record of the problem files leaves them: the stream FEED naming a method
 // set the problem does not hold (its main record's set word beyond the plant's three sets), or
 // the Peng-Robinson set (FEED's) without a vapour-liquid K-value method (slot 1 missing, or a
-// code of 0 or below). Each call on such a set ended the process in the abort report (exit 15:
-// " METHOD SET 4 DOES NOT EXIST", " VAPOUR METHOD HAS NO FUGACITY ROUTE"); each is now the
+// code of 0 or below), or without the parameter block of its equation's K-values. Each call
+// on such a set ended the process in the abort report (exit 15: " METHOD SET 4 DOES NOT
+// EXIST", " VAPOUR METHOD HAS NO FUGACITY ROUTE", " PARAMETER BLOCK TOO SHORT"); each is now the
 // flash's failure, every output 0.0, and the process and the problem serve the next call; a
 // data request on FEED, which evaluates the stream in its set, is refused where the problem
 // does not hold the set (it ended the process the same way).
@@ -50,6 +51,9 @@ std::function<void(fixtures::ProblemDescription&)> kValueCode(std::int32_t code)
   return [code](fixtures::ProblemDescription& d) { d.methodSets.at(0).codes[0] = code; };
 }
 
+// FEED's set without the parameter block of its equation's K-values (the slot names none).
+void withoutKValueBlock(fixtures::ProblemDescription& d) { d.methodSets.at(0).slotBlock[0] = 0; }
+
 const SetDamage kDamages[] = {
     {"FeedNamesSetFour", feedSetWord(4), false},
     {"FeedNamesSetNinetyNine", feedSetWord(99), false},
@@ -57,6 +61,7 @@ const SetDamage kDamages[] = {
     {"KValueCodeZero", kValueCode(0), true},
     {"KValueCodeNegative", kValueCode(-5), true},
     {"KValueCodeMissing", kValueCode(services::IMISS), true},
+    {"KValueBlockMissing", withoutKValueBlock, true},
 };
 
 std::string damageName(const ::testing::TestParamInfo<SetDamage>& param) {
