@@ -16,6 +16,7 @@
 #include "flash/phase_split.hpp"
 #include "flash/pseudo_vapour_pressure.hpp"
 #include "flash/search_steps.hpp"
+#include "flash/stored_estimate.hpp"
 #include "flash/three_phase_amounts.hpp"
 #include "flash/whole_liquid_split.hpp"
 #include "flash/work_tables.hpp"
@@ -138,43 +139,6 @@ void rebuildIncipientPhase(IsothermalFlash& a, Passes& s) {
       }
     }
   }
-}
-
-// E2: whether the stored estimate spares the K-value refresh of a first pass.
-bool refreshAfterStoredEstimate(IsothermalFlash& a, Passes& s) {
-  FLSTAT.IHVDAT() = 1;
-  FLSCPY(a.state->FLIQHC, a.state->FWATER, a.state->FTOTLQ, a.state->FVAPOR, a.NCOMP, a.XK);
-  const double absent = FLTOL(fltol::kAbsent);
-  if (a.state->FTOTLQ >= absent && std::abs(a.state->FTOTLQ - a.state->FWATER) <= absent)
-    return true;
-  if (!(a.state->FVAPOR < absent || a.state->FVAPOR > FLTOL(fltol::kWhole))) return false;
-  const std::size_t n = countOf(a.NC);
-  const std::int32_t tcSector =
-      problem::COPTRS.realSector(problem::ComponentReal::CriticalTemperature);
-  bool refresh = false;
-  for (std::size_t i = 0; i < n && !refresh; ++i) {
-    const double tc = storage::CORSTO.real(tcSector + static_cast<std::int32_t>(i + 1));
-    if (a.Z[i] >= 0.01 && tc <= 50.0) refresh = true;
-  }
-  if (!refresh) {
-    bool spread = false;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (a.Z[i] > 1e-4 && (a.XK[i] < 0.9 || a.XK[i] > 1.1)) spread = true;
-    }
-    refresh = !spread;
-    if (spread) {
-      double kmin = 1e38, kmax = 0.0;
-      for (std::size_t i = 1; i < n; ++i) {
-        if (!(a.Z[i] > 1e-4)) continue;
-        kmin = std::min(kmin, a.XK[i]);
-        kmax = std::max(kmax, a.XK[i]);
-      }
-      const double ratio = kmax == 0.0 ? 2.0 : kmin / kmax;
-      if (ratio >= 0.999) refresh = true;
-    }
-  }
-  s.nf = refresh ? 10 : 20;
-  return refresh;
 }
 
 enum class InnerExit { Left, NextPass };
@@ -370,7 +334,7 @@ void KValueLoop::passKValues() {
   startLiquid_ = a.state->FLIQHC;
   startVapour_ = a.state->FVAPOR;
   bool refresh = true;
-  if (FLSTAT.IHVDAT() == 2 && a.KXOPT == 1) refresh = refreshAfterStoredEstimate(a, s_);
+  if (FLSTAT.IHVDAT() == 2 && a.KXOPT == 1) refresh = refreshAfterStoredEstimate(a, s_.nf);
   if (refresh) kvalues(a, s_, kopt);
   if (a.KXOPT > 1) ++s_.counted;
   if (a.IDEBUG > 2) {

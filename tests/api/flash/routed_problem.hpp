@@ -67,4 +67,22 @@ inline fixtures::ComponentSpec hexadecane() {
   return c;
 }
 
+// Hydrogen, which the fixtures do not carry: the critical constants, acentric factor, normal
+// boiling point and molecular weight of B. E. Poling, J. M. Prausnitz, J. P. O'Connell, The
+// Properties of Gases and Liquids, 5th ed. (2001), appendix A; the rest methane's (the splits
+// do not use it).
+inline fixtures::ComponentSpec hydrogen() {
+  fixtures::ComponentSpec c = fixtures::publishedComponent("METHANE");
+  c.name = "HYDROGEN";
+  c.libraryNumber = services::IMISS;
+  c.molecularWeight = 2.016;
+  c.normalBoilingPoint = 20.27;
+  c.criticalTemperature = 33.19;
+  c.criticalPressure = 1313.0;
+  c.criticalVolume = 0.0641;
+  c.criticalCompressibility = 0.305;
+  c.acentricFactor = -0.216;
+  return c;
+}
+
 }  // namespace exports_test

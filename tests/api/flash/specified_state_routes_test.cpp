@@ -27,24 +27,7 @@ namespace specified_state_routes {
 
 using fixtures::CubicForm;
 
-// Hydrogen, which the fixtures do not carry: the critical constants, acentric factor, molecular
-// weight and normal boiling point of B. E. Poling, J. M. Prausnitz, J. P. O'Connell, The
-// Properties of Gases and Liquids, 5th ed. (2001), appendix A; the rest methane's (the splits
-// do not use it).
-fixtures::ComponentSpec hydrogen() {
-  fixtures::ComponentSpec c = fixtures::publishedComponent("METHANE");
-  c.name = "HYDROGEN";
-  c.libraryNumber = services::IMISS;
-  c.molecularWeight = 2.016;
-  c.normalBoilingPoint = 20.27;
-  c.criticalTemperature = 33.19;
-  c.criticalPressure = 1313.0;
-  c.criticalVolume = 0.0641;
-  c.criticalCompressibility = 0.305;
-  c.acentricFactor = -0.216;
-  c.liquidDensity = 70.8;
-  return c;
-}
+using exports_test::hydrogen;
 
 struct System {
   const char* name;
