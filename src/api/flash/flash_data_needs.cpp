@@ -174,12 +174,20 @@ bool methodWithoutRoute() {
   // A set without a vapour-liquid K-value method (a damaged set block's slot 1): the flash's
   // first fugacity call would end the run.
   const std::int32_t kvalueCode = methods::MSPTRS.classes(1).code;
-  if (kvalueCode == services::IMISS || kvalueCode <= 0) return true;
+  if (kvalueCode == services::IMISS || kvalueCode <= 0) {
+    platform::writeLine(services::IOUNIT.output,
+                        " THE METHOD SET HAS NO VAPOUR-LIQUID K-VALUE METHOD: THE METHOD SET IS "
+                        "REFUSED");
+    return true;
+  }
   // An equation-of-state K-value method whose parameter block the set does not hold (a
   // damaged set block): the first fugacity call would end the run reading it.
   if (const methods::MethodEntry& k = methods::KMCTL.kvalue;
       pure::cubicblock::groups(k.code) != 0 &&
       (k.blockAddress == services::NODISK || k.blockAddress <= 0)) {
+    platform::writeLine(services::IOUNIT.output,
+                        " K-VALUE METHOD " + std::to_string(k.code) +
+                            " HAS NO PARAMETER BLOCK: THE METHOD SET IS REFUSED");
     return true;
   }
   if (!equilibrium::liquidLiquidRouteExists()) return true;
