@@ -15,6 +15,7 @@
 #include "flash/multiphase/stability_verdict.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"
 #include "flash/multiphase/three_phase_notes.hpp"
+#include "flash/multiphase/two_phase_convergence.hpp"
 #include "flash/work_area.hpp"
 #include "services/services.hpp"
 
@@ -425,6 +426,14 @@ bool Driver::twoPhase(PhaseRegion region) {
 bool Driver::checked() {
   for (std::int32_t round = 0; round < kCheckRounds; ++round) {
     if (!finiteAnswer(a_)) return false;
+    // The split stops on a relative change of its K-values, which near a critical point of two
+    // of its phases leaves their fugacities apart (ln f 7e-3 apart, propane / n-butane beside
+    // water at 410 K and 4000 kPa), and there a trial from either phase falls back onto the
+    // other's neighbourhood and proves nothing: the phases are converged first, as the router
+    // converges its other flashes' answers, so that the check judges the answer given.
+    const TwoPhaseConvergence two = convergeTwoPhases(a_);
+    if (two == TwoPhaseConvergence::Failed) return false;
+    if (two == TwoPhaseConvergence::Unchanged) convergeThreePhases(a_);
     std::array<AnswerPhase, 4>& p = phases_;
     std::size_t count = threePhaseAnswer(a_, p).size();
     // The liquid the split left out of a vapour-liquid answer: a trial for the others.

@@ -10,7 +10,7 @@
 //   mode and the positive flash too, and the Gibbs flash's split of a dense gas and water is
 //   held to the vapour it lacks (systems no other test uses);
 // - states near a critical point of the mixture, where a route's own flashes all fail, are
-//   answered on every checked route;
+//   answered on every checked route, and two close phases beside water are converged;
 // - a hydrocarbon liquid and free water in a set that decants water carry no "vapour" of
 //   rounding's share (their judge on the free-water basis is the flash layer's,
 //   tests/flash/multiphase/free_water_judge.hpp).
@@ -249,6 +249,44 @@ TEST(CheckedVerdicts, NearCriticalStatesAreAnsweredOnEveryCheckedRoute) {
       {0.1},
       {}};
   expectEquilibriumAnswers(hexadecane, {{350.0, 20000.0, {0.95, 0.05}}}, routes);
+}
+
+// Propane / n-butane / water (pair coefficients 0, 0.5, 0.5) at 4000 kPa near the hydrocarbons'
+// critical point, beside water: the three-phase flash stopped on its K-values' change with the
+// vapour's and the hydrocarbon liquid's ln f 7e-3 apart (vapour 0.474 where the equilibrium has
+// 0.488), and its check, whose trials from either of the two close phases fell back onto the
+// other, let it stand under status 0 on 41 = 2 and -1; the vapour-fraction search (type 12)
+// ended on such an answer too. Every checked route answers the equilibrium.
+TEST(CheckedVerdicts, CloseVapourAndLiquidBesideWaterAreConverged) {
+  const MapSystem butanes{
+      "C3/nC4/H2O", published({"PROPANE", "N-BUTANE", "WATER"}), {0.0, 0.5, 0.5}, {}};
+  const std::vector<Route> routes{kRouterLiquidLiquid, kNegativeLiquidLiquid, kCompareLiquidLiquid,
+                                  kPositiveLiquidLiquid, kGibbsLiquidLiquid};
+  const std::vector<MapState> states{{410.29, 4000.0, {0.125, 0.5, 0.375}},
+                                     {410.315, 4000.0, {0.125, 0.5, 0.375}}};
+  expectEquilibriumAnswers(butanes, states, routes, {}, 3);
+  // The vapour-fraction search from 300 K ends on the equilibrium at vapour fraction 0.5.
+  testing_support::StopThrows stop;
+  for (const Route& r : {kRouterLiquidLiquid, kNegativeLiquidLiquid}) {
+    const MapState start{300.0, 4000.0, {0.125, 0.5, 0.375}};
+    const OpenProblem open(butanes, r, start);
+    ASSERT_EQ(open.opened(), 0) << r.name;
+    exports_test::VflashCall c;
+    c.type = 12;
+    c.t = start.t;
+    c.p = start.p * 1000.0;
+    c.vfrac = 0.5;
+    c.z = start.z;
+    c.ncomp = 3;
+    c.run();
+    ASSERT_EQ(c.ierr, 0) << r.name;
+    const MapState at{c.tOut, c.pOut / 1000.0, start.z};
+    const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
+    const phase_judge::Verdict v = mixture_maps::judgeAnswer(butanes, {c.ierr, at, phases});
+    EXPECT_TRUE(v.stable() && v.balanced(1e-6L))
+        << r.name << " at " << c.tOut << " K: " << v.faults(1e-6L) << phase_judge::describe(phases);
+    EXPECT_NEAR(c.fv, 0.5, 1e-4) << r.name;
+  }
 }
 
 // Ethane / n-heptane / water (pair coefficients 0.01, 0.5, 0.5) and methane / carbon dioxide /
