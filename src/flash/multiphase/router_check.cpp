@@ -298,10 +298,12 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
   if (mode == flash::SplitCheckMode::Refused) return failedFeedVerdict(a);
   if (freeWaterModel(a)) {
     // Two hydrocarbon liquids of the default flash beside free water are first put in the
-    // model's words (a vapour and one liquid). A vapour and hydrocarbon liquid beside free
-    // water not at equilibrium on the free-water basis are converged first, or the answer is
-    // refused: the check judges the answer the caller gets.
-    const bool relabelled = mode == flash::SplitCheckMode::Settle && liquidPairAsVapourAndLiquid(a);
+    // model's words: a vapour and one liquid, or, beside a vapour, one liquid of their sum. A
+    // vapour and hydrocarbon liquid beside free water not at equilibrium on the free-water
+    // basis are converged first, or the answer is refused: the check judges the answer the
+    // caller gets.
+    const bool relabelled = mode == flash::SplitCheckMode::Settle &&
+                            (liquidPairAsVapourAndLiquid(a) || liquidsBesideVapourAsOneLiquid(a));
     FreeWaterConvergence converged = FreeWaterConvergence::Unchanged;
     if (mode == flash::SplitCheckMode::Settle) converged = convergeFreeWaterPhases(a);
     if (converged == FreeWaterConvergence::Failed) return flash::SplitVerdict::Unstable;
