@@ -293,4 +293,11 @@ bool liquidsBesideVapourAsOneLiquid(flash::IsothermalFlash& a) {
   return true;
 }
 
+bool splitOfNoLiquidCleared(const flash::SplitState& s) {
+  if (s.FLIQHC > 0.0 || !(flash::MPFRC1() > 0.0 || flash::MPFRC2() > 0.0)) return false;
+  flash::MPFRC1() = -1.0;
+  flash::MPFRC2() = -1.0;
+  return true;
+}
+
 }  // namespace multiphase

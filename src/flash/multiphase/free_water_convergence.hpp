@@ -74,4 +74,12 @@ bool liquidPairAsVapourAndLiquid(flash::IsothermalFlash& a);
 // not. Allocates nothing.
 bool liquidsBesideVapourAsOneLiquid(flash::IsothermalFlash& a);
 
+// A free-water answer in the split state S that holds no hydrocarbon liquid but still the
+// shares of a split one (MPFRC1, MPFRC2 positive, from the passes of the flash that gave it):
+// the shares are cleared (-1), since no split describes the answer. Left standing, the stream
+// flash took them for the answer's liquids and the call failed (-101): methane / n-decane /
+// water at 300 K and 28,000 kPa, z 0.49 0.01 0.5, a dense gas beside free water in a set with
+// liquid-liquid K-values, where the set without them answers. Whether it cleared them.
+bool splitOfNoLiquidCleared(const flash::SplitState& s);
+
 }  // namespace multiphase

@@ -311,9 +311,14 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
     if (c.verdict == AnswerVerdict::Untested) return flash::SplitVerdict::Untested;
     if (c.verdict != AnswerVerdict::Stable) return flash::SplitVerdict::Unstable;
     // The check judged a phase of rounding's share absent; the caller gets no such phase.
-    if (mode == flash::SplitCheckMode::Settle) dropFreeWaterTracePhases(*a.state);
-    return converged == FreeWaterConvergence::Converged || relabelled ? flash::SplitVerdict::Settled
-                                                                      : flash::SplitVerdict::Stable;
+    bool unsplit = false;
+    if (mode == flash::SplitCheckMode::Settle) {
+      dropFreeWaterTracePhases(*a.state);
+      unsplit = splitOfNoLiquidCleared(*a.state);
+    }
+    return converged == FreeWaterConvergence::Converged || relabelled || unsplit
+               ? flash::SplitVerdict::Settled
+               : flash::SplitVerdict::Stable;
   }
   // A two- or three-phase answer whose phases are not at equilibrium with one another is
   // converged first, and a trace phase of three that the check could not tell from its
