@@ -64,10 +64,7 @@ exports_test::VflashCall freeWaterFlash(bool liquidLiquid, std::int32_t switch41
   fixtures::ProblemDescription d =
       exports_test::routedProblem("labels", freeWaterLabelComponents(), kFreeWaterLabelKij, t, p, z,
                                   {liquidLiquid, switch41, 0});
-  fixtures::MethodSetSpec& set = d.methodSets[0];
-  set.options[0] += 100000;  // decant free water of the component in header word 1
-  set.header[0] = 3;
-  set.header[4] = 0;
+  exports_test::decantFreeWater(d, 3);
   testing_support::TempDir dir;
   fixtures::buildProblem(dir.path(), d);
   EXPECT_EQ(exports_test::openThroughExport(dir, "labels"), 0);
