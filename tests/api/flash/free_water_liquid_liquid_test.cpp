@@ -19,35 +19,14 @@
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
-#include "routed_problem.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
+#include "wet_decane.hpp"
 
 namespace {
 
 using pr_reference::Real;
-
-const std::vector<std::string> kWetDecaneNames{"METHANE", "N-DECANE", "WATER"};
-const std::vector<double> kWetDecaneKij{0.0, 0.5, 0.5};
-
-// VFLASH of type 1 at T (K), P (kPa) and Z in the set that decants free water, with or without
-// the equation for the liquid-liquid K-values, on switches 41 = SWITCH41 and 45 = SWITCH45.
-exports_test::VflashCall wetDecaneFlash(bool liquidLiquid, std::int32_t switch41,
-                                        std::int32_t switch45, double t, double p,
-                                        const std::vector<double>& z) {
-  std::vector<fixtures::ComponentSpec> c;
-  for (const std::string& n : kWetDecaneNames) c.push_back(fixtures::publishedComponent(n));
-  fixtures::ProblemDescription d = exports_test::routedProblem(
-      "wetdecane", c, kWetDecaneKij, t, p, z, {liquidLiquid, switch41, switch45});
-  exports_test::decantFreeWater(d, 3);
-  testing_support::TempDir dir;
-  fixtures::buildProblem(dir.path(), d);
-  EXPECT_EQ(exports_test::openThroughExport(dir, "wetdecane"), 0);
-  const exports_test::VflashCall call = exports_test::vflash(1, t, p, z);
-  PACLOS();
-  return call;
-}
 
 // The free-water model's hydrocarbon phases of the feed Z at T (K) and P (kPa), the vapour
 // holding the water fraction YW and the liquid XW: the vapour's share of the dry feed and each
@@ -63,7 +42,7 @@ ModelSplit freeWaterModelSplit(double t, double p, const std::vector<double>& z,
   std::vector<pr_reference::Component> dry;
   std::vector<Real> mw;
   for (std::size_t i = 0; i < 2; ++i) {
-    const fixtures::ComponentSpec c = fixtures::publishedComponent(kWetDecaneNames[i]);
+    const fixtures::ComponentSpec c = exports_test::wetDecaneComponents()[i];
     dry.push_back({c.criticalTemperature, c.criticalPressure, c.acentricFactor});
     mw.push_back(c.molecularWeight);
   }
@@ -146,9 +125,9 @@ TEST(FreeWaterLiquidLiquid, AnswersTheModelsEquilibriumOnEveryCheckedRoute) {
                    ", 45 = " + std::to_string(route.switch45) + ", " + std::to_string(r.t) +
                    " K, " + std::to_string(r.p) + " kPa, methane " + std::to_string(r.z[0]));
       const exports_test::VflashCall c =
-          wetDecaneFlash(true, route.switch41, route.switch45, r.t, r.p, r.z);
+          exports_test::wetDecaneFlash({true, route.switch41, route.switch45}, r.t, r.p, r.z);
       const exports_test::VflashCall without =
-          wetDecaneFlash(false, route.switch41, route.switch45, r.t, r.p, r.z);
+          exports_test::wetDecaneFlash({false, route.switch41, route.switch45}, r.t, r.p, r.z);
       ASSERT_EQ(without.ierr, 0) << "the set without liquid-liquid K-values answers";
       EXPECT_EQ(c.ierr, 0);
       if (c.ierr != 0) continue;
