@@ -536,18 +536,21 @@ void tellSecondLiquid(IsothermalFlash& a, bool liquidLiquid, std::int32_t vle, s
 // A checked route that failed at its own T and P answers with the flash of the set that
 // checks its own answers and reaches every phase count the set can report: the Gibbs flash
 // for a feed the set decants no water from, the free-water flash (the router's own flash of
-// such a set, 41 = 2) for a feed it decants water from in a set without liquid-liquid
-// K-values. The route's own flashes fail where the equilibrium is plain: near a critical
-// point of the mixture the substitution flashes swing between one phase and a split for
-// their passes and the Newton flash steps across the boundary (methane / n-butane / n-decane
-// at 400 K and 25,000 kPa, a stable liquid: the default flash's last pass left the liquid's
-// words off the feed and the answer missed the balance; carbon dioxide / n-hexadecane with
-// 95 % carbon dioxide at 350 K and 20,000 kPa, a vapour and a liquid), and the compare mode
-// and the positive flash answer a wet feed with the default flash, which fails where the
-// free-water flash answers (methane / n-decane / water at 200 and 240 K). A refusal for a
-// second liquid the set cannot represent stands, as does every refusal of the Gibbs route
-// itself (switch 45) and of a polymer set. Where the flash fails too the route's failure
-// stands, with the caller's split state given back.
+// such a set, 41 = 2) for a feed it decants water from, in a set with liquid-liquid K-values
+// too: the free-water model it answers in holds one hydrocarbon liquid, and the three-phase
+// and default flashes of such a set, whose K-values split the liquid, crept on to their pass
+// limits where the liquid's second part is the vapour's own composition (methane / n-decane /
+// water at 280-300 K and 17,500-25,000 kPa). The route's own flashes fail where the
+// equilibrium is plain: near a critical point of the mixture the substitution flashes swing
+// between one phase and a split for their passes and the Newton flash steps across the
+// boundary (methane / n-butane / n-decane at 400 K and 25,000 kPa, a stable liquid: the
+// default flash's last pass left the liquid's words off the feed and the answer missed the
+// balance; carbon dioxide / n-hexadecane with 95 % carbon dioxide at 350 K and 20,000 kPa, a
+// vapour and a liquid), and the compare mode and the positive flash answer a wet feed with
+// the default flash, which fails where the free-water flash answers (methane / n-decane /
+// water at 200 and 240 K). A refusal for a second liquid the set cannot represent stands, as
+// does every refusal of the Gibbs route itself (switch 45) and of a polymer set. Where the
+// flash fails too the route's failure stands, with the caller's split state given back.
 void answerFailedRoute(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid,
                        std::int32_t vle, std::int32_t lle, bool familyRan, std::int32_t threshold,
                        std::int32_t& level) {
@@ -558,7 +561,7 @@ void answerFailedRoute(IsothermalFlash& a, const EntryValues& entry, bool liquid
   }
   const std::int32_t water = problem::THCTL.idecnt;
   const bool wet = water >= 1 && water <= a.NC && a.Z[static_cast<std::size_t>(water - 1)] > 0.0;
-  if (wet ? chooseFamily(a, liquidLiquid, vle, lle, water) != Family::FreeWater
+  if (wet ? chooseFamily(a, false, vle, lle, water) != Family::FreeWater
           : switchValue(kForcingSwitch) >= 1) {
     return;
   }
@@ -570,6 +573,11 @@ void answerFailedRoute(IsothermalFlash& a, const EntryValues& entry, bool liquid
   if (wet) {
     FLWKTB.JFLNEW = 1;
     routeFreeWater(a, threshold, level);
+    // Its one hydrocarbon liquid: no split of a liquid describes the answer.
+    if (liquidLiquid && a.IFFAIL == kFlashSolved) {
+      MPFRC1() = -1.0;
+      MPFRC2() = -1.0;
+    }
   } else {
     flashAlgorithms().flasgb(a);
   }

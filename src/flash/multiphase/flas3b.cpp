@@ -49,8 +49,10 @@ struct Loop {
   bool freeWater = false;  // FLS3W2: every K-value refresh hands the flash back
 };
 
-// A fresh start (KXOPT 1) gives an empty phase the feed.
+// A fresh start (KXOPT 1) gives an empty phase the feed. The free-water flash's calls never
+// split the hydrocarbon liquid (freeWaterKOption).
 void kvalues(IsothermalFlash& a, Loop& s, std::int32_t kopt) {
+  if (s.freeWater) kopt = freeWaterKOption(kopt);
   std::int32_t kccall = s.kphase, ierr = 0, ifugst = 0;
   const bool fresh = a.KXOPT == 1;
   const std::span<const double> y = fresh ? flash::phaseOrFeed(a.NC, a.Y, a.Z) : a.Y;

@@ -221,7 +221,7 @@ std::int32_t Refinement::run() {
     if (hasWater()) s_.ZWAT[water_] = 1.0;
     std::int32_t kccall = kPairBothPhases, ierr = 0, ifugst = 0;
     flash::flashKValues(a_.NCOMP, a_.NC, a_.Y, a_.X, a_.XK, a_.state->T, a_.state->P, a_.ZV, a_.ZL,
-                        kccall, a_.KCDRV, 1, ierr, a_.KLLE, ifugst);
+                        kccall, a_.KCDRV, freeWaterKOption(1), ierr, a_.KLLE, ifugst);
     ywd_ = problem::THCTL.ywd;
     bool finite = std::isfinite(ywd_);
     for (std::size_t i = 0; i < n_; ++i)

@@ -87,7 +87,7 @@ void PhaseCount::kvalues() {
   std::int32_t kccall = kPairBothPhases, ifugst = 0;
   kerr_ = 0;
   flash::flashKValues(a_.NCOMP, a_.NC, a_.Y, a_.X, a_.XK, a_.T, a_.P, a_.ZV, a_.ZL, kccall,
-                      a_.KCDRV, 1, kerr_, a_.KLLE, ifugst);
+                      a_.KCDRV, freeWaterKOption(1), kerr_, a_.KLLE, ifugst);
   if (ifugst > 0) {
     fail(kPhaseCountKFailed, "FLWPH1 - KVALUE CALCS FAILED");
   } else if (!flash::allFinite(a_.XK.first(n_))) {
@@ -421,6 +421,14 @@ void PhaseCount::run() {
 }
 
 }  // namespace
+
+std::int32_t freeWaterKOption(std::int32_t kopt) {
+  constexpr std::int32_t kNoLiquidSplit = 1000;
+  // The K-value engine's own rule for a set that names liquid-liquid K-values.
+  const std::int32_t code = methods::MSPTRS.classes(2).code;
+  const bool splits = code != services::IMISS && code > 0;
+  return splits && kopt >= 1 && kopt < 10 ? kopt + kNoLiquidSplit : kopt;
+}
 
 void FLWPH1(PhaseCountSearch& a) { PhaseCount(a).run(); }
 

@@ -94,7 +94,7 @@ bool Finish::run() {
     services::NORMLZ(a_.NCOMP, a_.X);
     std::int32_t kccall = kPairBothPhases, ierr = 0, ifugst = 0;
     flash::flashKValues(a_.NCOMP, a_.NC, a_.Y, a_.X, a_.XK, a_.state->T, a_.state->P, a_.ZV, a_.ZL,
-                        kccall, a_.KCDRV, 1, ierr, a_.KLLE, ifugst);
+                        kccall, a_.KCDRV, freeWaterKOption(1), ierr, a_.KLLE, ifugst);
     bool finite = std::isfinite(problem::THCTL.ywd);
     for (std::size_t i = 0; i < n_; ++i) {
       finite = finite && (!(w_.ZSAVE[i] > 0.0) || std::isfinite(a_.XK[i]));

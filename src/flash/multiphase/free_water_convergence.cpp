@@ -119,6 +119,15 @@ bool freeWaterSplit(std::size_t nn, std::size_t w, FreeWaterSplitWork& k, double
   return true;
 }
 
+// Whether the first N components' hydrocarbon phases are judged on the free-water basis: a
+// set that decants its water component among them, K-values the check models, water not kept
+// in the equation's phases.
+bool freeWaterBasisServes(std::int32_t n) {
+  const std::int32_t idecnt = problem::THCTL.idecnt;
+  return n >= 2 && idecnt >= 1 && idecnt <= n && answerCheckServes() &&
+         problem::THCTL.waterOption != problem::kFreeWaterBesideEquilibrium;
+}
+
 }  // namespace
 
 FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a) {
@@ -126,10 +135,7 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a) {
   const std::int32_t n = std::min(a.NCOMP, kStabilityComponents);
   // K-values the check cannot judge (a routine put in the library's place, a method whose
   // phases are not the equation's) are not this basis's either.
-  if (n < 2 || idecnt < 1 || idecnt > n || !answerCheckServes() ||
-      problem::THCTL.waterOption == problem::kFreeWaterBesideEquilibrium) {
-    return FreeWaterConvergence::Unchanged;
-  }
+  if (!freeWaterBasisServes(n)) return FreeWaterConvergence::Unchanged;
   flash::SplitState& s = *a.state;
   if (!(s.FVAPOR > kFreeWaterNoPhase && s.FLIQHC > kFreeWaterNoPhase &&
         s.FWATER > kFreeWaterNoPhase)) {
@@ -219,10 +225,7 @@ std::optional<bool> vapourOfFreeWaterPair(std::int32_t n, double t, double p,
 bool liquidPairAsVapourAndLiquid(flash::IsothermalFlash& a) {
   const std::int32_t idecnt = problem::THCTL.idecnt;
   const std::int32_t n = std::min(a.NCOMP, kStabilityComponents);
-  if (n < 2 || idecnt < 1 || idecnt > n || !answerCheckServes() ||
-      problem::THCTL.waterOption == problem::kFreeWaterBesideEquilibrium) {
-    return false;
-  }
+  if (!freeWaterBasisServes(n)) return false;
   flash::SplitState& s = *a.state;
   const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
   if (s.FVAPOR > kFreeWaterNoPhase || !(s.FLIQHC > kFreeWaterNoPhase) ||
@@ -261,6 +264,37 @@ bool liquidPairAsVapourAndLiquid(flash::IsothermalFlash& a) {
   s.FLIQHC = fl;
   s.FWATER = fw;
   s.FTOTLQ = fl + fw;
+  flash::MPFRC1() = -1.0;
+  flash::MPFRC2() = -1.0;
+  return true;
+}
+
+bool liquidsBesideVapourAsOneLiquid(flash::IsothermalFlash& a) {
+  const std::int32_t n = std::min(a.NCOMP, kStabilityComponents);
+  if (!freeWaterBasisServes(n)) return false;
+  const flash::SplitState& s = *a.state;
+  const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
+  if (!(s.FVAPOR > kFreeWaterNoPhase && s.FLIQHC > kFreeWaterNoPhase &&
+        s.FWATER > kFreeWaterNoPhase && m1 > 0.0 && m2 > 0.0 && std::isfinite(m1 + m2))) {
+    return false;
+  }
+  const auto nn = static_cast<std::size_t>(n);
+  const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(nn);
+  for (std::size_t i = 0; i < nn; ++i) {
+    if (!std::isfinite(kept.FWX1[i] + kept.FWX2[i])) return false;
+  }
+  // The liquid the two make together, per mole of liquid, as the balance holds them.
+  for (std::size_t i = 0; i < nn; ++i) {
+    a.X[i] = (m1 * std::max(kept.FWX1[i], 0.0) + m2 * std::max(kept.FWX2[i], 0.0)) / (m1 + m2);
+    if (a.X[i] > 0.0 && a.Y[i] > 0.0) a.XK[i] = a.Y[i] / a.X[i];
+  }
+  flash::MPFRC1() = -1.0;
+  flash::MPFRC2() = -1.0;
+  return true;
+}
+
+bool splitOfNoLiquidCleared(const flash::SplitState& s) {
+  if (s.FLIQHC > 0.0 || !(flash::MPFRC1() > 0.0 || flash::MPFRC2() > 0.0)) return false;
   flash::MPFRC1() = -1.0;
   flash::MPFRC2() = -1.0;
   return true;

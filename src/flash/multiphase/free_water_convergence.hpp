@@ -60,4 +60,26 @@ std::optional<bool> vapourOfFreeWaterPair(std::int32_t n, double t, double p,
 // evaluated, or the water the phases would hold beyond the feed's). Allocates nothing.
 bool liquidPairAsVapourAndLiquid(flash::IsothermalFlash& a);
 
+// A free-water answer of A with a vapour and a hydrocarbon liquid split in two (both shares
+// MPFRC1, MPFRC2 positive in the kept two-liquid arrays), beside free water (each phase above
+// kFreeWaterNoPhase), in a set whose hydrocarbon phases the free-water check judges: the model
+// holds one hydrocarbon liquid, so the answer's liquid becomes the two liquids' sum (by their
+// shares, as the balance holds them) and MPFRC1 = MPFRC2 = -1; convergeFreeWaterPhases then
+// settles the vapour and that liquid on the free-water basis. The default flash of a set with
+// liquid-liquid K-values splits off a second liquid of the vapour's own composition (methane /
+// n-decane / water at 260 K, 15,000 kPa: a vapour of 0.998 methane, liquids of 0.663 and 0.998
+// methane, free water): the substitution converged the vapour and liquid, but the kept shares
+// of the two liquids still described the answer, whose balance then missed the feed by 0.015,
+// and every checked route refused the state (-101). Whether it did; A unchanged where it did
+// not. Allocates nothing.
+bool liquidsBesideVapourAsOneLiquid(flash::IsothermalFlash& a);
+
+// A free-water answer in the split state S that holds no hydrocarbon liquid but still the
+// shares of a split one (MPFRC1, MPFRC2 positive, from the passes of the flash that gave it):
+// the shares are cleared (-1), since no split describes the answer. Left standing, the stream
+// flash took them for the answer's liquids and the call failed (-101): methane / n-decane /
+// water at 300 K and 28,000 kPa, z 0.49 0.01 0.5, a dense gas beside free water in a set with
+// liquid-liquid K-values, where the set without them answers. Whether it cleared them.
+bool splitOfNoLiquidCleared(const flash::SplitState& s);
+
 }  // namespace multiphase

@@ -111,6 +111,15 @@ inline constexpr std::int32_t kPhaseCountKFailed = 50;    // the K-value call fa
 inline constexpr std::int32_t kPhaseCountNotFinite = 60;  // a K-value or split not finite
 inline constexpr std::int32_t kPhaseCountNoted = 90;      // one of those, noted as a message
 
+// The option word of the free-water flash's K-value calls for the option KOPT (0 simplified,
+// 1 rigorous): the free-water model holds one hydrocarbon liquid, so in a set that names
+// liquid-liquid K-values a rigorous call asks the K-value engine not to split the liquid (the
+// no-split digit, 1000); KOPT itself in any other set. Split, the K-values of the vapour
+// against a liquid whose second part has the vapour's own composition (methane / n-decane /
+// water at 280 K, 17,500 kPa: 0.996 methane beside 0.67) leave the vapour's share free to
+// drift: the phase-count search crept by 8e-5 of the feed a pass to its pass limit.
+std::int32_t freeWaterKOption(std::int32_t kopt);
+
 // FLWPH1: the phase-count search of the free-water flash. Outer passes of K-values (KCALC)
 // around FLWPH2 until the largest relative K change over the feed components falls within
 // 2 TOLK; a vanished phase gets its K-values tightened. Sets THETAY, THETAX, THETAZ, the

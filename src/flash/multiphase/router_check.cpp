@@ -298,10 +298,12 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
   if (mode == flash::SplitCheckMode::Refused) return failedFeedVerdict(a);
   if (freeWaterModel(a)) {
     // Two hydrocarbon liquids of the default flash beside free water are first put in the
-    // model's words (a vapour and one liquid). A vapour and hydrocarbon liquid beside free
-    // water not at equilibrium on the free-water basis are converged first, or the answer is
-    // refused: the check judges the answer the caller gets.
-    const bool relabelled = mode == flash::SplitCheckMode::Settle && liquidPairAsVapourAndLiquid(a);
+    // model's words: a vapour and one liquid, or, beside a vapour, one liquid of their sum. A
+    // vapour and hydrocarbon liquid beside free water not at equilibrium on the free-water
+    // basis are converged first, or the answer is refused: the check judges the answer the
+    // caller gets.
+    const bool relabelled = mode == flash::SplitCheckMode::Settle &&
+                            (liquidPairAsVapourAndLiquid(a) || liquidsBesideVapourAsOneLiquid(a));
     FreeWaterConvergence converged = FreeWaterConvergence::Unchanged;
     if (mode == flash::SplitCheckMode::Settle) converged = convergeFreeWaterPhases(a);
     if (converged == FreeWaterConvergence::Failed) return flash::SplitVerdict::Unstable;
@@ -309,9 +311,14 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
     if (c.verdict == AnswerVerdict::Untested) return flash::SplitVerdict::Untested;
     if (c.verdict != AnswerVerdict::Stable) return flash::SplitVerdict::Unstable;
     // The check judged a phase of rounding's share absent; the caller gets no such phase.
-    if (mode == flash::SplitCheckMode::Settle) dropFreeWaterTracePhases(*a.state);
-    return converged == FreeWaterConvergence::Converged || relabelled ? flash::SplitVerdict::Settled
-                                                                      : flash::SplitVerdict::Stable;
+    bool unsplit = false;
+    if (mode == flash::SplitCheckMode::Settle) {
+      dropFreeWaterTracePhases(*a.state);
+      unsplit = splitOfNoLiquidCleared(*a.state);
+    }
+    return converged == FreeWaterConvergence::Converged || relabelled || unsplit
+               ? flash::SplitVerdict::Settled
+               : flash::SplitVerdict::Stable;
   }
   // A two- or three-phase answer whose phases are not at equilibrium with one another is
   // converged first, and a trace phase of three that the check could not tell from its

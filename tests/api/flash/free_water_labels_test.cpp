@@ -15,23 +15,14 @@
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
-#include "routed_problem.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
+#include "wet_decane.hpp"
 
 namespace {
 
 using pr_reference::Real;
-
-const std::vector<std::string> kFreeWaterLabelNames{"METHANE", "N-DECANE", "WATER"};
-const std::vector<double> kFreeWaterLabelKij{0.0, 0.5, 0.5};
-
-std::vector<fixtures::ComponentSpec> freeWaterLabelComponents() {
-  std::vector<fixtures::ComponentSpec> c;
-  for (const std::string& n : kFreeWaterLabelNames) c.push_back(fixtures::publishedComponent(n));
-  return c;
-}
 
 // The water-free phases of the dry feed Z (methane, n-decane) at T (K) and P (kPa) on the
 // test's equation: each phase's amount, methane fraction and mass density (kg/m3), the
@@ -40,7 +31,7 @@ struct DryPhase {
   Real amount, methane, density;
 };
 std::vector<DryPhase> dryEquilibrium(double t, double p, const std::vector<double>& z) {
-  const std::vector<fixtures::ComponentSpec> c = freeWaterLabelComponents();
+  const std::vector<fixtures::ComponentSpec> c = exports_test::wetDecaneComponents();
   const pr_reference::PengRobinson eos(
       {{c[0].criticalTemperature, c[0].criticalPressure, c[0].acentricFactor},
        {c[1].criticalTemperature, c[1].criticalPressure, c[1].acentricFactor}},
@@ -55,25 +46,6 @@ std::vector<DryPhase> dryEquilibrium(double t, double p, const std::vector<doubl
   }
   if (out.size() == 2 && out[1].density < out[0].density) std::swap(out[0], out[1]);
   return out;
-}
-
-// VFLASH of type 1 at T (K), P (kPa) and Z in the free-water set, with or without the
-// equation for the liquid-liquid K-values, on switch 41 = SWITCH41.
-exports_test::VflashCall freeWaterFlash(bool liquidLiquid, std::int32_t switch41, double t,
-                                        double p, const std::vector<double>& z) {
-  fixtures::ProblemDescription d =
-      exports_test::routedProblem("labels", freeWaterLabelComponents(), kFreeWaterLabelKij, t, p, z,
-                                  {liquidLiquid, switch41, 0});
-  fixtures::MethodSetSpec& set = d.methodSets[0];
-  set.options[0] += 100000;  // decant free water of the component in header word 1
-  set.header[0] = 3;
-  set.header[4] = 0;
-  testing_support::TempDir dir;
-  fixtures::buildProblem(dir.path(), d);
-  EXPECT_EQ(exports_test::openThroughExport(dir, "labels"), 0);
-  const exports_test::VflashCall c = exports_test::vflash(1, t, p, z);
-  PACLOS();
-  return c;
 }
 
 // Every checked route answers a vapour, a hydrocarbon liquid and free water whose vapour is the
@@ -117,7 +89,8 @@ TEST(FreeWaterLabels, TheVapourIsTheMethaneRichPhaseOnEveryCheckedRoute) {
       SCOPED_TRACE(std::string(r.liquidLiquid ? "liquid-liquid K-values" : "vapour-liquid only") +
                    ", 41 = " + std::to_string(switch41) + ", " + std::to_string(r.t) + " K, " +
                    std::to_string(r.p) + " kPa, methane " + std::to_string(r.z[0]));
-      const exports_test::VflashCall c = freeWaterFlash(r.liquidLiquid, switch41, r.t, r.p, r.z);
+      const exports_test::VflashCall c =
+          exports_test::wetDecaneFlash({r.liquidLiquid, switch41, 0}, r.t, r.p, r.z);
       EXPECT_EQ(c.ierr, 0);
       if (c.ierr != 0) continue;
       // The phases' water is the model's, 1e-6 of each hydrocarbon phase here.

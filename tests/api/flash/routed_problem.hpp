@@ -50,6 +50,15 @@ inline fixtures::ProblemDescription routedProblem(
   return d;
 }
 
+// The set of D (a routed problem's) made to decant free water of its component WATER (1-based),
+// the water kept in no phase of the equation.
+inline void decantFreeWater(fixtures::ProblemDescription& d, std::int32_t water) {
+  fixtures::MethodSetSpec& set = d.methodSets[0];
+  set.options[0] += 100000;  // decant free water of the component in header word 1
+  set.header[0] = water;
+  set.header[4] = 0;
+}
+
 // n-Hexadecane, which the fixtures do not carry: the critical constants, acentric factor and
 // molecular weight of B. E. Poling, J. M. Prausnitz, J. P. O'Connell, The Properties of Gases
 // and Liquids, 5th ed. (2001), appendix A; the rest n-decane's (the splits do not use it).
