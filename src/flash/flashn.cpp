@@ -174,8 +174,14 @@ Step Substitution::kvalues() {
   methods::PMCTL2.ISEUDI = s_.roots;
   s_.freshCall = s_.kword == 0;
   std::int32_t kccall = kBothPhasesCall, ierr = 0, ifugst = 0;
-  flashKValues(a_.NCOMP, a_.NC, a_.Y, a_.X, a_.XK, a_.state->T, a_.state->P, a_.ZV, a_.ZL, kccall,
-               a_.KCDRV, s_.kword, ierr, a_.KLLE, ifugst);
+  // The first call evaluates a phase without a composition (a fresh flash) at the feed, as
+  // FLASHT's start does: a set whose K-values are rigorous from the first call would
+  // otherwise read the fugacities the flash before it left in the work space.
+  const auto phase = [this](std::span<const double> v) {
+    return s_.freshCall ? phaseOrFeed(a_.NC, v, a_.Z) : v;
+  };
+  flashKValues(a_.NCOMP, a_.NC, phase(a_.Y), phase(a_.X), a_.XK, a_.state->T, a_.state->P, a_.ZV,
+               a_.ZL, kccall, a_.KCDRV, s_.kword, ierr, a_.KLLE, ifugst);
   s_.kword = 1;
   const auto& roots = methods::PMCTL2;
   if (a_.IDEBUG > 0 && (roots.ISEUDL == 0 || roots.ISEUDV == 0)) {

@@ -77,9 +77,13 @@ void FLASL1(std::int32_t iout, std::int32_t ncomp, std::int32_t nc, std::int32_t
   History history(x0);
   fwater = 0.0;
 
-  // 3. Start values.
+  // 3. Start values. A phase the caller gives no composition (a fresh flash) is evaluated at
+  // the feed: a set whose K-values are rigorous from the start evaluates the compositions it
+  // is handed, and with none it read the fugacities the flash before it left in the work
+  // space, so that the point depended on the call before.
   if (!storedStart(ncomp, k)) {
-    kvalues(ncomp, nc, y, x, k, t, p, zv, zl, kdrv, kStartOption, klle);
+    kvalues(ncomp, nc, phaseOrFeed(nc, y, z), phaseOrFeed(nc, x, z), k, t, p, zv, zl, kdrv,
+            kStartOption, klle);
   }
 
   // 4. Fractions.

@@ -479,7 +479,9 @@ void FLASL2(std::int32_t iout, std::int32_t ncomp, std::int32_t nc, std::int32_t
   StartPressures starts;
   for (std::int32_t attempt = 0; attempt < kTries && outcome == 0; ++attempt) {
     if (attempt > 0 || (!storedK && c.pure < 0)) {
-      kvalues(ncomp, nc, y, x, k, t, p, zv, zl, kdrv, kStartOption, klle);
+      // A phase without a composition is evaluated at the feed (as in FLASL1's start).
+      kvalues(ncomp, nc, phaseOrFeed(nc, y, z), phaseOrFeed(nc, x, z), k, t, p, zv, zl, kdrv,
+              kStartOption, klle);
     }
     ftotlq = c.l;
     fliqhc = c.l;

@@ -238,8 +238,14 @@ PositiveFlash::End PositiveFlash::iterate(bool refresh) {
 void PositiveFlash::refreshK() {
   constexpr std::int32_t kPhase = 12;
   std::int32_t kccall = kPhase, ifugst = 0;
-  flashKValues(a_.NCOMP, a_.NC, a_.Y, a_.X, a_.XK, a_.state->T, a_.state->P, a_.ZV, a_.ZL, kccall,
-               a_.KCDRV, kopt_, kerr_, a_.KLLE, ifugst);
+  // The fresh call evaluates a phase without a composition at the feed, as FLASHT's start
+  // does (else a set whose K-values are rigorous from the start read the fugacities the flash
+  // before it left).
+  const auto phase = [this](std::span<const double> v) {
+    return kopt_ == 0 ? phaseOrFeed(a_.NC, v, a_.Z) : v;
+  };
+  flashKValues(a_.NCOMP, a_.NC, phase(a_.Y), phase(a_.X), a_.XK, a_.state->T, a_.state->P, a_.ZV,
+               a_.ZL, kccall, a_.KCDRV, kopt_, kerr_, a_.KLLE, ifugst);
 }
 
 // One pass: the split at the current K-values and the test of their change.

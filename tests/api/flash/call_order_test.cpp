@@ -7,14 +7,19 @@
 // Equilib. 1 (1977) 247: vapour + two liquids at 205 K / 5140 kPa and 208.5 K / 5510 kPa, a
 // vapour and one liquid at 213 K / 4500 kPa) on the routes of switches 41 and 45; and a problem
 // of four method sets of different kinds (an equation with and without liquid-liquid K-values,
-// one that decants free water, Raoult's law) whose streams' flashes are alternated. The
-// references are each call alone after a fresh open, or each set's calls alone in their own
-// open: regression values of the library itself, compared bit for bit.
+// one that decants free water, Raoult's law) whose streams' flashes are alternated; and a
+// problem of ten more kinds (single-pass K-values, activity models, a set of the polymer path,
+// correlation K-values) through VFLASH, VPROPS and UFLSH, refused calls and the open of another
+// problem between them. The references are each call alone after a fresh open, or each set's
+// calls alone in their own open: regression values of the library itself, compared bit for
+// bit.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -257,6 +262,279 @@ TEST_F(CallOrder, AlternatedMethodSetsAnswerAsEachSetAlone) {
     }
     // Most of the fixed-state flashes answer (a table of refusals would show nothing).
     EXPECT_GE(answered, 2 * kOrderSets * static_cast<int>(states.size()) / 2);
+  }
+}
+
+// A problem of propane / n-butane / n-pentane whose streams use method sets of every kind the
+// other order tests leave out, one stream SETn of each: 1 Peng-Robinson; 2 the same in
+// single-pass K-value mode (the hundreds digit of the K-value option word); 3 that mode with
+// the liquid-liquid K-values of the same equation; 4 Wilson's activity coefficients with the
+// fixed-K digit, 5 Wilson through the activity route with Poynting-corrected pure liquids;
+// 6 the segment-fraction activity model with the fixed-K digit; 7 Raoult's law; 8 the
+// equation in a set named for the polymer path; 9 the equation beside the per-component
+// K-value correlation; 10 liquid-liquid K-values from the distribution correlations alone.
+// Wilson's energy parameters A(i,j) (K), the molar volumes (m3/kmol), the segment factors
+// and every correlation below are inputs of the test, not property data.
+constexpr std::size_t kKindSets = 10;
+constexpr double kWilsonEnergies[3][3] = {
+    {0.0, 900.0, 1400.0}, {-200.0, 0.0, 700.0}, {600.0, 300.0, 0.0}};
+constexpr double kWilsonVolumes[3] = {0.052, 0.0756, 0.1161};
+
+fixtures::MethodBlock wilsonParameters(const std::vector<fixtures::ComponentSpec>&) {
+  fixtures::MethodBlock b;
+  for (std::size_t j = 0; j < 3; ++j) {
+    for (std::size_t i = 0; i < 3; ++i) b.reals.push_back(kWilsonEnergies[i][j]);
+  }
+  b.reals.insert(b.reals.end(), std::begin(kWilsonVolumes), std::end(kWilsonVolumes));
+  b.integers = {0, 0, 0, -1, 1, 0};
+  b.reals2.assign(2 * 9 + 1, 0.0);
+  return b;
+}
+
+fixtures::MethodBlock segmentParameters(const std::vector<fixtures::ComponentSpec>&) {
+  fixtures::MethodBlock b;
+  b.reals.assign(3 * 9, 0.0);
+  for (const double r : {1.0, 1.3, 1.6}) b.reals.push_back(r);
+  b.integers = {0, 0, 0, -1, 1, 0};
+  b.reals2.assign(2 * 9 + 1, 0.0);
+  return b;
+}
+
+// SET's K-values by method CODE at OPTION, its block from BLOCK (none without), an ideal
+// vapour.
+void idealVapourKValues(fixtures::MethodSetSpec& set, std::int32_t code, std::int32_t option,
+                        fixtures::MethodBlockBuilder block = {}) {
+  constexpr std::size_t kVapourFugacitySlot = 16;
+  constexpr std::int32_t kIdealVapour = 107;
+  set.codes[0] = code;
+  set.options[0] = option;
+  set.slotBlock[0] = 0;
+  if (block) {
+    set.parameterBlocks.push_back(std::move(block));
+    set.slotBlock[0] = static_cast<std::int32_t>(set.parameterBlocks.size());
+  }
+  set.codes[kVapourFugacitySlot] = kIdealVapour;
+  set.slotBlock[kVapourFugacitySlot] = 0;
+}
+
+fixtures::ProblemDescription setKinds(std::int32_t switch41, std::int32_t switch45) {
+  constexpr std::int32_t kSinglePass = 100, kFixedK = 104, kActivityRoute = 4;
+  constexpr std::size_t kPureLiquidWord = 7, kLiquidVolumeWord = 8, kComponentKWord = 19,
+                        kTransportSlots[] = {11, 13, 15};
+  fixtures::ProblemDescription d;
+  d.name = "setkinds";
+  for (const char* n : {"PROPANE", "N-BUTANE", "N-PENTANE"}) {
+    d.components.push_back(fixtures::publishedComponent(n));
+  }
+  const auto named = [](fixtures::MethodSetSpec s, const char* name) {
+    s.name = name;
+    return s;
+  };
+  const fixtures::MethodSetSpec pr = fixtures::equationOfStateSet("PR", 102);
+  fixtures::MethodSetSpec single = named(pr, "PR-1P");
+  single.options[0] += kSinglePass;
+  fixtures::MethodSetSpec singleLiquids =
+      named(exports_test::threePhaseSet({0.0, 0.0, 0.0}), "PR-LL-1P");
+  singleLiquids.options[0] += kSinglePass;
+  fixtures::MethodSetSpec wilson = named(pr, "WILSON");
+  idealVapourKValues(wilson, 404, kFixedK, &wilsonParameters);
+  fixtures::MethodSetSpec wilsonRoute = named(pr, "WILSON-RT");
+  idealVapourKValues(wilsonRoute, 404, kActivityRoute, &wilsonParameters);
+  wilsonRoute.header[kPureLiquidWord] = wilsonRoute.header[kLiquidVolumeWord] = 1;
+  fixtures::MethodSetSpec segment = named(pr, "SEGMENT");
+  idealVapourKValues(segment, 409, kFixedK, &segmentParameters);
+  fixtures::MethodSetSpec raoult = named(pr, "RAOULT");
+  idealVapourKValues(raoult, 1, 2);
+  fixtures::MethodSetSpec componentK = named(pr, "PR-COMPK");
+  componentK.header[kComponentKWord] = 1;
+  fixtures::MethodSetSpec distribution = named(pr, "LL-DIST");
+  distribution.codes[1] = 504;
+  distribution.slotBlock[1] = 0;
+  d.methodSets = {pr,      single, singleLiquids,        wilson,     wilsonRoute,
+                  segment, raoult, named(pr, "POLYSYH"), componentK, distribution};
+  for (fixtures::MethodSetSpec& s : d.methodSets) {
+    for (const std::size_t slot : kTransportSlots) {  // the liquid's from the library
+      s.codes[slot] = 1;
+      s.slotBlock[slot] = 0;
+    }
+  }
+  std::vector<correlation_testing::Record> pressures;
+  for (std::int32_t i = 1; i <= 3; ++i) {
+    pressures.push_back(correlation_testing::antoineRecord(i, 4.0, 650.0 + 150.0 * i, -20.0));
+  }
+  const std::vector<std::vector<double>> none{{0.0}, {0.0}, {0.0}};
+  d.correlationSets = {
+      fixtures::idealGasEnthalpySet(d.components),
+      correlation_testing::setBlock(1001, pressures),
+      correlation_testing::polynomialSetBlock(
+          211, {{-8000.0, 40.0, 0.05}, {-15000.0, 90.0, 0.08}, {-20000.0, 120.0, 0.1}}),
+      correlation_testing::polynomialSetBlock(903, {{15000.0}, {20000.0}, {25000.0}}),
+      correlation_testing::polynomialSetBlock(1231, {{11.0}, {10.0}, {8.7}}),
+      correlation_testing::polynomialSetBlock(216, {{170.0}, {190.0}, {210.0}}),
+      correlation_testing::polynomialSetBlock(1221, {{0.10}, {0.11}, {0.12}}),
+      correlation_testing::polynomialSetBlock(1222, {{2e-4}, {3e-4}, {4e-4}}),
+      correlation_testing::polynomialSetBlock(1223, {{0.010}, {0.012}, {0.014}}),
+      correlation_testing::polynomialSetBlock(1902, none),  // no component's K from it
+      correlation_testing::polynomialSetBlock(1907, none)};
+  for (std::size_t set = 1; set <= kKindSets; ++set) {
+    fixtures::StreamSpec s = exports_test::feedStream(300.0, 500.0, {0.2, 0.5, 0.3});
+    s.name = "SET" + std::to_string(set);
+    s.integerWords = {{20, static_cast<std::int32_t>(set)}};  // the stream's method set
+    d.streams.push_back(s);
+  }
+  d.gdp[140] = switch41;
+  d.gdp[144] = switch45;
+  return d;
+}
+
+// One call of the table below and its answer's bits: VFLASH of a type, VPROPS of the liquid,
+// or UFLSH type 1 after a type-1 VFLASH of the stream (UFLSH flashes in the set that call made
+// current).
+enum class Export { Vflash, Vprops, Uflsh };
+struct KindCall {
+  std::string stream;
+  OrderState st;
+  Export call = Export::Vflash;
+  std::int32_t type = 1;
+};
+
+std::vector<unsigned char> bitsOf(const KindCall& c) {
+  std::vector<unsigned char> out;
+  const auto add = [&out](const void* p, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    out.insert(out.end(), b, b + n);
+  };
+  const auto addFlash = [&add](const exports_test::VflashCall& v) {
+    const std::array<double, 11> r = v.results();
+    add(&v.ierr, sizeof v.ierr);
+    add(r.data(), sizeof r);
+    for (const std::vector<double>* x : {&v.y, &v.x, &v.w})
+      add(x->data(), x->size() * sizeof(double));
+  };
+  if (c.call == Export::Vprops) {
+    const std::int32_t debug = 0, ncomp = 3, nprop = 9, liquid = 2;
+    const double t = c.st.t, p = c.st.p * 1000.0;
+    std::vector<double> z = c.st.z;
+    std::array<double, 9> props{};
+    std::int32_t ierr = -999;
+    VPROPS(&debug, c.stream.data(), static_cast<std::int32_t>(c.stream.size()), &t, &p, z.data(),
+           &liquid, &ncomp, &nprop, props.data(), &ierr);
+    add(&ierr, sizeof ierr);
+    add(props.data(), sizeof props);
+    return out;
+  }
+  addFlash(
+      exports_test::vflash(c.call == Export::Uflsh ? 1 : c.type, c.st.t, c.st.p, c.st.z, c.stream));
+  if (c.call == Export::Uflsh) {
+    const exports_test::VectorFlash u =
+        exports_test::vectorFlash(c.st.z, static_cast<float>(c.st.t * 1.8 - 459.67),
+                                  static_cast<float>(c.st.p / 6.894757), 1);
+    add(&u.status, sizeof u.status);
+    add(u.vap.data(), sizeof u.vap);
+    add(u.k.data(), sizeof u.k);
+  }
+  return out;
+}
+
+// Calls a host gets wrong, made between the others: each is refused and leaves nothing.
+void refusedCall(std::size_t which, const KindCall& c) {
+  exports_test::VflashCall v;
+  v.stream = c.stream;
+  v.t = c.st.t;
+  v.p = c.st.p * 1000.0;
+  v.z = c.st.z;
+  v.ncomp = 3;
+  switch (which % 5) {
+    case 0:
+      v.t = std::numeric_limits<double>::quiet_NaN();
+      break;
+    case 1:
+      v.ncomp = 4;
+      break;
+    case 2:
+      v.type = 13;
+      break;
+    case 3:
+      v.stream = "NO-SUCH";
+      break;
+    default:
+      v.z[0] = -0.5;
+      break;
+  }
+  EXPECT_NE(v.run().ierr, 0) << "refused call " << which % 5;
+}
+
+// Every set kind's calls, each alone after a fresh open, are the reference; then all of them in
+// one open, alternated set by set forward and backward, a refused call before each, with the
+// acid gas's four-set problem opened and flashed between the two halves (and the set-kind
+// problem opened again after it): every answer is the one alone, bit for bit, on every route.
+// The single-pass and fixed-K sets' first K-values were formed from phases without a
+// composition, and so from the fugacities the flash before them left in the work space: a
+// dew point moved by up to 2e-6 K relative, the flashes of switch 41 by more.
+TEST_F(CallOrder, EverySetKindAnswersAsIfAlone) {
+  struct Switches {
+    std::int32_t s41, s45;
+  };
+  const std::vector<OrderState> states{{300.0, 500.0, {0.2, 0.5, 0.3}},
+                                       {340.0, 1500.0, {0.5, 0.3, 0.2}}};
+  std::vector<KindCall> calls;
+  for (std::size_t set = 1; set <= kKindSets; ++set) {
+    for (const OrderState& st : states) {
+      const std::string stream = "SET" + std::to_string(set);
+      for (const std::int32_t type : {1, 4, 5, 6, 7})
+        calls.push_back({stream, st, Export::Vflash, type});
+      calls.push_back({stream, st, Export::Vprops, 2});
+      calls.push_back({stream, st, Export::Uflsh, 1});
+    }
+  }
+  const OrderState acid{200.0, 6000.0, {0.50, 0.05, 0.35, 0.10}};
+  for (const Switches sw : {Switches{0, 0}, Switches{2, 0}, Switches{3, 0}, Switches{1000, 0},
+                            Switches{-1, 0}, Switches{0, 1}}) {
+    SCOPED_TRACE("switch 41 = " + std::to_string(sw.s41) + ", 45 = " + std::to_string(sw.s45));
+    const fixtures::ProblemDescription kinds = setKinds(sw.s41, sw.s45);
+    const fixtures::ProblemDescription four = fourSets(sw.s41, sw.s45, acid);
+    std::vector<std::vector<unsigned char>> alone;
+    for (const KindCall& c : calls) {
+      openProblem(kinds);
+      alone.push_back(bitsOf(c));
+    }
+    std::vector<exports_test::VflashCall> acidAlone;
+    for (int set = 1; set <= kOrderSets; ++set) {
+      openProblem(four);
+      acidAlone.push_back(
+          exports_test::vflash(1, acid.t, acid.p, acid.z, "FEED" + std::to_string(set)));
+    }
+    openProblem(kinds);
+    int moved = 0, answered = 0;
+    for (std::size_t i = 0; i < 2 * calls.size(); ++i) {
+      // Forward over the table, then backward; set by set alternated in either.
+      const std::size_t k = i < calls.size() ? i : 2 * calls.size() - 1 - i;
+      if (i == calls.size()) {
+        openProblem(four);
+        for (int set = kOrderSets; set >= 1; --set) {
+          const exports_test::VflashCall a =
+              exports_test::vflash(1, acid.t, acid.p, acid.z, "FEED" + std::to_string(set));
+          EXPECT_TRUE(exports_test::answeredAlike(a, acidAlone[static_cast<std::size_t>(set - 1)]))
+              << "acid gas set " << set << " after the set kinds: " << summary(a);
+        }
+        openProblem(kinds);
+      }
+      refusedCall(i, calls[k]);
+      if (bitsOf(calls[k]) == alone[k]) {
+        std::int32_t status = 0;
+        std::memcpy(&status, alone[k].data(), sizeof status);
+        answered += status == 0 ? 1 : 0;
+        continue;
+      }
+      if (++moved <= 10) {
+        ADD_FAILURE() << calls[k].stream << ", call " << static_cast<int>(calls[k].call) << " type "
+                      << calls[k].type << ", " << calls[k].st.t << " K"
+                      << (i < calls.size() ? "" : ", backward") << ": not the answer alone";
+      }
+    }
+    EXPECT_EQ(moved, 0);
+    // A good share of the calls answer (a table of refusals would show nothing).
+    EXPECT_GE(answered, static_cast<int>(calls.size()) / 2);
   }
 }
 
