@@ -77,6 +77,13 @@ constexpr double kSettleNegligibleMove = 0.1;
 // they leave, M q / (1 - q), exceeds the tolerance (methane / propane at 277.6 K, 10,000 kPa
 // does not end at 22.5 % vapour for 21.2 %).
 constexpr double kSettleSlowMoveRatio = 0.5;
+// Whatever the fraction did, the loop goes on while a full step changes the K-values by more
+// than this (fullStepKChange), read undamped (kChange reads it a thousandth of its size once
+// the vapour fraction has stood still). Hydrogen sulphide / n-pentane / water at 400 K,
+// 1310.72 kPa, whose splits met the function's tolerance and left the fraction still, ended
+// with its K-values moving 4e-3 a pass (3.7e-4 apart in ln f); at 2539.67 kPa, after a jump,
+// on a change of 3.4e-4 read as a quick settling (1.1e-4 in ln f left).
+constexpr double kSettleKChange = 1.5e-4;
 
 namespace {
 
@@ -94,7 +101,8 @@ struct Passes {
   bool accelerationOff = false;
   double zDifference = 0.0;          // ZV - ZL from FLSKSP
   bool closeSplits = false;          // the searches solve to a thousandth of GTOL
-  std::array<double, 4> kChanges{};  // DKPCT of the last passes, latest first
+  std::array<double, 4> kChanges{};  // the K-values' change of the last passes, latest first
+  double kChangeUndamped = 0.0;      // the latest change before kChange's damping
   std::array<double, 4> moves{};     // the last pass changes D that were not 0, latest first
 };
 
@@ -229,6 +237,7 @@ double kChange(IsothermalFlash& a, Passes& s) {
     const double change = a.XK[i] > 0.0 ? std::abs(k - stored) / k : std::abs(k - stored);
     largest = std::max(largest, change);
   }
+  s.kChangeUndamped = largest;
   return factor * largest;
 }
 
@@ -275,6 +284,7 @@ class KValueLoop {
   std::int32_t convergence(double dkpct, double x0) const;
   void tracePass(std::int32_t nconv, double dkpct) const;
   bool onFixedPoint(double x0) const;
+  double fullStepKChange() const;
   End searchedFraction(double d, std::int32_t nconv, double dkpct, double x0);
   End heldFraction(double d, std::int32_t nconv);
   bool closingIn() const;
@@ -404,6 +414,7 @@ bool KValueLoop::onFixedPoint(double x0) const {
   // A single hydrocarbon phase: the fraction stands at its bound.
   const double absent = FLTOL(fltol::kAbsent), l = a_.state->FLIQHC;
   if (l <= absent || l >= x0 - absent) return true;
+  if (fullStepKChange() > kSettleKChange) return false;
   // K-values that settle quickly leave little to go, whatever the fraction did on the way.
   const std::array<double, 4>& k = s_.kChanges;
   const double single = k[1] > 0.0 ? k[0] / k[1] : 0.0;
@@ -430,6 +441,16 @@ bool KValueLoop::onFixedPoint(double x0) const {
   const bool oneWay = std::all_of(m.begin(), m.end(), [&](double v) { return v * m[0] > 0.0; });
   if (!oneWay) return true;
   return left(m[0] + m[1], (m[0] + m[1]) / (m[2] + m[3])) <= tolerance;
+}
+
+// The K-values' change of a full step: the last pass's; for a carried split the largest of its
+// last kCarriedSplitStep passes, whose short passes alone passed for settled (the sour gas at
+// 284 K, 7833 kPa: 8.7e-4, 8.5e-4, 3.9e-5); averaged, over the averaging's weight.
+double KValueLoop::fullStepKChange() const {
+  static_assert(kCarriedSplitStep <= 3, "the loop keeps the changes of its last four passes");
+  const std::array<double, 4>& k = s_.kChanges;
+  const double change = carriedSplit_ ? std::max({k[0], k[1], k[2]}) : k[0];
+  return s_.accelerationOff ? change / s_.w1 : change;
 }
 
 // Whether the liquid fraction is still closing in on its fixed point: its last four moves one
@@ -460,14 +481,20 @@ bool KValueLoop::closingIn() const {
 // a vapour for its first 47 passes (the second liquid's split was given up every seven or
 // eight passes), then crept one way at 1/8 of each step and stood 0.065 from its fixed point
 // at the limit; undamped, fourteen passes more settle it. A loop whose moves still change
-// sign at the limit is not released: near a critical point a released carried split (the sour
-// gas at 284 K, 7833 kPa) swung between long and short moves and stopped on a short one
-// 4e-3 from its fixed point.
+// sign at the limit is not released, unless it carries a split: its moves change sign by the
+// extrapolation of every kCarriedSplitStep-th pass, not by a swing, and the control damped it
+// on them. Near a critical point the sour gas at 284 K, 7833 kPa (a carried split) crept
+// back from 4e-3 past its fixed point at 3e-5 a pass once damped and failed at the limit;
+// released, and left undamped (its sign changes no longer counted), it settles within the
+// extended limit.
+// Its passes alternate long and short moves, and the end test reads the K-values' change
+// over the last kCarriedSplitStep passes (fullStepKChange), not the short one alone.
 bool KValueLoop::releaseCreep() {
   if (creepReleased_ || s_.counted != kDefaultFlashPassLimit) return false;
   if (!s_.accelerationOff && !(s_.w1 < kStartStepWeight)) return false;
   const std::array<double, 4>& m = s_.moves;
-  if (!std::all_of(m.begin(), m.end(), [&](double v) { return v * m[0] > 0.0; })) return false;
+  const bool oneWay = std::all_of(m.begin(), m.end(), [&](double v) { return v * m[0] > 0.0; });
+  if (!oneWay && !carriedSplit_) return false;
   creepReleased_ = true;
   s_.accelerationOff = false;
   s_.oscillations = s_.recentOscillations = 0;
@@ -590,7 +617,7 @@ KValueLoop::End KValueLoop::pass() {
   // G5-G6. Convergence of the K-values.
   const double dkpct = kChange(a, s_);
   std::rotate(s_.kChanges.rbegin(), s_.kChanges.rbegin() + 1, s_.kChanges.rend());
-  s_.kChanges[0] = dkpct;
+  s_.kChanges[0] = s_.kChangeUndamped;
   std::int32_t nconv = convergence(dkpct, x0);
   // Beside a vapour, the K-values of the vapour against each liquid of a split settle too.
   if (settles && parts >= kSettleSplitParts && equilibrium::liquidSplitState.combined &&
@@ -610,7 +637,8 @@ KValueLoop::End KValueLoop::pass() {
   const double d =
       a.IFIXLW == 0 ? s_.previousLiquid - a.state->FLIQHC : a.state->GFLSH - s_.previousFunction;
   a.GFLABS = std::abs(a.state->GFLSH);
-  controlOscillations(s_, d);
+  // A released carried split is not damped again (releaseCreep).
+  if (!(creepReleased_ && carriedSplit_)) controlOscillations(s_, d);
   if (d != 0.0) {
     std::rotate(s_.moves.rbegin(), s_.moves.rbegin() + 1, s_.moves.rend());
     s_.moves[0] = d;

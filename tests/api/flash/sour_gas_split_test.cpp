@@ -1,9 +1,10 @@
 // The default flash of a set that names its equation for the liquid-liquid K-values too,
 // through VFLASH on the default flash (switch 41 = 0), the compare mode (3) and the positive
 // flash (1000): a sour gas with water (methane, ethane, propane, carbon dioxide, hydrogen
-// sulphide, water) near its phase boundaries, and carbon dioxide / isopentane / water where the
-// whole feed is two liquids. Each answer is judged by the tests' own long-double tangent-plane
-// minimisation (support/phase_judge.hpp).
+// sulphide, water) near its phase boundaries, hydrogen sulphide / n-pentane / water beside its
+// aqueous liquid, and carbon dioxide / isopentane / water where the whole feed is two liquids.
+// Each answer is judged by the tests' own long-double tangent-plane minimisation
+// (support/phase_judge.hpp).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -44,9 +45,10 @@ MapSystem sourGas() {
   return s;
 }
 
-// The refusals the long scan allows a route: 1 on each (a state near the mixture's critical
-// point whose carried split still creeps at the pass limit), with a margin of 2.
-constexpr int kScanRefusals = 3;
+// The refusals the long scan allows a route: none. A state near the mixture's critical point
+// (284.006631 K, 7832.66 kPa), whose carried split crept at the pass limit, was refused on the
+// default flash.
+constexpr int kScanRefusals = 0;
 
 std::string stateText(const MapState& st) {
   std::ostringstream o;
@@ -95,6 +97,7 @@ class LiquidLiquidSetRoutes : public ::testing::Test {
 };
 
 class SourGasSplit : public LiquidLiquidSetRoutes {};
+class SourWaterSplit : public LiquidLiquidSetRoutes {};
 class WholeLiquidSplit : public LiquidLiquidSetRoutes {};
 
 // States near the boundary where a liquid rich in hydrogen sulphide appears beside the vapour
@@ -219,15 +222,15 @@ TEST_F(SourGasSplit, LongScanNearThePhaseBoundaries) {
 
 // A feed of the long scan near the critical point of its vapour and its hydrocarbon liquid,
 // beside water (the test's own equilibrium: V 0.850938, L 0.0665995, W 0.0824622). The
-// default flash's three-phase split creeps there (each pass's move 0.997 of the one before
-// once its steps are damped) and its substitution ends 4e-3 short of the equilibrium: the
-// default flash refuses the state (-101), and the compare mode and the positive flash, which
-// answer with the default flash, answer with the Gibbs flash they fall back on. No route may
-// answer the creeping split under status 0: released from its damping at the pass limit, the
-// loop swung between long and short moves and stopped on a short one, and the positive flash
-// answered V 0.854535 + L 0.063003 + W 0.082462, not converged. Each answer of status 0 is the
-// equation's stable equilibrium, balanced, with its three phases; the checked routes answer.
-TEST_F(SourGasSplit, NearCriticalCreepIsNeverAnsweredUnconverged) {
+// default flash's carried split overshot its fixed point by 4e-3, the oscillation control
+// damped it on the sign changes of its every-third-pass extrapolation, and it crept back at
+// 0.997 of each move a pass: the default flash refused the state (-101) at the pass limit, and
+// the compare mode and the positive flash answered with the Gibbs flash they fall back on.
+// Released from the damping, its passes alternate long and short moves: an end on a short
+// one stood 4e-3 from the fixed point (the positive flash answered V 0.854535 + L 0.063003 + W
+// 0.082462). Every route answers, status 0, the equation's stable equilibrium, balanced, with
+// its three phases.
+TEST_F(SourGasSplit, NearCriticalCreepSettlesOnEveryRoute) {
   testing_support::StopThrows stop;
   MapSystem s = sourGas();
   s.states = {{284.006631, 7832.65612,
@@ -237,16 +240,44 @@ TEST_F(SourGasSplit, NearCriticalCreepIsNeverAnsweredUnconverged) {
     SCOPED_TRACE("switch 41 = " + std::to_string(switch41));
     open(s, switch41);
     const MapAnswer a = mixture_maps::flashOnRoute(st, {"", switch41, 0, true, false, true});
-    if (switch41 == 0 && a.ierr != 0) {
-      EXPECT_EQ(a.ierr, -101);
-      continue;
-    }
     ASSERT_EQ(a.ierr, 0);
     const phase_judge::Verdict v = mixture_maps::judgeAnswer(s, a);
     EXPECT_TRUE(v.stable() && v.balanced(1e-6))
         << v.faults(1e-6) << "\n" << phase_judge::describe(a.phases);
     EXPECT_EQ(v.phases, 3u) << phase_judge::describe(a.phases);
   }
+}
+
+// Hydrogen sulphide / n-pentane / water at 400 K (Peng-Robinson, k 0.06 hydrogen sulphide /
+// n-pentane, 0.04 hydrogen sulphide / water, 0.5 n-pentane / water): a vapour beside the
+// aqueous liquid. The default flash ended its K-value loop on the change of the K-values a
+// pass, not on their fixed point, and answered under status 0 with the phases up to 3.7e-4
+// apart in the ln f of hydrogen sulphide (the judge's least distance near a phase -1.0e-3 to
+// -1.4e-4). Where the split of each pass already met the function's tolerance the fraction
+// stood still, and the loop read the K-values' change a thousandth of its size once the vapour
+// fraction had stood for four passes (4e-3 read as 4e-6); elsewhere a pass that had cut the
+// change to 0.034 of the one before, after the dropped second liquid's jump, passed for a
+// quick settling with 3.4e-4 left. Each answer is the equation's stable equilibrium, the feed
+// balanced, on the default flash, the compare mode and the positive flash.
+TEST_F(SourWaterSplit, DefaultFlashEndsOnTheFugacityBalance) {
+  testing_support::StopThrows stop;
+  MapSystem s;
+  s.name = "hydrogen sulphide / n-pentane / water";
+  for (const char* n : {"HYDROGEN SULFIDE", "N-PENTANE", "WATER"}) {
+    s.components.push_back(fixtures::publishedComponent(n));
+  }
+  s.kij = {0.06, 0.04, 0.5};
+  s.states = {
+      // The fraction stood still for the last five passes (least distance -1.0e-3, -5.3e-4).
+      {400.0, 1310.72, {0.375, 0.375, 0.25}},
+      {400.0, 1310.72, {0.25, 0.25, 0.5}},
+      // Ended after a pass that settled "quickly" (-1.4e-4 to -3.4e-4).
+      {400.0, 2539.67014, {0.125, 0.125, 0.75}},
+      {400.0, 1612.27133, {0.125, 0.5, 0.375}},
+      {400.0, 2097.152, {0.25, 0.25, 0.5}},
+      {400.0, 3355.4432, {0.25, 0.125, 0.625}},
+  };
+  expectEquilibriaOnEachRoute(s);
 }
 
 // Carbon dioxide / isopentane / water (Peng-Robinson, k 0.12 carbon dioxide / isopentane, 0.2
