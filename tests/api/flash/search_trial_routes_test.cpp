@@ -1,0 +1,119 @@
+// Searches whose trial flashes a route takes from the K-value loop alone (the positive flash,
+// switch 41 = 1000, and the Gibbs route, switch 45), through VFLASH on every checked route of
+// the set: each route answers the state the others answer, on the tests' own equation
+// (support/peng_robinson_reference.hpp, bisected on its stable phase count, and judged by
+// support/phase_judge.hpp).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "mixture_maps_support.hpp"
+#include "routed_problem.hpp"
+#include "search_systems.hpp"
+#include "support/phase_judge.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+namespace search_trial_routes {
+
+using fixtures::CubicForm;
+using search_systems::SearchSystem;
+
+struct Route {
+  std::int32_t switch41, switch45;
+};
+constexpr Route k2{2, 0}, k3{3, 0}, kPositive{1000, 0}, kMinus1{-1, 0}, kGibbs{0, 1};
+const std::vector<Route> kCheckedRoutes{k2, k3, kPositive, kMinus1, kGibbs};
+
+// One search: the system, its equation and whether the set names the equation's liquid-liquid
+// K-values too; the flash type, the start (T K, P kPa) and the feed.
+struct Search {
+  const SearchSystem* system;
+  CubicForm form;
+  bool liquidLiquid;
+  std::int32_t type;
+  double t, p;
+  std::vector<double> z;
+};
+
+std::string describe(const Search& s, Route r) {
+  return std::string(s.system->name) + (s.form == CubicForm::PengRobinson ? " PR" : " SRK") +
+         (s.liquidLiquid ? "" : " without liquid-liquid K-values") + " type " +
+         std::to_string(s.type) + " from " + std::to_string(s.t) + " K, " + std::to_string(s.p) +
+         " kPa; 41 = " + std::to_string(r.switch41) + ", 45 = " + std::to_string(r.switch45);
+}
+
+// The search S through VFLASH on route R in a freshly opened problem (type 12 asks for a
+// vapour fraction of 0.5).
+exports_test::VflashCall searched(const Search& s, Route r) {
+  testing_support::TempDir dir;
+  fixtures::buildProblem(
+      dir.path(), exports_test::routedProblem("trials", search_systems::componentsOf(*s.system),
+                                              s.system->kij, s.t, s.p, s.z,
+                                              {s.liquidLiquid, r.switch41, r.switch45}, s.form));
+  exports_test::VflashCall c;
+  if (exports_test::openThroughExport(dir, "trials") != 0) return c;
+  c.type = s.type;
+  c.t = s.t;
+  c.p = s.p * 1000.0;
+  c.vfrac = 0.5;
+  c.z = s.z;
+  c.ncomp = static_cast<std::int32_t>(s.z.size());
+  c.run();
+  PACLOS();
+  return c;
+}
+
+constexpr double kSixth = 1.0 / 6.0;
+
+// Dew points at a given pressure (type 5) of a heavy gas with some water, whose first
+// condensate is a water-rich liquid. The positive flash and the Gibbs route took the search's
+// trial flashes from the K-value loop alone, which took the gas for one liquid below the point
+// and then fell onto the trivial solution (every K near 1), where the search's residual
+// vanished: the search stopped at 435 K and the call was refused (-101), where switch 41 = 2,
+// 3 and -1 answer the dew point. Every checked route answers all gas within 1e-6 of the point
+// of switch 41 = 2, and within the searches' tolerance of the equation's dew point (where no
+// water component is named, the point is not carried onto the water boundary).
+TEST(SearchTrialRoutes, DewPointsOfAWetHeavyGasOnEveryCheckedRoute) {
+  testing_support::StopThrows stop;
+  const std::vector<double> heptaneRich{kSixth, kSixth, 0.5, kSixth};
+  struct DewCase {
+    Search search;
+    double lo, hi;  // a bracket of the equation's dew temperature
+  };
+  const std::vector<DewCase> cases = {
+      {{&search_systems::kMethaneCarbonDioxideHeptaneWater, CubicForm::PengRobinson, false, 5,
+        300.0, 15000.0, heptaneRich},
+       498.0,
+       499.5},
+      {{&search_systems::kMethaneCarbonDioxideHeptaneWater, CubicForm::PengRobinson, false, 5,
+        250.0, 15000.0, heptaneRich},
+       498.0,
+       499.5},
+  };
+  for (const DewCase& dew : cases) {
+    const Search& s = dew.search;
+    const double boundary = search_systems::phaseBoundary(*s.system, s.form, s.z, false, 0.0, s.p,
+                                                          dew.lo, dew.hi, 1e-10);
+    const exports_test::VflashCall first = searched(s, k2);
+    ASSERT_EQ(first.ierr, 0) << describe(s, k2);
+    for (const Route route : kCheckedRoutes) {
+      SCOPED_TRACE(describe(s, route));
+      const exports_test::VflashCall c = searched(s, route);
+      EXPECT_EQ(c.ierr, 0);
+      if (c.ierr != 0) continue;
+      EXPECT_EQ(c.fv, 1.0);
+      EXPECT_NEAR(c.tOut, first.tOut, 1e-6 * boundary);
+      EXPECT_NEAR(c.tOut, boundary, 1e-5 * boundary);
+      EXPECT_NEAR(c.pOut, s.p * 1000.0, 1e-6 * s.p * 1000.0);
+    }
+  }
+}
+
+}  // namespace search_trial_routes
+}  // namespace
