@@ -1,6 +1,5 @@
-// Searches whose trial flashes a route takes from the K-value loop alone (the positive flash,
-// switch 41 = 1000, and the Gibbs route, switch 45), through VFLASH on every checked route of
-// the set: each route answers the state the others answer, on the tests' own equation
+// Searches that a route refused where the other checked routes of its set answer, through VFLASH
+// on every checked route: each answers the state the others answer, on the tests' own equation
 // (support/peng_robinson_reference.hpp, bisected on its stable phase count, and judged by
 // support/phase_judge.hpp).
 #include <gtest/gtest.h>
@@ -76,9 +75,10 @@ constexpr double kSixth = 1.0 / 6.0;
 // trial flashes from the K-value loop alone, which took the gas for one liquid below the point
 // and then fell onto the trivial solution (every K near 1), where the search's residual
 // vanished: the search stopped at 435 K and the call was refused (-101), where switch 41 = 2,
-// 3 and -1 answer the dew point. Every checked route answers all gas within 1e-6 of the point
-// of switch 41 = 2, and within the searches' tolerance of the equation's dew point (where no
-// water component is named, the point is not carried onto the water boundary).
+// 3 and -1 answer the dew point. And the search stopped on its relative step tolerance 2.5e-6
+// short of the root its step pointed to, on 41 = 2 and -1 (498.86092 K), where the compare mode
+// ended on the step (498.85965 K). Every checked route answers all gas within 1e-6 of the
+// equation's dew point and of the point of switch 41 = 2.
 TEST(SearchTrialRoutes, DewPointsOfAWetHeavyGasOnEveryCheckedRoute) {
   testing_support::StopThrows stop;
   const std::vector<double> heptaneRich{kSixth, kSixth, 0.5, kSixth};
@@ -109,8 +109,43 @@ TEST(SearchTrialRoutes, DewPointsOfAWetHeavyGasOnEveryCheckedRoute) {
       if (c.ierr != 0) continue;
       EXPECT_EQ(c.fv, 1.0);
       EXPECT_NEAR(c.tOut, first.tOut, 1e-6 * boundary);
-      EXPECT_NEAR(c.tOut, boundary, 1e-5 * boundary);
+      EXPECT_NEAR(c.tOut, boundary, 1e-6 * boundary);
       EXPECT_NEAR(c.pOut, s.p * 1000.0, 1e-6 * s.p * 1000.0);
+    }
+  }
+}
+
+// The state of a vapour fraction of 0.5 (type 12) at a given pressure, from the feed's state,
+// of hydrogen sulphide / carbon dioxide / water in the set with the equation's liquid-liquid
+// K-values: a vapour, a hydrogen-sulphide-rich liquid and water at 356.40 K. The Gibbs route
+// names the gas beside water two liquids for a little above the three-phase region (about 359 to
+// 360.8 K at 8000 kPa), so that the enthalpies between the two names belong to no state of that
+// route: the search's secant trial fell there, its enthalpy flash failed and ended the search
+// (-1001), where every other checked route answers. Every checked route answers the fraction
+// asked for with the judge's equilibrium, within 1e-6 of the temperature of switch 41 = 2.
+TEST(SearchTrialRoutes, VapourFractionBesideAStateTheRouteCannotReach) {
+  testing_support::StopThrows stop;
+  const SearchSystem sourWater{
+      "H2S/CO2/H2O", {"HYDROGEN SULFIDE", "CARBON DIOXIDE", "WATER"}, {0.1, 0.04, 0.2}};
+  const std::vector<Search> searches = {
+      {&sourWater, CubicForm::PengRobinson, true, 12, 260.0, 8000.0, {0.625, 0.125, 0.25}},
+  };
+  for (const Search& s : searches) {
+    const exports_test::VflashCall first = searched(s, k2);
+    ASSERT_EQ(first.ierr, 0) << describe(s, k2);
+    for (const Route route : kCheckedRoutes) {
+      SCOPED_TRACE(describe(s, route));
+      const exports_test::VflashCall c = searched(s, route);
+      EXPECT_EQ(c.ierr, 0);
+      if (c.ierr != 0) continue;
+      EXPECT_NEAR(c.fv, 0.5, 1e-6);
+      EXPECT_NEAR(c.tOut, first.tOut, 1e-6 * first.tOut);
+      EXPECT_NEAR(c.pOut, s.p * 1000.0, 1e-6 * s.p * 1000.0);
+      const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
+      const phase_judge::Verdict v = phase_judge::judge(
+          search_systems::equationOf(*s.system, s.form, c.tOut, c.pOut / 1000.0),
+          {s.z.begin(), s.z.end()}, phases);
+      EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
     }
   }
 }
