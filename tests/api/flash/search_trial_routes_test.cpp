@@ -111,6 +111,12 @@ TEST(SearchTrialRoutes, DewPointsOfAWetHeavyGasOnEveryCheckedRoute) {
       EXPECT_NEAR(c.tOut, first.tOut, 1e-6 * boundary);
       EXPECT_NEAR(c.tOut, boundary, 1e-6 * boundary);
       EXPECT_NEAR(c.pOut, s.p * 1000.0, 1e-6 * s.p * 1000.0);
+      // The gas at the point is stable: the judge finds no phase below its tangent plane.
+      const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
+      const phase_judge::Verdict v = phase_judge::judge(
+          search_systems::equationOf(*s.system, s.form, c.tOut, c.pOut / 1000.0),
+          {s.z.begin(), s.z.end()}, phases);
+      EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
     }
   }
 }
