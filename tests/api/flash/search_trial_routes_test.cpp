@@ -127,14 +127,20 @@ TEST(SearchTrialRoutes, DewPointsOfAWetHeavyGasOnEveryCheckedRoute) {
 // names the gas beside water two liquids for a little above the three-phase region (about 359 to
 // 360.8 K at 8000 kPa), so that the enthalpies between the two names belong to no state of that
 // route: the search's secant trial fell there, its enthalpy flash failed and ended the search
-// (-1001), where every other checked route answers. Every checked route answers the fraction
-// asked for with the judge's equilibrium, within 1e-6 of the temperature of switch 41 = 2.
+// (-1001), where every other checked route answers. So did carbon dioxide / propane / water at
+// 6000 kPa, whose vapour and carbon-dioxide-rich liquid beside water are near their critical
+// point (302.43 K). Every checked route answers the fraction asked for with the judge's
+// equilibrium, within 1e-6 of the temperature of switch 41 = 2.
 TEST(SearchTrialRoutes, VapourFractionBesideAStateTheRouteCannotReach) {
   testing_support::StopThrows stop;
   const SearchSystem sourWater{
       "H2S/CO2/H2O", {"HYDROGEN SULFIDE", "CARBON DIOXIDE", "WATER"}, {0.1, 0.04, 0.2}};
+  const SearchSystem carbonDioxidePropaneWater{
+      "CO2/C3/H2O", {"CARBON DIOXIDE", "PROPANE", "WATER"}, {0.135, 0.2, 0.5}};
   const std::vector<Search> searches = {
       {&sourWater, CubicForm::PengRobinson, true, 12, 260.0, 8000.0, {0.625, 0.125, 0.25}},
+      {&carbonDioxidePropaneWater, CubicForm::PengRobinson, true, 12, 250.0, 6000.0,
+       {0.625, 0.125, 0.25}},
   };
   for (const Search& s : searches) {
     const exports_test::VflashCall first = searched(s, k2);
