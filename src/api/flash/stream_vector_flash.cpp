@@ -423,19 +423,21 @@ class ScopedSubstitutionTrials {
   ScopedSubstitutionTrials(const ScopedSubstitutionTrials&) = delete;
   ScopedSubstitutionTrials& operator=(const ScopedSubstitutionTrials&) = delete;
 
-  // Whether the route of the current switches takes a search's trial flashes from the K-value
-  // loop alone, where switch 41 = 2 would start them on the substitution flash: the positive
-  // flash and the Gibbs route of a set without liquid-liquid K-values.
+  // Whether the route of the current switches answers a search's trial flashes from the
+  // K-value loop, where switch 41 = 2 answers them from the substitution flash: the positive
+  // flash and the Gibbs route, which hand them to the loop alone, and the compare mode, which
+  // answers with the loop's flash after the substitution flash's; in a set without
+  // liquid-liquid K-values.
   static bool loopAloneOnRoute() {
     const std::int32_t algorithm = word(kAlgorithmSwitch);
     const bool positive = (algorithm / 1000) % 10 >= 1;
-    return (positive || word(kForcingSwitch) >= 1) &&
+    return (positive || algorithm == kCompareRoute || word(kForcingSwitch) >= 1) &&
            !flash::hasCode(methods::MSPTRS.classes(kLiquidLiquidClass).code);
   }
 
  private:
   static constexpr int kAlgorithmSwitch = 41, kForcingSwitch = 45;
-  static constexpr std::int32_t kSubstitutionRoute = 2;
+  static constexpr std::int32_t kSubstitutionRoute = 2, kCompareRoute = 3;
   static constexpr std::int32_t kLiquidLiquidClass = 2;
   static std::int32_t& word(int k) {
     return services::GDPOPT.words(services::kDiagnosticSwitchBase + k);

@@ -70,31 +70,46 @@ exports_test::VflashCall searched(const Search& s, Route r) {
 
 constexpr double kSixth = 1.0 / 6.0;
 
+const SearchSystem kMethanePropaneDecane{
+    "C1/C3/nC10", {"METHANE", "PROPANE", "N-DECANE"}, {0.0, 0.04, 0.0}};
+
 // Dew points at a given pressure (type 5) of a heavy gas with some water, whose first
 // condensate is a water-rich liquid. The positive flash and the Gibbs route took the search's
 // trial flashes from the K-value loop alone, which took the gas for one liquid below the point
 // and then fell onto the trivial solution (every K near 1), where the search's residual
 // vanished: the search stopped at 435 K and the call was refused (-101), where switch 41 = 2,
-// 3 and -1 answer the dew point. And the search stopped on its relative step tolerance 2.5e-6
+// 3 and -1 answer the dew point. The compare mode, which answers each trial with the loop's
+// flash after the substitution flash's, refused the dew point of methane / propane / n-decane
+// (Soave, 12,000 kPa) that every other checked route answers. (There every route's point lies
+// 2.2e-5 above the equation's, 473.22705 K for 473.21657 K: near the mixture's critical point
+// the search's residual is flat, and it ends on its residual tolerance.) And the search stopped on its relative step tolerance 2.5e-6
 // short of the root its step pointed to, on 41 = 2 and -1 (498.86092 K), where the compare mode
 // ended on the step (498.85965 K). Every checked route answers all gas within 1e-6 of the
-// equation's dew point and of the point of switch 41 = 2.
-TEST(SearchTrialRoutes, DewPointsOfAWetHeavyGasOnEveryCheckedRoute) {
+// point of switch 41 = 2, and (the heavy gas) within 1e-6 of the equation's dew point.
+TEST(SearchTrialRoutes, DewPointsTheKValueLoopMissesOnEveryCheckedRoute) {
   testing_support::StopThrows stop;
   const std::vector<double> heptaneRich{kSixth, kSixth, 0.5, kSixth};
   struct DewCase {
     Search search;
     double lo, hi;  // a bracket of the equation's dew temperature
+    double near;    // how near the equation's dew point the routes' point lies, relative
   };
   const std::vector<DewCase> cases = {
       {{&search_systems::kMethaneCarbonDioxideHeptaneWater, CubicForm::PengRobinson, false, 5,
         300.0, 15000.0, heptaneRich},
        498.0,
-       499.5},
+       499.5,
+       1e-6},
       {{&search_systems::kMethaneCarbonDioxideHeptaneWater, CubicForm::PengRobinson, false, 5,
         250.0, 15000.0, heptaneRich},
        498.0,
-       499.5},
+       499.5,
+       1e-6},
+      {{&kMethanePropaneDecane, CubicForm::SoaveRedlichKwong, false, 5, 320.0, 12000.0,
+        {0.375, 0.5, 0.125}},
+       472.5,
+       474.0,
+       3e-5},
   };
   for (const DewCase& dew : cases) {
     const Search& s = dew.search;
@@ -109,7 +124,7 @@ TEST(SearchTrialRoutes, DewPointsOfAWetHeavyGasOnEveryCheckedRoute) {
       if (c.ierr != 0) continue;
       EXPECT_EQ(c.fv, 1.0);
       EXPECT_NEAR(c.tOut, first.tOut, 1e-6 * boundary);
-      EXPECT_NEAR(c.tOut, boundary, 1e-6 * boundary);
+      EXPECT_NEAR(c.tOut, boundary, dew.near * boundary);
       EXPECT_NEAR(c.pOut, s.p * 1000.0, 1e-6 * s.p * 1000.0);
       // The gas at the point is stable: the judge finds no phase below its tangent plane.
       const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
