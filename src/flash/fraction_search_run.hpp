@@ -56,6 +56,7 @@ class Search {
   Next marchStep();
   Next bracketStep();
   bool newFlashStepTooSmall() const;
+  Next closingDewStep();
   Next closedBracket(std::int32_t mark);
   bool waterBubbleClosed() const;
   bool pureWaterDew() const;

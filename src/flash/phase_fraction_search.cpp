@@ -365,7 +365,7 @@ Next Search::bracketStep() {
   const double heldV = vs_[0], heldG = gs_[0];
   services::XEXTRP(itrial_ + 1, a_.state->GFLSH, a_.VAR, gs_, vs_, a_.DVARMX, dvar_);
   if (FLWKTB.JFLNEW == 1) {
-    if (newFlashStepTooSmall()) return Next::exit;
+    if (newFlashStepTooSmall()) return closingDewStep();
     dvarmn_ *= 0.1;
   }
   std::int32_t mark = 0;
@@ -404,6 +404,35 @@ bool Search::newFlashStepTooSmall() const {
            itrial_, dvar_);
   }
   return true;
+}
+
+// The end of a dew point's search under the new flash that only the relative step tolerance
+// stopped (the step above its absolute tolerance, the residual at least 1e-5): the
+// extrapolated step is taken once more, as the final step, where it stays between the newest
+// point and the point on the other side of the sign change. The search stopped up to 5e-6 from
+// the root, on the last point rather than the root the step points to (methane / carbon
+// dioxide / n-heptane / water at 15,000 kPa: 498.86092 K with the residual 2.5e-5, for the
+// step's 498.85965 K and the equation's dew point 498.85936 K).
+Next Search::closingDewStep() {
+  const double least = a_.ITPFIX == 1 ? 1e-4 : 1e-3;
+  if (a_.ISPCOD != kDew || finalStep_ || a_.GFLABS < 1e-5 || !std::isfinite(dvar_) ||
+      !(std::fabs(dvar_) >= least)) {
+    return Next::exit;
+  }
+  double other = 0.0;
+  if (!sameSign(gs_[1], gs_[2])) {
+    other = vs_[1];
+  } else if (!sameSign(gs_[0], gs_[2])) {
+    other = vs_[0];
+  } else {
+    return Next::exit;
+  }
+  const double v = a_.VAR + dvar_;
+  if (!(v > std::min(other, a_.VAR) && v < std::max(other, a_.VAR))) return Next::exit;
+  if (trace_) writef(a_.IOUT, " FLASHR - CLOSING STEP TO %14.6E", v);
+  vnew_ = v;
+  finalStep_ = true;
+  return Next::step;
 }
 
 // The bracket has closed, MARK naming its far point (13: the first, 23: the second). A

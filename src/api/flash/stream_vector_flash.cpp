@@ -20,6 +20,7 @@
 #include "api/flash/water_dew_boundary.hpp"
 #include "flash/algorithms.hpp"
 #include "flash/stream_flash.hpp"
+#include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
@@ -402,13 +403,56 @@ VectorFlashStatus waterRichDewPoint(const StreamVector feed, std::span<float> va
   return VectorFlashStatus::Ok;
 }
 
+// The trial flashes of a search taken as switch 41 = 2 takes them, for the scope, where WANTED:
+// the substitution flash, then the Newton flash, before the K-value loop. The positive flash
+// (the thousands digit of switch 41) and the Gibbs route (switch 45) hand the trials of a
+// held-fraction search to the K-value loop alone.
+class ScopedSubstitutionTrials {
+ public:
+  explicit ScopedSubstitutionTrials(bool wanted)
+      : wanted_(wanted), algorithm_(word(kAlgorithmSwitch)), forcing_(word(kForcingSwitch)) {
+    if (!wanted_) return;
+    word(kAlgorithmSwitch) = kSubstitutionRoute;
+    word(kForcingSwitch) = 0;
+  }
+  ~ScopedSubstitutionTrials() {
+    if (!wanted_) return;
+    word(kAlgorithmSwitch) = algorithm_;
+    word(kForcingSwitch) = forcing_;
+  }
+  ScopedSubstitutionTrials(const ScopedSubstitutionTrials&) = delete;
+  ScopedSubstitutionTrials& operator=(const ScopedSubstitutionTrials&) = delete;
+
+  // Whether the route of the current switches answers a search's trial flashes from the
+  // K-value loop, where switch 41 = 2 answers them from the substitution flash: the positive
+  // flash and the Gibbs route, which hand them to the loop alone, and the compare mode, which
+  // answers with the loop's flash after the substitution flash's; in a set without
+  // liquid-liquid K-values.
+  static bool loopAloneOnRoute() {
+    const std::int32_t algorithm = word(kAlgorithmSwitch);
+    const bool positive = (algorithm / 1000) % 10 >= 1;
+    return (positive || algorithm == kCompareRoute || word(kForcingSwitch) >= 1) &&
+           !flash::hasCode(methods::MSPTRS.classes(kLiquidLiquidClass).code);
+  }
+
+ private:
+  static constexpr int kAlgorithmSwitch = 41, kForcingSwitch = 45;
+  static constexpr std::int32_t kSubstitutionRoute = 2, kCompareRoute = 3;
+  static constexpr std::int32_t kLiquidLiquidClass = 2;
+  static std::int32_t& word(int k) {
+    return services::GDPOPT.words(services::kDiagnosticSwitchBase + k);
+  }
+  bool wanted_;
+  std::int32_t algorithm_, forcing_;
+};
+
 // Flashes stream N (the temporary stream of FEED) by KIND from the state in its record and
 // takes the phases into the vectors when they answer TYPE; the vectors stay cleared when
 // they do not.
 VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
                          std::span<float> liqWords, std::span<float> watWords,
                          std::span<float> kvec, std::size_t nc, std::int32_t n, FlashType type,
-                         std::int32_t kind, double rate) {
+                         std::int32_t kind, double rate, bool substitutionTrials = false) {
   const bool entropy = type.kind == kIsentropicKind;
   const double target =
       problem::MainRecord(problem::SRPSET.set2)
@@ -416,7 +460,11 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
   const problem::MainRecord given(problem::SRPSET.set2);
   double start = given.real(m::kTemperature);
   const double pressure = given.real(m::kPressure);
-  VectorFlashStatus s = flashTemporary(n, {kind, type.itpfix});
+  VectorFlashStatus s = VectorFlashStatus::Failed;
+  {
+    const ScopedSubstitutionTrials trials(substitutionTrials);
+    s = flashTemporary(n, {kind, type.itpfix});
+  }
   // A search for the T of a given H or S (types 3, 9) that stops: T from fixed-state flashes.
   if (s == VectorFlashStatus::Failed && (kind == kAdiabaticKind || kind == kIsentropicKind) &&
       type.itpfix != kTemperatureGiven &&
@@ -598,6 +646,28 @@ VectorFlashStatus waterDewRetry(const StreamVector feed, std::span<float> vapWor
   return noAnswer(vapWords, liqWords, watWords, kvec, nc);
 }
 
+// A dew point (types 4, 5) that the search of the route could not give, searched again from
+// the feed's state T0, P0 on the substitution flash's trials, where the route hands the trials
+// to the K-value loop alone (the positive flash, the Gibbs route; sets without liquid-liquid
+// K-values). The loop has no test of a single phase: a wet heavy gas under pressure went
+// through it as one liquid, then fell onto the trivial solution (every K near 1), where the
+// search's residual vanishes and it stopped (methane / carbon dioxide / n-heptane / water at
+// 15,000 kPa: 435 K, refused, for a dew point of 498.86 K). The substitution flash converges
+// the incipient phase's K-values of a single phase. The point found is confirmed as any other,
+// by the route's own fixed-state flashes beside it.
+VectorFlashStatus dewOnSubstitutionTrials(const StreamVector feed, std::span<float> vapWords,
+                                          std::span<float> liqWords, std::span<float> watWords,
+                                          std::span<float> kvec, std::size_t nc, std::int32_t n,
+                                          FlashType type, double rate, double t0, double p0) {
+  if (type.kind != kDewKind || !ScopedSubstitutionTrials::loopAloneOnRoute()) {
+    return VectorFlashStatus::Failed;
+  }
+  problem::MainRecord r(problem::SRPSET.set2);
+  r.setReal(m::kTemperature, t0);
+  r.setReal(m::kPressure, p0);
+  return answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, kDewKind, rate, true);
+}
+
 // The water dew point of FEED (types 10 and 11) on stream N, T0 and P0 the feed's state: the
 // search of the general flash, refined to the set's own boundary; where it ends without one,
 // the search again from the gas's ideal water dew point, then fixed-state flashes outward from
@@ -692,6 +762,10 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::spa
     s = answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, type.kind, rate);
     if (s == VectorFlashStatus::Failed) {
       s = waterDewRetry(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0, p0);
+    }
+    if (s == VectorFlashStatus::Failed) {
+      s = dewOnSubstitutionTrials(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate,
+                                  t0, p0);
     }
   }
   // A flash whose last isothermal answer was refused for a second liquid says so.

@@ -37,6 +37,8 @@ struct FractionSides {
   double fAbove = 0.0, fBelow = 0.0;
   bool hasAbove = false, hasBelow = false;
   double fLower = 0.0, fUpper = 0.0;
+  double failed = 0.0;  // the trial whose enthalpy flash failed (FlashFailed)
+  bool hasFailed = false;
 };
 
 enum class FractionOutcome { Found, Jump, ScanLimit, BracketLimit, FlashFailed };
@@ -55,6 +57,19 @@ bool noWordBetween(double x1, double x2) {
 void kept_values::vapourFractionSearch() { trial = {}; }
 
 namespace {
+
+// The enthalpy flash of the feed at X (limit units): the vapour fraction's miss F (VFRAC less
+// the flash's fraction), or false with the flash's status E.
+bool fractionAt(double x, double vfrac, StreamVector feed, std::span<float> feedWords,
+                std::span<float> vap, std::span<float> liq, std::span<float> wat,
+                std::span<float> kvec, double& f, std::int32_t& e) {
+  feed(strvec::kEnthalpy) = static_cast<float>(x / kLimitScale);
+  e = 0;
+  UFLSH(feedWords, vap, liq, wat, kvec, kEnthalpyFlash, e);
+  if (e != 0) return false;
+  f = vfrac - static_cast<double>(vap[strvec::kRate - 1]) / static_cast<double>(feed(strvec::kRate));
+  return true;
+}
 
 // One root search of the vapour fraction VFRAC on the enthalpies [XA, XB] (limit units) with
 // at most LIMIT trials: enthalpy flashes of the feed, whose vectors hold the last trial's.
@@ -76,16 +91,14 @@ FractionOutcome searchFraction(int unit, double vfrac, std::int32_t limit, doubl
       case RootSearchState::Evaluate: {
         // The flash at the trial enthalpy and its vapour fraction.
         ++calls;
-        feed(strvec::kEnthalpy) = static_cast<float>(trial.x / kLimitScale);
         std::int32_t e = 0;
-        UFLSH(feedWords, vap, liq, wat, kvec, kEnthalpyFlash, e);
-        if (e != 0) {
+        if (!fractionAt(trial.x, vfrac, feed, feedWords, vap, liq, wat, kvec, trial.f, e)) {
           ierr = kFractionFlashBase - e;
+          sides.failed = trial.x;
+          sides.hasFailed = true;
           return FractionOutcome::FlashFailed;
         }
-        trial.vfcalc =
-            static_cast<double>(vap[strvec::kRate - 1]) / static_cast<double>(feed(strvec::kRate));
-        trial.f = vfrac - trial.vfcalc;
+        trial.vfcalc = vfrac - trial.f;
         listAfter(unit, " Iter = ", calls);
         listAfter(unit, " Error = ", trial.f);
         if (trial.x == std::min(xa, xb)) sides.fLower = trial.f;
@@ -113,6 +126,44 @@ FractionOutcome searchFraction(int unit, double vfrac, std::int32_t limit, doubl
         return FractionOutcome::BracketLimit;
     }
   }
+}
+
+// A bracket beside a trial whose enthalpy flash failed: SIDES hold the trials on either side
+// of the target (BELOW with F > 0, ABOVE with F < 0) and the failed one between them, where no
+// state of the route has the enthalpy (the flash names a phase a vapour on one side of a
+// temperature and a liquid on the other, and their enthalpies leave a gap between them). From
+// each side in turn, the failed trial's neighbourhood is bisected towards that side's end until
+// a trial gives the other side's sign: the bracket between that trial and the end then holds
+// the target without the failed trial. XA, XB the bracket; false when neither side gives one
+// within the trials left (LIMIT less CALLS) or the bisection closes on the failed trial.
+bool bracketBesideFailure(double vfrac, const FractionSides& sides, std::int32_t limit,
+                          StreamVector feed, std::span<float> feedWords, std::span<float> vap,
+                          std::span<float> liq, std::span<float> wat, std::span<float> kvec,
+                          std::int32_t& calls, double& xa, double& xb) {
+  const double lo = std::min(sides.below, sides.above), hi = std::max(sides.below, sides.above);
+  if (!sides.hasFailed || !(sides.failed > lo && sides.failed < hi)) return false;
+  const double fLo = sides.below < sides.above ? sides.fBelow : sides.fAbove;
+  for (const bool fromLow : {true, false}) {
+    double end = fromLow ? lo : hi, fEnd = fromLow ? fLo : -fLo;
+    double failed = sides.failed;
+    while (calls < limit && !noWordBetween(end, failed)) {
+      const double m = 0.5 * (end + failed);
+      ++calls;
+      double f = 0.0;
+      std::int32_t e = 0;
+      if (!fractionAt(m, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e)) {
+        failed = m;
+      } else if ((f < 0.0) == (fEnd < 0.0) && f != 0.0) {
+        end = m;
+        fEnd = f;
+      } else {
+        xa = std::min(end, m);
+        xb = std::max(end, m);
+        return true;
+      }
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -165,6 +216,23 @@ void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, do
         break;
       }
     }
+  }
+  // 3. A trial whose enthalpy flash failed between trials on either side of the target: the
+  // search goes on in a bracket beside it (H2S / CO2 / water under the Gibbs route at 8000 kPa,
+  // whose flash names the gas beside water two liquids just above the three-phase region: the
+  // enthalpies between the two names have no state, and a trial there ended the search with
+  // -1001 where the fraction 0.5 lies in the three-phase region below).
+  while (outcome == FractionOutcome::FlashFailed && sides.hasAbove && sides.hasBelow) {
+    double xa = 0.0, xb = 0.0;
+    if (!bracketBesideFailure(vfrac, sides, limit, feed, feedWords, vap, liq, wat, kvec, calls,
+                              xa, xb) ||
+        limit - calls < 3) {
+      break;
+    }
+    listLine(unit, " A trial's flash failed: searching beside it ... ");
+    sides = FractionSides{};
+    outcome = searchFraction(unit, vfrac, limit - calls, tol, xa, xb, feed, feedWords, vap, liq,
+                             wat, kvec, calls, sides, flashStatus);
   }
   switch (outcome) {
     case FractionOutcome::Found: {

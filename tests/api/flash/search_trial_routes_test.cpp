@@ -1,0 +1,181 @@
+// Searches that a route refused where the other checked routes of its set answer, through VFLASH
+// on every checked route: each answers the state the others answer, on the tests' own equation
+// (support/peng_robinson_reference.hpp, bisected on its stable phase count, and judged by
+// support/phase_judge.hpp).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "mixture_maps_support.hpp"
+#include "routed_problem.hpp"
+#include "search_systems.hpp"
+#include "support/phase_judge.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+namespace search_trial_routes {
+
+using fixtures::CubicForm;
+using search_systems::SearchSystem;
+
+struct Route {
+  std::int32_t switch41, switch45;
+};
+constexpr Route k2{2, 0}, k3{3, 0}, kPositive{1000, 0}, kMinus1{-1, 0}, kGibbs{0, 1};
+const std::vector<Route> kCheckedRoutes{k2, k3, kPositive, kMinus1, kGibbs};
+
+// One search: the system, its equation and whether the set names the equation's liquid-liquid
+// K-values too; the flash type, the start (T K, P kPa) and the feed.
+struct Search {
+  const SearchSystem* system;
+  CubicForm form;
+  bool liquidLiquid;
+  std::int32_t type;
+  double t, p;
+  std::vector<double> z;
+};
+
+std::string describe(const Search& s, Route r) {
+  return std::string(s.system->name) + (s.form == CubicForm::PengRobinson ? " PR" : " SRK") +
+         (s.liquidLiquid ? "" : " without liquid-liquid K-values") + " type " +
+         std::to_string(s.type) + " from " + std::to_string(s.t) + " K, " + std::to_string(s.p) +
+         " kPa; 41 = " + std::to_string(r.switch41) + ", 45 = " + std::to_string(r.switch45);
+}
+
+// The search S through VFLASH on route R in a freshly opened problem (type 12 asks for a
+// vapour fraction of 0.5).
+exports_test::VflashCall searched(const Search& s, Route r) {
+  testing_support::TempDir dir;
+  fixtures::buildProblem(
+      dir.path(), exports_test::routedProblem("trials", search_systems::componentsOf(*s.system),
+                                              s.system->kij, s.t, s.p, s.z,
+                                              {s.liquidLiquid, r.switch41, r.switch45}, s.form));
+  exports_test::VflashCall c;
+  if (exports_test::openThroughExport(dir, "trials") != 0) return c;
+  c.type = s.type;
+  c.t = s.t;
+  c.p = s.p * 1000.0;
+  c.vfrac = 0.5;
+  c.z = s.z;
+  c.ncomp = static_cast<std::int32_t>(s.z.size());
+  c.run();
+  PACLOS();
+  return c;
+}
+
+constexpr double kSixth = 1.0 / 6.0;
+
+const SearchSystem kMethanePropaneDecane{
+    "C1/C3/nC10", {"METHANE", "PROPANE", "N-DECANE"}, {0.0, 0.04, 0.0}};
+
+// Dew points at a given pressure (type 5) of a heavy gas with some water, whose first
+// condensate is a water-rich liquid. The positive flash and the Gibbs route took the search's
+// trial flashes from the K-value loop alone, which took the gas for one liquid below the point
+// and then fell onto the trivial solution (every K near 1), where the search's residual
+// vanished: the search stopped at 435 K and the call was refused (-101), where switch 41 = 2,
+// 3 and -1 answer the dew point. The compare mode, which answers each trial with the loop's
+// flash after the substitution flash's, refused the dew point of methane / propane / n-decane
+// (Soave, 12,000 kPa) that every other checked route answers. (There every route's point lies
+// 2.2e-5 above the equation's, 473.22705 K for 473.21657 K: near the mixture's critical point
+// the search's residual is flat, and it ends on its residual tolerance.) And the search stopped on its relative step tolerance 2.5e-6
+// short of the root its step pointed to, on 41 = 2 and -1 (498.86092 K), where the compare mode
+// ended on the step (498.85965 K). Every checked route answers all gas within 1e-6 of the
+// point of switch 41 = 2, and (the heavy gas) within 1e-6 of the equation's dew point.
+TEST(SearchTrialRoutes, DewPointsTheKValueLoopMissesOnEveryCheckedRoute) {
+  testing_support::StopThrows stop;
+  const std::vector<double> heptaneRich{kSixth, kSixth, 0.5, kSixth};
+  struct DewCase {
+    Search search;
+    double lo, hi;  // a bracket of the equation's dew temperature
+    double near;    // how near the equation's dew point the routes' point lies, relative
+  };
+  const std::vector<DewCase> cases = {
+      {{&search_systems::kMethaneCarbonDioxideHeptaneWater, CubicForm::PengRobinson, false, 5,
+        300.0, 15000.0, heptaneRich},
+       498.0,
+       499.5,
+       1e-6},
+      {{&search_systems::kMethaneCarbonDioxideHeptaneWater, CubicForm::PengRobinson, false, 5,
+        250.0, 15000.0, heptaneRich},
+       498.0,
+       499.5,
+       1e-6},
+      {{&kMethanePropaneDecane, CubicForm::SoaveRedlichKwong, false, 5, 320.0, 12000.0,
+        {0.375, 0.5, 0.125}},
+       472.5,
+       474.0,
+       3e-5},
+  };
+  for (const DewCase& dew : cases) {
+    const Search& s = dew.search;
+    const double boundary = search_systems::phaseBoundary(*s.system, s.form, s.z, false, 0.0, s.p,
+                                                          dew.lo, dew.hi, 1e-10);
+    const exports_test::VflashCall first = searched(s, k2);
+    ASSERT_EQ(first.ierr, 0) << describe(s, k2);
+    for (const Route route : kCheckedRoutes) {
+      SCOPED_TRACE(describe(s, route));
+      const exports_test::VflashCall c = searched(s, route);
+      EXPECT_EQ(c.ierr, 0);
+      if (c.ierr != 0) continue;
+      EXPECT_EQ(c.fv, 1.0);
+      EXPECT_NEAR(c.tOut, first.tOut, 1e-6 * boundary);
+      EXPECT_NEAR(c.tOut, boundary, dew.near * boundary);
+      EXPECT_NEAR(c.pOut, s.p * 1000.0, 1e-6 * s.p * 1000.0);
+      // The gas at the point is stable: the judge finds no phase below its tangent plane.
+      const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
+      const phase_judge::Verdict v = phase_judge::judge(
+          search_systems::equationOf(*s.system, s.form, c.tOut, c.pOut / 1000.0),
+          {s.z.begin(), s.z.end()}, phases);
+      EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
+    }
+  }
+}
+
+// The state of a vapour fraction of 0.5 (type 12) at a given pressure, from the feed's state,
+// of hydrogen sulphide / carbon dioxide / water in the set with the equation's liquid-liquid
+// K-values: a vapour, a hydrogen-sulphide-rich liquid and water at 356.40 K. The Gibbs route
+// names the gas beside water two liquids for a little above the three-phase region (about 359 to
+// 360.8 K at 8000 kPa), so that the enthalpies between the two names belong to no state of that
+// route: the search's secant trial fell there, its enthalpy flash failed and ended the search
+// (-1001), where every other checked route answers. So did carbon dioxide / propane / water at
+// 6000 kPa, whose vapour and carbon-dioxide-rich liquid beside water are near their critical
+// point (302.43 K). Every checked route answers the fraction asked for with the judge's
+// equilibrium, within 1e-6 of the temperature of switch 41 = 2.
+TEST(SearchTrialRoutes, VapourFractionBesideAStateTheRouteCannotReach) {
+  testing_support::StopThrows stop;
+  const SearchSystem sourWater{
+      "H2S/CO2/H2O", {"HYDROGEN SULFIDE", "CARBON DIOXIDE", "WATER"}, {0.1, 0.04, 0.2}};
+  const SearchSystem carbonDioxidePropaneWater{
+      "CO2/C3/H2O", {"CARBON DIOXIDE", "PROPANE", "WATER"}, {0.135, 0.2, 0.5}};
+  const std::vector<Search> searches = {
+      {&sourWater, CubicForm::PengRobinson, true, 12, 260.0, 8000.0, {0.625, 0.125, 0.25}},
+      {&carbonDioxidePropaneWater, CubicForm::PengRobinson, true, 12, 250.0, 6000.0,
+       {0.625, 0.125, 0.25}},
+  };
+  for (const Search& s : searches) {
+    const exports_test::VflashCall first = searched(s, k2);
+    ASSERT_EQ(first.ierr, 0) << describe(s, k2);
+    for (const Route route : kCheckedRoutes) {
+      SCOPED_TRACE(describe(s, route));
+      const exports_test::VflashCall c = searched(s, route);
+      EXPECT_EQ(c.ierr, 0);
+      if (c.ierr != 0) continue;
+      EXPECT_NEAR(c.fv, 0.5, 1e-6);
+      EXPECT_NEAR(c.tOut, first.tOut, 1e-6 * first.tOut);
+      EXPECT_NEAR(c.pOut, s.p * 1000.0, 1e-6 * s.p * 1000.0);
+      const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
+      const phase_judge::Verdict v = phase_judge::judge(
+          search_systems::equationOf(*s.system, s.form, c.tOut, c.pOut / 1000.0),
+          {s.z.begin(), s.z.end()}, phases);
+      EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
+    }
+  }
+}
+
+}  // namespace search_trial_routes
+}  // namespace
