@@ -257,7 +257,7 @@ bool bubblePointBoundary(std::size_t nc, bool findsP, double t, double p, Bubble
   // Regula falsi, halving the f of an end kept twice running (Illinois).
   int moved = 0;  // the end the last step moved: 1 where the vapour forms, -1 the other
   for (int step = 0; step < kBubbleNarrowings && b.fl != 0.0 &&
-                  std::fabs(b.xv - b.xl) > kBubbleWidth * std::fabs(x0);
+                     std::fabs(b.xv - b.xl) > kBubbleWidth * std::fabs(x0);
        ++step) {
     const double x = b.xv - b.fv * (b.xl - b.xv) / (b.fl - b.fv);
     const double f = bubbleResidual(s, findsP, t, p, x);
@@ -294,8 +294,8 @@ float bubbleVectorWord(double v, std::int32_t cls) {
 // A liquid of rate AMOUNT (set 1) with the mole fractions X at T and P in V: its enthalpy and
 // compressibility factor by the set's liquid drivers; words 5 and 6 those of liquid 1, or of
 // liquid 2 (SECOND). False where a driver fails.
-bool bubbleLiquidVector(StreamVector v, double amount, double t, double p,
-                        const BubbleFractions& x, std::size_t nc, bool second) {
+bool bubbleLiquidVector(StreamVector v, double amount, double t, double p, const BubbleFractions& x,
+                        std::size_t nc, bool second) {
   v(kRate) = bubbleVectorWord(amount, kRateClass);
   v(kTemperature) = bubbleVectorWord(t, kTemperatureClass);
   v(kPressure) = bubbleVectorWord(p, kPressureClass);

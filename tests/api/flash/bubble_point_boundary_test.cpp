@@ -75,10 +75,9 @@ exports_test::VflashCall flashed(const BubbleRow& row, Route route, std::int32_t
                                  double p) {
   testing_support::TempDir dir;
   fixtures::buildProblem(
-      dir.path(), exports_test::routedProblem("bubbles", componentsOf(*row.system),
-                                              row.system->kij, row.t, row.p, row.z,
-                                              {row.liquidLiquid, route.switch41, route.switch45},
-                                              row.form));
+      dir.path(), exports_test::routedProblem(
+                      "bubbles", componentsOf(*row.system), row.system->kij, row.t, row.p, row.z,
+                      {row.liquidLiquid, route.switch41, route.switch45}, row.form));
   exports_test::VflashCall c;
   if (exports_test::openThroughExport(dir, "bubbles") != 0) return c;
   c.type = type;
@@ -112,6 +111,9 @@ TEST(BubblePointBoundary, EveryCheckedRouteEndsOnTheEquationsBoundary) {
   const std::vector<double> butaneWater{0.125, 0.125, 0.75}, butaneHalfWater{0.25, 0.25, 0.5};
   const std::vector<double> hexaneWater{0.3, 0.3, 0.4}, heptaneWater{0.5, 0.125, 0.375};
   const std::vector<double> nearCritical{0.375, 0.5, 0.125};
+  // The routes whose fixed-state flashes give the liquid alone just above that bubble point:
+  // 41 = 2 and -1 answer a vapour of up to 0.9 % in the one-phase region there (left open).
+  const std::vector<Route> splitFree{k3, kPositive, kGibbs};
   const std::vector<BubbleRow> rows = {
       // 19,829.23 kPa on 41 = 3 and the positive flash, refused on 2, -1 and 45.
       {&kNitrogenButaneWater, CubicForm::PengRobinson, true, kBubbleAtT, 370.0, 15000.0,
@@ -121,8 +123,8 @@ TEST(BubblePointBoundary, EveryCheckedRouteEndsOnTheEquationsBoundary) {
        butaneHalfWater, 19800.0, 19900.0, kEveryCheckedRoute},
       // Near the mixture's critical point: refused on every route, 1.9 % vapour at the
       // search's 11,221.23 kPa.
-      {&kMethaneHexaneWater, CubicForm::PengRobinson, true, kBubbleAtT, 450.0, 5000.0,
-       hexaneWater, 11200.0, 11260.0, kEveryCheckedRoute},
+      {&kMethaneHexaneWater, CubicForm::PengRobinson, true, kBubbleAtT, 450.0, 5000.0, hexaneWater,
+       11200.0, 11260.0, kEveryCheckedRoute},
       // 400.2548 K on every route.
       {&kEthaneHeptaneWater, CubicForm::SoaveRedlichKwong, true, kBubbleAtP, 300.0, 9000.0,
        heptaneWater, 399.0, 402.0, kEveryCheckedRoute},
@@ -131,7 +133,7 @@ TEST(BubblePointBoundary, EveryCheckedRouteEndsOnTheEquationsBoundary) {
        nearCritical, 11290.0, 11330.0, kEveryCheckedRoute},
       // 11,509.38 kPa with 0.35 % vapour at the point.
       {&kMethaneButaneDecane, CubicForm::SoaveRedlichKwong, false, kBubbleAtT, 450.0, 15000.0,
-       nearCritical, 11500.0, 11530.0, {k3, kPositive, kGibbs}},
+       nearCritical, 11500.0, 11530.0, splitFree},
   };
   for (const BubbleRow& row : rows) {
     const bool findsP = findsPressure(row);
@@ -155,8 +157,8 @@ TEST(BubblePointBoundary, EveryCheckedRouteEndsOnTheEquationsBoundary) {
       // vapour there (a split the judge cannot tell from the feed), which has an enthalpy of
       // its own: the liquid's is compared where the route's flash gives the liquid alone.
       const double side = 2e-7;
-      const exports_test::VflashCall fixed = flashed(
-          row, route, 1, findsP ? t : t * (1.0 - side), findsP ? p * (1.0 + side) : p);
+      const exports_test::VflashCall fixed =
+          flashed(row, route, 1, findsP ? t : t * (1.0 - side), findsP ? p * (1.0 + side) : p);
       EXPECT_EQ(fixed.ierr, 0);
       if (fixed.ierr == 0 && fixed.fv == 0.0) {
         EXPECT_NEAR(c.enthalpy(), fixed.enthalpy(), 5e-6 * std::fabs(fixed.enthalpy()));
