@@ -59,6 +59,8 @@ constexpr double kBubbleTrialTrivial = 1e-4;
 constexpr double kBubbleReaches[] = {1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 3e-3, 1e-2, 3e-2};
 constexpr double kBubbleWidth = 1e-12;
 constexpr int kBubbleNarrowings = 200;
+// The f that the substitution's own rounding leaves at a point (its amounts to 1e-13).
+constexpr double kBubbleResidualNoise = 1e-10;
 
 // The liquids of the point and the vapour's last stationary amounts, carried from one trial of
 // the varied variable to the next.
@@ -272,8 +274,10 @@ bool bubblePointBoundary(std::size_t nc, bool findsP, double t, double p, Bubble
       moved = -1;
     }
   }
-  // The phases on the liquid side's end.
-  if (!(bubbleResidual(s, findsP, t, p, b.xl) <= 0.0)) return false;
+  // The phases on the liquid side's end. The zero is found to where f is below the rounding of
+  // the substitution, and the phases there again can give f a trace above 0.
+  const double fl = bubbleResidual(s, findsP, t, p, b.xl);
+  if (!std::isfinite(fl) || fl > kBubbleResidualNoise) return false;
   out.value = b.fl == 0.0 ? b.xl : b.xv - b.fv * (b.xl - b.xv) / (b.fl - b.fv);
   out.liquidSide = b.xl;
   out.twoLiquids = s.twoLiquids;
