@@ -289,7 +289,10 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * before the hydrocarbon's. A water dew point has gas: a search that ends with none (a liquid
  * that holds the whole feed, saturated with water) has failed. Which rule each type follows:
  * types 4-7 find the point where the method set's own equilibrium (its type-1 flash) meets
- * the saturation condition; types 10 and 11 return the set's own water dew point: where its
+ * the saturation condition (on a route whose answers are checked, below, a bubble point of a
+ * set whose K-values are its equation's and that decants no free water is carried on to where
+ * the incipient vapour's tangent-plane distance from the liquid, or from the two liquids, is
+ * zero, to 1e-12 of the T or P; its phases are the liquids there); types 10 and 11 return the set's own water dew point: where its
  * type-1 flashes see a water-rich phase (free water, or a liquid that is mostly water) form
  * beside the gas, narrowed between a type-1 flash without it and one with it to 1e-8 of the T
  * or P found; in a set whose K-values are its equation's, carried on to where the phase is

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "api/flash/bubble_point_boundary.hpp"
 #include "api/flash/debug_listing.hpp"
 #include "api/flash/flash_request_checks.hpp"
 #include "api/flash/kept_resets.hpp"
@@ -240,7 +241,10 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
                                  double hmax) {
   if (in.iesti == 0) {
     listLine(unit, " Estimating limits for VFRAC calcs ... ");
-    if (const std::int32_t e = flashVectors(kBubbleAtP); e != 0) return kFlashBubbleBase - e;
+    {
+      const ScopedBubbleSearchPoint limit;
+      if (const std::int32_t e = flashVectors(kBubbleAtP); e != 0) return kFlashBubbleBase - e;
+    }
     hmin = phaseEnthalpySum();
     if (const std::int32_t e = flashVectors(kDewAtP); e != 0) return kFlashDewBase - e;
     hmax = phaseEnthalpySum();

@@ -44,16 +44,6 @@ void fillPhase(StreamVector v, double amount, double h, double t, double p, std:
   for (std::size_t i = 1; i <= nc; ++i) v.amount(i) = v(kRate) * static_cast<float>(x(i));
 }
 
-// A K-value in single precision. One beyond its range is the largest single-precision value,
-// not infinity: a component whose fugacity beside the vapour leaves the liquid a trace far
-// below 1e-38 of it (n-decane in the water a dense gas leaves at 280 K and 22,000 kPa, 2e-43
-// of it beside 2 % in the gas: K 1e41) has a K-value as real as any, and the vectors'
-// finiteness test refused the whole answer for it. A K-value that is no number stays so.
-float singlePrecisionK(double k) {
-  constexpr double kLargest = std::numeric_limits<float>::max();
-  return static_cast<float>(std::isfinite(k) && k > kLargest ? kLargest : k);
-}
-
 // The second-liquid results of the liquid-liquid record: LIQ gets liquid 1, WAT liquid 2.
 void twoLiquids(const problem::MainRecord& r, StreamVector liq, StreamVector wat, std::size_t nc,
                 double rate) {
@@ -77,6 +67,16 @@ void twoLiquids(const problem::MainRecord& r, StreamVector liq, StreamVector wat
 }
 
 }  // namespace
+
+// A K-value one beyond single precision is the largest single-precision value, not infinity:
+// a component whose fugacity beside the vapour leaves the liquid a trace far below 1e-38 of it
+// (n-decane in the water a dense gas leaves at 280 K and 22,000 kPa, 2e-43 of it beside 2 % in
+// the gas: K 1e41) has a K-value as real as any, and the vectors' finiteness test refused the
+// whole answer for it.
+float singlePrecisionK(double k) {
+  constexpr double kLargest = std::numeric_limits<float>::max();
+  return static_cast<float>(std::isfinite(k) && k > kLargest ? kLargest : k);
+}
 
 void phaseVectors(problem::MainRecord f, StreamVector vap, StreamVector liq, StreamVector wat,
                   std::span<float> kvec, std::size_t nc, double rate) {

@@ -21,4 +21,8 @@ namespace api_flash {
 void phaseVectors(problem::MainRecord f, StreamVector vap, StreamVector liq, StreamVector wat,
                   std::span<float> kvec, std::size_t nc, double rate);
 
+// The K-value K in single precision: one beyond its range is the largest single-precision
+// value; one that is no number stays so.
+float singlePrecisionK(double k);
+
 }  // namespace api_flash

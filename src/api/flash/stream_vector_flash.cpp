@@ -8,6 +8,7 @@
 #include <span>
 #include <utility>
 
+#include "api/flash/bubble_point_boundary.hpp"
 #include "api/flash/bubble_point_sides.hpp"
 #include "api/flash/flash_data_needs.hpp"
 #include "api/flash/phase_vector_checks.hpp"
@@ -446,6 +447,35 @@ class ScopedSubstitutionTrials {
   std::int32_t algorithm_, forcing_;
 };
 
+// A bubble point (types 6, 7) on the set's own boundary B (bubble_point_boundary.hpp), with
+// the liquids there, where the fixed-state flashes beside it confirm it. False, the vectors as
+// they were, where it is not confirmed.
+bool bubblePointOnBoundary(const BubbleBoundary& b, const StreamVector feed,
+                           std::span<float> vapWords, std::span<float> liqWords,
+                           std::span<float> watWords, std::span<float> kvec, std::size_t nc,
+                           std::int32_t n, FlashType type, double rate, double t, double p) {
+  constexpr std::size_t kMostKeptComponents = 200;  // the search's phases kept meanwhile
+  if (nc > kMostKeptComponents) return false;
+  const bool findsP = type.itpfix == kTemperatureGiven;
+  const std::size_t words = kHeaderWords + nc;
+  std::array<std::array<float, kHeaderWords + kMostKeptComponents>, 4> heldWords{};
+  const std::array<std::span<float>, 4> outputs{vapWords.first(words), liqWords.first(words),
+                                                watWords.first(words), kvec.first(nc)};
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    std::ranges::copy(outputs[k], heldWords[k].begin());
+  }
+  const StreamVector vap(vapWords), liq(liqWords), wat(watWords);
+  const double tb = findsP ? t : b.liquidSide, pb = findsP ? b.liquidSide : p;
+  if (bubblePointVectors(b, findsP, t, p, vap, liq, wat, kvec, nc, rate) &&
+      acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, tb, pb)) {
+    return true;
+  }
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    std::copy_n(heldWords[k].begin(), outputs[k].size(), outputs[k].begin());
+  }
+  return false;
+}
+
 // Flashes stream N (the temporary stream of FEED) by KIND from the state in its record and
 // takes the phases into the vectors when they answer TYPE; the vectors stay cleared when
 // they do not.
@@ -476,6 +506,22 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
   const double t = f.real(m::kTemperature), p = f.real(m::kPressure);
   const StreamVector vap(vapWords), liq(liqWords), wat(watWords);
   phaseVectors(f, vap, liq, wat, kvec, nc, rate);
+  // A bubble point on a route that checks its answers: the search stops where the K-values of
+  // its trial flashes put the incipient vapour's sum within its tolerance of 1, and those
+  // trials stop their K-value loop before the vapour has converged, up to 1e-3 short of the
+  // boundary, where the equation's flash holds vapour (refused there, or answered off it). It
+  // is carried onto the set's own boundary, read from the search's phases before any other
+  // flash of the stream; the search's own point answers only where the limits of a
+  // vapour-fraction search ask for it first (bubble_point_boundary.hpp), or where the boundary
+  // is not confirmed.
+  BubbleBoundary boundary;
+  const bool onBoundary = kind == kBubbleKind && flash::routerChecksAnswers() &&
+                          bubblePointBoundary(nc, type.itpfix == kTemperatureGiven, t, p, boundary);
+  const auto boundaryAnswers = [&] {
+    return onBoundary && bubblePointOnBoundary(boundary, feed, vapWords, liqWords, watWords, kvec,
+                                               nc, n, type, rate, t, p);
+  };
+  if (!bubbleSearchPointFirst() && boundaryAnswers()) return s;
   // A water dew point (or a dew point searched as one) is where the set's fixed-state flashes
   // see the water-rich phase form, not any point of the search's own residual near it: the
   // boundary itself, with the phases of the fixed-state flash on its dry side.
@@ -511,6 +557,7 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
     }
     return s;
   }
+  if (bubbleSearchPointFirst() && boundaryAnswers()) return s;
   // A dew point whose search ended beside the boundary where water condenses first: the
   // fixed-state flashes show the water-rich phase only once it holds about 1e-6 of the feed,
   // 1e-3 beyond the boundary with 0.1 % water, so the check 0.1 % to either side of the end

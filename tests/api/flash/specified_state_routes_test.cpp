@@ -239,9 +239,9 @@ TEST(SpecifiedStateRoutes, VapourFractionIsFoundBesideAJumpOfTheFraction) {
 // so the check of the point by fixed-state flashes on either side saw a vapour on both and
 // refused it (-101 on 41 = 2, -1 and 45, where 3 and 1000 answered). The vapour on the side of
 // fewer phases is now told by its composition: it is the liquid of the other side. The
-// equation's bubble point is 400.4843 K; the search ends at 400.2548 K on every route (no
-// vapour there, 5.7e-4 short of it), which the check by fixed-state flashes 0.1 % to either
-// side accepts: held to that window here.
+// equation's bubble point is 400.4843 K, where every route now ends (the search stopped at
+// 400.2548 K, 5.7e-4 short of it: BubblePointBoundary.*); held here to the window of the
+// check by fixed-state flashes 0.1 % to either side.
 TEST(SpecifiedStateRoutes, BubblePointOfALiquidNamedAVapourIsAnsweredOnEveryRoute) {
   testing_support::StopThrows stop;
   const System ethane = ethaneHeptaneWater();

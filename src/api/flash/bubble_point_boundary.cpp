@@ -1,0 +1,340 @@
+// The bubble point on the method set's own equation.
+#include "api/flash/bubble_point_boundary.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
+
+#include "api/flash/phase_vectors.hpp"
+#include "api/flash/unit_conversions.hpp"
+#include "flash/multiphase/answer_check.hpp"
+#include "flash/rachford_rice.hpp"
+#include "problem/problem.hpp"
+#include "storage/storage.hpp"
+#include "thermo/phase/density_drivers.hpp"
+
+namespace api_flash {
+
+namespace {
+
+// Whether a ScopedBubbleSearchPoint lives: set and restored by its objects only.
+bool searchPointFirst = false;
+
+}  // namespace
+
+ScopedBubbleSearchPoint::ScopedBubbleSearchPoint() : saved_(searchPointFirst) {
+  searchPointFirst = true;
+}
+ScopedBubbleSearchPoint::~ScopedBubbleSearchPoint() { searchPointFirst = saved_; }
+bool bubbleSearchPointFirst() { return searchPointFirst; }
+
+namespace {
+
+namespace m = problem::srmain;
+using namespace strvec;
+using BubbleFractions = BubbleBoundary::Fractions;
+
+constexpr std::int32_t kBubbleSplitDigit = 1000000;  // I(8): millions digit, two liquids
+constexpr std::int32_t kBubbleLiquidRecord = 3;      // the two liquids' record
+constexpr std::int32_t kBubbleLoad = 1;
+// A liquid share above this is a liquid of the point.
+constexpr double kBubbleLiquidPresent = 1e-9;
+// The split of two liquids: the most substitutions, the tolerance of the shares' balance, and
+// the largest change of a mole fraction that ends them.
+constexpr int kBubbleSplitSteps = 500;
+constexpr double kBubbleShareTolerance = 1e-15;
+constexpr double kBubbleSplitTolerance = 1e-13;
+// The vapour's stationary point: the most substitutions, the largest change of its amounts
+// that ends them, and how near a liquid (largest mole-fraction difference) it is that liquid.
+// Near a critical point of the mixture the substitution converges slowly (each step closes
+// about 1 % of the gap at 1e-4 of the pressure from the boundary of methane / n-butane /
+// n-decane at 450 K).
+constexpr int kBubbleTrialSteps = 5000;
+constexpr double kBubbleTrialTolerance = 1e-13;
+constexpr double kBubbleTrialTrivial = 1e-4;
+// The moves (relative) outward from the start that bracket the zero, and the relative width
+// to which the bracket is narrowed.
+constexpr double kBubbleReaches[] = {1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 3e-3, 1e-2, 3e-2};
+constexpr double kBubbleWidth = 1e-12;
+constexpr int kBubbleNarrowings = 200;
+// The f that the substitution's own rounding leaves at a point (its amounts to 1e-13).
+constexpr double kBubbleResidualNoise = 1e-10;
+
+// The liquids of the point and the vapour's last stationary amounts, carried from one trial of
+// the varied variable to the next.
+struct BubbleState {
+  std::int32_t n = 0;
+  bool twoLiquids = false;
+  double shareB = 0.0;  // liquid B's share of the feed
+  BubbleFractions z{}, xa{}, xb{}, w{};
+};
+
+// ln(phi) of the phase X at T and P on the root of lower Gibbs energy; false on a fault.
+bool bubbleLnPhi(std::int32_t n, double t, double p, std::span<const double> x,
+                 BubbleFractions& lnphi) {
+  std::int32_t ist = 0;
+  double z = 0.0;
+  multiphase::STPHSG(n, multiphase::kLnPhiOnly, multiphase::kLowerGibbs, ist, t, p, z, x, lnphi,
+                     nullptr);
+  if (ist != 0) return false;
+  for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+    if (x[i] > 0.0 && !std::isfinite(lnphi[i])) return false;
+  }
+  return true;
+}
+
+void normaliseBubblePhase(BubbleFractions& x, std::size_t n) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < n; ++i) sum += x[i];
+  if (!(sum > 0.0)) return;
+  for (std::size_t i = 0; i < n; ++i) x[i] /= sum;
+}
+
+double largestDifference(const BubbleFractions& a, const BubbleFractions& b, std::size_t n) {
+  double d = 0.0;
+  for (std::size_t i = 0; i < n; ++i) d = std::max(d, std::fabs(a[i] - b[i]));
+  return d;
+}
+
+// The two liquids of the feed at T and P, by successive substitution on the set's equation from
+// the last ones: x_b = K x_a with K_i = phi_ai / phi_bi, the shares from the material balance at
+// those K-values. False on a fault, where the split leaves a liquid no share or the liquids
+// fall together.
+bool splitLiquids(BubbleState& s, double t, double p) {
+  const auto n = static_cast<std::size_t>(s.n);
+  BubbleFractions la{}, lb{}, k{}, xa{}, xb{};
+  for (int step = 0; step < kBubbleSplitSteps; ++step) {
+    if (!bubbleLnPhi(s.n, t, p, s.xa, la) || !bubbleLnPhi(s.n, t, p, s.xb, lb)) return false;
+    for (std::size_t i = 0; i < n; ++i) k[i] = s.z[i] > 0.0 ? std::exp(la[i] - lb[i]) : 1.0;
+    double share = s.shareB;
+    std::int32_t iter = 0, ierr = 0;
+    flash::FLASHK(s.n, std::span<const double>(s.z).first(n), std::span<const double>(k).first(n),
+                  kBubbleShareTolerance, std::span<double>(xa).first(n),
+                  std::span<double>(xb).first(n), share, iter, ierr);
+    if (ierr != static_cast<std::int32_t>(flash::RachfordRiceResult::Solved) ||
+        !(share > 0.0 && share < 1.0)) {
+      return false;
+    }
+    normaliseBubblePhase(xa, n);
+    normaliseBubblePhase(xb, n);
+    const double change = std::max(largestDifference(xa, s.xa, n), largestDifference(xb, s.xb, n));
+    s.xa = xa;
+    s.xb = xb;
+    s.shareB = share;
+    if (!std::isfinite(change)) return false;
+    if (change < kBubbleSplitTolerance) break;
+  }
+  return largestDifference(s.xa, s.xb, n) > kBubbleTrialTrivial;
+}
+
+// ln of the sum of the vapour's stationary amounts on the tangent plane of liquid A at T and
+// P, from the last stationary amounts; not finite on a fault or where the vapour falls onto a
+// liquid.
+double vapourTrialLnSum(BubbleState& s, double t, double p) {
+  const auto n = static_cast<std::size_t>(s.n);
+  BubbleFractions la{}, lv{}, y{};
+  if (!bubbleLnPhi(s.n, t, p, s.xa, la)) return std::nan("");
+  for (int step = 0; step < kBubbleTrialSteps; ++step) {
+    y = s.w;
+    normaliseBubblePhase(y, n);
+    if (!bubbleLnPhi(s.n, t, p, y, lv)) return std::nan("");
+    double change = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double next = s.xa[i] > 0.0 ? s.xa[i] * std::exp(la[i] - lv[i]) : 0.0;
+      change = std::max(change, std::fabs(next - s.w[i]));
+      s.w[i] = next;
+    }
+    if (!std::isfinite(change)) return std::nan("");
+    if (change < kBubbleTrialTolerance) break;
+  }
+  y = s.w;
+  normaliseBubblePhase(y, n);
+  if (largestDifference(y, s.xa, n) < kBubbleTrialTrivial) return std::nan("");
+  if (s.twoLiquids && largestDifference(y, s.xb, n) < kBubbleTrialTrivial) return std::nan("");
+  double sum = 0.0;
+  for (std::size_t i = 0; i < n; ++i) sum += s.w[i];
+  return sum > 0.0 ? std::log(sum) : std::nan("");
+}
+
+// f at X of the varied variable, from the liquids and vapour of S, which it moves to X.
+double bubbleResidual(BubbleState& s, bool findsP, double t, double p, double x) {
+  const double tt = findsP ? t : x, pp = findsP ? x : p;
+  if (s.twoLiquids && !splitLiquids(s, tt, pp)) return std::nan("");
+  return vapourTrialLnSum(s, tt, pp);
+}
+
+// The phases the search left in the record: false where it holds no liquid or no vapour apart
+// from it.
+bool searchPhases(std::size_t nc, BubbleState& s) {
+  problem::MainRecord r(problem::SRPSET.set2);
+  s.n = static_cast<std::int32_t>(nc);
+  for (std::size_t i = 1; i <= nc; ++i) {
+    const auto c = static_cast<std::int32_t>(i);
+    s.z[i - 1] = r.vector(m::kOverall, c);
+    s.w[i - 1] = r.vector(m::kVapour, c);
+  }
+  s.twoLiquids = false;
+  if ((r.integer(m::kFlashWord) / kBubbleSplitDigit) % 10 >= 1) {
+    std::int32_t istat = 0;
+    problem::SRPAGE(kBubbleLoad, kBubbleLiquidRecord, 1, istat);
+    phase::WKOFFS();
+    std::array<double, 2> share{};
+    for (std::size_t k = 0; k < 2; ++k) {
+      share[k] = storage::CORSTO.real(phase::WKOFFW.scalars[k][0]);
+      BubbleFractions& x = k == 0 ? s.xa : s.xb;
+      for (std::size_t i = 1; i <= nc; ++i) {
+        x[i - 1] = storage::CORSTO.real(phase::WKOFFW.vectors[k][0] + static_cast<std::int32_t>(i));
+      }
+    }
+    s.twoLiquids = share[0] > kBubbleLiquidPresent && share[1] > kBubbleLiquidPresent;
+    s.shareB = share[1];
+  }
+  // One liquid: the feed itself.
+  if (!s.twoLiquids) s.xa = s.z;
+  for (BubbleFractions* x : {&s.z, &s.xa, &s.xb, &s.w}) {
+    for (std::size_t i = 0; i < nc; ++i) {
+      if (!std::isfinite((*x)[i]) || (*x)[i] < 0.0) return false;
+    }
+    normaliseBubblePhase(*x, nc);
+  }
+  return largestDifference(s.w, s.xa, nc) > kBubbleTrialTrivial;
+}
+
+// A bracket of the zero of f: the end where the vapour forms (f above 0) and the end where it
+// does not, each with its f and the state there.
+struct BubbleBracket {
+  double xv = 0.0, fv = 0.0, xl = 0.0, fl = 0.0;
+};
+
+// The nearest change of sign of f outward from X0 (where f is F0 and the state S0), each way
+// by the moves kBubbleReaches; a way whose f faults is given up. False where neither way
+// changes sign within reach.
+bool bracketZero(const BubbleState& s0, bool findsP, double t, double p, double x0, double f0,
+                 BubbleBracket& b, BubbleState& s) {
+  std::array<double, 2> last{x0, x0}, lastF{f0, f0};
+  std::array<bool, 2> open{true, true};
+  std::array<BubbleState, 2> lastState{s0, s0};
+  for (const double reach : kBubbleReaches) {
+    for (std::size_t d = 0; d < 2; ++d) {
+      if (!open[d]) continue;
+      s = lastState[d];
+      const double x = x0 * (1.0 + (d == 0 ? reach : -reach));
+      const double f = bubbleResidual(s, findsP, t, p, x);
+      if (!std::isfinite(f)) {
+        open[d] = false;
+        continue;
+      }
+      if ((f > 0.0) != (lastF[d] > 0.0)) {
+        const bool forms = f > 0.0;
+        b = {forms ? x : last[d], forms ? f : lastF[d], forms ? last[d] : x, forms ? lastF[d] : f};
+        return true;
+      }
+      last[d] = x, lastF[d] = f, lastState[d] = s;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool bubblePointBoundary(std::size_t nc, bool findsP, double t, double p, BubbleBoundary& out) {
+  if (nc < 1 || nc > multiphase::kLda || problem::THCTL.idecnt >= 1 ||
+      !multiphase::answerCheckServes()) {
+    return false;
+  }
+  BubbleState s;
+  if (!searchPhases(nc, s)) return false;
+  const double x0 = findsP ? p : t;
+  const double f0 = bubbleResidual(s, findsP, t, p, x0);
+  if (!std::isfinite(f0)) return false;
+  BubbleBracket b;
+  if (f0 == 0.0) {
+    b = {x0, f0, x0, f0};
+  } else {
+    const BubbleState atStart = s;
+    if (!bracketZero(atStart, findsP, t, p, x0, f0, b, s)) return false;
+  }
+  // Regula falsi, halving the f of an end kept twice running (Illinois).
+  int moved = 0;  // the end the last step moved: 1 where the vapour forms, -1 the other
+  for (int step = 0; step < kBubbleNarrowings && b.fl != 0.0 &&
+                     std::fabs(b.xv - b.xl) > kBubbleWidth * std::fabs(x0);
+       ++step) {
+    const double x = b.xv - b.fv * (b.xl - b.xv) / (b.fl - b.fv);
+    const double f = bubbleResidual(s, findsP, t, p, x);
+    if (!std::isfinite(f)) return false;
+    if (f > 0.0) {
+      b.xv = x, b.fv = f;
+      if (moved == 1) b.fl *= 0.5;
+      moved = 1;
+    } else {
+      b.xl = x, b.fl = f;
+      if (moved == -1) b.fv *= 0.5;
+      moved = -1;
+    }
+  }
+  // The phases on the liquid side's end. The zero is found to where f is below the rounding of
+  // the substitution, and the phases there again can give f a trace above 0.
+  const double fl = bubbleResidual(s, findsP, t, p, b.xl);
+  if (!std::isfinite(fl) || fl > kBubbleResidualNoise) return false;
+  out.value = b.fl == 0.0 ? b.xl : b.xv - b.fv * (b.xl - b.xv) / (b.fl - b.fv);
+  out.liquidSide = b.xl;
+  out.twoLiquids = s.twoLiquids;
+  out.shareB = s.twoLiquids ? s.shareB : 0.0;
+  out.liquidA = s.xa;
+  out.liquidB = s.xb;
+  out.vapour = s.w;
+  normaliseBubblePhase(out.vapour, nc);
+  return true;
+}
+
+namespace {
+
+float bubbleVectorWord(double v, std::int32_t cls) {
+  return static_cast<float>(convertUnits(v, cls, kInternalSet, kVectorSet));
+}
+
+// A liquid of rate AMOUNT (set 1) with the mole fractions X at T and P in V: its enthalpy and
+// compressibility factor by the set's liquid drivers; words 5 and 6 those of liquid 1, or of
+// liquid 2 (SECOND). False where a driver fails.
+bool bubbleLiquidVector(StreamVector v, double amount, double t, double p, const BubbleFractions& x,
+                        std::size_t nc, bool second) {
+  v(kRate) = bubbleVectorWord(amount, kRateClass);
+  v(kTemperature) = bubbleVectorWord(t, kTemperatureClass);
+  v(kPressure) = bubbleVectorWord(p, kPressureClass);
+  for (std::size_t i = 1; i <= nc; ++i) v.amount(i) = v(kRate) * static_cast<float>(x[i - 1]);
+  float h = 0.0F, cp = 0.0F, z = 0.0F;
+  std::int32_t he = 0, ze = 0;
+  PHPROP(kEnthalpyProperty, kLiquidPhase, v.words(), h, cp, he);
+  PHPROP(kCompressibilityProperty, kLiquidPhase, v.words(), z, cp, ze);
+  v(kEnthalpy) = h;
+  v(kLiquidFraction) = second ? 0.0F : 1.0F;
+  v(kWaterFraction) = second ? 1.0F : 0.0F;
+  v(kCompressibility) = z;
+  return he == 0 && ze == 0;
+}
+
+}  // namespace
+
+bool bubblePointVectors(const BubbleBoundary& b, bool findsP, double t, double p, StreamVector vap,
+                        StreamVector liq, StreamVector wat, std::span<float> kvec, std::size_t nc,
+                        double rate) {
+  const std::size_t words = kHeaderWords + nc;
+  for (StreamVector* v : {&vap, &liq, &wat}) {
+    std::fill_n(v->words().begin(), std::min(words, v->words().size()), 0.0F);
+  }
+  const double tb = findsP ? t : b.liquidSide, pb = findsP ? b.liquidSide : p;
+  vap(kTemperature) = bubbleVectorWord(tb, kTemperatureClass);
+  vap(kPressure) = bubbleVectorWord(pb, kPressureClass);
+  if (!bubbleLiquidVector(liq, rate * (1.0 - b.shareB), tb, pb, b.liquidA, nc, false)) return false;
+  if (b.twoLiquids && !bubbleLiquidVector(wat, rate * b.shareB, tb, pb, b.liquidB, nc, true)) {
+    return false;
+  }
+  for (std::size_t i = 0; i < nc; ++i) {
+    kvec[i] = b.liquidA[i] > 0.0 ? singlePrecisionK(b.vapour[i] / b.liquidA[i]) : 0.0F;
+  }
+  return true;
+}
+
+}  // namespace api_flash

@@ -1,0 +1,171 @@
+// Bubble points (VFLASH types 6 and 7) searched on the routes that check their answers, held to
+// the boundary of the tests' own equation (support/peng_robinson_reference.hpp: where its
+// stable state gains the vapour, bisected on its phase count). The searches stopped where the
+// K-values of their trial flashes put the incipient vapour's sum within the search's tolerance
+// of 1; near the boundary those trials end their K-value loop before the vapour has converged,
+// so the search ended short of the boundary by up to 1e-3, where the equation's flash already
+// holds vapour: the routes whose check at the point saw that vapour refused it (-101), the
+// others answered a point off the boundary.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "routed_problem.hpp"
+#include "search_systems.hpp"
+#include "support/peng_robinson_reference.hpp"
+#include "support/phase_judge.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+namespace bubble_boundary {
+
+using fixtures::CubicForm;
+using search_systems::componentsOf;
+using search_systems::SearchSystem;
+
+const SearchSystem kNitrogenButaneWater{
+    "N2/nC4/H2O", {"NITROGEN", "N-BUTANE", "WATER"}, {0.08, 0.48, 0.5}};
+const SearchSystem kMethaneHexaneWater{
+    "C1/nC6/H2O", {"METHANE", "N-HEXANE", "WATER"}, {0.0, 0.5, 0.5}};
+const SearchSystem kEthaneHeptaneWater{
+    "C2/nC7/H2O", {"ETHANE", "N-HEPTANE", "WATER"}, {0.01, 0.5, 0.5}};
+const SearchSystem kMethaneButaneDecane{
+    "C1/nC4/nC10", {"METHANE", "N-BUTANE", "N-DECANE"}, {0.02, 0.04, 0.0}};
+
+constexpr std::int32_t kBubbleAtT = 6, kBubbleAtP = 7;
+
+struct Route {
+  std::int32_t switch41, switch45;
+};
+constexpr Route k2{2, 0}, k3{3, 0}, kPositive{1000, 0}, kMinus1{-1, 0}, kGibbs{0, 1};
+const std::vector<Route> kEveryCheckedRoute{k2, k3, kPositive, kMinus1, kGibbs};
+
+// One search: the system, its equation and whether the set has liquid-liquid K-values; the
+// type, the given T (K) or P (kPa) and the start of the other; the feed; a bracket [LO, HI] of
+// the varied variable that holds the equation's bubble point; the routes searched.
+struct BubbleRow {
+  const SearchSystem* system;
+  CubicForm form;
+  bool liquidLiquid;
+  std::int32_t type;
+  double t, p;
+  std::vector<double> z;
+  double lo, hi;
+  std::vector<Route> routes;
+};
+
+bool findsPressure(const BubbleRow& row) { return row.type == kBubbleAtT; }
+
+std::string describe(const BubbleRow& row, Route route) {
+  return std::string(row.system->name) + (row.form == CubicForm::PengRobinson ? " PR" : " SRK") +
+         (row.liquidLiquid ? "" : " without liquid-liquid K-values") + ", type " +
+         std::to_string(row.type) + " from " + std::to_string(row.t) + " K, " +
+         std::to_string(row.p) + " kPa; 41 = " + std::to_string(route.switch41) +
+         ", 45 = " + std::to_string(route.switch45);
+}
+
+// A VFLASH of TYPE at T (K) and P (kPa) of ROW's feed on ROUTE in a freshly opened problem.
+exports_test::VflashCall flashed(const BubbleRow& row, Route route, std::int32_t type, double t,
+                                 double p) {
+  testing_support::TempDir dir;
+  fixtures::buildProblem(
+      dir.path(), exports_test::routedProblem(
+                      "bubbles", componentsOf(*row.system), row.system->kij, row.t, row.p, row.z,
+                      {row.liquidLiquid, route.switch41, route.switch45}, row.form));
+  exports_test::VflashCall c;
+  if (exports_test::openThroughExport(dir, "bubbles") != 0) return c;
+  c.type = type;
+  c.t = t;
+  c.p = p * 1000.0;
+  c.z = row.z;
+  c.ncomp = static_cast<std::int32_t>(row.z.size());
+  c.run();
+  PACLOS();
+  return c;
+}
+
+// The answer's phases as the judge takes them.
+std::vector<phase_judge::Phase> phasesOf(const exports_test::VflashCall& c) {
+  std::vector<phase_judge::Phase> phases;
+  const auto add = [&](double amount, const std::vector<double>& x) {
+    if (amount > 0.0) phases.push_back({amount, {x.begin(), x.end()}});
+  };
+  add(c.fv, c.y);
+  add(c.fl, c.x);
+  add(c.fw, c.w);
+  return phases;
+}
+
+// Each route answers the liquid alone, or the two liquids beside water, within 1e-6 of the
+// equation's bubble point, as an equilibrium the judge accepts there (the incipient vapour at
+// a tangent-plane distance of zero lacks no phase), with the enthalpy of the fixed-state
+// flash of the same route just on the liquid side of it.
+TEST(BubblePointBoundary, EveryCheckedRouteEndsOnTheEquationsBoundary) {
+  testing_support::StopThrows stop;
+  const std::vector<double> butaneWater{0.125, 0.125, 0.75}, butaneHalfWater{0.25, 0.25, 0.5};
+  const std::vector<double> hexaneWater{0.3, 0.3, 0.4}, heptaneWater{0.5, 0.125, 0.375};
+  const std::vector<double> nearCritical{0.375, 0.5, 0.125};
+  // The routes whose fixed-state flashes give the liquid alone just above that bubble point:
+  // 41 = 2 and -1 answer a vapour of up to 0.9 % in the one-phase region there (left open).
+  const std::vector<Route> splitFree{k3, kPositive, kGibbs};
+  const std::vector<BubbleRow> rows = {
+      // 19,829.23 kPa on 41 = 3 and the positive flash, refused on 2, -1 and 45.
+      {&kNitrogenButaneWater, CubicForm::PengRobinson, true, kBubbleAtT, 370.0, 15000.0,
+       butaneWater, 19800.0, 19900.0, kEveryCheckedRoute},
+      // From a start inside the three-phase region: 19,845.31 kPa, or refused.
+      {&kNitrogenButaneWater, CubicForm::PengRobinson, true, kBubbleAtT, 370.0, 4017.8272,
+       butaneHalfWater, 19800.0, 19900.0, kEveryCheckedRoute},
+      // Near the mixture's critical point: refused on every route, 1.9 % vapour at the
+      // search's 11,221.23 kPa.
+      {&kMethaneHexaneWater, CubicForm::PengRobinson, true, kBubbleAtT, 450.0, 5000.0, hexaneWater,
+       11200.0, 11260.0, kEveryCheckedRoute},
+      // 400.2548 K on every route.
+      {&kEthaneHeptaneWater, CubicForm::SoaveRedlichKwong, true, kBubbleAtP, 300.0, 9000.0,
+       heptaneWater, 399.0, 402.0, kEveryCheckedRoute},
+      // 11,315.53 kPa, on the one-phase side.
+      {&kMethaneButaneDecane, CubicForm::PengRobinson, true, kBubbleAtT, 450.0, 2000.0,
+       nearCritical, 11290.0, 11330.0, kEveryCheckedRoute},
+      // 11,509.38 kPa with 0.35 % vapour at the point.
+      {&kMethaneButaneDecane, CubicForm::SoaveRedlichKwong, false, kBubbleAtT, 450.0, 15000.0,
+       nearCritical, 11500.0, 11530.0, splitFree},
+  };
+  for (const BubbleRow& row : rows) {
+    const bool findsP = findsPressure(row);
+    const double boundary = search_systems::phaseBoundary(*row.system, row.form, row.z, findsP,
+                                                          row.t, row.p, row.lo, row.hi, 1e-11);
+    for (const Route route : row.routes) {
+      SCOPED_TRACE(describe(row, route));
+      const exports_test::VflashCall c = flashed(row, route, row.type, row.t, row.p);
+      EXPECT_EQ(c.ierr, 0);
+      if (c.ierr != 0) continue;
+      EXPECT_EQ(c.fv, 0.0);
+      const double found = findsP ? c.pOut / 1000.0 : c.tOut;
+      EXPECT_NEAR(found, boundary, 1e-6 * boundary);
+      const double t = c.tOut, p = c.pOut / 1000.0;
+      const std::vector<pr_reference::Real> z(row.z.begin(), row.z.end());
+      const phase_judge::Verdict v = phase_judge::judge(
+          search_systems::equationOf(*row.system, row.form, t, p), z, phasesOf(c));
+      EXPECT_TRUE(v.stable() && v.balanced(1e-6L)) << v.faults(1e-6L);
+      // The liquid side, a few single-precision steps off: above the point in pressure, below
+      // it in temperature. Near the critical point the positive flash answers a trace of
+      // vapour there (a split the judge cannot tell from the feed), which has an enthalpy of
+      // its own: the liquid's is compared where the route's flash gives the liquid alone.
+      const double side = 2e-7;
+      const exports_test::VflashCall fixed =
+          flashed(row, route, 1, findsP ? t : t * (1.0 - side), findsP ? p * (1.0 + side) : p);
+      EXPECT_EQ(fixed.ierr, 0);
+      if (fixed.ierr == 0 && fixed.fv == 0.0) {
+        EXPECT_NEAR(c.enthalpy(), fixed.enthalpy(), 5e-6 * std::fabs(fixed.enthalpy()));
+      }
+    }
+  }
+}
+
+}  // namespace bubble_boundary
+}  // namespace
