@@ -17,6 +17,7 @@
 #include "api/flash/saturation_sides.hpp"
 #include "api/flash/specified_state.hpp"
 #include "api/flash/stream_vector.hpp"
+#include "api/flash/substitution_trials.hpp"
 #include "api/flash/unit_conversions.hpp"
 #include "api/flash/water_dew_boundary.hpp"
 #include "flash/algorithms.hpp"
@@ -403,49 +404,6 @@ VectorFlashStatus waterRichDewPoint(const StreamVector feed, std::span<float> va
   }
   return VectorFlashStatus::Ok;
 }
-
-// The trial flashes of a search taken as switch 41 = 2 takes them, for the scope, where WANTED:
-// the substitution flash, then the Newton flash, before the K-value loop. The positive flash
-// (the thousands digit of switch 41) and the Gibbs route (switch 45) hand the trials of a
-// held-fraction search to the K-value loop alone.
-class ScopedSubstitutionTrials {
- public:
-  explicit ScopedSubstitutionTrials(bool wanted)
-      : wanted_(wanted), algorithm_(word(kAlgorithmSwitch)), forcing_(word(kForcingSwitch)) {
-    if (!wanted_) return;
-    word(kAlgorithmSwitch) = kSubstitutionRoute;
-    word(kForcingSwitch) = 0;
-  }
-  ~ScopedSubstitutionTrials() {
-    if (!wanted_) return;
-    word(kAlgorithmSwitch) = algorithm_;
-    word(kForcingSwitch) = forcing_;
-  }
-  ScopedSubstitutionTrials(const ScopedSubstitutionTrials&) = delete;
-  ScopedSubstitutionTrials& operator=(const ScopedSubstitutionTrials&) = delete;
-
-  // Whether the route of the current switches answers a search's trial flashes from the
-  // K-value loop, where switch 41 = 2 answers them from the substitution flash: the positive
-  // flash and the Gibbs route, which hand them to the loop alone, and the compare mode, which
-  // answers with the loop's flash after the substitution flash's; in a set without
-  // liquid-liquid K-values.
-  static bool loopAloneOnRoute() {
-    const std::int32_t algorithm = word(kAlgorithmSwitch);
-    const bool positive = (algorithm / 1000) % 10 >= 1;
-    return (positive || algorithm == kCompareRoute || word(kForcingSwitch) >= 1) &&
-           !flash::hasCode(methods::MSPTRS.classes(kLiquidLiquidClass).code);
-  }
-
- private:
-  static constexpr int kAlgorithmSwitch = 41, kForcingSwitch = 45;
-  static constexpr std::int32_t kSubstitutionRoute = 2, kCompareRoute = 3;
-  static constexpr std::int32_t kLiquidLiquidClass = 2;
-  static std::int32_t& word(int k) {
-    return services::GDPOPT.words(services::kDiagnosticSwitchBase + k);
-  }
-  bool wanted_;
-  std::int32_t algorithm_, forcing_;
-};
 
 // A bubble point (types 6, 7) on the set's own boundary B (bubble_point_boundary.hpp), with
 // the liquids there, where the fixed-state flashes beside it confirm it. False, the vectors as
