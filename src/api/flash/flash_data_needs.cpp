@@ -109,6 +109,31 @@ bool classBlockServes(const methods::MethodEntry& k) {
   return equilibrium::correlationBlockServes(k.code, n, problem::THCTL.waterComponent);
 }
 
+// The first slot of the current set whose cubic equation of state (a code of the library's
+// cubic block) reads a block that does not hold its words for the problem's components (none
+// at all, another method's block, one for fewer components): the K-values, the liquid-liquid
+// K-values (at an option digit other than the activity route's), the enthalpies, the vapour
+// density and the entropies. 0 when each one's block serves.
+std::int32_t slotWithoutCubicBlock() {
+  constexpr std::size_t kCubicSlots[] = {1, 2, 6, 7, 9, 10, 11};
+  constexpr std::int32_t kActivityDigit = 4;
+  const std::int32_t n = std::max(problem::COHDR(problem::cohdr::kComponents),
+                                  problem::COHDR(problem::cohdr::kVapourComponents));
+  for (const std::size_t slot : kCubicSlots) {
+    const methods::MethodClass& c = methods::MSPTRS.classes(slot);
+    if (pure::cubicblock::groups(c.code) == 0) continue;
+    // The liquid-liquid K-values at the activity digit take the activity route alone; the
+    // vapour-liquid K-values read the equation's block for the vapour at any digit.
+    if (slot == 2 && c.optionWord % 10 == kActivityDigit) continue;
+    if (c.blockAddress == services::NODISK || c.blockAddress <= 0) {
+      return static_cast<std::int32_t>(slot);
+    }
+    pure::loadMethodBlock(c.blockAddress, c.blockLength);
+    if (!equilibrium::cubicBlockServes(c.code, n)) return static_cast<std::int32_t>(slot);
+  }
+  return 0;
+}
+
 bool userCode(std::int32_t code) {
   return code >= methods::kFirstUserMethod && code <= methods::kLastUserMethod;
 }
@@ -211,6 +236,15 @@ bool methodWithoutRoute() {
     platform::writeLine(services::IOUNIT.output,
                         " K-VALUE METHOD " + std::to_string(k.code) +
                             " HAS NO PARAMETER BLOCK: THE METHOD SET IS REFUSED");
+    return true;
+  }
+  if (const std::int32_t slot = slotWithoutCubicBlock(); slot != 0) {
+    const methods::MethodClass& c = methods::MSPTRS.classes(static_cast<std::size_t>(slot));
+    platform::writeLine(services::IOUNIT.output,
+                        " METHOD CODE " + std::to_string(c.code) + " OF METHOD SLOT " +
+                            std::to_string(slot) +
+                            " HAS NO PARAMETER BLOCK OF ITS EQUATION FOR THE COMPONENTS: THE "
+                            "METHOD SET IS REFUSED");
     return true;
   }
   // A correlation or chart K-value method whose block is not one of its kind for the

@@ -9,7 +9,10 @@
 // " VAPOUR METHOD HAS NO FUGACITY ROUTE", " PARAMETER BLOCK TOO SHORT", " FUGACITY CLASS
 // OUTSIDE THE TABLE", " CORRELATION BLOCK TOO SHORT", " CHART BLOCK TOO SHORT"; method 120
 // without the arrays of a wet liquid answered this dry feed, and ended the process on a liquid
-// of more than 30 % water); each is now the
+// of more than 30 % water), or with its equation's K-values, vapour enthalpy or liquid
+// entropy over a block that does not hold the equation's words for the ten components (the
+// corresponding-states block, COSTALD's, the equation's for nine components: " PARAMETER
+// BLOCK TOO SHORT" in FVCALC, HVAPDR, SLIQDR); each is now the
 // flash's failure, every output 0.0, and the process and the problem serve the next call; a
 // data request on FEED, which evaluates the stream in its set, is refused where the problem
 // does not hold the set (it ended the process the same way).
@@ -101,6 +104,28 @@ void chartWithoutBlock(fixtures::ProblemDescription& d) {
   d.methodSets.at(0).slotBlock[0] = 0;
 }
 
+// FEED's set with slot SLOT (its method unchanged) naming the block BUILDER builds, or none.
+std::function<void(fixtures::ProblemDescription&)> slotBlock(std::size_t slot,
+                                                             fixtures::MethodBlockBuilder builder) {
+  return [=](fixtures::ProblemDescription& d) {
+    fixtures::MethodSetSpec& set = d.methodSets.at(0);
+    set.slotBlock[slot - 1] = 0;
+    if (builder) {
+      set.parameterBlocks.push_back(builder);
+      set.slotBlock[slot - 1] = static_cast<std::int32_t>(set.parameterBlocks.size());
+    }
+  };
+}
+
+fixtures::MethodBlock pengRobinsonOfNine(const std::vector<fixtures::ComponentSpec>& c) {
+  return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson,
+                                       {c.begin(), c.end() - 1});
+}
+
+fixtures::MethodBlock correspondingStates(const std::vector<fixtures::ComponentSpec>& c) {
+  return fixtures::correspondingStatesBlock(204, c);
+}
+
 const SetDamage kDamages[] = {
     {"FeedNamesSetFour", feedSetWord(4), false},
     {"FeedNamesSetNinetyNine", feedSetWord(99), false},
@@ -115,6 +140,11 @@ const SetDamage kDamages[] = {
     {"CorrelationClassOutsideTheTable", correlationKValues(118, 0, 5), true},
     {"WaterCorrelationWithoutTheWetArray", correlationKValues(120, 0, 10, 7), true},
     {"ChartKValuesWithoutTheirBlock", chartWithoutBlock, true},
+    // The equation's methods over a block that does not hold its words for the problem.
+    {"KValuesOverTheCorrespondingStatesBlock", slotBlock(1, correspondingStates), true},
+    {"KValuesOverACubicBlockOfNine", slotBlock(1, pengRobinsonOfNine), true},
+    {"VapourEnthalpyOverTheCostaldBlock", slotBlock(7, fixtures::costaldBlock), true},
+    {"LiquidEntropyOverACubicBlockOfNine", slotBlock(10, pengRobinsonOfNine), true},
 };
 
 std::string damageName(const ::testing::TestParamInfo<SetDamage>& param) {
