@@ -340,10 +340,21 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * problem lacks its ideal-gas enthalpy correlations, or the vapour pressures its K-values
  * start from, or one without a vapour-liquid K-value method (its slot 1 missing, or a code
  * of 0 or below, as a damaged set block leaves it) or without the parameter block of its
- * equation-of-state K-value method, or one with a user-added method (901-915)
+ * equation-of-state K-value method, or one whose cubic equation of state (101, 102, 108,
+ * 109, 111, 112, 114, 116, 117, 121, 122, 124, 502) in slot 1, 2, 6, 7, 9, 10 or 11 has no
+ * block holding the equation's words for the problem's components (none, another method's,
+ * one for fewer components; the call prints " METHOD CODE ", the code, " OF METHOD SLOT ",
+ * the slot and " HAS NO PARAMETER BLOCK OF ITS EQUATION FOR THE COMPONENTS: THE METHOD SET
+ * IS REFUSED"), or whose correlation or chart K-value method (103-105,
+ * 118-120) has no block of its kind for the problem's components (one class code per
+ * component that the method's tables know, and its arrays: 7 per component, 8 for method
+ * 120 in a problem with a water component, 4 for the chart; the call prints " THE PARAMETER
+ * BLOCK OF K-VALUE METHOD ", the code, " DOES NOT SERVE THE COMPONENTS: THE METHOD SET IS
+ * REFUSED"), or one with a user-added method (901-915)
  * whose routine is only the linked placeholder (UKHS6 to UKHS15) or a K-value or
  * liquid-liquid method that has no fugacity route at its option digit (an activity model
- * whose option word does not ask for the activity route), or an enthalpy, vapour-density or
+ * whose option word does not ask for the activity route, an equation's K-values whose option
+ * word does), or an enthalpy, vapour-density or
  * entropy method code the library does not know (the call prints " METHOD CODE ", the code,
  * " OF METHOD SLOT ", the slot and " IS NOT KNOWN: THE METHOD SET IS REFUSED"; VFLASH -101 and
  * VPROPS -401 likewise; the slots of a method set: 1 its vapour-liquid K-value method, 2 its

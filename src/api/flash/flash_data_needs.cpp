@@ -2,6 +2,7 @@
 // enthalpies, densities), as one table, and the check of the current set against it.
 #include "api/flash/flash_data_needs.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/activity_dispatcher.hpp"
+#include "thermo/equilibrium/correlation_kvalues.hpp"
+#include "thermo/equilibrium/kvalue_kernels.hpp"
 #include "thermo/equilibrium/kvalues.hpp"
 #include "thermo/equilibrium/liquid_fugacity.hpp"
 #include "thermo/equilibrium/vapour_fugacity.hpp"
@@ -84,6 +87,51 @@ constexpr std::int32_t kPoyntingDigit = 1;
 std::int32_t setHeaderWord(std::int32_t k) {
   const std::int32_t header = methods::MSPTRS.integerSectors(1);
   return header > 0 ? storage::CORSTO[header + k] : 0;
+}
+
+// The K-value methods that read class codes and constants from a block of their own: the
+// correlations and the chart.
+constexpr std::int32_t kChartKValues = 105;
+bool classBlockCode(std::int32_t code) {
+  return code == 103 || code == 104 || code == 118 || code == 119 || code == kCorrelation120 ||
+         code == kChartKValues;
+}
+
+// Whether the K-value method of a class-block code has a block that serves the problem's
+// components (loaded as the flash loads it): without a block of its own the method would
+// read whichever block the set held last.
+bool classBlockServes(const methods::MethodEntry& k) {
+  if (k.blockAddress == services::NODISK || k.blockAddress <= 0) return false;
+  pure::MDLODC(1);
+  const std::int32_t n = std::max(problem::COHDR(problem::cohdr::kComponents),
+                                  problem::COHDR(problem::cohdr::kVapourComponents));
+  if (k.code == kChartKValues) return equilibrium::chartBlockServes(n);
+  return equilibrium::correlationBlockServes(k.code, n, problem::THCTL.waterComponent);
+}
+
+// The first slot of the current set whose cubic equation of state (a code of the library's
+// cubic block) reads a block that does not hold its words for the problem's components (none
+// at all, another method's block, one for fewer components): the K-values, the liquid-liquid
+// K-values (at an option digit other than the activity route's), the enthalpies, the vapour
+// density and the entropies. 0 when each one's block serves.
+std::int32_t slotWithoutCubicBlock() {
+  constexpr std::size_t kCubicSlots[] = {1, 2, 6, 7, 9, 10, 11};
+  constexpr std::int32_t kActivityDigit = 4;
+  const std::int32_t n = std::max(problem::COHDR(problem::cohdr::kComponents),
+                                  problem::COHDR(problem::cohdr::kVapourComponents));
+  for (const std::size_t slot : kCubicSlots) {
+    const methods::MethodClass& c = methods::MSPTRS.classes(slot);
+    if (pure::cubicblock::groups(c.code) == 0) continue;
+    // The liquid-liquid K-values at the activity digit take the activity route alone; the
+    // vapour-liquid K-values read the equation's block for the vapour at any digit.
+    if (slot == 2 && c.optionWord % 10 == kActivityDigit) continue;
+    if (c.blockAddress == services::NODISK || c.blockAddress <= 0) {
+      return static_cast<std::int32_t>(slot);
+    }
+    pure::loadMethodBlock(c.blockAddress, c.blockLength);
+    if (!equilibrium::cubicBlockServes(c.code, n)) return static_cast<std::int32_t>(slot);
+  }
+  return 0;
 }
 
 bool userCode(std::int32_t code) {
@@ -188,6 +236,25 @@ bool methodWithoutRoute() {
     platform::writeLine(services::IOUNIT.output,
                         " K-VALUE METHOD " + std::to_string(k.code) +
                             " HAS NO PARAMETER BLOCK: THE METHOD SET IS REFUSED");
+    return true;
+  }
+  if (const std::int32_t slot = slotWithoutCubicBlock(); slot != 0) {
+    const methods::MethodClass& c = methods::MSPTRS.classes(static_cast<std::size_t>(slot));
+    platform::writeLine(services::IOUNIT.output,
+                        " METHOD CODE " + std::to_string(c.code) + " OF METHOD SLOT " +
+                            std::to_string(slot) +
+                            " HAS NO PARAMETER BLOCK OF ITS EQUATION FOR THE COMPONENTS: THE "
+                            "METHOD SET IS REFUSED");
+    return true;
+  }
+  // A correlation or chart K-value method whose block is not one of its kind for the
+  // problem's components (another method's block, one for fewer components, class codes
+  // outside its tables): the first K-value call would end the run reading it.
+  if (const methods::MethodEntry& k = methods::KMCTL.kvalue;
+      classBlockCode(k.code) && !classBlockServes(k)) {
+    platform::writeLine(services::IOUNIT.output,
+                        " THE PARAMETER BLOCK OF K-VALUE METHOD " + std::to_string(k.code) +
+                            " DOES NOT SERVE THE COMPONENTS: THE METHOD SET IS REFUSED");
     return true;
   }
   if (!equilibrium::liquidLiquidRouteExists()) return true;

@@ -51,6 +51,25 @@ constexpr unsigned kReads[] = {kTemp | kPres,
 
 bool within(double v, double low, double high) { return v >= low && v <= high; }
 
+// The water dew point at a pressure finds its temperature from any start; the vapour-fraction
+// search without given limits fails first in the bubble-point flash that finds them.
+constexpr std::int32_t kWaterDewAtPressure = 11;
+
+// Whether the start of the request is one a search can start from: above 0 K or 0 kPa. A
+// search that does not use its start (a dew point searched again as a water dew point) would
+// otherwise answer from one that no other call of the type answers from.
+bool startAbove0(const FlashRequest& in, unsigned reads) {
+  if (in.iftype == kWaterDewAtPressure || (in.iftype == kVapourFractionFlash && in.iesti == 0)) {
+    return true;
+  }
+  if ((reads & kStartTemp) != 0U &&
+      !(convertUnits(in.tempin, kTemperatureClass, kHostSet, kInternalSet) > 0.0)) {
+    return false;
+  }
+  return (reads & kStartPres) == 0U ||
+         convertUnits(in.presin / kHostScale, kPressureClass, kHostSet, kInternalSet) > 0.0;
+}
+
 // A value that fits a single-precision word of the stream vector once converted.
 bool fitsVector(double v) {
   return std::isfinite(v) && std::abs(v) <= std::numeric_limits<float>::max();
@@ -95,6 +114,7 @@ bool flashInputsUsable(const FlashRequest& in) {
       !fitsVector(convertUnits(in.presin / kHostScale, kPressureClass, kHostSet, kVectorSet))) {
     return false;
   }
+  if (!startAbove0(in, reads)) return false;
   if ((reads & kEnth) != 0U && !enthalpyUsable(in.enthin)) return false;
   if ((reads & kEntr) != 0U &&
       !fitsVector(convertUnits(in.entrin / kHostScale, kMolarEntropyClass, kHostSet, kVectorSet))) {

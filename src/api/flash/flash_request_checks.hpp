@@ -16,7 +16,8 @@ namespace api_flash {
 //   VFRAC   type 12: 0 to 1; TOL type 12: 0 to 1; HMIN, HMAX type 12 with IESTI not 0: as
 //           ENTHIN
 //   the start (PRESIN types 2, 4, 6, 8, 10; TEMPIN types 3, 5, 7, 9, 11, 12): finite and
-//           within single precision in the stream vector's units
+//           within single precision in the stream vector's units, and above 0 K or 0 kPa
+//           (type 11 from any start; type 12 with IESTI 0 left to its bubble-point flash)
 // A value the type does not read is not looked at.
 bool flashInputsUsable(const FlashRequest& in);
 

@@ -169,6 +169,19 @@ void estimateMissingAcentricFactors(std::int32_t n, double t, double p, double& 
 
 }  // namespace
 
+bool correlationBlockServes(std::int32_t code, std::int32_t n, std::int32_t iwnum) {
+  const methods::LoadedBlock& b = methods::LDSTAT;
+  const bool wetArray =
+      code == static_cast<std::int32_t>(CorrelationMethod::Code120) && iwnum >= 1 && iwnum <= n;
+  const std::int32_t arrays = wetArray ? block::kWetSolubility : block::kArrays;
+  if (n <= 0) return true;
+  if (b.integerLength1 < n || b.realLength1 / n < arrays) return false;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    if (!pureLiquidClassInTable(CORSTO[b.integerSector1 + i])) return false;
+  }
+  return true;
+}
+
 void MIXOPT(std::span<const double> v, std::span<const double> pa, std::span<const double> qa,
             std::span<const double> b, std::int32_t level, std::int32_t n,
             std::span<const double> y, double& am, double& amT, double& amTT, std::span<double> psi,

@@ -94,6 +94,13 @@ void KCCORR(std::int32_t n, double t, double pv, double p, std::span<double> k,
             std::span<const double> x, std::span<const double> y, double& zv, std::int32_t code,
             std::int32_t iwnum, std::int32_t iwater);
 
+// Whether the held block (LDSTAT) serves KCCORR for method CODE on N components with the
+// water component IWNUM: N class codes that FUGLS0 takes, and 7 N reals (8 N for method 120
+// where IWNUM is a component: a wet liquid reads array 8). A set whose K-value slot names a
+// correlation method over a block that does not (another method's block, one for fewer
+// components) would end the run in its first flash.
+bool correlationBlockServes(std::int32_t code, std::int32_t n, std::int32_t iwnum);
+
 // The classical mixing rule of the cubic equation without interaction parameters, with
 // s = sum y_i v_i:
 //   am = s^2, bm = sum y_i b_i, psi_i = s (2 v_i - s) = (1/n) d(n^2 am)/dn_i - am;

@@ -408,9 +408,44 @@ bool cubicRoute(const RouteCall& c, std::span<double> lnphi, double& z) {
   return true;
 }
 
+// The extent the route reads of the held block, as cubicRoute, heldCubicTerms and the NRTL
+// terms check it before reading.
+bool heldBlockServesCubicRoute(std::int32_t code, std::int32_t nc) {
+  const Rule rule = ruleOf(code);
+  if (rule == Rule::None || nc <= 0) return true;
+  RouteCall c;
+  c.code = code;
+  c.nc = nc;
+  const BlockLayout l = layoutOf(c, rule);
+  const std::int32_t integers = LDSTAT.integerLength1;
+  const auto needInts = static_cast<std::int32_t>(
+      l.n + 3 + (rule == Rule::Flagged || code == cb::kAssociatingCode ? 1 : 0));
+  if (LDSTAT.realLength1 < 0 || static_cast<std::size_t>(LDSTAT.realLength1) < l.need ||
+      integers < needInts) {
+    return false;
+  }
+  const std::int32_t cache = cb::cacheWords(code, nc, integers);
+  if (cache < nc + 1 || cache + 2 > integers) return false;
+  if (code == cb::kAssociatingCode && loadedIntegerWord(cb::associatingCount(nc)) >= 1 &&
+      integers < needInts + 1) {
+    return false;
+  }
+  if (rule == Rule::Nrtl) {
+    const std::size_t n2 = l.n * l.n;
+    return LDSTAT.realLength2 >= 0 && static_cast<std::size_t>(LDSTAT.realLength2) >= 9 * n2 + 1 &&
+           LDSTAT.integerLength2 >= 0 &&
+           static_cast<std::size_t>(LDSTAT.integerLength2) >= 6 + l.np;
+  }
+  return true;
+}
+
 }  // namespace equilibrium::fugacity_internal
 
 namespace equilibrium {
+
+bool cubicBlockServes(std::int32_t code, std::int32_t nc) {
+  return fugacity_internal::heldBlockServesCubicRoute(code, nc);
+}
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
 void kept_values::fugacityCubic() { fugacity_internal::cubicTerms = {}; }

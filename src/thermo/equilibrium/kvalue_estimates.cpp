@@ -79,6 +79,21 @@ struct ChartBlock {
   }
 };
 
+}  // namespace
+
+bool chartBlockServes(std::int32_t n) {
+  const methods::LoadedBlock& b = methods::LDSTAT;
+  if (n <= 0) return true;
+  if (b.integerLength1 < n || b.realLength1 / 4 < n) return false;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const std::int32_t c = storage::CORSTO[b.integerSector1 + i];
+    if (c < kBoilingPointClass || c > kReducedPressureClass) return false;
+  }
+  return true;
+}
+
+namespace {
+
 // The held block as chart data for N components; the arrays are as long as a quarter of
 // the real sector (the block's own component count).
 ChartBlock chartBlock(std::int32_t n) {

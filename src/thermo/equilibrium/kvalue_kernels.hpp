@@ -98,6 +98,11 @@ void KCWEST(std::int32_t n, std::int32_t u, double t, double p, std::span<double
 void KCCHRT(std::int32_t n, double t, double p, std::span<double> k, std::span<double> dkdt,
             std::int32_t unused);
 
+// Whether the held block (LDSTAT) serves KCCHRT on N components: N class codes from 0 to 12
+// and four arrays of at least N values. A set whose chart method names a block that does not
+// would end the run in its first flash.
+bool chartBlockServes(std::int32_t n);
+
 // =======================================================================================
 // Pure-liquid fugacity coefficients and regular-solution activity coefficients
 // =======================================================================================
@@ -138,6 +143,10 @@ void FUGLS0(std::int32_t& istat, std::int32_t n, double p, double t, std::span<d
             std::span<double> dlnnudt, std::span<double> d2lnnudt2, std::span<double> dlnnudp,
             std::span<const double> omega, std::span<const double> pc, std::span<const double> tc,
             std::span<const std::int32_t> classes, std::int32_t method120);
+
+// Whether FUGLS0 takes the class code C: below 0 (no coefficient set), or one whose ten
+// coefficients start inside the table (10 to 919).
+bool pureLiquidClassInTable(std::int32_t c);
 
 // The option word of GAMREG that adds the Flory-Huggins term.
 inline constexpr std::int32_t kFloryHuggins = 10;

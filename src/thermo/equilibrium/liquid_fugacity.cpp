@@ -217,11 +217,17 @@ bool liquidLiquidRouteExists() {
 
 bool equationKValueRouteExists() {
   constexpr std::array<std::int32_t, 6> kOwnKValueCodes{105, 103, 104, 118, 119, 120};
-  const std::int32_t code = methods::MSPTRS.classes(1).code;
+  const methods::MethodClass& c = methods::MSPTRS.classes(1);
+  const std::int32_t code = c.code;
   if (code == services::IMISS || code <= 0 || methods::MTISB(code)) return true;
   if (services::LMCODA(code) != 0) return true;
   if (code >= methods::kFirstUserMethod && code <= methods::kLastUserMethod) return true;
   if (std::ranges::find(kOwnKValueCodes, code) != kOwnKValueCodes.end()) return true;
+  // At the activity digit an equation's liquid takes the activity route, which serves only
+  // the codes of an activity model.
+  if (c.optionWord % 10 == kActivityOptionDigit) {
+    return activityModelAvailable(activityModelOf(code));
+  }
   return fugacity_internal::hasDensityKernelRoute(code) || fugacity_internal::hasCubicRoute(code);
 }
 

@@ -65,6 +65,13 @@ bool activityKValueRouteExists();
 // of the enthalpies and densities alone (211 to 214) named for the K-values.
 bool equationKValueRouteExists();
 
+// Whether the held block (LDSTAT) holds what the cubic route of CODE reads for NC components:
+// the pure-component and pair words of its first real sector, its alpha forms and cache words,
+// and for the NRTL codes their second sectors. True for a code without a cubic route. A flash
+// whose methods read a cubic block that does not would end the run ("PARAMETER BLOCK TOO
+// SHORT").
+bool cubicBlockServes(std::int32_t code, std::int32_t nc);
+
 // ln(phi) of every component of a liquid of composition X at T and P, its compressibility
 // factor, and by the request word the derivatives in the flash work arrays 10, 26 and 27.
 //

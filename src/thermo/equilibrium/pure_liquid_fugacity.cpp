@@ -103,6 +103,12 @@ PureLiquidTerms acentricTerms(double tr, double pi, bool pressureDerivatives) {
 
 }  // namespace
 
+bool pureLiquidClassInTable(std::int32_t c) {
+  if (c < 0) return true;
+  const std::int32_t start = c / kTableStartDivisor;
+  return start >= 1 && start <= kLastStart;
+}
+
 void FUGLS0(std::int32_t& istat, std::int32_t n, double p, double t, std::span<double> lnnu,
             std::span<double> dlnnudt, std::span<double> d2lnnudt2, std::span<double> dlnnudp,
             std::span<const double> omega, std::span<const double> pc, std::span<const double> tc,
@@ -118,14 +124,13 @@ void FUGLS0(std::int32_t& istat, std::int32_t n, double p, double t, std::span<d
       if (pressureDerivatives) dlnnudp[j] = 0.0;
       continue;
     }
-    const std::int32_t start = c / kTableStartDivisor;
-    if (start < 1 || start > kLastStart) {
+    if (!pureLiquidClassInTable(c)) {
       services::ERRITM("COMP", i);
       services::ERRITM("CLASS", c);
       services::ABTRPT("KC", "FUGLS0", "FUGLS0", "FUGACITY CLASS OUTSIDE THE TABLE");
     }
     const auto a = std::span<const double>(kCoefficients)
-                       .subspan(static_cast<std::size_t>(start - 1))
+                       .subspan(static_cast<std::size_t>(c / kTableStartDivisor - 1))
                        .first<10>();
     const bool acentric = c % 10 != kNoAcentricTermDigit;
 

@@ -2,15 +2,25 @@
 // damaged as a damaged record of the problem files leaves them: the stream FEED naming a method
 // set the problem does not hold (its main record's set word beyond the plant's three sets), or
 // the Peng-Robinson set (FEED's) without a vapour-liquid K-value method (slot 1 missing, or a
-// code of 0 or below), or without the parameter block of its equation's K-values. Each call
-// on such a set ended the process in the abort report (exit 15: " METHOD SET 4 DOES NOT
-// EXIST", " VAPOUR METHOD HAS NO FUGACITY ROUTE", " PARAMETER BLOCK TOO SHORT"); each is now the
+// code of 0 or below), or without the parameter block of its equation's K-values, or with
+// correlation or chart K-values over a block not of their kind (the equation's block, one for
+// nine of the ten components, class codes outside the tables, none at all). Each call on such
+// a set ended the process in the abort report (exit 15: " METHOD SET 4 DOES NOT EXIST",
+// " VAPOUR METHOD HAS NO FUGACITY ROUTE", " PARAMETER BLOCK TOO SHORT", " FUGACITY CLASS
+// OUTSIDE THE TABLE", " CORRELATION BLOCK TOO SHORT", " CHART BLOCK TOO SHORT"; method 120
+// without the arrays of a wet liquid answered this dry feed, and ended the process on a liquid
+// of more than 30 % water), or with its equation's K-values, vapour enthalpy or liquid
+// entropy over a block that does not hold the equation's words for the ten components (the
+// corresponding-states block, COSTALD's, the equation's for nine components: " PARAMETER
+// BLOCK TOO SHORT" in FVCALC, HVAPDR, SLIQDR); each is now the
 // flash's failure, every output 0.0, and the process and the problem serve the next call; a
 // data request on FEED, which evaluates the stream in its set, is refused where the problem
 // does not hold the set (it ended the process the same way).
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -54,6 +64,68 @@ std::function<void(fixtures::ProblemDescription&)> kValueCode(std::int32_t code)
 // FEED's set without the parameter block of its equation's K-values (the slot names none).
 void withoutKValueBlock(fixtures::ProblemDescription& d) { d.methodSets.at(0).slotBlock[0] = 0; }
 
+// A block of the correlation K-values for the components C, each of class code CLASS_CODE:
+// ARRAYS (7 or 8) arrays of sqrt(a_c), b of the Redlich-Kwong equation, omega, Tc, Pc, the
+// liquid volume and the solubility parameter (twice with 8: dry and wet).
+fixtures::MethodBlock correlationBlockFor(const std::vector<fixtures::ComponentSpec>& c,
+                                          std::int32_t classCode, std::size_t arrays) {
+  fixtures::MethodBlock b;
+  const std::size_t n = c.size();
+  b.integers.assign(n, classCode);
+  b.reals.assign(arrays * n, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double tc = c[i].criticalTemperature, pc = c[i].criticalPressure;
+    const std::array<double, 8> v{0.4275 * 8.314 * tc / std::sqrt(pc), 0.0866 * 8.314 * tc / pc,
+                                  c[i].acentricFactor, tc, pc, 0.1, 7.0, 7.0};
+    for (std::size_t r = 0; r < arrays; ++r) b.reals[r * n + i] = v[r];
+  }
+  return b;
+}
+
+// FEED's set with the correlation K-values CODE over such a block for all components but the
+// last DROPPED.
+std::function<void(fixtures::ProblemDescription&)> correlationKValues(
+    std::int32_t code, std::size_t dropped, std::int32_t classCode, std::size_t arrays = 8) {
+  return [=](fixtures::ProblemDescription& d) {
+    fixtures::MethodSetSpec& set = d.methodSets.at(0);
+    set.codes[0] = code;
+    set.parameterBlocks.push_back([=](const std::vector<fixtures::ComponentSpec>& c) {
+      return correlationBlockFor({c.begin(), c.end() - static_cast<std::ptrdiff_t>(dropped)},
+                                 classCode, arrays);
+    });
+    set.slotBlock[0] = static_cast<std::int32_t>(set.parameterBlocks.size());
+  };
+}
+
+// FEED's set with the chart K-values (method 105) and no block of their own: the set's last
+// loaded block (the cubic one of its other slots) is no chart.
+void chartWithoutBlock(fixtures::ProblemDescription& d) {
+  d.methodSets.at(0).codes[0] = 105;
+  d.methodSets.at(0).slotBlock[0] = 0;
+}
+
+// FEED's set with slot SLOT (its method unchanged) naming the block BUILDER builds, or none.
+std::function<void(fixtures::ProblemDescription&)> slotBlock(std::size_t slot,
+                                                             fixtures::MethodBlockBuilder builder) {
+  return [=](fixtures::ProblemDescription& d) {
+    fixtures::MethodSetSpec& set = d.methodSets.at(0);
+    set.slotBlock[slot - 1] = 0;
+    if (builder) {
+      set.parameterBlocks.push_back(builder);
+      set.slotBlock[slot - 1] = static_cast<std::int32_t>(set.parameterBlocks.size());
+    }
+  };
+}
+
+fixtures::MethodBlock pengRobinsonOfNine(const std::vector<fixtures::ComponentSpec>& c) {
+  return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson,
+                                       {c.begin(), c.end() - 1});
+}
+
+fixtures::MethodBlock correspondingStates(const std::vector<fixtures::ComponentSpec>& c) {
+  return fixtures::correspondingStatesBlock(204, c);
+}
+
 const SetDamage kDamages[] = {
     {"FeedNamesSetFour", feedSetWord(4), false},
     {"FeedNamesSetNinetyNine", feedSetWord(99), false},
@@ -62,6 +134,17 @@ const SetDamage kDamages[] = {
     {"KValueCodeNegative", kValueCode(-5), true},
     {"KValueCodeMissing", kValueCode(services::IMISS), true},
     {"KValueBlockMissing", withoutKValueBlock, true},
+    // Correlation or chart K-values over a block not of their kind for the problem.
+    {"CorrelationKValuesOverTheCubicBlock", kValueCode(103), true},
+    {"CorrelationBlockOfNineComponents", correlationKValues(104, 1, 10), true},
+    {"CorrelationClassOutsideTheTable", correlationKValues(118, 0, 5), true},
+    {"WaterCorrelationWithoutTheWetArray", correlationKValues(120, 0, 10, 7), true},
+    {"ChartKValuesWithoutTheirBlock", chartWithoutBlock, true},
+    // The equation's methods over a block that does not hold its words for the problem.
+    {"KValuesOverTheCorrespondingStatesBlock", slotBlock(1, correspondingStates), true},
+    {"KValuesOverACubicBlockOfNine", slotBlock(1, pengRobinsonOfNine), true},
+    {"VapourEnthalpyOverTheCostaldBlock", slotBlock(7, fixtures::costaldBlock), true},
+    {"LiquidEntropyOverACubicBlockOfNine", slotBlock(10, pengRobinsonOfNine), true},
 };
 
 std::string damageName(const ::testing::TestParamInfo<SetDamage>& param) {

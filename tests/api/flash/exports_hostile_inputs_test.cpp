@@ -224,15 +224,19 @@ TEST_F(FlashExports, NullAddressOfAnInputTheTypeReadsIsRefused) {
 // that find the temperature) must be a number the flash's vectors hold: an infinity, a NaN,
 // a magnitude beyond single precision or a null address is refused before any flash (an
 // infinite or null start was taken as a start of 0.0 F, a fine one, and answered with
-// status 0). VPROPS reads a null TEMPIN as 0.0, which its flash refuses, and a null IPHASE
-// as 0.
+// status 0). A start of 0 or below is none a search starts from: -101, though a search that
+// does not need its start would answer (the water dew point at T, type 10, answered from 0 Pa
+// and -1 Pa with status 0); type 11 alone finds its temperature from any finite start, and
+// type 12 fails first in the bubble-point flash of its limits (-151). VPROPS reads a null
+// TEMPIN as 0.0, which its flash refuses, and a null IPHASE as 0.
 TEST_F(FlashExports, StartInputThatIsNoNumberIsRefused) {
   Call base;
   base.run();
   ASSERT_EQ(base.ierr, 0);
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const std::pair<const char*, double> starts[] = {
-      {"+inf", kInf}, {"-inf", -kInf}, {"NaN", nan}, {"1e300", 1e300}, {"-1e300", -1e300}};
+      {"+inf", kInf},      {"-inf", -kInf}, {"NaN", nan}, {"1e300", 1e300},
+      {"-1e300", -1e300}, {"0", 0.0},      {"-1", -1.0}};
   for (std::int32_t type = 2; type <= 12; ++type) {
     const bool findsPressure = type == 2 || type == 4 || type == 6 || type == 8 || type == 10;
     for (const auto& [label, value] : starts) {
@@ -247,7 +251,12 @@ TEST_F(FlashExports, StartInputThatIsNoNumberIsRefused) {
         (findsPressure ? c.p : c.t) = value;
         if (null) c.nulls = findsPressure ? exports_test::kNullP : exports_test::kNullT;
         c.run();
-        EXPECT_EQ(c.ierr, -101);
+        const bool finiteStart = !null && std::isfinite(value) && std::abs(value) < 1e300;
+        if (finiteStart && type == 11) {
+          EXPECT_EQ(c.ierr, 0);
+          continue;
+        }
+        EXPECT_EQ(c.ierr, finiteStart && type == 12 ? -151 : -101);
         for (double v : c.scalars()) EXPECT_EQ(v, 0.0);
       }
     }

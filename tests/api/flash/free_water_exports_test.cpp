@@ -167,6 +167,16 @@ TEST_F(FreeWaterExports, DewPointsOfAWaterRichFeedAreItsWaterDewPoints) {
         expectDew(vflash(5, 300.0, kpa * 1000.0, kWaterRich),
                   vflash(11, 300.0, kpa * 1000.0, kWaterRich));
       }
+      // A start of 0 K (0 Pa) or below is none a search starts from: -101, though these dew
+      // points, searched again as water dew points, do not need it (types 4, 5 and 10
+      // answered from such starts with status 0); type 11 finds its temperature from any.
+      for (const double start : {0.0, -5.0}) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        EXPECT_EQ(vflash(4, 300.0, start, kWaterRich).ierr, -101);
+        EXPECT_EQ(vflash(5, start, 5000.0 * 1000.0, kWaterRich).ierr, -101);
+        EXPECT_EQ(vflash(10, 300.0, start, kWaterRich).ierr, -101);
+        EXPECT_EQ(vflash(11, start, 5000.0 * 1000.0, kWaterRich).ierr, 0);
+      }
       EXPECT_EQ(vflash(5, 300.0, 30000.0 * 1000.0, kWaterRich).ierr, -101);
       // The water dew point says why: water's share alone would condense only at or above
       // its critical temperature.

@@ -556,6 +556,12 @@ TEST(MethodsWithoutARoute, FlashesReturnAStatusWhereTheyEndedTheProcess) {
        },
        {},
        true},
+      // The equation's liquid sent to the activity route, which serves no equation: the
+      // first flash ended the run (" ACTIVITY COEFFICIENT METHOD CODE 102 IS NOT AVAILABLE").
+      {"the equation's K-values at the activity digit",
+       [](fixtures::MethodSetSpec& s) { s.options[kKValueSlot] = 4; },
+       {},
+       true},
       {"Raoult's law at the fugacity-route digit",
        [](fixtures::MethodSetSpec& s) { raoultsLaw(s, 103); },
        {},
