@@ -191,10 +191,7 @@ TEST_P(ManyComponents, EveryRouteAnswersAsTheThreeComponents) {
   const mixture_maps::MapSystem small = threeComponents();
   const std::size_t m = small.components.size();
   const CopiedSystem copied = copiesOf(small, GetParam());
-  // The longest problem is held to the state that shows the faults (a flash of 200
-  // components takes 0.05 to 2 s a call on these routes; all three states 18 s).
-  std::vector<State> held = states();
-  if (GetParam() > 100) held.resize(1);
+  const std::vector<State>& held = states();
   for (const Route& r : everyRoute()) {
     const std::vector<exports_test::VflashCall> expected = answersOnRoute(
         r, small.components, small.kij, held, [](const std::vector<double>& z) { return z; });
