@@ -69,6 +69,9 @@ constexpr std::size_t kSeededPairsComponents = 50;
 // The coefficients of each present component in a liquid nearly pure in each present
 // component (row s: the liquid of component s), kept between scans as scratch.
 std::vector<double> solventCoefficients;
+// The components present in the feed of a scan, kept as scratch (a warm flash allocates
+// nothing).
+std::vector<std::int32_t> scanComponents;
 
 // X: 1 - EPS of component HELD[S], EPS shared evenly by the other components of HELD, 0
 // elsewhere.
@@ -136,7 +139,8 @@ SolventScan firstKeyOfSolvents(Liquids& liquids, KeyRule rule,
 // by the nearly pure liquids above that where they serve.
 std::int32_t firstKeyOfFeed(Liquids& liquids, KeyRule rule, std::span<const double> z, double eps,
                             bool& failed) {
-  std::vector<std::int32_t> held;
+  std::vector<std::int32_t>& held = scanComponents;
+  held.clear();
   for (std::int32_t i = 1; i <= liquids.nc; ++i) {
     if (present(z, i)) held.push_back(i);
   }
@@ -175,6 +179,9 @@ struct PairScanOfKeys {
   std::int32_t firstKey = 0;
 };
 PairScanOfKeys lastPairScan;
+// The inputs of the scan asked for, formed in place (its vectors keep their room: a warm
+// flash allocates nothing).
+PairScanOfKeys askedPairScan;
 
 bool sameClass(const methods::MethodClass& a, const methods::MethodClass& b) {
   return a.code == b.code && a.optionWord == b.optionWord && a.integerWork == b.integerWork &&
@@ -223,7 +230,7 @@ std::int32_t firstKeyOfPairsKept(Liquids& liquids, KeyRule rule, std::span<const
           kSplitCorrectedMethods.end()) {
     return firstKeyOfFeed(liquids, rule, z, eps, failed);
   }
-  PairScanOfKeys now;
+  PairScanOfKeys& now = askedPairScan;
   pairScanInputs(liquids, rule, z, now);
   if (lastPairScan.held && sameScan(now, lastPairScan)) return lastPairScan.firstKey;
   const std::int32_t k1 = firstKeyOfFeed(liquids, rule, z, eps, failed);
@@ -231,7 +238,7 @@ std::int32_t firstKeyOfPairsKept(Liquids& liquids, KeyRule rule, std::span<const
   if (!failed && k1 != 0) {
     now.held = true;
     now.firstKey = k1;
-    lastPairScan = std::move(now);
+    std::swap(lastPairScan, now);
   }
   return k1;
 }
@@ -387,6 +394,8 @@ namespace flash {
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
 void kept_values::liquidSplitKeys() {
   liquid_split::lastPairScan = {};
+  liquid_split::askedPairScan = {};
+  liquid_split::scanComponents.clear();
   liquid_split::solventCoefficients.clear();
 }
 
