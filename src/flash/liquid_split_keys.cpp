@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <span>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "flash/kept_resets.hpp"
@@ -238,7 +237,7 @@ std::int32_t firstKeyOfPairsKept(Liquids& liquids, KeyRule rule, std::span<const
   if (!failed && k1 != 0) {
     now.held = true;
     now.firstKey = k1;
-    std::swap(lastPairScan, now);
+    lastPairScan = now;
   }
   return k1;
 }
