@@ -456,7 +456,9 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * answers, like every route's, balance each component to 1e-6 of the feed, phases that miss
  * it refitted on their final compositions (their fractions solved again at the phases' ratios)
  * where that moves nothing by more than 1e-4, else the flash fails (-101).
- * The check holds every component a problem may hold (200). It models the method sets whose
+ * The check holds 200 components, VFLASH's limit: UFLSH on a problem of more (the open takes
+ * up to 300) refuses every flash of a route that checks its answers (status 1); the default
+ * flash answers there. It models the method sets whose
  * K-values (and liquid-liquid K-values, where named) come from the library's own cubic
  * equations of state (codes 101, 102, 108, 111, 114, 116, 117, 121, 122, 124, 502, 503 and
  * 510 to 512, option digit other than 4). A set it does not model (an activity, correlation

@@ -14,6 +14,7 @@ void flashState();
 void flashedTotals();
 void flashn();
 void liquidLiquidArrays();
+void liquidSplitKeys();
 void phaseFraction();
 void polymerSet();
 void routerRefusal();

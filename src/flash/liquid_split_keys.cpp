@@ -2,12 +2,18 @@
 #include "flash/liquid_split_keys.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <span>
 #include <string_view>
+#include <vector>
 
+#include "flash/kept_resets.hpp"
+#include "methods/methods.hpp"
 #include "platform/platform.hpp"
+#include "thermo/equilibrium/kvalues.hpp"
 #include "thermo/equilibrium/liquid_liquid.hpp"
 
 namespace flash::liquid_split {
@@ -50,6 +56,188 @@ std::int32_t firstKeyOfPairs(Liquids& liquids, KeyRule rule, std::span<const dou
       if (rule == KeyRule::Split) consider(dj, j);
       consider(1.0 / dj, j);
     }
+  }
+  return k1;
+}
+
+// Above this many components present the pair scan's n (n - 1) / 2 evaluations of the seeded
+// liquids (each over all n components: n^3 work a K-value pass) are replaced by one
+// evaluation per nearly pure component.
+constexpr std::size_t kSeededPairsComponents = 50;
+
+// The coefficients of each present component in a liquid nearly pure in each present
+// component (row s: the liquid of component s), kept between scans as scratch.
+std::vector<double> solventCoefficients;
+// The components present in the feed of a scan, kept as scratch (a warm flash allocates
+// nothing).
+std::vector<std::int32_t> scanComponents;
+
+// X: 1 - EPS of component HELD[S], EPS shared evenly by the other components of HELD, 0
+// elsewhere.
+void seedSolvent(std::span<double> x, const std::vector<std::int32_t>& held, std::size_t s,
+                 double eps) {
+  std::fill(x.begin(), x.end(), 0.0);
+  const double trace = eps / static_cast<double>(held.size() - 1);
+  for (const std::int32_t c : held) x[static_cast<std::size_t>(c - 1)] = trace;
+  x[static_cast<std::size_t>(held[s] - 1)] = 1.0 - eps;
+}
+
+enum class SolventScan { Found, Failed, NotSeparable };
+
+// The first key k1 as firstKeyOfPairs finds it, from the HELD components' coefficients in
+// liquids each nearly pure in one of them (two liquids an evaluation): the pair (i, j) takes
+// D_i = phi_i(j) / phi_i(i) and D_j = phi_j(j) / phi_j(i), which the pair's own seeds give to
+// within their traces. NotSeparable where the distribution coefficients of an evaluation are
+// not the ratio of the two liquids' own coefficients (a correlation, a user-added method or
+// a correction by the stored split), where only the pairs themselves serve.
+SolventScan firstKeyOfSolvents(Liquids& liquids, KeyRule rule,
+                               const std::vector<std::int32_t>& held, double eps,
+                               std::int32_t& k1) {
+  const std::size_t h = held.size();
+  std::vector<double>& phi = solventCoefficients;
+  if (phi.size() < h * h) phi.resize(h * h);
+  for (std::size_t s = 0; s < h; s += 2) {
+    const std::size_t s2 = std::min(s + 1, h - 1);
+    seedSolvent(liquids.xl1, held, s, eps);
+    seedSolvent(liquids.xl2, held, s2, eps);
+    if (!liquids.evaluate()) return SolventScan::Failed;
+    for (std::size_t k = 0; k < h; ++k) {
+      const std::size_t c = static_cast<std::size_t>(held[k] - 1);
+      const double a = liquids.gl1[c], b = liquids.gl2[c], d = liquids.dcoef[c];
+      if (!(a > 0.0 && b > 0.0) || std::abs(d - b / a) > 1e-9 * std::abs(d)) {
+        return SolventScan::NotSeparable;
+      }
+      phi[s * h + k] = a;
+      phi[s2 * h + k] = b;
+    }
+  }
+  // Ratios within rounding of the best so far leave it: the pairs' own seeds give copies of
+  // one component the same ratio to the last bit, and the first of them the key.
+  constexpr double kSameRatio = 1e-9;
+  k1 = 0;
+  double best = 1.0;
+  const auto consider = [&](double ratio, std::int32_t component) {
+    if (ratio > best * (1.0 + kSameRatio)) {
+      best = ratio;
+      k1 = component;
+    }
+  };
+  for (std::size_t b = 1; b < h; ++b) {
+    for (std::size_t a = 0; a < b; ++a) {
+      const double di = phi[b * h + a] / phi[a * h + a], dj = phi[b * h + b] / phi[a * h + b];
+      consider(di, held[a]);
+      if (rule == KeyRule::Split) consider(1.0 / di, held[a]);
+      if (rule == KeyRule::Split) consider(dj, held[b]);
+      consider(1.0 / dj, held[b]);
+    }
+  }
+  return SolventScan::Found;
+}
+
+// The first key over the pairs: by the pairs themselves up to kSeededPairsComponents present,
+// by the nearly pure liquids above that where they serve.
+std::int32_t firstKeyOfFeed(Liquids& liquids, KeyRule rule, std::span<const double> z, double eps,
+                            bool& failed) {
+  std::vector<std::int32_t>& held = scanComponents;
+  held.clear();
+  for (std::int32_t i = 1; i <= liquids.nc; ++i) {
+    if (present(z, i)) held.push_back(i);
+  }
+  if (held.size() > kSeededPairsComponents) {
+    std::int32_t k1 = 0;
+    switch (firstKeyOfSolvents(liquids, rule, held, eps, k1)) {
+      case SolventScan::Found:
+        return k1;
+      case SolventScan::Failed:
+        failed = true;
+        return 0;
+      case SolventScan::NotSeparable:
+        break;
+    }
+  }
+  return firstKeyOfPairs(liquids, rule, z, eps, failed);
+}
+
+// The first key of the last pair scan and what it was found from. The scan seeds every pair
+// of the feed's components (n (n - 1) / 2 evaluations of the two liquids, each over all n
+// components), and the K-value passes of one flash ask for it again and again at one T and P:
+// a scan whose inputs are all those of the last one takes its key. Its inputs: T and P, the
+// method set's classes (codes, options and parameter blocks), the rule, the liquids' class,
+// the counts, the components present, the phase-type flags and whether a rigorous K-value
+// evaluation has run. Only a scan that found a key is kept, and only with more than two
+// components, where the partner search evaluates the liquids again after it, so that what
+// the scan's own evaluations left in the liquids is written over either way.
+struct PairScanOfKeys {
+  bool held = false;
+  double t = 0.0, p = 0.0;
+  std::array<methods::MethodClass, methods::kMethodClasses> classes{};
+  KeyRule rule = KeyRule::Split;
+  std::int32_t liquidClass = 0, nc = 0, nck = 0, rigorous = 0;
+  std::vector<unsigned char> present;
+  std::vector<std::int32_t> flags;
+  std::int32_t firstKey = 0;
+};
+PairScanOfKeys lastPairScan;
+// The inputs of the scan asked for, formed in place (its vectors keep their room: a warm
+// flash allocates nothing).
+PairScanOfKeys askedPairScan;
+
+bool sameClass(const methods::MethodClass& a, const methods::MethodClass& b) {
+  return a.code == b.code && a.optionWord == b.optionWord && a.integerWork == b.integerWork &&
+         a.realWork == b.realWork && a.blockAddress == b.blockAddress &&
+         a.blockLength == b.blockLength;
+}
+
+// The inputs of a pair scan of LIQUIDS by RULE over the feed Z into SCAN (its key aside).
+void pairScanInputs(const Liquids& liquids, KeyRule rule, std::span<const double> z,
+                    PairScanOfKeys& scan) {
+  scan.t = liquids.t;
+  scan.p = liquids.p;
+  for (std::size_t c = 0; c < methods::kMethodClasses; ++c) {
+    scan.classes[c] = methods::MSPTRS.classes(static_cast<std::int32_t>(c + 1));
+  }
+  scan.rule = rule;
+  scan.liquidClass = liquids.liquidClass;
+  scan.nc = liquids.nc;
+  scan.nck = liquids.nck;
+  scan.rigorous = equilibrium::kvalueState.rigorousEvaluated;
+  scan.present.assign(z.size(), 0);
+  for (std::size_t i = 0; i < z.size(); ++i) scan.present[i] = z[i] > kFeedPresent ? 1 : 0;
+  scan.flags.assign(liquids.flags.begin(), liquids.flags.end());
+}
+
+bool sameScan(const PairScanOfKeys& a, const PairScanOfKeys& b) {
+  for (std::size_t c = 0; c < methods::kMethodClasses; ++c) {
+    if (!sameClass(a.classes[c], b.classes[c])) return false;
+  }
+  return a.t == b.t && a.p == b.p && a.rule == b.rule && a.liquidClass == b.liquidClass &&
+         a.nc == b.nc && a.nck == b.nck && a.rigorous == b.rigorous && a.present == b.present &&
+         a.flags == b.flags;
+}
+
+// The first key over the pairs, from the last scan where its inputs are this one's.
+std::int32_t firstKeyOfPairsKept(Liquids& liquids, KeyRule rule, std::span<const double> z,
+                                 double eps, bool& failed) {
+  constexpr std::int32_t kPartnerEvaluatesAfter = 3;  // components: see PairScanOfKeys
+  // The sour-water and electrolyte liquid-liquid methods correct the coefficients by the
+  // stored split and the vapour, which the passes change: their scans are never kept.
+  constexpr std::array<std::int32_t, 3> kSplitCorrectedMethods = {503, 510, 511};
+  constexpr std::int32_t kLiquidLiquidSlot = 2;
+  const std::int32_t liquidLiquidCode = methods::MSPTRS.classes(kLiquidLiquidSlot).code;
+  if (liquids.nc < kPartnerEvaluatesAfter ||
+      std::find(kSplitCorrectedMethods.begin(), kSplitCorrectedMethods.end(), liquidLiquidCode) !=
+          kSplitCorrectedMethods.end()) {
+    return firstKeyOfFeed(liquids, rule, z, eps, failed);
+  }
+  PairScanOfKeys& now = askedPairScan;
+  pairScanInputs(liquids, rule, z, now);
+  if (lastPairScan.held && sameScan(now, lastPairScan)) return lastPairScan.firstKey;
+  const std::int32_t k1 = firstKeyOfFeed(liquids, rule, z, eps, failed);
+  lastPairScan.held = false;
+  if (!failed && k1 != 0) {
+    now.held = true;
+    now.firstKey = k1;
+    lastPairScan = now;
   }
   return k1;
 }
@@ -108,7 +296,7 @@ KeyChoice chooseKeys(Liquids& liquids, KeyRule rule, std::span<const double> z, 
   // 1. The first key.
   const std::int32_t given2 = l2key;
   std::int32_t k1 = l2key != 0 ? l2key : l1key;
-  if (choice.bothChosen) k1 = firstKeyOfPairs(liquids, rule, z, eps, choice.abandoned);
+  if (choice.bothChosen) k1 = firstKeyOfPairsKept(liquids, rule, z, eps, choice.abandoned);
   if (k1 == 0) choice.abandoned = true;
   if (choice.abandoned) return choice;
 
@@ -199,3 +387,15 @@ bool inverted(const Liquids& liquids, std::int32_t l1key, std::int32_t l2key) {
 }
 
 }  // namespace flash::liquid_split
+
+namespace flash {
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::liquidSplitKeys() {
+  liquid_split::lastPairScan = {};
+  liquid_split::askedPairScan = {};
+  liquid_split::scanComponents.clear();
+  liquid_split::solventCoefficients.clear();
+}
+
+}  // namespace flash

@@ -20,6 +20,10 @@ constexpr double kUnstable = -1.0e-7;
 constexpr double kTangentConverged = 1.0e-7;
 constexpr double kNewtonUnstable = -0.001;
 constexpr double kTangentTolRel = 0.1;
+// Above this many components a trial takes up to kLongSubstitutionSteps more substitution
+// steps before its Newton iterations.
+constexpr std::size_t kSubstitutionFirstComponents = 50;
+constexpr std::int32_t kLongSubstitutionSteps = 60;
 
 }  // namespace
 
@@ -28,10 +32,25 @@ bool STLUSV(std::int32_t n, ComponentMatrix& a, std::span<double> b, std::int32_
   bool positive = true;
   if (mode != 2) {
     for (std::size_t k = 0; k < nn; ++k) {
-      for (std::size_t i = k; i < nn; ++i) {
-        double s = a(i, k);
-        for (std::size_t m = 0; m < k; ++m) s -= a(i, m) * a(m, k);
-        a(i, k) = s;
+      // Column k of the factor: a(i, k) -= a(i, m) a(m, k) for m = 0 .. k - 1 in turn, each
+      // column m read down its length (the matrix is held by columns) four rows at a time;
+      // every element takes its terms in the order of the row's inner product.
+      double* const columnK = &a(0, k);
+      for (std::size_t m = 0; m < k; ++m) {
+        const double* const columnM = &a(0, m);
+        const double u = a(m, k);
+        std::size_t i = k;
+        for (; i + 4 <= nn; i += 4) {
+          const double c0 = columnK[i] - columnM[i] * u;
+          const double c1 = columnK[i + 1] - columnM[i + 1] * u;
+          const double c2 = columnK[i + 2] - columnM[i + 2] * u;
+          const double c3 = columnK[i + 3] - columnM[i + 3] * u;
+          columnK[i] = c0;
+          columnK[i + 1] = c1;
+          columnK[i + 2] = c2;
+          columnK[i + 3] = c3;
+        }
+        for (; i < nn; ++i) columnK[i] -= columnM[i] * u;
       }
       const double pivot = a(k, k);
       if (!(pivot > 0.0)) positive = false;
@@ -222,6 +241,15 @@ StabilityStatus TangentPlaneSearch::run() {
     const Next next = acceleratedPass();
     if (next == Next::Done) return status_;
     if (next == Next::EndStage) break;
+  }
+  // Many components: a Newton iteration factors an n x n matrix (n^3 / 6 products), some
+  // hundreds of substitution steps' work, and most trials of a check converge, reach a stop
+  // or prove instability by substitution alone; the Newton iterations take the rest.
+  if (nn_ > kSubstitutionFirstComponents) {
+    for (std::int32_t step = 0; step < kLongSubstitutionSteps; ++step) {
+      if (substitutionStep() == Next::Done) return status_;
+      copyFirst(lnwnew_, nn_, alpha_);
+    }
   }
   startNewton();
   for (std::int32_t k = 1; k <= kNewtonIterations; ++k) {

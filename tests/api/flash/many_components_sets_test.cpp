@@ -380,10 +380,7 @@ TEST_P(ManyComponentSets, EveryCallAnswersAsTheThreeComponents) {
   for (const SetKind& kind : setKinds()) {
     for (const std::int32_t switch41 : {0, 2}) {
       const std::string where = std::string(kind.name) + ", 41=" + std::to_string(switch41);
-      // The checked route of the longest problem takes one search of each kind (its flashes
-      // take a second or more a call at 200 components).
-      std::vector<std::int32_t> types = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-      if (GetParam() > 100 && switch41 != 0) types = {3, 5, 7, 11};
+      const std::vector<std::int32_t> types = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
       const std::vector<Answer> expected =
           answersOf(kind, kind.base.size(), switch41, types);
       const std::vector<Answer> got = answersOf(kind, GetParam(), switch41, types);

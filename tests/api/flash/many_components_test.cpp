@@ -191,10 +191,7 @@ TEST_P(ManyComponents, EveryRouteAnswersAsTheThreeComponents) {
   const mixture_maps::MapSystem small = threeComponents();
   const std::size_t m = small.components.size();
   const CopiedSystem copied = copiesOf(small, GetParam());
-  // The longest problem is held to the state that shows the faults (a flash of 200
-  // components takes 0.05 to 2 s a call on these routes; all three states 18 s).
-  std::vector<State> held = states();
-  if (GetParam() > 100) held.resize(1);
+  const std::vector<State>& held = states();
   for (const Route& r : everyRoute()) {
     const std::vector<exports_test::VflashCall> expected = answersOnRoute(
         r, small.components, small.kij, held, [](const std::vector<double>& z) { return z; });
@@ -240,6 +237,190 @@ TEST_P(ManyComponents, EveryRouteAnswersAsTheThreeComponents) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, ManyComponents, ::testing::Values(51, 200));
+
+// The searches of many components. A search runs tens to hundreds of flashes of the feed, each
+// with the liquid-liquid split's key search (over every pair of components) and, on the
+// checked routes, the answer check's trials (two from each component nearly pure): on every
+// route at 200 components VFLASH finds the three components' vapour fraction (type 12, from
+// bubble and dew points it finds itself), dew point (type 5) and temperature of the copies'
+// own enthalpy (type 3, back to the state that gave it), and on the stream vector of 300
+// components UFLSH finds the temperature of an enthalpy (type 3) as the three components do.
+struct SearchCall {
+  const char* name;
+  std::int32_t type;
+  double t, p, vfrac;  // K (the start where the type finds T), kPa, type 12's fraction
+};
+
+const std::vector<SearchCall>& searchCalls() {
+  static const std::vector<SearchCall> calls{
+      {"vapour fraction 0.5", 12, 120.0, 1000.0, 0.5},
+      {"dew point", 5, 200.0, 1000.0, 0.0},
+      {"enthalpy of 120 K", 3, 126.0, 1000.0, 0.0},
+  };
+  return calls;
+}
+// The state whose enthalpy type 3 is given: a vapour and a liquid.
+constexpr double kEnthalpyStateT = 120.0;
+// The searches end within 1e-5 of the T they find (the header's precision of types 3 and 12).
+constexpr double kSameSearchT = 1e-5;
+
+// The calls of searchCalls() on the open problem of the feed Z.
+std::vector<exports_test::VflashCall> searchesOf(const std::vector<double>& z) {
+  std::vector<exports_test::VflashCall> out;
+  const exports_test::VflashCall held = exports_test::vflash(1, kEnthalpyStateT, 1000.0, z);
+  for (const SearchCall& sc : searchCalls()) {
+    exports_test::VflashCall c;
+    c.type = sc.type;
+    c.t = sc.t;
+    c.p = 1000.0 * sc.p;
+    c.vfrac = sc.vfrac;
+    c.h = held.enthalpy();
+    c.z = z;
+    c.ncomp = static_cast<std::int32_t>(z.size());
+    out.push_back(c.run());
+  }
+  return out;
+}
+
+TEST(ManyComponentSearches, EveryRouteFindsTheThreeComponentsState) {
+  testing_support::StopThrows stop;
+  const mixture_maps::MapSystem small = threeComponents();
+  const std::size_t m = small.components.size();
+  const CopiedSystem copied = copiesOf(small, 200);
+  const std::vector<double> z{0.40, 0.10, 0.50};
+  const std::vector<double> feed = copiedFeed(copied, z);
+  for (const Route& r : everyRoute()) {
+    // The sets without liquid-liquid K-values on the default route and on 41 = 2 (the other
+    // routes run the same searches with the checks of those two).
+    if (!r.liquidLiquid && r.switch41 != 0 && r.switch41 != 2) continue;
+    std::vector<exports_test::VflashCall> expected, got;
+    for (const auto& [components, kij, x, out] :
+         {std::tuple{&small.components, &small.kij, &z, &expected},
+          {&copied.components, &copied.kij, &feed, &got}}) {
+      testing_support::TempDir dir;
+      fixtures::buildProblem(dir.path(),
+                             exports_test::routedProblem("copies", *components, *kij, 120.0,
+                                                         1000.0, *x,
+                                                         {r.liquidLiquid, r.switch41, r.switch45}));
+      ASSERT_EQ(exports_test::openThroughExport(dir, "copies"), 0) << r.name;
+      *out = searchesOf(*x);
+      PACLOS();
+    }
+    for (std::size_t k = 0; k < searchCalls().size(); ++k) {
+      const SearchCall& sc = searchCalls()[k];
+      const std::string where = std::string(r.name) + ", " + sc.name;
+      const exports_test::VflashCall& c = got[k];
+      // Without liquid-liquid K-values the bubble point that type 12 starts from lies where
+      // two liquids form: refused (-160, from -110) by the three components as by the copies.
+      EXPECT_EQ(c.ierr, expected[k].ierr) << where;
+      if (r.liquidLiquid) {
+        EXPECT_EQ(expected[k].ierr, 0) << where << ", three components";
+      }
+      if (c.ierr != 0 || expected[k].ierr != 0) continue;
+      const double wanted = sc.type == 3 ? kEnthalpyStateT : expected[k].tOut;
+      EXPECT_NEAR(c.tOut, wanted, kSameSearchT * wanted) << where;
+      EXPECT_NEAR(expected[k].tOut, wanted, kSameSearchT * wanted) << where << ", three components";
+      const Lumped l = lumped(c, copied, feed, m);
+      const Lumped e = lumped(expected[k], copiesOf(small, m), z, m);
+      EXPECT_LT(l.copiesApart, 1e-6) << where << ": copies of one component apart";
+      ASSERT_EQ(l.phases.size(), e.phases.size())
+          << where << ": " << phase_judge::describe(l.phases) << "against "
+          << phase_judge::describe(e.phases);
+      for (std::size_t j = 0; j < l.phases.size(); ++j) {
+        EXPECT_NEAR(static_cast<double>(l.phases[j].amount),
+                    static_cast<double>(e.phases[j].amount), kSameAnswer)
+            << where << ", phase " << j;
+        for (std::size_t i = 0; i < m; ++i) {
+          EXPECT_NEAR(static_cast<double>(l.phases[j].x[i]), static_cast<double>(e.phases[j].x[i]),
+                      kSameAnswer)
+              << where << ", phase " << j << ", component " << i;
+        }
+      }
+    }
+  }
+}
+
+// UFLSH of type TYPE on the stream vector of one unit of the feed Z at T F, P psia and the
+// total enthalpy H (word 4): the status, the temperature found and the phases' vectors.
+struct VectorAnswer {
+  std::int32_t status = -1;
+  float t = 0.0F;
+  std::vector<std::vector<float>> phases;  // vapour, liquid, water: 10 words and the amounts
+};
+VectorAnswer vectorFlashOf(const std::vector<double>& z, std::int32_t type, float t, float p,
+                           float h) {
+  const std::size_t words = 10 + z.size();
+  std::vector<float> feed(words, 0.0F), k(z.size(), 0.0F);
+  feed[0] = 1.0F;
+  feed[1] = t;
+  feed[2] = p;
+  feed[3] = h;
+  for (std::size_t i = 0; i < z.size(); ++i) feed[10 + i] = static_cast<float>(z[i]);
+  VectorAnswer a;
+  a.phases.assign(3, std::vector<float>(words, 0.0F));
+  UFLSH(feed.data(), a.phases[0].data(), a.phases[1].data(), a.phases[2].data(), k.data(), &type,
+        &a.status);
+  for (const std::vector<float>& v : a.phases) {
+    if (v[0] > 0.0F) a.t = v[1];
+  }
+  return a;
+}
+
+// The routes that check their answers hold 200 components (VFLASH's limit): on the stream
+// vector of a problem of more they refuse (status 1), and the default flash answers.
+TEST(ManyComponentSearches, StreamVectorOf300ComponentsFindsTheThreeComponentsState) {
+  testing_support::StopThrows stop;
+  const mixture_maps::MapSystem small = threeComponents();
+  const std::size_t m = small.components.size();
+  const CopiedSystem copied = copiesOf(small, 300);
+  const std::vector<double> z{0.40, 0.10, 0.50};
+  const std::vector<double> feed = copiedFeed(copied, z);
+  // 120 K and 1000 kPa in unit set 5 (F, psia).
+  const auto tF = static_cast<float>(kEnthalpyStateT * 1.8 - 459.67);
+  const auto pPsia = static_cast<float>(1000.0 / 6.894757293168361);
+  for (const Route& r : everyRoute()) {
+    if (r.switch41 != 0 && r.switch41 != 2) continue;
+    std::vector<VectorAnswer> answers;
+    for (const auto& [components, kij, x] : {std::tuple{&small.components, &small.kij, &z},
+                                             {&copied.components, &copied.kij, &feed}}) {
+      testing_support::TempDir dir;
+      fixtures::buildProblem(dir.path(),
+                             exports_test::routedProblem("copies", *components, *kij, 120.0,
+                                                         1000.0, *x,
+                                                         {r.liquidLiquid, r.switch41, r.switch45}));
+      ASSERT_EQ(exports_test::openThroughExport(dir, "copies"), 0) << r.name;
+      // The enthalpy of the state at 120 K, then its temperature from a start 10 F above.
+      const VectorAnswer held = vectorFlashOf(*x, 1, tF, pPsia, 0.0F);
+      float h = 0.0F;
+      for (const std::vector<float>& v : held.phases) h += v[3];
+      answers.push_back(held.status != 0 ? held : vectorFlashOf(*x, 3, tF + 10.0F, pPsia, h));
+      PACLOS();
+    }
+    const VectorAnswer& e = answers[0];
+    const VectorAnswer& g = answers[1];
+    ASSERT_EQ(e.status, 0) << r.name << ", three components";
+    if (checked(r)) {
+      EXPECT_EQ(g.status, 1) << r.name << ": a checked route of 300 components";
+      continue;
+    }
+    ASSERT_EQ(g.status, 0) << r.name;
+    // The single-precision words: T within 1e-5 of the state, the phases' amounts within
+    // 1e-4 of the three components' (the copies' enthalpies differ from theirs: each is
+    // flashed at its own).
+    EXPECT_NEAR(g.t, tF, 1e-5 * std::fabs(tF)) << r.name;
+    for (std::size_t q = 0; q < 3; ++q) {
+      EXPECT_NEAR(g.phases[q][0], e.phases[q][0], kSameAnswer) << r.name << ", phase " << q;
+      std::vector<double> lumpedAmounts(m, 0.0);
+      for (std::size_t i = 0; i < feed.size(); ++i) {
+        lumpedAmounts[copied.of[i]] += static_cast<double>(g.phases[q][10 + i]);
+      }
+      for (std::size_t i = 0; i < m; ++i) {
+        EXPECT_NEAR(lumpedAmounts[i], e.phases[q][10 + i], kSameAnswer)
+            << r.name << ", phase " << q << ", component " << i;
+      }
+    }
+  }
+}
 
 // Hydrogen sulfide, n-pentane and water (k 0.06 H2S-nC5, 0.04 H2S-water, 0.5 nC5-water) at
 // 400 K and 2000 kPa: a vapour and an aqueous liquid in which n-pentane lies at 1.3e-11, where
