@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "flash/kept_resets.hpp"
+#include "methods/methods.hpp"
 #include "services/kept_values.hpp"
 #include "services/markers.hpp"
 #include "services/scratch_vectors.hpp"
@@ -57,6 +58,7 @@ void forgetLiquidSplit() {
   split.theta = split.thetaRest = -1.0;
   split.z1 = split.z2 = 0.0;
   split.givenUpTheta = -1.0;
+  methods::THDXCH.L1KEY = methods::THDXCH.L2KEY = 0;  // no split, no keys of one
 }
 
 // Vector assignment keeps the target's storage when it is large enough.

@@ -26,8 +26,11 @@ struct LiquidLiquidArrays {
 LiquidLiquidArrays liquidLiquidArrays(std::size_t n);
 
 // Forgets every split an earlier flash left: the liquid-liquid state of the K-value engine
-// (the two liquids, their shares, K-value parts and compressibility factors) and the kept
-// arrays above, without giving up their storage. The stream flash calls it before each flash
+// (the two liquids, their shares, K-value parts and compressibility factors), the kept
+// arrays above, without giving up their storage, and the split's key components (THDXCH
+// L1KEY, L2KEY, by which the least-squares three-phase flash orders the liquids of a pair it
+// finds to be one phase: another set's keys made the same call answer with its two liquids
+// exchanged). The stream flash calls it before each flash
 // of a set with a liquid-liquid method, so that the answer does not depend on the flashes
 // before it: a stored pair of liquids is the start of the next liquid-liquid split, and from
 // another start the split may end elsewhere within its tolerance, or split where a fresh

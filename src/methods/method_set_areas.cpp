@@ -21,11 +21,12 @@ StreamFlashControl streamFlashControl;
 namespace {
 
 // At each problem open: the flash tolerances and their exchange words, the exchange words
-// that stay missing until a flash sets them, no method descriptor of an earlier problem's
-// set (the K-value and property method areas, with their density cache and root-selection
-// words, start empty until this problem's first set is made current), and no parameter
-// block held, the loaders keeping their blocks and derived arrays in the open's real work
-// areas 4 and 5.
+// that stay missing until a flash sets them, no three-phase flash running and no key
+// components of an earlier problem's liquid-liquid split, no method descriptor of an earlier
+// problem's set (the K-value and property method areas, with their density cache and
+// root-selection words, start empty until this problem's first set is made current), and no
+// parameter block held, the loaders keeping their blocks and derived arrays in the open's real
+// work areas 4 and 5.
 void startAreas() {
   CONINI();
   KMCTL = KValueMethods{};
@@ -34,6 +35,8 @@ void startAreas() {
   PMCTL3 = PropertyMethods3{};
   PMCTL4 = PropertyMethods4{};
   THDXCH.missingWords.fill(services::IMISS);
+  THDXCH.IHVLLE = THDXCH.componentCount = THDXCH.modeWord = 0;
+  THDXCH.L1KEY = THDXCH.L2KEY = 0;
   LDSTAT = LoadedBlock{};
   LDSTAT.blockArea = problem::MDLBAS.realBase(problem::kBlockArea);
   LDSTAT.blockAreaReals = problem::MDLBAS.realSize(problem::kBlockArea);

@@ -538,4 +538,66 @@ TEST_F(CallOrder, EverySetKindAnswersAsIfAlone) {
   }
 }
 
+// The acid gas with water of the four-set problem in three sets that all name liquid-liquid
+// K-values: 1 Peng-Robinson, 2 Soave, 3 Peng-Robinson in single-pass K-value mode (the hundreds
+// digit of the K-value option word), one stream FEEDn of each.
+fixtures::ProblemDescription liquidLiquidSets(std::int32_t switch41) {
+  constexpr std::int32_t kSinglePass = 100;
+  const std::vector<double> kij{0.1, 0.083, 0.1, 0.5, 0.2, 0.04};
+  fixtures::ProblemDescription d = fourSets(switch41, 0, {300.0, 9000.0, {0.8, 0.1, 0.09, 0.01}});
+  fixtures::MethodSetSpec singlePass = exports_test::threePhaseSet(kij);
+  singlePass.name = "PR-VLLE-1P";
+  singlePass.options[0] += kSinglePass;
+  d.methodSets = {exports_test::threePhaseSet(kij),
+                  exports_test::threePhaseSet(kij, fixtures::CubicForm::SoaveRedlichKwong),
+                  singlePass};
+  d.streams.resize(d.methodSets.size());
+  return d;
+}
+
+// The single-pass set's two liquids of a wet sour gas at 190 K and 9000 kPa (about 1 % of the
+// feed a water-rich liquid, the rest a hydrocarbon liquid), alone after a fresh open, and
+// after flashes of the other liquid-liquid sets, split or not, and after such a flash, a close
+// and an open of the same files: the same answer bit for bit. The least-squares three-phase
+// flash ordered the liquids of a pair it took for one phase by the key components the last
+// liquid-liquid split of any flash had left (which outlived the close), so the two liquids
+// came back exchanged in the L and W words (0.0100004 and 0.9899996) once any set had split a
+// liquid before.
+TEST_F(CallOrder, LiquidsKeepTheirOrderAfterOtherSetsSplits) {
+  const std::vector<double> z{0.8, 0.1, 0.09, 0.01};
+  const auto singlePass = [&z] { return exports_test::vflash(1, 190.0, 9000.0, z, "FEED3"); };
+  struct Before {
+    const char* name;
+    const char* stream;
+    double t;       // K, of the flash before at 9000 kPa
+    bool reopened;  // the problem closed and its files opened again after it
+  };
+  const Before befores[] = {{"Peng-Robinson, one liquid", "FEED1", 300.0, false},
+                            {"Peng-Robinson, two liquids", "FEED1", 190.0, false},
+                            {"Soave, one liquid", "FEED2", 300.0, false},
+                            {"Soave, two liquids", "FEED2", 190.0, false},
+                            {"Peng-Robinson, then a close and an open", "FEED1", 300.0, true}};
+  int split = 0;
+  for (const std::int32_t s41 : {0, 2, 3, 1000, -1}) {
+    SCOPED_TRACE("switch 41 = " + std::to_string(s41));
+    const fixtures::ProblemDescription d = liquidLiquidSets(s41);
+    openProblem(d);
+    const exports_test::VflashCall alone = singlePass();
+    split += alone.ierr == 0 && alone.fl > 1e-3 && alone.fw > 1e-3 ? 1 : 0;
+    for (const Before& b : befores) {
+      openProblem(d);
+      exports_test::vflash(1, b.t, 9000.0, z, b.stream);
+      if (b.reopened) {
+        PACLOS();
+        ASSERT_EQ(exports_test::openThroughExport(*dir_, d.name), 0);
+      }
+      const exports_test::VflashCall after = singlePass();
+      EXPECT_TRUE(exports_test::answeredAlike(after, alone))
+          << "after " << b.name << ": " << summary(after) << "; alone: " << summary(alone);
+    }
+  }
+  // The state splits into two liquids on most routes (no order to keep otherwise).
+  EXPECT_GE(split, 2);
+}
+
 }  // namespace call_order
