@@ -4,6 +4,7 @@
 #include <span>
 #include <string_view>
 
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/blocks.hpp"
 #include "storage/current_routine.hpp"
@@ -37,7 +38,7 @@ services::FixedText<kMasterNameLength> keyOf(std::string_view name) {
 }
 
 [[noreturn]] void full(std::string_view routine) {
-  ABTRPT("MB", routine, CURRTN.mb.view(), "MASTER BLOCK IS FULL");
+  services::ABTDMG("MB", routine, CURRTN.mb.view(), "MASTER BLOCK IS FULL");
 }
 
 }  // namespace

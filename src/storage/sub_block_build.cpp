@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/core_store.hpp"
 #include "storage/current_routine.hpp"
@@ -204,7 +205,7 @@ std::span<std::int32_t> coreImage(std::int32_t p) {
   if (total < kFixedHeaderWords) {
     ERRITM("POINTER", p);
     ERRITM("TOT LEN", total);
-    ABTRPT("SB", "SBHLOD", CURRTN.sb.view(), "SUB-BLOCK HEADER INVALID");
+    services::ABTDMG("SB", "SBHLOD", CURRTN.sb.view(), "SUB-BLOCK HEADER INVALID");
   }
   return CORSTO.words(p + 1, total);
 }
