@@ -238,7 +238,7 @@ std::int32_t PARTTN(std::int32_t& rtot, std::int32_t& itot, std::int32_t opt) {
     services::ERRITM("AVAIL", MDLBAS.realSize(kFlashRealArea));
     services::ERRITM("INTEGER", itot);
     services::ERRITM("AVAIL", MDLBAS.integerSize);
-    services::ABTRPT("DB", "PARTTN", "PAOPEN", "FLASH WORK SPACE TOO SMALL");
+    services::ABTDMG("DB", "PARTTN", "PAOPEN", "FLASH WORK SPACE TOO SMALL");
   }
   // The arrays start cleared (ln phi, K-values, their derivatives, the phase flags): some
   // routes read one before this problem's first flash writes it, and it must not hold what

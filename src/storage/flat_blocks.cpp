@@ -45,7 +45,7 @@ void checkCapacity(std::string_view routine, std::int32_t stored, std::int32_t w
   if (wanted < stored) {
     ERRITM("FIL SIZ", stored);
     ERRITM("ARR SIZ", wanted);
-    ABTRPT("FB", routine, CURRTN.fb.view(), message);
+    services::ABTDMG("FB", routine, CURRTN.fb.view(), message);
   }
 }
 

@@ -96,7 +96,8 @@ EntryPlace locate(std::span<const std::int32_t> image, std::int32_t s, std::int3
   if (s < 1 || s > count) {
     ERRITM("REQUEST", s);
     ERRITM("AVAIL", count);
-    ABTRPT("SB", "SBGPSB", CURRTN.sb.view(), "DISK POINTER SECTOR NUMBER INVALID OR OUT OF RANGE");
+    services::ABTDMG("SB", "SBGPSB", CURRTN.sb.view(),
+                     "DISK POINTER SECTOR NUMBER INVALID OR OUT OF RANGE");
   }
   const PointerSector primary = pointerSector(image, s);
   if (n < 1 || n > primary.entries) {
@@ -114,8 +115,8 @@ EntryPlace locate(std::span<const std::int32_t> image, std::int32_t s, std::int3
     if (s2 < 1 || s2 > count) {
       ERRITM("REQUEST", s2);
       ERRITM("AVAIL", count);
-      ABTRPT("SB", "SBGPSB", CURRTN.sb.view(),
-             "DISK POINTER SECTOR NUMBER INVALID OR OUT OF RANGE");
+      services::ABTDMG("SB", "SBGPSB", CURRTN.sb.view(),
+                       "DISK POINTER SECTOR NUMBER INVALID OR OUT OF RANGE");
     }
     secondary = pointerSector(image, s2);
     if (n2 < 1 || n2 > secondary.entries) {

@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +17,9 @@
 #include "fixtures/problem_builder.hpp"
 #include "platform/direct_files.hpp"
 #include "platform/platform.hpp"
+#include "problem/database.hpp"
 #include "services/markers.hpp"
+#include "storage/storage.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -419,6 +422,46 @@ TEST_F(ProblemAccess, DamagedDatabasesAreRefusedByTheOpen) {
     EXPECT_EQ(nunit, 1);
     api_access::PACLOS();
   }
+}
+
+// A stream index entry that no stream routine leaves (a status word of 7), met while PAMISC
+// counts and builds the tables: the problem is closed without writing anything back (its
+// files keep their bytes), PAMISC says why with status 1 and no counts, and the problem opens
+// again. It ended the process (the abort report, exit 15). The entry is damaged in core, as
+// the open read it.
+TEST_F(ProblemAccess, DamagedIndexFoundByTheCountsClosesTheProblemUnwritten) {
+  fixtures::ProblemDescription d = problemOf("counted", {"METHANE", "ETHANE"});
+  fixtures::StreamSpec feed;
+  feed.name = "FEED";
+  d.streams = {feed};
+  const std::string name = build(d);
+  const std::vector<std::string> files{name + ".zn1", name + ".zn2", name + ".zn3"};
+  std::vector<std::string> before;
+  for (const std::string& file : files) before.push_back(testing_support::readFile(file));
+  ASSERT_EQ(open(name), api_access::kOk);
+  std::array<char, 12> id{};
+  storage::DiskPointer pointer{};
+  std::array<std::int32_t, 1> status{};
+  std::int32_t missing = 0;
+  storage::FBINUM(1, problem::SLOTC2.sr.index, 1, id, pointer, status, missing);
+  ASSERT_EQ(missing, 0);
+  status[0] = 7;
+  storage::FBINUM(2, problem::SLOTC2.sr.index, 1, id, pointer, status, missing);
+
+  std::int32_t ncomp = -1, nstrm = -1, nunit = -1, ierr = -1;
+  const std::string said = printed(dir, [&] { api_access::PAMISC(ncomp, nstrm, nunit, ierr); });
+  EXPECT_EQ(ierr, api_access::kNotOpen);
+  EXPECT_EQ(said, " DATABASE DAMAGED: DAMAGED STREAM INDEX ENTRY (ISRSTA)\n");
+  EXPECT_EQ(ncomp + nstrm + nunit, 0);
+  EXPECT_FALSE(api_access::problemOpen());
+  api_access::PACLOS();
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    EXPECT_EQ(testing_support::readFile(files[k]), before[k]) << files[k];
+  }
+  ASSERT_EQ(open(name), api_access::kOk);
+  api_access::PAMISC(ncomp, nstrm, nunit, ierr);
+  EXPECT_EQ(ierr, api_access::kOk);
+  EXPECT_EQ(nstrm, 1);
 }
 
 // A message file this process may not read. Root reads any file, so there the open is made by
