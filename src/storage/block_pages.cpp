@@ -60,7 +60,7 @@ void checkPage(const PageLayout& layout, const DiskPointer& pointer) {
   services::ERRITM("POINTER", dp(pointer, dpword::kAddress));
   services::ERRITM("KIND", missing.kind);
   services::ERRITM("SECTOR", missing.sector);
-  services::ABTRPT("FB", CURRTN.fb.view(), CURRTN.fb.view(), "PAGE DOES NOT HOLD ITS ENTRIES");
+  services::ABTDMG("FB", CURRTN.fb.view(), CURRTN.fb.view(), "PAGE DOES NOT HOLD ITS ENTRIES");
 }
 
 // Links the primary entry of the current sub-block's first pointer sector to sector 2.

@@ -83,6 +83,7 @@ bool storedDataFault(std::int32_t code) {
     case FileError::OtherByteOrder:
     case FileError::BadHeaderRecord:
     case FileError::BadFreeSpaceRecord:
+    case FileError::ReadOnlyOutput:  // a header marking a group read-only that is opened to write
       return true;
     default:
       return false;
@@ -161,7 +162,8 @@ void FIERR(std::int32_t code, std::string_view routine, std::string_view text,
   }
   // 3. The report ends the run. The codes of what a file holds (a pointer to a block or file
   // the group lacks, a record that cannot be read, a header or free-space record of another
-  // group, platform or of impossible values) are damage found in the file.
+  // group, platform or of impossible values, or a read-only mark where the group is opened to
+  // write) are damage found in the file.
   if (storedDataFault(code)) services::ABTDMG("FI", routine, CURRTN.fi.view(), message);
   services::ABTRPT("FI", routine, CURRTN.fi.view(), message);
 }

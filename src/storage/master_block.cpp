@@ -27,7 +27,7 @@ std::int32_t& arrayElement(std::span<std::int32_t> array, std::int32_t sector, s
   if (index < 1 || static_cast<std::size_t>(index) > array.size()) {
     ERRITM("SECTOR", sector);
     ERRITM("ELEMENT", i);
-    ABTRPT("MB", "MBFIND", CURRTN.mb.view(), "MASTER BLOCK LAYOUT IS NOT VALID");
+    services::ABTDMG("MB", "MBFIND", CURRTN.mb.view(), "MASTER BLOCK LAYOUT IS NOT VALID");
   }
   return array[static_cast<std::size_t>(index - 1)];
 }
@@ -50,14 +50,14 @@ void MBFIND(std::int32_t len, std::span<std::int32_t> array, std::string_view na
   const std::int32_t type = SBCUR.header(sbhead::kBlockType);
   if (type != static_cast<std::int32_t>(BlockType::Master)) {
     ERRITM("BLK TYP", type);
-    ABTRPT("MB", "MBFIND", CURRTN.mb.view(), "BLOCK IS NOT A MASTER BLOCK");
+    services::ABTDMG("MB", "MBFIND", CURRTN.mb.view(), "BLOCK IS NOT A MASTER BLOCK");
   }
   const auto key = keyOf(name);
   const std::int32_t used = arrayElement(array, 1, kUsedWord);
   if (used > SBCUR.length(SectorKind::Integer, 3) ||
       std::int64_t{used} * kNameWords > SBCUR.length(SectorKind::Integer, 2)) {
     ERRITM("USED", used);
-    ABTRPT("MB", "MBFIND", CURRTN.mb.view(), "MASTER BLOCK LAYOUT IS NOT VALID");
+    services::ABTDMG("MB", "MBFIND", CURRTN.mb.view(), "MASTER BLOCK LAYOUT IS NOT VALID");
   }
   for (std::int32_t k = 1; k <= used; ++k) {
     services::FixedText<kMasterNameLength> stored;
