@@ -50,7 +50,7 @@ void readRecord(std::int32_t record, std::int32_t length, std::int32_t address,
     ERRITM("RECORD", record);
     ERRITM("LENGTH", length);
     ERRITM("LIMIT", limit);
-    ABTRPT("DB", "DBPARM", "DBPARM", "PARAMETER RECORD IS TOO LONG");
+    services::ABTDMG("DB", "DBPARM", "DBPARM", "PARAMETER RECORD IS TOO LONG");
   }
   std::fill(destination.begin(), destination.end(), 0);
   storage::FILEIO(kRead, destination, length, length, address);
