@@ -33,7 +33,7 @@ constexpr std::size_t kLongestName = 100;
 }
 
 // What an index block read from its file holds is not an index's.
-[[noreturn]] void failStored(std::string_view routine, std::string_view message) {
+[[noreturn]] void failStoredIndex(std::string_view routine, std::string_view message) {
   services::ABTDMG("FB", routine, CURRTN.fb.view(), message);
 }
 
@@ -140,7 +140,7 @@ class PageSlots {
     ERRITM("PAGE", page_);
     ERRITM("SLOT", slot + 1);
     ERRITM("NAME", nameWord(slot, 1));
-    failStored(CURRTN.fb.view(), "INDEX PAGE IS DAMAGED");
+    failStoredIndex(CURRTN.fb.view(), "INDEX PAGE IS DAMAGED");
   }
 
   std::int32_t page_;
@@ -271,18 +271,18 @@ void FBIBEG(std::int32_t ptrsiz, std::int32_t namsiz, std::int32_t datsiz, std::
     status = kOpenedExisting;
     if (dp(dskptr, dpword::kBlockType) != kIndexType) {
       ERRITM("BLK TYP", dp(dskptr, dpword::kBlockType));
-      failStored("FBIBEG", "BLOCK IS NOT AN INDEX BLOCK");
+      failStoredIndex("FBIBEG", "BLOCK IS NOT AN INDEX BLOCK");
     }
     header = pages::readTop("FBIBEG", "INDEX HEADER IS NOT VALID", dskptr, topLength, top);
     if (header[0] != kIndexType) {
       ERRITM("BLK TYP", header[0]);
       CMFREI(top);
-      failStored("FBIBEG", "BLOCK IS NOT AN INDEX BLOCK");
+      failStoredIndex("FBIBEG", "BLOCK IS NOT AN INDEX BLOCK");
     }
     if (header[1] != ptrsiz) {
       ERRITM("PTR SIZ", header[1]);
       CMFREI(top);
-      failStored("FBIBEG", "POINTER LENGTHS DO NOT MATCH");
+      failStoredIndex("FBIBEG", "POINTER LENGTHS DO NOT MATCH");
     }
     pages::checkStoredSize("FBIBEG", header, pagectl::kNameSize, namsiz,
                            "NAME LENGTHS DO NOT MATCH", top);

@@ -37,7 +37,7 @@ constexpr std::array<std::string_view, 6> kWrongType = {
 }
 
 // What a paged block read from its file holds is not the block its pointer names.
-[[noreturn]] void failStored(std::string_view routine, std::string_view message) {
+[[noreturn]] void failStoredPage(std::string_view routine, std::string_view message) {
   services::ABTDMG("FB", routine, CURRTN.fb.view(), message);
 }
 
@@ -151,13 +151,13 @@ void FBPBEG(std::int32_t type, std::int32_t entsiz, std::int32_t pagsiz, std::in
     status = kOpenedExisting;
     if (dp(dskptr, dpword::kBlockType) != kPagedBlockType) {
       ERRITM("BLK TYP", dp(dskptr, dpword::kBlockType));
-      failStored("FBPBEG", "BLOCK IS NOT A PAGED BLOCK");
+      failStoredPage("FBPBEG", "BLOCK IS NOT A PAGED BLOCK");
     }
     header = pages::readTop("FBPBEG", "PAGED BLOCK HEADER IS NOT VALID", dskptr, topLength, top);
     if (header[0] != type) {
       ERRITM("BLK TYP", header[0]);
       CMFREI(top);
-      failStored("FBPBEG", wrongType(type));
+      failStoredPage("FBPBEG", wrongType(type));
     }
     pages::checkStoredSize("FBPBEG", header, pagectl::kEntrySize, entsiz,
                            "ENTRY LENGTHS DO NOT MATCH", top);
