@@ -62,6 +62,7 @@ constexpr std::size_t kGuard = 64;
 constexpr std::int32_t kGuardWord = 0x5A5A5A5A;
 constexpr char kGuardChar = '\x5A';
 
+constexpr std::string_view kCalls[] = {"PADATC", "PADATI", "PADATR", "PAUOM1"};
 constexpr std::string_view kClasses[] = {
     "COMPS",  "STREAM", "UNIT",  "Flash",   "Valve",      "Compressor", "Expander", "Pump",
     "Pipe",   "Hx",     "HxRig", "LngHx",   "Short",      "Llex",       "Colu",     "Side",
@@ -279,19 +280,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t patches = data[0] % 4;
   const std::size_t at = 1 + fuzz_support::applyPatches(s.files, data + 1, size - 1, patches);
   const bool damaged = patches > 0;
+  const char* call = "PAOPEN+PAMISC";  // for the tally of abort reports
   try {
     if (!openProblem()) {
       if (!damaged) finding("the fixture problem does not open");
     } else {
       for (std::size_t r = at; r + kRequestBytes <= size; r += kRequestBytes) {
+        call = pick(kCalls, data[r]).data();
         runRequest(data + r);
       }
+      call = "PACLOS";
       ::PACLOS();
     }
   } catch (const platform::RunStopped&) {
     // A request on an undamaged problem never ends the run: the caller's arguments alone
     // must not stop the host. A damaged one may.
     if (!damaged) finding("a request ended in the abort report");
+    fuzz_support::noteAbort(call);
     api_access::forgetProblem();
   }
   if (!damaged && !s.files.unchanged()) finding("a problem file changed at the close");

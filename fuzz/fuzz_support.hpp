@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/direct_files.hpp"
 #include "platform/platform.hpp"
 #include "storage/core_store_checker.hpp"
@@ -38,11 +40,63 @@ namespace fs = std::filesystem;
   std::abort();
 }
 
+// The abort reports of a run, tallied (VENDRAKOL_FUZZ_ABORTS=PATH set): every input that ends
+// in the report appends one line to PATH.PID, its message and the routine it failed in
+// ("FAILED IN ...") after the call it ended, so that `sort | uniq -c` over the files groups a run's stops by kind.
+struct AbortTally {
+  std::string path;         // empty: no tally
+  std::string message;      // the report's first line
+  std::string failedIn;     // the routine named in its heading
+  bool inReport = false;
+};
+
+inline AbortTally& abortTally() {
+  static AbortTally tally;
+  return tally;
+}
+
+// The diagnostic lines of the tally: the first line of a report and its heading are kept.
+inline void tallyLine(std::string_view line) {
+  AbortTally& t = abortTally();
+  if (line.starts_with("*** ABORT ***")) {
+    t.message = std::string(line.substr(std::min<std::size_t>(15, line.size())));
+    t.failedIn.clear();
+    t.inReport = true;
+    return;
+  }
+  if (!t.inReport) return;
+  if (const std::size_t at = line.find("FAILED IN "); at != std::string_view::npos) {
+    std::string_view routine = line.substr(at + 10);
+    routine = routine.substr(0, routine.find(' '));
+    t.failedIn = std::string(routine);
+  }
+}
+
+// Called where an input's run stopped in the call CALL: the tally gets its line, and the
+// report is forgotten.
+inline void noteAbort(std::string_view call) {
+  AbortTally& t = abortTally();
+  if (t.path.empty()) return;
+  const std::string file = t.path + "." + std::to_string(::getpid());
+  if (std::FILE* out = std::fopen(file.c_str(), "a")) {
+    std::fprintf(out, "%.*s | %s | %s\n", static_cast<int>(call.size()), call.data(),
+                 t.inReport ? t.message.c_str() : "(no report)", t.failedIn.c_str());
+    std::fclose(out);
+  }
+  t.message.clear();
+  t.failedIn.clear();
+  t.inReport = false;
+}
+
 // A fatal error throws instead of ending the process, the library's messages and listings
-// on the standard unit go nowhere (VENDRAKOL_FUZZ_SHOW set keeps the messages).
+// on the standard unit go nowhere (VENDRAKOL_FUZZ_SHOW set keeps the messages;
+// VENDRAKOL_FUZZ_ABORTS=PATH tallies the abort reports, see AbortTally).
 inline void startQuietly() {
   platform::setStopHook(&platform::throwingStopHook);
-  if (std::getenv("VENDRAKOL_FUZZ_SHOW") == nullptr) {
+  if (const char* path = std::getenv("VENDRAKOL_FUZZ_ABORTS"); path != nullptr && *path != 0) {
+    abortTally().path = path;
+    platform::setDiagnosticSink(&tallyLine);
+  } else if (std::getenv("VENDRAKOL_FUZZ_SHOW") == nullptr) {
     platform::setDiagnosticSink([](std::string_view) {});
   }
   platform::redirectStandardUnit(platform::kStdoutUnit, "/dev/null");

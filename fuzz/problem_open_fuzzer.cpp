@@ -266,18 +266,27 @@ bool openProblem() {
   return ierr == api_access::kOk;
 }
 
+// The call an input is in, for the tally of abort reports.
+const char* currentCall = "";
+
 void runCalls() {
+  currentCall = "PAOPEN";
   if (!openProblem()) return;
   std::int32_t ncomp = 0;
   std::int32_t nstrm = 0;
   std::int32_t nunit = 0;
   std::int32_t ierr = 0;
+  currentCall = "PAMISC";
   ::PAMISC(&ncomp, &nstrm, &nunit, &ierr);
   std::int32_t solved = 0;
+  currentCall = "DBMISC";
   ::DBMISC(&solved, &nstrm, &ncomp, &nunit);
+  currentCall = "PACLOS";
   ::PACLOS();
   // What the close wrote back is read again.
+  currentCall = "second PAOPEN";
   if (!openProblem()) return;
+  currentCall = "second PACLOS";
   ::PACLOS();
 }
 
@@ -298,14 +307,10 @@ void checkCoreStore() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  platform::setStopHook(&platform::throwingStopHook);
   // The reasons of stops are shown only when asked for (VENDRAKOL_FUZZ_SHOW set), as when
-  // the inputs of a corpus are run one by one to see where they end.
-  if (std::getenv("VENDRAKOL_FUZZ_SHOW") == nullptr) {
-    platform::setDiagnosticSink([](std::string_view) {});
-  }
-  // The calls' own lines on standard output go nowhere.
-  platform::redirectStandardUnit(platform::kStdoutUnit, "/dev/null");
+  // the inputs of a corpus are run one by one to see where they end, or tallied
+  // (VENDRAKOL_FUZZ_ABORTS); the calls' own lines on standard output go nowhere.
+  fuzz_support::startQuietly();
   buildPristine();
   for (int k = 1; k < *argc; ++k) {
     const std::string_view arg((*argv)[k]);
@@ -324,6 +329,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     runCalls();
   } catch (const platform::RunStopped&) {
     // The abort report ended the run: what it left stays until the next open starts anew.
+    fuzz_support::noteAbort(currentCall);
     api_access::forgetProblem();
   }
   checkCoreStore();

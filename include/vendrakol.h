@@ -58,7 +58,13 @@ extern "C" {
  * opened then, and the process goes on; the same call once the files are whole opens the
  * problem.
  * A problem already open is closed first, also when the new one is then refused.
- * A database the open can read but not use (a damaged one) ends the process with its abort
+ * A problem or support database whose files hold what no writer of them leaves (a header or
+ * free-space record of another database, another byte order or impossible values, a block
+ * other than the one its pointer names, a table of impossible counts, a default method set
+ * or unit factor it does not hold) is refused too, with IERR 1 and " DATABASE DAMAGED: ",
+ * the fault and the routine that found it; the open writes nothing then and leaves no
+ * problem open. A few kinds of damage the open does not yet tell from a fault of its own
+ * (the core store exhausted by a table's damaged size) still end the process with the abort
  * report and exit status 15.
  * NAME: its blanks are removed (a blank-padded name or "MY PROB" names MYPROB.zn1); a blank
  * name, or one longer than 196 characters without its blanks, is missing: IERR 1.
@@ -67,8 +73,8 @@ extern "C" {
  * separator /). A longer DIR2 (" DIRECTORY NAME LONGER THAN 250 CHARACTERS"), one that
  * names no directory (" DIRECTORY NOT FOUND: ") or a directory without the support
  * database veltra.sp1 or the message file veltra.err as regular files (" FILE NOT FOUND: "
- * for each) gives IERR 1 and opens nothing. A damaged support database ends the process
- * with the abort report and exit status 15.
+ * for each) gives IERR 1 and opens nothing. A damaged support database is refused as a
+ * damaged problem is (above).
  * What a session writes: the listing NAME.zqw and, on a writable problem, the problem files.
  * A session without requests writes nothing into them. After any request PACLOS writes the
  * tables it holds back, the same bytes where nothing changed. The first request of a stream
@@ -91,7 +97,9 @@ VENDRAKOL_EXPORT void PAOPEN(const char* name, int32_t name_length, const char* 
 
 /* Builds the identifier tables and returns the numbers of components, streams and units.
  * IERR: 0; 1 the problem is not solved (tables built) or no problem is open (before PAOPEN,
- * after PACLOS or a refused PAOPEN: the counts 0, " NO PROBLEM IS OPEN" on standard output);
+ * after PACLOS or a refused PAOPEN: the counts 0, " NO PROBLEM IS OPEN" on standard output),
+ * or an index the tables are built from is damaged (" DATABASE DAMAGED: " and the fault: the
+ * problem is then closed without writing anything back, the counts 0; DBMISC likewise);
  * 2 a count exceeds 300 components, 984 streams or 500 units (nothing built). May be
  * called again at any time: the tables are built anew. */
 VENDRAKOL_EXPORT void PAMISC(int32_t* ncomp, int32_t* nstrm, int32_t* nunit, int32_t* ierr);

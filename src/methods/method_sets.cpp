@@ -17,6 +17,7 @@
 #include "methods/set_block.hpp"
 #include "problem/problem.hpp"
 #include "problem/slots.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 
@@ -104,7 +105,7 @@ namespace {
   services::ERRITM("KIND", static_cast<std::int32_t>(kind));
   services::ERRITM("SECTOR", s);
   services::ERRITM(item, value);
-  services::ABTRPT("FL", "FCREAD", "FLMSET", "METHOD SET BLOCK HAS AN INVALID SHAPE");
+  services::ABTDMG("FL", "FCREAD", "FLMSET", "METHOD SET BLOCK HAS AN INVALID SHAPE");
 }
 
 // Checks that the current sub-block has every sector, and every word, the switch and the

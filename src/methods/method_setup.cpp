@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <string>
 
+#include "methods/method_sets.hpp"
 #include "methods/methods.hpp"
 #include "methods/slots.hpp"
 #include "platform/platform.hpp"
 #include "problem/problem.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 
@@ -96,7 +98,12 @@ std::int32_t DBSTUP(std::int32_t /*opt*/, std::int32_t /*oldw*/) {
   THCTL.defaultSet = settings == NOCORE ? 0 : storage::CORSTO[settings + kDefaultSetWord];
   THCTL.currentSet = problem::kNoCurrentSet;
   std::int32_t d3 = 0, d4 = 0, d5 = 0, ndig = 0;
-  // A problem without a default set has none to make current.
+  // A problem without a default set has none to make current; one whose default set is not
+  // in its set index is damaged.
+  if (THCTL.defaultSet > 0 && !methodSetHeld(THCTL.defaultSet)) {
+    services::ERRITM("SET", THCTL.defaultSet);
+    services::ABTDMG("FL", "DBSTUP", "PAOPEN", "DEFAULT METHOD SET DOES NOT EXIST");
+  }
   if (THCTL.defaultSet > 0) FLMSET(d3, d4, d5, ndig, THCTL.defaultSet);
   DBSFLG(0);
   DBSSTR();
@@ -231,7 +238,7 @@ std::int32_t PARTTN(std::int32_t& rtot, std::int32_t& itot, std::int32_t opt) {
     services::ERRITM("AVAIL", MDLBAS.realSize(kFlashRealArea));
     services::ERRITM("INTEGER", itot);
     services::ERRITM("AVAIL", MDLBAS.integerSize);
-    services::ABTRPT("DB", "PARTTN", "PAOPEN", "FLASH WORK SPACE TOO SMALL");
+    services::ABTDMG("DB", "PARTTN", "PAOPEN", "FLASH WORK SPACE TOO SMALL");
   }
   // The arrays start cleared (ln phi, K-values, their derivatives, the phase flags): some
   // routes read one before this problem's first flash writes it, and it must not hold what

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "problem/database.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 
@@ -187,20 +188,20 @@ void checkUnitTables(std::string_view routine) {
       services::ERRITM("CLASS", c);
       services::ERRITM("SET", set);
       services::ERRITM("UNIT", code);
-      services::ABTRPT("DB", routine, routine, "UNIT FACTOR OUT OF RANGE");
+      services::ABTDMG("DB", routine, routine, "UNIT FACTOR OUT OF RANGE");
     }
   }
   for (std::size_t k = 0; k < t.factors.size(); ++k) {
     const float f = t.factors[k];
     if (f == 0.0F || (f >= kLeastFactor && f <= kMostFactor)) continue;
     services::ERRITM("FACTOR", static_cast<std::int32_t>(k + 1));
-    services::ABTRPT("DB", routine, routine, "UNIT FACTOR OUT OF RANGE");
+    services::ABTDMG("DB", routine, routine, "UNIT FACTOR OUT OF RANGE");
   }
   for (std::size_t k = 0; k < t.offsets.size(); ++k) {
     const float o = t.offsets[k];
     if (o >= -kMostOffset && o <= kMostOffset) continue;
     services::ERRITM("OFFSET", static_cast<std::int32_t>(k + 1));
-    services::ABTRPT("DB", routine, routine, "UNIT FACTOR OUT OF RANGE");
+    services::ABTDMG("DB", routine, routine, "UNIT FACTOR OUT OF RANGE");
   }
 }
 

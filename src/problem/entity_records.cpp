@@ -9,6 +9,7 @@
 
 #include "problem/database.hpp"
 #include "problem/entity_classes.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 
@@ -100,7 +101,7 @@ void requireRecord(const EntityClass& cls, std::string_view routine, std::string
   services::ERRITM(item, n);
   services::ERRITM("STATUS", entry.status());
   const std::string message = std::string(what) + " HAS NO RECORD";
-  services::ABTRPT(cls.subsystem, routine, cls.userCall, message);
+  services::ABTDMG(cls.subsystem, routine, cls.userCall, message);
 }
 
 IndexEntry recordEntry(const EntityClass& cls, std::string_view routine, std::string_view what,
@@ -109,7 +110,7 @@ IndexEntry recordEntry(const EntityClass& cls, std::string_view routine, std::st
   if (entry.status() < kHasRecord) {
     services::ERRITM(item, n);
     services::ERRITM("STATUS", entry.status());
-    services::ABTRPT(cls.subsystem, routine, cls.userCall, badNumber);
+    services::ABTDMG(cls.subsystem, routine, cls.userCall, badNumber);
   }
   requireRecord(cls, routine, what, item, n, entry);
   return entry;

@@ -10,6 +10,7 @@
 #include "problem/database.hpp"
 #include "problem/open_sequence.hpp"
 #include "problem/problem.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 
@@ -49,7 +50,7 @@ void readRecord(std::int32_t record, std::int32_t length, std::int32_t address,
     ERRITM("RECORD", record);
     ERRITM("LENGTH", length);
     ERRITM("LIMIT", limit);
-    ABTRPT("DB", "DBPARM", "DBPARM", "PARAMETER RECORD IS TOO LONG");
+    services::ABTDMG("DB", "DBPARM", "DBPARM", "PARAMETER RECORD IS TOO LONG");
   }
   std::fill(destination.begin(), destination.end(), 0);
   storage::FILEIO(kRead, destination, length, length, address);
@@ -102,7 +103,7 @@ void getWorkSpace() {
   const auto invalid = [](std::int32_t area, std::int32_t size) {
     ERRITM("AREA", area);
     ERRITM("SIZE", size);
-    ABTRPT("DB", "PAINIT", "PAOPEN", "WORK AREA SIZE IS NOT VALID");
+    services::ABTDMG("DB", "PAINIT", "PAOPEN", "WORK AREA SIZE IS NOT VALID");
   };
   for (std::size_t k = 1; k <= static_cast<std::size_t>(kRealWorkAreas); ++k) {
     if (MDLBAS.realSize(k) < 1) invalid(static_cast<std::int32_t>(k), MDLBAS.realSize(k));
@@ -125,7 +126,7 @@ std::int32_t DBPTAB(std::int32_t opt, std::int32_t length, std::int32_t address)
     if (length < 1 || length > static_cast<std::int32_t>(words.size())) {
       ERRITM("LENGTH", length);
       ERRITM("LIMIT", static_cast<std::int32_t>(words.size()));
-      ABTRPT("DB", "DBPTAB", "DBPTAB", "CORRELATION SET LIST IS TOO LONG");
+      services::ABTDMG("DB", "DBPTAB", "DBPTAB", "CORRELATION SET LIST IS TOO LONG");
     }
     // Words not in the stored list keep their start values.
     XPSETL.reset();
@@ -146,7 +147,7 @@ std::int32_t DBPTAB(std::int32_t opt, std::int32_t length, std::int32_t address)
     if (count < 0 || count > kMaxCorrelationSets) {
       ERRITM("COUNT", count);
       ERRITM("LIMIT", kMaxCorrelationSets);
-      ABTRPT("DB", "DBPTAB", "DBPTAB", "CORRELATION SET LIST IS NOT VALID");
+      services::ABTDMG("DB", "DBPTAB", "DBPTAB", "CORRELATION SET LIST IS NOT VALID");
     }
     XPSETL.count = count;
     const auto take = [&](std::size_t first, auto& column) {

@@ -16,6 +16,7 @@
 #include "problem/problem.hpp"
 #include "problem/secondary_records.hpp"
 #include "problem/stream_table.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 
@@ -78,7 +79,7 @@ void checkEntry(std::int32_t n, const Entry& entry) {
   if (known && !entry.name.isBlank() && (!record || placed(entry) || inCore)) return;
   ERRITM("STREAM", n);
   ERRITM("STATUS", status);
-  ABTRPT("SR", SRCNAM.view(), SRCNAM.view(), "DAMAGED STREAM INDEX ENTRY");
+  services::ABTDMG("SR", SRCNAM.view(), SRCNAM.view(), "DAMAGED STREAM INDEX ENTRY");
 }
 
 // The entry of stream N, checked.

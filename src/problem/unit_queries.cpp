@@ -8,6 +8,7 @@
 #include "problem/database.hpp"
 #include "problem/entity_records.hpp"
 #include "problem/units.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 
@@ -54,7 +55,7 @@ entity::IndexEntry checkedEntry(std::int32_t n) {
   }
   services::ERRITM("UNIT", n);
   services::ERRITM("STATUS", status);
-  services::ABTRPT("UN", entityRoutines.unit.view(), entityRoutines.unit.view(),
+  services::ABTDMG("UN", entityRoutines.unit.view(), entityRoutines.unit.view(),
                    "DAMAGED UNIT INDEX ENTRY");
   return entry;
 }

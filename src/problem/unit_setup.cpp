@@ -11,6 +11,7 @@
 #include "problem/entity_contexts.hpp"
 #include "problem/open_sequence.hpp"
 #include "problem/units.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 
@@ -156,7 +157,7 @@ std::vector<std::int32_t> sectionsOf(const Composite& c) {
   services::ERRITM("UNIT", n);
   services::ERRITM("ENTRIES", entries);
   services::ERRITM("WORDS", words);
-  services::ABTRPT("UN", "DBUTYS", "DBUSET", "COMPOSITE ENTRIES HOLD NO WORDS");
+  services::ABTDMG("UN", "DBUTYS", "DBUSET", "COMPOSITE ENTRIES HOLD NO WORDS");
 }
 
 }  // namespace

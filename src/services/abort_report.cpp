@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "services/damaged_data.hpp"
 #include "services/slots.hpp"
 #include "platform/platform.hpp"
 #include "services/run_options.hpp"
@@ -165,6 +166,22 @@ void ABTRPT(std::string_view subsys, std::string_view failed, std::string_view u
     platform::writeDiagnostic(trimRight(line));
   }
   STOPCD(kAbortStopCode);
+}
+
+namespace {
+// The RefuseDamage scopes open now.
+int refuseDamageDepth = 0;
+}  // namespace
+
+RefuseDamage::RefuseDamage() { ++refuseDamageDepth; }
+RefuseDamage::~RefuseDamage() { --refuseDamageDepth; }
+
+void ABTDMG(std::string_view subsys, std::string_view failed, std::string_view usercl,
+            std::string_view message) {
+  if (refuseDamageDepth == 0) ABTRPT(subsys, failed, usercl, message);
+  // The items queued for the report go with it.
+  ERITEM = ErrorItems{};
+  throw DamagedData{std::string(trimRight(message)), std::string(trimRight(failed))};
 }
 
 void STOPCD(std::int32_t n) {

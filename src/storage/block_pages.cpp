@@ -1,5 +1,6 @@
 // Pages of index and paged blocks: one page in core at a time, its pointer kept in the top
 // sub-block, the top grown to hold the page asked for.
+#include "services/damaged_data.hpp"
 #include "storage/block_pages.hpp"
 
 #include <algorithm>
@@ -59,7 +60,7 @@ void checkPage(const PageLayout& layout, const DiskPointer& pointer) {
   services::ERRITM("POINTER", dp(pointer, dpword::kAddress));
   services::ERRITM("KIND", missing.kind);
   services::ERRITM("SECTOR", missing.sector);
-  services::ABTRPT("FB", CURRTN.fb.view(), CURRTN.fb.view(), "PAGE DOES NOT HOLD ITS ENTRIES");
+  services::ABTDMG("FB", CURRTN.fb.view(), CURRTN.fb.view(), "PAGE DOES NOT HOLD ITS ENTRIES");
 }
 
 // Links the primary entry of the current sub-block's first pointer sector to sector 2.
@@ -239,7 +240,7 @@ namespace {
 
 [[noreturn]] void failOpen(std::string_view routine, std::string_view message, std::int32_t& top) {
   CMFREI(top);
-  services::ABTRPT("FB", routine, CURRTN.fb.view(), message);
+  services::ABTDMG("FB", routine, CURRTN.fb.view(), message);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <span>
 
 #include "platform/core_memory.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/current_routine.hpp"
 
@@ -180,7 +181,8 @@ void CMGET(std::int32_t n, std::int32_t soft, std::int32_t& p) {
   if (p == 0 && soft == 0) {
     ERRITM("REQUEST", l);
     ERRITM("AVAIL", 0);
-    ABTRPT("CM", "CMGET", CURRTN.cm.view(), "INSUFFICIENT STORAGE AVAILABLE FOR GET");
+    // Where a damaged file is refused (the open), a size no store holds is one read from it.
+    services::ABTDMG("CM", "CMGET", CURRTN.cm.view(), "INSUFFICIENT STORAGE AVAILABLE FOR GET");
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/platform.hpp"
+#include "services/damaged_data.hpp"
 #include "services/run_options.hpp"
 #include "services/services.hpp"
 #include "storage/current_routine.hpp"
@@ -72,6 +73,22 @@ constexpr std::size_t kMessageLength = 250;
 constexpr std::int32_t kNotFoundCode = 19;
 constexpr std::size_t kNotFoundNameRoom = 232;
 constexpr std::size_t kNamedFileRoom = 220;
+
+bool storedDataFault(std::int32_t code) {
+  switch (static_cast<FileError>(code)) {
+    case FileError::ReadMissingBlock:
+    case FileError::ReadMissingFile:
+    case FileError::ReadFailed:
+    case FileError::WrongFile:
+    case FileError::OtherByteOrder:
+    case FileError::BadHeaderRecord:
+    case FileError::BadFreeSpaceRecord:
+    case FileError::ReadOnlyOutput:  // a header marking a group read-only that is opened to write
+      return true;
+    default:
+      return false;
+  }
+}
 
 const ErrorEntry* entryOf(std::int32_t code) {
   const auto at = std::find_if(kErrorTable.begin(), kErrorTable.end(),
@@ -143,7 +160,11 @@ void FIERR(std::int32_t code, std::string_view routine, std::string_view text,
   } else {
     message = entry->message;
   }
-  // 3. The report ends the run.
+  // 3. The report ends the run. The codes of what a file holds (a pointer to a block or file
+  // the group lacks, a record that cannot be read, a header or free-space record of another
+  // group, platform or of impossible values, or a read-only mark where the group is opened to
+  // write) are damage found in the file.
+  if (storedDataFault(code)) services::ABTDMG("FI", routine, CURRTN.fi.view(), message);
   services::ABTRPT("FI", routine, CURRTN.fi.view(), message);
 }
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/blocks.hpp"
 #include "storage/core_store.hpp"
@@ -35,7 +36,7 @@ void checkType(std::string_view routine, const DiskPointer& dskptr, BlockType ty
                std::string_view message) {
   if (dp(dskptr, dpword::kBlockType) != static_cast<std::int32_t>(type)) {
     ERRITM("BLK TYP", dp(dskptr, dpword::kBlockType));
-    ABTRPT("FB", routine, CURRTN.fb.view(), message);
+    services::ABTDMG("FB", routine, CURRTN.fb.view(), message);
   }
 }
 
@@ -44,7 +45,7 @@ void checkCapacity(std::string_view routine, std::int32_t stored, std::int32_t w
   if (wanted < stored) {
     ERRITM("FIL SIZ", stored);
     ERRITM("ARR SIZ", wanted);
-    ABTRPT("FB", routine, CURRTN.fb.view(), message);
+    services::ABTDMG("FB", routine, CURRTN.fb.view(), message);
   }
 }
 

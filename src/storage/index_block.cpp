@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/block_pages.hpp"
 #include "storage/blocks.hpp"
@@ -29,6 +30,11 @@ constexpr std::size_t kLongestName = 100;
 
 [[noreturn]] void fail(std::string_view routine, std::string_view message) {
   ABTRPT("FB", routine, CURRTN.fb.view(), message);
+}
+
+// What an index block read from its file holds is not an index's.
+[[noreturn]] void failStoredIndex(std::string_view routine, std::string_view message) {
+  services::ABTDMG("FB", routine, CURRTN.fb.view(), message);
 }
 
 // The layout of the pages of the open index H.
@@ -134,7 +140,7 @@ class PageSlots {
     ERRITM("PAGE", page_);
     ERRITM("SLOT", slot + 1);
     ERRITM("NAME", nameWord(slot, 1));
-    fail(CURRTN.fb.view(), "INDEX PAGE IS DAMAGED");
+    failStoredIndex(CURRTN.fb.view(), "INDEX PAGE IS DAMAGED");
   }
 
   std::int32_t page_;
@@ -265,18 +271,18 @@ void FBIBEG(std::int32_t ptrsiz, std::int32_t namsiz, std::int32_t datsiz, std::
     status = kOpenedExisting;
     if (dp(dskptr, dpword::kBlockType) != kIndexType) {
       ERRITM("BLK TYP", dp(dskptr, dpword::kBlockType));
-      fail("FBIBEG", "BLOCK IS NOT AN INDEX BLOCK");
+      failStoredIndex("FBIBEG", "BLOCK IS NOT AN INDEX BLOCK");
     }
     header = pages::readTop("FBIBEG", "INDEX HEADER IS NOT VALID", dskptr, topLength, top);
     if (header[0] != kIndexType) {
       ERRITM("BLK TYP", header[0]);
       CMFREI(top);
-      fail("FBIBEG", "BLOCK IS NOT AN INDEX BLOCK");
+      failStoredIndex("FBIBEG", "BLOCK IS NOT AN INDEX BLOCK");
     }
     if (header[1] != ptrsiz) {
       ERRITM("PTR SIZ", header[1]);
       CMFREI(top);
-      fail("FBIBEG", "POINTER LENGTHS DO NOT MATCH");
+      failStoredIndex("FBIBEG", "POINTER LENGTHS DO NOT MATCH");
     }
     pages::checkStoredSize("FBIBEG", header, pagectl::kNameSize, namsiz,
                            "NAME LENGTHS DO NOT MATCH", top);

@@ -4,6 +4,7 @@
 #include <span>
 #include <string_view>
 
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/blocks.hpp"
 #include "storage/current_routine.hpp"
@@ -26,7 +27,7 @@ std::int32_t& arrayElement(std::span<std::int32_t> array, std::int32_t sector, s
   if (index < 1 || static_cast<std::size_t>(index) > array.size()) {
     ERRITM("SECTOR", sector);
     ERRITM("ELEMENT", i);
-    ABTRPT("MB", "MBFIND", CURRTN.mb.view(), "MASTER BLOCK LAYOUT IS NOT VALID");
+    services::ABTDMG("MB", "MBFIND", CURRTN.mb.view(), "MASTER BLOCK LAYOUT IS NOT VALID");
   }
   return array[static_cast<std::size_t>(index - 1)];
 }
@@ -37,7 +38,7 @@ services::FixedText<kMasterNameLength> keyOf(std::string_view name) {
 }
 
 [[noreturn]] void full(std::string_view routine) {
-  ABTRPT("MB", routine, CURRTN.mb.view(), "MASTER BLOCK IS FULL");
+  services::ABTDMG("MB", routine, CURRTN.mb.view(), "MASTER BLOCK IS FULL");
 }
 
 }  // namespace
@@ -49,14 +50,14 @@ void MBFIND(std::int32_t len, std::span<std::int32_t> array, std::string_view na
   const std::int32_t type = SBCUR.header(sbhead::kBlockType);
   if (type != static_cast<std::int32_t>(BlockType::Master)) {
     ERRITM("BLK TYP", type);
-    ABTRPT("MB", "MBFIND", CURRTN.mb.view(), "BLOCK IS NOT A MASTER BLOCK");
+    services::ABTDMG("MB", "MBFIND", CURRTN.mb.view(), "BLOCK IS NOT A MASTER BLOCK");
   }
   const auto key = keyOf(name);
   const std::int32_t used = arrayElement(array, 1, kUsedWord);
   if (used > SBCUR.length(SectorKind::Integer, 3) ||
       std::int64_t{used} * kNameWords > SBCUR.length(SectorKind::Integer, 2)) {
     ERRITM("USED", used);
-    ABTRPT("MB", "MBFIND", CURRTN.mb.view(), "MASTER BLOCK LAYOUT IS NOT VALID");
+    services::ABTDMG("MB", "MBFIND", CURRTN.mb.view(), "MASTER BLOCK LAYOUT IS NOT VALID");
   }
   for (std::int32_t k = 1; k <= used; ++k) {
     services::FixedText<kMasterNameLength> stored;

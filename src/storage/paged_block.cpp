@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/block_pages.hpp"
 #include "storage/blocks.hpp"
@@ -33,6 +34,11 @@ constexpr std::array<std::string_view, 6> kWrongType = {
 
 [[noreturn]] void fail(std::string_view routine, std::string_view message) {
   ABTRPT("FB", routine, CURRTN.fb.view(), message);
+}
+
+// What a paged block read from its file holds is not the block its pointer names.
+[[noreturn]] void failStoredPage(std::string_view routine, std::string_view message) {
+  services::ABTDMG("FB", routine, CURRTN.fb.view(), message);
 }
 
 std::string_view wrongType(std::int32_t type) {
@@ -145,13 +151,13 @@ void FBPBEG(std::int32_t type, std::int32_t entsiz, std::int32_t pagsiz, std::in
     status = kOpenedExisting;
     if (dp(dskptr, dpword::kBlockType) != kPagedBlockType) {
       ERRITM("BLK TYP", dp(dskptr, dpword::kBlockType));
-      fail("FBPBEG", "BLOCK IS NOT A PAGED BLOCK");
+      failStoredPage("FBPBEG", "BLOCK IS NOT A PAGED BLOCK");
     }
     header = pages::readTop("FBPBEG", "PAGED BLOCK HEADER IS NOT VALID", dskptr, topLength, top);
     if (header[0] != type) {
       ERRITM("BLK TYP", header[0]);
       CMFREI(top);
-      fail("FBPBEG", wrongType(type));
+      failStoredPage("FBPBEG", wrongType(type));
     }
     pages::checkStoredSize("FBPBEG", header, pagectl::kEntrySize, entsiz,
                            "ENTRY LENGTHS DO NOT MATCH", top);

@@ -9,6 +9,7 @@
 
 #include "platform/platform.hpp"
 #include "services/run_options.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/current_routine.hpp"
 #include "storage/file_internal.hpp"
@@ -88,7 +89,12 @@ void checkRecordRange(std::string_view routine, std::int32_t iopt, std::int32_t 
                       std::int32_t lentot, std::int32_t given, std::int32_t iblk,
                       std::int64_t records) {
   if (recordOf(iblk) - 1 + records > kLastRecord) {
-    FIERR(FileError::BadFullTransfer, routine, " ", {iopt, lendat, lentot, given});
+    // A block's address and length past the file's last record: read from a damaged file.
+    services::ERRITM("I/O OPT", iopt);
+    services::ERRITM("I/O LEN", lendat);
+    services::ERRITM("FUL LEN", lentot);
+    services::ERRITM("BLK NUM", given);
+    services::ABTDMG("FI", routine, CURRTN.fi.view(), "BAD FULL BLOCK I/O REQUEST");
   }
 }
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/core_store.hpp"
 #include "storage/current_routine.hpp"
@@ -95,7 +96,8 @@ EntryPlace locate(std::span<const std::int32_t> image, std::int32_t s, std::int3
   if (s < 1 || s > count) {
     ERRITM("REQUEST", s);
     ERRITM("AVAIL", count);
-    ABTRPT("SB", "SBGPSB", CURRTN.sb.view(), "DISK POINTER SECTOR NUMBER INVALID OR OUT OF RANGE");
+    services::ABTDMG("SB", "SBGPSB", CURRTN.sb.view(),
+                     "DISK POINTER SECTOR NUMBER INVALID OR OUT OF RANGE");
   }
   const PointerSector primary = pointerSector(image, s);
   if (n < 1 || n > primary.entries) {
@@ -113,8 +115,8 @@ EntryPlace locate(std::span<const std::int32_t> image, std::int32_t s, std::int3
     if (s2 < 1 || s2 > count) {
       ERRITM("REQUEST", s2);
       ERRITM("AVAIL", count);
-      ABTRPT("SB", "SBGPSB", CURRTN.sb.view(),
-             "DISK POINTER SECTOR NUMBER INVALID OR OUT OF RANGE");
+      services::ABTDMG("SB", "SBGPSB", CURRTN.sb.view(),
+                       "DISK POINTER SECTOR NUMBER INVALID OR OUT OF RANGE");
     }
     secondary = pointerSector(image, s2);
     if (n2 < 1 || n2 > secondary.entries) {
@@ -204,7 +206,7 @@ std::span<std::int32_t> coreImage(std::int32_t p) {
   if (total < kFixedHeaderWords) {
     ERRITM("POINTER", p);
     ERRITM("TOT LEN", total);
-    ABTRPT("SB", "SBHLOD", CURRTN.sb.view(), "SUB-BLOCK HEADER INVALID");
+    services::ABTDMG("SB", "SBHLOD", CURRTN.sb.view(), "SUB-BLOCK HEADER INVALID");
   }
   return CORSTO.words(p + 1, total);
 }

@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/core_store.hpp"
 #include "storage/current_routine.hpp"
@@ -61,7 +62,7 @@ std::size_t sectorCount(std::size_t kind) {
   ERRITM("WORD", word);
   ERRITM("VALUE",
          static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX)));
-  ABTRPT("SB", "SBHLOD", CURRTN.sb.view(), "SUB-BLOCK HEADER INVALID");
+  services::ABTDMG("SB", "SBHLOD", CURRTN.sb.view(), "SUB-BLOCK HEADER INVALID");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/core_store.hpp"
 #include "storage/current_routine.hpp"
@@ -40,7 +41,7 @@ std::span<std::int32_t> wholeImage(std::span<std::int32_t> area, std::string_vie
   if (total < kFixedHeaderWords || static_cast<std::size_t>(total) > area.size()) {
     ERRITM("TOT LEN", total);
     ERRITM("AVAIL", static_cast<std::int32_t>(std::min<std::size_t>(area.size(), INT32_MAX)));
-    ABTRPT("SB", routine, CURRTN.sb.view(), "SUB-BLOCK HEADER INVALID");
+    services::ABTDMG("SB", routine, CURRTN.sb.view(), "SUB-BLOCK HEADER INVALID");
   }
   return area.first(static_cast<std::size_t>(total));
 }
@@ -64,7 +65,7 @@ void checkHeaderAgrees(std::span<const std::int32_t> image, const DiskPointer& d
     ERRITM("WORD", k);
     ERRITM("BLOCK", stored);
     ERRITM("EXPECTED", expected);
-    ABTRPT("SB", routine, CURRTN.sb.view(), "DISK BLOCK DOES NOT MATCH ITS POINTER");
+    services::ABTDMG("SB", routine, CURRTN.sb.view(), "DISK BLOCK DOES NOT MATCH ITS POINTER");
   }
 }
 
@@ -129,7 +130,7 @@ void SBCHKP(const DiskPointer& dskptr, std::int32_t& status) {
     if (total <= 0) {
       ERRITM("POINTER", dp(dskptr, dpword::kAddress));
       ERRITM("TOT LEN", total);
-      ABTRPT("SB", "SBCHKP", CURRTN.sb.view(), "DISK BLOCK LENGTHS INVALID");
+      services::ABTDMG("SB", "SBCHKP", CURRTN.sb.view(), "DISK BLOCK LENGTHS INVALID");
     }
   } else if (dp(dskptr, dpword::kHeaderLength) <= 0 || total <= 0 ||
              dp(dskptr, dpword::kUsedLength) <= 0) {
@@ -137,7 +138,7 @@ void SBCHKP(const DiskPointer& dskptr, std::int32_t& status) {
     ERRITM("TOT LEN", total);
     ERRITM("PRT LEN", dp(dskptr, dpword::kUsedLength));
     ERRITM("HDR LEN", dp(dskptr, dpword::kHeaderLength));
-    ABTRPT("SB", "SBCHKP", CURRTN.sb.view(), "DISK BLOCK LENGTHS INVALID");
+    services::ABTDMG("SB", "SBCHKP", CURRTN.sb.view(), "DISK BLOCK LENGTHS INVALID");
   }
   status = kPointerUnchanged;
 }
@@ -155,7 +156,7 @@ void SBRDC(std::int32_t& len, std::int32_t& p, const DiskPointer& dskptr, std::i
     if (p == 0) {
       p = NOCORE;
       ERRITM("REQUIRE", total);
-      ABTRPT("SB", "SBRDC", CURRTN.sb.view(), "NOT ENOUGH SPACE AVAILABLE TO GET NEW CORE AREA");
+      services::ABTDMG("SB", "SBRDC", CURRTN.sb.view(), "NOT ENOUGH SPACE AVAILABLE TO GET NEW CORE AREA");
     }
   } else if (len < total) {
     ERRITM("REQUIRE", total);
@@ -180,7 +181,7 @@ void SBRDA(std::int32_t len, std::span<std::int32_t> array, const DiskPointer& d
   if (capacity < total) {
     ERRITM("REQUIRE", total);
     ERRITM("AVAIL", capacity);
-    ABTRPT("SB", "SBRDA", CURRTN.sb.view(), "NOT ENOUGH SPACE AVAILABLE IN USER ARRAY");
+    services::ABTDMG("SB", "SBRDA", CURRTN.sb.view(), "NOT ENOUGH SPACE AVAILABLE IN USER ARRAY");
   }
   std::int32_t address = dp(dskptr, dpword::kAddress);
   const std::span<std::int32_t> image = array.first(static_cast<std::size_t>(total));
@@ -249,7 +250,7 @@ void SBDLOC(std::int32_t tot, std::int32_t addr, std::int32_t kind, std::int32_t
   const auto invalid = [&](std::int32_t word, std::int32_t value) {
     ERRITM("WORD", word);
     ERRITM("VALUE", value);
-    ABTRPT("SB", "SBDLOC", CURRTN.sb.view(), "SUB-BLOCK HEADER INVALID");
+    services::ABTDMG("SB", "SBDLOC", CURRTN.sb.view(), "SUB-BLOCK HEADER INVALID");
   };
 
   // 1. The fixed words of the header.

@@ -9,8 +9,11 @@
 #include "api/access/access.hpp"
 #include "methods/methods.hpp"
 #include "platform/platform.hpp"
+#include "problem/database.hpp"
 #include "problem/database_probe.hpp"
+#include "problem/open_sequence.hpp"
 #include "problem/problem.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/group_probe.hpp"
 #include "storage/storage.hpp"
@@ -123,6 +126,37 @@ services::FixedText<16> componentName(std::int32_t index, std::int32_t slot) {
   return name;
 }
 
+// Drops a problem in which a read found damage, unwritten (a close would write back tables a
+// read cut short may have left half built), and says why: the state is that before any open.
+void dropDamagedProblem(const services::DamagedData& damage) {
+  open = false;
+  clearTables();
+  problem::clearCaseTables();
+  problem::RUNINI();
+  problem::DBRSET();
+  const std::string where = damage.routine.empty() ? "" : " (" + damage.routine + ")";
+  say(" DATABASE DAMAGED: " + damage.message.substr(0, 60) + where);
+}
+
+// The solution flag and the counts of the open problem.
+void countProblem(std::int32_t& solved, std::int32_t& nstrm, std::int32_t& ncomp,
+                  std::int32_t& nunit) {
+  solved = problem::OLDCAS.integers[4];
+  // The numbers of index entries are counted once: each count walks its whole index.
+  const std::int32_t streamEntries = problem::ISRNOS();
+  for (std::int32_t s = 1; s <= streamEntries; ++s) {
+    if (problem::ISRSTA(s) == kActive) ++nstrm;
+  }
+  ncomp = problem::COHDR(problem::cohdr::kComponents);
+  const std::int32_t unitEntries = problem::IUNNOU();
+  for (std::int32_t u = 1; u <= unitEntries; ++u) {
+    if (problem::IUNSTA(u) == kActive) ++nunit;
+  }
+}
+
+void buildTables(std::int32_t& ncomp, std::int32_t& nstrm, std::int32_t& nunit,
+                 std::int32_t& ierr);
+
 }  // namespace
 
 AccessTables PAIDTB;
@@ -158,7 +192,18 @@ void PAOPEN(std::string_view name, std::string_view dir2, std::int32_t& iout, st
     ierr = kFileMissing;
     return;
   }
-  methods::PAINIT(problemName, dir2, iout, 0);
+  // What the probe cannot see (a block or record that is not what its pointer names, a table
+  // of impossible counts) is found by the open's own reads: the problem is refused then.
+  const std::int32_t iout0 = iout;
+  try {
+    const services::RefuseDamage refuse;
+    methods::PAINIT(problemName, dir2, iout, 0);
+  } catch (const services::DamagedData& damage) {
+    dropDamagedProblem(damage);
+    iout = iout0;
+    ierr = kFileMissing;
+    return;
+  }
   open = true;
 }
 
@@ -168,16 +213,15 @@ void DBMISC(std::int32_t& solved, std::int32_t& nstrm, std::int32_t& ncomp, std:
   ncomp = 0;
   nunit = 0;
   if (!open) return;
-  solved = problem::OLDCAS.integers[4];
-  // The numbers of index entries are counted once: each count walks its whole index.
-  const std::int32_t streamEntries = problem::ISRNOS();
-  for (std::int32_t s = 1; s <= streamEntries; ++s) {
-    if (problem::ISRSTA(s) == kActive) ++nstrm;
-  }
-  ncomp = problem::COHDR(problem::cohdr::kComponents);
-  const std::int32_t unitEntries = problem::IUNNOU();
-  for (std::int32_t u = 1; u <= unitEntries; ++u) {
-    if (problem::IUNSTA(u) == kActive) ++nunit;
+  try {
+    const services::RefuseDamage refuse;
+    countProblem(solved, nstrm, ncomp, nunit);
+  } catch (const services::DamagedData& damage) {
+    dropDamagedProblem(damage);
+    solved = 0;
+    nstrm = 0;
+    ncomp = 0;
+    nunit = 0;
   }
 }
 
@@ -190,9 +234,26 @@ void PAMISC(std::int32_t& ncomp, std::int32_t& nstrm, std::int32_t& nunit, std::
     ierr = kNotOpen;
     return;
   }
+  // A damaged index or table found while the tables are built closes the problem unwritten.
+  try {
+    const services::RefuseDamage refuse;
+    buildTables(ncomp, nstrm, nunit, ierr);
+  } catch (const services::DamagedData& damage) {
+    dropDamagedProblem(damage);
+    ncomp = 0;
+    nstrm = 0;
+    nunit = 0;
+    ierr = kNotOpen;
+  }
+}
+
+namespace {
+
+void buildTables(std::int32_t& ncomp, std::int32_t& nstrm, std::int32_t& nunit,
+                 std::int32_t& ierr) {
   // 1-2. The counts and the solution.
   std::int32_t solved = 0;
-  DBMISC(solved, nstrm, ncomp, nunit);
+  countProblem(solved, nstrm, ncomp, nunit);
   ierr = kOk;
   if (solved == 0) {
     say(" SOLUTION NOT REACHED ");
@@ -257,6 +318,8 @@ void PAMISC(std::int32_t& ncomp, std::int32_t& nstrm, std::int32_t& nunit, std::
     PAIDTB.unitId(static_cast<std::size_t>(m)) = problem::UNITID(u);
   }
 }
+
+}  // namespace
 
 void PACLOS() {
   if (!open) return;

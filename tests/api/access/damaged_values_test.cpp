@@ -417,8 +417,9 @@ TEST_F(DamagedStoredValues, BlankUnitLabelIsNoLabel) {
 
 // A unit factor of the support database that no unit can have (every value converted
 // through it would come back a plausible-looking number of another size: an enthalpy of
-// 1e-13 for 4e6) stops the open with the abort report, before anything is read through it.
-TEST_F(DamagedStoredValues, ImplausibleUnitFactorStopsTheOpen) {
+// 1e-13 for 4e6) makes the open refuse the problem (status 1 and a line naming the damage),
+// before anything is read through it. It ended the process in the abort report.
+TEST_F(DamagedStoredValues, ImplausibleUnitFactorRefusesTheOpen) {
   // The factor of the kilowatt-hour, 3600000 kJ, stored in single precision.
   const auto bits = std::bit_cast<std::uint32_t>(3600000.0F);
   const auto damaged = std::bit_cast<std::uint32_t>(1.0e-20F);
@@ -431,22 +432,20 @@ TEST_F(DamagedStoredValues, ImplausibleUnitFactorStopsTheOpen) {
   ASSERT_GE(replaceAll(support, from, to), 1);
   writeBytes(work.file("veltra.sp1"), support);
   std::int32_t iout = 0, ierr = -1;
-  try {
+  const std::string said = access_tests::printed([&] {
     api_access::PAOPEN(work.file("units").string(), work.path().string() + "/", iout, ierr);
-    ADD_FAILURE() << "the open went on with a damaged unit factor";
-  } catch (const platform::RunStopped&) {
-    EXPECT_NE(services::MSGTXT.lines(1).str().find("UNIT FACTOR OUT OF RANGE"), std::string::npos)
-        << services::MSGTXT.lines(1).str();
-  }
-  api_access::forgetProblem();
+  });
+  EXPECT_EQ(ierr, api_access::kFileMissing);
+  EXPECT_FALSE(api_access::problemOpen());
+  EXPECT_NE(said.find(" DATABASE DAMAGED: UNIT FACTOR OUT OF RANGE"), std::string::npos) << said;
 }
 
 // A unit set whose unit of a class is no unit code, or a code without a factor in the class,
-// stops the open with the abort report: every value asked for in that set would come back
-// unconverted, in the internal unit. (Before: entropies of 99.1 kJ/(kmol K) answered as
+// makes the open refuse the problem (status 1 and a line; it ended the process in the abort
+// report): every value asked for in that set would come back unconverted, in the internal unit. (Before: entropies of 99.1 kJ/(kmol K) answered as
 // 23.7 Btu/(lbmol F), rates in kmol/h as lbmol/h, with status 0.) The word is found in the
 // support database by the eight words of the table that start with it.
-TEST(DamagedUnitSets, UnitWithoutFactorStopsTheOpen) {
+TEST(DamagedUnitSets, UnitWithoutFactorRefusesTheOpen) {
   constexpr std::int32_t kEntropyClass = 29;
   constexpr std::int32_t kFieldSet = 5;
   const fixtures::UnitsTable table = fixtures::shippedUnitsTable();
@@ -494,15 +493,14 @@ TEST(DamagedUnitSets, UnitWithoutFactorStopsTheOpen) {
     ASSERT_GE(replaceAll(bytes, c.from, to), 1) << "the table's words were not found";
     writeBytes(support, bytes);
     std::int32_t iout = 0, ierr = -1;
-    try {
+    const std::string said = access_tests::printed([&] {
       api_access::PAOPEN(dir.file(d.name).string(), dir.path().string() + "/", iout, ierr);
-      ADD_FAILURE() << "the open went on with a unit set that converts nothing";
-      api_access::PACLOS();
-    } catch (const platform::RunStopped&) {
-      EXPECT_NE(services::MSGTXT.lines(1).str().find("UNIT FACTOR OUT OF RANGE"), std::string::npos)
-          << services::MSGTXT.lines(1).str();
-      api_access::forgetProblem();
-    }
+    });
+    EXPECT_EQ(ierr, api_access::kFileMissing);
+    EXPECT_FALSE(api_access::problemOpen());
+    EXPECT_NE(said.find(" DATABASE DAMAGED: UNIT FACTOR OUT OF RANGE"), std::string::npos)
+        << said;
+    api_access::PACLOS();
   }
 }
 
