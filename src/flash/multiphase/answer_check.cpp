@@ -45,8 +45,10 @@ void runTrials(CheckState& s) {
     const PlaneFinding f = testPlane(s, lowerEnvelope(s), 0, mask);
     if (f != PlaneFinding::Unproven) return;
     // A trial below the envelope but above each phase's own plane: each phase alone.
+    const double spread = s.out.spread;
     s.out = AnswerCheck{};
     s.out.verdict = AnswerVerdict::Stable;
+    s.out.spread = spread;
   }
   for (std::size_t k = 0; k < s.planeCount; ++k) {
     if (testPlane(s, s.planes[k].lnf, k, 0) == PlaneFinding::Unstable) return;

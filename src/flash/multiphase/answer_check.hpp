@@ -69,8 +69,16 @@ struct AnswerCheck {
   double trialZ = 0.0;                 // the trial's compressibility factor
   double phaseZ = 0.0;                 // the unstable phase's compressibility factor
   bool waterSide = false;              // a free-water answer whose water the model refutes
+  double spread = 0.0;                 // the largest difference in ln f of a component between
+                                       // two phases' planes (the plain basis), or 0
   std::array<double, kLda> trial{};    // the trial that proved it, as mole fractions
 };
+
+// Phases of an answer whose ln f of a component they both hold differ by more than this may be
+// off their equilibrium, and are tested for it: the loosest K-value tolerance of the routes (the
+// default flash stops at a change of 1e-3 a pass; the three-phase flashes and the Gibbs
+// minimisation converge to about 1e-7).
+inline constexpr double kEquilibriumSpread = 1.0e-3;
 
 // The least modified tangent-plane distance that counts as instability, for a trial that ends
 // distinct from every phase of the answer.

@@ -111,6 +111,7 @@ class Driver final : public FramedDriver {
   bool singlePhase(PhaseRegion region);
   bool twoPhase(PhaseRegion region);
   bool checked();
+  AnswerCheck judged();
   bool reseed(const AnswerCheck& c);
   bool reseedFromSplit(const AnswerCheck& c);
 
@@ -426,22 +427,22 @@ bool Driver::twoPhase(PhaseRegion region) {
 bool Driver::checked() {
   for (std::int32_t round = 0; round < kCheckRounds; ++round) {
     if (!finiteAnswer(a_)) return false;
+    AnswerCheck c = judged();
     // The split stops on a relative change of its K-values, which near a critical point of two
     // of its phases leaves their fugacities apart (ln f 7e-3 apart, propane / n-butane beside
     // water at 410 K and 4000 kPa), and there a trial from either phase falls back onto the
-    // other's neighbourhood and proves nothing: the phases are converged first, as the router
-    // converges its other flashes' answers, so that the check judges the answer given.
-    const TwoPhaseConvergence two = convergeTwoPhases(a_);
-    if (two == TwoPhaseConvergence::Failed) return false;
-    if (two == TwoPhaseConvergence::Unchanged) convergeThreePhases(a_);
-    std::array<AnswerPhase, 4>& p = phases_;
-    std::size_t count = threePhaseAnswer(a_, p).size();
-    // The liquid the split left out of a vapour-liquid answer: a trial for the others.
-    if (region_ == PhaseRegion::VapourLiquid1 || region_ == PhaseRegion::VapourLiquid2) {
-      p[count++] = {w_.liquid49.first(n_), 0.0};
+    // other's neighbourhood and proves nothing: such phases are converged, as the router
+    // converges its other flashes' answers, and judged again, so that the check judges the
+    // answer given.
+    if (answerStands(c) && c.spread > kEquilibriumSpread) {
+      const TwoPhaseConvergence two = convergeTwoPhases(a_);
+      if (two == TwoPhaseConvergence::Failed) return false;
+      if (two == TwoPhaseConvergence::Converged ||
+          convergeThreePhases(a_) == ThreePhaseConvergence::Converged) {
+        if (!finiteAnswer(a_)) return false;
+        c = judged();
+      }
     }
-    const AnswerCheck c = checkAnswer(a_.NCOMP, a_.state->T, a_.state->P,
-                                      std::span<const AnswerPhase>(p.data(), count));
     if (answerStands(c)) return true;
     if (a_.IDEBUG > 0) {
       writef(a_.IOUT, " FLAS3P- PHASE %3zu UNSTABLE TM=%14.6E", c.phase + 1, c.tm);
@@ -449,6 +450,18 @@ bool Driver::checked() {
     if (c.verdict != AnswerVerdict::Unstable || !reseed(c) || !settle()) return false;
   }
   return false;
+}
+
+// The check of the answer as it stands, with the liquid the split left out of a vapour-liquid
+// answer as a trial for the others.
+AnswerCheck Driver::judged() {
+  std::array<AnswerPhase, 4>& p = phases_;
+  std::size_t count = threePhaseAnswer(a_, p).size();
+  if (region_ == PhaseRegion::VapourLiquid1 || region_ == PhaseRegion::VapourLiquid2) {
+    p[count++] = {w_.liquid49.first(n_), 0.0};
+  }
+  return checkAnswer(a_.NCOMP, a_.state->T, a_.state->P,
+                     std::span<const AnswerPhase>(p.data(), count));
 }
 
 // The start of the next round from the refuted phase of a two-phase answer split in two

@@ -7,11 +7,6 @@
 namespace multiphase {
 namespace {
 
-// Phases of an answer whose ln f of a component they both hold differ by more than this may be
-// off their equilibrium, and are tested for it: the loosest K-value tolerance of the routes (the
-// default flash stops at a change of 1e-3 a pass; the three-phase flashes and the Gibbs
-// minimisation converge to about 1e-7).
-constexpr double kEquilibriumSpread = 1.0e-3;
 // A component is compared only where it holds this much of both phases, and its share of one
 // over the other lies inside kBoundedRatio: the flashes bound their K-values (1e-10 to 1e10),
 // and a trace held at the bound is not at its equilibrium fraction, at no cost to the answer.
@@ -76,6 +71,7 @@ bool offEquilibrium(CheckState& s) {
       }
     }
   }
+  s.out.spread = worst;
   if (worst <= kEquilibriumSpread) return false;
   // The proof: a trial minimised from one phase that ends below the other's plane by more than
   // a converged answer leaves (the phase of the lesser amount is tried first).
