@@ -23,6 +23,14 @@
 #include "vendrakol.h"
 
 namespace {
+
+using search_systems::k2;
+using search_systems::k3;
+using search_systems::kCheckedRoutes;
+using search_systems::kGibbs;
+using search_systems::kMinus1;
+using search_systems::kPositive;
+using search_systems::Route;
 namespace bubble_boundary {
 
 using fixtures::CubicForm;
@@ -40,11 +48,6 @@ const SearchSystem kMethaneButaneDecane{
 
 constexpr std::int32_t kBubbleAtT = 6, kBubbleAtP = 7;
 
-struct Route {
-  std::int32_t switch41, switch45;
-};
-constexpr Route k2{2, 0}, k3{3, 0}, kPositive{1000, 0}, kMinus1{-1, 0}, kGibbs{0, 1};
-const std::vector<Route> kEveryCheckedRoute{k2, k3, kPositive, kMinus1, kGibbs};
 
 // One search: the system, its equation and whether the set has liquid-liquid K-values; the
 // type, the given T (K) or P (kPa) and the start of the other; the feed; a bracket [LO, HI] of
@@ -117,20 +120,20 @@ TEST(BubblePointBoundary, EveryCheckedRouteEndsOnTheEquationsBoundary) {
   const std::vector<BubbleRow> rows = {
       // 19,829.23 kPa on 41 = 3 and the positive flash, refused on 2, -1 and 45.
       {&kNitrogenButaneWater, CubicForm::PengRobinson, true, kBubbleAtT, 370.0, 15000.0,
-       butaneWater, 19800.0, 19900.0, kEveryCheckedRoute},
+       butaneWater, 19800.0, 19900.0, kCheckedRoutes},
       // From a start inside the three-phase region: 19,845.31 kPa, or refused.
       {&kNitrogenButaneWater, CubicForm::PengRobinson, true, kBubbleAtT, 370.0, 4017.8272,
-       butaneHalfWater, 19800.0, 19900.0, kEveryCheckedRoute},
+       butaneHalfWater, 19800.0, 19900.0, kCheckedRoutes},
       // Near the mixture's critical point: refused on every route, 1.9 % vapour at the
       // search's 11,221.23 kPa.
       {&kMethaneHexaneWater, CubicForm::PengRobinson, true, kBubbleAtT, 450.0, 5000.0, hexaneWater,
-       11200.0, 11260.0, kEveryCheckedRoute},
+       11200.0, 11260.0, kCheckedRoutes},
       // 400.2548 K on every route.
       {&kEthaneHeptaneWater, CubicForm::SoaveRedlichKwong, true, kBubbleAtP, 300.0, 9000.0,
-       heptaneWater, 399.0, 402.0, kEveryCheckedRoute},
+       heptaneWater, 399.0, 402.0, kCheckedRoutes},
       // 11,315.53 kPa, on the one-phase side.
       {&kMethaneButaneDecane, CubicForm::PengRobinson, true, kBubbleAtT, 450.0, 2000.0,
-       nearCritical, 11290.0, 11330.0, kEveryCheckedRoute},
+       nearCritical, 11290.0, 11330.0, kCheckedRoutes},
       // 11,509.38 kPa with 0.35 % vapour at the point.
       {&kMethaneButaneDecane, CubicForm::SoaveRedlichKwong, false, kBubbleAtT, 450.0, 15000.0,
        nearCritical, 11500.0, 11530.0, splitFree},

@@ -19,6 +19,14 @@
 #include "vendrakol.h"
 
 namespace {
+
+using search_systems::k2;
+using search_systems::k3;
+using search_systems::kCheckedRoutes;
+using search_systems::kGibbs;
+using search_systems::kMinus1;
+using search_systems::kPositive;
+using search_systems::Route;
 namespace dense_dew {
 
 using fixtures::CubicForm;
@@ -30,10 +38,6 @@ const DewSystem kNitrogenButaneWater{
     "N2/nC4/H2O", {"NITROGEN", "N-BUTANE", "WATER"}, {0.08, 0.48, 0.5}};
 const DewSystem kHydrogenSulphidePentaneWater{
     "H2S/nC5/H2O", {"HYDROGEN SULFIDE", "N-PENTANE", "WATER"}, {0.06, 0.04, 0.5}};
-
-struct Route {
-  std::int32_t switch41, switch45;
-};
 
 // One dew point: the system, its equation and whether the set names it for the liquid-liquid
 // K-values too; the pressure (kPa) and the start temperature (K); the feed; a bracket of the
@@ -86,7 +90,6 @@ std::string describe(const DewCase& dew, Route route) {
          ", 45 = " + std::to_string(route.switch45);
 }
 
-constexpr Route k2{2, 0}, k3{3, 0}, kPositive{1000, 0}, kMinus1{-1, 0}, kGibbs{0, 1};
 constexpr double kSixth = 1.0 / 6.0, kThird = 1.0 / 3.0;
 
 // Each refused route answers all gas, within the searches' tolerance of the equation's dew
@@ -207,7 +210,7 @@ TEST(DenseDewPointRoutes, DewPointsOfAGasWhoseWaterIsNamedLieOnTheWaterBoundary)
   const std::vector<double> feedA{0.125, 0.5, 0.375}, feedB{0.25, 0.5, 0.25};
   const std::vector<double> heptane{kSixth, kThird, kThird, kSixth};
   const std::vector<double> heptaneRich{kSixth, kSixth, 0.5, kSixth};
-  const std::vector<Route> every{k2, k3, kPositive, kMinus1, kGibbs};
+  const std::vector<Route>& every = kCheckedRoutes;
   struct NamedWater {
     DewCase dew;
     std::int32_t water;

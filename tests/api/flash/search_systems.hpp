@@ -6,12 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "fixtures/problem_builder.hpp"
 #include "support/peng_robinson_reference.hpp"
 
 namespace search_systems {
+
+// A checked route of the searches: switch 41 and switch 45.
+struct Route {
+  std::int32_t switch41, switch45;
+};
+inline constexpr Route k2{2, 0}, k3{3, 0}, kPositive{1000, 0}, kMinus1{-1, 0}, kGibbs{0, 1};
+inline const std::vector<Route> kCheckedRoutes{k2, k3, kPositive, kMinus1, kGibbs};
 
 struct SearchSystem {
   const char* name;

@@ -18,16 +18,19 @@
 #include "vendrakol.h"
 
 namespace {
+
+using search_systems::k2;
+using search_systems::k3;
+using search_systems::kCheckedRoutes;
+using search_systems::kGibbs;
+using search_systems::kMinus1;
+using search_systems::kPositive;
+using search_systems::Route;
 namespace search_trial_routes {
 
 using fixtures::CubicForm;
 using search_systems::SearchSystem;
 
-struct Route {
-  std::int32_t switch41, switch45;
-};
-constexpr Route k2{2, 0}, k3{3, 0}, kPositive{1000, 0}, kMinus1{-1, 0}, kGibbs{0, 1};
-const std::vector<Route> kCheckedRoutes{k2, k3, kPositive, kMinus1, kGibbs};
 
 // One search: the system, its equation and whether the set names the equation's liquid-liquid
 // K-values too; the flash type, the start (T K, P kPa) and the feed.
