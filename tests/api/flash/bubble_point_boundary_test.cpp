@@ -23,6 +23,7 @@
 #include "vendrakol.h"
 
 namespace {
+namespace bubble_boundary {
 
 using search_systems::k2;
 using search_systems::k3;
@@ -31,7 +32,6 @@ using search_systems::kGibbs;
 using search_systems::kMinus1;
 using search_systems::kPositive;
 using search_systems::Route;
-namespace bubble_boundary {
 
 using fixtures::CubicForm;
 using search_systems::componentsOf;

@@ -19,6 +19,7 @@
 #include "vendrakol.h"
 
 namespace {
+namespace dense_dew {
 
 using search_systems::k2;
 using search_systems::k3;
@@ -27,7 +28,6 @@ using search_systems::kGibbs;
 using search_systems::kMinus1;
 using search_systems::kPositive;
 using search_systems::Route;
-namespace dense_dew {
 
 using fixtures::CubicForm;
 using search_systems::componentsOf;

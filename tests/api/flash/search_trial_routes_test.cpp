@@ -18,6 +18,7 @@
 #include "vendrakol.h"
 
 namespace {
+namespace search_trial_routes {
 
 using search_systems::k2;
 using search_systems::k3;
@@ -26,7 +27,6 @@ using search_systems::kGibbs;
 using search_systems::kMinus1;
 using search_systems::kPositive;
 using search_systems::Route;
-namespace search_trial_routes {
 
 using fixtures::CubicForm;
 using search_systems::SearchSystem;
