@@ -358,7 +358,14 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * component that the method's tables know, and its arrays: 7 per component, 8 for method
  * 120 in a problem with a water component, 4 for the chart; the call prints " THE PARAMETER
  * BLOCK OF K-VALUE METHOD ", the code, " DOES NOT SERVE THE COMPONENTS: THE METHOD SET IS
- * REFUSED"), or one with a user-added method (901-915)
+ * REFUSED"), or whose vapour-liquid or liquid-liquid K-value method reads a block that does
+ * not hold its words for the problem's components (none, another method's, one for fewer
+ * components): the density kernels 110, 204 and 125-128, the group equation 113 (whose group
+ * counts must lie within its block), 503, and as the liquid-liquid method 510-512, or an
+ * activity model at the activity digit (401, 403-407, 409-415, 501, 513, 514) whose block lacks
+ * its parameters, control words or cached terms (the call prints " METHOD CODE ", the code,
+ * " OF METHOD SLOT ", the slot and " HAS NO PARAMETER BLOCK FOR ITS FUGACITY ROUTE: THE METHOD
+ * SET IS REFUSED"), or one with a user-added method (901-915)
  * whose routine is only the linked placeholder (UKHS6 to UKHS15) or a K-value or
  * liquid-liquid method that has no fugacity route at its option digit (an activity model
  * whose option word does not ask for the activity route, an equation's K-values whose option

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "api/flash/kvalue_blocks.hpp"
 #include "methods/methods.hpp"
 #include "platform/platform.hpp"
 #include "problem/problem.hpp"
@@ -238,6 +239,7 @@ bool methodWithoutRoute() {
                             " HAS NO PARAMETER BLOCK: THE METHOD SET IS REFUSED");
     return true;
   }
+  if (kValueBlockRefused()) return true;
   if (const std::int32_t slot = slotWithoutCubicBlock(); slot != 0) {
     const methods::MethodClass& c = methods::MSPTRS.classes(static_cast<std::size_t>(slot));
     platform::writeLine(services::IOUNIT.output,

@@ -17,6 +17,7 @@
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/kept_resets.hpp"
 #include "thermo/equilibrium/kvalue_kernels.hpp"
+#include "thermo/equilibrium/liquid_fugacity.hpp"
 #include "thermo/equilibrium/method_words.hpp"
 #include "thermo/pure/activity_kernels.hpp"
 #include "thermo/pure/correlations.hpp"
@@ -456,6 +457,56 @@ void ACCALC(double t, double p, std::span<const double> x, std::span<double> par
                         dlnpoy, vliq,  dvliq, lnphis, dlnphs,   istat};
   liquidActivity(request, result);
   istat = result.status;
+}
+
+bool activityBlockServes(std::int32_t code, std::int32_t nc, std::int32_t waterComponent) {
+  if (nc <= 0) return true;
+  const auto n = static_cast<std::size_t>(nc);
+  const std::size_t n2 = n * n;
+  const auto words = [](std::int32_t length) {
+    return static_cast<std::size_t>(length > 0 ? length : 0);
+  };
+  const methods::LoadedBlock& held = methods::LDSTAT;
+  const std::size_t reals = words(held.realLength1), integers = words(held.integerLength1);
+  const std::size_t cache = words(held.realLength2);
+  const auto integerWord = [&held](std::size_t k) {
+    return storage::CORSTO[held.integerSector1 + static_cast<std::int32_t>(k)];
+  };
+  switch (activityModelOf(code)) {
+    case ActivityModel::Nrtl: {
+      // Five n x n parameter blocks, the descriptor (its pair codes for form 4), the cached
+      // tau, G and their slopes.
+      constexpr std::size_t kDescriptorWords = 6;
+      constexpr std::int32_t kPairCodeForm = 4;
+      if (reals < 5 * n2 || integers < kDescriptorWords || cache < 4 * n2 + 1) return false;
+      const std::size_t pairs = n > 1 ? n * (n - 1) / 2 : 1;
+      return integerWord(2) != kPairCodeForm || integers >= kDescriptorWords + pairs;
+    }
+    case ActivityModel::Uniquac:
+      return reals >= 2 * n2 + 3 * n && integers >= activityctl::kCacheValid &&
+             cache >= 2 * n2 + 1;
+    case ActivityModel::Wilson:
+      return reals >= n2 + n && integers >= activityctl::kCacheValid && cache >= 2 * n2 + 1;
+    case ActivityModel::GroupContribution:
+      return groupModelWordsHeld(nc, held.integerSector1, held.integerLength1, held.realLength1);
+    case ActivityModel::RegularSolution: {
+      // Code 120: the volumes and solubility parameters after five arrays of the
+      // correlation, a second (wet) array with a water component.
+      constexpr std::int32_t kWetSolubilityCorrelation = 120;
+      if (code != kWetSolubilityCorrelation) return reals >= 2 * n;
+      return reals >= (waterComponent > 0 ? 8 : 7) * n;
+    }
+    case ActivityModel::FloryHuggins:
+      return reals >= 2 * n + 2 * n2;
+    case ActivityModel::Segment:
+      return reals >= 3 * n2 + n;
+    case ActivityModel::VanLaar:
+    case ActivityModel::Margules:
+      return reals >= 2 * n2;
+    case ActivityModel::None:
+      break;
+  }
+  return true;
 }
 
 void requireActivityArray(std::string_view routine, std::size_t have, std::size_t need,

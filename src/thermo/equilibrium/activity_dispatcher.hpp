@@ -55,6 +55,15 @@ ActivityModel activityModelOf(std::int32_t code);
 // Whether the library holds the routine of MODEL (every model of the table).
 bool activityModelAvailable(ActivityModel model);
 
+// Whether the held block (LDSTAT) holds the words the activity model of CODE reads for NC
+// liquid components: its parameters (first real sector), its control words or descriptor
+// (first integer sector) and its cached terms (second real sector), as the model's own
+// length checks measure them; for code 120 the wet array too where the problem has a water
+// component (WATERCOMPONENT above 0). True for a code of no model. A flash whose activity
+// route reads a block that does not would end the run ("ACTIVITY ARRAY TOO SHORT",
+// "PARAMETER ARRAY TOO SHORT", "ARRAY DESCRIPTOR IS SHORTER THAN THE CALL NEEDS").
+bool activityBlockServes(std::int32_t code, std::int32_t nc, std::int32_t waterComponent);
+
 // Words of the method's integer control array ICTL (1-based).
 namespace activityctl {
 inline constexpr std::size_t kOption = 2;      // model option, meaning per model

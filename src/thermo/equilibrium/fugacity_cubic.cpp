@@ -137,6 +137,52 @@ void nrtlTerms(CubicFugacityTerms& w, const RouteCall& c, std::size_t np, double
             descriptorWords.begin());
 }
 
+// The extent of a group model's descriptor (INTEGERS words from INTEGERSECTOR + 1) and of its
+// parameters (REALWORDS words) for N components, each count read from the descriptor checked
+// against the sectors before it sizes anything: a block of another method holds other words
+// there, and its counts could ask for any amount of memory.
+struct GroupExtent {
+  std::size_t m = 0, ng = 0, words = 0, reals = 0;
+  bool held = false;  // every word the model reads lies in the sectors
+};
+
+GroupExtent groupExtent(std::size_t n, std::int32_t integerSector, std::int32_t integerWords,
+                        std::int32_t realWords) {
+  namespace pu = pure;
+  GroupExtent e;
+  const auto integers = static_cast<std::size_t>(std::max(integerWords, 0));
+  const auto reals = static_cast<std::size_t>(std::max(realWords, 0));
+  if (integerSector <= 0) return e;
+  const auto word = [integerSector](std::size_t k) {
+    return CORSTO[integerSector + static_cast<std::int32_t>(k)];
+  };
+  const auto count = [](std::int32_t v) { return static_cast<std::size_t>(v > 0 ? v : 0); };
+  const std::size_t lists = pu::kGroupListsWord - 1;
+  if (integers < lists) return e;
+  e.m = count(word(pu::kGroupSubgroupsWord));
+  e.ng = count(word(pu::kGroupMainGroupsWord));
+  if (e.m > integers || e.ng > reals || lists + e.m + n > integers) return e;
+  e.words = lists + e.m + n;
+  for (std::size_t i = 0; i < n; ++i) {
+    e.words += count(word(lists + e.m + i + 1));
+    if (e.words > integers) return e;
+  }
+  const std::size_t ng2 = e.ng * e.ng;
+  const auto blockEnd = [&](std::size_t w, std::size_t length) {
+    return count(word(w) - 1) + length;
+  };
+  e.reals = std::max({3 * n + e.m, blockEnd(pu::kGroupBlockAWord, ng2),
+                      blockEnd(pu::kGroupBlockBWord, ng2), blockEnd(pu::kGroupBlockCWord, 3 * ng2)});
+  e.held = e.reals <= reals;
+  return e;
+}
+
+// The group model of 113 in the held block's second sectors.
+GroupExtent heldGroupExtent(std::size_t n) {
+  if (LDSTAT.realSector2 <= 0) return {};
+  return groupExtent(n, LDSTAT.integerSector2, LDSTAT.integerLength2, LDSTAT.realLength2);
+}
+
 // The group-contribution terms of 113 from the block's second sectors: the model's
 // descriptor (integer sector 2) and parameters (real sector 2, with room for psi and dpsi
 // after block c), both sized from the descriptor. The component data give the molar masses
@@ -148,24 +194,17 @@ void groupTerms(CubicFugacityTerms& w, const RouteCall& c, double& g, double& hE
   const auto descriptorWord = [](std::size_t k) {
     return CORSTO[LDSTAT.integerSector2 + static_cast<std::int32_t>(k)];
   };
-  const auto count = [](std::int32_t v) { return static_cast<std::size_t>(v > 0 ? v : 0); };
   // The descriptor: its fixed words, the main group of each subgroup, the entry count of
-  // each component and the entries.
-  const std::size_t m = count(descriptorWord(pu::kGroupSubgroupsWord));
-  const std::size_t ng = count(descriptorWord(pu::kGroupMainGroupsWord));
-  const std::size_t lists = pu::kGroupListsWord - 1;
-  std::size_t words = lists + m + n;
-  for (std::size_t i = 0; i < n; ++i) words += count(descriptorWord(lists + m + i + 1));
+  // each component and the entries; then the parameters up to dpsi.
+  const GroupExtent e = heldGroupExtent(n);
+  if (!e.held) {
+    services::ERRITM("NEEDED", static_cast<std::int32_t>(std::min<std::size_t>(e.reals, INT32_MAX)));
+    services::ERRITM("HAVE", LDSTAT.realLength2);
+    services::ABTRPT("KC", c.routine, c.routine, "PARAMETER BLOCK TOO SHORT");
+  }
+  const std::size_t m = e.m, words = e.words, reals = e.reals;
   if (w.descriptor.size() < words) w.descriptor.resize(words);
   for (std::size_t k = 0; k < words; ++k) w.descriptor[k] = descriptorWord(k + 1);
-  // The parameters up to dpsi.
-  const std::size_t ng2 = ng * ng;
-  const auto blockEnd = [&](std::size_t word, std::size_t length) {
-    return count(descriptorWord(word) - 1) + length;
-  };
-  const std::size_t reals =
-      std::max({3 * n + m, blockEnd(pu::kGroupBlockAWord, ng2), blockEnd(pu::kGroupBlockBWord, ng2),
-                blockEnd(pu::kGroupBlockCWord, 3 * ng2)});
   if (w.groups.size() < reals) w.groups.resize(reals);
   CORSTO.reals(LDSTAT.realSector2 + 1, static_cast<std::int32_t>(reals))
       .copyTo(std::span<double>(w.groups.data(), reals));
@@ -430,6 +469,7 @@ bool heldBlockServesCubicRoute(std::int32_t code, std::int32_t nc) {
       integers < needInts + 1) {
     return false;
   }
+  if (rule == Rule::Groups) return heldGroupExtent(l.n).held;
   if (rule == Rule::Nrtl) {
     const std::size_t n2 = l.n * l.n;
     return LDSTAT.realLength2 >= 0 && static_cast<std::size_t>(LDSTAT.realLength2) >= 9 * n2 + 1 &&
@@ -445,6 +485,14 @@ namespace equilibrium {
 
 bool cubicBlockServes(std::int32_t code, std::int32_t nc) {
   return fugacity_internal::heldBlockServesCubicRoute(code, nc);
+}
+
+bool groupModelWordsHeld(std::int32_t nc, std::int32_t integerSector, std::int32_t integerWords,
+                         std::int32_t realWords) {
+  if (nc <= 0) return true;
+  return fugacity_internal::groupExtent(static_cast<std::size_t>(nc), integerSector, integerWords,
+                                        realWords)
+      .held;
 }
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).

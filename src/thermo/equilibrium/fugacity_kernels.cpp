@@ -1,5 +1,6 @@
 // The density-kernel routes of the fugacity routines (methods 110, 204 and 125 to 128), and
 // the helpers that copy the held parameter block and fill the flash work arrays.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -110,6 +111,25 @@ bool hasDensityKernelRoute(std::int32_t code) {
   return code == 110 || code == 204 || (code >= 125 && code <= 128);
 }
 
+std::size_t densityKernelBlockWords(std::int32_t code, std::int32_t nc) {
+  const auto n = static_cast<std::size_t>(nc > 0 ? nc : 0);
+  const std::size_t ns = n * (n + 1) / 2;
+  switch (code) {
+    case 110:
+      return pure::bwrBlockWords(nc);
+    case 204:
+      return pure::correspondingStatesBlockWords(code, nc);
+    case 125:
+    case 127:
+      return 2 * ns + 2 * n;
+    case 126:
+    case 128:
+      return 2 * ns + n;
+    default:
+      return 0;
+  }
+}
+
 bool densityKernelRoute(const RouteCall& c, std::span<double> lnphi, double& z,
                         std::int32_t& status) {
   const auto n = static_cast<std::size_t>(c.nc);
@@ -120,7 +140,7 @@ bool densityKernelRoute(const RouteCall& c, std::span<double> lnphi, double& z,
   switch (c.code) {
     case 110: {
       // BWR-type equation through its density routine.
-      const auto words = static_cast<std::size_t>(pure::bwrBlockWords(c.nc));
+      const std::size_t words = densityKernelBlockWords(c.code, c.nc);
       pure::WRAPA3(c.t, c.p, c.x, heldReals(words, c.routine), c.nc, z, c.phase,
                    derivatives ? 1 : 0, lnphi, lnphiT, lnphiP);
       if (derivatives) {
@@ -146,7 +166,7 @@ bool densityKernelRoute(const RouteCall& c, std::span<double> lnphi, double& z,
       // 127, the kappa of each component.
       const bool squareWell = c.code == 125 || c.code == 127;
       const std::size_t ns = n * (n + 1) / 2;
-      const std::span<const double> block = heldReals(2 * ns + (squareWell ? 2 : 1) * n, c.routine);
+      const std::span<const double> block = heldReals(densityKernelBlockWords(c.code, c.nc), c.routine);
       pure::HardChainResults out;
       out.lnphi = lnphi;
       out.lnphiT = lnphiT;
@@ -189,6 +209,13 @@ bool densityKernelRoute(const RouteCall& c, std::span<double> lnphi, double& z,
 }  // namespace equilibrium::fugacity_internal
 
 namespace equilibrium {
+
+bool densityKernelBlockServes(std::int32_t code, std::int32_t nc) {
+  if (!fugacity_internal::hasDensityKernelRoute(code) || nc <= 0) return true;
+  return methods::LDSTAT.realLength1 >= 0 &&
+         static_cast<std::size_t>(methods::LDSTAT.realLength1) >=
+             fugacity_internal::densityKernelBlockWords(code, nc);
+}
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
 void kept_values::fugacityKernels() {

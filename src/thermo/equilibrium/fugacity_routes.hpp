@@ -4,6 +4,7 @@
 // subsystem's interface.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -77,6 +78,9 @@ bool densityKernelRoute(const RouteCall& call, std::span<double> lnphi, double& 
                         std::int32_t& status);
 // Whether densityKernelRoute serves CODE.
 bool hasDensityKernelRoute(std::int32_t code);
+// Words of the held block's first real sector that the density-kernel route of CODE reads
+// for NC components (0 for a code it does not serve).
+std::size_t densityKernelBlockWords(std::int32_t code, std::int32_t nc);
 
 // The first WORDS 8-byte words of the held block's first real sector, copied into owned
 // storage that lasts until the next call. Aborts through ROUTINE "PARAMETER BLOCK TOO SHORT"

@@ -72,6 +72,20 @@ bool equationKValueRouteExists();
 // SHORT").
 bool cubicBlockServes(std::int32_t code, std::int32_t nc);
 
+// Whether the held block holds the words the density-kernel route of CODE (110, 204, 125 to
+// 128) reads for NC components; true for any other code. A flash whose K-values read a
+// shorter block would end the run ("PARAMETER BLOCK TOO SHORT", or the kernel's own "ARRAY
+// BLOCK IS SHORTER THAN THE CALL NEEDS").
+bool densityKernelBlockServes(std::int32_t code, std::int32_t nc);
+
+// Whether a group model's descriptor (INTEGERWORDS words of the core store from INTEGERSECTOR
+// + 1: its fixed words, the main group of each subgroup, each component's entry count and
+// entries) and its parameters (REALWORDS words: the components' terms, blocks A, B and C with
+// room for psi and dpsi) hold every word the model reads for NC components. Each count is
+// read from the descriptor and checked against the words held before it is used.
+bool groupModelWordsHeld(std::int32_t nc, std::int32_t integerSector, std::int32_t integerWords,
+                         std::int32_t realWords);
+
 // ln(phi) of every component of a liquid of composition X at T and P, its compressibility
 // factor, and by the request word the derivatives in the flash work arrays 10, 26 and 27.
 //

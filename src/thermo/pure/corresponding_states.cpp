@@ -302,15 +302,18 @@ void componentFugacities(std::int32_t nc, std::span<const double> x, std::span<c
          componentColumn(block, n, 3));
 }
 
-// Words of the block that a code needs.
 std::size_t blockWords(std::int32_t code, std::int32_t nc) {
-  const auto n = static_cast<std::size_t>(nc);
+  return correspondingStatesBlockWords(code, nc);
+}
+
+}  // namespace
+
+std::size_t correspondingStatesBlockWords(std::int32_t code, std::int32_t nc) {
+  const auto n = static_cast<std::size_t>(nc > 0 ? nc : 0);
   const std::size_t head = static_cast<std::size_t>(csblock::kColumns - 1);
   if (code == kStoredLeeKeslerRule) return head + 5 * n + 2 * eos_internal::pairCount(nc) + 1;
   return head + 6 * n;
 }
-
-}  // namespace
 
 void DNCORS(std::int32_t nc, std::int32_t unit, std::int32_t debug, std::int32_t derivative,
             std::int32_t request, std::int32_t phase, std::int32_t& phaseUsed, double p, double t,

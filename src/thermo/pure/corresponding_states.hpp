@@ -8,6 +8,7 @@
 // (j - 1)(j - 2)/2 + i. Reduced temperature Tr = T/Tc,m and pressure Pr = P/Pc,m.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -136,6 +137,11 @@ inline constexpr std::int32_t kColumns = 115;  // the per-component columns of t
 // Method 204 lays its columns out as Tc, Pc, omega, VC, TV (NC each), then VCP and TVP (NP
 // each) and the exponent eta; the other codes as Tc, Pc, omega and columns 4 to 6.
 }  // namespace csblock
+
+// Words of the first real sector that the method CODE reads for NC components: the fluids'
+// constants and bracket rows, then the columns of its rule (204: five per component, the two
+// pair columns and the exponent; the other codes six per component).
+std::size_t correspondingStatesBlockWords(std::int32_t code, std::int32_t nc);
 
 // Words of the pseudo-critical work array of DNCORS (at least 6 reals).
 namespace cswork {

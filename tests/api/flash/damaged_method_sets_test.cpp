@@ -126,6 +126,48 @@ fixtures::MethodBlock correspondingStates(const std::vector<fixtures::ComponentS
   return fixtures::correspondingStatesBlock(204, c);
 }
 
+// FEED's set with the liquid-liquid K-value method CODE at OPTION over the block BUILDER builds
+// (none when empty).
+std::function<void(fixtures::ProblemDescription&)> liquidLiquidMethod(
+    std::int32_t code, std::int32_t option, fixtures::MethodBlockBuilder builder) {
+  return [=](fixtures::ProblemDescription& d) {
+    fixtures::MethodSetSpec& set = d.methodSets.at(0);
+    set.codes[1] = code;
+    set.options[1] = option;
+    slotBlock(2, builder)(d);
+  };
+}
+
+// FEED's set with the K-value method CODE over the block BUILDER builds (none when empty).
+std::function<void(fixtures::ProblemDescription&)> kValueMethod(
+    std::int32_t code, fixtures::MethodBlockBuilder builder) {
+  return [=](fixtures::ProblemDescription& d) {
+    d.methodSets.at(0).codes[0] = code;
+    slotBlock(1, builder)(d);
+  };
+}
+
+fixtures::MethodBlock pengRobinson(const std::vector<fixtures::ComponentSpec>& c) {
+  return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, c);
+}
+
+fixtures::MethodBlock starlingOfNine(const std::vector<fixtures::ComponentSpec>& c) {
+  return fixtures::starlingBlock({c.begin(), c.end() - 1});
+}
+
+// A block whose second integer sector holds counts far beyond its words: the group model of
+// 113 would read them as its subgroups and main groups.
+fixtures::MethodBlock hugeGroupCounts(const std::vector<fixtures::ComponentSpec>& c) {
+  fixtures::MethodBlock b = pengRobinson(c);
+  b.integers2.assign(40, 0);
+  b.integers2[11] = 5;              // subgroups
+  b.integers2[12] = 1'000'000'000;  // main groups
+  b.reals2.assign(40, 1.0);
+  return b;
+}
+
+constexpr std::int32_t kLiquidLiquidActivityOption = 4;
+
 const SetDamage kDamages[] = {
     {"FeedNamesSetFour", feedSetWord(4), false},
     {"FeedNamesSetNinetyNine", feedSetWord(99), false},
@@ -145,6 +187,30 @@ const SetDamage kDamages[] = {
     {"KValuesOverACubicBlockOfNine", slotBlock(1, pengRobinsonOfNine), true},
     {"VapourEnthalpyOverTheCostaldBlock", slotBlock(7, fixtures::costaldBlock), true},
     {"LiquidEntropyOverACubicBlockOfNine", slotBlock(10, pengRobinsonOfNine), true},
+    // The density kernels' K-values over a block not their own, or none at all.
+    {"BwrKValuesOverTheCubicBlock", kValueCode(110), true},
+    {"BwrKValuesOverABwrBlockOfNine", kValueMethod(110, starlingOfNine), true},
+    {"HardChainKValuesOverTheCostaldBlock", kValueMethod(126, fixtures::costaldBlock), true},
+    {"CorrespondingStatesKValuesOverTheCubicBlock", kValueCode(204), true},
+    {"HardChainLiquidLiquidOverTheCostaldBlock",
+     liquidLiquidMethod(127, 0, fixtures::costaldBlock), true},
+    // The cubic codes of their own layouts: the group model of 113, the sour-water and
+    // electrolyte codes as the liquid-liquid method.
+    {"GroupCubicKValuesOverTheCubicBlock", kValueCode(113), true},
+    {"GroupCubicKValuesOverHugeGroupCounts", kValueMethod(113, hugeGroupCounts), true},
+    {"SourWaterKValuesOverTheCubicBlock", kValueCode(503), true},
+    {"SourWaterLiquidLiquidOverTheCubicBlock", liquidLiquidMethod(512, 2, pengRobinson), true},
+    // Activity models of the second liquid over a block that does not hold their words.
+    {"WilsonLiquidLiquidOverTheCubicBlock",
+     liquidLiquidMethod(404, kLiquidLiquidActivityOption, pengRobinson), true},
+    {"NrtlLiquidLiquidOverTheCubicBlock",
+     liquidLiquidMethod(401, kLiquidLiquidActivityOption, pengRobinson), true},
+    {"GroupLiquidLiquidOverTheCubicBlock",
+     liquidLiquidMethod(405, kLiquidLiquidActivityOption, pengRobinson), true},
+    {"SegmentLiquidLiquidWithoutItsBlock",
+     liquidLiquidMethod(409, kLiquidLiquidActivityOption, nullptr), true},
+    {"FloryHugginsLiquidLiquidOverTheCostaldBlock",
+     liquidLiquidMethod(513, kLiquidLiquidActivityOption, fixtures::costaldBlock), true},
 };
 
 std::string damageName(const ::testing::TestParamInfo<SetDamage>& param) {
