@@ -361,7 +361,7 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * REFUSED"), or whose vapour-liquid or liquid-liquid K-value method reads a block that does
  * not hold its words for the problem's components (none, another method's, one for fewer
  * components): the density kernels 110, 204 and 125-128, the group equation 113 (whose group
- * counts must lie within its block), 503, and as the liquid-liquid method 510-512, or an
+ * counts must lie within its block), the sour-water and electrolyte codes 503 and 510-512, or an
  * activity model at the activity digit (401, 403-407, 409-415, 501, 513, 514) whose block lacks
  * its parameters, control words or cached terms (the call prints " METHOD CODE ", the code,
  * " OF METHOD SLOT ", the slot and " HAS NO PARAMETER BLOCK FOR ITS FUGACITY ROUTE: THE METHOD

@@ -19,20 +19,19 @@ namespace api_flash {
 namespace {
 
 constexpr std::int32_t kKValueBlockActivityDigit = 4;
-constexpr std::int32_t kGroupCubicCode = 113, kSourWaterCubicCode = 503;
+constexpr std::int32_t kGroupCubicCode = 113;
 
 bool kvalueDensityKernelCode(std::int32_t code) {
   return code == 110 || code == 204 || (code >= 125 && code <= 128);
 }
 
-// Whether the fugacity route of slot SLOT reads CODE's words from the slot's block through a
-// route whose reach the library cubic-block check (slotWithoutCubicBlock) does not measure.
-bool kvalueSlotReadsBlock(std::size_t slot, std::int32_t code) {
+// Whether the fugacity route of a K-value slot reads CODE's words from the slot's block through
+// a route whose reach the library cubic-block check (slotWithoutCubicBlock) does not measure.
+bool kvalueSlotReadsBlock(std::int32_t code) {
   if (kvalueDensityKernelCode(code)) return true;
-  if (code == kGroupCubicCode || code == kSourWaterCubicCode) return true;
-  // The other sour-water and electrolyte codes as K-values may form them without fugacities;
-  // as the liquid-liquid method they take the cubic route.
-  return slot == 2 && services::LMCODB(code);
+  // The group equation and the sour-water and electrolyte codes read the cubic block of
+  // their own layout in the fugacity route of either slot.
+  return code == kGroupCubicCode || services::LMCODB(code);
 }
 
 // Whether the slot's method takes the activity route: an activity model at the activity
@@ -71,7 +70,7 @@ bool kValueBlockRefused() {
     } else {
       // At the activity digit the liquid-liquid method takes the activity route alone (a
       // code of no model there is refused by the route check).
-      if (!kvalueSlotReadsBlock(slot, c.code)) continue;
+      if (!kvalueSlotReadsBlock(c.code)) continue;
       if (slot == 2 && c.optionWord % 10 == kKValueBlockActivityDigit) continue;
       if (kvalueSlotBlockServes(slot, nc)) continue;
     }

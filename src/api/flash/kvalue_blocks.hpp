@@ -10,9 +10,8 @@ namespace api_flash {
 //   - the density kernels 110, 204 and 125 to 128 (none, another method's block, one for
 //     fewer components);
 //   - the cubic codes outside the library's cubic block (113 with its group model in the
-//     second sectors, the sour-water and electrolyte codes 503, 510 to 512), where the
-//     fugacity route reads them (slot 2 away from the activity digit, and 113 and 503 in
-//     slot 1);
+//     second sectors, the sour-water and electrolyte codes 503, 510 to 512; the liquid-liquid
+//     method away from the activity digit);
 //   - the activity models at the activity digit (NRTL, UNIQUAC, Wilson, the group models,
 //     regular solution, Flory-Huggins, segments, Van Laar, Margules) over a block that does
 //     not hold their parameters, control words or cached terms for the liquid components.

@@ -199,6 +199,8 @@ const SetDamage kDamages[] = {
     {"GroupCubicKValuesOverTheCubicBlock", kValueCode(113), true},
     {"GroupCubicKValuesOverHugeGroupCounts", kValueMethod(113, hugeGroupCounts), true},
     {"SourWaterKValuesOverTheCubicBlock", kValueCode(503), true},
+    {"SourWaterKValuesOverTheCorrespondingStatesBlock", kValueMethod(510, correspondingStates),
+     true},
     {"SourWaterLiquidLiquidOverTheCubicBlock", liquidLiquidMethod(512, 2, pengRobinson), true},
     // Activity models of the second liquid over a block that does not hold their words.
     {"WilsonLiquidLiquidOverTheCubicBlock",
