@@ -4,6 +4,7 @@
 // support/phase_judge.hpp).
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -72,6 +73,30 @@ exports_test::VflashCall searched(const Search& s, Route r) {
 }
 
 constexpr double kSixth = 1.0 / 6.0;
+
+// The vapour-fraction search S (type 12, a fraction of 0.5) on every checked route: each
+// answers the fraction within FRACTION, at the temperature of route REFERENCE within 1e-6 and
+// at S's pressure, with the judge's equilibrium. Returns the phase count of REFERENCE's answer.
+std::size_t expectFractionOnEveryRoute(const Search& s, Route reference, double fraction) {
+  const exports_test::VflashCall first = searched(s, reference);
+  EXPECT_EQ(first.ierr, 0) << describe(s, reference);
+  if (first.ierr != 0) return 0;
+  for (const Route route : kCheckedRoutes) {
+    SCOPED_TRACE(describe(s, route));
+    const exports_test::VflashCall c = searched(s, route);
+    EXPECT_EQ(c.ierr, 0);
+    if (c.ierr != 0) continue;
+    EXPECT_NEAR(c.fv, 0.5, fraction);
+    EXPECT_NEAR(c.tOut, first.tOut, 1e-6 * first.tOut);
+    EXPECT_NEAR(c.pOut, s.p * 1000.0, 1e-6 * s.p * 1000.0);
+    const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
+    const phase_judge::Verdict v = phase_judge::judge(
+        search_systems::equationOf(*s.system, s.form, c.tOut, c.pOut / 1000.0),
+        {s.z.begin(), s.z.end()}, phases);
+    EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
+  }
+  return mixture_maps::answerPhases(first).size();
+}
 
 const SearchSystem kMethanePropaneDecane{
     "C1/C3/nC10", {"METHANE", "PROPANE", "N-DECANE"}, {0.0, 0.04, 0.0}};
@@ -160,24 +185,7 @@ TEST(SearchTrialRoutes, VapourFractionBesideAStateTheRouteCannotReach) {
       {&carbonDioxidePropaneWater, CubicForm::PengRobinson, true, 12, 250.0, 6000.0,
        {0.625, 0.125, 0.25}},
   };
-  for (const Search& s : searches) {
-    const exports_test::VflashCall first = searched(s, k2);
-    ASSERT_EQ(first.ierr, 0) << describe(s, k2);
-    for (const Route route : kCheckedRoutes) {
-      SCOPED_TRACE(describe(s, route));
-      const exports_test::VflashCall c = searched(s, route);
-      EXPECT_EQ(c.ierr, 0);
-      if (c.ierr != 0) continue;
-      EXPECT_NEAR(c.fv, 0.5, 1e-6);
-      EXPECT_NEAR(c.tOut, first.tOut, 1e-6 * first.tOut);
-      EXPECT_NEAR(c.pOut, s.p * 1000.0, 1e-6 * s.p * 1000.0);
-      const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
-      const phase_judge::Verdict v = phase_judge::judge(
-          search_systems::equationOf(*s.system, s.form, c.tOut, c.pOut / 1000.0),
-          {s.z.begin(), s.z.end()}, phases);
-      EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
-    }
-  }
+  for (const Search& s : searches) expectFractionOnEveryRoute(s, k2, 1e-6);
 }
 
 // Hydrocarbons near their critical point beside water, in the sets with the equation's
@@ -259,23 +267,8 @@ TEST(SearchTrialRoutes, VapourFractionAcrossTheTopOfTheThreePhaseRegion) {
       {&kCarbonDioxidePropaneWater, srk, true, 12, 250.0, 6000.0, {0.625, 0.125, 0.25}},
   };
   for (const Search& s : searches) {
-    const exports_test::VflashCall compared = searched(s, k3);
-    ASSERT_EQ(compared.ierr, 0) << describe(s, k3);
-    for (const Route route : kCheckedRoutes) {
-      SCOPED_TRACE(describe(s, route));
-      const exports_test::VflashCall c = searched(s, route);
-      EXPECT_EQ(c.ierr, 0);
-      if (c.ierr != 0) continue;
-      EXPECT_NEAR(c.fv, 0.5, 1e-5);
-      EXPECT_NEAR(c.tOut, compared.tOut, 1e-6 * compared.tOut);
-      EXPECT_NEAR(c.pOut, s.p * 1000.0, 1e-6 * s.p * 1000.0);
-      const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
-      EXPECT_EQ(phases.size(), 3U) << phase_judge::describe(phases);
-      const phase_judge::Verdict v = phase_judge::judge(
-          search_systems::equationOf(*s.system, s.form, c.tOut, c.pOut / 1000.0),
-          {s.z.begin(), s.z.end()}, phases);
-      EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
-    }
+    const std::size_t phases = expectFractionOnEveryRoute(s, k3, 1e-5);
+    EXPECT_EQ(phases, 3U) << describe(s, k3);
   }
 }
 
