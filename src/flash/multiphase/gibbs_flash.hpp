@@ -58,6 +58,7 @@ struct PhaseIdentity {
   bool vapour = false;
   double z = 0.0;
   double molarMass = 0.0;  // kg/kmol; 0.0 where a component present has no molecular weight
+  bool oneRoot = false;    // the cubic has one real root there: the pseudo-critical estimate decided
 };
 
 // Whether phase A is lighter than phase B at one T and P, A's compressibility factor ZA and
@@ -89,6 +90,20 @@ PhaseIdentity identifyPhase(std::int32_t n, double t, double p, std::span<const 
 // check apply.
 bool pseudoCriticalVapour(std::int32_t n, double t, double p, std::span<const double> w);
 
+// Which side of its own saturation a fluid lies on.
+enum class FluidSide { Vapour, Liquid, Undecided };
+
+// The side of its own saturation on which the fluid of mole fractions W (N components) lies at
+// T (K) and P (kPa), by the negative flash of the fluid on the stability test's equation
+// (successive substitution from the Wilson K-values, then from their cubes and tenth powers,
+// where the one before fell onto the trivial solution): where it settles on a tie line with the
+// fluid beyond one end, the fluid is a vapour when that end is the lighter of the two
+// (lighterPhase), else a liquid. Undecided where the substitution does not settle, settles on
+// the trivial solution (the fluid far from any saturation of its own) or splits the fluid. Near
+// the critical region of its hydrocarbons a fluid's pseudo-critical estimate can name it
+// either way: a liquid at its own bubble point a vapour, a gas at its dew point a liquid.
+FluidSide saturationSide(std::int32_t n, double t, double p, std::span<const double> w);
+
 // How putLabelledSplit reported a split.
 enum class SplitLabel {
   VapourLiquid,  // a vapour in Y, a liquid in X
@@ -108,6 +123,12 @@ enum class SplitLabel {
 //   of two vapour-like phases the lighter by lighterPhase), its share FVAPOR,
 //   FLIQHC = FTOTLQ = 1 - FVAPOR, XK = Y/X, MPFRC1 = MPFRC2 = -1. A phase the equation
 //   cannot evaluate counts as labelled by its place (Y the vapour).
+// In a set with liquid-liquid K-values, where one phase is a liquid of more than 0.9 of one
+// component and the other has one real root, that other phase is a vapour or a liquid by the
+// side of its own saturation it lies on (saturationSide), where that tells one: the
+// pseudo-critical estimate named a hydrocarbon liquid at its bubble point beside water a
+// vapour and a gas at its dew point beside water a liquid, near the hydrocarbons' critical
+// point, and the vapour fraction jumped at the top of the three-phase region.
 // X and Y must not be A's own arrays.
 SplitLabel putLabelledSplit(flash::IsothermalFlash& a, std::span<const double> x,
                             std::span<const double> y, double frac, std::span<const double> startK);
@@ -126,7 +147,10 @@ SplitLabel putLabelledSplit(flash::IsothermalFlash& a, std::span<const double> x
 // evaluate, is left alone. (A vapour-liquid answer both of whose phases identifyPhase calls
 // liquids, a dense hydrocarbon phase beside water, stays a vapour and a liquid, where the
 // Gibbs flash reports two liquids: the dew and bubble point searches through this flash, and
-// the flashes that confirm their points, follow the phase in the vapour's place.)
+// the flashes that confirm their points, follow the phase in the vapour's place.) In a set
+// with liquid-liquid K-values, a fluid of one real root beside a nearly pure liquid (water
+// beside hydrocarbons) is named by its own saturation's side (saturationSide) where that tells
+// one, in this answer as in putLabelledSplit's.
 void orientVapourLiquid(flash::IsothermalFlash& a);
 
 // Whether liquid A (mole fractions) is liquid 1 of the pair A, B of the feed Z, as the

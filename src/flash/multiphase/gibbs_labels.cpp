@@ -94,6 +94,42 @@ bool labelledRoots(std::int32_t n, double t, double p, std::span<const double> w
   return istV == 0 && istL == 0;
 }
 
+// A liquid of one component nearly pure beside a fluid: the water beside hydrocarbons.
+constexpr double kNearlyPureLiquid = 0.9;
+
+// A fluid beside a nearly pure liquid in a set with liquid-liquid K-values (phases A and B of
+// one answer, of identities IA and IB): where one is a liquid holding more than
+// kNearlyPureLiquid of one component and the other a fluid of one real root, the fluid is
+// named by the side of its own saturation it lies on (saturationSide), where that tells one.
+// The pseudo-critical estimate named the hydrocarbons beside water across the top of the
+// three-phase region either way: a gas at its dew point a liquid (propane / n-butane / water
+// at 400 K and 4000 kPa, which the Gibbs flash reported as two liquids) and a liquid at its
+// bubble point a vapour (ethane / n-butane / water at 375 K and 5500 kPa, the three-phase
+// flash's and the Gibbs flash's vapour), so that the vapour fraction jumped where the third
+// phase appears or vanishes, and the enthalpy with it.
+void nameFluidBesideLiquid(std::int32_t n, double t, double p, std::span<const double> a,
+                           PhaseIdentity& ia, std::span<const double> b, PhaseIdentity& ib) {
+  if (!ia.evaluated || !ib.evaluated ||
+      !flash::hasCode(methods::MSPTRS.classes(kLabelLiquidLiquidLevel).code)) {
+    return;
+  }
+  const auto nearlyPure = [](std::span<const double> x, const PhaseIdentity& id) {
+    return !id.vapour && std::any_of(x.begin(), x.end(),
+                                     [](double e) { return e > kNearlyPureLiquid; });
+  };
+  const auto name = [&](std::span<const double> fluid, PhaseIdentity& id) {
+    if (!id.oneRoot) return;
+    const FluidSide side = saturationSide(n, t, p, fluid);
+    if (side != FluidSide::Undecided) id.vapour = side == FluidSide::Vapour;
+  };
+  const bool aPure = nearlyPure(a, ia), bPure = nearlyPure(b, ib);
+  if (aPure && !bPure) {
+    name(b, ib);
+  } else if (bPure && !aPure) {
+    name(a, ia);
+  }
+}
+
 }  // namespace
 
 bool firstLiquid(std::span<const double> a, std::span<const double> b, std::span<const double> z) {
@@ -148,6 +184,7 @@ PhaseIdentity identifyPhase(std::int32_t n, double t, double p, std::span<const 
   // free-water outer loops take it for phases their roots do not tell apart.
   id.vapour = pseudoCriticalVapour(n, t, p, w);
   id.z = zv;
+  id.oneRoot = true;
   return id;
 }
 
@@ -237,8 +274,9 @@ SplitLabel putLabelledSplit(flash::IsothermalFlash& a, std::span<const double> x
                             std::span<const double> y, double frac,
                             std::span<const double> startK) {
   const std::size_t nc = std::min({labelledCount(a.NCOMP), x.size(), y.size()});
-  const PhaseIdentity ix = identifyPhase(a.NCOMP, a.state->T, a.state->P, x);
-  const PhaseIdentity iy = identifyPhase(a.NCOMP, a.state->T, a.state->P, y);
+  PhaseIdentity ix = identifyPhase(a.NCOMP, a.state->T, a.state->P, x);
+  PhaseIdentity iy = identifyPhase(a.NCOMP, a.state->T, a.state->P, y);
+  nameFluidBesideLiquid(a.NCOMP, a.state->T, a.state->P, x.first(nc), ix, y.first(nc), iy);
   const bool evaluated = ix.evaluated && iy.evaluated;
   if (evaluated && !ix.vapour && !iy.vapour) {
     if (!flash::hasCode(methods::MSPTRS.classes(kLabelLiquidLiquidLevel).code)) {
@@ -276,8 +314,9 @@ bool vapourOfTwoLiquids(flash::IsothermalFlash& a) {
   const std::size_t n = static_cast<std::size_t>(std::max(a.NCOMP, 0));
   const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(n);
   const std::span<const double> x1 = kept.FWX1.first(n), x2 = kept.FWX2.first(n);
-  const PhaseIdentity id1 = identifyPhase(a.NCOMP, a.state->T, a.state->P, x1);
-  const PhaseIdentity id2 = identifyPhase(a.NCOMP, a.state->T, a.state->P, x2);
+  PhaseIdentity id1 = identifyPhase(a.NCOMP, a.state->T, a.state->P, x1);
+  PhaseIdentity id2 = identifyPhase(a.NCOMP, a.state->T, a.state->P, x2);
+  nameFluidBesideLiquid(a.NCOMP, a.state->T, a.state->P, x1, id1, x2, id2);
   if (!id1.evaluated || !id2.evaluated || id1.vapour == id2.vapour) return false;
   const std::span<double> x = a.X.first(n), y = a.Y.first(n), k = a.XK.first(n);
   std::copy_n((id1.vapour ? x1 : x2).begin(), n, y.begin());
@@ -300,8 +339,9 @@ void orientVapourLiquid(flash::IsothermalFlash& a) {
   if (flash::MPFRC1() > 0.0 && flash::MPFRC2() > 0.0) return;
   const std::size_t n = static_cast<std::size_t>(std::max(a.NCOMP, 0));
   const std::span<double> x = a.X.first(n), y = a.Y.first(n), k = a.XK.first(n);
-  const PhaseIdentity vapour = identifyPhase(a.NCOMP, a.state->T, a.state->P, y);
-  const PhaseIdentity liquid = identifyPhase(a.NCOMP, a.state->T, a.state->P, x);
+  PhaseIdentity vapour = identifyPhase(a.NCOMP, a.state->T, a.state->P, y);
+  PhaseIdentity liquid = identifyPhase(a.NCOMP, a.state->T, a.state->P, x);
+  nameFluidBesideLiquid(a.NCOMP, a.state->T, a.state->P, y, vapour, x, liquid);
   if (!vapour.evaluated || !liquid.evaluated) return;
   // The phases' identity decides where it tells them apart; else the lighter in Y.
   const bool swap =

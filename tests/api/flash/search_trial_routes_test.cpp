@@ -4,6 +4,7 @@
 // support/phase_judge.hpp).
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -72,6 +73,30 @@ exports_test::VflashCall searched(const Search& s, Route r) {
 }
 
 constexpr double kSixth = 1.0 / 6.0;
+
+// The vapour-fraction search S (type 12, a fraction of 0.5) on every checked route: each
+// answers the fraction within FRACTION, at the temperature of route REFERENCE within 1e-6 and
+// at S's pressure, with the judge's equilibrium. Returns the phase count of REFERENCE's answer.
+std::size_t expectFractionOnEveryRoute(const Search& s, Route reference, double fraction) {
+  const exports_test::VflashCall first = searched(s, reference);
+  EXPECT_EQ(first.ierr, 0) << describe(s, reference);
+  if (first.ierr != 0) return 0;
+  for (const Route route : kCheckedRoutes) {
+    SCOPED_TRACE(describe(s, route));
+    const exports_test::VflashCall c = searched(s, route);
+    EXPECT_EQ(c.ierr, 0);
+    if (c.ierr != 0) continue;
+    EXPECT_NEAR(c.fv, 0.5, fraction);
+    EXPECT_NEAR(c.tOut, first.tOut, 1e-6 * first.tOut);
+    EXPECT_NEAR(c.pOut, s.p * 1000.0, 1e-6 * s.p * 1000.0);
+    const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
+    const phase_judge::Verdict v = phase_judge::judge(
+        search_systems::equationOf(*s.system, s.form, c.tOut, c.pOut / 1000.0),
+        {s.z.begin(), s.z.end()}, phases);
+    EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
+  }
+  return mixture_maps::answerPhases(first).size();
+}
 
 const SearchSystem kMethanePropaneDecane{
     "C1/C3/nC10", {"METHANE", "PROPANE", "N-DECANE"}, {0.0, 0.04, 0.0}};
@@ -160,23 +185,90 @@ TEST(SearchTrialRoutes, VapourFractionBesideAStateTheRouteCannotReach) {
       {&carbonDioxidePropaneWater, CubicForm::PengRobinson, true, 12, 250.0, 6000.0,
        {0.625, 0.125, 0.25}},
   };
-  for (const Search& s : searches) {
-    const exports_test::VflashCall first = searched(s, k2);
-    ASSERT_EQ(first.ierr, 0) << describe(s, k2);
+  for (const Search& s : searches) expectFractionOnEveryRoute(s, k2, 1e-6);
+}
+
+// Hydrocarbons near their critical point beside water, in the sets with the equation's
+// liquid-liquid K-values: the hydrocarbon fluid beside the water is a liquid below the
+// three-phase region (where a vapour appears from it) and a vapour above it (where a liquid
+// condenses from it). The phases' pseudo-critical estimate named it the other way on either
+// side: ethane / n-butane / water at 375 K and 5500 kPa a vapour on 41 = 2, -1 and 45 (the
+// default, compare and positive flashes a liquid), propane / n-butane / water at 400.4 K and
+// 4000 kPa a liquid on 45 (two liquids, every other route a vapour). Each answer stays the
+// judge's equilibrium; only the names and the vapour fraction with them were wrong.
+const SearchSystem kEthaneButaneWater{
+    "C2/nC4/H2O", {"ETHANE", "N-BUTANE", "WATER"}, {0.01, 0.5, 0.5}};
+const SearchSystem kPropaneButaneWater{
+    "C3/nC4/H2O", {"PROPANE", "N-BUTANE", "WATER"}, {0.0, 0.5, 0.5}};
+const SearchSystem kCarbonDioxidePropaneWater{
+    "CO2/C3/H2O", {"CARBON DIOXIDE", "PROPANE", "WATER"}, {0.135, 0.2, 0.5}};
+
+TEST(SearchTrialRoutes, FluidBesideWaterIsNamedByItsOwnSaturation) {
+  testing_support::StopThrows stop;
+  struct Named {
+    Search state;    // type 1 at the state
+    bool vapour;     // whether the fluid beside the water is the vapour
+  };
+  const std::vector<Named> states = {
+      {{&kEthaneButaneWater, CubicForm::PengRobinson, true, 1, 375.0, 5500.0, {0.25, 0.25, 0.5}},
+       false},
+      {{&kEthaneButaneWater, CubicForm::PengRobinson, true, 1, 377.5, 5500.0, {0.25, 0.25, 0.5}},
+       false},
+      {{&kPropaneButaneWater, CubicForm::PengRobinson, true, 1, 400.4, 4000.0,
+        {0.375, 0.5, 0.125}},
+       true},
+      {{&kPropaneButaneWater, CubicForm::PengRobinson, true, 1, 401.0, 4000.0,
+        {0.375, 0.5, 0.125}},
+       true},
+  };
+  for (const Named& named : states) {
+    const Search& s = named.state;
+    // The equation's stable state: two phases, the fluid and the water.
+    const auto truth = pr_reference::equilibrium(
+        search_systems::equationOf(*s.system, s.form, s.t, s.p), {s.z.begin(), s.z.end()});
+    ASSERT_EQ(truth.beta.size(), 2U) << describe(s, k2);
     for (const Route route : kCheckedRoutes) {
       SCOPED_TRACE(describe(s, route));
       const exports_test::VflashCall c = searched(s, route);
-      EXPECT_EQ(c.ierr, 0);
-      if (c.ierr != 0) continue;
-      EXPECT_NEAR(c.fv, 0.5, 1e-6);
-      EXPECT_NEAR(c.tOut, first.tOut, 1e-6 * first.tOut);
-      EXPECT_NEAR(c.pOut, s.p * 1000.0, 1e-6 * s.p * 1000.0);
+      ASSERT_EQ(c.ierr, 0);
       const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
       const phase_judge::Verdict v = phase_judge::judge(
-          search_systems::equationOf(*s.system, s.form, c.tOut, c.pOut / 1000.0),
-          {s.z.begin(), s.z.end()}, phases);
+          search_systems::equationOf(*s.system, s.form, s.t, s.p), {s.z.begin(), s.z.end()},
+          phases);
       EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
+      if (named.vapour) {
+        EXPECT_GT(c.fv, 0.5) << phase_judge::describe(phases);
+      } else {
+        EXPECT_EQ(c.fv, 0.0) << phase_judge::describe(phases);
+      }
     }
+  }
+}
+
+// The state of a vapour fraction of 0.5 (type 12) at a given pressure, inside the three-phase
+// region of those systems, from a state above it. With the fluid misnamed on one side of the
+// region, the fraction jumped there (between 0.507 and 0 for ethane / n-butane / water at
+// 377.6 K) and so did the enthalpy of the Gibbs route's states (propane / n-butane / water: a
+// state of two liquids at 400.4 K had the enthalpy of the three phases at 398.4 K): the search
+// closed on the jump and was refused (-1030, or -1001 where its enthalpy flash failed), where
+// the compare mode answered. Every checked route answers the fraction asked for with the judge's
+// equilibrium, within 1e-6 of the temperature of the compare mode.
+TEST(SearchTrialRoutes, VapourFractionAcrossTheTopOfTheThreePhaseRegion) {
+  testing_support::StopThrows stop;
+  const CubicForm pr = CubicForm::PengRobinson, srk = CubicForm::SoaveRedlichKwong;
+  const std::vector<Search> searches = {
+      {&kEthaneButaneWater, pr, true, 12, 390.0, 5500.0, {0.25, 0.25, 0.5}},
+      {&kEthaneButaneWater, srk, true, 12, 390.0, 5500.0, {0.25, 0.25, 0.5}},
+      {&kPropaneButaneWater, pr, true, 12, 395.0, 4000.0, {0.375, 0.125, 0.5}},
+      {&kPropaneButaneWater, pr, true, 12, 412.0, 4000.0, {0.375, 0.5, 0.125}},
+      {&kPropaneButaneWater, pr, true, 12, 416.0, 3500.0, {0.125, 0.625, 0.25}},
+      {&kPropaneButaneWater, srk, true, 12, 420.0, 3500.0, {0.125, 0.75, 0.125}},
+      {&kCarbonDioxidePropaneWater, pr, true, 12, 330.0, 6000.0, {0.5, 0.125, 0.375}},
+      {&kCarbonDioxidePropaneWater, srk, true, 12, 250.0, 6000.0, {0.625, 0.125, 0.25}},
+  };
+  for (const Search& s : searches) {
+    const std::size_t phases = expectFractionOnEveryRoute(s, k3, 1e-5);
+    EXPECT_EQ(phases, 3U) << describe(s, k3);
   }
 }
 

@@ -1,0 +1,140 @@
+// The side of its own saturation a fluid of one real root lies on: the negative flash of the
+// fluid on the stability test's equation, whose tie line ends at the fluid's own side.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
+
+#include "flash/multiphase/answer_trials.hpp"
+#include "flash/multiphase/gibbs_flash.hpp"
+#include "flash/multiphase/stability.hpp"
+
+namespace multiphase {
+namespace {
+
+// Substitution passes of the negative flash, and the largest change of ln K that ends it.
+constexpr std::int32_t kSidePasses = 100;
+constexpr double kSideSettled = 1.0e-6;
+// A tie line shorter than this (the largest |ln K| over the components present) is the
+// trivial solution: the fluid is far from any saturation of its own and the flash tells no side.
+constexpr double kSideTrivial = 1.0e-3;
+// The powers of the Wilson K-values the negative flash starts from, in turn.
+constexpr std::array<double, 3> kSideStretches{1.0, 3.0, 10.0};
+// Bisection steps of the Rachford-Rice root inside its window.
+constexpr std::int32_t kSideRootSteps = 200;
+
+// The vapour fraction BETA (of either sign, or above 1) at which the fluid W splits into
+// x = w / (1 + beta (K - 1)) and y = K x on K: the root of sum w (K - 1) / (1 + beta (K - 1))
+// between its poles. False where every K lies on one side of 1 (no root).
+bool negativeFlashFraction(std::span<const double> w, std::span<const double> k, double& beta) {
+  double kMin = 1.0, kMax = 1.0;
+  bool below = false, above = false;
+  for (std::size_t i = 0; i < w.size(); ++i) {
+    if (!(w[i] > 0.0)) continue;
+    kMin = std::min(kMin, k[i]);
+    kMax = std::max(kMax, k[i]);
+    below = below || k[i] < 1.0;
+    above = above || k[i] > 1.0;
+  }
+  if (!below || !above) return false;
+  const auto g = [&](double b) {
+    double s = 0.0;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      if (w[i] > 0.0) s += w[i] * (k[i] - 1.0) / (1.0 + b * (k[i] - 1.0));
+    }
+    return s;
+  };
+  // g falls from +infinity at the lower pole to -infinity at the upper one.
+  double lo = 1.0 / (1.0 - kMax), hi = 1.0 / (1.0 - kMin);
+  for (std::int32_t step = 0; step < kSideRootSteps && hi - lo > 1e-14 * (1.0 + std::abs(lo)); ++step) {
+    const double mid = 0.5 * (lo + hi);
+    (g(mid) > 0.0 ? lo : hi) = mid;
+  }
+  beta = 0.5 * (lo + hi);
+  return std::isfinite(beta);
+}
+
+}  // namespace
+
+namespace {
+
+// The negative flash of FLUID (NN components of N) from K-values K (replaced by its last):
+// BETA the fraction of the settled tie line X (the liquid-root end), Y (the vapour-root end).
+// False where it does not settle or no tie line holds the fluid.
+bool settledNegativeFlash(std::int32_t n, double t, double p, std::span<const double> fluid,
+                          std::span<double> k, std::span<double> x, std::span<double> y,
+                          double& beta) {
+  const std::size_t nn = fluid.size();
+  std::array<double, kLda> lnphiL{}, lnphiV{};
+  for (std::int32_t pass = 0; pass < kSidePasses; ++pass) {
+    if (!negativeFlashFraction(fluid, k, beta)) return false;
+    double sx = 0.0, sy = 0.0;
+    for (std::size_t i = 0; i < nn; ++i) {
+      x[i] = fluid[i] > 0.0 ? fluid[i] / (1.0 + beta * (k[i] - 1.0)) : 0.0;
+      y[i] = k[i] * x[i];
+      sx += x[i];
+      sy += y[i];
+    }
+    if (!(sx > 0.0) || !(sy > 0.0) || !std::isfinite(sx) || !std::isfinite(sy)) return false;
+    for (std::size_t i = 0; i < nn; ++i) {
+      x[i] /= sx;
+      y[i] /= sy;
+    }
+    std::int32_t istL = 0, istV = 0;
+    double zl = 0.0, zv = 0.0;
+    STPHSG(n, kLnPhiOnly, kLiquidOnly, istL, t, p, zl, x, lnphiL, nullptr);
+    STPHSG(n, kLnPhiOnly, kVapourOnly, istV, t, p, zv, y, lnphiV, nullptr);
+    if (istL != 0 || istV != 0) return false;
+    double change = 0.0;
+    for (std::size_t i = 0; i < nn; ++i) {
+      if (!(fluid[i] > 0.0)) continue;
+      const double lnk = lnphiL[i] - lnphiV[i];
+      if (!std::isfinite(lnk)) return false;
+      change = std::max(change, std::abs(lnk - std::log(k[i])));
+      k[i] = std::exp(std::clamp(lnk, -50.0, 50.0));
+    }
+    if (change <= kSideSettled) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+FluidSide saturationSide(std::int32_t n, double t, double p, std::span<const double> w) {
+  const std::size_t nn =
+      std::min(w.size(), static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents)));
+  if (nn < 2) return FluidSide::Undecided;
+  const std::span<const double> fluid = w.first(nn);
+  std::array<double, kLda> wilson{}, k{}, x{}, y{};
+  wilsonKValues(nn, t, p, std::span<double>(wilson.data(), nn));
+  // From the Wilson K-values, and from them stretched: near the critical region of the fluid
+  // the substitution from Wilson's falls onto the trivial solution beside a tie line that
+  // stretched ones reach.
+  for (const double stretch : kSideStretches) {
+    for (std::size_t i = 0; i < nn; ++i) {
+      k[i] = std::exp(std::clamp(stretch * std::log(wilson[i]), -50.0, 50.0));
+    }
+    double beta = 0.0;
+    const std::span<double> xs(x.data(), nn), ys(y.data(), nn);
+    if (!settledNegativeFlash(n, t, p, fluid, std::span<double>(k.data(), nn), xs, ys, beta)) {
+      continue;
+    }
+    double longest = 0.0;
+    for (std::size_t i = 0; i < nn; ++i) {
+      if (fluid[i] > 0.0) longest = std::max(longest, std::abs(std::log(k[i])));
+    }
+    if (longest < kSideTrivial) continue;
+    // A split inside the tie line: the fluid is no stable phase, and has no side.
+    if (beta > 0.0 && beta < 1.0) return FluidSide::Undecided;
+    // The fluid lies beyond the end of the tie line nearer to it: it is on that end's side.
+    const std::span<const double> own(beta <= 0.0 ? x.data() : y.data(), nn);
+    const std::span<const double> other(beta <= 0.0 ? y.data() : x.data(), nn);
+    const PhaseIdentity a = identifyPhase(n, t, p, own), b = identifyPhase(n, t, p, other);
+    if (!a.evaluated || !b.evaluated) return FluidSide::Undecided;
+    return lighterPhase(a, b) ? FluidSide::Vapour : FluidSide::Liquid;
+  }
+  return FluidSide::Undecided;
+}
+
+}  // namespace multiphase
