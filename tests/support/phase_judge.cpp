@@ -21,6 +21,29 @@ std::vector<Real> judgeNormalised(std::vector<Real> v) {
   return v;
 }
 
+// sum_k amount_k tpd(x_k) on the tangent plane of the feed Z (each phase normalised, on the
+// root of least Gibbs energy): the answer's G/RT per mole of feed less the feed's as one
+// phase, measured on the feed's plane so that a balance missed by d moves it only by d^2.
+Real judgeAboveFeed(const pr_reference::Cubic& eos, const std::vector<Real>& z,
+                    const std::vector<Phase>& phases) {
+  const std::vector<Real> feed = judgeNormalised(z);
+  const std::vector<Real> lpFeed = eos.lnPhi(feed, nullptr, 0);
+  Real above = 0.0L;
+  for (const Phase& p : phases) {
+    if (!(p.amount > 1e-12L)) continue;
+    const std::vector<Real> x = judgeNormalised(p.x);
+    const std::vector<Real> lp = eos.lnPhi(x, nullptr, 0);
+    Real tpd = 0.0L;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      if (x[i] > 0.0L && feed[i] > 0.0L) {
+        tpd += x[i] * (std::log(x[i]) + lp[i] - std::log(feed[i]) - lpFeed[i]);
+      }
+    }
+    above += p.amount * tpd;
+  }
+  return above;
+}
+
 }  // namespace
 
 TangentPlane::TangentPlane(LnPhi lnPhi, const std::vector<Real>& x,
@@ -294,6 +317,9 @@ std::string Verdict::faults(Real balanceTolerance) const {
     o << "a phase missing; ";
   }
   if (unconverged()) o << "not converged; ";
+  if (aboveSinglePhase()) {
+    o << "Gibbs energy " << static_cast<double>(aboveFeed) << " above the feed as one phase; ";
+  }
   if (lacksPhase()) {
     o << "least distance " << static_cast<double>(away) << " at (";
     for (const Real e : missing) o << " " << static_cast<double>(e);
@@ -331,6 +357,7 @@ Verdict judge(const pr_reference::Cubic& eos, const std::vector<Real>& z,
     v.anywhere = std::min(v.anywhere, l.anywhere);
   }
   if (!v.lacksPhase()) v.missing.clear();
+  if (v.phases > 1) v.aboveFeed = judgeAboveFeed(eos, z, phases);
   return v;
 }
 

@@ -34,6 +34,10 @@ inline constexpr Real kAway = 0.02L;
 // Components of a phase below this share are left out of its test: the flashes bound their
 // K-values, which holds a component the equation would put at 1e-28 in a liquid at 1e-15.
 inline constexpr Real kTrace = 1e-12L;
+// An answer of several phases whose Gibbs energy lies more than this (G/RT per mole of feed)
+// above the feed's tangent plane is no equilibrium: the feed as one phase is lower. A split
+// converged to 1e-7 in ln f and balanced to 1e-6 misses its own energy by far less.
+inline constexpr Real kAboveFeed = 1e-10L;
 
 // ln(phi_i) of a trial phase of composition W (normalised, absent components 0) on ROOT: 0 the
 // root of least Gibbs energy, 1 the largest, 2 the smallest. A model on another basis may add a
@@ -114,6 +118,10 @@ struct Verdict {
   Real amounts = 0.0L;                // |sum_k amount_k - 1|
   Real away = 0.0L, anywhere = 0.0L;  // the least distances over every phase of the answer
   std::vector<Real> missing;          // the trial of the least distance away, when a phase lacks
+  // G/RT per mole of feed of the answer's phases over the feed's tangent plane at the feed
+  // (the root of least Gibbs energy in each): sum_k amount_k tpd_feed(x_k). Below 0 for a
+  // split that lowers the Gibbs energy; above it where the feed as one phase is lower.
+  Real aboveFeed = 0.0L;
 
   // A phase the answer lacks: a trial away from every phase of the answer below -kMissing.
   bool lacksPhase() const { return away < -kMissing; }
@@ -121,13 +129,17 @@ struct Verdict {
   bool singlePhaseOfUnstableFeed() const { return phases == 1 && lacksPhase(); }
   // Not converged: a distance below -kConverged near a phase of the answer.
   bool unconverged() const { return anywhere < -kConverged; }
-  bool stable() const { return !lacksPhase() && !unconverged(); }
+  // Phases whose Gibbs energy is above the feed's as one phase: the split is no equilibrium
+  // (a phase the trials cannot tell from its neighbour, or an unstable stationary split).
+  bool aboveSinglePhase() const { return phases > 1 && aboveFeed > kAboveFeed; }
+  bool stable() const { return !lacksPhase() && !unconverged() && !aboveSinglePhase(); }
   bool balanced(Real tolerance) const { return balance <= tolerance && amounts <= tolerance; }
   // What is wrong, for a failure message ("" when nothing).
   std::string faults(Real balanceTolerance) const;
 };
 
-// The answer PHASES of feed Z judged on EOS: every phase against the tangent plane, the balance.
+// The answer PHASES of feed Z judged on EOS: every phase against the tangent plane, the
+// answer's Gibbs energy against the feed's as one phase, the balance.
 Verdict judge(const pr_reference::Cubic& eos, const std::vector<Real>& z,
               const std::vector<Phase>& phases, bool everyRoot = true);
 

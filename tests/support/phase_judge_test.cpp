@@ -170,3 +170,55 @@ TEST(PhaseJudge, StationaryPointFromAStart) {
 }
 
 }  // namespace
+
+namespace {
+
+pr_reference::SoaveRedlichKwong methaneButaneDecane(double t, double p) {
+  std::vector<pr_reference::Component> c;
+  for (const std::string n : {"METHANE", "N-BUTANE", "N-DECANE"}) {
+    const fixtures::ComponentSpec s = fixtures::publishedComponent(n);
+    c.push_back({s.criticalTemperature, s.criticalPressure, s.acentricFactor});
+  }
+  return pr_reference::SoaveRedlichKwong(c, {0.02L, 0.04L, 0.0L}, t, p);
+}
+
+}  // namespace
+
+// A split whose Gibbs energy is above the feed's as one phase: methane / n-butane / n-decane
+// (Soave, pair coefficients 0.02, 0.04, 0) at 450 K and 11,520 kPa, just above the feed's
+// bubble point (about 11,514 kPa), where the feed is a stable liquid. The split is the one the
+// substitution flash answered there (its vapour, 0.48 % of the feed, a regression value of
+// that flash; the liquid the rest of the feed): the liquid lies within 1e-3 of the feed and its
+// vapour near the feed's plane, so that no trial away from the answer's phases lies below a
+// phase's plane and the distances near them are small; only the answer's Gibbs energy against
+// the feed's shows the fault. Below the bubble point (11,500 kPa) the equation's own split
+// lies below the feed.
+TEST(PhaseJudge, RefutesASplitAboveTheFeedsGibbsEnergy) {
+  const std::vector<Real> z{0.375L, 0.5L, 0.125L};
+  const Real beta = 0.00479691L;
+  const std::vector<Real> vapour{0.473413L, 0.457278L, 0.0693087L};
+  std::vector<Real> liquid(3);
+  for (std::size_t i = 0; i < 3; ++i) liquid[i] = (z[i] - beta * vapour[i]) / (1.0L - beta);
+
+  const pr_reference::SoaveRedlichKwong above = methaneButaneDecane(450.0, 11520.0);
+  ASSERT_EQ(pr_reference::equilibrium(above, z).beta.size(), 1U) << "a stable liquid";
+  const phase_judge::Verdict v =
+      phase_judge::judge(above, z, {{1.0L - beta, liquid}, {beta, vapour}});
+  EXPECT_FALSE(v.lacksPhase());
+  EXPECT_FALSE(v.unconverged());
+  EXPECT_TRUE(v.balanced(1e-12L));
+  EXPECT_GT(v.aboveFeed, 1e-8L);
+  EXPECT_TRUE(v.aboveSinglePhase());
+  EXPECT_FALSE(v.stable());
+  EXPECT_NE(v.faults(1e-12L).find("above the feed as one phase"), std::string::npos);
+  // The feed as one phase is the equilibrium.
+  EXPECT_TRUE(phase_judge::judge(above, z, {{1.0L, z}}).stable());
+
+  const pr_reference::SoaveRedlichKwong below = methaneButaneDecane(450.0, 11500.0);
+  const pr_reference::Phases eq = pr_reference::equilibrium(below, z);
+  ASSERT_EQ(eq.beta.size(), 2U);
+  const phase_judge::Verdict right =
+      phase_judge::judge(below, z, {{eq.beta[0], eq.x[0]}, {eq.beta[1], eq.x[1]}});
+  EXPECT_LT(right.aboveFeed, 0.0L);
+  EXPECT_TRUE(right.stable()) << right.faults(1e-12L);
+}

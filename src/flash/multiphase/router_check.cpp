@@ -17,6 +17,7 @@
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/gibbs_three_phase.hpp"
 #include "flash/multiphase/multiphase_frame.hpp"
+#include "flash/multiphase/split_above_feed.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "flash/multiphase/stability_verdict.hpp"
 #include "flash/multiphase/trace_phase.hpp"
@@ -337,6 +338,8 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
       converged = TwoPhaseConvergence::Converged;
     }
     if (converged != TwoPhaseConvergence::Failed) merge(dropTracePhase(a));
+    // A split no lower than the feed as one phase is judged as that phase.
+    if (converged != TwoPhaseConvergence::Failed) merge(unsplitAboveFeed(a));
   }
   if (converged == TwoPhaseConvergence::Failed) return flash::SplitVerdict::Unstable;
   std::array<AnswerPhase, 4> held{}, whole{};

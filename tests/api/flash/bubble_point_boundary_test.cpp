@@ -25,12 +25,7 @@
 namespace {
 namespace bubble_boundary {
 
-using search_systems::k2;
-using search_systems::k3;
 using search_systems::kCheckedRoutes;
-using search_systems::kGibbs;
-using search_systems::kMinus1;
-using search_systems::kPositive;
 using search_systems::Route;
 
 using fixtures::CubicForm;
@@ -114,9 +109,6 @@ TEST(BubblePointBoundary, EveryCheckedRouteEndsOnTheEquationsBoundary) {
   const std::vector<double> butaneWater{0.125, 0.125, 0.75}, butaneHalfWater{0.25, 0.25, 0.5};
   const std::vector<double> hexaneWater{0.3, 0.3, 0.4}, heptaneWater{0.5, 0.125, 0.375};
   const std::vector<double> nearCritical{0.375, 0.5, 0.125};
-  // The routes whose fixed-state flashes give the liquid alone just above that bubble point:
-  // 41 = 2 and -1 answer a vapour of up to 0.9 % in the one-phase region there (left open).
-  const std::vector<Route> splitFree{k3, kPositive, kGibbs};
   const std::vector<BubbleRow> rows = {
       // 19,829.23 kPa on 41 = 3 and the positive flash, refused on 2, -1 and 45.
       {&kNitrogenButaneWater, CubicForm::PengRobinson, true, kBubbleAtT, 370.0, 15000.0,
@@ -134,9 +126,10 @@ TEST(BubblePointBoundary, EveryCheckedRouteEndsOnTheEquationsBoundary) {
       // 11,315.53 kPa, on the one-phase side.
       {&kMethaneButaneDecane, CubicForm::PengRobinson, true, kBubbleAtT, 450.0, 2000.0,
        nearCritical, 11290.0, 11330.0, kCheckedRoutes},
-      // 11,509.38 kPa with 0.35 % vapour at the point.
+      // 11,509.38 kPa with 0.35 % vapour at the point; refused on 41 = 2 and -1, whose
+      // fixed-state flashes answered a split above the feed's Gibbs energy just above it.
       {&kMethaneButaneDecane, CubicForm::SoaveRedlichKwong, false, kBubbleAtT, 450.0, 15000.0,
-       nearCritical, 11500.0, 11530.0, splitFree},
+       nearCritical, 11500.0, 11530.0, kCheckedRoutes},
   };
   for (const BubbleRow& row : rows) {
     const bool findsP = findsPressure(row);
