@@ -436,8 +436,11 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * liquids come from the three-phase flash (a method set whose liquid-liquid K-values use its
  * vapour-liquid method) and from the Gibbs flash (a problem whose diagnostic switch 45 forces
  * it); both report them alike: no vapour, liquid 1 and liquid 2 ordered as the liquid-liquid
- * split orders a pair (by the set's key components, else liquid 1 the liquid rich in the
- * component whose fractions in the two differ the most in ratio). A set without a
+ * split orders a pair (by the set's key components, the set's water component standing for
+ * the second where the set names none, so that liquid 1 is the liquid poorer in water; else
+ * liquid 1 the liquid rich in the component whose fractions in the two differ the most in
+ * ratio). Every route gives a pair, beside a vapour too, in that order, whichever of its
+ * flashes split the liquid. A set without a
  * liquid-liquid method has no second liquid: there the Gibbs flash of a feed whose stable
  * state holds one (two liquids, or a vapour and two liquids) refuses it (-110) rather than
  * call one of them a vapour. The Gibbs flash's other failures are -101: its split refuted

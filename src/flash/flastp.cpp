@@ -597,6 +597,15 @@ std::int32_t familyNumber(Family family) {
   return family == Family::ThreePhase ? 3 : family == Family::FreeWater ? 2 : 1;
 }
 
+// The two liquids of a solved answer's split come back in one order, whichever flash split them
+// (the three-phase flash of a set in single-pass K-value mode returned them the other way round
+// from the compare mode, the positive flash and the Gibbs flash). An answer with free water
+// holds no pair.
+void orderSplitLiquids(const IsothermalFlash& a, bool liquidLiquid) {
+  if (a.IFFAIL > kFlashSolved || !liquidLiquid || a.state->FWATER > 0.0) return;
+  orderKeptLiquids(static_cast<std::size_t>(std::max(a.NCOMP, 0)), a.Z);
+}
+
 }  // namespace
 
 bool routerChecksAnswers() {
@@ -724,6 +733,8 @@ void FLASTP(IsothermalFlash& a) {
     answerFailedRoute(a, entry, liquidLiquid, vle, lle, familyRan, threshold, threePhaseLevel);
     tellSecondLiquid(a, liquidLiquid, vle, lle);
   }
+  // 18c.
+  orderSplitLiquids(a, liquidLiquid);
 
   // 19. Exit.
   if (comparing) {

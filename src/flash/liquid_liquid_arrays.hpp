@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 namespace flash {
@@ -47,5 +48,23 @@ void forgetLiquidSplit();
 // neither reads nor writes: they stay as that flash left them.)
 void holdLiquidSplit();
 void putBackLiquidSplit();
+
+// Whether liquid A comes before liquid B of a pair split from feed Z (NC mole fractions each):
+// the one order in which every flash reports two liquids, liquid 1 in the L words and liquid 2
+// in the W words. By the set's key components (its header words 6 and 7, each a key where the
+// feed holds more than 1e-6 of it; the set's water component is key 2 where word 7 names none),
+// judged on the key of the larger fraction in either liquid: liquid 1 is the liquid richer in
+// key 1, or the poorer in key 2. Without a key, liquid 1 is the liquid richer in the component
+// whose fractions in the two differ the most in ratio (A where nothing tells them apart).
+bool liquidOneFirst(std::span<const double> a, std::span<const double> b,
+                    std::span<const double> z);
+
+// Puts the kept split of an answer of N components (its two liquids and shares, in the
+// K-value engine's liquid-liquid state and the arrays above) in that order: where its liquid 2
+// comes first, the two liquids exchange places with all that is kept of each (shares, K-value
+// parts, ln phi, compressibility factors, liquid terms, the key components) and the
+// distribution coefficients x1/x2 turn over. Only a split both of whose shares are positive is
+// ordered. True when the liquids were exchanged.
+bool orderKeptLiquids(std::size_t n, std::span<const double> z);
 
 }  // namespace flash

@@ -27,12 +27,6 @@ constexpr double kSettled = 1.0e-10;
 constexpr std::int32_t kVapourPasses = 100;
 constexpr double kVapourKFloor = 1.0e-12;
 constexpr double kVapourKCeiling = 1.0e12;
-// The set header words of the liquid-liquid keys and of the water component, and the feed
-// fraction above which a key counts (as the K-value engine's liquid-liquid route reads them).
-constexpr std::int32_t kWaterWord = 1;
-constexpr std::int32_t kKey1Word = 6;
-constexpr std::int32_t kKey2Word = 7;
-constexpr double kKeyPresent = 1.0e-6;
 constexpr std::int32_t kLabelLiquidLiquidLevel = 2;
 
 std::size_t labelledCount(std::int32_t n) {
@@ -45,16 +39,6 @@ void toUnitSum(std::span<double> v) {
   if (sum > 0.0 && std::isfinite(sum)) {
     for (double& e : v) e /= sum;
   }
-}
-
-// Component COMP (1-based) of the set header word K when the feed Z holds more than
-// kKeyPresent of it, else 0.
-std::int32_t presentKey(std::int32_t k, std::span<const double> z) {
-  const std::int32_t header = methods::MSPTRS.integerSectors(1);
-  if (header <= 0 || header == services::NOCORE) return 0;
-  const std::int32_t comp = storage::CORSTO[header + k];
-  if (comp < 1 || static_cast<std::size_t>(comp) > z.size()) return 0;
-  return z[static_cast<std::size_t>(comp - 1)] > kKeyPresent ? comp : 0;
 }
 
 // The molar mass (kg/kmol) of mole fractions W by the components' molecular weights; 0.0
@@ -133,31 +117,7 @@ void nameFluidBesideLiquid(std::int32_t n, double t, double p, std::span<const d
 }  // namespace
 
 bool firstLiquid(std::span<const double> a, std::span<const double> b, std::span<const double> z) {
-  const std::size_t n = std::min({a.size(), b.size(), z.size()});
-  const std::span<const double> feed = z.first(n);
-  const std::int32_t key1 = presentKey(kKey1Word, feed);
-  std::int32_t key2 = presentKey(kKey2Word, feed);
-  if (key2 == 0) key2 = presentKey(kWaterWord, feed);
-  const auto at = [](std::span<const double> x, std::int32_t k) {
-    return x[static_cast<std::size_t>(k - 1)];
-  };
-  // The keys, the one of the larger fraction in either liquid first.
-  const double m1 = key1 > 0 ? std::max(at(a, key1), at(b, key1)) : -1.0;
-  const double m2 = key2 > 0 ? std::max(at(a, key2), at(b, key2)) : -1.0;
-  if (key1 > 0 && m1 >= m2) return at(a, key1) >= at(b, key1);
-  if (key2 > 0) return at(a, key2) <= at(b, key2);
-  // No key: the component whose fractions in the two liquids differ the most in ratio.
-  std::size_t j = 0;
-  double widest = -1.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!(z[i] > 0.0) || !(a[i] > 0.0) || !(b[i] > 0.0)) continue;
-    const double ratio = std::abs(std::log(a[i] / b[i]));
-    if (ratio > widest) {
-      widest = ratio;
-      j = i;
-    }
-  }
-  return widest < 0.0 || a[j] >= b[j];
+  return flash::liquidOneFirst(a, b, z);
 }
 
 PhaseIdentity identifyPhase(std::int32_t n, double t, double p, std::span<const double> w) {

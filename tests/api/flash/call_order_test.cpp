@@ -562,7 +562,7 @@ fixtures::ProblemDescription liquidLiquidSets(std::int32_t switch41) {
 // flash ordered the liquids of a pair it took for one phase by the key components the last
 // liquid-liquid split of any flash had left (which outlived the close), so the two liquids
 // came back exchanged in the L and W words (0.0100004 and 0.9899996) once any set had split a
-// liquid before.
+// liquid before. On every route the liquids come in one order, the water-rich liquid second.
 TEST_F(CallOrder, LiquidsKeepTheirOrderAfterOtherSetsSplits) {
   const std::vector<double> z{0.8, 0.1, 0.09, 0.01};
   const auto singlePass = [&z] { return exports_test::vflash(1, 190.0, 9000.0, z, "FEED3"); };
@@ -583,7 +583,12 @@ TEST_F(CallOrder, LiquidsKeepTheirOrderAfterOtherSetsSplits) {
     const fixtures::ProblemDescription d = liquidLiquidSets(s41);
     openProblem(d);
     const exports_test::VflashCall alone = singlePass();
-    split += alone.ierr == 0 && alone.fl > 1e-3 && alone.fw > 1e-3 ? 1 : 0;
+    if (alone.ierr == 0 && alone.fl > 1e-3 && alone.fw > 1e-3) {
+      ++split;
+      // Every route reports the pair in one order: the hydrocarbon liquid first, the
+      // water-rich liquid (the water component the key of liquid 2) in the W words.
+      EXPECT_LT(alone.x[3], alone.w[3]) << "alone: " << summary(alone);
+    }
     for (const Before& b : befores) {
       openProblem(d);
       exports_test::vflash(1, b.t, 9000.0, z, b.stream);
