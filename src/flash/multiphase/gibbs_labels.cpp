@@ -7,6 +7,7 @@
 #include <span>
 
 #include "flash/flash.hpp"
+#include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/pair_kvalues.hpp"
 #include "flash/multiphase/stability.hpp"
@@ -125,6 +126,10 @@ PhaseIdentity identifyPhase(std::int32_t n, double t, double p, std::span<const 
   std::array<double, kLda> lnphiV, lnphiL;  // the first N written by the evaluation
   double zv = 0.0, zl = 0.0;
   PhaseIdentity id;
+  // The test's equation names phases only of the sets it models: over any other set's block
+  // (a BWR or corresponding-states block, say) it would read that block as its own, and the
+  // caller keeps the flash's own labels.
+  if (!answerCheckServes()) return id;
   if (!labelledRoots(n, t, p, w, lnphiV, lnphiL, zv, zl)) return id;
   id.evaluated = true;
   id.molarMass = phaseMolarMass(w.first(nn));
