@@ -312,6 +312,10 @@ std::size_t blockWords(std::int32_t code, std::int32_t nc) {
 
 }  // namespace
 
+std::size_t correspondingStatesBlockWords(std::int32_t code, std::int32_t nc) {
+  return blockWords(code, nc > 0 ? nc : 0);
+}
+
 void DNCORS(std::int32_t nc, std::int32_t unit, std::int32_t debug, std::int32_t derivative,
             std::int32_t request, std::int32_t phase, std::int32_t& phaseUsed, double p, double t,
             std::span<const double> x, std::span<const double> block, std::span<double> pseudo,

@@ -8,6 +8,7 @@
 // (j - 1)(j - 2)/2 + i. Reduced temperature Tr = T/Tc,m and pressure Pr = P/Pc,m.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -175,6 +176,10 @@ void DNCORS(std::int32_t nc, std::int32_t unit, std::int32_t debug, std::int32_t
             std::span<const double> x, std::span<const double> block, std::span<double> pseudo,
             std::span<double, 2> z, double& departure, double& departureT, std::span<double> lnphi,
             std::span<double> lnphiT, std::int32_t& failure, std::int32_t code);
+
+// Real words of the method block that DNCORS reads for CODE and NC components: the leading
+// words, six columns of NC values, and for 204 five columns with its two pair tables.
+std::size_t correspondingStatesBlockWords(std::int32_t code, std::int32_t nc);
 
 // The fugacity coefficients of method 204 through DNCORS (request 1, no temperature
 // derivatives unless derivative is 1).
