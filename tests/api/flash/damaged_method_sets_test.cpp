@@ -12,10 +12,16 @@
 // of more than 30 % water), or with its equation's K-values, vapour enthalpy or liquid
 // entropy over a block that does not hold the equation's words for the ten components (the
 // corresponding-states block, COSTALD's, the equation's for nine components: " PARAMETER
-// BLOCK TOO SHORT" in FVCALC, HVAPDR, SLIQDR); each is now the
-// flash's failure, every output 0.0, and the process and the problem serve the next call; a
-// data request on FEED, which evaluates the stream in its set, is refused where the problem
-// does not hold the set (it ended the process the same way).
+// BLOCK TOO SHORT" in FVCALC, HVAPDR, SLIQDR), or with an enthalpy, density or entropy method
+// whose kernel reads a block without its words for the components (the liquid density's
+// equation, Rackett and hard chain, the corresponding-states, correlation, electrolyte, BWR,
+// hard-chain, group and sour enthalpies, the equation's and the virial vapour density, the
+// hard-chain and correlation-family entropies: the abort report, or a std::bad_alloc out of
+// the export), or with hard-chain K-values over the BWR block (answered from no molecule's
+// parameters); each is now the flash's failure, every output 0.0, and the process and the
+// problem serve the next call; a data request on FEED, which evaluates the stream in its set,
+// is refused where the problem does not hold the set (it ended the process the same way), and
+// answers the stored temperature but no evaluated value where a property method cannot run.
 #include <gtest/gtest.h>
 
 #include <array>
