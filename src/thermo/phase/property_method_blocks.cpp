@@ -142,7 +142,7 @@ bool kernelReadsBlock(std::int32_t code, bool vapour) {
          methods::MTISA(code) || code == 113 || services::LMCODB(code);
 }
 
-bool noBlock(const methods::MethodEntry& e) {
+bool entryWithoutBlock(const methods::MethodEntry& e) {
   return e.blockAddress == services::NODISK || e.blockAddress <= 0;
 }
 
@@ -161,12 +161,12 @@ bool enthalpyServes(const methods::MethodEntry& e, bool vapour, std::int32_t nc)
   if (e.option != drivers::kFullOption) {
     if (code == 1 || code == 5) return true;
     if (!vapour && code == kWeakElectrolyteMethod) {
-      if (noBlock(e)) return false;
+      if (entryWithoutBlock(e)) return false;
       pure::MDLOD2();
       return electrolyteWordsServe();
     }
     if (code == kCorrelationEnthalpyMethod) {
-      if (noBlock(e)) return false;
+      if (entryWithoutBlock(e)) return false;
       if (vapour) {
         pure::MDLOD1();
       } else {
@@ -176,7 +176,7 @@ bool enthalpyServes(const methods::MethodEntry& e, bool vapour, std::int32_t nc)
     }
   }
   if (code == 1 || code == 5 || code == kCorrelationEnthalpyMethod) return true;
-  if (noBlock(e)) return !kernelReadsBlock(code, vapour);
+  if (entryWithoutBlock(e)) return !kernelReadsBlock(code, vapour);
   if (vapour) {
     pure::MDLOD1();
   } else {
@@ -188,7 +188,7 @@ bool enthalpyServes(const methods::MethodEntry& e, bool vapour, std::int32_t nc)
 // An entropy slot (10 liquid, 11 vapour): only the full option reaches the kernel.
 bool entropyServes(const methods::MethodEntry& e, bool vapour, std::int32_t nc) {
   if (readsNoBlock(e) || e.option != drivers::kFullOption) return true;
-  if (noBlock(e)) return !kernelReadsBlock(e.code, vapour);
+  if (entryWithoutBlock(e)) return !kernelReadsBlock(e.code, vapour);
   if (vapour) {
     pure::MDLOD4();
   } else {
@@ -200,7 +200,7 @@ bool entropyServes(const methods::MethodEntry& e, bool vapour, std::int32_t nc) 
 // The vapour density (slot 9): the ideal gas reads nothing, every other code its kernel.
 bool vapourDensityServes(const methods::MethodEntry& e, std::int32_t nc) {
   if (readsNoBlock(e) || e.code == 1 || e.code == 107) return true;
-  if (noBlock(e)) return !kernelReadsBlock(e.code, true);
+  if (entryWithoutBlock(e)) return !kernelReadsBlock(e.code, true);
   pure::MDLOD6();
   return residualBlockServes(e.code, nc, true);
 }
