@@ -375,12 +375,15 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * vapour enthalpy, 8 and 9 the liquid and vapour density, 10 and 11 the liquid and vapour entropy,
  * 12 to 16 the liquid and vapour viscosity, the liquid and vapour thermal conductivity and the
  * surface tension; the line names 6, 7, 9, 10 or 11),
- * or one whose enthalpy, density or entropy method in slot 6 to 11 reads a parameter block
+ * or one whose enthalpy, density, entropy or transport method in slot 6 to 15 reads a block
  * that does not hold its words for the problem's components (none, another method's, one for
  * fewer components: the corresponding-states 203, 204, 211-214, BWR 110, virial 115 and 123,
  * hard-chain 125-128, correlation-family 201, 215-218, correlation enthalpy 202, electrolyte
  * 511, group 113 and sour 503, 510, 512 methods, a cubic equation's liquid density, Rackett
- * 302 and 305 and COSTALD 303; an entropy slot only at its option digit 3), or whose
+ * 302 and 305 and COSTALD 303; an entropy slot only at its option digit 3; the
+ * corresponding-states viscosities and thermal conductivities 6 and 7 in slots 12 to 15,
+ * whose block must hold 14 arrays of the phase's components and each component's critical
+ * density, temperature, compressibility and molar mass above 0), or whose
  * hard-chain method (125-128) in slot 1, 2 or 6 to 11 has a block without parameters
  * molecules can have (each component's own energy and size and its segment number above 0,
  * kappa not below 0, every word finite); the call prints " METHOD CODE ", the code, " OF

@@ -14,7 +14,9 @@
 #include "thermo/equilibrium/correlation_enthalpy.hpp"
 #include "thermo/equilibrium/liquid_fugacity.hpp"
 #include "thermo/equilibrium/vapour_fugacity.hpp"
+#include "thermo/phase/cs_transport_model.hpp"
 #include "thermo/phase/driver_kernels.hpp"
+#include "thermo/phase/transport.hpp"
 #include "thermo/phase/user_methods.hpp"
 #include "thermo/pure/activity_kernels.hpp"
 #include "thermo/pure/bwr_eos.hpp"
@@ -212,6 +214,36 @@ bool liquidDensityServes(const methods::MethodEntry& e, std::int32_t nc) {
   return pure::liquidDensityBlockServes(e.code, nc);
 }
 
+// A viscosity or thermal-conductivity slot (12 and 14 the liquid's, 13 and 15 the vapour's)
+// at the corresponding-states codes reads the slot's own block: the 14 constant arrays of the
+// phase's components, each component with a critical density, temperature, compressibility
+// and molar mass above 0 (the phase may hold any of them).
+bool transportStatesServe(std::int32_t slot) {
+  const methods::MethodClass& c = methods::MSPTRS.classes(static_cast<std::size_t>(slot));
+  if (c.code != static_cast<std::int32_t>(TransportMethod::CorrespondingStates) &&
+      c.code != static_cast<std::int32_t>(TransportMethod::CorrespondingStates2)) {
+    return true;
+  }
+  if (c.blockAddress == services::NODISK || c.blockAddress <= 0) return false;
+  const bool liquid = slot == 12 || slot == 14;
+  const std::int64_t n = problem::COHDR(liquid ? problem::cohdr::kLiquidComponents
+                                               : problem::cohdr::kVapourComponents);
+  if (n <= 0) return true;
+  pure::loadMethodBlock(c.blockAddress, c.blockLength);
+  const methods::LoadedBlock& b = methods::LDSTAT;
+  if (b.realLength1 < cs::block::kArrays * n) return false;
+  const auto value = [&](std::int32_t array, std::int64_t i) {
+    return storage::CORSTO.real(b.realSector1 + static_cast<std::int32_t>((array - 1) * n + i));
+  };
+  for (std::int64_t i = 1; i <= n; ++i) {
+    for (const std::int32_t array : {cs::block::kCriticalDensity, cs::block::kCriticalTemperature,
+                                     cs::block::kCriticalCompressibility, cs::block::kMolarMass}) {
+      if (!(value(array, i) > 0.0)) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 std::int32_t propertySlotWithoutBlock() {
@@ -223,6 +255,9 @@ std::int32_t propertySlotWithoutBlock() {
   if (!vapourDensityServes(methods::PMCTL1.vapourDensity, nc)) return 9;
   if (!entropyServes(methods::PMCTL1.liquidEntropy, false, nc)) return 10;
   if (!entropyServes(methods::PMCTL1.vapourEntropy, true, nc)) return 11;
+  for (const std::int32_t slot : {12, 13, 14, 15}) {
+    if (!transportStatesServe(slot)) return slot;
+  }
   return 0;
 }
 

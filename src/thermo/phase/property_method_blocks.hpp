@@ -10,7 +10,8 @@ namespace phase {
 
 // The first property slot of the current method set (6 and 7 the liquid and vapour
 // enthalpies, 8 and 9 the liquid and vapour densities, 10 and 11 the liquid and vapour
-// entropies) whose method reads a parameter block that does not serve the problem's
+// entropies, 12 to 15 the liquid and vapour viscosities and thermal conductivities) whose
+// method reads a parameter block that does not serve the problem's
 // components, loaded as the slot's driver loads it; 0 when every one serves. A slot whose
 // route reads no block (the library correlations, the ideal gas, the stored values, the
 // user-added methods, an entropy slot on its correlation path) is not judged; nor is a code
@@ -24,6 +25,9 @@ namespace phase {
 //   203, 204, 211-214   the corresponding-states words
 //   202                 the correlation enthalpy method's words (enthalpy slots)
 //   302, 303, 305       the Rackett and COSTALD columns (slot 8)
+//   6, 7 (slots 12-15)  the corresponding-states transport constants of the phase's
+//                       components, each critical density, temperature, compressibility
+//                       and molar mass above 0
 // Loads blocks into the shared block area as the drivers do; allocates only as they do.
 std::int32_t propertySlotWithoutBlock();
 

@@ -140,6 +140,10 @@ std::function<void(fixtures::ProblemDescription&)> slotCode(std::size_t slot, st
   return [=](fixtures::ProblemDescription& d) { d.methodSets.at(0).codes[slot - 1] = code; };
 }
 
+fixtures::MethodBlock pengRobinson(const std::vector<fixtures::ComponentSpec>& c) {
+  return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, c);
+}
+
 fixtures::MethodBlock bwr(const std::vector<fixtures::ComponentSpec>& c) {
   return fixtures::starlingBlock(c);
 }
@@ -194,6 +198,11 @@ const SetDamage kDamages[] = {
      true, true},
     {"VapourEntropyCorrelationFamilyOverTheCostaldBlock",
      slotMethod(11, 216, fixtures::costaldBlock), true, true},
+    // Corresponding-states viscosities over a block too short, and over one long enough
+    // whose words are no critical constants.
+    {"LiquidViscosityStatesOverTheCostaldBlock", slotMethod(12, 6, fixtures::costaldBlock), true,
+     true},
+    {"VapourViscosityStatesOverTheCubicBlock", slotMethod(13, 7, pengRobinson), true, true},
     // Hard-chain K-values over the BWR block: long enough, but no parameters of molecules.
     {"KValuesHardChainOverTheBwrBlock", slotMethod(1, 127, bwr), true},
 };
