@@ -149,7 +149,12 @@ VENDRAKOL_EXPORT void PACLOS(void);
  * counted), a stream property evaluated from a stored temperature, pressure or
  * composition that is itself refused, and a property the stream's method set evaluates for
  * a phase the stream holds (a density, Z, entropy, Cv or transport property) where the set
- * names an enthalpy, vapour-density or entropy method code the library does not know.
+ * names an enthalpy, vapour-density or entropy method code the library does not know, or a
+ * property method that cannot run (a block without its words for the components, see UFLSH,
+ * or a user-added method without its routine): such a set evaluates nothing, so every value
+ * evaluated from the stream's phases (densities, Z, entropies, Cv, transport properties,
+ * molecular weights, gravities, vapour pressures, the standard liquid volume) is returned as
+ * 0.0 with status -1 and the line, and its stored values as ever.
  *
  * The value array (CVAL, IVAL, RVAL) must hold every value the attribute returns: COUNT on
  * entry is no limit (a COUNT of 1 for "COMPS" "IDS" still receives NCOMP values), and it
@@ -377,6 +382,20 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * vapour enthalpy, 8 and 9 the liquid and vapour density, 10 and 11 the liquid and vapour entropy,
  * 12 to 16 the liquid and vapour viscosity, the liquid and vapour thermal conductivity and the
  * surface tension; the line names 6, 7, 9, 10 or 11),
+ * or one whose enthalpy, density, entropy or transport method in slot 6 to 15 reads a block
+ * that does not hold its words for the problem's components (none, another method's, one for
+ * fewer components: the corresponding-states 203, 204, 211-214, BWR 110, virial 115 and 123,
+ * hard-chain 125-128, correlation-family 201, 215-218, correlation enthalpy 202, electrolyte
+ * 511, group 113 and sour 503, 510, 512 methods, a cubic equation's liquid density, Rackett
+ * 302 and 305 and COSTALD 303; an entropy slot only at its option digit 3; the
+ * corresponding-states viscosities and thermal conductivities 6 and 7 in slots 12 to 15,
+ * whose block must hold 14 arrays of the phase's components and each component's critical
+ * density, temperature, compressibility and molar mass above 0), or whose
+ * hard-chain method (125-128) in slot 1, 2 or 6 to 11 has a block without parameters
+ * molecules can have (each component's own energy and size and its segment number above 0,
+ * kappa not below 0, every word finite); the call prints " METHOD CODE ", the code, " OF
+ * METHOD SLOT ", the slot and " HAS NO PARAMETER BLOCK FOR THE COMPONENTS: THE METHOD SET IS
+ * REFUSED"; VFLASH -101 and VPROPS -401 likewise),
  * or a component of the feed whose critical temperature, critical pressure,
  * acentric factor or molecular weight no substance has (Tc outside 3-1e5 K, Pc outside
  * 1-1e8 kPa, omega outside -1 to 5, MW below 0.5), or whose sqrt(a), covolume, alpha slope

@@ -29,6 +29,7 @@
 #include "streamprops/inspection_blending.hpp"
 #include "thermo/phase/density_drivers.hpp"
 #include "thermo/phase/method_catalogue.hpp"
+#include "thermo/phase/property_method_blocks.hpp"
 
 namespace api_access {
 namespace {
@@ -348,6 +349,13 @@ std::pair<std::int32_t, bool> evaluatedFrom(const StreamReaderAttribute& a) {
     default:
       return {-1, false};
   }
+}
+
+// Whether the value of A is formed by the stream's evaluation or the set's property methods:
+// one evaluated from a phase's state, the standard liquid volume (through the evaluated
+// standard density) and the entropies and Cv that a flash of the stream forms.
+bool formedByEvaluation(const StreamReaderAttribute& a) {
+  return evaluatedFrom(a).first >= 0 || a.rule == Rule::LiquidStdVolume;
 }
 
 // Whether the stored or evaluated entropy of main-record real A.word is one a fluid of the
@@ -719,8 +727,13 @@ void PASTRM(Request& request) {
   const bool setHeld = methods::methodSetHeld(streamSet);
   const methods::MethodSetScope restore(methods::RestoreRule::BySwitch);
   if (setHeld) methods::MethodSetScope::use(streamSet);
+  // A set whose property methods cannot run (a block that does not hold their words for the
+  // components, a user-added method without its routine) evaluates nothing: the evaluation
+  // would end the run. The stream's stored values are still answered; a value evaluated from
+  // a phase's state cannot be formed.
+  const bool evaluable = setHeld && phase::propertyMethodsEvaluable();
   // The stream's derived properties, evaluated once and kept with the stream.
-  if (!setHeld || evaluateStream(n) > 0) {
+  if (!setHeld || (evaluable && evaluateStream(n) > 0)) {
     printLine(" PROPERTY CALCULATION ERROR FOR " + columns(request.attr, kAttributeColumns) +
               " STREAM " + columns(request.id, kStreamReaderIdLength));
     request.ierr = kRefused;
@@ -757,6 +770,11 @@ void PASTRM(Request& request) {
       break;
     }
     default: {
+      if (!evaluable && formedByEvaluation(*found)) {
+        request.setReal(1, 0.0);
+        request.implausible(1);
+        break;
+      }
       const double value = answerReal(request, *found, asked.record(), ncstr, n);
       request.setReal(1, value);
       if (!streamReaderPlausible(*found, asked.record(), value)) request.implausible(1);

@@ -31,6 +31,7 @@
 #include "storage/storage.hpp"
 #include "streamprops/unit_data.hpp"
 #include "thermo/phase/phase_drivers.hpp"
+#include "thermo/phase/property_method_blocks.hpp"
 
 namespace api_access {
 namespace {
@@ -167,8 +168,13 @@ void PATRST(std::int32_t n, std::span<double, kRows> values, std::int32_t& ierr)
     std::int32_t d3 = 0, d4 = 0, d5 = 0, ndig = 0;
     methods::FLMSET(d3, d4, d5, ndig, m.integer(kMethodSetWord));
   }
-  // 3. Its phases' properties.
+  // 3. Its phases' properties; a set whose property methods cannot run (a block without
+  // their words for the components) evaluates nothing: the evaluation would end the run.
   std::int32_t istat = 0;
+  if (!phase::propertyMethodsEvaluable()) {
+    ierr = 1;
+    return;
+  }
   SRPROP(kEvaluateAll, n, kAllPhases, 0, istat);
   if (istat > 0) {
     ierr = 1;

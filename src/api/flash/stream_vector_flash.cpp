@@ -11,6 +11,7 @@
 #include "api/flash/bubble_point_boundary.hpp"
 #include "api/flash/bubble_point_sides.hpp"
 #include "api/flash/flash_data_needs.hpp"
+#include "api/flash/property_data_needs.hpp"
 #include "api/flash/phase_vector_checks.hpp"
 #include "api/flash/phase_vectors.hpp"
 #include "api/flash/property_bounds.hpp"
@@ -211,6 +212,9 @@ VectorFlashStatus refusal(std::span<const float> feedWords, std::span<float> vap
   // Nor can one with a method that has no route (a placeholder routine, a liquid-liquid
   // method without a fugacity route): its first call ends the run.
   if (methodWithoutRoute()) return VectorFlashStatus::Failed;
+  // Nor one whose enthalpy, density or entropy method reads a block that does not hold its
+  // words for the components: its first property call ends the run.
+  if (propertyMethodWithoutBlock()) return VectorFlashStatus::Failed;
   // Constants no substance has (a damaged component table) give answers no fluid has.
   const std::span<const float> amounts = feedWords.subspan(kHeaderWords, nc);
   if (!plausibleComponentConstants(amounts) || !plausibleCubicConstants(amounts)) {

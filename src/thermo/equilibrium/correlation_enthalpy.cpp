@@ -11,7 +11,9 @@
 #include <string>
 #include <utility>
 
+#include "methods/methods.hpp"
 #include "services/services.hpp"
+#include "storage/storage.hpp"
 #include "thermo/equilibrium/field_units.hpp"
 #include "thermo/equilibrium/kvalue_kernels.hpp"
 #include "thermo/pure/correlation_residual.hpp"
@@ -194,6 +196,15 @@ std::int32_t HCORID(double mw, double& cp, double& h, std::int32_t phase, double
   h *= kKilojoulesPerKilocalorie;
   cp *= kKilojoulesPerKilocalorie;
   return status;
+}
+
+bool correlationEnthalpyBlockServes(std::int32_t n) {
+  const methods::LoadedBlock& b = methods::LDSTAT;
+  const auto count = static_cast<std::int64_t>(n > 0 ? n : 0);
+  if (b.integerLength1 < 1 + count || b.realLength1 < 0) return false;
+  const std::int64_t k0 = storage::CORSTO[b.integerSector1 + 1];
+  return k0 >= static_cast<std::int64_t>(kFamilyColumns) * count &&
+         b.realLength1 >= k0 + static_cast<std::int64_t>(kDataColumns) * count;
 }
 
 void HCORCS(std::span<const double> mw, double& r, std::span<double> cp,

@@ -117,6 +117,11 @@ std::int32_t HCORID(double mw, double& cp, double& h, std::int32_t phase, double
 //   pressureSlopes  in/out  FUGLS0's d ln nu/dP (written only under stored-model switch A 2)
 // Aborts: "KC" "HCORCS" "CORRELATION ENTHALPY BLOCK TOO SHORT" (items NEED, HAVE) when an
 // array holds fewer values than N components need; those of MTHDSP and FUGLS0.
+// Whether the held method block (LDSTAT) holds what HCORCS reads for N components, as the
+// correlation enthalpy method hands it over: its first integer K0 of at least 3N, N class
+// codes after it, and K0 + 5N reals.
+bool correlationEnthalpyBlockServes(std::int32_t n);
+
 void HCORCS(std::span<const double> mw, double& r, std::span<double> cp,
             std::span<const double> cpIdeal, std::span<double> h, std::span<const double> hIdeal,
             std::int32_t& status, std::int32_t phase, std::span<const std::int32_t> kinds,

@@ -86,6 +86,11 @@ Lookup lookUp(std::size_t k, double tr, double pressure, std::int32_t& status) {
 
 }  // namespace
 
+std::size_t correlationFamilyBlockWords(std::int32_t code, std::int32_t n) {
+  if (code != 201 && (code < 215 || code > 218)) return 0;
+  return columnsOf(code) * static_cast<std::size_t>(n > 0 ? n : 0);
+}
+
 void MTHDSP(std::int32_t phase, std::int32_t n, std::int32_t code, std::span<const double> block,
             std::span<const double> x, double t, double p, double& omega, double& pr, double& tr,
             double& residual, double& d, std::int32_t& status) {

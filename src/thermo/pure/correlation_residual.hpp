@@ -9,6 +9,7 @@
 // mixture the composition describes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -61,6 +62,11 @@ inline constexpr double kIdealReducedPressure = 1.0e-6;
 // Aborts: "PH" "MTHDSP" "RESIDUAL METHOD CODE UNDEFINED" (item CODE) for any other code;
 // "PH" "MTHDSP" "CORRELATION BLOCK TOO SHORT" (items NEED, HAVE) when the block holds
 // fewer columns than the code reads, or X fewer than N values.
+
+// Real words of the method block that MTHDSP reads for CODE (one of CorrelationFamilyCode)
+// and N components: the code's columns of N values each. 0 for any other code.
+std::size_t correlationFamilyBlockWords(std::int32_t code, std::int32_t n);
+
 void MTHDSP(std::int32_t phase, std::int32_t n, std::int32_t code, std::span<const double> block,
             std::span<const double> x, double t, double p, double& omega, double& pr, double& tr,
             double& residual, double& d, std::int32_t& status);

@@ -162,9 +162,38 @@ std::int32_t associatingComponent(std::int32_t code, std::int32_t nc, std::span<
   return 0;
 }
 
+// Real words the cubic route of CODE (GROUPS pair groups) reads for NC components: the
+// pure-component words, the pair groups, and the flags of 108 or the shifts of 124.
+std::size_t cubicRealWords(std::int32_t code, std::int32_t nc, std::int32_t groups) {
+  const auto n = static_cast<std::size_t>(nc);
+  std::size_t need = static_cast<std::size_t>(cubicblock::pairs(nc) - 1) +
+                     static_cast<std::size_t>(groups) * eos_internal::pairCount(nc);
+  if (code == 108) need += n;
+  if (code == 124) need += 5 * n;
+  return need;
+}
+
 }  // namespace
 
 namespace density_internal {
+
+bool cubicLiquidBlockServes(std::int32_t code, std::int32_t nc) {
+  const std::int32_t groups = cubicblock::groups(code);
+  if (groups == 0 || nc <= 0) return true;
+  const auto n = static_cast<std::size_t>(nc);
+  if (LDSTAT.realLength1 < 0 ||
+      static_cast<std::size_t>(LDSTAT.realLength1) < cubicRealWords(code, nc, groups)) {
+    return false;
+  }
+  const std::int32_t integers = LDSTAT.integerLength1;
+  const bool associating = code == cubicblock::kAssociatingCode;
+  if (integers < 0 || static_cast<std::size_t>(integers) < n + (associating ? 4 : 3)) return false;
+  // The associating root reads the first associating component after the count.
+  if (associating && integerWord(cubicblock::associatingCount(nc)) >= 1) {
+    return static_cast<std::size_t>(integers) >= n + 5;
+  }
+  return true;
+}
 
 bool cubicLiquid(std::int32_t code, std::int32_t nc, double t, double p, std::span<const double> x,
                  std::span<const double> block, double& z) {
@@ -175,9 +204,7 @@ bool cubicLiquid(std::int32_t code, std::int32_t nc, double t, double p, std::sp
   const std::size_t width = groups == 3 ? np : 2 * np;
   const auto at = [&](std::int32_t word) { return static_cast<std::size_t>(word - 1); };
   const std::size_t pairStart = at(cubicblock::pairs(nc));
-  std::size_t need = pairStart + static_cast<std::size_t>(groups) * np;
-  if (code == 108) need += n;
-  if (code == 124) need += 5 * n;
+  const std::size_t need = cubicRealWords(code, nc, groups);
   eos_internal::requireLength(block, need, kDnliqName, "CUBIC BLOCK");
   eos_internal::requireLength(
       std::span<const std::int32_t>(CORSTO.words(LDSTAT.integerSector1 + 1, LDSTAT.integerLength1)),

@@ -199,6 +199,18 @@ void DNCSW(double t, double p, std::span<const double> x, double& z, std::span<c
   if (failure == 0) z = zz[used == kVapourPhase ? 0 : 1];
 }
 
+bool liquidDensityBlockServes(std::int32_t code, std::int32_t nc) {
+  const auto n = static_cast<std::size_t>(nc > 0 ? nc : 0);
+  const auto words = static_cast<std::size_t>(LDSTAT.realLength1 > 0 ? LDSTAT.realLength1 : 0);
+  if (code == kBwr) return words >= bwrBlockWords(nc);
+  if (isCorrespondingStates(code)) return words >= correspondingStatesBlockWords(code, nc);
+  if (code == kRackettVolumes || code == kCostald) return words >= 3 * n;
+  if (code == kRackett) return words >= 4 * n;
+  if (isHardChain(code)) return hardChainParametersHeld(code, nc, realBlock(dispatcherWork));
+  if (methods::MTISA(code)) return density_internal::cubicLiquidBlockServes(code, nc);
+  return true;
+}
+
 void DNLIQ(std::int32_t nc, double t, double p, std::span<const double> x, double& dens,
            std::int32_t& ierr) {
   // 1. Nothing yet.

@@ -14,4 +14,8 @@ namespace pure::density_internal {
 bool cubicLiquid(std::int32_t code, std::int32_t nc, double t, double p, std::span<const double> x,
                  std::span<const double> block, double& z);
 
+// Whether the held block holds the real and integer words cubicLiquid reads for CODE and NC
+// components; true for a code without a cubic route.
+bool cubicLiquidBlockServes(std::int32_t code, std::int32_t nc);
+
 }  // namespace pure::density_internal

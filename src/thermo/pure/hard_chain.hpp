@@ -9,6 +9,7 @@
 // derivatives of the pair terms come scaled, theta d/dtheta and theta^2 d2/dtheta2.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -121,6 +122,17 @@ struct HardChainResults {
     cprOut = cpr;
   }
 };
+
+// Real words of the block of hard-chain method CODE (125 to 128) for NC components: eps and
+// sigma (NS each), the segment numbers (NC) and, for 125 and 127, kappa (NC).
+std::size_t hardChainBlockWords(std::int32_t code, std::int32_t nc);
+
+// Whether BLOCK holds a parameter set of hard-chain method CODE for NC components that
+// molecules can have: its words, every one finite, each component's own eps and sigma and
+// its segment number above 0, and kappa not below 0. Another method's block read as one
+// (the BWR block's pair coefficients of 0 as the energies, say) sends the root search through
+// a residual without a usable root at every state of a flash, for a minute and more.
+bool hardChainParametersHeld(std::int32_t code, std::int32_t nc, std::span<const double> block);
 
 // PHCT1 (SquareWell) or PHCT2 (Attraction) on the structs; WORK is the packed vector of the
 // density residual, its whole length available.

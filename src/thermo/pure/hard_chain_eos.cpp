@@ -455,4 +455,29 @@ void PHCT2(double t, double p, double p0, std::span<const double> x, std::int32_
   results.copyScalarsTo(z, zT, zP, hr, sr, cvr, cpr);
 }
 
+std::size_t hardChainBlockWords(std::int32_t code, std::int32_t nc) {
+  const auto n = static_cast<std::size_t>(nc > 0 ? nc : 0);
+  const bool squareWell = code == 125 || code == 127;
+  return n * (n + 1) + (squareWell ? 2 : 1) * n;
+}
+
+bool hardChainParametersHeld(std::int32_t code, std::int32_t nc, std::span<const double> block) {
+  const std::size_t words = hardChainBlockWords(code, nc);
+  if (block.size() < words) return false;
+  const std::span<const double> held = block.first(words);
+  if (!std::all_of(held.begin(), held.end(), [](double v) { return std::isfinite(v); })) {
+    return false;
+  }
+  const auto n = static_cast<std::size_t>(nc > 0 ? nc : 0);
+  const std::size_t ns = n * (n + 1) / 2;
+  for (std::size_t i = 1; i <= n; ++i) {
+    const std::size_t own = i * (i + 1) / 2 - 1;  // the pair (i, i)
+    if (!(held[own] > 0.0) || !(held[ns + own] > 0.0) || !(held[2 * ns + i - 1] > 0.0)) {
+      return false;
+    }
+    if (words > 2 * ns + n && held[2 * ns + n + i - 1] < 0.0) return false;
+  }
+  return true;
+}
+
 }  // namespace pure

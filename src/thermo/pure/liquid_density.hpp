@@ -200,6 +200,13 @@ extern DensityCounters DNCNTS;
 void DNLIQ(std::int32_t nc, double t, double p, std::span<const double> x, double& dens,
            std::int32_t& ierr);
 
+// Whether the held method block (LDSTAT) holds what DNLIQ's route of liquid-density method
+// CODE reads for NC components: the words of method 110's, the corresponding-states, the
+// Rackett, COSTALD and hard-chain blocks (the hard chain's parameters ones molecules can
+// have), and the real and integer words of a cubic equation's. True for a code that reads
+// no block. A route that reads a block short of them ends the run.
+bool liquidDensityBlockServes(std::int32_t code, std::int32_t nc);
+
 // Method 110 for the density: Z of the phase from DN110 with request 4.
 //   block in: the method-110 block; status out: 1 when no positive finite density came
 //   out, else 0

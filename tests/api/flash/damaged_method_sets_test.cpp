@@ -12,10 +12,16 @@
 // of more than 30 % water), or with its equation's K-values, vapour enthalpy or liquid
 // entropy over a block that does not hold the equation's words for the ten components (the
 // corresponding-states block, COSTALD's, the equation's for nine components: " PARAMETER
-// BLOCK TOO SHORT" in FVCALC, HVAPDR, SLIQDR); each is now the
-// flash's failure, every output 0.0, and the process and the problem serve the next call; a
-// data request on FEED, which evaluates the stream in its set, is refused where the problem
-// does not hold the set (it ended the process the same way).
+// BLOCK TOO SHORT" in FVCALC, HVAPDR, SLIQDR), or with an enthalpy, density or entropy method
+// whose kernel reads a block without its words for the components (the liquid density's
+// equation, Rackett and hard chain, the corresponding-states, correlation, electrolyte, BWR,
+// hard-chain, group and sour enthalpies, the equation's and the virial vapour density, the
+// hard-chain and correlation-family entropies: the abort report, or a std::bad_alloc out of
+// the export), or with hard-chain K-values over the BWR block (answered from no molecule's
+// parameters); each is now the flash's failure, every output 0.0, and the process and the
+// problem serve the next call; a data request on FEED, which evaluates the stream in its set,
+// is refused where the problem does not hold the set (it ended the process the same way), and
+// answers the stored temperature but no evaluated value where a property method cannot run.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -47,6 +53,9 @@ struct SetDamage {
   const char* name;
   std::function<void(fixtures::ProblemDescription&)> damage;
   bool currentSetDamaged;  // FEED's set is the default one, which UFLSH flashes in at first
+  // A property method (slots 6 to 11) cannot run: the stream's evaluated values cannot be
+  // formed, its stored ones can.
+  bool propertyMethodsDamaged = false;
 };
 
 std::function<void(fixtures::ProblemDescription&)> feedSetWord(std::int32_t set) {
@@ -117,6 +126,28 @@ std::function<void(fixtures::ProblemDescription&)> slotBlock(std::size_t slot,
   };
 }
 
+// FEED's set with method CODE in slot SLOT over the block BUILDER builds (none: no block).
+std::function<void(fixtures::ProblemDescription&)> slotMethod(std::size_t slot, std::int32_t code,
+                                                              fixtures::MethodBlockBuilder builder) {
+  return [=](fixtures::ProblemDescription& d) {
+    d.methodSets.at(0).codes[slot - 1] = code;
+    slotBlock(slot, builder)(d);
+  };
+}
+
+// FEED's set with method CODE in slot SLOT, over the Peng-Robinson block the slot names.
+std::function<void(fixtures::ProblemDescription&)> slotCode(std::size_t slot, std::int32_t code) {
+  return [=](fixtures::ProblemDescription& d) { d.methodSets.at(0).codes[slot - 1] = code; };
+}
+
+fixtures::MethodBlock pengRobinson(const std::vector<fixtures::ComponentSpec>& c) {
+  return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, c);
+}
+
+fixtures::MethodBlock bwr(const std::vector<fixtures::ComponentSpec>& c) {
+  return fixtures::starlingBlock(c);
+}
+
 fixtures::MethodBlock pengRobinsonOfNine(const std::vector<fixtures::ComponentSpec>& c) {
   return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson,
                                        {c.begin(), c.end() - 1});
@@ -185,8 +216,37 @@ const SetDamage kDamages[] = {
     // The equation's methods over a block that does not hold its words for the problem.
     {"KValuesOverTheCorrespondingStatesBlock", slotBlock(1, correspondingStates), true},
     {"KValuesOverACubicBlockOfNine", slotBlock(1, pengRobinsonOfNine), true},
-    {"VapourEnthalpyOverTheCostaldBlock", slotBlock(7, fixtures::costaldBlock), true},
-    {"LiquidEntropyOverACubicBlockOfNine", slotBlock(10, pengRobinsonOfNine), true},
+    {"VapourEnthalpyOverTheCostaldBlock", slotBlock(7, fixtures::costaldBlock), true, true},
+    {"LiquidEntropyOverACubicBlockOfNine", slotBlock(10, pengRobinsonOfNine), true, true},
+    // Property methods over blocks that do not hold their words for the ten components.
+    {"LiquidDensityEquationOverTheBwrBlock", slotMethod(8, 102, bwr), true, true},
+    {"LiquidDensityRackettWithoutItsBlock", slotMethod(8, 305, nullptr), true, true},
+    {"LiquidDensityHardChainOverTheCostaldBlock", slotMethod(8, 126, fixtures::costaldBlock), true,
+     true},
+    {"LiquidEnthalpyCorrespondingStatesOverACubicBlockOfNine",
+     slotMethod(6, 204, pengRobinsonOfNine), true, true},
+    {"LiquidEnthalpyCorrelationMethodOverTheCubicBlock", slotCode(6, 202), true, true},
+    {"LiquidEnthalpyElectrolytesOverTheCostaldBlock", slotMethod(6, 511, fixtures::costaldBlock),
+     true, true},
+    {"VapourEnthalpyBwrOverTheCostaldBlock", slotMethod(7, 110, fixtures::costaldBlock), true,
+     true},
+    {"VapourEnthalpyHardChainOverTheBwrBlock", slotMethod(7, 125, bwr), true, true},
+    {"VapourEnthalpyGroupEquationOverTheCubicBlock", slotCode(7, 113), true, true},
+    {"VapourEnthalpySourEquationOverTheCubicBlock", slotCode(7, 503), true, true},
+    {"VapourEnthalpyUserMethodWithoutItsRoutine", slotMethod(7, 901, nullptr), true, true},
+    {"VapourDensityEquationWithoutItsBlock", slotMethod(9, 102, nullptr), true, true},
+    {"VapourDensityVirialWithoutItsBlock", slotMethod(9, 115, nullptr), true, true},
+    {"LiquidEntropyHardChainOverTheCostaldBlock", slotMethod(10, 126, fixtures::costaldBlock),
+     true, true},
+    {"VapourEntropyCorrelationFamilyOverTheCostaldBlock",
+     slotMethod(11, 216, fixtures::costaldBlock), true, true},
+    // Corresponding-states viscosities over a block too short, and over one long enough
+    // whose words are no critical constants.
+    {"LiquidViscosityStatesOverTheCostaldBlock", slotMethod(12, 6, fixtures::costaldBlock), true,
+     true},
+    {"VapourViscosityStatesOverTheCubicBlock", slotMethod(13, 7, pengRobinson), true, true},
+    // Hard-chain K-values over the BWR block: long enough, but no parameters of molecules.
+    {"KValuesHardChainOverTheBwrBlock", slotMethod(1, 127, bwr), true},
     // The density kernels' K-values over a block not their own, or none at all.
     {"BwrKValuesOverTheCubicBlock", kValueCode(110), true},
     {"BwrKValuesOverABwrBlockOfNine", kValueMethod(110, starlingOfNine), true},
@@ -281,6 +341,22 @@ TEST_P(DamagedMethodSets, FlashCallsOnTheSetFailAndTheProblemServesTheNext) {
     EXPECT_FLOAT_EQ(temperature, 300.0F);
   } else {
     EXPECT_EQ(requestStatus, 1);
+  }
+  // A value evaluated from the stream's phases: where the set's property methods cannot run it
+  // cannot be formed, 0.0 with the warning status; else the vapour's density.
+  for (const char* attribute : {"VapDensityAct", "LiqMolarEntropy"}) {
+    SCOPED_TRACE(attribute);
+    float value = -9.0F;
+    std::int32_t one = 1, set = 1, cls = 0, evaluated = -9;
+    PADATR("STREAM", 6, attribute, static_cast<std::int32_t>(std::string(attribute).size()),
+           "FEED", 4, &value, &one, &set, &cls, &evaluated);
+    if (GetParam().propertyMethodsDamaged) {
+      EXPECT_EQ(evaluated, -1);
+      EXPECT_EQ(value, 0.0F);
+    } else if (GetParam().currentSetDamaged) {
+      EXPECT_EQ(evaluated, 0);
+      EXPECT_GT(value, 0.0F);
+    }
   }
 
   const exports_test::VflashCall other =

@@ -585,4 +585,68 @@ TEST_F(HardChain, ShortWorkVectorStopsTheRun) {
                platform::RunStopped);
 }
 
+// ---------------------------------------------------------------------------------------
+// Parameter blocks
+// ---------------------------------------------------------------------------------------
+
+// A block as the methods read it: eps and sigma (NS each), the segment numbers, then kappa
+// for the square-well codes.
+std::vector<double> blockOf(const Parameters& p, bool squareWell) {
+  std::vector<double> b = p.eps;
+  b.insert(b.end(), p.sigma.begin(), p.sigma.end());
+  b.insert(b.end(), p.r.begin(), p.r.end());
+  if (squareWell) b.insert(b.end(), p.kappa.begin(), p.kappa.end());
+  return b;
+}
+
+// The three-chain mixture's block holds parameters molecules can have, for both kernels; a
+// block with one word damaged as another method's block or a damaged record leaves it does
+// not: a component's own energy or size of 0 (the BWR block's zero pair coefficients read as
+// energies), a segment number of 0, a negative kappa, a word that is not a number, one word
+// short. Pair words of other components (i != j) are not judged beyond being finite.
+TEST_F(HardChain, BlocksHoldParametersMoleculesCanHave) {
+  const Parameters p = parametersOf({kSpheres, kShortChain, kLongChain});
+  constexpr std::int32_t n = 3;
+  constexpr std::size_t ns = 6;
+  for (const std::int32_t code : {125, 126, 127, 128}) {
+    SCOPED_TRACE("code " + std::to_string(code));
+    const bool squareWell = code == 125 || code == 127;
+    const std::vector<double> sound = blockOf(p, squareWell);
+    ASSERT_EQ(sound.size(), pure::hardChainBlockWords(code, n));
+    EXPECT_TRUE(pure::hardChainParametersHeld(code, n, sound));
+    // A block longer than the code reads is read from its start.
+    std::vector<double> longer = sound;
+    longer.push_back(std::nan(""));
+    EXPECT_TRUE(pure::hardChainParametersHeld(code, n, longer));
+
+    struct Damage {
+      const char* what;
+      std::size_t word;  // 0-based
+      double value;
+      bool held;
+    };
+    const Damage damages[] = {
+        {"own energy of component 2 zero", 2, 0.0, false},
+        {"own size of component 3 negative", ns + 5, -0.9, false},
+        {"segment number of component 1 zero", 2 * ns, 0.0, false},
+        {"pair energy 1-2 not a number", 1, std::nan(""), false},
+        {"pair size 1-3 infinite", ns + 3, HUGE_VAL, false},
+        {"pair energy 1-2 zero", 1, 0.0, true},
+    };
+    for (const Damage& d : damages) {
+      SCOPED_TRACE(d.what);
+      std::vector<double> b = sound;
+      b[d.word] = d.value;
+      EXPECT_EQ(pure::hardChainParametersHeld(code, n, b), d.held);
+    }
+    if (squareWell) {
+      std::vector<double> b = sound;
+      b[2 * ns + n + 1] = -0.01;
+      EXPECT_FALSE(pure::hardChainParametersHeld(code, n, b)) << "negative kappa";
+    }
+    const std::vector<double> shortBlock(sound.begin(), sound.end() - 1);
+    EXPECT_FALSE(pure::hardChainParametersHeld(code, n, shortBlock)) << "one word short";
+  }
+}
+
 }  // namespace
