@@ -7,14 +7,13 @@
 #include <cstdint>
 #include <span>
 
+#include "flash/algorithms.hpp"
 #include "flash/multiphase/answer_check.hpp"
 #include "problem/problem.hpp"
 
 namespace multiphase {
 namespace {
 
-// The balance a solved answer keeps, per mole of feed.
-constexpr double kBalance = 1.0e-6;
 // The water fractions against the set's water words: relative, with an absolute floor for
 // water words near zero.
 constexpr double kWaterRelative = 1.0e-3;
@@ -77,7 +76,7 @@ AnswerCheck judgeFreeWaterAnswer(const flash::IsothermalFlash& a) {
     const double inPhases =
         (fv > 0.0 ? fv * a.Y[i] : 0.0) + (fl > 0.0 ? fl * a.X[i] : 0.0) + (i == w ? fw : 0.0);
     const double miss = std::abs(inPhases - a.Z[i] / total);
-    if (!(miss <= kBalance)) return waterRefuted(miss, w, kWaterPhase);
+    if (!(miss <= flash::kAnswerBalance)) return waterRefuted(miss, w, kWaterPhase);
   }
 
   // 2. The water side: saturated beside free water, at most saturated without it.
