@@ -61,6 +61,11 @@ const char* phaseState(const IsothermalFlash& a, bool liquidLiquid, std::int32_t
 
 }  // namespace
 
+const char* pseudoRootWords(const methods::PropertyMethods2& roots) {
+  if (roots.ISEUDL == 0 && roots.ISEUDV == 0) return "SOLVED AT VAPOR AND LIQUID PSEUDO ROOTS";
+  return roots.ISEUDV == 0 ? "SOLVED AT VAPOR PSEUDO ROOT" : "SOLVED AT LIQUID PSEUDO ROOT";
+}
+
 // A failure note: message 1000000214 with LABEL, the call count, T and P, at most 200 per
 // problem unless switch 47 is set. Returns whether it was issued.
 bool routerFailureNote(const IsothermalFlash& a, const char* label) {
@@ -95,12 +100,8 @@ void pseudoRootNote(const IsothermalFlash& a, std::int32_t lambda) {
   auto& counters = FLCNTR.words;
   ++counters(kPseudoRootNoteWord);
   char text[kNoteLength + 40];
-  const char* which = roots.ISEUDL == 0 && roots.ISEUDV == 0
-                          ? "SOLVED AT VAPOR AND LIQUID PSEUDO ROOTS"
-                      : roots.ISEUDV == 0 ? "SOLVED AT VAPOR PSEUDO ROOT"
-                                          : "SOLVED AT LIQUID PSEUDO ROOT";
   std::snprintf(text, sizeof text, " FLASHT (%lld ) - %s",
-                static_cast<long long>(flashCalls.NNFLST), which);
+                static_cast<long long>(flashCalls.NNFLST), pseudoRootWords(roots));
   FLSMSG(lambda, a.IDEBUG, a.IOUT, text);
   std::snprintf(text, sizeof text, " FLIQHC =%14.6E  FVAPOR   =%14.6E", a.state->FLIQHC,
                 a.state->FVAPOR);

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "flash/flash.hpp"
+#include "methods/methods.hpp"
 
 namespace flash {
 
@@ -15,6 +16,10 @@ inline constexpr std::int32_t kPseudoRootNoteLimit = 100;
 // A failure note of the flash LABEL: message 1000000214 with the call count, T and P, at most
 // kRouterNoteLimit per problem unless switch 47 is set. Returns whether it was issued.
 bool routerFailureNote(const IsothermalFlash& a, const char* label);
+
+// The words of a pseudo-root note for ROOTS' ISEUDL and ISEUDV (0: that phase was solved at a
+// pseudo root): "SOLVED AT ... PSEUDO ROOT(S)".
+const char* pseudoRootWords(const methods::PropertyMethods2& roots);
 
 // The note of a FLASHT answer solved at a pseudo root (ISEUDL or ISEUDV 0), at the message
 // level LAMBDA, counted against kPseudoRootNoteLimit: which roots, the phase fractions, T, P
