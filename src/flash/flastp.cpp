@@ -266,47 +266,51 @@ bool singlePhaseUnstable(IsothermalFlash& a, bool& judged) {
   return v == SplitVerdict::Unstable || v == SplitVerdict::SecondLiquid;
 }
 
+// A solved answer of the two-phase flash NAME that is no answer fails: a single phase
+// (JUDGESINGLE: one the flash may have left for a feed that splits) that the answer check
+// proves unstable, or an answer off the balance. JUDGED: the check let the single phase stand.
+void failUnfitAnswer(IsothermalFlash& a, const char* name, bool judgeSingle, bool& judged) {
+  if (a.IFFAIL == kFlashSolved && judgeSingle && singlePhaseUnstable(a, judged)) {
+    if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP- %s SINGLE PHASE OF AN UNSTABLE FEED", name);
+    a.IFFAIL = kFlashFailed;
+  }
+  if (unbalanced(a, false)) {
+    if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP- %s ANSWER OFF BALANCE", name);
+    a.IFFAIL = kFlashFailed;
+  }
+}
+
+// 15. The Newton flash after the substitution flash failed, started like it from the caller's
+// split state and K-value option. JUDGED: the answer is a single phase the check let stand.
+void newtonAfterSubstitution(IsothermalFlash& a, std::int32_t threshold, const EntryValues& entry,
+                             const TwoPhaseWork& two, bool& judged) {
+  if (a.IFFAIL != kFlashFailedQuietly && 1 <= threshold) {
+    if (routerFailureNote(a, "FLASH-N - NEGATIVE")) {
+      FLSPRT(1, 1, 1, a.state->T, a.state->P, a.NC, a.Z);
+    }
+  }
+  const NewtonWork newton = newtonWork(a.NC);
+  if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP BEFORE FLASHC - ISEUDI=%3d", methods::PMCTL2.ISEUDI);
+  *a.state = entry.state;
+  std::int32_t kxopt = entry.kxopt;
+  flashAlgorithms().flashc(a, kxopt, two, newton, 1);
+  if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP AFTER FLASHC - ISEUDI=%3d", methods::PMCTL2.ISEUDI);
+  a.KXOPT = kxopt;
+  judged = false;
+  failUnfitAnswer(a, "FLASHC", true, judged);
+}
+
 // 14-15. The substitution flash, and the Newton flash after it fails for a method that has
 // one, started from the caller's split state and K-value option. JUDGED: the answer is a
 // single phase the check let stand.
 Route twoPhase(IsothermalFlash& a, std::int32_t threshold, const EntryValues& entry,
                bool& judged) {
-  const FlashAlgorithms& algorithms = flashAlgorithms();
   const TwoPhaseWork two = twoPhaseWork(a.NC);
-  algorithms.flashn(a, two, 1);
+  flashAlgorithms().flashn(a, two, 1);
   // A single phase that the negative-fraction rule left is an answer only for a stable feed.
-  if (a.IFFAIL == kFlashSolved && flashnEndedOnOneSide() && singlePhaseUnstable(a, judged)) {
-    if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP- FLASHN SINGLE PHASE OF AN UNSTABLE FEED");
-    a.IFFAIL = kFlashFailed;
-  }
-  if (unbalanced(a, false)) {
-    if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP- FLASHN ANSWER OFF BALANCE");
-    a.IFFAIL = kFlashFailed;
-  }
-  bool newtonRan = false;
-  if (a.IFFAIL > 0 && newtonCode(methods::KMCTL.kvalue.code)) {
-    if (a.IFFAIL != kFlashFailedQuietly && 1 <= threshold) {
-      if (routerFailureNote(a, "FLASH-N - NEGATIVE")) FLSPRT(1, 1, 1, a.state->T, a.state->P, a.NC, a.Z);
-    }
-    const NewtonWork newton = newtonWork(a.NC);
-    if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP BEFORE FLASHC - ISEUDI=%3d", methods::PMCTL2.ISEUDI);
-    // FLASHC starts, like FLASHN, from the caller's split state and K-value option.
-    *a.state = entry.state;
-    std::int32_t kxopt = entry.kxopt;
-    algorithms.flashc(a, kxopt, two, newton, 1);
-    if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP AFTER FLASHC - ISEUDI=%3d", methods::PMCTL2.ISEUDI);
-    a.KXOPT = kxopt;
-    newtonRan = true;
-    judged = false;
-    if (a.IFFAIL == kFlashSolved && singlePhaseUnstable(a, judged)) {
-      if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP- FLASHC SINGLE PHASE OF AN UNSTABLE FEED");
-      a.IFFAIL = kFlashFailed;
-    }
-    if (unbalanced(a, false)) {
-      if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP- FLASHC ANSWER OFF BALANCE");
-      a.IFFAIL = kFlashFailed;
-    }
-  }
+  failUnfitAnswer(a, "FLASHN", a.IFFAIL == kFlashSolved && flashnEndedOnOneSide(), judged);
+  const bool newtonRan = a.IFFAIL > 0 && newtonCode(methods::KMCTL.kvalue.code);
+  if (newtonRan) newtonAfterSubstitution(a, threshold, entry, two, judged);
   if (a.IFFAIL <= 0) return Route::Success;
   if (1 <= threshold && a.IFFAIL != kFlashFailedQuietly) {
     FLSPRT(1, 1, 1, a.state->T, a.state->P, a.NC, a.Z);
