@@ -132,6 +132,24 @@ flash::SplitVerdict settleByGibbsFlash(flash::IsothermalFlash& a) {
              : flash::SplitVerdict::Unstable;
 }
 
+// The split SPLIT of the feed (FRAC the share of its second phase, start K-values STARTK)
+// that the check lets stand put into A, labelled as the Gibbs flash labels its split:
+// Settled, or SecondLiquid where its phases are two liquids the set cannot represent, or
+// Unstable where no label fits.
+flash::SplitVerdict putStandingSplit(flash::IsothermalFlash& a,
+                                     const std::array<AnswerPhase, 2>& split, double frac,
+                                     std::span<const double> startK) {
+  switch (putLabelledSplit(a, split[0].x, split[1].x, frac, startK)) {
+    case SplitLabel::SecondLiquid:
+      return flash::SplitVerdict::SecondLiquid;
+    case SplitLabel::Failed:
+      return flash::SplitVerdict::Unstable;
+    default:
+      a.state->FWATER = 0.0;
+      return flash::SplitVerdict::Settled;
+  }
+}
+
 // The refuted answer PHASES of A settled: the feed split (STABL) from the trial of the
 // refutation C, the split checked, and, when it stands, put into A; a refuted split is tried
 // as three phases (gibbsThreePhases) with every start the Gibbs flash takes, the split's start
@@ -180,17 +198,7 @@ flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhas
     split[1] = {std::span<const double>(y.data(), nn), frac};
     c = checkAnswer(n, t, p, split);
     if (c.verdict == AnswerVerdict::Stable) {
-      // Labelled as the Gibbs flash labels its split.
-      switch (putLabelledSplit(a, split[0].x, split[1].x, frac,
-                               std::span<const double>(startK.data(), nn))) {
-        case SplitLabel::SecondLiquid:
-          return flash::SplitVerdict::SecondLiquid;
-        case SplitLabel::Failed:
-          return flash::SplitVerdict::Unstable;
-        default:
-          a.state->FWATER = 0.0;
-          return flash::SplitVerdict::Settled;
-      }
+      return putStandingSplit(a, split, frac, std::span<const double>(startK.data(), nn));
     }
     if (c.verdict != AnswerVerdict::Unstable) return flash::SplitVerdict::Unstable;
     // A refuted split of two phases: the stable state may hold three, as the Gibbs flash
