@@ -123,24 +123,29 @@ inline constexpr double kKindsAlike = 1.0e-2;
 // evaluates (the codes the Gibbs flash serves), so that its verdict is the flash's own.
 bool answerCheckServes();
 
-// The check of the answer PHASES of N components at T and P on BASIS. On the plain basis the
-// phases are first held to one another: where ln f of a component two of them hold differs by
-// more than 1e-3 (traces below 1e-10 or held at a bounded K-value aside), a trial minimised from
-// one that ends more than 1e-4 below the other's plane, or a difference above 0.05 (a phase on
-// its equation's other root), refutes the answer (a trial of the other phase's composition in
-// the latter case, tm 0). Each phase of positive amount is then tested from: both Wilson trials (its composition times and over the Wilson
-// K-values), the composition of each other phase, each of its components nearly pure, three
-// points of the tie line to each other phase, and the starts on the liquid root (each
-// component nearly pure and both Wilson trials, their first substitution step taken with the
-// liquid-like root where the root of lower Gibbs energy is the vapour's: the dense liquid of a
-// light component below its critical temperature lies there). Phases whose fugacities agree
-// (to 1e-4 in ln f: a converged answer) share one tangent plane, and the trials of all of them
-// are minimised once against the lower of their planes; a trial's end below that plane is
-// then held to each phase's own plane, and where it lies below none, each phase is tested
-// alone. A trial that comes within 0.002 (mole fraction) of a phase of the answer, or of a
-// converged end of an earlier trial, ends there: it would prove nothing. Stops at the first
-// phase proved unstable. N holds up to kStabilityComponents (every component a problem may
-// hold); more is a Fault, never Untested. Allocates nothing.
+// The check of the answer PHASES of N components at T and P on BASIS, in order:
+// 1. On the plain basis the phases are held to one another: where ln f of a component two of
+//    them hold differs by more than kEquilibriumSpread (traces below kEquilibriumTrace or held
+//    at a bounded K-value aside), a trial minimised from one that ends more than
+//    kOffEquilibrium below the other's plane, or a difference above kApartSpread (a phase on
+//    its equation's other root), refutes the answer (a trial of the other phase's composition
+//    in the latter case, tm 0).
+// 2. Each phase of positive amount is tested from: both Wilson trials (its composition times
+//    and over the Wilson K-values), the composition of each other phase, each of its
+//    components nearly pure, three points of the tie line to each other phase, and the starts
+//    on the liquid root (each component nearly pure and both Wilson trials, their first
+//    substitution step taken with the liquid-like root where the root of lower Gibbs energy is
+//    the vapour's: the dense liquid of a light component below its critical temperature lies
+//    there). Phases whose fugacities agree to kSharedPlane (a converged answer) share one
+//    tangent plane, and the trials of all of them are minimised once against the lower of
+//    their planes; a trial's end below that plane is then held to each phase's own plane, and
+//    where it lies below none, each phase is tested alone.
+// 3. A trial that comes within kBoundRadius of a phase of the answer, or of a converged end of
+//    an earlier trial, ends there: it would prove nothing. A trial ending below
+//    kAnswerUnstable, distinct from every phase, proves its phase unstable; the check stops at
+//    the first phase so proved.
+// N holds up to kStabilityComponents (every component a problem may hold); more is a Fault,
+// never Untested. Allocates nothing.
 // checkAnswer judges through the routine of the current AnswerJudges (below): judgeAnswer,
 // unless a caller put another in its place.
 AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,
