@@ -598,6 +598,22 @@ void compareWithFlasht(std::int32_t step, IsothermalFlash& a, const RouterSet& s
          set.liquidLiquid ? MPFRC1() : 0.0, set.liquidLiquid ? MPFRC2() : 0.0, recorded);
 }
 
+// 16 or 18. FLASHT where the route goes on to it, from the caller's split state whatever a
+// failed or compared flash left (a split the flash before it closed by DRICE is not FLASHT's);
+// else the router's own result kept.
+void flashtOrKeep(IsothermalFlash& a, const FamilyRun& run, const EntryValues& entry,
+                 std::int32_t printLevel, std::int32_t threePhaseLevel) {
+  if (run.route != Route::Flasht) {
+    keepResult(a, printLevel, run.family);
+    return;
+  }
+  *a.state = entry.state;
+  FLSTAT.closedByDrice() = 0;
+  if (run.familyRan) putBackLiquidSplit();
+  flashtPath(a, threePhaseLevel);
+  FLWKTB.JFLNEW = 0;
+}
+
 // Whether the answer in A was checked by the flash that gave it: the three-phase and
 // free-water flashes' own answers, a single phase the two-phase route's check let stand, and
 // the Gibbs flash's (switch 45 through FLASHT).
@@ -682,18 +698,7 @@ void FLASTP(IsothermalFlash& a) {
     run.route = Route::Flasht;
   }
 
-  if (run.route == Route::Flasht) {
-    // FLASHT starts from the caller's split state, whatever a failed or compared flash left;
-    // a split the flash before it closed by DRICE is not FLASHT's.
-    *a.state = entry.state;
-    FLSTAT.closedByDrice() = 0;
-    if (run.familyRan) putBackLiquidSplit();
-    flashtPath(a, threePhaseLevel);
-    FLWKTB.JFLNEW = 0;
-  } else {
-    keepResult(a, printLevel, run.family);
-  }
-
+  flashtOrKeep(a, run, entry, printLevel, threePhaseLevel);
   bool checkedAlready = answerCheckedAlready(a, run, set);
   // A wet gas left all vapour may yet drop a water-rich liquid.
   if (!comparing && wet_vapour::toTest(a, set.liquidLiquid) &&
