@@ -38,13 +38,13 @@ AnswerCheck waterRefuted(double excess, std::size_t water, std::size_t phase) {
 // component W (0-based), and its phases' amounts, a phase of no more than rounding's share of
 // the feed judged absent (0).
 struct FreeWaterAnswer {
-  FreeWaterAnswer(const flash::IsothermalFlash& flash, std::size_t components, std::size_t water)
-      : a(flash),
+  FreeWaterAnswer(const flash::IsothermalFlash& answer, std::size_t components, std::size_t water)
+      : a(answer),
         n(components),
         w(water),
-        fv(held(flash.state->FVAPOR)),
-        fl(held(flash.state->FLIQHC)),
-        fw(held(flash.state->FWATER)) {}
+        fv(held(answer.state->FVAPOR)),
+        fl(held(answer.state->FLIQHC)),
+        fw(held(answer.state->FWATER)) {}
 
   static double held(double amount) { return amount > kFreeWaterNoPhase ? amount : 0.0; }
 
