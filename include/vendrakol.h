@@ -476,35 +476,35 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * two-phase flash's K-value loop, which gives the incipient phase's K-values they follow
  * (the Gibbs flash gives K = 1 for one phase), and the point they find is confirmed by Gibbs
  * flashes beside it; every other flash of the call is the Gibbs flash's.
- * Where diagnostic switch 41 (2, 3, a negative value, or its thousands digit, the positive
- * flash) or switch 45 selects the flash's algorithms, every answer at the flash's T and P is
- * checked once by the tangent-plane test with the set's own model, whichever algorithm or
- * fallback gave it, and must balance each component to 1e-6 of the feed: an answer the check
- * refutes is replaced by a split from the check's trial that the check lets stand, or the
- * flash fails (-101; -110 where the stable state holds a second liquid and the set names no
- * liquid-liquid K-values). Where every flash of the route fails at the flash's T and P (near a
- * critical point of the mixture their loops may swing between one phase and a split), the
- * Gibbs flash answers instead (the free-water flash for a feed that a set without
- * liquid-liquid K-values decants water from), checked as switch 45's answers are; the call
- * fails (-101) only where that fails too. Before an answer is refuted its traces held at a bounded K-value
- * (below 1e-10 of a phase) are set to their equal fugacities and its phases converged, and a
- * third phase of less than 1e-3 of the feed is dropped where the two phases left, converged,
- * stand the check. The default flash (no switch) tests no phase stability; its
- * answers, like every route's, balance each component to 1e-6 of the feed, phases that miss
- * it refitted on their final compositions (their fractions solved again at the phases' ratios)
- * where that moves nothing by more than 1e-4, else the flash fails (-101).
+ * Checked routes. Where diagnostic switch 41 (2, 3, a negative value, or its thousands digit,
+ * the positive flash) or switch 45 selects the flash's algorithms, every answer at the
+ * flash's T and P is checked once, whichever algorithm or fallback gave it. There:
+ * - status 0 means the answer balances each component to 1e-6 of the feed and passed the
+ *   test of phase stability with the set's own model: its phases agree with one another in
+ *   fugacity (those more than 1e-3 apart in ln f are tested, 0.05 apart refused), and no trial
+ *   composition distinct from its phases lies below any phase's tangent plane. An answer that
+ *   fails is first solved again from the composition that refuted it; what is returned is
+ *   what passed.
+ * - -110 means the stable state holds a second liquid and the method set names no
+ *   liquid-liquid K-values to report it with.
+ * - -101 (besides its causes listed below) means that neither the route's flashes nor the
+ *   flash that answers after them (the Gibbs flash, or the free-water flash for a feed the set
+ *   decants water from) gave an answer that passes; under switch 45 the Gibbs flash is the
+ *   route's own.
+ * The check models the method sets whose K-values (and liquid-liquid K-values, where named)
+ * come from the library's own cubic equations of state (codes 101, 102, 108, 111, 114, 116,
+ * 117, 121, 122, 124, 502, 503 and 510 to 512, option digit other than 4). A set it does not
+ * model (an activity, correlation or table K-value method) gets the answer of the flash or
+ * fallback that gave it, unchecked: status 0 where that flash converged and the answer
+ * balances, as the default flash's (one liquid may come back for a feed that splits). In a
+ * set that decants free water with water kept beside the equilibrium water (water-handling
+ * option 3) the balance and the water side are checked, the hydrocarbon phases are not.
  * The check holds 200 components, VFLASH's limit: UFLSH on a problem of more (the open takes
- * up to 300) refuses every flash of a route that checks its answers (status 1); the default
- * flash answers there. It models the method sets whose
- * K-values (and liquid-liquid K-values, where named) come from the library's own cubic
- * equations of state (codes 101, 102, 108, 111, 114, 116, 117, 121, 122, 124, 502, 503 and
- * 510 to 512, option digit other than 4). A set it does not model (an activity, correlation
- * or table K-value method) is not checked on any route: under switches 41 and 45 its answers
- * are those of the flash or fallback that gave it, returned with status 0 where that flash
- * converged and the answer balances, as the default flash's are (one liquid may come back for
- * a feed that splits). In a set that decants free water with water kept beside
- * the equilibrium water (water-handling option 3) the balance and the water side are
- * checked, the hydrocarbon phases are not.
+ * up to 300) refuses every flash of a checked route (status 1); the default flash answers
+ * there. The default flash (no switch) tests no phase stability; its answers, like every
+ * route's, balance each component to 1e-6 of the feed, phases that miss it refitted on their
+ * final compositions (their fractions solved again at the phases' ratios) where that moves
+ * nothing by more than 1e-4, else the flash fails (-101).
  * A method set in single-pass K-value mode (the hundreds digit of its K-value option word
  * 1) asks for one pass: one K-value evaluation and one search of the split at those
  * K-values. The default flash (switch 41 at 0 or 1, no switch 45) returns that pass's answer

@@ -119,8 +119,10 @@ bool flashnEndedOnOneSide();
 //           names no liquid-liquid K-values for, else Unstable. A is not changed.
 // Verdicts:
 //   Stable        the answer is an equilibrium of the model
-//   Settled       the answer was refuted, and a split from the check's trial that the check
-//                 lets stand replaced it (Settle only)
+//   Settled       the answer in A was changed and the changed answer stands (Settle only): a
+//                 refuted answer replaced by a split from the check's trial (or by the Gibbs
+//                 flash's answer), or an answer whose phases were converged, relabelled or
+//                 rid of a trace phase before the check
 //   Unstable      a phase is not an equilibrium phase, or the check met a value that is not
 //                 a number, and no split from the check's trial stands; also a call of more
 //                 components than a problem may hold (200), never let through unchecked

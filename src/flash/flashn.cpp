@@ -15,6 +15,7 @@
 #include "flash/flash_state.hpp"
 #include "flash/kept_resets.hpp"
 #include "flash/rachford_rice.hpp"
+#include "flash/router_listing.hpp"
 #include "flash/substitution.hpp"
 #include "flash/work_area.hpp"
 #include "flash/work_tables.hpp"
@@ -509,12 +510,8 @@ bool Substitution::realRootRepeat() {
     auto& counter = FLCNTR.words(kPseudoRootNoteWord);
     if (counter < noteLimit(kPseudoRootNoteWord)) {
       ++counter;
-      const char* which = roots.ISEUDL == 0 && roots.ISEUDV == 0
-                              ? "SOLVED AT VAPOR AND LIQUID PSEUDO ROOTS"
-                          : roots.ISEUDV == 0 ? "SOLVED AT VAPOR PSEUDO ROOT"
-                                              : "SOLVED AT LIQUID PSEUDO ROOT";
       std::snprintf(text, sizeof text, " FLASHN (%lld ) - %s",
-                    static_cast<long long>(flashCalls.NNFLST), which);
+                    static_cast<long long>(flashCalls.NNFLST), pseudoRootWords(roots));
       FLSMSG(level_, a_.IDEBUG, a_.IOUT, text);
       std::snprintf(text, sizeof text, " FLIQHC=%14.6E  FVAPOR=%14.6E  KK100=%4d", a_.state->FLIQHC,
                     a_.state->FVAPOR, s_.kk100);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <span>
+#include <utility>
 
 #include "flash/algorithms.hpp"
 #include "flash/diagnostic_switches.hpp"
@@ -12,6 +13,7 @@
 #include "flash/flash_state.hpp"
 #include "flash/liquid_liquid_arrays.hpp"
 #include "flash/phase_split.hpp"
+#include "flash/router_listing.hpp"
 #include "flash/water_trial.hpp"
 #include "flash/work_tables.hpp"
 #include "methods/methods.hpp"
@@ -25,9 +27,7 @@ namespace {
 using services::FLTOL;
 namespace fltol = services::fltol;
 
-constexpr std::int32_t kNoteLimit = 200;
 constexpr std::int32_t kSkipNoteLimit = 10;
-constexpr std::int32_t kPseudoRootNoteLimit = 100;
 constexpr std::int32_t kCompareMode = 3;
 
 // FLCNTR words.
@@ -103,32 +103,6 @@ NewtonWork newtonWork(std::int32_t n) {
           work(27, n)};
 }
 
-// A failure note: message 1000000214 with LABEL, the call count, T and P, at most 200 per
-// problem unless switch 47 is set. Returns whether it was issued.
-bool failureNote(const IsothermalFlash& a, const char* label) {
-  auto& counters = FLCNTR.words;
-  if (!(switchValue(kMessageLevelSwitch) > 0 || counters(kRouterNoteWord) < kNoteLimit)) {
-    return false;
-  }
-  char text[kNoteLength + 40];
-  std::snprintf(text, sizeof text, "%s FLASH (%10lld ) FAILED AT%.2f K,%f KPA", label,
-                static_cast<long long>(flashCalls.NNFLST), a.state->T, a.state->P);
-  services::MSGPAR.composition.assign(text);
-  if (a.IDEBUG > 0) {
-    std::array<char, kNoteLength> squeezed{};
-    const std::string_view t(text);
-    std::copy_n(t.begin(), std::min(t.size(), squeezed.size()), squeezed.begin());
-    std::fill(squeezed.begin() + static_cast<std::ptrdiff_t>(std::min(t.size(), squeezed.size())),
-              squeezed.end(), ' ');
-    services::SQZBLK(squeezed);
-    writef(a.IOUT, " ** ERROR ** %.*s",
-           static_cast<int>(services::LENTRM({squeezed.data(), squeezed.size()})), squeezed.data());
-  }
-  services::MSGOUT(kRouterNote);
-  ++counters(kRouterNoteWord);
-  return true;
-}
-
 // The entry values: the split state that FLASHC and FLASHT start from when the router falls
 // back on them, given back whole (T and P are the caller's and no flash of the router changes
 // them), and the K-value options and liquid shares that the compare mode puts back.
@@ -145,56 +119,26 @@ void flashtPath(IsothermalFlash& a, std::int32_t threePhaseLevel) {
   auto& roots = methods::PMCTL2;
   algorithms.flasht(a);
   const double absent = FLTOL(fltol::kAbsent);
-  std::int32_t lambda = threePhaseLevel;
-  if (a.IDEBUG > 0 && ((roots.ISEUDL == 0 && a.state->FLIQHC > absent) ||
-                       (roots.ISEUDV == 0 && a.state->FVAPOR > absent))) {
-    lambda = 1;
-  }
+  const bool liquidAtPseudo = roots.ISEUDL == 0 && a.state->FLIQHC > absent;
+  const bool vapourAtPseudo = roots.ISEUDV == 0 && a.state->FVAPOR > absent;
+  // A present phase at a pseudo root is noted at level 1; a pseudo root alone at the
+  // three-phase level.
+  const std::int32_t lambda =
+      a.IDEBUG > 0 && (liquidAtPseudo || vapourAtPseudo) ? 1 : threePhaseLevel;
   auto& counters = FLCNTR.words;
-  char text[kNoteLength + 40];
   if (a.IDEBUG >= lambda && (roots.ISEUDL == 0 || roots.ISEUDV == 0) &&
       counters(kPseudoRootNoteWord) < kPseudoRootNoteLimit) {
-    ++counters(kPseudoRootNoteWord);
-    const char* which = roots.ISEUDL == 0 && roots.ISEUDV == 0
-                            ? "SOLVED AT VAPOR AND LIQUID PSEUDO ROOTS"
-                        : roots.ISEUDV == 0 ? "SOLVED AT VAPOR PSEUDO ROOT"
-                                            : "SOLVED AT LIQUID PSEUDO ROOT";
-    std::snprintf(text, sizeof text, " FLASHT (%lld ) - %s",
-                  static_cast<long long>(flashCalls.NNFLST), which);
-    FLSMSG(lambda, a.IDEBUG, a.IOUT, text);
-    std::snprintf(text, sizeof text, " FLIQHC =%14.6E  FVAPOR   =%14.6E", a.state->FLIQHC,
-                  a.state->FVAPOR);
-    FLSMSG(lambda, a.IDEBUG, a.IOUT, text);
-    // The component of largest amount in the current stream.
-    std::int32_t largest = 1;
-    double amount = -1.0;
-    const problem::StreamPointers& current = problem::SRPSET.set2;
-    const std::int32_t feed = current.realSectors[0];
-    if (current.stream > 0 && feed > 0) {
-      const storage::RealView v = storage::CORSTO.reals(feed + 1, std::max(a.NC, 1));
-      for (std::int32_t i = 1; i <= a.NC; ++i) {
-        if (v[static_cast<std::size_t>(i - 1)] > amount) {
-          amount = v[static_cast<std::size_t>(i - 1)];
-          largest = i;
-        }
-      }
-    }
-    std::snprintf(text, sizeof text, " TEMP(K)=%12.4f  PRES(KPA)=%14.4f   COMP(%d)=%14.6E",
-                  a.state->T, a.state->P, largest, amount);
-    FLSMSG(lambda, a.IDEBUG, a.IOUT, text);
-    if (counters(kPseudoRootNoteWord) == kPseudoRootNoteLimit) {
-      std::snprintf(text, sizeof text, " FLASHT (%lld ) - 100 PSEUDO ROOT MESSAGES",
-                    static_cast<long long>(flashCalls.NNFLST));
-      FLSMSG(lambda, a.IDEBUG, a.IOUT, text);
-    }
+    pseudoRootNote(a, lambda);
   }
   const bool noneAtPseudoRoot = (a.state->FLIQHC <= absent || roots.ISEUDL != 0) &&
                                 (a.state->FVAPOR <= absent || roots.ISEUDV != 0);
   if ((roots.ISEUDP == roots.ISEUDL && roots.ISEUDP == roots.ISEUDV) || noneAtPseudoRoot) return;
+  // Again on the problem's own roots.
   roots.ISEUDI = roots.ISEUDP;
   algorithms.flasht(a);
   roots.ISEUDI = 0;
   if (a.IDEBUG > 0 && counters(kPseudoRootNoteWord) < kPseudoRootNoteLimit) {
+    char text[kNoteLength + 40];
     std::snprintf(text, sizeof text, " FLASHT (%lld ) - USING REAL ROOTS ........... :",
                   static_cast<long long>(flashCalls.NNFLST));
     FLSMSG(1, a.IDEBUG, a.IOUT, text);
@@ -202,55 +146,6 @@ void flashtPath(IsothermalFlash& a, std::int32_t threePhaseLevel) {
                   a.state->FVAPOR);
     FLSMSG(1, a.IDEBUG, a.IOUT, text);
   }
-}
-
-const char* phaseState(const IsothermalFlash& a, bool liquidLiquid, std::int32_t water) {
-  const bool split = liquidLiquid && MPFRC1() > 0.0 && MPFRC2() > 0.0;
-  const bool waterRows = !liquidLiquid && water > 0;
-  if (a.state->FVAPOR >= 1.0) return "ALL VAPOR";
-  if (a.state->FVAPOR > 0.0) {
-    if (split) return "VAPOR AND LIQUID 1 AND LIQUID 2";
-    if (!waterRows) return "VAPOR AND LIQUID";
-    if (a.state->FWATER > 0.0)
-      return a.state->FLIQHC > 0.0 ? "VAPOR AND HC LIQUID AND WATER" : "VAPOR AND WATER";
-    return "VAPOR AND HC LIQUID";
-  }
-  if (split) return "LIQUID 1 AND LIQUID 2";
-  if (!waterRows) return "ALL LIQUID";
-  if (a.state->FLIQHC >= 1.0) return "ALL HC LIQUID";
-  return a.state->FWATER < 1.0 ? "HC LIQUID AND WATER" : "ALL WATER";
-}
-
-// 19. The debug listing of the exit.
-void exitListing(const IsothermalFlash& a, bool liquidLiquid, std::int32_t water) {
-  writef(a.IOUT, "         FLASTP- T     =%12.4f  P     =%14.4f", a.state->T, a.state->P);
-  if (switchValue(kMessageLevelSwitch) > 9) {
-    writef(a.IOUT, " COMP   KVALUE         VAPOR          XLIQ");
-    for (std::int32_t i = 1; i <= a.NCOMP; ++i) {
-      const auto k = static_cast<std::size_t>(i - 1);
-      if (i == water) {
-        writef(a.IOUT, "         YWD, XWD =%14.6E%14.6E", problem::THCTL.ywd, problem::THCTL.xwd);
-      }
-      writef(a.IOUT, " %4d %14.6E %14.6E %14.6E", i, a.XK[k], a.Y[k], a.X[k]);
-    }
-    double sx = 0.0, sy = 0.0, d = 0.0;
-    SUMDIF(a.NCOMP, a.X, a.Y, sx, sy, d);
-    writef(a.IOUT, " SUM=%14.6E%14.6E%14.6E", sx, sy, d);
-  }
-  if (liquidLiquid) {
-    const double m1 = MPFRC1(), m2 = MPFRC2();
-    const double f1 = m1 > 0.0 ? (1.0 - a.state->FVAPOR) * m1 : a.state->FLIQHC;
-    const double f2 = m1 > 0.0 ? 1.0 - f1 - a.state->FVAPOR : 0.0;
-    writef(a.IOUT, "         FLASTP- MPFRC1=%14.6E  MPFRC2=%14.6E", m1, m2);
-    writef(a.IOUT, "         FLASTP- FLIQ1 =%14.6E  FLIQ2 =%14.6E", f1, f2);
-  }
-  writef(a.IOUT, "    ** %s **", phaseState(a, liquidLiquid, water));
-  if (water > 0) {
-    writef(a.IOUT, "         FLASTP- FLIQHC=%14.6E  FWATER=%14.6E", a.state->FLIQHC,
-           a.state->FWATER);
-  }
-  writef(a.IOUT, " LEAVING FLASTP- FVAPOR=%14.6E  FTOTLQ=%14.6E JFLNEW=%2d", a.state->FVAPOR,
-         a.state->FTOTLQ, FLWKTB.JFLNEW);
 }
 
 enum class Route { Flasht, Success, Accepted };
@@ -344,7 +239,7 @@ Route threePhase(IsothermalFlash& a, std::int32_t threshold, std::int32_t& level
     a.IFFAIL = kFlashFailed;
   }
   if (a.IFFAIL <= 0) return Route::Success;
-  if (threshold > 0) failureNote(a, "FLAS3P - 3 PHASE");
+  if (threshold > 0) routerFailureNote(a, "FLAS3P - 3 PHASE");
   return afterFailure(a);
 }
 
@@ -357,7 +252,7 @@ Route routeFreeWater(IsothermalFlash& a, std::int32_t threshold, std::int32_t& l
     FLWKTB.JFLNEW = 0;
   }
   if (a.IFFAIL <= 0) return Route::Success;
-  if (threshold > 0) failureNote(a, "FLAS3W - WATER");
+  if (threshold > 0) routerFailureNote(a, "FLAS3W - WATER");
   return afterFailure(a);
 }
 
@@ -371,51 +266,55 @@ bool singlePhaseUnstable(IsothermalFlash& a, bool& judged) {
   return v == SplitVerdict::Unstable || v == SplitVerdict::SecondLiquid;
 }
 
+// A solved answer of the two-phase flash NAME that is no answer fails: a single phase
+// (JUDGESINGLE: one the flash may have left for a feed that splits) that the answer check
+// proves unstable, or an answer off the balance. JUDGED: the check let the single phase stand.
+void failUnfitAnswer(IsothermalFlash& a, const char* name, bool judgeSingle, bool& judged) {
+  if (a.IFFAIL == kFlashSolved && judgeSingle && singlePhaseUnstable(a, judged)) {
+    if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP- %s SINGLE PHASE OF AN UNSTABLE FEED", name);
+    a.IFFAIL = kFlashFailed;
+  }
+  if (unbalanced(a, false)) {
+    if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP- %s ANSWER OFF BALANCE", name);
+    a.IFFAIL = kFlashFailed;
+  }
+}
+
+// 15. The Newton flash after the substitution flash failed, started like it from the caller's
+// split state and K-value option. JUDGED: the answer is a single phase the check let stand.
+void newtonAfterSubstitution(IsothermalFlash& a, std::int32_t threshold, const EntryValues& entry,
+                             const TwoPhaseWork& two, bool& judged) {
+  if (a.IFFAIL != kFlashFailedQuietly && 1 <= threshold) {
+    if (routerFailureNote(a, "FLASH-N - NEGATIVE")) {
+      FLSPRT(1, 1, 1, a.state->T, a.state->P, a.NC, a.Z);
+    }
+  }
+  const NewtonWork newton = newtonWork(a.NC);
+  if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP BEFORE FLASHC - ISEUDI=%3d", methods::PMCTL2.ISEUDI);
+  *a.state = entry.state;
+  std::int32_t kxopt = entry.kxopt;
+  flashAlgorithms().flashc(a, kxopt, two, newton, 1);
+  if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP AFTER FLASHC - ISEUDI=%3d", methods::PMCTL2.ISEUDI);
+  a.KXOPT = kxopt;
+  judged = false;
+  failUnfitAnswer(a, "FLASHC", true, judged);
+}
+
 // 14-15. The substitution flash, and the Newton flash after it fails for a method that has
 // one, started from the caller's split state and K-value option. JUDGED: the answer is a
 // single phase the check let stand.
 Route twoPhase(IsothermalFlash& a, std::int32_t threshold, const EntryValues& entry,
                bool& judged) {
-  const FlashAlgorithms& algorithms = flashAlgorithms();
   const TwoPhaseWork two = twoPhaseWork(a.NC);
-  algorithms.flashn(a, two, 1);
+  flashAlgorithms().flashn(a, two, 1);
   // A single phase that the negative-fraction rule left is an answer only for a stable feed.
-  if (a.IFFAIL == kFlashSolved && flashnEndedOnOneSide() && singlePhaseUnstable(a, judged)) {
-    if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP- FLASHN SINGLE PHASE OF AN UNSTABLE FEED");
-    a.IFFAIL = kFlashFailed;
-  }
-  if (unbalanced(a, false)) {
-    if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP- FLASHN ANSWER OFF BALANCE");
-    a.IFFAIL = kFlashFailed;
-  }
-  bool newtonRan = false;
-  if (a.IFFAIL > 0 && newtonCode(methods::KMCTL.kvalue.code)) {
-    if (a.IFFAIL != kFlashFailedQuietly && 1 <= threshold) {
-      if (failureNote(a, "FLASH-N - NEGATIVE")) FLSPRT(1, 1, 1, a.state->T, a.state->P, a.NC, a.Z);
-    }
-    const NewtonWork newton = newtonWork(a.NC);
-    if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP BEFORE FLASHC - ISEUDI=%3d", methods::PMCTL2.ISEUDI);
-    // FLASHC starts, like FLASHN, from the caller's split state and K-value option.
-    *a.state = entry.state;
-    std::int32_t kxopt = entry.kxopt;
-    algorithms.flashc(a, kxopt, two, newton, 1);
-    if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP AFTER FLASHC - ISEUDI=%3d", methods::PMCTL2.ISEUDI);
-    a.KXOPT = kxopt;
-    newtonRan = true;
-    judged = false;
-    if (a.IFFAIL == kFlashSolved && singlePhaseUnstable(a, judged)) {
-      if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP- FLASHC SINGLE PHASE OF AN UNSTABLE FEED");
-      a.IFFAIL = kFlashFailed;
-    }
-    if (unbalanced(a, false)) {
-      if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP- FLASHC ANSWER OFF BALANCE");
-      a.IFFAIL = kFlashFailed;
-    }
-  }
+  failUnfitAnswer(a, "FLASHN", a.IFFAIL == kFlashSolved && flashnEndedOnOneSide(), judged);
+  const bool newtonRan = a.IFFAIL > 0 && newtonCode(methods::KMCTL.kvalue.code);
+  if (newtonRan) newtonAfterSubstitution(a, threshold, entry, two, judged);
   if (a.IFFAIL <= 0) return Route::Success;
   if (1 <= threshold && a.IFFAIL != kFlashFailedQuietly) {
     FLSPRT(1, 1, 1, a.state->T, a.state->P, a.NC, a.Z);
-    failureNote(a, newtonRan ? "FLASHC - NEGATIVE" : "FLASHN - NEGATIVE");
+    routerFailureNote(a, newtonRan ? "FLASHC - NEGATIVE" : "FLASHN - NEGATIVE");
   }
   return afterFailure(a);
 }
@@ -533,38 +432,57 @@ void tellSecondLiquid(IsothermalFlash& a, bool liquidLiquid, std::int32_t vle, s
   }
 }
 
-// A checked route that failed at its own T and P answers with the flash of the set that
-// checks its own answers and reaches every phase count the set can report: the Gibbs flash
-// for a feed the set decants no water from, the free-water flash (the router's own flash of
-// such a set, 41 = 2) for a feed it decants water from, in a set with liquid-liquid K-values
-// too: the free-water model it answers in holds one hydrocarbon liquid, and the three-phase
-// and default flashes of such a set, whose K-values split the liquid, crept on to their pass
-// limits where the liquid's second part is the vapour's own composition (methane / n-decane /
-// water at 280-300 K and 17,500-25,000 kPa). The route's own flashes fail where the
-// equilibrium is plain: near a critical point of the mixture the substitution flashes swing
-// between one phase and a split for their passes and the Newton flash steps across the
-// boundary (methane / n-butane / n-decane at 400 K and 25,000 kPa, a stable liquid: the
-// default flash's last pass left the liquid's words off the feed and the answer missed the
-// balance; carbon dioxide / n-hexadecane with 95 % carbon dioxide at 350 K and 20,000 kPa, a
-// vapour and a liquid), and the compare mode and the positive flash answer a wet feed with
-// the default flash, which fails where the free-water flash answers (methane / n-decane /
-// water at 200 and 240 K). A refusal for a second liquid the set cannot represent stands, as
-// does every refusal of the Gibbs route itself (switch 45) and of a polymer set. Where the
-// flash fails too the route's failure stands, with the caller's split state given back.
-void answerFailedRoute(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid,
-                       std::int32_t vle, std::int32_t lle, bool familyRan, std::int32_t threshold,
-                       std::int32_t& level) {
+// The flash that answers a checked route which failed at its own T and P: one that checks
+// its own answers and reaches every phase count the set can report.
+enum class FailedRouteFlash {
+  None,       // the route's failure stands
+  FreeWater,  // a feed the set decants water from
+  Gibbs,      // any other feed
+};
+
+// Which flash answers A's failed route. The failure stands where it is no failure of the
+// route's flashes at A's own T and P (a solved or pure-component answer, a search's trial),
+// for a polymer set, for a refusal for a second liquid the set cannot represent, for a call
+// whose component words are not the problem's, and for every failure of switch 45's own Gibbs
+// route. A wet feed is answered by the free-water flash only where that is the set's own
+// family for it (chooseFamily without the liquid-liquid route).
+FailedRouteFlash failedRouteFlash(const IsothermalFlash& a, std::int32_t vle, std::int32_t lle) {
   if (a.IFFAIL <= kFlashSolved || a.IFFAIL == kFlashPureComponent || !atState(a) ||
       polymerSet(vle, lle) || lastRouterRefusal() == RouterRefusal::SecondLiquid || a.NC < 1 ||
       a.NCOMP != a.NC) {
-    return;
+    return FailedRouteFlash::None;
   }
   const std::int32_t water = problem::THCTL.idecnt;
   const bool wet = water >= 1 && water <= a.NC && a.Z[static_cast<std::size_t>(water - 1)] > 0.0;
-  if (wet ? chooseFamily(a, false, vle, lle, water) != Family::FreeWater
-          : switchValue(kForcingSwitch) >= 1) {
-    return;
+  if (wet) {
+    return chooseFamily(a, false, vle, lle, water) == Family::FreeWater
+               ? FailedRouteFlash::FreeWater
+               : FailedRouteFlash::None;
   }
+  return switchValue(kForcingSwitch) >= 1 ? FailedRouteFlash::None : FailedRouteFlash::Gibbs;
+}
+
+// A checked route that failed at its own T and P answers with the flash failedRouteFlash
+// names, started from the caller's entry values; where that flash fails too the route's
+// failure stands, with the caller's split state given back. Why: the route's own flashes fail
+// where the equilibrium is plain. Near a critical point of the mixture the substitution
+// flashes swing between one phase and a split for their passes and the Newton flash steps
+// across the boundary (methane / n-butane / n-decane at 400 K and 25,000 kPa, a stable liquid:
+// the default flash's last pass left the liquid's words off the feed and the answer missed the
+// balance; carbon dioxide / n-hexadecane with 95 % carbon dioxide at 350 K and 20,000 kPa, a
+// vapour and a liquid). The compare mode and the positive flash answer a wet feed with the
+// default flash, which fails where the free-water flash answers (methane / n-decane / water at
+// 200 and 240 K). In a set with liquid-liquid K-values that decants water, the three-phase and
+// default flashes' K-values split the liquid and crept on to their pass limits where the
+// liquid's second part is the vapour's own composition (methane / n-decane / water at
+// 280-300 K and 17,500-25,000 kPa); the free-water model it answers in holds one hydrocarbon
+// liquid.
+void answerFailedRoute(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid,
+                       std::int32_t vle, std::int32_t lle, bool familyRan, std::int32_t threshold,
+                       std::int32_t& level) {
+  const FailedRouteFlash last = failedRouteFlash(a, vle, lle);
+  if (last == FailedRouteFlash::None) return;
+  const bool wet = last == FailedRouteFlash::FreeWater;
   *a.state = entry.state;
   restoreEntry(a, entry, liquidLiquid);
   FLSTAT.closedByDrice() = 0;
@@ -595,6 +513,129 @@ void answerFailedRoute(IsothermalFlash& a, const EntryValues& entry, bool liquid
 // The family number FLSDIF records: 1 two-phase, 2 free water, 3 three-phase.
 std::int32_t familyNumber(Family family) {
   return family == Family::ThreePhase ? 3 : family == Family::FreeWater ? 2 : 1;
+}
+
+
+// The method set's codes the router routes by: VLE and LLE its vapour-liquid and
+// liquid-liquid K-value codes, LIQUIDLIQUID whether it names the latter, WATER the problem's
+// free-water component (1-based, 0 none).
+struct RouterSet {
+  std::int32_t vle = 0, lle = 0;
+  bool liquidLiquid = false;
+  std::int32_t water = 0;
+};
+
+RouterSet routerSet() {
+  RouterSet set;
+  set.vle = methods::MSPTRS.classes(1).code;
+  set.lle = methods::MSPTRS.classes(2).code;
+  set.liquidLiquid = hasCode(set.lle);
+  set.water = problem::THCTL.idecnt;
+  return set;
+}
+
+// 4. The level from which the router's failure notes are written: the caller's debug level,
+// at least 1 where the flash print switch is 2 or more.
+std::int32_t noteThreshold(const IsothermalFlash& a, std::int32_t printLevel) {
+  std::int32_t threshold = a.IDEBUG;
+  if (printLevel >= 2 && a.IDEBUG <= 0) threshold = 1;
+  if (printLevel >= 2 && a.IDEBUG > 0) {
+    writef(a.IOUT, " FLASTP- NNFLST%12lld", static_cast<long long>(flashCalls.NNFLST));
+  }
+  return threshold;
+}
+
+// Whether the router runs a flash of its own before FLASHT: switch 41 at a negative value or
+// its thousands digit (2 and 3 name the router's own algorithms too, counted as 0 here), no
+// forcing switch 45 and no polymer set.
+bool routerFlashRuns(const RouterSet& set, std::int32_t algorithmSwitch) {
+  std::int32_t s = algorithmSwitch == 0 ? 1 : algorithmSwitch;
+  if (s == 2 || s == 3) s = 0;
+  return !polymerSet(set.vle, set.lle) && switchValue(kForcingSwitch) <= 0 && s <= 0;
+}
+
+// What the router's own flash gave: the route on from it, its family, whether the two-phase
+// route's check let a single phase stand (JUDGED), and whether it ran at all.
+struct FamilyRun {
+  Route route = Route::Flasht;
+  Family family = Family::TwoPhase;
+  bool judged = false;
+  bool familyRan = false;
+};
+
+// 6-15. The router's own flash for SET's family, from the caller's entry values.
+FamilyRun runFamily(IsothermalFlash& a, const RouterSet& set, const EntryValues& entry,
+                    std::int32_t threshold, std::int32_t& threePhaseLevel) {
+  FamilyRun run;
+  FLWKTB.JFLNEW = 1;
+  a.IFFAIL = kFlashSolved;
+  // FLASHT after the router's own flash (a fallback, or the compare mode) starts from the
+  // liquid-liquid split the router was entered with, as the default route's FLASHT does, not
+  // from the liquids that flash left: from those its own liquid split ended elsewhere, or
+  // split where the default route's did not.
+  holdLiquidSplit();
+  run.familyRan = true;
+  run.family = chooseFamily(a, set.liquidLiquid, set.vle, set.lle, set.water);
+  if (run.family == Family::ThreePhase) {
+    run.route = threePhase(a, threshold, threePhaseLevel);
+  } else if (run.family == Family::FreeWater) {
+    run.route = routeFreeWater(a, threshold, threePhaseLevel);
+  } else if (run.family == Family::TwoPhase) {
+    run.route = twoPhase(a, threshold, entry, run.judged);
+    // The substitution and Newton flashes leave their K-value option and fractions behind:
+    // FLASHT after them starts where the router's flash started, as a flash of its own.
+    if (run.route == Route::Flasht) restoreEntry(a, entry, set.liquidLiquid);
+  }
+  return run;
+}
+
+// 17. The compare mode's record (STEP 1, the router's own answer) and comparison (STEP 2,
+// FLASHT's answer against the record).
+void compareWithFlasht(std::int32_t step, IsothermalFlash& a, const RouterSet& set,
+                       Family family, RecordedResult& recorded) {
+  FLSDIF(step, familyNumber(family), a.IDEBUG, a.IOUT, kRouterNoteLimit, set.lle, a.NC, a.NCOMP, a.Z,
+         a.state->T, a.state->P, a.state->FLIQHC, a.state->FWATER, a.state->FVAPOR,
+         set.liquidLiquid ? MPFRC1() : 0.0, set.liquidLiquid ? MPFRC2() : 0.0, recorded);
+}
+
+// 16 or 18. FLASHT where the route goes on to it, from the caller's split state whatever a
+// failed or compared flash left (a split the flash before it closed by DRICE is not FLASHT's);
+// else the router's own result kept.
+void flashtOrKeep(IsothermalFlash& a, const FamilyRun& run, const EntryValues& entry,
+                 std::int32_t printLevel, std::int32_t threePhaseLevel) {
+  if (run.route != Route::Flasht) {
+    keepResult(a, printLevel, run.family);
+    return;
+  }
+  *a.state = entry.state;
+  FLSTAT.closedByDrice() = 0;
+  if (run.familyRan) putBackLiquidSplit();
+  flashtPath(a, threePhaseLevel);
+  FLWKTB.JFLNEW = 0;
+}
+
+// Whether the answer in A was checked by the flash that gave it: the three-phase and
+// free-water flashes' own answers, a single phase the two-phase route's check let stand, and
+// the Gibbs flash's (switch 45 through FLASHT).
+bool answerCheckedAlready(const IsothermalFlash& a, const FamilyRun& run, const RouterSet& set) {
+  if (run.route == Route::Success &&
+      (run.family == Family::ThreePhase || run.family == Family::FreeWater || run.judged)) {
+    return true;
+  }
+  return run.route == Route::Flasht && gibbsAnswered(a, set.vle, set.lle);
+}
+
+// 18b. The exit's judgement on a checked route, in order: the answer's balance settled, the
+// answer checked (CHECK: not checked by the flash that gave it) and held to the balance, a
+// failed route answered by the flash that checks its own answers, and a failure's reason told
+// where it is a second liquid the set cannot represent.
+void judgeAtExit(IsothermalFlash& a, const RouterSet& set, const EntryValues& entry, bool check,
+                 bool familyRan, std::int32_t threshold, std::int32_t& threePhaseLevel) {
+  settleAnswerBalance(a, set.liquidLiquid, polymerSet(set.vle, set.lle));
+  judgeAnswer(a, entry, set.liquidLiquid, check);
+  answerFailedRoute(a, entry, set.liquidLiquid, set.vle, set.lle, familyRan, threshold,
+                    threePhaseLevel);
+  tellSecondLiquid(a, set.liquidLiquid, set.vle, set.lle);
 }
 
 // The two liquids of a solved answer's split come back in one order, whichever flash split them
@@ -635,90 +676,41 @@ void FLASTP(IsothermalFlash& a) {
   // flash rebuild this answer's phases from that call's liquid fraction.
   FLSTAT.closedByDrice() = 0;
   // 2. The entry values.
-  const std::int32_t vle = methods::MSPTRS.classes(1).code;
-  const std::int32_t lle = methods::MSPTRS.classes(2).code;
-  const bool liquidLiquid = hasCode(lle);
+  const RouterSet set = routerSet();
   const EntryValues entry{a.KXFLAG,
                           a.KXOPT,
                           a.INITFL,
                           *a.state,
-                          liquidLiquid ? MPFRC1() : 0.0,
-                          liquidLiquid ? MPFRC2() : 0.0};
+                          set.liquidLiquid ? MPFRC1() : 0.0,
+                          set.liquidLiquid ? MPFRC2() : 0.0};
   const std::int32_t algorithmSwitch = switchValue(kAlgorithmSwitch);
   // 4. The note threshold.
   const std::int32_t printLevel = switchValue(kFlashPrintSwitch);
-  std::int32_t threshold = a.IDEBUG;
-  if (printLevel >= 2 && a.IDEBUG <= 0) threshold = 1;
-  if (printLevel >= 2 && a.IDEBUG > 0) {
-    writef(a.IOUT, " FLASTP- NNFLST%12lld", static_cast<long long>(flashCalls.NNFLST));
-  }
+  const std::int32_t threshold = noteThreshold(a, printLevel);
   // 5.
   std::int32_t threePhaseLevel = 2;
   methods::PMCTL2.ISEUDL = 1;
   methods::PMCTL2.ISEUDV = 1;
 
   // 6-15. Routing.
-  Route route = Route::Flasht;
-  Family family = Family::TwoPhase;
-  bool judged = false;
-  bool familyRan = false;
-  const std::int32_t water = problem::THCTL.idecnt;
-  std::int32_t s = algorithmSwitch == 0 ? 1 : algorithmSwitch;
-  if (s == 2 || s == 3) s = 0;
-  if (!polymerSet(vle, lle) && switchValue(kForcingSwitch) <= 0 && s <= 0) {
-    FLWKTB.JFLNEW = 1;
-    a.IFFAIL = kFlashSolved;
-    // FLASHT after the router's own flash (a fallback, or the compare mode) starts from the
-    // liquid-liquid split the router was entered with, as the default route's FLASHT does, not
-    // from the liquids that flash left: from those its own liquid split ended elsewhere, or
-    // split where the default route's did not.
-    holdLiquidSplit();
-    familyRan = true;
-    family = chooseFamily(a, liquidLiquid, vle, lle, water);
-    if (family == Family::ThreePhase) {
-      route = threePhase(a, threshold, threePhaseLevel);
-    } else if (family == Family::FreeWater) {
-      route = routeFreeWater(a, threshold, threePhaseLevel);
-    } else if (family == Family::TwoPhase) {
-      route = twoPhase(a, threshold, entry, judged);
-      // The substitution and Newton flashes leave their K-value option and fractions behind:
-      // FLASHT after them starts where the router's flash started, as a flash of its own.
-      if (route == Route::Flasht) restoreEntry(a, entry, liquidLiquid);
-    }
+  FamilyRun run;
+  if (routerFlashRuns(set, algorithmSwitch)) {
+    run = runFamily(a, set, entry, threshold, threePhaseLevel);
   }
 
   // 17. Compare mode: the result is recorded and FLASHT's is compared with it.
   RecordedResult recorded;
-  bool comparing = false;
-  if (route == Route::Success && algorithmSwitch == kCompareMode) {
-    FLSDIF(1, familyNumber(family), a.IDEBUG, a.IOUT, kNoteLimit, lle, a.NC, a.NCOMP, a.Z,
-           a.state->T, a.state->P, a.state->FLIQHC, a.state->FWATER, a.state->FVAPOR,
-           liquidLiquid ? MPFRC1() : 0.0, liquidLiquid ? MPFRC2() : 0.0, recorded);
-    restoreEntry(a, entry, liquidLiquid);
-    comparing = true;
-    route = Route::Flasht;
+  const bool comparing = run.route == Route::Success && algorithmSwitch == kCompareMode;
+  if (comparing) {
+    compareWithFlasht(1, a, set, run.family, recorded);
+    restoreEntry(a, entry, set.liquidLiquid);
+    run.route = Route::Flasht;
   }
 
-  if (route == Route::Flasht) {
-    // FLASHT starts from the caller's split state, whatever a failed or compared flash left;
-    // a split the flash before it closed by DRICE is not FLASHT's.
-    *a.state = entry.state;
-    FLSTAT.closedByDrice() = 0;
-    if (familyRan) putBackLiquidSplit();
-    flashtPath(a, threePhaseLevel);
-    FLWKTB.JFLNEW = 0;
-  } else {
-    keepResult(a, printLevel, family);
-  }
-
-  // The answers the flash that gave them has checked: the three-phase and free-water flashes'
-  // own, the Gibbs flash's, a single phase the two-phase route's check let stand.
-  bool checkedAlready = route == Route::Success && (family == Family::ThreePhase ||
-                                                   family == Family::FreeWater || judged);
-  if (route == Route::Flasht && gibbsAnswered(a, vle, lle)) checkedAlready = true;
-
+  flashtOrKeep(a, run, entry, printLevel, threePhaseLevel);
+  bool checkedAlready = answerCheckedAlready(a, run, set);
   // A wet gas left all vapour may yet drop a water-rich liquid.
-  if (!comparing && wet_vapour::toTest(a, liquidLiquid) &&
+  if (!comparing && wet_vapour::toTest(a, set.liquidLiquid) &&
       wet_vapour::retest(a, threePhaseLevel, flashtPath)) {
     checkedAlready = false;
   }
@@ -728,21 +720,14 @@ void FLASTP(IsothermalFlash& a) {
   // thousands digit), the Gibbs route. (The default route's answers are balanced by its split;
   // the exported flashes hold every route's phases to the balance.)
   if (routerChecksAnswers()) {
-    settleAnswerBalance(a, liquidLiquid, polymerSet(vle, lle));
-    judgeAnswer(a, entry, liquidLiquid, !checkedAlready);
-    answerFailedRoute(a, entry, liquidLiquid, vle, lle, familyRan, threshold, threePhaseLevel);
-    tellSecondLiquid(a, liquidLiquid, vle, lle);
+    judgeAtExit(a, set, entry, !checkedAlready, run.familyRan, threshold, threePhaseLevel);
   }
-  // 18c.
-  orderSplitLiquids(a, liquidLiquid);
+  // 18c. The two liquids of a split in the one order every route gives them.
+  orderSplitLiquids(a, set.liquidLiquid);
 
   // 19. Exit.
-  if (comparing) {
-    FLSDIF(2, familyNumber(family), a.IDEBUG, a.IOUT, kNoteLimit, lle, a.NC, a.NCOMP, a.Z,
-           a.state->T, a.state->P, a.state->FLIQHC, a.state->FWATER, a.state->FVAPOR,
-           liquidLiquid ? MPFRC1() : 0.0, liquidLiquid ? MPFRC2() : 0.0, recorded);
-  }
-  if (a.IDEBUG > 0) exitListing(a, liquidLiquid, water);
+  if (comparing) compareWithFlasht(2, a, set, run.family, recorded);
+  if (a.IDEBUG > 0) routerExitListing(a, set.liquidLiquid, set.water);
   if ((switchValue(kGeneralDebugSwitch) > 0 || switchValue(kFlashDebugSwitch) > 0) &&
       a.IFFAIL > 0) {
     writef(a.IOUT, " LEAVING FLASTP   IFFAIL=%4d", a.IFFAIL);

@@ -33,28 +33,25 @@ constinit AnswerJudges judges{&judgeAnswer, &judgeFreeWaterAnswer};
 
 constexpr std::int32_t kCheckLiquidLiquidLevel = 2;
 
-// The trials of S's answer, its planes prepared: the shared plane first where the phases share
-// one, then each phase's own plane, then, where the phases outnumber the planes, the rest one
-// at a time.
-void runTrials(CheckState& s) {
+// The trials of every phase on S's shared plane at once, against the lower envelope of their
+// planes (mask: bit q for phase q). A trial below the envelope but above each phase's own
+// plane proves nothing: S's verdict goes back to Stable (the spread kept) and each phase is
+// then tested alone. Whether the shared trials settled the verdict.
+bool sharedPlaneSettles(CheckState& s) {
+  std::uint32_t mask = 0;
+  for (std::size_t k = 0; k < s.planeCount; ++k) mask |= 1U << s.planes[k].index;
+  const PlaneFinding f = testPlane(s, lowerEnvelope(s), 0, mask);
+  if (f != PlaneFinding::Unproven) return true;
+  const double spread = s.out.spread;
+  s.out = AnswerCheck{};
   s.out.verdict = AnswerVerdict::Stable;
-  if (offEquilibrium(s)) return;
-  if (!s.overflow && sharesPlane(s)) {
-    std::uint32_t mask = 0;
-    for (std::size_t k = 0; k < s.planeCount; ++k) mask |= 1U << s.planes[k].index;
-    const PlaneFinding f = testPlane(s, lowerEnvelope(s), 0, mask);
-    if (f != PlaneFinding::Unproven) return;
-    // A trial below the envelope but above each phase's own plane: each phase alone.
-    const double spread = s.out.spread;
-    s.out = AnswerCheck{};
-    s.out.verdict = AnswerVerdict::Stable;
-    s.out.spread = spread;
-  }
-  for (std::size_t k = 0; k < s.planeCount; ++k) {
-    if (testPlane(s, s.planes[k].lnf, k, 0) == PlaneFinding::Unstable) return;
-  }
-  if (!s.overflow) return;
-  // More phases than one plane holds: the rest one at a time, as planes of their own.
+  s.out.spread = spread;
+  return false;
+}
+
+// The phases beyond the planes S holds (more phases than kPlanePhases), each tested alone on
+// a plane of its own, evaluated in the first plane's place.
+void overflowTrials(CheckState& s) {
   std::size_t seen = 0;
   std::array<double, kLda> ref{};
   for (std::size_t ph = 0; ph < s.phases.size(); ++ph) {
@@ -69,6 +66,19 @@ void runTrials(CheckState& s) {
     }
     if (testPlane(s, s.planes[0].lnf, 0, 0) == PlaneFinding::Unstable) return;
   }
+}
+
+// The trials of S's answer, its planes prepared, in order: the phases' equilibrium with one
+// another (offEquilibrium), the shared plane where the phases share one, each phase's own
+// plane, and, where the phases outnumber the planes, the rest one at a time.
+void runTrials(CheckState& s) {
+  s.out.verdict = AnswerVerdict::Stable;
+  if (offEquilibrium(s)) return;
+  if (!s.overflow && sharesPlane(s) && sharedPlaneSettles(s)) return;
+  for (std::size_t k = 0; k < s.planeCount; ++k) {
+    if (testPlane(s, s.planes[k].lnf, k, 0) == PlaneFinding::Unstable) return;
+  }
+  if (s.overflow) overflowTrials(s);
 }
 
 }  // namespace

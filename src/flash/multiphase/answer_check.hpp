@@ -74,43 +74,78 @@ struct AnswerCheck {
   std::array<double, kLda> trial{};    // the trial that proved it, as mole fractions
 };
 
-// Phases of an answer whose ln f of a component they both hold differ by more than this may be
-// off their equilibrium, and are tested for it: the loosest K-value tolerance of the routes (the
+// The check's tolerances, in the order the check applies them. Each says why it has its size.
+//
+// Phases whose ln f of a component they both hold differ by more than this may be off their
+// equilibrium, and are tested for it: the loosest K-value tolerance of the routes (the
 // default flash stops at a change of 1e-3 a pass; the three-phase flashes and the Gibbs
 // minimisation converge to about 1e-7).
 inline constexpr double kEquilibriumSpread = 1.0e-3;
-
-// The least modified tangent-plane distance that counts as instability, for a trial that ends
-// distinct from every phase of the answer.
-inline constexpr double kAnswerUnstable = -1.0e-7;
-
+// A component is compared between two phases only where it holds this much of both, and its
+// share of one over the other lies inside kBoundedRatio: the flashes bound their K-values
+// (1e-10 to 1e10), and a trace held at the bound is not at its equilibrium fraction, at no
+// cost to the answer.
+inline constexpr double kEquilibriumTrace = 1.0e-10;
+inline constexpr double kBoundedRatio = 1.0e9;
+// A trial from one phase of such an answer that ends this far below the other's tangent plane
+// proves the answer off its equilibrium. The default flash stops at a K-value change of 1e-3 a
+// pass, and near a phase boundary leaves a phase's trace of water up to 3e-3 off in ln f, its
+// trial 1e-5 below the plane (a wet gas at 270 K, 769 kPa); an answer whose phase share is
+// off in the fourth figure has a trial 1e-3 below it.
+inline constexpr double kOffEquilibrium = 1.0e-4;
 // Phases whose ln f of a component differ by more than this are refuted without a trial: the
 // routes' converged answers keep them within 1e-2 (the answers of the state maps: none between
 // 1e-2 and 0.1), a phase converged on its equation's other root puts them 0.1 and more apart.
 inline constexpr double kApartSpread = 0.05;
+// Phases whose ln f_i all agree to this share one tangent plane: an answer converged to its
+// flash's tolerance. Their trials are minimised once, against the lower of their planes.
+inline constexpr double kSharedPlane = 1.0e-4;
+// The least modified tangent-plane distance that counts as instability, for a trial that ends
+// distinct from every phase of the answer: a minimisation that ends on a phase of the answer
+// leaves its distance within rounding of 0, and a descent below this is a phase of its own.
+inline constexpr double kAnswerUnstable = -1.0e-7;
+// A trial this close to a phase (largest difference of a mole fraction) is that phase.
+inline constexpr double kSamePhase = 1.0e-3;
+// A trial that comes this close (largest mole-fraction difference) to a phase of the answer
+// or to the converged end of an earlier trial of the same plane (a local minimum above it)
+// is bound for it: it proves nothing more. A phase of the answer may be a saddle of the
+// distance that trials pass close by on their way to a phase below the plane (a near-critical
+// liquid at 340 K and 15 MPa of the water state map was missed with a reach of 0.005), so the
+// reach is small.
+inline constexpr double kBoundRadius = 0.002;
+// On the free-water basis, the largest ln(P / P_v) and -ln s_L (the water of the answer's
+// vapour and of its liquid) at which the vapour's and the liquid's trials are minimised as
+// one (phases that hold little water: the two bounds differ by about 1 %).
+inline constexpr double kKindsAlike = 1.0e-2;
+// (The traces a phase's test leaves out, below 1e-12 of it: kTraceShare, check_fractions.hpp.)
 
 // Whether the K-value method of the current set is the equation of state the stability test
 // evaluates (the codes the Gibbs flash serves), so that its verdict is the flash's own.
 bool answerCheckServes();
 
-// The check of the answer PHASES of N components at T and P on BASIS. On the plain basis the
-// phases are first held to one another: where ln f of a component two of them hold differs by
-// more than 1e-3 (traces below 1e-10 or held at a bounded K-value aside), a trial minimised from
-// one that ends more than 1e-4 below the other's plane, or a difference above 0.05 (a phase on
-// its equation's other root), refutes the answer (a trial of the other phase's composition in
-// the latter case, tm 0). Each phase of positive amount is then tested from: both Wilson trials (its composition times and over the Wilson
-// K-values), the composition of each other phase, each of its components nearly pure, three
-// points of the tie line to each other phase, and the starts on the liquid root (each
-// component nearly pure and both Wilson trials, their first substitution step taken with the
-// liquid-like root where the root of lower Gibbs energy is the vapour's: the dense liquid of a
-// light component below its critical temperature lies there). Phases whose fugacities agree
-// (to 1e-4 in ln f: a converged answer) share one tangent plane, and the trials of all of them
-// are minimised once against the lower of their planes; a trial's end below that plane is
-// then held to each phase's own plane, and where it lies below none, each phase is tested
-// alone. A trial that comes within 0.002 (mole fraction) of a phase of the answer, or of a
-// converged end of an earlier trial, ends there: it would prove nothing. Stops at the first
-// phase proved unstable. N holds up to kStabilityComponents (every component a problem may
-// hold); more is a Fault, never Untested. Allocates nothing.
+// The check of the answer PHASES of N components at T and P on BASIS, in order:
+// 1. On the plain basis the phases are held to one another: where ln f of a component two of
+//    them hold differs by more than kEquilibriumSpread (traces below kEquilibriumTrace or held
+//    at a bounded K-value aside), a trial minimised from one that ends more than
+//    kOffEquilibrium below the other's plane, or a difference above kApartSpread (a phase on
+//    its equation's other root), refutes the answer (a trial of the other phase's composition
+//    in the latter case, tm 0).
+// 2. Each phase of positive amount is tested from: both Wilson trials (its composition times
+//    and over the Wilson K-values), the composition of each other phase, each of its
+//    components nearly pure, three points of the tie line to each other phase, and the starts
+//    on the liquid root (each component nearly pure and both Wilson trials, their first
+//    substitution step taken with the liquid-like root where the root of lower Gibbs energy is
+//    the vapour's: the dense liquid of a light component below its critical temperature lies
+//    there). Phases whose fugacities agree to kSharedPlane (a converged answer) share one
+//    tangent plane, and the trials of all of them are minimised once against the lower of
+//    their planes; a trial's end below that plane is then held to each phase's own plane, and
+//    where it lies below none, each phase is tested alone.
+// 3. A trial that comes within kBoundRadius of a phase of the answer, or of a converged end of
+//    an earlier trial, ends there: it would prove nothing. A trial ending below
+//    kAnswerUnstable, distinct from every phase, proves its phase unstable; the check stops at
+//    the first phase so proved.
+// N holds up to kStabilityComponents (every component a problem may hold); more is a Fault,
+// never Untested. Allocates nothing.
 // checkAnswer judges through the routine of the current AnswerJudges (below): judgeAnswer,
 // unless a caller put another in its place.
 AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,

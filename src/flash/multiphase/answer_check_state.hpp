@@ -17,20 +17,10 @@
 
 namespace multiphase {
 
-// A trial this close to a phase (largest difference of a mole fraction) is that phase.
-inline constexpr double kSamePhase = 1.0e-3;
 // The potential of a component a phase does not hold.
 inline constexpr double kAbsentPotential = -30.0;
 // At most this many phases are tested against one shared plane (more: each alone).
 inline constexpr std::size_t kPlanePhases = 8;
-// A trial that comes this close (largest mole-fraction difference) to a phase of the answer
-// or to the converged end of an earlier trial of the same plane (a local minimum above it)
-// is bound for it: it proves nothing more. A phase of the answer may be a saddle of the
-// distance that trials pass close by on their way to a phase below the plane (a near-critical
-// liquid at 340 K and 15 MPa of the water state map was missed with a reach of 0.005), so the
-// reach is small.
-inline constexpr double kBoundRadius = 0.002;
-
 // One tested phase: its reference composition, ln f of each component and its Z. TWIN: the
 // equation's other root at the phase's composition lies so near it in Gibbs energy that a
 // phase on that root within a stop's reach may lie below the plane (a nearly pure feed at its

@@ -7,10 +7,6 @@
 namespace multiphase {
 namespace {
 
-// Phases whose ln f_i all agree to this share one tangent plane: an answer converged to its
-// flash's tolerance. Their trials are minimised once, against the lower of their planes.
-constexpr double kSharedPlane = 1.0e-4;
-
 // The twin test of the phase PL from ln phi of its own root (OWN) and of its other root
 // (OTHER, of Z ZO).
 void twinFrom(const CheckState& s, PlanePhase& pl, const std::array<double, kLda>& own,

@@ -7,18 +7,6 @@
 namespace multiphase {
 namespace {
 
-// A component is compared only where it holds this much of both phases, and its share of one
-// over the other lies inside kBoundedRatio: the flashes bound their K-values (1e-10 to 1e10),
-// and a trace held at the bound is not at its equilibrium fraction, at no cost to the answer.
-constexpr double kEquilibriumTrace = 1.0e-10;
-constexpr double kBoundedRatio = 1.0e9;
-// A trial from one phase of such an answer that ends this far below the other's tangent plane
-// proves the answer off its equilibrium. The default flash stops at a K-value change of 1e-3 a
-// pass, and near a phase boundary leaves a phase's trace of water up to 3e-3 off in ln f, its
-// trial 1e-5 below the plane (a wet gas at 270 K, 769 kPa); an answer whose phase share is
-// off in the fourth figure has a trial 1e-3 below it.
-constexpr double kOffEquilibrium = 1.0e-4;
-
 // The trial minimised from the phase W against the plane of the phase X, without stops; true
 // (the verdict set) when it ends distinct from X, more than kOffEquilibrium below X's plane.
 bool refuteFrom(CheckState& s, const PlanePhase& x, const PlanePhase& w) {

@@ -133,6 +133,24 @@ flash::SplitVerdict settleByGibbsFlash(flash::IsothermalFlash& a) {
              : flash::SplitVerdict::Unstable;
 }
 
+// The split SPLIT of the feed (FRAC the share of its second phase, start K-values STARTK)
+// that the check lets stand put into A, labelled as the Gibbs flash labels its split:
+// Settled, or SecondLiquid where its phases are two liquids the set cannot represent, or
+// Unstable where no label fits.
+flash::SplitVerdict putStandingSplit(flash::IsothermalFlash& a,
+                                     const std::array<AnswerPhase, 2>& split, double frac,
+                                     std::span<const double> startK) {
+  switch (putLabelledSplit(a, split[0].x, split[1].x, frac, startK)) {
+    case SplitLabel::SecondLiquid:
+      return flash::SplitVerdict::SecondLiquid;
+    case SplitLabel::Failed:
+      return flash::SplitVerdict::Unstable;
+    default:
+      a.state->FWATER = 0.0;
+      return flash::SplitVerdict::Settled;
+  }
+}
+
 // The refuted answer PHASES of A settled: the feed split (STABL) from the trial of the
 // refutation C, the split checked, and, when it stands, put into A; a refuted split is tried
 // as three phases (gibbsThreePhases) with every start the Gibbs flash takes, the split's start
@@ -181,17 +199,7 @@ flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhas
     split[1] = {std::span<const double>(y.data(), nn), frac};
     c = checkAnswer(n, t, p, split);
     if (c.verdict == AnswerVerdict::Stable) {
-      // Labelled as the Gibbs flash labels its split.
-      switch (putLabelledSplit(a, split[0].x, split[1].x, frac,
-                               std::span<const double>(startK.data(), nn))) {
-        case SplitLabel::SecondLiquid:
-          return flash::SplitVerdict::SecondLiquid;
-        case SplitLabel::Failed:
-          return flash::SplitVerdict::Unstable;
-        default:
-          a.state->FWATER = 0.0;
-          return flash::SplitVerdict::Settled;
-      }
+      return putStandingSplit(a, split, frac, std::span<const double>(startK.data(), nn));
     }
     if (c.verdict != AnswerVerdict::Unstable) return flash::SplitVerdict::Unstable;
     // A refuted split of two phases: the stable state may hold three, as the Gibbs flash
@@ -280,6 +288,110 @@ bool twoLiquidsAsVapour(const flash::IsothermalFlash& a) {
   return liquid.evaluated && !liquid.vapour;
 }
 
+
+// The verdict on a free-water answer in A (the set decants water from a feed that holds some).
+// Settling, two hydrocarbon liquids of the default flash beside free water are first put in
+// the model's words: a vapour and one liquid, or, beside a vapour, one liquid of their sum. A
+// vapour and hydrocarbon liquid beside free water not at equilibrium on the free-water basis
+// are converged first, or the answer is refused: the check judges the answer the caller gets.
+// A free-water answer is never split again from the check's trial.
+flash::SplitVerdict freeWaterVerdict(flash::IsothermalFlash& a, flash::SplitCheckMode mode) {
+  const bool settling = mode == flash::SplitCheckMode::Settle;
+  const bool relabelled =
+      settling && (liquidPairAsVapourAndLiquid(a) || liquidsBesideVapourAsOneLiquid(a));
+  FreeWaterConvergence converged = FreeWaterConvergence::Unchanged;
+  if (settling) converged = convergeFreeWaterPhases(a);
+  if (converged == FreeWaterConvergence::Failed) return flash::SplitVerdict::Unstable;
+  const AnswerCheck c = checkFreeWaterAnswer(a);
+  if (c.verdict == AnswerVerdict::Untested) return flash::SplitVerdict::Untested;
+  if (c.verdict != AnswerVerdict::Stable) return flash::SplitVerdict::Unstable;
+  // The check judged a phase of rounding's share absent; the caller gets no such phase.
+  bool unsplit = false;
+  if (settling) {
+    dropFreeWaterTracePhases(*a.state);
+    unsplit = splitOfNoLiquidCleared(*a.state);
+  }
+  return converged == FreeWaterConvergence::Converged || relabelled || unsplit
+             ? flash::SplitVerdict::Settled
+             : flash::SplitVerdict::Stable;
+}
+
+// How an answer on the equation's basis was changed before its check: Unchanged, Converged
+// (the caller gets other phases than the flash gave) or Failed (refused before any check).
+// A later step's Converged is kept over an earlier Unchanged; a Failed is never overwritten.
+void mergeConvergence(TwoPhaseConvergence& converged, TwoPhaseConvergence step) {
+  if (converged != TwoPhaseConvergence::Failed && step != TwoPhaseConvergence::Unchanged) {
+    converged = step;
+  }
+}
+
+// The steps before the check of an answer on the equation's basis, settling: a two- or
+// three-phase answer whose phases are not at equilibrium with one another is converged, and a
+// trace phase of three that the check could not tell from its neighbour is dropped where the
+// two phases left stand, and a split whose Gibbs energy is no lower than the feed's as one
+// phase is put as that phase: the check judges the answer the caller gets.
+TwoPhaseConvergence convergeBeforeCheck(flash::IsothermalFlash& a) {
+  TwoPhaseConvergence converged = convergeTwoPhases(a);
+  if (converged == TwoPhaseConvergence::Unchanged &&
+      convergeThreePhases(a) == ThreePhaseConvergence::Converged) {
+    converged = TwoPhaseConvergence::Converged;
+  }
+  if (converged != TwoPhaseConvergence::Failed) mergeConvergence(converged, dropTracePhase(a));
+  // A split no lower than the feed as one phase is judged as that phase.
+  if (converged != TwoPhaseConvergence::Failed) mergeConvergence(converged, unsplitAboveFeed(a));
+  return converged;
+}
+
+// The phases of A's answer as the check takes them (threePhaseAnswer; a single phase as the
+// whole feed, singlePhaseAsFeed), in HELD, WHOLE and FEED, and their verdict.
+struct JudgedPhases {
+  std::array<AnswerPhase, 4> held{}, whole{};
+  std::array<double, kLda> feed{};
+  std::span<const AnswerPhase> phases;
+  AnswerCheck check;
+
+  void judge(flash::IsothermalFlash& a) {
+    phases = singlePhaseAsFeed(a, threePhaseAnswer(a, held), whole, feed);
+    check = checkAnswer(a.NCOMP, a.state->T, a.state->P, phases);
+  }
+};
+
+// The verdict on an answer of the equation's basis in A (a vapour, liquids, or a single phase),
+// converged first where settling; a refuted answer is settled from the check's trial.
+flash::SplitVerdict equationVerdict(flash::IsothermalFlash& a, flash::SplitCheckMode mode) {
+  const bool settling = mode == flash::SplitCheckMode::Settle;
+  TwoPhaseConvergence converged =
+      settling ? convergeBeforeCheck(a) : TwoPhaseConvergence::Unchanged;
+  if (converged == TwoPhaseConvergence::Failed) return flash::SplitVerdict::Unstable;
+  JudgedPhases j;
+  j.judge(a);
+  // A refuted answer whose traces sit at a bounded K-value is judged again with them at
+  // their equal fugacity: the trace's plane, not the answer, was refuted.
+  if (j.check.verdict == AnswerVerdict::Unstable && settling) {
+    const TwoPhaseConvergence traced = convergeTwoPhases(a, TraceComponents::Settled);
+    mergeConvergence(converged, traced);
+    if (traced == TwoPhaseConvergence::Failed) return flash::SplitVerdict::Unstable;
+    if (traced == TwoPhaseConvergence::Converged) j.judge(a);
+  }
+  switch (j.check.verdict) {
+    case AnswerVerdict::Stable:
+      if (twoLiquidsAsVapour(a)) return flash::SplitVerdict::SecondLiquid;
+      // Three phases in the words the Gibbs flash gives them: the default flash called a
+      // dense nitrogen-rich liquid its vapour beside a lighter liquid.
+      if (settling && lightestPhaseAsVapour(a)) return flash::SplitVerdict::Settled;
+      return converged == TwoPhaseConvergence::Converged ? flash::SplitVerdict::Settled
+                                                         : flash::SplitVerdict::Stable;
+    case AnswerVerdict::Untested:
+      return flash::SplitVerdict::Untested;
+    case AnswerVerdict::Fault:
+      return flash::SplitVerdict::Unstable;
+    case AnswerVerdict::Unstable:
+      break;
+  }
+  if (!settling) return flash::SplitVerdict::Unstable;
+  return settle(a, j.phases, j.check);
+}
+
 }  // namespace
 
 flash::SplitVerdict settleRefutedPhases(flash::IsothermalFlash& a,
@@ -297,86 +409,8 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
   // let through unchecked.
   if (a.NCOMP > kStabilityComponents) return flash::SplitVerdict::Unstable;
   if (mode == flash::SplitCheckMode::Refused) return failedFeedVerdict(a);
-  if (freeWaterModel(a)) {
-    // Two hydrocarbon liquids of the default flash beside free water are first put in the
-    // model's words: a vapour and one liquid, or, beside a vapour, one liquid of their sum. A
-    // vapour and hydrocarbon liquid beside free water not at equilibrium on the free-water
-    // basis are converged first, or the answer is refused: the check judges the answer the
-    // caller gets.
-    const bool relabelled = mode == flash::SplitCheckMode::Settle &&
-                            (liquidPairAsVapourAndLiquid(a) || liquidsBesideVapourAsOneLiquid(a));
-    FreeWaterConvergence converged = FreeWaterConvergence::Unchanged;
-    if (mode == flash::SplitCheckMode::Settle) converged = convergeFreeWaterPhases(a);
-    if (converged == FreeWaterConvergence::Failed) return flash::SplitVerdict::Unstable;
-    const AnswerCheck c = checkFreeWaterAnswer(a);
-    if (c.verdict == AnswerVerdict::Untested) return flash::SplitVerdict::Untested;
-    if (c.verdict != AnswerVerdict::Stable) return flash::SplitVerdict::Unstable;
-    // The check judged a phase of rounding's share absent; the caller gets no such phase.
-    bool unsplit = false;
-    if (mode == flash::SplitCheckMode::Settle) {
-      dropFreeWaterTracePhases(*a.state);
-      unsplit = splitOfNoLiquidCleared(*a.state);
-    }
-    return converged == FreeWaterConvergence::Converged || relabelled || unsplit
-               ? flash::SplitVerdict::Settled
-               : flash::SplitVerdict::Stable;
-  }
-  // A two- or three-phase answer whose phases are not at equilibrium with one another is
-  // converged first, and a trace phase of three that the check could not tell from its
-  // neighbour is dropped where the two phases left stand: the check judges the answer the
-  // caller gets.
-  TwoPhaseConvergence converged = TwoPhaseConvergence::Unchanged;
-  const auto merge = [&converged](TwoPhaseConvergence step) {
-    if (converged != TwoPhaseConvergence::Failed && step != TwoPhaseConvergence::Unchanged) {
-      converged = step;
-    }
-  };
-  if (mode == flash::SplitCheckMode::Settle) {
-    converged = convergeTwoPhases(a);
-    if (converged == TwoPhaseConvergence::Unchanged &&
-        convergeThreePhases(a) == ThreePhaseConvergence::Converged) {
-      converged = TwoPhaseConvergence::Converged;
-    }
-    if (converged != TwoPhaseConvergence::Failed) merge(dropTracePhase(a));
-    // A split no lower than the feed as one phase is judged as that phase.
-    if (converged != TwoPhaseConvergence::Failed) merge(unsplitAboveFeed(a));
-  }
-  if (converged == TwoPhaseConvergence::Failed) return flash::SplitVerdict::Unstable;
-  std::array<AnswerPhase, 4> held{}, whole{};
-  std::array<double, kLda> feed{};
-  std::span<const AnswerPhase> phases =
-      singlePhaseAsFeed(a, threePhaseAnswer(a, held), whole, feed);
-  AnswerCheck c = checkAnswer(a.NCOMP, a.state->T, a.state->P, phases);
-  // A refuted answer whose traces sit at a bounded K-value is judged again with them at
-  // their equal fugacity: the trace's plane, not the answer, was refuted.
-  if (c.verdict == AnswerVerdict::Unstable && mode == flash::SplitCheckMode::Settle) {
-    const TwoPhaseConvergence traced = convergeTwoPhases(a, TraceComponents::Settled);
-    merge(traced);
-    if (traced == TwoPhaseConvergence::Failed) return flash::SplitVerdict::Unstable;
-    if (traced == TwoPhaseConvergence::Converged) {
-      phases = singlePhaseAsFeed(a, threePhaseAnswer(a, held), whole, feed);
-      c = checkAnswer(a.NCOMP, a.state->T, a.state->P, phases);
-    }
-  }
-  switch (c.verdict) {
-    case AnswerVerdict::Stable:
-      if (twoLiquidsAsVapour(a)) return flash::SplitVerdict::SecondLiquid;
-      // Three phases in the words the Gibbs flash gives them: the default flash called a
-      // dense nitrogen-rich liquid its vapour beside a lighter liquid.
-      if (mode == flash::SplitCheckMode::Settle && lightestPhaseAsVapour(a)) {
-        return flash::SplitVerdict::Settled;
-      }
-      return converged == TwoPhaseConvergence::Converged ? flash::SplitVerdict::Settled
-                                                         : flash::SplitVerdict::Stable;
-    case AnswerVerdict::Untested:
-      return flash::SplitVerdict::Untested;
-    case AnswerVerdict::Fault:
-      return flash::SplitVerdict::Unstable;
-    case AnswerVerdict::Unstable:
-      break;
-  }
-  if (mode == flash::SplitCheckMode::Judge) return flash::SplitVerdict::Unstable;
-  return settle(a, phases, c);
+  if (freeWaterModel(a)) return freeWaterVerdict(a, mode);
+  return equationVerdict(a, mode);
 }
 
 }  // namespace multiphase

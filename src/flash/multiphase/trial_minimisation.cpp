@@ -12,11 +12,6 @@
 namespace multiphase {
 namespace {
 
-// On the free-water basis, the largest ln(P / P_v) and -ln s_L (the water of the answer's
-// vapour and of its liquid) at which the vapour's and the liquid's trials are minimised as one
-// (see kindsAlike).
-constexpr double kKindsAlike = 1.0e-2;
-
 // The free-water basis's distance of the trial W (normalised) from the phase of fugacities
 // ln f = LNF: W as the model's liquid at P of dry share LIQUIDSHARE or as its vapour at PV,
 // by the identification of a phase from its water-free pseudo-critical constants
