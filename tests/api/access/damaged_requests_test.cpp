@@ -1,8 +1,9 @@
-// Damage that only a data request meets: a stream's or unit's record whose stored pointer
-// leads past its file or to another block. The open reads only the indexes, so it takes the
-// problem; the request that reads the record refuses it (status 1, " DATABASE DAMAGED: " and
-// the fault), delivers nothing, and drops the problem without writing anything back. The
-// calls after it answer as with no problem open, and the files, once whole, open again.
+// Damage that only a data request meets: a stream's or unit's record whose stored pointer leads
+// past its file, to another block, or claims a length no store holds. The open reads only the
+// indexes, so it takes the problem; the request that reads the record refuses it (status 1,
+// " DATABASE DAMAGED: " and the fault), delivers nothing, and drops the problem without
+// writing anything back. The calls after it answer as with no problem open, and the files,
+// once whole, open again.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -106,10 +107,10 @@ class DamagedRequests : public ::testing::Test {
     for (std::size_t k = 0; k < files.size(); ++k) putFile(files[k], intact[k]);
   }
 
-  // Sets the disk address of every stored copy of POINTER in the problem files to ADDRESS;
-  // how many copies there were. A copy is known by its lengths, header words and address
-  // (words 4 to 8), which the index stores as they are.
-  int readdress(const storage::DiskPointer& pointer, std::int32_t address) {
+  // Sets word WORD (kAddress or kTotalLength) of every stored copy of POINTER in the problem
+  // files to VALUE; how many copies there were. A copy is known by its lengths, header words
+  // and address (words 4 to 8), which the index stores as they are.
+  int rewrite(const storage::DiskPointer& pointer, std::int32_t word, std::int32_t value) {
     using storage::dpword::kAddress;
     using storage::dpword::kTotalLength;
     const auto first = pointer.begin() + (kTotalLength - 1);
@@ -119,7 +120,7 @@ class DamagedRequests : public ::testing::Test {
       std::vector<std::int32_t> words = wordsOf(file);
       for (std::size_t k = 0; k + (last - first) <= words.size(); ++k) {
         if (!std::equal(first, last, words.begin() + static_cast<std::ptrdiff_t>(k))) continue;
-        words[k + (kAddress - kTotalLength)] = address;
+        words[k + static_cast<std::size_t>(word - kTotalLength)] = value;
         ++copies;
       }
       writeWords(file, words);
@@ -152,8 +153,9 @@ TEST_F(DamagedRequests, RecordPastItsFileOrOfAnotherBlockIsRefusedAndTheProblemD
   const std::string kPastTheFile = " DATABASE DAMAGED: FORTRAN ERROR READING FILE - \"";
   struct Case {
     const char* what;
-    std::function<std::int32_t()> address;  // the pointer's new address
-    bool unit;                              // the unit's record, else the stream's
+    std::int32_t word;                    // the pointer's word changed
+    std::function<std::int32_t()> value;  // its new value
+    bool unit;                            // the unit's record, else the stream's
     std::function<std::int32_t(std::string&)> request;  // its status, what it printed
     std::string line;  // what the request prints begins with it
   };
@@ -175,21 +177,26 @@ TEST_F(DamagedRequests, RecordPastItsFileOrOfAnotherBlockIsRefusedAndTheProblemD
     EXPECT_TRUE(r.values.empty());
     return r.ierr;
   };
+  using storage::dpword::kAddress;
+  using storage::dpword::kTotalLength;
   const std::vector<Case> cases{
-      {"stream record past its file", [&] { return pastTheFile(streamRecord); }, false,
+      {"stream record past its file", kAddress, [&] { return pastTheFile(streamRecord); }, false,
        streamTemperature, kPastTheFile},
-      {"stream record naming the unit's record",
-       [&] { return addressOf(unitRecord); }, false, streamTemperature,
+      {"stream record naming the unit's record", kAddress, [&] { return addressOf(unitRecord); },
+       false, streamTemperature,
        " DATABASE DAMAGED: DISK BLOCK DOES NOT MATCH ITS POINTER (SBRDC)\n"},
-      {"unit record past its file, its feeds asked", [&] { return pastTheFile(unitRecord); },
-       true, unitFeeds, kPastTheFile},
-      {"unit record naming the stream's record, its sides asked",
+      {"unit record past its file, its feeds asked", kAddress,
+       [&] { return pastTheFile(unitRecord); }, true, unitFeeds, kPastTheFile},
+      {"unit record naming the stream's record, its sides asked", kAddress,
        [&] { return addressOf(streamRecord); }, true, unitSides,
        " DATABASE DAMAGED: DISK BLOCK DOES NOT MATCH ITS POINTER (SBRDC)\n"},
+      // A length no store holds, as the problem-open fuzz target met it.
+      {"unit record of 1,137,130,723 words", kTotalLength, [] { return 1137130723; }, true,
+       unitSides, " DATABASE DAMAGED: NO MEMORY AVAILABLE FOR SLOT (SCFIND)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_GE(readdress(c.unit ? unitRecord : streamRecord, c.address()), 1);
+    ASSERT_GE(rewrite(c.unit ? unitRecord : streamRecord, c.word, c.value()), 1);
     std::vector<std::string> spoiled;
     for (const std::string& file : files) spoiled.push_back(testing_support::readFile(file));
 
