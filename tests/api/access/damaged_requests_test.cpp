@@ -19,6 +19,7 @@
 #include "fixtures/problem_builder.hpp"
 #include "problem/database.hpp"
 #include "problem/problem.hpp"
+#include "services/markers.hpp"
 #include "storage/storage.hpp"
 #include "support/test_support.hpp"
 
@@ -31,7 +32,7 @@ using access_tests::textRequest;
 
 constexpr std::int32_t kShortcutColumn = 110001;
 
-fixtures::ProblemDescription damagedRequestsProblem() {
+fixtures::ProblemDescription damagedRequestsProblem(bool composite = false) {
   fixtures::ProblemDescription d;
   d.name = "request-damage";
   for (const char* name : {"METHANE", "ETHANE"}) {
@@ -54,6 +55,12 @@ fixtures::ProblemDescription damagedRequestsProblem() {
     unit.status = 2;
     unit.record = fixtures::unitRecord({1, 2});
     d.flowsheet.units.push_back(unit);
+  }
+  if (composite) {
+    fixtures::CompositeSpec spec;
+    spec.sections = {fixtures::compositeSection("TOP", 3, 2, 1),
+                     fixtures::compositeSection("BOTTOM", 4, 0, 2)};
+    d.flowsheet.composite = spec;
   }
   return d;
 }
@@ -89,8 +96,11 @@ storage::DiskPointer indexPointer(std::int32_t handle, std::int32_t n) {
 
 class DamagedRequests : public ::testing::Test {
  protected:
-  void SetUp() override {
-    fixtures::buildProblem(dir.path(), damagedRequestsProblem());
+  void SetUp() override { build(false); }
+
+  void build(bool composite) {
+    intact.clear();
+    fixtures::buildProblem(dir.path(), damagedRequestsProblem(composite));
     name = dir.file("request-damage").string();
     files = {name + ".zn1", name + ".zn2", name + ".zn3"};
     for (const std::string& file : files) intact.push_back(testing_support::readFile(file));
@@ -98,6 +108,12 @@ class DamagedRequests : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(access_tests::openProblem(dir, "request-damage"));
     streamRecord = indexPointer(problem::SLOTC2.sr.index, 1);
     unitRecord = indexPointer(problem::UNSLTC.un.index, 1);
+    // The data block of the composite unit, which the open loads to lay out its sections.
+    for (std::int32_t n = 1; composite && n <= problem::IUNNOU(); ++n) {
+      if (problem::KUNTYC(n) == problem::kCompositeUnitType) {
+        storage::FBPPNT(1, problem::UNSLTC.un.dataBlocks, n, compositeBlock);
+      }
+    }
     api_access::PACLOS();
     restore();
   }
@@ -135,6 +151,7 @@ class DamagedRequests : public ::testing::Test {
   std::vector<std::string> intact;
   storage::DiskPointer streamRecord{};
   storage::DiskPointer unitRecord{};
+  storage::DiskPointer compositeBlock{};
 };
 
 // Each damaged record ended the process in the request that read it (the abort report, exit
@@ -231,6 +248,30 @@ TEST_F(DamagedRequests, RecordPastItsFileOrOfAnotherBlockIsRefusedAndTheProblemD
     api_access::PACLOS();
     restore();
   }
+}
+
+// The same damage met by the open: a composite unit whose data-block pointer names no block
+// on disk. The open loads the composite's block to lay out its sections and ended the process
+// ("UNIT DATA BLOCK LENGTH INVALID", as the problem-open fuzz target met it); it now refuses
+// the problem with status 1 and the damage line, writing nothing.
+TEST_F(DamagedRequests, CompositeBlockNamingNoBlockIsRefusedByTheOpen) {
+  ASSERT_NO_FATAL_FAILURE(build(true));
+  ASSERT_NE(compositeBlock[storage::dpword::kAddress - 1], services::NODISK);
+  ASSERT_GE(rewrite(compositeBlock, storage::dpword::kAddress, services::NODISK), 1);
+  std::vector<std::string> spoiled;
+  for (const std::string& file : files) spoiled.push_back(testing_support::readFile(file));
+  std::int32_t iout = 0, ierr = -1;
+  const std::string out = printed(
+      [&] { api_access::PAOPEN(name, dir.path().string() + "/", iout, ierr); });
+  EXPECT_EQ(ierr, api_access::kFileMissing);
+  EXPECT_EQ(out, " DATABASE DAMAGED: UNIT DATA BLOCK LENGTH INVALID (DBUBLK)\n");
+  EXPECT_FALSE(api_access::problemOpen());
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    EXPECT_EQ(testing_support::readFile(files[k]), spoiled[k]) << files[k];
+  }
+  restore();
+  const access_tests::ProblemCounts counts = access_tests::openProblem(dir, "request-damage");
+  EXPECT_EQ(counts.nstrm, 2);
 }
 
 }  // namespace
