@@ -137,8 +137,12 @@ VENDRAKOL_EXPORT void PACLOS(void);
  * point attributes (" CURVE POINTS MISSING FOR "), and one whose rate is missing every
  * attribute of its unit (" CURVE RATE MISSING FOR "); a stream whose method-set word names no
  * set the problem holds (a damaged record) every attribute (" PROPERTY CALCULATION ERROR FOR
- * ", the attribute, " STREAM ", the stream). No other positive status is returned;
- * -1 success with a warning. Messages are lines on standard output, each beginning with a
+ * ", the attribute, " STREAM ", the stream). A request whose reading meets damage in what
+ * the problem's files hold (a stream's or unit's record whose stored pointer leads past its
+ * file or to another block) delivers nothing and closes the problem without writing anything
+ * back (" DATABASE DAMAGED: ", the fault and the routine that found it); the calls after it
+ * answer as with no problem open, and PAOPEN may open the problem again. No other positive
+ * status is returned; -1 success with a warning. Messages are lines on standard output, each beginning with a
  * blank. A stored value that is missing comes back as 0.0 or 0.
  *
  * A value no such quantity can have comes back as 0.0 or 0 with status -1 and the line
@@ -208,8 +212,8 @@ VENDRAKOL_EXPORT void PADATR(const char* cls, int32_t cls_length, const char* at
  * unknown code (one that is not 0, -1, -2 or a class 1-50 plus 1000 times a modifier 0-999,
  * with or without 1000000 times a unit code from 10 to 474) or set, for a class whose label
  * comes
- * back blank (a damaged label table), and with no problem open, each with a blank label;
- * else 0.
+ * back blank (a damaged label table), and with no problem open, each with a blank label
+ * (damage met while the label is read closes the problem as a data request does); else 0.
  * LABEL out: min(30, LABEL_LENGTH) characters of the label, blank-padded; nothing beyond
  * them is written. */
 VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t* istat,

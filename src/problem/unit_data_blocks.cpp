@@ -7,6 +7,7 @@
 #include "problem/database.hpp"
 #include "problem/entity_contexts.hpp"
 #include "problem/units.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 
@@ -70,13 +71,14 @@ BlockPlace placeOf(std::int32_t n) {
 }
 
 // The transfer of L words must stay within the unit's block on disk; numbers read from the
-// database (data length, sector places) could otherwise take it past the block.
+// database (data length, sector places) could otherwise take it past the block. Such numbers
+// are damage: the open, or the request that loads the block, refuses the problem.
 void checkLength(std::int32_t n, std::int32_t length, const BlockPlace& place) {
   if (place.address != NODISK && length >= 1 && length <= place.length) return;
   services::ERRITM("UNIT", n);
   services::ERRITM("LENGTH", length);
   services::ERRITM("BLK LEN", place.length);
-  services::ABTRPT("UN", "DBUBLK", "DBUBLK", "UNIT DATA BLOCK LENGTH INVALID");
+  services::ABTDMG("UN", "DBUBLK", "DBUBLK", "UNIT DATA BLOCK LENGTH INVALID");
 }
 
 // Words 1 to the end of sector NUM of KIND of the block on disk.

@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/core_store.hpp"
 #include "storage/current_routine.hpp"
@@ -68,11 +69,14 @@ void requireSlot(std::string_view routine, std::int32_t h, std::int32_t slot) {
   }
 }
 
+// The core of a slot for a record of LEN words. LEN is the record's length as its stored
+// pointer gives it: a length no store can hold (a billion words) is a damaged pointer's, and
+// is refused as damage where a scope answers it with a status (the open, a request).
 std::int32_t getCore(std::int32_t len) {
   const std::int32_t p = ICMGTI(len, 10);
   if (p == 0) {
     ERRITM("LENGTH", len);
-    failSlotControl("SCFIND", "NO MEMORY AVAILABLE FOR SLOT");
+    services::ABTDMG("SC", "SCFIND", CURRTN.sc.view(), "NO MEMORY AVAILABLE FOR SLOT");
   }
   return p;
 }

@@ -9,6 +9,10 @@
 #include "services/fixed_text.hpp"
 #include "services/one_based.hpp"
 
+namespace services {
+struct DamagedData;
+}
+
 namespace api_access {
 
 // Table sizes: the most components, streams and units a problem may have here.
@@ -53,8 +57,8 @@ bool tablesBuilt();
 // for each), when a file of the problem, the support database or the message file does not
 // open for reading (" FILE CANNOT BE OPENED FOR READING: ") and when the problem or the
 // support database holds no master block, as one still being written has (" DATABASE HAS NO
-// MASTER BLOCK: "). A problem already open is closed first. Failures of the open itself (a
-// damaged database) end in the abort report.
+// MASTER BLOCK: "). A problem already open is closed first. A damaged database that the
+// open's own reads find is refused too (IERR 1, " DATABASE DAMAGED: "), nothing written.
 void PAOPEN(std::string_view name, std::string_view dir2, std::int32_t& iout, std::int32_t& ierr);
 
 // Builds the tables and returns the counts. IERR 1 when the problem is not solved (the
@@ -68,6 +72,12 @@ void DBMISC(std::int32_t& solved, std::int32_t& nstrm, std::int32_t& ncomp, std:
 // Closes the problem: the databases written back and detached, the report listing and the
 // message file closed and kept, the tables cleared. Nothing with no problem open.
 void PACLOS();
+
+// Drops the open problem in which a read found DAMAGE, without writing anything back (a read
+// cut short may leave tables half built), and prints " DATABASE DAMAGED: " with the fault and
+// the routine that found it. The state is then that before any open: every call answers as
+// with no problem open, and the next PAOPEN starts anew.
+void dropDamagedProblem(const services::DamagedData& damage);
 
 // After a stop whose hook returned control (tests, the fuzzer): forgets the open problem
 // without writing anything back. The run's files and store are left as the stop left them;

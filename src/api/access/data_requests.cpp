@@ -17,6 +17,7 @@
 #include "api/access/unit_access.hpp"
 #include "platform/platform.hpp"
 #include "problem/problem.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 
 namespace api_access {
@@ -74,9 +75,22 @@ constexpr std::array<ClassEntry, 27> kClasses{{
 }};
 // clang-format on
 
+// A host's request whose reader met damage in what the problem's files hold (a record or
+// block its pointer does not name, a pointer past the file): nothing the reader found is
+// delivered, the problem is dropped unwritten with the damage line, and the request is
+// refused. The next request finds no problem open.
+void refuseDamagedRequest(Request& request, const services::DamagedData& damage) {
+  takeBlockShortfall();
+  request.values->clear();
+  request.count = 0;
+  request.iucls = kNoUnit;
+  request.ierr = kRefused;
+  dropDamagedProblem(damage);
+}
+
 // One request at the current depth: the buffers cleared of the last request's values, the
 // dispatcher, the type check. Returns false when the reader's type is not WANTED (the
-// warning printed, IERR 1).
+// warning printed, IERR 1) or when the host's request met damage (refuseDamagedRequest).
 bool run(std::string_view cls, Request& request, ValueType wanted, std::string_view wording) {
   ValueBuffers& set = buffers[static_cast<std::size_t>(std::clamp(depth, 0, kDepths - 1))];
   set.clear();
@@ -92,7 +106,18 @@ bool run(std::string_view cls, Request& request, ValueType wanted, std::string_v
       Nested(const Nested&) = delete;
       Nested& operator=(const Nested&) = delete;
     } nested;
-    PADATX(cls, request);
+    if (depth > 1) {
+      // A request a reader makes inside another: damage is the host's request's to answer.
+      PADATX(cls, request);
+    } else {
+      try {
+        const services::RefuseDamage refuse;
+        PADATX(cls, request);
+      } catch (const services::DamagedData& damage) {
+        refuseDamagedRequest(request, damage);
+        return false;
+      }
+    }
   }
   if (request.type == static_cast<std::int32_t>(wanted)) return true;
   printLine(" WARNING: " + columns(cls, kIdColumns) + " " + columns(request.attr, kAttrColumns) +
@@ -445,8 +470,15 @@ void PAUOM1(std::int32_t icode, std::int32_t iset, std::int32_t& istat, std::spa
     // A unit of its own is labelled as that unit code whatever the set asked.
     const std::int32_t fixed = fixedUnitOf(icode);
     std::int32_t status = 0;
-    problem::UOMLBL(text, fixed == 0 ? icode : icode % kFixedUnit, fixed == 0 ? iset : fixed,
-                    status);
+    try {
+      const services::RefuseDamage refuse;
+      problem::UOMLBL(text, fixed == 0 ? icode : icode % kFixedUnit, fixed == 0 ? iset : fixed,
+                      status);
+    } catch (const services::DamagedData& damage) {
+      text.fill(' ');
+      istat = 1;
+      dropDamagedProblem(damage);
+    }
     // Every unit of a class has a label: one that comes back blank is a damaged label
     // table's, and no more a label than that of ICODE 0.
     const bool blank = std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });

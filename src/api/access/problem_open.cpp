@@ -126,18 +126,6 @@ services::FixedText<16> componentName(std::int32_t index, std::int32_t slot) {
   return name;
 }
 
-// Drops a problem in which a read found damage, unwritten (a close would write back tables a
-// read cut short may have left half built), and says why: the state is that before any open.
-void dropDamagedProblem(const services::DamagedData& damage) {
-  open = false;
-  clearTables();
-  problem::clearCaseTables();
-  problem::RUNINI();
-  problem::DBRSET();
-  const std::string where = damage.routine.empty() ? "" : " (" + damage.routine + ")";
-  say(" DATABASE DAMAGED: " + damage.message.substr(0, 60) + where);
-}
-
 // The solution flag and the counts of the open problem.
 void countProblem(std::int32_t& solved, std::int32_t& nstrm, std::int32_t& ncomp,
                   std::int32_t& nunit) {
@@ -329,6 +317,16 @@ void PACLOS() {
 }
 
 bool tablesBuilt() { return open && tablesBuiltNow; }
+
+void dropDamagedProblem(const services::DamagedData& damage) {
+  open = false;
+  clearTables();
+  problem::clearCaseTables();
+  problem::RUNINI();
+  problem::DBRSET();
+  const std::string where = damage.routine.empty() ? "" : " (" + damage.routine + ")";
+  say(" DATABASE DAMAGED: " + damage.message.substr(0, 60) + where);
+}
 
 void forgetProblem() {
   open = false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <span>
 #include <string_view>
@@ -34,7 +35,9 @@ RequestedUnit::RequestedUnit(Request& request, std::span<const std::int32_t> typ
 }
 
 RequestedUnit::~RequestedUnit() {
-  if (unit_ != 0) problem::UNFREE(unit_, 0);
+  // Left by damage the reader met (or a stop turned into an exception), the problem is
+  // dropped whole: its slots are not touched again.
+  if (unit_ != 0 && std::uncaught_exceptions() == exceptionsAtStart_) problem::UNFREE(unit_, 0);
 }
 
 namespace {

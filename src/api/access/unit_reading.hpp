@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <span>
 #include <string_view>
@@ -35,6 +36,7 @@ class RequestedUnit {
 
  private:
   std::int32_t unit_ = 0;
+  int exceptionsAtStart_ = std::uncaught_exceptions();
 };
 
 // The length of the real (integer) sector whose offset stands in header word W of the
