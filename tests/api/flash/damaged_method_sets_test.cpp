@@ -178,10 +178,6 @@ std::function<void(fixtures::ProblemDescription&)> kValueMethod(
   };
 }
 
-fixtures::MethodBlock pengRobinson(const std::vector<fixtures::ComponentSpec>& c) {
-  return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, c);
-}
-
 fixtures::MethodBlock starlingOfNine(const std::vector<fixtures::ComponentSpec>& c) {
   return fixtures::starlingBlock({c.begin(), c.end() - 1});
 }
