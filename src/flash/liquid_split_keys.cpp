@@ -354,7 +354,7 @@ bool partnerOf(Liquids& liquids, KeyRule rule, std::span<const double> z, std::i
   if (keepable) {
     now.held = true;
     now.last = last;
-    std::swap(kept, now);
+    kept = now;  // copied: both keep their room, so that a warm search allocates nothing
   }
   return true;
 }
