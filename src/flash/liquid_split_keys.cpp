@@ -220,20 +220,25 @@ bool sameScan(const PairScanOfKeys& a, const PairScanOfKeys& b) {
          a.flags == b.flags;
 }
 
-// The first key over the pairs, from the last scan where its inputs are this one's.
-std::int32_t firstKeyOfPairsKept(Liquids& liquids, KeyRule rule, std::span<const double> z,
-                                 double eps, bool& failed) {
-  constexpr std::int32_t kPartnerEvaluatesAfter = 3;  // components: see PairScanOfKeys
-  // The sour-water and electrolyte liquid-liquid methods correct the coefficients by the
-  // stored split and the vapour, which the passes change: their scans are never kept.
+// Whether the key scans and partner searches of LIQUIDS may be kept: more than two components
+// (see PairScanOfKeys), no user-added liquid-liquid method (the host's routine, which may
+// answer otherwise from one call to the next), and no sour-water or electrolyte method, which
+// corrects the coefficients by the stored split and the vapour that the passes change.
+bool keptKeySearches(const Liquids& liquids) {
+  constexpr std::int32_t kPartnerEvaluatesAfter = 3;  // components
   constexpr std::array<std::int32_t, 3> kSplitCorrectedMethods = {503, 510, 511};
   constexpr std::int32_t kLiquidLiquidSlot = 2;
   const std::int32_t liquidLiquidCode = methods::MSPTRS.classes(kLiquidLiquidSlot).code;
-  if (liquids.nc < kPartnerEvaluatesAfter ||
-      std::find(kSplitCorrectedMethods.begin(), kSplitCorrectedMethods.end(), liquidLiquidCode) !=
-          kSplitCorrectedMethods.end()) {
-    return firstKeyOfFeed(liquids, rule, z, eps, failed);
-  }
+  return liquids.nc >= kPartnerEvaluatesAfter &&
+         liquids.liquidClass != static_cast<std::int32_t>(equilibrium::DistributionMode::User) &&
+         std::find(kSplitCorrectedMethods.begin(), kSplitCorrectedMethods.end(),
+                   liquidLiquidCode) == kSplitCorrectedMethods.end();
+}
+
+// The first key over the pairs, from the last scan where its inputs are this one's.
+std::int32_t firstKeyOfPairsKept(Liquids& liquids, KeyRule rule, std::span<const double> z,
+                                 double eps, bool& failed) {
+  if (!keptKeySearches(liquids)) return firstKeyOfFeed(liquids, rule, z, eps, failed);
   PairScanOfKeys& now = askedPairScan;
   pairScanInputs(liquids, rule, z, now);
   PairScanOfKeys& kept = lastPairScans[ruleSlot(rule)];
@@ -287,15 +292,7 @@ bool sameDescriptor(const methods::KValueMethods& a, const methods::KValueMethod
 // kept (and its inputs then formed in askedPartnerSearch).
 bool partnerSearchKeepable(const Liquids& liquids, KeyRule rule, std::span<const double> z,
                            std::int32_t k1) {
-  constexpr std::int32_t kKeptFrom = 3;  // components
-  constexpr std::array<std::int32_t, 3> kSplitCorrectedMethods = {503, 510, 511};
-  constexpr std::int32_t kLiquidLiquidSlot = 2;
-  const std::int32_t liquidLiquidCode = methods::MSPTRS.classes(kLiquidLiquidSlot).code;
-  if (liquids.nc < kKeptFrom ||
-      std::find(kSplitCorrectedMethods.begin(), kSplitCorrectedMethods.end(), liquidLiquidCode) !=
-          kSplitCorrectedMethods.end()) {
-    return false;
-  }
+  if (!keptKeySearches(liquids)) return false;
   PartnerSearch& now = askedPartnerSearch;
   pairScanInputs(liquids, rule, z, now.inputs);
   now.descriptor = methods::KMCTL;
