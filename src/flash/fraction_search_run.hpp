@@ -50,6 +50,7 @@ class Search {
   Next afterTrial();
   void waterCheck();
   Next converge();
+  Next settlingStep();
   // The march and the bracketed search.
   Next mainStep();
   void capFirstSteps();
@@ -100,6 +101,14 @@ class Search {
   std::int32_t itrial_ = 0, limits_ = 0, capCount_ = 0;
   std::array<double, 3> vs_{}, gs_{};
   double bestV_ = 0.0, bestG_ = kBig, bestSigned_ = 0.0;
+  // The last trial on either side of the root (GFLSH below 0 and at or above it), and the
+  // halvings of the bracket between them taken after the trial limit.
+  struct Side {
+    bool held = false;
+    double v = 0.0, g = 0.0;
+  };
+  Side lastBelow_, lastAbove_;
+  std::int32_t settling_ = 0;
   bool forcedFresh_ = false, finalStep_ = false, freshFlash_ = false;
   std::int32_t mark_ = 0;
   double arerr_ = 0.0;

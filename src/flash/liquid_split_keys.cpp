@@ -166,7 +166,9 @@ std::int32_t firstKeyOfFeed(Liquids& liquids, KeyRule rule, std::span<const doub
 // the counts, the components present, the phase-type flags and whether a rigorous K-value
 // evaluation has run. Only a scan that found a key is kept, and only with more than two
 // components, where the partner search evaluates the liquids again after it, so that what
-// the scan's own evaluations left in the liquids is written over either way.
+// the scan's own evaluations left in the liquids is written over either way. The last scan of
+// each rule is kept: the K-value passes of a three-phase flash ask for both rules at one T
+// and P, one after the other.
 struct PairScanOfKeys {
   bool held = false;
   double t = 0.0, p = 0.0;
@@ -177,10 +179,13 @@ struct PairScanOfKeys {
   std::vector<std::int32_t> flags;
   std::int32_t firstKey = 0;
 };
-PairScanOfKeys lastPairScan;
+std::array<PairScanOfKeys, 2> lastPairScans;
 // The inputs of the scan asked for, formed in place (its vectors keep their room: a warm
 // flash allocates nothing).
 PairScanOfKeys askedPairScan;
+
+// The place of RULE's in the kept scans and searches.
+std::size_t ruleSlot(KeyRule rule) { return rule == KeyRule::Split ? 0 : 1; }
 
 bool sameClass(const methods::MethodClass& a, const methods::MethodClass& b) {
   return a.code == b.code && a.optionWord == b.optionWord && a.integerWork == b.integerWork &&
@@ -215,31 +220,140 @@ bool sameScan(const PairScanOfKeys& a, const PairScanOfKeys& b) {
          a.flags == b.flags;
 }
 
-// The first key over the pairs, from the last scan where its inputs are this one's.
-std::int32_t firstKeyOfPairsKept(Liquids& liquids, KeyRule rule, std::span<const double> z,
-                                 double eps, bool& failed) {
-  constexpr std::int32_t kPartnerEvaluatesAfter = 3;  // components: see PairScanOfKeys
-  // The sour-water and electrolyte liquid-liquid methods correct the coefficients by the
-  // stored split and the vapour, which the passes change: their scans are never kept.
+// Whether the key scans and partner searches of LIQUIDS may be kept: more than two components
+// (see PairScanOfKeys), no user-added liquid-liquid method (the host's routine, which may
+// answer otherwise from one call to the next), and no sour-water or electrolyte method, which
+// corrects the coefficients by the stored split and the vapour that the passes change.
+bool keptKeySearches(const Liquids& liquids) {
+  constexpr std::int32_t kPartnerEvaluatesAfter = 3;  // components
   constexpr std::array<std::int32_t, 3> kSplitCorrectedMethods = {503, 510, 511};
   constexpr std::int32_t kLiquidLiquidSlot = 2;
   const std::int32_t liquidLiquidCode = methods::MSPTRS.classes(kLiquidLiquidSlot).code;
-  if (liquids.nc < kPartnerEvaluatesAfter ||
-      std::find(kSplitCorrectedMethods.begin(), kSplitCorrectedMethods.end(), liquidLiquidCode) !=
-          kSplitCorrectedMethods.end()) {
-    return firstKeyOfFeed(liquids, rule, z, eps, failed);
-  }
+  return liquids.nc >= kPartnerEvaluatesAfter &&
+         liquids.liquidClass != static_cast<std::int32_t>(equilibrium::DistributionMode::User) &&
+         std::find(kSplitCorrectedMethods.begin(), kSplitCorrectedMethods.end(),
+                   liquidLiquidCode) == kSplitCorrectedMethods.end();
+}
+
+// The first key over the pairs, from the last scan where its inputs are this one's.
+std::int32_t firstKeyOfPairsKept(Liquids& liquids, KeyRule rule, std::span<const double> z,
+                                 double eps, bool& failed) {
+  if (!keptKeySearches(liquids)) return firstKeyOfFeed(liquids, rule, z, eps, failed);
   PairScanOfKeys& now = askedPairScan;
   pairScanInputs(liquids, rule, z, now);
-  if (lastPairScan.held && sameScan(now, lastPairScan)) return lastPairScan.firstKey;
+  PairScanOfKeys& kept = lastPairScans[ruleSlot(rule)];
+  if (kept.held && sameScan(now, kept)) return kept.firstKey;
   const std::int32_t k1 = firstKeyOfFeed(liquids, rule, z, eps, failed);
-  lastPairScan.held = false;
+  kept.held = false;
   if (!failed && k1 != 0) {
     now.held = true;
     now.firstKey = k1;
-    lastPairScan = now;
+    kept = now;
   }
   return k1;
+}
+
+// The partner search of the last key choice and what it found. The search seeds the first key
+// against every other component present (n - 1 evaluations of the two liquids, each over all n
+// components), and the K-value passes of one flash, and the trial flashes of a search at one T
+// or P, ask for it again and again: the liquid split changes from pass to pass, but the
+// coefficients of the seeds depend only on the inputs of the key scan (PairScanOfKeys, the
+// components present among them), the K-value descriptor and the first key. A search whose
+// inputs are all those of the last one takes the kept coefficients D_i of each component
+// seeded and judges them on its own feed as the search does, and its last evaluation (the
+// first key seeded against the last component present) is made again, so that the liquids,
+// their coefficients and what KCLLIQ keeps of them are as the whole search leaves them. The
+// same scope as the key scan's: more than two components, and no method that corrects the
+// coefficients by the stored split. The last search of each rule is kept.
+struct PartnerSearch {
+  bool held = false;
+  PairScanOfKeys inputs;
+  methods::KValueMethods descriptor{};
+  std::int32_t k1 = 0;
+  std::vector<double> d;  // D_i of the seeds of the components present (others unused)
+  std::int32_t last = 0;  // the last component seeded
+};
+std::array<PartnerSearch, 2> lastPartnerSearches;
+// The inputs of the search asked for, formed in place (a warm flash allocates nothing).
+PartnerSearch askedPartnerSearch;
+
+bool sameEntry(const methods::MethodEntry& a, const methods::MethodEntry& b) {
+  return a.code == b.code && a.option == b.option && a.slot == b.slot &&
+         a.blockAddress == b.blockAddress && a.blockLength == b.blockLength;
+}
+
+bool sameDescriptor(const methods::KValueMethods& a, const methods::KValueMethods& b) {
+  return sameEntry(a.liquidFugacity, b.liquidFugacity) && a.words6to8 == b.words6to8 &&
+         sameEntry(a.kvalue, b.kvalue) && a.henryFlag == b.henryFlag &&
+         a.levelWord == b.levelWord;
+}
+
+// Whether the partner search of LIQUIDS by RULE for the first key K1 over the feed Z may be
+// kept (and its inputs then formed in askedPartnerSearch).
+bool partnerSearchKeepable(const Liquids& liquids, KeyRule rule, std::span<const double> z,
+                           std::int32_t k1) {
+  if (!keptKeySearches(liquids)) return false;
+  PartnerSearch& now = askedPartnerSearch;
+  pairScanInputs(liquids, rule, z, now.inputs);
+  now.descriptor = methods::KMCTL;
+  now.k1 = k1;
+  return true;
+}
+
+// The partner of the first key K1 (step 2 of chooseKeys) into CHOICE: each other component
+// present seeded against it, the smallest DCOEF_i below 1.0 the partner, the smallest
+// DCOEF_i / z_i the alternative. False where KCLLIQ failed.
+bool partnerOf(Liquids& liquids, KeyRule rule, std::span<const double> z, std::int32_t k1,
+               double eps, KeyChoice& choice) {
+  const bool keepable = partnerSearchKeepable(liquids, rule, z, k1);
+  PartnerSearch& now = askedPartnerSearch;
+  PartnerSearch& kept = lastPartnerSearches[ruleSlot(rule)];
+  const bool known = keepable && kept.held && kept.k1 == k1 && sameScan(now.inputs, kept.inputs) &&
+                     sameDescriptor(now.descriptor, kept.descriptor);
+  if (keepable && !known) now.d.assign(z.size(), 0.0);
+  double smallest = 1.0;
+  double smallestPerFeed = kAlternativeLimit;
+  std::int32_t last = 0;
+  for (std::int32_t i = 1; i <= liquids.nc; ++i) {
+    if (i == k1 || !present(z, i)) continue;
+    double di = 0.0;
+    if (known) {
+      di = kept.d[static_cast<std::size_t>(i - 1)];
+    } else {
+      seed(liquids.xl1, k1, i, eps);
+      seed(liquids.xl2, i, k1, eps);
+      if (rule == KeyRule::Split && liquids.nc == 2) {
+        choice.partner = i;
+        break;
+      }
+      if (!liquids.evaluate()) return false;
+      last = i;
+      di = liquids.d(i);
+      if (keepable) now.d[static_cast<std::size_t>(i - 1)] = di;
+    }
+    if (di < smallest) {
+      smallest = di;
+      choice.partner = i;
+    }
+    const double perFeed = di / z[static_cast<std::size_t>(i - 1)];
+    if (rule == KeyRule::Split && perFeed < smallestPerFeed) {
+      smallestPerFeed = perFeed;
+      choice.alternative = i;
+    }
+  }
+  if (known) {
+    if (kept.last == 0) return true;
+    seed(liquids.xl1, k1, kept.last, eps);
+    seed(liquids.xl2, kept.last, k1, eps);
+    return liquids.evaluate();
+  }
+  kept.held = false;
+  if (keepable) {
+    now.held = true;
+    now.last = last;
+    kept = now;  // copied: both keep their room, so that a warm search allocates nothing
+  }
+  return true;
 }
 
 }  // namespace
@@ -301,30 +415,9 @@ KeyChoice chooseKeys(Liquids& liquids, KeyRule rule, std::span<const double> z, 
   if (choice.abandoned) return choice;
 
   // 2. Its partner: each other component seeded against it.
-  double smallest = 1.0;
-  double smallestPerFeed = kAlternativeLimit;
-  for (std::int32_t i = 1; i <= liquids.nc; ++i) {
-    if (i == k1 || !present(z, i)) continue;
-    seed(liquids.xl1, k1, i, eps);
-    seed(liquids.xl2, i, k1, eps);
-    if (rule == KeyRule::Split && liquids.nc == 2) {
-      choice.partner = i;
-      break;
-    }
-    if (!liquids.evaluate()) {
-      choice.abandoned = true;
-      return choice;
-    }
-    const double di = liquids.d(i);
-    if (di < smallest) {
-      smallest = di;
-      choice.partner = i;
-    }
-    const double perFeed = di / z[static_cast<std::size_t>(i - 1)];
-    if (rule == KeyRule::Split && perFeed < smallestPerFeed) {
-      smallestPerFeed = perFeed;
-      choice.alternative = i;
-    }
+  if (!partnerOf(liquids, rule, z, k1, eps, choice)) {
+    choice.abandoned = true;
+    return choice;
   }
 
   // 3. The keys.
@@ -392,8 +485,10 @@ namespace flash {
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
 void kept_values::liquidSplitKeys() {
-  liquid_split::lastPairScan = {};
+  liquid_split::lastPairScans = {};
   liquid_split::askedPairScan = {};
+  liquid_split::lastPartnerSearches = {};
+  liquid_split::askedPartnerSearch = {};
   liquid_split::scanComponents.clear();
   liquid_split::solventCoefficients.clear();
 }

@@ -42,6 +42,9 @@ constexpr std::int32_t kBubble = 103, kDew = 104;
 constexpr std::int32_t kTemperatureChangeWord = 3;
 constexpr double kKHigh = 2.515438e30, kKLow = 3.975449e-31;  // ln K = +-70
 constexpr std::int32_t kMarchLimit = 20, kTrialLimit = 30, kBoundLimit = 5;
+// Halvings of the last bracket a search may take once its extrapolated steps have used up
+// kTrialLimit trials (see settlingStep).
+constexpr std::int32_t kSettlingTrials = 25;
 
 void Search::mapFlash() {
   handOnShared(iso_, a_);
@@ -94,6 +97,8 @@ void Search::setUp() {
   vminCount_ = vmaxCount_ = 0;
   dvar_ = 0.0;
   ktriv_ = 0;
+  lastBelow_ = lastAbove_ = Side{};
+  settling_ = 0;
   searchStart_ = varied();
   a_.VAR = varied();
   waterStartEstimate();
@@ -226,6 +231,8 @@ void Search::evaluateTrial() {
     bestSigned_ = a_.state->GFLSH;
     bestV_ = a_.VAR;
   }
+  Side& side = positive(a_.state->GFLSH) ? lastAbove_ : lastBelow_;
+  side = Side{true, a_.VAR, a_.state->GFLSH};
 }
 
 // After a trial: the end of a final step or of a water step, the water-saturation check, and
@@ -308,9 +315,34 @@ Next Search::converge() {
     if (FLWKTB.JFLNEW == 0) return Next::complete;
     if (itrial_ > kTrialLimit) return Next::exit;
   } else if (itrial_ > kTrialLimit) {
-    return Next::fail;
+    return settlingStep();
   }
   return Next::mainStep;
+}
+
+// A search whose extrapolated steps used up their trials with the root between its last
+// trials of either sign. Where GFLSH bends sharply at the root, as a bubble point's does
+// between two liquids below it and a vapour above (its slope 30 times steeper on the vapour's
+// side), the extrapolated steps keep landing on the flat side beside its last point and the
+// bracket closes by a few per cent a step: nitrogen / methane / ethane's bubble point at
+// 1000 kPa from 150 K takes 30 trials, and the same fluid split into 200 identical copies,
+// whose trials differ from its own in the last bits, ran out of them 4e-4 K from the point. Where both trials lie within 100 GTOL of the root
+// (a search closing on it, not one straddling a jump of GFLSH or a flash that gave no
+// number), the bracket is halved instead, a fixed number of times; a search without such a
+// bracket, or that halving does not settle, fails as before.
+Next Search::settlingStep() {
+  const double near = 100.0 * a_.GTOL;
+  if (!lastBelow_.held || !lastAbove_.held || settling_ >= kSettlingTrials ||
+      !(std::fabs(lastBelow_.g) <= near && std::fabs(lastAbove_.g) <= near)) {
+    return Next::fail;
+  }
+  const double mid = 0.5 * (lastBelow_.v + lastAbove_.v);
+  if (!(mid != lastBelow_.v && mid != lastAbove_.v)) return Next::fail;
+  ++settling_;
+  ++itrial_;
+  vnew_ = mid;
+  if (trace_) writef(a_.IOUT, " FLASHR - HALVING THE BRACKET, VNEW%14.6E", vnew_);
+  return Next::step;
 }
 
 // The next step of the march to a change of sign of GFLSH, and of the bracketed search once

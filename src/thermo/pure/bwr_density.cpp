@@ -102,7 +102,7 @@ ChordEnd chords(double p, const BwrIsotherm& k, double start, double s, Leaves l
 
 void BWRMIX(std::span<const double> y, std::int32_t nc, std::span<const double> pval,
             std::span<const double> psqr, std::span<const double> pcbr, std::span<const double> f,
-            BwrMixture& out) {
+            BwrMixture& out, const BwrPairPowers* powers) {
   const std::size_t n = nc > 0 ? static_cast<std::size_t>(nc) : 0;
   const std::size_t nparam = static_cast<std::size_t>(kStarlingParameters) * n;
   eos_internal::requireLength(y, n, "BWRMIX", "Y");
@@ -118,12 +118,15 @@ void BWRMIX(std::span<const double> y, std::int32_t nc, std::span<const double> 
     return s;
   };
   const auto quadratic = [&](P q, int m) {
+    std::span<const double> held;
+    if (powers != nullptr) {
+      held = m == 1 ? powers->f1 : m == 3 ? powers->f3 : m == 4 ? powers->f4 : powers->f5;
+    }
     double s = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
       for (std::size_t j = 0; j < n; ++j) {
-        const double fij = f[j * n + i];
-        s += y[i] * y[j] * psqr[starlingIndex(q, i, n)] * psqr[starlingIndex(q, j, n)] *
-             std::pow(fij, m);
+        const double fm = held.empty() ? std::pow(f[j * n + i], m) : held[j * n + i];
+        s += y[i] * y[j] * psqr[starlingIndex(q, i, n)] * psqr[starlingIndex(q, j, n)] * fm;
       }
     }
     return s;

@@ -69,9 +69,15 @@ enum class BwrRoot : std::int32_t {
 //   gamma = (sum y gamma_i^(1/2))^2; b, a, alpha, c, d = (sum y p_i^(1/3))^3.
 //   y (NC) in; nc in; pval, psqr, pcbr in: the pure values, their square roots and cube
 //   roots, 11 x NC column by column in the StarlingParameter order; f in (NC x NC); out.
+//   POWERS, where given: F raised to the powers the quadratic rules take, as std::pow(F, m)
+//   gives them (the pair factors change only with the block, and the rules would otherwise
+//   take 4 N^2 powers a call).
+struct BwrPairPowers {
+  std::span<const double> f1, f3, f4, f5;  // NC x NC each, as F
+};
 void BWRMIX(std::span<const double> y, std::int32_t nc, std::span<const double> pval,
             std::span<const double> psqr, std::span<const double> pcbr, std::span<const double> f,
-            BwrMixture& out);
+            BwrMixture& out, const BwrPairPowers* powers = nullptr);
 
 // The coefficients of the isotherm at T (R) from the mixture parameters.
 BwrIsotherm bwrIsotherm(const BwrMixture& m, double t, double r);

@@ -37,6 +37,12 @@ constexpr double kBwrSlopeStep = 1e-4;
 struct BwrWork {
   std::vector<double> pval, psqr, pcbr, f;
   std::vector<double> plus, minus;  // ln(phi) at the shifted states
+  // F to the powers 1, 3, 4 and 5 of the quadratic rules, for the N x N factors F held when
+  // they were formed (powersOf components; 0: none). A call takes 24 N^2 powers of them (the
+  // mixture and its composition derivatives, at the state and four shifted ones), and they
+  // change only with the block.
+  std::vector<double> f1, f3, f4, f5;
+  std::size_t powersOf = 0;
 };
 // Kept between calls so that a warm call allocates nothing; every problem open starts it
 // again.
@@ -50,7 +56,10 @@ BwrWork& bwrWorkFor(std::size_t n) {
     w.psqr.resize(nparam);
     w.pcbr.resize(nparam);
   }
-  if (w.f.size() < n * n) w.f.resize(n * n);
+  if (w.f.size() < n * n) {
+    w.f.resize(n * n);
+    for (std::vector<double>* v : {&w.f1, &w.f3, &w.f4, &w.f5}) v->resize(n * n);
+  }
   if (w.plus.size() < n) {
     w.plus.resize(n);
     w.minus.resize(n);
@@ -151,11 +160,11 @@ void fugacities(const BwrMixture& m, const Solved& s, std::span<const double> y,
   for (std::size_t k = 0; k < n; ++k) {
     if (active[k] == 0) continue;
     // n dq/dn_k of every mixture parameter.
-    const auto quadratic = [&](P q, int power, double mixture) {
+    const auto quadratic = [&](const std::vector<double>& fm, P q, double mixture) {
       double sum = 0.0;
       for (std::size_t j = 0; j < n; ++j) {
         sum += y[j] * w.psqr[starlingIndex(q, k, n)] * w.psqr[starlingIndex(q, j, n)] *
-               std::pow(w.f[j * n + k], power);
+               fm[j * n + k];
       }
       return 2.0 * (sum - mixture);
     };
@@ -163,10 +172,10 @@ void fugacities(const BwrMixture& m, const Solved& s, std::span<const double> y,
       return 3.0 * sum * sum * (w.pcbr[starlingIndex(q, k, n)] - sum);
     };
     const double dB0 = w.pval[starlingIndex(P::B0, k, n)] - m.B0;
-    const double dA0 = quadratic(P::A0, 1, m.A0);
-    const double dC0 = quadratic(P::C0, 3, m.C0);
-    const double dD0 = quadratic(P::D0, 4, m.D0);
-    const double dE0 = quadratic(P::E0, 5, m.E0);
+    const double dA0 = quadratic(w.f1, P::A0, m.A0);
+    const double dC0 = quadratic(w.f3, P::C0, m.C0);
+    const double dD0 = quadratic(w.f4, P::D0, m.D0);
+    const double dE0 = quadratic(w.f5, P::E0, m.E0);
     const double db = cubeRoot(P::b, sb);
     const double da = cubeRoot(P::a, sa);
     const double dAlpha = cubeRoot(P::alpha, sAlpha);
@@ -223,17 +232,34 @@ void DN110(std::span<const double> x, std::int32_t nc, std::int32_t request, std
     w.psqr[q] = std::sqrt(std::max(v, 0.0));
     w.pcbr[q] = std::cbrt(v);
   }
+  bool same = w.powersOf == n;
   for (std::size_t i = 0; i < n; ++i) {
+    same = same && w.f[i * n + i] == 1.0;
     w.f[i * n + i] = 1.0;
     for (std::size_t j = 0; j < i; ++j) {
       const double fij = 1.0 - block[eos_internal::pairIndex(static_cast<std::int32_t>(i + 1),
                                                              static_cast<std::int32_t>(j + 1))];
+      // Bit for bit (a factor that is no number is never the same).
+      same = same && w.f[j * n + i] == fij;
       w.f[j * n + i] = fij;
       w.f[i * n + j] = fij;
     }
   }
+  if (!same) {
+    for (std::size_t q = 0; q < n * n; ++q) {
+      w.f1[q] = std::pow(w.f[q], 1);
+      w.f3[q] = std::pow(w.f[q], 3);
+      w.f4[q] = std::pow(w.f[q], 4);
+      w.f5[q] = std::pow(w.f[q], 5);
+    }
+    w.powersOf = n;
+  }
+  const BwrPairPowers powers{std::span<const double>(w.f1.data(), n * n),
+                             std::span<const double>(w.f3.data(), n * n),
+                             std::span<const double>(w.f4.data(), n * n),
+                             std::span<const double>(w.f5.data(), n * n)};
   BwrMixture m;
-  BWRMIX(x, nc, w.pval, w.psqr, w.pcbr, w.f, m);
+  BWRMIX(x, nc, w.pval, w.psqr, w.pcbr, w.f, m, &powers);
 
   // 3-4. The density root of the phase and Z.
   const Solved s = solve(m, t, p, phase);

@@ -282,10 +282,36 @@ std::vector<exports_test::VflashCall> searchesOf(const std::vector<double>& z) {
   return out;
 }
 
+// The answer C of the copies (COPIED, the feed of the three components Z shared among them)
+// against the three components' answer E of the same call: its T within the searches'
+// precision of WANTED, and the three components' phases.
+void expectThreeComponentsState(const std::string& where, const exports_test::VflashCall& c,
+                                const exports_test::VflashCall& e, double wanted,
+                                const mixture_maps::MapSystem& small, const CopiedSystem& copied,
+                                const std::vector<double>& z) {
+  const std::size_t m = small.components.size();
+  EXPECT_NEAR(c.tOut, wanted, kSameSearchT * wanted) << where;
+  const Lumped l = lumped(c, copied, copiedFeed(copied, z), m);
+  const Lumped el = lumped(e, copiesOf(small, m), z, m);
+  EXPECT_LT(l.copiesApart, 1e-6) << where << ": copies of one component apart";
+  ASSERT_EQ(l.phases.size(), el.phases.size())
+      << where << ": " << phase_judge::describe(l.phases) << "against "
+      << phase_judge::describe(el.phases);
+  for (std::size_t j = 0; j < l.phases.size(); ++j) {
+    EXPECT_NEAR(static_cast<double>(l.phases[j].amount), static_cast<double>(el.phases[j].amount),
+                kSameAnswer)
+        << where << ", phase " << j;
+    for (std::size_t i = 0; i < m; ++i) {
+      EXPECT_NEAR(static_cast<double>(l.phases[j].x[i]), static_cast<double>(el.phases[j].x[i]),
+                  kSameAnswer)
+          << where << ", phase " << j << ", component " << i;
+    }
+  }
+}
+
 TEST(ManyComponentSearches, EveryRouteFindsTheThreeComponentsState) {
   testing_support::StopThrows stop;
   const mixture_maps::MapSystem small = threeComponents();
-  const std::size_t m = small.components.size();
   const CopiedSystem copied = copiesOf(small, 200);
   const std::vector<double> z{0.40, 0.10, 0.50};
   const std::vector<double> feed = copiedFeed(copied, z);
@@ -318,24 +344,48 @@ TEST(ManyComponentSearches, EveryRouteFindsTheThreeComponentsState) {
       }
       if (c.ierr != 0 || expected[k].ierr != 0) continue;
       const double wanted = sc.type == 3 ? kEnthalpyStateT : expected[k].tOut;
-      EXPECT_NEAR(c.tOut, wanted, kSameSearchT * wanted) << where;
       EXPECT_NEAR(expected[k].tOut, wanted, kSameSearchT * wanted) << where << ", three components";
-      const Lumped l = lumped(c, copied, feed, m);
-      const Lumped e = lumped(expected[k], copiesOf(small, m), z, m);
-      EXPECT_LT(l.copiesApart, 1e-6) << where << ": copies of one component apart";
-      ASSERT_EQ(l.phases.size(), e.phases.size())
-          << where << ": " << phase_judge::describe(l.phases) << "against "
-          << phase_judge::describe(e.phases);
-      for (std::size_t j = 0; j < l.phases.size(); ++j) {
-        EXPECT_NEAR(static_cast<double>(l.phases[j].amount),
-                    static_cast<double>(e.phases[j].amount), kSameAnswer)
-            << where << ", phase " << j;
-        for (std::size_t i = 0; i < m; ++i) {
-          EXPECT_NEAR(static_cast<double>(l.phases[j].x[i]), static_cast<double>(e.phases[j].x[i]),
-                      kSameAnswer)
-              << where << ", phase " << j << ", component " << i;
-        }
+      expectThreeComponentsState(where, c, expected[k], wanted, small, copied, z);
+    }
+  }
+}
+
+// A bubble temperature (type 7) at 1000 kPa searched from 150 K. Below the point the feed
+// splits into two liquids and above it a vapour forms, and the search's residual bends there
+// (30 times steeper on the vapour's side): its extrapolated steps close in on the point a few
+// per cent a step and the three components need 30 trials. The copies' trials differ from
+// theirs in the last bits, and at 200 copies the search ran out of trials 4e-4 K from the
+// point (-101 on every route of the set with liquid-liquid K-values, the default one too).
+TEST(ManyComponentSearches, BubblePointFrom150KAtTheLastCopyCounts) {
+  testing_support::StopThrows stop;
+  const mixture_maps::MapSystem small = threeComponents();
+  const std::vector<double> z{0.40, 0.10, 0.50};
+  for (const std::size_t n : {std::size_t{199}, std::size_t{200}}) {
+    const CopiedSystem copied = copiesOf(small, n);
+    const std::vector<double> feed = copiedFeed(copied, z);
+    for (const Route& r : everyRoute()) {
+      // The default route and a checked one, each with the liquid-liquid K-values.
+      if (!r.liquidLiquid || (r.switch41 != 0 && r.switch41 != 2) || r.switch45 != 0) continue;
+      std::vector<exports_test::VflashCall> answers;
+      for (const auto& [components, kij, x] : {std::tuple{&small.components, &small.kij, &z},
+                                               {&copied.components, &copied.kij, &feed}}) {
+        testing_support::TempDir dir;
+        fixtures::buildProblem(dir.path(),
+                               exports_test::routedProblem("copies", *components, *kij, 120.0,
+                                                           1000.0, *x,
+                                                           {r.liquidLiquid, r.switch41, r.switch45}));
+        ASSERT_EQ(exports_test::openThroughExport(dir, "copies"), 0) << r.name;
+        answers.push_back(exports_test::vflash(7, 150.0, 1000.0, *x));
+        PACLOS();
       }
+      const std::string where = std::string(r.name) + ", " + std::to_string(n) + " copies";
+      const exports_test::VflashCall& e = answers[0];
+      ASSERT_EQ(e.ierr, 0) << where << ", three components";
+      EXPECT_EQ(answers[1].ierr, 0) << where;
+      if (answers[1].ierr != 0) continue;
+      // No vapour at a bubble point: the two liquids.
+      EXPECT_EQ(answers[1].fv, 0.0) << where;
+      expectThreeComponentsState(where, answers[1], e, e.tOut, small, copied, z);
     }
   }
 }
