@@ -82,21 +82,15 @@ void splitAboveFeedAsOnePhase(flash::IsothermalFlash& a, std::span<const double>
 
 TwoPhaseConvergence unsplitAboveFeed(flash::IsothermalFlash& a) {
   constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
+  // The two phases as the answer holds them, as convergeTwoPhases reads them.
+  const HeldTwoPhases held = heldTwoPhases(a);
+  if (!held.held) return kUnchanged;
   const std::int32_t n = a.NCOMP;
-  if (n < 1 || n > kStabilityComponents || a.state->FWATER > 0.0) return kUnchanged;
   const std::size_t nn = checkCount(n);
   const double t = a.state->T, p = a.state->P;
-  // The two phases as the answer holds them, as convergeTwoPhases reads them: the liquid (X)
-  // and the vapour (Y, its share FVAPOR), or liquids 2 and 1 with no vapour.
-  const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
-  const bool twoLiquids = m1 > 0.0 && m2 > 0.0;
-  if (twoLiquids && a.state->FVAPOR > 0.0) return kUnchanged;
-  const flash::LiquidLiquidArrays kept =
-      twoLiquids ? flash::liquidLiquidArrays(nn) : flash::LiquidLiquidArrays{};
-  const double beta = twoLiquids ? m1 / (m1 + m2) : a.state->FVAPOR;
-  if (!(beta > 0.0 && beta < 1.0)) return kUnchanged;
-  const std::span<const double> first = twoLiquids ? kept.FWX2.first(nn) : a.X.first(nn);
-  const std::span<const double> second = twoLiquids ? kept.FWX1.first(nn) : a.Y.first(nn);
+  const bool twoLiquids = held.twoLiquids;
+  const double beta = held.beta;
+  const std::span<const double> first = held.first, second = held.second;
   std::array<double, kLda> z{}, x{}, y{}, d{}, lnphi{};
   if (!checkNormalised(nn, a.Z.first(nn), z) || !checkNormalised(nn, first, x) ||
       !checkNormalised(nn, second, y)) {

@@ -134,25 +134,34 @@ double normalisedMiss(std::size_t nn, double beta, std::span<const double> z,
 
 }  // namespace
 
+HeldTwoPhases heldTwoPhases(const flash::IsothermalFlash& a) {
+  HeldTwoPhases h;
+  const std::int32_t n = a.NCOMP;
+  if (n < 1 || n > kStabilityComponents || a.state->FWATER > 0.0) return h;
+  const std::size_t nn = checkCount(n);
+  const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
+  h.twoLiquids = m1 > 0.0 && m2 > 0.0;
+  if (h.twoLiquids && a.state->FVAPOR > 0.0) return h;
+  const flash::LiquidLiquidArrays kept =
+      h.twoLiquids ? flash::liquidLiquidArrays(nn) : flash::LiquidLiquidArrays{};
+  h.beta = h.twoLiquids ? m1 / (m1 + m2) : a.state->FVAPOR;
+  if (!(h.beta > 0.0 && h.beta < 1.0)) return h;
+  h.first = h.twoLiquids ? kept.FWX2.first(nn) : a.X.first(nn);
+  h.second = h.twoLiquids ? kept.FWX1.first(nn) : a.Y.first(nn);
+  h.held = true;
+  return h;
+}
+
 TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a, TraceComponents traces) {
   constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
+  const HeldTwoPhases held = heldTwoPhases(a);
+  if (!held.held) return kUnchanged;
   const std::int32_t n = a.NCOMP;
-  if (n < 1 || n > kStabilityComponents || a.state->FWATER > 0.0) {
-    return kUnchanged;
-  }
   const std::size_t nn = checkCount(n);
   const double t = a.state->T, p = a.state->P;
-  // The two phases as the answer holds them: the liquid (X) and the vapour (Y, its share
-  // FVAPOR), or liquid 1 and liquid 2 in the kept two-liquid arrays with no vapour.
-  const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
-  const bool twoLiquids = m1 > 0.0 && m2 > 0.0;
-  if (twoLiquids && a.state->FVAPOR > 0.0) return kUnchanged;
-  const flash::LiquidLiquidArrays kept =
-      twoLiquids ? flash::liquidLiquidArrays(nn) : flash::LiquidLiquidArrays{};
-  const double beta = twoLiquids ? m1 / (m1 + m2) : a.state->FVAPOR;
-  const std::span<const double> first = twoLiquids ? kept.FWX2.first(nn) : a.X.first(nn);
-  const std::span<const double> second = twoLiquids ? kept.FWX1.first(nn) : a.Y.first(nn);
-  if (!(beta > 0.0 && beta < 1.0)) return kUnchanged;
+  const bool twoLiquids = held.twoLiquids;
+  const double beta = held.beta;
+  const std::span<const double> first = held.first, second = held.second;
   std::array<double, kLda> z{}, x{}, y{}, lnphiX{}, lnphiY{};
   if (!checkNormalised(nn, a.Z.first(nn), z) || !checkNormalised(nn, first, x) ||
       !checkNormalised(nn, second, y)) {

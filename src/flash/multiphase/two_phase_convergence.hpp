@@ -42,4 +42,18 @@ enum class TraceComponents { AsAnswered, Settled };
 TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a,
                                       TraceComponents traces = TraceComponents::AsAnswered);
 
+
+// The two phases of A's answer as the convergence and the split's Gibbs test read them: the
+// liquid (X) and the vapour (Y, share FVAPOR), or liquids 2 and 1 in the kept two-liquid arrays
+// (the share of liquid 1 from MPFRC1 and MPFRC2) with no vapour. HELD false for any other
+// answer: free water, a vapour beside two liquids, more than the test's components, or a
+// share not strictly between 0 and 1.
+struct HeldTwoPhases {
+  bool held = false;
+  bool twoLiquids = false;
+  double beta = 0.0;  // the share of SECOND
+  std::span<const double> first, second;
+};
+HeldTwoPhases heldTwoPhases(const flash::IsothermalFlash& a);
+
 }  // namespace multiphase
