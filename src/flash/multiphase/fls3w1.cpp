@@ -84,6 +84,8 @@ class FreeWaterDriver final : public FramedDriver {
   bool settle(FreeWaterEstimate& e);
   bool checked();
   bool resplit(const AnswerCheck& c);
+  bool substitutionSplits(bool vapour);
+  bool refutedPhaseAgain(bool vapour) const;
 
   FreeWaterArrays w_;
   std::int32_t debug_;  // the reduced debug level of the callees
@@ -290,12 +292,12 @@ bool FreeWaterDriver::resplit(const AnswerCheck& c) {
   FreeWaterEstimate e{w_.xtwo, w_.ytwo,         w_.zdry,     w_.xest, w_.yest,
                       w_.zwat, h - vapourShare, vapourShare, fw,      0};
   flash::FLS3RG(a_.IOUT, debug_, e.THETAX, e.THETAY, e.THETAZ, e.IPHTYP);
-  if (settle(e)) return true;
+  if (settle(e) && !refutedPhaseAgain(vapour)) return true;
   // Near a critical point of the hydrocarbons, where their K-values lie near 1, FLAS3W's Newton
-  // steps on the fractions run out of range (IERR3 31) from the trial's split. The trial's
-  // vapour, liquid and free water are then the answer's start, and the substitution on the
-  // free-water basis of the next round (convergeFreeWaterPhases) solves their split from it, or
-  // the answer fails there.
+  // steps on the fractions run out of range (IERR3 31) from the trial's split, or it reaches its
+  // pass limit (99), or it ends with a vapour fraction just below 0 and so on the refuted phase
+  // again. The trial's vapour, liquid and free water are then the answer's start, and the
+  // substitution on the free-water basis (convergeFreeWaterPhases) solves their split.
   if (a_.IDEBUG > 0) writef(a_.IOUT, " FLS3W1- THE TRIAL'S SPLIT CONVERGED BY SUBSTITUTION");
   std::copy_n(w_.yest.begin(), n_, a_.Y.begin());
   std::copy_n(w_.xest.begin(), n_, a_.X.begin());
@@ -303,7 +305,34 @@ bool FreeWaterDriver::resplit(const AnswerCheck& c) {
   a_.state->FLIQHC = h - vapourShare;
   a_.state->FWATER = fw;
   a_.state->FTOTLQ = h - vapourShare + fw;
-  return true;
+  if (substitutionSplits(vapour)) return true;
+  // That start misses the balance by the trial's share, and only the substitution's split
+  // settles it: where the trial lies barely below the plane the phases' fugacities agree
+  // already and nothing moves, or the substitution falls back onto the refuted phase. The
+  // Gibbs minimisation from the trial, which keeps the balance, gives the start instead.
+  a_.state->FVAPOR = fv;
+  a_.state->FLIQHC = fl;
+  a_.state->FWATER = fw;
+  a_.state->FTOTLQ = fl + fw;
+  if (a_.IDEBUG > 0) writef(a_.IOUT, " FLS3W1- THE TRIAL'S SPLIT BY THE GIBBS MINIMISATION");
+  return splitFreeWaterPhaseByTrial(a_, std::span<const double>(c.trial.data(), n_));
+}
+
+// Whether the answer is one hydrocarbon phase beside free water, of the kind of the refuted one
+// (VAPOUR: whether that was the vapour): the same phase, which the check refutes again.
+bool FreeWaterDriver::refutedPhaseAgain(bool vapour) const {
+  const bool v = a_.state->FVAPOR > kFreeWaterNoPhase, l = a_.state->FLIQHC > kFreeWaterNoPhase;
+  return v != l && v == vapour;
+}
+
+// Whether the substitution on the free-water basis splits the answer's start into a vapour and
+// a liquid, or leaves one phase of the other kind than the refuted one (VAPOUR: whether that
+// was the vapour), for the check to judge. It is the substitution the next round's check
+// starts with, run here first: converged, the next round leaves it as it is.
+bool FreeWaterDriver::substitutionSplits(bool vapour) {
+  const FreeWaterConvergence c = convergeFreeWaterPhases(a_);
+  if (c != FreeWaterConvergence::Converged) return false;
+  return !refutedPhaseAgain(vapour);
 }
 
 // 16-17. FLWONE, and FLWTWO for two phases.

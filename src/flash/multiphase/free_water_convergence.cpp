@@ -13,6 +13,7 @@
 
 #include "flash/liquid_liquid_arrays.hpp"
 #include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/free_water_check.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/stability.hpp"
@@ -25,11 +26,20 @@ namespace {
 // is, two_phase_convergence.cpp), to kFreeWaterConverged.
 constexpr double kFreeWaterSpread = 5.0e-5;
 constexpr double kFreeWaterConverged = 1.0e-7;
-constexpr std::int32_t kFreeWaterSteps = 500;
+constexpr std::int32_t kFreeWaterSteps = 2000;
 // Water the converged phases hold beyond the feed's, per mole of feed, that is the rounding of
 // an answer at the water's dew point (well within the balance of 1e-6 the check holds).
 constexpr double kFreeWaterShortWater = 1.0e-7;
 constexpr std::int32_t kFreeWaterSplitSteps = 200;
+// The split of a refuted hydrocarbon phase from the check's trial: the trial's phase starts
+// with this share of the hydrocarbons (less where the other would run out of a component), a
+// hydrocarbon the trial lacks with this fraction of its feed; the split found stands where it
+// lies this far (G/RT per mole) below the phase and its phases differ by this much in a mole
+// fraction (the check's kSamePhase: closer, they are one phase).
+constexpr double kSplitByTrialShare = 0.1;
+constexpr double kSplitByTrialTrace = 1.0e-10;
+constexpr double kSplitByTrialBelowFeed = 1.0e-10;
+constexpr double kSplitByTrialApart = 1.0e-3;
 
 // The water-free phases of the split and their ln K' = ln y'_i - ln x'_i at equal fugacity,
 // for the first N components (zero until written); the rest of each array is never read, and
@@ -128,9 +138,135 @@ bool freeWaterBasisServes(std::int32_t n) {
          problem::THCTL.waterOption != problem::kFreeWaterBesideEquilibrium;
 }
 
+// The Gibbs minimisation of a free-water answer's hydrocarbons on the equation at the answer's
+// T and P, from the trial of the check that refuted their one phase (splitFreeWaterPhaseByTrial).
+class FreeWaterTrialSplit {
+ public:
+  FreeWaterTrialSplit(std::size_t n, std::size_t water) : n_(n), w_(water) {}
+
+  // The split of A's water-free feed from TRIAL: whether it lies below the feed's Gibbs energy
+  // with two distinct phases (converged or not).
+  bool minimise(const flash::IsothermalFlash& a, std::span<const double> trial);
+  std::span<const double> first() const { return std::span<const double>(y_.data(), n_); }
+  std::span<const double> second() const { return std::span<const double>(x_.data(), n_); }
+  // The split into A's words: the first phase the vapour where FIRSTVAPOUR, else the second,
+  // each with the water the model gives it beside free water (YWD, XWD), the rest of the
+  // feed's water free. False where that water exceeds the feed's.
+  bool put(flash::IsothermalFlash& a, bool firstVapour, double ywd, double xwd) const;
+
+ private:
+  bool start(const flash::IsothermalFlash& a, std::span<const double> trial);
+  double gibbs(const flash::IsothermalFlash& a, double frac, bool& sound);
+
+  const std::size_t n_, w_;
+  std::array<double, kLda> z_{}, x_{}, y_{}, lnphi_{};
+  double total_ = 0.0, dry_ = 0.0, beta_ = 0.0;
+};
+
+// The water-free feed (every hydrocarbon is in the answer's one phase) into Z_, and the start:
+// the trial's phase Y_ with kSplitByTrialShare of the hydrocarbons (less where the rest would run
+// out of a component, a hydrocarbon the trial lacks at kSplitByTrialTrace of its feed), the rest
+// X_.
+bool FreeWaterTrialSplit::start(const flash::IsothermalFlash& a, std::span<const double> trial) {
+  double trialDry = 0.0;
+  total_ = dry_ = 0.0;
+  for (std::size_t i = 0; i < n_; ++i) total_ += a.Z[i] > 0.0 ? a.Z[i] : 0.0;
+  if (!(total_ > 0.0) || !std::isfinite(total_)) return false;
+  for (std::size_t i = 0; i < n_; ++i) {
+    z_[i] = i == w_ || !(a.Z[i] > 0.0) ? 0.0 : a.Z[i] / total_;
+    dry_ += z_[i];
+    if (z_[i] > 0.0) trialDry += std::max(trial[i], 0.0);
+  }
+  if (!(dry_ > 0.0) || !(trialDry > 0.0) || !std::isfinite(trialDry)) return false;
+  double share = kSplitByTrialShare;
+  for (std::size_t i = 0; i < n_; ++i) {
+    z_[i] /= dry_;
+    const double wi = z_[i] > 0.0 ? std::max(trial[i], 0.0) / trialDry : 0.0;
+    if (wi > 0.0) share = std::min(share, 0.5 * z_[i] / wi);
+    y_[i] = wi;
+  }
+  for (std::size_t i = 0; i < n_; ++i) {
+    y_[i] = y_[i] > 0.0 ? share * y_[i] : kSplitByTrialTrace * z_[i];
+    x_[i] = z_[i] - y_[i];
+  }
+  return true;
+}
+
+// G/RT per mole of the water-free feed of the phases X_ and Y_ (normalised; Y_ of share FRAC),
+// each on its root of lower Gibbs energy; SOUND false where a phase cannot be evaluated.
+double FreeWaterTrialSplit::gibbs(const flash::IsothermalFlash& a, double frac, bool& sound) {
+  std::array<double, kLda> lnphiY{};
+  std::int32_t ist = 0;
+  double zx = 0.0, zy = 0.0, g = 0.0;
+  const auto nn = static_cast<std::int32_t>(n_);
+  STPHSG(nn, kLnPhiOnly, kLowerGibbs, ist, a.state->T, a.state->P, zx,
+         std::span<const double>(x_.data(), n_), lnphi_, nullptr);
+  if (ist == 0) {
+    STPHSG(nn, kLnPhiOnly, kLowerGibbs, ist, a.state->T, a.state->P, zy,
+           std::span<const double>(y_.data(), n_), lnphiY, nullptr);
+  }
+  sound = ist == 0;
+  for (std::size_t i = 0; i < n_ && sound; ++i) {
+    if (x_[i] > 0.0) g += (1.0 - frac) * x_[i] * (std::log(x_[i]) + lnphi_[i]);
+    if (y_[i] > 0.0) g += frac * y_[i] * (std::log(y_[i]) + lnphiY[i]);
+  }
+  sound = sound && std::isfinite(g);
+  return g;
+}
+
+bool FreeWaterTrialSplit::minimise(const flash::IsothermalFlash& a, std::span<const double> trial) {
+  if (!start(a, trial)) return false;
+  const auto nn = static_cast<std::int32_t>(n_);
+  // The feed's Gibbs energy as one phase, the minimisation's reference.
+  std::int32_t ist = 0, ierr = 0;
+  double zf = 0.0, gf = 0.0;
+  STPHSG(nn, kLnPhiOnly, kLowerGibbs, ist, a.state->T, a.state->P, zf,
+         std::span<const double>(z_.data(), n_), lnphi_, nullptr);
+  if (ist != 0) return false;
+  for (std::size_t i = 0; i < n_; ++i) {
+    if (z_[i] > 0.0) gf += z_[i] * (std::log(z_[i]) + lnphi_[i]);
+  }
+  double zl = 0.0, zv = 0.0;
+  if (SOLMIN(nn, a.state->T, a.state->P, x_, y_, z_, zl, zv, gf, ierr) == StabilityStatus::Fault) {
+    return false;
+  }
+  beta_ = 0.0;
+  for (std::size_t i = 0; i < n_; ++i) beta_ += y_[i];
+  if (!(beta_ > 0.0 && beta_ < 1.0)) return false;
+  double apart = 0.0;
+  for (std::size_t i = 0; i < n_; ++i) {
+    x_[i] /= 1.0 - beta_;
+    y_[i] /= beta_;
+    apart = std::max(apart, std::abs(x_[i] - y_[i]));
+  }
+  bool sound = false;
+  const double g = gibbs(a, beta_, sound);
+  return sound && g < gf - kSplitByTrialBelowFeed && apart > kSplitByTrialApart;
+}
+
+bool FreeWaterTrialSplit::put(flash::IsothermalFlash& a, bool firstVapour, double ywd,
+                              double xwd) const {
+  const std::array<double, kLda>& v = firstVapour ? y_ : x_;
+  const std::array<double, kLda>& l = firstVapour ? x_ : y_;
+  const double betaV = firstVapour ? beta_ : 1.0 - beta_;
+  const double fv = betaV * dry_ / (1.0 - ywd), fl = (1.0 - betaV) * dry_ / (1.0 - xwd);
+  const double fw = a.Z[w_] / total_ - fv * ywd - fl * xwd;
+  if (!(fw > kFreeWaterNoPhase) || !std::isfinite(fv + fl + fw)) return false;
+  for (std::size_t i = 0; i < n_; ++i) {
+    a.Y[i] = i == w_ ? ywd : v[i] * (1.0 - ywd);
+    a.X[i] = i == w_ ? xwd : l[i] * (1.0 - xwd);
+    if (a.X[i] > 0.0) a.XK[i] = a.Y[i] / a.X[i];
+  }
+  a.state->FVAPOR = fv;
+  a.state->FLIQHC = fl;
+  a.state->FWATER = fw;
+  a.state->FTOTLQ = fl + fw;
+  return true;
+}
+
 }  // namespace
 
-FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a) {
+FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a, FreeWaterSpread from) {
   const std::int32_t idecnt = problem::THCTL.idecnt;
   const std::int32_t n = std::min(a.NCOMP, kStabilityComponents);
   // K-values the check cannot judge (a routine put in the library's place, a method whose
@@ -168,7 +304,9 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a) {
   }
   double spread = 0.0;
   if (!freeWaterLnK(n, w, s.T, s.P, sv, sl, k, spread)) return FreeWaterConvergence::Unchanged;
-  if (!(spread > kFreeWaterSpread)) return FreeWaterConvergence::Unchanged;
+  const double settled =
+      from == FreeWaterSpread::AnySpread ? kFreeWaterConverged : kFreeWaterSpread;
+  if (!(spread > settled)) return FreeWaterConvergence::Unchanged;
   // The dry vapour's share of the dry feed.
   double beta = s.FVAPOR * sv / (s.FVAPOR * sv + s.FLIQHC * sl);
   bool converged = false;
@@ -220,6 +358,35 @@ std::optional<bool> vapourOfFreeWaterPair(std::int32_t n, double t, double p,
   if (ia.vapour != ib.vapour) return ia.vapour;
   if (!(ia.molarMass > 0.0 && ib.molarMass > 0.0)) return std::nullopt;
   return lighterPhase(ia, ib);
+}
+
+bool splitFreeWaterPhaseByTrial(flash::IsothermalFlash& a, std::span<const double> trial) {
+  const std::int32_t n = std::min(a.NCOMP, kStabilityComponents);
+  if (!freeWaterBasisServes(n)) return false;
+  flash::SplitState& s = *a.state;
+  const bool vapour = s.FVAPOR > kFreeWaterNoPhase, liquid = s.FLIQHC > kFreeWaterNoPhase;
+  if (vapour == liquid || trial.size() < checkCount(n)) return false;
+  const double ywd = problem::THCTL.ywd, xwd = problem::THCTL.xwd;
+  if (!(ywd >= 0.0 && ywd < 1.0 && xwd >= 0.0 && xwd < 1.0)) return false;
+  FreeWaterTrialSplit split(static_cast<std::size_t>(n),
+                            static_cast<std::size_t>(problem::THCTL.idecnt - 1));
+  if (!split.minimise(a, trial)) return false;
+  const std::optional<bool> firstVapour =
+      vapourOfFreeWaterPair(n, s.T, s.P, split.first(), split.second());
+  if (!firstVapour) return false;
+  // The model's vapour is at the hydrocarbons' partial pressure and its liquid diluted by its
+  // water: of two close dense phases, the pair may split on that basis only with the other one
+  // as the vapour. The phases are converged on it as vapourOfFreeWaterPair names them, else
+  // the other way round.
+  for (const bool firstIsVapour : {*firstVapour, !*firstVapour}) {
+    if (!split.put(a, firstIsVapour, ywd, xwd)) return false;
+    const FreeWaterConvergence c = convergeFreeWaterPhases(a, FreeWaterSpread::AnySpread);
+    if (c != FreeWaterConvergence::Failed && s.FVAPOR > kFreeWaterNoPhase &&
+        s.FLIQHC > kFreeWaterNoPhase) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool liquidPairAsVapourAndLiquid(flash::IsothermalFlash& a) {

@@ -17,22 +17,27 @@ namespace multiphase {
 // water-free vapour y' and liquid x' differ in ln f_i by more than 5e-5 on the free-water basis
 // (the vapour's fugacities at P (1 - YWD) with its vapour root, the liquid's at P with its liquid
 // root, each diluted by its dry share), the split is converged by substitution on those fugacities
-// to 1e-7, the water of the vapour held at YWD and of the liquid at XWD (the set's water words of
-// the answer), the free water pure and the rest of the feed's water. The default flash stops on a
-// relative change of its K-values, which leaves ln f up to 1e-3 apart: beside much free water the
-// judge then finds a trial near a phase 1e-4 below its plane (about half the spread of ln f).
-// Converged, the vapour, liquid and water fractions and the phases' words (K-values of the
-// hydrocarbons) are rewritten. Where the converged K-values split no feed, the answer is the feed's
-// other hydrocarbon phase beside free water (the check judges its stability); free water short of
-// none by no more than 1e-7 of the feed is none (the phases saturated, at the water's dew point). A
-// split that does not converge in 500 steps, or holds more water than the feed, is Failed with the
-// answer as it was. Allocates nothing.
+// to 1e-7 (in up to 2000 steps), the water of the vapour held at YWD and of the liquid at XWD
+// (the set's water words of the answer), the free water pure and the rest of the feed's water. The
+// default flash stops on a relative change of its K-values, which leaves ln f up to 1e-3 apart:
+// beside much free water the judge then finds a trial near a phase 1e-4 below its plane (about half
+// the spread of ln f). Converged, the vapour, liquid and water fractions and the phases' words
+// (K-values of the hydrocarbons) are rewritten. Where the converged K-values split no feed, the
+// answer is the feed's other hydrocarbon phase beside free water (the check judges its stability);
+// free water short of none by no more than 1e-7 of the feed is none (the phases saturated, at the
+// water's dew point). A split that does not converge in 2000 steps, or holds more water than the
+// feed, is Failed with the answer as it was (two close dense phases converge slowly: some 900 steps
+// at 280 K and 30,000 kPa for methane / n-decane / water). FROM AnySpread converges phases whose
+// ln f differ by more than 1e-7 (a split of the equation's, not yet of this basis:
+// splitFreeWaterPhaseByTrial). Allocates nothing.
 enum class FreeWaterConvergence {
   Unchanged,  // converged already, not such an answer, or not judged on the free-water basis
   Converged,  // the answer holds the converged phases
   Failed,     // no converged split of the three phases: the answer cannot stand
 };
-FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a);
+enum class FreeWaterSpread { Loose, AnySpread };
+FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a,
+                                             FreeWaterSpread from = FreeWaterSpread::Loose);
 
 // Whether phase A, rather than phase B (mole fractions of N components at T K and P kPa), is
 // the vapour of a free-water answer's pair of hydrocarbon phases; none where either cannot be
@@ -45,6 +50,29 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a);
 // vapour's words beside a methane-rich liquid (Z 0.63, 281 kg/m3).
 std::optional<bool> vapourOfFreeWaterPair(std::int32_t n, double t, double p,
                                           std::span<const double> a, std::span<const double> b);
+
+// A free-water answer of A with one hydrocarbon phase (a vapour or a liquid, above
+// kFreeWaterNoPhase of the feed) beside free water, which the free-water check refuted with
+// TRIAL (water-free mole fractions, the check's trial), in a set whose hydrocarbon phases the
+// check judges: the feed's hydrocarbons are split by the Gibbs minimisation of the equation
+// (SOLMIN, at T and P) started from the trial, which holds the balance at every step. Where
+// that split lies below the feed's Gibbs energy with phases at least 1e-3 apart in a mole
+// fraction (converged or not), it is converged on the free-water basis to 1e-7
+// (convergeFreeWaterPhases, AnySpread): the phase vapourOfFreeWaterPair calls the vapour as the
+// vapour, each phase with the water the model gives it beside free water (YWD, XWD), the rest
+// of the feed's water free, XK = Y/X; where the pair does not split so on that basis, with the
+// other phase as the vapour. The model's vapour is at the hydrocarbons' partial pressure and
+// its liquid diluted by its water: of two close dense phases, the pair may split on that basis
+// only one way round (methane / n-decane / water at 280 K and 30,000 kPa, z 0.85 0.05 0.1:
+// 3e-4 of water in the liquid, 3e-5 in the vapour shift the fugacities by as much as the split
+// lowers the Gibbs energy, and only the decane-richer phase as the vapour splits).
+// The substitution started from the trial and the phase at shares that miss the balance cannot
+// split such states: where the trial lies barely below the plane the phases' fugacities
+// already agree to the trial's distance and nothing moves (210 K, 18,000 kPa, tm -1.8e-6: the
+// start stood off the balance by 1e-3), or the substitution falls back onto the unsplit feed
+// (280 K, 30,000 kPa). Whether A now holds a converged vapour and liquid beside free water; A
+// is changed where it does not. Allocates nothing.
+bool splitFreeWaterPhaseByTrial(flash::IsothermalFlash& a, std::span<const double> trial);
 
 // A free-water answer of A whose hydrocarbon liquid is split in two (both shares MPFRC1, MPFRC2
 // positive in the kept two-liquid arrays, free water above kFreeWaterNoPhase, no vapour above
