@@ -375,18 +375,12 @@ bool splitFreeWaterPhaseByTrial(flash::IsothermalFlash& a, std::span<const doubl
       vapourOfFreeWaterPair(n, s.T, s.P, split.first(), split.second());
   if (!firstVapour) return false;
   // The model's vapour is at the hydrocarbons' partial pressure and its liquid diluted by its
-  // water: of two close dense phases, the pair may split on that basis only with the other one
-  // as the vapour. The phases are converged on it as vapourOfFreeWaterPair names them, else
-  // the other way round.
-  for (const bool firstIsVapour : {*firstVapour, !*firstVapour}) {
-    if (!split.put(a, firstIsVapour, ywd, xwd)) return false;
-    const FreeWaterConvergence c = convergeFreeWaterPhases(a, FreeWaterSpread::AnySpread);
-    if (c != FreeWaterConvergence::Failed && s.FVAPOR > kFreeWaterNoPhase &&
-        s.FLIQHC > kFreeWaterNoPhase) {
-      return true;
-    }
-  }
-  return false;
+  // water: of two close dense phases, the pair may split on that basis only with the denser one
+  // as the vapour. Such a split is not answered: the vapour is the lighter phase on every route.
+  if (!split.put(a, *firstVapour, ywd, xwd)) return false;
+  const FreeWaterConvergence c = convergeFreeWaterPhases(a, FreeWaterSpread::AnySpread);
+  return c != FreeWaterConvergence::Failed && s.FVAPOR > kFreeWaterNoPhase &&
+         s.FLIQHC > kFreeWaterNoPhase;
 }
 
 bool liquidPairAsVapourAndLiquid(flash::IsothermalFlash& a) {

@@ -60,17 +60,16 @@ std::optional<bool> vapourOfFreeWaterPair(std::int32_t n, double t, double p,
 // fraction (converged or not), it is converged on the free-water basis to 1e-7
 // (convergeFreeWaterPhases, AnySpread): the phase vapourOfFreeWaterPair calls the vapour as the
 // vapour, each phase with the water the model gives it beside free water (YWD, XWD), the rest
-// of the feed's water free, XK = Y/X; where the pair does not split so on that basis, with the
-// other phase as the vapour. The model's vapour is at the hydrocarbons' partial pressure and
+// of the feed's water free, XK = Y/X. The model's vapour is at the hydrocarbons' partial pressure and
 // its liquid diluted by its water: of two close dense phases, the pair may split on that basis
-// only one way round (methane / n-decane / water at 280 K and 30,000 kPa, z 0.85 0.05 0.1:
-// 3e-4 of water in the liquid, 3e-5 in the vapour shift the fugacities by as much as the split
-// lowers the Gibbs energy, and only the decane-richer phase as the vapour splits).
+// only with the denser phase as the vapour (methane / n-decane / water at 280 K and 30,000 kPa,
+// z 0.85 0.05 0.1: 3e-4 of water in the liquid, 3e-5 in the vapour shift the fugacities by as
+// much as the split lowers the Gibbs energy). Such a split is not taken: a vapour denser than
+// its liquid is answered by no route.
 // The substitution started from the trial and the phase at shares that miss the balance cannot
 // split such states: where the trial lies barely below the plane the phases' fugacities
 // already agree to the trial's distance and nothing moves (210 K, 18,000 kPa, tm -1.8e-6: the
-// start stood off the balance by 1e-3), or the substitution falls back onto the unsplit feed
-// (280 K, 30,000 kPa). Whether A now holds a converged vapour and liquid beside free water; A
+// start stood off the balance by 1e-3), or the substitution falls back onto the unsplit feed. Whether A now holds a converged vapour and liquid beside free water; A
 // is changed where it does not. Allocates nothing.
 bool splitFreeWaterPhaseByTrial(flash::IsothermalFlash& a, std::span<const double> trial);
 

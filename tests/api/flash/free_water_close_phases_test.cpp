@@ -108,17 +108,18 @@ Optimum modelOptimum(const FreeWaterModel& model, Real zm, Real step, bool metha
 // step converged to a vapour fraction of -3e-4, the one phase again, three rounds running. At 280 K
 // and 30,000 kPa the water the phases hold (3e-4 in the liquid, 3e-5 in the vapour) shifts the
 // model's fugacities by as much as the split lowers the Gibbs energy: the pair splits on the
-// model's basis only with the decane-richer phase as its vapour, and the substitution there needs
-// some 900 steps.
+// model's basis only with the decane-richer, denser phase as its vapour, which no route answers
+// (it stays refused on every route rather than answered with a vapour denser than its liquid).
 TEST(FreeWaterClosePhases, EveryCheckedRouteAnswersTheModelsOptimum) {
   testing_support::StopThrows stop;
   struct Row {
     double t, p;  // K, kPa
     std::vector<double> z;
+    bool answered = true;
   };
   const std::vector<Row> rows{
       {210.0, 18000.0, {0.85, 0.05, 0.1}},  // tm -1.8e-6: the start stood off the balance
-      {280.0, 30000.0, {0.85, 0.05, 0.1}},  // the substitution fell back onto one phase
+      {280.0, 30000.0, {0.85, 0.05, 0.1}, false},  // splits only with the denser phase as vapour
       {230.0, 20000.0, {0.9, 0.03, 0.07}},  // the three-phase step ended on the one phase
   };
   struct Route {
@@ -134,6 +135,10 @@ TEST(FreeWaterClosePhases, EveryCheckedRouteAnswersTheModelsOptimum) {
                      " K, " + std::to_string(r.p) + " kPa, methane " + std::to_string(r.z[0]));
         const exports_test::VflashCall c = exports_test::wetDecaneFlash(
             {liquidLiquid, route.switch41, route.switch45}, r.t, r.p, r.z);
+        if (!r.answered) {
+          EXPECT_EQ(c.ierr, -101);
+          continue;
+        }
         EXPECT_EQ(c.ierr, 0);
         if (c.ierr != 0) continue;
         // The balance of each component over the three phases.
