@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,61 @@ TEST(PhaseNames, EveryCheckedRouteNamesTheLiquidTheLiquid) {
         EXPECT_GT(c.w[2], 0.99) << phase_judge::describe(phases);
       } else {
         EXPECT_EQ(c.fl, 1.0) << phase_judge::describe(phases);
+      }
+    }
+  }
+}
+
+// Enthalpy and entropy searches (types 2 and 8, at 1.3 times the pressure) from the
+// enthalpy and entropy of ethane / n-heptane / water at 9000 kPa, where the liquid of 0.8
+// n-heptane beside water came back as a vapour: its name, and with it the enthalpy the
+// search follows, changed between the search's trial flashes, and 41 = 2, -1, 1000 and 45
+// refused the searches (-101) that the compare mode answers. Every checked route answers each
+// search, from the compare mode's enthalpy and entropy, at one temperature within 1e-6, with the
+// equation's equilibrium and no vapour.
+TEST(PhaseNames, SearchesAcrossTheHeptaneLiquidBesideWaterAnswerOnEveryRoute) {
+  testing_support::StopThrows stop;
+  std::vector<Named> starts;
+  for (const CubicForm form : {CubicForm::PengRobinson, CubicForm::SoaveRedlichKwong}) {
+    starts.push_back({&kEthaneHeptaneWater, form, true, 350.0, 9000.0, {0.125, 0.5, 0.375}});
+    starts.push_back({&kEthaneHeptaneWater, form, true, 420.0, 9000.0, {0.25, 0.5, 0.25}});
+  }
+  for (const Named& s : starts) {
+    const exports_test::VflashCall base = fixedState(s, search_systems::k3);
+    ASSERT_EQ(base.ierr, 0) << describe(s, search_systems::k3);
+    for (const std::int32_t type : {2, 8}) {
+      std::vector<exports_test::VflashCall> answers;
+      for (const Route route : kCheckedRoutes) {
+        SCOPED_TRACE(describe(s, route) + ", type " + std::to_string(type));
+        testing_support::TempDir dir;
+        fixtures::buildProblem(
+            dir.path(),
+            exports_test::routedProblem("names", search_systems::componentsOf(*s.system),
+                                        s.system->kij, s.t, s.p, s.z,
+                                        {s.liquidLiquid, route.switch41, route.switch45}, s.form));
+        ASSERT_EQ(exports_test::openThroughExport(dir, "names"), 0);
+        exports_test::VflashCall c;
+        c.type = type;
+        c.t = s.t;
+        c.p = 1.3 * s.p * 1000.0;
+        c.h = base.enthalpy();
+        c.s = base.entropy();
+        c.z = s.z;
+        c.ncomp = static_cast<std::int32_t>(s.z.size());
+        c.run();
+        PACLOS();
+        EXPECT_EQ(c.ierr, 0);
+        if (c.ierr != 0) continue;
+        const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
+        const phase_judge::Verdict v = phase_judge::judge(
+            search_systems::equationOf(*s.system, s.form, c.tOut, c.pOut / 1000.0),
+            {s.z.begin(), s.z.end()}, phases);
+        EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
+        EXPECT_EQ(c.fv, 0.0) << phase_judge::describe(phases);
+        if (!answers.empty()) {
+          EXPECT_NEAR(c.tOut, answers.front().tOut, 1e-6 * answers.front().tOut);
+        }
+        answers.push_back(c);
       }
     }
   }
