@@ -82,16 +82,28 @@ bool labelledRoots(std::int32_t n, double t, double p, std::span<const double> w
 // A liquid of one component nearly pure beside a fluid: the water beside hydrocarbons.
 constexpr double kNearlyPureLiquid = 0.9;
 
+// The pseudo-critical estimate names a fluid beyond doubt where P/Pc lies more than this factor
+// above or below its reduced pseudo vapour pressure (pseudoCriticalVapour): a liquid far above
+// its bubble point or a gas far below its dew point. Only nearer to that line does the side of
+// the fluid's own saturation decide.
+constexpr double kEstimateBeyondDoubt = 2.0;
+
 // A fluid beside a nearly pure liquid in a set with liquid-liquid K-values (phases A and B of
 // one answer, of identities IA and IB): where one is a liquid holding more than
-// kNearlyPureLiquid of one component and the other a fluid of one real root, the fluid is
-// named by the side of its own saturation it lies on (saturationSide), where that tells one.
+// kNearlyPureLiquid of one component and the other a fluid of one real root whose
+// pseudo-critical estimate is in doubt, the fluid is named by the side of its own saturation it
+// lies on (saturationSide), where that tells one.
 // The pseudo-critical estimate named the hydrocarbons beside water across the top of the
 // three-phase region either way: a gas at its dew point a liquid (propane / n-butane / water
 // at 400 K and 4000 kPa, which the Gibbs flash reported as two liquids) and a liquid at its
 // bubble point a vapour (ethane / n-butane / water at 375 K and 5500 kPa, the three-phase
 // flash's and the Gibbs flash's vapour), so that the vapour fraction jumped where the third
-// phase appears or vanishes, and the enthalpy with it.
+// phase appears or vanishes, and the enthalpy with it. Where the estimate is beyond doubt it
+// stands: the negative flash of a fluid far from any saturation of its own can settle on the
+// tie line between the fluid and the water-rich liquid instead, whose fluid end is the
+// lighter, and so named a vapour the liquid of 0.8 n-heptane beside water (ethane / n-heptane
+// / water at 350-420 K and 9000 kPa, some 620 kg/m3, P/Pc 2.8, far above its reduced pseudo
+// vapour pressure), where the compare mode names it the liquid beside a second liquid.
 void nameFluidBesideLiquid(std::int32_t n, double t, double p, std::span<const double> a,
                            PhaseIdentity& ia, std::span<const double> b, PhaseIdentity& ib) {
   if (!ia.evaluated || !ib.evaluated ||
@@ -103,7 +115,7 @@ void nameFluidBesideLiquid(std::int32_t n, double t, double p, std::span<const d
                                      [](double e) { return e > kNearlyPureLiquid; });
   };
   const auto name = [&](std::span<const double> fluid, PhaseIdentity& id) {
-    if (!id.oneRoot) return;
+    if (!id.oneRoot || pseudoCriticalBeyondDoubt(n, t, p, fluid)) return;
     const FluidSide side = saturationSide(n, t, p, fluid);
     if (side != FluidSide::Undecided) id.vapour = side == FluidSide::Vapour;
   };
@@ -115,7 +127,83 @@ void nameFluidBesideLiquid(std::int32_t n, double t, double p, std::span<const d
   }
 }
 
+// A trial of the stability test whose mole fractions all lie within this of the feed's is the
+// feed again, no phase of its own.
+constexpr double kFeedAgain = 1.0e-3;
+// The largest spread of a trial's ln w + ln phi(w) over its components at which it counts as a
+// stationary point of the tangent-plane distance.
+constexpr double kStationaryTrial = 1.0e-5;
+
+// TRIAL normalised into W (the first N) and its tangent-plane distance from the feed's plane
+// (ln z + ln phi of the feed in PLANE, the components the feed holds), on its root of lower
+// Gibbs energy. False where the trial is no phase distinct from the feed or a value came out
+// not finite.
+bool distinctTrialDistance(std::int32_t n, double t, double p, std::span<const double> z,
+                           std::span<const double> plane, std::span<const double> trial,
+                           std::span<double> w, double& tm) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < z.size(); ++i) {
+    w[i] = z[i] > 0.0 && trial[i] > 0.0 && std::isfinite(trial[i]) ? trial[i] : 0.0;
+    sum += w[i];
+  }
+  if (!(sum > 0.0) || !std::isfinite(sum)) return false;
+  double apart = 0.0;
+  for (std::size_t i = 0; i < z.size(); ++i) {
+    w[i] /= sum;
+    apart = std::max(apart, std::abs(w[i] - z[i]));
+  }
+  if (!(apart > kFeedAgain)) return false;
+  std::array<double, kLda> lnphi{};
+  double zw = 0.0;
+  std::int32_t ist = 0;
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zw, w, lnphi, nullptr);
+  if (ist != 0) return false;
+  // A stationary point of the distance has one value of ln w + ln phi(w) - (ln z + ln phi(z))
+  // over its components: a trial that stopped short of one tells nothing.
+  tm = 0.0;
+  double lo = 0.0, hi = 0.0;
+  bool first = true;
+  for (std::size_t i = 0; i < z.size(); ++i) {
+    if (!(w[i] > 0.0)) continue;
+    const double r = std::log(w[i]) + lnphi[i] - plane[i];
+    tm += w[i] * r;
+    lo = first ? r : std::min(lo, r);
+    hi = first ? r : std::max(hi, r);
+    first = false;
+  }
+  return std::isfinite(tm) && hi - lo <= kStationaryTrial;
+}
+
 }  // namespace
+
+bool stableFeedVapour(std::int32_t n, double t, double p, std::span<const double> z,
+                      std::span<const double> liquidTrial, std::span<const double> vapourTrial) {
+  const std::size_t nn =
+      std::min({labelledCount(n), z.size(), liquidTrial.size(), vapourTrial.size()});
+  const std::span<const double> feed = z.first(nn);
+  if (!answerCheckServes()) return pseudoCriticalVapour(n, t, p, z);
+  std::array<double, kLda> plane{}, wl{}, wv{};
+  double zf = 0.0;
+  std::int32_t ist = 0;
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zf, feed, plane, nullptr);
+  for (std::size_t i = 0; i < nn; ++i) {
+    plane[i] = feed[i] > 0.0 ? plane[i] + std::log(feed[i]) : 0.0;
+  }
+  double tmL = 0.0, tmV = 0.0;
+  const std::span<const double> planeN(plane.data(), nn);
+  const bool liquid = ist == 0 && distinctTrialDistance(n, t, p, feed, planeN, liquidTrial,
+                                                        std::span<double>(wl.data(), nn), tmL);
+  const bool vapour = ist == 0 && distinctTrialDistance(n, t, p, feed, planeN, vapourTrial,
+                                                        std::span<double>(wv.data(), nn), tmV);
+  if (!liquid && !vapour) return pseudoCriticalVapour(n, t, p, z);
+  // The incipient phase: the trial nearer to the feed's plane.
+  const bool fromLiquid = liquid && (!vapour || tmL < tmV);
+  const PhaseIdentity own = identifyPhase(n, t, p, feed);
+  const PhaseIdentity incipient =
+      identifyPhase(n, t, p, std::span<const double>((fromLiquid ? wl : wv).data(), nn));
+  if (!own.evaluated || !incipient.evaluated) return pseudoCriticalVapour(n, t, p, z);
+  return lighterPhase(own, incipient);
+}
 
 bool firstLiquid(std::span<const double> a, std::span<const double> b, std::span<const double> z) {
   return flash::liquidOneFirst(a, b, z);
@@ -160,7 +248,16 @@ bool lighterPhase(const PhaseIdentity& a, double za, const PhaseIdentity& b, dou
   return za > zb;
 }
 
-bool pseudoCriticalVapour(std::int32_t n, double t, double p, std::span<const double> w) {
+namespace {
+
+// P/Pc of the fluid of mole fractions W and its reduced pseudo vapour pressure at T, the two
+// numbers pseudoCriticalVapour compares.
+struct PseudoCriticalLine {
+  double pr = 0.0, prs = 0.0;
+};
+
+PseudoCriticalLine pseudoCriticalLine(std::int32_t n, double t, double p,
+                                      std::span<const double> w) {
   const flash::PseudoCriticals c = flash::pseudoCriticals(n, w);
   const double tr = t / c.tc;
   // Above the pseudo-critical temperature the reduced vapour pressure is a straight line in
@@ -174,7 +271,19 @@ bool pseudoCriticalVapour(std::int32_t n, double t, double p, std::span<const do
   // pseudo-critical temperature (where a negative w raises the correlated PRS, toward the
   // vapour, as it should), and stays continuous in w and at Tr = 1, where PRS = 1 for every w.
   const double wLine = tr > 1.0 ? std::max(c.w, 0.0) : c.w;
-  return p / c.pc <= flash::reducedPseudoVapourPressure(tr, wLine);
+  return {p / c.pc, flash::reducedPseudoVapourPressure(tr, wLine)};
+}
+
+}  // namespace
+
+bool pseudoCriticalVapour(std::int32_t n, double t, double p, std::span<const double> w) {
+  const PseudoCriticalLine line = pseudoCriticalLine(n, t, p, w);
+  return line.pr <= line.prs;
+}
+
+bool pseudoCriticalBeyondDoubt(std::int32_t n, double t, double p, std::span<const double> w) {
+  const PseudoCriticalLine line = pseudoCriticalLine(n, t, p, w);
+  return line.pr > kEstimateBeyondDoubt * line.prs || kEstimateBeyondDoubt * line.pr < line.prs;
 }
 
 bool keepTwoLiquids(flash::IsothermalFlash& a, std::span<const double> x1,

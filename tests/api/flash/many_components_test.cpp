@@ -95,6 +95,18 @@ const std::vector<Route>& everyRoute() {
   return routes;
 }
 
+// The problem of COMPONENTS and pair coefficients KIJ with the feed X (at 120 K and 1000 kPa)
+// on route R, built in DIR and opened through the export: the open's status.
+std::int32_t openCopiesOnRoute(const testing_support::TempDir& dir,
+                               const std::vector<fixtures::ComponentSpec>& components,
+                               const std::vector<double>& kij, const std::vector<double>& x,
+                               const Route& r) {
+  fixtures::buildProblem(dir.path(),
+                         exports_test::routedProblem("copies", components, kij, 120.0, 1000.0, x,
+                                                     {r.liquidLiquid, r.switch41, r.switch45}));
+  return exports_test::openThroughExport(dir, "copies");
+}
+
 // The states: two liquids (the feed holds 12 % of a nitrogen-rich liquid), a vapour and a
 // liquid, one liquid.
 struct State {
@@ -324,11 +336,7 @@ TEST(ManyComponentSearches, EveryRouteFindsTheThreeComponentsState) {
          {std::tuple{&small.components, &small.kij, &z, &expected},
           {&copied.components, &copied.kij, &feed, &got}}) {
       testing_support::TempDir dir;
-      fixtures::buildProblem(dir.path(),
-                             exports_test::routedProblem("copies", *components, *kij, 120.0,
-                                                         1000.0, *x,
-                                                         {r.liquidLiquid, r.switch41, r.switch45}));
-      ASSERT_EQ(exports_test::openThroughExport(dir, "copies"), 0) << r.name;
+      ASSERT_EQ(openCopiesOnRoute(dir, *components, *kij, *x, r), 0) << r.name;
       *out = searchesOf(*x);
       PACLOS();
     }
@@ -370,11 +378,7 @@ TEST(ManyComponentSearches, BubblePointFrom150KAtTheLastCopyCounts) {
       for (const auto& [components, kij, x] : {std::tuple{&small.components, &small.kij, &z},
                                                {&copied.components, &copied.kij, &feed}}) {
         testing_support::TempDir dir;
-        fixtures::buildProblem(dir.path(),
-                               exports_test::routedProblem("copies", *components, *kij, 120.0,
-                                                           1000.0, *x,
-                                                           {r.liquidLiquid, r.switch41, r.switch45}));
-        ASSERT_EQ(exports_test::openThroughExport(dir, "copies"), 0) << r.name;
+        ASSERT_EQ(openCopiesOnRoute(dir, *components, *kij, *x, r), 0) << r.name;
         answers.push_back(exports_test::vflash(7, 150.0, 1000.0, *x));
         PACLOS();
       }
@@ -434,11 +438,7 @@ TEST(ManyComponentSearches, StreamVectorOf300ComponentsFindsTheThreeComponentsSt
     for (const auto& [components, kij, x] : {std::tuple{&small.components, &small.kij, &z},
                                              {&copied.components, &copied.kij, &feed}}) {
       testing_support::TempDir dir;
-      fixtures::buildProblem(dir.path(),
-                             exports_test::routedProblem("copies", *components, *kij, 120.0,
-                                                         1000.0, *x,
-                                                         {r.liquidLiquid, r.switch41, r.switch45}));
-      ASSERT_EQ(exports_test::openThroughExport(dir, "copies"), 0) << r.name;
+      ASSERT_EQ(openCopiesOnRoute(dir, *components, *kij, *x, r), 0) << r.name;
       // The enthalpy of the state at 120 K, then its temperature from a start 10 F above.
       const VectorAnswer held = vectorFlashOf(*x, 1, tF, pPsia, 0.0F);
       float h = 0.0F;
