@@ -26,6 +26,8 @@
 
 namespace {
 
+using access_tests::indexPointer;
+
 // What CALL prints on standard output.
 std::string printedBy(testing_support::TempDir& dir, const std::function<void()>& call) {
   const std::string file = dir.file("stdout.txt").string();
@@ -33,17 +35,6 @@ std::string printedBy(testing_support::TempDir& dir, const std::function<void()>
   call();
   platform::restoreStandardUnit(6);
   return testing_support::readFile(file);
-}
-
-// The disk pointer of entry N of the index of handle HANDLE, as the open read it.
-storage::DiskPointer indexPointer(std::int32_t handle, std::int32_t n) {
-  std::array<char, 12> id{};
-  storage::DiskPointer pointer{};
-  std::array<std::int32_t, 1> data{};
-  std::int32_t missing = 0;
-  storage::FBINUM(1, handle, n, id, pointer, data, missing);
-  EXPECT_EQ(missing, 0);
-  return pointer;
 }
 
 struct VpropsCall {

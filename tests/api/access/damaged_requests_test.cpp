@@ -24,6 +24,7 @@
 
 namespace {
 
+using access_tests::indexPointer;
 using access_tests::integerRequest;
 using access_tests::printed;
 using access_tests::putFile;
@@ -63,17 +64,6 @@ fixtures::ProblemDescription damagedRequestsProblem(bool composite = false) {
     d.flowsheet.composite = spec;
   }
   return d;
-}
-
-// The disk pointer that entry N of the index of handle HANDLE holds, as the open read it.
-storage::DiskPointer indexPointer(std::int32_t handle, std::int32_t n) {
-  std::array<char, 12> id{};
-  storage::DiskPointer pointer{};
-  std::array<std::int32_t, 1> data{};
-  std::int32_t missing = 0;
-  storage::FBINUM(1, handle, n, id, pointer, data, missing);
-  EXPECT_EQ(missing, 0);
-  return pointer;
 }
 
 class DamagedRequests : public ::testing::Test {

@@ -2,7 +2,10 @@
 // (an index entry's, a slot control's) rewritten in place, as the damage tests need it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -54,6 +57,17 @@ inline int rewriteStoredPointer(const std::vector<std::string>& files,
     putWords(file, words);
   }
   return copies;
+}
+
+// The disk pointer that entry N of the index of handle HANDLE holds, as the open read it.
+inline storage::DiskPointer indexPointer(std::int32_t handle, std::int32_t n) {
+  std::array<char, 12> id{};
+  storage::DiskPointer pointer{};
+  std::array<std::int32_t, 1> data{};
+  std::int32_t missing = 0;
+  storage::FBINUM(1, handle, n, id, pointer, data, missing);
+  EXPECT_EQ(missing, 0);
+  return pointer;
 }
 
 }  // namespace access_tests
