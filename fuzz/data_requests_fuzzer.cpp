@@ -12,10 +12,9 @@
 // files back, damages them as its patches say, opens the problem, counts it, runs its requests
 // and closes it. A finding is a sanitizer report, a crash, a hang, an escaping exception, a NaN
 // or an infinity among the reals of a request that reports success (0, or -1 with a warning), a
-// write beyond the 20000 values or the label a request was given; and, on undamaged files, the
-// abort report or a problem file that the close changed (nothing asked for a write). A damaged
-// problem may be refused by the open or end in the abort report: that is its answer, not a
-// finding.
+// write beyond the 20000 values or the label a request was given, the abort report (a damaged
+// problem is refused by the open or the request that meets the damage, with a status), and, on
+// undamaged files, a problem file that the close changed (nothing asked for a write).
 //
 // Input: byte 0 the number of patches (modulo 4; 0 leaves the files undamaged), the patches
 // (fuzz_support::applyPatches: file, offset, length and bytes over the three problem files
@@ -293,9 +292,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       ::PACLOS();
     }
   } catch (const platform::RunStopped&) {
-    // A request on an undamaged problem never ends the run: the caller's arguments alone
-    // must not stop the host. A damaged one may.
-    if (!damaged) finding("a request ended in the abort report");
+    // No call ends the run: neither the caller's arguments nor damaged files (which the open
+    // or the request refuses with a status) stop the host. With VENDRAKOL_FUZZ_ABORTS set the
+    // reports on damaged files are tallied instead.
+    if (!damaged || !fuzz_support::tallyingAborts()) finding("a call ended in the abort report");
     fuzz_support::noteAbort(call);
     api_access::forgetProblem();
   }

@@ -72,6 +72,10 @@ inline void tallyLine(std::string_view line) {
   }
 }
 
+// Whether the run tallies the abort reports (VENDRAKOL_FUZZ_ABORTS set) rather than taking
+// one as a finding.
+inline bool tallyingAborts() { return !abortTally().path.empty(); }
+
 // Called where an input's run stopped in the call CALL: the tally gets its line, and the
 // report is forgotten.
 inline void noteAbort(std::string_view call) {

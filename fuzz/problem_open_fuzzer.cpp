@@ -7,9 +7,10 @@
 // through the in-memory file seam (no disk transfer per input). Each input sets the files
 // from those images, lays its patches over them, then runs PAOPEN, PAMISC, DBMISC and PACLOS, and
 // once more PAOPEN and PACLOS when the first cycle came through, so that what a close wrote back is
-// read again. The stop hook throws: an abort report ends the input, never the process. Anything
-// else (a sanitizer report, an escaping exception, a crash, a hang, a core store whose block
-// tags or free tree were damaged) is a finding.
+// read again. The stop hook throws: an abort report ends the input, never the process, and is a
+// finding (the calls refuse a damaged database with a status), as is anything else (a
+// sanitizer report, an escaping exception, a crash, a hang, a core store whose block tags or
+// free tree were damaged). With VENDRAKOL_FUZZ_ABORTS set the reports are tallied instead.
 //
 // Input: patches, one after the other, until the input ends.
 //   byte 0      the file: 0 problem file 1, 1 file 2, 2 file 3, 3 the support database
@@ -328,7 +329,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     runCalls();
   } catch (const platform::RunStopped&) {
-    // The abort report ended the run: what it left stays until the next open starts anew.
+    // The abort report ended the run. A damaged database is refused with a status, never the
+    // end of the host's process: the report is a finding, unless the run only tallies them.
+    if (!fuzz_support::tallyingAborts()) {
+      fuzz_support::finding("an input ended in the abort report");
+    }
     fuzz_support::noteAbort(currentCall);
     api_access::forgetProblem();
   }

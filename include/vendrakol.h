@@ -258,6 +258,12 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * its identifier, compared blank-padded over 12 characters); the flash runs on a temporary
  * stream in that stream's method set, and the problem's streams are left as they were.
  *
+ * Damaged files. A call whose reading meets damage in what the problem's files hold (the
+ * named stream's record whose stored pointer leads past its file or to another block) fails:
+ * VFLASH -101, VPROPS -401, UFLSH 1, every output 0.0. It prints " DATABASE DAMAGED: ", the
+ * fault and the routine that found it, and closes the problem without writing anything back,
+ * as a data request does: the calls after it answer as with no problem open.
+ *
  * Unit sets. The caller's values are in unit set 4 of the problem's unit table, pressure
  * (code 4), molar enthalpy (code 100028) and molar entropy (code 100029) at 1000 times
  * their set-4 value (with the shipped set 4: K, Pa, J/kmol, J/(kmol K)); the phase

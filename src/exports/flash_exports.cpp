@@ -1,18 +1,21 @@
 // The exported calls of the flash family: thin wrappers that read the host's arguments, one
 // call at a time; and the host's error-control call and the iteration-history hook, which
 // take no work of their own.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <span>
 
+#include "api/access/access.hpp"
 #include "api/flash/composition_flash.hpp"
 #include "api/flash/phase_properties_call.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "library_start.hpp"
 #include "platform/export_arguments.hpp"
 #include "platform/export_lock.hpp"
+#include "services/damaged_data.hpp"
 #include "vendrakol.h"
 
 namespace {
@@ -51,6 +54,28 @@ std::span<T> streamVector(T* address) {
   return std::span<T>(address, api_flash::strvec::kHeaderWords + static_cast<std::size_t>(nc));
 }
 
+// Runs a flash call, whose reads of the problem's files (the stream's record for its method
+// set, the set's block, the temporary stream's records) may meet damage: a record whose
+// stored pointer leads past its file or to another block. The call then ends with FAILURE
+// as its status and every output CLEAR puts back to 0.0, and the problem is dropped unwritten
+// with the damage line, as a data request drops it: the calls after it find no problem open.
+template <typename Call, typename Clear>
+void refusingDamage(std::int32_t& ierr, std::int32_t failure, Call call, Clear clear) {
+  try {
+    const services::RefuseDamage refuse;
+    call();
+  } catch (const services::DamagedData& damage) {
+    clear();
+    ierr = failure;
+    api_access::dropDamagedProblem(damage);
+  }
+}
+
+template <typename T>
+void clearAll(std::span<T> values) {
+  std::fill(values.begin(), values.end(), T{});
+}
+
 }  // namespace
 
 extern "C" {
@@ -74,8 +99,18 @@ void UFLSH(const float* feed, float* vap, float* liq, float* wat, float* kvec,
   const std::span<float> k = kvec != nullptr && nc > 0
                                  ? std::span<float>(kvec, static_cast<std::size_t>(nc))
                                  : std::span<float>();
-  api_flash::UFLSH(streamVector(feed), streamVector(vap), streamVector(liq), streamVector(wat), k,
-                   platform::hostValue(iftype, 0), status.get());
+  const std::span<float> phases[] = {streamVector(vap), streamVector(liq), streamVector(wat)};
+  constexpr auto kFailed = static_cast<std::int32_t>(api_flash::VectorFlashStatus::Failed);
+  refusingDamage(
+      status.get(), kFailed,
+      [&] {
+        api_flash::UFLSH(streamVector(feed), phases[0], phases[1], phases[2], k,
+                         platform::hostValue(iftype, 0), status.get());
+      },
+      [&] {
+        for (const std::span<float> v : phases) clearAll(v);
+        clearAll(k);
+      });
 }
 
 void VFLASH(const int32_t* idebug, const char* strmid, int32_t strmidLength, const double* tempin,
@@ -111,8 +146,21 @@ void VFLASH(const int32_t* idebug, const char* strmid, int32_t strmidLength, con
   out.compV = phaseArray(compv, 0);
   out.compL = phaseArray(compl_, 1);
   out.compW = phaseArray(compw, 2);
-  api_flash::VFLASH(valueAt(idebug), platform::hostText(strmid, strmidLength), in,
-                    hostArray(compin, in.ncomp), out, status.get());
+  refusingDamage(
+      status.get(), api_flash::kFlashBase - 1,
+      [&] {
+        api_flash::VFLASH(valueAt(idebug), platform::hostText(strmid, strmidLength), in,
+                          hostArray(compin, in.ncomp), out, status.get());
+      },
+      [&] {
+        const api_flash::FlashResults cleared;
+        out.tempot = cleared.tempot;
+        out.presot = cleared.presot;
+        out.enthv = out.enthl = out.enthw = cleared.enthv;
+        out.entrv = out.entrl = out.entrw = cleared.entrv;
+        out.fracv = out.fracl = out.fracw = cleared.fracv;
+        for (const std::span<double> x : {out.compV, out.compL, out.compW}) clearAll(x);
+      });
   const std::pair<double*, double> results[] = {
       {tempot, out.tempot}, {presot, out.presot}, {enthv, out.enthv}, {enthl, out.enthl},
       {enthw, out.enthw},   {entrv, out.entrv},   {entrl, out.entrl}, {entrw, out.entrw},
@@ -130,9 +178,19 @@ void VPROPS(const int32_t* idebug, const char* strmid, int32_t strmidLength, con
   // PROPS holds at least its nine results; NPROP may clear fewer words, never more.
   const std::span<double> results =
       props != nullptr ? std::span<double>(props, api_flash::kPropsWords) : std::span<double>();
-  api_flash::VPROPS(valueAt(idebug), platform::hostText(strmid, strmidLength), valueAt(tempin),
-                    valueAt(presin), hostArray(compin, count), valueAt(iphase), count,
-                    valueAt(nprop), results, status.get());
+  constexpr auto kFailed = static_cast<std::int32_t>(api_flash::VectorFlashStatus::Failed);
+  refusingDamage(
+      status.get(), api_flash::kPropsFlashBase - kFailed,
+      [&] {
+        api_flash::VPROPS(valueAt(idebug), platform::hostText(strmid, strmidLength),
+                          valueAt(tempin), valueAt(presin), hostArray(compin, count),
+                          valueAt(iphase), count, valueAt(nprop), results, status.get());
+      },
+      [&] {
+        // The words the call clears first: NPROP of them, never beyond the nine.
+        const auto asked = static_cast<std::size_t>(std::max<std::int32_t>(valueAt(nprop), 0));
+        clearAll(results.first(std::min(results.size(), asked)));
+      });
 }
 
 }  // extern "C"

@@ -7,6 +7,7 @@
 
 #include "problem/component_data.hpp"
 #include "problem/database.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 
@@ -65,6 +66,32 @@ HeaderPlace headerPlace(const HeldBlock& header) {
   return at;
 }
 
+// Integer sectors of the pure-component data that hold both component lists, list 1 from
+// the sector's first word and list 2 right after it: the component numbers (4) and the
+// entries in the name indexes (13).
+constexpr std::array<std::int32_t, 2> kListSectors{4, 13};
+// The header word of list 2's length (list 1 is as long as the stream vectors).
+constexpr std::size_t kSecondListLength = 5;
+
+// The lengths of the two component lists (header words 4 and 5) against the pure-component
+// data block made current: every list reader walks a list's length from its place in a list
+// sector, so a negative length, or two that run past a list sector held in core, is damage
+// (refused by the open) and never a walk past the sector.
+void checkListLengths() {
+  const std::int64_t first = COHDR(cohdr::kStreamComponents);
+  const std::int64_t second = COHDR(kSecondListLength);
+  for (const std::int32_t sector : kListSectors) {
+    if (pointerOrNone(SectorKind::Integer, sector) == NOCORE) continue;
+    const std::int32_t length = storage::SBCUR.length(SectorKind::Integer, sector);
+    if (first >= 0 && second >= 0 && first + second <= length) continue;
+    services::ERRITM("SECTOR", sector);
+    services::ERRITM("LENGTH", length);
+    services::ERRITM("LIST 1", static_cast<std::int32_t>(first));
+    services::ERRITM("LIST 2", static_cast<std::int32_t>(second));
+    services::ABTDMG("DB", "DBRCO", "PAOPEN", "COMPONENT LISTS LONGER THAN THEIR SECTOR");
+  }
+}
+
 // The component header and pure-component data into COHDR and COPTRS.
 void publishComponentData() {
   CoTable& table = co();
@@ -81,6 +108,7 @@ void publishComponentData() {
   HeldBlock& pure = table.blocks(kPureData);
   if (pure.held()) {
     storage::SBSETC(pure.length, pure.core);
+    checkListLengths();
     for (std::int32_t k = 1; k <= kIntegerSectors; ++k) {
       COPTRS.integerSector(k) = pointerOrNone(SectorKind::Integer, k);
     }

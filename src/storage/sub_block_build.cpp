@@ -133,11 +133,13 @@ EntryPlace locate(std::span<const std::int32_t> image, std::int32_t s, std::int3
         std::int64_t{secondary.offset} + std::int64_t{n2 - 1} * secondary.entrySize + 1;
     place.secondaryWords = secondary.entrySize;
   }
+  // The entry sizes, and the secondary sector an entry names, are words of the image: a block
+  // read from a file that holds others is damage, as a sector number past its count is.
   const bool secondaryOk = s2 == 0 || secondary.entrySize == 3 || secondary.entrySize == 6;
   if (primary.entrySize != kFullPointerWords || !secondaryOk) {
     ERRITM("PRI LEN", primary.entrySize);
     ERRITM("SEC LEN", s2 == 0 ? 0 : secondary.entrySize);
-    ABTRPT("SB", "SBGPSB", CURRTN.sb.view(), "DISK POINTER SECTOR LENGTHS INVALID");
+    services::ABTDMG("SB", "SBGPSB", CURRTN.sb.view(), "DISK POINTER SECTOR LENGTHS INVALID");
   }
   // Every word the entry spans must lie in the image.
   imageWord(image, place.primary + kFullPointerWords - 1);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/core_store.hpp"
 #include "storage/sub_block.hpp"
@@ -351,6 +352,48 @@ TEST_F(DiskPointerEntries, EntriesOutOfRangeAbort) {
     DiskPointer got{};
     EXPECT_THROW(storage::SBGETC(0, p, c.s, c.n, c.n2, got), platform::RunStopped);
     EXPECT_EQ(abortMessage(), c.message);
+  }
+}
+
+// The entry sizes and an entry's secondary sector are words of the block: in a block read
+// from a file, other values are damage, which a refusing scope (the open, a request) answers
+// with a status; the problem-open fuzz target met a master block whose primary entry size was
+// 6. A request for an entry the sector does not have is the caller's fault and stops the run.
+TEST_F(DiskPointerEntries, StoredEntrySizesAreDamageARefusingScopeAnswers) {
+  const std::int32_t table = SBCUR.tableOffsets(1);
+  const std::int32_t primary = SBCUR.pointer(SectorKind::Pointer, 1);
+  struct Case {
+    const char* what;
+    std::int32_t word;   // the core word changed
+    std::int32_t value;  // its new value
+    std::int32_t n;      // the entry asked for
+    bool damage;         // refused as damage, else the run stops
+  };
+  const std::vector<Case> cases = {
+      {"primary entry size 6", p + table + 2 * 3 + 1, 6, 1, true},
+      {"entry 1 naming the primary sector as its secondary", primary + 1, 1, 1, true},
+      {"entry 3 of a sector of 2", primary + 1, 2, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::int32_t kept = CORSTO[c.word];
+    CORSTO[c.word] = c.value;
+    services::ERINIT();
+    DiskPointer got{};
+    const services::RefuseDamage refuse;
+    if (c.damage) {
+      try {
+        storage::SBGETC(0, p, 1, c.n, 1, got);
+        ADD_FAILURE() << "no damage reported";
+      } catch (const services::DamagedData& damage) {
+        EXPECT_EQ(damage.message, "DISK POINTER SECTOR LENGTHS INVALID");
+        EXPECT_EQ(damage.routine, "SBGPSB");
+      }
+    } else {
+      EXPECT_THROW(storage::SBGETC(0, p, 1, c.n, 1, got), platform::RunStopped);
+      EXPECT_EQ(abortMessage(), "DISK POINTER ENTRY NUMBERS INVALID OR OUT OF RANGE");
+    }
+    CORSTO[c.word] = kept;
   }
 }
 

@@ -8,8 +8,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,12 +19,15 @@
 #include "problem/problem.hpp"
 #include "services/markers.hpp"
 #include "storage/storage.hpp"
+#include "stored_pointers.hpp"
 #include "support/test_support.hpp"
 
 namespace {
 
+using access_tests::indexPointer;
 using access_tests::integerRequest;
 using access_tests::printed;
+using access_tests::putFile;
 using access_tests::realRequest;
 using access_tests::textRequest;
 
@@ -65,35 +66,6 @@ fixtures::ProblemDescription damagedRequestsProblem(bool composite = false) {
   return d;
 }
 
-// The words of FILE, as the database stores them (4 bytes each, least significant first).
-std::vector<std::int32_t> wordsOf(const std::string& file) {
-  const std::string bytes = testing_support::readFile(file);
-  std::vector<std::int32_t> words(bytes.size() / 4);
-  std::memcpy(words.data(), bytes.data(), 4 * words.size());
-  return words;
-}
-
-void putFile(const std::string& file, const std::string& bytes) {
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-void writeWords(const std::string& file, const std::vector<std::int32_t>& words) {
-  std::string bytes(4 * words.size(), '\0');
-  std::memcpy(bytes.data(), words.data(), bytes.size());
-  putFile(file, bytes);
-}
-
-// The disk pointer that entry N of the index of handle HANDLE holds, as the open read it.
-storage::DiskPointer indexPointer(std::int32_t handle, std::int32_t n) {
-  std::array<char, 12> id{};
-  storage::DiskPointer pointer{};
-  std::array<std::int32_t, 1> data{};
-  std::int32_t missing = 0;
-  storage::FBINUM(1, handle, n, id, pointer, data, missing);
-  EXPECT_EQ(missing, 0);
-  return pointer;
-}
-
 class DamagedRequests : public ::testing::Test {
  protected:
   void SetUp() override { build(false); }
@@ -124,24 +96,9 @@ class DamagedRequests : public ::testing::Test {
   }
 
   // Sets word WORD (kAddress or kTotalLength) of every stored copy of POINTER in the problem
-  // files to VALUE; how many copies there were. A copy is known by its lengths, header words
-  // and address (words 4 to 8), which the index stores as they are.
+  // files to VALUE; how many copies there were.
   int rewrite(const storage::DiskPointer& pointer, std::int32_t word, std::int32_t value) {
-    using storage::dpword::kAddress;
-    using storage::dpword::kTotalLength;
-    const auto first = pointer.begin() + (kTotalLength - 1);
-    const auto last = pointer.begin() + kAddress;
-    int copies = 0;
-    for (const std::string& file : files) {
-      std::vector<std::int32_t> words = wordsOf(file);
-      for (std::size_t k = 0; k + (last - first) <= words.size(); ++k) {
-        if (!std::equal(first, last, words.begin() + static_cast<std::ptrdiff_t>(k))) continue;
-        words[k + static_cast<std::size_t>(word - kTotalLength)] = value;
-        ++copies;
-      }
-      writeWords(file, words);
-    }
-    return copies;
+    return access_tests::rewriteStoredPointer(files, pointer, word, value);
   }
 
   testing_support::StopThrows stop;
