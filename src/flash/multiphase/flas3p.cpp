@@ -433,8 +433,10 @@ bool Driver::checked() {
     // water at 410 K and 4000 kPa), and there a trial from either phase falls back onto the
     // other's neighbourhood and proves nothing: such phases are converged, as the router
     // converges its other flashes' answers, and judged again, so that the check judges the
-    // answer given.
-    if (answerStands(c) && c.spread > kEquilibriumSpread) {
+    // answer given. Phases that do not yet share one tangent plane are converged, not only
+    // those the check holds apart: at 408.49 K there the split stopped 4.3e-4 apart in ln f
+    // with the vapour 0.499849 of the feed for the equation's 0.500677.
+    if (answerStands(c) && c.spread > kSharedPlane) {
       const TwoPhaseConvergence two = convergeTwoPhases(a_);
       if (two == TwoPhaseConvergence::Failed) return false;
       if (two == TwoPhaseConvergence::Converged ||

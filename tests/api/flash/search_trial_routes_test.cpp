@@ -272,5 +272,48 @@ TEST(SearchTrialRoutes, VapourFractionAcrossTheTopOfTheThreePhaseRegion) {
   }
 }
 
+// Propane / n-butane beside water (Soave) at 4000 kPa, a vapour fraction of 0.5 (type 12): at
+// 408.49 K the vapour and the hydrocarbon liquid beside the water lie near their critical point
+// (0.238 and 0.209 propane) and the three-phase flash stopped with their fugacities 4.3e-4
+// apart in ln f, below the 1e-3 at which it converged its answers: the vapour 0.499849 of the
+// feed for the equation's 0.500677. The search closed on that answer on 41 = 2 and -1 (408.494 K,
+// a trial 4.3e-4 below a phase's plane), 2e-3 K from the compare mode's point. The fixed-state
+// flash there is the equation's three phases on every checked route, and the search from below
+// and above the region answers the fraction on every route at the compare mode's temperature.
+TEST(SearchTrialRoutes, VapourFractionWhereTwoPhasesBesideWaterNearlyMerge) {
+  testing_support::StopThrows stop;
+  const CubicForm srk = CubicForm::SoaveRedlichKwong;
+  const std::vector<double> z{0.125, 0.375, 0.5};
+  const Search state{&kPropaneButaneWater, srk, true, 1, 408.494, 4000.0, z};
+  const auto truth = pr_reference::equilibrium(
+      search_systems::equationOf(kPropaneButaneWater, srk, state.t, state.p), {z.begin(), z.end()});
+  ASSERT_EQ(truth.beta.size(), 3U);
+  // The equation's vapour: of the two hydrocarbon phases (water below half) the richer in
+  // propane.
+  pr_reference::Real vapour = 0.0L, propane = 0.0L;
+  for (std::size_t k = 0; k < truth.beta.size(); ++k) {
+    if (truth.x[k][2] < 0.5L && truth.x[k][0] > propane) {
+      propane = truth.x[k][0];
+      vapour = truth.beta[k];
+    }
+  }
+  for (const Route route : kCheckedRoutes) {
+    SCOPED_TRACE(describe(state, route));
+    const exports_test::VflashCall c = searched(state, route);
+    ASSERT_EQ(c.ierr, 0);
+    const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
+    const phase_judge::Verdict v = phase_judge::judge(
+        search_systems::equationOf(kPropaneButaneWater, srk, state.t, state.p), {z.begin(), z.end()},
+        phases);
+    EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
+    EXPECT_NEAR(c.fv, static_cast<double>(vapour), 1e-5) << phase_judge::describe(phases);
+  }
+  for (const double start : {300.0, 420.0}) {
+    const std::size_t held =
+        expectFractionOnEveryRoute({&kPropaneButaneWater, srk, true, 12, start, 4000.0, z}, k3, 1e-6);
+    EXPECT_EQ(held, 3U);
+  }
+}
+
 }  // namespace search_trial_routes
 }  // namespace
