@@ -315,5 +315,31 @@ TEST(SearchTrialRoutes, VapourFractionWhereTwoPhasesBesideWaterNearlyMerge) {
   }
 }
 
+// Vapour fractions of 0.5 (type 12) at a given pressure in sets with the equation's
+// liquid-liquid K-values. The three-phase flash's outer K-value loop answered a vapour and a
+// liquid not converged to their equilibrium, with mole fractions summing to 1 +- 4e-6: they
+// balanced the feed as they were, but the caller gets each phase normalised, and so they
+// missed it by 1.0e-6 to 1.03e-6 on 41 = 2 and -1 (methane / n-butane / n-decane, Soave, at
+// 528.98 K and 2000 kPa: the vapour 0.500001 for the equation's 0.50001), each search 1e-6 to
+// 4e-6 of the temperature from the compare mode's.
+// Every checked route answers the fraction with the phases as returned balancing the feed to
+// 1e-6, at the compare mode's temperature.
+TEST(SearchTrialRoutes, VapourFractionPhasesBalanceTheFeedAsReturned) {
+  testing_support::StopThrows stop;
+  const CubicForm pr = CubicForm::PengRobinson, srk = CubicForm::SoaveRedlichKwong;
+  const SearchSystem methaneButaneDecane{
+      "C1/nC4/nC10", {"METHANE", "N-BUTANE", "N-DECANE"}, {0.02, 0.04, 0.0}};
+  const SearchSystem ethaneCarbonDioxideHexane{
+      "C2/CO2/nC6", {"ETHANE", "CARBON DIOXIDE", "N-HEXANE"}, {0.13, 0.0, 0.11}};
+  const SearchSystem carbonDioxideButaneDecane{
+      "CO2/nC4/nC10", {"CARBON DIOXIDE", "N-BUTANE", "N-DECANE"}, {0.13, 0.1, 0.0}};
+  const std::vector<Search> searches = {
+      {&methaneButaneDecane, srk, true, 12, 340.0, 2000.0, {0.25, 0.125, 0.625}},
+      {&ethaneCarbonDioxideHexane, pr, true, 12, 220.0, 1000.0, {0.125, 0.375, 0.5}},
+      {&carbonDioxideButaneDecane, pr, true, 12, 230.0, 3000.0, {0.375, 0.25, 0.375}},
+  };
+  for (const Search& s : searches) expectFractionOnEveryRoute(s, k3, 1e-6);
+}
+
 }  // namespace search_trial_routes
 }  // namespace
