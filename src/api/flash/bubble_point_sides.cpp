@@ -51,6 +51,33 @@ double bubbleSideDistance(const std::array<double, kBubbleSideComponents>& a,
   return d;
 }
 
+// Phases of one flash whose mole fractions differ by less than this in sum are one phase: the
+// positive flash answered methane / n-butane / n-decane at 279.72 K and 15,000 kPa with a
+// vapour of 0.0964 and a "liquid" of 0.0023 of the vapour's composition (4e-6 apart), and read
+// as three phases that side matched the two-phase side beyond the point, vapour to "liquid".
+constexpr double kBubbleSideSamePhase = 1e-4;
+
+// SIDE with the phases of one composition taken as one: their shares added, the vapour's
+// place kept where either was the vapour.
+void mergeBubbleSideDuplicates(BubbleSidePhases& side, std::size_t nc) {
+  for (std::size_t j = 0; j < side.count; ++j) {
+    for (std::size_t k = j + 1; k < side.count;) {
+      if (!(bubbleSideDistance(side.x[j], side.x[k], nc) < kBubbleSideSamePhase)) {
+        ++k;
+        continue;
+      }
+      side.share[j] += side.share[k];
+      if (side.vapour == k) side.vapour = j;
+      for (std::size_t m = k + 1; m < side.count; ++m) {
+        side.x[m - 1] = side.x[m];
+        side.share[m - 1] = side.share[m];
+      }
+      if (side.vapour != BubbleSidePhases::kMostPhases && side.vapour > k) --side.vapour;
+      --side.count;
+    }
+  }
+}
+
 }  // namespace
 
 bool bubbleSidePhases(std::size_t nc, double present, BubbleSidePhases& side) {
@@ -76,17 +103,21 @@ bool bubbleSidePhases(std::size_t nc, double present, BubbleSidePhases& side) {
       };
       if (!addBubbleSidePhase(side, nc, share, present, liquid)) return false;
     }
+    mergeBubbleSideDuplicates(side, nc);
     return true;
   }
   if (!addBubbleSidePhase(side, nc, r.real(m::kLiquidFraction), present, vector(m::kLiquid))) {
     return false;
   }
   const std::int32_t water = problem::THCTL.idecnt;
-  if (water < 1 || static_cast<std::size_t>(water) > nc) return true;
-  const auto pure = [water](std::size_t i) {
-    return i == static_cast<std::size_t>(water) ? 1.0 : 0.0;
-  };
-  return addBubbleSidePhase(side, nc, r.real(m::kWaterFraction), present, pure);
+  if (water >= 1 && static_cast<std::size_t>(water) <= nc) {
+    const auto pure = [water](std::size_t i) {
+      return i == static_cast<std::size_t>(water) ? 1.0 : 0.0;
+    };
+    if (!addBubbleSidePhase(side, nc, r.real(m::kWaterFraction), present, pure)) return false;
+  }
+  mergeBubbleSideDuplicates(side, nc);
+  return true;
 }
 
 bool vapourAloneVanishes(const BubbleSidePhases& with, const BubbleSidePhases& without,

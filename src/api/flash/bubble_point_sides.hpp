@@ -30,7 +30,8 @@ struct BubbleSidePhases {
 };
 
 // The phases of the stream the last fixed-state flash left in its record (the stream current
-// in pointer set 2) that hold more than PRESENT of the feed. False for more than
+// in pointer set 2) that hold more than PRESENT of the feed, phases of one composition (a
+// flash's trace "liquid" of its vapour's mole fractions) taken as one. False for more than
 // kBubbleSideComponents components or a phase that is not a number.
 bool bubbleSidePhases(std::size_t nc, double present, BubbleSidePhases& side);
 

@@ -101,6 +101,7 @@ class Driver final : public FramedDriver {
   // failure or when no answer passes the check.
   bool solve() override;
   std::span<const AnswerPhase> phases() override { return threePhaseAnswer(a_, phases_); }
+  bool convergeLoopAnswer(const AnswerCheck& c) override;
 
  private:
   bool pair(std::span<const double> y, std::span<const double> x, std::span<double> k,
@@ -433,8 +434,11 @@ bool Driver::checked() {
     // water at 410 K and 4000 kPa), and there a trial from either phase falls back onto the
     // other's neighbourhood and proves nothing: such phases are converged, as the router
     // converges its other flashes' answers, and judged again, so that the check judges the
-    // answer given.
-    if (answerStands(c) && c.spread > kEquilibriumSpread) {
+    // answer given. Every answer the check judged stable goes through the convergence, which
+    // leaves phases within 1e-5 in ln f as they are, not only those the check holds apart: at
+    // 408.49 K there the split stopped 4.3e-4 apart in ln f with the vapour 0.499849 of the
+    // feed for the equation's 0.500677. (A set the check does not model is left as it is.)
+    if (c.verdict == AnswerVerdict::Stable) {
       const TwoPhaseConvergence two = convergeTwoPhases(a_);
       if (two == TwoPhaseConvergence::Failed) return false;
       if (two == TwoPhaseConvergence::Converged ||
@@ -450,6 +454,26 @@ bool Driver::checked() {
     if (c.verdict != AnswerVerdict::Unstable || !reseed(c) || !settle()) return false;
   }
   return false;
+}
+
+// The outer loop's answer that its check let stand, converged as checked() converges the
+// driver's own: the loop stops on a relative change of its K-values too, and left the vapour
+// and liquid of carbon dioxide / n-butane / n-decane at 454.866 K and 3000 kPa with the vapour
+// 0.499997 of the feed for the equation's 0.5 (a vapour-fraction search then ended 2.6e-6 of
+// the temperature away from the other routes' point). False where the convergence fails or the
+// converged answer does not stand; the answer as it was where its phases are at equilibrium
+// already, or where the check (C) does not model the set. A converged answer is no longer the
+// split the loop may have closed by DRICE.
+bool Driver::convergeLoopAnswer(const AnswerCheck& c) {
+  if (c.verdict != AnswerVerdict::Stable) return true;
+  const TwoPhaseConvergence two = convergeTwoPhases(a_);
+  if (two == TwoPhaseConvergence::Failed) return false;
+  if (two == TwoPhaseConvergence::Converged ||
+      convergeThreePhases(a_) == ThreePhaseConvergence::Converged) {
+    flash::FLSTAT.closedByDrice() = 0;
+    return finiteAnswer(a_) && answerStands(check(a_));
+  }
+  return true;
 }
 
 // The check of the answer as it stands, with the liquid the split left out of a vapour-liquid

@@ -83,8 +83,10 @@ FramedResult runFramed(flash::IsothermalFlash& a,
   }
   if (iigo == kRanToEnd) {
     if (loopAnswers && a.IFFAIL == flash::kFlashSolved && finiteAnswer(a)) {
-      r.solved = answerStands(driver.check(a));
-      // An answer the check rejects: the driver's own solution from the loop's K-values.
+      const AnswerCheck c = driver.check(a);
+      r.solved = answerStands(c) && driver.convergeLoopAnswer(c);
+      // An answer the check rejects, or whose convergence fails: the driver's own solution from
+      // the loop's K-values.
       if (!r.solved) {
         r.driverRan = true;
         a.IFFAIL = flash::kFlashSolved;

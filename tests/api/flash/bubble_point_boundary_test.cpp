@@ -163,5 +163,39 @@ TEST(BubblePointBoundary, EveryCheckedRouteEndsOnTheEquationsBoundary) {
   }
 }
 
+// Methane / n-butane / n-decane (Peng-Robinson, with the equation's liquid-liquid K-values) at
+// 15,000 kPa, the bubble temperature (type 7) from 340 and 400 K: the equation's point is
+// 267.54 K. The positive flash answered 280 K, where a tenth of the feed is vapour, in the words
+// of two liquids: its fixed-state flash 0.1 % below that held the vapour and a "liquid" of 0.2 %
+// of the vapour's own composition, and those three phases matched the two beyond the point,
+// vapour to "liquid", so the point passed for a bubble point. A status-0 answer of any checked
+// route lies on the equation's boundary with the judge's equilibrium there; a route whose own
+// flashes give the vapour the words of a second liquid may refuse (-101).
+TEST(BubblePointBoundary, NoPointWhereBothSidesHoldTheSameVapour) {
+  testing_support::StopThrows stop;
+  const std::vector<double> lean{0.625, 0.25, 0.125};
+  for (const double start : {340.0, 400.0}) {
+    const BubbleRow row{&kMethaneButaneDecane, CubicForm::PengRobinson, true, kBubbleAtP, start,
+                        15000.0, lean, 260.0, 275.0, kCheckedRoutes};
+    const double boundary = search_systems::phaseBoundary(*row.system, row.form, row.z, false,
+                                                          row.t, row.p, row.lo, row.hi, 1e-11);
+    for (const Route route : row.routes) {
+      SCOPED_TRACE(describe(row, route));
+      const exports_test::VflashCall c = flashed(row, route, row.type, row.t, row.p);
+      if (c.ierr != 0) {
+        EXPECT_EQ(c.ierr, -101);
+        continue;
+      }
+      EXPECT_EQ(c.fv, 0.0);
+      EXPECT_NEAR(c.tOut, boundary, 1e-6 * boundary);
+      const std::vector<pr_reference::Real> z(row.z.begin(), row.z.end());
+      const phase_judge::Verdict v = phase_judge::judge(
+          search_systems::equationOf(*row.system, row.form, c.tOut, c.pOut / 1000.0), z,
+          phasesOf(c));
+      EXPECT_TRUE(v.stable() && v.balanced(1e-6L)) << v.faults(1e-6L);
+    }
+  }
+}
+
 }  // namespace bubble_boundary
 }  // namespace

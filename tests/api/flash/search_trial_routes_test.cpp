@@ -272,5 +272,74 @@ TEST(SearchTrialRoutes, VapourFractionAcrossTheTopOfTheThreePhaseRegion) {
   }
 }
 
+// Propane / n-butane beside water (Soave) at 4000 kPa, a vapour fraction of 0.5 (type 12): at
+// 408.49 K the vapour and the hydrocarbon liquid beside the water lie near their critical point
+// (0.238 and 0.209 propane) and the three-phase flash stopped with their fugacities 4.3e-4
+// apart in ln f, below the 1e-3 at which it converged its answers: the vapour 0.499849 of the
+// feed for the equation's 0.500677. The search closed on that answer on 41 = 2 and -1 (408.494 K,
+// a trial 4.3e-4 below a phase's plane), 2e-3 K from the compare mode's point. The fixed-state
+// flash there is the equation's three phases on every checked route, and the search from below
+// and above the region answers the fraction on every route at the compare mode's temperature.
+TEST(SearchTrialRoutes, VapourFractionWhereTwoPhasesBesideWaterNearlyMerge) {
+  testing_support::StopThrows stop;
+  const CubicForm srk = CubicForm::SoaveRedlichKwong;
+  const std::vector<double> z{0.125, 0.375, 0.5};
+  const Search state{&kPropaneButaneWater, srk, true, 1, 408.494, 4000.0, z};
+  const auto truth = pr_reference::equilibrium(
+      search_systems::equationOf(kPropaneButaneWater, srk, state.t, state.p), {z.begin(), z.end()});
+  ASSERT_EQ(truth.beta.size(), 3U);
+  // The equation's vapour: of the two hydrocarbon phases (water below half) the richer in
+  // propane.
+  pr_reference::Real vapour = 0.0L, propane = 0.0L;
+  for (std::size_t k = 0; k < truth.beta.size(); ++k) {
+    if (truth.x[k][2] < 0.5L && truth.x[k][0] > propane) {
+      propane = truth.x[k][0];
+      vapour = truth.beta[k];
+    }
+  }
+  for (const Route route : kCheckedRoutes) {
+    SCOPED_TRACE(describe(state, route));
+    const exports_test::VflashCall c = searched(state, route);
+    ASSERT_EQ(c.ierr, 0);
+    const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
+    const phase_judge::Verdict v = phase_judge::judge(
+        search_systems::equationOf(kPropaneButaneWater, srk, state.t, state.p), {z.begin(), z.end()},
+        phases);
+    EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
+    EXPECT_NEAR(c.fv, static_cast<double>(vapour), 1e-5) << phase_judge::describe(phases);
+  }
+  for (const double start : {300.0, 420.0}) {
+    const std::size_t held =
+        expectFractionOnEveryRoute({&kPropaneButaneWater, srk, true, 12, start, 4000.0, z}, k3, 1e-6);
+    EXPECT_EQ(held, 3U);
+  }
+}
+
+// Vapour fractions of 0.5 (type 12) at a given pressure in sets with the equation's
+// liquid-liquid K-values. The three-phase flash's outer K-value loop answered a vapour and a
+// liquid not converged to their equilibrium, with mole fractions summing to 1 +- 4e-6: they
+// balanced the feed as they were, but the caller gets each phase normalised, and so they
+// missed it by 1.0e-6 to 1.03e-6 on 41 = 2 and -1 (methane / n-butane / n-decane, Soave, at
+// 528.98 K and 2000 kPa: the vapour 0.500001 for the equation's 0.50001), each search 1e-6 to
+// 4e-6 of the temperature from the compare mode's.
+// Every checked route answers the fraction with the phases as returned balancing the feed to
+// 1e-6, at the compare mode's temperature.
+TEST(SearchTrialRoutes, VapourFractionPhasesBalanceTheFeedAsReturned) {
+  testing_support::StopThrows stop;
+  const CubicForm pr = CubicForm::PengRobinson, srk = CubicForm::SoaveRedlichKwong;
+  const SearchSystem methaneButaneDecane{
+      "C1/nC4/nC10", {"METHANE", "N-BUTANE", "N-DECANE"}, {0.02, 0.04, 0.0}};
+  const SearchSystem ethaneCarbonDioxideHexane{
+      "C2/CO2/nC6", {"ETHANE", "CARBON DIOXIDE", "N-HEXANE"}, {0.13, 0.0, 0.11}};
+  const SearchSystem carbonDioxideButaneDecane{
+      "CO2/nC4/nC10", {"CARBON DIOXIDE", "N-BUTANE", "N-DECANE"}, {0.13, 0.1, 0.0}};
+  const std::vector<Search> searches = {
+      {&methaneButaneDecane, srk, true, 12, 340.0, 2000.0, {0.25, 0.125, 0.625}},
+      {&ethaneCarbonDioxideHexane, pr, true, 12, 220.0, 1000.0, {0.125, 0.375, 0.5}},
+      {&carbonDioxideButaneDecane, pr, true, 12, 230.0, 3000.0, {0.375, 0.25, 0.375}},
+  };
+  for (const Search& s : searches) expectFractionOnEveryRoute(s, k3, 1e-6);
+}
+
 }  // namespace search_trial_routes
 }  // namespace
