@@ -139,14 +139,16 @@ FluidSide saturationSide(std::int32_t n, double t, double p, std::span<const dou
     return lighterPhase(a, b) ? FluidSide::Vapour : FluidSide::Liquid;
   }
   // Every tie line that settled shrank onto the fluid: it lies past the end of its tie lines,
-  // about its own critical point, and is named by the side of the critical isochore it lies
-  // on. Propane / n-butane / water at 4000 kPa just above the top of its three-phase region
+  // about its own critical point. On the gas side of the critical isochore it is a vapour.
+  // Propane / n-butane / water at 4000 kPa just above the top of its three-phase region
   // (410.7-414.5 K), a gas of 5.7 to 6.6 covolumes, had the pseudo-critical estimate call it a
   // liquid: the Gibbs flash then reported it and the water as two liquids, whose enthalpy fell
-  // as the temperature rose, and its vapour-fraction searches were refused.
+  // as the temperature rose, and its vapour-fraction searches were refused. A denser fluid
+  // keeps the estimate: a methane-rich gas at 22,000 kPa beside its water (3.5 covolumes) has
+  // always been the vapour there.
   bool above = false;
-  if (onlyTrivial && eosAboveCriticalVolume(n, fluid, t, p, above)) {
-    return above ? FluidSide::Vapour : FluidSide::Liquid;
+  if (onlyTrivial && eosAboveCriticalVolume(n, fluid, t, p, above) && above) {
+    return FluidSide::Vapour;
   }
   return FluidSide::Undecided;
 }

@@ -101,8 +101,8 @@ enum class FluidSide { Vapour, Liquid, Undecided };
 // (lighterPhase), else a liquid. Where every start that settles falls onto the trivial solution
 // (the fluid past the end of its own tie lines, about its critical point), the fluid of one
 // real root is a vapour when its molar volume exceeds the equation's critical volume
-// (eosAboveCriticalVolume), else a liquid. Undecided where the substitution does not settle,
-// settles only on the trivial solution of a fluid of two real roots, or splits the fluid. Near
+// (eosAboveCriticalVolume), else undecided. Undecided where the substitution does not settle
+// or splits the fluid. Near
 // the critical region of its hydrocarbons a fluid's pseudo-critical estimate can name it
 // either way: a liquid at its own bubble point a vapour, a gas at its dew point a liquid.
 FluidSide saturationSide(std::int32_t n, double t, double p, std::span<const double> w);
