@@ -71,6 +71,30 @@ bool fractionAt(double x, double vfrac, StreamVector feed, std::span<float> feed
   return true;
 }
 
+// The limit ended a bracket whose two sides (SIDES) have enthalpy words next to each other, so
+// that no trial between them gives another flash, and one of them holds the fraction within
+// MISS: the search can come no closer, and that side, the closer one, is its answer. Its flash
+// is taken again (the vectors held the last trial's) into TRIAL; false where neither side is
+// within MISS or that flash fails. The root search bisected the bracket in double precision
+// after the words stopped splitting it, each trial the same flash, until its limit: carbon
+// dioxide / propane / water at 500 kPa, half of it water, whose fraction 0.5 lies at the
+// propane's dew point, was refused (-1020) with a trial 1.5e-6 from it in hand.
+bool closestBesideWords(double vfrac, double miss, const FractionSides& sides, StreamVector feed,
+                        std::span<float> feedWords, std::span<float> vap, std::span<float> liq,
+                        std::span<float> wat, std::span<float> kvec) {
+  if (!sides.hasAbove || !sides.hasBelow || !noWordBetween(sides.above, sides.below)) return false;
+  const bool aboveCloser = std::abs(sides.fAbove) <= std::abs(sides.fBelow);
+  if (!(std::abs(aboveCloser ? sides.fAbove : sides.fBelow) <= miss)) return false;
+  const double x = aboveCloser ? sides.above : sides.below;
+  double f = 0.0;
+  std::int32_t e = 0;
+  if (!fractionAt(x, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e)) return false;
+  trial.x = x;
+  trial.f = f;
+  trial.vfcalc = vfrac - f;
+  return true;
+}
+
 // One root search of the vapour fraction VFRAC on the enthalpies [XA, XB] (limit units) with
 // at most LIMIT trials: enthalpy flashes of the feed, whose vectors hold the last trial's.
 // CALLS counts the trials; SIDES the last trial on each side of the target; IERR the status
@@ -123,7 +147,9 @@ FractionOutcome searchFraction(int unit, double vfrac, std::int32_t limit, doubl
       case RootSearchState::ScanLimit:
         return FractionOutcome::ScanLimit;
       default:
-        return FractionOutcome::BracketLimit;
+        return closestBesideWords(vfrac, miss, sides, feed, feedWords, vap, liq, wat, kvec)
+                   ? FractionOutcome::Found
+                   : FractionOutcome::BracketLimit;
     }
   }
 }

@@ -111,6 +111,7 @@ FluidSide saturationSide(std::int32_t n, double t, double p, std::span<const dou
   // From the Wilson K-values, and from them stretched: near the critical region of the fluid
   // the substitution from Wilson's falls onto the trivial solution beside a tie line that
   // stretched ones reach.
+  bool onlyTrivial = false;
   for (const double stretch : kSideStretches) {
     for (std::size_t i = 0; i < nn; ++i) {
       k[i] = std::exp(std::clamp(stretch * std::log(wilson[i]), -50.0, 50.0));
@@ -124,7 +125,10 @@ FluidSide saturationSide(std::int32_t n, double t, double p, std::span<const dou
     for (std::size_t i = 0; i < nn; ++i) {
       if (fluid[i] > 0.0) longest = std::max(longest, std::abs(std::log(k[i])));
     }
-    if (longest < kSideTrivial) continue;
+    if (longest < kSideTrivial) {
+      onlyTrivial = true;
+      continue;
+    }
     // A split inside the tie line: the fluid is no stable phase, and has no side.
     if (beta > 0.0 && beta < 1.0) return FluidSide::Undecided;
     // The fluid lies beyond the end of the tie line nearer to it: it is on that end's side.
@@ -133,6 +137,18 @@ FluidSide saturationSide(std::int32_t n, double t, double p, std::span<const dou
     const PhaseIdentity a = identifyPhase(n, t, p, own), b = identifyPhase(n, t, p, other);
     if (!a.evaluated || !b.evaluated) return FluidSide::Undecided;
     return lighterPhase(a, b) ? FluidSide::Vapour : FluidSide::Liquid;
+  }
+  // Every tie line that settled shrank onto the fluid: it lies past the end of its tie lines,
+  // about its own critical point. On the gas side of the critical isochore it is a vapour.
+  // Propane / n-butane / water at 4000 kPa just above the top of its three-phase region
+  // (410.7-414.5 K), a gas of 5.7 to 6.6 covolumes, had the pseudo-critical estimate call it a
+  // liquid: the Gibbs flash then reported it and the water as two liquids, whose enthalpy fell
+  // as the temperature rose, and its vapour-fraction searches were refused. A denser fluid
+  // keeps the estimate: a methane-rich gas at 22,000 kPa beside its water (3.5 covolumes) has
+  // always been the vapour there.
+  bool above = false;
+  if (onlyTrivial && eosAboveCriticalVolume(n, fluid, t, p, above) && above) {
+    return FluidSide::Vapour;
   }
   return FluidSide::Undecided;
 }

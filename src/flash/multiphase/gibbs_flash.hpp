@@ -103,8 +103,11 @@ enum class FluidSide { Vapour, Liquid, Undecided };
 // (successive substitution from the Wilson K-values, then from their cubes and tenth powers,
 // where the one before fell onto the trivial solution): where it settles on a tie line with the
 // fluid beyond one end, the fluid is a vapour when that end is the lighter of the two
-// (lighterPhase), else a liquid. Undecided where the substitution does not settle, settles on
-// the trivial solution (the fluid far from any saturation of its own) or splits the fluid. Near
+// (lighterPhase), else a liquid. Where every start that settles falls onto the trivial solution
+// (the fluid past the end of its own tie lines, about its critical point), the fluid of one
+// real root is a vapour when its molar volume exceeds the equation's critical volume
+// (eosAboveCriticalVolume), else undecided. Undecided where the substitution does not settle
+// or splits the fluid. Near
 // the critical region of its hydrocarbons a fluid's pseudo-critical estimate can name it
 // either way: a liquid at its own bubble point a vapour, a gas at its dew point a liquid.
 FluidSide saturationSide(std::int32_t n, double t, double p, std::span<const double> w);

@@ -203,6 +203,14 @@ bool eosBothRoots(std::int32_t n, std::span<const double> x, std::span<double> l
 bool eosDistinctRoots(std::int32_t n, std::span<const double> x, std::span<double> lnphiV,
                       std::span<double> lnphiL, double t, double p, BothRoots& out, bool& single);
 
+// Whether the fluid of mole fractions X, of one real root at T and P on the K-value method's
+// equation (first slot), has a molar volume above the equation's critical volume, both in
+// units of its covolume b (3.95 b for Peng-Robinson, 3.85 b for Soave): the gas side of the
+// critical isochore. False, with ABOVE unset, where the fluid has two real roots, the set's
+// K-value entry is an activity one, or a value comes out not finite.
+bool eosAboveCriticalVolume(std::int32_t n, std::span<const double> x, double t, double p,
+                            bool& above);
+
 // Forgets the test's temperature cache (GBWORK, the problem open).
 void forgetStabilityTerms();
 

@@ -2,8 +2,10 @@
 // quadratic mixing (STEOSD), the two evaluators STEOSL and STEOSV and the test's own cache
 // of the temperature terms.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -373,5 +375,45 @@ bool eosDistinctRoots(std::int32_t n, std::span<const double> x, std::span<doubl
   return true;
 }
 
-}  // namespace multiphase
+namespace {
 
+// V/b at the critical point of a cubic whose attraction term is a / ((V - s1 b)(V - s2 b)):
+// with q(v) = (v - s1)(v - s2), the root above 1 of q'^2 (v - 1) - q (v - 1) - q' q = 0, where
+// the first and second derivatives of P in V vanish together (3 for van der Waals). Not a
+// number where the bracket holds no root.
+double criticalReducedVolume(double s1, double s2) {
+  const auto f = [s1, s2](double v) {
+    const double q = (v - s1) * (v - s2), dq = 2.0 * v - s1 - s2;
+    return dq * dq * (v - 1.0) - q * (v - 1.0) - dq * q;
+  };
+  double lo = 1.0, hi = 100.0;
+  if (!(f(lo) < 0.0) || !(f(hi) > 0.0)) return std::numeric_limits<double>::quiet_NaN();
+  for (int step = 0; step < 100 && hi - lo > 1e-12 * hi; ++step) {
+    const double mid = 0.5 * (lo + hi);
+    (f(mid) < 0.0 ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+}  // namespace
+
+bool eosAboveCriticalVolume(std::int32_t n, std::span<const double> x, double t, double p,
+                            bool& above) {
+  const methods::KValueMethods& k = methods::KMCTL;
+  if (k.kvalue.option == kActivityOption || !(t > 0.0) || !(p > 0.0)) return false;
+  pure::MDLODC(1);
+  const auto [s1, s2] = mixAt(k.kvalue.code, n, x, t, 0, "STEOSV");
+  const StabilityTerms& s = STBEOS;
+  if (!cubicOneRoot(s.amix, s.bmix, s1, s2, t, p)) return false;
+  std::array<double, kLda> lnphi;
+  double z = 0.0;
+  evaluate(1, k.kvalue.code, n, x, std::span<double>(lnphi.data(), stabilityCount(n)), t, p, z, 0,
+           0, kVapourRoot, "STEOSV");
+  const double bb = STBEOS.bmix * p / (services::kGasConstant * t);
+  const double vc = criticalReducedVolume(s1, s2);
+  if (!(bb > 0.0) || !std::isfinite(z) || !std::isfinite(vc)) return false;
+  above = z / bb > vc;
+  return true;
+}
+
+}  // namespace multiphase

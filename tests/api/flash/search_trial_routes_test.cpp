@@ -75,9 +75,11 @@ exports_test::VflashCall searched(const Search& s, Route r) {
 constexpr double kSixth = 1.0 / 6.0;
 
 // The vapour-fraction search S (type 12, a fraction of 0.5) on every checked route: each
-// answers the fraction within FRACTION, at the temperature of route REFERENCE within 1e-6 and
-// at S's pressure, with the judge's equilibrium. Returns the phase count of REFERENCE's answer.
-std::size_t expectFractionOnEveryRoute(const Search& s, Route reference, double fraction) {
+// answers the fraction within FRACTION, at the temperature of route REFERENCE within TEMPERATURE
+// (relative) and at S's pressure, with the judge's equilibrium. Returns the phase count of
+// REFERENCE's answer.
+std::size_t expectFractionOnEveryRoute(const Search& s, Route reference, double fraction,
+                                       double temperature = 1e-6) {
   const exports_test::VflashCall first = searched(s, reference);
   EXPECT_EQ(first.ierr, 0) << describe(s, reference);
   if (first.ierr != 0) return 0;
@@ -87,7 +89,7 @@ std::size_t expectFractionOnEveryRoute(const Search& s, Route reference, double 
     EXPECT_EQ(c.ierr, 0);
     if (c.ierr != 0) continue;
     EXPECT_NEAR(c.fv, 0.5, fraction);
-    EXPECT_NEAR(c.tOut, first.tOut, 1e-6 * first.tOut);
+    EXPECT_NEAR(c.tOut, first.tOut, temperature * first.tOut);
     EXPECT_NEAR(c.pOut, s.p * 1000.0, 1e-6 * s.p * 1000.0);
     const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
     const phase_judge::Verdict v = phase_judge::judge(
@@ -339,6 +341,79 @@ TEST(SearchTrialRoutes, VapourFractionPhasesBalanceTheFeedAsReturned) {
       {&carbonDioxideButaneDecane, pr, true, 12, 230.0, 3000.0, {0.375, 0.25, 0.375}},
   };
   for (const Search& s : searches) expectFractionOnEveryRoute(s, k3, 1e-6);
+}
+
+// Propane / n-butane / water at 4000 kPa just above the top of its three-phase region (its
+// hydrocarbon liquid gone at about 410.65 K), where the hydrocarbons lie past the end of their
+// own tie lines: the gas beside the water is the vapour of the three phases below, and is named
+// so on every checked route. The Gibbs flash called it a liquid from there to 414.5 K (the
+// pseudo-critical estimate), reported it and the water as two liquids, and its enthalpy fell as
+// the temperature rose.
+TEST(SearchTrialRoutes, GasPastItsCriticalPointBesideWaterIsTheVapour) {
+  testing_support::StopThrows stop;
+  for (const double t : {411.0, 412.0, 414.0}) {
+    const Search s{&kPropaneButaneWater, CubicForm::PengRobinson, true, 1, t, 4000.0,
+                   {0.125, 0.5, 0.375}};
+    const auto truth = pr_reference::equilibrium(
+        search_systems::equationOf(*s.system, s.form, s.t, s.p), {s.z.begin(), s.z.end()});
+    ASSERT_EQ(truth.beta.size(), 2U) << describe(s, k2);
+    for (const Route route : kCheckedRoutes) {
+      SCOPED_TRACE(describe(s, route));
+      const exports_test::VflashCall c = searched(s, route);
+      ASSERT_EQ(c.ierr, 0);
+      const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
+      const phase_judge::Verdict v = phase_judge::judge(
+          search_systems::equationOf(*s.system, s.form, s.t, s.p), {s.z.begin(), s.z.end()},
+          phases);
+      EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
+      EXPECT_GT(c.fv, 0.6) << phase_judge::describe(phases);
+    }
+  }
+}
+
+// The state of a vapour fraction of 0.5 (type 12) at 4000 kPa of propane / n-butane / water
+// feeds of little propane, inside the three-phase region just below the states above: with the
+// gas above the region named a liquid, the Gibbs route's enthalpy flashes answered one enthalpy
+// at two temperatures, the fraction jumped and fell back along the search, and it was refused
+// (-1030, or -1001) from every start, where every other checked route answered. Every checked
+// route answers the fraction with the judge's equilibrium, within 1e-6 of the compare mode's
+// temperature.
+TEST(SearchTrialRoutes, VapourFractionBelowAGasPastItsCriticalPoint) {
+  testing_support::StopThrows stop;
+  const CubicForm pr = CubicForm::PengRobinson, srk = CubicForm::SoaveRedlichKwong;
+  const std::vector<Search> searches = {
+      {&kPropaneButaneWater, pr, true, 12, 300.0, 4000.0, {0.125, 0.5, 0.375}},
+      {&kPropaneButaneWater, pr, true, 12, 340.0, 4000.0, {0.125, 0.75, 0.125}},
+      {&kPropaneButaneWater, pr, true, 12, 420.0, 4000.0, {0.125, 0.625, 0.25}},
+      {&kPropaneButaneWater, srk, true, 12, 300.0, 4000.0, {0.125, 0.5, 0.375}},
+      {&kPropaneButaneWater, srk, true, 12, 380.0, 4000.0, {0.125, 0.75, 0.125}},
+  };
+  for (const Search& s : searches) {
+    const std::size_t phases = expectFractionOnEveryRoute(s, k3, 1e-5);
+    EXPECT_EQ(phases, 3U) << describe(s, k3);
+  }
+}
+
+
+// The state of a vapour fraction of 0.5 (type 12) of carbon dioxide / propane / water at
+// 500 kPa, half of it water: the fraction is 0.5 at the propane's dew point (about 253.9 K),
+// where it changes fast with the enthalpy, so that the search's bracket closed on two enthalpy
+// words next to each other, one of them 1.5e-6 from the fraction. The flash takes the enthalpy
+// in single precision, so every trial between them was one of those two flashes; the search
+// went on bisecting until its limit and was refused (-1020) on 41 = 2, -1, 1000 and switch 45,
+// where the compare mode answered. Every checked route answers the fraction with the judge's
+// equilibrium; the words next to each other leave the routes' fractions up to 1.2e-5 from 0.5 and
+// their temperatures up to 2e-6 from the compare mode's (each route's bracket closes on its own
+// pair of words).
+TEST(SearchTrialRoutes, VapourFractionBetweenEnthalpyWordsNextToEachOther) {
+  testing_support::StopThrows stop;
+  const CubicForm pr = CubicForm::PengRobinson, srk = CubicForm::SoaveRedlichKwong;
+  const std::vector<Search> searches = {
+      {&kCarbonDioxidePropaneWater, pr, true, 12, 290.0, 500.0, {0.25, 0.25, 0.5}},
+      {&kCarbonDioxidePropaneWater, pr, true, 12, 380.0, 500.0, {0.25, 0.25, 0.5}},
+      {&kCarbonDioxidePropaneWater, srk, true, 12, 290.0, 500.0, {0.25, 0.25, 0.5}},
+  };
+  for (const Search& s : searches) expectFractionOnEveryRoute(s, k3, 2e-5, 5e-6);
 }
 
 }  // namespace search_trial_routes
