@@ -498,9 +498,13 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * The check models the method sets whose K-values (and liquid-liquid K-values, where named)
  * come from the library's own cubic equations of state (codes 101, 102, 108, 111, 114, 116,
  * 117, 121, 122, 124, 502, 503 and 510 to 512, option digit other than 4). A set it does not
- * model (an activity, correlation or table K-value method) gets the answer of the flash or
- * fallback that gave it, unchecked: status 0 where that flash converged and the answer
- * balances, as the default flash's (one liquid may come back for a feed that splits). In a
+ * model (an activity, correlation, table or density-kernel K-value method) gets the answer of
+ * the flash or fallback that gave it, unchecked: status 0 where that flash converged and the
+ * answer balances. Where such a set names one method for both its K-values, switch 41 (2, 3
+ * or a negative value) answers with the default flash's own K-value loop, as the default
+ * route does (the three-phase flash leaves it to the check to refute a phase its split
+ * dropped), so that those routes, the positive flash and the default flash give one answer.
+ * In a
  * set that decants free water with water kept beside the equilibrium water (water-handling
  * option 3) the balance and the water side are checked, the hydrocarbon phases are not.
  * The check holds 200 components, VFLASH's limit: UFLSH on a problem of more (the open takes
