@@ -394,7 +394,13 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * 302 and 305 and COSTALD 303; an entropy slot only at its option digit 3; the
  * corresponding-states viscosities and thermal conductivities 6 and 7 in slots 12 to 15,
  * whose block must hold 14 arrays of the phase's components and each component's critical
- * density, temperature, compressibility and molar mass above 0), or whose
+ * density, temperature, compressibility and molar mass above 0; a block of another kind long
+ * enough for the method's reads is refused by what only the method's own kind holds: a
+ * corresponding-states block, also of K-value method 204 in slot 1 or 2, holds both fluids'
+ * beta and gamma above 0 and each component's critical temperature (2-5000 K), pressure
+ * (10-1e6 kPa) and acentric factor (-1 to 3) in its rule's columns; a Rackett or COSTALD block
+ * its components' critical temperatures and pressures in those ranges and their ZRA (0-1),
+ * omega_SRK (-1 to 3) and volumes (0-20 m3/kmol) each 0 or in range), or whose
  * hard-chain method (125-128) in slot 1, 2 or 6 to 11 has a block without parameters
  * molecules can have (each component's own energy and size and its segment number above 0,
  * kappa not below 0, every word finite); the call prints " METHOD CODE ", the code, " OF

@@ -269,6 +269,22 @@ const SetDamage kDamages[] = {
      liquidLiquidMethod(409, kLiquidLiquidActivityOption, nullptr), true},
     {"FloryHugginsLiquidLiquidOverTheCostaldBlock",
      liquidLiquidMethod(513, kLiquidLiquidActivityOption, fixtures::costaldBlock), true},
+    // Blocks of another kind long enough for the method's reads, which it took for its own:
+    // status 0 with values of no fluid (a cubic block's pair coefficients or a BWR block's
+    // parameters as critical constants, a Rackett block's critical temperatures as COSTALD's
+    // volumes).
+    {"KValuesCorrespondingStatesOverTheBwrBlock", kValueMethod(204, bwr), true},
+    {"LiquidEnthalpyCorrespondingStatesOverTheCubicBlock", slotMethod(6, 211, pengRobinson), true,
+     true},
+    {"VapourEnthalpyCorrespondingStatesOverTheBwrBlock", slotMethod(7, 213, bwr), true, true},
+    {"LiquidDensityCorrespondingStatesOverTheCubicBlock", slotMethod(8, 214, pengRobinson), true,
+     true},
+    {"LiquidDensityCostaldOverTheCubicBlock", slotMethod(8, 303, pengRobinson), true, true},
+    {"LiquidDensityCostaldOverTheRackettBlock", slotMethod(8, 303, fixtures::rackettBlock), true,
+     true},
+    {"LiquidDensityRackettOverTheCorrespondingStatesBlock",
+     slotMethod(8, 305, correspondingStates), true, true},
+    {"LiquidDensityRackettVolumesOverTheBwrBlock", slotMethod(8, 302, bwr), true, true},
 };
 
 std::string damageName(const ::testing::TestParamInfo<SetDamage>& param) {
