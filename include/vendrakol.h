@@ -372,7 +372,11 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * components): the density kernels 110, 204 and 125-128, the group equation 113 (whose group
  * counts must lie within its block), the sour-water and electrolyte codes 503 and 510-512, or an
  * activity model at the activity digit (401, 403-407, 409-415, 501, 513, 514) whose block lacks
- * its parameters, control words or cached terms (the call prints " METHOD CODE ", the code,
+ * its parameters, control words or cached terms, or, beside an activity K-value method, whose
+ * vapour slot (17) names a method other than the ideal vapour (107) over a block without its
+ * words (the density kernels, 204's of its kind and the hard chain's parameters molecules can
+ * have as above, the virial and association methods 115, 123 and 210, a cubic equation's)
+ * (the call prints " METHOD CODE ", the code,
  * " OF METHOD SLOT ", the slot and " HAS NO PARAMETER BLOCK FOR ITS FUGACITY ROUTE: THE METHOD
  * SET IS REFUSED"), or one with a user-added method (901-915)
  * whose routine is only the linked placeholder (UKHS6 to UKHS15) or a K-value or
