@@ -17,7 +17,7 @@ void installSlots() {
   flash::fillFreeWaterFlash(&FLS3W1);
   flash::fillGibbsFlash(&FLASGB);
   flash::fillSplitCheck(&routerSplitCheck);
-  flash::fillCheckModelsSet(&answerCheckServes);
+  flash::fillCheckModelsSet(&answerCheckModelsMethods);
   installKeptResets();
 }
 
