@@ -378,7 +378,11 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * components): the density kernels 110, 204 and 125-128, the group equation 113 (whose group
  * counts must lie within its block), the sour-water and electrolyte codes 503 and 510-512, or an
  * activity model at the activity digit (401, 403-407, 409-415, 501, 513, 514) whose block lacks
- * its parameters, control words or cached terms (the call prints " METHOD CODE ", the code,
+ * its parameters, control words or cached terms, or, beside an activity K-value method, whose
+ * vapour slot (17) names a method other than the ideal vapour (107) over a block without its
+ * words (the density kernels, 204's of its kind and the hard chain's parameters molecules can
+ * have as above, the virial and association methods 115, 123 and 210, a cubic equation's)
+ * (the call prints " METHOD CODE ", the code,
  * " OF METHOD SLOT ", the slot and " HAS NO PARAMETER BLOCK FOR ITS FUGACITY ROUTE: THE METHOD
  * SET IS REFUSED"), or one with a user-added method (901-915)
  * whose routine is only the linked placeholder (UKHS6 to UKHS15) or a K-value or
@@ -400,7 +404,13 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * 302 and 305 and COSTALD 303; an entropy slot only at its option digit 3; the
  * corresponding-states viscosities and thermal conductivities 6 and 7 in slots 12 to 15,
  * whose block must hold 14 arrays of the phase's components and each component's critical
- * density, temperature, compressibility and molar mass above 0), or whose
+ * density, temperature, compressibility and molar mass above 0; a block of another kind long
+ * enough for the method's reads is refused by what only the method's own kind holds: a
+ * corresponding-states block, also of K-value method 204 in slot 1 or 2, holds both fluids'
+ * beta and gamma above 0 and each component's critical temperature (2-5000 K), pressure
+ * (10-1e6 kPa) and acentric factor (-1 to 3) in its rule's columns; a Rackett or COSTALD block
+ * its components' critical temperatures and pressures in those ranges and their ZRA (0-1),
+ * omega_SRK (-1 to 3) and volumes (0-20 m3/kmol) each 0 or in range), or whose
  * hard-chain method (125-128) in slot 1, 2 or 6 to 11 has a block without parameters
  * molecules can have (each component's own energy and size and its segment number above 0,
  * kappa not below 0, every word finite); the call prints " METHOD CODE ", the code, " OF
@@ -504,9 +514,13 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * The check models the method sets whose K-values (and liquid-liquid K-values, where named)
  * come from the library's own cubic equations of state (codes 101, 102, 108, 111, 114, 116,
  * 117, 121, 122, 124, 502, 503 and 510 to 512, option digit other than 4). A set it does not
- * model (an activity, correlation or table K-value method) gets the answer of the flash or
- * fallback that gave it, unchecked: status 0 where that flash converged and the answer
- * balances, as the default flash's (one liquid may come back for a feed that splits). In a
+ * model (an activity, correlation, table or density-kernel K-value method) gets the answer of
+ * the flash or fallback that gave it, unchecked: status 0 where that flash converged and the
+ * answer balances. Where such a set names one method for both its K-values, switch 41 (2, 3
+ * or a negative value) answers with the default flash's own K-value loop, as the default
+ * route does (the three-phase flash leaves it to the check to refute a phase its split
+ * dropped), so that those routes, the positive flash and the default flash give one answer.
+ * In a
  * set that decants free water with water kept beside the equilibrium water (water-handling
  * option 3) the balance and the water side are checked, the hydrocarbon phases are not.
  * The check holds 200 components, VFLASH's limit: UFLSH on a problem of more (the open takes

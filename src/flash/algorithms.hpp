@@ -134,6 +134,11 @@ enum class SplitVerdict { Stable, Settled, Unstable, SecondLiquid, Untested };
 enum class SplitCheckMode { Judge, Settle, Refused };
 SplitVerdict throughSplitCheckSlot(IsothermalFlash& a, SplitCheckMode mode);
 
+// Whether the answer check models the current method set (its K-values, and its liquid-liquid
+// K-values where named, are the check's equation of state), through the slot the multiphase
+// layer fills (fillCheckModelsSet); true where the slot is empty.
+bool throughCheckModelsSetSlot();
+
 // Why the router's last call failed, where that is more than a failed algorithm: None, or
 // SecondLiquid (its answer was refused because the stable state holds a second liquid that
 // the set cannot represent). Set by every FLASTP call; cleared by the problem open.
@@ -247,6 +252,7 @@ struct FlashAlgorithms {
                  double, double&, double&, std::int32_t, std::span<double>,
                  std::span<double>) = &FLASL2;
   SplitVerdict (*splitCheck)(IsothermalFlash&, SplitCheckMode) = &throughSplitCheckSlot;
+  bool (*checkModelsSet)() = &throughCheckModelsSetSlot;
 };
 const FlashAlgorithms& flashAlgorithms();
 
@@ -254,6 +260,11 @@ const FlashAlgorithms& flashAlgorithms();
 // it. Returns the routine it held.
 using AnswerSplitCheck = SplitVerdict (*)(IsothermalFlash&, SplitCheckMode);
 AnswerSplitCheck fillSplitCheck(AnswerSplitCheck check);
+
+// The slot of the check's model of the current set (slots.cpp), filled by the multiphase
+// layer; nullptr empties it. Returns the routine it held.
+using CheckModelsSet = bool (*)();
+CheckModelsSet fillCheckModelsSet(CheckModelsSet routine);
 
 // While alive, the router and FLASHT call the algorithms of REPLACEMENT.
 class ScopedFlashAlgorithms {

@@ -172,8 +172,8 @@ void countCall(const IsothermalFlash& a) {
 
 // 6-9. The family for the method set and the feed: the three-phase flash when one method
 // serves both the vapour-liquid and the liquid-liquid K-values (not for the trial flash of a
-// held-fraction search), the free-water flash for a feed with some water, the two-phase
-// flashes otherwise, and FLASHT where none applies.
+// held-fraction search, nor for a set the answer check does not model), the free-water flash
+// for a feed with some water, the two-phase flashes otherwise, and FLASHT where none applies.
 Family chooseFamily(const IsothermalFlash& a, bool liquidLiquid, std::int32_t vle, std::int32_t lle,
                     std::int32_t water) {
   const bool open = routerCode(methods::KMCTL.kvalue.code);
@@ -185,7 +185,15 @@ Family chooseFamily(const IsothermalFlash& a, bool liquidLiquid, std::int32_t vl
     // three-phase flash's it stopped short of it (methane / n-hexane / water at 300 K: a dew
     // pressure of 7.518268 kPa for 7.519143; ethane / n-heptane / water at 250 K: 0.18757 kPa,
     // inside the two-phase region, for 0.186658, refused).
-    if (vle == lle) return a.heldFractionSearch ? Family::Flasht : Family::ThreePhase;
+    // The three-phase flash's least-squares split drops a phase at the K-values of its start
+    // compositions and leaves the check to refute that: for a set the check does not model
+    // nothing does, and its first split stood (one liquid for the gas plant's lean feed in a
+    // set of BWR K-values for both liquids, which FLASHT splits into vapour 0.98, liquid and
+    // water). Such a set takes its own K-value loop, FLASHT, as its default route does.
+    if (vle == lle) {
+      return a.heldFractionSearch || !flashAlgorithms().checkModelsSet() ? Family::Flasht
+                                                                         : Family::ThreePhase;
+    }
     if (a.IDEBUG > 0 && FLCNTR.words(kSkipNotes) < kSkipNoteLimit) {
       ++FLCNTR.words(kSkipNotes);
       char text[kNoteLength + 40];

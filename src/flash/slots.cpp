@@ -18,6 +18,7 @@ services::Slot<ThreePhaseFlash> threePhaseSlot("flash::ThreePhaseFlash");
 services::Slot<FreeWaterFlash> freeWaterSlot("flash::FreeWaterFlash");
 services::Slot<GibbsFlash> gibbsSlot("flash::GibbsFlash");
 services::Slot<AnswerSplitCheck> splitCheckSlot("flash::AnswerSplitCheck");
+services::Slot<CheckModelsSet> checkModelsSlot("flash::CheckModelsSet");
 
 }  // namespace
 
@@ -80,6 +81,13 @@ AnswerSplitCheck fillSplitCheck(AnswerSplitCheck check) { return splitCheckSlot.
 SplitVerdict throughSplitCheckSlot(IsothermalFlash& a, SplitCheckMode mode) {
   const AnswerSplitCheck check = splitCheckSlot.routine();
   return check != nullptr ? check(a, mode) : SplitVerdict::Untested;
+}
+
+CheckModelsSet fillCheckModelsSet(CheckModelsSet routine) { return checkModelsSlot.fill(routine); }
+
+bool throughCheckModelsSetSlot() {
+  const CheckModelsSet routine = checkModelsSlot.routine();
+  return routine == nullptr || routine();
 }
 
 }  // namespace flash

@@ -13,6 +13,7 @@
 #include "services/services.hpp"
 #include "thermo/equilibrium/activity_dispatcher.hpp"
 #include "thermo/equilibrium/liquid_fugacity.hpp"
+#include "thermo/equilibrium/vapour_fugacity.hpp"
 #include "thermo/pure/liquid_density.hpp"
 
 namespace api_flash {
@@ -77,6 +78,17 @@ bool kValueBlockRefused() {
     platform::writeLine(services::IOUNIT.output,
                         " METHOD CODE " + std::to_string(c.code) + " OF METHOD SLOT " +
                             std::to_string(slot) +
+                            " HAS NO PARAMETER BLOCK FOR ITS FUGACITY ROUTE: THE METHOD SET IS "
+                            "REFUSED");
+    return true;
+  }
+  // Beside an activity K-value method the vapour is the vapour slot's method, over its block.
+  if (!equilibrium::activityVapourBlockServes(nc)) {
+    constexpr std::size_t kActivityVapourSlot = 17;
+    const std::int32_t code = methods::MSPTRS.classes(kActivityVapourSlot).code;
+    platform::writeLine(services::IOUNIT.output,
+                        " METHOD CODE " + std::to_string(code) +
+                            " OF METHOD SLOT " + std::to_string(kActivityVapourSlot) +
                             " HAS NO PARAMETER BLOCK FOR ITS FUGACITY ROUTE: THE METHOD SET IS "
                             "REFUSED");
     return true;

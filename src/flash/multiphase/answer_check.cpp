@@ -84,9 +84,13 @@ void runTrials(CheckState& s) {
 }  // namespace
 
 bool answerCheckServes() {
-  const methods::KValueMethods& km = methods::KMCTL;
   // K-values from a routine put in the library's place are not the test's equation.
   if (!flash::ownKValueRoutine() || !ownPairKValueRoutine()) return false;
+  return answerCheckModelsMethods();
+}
+
+bool answerCheckModelsMethods() {
+  const methods::KValueMethods& km = methods::KMCTL;
   return gibbsFlashAccepts(km.kvalue.code, km.kvalue.option) &&
          (km.levelWord != kCheckLiquidLiquidLevel ||
           gibbsFlashAccepts(methods::MSPTRS.classes(kCheckLiquidLiquidLevel).code,

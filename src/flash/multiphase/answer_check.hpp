@@ -123,6 +123,12 @@ inline constexpr double kKindsAlike = 1.0e-2;
 // evaluates (the codes the Gibbs flash serves), so that its verdict is the flash's own.
 bool answerCheckServes();
 
+// Whether the current set's K-value methods (and liquid-liquid method, where named) are the
+// equation of state the stability test evaluates, whichever K-value routine is in place: the
+// router's test of whether the three-phase flash runs for the set (a routine put in the
+// library's place, as tests do, keeps the flash the set's methods choose).
+bool answerCheckModelsMethods();
+
 // The check of the answer PHASES of N components at T and P on BASIS, in order:
 // 1. On the plain basis the phases are held to one another: where ln f of a component two of
 //    them hold differs by more than kEquilibriumSpread (traces below kEquilibriumTrace or held

@@ -2,6 +2,7 @@
 #include "flash/multiphase/slots.hpp"
 
 #include "flash/algorithms.hpp"
+#include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/free_water_flash.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/kept_resets.hpp"
@@ -16,6 +17,7 @@ void installSlots() {
   flash::fillFreeWaterFlash(&FLS3W1);
   flash::fillGibbsFlash(&FLASGB);
   flash::fillSplitCheck(&routerSplitCheck);
+  flash::fillCheckModelsSet(&answerCheckModelsMethods);
   installKeptResets();
 }
 

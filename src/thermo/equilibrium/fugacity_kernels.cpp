@@ -212,9 +212,18 @@ namespace equilibrium {
 
 bool densityKernelBlockServes(std::int32_t code, std::int32_t nc) {
   if (!fugacity_internal::hasDensityKernelRoute(code) || nc <= 0) return true;
-  return methods::LDSTAT.realLength1 >= 0 &&
-         static_cast<std::size_t>(methods::LDSTAT.realLength1) >=
-             fugacity_internal::densityKernelBlockWords(code, nc);
+  const std::size_t words = fugacity_internal::densityKernelBlockWords(code, nc);
+  if (methods::LDSTAT.realLength1 < 0 ||
+      static_cast<std::size_t>(methods::LDSTAT.realLength1) < words) {
+    return false;
+  }
+  // The corresponding-states method takes its critical constants from the block: another
+  // method's block long enough passes its words off as them.
+  if (code == 204) {
+    return pure::correspondingStatesBlockHeld(
+        code, nc, fugacity_internal::heldReals(words, "KVBLOCK"));
+  }
+  return true;
 }
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).

@@ -73,9 +73,11 @@ bool equationKValueRouteExists();
 bool cubicBlockServes(std::int32_t code, std::int32_t nc);
 
 // Whether the held block holds the words the density-kernel route of CODE (110, 204, 125 to
-// 128) reads for NC components; true for any other code. A flash whose K-values read a
-// shorter block would end the run ("PARAMETER BLOCK TOO SHORT", or the kernel's own "ARRAY
-// BLOCK IS SHORTER THAN THE CALL NEEDS").
+// 128) reads for NC components, 204's a corresponding-states block of its own kind
+// (pure::correspondingStatesBlockHeld); true for any other code. A flash whose K-values read
+// a shorter block would end the run ("PARAMETER BLOCK TOO SHORT", or the kernel's own "ARRAY
+// BLOCK IS SHORTER THAN THE CALL NEEDS"); one that read another method's block long enough
+// answered K-values of no fluid.
 bool densityKernelBlockServes(std::int32_t code, std::int32_t nc);
 
 // Whether a group model's descriptor (INTEGERWORDS words of the core store from INTEGERSECTOR

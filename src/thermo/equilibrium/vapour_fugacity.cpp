@@ -13,6 +13,7 @@
 #include "services/services.hpp"
 #include "thermo/equilibrium/fugacity_routes.hpp"
 #include "thermo/equilibrium/kept_resets.hpp"
+#include "thermo/equilibrium/liquid_fugacity.hpp"
 #include "thermo/pure/method_coefficient_blocks.hpp"
 #include "thermo/pure/pure.hpp"
 
@@ -132,6 +133,36 @@ bool activityVapourRouteExists() {
   const std::int32_t code = methods::MSPTRS.classes(kVapourClass).code;
   if (code == kIdealVapourCode || code == 115 || code == 123 || code == 210) return true;
   return fugacity_internal::hasDensityKernelRoute(code) || fugacity_internal::hasCubicRoute(code);
+}
+
+bool activityVapourBlockServes(std::int32_t nc) {
+  constexpr std::size_t kKValueClass = 1, kVapourClass = 17;
+  if (!methods::MTISB(methods::MSPTRS.classes(kKValueClass).code) || nc <= 0) return true;
+  const methods::MethodClass& v = methods::MSPTRS.classes(kVapourClass);
+  const std::int32_t code = v.code;
+  if (code == kIdealVapourCode || code == services::IMISS || code <= 0) return true;
+  // The words the code's route reads (0: the route reads the cubic block's layout).
+  std::int32_t words = 0;
+  if (code == 115) {
+    words = hocblock::words(nc);
+  } else if (code == 123) {
+    words = associationblock::words(nc);
+  } else if (code == 210) {
+    words = virialblock::words(nc);
+  } else if (!fugacity_internal::hasDensityKernelRoute(code) &&
+             !fugacity_internal::hasCubicRoute(code) && code != 113 && !services::LMCODB(code)) {
+    return true;
+  }
+  if (v.blockAddress == services::NODISK || v.blockAddress <= 0) return false;
+  pure::loadMethodBlock(v.blockAddress, v.blockLength);
+  if (words > 0) return methods::LDSTAT.realLength1 >= words;
+  if (fugacity_internal::hasDensityKernelRoute(code)) {
+    if (!densityKernelBlockServes(code, nc)) return false;
+    if (code < 125 || code > 128) return true;
+    const std::size_t held = pure::hardChainBlockWords(code, nc);
+    return pure::hardChainParametersHeld(code, nc, fugacity_internal::heldReals(held, "FVCALC"));
+  }
+  return cubicBlockServes(code, nc);
 }
 
 FugacityDerivativeFlags fugacityDerivativeFlags;

@@ -59,6 +59,17 @@ inline constexpr std::int32_t kIdealVapourCode = 107;
 // ROUTE").
 bool activityVapourRouteExists();
 
+// Whether the block of the vapour slot (17) holds what FVCALC's route of its method reads for
+// NC components, where an activity K-value method hands FVCALC that slot's method (a code other
+// than the ideal vapour 107): the density kernels' words (110, 204 and 125 to 128; 204 a
+// corresponding-states block of its own kind, 125 to 128 parameters molecules can have), the
+// virial and association blocks' (115, 123, 210) and a cubic equation's (every code of the
+// library's cubic block, 113 and the sour-water codes included). True where the slot is not
+// read, or its code reads no block (an unknown code is activityVapourRouteExists's to refuse).
+// A flash in a set for which this is false ended the run ("PARAMETER BLOCK TOO SHORT") or
+// answered from another method's words. Loads the slot's block as FVCALC does.
+bool activityVapourBlockServes(std::int32_t nc);
+
 // The slot of FVCALC in the timing statistics TIMST2 (its calls and accumulated seconds).
 inline constexpr std::size_t kTimingSlotFVCALC = 31;
 

@@ -19,6 +19,7 @@
 #include "thermo/phase/transport.hpp"
 #include "thermo/phase/user_methods.hpp"
 #include "thermo/pure/activity_kernels.hpp"
+#include "thermo/pure/block_kinds.hpp"
 #include "thermo/pure/bwr_eos.hpp"
 #include "thermo/pure/correlation_residual.hpp"
 #include "thermo/pure/corresponding_states.hpp"
@@ -114,7 +115,7 @@ bool residualBlockServes(std::int32_t code, std::int32_t nc, bool vapour) {
     return heldRealsAtLeast(family);
   }
   if (isCorrespondingStates(code)) {
-    return heldRealsAtLeast(pure::correspondingStatesBlockWords(code, nc));
+    return pure::correspondingStatesBlockHeld(code, nc, drivers::blockReals("PROPERTY BLOCKS"));
   }
   switch (code) {
     case 110:

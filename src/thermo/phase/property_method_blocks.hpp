@@ -22,9 +22,10 @@ namespace phase {
 //   115, 123            the virial blocks' words (vapour slots)
 //   125 to 128          the hard-chain words, with parameters molecules can have
 //   201, 215 to 218     the correlation family's columns
-//   203, 204, 211-214   the corresponding-states words
+//   203, 204, 211-214   the corresponding-states words, of a block of their own kind
+//                       (critical constants a fluid can have: block_kinds.hpp)
 //   202                 the correlation enthalpy method's words (enthalpy slots)
-//   302, 303, 305       the Rackett and COSTALD columns (slot 8)
+//   302, 303, 305       the Rackett and COSTALD columns (slot 8), of their own kind
 //   6, 7 (slots 12-15)  the corresponding-states transport constants of the phase's
 //                       components, each critical density, temperature, compressibility
 //                       and molar mass above 0

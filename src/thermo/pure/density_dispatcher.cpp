@@ -10,6 +10,7 @@
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
+#include "thermo/pure/block_kinds.hpp"
 #include "thermo/pure/bwr_eos.hpp"
 #include "thermo/pure/correlations.hpp"
 #include "thermo/pure/corresponding_states.hpp"
@@ -200,12 +201,16 @@ void DNCSW(double t, double p, std::span<const double> x, double& z, std::span<c
 }
 
 bool liquidDensityBlockServes(std::int32_t code, std::int32_t nc) {
-  const auto n = static_cast<std::size_t>(nc > 0 ? nc : 0);
   const auto words = static_cast<std::size_t>(LDSTAT.realLength1 > 0 ? LDSTAT.realLength1 : 0);
   if (code == kBwr) return words >= bwrBlockWords(nc);
-  if (isCorrespondingStates(code)) return words >= correspondingStatesBlockWords(code, nc);
-  if (code == kRackettVolumes || code == kCostald) return words >= 3 * n;
-  if (code == kRackett) return words >= 4 * n;
+  // The corresponding-states, Rackett and COSTALD methods read their constants from the
+  // block: another method's block long enough passes its words off as critical constants.
+  if (isCorrespondingStates(code)) {
+    return correspondingStatesBlockHeld(code, nc, realBlock(dispatcherWork));
+  }
+  if (code == kRackettVolumes || code == kCostald || code == kRackett) {
+    return liquidVolumeBlockHeld(code, nc, realBlock(dispatcherWork));
+  }
   if (isHardChain(code)) return hardChainParametersHeld(code, nc, realBlock(dispatcherWork));
   if (methods::MTISA(code)) return density_internal::cubicLiquidBlockServes(code, nc);
   return true;

@@ -202,9 +202,11 @@ void DNLIQ(std::int32_t nc, double t, double p, std::span<const double> x, doubl
 
 // Whether the held method block (LDSTAT) holds what DNLIQ's route of liquid-density method
 // CODE reads for NC components: the words of method 110's, the corresponding-states, the
-// Rackett, COSTALD and hard-chain blocks (the hard chain's parameters ones molecules can
+// Rackett, COSTALD and hard-chain blocks (the corresponding-states, Rackett and COSTALD
+// blocks of their own kind, block_kinds.hpp; the hard chain's parameters ones molecules can
 // have), and the real and integer words of a cubic equation's. True for a code that reads
-// no block. A route that reads a block short of them ends the run.
+// no block. A route that reads a block short of them ends the run; one that reads another
+// method's block long enough answers densities of no fluid.
 bool liquidDensityBlockServes(std::int32_t code, std::int32_t nc);
 
 // Method 110 for the density: Z of the phase from DN110 with request 4.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "thermo/pure/activity_kernels.hpp"
+#include "thermo/pure/block_kinds.hpp"
 #include "thermo/pure/bwr_eos.hpp"
 #include "thermo/pure/correlation_residual.hpp"
 #include "thermo/pure/correlations.hpp"

@@ -269,6 +269,22 @@ const SetDamage kDamages[] = {
      liquidLiquidMethod(409, kLiquidLiquidActivityOption, nullptr), true},
     {"FloryHugginsLiquidLiquidOverTheCostaldBlock",
      liquidLiquidMethod(513, kLiquidLiquidActivityOption, fixtures::costaldBlock), true},
+    // Blocks of another kind long enough for the method's reads, which it took for its own:
+    // status 0 with values of no fluid (a cubic block's pair coefficients or a BWR block's
+    // parameters as critical constants, a Rackett block's critical temperatures as COSTALD's
+    // volumes).
+    {"KValuesCorrespondingStatesOverTheBwrBlock", kValueMethod(204, bwr), true},
+    {"LiquidEnthalpyCorrespondingStatesOverTheCubicBlock", slotMethod(6, 211, pengRobinson), true,
+     true},
+    {"VapourEnthalpyCorrespondingStatesOverTheBwrBlock", slotMethod(7, 213, bwr), true, true},
+    {"LiquidDensityCorrespondingStatesOverTheCubicBlock", slotMethod(8, 214, pengRobinson), true,
+     true},
+    {"LiquidDensityCostaldOverTheCubicBlock", slotMethod(8, 303, pengRobinson), true, true},
+    {"LiquidDensityCostaldOverTheRackettBlock", slotMethod(8, 303, fixtures::rackettBlock), true,
+     true},
+    {"LiquidDensityRackettOverTheCorrespondingStatesBlock",
+     slotMethod(8, 305, correspondingStates), true, true},
+    {"LiquidDensityRackettVolumesOverTheBwrBlock", slotMethod(8, 302, bwr), true, true},
 };
 
 std::string damageName(const ::testing::TestParamInfo<SetDamage>& param) {
@@ -363,42 +379,47 @@ TEST_P(DamagedMethodSets, FlashCallsOnTheSetFailAndTheProblemServesTheNext) {
 
 INSTANTIATE_TEST_SUITE_P(Damages, DamagedMethodSets, ::testing::ValuesIn(kDamages), damageName);
 
-// A set the answer check does not model, whose K-values and liquid-liquid K-values are both the
-// corresponding-states method over its own block: the three-phase flash runs for it, and naming
-// its phases by the check's cubic read that block as a cubic one and ended the process ("PARAMETER
-// BLOCK TOO SHORT"). Every route of switch 41 now answers the default flash's split (the
-// three-phase flash keeps its own labels); switch 45's Gibbs flash refuses the set.
-TEST(UnmodelledSets, CorrespondingStatesSetAnswersOnEveryRoute) {
-  constexpr std::int32_t kCorrespondingStates = 204;
-  std::vector<double> reference;
-  for (const std::int32_t switch41 : {0, 2, 3, -1, 1000, 45}) {
-    SCOPED_TRACE("switch " + std::to_string(switch41));
-    testing_support::TempDir dir;
-    fixtures::ProblemDescription d = fixtures::naturalGasPlant();
-    fixtures::MethodSetSpec& set = d.methodSets.at(0);
-    set.codes[0] = set.codes[1] = kCorrespondingStates;
-    set.options[1] = set.options[0];
-    set.parameterBlocks.push_back(correspondingStates);
-    set.slotBlock[0] = set.slotBlock[1] = static_cast<std::int32_t>(set.parameterBlocks.size());
-    d.gdp[switch41 == 45 ? 144 : 140] = switch41 == 45 ? 1 : switch41;
-    fixtures::buildProblem(dir.path(), d);
-    ASSERT_EQ(exports_test::openThroughExport(dir, d.name), 0);
-    const exports_test::VflashCall c =
-        exports_test::vflash(1, 300.0, 5000.0, fixtures::kGasPlantFeed);
-    PACLOS();
-    if (switch41 == 45) {
-      // The Gibbs flash minimises the cubic's Gibbs energy and has no fallback: it refuses.
-      EXPECT_EQ(c.ierr, kFlashFailed);
-      continue;
+// A set the answer check does not model, whose K-values and liquid-liquid K-values are both one
+// density kernel over its own block (the corresponding-states method 204, the BWR equation 110):
+// the three-phase flash runs for it. Naming its phases by the check's cubic read the
+// corresponding-states block as a cubic one and ended the process ("PARAMETER BLOCK TOO SHORT");
+// the BWR set answered one liquid on 41 = 2 and -1 for this lean feed, which its default flash
+// splits. Every route of switch 41 now answers the default flash's split; switch 45's Gibbs flash
+// refuses such a set.
+TEST(UnmodelledSets, DensityKernelSetsAnswerTheirOwnSplitOnEveryRoute) {
+  for (const std::int32_t code : {204, 110}) {
+    std::vector<double> reference;
+    for (const std::int32_t switch41 : {0, 2, 3, -1, 1000, 45}) {
+      SCOPED_TRACE("method " + std::to_string(code) + ", switch " + std::to_string(switch41));
+      testing_support::TempDir dir;
+      fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+      fixtures::MethodSetSpec& set = d.methodSets.at(0);
+      set.codes[0] = set.codes[1] = code;
+      set.options[1] = set.options[0];
+      set.parameterBlocks.push_back(code == 110 ? fixtures::MethodBlockBuilder(bwr)
+                                                : fixtures::MethodBlockBuilder(correspondingStates));
+      set.slotBlock[0] = set.slotBlock[1] = static_cast<std::int32_t>(set.parameterBlocks.size());
+      d.gdp[switch41 == 45 ? 144 : 140] = switch41 == 45 ? 1 : switch41;
+      fixtures::buildProblem(dir.path(), d);
+      ASSERT_EQ(exports_test::openThroughExport(dir, d.name), 0);
+      const exports_test::VflashCall c =
+          exports_test::vflash(1, 300.0, 5000.0, fixtures::kGasPlantFeed);
+      PACLOS();
+      if (switch41 == 45) {
+        // The Gibbs flash minimises the cubic's Gibbs energy and has no fallback: it refuses.
+        EXPECT_EQ(c.ierr, kFlashFailed);
+        continue;
+      }
+      ASSERT_EQ(c.ierr, 0);
+      const std::vector<double> split{c.fv, c.fl, c.fw};
+      if (reference.empty()) {
+        reference = split;
+        EXPECT_GT(c.fv, 0.9);  // the lean gas plant feed is mostly vapour
+        EXPECT_GT(c.fl, 0.0);  // with some liquid at 300 K, 5000 kPa
+        continue;
+      }
+      for (std::size_t k = 0; k < split.size(); ++k) EXPECT_NEAR(split[k], reference[k], 1e-5);
     }
-    ASSERT_EQ(c.ierr, 0);
-    const std::vector<double> split{c.fv, c.fl, c.fw};
-    if (reference.empty()) {
-      reference = split;
-      EXPECT_GT(c.fv, 0.9);  // the lean gas plant feed is mostly vapour
-      continue;
-    }
-    for (std::size_t k = 0; k < split.size(); ++k) EXPECT_NEAR(split[k], reference[k], 1e-5);
   }
 }
 

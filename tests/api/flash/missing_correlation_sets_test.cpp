@@ -730,3 +730,72 @@ TEST(LiquidLiquidActivityBesideAnEquation, TheVapourStaysTheEquations) {
     EXPECT_LT(fugacityGap(a[0], pressures[0]), kGapTolerance);
   }
 }
+
+namespace {
+
+// Wilson's K-values hand the vapour to the vapour slot's method over the slot's own block. One
+// without the method's words (none, for fewer components, another method's) ended the process
+// in the first flash (exit 15), or the hard chain answered status 0 from a cubic block's words:
+// every flash call now refuses such a set; the method over its own block answers.
+TEST(ActivityVapourSlot, MethodsOverBlocksNotTheirOwnAreRefused) {
+  using Builder = fixtures::MethodBlockBuilder;
+  const Builder pr = [](const auto& c) {
+    return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, c);
+  };
+  const Builder prOfTwo = [](const auto& c) {
+    return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson,
+                                         {c.begin(), c.end() - 1});
+  };
+  const Builder bwr = [](const auto& c) { return fixtures::starlingBlock(c); };
+  const Builder states = [](const auto& c) { return fixtures::correspondingStatesBlock(204, c); };
+  struct Case {
+    std::int32_t code;
+    const char* block;
+    Builder builder;
+    bool refused;
+  };
+  const Case cases[] = {
+      {110, "Peng-Robinson", pr, true},   {110, "none", nullptr, true},
+      {204, "BWR", bwr, true},            {126, "COSTALD", fixtures::costaldBlock, true},
+      {125, "Peng-Robinson", pr, true},   {101, "Peng-Robinson of two", prOfTwo, true},
+      {122, "COSTALD", fixtures::costaldBlock, true},  {113, "Peng-Robinson", pr, true},
+      {503, "Peng-Robinson", pr, true},   {115, "COSTALD", fixtures::costaldBlock, true},
+      {123, "COSTALD", fixtures::costaldBlock, true},  {110, "BWR", bwr, false},
+      {204, "corresponding states", states, false},   {102, "Peng-Robinson", pr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.code) + " over " + c.block);
+    testing_support::TempDir dir;
+    const auto vapourSlot = [&c](fixtures::MethodSetSpec& s) {
+      activityWithPoynting(s);
+      s.codes[kVapourFugacitySlot] = c.code;
+      s.slotBlock[kVapourFugacitySlot] = 0;
+      if (c.builder) {
+        s.parameterBlocks.push_back(c.builder);
+        s.slotBlock[kVapourFugacitySlot] = static_cast<std::int32_t>(s.parameterBlocks.size());
+      }
+    };
+    build(dir, Route{"vapour slot", vapourSlot, 0, 300.0}, 0);
+    ASSERT_EQ(exports_test::openThroughExport(dir, "route"), 0);
+    for (const std::int32_t type : {1, 3, 4}) {
+      const exports_test::VflashCall v = exports_test::vflash(type, kT, 300.0, kFeed);
+      EXPECT_EQ(v.ierr, c.refused ? -101 : 0) << "VFLASH type " << type;
+    }
+    std::vector<double> z = kFeed;
+    std::array<double, 9> props{};
+    std::int32_t debug = 0, ncomp = kComponents, nprop = 9, iphase = 2, ierr = -999;
+    const double t = kT, p = 300.0e3;
+    VPROPS(&debug, "FEED", 4, &t, &p, z.data(), &iphase, &ncomp, &nprop, props.data(), &ierr);
+    if (c.refused) {
+      EXPECT_EQ(ierr, -401);
+    }
+    std::array<float, 20> feed{1.0F, 80.0F, 40.0F}, vap{}, liq{}, wat{}, k{};
+    for (std::size_t i = 0; i < kFeed.size(); ++i) feed[10 + i] = static_cast<float>(kFeed[i]);
+    std::int32_t type = 1, status = -1;
+    UFLSH(feed.data(), vap.data(), liq.data(), wat.data(), k.data(), &type, &status);
+    EXPECT_EQ(status, c.refused ? 1 : 0);
+    PACLOS();
+  }
+}
+
+}  // namespace
