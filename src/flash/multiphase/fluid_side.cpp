@@ -21,6 +21,11 @@ constexpr double kSideSettled = 1.0e-6;
 constexpr double kSideTrivial = 1.0e-3;
 // The powers of the Wilson K-values the negative flash starts from, in turn.
 constexpr std::array<double, 3> kSideStretches{1.0, 3.0, 10.0};
+// The tie line of the fluid with the liquid beside it: the fluid at one end (its fraction
+// within kSideAtEnd of 0 or 1) and that liquid at the other (no mole fraction apart by more
+// than kSideSameLiquid). The fluid's equilibrium with that liquid, not its own saturation.
+constexpr double kSideAtEnd = 1.0e-4;
+constexpr double kSideSameLiquid = 0.05;
 // Bisection steps of the Rachford-Rice root inside its window.
 constexpr std::int32_t kSideRootSteps = 200;
 
@@ -99,9 +104,21 @@ bool settledNegativeFlash(std::int32_t n, double t, double p, std::span<const do
   return false;
 }
 
+// Whether the settled tie line of fraction BETA, whose end away from the fluid is OTHER, is the
+// fluid's tie line with the liquid BESIDE (of the same components) in the answer.
+bool tieLineToLiquid(double beta, std::span<const double> other, std::span<const double> beside) {
+  if (std::min(std::abs(beta), std::abs(1.0 - beta)) > kSideAtEnd) return false;
+  for (std::size_t i = 0; i < other.size(); ++i) {
+    const double b = i < beside.size() ? beside[i] : 0.0;
+    if (std::abs(other[i] - b) > kSideSameLiquid) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
-FluidSide saturationSide(std::int32_t n, double t, double p, std::span<const double> w) {
+FluidSide saturationSide(std::int32_t n, double t, double p, std::span<const double> w,
+                         std::span<const double> beside) {
   const std::size_t nn =
       std::min(w.size(), static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents)));
   if (nn < 2) return FluidSide::Undecided;
@@ -125,11 +142,15 @@ FluidSide saturationSide(std::int32_t n, double t, double p, std::span<const dou
       if (fluid[i] > 0.0) longest = std::max(longest, std::abs(std::log(k[i])));
     }
     if (longest < kSideTrivial) continue;
+    const std::span<const double> own(beta < 0.5 ? x.data() : y.data(), nn);
+    const std::span<const double> other(beta < 0.5 ? y.data() : x.data(), nn);
+    // The fluid is in equilibrium with the liquid beside it, so a tie line through it may end
+    // there (a heptane-rich liquid beside water): that tie line says nothing of the fluid's
+    // own saturation, and the next start is tried.
+    if (tieLineToLiquid(beta, other, beside)) continue;
     // A split inside the tie line: the fluid is no stable phase, and has no side.
     if (beta > 0.0 && beta < 1.0) return FluidSide::Undecided;
     // The fluid lies beyond the end of the tie line nearer to it: it is on that end's side.
-    const std::span<const double> own(beta <= 0.0 ? x.data() : y.data(), nn);
-    const std::span<const double> other(beta <= 0.0 ? y.data() : x.data(), nn);
     const PhaseIdentity a = identifyPhase(n, t, p, own), b = identifyPhase(n, t, p, other);
     if (!a.evaluated || !b.evaluated) return FluidSide::Undecided;
     return lighterPhase(a, b) ? FluidSide::Vapour : FluidSide::Liquid;
