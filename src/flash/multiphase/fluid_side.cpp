@@ -26,12 +26,20 @@ constexpr std::array<double, 3> kSideStretches{1.0, 3.0, 10.0};
 // than kSideSameLiquid). The fluid's equilibrium with that liquid, not its own saturation.
 constexpr double kSideAtEnd = 1.0e-4;
 constexpr double kSideSameLiquid = 0.05;
-// Bisection steps of the Rachford-Rice root inside its window.
+// Every kSideLeapEvery-th pass the substitution leaps ahead (leapAhead), by at most
+// kSideLeapMost times the pass's own change.
+constexpr std::int32_t kSideLeapEvery = 5;
+constexpr double kSideLeapMost = 20.0;
+// Steps of the Rachford-Rice root inside its window, and the step (relative) that ends it.
 constexpr std::int32_t kSideRootSteps = 200;
+constexpr double kSideRootStep = 1.0e-14;
 
 // The vapour fraction BETA (of either sign, or above 1) at which the fluid W splits into
-// x = w / (1 + beta (K - 1)) and y = K x on K: the root of sum w (K - 1) / (1 + beta (K - 1))
-// between its poles. False where every K lies on one side of 1 (no root).
+// x = w / (1 + beta (K - 1)) and y = K x on K: the root of g(beta) = sum w (K - 1) / (1 + beta
+// (K - 1)) between its poles, by Newton's steps from BETA as given (the root of the pass before)
+// where it lies inside the window, else from the window's middle; a step that leaves the
+// bracket kept about the root is replaced by the bracket's middle. False where every K lies on
+// one side of 1 (no root).
 bool negativeFlashFraction(std::span<const double> w, std::span<const double> k, double& beta) {
   double kMin = 1.0, kMax = 1.0;
   bool below = false, above = false;
@@ -43,26 +51,57 @@ bool negativeFlashFraction(std::span<const double> w, std::span<const double> k,
     above = above || k[i] > 1.0;
   }
   if (!below || !above) return false;
-  const auto g = [&](double b) {
-    double s = 0.0;
-    for (std::size_t i = 0; i < w.size(); ++i) {
-      if (w[i] > 0.0) s += w[i] * (k[i] - 1.0) / (1.0 + b * (k[i] - 1.0));
-    }
-    return s;
-  };
   // g falls from +infinity at the lower pole to -infinity at the upper one.
   double lo = 1.0 / (1.0 - kMax), hi = 1.0 / (1.0 - kMin);
-  for (std::int32_t step = 0; step < kSideRootSteps && hi - lo > 1e-14 * (1.0 + std::abs(lo)); ++step) {
-    const double mid = 0.5 * (lo + hi);
-    (g(mid) > 0.0 ? lo : hi) = mid;
+  double b = beta > lo && beta < hi ? beta : 0.5 * (lo + hi);
+  for (std::int32_t step = 0; step < kSideRootSteps; ++step) {
+    double g = 0.0, slope = 0.0;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      if (!(w[i] > 0.0)) continue;
+      const double d = k[i] - 1.0, q = 1.0 / (1.0 + b * d), term = w[i] * d * q;
+      g += term;
+      slope -= term * d * q;
+    }
+    if (g > 0.0) {
+      lo = b;
+    } else if (g < 0.0) {
+      hi = b;
+    } else {
+      break;
+    }
+    double next = slope < 0.0 ? b - g / slope : 0.5 * (lo + hi);
+    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+    const bool settled = std::abs(next - b) <= kSideRootStep * (1.0 + std::abs(b)) ||
+                         hi - lo <= kSideRootStep * (1.0 + std::abs(lo));
+    b = next;
+    if (settled) break;
   }
-  beta = 0.5 * (lo + hi);
+  beta = b;
   return std::isfinite(beta);
 }
 
 }  // namespace
 
 namespace {
+
+// The substitution's leap: where the changes of ln K by the last two passes, BEFORE and STEP,
+// shrink by a steady ratio lambda = (STEP . STEP) / (BEFORE . STEP) (the dominant eigenvalue of
+// the substitution, between 0 and 1), ln K is carried on by the rest of that series,
+// STEP lambda / (1 - lambda), at most kSideLeapMost times STEP.
+void leapAhead(std::span<double> k, const std::array<double, kLda>& step,
+               const std::array<double, kLda>& before) {
+  double along = 0.0, across = 0.0;
+  for (std::size_t i = 0; i < k.size(); ++i) {
+    along += step[i] * step[i];
+    across += before[i] * step[i];
+  }
+  if (!(across > 0.0) || !(along < across)) return;
+  const double lambda = along / across;
+  const double ahead = std::min(lambda / (1.0 - lambda), kSideLeapMost);
+  for (std::size_t i = 0; i < k.size(); ++i) {
+    if (step[i] != 0.0) k[i] = std::exp(std::clamp(std::log(k[i]) + ahead * step[i], -50.0, 50.0));
+  }
+}
 
 // The negative flash of FLUID (NN components of N) from K-values K (replaced by its last):
 // BETA the fraction of the settled tie line X (the liquid-root end), Y (the vapour-root end).
@@ -72,6 +111,8 @@ bool settledNegativeFlash(std::int32_t n, double t, double p, std::span<const do
                           double& beta) {
   const std::size_t nn = fluid.size();
   std::array<double, kLda> lnphiL{}, lnphiV{};
+  // The change of ln K by this pass and by the one before.
+  std::array<double, kLda> step{}, before{};
   for (std::int32_t pass = 0; pass < kSidePasses; ++pass) {
     if (!negativeFlashFraction(fluid, k, beta)) return false;
     double sx = 0.0, sy = 0.0;
@@ -93,13 +134,17 @@ bool settledNegativeFlash(std::int32_t n, double t, double p, std::span<const do
     if (istL != 0 || istV != 0) return false;
     double change = 0.0;
     for (std::size_t i = 0; i < nn; ++i) {
+      step[i] = 0.0;
       if (!(fluid[i] > 0.0)) continue;
       const double lnk = lnphiL[i] - lnphiV[i];
       if (!std::isfinite(lnk)) return false;
-      change = std::max(change, std::abs(lnk - std::log(k[i])));
+      step[i] = lnk - std::log(k[i]);
+      change = std::max(change, std::abs(step[i]));
       k[i] = std::exp(std::clamp(lnk, -50.0, 50.0));
     }
     if (change <= kSideSettled) return true;
+    if (pass % kSideLeapEvery == kSideLeapEvery - 1) leapAhead(k, step, before);
+    before = step;
   }
   return false;
 }
