@@ -99,18 +99,21 @@ bool pseudoCriticalBeyondDoubt(std::int32_t n, double t, double p, std::span<con
 enum class FluidSide { Vapour, Liquid, Undecided };
 
 // The side of its own saturation on which the fluid of mole fractions W (N components) lies at
-// T (K) and P (kPa), by the negative flash of the fluid on the stability test's equation
-// (successive substitution from the Wilson K-values, then from their cubes and tenth powers,
-// where the one before fell onto the trivial solution): where it settles on a tie line with the
-// fluid beyond one end, the fluid is a vapour when that end is the lighter of the two
-// (lighterPhase), else a liquid. Where every start that settles falls onto the trivial solution
-// (the fluid past the end of its own tie lines, about its critical point), the fluid of one
-// real root is a vapour when its molar volume exceeds the equation's critical volume
-// (eosAboveCriticalVolume), else undecided. Undecided where the substitution does not settle
-// or splits the fluid. Near
+// T (K) and P (kPa), beside the liquid BESIDE (mole fractions, the same components) in one
+// answer, by the negative flash of the fluid on the stability test's equation (successive
+// substitution from the Wilson K-values, then from their cubes and tenth powers, where the one
+// before fell onto the trivial solution or onto the fluid's tie line with BESIDE): where it
+// settles on a tie line with the fluid beyond one end, the fluid is a vapour when that end is
+// the lighter of the two (lighterPhase), else a liquid. Where every start that settles falls
+// onto the trivial solution (the fluid past the end of its own tie lines, about its critical
+// point), the fluid of one real root is a vapour when its molar volume exceeds the equation's
+// critical volume (eosAboveCriticalVolume), else undecided. Undecided where the substitution
+// does not settle, settles on the tie line with BESIDE from every start, or splits the fluid.
+// Near
 // the critical region of its hydrocarbons a fluid's pseudo-critical estimate can name it
 // either way: a liquid at its own bubble point a vapour, a gas at its dew point a liquid.
-FluidSide saturationSide(std::int32_t n, double t, double p, std::span<const double> w);
+FluidSide saturationSide(std::int32_t n, double t, double p, std::span<const double> w,
+                         std::span<const double> beside);
 
 // How putLabelledSplit reported a split.
 enum class SplitLabel {

@@ -114,16 +114,17 @@ void nameFluidBesideLiquid(std::int32_t n, double t, double p, std::span<const d
     return !id.vapour && std::any_of(x.begin(), x.end(),
                                      [](double e) { return e > kNearlyPureLiquid; });
   };
-  const auto name = [&](std::span<const double> fluid, PhaseIdentity& id) {
+  const auto name = [&](std::span<const double> fluid, PhaseIdentity& id,
+                        std::span<const double> beside) {
     if (!id.oneRoot || pseudoCriticalBeyondDoubt(n, t, p, fluid)) return;
-    const FluidSide side = saturationSide(n, t, p, fluid);
+    const FluidSide side = saturationSide(n, t, p, fluid, beside);
     if (side != FluidSide::Undecided) id.vapour = side == FluidSide::Vapour;
   };
   const bool aPure = nearlyPure(a, ia), bPure = nearlyPure(b, ib);
   if (aPure && !bPure) {
-    name(b, ib);
+    name(b, ib, a);
   } else if (bPure && !aPure) {
-    name(a, ia);
+    name(a, ia, b);
   }
 }
 

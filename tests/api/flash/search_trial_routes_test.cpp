@@ -371,6 +371,70 @@ TEST(SearchTrialRoutes, GasPastItsCriticalPointBesideWaterIsTheVapour) {
   }
 }
 
+// Enthalpy and entropy searches at a given temperature (types 2 and 8, from 1.3 times the
+// pressure) back to the state of a type-1 flash, of a heptane-rich liquid beside water far
+// below its own saturation (ethane / n-heptane / water at 9000 kPa). The liquid was named by the
+// negative flash of the liquid, which settled on the liquid's tie line with the water beside it
+// (the liquid is in equilibrium with that water, so it lies at the line's end) and took the
+// liquid, lighter than water, for a vapour: the type-1 flash answered "vapour" 0.627 and
+// water, and the searches, whose trial flashes named the liquid a vapour at some pressures and
+// a liquid at others, were refused (-101) on 41 = 2, -1, 1000 and 45 where the compare mode
+// answered. Every checked route names the hydrocarbon a liquid and answers the search at the
+// type-1 flash's pressure with the judge's equilibrium.
+TEST(SearchTrialRoutes, EnthalpySearchesBesideWaterFarFromTheLiquidsSaturation) {
+  testing_support::StopThrows stop;
+  const SearchSystem ethaneHeptaneWater{
+      "C2/nC7/H2O", {"ETHANE", "N-HEPTANE", "WATER"}, {0.01, 0.5, 0.5}};
+  const CubicForm pr = CubicForm::PengRobinson, srk = CubicForm::SoaveRedlichKwong;
+  const std::vector<double> cool{0.125, 0.5, 0.375}, warm{0.25, 0.5, 0.25};
+  std::vector<Search> searches;
+  for (const CubicForm form : {pr, srk}) {
+    for (const std::int32_t type : {2, 8}) {
+      searches.push_back({&ethaneHeptaneWater, form, true, type, 350.0, 9000.0, cool});
+      searches.push_back({&ethaneHeptaneWater, form, true, type, 420.0, 9000.0, warm});
+    }
+  }
+  for (const Search& s : searches) {
+    for (const Route route : kCheckedRoutes) {
+      SCOPED_TRACE(describe(s, route));
+      testing_support::TempDir dir;
+      fixtures::buildProblem(
+          dir.path(),
+          exports_test::routedProblem("beside", search_systems::componentsOf(*s.system),
+                                      s.system->kij, s.t, s.p, s.z,
+                                      {s.liquidLiquid, route.switch41, route.switch45}, s.form));
+      ASSERT_EQ(exports_test::openThroughExport(dir, "beside"), 0);
+      const exports_test::VflashCall state = exports_test::vflash(1, s.t, s.p, s.z);
+      exports_test::VflashCall c;
+      c.type = s.type;
+      c.t = s.t;
+      c.p = 1.3 * s.p * 1000.0;
+      c.h = state.enthalpy();
+      c.s = state.entropy();
+      c.z = s.z;
+      c.ncomp = static_cast<std::int32_t>(s.z.size());
+      c.run();
+      PACLOS();
+      ASSERT_EQ(state.ierr, 0);
+      // The hydrocarbon phase is a liquid beside the water.
+      EXPECT_EQ(state.fv, 0.0);
+      EXPECT_GT(state.fl, 0.5);
+      EXPECT_EQ(c.ierr, 0);
+      if (c.ierr != 0) continue;
+      EXPECT_EQ(c.fv, 0.0);
+      EXPECT_NEAR(c.tOut, s.t, 1e-6 * s.t);
+      // Two liquids' enthalpy and entropy change little with the pressure: the searches'
+      // tolerance on them leaves it within about 1e-5.
+      EXPECT_NEAR(c.pOut, s.p * 1000.0, 1e-4 * s.p * 1000.0);
+      const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
+      const phase_judge::Verdict v = phase_judge::judge(
+          search_systems::equationOf(*s.system, s.form, c.tOut, c.pOut / 1000.0),
+          {s.z.begin(), s.z.end()}, phases);
+      EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
+    }
+  }
+}
+
 // The state of a vapour fraction of 0.5 (type 12) at 4000 kPa of propane / n-butane / water
 // feeds of little propane, inside the three-phase region just below the states above: with the
 // gas above the region named a liquid, the Gibbs route's enthalpy flashes answered one enthalpy
@@ -393,7 +457,6 @@ TEST(SearchTrialRoutes, VapourFractionBelowAGasPastItsCriticalPoint) {
     EXPECT_EQ(phases, 3U) << describe(s, k3);
   }
 }
-
 
 // The state of a vapour fraction of 0.5 (type 12) of carbon dioxide / propane / water at
 // 500 kPa, half of it water: the fraction is 0.5 at the propane's dew point (about 253.9 K),
