@@ -267,6 +267,17 @@ TEST(SearchTrialRoutes, VapourFractionAcrossTheTopOfTheThreePhaseRegion) {
       {&kPropaneButaneWater, srk, true, 12, 420.0, 3500.0, {0.125, 0.75, 0.125}},
       {&kCarbonDioxidePropaneWater, pr, true, 12, 330.0, 6000.0, {0.5, 0.125, 0.375}},
       {&kCarbonDioxidePropaneWater, srk, true, 12, 250.0, 6000.0, {0.625, 0.125, 0.25}},
+      // Propane / n-butane / water feeds of little propane at 4000 kPa, the state inside the
+      // three-phase region just below a gas past its critical point (410.7-414.5 K, 5.7 to 6.6
+      // covolumes): with that gas named a liquid, the Gibbs route's enthalpy flashes answered
+      // one enthalpy at two temperatures, the fraction jumped and fell back along the search,
+      // and it was refused (-1030, or -1001) from every start, where every other checked route
+      // answered.
+      {&kPropaneButaneWater, pr, true, 12, 300.0, 4000.0, {0.125, 0.5, 0.375}},
+      {&kPropaneButaneWater, pr, true, 12, 340.0, 4000.0, {0.125, 0.75, 0.125}},
+      {&kPropaneButaneWater, pr, true, 12, 420.0, 4000.0, {0.125, 0.625, 0.25}},
+      {&kPropaneButaneWater, srk, true, 12, 300.0, 4000.0, {0.125, 0.5, 0.375}},
+      {&kPropaneButaneWater, srk, true, 12, 380.0, 4000.0, {0.125, 0.75, 0.125}},
   };
   for (const Search& s : searches) {
     const std::size_t phases = expectFractionOnEveryRoute(s, k3, 1e-5);
@@ -432,29 +443,6 @@ TEST(SearchTrialRoutes, EnthalpySearchesBesideWaterFarFromTheLiquidsSaturation) 
           {s.z.begin(), s.z.end()}, phases);
       EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
     }
-  }
-}
-
-// The state of a vapour fraction of 0.5 (type 12) at 4000 kPa of propane / n-butane / water
-// feeds of little propane, inside the three-phase region just below the states above: with the
-// gas above the region named a liquid, the Gibbs route's enthalpy flashes answered one enthalpy
-// at two temperatures, the fraction jumped and fell back along the search, and it was refused
-// (-1030, or -1001) from every start, where every other checked route answered. Every checked
-// route answers the fraction with the judge's equilibrium, within 1e-6 of the compare mode's
-// temperature.
-TEST(SearchTrialRoutes, VapourFractionBelowAGasPastItsCriticalPoint) {
-  testing_support::StopThrows stop;
-  const CubicForm pr = CubicForm::PengRobinson, srk = CubicForm::SoaveRedlichKwong;
-  const std::vector<Search> searches = {
-      {&kPropaneButaneWater, pr, true, 12, 300.0, 4000.0, {0.125, 0.5, 0.375}},
-      {&kPropaneButaneWater, pr, true, 12, 340.0, 4000.0, {0.125, 0.75, 0.125}},
-      {&kPropaneButaneWater, pr, true, 12, 420.0, 4000.0, {0.125, 0.625, 0.25}},
-      {&kPropaneButaneWater, srk, true, 12, 300.0, 4000.0, {0.125, 0.5, 0.375}},
-      {&kPropaneButaneWater, srk, true, 12, 380.0, 4000.0, {0.125, 0.75, 0.125}},
-  };
-  for (const Search& s : searches) {
-    const std::size_t phases = expectFractionOnEveryRoute(s, k3, 1e-5);
-    EXPECT_EQ(phases, 3U) << describe(s, k3);
   }
 }
 
