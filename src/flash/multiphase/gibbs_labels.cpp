@@ -183,6 +183,10 @@ bool stableFeedVapour(std::int32_t n, double t, double p, std::span<const double
       std::min({labelledCount(n), z.size(), liquidTrial.size(), vapourTrial.size()});
   const std::span<const double> feed = z.first(nn);
   if (!answerCheckServes()) return pseudoCriticalVapour(n, t, p, z);
+  // Of three real roots, the one of lower Gibbs energy names the feed, as it names every
+  // phase of an answer: only the name of a fluid of one real root is left to the trials.
+  const PhaseIdentity own = identifyPhase(n, t, p, feed);
+  if (own.evaluated && !own.oneRoot) return own.vapour;
   std::array<double, kLda> plane{}, wl{}, wv{};
   double zf = 0.0;
   std::int32_t ist = 0;
@@ -199,7 +203,6 @@ bool stableFeedVapour(std::int32_t n, double t, double p, std::span<const double
   if (!liquid && !vapour) return pseudoCriticalVapour(n, t, p, z);
   // The incipient phase: the trial nearer to the feed's plane.
   const bool fromLiquid = liquid && (!vapour || tmL < tmV);
-  const PhaseIdentity own = identifyPhase(n, t, p, feed);
   const PhaseIdentity incipient =
       identifyPhase(n, t, p, std::span<const double>((fromLiquid ? wl : wv).data(), nn));
   if (!own.evaluated || !incipient.evaluated) return pseudoCriticalVapour(n, t, p, z);
