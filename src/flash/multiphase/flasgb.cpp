@@ -175,7 +175,7 @@ void FLASVL(std::int32_t iout, std::int32_t ncomp, std::int32_t nc, std::int32_t
   }
   const std::size_t nn = countOf(nc);
   double sum = 0.0;
-  if (stableFeedVapour(ncomp, t, p, z, x, y)) {
+  if (pseudoCriticalVapour(ncomp, t, p, z)) {
     fvapor = 1.0;
     fliqhc = 0.0;
     for (std::size_t i = 0; i < nn; ++i) {

@@ -197,25 +197,9 @@ void GBWORK(std::int32_t n);
 // VSUMNM: S = sum V(1..N); when IOPT is not 0 and S is not 0, V is divided by S.
 void VSUMNM(std::int32_t n, std::span<double> v, double& s, std::int32_t iopt);
 
-// Whether the stable feed of mole fractions Z (N components) at T (K) and P (kPa) is a vapour,
-// from the stability test's two trials that found it stable (LIQUIDTRIAL and VAPOURTRIAL, as
-// the test leaves them, in amounts). A trial that ended on a stationary point of the
-// tangent-plane distance (ln w + ln phi(w) - ln z - ln phi(z) alike over its components to
-// 1e-5) away from the feed (a mole fraction more than 1e-3 from the feed's) is a phase that
-// could form; of two, the one nearer to the feed's plane. The feed is the vapour where it is
-// lighter than that incipient phase (lighterPhase), else the liquid. Where neither trial is
-// such a phase (far from any boundary, or a trial stopped short), or the equation gives no
-// number, the feed's pseudo-critical constants decide (pseudoCriticalVapour). So a feed just
-// above its bubble point, whose incipient phase is a vapour, is the liquid that the split just
-// below the boundary holds: the pseudo-critical estimate alone named it a vapour (methane /
-// n-butane / n-decane, Soave, 450 K, 11,515 to 11,560 kPa beside its bubble point of
-// 11,514 kPa), where every other route names it the liquid.
-bool stableFeedVapour(std::int32_t n, double t, double p, std::span<const double> z,
-                      std::span<const double> liquidTrial, std::span<const double> vapourTrial);
-
-// FLASVL: the single phase of a stable feed Z, a vapour or a liquid by stableFeedVapour (X and
-// Y holding the stability test's liquid-like and vapour-like trials on entry): all vapour
-// (y = z, x = z/max(K, 1e-10) normalised), else all liquid (x = z, y = z K normalised).
+// FLASVL: the single phase of a stable feed by its pseudo-critical constants
+// (pseudoCriticalVapour): all vapour (y = z, x = z/max(K, 1e-10) normalised) when P/Pc is not above the reduced pseudo
+// vapour pressure, else all liquid (x = z, y = z K normalised).
 void FLASVL(std::int32_t iout, std::int32_t ncomp, std::int32_t nc, std::int32_t idebug,
             std::span<const double> z, std::span<double> x, std::span<double> y,
             std::span<const double> k, double t, double p, double& ftotlq, double& fliqhc,
