@@ -56,7 +56,7 @@ std::int32_t imageWord(std::span<const std::int32_t> image, std::int64_t k) {
   if (k < 1 || k > static_cast<std::int64_t>(image.size())) {
     ERRITM("WORD", static_cast<std::int32_t>(std::clamp<std::int64_t>(k, INT32_MIN, INT32_MAX)));
     ERRITM("AVAIL", static_cast<std::int32_t>(image.size()));
-    ABTRPT("SB", "SBGPSB", CURRTN.sb.view(), "SUB-BLOCK HEADER INVALID");
+    services::ABTDMG("SB", "SBGPSB", CURRTN.sb.view(), "SUB-BLOCK HEADER INVALID");
   }
   return image[static_cast<std::size_t>(k - 1)];
 }
@@ -100,12 +100,14 @@ EntryPlace locate(std::span<const std::int32_t> image, std::int32_t s, std::int3
                      "DISK POINTER SECTOR NUMBER INVALID OR OUT OF RANGE");
   }
   const PointerSector primary = pointerSector(image, s);
+  // A sector's entry count is a word of the image as well: in a block read from a file, a
+  // request past it is damage a refusing scope answers; elsewhere it stops the run.
   if (n < 1 || n > primary.entries) {
     ERRITM("PRI SCT", s);
     ERRITM("REQUEST", n);
     ERRITM("AVAIL", primary.entries);
-    ABTRPT("SB", "SBGPSB", CURRTN.sb.view(),
-           "DISK POINTER ENTRY NUMBERS INVALID OR OUT OF RANGE");
+    services::ABTDMG("SB", "SBGPSB", CURRTN.sb.view(),
+                     "DISK POINTER ENTRY NUMBERS INVALID OR OUT OF RANGE");
   }
   EntryPlace place;
   place.primary = std::int64_t{primary.offset} + std::int64_t{n - 1} * primary.entrySize + 1;
@@ -126,8 +128,8 @@ EntryPlace locate(std::span<const std::int32_t> image, std::int32_t s, std::int3
       ERRITM("SEC SCT", s2);
       ERRITM("REQUIRE", n2);
       ERRITM("AVAIL", secondary.entries);
-      ABTRPT("SB", "SBGPSB", CURRTN.sb.view(),
-             "DISK POINTER ENTRY NUMBERS INVALID OR OUT OF RANGE");
+      services::ABTDMG("SB", "SBGPSB", CURRTN.sb.view(),
+                       "DISK POINTER ENTRY NUMBERS INVALID OR OUT OF RANGE");
     }
     place.secondary =
         std::int64_t{secondary.offset} + std::int64_t{n2 - 1} * secondary.entrySize + 1;

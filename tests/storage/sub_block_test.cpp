@@ -355,24 +355,28 @@ TEST_F(DiskPointerEntries, EntriesOutOfRangeAbort) {
   }
 }
 
-// The entry sizes and an entry's secondary sector are words of the block: in a block read
-// from a file, other values are damage, which a refusing scope (the open, a request) answers
-// with a status; the problem-open fuzz target met a master block whose primary entry size was
-// 6. A request for an entry the sector does not have is the caller's fault and stops the run.
-TEST_F(DiskPointerEntries, StoredEntrySizesAreDamageARefusingScopeAnswers) {
+// The entry sizes, the entry counts and an entry's secondary sector are words of the block:
+// in a block read from a file, values that do not fit are damage, which a refusing scope (the
+// open, a request) answers with a status; the problem-open fuzz target met a master block
+// whose primary entry size was 6, and one whose pointer sector counted no entry. Outside such
+// a scope the same requests stop the run (the table above).
+TEST_F(DiskPointerEntries, StoredSectorWordsAreDamageARefusingScopeAnswers) {
   const std::int32_t table = SBCUR.tableOffsets(1);
   const std::int32_t primary = SBCUR.pointer(SectorKind::Pointer, 1);
+  constexpr const char* kLengths = "DISK POINTER SECTOR LENGTHS INVALID";
+  constexpr const char* kEntries = "DISK POINTER ENTRY NUMBERS INVALID OR OUT OF RANGE";
   struct Case {
     const char* what;
-    std::int32_t word;   // the core word changed
-    std::int32_t value;  // its new value
-    std::int32_t n;      // the entry asked for
-    bool damage;         // refused as damage, else the run stops
+    std::int32_t word;    // the core word changed
+    std::int32_t value;   // its new value
+    std::int32_t n;       // the entry asked for
+    const char* message;  // the damage reported
   };
   const std::vector<Case> cases = {
-      {"primary entry size 6", p + table + 2 * 3 + 1, 6, 1, true},
-      {"entry 1 naming the primary sector as its secondary", primary + 1, 1, 1, true},
-      {"entry 3 of a sector of 2", primary + 1, 2, 3, false},
+      {"primary entry size 6", p + table + 2 * 3 + 1, 6, 1, kLengths},
+      {"entry 1 naming the primary sector as its secondary", primary + 1, 1, 1, kLengths},
+      {"entry 3 of a sector of 2", primary + 1, 2, 3, kEntries},
+      {"entry 1 of a sector whose count is 0", p + table + 1, 0, 1, kEntries},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -381,17 +385,12 @@ TEST_F(DiskPointerEntries, StoredEntrySizesAreDamageARefusingScopeAnswers) {
     services::ERINIT();
     DiskPointer got{};
     const services::RefuseDamage refuse;
-    if (c.damage) {
-      try {
-        storage::SBGETC(0, p, 1, c.n, 1, got);
-        ADD_FAILURE() << "no damage reported";
-      } catch (const services::DamagedData& damage) {
-        EXPECT_EQ(damage.message, "DISK POINTER SECTOR LENGTHS INVALID");
-        EXPECT_EQ(damage.routine, "SBGPSB");
-      }
-    } else {
-      EXPECT_THROW(storage::SBGETC(0, p, 1, c.n, 1, got), platform::RunStopped);
-      EXPECT_EQ(abortMessage(), "DISK POINTER ENTRY NUMBERS INVALID OR OUT OF RANGE");
+    try {
+      storage::SBGETC(0, p, 1, c.n, 1, got);
+      ADD_FAILURE() << "no damage reported";
+    } catch (const services::DamagedData& damage) {
+      EXPECT_EQ(damage.message, c.message);
+      EXPECT_EQ(damage.routine, "SBGPSB");
     }
     CORSTO[c.word] = kept;
   }
