@@ -12,6 +12,7 @@
 #include "services/kept_values.hpp"
 #include "services/markers.hpp"
 #include "services/scratch_vectors.hpp"
+#include "thermo/equilibrium/kvalues.hpp"
 #include "thermo/equilibrium/liquid_liquid.hpp"
 
 namespace flash {
@@ -59,6 +60,10 @@ void forgetLiquidSplit() {
   split.z1 = split.z2 = 0.0;
   split.givenUpTheta = -1.0;
   methods::THDXCH.L1KEY = methods::THDXCH.L2KEY = 0;  // no split, no keys of one
+  // No K-values formed from fugacity coefficients yet, as after the open: the liquid-liquid
+  // coefficients of a component the phase-type flags leave unmarked are the same whatever
+  // flashes (of whatever set) ran before.
+  equilibrium::kvalueState.rigorousEvaluated = 0;
 }
 
 // Vector assignment keeps the target's storage when it is large enough.

@@ -31,7 +31,9 @@ LiquidLiquidArrays liquidLiquidArrays(std::size_t n);
 // arrays above, without giving up their storage, and the split's key components (THDXCH
 // L1KEY, L2KEY, by which the least-squares three-phase flash orders the liquids of a pair it
 // finds to be one phase: another set's keys made the same call answer with its two liquids
-// exchanged). The stream flash calls it before each flash
+// exchanged), and whether K-values were formed from fugacity coefficients (the K-value
+// engine's rigorousEvaluated, by which the liquid-liquid coefficients treat a component the
+// phase-type flags leave unmarked: set by any earlier flash, of any set). The stream flash calls it before each flash
 // of a set with a liquid-liquid method, so that the answer does not depend on the flashes
 // before it: a stored pair of liquids is the start of the next liquid-liquid split, and from
 // another start the split may end elsewhere within its tolerance, or split where a fresh

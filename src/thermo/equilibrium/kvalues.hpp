@@ -109,7 +109,8 @@ inline constexpr double kMaxK = 2.515438e+30;
 // What the K-value routines leave for their callers and for the next call.
 struct KValueState {
   // 1 once K-values were formed from fugacity coefficients (the liquid-liquid route reads
-  // it); zero at problem open.
+  // it); zero at problem open and at the start of every flash of a stream (the flash layer's
+  // forgetLiquidSplit), so that no flash reads what the flashes before it evaluated.
   std::int32_t rigorousEvaluated = 0;
   // The last pair evaluation used the Wilson estimate.
   bool wilsonUsed = false;

@@ -605,4 +605,50 @@ TEST_F(CallOrder, LiquidsKeepTheirOrderAfterOtherSetsSplits) {
   EXPECT_GE(split, 2);
 }
 
+// The Raoult's-law set of the four-set problem (set 4) given the Peng-Robinson equation for its
+// liquid-liquid K-values: its own K-values are formed from no fugacity coefficient, while its
+// liquid-liquid coefficients come from the equation and count a component the phase-type flags
+// leave unmarked only once K-values were formed from fugacity coefficients (a flag the K-value
+// engine kept from the open on, which any flash of the Peng-Robinson set raised, and which each
+// flash of a stream now starts without). Alternated with the Peng-Robinson set: each state
+// alone after a fresh open, after a flash of that set, and after a second one: the same bits,
+// on every route.
+TEST_F(CallOrder, SplitOfSimplifiedKValuesAnswersAsIfAlone) {
+  constexpr std::size_t kLiquidLiquidSlot = 1;
+  constexpr std::int32_t kPengRobinson = 102, kEquationBlock = 1;
+  const std::vector<OrderState> states{{200.0, 6000.0, {0.50, 0.05, 0.35, 0.10}},
+                                       {190.0, 9000.0, {0.8, 0.1, 0.09, 0.01}},
+                                       {280.0, 4000.0, {0.4, 0.1, 0.3, 0.2}}};
+  struct Switches {
+    std::int32_t s41, s45;
+  };
+  int answered = 0;
+  for (const Switches sw : {Switches{0, 0}, Switches{2, 0}, Switches{3, 0}, Switches{-1, 0},
+                            Switches{1000, 0}, Switches{0, 1}}) {
+    SCOPED_TRACE("switch 41 = " + std::to_string(sw.s41) + ", 45 = " + std::to_string(sw.s45));
+    fixtures::ProblemDescription d = fourSets(sw.s41, sw.s45, states[0]);
+    fixtures::MethodSetSpec& raoult = d.methodSets[3];
+    raoult.codes[kLiquidLiquidSlot] = kPengRobinson;
+    raoult.slotBlock[kLiquidLiquidSlot] = kEquationBlock;
+    for (const OrderState& st : states) {
+      const std::string where = std::to_string(st.t) + " K, " + std::to_string(st.p) + " kPa";
+      openProblem(d);
+      const exports_test::VflashCall alone = exports_test::vflash(1, st.t, st.p, st.z, "FEED4");
+      answered += alone.ierr == 0 ? 1 : 0;
+      openProblem(d);
+      exports_test::vflash(1, st.t, st.p, st.z, "FEED1");
+      const exports_test::VflashCall after = exports_test::vflash(1, st.t, st.p, st.z, "FEED4");
+      EXPECT_TRUE(exports_test::answeredAlike(after, alone))
+          << where << ", after the equation's set: " << summary(after)
+          << "; alone: " << summary(alone);
+      exports_test::vflash(1, st.t, st.p, st.z, "FEED1");
+      const exports_test::VflashCall again = exports_test::vflash(1, st.t, st.p, st.z, "FEED4");
+      EXPECT_TRUE(exports_test::answeredAlike(again, alone))
+          << where << ", a second time: " << summary(again) << "; alone: " << summary(alone);
+    }
+  }
+  // Most calls answer (refusals alike would show nothing).
+  EXPECT_GE(answered, 9);
+}
+
 }  // namespace call_order
