@@ -410,7 +410,16 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * beta and gamma above 0 and each component's critical temperature (2-5000 K), pressure
  * (10-1e6 kPa) and acentric factor (-1 to 3) in its rule's columns; a Rackett or COSTALD block
  * its components' critical temperatures and pressures in those ranges and their ZRA (0-1),
- * omega_SRK (-1 to 3) and volumes (0-20 m3/kmol) each 0 or in range), or whose
+ * omega_SRK (-1 to 3) and volumes (0-20 m3/kmol) each 0 or in range, a COSTALD component
+ * without V* no omega_SRK; a cubic block, in any slot that reads one, (u1, u2) of the van
+ * der Waals, Soave-Redlich-Kwong or Peng-Robinson equation and each component's sqrt(a_c)
+ * and covolume above 0 and critical temperature in range; a BWR (110) block, in
+ * any slot, also as the K-values or the vapour of slot 17, each component's B0, b and a
+ * above 0 and a/(R b) from 1 K to 15,000 K; the vapour methods' blocks (210 in slot 17, 115
+ * and 123 in slot 17 and the vapour slots) critical constants in range (210, 115), critical
+ * volumes above 0 (210), dipoles, radii of gyration and association parameters not below 0
+ * (210, 115), each pair without a dimer (A, B 0) or with A below 0 and B not below 0
+ * (123)), or whose
  * hard-chain method (125-128) in slot 1, 2 or 6 to 11 has a block without parameters
  * molecules can have (each component's own energy and size and its segment number above 0,
  * kappa not below 0, every word finite); the call prints " METHOD CODE ", the code, " OF

@@ -465,6 +465,8 @@ bool heldBlockServesCubicRoute(std::int32_t code, std::int32_t nc) {
   }
   const std::int32_t cache = cb::cacheWords(code, nc, integers);
   if (cache < nc + 1 || cache + 2 > integers) return false;
+  // Another method's block long enough for the reads: its words are no equation's constants.
+  if (!pure::cubicBlockHeadHeld(nc, heldReals(l.need, "KVBLOCK"))) return false;
   if (code == cb::kAssociatingCode && loadedIntegerWord(cb::associatingCount(nc)) >= 1 &&
       integers < needInts + 1) {
     return false;

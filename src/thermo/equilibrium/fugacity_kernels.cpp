@@ -166,7 +166,8 @@ bool densityKernelRoute(const RouteCall& c, std::span<double> lnphi, double& z,
       // 127, the kappa of each component.
       const bool squareWell = c.code == 125 || c.code == 127;
       const std::size_t ns = n * (n + 1) / 2;
-      const std::span<const double> block = heldReals(densityKernelBlockWords(c.code, c.nc), c.routine);
+      const std::span<const double> block =
+          heldReals(densityKernelBlockWords(c.code, c.nc), c.routine);
       pure::HardChainResults out;
       out.lnphi = lnphi;
       out.lnphiT = lnphiT;
@@ -220,9 +221,12 @@ bool densityKernelBlockServes(std::int32_t code, std::int32_t nc) {
   // The corresponding-states method takes its critical constants from the block: another
   // method's block long enough passes its words off as them.
   if (code == 204) {
-    return pure::correspondingStatesBlockHeld(
-        code, nc, fugacity_internal::heldReals(words, "KVBLOCK"));
+    return pure::correspondingStatesBlockHeld(code, nc,
+                                              fugacity_internal::heldReals(words, "KVBLOCK"));
   }
+  // So does the BWR equation its parameters: a cubic block is long enough from 17
+  // components on.
+  if (code == 110) return pure::bwrBlockHeld(nc, fugacity_internal::heldReals(words, "KVBLOCK"));
   return true;
 }
 

@@ -155,7 +155,11 @@ bool activityVapourBlockServes(std::int32_t nc) {
   }
   if (v.blockAddress == services::NODISK || v.blockAddress <= 0) return false;
   pure::loadMethodBlock(v.blockAddress, v.blockLength);
-  if (words > 0) return methods::LDSTAT.realLength1 >= words;
+  if (words > 0) {
+    return methods::LDSTAT.realLength1 >= words &&
+           vapourBlockHeld(code, nc,
+                           fugacity_internal::heldReals(static_cast<std::size_t>(words), "FVCALC"));
+  }
   if (fugacity_internal::hasDensityKernelRoute(code)) {
     if (!densityKernelBlockServes(code, nc)) return false;
     if (code < 125 || code > 128) return true;

@@ -63,12 +63,28 @@ bool activityVapourRouteExists();
 // NC components, where an activity K-value method hands FVCALC that slot's method (a code other
 // than the ideal vapour 107): the density kernels' words (110, 204 and 125 to 128; 204 a
 // corresponding-states block of its own kind, 125 to 128 parameters molecules can have), the
-// virial and association blocks' (115, 123, 210) and a cubic equation's (every code of the
+// virial and association blocks' (115, 123, 210, of their own kind: vapourBlockHeld; 110 a
+// block of its own kind: pure::bwrBlockHeld) and a cubic equation's (every code of the
 // library's cubic block, 113 and the sour-water codes included). True where the slot is not
 // read, or its code reads no block (an unknown code is activityVapourRouteExists's to refuse).
 // A flash in a set for which this is false ended the run ("PARAMETER BLOCK TOO SHORT") or
 // answered from another method's words. Loads the slot's block as FVCALC does.
 bool activityVapourBlockServes(std::int32_t nc);
+
+// Whether BLOCK, the first real sector of a held block, is of the kind the vapour-only method
+// CODE reads for NC components: long enough for the method's layout (below) and, in it,
+//   210  critical volumes above 0, critical temperatures, pressures and acentric factors a
+//        fluid can have (pure::fluidrange), dipole moments and association parameters at or
+//        above 0
+//   115  critical temperatures and pressures a fluid can have, radii of gyration, dipole
+//        moments and the association and solvation parameters at or above 0
+//   123  every pair without a dimer (A and B 0) or with A below 0 and B at or above 0 (a
+//        dimerization orders the molecules and gives off heat: its constant falls with the
+//        temperature)
+// each a number. Another method's block long enough for these reads (a cubic equation's, the
+// BWR equation's, a corresponding-states block) holds covolumes, pair coefficients or fluid
+// constants there. True for any other code. Reads BLOCK only.
+bool vapourBlockHeld(std::int32_t code, std::int32_t nc, std::span<const double> block);
 
 // The slot of FVCALC in the timing statistics TIMST2 (its calls and accumulated seconds).
 inline constexpr std::size_t kTimingSlotFVCALC = 31;

@@ -60,7 +60,9 @@ bool groupSectorsServe(std::int32_t nc) {
   const std::int64_t integers = b.integerLength2, reals = b.realLength2;
   const auto fixed = static_cast<std::int64_t>(pure::kGroupListsWord - 1);
   if (integers < fixed) return false;
-  const auto word = [&](std::size_t k) { return heldInteger(b.integerSector2, static_cast<std::int64_t>(k)); };
+  const auto word = [&](std::size_t k) {
+    return heldInteger(b.integerSector2, static_cast<std::int64_t>(k));
+  };
   const auto count = [](std::int64_t v) { return v > 0 ? v : std::int64_t{0}; };
   const std::int64_t m = count(word(pure::kGroupSubgroupsWord));
   const std::int64_t ng = count(word(pure::kGroupMainGroupsWord));
@@ -76,9 +78,9 @@ bool groupSectorsServe(std::int32_t nc) {
   const auto blockEnd = [&](std::size_t w, std::int64_t length) {
     return count(word(w) - 1) + length;
   };
-  const std::int64_t need = std::max({3 * nc + m, blockEnd(pure::kGroupBlockAWord, ng2),
-                                      blockEnd(pure::kGroupBlockBWord, ng2),
-                                      blockEnd(pure::kGroupBlockCWord, 3 * ng2)});
+  const std::int64_t need =
+      std::max({3 * nc + m, blockEnd(pure::kGroupBlockAWord, ng2),
+                blockEnd(pure::kGroupBlockBWord, ng2), blockEnd(pure::kGroupBlockCWord, 3 * ng2)});
   return reals >= need;
 }
 
@@ -119,12 +121,14 @@ bool residualBlockServes(std::int32_t code, std::int32_t nc, bool vapour) {
   }
   switch (code) {
     case 110:
-      return heldRealsAtLeast(pure::bwrBlockWords(nc));
+      return heldRealsAtLeast(pure::bwrBlockWords(nc)) &&
+             pure::bwrBlockHeld(nc, drivers::blockReals("PROPERTY BLOCKS"));
     case 115:
-      return !vapour || heldRealsAtLeast(static_cast<std::size_t>(equilibrium::hocblock::words(nc)));
     case 123:
+      // A virial block of another kind long enough for the kernel's reads: its words taken
+      // for critical constants or dimerization coefficients.
       return !vapour ||
-             heldRealsAtLeast(static_cast<std::size_t>(equilibrium::associationblock::words(nc)));
+             equilibrium::vapourBlockHeld(code, nc, drivers::blockReals("PROPERTY BLOCKS"));
     case 125:
     case 126:
     case 127:

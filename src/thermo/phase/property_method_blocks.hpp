@@ -18,8 +18,8 @@ namespace phase {
 // the drivers do not know (propertyMethodKnown judges those). The blocks judged:
 //   cubic equations     the words of the equation's route (the liquid density's own route
 //                       in slot 8)
-//   110                 the BWR block's words
-//   115, 123            the virial blocks' words (vapour slots)
+//   110                 the BWR block's words, of a block of its own kind
+//   115, 123            the virial blocks' words (vapour slots), of their own kind
 //   125 to 128          the hard-chain words, with parameters molecules can have
 //   201, 215 to 218     the correlation family's columns
 //   203, 204, 211-214   the corresponding-states words, of a block of their own kind

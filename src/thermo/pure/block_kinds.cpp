@@ -1,12 +1,16 @@
-// Whether a parameter block is of the kind its method reads: the corresponding-states block and
-// the Rackett and COSTALD columns.
+// Whether a parameter block is of the kind its method reads: the head of a cubic equation's
+// block, the corresponding-states block, the method-110 block and the Rackett and COSTALD
+// columns.
 #include "thermo/pure/block_kinds.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
+#include "thermo/pure/bwr_eos.hpp"
 #include "thermo/pure/corresponding_states.hpp"
+#include "thermo/pure/eos_internal.hpp"
+#include "thermo/pure/liquid_density.hpp"
 
 namespace pure {
 namespace {
@@ -50,7 +54,61 @@ bool kindEvery(std::span<const double> values, Rule rule) {
 constexpr std::size_t kCsBetaWord = 10;
 constexpr std::size_t kCsGammaWord = 11;
 
+// The places of a method-110 component's covolumes B0 and b and its attraction a, 0-based
+// among B0, A0, C0, D0, E0, b, a, d, alpha, c, gamma. Each is above 0 for every fluid (the
+// generalized correlation's A0, C0 and gamma change sign for the lightest or heaviest).
+constexpr std::size_t kBwrB0 = 0, kBwrSmallB = 5, kBwrSmallA = 6;
+// a/(R b) is a temperature of the fluid's (about 0.5 to 1.7 times its critical temperature
+// over the acentric factors -0.6 to 3), in degrees Rankine: at least 1 K and at most three
+// times the hottest critical temperature.
+constexpr double kLeastBwrTemperature = 1.0 * kRankinePerKelvin;
+constexpr double kMostBwrTemperature = 3.0 * fr::kMostCriticalTemperature * kRankinePerKelvin;
+
+// COSTALD: every component with a zero V* has a zero omega_SRK.
+bool costaldPairsHeld(std::span<const double> omegaSrk, std::span<const double> vstar) {
+  for (std::size_t i = 0; i < omegaSrk.size() && i < vstar.size(); ++i) {
+    if (vstar[i] == 0.0 && omegaSrk[i] != 0.0) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool cubicBlockHeadHeld(std::int32_t nc, std::span<const double> block) {
+  const auto n = static_cast<std::size_t>(nc > 0 ? nc : 0);
+  const auto word = [](std::int32_t w) { return static_cast<std::size_t>(w - 1); };
+  if (block.size() < word(cubicblock::pairs(nc))) return false;
+  const auto positive = [](double v) { return std::isfinite(v) && v > 0.0; };
+  // The root solver knows the equation by (u1, u2): van der Waals, Soave-Redlich-Kwong or
+  // Peng-Robinson. Any other pair gives it no critical covolume.
+  const double u1 = block[word(cubicblock::kU1)], u2 = block[word(cubicblock::kU2)];
+  return std::isfinite(u1) && std::isfinite(u2) &&
+         eos_internal::recogniseFamily(u1, u2) != eos_internal::Family::Other &&
+         kindEvery(block.subspan(word(cubicblock::sqrtAc(nc)), n), positive) &&
+         kindEvery(block.subspan(word(cubicblock::covolume(nc)), n), positive) &&
+         kindEvery(block.subspan(word(cubicblock::criticalTemperature(nc)), n),
+                   heldCriticalTemperature);
+}
+
+bool bwrBlockHeld(std::int32_t nc, std::span<const double> block) {
+  const auto n = static_cast<std::size_t>(nc > 0 ? nc : 0);
+  const std::size_t words = bwrBlockWords(nc);
+  if (block.size() < words) return false;
+  const std::size_t firstSet = words - static_cast<std::size_t>(kStarlingParameters) * n;
+  const std::span<const double> read = block.first(firstSet);
+  if (!kindEvery(read, [](double v) { return std::isfinite(v); })) return false;
+  const std::size_t pairs = firstSet - static_cast<std::size_t>(kStarlingParameters) * n;
+  const std::span<const double> b0 = kindColumn(read, pairs, n, kBwrB0 + 1);
+  const std::span<const double> b = kindColumn(read, pairs, n, kBwrSmallB + 1);
+  const std::span<const double> a = kindColumn(read, pairs, n, kBwrSmallA + 1);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!(b0[i] > 0.0) || !(b[i] > 0.0) || !(a[i] > 0.0)) return false;
+    if (!kindWithin(a[i] / (kBwrGasConstant * b[i]), kLeastBwrTemperature, kMostBwrTemperature)) {
+      return false;
+    }
+  }
+  return true;
+}
 
 bool correspondingStatesBlockHeld(std::int32_t code, std::int32_t nc,
                                   std::span<const double> block) {
@@ -85,7 +143,8 @@ bool liquidVolumeBlockHeld(std::int32_t code, std::int32_t nc, std::span<const d
     case 303:
       return columns(3) && kindEvery(kindColumn(block, 0, n, 1), omega) &&
              kindEvery(kindColumn(block, 0, n, 2), volume) &&
-             kindEvery(kindColumn(block, 0, n, 3), heldCriticalTemperature);
+             kindEvery(kindColumn(block, 0, n, 3), heldCriticalTemperature) &&
+             costaldPairsHeld(kindColumn(block, 0, n, 1), kindColumn(block, 0, n, 2));
     case 305:
       return columns(4) && kindEvery(kindColumn(block, 0, n, 1), zra) &&
              kindEvery(kindColumn(block, 0, n, 2), heldCriticalTemperature) &&

@@ -40,6 +40,24 @@ inline constexpr double kMostCompressibility = 1.0;
 bool correspondingStatesBlockHeld(std::int32_t code, std::int32_t nc,
                                   std::span<const double> block);
 
+// Whether BLOCK, the first real sector of a held block, has the head of a cubic equation's
+// block for NC components (cubicblock, liquid_density.hpp): (u1, u2) of one of the families
+// the root solver knows (van der Waals, Soave-Redlich-Kwong, Peng-Robinson), and for every
+// component sqrt(a_c) and the covolume b above 0 and a critical temperature in the range
+// above. Every cubic code's block starts so; another method's block long enough for a cubic
+// route holds pair coefficients, fluid constants or zero bracket rows there. Reads BLOCK only.
+bool cubicBlockHeadHeld(std::int32_t nc, std::span<const double> block);
+
+// Whether BLOCK, the first real sector of a held block, is a method-110 block for NC components:
+// its pair coefficients and first parameter set (the words the equation reads, bwrBlockWords
+// less the second set) each a number, and for every component the covolumes B0 and b and the
+// attraction a above 0 with a/(R b) a temperature a fluid's parameters give (1 K to three
+// times the hottest critical temperature, in field units). A cubic block long enough for
+// these reads (17 components and more) has its pair coefficients there, a corresponding-states
+// block its fluid constants and zero bracket rows. The second set, which the equation carries
+// without reading, is not judged. Reads BLOCK only.
+bool bwrBlockHeld(std::int32_t nc, std::span<const double> block);
+
 // Whether BLOCK, the first real sector of the liquid-density method's block, holds the columns
 // of the Rackett or COSTALD method CODE for NC components, in the order the method reads them:
 //   302  Pc (kPa), Tc (K), ZRA
@@ -48,7 +66,10 @@ bool correspondingStatesBlockHeld(std::int32_t code, std::int32_t nc,
 // each a number, the critical constants in the ranges above, and the method's own parameters
 // (ZRA, omega_SRK, V*, Vc) either 0 (a component without them, which the method was always
 // handed) or in their ranges: ZRA in 0..1, omega_SRK an acentric factor, V* and Vc in
-// 0..kMostVolume. True for any other code. Reads BLOCK only.
+// 0..kMostVolume. A COSTALD component without its characteristic volume V* (0) has no
+// omega_SRK either: a nonzero omega_SRK beside a zero V* is another block's words (a
+// corresponding-states block's fluid constants over its zero bracket rows). True for any
+// other code. Reads BLOCK only.
 bool liquidVolumeBlockHeld(std::int32_t code, std::int32_t nc, std::span<const double> block);
 
 }  // namespace pure

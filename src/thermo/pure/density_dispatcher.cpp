@@ -202,9 +202,12 @@ void DNCSW(double t, double p, std::span<const double> x, double& z, std::span<c
 
 bool liquidDensityBlockServes(std::int32_t code, std::int32_t nc) {
   const auto words = static_cast<std::size_t>(LDSTAT.realLength1 > 0 ? LDSTAT.realLength1 : 0);
-  if (code == kBwr) return words >= bwrBlockWords(nc);
-  // The corresponding-states, Rackett and COSTALD methods read their constants from the
-  // block: another method's block long enough passes its words off as critical constants.
+  // Every method here reads its constants from the block: another method's block long enough
+  // passes its words off as critical constants or equation parameters (a cubic block is long
+  // enough for the BWR reads from 17 components on).
+  if (code == kBwr) {
+    return words >= bwrBlockWords(nc) && bwrBlockHeld(nc, realBlock(dispatcherWork));
+  }
   if (isCorrespondingStates(code)) {
     return correspondingStatesBlockHeld(code, nc, realBlock(dispatcherWork));
   }
@@ -212,7 +215,10 @@ bool liquidDensityBlockServes(std::int32_t code, std::int32_t nc) {
     return liquidVolumeBlockHeld(code, nc, realBlock(dispatcherWork));
   }
   if (isHardChain(code)) return hardChainParametersHeld(code, nc, realBlock(dispatcherWork));
-  if (methods::MTISA(code)) return density_internal::cubicLiquidBlockServes(code, nc);
+  if (methods::MTISA(code)) {
+    return density_internal::cubicLiquidBlockServes(code, nc) &&
+           (cubicblock::groups(code) == 0 || cubicBlockHeadHeld(nc, realBlock(dispatcherWork)));
+  }
   return true;
 }
 

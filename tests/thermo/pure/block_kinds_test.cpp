@@ -1,15 +1,18 @@
-// The kind checks of the corresponding-states, Rackett and COSTALD blocks: each method's own
-// block, built from published constants for 1 to 60 components, is held; every other kind the
-// fixture builder writes (the cubic equations' blocks, the BWR block, the other liquid-volume
-// blocks) is refused wherever it is long enough for the method's reads, at every size (but
-// one, below); and a block of the right layout whose constants no fluid has is refused.
+// The kind checks of the corresponding-states, Rackett, COSTALD, BWR and cubic blocks: each
+// method's own block, built from published constants for 1 to 60 (and 200) components, is
+// held; every other kind the fixture builder writes (the cubic equations' blocks, the BWR
+// block, the corresponding-states, liquid-volume and vapour-only blocks) is refused wherever
+// it is long enough for the method's reads, at every size; and a block of the right layout
+// whose constants no fluid has is refused.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fixtures/problem_builder.hpp"
@@ -147,14 +150,160 @@ TEST(BlockKinds, RackettAndCostaldColumnsAreTheirOwnKindOnly) {
         SCOPED_TRACE(k.name);
         EXPECT_FALSE(pure::liquidVolumeBlockHeld(m.code, nc, k.build(c).reals));
       }
-      // One size escapes the check: at 57 components COSTALD's critical temperatures are the
-      // corresponding-states block's own (its columns start at word 115 = 2 x 57 + 1), its
-      // volumes that block's bracket rows (0 here: components without them).
-      if (m.code == 303 && 2 * n == 114) continue;
+      // At 57 components COSTALD's critical temperatures are the corresponding-states
+      // block's own (its columns start at word 115 = 2 x 57 + 1), its volumes that block's
+      // bracket rows (0 here) beside omega_SRK values that are the fluids' constants.
       EXPECT_FALSE(pure::liquidVolumeBlockHeld(m.code, nc,
                                                fixtures::correspondingStatesBlock(211, c).reals));
     }
   }
+}
+
+// The component counts of the sweeps: every count to 60, and 200.
+std::vector<std::size_t> sweepCounts() {
+  std::vector<std::size_t> counts;
+  for (std::size_t n = 1; n <= kMostComponents; ++n) counts.push_back(n);
+  counts.push_back(200);
+  return counts;
+}
+
+// Every kind of block the fixture builder writes, by its family: a method reads the blocks of
+// its own family only (the cubic codes each other's head, the corresponding-states codes each
+// other's constants).
+enum class Family { Cubic, Bwr, States, LiquidVolume, Vapour };
+struct FamilyKind {
+  const char* name;
+  Family family;
+  std::function<fixtures::MethodBlock(const std::vector<fixtures::ComponentSpec>&)> build;
+};
+
+std::vector<FamilyKind> everyKind() {
+  std::vector<FamilyKind> kinds;
+  for (const Kind& k : kForeignKinds) {
+    const bool bwr = std::string(k.name).rfind("BWR", 0) == 0;
+    kinds.push_back({k.name, bwr ? Family::Bwr : Family::Cubic, k.build});
+  }
+  kinds.push_back(
+      {"associating cubic", Family::Cubic, [](const auto& c) { return cubic(122, c); }});
+  for (const std::int32_t code : kStatesCodes) {
+    kinds.push_back({"corresponding states", Family::States, [code](const auto& c) {
+                       return fixtures::correspondingStatesBlock(code, c);
+                     }});
+  }
+  kinds.push_back({"COSTALD", Family::LiquidVolume, fixtures::costaldBlock});
+  kinds.push_back({"Rackett", Family::LiquidVolume, fixtures::rackettBlock});
+  kinds.push_back({"Rackett volumes", Family::LiquidVolume, fixtures::rackettVolumesBlock});
+  kinds.push_back({"virial", Family::Vapour, fixtures::virialBlock});
+  kinds.push_back({"Hayden-O'Connell", Family::Vapour, fixtures::haydenOConnellBlock});
+  kinds.push_back({"chemical theory", Family::Vapour, fixtures::chemicalTheoryBlock});
+  return kinds;
+}
+
+// The BWR block and a cubic block's head: each held over a block of its own family at every
+// count and refused over every other. A cubic block is long enough for the BWR reads from 17
+// components on, which a check of the length alone let through.
+TEST(BlockKinds, BwrAndCubicBlocksAreTheirOwnKindOnly) {
+  const std::vector<FamilyKind> kinds = everyKind();
+  for (const std::size_t n : sweepCounts()) {
+    const std::vector<fixtures::ComponentSpec> c = componentsOf(n);
+    const auto nc = static_cast<std::int32_t>(n);
+    for (const FamilyKind& k : kinds) {
+      SCOPED_TRACE(std::to_string(n) + " components, over the " + k.name + " block");
+      const std::vector<double> block = k.build(c).reals;
+      EXPECT_EQ(pure::bwrBlockHeld(nc, block), k.family == Family::Bwr);
+      EXPECT_EQ(pure::cubicBlockHeadHeld(nc, block), k.family == Family::Cubic);
+    }
+    if (n >= 17) {
+      // The lengths coincide: only the kind tells the blocks apart.
+      EXPECT_GE(cubic(102, c).reals.size(), pure::bwrBlockWords(nc));
+    }
+  }
+}
+
+TEST(BlockKinds, BwrParametersNoFluidHas) {
+  const std::vector<fixtures::ComponentSpec> c = componentsOf(3);
+  const std::vector<double> sound = fixtures::starlingBlock(c).reals;
+  // Words (0-based): 3 pair coefficients, then each of the eleven parameters for 3
+  // components (B0 at 3, A0 at 6, C0 at 9, ..., b at 18, a at 21, gamma at 33), then the
+  // second set from 36.
+  struct Damage {
+    const char* what;
+    std::size_t word;
+    double value;
+    bool held;
+  };
+  const Damage damages[] = {
+      {"a pair coefficient not a number", 1, std::nan(""), false},
+      {"B0 of the second component 0", 4, 0.0, false},
+      {"b of the third component 0", 20, 0.0, false},
+      {"a infinite", 21, std::numeric_limits<double>::infinity(), false},
+      {"a negative", 22, -2000.0, false},
+      {"a/(R b) of 0.5 K (a pair coefficient's size)", 21,
+       0.9 * 10.7335 * fixtures::starlingBlock(c).reals[18], false},
+      {"a negative pair coefficient", 0, -0.05, true},
+      {"C0 negative (the generalized correlation of a quantum gas)", 9, -1.0e6, true},
+      {"A0 negative (the generalized correlation of a heavy residue)", 6, -100.0, true},
+      {"the second set, which is not read, not a number", 40, std::nan(""), true},
+  };
+  EXPECT_TRUE(pure::bwrBlockHeld(3, sound));
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    std::vector<double> b = sound;
+    b[d.word] = d.value;
+    EXPECT_EQ(pure::bwrBlockHeld(3, b), d.held);
+  }
+  EXPECT_FALSE(pure::bwrBlockHeld(3, std::vector<double>(sound.begin(), sound.end() - 1)));
+}
+
+TEST(BlockKinds, CubicHeadNoEquationHas) {
+  const std::vector<fixtures::ComponentSpec> c = componentsOf(3);
+  const std::vector<double> sound = cubic(102, c).reals;
+  // Words (0-based): u1, u2, sqrt(a_c) 2-4, b 5-7, m 8-16, Tc 17-19.
+  struct Damage {
+    const char* what;
+    std::size_t word;
+    double value;
+    bool held;
+  };
+  const Damage damages[] = {
+      {"u2 of no known equation", 1, -1.5, false},
+      {"u1 not a number", 0, std::nan(""), false},
+      {"sqrt(a_c) of the second component 0", 3, 0.0, false},
+      {"covolume negative", 7, -0.02, false},
+      {"critical temperature 1 K (a pair coefficient's size)", 18, 1.0, false},
+      {"an alpha parameter negative (not judged)", 9, -0.3, true},
+  };
+  EXPECT_TRUE(pure::cubicBlockHeadHeld(3, sound));
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    std::vector<double> b = sound;
+    b[d.word] = d.value;
+    EXPECT_EQ(pure::cubicBlockHeadHeld(3, b), d.held);
+  }
+  // The three equations the root solver knows.
+  for (const auto& [u1, u2] : {std::pair{0.0, 0.0}, std::pair{0.0, -1.0},
+                               std::pair{-1.0 + std::sqrt(2.0), -1.0 - std::sqrt(2.0)}}) {
+    std::vector<double> b = sound;
+    b[0] = u1;
+    b[1] = u2;
+    EXPECT_TRUE(pure::cubicBlockHeadHeld(3, b));
+  }
+  EXPECT_FALSE(pure::cubicBlockHeadHeld(3, std::vector<double>(sound.begin(), sound.begin() + 19)));
+}
+
+TEST(BlockKinds, CostaldComponentWithoutItsVolume) {
+  const std::vector<fixtures::ComponentSpec> c = componentsOf(3);
+  std::vector<fixtures::ComponentSpec> partial = c;
+  // Without V* and omega_SRK: what the method was always handed for a component lacking them.
+  partial[1].costaldVolume = partial[1].costaldAcentricFactor = 0.0;
+  EXPECT_TRUE(pure::liquidVolumeBlockHeld(303, 3, fixtures::costaldBlock(partial).reals));
+  // An omega_SRK beside no V*: another block's words.
+  partial[1].costaldAcentricFactor = 0.2;
+  EXPECT_FALSE(pure::liquidVolumeBlockHeld(303, 3, fixtures::costaldBlock(partial).reals));
+  // A V* without omega_SRK (a simple fluid's 0): held.
+  partial[1].costaldVolume = 0.1;
+  partial[1].costaldAcentricFactor = 0.0;
+  EXPECT_TRUE(pure::liquidVolumeBlockHeld(303, 3, fixtures::costaldBlock(partial).reals));
 }
 
 }  // namespace block_kinds_cases
