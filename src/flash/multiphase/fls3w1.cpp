@@ -86,6 +86,7 @@ class FreeWaterDriver final : public FramedDriver {
   bool resplit(const AnswerCheck& c);
   bool substitutionSplits(bool vapour);
   bool refutedPhaseAgain(bool vapour) const;
+  bool lastPassConverged();
 
   FreeWaterArrays w_;
   std::int32_t debug_;  // the reduced debug level of the callees
@@ -211,12 +212,38 @@ bool FreeWaterDriver::solveSteps() {
     writef(a_.IOUT, "  THETA Y X Z =%14.6E%14.6E%14.6E", s.THETAY, s.THETAX, s.THETAZ);
   }
   if (s.IERR3 == kPhaseCountNoted) flash::FLSPRT(1, 1, 1, a_.state->T, a_.state->P, a_.NC, a_.Z);
-  if (s.IERR3 != kPhaseCountSolved) return false;
+  if (s.IERR3 != kPhaseCountSolved) return s.passLimit && lastPassConverged();
   // 14-15. The region; a three-phase result is refined.
   FreeWaterEstimate e{w_.xtwo, w_.ytwo,  w_.zdry,  w_.xest,  w_.yest,
                       w_.zwat, s.THETAX, s.THETAY, s.THETAZ, 0};
   flash::FLS3RG(a_.IOUT, debug_, e.THETAX, e.THETAY, e.THETAZ, e.IPHTYP);
   return settle(e);
+}
+
+// Near a critical point of the hydrocarbons, where their K-values lie near 1, the phase-count
+// search's K-value passes creep: from a start of nearly all liquid, methane / n-decane / water
+// at 270 K and 22,500 kPa (z 0.9 0.03 0.07) moved the liquid's share from 0.93 to 0.0917 in its
+// 61 passes, the last K change still 5e-4 and shrinking by 0.6 a pass, and the flash failed
+// (every checked route of the set with liquid-liquid K-values refused the state, whose default
+// flash fails too). Where the search ran out of passes with a vapour, a hydrocarbon liquid and
+// free water, its last phases start the substitution on the free-water basis
+// (convergeFreeWaterPhases, to 1e-7 in up to 2000 steps), and what that converges is the
+// answer, for the check to judge; whether it converged.
+bool FreeWaterDriver::lastPassConverged() {
+  const flash::SplitState& s = *a_.state;
+  if (!(s.FVAPOR > kFreeWaterNoPhase && s.FLIQHC > kFreeWaterNoPhase &&
+        s.FWATER > kFreeWaterNoPhase) ||
+      !finiteAnswer(a_)) {
+    return false;
+  }
+  if (a_.IDEBUG > 0) writef(a_.IOUT, " FLS3W1- THE LAST PASS'S SPLIT CONVERGED BY SUBSTITUTION");
+  if (convergeFreeWaterPhases(a_, FreeWaterSpread::AnySpread) != FreeWaterConvergence::Converged) {
+    return false;
+  }
+  for (std::size_t i = 0; i < n_; ++i) {
+    if (!(a_.Z[i] > 0.0)) a_.X[i] = a_.Y[i] = 0.0;
+  }
+  return true;
 }
 
 // The region's answer from the estimate E (classified): a three-phase result refined by FLAS3W

@@ -370,6 +370,7 @@ void PhaseCount::leave(std::int32_t nfw) {
 
 void PhaseCount::run() {
   a_.IERR3 = kPhaseCountSolved;
+  a_.passLimit = false;
   const std::int32_t debug = a_.IDEBUG;
   const double ktol = 2.0 * a_.TOLK;
   const double gtol = FLTOL(fltol::kGeneralTolerance) / 10.0;
@@ -391,6 +392,7 @@ void PhaseCount::run() {
   for (;;) {
     // 1.
     if (iter_ >= kOuterPassLimit) {
+      a_.passLimit = true;
       fail(kPhaseCountPassLimit, "FLWPH1 - MAXIMUM NUMBER OF OUTER LOOP ITERATIONS");
       break;
     }

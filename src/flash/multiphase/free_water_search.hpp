@@ -102,6 +102,9 @@ struct PhaseCountSearch : flash::IsothermalSplit, FreeWaterPhases {
   double TOLZ = 1e-4;             // 35 feed threshold of the K-value change test
   double TOLK = 1e-4;             // 36 K-value change tolerance
   std::int32_t NPRT = 0;          // 37 components in listings
+  // Out: the outer passes ran out (IERR3 kPhaseCountPassLimit, or kPhaseCountNoted for it);
+  // the fractions, Y, X and XK are then the last pass's, for a caller to converge further.
+  bool passLimit = false;
 };
 
 // IERR3 of FLWPH1.

@@ -110,17 +110,29 @@ Optimum modelOptimum(const FreeWaterModel& model, Real zm, Real step, bool metha
 // model's fugacities by as much as the split lowers the Gibbs energy: the pair splits on the
 // model's basis only with the decane-richer, denser phase as its vapour, which no route answers
 // (it stays refused on every route rather than answered with a vapour denser than its liquid).
+// At 270 K and 22,500 kPa with 0.9 methane the free-water flash's phase-count search crept to
+// its pass limit (the liquid's share from 0.93 to 0.0917 in 61 passes) and failed, and in the
+// set with liquid-liquid K-values every checked route refused the state (its default flash
+// fails there too); the search's last split is now converged by substitution.
 TEST(FreeWaterClosePhases, EveryCheckedRouteAnswersTheModelsOptimum) {
   testing_support::StopThrows stop;
   struct Row {
     double t, p;  // K, kPa
     std::vector<double> z;
     bool answered = true;
+    // How far apart the phases' ln f may lie on the model's basis: the free-water flash
+    // converges them to 1e-7 (single-precision fractions leave up to 1e-6 of it); an answer of
+    // the default flash, whose K-value loop stops on a relative change of its K-values, stands
+    // where they lie within the router's 5e-5 (so the compare mode, the positive flash and
+    // switch 45 in the set without liquid-liquid K-values at 270 K: 3.3e-5).
+    Real spread = 2e-6L;
   };
   const std::vector<Row> rows{
       {210.0, 18000.0, {0.85, 0.05, 0.1}},  // tm -1.8e-6: the start stood off the balance
       {280.0, 30000.0, {0.85, 0.05, 0.1}, false},  // splits only with the denser phase as vapour
       {230.0, 20000.0, {0.9, 0.03, 0.07}},  // the three-phase step ended on the one phase
+      // The phase-count search crept to its pass limit: refused with liquid-liquid K-values.
+      {270.0, 22500.0, {0.9, 0.03, 0.07}, true, 5e-5L},
   };
   struct Route {
     std::int32_t switch41, switch45;
@@ -158,10 +170,9 @@ TEST(FreeWaterClosePhases, EveryCheckedRouteAnswersTheModelsOptimum) {
         const Real beta = (zm - xm) / (ym - xm);
         EXPECT_NEAR(beta, c.fv * (1.0L - yw) / dry, 1e-5L);
         const FreeWaterModel model(r.t, r.p, yw, xw);
-        // Equal fugacity of each hydrocarbon on the model's basis (the flash converges to
-        // 1e-7; single-precision fractions leave up to 1e-6 of it).
+        // Equal fugacity of each hydrocarbon on the model's basis.
         const std::vector<Real> fv = model.lnF(ym, true), fl = model.lnF(xm, false);
-        for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(fv[i], fl[i], 2e-6L) << i;
+        for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(fv[i], fl[i], r.spread) << i;
         // The least Gibbs energy of the model, within the grid's resolution (the answer's G
         // at its single-precision fractions lies within 1e-9 of its own optimum).
         const Real g = beta * model.g(ym, true) + (1.0L - beta) * model.g(xm, false);

@@ -624,7 +624,8 @@ TEST_F(IdealFreeWater, ConvergedKValuesOnEntryStillSearch) {
 
 // A failed K-value call, K-values that are not numbers and a 62nd outer pass fail the search
 // at once: code 90 while the failure counter stays within 200, else the failure's own code;
-// the results are not set.
+// the results are not set. Only the pass limit is flagged as such (code 90 hides the cause),
+// for the driver to converge the last pass's split.
 TEST_F(IdealFreeWater, FailuresReturnTheirCodes) {
   struct Case {
     const char* label;
@@ -645,6 +646,7 @@ TEST_F(IdealFreeWater, FailuresReturnTheirCodes) {
       IdealRun r(regionFeeds().front().z);
       multiphase::FLWPH1(r.a);
       EXPECT_EQ(r.a.IERR3, before < 200 ? multiphase::kPhaseCountNoted : c.quiet);
+      EXPECT_EQ(r.a.passLimit, c.quiet == multiphase::kPhaseCountPassLimit);
       EXPECT_EQ(flash::FLCNTR.words(5), before + 1);
       EXPECT_EQ(r.xest[0], -1.0);
       EXPECT_EQ(r.zwat[kWater], -1.0);
