@@ -3,10 +3,10 @@
 // searches (types 2 and 8) from the states of the isotherms. Near that region the routes name
 // one single phase differently (a vapour on one route and a liquid on the next, and on switch
 // 41 = 2 and -1 from one pressure to the next: methane / n-butane / n-decane at 400 K,
-// 16,000-24,000 kPa), so these maps hold what the names must not move: every answer is the
-// equation's equilibrium, every route gives a state the same enthalpy and entropy whatever it
-// names its phases, and a search answers at a state whose fixed-state flash gives the value
-// asked for.
+// 16,000-24,000 kPa), so these maps hold what the routes' names must not move: every answer
+// is the equation's equilibrium, every route gives a state the same enthalpy and entropy
+// whatever it names its phases, and a search answers at a state whose fixed-state flash gives
+// the value asked for.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -135,8 +135,10 @@ std::vector<Point> lineOnRoute(const Line& l, Route r, const std::vector<double>
 // critical region into 25,000 kPa at 400 and 450 K. Ethane / n-heptane / water and carbon
 // dioxide / propane / water along isobars through the top of their three-phase regions.
 // The searches from propane / n-butane / water at 4500 kPa are refused (-101) on 41 = 2, 3,
-// 1000 and -1, where switch 45 answers them: the state lies just above the narrow band
-// (4400-4500 kPa) where the enthalpy falls by a third; a known fault, left open.
+// 1000 and -1, where switch 45 answers them: between 4490 and 4500 kPa every route renames the
+// hydrocarbon fluid (one real root, Z 0.320 and 0.315, its composition all but unchanged) from
+// the vapour to the liquid, and its enthalpy falls from 7.60e6 to 5.26e6 with the name; a known
+// fault, left open.
 TEST(NearCriticalMaps, RoutesAgreeOnEnthalpyAndEntropyWhateverTheyNameThePhases) {
   testing_support::StopThrows stop;
   const CubicForm pr = CubicForm::PengRobinson, srk = CubicForm::SoaveRedlichKwong;
