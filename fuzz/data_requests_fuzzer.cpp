@@ -29,11 +29,21 @@
 //   byte 7     how the texts' lengths are passed: their own, 0, -1, the largest integer (the
 //              texts end in a NUL), one short
 //   byte 8     the element length of PADATC's texts and the label length of PAUOM1 (0-47)
+//
+// Seeds: the first corpus directory named on the command line receives, at start-up, for
+// every identifier of a unit the requests of its class (for the first one, of class UNIT
+// too; for the blank one, of the components and the title) that the undamaged problem
+// answers, and for every record of the three problem files that holds anything a patch
+// carrying its first bytes unchanged followed by the first answered request of every
+// identifier. From no seed the inputs stayed about a request long (libFuzzer lets their
+// length grow slowly), and a damaged file and a request that reads it seldom met in one input.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +53,8 @@
 #include "fixtures/reactor_units.hpp"
 #include "fixtures/unit_blocks.hpp"
 #include "fuzz_support.hpp"
+#include "platform/platform.hpp"
+#include "storage/storage.hpp"
 #include "vendrakol.h"
 
 namespace {
@@ -199,7 +211,8 @@ Buffers& buffers() {
   return b;
 }
 
-void runRequest(const std::uint8_t* r) {
+// Runs the request R; returns the status it answered (ISTAT for PAUOM1).
+std::int32_t runRequest(const std::uint8_t* r) {
   Buffers& b = buffers();
   const std::uint8_t call = r[0] % 4;
   const PassedText cls = passed(pick(kClasses, r[1]), r[7]);
@@ -261,14 +274,146 @@ void runRequest(const std::uint8_t* r) {
         finding("PAUOM1 wrote past the label it was given");
       }
     }
+    return istat;
+  }
+  return ierr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Seeds
+// ---------------------------------------------------------------------------------------
+
+// The index of NAME in LIST, or N when it is not there.
+template <std::size_t N>
+std::size_t indexOf(const std::string_view (&list)[N], std::string_view name) {
+  return static_cast<std::size_t>(std::find(list, list + N, name) - list);
+}
+
+using Request = std::array<std::uint8_t, kRequestBytes>;
+
+// A request with its texts passed at their own lengths, COUNT 1, unit set 1 and elements of
+// 16 characters.
+Request request(std::size_t call, std::size_t cls, std::size_t attribute, std::size_t id) {
+  return {static_cast<std::uint8_t>(call), static_cast<std::uint8_t>(cls),
+          static_cast<std::uint8_t>(attribute), static_cast<std::uint8_t>(id), 1, 0, 1, 0, 16};
+}
+
+// The class name the problem gives unit ID ("" for none).
+std::string unitClass(std::string_view id) {
+  std::string name(16, ' ');
+  std::int32_t elen = 0;
+  std::int32_t count = 1;
+  std::int32_t ierr = -1;
+  ::PADATC("UNIT", 4, "CLASS", 5, id.data(), static_cast<std::int32_t>(id.size()), name.data(),
+           16, &elen, &count, &ierr);
+  if (ierr != 0) return "";
+  name.resize(name.find_last_not_of(' ') + 1);
+  return name;
+}
+
+// For every identifier of a unit, the requests of its unit's class that the undamaged
+// problem answers (status 0 or -1), and for the first one those of class UNIT too; with the
+// blank identifier, those of the components and the title. (Each probe costs a request: the
+// classes a unit is not of are left out, so that the seeds take a few seconds.)
+std::vector<std::vector<Request>> answeredRequests() {
+  std::vector<std::vector<Request>> answered;
+  if (!openProblem()) return answered;
+  bool unitClassAsked = false;
+  for (std::size_t id = 0; id < std::size(kIdentifiers); ++id) {
+    std::vector<std::size_t> classes;
+    if (kIdentifiers[id].empty()) {
+      classes = {indexOf(kClasses, "COMPS"), indexOf(kClasses, "TITLE")};
+    } else {
+      classes = {indexOf(kClasses, unitClass(kIdentifiers[id]))};
+      if (classes.front() < std::size(kClasses) && !unitClassAsked) {
+        classes.push_back(indexOf(kClasses, "UNIT"));
+        unitClassAsked = true;
+      }
+    }
+    std::vector<Request> kept;
+    for (const std::size_t cls : classes) {
+      if (cls >= std::size(kClasses)) continue;
+      for (std::size_t attribute = 0; attribute < std::size(kAttributes); ++attribute) {
+        for (std::size_t call = 0; call < 3; ++call) {
+          const Request r = request(call, cls, attribute, id);
+          const std::int32_t status = runRequest(r.data());
+          if (status == 0 || status == -1) kept.push_back(r);
+        }
+      }
+    }
+    if (!kept.empty()) answered.push_back(kept);
+  }
+  ::PACLOS();
+  return answered;
+}
+
+// The header record of a group, from the bytes of its first file.
+storage::GroupHeader headerOf(std::span<const std::byte> file) {
+  storage::ControlRecord image;
+  platform::bytesToWords(file.first(std::min(file.size(), image.size() * platform::kWordBytes)),
+                         image.span());
+  return storage::decodeGroupHeader(image, "FUZZER");
+}
+
+void appendRequests(std::vector<char>& input, const std::vector<Request>& requests) {
+  constexpr std::size_t kLongest = 4096;
+  for (const Request& r : requests) {
+    if (input.size() + kRequestBytes > kLongest) break;
+    input.insert(input.end(), r.begin(), r.end());
+  }
+}
+
+// Seeds, so that the inputs start long enough to reach the readers: for every unit the
+// requests the undamaged problem answers, no patch; and for every record of the three problem
+// files that holds anything, one patch carrying the first 255 of its bytes unchanged (the
+// patch's longest), then the first answered request of every unit.
+void writeSeeds(const fs::path& corpus) {
+  const std::vector<std::vector<Request>> answered = answeredRequests();
+  std::vector<Request> firsts;
+  for (std::size_t k = 0; k < answered.size(); ++k) {
+    std::vector<char> input{0};
+    appendRequests(input, answered[k]);
+    fuzz_support::writeBytes(corpus / ("seed-requests-" + std::to_string(k)), input);
+    firsts.push_back(answered[k].front());
+  }
+  const fuzz_support::FilesInMemory& files = setting().files;
+  const storage::GroupHeader header = headerOf(files.image(0));
+  for (std::size_t f = 0; f < 3; ++f) {
+    const std::span<const std::byte> file = files.image(f);
+    const auto recordBytes =
+        platform::kWordBytes * static_cast<std::size_t>(header.recordSizes(f + 1));
+    for (std::size_t offset = 0; recordBytes > 0 && offset < file.size(); offset += recordBytes) {
+      const std::size_t n = std::min<std::size_t>({255, recordBytes, file.size() - offset});
+      const std::span<const std::byte> bytes = file.subspan(offset, n);
+      if (std::all_of(bytes.begin(), bytes.end(), [](std::byte b) { return b == std::byte{0}; })) {
+        continue;
+      }
+      std::vector<char> input{1, static_cast<char>(f)};
+      for (int k = 0; k < 3; ++k) input.push_back(static_cast<char>((offset >> (8 * k)) & 0xFF));
+      input.push_back(static_cast<char>(n));
+      for (const std::byte b : bytes) input.push_back(static_cast<char>(b));
+      appendRequests(input, firsts);
+      fuzz_support::writeBytes(corpus / ("seed-file" + std::to_string(f + 1) + "-record" +
+                                         std::to_string(offset / recordBytes + 1)),
+                               input);
+    }
   }
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   fuzz_support::startQuietly();
   buildProblem();
+  // The first corpus directory named on the command line receives the seeds.
+  for (int k = 1; k < *argc; ++k) {
+    const std::string_view arg((*argv)[k]);
+    std::error_code error;
+    if (!arg.starts_with("-") && fs::is_directory(arg, error)) {
+      writeSeeds(fs::path(arg));
+      break;
+    }
+  }
   return 0;
 }
 

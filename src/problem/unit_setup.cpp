@@ -168,7 +168,13 @@ std::int32_t DBUSET() {
   for (std::int32_t n = 1; n <= entries; ++n) {
     if (IUNSTA(n) != kSolvedComposite || problem::KUNTYC(n) != kCompositeUnitType) continue;
     UNSET(n, kUnitReadOnly);
-    if (CORSTO[UNCURR.context2.integerSector + 1] % 10 != kSectionsComplete) DBUTYP(n);
+    // The composite's record words sit in its integer sector, which every writer stores.
+    const std::int32_t sector = UNCURR.context2.integerSector;
+    if (sector == services::NOCORE) {
+      services::ERRITM("UNIT", n);
+      services::ABTDMG("UN", "DBUSET", "DBUSET", "COMPOSITE RECORD HOLDS NO INTEGER SECTOR");
+    }
+    if (CORSTO[sector + 1] % 10 != kSectionsComplete) DBUTYP(n);
   }
   return 0;
 }

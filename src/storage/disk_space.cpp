@@ -163,7 +163,9 @@ void FINEW(std::int32_t fileCode, std::int32_t length, std::int32_t& unit, std::
       }
     }
   }
-  if (chosen == 0) FIERR(FileError::NoSpace, "FINEW", " ", {length});
+  // The runs are those the free-space record was read with and the releases since: a file
+  // without one long enough is one whose record ran out or was damaged.
+  if (chosen == 0) damagedFileError(FileError::NoSpace, "FINEW", {length});
   const FileUnit& target = unitIn(chosen);
   FISTAT(static_cast<std::int32_t>(chosenRecords), target.recordSize, length);
 

@@ -133,10 +133,9 @@ void markPrefix(char mark) {
   if (column >= 1 && column <= fileTrace.prefix.size()) fileTrace.prefix.at(column) = mark;
 }
 
-}  // namespace
-
-void FIERR(std::int32_t code, std::string_view routine, std::string_view text,
-           std::initializer_list<std::int32_t> items) {
+[[noreturn]] void reportFileError(std::int32_t code, std::string_view routine,
+                                  std::string_view text,
+                                  std::initializer_list<std::int32_t> items, bool damage) {
   const ErrorEntry* entry = entryOf(code);
   // 1. The items, label and value in table order.
   const auto valueAt = [&items](std::size_t k) {
@@ -164,8 +163,20 @@ void FIERR(std::int32_t code, std::string_view routine, std::string_view text,
   // the group lacks, a record that cannot be read, a header or free-space record of another
   // group, platform or of impossible values, or a read-only mark where the group is opened to
   // write) are damage found in the file.
-  if (storedDataFault(code)) services::ABTDMG("FI", routine, CURRTN.fi.view(), message);
+  if (damage || storedDataFault(code)) services::ABTDMG("FI", routine, CURRTN.fi.view(), message);
   services::ABTRPT("FI", routine, CURRTN.fi.view(), message);
+}
+
+}  // namespace
+
+void FIERR(std::int32_t code, std::string_view routine, std::string_view text,
+           std::initializer_list<std::int32_t> items) {
+  reportFileError(code, routine, text, items, false);
+}
+
+void damagedFileError(FileError code, std::string_view routine,
+                      std::initializer_list<std::int32_t> items) {
+  reportFileError(static_cast<std::int32_t>(code), routine, " ", items, true);
 }
 
 void FIERR(FileError code, std::string_view routine, std::string_view text,

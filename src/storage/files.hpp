@@ -292,6 +292,11 @@ inline constexpr std::size_t kTimingSlotFILPRT = 45;
                         std::initializer_list<std::int32_t> items = {});
 [[noreturn]] void FIERR(FileError code, std::string_view routine, std::string_view text,
                         std::initializer_list<std::int32_t> items = {});
+// FIERR for an error that what a group's files hold led to (a free-space record without the
+// runs a new block needs): reported through ABTDMG, which a refusing scope answers with a
+// status; elsewhere the same report.
+[[noreturn]] void damagedFileError(FileError code, std::string_view routine,
+                                   std::initializer_list<std::int32_t> items = {});
 
 // The call trace. Its counters start at 0 and nothing raises them, so it writes nothing
 // unless a counter is raised by hand.

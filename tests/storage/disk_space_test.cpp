@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "services/damaged_data.hpp"
 #include "storage_test_support.hpp"
 
 namespace storage {
@@ -96,6 +97,23 @@ TEST_F(DiskSpace, WhenNoFileEntryIsLongEnoughTheSecondPassSortsFirst) {
   EXPECT_EQ(fileLayer.freeSpace.count, 9);
   EXPECT_EQ(entry(1), (FreeRun{2, 211000013}));
   expectAbort([&] { write(375); }, "NO SPACE AVAILABLE FOR NEW BLOCKS", {"LENGTH 375"});
+}
+
+// A free-space record left without a run long enough (read so from the file, or used up) is
+// what the files hold: inside a refusing scope the write that needs a new block throws the
+// damage for the scope's owner to answer with a status (a close of a problem whose free-space
+// record was damaged ended the process in the report), and the core store keeps what it held.
+TEST_F(DiskSpace, NoRunLongEnoughIsDamageARefusingScopeAnswers) {
+  start({125}, "db", 2);  // records 3 and 4 free
+  const services::RefuseDamage refuse;
+  try {
+    write(375);
+    ADD_FAILURE() << "no damage reported";
+  } catch (const services::DamagedData& damage) {
+    EXPECT_EQ(damage.message, "NO SPACE AVAILABLE FOR NEW BLOCKS");
+    EXPECT_EQ(damage.routine, "FINEW");
+  }
+  EXPECT_EQ(write(250), 211000003) << "the runs the failed write found are still free";
 }
 
 TEST_F(DiskSpace, FreedBlocksReturnToTheFreeSpaceRecordAndAreUsedFirst) {

@@ -311,7 +311,16 @@ void buildTables(std::int32_t& ncomp, std::int32_t& nstrm, std::int32_t& nunit,
 
 void PACLOS() {
   if (!open) return;
-  methods::PAEND();
+  // The write-back reads what it writes over and where it writes (the free-space record's
+  // runs, the blocks' stored pointers): damage met there drops the problem with the damage
+  // line, nothing more written.
+  try {
+    const services::RefuseDamage refuse;
+    methods::PAEND();
+  } catch (const services::DamagedData& damage) {
+    dropDamagedProblem(damage);
+    return;
+  }
   open = false;
   clearTables();
 }

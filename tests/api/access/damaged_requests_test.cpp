@@ -29,6 +29,7 @@ using access_tests::integerRequest;
 using access_tests::printed;
 using access_tests::putFile;
 using access_tests::realRequest;
+using access_tests::storedWords;
 using access_tests::textRequest;
 
 constexpr std::int32_t kShortcutColumn = 110001;
@@ -207,28 +208,77 @@ TEST_F(DamagedRequests, RecordPastItsFileOrOfAnotherBlockIsRefusedAndTheProblemD
   }
 }
 
-// The same damage met by the open: a composite unit whose data-block pointer names no block
-// on disk. The open loads the composite's block to lay out its sections and ended the process
-// ("UNIT DATA BLOCK LENGTH INVALID", as the problem-open fuzz target met it); it now refuses
-// the problem with status 1 and the damage line, writing nothing.
-TEST_F(DamagedRequests, CompositeBlockNamingNoBlockIsRefusedByTheOpen) {
+// The same damage met by the open, in the composite unit the open lays out: its data-block
+// pointer naming no block on disk ("UNIT DATA BLOCK LENGTH INVALID"), or its record counting
+// no integer sector, where its record words sit (the open read the words at the missing
+// sector's address: "CORE INDEX OUT OF RANGE"). Both ended the process, as the problem-open
+// fuzz target met them; the open now refuses the problem with status 1 and the damage line,
+// writing nothing.
+TEST_F(DamagedRequests, CompositeDamageIsRefusedByTheOpen) {
   ASSERT_NO_FATAL_FAILURE(build(true));
-  ASSERT_NE(compositeBlock[storage::dpword::kAddress - 1], services::NODISK);
-  ASSERT_GE(rewrite(compositeBlock, storage::dpword::kAddress, services::NODISK), 1);
-  std::vector<std::string> spoiled;
-  for (const std::string& file : files) spoiled.push_back(testing_support::readFile(file));
-  std::int32_t iout = 0, ierr = -1;
-  const std::string out = printed(
-      [&] { api_access::PAOPEN(name, dir.path().string() + "/", iout, ierr); });
-  EXPECT_EQ(ierr, api_access::kFileMissing);
-  EXPECT_EQ(out, " DATABASE DAMAGED: UNIT DATA BLOCK LENGTH INVALID (DBUBLK)\n");
-  EXPECT_FALSE(api_access::problemOpen());
-  for (std::size_t k = 0; k < files.size(); ++k) {
-    EXPECT_EQ(testing_support::readFile(files[k]), spoiled[k]) << files[k];
+  // The composite's record: the block its unit-index entry names.
+  storage::DiskPointer compositeRecord{};
+  ASSERT_NO_FATAL_FAILURE(access_tests::openProblem(dir, "request-damage"));
+  for (std::int32_t n = 1; n <= problem::IUNNOU(); ++n) {
+    if (problem::KUNTYC(n) == problem::kCompositeUnitType) {
+      compositeRecord = indexPointer(problem::UNSLTC.un.index, n);
+    }
   }
+  api_access::PACLOS();
   restore();
-  const access_tests::ProblemCounts counts = access_tests::openProblem(dir, "request-damage");
-  EXPECT_EQ(counts.nstrm, 2);
+  // Word WORD of the block at disk address ADDRESS set to VALUE (file k's records hold word
+  // 20 + k of the first file's header record).
+  const auto setBlockWord = [&](std::int32_t address, std::size_t word, std::int32_t value) {
+    const auto file = static_cast<std::size_t>(storage::fileCodeOf(address) % 10);
+    const auto recordWords = static_cast<std::size_t>(storedWords(files[0])[19 + file]);
+    std::vector<std::int32_t> words = storedWords(files[file - 1]);
+    const auto record = static_cast<std::size_t>(storage::recordOf(address));
+    words.at((record - 1) * recordWords + word - 1) = value;
+    access_tests::putWords(files[file - 1], words);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    std::string line;
+  };
+  const std::vector<Case> cases{
+      {"data block naming no block",
+       [&] {
+         ASSERT_NE(compositeBlock[storage::dpword::kAddress - 1], services::NODISK);
+         ASSERT_GE(rewrite(compositeBlock, storage::dpword::kAddress, services::NODISK), 1);
+       },
+       " DATABASE DAMAGED: UNIT DATA BLOCK LENGTH INVALID (DBUBLK)\n"},
+      {"record counting no integer sector",
+       [&] {
+         const std::int32_t address = compositeRecord[storage::dpword::kAddress - 1];
+         ASSERT_NE(address, services::NODISK);
+         const std::size_t integerCount =
+             storage::sbhead::kFirstCount +
+             storage::kindIndex(storage::SectorKind::Integer) - 1;
+         setBlockWord(address, integerCount, 0);
+       },
+       " DATABASE DAMAGED: COMPOSITE RECORD HOLDS NO INTEGER SECTOR (DBUSET)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NO_FATAL_FAILURE(c.spoil());
+    std::vector<std::string> spoiled;
+    for (const std::string& file : files) spoiled.push_back(testing_support::readFile(file));
+    std::int32_t iout = 0, ierr = -1;
+    const std::string out = printed(
+        [&] { api_access::PAOPEN(name, dir.path().string() + "/", iout, ierr); });
+    EXPECT_EQ(ierr, api_access::kFileMissing);
+    EXPECT_EQ(out, c.line);
+    EXPECT_FALSE(api_access::problemOpen());
+    for (std::size_t k = 0; k < files.size(); ++k) {
+      EXPECT_EQ(testing_support::readFile(files[k]), spoiled[k]) << files[k];
+    }
+    restore();
+    const access_tests::ProblemCounts counts = access_tests::openProblem(dir, "request-damage");
+    EXPECT_EQ(counts.nstrm, 2);
+    api_access::PACLOS();
+    restore();
+  }
 }
 
 }  // namespace
