@@ -469,7 +469,7 @@ bool activityBlockServes(std::int32_t code, std::int32_t nc, std::int32_t waterC
   const methods::LoadedBlock& held = methods::LDSTAT;
   const std::size_t reals = words(held.realLength1), integers = words(held.integerLength1);
   const std::size_t cache = words(held.realLength2);
-  const auto integerWord = [&held](std::size_t k) {
+  const auto integerWord = [&](std::size_t k) {
     return storage::CORSTO[held.integerSector1 + static_cast<std::int32_t>(k)];
   };
   switch (activityModelOf(code)) {
