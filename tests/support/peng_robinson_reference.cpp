@@ -316,9 +316,18 @@ std::vector<Real> Cubic::wilson() const {
 }
 
 std::vector<Real> Cubic::lnPhi(const std::vector<Real>& x, Real* zOut, int root) const {
+  std::vector<Real> out;
+  lnPhiInto(x, out, zOut, root);
+  return out;
+}
+
+void Cubic::lnPhiInto(const std::vector<Real>& x, std::vector<Real>& best, Real* zOut,
+                      int root) const {
   const std::size_t n = a_.size();
   Real a = 0.0L, b = 0.0L;
-  std::vector<Real> sa(n, 0.0L);
+  // The lists of one thread's calls, kept from call to call.
+  thread_local std::vector<Real> sa, out;
+  sa.assign(n, 0.0L);
   for (std::size_t i = 0; i < n; ++i) {
     b += x[i] * b_[i];
     for (std::size_t j = 0; j < n; ++j) {
@@ -332,10 +341,8 @@ std::vector<Real> Cubic::lnPhi(const std::vector<Real>& x, Real* zOut, int root)
   const CubicRoots roots =
       cubicRoots((u_ - 1.0L) * bb - 1.0L, aa + (w_ - u_) * bb * bb - u_ * bb,
                  -(aa * bb + w_ * bb * bb + w_ * bb * bb * bb), bb);
-  // Each root's ln(phi) is written into OUT; the best so far is swapped into BEST, so that
-  // two lists serve every root.
-  std::vector<Real> best;
-  std::vector<Real> out;
+  // Each root's ln(phi) is written into OUT; the best so far is copied into BEST.
+  best.clear();
   Real bestG = std::numeric_limits<Real>::max();
   for (Real z : roots) {
     if (root == 1 && z < *std::max_element(roots.begin(), roots.end())) continue;
@@ -350,11 +357,10 @@ std::vector<Real> Cubic::lnPhi(const std::vector<Real>& x, Real* zOut, int root)
     }
     if (g < bestG) {
       bestG = g;
-      std::swap(best, out);
+      best.assign(out.begin(), out.end());
       if (zOut != nullptr) *zOut = z;
     }
   }
-  return best;
 }
 
 Real Cubic::gibbs(const std::vector<Real>& n) const {

@@ -159,10 +159,21 @@ bool TangentPlane::away(const std::vector<Real>& w) const {
   return true;
 }
 
+// ln phi of W on ROOT into OUT: the equation's own without a list made per call.
+void TangentPlane::lnPhiAt(const std::vector<Real>& w, int root, std::vector<Real>& out) const {
+  if (eos_ != nullptr) {
+    eos_->lnPhiInto(w, out, nullptr, root);
+  } else {
+    out = lnPhi_(w, root);
+  }
+}
+
 // The distance of the trial W on the root of least Gibbs energy, recorded.
-Real TangentPlane::tpd(std::vector<Real> w) {
-  if (!restrict(w)) return 0.0L;
-  return record(w, lnPhi_(w, 0));
+Real TangentPlane::tpd(const std::vector<Real>& w) {
+  trial_ = w;
+  if (!restrict(trial_)) return 0.0L;
+  lnPhiAt(trial_, 0, lpTrial_);
+  return record(trial_, lpTrial_);
 }
 
 // The distance of the restricted trial W whose ln phi on the root of least Gibbs energy is LP,
@@ -186,10 +197,12 @@ Real TangentPlane::record(const std::vector<Real>& w, const std::vector<Real>& l
 void TangentPlane::descend(std::vector<Real> w, int root) {
   for (int pass = 0; pass < 300; ++pass) {
     if (!restrict(w)) return;
-    const std::vector<Real> least = lnPhi_(w, 0);
-    record(w, least);
-    const std::vector<Real> lp = root == 0 ? least : lnPhi_(w, root);
-    std::vector<Real> next(w.size(), 0.0L);
+    lnPhiAt(w, 0, lpLeast_);
+    record(w, lpLeast_);
+    if (root != 0) lnPhiAt(w, root, lpRoot_);
+    const std::vector<Real>& lp = root == 0 ? lpLeast_ : lpRoot_;
+    std::vector<Real>& next = next_;
+    next.assign(w.size(), 0.0L);
     for (std::size_t i = 0; i < w.size(); ++i) {
       if (x_[i] > 0.0L) next[i] = std::exp(d_[i] - lp[i]);
     }
