@@ -116,11 +116,16 @@ Trial stability(const Cubic& eos, const std::vector<Real>& x) {
   std::vector<Real> d(n);
   for (std::size_t i = 0; i < n; ++i) d[i] = std::log(x[i]) + lx[i];
   Trial best;
+  // The iterate normalised and its ln phi, lists kept from step to step.
+  std::vector<Real> wStep, lw;
   for (const std::vector<Real>& start : startingTrials(eos, x, 1e-10L)) {
     for (int root = 0; root < 3; ++root) {
       std::vector<Real> w = start;
       for (int it = 0; it < 5000; ++it) {
-        const std::vector<Real> lw = eos.lnPhi(normalised(w), nullptr, root);
+        wStep = w;
+        const Real s = sum(wStep);
+        for (Real& e : wStep) e /= s;
+        eos.lnPhiInto(wStep, lw, nullptr, root);
         Real change = 0.0L;
         for (std::size_t i = 0; i < n; ++i) {
           const Real next = std::exp(d[i] - lw[i]);
@@ -133,7 +138,7 @@ Trial stability(const Cubic& eos, const std::vector<Real>& x) {
       Real distance = 0.0L;
       for (std::size_t i = 0; i < n; ++i) distance = std::max(distance, std::fabs(wn[i] - x[i]));
       if (distance < 1e-6L) continue;  // the trivial solution
-      const std::vector<Real> lw = eos.lnPhi(wn);
+      eos.lnPhiInto(wn, lw);
       Real tm = 1.0L;
       for (std::size_t i = 0; i < n; ++i) tm += w[i] * (std::log(w[i]) + lw[i] - d[i] - 1.0L);
       if (tm < best.tm) best = {tm, wn};
