@@ -90,11 +90,15 @@ Least TangentPlane::least(const std::vector<std::vector<Real>>& starts, bool eve
       descend(t, 2);
     }
   }
-  std::vector<std::pair<Real, std::vector<Real>>> grid;
-  const auto add = [&](std::vector<Real> w) {
+  // Each grid point's distance and where its amounts start in POINTS (one list for all).
+  std::vector<std::pair<Real, std::size_t>> grid;
+  std::vector<Real> points;
+  const auto add = [&](const std::vector<Real>& w) {
     const Real t = tpd(w);
-    grid.emplace_back(t, std::move(w));
+    grid.emplace_back(t, points.size());
+    points.insert(points.end(), w.begin(), w.end());
   };
+  std::vector<Real> point(n);
   std::vector<std::size_t> held;
   for (std::size_t i = 0; i < n; ++i) {
     if (x_[i] > 0.0L) held.push_back(i);
@@ -104,11 +108,11 @@ Least TangentPlane::least(const std::vector<std::vector<Real>>& starts, bool eve
     while (held.size() < 3) held.push_back(held.back());
     for (int a = 0; a <= kSteps; ++a) {
       for (int b = 0; a + b <= kSteps; ++b) {
-        std::vector<Real> w(n, 0.0L);
-        w[held[0]] += (a + 0.01L) / kSteps;
-        w[held[1]] += (b + 0.01L) / kSteps;
-        w[held[2]] += (kSteps - a - b + 0.01L) / kSteps;
-        add(w);
+        point.assign(n, 0.0L);
+        point[held[0]] += (a + 0.01L) / kSteps;
+        point[held[1]] += (b + 0.01L) / kSteps;
+        point[held[2]] += (kSteps - a - b + 0.01L) / kSteps;
+        add(point);
       }
     }
   } else {
@@ -123,15 +127,17 @@ Least TangentPlane::least(const std::vector<std::vector<Real>>& starts, bool eve
       if (!(s > 0.0L)) continue;
       for (Real& v : e) v /= s;
       for (int step = 1; step < 20; ++step) {
-        std::vector<Real> w(n);
-        for (std::size_t i = 0; i < n; ++i) w[i] = x_[i] + (e[i] - x_[i]) * step / 20.0L;
-        add(w);
+        for (std::size_t i = 0; i < n; ++i) point[i] = x_[i] + (e[i] - x_[i]) * step / 20.0L;
+        add(point);
       }
     }
   }
   std::sort(grid.begin(), grid.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (std::size_t g = 0; g < grid.size() && g < 6; ++g) descend(grid[g].second, 0);
+  for (std::size_t g = 0; g < grid.size() && g < 6; ++g) {
+    const auto from = points.begin() + static_cast<std::ptrdiff_t>(grid[g].second);
+    descend(std::vector<Real>(from, from + static_cast<std::ptrdiff_t>(n)), 0);
+  }
   return least_;
 }
 
