@@ -116,11 +116,16 @@ Trial stability(const Cubic& eos, const std::vector<Real>& x) {
   std::vector<Real> d(n);
   for (std::size_t i = 0; i < n; ++i) d[i] = std::log(x[i]) + lx[i];
   Trial best;
+  // The iterate normalised and its ln phi, lists kept from step to step.
+  std::vector<Real> wStep, lw;
   for (const std::vector<Real>& start : startingTrials(eos, x, 1e-10L)) {
     for (int root = 0; root < 3; ++root) {
       std::vector<Real> w = start;
       for (int it = 0; it < 5000; ++it) {
-        const std::vector<Real> lw = eos.lnPhi(normalised(w), nullptr, root);
+        wStep = w;
+        const Real s = sum(wStep);
+        for (Real& e : wStep) e /= s;
+        eos.lnPhiInto(wStep, lw, nullptr, root);
         Real change = 0.0L;
         for (std::size_t i = 0; i < n; ++i) {
           const Real next = std::exp(d[i] - lw[i]);
@@ -133,7 +138,7 @@ Trial stability(const Cubic& eos, const std::vector<Real>& x) {
       Real distance = 0.0L;
       for (std::size_t i = 0; i < n; ++i) distance = std::max(distance, std::fabs(wn[i] - x[i]));
       if (distance < 1e-6L) continue;  // the trivial solution
-      const std::vector<Real> lw = eos.lnPhi(wn);
+      eos.lnPhiInto(wn, lw);
       Real tm = 1.0L;
       for (std::size_t i = 0; i < n; ++i) tm += w[i] * (std::log(w[i]) + lw[i] - d[i] - 1.0L);
       if (tm < best.tm) best = {tm, wn};
@@ -316,9 +321,18 @@ std::vector<Real> Cubic::wilson() const {
 }
 
 std::vector<Real> Cubic::lnPhi(const std::vector<Real>& x, Real* zOut, int root) const {
+  std::vector<Real> out;
+  lnPhiInto(x, out, zOut, root);
+  return out;
+}
+
+void Cubic::lnPhiInto(const std::vector<Real>& x, std::vector<Real>& best, Real* zOut,
+                      int root) const {
   const std::size_t n = a_.size();
   Real a = 0.0L, b = 0.0L;
-  std::vector<Real> sa(n, 0.0L);
+  // The lists of one thread's calls, kept from call to call.
+  thread_local std::vector<Real> sa, out;
+  sa.assign(n, 0.0L);
   for (std::size_t i = 0; i < n; ++i) {
     b += x[i] * b_[i];
     for (std::size_t j = 0; j < n; ++j) {
@@ -332,10 +346,8 @@ std::vector<Real> Cubic::lnPhi(const std::vector<Real>& x, Real* zOut, int root)
   const CubicRoots roots =
       cubicRoots((u_ - 1.0L) * bb - 1.0L, aa + (w_ - u_) * bb * bb - u_ * bb,
                  -(aa * bb + w_ * bb * bb + w_ * bb * bb * bb), bb);
-  // Each root's ln(phi) is written into OUT; the best so far is swapped into BEST, so that
-  // two lists serve every root.
-  std::vector<Real> best;
-  std::vector<Real> out;
+  // Each root's ln(phi) is written into OUT; the best so far is copied into BEST.
+  best.clear();
   Real bestG = std::numeric_limits<Real>::max();
   for (Real z : roots) {
     if (root == 1 && z < *std::max_element(roots.begin(), roots.end())) continue;
@@ -350,11 +362,10 @@ std::vector<Real> Cubic::lnPhi(const std::vector<Real>& x, Real* zOut, int root)
     }
     if (g < bestG) {
       bestG = g;
-      std::swap(best, out);
+      best.assign(out.begin(), out.end());
       if (zOut != nullptr) *zOut = z;
     }
   }
-  return best;
 }
 
 Real Cubic::gibbs(const std::vector<Real>& n) const {

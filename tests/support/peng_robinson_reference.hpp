@@ -45,6 +45,11 @@ class Cubic {
   // ln(phi) of a phase of composition X with the root of least Gibbs energy (ROOT 1: the
   // largest root, 2: the smallest); its compressibility factor into Z when given.
   std::vector<Real> lnPhi(const std::vector<Real>& x, Real* z = nullptr, int root = 0) const;
+  // The same into OUT (left empty when no root qualifies), which keeps its storage from call to
+  // call: the judge's searches call it thousands of times a phase, and a list made per call
+  // cost more than the arithmetic under the sanitizers' allocator.
+  void lnPhiInto(const std::vector<Real>& x, std::vector<Real>& out, Real* z = nullptr,
+                 int root = 0) const;
   // The reduced Gibbs energy of the amounts N, sum n_i (ln x_i + ln phi_i(x)) over the
   // components present, ln phi on the root of least Gibbs energy.
   Real gibbs(const std::vector<Real>& n) const;

@@ -90,11 +90,15 @@ Least TangentPlane::least(const std::vector<std::vector<Real>>& starts, bool eve
       descend(t, 2);
     }
   }
-  std::vector<std::pair<Real, std::vector<Real>>> grid;
-  const auto add = [&](std::vector<Real> w) {
+  // Each grid point's distance and where its amounts start in POINTS (one list for all).
+  std::vector<std::pair<Real, std::size_t>> grid;
+  std::vector<Real> points;
+  const auto add = [&](const std::vector<Real>& w) {
     const Real t = tpd(w);
-    grid.emplace_back(t, std::move(w));
+    grid.emplace_back(t, points.size());
+    points.insert(points.end(), w.begin(), w.end());
   };
+  std::vector<Real> point(n);
   std::vector<std::size_t> held;
   for (std::size_t i = 0; i < n; ++i) {
     if (x_[i] > 0.0L) held.push_back(i);
@@ -104,11 +108,11 @@ Least TangentPlane::least(const std::vector<std::vector<Real>>& starts, bool eve
     while (held.size() < 3) held.push_back(held.back());
     for (int a = 0; a <= kSteps; ++a) {
       for (int b = 0; a + b <= kSteps; ++b) {
-        std::vector<Real> w(n, 0.0L);
-        w[held[0]] += (a + 0.01L) / kSteps;
-        w[held[1]] += (b + 0.01L) / kSteps;
-        w[held[2]] += (kSteps - a - b + 0.01L) / kSteps;
-        add(w);
+        point.assign(n, 0.0L);
+        point[held[0]] += (a + 0.01L) / kSteps;
+        point[held[1]] += (b + 0.01L) / kSteps;
+        point[held[2]] += (kSteps - a - b + 0.01L) / kSteps;
+        add(point);
       }
     }
   } else {
@@ -123,15 +127,17 @@ Least TangentPlane::least(const std::vector<std::vector<Real>>& starts, bool eve
       if (!(s > 0.0L)) continue;
       for (Real& v : e) v /= s;
       for (int step = 1; step < 20; ++step) {
-        std::vector<Real> w(n);
-        for (std::size_t i = 0; i < n; ++i) w[i] = x_[i] + (e[i] - x_[i]) * step / 20.0L;
-        add(w);
+        for (std::size_t i = 0; i < n; ++i) point[i] = x_[i] + (e[i] - x_[i]) * step / 20.0L;
+        add(point);
       }
     }
   }
   std::sort(grid.begin(), grid.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (std::size_t g = 0; g < grid.size() && g < 6; ++g) descend(grid[g].second, 0);
+  for (std::size_t g = 0; g < grid.size() && g < 6; ++g) {
+    const auto from = points.begin() + static_cast<std::ptrdiff_t>(grid[g].second);
+    descend(std::vector<Real>(from, from + static_cast<std::ptrdiff_t>(n)), 0);
+  }
   return least_;
 }
 
@@ -159,10 +165,21 @@ bool TangentPlane::away(const std::vector<Real>& w) const {
   return true;
 }
 
+// ln phi of W on ROOT into OUT: the equation's own without a list made per call.
+void TangentPlane::lnPhiAt(const std::vector<Real>& w, int root, std::vector<Real>& out) const {
+  if (eos_ != nullptr) {
+    eos_->lnPhiInto(w, out, nullptr, root);
+  } else {
+    out = lnPhi_(w, root);
+  }
+}
+
 // The distance of the trial W on the root of least Gibbs energy, recorded.
-Real TangentPlane::tpd(std::vector<Real> w) {
-  if (!restrict(w)) return 0.0L;
-  return record(w, lnPhi_(w, 0));
+Real TangentPlane::tpd(const std::vector<Real>& w) {
+  trial_ = w;
+  if (!restrict(trial_)) return 0.0L;
+  lnPhiAt(trial_, 0, lpTrial_);
+  return record(trial_, lpTrial_);
 }
 
 // The distance of the restricted trial W whose ln phi on the root of least Gibbs energy is LP,
@@ -186,10 +203,12 @@ Real TangentPlane::record(const std::vector<Real>& w, const std::vector<Real>& l
 void TangentPlane::descend(std::vector<Real> w, int root) {
   for (int pass = 0; pass < 300; ++pass) {
     if (!restrict(w)) return;
-    const std::vector<Real> least = lnPhi_(w, 0);
-    record(w, least);
-    const std::vector<Real> lp = root == 0 ? least : lnPhi_(w, root);
-    std::vector<Real> next(w.size(), 0.0L);
+    lnPhiAt(w, 0, lpLeast_);
+    record(w, lpLeast_);
+    if (root != 0) lnPhiAt(w, root, lpRoot_);
+    const std::vector<Real>& lp = root == 0 ? lpLeast_ : lpRoot_;
+    std::vector<Real>& next = next_;
+    next.assign(w.size(), 0.0L);
     for (std::size_t i = 0; i < w.size(); ++i) {
       if (x_[i] > 0.0L) next[i] = std::exp(d_[i] - lp[i]);
     }

@@ -94,13 +94,17 @@ class TangentPlane {
   Real quasiNewton(std::vector<Real>& w) const;
   bool restrict(std::vector<Real>& w) const;
   bool away(const std::vector<Real>& w) const;
-  Real tpd(std::vector<Real> w);
+  void lnPhiAt(const std::vector<Real>& w, int root, std::vector<Real>& out) const;
+  Real tpd(const std::vector<Real>& w);
   Real record(const std::vector<Real>& w, const std::vector<Real>& lp);
   void descend(std::vector<Real> w, int root);
 
   LnPhi lnPhi_;
   const pr_reference::Cubic* eos_ = nullptr;
   std::vector<Real> x_, d_;
+  // The searches' lists, kept from step to step (a trial, its ln phi on the root of least
+  // Gibbs energy and on the root held, the next iterate).
+  std::vector<Real> trial_, lpTrial_, lpLeast_, lpRoot_, next_;
   std::vector<std::vector<Real>> phases_;
   Least least_;
 };

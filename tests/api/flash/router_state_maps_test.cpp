@@ -37,6 +37,7 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -431,6 +432,16 @@ class StateMapsThroughTheRouter : public ::testing::Test {
     return swapped;
   }
 
+  // The sums of the last complete runMaps(true) in this process (CountsPerRoute's): the maps'
+  // answers do not depend on what ran before them (each route on a problem opened afresh,
+  // and the order counted), so EveryCheckedRouteAnswersAnEquilibrium holds those answers to
+  // the balance instead of flashing and judging every map a second time when both cases run
+  // in one process (the sanitizer stage runs a program's cases so); alone, it runs the maps.
+  static std::optional<std::vector<MapCounts>>& shownMaps() {
+    static std::optional<std::vector<MapCounts>> sums;
+    return sums;
+  }
+
   testing_support::StopThrows stop_;
   std::unique_ptr<testing_support::TempDir> dir_;
   std::vector<pr_reference::Component> components_;
@@ -480,7 +491,9 @@ void expectRefusalsBounded(const std::vector<MapCounts>& sums,
 }
 
 TEST_F(StateMapsThroughTheRouter, CountsPerRoute) {
+  shownMaps().reset();
   const std::vector<MapCounts> sums = runMaps(true);
+  shownMaps() = sums;
   expectNoPhaseLeftOut(sums);
   expectRefusalsBounded(sums, refuted_);
   EXPECT_EQ(swapped_, 0) << "splits the three-phase and Gibbs flashes label the other way round";
@@ -665,7 +678,7 @@ TEST_F(StateMapsThroughTheRouter, CompareModeThreePhaseAnswersAreConverged) {
 }
 
 TEST_F(StateMapsThroughTheRouter, EveryCheckedRouteAnswersAnEquilibrium) {
-  const std::vector<MapCounts> sums = runMaps(false);
+  const std::vector<MapCounts> sums = shownMaps() ? *shownMaps() : runMaps(false);
   expectNoPhaseLeftOut(sums);
   for (std::size_t k = 0; k < kMapRoutes.size(); ++k) {
     EXPECT_EQ(sums[k].unbalanced, 0)
