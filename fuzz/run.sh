@@ -52,6 +52,12 @@ rm -f "$logs"/*.log "$logs"/*.replay
 
 options=(-keep_seed=1 -max_len=4096 -timeout=10 -rss_limit_mb=2048
          -max_total_time="$duration" -print_final_stats=1 -artifact_prefix="$findings/")
+# With VENDRAKOL_FUZZ_SEED set, the fuzzer's random sequence starts from that seed: one worker
+# from no corpus then runs the same inputs in the same order on every run of the same build,
+# so that a short run repeats the start of a longer one (CI sets it; see docs/fuzzing.md).
+if [ -n "${VENDRAKOL_FUZZ_SEED:-}" ]; then
+  options+=(-seed="$VENDRAKOL_FUZZ_SEED")
+fi
 # The flash target's inputs hit thousands of coverage features each (a flash runs through
 # many counted loops). libFuzzer's entropic schedule looks up every feature an input hits in
 # its list of rare features, which by default keeps every feature seen fewer than 255 times;
