@@ -21,19 +21,6 @@
 namespace {
 namespace vapour_block_kinds {
 
-const char* const kNames[] = {"METHANE",          "ETHANE",     "PROPANE",   "N-BUTANE",
-                              "N-PENTANE",        "N-HEXANE",   "N-HEPTANE", "N-OCTANE",
-                              "N-NONANE",         "N-DECANE",   "NITROGEN",  "CARBON DIOXIDE",
-                              "HYDROGEN SULFIDE", "ISOPENTANE", "WATER"};
-
-std::vector<fixtures::ComponentSpec> componentsOf(std::size_t n) {
-  std::vector<fixtures::ComponentSpec> c;
-  for (std::size_t i = 0; i < n; ++i) {
-    c.push_back(fixtures::publishedComponent(kNames[i % std::size(kNames)]));
-  }
-  return c;
-}
-
 using Builder = std::function<fixtures::MethodBlock(const std::vector<fixtures::ComponentSpec>&)>;
 
 struct Kind {
@@ -91,7 +78,7 @@ TEST(VapourBlockKinds, EachMethodHoldsItsOwnBlockOnly) {
   counts.push_back(200);
   const std::vector<Kind> kinds = everyKind();
   for (const std::size_t n : counts) {
-    const std::vector<fixtures::ComponentSpec> c = componentsOf(n);
+    const std::vector<fixtures::ComponentSpec> c = fixtures::publishedComponentsInTurn(n);
     const auto nc = static_cast<std::int32_t>(n);
     for (const Kind& k : kinds) {
       const std::vector<double> block = k.build(c).reals;
@@ -111,7 +98,7 @@ TEST(VapourBlockKinds, EachMethodHoldsItsOwnBlockOnly) {
 }
 
 TEST(VapourBlockKinds, ValuesNoFluidHas) {
-  const std::vector<fixtures::ComponentSpec> c = componentsOf(3);
+  const std::vector<fixtures::ComponentSpec> c = fixtures::publishedComponentsInTurn(3);
   struct Damage {
     const char* what;
     std::int32_t code;

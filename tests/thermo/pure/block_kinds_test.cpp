@@ -21,20 +21,6 @@
 namespace {
 namespace block_kinds_cases {
 
-const char* const kNames[] = {"METHANE",          "ETHANE",     "PROPANE",   "N-BUTANE",
-                              "N-PENTANE",        "N-HEXANE",   "N-HEPTANE", "N-OCTANE",
-                              "N-NONANE",         "N-DECANE",   "NITROGEN",  "CARBON DIOXIDE",
-                              "HYDROGEN SULFIDE", "ISOPENTANE", "WATER"};
-
-// N components, the published ones in turn.
-std::vector<fixtures::ComponentSpec> componentsOf(std::size_t n) {
-  std::vector<fixtures::ComponentSpec> c;
-  for (std::size_t i = 0; i < n; ++i) {
-    c.push_back(fixtures::publishedComponent(kNames[i % std::size(kNames)]));
-  }
-  return c;
-}
-
 struct Kind {
   const char* name;
   std::function<fixtures::MethodBlock(const std::vector<fixtures::ComponentSpec>&)> build;
@@ -65,7 +51,7 @@ constexpr std::size_t kMostComponents = 60;
 TEST(BlockKinds, CorrespondingStatesBlocksAreTheirOwnKindOnly) {
   std::size_t foreignLongEnough = 0;
   for (std::size_t n = 1; n <= kMostComponents; ++n) {
-    const std::vector<fixtures::ComponentSpec> c = componentsOf(n);
+    const std::vector<fixtures::ComponentSpec> c = fixtures::publishedComponentsInTurn(n);
     const auto nc = static_cast<std::int32_t>(n);
     for (const std::int32_t code : kStatesCodes) {
       SCOPED_TRACE(std::to_string(n) + " components, code " + std::to_string(code));
@@ -86,7 +72,7 @@ TEST(BlockKinds, CorrespondingStatesBlocksAreTheirOwnKindOnly) {
 }
 
 TEST(BlockKinds, CorrespondingStatesConstantsNoFluidHas) {
-  const std::vector<fixtures::ComponentSpec> c = componentsOf(3);
+  const std::vector<fixtures::ComponentSpec> c = fixtures::publishedComponentsInTurn(3);
   const std::vector<double> sound = fixtures::correspondingStatesBlock(211, c).reals;
   const std::size_t tc = 114, pc = 117, omega = 120;  // the columns' first words (0-based)
   struct Damage {
@@ -129,7 +115,7 @@ TEST(BlockKinds, RackettAndCostaldColumnsAreTheirOwnKindOnly) {
                             {303, fixtures::costaldBlock},
                             {305, fixtures::rackettBlock}};
   for (std::size_t n = 1; n <= kMostComponents; ++n) {
-    const std::vector<fixtures::ComponentSpec> c = componentsOf(n);
+    const std::vector<fixtures::ComponentSpec> c = fixtures::publishedComponentsInTurn(n);
     const auto nc = static_cast<std::int32_t>(n);
     for (const Method& m : methods) {
       SCOPED_TRACE(std::to_string(n) + " components, code " + std::to_string(m.code));
@@ -205,7 +191,7 @@ std::vector<FamilyKind> everyKind() {
 TEST(BlockKinds, BwrAndCubicBlocksAreTheirOwnKindOnly) {
   const std::vector<FamilyKind> kinds = everyKind();
   for (const std::size_t n : sweepCounts()) {
-    const std::vector<fixtures::ComponentSpec> c = componentsOf(n);
+    const std::vector<fixtures::ComponentSpec> c = fixtures::publishedComponentsInTurn(n);
     const auto nc = static_cast<std::int32_t>(n);
     for (const FamilyKind& k : kinds) {
       SCOPED_TRACE(std::to_string(n) + " components, over the " + k.name + " block");
@@ -221,7 +207,7 @@ TEST(BlockKinds, BwrAndCubicBlocksAreTheirOwnKindOnly) {
 }
 
 TEST(BlockKinds, BwrParametersNoFluidHas) {
-  const std::vector<fixtures::ComponentSpec> c = componentsOf(3);
+  const std::vector<fixtures::ComponentSpec> c = fixtures::publishedComponentsInTurn(3);
   const std::vector<double> sound = fixtures::starlingBlock(c).reals;
   // Words (0-based): 3 pair coefficients, then each of the eleven parameters for 3
   // components (B0 at 3, A0 at 6, C0 at 9, ..., b at 18, a at 21, gamma at 33), then the
@@ -256,7 +242,7 @@ TEST(BlockKinds, BwrParametersNoFluidHas) {
 }
 
 TEST(BlockKinds, CubicHeadNoEquationHas) {
-  const std::vector<fixtures::ComponentSpec> c = componentsOf(3);
+  const std::vector<fixtures::ComponentSpec> c = fixtures::publishedComponentsInTurn(3);
   const std::vector<double> sound = cubic(102, c).reals;
   // Words (0-based): u1, u2, sqrt(a_c) 2-4, b 5-7, m 8-16, Tc 17-19.
   struct Damage {
@@ -292,7 +278,7 @@ TEST(BlockKinds, CubicHeadNoEquationHas) {
 }
 
 TEST(BlockKinds, CostaldComponentWithoutItsVolume) {
-  const std::vector<fixtures::ComponentSpec> c = componentsOf(3);
+  const std::vector<fixtures::ComponentSpec> c = fixtures::publishedComponentsInTurn(3);
   std::vector<fixtures::ComponentSpec> partial = c;
   // Without V* and omega_SRK: what the method was always handed for a component lacking them.
   partial[1].costaldVolume = partial[1].costaldAcentricFactor = 0.0;
