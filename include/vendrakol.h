@@ -488,16 +488,11 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * the second where the set names none, so that liquid 1 is the liquid poorer in water; else
  * liquid 1 the liquid rich in the component whose fractions in the two differ the most in
  * ratio). Every route gives a pair, beside a vapour too, in that order, whichever of its
- * flashes split the liquid. A set without a
- * liquid-liquid method has no second liquid: there the Gibbs flash of a feed whose stable
- * state holds one (two liquids, or a vapour and two liquids) refuses it (-110) rather than
- * call one of them a vapour. The Gibbs flash's other failures are -101: its split refuted
- * (or its stability test failed), and no three phases (nor two, where one of the three
- * vanishes) that the answer check lets stand from the refuted phase split in two or from the
- * check's trial added to the split, nor a split or three phases from the feed split again
- * from the check's trial (of the refuted split, or of the feed as one phase). Where its
- * stability test failed and the check finds the feed stable, the feed is the answer.
- * Either refusal of the Gibbs flash writes " **** FLASGB  -  GIBBS FLASH FAILED ****".
+ * flashes split the liquid. A set without a liquid-liquid method reports no second liquid:
+ * on a checked route (below) a state whose stable state holds one is refused, -110. The Gibbs
+ * flash fails (-101) where no answer it finds passes the check; where its own stability test
+ * failed and the check finds the feed stable, the feed is the answer. Either refusal of the
+ * Gibbs flash writes " **** FLASGB  -  GIBBS FLASH FAILED ****".
  * Both flashes label the phases of a split alike: a phase that the equation's phase
  * identification calls a vapour is reported in the V words, whichever flash found it, and
  * of a vapour and a liquid the V words hold the lighter one (near a critical point). With
@@ -505,39 +500,44 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * two-phase flash's K-value loop, which gives the incipient phase's K-values they follow
  * (the Gibbs flash gives K = 1 for one phase), and the point they find is confirmed by Gibbs
  * flashes beside it; every other flash of the call is the Gibbs flash's.
- * Checked routes. Where diagnostic switch 41 (2, 3, a negative value, or its thousands digit,
- * the positive flash) or switch 45 selects the flash's algorithms, every answer at the
- * flash's T and P is checked once, whichever algorithm or fallback gave it. There:
+ * Routes. The problem's diagnostic switches 41 and 45 (written by the run that made it; a
+ * host can neither set nor read them) choose the flash: 41 at 0, 1 or 4-999 with 45 at 0, the
+ * default flash; 41 at 2 or a negative value, the three-phase, free-water or a two-phase flash
+ * by the method set and the feed, the default flash where they fail; 41 at 3, the same, then
+ * the default flash, whose answer is returned (compare mode); a thousands digit of 41 of 1 or
+ * more, the positive flash for a feed without water; 45 at 1 or more, whatever 41 says, the
+ * Gibbs flash for a feed without water. docs/flash-routes.md tells the routes and the check.
+ * Checked routes. On every route but the default flash, each answer at the flash's own T and
+ * P is checked once, whichever algorithm or fallback gave it. There:
  * - status 0 means the answer balances each component to 1e-6 of the feed and passed the
  *   test of phase stability with the set's own model: its phases agree with one another in
  *   fugacity (those more than 1e-3 apart in ln f are tested, 0.05 apart refused), and no trial
  *   composition distinct from its phases lies below any phase's tangent plane. An answer that
  *   fails is first solved again from the composition that refuted it; what is returned is
  *   what passed.
- * - -110 means the stable state holds a second liquid and the method set names no
+ * - -110 (UFLSH 10) means the stable state holds a second liquid and the method set names no
  *   liquid-liquid K-values to report it with.
- * - -101 (besides its causes listed below) means that neither the route's flashes nor the
- *   flash that answers after them (the Gibbs flash, or the free-water flash for a feed the set
- *   decants water from) gave an answer that passes; under switch 45 the Gibbs flash is the
- *   route's own.
+ * - -101 (UFLSH 1; besides its causes listed below) means that neither the route's flashes
+ *   nor the flash that answers after them (the Gibbs flash, or the free-water flash for a
+ *   feed the set decants water from; none under switch 45, whose Gibbs flash is the route's
+ *   own) gave an answer that passes.
  * The check models the method sets whose K-values (and liquid-liquid K-values, where named)
  * come from the library's own cubic equations of state (codes 101, 102, 108, 111, 114, 116,
  * 117, 121, 122, 124, 502, 503 and 510 to 512, option digit other than 4). A set it does not
- * model (an activity, correlation, table or density-kernel K-value method) gets the answer of
- * the flash or fallback that gave it, unchecked: status 0 where that flash converged and the
- * answer balances. Where such a set names one method for both its K-values, switch 41 (2, 3
- * or a negative value) answers with the default flash's own K-value loop, as the default
- * route does (the three-phase flash leaves it to the check to refute a phase its split
- * dropped), so that those routes, the positive flash and the default flash give one answer.
- * In a
- * set that decants free water with water kept beside the equilibrium water (water-handling
- * option 3) the balance and the water side are checked, the hydrocarbon phases are not.
- * The check holds 200 components, VFLASH's limit: UFLSH on a problem of more (the open takes
- * up to 300) refuses every flash of a checked route (status 1); the default flash answers
- * there. The default flash (no switch) tests no phase stability; its answers, like every
- * route's, balance each component to 1e-6 of the feed, phases that miss it refitted on their
- * final compositions (their fractions solved again at the phases' ratios) where that moves
- * nothing by more than 1e-4, else the flash fails (-101).
+ * model gets the answer of the flash or fallback that gave it, unchecked: status 0 where that
+ * flash converged and the answer balances (where such a set names one method for both its
+ * K-values, the default flash's own answer); under switch 45 the Gibbs flash refuses such a
+ * set, so a feed without water fails there (-101). In a set that decants free water with water
+ * kept beside the equilibrium water (water-handling option 3) the balance and the water side
+ * are checked, the hydrocarbon phases are not. The check holds 200 components, VFLASH's
+ * limit: UFLSH on a problem of more (the open takes up to 300) refuses every flash of a
+ * checked route (status 1); the default flash answers there. The trial flashes of a dew or
+ * bubble point search are not checked; the point stands only where the checked flashes 0.1 %
+ * to either side confirm it.
+ * The default flash tests no phase stability; its answers, like every route's, balance each
+ * component to 1e-6 of the feed, phases that miss it refitted on their final compositions
+ * (their fractions solved again at the phases' ratios) where that moves nothing by more than
+ * 1e-4, else the flash fails (-101).
  * A method set in single-pass K-value mode (the hundreds digit of its K-value option word
  * 1) asks for one pass: one K-value evaluation and one search of the split at those
  * K-values. The default flash (switch 41 at 0 or 1, no switch 45) returns that pass's answer
@@ -623,12 +623,11 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *   -109   a set that decants free water: a state beyond the free-water model, water at a
  *          partial pressure of 11,032 kPa or more in the vapour or the hydrocarbon liquid
  *          (UFLSH status 9)
- *   -110   a second liquid the set cannot represent (UFLSH status 10): where diagnostic
- *          switch 41 or 45 has every answer checked, a feed whose stable state at the
- *          flash's T and P holds a second liquid, in a method set without liquid-liquid
- *          K-values, is refused rather than reported as one liquid, or as a liquid and a
- *          "vapour" that is a liquid by the phases' identity (on every such route, and in
- *          the trial flashes of the searches alike)
+ *   -110   a second liquid the set cannot represent (UFLSH status 10), on a checked route
+ *          (above) only: the stable state at the flash's T and P holds a second liquid and
+ *          the method set names no liquid-liquid K-values, so the state is refused rather
+ *          than reported as one liquid, or as a liquid and a "vapour" that is a liquid by
+ *          the phases' identity; a search whose last flash was so refused gives it too
  *   -(100 + e)  the flash failed with another UFLSH status e
  *   -(150 + e)  type 12, IESTI 0: the bubble-point flash for HMIN failed with status e
  *   -(250 + e)  type 12, IESTI 0: the dew-point flash for HMAX failed with status e
