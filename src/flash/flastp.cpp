@@ -387,11 +387,12 @@ void settleAnswerBalance(IsothermalFlash& a, bool liquidLiquid, bool polymer) {
 }
 
 // The exit's judgement of a solved answer at its own T and P on a route that switch 41 or 45
-// selects. With CHECK the answer check (the model of the set that answers) judges it once: a
-// refuted answer is settled on a split from the check's trial or refused (a second liquid the
-// set cannot represent recorded as the reason). The answer must then balance each component
-// to kAnswerBalance of the feed. A set in single-pass K-value mode is judged like any other:
-// its one pass belongs to the default route, which checks nothing.
+// selects. With CHECK the answer check (the model of the set that answers) judges it once:
+// Stable or Untested, it stands; Settled, the settled answer replaces it; SecondLiquid, it is
+// refused with that reason (-110 through VFLASH); Unstable, it is refused (answerFailedRoute
+// may answer the route again). An answer that stands must balance each component to
+// kAnswerBalance of the feed, or it is refused. A set in single-pass K-value mode is judged
+// like any other: its one pass belongs to the default route, which checks nothing.
 void judgeAnswer(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid, bool check) {
   if (a.IFFAIL != kFlashSolved || !atState(a)) return;
   if (check) {

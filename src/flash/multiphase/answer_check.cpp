@@ -1,7 +1,7 @@
-// The answer check of the multiphase flashes: the tangent-plane test of every phase of an
-// answer from many trials. The steps: the phases' planes (check_planes), their equilibrium
-// with one another (phase_equilibrium_check), then the trials against the shared plane or
-// each phase's own (trial_minimisation).
+// The answer check's verdict: whether the set can be judged at all, then, on the phases'
+// planes (check_planes), their equilibrium with one another (phase_equilibrium_check) and the
+// trials against the shared plane or each phase's own (trial_minimisation); the first
+// refutation decides.
 #include "flash/multiphase/answer_check.hpp"
 
 #include <array>

@@ -1,5 +1,8 @@
-// The check every multiphase flash makes before it reports an answer solved: each phase of
-// the answer is tested with the stability test's tangent-plane minimisation (STTPDM) from
+// The answer check decides whether an answer's phases are the stable state: Stable where the
+// phases agree in fugacity and no trial lies below a phase's tangent plane, Unstable (the
+// refuting trial kept) where one does, Untested where the set is not the test's equation.
+//
+// Each phase is tested with the stability test's tangent-plane minimisation (STTPDM) from
 // trials that cannot all collapse onto one phase. A phase whose tangent plane lies above the
 // Gibbs energy surface somewhere is not an equilibrium phase: the answer is a local, not the
 // global, minimum of the Gibbs energy (a vapour that would drop a liquid, one liquid that

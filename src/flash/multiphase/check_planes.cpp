@@ -1,4 +1,5 @@
-// The tangent planes of the answer check.
+// Which tangent planes the answer check tests: each phase's plane and twin root evaluated,
+// and whether the phases share one plane (their lower envelope).
 #include "flash/multiphase/check_planes.hpp"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-// The tangent planes of the answer check: each tested phase's reference composition, ln f and
-// Z, whether the equation's other root at its composition lies near it (a twin), and whether
-// the phases share one plane.
+// Which tangent planes the answer check tests: one per phase of positive amount (its reference
+// composition, ln f and Z, and whether the equation's other root at its composition lies near
+// it, a twin), and whether the phases agree closely enough to share one plane.
 #pragma once
 
 #include <array>

@@ -1,4 +1,6 @@
-// The check of a free-water answer on the free-water model's own basis.
+// Whether a free-water answer stands on the free-water model's own basis: the balance, the
+// water side against the set's saturated water words, then the hydrocarbon phases by the
+// answer check with water left out.
 #include "flash/multiphase/free_water_check.hpp"
 
 #include <algorithm>

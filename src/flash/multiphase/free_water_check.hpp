@@ -1,4 +1,6 @@
-// The check of a free-water answer on the free-water model's own basis.
+// Whether a free-water answer stands on the free-water model's own basis: phases of a
+// rounding's share are absent, then the balance, the water side and the hydrocarbon phases'
+// tangent planes are tested in turn; the first that fails refutes the answer.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +29,10 @@ inline constexpr double kFreeWaterNoPhase = 1.0e-12;
 //   left out, the vapour at P (1 - y_w) with its vapour root, the liquid at P with its liquid
 //   root, trial vapours at the partial pressure of a vapour beside the answer's water.
 // With the water-handling option that keeps water in the equation's phases the hydrocarbon
-// phases are not judged (their K-values are not this basis's). Untested where checkAnswer
-// serves no set or the set has no free-water component. Allocates nothing.
+// phases are not judged (their K-values are not this basis's), and an answer that passes the
+// balance and the water side is Untested. Untested where the set has no free-water
+// component; where checkAnswer serves no set, only the balance and the water side can refute
+// the answer, which is otherwise Untested. Allocates nothing.
 // checkFreeWaterAnswer judges through the routine of the current AnswerJudges
 // (answer_check.hpp): judgeFreeWaterAnswer, unless a caller put another in its place.
 AnswerCheck checkFreeWaterAnswer(const flash::IsothermalFlash& a);

@@ -1,6 +1,6 @@
-// The router's check of a whole answer: the phases an algorithm of the router returned, judged
-// by the answer check with the model of the set that answers, and a refuted answer settled on
-// a split from the check's trial where one stands.
+// The router's verdict on a whole answer: the phases a flash of the router returned, judged
+// by the answer check on the model of the set that answers (the equation's or free water's);
+// a refuted answer is settled on a split from the check's trial, or refused.
 #include "flash/multiphase/router_check.hpp"
 
 #include <algorithm>

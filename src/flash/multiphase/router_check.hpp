@@ -1,4 +1,6 @@
-// The router's check of a whole answer, through the flash layer's slot.
+// The router's verdict on a whole answer of a checked route (the flash layer's slot
+// fillSplitCheck): Stable, Settled (made ready, or replaced by a split from the refuting
+// trial), SecondLiquid (a second liquid the set cannot report), Unstable (refused) or Untested.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// The stability test's verdict held to the answer check, and the split start a refuting trial
-// gives.
+// Whether the Gibbs flash's stability verdict stands against the answer check, and the
+// K-value start of a split towards the trial that refuted a phase.
 #include "flash/multiphase/stability_verdict.hpp"
 
 #include <array>

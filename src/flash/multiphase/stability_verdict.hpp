@@ -1,5 +1,6 @@
-// The stability test's verdict held to the answer check, and the split start a refuting trial
-// gives.
+// Whether the Gibbs flash's stability verdict stands against the answer check (a stable feed
+// the check refutes is split again from its trial, at most twice; a refuted split fails), and
+// the K-value start of a split towards a refuting trial.
 #pragma once
 
 #include <cstdint>
