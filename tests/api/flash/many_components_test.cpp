@@ -312,7 +312,11 @@ enum class Finds { Temperature, Pressure };
 // 12). At the held state's temperature its enthalpy and entropy move little with the pressure,
 // so that the pressure of the enthalpy or entropy met to the search's own tolerance lies
 // further from the state's: within 1e-4 (regression bound: the entropy's pressure of 200
-// copies on the three-phase routes ends 5.7e-5 from it, the three components' 1.4e-6).
+// copies on the three-phase routes ends 5.7e-5 from it, the three components' 1.4e-6). The
+// copies are not alike in enthalpy: the routed problem gives component i an ideal-gas
+// enthalpy whose coefficient of T is 30 + 10 i, so the copies' entropy at the held state is 34 times the three
+// components' (5.5e6 for 1.6e5 at 200 copies, 9 times at 51) and their enthalpy 26 times, and
+// the searches meet the value sought to a tolerance relative to it.
 constexpr double kSearchPrecision = 1e-5, kHeldPressurePrecision = 1e-4;
 // The default route checks nothing: its bubble pressure of the feed's two liquids ends 2.5e-5
 // from the three components' at 51 copies, which end 6.4e-6 from the checked routes' point
