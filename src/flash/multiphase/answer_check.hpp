@@ -107,9 +107,10 @@ inline constexpr double kSharedPlane = 1.0e-4;
 // distinct from every phase of the answer: a minimisation that ends on a phase of the answer
 // leaves its distance within rounding of 0, and a descent below this is a phase of its own.
 inline constexpr double kAnswerUnstable = -1.0e-7;
-// A trial this close to a phase (largest difference of a mole fraction) is that phase.
+// A trial this close to a phase (fractionDistance: the largest difference of a mole fraction,
+// or a tenth of their sum) is that phase.
 inline constexpr double kSamePhase = 1.0e-3;
-// A trial that comes this close (largest mole-fraction difference) to a phase of the answer
+// A trial that comes this close (fractionDistance) to a phase of the answer
 // or to the converged end of an earlier trial of the same plane (a local minimum above it)
 // is bound for it: it proves nothing more. A phase of the answer may be a saddle of the
 // distance that trials pass close by on their way to a phase below the plane (a near-critical

@@ -45,9 +45,12 @@ void distanceFractions(std::size_t n, std::span<const double> a, std::span<doubl
 }
 
 double fractionDistance(std::size_t n, std::span<const double> an, std::span<const double> b) {
-  double d = 0.0;
-  for (std::size_t i = 0; i < n; ++i) d = std::max(d, std::abs(an[i] - b[i]));
-  return d;
+  double d = 0.0, sum = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    d = std::max(d, std::abs(an[i] - b[i]));
+    sum += std::abs(an[i] - b[i]);
+  }
+  return std::max(d, sum / kSummedDistanceShare);
 }
 
 double checkDistance(std::size_t n, std::span<const double> a, std::span<const double> b) {

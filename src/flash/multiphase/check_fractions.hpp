@@ -32,10 +32,21 @@ bool checkReference(std::size_t n, std::span<const double> x, std::span<double> 
 // their sum (all 0 where none is positive).
 void distanceFractions(std::size_t n, std::span<const double> a, std::span<double> out);
 
-// Largest difference of the mole fractions AN (from distanceFractions) from B.
+// The summed differences of two compositions count in their distance at this share: the
+// largest difference of one mole fraction alone shrinks with the number of components a
+// fluid's amount is spread over (the nitrogen of a liquid and of a vapour of 0.87 and 0.98,
+// spread over 67 like components, differ by 0.0017 in each, within every reach of the check,
+// so that a trial on its way to the vapour stopped at the liquid and a two-liquid answer
+// stood where the vapour forms). Normalised fractions differ in sum by at most twice the
+// largest difference times half their count, so up to 11 components the largest difference
+// alone decides.
+inline constexpr double kSummedDistanceShare = 10.0;
+
+// The distance of the mole fractions AN (from distanceFractions) from B: the largest
+// difference of one, or the sum of the differences over kSummedDistanceShare where larger.
 double fractionDistance(std::size_t n, std::span<const double> an, std::span<const double> b);
 
-// Largest difference of the mole fractions of A (normalised here) from B.
+// The distance (fractionDistance) of the mole fractions of A (normalised here) from B.
 double checkDistance(std::size_t n, std::span<const double> a, std::span<const double> b);
 
 }  // namespace multiphase

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "flash/flash_print.hpp"
+#include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "services/services.hpp"
 
@@ -287,13 +288,11 @@ bool TangentPlaneSearch::boundForStop(std::span<const double> amounts) const {
   // The mole fractions once, then each stop.
   std::array<double, kLda> fractions;
   for (std::size_t i = 0; i < nn_; ++i) fractions[i] = amounts[i] / sum;
+  const std::span<const double> w(fractions.data(), nn_);
   for (std::size_t s = 0; s < stops_->count; ++s) {
-    const double* x = stops_->x[s];
-    bool near = true;
-    for (std::size_t i = 0; i < nn_ && near; ++i) {
-      near = std::abs(fractions[i] - x[i]) < stops_->radius;
+    if (fractionDistance(nn_, w, std::span<const double>(stops_->x[s], nn_)) < stops_->radius) {
+      return true;
     }
-    if (near) return true;
   }
   return false;
 }

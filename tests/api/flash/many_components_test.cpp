@@ -250,6 +250,50 @@ TEST_P(ManyComponents, EveryRouteAnswersAsTheThreeComponents) {
 
 INSTANTIATE_TEST_SUITE_P(Copies, ManyComponents, ::testing::Values(51, 200));
 
+// A vapour beside the two liquids at 120 K and 2170 kPa: 4 % of a vapour of 0.98 nitrogen
+// beside 8 % of the liquid of 0.87 nitrogen. Spread over 60 to 67 copies each, the two differ
+// by less than 0.002 in every mole fraction, the reach within which the answer check took a
+// trial for a phase of the answer: from 180 copies on the Gibbs flash's check stopped its
+// trial bound for the vapour at the nitrogen-rich liquid and answered the two liquids alone,
+// and so refused the bubble pressure of the feed just above (-101). On the Gibbs flash and
+// the three-phase route, at 150, 180 and 200 copies: the three phases of the three
+// components, an equilibrium of the tests' own equation.
+TEST(ManyComponentsNearPhases, VapourBesideTwoLiquidsAtEveryCopyCount) {
+  testing_support::StopThrows stop;
+  const mixture_maps::MapSystem small = threeComponents();
+  const std::size_t m = small.components.size();
+  const std::vector<State> held{{"vapour and two liquids", 120.0, 2170.0, {0.4, 0.1, 0.5}, true}};
+  const State& st = held.front();
+  for (const Route& r : everyRoute()) {
+    if (!r.liquidLiquid || (r.switch45 != 1 && r.switch41 != 2)) continue;
+    const std::vector<exports_test::VflashCall> expected = answersOnRoute(
+        r, small.components, small.kij, held, [](const std::vector<double>& z) { return z; });
+    ASSERT_EQ(expected.size(), 1U);
+    const Lumped e = lumped(expected[0], copiesOf(small, m), st.z, m);
+    ASSERT_EQ(e.phases.size(), 3U) << r.name << ", three components";
+    for (const std::size_t n : {std::size_t{150}, std::size_t{180}, std::size_t{200}}) {
+      const CopiedSystem copied = copiesOf(small, n);
+      const std::vector<exports_test::VflashCall> got =
+          answersOnRoute(r, copied.components, copied.kij, held,
+                         [&](const std::vector<double>& z) { return copiedFeed(copied, z); });
+      const std::string where = std::string(r.name) + ", " + std::to_string(n) + " copies";
+      ASSERT_EQ(got.size(), 1U);
+      ASSERT_EQ(got[0].ierr, 0) << where;
+      const Lumped l = lumped(got[0], copied, copiedFeed(copied, st.z), m);
+      ASSERT_EQ(l.phases.size(), 3U) << where << ": " << phase_judge::describe(l.phases);
+      for (std::size_t j = 0; j < l.phases.size(); ++j) {
+        EXPECT_NEAR(static_cast<double>(l.phases[j].amount),
+                    static_cast<double>(e.phases[j].amount), kSameAnswer)
+            << where << ", phase " << j;
+      }
+      const phase_judge::Verdict v =
+          mixture_maps::judgeAnswer(small, {got[0].ierr, {st.t, st.p, st.z}, l.phases});
+      EXPECT_TRUE(v.balanced(2e-6L) && v.stable())
+          << where << ": " << v.faults(2e-6L) << phase_judge::describe(l.phases);
+    }
+  }
+}
+
 // The searches of many components. A search runs tens to hundreds of flashes of the feed, each
 // with the liquid-liquid split's key search (over every pair of components) and, on the
 // checked routes, the answer check's trials (two from each component nearly pure): on every
@@ -268,7 +312,11 @@ enum class Finds { Temperature, Pressure };
 // 12). At the held state's temperature its enthalpy and entropy move little with the pressure,
 // so that the pressure of the enthalpy or entropy met to the search's own tolerance lies
 // further from the state's: within 1e-4 (regression bound: the entropy's pressure of 200
-// copies on the three-phase routes ends 5.7e-5 from it, the three components' 1.4e-6).
+// copies on the three-phase routes ends 5.7e-5 from it, the three components' 1.4e-6). The
+// copies are not alike in enthalpy: the routed problem gives component i an ideal-gas
+// enthalpy whose coefficient of T is 30 + 10 i, so the copies' entropy at the held state is 34 times the three
+// components' (5.5e6 for 1.6e5 at 200 copies, 9 times at 51) and their enthalpy 26 times, and
+// the searches meet the value sought to a tolerance relative to it.
 constexpr double kSearchPrecision = 1e-5, kHeldPressurePrecision = 1e-4;
 // The default route checks nothing: its bubble pressure of the feed's two liquids ends 2.5e-5
 // from the three components' at 51 copies, which end 6.4e-6 from the checked routes' point
@@ -398,13 +446,6 @@ void expectJudged(const std::string& where, const SearchCall& sc, const exports_
       << where << ": " << v.faults(2e-6L) << phase_judge::describe(l.phases);
 }
 
-// Not mended yet: at 200 copies the Gibbs flash (switch 45) refuses the bubble pressure of the
-// feed's two liquids (-101) that the three components and 51 copies find.
-constexpr std::int32_t kKnownRefusal = -101;
-bool knownRefusal(const Route& r, const SearchCall& sc, std::size_t n) {
-  return r.switch45 == 1 && r.liquidLiquid && sc.type == 6 && n == 200;
-}
-
 class ManyComponentSearchRoutes : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(ManyComponentSearchRoutes, EveryRouteFindsTheThreeComponentsState) {
@@ -436,11 +477,7 @@ TEST_P(ManyComponentSearchRoutes, EveryRouteFindsTheThreeComponentsState) {
       const SearchCall& sc = searchCalls()[k];
       const std::string where = std::string(r.name) + ", " + sc.name;
       const exports_test::VflashCall& c = got[k];
-      if (knownRefusal(r, sc, GetParam())) {
-        EXPECT_EQ(c.ierr, kKnownRefusal) << where;
-      } else {
-        EXPECT_EQ(c.ierr, expected[k].ierr) << where;
-      }
+      EXPECT_EQ(c.ierr, expected[k].ierr) << where;
       if (c.ierr != 0 || expected[k].ierr != 0) continue;
       const double wanted = !sc.heldState                 ? foundOf(sc, expected[k])
                             : sc.finds == Finds::Pressure ? kHeldP
