@@ -625,10 +625,18 @@ void flashtOrKeep(IsothermalFlash& a, const FamilyRun& run, const EntryValues& e
 
 // Whether the answer in A was checked by the flash that gave it: the three-phase and
 // free-water flashes' own answers, a single phase the two-phase route's check let stand, and
-// the Gibbs flash's (switch 45 through FLASHT).
+// the Gibbs flash's (switch 45 through FLASHT). The three-phase flash judges its answers on
+// the equation's own phases, the water in them; a feed the set decants water from is judged
+// on the free-water model, by the router's check. Taken as checked, the gas of methane /
+// n-decane / water (z 0.63 0.07 0.3) at 428.672 K and 1000 kPa, just inside its dew point,
+// stood alone under status 0 in a set with liquid-liquid K-values, its liquid of 9.5e-4 of the
+// feed dropped by the least-squares split.
 bool answerCheckedAlready(const IsothermalFlash& a, const FamilyRun& run, const RouterSet& set) {
+  const bool wet = set.water >= 1 && set.water <= a.NC &&
+                   a.Z[static_cast<std::size_t>(set.water - 1)] > 0.0;
   if (run.route == Route::Success &&
-      (run.family == Family::ThreePhase || run.family == Family::FreeWater || run.judged)) {
+      ((run.family == Family::ThreePhase && !wet) || run.family == Family::FreeWater ||
+       run.judged)) {
     return true;
   }
   return run.route == Route::Flasht && gibbsAnswered(a, set.vle, set.lle);

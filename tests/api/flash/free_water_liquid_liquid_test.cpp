@@ -99,6 +99,11 @@ ModelSplit freeWaterModelSplit(double t, double p, const std::vector<double>& z,
 //   limits (as the free-water flash's phase-count search did, in the set's K-values);
 // - 300 K, 28,000 kPa: the one dense gas beside free water kept the liquid-split shares of the
 //   default flash's passes, which the stream flash took for the answer's liquids.
+// - 428.672 K, 1000 kPa (no free water; the gas holds 30 % water): 41 = 2 and -1 answered the
+//   gas alone under status 0 where the rest answer a decane-rich liquid of 9.5e-4 beside it,
+//   and their dew-point searches were refused (-101) where the rest find 429.101 K. Those
+//   routes run the three-phase flash, which judged its answer on the equation's phases; the
+//   router counted that as the free-water model's check and skipped its own.
 TEST(FreeWaterLiquidLiquid, AnswersTheModelsEquilibriumOnEveryCheckedRoute) {
   testing_support::StopThrows stop;
   struct Row {
@@ -114,6 +119,10 @@ TEST(FreeWaterLiquidLiquid, AnswersTheModelsEquilibriumOnEveryCheckedRoute) {
       {300.0, 20000.0, {0.686, 0.014, 0.3}},  // likewise
       {300.0, 25000.0, {0.2, 0.05, 0.75}},    // likewise
       {300.0, 28000.0, {0.49, 0.01, 0.5}},    // one dense gas, the split's shares left
+      // Just inside the dew point (429.10 K), the feed's water all in its phases: the
+      // three-phase flash dropped the liquid of 0.095 % of the feed, judged the gas alone on the
+      // equation with its water, and the router took that check for its own.
+      {428.672, 1000.0, {0.63, 0.07, 0.3}},
   };
   struct Route {
     std::int32_t switch41, switch45;
@@ -151,9 +160,12 @@ TEST(FreeWaterLiquidLiquid, AnswersTheModelsEquilibriumOnEveryCheckedRoute) {
         EXPECT_NEAR(methane, r.z[0] / dry, 1e-6);
       }
       // The free water and the hydrocarbon phases are those of the set without liquid-liquid
-      // K-values, within the K-value loops' tolerance.
+      // K-values, within the K-value loops' tolerance (the default flash's answers of the
+      // compare mode, the positive flash and switch 45 move the vapour's share by up to 1.2e-5
+      // against the free-water flash's).
       EXPECT_NEAR(c.fw, without.fw, 1e-5);
       EXPECT_NEAR(c.fv + c.fl, without.fv + without.fl, 1e-5);
+      EXPECT_NEAR(c.fv, without.fv, 1e-4);
     }
   }
 }
