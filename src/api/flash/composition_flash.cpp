@@ -43,6 +43,11 @@ Vectors vectors;
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
 void kept_values::compositionFlash() { vectors = Vectors{}; }
 
+// The entropy the last flash of type 8 or 9 gave, for UFLSH; reset by every problem open too:
+// an entropy given in an earlier problem, in that problem's units, is no input of this one.
+EntropySpecification ENTSPC;
+void kept_values::entropySpecification() { ENTSPC = EntropySpecification{}; }
+
 namespace {
 
 void prepare(std::size_t nc) {

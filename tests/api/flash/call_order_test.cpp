@@ -651,4 +651,44 @@ TEST_F(CallOrder, SplitOfSimplifiedKValuesAnswersAsIfAlone) {
   EXPECT_GE(answered, 9);
 }
 
+// The entropy a VFLASH of type 8 or 9 hands to the stream-vector flash belongs to the problem
+// it was given in. In one open, UFLSH of types 8 and 9 flash to it; after a close and an open
+// of the same files, or of another problem, they have none (status 6, every word 0.0), as in
+// the first open of the process, until a VFLASH of type 8 or 9 gives one again. The entropy
+// outlived the close, so that the same UFLSH call after an open answered from the state of
+// whichever problem had been flashed before it (in that problem's units).
+TEST_F(CallOrder, StreamVectorEntropyEndsWithItsProblem) {
+  const OrderState st{280.0, 4000.0, {0.4, 0.1, 0.3, 0.2}};
+  const auto tF = static_cast<float>(st.t * 1.8 - 459.67);
+  const auto pPsia = static_cast<float>(st.p / 6.894757);
+  const auto refusedForNoEntropy = [&](const char* when) {
+    for (const std::int32_t type : {8, 9}) {
+      const exports_test::VectorFlash v = exports_test::vectorFlash(st.z, tF, pPsia, type);
+      EXPECT_EQ(v.status, 6) << when << ", type " << type;
+      for (const float w : v.vap) EXPECT_EQ(w, 0.0F) << when << ", type " << type;
+    }
+  };
+  const auto giveEntropy = [](const OrderState& at, const char* stream) {
+    exports_test::VflashCall given = exports_test::vflash(1, at.t, at.p, at.z, stream);
+    ASSERT_EQ(given.ierr, 0);
+    given.type = 8;
+    given.s = given.entropy();
+    ASSERT_EQ(given.run().ierr, 0);
+  };
+  openProblem(fourSets(0, 0, st));
+  refusedForNoEntropy("first open");
+  giveEntropy(st, "FEED1");
+  const exports_test::VectorFlash same = exports_test::vectorFlash(st.z, tF, pPsia, 8);
+  EXPECT_EQ(same.status, 0);
+  EXPECT_GT(same.k[0], 0.0F);
+  PACLOS();
+  ASSERT_EQ(exports_test::openThroughExport(*dir_, "setorder"), 0);
+  refusedForNoEntropy("the same files opened again");
+  const OrderState acid{213.0, 4500.0, {0.4989, 0.0988, 0.4023}};
+  openProblem(acidGas({true, 2, 0}, acid));
+  giveEntropy(acid, "FEED");
+  openProblem(fourSets(0, 0, st));
+  refusedForNoEntropy("after a flash of type 8 in another problem");
+}
+
 }  // namespace call_order
