@@ -289,7 +289,8 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * reserved (0 out); 11 on the component amounts, in the unit of word 1. */
 
 /* Flashes the stream vector FEED on a temporary stream of the open problem in the current
- * method set (the one the last VFLASH or VPROPS made current; the default set at first).
+ * method set (the one the last VFLASH or VPROPS made current; the default set at first; a
+ * call of either refused for its arguments before any flash makes none current).
  * FEED in: words 1-4 and the amounts (words 5-10 are not read); its rate must be above 0.
  * The amounts give the composition: the flash scales them to the rate of word 1.
  * VAP, LIQ, WAT out: the vapour, the liquid and the free water (after a liquid-liquid

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -689,6 +690,72 @@ TEST_F(CallOrder, StreamVectorEntropyEndsWithItsProblem) {
   giveEntropy(acid, "FEED");
   openProblem(fourSets(0, 0, st));
   refusedForNoEntropy("after a flash of type 8 in another problem");
+}
+
+// UFLSH flashes in the set the last VFLASH or VPROPS made current. A call refused for its
+// arguments before any flash (a type outside 1-12, an input that is no number, a component
+// count or composition VPROPS cannot take) leaves that set as it was: UFLSH after it answers
+// as after the Peng-Robinson flash alone, bit for bit, not in the Raoult's-law set of the
+// stream the refused call named (as it did for every refusal made after the stream's set had
+// been made current). A flash of that stream that runs does move UFLSH to its set.
+TEST_F(CallOrder, RefusedCallsLeaveTheSetOfTheNextVectorFlash) {
+  const OrderState st{280.0, 4000.0, {0.4, 0.1, 0.3, 0.2}};
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const auto vflashOf = [&](std::int32_t type, double t, double h) {
+    exports_test::VflashCall v;
+    v.stream = "FEED4";
+    v.type = type;
+    v.t = t;
+    v.p = st.p * 1000.0;
+    v.h = h;
+    v.z = st.z;
+    v.ncomp = 4;
+    return v.run().ierr;
+  };
+  const auto vpropsOf = [&](std::vector<double> z, std::int32_t ncomp) {
+    const std::int32_t debug = 0, liquid = 2, nprop = 9;
+    const double t = st.t, p = st.p * 1000.0;
+    std::array<double, 9> props{};
+    std::int32_t ierr = 0;
+    VPROPS(&debug, "FEED4", 5, &t, &p, z.data(), &liquid, &ncomp, &nprop, props.data(), &ierr);
+    return ierr;
+  };
+  struct Refused {
+    const char* what;
+    std::function<std::int32_t()> call;
+    std::int32_t status;
+  };
+  const std::vector<Refused> refused{
+      {"VFLASH, a temperature that is no number", [&] { return vflashOf(1, nan, 0.0); }, -101},
+      {"VFLASH of type 13", [&] { return vflashOf(13, st.t, 0.0); }, -102},
+      {"VFLASH of type 3, an enthalpy that is no number", [&] { return vflashOf(3, st.t, nan); },
+       -101},
+      {"VPROPS, one component too many",
+       [&] {
+         return vpropsOf({0.4, 0.1, 0.3, 0.2, 0.1}, 5);
+       },
+       -4},
+      {"VPROPS, an amount that is no number",
+       [&] {
+         return vpropsOf({nan, 0.1, 0.3, 0.2}, 4);
+       },
+       -1}};
+  const auto tF = static_cast<float>(st.t * 1.8 - 459.67);
+  const auto pPsia = static_cast<float>(st.p / 6.894757);
+  const auto afterSet1 = [&](const std::function<void()>& between) {
+    openProblem(fourSets(0, 0, st));
+    EXPECT_EQ(exports_test::vflash(1, st.t, st.p, st.z, "FEED1").ierr, 0);
+    between();
+    return exports_test::vectorFlash(st.z, tF, pPsia, 1);
+  };
+  const exports_test::VectorFlash alone = afterSet1([] {});
+  ASSERT_EQ(alone.status, 0);
+  for (const Refused& r : refused) {
+    const exports_test::VectorFlash v = afterSet1([&] { EXPECT_EQ(r.call(), r.status) << r.what; });
+    EXPECT_TRUE(sameVector(v, alone)) << r.what;
+  }
+  const exports_test::VectorFlash moved = afterSet1([&] { EXPECT_EQ(vflashOf(1, st.t, 0.0), 0); });
+  EXPECT_FALSE(sameVector(moved, alone));
 }
 
 }  // namespace call_order
