@@ -366,6 +366,7 @@ void VFLASH(std::int32_t idebug, std::string_view strmid, const FlashRequest& in
   if (lookup == static_cast<std::int32_t>(flash::StreamLookup::Found) &&
       methods::methodSetHeld(vectors.iset)) {
     if (const std::int32_t e = refusedRequest(in); e != 0) {
+      listAfter(unit, " Thermo set number ", vectors.iset);
       ierr = failed(unit, e);
       return;
     }

@@ -203,6 +203,7 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
   std::int32_t lookup = flash::SRBYNM(strmid, iset);
   const bool held = lookup == static_cast<std::int32_t>(flash::StreamLookup::Found) &&
                     methods::methodSetHeld(iset);
+  if (held) listAfter(unit, " Thermo set number ", iset);
   const std::int32_t nc = streamVectorComponents();
   const auto n = static_cast<std::size_t>(std::max(nc, 0));
   if (held &&
@@ -226,7 +227,6 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
     ierr = failedProps(unit, kPropsUnknownStream);
     return;
   }
-  listAfter(unit, " Thermo set number ", iset);
 
   // 4. Normalise the composition in place.
   for (std::size_t i = 0; i < n; ++i) compin[i] /= sum;
