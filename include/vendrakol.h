@@ -289,7 +289,8 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * reserved (0 out); 11 on the component amounts, in the unit of word 1. */
 
 /* Flashes the stream vector FEED on a temporary stream of the open problem in the current
- * method set (the one the last VFLASH or VPROPS made current; the default set at first).
+ * method set (the one the last VFLASH or VPROPS made current; the default set at first; a
+ * call of either refused for its arguments before any flash makes none current).
  * FEED in: words 1-4 and the amounts (words 5-10 are not read); its rate must be above 0.
  * The amounts give the composition: the flash scales them to the rate of word 1.
  * VAP, LIQ, WAT out: the vapour, the liquid and the free water (after a liquid-liquid
@@ -298,8 +299,8 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * precision, a trace the liquid holds below 1e-38 of the vapour's share, is the largest
  * single-precision value, 3.4e38). IFTYPE in: 1 T and P given; 2 T and H; 3 P and H; 4 dew
  * point at T; 5 dew point at P; 6 bubble point at T; 7 bubble point at P; 8 T and S; 9 P and S (S the molar entropy the last VFLASH of type 8
- * or 9 stored, set 5, code 100029, taken as it is at any feed rate and never changed by
- * UFLSH); 10 water dew point at T; 11 water dew point at P. Types 2, 8 and 9 refine the P or
+ * or 9 of the open problem stored, set 5, code 100029, taken as it is at any feed rate and
+ * never changed by UFLSH); 10 water dew point at T; 11 water dew point at P. Types 2, 8 and 9 refine the P or
  * T their search found with type-1 flashes until the enthalpy (entropy) meets the value asked
  * for to the flashes' own precision: the state comes back within 1e-5 of the one that meets it
  * exactly, as that of types 3 and 12 does (the single precision of the words aside). A dew
@@ -435,7 +436,8 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * factor exceeds 1 + P M / (5 kg/m3 R T), or a result beyond single precision); 2 IFTYPE
  * outside 1-11; 3 no feed rate (or an infinite one); 4 no problem is open; 5 a vector
  * address is null; 6 type 8 or 9 with no
- * entropy stored by a VFLASH of type 8 or 9 in this process; 7 types 10 and 11: no water dew
+ * entropy stored by a VFLASH of type 8 or 9 since the problem was opened (each PAOPEN
+ * clears it); 7 types 10 and 11: no water dew
  * point at or above water's critical temperature (above); 8 types 10 and 11: the type-1
  * flashes show no water-rich phase forming from the gas (above); 9 a set that decants free
  * water, any type: the vapour or the hydrocarbon liquid found holds water at a partial

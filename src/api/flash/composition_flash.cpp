@@ -17,6 +17,7 @@
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/unit_conversions.hpp"
 #include "flash/flash.hpp"
+#include "methods/methods.hpp"
 #include "services/services.hpp"
 
 namespace api_flash {
@@ -42,6 +43,11 @@ Vectors vectors;
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
 void kept_values::compositionFlash() { vectors = Vectors{}; }
+
+// The entropy the last flash of type 8 or 9 gave, for UFLSH; reset by every problem open too:
+// an entropy given in an earlier problem, in that problem's units, is no input of this one.
+EntropySpecification ENTSPC;
+void kept_values::entropySpecification() { ENTSPC = EntropySpecification{}; }
 
 namespace {
 
@@ -257,12 +263,20 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
   return ierr;
 }
 
-// The flash of the request's type. A type outside 1-12 runs none and is refused, and so is
-// an input the type reads that the flash cannot honour. 0 or the failure status.
-std::int32_t flashOfType(std::int32_t idebug, int unit, const FlashRequest& in,
-                         const VectorState& v) {
+// A type outside 1-12, or an input the type reads that the flash cannot honour: its status,
+// else 0.
+std::int32_t refusedRequest(const FlashRequest& in) {
   if (in.iftype < 1 || in.iftype > kVapourFractionFlash) return kFlashBadType;
   if (!flashInputsUsable(in)) return kFlashBadInput;
+  return 0;
+}
+
+// The flash of the request's type. A type outside 1-12 runs none and is refused, and so is
+// an input the type reads that the flash cannot honour. 0 or the failure status.
+
+std::int32_t flashOfType(std::int32_t idebug, int unit, const FlashRequest& in,
+                         const VectorState& v) {
+  if (const std::int32_t e = refusedRequest(in); e != 0) return e;
   if (in.iftype == kVapourFractionFlash)
     return vapourFractionFlash(idebug, unit, in, v.hmin, v.hmax);
   if (in.iftype >= kFirstEntropyType && in.iftype <= kLastEntropyType) {
@@ -346,7 +360,18 @@ void VFLASH(std::int32_t idebug, std::string_view strmid, const FlashRequest& in
   loadFeed(state, z);
 
   // 6. The stream's method set; one the problem does not hold is nothing the flash can use.
-  const std::int32_t lookup = flash::SRLOOK(strmid, vectors.iset);
+  // A type or an input the flash cannot take is refused before the set is made current, so
+  // that a refused call leaves the set the next UFLSH flashes in as it was.
+  std::int32_t lookup = flash::SRBYNM(strmid, vectors.iset);
+  if (lookup == static_cast<std::int32_t>(flash::StreamLookup::Found) &&
+      methods::methodSetHeld(vectors.iset)) {
+    if (const std::int32_t e = refusedRequest(in); e != 0) {
+      listAfter(unit, " Thermo set number ", vectors.iset);
+      ierr = failed(unit, e);
+      return;
+    }
+  }
+  lookup = flash::SRLOOK(strmid, vectors.iset);
   if (lookup == static_cast<std::int32_t>(flash::StreamLookup::NoMethodSet)) {
     ierr = failed(unit, kFlashBase - kFlashFailed);
     return;

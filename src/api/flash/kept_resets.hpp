@@ -11,6 +11,7 @@ void installKeptResets();
 
 namespace kept_values {
 void compositionFlash();
+void entropySpecification();
 void phasePropertiesCall();
 void phaseProperty();
 void rootSearch();

@@ -14,6 +14,7 @@
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/unit_conversions.hpp"
 #include "flash/flash.hpp"
+#include "methods/methods.hpp"
 #include "services/services.hpp"
 #include "thermo/phase/transport.hpp"
 
@@ -195,9 +196,28 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
   std::fill_n(props.begin(), cleared, 0.0);
   ierr = 0;
 
-  // 3. The stream and its method set.
+  // 3. The stream and its method set. The component count and the composition are refused
+  // before the set is made current, so that a refused call leaves the set the next UFLSH
+  // flashes in as it was.
   std::int32_t iset = 0;
-  const std::int32_t lookup = flash::SRLOOK(strmid, iset);
+  std::int32_t lookup = flash::SRBYNM(strmid, iset);
+  const bool held = lookup == static_cast<std::int32_t>(flash::StreamLookup::Found) &&
+                    methods::methodSetHeld(iset);
+  if (held) listAfter(unit, " Thermo set number ", iset);
+  const std::int32_t nc = streamVectorComponents();
+  const auto n = static_cast<std::size_t>(std::max(nc, 0));
+  if (held &&
+      (ncomp != nc || nc > kMostComponents || compin.size() < n || props.size() < kPropsWords)) {
+    ierr = failedProps(unit, kPropsComponentCount);
+    return;
+  }
+  double sum = 0.0;
+  for (std::size_t i = 0; held && i < n; ++i) sum += compin[i];
+  if (held && (!(sum > 0.0) || !std::isfinite(sum))) {
+    ierr = failedProps(unit, kPropsNoAmount);
+    return;
+  }
+  lookup = flash::SRLOOK(strmid, iset);
   if (lookup == static_cast<std::int32_t>(flash::StreamLookup::NoMethodSet)) {
     constexpr auto kFailed = static_cast<std::int32_t>(VectorFlashStatus::Failed);
     ierr = failedProps(unit, kPropsFlashBase - kFailed);
@@ -207,22 +227,8 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
     ierr = failedProps(unit, kPropsUnknownStream);
     return;
   }
-  listAfter(unit, " Thermo set number ", iset);
-  const std::int32_t nc = streamVectorComponents();
-  if (ncomp != nc || nc > kMostComponents ||
-      compin.size() < static_cast<std::size_t>(std::max(nc, 0)) || props.size() < kPropsWords) {
-    ierr = failedProps(unit, kPropsComponentCount);
-    return;
-  }
-  const auto n = static_cast<std::size_t>(nc);
 
   // 4. Normalise the composition in place.
-  double sum = 0.0;
-  for (std::size_t i = 0; i < n; ++i) sum += compin[i];
-  if (!(sum > 0.0) || !std::isfinite(sum)) {
-    ierr = failedProps(unit, kPropsNoAmount);
-    return;
-  }
   for (std::size_t i = 0; i < n; ++i) compin[i] /= sum;
 
   // 5. One unit of rate at the state, in set 5.

@@ -106,8 +106,8 @@ inline constexpr double kHighestPressure = 1e10;       // kPa
 
 // ENTSPC: the feed's molar entropy of flash types 8 and 9 (set 5, class 29), as the last
 // VFLASH of type 8 or 9 stored it; UFLSH reads it as it is, at any feed rate, and never
-// changes it. STORED: a VFLASH of type 8 or 9 put a value there in this process (a flash of
-// type 8 or 9 has no entropy to go to before).
+// changes it. STORED: a VFLASH of type 8 or 9 put a value there since the problem was opened
+// (a flash of type 8 or 9 has no entropy to go to before; the open clears it).
 struct EntropySpecification {
   float value = 0.0F;
   bool stored = false;

@@ -32,8 +32,6 @@
 
 namespace api_flash {
 
-EntropySpecification ENTSPC;
-
 namespace {
 
 namespace m = problem::srmain;

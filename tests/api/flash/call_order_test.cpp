@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -649,6 +650,112 @@ TEST_F(CallOrder, SplitOfSimplifiedKValuesAnswersAsIfAlone) {
   }
   // Most calls answer (refusals alike would show nothing).
   EXPECT_GE(answered, 9);
+}
+
+// The entropy a VFLASH of type 8 or 9 hands to the stream-vector flash belongs to the problem
+// it was given in. In one open, UFLSH of types 8 and 9 flash to it; after a close and an open
+// of the same files, or of another problem, they have none (status 6, every word 0.0), as in
+// the first open of the process, until a VFLASH of type 8 or 9 gives one again. The entropy
+// outlived the close, so that the same UFLSH call after an open answered from the state of
+// whichever problem had been flashed before it (in that problem's units).
+TEST_F(CallOrder, StreamVectorEntropyEndsWithItsProblem) {
+  const OrderState st{280.0, 4000.0, {0.4, 0.1, 0.3, 0.2}};
+  const auto tF = static_cast<float>(st.t * 1.8 - 459.67);
+  const auto pPsia = static_cast<float>(st.p / 6.894757);
+  const auto refusedForNoEntropy = [&](const char* when) {
+    for (const std::int32_t type : {8, 9}) {
+      const exports_test::VectorFlash v = exports_test::vectorFlash(st.z, tF, pPsia, type);
+      EXPECT_EQ(v.status, 6) << when << ", type " << type;
+      for (const float w : v.vap) EXPECT_EQ(w, 0.0F) << when << ", type " << type;
+    }
+  };
+  const auto giveEntropy = [](const OrderState& at, const char* stream) {
+    exports_test::VflashCall given = exports_test::vflash(1, at.t, at.p, at.z, stream);
+    ASSERT_EQ(given.ierr, 0);
+    given.type = 8;
+    given.s = given.entropy();
+    ASSERT_EQ(given.run().ierr, 0);
+  };
+  openProblem(fourSets(0, 0, st));
+  refusedForNoEntropy("first open");
+  giveEntropy(st, "FEED1");
+  const exports_test::VectorFlash same = exports_test::vectorFlash(st.z, tF, pPsia, 8);
+  EXPECT_EQ(same.status, 0);
+  EXPECT_GT(same.k[0], 0.0F);
+  PACLOS();
+  ASSERT_EQ(exports_test::openThroughExport(*dir_, "setorder"), 0);
+  refusedForNoEntropy("the same files opened again");
+  const OrderState acid{213.0, 4500.0, {0.4989, 0.0988, 0.4023}};
+  openProblem(acidGas({true, 2, 0}, acid));
+  giveEntropy(acid, "FEED");
+  openProblem(fourSets(0, 0, st));
+  refusedForNoEntropy("after a flash of type 8 in another problem");
+}
+
+// UFLSH flashes in the set the last VFLASH or VPROPS made current. A call refused for its
+// arguments before any flash (a type outside 1-12, an input that is no number, a component
+// count or composition VPROPS cannot take) leaves that set as it was: UFLSH after it answers
+// as after the Peng-Robinson flash alone, bit for bit, not in the Raoult's-law set of the
+// stream the refused call named (as it did for every refusal made after the stream's set had
+// been made current). A flash of that stream that runs does move UFLSH to its set.
+TEST_F(CallOrder, RefusedCallsLeaveTheSetOfTheNextVectorFlash) {
+  const OrderState st{280.0, 4000.0, {0.4, 0.1, 0.3, 0.2}};
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const auto vflashOf = [&](std::int32_t type, double t, double h) {
+    exports_test::VflashCall v;
+    v.stream = "FEED4";
+    v.type = type;
+    v.t = t;
+    v.p = st.p * 1000.0;
+    v.h = h;
+    v.z = st.z;
+    v.ncomp = 4;
+    return v.run().ierr;
+  };
+  const auto vpropsOf = [&](std::vector<double> z, std::int32_t ncomp) {
+    const std::int32_t debug = 0, liquid = 2, nprop = 9;
+    const double t = st.t, p = st.p * 1000.0;
+    std::array<double, 9> props{};
+    std::int32_t ierr = 0;
+    VPROPS(&debug, "FEED4", 5, &t, &p, z.data(), &liquid, &ncomp, &nprop, props.data(), &ierr);
+    return ierr;
+  };
+  struct Refused {
+    const char* what;
+    std::function<std::int32_t()> call;
+    std::int32_t status;
+  };
+  const std::vector<Refused> refused{
+      {"VFLASH, a temperature that is no number", [&] { return vflashOf(1, nan, 0.0); }, -101},
+      {"VFLASH of type 13", [&] { return vflashOf(13, st.t, 0.0); }, -102},
+      {"VFLASH of type 3, an enthalpy that is no number", [&] { return vflashOf(3, st.t, nan); },
+       -101},
+      {"VPROPS, one component too many",
+       [&] {
+         return vpropsOf({0.4, 0.1, 0.3, 0.2, 0.1}, 5);
+       },
+       -4},
+      {"VPROPS, an amount that is no number",
+       [&] {
+         return vpropsOf({nan, 0.1, 0.3, 0.2}, 4);
+       },
+       -1}};
+  const auto tF = static_cast<float>(st.t * 1.8 - 459.67);
+  const auto pPsia = static_cast<float>(st.p / 6.894757);
+  const auto afterSet1 = [&](const std::function<void()>& between) {
+    openProblem(fourSets(0, 0, st));
+    EXPECT_EQ(exports_test::vflash(1, st.t, st.p, st.z, "FEED1").ierr, 0);
+    between();
+    return exports_test::vectorFlash(st.z, tF, pPsia, 1);
+  };
+  const exports_test::VectorFlash alone = afterSet1([] {});
+  ASSERT_EQ(alone.status, 0);
+  for (const Refused& r : refused) {
+    const exports_test::VectorFlash v = afterSet1([&] { EXPECT_EQ(r.call(), r.status) << r.what; });
+    EXPECT_TRUE(sameVector(v, alone)) << r.what;
+  }
+  const exports_test::VectorFlash moved = afterSet1([&] { EXPECT_EQ(vflashOf(1, st.t, 0.0), 0); });
+  EXPECT_FALSE(sameVector(moved, alone));
 }
 
 }  // namespace call_order
