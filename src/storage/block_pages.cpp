@@ -262,6 +262,20 @@ StoredHeader readTop(std::string_view routine, std::string_view invalid, const D
   return header;
 }
 
+StoredHeader readStoredTop(std::string_view routine, const StoredKind& kind,
+                           const DiskPointer& dskptr, std::int32_t& topLength, std::int32_t& top) {
+  if (dp(dskptr, dpword::kBlockType) != kind.blockType) {
+    services::ERRITM("BLK TYP", dp(dskptr, dpword::kBlockType));
+    services::ABTDMG("FB", routine, CURRTN.fb.view(), kind.wrongBlock);
+  }
+  const StoredHeader header = readTop(routine, kind.invalid, dskptr, topLength, top);
+  if (header[0] != kind.headerType) {
+    services::ERRITM("BLK TYP", header[0]);
+    failOpen(routine, kind.wrongHeader, top);
+  }
+  return header;
+}
+
 void checkStoredSize(std::string_view routine, const StoredHeader& header, std::int32_t word,
                      std::int32_t given, std::string_view message, std::int32_t& top) {
   const std::int32_t stored = header[static_cast<std::size_t>(word - 1)];
@@ -366,6 +380,19 @@ void closeDropping(std::int32_t& h) {
   freeArea(h, pagectl::kTopCore);
   freeArea(h, pagectl::kPageCore);
   CMFREI(h);
+}
+
+void endChecked(std::string_view routine, void (*check)(std::int32_t), std::int32_t& h,
+                DiskPointer& dskptr) {
+  CURRTN.fb.assign(routine);
+  check(h);
+  closeWriting(h, dskptr);
+}
+
+void clearChecked(std::string_view routine, void (*check)(std::int32_t), std::int32_t& h) {
+  CURRTN.fb.assign(routine);
+  check(h);
+  closeDropping(h);
 }
 
 }  // namespace storage::pages

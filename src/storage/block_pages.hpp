@@ -61,6 +61,19 @@ bool countsAgree(const StoredHeader& header, std::int32_t nw);
 // header; a block without the sectors of a top is the abort INVALID.
 StoredHeader readTop(std::string_view routine, std::string_view invalid, const DiskPointer& dskptr,
                      std::int32_t& topLength, std::int32_t& top);
+// What a stored block of one kind shows before its pages are read: the block type its
+// pointer carries, the first word of its header, and the damage aborts when either is
+// another's or the top is not one (INVALID).
+struct StoredKind {
+  std::int32_t blockType = 0;
+  std::string_view wrongBlock;
+  std::int32_t headerType = 0;
+  std::string_view wrongHeader;
+  std::string_view invalid;
+};
+// readTop for the block of KIND that DSKPTR names.
+StoredHeader readStoredTop(std::string_view routine, const StoredKind& kind,
+                           const DiskPointer& dskptr, std::int32_t& topLength, std::int32_t& top);
 // Word WORD of HEADER must be GIVEN, the size the caller opens with: else the abort MESSAGE.
 void checkStoredSize(std::string_view routine, const StoredHeader& header, std::int32_t word,
                      std::int32_t given, std::string_view message, std::int32_t& top);
@@ -94,5 +107,12 @@ void closeWriting(std::int32_t& h, DiskPointer& dskptr);
 
 // Frees the top, page and control areas without writing; H becomes NOCORE.
 void closeDropping(std::int32_t& h);
+
+// The ends of a user call on an open block: ROUTINE becomes the layer's current routine,
+// CHECK (the block kind's control-area check) passes H, then the block closes writing
+// (DSKPTR receives its pointer) or dropping.
+void endChecked(std::string_view routine, void (*check)(std::int32_t), std::int32_t& h,
+                DiskPointer& dskptr);
+void clearChecked(std::string_view routine, void (*check)(std::int32_t), std::int32_t& h);
 
 }  // namespace storage::pages

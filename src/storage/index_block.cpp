@@ -25,6 +25,9 @@ using services::NOCORE;
 using services::NODISK;
 
 constexpr std::int32_t kIndexType = static_cast<std::int32_t>(BlockType::Index);
+constexpr pages::StoredKind kStoredIndex{kIndexType, "BLOCK IS NOT AN INDEX BLOCK", kIndexType,
+                                         "BLOCK IS NOT AN INDEX BLOCK",
+                                         "INDEX HEADER IS NOT VALID"};
 // Names are compared as texts of up to this many characters.
 constexpr std::size_t kLongestName = 100;
 
@@ -269,16 +272,7 @@ void FBIBEG(std::int32_t ptrsiz, std::int32_t namsiz, std::int32_t datsiz, std::
     header = {kIndexType, ptrsiz, 0, 0, namsiz, datsiz, pagsiz, mp, (namsiz + 3) / 4};
   } else {
     status = kOpenedExisting;
-    if (dp(dskptr, dpword::kBlockType) != kIndexType) {
-      ERRITM("BLK TYP", dp(dskptr, dpword::kBlockType));
-      failStoredIndex("FBIBEG", "BLOCK IS NOT AN INDEX BLOCK");
-    }
-    header = pages::readTop("FBIBEG", "INDEX HEADER IS NOT VALID", dskptr, topLength, top);
-    if (header[0] != kIndexType) {
-      ERRITM("BLK TYP", header[0]);
-      CMFREI(top);
-      failStoredIndex("FBIBEG", "BLOCK IS NOT AN INDEX BLOCK");
-    }
+    header = pages::readStoredTop("FBIBEG", kStoredIndex, dskptr, topLength, top);
     if (header[1] != ptrsiz) {
       ERRITM("PTR SIZ", header[1]);
       CMFREI(top);
@@ -417,15 +411,9 @@ void FBIWBK(std::int32_t h) { pages::writeCurrentPage(h); }
 void FBIFRE(std::int32_t& h) { pages::closeDropping(h); }
 
 void FBIEND(std::int32_t& h, DiskPointer& dskptr) {
-  CURRTN.fb.assign("FBIEND");
-  FBICHK(h);
-  pages::closeWriting(h, dskptr);
+  pages::endChecked("FBIEND", FBICHK, h, dskptr);
 }
 
-void FBICLR(std::int32_t& h) {
-  CURRTN.fb.assign("FBICLR");
-  FBICHK(h);
-  FBIFRE(h);
-}
+void FBICLR(std::int32_t& h) { pages::clearChecked("FBICLR", FBICHK, h); }
 
 }  // namespace storage

@@ -6,7 +6,6 @@
 #include <span>
 #include <string_view>
 
-#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/block_pages.hpp"
 #include "storage/blocks.hpp"
@@ -34,11 +33,6 @@ constexpr std::array<std::string_view, 6> kWrongType = {
 
 [[noreturn]] void fail(std::string_view routine, std::string_view message) {
   ABTRPT("FB", routine, CURRTN.fb.view(), message);
-}
-
-// What a paged block read from its file holds is not the block its pointer names.
-[[noreturn]] void failStoredPage(std::string_view routine, std::string_view message) {
-  services::ABTDMG("FB", routine, CURRTN.fb.view(), message);
 }
 
 std::string_view wrongType(std::int32_t type) {
@@ -121,6 +115,12 @@ void FBPCHK(std::int32_t h) {
   }
 }
 
+void FBPAGI(std::int32_t h, std::int32_t page) { pages::makeCurrent(h, page, layoutOf(h)); }
+
+void FBPWBK(std::int32_t h) { pages::writeCurrentPage(h); }
+
+void FBPFRE(std::int32_t& h) { pages::closeDropping(h); }
+
 void FBPBEG(std::int32_t type, std::int32_t entsiz, std::int32_t pagsiz, std::int32_t mp,
             std::int32_t& h, const DiskPointer& dskptr, std::int32_t& status) {
   CURRTN.fb.assign("FBPBEG");
@@ -149,16 +149,9 @@ void FBPBEG(std::int32_t type, std::int32_t entsiz, std::int32_t pagsiz, std::in
     header = {type, 0, 0, 0, 0, entsiz, pagsiz, mp, nw};
   } else {
     status = kOpenedExisting;
-    if (dp(dskptr, dpword::kBlockType) != kPagedBlockType) {
-      ERRITM("BLK TYP", dp(dskptr, dpword::kBlockType));
-      failStoredPage("FBPBEG", "BLOCK IS NOT A PAGED BLOCK");
-    }
-    header = pages::readTop("FBPBEG", "PAGED BLOCK HEADER IS NOT VALID", dskptr, topLength, top);
-    if (header[0] != type) {
-      ERRITM("BLK TYP", header[0]);
-      CMFREI(top);
-      failStoredPage("FBPBEG", wrongType(type));
-    }
+    const pages::StoredKind kind{kPagedBlockType, "BLOCK IS NOT A PAGED BLOCK", type,
+                                 wrongType(type), "PAGED BLOCK HEADER IS NOT VALID"};
+    header = pages::readStoredTop("FBPBEG", kind, dskptr, topLength, top);
     pages::checkStoredSize("FBPBEG", header, pagectl::kEntrySize, entsiz,
                            "ENTRY LENGTHS DO NOT MATCH", top);
     pages::checkStoredSize("FBPBEG", header, pagectl::kPageSize, pagsiz,
@@ -213,22 +206,10 @@ void FBPCHR(std::int32_t opt, std::int32_t h, std::int32_t entry, std::int32_t n
   TXTOIW(services::viewOf(field), CORSTO.words(start + 1, nw), nw, ierr);
 }
 
-void FBPAGI(std::int32_t h, std::int32_t page) { pages::makeCurrent(h, page, layoutOf(h)); }
-
-void FBPWBK(std::int32_t h) { pages::writeCurrentPage(h); }
-
-void FBPFRE(std::int32_t& h) { pages::closeDropping(h); }
-
 void FBPEND(std::int32_t& h, DiskPointer& dskptr) {
-  CURRTN.fb.assign("FBPEND");
-  FBPCHK(h);
-  pages::closeWriting(h, dskptr);
+  pages::endChecked("FBPEND", FBPCHK, h, dskptr);
 }
 
-void FBPCLR(std::int32_t& h) {
-  CURRTN.fb.assign("FBPCLR");
-  FBPCHK(h);
-  FBPFRE(h);
-}
+void FBPCLR(std::int32_t& h) { pages::clearChecked("FBPCLR", FBPCHK, h); }
 
 }  // namespace storage

@@ -10,6 +10,7 @@
 
 #include "api/flash/bubble_point_boundary.hpp"
 #include "api/flash/debug_listing.hpp"
+#include "api/flash/flash_data_needs.hpp"
 #include "api/flash/flash_request_checks.hpp"
 #include "api/flash/kept_resets.hpp"
 #include "api/flash/property_bounds.hpp"
@@ -188,7 +189,10 @@ float wordOf(double v) {
 std::int32_t normalisedComposition(const FlashRequest& in, std::span<double> compin,
                                    const FlashResults& out, std::span<double>& z) {
   // The problem, and a composition the private vectors can hold.
-  if (!problemIsOpen()) return kFlashUnknownStream;
+  if (!problemIsOpen()) {
+    sayRefused("NO PROBLEM IS OPEN");
+    return kFlashUnknownStream;
+  }
   const std::int32_t nc = streamVectorComponents();
   const auto n = static_cast<std::size_t>(nc);
   if (in.ncomp != nc || nc > kMostFlashComponents || compin.size() < n || out.compV.size() < n ||
@@ -373,6 +377,7 @@ void VFLASH(std::int32_t idebug, std::string_view strmid, const FlashRequest& in
   }
   lookup = flash::SRLOOK(strmid, vectors.iset);
   if (lookup == static_cast<std::int32_t>(flash::StreamLookup::NoMethodSet)) {
+    sayNoMethodSet(strmid, vectors.iset);
     ierr = failed(unit, kFlashBase - kFlashFailed);
     return;
   }
@@ -413,6 +418,7 @@ void VFLASH(std::int32_t idebug, std::string_view strmid, const FlashRequest& in
   // 13. A state no flash can give (a unit conversion or a constant behind it damaged) is the
   // flash's failure, never a success.
   if (!plausibleResults(out, z.size())) {
+    sayRefused("THE FLASH GAVE A STATE NO FLUID HAS: THE FLASH IS REFUSED");
     clearResults(out);
     ierr = failed(unit, kFlashBase - kFlashFailed);
     return;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "api/flash/kvalue_blocks.hpp"
 #include "methods/methods.hpp"
@@ -207,7 +208,24 @@ bool takes(Route route) {
   return false;
 }
 
+// Prints that the method of SLOT has no route (WHY) and refuses the set: true.
+bool refusedSlot(std::size_t slot, std::string_view why) {
+  const std::int32_t code = methods::MSPTRS.classes(slot).code;
+  sayRefused("METHOD CODE " + std::to_string(code) + " OF METHOD SLOT " + std::to_string(slot) +
+             " " + std::string(why) + ": THE METHOD SET IS REFUSED");
+  return true;
+}
+
 }  // namespace
+
+void sayRefused(std::string_view why) {
+  platform::writeLine(services::IOUNIT.output, " " + std::string(why));
+}
+
+void sayNoMethodSet(std::string_view strmid, std::int32_t iset) {
+  sayRefused("STREAM " + std::string(services::trimRight(strmid)) + " NAMES METHOD SET " +
+             std::to_string(iset) + ", WHICH THE PROBLEM DOES NOT HOLD: THE CALL IS REFUSED");
+}
 
 std::int32_t missingFlashData() {
   for (const Need& need : kNeeds) {
@@ -259,10 +277,16 @@ bool methodWithoutRoute() {
                             " DOES NOT SERVE THE COMPONENTS: THE METHOD SET IS REFUSED");
     return true;
   }
-  if (!equilibrium::liquidLiquidRouteExists()) return true;
-  if (!equilibrium::activityKValueRouteExists()) return true;
-  if (!equilibrium::equationKValueRouteExists()) return true;
-  if (!equilibrium::activityVapourRouteExists()) return true;
+  constexpr std::size_t kKValueSlot = 1, kLiquidLiquidSlot = 2, kVapourFugacitySlot = 17;
+  if (!equilibrium::liquidLiquidRouteExists()) {
+    return refusedSlot(kLiquidLiquidSlot, "HAS NO FUGACITY ROUTE");
+  }
+  if (!equilibrium::activityKValueRouteExists() || !equilibrium::equationKValueRouteExists()) {
+    return refusedSlot(kKValueSlot, "HAS NO FUGACITY ROUTE");
+  }
+  if (!equilibrium::activityVapourRouteExists()) {
+    return refusedSlot(kVapourFugacitySlot, "HAS NO FUGACITY ROUTE");
+  }
   // The enthalpy, vapour-density and entropy slots name a method their drivers serve.
   if (const std::int32_t slot = phase::unknownPropertyMethodSlot(); slot != 0) {
     const std::int32_t code = methods::MSPTRS.classes(static_cast<std::size_t>(slot)).code;
@@ -277,7 +301,7 @@ bool methodWithoutRoute() {
   for (const std::size_t slot : kSlots) {
     const std::int32_t code = methods::MSPTRS.classes(slot).code;
     if (userCode(code) && !phase::userMethodHasRoute(code, static_cast<std::int32_t>(slot))) {
-      return true;
+      return refusedSlot(slot, "HAS NO ROUTE");
     }
   }
   return false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace api_flash {
 
@@ -21,10 +22,20 @@ std::int32_t missingFlashData();
 // a fugacity route at its option digit (an activity model whose option does not ask for the
 // activity route, or a code of no equation of state named for the rigorous K-values, such as
 // an enthalpy and density code), or an activity K-value route beside a vapour slot whose
-// method has no vapour fugacity route; or an enthalpy, vapour-density or entropy slot naming a code its
-// driver does not serve (phase::propertyMethodKnown), which the driver would take for the
-// ideal gas: that one prints " METHOD CODE ", the code, " OF METHOD SLOT ", the slot and
-// " IS NOT KNOWN: THE METHOD SET IS REFUSED".
+// method has no vapour fugacity route; or an enthalpy, vapour-density or entropy slot naming a code
+// its driver does not serve (phase::propertyMethodKnown), which the driver would take for the ideal
+// gas: that one prints " METHOD CODE ", the code, " OF METHOD SLOT ", the slot and " IS NOT KNOWN:
+// THE METHOD SET IS REFUSED"; a method without a route prints the same with " HAS NO ROUTE" (a
+// K-value, liquid-liquid or vapour fugacity method: " HAS NO FUGACITY ROUTE").
 bool methodWithoutRoute();
+
+// The line of a call's refusal on the output unit: WHY (upper case, after a blank), so that a
+// host sees why a call answered nothing.
+void sayRefused(std::string_view why);
+
+// The line of a call on the stream STRMID whose method-set word ISET names no set the problem
+// holds: " STREAM <id> NAMES METHOD SET <iset>, WHICH THE PROBLEM DOES NOT HOLD: THE CALL IS
+// REFUSED".
+void sayNoMethodSet(std::string_view strmid, std::int32_t iset);
 
 }  // namespace api_flash

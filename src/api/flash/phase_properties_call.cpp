@@ -6,9 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "api/flash/debug_listing.hpp"
+#include "api/flash/flash_data_needs.hpp"
 #include "api/flash/kept_resets.hpp"
 #include "api/flash/property_bounds.hpp"
 #include "api/flash/stream_vector.hpp"
@@ -65,6 +68,22 @@ double toInternal(double v, std::int32_t cls) {
 std::int32_t failedProps(int unit, std::int32_t status) {
   listAfter(unit, " ***Error exit with code: ", status);
   return status;
+}
+
+// What the step of STATUS forms, for the line of a refusal.
+std::string_view stepName(std::int32_t status) {
+  switch (status) {
+    case kPropsTransport:
+      return "CONDUCTIVITY, VISCOSITY OR SURFACE TENSION";
+    case kPropsEnthalpy:
+      return "ENTHALPY OR HEAT CAPACITY";
+    case kPropsEntropy:
+      return "ENTROPY";
+    case kPropsCompressibility:
+      return "COMPRESSIBILITY FACTOR";
+    default:
+      return "VOLUME FLOW";
+  }
 }
 
 // Whether the conductivity and the viscosity of PROPS (host units) are values a fluid
@@ -219,11 +238,13 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
   }
   lookup = flash::SRLOOK(strmid, iset);
   if (lookup == static_cast<std::int32_t>(flash::StreamLookup::NoMethodSet)) {
+    sayNoMethodSet(strmid, iset);
     constexpr auto kFailed = static_cast<std::int32_t>(VectorFlashStatus::Failed);
     ierr = failedProps(unit, kPropsFlashBase - kFailed);
     return;
   }
   if (lookup != static_cast<std::int32_t>(flash::StreamLookup::Found)) {
+    if (!problemIsOpen()) sayRefused("NO PROBLEM IS OPEN");
     ierr = failedProps(unit, kPropsUnknownStream);
     return;
   }
@@ -272,6 +293,8 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
   const double p = convertUnits(presin / 1000.0, kPressureClass, kHostSet, kInternalSet);
   const double m = molarMass(std::span<const double>(compin.data(), n));
   if (const std::int32_t status = implausibleProperty(props, iphase, t, p, m); status != 0) {
+    sayRefused("THE " + std::string(stepName(status)) +
+               " OF THE PHASE IS NO FLUID'S: THE PROPERTIES ARE REFUSED");
     std::fill_n(props.begin(), kPropsWords, 0.0);
     ierr = failedProps(unit, status);
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string>
 #include <utility>
 
 #include "api/flash/bubble_point_boundary.hpp"
@@ -185,7 +186,10 @@ VectorFlashStatus refusal(std::span<const float> feedWords, std::span<float> vap
                           std::span<float> liqWords, std::span<float> watWords,
                           std::span<float> kvec, std::int32_t iftype, std::size_t nc) {
   const std::size_t words = kHeaderWords + nc;
-  if (problem::SLOTC2.sr.index == services::NOCORE) return VectorFlashStatus::NoProblem;
+  if (problem::SLOTC2.sr.index == services::NOCORE) {
+    sayRefused("NO PROBLEM IS OPEN");
+    return VectorFlashStatus::NoProblem;
+  }
   if (iftype < 1 || iftype > kTypeCount) return VectorFlashStatus::BadType;
   if (feedWords.size() < words || vapWords.size() < words || liqWords.size() < words ||
       watWords.size() < words || kvec.size() < nc) {
@@ -197,16 +201,26 @@ VectorFlashStatus refusal(std::span<const float> feedWords, std::span<float> vap
   // not a number, infinite or negative would pass through the flash (or be dropped by it)
   // under a status of success, and so would a state the flash cannot take.
   const FlashType type = kFlashTypes[iftype - 1];
-  if (!usableFeed(feed, nc, type)) return VectorFlashStatus::Failed;
+  if (!usableFeed(feed, nc, type)) {
+    sayRefused("THE FEED HOLDS AN AMOUNT OR A STATE THE FLASH CANNOT TAKE: THE FLASH IS REFUSED");
+    return VectorFlashStatus::Failed;
+  }
   // A water dew point needs water: a set that knows no water component, or a feed without
   // water, has none to find.
-  if (type.kind == kWaterDewKind && !waterInFeed(feed, nc)) return VectorFlashStatus::Failed;
+  if (type.kind == kWaterDewKind && !waterInFeed(feed, nc)) {
+    sayRefused("NO WATER IN THE FEED FOR A WATER DEW POINT: THE FLASH IS REFUSED");
+    return VectorFlashStatus::Failed;
+  }
   if (type.kind == kIsentropicKind && (!ENTSPC.stored || !std::isfinite(ENTSPC.value))) {
     return VectorFlashStatus::NoEntropy;
   }
   // A method set whose routes read a correlation set the problem lacks cannot flash: the
   // correlation routine would end the host process on finding it missing.
-  if (missingFlashData() != 0) return VectorFlashStatus::Failed;
+  if (const std::int32_t missing = missingFlashData(); missing != 0) {
+    sayRefused("THE METHOD SET READS CORRELATION TYPE " + std::to_string(missing) +
+               ", WHICH THE PROBLEM DOES NOT HOLD: THE METHOD SET IS REFUSED");
+    return VectorFlashStatus::Failed;
+  }
   // Nor can one with a method that has no route (a placeholder routine, a liquid-liquid
   // method without a fugacity route): its first call ends the run.
   if (methodWithoutRoute()) return VectorFlashStatus::Failed;
@@ -216,6 +230,7 @@ VectorFlashStatus refusal(std::span<const float> feedWords, std::span<float> vap
   // Constants no substance has (a damaged component table) give answers no fluid has.
   const std::span<const float> amounts = feedWords.subspan(kHeaderWords, nc);
   if (!plausibleComponentConstants(amounts) || !plausibleCubicConstants(amounts)) {
+    sayRefused("A FEED COMPONENT HAS CONSTANTS NO SUBSTANCE HAS: THE FLASH IS REFUSED");
     return VectorFlashStatus::Failed;
   }
   return VectorFlashStatus::Ok;

@@ -146,7 +146,10 @@ bool liquidVolumeBlockHeld(std::int32_t code, std::int32_t nc, std::span<const d
              kindEvery(kindColumn(block, 0, n, 3), heldCriticalTemperature) &&
              costaldPairsHeld(kindColumn(block, 0, n, 1), kindColumn(block, 0, n, 2));
     case 305:
-      return columns(4) && kindEvery(kindColumn(block, 0, n, 1), zra) &&
+      // Four columns and no fifth: the virial method's block has the same first four in
+      // another order (Vc, Tc, Pc, omega: the critical volumes pass as ZRA, the acentric
+      // factors as Vc) and two more, the dipole moments and association parameters.
+      return columns(4) && !columns(5) && kindEvery(kindColumn(block, 0, n, 1), zra) &&
              kindEvery(kindColumn(block, 0, n, 2), heldCriticalTemperature) &&
              kindEvery(kindColumn(block, 0, n, 3), heldCriticalPressure) &&
              kindEvery(kindColumn(block, 0, n, 4), volume);

@@ -63,7 +63,8 @@ bool bwrBlockHeld(std::int32_t nc, std::span<const double> block);
 //   302  Pc (kPa), Tc (K), ZRA
 //   303  omega_SRK, V* (m3/kmol), Tc (K)
 //   305  ZRA, Tc (K), Pc (kPa), Vc (m3/kmol)
-// each a number, the critical constants in the ranges above, and the method's own parameters
+// each a number (305's sector holding its four columns and less than a fifth), the critical
+// constants in the ranges above, and the method's own parameters
 // (ZRA, omega_SRK, V*, Vc) either 0 (a component without them, which the method was always
 // handed) or in their ranges: ZRA in 0..1, omega_SRK an acentric factor, V* and Vc in
 // 0..kMostVolume. A COSTALD component without its characteristic volume V* (0) has no

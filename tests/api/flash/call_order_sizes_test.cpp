@@ -166,13 +166,7 @@ fixtures::ProblemDescription sizedProblem(std::size_t n, std::int32_t switch41,
                        correlation_testing::polynomialSetBlock(1221, conductivities),
                        correlation_testing::polynomialSetBlock(1222, viscosities),
                        correlation_testing::polynomialSetBlock(1223, tensions)};
-  for (std::size_t set = 1; set <= kSizedSets; ++set) {
-    fixtures::StreamSpec s =
-        exports_test::feedStream(390.0, 5500.0, copiedFeed(n, {0.25, 0.25, 0.5}));
-    s.name = "SET" + std::to_string(set);
-    s.integerWords = {{20, static_cast<std::int32_t>(set)}};  // the stream's method set
-    d.streams.push_back(s);
-  }
+  exports_test::addSetStreams(d, kSizedSets, 390.0, 5500.0, copiedFeed(n, {0.25, 0.25, 0.5}));
   d.gdp[140] = switch41;
   d.gdp[144] = switch45;
   return d;

@@ -377,12 +377,7 @@ fixtures::ProblemDescription setKinds(std::int32_t switch41, std::int32_t switch
       correlation_testing::polynomialSetBlock(1223, {{0.010}, {0.012}, {0.014}}),
       correlation_testing::polynomialSetBlock(1902, none),  // no component's K from it
       correlation_testing::polynomialSetBlock(1907, none)};
-  for (std::size_t set = 1; set <= kKindSets; ++set) {
-    fixtures::StreamSpec s = exports_test::feedStream(300.0, 500.0, {0.2, 0.5, 0.3});
-    s.name = "SET" + std::to_string(set);
-    s.integerWords = {{20, static_cast<std::int32_t>(set)}};  // the stream's method set
-    d.streams.push_back(s);
-  }
+  exports_test::addSetStreams(d, kKindSets, 300.0, 500.0, {0.2, 0.5, 0.3});
   d.gdp[140] = switch41;
   d.gdp[144] = switch45;
   return d;

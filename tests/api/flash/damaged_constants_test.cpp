@@ -112,10 +112,14 @@ class DamagedConstants : public ::testing::TestWithParam<DamageCase> {
   void TearDown() override { PACLOS(); }
 
   // Whether the call answered with status 0 (IERR). A failure clears every one of OUTPUTS,
-  // and a constant no substance has is always a failure; an answer's OUTPUTS are finite.
-  bool answered(std::int32_t ierr, const std::vector<double>& outputs) const {
+  // and a constant no substance has is always a refusal, whose line the call PRINTED; an
+  // answer's OUTPUTS are finite.
+  bool answered(std::int32_t ierr, const std::vector<double>& outputs,
+                const std::string& printed) const {
     if (GetParam().refused) {
       EXPECT_NE(ierr, 0);
+      // The constants' own refusal, or that of a cubic block whose parameters they spoil.
+      EXPECT_NE(printed.find(" IS REFUSED\n"), std::string::npos) << printed;
     }
     for (double v : outputs) {
       if (ierr != 0) {
@@ -137,8 +141,9 @@ TEST_P(DamagedConstants, PhasePropertiesAreAFluidsOrAFailure) {
   const std::int32_t debug = 0, phase = 1, ncomp = kPlantComponents, nprop = 9;
   const double t = 300.0, p = 2000.0 * 1000.0;
   std::int32_t ierr = 99;
+  ::testing::internal::CaptureStdout();
   VPROPS(&debug, "FEED", 4, &t, &p, z.data(), &phase, &ncomp, &nprop, props.data(), &ierr);
-  if (!answered(ierr, props)) return;
+  if (!answered(ierr, props, ::testing::internal::GetCapturedStdout())) return;
   EXPECT_GT(props[6], 0.0);
   EXPECT_LT(props[6], kMostZ);
   EXPECT_LT(std::fabs(props[3]), kMostEnthalpy);
@@ -155,12 +160,14 @@ TEST_P(DamagedConstants, FlashIsAFluidsOrAFailure) {
   c.ncomp = kPlantComponents;
   c.maxit = 0;
   c.tol = 0.0;
+  ::testing::internal::CaptureStdout();
   c.run();
+  const std::string printed = ::testing::internal::GetCapturedStdout();
   const std::int32_t ierr = c.ierr;
   const std::array<double, 11> r = c.results();
   std::vector<double> outputs(r.begin(), r.end());
   for (const auto* v : {&c.y, &c.x, &c.w}) outputs.insert(outputs.end(), v->begin(), v->end());
-  if (!answered(ierr, outputs)) return;
+  if (!answered(ierr, outputs, printed)) return;
   EXPECT_LT(std::fabs(r[2]), kMostEnthalpy);
   EXPECT_LT(std::fabs(r[3]), kMostEnthalpy);
 }
@@ -170,8 +177,8 @@ INSTANTIATE_TEST_SUITE_P(MethaneConstant, DamagedConstants, ::testing::ValuesIn(
 // Methane's molecular weight a million times its own (a flipped exponent bit of the word), a
 // constant no range of a substance's weights refuses: the feed as a vapour at 300 K and
 // 2000 kPa then conducts 59 W/(m K), a hundred times liquid water, which no vapour does, and
-// VPROPS fails its transport step with every property cleared. (Before: status 0 with that
-// conductivity.)
+// VPROPS fails its transport step with every property cleared and a line saying so. (Before:
+// status 0 with that conductivity.)
 TEST(DamagedTransportConstants, VapourConductivityNoVapourHasIsAFailure) {
   testing_support::TempDir dir;
   fixtures::ProblemDescription d = fixtures::naturalGasPlant();
@@ -182,7 +189,11 @@ TEST(DamagedTransportConstants, VapourConductivityNoVapourHasIsAFailure) {
   const std::int32_t debug = 0, phase = 1, ncomp = kPlantComponents, nprop = 9;
   const double t = 300.0, p = 2000.0 * 1000.0;
   std::int32_t ierr = 99;
+  ::testing::internal::CaptureStdout();
   VPROPS(&debug, "FEED", 4, &t, &p, z.data(), &phase, &ncomp, &nprop, props.data(), &ierr);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            " THE CONDUCTIVITY, VISCOSITY OR SURFACE TENSION OF THE PHASE IS NO FLUID'S: THE "
+            "PROPERTIES ARE REFUSED\n");
   EXPECT_EQ(ierr, -13);
   EXPECT_EQ(props, std::vector<double>(9, 0.0));
   PACLOS();

@@ -310,6 +310,7 @@ class DamagedMethodSets : public ::testing::TestWithParam<SetDamage> {
 // VFLASH of every kind of search on FEED, and VPROPS of both phases: the flash's failure with
 // every output 0.0. The stream of an undamaged set (SRK-FEED) still answers afterwards.
 TEST_P(DamagedMethodSets, FlashCallsOnTheSetFailAndTheProblemServesTheNext) {
+  ::testing::internal::CaptureStdout();
   for (const std::int32_t type : {1, 3, 5, 12}) {
     SCOPED_TRACE("VFLASH type " + std::to_string(type));
     exports_test::VflashCall c = exports_test::vflash(type, 300.0, 5000.0, fixtures::kGasPlantFeed);
@@ -341,6 +342,14 @@ TEST_P(DamagedMethodSets, FlashCallsOnTheSetFailAndTheProblemServesTheNext) {
   std::int32_t type = 1, status = -1;
   UFLSH(feed.data(), vap.data(), liq.data(), wat.data(), k.data(), &type, &status);
   EXPECT_EQ(status, GetParam().currentSetDamaged ? kVectorFlashFailed : 0);
+  // Every refused call said why: four VFLASH calls, two VPROPS calls and UFLSH where it failed.
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  std::size_t refusals = 0;
+  for (std::size_t at = printed.find("REFUSED\n"); at != std::string::npos;
+       at = printed.find("REFUSED\n", at + 1)) {
+    ++refusals;
+  }
+  EXPECT_EQ(refusals, GetParam().currentSetDamaged ? 7U : 6U) << printed;
 
   // A request on FEED evaluates the stream in its set first: refused (status 1) where the
   // problem does not hold the set, answered from the stored record where it does.

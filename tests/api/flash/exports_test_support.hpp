@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -48,6 +49,18 @@ inline fixtures::StreamSpec feedStream(double t, double p, std::vector<double> z
   feed.rate = 1.0;
   feed.composition = std::move(z);
   return feed;
+}
+
+// SETS streams, SET1 to SETn, each naming the method set of its number, of one mole at T K,
+// P kPa and composition Z.
+inline void addSetStreams(fixtures::ProblemDescription& d, std::size_t sets, double t, double p,
+                          const std::vector<double>& z) {
+  for (std::size_t set = 1; set <= sets; ++set) {
+    fixtures::StreamSpec s = feedStream(t, p, z);
+    s.name = "SET" + std::to_string(set);
+    s.integerWords = {{fixtures::kStreamMethodSetWord, static_cast<std::int32_t>(set)}};
+    d.streams.push_back(s);
+  }
 }
 
 // The problem NAME of the published components NAMES in the three-phase set (pair

@@ -1,12 +1,13 @@
-// The flash on method sets whose methods read a parameter block of another kind: for every
-// method code whose block the fixture builder writes, a set with that method over each block
-// kind the builder writes, at every component count from 1 to 60 and at 200. Over a block of
-// another family the set is refused (VFLASH -101, every output 0.0); over a block whose words
-// are its own block's it answers bit for bit as over its own. A length check alone took a
-// cubic block for the BWR equation's from 17 components on, a corresponding-states block for
-// COSTALD's at 57, and any long block for a virial method's, and the flash answered status 0
-// from another method's words. A refused set leaves nothing that changes the next answer of
-// another set: each set's own answer is the same before and after every refusal.
+// The flash on method sets whose methods read a parameter block of another kind: for every method
+// code whose block the fixture builder writes, a set with that method over each block kind the
+// builder writes, at every component count from 1 to 60 and at 200. Over a block of another family
+// the set is refused (VFLASH -101, every output 0.0); over a block whose words are its own block's
+// it answers bit for bit as over its own. A length check alone took a cubic block for the BWR
+// equation's from 17 components on, a corresponding-states block for COSTALD's at 57 and any long
+// block for a virial method's, the columns' ranges the virial block (its critical volumes as ZRA,
+// its acentric factors as Vc) for the Rackett method's, and the flash answered status 0 from
+// another method's words. A refused set leaves nothing that changes the next answer of another set:
+// each set's own answer is the same before and after every refusal.
 //
 // The components: propane, n-butane and n-pentane dealt in turn, each copy a component of its
 // own (the kind checks read each component's constants).
@@ -206,11 +207,6 @@ fixtures::ProblemDescription problemOf(std::size_t n, std::vector<Case>& cases) 
       } else if (k.family == place.family) {
         e = fixtures::parameterBlockFor(k.code)(c).reals == own ? Expect::AsOwn : Expect::NotJudged;
       }
-      // The Rackett method over the virial block reads the critical volumes (0.1 to 0.6
-      // m3/kmol) as ZRA, the critical constants as its own and the acentric factors as
-      // critical volumes: values a fluid's Rackett block can hold, which no word of the block
-      // tells apart. Not judged here.
-      if (place.code == 305 && k.code == 210) e = Expect::NotJudged;
       if (e == Expect::NotJudged) continue;
       const std::string name = "S" + std::to_string(d.methodSets.size() + 1);
       d.methodSets.push_back(place.set(name, fixtures::parameterBlockFor(k.code)));

@@ -23,18 +23,18 @@
 
 namespace missing_sets {
 
-// Method sets whose open or flash once ended the host process: a user-added K-value method
-// whose routine is a placeholder (906: none supplied in its slot; the open's set-up query
-// ended it; 901 to 905: the samples linked in, without their signature), and the Wilson model as the liquid-liquid method under switch 41 at 2, beside
-// the equation of state without the activity option digit (its liquids have no fugacity
-// route); Wilson K-values without that digit, and Raoult's law at the digit of the fugacity
-// route (the liquid fugacity has no route); Wilson K-values at the activity digit beside a
-// vapour slot that names no vapour method (the vapour fugacity then has no route). Each is
-// refused before any flash (VFLASH -101, VPROPS -401, UFLSH 1, every output 0.0), and the
-// process goes on to call again; the same model where it has a route (Wilson for both
-// liquids under the three-phase outer loop, Wilson K-values with the equation for the
-// vapour, Wilson for the liquids at the activity digit beside the equation, whose vapour is
-// the equation's, Raoult's law) flashes.
+// Method sets whose open or flash once ended the host process: a user-added K-value method whose
+// routine is a placeholder (906: none supplied in its slot; the open's set-up query ended it; 901
+// to 905: the samples linked in, without their signature), and the Wilson model as the
+// liquid-liquid method under switch 41 at 2, beside the equation of state without the activity
+// option digit (its liquids have no fugacity route); Wilson K-values without that digit, and
+// Raoult's law at the digit of the fugacity route (the liquid fugacity has no route); Wilson
+// K-values at the activity digit beside a vapour slot that names no vapour method (the vapour
+// fugacity then has no route). Each is refused before any flash (VFLASH -101, VPROPS -401, UFLSH 1,
+// every output 0.0, a line naming the method and its slot), and the process goes on to call again;
+// the same model where it has a route (Wilson for both liquids under the three-phase outer loop,
+// Wilson K-values with the equation for the vapour, Wilson for the liquids at the activity digit
+// beside the equation, whose vapour is the equation's, Raoult's law) flashes.
 TEST(MethodsWithoutARoute, FlashesReturnAStatusWhereTheyEndedTheProcess) {
   struct Case {
     const char* name;
@@ -136,6 +136,9 @@ TEST(MethodsWithoutARoute, FlashesReturnAStatusWhereTheyEndedTheProcess) {
         EXPECT_EQ(a.vflash, -101);
         EXPECT_EQ(a.vprops, -401);
         EXPECT_EQ(a.uflsh, 1);
+        // Each call says why: the method and its slot.
+        EXPECT_EQ(linesHolding(a.printed, ": THE METHOD SET IS REFUSED"), 3) << a.printed;
+        EXPECT_EQ(linesHolding(a.printed, " METHOD CODE "), 3) << a.printed;
       }
       EXPECT_TRUE(a.cleared);
     }

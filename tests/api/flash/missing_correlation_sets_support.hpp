@@ -3,8 +3,12 @@
 // the calls made on it (VFLASH type 1, VPROPS of the liquid, UFLSH type 1).
 #pragma once
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -186,6 +190,7 @@ inline void build(const testing_support::TempDir& dir, const Route& route, std::
 struct Answers {
   std::int32_t vflash = -999, vprops = -999, uflsh = -999;
   bool cleared = true;
+  std::string printed;  // the lines the three calls printed on the standard output
   float vapourRate = -9.0f, liquidRate = -9.0f;        // word 1 of UFLSH's VAP and LIQ
   double vapourFraction = -9.0, vapourEntropy = -9.0;  // FRACV and ENTRV of VFLASH
 };
@@ -214,8 +219,36 @@ inline void flashVector(double pressure, Answers& a) {
   }
 }
 
-inline Answers callAll(double pressure) {
-  Answers a;
+// What the process prints on its standard output (where the library's output unit writes)
+// while CALL runs.
+inline std::string printedBy(const std::function<void()>& call) {
+  const testing_support::TempDir dir;
+  const std::string file = dir.file("printed.txt").string();
+  std::fflush(stdout);
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int saved = ::dup(1);
+  ::dup2(fd, 1);
+  ::close(fd);
+  call();
+  std::fflush(stdout);
+  ::dup2(saved, 1);
+  ::close(saved);
+  return testing_support::readFile(file);
+}
+
+// The lines of TEXT that hold WHAT.
+inline int linesHolding(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = 0, end = 0; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    if (text.substr(at, end - at).find(what) != std::string::npos) ++n;
+  }
+  return n;
+}
+
+// The three calls at PRESSURE (kPa), their answers into A.
+inline void callEach(double pressure, Answers& a) {
   const std::string stream = "FEED";
   const auto len = static_cast<std::int32_t>(stream.size());
   const std::int32_t debug = 0, ncomp = kComponents;
@@ -251,6 +284,13 @@ inline Answers callAll(double pressure) {
   }
 
   flashVector(pressure, a);
+}
+
+// The three calls at PRESSURE (kPa): their answers and what they printed.
+inline Answers callAll(double pressure) {
+  Answers a;
+  a.printed = printedBy([&a, pressure] { callEach(pressure, a); });
   return a;
 }
+
 }  // namespace missing_sets

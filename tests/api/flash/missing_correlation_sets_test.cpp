@@ -58,8 +58,8 @@ class MissingCorrelationSets : public ::testing::TestWithParam<Route> {};
 // With every set the route reads, the three calls answer (VFLASH with the vapour's entropy,
 // where there is vapour): the refusal is not taken for a set that has its data. Without the
 // one the route reads, each call returns its failure status (VFLASH -101, VPROPS -401,
-// UFLSH 1) with every output 0.0, where the correlation routine ended the process, and the
-// process lives on to call again.
+// UFLSH 1) with every output 0.0 and a line naming the type, where the correlation routine
+// ended the process, and the process lives on to call again.
 TEST_P(MissingCorrelationSets, FlashesReturnTheirStatusWithoutTheRoutesData) {
   const Route& route = GetParam();
   {
@@ -93,6 +93,13 @@ TEST_P(MissingCorrelationSets, FlashesReturnTheirStatusWithoutTheRoutesData) {
     EXPECT_EQ(a.vprops, -401);
     EXPECT_EQ(a.uflsh, 1);
     EXPECT_TRUE(a.cleared);
+    // Each call says why.
+    EXPECT_EQ(linesHolding(a.printed, " THE METHOD SET READS CORRELATION TYPE " +
+                                          std::to_string(route.reads) +
+                                          ", WHICH THE PROBLEM DOES NOT HOLD: THE METHOD SET "
+                                          "IS REFUSED"),
+              3)
+        << a.printed;
   }
   PACLOS();
 }
@@ -134,10 +141,8 @@ TEST(UnknownMethodCodes, RefuseTheSetInEveryFlashCall) {
     testing_support::TempDir dir;
     build(dir, route, 0);
     ASSERT_EQ(exports_test::openThroughExport(dir, "route"), 0);
-    // The library's lines go to the process's standard output, caught at its descriptor.
-    ::testing::internal::CaptureStdout();
     const Answers a = callAll(kPressure);
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string& out = a.printed;
     PACLOS();
     // Each refusing call names the code and its slot (1-based).
     const std::string line = " METHOD CODE " + std::to_string(c.code) + " OF METHOD SLOT " +

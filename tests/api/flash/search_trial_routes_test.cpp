@@ -72,6 +72,22 @@ exports_test::VflashCall searched(const Search& s, Route r) {
   return c;
 }
 
+// C's phases, which must be the judge's equilibrium of S's feed on S's equation at T K and
+// P kPa.
+std::vector<phase_judge::Phase> judgedAt(const Search& s, const exports_test::VflashCall& c,
+                                         double t, double p) {
+  const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
+  const phase_judge::Verdict v = phase_judge::judge(
+      search_systems::equationOf(*s.system, s.form, t, p), {s.z.begin(), s.z.end()}, phases);
+  EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
+  return phases;
+}
+
+// The same at the state C answers.
+std::vector<phase_judge::Phase> judgedAtAnswer(const Search& s, const exports_test::VflashCall& c) {
+  return judgedAt(s, c, c.tOut, c.pOut / 1000.0);
+}
+
 constexpr double kSixth = 1.0 / 6.0;
 
 // The vapour-fraction search S (type 12, a fraction of 0.5) on every checked route: each
@@ -91,13 +107,25 @@ std::size_t expectFractionOnEveryRoute(const Search& s, Route reference, double 
     EXPECT_NEAR(c.fv, 0.5, fraction);
     EXPECT_NEAR(c.tOut, first.tOut, temperature * first.tOut);
     EXPECT_NEAR(c.pOut, s.p * 1000.0, 1e-6 * s.p * 1000.0);
-    const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
-    const phase_judge::Verdict v = phase_judge::judge(
-        search_systems::equationOf(*s.system, s.form, c.tOut, c.pOut / 1000.0),
-        {s.z.begin(), s.z.end()}, phases);
-    EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
+    judgedAtAnswer(s, c);
   }
   return mixture_maps::answerPhases(first).size();
+}
+
+// The fixed-state flash S (type 1) of a feed the equation splits into two phases, on every
+// checked route: each answers the judge's equilibrium at S's state, and VAPOUR judges its
+// vapour fraction (given the phases described).
+template <typename Vapour>
+void expectTwoPhasesOnEveryRoute(const Search& s, Vapour vapour) {
+  const auto truth = pr_reference::equilibrium(
+      search_systems::equationOf(*s.system, s.form, s.t, s.p), {s.z.begin(), s.z.end()});
+  ASSERT_EQ(truth.beta.size(), 2U) << describe(s, k2);
+  for (const Route route : kCheckedRoutes) {
+    SCOPED_TRACE(describe(s, route));
+    const exports_test::VflashCall c = searched(s, route);
+    ASSERT_EQ(c.ierr, 0);
+    vapour(c.fv, phase_judge::describe(judgedAt(s, c, s.t, s.p)));
+  }
 }
 
 const SearchSystem kMethanePropaneDecane{
@@ -157,11 +185,7 @@ TEST(SearchTrialRoutes, DewPointsTheKValueLoopMissesOnEveryCheckedRoute) {
       EXPECT_NEAR(c.tOut, boundary, dew.near * boundary);
       EXPECT_NEAR(c.pOut, s.p * 1000.0, 1e-6 * s.p * 1000.0);
       // The gas at the point is stable: the judge finds no phase below its tangent plane.
-      const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
-      const phase_judge::Verdict v = phase_judge::judge(
-          search_systems::equationOf(*s.system, s.form, c.tOut, c.pOut / 1000.0),
-          {s.z.begin(), s.z.end()}, phases);
-      EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
+      judgedAtAnswer(s, c);
     }
   }
 }
@@ -224,26 +248,13 @@ TEST(SearchTrialRoutes, FluidBesideWaterIsNamedByItsOwnSaturation) {
        true},
   };
   for (const Named& named : states) {
-    const Search& s = named.state;
-    // The equation's stable state: two phases, the fluid and the water.
-    const auto truth = pr_reference::equilibrium(
-        search_systems::equationOf(*s.system, s.form, s.t, s.p), {s.z.begin(), s.z.end()});
-    ASSERT_EQ(truth.beta.size(), 2U) << describe(s, k2);
-    for (const Route route : kCheckedRoutes) {
-      SCOPED_TRACE(describe(s, route));
-      const exports_test::VflashCall c = searched(s, route);
-      ASSERT_EQ(c.ierr, 0);
-      const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
-      const phase_judge::Verdict v = phase_judge::judge(
-          search_systems::equationOf(*s.system, s.form, s.t, s.p), {s.z.begin(), s.z.end()},
-          phases);
-      EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
+    expectTwoPhasesOnEveryRoute(named.state, [&](double fv, const std::string& phases) {
       if (named.vapour) {
-        EXPECT_GT(c.fv, 0.5) << phase_judge::describe(phases);
+        EXPECT_GT(fv, 0.5) << phases;
       } else {
-        EXPECT_EQ(c.fv, 0.0) << phase_judge::describe(phases);
+        EXPECT_EQ(fv, 0.0) << phases;
       }
-    }
+    });
   }
 }
 
@@ -314,11 +325,7 @@ TEST(SearchTrialRoutes, VapourFractionWhereTwoPhasesBesideWaterNearlyMerge) {
     SCOPED_TRACE(describe(state, route));
     const exports_test::VflashCall c = searched(state, route);
     ASSERT_EQ(c.ierr, 0);
-    const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
-    const phase_judge::Verdict v = phase_judge::judge(
-        search_systems::equationOf(kPropaneButaneWater, srk, state.t, state.p), {z.begin(), z.end()},
-        phases);
-    EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
+    const std::vector<phase_judge::Phase> phases = judgedAt(state, c, state.t, state.p);
     EXPECT_NEAR(c.fv, static_cast<double>(vapour), 1e-5) << phase_judge::describe(phases);
   }
   for (const double start : {300.0, 420.0}) {
@@ -365,20 +372,8 @@ TEST(SearchTrialRoutes, GasPastItsCriticalPointBesideWaterIsTheVapour) {
   for (const double t : {411.0, 412.0, 414.0}) {
     const Search s{&kPropaneButaneWater, CubicForm::PengRobinson, true, 1, t, 4000.0,
                    {0.125, 0.5, 0.375}};
-    const auto truth = pr_reference::equilibrium(
-        search_systems::equationOf(*s.system, s.form, s.t, s.p), {s.z.begin(), s.z.end()});
-    ASSERT_EQ(truth.beta.size(), 2U) << describe(s, k2);
-    for (const Route route : kCheckedRoutes) {
-      SCOPED_TRACE(describe(s, route));
-      const exports_test::VflashCall c = searched(s, route);
-      ASSERT_EQ(c.ierr, 0);
-      const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
-      const phase_judge::Verdict v = phase_judge::judge(
-          search_systems::equationOf(*s.system, s.form, s.t, s.p), {s.z.begin(), s.z.end()},
-          phases);
-      EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
-      EXPECT_GT(c.fv, 0.6) << phase_judge::describe(phases);
-    }
+    expectTwoPhasesOnEveryRoute(
+        s, [](double fv, const std::string& phases) { EXPECT_GT(fv, 0.6) << phases; });
   }
 }
 
@@ -437,11 +432,7 @@ TEST(SearchTrialRoutes, EnthalpySearchesBesideWaterFarFromTheLiquidsSaturation) 
       // Two liquids' enthalpy and entropy change little with the pressure: the searches'
       // tolerance on them leaves it within about 1e-5.
       EXPECT_NEAR(c.pOut, s.p * 1000.0, 1e-4 * s.p * 1000.0);
-      const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
-      const phase_judge::Verdict v = phase_judge::judge(
-          search_systems::equationOf(*s.system, s.form, c.tOut, c.pOut / 1000.0),
-          {s.z.begin(), s.z.end()}, phases);
-      EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
+      judgedAtAnswer(s, c);
     }
   }
 }

@@ -127,6 +127,10 @@ TEST(BlockKinds, RackettAndCostaldColumnsAreTheirOwnKindOnly) {
         s.rackettCompressibility = s.costaldVolume = s.costaldAcentricFactor = 0.0;
       }
       EXPECT_TRUE(pure::liquidVolumeBlockHeld(m.code, nc, m.build(bare).reals));
+      // Words short of a further column (a padded sector) leave every column in its place.
+      std::vector<double> padded = m.build(c).reals;
+      padded.resize(padded.size() + n - 1, 0.0);
+      EXPECT_TRUE(pure::liquidVolumeBlockHeld(m.code, nc, padded));
       for (const Method& other : methods) {
         if (other.code == m.code) continue;
         SCOPED_TRACE("over the block of " + std::to_string(other.code));
@@ -135,6 +139,15 @@ TEST(BlockKinds, RackettAndCostaldColumnsAreTheirOwnKindOnly) {
       for (const Kind& k : kForeignKinds) {
         SCOPED_TRACE(k.name);
         EXPECT_FALSE(pure::liquidVolumeBlockHeld(m.code, nc, k.build(c).reals));
+      }
+      // The vapour-only blocks. The virial block's first four columns are critical volumes,
+      // temperatures, pressures and acentric factors: to the Rackett method ZRA, Tc, Pc and
+      // Vc a fluid can have (propane's Vc 0.200 and omega 0.152). Its fifth and sixth
+      // columns tell it apart.
+      for (const std::int32_t vapour : {115, 123, 210}) {
+        SCOPED_TRACE("over the vapour block of " + std::to_string(vapour));
+        EXPECT_FALSE(
+            pure::liquidVolumeBlockHeld(m.code, nc, fixtures::parameterBlockFor(vapour)(c).reals));
       }
       // At 57 components COSTALD's critical temperatures are the corresponding-states
       // block's own (its columns start at word 115 = 2 x 57 + 1), its volumes that block's
