@@ -2,13 +2,10 @@
 ctypes, a fixture problem opened, counted and closed, the failures a host can meet, and a
 table of the bad arguments a host can pass to each call."""
 import argparse
-import atexit
 import ctypes
 import json
 import os
-import select
 import shutil
-import signal
 import subprocess
 import sys
 import tempfile
@@ -64,92 +61,11 @@ def dbmisc(lib):
     return [v.value for v in values]
 
 
-# Every child process starts from one Python that has imported what the children import and
-# has never loaded the library: for each child it forks, the child sets its environment,
-# sends its standard output and error to files, runs its code and ends as a Python program
-# ends (its exit status that of the code, the library's exit handlers run). The library is
-# loaded in each child afresh. Under the sanitizers an interpreter's start, which each child
-# would otherwise repeat, costs more than most children's calls.
-FORK_SERVER = r"""
-import ctypes, json, math, os, sys, traceback
-control_in, control_out = os.fdopen(0, "r"), 1
-for request in control_in:
-    request = json.loads(request)
-    pid = os.fork()
-    if pid == 0:
-        control_in.close()
-        os.dup2(os.open(os.devnull, os.O_RDONLY), 0)
-        os.dup2(os.open(request["out"], os.O_WRONLY | os.O_CREAT | os.O_TRUNC), 1)
-        os.dup2(os.open(request["err"], os.O_WRONLY | os.O_CREAT | os.O_TRUNC), 2)
-        os.environ.update(request["env"])
-        try:
-            exec(compile(request["code"], "<child>", "exec"), {"__name__": "__main__"})
-        except SystemExit:
-            raise
-        except BaseException:
-            traceback.print_exc()
-            sys.exit(1)
-        sys.exit(0)
-    os.write(control_out, b"%d\n" % pid)
-    status = os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1])
-    os.write(control_out, b"%d\n" % status)
-"""
-
-
-class ForkServer:
-    server = None
-    pending = b""
-
-    @classmethod
-    def line(cls, timeout):
-        """The server's next line, or None after TIMEOUT seconds without one."""
-        while b"\n" not in cls.pending:
-            ready, _, _ = select.select([cls.server.stdout], [], [], timeout)
-            if not ready:
-                return None
-            more = os.read(cls.server.stdout.fileno(), 4096)
-            if not more:
-                raise RuntimeError("the fork server ended")
-            cls.pending += more
-        line, cls.pending = cls.pending.split(b"\n", 1)
-        return int(line)
-
-    @classmethod
-    def stop(cls):
-        """Ends the server once it has no more children to start."""
-        if cls.server is not None and cls.server.poll() is None:
-            cls.server.stdin.close()
-            cls.server.wait()
-
-    @classmethod
-    def run(cls, code, env, timeout):
-        """Runs CODE in a fresh child with the variables ENV added to the environment;
-        returns (exit status, stdout bytes, stderr bytes). Raises subprocess.TimeoutExpired
-        (the child killed) after TIMEOUT seconds."""
-        if cls.server is None or cls.server.poll() is not None:
-            cls.server = subprocess.Popen([sys.executable, "-c", FORK_SERVER],
-                                          stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-            cls.pending = b""
-            atexit.register(cls.stop)
-        with tempfile.TemporaryDirectory() as top:
-            out, err = os.path.join(top, "stdout"), os.path.join(top, "stderr")
-            request = dict(code=code, env=env, out=out, err=err)
-            cls.server.stdin.write((json.dumps(request) + "\n").encode())
-            cls.server.stdin.flush()
-            pid = cls.line(None)
-            status = cls.line(timeout)
-            if status is None:
-                os.kill(pid, signal.SIGKILL)
-                cls.line(None)
-                raise subprocess.TimeoutExpired(code[-200:], timeout)
-            with open(out, "rb") as f, open(err, "rb") as g:
-                return status, f.read(), g.read()
-
-
 def run_child(code):
-    """Runs CODE in a fresh child with the library's path; returns (status, stdout)."""
-    status, out, _ = ForkServer.run(code, dict(VENDRAKOL_LIB=ARGS.library), timeout=600)
-    return status, out.decode(errors="replace")
+    """Runs CODE in a fresh Python with the library's path; returns (status, stdout)."""
+    child = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                           env=dict(os.environ, VENDRAKOL_LIB=ARGS.library))
+    return child.returncode, child.stdout
 
 
 CHILD_PRELUDE = """
@@ -1029,14 +945,14 @@ class ChildCases(unittest.TestCase):
         with tempfile.TemporaryDirectory() as top:
             directory = os.path.join(top, case.get("directory", "problem"))
             shutil.copytree(self.template, directory)
-            env = dict(VENDRAKOL_LIB=ARGS.library, PROBLEM=os.path.join(directory, "plant"),
-                       DIR2=directory + "/")
-            returncode, stdout, stderr = ForkServer.run(TABLE_PRELUDE + case["code"], env,
-                                                        timeout=120)
-        stdout = stdout.decode(errors="replace")
-        stderr = stderr.decode(errors="replace")
-        shown = f"{label}: exit {returncode}\nstdout:\n{stdout}\nstderr:\n{stderr}"
-        self.assertEqual(returncode, case.get("exit", 0), shown)
+            env = dict(os.environ, VENDRAKOL_LIB=ARGS.library,
+                       PROBLEM=os.path.join(directory, "plant"), DIR2=directory + "/")
+            child = subprocess.run([sys.executable, "-c", TABLE_PRELUDE + case["code"]],
+                                   capture_output=True, env=env, timeout=120)
+        stdout = child.stdout.decode(errors="replace")
+        stderr = child.stderr.decode(errors="replace")
+        shown = f"{label}: exit {child.returncode}\nstdout:\n{stdout}\nstderr:\n{stderr}"
+        self.assertEqual(child.returncode, case.get("exit", 0), shown)
         lines = stdout.splitlines()
         self.assertEqual(sum(l.startswith(" FILE NOT FOUND: ") for l in lines),
                          case.get("not_found", 0), shown)
@@ -1045,7 +961,7 @@ class ChildCases(unittest.TestCase):
         self.assertEqual(sum(l == " IDENTIFIER TABLES NOT BUILT: CALL PAMISC FIRST"
                              for l in lines), case.get("tables_lines", 0), shown)
         results = [json.loads(l[len(RESULT):]) for l in lines if l.startswith(RESULT)]
-        if returncode == ABORT_STATUS:
+        if child.returncode == ABORT_STATUS:
             self.assertEqual(results, [], shown)
             self.assertIn("*** ABORT ***  " + case["abort"], stderr, shown)
             return
@@ -1179,14 +1095,14 @@ class FlashInputTable(ChildCases):
         with tempfile.TemporaryDirectory() as top:
             directory = os.path.join(top, "problem")
             shutil.copytree(self.template, directory)
-            env = dict(VENDRAKOL_LIB=ARGS.library, PROBLEM=os.path.join(directory, "plant"),
-                       DIR2=directory + "/")
-            returncode, stdout, stderr = ForkServer.run(TABLE_PRELUDE + case["code"], env,
-                                                        timeout=600)
-        stdout = stdout.decode(errors="replace")
-        shown = f"{label}: exit {returncode}\nstdout:\n{stdout[-3000:]}\nstderr:\n" + \
-            stderr.decode(errors="replace")[-3000:]
-        self.assertEqual(returncode, 0, shown)
+            env = dict(os.environ, VENDRAKOL_LIB=ARGS.library,
+                       PROBLEM=os.path.join(directory, "plant"), DIR2=directory + "/")
+            child = subprocess.run([sys.executable, "-c", TABLE_PRELUDE + case["code"]],
+                                   capture_output=True, env=env, timeout=600)
+        stdout = child.stdout.decode(errors="replace")
+        shown = f"{label}: exit {child.returncode}\nstdout:\n{stdout[-3000:]}\nstderr:\n" + \
+            child.stderr.decode(errors="replace")[-3000:]
+        self.assertEqual(child.returncode, 0, shown)
         results = [json.loads(l[len(RESULT):]) for l in stdout.splitlines()
                    if l.startswith(RESULT)]
         self.assertEqual(len(results), 1, shown)
