@@ -31,7 +31,10 @@ def load():
 
 
 def build(directory, kind="gas"):
-    subprocess.run([ARGS.builder, directory, kind], check=True)
+    # The builder is a program, linked with whatever sanitizer runtime it needs: a runtime
+    # preloaded for this interpreter (tests/api/access/CMakeLists.txt) is not for it.
+    env = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
+    subprocess.run([ARGS.builder, directory, kind], check=True, env=env)
     return os.path.join(directory, "plant")
 
 
