@@ -74,4 +74,22 @@ bool outsideFreeWaterModel(const StreamVector& vap, const StreamVector& liq, std
   return false;
 }
 
+bool waterInFeed(const StreamVector& feed, std::size_t nc) {
+  std::int32_t water = problem::THCTL.idecnt;
+  if (water < 1) water = problem::THCTL.waterComponent;
+  if (water < 1 || static_cast<std::size_t>(water) > nc) return false;
+  return feed.amount(static_cast<std::size_t>(water)) > 0.0F;
+}
+
+bool trivialSaturation(const StreamVector& feed, std::span<const float> kvec, std::size_t nc) {
+  constexpr double kTrivialK = 1.0e-3;
+  bool any = false;
+  for (std::size_t i = 1; i <= nc; ++i) {
+    if (!(feed.amount(i) > 0.0F)) continue;
+    any = true;
+    if (std::fabs(static_cast<double>(kvec[i - 1]) - 1.0) > kTrivialK) return false;
+  }
+  return any;
+}
+
 }  // namespace api_flash

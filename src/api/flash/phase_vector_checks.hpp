@@ -1,8 +1,10 @@
 // The checks of the phases a stream-vector flash returns: that they balance the feed and that
-// each present phase's properties are a fluid's.
+// each present phase's properties are a fluid's; whether the feed holds water, and whether
+// a saturation point's K-values are the trivial solution.
 #pragma once
 
 #include <cstddef>
+#include <span>
 
 #include "api/flash/stream_vector.hpp"
 
@@ -34,5 +36,16 @@ bool plausiblePhaseProperties(const StreamVector& vap, const StreamVector& liq,
 // 0.7 (IAPWS-95: 0.63 at 11 MPa), and near water's critical point the enthalpy of a water-rich
 // phase falls as the temperature rises.
 bool outsideFreeWaterModel(const StreamVector& vap, const StreamVector& liq, std::size_t nc);
+
+// Whether FEED holds water of the current method set's water component: the free-water
+// component, else the problem's water component.
+bool waterInFeed(const StreamVector& feed, std::size_t nc);
+
+// Whether the K-values KVEC of a dew or bubble point are the trivial solution: every
+// component of the feed with K = 1 to within 1e-3 (the phase boundary meets the trivial
+// solution only at a critical point), the incipient phase the same as the feed. A saturation
+// search started beyond the reach of the phase boundary (a pressure of 1e9 kPa) ends there,
+// and that is no dew or bubble point.
+bool trivialSaturation(const StreamVector& feed, std::span<const float> kvec, std::size_t nc);
 
 }  // namespace api_flash

@@ -155,31 +155,6 @@ bool usableFeed(const StreamVector feed, std::size_t nc, FlashType type) {
   return type.kind != kAdiabaticKind || std::isfinite(feed(kEnthalpy));
 }
 
-// Whether the feed holds water of the current method set's water component: the free-water
-// component, else the problem's water component.
-bool waterInFeed(const StreamVector feed, std::size_t nc) {
-  std::int32_t water = problem::THCTL.idecnt;
-  if (water < 1) water = problem::THCTL.waterComponent;
-  if (water < 1 || static_cast<std::size_t>(water) > nc) return false;
-  return feed.amount(static_cast<std::size_t>(water)) > 0.0F;
-}
-
-// Whether the K-values KVEC of a dew or bubble point are the trivial solution: every
-// component of the feed with K = 1 to within kTrivialK (the phase boundary meets the
-// trivial solution only at a critical point), the incipient phase the same as the feed. A
-// saturation search started beyond the reach of the phase boundary (a pressure of 1e9 kPa)
-// ends there, and that is no dew or bubble point.
-bool trivialSaturation(const StreamVector& feed, std::span<const float> kvec, std::size_t nc) {
-  constexpr double kTrivialK = 1.0e-3;
-  bool any = false;
-  for (std::size_t i = 1; i <= nc; ++i) {
-    if (!(feed.amount(i) > 0.0F)) continue;
-    any = true;
-    if (std::fabs(static_cast<double>(kvec[i - 1]) - 1.0) > kTrivialK) return false;
-  }
-  return any;
-}
-
 // The checks of a call before anything is created: an open problem, a known type, vectors
 // with room for the problem's components and a feed the flash can honour.
 VectorFlashStatus refusal(std::span<const float> feedWords, std::span<float> vapWords,
