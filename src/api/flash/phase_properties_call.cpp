@@ -236,6 +236,29 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
     ierr = failedProps(unit, kPropsNoAmount);
     return;
   }
+  // 4. Normalise the composition in place. 5. One unit of rate at the state, in set 5: an
+  // amount or a state the flash refuses before flashing is refused here, as the flash refuses
+  // it, before the set is made current.
+  StreamVector feed(propsVectors.feed);
+  if (held) {
+    for (std::size_t i = 0; i < n; ++i) compin[i] /= sum;
+    preparePropsVectors(n);
+    feed = StreamVector(propsVectors.feed);
+    feed(kRate) = 1.0F;
+    feed(kTemperature) =
+        static_cast<float>(convertUnits(tempin, kTemperatureClass, kHostSet, kVectorSet));
+    feed(kPressure) =
+        static_cast<float>(convertUnits(presin / 1000.0, kPressureClass, kHostSet, kVectorSet));
+    for (std::size_t i = 1; i <= n; ++i) feed.amount(i) = static_cast<float>(compin[i - 1]);
+    listValue(unit, "DTEMP  (Input units)", static_cast<double>(feed(kTemperature)));
+    listValue(unit, "DPRES  (Input units)", static_cast<double>(feed(kPressure)));
+    if (!isothermalFeedUsable(feed, n)) {
+      sayRefused("THE FEED HOLDS AN AMOUNT OR A STATE THE FLASH CANNOT TAKE: THE FLASH IS REFUSED");
+      constexpr auto kFailed = static_cast<std::int32_t>(VectorFlashStatus::Failed);
+      ierr = failedProps(unit, kPropsFlashBase - kFailed);
+      return;
+    }
+  }
   lookup = flash::SRLOOK(strmid, iset);
   if (lookup == static_cast<std::int32_t>(flash::StreamLookup::NoMethodSet)) {
     sayNoMethodSet(strmid, iset);
@@ -249,20 +272,10 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
     return;
   }
 
-  // 4. Normalise the composition in place.
-  for (std::size_t i = 0; i < n; ++i) compin[i] /= sum;
-
-  // 5. One unit of rate at the state, in set 5.
-  preparePropsVectors(n);
-  StreamVector feed(propsVectors.feed);
-  feed(kRate) = 1.0F;
-  feed(kTemperature) =
-      static_cast<float>(convertUnits(tempin, kTemperatureClass, kHostSet, kVectorSet));
-  feed(kPressure) =
-      static_cast<float>(convertUnits(presin / 1000.0, kPressureClass, kHostSet, kVectorSet));
-  for (std::size_t i = 1; i <= n; ++i) feed.amount(i) = static_cast<float>(compin[i - 1]);
-  listValue(unit, "DTEMP  (Input units)", static_cast<double>(feed(kTemperature)));
-  listValue(unit, "DPRES  (Input units)", static_cast<double>(feed(kPressure)));
+  if (!held) {
+    ierr = failedProps(unit, kPropsUnknownStream);
+    return;
+  }
 
   // 6. The flash at T and P for the liquid and water shares and the enthalpy.
   std::int32_t e = 0;

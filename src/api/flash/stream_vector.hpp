@@ -118,6 +118,10 @@ struct EntropySpecification {
 };
 extern EntropySpecification ENTSPC;
 
+// Whether UFLSH of type 1 takes FEED (NC amounts): the amounts, the temperature and the
+// pressure it refuses before any flash (Failed) are checked alone, as it checks them.
+bool isothermalFeedUsable(const StreamVector& feed, std::size_t nc);
+
 // UFLSH: flashes the stream vector FEED by flash type IFTYPE on a temporary stream of the open
 // problem in the current method set and returns the phases as stream vectors.
 //   feed   in   words 1-4 and the amounts (words 5-10 ignored)

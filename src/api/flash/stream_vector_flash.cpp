@@ -725,6 +725,10 @@ VectorFlashStatus waterDewPoint(const StreamVector feed, std::span<float> vapWor
 
 bool problemIsOpen() { return problem::SLOTC2.sr.index != services::NOCORE; }
 
+bool isothermalFeedUsable(const StreamVector& feed, std::size_t nc) {
+  return usableFeed(feed, nc, kFlashTypes[kFixedStateKind - 1]);
+}
+
 std::int32_t streamVectorComponents() {
   if (!problemIsOpen()) return 0;
   return std::max(0, problem::COHDR(problem::cohdr::kStreamComponents));

@@ -24,6 +24,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exports_test_support.hpp"
@@ -707,13 +708,15 @@ TEST_F(CallOrder, RefusedCallsLeaveTheSetOfTheNextVectorFlash) {
     v.ncomp = 4;
     return v.run().ierr;
   };
-  const auto vpropsOf = [&](std::vector<double> z, std::int32_t ncomp) {
+  const auto vpropsAt = [&](std::vector<double> z, std::int32_t ncomp, double t, double p) {
     const std::int32_t debug = 0, liquid = 2, nprop = 9;
-    const double t = st.t, p = st.p * 1000.0;
     std::array<double, 9> props{};
     std::int32_t ierr = 0;
     VPROPS(&debug, "FEED4", 5, &t, &p, z.data(), &liquid, &ncomp, &nprop, props.data(), &ierr);
     return ierr;
+  };
+  const auto vpropsOf = [&](std::vector<double> z, std::int32_t ncomp) {
+    return vpropsAt(std::move(z), ncomp, st.t, st.p * 1000.0);
   };
   struct Refused {
     const char* what;
@@ -734,7 +737,22 @@ TEST_F(CallOrder, RefusedCallsLeaveTheSetOfTheNextVectorFlash) {
        [&] {
          return vpropsOf({nan, 0.1, 0.3, 0.2}, 4);
        },
-       -1}};
+       -1},
+      {"VPROPS, a negative amount",
+       [&] {
+         return vpropsOf({0.5, -0.1, 0.3, 0.3}, 4);
+       },
+       -401},
+      {"VPROPS, a temperature that is no number",
+       [&] {
+         return vpropsAt(st.z, 4, nan, st.p * 1000.0);
+       },
+       -401},
+      {"VPROPS, a pressure below 0",
+       [&] {
+         return vpropsAt(st.z, 4, st.t, -st.p * 1000.0);
+       },
+       -401}};
   const auto tF = static_cast<float>(st.t * 1.8 - 459.67);
   const auto pPsia = static_cast<float>(st.p / 6.894757);
   const auto afterSet1 = [&](const std::function<void()>& between) {
