@@ -253,7 +253,7 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
     listValue(unit, "DTEMP  (Input units)", static_cast<double>(feed(kTemperature)));
     listValue(unit, "DPRES  (Input units)", static_cast<double>(feed(kPressure)));
     if (!isothermalFeedUsable(feed, n)) {
-      sayRefused("THE FEED HOLDS AN AMOUNT OR A STATE THE FLASH CANNOT TAKE: THE FLASH IS REFUSED");
+      sayRefused(kUnusableFeedLine);
       constexpr auto kFailed = static_cast<std::int32_t>(VectorFlashStatus::Failed);
       ierr = failedProps(unit, kPropsFlashBase - kFailed);
       return;

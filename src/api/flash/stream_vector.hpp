@@ -122,6 +122,10 @@ extern EntropySpecification ENTSPC;
 // pressure it refuses before any flash (Failed) are checked alone, as it checks them.
 bool isothermalFeedUsable(const StreamVector& feed, std::size_t nc);
 
+// The line printed where the flash refuses a feed for its amounts or its state.
+inline constexpr std::string_view kUnusableFeedLine =
+    "THE FEED HOLDS AN AMOUNT OR A STATE THE FLASH CANNOT TAKE: THE FLASH IS REFUSED";
+
 // UFLSH: flashes the stream vector FEED by flash type IFTYPE on a temporary stream of the open
 // problem in the current method set and returns the phases as stream vectors.
 //   feed   in   words 1-4 and the amounts (words 5-10 ignored)

@@ -177,7 +177,7 @@ VectorFlashStatus refusal(std::span<const float> feedWords, std::span<float> vap
   // under a status of success, and so would a state the flash cannot take.
   const FlashType type = kFlashTypes[iftype - 1];
   if (!usableFeed(feed, nc, type)) {
-    sayRefused("THE FEED HOLDS AN AMOUNT OR A STATE THE FLASH CANNOT TAKE: THE FLASH IS REFUSED");
+    sayRefused(kUnusableFeedLine);
     return VectorFlashStatus::Failed;
   }
   // A water dew point needs water: a set that knows no water component, or a feed without
