@@ -33,6 +33,10 @@ constexpr double kRepulsiveRelativeStop = 1e-10;
 constexpr int kMaxPasses = 500;
 // Multiple of the rounding unit within which the depressed cubic's coefficients count as 0.
 constexpr double kTripleRootNoise = 64.0 * 2.22e-16;
+// 2^(1/3) to the nearest double. Not std::cbrt(2.0): the C library's cube root returns the
+// double one unit in the last place above it, while a compiler that folds the call gives the
+// nearest, so the Soave-Redlich-Kwong covolume would hang on the compiler that built it.
+constexpr double kCubeRootOfTwo = 1.2599210498948732;
 
 // Whether f = f(Z) is zero to the search's tolerance, relative to the size of the terms.
 bool converged(const Cubic& c, double z, double f) {
@@ -282,7 +286,7 @@ double criticalCovolume(Family family) {
     case Family::VanDerWaals:
       return 0.125;
     case Family::SoaveRedlichKwong:
-      return (std::cbrt(2.0) - 1.0) / 3.0;
+      return (kCubeRootOfTwo - 1.0) / 3.0;
     case Family::PengRobinson:
       return 0.0778;
     case Family::Other:
