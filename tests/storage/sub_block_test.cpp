@@ -49,7 +49,6 @@ class SubBlock : public ::testing::Test {
 constexpr std::array<std::int32_t, 1> kFive{5};
 constexpr std::array<std::int32_t, 1> kThree{3};
 constexpr std::array<std::int32_t, 1> kTwo{2};
-constexpr std::array<std::int32_t, 1> kNine{9};
 
 TEST_F(SubBlock, LayoutOfOneIntegerSector) {
   SubBlockSpec spec;

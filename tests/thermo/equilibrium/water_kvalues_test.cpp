@@ -21,7 +21,6 @@ namespace water_kvalues_cases {
 using correlation_testing::derivative;
 
 constexpr std::int32_t kSteamTables = 1;
-constexpr double kAtmosphere = 101.325;
 
 // The results of one KCWATR call.
 struct Water {
