@@ -9,7 +9,8 @@
 // and then, through the exported calls, opens the problem, counts it, reads the components,
 // the units and every stream, flashes the feed's composition (VFLASH types 1 and 3), takes
 // its vapour properties (VPROPS) and closes. The abort report ends a run (the stop hook
-// throws); that is a refusal, not a finding. The problems:
+// throws): such runs are listed and tallied by the report's first line and heading, each a
+// process a host would have lost. The problems:
 //   plant        the natural-gas plant
 //   every-class  the problem with a unit of every class (the attribute reference's): besides,
 //                every attribute of every class, for every stream and unit, that the readers

@@ -10,17 +10,20 @@
 // problem before the first exported call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "access_test_support.hpp"
 #include "api/flash/exports_test_support.hpp"
+#include "fixtures/every_class_problem.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "platform/platform.hpp"
 #include "storage/storage.hpp"
@@ -176,6 +179,47 @@ TEST(DamagedWholeFiles, DamageThatEndedTheProcessIsRefusedWithAStatus) {
     PACLOS();
     for (std::size_t j = 0; j < files.size(); ++j) writeAll(files[j], pristine[j]);
   }
+}
+
+// The problem with a unit of every class, a run of file 1 zeroed: a unit record without its
+// integer sector, which the unit's solution flag read from past the core store ("CORE INDEX
+// OUT OF RANGE", the end of the process). The request is refused with the damage line.
+TEST(DamagedWholeFiles, AUnitRecordWithoutItsIntegerSectorIsRefused) {
+  const testing_support::StopThrows stop;
+  testing_support::TempDir dir;
+  const fixtures::ProblemDescription d = fixtures::everyClassProblem("everycls");
+  fixtures::buildProblem(dir.path(), d);
+  const std::string first = dir.file(d.name + ".zn1").string();
+  const std::string pristine = readAll(first);
+  std::string bytes = pristine;
+  for (std::size_t at = 68036; at < 68052 && at < bytes.size(); ++at) bytes[at] = '\0';
+  writeAll(first, bytes);
+
+  std::int32_t status = -9;
+  std::string out;
+  bool stopped = false;
+  try {
+    out = printed([&] {
+      ASSERT_EQ(exports_test::openThroughExport(dir, d.name), 0);
+      std::int32_t ncomp = 0, nstrm = 0, nunit = 0, ierr = 0;
+      PAMISC(&ncomp, &nstrm, &nunit, &ierr);
+      std::vector<std::int32_t> flags(20000, -9);
+      std::int32_t count = 0;
+      PADATI("UNIT", 4, "UnitSolutionFlags", 17, "", 0, flags.data(), &count, &status);
+      PACLOS();
+    });
+  } catch (const platform::RunStopped&) {
+    stopped = true;
+    api_access::forgetProblem();
+  }
+  EXPECT_FALSE(stopped) << "the process was ended";
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(out.find(" DATABASE DAMAGED: UNIT RECORD HAS NO INTEGER SECTOR (UNSOLS)"),
+            std::string::npos)
+      << out;
+  writeAll(first, pristine);
+  EXPECT_EQ(exports_test::openThroughExport(dir, d.name), 0);
+  PACLOS();
 }
 
 }  // namespace
