@@ -111,7 +111,14 @@ VENDRAKOL_EXPORT void DBMISC(int32_t* solved, int32_t* nstrm, int32_t* ncomp, in
 /* Closes the problem: the databases are written back (not those opened for reading only),
  * the files kept. Nothing happens when no problem is open. Each flash call names its
  * temporary streams from a counter the problem keeps; past its largest value the names start
- * again from 1. */
+ * again from 1.
+ * A disk that refuses a write or a close of the problem's files (a full disk, a file system
+ * gone read-only), here or in any call of the session, ends no call: the call that met it
+ * prints " FILE CANNOT BE WRITTEN: ", the failure and the routine, returns the status of a
+ * refused call (PAOPEN IERR 1, a data request 1, VFLASH -101, VPROPS -401, UFLSH 1, their
+ * outputs as on damaged files) and drops the problem without writing more; the calls after it
+ * answer as with no problem open. The files may then be half written: a host keeps a copy
+ * of a problem it cannot rebuild. */
 VENDRAKOL_EXPORT void PACLOS(void);
 
 /* ---------------------------------------------------------------------------------------
@@ -263,6 +270,14 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * VFLASH -101, VPROPS -401, UFLSH 1, every output 0.0. It prints " DATABASE DAMAGED: ", the
  * fault and the routine that found it, and closes the problem without writing anything back,
  * as a data request does: the calls after it answer as with no problem open.
+ *
+ * Refusals. Every call of VFLASH, VPROPS and UFLSH that returns a status other than 0 prints
+ * at least one line on standard output saying why (a blank, then the reason in capitals):
+ * the refusing routine's own line where it has one (" NO PROBLEM IS OPEN", " DATABASE
+ * DAMAGED: ", a method set refused ...), else a line of the status (" NCOMP 7 IS NOT THE
+ * PROBLEM'S COMPONENT COUNT 10 (AT MOST 200), OR AN ARRAY IS NULL: THE FLASH IS REFUSED",
+ * " FLASH TYPE 13 IS NOT 1 TO 12: THE FLASH IS REFUSED", " THE FLASH FAILED WITH STATUS
+ * -105" ...).
  *
  * Unit sets. The caller's values are in unit set 4 of the problem's unit table, pressure
  * (code 4), molar enthalpy (code 100028) and molar entropy (code 100029) at 1000 times

@@ -9,7 +9,8 @@
 // and then, through the exported calls, opens the problem, counts it, reads the components,
 // the units and every stream, flashes the feed's composition (VFLASH types 1 and 3), takes
 // its vapour properties (VPROPS) and closes. The abort report ends a run (the stop hook
-// throws); that is a refusal, not a finding. The problems:
+// throws): such runs are listed and tallied by the report's first line and heading, each a
+// process a host would have lost. The problems:
 //   plant        the natural-gas plant
 //   every-class  the problem with a unit of every class (the attribute reference's): besides,
 //                every attribute of every class, for every stream and unit, that the readers
@@ -467,6 +468,17 @@ struct Setting {
 
 enum class Outcome { Refused, Stopped, Read };
 
+// The first line and the heading of the abort report a run ended in, for the tally of stops.
+std::string gAbortLine;
+void keepAbortLine(std::string_view line) {
+  if (line.starts_with("*** ABORT ***")) {
+    gAbortLine = std::string(line);
+  } else if (line.find("SUBSYSTEM") != std::string_view::npos && !gAbortLine.empty() &&
+             gAbortLine.find('|') == std::string::npos) {
+    gAbortLine += " |" + std::string(line);
+  }
+}
+
 // The feed composition of the undamaged problem, the one every run flashes.
 std::vector<double> referenceFeed(const Answers& reference) {
   const auto at = reference.find("PADATR STREAM FEED TotalComposition");
@@ -478,6 +490,7 @@ Outcome runOnce(const Setting& s, platform::MemoryFileSystem& memory,
                 const std::vector<double>& feed) {
   for (std::size_t f = 0; f < s.files.size(); ++f) memory.setContents(s.files[f].name, images[f]);
   Session session(answers);
+  gAbortLine.clear();
   try {
     std::int32_t iout = 0, ierr = -9;
     ::PAOPEN(s.problemName.data(), static_cast<std::int32_t>(s.problemName.size()), s.dir2.data(),
@@ -575,7 +588,7 @@ void build(Setting& s) {
 int main(int argc, char** argv) {
   const Options options = parse(argc, argv);
   platform::setStopHook(&platform::throwingStopHook);
-  platform::setDiagnosticSink([](std::string_view) {});
+  platform::setDiagnosticSink(&keepAbortLine);
   platform::redirectStandardUnit(platform::kStdoutUnit, "/dev/null");
 
   Setting s;
@@ -612,7 +625,8 @@ int main(int argc, char** argv) {
   std::int64_t outcomes[3] = {};
   std::int64_t nonFinite = 0, differing = 0, outside = 0;
   std::map<std::string, std::int64_t> differingBy, nonFiniteBy, differingKind, outsideBy;
-  std::vector<std::string> nonFiniteRuns, differingRuns, outsideRuns;
+  std::map<std::string, std::int64_t> stopsBy;
+  std::vector<std::string> nonFiniteRuns, differingRuns, outsideRuns, stoppedRuns;
   const std::int64_t first = options.only >= 0 ? options.only : 0;
   const std::int64_t last = options.only >= 0 ? options.only + 1 : options.runs;
   for (std::int64_t run = first; run < last; ++run) {
@@ -670,6 +684,10 @@ int main(int argc, char** argv) {
     char line[320];
     std::snprintf(line, sizeof line, "run %" PRId64 ": %s of %s, %s", run,
                   kDamageNames[static_cast<int>(d.kind)], kFileNames[d.file], d.said.c_str());
+    if (outcome == Outcome::Stopped) {
+      ++stopsBy[gAbortLine];
+      stoppedRuns.push_back(std::string(line) + " (" + gAbortLine + ")");
+    }
     if (runNonFinite) {
       ++nonFinite;
       nonFiniteRuns.push_back(line);
@@ -707,6 +725,8 @@ int main(int argc, char** argv) {
       std::printf("  %s\n", lines[k].c_str());
     }
   };
+  list("runs that ended in the abort report:", stoppedRuns);
+  for (const auto& [key, n] : stopsBy) std::printf("  %6" PRId64 "  %s\n", n, key.c_str());
   list("runs with a NaN or an infinity:", nonFiniteRuns);
   for (const auto& [key, n] : nonFiniteBy) std::printf("  %6" PRId64 "  %s\n", n, key.c_str());
   list("runs with a value outside its bounds:", outsideRuns);

@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "api/access/access.hpp"
 #include "api/flash/composition_flash.hpp"
+#include "api/flash/flash_data_needs.hpp"
+#include "api/flash/flash_request_checks.hpp"
 #include "api/flash/phase_properties_call.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "library_start.hpp"
@@ -59,8 +63,9 @@ std::span<T> streamVector(T* address) {
 // stored pointer leads past its file or to another block. The call then ends with FAILURE
 // as its status and every output CLEAR puts back to 0.0, and the problem is dropped unwritten
 // with the damage line, as a data request drops it: the calls after it find no problem open.
+// Returns whether the call met damage (its line is printed then).
 template <typename Call, typename Clear>
-void refusingDamage(std::int32_t& ierr, std::int32_t failure, Call call, Clear clear) {
+bool refusingDamage(std::int32_t& ierr, std::int32_t failure, Call call, Clear clear) {
   try {
     const services::RefuseDamage refuse;
     call();
@@ -68,6 +73,128 @@ void refusingDamage(std::int32_t& ierr, std::int32_t failure, Call call, Clear c
     clear();
     ierr = failure;
     api_access::dropDamagedProblem(damage);
+    return true;
+  }
+  return false;
+}
+
+// Every refused call says why on the output unit. The routines that refuse it print their
+// own line where they know more; a call whose refusal printed none gets the line of its
+// status here.
+class RefusalLine {
+ public:
+  RefusalLine() : said_(api_flash::refusalLinesSaid()) {}
+  // WHY: the line of a refusal; called only when the call printed no line of its own.
+  template <typename Why>
+  void sayUnlessSaid(std::int32_t status, bool damaged, Why why) const {
+    if (status == 0 || damaged || api_flash::refusalLinesSaid() != said_) return;
+    api_flash::sayRefused(why());
+  }
+
+ private:
+  std::uint64_t said_;
+};
+
+std::string text(std::string_view what, std::int32_t value) {
+  return std::string(what) + " " + std::to_string(value);
+}
+
+std::string streamNamed(std::string_view strmid) {
+  std::string id(strmid.substr(0, 12));
+  id.resize(id.find_last_not_of(' ') == std::string::npos ? 0 : id.find_last_not_of(' ') + 1);
+  return id.empty() ? "THE BLANK STREAM NAME NAMES NO STREAM OF THE PROBLEM"
+                    : "STREAM " + id + " IS NO STREAM OF THE PROBLEM";
+}
+
+std::string listingLine(std::string_view listing, std::int32_t status) {
+  return "THE LISTING " + std::string(listing) + " CANNOT BE OPENED (" + text("ERROR", status) +
+         "): NOTHING IS EVALUATED";
+}
+
+constexpr std::string_view kNoAmount =
+    "COMPIN HOLDS NO AMOUNT TO FLASH (ITS SUM NOT ABOVE 0 OR NOT FINITE, OR AN AMOUNT NEGATIVE "
+    "OR NOT FINITE)";
+
+std::string countLine(std::int32_t ncomp) {
+  return text("NCOMP", ncomp) + " IS NOT THE PROBLEM'S " +
+         text("COMPONENT COUNT", api_flash::streamVectorComponents()) +
+         " (AT MOST 200), OR AN ARRAY IS NULL";
+}
+
+// The line of a refused VFLASH that printed none.
+std::string vflashRefusal(std::int32_t status, const api_flash::FlashRequest& in,
+                          std::string_view strmid) {
+  const std::string_view refused = ": THE FLASH IS REFUSED";
+  if (status > 0) return listingLine("VFlash.txt", status);
+  switch (status) {
+    case api_flash::kFlashNoAmount:
+      return std::string(kNoAmount) + std::string(refused);
+    case api_flash::kFlashUnknownStream:
+      return streamNamed(strmid) + std::string(refused);
+    case api_flash::kFlashComponentCount:
+      return countLine(in.ncomp) + std::string(refused);
+    case api_flash::kFlashBadType:
+      return text("FLASH TYPE", in.iftype) + " IS NOT 1 TO 12" + std::string(refused);
+    case api_flash::kFlashBadInput:
+      if (!api_flash::flashInputsUsable(in)) {
+        return text("AN INPUT FLASH TYPE", in.iftype) +
+               " READS IS NULL, NOT A NUMBER OR OUT OF ITS RANGE" + std::string(refused);
+      }
+      return "THE FLASH FOUND NO STATE THAT MEETS THE REQUEST (STATUS -101)";
+    default:
+      return text("THE FLASH FAILED WITH STATUS", status);
+  }
+}
+
+// The line of a refused VPROPS that printed none.
+std::string vpropsRefusal(std::int32_t status, std::int32_t ncomp, std::int32_t iphase,
+                          std::string_view strmid) {
+  const std::string_view refused = ": THE PROPERTIES ARE REFUSED";
+  if (status > 0) return listingLine("VProps.txt", status);
+  if (status <= api_flash::kPropsFlashBase) {
+    return text("THE FLASH OF THE COMPOSITION FAILED WITH UFLSH STATUS",
+                api_flash::kPropsFlashBase - status);
+  }
+  switch (status) {
+    case api_flash::kPropsNoAmount:
+      return std::string(kNoAmount) + std::string(refused);
+    case api_flash::kPropsUnknownStream:
+      return streamNamed(strmid) + std::string(refused);
+    case api_flash::kPropsComponentCount:
+      return countLine(ncomp) + std::string(refused);
+    case api_flash::kPropsEnthalpy:
+      if (iphase != 1 && iphase != 2) {
+        return text("IPHASE", iphase) + " IS NOT 1 (VAPOUR) OR 2 (LIQUID)" + std::string(refused);
+      }
+      return text("THE ENTHALPY OF THE PHASE FAILED: STATUS", status);
+    default:
+      return text("A PROPERTY OF THE PHASE FAILED: STATUS", status);
+  }
+}
+
+// The line of a refused UFLSH that printed none.
+std::string uflshRefusal(std::int32_t status, std::int32_t iftype) {
+  using S = api_flash::VectorFlashStatus;
+  switch (static_cast<S>(status)) {
+    case S::BadType:
+      return text("FLASH TYPE", iftype) + " IS NOT 1 TO 11: THE FLASH IS REFUSED";
+    case S::NoRate:
+      return "THE FEED RATE (WORD 1) IS NOT ABOVE 0 AND FINITE, OR BELOW THE FLASH'S FLOW "
+             "THRESHOLD: THE FLASH IS REFUSED";
+    case S::TooSmall:
+      return "A STREAM VECTOR OR KVEC IS NULL: THE FLASH IS REFUSED";
+    case S::NoEntropy:
+      return "NO ENTROPY IS STORED BY A VFLASH OF TYPE 8 OR 9: THE FLASH IS REFUSED";
+    case S::AboveWaterCritical:
+      return "NO WATER DEW POINT AT OR ABOVE WATER'S CRITICAL TEMPERATURE (STATUS 7)";
+    case S::NoWaterDewPoint:
+      return "THE FLASHES SHOW NO WATER-RICH PHASE FORMING FROM THE GAS (STATUS 8)";
+    case S::OutsideFreeWaterModel:
+      return "THE STATE LIES BEYOND THE FREE-WATER MODEL (STATUS 9)";
+    case S::SecondLiquid:
+      return "THE STABLE STATE HOLDS A SECOND LIQUID THE METHOD SET CANNOT REPORT (STATUS 10)";
+    default:
+      return text("THE FLASH FAILED WITH STATUS", status);
   }
 }
 
@@ -101,7 +228,8 @@ void UFLSH(const float* feed, float* vap, float* liq, float* wat, float* kvec,
                                  : std::span<float>();
   const std::span<float> phases[] = {streamVector(vap), streamVector(liq), streamVector(wat)};
   constexpr auto kFailed = static_cast<std::int32_t>(api_flash::VectorFlashStatus::Failed);
-  refusingDamage(
+  const RefusalLine line;
+  const bool damaged = refusingDamage(
       status.get(), kFailed,
       [&] {
         api_flash::UFLSH(streamVector(feed), phases[0], phases[1], phases[2], k,
@@ -111,6 +239,8 @@ void UFLSH(const float* feed, float* vap, float* liq, float* wat, float* kvec,
         for (const std::span<float> v : phases) clearAll(v);
         clearAll(k);
       });
+  line.sayUnlessSaid(status.get(), damaged,
+                     [&] { return uflshRefusal(status.get(), platform::hostValue(iftype, 0)); });
 }
 
 void VFLASH(const int32_t* idebug, const char* strmid, int32_t strmidLength, const double* tempin,
@@ -146,7 +276,8 @@ void VFLASH(const int32_t* idebug, const char* strmid, int32_t strmidLength, con
   out.compV = phaseArray(compv, 0);
   out.compL = phaseArray(compl_, 1);
   out.compW = phaseArray(compw, 2);
-  refusingDamage(
+  const RefusalLine line;
+  const bool damaged = refusingDamage(
       status.get(), api_flash::kFlashBase - 1,
       [&] {
         api_flash::VFLASH(valueAt(idebug), platform::hostText(strmid, strmidLength), in,
@@ -166,6 +297,9 @@ void VFLASH(const int32_t* idebug, const char* strmid, int32_t strmidLength, con
       {enthw, out.enthw},   {entrv, out.entrv},   {entrl, out.entrl}, {entrw, out.entrw},
       {fracv, out.fracv},   {fracl, out.fracl},   {fracw, out.fracw}};
   for (const auto& [address, value] : results) store(address, value);
+  line.sayUnlessSaid(status.get(), damaged, [&] {
+    return vflashRefusal(status.get(), in, platform::hostText(strmid, strmidLength));
+  });
 }
 
 void VPROPS(const int32_t* idebug, const char* strmid, int32_t strmidLength, const double* tempin,
@@ -179,7 +313,8 @@ void VPROPS(const int32_t* idebug, const char* strmid, int32_t strmidLength, con
   const std::span<double> results =
       props != nullptr ? std::span<double>(props, api_flash::kPropsWords) : std::span<double>();
   constexpr auto kFailed = static_cast<std::int32_t>(api_flash::VectorFlashStatus::Failed);
-  refusingDamage(
+  const RefusalLine line;
+  const bool damaged = refusingDamage(
       status.get(), api_flash::kPropsFlashBase - kFailed,
       [&] {
         api_flash::VPROPS(valueAt(idebug), platform::hostText(strmid, strmidLength),
@@ -191,6 +326,10 @@ void VPROPS(const int32_t* idebug, const char* strmid, int32_t strmidLength, con
         const auto asked = static_cast<std::size_t>(std::max<std::int32_t>(valueAt(nprop), 0));
         clearAll(results.first(std::min(results.size(), asked)));
       });
+  line.sayUnlessSaid(status.get(), damaged, [&] {
+    return vpropsRefusal(status.get(), count, valueAt(iphase),
+                         platform::hostText(strmid, strmidLength));
+  });
 }
 
 }  // extern "C"

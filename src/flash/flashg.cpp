@@ -24,6 +24,7 @@
 #include "flash/work_tables.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/pure/water.hpp"
@@ -33,10 +34,15 @@ namespace general {
 namespace {
 
 // Copies real sector SECTOR of the component table into TO (the first N entries of the
-// work area's vector, grown when shorter).
+// work area's vector, grown when shorter). Every problem holds the critical constants: a
+// sector the component table does not place (a damaged header) is damage.
 void componentReals(problem::ComponentReal sector, std::vector<double>& to, std::size_t n) {
   const std::span<double> values = services::sized(to, n);
   const std::int32_t start = problem::COPTRS.realSector(sector);
+  if (n > 0 && (start == services::NOCORE || start == services::IMISS)) {
+    services::ERRITM("SECTOR", static_cast<std::int32_t>(sector));
+    services::ABTDMG("FL", "FLASHG", "FLASHG", "COMPONENT CONSTANTS NOT IN CORE");
+  }
   for (std::size_t i = 0; i < n; ++i) {
     values[i] = storage::CORSTO.real(start + static_cast<std::int32_t>(i + 1));
   }

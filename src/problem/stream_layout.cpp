@@ -13,6 +13,7 @@
 #include "problem/kept_resets.hpp"
 #include "problem/stream_table.hpp"
 #include "problem/streams.hpp"
+#include "services/damaged_data.hpp"
 #include "services/kept_values.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
@@ -549,7 +550,7 @@ void checkStreamRecordShape(std::int32_t type, bool currentSizes, std::string_vi
     services::ERRITM("SECTOR", sector);
     services::ERRITM("LENGTH", found);
     services::ERRITM("LAYOUT", expected);
-    services::ABTRPT("SR", routine, SRCNAM.view(), "STREAM RECORD DOES NOT MATCH ITS LAYOUT");
+    services::ABTDMG("SR", routine, SRCNAM.view(), "STREAM RECORD DOES NOT MATCH ITS LAYOUT");
   };
   for (std::int32_t k = 1; k <= storage::kSectorKinds; ++k) {
     const auto kind = static_cast<SectorKind>(k);

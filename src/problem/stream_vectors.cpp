@@ -11,6 +11,7 @@
 #include "problem/method_set_control.hpp"
 #include "problem/stream_table.hpp"
 #include "problem/streams.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 
@@ -119,7 +120,9 @@ void SRDERV(std::int32_t type) {
   if (water > ncstrm()) {
     ERRITM("INDEX", water);
     ERRITM("COUNT", ncstrm());
-    ABTRPT("SR", "SRDERV", SRCNAM.view(), "BAD COMPONENT INDEX");
+    // The water component is a stored word of the method set: one past the components is
+    // damage.
+    services::ABTDMG("SR", "SRDERV", SRCNAM.view(), "BAD COMPONENT INDEX");
   }
   const auto dryFactor = [&](std::int32_t v) {
     return water >= 1 ? 1.0 - record.vector(v, water) : 1.0;

@@ -181,14 +181,15 @@ services::FixedText<kNameLength> automaticName(bool dollar) {
 }
 
 // Brings the main record of stream N (index entry ENTRY) into a main slot for SET and makes
-// it current there; returns the slot and its core pointer.
+// it current there; returns the slot and its core pointer. An entry that names no record on
+// disk, or one the read does not find, is damage in the stream index.
 std::int32_t loadMain(std::string_view routine, std::int32_t n, std::int32_t set,
                       const Entry& entry, std::int32_t& ptr) {
   std::int32_t length = dp(entry.pointer, kTotalLength);
   if (length < 1) {
     ERRITM("STREAM", n);
     ERRITM("LENGTH", length);
-    ABTRPT("SR", routine, SRCNAM.view(), "STREAM RECORD NOT ON DISK");
+    services::ABTDMG("SR", routine, SRCNAM.view(), "STREAM RECORD NOT ON DISK");
   }
   std::int32_t slot = 0;
   std::int32_t fresh = 0;
@@ -199,7 +200,7 @@ std::int32_t loadMain(std::string_view routine, std::int32_t n, std::int32_t set
     if (missing != 0) {
       ERRITM("STREAM", n);
       ERRITM("LENGTH", length);
-      ABTRPT("SR", routine, SRCNAM.view(), "STREAM RECORD NOT ON DISK");
+      services::ABTDMG("SR", routine, SRCNAM.view(), "STREAM RECORD NOT ON DISK");
     }
   } else {
     storage::SBSETC(length, ptr);
@@ -429,7 +430,7 @@ std::int32_t checkedMainLength(std::int32_t n, const Entry& entry) {
     ERRITM("LENGTH", mainLength);
     ERRITM("RECORD", dp(entry.pointer, kTotalLength));
     ERRITM("STREAM", n);
-    ABTRPT("SR", "SRPAGE", SRCNAM.view(), "BAD MAIN RECORD LENGTH");
+    services::ABTDMG("SR", "SRPAGE", SRCNAM.view(), "BAD MAIN RECORD LENGTH");
   }
   return mainLength;
 }

@@ -5,6 +5,7 @@
 #include "problem/entity_contexts.hpp"
 #include "problem/index_status.hpp"
 #include "problem/units.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 
@@ -29,7 +30,13 @@ void UNSOLS(std::int32_t n, std::int32_t& istat, std::int32_t& val) {
   val = 0;
   if (IUNSTA(n) < kHasRecord) return;
   UNSET(n, kForReading);
-  val = storage::CORSTO[UNCURR.context2.integerSector + 1];
+  // Every unit record holds its integer sector: a record without one is damage.
+  const std::int32_t sector = UNCURR.context2.integerSector;
+  if (sector == services::NOCORE || sector == services::IMISS) {
+    services::ERRITM("UNIT", n);
+    services::ABTDMG("UN", "UNSOLS", "UNSOLS", "UNIT RECORD HAS NO INTEGER SECTOR");
+  }
+  val = storage::CORSTO[sector + 1];
   istat = 0;
 }
 

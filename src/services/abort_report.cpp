@@ -184,6 +184,13 @@ void ABTDMG(std::string_view subsys, std::string_view failed, std::string_view u
   throw DamagedData{std::string(trimRight(message)), std::string(trimRight(failed))};
 }
 
+void ABTDSK(std::string_view subsys, std::string_view failed, std::string_view usercl,
+            std::string_view message) {
+  if (refuseDamageDepth == 0) ABTRPT(subsys, failed, usercl, message);
+  ERITEM = ErrorItems{};
+  throw DamagedData{std::string(trimRight(message)), std::string(trimRight(failed)), true};
+}
+
 void STOPCD(std::int32_t n) {
   const std::int32_t code = std::clamp<std::int32_t>(n, 0, 9);
   platform::stopProcess(10 + code);

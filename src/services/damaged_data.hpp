@@ -12,9 +12,14 @@ namespace services {
 // the report is not made and DamagedData is thrown instead, for the scope's owner to answer
 // with a status (the open refuses the problem). Faults of the library's own state keep
 // ABTRPT everywhere.
+//
+// A file the disk fails to write or close (a full disk, a file system gone read-only) is
+// answered the same way inside a scope (ABTDSK): the files may be half written then, and the
+// owner drops the problem without writing more.
 struct DamagedData {
   std::string message;  // the report's text
   std::string routine;  // the routine that found the damage
+  bool diskFailure = false;  // a write or close the disk refused, not damage read
 };
 
 class RefuseDamage {
@@ -26,6 +31,10 @@ class RefuseDamage {
 };
 
 [[noreturn]] void ABTDMG(std::string_view subsys, std::string_view failed, std::string_view usercl,
+                         std::string_view message);
+
+// As ABTDMG, for a write or close of a database file that the disk refused.
+[[noreturn]] void ABTDSK(std::string_view subsys, std::string_view failed, std::string_view usercl,
                          std::string_view message);
 
 }  // namespace services

@@ -164,6 +164,11 @@ void markPrefix(char mark) {
   // group, platform or of impossible values, or a read-only mark where the group is opened to
   // write) are damage found in the file.
   if (damage || storedDataFault(code)) services::ABTDMG("FI", routine, CURRTN.fi.view(), message);
+  // A write or close the disk refused: the caller's scope drops the problem, writing no more.
+  if (code == static_cast<std::int32_t>(FileError::WriteFailed) ||
+      code == static_cast<std::int32_t>(FileError::CloseFailed)) {
+    services::ABTDSK("FI", routine, CURRTN.fi.view(), message);
+  }
   services::ABTRPT("FI", routine, CURRTN.fi.view(), message);
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/platform.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/current_routine.hpp"
 #include "storage/file_internal.hpp"
@@ -94,7 +95,8 @@ void FICLOS(std::int32_t& ioUnit, std::int32_t closeOption) {
   if (code != 0) {
     services::ERRITM("UNT NUM", ioUnit);
     services::ERRITM("ERR COD", code);
-    abortFiles("FICLOS", "FORTRAN ERROR CLOSING FILE");
+    // The disk refused the close (buffered lines lost): the caller's scope answers it.
+    services::ABTDSK("FI", "FICLOS", CURRTN.fi.view(), "FORTRAN ERROR CLOSING FILE");
   }
   FIFRE2(1, ioUnit, kLayerMark);
 }

@@ -334,6 +334,10 @@ void dropDamagedProblem(const services::DamagedData& damage) {
   problem::RUNINI();
   problem::DBRSET();
   const std::string where = damage.routine.empty() ? "" : " (" + damage.routine + ")";
+  if (damage.diskFailure) {
+    say(" FILE CANNOT BE WRITTEN: " + damage.message + where);
+    return;
+  }
   say(" DATABASE DAMAGED: " + damage.message.substr(0, 60) + where);
 }
 

@@ -218,9 +218,16 @@ bool refusedSlot(std::size_t slot, std::string_view why) {
 
 }  // namespace
 
+namespace {
+std::uint64_t gRefusalLines = 0;
+}  // namespace
+
 void sayRefused(std::string_view why) {
+  ++gRefusalLines;
   platform::writeLine(services::IOUNIT.output, " " + std::string(why));
 }
+
+std::uint64_t refusalLinesSaid() { return gRefusalLines; }
 
 void sayNoMethodSet(std::string_view strmid, std::int32_t iset) {
   sayRefused("STREAM " + std::string(services::trimRight(strmid)) + " NAMES METHOD SET " +

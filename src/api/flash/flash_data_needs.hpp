@@ -32,6 +32,9 @@ bool methodWithoutRoute();
 // The line of a call's refusal on the output unit: WHY (upper case, after a blank), so that a
 // host sees why a call answered nothing.
 void sayRefused(std::string_view why);
+// How many refusal lines sayRefused has printed in this process: a call that printed none
+// while it refused gets a line of its status from its export.
+std::uint64_t refusalLinesSaid();
 
 // The line of a call on the stream STRMID whose method-set word ISET names no set the problem
 // holds: " STREAM <id> NAMES METHOD SET <iset>, WHICH THE PROBLEM DOES NOT HOLD: THE CALL IS

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "problem/problem.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/pure/correlation_records.hpp"
@@ -178,7 +179,7 @@ namespace records {
   services::ERRITM("VALUE", b);
   services::ERRITM("IXPTYP", XPSTAT.type);
   services::ERRITM("NXPSET", XPSTAT.set);
-  services::ABTRPT(kSubsystem, caller, caller, "CORRELATION SET BLOCK INVALID");
+  services::ABTDMG(kSubsystem, caller, caller, "CORRELATION SET BLOCK INVALID");
 }
 
 std::int32_t Record::logBase() const { return std::max((basis / kFormScale) % kUnitScale, 1); }

@@ -193,8 +193,8 @@ void XPCLMP(std::int32_t icode, double& cxpval, double& cxpdrv);
 // Makes set NXPSET of type IXPTYP current. FOUND: IXPTYP when the pair is already current,
 // else the position of its key in XPSETL (the last one when repeated), 0 when absent (then
 // nothing changes). A found set's block is read into the correlation-set buffer.
-// The third argument is not read. An inconsistent block is the "XP" abort
-// "CORRELATION SET BLOCK INVALID".
+// The third argument is not read. An inconsistent block is damage, "CORRELATION SET BLOCK
+// INVALID": the "XP" abort, or refused where a scope refuses damage.
 void XPSETF(std::int32_t ixptyp, std::int32_t nxpset, std::int32_t unused, std::int32_t& found);
 
 // Whether the problem holds set NXPSET of correlation type IXPTYP; changes nothing. A caller

@@ -12,6 +12,7 @@
 #include "methods/methods.hpp"
 #include "platform/platform.hpp"
 #include "problem/problem.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "thermo/pure/correlation_form_kernels.hpp"
 #include "thermo/pure/correlation_records.hpp"
@@ -227,7 +228,8 @@ bool hasIntegratedForm(std::int32_t form) {
          form == 46 || (form >= kFirstTableForm && form <= kLastTableForm);
 }
 
-// The five report lines of a form without an integrated form, then the abort.
+// The five report lines of a form without an integrated form, then the abort (or the
+// refusal, where a scope refuses damage).
 [[noreturn]] void noIntegratedForm(std::int32_t form, std::int32_t comp) {
   const std::int32_t unit = services::IOUNIT.report;
   char line[80];
@@ -240,7 +242,8 @@ bool hasIntegratedForm(std::int32_t form) {
   platform::writeLine(unit, "       *****     EXECUTION TERMINATED     *****");
   services::ERRITM("IDEQN", form);
   services::ERRITM("COMP", comp);
-  services::ABTRPT("XP", "XPSVAP", "XPSVAP", "EQUATION FORM HAS NO INTEGRATED FORM");
+  // The form is a stored word of the correlation set: one no writer leaves is damage.
+  services::ABTDMG("XP", "XPSVAP", "XPSVAP", "EQUATION FORM HAS NO INTEGRATED FORM");
 }
 
 std::int32_t typeOfKind(std::int32_t kind) {

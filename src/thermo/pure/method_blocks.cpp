@@ -6,6 +6,7 @@
 
 #include "methods/methods.hpp"
 #include "platform/core_memory.hpp"
+#include "services/damaged_data.hpp"
 #include "services/markers.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
@@ -61,12 +62,12 @@ constexpr std::int64_t kLongestBlock = static_cast<std::int64_t>(platform::kCore
 // Reads the block at ADDRESS of LENGTH words into the block area (grown when it does not
 // fit) and describes its sectors. The terms kept for the block held before are forgotten.
 // LENGTH is a stored word: one shorter than a block's fixed header, or longer than the core
-// store can hold, ends the run ("METHOD BLOCK LENGTH INVALID") before it sizes anything.
+// store can hold, is damage ("METHOD BLOCK LENGTH INVALID"), found before it sizes anything.
 void readBlock(std::int32_t address, std::int32_t length, std::string_view routine) {
   if (length < storage::kFixedHeaderWords || length > kLongestBlock) {
     services::ERRITM("ADDRESS", address);
     services::ERRITM("LENGTH", length);
-    services::ABTRPT("PH", routine, routine, "METHOD BLOCK LENGTH INVALID");
+    services::ABTDMG("PH", routine, routine, "METHOD BLOCK LENGTH INVALID");
   }
   const std::int32_t reals = static_cast<std::int32_t>((std::int64_t{length} + 1) / 2);
   if (LDSTAT.blockArea == services::NOCORE || LDSTAT.blockAreaReals < reals) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <string>
 #include <utility>
@@ -273,6 +274,83 @@ TEST_F(FlashExports, StartInputThatIsNoNumberIsRefused) {
   VPROPS(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &p, z.data(), nullptr,
          &ncomp, &nprop, props.data(), &ierr);
   EXPECT_EQ(ierr, -23);
+}
+
+// Every refused call says why on standard output, one line at least, each beginning with a
+// blank; a call that succeeds prints nothing. Before, a count, a type, an input, a stream or
+// a vector a call could not take was refused in silence (only "NO PROBLEM IS OPEN" and the
+// method-set refusals had a line).
+TEST_F(FlashExports, EveryRefusedCallSaysWhy) {
+  const auto said = [](const std::function<std::int32_t()>& call) {
+    ::testing::internal::CaptureStdout();
+    const std::int32_t status = call();
+    return std::make_pair(status, ::testing::internal::GetCapturedStdout());
+  };
+  const auto vflashWith = [](const std::function<void(Call&)>& change) {
+    return [change] {
+      Call c;
+      change(c);
+      return c.run().ierr;
+    };
+  };
+  const auto vprops = [](std::string stream, std::int32_t ncomp, std::int32_t iphase,
+                         std::vector<double> z) {
+    return [=]() mutable {
+      const std::int32_t debug = 0, nprop = 9;
+      std::array<double, 9> props{};
+      std::int32_t ierr = -999;
+      const double t = kKelvin, p = kPascal;
+      VPROPS(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &p, z.data(),
+             &iphase, &ncomp, &nprop, props.data(), &ierr);
+      return ierr;
+    };
+  };
+  const auto uflsh = [](float rate, std::int32_t type, bool nullVapour) {
+    return [=] {
+      std::array<float, 10 + kComponents> feed{}, vap{}, liq{}, wat{};
+      std::array<float, kComponents> k{};
+      feed[0] = rate;
+      feed[1] = 80.0F;
+      feed[2] = 700.0F;
+      for (std::size_t i = 0; i < kGas.size(); ++i) feed[10 + i] = static_cast<float>(kGas[i]);
+      std::int32_t status = -1;
+      UFLSH(feed.data(), nullVapour ? nullptr : vap.data(), liq.data(), wat.data(), k.data(),
+            &type, &status);
+      return status;
+    };
+  };
+  const std::vector<double> none(kComponents, 0.0);
+  const std::vector<std::pair<const char*, std::function<std::int32_t()>>> refused{
+      {"VFLASH NCOMP one short", vflashWith([](Call& c) { c.ncomp = kComponents - 1; })},
+      {"VFLASH NCOMP 201", vflashWith([](Call& c) { c.ncomp = 201; })},
+      {"VFLASH type 13", vflashWith([](Call& c) { c.type = 13; })},
+      {"VFLASH type 0", vflashWith([](Call& c) { c.type = 0; })},
+      {"VFLASH TEMPIN NaN",
+       vflashWith([](Call& c) { c.t = std::numeric_limits<double>::quiet_NaN(); })},
+      {"VFLASH no amount", vflashWith([&](Call& c) { c.z = none; })},
+      {"VFLASH unknown stream", vflashWith([](Call& c) { c.stream = "NO-SUCH"; })},
+      {"VFLASH blank stream", vflashWith([](Call& c) { c.stream = "   "; })},
+      {"VPROPS NCOMP 0", vprops("FEED", 0, 1, kGas)},
+      {"VPROPS unknown stream", vprops("NO-SUCH", kComponents, 1, kGas)},
+      {"VPROPS IPHASE 3", vprops("FEED", kComponents, 3, kGas)},
+      {"VPROPS no amount", vprops("FEED", kComponents, 1, none)},
+      {"UFLSH type 0", uflsh(1.0F, 0, false)},
+      {"UFLSH type 12", uflsh(1.0F, 12, false)},
+      {"UFLSH rate 0", uflsh(0.0F, 1, false)},
+      {"UFLSH null vapour vector", uflsh(1.0F, 1, true)},
+  };
+  for (const auto& [name, call] : refused) {
+    SCOPED_TRACE(name);
+    const auto [status, out] = said(call);
+    EXPECT_NE(status, 0);
+    ASSERT_FALSE(out.empty()) << "refused in silence";
+    EXPECT_EQ(out.front(), ' ') << out;
+    EXPECT_EQ(out.back(), '\n') << out;
+  }
+  // Answered calls print nothing.
+  const auto [status, out] = said(vflashWith([](Call&) {}));
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out, "");
 }
 
 }  // namespace
