@@ -331,7 +331,9 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * the saturation condition (on a route whose answers are checked, below, a bubble point of a
  * set whose K-values are its equation's and that decants no free water is carried on to where
  * the incipient vapour's tangent-plane distance from the liquid, or from the two liquids, is
- * zero, to 1e-12 of the T or P; its phases are the liquids there); types 10 and 11 return the set's own water dew point: where its
+ * zero, to 1e-12 of the T or P; its phases are the liquids there; a dew point likewise, where
+ * the incipient liquid's tangent-plane distance from the gas is zero, its phase the gas there,
+ * unless its search left two liquids); types 10 and 11 return the set's own water dew point: where its
  * type-1 flashes see a water-rich phase (free water, or a liquid that is mostly water) form
  * beside the gas, narrowed between a type-1 flash without it and one with it to 1e-8 of the T
  * or P found; in a set whose K-values are its equation's, carried on to where the phase is

@@ -166,17 +166,20 @@ double bubbleResidual(BubbleState& s, bool findsP, double t, double p, double x)
 }
 
 // The phases the search left in the record: false where it holds no liquid or no vapour apart
-// from it.
-bool searchPhases(std::size_t nc, BubbleState& s) {
+// from it. For a dew point (DEW) the feed is the gas, and the incipient phase the search's
+// liquid: false where the search left two liquids.
+bool searchPhases(std::size_t nc, bool dew, BubbleState& s) {
   problem::MainRecord r(problem::SRPSET.set2);
   s.n = static_cast<std::int32_t>(nc);
   for (std::size_t i = 1; i <= nc; ++i) {
     const auto c = static_cast<std::int32_t>(i);
     s.z[i - 1] = r.vector(m::kOverall, c);
-    s.w[i - 1] = r.vector(m::kVapour, c);
+    s.w[i - 1] = r.vector(dew ? m::kLiquid : m::kVapour, c);
   }
   s.twoLiquids = false;
-  if ((r.integer(m::kFlashWord) / kBubbleSplitDigit) % 10 >= 1) {
+  const bool split = (r.integer(m::kFlashWord) / kBubbleSplitDigit) % 10 >= 1;
+  if (dew && split) return false;
+  if (split) {
     std::int32_t istat = 0;
     problem::SRPAGE(kBubbleLoad, kBubbleLiquidRecord, 1, istat);
     phase::WKOFFS();
@@ -239,13 +242,17 @@ bool bracketZero(const BubbleState& s0, bool findsP, double t, double p, double 
 
 }  // namespace
 
-bool bubblePointBoundary(std::size_t nc, bool findsP, double t, double p, BubbleBoundary& out) {
+namespace {
+
+// The point of bubblePointBoundary (DEW false) or dewPointBoundary (DEW true).
+bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, double p,
+                            BubbleBoundary& out) {
   if (nc < 1 || nc > multiphase::kLda || problem::THCTL.idecnt >= 1 ||
       !multiphase::answerCheckServes()) {
     return false;
   }
   BubbleState s;
-  if (!searchPhases(nc, s)) return false;
+  if (!searchPhases(nc, dew, s)) return false;
   const double x0 = findsP ? p : t;
   const double f0 = bubbleResidual(s, findsP, t, p, x0);
   if (!std::isfinite(f0)) return false;
@@ -279,7 +286,8 @@ bool bubblePointBoundary(std::size_t nc, bool findsP, double t, double p, Bubble
   const double fl = bubbleResidual(s, findsP, t, p, b.xl);
   if (!std::isfinite(fl) || fl > kBubbleResidualNoise) return false;
   out.value = b.fl == 0.0 ? b.xl : b.xv - b.fv * (b.xl - b.xv) / (b.fl - b.fv);
-  out.liquidSide = b.xl;
+  out.dew = dew;
+  out.unsplitSide = b.xl;
   out.twoLiquids = s.twoLiquids;
   out.shareB = s.twoLiquids ? s.shareB : 0.0;
   out.liquidA = s.xa;
@@ -287,6 +295,16 @@ bool bubblePointBoundary(std::size_t nc, bool findsP, double t, double p, Bubble
   out.vapour = s.w;
   normaliseBubblePhase(out.vapour, nc);
   return true;
+}
+
+}  // namespace
+
+bool bubblePointBoundary(std::size_t nc, bool findsP, double t, double p, BubbleBoundary& out) {
+  return incipientPhaseBoundary(nc, false, findsP, t, p, out);
+}
+
+bool dewPointBoundary(std::size_t nc, bool findsP, double t, double p, BubbleBoundary& out) {
+  return incipientPhaseBoundary(nc, true, findsP, t, p, out);
 }
 
 namespace {
@@ -315,6 +333,23 @@ bool bubbleLiquidVector(StreamVector v, double amount, double t, double p, const
   return he == 0 && ze == 0;
 }
 
+// The gas of a dew point: the whole feed (mole fractions X, rate AMOUNT) at T and P in V, its
+// enthalpy and compressibility factor by the set's vapour drivers. False where a driver fails.
+bool dewGasVector(StreamVector v, double amount, double t, double p, const BubbleFractions& x,
+                  std::size_t nc) {
+  v(kRate) = bubbleVectorWord(amount, kRateClass);
+  v(kTemperature) = bubbleVectorWord(t, kTemperatureClass);
+  v(kPressure) = bubbleVectorWord(p, kPressureClass);
+  for (std::size_t i = 1; i <= nc; ++i) v.amount(i) = v(kRate) * static_cast<float>(x[i - 1]);
+  float h = 0.0F, cp = 0.0F, z = 0.0F;
+  std::int32_t he = 0, ze = 0;
+  PHPROP(kEnthalpyProperty, kVapourPhase, v.words(), h, cp, he);
+  PHPROP(kCompressibilityProperty, kVapourPhase, v.words(), z, cp, ze);
+  v(kEnthalpy) = h;
+  v(kCompressibility) = z;
+  return he == 0 && ze == 0;
+}
+
 }  // namespace
 
 bool bubblePointVectors(const BubbleBoundary& b, bool findsP, double t, double p, StreamVector vap,
@@ -324,7 +359,17 @@ bool bubblePointVectors(const BubbleBoundary& b, bool findsP, double t, double p
   for (StreamVector* v : {&vap, &liq, &wat}) {
     std::fill_n(v->words().begin(), std::min(words, v->words().size()), 0.0F);
   }
-  const double tb = findsP ? t : b.liquidSide, pb = findsP ? b.liquidSide : p;
+  const double tb = findsP ? t : b.unsplitSide, pb = findsP ? b.unsplitSide : p;
+  if (b.dew) {
+    // The gas alone; the incipient liquid (the trial, in b.vapour) only in its K-values.
+    liq(kTemperature) = bubbleVectorWord(tb, kTemperatureClass);
+    liq(kPressure) = bubbleVectorWord(pb, kPressureClass);
+    if (!dewGasVector(vap, rate, tb, pb, b.liquidA, nc)) return false;
+    for (std::size_t i = 0; i < nc; ++i) {
+      kvec[i] = b.vapour[i] > 0.0 ? singlePrecisionK(b.liquidA[i] / b.vapour[i]) : 0.0F;
+    }
+    return true;
+  }
   vap(kTemperature) = bubbleVectorWord(tb, kTemperatureClass);
   vap(kPressure) = bubbleVectorWord(pb, kPressureClass);
   if (!bubbleLiquidVector(liq, rate * (1.0 - b.shareB), tb, pb, b.liquidA, nc, false)) return false;

@@ -27,13 +27,16 @@ namespace api_flash {
 
 // A bubble point on the equation's boundary: the varied T or P where the incipient vapour's
 // tangent-plane distance from the liquid is zero (VALUE), the nearest point found on the side
-// where no vapour forms (LIQUIDSIDE, within 1e-12 of VALUE: the point answered), and there the
+// where no vapour forms (UNSPLITSIDE, within 1e-12 of VALUE: the point answered), and there the
 // liquid A (liquid 1), the second liquid B with its share of the feed where the feed splits
-// into two liquids, and the incipient vapour, each as mole fractions.
+// into two liquids, and the incipient vapour, each as mole fractions. A dew point (DEW) is the
+// same with the phases' roles turned: the gas, the whole feed, in LIQUIDA, the incipient liquid
+// in VAPOUR, UNSPLITSIDE the side where the gas is alone.
 struct BubbleBoundary {
   using Fractions = std::array<double, multiphase::kLda>;
   double value = 0.0;
-  double liquidSide = 0.0;
+  bool dew = false;
+  double unsplitSide = 0.0;
   bool twoLiquids = false;
   double shareB = 0.0;
   Fractions liquidA{}, liquidB{}, vapour{};
@@ -54,11 +57,22 @@ struct BubbleBoundary {
 // (the trivial solution), or no zero lies within reach.
 bool bubblePointBoundary(std::size_t nc, bool findsP, double t, double p, BubbleBoundary& out);
 
+// The dew point near the point a search ended at, in the same way: the incipient liquid the
+// search left in the record, its stationary point on the tangent plane of the gas (the feed)
+// by successive substitution, and the zero of the log of its sum. The dew searches stop where
+// the K-values of their trial flashes put the liquid's sum within tolerance of 1, and those
+// flashes stop their K-value loop before the liquid has converged: the dew pressures of
+// nitrogen / methane / n-pentane at 300 K ended 1.1e-5 to 4.2e-5 short of the lower boundary
+// (531.9150 kPa for 531.9375). False as bubblePointBoundary, and where the search left two
+// liquids.
+bool dewPointBoundary(std::size_t nc, bool findsP, double t, double p, BubbleBoundary& out);
+
 // The phase vectors of the bubble point B (FINDSP as above; T or P the given one): at the
 // point answered, liquid A in LIQ and liquid B in WAT (in a second liquid's words), each with
 // its enthalpy and compressibility factor by the set's liquid drivers, and VAP empty but for
-// the state; KVEC the incipient vapour's K-values over liquid A. RATE the feed's rate (set 1).
-// False where a driver fails.
+// the state; KVEC the incipient vapour's K-values over liquid A. Of a dew point: the gas in VAP
+// by the set's vapour drivers, LIQ empty but for the state, KVEC the gas over the incipient
+// liquid. RATE the feed's rate (set 1). False where a driver fails.
 bool bubblePointVectors(const BubbleBoundary& b, bool findsP, double t, double p, StreamVector vap,
                         StreamVector liq, StreamVector wat, std::span<float> kvec, std::size_t nc,
                         double rate);

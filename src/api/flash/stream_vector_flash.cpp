@@ -397,8 +397,8 @@ VectorFlashStatus waterRichDewPoint(const StreamVector feed, std::span<float> va
   return VectorFlashStatus::Ok;
 }
 
-// A bubble point (types 6, 7) on the set's own boundary B (bubble_point_boundary.hpp), with
-// the liquids there, where the fixed-state flashes beside it confirm it. False, the vectors as
+// A bubble point (types 6, 7) or dew point (4, 5) on the set's own boundary B
+// (bubble_point_boundary.hpp), with the phases there, where the fixed-state flashes beside it confirm it. False, the vectors as
 // they were, where it is not confirmed.
 bool bubblePointOnBoundary(const BubbleBoundary& b, const StreamVector feed,
                            std::span<float> vapWords, std::span<float> liqWords,
@@ -415,7 +415,7 @@ bool bubblePointOnBoundary(const BubbleBoundary& b, const StreamVector feed,
     std::ranges::copy(outputs[k], heldWords[k].begin());
   }
   const StreamVector vap(vapWords), liq(liqWords), wat(watWords);
-  const double tb = findsP ? t : b.liquidSide, pb = findsP ? b.liquidSide : p;
+  const double tb = findsP ? t : b.unsplitSide, pb = findsP ? b.unsplitSide : p;
   if (bubblePointVectors(b, findsP, t, p, vap, liq, wat, kvec, nc, rate) &&
       acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, tb, pb)) {
     return true;
@@ -464,9 +464,13 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
   // flash of the stream; the search's own point answers only where the limits of a
   // vapour-fraction search ask for it first (bubble_point_boundary.hpp), or where the boundary
   // is not confirmed.
+  // A dew point likewise, its incipient liquid carried on from the search's.
   BubbleBoundary boundary;
-  const bool onBoundary = kind == kBubbleKind && flash::routerChecksAnswers() &&
-                          bubblePointBoundary(nc, type.itpfix == kTemperatureGiven, t, p, boundary);
+  const bool dew = kind == kDewKind && type.kind == kDewKind;
+  const bool onBoundary =
+      (kind == kBubbleKind || dew) && flash::routerChecksAnswers() &&
+      (dew ? dewPointBoundary : bubblePointBoundary)(nc, type.itpfix == kTemperatureGiven, t, p,
+                                                     boundary);
   const auto boundaryAnswers = [&] {
     return onBoundary && bubblePointOnBoundary(boundary, feed, vapWords, liqWords, watWords, kvec,
                                                nc, n, type, rate, t, p);

@@ -104,8 +104,9 @@ double found(const SearchRow& row, const exports_test::VflashCall& c) {
 // flash the search stopped 1.35 K inside the two-phase region (ethane / n-heptane / water at
 // 500 kPa: 391.000 K for 392.351 K) and was refused; on the three-phase flash it stopped short
 // (0.18757 kPa for 0.186658 at 250 K, refused; methane / n-hexane / water at 300 K: 7.518268 kPa
-// for 7.519143, answered 1.2e-4 off). Each ends all gas on the equation's boundary, within the
-// searches' own tolerance, and where the default route's search ends.
+// for 7.519143, answered 1.2e-4 off). Each ends all gas on the equation's boundary: carried
+// onto it from the search's own point (within 1e-7), and within the searches' own tolerance of
+// where the default route's search ends, which keeps that point.
 TEST(SaturationSearchRoutes, DewPointsLieOnTheBoundaryOnEveryRoute) {
   testing_support::StopThrows stop;
   using fixtures::CubicForm;
@@ -163,13 +164,52 @@ TEST(SaturationSearchRoutes, DewPointsLieOnTheBoundaryOnEveryRoute) {
     if (c.ierr != 0) continue;
     EXPECT_EQ(c.fv, 1.0);
     const double boundary = referenceBoundary(row);
-    EXPECT_NEAR(found(row, c), boundary, 1e-5 * boundary);
+    EXPECT_NEAR(found(row, c), boundary, 1e-7 * boundary);
     // The default route's search meets the same boundary.
     SearchRow onDefault = row;
     onDefault.switch41 = 0;
     const exports_test::VflashCall d = searched(onDefault);
     EXPECT_EQ(d.ierr, 0);
-    EXPECT_NEAR(found(row, c), found(row, d), 1e-6 * boundary);
+    EXPECT_NEAR(found(row, c), found(row, d), 1e-5 * boundary);
+  }
+}
+
+const SearchSystem kNitrogenMethanePentane{
+    "N2/C1/nC5", {"NITROGEN", "METHANE", "N-PENTANE"}, {0.03, 0.1, 0.02}};
+const SearchSystem kCarbonDioxideDecane{"CO2/nC10", {"CARBON DIOXIDE", "N-DECANE"}, {0.1}};
+
+// Dew pressures that the search ended where its trial flashes' K-value loop stopped, short of
+// the boundary by more than the searches' tolerance: nitrogen / methane / n-pentane at 300 K,
+// 531.9150 kPa for 531.9375 (4.2e-5) without liquid-liquid K-values and 531.9315 (1.1e-5) with
+// them from above; its upper dew pressure 20,793.41 kPa for 20,813.79 (9.8e-4); carbon dioxide
+// / n-decane at 400 K, 177.8549 for 177.8600 (2.9e-5). Each is carried onto the boundary of the
+// set's own equation from the search's incipient liquid, all gas there.
+TEST(SaturationSearchRoutes, DewPressuresEndOnTheBoundaryNotWhereTheirTrialsStop) {
+  testing_support::StopThrows stop;
+  using fixtures::CubicForm;
+  const std::vector<double> gas{0.1, 0.75, 0.15}, rich{0.85, 0.15};
+  const auto row = [](const SearchSystem* s, std::int32_t s41, double t, double start,
+                      const std::vector<double>& z, double lo, double hi, bool liquidLiquid) {
+    return SearchRow{s, CubicForm::PengRobinson, s41, kDewAtT, t, start, z, lo, hi, 0,
+                     liquidLiquid};
+  };
+  const std::vector<SearchRow> rows = {
+      row(&kNitrogenMethanePentane, 2, 300.0, 547.8956, gas, 531.5, 532.5, false),
+      row(&kNitrogenMethanePentane, 1000, 300.0, 515.9794, gas, 531.5, 532.5, false),
+      row(&kNitrogenMethanePentane, 2, 300.0, 547.8956, gas, 531.5, 532.5, true),
+      row(&kNitrogenMethanePentane, -1, 300.0, 547.8956, gas, 531.5, 532.5, true),
+      row(&kNitrogenMethanePentane, 2, 300.0, 20189.373, gas, 20700.0, 20900.0, false),
+      row(&kCarbonDioxideDecane, 2, 400.0, 183.1958, rich, 177.5, 178.2, false),
+      row(&kCarbonDioxideDecane, 1000, 400.0, 172.5242, rich, 177.5, 178.2, false),
+  };
+  for (const SearchRow& r : rows) {
+    SCOPED_TRACE(describe(r));
+    const exports_test::VflashCall c = searched(r);
+    EXPECT_EQ(c.ierr, 0);
+    if (c.ierr != 0) continue;
+    EXPECT_EQ(c.fv, 1.0);
+    const double boundary = referenceBoundary(r);
+    EXPECT_NEAR(found(r, c), boundary, 1e-7 * boundary);
   }
 }
 
