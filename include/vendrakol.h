@@ -676,7 +676,8 @@ VENDRAKOL_EXPORT void VFLASH(const int32_t* idebug, const char* strmid, int32_t 
 /* Nine properties of a composition taken whole as one phase, in the method set of the
  * stream STRMID. One exception: where the composition splits into phases at TEMPIN and
  * PRESIN, the entropy (word 5) comes from a flash of the composition, the entropy of the
- * phase that flash finds, not of the whole composition as one phase.
+ * phase that flash finds, not of the whole composition as one phase (of two liquids the
+ * first, or the second where the first is a trace below 1e-3 of it).
  * IDEBUG in: 1 or more writes the listing "VProps.txt" in the working directory.
  * STRMID in: a stream identifier (text and length).
  * TEMPIN in: temperature, set 4. PRESIN in: pressure, 1000 times set 4.

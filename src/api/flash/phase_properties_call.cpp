@@ -122,6 +122,24 @@ std::int32_t implausibleProperty(std::span<const double> props, std::int32_t iph
 // call, for the phase IPHASE; the status of the call when it fails, 0 otherwise.
 using VpropsStep = std::int32_t (*)(int unit, std::int32_t iphase, std::span<double> props);
 
+// A first liquid below this share of the second is a trace beside it.
+constexpr float kTraceLiquid = 1.0e-3F;
+
+// The phase of the flash just made whose composition the entropy of the phase IPHASE takes:
+// the vapour, or the liquid; the second liquid where the first is only a trace beside it. The
+// flash of a liquid's own composition can split off a trace of another liquid and report the
+// liquid itself as the second (the water-rich liquid of a sour gas beside its water under
+// switch 45: 2.7e-11 of a hydrocarbon liquid beside it, whose entropy, 240 kJ/(kmol K) below
+// the water's, was given). Two liquids of some size keep the first's, as ever.
+std::span<const float> entropyPhase(std::int32_t iphase) {
+  if (iphase == kVapourPhase) return propsVectors.vap;
+  const StreamVector liq(propsVectors.liq), wat(propsVectors.wat);
+  const bool secondLiquid = wat(kLiquidFraction) == 0.0F && wat(kWaterFraction) == 1.0F;
+  return secondLiquid && liq(kRate) < kTraceLiquid * wat(kRate)
+             ? std::span<const float>(propsVectors.wat)
+             : std::span<const float>(propsVectors.liq);
+}
+
 // Enthalpy with heat capacity, entropy and Z of the whole composition as the phase.
 std::int32_t vpropsThermalStep(int unit, std::int32_t iphase, std::span<double> props) {
   const StreamVector feed(propsVectors.feed);
@@ -140,8 +158,7 @@ std::int32_t vpropsThermalStep(int unit, std::int32_t iphase, std::span<double> 
   // gave. That second flash can find another split (a trace of a third phase the two-phase
   // flash does not look for) and with it another temperature, whose phase composition taken
   // at this T is no phase of this state; and it costs a flash of its own.
-  splitPhaseEntropy(iphase, propsVectors.feed,
-                    iphase == kVapourPhase ? propsVectors.vap : propsVectors.liq, res, e);
+  splitPhaseEntropy(iphase, propsVectors.feed, entropyPhase(iphase), res, e);
   if (e != 0) return kPropsEntropy;
   props[4] = toInternal(res, kMolarEntropyClass) * kMolarEntropyScale;
   listAfter(unit, " ENTR (input units) =  ", static_cast<double>(res));

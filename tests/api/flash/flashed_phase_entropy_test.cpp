@@ -1,0 +1,157 @@
+// VPROPS of each phase a flash returns, at the flash's own temperature and pressure: the
+// entropy is that phase's own. Checked against the tests' own long-double equation: the
+// entropy departure S(T, P) - S(T, P0) + R ln(P / P0), with P0 so low that the phase there is
+// an ideal gas, equals (H_res - G_res) / T, where G_res / RT = sum x ln(phi) and H_res =
+// -R T^2 d(G_res / RT)/dT by central differences.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "mixture_maps_support.hpp"
+#include "routed_problem.hpp"
+#include "support/peng_robinson_reference.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+
+using pr_reference::Real;
+
+constexpr Real kR = 8.314471L;  // kJ/(kmol K), the reference's gas constant
+constexpr double kP0 = 1e-3;    // kPa
+
+// VPROPS's entropy (kJ/(kmol K)) of X taken as PHASE (1 vapour, 2 liquid) at T K and P kPa.
+struct Entropy {
+  std::int32_t ierr = -999;
+  double s = 0.0;
+};
+Entropy entropy(std::vector<double> x, double t, double p, std::int32_t phase) {
+  const std::int32_t debug = 0, nprop = 9, ncomp = static_cast<std::int32_t>(x.size());
+  const double pHost = p * 1000.0;
+  const std::string stream = "FEED";
+  std::array<double, 9> out{};
+  Entropy e;
+  VPROPS(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &pHost, x.data(),
+         &phase, &ncomp, &nprop, out.data(), &e.ierr);
+  e.s = out[4] / 1000.0;
+  return e;
+}
+
+// G_res / RT of X at T and P on the equation of S, the root of least Gibbs energy.
+Real residualGibbs(const mixture_maps::MapSystem& s, double t, double p,
+                   const std::vector<Real>& x) {
+  const std::vector<Real> lnPhi = mixture_maps::equationOf(s, {t, p, {}}).lnPhi(x);
+  Real g = 0.0L;
+  for (std::size_t i = 0; i < x.size(); ++i) g += x[i] * lnPhi[i];
+  return g;
+}
+
+// The entropy departure of X at T and P (kJ/(kmol K)).
+Real entropyDeparture(const mixture_maps::MapSystem& s, double t, double p,
+                      const std::vector<Real>& x) {
+  constexpr double kStep = 1e-3;  // K
+  const Real g = residualGibbs(s, t, p, x);
+  const Real slope =
+      (residualGibbs(s, t + kStep, p, x) - residualGibbs(s, t - kStep, p, x)) / (2.0L * kStep);
+  const Real hRes = -kR * t * t * slope;
+  return (hRes - kR * t * g) / t;
+}
+
+// A sour gas with water: hydrogen sulphide, carbon dioxide, methane, ethane, n-heptane,
+// n-decane, water (k 0.5 of water with the hydrocarbons, 0.2 with carbon dioxide, 0.04 with
+// hydrogen sulphide).
+mixture_maps::MapSystem sourGasWithWater() {
+  mixture_maps::MapSystem s{"sour", {}, {}, {}};
+  for (const char* name : {"HYDROGEN SULFIDE", "CARBON DIOXIDE", "METHANE", "ETHANE", "N-HEPTANE",
+                           "N-DECANE", "WATER"}) {
+    s.components.push_back(fixtures::publishedComponent(name));
+  }
+  for (std::size_t i = 1; i < s.components.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      double k = 0.0;
+      if (i == 6) {
+        k = j == 0 ? 0.04 : (j == 1 ? 0.2 : 0.5);
+      } else if (j == 0) {
+        k = i == 1 ? 0.1 : 0.07;
+      } else if (j == 1) {
+        k = 0.12;
+      }
+      s.kij.push_back(k);
+    }
+  }
+  return s;
+}
+
+class FlashedPhaseEntropy : public ::testing::Test {
+ protected:
+  void open(const mixture_maps::MapSystem& s, const exports_test::ProblemRoute& route,
+            const mixture_maps::MapState& st) {
+    PACLOS();
+    dir_ = std::make_unique<testing_support::TempDir>();
+    fixtures::ProblemDescription d =
+        exports_test::routedProblem("entropy", s.components, s.kij, st.t, st.p, st.z, route);
+    // The built-in transport methods: VPROPS forms every property.
+    for (std::size_t slot = 12; slot <= 16; ++slot) d.methodSets[0].codes[slot - 1] = 2;
+    fixtures::buildProblem(dir_->path(), d);
+    ASSERT_EQ(exports_test::openThroughExport(*dir_, "entropy"), 0);
+  }
+  void TearDown() override { PACLOS(); }
+
+  testing_support::StopThrows stop_;
+  std::unique_ptr<testing_support::TempDir> dir_;
+};
+
+// The sour gas beside its water on the substitution and the Gibbs routes. The flash of the
+// water-rich liquid's own composition under switch 45 splits off 2.7e-11 of a hydrocarbon
+// liquid and reports the water-rich liquid as the second: VPROPS took the entropy of that
+// trace (240 kJ/(kmol K) below the water's).
+TEST_F(FlashedPhaseEntropy, EachPhaseHasItsOwnEntropy) {
+  const mixture_maps::MapSystem s = sourGasWithWater();
+  const std::vector<mixture_maps::MapState> states{
+      {280.0, 7536.6, {0.5225, 0.076, 0.2375, 0.0475, 0.038, 0.0285, 0.05}},
+      {330.0, 11433.5, {0.385, 0.056, 0.175, 0.035, 0.028, 0.021, 0.3}},
+  };
+  for (const exports_test::ProblemRoute& route :
+       {exports_test::ProblemRoute{true, 2, 0}, exports_test::ProblemRoute{true, 0, 1}}) {
+    for (const mixture_maps::MapState& st : states) {
+      SCOPED_TRACE("switch 41 " + std::to_string(route.switch41) + ", switch 45 " +
+                   std::to_string(route.switch45) + ", " + std::to_string(st.t) + " K, " +
+                   std::to_string(st.p) + " kPa");
+      open(s, route, st);
+      const exports_test::VflashCall c = exports_test::vflash(1, st.t, st.p, st.z);
+      ASSERT_EQ(c.ierr, 0);
+      struct Phase {
+        double amount;
+        const std::vector<double>* x;
+        std::int32_t kind;
+      };
+      int phases = 0;
+      for (const Phase& ph : {Phase{c.fv, &c.y, 1}, Phase{c.fl, &c.x, 2}, Phase{c.fw, &c.w, 2}}) {
+        if (!(ph.amount > 1e-6)) continue;
+        ++phases;
+        const std::vector<double> x(ph.x->begin(), ph.x->begin() + st.z.size());
+        const Entropy at = entropy(x, st.t, st.p, ph.kind);
+        const Entropy ideal = entropy(x, st.t, kP0, 1);
+        ASSERT_EQ(at.ierr, 0);
+        ASSERT_EQ(ideal.ierr, 0);
+        const double departure = at.s - ideal.s + static_cast<double>(kR) * std::log(st.p / kP0);
+        const auto expected =
+            static_cast<double>(entropyDeparture(s, st.t, st.p, {x.begin(), x.end()}));
+        // The single-precision words and the difference quotient: 1e-4 of the departure and
+        // 2e-3 kJ/(kmol K).
+        EXPECT_NEAR(departure, expected, 1e-4 * std::fabs(expected) + 2e-3)
+            << "phase of " << ph.amount << " in the words of kind " << ph.kind;
+      }
+      EXPECT_GE(phases, 2) << "the state splits";
+    }
+  }
+}
+
+}  // namespace
