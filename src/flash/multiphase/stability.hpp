@@ -374,8 +374,8 @@ StabilityStatus STTPDM(std::int32_t n, std::int32_t imode, std::int32_t& istat, 
 // check's phases and the ends of its earlier trials. Each holds at least N values. CONVERGED
 // (out): whether the last search ended on a converged gradient. PASSED: points earlier
 // searches went through on their way to an end that proved nothing (their first steps); a
-// trial that comes within reach of one is on that path and bound for the same end, and ends
-// there the same way. LANDING (when set): where a search writes the mole fractions of its
+// trial whose first step comes within reach of one is on that path and bound for the same
+// end, and ends there the same way. LANDING (when set): where a search writes the mole fractions of its
 // first substitution step (distanceFractions), for the caller to keep as a passed point.
 struct TrialStops {
   static constexpr std::size_t kMost = 16;

@@ -282,7 +282,9 @@ TangentPlaneSearch::Next TangentPlaneSearch::stopped() {
 }
 
 bool TangentPlaneSearch::boundForStop(std::span<const double> amounts) const {
-  if (stops_ == nullptr || stops_->count + stops_->passedCount == 0) return false;
+  if (stops_ == nullptr || stops_->count + (landingDue_ ? stops_->passedCount : 0) == 0) {
+    return false;
+  }
   double sum = 0.0;
   for (std::size_t i = 0; i < nn_; ++i) sum += amounts[i];
   if (!(sum > 0.0) || !std::isfinite(sum)) return false;
@@ -295,7 +297,10 @@ bool TangentPlaneSearch::boundForStop(std::span<const double> amounts) const {
       return true;
     }
   }
-  for (std::size_t s = 0; s < stops_->passedCount; ++s) {
+  // The earlier trials' first steps, at this trial's first step alone: where paths from
+  // different starts meet, they meet there, and a test at every step would cost a trial of a
+  // few components more than its evaluations.
+  for (std::size_t s = 0; landingDue_ && s < stops_->passedCount; ++s) {
     if (fractionDistance(nn_, w, std::span<const double>(stops_->passed[s], nn_)) <
         stops_->radius) {
       return true;
@@ -306,15 +311,14 @@ bool TangentPlaneSearch::boundForStop(std::span<const double> amounts) const {
 
 // Whether the amounts exp(LNW) of the present components are bound for a stop. The first
 // call after the first substitution step (LNW that step's end) writes their mole fractions to
-// the stops' landing where one is asked for.
+// the stops' landing where one is asked for, and tests them against the passed points too.
 bool TangentPlaneSearch::boundForStopAt(std::span<const double> lnw) {
   if (stops_ == nullptr || stops_->count + stops_->passedCount == 0) return false;
   for (std::size_t i = 0; i < nn_; ++i) next_[i] = present_[i] ? std::exp(lnw[i]) : 0.0;
-  if (landingDue_) {
-    distanceFractions(nn_, next_, std::span<double>(stops_->landing, nn_));
-    landingDue_ = false;
-  }
-  return boundForStop(next_);
+  if (landingDue_) distanceFractions(nn_, next_, std::span<double>(stops_->landing, nn_));
+  const bool bound = boundForStop(next_);
+  landingDue_ = false;
+  return bound;
 }
 
 // The same, and amounts that are not bound go to W, formed for the step that evaluates them

@@ -12,6 +12,10 @@
 namespace multiphase {
 namespace {
 
+// Above this many components the first steps of trials that proved nothing are kept as
+// passed points of the stops (keepLanding).
+constexpr std::size_t kPassedPointComponents = 50;
+
 // The free-water basis's distance of the trial W (normalised) from the phase of fugacities
 // ln f = LNF: W as the model's liquid at P of dry share LIQUIDSHARE or as its vapour at PV,
 // by the identification of a phase from its water-free pseudo-critical constants
@@ -324,9 +328,10 @@ PlaneFinding trialsOf(CheckState& s, std::size_t self, std::uint32_t shared, boo
     std::int32_t istat = 0, iflag = 0;
     double tm = 0.0;
     ++answerCheckCounters.minimisations;
-    // The trial's first step, kept below where the trial proves nothing.
+    // The trial's first step, kept below where the trial proves nothing (many components
+    // only: with few, a phase evaluation costs less than the bookkeeping of the points).
     std::fill_n(s.landing.begin(), s.nn, 0.0);
-    s.stops.landing = s.landing.data();
+    if (s.nn > kPassedPointComponents) s.stops.landing = s.landing.data();
     const StabilityStatus status =
         STTPDM(s.n, kStopWhenUnstable, istat, iflag, s.t, pw, s.trial, ref, d, tm, s.stops);
     s.stops.landing = nullptr;
