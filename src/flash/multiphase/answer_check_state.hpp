@@ -85,6 +85,10 @@ struct CheckState {
   // The stops of the plane under test: the tested phases, then the converged ends of its
   // trials (held in ENDS) as they come.
   std::array<std::array<double, kLda>, TrialStops::kMost> ends;
+  // The first steps of its trials that proved nothing (the stops' passed points), and the
+  // first step of the trial being minimised.
+  std::array<std::array<double, kLda>, TrialStops::kMost> passed;
+  std::array<double, kLda> landing;
   TrialStops stops;
 
  private:
@@ -96,10 +100,11 @@ struct CheckState {
       clear(pl.lnf);
     }
     for (auto* v : {&planeLnf, &trialPotentials, &liquidPotentials, &wilsonK, &trial, &trialEnd,
-                    &startFractions, &otherPhase, &lnphi}) {
+                    &startFractions, &otherPhase, &lnphi, &landing}) {
       clear(*v);
     }
     for (std::array<double, kLda>& e : ends) clear(e);
+    for (std::array<double, kLda>& e : passed) clear(e);
   }
 };
 

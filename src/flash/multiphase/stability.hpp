@@ -369,19 +369,31 @@ StabilityStatus STTPDM(std::int32_t n, std::int32_t imode, std::int32_t& istat, 
                        std::span<const double> d, double& tm, std::int32_t iprint = 0);
 
 // Compositions a minimisation need not reach: a trial whose normalised amounts come within
-// reach (largest difference of a mole fraction) of one of them is bound for it, and the search
+// reach (fractionDistance) of one of them is bound for it, and the search
 // ends there (ISTAT 3, IFLAG 0 unless tm is already below -1e-7, TM the last tm): the answer
 // check's phases and the ends of its earlier trials. Each holds at least N values. CONVERGED
-// (out): whether the last search ended on a converged gradient.
+// (out): whether the last search ended on a converged gradient. PASSED: points earlier
+// searches went through on their way to an end that proved nothing (their first steps); a
+// trial whose first step comes within reach of one is on that path and bound for the same
+// end, and ends there the same way. LANDING (when set): where a search writes the mole fractions of its
+// first substitution step (distanceFractions), for the caller to keep as a passed point.
 struct TrialStops {
   static constexpr std::size_t kMost = 16;
   std::array<const double*, kMost> x{};
   std::size_t count = 0;
+  std::array<const double*, kMost> passed{};
+  std::size_t passedCount = 0;
   double radius = 0.0;
   bool converged = false;
+  double* landing = nullptr;
   bool add(const double* c) {
     if (count == kMost) return false;
     x[count++] = c;
+    return true;
+  }
+  bool addPassed(const double* c) {
+    if (passedCount == kMost) return false;
+    passed[passedCount++] = c;
     return true;
   }
 };

@@ -232,6 +232,7 @@ class TangentPlaneSearch {
   double zt_ = 0.0;
   TrialPhaseSide& side_ = STBPHS.vapour;
   StabilityStatus status_ = StabilityStatus::Sound;  // Fault once a step met one
+  bool landingDue_ = false;  // the first step's fractions still to be written to the stops
 };
 
 StabilityStatus TangentPlaneSearch::run() {
@@ -281,7 +282,9 @@ TangentPlaneSearch::Next TangentPlaneSearch::stopped() {
 }
 
 bool TangentPlaneSearch::boundForStop(std::span<const double> amounts) const {
-  if (stops_ == nullptr || stops_->count == 0) return false;
+  if (stops_ == nullptr || stops_->count + (landingDue_ ? stops_->passedCount : 0) == 0) {
+    return false;
+  }
   double sum = 0.0;
   for (std::size_t i = 0; i < nn_; ++i) sum += amounts[i];
   if (!(sum > 0.0) || !std::isfinite(sum)) return false;
@@ -294,21 +297,35 @@ bool TangentPlaneSearch::boundForStop(std::span<const double> amounts) const {
       return true;
     }
   }
+  // The earlier trials' first steps, at this trial's first step alone: where paths from
+  // different starts meet, they meet there, and a test at every step would cost a trial of a
+  // few components more than its evaluations.
+  for (std::size_t s = 0; landingDue_ && s < stops_->passedCount; ++s) {
+    if (fractionDistance(nn_, w, std::span<const double>(stops_->passed[s], nn_)) <
+        stops_->radius) {
+      return true;
+    }
+  }
   return false;
 }
 
-// Whether the amounts exp(LNW) of the present components are bound for a stop.
+// Whether the amounts exp(LNW) of the present components are bound for a stop. The first
+// call after the first substitution step (LNW that step's end) writes their mole fractions to
+// the stops' landing where one is asked for, and tests them against the passed points too.
 bool TangentPlaneSearch::boundForStopAt(std::span<const double> lnw) {
-  if (stops_ == nullptr || stops_->count == 0) return false;
+  if (stops_ == nullptr || stops_->count + stops_->passedCount == 0) return false;
   for (std::size_t i = 0; i < nn_; ++i) next_[i] = present_[i] ? std::exp(lnw[i]) : 0.0;
-  return boundForStop(next_);
+  if (landingDue_) distanceFractions(nn_, next_, std::span<double>(stops_->landing, nn_));
+  const bool bound = boundForStop(next_);
+  landingDue_ = false;
+  return bound;
 }
 
 // The same, and amounts that are not bound go to W, formed for the step that evaluates them
 // (FORMED; W stays as it was when there are no stops or the amounts are bound).
 bool TangentPlaneSearch::boundOrFormed(std::span<const double> lnw, bool& formed) {
   formed = false;
-  if (stops_ == nullptr || stops_->count == 0) return false;
+  if (stops_ == nullptr || stops_->count + stops_->passedCount == 0) return false;
   if (boundForStopAt(lnw)) return true;
   copyFirst(next_, nn_, w_);
   formed = true;
@@ -329,6 +346,8 @@ bool TangentPlaneSearch::firstSubstitution() {
   status_ = trialStep(n_, t_, p_, present_, alpha_, w_, false, lnwnew_, del_, ssq_, gmax_, d_, tm_);
   if (status_ == StabilityStatus::Fault) return false;
   copyFirst(lnwnew_, nn_, alpha_);
+  // The amounts of this step are formed by the stop test of the next (boundForStopAt).
+  landingDue_ = stops_ != nullptr && stops_->landing != nullptr;
   return true;
 }
 

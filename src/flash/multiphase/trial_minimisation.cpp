@@ -12,6 +12,10 @@
 namespace multiphase {
 namespace {
 
+// Above this many components the first steps of trials that proved nothing are kept as
+// passed points of the stops (keepLanding).
+constexpr std::size_t kPassedPointComponents = 50;
+
 // The free-water basis's distance of the trial W (normalised) from the phase of fugacities
 // ln f = LNF: W as the model's liquid at P of dry share LIQUIDSHARE or as its vapour at PV,
 // by the identification of a phase from its water-free pseudo-critical constants
@@ -106,12 +110,18 @@ bool fractionsBoundForStop(const CheckState& s, std::span<const double> wf) {
       return true;
     }
   }
+  for (std::size_t k = 0; k < s.stops.passedCount; ++k) {
+    if (fractionDistance(s.nn, wf, std::span<const double>(s.stops.passed[k], s.nn)) <
+        s.stops.radius) {
+      return true;
+    }
+  }
   return false;
 }
 
 // The same for the amounts W.
 bool boundForStop(const CheckState& s, std::span<const double> w) {
-  if (s.stops.count == 0) return false;
+  if (s.stops.count + s.stops.passedCount == 0) return false;
   std::array<double, kLda> wf;
   distanceFractions(s.nn, w, wf);
   return fractionsBoundForStop(s, wf);
@@ -221,6 +231,22 @@ void keepEnd(CheckState& s, bool mergedLiquid) {
   }
 }
 
+// The first step of a trial that ended proving nothing (s.landing; converged, near its phase or
+// bound for a stop, not one that ran out of iterations) becomes a passed point of the
+// stops: a later trial that comes within reach of it is on its path (a substitution step
+// depends on the mole fractions alone) and bound for the same end. Not where it is already
+// bound for a stop, beside a twin phase, or from a liquid-root start on the free-water basis
+// (LIQUIDMAP: minimised with other potentials than the kind's other trials).
+void keepLanding(CheckState& s, bool liquidMap) {
+  if (liquidMap || s.stops.passedCount >= TrialStops::kMost ||
+      fractionsBoundForStop(s, s.landing) || nearTwin(s, s.landing)) {
+    return;
+  }
+  std::array<double, kLda>& e = s.passed[s.stops.passedCount];
+  std::copy_n(s.landing.begin(), s.nn, e.begin());
+  s.stops.addPassed(e.data());
+}
+
 // The trial proved below the plane, minimised to its end at PW with the potentials D, to see
 // where it lies: its distance TM (out) from the plane. False where the end proves nothing (a
 // fault, a stop, or an end on a phase of the answer, which shows only how closely the answer
@@ -302,15 +328,23 @@ PlaneFinding trialsOf(CheckState& s, std::size_t self, std::uint32_t shared, boo
     std::int32_t istat = 0, iflag = 0;
     double tm = 0.0;
     ++answerCheckCounters.minimisations;
+    // The trial's first step, kept below where the trial proves nothing (many components
+    // only: with few, a phase evaluation costs less than the bookkeeping of the points).
+    std::fill_n(s.landing.begin(), s.nn, 0.0);
+    if (s.nn > kPassedPointComponents) s.stops.landing = s.landing.data();
+    const StabilityStatus status =
+        STTPDM(s.n, kStopWhenUnstable, istat, iflag, s.t, pw, s.trial, ref, d, tm, s.stops);
+    s.stops.landing = nullptr;
     // A trial that met a value out of range proves nothing; the others still can. One bound
-    // for a phase of the answer or for an earlier end proves nothing new.
-    if (STTPDM(s.n, kStopWhenUnstable, istat, iflag, s.t, pw, s.trial, ref, d, tm, s.stops) ==
-            StabilityStatus::Fault ||
-        istat == 3) {
-      continue;
-    }
-    if (iflag != 1) {
-      if (!narrower) keepEnd(s, k.merged && liquid);
+    // for a phase of the answer, an earlier end or an earlier trial's path proves nothing new.
+    if (status == StabilityStatus::Fault) continue;
+    const bool landed = std::any_of(s.landing.begin(), s.landing.begin() + s.nn,
+                                    [](double e) { return e > 0.0; });
+    if (istat == 3 || iflag != 1) {
+      if (istat != 3 && !narrower) keepEnd(s, k.merged && liquid);
+      if (!narrower && landed && (istat == 2 || istat == 3)) {
+        keepLanding(s, liquid && s.freeWater);
+      }
       continue;
     }
     if (!endBelow(s, ref, d, pw, k.merged && !liquid, tm)) continue;
