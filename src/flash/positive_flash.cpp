@@ -43,11 +43,12 @@ void normalise(std::span<double> v, std::size_t n) {
 // A phase of a share V (or 1 - V) not far above the step tolerance: a step below the
 // tolerance still leaves V off by a good part of itself (9.94e-11 for 1.015e-10 of an
 // n-octane-rich liquid beside water), and that phase's y = K x then sums to 1.02. Newton steps
-// go on, inside the bracket [LO, HI], until the step is below kRelativeShareStep of the
-// smaller share, at most kRefineSteps of them (near V = 1 the double's spacing bounds what 1 - V
-// can resolve). Where the last step LASTSTEP is that small already no step is taken.
+// go on, bisecting the bracket [LO, HI] where one would leave it, until the step is below
+// kRelativeShareStep of the smaller share, at most kRefineSteps of them (near V = 1 the
+// double's spacing bounds what 1 - V can resolve). Where the last step LASTSTEP is that small
+// already no step is taken.
 constexpr double kRelativeShareStep = 1e-8;
-constexpr std::int32_t kRefineSteps = 20;
+constexpr std::int32_t kRefineSteps = 60;
 void refineSmallShare(std::span<const double> z, std::span<const double> k, double lo,
                       double hi, double lastStep, double& v) {
   if (std::abs(lastStep) <= kRelativeShareStep * std::min(v, 1.0 - v)) return;
@@ -58,14 +59,14 @@ void refineSmallShare(std::span<const double> z, std::span<const double> k, doub
       g += z[i] * t;
       dg -= z[i] * t * t;
     }
-    if (!(dg < 0.0) || !std::isfinite(g)) return;
+    if (!(dg < 0.0) || !std::isfinite(g) || g == 0.0) return;
     if (g > 0.0) {
       lo = std::max(lo, v);
     } else {
       hi = std::min(hi, v);
     }
-    const double next = v - g / dg;
-    if (!(next > lo && next < hi)) return;
+    double next = v - g / dg;
+    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);  // Newton leaves the bracket
     const double dv = v - next;
     v = next;
     if (std::abs(dv) <= kRelativeShareStep * std::min(v, 1.0 - v)) return;
