@@ -40,6 +40,39 @@ void normalise(std::span<double> v, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) v[i] /= sum;
 }
 
+// A phase of a share V (or 1 - V) not far above the step tolerance: a step below the
+// tolerance still leaves V off by a good part of itself (9.94e-11 for 1.015e-10 of an
+// n-octane-rich liquid beside water), and that phase's y = K x then sums to 1.02. Newton steps
+// go on, bisecting the bracket [LO, HI] where one would leave it, until the step is below
+// kRelativeShareStep of the smaller share, at most kRefineSteps of them (near V = 1 the
+// double's spacing bounds what 1 - V can resolve). Where the last step LASTSTEP is that small
+// already no step is taken.
+constexpr double kRelativeShareStep = 1e-8;
+constexpr std::int32_t kRefineSteps = 60;
+void refineSmallShare(std::span<const double> z, std::span<const double> k, double lo,
+                      double hi, double lastStep, double& v) {
+  if (std::abs(lastStep) <= kRelativeShareStep * std::min(v, 1.0 - v)) return;
+  for (std::int32_t step = 0; step < kRefineSteps; ++step) {
+    double g = 0.0, dg = 0.0;
+    for (std::size_t i = 0; i < z.size(); ++i) {
+      const double t = (k[i] - 1.0) / (1.0 + v * (k[i] - 1.0));
+      g += z[i] * t;
+      dg -= z[i] * t * t;
+    }
+    if (!(dg < 0.0) || !std::isfinite(g) || g == 0.0) return;
+    if (g > 0.0) {
+      lo = std::max(lo, v);
+    } else {
+      hi = std::min(hi, v);
+    }
+    double next = v - g / dg;
+    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);  // Newton leaves the bracket
+    const double dv = v - next;
+    v = next;
+    if (std::abs(dv) <= kRelativeShareStep * std::min(v, 1.0 - v)) return;
+  }
+}
+
 }  // namespace
 
 void CLSOLV(std::int32_t n, std::span<const double> z, std::span<const double> k, double tol,
@@ -89,7 +122,7 @@ void CLSOLV(std::int32_t n, std::span<const double> z, std::span<const double> k
   }
   // g(0) = f0 > 0 > g(1) = f1 and g falls monotonically: one root inside (0, 1).
   status = static_cast<std::int32_t>(BoundedSplitResult::StepLimit);
-  double lo = 0.0, hi = 1.0;
+  double lo = 0.0, hi = 1.0, lastStep = 0.0;
   v = 0.5;
   for (std::int32_t step = 1; step <= kBoundedStepLimit; ++step) {
     double g = 0.0, dg = 0.0;
@@ -113,10 +146,14 @@ void CLSOLV(std::int32_t n, std::span<const double> z, std::span<const double> k
       dv = 0.5 * (hi - lo);
       v = lo + dv;
     }
+    lastStep = dv;
     if (std::abs(dv) < tol) {
       status = static_cast<std::int32_t>(BoundedSplitResult::TwoPhase);
       break;
     }
+  }
+  if (status == static_cast<std::int32_t>(BoundedSplitResult::TwoPhase)) {
+    refineSmallShare(zs, ks, lo, hi, lastStep, v);
   }
   for (std::size_t i = 0; i < m; ++i) {
     xs[i] = zs[i] / (1.0 + v * (ks[i] - 1.0));

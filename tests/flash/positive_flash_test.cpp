@@ -126,6 +126,39 @@ TEST(BoundedSplit, EndsOfTheBracket) {
   }
 }
 
+// A phase of a share not far above the step tolerance: its share is solved to a relative
+// 1e-8, not to the tolerance alone, so that its y = K x sums to one. Two components, whose
+// root has the closed form v = -(z1 a1 + z2 a2) / (a1 a2), a = K - 1, evaluated in long
+// double. The first row is water holding 1e-10 of n-octane (K 6.4e16 and 0.0154), whose
+// n-octane-rich share stopped at 9.94e-11 for 1.015e-10, its y summing to 1.0216.
+TEST(BoundedSplit, SolvesATinyPhaseShareToItself) {
+  struct Case {
+    double z1, k1, k2, tol;
+  };
+  const std::vector<Case> cases{
+      {1e-10, 6.4e16, 0.0154, 1e-10},
+      {1e-10, 6.4e16, 0.0154, 1e-12},
+      {1e-13, 1e15, 0.02, 1e-10},
+      {1e-6, 1e8, 0.5, 1e-10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.z1 << " " << c.k1 << " " << c.k2 << " " << c.tol);
+    const std::vector<double> z{c.z1, 1.0 - c.z1}, k{c.k1, c.k2};
+    const long double a1 = static_cast<long double>(c.k1) - 1.0L;
+    const long double a2 = static_cast<long double>(c.k2) - 1.0L;
+    const long double root =
+        -(static_cast<long double>(z[0]) * a1 + static_cast<long double>(z[1]) * a2) / (a1 * a2);
+    std::vector<double> x(2), y(2);
+    double v = -1.0;
+    std::int32_t steps = 0, status = -1;
+    flash::CLSOLV(2, z, k, c.tol, x, y, v, steps, status);
+    ASSERT_EQ(status, kTwoPhase);
+    EXPECT_NEAR(v / static_cast<double>(root), 1.0, 1e-8) << v << " " << static_cast<double>(root);
+    EXPECT_NEAR(x[0] + x[1], 1.0, 1e-8);
+    EXPECT_NEAR(y[0] + y[1], 1.0, 1e-8);
+  }
+}
+
 TEST(BoundedSplit, ShortArraysAbort) {
   testing_support::StopThrows stop;
   std::vector<double> z{0.5, 0.5}, k{2.0}, x(2), y(2);

@@ -273,6 +273,12 @@ MapSystem nearlyPureWater() {
   return s;
 }
 
+// Water with traces of propane and of n-octane, which it barely dissolves: k 0.5 of water with
+// either hydrocarbon, none between them. No map of its own: its states are single cases.
+MapSystem propaneOctaneWater() {
+  return {"C3/nC8/H2O", components({"PROPANE", "N-OCTANE", "WATER"}), {0.0, 0.5, 0.5}, {}};
+}
+
 struct MapCounts {
   int states = 0, failed = 0, single = 0, missing = 0, unbalanced = 0, apart = 0, order = 0;
   // Refusals where another checked route of the same set returns an answer the judge accepts.
@@ -490,6 +496,9 @@ TEST_F(MixtureMaps, AnswersOffEquilibriumSettledOrRefused) {
   const MapState coolTraceDense{370.0, 20000.0, decaneTrace};
   const MapState methaneTrace{200.0, 8000.0, {1.0 - 4e-6, 1e-6, 1e-6, 1e-6, 1e-6}};
   const MapState methaneTraceLow{200.0, 2000.0, methaneTrace.z};
+  const auto octaneTrace = [](double octane) {
+    return MapState{400.0, 3000.0, {0.0, octane, 1.0 - octane}};
+  };
   const std::vector<Case> cases{
       {"CO2/C3/H2O", "41=2 no LL", rootState, -110},
       {"CO2/C3/H2O", "41=1000 no LL", rootState, -110},
@@ -541,8 +550,27 @@ TEST_F(MixtureMaps, AnswersOffEquilibriumSettledOrRefused) {
       {"traces", "41=-1", methaneTraceLow, 0},
       {"traces", "UFLSH 41=2", methaneTraceLow, 0},
       {"traces", "41=1002", {200.0, 300.0, methaneTrace.z}, 0},
+      // Water holding 1e-10 to 1e-9 of n-octane at 400 K, 3000 kPa splits off an
+      // n-octane-rich liquid of about that share of the feed. Its mole fractions, formed as
+      // the amounts over its tiny share, once summed to 1.0216 at 1e-10 (UFLSH returned it,
+      // its amounts 2 % above its rate; VFLASH refused it), 1.006 at 6e-10 and 1.003 at 1e-9.
+      // The same share off by as much refused the split from 5e-11 to 3e-10.
+      {"C3/nC8/H2O", "41=2", octaneTrace(5e-11), 0},
+      {"C3/nC8/H2O", "45=1", octaneTrace(2e-10), 0},
+      {"C3/nC8/H2O", "41=2", octaneTrace(1e-10), 0},
+      {"C3/nC8/H2O", "UFLSH 41=2", octaneTrace(1e-10), 0},
+      {"C3/nC8/H2O", "41=2", octaneTrace(6e-10), 0},
+      {"C3/nC8/H2O", "41=-1", octaneTrace(6e-10), 0},
+      {"C3/nC8/H2O", "41=3", octaneTrace(6e-10), 0},
+      {"C3/nC8/H2O", "41=1002", octaneTrace(6e-10), 0},
+      {"C3/nC8/H2O", "UFLSH 41=2", octaneTrace(6e-10), 0},
+      {"C3/nC8/H2O", "41=-1", octaneTrace(1e-9), 0},
+      {"C3/nC8/H2O", "45=1", octaneTrace(1e-9), 0},
+      {"C3/nC8/H2O", "UFLSH 41=2", octaneTrace(1e-9), 0},
+      {"C3/nC8/H2O", "41=2 no LL", octaneTrace(1e-9), -110},
   };
-  const std::vector<MapSystem> systems = allMaps();
+  std::vector<MapSystem> systems = allMaps();
+  systems.push_back(propaneOctaneWater());
   for (const Case& k : cases) {
     const auto s = std::find_if(systems.begin(), systems.end(),
                                 [&](const MapSystem& e) { return e.name == k.system; });
@@ -562,6 +590,13 @@ TEST_F(MixtureMaps, AnswersOffEquilibriumSettledOrRefused) {
     phase_judge::Real total = 0.0L;
     for (const phase_judge::Phase& ph : a.phases) total += ph.amount;
     EXPECT_LE(std::fabs(total - 1.0L), balanceTolerance(*r)) << phase_judge::describe(a.phases);
+    // Each phase is a fluid: its mole fractions sum to one, however small its share (the
+    // judge tests each phase normalised, and a trace phase hardly moves the balance).
+    for (const phase_judge::Phase& ph : a.phases) {
+      phase_judge::Real sum = 0.0L;
+      for (const phase_judge::Real x : ph.x) sum += x;
+      EXPECT_LE(std::fabs(sum - 1.0L), balanceTolerance(*r)) << phase_judge::describe(a.phases);
+    }
   }
 }
 
