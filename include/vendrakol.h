@@ -63,9 +63,10 @@ extern "C" {
  * other than the one its pointer names, a table of impossible counts, a default method set
  * or unit factor it does not hold) is refused too, with IERR 1 and " DATABASE DAMAGED: ",
  * the fault and the routine that found it; the open writes nothing then and leaves no
- * problem open. A few kinds of damage the open does not yet tell from a fault of its own
- * (the core store exhausted by a table's damaged size) still end the process with the abort
- * report and exit status 15.
+ * problem open. A table or block whose stored size is more than the core store can hold
+ * (a damaged size) is damage too, refused the same way by the open or by the later call
+ * that reads it, as is a method, transport or special-property block that does not hold
+ * the words its reader needs.
  * NAME: its blanks are removed (a blank-padded name or "MY PROB" names MYPROB.zn1); a blank
  * name, or one longer than 196 characters without its blanks, is missing: IERR 1.
  * DIR2: a directory of at most 250 characters, its closing separator optional; a blank

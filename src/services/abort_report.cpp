@@ -175,6 +175,7 @@ int refuseDamageDepth = 0;
 
 RefuseDamage::RefuseDamage() { ++refuseDamageDepth; }
 RefuseDamage::~RefuseDamage() { --refuseDamageDepth; }
+bool refusingDamage() { return refuseDamageDepth > 0; }
 
 void ABTDMG(std::string_view subsys, std::string_view failed, std::string_view usercl,
             std::string_view message) {

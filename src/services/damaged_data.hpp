@@ -30,6 +30,9 @@ class RefuseDamage {
   RefuseDamage& operator=(const RefuseDamage&) = delete;
 };
 
+// Whether a RefuseDamage scope is open: damage found now is refused, the run goes on.
+bool refusingDamage();
+
 [[noreturn]] void ABTDMG(std::string_view subsys, std::string_view failed, std::string_view usercl,
                          std::string_view message);
 

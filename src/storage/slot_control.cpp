@@ -101,7 +101,10 @@ void SCCREA(std::int32_t level, std::int32_t hier, std::int32_t nslot, std::int3
   h = ICMGTI(5 * nslot + 5, 10);
   if (h == 0) {
     h = NOCORE;
-    failSlotControl("SCCREA", "NO MEMORY AVAILABLE FOR SLOT CONTROL STRUCTURE");
+    // The counts are the library's own; a store left without room for them was filled by
+    // sizes read from the files, which is damage where a scope refuses it.
+    services::ABTDMG("SC", "SCCREA", CURRTN.sc.view(),
+                     "NO MEMORY AVAILABLE FOR SLOT CONTROL STRUCTURE");
   }
   CORSTO[h + 1] = 0;
   CORSTO[h + scword::kSlotCount] = nslot;

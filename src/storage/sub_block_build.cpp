@@ -36,7 +36,10 @@ void buildInCore(std::string_view routine, std::int32_t& len, std::int32_t& p,
         return;
       }
       ERRITM("REQUIRE", total);
-      ABTRPT("SB", routine, CURRTN.sb.view(), "NOT ENOUGH SPACE AVAILABLE TO GET NEW CORE AREA");
+      // The total follows the sizes the block is built to, which a table read from the files
+      // gives: a size no store holds is damage where a scope refuses it.
+      services::ABTDMG("SB", routine, CURRTN.sb.view(),
+                       "NOT ENOUGH SPACE AVAILABLE TO GET NEW CORE AREA");
     }
   } else if (len < total) {
     if (soft != 0) {
@@ -45,7 +48,8 @@ void buildInCore(std::string_view routine, std::int32_t& len, std::int32_t& p,
     }
     ERRITM("REQUIRE", total);
     ERRITM("AVAIL", len);
-    ABTRPT("SB", routine, CURRTN.sb.view(), "NOT ENOUGH SPACE AVAILABLE IN EXISTING CORE AREA");
+    services::ABTDMG("SB", routine, CURRTN.sb.view(),
+                     "NOT ENOUGH SPACE AVAILABLE IN EXISTING CORE AREA");
   }
   SBHSTO(len, CORSTO.words(p + 1, len));
   SBHREL(p);
@@ -182,8 +186,9 @@ void putEntry(std::span<std::int32_t> image, std::int32_t s, std::int32_t n, std
           ERRITM("WORD", k);
           ERRITM("OLD VAL", at(place.primary + k - 1));
           ERRITM("NEW VAL", dp(dskptr, k));
-          ABTRPT("SB", "SBGPSB", CURRTN.sb.view(),
-                 "DISK POINTER CONTENTS CONFLICT WITH CURRENT VALUES");
+          // The words come from a stored block: two that disagree are damage.
+          services::ABTDMG("SB", "SBGPSB", CURRTN.sb.view(),
+                           "DISK POINTER CONTENTS CONFLICT WITH CURRENT VALUES");
         }
       }
     } else {

@@ -199,7 +199,7 @@ void SBHBLD(const SubBlockSpec& spec) {
   if (t % 2 != 0) ++t;
   if (t > INT32_MAX - 1) {
     ERRITM("REQUIRE", INT32_MAX);
-    ABTRPT("SB", "SBHBLD", CURRTN.sb.view(), "SUB-BLOCK TOO LARGE");
+    services::ABTDMG("SB", "SBHBLD", CURRTN.sb.view(), "SUB-BLOCK TOO LARGE");
   }
   // 5. Total and used length.
   SBCUR.header(sbhead::kTotalLength) = static_cast<std::int32_t>(t);

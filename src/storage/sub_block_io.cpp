@@ -161,7 +161,9 @@ void SBRDC(std::int32_t& len, std::int32_t& p, const DiskPointer& dskptr, std::i
   } else if (len < total) {
     ERRITM("REQUIRE", total);
     ERRITM("AVAIL", len);
-    ABTRPT("SB", "SBRDC", CURRTN.sb.view(), "NOT ENOUGH SPACE AVAILABLE IN EXISTING CORE AREA");
+    // The length is the stored pointer's: one past the area kept for the block is damage.
+    services::ABTDMG("SB", "SBRDC", CURRTN.sb.view(),
+                     "NOT ENOUGH SPACE AVAILABLE IN EXISTING CORE AREA");
   }
   std::int32_t address = dp(dskptr, dpword::kAddress);
   const std::span<std::int32_t> image = CORSTO.words(p + 1, total);

@@ -16,6 +16,7 @@
 #include "methods/slots.hpp"
 #include "problem/component_data.hpp"
 #include "problem/streams.hpp"
+#include "services/damaged_data.hpp"
 #include "services/kept_values.hpp"
 #include "services/run_options.hpp"
 #include "services/services.hpp"
@@ -121,7 +122,7 @@ void recordStore(std::int32_t ityp, std::int32_t numsp) {
   if (!valid) {
     services::ERRITM("TYPE", ityp);
     services::ERRITM("ENTRIES", numsp);
-    services::ABTRPT("SP", "SSPPTR", "SPPTRG", "SPECIAL-PROPERTY STORE HAS AN INVALID SHAPE");
+    services::ABTDMG("SP", "SSPPTR", "SPPTRG", "SPECIAL-PROPERTY STORE HAS AN INVALID SHAPE");
   }
   for (std::int32_t k = 1; k <= store::kIntegerSectors; ++k) {
     c.integers[static_cast<std::size_t>(k - 1)] = SBCUR.pointer(SectorKind::Integer, k);
@@ -139,7 +140,7 @@ ValueBlockSectors valueSectors() {
   if (SBCUR.count(SectorKind::Integer) < kValueIntegerSectors ||
       SBCUR.count(SectorKind::Real) < kValueRealSectors ||
       SBCUR.length(SectorKind::Integer, 1) < store::kHeaderWords) {
-    services::ABTRPT("SP", "SPRDV2", "SPCMPV", "SPECIAL-PROPERTY VALUE BLOCK HAS AN INVALID SHAPE");
+    services::ABTDMG("SP", "SPRDV2", "SPCMPV", "SPECIAL-PROPERTY VALUE BLOCK HAS AN INVALID SHAPE");
   }
   ValueBlockSectors s;
   for (std::int32_t k = 1; k <= kValueIntegerSectors; ++k) {
@@ -266,7 +267,7 @@ void SSPPTR(std::int32_t& numsp, std::int32_t ityp, std::int32_t iopt, std::int3
                                        : -1;
       if (entries < 0) {
         services::ERRITM("TYPE", ityp);
-        services::ABTRPT("SP", "SSPPTR", "SPPTRG", "SPECIAL-PROPERTY STORE HAS AN INVALID SHAPE");
+        services::ABTDMG("SP", "SSPPTR", "SPPTRG", "SPECIAL-PROPERTY STORE HAS AN INVALID SHAPE");
       }
       recordStore(ityp, entries);
       numsp = entries;

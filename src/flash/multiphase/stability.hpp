@@ -182,6 +182,7 @@ void STEOSD(std::span<const double> sqrta, std::span<const double> bi, std::span
 // code, component count and block words as when they were formed, the same temperature
 // (RELCMP) and a stored level at least the requested one. STATUS 0; 1 for a K-value entry
 // whose option word is 4 (no results).
+// A block that fails these checks is damage: refused where a scope refuses damage.
 // Aborts: "KC" "PARAMETER BLOCK TOO SHORT" when the block is shorter than the code needs.
 void STEOSL(std::int32_t n, std::span<const double> x, std::span<double> lnphi, double t, double p,
             double& z, std::int32_t option, std::int32_t addlnp, std::int32_t& status);

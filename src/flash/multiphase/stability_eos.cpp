@@ -14,6 +14,7 @@
 #include "flash/multiphase/kept_resets.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "methods/methods.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/pure/pure.hpp"
@@ -106,7 +107,7 @@ std::size_t runWidth(std::int32_t code, std::size_t np) {
 [[noreturn]] void tooShort(std::string_view routine, std::size_t need, std::int32_t have) {
   services::ERRITM("NEEDED", static_cast<std::int32_t>(need));
   services::ERRITM("HAVE", have);
-  services::ABTRPT("KC", routine, routine, "PARAMETER BLOCK TOO SHORT");
+  services::ABTDMG("KC", routine, routine, "PARAMETER BLOCK TOO SHORT");
 }
 
 // The terms at T from the held block, from the cache when it serves.

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "methods/methods.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/field_units.hpp"
@@ -83,7 +84,7 @@ void require(std::size_t have, std::size_t need, const char* what) {
   services::ERRITM("HAVE", static_cast<std::int32_t>(have));
   std::string message = "CORRELATION ENTHALPY BLOCK TOO SHORT: ";
   message += what;
-  services::ABTRPT("KC", "HCORCS", "HCORCS", message);
+  services::ABTDMG("KC", "HCORCS", "HCORCS", message);
 }
 
 }  // namespace

@@ -115,6 +115,7 @@ std::int32_t HCORID(double mw, double& cp, double& h, std::int32_t phase, double
 //   k0        in   K0
 //   code      in   the correlation-family code of the vapour residual (217 from HIDSET)
 //   pressureSlopes  in/out  FUGLS0's d ln nu/dP (written only under stored-model switch A 2)
+// A block that fails these checks is damage: refused where a scope refuses damage.
 // Aborts: "KC" "HCORCS" "CORRELATION ENTHALPY BLOCK TOO SHORT" (items NEED, HAVE) when an
 // array holds fewer values than N components need; those of MTHDSP and FUGLS0.
 // Whether the held method block (LDSTAT) holds what HCORCS reads for N components, as the

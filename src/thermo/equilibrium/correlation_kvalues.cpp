@@ -12,6 +12,7 @@
 
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/field_units.hpp"
@@ -97,7 +98,7 @@ void readBlock(std::int32_t n, std::int32_t count) {
     services::ERRITM("COMPS", n);
     services::ERRITM("INTEGERS", b.integerLength1);
     services::ERRITM("REALS", b.realLength1);
-    services::ABTRPT("KC", "KCCORR", "KCCORR", "CORRELATION BLOCK TOO SHORT");
+    services::ABTDMG("KC", "KCCORR", "KCCORR", "CORRELATION BLOCK TOO SHORT");
   }
   for (std::int32_t i = 1; i <= n; ++i) {
     workspace.classes[static_cast<std::size_t>(i - 1)] = CORSTO[b.integerSector1 + i];

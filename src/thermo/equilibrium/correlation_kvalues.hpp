@@ -85,6 +85,7 @@ inline constexpr std::int32_t kPartialResiduals = 50;     // n d(hr)/dn_i of the
 //   iwater in      the water index of THCTL; not read
 // Writes flash work arrays 7, 9, 24, 25, 28 and 50 as listed above, and the vapour root
 // status word of PMCTL2 (ISEUDV 0 after a pseudo-root).
+// A block that fails these checks is damage: refused where a scope refuses damage.
 // Aborts: "KC" "KCCORR" "CORRELATION BLOCK TOO SHORT" (items COMPS, INTEGERS, REALS) when
 // the held block has fewer than N class codes or fewer than 7 N reals (8 N when method 120
 // takes array 8); "KC" "KCCORR" "FLASH WORK ARRAY TOO SHORT" (items ARRAY, SIZE, NEEDED);

@@ -9,6 +9,7 @@
 
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/fugacity_routes.hpp"
@@ -106,7 +107,7 @@ CubicFugacityTerms& cubicTermsFor(std::size_t n) {
 [[noreturn]] void shortIntegers(std::string_view routine, std::int32_t need) {
   services::ERRITM("NEEDED", need);
   services::ERRITM("HAVE", LDSTAT.integerLength1);
-  services::ABTRPT("KC", routine, routine, "PARAMETER BLOCK TOO SHORT");
+  services::ABTDMG("KC", routine, routine, "PARAMETER BLOCK TOO SHORT");
 }
 
 // The NRTL terms of 109 and 112 from the block's second sectors (parameters 5 N^2, work
@@ -200,7 +201,7 @@ void groupTerms(CubicFugacityTerms& w, const RouteCall& c, double& g, double& hE
   if (!e.held) {
     services::ERRITM("NEEDED", static_cast<std::int32_t>(std::min<std::size_t>(e.reals, INT32_MAX)));
     services::ERRITM("HAVE", LDSTAT.realLength2);
-    services::ABTRPT("KC", c.routine, c.routine, "PARAMETER BLOCK TOO SHORT");
+    services::ABTDMG("KC", c.routine, c.routine, "PARAMETER BLOCK TOO SHORT");
   }
   const std::size_t m = e.m, words = e.words, reals = e.reals;
   if (w.descriptor.size() < words) w.descriptor.resize(words);

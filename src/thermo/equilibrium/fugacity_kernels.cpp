@@ -10,6 +10,7 @@
 #include "methods/methods.hpp"
 #include "platform/platform.hpp"
 #include "problem/problem.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/fugacity_routes.hpp"
@@ -52,7 +53,7 @@ std::span<const double> heldReals(std::size_t words, std::string_view routine) {
   if (have < words) {
     services::ERRITM("NEEDED", static_cast<std::int32_t>(words));
     services::ERRITM("HAVE", static_cast<std::int32_t>(have));
-    services::ABTRPT("KC", routine, routine, "PARAMETER BLOCK TOO SHORT");
+    services::ABTDMG("KC", routine, routine, "PARAMETER BLOCK TOO SHORT");
   }
   // One bitwise comparison with the copy through a checked view of the sector; the words
   // are copied again only when the block was loaded anew or changed in core.

@@ -10,6 +10,7 @@
 
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/kept_resets.hpp"
@@ -93,7 +94,7 @@ void cachedVapourPressure(std::int32_t i, bool slopes, double& lnPsat, double& d
   if (i > ncp) {
     services::ERRITM("COMP", i);
     services::ERRITM("NCP", ncp);
-    services::ABTRPT("KC", "HNMIX", "KCHENR", "NO VAPOUR PRESSURE FOR HENRY SOLUTE");
+    services::ABTDMG("KC", "HNMIX", "KCHENR", "NO VAPOUR PRESSURE FOR HENRY SOLUTE");
   }
   const double psat = workReal(kVapourPressureArray, i);
   if (!(psat > 0.0)) {
@@ -178,7 +179,7 @@ void KCHENR(std::int32_t nck, std::int32_t ncomp, double t, double p, std::span<
     services::ERRITM("PAIRS", pairs);
     services::ERRITM("INTEGERS", b.integerLength1);
     services::ERRITM("REALS", b.realLength1);
-    services::ABTRPT("KC", "KCHENR", "KCHENR", "HENRY BLOCK TOO SHORT");
+    services::ABTDMG("KC", "KCHENR", "KCHENR", "HENRY BLOCK TOO SHORT");
   }
   const auto flags = copyWords(henryCopy.flags, b.integerSector1 + 2, ncomp);
   const auto keys = copyWords(henryCopy.keys, b.integerSector1 + 2 + ncomp, pairs);

@@ -82,6 +82,7 @@ void HNMIX(std::int32_t ncomp, double t, double p, std::span<double> k, std::spa
 //   u          in      nonzero: derivatives wanted (units digit of KCDRV)
 //   fugacity   in      1 when called from the fugacity route, 0 from Raoult's law
 //   form       in      fugacity-form flag
+// A block that fails these checks is damage: refused where a scope refuses damage.
 // Aborts: "KC" "KCHENR" "HENRY BLOCK TOO SHORT" (items COMPS, PAIRS, INTEGERS, REALS) when
 // the block holds fewer flags, keys or coefficients than its pair count and NCOMP need;
 // "KC" "KCHENR" "WORK ARRAY TOO SHORT" (items ARRAY, SIZE, NEEDED); those of HNMIX.

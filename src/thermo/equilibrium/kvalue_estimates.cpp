@@ -7,6 +7,7 @@
 #include <span>
 
 #include "methods/methods.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/kvalue_kernels.hpp"
@@ -103,7 +104,7 @@ ChartBlock chartBlock(std::int32_t n) {
     services::ERRITM("COMPS", n);
     services::ERRITM("INTEGERS", b.integerLength1);
     services::ERRITM("REALS", b.realLength1);
-    services::ABTRPT("KC", "KCCHRT", "KCCHRT", "CHART BLOCK TOO SHORT");
+    services::ABTDMG("KC", "KCCHRT", "KCCHRT", "CHART BLOCK TOO SHORT");
   }
   return chart;
 }
@@ -170,7 +171,7 @@ void KCCHRT(std::int32_t n, double t, double p, std::span<double> k, std::span<d
     if (c < kBoilingPointClass || c > kReducedPressureClass) {
       services::ERRITM("COMP", i);
       services::ERRITM("CLASS", c);
-      services::ABTRPT("KC", "KCCHRT", "KCCHRT", "CHART CLASS UNDEFINED");
+      services::ABTDMG("KC", "KCCHRT", "KCCHRT", "CHART CLASS UNDEFINED");
     }
     const double boilingPoint = chart.real(4, i);
     if (t > kHighTemperature && (c == 1 || c == 2)) {

@@ -92,6 +92,7 @@ void KCWEST(std::int32_t n, std::int32_t u, double t, double p, std::span<double
 //   k       out  K-values
 //   dkdt    out  their temperature derivatives
 //   unused  in   a derivative request; not read
+// A block that fails these checks is damage: refused where a scope refuses damage.
 // Aborts: "KC" "KCCHRT" "CHART BLOCK TOO SHORT" (items COMPS, INTEGERS, REALS) when the held
 // block holds fewer class codes or arrays shorter than N; "KC" "KCCHRT" "CHART CLASS
 // UNDEFINED" (items COMP, CLASS) for a class code outside 0 to 12.

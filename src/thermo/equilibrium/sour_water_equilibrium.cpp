@@ -9,6 +9,7 @@
 #include <limits>
 #include <span>
 
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "thermo/equilibrium/kept_resets.hpp"
 #include "thermo/pure/counts.hpp"
@@ -65,7 +66,7 @@ SourWaterBlock::SourWaterBlock(std::span<const double> reals, std::int32_t n)
   services::ERRITM("N", n);
   services::ERRITM("LENGTH", length);
   services::ERRITM("NEEDED", needed);
-  services::ABTRPT("KC", "SWSPEC", "SWSPEC", "SOUR WATER BLOCK INVALID");
+  services::ABTDMG("KC", "SWSPEC", "SWSPEC", "SOUR WATER BLOCK INVALID");
 }
 
 void SourWaterWork::startCall(std::int32_t n) {

@@ -95,7 +95,8 @@ class SourWaterBlock {
   };
 
   // A view of REALS for N model molecules. N outside 4..20 or a block shorter than the
-  // layout stops the run: "KC" "SWSPEC" "SOUR WATER BLOCK INVALID" (items N, LENGTH, NEEDED).
+  // layout is damage (the abort, or refused where a scope refuses damage): "KC" "SWSPEC"
+  // "SOUR WATER BLOCK INVALID" (items N, LENGTH, NEEDED).
   SourWaterBlock(std::span<const double> reals, std::int32_t n);
 
   std::int32_t n() const { return n_; }

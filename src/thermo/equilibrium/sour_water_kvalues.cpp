@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "methods/methods.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/kept_resets.hpp"
@@ -79,7 +80,7 @@ std::span<const double> heldReals(std::int32_t count) {
                                    std::int32_t value) {
   services::ERRITM("MOLECULE", molecule);
   services::ERRITM(label, value);
-  services::ABTRPT("KC", routine, routine, "SOUR WATER COMPONENT INVALID");
+  services::ABTDMG("KC", routine, routine, "SOUR WATER COMPONENT INVALID");
 }
 
 // A problem component number read from the block: 0 (not in the problem) or 1..NCOMP.
@@ -238,7 +239,7 @@ void SWPOST(std::int32_t ncomp, double t, double p, std::span<const double> x,
   if (reals.size() < static_cast<std::size_t>(six::kReals)) {
     services::ERRITM("LENGTH", static_cast<std::int32_t>(reals.size()));
     services::ERRITM("NEEDED", six::kReals);
-    services::ABTRPT("KC", "SWPOST", "SWPOST", "SOUR WATER BLOCK INVALID");
+    services::ABTDMG("KC", "SWPOST", "SWPOST", "SOUR WATER BLOCK INVALID");
   }
   const auto array = [&](std::int32_t offset) {
     return reals.subspan(static_cast<std::size_t>(offset), six::kComponents);

@@ -78,6 +78,7 @@ void EQK6SP(std::span<const double> a, std::span<const double> m, std::span<cons
 //   kcode   in      K-value method code: 510 the electrolyte model, any other the 503 path
 //   dkdt    out     dK/dT (1/K), written only when KDERIV is 1
 //   kderiv  in      1: derivatives wanted
+// A block that fails these checks is damage: refused where a scope refuses damage.
 // Aborts: "KC" "SWGATH"/"SWPOST" "SOUR WATER COMPONENT INVALID" (items MOLECULE, INDEX or
 // COMP) when the block names a component outside 1..NCOMP or a table place outside 1..20;
 // "KC" "SWSPEC" "SOUR WATER BLOCK INVALID" for a 510 block of an impossible size; those of

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "methods/methods.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/field_units.hpp"
@@ -79,7 +80,7 @@ double freeShare(double part, double total) { return total > 0.0 ? part / total 
 
 [[noreturn]] void invalidBlock(const char* item, std::int32_t value) {
   services::ERRITM(item, value);
-  services::ABTRPT("KC", "AQELDR", "AQELDR", "ELECTROLYTE BLOCK INVALID");
+  services::ABTDMG("KC", "AQELDR", "AQELDR", "ELECTROLYTE BLOCK INVALID");
 }
 
 }  // namespace

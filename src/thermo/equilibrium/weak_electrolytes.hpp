@@ -81,6 +81,7 @@ void ROOT604(double tol, std::int32_t maxit, std::int32_t& status, double xlo, d
 //   flag       in      not read
 //   mode       in      1 K-values, 2 also derivatives and the heat term
 //   h          out     -(Qc + Qs)/(1.8 T) in mode 2, else 0
+// A block that fails these checks is damage: refused where a scope refuses damage.
 // Aborts: "KC" "AQELDR" "ELECTROLYTE BLOCK INVALID" (item AMINES or COMP) for more than five
 // amines or a component outside 1..NCOMP.
 void AQELDR(std::int32_t ncomp, double t, double p, std::span<const double> x,

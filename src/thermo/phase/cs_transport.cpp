@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "methods/methods.hpp"
+#include "services/damaged_data.hpp"
 #include "services/markers.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
@@ -65,13 +66,13 @@ void loadConstants(std::int32_t slot, std::int32_t n) {
   if (!names || LDSTAT.address != c.blockAddress) {
     services::ERRITM("SLOT", slot);
     services::ERRITM("ADDRESS", c.blockAddress);
-    services::ABTRPT("TR", kName, kName, "TRANSPORT METHOD HAS NO COEFFICIENT BLOCK");
+    services::ABTDMG("TR", kName, kName, "TRANSPORT METHOD HAS NO COEFFICIENT BLOCK");
   }
   if (LDSTAT.realLength1 < need) {
     services::ERRITM("SLOT", slot);
     services::ERRITM("NEEDED", need);
     services::ERRITM("HAVE", LDSTAT.realLength1);
-    services::ABTRPT("TR", kName, kName, "TRANSPORT BLOCK TOO SHORT");
+    services::ABTDMG("TR", kName, kName, "TRANSPORT BLOCK TOO SHORT");
   }
   for (std::int32_t k = 1; k <= need; ++k) {
     csWork.constants[static_cast<std::size_t>(k - 1)] =
@@ -103,7 +104,7 @@ void checkConstants(const cs::Components& c, std::span<const double> x) {
     if (x[i] <= 0.0) continue;
     if (c.rhoc[i] > 0.0 && c.tc[i] > 0.0 && c.zc[i] > 0.0 && c.mw[i] > 0.0) continue;
     services::ERRITM("COMPONENT", static_cast<std::int32_t>(i + 1));
-    services::ABTRPT("TR", kName, kName, "CORRESPONDING-STATES CONSTANTS MISSING");
+    services::ABTDMG("TR", kName, kName, "CORRESPONDING-STATES CONSTANTS MISSING");
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
@@ -57,7 +58,7 @@ constexpr std::size_t kKernelSlot = 40;
 [[noreturn]] void shortBlock(std::size_t need, std::string_view routine) {
   services::ERRITM("NEEDED", static_cast<std::int32_t>(need));
   services::ERRITM("HAVE", LDSTAT.realLength1);
-  services::ABTRPT("PH", routine, routine, "PARAMETER BLOCK TOO SHORT");
+  services::ABTDMG("PH", routine, routine, "PARAMETER BLOCK TOO SHORT");
 }
 
 bool isCorrelationFamily(std::int32_t code) { return code == 201 || (code >= 215 && code <= 218); }
@@ -361,7 +362,7 @@ void bwrDeparture(const BwrState& s, pure::DensityRequest request, double& value
   if (block.size() < words) {
     services::ERRITM("NEEDED", static_cast<std::int32_t>(words));
     services::ERRITM("HAVE", static_cast<std::int32_t>(block.size()));
-    services::ABTRPT("PH", "WRAPA1", "WRAPA1", "PARAMETER BLOCK TOO SHORT");
+    services::ABTDMG("PH", "WRAPA1", "WRAPA1", "PARAMETER BLOCK TOO SHORT");
   }
   double departureP = 0.0;
   slope = 0.0;

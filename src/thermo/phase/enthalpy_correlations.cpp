@@ -6,6 +6,7 @@
 
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
@@ -71,7 +72,7 @@ double redlichKisterTerm(std::size_t nc, double t, std::int32_t second) {
   if (block.size() < 4 * nn) {
     services::ERRITM("NEEDED", static_cast<std::int32_t>(4 * nn));
     services::ERRITM("HAVE", static_cast<std::int32_t>(block.size()));
-    services::ABTRPT("PH", "HLIQDR", "HLIQDR", "PARAMETER BLOCK TOO SHORT");
+    services::ABTDMG("PH", "HLIQDR", "HLIQDR", "PARAMETER BLOCK TOO SHORT");
   }
   const std::span<const double> y = loadFlash(kLiquidComposition, nc, kWork, "HLIQDR");
   const double r = PAIRLP(static_cast<std::int32_t>(nc), kRedlichKisterTerms, t, y,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "thermo/pure/departure_tables.hpp"
 #include "thermo/pure/pure.hpp"
@@ -45,14 +46,14 @@ std::span<const double> blockColumn(std::span<const double> block, std::size_t n
 
 [[noreturn]] void undefinedCode(std::int32_t code) {
   services::ERRITM("CODE", code);
-  services::ABTRPT("PH", "MTHDSP", "MTHDSP", "RESIDUAL METHOD CODE UNDEFINED");
+  services::ABTDMG("PH", "MTHDSP", "MTHDSP", "RESIDUAL METHOD CODE UNDEFINED");
 }
 
 void requireWords(std::size_t have, std::size_t need) {
   if (have >= need) return;
   services::ERRITM("NEED", static_cast<std::int32_t>(need));
   services::ERRITM("HAVE", static_cast<std::int32_t>(have));
-  services::ABTRPT("PH", "MTHDSP", "MTHDSP", "CORRELATION BLOCK TOO SHORT");
+  services::ABTDMG("PH", "MTHDSP", "MTHDSP", "CORRELATION BLOCK TOO SHORT");
 }
 
 // The columns CODE reads.

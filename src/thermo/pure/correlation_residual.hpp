@@ -59,6 +59,7 @@ inline constexpr double kIdealReducedPressure = 1.0e-6;
 //                  points on an axis), unchanged below Pr 1e-6; 1 with residual and D 0
 //                  when the pseudo-critical temperature or pressure or T is not positive
 //                  (no reduced state)
+// A block that fails these checks is damage: refused where a scope refuses damage.
 // Aborts: "PH" "MTHDSP" "RESIDUAL METHOD CODE UNDEFINED" (item CODE) for any other code;
 // "PH" "MTHDSP" "CORRELATION BLOCK TOO SHORT" (items NEED, HAVE) when the block holds
 // fewer columns than the code reads, or X fewer than N values.

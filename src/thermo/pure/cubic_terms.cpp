@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "methods/methods.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/pure/cubic_eos.hpp"
@@ -63,7 +64,7 @@ bool sameTemperature(double stored, double t) {
 [[noreturn]] void tooShort(std::string_view routine, std::int64_t need, std::int32_t have) {
   services::ERRITM("NEEDED", static_cast<std::int32_t>(need));
   services::ERRITM("HAVE", have);
-  services::ABTRPT("KC", routine, routine, "PARAMETER BLOCK TOO SHORT");
+  services::ABTDMG("KC", routine, routine, "PARAMETER BLOCK TOO SHORT");
 }
 
 // Pair terms k = A + B/T + C/T^2 with dk/dT = -B/T^2 - 2C/T^3 and d2k/dT2 = 2B/T^3 + 6C/T^4,

@@ -229,7 +229,7 @@ bool hasIntegratedForm(std::int32_t form) {
 }
 
 // The five report lines of a form without an integrated form, then the abort (or the
-// refusal, where a scope refuses damage).
+// refusal, where a scope refuses damage; the last line says which).
 [[noreturn]] void noIntegratedForm(std::int32_t form, std::int32_t comp) {
   const std::int32_t unit = services::IOUNIT.report;
   char line[80];
@@ -239,7 +239,10 @@ bool hasIntegratedForm(std::int32_t form) {
   platform::writeLine(unit, "       FOR COMPUTING SOLID ENTROPY");
   std::snprintf(line, sizeof line, "       CALLED FOR COMPONENT ...................%4d", comp);
   platform::writeLine(unit, line);
-  platform::writeLine(unit, "       *****     EXECUTION TERMINATED     *****");
+  // Where a scope refuses damage the run goes on: the call is refused, not the run ended.
+  platform::writeLine(unit, services::refusingDamage()
+                                ? "       *****     CALL REFUSED: DATABASE DAMAGED     *****"
+                                : "       *****     EXECUTION TERMINATED     *****");
   services::ERRITM("IDEQN", form);
   services::ERRITM("COMP", comp);
   // The form is a stored word of the correlation set: one no writer leaves is damage.

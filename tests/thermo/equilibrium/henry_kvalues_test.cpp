@@ -7,12 +7,15 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
+#include "services/damaged_data.hpp"
 #include "storage/storage.hpp"
 #include "storage/storage_test_support.hpp"
+#include "support/test_support.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
 #include "thermo/pure/pure.hpp"
 #include "thermo/pure/pure_test_support.hpp"
@@ -337,6 +340,27 @@ TEST_F(HenryKValues, AbortsOnAShortBlockOrAMissingVapourPressure) {
         henry(300.0, 1.0, {0.5, 0.5});
       },
       "NO VAPOUR PRESSURE FOR HENRY SOLUTE", {"COMP 2", "NCP 1"});
+}
+
+// The same blocks where a call refuses damage: the block is damage, refused with its fault
+// and routine, and the run goes on.
+TEST_F(HenryKValues, AShortBlockOrAMissingVapourPressureIsRefusedWhereDamageIsRefused) {
+  components(2, {antoineRecord(1, kWaterAntoine), antoineRecord(2, kPropaneAntoine)});
+  const auto refused = [&] {
+    const testing_support::StopThrows stop;
+    try {
+      const services::RefuseDamage refuse;
+      henry(300.0, 1.0, {0.5, 0.5});
+    } catch (const services::DamagedData& damage) {
+      return damage.message + " (" + damage.routine + ")";
+    }
+    return std::string("not refused");
+  };
+  henryBlock({0, 1}, {Pair{2, 1, {10.0, 0.0, 0.0, 0.0}}}, 3);
+  EXPECT_EQ(refused(), "HENRY BLOCK TOO SHORT (KCHENR)");
+  henryBlock({0, 1}, {});
+  problem::COHDR(problem::cohdr::kVapourComponents) = 1;
+  EXPECT_EQ(refused(), "NO VAPOUR PRESSURE FOR HENRY SOLUTE (HNMIX)");
 }
 
 }  // namespace

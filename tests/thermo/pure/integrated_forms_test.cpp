@@ -14,6 +14,7 @@
 #include "platform/platform.hpp"
 #include "problem/problem.hpp"
 #include "pure_test_support.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "support/test_support.hpp"
@@ -291,6 +292,39 @@ TEST(XPSVAP, FailuresStopTheRun) {
             "       FOR COMPUTING SOLID ENTROPY\n"
             "       CALLED FOR COMPONENT ...................   2\n"
             "       *****     EXECUTION TERMINATED     *****\n");
+}
+
+// Where a call refuses damage, a stored form without its integrated form is refused: the
+// run goes on, and the listing says the call was refused, not that the run ended.
+TEST(XPSVAP, AFormWithoutIntegralIsRefusedWhereDamageIsRefused) {
+  correlation_testing::startRun();
+  testing_support::TempDir dir;
+  const std::string report = dir.file("report.txt").string();
+  ASSERT_EQ(platform::openSequential(32, report, platform::FileStatus::Unknown,
+                                     platform::FileAccess::Write),
+            platform::IoResult::Ok);
+  services::IOUNIT.report = 32;
+  Record r = rec(20, {1, 2, 3}, services::RMISS, services::RMISS);
+  r.component = 2;
+  correlation_testing::installSet(110, 1, {r});
+  std::array<double, 2> s{}, d{};
+  const testing_support::StopThrows stop;
+  std::string refused;
+  try {
+    const services::RefuseDamage refuse;
+    pure::XPSVAP({}, 1, 1, 2, 0, 300.0, 1.0, 1, s, d);
+  } catch (const services::DamagedData& damage) {
+    refused = damage.message + " (" + damage.routine + ")";
+  }
+  EXPECT_EQ(refused, "EQUATION FORM HAS NO INTEGRATED FORM (XPSVAP)");
+  EXPECT_EQ(services::ERITEM.count, 0) << "the report's items go with the refusal";
+  platform::closeUnit(32, true);
+  EXPECT_EQ(testing_support::readFile(report),
+            " ERROR (XPSVAP) -- REQUESTED EQUATION FORM ....  20\n"
+            "       NOT YET IMPLEMENTED IN INTEGRATED FORM\n"
+            "       FOR COMPUTING SOLID ENTROPY\n"
+            "       CALLED FOR COMPONENT ...................   2\n"
+            "       *****     CALL REFUSED: DATABASE DAMAGED     *****\n");
 }
 
 // The whole run ends: the process exits with the abort status.
