@@ -313,41 +313,36 @@ float bubbleVectorWord(double v, std::int32_t cls) {
   return static_cast<float>(convertUnits(v, cls, kInternalSet, kVectorSet));
 }
 
-// A liquid of rate AMOUNT (set 1) with the mole fractions X at T and P in V: its enthalpy and
-// compressibility factor by the set's liquid drivers; words 5 and 6 those of liquid 1, or of
-// liquid 2 (SECOND). False where a driver fails.
-bool bubbleLiquidVector(StreamVector v, double amount, double t, double p, const BubbleFractions& x,
-                        std::size_t nc, bool second) {
+// A phase of rate AMOUNT (set 1) with the mole fractions X at T and P in V: its enthalpy and
+// compressibility factor by the set's drivers of PHASE. False where a driver fails.
+bool phaseVector(StreamVector v, double amount, double t, double p, const BubbleFractions& x,
+                 std::size_t nc, std::int32_t phase) {
   v(kRate) = bubbleVectorWord(amount, kRateClass);
   v(kTemperature) = bubbleVectorWord(t, kTemperatureClass);
   v(kPressure) = bubbleVectorWord(p, kPressureClass);
   for (std::size_t i = 1; i <= nc; ++i) v.amount(i) = v(kRate) * static_cast<float>(x[i - 1]);
   float h = 0.0F, cp = 0.0F, z = 0.0F;
   std::int32_t he = 0, ze = 0;
-  PHPROP(kEnthalpyProperty, kLiquidPhase, v.words(), h, cp, he);
-  PHPROP(kCompressibilityProperty, kLiquidPhase, v.words(), z, cp, ze);
+  PHPROP(kEnthalpyProperty, phase, v.words(), h, cp, he);
+  PHPROP(kCompressibilityProperty, phase, v.words(), z, cp, ze);
   v(kEnthalpy) = h;
-  v(kLiquidFraction) = second ? 0.0F : 1.0F;
-  v(kWaterFraction) = second ? 1.0F : 0.0F;
   v(kCompressibility) = z;
   return he == 0 && ze == 0;
 }
 
-// The gas of a dew point: the whole feed (mole fractions X, rate AMOUNT) at T and P in V, its
-// enthalpy and compressibility factor by the set's vapour drivers. False where a driver fails.
+// The liquid of a bubble point: words 5 and 6 those of liquid 1, or of liquid 2 (SECOND).
+bool bubbleLiquidVector(StreamVector v, double amount, double t, double p, const BubbleFractions& x,
+                        std::size_t nc, bool second) {
+  const bool ok = phaseVector(v, amount, t, p, x, nc, kLiquidPhase);
+  v(kLiquidFraction) = second ? 0.0F : 1.0F;
+  v(kWaterFraction) = second ? 1.0F : 0.0F;
+  return ok;
+}
+
+// The gas of a dew point: the whole feed (mole fractions X, rate AMOUNT).
 bool dewGasVector(StreamVector v, double amount, double t, double p, const BubbleFractions& x,
                   std::size_t nc) {
-  v(kRate) = bubbleVectorWord(amount, kRateClass);
-  v(kTemperature) = bubbleVectorWord(t, kTemperatureClass);
-  v(kPressure) = bubbleVectorWord(p, kPressureClass);
-  for (std::size_t i = 1; i <= nc; ++i) v.amount(i) = v(kRate) * static_cast<float>(x[i - 1]);
-  float h = 0.0F, cp = 0.0F, z = 0.0F;
-  std::int32_t he = 0, ze = 0;
-  PHPROP(kEnthalpyProperty, kVapourPhase, v.words(), h, cp, he);
-  PHPROP(kCompressibilityProperty, kVapourPhase, v.words(), z, cp, ze);
-  v(kEnthalpy) = h;
-  v(kCompressibility) = z;
-  return he == 0 && ze == 0;
+  return phaseVector(v, amount, t, p, x, nc, kVapourPhase);
 }
 
 }  // namespace
