@@ -583,6 +583,22 @@ void build(Setting& s) {
   }
 }
 
+// The answer to KEY of a run shown alone (--only): its status and each value (the first 40)
+// and text that differ from the undamaged answer WAS (none where the undamaged run had none).
+void showAnswer(const std::string& key, const Answer& answer, bool bad, const Answer* was) {
+  std::printf("%s: status %d%s\n", key.c_str(), answer.status, bad ? " NaN or infinity" : "");
+  const std::size_t n = std::min<std::size_t>(answer.reals.size(), 40);
+  for (std::size_t k = 0; k < n; ++k) {
+    const double before = was != nullptr && k < was->reals.size() ? was->reals[k] : NAN;
+    if (!same(answer.reals[k], before)) {
+      std::printf("  [%zu] %.9g (undamaged %.9g)\n", k, answer.reals[k], before);
+    }
+  }
+  if (was != nullptr && answer.text != was->text) {
+    std::printf("  text \"%s\" (undamaged \"%s\")\n", answer.text.c_str(), was->text.c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -666,19 +682,7 @@ int main(int argc, char** argv) {
         ++differingBy[key];
       }
       if (options.only >= 0 && (bad || differs)) {
-        std::printf("%s: status %d%s\n", key.c_str(), answer.status, bad ? " NaN or infinity" : "");
-        const std::size_t n = std::min<std::size_t>(answer.reals.size(), 40);
-        for (std::size_t k = 0; k < n; ++k) {
-          const double was =
-              ref != reference.end() && k < ref->second.reals.size() ? ref->second.reals[k] : NAN;
-          if (!same(answer.reals[k], was)) {
-            std::printf("  [%zu] %.9g (undamaged %.9g)\n", k, answer.reals[k], was);
-          }
-        }
-        if (ref != reference.end() && answer.text != ref->second.text) {
-          std::printf("  text \"%s\" (undamaged \"%s\")\n", answer.text.c_str(),
-                      ref->second.text.c_str());
-        }
+        showAnswer(key, answer, bad, ref != reference.end() ? &ref->second : nullptr);
       }
     }
     char line[320];
