@@ -265,14 +265,21 @@ std::string stopLine(const std::function<void()>& call) {
   return {};
 }
 
+// A new run's report written to the file PATH on unit 32; false where it cannot be opened.
+bool openReportUnit(const std::string& path) {
+  if (platform::openSequential(32, path, platform::FileStatus::Unknown,
+                               platform::FileAccess::Write) != platform::IoResult::Ok) {
+    return false;
+  }
+  services::IOUNIT.report = 32;
+  return true;
+}
+
 TEST(XPSVAP, FailuresStopTheRun) {
   correlation_testing::startRun();
   testing_support::TempDir dir;
   const std::string report = dir.file("report.txt").string();
-  ASSERT_EQ(platform::openSequential(32, report, platform::FileStatus::Unknown,
-                                     platform::FileAccess::Write),
-            platform::IoResult::Ok);
-  services::IOUNIT.report = 32;
+  ASSERT_TRUE(openReportUnit(report));
   std::array<double, 2> s{}, d{};
   const auto call = [&](std::int32_t kind) {
     return stopLine([&] { pure::XPSVAP({}, kind, 1, 2, 0, 300.0, 1.0, 1, s, d); });
@@ -300,10 +307,7 @@ TEST(XPSVAP, AFormWithoutIntegralIsRefusedWhereDamageIsRefused) {
   correlation_testing::startRun();
   testing_support::TempDir dir;
   const std::string report = dir.file("report.txt").string();
-  ASSERT_EQ(platform::openSequential(32, report, platform::FileStatus::Unknown,
-                                     platform::FileAccess::Write),
-            platform::IoResult::Ok);
-  services::IOUNIT.report = 32;
+  ASSERT_TRUE(openReportUnit(report));
   Record r = rec(20, {1, 2, 3}, services::RMISS, services::RMISS);
   r.component = 2;
   correlation_testing::installSet(110, 1, {r});
