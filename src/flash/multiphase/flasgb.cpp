@@ -266,8 +266,11 @@ void FLASGB(flash::IsothermalFlash& a) {
              a.state->FVAPOR, flash::MPFRC1(), flash::MPFRC2());
     }
   }
-  // Where neither gave an answer: the last start, from the check's refutation.
-  three = gibbsLastStart(a, z, x, y, frac, three, isplit, ierr, k);
+  // Where neither gave an answer: the last start, from the check's refutation. It judges the
+  // caller's feed, not the test's copy with its traces raised to 1e-12: water holding 8e-18
+  // of n-octane, below its solubility, stands as one liquid, but its raised copy splits.
+  three = gibbsLastStart(a, std::span<const double>(a.Z.data(), nc), x, y, frac, three, isplit,
+                         ierr, k);
   GBWORK(a.NC);
 
   for (std::size_t i = 0; i < nc && three != ThreePhaseGibbs::Reported; ++i) {

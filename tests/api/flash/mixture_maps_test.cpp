@@ -568,6 +568,13 @@ TEST_F(MixtureMaps, AnswersOffEquilibriumSettledOrRefused) {
       {"C3/nC8/H2O", "45=1", octaneTrace(1e-9), 0},
       {"C3/nC8/H2O", "UFLSH 41=2", octaneTrace(1e-9), 0},
       {"C3/nC8/H2O", "41=2 no LL", octaneTrace(1e-9), -110},
+      // Water with 5.6e-8 of propane and n-octane below its solubility (8.06e-18 here): one
+      // liquid. The Gibbs flash raises a feed's traces below 1e-12 to 1e-12 for its stability
+      // test, which failed on the raised feed; its last start then judged the raised feed,
+      // which splits, rather than the caller's, and refused the state (-101).
+      {"C3/nC8/H2O", "45=1", {400.0, 3000.0, {5.6e-8, 8e-18, 1.0 - 5.6e-8}}, 0},
+      {"C3/nC8/H2O", "45=1", {400.0, 3000.0, {5.6e-8, 1e-18, 1.0 - 5.6e-8}}, 0},
+      {"C3/nC8/H2O", "41=1002", {400.0, 3000.0, {5.6e-8, 8e-18, 1.0 - 5.6e-8}}, 0},
   };
   std::vector<MapSystem> systems = allMaps();
   systems.push_back(propaneOctaneWater());
@@ -642,3 +649,4 @@ TEST_F(MixtureMaps, NearlyPureFeedAtSaturationSplits) {
 }
 
 }  // namespace
+
