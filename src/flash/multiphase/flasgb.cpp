@@ -59,7 +59,11 @@ bool reportSplit(flash::IsothermalFlash& a, std::span<const double> x, std::span
 // test's split can be the wrong one: on ethane / n-heptane / water at 420 K and 5000 kPa it
 // split the feed into two phases each a sixth to a half water, which a trial of nearly pure
 // water refutes (tm -1.5), and no three phases settle from there; the feed split from that
-// trial is the liquid beside its water.
+// trial is the liquid beside its water. A split that neither stands nor settles leaves the
+// feed as one phase to be judged: the test splits its copy of the feed, whose traces below
+// 1e-12 it raises to 1e-12, and a phase holding many such traces (the water of a condensate,
+// with 1e-14 to 1e-25 of each heavier hydrocarbon) split into a share of 7e-12 that the
+// caller's feed does not hold, while that feed as one phase stands.
 flash::SplitVerdict settleGibbsRefutation(flash::IsothermalFlash& a, std::span<const double> z,
                                           std::span<const double> x, std::span<const double> y,
                                           double frac, std::int32_t isplit) {
@@ -82,8 +86,13 @@ flash::SplitVerdict settleGibbsRefutation(flash::IsothermalFlash& a, std::span<c
   const std::span<const AnswerPhase> answer(phases.data(), held);
   const AnswerCheck c = checkAnswer(a.NC, a.state->T, a.state->P, answer);
   if (c.verdict == AnswerVerdict::Stable && !split) return flash::SplitVerdict::Stable;
-  if (c.verdict != AnswerVerdict::Unstable) return kUnsettled;
-  return settleRefutedPhases(a, answer, c);
+  if (c.verdict == AnswerVerdict::Unstable) {
+    const flash::SplitVerdict settled = settleRefutedPhases(a, answer, c);
+    if (settled != kUnsettled || !split) return settled;
+  } else if (!split) {
+    return kUnsettled;
+  }
+  return settleGibbsRefutation(a, z, x, y, frac, 0);
 }
 
 // The Gibbs flash's outcome after its last start: THREE as it stands where the test gave a

@@ -27,10 +27,11 @@ using pr_reference::Real;
 constexpr Real kR = 8.314471L;  // kJ/(kmol K), the reference's gas constant
 constexpr double kP0 = 1e-3;    // kPa
 
-// VPROPS's entropy (kJ/(kmol K)) of X taken as PHASE (1 vapour, 2 liquid) at T K and P kPa.
+// VPROPS's entropy (kJ/(kmol K)) and enthalpy of X taken as PHASE (1 vapour, 2 liquid) at T K and P kPa.
 struct Entropy {
   std::int32_t ierr = -999;
   double s = 0.0;
+  double h = 0.0;  // the enthalpy, kJ/kmol
 };
 Entropy entropy(std::vector<double> x, double t, double p, std::int32_t phase) {
   const std::int32_t debug = 0, nprop = 9, ncomp = static_cast<std::int32_t>(x.size());
@@ -41,6 +42,7 @@ Entropy entropy(std::vector<double> x, double t, double p, std::int32_t phase) {
   VPROPS(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &pHost, x.data(),
          &phase, &ncomp, &nprop, out.data(), &e.ierr);
   e.s = out[4] / 1000.0;
+  e.h = out[3] / 1000.0;
   return e;
 }
 
@@ -89,6 +91,39 @@ mixture_maps::MapSystem sourGasWithWater() {
   return s;
 }
 
+// A condensate with its water: nitrogen, carbon dioxide, hydrogen sulphide, methane to
+// n-decane, n-hexadecane and water (k 0.5 of water with the hydrocarbons, 0.04 with hydrogen
+// sulphide; 0.03 with nitrogen, 0.12 with carbon dioxide, 0.1 of carbon dioxide with hydrogen
+// sulphide, 0.07 with hydrogen sulphide). Its water-rich liquid holds 1e-14 to 1e-30 of each
+// heavier hydrocarbon.
+mixture_maps::MapSystem condensateWithWater() {
+  mixture_maps::MapSystem s{"condensate", {}, {}, {}};
+  for (const char* name :
+       {"NITROGEN", "CARBON DIOXIDE", "HYDROGEN SULFIDE", "METHANE", "ETHANE", "PROPANE",
+        "N-BUTANE", "ISOPENTANE", "N-PENTANE", "N-HEXANE", "N-HEPTANE", "N-OCTANE", "N-NONANE",
+        "N-DECANE", "N-HEXADECANE", "WATER"}) {
+    s.components.push_back(std::string(name) == "N-HEXADECANE"
+                               ? exports_test::hexadecane()
+                               : fixtures::publishedComponent(name));
+  }
+  for (std::size_t i = 1; i < s.components.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      double k = 0.0;
+      if (i == 15) {
+        k = j == 2 ? 0.04 : 0.5;
+      } else if (j == 0) {
+        k = 0.03;
+      } else if (j == 1) {
+        k = i == 2 ? 0.1 : 0.12;
+      } else if (j == 2) {
+        k = 0.07;
+      }
+      s.kij.push_back(k);
+    }
+  }
+  return s;
+}
+
 class FlashedPhaseEntropy : public ::testing::Test {
  protected:
   void open(const mixture_maps::MapSystem& s, const exports_test::ProblemRoute& route,
@@ -108,42 +143,63 @@ class FlashedPhaseEntropy : public ::testing::Test {
   std::unique_ptr<testing_support::TempDir> dir_;
 };
 
-// The sour gas beside its water on the substitution and the Gibbs routes. The flash of the
-// water-rich liquid's own composition under switch 45 splits off 2.7e-11 of a hydrocarbon
-// liquid and reports the water-rich liquid as the second: VPROPS took the entropy of that
-// trace (240 kJ/(kmol K) below the water's).
+// Two fluids beside their water on the substitution and the Gibbs routes: each phase's
+// properties are those of its own composition, and its enthalpy is the flash's.
+// - The sour gas: the flash of the water-rich liquid's own composition under switch 45 splits
+//   off 2.7e-11 of a hydrocarbon liquid and reports the water-rich liquid as the second:
+//   VPROPS took the entropy of that trace (240 kJ/(kmol K) below the water's).
+// - The condensate: under switch 45 VPROPS of its water-rich liquid was refused (-401). The
+//   Gibbs flash's stability test raises the liquid's traces below 1e-12 to 1e-12; that copy
+//   splits off a share of 7e-12 (5e-11 at 450 K) that the check refutes, and the liquid as one
+//   phase was never judged.
 TEST_F(FlashedPhaseEntropy, EachPhaseHasItsOwnEntropy) {
-  const mixture_maps::MapSystem s = sourGasWithWater();
-  const std::vector<mixture_maps::MapState> states{
-      {280.0, 7536.6, {0.5225, 0.076, 0.2375, 0.0475, 0.038, 0.0285, 0.05}},
-      {330.0, 11433.5, {0.385, 0.056, 0.175, 0.035, 0.028, 0.021, 0.3}},
+  struct Case {
+    mixture_maps::MapSystem system;
+    mixture_maps::MapState state;
+  };
+  const mixture_maps::MapSystem sour = sourGasWithWater();
+  const mixture_maps::MapSystem condensate = condensateWithWater();
+  const std::vector<double> wetCondensate{0.009,  0.018,  0.009, 0.594, 0.072, 0.045,
+                                          0.027,  0.0135, 0.0135, 0.018, 0.018, 0.018,
+                                          0.0135, 0.0135, 0.018, 0.1};
+  const std::vector<Case> cases{
+      {sour, {280.0, 7536.6, {0.5225, 0.076, 0.2375, 0.0475, 0.038, 0.0285, 0.05}}},
+      {sour, {330.0, 11433.5, {0.385, 0.056, 0.175, 0.035, 0.028, 0.021, 0.3}}},
+      {condensate, {380.0, 1195.73, wetCondensate}},
+      {condensate, {450.0, 21090.98, wetCondensate}},
   };
   for (const exports_test::ProblemRoute& route :
        {exports_test::ProblemRoute{true, 2, 0}, exports_test::ProblemRoute{true, 0, 1}}) {
-    for (const mixture_maps::MapState& st : states) {
-      SCOPED_TRACE("switch 41 " + std::to_string(route.switch41) + ", switch 45 " +
-                   std::to_string(route.switch45) + ", " + std::to_string(st.t) + " K, " +
-                   std::to_string(st.p) + " kPa");
-      open(s, route, st);
+    for (const Case& k : cases) {
+      const mixture_maps::MapState& st = k.state;
+      SCOPED_TRACE(k.system.name + ", switch 41 " + std::to_string(route.switch41) +
+                   ", switch 45 " + std::to_string(route.switch45) + ", " +
+                   std::to_string(st.t) + " K, " + std::to_string(st.p) + " kPa");
+      open(k.system, route, st);
       const exports_test::VflashCall c = exports_test::vflash(1, st.t, st.p, st.z);
       ASSERT_EQ(c.ierr, 0);
       struct Phase {
         double amount;
         const std::vector<double>* x;
         std::int32_t kind;
+        double enthalpy;  // J/kmol
       };
       int phases = 0;
-      for (const Phase& ph : {Phase{c.fv, &c.y, 1}, Phase{c.fl, &c.x, 2}, Phase{c.fw, &c.w, 2}}) {
+      for (const Phase& ph : {Phase{c.fv, &c.y, 1, c.hv}, Phase{c.fl, &c.x, 2, c.hl},
+                              Phase{c.fw, &c.w, 2, c.hw}}) {
         if (!(ph.amount > 1e-6)) continue;
         ++phases;
         const std::vector<double> x(ph.x->begin(), ph.x->begin() + st.z.size());
         const Entropy at = entropy(x, st.t, st.p, ph.kind);
         const Entropy ideal = entropy(x, st.t, kP0, 1);
-        ASSERT_EQ(at.ierr, 0);
+        ASSERT_EQ(at.ierr, 0) << "phase of " << ph.amount << " in the words of kind " << ph.kind;
         ASSERT_EQ(ideal.ierr, 0);
+        // The flash's enthalpy and VPROPS's, each from single-precision words.
+        EXPECT_NEAR(at.h, ph.enthalpy / 1000.0, 1e-5 * std::fabs(ph.enthalpy / 1000.0) + 0.5)
+            << "phase of " << ph.amount << " in the words of kind " << ph.kind;
         const double departure = at.s - ideal.s + static_cast<double>(kR) * std::log(st.p / kP0);
         const auto expected =
-            static_cast<double>(entropyDeparture(s, st.t, st.p, {x.begin(), x.end()}));
+            static_cast<double>(entropyDeparture(k.system, st.t, st.p, {x.begin(), x.end()}));
         // The single-precision words and the difference quotient: 1e-4 of the departure and
         // 2e-3 kJ/(kmol K).
         EXPECT_NEAR(departure, expected, 1e-4 * std::fabs(expected) + 2e-3)
