@@ -555,6 +555,8 @@ TEST_F(MixtureMaps, AnswersOffEquilibriumSettledOrRefused) {
       // the amounts over its tiny share, once summed to 1.0216 at 1e-10 (UFLSH returned it,
       // its amounts 2 % above its rate; VFLASH refused it), 1.006 at 6e-10 and 1.003 at 1e-9.
       // The same share off by as much refused the split from 5e-11 to 3e-10.
+      {"C3/nC8/H2O", "41=2", octaneTrace(2e-11), 0},
+      {"C3/nC8/H2O", "45=1", octaneTrace(2e-11), 0},
       {"C3/nC8/H2O", "41=2", octaneTrace(5e-11), 0},
       {"C3/nC8/H2O", "45=1", octaneTrace(2e-10), 0},
       {"C3/nC8/H2O", "41=2", octaneTrace(1e-10), 0},
