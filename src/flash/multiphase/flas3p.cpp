@@ -15,6 +15,7 @@
 #include "flash/multiphase/stability_verdict.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"
 #include "flash/multiphase/three_phase_notes.hpp"
+#include "flash/multiphase/trace_phase.hpp"
 #include "flash/multiphase/two_phase_convergence.hpp"
 #include "flash/work_area.hpp"
 #include "services/services.hpp"
@@ -445,6 +446,13 @@ bool Driver::checked() {
           convergeThreePhases(a_) == ThreePhaseConvergence::Converged) {
         if (!finiteAnswer(a_)) return false;
         c = judged();
+      }
+      // Two of three phases that are no split at all (their mixture lies lower) go as one
+      // beside the third, where the check lets the two phases stand.
+      if (answerStands(c)) {
+        const TwoPhaseConvergence merged = mergePairAboveMix(a_);
+        if (merged == TwoPhaseConvergence::Failed) return false;
+        if (merged == TwoPhaseConvergence::Converged) return finiteAnswer(a_);
       }
     }
     if (answerStands(c)) return true;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 #include "flash/flash.hpp"
 #include "flash/multiphase/answer_check.hpp"
@@ -32,26 +33,18 @@ double phaseGap(std::size_t n, std::span<const double> a, std::span<const double
   return gap;
 }
 
-}  // namespace
-
-TwoPhaseConvergence dropTracePhase(flash::IsothermalFlash& a) {
+// The answer of A's phase FAR beside the rest of the feed Z, converged by the Gibbs
+// minimisation from that balance, put in A's place where the check lets it stand (Converged;
+// Failed where the two liquids could not be kept; else Unchanged).
+TwoPhaseConvergence tryTwoPhases(flash::IsothermalFlash& a, const std::array<double, kLda>& z,
+                                 std::span<const double> far, double farShare) {
   constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
-  std::array<std::array<double, kLda>, 3> x{};
-  std::array<double, kLda> z{}, liquid{}, vapour{}, lnphi{}, startK{};
-  std::array<double, 3> beta{};
-  if (!heldThreePhases(a, z, x, beta)) return kUnchanged;
+  std::array<double, kLda> liquid{}, vapour{}, lnphi{}, startK{};
   const std::int32_t n = a.NCOMP;
   const auto nn = static_cast<std::size_t>(n);
   const double t = a.state->T, p = a.state->P;
-  const auto least =
-      static_cast<std::size_t>(std::min_element(beta.begin(), beta.end()) - beta.begin());
-  if (!(beta[least] < kTracePhase)) return kUnchanged;
-  // The trace goes to the phase nearest it; the minimisation starts from the feed's balance.
-  const std::size_t u = (least + 1) % 3, w = (least + 2) % 3;
-  const std::size_t near = phaseGap(nn, x[least], x[u]) <= phaseGap(nn, x[least], x[w]) ? u : w;
-  const std::size_t far = near == u ? w : u;
   for (std::size_t i = 0; i < nn; ++i) {
-    liquid[i] = beta[far] * x[far][i];
+    liquid[i] = farShare * far[i];
     vapour[i] = z[i] - liquid[i];
     if (z[i] > 0.0 && !(liquid[i] > 0.0 && vapour[i] > 0.0)) return kUnchanged;
     if (!(z[i] > 0.0)) liquid[i] = vapour[i] = 0.0;
@@ -95,6 +88,76 @@ TwoPhaseConvergence dropTracePhase(flash::IsothermalFlash& a) {
     default:
       return kUnchanged;
   }
+}
+
+// How far the split of the normalised phases U and W (amounts BU, BW) lies above their mixture
+// as one phase, in G/RT per mole of the pair, measured on the mixture's tangent plane (each on
+// its root of least Gibbs energy); NaN where the equation cannot evaluate a phase.
+double pairAboveMix(std::int32_t n, double t, double p, std::span<const double> u,
+                    std::span<const double> w, double bu, double bw) {
+  const auto nn = static_cast<std::size_t>(n);
+  std::array<double, kLda> mix{}, d{}, lnphi{};
+  const double su = bu / (bu + bw), sw = 1.0 - su;
+  for (std::size_t i = 0; i < nn; ++i) mix[i] = su * u[i] + sw * w[i];
+  std::int32_t ist = 0;
+  double zz = 0.0;
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zz, std::span<const double>(mix.data(), nn),
+         std::span<double>(lnphi.data(), nn), nullptr);
+  if (ist != 0) return std::nan("");
+  for (std::size_t i = 0; i < nn; ++i) d[i] = mix[i] > 0.0 ? std::log(mix[i]) + lnphi[i] : 0.0;
+  double above = 0.0;
+  for (const auto& [x, share] : {std::pair{u, su}, std::pair{w, sw}}) {
+    STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zz, x, std::span<double>(lnphi.data(), nn),
+           nullptr);
+    if (ist != 0) return std::nan("");
+    double tpd = 0.0;
+    for (std::size_t i = 0; i < nn; ++i) {
+      if (x[i] > 0.0 && mix[i] > 0.0) tpd += x[i] * (std::log(x[i]) + lnphi[i] - d[i]);
+    }
+    above += share * tpd;
+  }
+  return above;
+}
+
+}  // namespace
+
+TwoPhaseConvergence dropTracePhase(flash::IsothermalFlash& a) {
+  constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
+  std::array<std::array<double, kLda>, 3> x{};
+  std::array<double, kLda> z{};
+  std::array<double, 3> beta{};
+  if (!heldThreePhases(a, z, x, beta)) return kUnchanged;
+  const auto nn = static_cast<std::size_t>(a.NCOMP);
+  const auto least =
+      static_cast<std::size_t>(std::min_element(beta.begin(), beta.end()) - beta.begin());
+  if (!(beta[least] < kTracePhase)) return kUnchanged;
+  // The trace goes to the phase nearest it; the minimisation starts from the feed's balance.
+  const std::size_t u = (least + 1) % 3, w = (least + 2) % 3;
+  const std::size_t near = phaseGap(nn, x[least], x[u]) <= phaseGap(nn, x[least], x[w]) ? u : w;
+  const std::size_t far = near == u ? w : u;
+  return tryTwoPhases(a, z, std::span<const double>(x[far].data(), nn), beta[far]);
+}
+
+TwoPhaseConvergence mergePairAboveMix(flash::IsothermalFlash& a) {
+  constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
+  std::array<std::array<double, kLda>, 3> x{};
+  std::array<double, kLda> z{};
+  std::array<double, 3> beta{};
+  if (!heldThreePhases(a, z, x, beta)) return kUnchanged;
+  const std::int32_t n = a.NCOMP;
+  const auto nn = static_cast<std::size_t>(n);
+  for (std::size_t far = 0; far < 3; ++far) {
+    const std::size_t u = (far + 1) % 3, w = (far + 2) % 3;
+    if (!(beta[u] > 0.0 && beta[w] > 0.0 && beta[far] > 0.0)) return kUnchanged;
+    const double above = pairAboveMix(n, a.state->T, a.state->P,
+                                      std::span<const double>(x[u].data(), nn),
+                                      std::span<const double>(x[w].data(), nn), beta[u], beta[w]);
+    if (!std::isfinite(above) || above < 0.0) continue;
+    const TwoPhaseConvergence merged =
+        tryTwoPhases(a, z, std::span<const double>(x[far].data(), nn), beta[far]);
+    if (merged != kUnchanged) return merged;
+  }
+  return kUnchanged;
 }
 
 }  // namespace multiphase

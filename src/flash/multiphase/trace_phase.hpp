@@ -1,5 +1,5 @@
-// A trace phase of a three-phase answer that the answer check cannot tell from its neighbours,
-// tried away.
+// A phase of a three-phase answer that the answer check cannot tell from its neighbours (a
+// trace, or one of a pair no lower than their mixture), tried away.
 #pragma once
 
 #include "flash/flash.hpp"
@@ -16,5 +16,17 @@ namespace multiphase {
 // never refuted, however it lies above their plane. Otherwise Unchanged (Failed where the two
 // liquids could not be kept). Allocates nothing.
 TwoPhaseConvergence dropTracePhase(flash::IsothermalFlash& a);
+
+// A three-phase answer of A (as dropTracePhase reads it) two of whose phases, split as they
+// are, lie no lower in Gibbs energy than their mixture as one phase: that pair is no split of
+// a stable state, only a stationary point of equal fugacities, and the answer's Gibbs energy
+// is above the two-phase answer of their mixture beside the third phase. Those two phases are
+// converged by the Gibbs minimisation from the third phase's balance and replace the answer
+// where the check lets them stand (Converged). Beside water, a dense carbon-dioxide fluid near
+// its saturation pressure came back as a vapour and a liquid within 0.015 of one another in
+// every mole fraction, and the check's trials, which stop near every phase of an answer,
+// could not see that their mixture lay below both their planes. Otherwise Unchanged (Failed
+// where the two liquids could not be kept). Allocates nothing.
+TwoPhaseConvergence mergePairAboveMix(flash::IsothermalFlash& a);
 
 }  // namespace multiphase

@@ -336,3 +336,44 @@ TEST_F(PublishedCases, NitrogenEthaneCarbonDioxideThreePhasesOnEveryCheckedRoute
 }
 
 }  // namespace
+
+namespace {
+
+using namespace published_cases;
+
+// Carbon dioxide for storage with 3000 ppm of water (Soave; k 0.19 of carbon dioxide with
+// water, 0.04 of hydrogen sulphide with water, 0.5 of nitrogen and methane with water; -0.02 of
+// carbon dioxide with nitrogen, 0.1 with methane and with hydrogen sulphide) at 300 K, just
+// above the dense fluid's saturation: the fluid beside its water. The three-phase flash (41 = 2
+// and -1) answered a vapour and a liquid within 0.015 of one another in every mole fraction
+// beside the water under status 0: a stationary point of equal fugacities whose pair lies 5e-6
+// to 1.1e-5 (G/RT per mole of the pair) above the two as one phase. The trials of the check,
+// and the judge's, stop near the answer's phases, and the judge's least distance there
+// (-5.8e-5) is within what it allows a loosely converged answer. Every checked route answers
+// the test equation's two phases.
+TEST_F(PublishedCases, DenseCarbonDioxideIsOneFluidBesideItsWater) {
+  System s{"SRK CO2 stream",
+           {"CARBON DIOXIDE", "NITROGEN", "METHANE", "HYDROGEN SULFIDE", "WATER"},
+           {-0.02, 0.1, 0.0, 0.1, 0.0, 0.0, 0.19, 0.5, 0.5, 0.04},
+           {},
+           pr_reference::Form::SoaveRedlichKwong};
+  const std::vector<double> z{0.95712, 0.01994, 0.014955, 0.004985, 0.003};
+  s.states = {State{300.0, 7225.0, z, false, false, true},
+              State{300.0, 7229.93523, z, false, false, true}};
+  const std::vector<Route> routes{kSoaveCheckedRoutes[0], kSoaveCheckedRoutes[1],
+                                  kSoaveCheckedRoutes[2], kSoaveCheckedRoutes[3], kRoutes[6]};
+  for (const Route& r : routes) {
+    const Route held{r.name, r.switch41, r.switch45, true, true, true};
+    open(s, held);
+    for (const State& st : s.states) {
+      const pr_reference::Phases truth = pr_reference::equilibrium(
+          s.eos(components_, st.t, st.p), {st.z.begin(), st.z.end()});
+      ASSERT_EQ(truth.beta.size(), 2U) << "the test's equilibrium: the fluid and its water";
+      EXPECT_EQ(judge(s, held, st), Verdict::Trusted);
+      EXPECT_EQ(words_.size(), truth.beta.size())
+          << r.name << ", " << st.p << " kPa: " << words_;
+    }
+  }
+}
+
+}  // namespace
