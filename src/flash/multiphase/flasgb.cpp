@@ -184,7 +184,12 @@ void FLASVL(std::int32_t iout, std::int32_t ncomp, std::int32_t nc, std::int32_t
   }
   const std::size_t nn = countOf(nc);
   double sum = 0.0;
-  if (pseudoCriticalVapour(ncomp, t, p, z)) {
+  // Named as every phase of a split is: by its root of least Gibbs energy where the cubic has
+  // two. The pseudo-critical estimate alone called the stable gas of ethane / carbon dioxide
+  // (0.7 / 0.3) at 220 K just below its dew point a liquid, and its enthalpy came from the
+  // liquid root, 12,500 kJ/kmol below the gas's.
+  const PhaseIdentity id = identifyPhase(ncomp, t, p, z);
+  if (id.evaluated ? id.vapour : pseudoCriticalVapour(ncomp, t, p, z)) {
     fvapor = 1.0;
     fliqhc = 0.0;
     for (std::size_t i = 0; i < nn; ++i) {

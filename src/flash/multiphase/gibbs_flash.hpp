@@ -77,7 +77,7 @@ inline bool lighterPhase(const PhaseIdentity& a, const PhaseIdentity& b) {
 // liquid. Where it has one, the roots tell nothing and the composition's pseudo-critical
 // estimate decides (pseudoCriticalVapour: vapour when P/Pc is not above the reduced pseudo
 // vapour pressure), the rule the three-phase and free-water outer loops apply to phases whose
-// roots are not distinct (there in FLSPHC's own form) and FLASVL to a stable feed.
+// roots are not distinct (there in FLSPHC's own form). FLASVL names a stable feed by it.
 PhaseIdentity identifyPhase(std::int32_t n, double t, double p, std::span<const double> w);
 
 // Whether the identification of a phase from its water-free pseudo-critical constants calls
@@ -197,9 +197,10 @@ void GBWORK(std::int32_t n);
 // VSUMNM: S = sum V(1..N); when IOPT is not 0 and S is not 0, V is divided by S.
 void VSUMNM(std::int32_t n, std::span<double> v, double& s, std::int32_t iopt);
 
-// FLASVL: the single phase of a stable feed by its pseudo-critical constants
-// (pseudoCriticalVapour): all vapour (y = z, x = z/max(K, 1e-10) normalised) when P/Pc is not above the reduced pseudo
-// vapour pressure, else all liquid (x = z, y = z K normalised).
+// FLASVL: the single phase of a stable feed by its identity (identifyPhase: the root of least
+// Gibbs energy where the cubic has two, else the pseudo-critical estimate; that estimate alone
+// where the equation cannot be evaluated): all vapour (y = z, x = z/max(K, 1e-10) normalised)
+// for a vapour, else all liquid (x = z, y = z K normalised).
 void FLASVL(std::int32_t iout, std::int32_t ncomp, std::int32_t nc, std::int32_t idebug,
             std::span<const double> z, std::span<double> x, std::span<double> y,
             std::span<const double> k, double t, double p, double& ftotlq, double& fliqhc,

@@ -44,6 +44,7 @@ const SearchSystem kMethaneButaneDecane{
     "C1/nC4/nC10", {"METHANE", "N-BUTANE", "N-DECANE"}, {0.02, 0.04, 0.0}};
 const SearchSystem kEthaneHeptaneWater{
     "C2/nC7/H2O", {"ETHANE", "N-HEPTANE", "WATER"}, {0.01, 0.5, 0.5}};
+const SearchSystem kCarbonDioxideEthane{"CO2/C2", {"CARBON DIOXIDE", "ETHANE"}, {0.13}};
 
 struct Named {
   const SearchSystem* system;
@@ -144,6 +145,50 @@ TEST(PhaseNames, EveryCheckedRouteNamesTheLiquidTheLiquid) {
         EXPECT_GT(c.w[2], 0.99) << phase_judge::describe(phases);
       } else {
         EXPECT_EQ(c.fl, 1.0) << phase_judge::describe(phases);
+      }
+    }
+  }
+}
+
+// A stable gas whose cubic has two real roots, the gas's of the lower Gibbs energy: carbon
+// dioxide / ethane (0.3 / 0.7, k 0.13, near their azeotrope) at 220 K, 1 % and 5 % below its
+// dew point, where the pseudo-critical estimate calls it a liquid (P/Pc 0.11 above a reduced
+// pseudo vapour pressure of about 0.10). The Gibbs flash (switch 45) named it the liquid and
+// gave it the liquid root's enthalpy, 12,500 kJ/kmol below the gas's. Every checked route
+// answers it all vapour, with one enthalpy.
+TEST(PhaseNames, AStableGasOfTwoRootsIsTheVapourOnEveryRoute) {
+  testing_support::StopThrows stop;
+  const std::vector<double> z{0.3, 0.7};
+  const double dew = search_systems::phaseBoundary(kCarbonDioxideEthane, CubicForm::PengRobinson,
+                                                   z, true, 220.0, 0.0, 400.0, 680.0, 1e-9);
+  for (const bool liquidLiquid : {false, true}) {
+    for (const double share : {0.99, 0.95}) {
+      const Named s{&kCarbonDioxideEthane, CubicForm::PengRobinson, liquidLiquid, 220.0,
+                    share * dew, z};
+      const pr_reference::Cubic eos = search_systems::equationOf(*s.system, s.form, s.t, s.p);
+      const std::vector<pr_reference::Real> feed(z.begin(), z.end());
+      ASSERT_EQ(pr_reference::equilibrium(eos, feed).beta.size(), 1U) << describe(s, {0, 0});
+      // Both roots real, the gas's the lower in Gibbs energy.
+      pr_reference::Real zv = 0.0L, zl = 0.0L, gv = 0.0L, gl = 0.0L;
+      const std::vector<pr_reference::Real> lnv = eos.lnPhi(feed, &zv, 1);
+      const std::vector<pr_reference::Real> lnl = eos.lnPhi(feed, &zl, 2);
+      for (std::size_t i = 0; i < z.size(); ++i) {
+        gv += feed[i] * lnv[i];
+        gl += feed[i] * lnl[i];
+      }
+      ASSERT_GT(zv, 10.0L * zl) << describe(s, {0, 0});
+      ASSERT_LT(gv, gl) << describe(s, {0, 0});
+      std::vector<double> enthalpies;
+      for (const Route route : kCheckedRoutes) {
+        SCOPED_TRACE(describe(s, route));
+        const exports_test::VflashCall c = fixedState(s, route);
+        ASSERT_EQ(c.ierr, 0);
+        const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
+        EXPECT_EQ(phase_judge::judge(eos, feed, phases).faults(1e-6L), "")
+            << phase_judge::describe(phases);
+        EXPECT_EQ(c.fv, 1.0) << phase_judge::describe(phases);
+        enthalpies.push_back(c.enthalpy());
+        EXPECT_NEAR(c.enthalpy(), enthalpies.front(), 1e-6 * std::fabs(enthalpies.front()));
       }
     }
   }
