@@ -130,14 +130,28 @@ constexpr float kTraceLiquid = 1.0e-3F;
 // flash of a liquid's own composition can split off a trace of another liquid and report the
 // liquid itself as the second (the water-rich liquid of a sour gas beside its water under
 // switch 45: 2.7e-11 of a hydrocarbon liquid beside it, whose entropy, 240 kJ/(kmol K) below
-// the water's, was given). Two liquids of some size keep the first's, as ever.
+// the water's, was given). Two liquids of some size keep the first's, as ever. Where the phase
+// asked for is itself only a trace beside the rest, the flash put the composition in another
+// phase's words, and that phase is the composition: the carbon dioxide / hydrogen sulphide
+// liquid beside water at 335 K and 10,000 kPa, flashed alone, is the lighter of itself and
+// 2e-9 of a water-rich liquid, so in the vapour's words, and its entropy as a liquid was that
+// trace's, 31 kJ/(kmol K) too high.
 std::span<const float> entropyPhase(std::int32_t iphase) {
-  if (iphase == kVapourPhase) return propsVectors.vap;
-  const StreamVector liq(propsVectors.liq), wat(propsVectors.wat);
-  const bool secondLiquid = wat(kLiquidFraction) == 0.0F && wat(kWaterFraction) == 1.0F;
-  return secondLiquid && liq(kRate) < kTraceLiquid * wat(kRate)
-             ? std::span<const float>(propsVectors.wat)
-             : std::span<const float>(propsVectors.liq);
+  const StreamVector vap(propsVectors.vap), liq(propsVectors.liq), wat(propsVectors.wat);
+  const StreamVector* own = &liq;
+  if (iphase == kVapourPhase) {
+    own = &vap;
+  } else {
+    const bool secondLiquid = wat(kLiquidFraction) == 0.0F && wat(kWaterFraction) == 1.0F;
+    if (secondLiquid && liq(kRate) < kTraceLiquid * wat(kRate)) own = &wat;
+  }
+  const float rest = vap(kRate) + liq(kRate) + wat(kRate) - (*own)(kRate);
+  if ((*own)(kRate) < kTraceLiquid * rest) {
+    own = vap(kRate) >= liq(kRate) && vap(kRate) >= wat(kRate) ? &vap
+          : liq(kRate) >= wat(kRate)                           ? &liq
+                                                               : &wat;
+  }
+  return own->words();
 }
 
 // Enthalpy with heat capacity, entropy and Z of the whole composition as the phase.

@@ -117,6 +117,16 @@ mixture_maps::MapSystem condensateWithWater() {
   return s;
 }
 
+// Carbon dioxide, hydrogen sulphide and water (k 0.1 of the two gases, 0.19 and 0.04 of each
+// with water).
+mixture_maps::MapSystem acidGasWithWater() {
+  mixture_maps::MapSystem s{"acid water", {}, {0.1, 0.19, 0.04}, {}};
+  for (const char* name : {"CARBON DIOXIDE", "HYDROGEN SULFIDE", "WATER"}) {
+    s.components.push_back(fixtures::publishedComponent(name));
+  }
+  return s;
+}
+
 class FlashedPhaseEntropy : public ::testing::Test {
  protected:
   void open(const mixture_maps::MapSystem& s, const exports_test::ProblemRoute& route,
@@ -152,6 +162,7 @@ TEST_F(FlashedPhaseEntropy, EachPhaseHasItsOwnEntropy) {
   };
   const mixture_maps::MapSystem sour = sourGasWithWater();
   const mixture_maps::MapSystem condensate = condensateWithWater();
+  const mixture_maps::MapSystem acid = acidGasWithWater();
   const std::vector<double> wetCondensate{0.009,  0.018,  0.009, 0.594, 0.072, 0.045,
                                           0.027,  0.0135, 0.0135, 0.018, 0.018, 0.018,
                                           0.0135, 0.0135, 0.018, 0.1};
@@ -160,6 +171,8 @@ TEST_F(FlashedPhaseEntropy, EachPhaseHasItsOwnEntropy) {
       {sour, {330.0, 11433.5, {0.385, 0.056, 0.175, 0.035, 0.028, 0.021, 0.3}}},
       {condensate, {380.0, 1195.73, wetCondensate}},
       {condensate, {450.0, 21090.98, wetCondensate}},
+      {acid, {335.0, 10000.0, {0.2, 0.2, 0.6}}},
+      {acid, {310.0, 15000.0, {0.02, 1e-9, 0.98}}},
   };
   for (const exports_test::ProblemRoute& route :
        {exports_test::ProblemRoute{true, 2, 0}, exports_test::ProblemRoute{true, 0, 1}}) {
