@@ -138,18 +138,21 @@ constexpr float kTraceLiquid = 1.0e-3F;
 // trace's, 31 kJ/(kmol K) too high.
 std::span<const float> entropyPhase(std::int32_t iphase) {
   const StreamVector vap(propsVectors.vap), liq(propsVectors.liq), wat(propsVectors.wat);
+  const bool secondLiquid = wat(kLiquidFraction) == 0.0F && wat(kWaterFraction) == 1.0F;
   const StreamVector* own = &liq;
   if (iphase == kVapourPhase) {
     own = &vap;
-  } else {
-    const bool secondLiquid = wat(kLiquidFraction) == 0.0F && wat(kWaterFraction) == 1.0F;
-    if (secondLiquid && liq(kRate) < kTraceLiquid * wat(kRate)) own = &wat;
+  } else if (secondLiquid && liq(kRate) < kTraceLiquid * wat(kRate)) {
+    own = &wat;
   }
-  const float rest = vap(kRate) + liq(kRate) + wat(kRate) - (*own)(kRate);
-  if ((*own)(kRate) < kTraceLiquid * rest) {
-    own = vap(kRate) >= liq(kRate) && vap(kRate) >= wat(kRate) ? &vap
-          : liq(kRate) >= wat(kRate)                           ? &liq
-                                                               : &wat;
+  // A phase the flash gave no share takes the whole composition (phaseOfSplit); free water
+  // is no phase of the composition's own.
+  const float second = secondLiquid ? wat(kRate) : 0.0F;
+  const float rest = vap(kRate) + liq(kRate) + second - (*own)(kRate);
+  if ((*own)(kRate) > 0.0F && (*own)(kRate) < kTraceLiquid * rest) {
+    own = vap(kRate) >= liq(kRate) && vap(kRate) >= second ? &vap
+          : liq(kRate) >= second                           ? &liq
+                                                           : &wat;
   }
   return own->words();
 }
