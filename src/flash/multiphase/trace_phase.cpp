@@ -149,9 +149,9 @@ TwoPhaseConvergence mergePairAboveMix(flash::IsothermalFlash& a) {
   for (std::size_t far = 0; far < 3; ++far) {
     const std::size_t u = (far + 1) % 3, w = (far + 2) % 3;
     if (!(beta[u] > 0.0 && beta[w] > 0.0 && beta[far] > 0.0)) return kUnchanged;
-    const double above = pairAboveMix(n, a.state->T, a.state->P,
-                                      std::span<const double>(x[u].data(), nn),
-                                      std::span<const double>(x[w].data(), nn), beta[u], beta[w]);
+    const double above =
+        pairAboveMix(n, a.state->T, a.state->P, std::span<const double>(x[u].data(), nn),
+                     std::span<const double>(x[w].data(), nn), beta[u], beta[w]);
     if (!std::isfinite(above) || above < 0.0) continue;
     const TwoPhaseConvergence merged =
         tryTwoPhases(a, z, std::span<const double>(x[far].data(), nn), beta[far]);

@@ -159,12 +159,12 @@ TEST(PhaseNames, EveryCheckedRouteNamesTheLiquidTheLiquid) {
 TEST(PhaseNames, AStableGasOfTwoRootsIsTheVapourOnEveryRoute) {
   testing_support::StopThrows stop;
   const std::vector<double> z{0.3, 0.7};
-  const double dew = search_systems::phaseBoundary(kCarbonDioxideEthane, CubicForm::PengRobinson,
-                                                   z, true, 220.0, 0.0, 400.0, 680.0, 1e-9);
+  const double dew = search_systems::phaseBoundary(kCarbonDioxideEthane, CubicForm::PengRobinson, z,
+                                                   true, 220.0, 0.0, 400.0, 680.0, 1e-9);
   for (const bool liquidLiquid : {false, true}) {
     for (const double share : {0.99, 0.95}) {
-      const Named s{&kCarbonDioxideEthane, CubicForm::PengRobinson, liquidLiquid, 220.0,
-                    share * dew, z};
+      const Named s{
+          &kCarbonDioxideEthane, CubicForm::PengRobinson, liquidLiquid, 220.0, share * dew, z};
       const pr_reference::Cubic eos = search_systems::equationOf(*s.system, s.form, s.t, s.p);
       const std::vector<pr_reference::Real> feed(z.begin(), z.end());
       ASSERT_EQ(pr_reference::equilibrium(eos, feed).beta.size(), 1U) << describe(s, {0, 0});

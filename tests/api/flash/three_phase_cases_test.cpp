@@ -366,12 +366,11 @@ TEST_F(PublishedCases, DenseCarbonDioxideIsOneFluidBesideItsWater) {
     const Route held{r.name, r.switch41, r.switch45, true, true, true};
     open(s, held);
     for (const State& st : s.states) {
-      const pr_reference::Phases truth = pr_reference::equilibrium(
-          s.eos(components_, st.t, st.p), {st.z.begin(), st.z.end()});
+      const pr_reference::Phases truth =
+          pr_reference::equilibrium(s.eos(components_, st.t, st.p), {st.z.begin(), st.z.end()});
       ASSERT_EQ(truth.beta.size(), 2U) << "the test's equilibrium: the fluid and its water";
       EXPECT_EQ(judge(s, held, st), Verdict::Trusted);
-      EXPECT_EQ(words_.size(), truth.beta.size())
-          << r.name << ", " << st.p << " kPa: " << words_;
+      EXPECT_EQ(words_.size(), truth.beta.size()) << r.name << ", " << st.p << " kPa: " << words_;
     }
   }
 }
