@@ -197,9 +197,13 @@ bool searchPhases(std::size_t nc, bool dew, BubbleState& s) {
   // One liquid: the feed itself.
   if (!s.twoLiquids) s.xa = s.z;
   for (BubbleFractions* x : {&s.z, &s.xa, &s.xb, &s.w}) {
+    double sum = 0.0;
     for (std::size_t i = 0; i < nc; ++i) {
       if (!std::isfinite((*x)[i]) || (*x)[i] < 0.0) return false;
+      sum += (*x)[i];
     }
+    // A record without the incipient phase (a flash that left one phase) starts nothing.
+    if (x != &s.xb && !(sum > 0.0)) return false;
     normaliseBubblePhase(*x, nc);
   }
   return largestDifference(s.w, s.xa, nc) > kBubbleTrialTrivial;

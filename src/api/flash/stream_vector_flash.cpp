@@ -259,6 +259,14 @@ VectorFlashStatus flashTemporary(std::int32_t n, FlashType type) {
   return VectorFlashStatus::Ok;
 }
 
+// The fixed-state flash of stream N at T and P, the state put in its record first.
+bool flashFixedStateAt(std::int32_t n, double t, double p) {
+  problem::MainRecord r(problem::SRPSET.set2);
+  r.setReal(m::kTemperature, t);
+  r.setReal(m::kPressure, p);
+  return flashTemporary(n, {kFixedStateKind, 0}) == VectorFlashStatus::Ok;
+}
+
 // A set that decants free water keeps in h(3) the water-free gas's Z at the hydrocarbons'
 // partial pressure (P (1 - y_w)): word 7 of the vapour VAP becomes the vapour's own, water
 // included, as the density driver gives it (PHPROP kind 3, as VPROPS takes it); 0.0 when the
@@ -476,6 +484,17 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
                                                nc, n, type, rate, t, p);
   };
   if (!bubbleSearchPointFirst() && boundaryAnswers()) return s;
+  // A dew search can follow another liquid than the one that forms first (water-rich, where
+  // a carbon-dioxide-rich liquid forms first near its critical point), and its point then
+  // lies inside the two-phase region by less than the flashes beside it can tell. The liquid
+  // of the fixed-state flash at the search's point starts the boundary again.
+  if (dew && flash::routerChecksAnswers() && !bubbleSearchPointFirst() &&
+      flashFixedStateAt(n, t, p) &&
+      dewPointBoundary(nc, type.itpfix == kTemperatureGiven, t, p, boundary) &&
+      bubblePointOnBoundary(boundary, feed, vapWords, liqWords, watWords, kvec, nc, n, type,
+                            rate, t, p)) {
+    return s;
+  }
   // A water dew point (or a dew point searched as one) is where the set's fixed-state flashes
   // see the water-rich phase form, not any point of the search's own residual near it: the
   // boundary itself, with the phases of the fixed-state flash on its dry side.
@@ -500,10 +519,7 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
     if (refine &&
         refineSpecifiedState(n, entropy, type.itpfix == kTemperatureGiven, target, tr, pr)) {
       for (const auto& [tt, pp] : {std::pair{tr, pr}, std::pair{t, p}}) {
-        problem::MainRecord r(problem::SRPSET.set2);
-        r.setReal(m::kTemperature, tt);
-        r.setReal(m::kPressure, pp);
-        if (flashTemporary(n, {kFixedStateKind, 0}) != VectorFlashStatus::Ok) continue;
+        if (!flashFixedStateAt(n, tt, pp)) continue;
         phaseVectors(problem::MainRecord(problem::SRPSET.set2), vap, liq, wat, kvec, nc, rate);
         if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, tt, pp)) return s;
       }
@@ -526,33 +542,6 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
     }
   }
   return noAnswer(vapWords, liqWords, watWords, kvec, nc);
-}
-
-// Where a gas whose water share is W meets water's vapour pressure: the pressure at T (TYPE
-// finds P) or the temperature at P (TYPE finds T); into the record of the current stream with
-// the given variable at T0 or P0. False when the point lies outside the flash's range.
-bool startAtWaterDewPoint(FlashType type, double w, double t0, double p0) {
-  const problem::MethodSetControl& c = problem::THCTL;
-  const auto liquid = static_cast<std::int32_t>(pure::WaterPhase::Liquid);
-  double value = 0.0, slope = 0.0;
-  double t = t0, p = p0;
-  if (type.itpfix == kTemperatureGiven) {
-    pure::WPROP(static_cast<std::int32_t>(pure::WaterProperty::VapourPressure),
-                c.waterPropertyMethod, t0, p0, value, slope, liquid, c.waterPropertyCorrection, 0,
-                0, 0.0);
-    p = value / w;
-    if (!(p >= kLowestPressure && p <= kHighestPressure)) return false;
-  } else {
-    pure::WPROP(static_cast<std::int32_t>(pure::WaterProperty::SaturationTemperature),
-                c.waterPropertyMethod, t0, w * p0, value, slope, liquid, c.waterPropertyCorrection,
-                0, 0, 0.0);
-    t = value;
-    if (!(t >= kLowestTemperature && t <= kHighestTemperature)) return false;
-  }
-  problem::MainRecord r(problem::SRPSET.set2);
-  r.setReal(m::kTemperature, t);
-  r.setReal(m::kPressure, p);
-  return true;
 }
 
 // The phase-fraction search's own search for the scope (diagnostic switch 37): a flash at fixed
@@ -625,16 +614,16 @@ VectorFlashStatus waterDewRetry(const StreamVector feed, std::span<float> vapWor
   for (const double factor : factors) {
     const double w = factor * share;
     if (factor > 1.0 && w >= 1.0) break;
-    if (!startAtWaterDewPoint(type, w, t0, p0)) continue;
+    if (!startAtWaterDewPoint(type.itpfix == kTemperatureGiven, w, t0, p0)) continue;
     VectorFlashStatus s = VectorFlashStatus::Failed;
     if (type.kind == kWaterDewKind || !keptWater) {
       s = answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, kWaterDewKind, rate);
     }
     if (s != VectorFlashStatus::Ok && keptWater) {
-      if (!startAtWaterDewPoint(type, w, t0, p0)) continue;
+      if (!startAtWaterDewPoint(type.itpfix == kTemperatureGiven, w, t0, p0)) continue;
       s = answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, kDewKind, rate);
       if (s != VectorFlashStatus::Ok) {
-        if (!startAtWaterDewPoint(type, w, t0, p0)) continue;
+        if (!startAtWaterDewPoint(type.itpfix == kTemperatureGiven, w, t0, p0)) continue;
         const ScopedOwnFractionSearch own;
         s = answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, kDewKind, rate);
       }
@@ -699,7 +688,7 @@ VectorFlashStatus waterDewPoint(const StreamVector feed, std::span<float> vapWor
     for (std::size_t i = 1; i <= nc; ++i) amounts += feed.amount(i);
     const double share = feed.amount(water) / amounts;
     double t = t0, p = p0;
-    if (startAtWaterDewPoint(type, share, t0, p0)) {
+    if (startAtWaterDewPoint(type.itpfix == kTemperatureGiven, share, t0, p0)) {
       const problem::MainRecord r(problem::SRPSET.set2);
       t = r.real(m::kTemperature), p = r.real(m::kPressure);
     }

@@ -213,6 +213,36 @@ TEST(SaturationSearchRoutes, DewPressuresEndOnTheBoundaryNotWhereTheirTrialsStop
   }
 }
 
+// Carbon dioxide for storage with nitrogen, methane, hydrogen sulphide and 0.1 % water.
+const SearchSystem kStorageCarbonDioxide{
+    "CO2/N2/C1/H2S/H2O",
+    {"CARBON DIOXIDE", "NITROGEN", "METHANE", "HYDROGEN SULFIDE", "WATER"},
+    {-0.02, 0.1, 0.0, 0.1, 0.0, 0.0, 0.19, 0.5, 0.5, 0.04}};
+
+// The dew temperature of that gas at 7000 kPa (Soave) lies where a carbon-dioxide-rich liquid
+// forms near its critical point. From a cold start the search followed a water-rich incipient
+// liquid and ended at 298.5681 K, 0.066 K inside the two-phase region (2.2e-4 of T), which
+// the flashes 0.1 % to either side could not tell from the boundary: every checked route
+// answered it. It ends on the boundary from every start and route.
+TEST(SaturationSearchRoutes, DewPointWhoseSearchFollowedAnotherLiquid) {
+  testing_support::StopThrows stop;
+  const std::vector<double> z{0.959, 0.02, 0.015, 0.005, 0.001};
+  for (const double start : {76.6178, 117.9039, 289.6749}) {
+    for (const search_systems::Route route :
+         {search_systems::k2, search_systems::kPositive, search_systems::kGibbs}) {
+      const SearchRow row{&kStorageCarbonDioxide, fixtures::CubicForm::SoaveRedlichKwong,
+                          route.switch41, kDewAtP, start, 7000.0, z, 298.0, 299.0,
+                          route.switch45};
+      SCOPED_TRACE(describe(row));
+      const exports_test::VflashCall c = searched(row);
+      ASSERT_EQ(c.ierr, 0);
+      EXPECT_EQ(c.fv, 1.0);
+      const double boundary = referenceBoundary(row);
+      EXPECT_NEAR(found(row, c), boundary, 1e-7 * boundary);
+    }
+  }
+}
+
 const SearchSystem kMethaneButaneDecane{
     "C1/nC4/nC10", {"METHANE", "N-BUTANE", "N-DECANE"}, {0.02, 0.04, 0.0}};
 
