@@ -483,7 +483,18 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
     return onBoundary && bubblePointOnBoundary(boundary, feed, vapWords, liqWords, watWords, kvec,
                                                nc, n, type, rate, t, p);
   };
-  if (!bubbleSearchPointFirst() && boundaryAnswers()) return s;
+  if (!bubbleSearchPointFirst() && boundaryAnswers()) {
+    // Found for one liquid: again where the flash on its liquid side holds two.
+    BubbleBoundary both;
+    const double x = boundary.unsplitSide;
+    const bool findsP = type.itpfix == kTemperatureGiven;
+    if (!dew && !boundary.twoLiquids && flashFixedStateAt(n, findsP ? t : x, findsP ? x : p) &&
+        bubblePointOfTwoLiquids(nc, findsP, findsP ? t : x, findsP ? x : p, boundary, both)) {
+      bubblePointOnBoundary(both, feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate,
+                            t, p);
+    }
+    return s;
+  }
   // A dew search can follow another liquid than the one that forms first (water-rich, where
   // a carbon-dioxide-rich liquid forms first near its critical point), and its point then
   // lies inside the two-phase region by less than the flashes beside it can tell. The liquid

@@ -130,6 +130,12 @@ TEST(BubblePointBoundary, EveryCheckedRouteEndsOnTheEquationsBoundary) {
       // fixed-state flashes answered a split above the feed's Gibbs energy just above it.
       {&kMethaneButaneDecane, CubicForm::SoaveRedlichKwong, false, kBubbleAtT, 450.0, 15000.0,
        nearCritical, 11500.0, 11530.0, kCheckedRoutes},
+      // Carbon dioxide with 0.3 % water at 300 K, where the vapour vanishes beside a
+      // carbon-dioxide-rich liquid and a water-rich one: 7599.65 kPa on every route, the
+      // bubble point of the one liquid the search left, which holds more water than it
+      // dissolves; the flashes 0.1 % to either side passed it.
+      {&search_systems::kStorageCarbonDioxide, CubicForm::SoaveRedlichKwong, true, kBubbleAtT,
+       300.0, 7464.2826, {0.957, 0.02, 0.015, 0.005, 0.003}, 7600.0, 7610.0, kCheckedRoutes},
   };
   for (const BubbleRow& row : rows) {
     const bool findsP = findsPressure(row);

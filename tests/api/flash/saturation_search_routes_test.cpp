@@ -213,13 +213,7 @@ TEST(SaturationSearchRoutes, DewPressuresEndOnTheBoundaryNotWhereTheirTrialsStop
   }
 }
 
-// Carbon dioxide for storage with nitrogen, methane, hydrogen sulphide and 0.1 % water.
-const SearchSystem kStorageCarbonDioxide{
-    "CO2/N2/C1/H2S/H2O",
-    {"CARBON DIOXIDE", "NITROGEN", "METHANE", "HYDROGEN SULFIDE", "WATER"},
-    {-0.02, 0.1, 0.0, 0.1, 0.0, 0.0, 0.19, 0.5, 0.5, 0.04}};
-
-// The dew temperature of that gas at 7000 kPa (Soave) lies where a carbon-dioxide-rich liquid
+// The dew temperature of carbon dioxide for storage with 0.1 % water at 7000 kPa (Soave) lies where a carbon-dioxide-rich liquid
 // forms near its critical point. From a cold start the search followed a water-rich incipient
 // liquid and ended at 298.5681 K, 0.066 K inside the two-phase region (2.2e-4 of T), which
 // the flashes 0.1 % to either side could not tell from the boundary: every checked route
@@ -230,7 +224,7 @@ TEST(SaturationSearchRoutes, DewPointWhoseSearchFollowedAnotherLiquid) {
   for (const double start : {76.6178, 117.9039, 289.6749}) {
     for (const search_systems::Route route :
          {search_systems::k2, search_systems::kPositive, search_systems::kGibbs}) {
-      const SearchRow row{&kStorageCarbonDioxide, fixtures::CubicForm::SoaveRedlichKwong,
+      const SearchRow row{&search_systems::kStorageCarbonDioxide, fixtures::CubicForm::SoaveRedlichKwong,
                           route.switch41, kDewAtP, start, 7000.0, z, 298.0, 299.0,
                           route.switch45};
       SCOPED_TRACE(describe(row));
