@@ -73,7 +73,7 @@ void clear(std::span<float> v, std::size_t n) {
 }
 
 // A dew or bubble point, or a water dew point, the flash returned, checked against
-// fixed-state flashes of the same stream 0.1 % to either side of the varied temperature or
+// fixed-state flashes of the same stream STEP to either side of the varied temperature or
 // pressure: a phase boundary has the incipient phase on one side only, as a small share, and
 // the phases on the two sides differ by that phase alone. The incipient phase is the liquid of
 // a dew point (free water counted, unless it lies beside the gas on both sides in a set that
@@ -92,8 +92,7 @@ void clear(std::span<float> v, std::size_t n) {
 // feed's own fluid as the gas whatever the flash labels it (FeedFluid::Gas). Leaves the stream
 // flashed at the last probe.
 bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, double p,
-                              std::size_t nc, std::size_t water) {
-  constexpr double kStep = 1e-3;      // relative move of the found variable
+                              std::size_t nc, std::size_t water, double step = 1e-3) {
   constexpr double kPresent = 1e-9;   // a phase fraction above this is a phase
   constexpr double kIncipient = 0.5;  // the phase next to its saturation point is a small share
   constexpr double kWaterRich = 0.5;  // a liquid whose water mole fraction is above this
@@ -103,8 +102,8 @@ bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, dou
   bool fluidsKnown = true;
   for (std::size_t k = 0; k < 2; ++k) {
     const double sign = k == 0 ? -1.0 : 1.0;
-    const double tt = type.itpfix == kPressureGiven ? t * (1.0 + sign * kStep) : t;
-    const double pp = type.itpfix == kTemperatureGiven ? p * (1.0 + sign * kStep) : p;
+    const double tt = type.itpfix == kPressureGiven ? t * (1.0 + sign * step) : t;
+    const double pp = type.itpfix == kTemperatureGiven ? p * (1.0 + sign * step) : p;
     if (!fixedStatePhases(stream, tt, pp, water, sides[k], dewProbes(type))) return false;
     bubble.read(k);
     fluidsKnown = flashedFluids(nc, kPresent, fluids[k]) && fluidsKnown;
@@ -133,7 +132,13 @@ bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, dou
   if (first && second) return bubble.confirms(stream, t, p, water, counts, shares) || unnamed;
   if (first == second) return unnamed;
   const std::size_t with = first ? 0 : 1, without = 1 - with;
-  if (!(shares[with] <= kIncipient) || counts[with] != counts[without] + 1) return unnamed;
+  if (counts[with] != counts[without] + 1) return unnamed;
+  // A fluid that boils over a narrow range (near an azeotrope) holds the incipient phase as a
+  // large share 0.1 % beside its point: probed nearer, down to 1e-5, a point holds it small.
+  if (!(shares[with] <= kIncipient)) {
+    return unnamed || (step > 1e-5 && confirmedSaturationPoint(stream, type, t, p, nc, water,
+                                                               0.1 * step));
+  }
   // A water dew point: gas on both sides, its water condensing out of it.
   return type.kind != kWaterDewKind || (sides[0].vapour > kPresent && sides[1].vapour > kPresent);
 }
@@ -495,10 +500,9 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
     }
     return s;
   }
-  // A dew search can follow another liquid than the one that forms first (water-rich, where
-  // a carbon-dioxide-rich liquid forms first near its critical point), and its point then
-  // lies inside the two-phase region by less than the flashes beside it can tell. The liquid
-  // of the fixed-state flash at the search's point starts the boundary again.
+  // A dew search can follow another liquid than the one that forms first, and end inside the
+  // two-phase region by less than the flashes beside it tell (water-rich, where a carbon-
+  // dioxide-rich liquid forms first): the fixed-state flash's liquid there starts it again.
   if (dew && flash::routerChecksAnswers() && !bubbleSearchPointFirst() &&
       flashFixedStateAt(n, t, p) &&
       dewPointBoundary(nc, type.itpfix == kTemperatureGiven, t, p, boundary) &&
