@@ -651,26 +651,26 @@ VectorFlashStatus waterDewRetry(const StreamVector feed, std::span<float> vapWor
   return noAnswer(vapWords, liqWords, watWords, kvec, nc);
 }
 
-// A dew point (types 4, 5) that the search of the route could not give, searched again from
-// the feed's state T0, P0 on the substitution flash's trials, where the route hands the trials
-// to the K-value loop alone (the positive flash, the Gibbs route; sets without liquid-liquid
-// K-values). The loop has no test of a single phase: a wet heavy gas under pressure went
-// through it as one liquid, then fell onto the trivial solution (every K near 1), where the
-// search's residual vanishes and it stopped (methane / carbon dioxide / n-heptane / water at
-// 15,000 kPa: 435 K, refused, for a dew point of 498.86 K). The substitution flash converges
-// the incipient phase's K-values of a single phase. The point found is confirmed as any other,
-// by the route's own fixed-state flashes beside it.
+// A dew or bubble point (types 4-7) that the search of the route could not give, searched
+// again from the feed's state T0, P0 on the substitution flash's trials, where the route hands
+// the trials to the K-value loop alone (the positive flash, the Gibbs route; sets without
+// liquid-liquid K-values). The loop has no test of a single phase: a wet heavy gas under
+// pressure went through it as one liquid, then fell onto the trivial solution (every K near
+// 1), where the search's residual vanishes (methane / carbon dioxide / n-heptane / water,
+// 15,000 kPa; carbon dioxide with 0.1 % water, 300 K). The substitution flash converges the
+// incipient phase's K-values of a single phase; the route's own flashes confirm the point.
 VectorFlashStatus dewOnSubstitutionTrials(const StreamVector feed, std::span<float> vapWords,
                                           std::span<float> liqWords, std::span<float> watWords,
                                           std::span<float> kvec, std::size_t nc, std::int32_t n,
                                           FlashType type, double rate, double t0, double p0) {
-  if (type.kind != kDewKind || !ScopedSubstitutionTrials::loopAloneOnRoute()) {
+  const bool saturation = type.kind == kDewKind || type.kind == kBubbleKind;
+  if (!saturation || !ScopedSubstitutionTrials::loopAloneOnRoute()) {
     return VectorFlashStatus::Failed;
   }
   problem::MainRecord r(problem::SRPSET.set2);
   r.setReal(m::kTemperature, t0);
   r.setReal(m::kPressure, p0);
-  return answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, kDewKind, rate, true);
+  return answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, type.kind, rate, true);
 }
 
 // The water dew point of FEED (types 10 and 11) on stream N, T0 and P0 the feed's state: the

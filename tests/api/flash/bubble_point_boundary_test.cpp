@@ -142,6 +142,11 @@ TEST(BubblePointBoundary, EveryCheckedRouteEndsOnTheEquationsBoundary) {
       // 0.1 % above the point holds more vapour than liquid, and every route refused it.
       {&kEthaneCarbonDioxide, CubicForm::PengRobinson, true, kBubbleAtP, 226.0, 1000.0,
        {0.3, 0.7}, 226.0, 226.3, kCheckedRoutes},
+      // Carbon dioxide with 0.1 % water, 4 K below its critical point, in a set without
+      // liquid-liquid K-values: the positive flash's and the Gibbs route's searches, on the
+      // K-value loop alone, refused it (-101) where 41 = 2 answers.
+      {&search_systems::kStorageCarbonDioxide, CubicForm::SoaveRedlichKwong, false, kBubbleAtT,
+       300.0, 7377.7339, {0.959, 0.02, 0.015, 0.005, 0.001}, 7600.0, 7610.0, kCheckedRoutes},
   };
   for (const BubbleRow& row : rows) {
     const bool findsP = findsPressure(row);
