@@ -359,7 +359,8 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * forming from the gas (a gas whose water goes into a hydrocarbon liquid that forms first, a
  * liquid holding the whole feed, a feed near water's critical point), status 8. Every dew,
  * bubble and water dew point is checked by type-1 flashes 0.1 % to either side of the T or
- * P found: the incipient phase (the liquid of
+ * P found (nearer, down to 1e-5, where the incipient phase is a large share 0.1 % beside a
+ * narrow-boiling fluid's point): the incipient phase (the liquid of
  * a dew point; the vapour of a bubble point; the water-rich liquid or free water of a water
  * dew point, with gas on both sides) on one side only, as a small share, and the phases on
  * the two sides differing by that phase alone, so that the feed is one phase on one side and

@@ -168,13 +168,13 @@ double bubbleResidual(BubbleState& s, bool findsP, double t, double p, double x)
 // The phases the search left in the record: false where it holds no liquid or no vapour apart
 // from it. For a dew point (DEW) the feed is the gas, and the incipient phase the search's
 // liquid: false where the search left two liquids.
-bool searchPhases(std::size_t nc, bool dew, BubbleState& s) {
+bool searchPhases(std::size_t nc, bool dew, BubbleState& s, bool readIncipient = true) {
   problem::MainRecord r(problem::SRPSET.set2);
   s.n = static_cast<std::int32_t>(nc);
   for (std::size_t i = 1; i <= nc; ++i) {
     const auto c = static_cast<std::int32_t>(i);
     s.z[i - 1] = r.vector(m::kOverall, c);
-    s.w[i - 1] = r.vector(dew ? m::kLiquid : m::kVapour, c);
+    if (readIncipient) s.w[i - 1] = r.vector(dew ? m::kLiquid : m::kVapour, c);
   }
   s.twoLiquids = false;
   const bool split = (r.integer(m::kFlashWord) / kBubbleSplitDigit) % 10 >= 1;
@@ -197,9 +197,13 @@ bool searchPhases(std::size_t nc, bool dew, BubbleState& s) {
   // One liquid: the feed itself.
   if (!s.twoLiquids) s.xa = s.z;
   for (BubbleFractions* x : {&s.z, &s.xa, &s.xb, &s.w}) {
+    double sum = 0.0;
     for (std::size_t i = 0; i < nc; ++i) {
       if (!std::isfinite((*x)[i]) || (*x)[i] < 0.0) return false;
+      sum += (*x)[i];
     }
+    // A record without the incipient phase (a flash that left one phase) starts nothing.
+    if (x != &s.xb && !(sum > 0.0)) return false;
     normaliseBubblePhase(*x, nc);
   }
   return largestDifference(s.w, s.xa, nc) > kBubbleTrialTrivial;
@@ -246,13 +250,19 @@ namespace {
 
 // The point of bubblePointBoundary (DEW false) or dewPointBoundary (DEW true).
 bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, double p,
-                            BubbleBoundary& out) {
+                            BubbleBoundary& out, const BubbleBoundary* first = nullptr) {
   if (nc < 1 || nc > multiphase::kLda || problem::THCTL.idecnt >= 1 ||
       !multiphase::answerCheckServes()) {
     return false;
   }
   BubbleState s;
-  if (!searchPhases(nc, dew, s)) return false;
+  if (first != nullptr) {
+    // The liquids of the record, the vapour of the first point.
+    s.w = first->vapour;
+    if (!searchPhases(nc, dew, s, false) || !s.twoLiquids) return false;
+  } else if (!searchPhases(nc, dew, s)) {
+    return false;
+  }
   const double x0 = findsP ? p : t;
   const double f0 = bubbleResidual(s, findsP, t, p, x0);
   if (!std::isfinite(f0)) return false;
@@ -305,6 +315,12 @@ bool bubblePointBoundary(std::size_t nc, bool findsP, double t, double p, Bubble
 
 bool dewPointBoundary(std::size_t nc, bool findsP, double t, double p, BubbleBoundary& out) {
   return incipientPhaseBoundary(nc, true, findsP, t, p, out);
+}
+
+bool bubblePointOfTwoLiquids(std::size_t nc, bool findsP, double t, double p,
+                             const BubbleBoundary& first, BubbleBoundary& out) {
+  return !first.dew && !first.twoLiquids &&
+         incipientPhaseBoundary(nc, false, findsP, t, p, out, &first);
 }
 
 namespace {

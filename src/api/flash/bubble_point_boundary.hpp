@@ -57,6 +57,15 @@ struct BubbleBoundary {
 // (the trivial solution), or no zero lies within reach.
 bool bubblePointBoundary(std::size_t nc, bool findsP, double t, double p, BubbleBoundary& out);
 
+// The bubble point again where the point FIRST was found for one liquid and the fixed-state
+// flash now in the record, on its liquid side, holds two: from those two liquids, the
+// incipient vapour from FIRST's. A liquid that holds more water than it dissolves is no
+// state of the feed, and its bubble point lies short of the feed's (carbon dioxide with 0.3 %
+// water, 7599.65 kPa for 7604.69 at 300 K). False where the record holds no two liquids, and
+// as bubblePointBoundary.
+bool bubblePointOfTwoLiquids(std::size_t nc, bool findsP, double t, double p,
+                             const BubbleBoundary& first, BubbleBoundary& out);
+
 // The dew point near the point a search ended at, in the same way: the incipient liquid the
 // search left in the record, its stationary point on the tangent plane of the gas (the feed)
 // by successive substitution, and the zero of the log of its sum. The dew searches stop where

@@ -73,7 +73,7 @@ void clear(std::span<float> v, std::size_t n) {
 }
 
 // A dew or bubble point, or a water dew point, the flash returned, checked against
-// fixed-state flashes of the same stream 0.1 % to either side of the varied temperature or
+// fixed-state flashes of the same stream STEP to either side of the varied temperature or
 // pressure: a phase boundary has the incipient phase on one side only, as a small share, and
 // the phases on the two sides differ by that phase alone. The incipient phase is the liquid of
 // a dew point (free water counted, unless it lies beside the gas on both sides in a set that
@@ -92,8 +92,7 @@ void clear(std::span<float> v, std::size_t n) {
 // feed's own fluid as the gas whatever the flash labels it (FeedFluid::Gas). Leaves the stream
 // flashed at the last probe.
 bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, double p,
-                              std::size_t nc, std::size_t water) {
-  constexpr double kStep = 1e-3;      // relative move of the found variable
+                              std::size_t nc, std::size_t water, double step = 1e-3) {
   constexpr double kPresent = 1e-9;   // a phase fraction above this is a phase
   constexpr double kIncipient = 0.5;  // the phase next to its saturation point is a small share
   constexpr double kWaterRich = 0.5;  // a liquid whose water mole fraction is above this
@@ -103,8 +102,8 @@ bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, dou
   bool fluidsKnown = true;
   for (std::size_t k = 0; k < 2; ++k) {
     const double sign = k == 0 ? -1.0 : 1.0;
-    const double tt = type.itpfix == kPressureGiven ? t * (1.0 + sign * kStep) : t;
-    const double pp = type.itpfix == kTemperatureGiven ? p * (1.0 + sign * kStep) : p;
+    const double tt = type.itpfix == kPressureGiven ? t * (1.0 + sign * step) : t;
+    const double pp = type.itpfix == kTemperatureGiven ? p * (1.0 + sign * step) : p;
     if (!fixedStatePhases(stream, tt, pp, water, sides[k], dewProbes(type))) return false;
     bubble.read(k);
     fluidsKnown = flashedFluids(nc, kPresent, fluids[k]) && fluidsKnown;
@@ -133,7 +132,13 @@ bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, dou
   if (first && second) return bubble.confirms(stream, t, p, water, counts, shares) || unnamed;
   if (first == second) return unnamed;
   const std::size_t with = first ? 0 : 1, without = 1 - with;
-  if (!(shares[with] <= kIncipient) || counts[with] != counts[without] + 1) return unnamed;
+  if (counts[with] != counts[without] + 1) return unnamed;
+  // A fluid that boils over a narrow range (near an azeotrope) holds the incipient phase as a
+  // large share 0.1 % beside its point: probed nearer, down to 1e-5, a point holds it small.
+  if (!(shares[with] <= kIncipient)) {
+    return unnamed || (step > 1e-5 && confirmedSaturationPoint(stream, type, t, p, nc, water,
+                                                               0.1 * step));
+  }
   // A water dew point: gas on both sides, its water condensing out of it.
   return type.kind != kWaterDewKind || (sides[0].vapour > kPresent && sides[1].vapour > kPresent);
 }
@@ -257,6 +262,14 @@ VectorFlashStatus flashTemporary(std::int32_t n, FlashType type) {
   }
   if (s == StreamFlashStatus::NoFlow) return VectorFlashStatus::NoRate;
   return VectorFlashStatus::Ok;
+}
+
+// The fixed-state flash of stream N at T and P, the state put in its record first.
+bool flashFixedStateAt(std::int32_t n, double t, double p) {
+  problem::MainRecord r(problem::SRPSET.set2);
+  r.setReal(m::kTemperature, t);
+  r.setReal(m::kPressure, p);
+  return flashTemporary(n, {kFixedStateKind, 0}) == VectorFlashStatus::Ok;
 }
 
 // A set that decants free water keeps in h(3) the water-free gas's Z at the hydrocarbons'
@@ -475,7 +488,28 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
     return onBoundary && bubblePointOnBoundary(boundary, feed, vapWords, liqWords, watWords, kvec,
                                                nc, n, type, rate, t, p);
   };
-  if (!bubbleSearchPointFirst() && boundaryAnswers()) return s;
+  if (!bubbleSearchPointFirst() && boundaryAnswers()) {
+    // Found for one liquid: again where the flash on its liquid side holds two.
+    BubbleBoundary both;
+    const double x = boundary.unsplitSide;
+    const bool findsP = type.itpfix == kTemperatureGiven;
+    if (!dew && !boundary.twoLiquids && flashFixedStateAt(n, findsP ? t : x, findsP ? x : p) &&
+        bubblePointOfTwoLiquids(nc, findsP, findsP ? t : x, findsP ? x : p, boundary, both)) {
+      bubblePointOnBoundary(both, feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate,
+                            t, p);
+    }
+    return s;
+  }
+  // A dew search can follow another liquid than the one that forms first, and end inside the
+  // two-phase region by less than the flashes beside it tell (water-rich, where a carbon-
+  // dioxide-rich liquid forms first): the fixed-state flash's liquid there starts it again.
+  if (dew && flash::routerChecksAnswers() && !bubbleSearchPointFirst() &&
+      flashFixedStateAt(n, t, p) &&
+      dewPointBoundary(nc, type.itpfix == kTemperatureGiven, t, p, boundary) &&
+      bubblePointOnBoundary(boundary, feed, vapWords, liqWords, watWords, kvec, nc, n, type,
+                            rate, t, p)) {
+    return s;
+  }
   // A water dew point (or a dew point searched as one) is where the set's fixed-state flashes
   // see the water-rich phase form, not any point of the search's own residual near it: the
   // boundary itself, with the phases of the fixed-state flash on its dry side.
@@ -500,10 +534,7 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
     if (refine &&
         refineSpecifiedState(n, entropy, type.itpfix == kTemperatureGiven, target, tr, pr)) {
       for (const auto& [tt, pp] : {std::pair{tr, pr}, std::pair{t, p}}) {
-        problem::MainRecord r(problem::SRPSET.set2);
-        r.setReal(m::kTemperature, tt);
-        r.setReal(m::kPressure, pp);
-        if (flashTemporary(n, {kFixedStateKind, 0}) != VectorFlashStatus::Ok) continue;
+        if (!flashFixedStateAt(n, tt, pp)) continue;
         phaseVectors(problem::MainRecord(problem::SRPSET.set2), vap, liq, wat, kvec, nc, rate);
         if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, tt, pp)) return s;
       }
@@ -526,33 +557,6 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
     }
   }
   return noAnswer(vapWords, liqWords, watWords, kvec, nc);
-}
-
-// Where a gas whose water share is W meets water's vapour pressure: the pressure at T (TYPE
-// finds P) or the temperature at P (TYPE finds T); into the record of the current stream with
-// the given variable at T0 or P0. False when the point lies outside the flash's range.
-bool startAtWaterDewPoint(FlashType type, double w, double t0, double p0) {
-  const problem::MethodSetControl& c = problem::THCTL;
-  const auto liquid = static_cast<std::int32_t>(pure::WaterPhase::Liquid);
-  double value = 0.0, slope = 0.0;
-  double t = t0, p = p0;
-  if (type.itpfix == kTemperatureGiven) {
-    pure::WPROP(static_cast<std::int32_t>(pure::WaterProperty::VapourPressure),
-                c.waterPropertyMethod, t0, p0, value, slope, liquid, c.waterPropertyCorrection, 0,
-                0, 0.0);
-    p = value / w;
-    if (!(p >= kLowestPressure && p <= kHighestPressure)) return false;
-  } else {
-    pure::WPROP(static_cast<std::int32_t>(pure::WaterProperty::SaturationTemperature),
-                c.waterPropertyMethod, t0, w * p0, value, slope, liquid, c.waterPropertyCorrection,
-                0, 0, 0.0);
-    t = value;
-    if (!(t >= kLowestTemperature && t <= kHighestTemperature)) return false;
-  }
-  problem::MainRecord r(problem::SRPSET.set2);
-  r.setReal(m::kTemperature, t);
-  r.setReal(m::kPressure, p);
-  return true;
 }
 
 // The phase-fraction search's own search for the scope (diagnostic switch 37): a flash at fixed
@@ -625,16 +629,16 @@ VectorFlashStatus waterDewRetry(const StreamVector feed, std::span<float> vapWor
   for (const double factor : factors) {
     const double w = factor * share;
     if (factor > 1.0 && w >= 1.0) break;
-    if (!startAtWaterDewPoint(type, w, t0, p0)) continue;
+    if (!startAtWaterDewPoint(type.itpfix == kTemperatureGiven, w, t0, p0)) continue;
     VectorFlashStatus s = VectorFlashStatus::Failed;
     if (type.kind == kWaterDewKind || !keptWater) {
       s = answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, kWaterDewKind, rate);
     }
     if (s != VectorFlashStatus::Ok && keptWater) {
-      if (!startAtWaterDewPoint(type, w, t0, p0)) continue;
+      if (!startAtWaterDewPoint(type.itpfix == kTemperatureGiven, w, t0, p0)) continue;
       s = answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, kDewKind, rate);
       if (s != VectorFlashStatus::Ok) {
-        if (!startAtWaterDewPoint(type, w, t0, p0)) continue;
+        if (!startAtWaterDewPoint(type.itpfix == kTemperatureGiven, w, t0, p0)) continue;
         const ScopedOwnFractionSearch own;
         s = answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, kDewKind, rate);
       }
@@ -647,26 +651,26 @@ VectorFlashStatus waterDewRetry(const StreamVector feed, std::span<float> vapWor
   return noAnswer(vapWords, liqWords, watWords, kvec, nc);
 }
 
-// A dew point (types 4, 5) that the search of the route could not give, searched again from
-// the feed's state T0, P0 on the substitution flash's trials, where the route hands the trials
-// to the K-value loop alone (the positive flash, the Gibbs route; sets without liquid-liquid
-// K-values). The loop has no test of a single phase: a wet heavy gas under pressure went
-// through it as one liquid, then fell onto the trivial solution (every K near 1), where the
-// search's residual vanishes and it stopped (methane / carbon dioxide / n-heptane / water at
-// 15,000 kPa: 435 K, refused, for a dew point of 498.86 K). The substitution flash converges
-// the incipient phase's K-values of a single phase. The point found is confirmed as any other,
-// by the route's own fixed-state flashes beside it.
+// A dew or bubble point (types 4-7) that the search of the route could not give, searched
+// again from the feed's state T0, P0 on the substitution flash's trials, where the route hands
+// the trials to the K-value loop alone (the positive flash, the Gibbs route; sets without
+// liquid-liquid K-values). The loop has no test of a single phase: a wet heavy gas under
+// pressure went through it as one liquid, then fell onto the trivial solution (every K near
+// 1), where the search's residual vanishes (methane / carbon dioxide / n-heptane / water,
+// 15,000 kPa; carbon dioxide with 0.1 % water, 300 K). The substitution flash converges the
+// incipient phase's K-values of a single phase; the route's own flashes confirm the point.
 VectorFlashStatus dewOnSubstitutionTrials(const StreamVector feed, std::span<float> vapWords,
                                           std::span<float> liqWords, std::span<float> watWords,
                                           std::span<float> kvec, std::size_t nc, std::int32_t n,
                                           FlashType type, double rate, double t0, double p0) {
-  if (type.kind != kDewKind || !ScopedSubstitutionTrials::loopAloneOnRoute()) {
+  const bool saturation = type.kind == kDewKind || type.kind == kBubbleKind;
+  if (!saturation || !ScopedSubstitutionTrials::loopAloneOnRoute()) {
     return VectorFlashStatus::Failed;
   }
   problem::MainRecord r(problem::SRPSET.set2);
   r.setReal(m::kTemperature, t0);
   r.setReal(m::kPressure, p0);
-  return answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, kDewKind, rate, true);
+  return answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, type.kind, rate, true);
 }
 
 // The water dew point of FEED (types 10 and 11) on stream N, T0 and P0 the feed's state: the
@@ -699,7 +703,7 @@ VectorFlashStatus waterDewPoint(const StreamVector feed, std::span<float> vapWor
     for (std::size_t i = 1; i <= nc; ++i) amounts += feed.amount(i);
     const double share = feed.amount(water) / amounts;
     double t = t0, p = p0;
-    if (startAtWaterDewPoint(type, share, t0, p0)) {
+    if (startAtWaterDewPoint(type.itpfix == kTemperatureGiven, share, t0, p0)) {
       const problem::MainRecord r(problem::SRPSET.set2);
       t = r.real(m::kTemperature), p = r.real(m::kPressure);
     }

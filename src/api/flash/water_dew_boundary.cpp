@@ -15,6 +15,7 @@
 #include "storage/storage.hpp"
 #include "thermo/phase/density_drivers.hpp"
 #include "thermo/pure/correlations.hpp"
+#include "thermo/pure/water.hpp"
 
 namespace api_flash {
 
@@ -486,5 +487,30 @@ void oneLiquidAsGas(StreamVector vap, StreamVector liq, const StreamVector wat, 
   }
   vap(kLiquidFraction) = 0.0F;
 }
+
+bool startAtWaterDewPoint(bool findsP, double w, double t0, double p0) {
+  const problem::MethodSetControl& c = problem::THCTL;
+  const auto liquid = static_cast<std::int32_t>(pure::WaterPhase::Liquid);
+  double value = 0.0, slope = 0.0;
+  double t = t0, p = p0;
+  if (findsP) {
+    pure::WPROP(static_cast<std::int32_t>(pure::WaterProperty::VapourPressure),
+                c.waterPropertyMethod, t0, p0, value, slope, liquid, c.waterPropertyCorrection, 0,
+                0, 0.0);
+    p = value / w;
+    if (!(p >= kLowestPressure && p <= kHighestPressure)) return false;
+  } else {
+    pure::WPROP(static_cast<std::int32_t>(pure::WaterProperty::SaturationTemperature),
+                c.waterPropertyMethod, t0, w * p0, value, slope, liquid, c.waterPropertyCorrection,
+                0, 0, 0.0);
+    t = value;
+    if (!(t >= kLowestTemperature && t <= kHighestTemperature)) return false;
+  }
+  problem::MainRecord r(problem::SRPSET.set2);
+  r.setReal(m::kTemperature, t);
+  r.setReal(m::kPressure, p);
+  return true;
+}
+
 
 }  // namespace api_flash

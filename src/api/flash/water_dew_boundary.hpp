@@ -106,4 +106,9 @@ void oneLiquidAsGas(StreamVector vap, StreamVector liq, StreamVector wat, std::s
 // of 1 in its logarithm. False in a set that decants free water, or where the trial faults.
 bool onWaterTrialBoundary(std::size_t water, double t, double p);
 
+// Where a gas whose water share is W meets water's vapour pressure: the pressure at T0
+// (FINDSP) or the temperature at P0; into the record of the current stream with the given
+// variable at T0 or P0. False when the point lies outside the flash's range.
+bool startAtWaterDewPoint(bool findsP, double w, double t0, double p0);
+
 }  // namespace api_flash

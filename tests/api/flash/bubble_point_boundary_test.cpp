@@ -41,6 +41,8 @@ const SearchSystem kEthaneHeptaneWater{
 const SearchSystem kMethaneButaneDecane{
     "C1/nC4/nC10", {"METHANE", "N-BUTANE", "N-DECANE"}, {0.02, 0.04, 0.0}};
 
+const SearchSystem kEthaneCarbonDioxide{"C2/CO2", {"ETHANE", "CARBON DIOXIDE"}, {0.13}};
+
 constexpr std::int32_t kBubbleAtT = 6, kBubbleAtP = 7;
 
 
@@ -130,6 +132,21 @@ TEST(BubblePointBoundary, EveryCheckedRouteEndsOnTheEquationsBoundary) {
       // fixed-state flashes answered a split above the feed's Gibbs energy just above it.
       {&kMethaneButaneDecane, CubicForm::SoaveRedlichKwong, false, kBubbleAtT, 450.0, 15000.0,
        nearCritical, 11500.0, 11530.0, kCheckedRoutes},
+      // Carbon dioxide with 0.3 % water at 300 K, where the vapour vanishes beside a
+      // carbon-dioxide-rich liquid and a water-rich one: 7599.65 kPa on every route, the
+      // bubble point of the one liquid the search left, which holds more water than it
+      // dissolves; the flashes 0.1 % to either side passed it.
+      {&search_systems::kStorageCarbonDioxide, CubicForm::SoaveRedlichKwong, true, kBubbleAtT,
+       300.0, 7464.2826, {0.957, 0.02, 0.015, 0.005, 0.003}, 7600.0, 7610.0, kCheckedRoutes},
+      // Near the azeotrope, boiling from 226.21 to 226.79 K at 1000 kPa: the fixed-state flash
+      // 0.1 % above the point holds more vapour than liquid, and every route refused it.
+      {&kEthaneCarbonDioxide, CubicForm::PengRobinson, true, kBubbleAtP, 226.0, 1000.0,
+       {0.3, 0.7}, 226.0, 226.3, kCheckedRoutes},
+      // Carbon dioxide with 0.1 % water, 4 K below its critical point, in a set without
+      // liquid-liquid K-values: the positive flash's and the Gibbs route's searches, on the
+      // K-value loop alone, refused it (-101) where 41 = 2 answers.
+      {&search_systems::kStorageCarbonDioxide, CubicForm::SoaveRedlichKwong, false, kBubbleAtT,
+       300.0, 7377.7339, {0.959, 0.02, 0.015, 0.005, 0.001}, 7600.0, 7610.0, kCheckedRoutes},
   };
   for (const BubbleRow& row : rows) {
     const bool findsP = findsPressure(row);

@@ -213,6 +213,30 @@ TEST(SaturationSearchRoutes, DewPressuresEndOnTheBoundaryNotWhereTheirTrialsStop
   }
 }
 
+// The dew temperature of carbon dioxide for storage with 0.1 % water at 7000 kPa (Soave) lies where a carbon-dioxide-rich liquid
+// forms near its critical point. From a cold start the search followed a water-rich incipient
+// liquid and ended at 298.5681 K, 0.066 K inside the two-phase region (2.2e-4 of T), which
+// the flashes 0.1 % to either side could not tell from the boundary: every checked route
+// answered it. It ends on the boundary from every start and route.
+TEST(SaturationSearchRoutes, DewPointWhoseSearchFollowedAnotherLiquid) {
+  testing_support::StopThrows stop;
+  const std::vector<double> z{0.959, 0.02, 0.015, 0.005, 0.001};
+  for (const double start : {76.6178, 117.9039, 289.6749}) {
+    for (const search_systems::Route route :
+         {search_systems::k2, search_systems::kPositive, search_systems::kGibbs}) {
+      const SearchRow row{&search_systems::kStorageCarbonDioxide, fixtures::CubicForm::SoaveRedlichKwong,
+                          route.switch41, kDewAtP, start, 7000.0, z, 298.0, 299.0,
+                          route.switch45};
+      SCOPED_TRACE(describe(row));
+      const exports_test::VflashCall c = searched(row);
+      ASSERT_EQ(c.ierr, 0);
+      EXPECT_EQ(c.fv, 1.0);
+      const double boundary = referenceBoundary(row);
+      EXPECT_NEAR(found(row, c), boundary, 1e-7 * boundary);
+    }
+  }
+}
+
 const SearchSystem kMethaneButaneDecane{
     "C1/nC4/nC10", {"METHANE", "N-BUTANE", "N-DECANE"}, {0.02, 0.04, 0.0}};
 

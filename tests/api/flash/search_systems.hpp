@@ -33,6 +33,13 @@ inline const SearchSystem kMethaneCarbonDioxideHeptaneWater{
     {"METHANE", "CARBON DIOXIDE", "N-HEPTANE", "WATER"},
     {0.1, 0.035, 0.1, 0.5, 0.2, 0.5}};
 
+// Carbon dioxide for storage with nitrogen, methane, hydrogen sulphide and a little water
+// (water's pairs at 0.5, carbon dioxide's 0.19, hydrogen sulphide's 0.04).
+inline const SearchSystem kStorageCarbonDioxide{
+    "CO2/N2/C1/H2S/H2O",
+    {"CARBON DIOXIDE", "NITROGEN", "METHANE", "HYDROGEN SULFIDE", "WATER"},
+    {-0.02, 0.1, 0.0, 0.1, 0.0, 0.0, 0.19, 0.5, 0.5, 0.04}};
+
 inline std::vector<fixtures::ComponentSpec> componentsOf(const SearchSystem& s) {
   std::vector<fixtures::ComponentSpec> c;
   for (const char* n : s.components) c.push_back(fixtures::publishedComponent(n));
