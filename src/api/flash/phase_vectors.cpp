@@ -8,6 +8,7 @@
 #include <span>
 
 #include "api/flash/unit_conversions.hpp"
+#include "problem/problem.hpp"
 #include "storage/storage.hpp"
 #include "thermo/phase/density_drivers.hpp"
 
@@ -111,6 +112,20 @@ void phaseVectors(problem::MainRecord f, StreamVector vap, StreamVector liq, Str
     wat(kWaterFraction) = 1.0F;
     wat.amount(static_cast<std::size_t>(water)) = wat(kRate);
   }
+}
+
+// A set that decants free water keeps in h(3) the water-free gas's Z at the hydrocarbons'
+// partial pressure (P (1 - y_w)): word 7 of the vapour VAP becomes the vapour's own, water
+// included, as the density driver gives it (PHPROP kind 3, as VPROPS takes it); 0.0 when the
+// driver fails. The hydrocarbons' partial pressure of the set's water words is kept.
+void ownVapourCompressibility(StreamVector vap) {
+  if (problem::THCTL.idecnt < 1 || !(vap(kRate) > 0.0F)) return;
+  const double partial = problem::THCTL.partialPressure;
+  float z = 0.0F, unused = 0.0F;
+  std::int32_t status = 0;
+  PHPROP(kCompressibilityProperty, kVapourPhase, vap.words(), z, unused, status);
+  vap(kCompressibility) = status == 0 ? z : 0.0F;
+  problem::THCTL.partialPressure = partial;
 }
 
 }  // namespace api_flash

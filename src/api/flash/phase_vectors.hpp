@@ -21,6 +21,11 @@ namespace api_flash {
 void phaseVectors(problem::MainRecord f, StreamVector vap, StreamVector liq, StreamVector wat,
                   std::span<float> kvec, std::size_t nc, double rate);
 
+// A set that decants free water keeps in h(3) the water-free gas's Z at the hydrocarbons'
+// partial pressure: word 7 of the vapour VAP becomes the vapour's own, water included (PHPROP
+// kind 3, as VPROPS takes it); 0.0 when the density driver fails.
+void ownVapourCompressibility(StreamVector vap);
+
 // The K-value K in single precision: one beyond its range is the largest single-precision
 // value; one that is no number stays so.
 float singlePrecisionK(double k);

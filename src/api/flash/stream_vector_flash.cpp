@@ -59,7 +59,6 @@ constexpr std::int32_t kPressureGiven = 1;     // ITPFIX: P given, T found
 constexpr std::int32_t kTemperatureGiven = 2;  // ITPFIX: T given, P found
 // Shares of the feed in the vectors' single precision: a phase present, a feed all gas.
 constexpr double kSomeGas = 1e-6, kAllGas = 1.0 - kSomeGas;
-
 constexpr std::int32_t code(VectorFlashStatus s) { return static_cast<std::int32_t>(s); }
 
 // How the probes beside a point of TYPE read the feed's fluid: a dew point's (types 4, 5) as
@@ -272,20 +271,6 @@ bool flashFixedStateAt(std::int32_t n, double t, double p) {
   return flashTemporary(n, {kFixedStateKind, 0}) == VectorFlashStatus::Ok;
 }
 
-// A set that decants free water keeps in h(3) the water-free gas's Z at the hydrocarbons'
-// partial pressure (P (1 - y_w)): word 7 of the vapour VAP becomes the vapour's own, water
-// included, as the density driver gives it (PHPROP kind 3, as VPROPS takes it); 0.0 when the
-// driver fails. The hydrocarbons' partial pressure of the set's water words is kept.
-void ownVapourCompressibility(StreamVector vap) {
-  if (problem::THCTL.idecnt < 1 || !(vap(kRate) > 0.0F)) return;
-  const double partial = problem::THCTL.partialPressure;
-  float z = 0.0F, unused = 0.0F;
-  std::int32_t status = 0;
-  PHPROP(kCompressibilityProperty, kVapourPhase, vap.words(), z, unused, status);
-  vap(kCompressibility) = status == 0 ? z : 0.0F;
-  problem::THCTL.partialPressure = partial;
-}
-
 // Whether the phases are an answer: a result beyond single precision (a rate near its
 // largest value times an enthalpy), or one no flash can give (damaged constants behind it),
 // is none, nor is a dew or bubble point at the trivial solution, nor one that the
@@ -439,6 +424,37 @@ bool bubblePointOnBoundary(const BubbleBoundary& b, const StreamVector feed,
   return false;
 }
 
+// A bubble point B found for one liquid, found again where the fixed-state flash on its liquid
+// side holds two, and answered from there where it stands (else the vectors keep B's answer).
+void bubblePointOfTwoLiquidsAnswers(const BubbleBoundary& b, const StreamVector feed,
+                                    std::span<float> vapWords, std::span<float> liqWords,
+                                    std::span<float> watWords, std::span<float> kvec,
+                                    std::size_t nc, std::int32_t n, FlashType type, double rate,
+                                    double t, double p) {
+  const bool findsP = type.itpfix == kTemperatureGiven;
+  const double tb = findsP ? t : b.unsplitSide, pb = findsP ? b.unsplitSide : p;
+  BubbleBoundary both;
+  if (!b.twoLiquids && flashFixedStateAt(n, tb, pb) &&
+      bubblePointOfTwoLiquids(nc, findsP, tb, pb, b, both)) {
+    bubblePointOnBoundary(both, feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p);
+  }
+}
+
+// A dew search can follow another liquid than the one that forms first, and end inside the
+// two-phase region by less than the flashes beside it tell (water-rich, where a carbon-dioxide-
+// rich liquid forms first): on a checked route the fixed-state flash's liquid at its end T, P
+// starts the boundary again. True where that point answers.
+bool dewPointFromFixedState(const StreamVector feed, std::span<float> vapWords,
+                            std::span<float> liqWords, std::span<float> watWords,
+                            std::span<float> kvec, std::size_t nc, std::int32_t n, FlashType type,
+                            double rate, double t, double p) {
+  BubbleBoundary b;
+  return flash::routerChecksAnswers() && flashFixedStateAt(n, t, p) &&
+         dewPointBoundary(nc, type.itpfix == kTemperatureGiven, t, p, b) &&
+         bubblePointOnBoundary(b, feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t,
+                               p);
+}
+
 // Flashes stream N (the temporary stream of FEED) by KIND from the state in its record and
 // takes the phases into the vectors when they answer TYPE; the vectors stay cleared when
 // they do not.
@@ -489,25 +505,12 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
                                                nc, n, type, rate, t, p);
   };
   if (!bubbleSearchPointFirst() && boundaryAnswers()) {
-    // Found for one liquid: again where the flash on its liquid side holds two.
-    BubbleBoundary both;
-    const double x = boundary.unsplitSide;
-    const bool findsP = type.itpfix == kTemperatureGiven;
-    if (!dew && !boundary.twoLiquids && flashFixedStateAt(n, findsP ? t : x, findsP ? x : p) &&
-        bubblePointOfTwoLiquids(nc, findsP, findsP ? t : x, findsP ? x : p, boundary, both)) {
-      bubblePointOnBoundary(both, feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate,
-                            t, p);
-    }
+    if (!dew) bubblePointOfTwoLiquidsAnswers(boundary, feed, vapWords, liqWords, watWords, kvec,
+                                             nc, n, type, rate, t, p);
     return s;
   }
-  // A dew search can follow another liquid than the one that forms first, and end inside the
-  // two-phase region by less than the flashes beside it tell (water-rich, where a carbon-
-  // dioxide-rich liquid forms first): the fixed-state flash's liquid there starts it again.
-  if (dew && flash::routerChecksAnswers() && !bubbleSearchPointFirst() &&
-      flashFixedStateAt(n, t, p) &&
-      dewPointBoundary(nc, type.itpfix == kTemperatureGiven, t, p, boundary) &&
-      bubblePointOnBoundary(boundary, feed, vapWords, liqWords, watWords, kvec, nc, n, type,
-                            rate, t, p)) {
+  if (dew && !bubbleSearchPointFirst() &&
+      dewPointFromFixedState(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p)) {
     return s;
   }
   // A water dew point (or a dew point searched as one) is where the set's fixed-state flashes
@@ -747,9 +750,7 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::spa
            std::int32_t& ierr) {
   // 1. Preset the outputs.
   const auto nc = static_cast<std::size_t>(streamVectorComponents());
-  const std::size_t words = kHeaderWords + nc;
-  for (std::span<float> v : {vapWords, liqWords, watWords}) clear(v, words);
-  clear(kvec, nc);
+  noAnswer(vapWords, liqWords, watWords, kvec, nc);
 
   // 2-3. The checks, before anything is created.
   ierr = code(refusal(feedWords, vapWords, liqWords, watWords, kvec, iftype, nc));
