@@ -512,5 +512,4 @@ bool startAtWaterDewPoint(bool findsP, double w, double t0, double p0) {
   return true;
 }
 
-
 }  // namespace api_flash
