@@ -54,6 +54,8 @@ std::size_t Trials::members(TrialStart s) const {
       return n_;
     case TrialStart::TieLine:
       return phases_.size() * kTieLine.size();
+    case TrialStart::Own:
+      return 1;
   }
   return 0;
 }
@@ -82,6 +84,9 @@ bool Trials::start(TrialStart s, std::size_t m, std::span<double> w) const {
       for (std::size_t i = 0; i < n_; ++i) w[i] = (1.0 - f) * ref_[i] + f * w[i];
       return true;
     }
+    case TrialStart::Own:
+      std::copy_n(ref_.begin(), n_, w.begin());
+      return true;
   }
   return false;
 }

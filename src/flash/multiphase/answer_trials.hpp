@@ -23,12 +23,15 @@ enum class TrialStart {
   OtherPhase,  // the composition of another phase of the answer (member: the phase)
   NearlyPure,  // a component nearly pure (member: the component); from the first phase only
   TieLine,     // a point on the tie line to another phase (member: phase * 3 + point)
+  Own,         // the phase's own composition (one member), for a first step on another root
 };
 
-// The root its first step is taken on: the root of lower Gibbs energy, or the liquid-like
-// root (a dense liquid of a light component below its critical temperature lies there where
-// the root of lower Gibbs energy is the vapour's).
-enum class TrialRoot { LowerGibbs, Liquid };
+// The root its first step is taken on: the root of lower Gibbs energy, the liquid-like root (a
+// dense liquid of a light component below its critical temperature lies there where the root
+// of lower Gibbs energy is the vapour's), or the vapour-like root (the vapour a liquid splits
+// off next to its bubble point, where the starts on the root of lower Gibbs energy run into
+// the liquid).
+enum class TrialRoot { LowerGibbs, Liquid, Vapour };
 
 struct TrialKind {
   TrialStart start;
@@ -36,15 +39,16 @@ struct TrialKind {
 };
 
 // The order of the trials. A phase between two of the answer's (a second liquid under a
-// vapour-liquid tie line) is found from the tie-line points; the starts on the liquid root
-// come last.
-inline constexpr std::array<TrialKind, 6> kTrialOrder{{
+// vapour-liquid tie line) is found from the tie-line points; the starts on another root than
+// the one of lower Gibbs energy come last.
+inline constexpr std::array<TrialKind, 7> kTrialOrder{{
     {TrialStart::Wilson, TrialRoot::LowerGibbs},
     {TrialStart::OtherPhase, TrialRoot::LowerGibbs},
     {TrialStart::NearlyPure, TrialRoot::LowerGibbs},
     {TrialStart::TieLine, TrialRoot::LowerGibbs},
     {TrialStart::Wilson, TrialRoot::Liquid},
     {TrialStart::NearlyPure, TrialRoot::Liquid},
+    {TrialStart::Own, TrialRoot::Vapour},
 }};
 
 // Wilson K-values of the problem's components at T (K) and P (kPa) into K; 1 where a constant

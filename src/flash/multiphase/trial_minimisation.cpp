@@ -84,6 +84,37 @@ bool liquidRootStep(std::int32_t n, double t, double p, std::span<double> w,
                      [](double e) { return std::isfinite(e); });
 }
 
+// The first substitution step of the phase's own composition W taken on the vapour-like root
+// at P, into W: w_i = exp(d_i - ln phi_i(w)), the vapour the equation's K-values put beside it.
+// A liquid of a fluid that boils over a narrow range (near an azeotrope) splits off a vapour
+// near its bubble point that differs little from it, and every start minimised on the root of
+// lower Gibbs energy, the liquid's for most compositions, runs into the liquid or is taken for
+// its trivial solution: ethane / carbon dioxide / propane 0.3 / 0.69 / 0.01 (k 0.13 of carbon
+// dioxide with each) at 220 K and 785 kPa, 36 % vapour (tm -6.3e-3 at 0.353 / 0.645 / 0.002).
+// Taken where that vapour lies within the reach of the minimisation's test for the trivial
+// solution (kTrivialReach of W in the distance of square roots); farther off, the other
+// starts reach it. False where W's root of lower Gibbs energy is the vapour-like one or the
+// evaluation gives no number.
+bool vapourRootStep(std::int32_t n, double t, double p, std::span<double> w,
+                    std::span<const double> d, std::span<double> lnphi) {
+  constexpr double kTrivialReach = 0.1;
+  const std::size_t nn = checkCount(n);
+  std::int32_t ist = 0;
+  double zg = 0.0, zv = 0.0;
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zg, w, lnphi, nullptr);
+  if (ist != 0) return false;
+  STPHSG(n, kLnPhiOnly, kVapourOnly, ist, t, p, zv, w, lnphi, nullptr);
+  if (ist != 0 || !(zv > zg)) return false;
+  double dist2 = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    const double own = w[i];
+    w[i] = own > 0.0 ? std::exp(std::clamp(d[i] - lnphi[i], -300.0, 300.0)) : 0.0;
+    if (!std::isfinite(w[i])) return false;
+    dist2 += w[i] + own - 2.0 * std::sqrt(w[i] * own);
+  }
+  return std::sqrt(std::abs(dist2)) < kTrivialReach;
+}
+
 // On the free-water basis, whether the vapour's and the liquid's minimisations are one: the
 // distance of the liquid kind (lower-Gibbs root at P, the trial diluted to the share s_L) and
 // that of the vapour kind (lower-Gibbs root at the vapour pressure P_v <= P) differ, at every
@@ -319,6 +350,11 @@ PlaneFinding trialsOf(CheckState& s, std::size_t self, std::uint32_t shared, boo
     const bool liquid = trials.root() == TrialRoot::Liquid;
     if (liquid && ((k.pressure != s.p && !k.merged) ||
                    !liquidRootStep(s.n, s.t, s.p, s.trial, ref, s.liquidPotentials, s.lnphi))) {
+      continue;
+    }
+    // The own composition's vapour-root start: on the plain basis only.
+    if (trials.root() == TrialRoot::Vapour &&
+        (s.freeWater || !vapourRootStep(s.n, s.t, s.p, s.trial, s.trialPotentials, s.lnphi))) {
       continue;
     }
     const double pw = liquid ? s.p : k.pressure;

@@ -577,9 +577,21 @@ TEST_F(MixtureMaps, AnswersOffEquilibriumSettledOrRefused) {
       {"C3/nC8/H2O", "45=1", {400.0, 3000.0, {5.6e-8, 8e-18, 1.0 - 5.6e-8}}, 0},
       {"C3/nC8/H2O", "45=1", {400.0, 3000.0, {5.6e-8, 1e-18, 1.0 - 5.6e-8}}, 0},
       {"C3/nC8/H2O", "41=1002", {400.0, 3000.0, {5.6e-8, 8e-18, 1.0 - 5.6e-8}}, 0},
+      // A liquid of a fluid that boils over 6 kPa (near the azeotrope of ethane and carbon
+      // dioxide) just below its bubble point, 790.78 kPa: 36 % and 14 % vapour. Switch 45
+      // answered it as one liquid: the stability test and the check took every trial that
+      // ran towards the vapour, which lies close beside the liquid, for the trivial solution.
+      {"C2/CO2/C3", "45=1", {220.0, 785.0, {0.3, 0.69, 0.01}}, 0},
+      {"C2/CO2/C3", "45=1", {220.0, 789.0, {0.3, 0.69, 0.01}}, 0},
+      {"C2/CO2/C3", "45=1 no LL", {220.0, 789.0, {0.3, 0.69, 0.01}}, 0},
   };
   std::vector<MapSystem> systems = allMaps();
   systems.push_back(propaneOctaneWater());
+  // Ethane, carbon dioxide, propane; k 0.13 of carbon dioxide with each hydrocarbon.
+  systems.push_back({"C2/CO2/C3", {}, {0.13, 0.0, 0.13}, {}});
+  for (const char* name : {"ETHANE", "CARBON DIOXIDE", "PROPANE"}) {
+    systems.back().components.push_back(fixtures::publishedComponent(name));
+  }
   for (const Case& k : cases) {
     const auto s = std::find_if(systems.begin(), systems.end(),
                                 [&](const MapSystem& e) { return e.name == k.system; });
@@ -651,4 +663,5 @@ TEST_F(MixtureMaps, NearlyPureFeedAtSaturationSplits) {
 }
 
 }  // namespace
+
 
