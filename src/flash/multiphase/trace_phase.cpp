@@ -26,6 +26,12 @@ namespace {
 // hydrocarbon liquid of 2e-5 to 5e-5 beside a gas and water whose stable state is those two.
 constexpr double kTracePhase = 1.0e-3;
 
+// Two phases of three that differ by more than this in some mole fraction are not tried as
+// one: a pair no lower than its mixture is a stationary point of equal fugacities close
+// beside it (the dense carbon-dioxide fluid split into two within 0.015 of one another), and
+// the test costs three phase evaluations a pair.
+constexpr double kPairApart = 0.05;
+
 // The largest mole-fraction difference of A and B over N components.
 double phaseGap(std::size_t n, std::span<const double> a, std::span<const double> b) {
   double gap = 0.0;
@@ -149,6 +155,7 @@ TwoPhaseConvergence mergePairAboveMix(flash::IsothermalFlash& a) {
   for (std::size_t far = 0; far < 3; ++far) {
     const std::size_t u = (far + 1) % 3, w = (far + 2) % 3;
     if (!(beta[u] > 0.0 && beta[w] > 0.0 && beta[far] > 0.0)) return kUnchanged;
+    if (phaseGap(nn, x[u], x[w]) > kPairApart) continue;
     const double above =
         pairAboveMix(n, a.state->T, a.state->P, std::span<const double>(x[u].data(), nn),
                      std::span<const double>(x[w].data(), nn), beta[u], beta[w]);
