@@ -99,12 +99,19 @@ bool vapourRootStep(std::int32_t n, double t, double p, std::span<double> w,
                     std::span<const double> d, std::span<double> lnphi) {
   constexpr double kTrivialReach = 0.1;
   const std::size_t nn = checkCount(n);
-  std::int32_t ist = 0;
-  double zg = 0.0, zv = 0.0;
-  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zg, w, lnphi, nullptr);
-  if (ist != 0) return false;
-  STPHSG(n, kLnPhiOnly, kVapourOnly, ist, t, p, zv, w, lnphi, nullptr);
-  if (ist != 0 || !(zv > zg)) return false;
+  // Both roots from one evaluation where one gives them, else each alone.
+  std::array<double, kLda> lnphiL;  // written for the first N by the evaluation
+  bool single = false;
+  if (BothRoots r; phaseBothRoots(n, t, p, w, lnphi, lnphiL, r, single)) {
+    if (single || !r.liquid || !(r.zv > r.zl)) return false;
+  } else {
+    std::int32_t ist = 0;
+    double zg = 0.0, zv = 0.0;
+    STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zg, w, lnphi, nullptr);
+    if (ist != 0) return false;
+    STPHSG(n, kLnPhiOnly, kVapourOnly, ist, t, p, zv, w, lnphi, nullptr);
+    if (ist != 0 || !(zv > zg)) return false;
+  }
   double dist2 = 0.0;
   for (std::size_t i = 0; i < nn; ++i) {
     const double own = w[i];
