@@ -122,6 +122,15 @@ bool vapourRootStep(std::int32_t n, double t, double p, std::span<double> w,
   return std::sqrt(std::abs(dist2)) < kTrivialReach;
 }
 
+// Whether a phase of S's answer stands on the vapour-like of its two roots (zOther is 0.0 for
+// a phase of one root).
+bool holdsVapour(const CheckState& s) {
+  for (std::size_t k = 0; k < s.planeCount; ++k) {
+    if (s.planes[k].zOther > 0.0 && s.planes[k].z > s.planes[k].zOther) return true;
+  }
+  return false;
+}
+
 // On the free-water basis, whether the vapour's and the liquid's minimisations are one: the
 // distance of the liquid kind (lower-Gibbs root at P, the trial diluted to the share s_L) and
 // that of the vapour kind (lower-Gibbs root at the vapour pressure P_v <= P) differ, at every
@@ -359,9 +368,11 @@ PlaneFinding trialsOf(CheckState& s, std::size_t self, std::uint32_t shared, boo
                    !liquidRootStep(s.n, s.t, s.p, s.trial, ref, s.liquidPotentials, s.lnphi))) {
       continue;
     }
-    // The own composition's vapour-root start: on the plain basis only.
+    // The own composition's vapour-root start: on the plain basis, for an answer without a
+    // vapour (one that holds a vapour has it as a stop of every trial).
     if (trials.root() == TrialRoot::Vapour &&
-        (s.freeWater || !vapourRootStep(s.n, s.t, s.p, s.trial, s.trialPotentials, s.lnphi))) {
+        (s.freeWater || holdsVapour(s) ||
+         !vapourRootStep(s.n, s.t, s.p, s.trial, s.trialPotentials, s.lnphi))) {
       continue;
     }
     const double pw = liquid ? s.p : k.pressure;
