@@ -123,7 +123,7 @@ bool vapourRootStep(std::int32_t n, double t, double p, std::span<double> w,
 }
 
 // Whether a phase of S's answer stands on the vapour-like of its two roots (zOther is 0.0 for
-// a phase of one root).
+// a phase of one root, which the start's step leaves alone).
 bool holdsVapour(const CheckState& s) {
   for (std::size_t k = 0; k < s.planeCount; ++k) {
     if (s.planes[k].zOther > 0.0 && s.planes[k].z > s.planes[k].zOther) return true;
@@ -368,10 +368,10 @@ PlaneFinding trialsOf(CheckState& s, std::size_t self, std::uint32_t shared, boo
                    !liquidRootStep(s.n, s.t, s.p, s.trial, ref, s.liquidPotentials, s.lnphi))) {
       continue;
     }
-    // The own composition's vapour-root start: on the plain basis, for an answer without a
-    // vapour (one that holds a vapour has it as a stop of every trial).
+    // The own composition's vapour-root start: on the plain basis, for an answer of one phase
+    // that is no vapour (the phases of a split are stops of every trial).
     if (trials.root() == TrialRoot::Vapour &&
-        (s.freeWater || holdsVapour(s) ||
+        (s.freeWater || s.planeCount > 1 || holdsVapour(s) ||
          !vapourRootStep(s.n, s.t, s.p, s.trial, s.trialPotentials, s.lnphi))) {
       continue;
     }

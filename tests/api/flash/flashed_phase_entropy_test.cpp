@@ -98,7 +98,7 @@ mixture_maps::MapSystem sourGasWithWater() {
 // sulphide; 0.03 with nitrogen, 0.12 with carbon dioxide, 0.1 of carbon dioxide with hydrogen
 // sulphide, 0.07 with hydrogen sulphide). Its water-rich liquid holds 1e-14 to 1e-30 of each
 // heavier hydrocarbon.
-mixture_maps::MapSystem condensateWithWater() {
+mixture_maps::MapSystem sixteenComponentCondensate() {
   mixture_maps::MapSystem s{"condensate", {}, {}, {}};
   for (const char* name :
        {"NITROGEN", "CARBON DIOXIDE", "HYDROGEN SULFIDE", "METHANE", "ETHANE", "PROPANE",
@@ -161,7 +161,7 @@ TEST_F(FlashedPhaseEntropy, EachPhaseHasItsOwnEntropy) {
     mixture_maps::MapState state;
   };
   const mixture_maps::MapSystem sour = sourGasWithWater();
-  const mixture_maps::MapSystem condensate = condensateWithWater();
+  const mixture_maps::MapSystem condensate = sixteenComponentCondensate();
   const mixture_maps::MapSystem acid = acidGasWithWater();
   const std::vector<double> wetCondensate{0.009,  0.018,  0.009, 0.594, 0.072, 0.045,
                                           0.027,  0.0135, 0.0135, 0.018, 0.018, 0.018,
