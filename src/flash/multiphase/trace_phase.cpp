@@ -125,14 +125,24 @@ double pairAboveMix(std::int32_t n, double t, double p, std::span<const double> 
   return above;
 }
 
+// A three-phase answer of A as heldThreePhases reads it: the feed Z, the phases X and their
+// shares BETA; HELD false where A holds none.
+struct HeldThree {
+  std::array<std::array<double, kLda>, 3> x{};
+  std::array<double, kLda> z{};
+  std::array<double, 3> beta{};
+  bool held = false;
+  explicit HeldThree(const flash::IsothermalFlash& a) : held(heldThreePhases(a, z, x, beta)) {}
+};
+
 }  // namespace
 
 TwoPhaseConvergence dropTracePhase(flash::IsothermalFlash& a) {
   constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
-  std::array<std::array<double, kLda>, 3> x{};
-  std::array<double, kLda> z{};
-  std::array<double, 3> beta{};
-  if (!heldThreePhases(a, z, x, beta)) return kUnchanged;
+  const HeldThree h(a);
+  if (!h.held) return kUnchanged;
+  const auto& x = h.x;
+  const auto& beta = h.beta;
   const auto nn = static_cast<std::size_t>(a.NCOMP);
   const auto least =
       static_cast<std::size_t>(std::min_element(beta.begin(), beta.end()) - beta.begin());
@@ -141,15 +151,15 @@ TwoPhaseConvergence dropTracePhase(flash::IsothermalFlash& a) {
   const std::size_t u = (least + 1) % 3, w = (least + 2) % 3;
   const std::size_t near = phaseGap(nn, x[least], x[u]) <= phaseGap(nn, x[least], x[w]) ? u : w;
   const std::size_t far = near == u ? w : u;
-  return tryTwoPhases(a, z, std::span<const double>(x[far].data(), nn), beta[far]);
+  return tryTwoPhases(a, h.z, std::span<const double>(x[far].data(), nn), beta[far]);
 }
 
 TwoPhaseConvergence mergePairAboveMix(flash::IsothermalFlash& a) {
   constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
-  std::array<std::array<double, kLda>, 3> x{};
-  std::array<double, kLda> z{};
-  std::array<double, 3> beta{};
-  if (!heldThreePhases(a, z, x, beta)) return kUnchanged;
+  const HeldThree h(a);
+  if (!h.held) return kUnchanged;
+  const auto& x = h.x;
+  const auto& beta = h.beta;
   const std::int32_t n = a.NCOMP;
   const auto nn = static_cast<std::size_t>(n);
   for (std::size_t far = 0; far < 3; ++far) {
@@ -161,7 +171,7 @@ TwoPhaseConvergence mergePairAboveMix(flash::IsothermalFlash& a) {
                      std::span<const double>(x[w].data(), nn), beta[u], beta[w]);
     if (!std::isfinite(above) || above < 0.0) continue;
     const TwoPhaseConvergence merged =
-        tryTwoPhases(a, z, std::span<const double>(x[far].data(), nn), beta[far]);
+        tryTwoPhases(a, h.z, std::span<const double>(x[far].data(), nn), beta[far]);
     if (merged != kUnchanged) return merged;
   }
   return kUnchanged;

@@ -66,16 +66,6 @@ Real entropyDeparture(const mixture_maps::MapSystem& s, double t, double p,
   return (hRes - kR * t * g) / t;
 }
 
-// The interaction parameters k(i, j) of N components, row by row below the diagonal (j < i).
-template <class Rule>
-std::vector<double> pairParameters(std::size_t n, Rule k) {
-  std::vector<double> out;
-  for (std::size_t i = 1; i < n; ++i) {
-    for (std::size_t j = 0; j < i; ++j) out.push_back(k(i, j));
-  }
-  return out;
-}
-
 // A sour gas with water: hydrogen sulphide, carbon dioxide, methane, ethane, n-heptane,
 // n-decane, water (k 0.5 of water with the hydrocarbons, 0.2 with carbon dioxide, 0.04 with
 // hydrogen sulphide).
@@ -85,7 +75,7 @@ mixture_maps::MapSystem sourGasWithWater() {
                            "N-DECANE", "WATER"}) {
     s.components.push_back(fixtures::publishedComponent(name));
   }
-  s.kij = pairParameters(s.components.size(), [](std::size_t i, std::size_t j) {
+  s.kij = mixture_maps::packedPairs(s.components.size(), [](std::size_t i, std::size_t j) {
     if (i == 6) return j == 0 ? 0.04 : (j == 1 ? 0.2 : 0.5);
     if (j == 0) return i == 1 ? 0.1 : 0.07;
     return j == 1 ? 0.12 : 0.0;
@@ -108,7 +98,7 @@ mixture_maps::MapSystem sixteenComponentCondensate() {
                                ? exports_test::hexadecane()
                                : fixtures::publishedComponent(name));
   }
-  s.kij = pairParameters(s.components.size(), [](std::size_t i, std::size_t j) {
+  s.kij = mixture_maps::packedPairs(s.components.size(), [](std::size_t i, std::size_t j) {
     if (i == 15) return j == 2 ? 0.04 : 0.5;
     if (j == 0) return 0.03;
     if (j == 1) return i == 2 ? 0.1 : 0.12;

@@ -37,6 +37,16 @@ struct MapSystem {
   std::vector<MapState> states;
 };
 
+// Packed pair coefficients (MapSystem::kij) of N components from a rule k(i, j), j < i.
+template <class Rule>
+std::vector<double> packedPairs(std::size_t n, Rule rule) {
+  std::vector<double> k;
+  for (std::size_t i = 1; i < n; ++i) {
+    for (std::size_t j = 0; j < i; ++j) k.push_back(rule(i, j));
+  }
+  return k;
+}
+
 // Whether the environment asks for the long maps (VENDRAKOL_STATE_MAPS=full).
 inline bool fullMaps() {
   const char* v = std::getenv("VENDRAKOL_STATE_MAPS");

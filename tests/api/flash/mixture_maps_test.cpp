@@ -83,16 +83,6 @@ void addBoundaryStates(MapSystem& s, double t, const std::vector<double>& z, dou
   }
 }
 
-// Packed pair coefficients of N components from a rule k(i, j), j < i.
-template <class Rule>
-std::vector<double> pairs(std::size_t n, Rule rule) {
-  std::vector<double> k;
-  for (std::size_t i = 1; i < n; ++i) {
-    for (std::size_t j = 0; j < i; ++j) k.push_back(rule(i, j));
-  }
-  return k;
-}
-
 MapSystem carbonDioxidePropaneWater() {
   MapSystem s{"CO2/C3/H2O", components({"CARBON DIOXIDE", "PROPANE", "WATER"}),
               {0.135, 0.2, 0.5}, {}};
@@ -156,7 +146,7 @@ MapSystem condensateWithWater() {
   MapSystem s{"condensate",
               components({"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE",
                           "N-BUTANE", "N-PENTANE", "N-HEPTANE", "N-DECANE", "WATER"}),
-              pairs(10,
+              mixture_maps::packedPairs(10,
                     [](std::size_t i, std::size_t j) {
                       if (i == 9) return 0.5;
                       if (j == 1) return 0.12;
@@ -200,7 +190,7 @@ MapSystem carbonDioxideEthane() {
 MapSystem richGas() {
   MapSystem s{"rich gas",
               components({"METHANE", "ETHANE", "PROPANE", "N-BUTANE", "N-PENTANE", "N-HEXANE"}),
-              pairs(6, [](std::size_t, std::size_t) { return 0.0; }),
+              mixture_maps::packedPairs(6, [](std::size_t, std::size_t) { return 0.0; }),
               {}};
   const std::vector<double> z{0.62, 0.12, 0.10, 0.08, 0.05, 0.03};
   const std::vector<double> ts = fullMaps()
