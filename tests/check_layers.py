@@ -5,7 +5,7 @@ Four checks:
   includes  a file under src/<layer>/ or tests/<layer>/ includes no header of a layer listed
             after its own (quoted or angle-bracket includes; a quoted one is resolved first
             beside the including file, "../" steps included, then against src/ and tests/,
-            which are both on the include path); a file of a layer's library
+            which are both on the include path, "../" steps followed there too); a file of a layer's library
             includes no header of src/ that lies outside every layer (the library's start,
             the exported calls: they sit above every layer). The fixture builder
             (tests/fixtures/) belongs to no layer: the tests of every layer use it, so it may
@@ -75,7 +75,10 @@ def resolved_include(root, path, bracket, included):
     candidates = []
     if bracket == '"':
         candidates.append(Path(os.path.normpath(path.parent / included)))
-    candidates += [root / "src" / included, root / "tests" / included]
+    # The compiler follows "../" steps inside a path found on the include path as well: a
+    # path that climbs out of one layer's folder into another's is judged by where it lands.
+    candidates += [Path(os.path.normpath(root / "src" / included)),
+                   Path(os.path.normpath(root / "tests" / included))]
     for candidate in candidates:
         if candidate.is_file():
             for top in ("src", "tests"):
@@ -243,6 +246,8 @@ PLANTS = (
      '"{high}/{high_leaf}_test_support.hpp'),
     ("tests/fixtures/beside.cpp", '#include "beside_support.hpp"\n', '"beside_support.hpp'),
     ("src/{low}/relative.cpp", '#include "../{high}/upward.hpp"\n', '"../{high}/upward.hpp'),
+    ("src/{low}/climbing.cpp", '#include "{low}/../{high}/upward.hpp"\n',
+     '"{low}/../{high}/upward.hpp'),
     ("tests/{low}/relative_test.cpp", '#include "../../src/{high}/upward.hpp"\n',
      '"../../src/{high}/upward.hpp'),
     ("tests/support/phase_judge.cpp", '#include <cmath>\n#include "support/phase_judge.hpp"\n'
