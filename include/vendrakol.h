@@ -514,9 +514,20 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * flash fails (-101) where no answer it finds passes the check; where its own stability test
  * failed and the check finds the feed stable, the feed is the answer. Either refusal of the
  * Gibbs flash writes " **** FLASGB  -  GIBBS FLASH FAILED ****".
- * Both flashes label the phases of a split alike: a phase that the equation's phase
- * identification calls a vapour is reported in the V words, whichever flash found it, and
- * of a vapour and a liquid the V words hold the lighter one (near a critical point). With
+ * Names of the phases. On every checked route (below) one rule names the phases of every
+ * answer, whichever flash found them, as the last step before the balance: a single phase by
+ * the equation's phase identification (the root of least Gibbs energy where the cubic has
+ * two; where it has one, the phase's pseudo-critical estimate, P/Pc against its reduced
+ * pseudo vapour pressure), so that one fluid has one name on every switch; of two phases, a
+ * vapour-like one beside a liquid-like one is the vapour, and of two vapour-like phases the
+ * lighter by mass density; of two liquid-like phases the lighter is the vapour where it has
+ * one real root, its pseudo-critical estimate lies within a factor of 2 of its line and, beside
+ * a liquid of more than 0.9 of one component, the side of its own saturation does not call it
+ * a liquid (a dense gas beside water or beside a heavy oil), else both are liquids (a set
+ * without liquid-liquid K-values then refuses the state, -110); of three phases the lightest
+ * vapour-like one is the vapour (where none is, the lightest). A fluid of one real root beside
+ * a liquid of more than 0.9 of one component, its estimate in doubt, is named by the side of
+ * its own saturation where that tells one. With
  * switch 45 the dew and bubble point searches (types 4-7) run their trial flashes on the
  * two-phase flash's K-value loop, which gives the incipient phase's K-values they follow
  * (the Gibbs flash gives K = 1 for one phase), and the point they find is confirmed by Gibbs
@@ -537,7 +548,8 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *   fails is first solved again from the composition that refuted it; what is returned is
  *   what passed.
  * - -110 (UFLSH 10) means the stable state holds a second liquid and the method set names no
- *   liquid-liquid K-values to report it with.
+ *   liquid-liquid K-values to report it with: two phases the naming rule (above) calls
+ *   liquids, or a liquid the check's trial shows beside them.
  * - -101 (UFLSH 1; besides its causes listed below) means that neither the route's flashes
  *   nor the flash that answers after them (the Gibbs flash, or the free-water flash for a
  *   feed the set decants water from; none under switch 45, whose Gibbs flash is the route's

@@ -117,6 +117,11 @@ bool flashnEndedOnOneSide();
 //           and settled from the check's trial as Settle settles an answer, but only its
 //           reason is told: SecondLiquid where the stable state holds a second liquid the set
 //           names no liquid-liquid K-values for, else Unstable. A is not changed.
+//   Name    the names of the answer's phases by the one rule of the checked routes, the exit's
+//           step after the judgement: Settled where phases changed places (or a vapour and a
+//           liquid became two liquids), SecondLiquid where the rule names two liquids the set
+//           cannot report, Unstable where two liquids' vapour could not be evaluated, Stable
+//           where the names stand, Untested for a set or model (free water) it does not name.
 // Verdicts:
 //   Stable        the answer is an equilibrium of the model
 //   Settled       the answer in A was changed and the changed answer stands (Settle only): a
@@ -131,7 +136,7 @@ bool flashnEndedOnOneSide();
 //   Untested      the set's K-values are not the test's equation of state, or the slot is
 //                 empty
 enum class SplitVerdict { Stable, Settled, Unstable, SecondLiquid, Untested };
-enum class SplitCheckMode { Judge, Settle, Refused };
+enum class SplitCheckMode { Judge, Settle, Refused, Name };
 SplitVerdict throughSplitCheckSlot(IsothermalFlash& a, SplitCheckMode mode);
 
 // Whether the answer check models the current method set (its K-values, and its liquid-liquid

@@ -655,6 +655,33 @@ void judgeAtExit(IsothermalFlash& a, const RouterSet& set, const EntryValues& en
   tellSecondLiquid(a, set.liquidLiquid, set.vle, set.lle);
 }
 
+// The names of a solved answer's phases at its own T and P on a checked route: one rule,
+// whichever flash or fallback answered (the three-phase flash named a supercritical single
+// phase a vapour that the compare mode, the positive and Gibbs flashes named a liquid, and
+// the default flash's liquid split was the three-phase and Gibbs flashes' vapour and liquid).
+// An answer the rule names two liquids in a set without liquid-liquid K-values is refused for
+// a second liquid (-110 through VFLASH).
+void nameAtExit(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid) {
+  if (a.IFFAIL != kFlashSolved || !atState(a)) return;
+  switch (flashAlgorithms().splitCheck(a, SplitCheckMode::Name)) {
+    case SplitVerdict::SecondLiquid:
+      refuseForSecondLiquid();
+      refuseAnswer(a, entry, liquidLiquid, "A SECOND LIQUID THE SET CANNOT REPRESENT");
+      return;
+    case SplitVerdict::Unstable:
+      refuseAnswer(a, entry, liquidLiquid, "TWO LIQUIDS WITHOUT A VAPOUR ESTIMATE");
+      return;
+    case SplitVerdict::Settled:
+      // The phases changed places: a mark that FLASHT closed its own split by DRICE no longer
+      // describes them.
+      FLSTAT.closedByDrice() = 0;
+      FLWKTB.JFLNEW = 0;
+      return;
+    default:
+      return;
+  }
+}
+
 // The two liquids of a solved answer's split come back in one order, whichever flash split them
 // (the three-phase flash of a set in single-pass K-value mode returned them the other way round
 // from the compare mode, the positive flash and the Gibbs flash). An answer with free water
@@ -738,6 +765,7 @@ void FLASTP(IsothermalFlash& a) {
   // the exported flashes hold every route's phases to the balance.)
   if (routerChecksAnswers()) {
     judgeAtExit(a, set, entry, !checkedAlready, run.familyRan, threshold, threePhaseLevel);
+    nameAtExit(a, entry, set.liquidLiquid);
   }
   // 18c. The two liquids of a split in the one order every route gives them.
   orderSplitLiquids(a, set.liquidLiquid);

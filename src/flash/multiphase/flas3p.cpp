@@ -650,7 +650,7 @@ void FLAS3P(IsothermalFlash& a, const flash::ThreePhaseWork& work, std::int32_t&
   // 3. The outer K-value loop first, then the driver; on failure (17) the entry state.
   const FramedResult r = runFramed(a, &FLAS3B, a.IDEBUG, driver, true);
   if (a.IFFAIL == 0) {
-    orientVapourLiquid(a);
+    nameVapourLiquid(a);
     lightestPhaseAsVapour(a);
   }
   if (!r.driverRan) {

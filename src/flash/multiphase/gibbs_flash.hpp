@@ -58,7 +58,8 @@ struct PhaseIdentity {
   bool vapour = false;
   double z = 0.0;
   double molarMass = 0.0;  // kg/kmol; 0.0 where a component present has no molecular weight
-  bool oneRoot = false;    // the cubic has one real root there: the pseudo-critical estimate decided
+  bool oneRoot = false;  // the cubic has one real root there: the pseudo-critical estimate decided
+  bool bySide = false;   // named by the side of its own saturation (saturationSide)
 };
 
 // Whether phase A is lighter than phase B at one T and P, A's compressibility factor ZA and
@@ -115,6 +116,29 @@ enum class FluidSide { Vapour, Liquid, Undecided };
 FluidSide saturationSide(std::int32_t n, double t, double p, std::span<const double> w,
                          std::span<const double> beside);
 
+// How the naming rule names two phases of one answer.
+enum class PairName {
+  FirstVapour,   // the first phase is the vapour, the second a liquid
+  SecondVapour,  // the second phase is the vapour, the first a liquid
+  TwoLiquids,    // both are liquids
+  Unnamed,       // the equation could not evaluate a phase: the places stand
+};
+
+// The one rule that names the phases of every answer of two phases at T (K) and P (kPa), A and
+// B (N mole fractions each), whichever flash found them:
+// - each phase by its identity (identifyPhase); a fluid of one real root whose pseudo-critical
+//   estimate is in doubt, beside a liquid of more than 0.9 of one component, by the side of its
+//   own saturation where that tells one (saturationSide);
+// - a vapour-like phase beside a liquid-like one is the vapour; of two vapour-like phases the
+//   lighter (lighterPhase, by mass density);
+// - of two liquid-like phases, the lighter is the vapour where it has one real root, its
+//   pseudo-critical estimate is in doubt (pseudoCriticalBeyondDoubt false) and its saturation's
+//   side did not name it a liquid: a dense gas beside a liquid (carbon dioxide at 310 K and
+//   9000 kPa beside an n-hexadecane liquid, the gas of a wet gas beside its water); else both
+//   are liquids (a hydrocarbon liquid beside water, far above its pseudo vapour pressure).
+PairName namePair(std::int32_t n, double t, double p, std::span<const double> a,
+                  std::span<const double> b);
+
 // How putLabelledSplit reported a split.
 enum class SplitLabel {
   VapourLiquid,  // a vapour in Y, a liquid in X
@@ -123,47 +147,34 @@ enum class SplitLabel {
   Failed,        // two liquids whose vapour could not be evaluated (keepTwoLiquids)
 };
 
-// The one rule by which every multiphase answer of two phases is labelled (the Gibbs flash's
-// split, the router's settled split, the three-phase flash's vapour-liquid answer): the split
-// of A's feed into X and Y (NC mole fractions each, Y with the share FRAC) put into A by the
-// phases' identity (identifyPhase):
-// - both liquids: the two-liquid answer (keepTwoLiquids, liquid 1 first by firstLiquid, the
+// A split of A's feed into X and Y (NC mole fractions each, Y with the share FRAC) put into A
+// by the naming rule (namePair):
+// - two liquids: the two-liquid answer (keepTwoLiquids, liquid 1 first by firstLiquid, the
 //   vapour they would form from STARTK), or SecondLiquid where the set names no liquid-liquid
 //   K-value method;
-// - otherwise a vapour and a liquid: the vapour-like phase in Y (X when only X is vapour-like;
-//   of two vapour-like phases the lighter by lighterPhase), its share FVAPOR,
+// - otherwise a vapour and a liquid: the vapour in Y, its share FVAPOR,
 //   FLIQHC = FTOTLQ = 1 - FVAPOR, XK = Y/X, MPFRC1 = MPFRC2 = -1. A phase the equation
 //   cannot evaluate counts as labelled by its place (Y the vapour).
-// In a set with liquid-liquid K-values, where one phase is a liquid of more than 0.9 of one
-// component and the other has one real root and a pseudo-critical estimate in doubt
-// (pseudoCriticalBeyondDoubt false), that other phase is a vapour or a liquid by the
-// side of its own saturation it lies on (saturationSide), where that tells one: the
-// pseudo-critical estimate named a hydrocarbon liquid at its bubble point beside water a
-// vapour and a gas at its dew point beside water a liquid, near the hydrocarbons' critical
-// point, and the vapour fraction jumped at the top of the three-phase region.
 // X and Y must not be A's own arrays.
 SplitLabel putLabelledSplit(flash::IsothermalFlash& a, std::span<const double> x,
                             std::span<const double> y, double frac, std::span<const double> startK);
 
-// The phases of the three-phase flash's answer A labelled as the Gibbs flash labels its split.
-// A two-liquid answer (no vapour or free water, both shares MPFRC1, MPFRC2 positive) one of
-// whose liquids identifyPhase calls a vapour becomes the vapour-liquid answer of the same
-// split (that liquid in Y, its share in FVAPOR, the other in X, MPFRC1 = MPFRC2 = -1, XK =
-// Y/X). A vapour-liquid answer (a vapour in Y with its fraction FVAPOR, one liquid in X, no
-// second liquid or free water) gets its phases on the sides putLabelledSplit gives them:
-// where identifyPhase calls X a vapour and Y a liquid (a split can converge with its phases
-// in either place, and the liquid of a heavy solvent swollen with carbon dioxide has the
-// larger compressibility factor of the two), or, where it calls both the same, where X is the
-// lighter (lighterPhase: by mass density), Y and X change places, FVAPOR and FLIQHC
-// (= FTOTLQ) change places and XK becomes X/Y. Any other answer, or one the equation cannot
-// evaluate, is left alone. (A vapour-liquid answer both of whose phases identifyPhase calls
-// liquids, a dense hydrocarbon phase beside water, stays a vapour and a liquid, where the
-// Gibbs flash reports two liquids: the dew and bubble point searches through this flash, and
-// the flashes that confirm their points, follow the phase in the vapour's place.) In a set
-// with liquid-liquid K-values, a fluid of one real root beside a nearly pure liquid (water
-// beside hydrocarbons) is named by its own saturation's side (saturationSide) where that tells
-// one, in this answer as in putLabelledSplit's.
-void orientVapourLiquid(flash::IsothermalFlash& a);
+// What nameVapourLiquid did with an answer.
+enum class AnswerNames {
+  Unchanged,   // the phases were named by the rule already, or the rule cannot name them
+  Renamed,     // the phases changed places
+  TwoLiquids,  // a vapour and a liquid that the rule names two liquids: left as they are
+};
+
+// The phases of a two-phase answer A named by the rule (namePair). A two-liquid answer (no
+// vapour or free water, both shares MPFRC1, MPFRC2 positive) one of whose liquids the rule
+// names the vapour becomes the vapour-liquid answer of the same split (that liquid in Y, its
+// share in FVAPOR, the other in X, MPFRC1 = MPFRC2 = -1, XK = Y/X). A vapour-liquid answer (a
+// vapour in Y with its fraction FVAPOR, one liquid in X, no second liquid or free water) whose
+// X the rule names the vapour has Y and X change places, FVAPOR and FLIQHC (= FTOTLQ) too, and
+// XK becomes X/Y; one the rule names two liquids is left as it is (TwoLiquids). Any other
+// answer, or one the equation cannot evaluate, is left alone.
+AnswerNames nameVapourLiquid(flash::IsothermalFlash& a);
 
 // Whether liquid A (mole fractions) is liquid 1 of the pair A, B of the feed Z, as the
 // liquid-liquid split of the K-value engine orders a pair: by the set's key components when

@@ -88,11 +88,10 @@ constexpr double kNearlyPureLiquid = 0.9;
 // the fluid's own saturation decide.
 constexpr double kEstimateBeyondDoubt = 2.0;
 
-// A fluid beside a nearly pure liquid in a set with liquid-liquid K-values (phases A and B of
-// one answer, of identities IA and IB): where one is a liquid holding more than
-// kNearlyPureLiquid of one component and the other a fluid of one real root whose
-// pseudo-critical estimate is in doubt, the fluid is named by the side of its own saturation it
-// lies on (saturationSide), where that tells one.
+// A fluid beside a nearly pure liquid (phases A and B of one answer, of identities IA and
+// IB): where one is a liquid holding more than kNearlyPureLiquid of one component and the
+// other a fluid of one real root whose pseudo-critical estimate is in doubt, the fluid is named
+// by the side of its own saturation it lies on (saturationSide), where that tells one.
 // The pseudo-critical estimate named the hydrocarbons beside water across the top of the
 // three-phase region either way: a gas at its dew point a liquid (propane / n-butane / water
 // at 400 K and 4000 kPa, which the Gibbs flash reported as two liquids) and a liquid at its
@@ -104,21 +103,23 @@ constexpr double kEstimateBeyondDoubt = 2.0;
 // lighter, and so named a vapour the liquid of 0.8 n-heptane beside water (ethane / n-heptane
 // / water at 350-420 K and 9000 kPa, some 620 kg/m3, P/Pc 2.8, far above its reduced pseudo
 // vapour pressure), where the compare mode names it the liquid beside a second liquid.
+// The rule is the same whether or not the set names liquid-liquid K-values: a set without
+// them refuses two liquids, so a name that depended on the set made one fluid a vapour in
+// one set and a second liquid in the other.
 void nameFluidBesideLiquid(std::int32_t n, double t, double p, std::span<const double> a,
                            PhaseIdentity& ia, std::span<const double> b, PhaseIdentity& ib) {
-  if (!ia.evaluated || !ib.evaluated ||
-      !flash::hasCode(methods::MSPTRS.classes(kLabelLiquidLiquidLevel).code)) {
-    return;
-  }
+  if (!ia.evaluated || !ib.evaluated) return;
   const auto nearlyPure = [](std::span<const double> x, const PhaseIdentity& id) {
-    return !id.vapour && std::any_of(x.begin(), x.end(),
-                                     [](double e) { return e > kNearlyPureLiquid; });
+    return !id.vapour &&
+           std::any_of(x.begin(), x.end(), [](double e) { return e > kNearlyPureLiquid; });
   };
   const auto name = [&](std::span<const double> fluid, PhaseIdentity& id,
                         std::span<const double> beside) {
     if (!id.oneRoot || pseudoCriticalBeyondDoubt(n, t, p, fluid)) return;
     const FluidSide side = saturationSide(n, t, p, fluid, beside);
-    if (side != FluidSide::Undecided) id.vapour = side == FluidSide::Vapour;
+    if (side == FluidSide::Undecided) return;
+    id.vapour = side == FluidSide::Vapour;
+    id.bySide = true;
   };
   const bool aPure = nearlyPure(a, ia), bPure = nearlyPure(b, ib);
   if (aPure && !bPure) {
@@ -269,15 +270,32 @@ bool keepTwoLiquids(flash::IsothermalFlash& a, std::span<const double> x1,
   return true;
 }
 
+PairName namePair(std::int32_t n, double t, double p, std::span<const double> a,
+                  std::span<const double> b) {
+  PhaseIdentity ia = identifyPhase(n, t, p, a);
+  PhaseIdentity ib = identifyPhase(n, t, p, b);
+  if (!ia.evaluated || !ib.evaluated) return PairName::Unnamed;
+  nameFluidBesideLiquid(n, t, p, a, ia, b, ib);
+  if (ia.vapour != ib.vapour) return ia.vapour ? PairName::FirstVapour : PairName::SecondVapour;
+  const bool aLighter = lighterPhase(ia, ib);
+  const PairName lighter = aLighter ? PairName::FirstVapour : PairName::SecondVapour;
+  if (ia.vapour) return lighter;
+  // Both liquid-like: two liquids, unless the lighter is a dense fluid of one real root that
+  // neither its pseudo-critical estimate (in doubt) nor its own saturation's side names a
+  // liquid: the gas beside the liquid it is in equilibrium with.
+  const PhaseIdentity& light = aLighter ? ia : ib;
+  if (light.oneRoot && !light.bySide && !pseudoCriticalBeyondDoubt(n, t, p, aLighter ? a : b)) {
+    return lighter;
+  }
+  return PairName::TwoLiquids;
+}
+
 SplitLabel putLabelledSplit(flash::IsothermalFlash& a, std::span<const double> x,
                             std::span<const double> y, double frac,
                             std::span<const double> startK) {
   const std::size_t nc = std::min({labelledCount(a.NCOMP), x.size(), y.size()});
-  PhaseIdentity ix = identifyPhase(a.NCOMP, a.state->T, a.state->P, x);
-  PhaseIdentity iy = identifyPhase(a.NCOMP, a.state->T, a.state->P, y);
-  nameFluidBesideLiquid(a.NCOMP, a.state->T, a.state->P, x.first(nc), ix, y.first(nc), iy);
-  const bool evaluated = ix.evaluated && iy.evaluated;
-  if (evaluated && !ix.vapour && !iy.vapour) {
+  const PairName name = namePair(a.NCOMP, a.state->T, a.state->P, x.first(nc), y.first(nc));
+  if (name == PairName::TwoLiquids) {
     if (!flash::hasCode(methods::MSPTRS.classes(kLabelLiquidLiquidLevel).code)) {
       return SplitLabel::SecondLiquid;
     }
@@ -286,8 +304,8 @@ SplitLabel putLabelledSplit(flash::IsothermalFlash& a, std::span<const double> x
                ? SplitLabel::TwoLiquids
                : SplitLabel::Failed;
   }
-  // The vapour in Y: X when only X is vapour-like, the lighter of two vapour-like phases.
-  const bool swap = evaluated && ix.vapour && (!iy.vapour || lighterPhase(ix, iy));
+  // The vapour in Y: X where the rule names X the vapour; a pair it cannot name stays put.
+  const bool swap = name == PairName::FirstVapour;
   const std::span<const double> vapour = swap ? x : y, liquid = swap ? y : x;
   for (std::size_t i = 0; i < nc; ++i) {
     a.X[i] = liquid[i];
@@ -305,23 +323,22 @@ SplitLabel putLabelledSplit(flash::IsothermalFlash& a, std::span<const double> x
 namespace {
 
 // A two-liquid answer (no vapour, both shares positive, no free water) one of whose liquids
-// identifyPhase calls a vapour becomes the vapour-liquid answer of the same split: that
-// phase in Y with its share as FVAPOR, the other in X, no liquid split. Returns whether it did.
+// namePair names a vapour becomes the vapour-liquid answer of the same split: that phase in Y
+// with its share as FVAPOR, the other in X, no liquid split. Returns whether it did.
 bool vapourOfTwoLiquids(flash::IsothermalFlash& a) {
   const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
   if (a.state->FVAPOR > 0.0 || a.state->FWATER > 0.0 || !(m1 > 0.0 && m2 > 0.0)) return false;
   const std::size_t n = static_cast<std::size_t>(std::max(a.NCOMP, 0));
   const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(n);
   const std::span<const double> x1 = kept.FWX1.first(n), x2 = kept.FWX2.first(n);
-  PhaseIdentity id1 = identifyPhase(a.NCOMP, a.state->T, a.state->P, x1);
-  PhaseIdentity id2 = identifyPhase(a.NCOMP, a.state->T, a.state->P, x2);
-  nameFluidBesideLiquid(a.NCOMP, a.state->T, a.state->P, x1, id1, x2, id2);
-  if (!id1.evaluated || !id2.evaluated || id1.vapour == id2.vapour) return false;
+  const PairName name = namePair(a.NCOMP, a.state->T, a.state->P, x1, x2);
+  if (name != PairName::FirstVapour && name != PairName::SecondVapour) return false;
+  const bool first = name == PairName::FirstVapour;
   const std::span<double> x = a.X.first(n), y = a.Y.first(n), k = a.XK.first(n);
-  std::copy_n((id1.vapour ? x1 : x2).begin(), n, y.begin());
-  std::copy_n((id1.vapour ? x2 : x1).begin(), n, x.begin());
+  std::copy_n((first ? x1 : x2).begin(), n, y.begin());
+  std::copy_n((first ? x2 : x1).begin(), n, x.begin());
   for (std::size_t i = 0; i < n; ++i) k[i] = x[i] > 0.0 ? y[i] / x[i] : k[i];
-  a.state->FVAPOR = a.state->FLIQHC * (id1.vapour ? m1 : m2);
+  a.state->FVAPOR = a.state->FLIQHC * (first ? m1 : m2);
   a.state->FLIQHC = 1.0 - a.state->FVAPOR;
   a.state->FTOTLQ = a.state->FLIQHC;
   flash::MPFRC1() = -1.0;
@@ -331,26 +348,27 @@ bool vapourOfTwoLiquids(flash::IsothermalFlash& a) {
 
 }  // namespace
 
-void orientVapourLiquid(flash::IsothermalFlash& a) {
-  vapourOfTwoLiquids(a);
+AnswerNames nameVapourLiquid(flash::IsothermalFlash& a) {
+  if (vapourOfTwoLiquids(a)) return AnswerNames::Renamed;
   const double v = a.state->FVAPOR;
-  if (!(v > 0.0 && v < 1.0) || a.state->FWATER > 0.0) return;
-  if (flash::MPFRC1() > 0.0 && flash::MPFRC2() > 0.0) return;
+  if (!(v > 0.0 && v < 1.0) || a.state->FWATER > 0.0) return AnswerNames::Unchanged;
+  if (flash::MPFRC1() > 0.0 && flash::MPFRC2() > 0.0) return AnswerNames::Unchanged;
   const std::size_t n = static_cast<std::size_t>(std::max(a.NCOMP, 0));
   const std::span<double> x = a.X.first(n), y = a.Y.first(n), k = a.XK.first(n);
-  PhaseIdentity vapour = identifyPhase(a.NCOMP, a.state->T, a.state->P, y);
-  PhaseIdentity liquid = identifyPhase(a.NCOMP, a.state->T, a.state->P, x);
-  nameFluidBesideLiquid(a.NCOMP, a.state->T, a.state->P, y, vapour, x, liquid);
-  if (!vapour.evaluated || !liquid.evaluated) return;
-  // The phases' identity decides where it tells them apart; else the lighter in Y.
-  const bool swap =
-      vapour.vapour != liquid.vapour ? liquid.vapour : lighterPhase(liquid, vapour);
-  if (!swap) return;
+  switch (namePair(a.NCOMP, a.state->T, a.state->P, y, x)) {
+    case PairName::SecondVapour:
+      break;
+    case PairName::TwoLiquids:
+      return AnswerNames::TwoLiquids;
+    default:
+      return AnswerNames::Unchanged;
+  }
   std::swap_ranges(x.begin(), x.end(), y.begin());
   for (std::size_t i = 0; i < n; ++i) k[i] = x[i] > 0.0 ? y[i] / x[i] : k[i];
   a.state->FVAPOR = 1.0 - v;
   a.state->FLIQHC = v;
   a.state->FTOTLQ = v;
+  return AnswerNames::Renamed;
 }
 
 }  // namespace multiphase

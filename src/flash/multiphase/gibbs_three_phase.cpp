@@ -604,11 +604,10 @@ bool lightestPhaseAsVapour(flash::IsothermalFlash& a) {
   PhaseRows x;
   std::array<PhaseIdentity, kGibbsPhases> ids{};
   std::array<double, kGibbsPhases> zf{};
-  // A vapour-like vapour stays where the flash put it: told before the liquids are read. The
-  // vapour normalised here is the one heldThreePhases gives, bit for bit.
+  // The vapour normalised here is the one heldThreePhases gives, bit for bit.
   if (!checkNormalised(nn, a.Y.first(nn), x[0])) return false;
   ids[0] = identifyPhase(n, a.state->T, a.state->P, phase(x[0]));
-  if (!ids[0].evaluated || ids[0].vapour) return false;
+  if (!ids[0].evaluated) return false;
   zf[0] = ids[0].z;
   std::array<double, kGibbsPhases> beta{};
   if (!heldThreePhases(a, z, x, beta)) return false;

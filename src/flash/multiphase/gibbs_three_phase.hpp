@@ -80,14 +80,15 @@ enum class ThreePhaseConvergence {
 };
 ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a);
 
-// A three-phase answer of A (as heldThreePhases reads it) whose vapour is not vapour-like
-// (identifyPhase) while a liquid is vapour-like or lighter (a larger compressibility factor)
-// is put again with the phase the Gibbs flash reports as its vapour (the lightest vapour-like
-// phase, or where none is vapour-like the lightest phase) in the vapour's words, the other two
+// A three-phase answer of A (as heldThreePhases reads it) whose vapour is not the lightest
+// vapour-like phase (identifyPhase, lighterPhase), or where none is vapour-like not the
+// lightest phase, is put again with that phase in the vapour's words, the other two
 // as its liquids 1 and 2 (firstLiquid), the phases and amounts as they were: the three-phase
 // flash called a dense nitrogen-rich liquid (0.96 nitrogen) its vapour beside a lighter
-// ethane-rich liquid (Peng-Robinson nitrogen / ethane / carbon dioxide at 110 K and 2000 kPa).
-// Returns whether it did. Allocates nothing.
+// ethane-rich liquid (Peng-Robinson nitrogen / ethane / carbon dioxide at 110 K and 2000 kPa),
+// and kept a vapour-like vapour beside a lighter vapour-like phase that the Gibbs flash, the
+// compare mode and the positive flash reported as the vapour. Returns whether it did. Allocates
+// nothing.
 bool lightestPhaseAsVapour(flash::IsothermalFlash& a);
 
 }  // namespace multiphase

@@ -12,6 +12,7 @@
 
 #include "flash/flash.hpp"
 #include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/answer_names.hpp"
 #include "flash/multiphase/free_water_check.hpp"
 #include "flash/multiphase/free_water_convergence.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
@@ -271,24 +272,6 @@ std::span<const AnswerPhase> singlePhaseAsFeed(const flash::IsothermalFlash& a,
   return std::span<const AnswerPhase>(held.data(), k);
 }
 
-// Whether A's answer is a vapour and a liquid that are both liquids by the phases' identity
-// (identifyPhase, as every split the check settles is labelled) in a set that names no
-// liquid-liquid K-values: a second liquid the set cannot represent, whichever flash called
-// one of them its vapour.
-bool twoLiquidsAsVapour(const flash::IsothermalFlash& a) {
-  const double v = a.state->FVAPOR;
-  if (setHasLiquidLiquid() || !(v > 0.0 && v < 1.0) || a.state->FWATER > 0.0 ||
-      (flash::MPFRC1() > 0.0 && flash::MPFRC2() > 0.0)) {
-    return false;
-  }
-  const auto n = static_cast<std::size_t>(a.NCOMP);
-  const PhaseIdentity vapour = identifyPhase(a.NCOMP, a.state->T, a.state->P, a.Y.first(n));
-  if (!vapour.evaluated || vapour.vapour) return false;
-  const PhaseIdentity liquid = identifyPhase(a.NCOMP, a.state->T, a.state->P, a.X.first(n));
-  return liquid.evaluated && !liquid.vapour;
-}
-
-
 // The verdict on a free-water answer in A (the set decants water from a feed that holds some).
 // Settling, two hydrocarbon liquids of the default flash beside free water are first put in
 // the model's words: a vapour and one liquid, or, beside a vapour, one liquid of their sum. A
@@ -379,10 +362,7 @@ flash::SplitVerdict equationVerdict(flash::IsothermalFlash& a, flash::SplitCheck
   }
   switch (j.check.verdict) {
     case AnswerVerdict::Stable:
-      if (twoLiquidsAsVapour(a)) return flash::SplitVerdict::SecondLiquid;
-      // Three phases in the words the Gibbs flash gives them: the default flash called a
-      // dense nitrogen-rich liquid its vapour beside a lighter liquid.
-      if (settling && lightestPhaseAsVapour(a)) return flash::SplitVerdict::Settled;
+      // The phases' names are the exit's last step (nameAnswer), whichever flash answered.
       return converged == TwoPhaseConvergence::Converged ? flash::SplitVerdict::Settled
                                                          : flash::SplitVerdict::Stable;
     case AnswerVerdict::Untested:
@@ -413,6 +393,9 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
   // let through unchecked.
   if (a.NCOMP > kStabilityComponents) return flash::SplitVerdict::Unstable;
   if (mode == flash::SplitCheckMode::Refused) return failedFeedVerdict(a);
+  if (mode == flash::SplitCheckMode::Name) {
+    return freeWaterModel(a) ? flash::SplitVerdict::Untested : nameAnswer(a);
+  }
   if (freeWaterModel(a)) return freeWaterVerdict(a, mode);
   return equationVerdict(a, mode);
 }

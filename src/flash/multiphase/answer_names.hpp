@@ -1,0 +1,26 @@
+// The names of a checked answer's phases: which phase goes in the vapour's words, which in
+// the liquid's and which in the second liquid's, by one rule whichever flash found them.
+#pragma once
+
+#include "flash/algorithms.hpp"
+#include "flash/flash.hpp"
+
+namespace multiphase {
+
+// The phases of A's answer (on the equation's basis, no free water) named by the one rule of
+// the checked routes (namePair in gibbs_flash.hpp), the last step of every such answer before
+// its balance:
+// - a single phase by the identity of the feed (identifyPhase; FLASVL puts it, with the
+//   answer's K-values for the incipient phase);
+// - two phases, a vapour and a liquid or two liquids, by namePair (nameVapourLiquid); two
+//   liquids in the two-liquid arrays (keepTwoLiquids, liquid 1 first by firstLiquid, from the
+//   answer's K-values) where the set names liquid-liquid K-values, else SecondLiquid;
+// - three phases with the lightest vapour-like phase as the vapour (lightestPhaseAsVapour).
+// Settled where the phases changed places, SecondLiquid as above, Stable where the names
+// stand; Stable for an answer with free water and where the equation cannot evaluate a phase.
+// Unstable where the two liquids' vapour cannot be evaluated (A's words then spent: the
+// answer is refused).
+// Allocates nothing.
+flash::SplitVerdict nameAnswer(flash::IsothermalFlash& a);
+
+}  // namespace multiphase
