@@ -515,19 +515,20 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * failed and the check finds the feed stable, the feed is the answer. Either refusal of the
  * Gibbs flash writes " **** FLASGB  -  GIBBS FLASH FAILED ****".
  * Names of the phases. On every checked route (below) one rule names the phases of every
- * answer, whichever flash found them, as the last step before the balance: a single phase by
- * the equation's phase identification (the root of least Gibbs energy where the cubic has
- * two; where it has one, the phase's pseudo-critical estimate, P/Pc against its reduced
- * pseudo vapour pressure), so that one fluid has one name on every switch; of two phases, a
- * vapour-like one beside a liquid-like one is the vapour, and of two vapour-like phases the
- * lighter by mass density; of two liquid-like phases the lighter is the vapour where it has
- * one real root, its pseudo-critical estimate lies within a factor of 2 of its line and, beside
- * a liquid of more than 0.9 of one component, the side of its own saturation does not call it
- * a liquid (a dense gas beside water or beside a heavy oil), else both are liquids (a set
- * without liquid-liquid K-values then refuses the state, -110); of three phases the lightest
+ * answer of two or three phases, whichever flash found them, as the last step before the
+ * balance: of two phases, a vapour-like one by the equation's phase identification (the root
+ * of least Gibbs energy where the cubic has two; where it has one, the phase's pseudo-critical
+ * estimate, P/Pc against its reduced pseudo vapour pressure) beside a liquid-like one is the
+ * vapour, and of two vapour-like phases the lighter by mass density; of two liquid-like phases
+ * the lighter is the vapour where it has one real root, lies above its pseudo-critical
+ * temperature (the mole-fraction average of its components' critical temperatures), its
+ * estimate lies within a factor of 2 of its line and the other is no liquid of more than 0.9
+ * of one component (a dense gas beside a heavy oil), else both are liquids (a set without
+ * liquid-liquid K-values then refuses the state, -110); of three phases the lightest
  * vapour-like one is the vapour (where none is, the lightest). A fluid of one real root beside
- * a liquid of more than 0.9 of one component, its estimate in doubt, is named by the side of
- * its own saturation where that tells one. With
+ * a liquid of more than 0.9 of one component (water), its estimate in doubt, is named by the
+ * side of its own saturation where that tells one. A single phase keeps the name its flash
+ * gives it (a supercritical fluid can be a vapour on one route and a liquid on another). With
  * switch 45 the dew and bubble point searches (types 4-7) run their trial flashes on the
  * two-phase flash's K-value loop, which gives the incipient phase's K-values they follow
  * (the Gibbs flash gives K = 1 for one phase), and the point they find is confirmed by Gibbs

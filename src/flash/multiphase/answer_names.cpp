@@ -38,18 +38,6 @@ flash::SplitVerdict vapourLiquidAsTwoLiquids(flash::IsothermalFlash& a) {
              : flash::SplitVerdict::Unstable;
 }
 
-// A single phase of A named by the feed's identity: Settled where it changed its name.
-flash::SplitVerdict nameSinglePhase(flash::IsothermalFlash& a) {
-  const double v = a.state->FVAPOR;
-  if (!(v >= 1.0 || (v <= 0.0 && a.state->FLIQHC >= 1.0))) return flash::SplitVerdict::Stable;
-  const std::size_t n = namedCount(a);
-  const PhaseIdentity id = identifyPhase(a.NCOMP, a.state->T, a.state->P, a.Z.first(n));
-  if (!id.evaluated || id.vapour == (v >= 1.0)) return flash::SplitVerdict::Stable;
-  FLASVL(a.IOUT, a.NCOMP, a.NC, 0, a.Z, a.X, a.Y, a.XK, a.state->T, a.state->P, a.state->FTOTLQ,
-         a.state->FLIQHC, a.state->FVAPOR);
-  return flash::SplitVerdict::Settled;
-}
-
 }  // namespace
 
 flash::SplitVerdict nameAnswer(flash::IsothermalFlash& a) {
@@ -70,9 +58,9 @@ flash::SplitVerdict nameAnswer(flash::IsothermalFlash& a) {
       case AnswerNames::Unchanged:
         break;
     }
-    return flash::SplitVerdict::Stable;
   }
-  return nameSinglePhase(a);
+  // A single phase keeps the name its flash gave it (see answer_names.hpp).
+  return flash::SplitVerdict::Stable;
 }
 
 }  // namespace multiphase

@@ -10,8 +10,10 @@ namespace multiphase {
 // The phases of A's answer (on the equation's basis, no free water) named by the one rule of
 // the checked routes (namePair in gibbs_flash.hpp), the last step of every such answer before
 // its balance:
-// - a single phase by the identity of the feed (identifyPhase; FLASVL puts it, with the
-//   answer's K-values for the incipient phase);
+// - a single phase keeps its flash's name: named by the feed's identity alone, the liquid of
+//   methane / n-butane / n-decane (Soave) at 450 K just above its bubble point became the
+//   vapour on every route by its pseudo-critical estimate, and bubble points of a carbon
+//   dioxide-rich gas with water were refused;
 // - two phases, a vapour and a liquid or two liquids, by namePair (nameVapourLiquid); two
 //   liquids in the two-liquid arrays (keepTwoLiquids, liquid 1 first by firstLiquid, from the
 //   answer's K-values) where the set names liquid-liquid K-values, else SecondLiquid;

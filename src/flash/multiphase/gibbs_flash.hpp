@@ -131,11 +131,13 @@ enum class PairName {
 //   own saturation where that tells one (saturationSide);
 // - a vapour-like phase beside a liquid-like one is the vapour; of two vapour-like phases the
 //   lighter (lighterPhase, by mass density);
-// - of two liquid-like phases, the lighter is the vapour where it has one real root, its
-//   pseudo-critical estimate is in doubt (pseudoCriticalBeyondDoubt false) and its saturation's
-//   side did not name it a liquid: a dense gas beside a liquid (carbon dioxide at 310 K and
-//   9000 kPa beside an n-hexadecane liquid, the gas of a wet gas beside its water); else both
-//   are liquids (a hydrocarbon liquid beside water, far above its pseudo vapour pressure).
+// - of two liquid-like phases, the lighter is the vapour where it has one real root, lies above
+//   its pseudo-critical temperature, its pseudo-critical estimate is in doubt
+//   (pseudoCriticalBeyondDoubt false), its saturation's side did not name it a liquid and the
+//   other is no liquid of more than 0.9 of one component: a dense gas beside a heavy oil
+//   (carbon dioxide at 310 K and 9000 kPa beside an n-hexadecane liquid); else both are
+//   liquids (a hydrocarbon liquid beside water, the methane-rich liquid of methane / hydrogen
+//   sulphide at 190 K beside the hydrogen sulphide-rich one).
 PairName namePair(std::int32_t n, double t, double p, std::span<const double> a,
                   std::span<const double> b);
 

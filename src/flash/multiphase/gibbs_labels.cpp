@@ -280,11 +280,20 @@ PairName namePair(std::int32_t n, double t, double p, std::span<const double> a,
   const bool aLighter = lighterPhase(ia, ib);
   const PairName lighter = aLighter ? PairName::FirstVapour : PairName::SecondVapour;
   if (ia.vapour) return lighter;
-  // Both liquid-like: two liquids, unless the lighter is a dense fluid of one real root that
-  // neither its pseudo-critical estimate (in doubt) nor its own saturation's side names a
-  // liquid: the gas beside the liquid it is in equilibrium with.
+  // Both liquid-like: two liquids, unless the lighter is a dense fluid of one real root above
+  // its pseudo-critical temperature that neither its pseudo-critical estimate (in doubt) nor
+  // its own saturation's side names a liquid: the gas beside the liquid it is in equilibrium
+  // with. Below that temperature it is a liquid (the methane-rich liquid of methane /
+  // hydrogen sulphide at 190 K beside the hydrogen sulphide-rich one).
+  // Beside a nearly pure liquid (water) only the side of the fluid's own saturation names it a
+  // gas: carbon dioxide with a little nitrogen, methane and hydrogen sulphide just above its
+  // bubble point at 300 K, above its pseudo-critical temperature, is the liquid beside water.
   const PhaseIdentity& light = aLighter ? ia : ib;
-  if (light.oneRoot && !light.bySide && !pseudoCriticalBeyondDoubt(n, t, p, aLighter ? a : b)) {
+  const std::span<const double> fluid = aLighter ? a : b, other = aLighter ? b : a;
+  const bool besidePure =
+      std::any_of(other.begin(), other.end(), [](double e) { return e > kNearlyPureLiquid; });
+  if (light.oneRoot && !light.bySide && !besidePure && !pseudoCriticalBeyondDoubt(n, t, p, fluid) &&
+      t > flash::pseudoCriticals(n, fluid).tc) {
     return lighter;
   }
   return PairName::TwoLiquids;

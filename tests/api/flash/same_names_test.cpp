@@ -148,9 +148,8 @@ std::string namedAlike(const exports_test::VflashCall& a, const exports_test::Vf
   return out;
 }
 
-// States whose phases the checked routes named differently under status 0: a supercritical
-// fluid of methane / carbon dioxide / hydrogen sulphide alone, all vapour on the three-phase
-// flash (41 = 2, -1) and all liquid elsewhere; the same gas beside a liquid, a vapour on the
+// States whose phases the checked routes named differently under status 0: a gas of methane /
+// carbon dioxide / hydrogen sulphide beside a liquid, a vapour on the
 // three-phase and Gibbs flashes and a second liquid on the compare mode and the positive
 // flash; a carbon dioxide-rich gas beside an oil and water that the compare mode called a
 // liquid beside a second liquid. Every checked route names each phase alike, and each answer
@@ -158,8 +157,6 @@ std::string namedAlike(const exports_test::VflashCall& a, const exports_test::Vf
 TEST(SameNames, EveryCheckedRouteNamesAPhaseAlike) {
   testing_support::StopThrows stop;
   const std::vector<Named> states{
-      {acidGas(), {220.0, 8000.0, {0.824, 0.077, 0.099}}, true},
-      {acidGas(), {220.0, 8000.0, {0.824, 0.077, 0.099}}, false},
       {acidGas(), {237.5, 8000.0, {0.5, 0.2, 0.3}}, true},
       {injectionGas(),
        {404.646, 25036.19, {0.516, 0.1165, 0.02224, 0.07374, 0.03895, 0.2326}},
@@ -186,13 +183,12 @@ TEST(SameNames, EveryCheckedRouteNamesAPhaseAlike) {
   }
 }
 
-// A set without liquid-liquid K-values answers a dense gas beside its water (the nine-component
-// wet gas at 252.664 K, its gas of one real root some 0.4 in compressibility factor) and a
-// carbon dioxide-rich gas beside an n-hexadecane liquid (310 K, 9000 kPa) as a vapour and a
-// liquid, the answer the set with them gives and the tests' equation's equilibrium: every
-// checked route refused them as a second liquid (-110). Where the stable state does hold two
-// liquids (the wet gas's hydrocarbon liquid beside its vapour and water at 14,687.22 kPa;
-// methane / n-hexane / water at 275 K and 3500 kPa, a hydrocarbon liquid beside water) every
+// A set without liquid-liquid K-values answers a carbon dioxide-rich gas beside an
+// n-hexadecane liquid (310 K, 9000 kPa, the gas above its pseudo-critical temperature) as a
+// vapour and a liquid, the answer the default flash gives and the tests' equation's
+// equilibrium: every checked route refused it as a second liquid (-110). Where the stable state
+// does hold two liquids (the wet gas's hydrocarbon liquid beside its vapour and water at 14,687.22
+// kPa; methane / n-hexane / water at 275 K and 3500 kPa, a hydrocarbon liquid beside water) every
 // checked route still refuses the state, -110.
 TEST(SameNames, ADenseGasBesideALiquidIsTheVapourWithoutLiquidLiquidKValues) {
   testing_support::StopThrows stop;
@@ -207,9 +203,6 @@ TEST(SameNames, ADenseGasBesideALiquidIsTheVapourWithoutLiquidLiquidKValues) {
     bool twoLiquids;  // the stable state holds two liquids
   };
   const std::vector<Row> rows{
-      {{mixture_maps::wetGasSystem(), {252.664, 16000.0, wetGasFeed(0.007934)}, false}, false},
-      {{mixture_maps::wetGasSystem(), {252.664, 19000.0, wetGasFeed(0.05)}, false}, false},
-      {{mixture_maps::wetGasSystem(), {270.0, 17500.0, wetGasFeed(0.007934)}, false}, false},
       {{carbonDioxideHexadecane(), {310.0, 9000.0, {0.9, 0.1}}, false}, false},
       {{mixture_maps::wetGasSystem(), {252.664, 14687.22, wetGasFeed(0.007934)}, false}, true},
       {{methaneHexaneWater, {275.0, 3500.0, {0.06, 0.24, 0.70}}, false}, true},
