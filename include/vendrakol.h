@@ -301,7 +301,8 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * enthalpy, at 1000 times its set-5 value of code 26; 5 liquid fraction and 6 water
  * fraction of the phase (out: vapour 0 and 0, liquid 1 and 0, free water 1 and 1, second
  * liquid 0 and 1); 7 compressibility factor of the phase (out; 0 for free water; in a set
- * that decants free water the vapour's own, its water included, as VPROPS gives it); 8-10
+ * that decants free water the vapour's and the hydrocarbon liquid's own, each with its water,
+ * as VPROPS gives it); 8-10
  * reserved (0 out); 11 on the component amounts, in the unit of word 1. */
 
 /* Flashes the stream vector FEED on a temporary stream of the open problem in the current
@@ -692,7 +693,10 @@ VENDRAKOL_EXPORT void VFLASH(const int32_t* idebug, const char* strmid, int32_t 
  * stream STRMID. One exception: where the composition splits into phases at TEMPIN and
  * PRESIN, the entropy (word 5) comes from a flash of the composition, the entropy of the
  * phase that flash finds, not of the whole composition as one phase (of two liquids the
- * first, or the second where the first is a trace below 1e-3 of it).
+ * first, or the second where the first is a trace below 1e-3 of it). Every phase a flash of
+ * the same set returns has its properties: in a set that decants free water the free water (the
+ * water alone, asked for as a liquid) by the set's water model, its enthalpy and entropy those
+ * VFLASH gives the free water.
  * IDEBUG in: 1 or more writes the listing "VProps.txt" in the working directory.
  * STRMID in: a stream identifier (text and length).
  * TEMPIN in: temperature, set 4. PRESIN in: pressure, 1000 times set 4.
@@ -702,7 +706,8 @@ VENDRAKOL_EXPORT void VFLASH(const int32_t* idebug, const char* strmid, int32_t 
  * PROPS out: at least nine words: 1 thermal conductivity (set 4 code 35); 2 viscosity
  * (set 4 code 40); 3 surface tension (set 4 code 42; 0.0 for a vapour); 4 molar enthalpy
  * (1000 times set 1 code 100028); 5 molar entropy (1000 times set 1 code 100029); 6 molar
- * heat capacity (1000 times set 1 code 100030); 7 compressibility factor; 8 dry and 9 wet
+ * heat capacity (1000 times set 1 code 100030); 7 compressibility factor P / (rho R T), rho
+ * the molar density of the phase with its water (that of word 9) at P; 8 dry and 9 wet
  * volume flow of one unit of molar rate of set 5 (code 31), in set 1 (code 17 for a vapour,
  * 16 for a liquid). The basis is the set-5 rate unit, not the set-1 one: with the shipped
  * table the volume in m3 of one lb-mol, 0.45359237 kmol (the avoirdupois pound), so the
@@ -718,8 +723,10 @@ VENDRAKOL_EXPORT void VFLASH(const int32_t* idebug, const char* strmid, int32_t 
  * a conductivity above 1000 W/(m K) or
  * a viscosity above 1e12 Pa s: no fluid's), -23 enthalpy (also for IPHASE not 1 or 2, or
  * a molar enthalpy beyond 1e9 J/kg times the molar mass), -33 entropy, -43 compressibility
- * (also for a Z not above 0 or above 1 + P M / (5 kg/m3 R T): no fluid's), -53 volume
- * flows failed. */
+ * (also for a Z not above 0 or above 1.001 (1 + P M / (5 kg/m3 R T)): no fluid's; and, in a set
+ * with a water component, for a vapour whose water the set's water model holds as no vapour at
+ * its partial pressure, far above water's vapour pressure, such as water alone at 400 K and
+ * 8000 kPa: the line printed says so), -53 volume flows failed. */
 VENDRAKOL_EXPORT void VPROPS(const int32_t* idebug, const char* strmid, int32_t strmid_length,
                              const double* tempin, const double* presin, double* compin,
                              const int32_t* iphase, const int32_t* ncomp, const int32_t* nprop,

@@ -181,6 +181,11 @@ std::int32_t vpropsThermalStep(int unit, std::int32_t iphase, std::span<double> 
   listAfter(unit, " ENTR (input units) =  ", static_cast<double>(res));
   listAfter(unit, " ENTR (SI units) = ", props[4]);
   PHPROP(3, iphase, propsVectors.feed, res, res2, e);
+  if (e == static_cast<std::int32_t>(PhasePropertyStatus::NoWaterVapour)) {
+    sayRefused(
+        "THE SET'S WATER MODEL HOLDS THE WATER OF THE PHASE AS NO VAPOUR AT ITS PARTIAL "
+        "PRESSURE: THE PROPERTIES ARE REFUSED");
+  }
   if (e != 0) return kPropsCompressibility;
   props[6] = res;
   listAfter(unit, " Compressibility = ", props[6]);

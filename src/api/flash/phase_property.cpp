@@ -10,6 +10,7 @@
 #include "api/flash/kept_resets.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/unit_conversions.hpp"
+#include "flash/water_values.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
@@ -120,10 +121,21 @@ bool molarEntropy(std::int32_t iphase, std::span<const double> x, double t, doub
   return status < 1 && s > services::RMISS;
 }
 
+// Whether X, the mole fractions of a liquid, hold the set's water component alone: the free
+// water of a set that decants it (none in a set without a water component).
+bool waterAlone(std::span<const double> x) {
+  const std::int32_t w = problem::THCTL.idecnt;
+  if (w < 1 || static_cast<std::size_t>(w) > x.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (i + 1 != static_cast<std::size_t>(w) && x[i] > 0.0) return false;
+  }
+  return x[static_cast<std::size_t>(w - 1)] > 0.0;
+}
+
 // Kind 3: Z of the phase from the density driver on a temporary stream. False when the
-// driver failed.
+// driver failed, with its status in IERR.
 bool compressibility(std::int32_t iphase, std::size_t nc, std::span<const double> x, double rate,
-                     double t, double p, double& z) {
+                     double t, double p, double& z, std::int32_t& ierr) {
   const std::int32_t caller = problem::SRPSET.set2.stream;
   std::int32_t n = 0, istat = 0;
   problem::SRCREA(kTemporaryKind, kBlankName, n, istat);
@@ -140,7 +152,7 @@ bool compressibility(std::int32_t iphase, std::size_t nc, std::span<const double
   r.setReal(m::kTemperature, t);
   r.setReal(m::kPressure, p);
   double rho = 0.0;
-  std::int32_t ierr = 0;
+  ierr = 0;
   if (iphase == kVapourPhase) {
     r.setReal(m::kVapourFraction, 1.0);
     double rhod = 0.0, fdry = 0.0, fvap = 0.0;
@@ -153,16 +165,18 @@ bool compressibility(std::int32_t iphase, std::size_t nc, std::span<const double
   }
   const bool ok = ierr < 1;
   if (ok) {
-    // The water-free partial pressure when the set decants water. The vapour's density is
-    // that of the whole vapour, water included, at the total pressure: Z = P / (rho R T).
-    // The liquid's Z is referred to the partial pressure.
+    // The water-free partial pressure when the set decants water goes into the K-value
+    // state's pressure word. Each phase's density is that of the whole phase, its water
+    // included (a liquid of water alone is the water's own), at the total pressure, so
+    // Z = P / (rho R T) for both: referred to the partial pressure, the liquid's Z fell short
+    // of its own by the water's share (1e-3 of a condensate's liquid at 300 K), and a
+    // liquid of water alone had none.
     const std::int32_t w = problem::THCTL.idecnt;
     const double pp = w >= 1 && static_cast<std::size_t>(w) <= nc
                           ? (1.0 - x[static_cast<std::size_t>(w - 1)]) * p
                           : p;
     problem::THCTL.partialPressure = pp;
-    const double pz = iphase == kVapourPhase ? p : pp;
-    z = rho > 0.0 ? pz / (rho * phase::kGasConstant * t) : 0.0;
+    z = rho > 0.0 ? p / (rho * phase::kGasConstant * t) : 0.0;
   }
   problem::SRKILL(n);
   problem::SRPSET.set2.stream = 0;
@@ -251,18 +265,30 @@ void evaluate(std::int32_t kind, std::int32_t iphase, std::span<const float> wor
                    StreamVector(std::span<float>(const_cast<float*>(split.data()), split.size())),
                    nc, x);
     }
-    double s = 0.0;
-    if (!molarEntropy(iphase, x, t, p, s)) {
-      ierr = code(PhasePropertyStatus::DriverFailed);
-      return;
+    if (iphase == kLiquidPhase && waterAlone(x)) {
+      // A liquid of water alone: the entropy of the set's water model, as the flash gives
+      // its free water (the liquid driver takes only the liquid's other components and
+      // gives 0.0 for none).
+      float sw = 0.0F, slope = 0.0F;
+      flash::VFWATR(static_cast<std::int32_t>(flash::WaterOption::Entropy), kLiquidPhase,
+                    vec(kTemperature), vec(kPressure), sw, slope);
+      res = static_cast<float>(static_cast<double>(sw) * rateIn);
+    } else {
+      double s = 0.0;
+      if (!molarEntropy(iphase, x, t, p, s)) {
+        ierr = code(PhasePropertyStatus::DriverFailed);
+        return;
+      }
+      res = static_cast<float>(convertUnits(s, kMolarEntropyClass, kInternalSet, kVectorSet) *
+                               rateIn);
     }
-    res =
-        static_cast<float>(convertUnits(s, kMolarEntropyClass, kInternalSet, kVectorSet) * rateIn);
   } else {
     // 9. The compressibility factor.
     double z = 0.0;
-    if (!compressibility(iphase, nc, x, rate, t, p, z)) {
-      ierr = code(PhasePropertyStatus::DensityFailed);
+    std::int32_t driver = 0;
+    if (!compressibility(iphase, nc, x, rate, t, p, z, driver)) {
+      ierr = code(driver == phase::kNoWaterVapour ? PhasePropertyStatus::NoWaterVapour
+                                                  : PhasePropertyStatus::DensityFailed);
       return;
     }
     res = static_cast<float>(z);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <utility>
 
 #include "api/flash/unit_conversions.hpp"
 #include "problem/problem.hpp"
@@ -115,16 +116,25 @@ void phaseVectors(problem::MainRecord f, StreamVector vap, StreamVector liq, Str
 }
 
 // A set that decants free water keeps in h(3) the water-free gas's Z at the hydrocarbons'
-// partial pressure (P (1 - y_w)): word 7 of the vapour VAP becomes the vapour's own, water
-// included, as the density driver gives it (PHPROP kind 3, as VPROPS takes it); 0.0 when the
-// driver fails. The hydrocarbons' partial pressure of the set's water words is kept.
-void ownVapourCompressibility(StreamVector vap) {
-  if (problem::THCTL.idecnt < 1 || !(vap(kRate) > 0.0F)) return;
+// partial pressure (P (1 - y_w)) and in h(4) the water-free liquid's at P: word 7 of the
+// vapour VAP and of the hydrocarbon liquid LIQ becomes the phase's own, water included, as the
+// density driver gives it (PHPROP kind 3, as VPROPS takes it); 0.0 when the driver fails. The
+// liquid's water, 3e-4 of it at 280 K, has its own volume beside the hydrocarbons': the
+// water-free Z lay above the liquid's own by 2.5e-4 there. The hydrocarbons' partial pressure
+// of the set's water words is kept.
+void ownPhaseCompressibilities(std::span<float> vap, std::span<float> liq, std::span<float> wat) {
+  if (problem::THCTL.idecnt < 1) return;
   const double partial = problem::THCTL.partialPressure;
-  float z = 0.0F, unused = 0.0F;
-  std::int32_t status = 0;
-  PHPROP(kCompressibilityProperty, kVapourPhase, vap.words(), z, unused, status);
-  vap(kCompressibility) = status == 0 ? z : 0.0F;
+  const StreamVector second(wat);
+  const bool secondLiquid = second(kRate) > 0.0F && second(kLiquidFraction) == 0.0F;
+  for (const auto& [words, kind] : {std::pair{vap, kVapourPhase}, std::pair{liq, kLiquidPhase}}) {
+    StreamVector phase(words);
+    if (!(phase(kRate) > 0.0F) || (kind == kLiquidPhase && secondLiquid)) continue;
+    float z = 0.0F, unused = 0.0F;
+    std::int32_t status = 0;
+    PHPROP(kCompressibilityProperty, kind, words, z, unused, status);
+    phase(kCompressibility) = status == 0 ? z : 0.0F;
+  }
   problem::THCTL.partialPressure = partial;
 }
 

@@ -22,9 +22,11 @@ void phaseVectors(problem::MainRecord f, StreamVector vap, StreamVector liq, Str
                   std::span<float> kvec, std::size_t nc, double rate);
 
 // A set that decants free water keeps in h(3) the water-free gas's Z at the hydrocarbons'
-// partial pressure: word 7 of the vapour VAP becomes the vapour's own, water included (PHPROP
-// kind 3, as VPROPS takes it); 0.0 when the density driver fails.
-void ownVapourCompressibility(StreamVector vap);
+// partial pressure and in h(4) the water-free liquid's: word 7 of the vapour VAP and of the
+// hydrocarbon liquid LIQ becomes the phase's own, its water included (PHPROP kind 3, as
+// VPROPS takes it); 0.0 when the density driver fails. Two liquids of a split (WAT the second)
+// keep the words of their own record.
+void ownPhaseCompressibilities(std::span<float> vap, std::span<float> liq, std::span<float> wat);
 
 // The K-value K in single precision: one beyond its range is the largest single-precision
 // value; one that is no number stays so.

@@ -160,10 +160,17 @@ double molarMass(std::span<const double> fractions) { return molarMassOf(fractio
 // A phase's molar volume exceeds the ideal gas's by no more than its volume as a dense
 // liquid: v <= R T / P + M / rho_min (a cubic equation with a >= 0 gives v <= R T / P + b,
 // and the covolume b lies below the liquid's molar volume), so that
-// Z = P v / (R T) <= 1 + P M / (rho_min R T).
+// Z = P v / (R T) <= 1 + P M / (rho_min R T). A correlation's ideal-gas limit can lie a
+// little above 1 by its own constants: the water routine's vapour volume gives Z = 1.0000467
+// at 1 Pa (its molar mass and gas constant against the library's), and at low pressure the
+// bound's own term is far smaller (1.5e-6 for water at 1 Pa and 300 K), so a vapour with a
+// few per cent of water there was refused. A thousandth of Z on top of the bound keeps such
+// a vapour and is still no fluid's.
+constexpr double kCorrelationLimitSlack = 1.0e-3;
 double mostCompressibility(double t, double p, double m) {
   if (!(m > 0.0)) return std::numeric_limits<double>::infinity();
-  return 1.0 + p * m / (kLeastLiquidDensity * services::kGasConstant * t);
+  return (1.0 + p * m / (kLeastLiquidDensity * services::kGasConstant * t)) *
+         (1.0 + kCorrelationLimitSlack);
 }
 
 bool plausibleCompressibility(double z, double t, double p, double m) {

@@ -158,6 +158,9 @@ enum class PhasePropertyStatus : std::int32_t {
   DensityFailed = 4,  // the density driver
   OutOfRange = 5,     // rate < 0, T outside 1-3000 K, P outside 1e-4 to 1e10 kPa, an amount
                       // below 0, or the re-flash of the entropy failed
+  NoWaterVapour = 6,  // kind 3 of a vapour in a set with a water component: the set's water
+                      // model gives its water no vapour volume at its partial pressure (far
+                      // above water's vapour pressure), so the set has no such vapour
 };
 
 // PHPROP: one property of one phase given as a stream vector, by the current method set.

@@ -788,7 +788,7 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::spa
     noAnswer(vapWords, liqWords, watWords, kvec, nc);
     s = VectorFlashStatus::OutsideFreeWaterModel;
   }
-  if (s == VectorFlashStatus::Ok) ownVapourCompressibility(StreamVector(vapWords));
+  if (s == VectorFlashStatus::Ok) ownPhaseCompressibilities(vapWords, liqWords, watWords);
   ierr = code(s);
 
   // 10. The temporary stream goes; the caller's stream is current again.
