@@ -17,11 +17,11 @@ namespace multiphase {
 
 namespace {
 
-// The phases of a two-phase answer whose ln f_i differ by more than this are converged again.
-// The Gibbs minimisation stops at 1e-7; the default flash's K-value loop leaves differences of
-// 1e-5 to 1e-3, and near a critical point of the mixture, where the Gibbs energy surface
-// between the phases is flat, 1e-4 puts each phase's tangent plane below the other phase over
-// more than 0.02 in mole fraction around it.
+// The phases of a two-phase answer whose ln f_i differ by more than this are brought near by
+// the Gibbs minimisation before the Newton steps. The minimisation stops at 1e-7; the default
+// flash's K-value loop leaves differences of 1e-5 to 1e-3, and near a critical point of the
+// mixture, where the Gibbs energy surface between the phases is flat, 1e-4 puts each phase's
+// tangent plane below the other phase over more than 0.02 in mole fraction around it.
 constexpr double kTwoPhaseSpread = 1.0e-5;
 // The phases, normalised as the caller gets them, that miss the feed's balance by more than
 // this are converged again: a split whose fraction was solved short of its K-values' own

@@ -321,6 +321,8 @@ TEST(NearCriticalAmounts, TwoPhasesOfTheInjectionGasOnEveryRoute) {
   s.states = {
       {620.251, 10943.04, {0.2782, 0.1768, 0.07158, 0.2725, 0.08804, 0.113}},
       {649.623, 11796.73, {0.1996, 0.2892, 0.07285, 0.184, 0.1717, 0.08273}},
+      // Nearer the critical point (the phases' compressibility factors 0.762 and 0.790).
+      {620.251, 10988.04, {0.2782, 0.1768, 0.07158, 0.2725, 0.08804, 0.113}},
   };
   expectExactAmounts(s);
 }
@@ -333,6 +335,9 @@ TEST(NearCriticalAmounts, ThreePhasesOfTheSourGasOnEveryRoute) {
   MapSystem s = near_critical_amounts::sourGas();
   s.states = {
       {234.737, 7800.11, {0.6269, 0.03968, 0.0428, 0.03138, 0.1002, 0.1591}},
+      // The vapour 0.17 of the feed, and nearly gone.
+      {234.737, 7750.0, {0.6269, 0.03968, 0.0428, 0.03138, 0.1002, 0.1591}},
+      {234.737, 7825.0, {0.6269, 0.03968, 0.0428, 0.03138, 0.1002, 0.1591}},
   };
   expectExactAmounts(s);
 }
