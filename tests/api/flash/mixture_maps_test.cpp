@@ -382,23 +382,9 @@ class MixtureMaps : public ::testing::Test {
 
 // The refusals a checked route makes on the small maps where another checked route of the same
 // set answers the judge's equilibrium, at most, per route and status with the reason.
-const std::vector<mixture_maps::RefusalAllowance> kRefusalAllowances{
-    {"41=3", -101, 4,
-     "the default flash's K-value loop fails beside water (carbon dioxide / propane / water; "
-     "water holding traces of n-decane and methane), where the three-phase flash answers"},
-    {"41=1002", -101, 3, "as 41=3: the default flash's answer fails where the three-phase flash's "
-                         "answers"},
-    {"45=1 no LL", -101, 1,
-     "the Gibbs flash on water holding traces, where the three-phase flash answers"},
-    {"41=1000 no LL", -110, 4,
-     "a second liquid the set cannot represent, where 41=2 without the code answers a split the "
-     "judge accepts (water beside a hydrocarbon liquid, or traces in water)"},
-    {"45=1 no LL", -110, 4, "as 41=1000 no LL and 41=2 no LL"},
-    {"41=2 no LL", -110, 1,
-     "a second liquid the set cannot represent (nitrogen / methane / n-octane at 200 K, 25000 "
-     "kPa), where the positive flash answers a split the judge accepts"},
-    {"UFLSH 41=2 no LL", 10, 1, "as 41=2 no LL, through the stream vector"},
-};
+// None: every checked route answers wherever another route of its set answers the judge's
+// equilibrium.
+const std::vector<mixture_maps::RefusalAllowance> kRefusalAllowances{};
 
 // The maps on every route: the table of counts. The small maps hold every checked route to no
 // single phase of a feed that splits and no phase missing, and to no refusal where another
