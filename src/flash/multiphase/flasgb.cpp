@@ -13,6 +13,7 @@
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/gibbs_three_phase.hpp"
 #include "flash/multiphase/router_check.hpp"
+#include "flash/multiphase/split_newton.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "flash/multiphase/stability_verdict.hpp"
 #include "methods/methods.hpp"
@@ -285,6 +286,13 @@ void FLASGB(flash::IsothermalFlash& a) {
   // of n-octane, below its solubility, stands as one liquid, but its raised copy splits.
   three = gibbsLastStart(a, std::span<const double>(a.Z.data(), nc), x, y, frac, three, isplit,
                          ierr, k);
+  // The test's split converged to equal fugacities (its minimisation stops at 1e-7 in ln f,
+  // which near a critical point of the phases left the amounts 2e-6 from the equation's).
+  if (three != ThreePhaseGibbs::Reported && ierr == 0 && isplit == 1 && frac > 0.0 &&
+      frac < 1.0) {
+    convergeTwoPhaseSplit(a.NC, a.state->T, a.state->P, std::span<const double>(z.data(), nc),
+                          std::span<double>(x.data(), nc), std::span<double>(y.data(), nc), frac);
+  }
   GBWORK(a.NC);
 
   for (std::size_t i = 0; i < nc && three != ThreePhaseGibbs::Reported; ++i) {

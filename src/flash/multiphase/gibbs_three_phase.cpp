@@ -21,6 +21,7 @@
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
+#include "flash/multiphase/split_newton.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "flash/multiphase/stability_verdict.hpp"
 #include "methods/methods.hpp"
@@ -555,11 +556,22 @@ ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
     }
   }
   if (!std::isfinite(spread) || !std::isfinite(miss) || spread > kApartSpread) return kUnchanged;
-  if (!(spread > kThreePhaseSpread) && !(miss > kThreePhaseBalance)) return kUnchanged;
+  // Phases as far apart as the flashes' own stops leave them are first brought near by the
+  // substitution; the Newton steps then converge them (from there, or from the answer where it
+  // is near already or the substitution does not settle).
+  const bool loose = spread > kThreePhaseSpread || miss > kThreePhaseBalance;
+  if (!loose && !(spread > kSplitConverged)) return kUnchanged;
+  const std::span<const double> feed(z.data(), nn);
   PhaseRows settled = x;
   std::array<double, kGibbsPhases> amounts = beta;
-  if (!solveThreePhases(n, t, p, std::span<const double>(z.data(), nn), settled, amounts, zf,
-                        {.unresolved = true})) {
+  const bool substituted =
+      loose && solveThreePhases(n, t, p, feed, settled, amounts, zf, {.unresolved = true});
+  if (!substituted) {
+    settled = x;
+    amounts = beta;
+  }
+  // Where the Newton steps fail, the substitution's phases stand (converged to its own stop).
+  if (!convergeSplit(n, t, p, feed, kGibbsPhases, settled, amounts) && !substituted) {
     return kUnchanged;
   }
   // The converged phases must stay three, each near the phase it started from, and hold less

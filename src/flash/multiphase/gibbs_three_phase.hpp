@@ -65,15 +65,21 @@ bool heldThreePhases(const flash::IsothermalFlash& a, std::array<double, kLda>& 
 
 // A three-phase answer of A (a vapour Y and liquids 1 and 2 in the kept two-liquid arrays, each
 // of positive amount; no free water) whose phases are not at equilibrium with one another (ln f
-// of a component two of them hold above 1e-10 differs by more than 1e-5) or whose phases,
-// normalised, miss the feed's balance by more than 1e-7, converged by the Gibbs flash's
-// three-phase substitution (the amounts minimising Michelsen's function of the phase amounts
-// at each step) from its own phases and amounts, until no ln(phi) moves by 1e-10. The
+// of a component two of them hold above 1e-10 differs by more than kSplitConverged, 1e-10),
+// converged to equal fugacities by the Newton steps of convergeSplit. Phases further apart
+// (1e-5), or whose phases, normalised, miss the feed's balance by more than 1e-7, are first
+// converged by the Gibbs flash's three-phase substitution (the amounts minimising Michelsen's
+// function of the phase amounts at each step) from its own phases and amounts, until no
+// ln(phi) moves by 1e-10; where the Newton steps then fail, the substitution's phases stand,
+// and where the substitution does not settle the Newton steps start from the answer. Near a
+// critical point of the vapour and the hydrocarbon liquid beside water, phases left within
+// 1e-5 in ln f held the vapour 0.0096 of the feed where the equation gives 0.0290. The
 // converged phases keep the answer's labels (the vapour, liquid 1, liquid 2) and go into A
 // as the three-phase flash reports them. Phases as far apart as a phase on its equation's
-// other root (0.05), a substitution that does not settle, phases that merge (closer than
-// 1e-3) or move more than 0.05 in a mole fraction, or converged phases whose Gibbs energy is
-// not below the unsplit feed's leave the answer as it was. Allocates nothing.
+// other root (0.05), neither the substitution nor the Newton steps converging, phases that
+// merge (closer than 1e-3) or move more than 0.05 in a mole fraction, or converged phases
+// whose Gibbs energy is not below the unsplit feed's leave the answer as it was. Allocates
+// nothing.
 enum class ThreePhaseConvergence {
   Unchanged,  // converged already, not a three-phase answer, or left as it was
   Converged,  // the answer holds the converged phases

@@ -10,7 +10,7 @@ namespace multiphase {
 void installKeptResets() {
   for (const services::KeptValuesReset reset :
        {&kept_values::answerCheck, &kept_values::pairKValues, &kept_values::stabilityEos,
-        &kept_values::stabilityRoot, &kept_values::trialPhase}) {
+        &kept_values::stabilityRoot, &kept_values::trialPhase, &kept_values::splitNewton}) {
     services::registerKeptValues(reset);
   }
 }

@@ -14,6 +14,7 @@ void answerCheck();
 void pairKValues();
 void stabilityEos();
 void stabilityRoot();
+void splitNewton();
 void trialPhase();
 }  // namespace kept_values
 

@@ -11,16 +11,17 @@
 
 #include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
+#include "flash/multiphase/split_newton.hpp"
 
 namespace multiphase {
 
 namespace {
 
-// The phases of a two-phase answer whose ln f_i differ by more than this are converged again.
-// The Gibbs minimisation stops at 1e-7; the default flash's K-value loop leaves differences of
-// 1e-5 to 1e-3, and near a critical point of the mixture, where the Gibbs energy surface
-// between the phases is flat, 1e-4 puts each phase's tangent plane below the other phase over
-// more than 0.02 in mole fraction around it.
+// The phases of a two-phase answer whose ln f_i differ by more than this are brought near by
+// the Gibbs minimisation before the Newton steps. The minimisation stops at 1e-7; the default
+// flash's K-value loop leaves differences of 1e-5 to 1e-3, and near a critical point of the
+// mixture, where the Gibbs energy surface between the phases is flat, 1e-4 puts each phase's
+// tangent plane below the other phase over more than 0.02 in mole fraction around it.
 constexpr double kTwoPhaseSpread = 1.0e-5;
 // The phases, normalised as the caller gets them, that miss the feed's balance by more than
 // this are converged again: a split whose fraction was solved short of its K-values' own
@@ -185,9 +186,11 @@ TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a, TraceComponents
   }
   const double miss = normalisedMiss(nn, beta, z, x, y);
   if (spread > kApartSpread || !std::isfinite(miss)) return kUnchanged;
-  if (!(spread > kTwoPhaseSpread) && !(miss > kNormalisedBalance) && !settled) {
-    return kUnchanged;
-  }
+  // Phases as far apart as the flashes' own stops leave them are first brought near by the
+  // restricted steps of the Gibbs minimisation; the Newton steps then converge them (from
+  // there, or from the answer where it is near already).
+  const bool loose = spread > kTwoPhaseSpread || miss > kNormalisedBalance || settled;
+  if (!loose && !(spread > kSplitConverged)) return kUnchanged;
   if (!startAmounts(nn, beta, z, x, y, tracedX)) return kUnchanged;
   // G of the feed, the minimisation's reference: sum_i z_i (ln z_i + ln phi_i(z)).
   std::int32_t ist = 0, ierr = 0;
@@ -198,7 +201,8 @@ TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a, TraceComponents
     if (z[i] > 0.0) gf += z[i] * (std::log(z[i]) + lnphiX[i]);
   }
   double zl = 0.0, zv = 0.0;
-  if (SOLMIN(n, t, p, x, y, z, zl, zv, gf, ierr) == StabilityStatus::Fault || ierr != 0) {
+  if (loose &&
+      (SOLMIN(n, t, p, x, y, z, zl, zv, gf, ierr) == StabilityStatus::Fault || ierr != 0)) {
     return kUnchanged;
   }
   double frac = 0.0;
@@ -208,6 +212,9 @@ TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a, TraceComponents
     x[i] /= 1.0 - frac;
     y[i] /= frac;
   }
+  // The Newton steps to kSplitConverged. Where they fail, the minimisation's split (converged
+  // to its own 1e-7) stands; an answer that was near already is left as it was.
+  if (!convergeTwoPhaseSplit(n, t, p, z, x, y, frac) && !loose) return kUnchanged;
   // A split whose Gibbs energy is not below the feed's is no split: left as it was.
   if (!(splitGibbs(n, t, p, frac, x, y, lnphiX, lnphiY) < gf - kLowerSplit)) return kUnchanged;
   if (twoLiquids) {

@@ -12,12 +12,15 @@ namespace multiphase {
 
 // A two-phase answer of A (a liquid X and a vapour Y, or liquids 1 and 2 in the kept
 // two-liquid arrays; no free water) whose phases are not at equilibrium with one another (ln f
-// of a component differs between them by more than 1e-5), or whose phases, normalised, miss
+// of a component differs between them by more than kSplitConverged, 1e-10), converged to equal
+// fugacities within it, each phase kept in its words (two liquids kept again by
+// keepTwoLiquids). Phases further apart than 1e-5 in ln f, or whose phases, normalised, miss
 // the feed's balance by more than 1e-7 (the caller gets each phase normalised: a split whose
 // fraction was solved short of the K-values' own leaves phases that sum to 1 only within
-// 1e-6), converged to equal fugacities by the
-// Gibbs minimisation (SOLMIN) from its own amounts, each phase kept in its words (two liquids
-// kept again by keepTwoLiquids). The default flash stops on a relative change of its K-values,
+// 1e-6), are first brought near by the Gibbs minimisation (SOLMIN) from their own amounts;
+// the Newton steps of convergeSplit then take them to 1e-10 (where those fail, the
+// minimisation's split stands; an answer within 1e-5 is then left as it was). Near a critical
+// point of the two phases, phases 1e-5 apart in ln f held amounts 2e-2 from the equation's. The default flash stops on a relative change of its K-values,
 // which leaves ln f up to 1e-3 apart; near a critical point of the mixture, where the Gibbs
 // energy surface between the phases is flat, each phase's tangent plane then lies below the
 // other phase and well beyond it, further than the check counts a trial's end as that phase

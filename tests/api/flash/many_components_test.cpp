@@ -212,6 +212,10 @@ TEST_P(ManyComponents, EveryRouteAnswersAsTheThreeComponents) {
                        [&](const std::vector<double>& z) { return copiedFeed(copied, z); });
     ASSERT_EQ(got.size(), held.size());
     ASSERT_EQ(expected.size(), held.size());
+    // A route that refused every state, with the copies and without, would pass the rest.
+    const auto answered = std::count_if(got.begin(), got.end(),
+                                        [](const exports_test::VflashCall& c) { return c.ierr == 0; });
+    EXPECT_GT(answered, 0) << r.name << ": every state refused";
     for (std::size_t k = 0; k < held.size(); ++k) {
       const State& st = held[k];
       const std::string where = std::string(r.name) + ", " + st.name;

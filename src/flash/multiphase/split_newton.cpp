@@ -1,0 +1,283 @@
+// The second-order convergence of a split of two or three phases (convergeSplit): Newton steps
+// on the phase amounts with the composition derivatives of ln(phi).
+#include "flash/multiphase/split_newton.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <span>
+
+#include "flash/multiphase/kept_resets.hpp"
+#include "flash/multiphase/stability.hpp"
+
+namespace multiphase {
+
+namespace {
+
+constexpr std::int32_t kSplitNewtonSteps = 30;
+constexpr std::int32_t kSplitStepHalvings = 20;
+
+// The step's work: the amounts of each phase (per mole of feed) at the step's start and at the
+// trial, ln(phi) of each phase, the fugacity differences of the phases after the first, the
+// step and the Jacobian's diagonal scaling; the components of the feed by their place in the
+// unknowns. Written before it is read in every call.
+struct SplitNewtonWork {
+  SplitRows amounts{}, trial{}, lnphi{}, fractions{};
+  std::array<double, kLda> difference{}, step{}, scale{};
+  std::array<std::size_t, kLda> present{};
+};
+SplitNewtonWork newtonWork;
+SplitRows splitCallerRows{};
+
+// The composition derivatives of each phase, in the test's shared scratch.
+ComponentMatrix& phaseDerivatives(std::size_t k) {
+  return k == 0 ? STBPHS.liquid.m : (k == 1 ? STBPHS.vapour.m : STBPHS.shifted);
+}
+
+// One Newton solve: the feed's present components, the phase count and the state.
+class SplitNewton {
+ public:
+  SplitNewton(std::int32_t n, double t, double p, std::span<const double> z, std::size_t phases)
+      : n_(n), nn_(stabilityCount(n)), t_(t), p_(p), z_(z), phases_(phases) {
+    for (std::size_t i = 0; i < nn_; ++i) {
+      if (z_[i] > 0.0) newtonWork.present[np_++] = i;
+    }
+  }
+
+  // Whether the unknowns fit the Jacobian's matrix.
+  bool fits() const { return np_ > 0 && np_ * (phases_ - 1) <= kLda; }
+
+  // The amounts AM normalised into the work's fractions and ln(phi) of each phase (with the
+  // composition derivatives when DERIV), and the sum of squares of the fugacity differences
+  // into SSQ and their largest into LARGEST. False where a phase lacks a component of the feed
+  // or an evaluation fails.
+  bool evaluate(const SplitRows& am, bool deriv, double& ssq, double& largest);
+  // The Newton step from the work's evaluation (in newtonWork.step, per unknown). False where the
+  // Jacobian is not positive definite.
+  bool newtonStep();
+  // The largest share of the step that keeps every amount above half of what it was.
+  double admissibleShare() const;
+  // The trial amounts: the start's moved by SHARE of the step, the first phase the rest.
+  void trialAmounts(double share);
+  // The amounts into X and BETA.
+  void result(SplitRows& x, std::array<double, kSplitPhases>& beta) const;
+
+ private:
+  double phaseTotal(const SplitRows& am, std::size_t k) const {
+    double s = 0.0;
+    for (std::size_t c = 0; c < np_; ++c) s += am[k][newtonWork.present[c]];
+    return s;
+  }
+
+  const std::int32_t n_;
+  const std::size_t nn_;
+  const double t_, p_;
+  const std::span<const double> z_;
+  const std::size_t phases_;
+  std::size_t np_ = 0;
+  std::array<double, kSplitPhases> totals_{};
+};
+
+bool SplitNewton::evaluate(const SplitRows& am, bool deriv, double& ssq, double& largest) {
+  for (std::size_t k = 0; k < phases_; ++k) {
+    totals_[k] = phaseTotal(am, k);
+    if (!(totals_[k] > 0.0) || !std::isfinite(totals_[k])) return false;
+    std::fill_n(newtonWork.fractions[k].begin(), nn_, 0.0);
+    for (std::size_t c = 0; c < np_; ++c) {
+      const std::size_t i = newtonWork.present[c];
+      if (!(am[k][i] > 0.0)) return false;
+      newtonWork.fractions[k][i] = am[k][i] / totals_[k];
+    }
+    std::int32_t ist = 0;
+    double zf = 0.0;
+    STPHSG(n_, deriv ? kWithDerivatives : kLnPhiOnly, kLowerGibbs, ist, t_, p_, zf,
+           std::span<const double>(newtonWork.fractions[k].data(), nn_),
+           std::span<double>(newtonWork.lnphi[k].data(), nn_),
+           deriv ? &phaseDerivatives(k) : nullptr);
+    if (ist != 0) return false;
+  }
+  ssq = 0.0;
+  largest = 0.0;
+  for (std::size_t k = 1; k < phases_; ++k) {
+    for (std::size_t c = 0; c < np_; ++c) {
+      const std::size_t i = newtonWork.present[c];
+      // ln f_i of phase k minus that of the first (ln P common to both).
+      const double d = std::log(newtonWork.fractions[k][i] / newtonWork.fractions[0][i]) +
+                       newtonWork.lnphi[k][i] - newtonWork.lnphi[0][i];
+      newtonWork.difference[(k - 1) * np_ + c] = d;
+      ssq += d * d;
+      largest = std::max(largest, std::abs(d));
+    }
+  }
+  return std::isfinite(ssq);
+}
+
+bool SplitNewton::newtonStep() {
+  ComponentMatrix& jac = STBPHS.hessian;
+  const std::size_t m = np_ * (phases_ - 1);
+  // d(ln f_i)/dn_j of phase K between the present components C and D.
+  const auto g = [this](std::size_t k, std::size_t c, std::size_t d) {
+    const std::size_t i = newtonWork.present[c], j = newtonWork.present[d];
+    const double own = c == d ? 1.0 / newtonWork.amounts[k][i] : 0.0;
+    return own + (phaseDerivatives(k)(i, j) - 1.0) / totals_[k];
+  };
+  for (std::size_t k = 1; k < phases_; ++k) {
+    for (std::size_t l = 1; l < phases_; ++l) {
+      for (std::size_t c = 0; c < np_; ++c) {
+        for (std::size_t d = 0; d < np_; ++d) {
+          double e = g(0, c, d);
+          if (k == l) e += g(k, c, d);
+          jac((k - 1) * np_ + c, (l - 1) * np_ + d) = e;
+        }
+      }
+    }
+  }
+  // Scaled by the diagonal, which the traces' 1/n dominate.
+  for (std::size_t r = 0; r < m; ++r) {
+    if (!(jac(r, r) > 0.0)) return false;
+    newtonWork.scale[r] = 1.0 / std::sqrt(jac(r, r));
+  }
+  for (std::size_t r = 0; r < m; ++r) {
+    for (std::size_t c = 0; c < m; ++c) jac(r, c) *= newtonWork.scale[r] * newtonWork.scale[c];
+    newtonWork.step[r] = -newtonWork.difference[r] * newtonWork.scale[r];
+  }
+  const auto mm = static_cast<std::int32_t>(m);
+  if (!STLUSV(mm, jac, std::span<double>(newtonWork.step.data(), m), 1)) return false;
+  STLUSV(mm, jac, std::span<double>(newtonWork.step.data(), m), 2);
+  for (std::size_t r = 0; r < m; ++r) {
+    newtonWork.step[r] *= newtonWork.scale[r];
+    if (!std::isfinite(newtonWork.step[r])) return false;
+  }
+  return true;
+}
+
+double SplitNewton::admissibleShare() const {
+  double share = 1.0;
+  for (std::size_t c = 0; c < np_; ++c) {
+    const std::size_t i = newtonWork.present[c];
+    double rest = 0.0;  // the first phase's change
+    for (std::size_t k = 1; k < phases_; ++k) {
+      const double d = newtonWork.step[(k - 1) * np_ + c];
+      rest -= d;
+      if (d < 0.0) share = std::min(share, 0.5 * newtonWork.amounts[k][i] / -d);
+    }
+    if (rest < 0.0) share = std::min(share, 0.5 * newtonWork.amounts[0][i] / -rest);
+  }
+  return share;
+}
+
+void SplitNewton::trialAmounts(double share) {
+  for (std::size_t c = 0; c < np_; ++c) {
+    const std::size_t i = newtonWork.present[c];
+    double held = 0.0;
+    for (std::size_t k = 1; k < phases_; ++k) {
+      newtonWork.trial[k][i] =
+          newtonWork.amounts[k][i] + share * newtonWork.step[(k - 1) * np_ + c];
+      held += newtonWork.trial[k][i];
+    }
+    newtonWork.trial[0][i] = z_[i] - held;
+  }
+}
+
+void SplitNewton::result(SplitRows& x, std::array<double, kSplitPhases>& beta) const {
+  for (std::size_t k = 0; k < phases_; ++k) {
+    const double total = phaseTotal(newtonWork.amounts, k);
+    beta[k] = total;
+    for (std::size_t i = 0; i < nn_; ++i) {
+      x[k][i] = z_[i] > 0.0 ? newtonWork.amounts[k][i] / total : 0.0;
+    }
+  }
+}
+
+}  // namespace
+
+// Cleared in place: the rows are too large for a cleared copy on the stack.
+void kept_values::splitNewton() {
+  for (SplitRows* rows : {&newtonWork.amounts, &newtonWork.trial, &newtonWork.lnphi,
+                          &newtonWork.fractions, &splitCallerRows}) {
+    for (auto& row : *rows) row.fill(0.0);
+  }
+  newtonWork.difference.fill(0.0);
+  newtonWork.step.fill(0.0);
+  newtonWork.scale.fill(0.0);
+  newtonWork.present.fill(0);
+}
+
+SplitRows& splitRows() { return splitCallerRows; }
+
+bool convergeTwoPhaseSplit(std::int32_t n, double t, double p, std::span<const double> z,
+                           std::span<double> x, std::span<double> y, double& frac) {
+  const std::size_t nn = stabilityCount(n);
+  if (z.size() < nn || x.size() < nn || y.size() < nn) return false;
+  std::copy_n(x.begin(), nn, splitCallerRows[0].begin());
+  std::copy_n(y.begin(), nn, splitCallerRows[1].begin());
+  std::array<double, kSplitPhases> beta{1.0 - frac, frac, 0.0};
+  if (!convergeSplit(n, t, p, z.first(nn), 2, splitCallerRows, beta)) return false;
+  std::copy_n(splitCallerRows[0].begin(), nn, x.begin());
+  std::copy_n(splitCallerRows[1].begin(), nn, y.begin());
+  frac = beta[1];
+  return true;
+}
+
+double splitSpread(std::int32_t n, double t, double p, std::span<const double> z,
+                   std::size_t phases, const SplitRows& x) {
+  constexpr double kInfinite = std::numeric_limits<double>::infinity();
+  if (phases < 2 || phases > kSplitPhases || n < 1 || n > kStabilityComponents) return kInfinite;
+  SplitNewton s(n, t, p, z, phases);
+  const std::size_t nn = stabilityCount(n);
+  for (std::size_t k = 0; k < phases; ++k)
+    std::copy_n(x[k].begin(), nn, newtonWork.amounts[k].begin());
+  double ssq = 0.0, largest = 0.0;
+  return s.evaluate(newtonWork.amounts, false, ssq, largest) ? largest : kInfinite;
+}
+
+bool convergeSplit(std::int32_t n, double t, double p, std::span<const double> z,
+                   std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta) {
+  if (phases < 2 || phases > kSplitPhases || n < 1 || n > kStabilityComponents) return false;
+  SplitNewton s(n, t, p, z, phases);
+  if (!s.fits()) return false;
+  const std::size_t nn = stabilityCount(n);
+  // The amounts of every phase but the first from the answer, the first the rest of the feed.
+  for (std::size_t i = 0; i < nn; ++i) {
+    double held = 0.0;
+    for (std::size_t k = 1; k < phases; ++k) {
+      newtonWork.amounts[k][i] = z[i] > 0.0 ? beta[k] * x[k][i] : 0.0;
+      held += newtonWork.amounts[k][i];
+    }
+    newtonWork.amounts[0][i] = z[i] > 0.0 ? z[i] - held : 0.0;
+  }
+  // Converged already: told without the derivatives.
+  double ssq = 0.0, largest = 0.0;
+  if (!s.evaluate(newtonWork.amounts, false, ssq, largest)) return false;
+  if (largest <= kSplitConverged) {
+    s.result(x, beta);
+    return true;
+  }
+  if (!s.evaluate(newtonWork.amounts, true, ssq, largest)) return false;
+  for (std::int32_t step = 0; step < kSplitNewtonSteps; ++step) {
+    if (largest <= kSplitConverged) {
+      s.result(x, beta);
+      return true;
+    }
+    if (!s.newtonStep()) return false;
+    // Halved while the differences do not fall. Each trial is evaluated with its derivatives:
+    // the whole step is nearly always taken, and its derivatives serve the next step.
+    double share = s.admissibleShare(), trialSsq = 0.0, trialLargest = 0.0;
+    bool accepted = false;
+    for (std::int32_t h = 0; h < kSplitStepHalvings && !accepted; ++h, share *= 0.5) {
+      s.trialAmounts(share);
+      accepted = s.evaluate(newtonWork.trial, true, trialSsq, trialLargest) && trialSsq < ssq;
+    }
+    if (!accepted) return false;
+    newtonWork.amounts = newtonWork.trial;
+    ssq = trialSsq;
+    largest = trialLargest;
+  }
+  if (!(largest <= kSplitConverged)) return false;
+  s.result(x, beta);
+  return true;
+}
+
+}  // namespace multiphase

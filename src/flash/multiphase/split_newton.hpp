@@ -1,0 +1,59 @@
+// The second-order convergence of a split of two or three phases: Newton steps on the phase
+// amounts with the composition derivatives of ln(phi), to equal fugacities within 1e-10.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "flash/multiphase/stability.hpp"
+
+namespace multiphase {
+
+// The largest difference of ln f_i between phases that a converged split leaves. Near a
+// critical point of two of its phases, where the Gibbs energy surface between them is flat, a
+// difference of 1e-5 left the vapour 0.993 of the feed where the equation gives 0.917; at this
+// one the amounts lie within 1e-8 of the equation's.
+inline constexpr double kSplitConverged = 1.0e-10;
+
+// At most three phases, each a row of mole fractions.
+inline constexpr std::size_t kSplitPhases = 3;
+using SplitRows = std::array<std::array<double, kLda>, kSplitPhases>;
+
+// convergeSplit: the split of the feed Z (N mole fractions summing to 1) into PHASES (2 or 3)
+// phases X (in/out: rows of N mole fractions) of amounts BETA (in/out: per mole of feed,
+// summing to 1), converged to equal fugacities: Newton steps on the amounts of every phase but
+// the first (the first holds the rest of the feed), with the Jacobian
+//   J_(k,i),(l,j) = G0_ij + [k = l] Gk_ij,  Gk_ij = d(ln f_i)/dn_j of phase k
+//                 = delta_ij / n_ki - 1 / N_k + M_ij / N_k
+// (M the composition derivatives of ln(phi) for one mole; each phase on the root of lower
+// Gibbs energy), which is the Gibbs energy's Hessian: symmetric, and positive definite at a
+// stable split. Each step is cut so that no amount falls below half of what it was, and halved
+// while the sum of squares of the fugacity differences does not fall. Converged when no
+// difference of ln f_i between a phase and the first exceeds kSplitConverged over the
+// components of the feed. Returns false, with X and BETA as they came, where a phase lacks a
+// component of the feed, the Jacobian is not positive definite, an evaluation fails, or 30
+// steps do not converge; also for more than kLda / (PHASES - 1) components of the feed (the
+// Jacobian is held in one kLda x kLda matrix). The work lies in shared scratch (STBPHS): it
+// allocates nothing and keeps nothing between calls.
+bool convergeSplit(std::int32_t n, double t, double p, std::span<const double> z,
+                   std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta);
+
+// convergeSplit of the two phases X (liquid) and Y (vapour, of share FRAC; all in/out, N mole
+// fractions each) of the feed Z; false, with them as they came, where it fails.
+bool convergeTwoPhaseSplit(std::int32_t n, double t, double p, std::span<const double> z,
+                           std::span<double> x, std::span<double> y, double& frac);
+
+// Rows a caller may fill with the phases it hands convergeSplit (shared scratch beside the
+// step's own, so that no caller holds three rows of kLda on its stack); written before they are
+// read.
+SplitRows& splitRows();
+
+// The largest difference of ln f_i between the first phase of X and each of the others over
+// the components of the feed Z (a phase lacking one of them: infinite), for PHASES phases;
+// infinite where an evaluation fails.
+double splitSpread(std::int32_t n, double t, double p, std::span<const double> z,
+                   std::size_t phases, const SplitRows& x);
+
+}  // namespace multiphase
