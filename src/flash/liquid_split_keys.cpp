@@ -62,8 +62,9 @@ std::int32_t firstKeyOfPairs(Liquids& liquids, KeyRule rule, std::span<const dou
 
 // Above this many components present the pair scan's n (n - 1) / 2 evaluations of the seeded
 // liquids (each over all n components: n^3 work a K-value pass) are replaced by one
-// evaluation per nearly pure component.
-constexpr std::size_t kSeededPairsComponents = 50;
+// evaluation per two nearly pure components, so that the scan's cost grows steadily with the
+// count, without a step where the pairs give way.
+constexpr std::size_t kSeededPairsComponents = 2;
 
 // The coefficients of each present component in a liquid nearly pure in each present
 // component (row s: the liquid of component s), kept between scans as scratch.
@@ -134,8 +135,8 @@ SolventScan firstKeyOfSolvents(Liquids& liquids, KeyRule rule,
   return SolventScan::Found;
 }
 
-// The first key over the pairs: by the pairs themselves up to kSeededPairsComponents present,
-// by the nearly pure liquids above that where they serve.
+// The first key over the pairs: by the pair itself for two components present, by the nearly
+// pure liquids for more where they serve (by the pairs where they do not).
 std::int32_t firstKeyOfFeed(Liquids& liquids, KeyRule rule, std::span<const double> z, double eps,
                             bool& failed) {
   std::vector<std::int32_t>& held = scanComponents;
