@@ -195,6 +195,10 @@ BENCHMARK(VFLASHType1Warm);
 BENCHMARK(VFLASHType1Cold);
 BENCHMARK(VFLASHType3Warm);
 BENCHMARK(VFLASHType3Cold);
+// The water dew point of the gas at the pressure (type 11, the temperature found), in the
+// plant's set, which decants free water.
+void VFLASHWaterDewWarm(benchmark::State& state) { flashBenchmark(state, 11, false); }
+BENCHMARK(VFLASHWaterDewWarm);
 
 // The flash step alone: one type-1 UFLSH of the feed vector, the flash that a type-1 VFLASH
 // makes before the entropy re-flashes of its two phases.

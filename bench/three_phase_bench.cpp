@@ -10,7 +10,9 @@
 // minimisations and phase evaluations per flash, and the check's share of its time; the check
 // alone on the flash's converged answer is timed beside it (`AnswerCheck_PR`), so that the
 // flash without its check is the flash's time less that. The `copies51` and `copies200` rows
-// time the checked flashes of a problem of many components against the same yardstick.
+// time the checked flashes of a problem of many components against the same yardstick; the
+// `FLASHT_PR_NewState` rows the default flash of 12 to 200 such components at a new state each
+// call, where the liquid-liquid split chooses its keys afresh.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -179,10 +181,19 @@ bench::FlashState copiedLiquidsState(std::size_t n) {
   for (std::size_t c = 0; c < n; ++c) s.feed.push_back(z[c % 3] / copies[c % 3]);
   return s;
 }
-const EosCase kCopies51{"copies51", {"NITROGEN", "METHANE", "ETHANE"}, {0.0, 0.05, 0.0},
-                        copiedLiquidsState(51), 51};
-const EosCase kCopies200{"copies200", {"NITROGEN", "METHANE", "ETHANE"}, {0.0, 0.05, 0.0},
-                         copiedLiquidsState(200), 200};
+const EosCase kCopies51{
+    "copies51", {"NITROGEN", "METHANE", "ETHANE"}, {0.0, 0.05, 0.0}, copiedLiquidsState(51), 51};
+const EosCase kCopies200{
+    "copies200", {"NITROGEN", "METHANE", "ETHANE"}, {0.0, 0.05, 0.0}, copiedLiquidsState(200), 200};
+// The same at more counts, for the cost of the default flash's key scan over the count.
+const EosCase kCopies12{
+    "copies12", {"NITROGEN", "METHANE", "ETHANE"}, {0.0, 0.05, 0.0}, copiedLiquidsState(12), 12};
+const EosCase kCopies24{
+    "copies24", {"NITROGEN", "METHANE", "ETHANE"}, {0.0, 0.05, 0.0}, copiedLiquidsState(24), 24};
+const EosCase kCopies50{
+    "copies50", {"NITROGEN", "METHANE", "ETHANE"}, {0.0, 0.05, 0.0}, copiedLiquidsState(50), 50};
+const EosCase kCopies100{
+    "copies100", {"NITROGEN", "METHANE", "ETHANE"}, {0.0, 0.05, 0.0}, copiedLiquidsState(100), 100};
 
 // The components of the case and their pair coefficients, copied when the case asks.
 void caseComponents(const EosCase& c, fixtures::ProblemDescription& d, std::vector<double>& kij) {
@@ -282,6 +293,23 @@ void BM_FLASHT_PR(benchmark::State& state, const EosCase* c) {
   bench::flashtLoop(state, f, s.flashtSeconds);
 }
 
+// The default flash of the case at a new state each call: the temperature alternates between
+// the case's and one 1e-9 of it above, so that no flash takes what the last one at its state
+// kept (the liquid-liquid split's key scan and partner search among them).
+void BM_FLASHT_PR_NewState(benchmark::State& state, const EosCase* c) {
+  const EosRun& s = eosSetup(*c);
+  bench::FlashArguments f(c->state);
+  bool shifted = false;
+  const bench::LoopCounts n = bench::flashLoop(state, f, [&] {
+    shifted = !shifted;
+    f.a.state->T = shifted ? c->state.t * (1.0 + 1e-9) : c->state.t;
+    flash::FLASHT(f.a);
+  });
+  state.counters["KCALC_per_flash"] = n.kvalueCalls;
+  state.counters["ratio_to_FLASHT"] = n.seconds / s.flashtSeconds;
+  state.counters["failures"] = f.a.IFFAIL;
+}
+
 void flas3pRow(benchmark::State& state, const EosCase* c, bool checked) {
   const EosRun& s = eosSetup(*c);
   std::optional<bench::UncheckedAnswers> unchecked;
@@ -330,7 +358,8 @@ void flasgbRow(benchmark::State& state, const EosCase* c, bool checked) {
     return static_cast<double>(calls) / static_cast<double>(n.flashes);
   };
   state.counters["KCALC_per_flash"] = n.kvalueCalls;
-  state.counters["checks_per_flash"] = perFlash(multiphase::answerCheckCounters.checks - checks.checks);
+  state.counters["checks_per_flash"] =
+      perFlash(multiphase::answerCheckCounters.checks - checks.checks);
   state.counters["TPD_per_flash"] =
       perFlash(multiphase::answerCheckCounters.minimisations - checks.minimisations);
   state.counters["ratio_to_FLASHT"] = n.seconds / s.flashtSeconds;
@@ -390,5 +419,11 @@ BENCHMARK_CAPTURE(BM_FLAS3P_PR, copies51, &kCopies51)->Unit(benchmark::kMillisec
 BENCHMARK_CAPTURE(BM_FLASGB_PR, copies51, &kCopies51)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FLAS3P_PR, copies200, &kCopies200)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FLASGB_PR, copies200, &kCopies200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FLASHT_PR_NewState, copies12, &kCopies12)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FLASHT_PR_NewState, copies24, &kCopies24)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FLASHT_PR_NewState, copies50, &kCopies50)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FLASHT_PR_NewState, copies51, &kCopies51)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FLASHT_PR_NewState, copies100, &kCopies100)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FLASHT_PR_NewState, copies200, &kCopies200)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "flash/kept_resets.hpp"
 #include "methods/methods.hpp"
 #include "platform/platform.hpp"
+#include "storage/storage.hpp"
 #include "thermo/equilibrium/kvalues.hpp"
 #include "thermo/equilibrium/liquid_liquid.hpp"
 
@@ -62,8 +63,9 @@ std::int32_t firstKeyOfPairs(Liquids& liquids, KeyRule rule, std::span<const dou
 
 // Above this many components present the pair scan's n (n - 1) / 2 evaluations of the seeded
 // liquids (each over all n components: n^3 work a K-value pass) are replaced by one
-// evaluation per nearly pure component.
-constexpr std::size_t kSeededPairsComponents = 50;
+// evaluation per two nearly pure components, so that the scan's cost grows steadily with the
+// count, without a step where the pairs give way.
+constexpr std::size_t kSeededPairsComponents = 2;
 
 // The coefficients of each present component in a liquid nearly pure in each present
 // component (row s: the liquid of component s), kept between scans as scratch.
@@ -134,8 +136,30 @@ SolventScan firstKeyOfSolvents(Liquids& liquids, KeyRule rule,
   return SolventScan::Found;
 }
 
-// The first key over the pairs: by the pairs themselves up to kSeededPairsComponents present,
-// by the nearly pure liquids above that where they serve.
+// The liquid-liquid methods that correct the coefficients by the stored split and the vapour.
+constexpr std::array<std::int32_t, 3> kSplitCorrectedMethods = {503, 510, 511};
+
+// Whether each of LIQUIDS takes coefficients of its own composition alone (fugacity or
+// activity coefficients), which the nearly pure liquids' scan reads: not those of a user-added
+// method or of the distribution-coefficient correlation (liquid A's 1, B's the distribution
+// coefficient, whatever B holds), whether as the liquids' class or by the set's switch beside
+// it, nor those of a method corrected by the stored split.
+bool ownCoefficients(const Liquids& liquids) {
+  using equilibrium::DistributionMode;
+  constexpr std::int32_t kDistributionSwitchWord = 21;  // set header word: correlation 1907 too
+  constexpr std::int32_t kLiquidLiquidSlot = 2;
+  const auto mode = static_cast<DistributionMode>(liquids.liquidClass);
+  if (mode != DistributionMode::Fugacity && mode != DistributionMode::Activity) return false;
+  const std::int32_t header = methods::MSPTRS.integerSectors(1);
+  if (header > 0 && storage::CORSTO[header + kDistributionSwitchWord] > 0) return false;
+  const std::int32_t code = methods::MSPTRS.classes(kLiquidLiquidSlot).code;
+  return std::find(kSplitCorrectedMethods.begin(), kSplitCorrectedMethods.end(), code) ==
+         kSplitCorrectedMethods.end();
+}
+
+// The first key over the pairs: by the pair itself for two components present, by the nearly
+// pure liquids for more where each liquid's coefficients are its own (by the pairs where they
+// are not, or where the scan finds them otherwise).
 std::int32_t firstKeyOfFeed(Liquids& liquids, KeyRule rule, std::span<const double> z, double eps,
                             bool& failed) {
   std::vector<std::int32_t>& held = scanComponents;
@@ -143,7 +167,7 @@ std::int32_t firstKeyOfFeed(Liquids& liquids, KeyRule rule, std::span<const doub
   for (std::int32_t i = 1; i <= liquids.nc; ++i) {
     if (present(z, i)) held.push_back(i);
   }
-  if (held.size() > kSeededPairsComponents) {
+  if (held.size() > kSeededPairsComponents && ownCoefficients(liquids)) {
     std::int32_t k1 = 0;
     switch (firstKeyOfSolvents(liquids, rule, held, eps, k1)) {
       case SolventScan::Found:
@@ -226,7 +250,6 @@ bool sameScan(const PairScanOfKeys& a, const PairScanOfKeys& b) {
 // corrects the coefficients by the stored split and the vapour that the passes change.
 bool keptKeySearches(const Liquids& liquids) {
   constexpr std::int32_t kPartnerEvaluatesAfter = 3;  // components
-  constexpr std::array<std::int32_t, 3> kSplitCorrectedMethods = {503, 510, 511};
   constexpr std::int32_t kLiquidLiquidSlot = 2;
   const std::int32_t liquidLiquidCode = methods::MSPTRS.classes(kLiquidLiquidSlot).code;
   return liquids.nc >= kPartnerEvaluatesAfter &&

@@ -36,6 +36,10 @@ std::int32_t SRLOOK(std::string_view strmid, std::int32_t& iset) {
     iset = 0;
     return status(StreamLookup::NotFound);
   }
+  return takeStreamSet(iset);
+}
+
+std::int32_t takeStreamSet(std::int32_t iset) {
   if (!methods::methodSetHeld(iset)) return status(StreamLookup::NoMethodSet);
   std::int32_t d3 = 0, d4 = 0, d5 = 0, ndig = 0;
   methods::FLMSET(d3, d4, d5, ndig, iset);

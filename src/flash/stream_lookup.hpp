@@ -35,4 +35,9 @@ std::int32_t SRBYNM(std::string_view strmid, std::int32_t& iset);
 // block that cannot be read).
 std::int32_t SRLOOK(std::string_view strmid, std::int32_t& iset);
 
+// The second half of SRLOOK, for a caller that made the stream current by SRBYNM (status
+// Found) and has not made another current since: the stream's method set ISET made current.
+// Returns StreamLookup: Found, or NoMethodSet as SRLOOK. The same aborts as SRLOOK.
+std::int32_t takeStreamSet(std::int32_t iset);
+
 }  // namespace flash

@@ -375,7 +375,10 @@ void VFLASH(std::int32_t idebug, std::string_view strmid, const FlashRequest& in
       return;
     }
   }
-  lookup = flash::SRLOOK(strmid, vectors.iset);
+  // The stream found is current still: only its set is made current now.
+  if (lookup == static_cast<std::int32_t>(flash::StreamLookup::Found)) {
+    lookup = flash::takeStreamSet(vectors.iset);
+  }
   if (lookup == static_cast<std::int32_t>(flash::StreamLookup::NoMethodSet)) {
     sayNoMethodSet(strmid, vectors.iset);
     ierr = failed(unit, kFlashBase - kFlashFailed);

@@ -15,6 +15,7 @@ void entropySpecification();
 void phasePropertiesCall();
 void phaseProperty();
 void rootSearch();
+void setVerdicts();
 void unitConversions();
 void vapourFractionSearch();
 }  // namespace kept_values

@@ -298,7 +298,10 @@ void VPROPS(std::int32_t idebug, std::string_view strmid, double tempin, double 
       return;
     }
   }
-  lookup = flash::SRLOOK(strmid, iset);
+  // The stream found is current still: only its set is made current now.
+  if (lookup == static_cast<std::int32_t>(flash::StreamLookup::Found)) {
+    lookup = flash::takeStreamSet(iset);
+  }
   if (lookup == static_cast<std::int32_t>(flash::StreamLookup::NoMethodSet)) {
     sayNoMethodSet(strmid, iset);
     constexpr auto kFailed = static_cast<std::int32_t>(VectorFlashStatus::Failed);

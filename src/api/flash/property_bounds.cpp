@@ -110,48 +110,82 @@ double molarMassOf(std::span<const T> fractions) {
 
 }  // namespace
 
+namespace {
+
+// Whether component I's constants are those of a real substance (or not held).
+bool substanceConstantsOf(std::int32_t i) {
+  for (const Range& r : kSubstanceRanges) {
+    if (!inRangeOrMissing(pure::componentConstant(r.sector, i), r.low, r.high)) return false;
+  }
+  return true;
+}
+
+// The start of the real words of the current set's cubic K-value block for NC components,
+// read as the route reads it; kUnjudgedBlock when the block is not judged (no cubic equation,
+// no block, or a block of another layout).
+constexpr std::int32_t kUnjudgedBlock = -1;
+std::int32_t judgedCubicBlock(std::int32_t nc) {
+  namespace cb = pure::cubicblock;
+  const methods::MethodEntry& entry = methods::KMCTL.kvalue;
+  const std::int32_t groups = cb::groups(entry.code);
+  if (groups == 0 || entry.blockAddress == services::NODISK || entry.blockAddress <= 0) {
+    return kUnjudgedBlock;
+  }
+  // The block the route reads first, read now as the route would read it. Only a block of
+  // the plain layout for this component count is judged: u1, u2, four words per component,
+  // the pair groups, the cached temperature.
+  pure::loadMethodBlock(entry.blockAddress, entry.blockLength);
+  const std::int32_t np = nc > 1 ? nc * (nc - 1) / 2 : 1;
+  if (nc < 1 || methods::LDSTAT.address != entry.blockAddress ||
+      methods::LDSTAT.realLength1 != cb::pairs(nc) - 1 + groups * np + 1) {
+    return kUnjudgedBlock;
+  }
+  return methods::LDSTAT.realSector1;
+}
+
+// Whether component I's words in the cubic block at START (for NC components) are a real
+// substance's.
+bool cubicWordsOf(std::int32_t start, std::int32_t nc, std::int32_t i) {
+  namespace cb = pure::cubicblock;
+  const auto word = [start](std::int32_t w) { return storage::CORSTO.real(start + w); };
+  const Range& tc = kSubstanceRanges[0];
+  const double sqrtA = word(cb::sqrtAc(nc) + i - 1), b = word(cb::covolume(nc) + i - 1);
+  const double t = word(cb::criticalTemperature(nc) + i - 1);
+  const double m = word(cb::alpha(nc) + 3 * (i - 1));
+  return std::isfinite(sqrtA) && sqrtA > 0.0 && std::isfinite(b) && b > 0.0 && std::isfinite(m) &&
+         std::isfinite(t) && t >= tc.low && t <= tc.high;
+}
+
+}  // namespace
+
 bool plausibleComponentConstants(std::span<const float> amounts) {
   for (std::size_t k = 0; k < amounts.size(); ++k) {
-    if (!(amounts[k] > 0.0F)) continue;
-    const auto i = static_cast<std::int32_t>(k + 1);
-    for (const Range& r : kSubstanceRanges) {
-      if (!inRangeOrMissing(pure::componentConstant(r.sector, i), r.low, r.high)) return false;
+    if (amounts[k] > 0.0F && !substanceConstantsOf(static_cast<std::int32_t>(k + 1))) {
+      return false;
     }
   }
   return true;
 }
 
 bool plausibleCubicConstants(std::span<const float> amounts) {
-  namespace cb = pure::cubicblock;
-  const methods::MethodEntry& entry = methods::KMCTL.kvalue;
-  const std::int32_t groups = cb::groups(entry.code);
-  if (groups == 0 || entry.blockAddress == services::NODISK || entry.blockAddress <= 0) {
-    return true;
-  }
-  // The block the route reads first, read now as the route would read it. Only a block of
-  // the plain layout for this component count is judged: u1, u2, four words per component,
-  // the pair groups, the cached temperature.
-  pure::loadMethodBlock(entry.blockAddress, entry.blockLength);
   const auto nc = static_cast<std::int32_t>(amounts.size());
-  const std::int32_t np = nc > 1 ? nc * (nc - 1) / 2 : 1;
-  if (nc < 1 || methods::LDSTAT.address != entry.blockAddress ||
-      methods::LDSTAT.realLength1 != cb::pairs(nc) - 1 + groups * np + 1) {
-    return true;
-  }
-  const std::int32_t start = methods::LDSTAT.realSector1;
-  const auto word = [start](std::int32_t w) { return storage::CORSTO.real(start + w); };
-  const Range& tc = kSubstanceRanges[0];
+  const std::int32_t start = judgedCubicBlock(nc);
+  if (start == kUnjudgedBlock) return true;
   for (std::int32_t i = 1; i <= nc; ++i) {
-    if (!(amounts[static_cast<std::size_t>(i - 1)] > 0.0F)) continue;
-    const double sqrtA = word(cb::sqrtAc(nc) + i - 1), b = word(cb::covolume(nc) + i - 1);
-    const double t = word(cb::criticalTemperature(nc) + i - 1);
-    const double m = word(cb::alpha(nc) + 3 * (i - 1));
-    if (!(std::isfinite(sqrtA) && sqrtA > 0.0 && std::isfinite(b) && b > 0.0 && std::isfinite(m) &&
-          std::isfinite(t) && t >= tc.low && t <= tc.high)) {
+    if (amounts[static_cast<std::size_t>(i - 1)] > 0.0F && !cubicWordsOf(start, nc, i)) {
       return false;
     }
   }
   return true;
+}
+
+void plausibleConstantsOfComponents(std::span<unsigned char> plausible) {
+  const auto nc = static_cast<std::int32_t>(plausible.size());
+  const std::int32_t start = judgedCubicBlock(nc);
+  for (std::int32_t i = 1; i <= nc; ++i) {
+    plausible[static_cast<std::size_t>(i - 1)] =
+        substanceConstantsOf(i) && (start == kUnjudgedBlock || cubicWordsOf(start, nc, i)) ? 1 : 0;
+  }
 }
 
 double molarMass(std::span<const float> fractions) { return molarMassOf(fractions); }

@@ -24,6 +24,11 @@ bool plausibleComponentConstants(std::span<const float> amounts);
 // block of another layout is not judged.
 bool plausibleCubicConstants(std::span<const float> amounts);
 
+// Both verdicts above for each component alone: PLAUSIBLE[I-1] is 1 where component I (of
+// PLAUSIBLE.size() components) passes plausibleComponentConstants and plausibleCubicConstants
+// as the only component with an amount, 0 where it fails either.
+void plausibleConstantsOfComponents(std::span<unsigned char> plausible);
+
 // The molar mass (kg/kmol) of the composition FRACTIONS (mole fractions or amounts, 1-based
 // component I at FRACTIONS[I-1]) from the current method set's molecular weights; 0.0 when
 // a component with an amount has no usable molecular weight.

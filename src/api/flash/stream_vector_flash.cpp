@@ -12,11 +12,11 @@
 #include "api/flash/bubble_point_boundary.hpp"
 #include "api/flash/bubble_point_sides.hpp"
 #include "api/flash/flash_data_needs.hpp"
-#include "api/flash/property_data_needs.hpp"
 #include "api/flash/phase_vector_checks.hpp"
 #include "api/flash/phase_vectors.hpp"
 #include "api/flash/property_bounds.hpp"
 #include "api/flash/saturation_sides.hpp"
+#include "api/flash/set_verdicts.hpp"
 #include "api/flash/specified_state.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/substitution_trials.hpp"
@@ -193,22 +193,13 @@ VectorFlashStatus refusal(std::span<const float> feedWords, std::span<float> vap
   if (type.kind == kIsentropicKind && (!ENTSPC.stored || !std::isfinite(ENTSPC.value))) {
     return VectorFlashStatus::NoEntropy;
   }
-  // A method set whose routes read a correlation set the problem lacks cannot flash: the
-  // correlation routine would end the host process on finding it missing.
-  if (const std::int32_t missing = missingFlashData(); missing != 0) {
-    sayRefused("THE METHOD SET READS CORRELATION TYPE " + std::to_string(missing) +
-               ", WHICH THE PROBLEM DOES NOT HOLD: THE METHOD SET IS REFUSED");
-    return VectorFlashStatus::Failed;
-  }
-  // Nor can one with a method that has no route (a placeholder routine, a liquid-liquid
-  // method without a fugacity route): its first call ends the run.
-  if (methodWithoutRoute()) return VectorFlashStatus::Failed;
-  // Nor one whose enthalpy, density or entropy method reads a block that does not hold its
-  // words for the components: its first property call ends the run.
-  if (propertyMethodWithoutBlock()) return VectorFlashStatus::Failed;
+  // A method set whose first evaluation would end the host process (a correlation set the
+  // problem lacks, a method without a route, a block that does not serve its method) cannot
+  // flash; the set's verdict is taken once an open problem.
+  if (refusedMethodSet()) return VectorFlashStatus::Failed;
   // Constants no substance has (a damaged component table) give answers no fluid has.
   const std::span<const float> amounts = feedWords.subspan(kHeaderWords, nc);
-  if (!plausibleComponentConstants(amounts) || !plausibleCubicConstants(amounts)) {
+  if (!plausibleFeedConstants(amounts)) {
     sayRefused("A FEED COMPONENT HAS CONSTANTS NO SUBSTANCE HAS: THE FLASH IS REFUSED");
     return VectorFlashStatus::Failed;
   }

@@ -16,6 +16,7 @@ void stabilityEos();
 void stabilityRoot();
 void splitNewton();
 void trialPhase();
+void evaluatedComponents();  // after every other reset of the layer
 }  // namespace kept_values
 
 }  // namespace multiphase

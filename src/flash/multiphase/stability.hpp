@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -47,7 +48,21 @@ struct ComponentMatrix {
   double& operator()(std::size_t i, std::size_t j) { return v[j * kLda + i]; }
   double operator()(std::size_t i, std::size_t j) const { return v[j * kLda + i]; }
   void clear() { v.fill(0.0); }
+  // Elements (i, j) with i, j < N set to 0.0: all a matrix of N components holds.
+  void clearLeading(std::size_t n) {
+    for (std::size_t j = 0; j < std::min(n, kLda); ++j) {
+      std::fill_n(v.begin() + static_cast<std::ptrdiff_t>(j * kLda), std::min(n, kLda), 0.0);
+    }
+  }
 };
+
+// The most components the test's evaluations (the terms, the roots' derivatives) have been
+// asked for since the open cleared the kept areas, 0 .. kStabilityComponents: the part of
+// them that the next open clears, so that an open does not clear the whole of matrices sized
+// for kStabilityComponents after problems of a few.
+std::size_t componentsEvaluated();
+// Notes an evaluation for N components (componentsEvaluated).
+void noteComponentsEvaluated(std::int32_t n);
 
 // Root selectors of STZROT and phase choices of STPHSG.
 inline constexpr std::int32_t kVapourRoot = 1;   // STZROT: the largest root in (B, B + 1]

@@ -54,11 +54,13 @@ struct StabilityTerms {
   std::int64_t heldIn = 0, heldLoads = 0;
   std::int32_t heldSector = 0;
 
-  // Everything as constructed, cleared in place (a cleared copy would not fit the stack).
-  void clear() {
+  // Everything as constructed, cleared in place (a cleared copy would not fit the stack):
+  // the component and pair terms of the N components evaluated since the last clear, which
+  // are all that was written.
+  void clear(std::size_t n) {
     for (std::array<double, kLda>* v : {&sqrta, &a, &b, &d}) v->fill(0.0);
-    m.fill(0.0);
-    aij.clear();
+    std::fill_n(m.begin(), std::min(n * (n - std::min<std::size_t>(n, 1)) / 2, kPairs), 0.0);
+    aij.clearLeading(n);
     amix = bmix = t = 0.0;
     valid = false;
     level = code = nc = 0;
@@ -83,13 +85,24 @@ HeldBlockVouched::HeldBlockVouched() {
 }
 HeldBlockVouched::~HeldBlockVouched() { --blockVouching.depth; }
 
+// The most components evaluated since the last open (componentsEvaluated); the open's last
+// reset (kept_values::evaluatedComponents) starts it again once every area is cleared.
+std::size_t evaluatedSinceOpen = 0;
+
+std::size_t componentsEvaluated() { return evaluatedSinceOpen; }
+void noteComponentsEvaluated(std::int32_t n) {
+  evaluatedSinceOpen = std::max(evaluatedSinceOpen, stabilityCount(n));
+}
+
 void kept_values::stabilityEos() {
-  STBEOS.clear();
+  STBEOS.clear(evaluatedSinceOpen);
   blockVouching.serial = 0;  // no scope is alive across an open
   STBFUG.lnphi.fill(0.0);
-  STBFUG.m.clear();
+  STBFUG.m.clearLeading(evaluatedSinceOpen);
   THMISC = {};
 }
+
+void kept_values::evaluatedComponents() { evaluatedSinceOpen = 0; }
 
 namespace {
 
@@ -113,6 +126,7 @@ std::size_t runWidth(std::int32_t code, std::size_t np) {
 // The terms at T from the held block, from the cache when it serves.
 void formTerms(std::int32_t code, std::int32_t n, double t, std::int32_t level,
                std::string_view routine) {
+  noteComponentsEvaluated(n);
   const std::size_t nn = stabilityCount(n);
   const std::size_t np = n > 1 ? nn * (nn - 1) / 2 : 1;
   const std::size_t width = runWidth(code, np);

@@ -226,6 +226,7 @@ void lnPhiAtRoot(const ReducedCubic& r, double a, double b, std::span<const doub
 void derivativesAtRoot(const ReducedCubic& r, double a, double b, std::span<const double> bi,
                        std::span<const double> d, const ComponentMatrix& aij, double s1, double s2,
                        double p, double z, std::size_t nn) {
+  noteComponentsEvaluated(static_cast<std::int32_t>(nn));
   const double bb = r.bb, aa = r.aa, u = r.u, w = r.w, rt = r.rt;
   const double zb = z - bb > 0.0 ? z - bb : 1.0e-20;
   const bool vanDerWaals = std::abs(u) < 1.0e-5 && std::abs(w) < 1.0e-5;

@@ -16,14 +16,16 @@ namespace multiphase {
 
 TrialPhaseBlocks STBPHS;
 
-// Cleared in place: the blocks are too large for a cleared copy on the stack.
+// Cleared in place: the blocks are too large for a cleared copy on the stack. Only the part
+// of the matrices the evaluations since the last open can have written.
 void kept_values::trialPhase() {
+  const std::size_t n = componentsEvaluated();
   for (TrialPhaseSide* side : {&STBPHS.liquid, &STBPHS.vapour}) {
     side->lnphi.fill(0.0);
-    side->m.clear();
+    side->m.clearLeading(n);
   }
-  STBPHS.shifted.clear();
-  STBPHS.hessian.clear();
+  STBPHS.shifted.clearLeading(n);
+  STBPHS.hessian.clearLeading(n);
 }
 
 namespace {

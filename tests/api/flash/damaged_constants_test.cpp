@@ -172,6 +172,37 @@ TEST_P(DamagedConstants, FlashIsAFluidsOrAFailure) {
   EXPECT_LT(std::fabs(r[3]), kMostEnthalpy);
 }
 
+// The verdicts on a set and its constants are kept for the open problem, each component's
+// apart: feeds with and without the damaged methane, alternated, are each answered as the
+// first of their kind was, so that a feed without methane does not let the next one with it
+// through, and every refusal prints its line again.
+TEST_P(DamagedConstants, EachFeedIsJudgedOnItsOwnComponents) {
+  if (!GetParam().refused) return;  // a damage the calls answer: nothing to alternate
+  std::vector<double> withoutMethane = kGas;
+  withoutMethane[kMethane] = 0.0;
+  const auto call = [](const std::vector<double>& z, std::string& printed) {
+    exports_test::VflashCall c;
+    c.t = 233.15;
+    c.p = 5000.0 * 1000.0;
+    c.z = z;
+    c.ncomp = kPlantComponents;
+    ::testing::internal::CaptureStdout();
+    c.run();
+    printed = ::testing::internal::GetCapturedStdout();
+    return c;
+  };
+  std::string printed;
+  const exports_test::VflashCall first = call(withoutMethane, printed);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const exports_test::VflashCall fed = call(kGas, printed);
+    EXPECT_NE(fed.ierr, 0);
+    EXPECT_NE(printed.find(" IS REFUSED\n"), std::string::npos) << printed;
+    const exports_test::VflashCall again = call(withoutMethane, printed);
+    EXPECT_TRUE(exports_test::answeredAlike(again, first)) << again.ierr << " " << first.ierr;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(MethaneConstant, DamagedConstants, ::testing::ValuesIn(kCases), caseName);
 
 // Methane's molecular weight a million times its own (a flipped exponent bit of the word), a

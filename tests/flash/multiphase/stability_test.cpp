@@ -14,12 +14,14 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/slots.hpp"
 #include "methods/methods.hpp"
 #include "multiphase_test_support.hpp"
+#include "services/kept_values.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "support/phase_judge.hpp"
@@ -449,6 +451,34 @@ TEST_F(Stability, GibbsMinimisationConvergesFromAPerturbedSplit) {
     EXPECT_NEAR(static_cast<double>(std::log(xl[i]) + pl[i] - std::log(xv[i]) - pv[i]), 0.0, 1e-7);
     EXPECT_NEAR(l[i] + v[i], z[i], 1e-14);
   }
+}
+
+// The open clears the kept matrices only as far as the evaluations since the last open
+// reached: whatever a stability test, its minimisations and a Gibbs minimisation wrote, the
+// open's resets leave no word of it, in the whole of each kept matrix.
+TEST_F(Stability, OpenClearsEveryWordTheEvaluationsWrote) {
+  const std::vector<double> z{0.5, 0.5, 0.0};
+  std::vector<double> lnk{std::log(190.56 / kExampleT * 10.0), -1.0, 0.0}, x(3), y(3);
+  double frac = 0.5;
+  std::int32_t isplit = -1, ierr = -1;
+  multiphase::STABL(kN, kExampleT, kExampleP, lnk, z, x, y, frac, isplit, 0, ierr);
+  ASSERT_EQ(isplit, 1);
+  std::vector<double> l{0.5 * x[0], 0.5 * x[1], 0.0}, v{0.5 * y[0], 0.5 * y[1], 0.0};
+  double zl = 0.0, zv = 0.0, gf = 0.0;
+  std::int32_t serr = 0;
+  multiphase::SOLMIN(kN, kExampleT, kExampleP, l, v, z, zl, zv, gf, serr);
+  const std::pair<const char*, const multiphase::ComponentMatrix*> kept[] = {
+      {"STBFUG.m", &multiphase::STBFUG.m},
+      {"STBPHS.liquid.m", &multiphase::STBPHS.liquid.m},
+      {"STBPHS.vapour.m", &multiphase::STBPHS.vapour.m},
+      {"STBPHS.shifted", &multiphase::STBPHS.shifted},
+      {"STBPHS.hessian", &multiphase::STBPHS.hessian}};
+  const auto written = [](const multiphase::ComponentMatrix& m) {
+    return std::count_if(m.v.begin(), m.v.end(), [](double e) { return e != 0.0; });
+  };
+  for (const auto& [name, m] : kept) EXPECT_GT(written(*m), 0) << name << " was not written";
+  services::resetKeptValues();
+  for (const auto& [name, m] : kept) EXPECT_EQ(written(*m), 0) << name;
 }
 
 // The accepted steps of SOLMIN as its watch reports them.
