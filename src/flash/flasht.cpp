@@ -23,6 +23,7 @@
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
+#include "services/work_stack.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/liquid_liquid.hpp"
 #include "thermo/pure/liquid_density.hpp"
@@ -737,7 +738,9 @@ void FLASHT(IsothermalFlash& a) {
       if (!(FLWKTB.slots(16) != services::NOCORE && FLWKTB.slots(16) != 0)) {
         FLSWKA(static_cast<std::int32_t>(WorkMode::TwoPhase), a.NC);
       }
-      std::array<std::array<double, kPositiveWork>, 4> work;
+      // The positive flash's work arrays, held in a frame of the work stack.
+      const services::WorkFrame<std::array<std::array<double, kPositiveWork>, 4>> frame;
+      std::array<std::array<double, kPositiveWork>, 4>& work = *frame;
       methods::PMCTL2.ISEUDL = methods::PMCTL2.ISEUDV = 1;
       algorithms.flashp(a, work[0], work[1], work[2], work[3]);
       if (a.IFFAIL == kFlashSolved) {

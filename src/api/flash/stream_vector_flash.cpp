@@ -12,10 +12,10 @@
 #include "api/flash/bubble_point_boundary.hpp"
 #include "api/flash/bubble_point_sides.hpp"
 #include "api/flash/flash_data_needs.hpp"
-#include "api/flash/property_data_needs.hpp"
 #include "api/flash/phase_vector_checks.hpp"
 #include "api/flash/phase_vectors.hpp"
 #include "api/flash/property_bounds.hpp"
+#include "api/flash/property_data_needs.hpp"
 #include "api/flash/saturation_sides.hpp"
 #include "api/flash/specified_state.hpp"
 #include "api/flash/stream_vector.hpp"
@@ -27,6 +27,7 @@
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
+#include "services/work_stack.hpp"
 #include "storage/storage.hpp"
 #include "thermo/phase/density_drivers.hpp"
 #include "thermo/pure/water.hpp"
@@ -96,7 +97,9 @@ bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, dou
   constexpr double kIncipient = 0.5;  // the phase next to its saturation point is a small share
   constexpr double kWaterRich = 0.5;  // a liquid whose water mole fraction is above this
   std::array<SidePhases, 2> sides{};
-  BubbleSideCheck bubble(type.kind == kBubbleKind, streamVectorComponents());
+  const services::WorkFrame<BubbleSideCheck> bubbleFrame(type.kind == kBubbleKind,
+                                                         streamVectorComponents());
+  BubbleSideCheck& bubble = *bubbleFrame;
   std::array<SideFluids, 2> fluids{};
   bool fluidsKnown = true;
   for (std::size_t k = 0; k < 2; ++k) {
@@ -494,7 +497,8 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
   // vapour-fraction search ask for it first (bubble_point_boundary.hpp), or where the boundary
   // is not confirmed.
   // A dew point likewise, its incipient liquid carried on from the search's.
-  BubbleBoundary boundary;
+  const services::WorkFrame<BubbleBoundary> boundaryFrame;
+  BubbleBoundary& boundary = *boundaryFrame;
   const bool dew = kind == kDewKind && type.kind == kDewKind;
   const bool onBoundary =
       (kind == kBubbleKind || dew) && flash::routerChecksAnswers() &&
