@@ -52,10 +52,11 @@ void workStackGive(void* frame, std::size_t /*bytes*/, std::size_t align) noexce
 WorkStackUse workStackUse() { return {reserved.top, reserved.most, reserved.apart}; }
 
 void kept_values::workStack() {
-  // No frame is live between calls: the bytes the former problem's frames left are cleared.
-  std::fill_n(reserved.bytes, reserved.most, std::byte{0});
-  reserved.top = 0;
-  reserved.most = 0;
+  // What the former problem's frames left above the live ones is cleared (between calls no
+  // frame is live; a reset inside a call keeps the frames of the calls it runs in).
+  std::fill(reserved.bytes + reserved.top, reserved.bytes + std::max(reserved.most, reserved.top),
+            std::byte{0});
+  reserved.most = reserved.top;
   reserved.apart = 0;
 }
 
