@@ -13,7 +13,7 @@
 #include <initializer_list>
 #include <span>
 
-#include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/answer_verdict.hpp"
 #include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "services/work_stack.hpp"
