@@ -20,6 +20,7 @@
 #include "platform/export_arguments.hpp"
 #include "platform/export_lock.hpp"
 #include "services/damaged_data.hpp"
+#include "services/work_stack.hpp"
 #include "vendrakol.h"
 
 namespace {
@@ -267,7 +268,9 @@ void VFLASH(const int32_t* idebug, const char* strmid, int32_t strmidLength, con
   in.maxit = valueAt(maxit);
   in.tol = realAt(tol);
   // A phase composition the host does not want is formed in scratch words.
-  std::array<std::array<double, api_flash::kMostFlashComponents>, 3> scratch;
+  const services::WorkFrame<std::array<std::array<double, api_flash::kMostFlashComponents>, 3>>
+      scratchFrame;
+  std::array<std::array<double, api_flash::kMostFlashComponents>, 3>& scratch = *scratchFrame;
   const auto phaseArray = [&](double* address, std::size_t k) {
     return address != nullptr ? hostArray(address, in.ncomp)
                               : hostArray(scratch[k].data(), in.ncomp);

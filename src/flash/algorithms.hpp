@@ -18,6 +18,7 @@
 #include "flash/fixed_fraction.hpp"
 #include "flash/flash_arguments.hpp"
 #include "services/markers.hpp"
+#include "services/work_stack.hpp"
 #include "storage/storage.hpp"
 
 namespace flash {
@@ -234,6 +235,10 @@ void FLASHC(IsothermalFlash& a, std::int32_t& kxopt, const TwoPhaseWork& work,
 // GFLABS are 0. Aborts: "FL" from FLASHP when a work array is shorter than NC.
 void FLASHP(IsothermalFlash& a, std::span<double> w1, std::span<double> w2, std::span<double> w3,
             std::span<double> w4);
+// FLASHP's four work arrays as its caller holds them: a frame of the work stack (200
+// components and more), not the caller's stack.
+inline constexpr std::size_t kPositiveWork = 500;
+using PositiveFlashWork = services::WorkFrame<std::array<std::array<double, kPositiveWork>, 4>>;
 
 // ---------------------------------------------------------------------------------------
 // The algorithm seam

@@ -48,7 +48,6 @@ constexpr double kStartStepWeight = 0.5;
 constexpr std::int32_t kReleasedPasses = 4;
 constexpr std::int32_t kBracketLimit = 60;
 constexpr double kStartLiquid = 0.5001;
-constexpr std::size_t kPositiveWork = 500;
 // The root-selection mode (PMCTL2.ISEUDI) that takes the roots of the cubic as found.
 constexpr std::int32_t kRealRoots = 1;
 
@@ -737,9 +736,9 @@ void FLASHT(IsothermalFlash& a) {
       if (!(FLWKTB.slots(16) != services::NOCORE && FLWKTB.slots(16) != 0)) {
         FLSWKA(static_cast<std::int32_t>(WorkMode::TwoPhase), a.NC);
       }
-      std::array<std::array<double, kPositiveWork>, 4> work;
+      const PositiveFlashWork work;
       methods::PMCTL2.ISEUDL = methods::PMCTL2.ISEUDV = 1;
-      algorithms.flashp(a, work[0], work[1], work[2], work[3]);
+      algorithms.flashp(a, (*work)[0], (*work)[1], (*work)[2], (*work)[3]);
       if (a.IFFAIL == kFlashSolved) {
         // A split on a pseudo root is taken again on the real roots, as the K-value loop's.
         if (splitAtState && a.KXFLAG != 1 && onPseudoRoot(a)) onRealRoots(a);

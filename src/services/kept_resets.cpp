@@ -10,7 +10,7 @@ namespace services {
 
 void installKeptResets() {
   for (const services::KeptValuesReset reset :
-       {&kept_values::spline, &kept_values::tableFit}) {
+       {&kept_values::spline, &kept_values::tableFit, &kept_values::workStack}) {
     services::registerKeptValues(reset);
   }
 }

@@ -12,6 +12,7 @@ void installKeptResets();
 namespace kept_values {
 void spline();
 void tableFit();
+void workStack();
 }  // namespace kept_values
 
 }  // namespace services

@@ -113,10 +113,13 @@ void unpagedLine(std::int32_t channel, std::string_view line, Write write) {
 }  // namespace
 
 void OUINIT() {
-  PAGCTL = PageControl{};
+  // The start values copied from areas of their own (some 24 kB: not built on the stack).
+  static const PageControl freshControl{};
+  static const PageTexts freshTexts{};
+  PAGCTL = freshControl;
   PAGCTL.units.fill(-1);
   PAGCTL.buffer.diskAddresses.fill(NODISK);
-  PAGTXT = PageTexts{};
+  PAGTXT = freshTexts;
   SETOUN(-1);
 }
 

@@ -92,7 +92,8 @@ void FIINIT() {
   fileTrace.openClose = 0;
   fileTrace.recordIo = 0;
   // 2-4. Empty tables, images, cache and statistics; the default name parts.
-  fileLayer = FileLayer{};
+  static const FileLayer freshLayer{};  // copied from its own area (8 kB: not on the stack)
+  fileLayer = freshLayer;
   fileLayer.defaultExtension.assign(kDefaultExtension);
   fileLayer.recordCost = kRecordCost;
   fileLayer.unitMap.assign(std::string(kMaxIoUnits, '0'));

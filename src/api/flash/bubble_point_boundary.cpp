@@ -12,6 +12,7 @@
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/rachford_rice.hpp"
 #include "problem/problem.hpp"
+#include "services/work_stack.hpp"
 #include "storage/storage.hpp"
 #include "thermo/phase/density_drivers.hpp"
 
@@ -104,7 +105,11 @@ double largestDifference(const BubbleFractions& a, const BubbleFractions& b, std
 // fall together.
 bool splitLiquids(BubbleState& s, double t, double p) {
   const auto n = static_cast<std::size_t>(s.n);
-  BubbleFractions la{}, lb{}, k{}, xa{}, xb{};
+  struct Work {
+    BubbleFractions la{}, lb{}, k{}, xa{}, xb{};
+  };
+  const services::WorkFrame<Work> work;
+  BubbleFractions &la = work->la, &lb = work->lb, &k = work->k, &xa = work->xa, &xb = work->xb;
   for (int step = 0; step < kBubbleSplitSteps; ++step) {
     if (!bubbleLnPhi(s.n, t, p, s.xa, la) || !bubbleLnPhi(s.n, t, p, s.xb, lb)) return false;
     for (std::size_t i = 0; i < n; ++i) k[i] = s.z[i] > 0.0 ? std::exp(la[i] - lb[i]) : 1.0;
@@ -134,7 +139,11 @@ bool splitLiquids(BubbleState& s, double t, double p) {
 // liquid.
 double vapourTrialLnSum(BubbleState& s, double t, double p) {
   const auto n = static_cast<std::size_t>(s.n);
-  BubbleFractions la{}, lv{}, y{};
+  struct Work {
+    BubbleFractions la{}, lv{}, y{};
+  };
+  const services::WorkFrame<Work> work;
+  BubbleFractions &la = work->la, &lv = work->lv, &y = work->y;
   if (!bubbleLnPhi(s.n, t, p, s.xa, la)) return std::nan("");
   for (int step = 0; step < kBubbleTrialSteps; ++step) {
     y = s.w;
@@ -222,7 +231,13 @@ bool bracketZero(const BubbleState& s0, bool findsP, double t, double p, double 
                  BubbleBracket& b, BubbleState& s) {
   std::array<double, 2> last{x0, x0}, lastF{f0, f0};
   std::array<bool, 2> open{true, true};
-  std::array<BubbleState, 2> lastState{s0, s0};
+  struct Work {
+    std::array<BubbleState, 2> lastState;
+  };
+  const services::WorkFrame<Work> work;
+  std::array<BubbleState, 2>& lastState = work->lastState;
+  lastState[0] = s0;
+  lastState[1] = s0;
   for (const double reach : kBubbleReaches) {
     for (std::size_t d = 0; d < 2; ++d) {
       if (!open[d]) continue;
@@ -255,7 +270,11 @@ bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, dou
       !multiphase::answerCheckServes()) {
     return false;
   }
-  BubbleState s;
+  struct Work {
+    BubbleState s, atStart;
+  };
+  const services::WorkFrame<Work> work;
+  BubbleState& s = work->s;
   if (first != nullptr) {
     // The liquids of the record, the vapour of the first point.
     s.w = first->vapour;
@@ -270,7 +289,8 @@ bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, dou
   if (f0 == 0.0) {
     b = {x0, f0, x0, f0};
   } else {
-    const BubbleState atStart = s;
+    work->atStart = s;
+    const BubbleState& atStart = work->atStart;
     if (!bracketZero(atStart, findsP, t, p, x0, f0, b, s)) return false;
   }
   // Regula falsi, halving the f of an end kept twice running (Illinois).

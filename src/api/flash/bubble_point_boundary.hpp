@@ -22,6 +22,7 @@
 
 #include "api/flash/stream_vector.hpp"
 #include "flash/multiphase/stability.hpp"
+#include "services/work_stack.hpp"
 
 namespace api_flash {
 
@@ -41,6 +42,8 @@ struct BubbleBoundary {
   double shareB = 0.0;
   Fractions liquidA{}, liquidB{}, vapour{};
 };
+// A BubbleBoundary as its caller holds it (some 5 kB): a frame of the work stack.
+using BubbleBoundaryFrame = services::WorkFrame<BubbleBoundary>;
 
 // The bubble point near the point a search ended at (T, P; FINDSP: the pressure varies, else
 // the temperature), from the phases the search left in the record of the current stream: its

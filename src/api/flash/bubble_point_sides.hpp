@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "services/work_stack.hpp"
+
 namespace api_flash {
 
 // The most components whose phases are read (the flash's own limit).
@@ -69,5 +71,7 @@ class BubbleSideCheck {
   std::size_t nc_ = 0;
   bool usable_ = false;
 };
+// A BubbleSideCheck as its caller holds it (some 10 kB): a frame of the work stack.
+using BubbleSideFrame = services::WorkFrame<BubbleSideCheck>;
 
 }  // namespace api_flash

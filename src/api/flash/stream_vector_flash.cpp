@@ -96,7 +96,7 @@ bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, dou
   constexpr double kIncipient = 0.5;  // the phase next to its saturation point is a small share
   constexpr double kWaterRich = 0.5;  // a liquid whose water mole fraction is above this
   std::array<SidePhases, 2> sides{};
-  BubbleSideCheck bubble(type.kind == kBubbleKind, streamVectorComponents());
+  const BubbleSideFrame bubble(type.kind == kBubbleKind, streamVectorComponents());
   std::array<SideFluids, 2> fluids{};
   bool fluidsKnown = true;
   for (std::size_t k = 0; k < 2; ++k) {
@@ -104,7 +104,7 @@ bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, dou
     const double tt = type.itpfix == kPressureGiven ? t * (1.0 + sign * step) : t;
     const double pp = type.itpfix == kTemperatureGiven ? p * (1.0 + sign * step) : p;
     if (!fixedStatePhases(stream, tt, pp, water, sides[k], dewProbes(type))) return false;
-    bubble.read(k);
+    bubble->read(k);
     fluidsKnown = flashedFluids(nc, kPresent, fluids[k]) && fluidsKnown;
   }
   // Where the routes' names of the fluids mislead (saturation_sides.hpp), the shares and
@@ -128,7 +128,7 @@ bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, dou
   // The side with the incipient phase: exactly one.
   const bool first = shares[0] > kPresent, second = shares[1] > kPresent;
   // Both sides with a phase in the vapour's words: a bubble point by the phases' compositions.
-  if (first && second) return bubble.confirms(stream, t, p, water, counts, shares) || unnamed;
+  if (first && second) return bubble->confirms(stream, t, p, water, counts, shares) || unnamed;
   if (first == second) return unnamed;
   const std::size_t with = first ? 0 : 1, without = 1 - with;
   if (counts[with] != counts[without] + 1) return unnamed;
@@ -485,18 +485,18 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
   // vapour-fraction search ask for it first (bubble_point_boundary.hpp), or where the boundary
   // is not confirmed.
   // A dew point likewise, its incipient liquid carried on from the search's.
-  BubbleBoundary boundary;
+  const BubbleBoundaryFrame boundary;
   const bool dew = kind == kDewKind && type.kind == kDewKind;
   const bool onBoundary =
       (kind == kBubbleKind || dew) && flash::routerChecksAnswers() &&
       (dew ? dewPointBoundary : bubblePointBoundary)(nc, type.itpfix == kTemperatureGiven, t, p,
-                                                     boundary);
+                                                     *boundary);
   const auto boundaryAnswers = [&] {
-    return onBoundary && bubblePointOnBoundary(boundary, feed, vapWords, liqWords, watWords, kvec,
+    return onBoundary && bubblePointOnBoundary(*boundary, feed, vapWords, liqWords, watWords, kvec,
                                                nc, n, type, rate, t, p);
   };
   if (!bubbleSearchPointFirst() && boundaryAnswers()) {
-    if (!dew) bubblePointOfTwoLiquidsAnswers(boundary, feed, vapWords, liqWords, watWords, kvec,
+    if (!dew) bubblePointOfTwoLiquidsAnswers(*boundary, feed, vapWords, liqWords, watWords, kvec,
                                              nc, n, type, rate, t, p);
     return s;
   }

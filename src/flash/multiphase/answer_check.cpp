@@ -20,6 +20,7 @@
 #include "flash/multiphase/stability.hpp"
 #include "flash/multiphase/trial_minimisation.hpp"
 #include "methods/methods.hpp"
+#include "services/work_stack.hpp"
 
 namespace multiphase {
 
@@ -130,7 +131,8 @@ AnswerCheck judgeAnswer(std::int32_t n, double t, double p, std::span<const Answ
   ++answerCheckCounters.checks;
   // The check runs the stability test's evaluations only (no K-value call, no property).
   const HeldBlockVouched onlyEvaluations;
-  CheckState s(n, t, p, phases, basis, out);
+  const services::WorkFrame<CheckArrays> arrays;
+  CheckState s(n, t, p, phases, basis, out, *arrays);
   wilsonKValues(s.nn, t, p, s.wilsonK);
   if (!preparePlanes(s)) {
     out.verdict = AnswerVerdict::Fault;

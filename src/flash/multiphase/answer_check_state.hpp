@@ -1,7 +1,9 @@
 // What one answer check holds while it runs: the answer under check, the tangent planes of its
 // phases, and the state of the trials minimised against the plane under test. One CheckState
-// lives on the stack of checkAnswer and is handed by reference to the check's steps
-// (check_planes, phase_equilibrium_check, trial_minimisation).
+// lives on the stack of judgeAnswer and is handed by reference to the check's steps
+// (check_planes, phase_equilibrium_check, trial_minimisation); its component arrays (some
+// 93 kB) are a frame of the work stack (services/work_stack.hpp), CheckArrays, that the check
+// takes for its run.
 #pragma once
 
 #include <algorithm>
@@ -11,9 +13,10 @@
 #include <initializer_list>
 #include <span>
 
-#include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/answer_verdict.hpp"
 #include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/stability.hpp"
+#include "services/work_stack.hpp"
 
 namespace multiphase {
 
@@ -40,10 +43,20 @@ enum class PlaneFinding {
   Unproven,  // a trial below the shared plane lies below no phase's own plane
 };
 
+// The component arrays of one check, sized for the largest problem (CheckState below).
+struct CheckArrays {
+  std::array<PlanePhase, kPlanePhases> planes;
+  std::array<double, kLda> planeLnf, trialPotentials, liquidPotentials;
+  std::array<double, kLda> wilsonK, trial, trialEnd, startFractions, otherPhase, lnphi;
+  std::array<std::array<double, kLda>, TrialStops::kMost> ends;
+  std::array<std::array<double, kLda>, TrialStops::kMost> passed;
+  std::array<double, kLda> landing;
+};
+
 struct CheckState {
   CheckState(std::int32_t components, double temperature, double pressure,
              std::span<const AnswerPhase> answerPhases, const AnswerBasis& answerBasis,
-             AnswerCheck& verdict)
+             AnswerCheck& verdict, CheckArrays& arrays)
       : n(components),
         nn(checkCount(components)),
         t(temperature),
@@ -51,7 +64,20 @@ struct CheckState {
         phases(answerPhases),
         basis(answerBasis),
         freeWater(answerBasis.vapourPressure > 0.0),
-        out(verdict) {
+        out(verdict),
+        planes(arrays.planes),
+        planeLnf(arrays.planeLnf),
+        trialPotentials(arrays.trialPotentials),
+        liquidPotentials(arrays.liquidPotentials),
+        wilsonK(arrays.wilsonK),
+        trial(arrays.trial),
+        trialEnd(arrays.trialEnd),
+        startFractions(arrays.startFractions),
+        otherPhase(arrays.otherPhase),
+        lnphi(arrays.lnphi),
+        ends(arrays.ends),
+        passed(arrays.passed),
+        landing(arrays.landing) {
     clearHeldComponents();
   }
 
@@ -69,26 +95,26 @@ struct CheckState {
   // entry would cost a check some 50 kB of stores whatever its N.
 
   // The tested phases' planes, in the order of the phases.
-  std::array<PlanePhase, kPlanePhases> planes;
+  std::array<PlanePhase, kPlanePhases>& planes;
   std::size_t planeCount = 0;
   bool overflow = false;  // more phases than the planes hold
 
   // The plane under test: its ln f, the potentials at the trials' pressure of the kind's
   // trials and of the starts on the liquid root, and the phase the trials start from.
-  std::array<double, kLda> planeLnf, trialPotentials, liquidPotentials;
+  std::array<double, kLda>&planeLnf, &trialPotentials, &liquidPotentials;
   const PlanePhase* from = nullptr;
 
   // The trials: the Wilson K-values, the trial being minimised, its end normalised, its start
   // as mole fractions (distanceFractions), another phase's reference, and ln phi of the last
   // evaluation.
-  std::array<double, kLda> wilsonK, trial, trialEnd, startFractions, otherPhase, lnphi;
+  std::array<double, kLda>&wilsonK, &trial, &trialEnd, &startFractions, &otherPhase, &lnphi;
   // The stops of the plane under test: the tested phases, then the converged ends of its
   // trials (held in ENDS) as they come.
-  std::array<std::array<double, kLda>, TrialStops::kMost> ends;
+  std::array<std::array<double, kLda>, TrialStops::kMost>& ends;
   // The first steps of its trials that proved nothing (the stops' passed points), and the
   // first step of the trial being minimised.
-  std::array<std::array<double, kLda>, TrialStops::kMost> passed;
-  std::array<double, kLda> landing;
+  std::array<std::array<double, kLda>, TrialStops::kMost>& passed;
+  std::array<double, kLda>& landing;
   TrialStops stops;
 
  private:

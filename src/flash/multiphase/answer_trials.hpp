@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/answer_verdict.hpp"
 
 namespace multiphase {
 

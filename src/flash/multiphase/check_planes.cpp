@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "services/work_stack.hpp"
+
 namespace multiphase {
 namespace {
 
@@ -29,7 +31,11 @@ void twinFrom(const CheckState& s, PlanePhase& pl, const std::array<double, kLda
 // the plane. Elsewhere a trial bound for the phase's composition is bound for the phase
 // whatever root it is on.
 void findTwin(CheckState& s, PlanePhase& pl, double pref) {
-  std::array<double, kLda> own{};
+  struct Work {
+    std::array<double, kLda> own{};
+  };
+  const services::WorkFrame<Work> work;
+  std::array<double, kLda>& own = work->own;
   std::copy_n(s.lnphi.begin(), s.nn, own.begin());
   std::int32_t ist = 0;
   double zo = 0.0;
@@ -46,7 +52,11 @@ void findTwin(CheckState& s, PlanePhase& pl, double pref) {
 // has one real root has no twin. False (a fault) where the phase's values are not finite.
 bool evaluatePlane(CheckState& s, PlanePhase& pl, std::int32_t root, double pref) {
   const std::span<const double> ref(pl.ref.data(), s.nn);
-  std::array<double, kLda> lnphiV{}, lnphiL{};
+  struct Work {
+    std::array<double, kLda> lnphiV{}, lnphiL{};
+  };
+  const services::WorkFrame<Work> work;
+  std::array<double, kLda>&lnphiV = work->lnphiV, &lnphiL = work->lnphiL;
   bool single = false;
   BothRoots r;
   std::int32_t ist = 0;
@@ -91,7 +101,11 @@ void planeFugacities(CheckState& s, PlanePhase& pl, double share) {
 }  // namespace
 
 bool preparePlanes(CheckState& s) {
-  std::array<double, kLda> ref{};
+  struct Work {
+    std::array<double, kLda> ref{};
+  };
+  const services::WorkFrame<Work> work;
+  std::array<double, kLda>& ref = work->ref;
   for (std::size_t ph = 0; ph < s.phases.size(); ++ph) {
     if (!(s.phases[ph].amount > 0.0)) continue;
     // A phase of nothing the check looks at (a water-free basis of water) is not tested.

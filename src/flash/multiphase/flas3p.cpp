@@ -19,6 +19,7 @@
 #include "flash/multiphase/two_phase_convergence.hpp"
 #include "flash/work_area.hpp"
 #include "services/services.hpp"
+#include "services/work_stack.hpp"
 
 namespace multiphase {
 namespace {
@@ -534,7 +535,11 @@ bool Driver::reseedFromSplit(const AnswerCheck& c) {
   const std::size_t refuted = liquids ? c.phase - 1 : c.phase;
   const Place& r = present[refuted];
   const Place& other = present[1 - refuted];
-  std::array<double, kLda> phase{}, lnk{}, lx{}, ly{};
+  struct Work {
+    std::array<double, kLda> phase{}, lnk{}, lx{}, ly{};
+  };
+  const services::WorkFrame<Work> work;
+  std::array<double, kLda>&phase = work->phase, &lnk = work->lnk, &lx = work->lx, &ly = work->ly;
   std::copy_n(r.x.begin(), n_, phase.begin());
   normalise(std::span<double>(phase.data(), n_));
   splitStart(a_.NCOMP, std::span<const double>(phase.data(), n_), c, lnk);

@@ -18,6 +18,7 @@
 #include "flash/multiphase/stability_verdict.hpp"
 #include "methods/methods.hpp"
 #include "services/run_options.hpp"
+#include "services/work_stack.hpp"
 
 namespace multiphase {
 namespace {
@@ -240,7 +241,11 @@ void FLASGB(flash::IsothermalFlash& a) {
   a.state->GFLSH = 0.0;
   a.GFLABS = 0.0;
   std::fill_n(a.XKSTOR.begin(), std::min(countOf(a.NCOMP), a.XKSTOR.size()), 0.0);
-  std::array<double, kLda> z{}, x{}, y{}, k{};
+  struct Work {
+    std::array<double, kLda> z{}, x{}, y{}, k{}, startK;
+  };
+  const services::WorkFrame<Work> work;
+  std::array<double, kLda>&z = work->z, &x = work->x, &y = work->y, &k = work->k;
   for (std::size_t i = 0; i < nc; ++i) {
     z[i] = a.Z[i] > 0.0 && a.Z[i] < kTiny ? kTiny : a.Z[i];
   }
@@ -260,7 +265,8 @@ void FLASGB(flash::IsothermalFlash& a) {
                         a.ZL, kccall, a.KCDRV, 0, kerr, a.KLLE, ifugst);
   }
   for (std::size_t i = 0; i < nc; ++i) k[i] = a.XK[i] < kTiny ? kTiny : a.XK[i];
-  const std::array<double, kLda> startK = k;
+  work->startK = k;
+  const std::array<double, kLda>& startK = work->startK;
 
   // The test, with the cache of its temperature terms forgotten before and after.
   GBWORK(a.NC);

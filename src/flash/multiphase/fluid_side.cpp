@@ -9,6 +9,7 @@
 #include "flash/multiphase/answer_trials.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/stability.hpp"
+#include "services/work_stack.hpp"
 
 namespace multiphase {
 namespace {
@@ -110,9 +111,14 @@ bool settledNegativeFlash(std::int32_t n, double t, double p, std::span<const do
                           std::span<double> k, std::span<double> x, std::span<double> y,
                           double& beta) {
   const std::size_t nn = fluid.size();
-  std::array<double, kLda> lnphiL{}, lnphiV{};
-  // The change of ln K by this pass and by the one before.
-  std::array<double, kLda> step{}, before{};
+  // ln phi of the liquid and the vapour, and the change of ln K by this pass and by the one
+  // before.
+  struct Work {
+    std::array<double, kLda> lnphiL{}, lnphiV{}, step{}, before{};
+  };
+  const services::WorkFrame<Work> work;
+  std::array<double, kLda>&lnphiL = work->lnphiL, &lnphiV = work->lnphiV, &step = work->step,
+                     &before = work->before;
   for (std::int32_t pass = 0; pass < kSidePasses; ++pass) {
     if (!negativeFlashFraction(fluid, k, beta)) return false;
     double sx = 0.0, sy = 0.0;
@@ -168,7 +174,11 @@ FluidSide saturationSide(std::int32_t n, double t, double p, std::span<const dou
       std::min(w.size(), static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents)));
   if (nn < 2) return FluidSide::Undecided;
   const std::span<const double> fluid = w.first(nn);
-  std::array<double, kLda> wilson{}, k{}, x{}, y{};
+  struct Work {
+    std::array<double, kLda> wilson{}, k{}, x{}, y{};
+  };
+  const services::WorkFrame<Work> work;
+  std::array<double, kLda>&wilson = work->wilson, &k = work->k, &x = work->x, &y = work->y;
   wilsonKValues(nn, t, p, std::span<double>(wilson.data(), nn));
   // From the Wilson K-values, and from them stretched: near the critical region of the fluid
   // the substitution from Wilson's falls onto the trivial solution beside a tie line that

@@ -18,6 +18,7 @@
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "problem/problem.hpp"
+#include "services/work_stack.hpp"
 
 namespace multiphase {
 namespace {
@@ -282,7 +283,8 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a, FreeWate
   const double ywd = problem::THCTL.ywd, xwd = problem::THCTL.xwd;
   if (!(ywd >= 0.0 && ywd < 1.0 && xwd >= 0.0 && xwd < 1.0)) return FreeWaterConvergence::Unchanged;
   const double sv = 1.0 - ywd, sl = 1.0 - xwd;
-  FreeWaterSplitWork k(nn);
+  const services::WorkFrame<FreeWaterSplitWork> frame(nn);
+  FreeWaterSplitWork& k = *frame;
   // The feed (normalised) without its water, and the answer's phases without theirs.
   double total = 0.0, dry = 0.0, dryY = 0.0, dryX = 0.0;
   for (std::size_t i = 0; i < nn; ++i) total += a.Z[i] > 0.0 ? a.Z[i] : 0.0;
@@ -368,8 +370,9 @@ bool splitFreeWaterPhaseByTrial(flash::IsothermalFlash& a, std::span<const doubl
   if (vapour == liquid || trial.size() < checkCount(n)) return false;
   const double ywd = problem::THCTL.ywd, xwd = problem::THCTL.xwd;
   if (!(ywd >= 0.0 && ywd < 1.0 && xwd >= 0.0 && xwd < 1.0)) return false;
-  FreeWaterTrialSplit split(static_cast<std::size_t>(n),
-                            static_cast<std::size_t>(problem::THCTL.idecnt - 1));
+  const services::WorkFrame<FreeWaterTrialSplit> frame(
+      static_cast<std::size_t>(n), static_cast<std::size_t>(problem::THCTL.idecnt - 1));
+  FreeWaterTrialSplit& split = *frame;
   if (!split.minimise(a, trial)) return false;
   const std::optional<bool> firstVapour =
       vapourOfFreeWaterPair(n, s.T, s.P, split.first(), split.second());

@@ -25,6 +25,7 @@
 #include "flash/multiphase/stability.hpp"
 #include "flash/multiphase/stability_verdict.hpp"
 #include "methods/methods.hpp"
+#include "services/work_stack.hpp"
 
 namespace multiphase {
 namespace {
@@ -230,8 +231,13 @@ bool solveThreePhases(std::int32_t n, double t, double p, std::span<const double
                       std::array<double, kGibbsPhases>& beta, std::array<double, kGibbsPhases>& zf,
                       const ThreeSolve& how = {}) {
   const auto nn = static_cast<std::size_t>(n);
-  PhaseRows lnphi{}, a{}, before{};
-  std::array<double, kLda> e{};
+  struct Work {
+    PhaseRows lnphi{}, a{}, before{};
+    std::array<double, kLda> e{};
+  };
+  const services::WorkFrame<Work> work;
+  PhaseRows &lnphi = work->lnphi, &a = work->a, &before = work->before;
+  std::array<double, kLda>& e = work->e;
   if (!phaseTerms(n, t, p, x, lnphi, zf)) return false;
   const std::int32_t passes = how.vanish ? kGibbsVanishPasses : kGibbsThreePasses;
   const double rounded = how.vanish ? kAmountGradientLoose : kAmountGradientRounded;
@@ -355,7 +361,12 @@ ThreePhaseGibbs reportThreePhases(flash::IsothermalFlash& a, std::span<const dou
   }
   const AnswerCheck c = checkAnswer(n, t, p, three);
   if (c.verdict == AnswerVerdict::Unstable && again) {
-    PhaseRows retried = phases;
+    struct Work {
+      PhaseRows retried;
+    };
+    const services::WorkFrame<Work> work;
+    PhaseRows& retried = work->retried;
+    retried = phases;
     trialInPlaceOfNearestPhase(nn, std::span<const double>(c.trial.data(), nn), retried);
     std::array<double, kGibbsPhases> b = beta, f{};
     if (!solveThreePhases(n, t, p, z, retried, b, f)) return ThreePhaseGibbs::None;
@@ -391,8 +402,15 @@ ThreePhaseGibbs reportThreePhases(flash::IsothermalFlash& a, std::span<const dou
 // kGibbsVanishRounds times (a trial that the substitution carries onto a phase of the split
 // leaves that split, and the check then finds the phase it lacks from there).
 ThreePhaseGibbs settleFromStart(flash::IsothermalFlash& a, std::span<const double> z,
-                                PhaseRows phases, std::array<double, kGibbsPhases> beta,
+                                const PhaseRows& startPhases, std::array<double, kGibbsPhases> beta,
                                 std::span<const double> startK) {
+  // The phases as they settle and the two a round keeps, held in a frame of the work stack.
+  struct Work {
+    PhaseRows phases, two;
+  };
+  const services::WorkFrame<Work> work;
+  PhaseRows &phases = work->phases, &two = work->two;
+  phases = startPhases;
   const std::int32_t n = a.NCOMP;
   const auto nn = static_cast<std::size_t>(n);
   const double t = a.state->T, p = a.state->P;
@@ -409,7 +427,6 @@ ThreePhaseGibbs settleFromStart(flash::IsothermalFlash& a, std::span<const doubl
     if (held == kGibbsPhases) return reportThreePhases(a, z, phases, beta, zf);
     if (held != 2) return ThreePhaseGibbs::None;
     const double frac = beta[kept[1]] / (beta[kept[0]] + beta[kept[1]]);
-    PhaseRows two{};
     two[0] = phases[kept[0]];
     two[1] = phases[kept[1]];
     const std::array<AnswerPhase, 2> split{
@@ -447,7 +464,14 @@ ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, std::span<const doub
   }
   const auto nn = static_cast<std::size_t>(n);
   // The feed normalised: the amounts that minimise Q then sum to 1.
-  std::array<double, kLda> zn{};
+  struct Work {
+    std::array<double, kLda> zn{}, lnk{}, px{}, py{};
+    PhaseRows phases{}, start;
+  };
+  const services::WorkFrame<Work> work;
+  std::array<double, kLda>&zn = work->zn, &lnk = work->lnk, &px = work->px, &py = work->py;
+  PhaseRows& phases = work->phases;
+  const PhaseRows& start = work->start;
   double total = 0.0;
   for (std::size_t i = 0; i < nn; ++i) total += feed[i] > 0.0 ? feed[i] : 0.0;
   if (!(total > 0.0) || !std::isfinite(total)) return ThreePhaseGibbs::None;
@@ -461,13 +485,11 @@ ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, std::span<const doub
   if (c.verdict != AnswerVerdict::Unstable || c.phase > 1) return ThreePhaseGibbs::None;
   const bool moreStarts = startK.size() >= nn;
   // The refuted phase split in two from the trial: the start of the three phases.
-  std::array<double, kLda> lnk{}, px{}, py{};
   const std::span<const double> refuted = split[c.phase].x;
   splitStart(n, refuted, c, lnk);
   double share = 0.5;
   std::int32_t isplit = 0, ierr = 0;
   STABL(n, t, p, lnk, refuted, px, py, share, isplit, 0, ierr);
-  PhaseRows phases{};
   std::array<double, kGibbsPhases> beta{}, zf{};
   ThreePhaseGibbs found = ThreePhaseGibbs::None;
   if (ierr == 0 && isplit == 1 && share > 0.0 && share < 1.0) {
@@ -477,7 +499,7 @@ ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, std::span<const doub
     std::copy_n(py.begin(), nn, phases[2].begin());
     beta = {split[1 - c.phase].amount, split[c.phase].amount * (1.0 - share),
             split[c.phase].amount * share};
-    const PhaseRows start = phases;
+    work->start = phases;
     const std::array<double, kGibbsPhases> startBeta = beta;
     // The three phases must stand the check too.
     if (solveThreePhases(n, t, p, z, phases, beta, zf)) {
@@ -531,8 +553,13 @@ bool heldThreePhases(const flash::IsothermalFlash& a, std::array<double, kLda>& 
 
 ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
   constexpr ThreePhaseConvergence kUnchanged = ThreePhaseConvergence::Unchanged;
-  std::array<double, kLda> z{};
-  PhaseRows x{};
+  struct Work {
+    std::array<double, kLda> z{}, lnphiFeed{};
+    PhaseRows x{}, lnphi{}, settled;
+  };
+  const services::WorkFrame<Work> work;
+  std::array<double, kLda>&z = work->z, &lnphiFeed = work->lnphiFeed;
+  PhaseRows &x = work->x, &lnphi = work->lnphi, &settled = work->settled;
   std::array<double, kGibbsPhases> beta{};
   if (!heldThreePhases(a, z, x, beta)) return kUnchanged;
   const std::int32_t n = a.NCOMP;
@@ -540,7 +567,6 @@ ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
   const double t = a.state->T, p = a.state->P;
   // How far the phases are from one another's fugacities, and the normalised phases from the
   // feed's balance.
-  PhaseRows lnphi{};
   std::array<double, kGibbsPhases> zf{};
   if (!phaseTerms(n, t, p, x, lnphi, zf)) return kUnchanged;
   double spread = 0.0, miss = 0.0;
@@ -562,7 +588,7 @@ ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
   const bool loose = spread > kThreePhaseSpread || miss > kThreePhaseBalance;
   if (!loose && !(spread > kSplitConverged)) return kUnchanged;
   const std::span<const double> feed(z.data(), nn);
-  PhaseRows settled = x;
+  settled = x;
   std::array<double, kGibbsPhases> amounts = beta;
   const bool substituted =
       loose && solveThreePhases(n, t, p, feed, settled, amounts, zf, {.unresolved = true});
@@ -582,7 +608,6 @@ ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
     }
     if (threePhaseGap(nn, settled[k], x[k]) > kThreePhaseMove) return kUnchanged;
   }
-  std::array<double, kLda> lnphiFeed{};
   std::int32_t ist = 0;
   double zFeed = 0.0, gFeed = 0.0, g = 0.0;
   STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zFeed, std::span<const double>(z.data(), nn),
@@ -649,8 +674,14 @@ ThreePhaseGibbs gibbsThreePhasesFrom(flash::IsothermalFlash& a, std::span<const 
   const std::int32_t n = a.NCOMP;
   if (n < 2 || n > kStabilityComponents) return ThreePhaseGibbs::None;
   const auto nn = static_cast<std::size_t>(n);
-  std::array<double, kLda> zn{};
-  PhaseRows phases{};
+  struct Work {
+    std::array<double, kLda> zn{};
+    PhaseRows phases{}, start;
+  };
+  const services::WorkFrame<Work> work;
+  std::array<double, kLda>& zn = work->zn;
+  PhaseRows& phases = work->phases;
+  const PhaseRows& start = work->start;
   if (!checkNormalised(nn, feed, zn)) return ThreePhaseGibbs::None;
   std::array<double, kGibbsPhases> beta{}, zf{};
   double total = 0.0;
@@ -663,7 +694,7 @@ ThreePhaseGibbs gibbsThreePhasesFrom(flash::IsothermalFlash& a, std::span<const 
   for (std::size_t k = 0; k < kGibbsPhases; ++k) beta[k] = amounts[k] / total;
   if (trial.size() >= nn) trialInPlaceOfNearestPhase(nn, trial.first(nn), phases);
   const std::span<const double> z(zn.data(), nn);
-  const PhaseRows start = phases;
+  work->start = phases;
   const std::array<double, kGibbsPhases> startBeta = beta;
   ThreePhaseGibbs found = ThreePhaseGibbs::None;
   if (solveThreePhases(n, a.state->T, a.state->P, z, phases, beta, zf)) {

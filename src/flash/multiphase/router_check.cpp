@@ -25,6 +25,7 @@
 #include "flash/multiphase/two_phase_convergence.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
+#include "services/work_stack.hpp"
 
 namespace multiphase {
 namespace {
@@ -166,13 +167,17 @@ flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhas
   const auto nn = static_cast<std::size_t>(n);
   const double t = a.state->T, p = a.state->P;
   const bool liquidLiquid = setHasLiquidLiquid();
-  std::array<double, kLda> feed{}, lnk{}, x{}, y{}, startK{};
+  struct Work {
+    std::array<double, kLda> feed{}, lnk{}, x{}, y{}, startK{}, answerK{};
+  };
+  const services::WorkFrame<Work> work;
+  std::array<double, kLda>&feed = work->feed, &lnk = work->lnk, &x = work->x, &y = work->y,
+                     &startK = work->startK, &answerK = work->answerK;
   if (!routerFeed(a, nn, feed)) return flash::SplitVerdict::Unstable;
   std::span<const AnswerPhase> refuted = phases;
   std::array<AnswerPhase, 2> split{};
   const AnswerCheck refutation = c;
   // The answer's K-values, the start of its three phases.
-  std::array<double, kLda> answerK{};
   for (std::size_t i = 0; i < nn; ++i) {
     answerK[i] = a.XK[i] > 0.0 && std::isfinite(a.XK[i]) ? a.XK[i] : 1.0;
   }
@@ -227,7 +232,11 @@ flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhas
 flash::SplitVerdict failedFeedVerdict(flash::IsothermalFlash& a) {
   constexpr flash::SplitVerdict kNoReason = flash::SplitVerdict::Unstable;
   const auto nn = static_cast<std::size_t>(a.NCOMP);
-  std::array<double, kLda> feed{};
+  struct Work {
+    std::array<double, kLda> feed{}, x{}, y{}, k{};
+  };
+  const services::WorkFrame<Work> work;
+  std::array<double, kLda>&feed = work->feed, &x = work->x, &y = work->y, &k = work->k;
   if (setHasLiquidLiquid() || freeWaterModel(a) || !routerFeed(a, nn, feed)) return kNoReason;
   const std::array<AnswerPhase, 1> whole{
       AnswerPhase{std::span<const double>(feed.data(), nn), 1.0}};
@@ -236,7 +245,6 @@ flash::SplitVerdict failedFeedVerdict(flash::IsothermalFlash& a) {
   // The settle writes a split that stands into A: A's words are kept and given back.
   const flash::SplitState left = *a.state;
   const std::size_t words = std::min({nn, a.X.size(), a.Y.size(), a.XK.size()});
-  std::array<double, kLda> x{}, y{}, k{};
   std::copy_n(a.X.begin(), words, x.begin());
   std::copy_n(a.Y.begin(), words, y.begin());
   std::copy_n(a.XK.begin(), words, k.begin());
@@ -350,7 +358,8 @@ flash::SplitVerdict equationVerdict(flash::IsothermalFlash& a, flash::SplitCheck
   TwoPhaseConvergence converged =
       settling ? convergeBeforeCheck(a) : TwoPhaseConvergence::Unchanged;
   if (converged == TwoPhaseConvergence::Failed) return flash::SplitVerdict::Unstable;
-  JudgedPhases j;
+  const services::WorkFrame<JudgedPhases> frame;
+  JudgedPhases& j = *frame;
   j.judge(a);
   // A refuted answer whose traces sit at a bounded K-value is judged again with them at
   // their equal fugacity: the trace's plane, not the answer, was refuted.

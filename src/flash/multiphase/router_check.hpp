@@ -8,7 +8,7 @@
 
 #include "flash/algorithms.hpp"
 #include "flash/flash.hpp"
-#include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/answer_verdict.hpp"
 
 namespace multiphase {
 

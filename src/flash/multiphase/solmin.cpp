@@ -10,6 +10,7 @@
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "services/services.hpp"
+#include "services/work_stack.hpp"
 
 namespace multiphase {
 namespace {
@@ -79,7 +80,13 @@ class GibbsMinimisation {
   std::int32_t& ierr_;
   const std::int32_t iprint_;
   double hval_ = 0.0;
-  std::array<double, kLda> s_{}, g_{}, l0_{}, v0_{}, delta_{};
+  // The work vectors, held in a frame of the work stack.
+  struct Vectors {
+    std::array<double, kLda> s{}, g{}, l0{}, v0{}, delta{};
+  };
+  const services::WorkFrame<Vectors> vectors_;
+  std::array<double, kLda>&s_ = vectors_->s, &g_ = vectors_->g, &l0_ = vectors_->l0,
+                     &v0_ = vectors_->v0, &delta_ = vectors_->delta;
   ComponentMatrix& h_ = STBPHS.hessian;
   // The phase totals, their product, the largest gradient and the Gibbs energy of the
   // iteration's start.

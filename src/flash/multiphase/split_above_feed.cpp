@@ -11,6 +11,7 @@
 #include "flash/liquid_liquid_arrays.hpp"
 #include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
+#include "services/work_stack.hpp"
 
 namespace multiphase {
 
@@ -91,7 +92,12 @@ TwoPhaseConvergence unsplitAboveFeed(flash::IsothermalFlash& a) {
   const bool twoLiquids = held.twoLiquids;
   const double beta = held.beta;
   const std::span<const double> first = held.first, second = held.second;
-  std::array<double, kLda> z{}, x{}, y{}, d{}, lnphi{};
+  struct Work {
+    std::array<double, kLda> z{}, x{}, y{}, d{}, lnphi{};
+  };
+  const services::WorkFrame<Work> work;
+  std::array<double, kLda>&z = work->z, &x = work->x, &y = work->y, &d = work->d,
+                     &lnphi = work->lnphi;
   if (!checkNormalised(nn, a.Z.first(nn), z) || !checkNormalised(nn, first, x) ||
       !checkNormalised(nn, second, y)) {
     return kUnchanged;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/check_fractions.hpp"
 
 namespace multiphase {

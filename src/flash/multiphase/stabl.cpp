@@ -12,6 +12,7 @@
 #include "flash/flash_print.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "services/services.hpp"
+#include "services/work_stack.hpp"
 
 namespace multiphase {
 namespace {
@@ -21,9 +22,9 @@ constexpr double kStabilityConverged = 1.0e-7;
 constexpr double kFeedFloor = -30.0;  // ln z of an absent component
 constexpr std::int32_t kSubstitutions = 3;
 
-// The scratch of one test, and its trace unit (none when <= 0).
+// The scratch of one test (a frame of the work stack), and its trace unit (none when <= 0).
 struct Work {
-  std::array<double, kLda> d{}, lnknew{}, dlnk{}, saved{};
+  std::array<double, kLda> d{}, lnknew{}, dlnk{}, saved{}, lnphi{};
   std::int32_t iprint = 0;
 };
 
@@ -36,10 +37,10 @@ void framed(std::int32_t unit, const char* text) {
   writef(unit, "%s", "");
 }
 
-std::array<double, kLda> copyOf(std::span<const double> v) {
-  std::array<double, kLda> c{};
+// V into C, the entries beyond V zero.
+void copyInto(std::span<const double> v, std::array<double, kLda>& c) {
+  c.fill(0.0);
   std::copy_n(v.begin(), std::min(v.size(), c.size()), c.begin());
-  return c;
 }
 
 // Step 8: accelerated substitution on the split of LNK (in/out); STEP the last step. Returns
@@ -111,7 +112,14 @@ bool polishUnconvergedSplit(std::int32_t n, double t, double p, std::span<const 
                             std::span<double> x, std::span<double> y, double& frac,
                             std::span<double> lnk) {
   const std::size_t nn = stabilityCount(n);
-  std::array<double, kLda> px = copyOf(x), py = copyOf(y), pl{}, pv{}, k{};
+  struct Polish {
+    std::array<double, kLda> px, py, pl{}, pv{}, k{};
+  };
+  const services::WorkFrame<Polish> polish;
+  std::array<double, kLda>&px = polish->px, &py = polish->py, &pl = polish->pl, &pv = polish->pv,
+                     &k = polish->k;
+  copyInto(x, px);
+  copyInto(y, py);
   double v = frac;
   for (std::int32_t pass = 0; pass < kPolishPasses; ++pass) {
     std::int32_t istL = 0, istV = 0;
@@ -215,7 +223,11 @@ double stabilitySplitGibbs(std::int32_t n, double t, double p, std::span<const d
                            std::span<const double> y, double frac, std::span<double> plane,
                            StabilityStatus& status) {
   const std::size_t nn = stabilityCount(n);
-  std::array<double, kLda> pl{}, pv{};
+  struct Phases {
+    std::array<double, kLda> pl{}, pv{};
+  };
+  const services::WorkFrame<Phases> phases;
+  std::array<double, kLda>&pl = phases->pl, &pv = phases->pv;
   std::int32_t istL = 0, istV = 0;
   double zl = 0.0, zv = 0.0;
   STPHSG(n, kLnPhiOnly, kLowerGibbs, istL, t, p, zl, x, pl, nullptr);
@@ -242,11 +254,15 @@ StabilityStatus verifySplit(std::int32_t n, double t, double p, std::span<double
                             double& frac, double gf, Work& w, std::int32_t& ierr) {
   const std::size_t nn = stabilityCount(n);
   for (std::int32_t round = 0; round < 3 && ierr == 0; ++round) {
-    std::array<double, kLda> plane{};
+    // The round's plane, trial and saved split, held in a frame of the work stack.
+    struct Round {
+      std::array<double, kLda> plane{}, trial{}, savedX, savedY, savedK, unused{};
+    };
+    const services::WorkFrame<Round> r;
+    std::array<double, kLda>&plane = r->plane, &trial = r->trial;
     StabilityStatus status = StabilityStatus::Sound;
     const double g = stabilitySplitGibbs(n, t, p, x, y, frac, plane, status);
     if (status == StabilityStatus::Fault) return StabilityStatus::Fault;
-    std::array<double, kLda> trial{};
     bool below = false;
     for (const double f : {0.75, 0.25, 0.5}) {
       for (std::size_t i = 0; i < nn; ++i) trial[i] = (1.0 - f) * x[i] + f * y[i];
@@ -271,7 +287,10 @@ StabilityStatus verifySplit(std::int32_t n, double t, double p, std::span<double
       toY += std::abs(trial[i] - y[i]);
     }
     // The candidate split: the trial in place of the nearer phase.
-    const std::array<double, kLda> savedX = copyOf(x), savedY = copyOf(y), savedK = copyOf(lnk);
+    copyInto(x, r->savedX);
+    copyInto(y, r->savedY);
+    copyInto(lnk, r->savedK);
+    const std::array<double, kLda>&savedX = r->savedX, &savedY = r->savedY, &savedK = r->savedK;
     const double savedFrac = frac;
     for (std::size_t i = 0; i < nn; ++i) {
       if (services::RELCM2(z[i], 0.0) == 0 || !(x[i] > 0.0 && y[i] > 0.0)) {
@@ -285,7 +304,7 @@ StabilityStatus verifySplit(std::int32_t n, double t, double p, std::span<double
                       StabilityStatus::Sound &&
                   split == 1 && candidateErr == 0;
     if (better) {
-      std::array<double, kLda> unused{};
+      std::array<double, kLda>& unused = r->unused;
       const double candidate = stabilitySplitGibbs(n, t, p, x, y, frac, unused, status);
       better = candidate < g - 1.0e-10 && status == StabilityStatus::Sound;
     }
@@ -312,7 +331,8 @@ void STABL(std::int32_t n, double t, double p, std::span<double> lnk, std::span<
     ierr = 1;
     isplit = 0;
   };
-  Work w;
+  const services::WorkFrame<Work> frame;
+  Work& w = *frame;
   w.iprint = iprint;
   double tpdL = 0.0, tpdV = 0.0;
   if (iprint > 0) {
@@ -323,7 +343,7 @@ void STABL(std::int32_t n, double t, double p, std::span<double> lnk, std::span<
   // 2. The feed at its lower-Gibbs root: d_i and gF.
   std::int32_t ist = 0;
   double zf = 0.0;
-  std::array<double, kLda> lnphi{};
+  std::array<double, kLda>& lnphi = w.lnphi;
   STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zf, z, lnphi, nullptr);
   if (ist != 0) return failed();
   double gf = 0.0;

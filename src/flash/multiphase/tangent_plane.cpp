@@ -9,6 +9,7 @@
 #include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "services/services.hpp"
+#include "services/work_stack.hpp"
 
 namespace multiphase {
 namespace {
@@ -224,10 +225,20 @@ class TangentPlaneSearch {
   TrialStops* stops_;
   const Presence present_;  // the feed's components, as every substitution step tests them
   // Work vectors of the search, each written for the first nn_ components before it is read
-  // (never cleared: a minimisation of a few components runs many times a flash).
-  std::array<double, kLda> alpha_, lnwnew_, del_, trial_, next_;
+  // (never cleared: a minimisation of a few components runs many times a flash), held in a
+  // frame of the work stack.
+  struct Vectors {
+    std::array<double, kLda> alpha, lnwnew, del, trial, next;
+    std::array<double, kLda> beta, g, gi, delta, wNew, betaNew;
+    std::array<double, kLda> trialNew, trialDel, fractions;  // extrapolate, boundForStop
+  };
+  const services::WorkFrame<Vectors> vectors_;
+  std::array<double, kLda>&alpha_ = vectors_->alpha, &lnwnew_ = vectors_->lnwnew,
+                     &del_ = vectors_->del, &trial_ = vectors_->trial, &next_ = vectors_->next;
   double ssq_ = 0.0, gmax_ = 0.0;
-  std::array<double, kLda> beta_, g_, gi_, delta_, wNew_, betaNew_;
+  std::array<double, kLda>&beta_ = vectors_->beta, &g_ = vectors_->g, &gi_ = vectors_->gi,
+                     &delta_ = vectors_->delta, &wNew_ = vectors_->wNew,
+                     &betaNew_ = vectors_->betaNew;
   double hval_ = 0.25;
   double zt_ = 0.0;
   TrialPhaseSide& side_ = STBPHS.vapour;
@@ -289,7 +300,7 @@ bool TangentPlaneSearch::boundForStop(std::span<const double> amounts) const {
   for (std::size_t i = 0; i < nn_; ++i) sum += amounts[i];
   if (!(sum > 0.0) || !std::isfinite(sum)) return false;
   // The mole fractions once, then each stop.
-  std::array<double, kLda> fractions;
+  std::array<double, kLda>& fractions = vectors_->fractions;
   for (std::size_t i = 0; i < nn_; ++i) fractions[i] = amounts[i] / sum;
   const std::span<const double> w(fractions.data(), nn_);
   for (std::size_t s = 0; s < stops_->count; ++s) {
@@ -402,7 +413,7 @@ TangentPlaneSearch::Next TangentPlaneSearch::extrapolate(const std::array<double
   for (std::size_t i = 0; i < nn_; ++i) trial_[i] = alpha_[i] + lambda / (1.0 - lambda) * del_[i];
   bool formed = false;
   if (boundOrFormed(trial_, formed)) return stopped();
-  std::array<double, kLda> trialNew, trialDel;
+  std::array<double, kLda>&trialNew = vectors_->trialNew, &trialDel = vectors_->trialDel;
   double tmAcc = 0.0;
   status_ = trialStep(n_, t_, p_, present_, trial_, w_, formed, trialNew, trialDel, ssq_, gmax_, d_,
                       tmAcc);

@@ -15,6 +15,7 @@
 #include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/gibbs_three_phase.hpp"
+#include "services/work_stack.hpp"
 
 namespace multiphase {
 
@@ -45,7 +46,12 @@ double phaseGap(std::size_t n, std::span<const double> a, std::span<const double
 TwoPhaseConvergence tryTwoPhases(flash::IsothermalFlash& a, const std::array<double, kLda>& z,
                                  std::span<const double> far, double farShare) {
   constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
-  std::array<double, kLda> liquid{}, vapour{}, lnphi{}, startK{};
+  struct Work {
+    std::array<double, kLda> liquid{}, vapour{}, lnphi{}, startK{};
+  };
+  const services::WorkFrame<Work> work;
+  std::array<double, kLda>&liquid = work->liquid, &vapour = work->vapour, &lnphi = work->lnphi,
+                     &startK = work->startK;
   const std::int32_t n = a.NCOMP;
   const auto nn = static_cast<std::size_t>(n);
   const double t = a.state->T, p = a.state->P;
@@ -102,7 +108,11 @@ TwoPhaseConvergence tryTwoPhases(flash::IsothermalFlash& a, const std::array<dou
 double pairAboveMix(std::int32_t n, double t, double p, std::span<const double> u,
                     std::span<const double> w, double bu, double bw) {
   const auto nn = static_cast<std::size_t>(n);
-  std::array<double, kLda> mix{}, d{}, lnphi{};
+  struct Work {
+    std::array<double, kLda> mix{}, d{}, lnphi{};
+  };
+  const services::WorkFrame<Work> work;
+  std::array<double, kLda>&mix = work->mix, &d = work->d, &lnphi = work->lnphi;
   const double su = bu / (bu + bw), sw = 1.0 - su;
   for (std::size_t i = 0; i < nn; ++i) mix[i] = su * u[i] + sw * w[i];
   std::int32_t ist = 0;
@@ -139,7 +149,8 @@ struct HeldThree {
 
 TwoPhaseConvergence dropTracePhase(flash::IsothermalFlash& a) {
   constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
-  const HeldThree h(a);
+  const services::WorkFrame<HeldThree> frame(a);
+  const HeldThree& h = *frame;
   if (!h.held) return kUnchanged;
   const auto& x = h.x;
   const auto& beta = h.beta;
@@ -156,7 +167,8 @@ TwoPhaseConvergence dropTracePhase(flash::IsothermalFlash& a) {
 
 TwoPhaseConvergence mergePairAboveMix(flash::IsothermalFlash& a) {
   constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
-  const HeldThree h(a);
+  const services::WorkFrame<HeldThree> frame(a);
+  const HeldThree& h = *frame;
   if (!h.held) return kUnchanged;
   const auto& x = h.x;
   const auto& beta = h.beta;

@@ -12,6 +12,7 @@
 #include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/split_newton.hpp"
+#include "services/work_stack.hpp"
 
 namespace multiphase {
 
@@ -163,7 +164,12 @@ TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a, TraceComponents
   const bool twoLiquids = held.twoLiquids;
   const double beta = held.beta;
   const std::span<const double> first = held.first, second = held.second;
-  std::array<double, kLda> z{}, x{}, y{}, lnphiX{}, lnphiY{};
+  struct Work {
+    std::array<double, kLda> z{}, x{}, y{}, lnphiX{}, lnphiY{};
+  };
+  const services::WorkFrame<Work> work;
+  std::array<double, kLda>&z = work->z, &x = work->x, &y = work->y, &lnphiX = work->lnphiX,
+                     &lnphiY = work->lnphiY;
   if (!checkNormalised(nn, a.Z.first(nn), z) || !checkNormalised(nn, first, x) ||
       !checkNormalised(nn, second, y)) {
     return kUnchanged;

@@ -6,7 +6,7 @@
 #include <span>
 
 #include "flash/flash.hpp"
-#include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/answer_verdict.hpp"
 
 namespace multiphase {
 
