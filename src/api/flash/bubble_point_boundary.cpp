@@ -281,10 +281,10 @@ struct BubbleBracket {
 };
 
 // The nearest change of sign of f outward from X0 (where f is F0 and the state S0), each way
-// by the moves kBubbleReaches; a way whose f faults is given up. False where neither way
-// changes sign within reach.
+// by the moves kBubbleReaches; a way whose f faults is given up, or with HALVE first searched
+// back towards its last point. False where neither way changes sign within reach.
 bool bracketZero(const BubbleState& s0, bool findsP, double t, double p, double x0, double f0,
-                 BubbleBracket& b, BubbleState& s) {
+                 BubbleBracket& b, BubbleState& s, bool halve) {
   std::array<double, 2> last{x0, x0}, lastF{f0, f0};
   std::array<bool, 2> open{true, true};
   std::array<BubbleState, 2> lastState{s0, s0};
@@ -298,9 +298,10 @@ bool bracketZero(const BubbleState& s0, bool findsP, double t, double p, double 
       // boundary by less than a move: beyond it the trial falls onto the liquid. The move is
       // halved back towards the last point until the trial stands again, so that the zero
       // between is bracketed (the plant's gas at 8596 kPa: its stationary point ends 1e-4 of
-      // T beyond its bubble point, and the search's point lay 1e-4 inside).
+      // T beyond its bubble point, and the search's point lay 1e-4 inside). Only where the
+      // moves alone bracket no zero (HALVE).
       for (double far = x;
-           !std::isfinite(f) && std::fabs(far - last[d]) > kBubbleWidth * std::fabs(x0);) {
+           halve && !std::isfinite(f) && std::fabs(far - last[d]) > kBubbleWidth * std::fabs(x0);) {
         x = 0.5 * (last[d] + far);
         s = lastState[d];
         f = bubbleResidual(s, findsP, t, p, x);
@@ -353,7 +354,10 @@ bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, dou
     b = {x0, f0, x0, f0};
   } else {
     const BubbleState atStart = s;
-    if (!bracketZero(atStart, findsP, t, p, x0, f0, b, s)) return false;
+    if (!bracketZero(atStart, findsP, t, p, x0, f0, b, s, false) &&
+        !bracketZero(atStart, findsP, t, p, x0, f0, b, s, true)) {
+      return false;
+    }
   }
   // Regula falsi, halving the f of an end kept twice running (Illinois).
   int moved = 0;  // the end the last step moved: 1 where the vapour forms, -1 the other

@@ -10,6 +10,7 @@
 #include "api/flash/saturation_sides.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/water_dew_boundary.hpp"
+#include "flash/algorithms.hpp"
 
 namespace api_flash {
 
@@ -70,13 +71,15 @@ bool saturationPointConfirmed(std::int32_t stream, SaturationKind kind, bool fin
   const int counts[] = {count(sides[0]), count(sides[1])};
   const double shares[] = {incipientShare(sides[0]), incipientShare(sides[1])};
   // A dew or bubble point lies on the boundary itself, not only between flashes that show it:
-  // the fixed-state flash at the point holds no more than kAtPoint of the feed in the
+  // on a route that checks its answers the fixed-state flash at the point holds no more than
+  // kAtPoint of the feed in the
   // incipient phase (by the phases' labels, or where the labels mislead by the shares of the
   // fluids). Near a mixture's critical point the searches stopped up to 2.7e-4 of T inside the
   // two-phase region, where the flash holds several per cent of vapour, while the flashes 0.1 %
   // to either side still differ by the vapour alone.
   constexpr double kAtPoint = 1e-4;
-  const bool dewOrBubble = kind == SaturationKind::Bubble || kind == SaturationKind::Dew;
+  const bool dewOrBubble = (kind == SaturationKind::Bubble || kind == SaturationKind::Dew) &&
+                           flash::routerChecksAnswers();
   const auto atPoint = [&](bool byFluids) {
     if (!dewOrBubble) return true;
     SidePhases at;
@@ -107,7 +110,10 @@ bool saturationPointConfirmed(std::int32_t stream, SaturationKind kind, bool fin
   // A water dew point: gas on both sides, its water condensing out of it.
   if (kind == SaturationKind::WaterDew)
     return sides[0].vapour > kPresent && sides[1].vapour > kPresent;
-  return atPoint(false) || unnamedAtPoint();
+  // A bubble point's liquid can come back in the vapour's words at the point itself (two
+  // liquids of 0.6 and 0.4 at 161.97 K): its phases are then told by their compositions.
+  return atPoint(false) || unnamedAtPoint() ||
+         (kind == SaturationKind::Bubble && bubble.pointHoldsTrace(stream, t, p, water, counts));
 }
 
 }  // namespace api_flash

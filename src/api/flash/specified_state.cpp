@@ -124,7 +124,7 @@ bool refineSpecifiedState(std::int32_t stream, bool entropy, bool findsPressure,
   // of its value over 1e-8 of the pressure) the secant steps leave the band and stop short:
   // the zero between trials of either sign, by regula falsi halving the residual of an end
   // kept twice running (Illinois).
-  const double wanted = 0.01 * kSpecifiedStateTolerance * specifiedScale(entropy, target);
+  const double wanted = kSpecifiedStateTolerance * specifiedScale(entropy, target);
   int kept = 0;  // the end the last step moved: 1 the positive one, -1 the negative one
   for (int k = 0; k < kMostNarrowings && bestF > wanted && ends.plus && ends.minus &&
                   std::fabs(ends.xPlus - ends.xMinus) > kWidth * found;

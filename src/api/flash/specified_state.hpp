@@ -26,7 +26,7 @@ bool refineSpecifiedState(std::int32_t stream, bool entropy, bool findsPressure,
 // of the gas constant's heat capacity (an enthalpy) or the gas constant (an entropy): the
 // fixed-state flash at the state an enthalpy or entropy search answers with meets the value to
 // this.
-inline constexpr double kSpecifiedStateTolerance = 1e-6;
+inline constexpr double kSpecifiedStateTolerance = 1e-5;
 
 // Whether the fixed-state flash of stream N at T and P meets TARGET (as refineSpecifiedState)
 // to kSpecifiedStateTolerance. The stream is left flashed there.

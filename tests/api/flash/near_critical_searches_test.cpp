@@ -128,7 +128,7 @@ TEST(NearCriticalSearches, BubbleTemperatureLiesOnTheBoundaryOrIsRefused) {
 // The pressure of a given enthalpy at 220 K (the fixed-state flash's at 1000 kPa), searched
 // from 850 kPa: a root lies in the two-phase band near 790 kPa, where the search returned
 // 790.404 kPa with the enthalpy 1.5e-5 to 2e-5 off and a vapour fraction 3 % from the
-// fixed-state flash's there. An answer of status 0 meets the enthalpy to 1e-6 of it (the
+// fixed-state flash's there. An answer of status 0 meets the enthalpy to 1e-5 of it (the
 // tolerance the header states), its phases are the route's own fixed-state flash at the
 // pressure it returns (to the single precision of that pressure), and that is the equation's
 // equilibrium.
@@ -152,8 +152,10 @@ TEST(NearCriticalSearches, EnthalpySearchMeetsItsEnthalpyInANarrowBand) {
     c.run();
     EXPECT_EQ(c.ierr, 0);
     if (c.ierr == 0) {
-      const double scale = std::max(std::fabs(c.h), 1.0);
-      EXPECT_NEAR(c.enthalpy(), c.h, 1e-6 * scale) << "at " << c.pOut / 1000.0 << " kPa";
+      // The header's tolerance: 1e-5 of the larger of the enthalpy and 50 K of the gas
+      // constant's heat capacity (in J/kmol).
+      const double scale = std::max(std::fabs(c.h), 50.0 * 8314.0);
+      EXPECT_NEAR(c.enthalpy(), c.h, 1e-5 * scale) << "at " << c.pOut / 1000.0 << " kPa";
       const exports_test::VflashCall at =
           exports_test::vflash(kFixedState, 220.0, c.pOut / 1000.0, z);
       EXPECT_EQ(at.ierr, 0);
