@@ -14,6 +14,39 @@
 
 namespace api_flash {
 
+namespace {
+
+// A dew or bubble point lies on the boundary itself, not only between flashes that show it: on
+// a route that checks its answers the fixed-state flash of stream N at the point T, P holds no
+// more than kAtPoint of the feed in the incipient phase, by the phases' labels (free water
+// that lies beside the gas on both sides, WATERBESIDE, aside) or, where the labels mislead
+// (BYFLUIDS), by the shares of the fluids. Near a mixture's critical point the searches stopped
+// up to 2.7e-4 of T inside the two-phase region, where the flash holds several per cent of
+// vapour, while the flashes 0.1 % to either side still differ by the vapour alone. True for a
+// water dew point and on the default route.
+bool incipientTraceAtPoint(std::int32_t stream, SaturationKind kind, double t, double p,
+                           std::size_t nc, std::size_t water, bool waterBeside, bool byFluids) {
+  constexpr double kAtPoint = 1e-4;
+  constexpr double kPresent = 1e-9;  // a phase fraction above this is a phase
+  if (kind == SaturationKind::WaterDew || !flash::routerChecksAnswers()) return true;
+  const bool bubble = kind == SaturationKind::Bubble;
+  SidePhases at;
+  if (!fixedStatePhases(stream, t, p, water, at, bubble ? FeedFluid::AsLabelled : FeedFluid::Gas)) {
+    return false;
+  }
+  if (!byFluids) {
+    const double incipient = bubble ? at.vapour : 1.0 - at.vapour - (waterBeside ? at.water : 0.0);
+    return incipient <= kAtPoint;
+  }
+  SideFluids here;
+  if (!flashedFluids(nc, kPresent, here)) return false;
+  double least = 1.0;
+  for (std::size_t k = 0; k < here.count; ++k) least = std::min(least, here.share[k]);
+  return here.count <= 1 || least <= kAtPoint;
+}
+
+}  // namespace
+
 // A dew or bubble point, or a water dew point, the flash returned, checked against
 // fixed-state flashes of the same stream STEP to either side of the varied temperature or
 // pressure: a phase boundary has the incipient phase on one side only, as a small share, and
@@ -70,26 +103,8 @@ bool saturationPointConfirmed(std::int32_t stream, SaturationKind kind, bool fin
   };
   const int counts[] = {count(sides[0]), count(sides[1])};
   const double shares[] = {incipientShare(sides[0]), incipientShare(sides[1])};
-  // A dew or bubble point lies on the boundary itself, not only between flashes that show it:
-  // on a route that checks its answers the fixed-state flash at the point holds no more than
-  // kAtPoint of the feed in the
-  // incipient phase (by the phases' labels, or where the labels mislead by the shares of the
-  // fluids). Near a mixture's critical point the searches stopped up to 2.7e-4 of T inside the
-  // two-phase region, where the flash holds several per cent of vapour, while the flashes 0.1 %
-  // to either side still differ by the vapour alone.
-  constexpr double kAtPoint = 1e-4;
-  const bool dewOrBubble = (kind == SaturationKind::Bubble || kind == SaturationKind::Dew) &&
-                           flash::routerChecksAnswers();
   const auto atPoint = [&](bool byFluids) {
-    if (!dewOrBubble) return true;
-    SidePhases at;
-    if (!fixedStatePhases(stream, t, p, water, at, probes)) return false;
-    if (!byFluids) return incipientShare(at) <= kAtPoint;
-    SideFluids here;
-    if (!flashedFluids(nc, kPresent, here)) return false;
-    double least = 1.0;
-    for (std::size_t k = 0; k < here.count; ++k) least = std::min(least, here.share[k]);
-    return here.count <= 1 || least <= kAtPoint;
+    return incipientTraceAtPoint(stream, kind, t, p, nc, water, waterBeside, byFluids);
   };
   const auto unnamedAtPoint = [&] { return unnamed && atPoint(true); };
   // The side with the incipient phase: exactly one.
