@@ -374,12 +374,13 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * the equation's phase identification calls a vapour, the two sides' phases are told apart
  * by their compositions, and the type-1 flash at the point itself holds no more than 1e-4 of
  * the feed as vapour); and on a route whose answers are checked (below) the type-1 flash at
- * every dew or bubble point itself holds no more than 1e-4 of the feed in the incipient phase (a bubble point's no more than 1e-4 as vapour, a
- * dew point's no more than 1e-4 as liquid, free water beside the gas on both sides aside), so
- * that a point lies on the boundary, not inside the two-phase region beside it (near a
- * mixture's critical point, where the flashes 0.1 % beside a point inside still differ by the
- * incipient phase alone, such a point is carried onto the boundary where the route's
- * equation gives it, else refused);
+ * every dew or bubble point itself holds no more than 1e-4 of the feed in the incipient phase
+ * (as vapour at a bubble point, as liquid at a dew point, free water beside the gas on both
+ * sides aside), so that the point lies on the boundary, not inside the two-phase region
+ * beside it, where near a mixture's critical point the flashes 0.1 % to either side still
+ * differ by the incipient phase alone. Such a point is carried onto the equation's boundary
+ * where the set allows (above), and a point so carried stands on that boundary whatever its
+ * own flash shows; else it is refused;
  * else the flash failed (a feed with no such point there, a search that stopped inside the
  * two-phase region or in the one-phase region beyond every saturation point). Beside a dew
  * point (types 4, 5) the feed's own fluid is the gas whatever a route's flash calls it (near

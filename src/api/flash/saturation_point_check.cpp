@@ -67,7 +67,8 @@ bool incipientTraceAtPoint(std::int32_t stream, SaturationKind kind, double t, d
 // feed's own fluid as the gas whatever the flash labels it (FeedFluid::Gas). Leaves the stream
 // flashed at the last probe.
 bool saturationPointConfirmed(std::int32_t stream, SaturationKind kind, bool findsT, double t,
-                              double p, std::size_t nc, std::size_t water, double step) {
+                              double p, std::size_t nc, std::size_t water, bool onEquationBoundary,
+                              double step) {
   const FeedFluid probes = kind == SaturationKind::Dew ? FeedFluid::Gas : FeedFluid::AsLabelled;
   constexpr double kPresent = 1e-9;   // a phase fraction above this is a phase
   constexpr double kIncipient = 0.5;  // the phase next to its saturation point is a small share
@@ -104,7 +105,8 @@ bool saturationPointConfirmed(std::int32_t stream, SaturationKind kind, bool fin
   const int counts[] = {count(sides[0]), count(sides[1])};
   const double shares[] = {incipientShare(sides[0]), incipientShare(sides[1])};
   const auto atPoint = [&](bool byFluids) {
-    return incipientTraceAtPoint(stream, kind, t, p, nc, water, waterBeside, byFluids);
+    return onEquationBoundary ||
+           incipientTraceAtPoint(stream, kind, t, p, nc, water, waterBeside, byFluids);
   };
   const auto unnamedAtPoint = [&] { return unnamed && atPoint(true); };
   // The side with the incipient phase: exactly one.
@@ -119,8 +121,9 @@ bool saturationPointConfirmed(std::int32_t stream, SaturationKind kind, bool fin
   // A fluid that boils over a narrow range (near an azeotrope) holds the incipient phase as a
   // large share 0.1 % beside its point: probed nearer, down to 1e-5, a point holds it small.
   if (!(shares[with] <= kIncipient)) {
-    return unnamedAtPoint() || (step > 1e-5 && saturationPointConfirmed(stream, kind, findsT, t, p,
-                                                                        nc, water, 0.1 * step));
+    return unnamedAtPoint() ||
+           (step > 1e-5 && saturationPointConfirmed(stream, kind, findsT, t, p, nc, water,
+                                                    onEquationBoundary, 0.1 * step));
   }
   // A water dew point: gas on both sides, its water condensing out of it.
   if (kind == SaturationKind::WaterDew)

@@ -79,11 +79,12 @@ void clear(std::span<float> v, std::size_t n) {
 // A dew, bubble or water dew point of TYPE checked by fixed-state flashes beside it
 // (saturation_point_check.hpp).
 bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, double p,
-                              std::size_t nc, std::size_t water) {
+                              std::size_t nc, std::size_t water, bool onEquationBoundary) {
   const SaturationKind kind = type.kind == kBubbleKind ? SaturationKind::Bubble
                               : type.kind == kDewKind  ? SaturationKind::Dew
                                                        : SaturationKind::WaterDew;
-  return saturationPointConfirmed(stream, kind, type.itpfix == kPressureGiven, t, p, nc, water);
+  return saturationPointConfirmed(stream, kind, type.itpfix == kPressureGiven, t, p, nc, water,
+                                  onEquationBoundary);
 }
 
 // Whether the feed's amounts and state are a request the flash can honour: amounts finite
@@ -220,10 +221,12 @@ bool flashFixedStateAt(std::int32_t n, double t, double p) {
 // is none, nor is a dew or bubble point at the trivial solution, nor one that the
 // fixed-state flashes of stream N beside the flash's T and P do not confirm, nor a water
 // dew point without gas (the water-dew search also stops where a liquid that holds all the
-// feed becomes saturated with water, which is no dew point of a gas).
+// feed becomes saturated with water, which is no dew point of a gas). ONEQUATIONBOUNDARY: a
+// dew or bubble point carried onto the set's own boundary (saturationPointConfirmed).
 bool acceptedPhases(const StreamVector feed, const StreamVector vap, const StreamVector liq,
                     const StreamVector wat, std::span<const float> kvec, std::size_t nc,
-                    std::int32_t n, FlashType type, double t, double p) {
+                    std::int32_t n, FlashType type, double t, double p,
+                    bool onEquationBoundary = false) {
   if (type.kind == kWaterDewKind && !(vap(kRate) > kSomeGas * feed(kRate))) return false;
   const std::size_t words = kHeaderWords + nc;
   const auto finite = [words](std::span<const float> v) {
@@ -235,7 +238,8 @@ bool acceptedPhases(const StreamVector feed, const StreamVector vap, const Strea
   return finite(vap.words()) && finite(liq.words()) && finite(wat.words()) && finite(kvec) &&
          plausiblePhases(feed, vap, liq, wat, nc) && plausiblePhaseProperties(vap, liq, wat, nc) &&
          !(saturation && (trivialSaturation(feed, kvec, nc) ||
-                          !confirmedSaturationPoint(n, type, t, p, nc, waterIndex(nc))));
+                          !confirmedSaturationPoint(n, type, t, p, nc, waterIndex(nc),
+                                                    onEquationBoundary)));
 }
 
 // The phase vectors and K-values of a call without an answer: cleared.
@@ -359,7 +363,7 @@ bool bubblePointOnBoundary(const BubbleBoundary& b, const StreamVector feed,
   const StreamVector vap(vapWords), liq(liqWords), wat(watWords);
   const double tb = findsP ? t : b.unsplitSide, pb = findsP ? b.unsplitSide : p;
   if (bubblePointVectors(b, findsP, t, p, vap, liq, wat, kvec, nc, rate) &&
-      acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, tb, pb)) {
+      acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, tb, pb, true)) {
     return true;
   }
   for (std::size_t k = 0; k < outputs.size(); ++k) {
