@@ -380,7 +380,7 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * beside it, where near a mixture's critical point the flashes 0.1 % to either side still
  * differ by the incipient phase alone. Such a point is carried onto the equation's boundary
  * where the set allows (above), and a point so carried stands on that boundary whatever its
- * own flash shows; else it is refused;
+ * own flash shows;
  * else the flash failed (a feed with no such point there, a search that stopped inside the
  * two-phase region or in the one-phase region beyond every saturation point). Beside a dew
  * point (types 4, 5) the feed's own fluid is the gas whatever a route's flash calls it (near
