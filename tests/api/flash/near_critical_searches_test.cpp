@@ -97,15 +97,18 @@ double referenceIncipient(const SearchSystem& s, const std::vector<double>& z, d
 // The bubble temperature of the plant gas near its critical point, searched from 150 K: the
 // search stopped up to 0.063 K inside the two-phase region (230.67265 K at 8596.14 kPa, where
 // the equation's boundary is 230.64920 K and the route's own fixed-state flash holds 1.97 %
-// vapour; 234.23420 K at 9000 kPa for 234.17143 K, 15.6 % vapour) and answered with status 0.
-// An answer lies on the equation's boundary (bisected on its phase count to 1e-11) within 1e-6
-// of T, and the fixed-state flash of the same route there holds at most 1e-4 of vapour.
+// vapour; 234.23420 K at 9000 kPa, 0.063 K beyond the boundary, 15.6 % vapour) and answered
+// with status 0. An answer lies on the equation's boundary (bisected on its phase count to
+// 1e-11) within 1e-6 of T, and the fixed-state flash of the same route there holds at most 1e-4
+// of vapour; the routes that carry the point onto their equation's boundary answer it (a route
+// that refused them all would see nothing).
 TEST(NearCriticalSearches, BubbleTemperatureLiesOnTheBoundaryOrIsRefused) {
   testing_support::StopThrows stop;
   const double pressures[] = {8000.0, 8596.14, 9000.0};
   for (const double p : pressures) {
     const double boundary = search_systems::phaseBoundary(
         kPlantGas, CubicForm::PengRobinson, kPlantGasZ, false, 0.0, p, 215.0, 234.5, 1e-11);
+    int answered = 0;
     for (const RouteCase& r : kRoutes) {
       SCOPED_TRACE(std::to_string(p) + " kPa, " + describe(r));
       testing_support::TempDir dir;
@@ -113,6 +116,7 @@ TEST(NearCriticalSearches, BubbleTemperatureLiesOnTheBoundaryOrIsRefused) {
       const exports_test::VflashCall bubble =
           exports_test::vflash(kBubbleAtP, 150.0, p, kPlantGasZ);
       if (bubble.ierr == 0) {
+        ++answered;
         EXPECT_NEAR(bubble.tOut, boundary, 1e-6 * boundary);
         const exports_test::VflashCall at =
             exports_test::vflash(kFixedState, bubble.tOut, p, kPlantGasZ);
@@ -122,6 +126,7 @@ TEST(NearCriticalSearches, BubbleTemperatureLiesOnTheBoundaryOrIsRefused) {
       }
       PACLOS();
     }
+    EXPECT_GE(answered, 2) << p << " kPa";
   }
 }
 
