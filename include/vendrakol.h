@@ -319,8 +319,12 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * or 9 of the open problem stored, set 5, code 100029, taken as it is at any feed rate and
  * never changed by UFLSH); 10 water dew point at T; 11 water dew point at P. Types 2, 8 and 9 refine the P or
  * T their search found with type-1 flashes until the enthalpy (entropy) meets the value asked
- * for to the flashes' own precision: the state comes back within 1e-5 of the one that meets it
- * exactly, as that of types 3 and 12 does (the single precision of the words aside). A dew
+ * for, and answer with the type-1 flash at that state only where its enthalpy (entropy) meets
+ * the value to 1e-5 of the larger of the value and 50 K (1 K) of the gas constant's heat
+ * capacity, else the flash fails (-101, with a line); the state comes back within 1e-5 of the
+ * one that meets it exactly, as that of types 3 and 12 does (the single precision of the
+ * words aside: in a narrow two-phase band the T or P rounded to single precision can move the
+ * phase fractions by a few 1e-6). A dew
  * point is the first liquid to form, water's in a wet gas where water condenses first. A water
  * dew point, or a dew point in a set that decants free water, that the search from the
  * feed's T and P does not find is searched again as a water dew point from where a gas holding
@@ -369,7 +373,14 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * where the liquid alone beside a bubble point comes back in the vapour's words, as a phase
  * the equation's phase identification calls a vapour, the two sides' phases are told apart
  * by their compositions, and the type-1 flash at the point itself holds no more than 1e-4 of
- * the feed as vapour);
+ * the feed as vapour); and on a route whose answers are checked (below) the type-1 flash at
+ * every dew or bubble point itself holds no more than 1e-4 of the feed in the incipient phase
+ * (as vapour at a bubble point, as liquid at a dew point, free water beside the gas on both
+ * sides aside), so that the point lies on the boundary, not inside the two-phase region
+ * beside it, where near a mixture's critical point the flashes 0.1 % to either side still
+ * differ by the incipient phase alone. Such a point is carried onto the equation's boundary
+ * where the set allows (above), and a point so carried stands on that boundary whatever its
+ * own flash shows;
  * else the flash failed (a feed with no such point there, a search that stopped inside the
  * two-phase region or in the one-phase region beyond every saturation point). Beside a dew
  * point (types 4, 5) the feed's own fluid is the gas whatever a route's flash calls it (near

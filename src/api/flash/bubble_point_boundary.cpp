@@ -134,6 +134,63 @@ bool splitLiquids(BubbleState& s, double t, double p) {
   return largestDifference(s.xa, s.xb, n) > kBubbleTrialTrivial;
 }
 
+// Newton steps on the vapour's stationary amounts W for the tangent plane of potentials D
+// (d_i = ln x_i + ln phi_i(x) of liquid A), in beta_i = 2 sqrt(W_i), where the modified
+// tangent-plane distance tm = 1 + sum W_i (ln W_i + ln phi_i(W) - d_i - 1) has the gradient
+//   G_i = sqrt(W_i) g_i,  g_i = ln W_i + ln phi_i(W) - d_i,
+// and the Hessian H_ij = delta_ij (1 + g_i / 2) + sqrt(W_i W_j) dln phi_i / dW_j. Near a
+// critical point of the mixture the substitution's rate of convergence tends to 1; these steps
+// converge at a second-order rate from where it stopped. Ends where the largest |G_i| is below
+// kBubbleNewtonConverged: true; false (W as the substitution left it) where a step is not
+// finite, the Hessian is not positive definite (the trial is no minimum) or the steps do not
+// converge.
+bool vapourTrialNewton(BubbleState& s, double t, double p, const BubbleFractions& d) {
+  constexpr int kSteps = 30;
+  constexpr double kBubbleNewtonConverged = 1e-13;
+  const auto n = static_cast<std::size_t>(s.n);
+  multiphase::ComponentMatrix& dlnphi = multiphase::STBPHS.vapour.m;
+  multiphase::ComponentMatrix& h = multiphase::STBPHS.hessian;
+  BubbleFractions w = s.w, y{}, lnphi{}, g{}, step{};
+  for (int k = 0; k < kSteps; ++k) {
+    double total = 0.0;
+    for (std::size_t i = 0; i < n; ++i) total += w[i];
+    if (!(total > 0.0) || !std::isfinite(total)) return false;
+    for (std::size_t i = 0; i < n; ++i) y[i] = w[i] / total;
+    std::int32_t ist = 0;
+    double z = 0.0;
+    multiphase::STPHSG(s.n, multiphase::kWithDerivatives, multiphase::kLowerGibbs, ist, t, p, z, y,
+                       lnphi, &dlnphi);
+    if (ist != 0) return false;
+    double largest = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      g[i] = w[i] > 0.0 ? std::log(w[i]) + lnphi[i] - d[i] : 0.0;
+      step[i] = -std::sqrt(w[i]) * g[i];
+      largest = std::max(largest, std::fabs(step[i]));
+    }
+    if (!std::isfinite(largest)) return false;
+    if (largest < kBubbleNewtonConverged) {
+      s.w = w;
+      return true;
+    }
+    // dln phi_i / dW_j = M_ij / sum W for the matrix M of one mole.
+    for (std::size_t j = 0; j < n; ++j) {
+      for (std::size_t i = j; i < n; ++i) {
+        h(i, j) = std::sqrt(w[i] * w[j]) * dlnphi(i, j) / total;
+        h(j, i) = h(i, j);
+      }
+      h(j, j) += 1.0 + 0.5 * g[j];
+    }
+    if (!multiphase::STLUSV(s.n, h, step, 3)) return false;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!(w[i] > 0.0)) continue;
+      const double beta = 2.0 * std::sqrt(w[i]) + step[i];
+      if (!(beta > 0.0) || !std::isfinite(beta)) return false;
+      w[i] = 0.25 * beta * beta;
+    }
+  }
+  return false;
+}
+
 // ln of the sum of the vapour's stationary amounts on the tangent plane of liquid A at T and
 // P, from the last stationary amounts; not finite on a fault or where the vapour falls onto a
 // liquid.
@@ -145,7 +202,8 @@ double vapourTrialLnSum(BubbleState& s, double t, double p) {
   const services::WorkFrame<Work> work;
   BubbleFractions &la = work->la, &lv = work->lv, &y = work->y;
   if (!bubbleLnPhi(s.n, t, p, s.xa, la)) return std::nan("");
-  for (int step = 0; step < kBubbleTrialSteps; ++step) {
+  bool converged = false;
+  for (int step = 0; step < kBubbleTrialSteps && !converged; ++step) {
     y = s.w;
     normaliseBubblePhase(y, n);
     if (!bubbleLnPhi(s.n, t, p, y, lv)) return std::nan("");
@@ -156,7 +214,14 @@ double vapourTrialLnSum(BubbleState& s, double t, double p) {
       s.w[i] = next;
     }
     if (!std::isfinite(change)) return std::nan("");
-    if (change < kBubbleTrialTolerance) break;
+    converged = change < kBubbleTrialTolerance;
+  }
+  // Where the substitution ran out of steps (near a critical point of the mixture), Newton
+  // steps from where it stopped; a trial they do not converge gives no residual.
+  if (!converged) {
+    BubbleFractions d{};
+    for (std::size_t i = 0; i < n; ++i) d[i] = s.xa[i] > 0.0 ? std::log(s.xa[i]) + la[i] : 0.0;
+    if (!vapourTrialNewton(s, t, p, d)) return std::nan("");
   }
   y = s.w;
   normaliseBubblePhase(y, n);
@@ -225,10 +290,10 @@ struct BubbleBracket {
 };
 
 // The nearest change of sign of f outward from X0 (where f is F0 and the state S0), each way
-// by the moves kBubbleReaches; a way whose f faults is given up. False where neither way
-// changes sign within reach.
+// by the moves kBubbleReaches; a way whose f faults is given up, or with HALVE first searched
+// back towards its last point. False where neither way changes sign within reach.
 bool bracketZero(const BubbleState& s0, bool findsP, double t, double p, double x0, double f0,
-                 BubbleBracket& b, BubbleState& s) {
+                 BubbleBracket& b, BubbleState& s, bool halve) {
   std::array<double, 2> last{x0, x0}, lastF{f0, f0};
   std::array<bool, 2> open{true, true};
   struct Work {
@@ -242,8 +307,26 @@ bool bracketZero(const BubbleState& s0, bool findsP, double t, double p, double 
     for (std::size_t d = 0; d < 2; ++d) {
       if (!open[d]) continue;
       s = lastState[d];
-      const double x = x0 * (1.0 + (d == 0 ? reach : -reach));
-      const double f = bubbleResidual(s, findsP, t, p, x);
+      double x = x0 * (1.0 + (d == 0 ? reach : -reach));
+      double f = bubbleResidual(s, findsP, t, p, x);
+      // Near a critical point of the mixture the vapour's stationary point outlives the
+      // boundary by less than a move: beyond it the trial falls onto the liquid. The move is
+      // halved back towards the last point until the trial stands again, so that the zero
+      // between is bracketed (the plant's gas at 8596 kPa: its stationary point ends 1e-4 of
+      // T beyond its bubble point, and the search's point lay 1e-4 inside). Only where the
+      // moves alone bracket no zero (HALVE).
+      for (double far = x;
+           halve && !std::isfinite(f) && std::fabs(far - last[d]) > kBubbleWidth * std::fabs(x0);) {
+        x = 0.5 * (last[d] + far);
+        s = lastState[d];
+        f = bubbleResidual(s, findsP, t, p, x);
+        if (!std::isfinite(f)) {
+          far = x;
+        } else if ((f > 0.0) == (lastF[d] > 0.0)) {
+          last[d] = x, lastF[d] = f, lastState[d] = s;
+          f = std::nan("");
+        }
+      }
       if (!std::isfinite(f)) {
         open[d] = false;
         continue;
@@ -291,7 +374,10 @@ bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, dou
   } else {
     work->atStart = s;
     const BubbleState& atStart = work->atStart;
-    if (!bracketZero(atStart, findsP, t, p, x0, f0, b, s)) return false;
+    if (!bracketZero(atStart, findsP, t, p, x0, f0, b, s, false) &&
+        !bracketZero(atStart, findsP, t, p, x0, f0, b, s, true)) {
+      return false;
+    }
   }
   // Regula falsi, halving the f of an end kept twice running (Illinois).
   int moved = 0;  // the end the last step moved: 1 where the vapour forms, -1 the other

@@ -172,6 +172,14 @@ bool BubbleSideCheck::confirms(std::int32_t stream, double t, double p, std::siz
       !vapourAloneVanishes(sides_[with], sides_[without], nc_)) {
     return false;
   }
+  return pointHoldsTrace(stream, t, p, water, counts);
+}
+
+bool BubbleSideCheck::pointHoldsTrace(std::int32_t stream, double t, double p, std::size_t water,
+                                      const int (&counts)[2]) const {
+  if (!usable_) return false;
+  const std::size_t with = counts[0] > counts[1] ? 0 : 1, without = 1 - with;
+  if (counts[with] != counts[without] + 1) return false;
   SidePhases probe;
   BubbleSidePhases at;
   return fixedStatePhases(stream, t, p, water, probe) &&

@@ -65,6 +65,11 @@ class BubbleSideCheck {
   void read(std::size_t side);
   bool confirms(std::int32_t stream, double t, double p, std::size_t water, const int (&counts)[2],
                 const double (&shares)[2]) const;
+  // Whether the flash at the point itself holds no more than a trace of vapour by the phases'
+  // compositions (bubblePointBetween), the side of more phases (COUNTS) holding the vapour;
+  // false where the check is not usable or the sides do not differ by one phase.
+  bool pointHoldsTrace(std::int32_t stream, double t, double p, std::size_t water,
+                       const int (&counts)[2]) const;
 
  private:
   std::array<BubbleSidePhases, 2> sides_{};

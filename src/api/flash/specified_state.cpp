@@ -25,12 +25,12 @@ double reportedFreeWaterEntropy(const problem::MainRecord& r) {
   const double fw = r.real(flash::totals::kWaterFraction);
   const double own = r.real(flash::totals::kWaterEntropy);
   if (!(fw > 0.0) || own == 0.0) return 0.0;
-  constexpr std::int32_t kEngineSet = 1, kVectorSet = 5, kTemperatureClass = 1,
-                         kPressureClass = 4, kEntropyClass = 29, kLiquid = 2;
+  constexpr std::int32_t kEngineSet = 1, kVectorSet = 5, kTemperatureClass = 1, kPressureClass = 4,
+                         kEntropyClass = 29, kLiquid = 2;
   const auto t = static_cast<float>(services::UOMCNV(r.real(flash::totals::kTemperature),
                                                      kTemperatureClass, kEngineSet, kVectorSet));
-  const auto p = static_cast<float>(services::UOMCNV(r.real(flash::totals::kPressure),
-                                                     kPressureClass, kEngineSet, kVectorSet));
+  const auto p = static_cast<float>(
+      services::UOMCNV(r.real(flash::totals::kPressure), kPressureClass, kEngineSet, kVectorSet));
   double& pressureWord = problem::THCTL.partialPressure;
   const double kept = pressureWord;
   float sw = 0.0F, slope = 0.0F;
@@ -40,8 +40,8 @@ double reportedFreeWaterEntropy(const problem::MainRecord& r) {
   return std::isfinite(reported) ? fw * (reported - own) : 0.0;
 }
 
-// The molar enthalpy or entropy (as the exported flash reports it) of STREAM flashed at T and P less TARGET; not a number when the
-// flash or the entropy evaluation fails.
+// The molar enthalpy or entropy (as the exported flash reports it) of STREAM flashed at T and P
+// less TARGET; not a number when the flash or the entropy evaluation fails.
 double residualAt(std::int32_t stream, bool entropy, double target, double t, double p) {
   std::int32_t status = 0;
   flash::SFLDRV(stream, 0, kFixedState, 0, 0.0, 0, 0, t, p, status);
@@ -58,12 +58,43 @@ double residualAt(std::int32_t stream, bool entropy, double target, double t, do
 
 }  // namespace
 
+namespace {
+
+// The scale of the tolerance on a specification's residual: the value asked for, at least 50 K
+// of the gas constant's heat capacity for an enthalpy (as the flash scales its own test) or
+// the gas constant for an entropy (set 1: kJ/kmol, kJ/(kmol K)).
+double specifiedScale(bool entropy, double target) {
+  constexpr double kGasConstant = 8.314;
+  return std::max(std::fabs(target), entropy ? kGasConstant : 50.0 * kGasConstant);
+}
+
+// The trials of a refinement on either side of the zero of the residual: the nearest to it
+// each way.
+struct SignedEnds {
+  double xPlus = 0.0, fPlus = 0.0, xMinus = 0.0, fMinus = 0.0;
+  bool plus = false, minus = false;
+  void add(double x, double f) {
+    if (!std::isfinite(f)) return;
+    if (f > 0.0 && (!plus || f < fPlus)) xPlus = x, fPlus = f, plus = true;
+    if (f < 0.0 && (!minus || f > fMinus)) xMinus = x, fMinus = f, minus = true;
+  }
+};
+
+}  // namespace
+
+bool specifiedStateMet(std::int32_t stream, bool entropy, double target, double t, double p) {
+  const double f = residualAt(stream, entropy, target, t, p);
+  return std::isfinite(f) &&
+         std::fabs(f) <= kSpecifiedStateTolerance * specifiedScale(entropy, target);
+}
+
 bool refineSpecifiedState(std::int32_t stream, bool entropy, bool findsPressure, double target,
                           double& t, double& p) {
   constexpr double kFirstStep = 1e-4;  // relative: about the found state's own error
   constexpr double kReach = 0.05;      // relative: the refined state stays near the found one
   constexpr double kWidth = 1e-10;     // relative step at which the secant stops
   constexpr int kMostSteps = 8;
+  constexpr int kMostNarrowings = 80;
   const auto at = [&](double x) {
     return findsPressure ? residualAt(stream, entropy, target, t, x)
                          : residualAt(stream, entropy, target, x, p);
@@ -72,7 +103,10 @@ bool refineSpecifiedState(std::int32_t stream, bool entropy, bool findsPressure,
   double x0 = found, f0 = at(x0);
   if (!std::isfinite(f0) || f0 == 0.0) return false;
   double best = x0, bestF = std::fabs(f0);
+  SignedEnds ends;
+  ends.add(x0, f0);
   double x1 = x0 * (1.0 + kFirstStep), f1 = at(x1);
+  ends.add(x1, f1);
   // Secant steps: x2 = x1 - f1 (x1 - x0) / (f1 - f0).
   for (int step = 0; step < kMostSteps && std::isfinite(f1) && f1 != f0; ++step) {
     if (std::fabs(f1) < bestF) best = x1, bestF = std::fabs(f1);
@@ -80,9 +114,34 @@ bool refineSpecifiedState(std::int32_t stream, bool entropy, bool findsPressure,
     if (!std::isfinite(x2) || !(std::fabs(x2 - found) <= kReach * found)) break;
     x0 = x1, f0 = f1;
     x1 = x2, f1 = at(x1);
+    ends.add(x1, f1);
     if (std::fabs(x1 - x0) <= kWidth * std::fabs(x1)) {
       if (std::isfinite(f1) && std::fabs(f1) < bestF) best = x1, bestF = std::fabs(f1);
       break;
+    }
+  }
+  // Where the residual bends sharply (a narrow two-phase band, whose enthalpy changes by 1e-5
+  // of its value over 1e-8 of the pressure) the secant steps leave the band and stop short:
+  // the zero between trials of either sign, by regula falsi halving the residual of an end
+  // kept twice running (Illinois).
+  const double wanted = kSpecifiedStateTolerance * specifiedScale(entropy, target);
+  int kept = 0;  // the end the last step moved: 1 the positive one, -1 the negative one
+  for (int k = 0; k < kMostNarrowings && bestF > wanted && ends.plus && ends.minus &&
+                  std::fabs(ends.xPlus - ends.xMinus) > kWidth * found;
+       ++k) {
+    const double x =
+        ends.xPlus - ends.fPlus * (ends.xMinus - ends.xPlus) / (ends.fMinus - ends.fPlus);
+    const double f = at(x);
+    if (!std::isfinite(f)) break;
+    if (std::fabs(f) < bestF) best = x, bestF = std::fabs(f);
+    if (f > 0.0) {
+      ends.xPlus = x, ends.fPlus = f;
+      if (kept == 1) ends.fMinus *= 0.5;
+      kept = 1;
+    } else {
+      ends.xMinus = x, ends.fMinus = f;
+      if (kept == -1) ends.fPlus *= 0.5;
+      kept = -1;
     }
   }
   if (best == found) return false;
@@ -92,11 +151,11 @@ bool refineSpecifiedState(std::int32_t stream, bool entropy, bool findsPressure,
 
 bool searchSpecifiedTemperature(std::int32_t stream, bool entropy, double target, double& t,
                                 double p) {
-  constexpr double kFirstStep = 0.02;   // relative to the start: the first step out
-  constexpr double kLowest = 0.25;      // relative to the start: the bracket's reach down
-  constexpr double kHighest = 4.0;      // and up
-  constexpr double kWidth = 1e-10;      // relative: the bracket's width at its end
-  constexpr double kNoJump = 1e-6;      // of the first bracket's rise: no step in the residual
+  constexpr double kFirstStep = 0.02;  // relative to the start: the first step out
+  constexpr double kLowest = 0.25;     // relative to the start: the bracket's reach down
+  constexpr double kHighest = 4.0;     // and up
+  constexpr double kWidth = 1e-10;     // relative: the bracket's width at its end
+  constexpr double kNoJump = 1e-6;     // of the first bracket's rise: no step in the residual
   constexpr int kMostSteps = 200;
   const auto at = [&](double x) { return residualAt(stream, entropy, target, x, p); };
   const double start = t;

@@ -9,7 +9,8 @@ namespace api_flash {
 // secant steps on fixed-state flashes of the same stream until the stream's molar enthalpy
 // (entropy) meets TARGET to the flashes' own precision: the general flash stops once its
 // residual is within its tolerance, which leaves the pressure of a gas, whose enthalpy and
-// entropy change little with it, up to 2e-4 off the state that meets the value.
+// entropy change little with it, up to 2e-4 off the state that meets the value. Where the
+// secant steps stop short, the zero between trials of either sign is narrowed by regula falsi.
 //   stream        in      the stream, its feed loaded
 //   entropy       in      true: TARGET is a molar entropy (h(13)); false: a molar enthalpy
 //                         (h(12)); set 1
@@ -20,6 +21,16 @@ namespace api_flash {
 // unchanged) when it does not or a flash fails. The stream is left flashed at the last trial.
 bool refineSpecifiedState(std::int32_t stream, bool entropy, bool findsPressure, double target,
                           double& t, double& p);
+
+// The tolerance of a specified state, relative to the larger of the value asked for and 50 K
+// of the gas constant's heat capacity (an enthalpy) or the gas constant (an entropy): the
+// fixed-state flash at the state an enthalpy or entropy search answers with meets the value to
+// this.
+inline constexpr double kSpecifiedStateTolerance = 1e-5;
+
+// Whether the fixed-state flash of stream N at T and P meets TARGET (as refineSpecifiedState)
+// to kSpecifiedStateTolerance. The stream is left flashed there.
+bool specifiedStateMet(std::int32_t stream, bool entropy, double target, double t, double p);
 
 // The temperature at pressure P where stream N's molar enthalpy or entropy meets TARGET, found
 // on fixed-state flashes alone: steps out from the start T (doubling) to a change of sign of

@@ -7,6 +7,7 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "api/flash/bubble_point_boundary.hpp"
@@ -15,6 +16,7 @@
 #include "api/flash/phase_vector_checks.hpp"
 #include "api/flash/phase_vectors.hpp"
 #include "api/flash/property_bounds.hpp"
+#include "api/flash/saturation_point_check.hpp"
 #include "api/flash/saturation_sides.hpp"
 #include "api/flash/set_verdicts.hpp"
 #include "api/flash/specified_state.hpp"
@@ -59,6 +61,9 @@ constexpr std::int32_t kPressureGiven = 1;     // ITPFIX: P given, T found
 constexpr std::int32_t kTemperatureGiven = 2;  // ITPFIX: T given, P found
 // Shares of the feed in the vectors' single precision: a phase present, a feed all gas.
 constexpr double kSomeGas = 1e-6, kAllGas = 1.0 - kSomeGas;
+// The refusal of an enthalpy or entropy search whose state misses the value asked for.
+constexpr std::string_view kSpecifiedStateMissedLine =
+    "THE STATE FOUND DOES NOT MEET THE ENTHALPY OR ENTROPY ASKED FOR: THE FLASH IS REFUSED";
 constexpr std::int32_t code(VectorFlashStatus s) { return static_cast<std::int32_t>(s); }
 
 // How the probes beside a point of TYPE read the feed's fluid: a dew point's (types 4, 5) as
@@ -71,75 +76,15 @@ void clear(std::span<float> v, std::size_t n) {
   std::fill(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(n, v.size())), 0.0F);
 }
 
-// A dew or bubble point, or a water dew point, the flash returned, checked against
-// fixed-state flashes of the same stream STEP to either side of the varied temperature or
-// pressure: a phase boundary has the incipient phase on one side only, as a small share, and
-// the phases on the two sides differ by that phase alone. The incipient phase is the liquid of
-// a dew point (free water counted, unless it lies beside the gas on both sides in a set that
-// decants it), the vapour of a bubble point, and the water-rich phase of a water dew point
-// (free water, or a liquid that is mostly water), with gas on both sides. So a dew point has
-// the gas alone on one side (with its free water, if any on both) and a bubble point the
-// liquid alone (with free water or a second liquid that lies beside it on both sides). The searches
-// can stop where this does not hold: inside the two-phase region, where the incipient-phase sum
-// equals 1 at a stationary point that is no boundary (a dew pressure searched from far above the
-// lower one, or below a wet gas's hydrocarbon dew point where the gas already holds a
-// water-rich liquid); in the one-phase region beyond every saturation point, where the
-// fixed-state flashes find one phase on both sides (a heavy condensate above its dew point);
-// at the trivial solution (refused apart); or, for a water dew point, where water's vapour
-// pressure meets its partial pressure in the gas while the set's own equilibrium puts the
-// water's liquid elsewhere. None of these is an answer. The probes of a dew point read the
-// feed's own fluid as the gas whatever the flash labels it (FeedFluid::Gas). Leaves the stream
-// flashed at the last probe.
+// A dew, bubble or water dew point of TYPE checked by fixed-state flashes beside it
+// (saturation_point_check.hpp).
 bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, double p,
-                              std::size_t nc, std::size_t water, double step = 1e-3) {
-  constexpr double kPresent = 1e-9;   // a phase fraction above this is a phase
-  constexpr double kIncipient = 0.5;  // the phase next to its saturation point is a small share
-  constexpr double kWaterRich = 0.5;  // a liquid whose water mole fraction is above this
-  std::array<SidePhases, 2> sides{};
-  const BubbleSideFrame bubble(type.kind == kBubbleKind, streamVectorComponents());
-  std::array<SideFluids, 2> fluids{};
-  bool fluidsKnown = true;
-  for (std::size_t k = 0; k < 2; ++k) {
-    const double sign = k == 0 ? -1.0 : 1.0;
-    const double tt = type.itpfix == kPressureGiven ? t * (1.0 + sign * step) : t;
-    const double pp = type.itpfix == kTemperatureGiven ? p * (1.0 + sign * step) : p;
-    if (!fixedStatePhases(stream, tt, pp, water, sides[k], dewProbes(type))) return false;
-    bubble->read(k);
-    fluidsKnown = flashedFluids(nc, kPresent, fluids[k]) && fluidsKnown;
-  }
-  // Where the routes' names of the fluids mislead (saturation_sides.hpp), the shares and
-  // densities of the phases still show the boundary.
-  const bool unnamed = type.kind != kWaterDewKind && fluidsKnown &&
-                       oneIncipientFluid(fluids[0], fluids[1], type.kind == kBubbleKind, kIncipient);
-  // Free water on both sides (a gas's dew point in a set that decants the water) is no
-  // phase the point starts.
-  const bool waterBeside = sides[0].water > kPresent && sides[1].water > kPresent;
-  const auto count = [](const SidePhases& s) {
-    return (s.vapour > kPresent) + (s.liquid > kPresent) * (s.split ? 2 : 1) + (s.water > kPresent);
-  };
-  const auto incipientShare = [&](const SidePhases& s) {
-    if (type.kind == kBubbleKind) return s.vapour;
-    if (type.kind != kWaterDewKind) return 1.0 - s.vapour - (waterBeside ? s.water : 0.0);
-    const bool waterRichLiquid = !s.split && s.liquidWater > kWaterRich;
-    return s.water + (waterRichLiquid ? s.liquid : 0.0);
-  };
-  const int counts[] = {count(sides[0]), count(sides[1])};
-  const double shares[] = {incipientShare(sides[0]), incipientShare(sides[1])};
-  // The side with the incipient phase: exactly one.
-  const bool first = shares[0] > kPresent, second = shares[1] > kPresent;
-  // Both sides with a phase in the vapour's words: a bubble point by the phases' compositions.
-  if (first && second) return bubble->confirms(stream, t, p, water, counts, shares) || unnamed;
-  if (first == second) return unnamed;
-  const std::size_t with = first ? 0 : 1, without = 1 - with;
-  if (counts[with] != counts[without] + 1) return unnamed;
-  // A fluid that boils over a narrow range (near an azeotrope) holds the incipient phase as a
-  // large share 0.1 % beside its point: probed nearer, down to 1e-5, a point holds it small.
-  if (!(shares[with] <= kIncipient)) {
-    return unnamed || (step > 1e-5 && confirmedSaturationPoint(stream, type, t, p, nc, water,
-                                                               0.1 * step));
-  }
-  // A water dew point: gas on both sides, its water condensing out of it.
-  return type.kind != kWaterDewKind || (sides[0].vapour > kPresent && sides[1].vapour > kPresent);
+                              std::size_t nc, std::size_t water, bool onEquationBoundary) {
+  const SaturationKind kind = type.kind == kBubbleKind ? SaturationKind::Bubble
+                              : type.kind == kDewKind  ? SaturationKind::Dew
+                                                       : SaturationKind::WaterDew;
+  return saturationPointConfirmed(stream, kind, type.itpfix == kPressureGiven, t, p, nc, water,
+                                  onEquationBoundary);
 }
 
 // Whether the feed's amounts and state are a request the flash can honour: amounts finite
@@ -267,10 +212,12 @@ bool flashFixedStateAt(std::int32_t n, double t, double p) {
 // is none, nor is a dew or bubble point at the trivial solution, nor one that the
 // fixed-state flashes of stream N beside the flash's T and P do not confirm, nor a water
 // dew point without gas (the water-dew search also stops where a liquid that holds all the
-// feed becomes saturated with water, which is no dew point of a gas).
+// feed becomes saturated with water, which is no dew point of a gas). ONEQUATIONBOUNDARY: a
+// dew or bubble point carried onto the set's own boundary (saturationPointConfirmed).
 bool acceptedPhases(const StreamVector feed, const StreamVector vap, const StreamVector liq,
                     const StreamVector wat, std::span<const float> kvec, std::size_t nc,
-                    std::int32_t n, FlashType type, double t, double p) {
+                    std::int32_t n, FlashType type, double t, double p,
+                    bool onEquationBoundary = false) {
   if (type.kind == kWaterDewKind && !(vap(kRate) > kSomeGas * feed(kRate))) return false;
   const std::size_t words = kHeaderWords + nc;
   const auto finite = [words](std::span<const float> v) {
@@ -282,7 +229,8 @@ bool acceptedPhases(const StreamVector feed, const StreamVector vap, const Strea
   return finite(vap.words()) && finite(liq.words()) && finite(wat.words()) && finite(kvec) &&
          plausiblePhases(feed, vap, liq, wat, nc) && plausiblePhaseProperties(vap, liq, wat, nc) &&
          !(saturation && (trivialSaturation(feed, kvec, nc) ||
-                          !confirmedSaturationPoint(n, type, t, p, nc, waterIndex(nc))));
+                          !confirmedSaturationPoint(n, type, t, p, nc, waterIndex(nc),
+                                                    onEquationBoundary)));
 }
 
 // The phase vectors and K-values of a call without an answer: cleared.
@@ -406,7 +354,7 @@ bool bubblePointOnBoundary(const BubbleBoundary& b, const StreamVector feed,
   const StreamVector vap(vapWords), liq(liqWords), wat(watWords);
   const double tb = findsP ? t : b.unsplitSide, pb = findsP ? b.unsplitSide : p;
   if (bubblePointVectors(b, findsP, t, p, vap, liq, wat, kvec, nc, rate) &&
-      acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, tb, pb)) {
+      acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, tb, pb, true)) {
     return true;
   }
   for (std::size_t k = 0; k < outputs.size(); ++k) {
@@ -524,14 +472,18 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
     // moved onto the value asked for: the phases of the fixed-state flash there.
     const bool refine =
         entropy || (type.kind == kAdiabaticKind && type.itpfix == kTemperatureGiven);
+    // The answer is the fixed-state flash at the state, and only where that meets the value
+    // (in a narrow two-phase band the search's own phases missed it by 1.9e-5 with a vapour
+    // fraction 3 % off the fixed-state flash's at the same pressure).
     double tr = t, pr = p;
-    if (refine &&
-        refineSpecifiedState(n, entropy, type.itpfix == kTemperatureGiven, target, tr, pr)) {
-      for (const auto& [tt, pp] : {std::pair{tr, pr}, std::pair{t, p}}) {
-        if (!flashFixedStateAt(n, tt, pp)) continue;
-        phaseVectors(problem::MainRecord(problem::SRPSET.set2), vap, liq, wat, kvec, nc, rate);
-        if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, tt, pp)) return s;
+    if (refine) {
+      refineSpecifiedState(n, entropy, type.itpfix == kTemperatureGiven, target, tr, pr);
+      if (!specifiedStateMet(n, entropy, target, tr, pr)) {
+        sayRefused(kSpecifiedStateMissedLine);
+        return noAnswer(vapWords, liqWords, watWords, kvec, nc);
       }
+      phaseVectors(problem::MainRecord(problem::SRPSET.set2), vap, liq, wat, kvec, nc, rate);
+      if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, tr, pr)) return s;
       return noAnswer(vapWords, liqWords, watWords, kvec, nc);
     }
     return s;

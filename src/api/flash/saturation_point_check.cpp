@@ -1,0 +1,137 @@
+// The check of a saturation point by fixed-state flashes beside it and at it.
+#include "api/flash/saturation_point_check.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "api/flash/bubble_point_sides.hpp"
+#include "api/flash/saturation_sides.hpp"
+#include "api/flash/stream_vector.hpp"
+#include "api/flash/water_dew_boundary.hpp"
+#include "flash/algorithms.hpp"
+
+namespace api_flash {
+
+namespace {
+
+// A dew or bubble point lies on the boundary itself, not only between flashes that show it: on
+// a route that checks its answers the fixed-state flash of stream N at the point T, P holds no
+// more than kAtPoint of the feed in the incipient phase, by the phases' labels (free water
+// that lies beside the gas on both sides, WATERBESIDE, aside) or, where the labels mislead
+// (BYFLUIDS), by the shares of the fluids. Near a mixture's critical point the searches stopped
+// up to 2.7e-4 of T inside the two-phase region, where the flash holds several per cent of
+// vapour, while the flashes 0.1 % to either side still differ by the vapour alone. True for a
+// water dew point and on the default route.
+bool incipientTraceAtPoint(std::int32_t stream, SaturationKind kind, double t, double p,
+                           std::size_t nc, std::size_t water, bool waterBeside, bool byFluids) {
+  constexpr double kAtPoint = 1e-4;
+  constexpr double kPresent = 1e-9;  // a phase fraction above this is a phase
+  if (kind == SaturationKind::WaterDew || !flash::routerChecksAnswers()) return true;
+  const bool bubble = kind == SaturationKind::Bubble;
+  SidePhases at;
+  if (!fixedStatePhases(stream, t, p, water, at, bubble ? FeedFluid::AsLabelled : FeedFluid::Gas)) {
+    return false;
+  }
+  if (!byFluids) {
+    const double incipient = bubble ? at.vapour : 1.0 - at.vapour - (waterBeside ? at.water : 0.0);
+    return incipient <= kAtPoint;
+  }
+  SideFluids here;
+  if (!flashedFluids(nc, kPresent, here)) return false;
+  double least = 1.0;
+  for (std::size_t k = 0; k < here.count; ++k) least = std::min(least, here.share[k]);
+  return here.count <= 1 || least <= kAtPoint;
+}
+
+}  // namespace
+
+// A dew or bubble point, or a water dew point, the flash returned, checked against
+// fixed-state flashes of the same stream STEP to either side of the varied temperature or
+// pressure: a phase boundary has the incipient phase on one side only, as a small share, and
+// the phases on the two sides differ by that phase alone. The incipient phase is the liquid of
+// a dew point (free water counted, unless it lies beside the gas on both sides in a set that
+// decants it), the vapour of a bubble point, and the water-rich phase of a water dew point
+// (free water, or a liquid that is mostly water), with gas on both sides. So a dew point has
+// the gas alone on one side (with its free water, if any on both) and a bubble point the
+// liquid alone (with free water or a second liquid that lies beside it on both sides). The searches
+// can stop where this does not hold: inside the two-phase region, where the incipient-phase sum
+// equals 1 at a stationary point that is no boundary (a dew pressure searched from far above the
+// lower one, or below a wet gas's hydrocarbon dew point where the gas already holds a
+// water-rich liquid); in the one-phase region beyond every saturation point, where the
+// fixed-state flashes find one phase on both sides (a heavy condensate above its dew point);
+// at the trivial solution (refused apart); or, for a water dew point, where water's vapour
+// pressure meets its partial pressure in the gas while the set's own equilibrium puts the
+// water's liquid elsewhere. None of these is an answer. The probes of a dew point read the
+// feed's own fluid as the gas whatever the flash labels it (FeedFluid::Gas). Leaves the stream
+// flashed at the last probe.
+bool saturationPointConfirmed(std::int32_t stream, SaturationKind kind, bool findsT, double t,
+                              double p, std::size_t nc, std::size_t water, bool onEquationBoundary,
+                              double step) {
+  const FeedFluid probes = kind == SaturationKind::Dew ? FeedFluid::Gas : FeedFluid::AsLabelled;
+  constexpr double kPresent = 1e-9;   // a phase fraction above this is a phase
+  constexpr double kIncipient = 0.5;  // the phase next to its saturation point is a small share
+  constexpr double kWaterRich = 0.5;  // a liquid whose water mole fraction is above this
+  std::array<SidePhases, 2> sides{};
+  const BubbleSideFrame bubble(kind == SaturationKind::Bubble, streamVectorComponents());
+  std::array<SideFluids, 2> fluids{};
+  bool fluidsKnown = true;
+  for (std::size_t k = 0; k < 2; ++k) {
+    const double sign = k == 0 ? -1.0 : 1.0;
+    const double tt = findsT ? t * (1.0 + sign * step) : t;
+    const double pp = !findsT ? p * (1.0 + sign * step) : p;
+    if (!fixedStatePhases(stream, tt, pp, water, sides[k], probes)) return false;
+    bubble->read(k);
+    fluidsKnown = flashedFluids(nc, kPresent, fluids[k]) && fluidsKnown;
+  }
+  // Where the routes' names of the fluids mislead (saturation_sides.hpp), the shares and
+  // densities of the phases still show the boundary.
+  const bool unnamed =
+      kind != SaturationKind::WaterDew && fluidsKnown &&
+      oneIncipientFluid(fluids[0], fluids[1], kind == SaturationKind::Bubble, kIncipient);
+  // Free water on both sides (a gas's dew point in a set that decants the water) is no
+  // phase the point starts.
+  const bool waterBeside = sides[0].water > kPresent && sides[1].water > kPresent;
+  const auto count = [](const SidePhases& s) {
+    return (s.vapour > kPresent) + (s.liquid > kPresent) * (s.split ? 2 : 1) + (s.water > kPresent);
+  };
+  const auto incipientShare = [&](const SidePhases& s) {
+    if (kind == SaturationKind::Bubble) return s.vapour;
+    if (kind != SaturationKind::WaterDew) return 1.0 - s.vapour - (waterBeside ? s.water : 0.0);
+    const bool waterRichLiquid = !s.split && s.liquidWater > kWaterRich;
+    return s.water + (waterRichLiquid ? s.liquid : 0.0);
+  };
+  const int counts[] = {count(sides[0]), count(sides[1])};
+  const double shares[] = {incipientShare(sides[0]), incipientShare(sides[1])};
+  const auto atPoint = [&](bool byFluids) {
+    return onEquationBoundary ||
+           incipientTraceAtPoint(stream, kind, t, p, nc, water, waterBeside, byFluids);
+  };
+  const auto unnamedAtPoint = [&] { return unnamed && atPoint(true); };
+  // The side with the incipient phase: exactly one.
+  const bool first = shares[0] > kPresent, second = shares[1] > kPresent;
+  // Both sides with a phase in the vapour's words: a bubble point by the phases' compositions.
+  if (first && second) {
+    return bubble->confirms(stream, t, p, water, counts, shares) || unnamedAtPoint();
+  }
+  if (first == second) return unnamedAtPoint();
+  const std::size_t with = first ? 0 : 1, without = 1 - with;
+  if (counts[with] != counts[without] + 1) return unnamedAtPoint();
+  // A fluid that boils over a narrow range (near an azeotrope) holds the incipient phase as a
+  // large share 0.1 % beside its point: probed nearer, down to 1e-5, a point holds it small.
+  if (!(shares[with] <= kIncipient)) {
+    return unnamedAtPoint() ||
+           (step > 1e-5 && saturationPointConfirmed(stream, kind, findsT, t, p, nc, water,
+                                                    onEquationBoundary, 0.1 * step));
+  }
+  // A water dew point: gas on both sides, its water condensing out of it.
+  if (kind == SaturationKind::WaterDew)
+    return sides[0].vapour > kPresent && sides[1].vapour > kPresent;
+  // A bubble point's liquid can come back in the vapour's words at the point itself (two
+  // liquids of 0.6 and 0.4 at 161.97 K): its phases are then told by their compositions.
+  return atPoint(false) || unnamedAtPoint() ||
+         (kind == SaturationKind::Bubble && bubble->pointHoldsTrace(stream, t, p, water, counts));
+}
+
+}  // namespace api_flash

@@ -1,0 +1,29 @@
+// The check of a dew, bubble or water dew point that a search returned: fixed-state flashes
+// of the same stream beside it and at it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace api_flash {
+
+// Which saturation point is checked: a dew point (types 4, 5), a bubble point (types 6, 7) or
+// a water dew point (types 10, 11).
+enum class SaturationKind { Dew, Bubble, WaterDew };
+
+// Whether the point of KIND at T, P (K, kPa; FINDST: T was found at P, else P at T) on stream
+// N (NC components, WATER the water component or 0) is a phase boundary: fixed-state flashes
+// STEP (relative) to either side differ by the incipient phase alone, as a small share, and,
+// on a route that checks its answers, a dew or bubble point's own fixed-state flash holds no
+// more than 1e-4 of the feed in the incipient phase (the source file tells the rules and the
+// cases that shaped them). A point carried onto the set's own boundary (ONEQUATIONBOUNDARY:
+// the incipient phase's tangent-plane distance zero to 1e-12, bubble_point_boundary.hpp) is
+// on it by the equation: there the route's flash can show a split of a few 1e-3 whose Gibbs
+// energy is hardly below the feed's (carbon dioxide for storage at its dew point near the
+// critical point), and the rule on its own flash is not applied. Leaves the stream flashed at
+// the last probe.
+bool saturationPointConfirmed(std::int32_t stream, SaturationKind kind, bool findsT, double t,
+                              double p, std::size_t nc, std::size_t water,
+                              bool onEquationBoundary = false, double step = 1e-3);
+
+}  // namespace api_flash

@@ -1,0 +1,178 @@
+// Searches that end near a mixture's critical point or inside a narrow two-phase band, through
+// VFLASH on every checked route, judged on the tests' own equation
+// (support/peng_robinson_reference.hpp): a bubble point answered with status 0 lies on the
+// equation's boundary and its own fixed-state flash holds no more than 1e-4 of the feed as
+// vapour; a search of a given enthalpy answered with status 0 meets that enthalpy, and its
+// phases are the equilibrium at the state it returns.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "routed_problem.hpp"
+#include "search_systems.hpp"
+#include "support/peng_robinson_reference.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+namespace near_critical_searches {
+
+using fixtures::CubicForm;
+using search_systems::SearchSystem;
+
+// The dry natural gas of the example plant's FEED: 81 % methane, no pair coefficients.
+const SearchSystem kPlantGas{"plant gas",
+                             {"NITROGEN", "CARBON DIOXIDE", "HYDROGEN SULFIDE", "METHANE", "ETHANE",
+                              "PROPANE", "N-BUTANE", "N-PENTANE", "N-HEXANE"},
+                             std::vector<double>(36, 0.0)};
+const std::vector<double> kPlantGasZ{0.010, 0.020, 0.005, 0.810, 0.080, 0.040, 0.020, 0.010, 0.005};
+
+// Ethane / carbon dioxide / propane, ethane-carbon dioxide at 0.13: near its azeotrope the
+// two-phase band at 220 K is a few kPa wide.
+const SearchSystem kEthaneCarbonDioxidePropane{
+    "C2/CO2/C3", {"ETHANE", "CARBON DIOXIDE", "PROPANE"}, {0.13, 0.0, 0.0}};
+const std::vector<double> kEthaneCarbonDioxidePropaneZ{0.3, 0.69, 0.01};
+
+constexpr std::int32_t kFixedState = 1, kEnthalpyAtT = 2, kBubbleAtP = 7;
+constexpr double kBubbleVapour = 1e-4;  // the header's most vapour at a bubble point
+
+struct RouteCase {
+  search_systems::Route route;
+  bool liquidLiquid;
+};
+const std::vector<RouteCase> kRoutes{
+    {search_systems::k2, true},         {search_systems::k2, false},
+    {search_systems::k3, true},         {search_systems::kPositive, true},
+    {search_systems::kPositive, false}, {search_systems::kMinus1, true},
+    {search_systems::kGibbs, true},     {search_systems::kGibbs, false}};
+
+std::string describe(const RouteCase& r) {
+  return "41 = " + std::to_string(r.route.switch41) + ", 45 = " + std::to_string(r.route.switch45) +
+         (r.liquidLiquid ? "" : ", no liquid-liquid K-values");
+}
+
+// The problem of system S with feed Z at T K and P kPa on route R, opened; false when it does
+// not open.
+bool open(testing_support::TempDir& dir, const SearchSystem& s, const std::vector<double>& z,
+          double t, double p, const RouteCase& r) {
+  fixtures::buildProblem(dir.path(), exports_test::routedProblem(
+                                         "nearcrit", search_systems::componentsOf(s), s.kij, t, p,
+                                         z, {r.liquidLiquid, r.route.switch41, r.route.switch45}));
+  return exports_test::openThroughExport(dir, "nearcrit") == 0;
+}
+
+// The vapour fraction of the equation's stable state of S with feed Z at T, P: the phase of
+// lowest compressibility factor is the liquid, any other the vapour (0 for one liquid-like
+// phase, 1 for one gas-like phase by its Z above 0.3 and its share).
+double referenceVapour(const SearchSystem& s, const std::vector<double>& z, double t, double p) {
+  const std::vector<pr_reference::Real> feed(z.begin(), z.end());
+  const pr_reference::Phases e =
+      pr_reference::equilibrium(search_systems::equationOf(s, CubicForm::PengRobinson, t, p), feed);
+  if (e.beta.size() == 1) return e.z[0] > 0.3L ? 1.0 : 0.0;
+  std::size_t liquid = 0;
+  for (std::size_t k = 1; k < e.beta.size(); ++k) {
+    if (e.z[k] < e.z[liquid]) liquid = k;
+  }
+  return static_cast<double>(1.0L - e.beta[liquid]);
+}
+
+// The share of the least phase of the equation's stable state of S with feed Z at T, P: 0 for
+// one phase.
+double referenceIncipient(const SearchSystem& s, const std::vector<double>& z, double t, double p) {
+  const std::vector<pr_reference::Real> feed(z.begin(), z.end());
+  const pr_reference::Phases e =
+      pr_reference::equilibrium(search_systems::equationOf(s, CubicForm::PengRobinson, t, p), feed);
+  if (e.beta.size() == 1) return 0.0;
+  pr_reference::Real least = 1.0L;
+  for (const pr_reference::Real b : e.beta) least = std::min(least, b);
+  return static_cast<double>(least);
+}
+
+// The bubble temperature of the plant gas near its critical point, searched from 150 K: the
+// search stopped up to 0.063 K inside the two-phase region (230.67265 K at 8596.14 kPa, where
+// the equation's boundary is 230.64920 K and the route's own fixed-state flash holds 1.97 %
+// vapour; 234.23420 K at 9000 kPa, 0.063 K beyond the boundary, 15.6 % vapour) and answered
+// with status 0. An answer lies on the equation's boundary (bisected on its phase count to
+// 1e-11) within 1e-6 of T, and the fixed-state flash of the same route there holds at most 1e-4
+// of vapour; the routes that carry the point onto their equation's boundary answer it (a route
+// that refused them all would see nothing).
+TEST(NearCriticalSearches, BubbleTemperatureLiesOnTheBoundaryOrIsRefused) {
+  testing_support::StopThrows stop;
+  const double pressures[] = {8000.0, 8596.14, 9000.0};
+  for (const double p : pressures) {
+    const double boundary = search_systems::phaseBoundary(
+        kPlantGas, CubicForm::PengRobinson, kPlantGasZ, false, 0.0, p, 215.0, 234.5, 1e-11);
+    int answered = 0;
+    for (const RouteCase& r : kRoutes) {
+      SCOPED_TRACE(std::to_string(p) + " kPa, " + describe(r));
+      testing_support::TempDir dir;
+      ASSERT_TRUE(open(dir, kPlantGas, kPlantGasZ, 150.0, p, r));
+      const exports_test::VflashCall bubble =
+          exports_test::vflash(kBubbleAtP, 150.0, p, kPlantGasZ);
+      if (bubble.ierr == 0) {
+        ++answered;
+        EXPECT_NEAR(bubble.tOut, boundary, 1e-6 * boundary);
+        const exports_test::VflashCall at =
+            exports_test::vflash(kFixedState, bubble.tOut, p, kPlantGasZ);
+        EXPECT_EQ(at.ierr, 0);
+        EXPECT_LE(at.fv, kBubbleVapour);
+        EXPECT_LE(referenceIncipient(kPlantGas, kPlantGasZ, bubble.tOut, p), kBubbleVapour);
+      }
+      PACLOS();
+    }
+    EXPECT_GE(answered, 2) << p << " kPa";
+  }
+}
+
+// The pressure of a given enthalpy at 220 K (the fixed-state flash's at 1000 kPa), searched
+// from 850 kPa: a root lies in the two-phase band near 790 kPa, where the search returned
+// 790.404 kPa with the enthalpy 1.5e-5 to 2e-5 off and a vapour fraction 3 % from the
+// fixed-state flash's there. An answer of status 0 meets the enthalpy to 1e-5 of it (the
+// tolerance the header states), its phases are the route's own fixed-state flash at the
+// pressure it returns (to the single precision of that pressure), and that is the equation's
+// equilibrium.
+TEST(NearCriticalSearches, EnthalpySearchMeetsItsEnthalpyInANarrowBand) {
+  testing_support::StopThrows stop;
+  const SearchSystem& s = kEthaneCarbonDioxidePropane;
+  const std::vector<double>& z = kEthaneCarbonDioxidePropaneZ;
+  for (const RouteCase& r : kRoutes) {
+    SCOPED_TRACE(describe(r));
+    testing_support::TempDir dir;
+    ASSERT_TRUE(open(dir, s, z, 220.0, 1000.0, r));
+    const exports_test::VflashCall fixed = exports_test::vflash(kFixedState, 220.0, 1000.0, z);
+    ASSERT_EQ(fixed.ierr, 0);
+    exports_test::VflashCall c;
+    c.type = kEnthalpyAtT;
+    c.t = 220.0;
+    c.p = 850e3;
+    c.h = fixed.enthalpy();
+    c.z = z;
+    c.ncomp = 3;
+    c.run();
+    EXPECT_EQ(c.ierr, 0);
+    if (c.ierr == 0) {
+      // The header's tolerance: 1e-5 of the larger of the enthalpy and 50 K of the gas
+      // constant's heat capacity (in J/kmol).
+      const double scale = std::max(std::fabs(c.h), 50.0 * 8314.0);
+      EXPECT_NEAR(c.enthalpy(), c.h, 1e-5 * scale) << "at " << c.pOut / 1000.0 << " kPa";
+      const exports_test::VflashCall at =
+          exports_test::vflash(kFixedState, 220.0, c.pOut / 1000.0, z);
+      EXPECT_EQ(at.ierr, 0);
+      // The pressure comes back in single precision (5.5e-5 kPa here), over which the vapour
+      // fraction in the band moves by up to 3e-6.
+      EXPECT_NEAR(c.fv, at.fv, 5e-6) << "at " << c.pOut / 1000.0 << " kPa";
+      EXPECT_NEAR(c.fv, referenceVapour(s, z, 220.0, c.pOut / 1000.0), 1e-5)
+          << "at " << c.pOut / 1000.0 << " kPa";
+    }
+    PACLOS();
+  }
+}
+
+}  // namespace near_critical_searches
+}  // namespace
