@@ -57,16 +57,8 @@ bool allocationFailed = false;
 namespace {
 namespace call_faults_test {
 
+using access_tests::joined;
 using access_tests::printed;
-
-// The lines said, a wrapped line joined again (a line's continuation begins with five blanks).
-std::string joined(std::string said) {
-  for (std::size_t at = said.find("\n     "); at != std::string::npos;
-       at = said.find("\n     ", at)) {
-    said.erase(at, 6);
-  }
-  return said;
-}
 
 // A file system that does something to a file (removes it, say) just before its n-th open
 // of a name ending in ENDING, then opens it on the host's file system: the race of a process

@@ -138,10 +138,10 @@ class ProblemAccess(unittest.TestCase):
         os.remove(name + ".zn3")
         status, out = run_child(CHILD_PRELUDE + f"print(paopen({name!r}, {self.dir!r}))")
         self.assertEqual(status, 0)
-        lines = out.splitlines()
+        # Each file by its whole name: a long line goes on in lines that begin with five blanks.
+        lines = out.replace("\n     ", "").splitlines()
         self.assertEqual([l for l in lines if l.startswith(" FILE NOT FOUND: ")],
-                         [" FILE NOT FOUND: " + (name + ext).ljust(60)[:60].rstrip()
-                          for ext in (".zn2", ".zn3")])
+                         [" FILE NOT FOUND: " + name + ext for ext in (".zn2", ".zn3")])
         self.assertEqual(lines[-1], "1")
 
     def test_only_the_exports_are_visible(self):
