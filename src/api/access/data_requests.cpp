@@ -348,9 +348,6 @@ void PADATX(std::string_view cls, Request& request) {
                 columns(request.id, kIdColumns) + " IN CLASS " +
                 std::string(cls.substr(0, std::min(kClassShown, cls.size()))));
     }
-    // A refusal has said why in its line: the type the reader set before it refused (a stream
-    // that is none, say) is no answer, so no type warning follows the line.
-    if (request.ierr == kRefused && request.askedType >= 0) request.type = request.askedType;
     if (outer != BlockShortfall::None) noteBlockShortfall();
     return;
   }
