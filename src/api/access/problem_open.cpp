@@ -45,14 +45,21 @@ constexpr std::size_t kContinuationIndent = 5;
 
 // Says HEAD followed by TEXT (a file's name, a damage report), the text whole however long:
 // a line longer than kLineWidth columns goes on in lines that begin with kContinuationIndent
-// blanks, each broken after the last "/" or blank within its width, or at the width.
+// blanks, each broken after the last "/" or before the last blank within its width, or at the
+// width.
 void sayWhole(std::string_view head, std::string_view text) {
   std::string line(head);
   std::string_view rest = text;
   while (line.size() + rest.size() > kLineWidth && line.size() < kLineWidth) {
     const std::size_t room = kLineWidth - line.size();
+    // After a "/", or before a blank (which then opens the next line's text, not lost as a
+    // trailing blank of this one).
     std::size_t cut = rest.substr(0, room).find_last_of("/ ");
-    cut = cut == std::string_view::npos || cut == 0 ? room : cut + 1;
+    if (cut == std::string_view::npos || cut == 0) {
+      cut = room;
+    } else if (rest[cut] == '/') {
+      cut += 1;
+    }
     line += rest.substr(0, cut);
     say(line);
     rest.remove_prefix(cut);

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "access_test_support.hpp"
 #include "api/access/access.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "platform/direct_files.hpp"
