@@ -1,8 +1,8 @@
 // The problem-access open, counts and close in one process: the identifier tables, and a
 // host's mistakes (calls without an open problem, a second open, counts beyond the tables)
 // answered with a status instead of a stop.
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
