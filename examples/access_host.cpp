@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -133,7 +134,15 @@ int main(int argc, char** argv) {
                                : std::filesystem::temp_directory_path() / "vendrakol-example";
   const fixtures::ProblemDescription description = fixtures::examplePlant();
   const std::filesystem::path problem = directory / description.name;
-  const bool built = placeProblem(directory, description);
+  // A directory the host cannot create, lock or write in ends the run with its reason.
+  bool built = false;
+  try {
+    built = placeProblem(directory, description);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "cannot use the directory %s: %s\n", directory.string().c_str(),
+                 error.what());
+    return 1;
+  }
   // Which run built the problem is said on standard error: every run prints the same lines.
   std::fprintf(stderr, "%s the problem %s in %s\n", built ? "built" : "reopening",
                description.title.c_str(), directory.string().c_str());

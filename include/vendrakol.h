@@ -119,7 +119,16 @@ VENDRAKOL_EXPORT void DBMISC(int32_t* solved, int32_t* nstrm, int32_t* ncomp, in
  * refused call (PAOPEN IERR 1, a data request 1, VFLASH -101, VPROPS -401, UFLSH 1, their
  * outputs as on damaged files) and drops the problem without writing more; the calls after it
  * answer as with no problem open. The files may then be half written: a host keeps a copy
- * of a problem it cannot rebuild. */
+ * of a problem it cannot rebuild.
+ * No exception leaves an exported call. A call that cannot allocate what its work needs (or
+ * meets any other fault that would throw) prints " CALL REFUSED: NOT ENOUGH MEMORY IN " (or
+ * " CALL REFUSED: AN UNEXPECTED FAULT IN ") and its name, returns the status of a refused call
+ * as above and drops the problem without writing more.
+ * A problem file removed or made unreadable after PAOPEN checked it, and before the call that
+ * opens it (PAOPEN itself, or a later call for a file opened when first read), refuses that
+ * call with the check's line (" FILE NOT FOUND: " or " FILE CANNOT BE OPENED FOR READING: "
+ * and the file's name) and drops the problem. The lines that name a file give the whole name:
+ * a line longer than 80 columns goes on in lines that begin with five blanks. */
 VENDRAKOL_EXPORT void PACLOS(void);
 
 /* ---------------------------------------------------------------------------------------

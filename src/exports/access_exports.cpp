@@ -5,9 +5,11 @@
 
 #include "api/access/access.hpp"
 #include "api/access/data_requests.hpp"
+#include "exports/export_guard.hpp"
 #include "library_start.hpp"
 #include "platform/export_arguments.hpp"
 #include "platform/export_lock.hpp"
+#include "services/fixed_text.hpp"
 #include "vendrakol.h"
 
 namespace {
@@ -17,6 +19,12 @@ template <typename T>
 std::span<T> hostValues(T* address, std::size_t perValue = 1) {
   if (address == nullptr) return {};
   return std::span<T>(address, static_cast<std::size_t>(api_access::kMostValues) * perValue);
+}
+
+// A data request an exception left: no value delivered, refused.
+void refuseRequest(int32_t& count, int32_t& ierr) {
+  count = 0;
+  ierr = api_access::kRefused;
 }
 
 }  // namespace
@@ -29,8 +37,13 @@ void PAOPEN(const char* name, int32_t nameLength, const char* dir2, int32_t dir2
   vendrakol::startLibrary();
   platform::HostOut unit(iout);
   platform::HostOut status(ierr);
-  api_access::PAOPEN(platform::hostText(name, nameLength), platform::hostText(dir2, dir2Length),
-                     unit.get(), status.get());
+  exports::guarded(
+      "PAOPEN",
+      [&] {
+        api_access::PAOPEN(platform::hostText(name, nameLength),
+                           platform::hostText(dir2, dir2Length), unit.get(), status.get());
+      },
+      [&] { status.get() = api_access::kFileMissing; });
 }
 
 void PAMISC(int32_t* ncomp, int32_t* nstrm, int32_t* nunit, int32_t* ierr) {
@@ -40,7 +53,13 @@ void PAMISC(int32_t* ncomp, int32_t* nstrm, int32_t* nunit, int32_t* ierr) {
   platform::HostOut streams(nstrm);
   platform::HostOut units(nunit);
   platform::HostOut status(ierr);
-  api_access::PAMISC(components.get(), streams.get(), units.get(), status.get());
+  exports::guarded(
+      "PAMISC",
+      [&] { api_access::PAMISC(components.get(), streams.get(), units.get(), status.get()); },
+      [&] {
+        components.get() = streams.get() = units.get() = 0;
+        status.get() = api_access::kNotOpen;
+      });
 }
 
 void DBMISC(int32_t* solved, int32_t* nstrm, int32_t* ncomp, int32_t* nunit) {
@@ -50,13 +69,17 @@ void DBMISC(int32_t* solved, int32_t* nstrm, int32_t* ncomp, int32_t* nunit) {
   platform::HostOut streams(nstrm);
   platform::HostOut components(ncomp);
   platform::HostOut units(nunit);
-  api_access::DBMISC(flag.get(), streams.get(), components.get(), units.get());
+  exports::guarded(
+      "DBMISC",
+      [&] { api_access::DBMISC(flag.get(), streams.get(), components.get(), units.get()); },
+      [&] { flag.get() = streams.get() = components.get() = units.get() = 0; });
 }
 
 void PACLOS(void) {
   const platform::ExportCall call;
   vendrakol::startLibrary();
-  api_access::PACLOS();
+  exports::guarded(
+      "PACLOS", [] { api_access::PACLOS(); }, [] {});
 }
 
 void PADATC(const char* cls, int32_t clsLength, const char* attr, int32_t attrLength,
@@ -68,10 +91,15 @@ void PADATC(const char* cls, int32_t clsLength, const char* attr, int32_t attrLe
   platform::HostInOut number(count);
   platform::HostOut status(ierr);
   const int32_t element = cval != nullptr && cvalLength > 0 ? cvalLength : 0;
-  api_access::PADATC(platform::hostText(cls, clsLength), platform::hostText(attr, attrLength),
-                     platform::hostText(id, idLength),
-                     hostValues(cval, static_cast<std::size_t>(element)), element, length.get(),
-                     number.get(), status.get());
+  exports::guarded(
+      "PADATC",
+      [&] {
+        api_access::PADATC(platform::hostText(cls, clsLength), platform::hostText(attr, attrLength),
+                           platform::hostText(id, idLength),
+                           hostValues(cval, static_cast<std::size_t>(element)), element,
+                           length.get(), number.get(), status.get());
+      },
+      [&] { refuseRequest(number.get(), status.get()); });
 }
 
 void PADATI(const char* cls, int32_t clsLength, const char* attr, int32_t attrLength,
@@ -80,9 +108,14 @@ void PADATI(const char* cls, int32_t clsLength, const char* attr, int32_t attrLe
   vendrakol::startLibrary();
   platform::HostInOut number(count);
   platform::HostOut status(ierr);
-  api_access::PADATI(platform::hostText(cls, clsLength), platform::hostText(attr, attrLength),
-                     platform::hostText(id, idLength), hostValues(ival), number.get(),
-                     status.get());
+  exports::guarded(
+      "PADATI",
+      [&] {
+        api_access::PADATI(platform::hostText(cls, clsLength), platform::hostText(attr, attrLength),
+                           platform::hostText(id, idLength), hostValues(ival), number.get(),
+                           status.get());
+      },
+      [&] { refuseRequest(number.get(), status.get()); });
 }
 
 void PADATR(const char* cls, int32_t clsLength, const char* attr, int32_t attrLength,
@@ -94,9 +127,14 @@ void PADATR(const char* cls, int32_t clsLength, const char* attr, int32_t attrLe
   platform::HostInOut set(iunset);
   platform::HostOut unitClass(iucls);
   platform::HostOut status(ierr);
-  api_access::PADATR(platform::hostText(cls, clsLength), platform::hostText(attr, attrLength),
-                     platform::hostText(id, idLength), hostValues(rval), number.get(), set.get(),
-                     unitClass.get(), status.get());
+  exports::guarded(
+      "PADATR",
+      [&] {
+        api_access::PADATR(platform::hostText(cls, clsLength), platform::hostText(attr, attrLength),
+                           platform::hostText(id, idLength), hostValues(rval), number.get(),
+                           set.get(), unitClass.get(), status.get());
+      },
+      [&] { refuseRequest(number.get(), status.get()); });
 }
 
 void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t* istat, char* label,
@@ -108,8 +146,16 @@ void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t* istat, char* lab
   if (label != nullptr && labelLength > 0) {
     text = std::span<char>(label, static_cast<std::size_t>(labelLength));
   }
-  api_access::PAUOM1(platform::hostValue(icode, 0), platform::hostValue(iset, 0), status.get(),
-                     text);
+  exports::guarded(
+      "PAUOM1",
+      [&] {
+        api_access::PAUOM1(platform::hostValue(icode, 0), platform::hostValue(iset, 0),
+                           status.get(), text);
+      },
+      [&] {
+        services::blankText(text);
+        status.get() = 1;
+      });
 }
 
 }  // extern "C"

@@ -16,6 +16,7 @@
 #include "api/flash/flash_request_checks.hpp"
 #include "api/flash/phase_properties_call.hpp"
 #include "api/flash/stream_vector.hpp"
+#include "exports/export_guard.hpp"
 #include "library_start.hpp"
 #include "platform/export_arguments.hpp"
 #include "platform/export_lock.hpp"
@@ -65,18 +66,31 @@ std::span<T> streamVector(T* address) {
 // as its status and every output CLEAR puts back to 0.0, and the problem is dropped unwritten
 // with the damage line, as a data request drops it: the calls after it find no problem open.
 // Returns whether the call met damage (its line is printed then).
+// Any other exception that leaves the call (the process could not allocate what it asked
+// for) is refused alike, with its own line (exports::guarded); true then too.
 template <typename Call, typename Clear>
-bool refusingDamage(std::int32_t& ierr, std::int32_t failure, Call call, Clear clear) {
-  try {
-    const services::RefuseDamage refuse;
-    call();
-  } catch (const services::DamagedData& damage) {
-    clear();
-    ierr = failure;
-    api_access::dropDamagedProblem(damage);
-    return true;
-  }
-  return false;
+bool refusingDamage(std::string_view name, std::int32_t& ierr, std::int32_t failure, Call call,
+                    Clear clear) {
+  bool refused = false;
+  exports::guarded(
+      name,
+      [&] {
+        try {
+          const services::RefuseDamage refuse;
+          call();
+        } catch (const services::DamagedData& damage) {
+          clear();
+          ierr = failure;
+          api_access::dropDamagedProblem(damage);
+          refused = true;
+        }
+      },
+      [&] {
+        clear();
+        ierr = failure;
+        refused = true;
+      });
+  return refused;
 }
 
 // Every refused call says why on the output unit. The routines that refuse it print their
@@ -122,6 +136,53 @@ std::string countLine(std::int32_t ncomp) {
          " (AT MOST 200), OR AN ARRAY IS NULL";
 }
 
+std::string uflshRefusal(std::int32_t status, std::int32_t iftype);
+
+// What a VFLASH status below -102 means, with the status: the flash's own failures and those
+// of the searches of type 12, each status of UFLSH E inside it named as UFLSH names it.
+std::string vflashFailure(std::int32_t status) {
+  const std::string code = " (STATUS " + std::to_string(status) + ")";
+  const auto inner = [&](std::int32_t base) { return base - status; };
+  if (status <= -1000) {
+    if (status == -1010 || status == -1020) {
+      return "THE VAPOUR-FRACTION SEARCH REACHED MAXIT, OR ITS SCAN ITS 10 LEVELS, WITHOUT "
+             "MEETING VFRAC" +
+             code;
+    }
+    if (status == -1030) {
+      return "NO STATE HAS VFRAC: THE VAPOUR FRACTION JUMPS PAST IT AT ONE ENTHALPY BETWEEN THE "
+             "LIMITS" +
+             code;
+    }
+    return text("A FLASH OF THE VAPOUR-FRACTION SEARCH FAILED WITH UFLSH STATUS", inner(-1000)) +
+           code;
+  }
+  if (status <= api_flash::kFlashLiquidEntropy) {
+    return text("THE LIQUID ENTROPY FAILED WITH STATUS", inner(api_flash::kFlashLiquidEntropy)) +
+           code;
+  }
+  if (status <= api_flash::kFlashDewBase) {
+    return text("THE DEW-POINT FLASH FOR HMAX FAILED WITH UFLSH STATUS",
+                inner(api_flash::kFlashDewBase)) +
+           code;
+  }
+  if (status <= api_flash::kFlashVapourEntropy) {
+    return text("THE VAPOUR ENTROPY FAILED WITH STATUS", inner(api_flash::kFlashVapourEntropy)) +
+           code;
+  }
+  if (status <= api_flash::kFlashBubbleBase) {
+    return text("THE BUBBLE-POINT FLASH FOR HMIN FAILED WITH UFLSH STATUS",
+                inner(api_flash::kFlashBubbleBase)) +
+           code;
+  }
+  // -(100 + e): UFLSH status e, said as UFLSH says it.
+  const std::int32_t e = inner(api_flash::kFlashBase);
+  std::string why = uflshRefusal(e, 0);
+  const std::size_t named = why.rfind(" (STATUS ");
+  if (named != std::string::npos) why.resize(named);
+  return why + code;
+}
+
 // The line of a refused VFLASH that printed none.
 std::string vflashRefusal(std::int32_t status, const api_flash::FlashRequest& in,
                           std::string_view strmid) {
@@ -143,7 +204,8 @@ std::string vflashRefusal(std::int32_t status, const api_flash::FlashRequest& in
       }
       return "THE FLASH FOUND NO STATE THAT MEETS THE REQUEST (STATUS -101)";
     default:
-      return text("THE FLASH FAILED WITH STATUS", status);
+      return status < api_flash::kFlashBadType ? vflashFailure(status)
+                                               : text("THE FLASH FAILED WITH STATUS", status);
   }
 }
 
@@ -195,7 +257,7 @@ std::string uflshRefusal(std::int32_t status, std::int32_t iftype) {
     case S::SecondLiquid:
       return "THE STABLE STATE HOLDS A SECOND LIQUID THE METHOD SET CANNOT REPORT (STATUS 10)";
     default:
-      return text("THE FLASH FAILED WITH STATUS", status);
+      return text("THE FLASH FAILED WITH UFLSH STATUS", status);
   }
 }
 
@@ -210,12 +272,14 @@ extern "C" {
 
 void ERSETU(void) {
   const platform::ExportCall call;
-  vendrakol::startLibrary();
+  exports::guarded(
+      "ERSETU", [] { vendrakol::startLibrary(); }, [] {});
 }
 
 void OTHIST(const void* /*a*/, const void* /*b*/, const void* /*c*/) {
   const platform::ExportCall call;
-  vendrakol::startLibrary();
+  exports::guarded(
+      "OTHIST", [] { vendrakol::startLibrary(); }, [] {});
 }
 
 void UFLSH(const float* feed, float* vap, float* liq, float* wat, float* kvec,
@@ -231,7 +295,7 @@ void UFLSH(const float* feed, float* vap, float* liq, float* wat, float* kvec,
   constexpr auto kFailed = static_cast<std::int32_t>(api_flash::VectorFlashStatus::Failed);
   const RefusalLine line;
   const bool damaged = refusingDamage(
-      status.get(), kFailed,
+      "UFLSH", status.get(), kFailed,
       [&] {
         api_flash::UFLSH(streamVector(feed), phases[0], phases[1], phases[2], k,
                          platform::hostValue(iftype, 0), status.get());
@@ -281,7 +345,7 @@ void VFLASH(const int32_t* idebug, const char* strmid, int32_t strmidLength, con
   out.compW = phaseArray(compw, 2);
   const RefusalLine line;
   const bool damaged = refusingDamage(
-      status.get(), api_flash::kFlashBase - 1,
+      "VFLASH", status.get(), api_flash::kFlashBase - 1,
       [&] {
         api_flash::VFLASH(valueAt(idebug), platform::hostText(strmid, strmidLength), in,
                           hostArray(compin, in.ncomp), out, status.get());
@@ -318,7 +382,7 @@ void VPROPS(const int32_t* idebug, const char* strmid, int32_t strmidLength, con
   constexpr auto kFailed = static_cast<std::int32_t>(api_flash::VectorFlashStatus::Failed);
   const RefusalLine line;
   const bool damaged = refusingDamage(
-      status.get(), api_flash::kPropsFlashBase - kFailed,
+      "VPROPS", status.get(), api_flash::kPropsFlashBase - kFailed,
       [&] {
         api_flash::VPROPS(valueAt(idebug), platform::hostText(strmid, strmidLength),
                           valueAt(tempin), valueAt(presin), hostArray(compin, count),

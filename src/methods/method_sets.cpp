@@ -96,7 +96,8 @@ namespace {
 // Aborts the run with message 1990020003 for set N.
 [[noreturn]] void setNotFound(std::int32_t n) {
   services::MSGPAR.integers(1) = n;
-  services::MSGABT(kMethodSetNotFound, "FCINIT");
+  // The set number comes from a stream's record: a set the problem lacks is damage.
+  services::MSGDMG(kMethodSetNotFound, "FCINIT", "FCINIT");
 }
 
 // Aborts the run for a set block whose sector S of KIND is missing or too short.

@@ -243,7 +243,8 @@ std::int32_t DBUBLK(std::int32_t icode, std::int32_t n, std::int32_t isec) {
   // 1. The unit's status comes before the access code.
   if (IUNSTA(n) < 2) {
     services::MSGPAR.integers(1) = n;
-    services::MSGABT(kUnitWithoutData, " ");
+    // The unit's status is a stored word of the unit index.
+    services::MSGDMG(kUnitWithoutData, " ", "DBUBLK");
   }
   const std::int32_t h = icode / 100;
   if (h != kUnitBlockLoad && h != kUnitBlockStore) return 0;

@@ -192,6 +192,15 @@ void ABTDSK(std::string_view subsys, std::string_view failed, std::string_view u
   throw DamagedData{std::string(trimRight(message)), std::string(trimRight(failed)), true};
 }
 
+void refuseUnopenedFile(std::string_view routine, std::string_view file, bool missing) {
+  ERITEM = ErrorItems{};
+  DamagedData fault{missing ? "FILE NOT FOUND" : "FILE CANNOT BE OPENED",
+                    std::string(trimRight(routine))};
+  fault.unopenedFile = std::string(trimRight(file));
+  fault.fileMissing = missing;
+  throw fault;
+}
+
 void STOPCD(std::int32_t n) {
   const std::int32_t code = std::clamp<std::int32_t>(n, 0, 9);
   platform::stopProcess(10 + code);

@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "services/slots.hpp"
 #include "platform/platform.hpp"
-#include "services/run_options.hpp"
+#include "services/damaged_data.hpp"
 #include "services/message_marks.hpp"
+#include "services/run_options.hpp"
 #include "services/services.hpp"
+#include "services/slots.hpp"
 
 namespace services {
 
@@ -67,6 +69,16 @@ void expandHeldText() {
     MSGMAC();
     position = MSGTXT.macroEnd + 1;
   }
+}
+
+// Puts "- CALLED FROM " and CALLER at the head of the composition text (nothing for a blank
+// caller).
+void setCaller(std::string_view caller) {
+  if (isBlank(caller)) return;
+  std::string head(kCalledFrom);
+  head += std::string(trimRight(caller));
+  head.resize(kCallerField, ' ');
+  std::copy(head.begin(), head.end(), MSGPAR.composition.data());
 }
 
 }  // namespace
@@ -164,17 +176,27 @@ void MSGOUT(std::int32_t n) {
 }
 
 void MSGABT(std::int32_t n, std::string_view caller) {
-  if (!isBlank(caller)) {
-    std::string head(kCalledFrom);
-    head += std::string(trimRight(caller));
-    head.resize(kCallerField, ' ');
-    std::copy(head.begin(), head.end(), MSGPAR.composition.data());
-  }
+  setCaller(caller);
   MSGGET(n);
   MSGSPL();
   MSGEND();
   showOnStandardError();
   STOPCD(kAbortStopCode);
+}
+
+void MSGDMG(std::int32_t n, std::string_view caller, std::string_view routine) {
+  if (!refusingDamage()) MSGABT(n, caller);
+  setCaller(caller);
+  MSGGET(n);
+  // The message is shown as an error: the call is refused, the run goes on.
+  MSGTXT.level = MessageLevel::Error;
+  MSGSPL();
+  MSGEND();
+  std::string text(MSGTXT.expanded.view().substr(
+      0, static_cast<std::size_t>(std::max(MSGTXT.expandedLength, 0))));
+  clearParameters();
+  ERITEM = ErrorItems{};
+  throw DamagedData{std::move(text), std::string(trimRight(routine))};
 }
 
 void ERSETO(std::string_view keyword, std::int32_t value) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/platform.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/current_routine.hpp"
 #include "storage/file_internal.hpp"
@@ -134,6 +135,11 @@ void FIOPEN(std::int32_t& ioUnit, std::int32_t option, std::string_view fileName
   const platform::IoResult result = platform::openSequential(ioUnit, name, status, access);
   // 5. The outcome.
   if (result == platform::IoResult::Ok) return;
+  // A file read by the call that is gone or locked since the call found it is refused where
+  // a scope refuses damage: the run goes on.
+  if (access == platform::FileAccess::Read && services::refusingDamage()) {
+    services::refuseUnopenedFile("FIOPEN", name, result == platform::IoResult::NotFound);
+  }
   if (result == platform::IoResult::NotFound) FIERR(FileError::FileNotFound, "FIOPEN", name);
   const std::int32_t code = errno != 0 ? errno : EINVAL;
   FIERR(FileError::OpenFailed, "FIOPEN", name, {code, ioUnit, services::IMISS});

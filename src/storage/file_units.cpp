@@ -57,8 +57,11 @@ void FIUO(std::int32_t unit) {
     u.state = UnitFileState::Open;
     return;
   }
-  if (status.result == platform::DirectResult::NotFound)
-    FIERR(FileError::FileNotFound, "FIUO", name);
+  // A file the call found whole before this open (removed or locked since) is refused where
+  // a scope refuses damage: the run goes on.
+  const bool missing = status.result == platform::DirectResult::NotFound;
+  if (services::refusingDamage()) services::refuseUnopenedFile("FIUO", name, missing);
+  if (missing) FIERR(FileError::FileNotFound, "FIUO", name);
   FIERR(FileError::OpenFailed, "FIUO", name, {status.code, u.ioUnit, u.fileCode});
 }
 

@@ -50,6 +50,17 @@ def main():
     if not expected or not any(line.startswith("PACLOS") for line in expected):
         failed = True
         print("the C++ example did not reach its close:\n" + "\n".join(expected))
+    # A directory the example cannot create (one below a regular file): it says why and exits
+    # with status 1 (it ended in an uncaught exception, exit status 134).
+    with tempfile.TemporaryDirectory(prefix="vendrakol-examples-") as work:
+        blocker = Path(work) / "a-file"
+        blocker.write_text("")
+        result = subprocess.run([args.example, str(blocker / "problem")], capture_output=True,
+                                text=True)
+        if result.returncode != 1 or "cannot use the directory" not in result.stderr:
+            failed = True
+            print(f"the C++ example on a directory it cannot create exited {result.returncode}:"
+                  f"\n{result.stdout}{result.stderr}")
     print("examples check: " + ("failed" if failed else f"{len(expected)} lines agree"))
     return 1 if failed else 0
 

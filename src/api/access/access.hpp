@@ -79,6 +79,11 @@ void PACLOS();
 // with no problem open, and the next PAOPEN starts anew.
 void dropDamagedProblem(const services::DamagedData& damage);
 
+// Drops the open problem, as dropDamagedProblem does, after a call whose work an exception
+// left (the process could not allocate what the call asked for), and prints LINE. Nothing of
+// the half-done call is written back.
+void dropFailedProblem(std::string_view line);
+
 // After a stop whose hook returned control (tests, the fuzzer): forgets the open problem
 // without writing anything back. The run's files and store are left as the stop left them;
 // the next PAOPEN starts a new run, which closes what the layers still hold.

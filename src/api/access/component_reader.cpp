@@ -49,6 +49,10 @@ struct Constant {
   Conversion conversion;
   Allowed allowed = Allowed::Positive;
   double least = 0.0;  // a Positive constant below this (internal units) is damage
+  // Whether a component may lack it (the null rule's 0.0): the heats and free energies of
+  // formation, which a library component need not carry. Every other constant is one each
+  // component has; its absence is damage, refused as a value its quantity does not allow.
+  bool mayBeMissing = false;
 };
 
 constexpr std::array<Constant, 12> kConstants{{
@@ -73,9 +77,9 @@ constexpr std::array<Constant, 12> kConstants{{
     {"CritCompress", ComponentReal::CriticalCompressibility, 0, 0, Conversion::AsStored},
     {"AcenFactor", ComponentReal::AcentricFactor, 0, 0, Conversion::AsStored, Allowed::Finite},
     {"StdHeatForm", ComponentReal::HeatOfFormation, kEnergyClass, kMolarBasis + kEnergyClass,
-     Conversion::Internal, Allowed::Finite},
+     Conversion::Internal, Allowed::Finite, 0.0, true},
     {"StdFreEnForm", ComponentReal::FreeEnergyOfFormation, kEnergyClass, kMolarBasis + kEnergyClass,
-     Conversion::Internal, Allowed::Finite},
+     Conversion::Internal, Allowed::Finite, 0.0, true},
 }};
 
 // The element of a table sector that belongs to component number J: its stored position in
@@ -150,15 +154,17 @@ void readConstant(Request& request, const Constant& c, std::int32_t ncomp) {
   for (std::int32_t j = 1; j <= ncomp; ++j) {
     const std::int32_t i = sector.start == NOCORE ? 0 : elementOf(j, sector.length);
     const double stored = i == 0 ? services::RMISS : storage::CORSTO.real(sector.start + i);
-    const double value = convert(c, stored, request.iunset);
-    request.setReal(j, value);
-    // A missing constant (at or below RMISS) is the null rule's, but for the molecular
-    // weight, which every component has; any other must be what its quantity allows, before
-    // and after the conversion.
-    if (stored <= services::RMISS) {
-      if (c.sector == ComponentReal::MolecularWeight) request.implausible(j);
+    // A missing constant (a sector the table lacks, or a stored missing marker) is the null
+    // rule's 0.0; but for those a component may lack, it is refused as a value its quantity
+    // does not allow. Any other must be what its quantity allows, before and after the
+    // conversion.
+    if (missingReal(stored)) {
+      request.setReal(j, 0.0);
+      if (!c.mayBeMissing) request.implausible(j);
       continue;
     }
+    const double value = convert(c, stored, request.iunset);
+    request.setReal(j, value);
     if (!plausible(c, stored) || !std::isfinite(value)) request.implausible(j);
   }
   request.nullMissing();
@@ -171,7 +177,7 @@ bool storedConstantsHold(std::int32_t element) {
     const Sector sector = tableSector(SectorKind::Real, static_cast<std::int32_t>(c.sector));
     if (sector.start == NOCORE || element < 1 || element > sector.length) continue;
     const double stored = storage::CORSTO.real(sector.start + element);
-    if (stored <= services::RMISS) {
+    if (missingReal(stored)) {
       if (c.sector == ComponentReal::MolecularWeight) return false;
       continue;
     }

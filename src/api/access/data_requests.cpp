@@ -276,7 +276,7 @@ std::span<const RequestClass> requestClasses() { return kClasses; }
 void Request::nullMissing() {
   const std::int32_t n = std::clamp(count, 0, kMostValues);
   for (std::int32_t k = 1; k <= n; ++k) {
-    if (type == static_cast<std::int32_t>(ValueType::Real) && real(k) <= services::RMISS) {
+    if (type == static_cast<std::int32_t>(ValueType::Real) && missingReal(real(k))) {
       setReal(k, 0.0);
     }
     if (type == static_cast<std::int32_t>(ValueType::Integer) && integer(k) == services::IMISS) {
@@ -390,7 +390,7 @@ void PADATI(std::string_view cls, std::string_view attr, std::string_view id,
     for (std::size_t k = 0; k < n; ++k) {
       const std::int32_t v = request.values->integers[k];
       if (v == -1 && request.missingIsMinusOne) continue;
-      if (plausibleCount(request.attr, v)) continue;
+      if (plausibleCount(request.attr, v) && plausibleFlag(request.attr, v)) continue;
       request.implausible(static_cast<std::int32_t>(k + 1));
       request.values->integers[k] = 0;
     }

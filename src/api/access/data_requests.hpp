@@ -30,6 +30,12 @@ inline constexpr std::int32_t kMostValues = 20000;
 inline constexpr std::size_t kLongestElement = 68;
 using ValueText = services::FixedText<kLongestElement>;
 
+// Whether a stored real is missing: at or below the marker RMISS, or within 0.1 % above it (a
+// marker that passed through single precision, or a word damage left beside it), a size no
+// quantity a reader delivers has.
+inline constexpr double kMissingReach = 1.0e-3;
+inline bool missingReal(double value) { return value <= -1.0e35 * (1.0 - kMissingReach); }
+
 // Value types of a request.
 enum class ValueType : std::int32_t { Real = 0, Integer = 1, Text = 2 };
 
@@ -108,8 +114,8 @@ struct Request {
   // A blank identifier at element K of a list of identifiers: the warning status, and the
   // first of a request prints " WARNING: BLANK IDENTIFIER NUMBER ", K, " OF " and ATTR.
   void implausibleText(std::int32_t k);
-  // The null rule: the first COUNT reals below RMISS become 0.0 and integers equal to
-  // IMISS become 0.
+  // The null rule: the first COUNT reals that are missing (missingReal) become 0.0 and
+  // integers equal to IMISS become 0.
   void nullMissing();
 };
 
@@ -138,7 +144,8 @@ void PADATX(std::string_view cls, Request& request);
 // PADATC and PADATI deliver the first COUNT values of a request that succeeded, and of a
 // refused one the values its reader wrote (a blank name, "N/A"); PADATR delivers only the
 // values of a request that succeeded. Each delivers no more than its array holds. A count
-// PADATI delivers that the unit cannot hold (plausibleCount) is 0 with the warning status.
+// PADATI delivers that the unit cannot hold (plausibleCount), and a flag or code outside its
+// range (plausibleFlag), is 0 with the warning status.
 void PADATC(std::string_view cls, std::string_view attr, std::string_view id, std::span<char> cval,
             std::int32_t element, std::int32_t& elen, std::int32_t& count, std::int32_t& ierr);
 void PADATI(std::string_view cls, std::string_view attr, std::string_view id,
@@ -181,6 +188,13 @@ bool plausibleApiGravity(double value);
 // most the words of the block loaded for the request (UNITWK). Any value of another
 // attribute.
 bool plausibleCount(std::string_view attr, double value);
+
+// Whether VALUE of attribute ATTR, when ATTR is a flag or code the readers return as stored
+// (a name that ends in "Flag", or "ReactorPhase"), is one such a code can be: its magnitude
+// at most kMostFlagCode, far above any code a unit stores and far below the words damage
+// leaves there. Any value of another attribute.
+inline constexpr std::int32_t kMostFlagCode = 1000;
+bool plausibleFlag(std::string_view attr, double value);
 
 // Whether VALUE, a real of attribute ATTR delivered under the unit class IUCLS in unit set
 // IUNSET, is one its quantity can have: an API gravity (whatever class it is returned

@@ -37,6 +37,37 @@ bool open = false;
 
 void say(std::string_view line) { platform::writeLine(services::IOUNIT.output, line); }
 
+// The widest line the open says, and the blanks that begin each further line of one.
+constexpr std::size_t kLineWidth = 80;
+constexpr std::string_view kNotFound = " FILE NOT FOUND: ";
+constexpr std::string_view kUnreadable = " FILE CANNOT BE OPENED FOR READING: ";
+constexpr std::size_t kContinuationIndent = 5;
+
+// Says HEAD followed by TEXT (a file's name, a damage report), the text whole however long:
+// a line longer than kLineWidth columns goes on in lines that begin with kContinuationIndent
+// blanks, each broken after the last "/" or before the last blank within its width, or at the
+// width.
+void sayWhole(std::string_view head, std::string_view text) {
+  std::string line(head);
+  std::string_view rest = text;
+  while (line.size() + rest.size() > kLineWidth && line.size() < kLineWidth) {
+    const std::size_t room = kLineWidth - line.size();
+    // After a "/", or before a blank (which then opens the next line's text, not lost as a
+    // trailing blank of this one).
+    std::size_t cut = rest.substr(0, room).find_last_of("/ ");
+    if (cut == std::string_view::npos || cut == 0) {
+      cut = room;
+    } else if (rest[cut] == '/') {
+      cut += 1;
+    }
+    line += rest.substr(0, cut);
+    say(line);
+    rest.remove_prefix(cut);
+    line.assign(kContinuationIndent, ' ');
+  }
+  say(line + std::string(rest));
+}
+
 // An integer right-justified in five columns.
 std::string i5(std::int32_t value) {
   std::string text = std::to_string(value);
@@ -64,15 +95,13 @@ bool sideFilesPresent(std::string_view dir2) {
   const std::filesystem::path path = platform::hostFileName(files.messageFile);
   std::error_code error;
   if (!std::filesystem::is_directory(path.parent_path(), error)) {
-    services::FixedText<60> shown(path.parent_path().string());
-    say(" DIRECTORY NOT FOUND: " + shown.str());
+    sayWhole(" DIRECTORY NOT FOUND: ", path.parent_path().string());
     return false;
   }
   bool present = true;
   for (const std::string& file : {files.messageFile, files.supportDatabase}) {
     if (!std::filesystem::is_regular_file(platform::hostFileName(file), error)) {
-      services::FixedText<60> shown(file);
-      say(" FILE NOT FOUND: " + shown.str());
+      sayWhole(kNotFound, file);
       present = false;
     }
   }
@@ -89,24 +118,22 @@ bool filesUsable(const std::string& problemBase, std::string_view dir2) {
   const std::string& support = files.supportDatabase;
   const auto usable = [](const storage::GroupProbe& probe) {
     if (probe.state == storage::GroupProbeState::Usable) return true;
-    services::FixedText<60> shown(probe.file);
     switch (probe.state) {
       case storage::GroupProbeState::Unreadable:
-        say(" FILE CANNOT BE OPENED FOR READING: " + shown.str());
+        sayWhole(kUnreadable, probe.file);
         break;
       case storage::GroupProbeState::CutShort:
-        say(" DATABASE FILE CUT SHORT: " + shown.str());
+        sayWhole(" DATABASE FILE CUT SHORT: ", probe.file);
         break;
       default:
-        say(" DATABASE HAS NO MASTER BLOCK: " + shown.str());
+        sayWhole(" DATABASE HAS NO MASTER BLOCK: ", probe.file);
         break;
     }
     return false;
   };
   bool ok = true;
   if (!std::ifstream(platform::hostFileName(files.messageFile))) {
-    services::FixedText<60> shown(files.messageFile);
-    say(" FILE CANNOT BE OPENED FOR READING: " + shown.str());
+    sayWhole(kUnreadable, files.messageFile);
     ok = false;
   }
   ok = usable(problem::probeSupportDatabase(support.substr(0, support.size() - 1))) && ok;
@@ -171,8 +198,7 @@ void PAOPEN(std::string_view name, std::string_view dir2, std::int32_t& iout, st
     std::error_code error;
     if (path.size() > kNameLength ||
         !std::filesystem::is_regular_file(platform::hostFileName(path), error)) {
-      services::FixedText<60> shown(path);
-      say(" FILE NOT FOUND: " + shown.str());
+      sayWhole(kNotFound, path);
       found = false;
     }
   }
@@ -327,18 +353,41 @@ void PACLOS() {
 
 bool tablesBuilt() { return open && tablesBuiltNow; }
 
-void dropDamagedProblem(const services::DamagedData& damage) {
+namespace {
+
+void dropProblem() {
   open = false;
   clearTables();
   problem::clearCaseTables();
   problem::RUNINI();
   problem::DBRSET();
-  const std::string where = damage.routine.empty() ? "" : " (" + damage.routine + ")";
-  if (damage.diskFailure) {
-    say(" FILE CANNOT BE WRITTEN: " + damage.message + where);
+}
+
+}  // namespace
+
+void dropFailedProblem(std::string_view line) {
+  say(line);
+  // A drop that fails too leaves the problem forgotten: the next open starts anew.
+  try {
+    dropProblem();
+  } catch (...) {
+    forgetProblem();
+  }
+}
+
+void dropDamagedProblem(const services::DamagedData& damage) {
+  dropProblem();
+  // A file gone or locked since the call found it is said as the open's check says it.
+  if (!damage.unopenedFile.empty()) {
+    sayWhole(damage.fileMissing ? kNotFound : kUnreadable, damage.unopenedFile);
     return;
   }
-  say(" DATABASE DAMAGED: " + damage.message.substr(0, 60) + where);
+  const std::string where = damage.routine.empty() ? "" : " (" + damage.routine + ")";
+  if (damage.diskFailure) {
+    sayWhole(" FILE CANNOT BE WRITTEN: ", damage.message + where);
+    return;
+  }
+  sayWhole(" DATABASE DAMAGED: ", damage.message + where);
 }
 
 void forgetProblem() {

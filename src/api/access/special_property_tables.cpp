@@ -8,6 +8,7 @@
 #include "api/access/kept_resets.hpp"
 #include "api/access/stream_evaluation.hpp"
 #include "problem/problem.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "streamprops/inspection_blending.hpp"
@@ -70,7 +71,7 @@ void STSPRP(std::span<const double> z, std::int32_t nc, std::int32_t kind, std::
     if (made != 0) {
       services::MSGPAR.integers(1) = n;
       services::MSGPAR.integers(2) = std::max(loaded, made);
-      services::MSGABT(kMessageRecordUnavailable, "STSPRP");
+      services::MSGDMG(kMessageRecordUnavailable, "STSPRP", "STSPRP");
     }
   }
   const auto& special = problem::SRLAYT.special;

@@ -9,6 +9,7 @@
 #include "methods/method_sets.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "streamprops/inspection_blending.hpp"
@@ -105,7 +106,7 @@ bool loadOrBuild(std::int32_t type, std::int32_t n, std::string_view caller) {
   if (built != 0) {
     services::MSGPAR.integers(1) = n;
     services::MSGPAR.integers(2) = std::max(loaded, built);
-    services::MSGABT(kMessageRecordUnavailable, caller);
+    services::MSGDMG(kMessageRecordUnavailable, caller, caller);
   }
   return false;
 }

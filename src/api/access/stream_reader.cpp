@@ -685,6 +685,9 @@ void PASTRM(Request& request) {
   if (n == 0) {
     printLine(" INVALID STREAM ID: " + columns(request.id, kStreamReaderIdLength));
     request.ierr = kRefused;
+    // The type set above is no answer's: the refusal's line says why, and no type warning
+    // follows it.
+    if (request.askedType >= 0) request.type = request.askedType;
     return;
   }
 

@@ -256,4 +256,10 @@ bool plausibleCount(std::string_view attr, double value) {
   return UNITWK.unit == 0 || UNITWK.noBlock || value <= UNITWK.diskWords;
 }
 
+bool plausibleFlag(std::string_view attr, double value) {
+  const std::string_view name = attr.substr(0, attr.find_last_not_of(' ') + 1);
+  if (!name.ends_with("Flag") && name != "ReactorPhase") return true;
+  return value >= -kMostFlagCode && value <= kMostFlagCode;
+}
+
 }  // namespace api_access

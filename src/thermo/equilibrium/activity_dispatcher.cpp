@@ -13,6 +13,7 @@
 #include "methods/methods.hpp"
 #include "platform/platform.hpp"
 #include "problem/problem.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/kept_resets.hpp"
@@ -154,7 +155,8 @@ void callModel(ActivityModelCall& c) {
       break;
   }
   services::MSGPAR.integers(1) = c.code;
-  services::MSGABT(kMessageActivityCode, kAccalcName);
+  // The code is the method set's stored word.
+  services::MSGDMG(kMessageActivityCode, kAccalcName, kAccalcName);
 }
 
 // Step 6: pure-liquid molar volumes and their temperature derivatives by the set's source.

@@ -8,6 +8,7 @@
 
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
+#include "services/damaged_data.hpp"
 #include "services/scratch_vectors.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
@@ -48,7 +49,9 @@ void workTooShort(std::int32_t array, std::size_t need, std::string_view routine
   services::ERRITM("ARRAY", array);
   services::ERRITM("SIZE", size);
   services::ERRITM("NEEDED", static_cast<std::int32_t>(need));
-  services::ABTRPT("KC", routine, routine, "FLASH WORK ARRAY TOO SHORT");
+  // The open sizes the arrays by the problem's stored counts: a need beyond them comes from a
+  // stored count that disagrees with those (bit flips of file 1 were seen to give one), damage.
+  services::ABTDMG("KC", routine, routine, "FLASH WORK ARRAY TOO SHORT");
 }
 
 storage::RealView workView(std::int32_t array, std::size_t n, std::string_view routine) {

@@ -11,6 +11,7 @@
 
 #include "platform/platform.hpp"
 #include "problem/problem.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/pure/correlation_records.hpp"
@@ -328,7 +329,8 @@ void XPCALC(std::int32_t ixptyp, std::int32_t nxpset, std::int32_t ncomps, std::
   XPSETF(ixptyp, nxpset, 10, found);
   if (found == 0) {
     services::MSGPAR.integers(1) = ixptyp;
-    services::MSGABT(kMessageSetMissing, " ");
+    // The set is named by the method set as stored: a set the problem lacks is damage.
+    services::MSGDMG(kMessageSetMissing, " ", "XPCALC");
   }
 
   // 3.-5. Mode, cleared results, extrapolation kind.

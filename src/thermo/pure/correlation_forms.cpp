@@ -9,6 +9,7 @@
 
 #include "platform/platform.hpp"
 #include "problem/problem.hpp"
+#include "services/damaged_data.hpp"
 #include "services/services.hpp"
 #include "thermo/pure/correlation_form_kernels.hpp"
 #include "thermo/pure/correlations.hpp"
@@ -432,7 +433,8 @@ FormResult evaluate(const FormInput& in, int form, bool exponentialStep) {
   }
 }
 
-// Writes the three report lines of a form that cannot be evaluated and stops the run.
+// Writes the three report lines of a form that cannot be evaluated and stops the run (or
+// refuses the call, where a scope refuses damage; the last line says which).
 [[noreturn]] void formFailure(std::int32_t ideqn, bool undefined) {
   char line[64];
   std::snprintf(line, sizeof line, " ERROR (XPCALC) -- REQUESTED EQUATION FORM %4d", ideqn);
@@ -440,8 +442,11 @@ FormResult evaluate(const FormInput& in, int form, bool exponentialStep) {
   platform::writeLine(unit, line);
   platform::writeLine(unit, undefined ? "       DOES NOT EXIST AND IS UNDEFINED."
                                       : "       HAS NOT YET BEEN IMPLEMENTED.");
-  platform::writeLine(unit, "       *****     EXECUTION TERMINATED     *****");
-  services::MSGABT(undefined ? kMessageFormUndefined : kMessageFormNotAvailable, " ");
+  platform::writeLine(unit, services::refusingDamage()
+                                ? "       *****     CALL REFUSED: DATABASE DAMAGED     *****"
+                                : "       *****     EXECUTION TERMINATED     *****");
+  // The form is a stored word of the correlation record: one no writer leaves is damage.
+  services::MSGDMG(undefined ? kMessageFormUndefined : kMessageFormNotAvailable, " ", "XPEVAL");
 }
 
 }  // namespace

@@ -169,7 +169,8 @@ void XPTUNI(std::int32_t itempc, std::int32_t itempu, double& a, double& b, doub
 //   logbas          2: the logarithmic forms use decimal logarithms; otherwise natural
 //   istat           out: RangeStatus; outside the range nothing else is written
 // An undefined form writes three lines to the report unit and stops the run with message
-// 1990002103; a form known but not implemented (6, 18, 23, 24, 28, 29, 31) with 1990002102.
+// 1990002103; a form known but not implemented (6, 18, 23, 24, 28, 29, 31) with 1990002102;
+// inside a RefuseDamage scope either is damage (MSGDMG) and the call is refused.
 void XPEVAL(std::int32_t ideqn, std::int32_t itempc, std::int32_t itempu, std::int32_t nocoef,
             std::span<const double, kMaxCoefficients> coef, double temp, double tmax, double tmin,
             std::int32_t ifdrv, double cxpcvf, double& cxpval, double& cxpdrv, double tc, double pc,
@@ -223,7 +224,8 @@ double componentConstant(problem::ComponentReal sector, std::int32_t comp);
 //   cxpval   out: values by component (solid types by position in the solid range;
 //            single-component calls at position 1); 0 for a component without a record
 //   cxpdrv   out: derivatives likewise
-// A missing set stops the run with message 1990002100 (integer parameter 1 = IXPTYP).
+// A missing set stops the run with message 1990002100 (integer parameter 1 = IXPTYP); inside
+// a RefuseDamage scope it is damage (MSGDMG) and the call is refused.
 void XPCALC(std::int32_t ixptyp, std::int32_t nxpset, std::int32_t ncomps, std::int32_t iconly,
             std::int32_t ifdrv, std::int32_t iextrp, double tempsu, double pressu,
             std::span<double> cxpval, std::span<double> cxpdrv);
@@ -265,7 +267,8 @@ void XPSVAP(std::span<const std::int32_t> icodes, std::int32_t kind, std::int32_
             std::span<double> values, std::span<double> derivs);
 
 // Whether the problem holds the correlation set XPSVAP reads for KIND (the set MTSETN
-// gives for the kind's type); XPSVAP stops the run without it.
+// gives for the kind's type); XPSVAP stops the run without it (refuses the call, inside a
+// RefuseDamage scope).
 bool hasIntegratedSet(std::int32_t kind);
 
 // Mole-fraction sums of XPSVAP over IC1..IC2: SUM = sum x(k) S(k); DSUM = sum x(k) dS/dT(k)

@@ -422,7 +422,8 @@ void XPSVAP(std::span<const std::int32_t> /*icodes*/, std::int32_t kind, std::in
   XPSETF(type, set, 10, found);
   if (found == 0) {
     services::MSGPAR.integers(1) = type;
-    services::MSGABT(kMessageSetMissing, " ");
+    // The set is named by the method set as stored: a set the problem lacks is damage.
+    services::MSGDMG(kMessageSetMissing, " ", "XPSVAP");
   }
 
   // Derivatives, and ranges longer than the held arrays, are evaluated every time.

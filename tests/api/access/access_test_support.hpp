@@ -41,6 +41,16 @@ inline std::string printed(const std::function<void()>& call) {
   return testing_support::readFile(file);
 }
 
+// SAID with each line a long line went on in (one that begins with five blanks) joined to the
+// line before it: a line as whole as the library forms it.
+inline std::string joined(std::string said) {
+  for (std::size_t at = said.find("\n     "); at != std::string::npos;
+       at = said.find("\n     ", at)) {
+    said.erase(at, 6);
+  }
+  return said;
+}
+
 // The names the reader of class CLS compares an unknown attribute with for the unit or
 // stream ID, in its order, trailing blanks removed: the attributes it serves.
 inline std::vector<std::string> namesComparedBy(const std::string& cls, const std::string& id) {

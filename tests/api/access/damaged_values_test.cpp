@@ -158,6 +158,18 @@ TEST_F(DamagedStoredValues, ImplausibleValuesAreMissingWithTheWarning) {
       {"molecular weight of 8e-23", "COMPS", "MolWeight", "", 44.097, 8.0e-23, 2},
       // Every component has a molecular weight: one stored as missing is no 0.0 with status 0.
       {"molecular weight stored as missing", "COMPS", "MolWeight", "", 44.097, -1.0e35, 2},
+      // Nor has any a missing critical constant, acentric factor or boiling point (before: 0.0
+      // with status 0); a word just above the marker, as a damaged record leaves one, is missing
+      // too (before: -9.99999645e34 with status 0).
+      {"critical temperature stored as missing", "COMPS", "CritTemp", "", 369.83, -1.0e35, 2},
+      {"acentric factor stored as missing", "COMPS", "AcenFactor", "",
+       fixtures::publishedComponent("PROPANE").acentricFactor, -1.0e35, 2},
+      {"critical volume stored as missing", "COMPS", "CritVol", "",
+       fixtures::publishedComponent("PROPANE").criticalVolume, -1.0e35, 2},
+      {"boiling point just above the missing marker", "COMPS", "NormBoilPt", "", 231.02,
+       -9.99999645e34, 2},
+      {"molecular weight just above the missing marker", "COMPS", "MolWeight", "", 44.097,
+       -9.99999645e34, 2},
       // Beyond any substance's, as the flash calls hold them (before: status 0).
       {"critical pressure of 4.9e30 kPa", "COMPS", "CritPres", "",
        fixtures::publishedComponent("PROPANE").criticalPressure, 4.9e30, 2},

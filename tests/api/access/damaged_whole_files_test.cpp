@@ -24,6 +24,7 @@
 #include "access_test_support.hpp"
 #include "api/flash/exports_test_support.hpp"
 #include "fixtures/every_class_problem.hpp"
+#include "fixtures/example_plant.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "platform/platform.hpp"
 #include "storage/storage.hpp"
@@ -215,6 +216,56 @@ TEST(DamagedWholeFiles, AUnitRecordWithoutItsIntegerSectorIsRefused) {
   EXPECT_FALSE(stopped) << "the process was ended";
   EXPECT_EQ(status, 1);
   EXPECT_NE(out.find(" DATABASE DAMAGED: UNIT RECORD HAS NO INTEGER SECTOR (UNSOLS)"),
+            std::string::npos)
+      << out;
+  writeAll(first, pristine);
+  EXPECT_EQ(exports_test::openThroughExport(dir, d.name), 0);
+  PACLOS();
+}
+
+// The example plant with records 10 and 22 of file 1 swapped: the stream's method set names a
+// correlation set the problem does not hold, and the heat capacity of the feed's vapour ended
+// the process (" NO CORRELATION SET OF TYPE 110 IS DEFINED FOR THE CURRENT METHOD SET", exit
+// status 15). The request is refused with the damage line; the next open is answered.
+TEST(DamagedWholeFiles, ACorrelationSetTheProblemLacksIsRefused) {
+  const testing_support::StopThrows stop;
+  testing_support::TempDir dir;
+  const fixtures::ProblemDescription d = fixtures::examplePlant();
+  fixtures::buildProblem(dir.path(), d);
+  // The files as a host's session leaves them (the close writes back what the session read).
+  const auto session = [&](std::int32_t& asked) {
+    ASSERT_EQ(exports_test::openThroughExport(dir, d.name), 0);
+    std::int32_t ncomp = 0, nstrm = 0, nunit = 0, ierr = 0;
+    PAMISC(&ncomp, &nstrm, &nunit, &ierr);
+    float value = -9.0F;
+    std::int32_t count = 1, set = 5, ucls = 0;
+    PADATR("STREAM", 6, "VapCV", 5, "FEED", 4, &value, &count, &set, &ucls, &asked);
+    PACLOS();
+  };
+  std::int32_t sound = -9;
+  printed([&] { session(sound); });
+  ASSERT_EQ(sound, 0);
+  const std::string first = dir.file(d.name + ".zn1").string();
+  const std::string pristine = readAll(first);
+  std::string bytes = pristine;
+  const std::size_t length = recordBytes(first, 1);
+  for (std::size_t b = 0; b < length; ++b) {
+    std::swap(bytes[9 * length + b], bytes[21 * length + b]);
+  }
+  writeAll(first, bytes);
+
+  std::int32_t status = -9;
+  std::string out;
+  bool stopped = false;
+  try {
+    out = printed([&] { session(status); });
+  } catch (const platform::RunStopped&) {
+    stopped = true;
+    api_access::forgetProblem();
+  }
+  EXPECT_FALSE(stopped) << "the process was ended";
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(out.find(" DATABASE DAMAGED: NO CORRELATION SET OF TYPE 110 IS DEFINED FOR THE CURRENT"),
             std::string::npos)
       << out;
   writeAll(first, pristine);

@@ -138,10 +138,10 @@ class ProblemAccess(unittest.TestCase):
         os.remove(name + ".zn3")
         status, out = run_child(CHILD_PRELUDE + f"print(paopen({name!r}, {self.dir!r}))")
         self.assertEqual(status, 0)
-        lines = out.splitlines()
+        # Each file by its whole name: a long line goes on in lines that begin with five blanks.
+        lines = out.replace("\n     ", "").splitlines()
         self.assertEqual([l for l in lines if l.startswith(" FILE NOT FOUND: ")],
-                         [" FILE NOT FOUND: " + (name + ext).ljust(60)[:60].rstrip()
-                          for ext in (".zn2", ".zn3")])
+                         [" FILE NOT FOUND: " + name + ext for ext in (".zn2", ".zn3")])
         self.assertEqual(lines[-1], "1")
 
     def test_only_the_exports_are_visible(self):
@@ -233,7 +233,10 @@ REQUESTS = [
     ("C", "comps", "IDS", "", 1, 1, [], " CLASS NOT SUPPORTED: comps"),
     ("C", " COMPS", "IDS", "", 1, 1, [], " CLASS NOT SUPPORTED:  COMPS"),
     ("I", "COMPS", "LibraryNumber", "", 1, 0, [1001, 0, 1003, 1004], ""),
-    ("R", "COMPS", "CritVol", "", 1, 0, [0.0986, 0.0, 0.2, 0.05595], ""),
+    # ETHANE lacks its critical volume, which every component has: 0.0 with the warning.
+    ("R", "COMPS", "CritVol", "", 1, -1, [0.0986, 0.0, 0.2, 0.05595],
+     " WARNING: IMPLAUSIBLE VALUE OF " + "CritVol".ljust(20) + " FOR " + " " * 12
+     + " RETURNED AS ZERO"),
     ("C", "UNIT", "IDS", "", 1, 0, ["FLASH-1", "VALVE-1", "COLUMN-1", "STRIPPER-1", "HCURVE-1",
                                      "EXCH-1", "MIXER-1", "CTROPT-1", "FLASH-2"], ""),
     ("C", "UNIT", "TYPE", "VALVE-1", 1, 0, ["VALVE"], ""),
@@ -264,7 +267,7 @@ class DataRequests(unittest.TestCase):
         for row, (printed, ierr, values, more) in zip(REQUESTS, results):
             with self.subTest(row=row[:5]):
                 self.assertEqual(ierr, row[5])
-                if row[0] == "R" and row[5] == 0:
+                if row[0] == "R" and row[5] in (0, -1):
                     self.assertEqual(len(values), len(row[6]))
                     for got, expected in zip(values, row[6]):
                         self.assertAlmostEqual(got, expected, delta=2e-3 * max(1, abs(expected)))

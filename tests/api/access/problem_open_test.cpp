@@ -1,8 +1,8 @@
 // The problem-access open, counts and close in one process: the identifier tables, and a
 // host's mistakes (calls without an open problem, a second open, counts beyond the tables)
 // answered with a status instead of a stop.
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "access_test_support.hpp"
 #include "api/access/access.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "platform/direct_files.hpp"
@@ -175,11 +176,9 @@ TEST_F(ProblemAccess, MissingFilesAreReportedAndNothingOpens) {
   std::int32_t ierr = 0;
   const std::string out = printed(dir, [&] { ierr = open(name); });
   EXPECT_EQ(ierr, api_access::kFileMissing);
-  const auto line = [](const std::string& file) {
-    std::string shown = file.substr(0, 60);
-    return " FILE NOT FOUND: " + shown + "\n";
-  };
-  EXPECT_EQ(out, line(name + ".zn1") + line(name + ".zn3"));
+  // Each file by its whole name (a long line goes on in lines that begin with five blanks).
+  const auto line = [](const std::string& file) { return " FILE NOT FOUND: " + file + "\n"; };
+  EXPECT_EQ(access_tests::joined(out), line(name + ".zn1") + line(name + ".zn3"));
   EXPECT_FALSE(api_access::problemOpen());
 }
 
@@ -266,13 +265,13 @@ TEST_F(ProblemAccess, FilesWithoutMasterBlockOrUnreadableAreRefused) {
     std::string line;
   };
   const auto noMaster = [](const std::string& file) {
-    return " DATABASE HAS NO MASTER BLOCK: " + file.substr(0, 60) + "\n";
+    return " DATABASE HAS NO MASTER BLOCK: " + file + "\n";
   };
   const auto unreadable = [](const std::string& file) {
-    return " FILE CANNOT BE OPENED FOR READING: " + file.substr(0, 60) + "\n";
+    return " FILE CANNOT BE OPENED FOR READING: " + file + "\n";
   };
   const auto cutShort = [](const std::string& file) {
-    return " DATABASE FILE CUT SHORT: " + file.substr(0, 60) + "\n";
+    return " DATABASE FILE CUT SHORT: " + file + "\n";
   };
   // FILE without its last BYTES (each file's last record is one its blocks use).
   const auto cut = [](const std::string& file, std::uintmax_t bytes) {
@@ -322,7 +321,7 @@ TEST_F(ProblemAccess, FilesWithoutMasterBlockOrUnreadableAreRefused) {
       out = printed(dir, [&] { ierr = open(name); });
     }
     EXPECT_EQ(ierr, api_access::kFileMissing);
-    EXPECT_EQ(out, c.line);
+    EXPECT_EQ(access_tests::joined(out), c.line);
     EXPECT_FALSE(api_access::problemOpen());
     // The files once whole, the same process opens them.
     for (std::size_t k = 0; k < files.size(); ++k) {
@@ -443,7 +442,7 @@ TEST_F(ProblemAccess, DamagedDatabasesAreRefusedByTheOpen) {
     std::int32_t ierr = -1;
     const std::string out = printed(dir, [&] { ierr = open(name); });
     EXPECT_EQ(ierr, api_access::kFileMissing);
-    EXPECT_EQ(out, c.line);
+    EXPECT_EQ(access_tests::joined(out), c.line);
     EXPECT_FALSE(api_access::problemOpen());
     for (std::size_t k = 0; k < files.size(); ++k) {
       EXPECT_EQ(testing_support::readFile(files[k]), spoiled[k]) << files[k];
@@ -522,7 +521,7 @@ TEST_F(ProblemAccess, MessageFileThatMayNotBeReadIsRefused) {
     std::int32_t ierr = -1;
     const std::string said = printed(dir, [&] { ierr = open(name); });
     return ierr == api_access::kFileMissing && !api_access::problemOpen() &&
-           said == " FILE CANNOT BE OPENED FOR READING: " + message.substr(0, 60) + "\n";
+           access_tests::joined(said) == " FILE CANNOT BE OPENED FOR READING: " + message + "\n";
   };
   if (::geteuid() != 0) {
     EXPECT_TRUE(refused());

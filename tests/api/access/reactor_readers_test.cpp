@@ -241,6 +241,19 @@ TEST_F(ReactorsProblem, PlugFlowProfilesFollowTheStoredPointCount) {
   EXPECT_EQ(reactions.ierr, api_access::kZeroRateWarning) << reactions.out;
 }
 
+// A flag or code the reader returns as stored, far outside what any unit stores: 0 with the
+// warning and its line (before: 1,572,864 with status 0); a stored one comes back as it is.
+TEST_F(ReactorsProblem, AFlagOutsideItsRangeIsMissingWithTheWarning) {
+  const auto damaged = integerRequest("Plug", "AnnulFluidFlag", "PLUG-CUT");
+  EXPECT_EQ(damaged.ierr, api_access::kZeroRateWarning) << damaged.out;
+  EXPECT_EQ(damaged.values, std::vector<std::int32_t>{0});
+  EXPECT_NE(damaged.out.find(" WARNING: IMPLAUSIBLE VALUE OF AnnulFluidFlag"), std::string::npos)
+      << damaged.out;
+  const auto stored = integerRequest("Plug", "AnnulFluidFlag", "PLUG-1");
+  EXPECT_EQ(stored.ierr, 0);
+  EXPECT_EQ(stored.values, std::vector<std::int32_t>{1});
+}
+
 TEST_F(ReactorsProblem, MissingPlacesGiveZerosAndARefusal) {
   // The tank without variable-table row 11 has no conversion sector; its space time has a
   // zero divisor.

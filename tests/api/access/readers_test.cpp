@@ -101,11 +101,12 @@ TEST_F(UnitsProblem, ComponentsAnswerInComponentNumberOrder) {
     for (const std::int32_t set : {1, 5}) {
       SCOPED_TRACE(row.attr + " in set " + std::to_string(set));
       const auto r = realRequest("COMPS", row.attr, "", set);
-      EXPECT_EQ(r.ierr, 0);
+      // ETHANE has no critical volume, which every component has: 0.0 in its place, with the
+      // warning.
+      EXPECT_EQ(r.ierr, row.attr == "CritVol" ? api_access::kZeroRateWarning : 0) << r.out;
       EXPECT_EQ(r.iucls, row.iucls);
       std::vector<double> expected;
       for (const auto& c : components) expected.push_back(set == 1 ? row.set1(c) : row.set5(c));
-      // ETHANE has no critical volume: 0.0 in its place.
       if (row.attr == "CritVol") expected[1] = 0.0;
       expectNear(r.values, expected);
     }

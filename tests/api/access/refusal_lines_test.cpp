@@ -136,6 +136,22 @@ TEST_F(RefusalLines, EveryRefusalPrintsALineAndNoTypeWarningIsFalse) {
   expectEveryRefusalSaysWhy(f);
 }
 
+// An attribute of a stream, asked of an identifier that names no stream, in each call: the one
+// refusal line, with no type warning after it (before: " NOT INTEGER TYPE" followed the
+// refusal of the integer StreamThermoMethod, the reader having set the real type first).
+TEST_F(RefusalLines, ARefusedRequestGivesNoTypeWarning) {
+  const std::string refused = " INVALID STREAM ID: NO-SUCH-ID\n";
+  for (const char* attr : {"StreamThermoMethod", "Temperature"}) {
+    SCOPED_TRACE(attr);
+    const auto i = integerRequest("STREAM", attr, "NO-SUCH-ID");
+    EXPECT_EQ(i.ierr, api_access::kRefused);
+    EXPECT_EQ(i.out, refused);
+    const auto r = realRequest("STREAM", attr, "NO-SUCH-ID");
+    EXPECT_EQ(r.ierr, api_access::kRefused);
+    EXPECT_EQ(r.out, refused);
+  }
+}
+
 // The column's tray properties looked for in the stored tray data, which the column does not
 // hold. (Before: status 1 and no line.)
 fixtures::ProblemDescription storedTrayDataProblem() {

@@ -222,11 +222,18 @@ TEST_F(FreeWaterExports, AWaterDewPointWithoutGasIsAFailure) {
   for (const testing_support::TempDir* plant : {freeWater_, plain_}) {
     SCOPED_TRACE(plant == freeWater_ ? "free-water flash" : "default flash");
     withPlant(*plant, [] {
-      for (const Result& r : {vflash(11, 450.0, 30000.0 * 1000.0, kCondensate),
-                              vflash(10, 450.0, 30000.0 * 1000.0, kCondensate)}) {
+      ::testing::internal::CaptureStdout();
+      const std::vector<Result> failed{vflash(11, 450.0, 30000.0 * 1000.0, kCondensate),
+                                       vflash(10, 450.0, 30000.0 * 1000.0, kCondensate)};
+      const std::string said = ::testing::internal::GetCapturedStdout();
+      for (const Result& r : failed) {
         EXPECT_EQ(r.ierr, -108);
         EXPECT_EQ(r.fv + r.fl + r.fw, 0.0) << "outputs cleared";
       }
+      // The refusal's line says what the status means (it gave only the number).
+      EXPECT_NE(said.find("NO WATER-RICH PHASE FORMING FROM THE GAS (STATUS -108)"),
+                std::string::npos)
+          << said;
       const Result r = vflash(11, 300.0, 5000.0 * 1000.0, kCondensate);
       expectWaterDewPoint(r);
       EXPECT_GT(r.fv, 0.0);

@@ -341,8 +341,15 @@ TEST(CheckedVerdicts, GibbsFlashAnswersWhereTheThreePhaseFlashAnswers) {
     for (const Route& r : {kGibbs, kRouter}) {
       const OpenProblem open(methane, r, st);
       ASSERT_EQ(open.opened(), 0) << r.name;
-      EXPECT_EQ(exports_test::vflash(1, st.t, st.p, st.z).ierr, -110)
-          << r.name << ", " << st.p << " kPa: the hydrocarbon liquid is a second liquid";
+      ::testing::internal::CaptureStdout();
+      const std::int32_t status = exports_test::vflash(1, st.t, st.p, st.z).ierr;
+      const std::string said = ::testing::internal::GetCapturedStdout();
+      EXPECT_EQ(status, -110) << r.name << ", " << st.p
+                              << " kPa: the hydrocarbon liquid is a second liquid";
+      // The refusal's line says what the status means (it gave only the number).
+      EXPECT_NE(said.find("A SECOND LIQUID THE METHOD SET CANNOT REPORT (STATUS -110)"),
+                std::string::npos)
+          << said;
     }
   }
 }
