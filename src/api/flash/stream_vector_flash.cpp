@@ -15,6 +15,8 @@
 #include "api/flash/phase_vector_checks.hpp"
 #include "api/flash/phase_vectors.hpp"
 #include "api/flash/property_bounds.hpp"
+#include "api/flash/property_data_needs.hpp"
+#include "api/flash/saturation_check.hpp"
 #include "api/flash/saturation_sides.hpp"
 #include "api/flash/set_verdicts.hpp"
 #include "api/flash/specified_state.hpp"
@@ -39,107 +41,14 @@ namespace m = problem::srmain;
 using namespace strvec;
 
 using problem::kMethodSetWord;
-constexpr std::int32_t kHeaderEntropyWord = 13;     // h(13)
+constexpr std::int32_t kHeaderEntropyWord = 13;  // h(13)
 
-// One row of the flash-type table: the flash kind and which of T and P is found.
-struct FlashType {
-  std::int32_t kind;
-  std::int32_t itpfix;  // 0 both given, 1 P given and T found, 2 T given and P found
-};
-constexpr FlashType kFlashTypes[] = {{1, 0},  {2, 2}, {2, 1}, {8, 2}, {8, 1}, {11, 2},
-                                     {11, 1}, {3, 2}, {3, 1}, {9, 2}, {9, 1}};
-constexpr std::int32_t kTypeCount = 11;
-constexpr std::int32_t kAdiabaticKind = 2;     // ADIA: types 2 and 3
-constexpr std::int32_t kIsentropicKind = 3;    // ISEN: types 8 and 9
-constexpr std::int32_t kWaterDewKind = 9;      // DEWW: types 10 and 11
-constexpr std::int32_t kDewKind = 8;           // DEW: types 4 and 5
-constexpr std::int32_t kBubbleKind = 11;       // BUBB: types 6 and 7
-constexpr std::int32_t kFixedStateKind = 1;    // ISOT
-constexpr std::int32_t kPressureGiven = 1;     // ITPFIX: P given, T found
-constexpr std::int32_t kTemperatureGiven = 2;  // ITPFIX: T given, P found
 // Shares of the feed in the vectors' single precision: a phase present, a feed all gas.
 constexpr double kSomeGas = 1e-6, kAllGas = 1.0 - kSomeGas;
 constexpr std::int32_t code(VectorFlashStatus s) { return static_cast<std::int32_t>(s); }
 
-// How the probes beside a point of TYPE read the feed's fluid: a dew point's (types 4, 5) as
-// the gas the search holds as its vapour, whatever the flash labels it.
-FeedFluid dewProbes(FlashType type) {
-  return type.kind == kDewKind ? FeedFluid::Gas : FeedFluid::AsLabelled;
-}
-
 void clear(std::span<float> v, std::size_t n) {
   std::fill(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(n, v.size())), 0.0F);
-}
-
-// A dew or bubble point, or a water dew point, the flash returned, checked against
-// fixed-state flashes of the same stream STEP to either side of the varied temperature or
-// pressure: a phase boundary has the incipient phase on one side only, as a small share, and
-// the phases on the two sides differ by that phase alone. The incipient phase is the liquid of
-// a dew point (free water counted, unless it lies beside the gas on both sides in a set that
-// decants it), the vapour of a bubble point, and the water-rich phase of a water dew point
-// (free water, or a liquid that is mostly water), with gas on both sides. So a dew point has
-// the gas alone on one side (with its free water, if any on both) and a bubble point the
-// liquid alone (with free water or a second liquid that lies beside it on both sides). The searches
-// can stop where this does not hold: inside the two-phase region, where the incipient-phase sum
-// equals 1 at a stationary point that is no boundary (a dew pressure searched from far above the
-// lower one, or below a wet gas's hydrocarbon dew point where the gas already holds a
-// water-rich liquid); in the one-phase region beyond every saturation point, where the
-// fixed-state flashes find one phase on both sides (a heavy condensate above its dew point);
-// at the trivial solution (refused apart); or, for a water dew point, where water's vapour
-// pressure meets its partial pressure in the gas while the set's own equilibrium puts the
-// water's liquid elsewhere. None of these is an answer. The probes of a dew point read the
-// feed's own fluid as the gas whatever the flash labels it (FeedFluid::Gas). Leaves the stream
-// flashed at the last probe.
-bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, double p,
-                              std::size_t nc, std::size_t water, double step = 1e-3) {
-  constexpr double kPresent = 1e-9;   // a phase fraction above this is a phase
-  constexpr double kIncipient = 0.5;  // the phase next to its saturation point is a small share
-  constexpr double kWaterRich = 0.5;  // a liquid whose water mole fraction is above this
-  std::array<SidePhases, 2> sides{};
-  BubbleSideCheck bubble(type.kind == kBubbleKind, streamVectorComponents());
-  std::array<SideFluids, 2> fluids{};
-  bool fluidsKnown = true;
-  for (std::size_t k = 0; k < 2; ++k) {
-    const double sign = k == 0 ? -1.0 : 1.0;
-    const double tt = type.itpfix == kPressureGiven ? t * (1.0 + sign * step) : t;
-    const double pp = type.itpfix == kTemperatureGiven ? p * (1.0 + sign * step) : p;
-    if (!fixedStatePhases(stream, tt, pp, water, sides[k], dewProbes(type))) return false;
-    bubble.read(k);
-    fluidsKnown = flashedFluids(nc, kPresent, fluids[k]) && fluidsKnown;
-  }
-  // Where the routes' names of the fluids mislead (saturation_sides.hpp), the shares and
-  // densities of the phases still show the boundary.
-  const bool unnamed = type.kind != kWaterDewKind && fluidsKnown &&
-                       oneIncipientFluid(fluids[0], fluids[1], type.kind == kBubbleKind, kIncipient);
-  // Free water on both sides (a gas's dew point in a set that decants the water) is no
-  // phase the point starts.
-  const bool waterBeside = sides[0].water > kPresent && sides[1].water > kPresent;
-  const auto count = [](const SidePhases& s) {
-    return (s.vapour > kPresent) + (s.liquid > kPresent) * (s.split ? 2 : 1) + (s.water > kPresent);
-  };
-  const auto incipientShare = [&](const SidePhases& s) {
-    if (type.kind == kBubbleKind) return s.vapour;
-    if (type.kind != kWaterDewKind) return 1.0 - s.vapour - (waterBeside ? s.water : 0.0);
-    const bool waterRichLiquid = !s.split && s.liquidWater > kWaterRich;
-    return s.water + (waterRichLiquid ? s.liquid : 0.0);
-  };
-  const int counts[] = {count(sides[0]), count(sides[1])};
-  const double shares[] = {incipientShare(sides[0]), incipientShare(sides[1])};
-  // The side with the incipient phase: exactly one.
-  const bool first = shares[0] > kPresent, second = shares[1] > kPresent;
-  // Both sides with a phase in the vapour's words: a bubble point by the phases' compositions.
-  if (first && second) return bubble.confirms(stream, t, p, water, counts, shares) || unnamed;
-  if (first == second) return unnamed;
-  const std::size_t with = first ? 0 : 1, without = 1 - with;
-  if (counts[with] != counts[without] + 1) return unnamed;
-  // A fluid that boils over a narrow range (near an azeotrope) holds the incipient phase as a
-  // large share 0.1 % beside its point: probed nearer, down to 1e-5, a point holds it small.
-  if (!(shares[with] <= kIncipient)) {
-    return unnamed || (step > 1e-5 && confirmedSaturationPoint(stream, type, t, p, nc, water,
-                                                               0.1 * step));
-  }
-  // A water dew point: gas on both sides, its water condensing out of it.
-  return type.kind != kWaterDewKind || (sides[0].vapour > kPresent && sides[1].vapour > kPresent);
 }
 
 // Whether the feed's amounts and state are a request the flash can honour: amounts finite
@@ -329,6 +238,36 @@ VectorFlashStatus boundaryAnswer(const StreamVector feed, std::span<float> vapWo
   return noAnswer(vapWords, liqWords, watWords, kvec, nc);
 }
 
+// A dew or water dew point answered in a set that decants free water, moved to where the gas
+// alone first drops free water where its dry side holds another phase beside the gas
+// (gasAloneWaterDewPoint); the answer as it was where that finds no such point or its phases
+// do not answer.
+void firstWaterFromGas(const StreamVector feed, std::span<float> vapWords,
+                       std::span<float> liqWords, std::span<float> watWords, std::span<float> kvec,
+                       std::size_t nc, std::int32_t n, FlashType type, double rate) {
+  constexpr std::size_t kMostKeptComponents = 200;  // the answer kept meanwhile, on the stack
+  const StreamVector vap(vapWords);
+  double t = convertUnits(vap(kTemperature), kTemperatureClass, kVectorSet, kInternalSet);
+  double p = convertUnits(vap(kPressure), kPressureClass, kVectorSet, kInternalSet);
+  WaterDewPoint point;
+  if (nc > kMostKeptComponents ||
+      !gasAloneWaterDewPoint(n, type.itpfix == kTemperatureGiven, waterIndex(nc), t, p, point)) {
+    return;
+  }
+  std::array<std::array<float, kHeaderWords + kMostKeptComponents>, 4> held{};
+  const std::array<std::span<float>, 4> outputs{vapWords.first(kHeaderWords + nc),
+                                                liqWords.first(kHeaderWords + nc),
+                                                watWords.first(kHeaderWords + nc), kvec.first(nc)};
+  for (std::size_t k = 0; k < outputs.size(); ++k) std::ranges::copy(outputs[k], held[k].begin());
+  if (boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p, point) ==
+      VectorFlashStatus::Ok) {
+    return;
+  }
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    std::copy_n(held[k].begin(), outputs[k].size(), outputs[k].begin());
+  }
+}
+
 // A dew point (types 4, 5) at T and P, accepted, whose incipient phase is the free water or a
 // water-rich liquid (in fixed-state flashes 0.1 % to either side): the water dew boundary
 // beside it, as types 10 and 11 find it, where that is a dew point too (its dry side all gas).
@@ -387,8 +326,8 @@ VectorFlashStatus waterRichDewPoint(const StreamVector feed, std::span<float> va
 }
 
 // A bubble point (types 6, 7) or dew point (4, 5) on the set's own boundary B
-// (bubble_point_boundary.hpp), with the phases there, where the fixed-state flashes beside it confirm it. False, the vectors as
-// they were, where it is not confirmed.
+// (bubble_point_boundary.hpp), with the phases there, where the fixed-state flashes beside it
+// confirm it. False, the vectors as they were, where it is not confirmed.
 bool bubblePointOnBoundary(const BubbleBoundary& b, const StreamVector feed,
                            std::span<float> vapWords, std::span<float> liqWords,
                            std::span<float> watWords, std::span<float> kvec, std::size_t nc,
@@ -487,17 +426,17 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
   // A dew point likewise, its incipient liquid carried on from the search's.
   BubbleBoundary boundary;
   const bool dew = kind == kDewKind && type.kind == kDewKind;
-  const bool onBoundary =
-      (kind == kBubbleKind || dew) && flash::routerChecksAnswers() &&
-      (dew ? dewPointBoundary : bubblePointBoundary)(nc, type.itpfix == kTemperatureGiven, t, p,
-                                                     boundary);
+  const bool onBoundary = (kind == kBubbleKind || dew) && flash::routerChecksAnswers() &&
+                          (dew ? dewPointBoundary : bubblePointBoundary)(
+                              nc, type.itpfix == kTemperatureGiven, t, p, boundary);
   const auto boundaryAnswers = [&] {
     return onBoundary && bubblePointOnBoundary(boundary, feed, vapWords, liqWords, watWords, kvec,
                                                nc, n, type, rate, t, p);
   };
   if (!bubbleSearchPointFirst() && boundaryAnswers()) {
-    if (!dew) bubblePointOfTwoLiquidsAnswers(boundary, feed, vapWords, liqWords, watWords, kvec,
-                                             nc, n, type, rate, t, p);
+    if (!dew)
+      bubblePointOfTwoLiquidsAnswers(boundary, feed, vapWords, liqWords, watWords, kvec, nc, n,
+                                     type, rate, t, p);
     return s;
   }
   if (dew && !bubbleSearchPointFirst() &&
@@ -552,25 +491,6 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
   }
   return noAnswer(vapWords, liqWords, watWords, kvec, nc);
 }
-
-// The phase-fraction search's own search for the scope (diagnostic switch 37): a flash at fixed
-// T and P at each trial of the varied temperature or pressure, as the feed's phases come out of
-// it, instead of the fixed-fraction Newton flashes, which follow the one incipient liquid their
-// start K-values describe.
-class ScopedOwnFractionSearch {
- public:
-  ScopedOwnFractionSearch() : saved_(word()) { word() = 1; }
-  ~ScopedOwnFractionSearch() { word() = saved_; }
-  ScopedOwnFractionSearch(const ScopedOwnFractionSearch&) = delete;
-  ScopedOwnFractionSearch& operator=(const ScopedOwnFractionSearch&) = delete;
-
- private:
-  static std::int32_t& word() {
-    constexpr int kOwnSearchSwitch = 37;
-    return services::GDPOPT.words(services::kDiagnosticSwitchBase + kOwnSearchSwitch);
-  }
-  std::int32_t saved_;
-};
 
 // The water dew point of stream N searched again from the gas's ideal water dew point when
 // the search from the feed's own state gave no answer: that search follows the free water's
@@ -715,6 +635,9 @@ VectorFlashStatus waterDewPoint(const StreamVector feed, std::span<float> vapWor
     }
     s = boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p, point);
   }
+  if (s == VectorFlashStatus::Ok) {
+    firstWaterFromGas(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate);
+  }
   if (s == VectorFlashStatus::Ok && !findsP &&
       !(convertUnits(StreamVector(vapWords)(kTemperature), kTemperatureClass, kVectorSet,
                      kInternalSet) < tc)) {
@@ -765,8 +688,11 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::spa
       s = waterDewRetry(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0, p0);
     }
     if (s == VectorFlashStatus::Failed) {
-      s = dewOnSubstitutionTrials(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate,
-                                  t0, p0);
+      s = dewOnSubstitutionTrials(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0,
+                                  p0);
+    }
+    if (s == VectorFlashStatus::Ok && type.kind == kDewKind) {
+      firstWaterFromGas(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate);
     }
   }
   // A flash whose last isothermal answer was refused for a second liquid says so.

@@ -336,8 +336,8 @@ bool narrowedWaterBracket(std::int32_t stream, bool findsP, std::size_t water, d
 
 }  // namespace
 
-bool fixedStatePhases(std::int32_t stream, double t, double p, std::size_t water,
-                      SidePhases& side, FeedFluid fluid) {
+bool fixedStatePhases(std::int32_t stream, double t, double p, std::size_t water, SidePhases& side,
+                      FeedFluid fluid) {
   std::int32_t status = 0;
   flash::SFLDRV(stream, 0, kProbeFixedStateKind, 0, 0.0, 0, 0, t, p, status);
   if (status != 0) return false;
@@ -368,8 +368,7 @@ double waterCriticalTemperature(std::size_t water) {
   return std::isfinite(tc) && tc > kLowest && tc < kHighest ? tc : kIapwsCriticalTemperature;
 }
 
-WaterSide waterSideAt(std::int32_t stream, double t, double p, std::size_t water,
-                      FeedFluid fluid) {
+WaterSide waterSideAt(std::int32_t stream, double t, double p, std::size_t water, FeedFluid fluid) {
   SidePhases s;
   if (!fixedStatePhases(stream, t, p, water, s, fluid) || !(s.vapour > kProbePhasePresent))
     return WaterSide::NoGas;
@@ -443,6 +442,58 @@ bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, d
     return true;
   }
   return false;
+}
+
+bool gasAloneWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t,
+                           double& p, WaterDewPoint& point) {
+  // Relative steps towards the dry side; a pressure moves twice as far (as in the scan above).
+  constexpr double kSteps[] = {1e-3, 2e-3, 5e-3, 0.01, 0.02, 0.04, 0.08, 0.15, 0.25, 0.4};
+  constexpr double kAloneWidth = 1e-6;  // relative width of the narrowed gas-alone boundary
+  if (water == 0 || problem::THCTL.idecnt < 1 ||
+      static_cast<std::size_t>(problem::THCTL.idecnt) != water) {
+    return false;
+  }
+  const double x0 = findsP ? p : t;
+  // X of the varied variable at a relative step S towards the dry side.
+  const auto stepped = [&](double s) { return findsP ? x0 / (1.0 + 2.0 * s) : x0 * (1.0 + s); };
+  // The phases at X; false on a failed flash or without gas.
+  SidePhases side;
+  const auto probe = [&](double x) {
+    return fixedStatePhases(stream, findsP ? t : x, findsP ? x : p, water, side, FeedFluid::Gas) &&
+           side.vapour > kProbePhasePresent;
+  };
+  const auto alone = [&] {
+    return !(side.liquid > kProbePhasePresent) && !(side.water > kProbePhasePresent);
+  };
+  double beside = x0, gas = 0.0;  // the last step with another phase, the first with gas alone
+  bool wet = false;               // free water at BESIDE
+  for (const double s : kSteps) {
+    const double x = stepped(s);
+    if (!probe(x)) return false;
+    if (alone()) {
+      gas = x;
+      break;
+    }
+    beside = x;
+    wet = side.water > kProbePhasePresent;
+  }
+  // Gas alone beside the point (the first step): the point is where the gas first forms a phase.
+  if (gas == 0.0 || beside == x0) return false;
+  for (int step = 0; step < kMostBisections && std::abs(gas - beside) > kAloneWidth * gas; ++step) {
+    const double mid = std::sqrt(gas * beside);
+    if (!probe(mid)) return false;
+    if (alone()) {
+      gas = mid;
+    } else {
+      beside = mid;
+      wet = side.water > kProbePhasePresent;
+    }
+  }
+  if (!wet) return false;
+  double tb = findsP ? t : gas, pb = findsP ? gas : p;
+  if (!nearbyWaterDewPoint(stream, findsP, water, tb, pb, point, FeedFluid::Gas)) return false;
+  t = tb, p = pb;
+  return true;
 }
 
 void dropIncipientFreeWater(const StreamVector feed, StreamVector vap, StreamVector wat,
