@@ -146,9 +146,9 @@ void readFeedFluidAsGas(SidePhases& side, std::size_t water) {
 // components at T and P by the set's equation, at its stationary point reached by successive
 // substitution from a liquid of nearly pure water (WATER 1-based): above 1 the gas is unstable
 // towards a water-rich liquid, below 1 stable. Not finite on a fault or where the trial ends at
-// the feed itself.
-double waterTrialSum(std::int32_t n, double t, double p, std::span<const double> z,
-                     std::size_t water) {
+// the feed itself. KOUT, where given, the trial's K-values beside the gas.
+double waterTrialSumAndK(std::int32_t n, double t, double p, std::span<const double> z,
+                         std::size_t water, std::span<double> kOut) {
   const auto nc = static_cast<std::size_t>(n);
   std::array<double, multiphase::kLda> lnFeed{}, lnTrial{}, w{}, x{};
   std::int32_t ist = 0;
@@ -178,7 +178,17 @@ double waterTrialSum(std::int32_t n, double t, double p, std::span<const double>
   for (std::size_t i = 0; i < nc; ++i) sum += w[i];
   double distance = 0.0;
   for (std::size_t i = 0; i < nc; ++i) distance = std::max(distance, std::abs(w[i] / sum - z[i]));
+  // The trial's K-values beside the gas, K_i = phi_i(trial) / phi_i(gas), from the last
+  // evaluation of the trial (of the composition one step before W, within the tolerance).
+  for (std::size_t i = 0; i < std::min(nc, kOut.size()); ++i) {
+    kOut[i] = std::exp(lnTrial[i] - lnFeed[i]);
+  }
   return distance > kTrialTrivial ? sum : std::nan("");
+}
+
+double waterTrialSum(std::int32_t n, double t, double p, std::span<const double> z,
+                     std::size_t water) {
+  return waterTrialSumAndK(n, t, p, z, water, {});
 }
 
 // The same sum by the set's own K-values, for a set whose K-values are not its equation's
@@ -526,6 +536,27 @@ bool onWaterTrialBoundary(std::size_t water, double t, double p) {
   const double sum = multiphase::answerCheckServes() ? waterTrialSum(n, t, p, z, water)
                                                      : kValueWaterTrialSum(n, t, p, z, water);
   return std::isfinite(sum) && std::abs(std::log(sum)) <= kOnBoundary;
+}
+
+bool waterRichKValues(std::size_t water, double t, double p, std::span<float> k) {
+  const auto nc =
+      static_cast<std::size_t>(std::max(0, problem::COHDR(problem::cohdr::kStreamComponents)));
+  if (problem::THCTL.idecnt >= 1 || nc > multiphase::kLda || water < 1 || water > nc ||
+      k.size() < nc || !multiphase::answerCheckServes()) {
+    return false;
+  }
+  const problem::MainRecord r(problem::SRPSET.set2);
+  std::array<double, multiphase::kLda> z{}, kTrial{};
+  for (std::size_t i = 1; i <= nc; ++i) {
+    z[i - 1] = r.vector(m::kOverall, static_cast<std::int32_t>(i));
+  }
+  const double sum = waterTrialSumAndK(static_cast<std::int32_t>(nc), t, p, z, water, kTrial);
+  if (!std::isfinite(sum)) return false;
+  for (std::size_t i = 0; i < nc; ++i) {
+    if (!(kTrial[i] > 0.0) || !std::isfinite(static_cast<float>(kTrial[i]))) return false;
+  }
+  for (std::size_t i = 0; i < nc; ++i) k[i] = static_cast<float>(kTrial[i]);
+  return true;
 }
 
 void oneLiquidAsGas(StreamVector vap, StreamVector liq, const StreamVector wat, std::size_t nc) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "api/flash/stream_vector.hpp"
 
@@ -108,6 +109,15 @@ bool gasAloneWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, 
 // not returned (fraction 0). A water phase WAT of at most 1e-6 of the FEED goes back to the
 // vapour VAP it forms from (NC components); a larger one stays.
 void dropIncipientFreeWater(StreamVector feed, StreamVector vap, StreamVector wat, std::size_t nc);
+
+// The K-values K (NC of them, the current stream's components) of the water-rich liquid
+// incipient beside the gas of the current stream's record at T and P, by the set's equation:
+// the water-rich trial of the gas's tangent-plane test at its stationary point, K_i its
+// fugacity coefficient over the gas's. For a water dew point whose flash on the boundary gives
+// no K-values of its own (one phase: the Gibbs flash gives K = 1). False, K as it was, in a set
+// that decants free water or whose K-values are not its equation's, or where the trial ends at
+// the feed itself or faults.
+bool waterRichKValues(std::size_t water, double t, double p, std::span<float> k);
 
 // A dew point's phases on its dry side, one phase without free water that the flash labelled a
 // liquid: reported as the gas it is beside the dew point (in VAP's words, LIQ cleared), as the
