@@ -249,7 +249,8 @@ void loadFeed(const VectorState& v, std::span<const double> z) {
 // The lower limit of the vapour-fraction search where its bubble point flash gives none (the
 // bubble point of a wet feed, whose stable state there holds a second liquid that a set
 // without liquid-liquid K-values cannot report): the enthalpy H of a type-1 flash at the
-// feed's P whose vapour fraction is not above VFRAC, searched down from the dew point's
+// feed's P whose vapour fraction is below VFRAC (a fraction of 0 is the bubble point itself,
+// which no other state stands for), searched down from the dew point's
 // temperature TDEW (K) by steps of 0.5, 1, 2, 4 ... K while the flashes answer, and between
 // the last answered step and the first refused one by bisection. False where no answered flash
 // down to 1 K has so little vapour (the fraction lies among the states the route refuses); the
@@ -259,14 +260,14 @@ bool lowerLimitBelowDewPoint(double tDew, double vfrac, double& h) {
   constexpr int kBisections = 30;
   StreamVector feed(vectors.feed);
   const float given = feed(kTemperature);
-  // The flash at T: 1 answered with the fraction on the limit's side, 0 answered above it,
+  // The flash at T: 1 answered with the fraction below VFRAC, 0 answered with more,
   // -1 refused.
   const auto at = [&](double t) {
     feed(kTemperature) =
         static_cast<float>(convertUnits(t, kTemperatureClass, kInternalSet, kVectorSet));
     if (flashVectors(kFixedStateAtTP) != 0) return -1;
     const double fv = static_cast<double>(vectors.vap[kRate - 1]) / feed(kRate);
-    if (!(fv <= vfrac)) return 0;
+    if (!(fv < vfrac)) return 0;
     h = phaseEnthalpySum();
     return 1;
   };
