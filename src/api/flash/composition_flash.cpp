@@ -306,8 +306,13 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
       const ScopedBubbleSearchPoint limit;
       e = flashVectors(kBubbleAtP);
     }
-    hmin = phaseEnthalpySum();
+    // Only a bubble point refused for its second liquid is stood for by other states: any
+    // other failure (a set refused, a search that stops) stands.
     const std::int32_t bubble = e;
+    if (bubble != 0 && bubble != static_cast<std::int32_t>(VectorFlashStatus::SecondLiquid)) {
+      return kFlashBubbleBase - bubble;
+    }
+    hmin = phaseEnthalpySum();
     if (e = flashVectors(kDewAtP); e != 0) {
       return bubble != 0 ? kFlashBubbleBase - bubble : kFlashDewBase - e;
     }
