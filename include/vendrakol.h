@@ -495,8 +495,8 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * IFTYPE in: the flash type, 1-11 as for UFLSH, 12 the vapour fraction VFRAC at PRESIN.
  * NCOMP in: the problem's component count.
  * IESTI in: type 12, 0 finds the enthalpy limits by bubble- and dew-point flashes (where the
- * bubble point fails, as for a wet feed whose second liquid the set cannot report, the lower
- * limit is a type-1 flash below the dew point that answers with no more vapour than VFRAC;
+ * bubble point is refused for a second liquid the set cannot report, as for a wet feed, the
+ * lower limit is a type-1 flash below the dew point that answers with less vapour than VFRAC;
  * none such: the bubble point's status), else HMIN and HMAX in (molar enthalpies as ENTHIN)
  * are used.
  * MAXIT in: type 12, the most flashes of the search (its absolute value; the most negative
