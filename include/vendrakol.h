@@ -357,8 +357,14 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * point, to 1e-11 of the T or P. A dew point (types 4, 5) whose incipient phase is that
  * water-rich phase (type-1 flashes 0.1 % to one side show it, to the other gas alone) lies on
  * the same boundary, the T or P of types 10 and 11 (in a set that keeps water in its liquid,
- * with the K-values of its search's incipient liquid). The phases are those of the flash on
- * the dry side. Their
+ * with the K-values of its search's incipient liquid; where the flash on the boundary is one
+ * phase without K-values of its own, as the Gibbs flash of switch 45 is, with those of the
+ * incipient water-rich liquid by the set's equation). In a set that decants free water these
+ * four types find the first phase to form from the gas, from any start: a point whose dry side
+ * holds free water or a liquid beside the gas (a gas that drops free water, then a liquid that
+ * takes it up, then free water anew) is moved to where the gas alone first drops free water,
+ * found by type-1 flashes stepped outward from it (the point stands where the gas first forms a
+ * hydrocarbon liquid). The phases are those of the flash on the dry side. Their
  * search starts where water's vapour pressure (the set's water correlation) equals its
  * partial pressure in the gas, then from the ideal water dew points of the starts above,
  * then by type-1 flashes outward from the ideal water dew point of the feed's water share;
@@ -508,8 +514,11 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * COMPIN in/out: NCOMP amounts or fractions, normalised to fractions in place.
  * IFTYPE in: the flash type, 1-11 as for UFLSH, 12 the vapour fraction VFRAC at PRESIN.
  * NCOMP in: the problem's component count.
- * IESTI in: type 12, 0 finds the enthalpy limits by bubble- and dew-point flashes, else
- * HMIN and HMAX in (molar enthalpies as ENTHIN) are used.
+ * IESTI in: type 12, 0 finds the enthalpy limits by bubble- and dew-point flashes (where the
+ * bubble point is refused for a second liquid the set cannot report, as for a wet feed, the
+ * lower limit is a type-1 flash below the dew point that answers with less vapour than VFRAC;
+ * none such: the bubble point's status), else HMIN and HMAX in (molar enthalpies as ENTHIN)
+ * are used.
  * MAXIT in: type 12, the most flashes of the search (its absolute value; the most negative
  * integer counts as the largest). The scan for a sign change between the limits stops after
  * 10 levels (at most 1023 flashes) whatever MAXIT says: -1010.

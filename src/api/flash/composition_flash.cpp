@@ -26,6 +26,7 @@ namespace {
 
 using namespace strvec;
 
+constexpr std::int32_t kFixedStateAtTP = 1;
 constexpr std::int32_t kDewAtP = 5;
 constexpr std::int32_t kBubbleAtP = 7;
 constexpr std::int32_t kFirstEntropyType = 8;  // 8 T,S and 9 P,S carry ENTSPC
@@ -245,19 +246,82 @@ void loadFeed(const VectorState& v, std::span<const double> z) {
   for (std::size_t i = 1; i <= z.size(); ++i) feed.amount(i) = static_cast<float>(z[i - 1]);
 }
 
+// The lower limit of the vapour-fraction search where its bubble point flash gives none (the
+// bubble point of a wet feed, whose stable state there holds a second liquid that a set
+// without liquid-liquid K-values cannot report): the enthalpy H of a type-1 flash at the
+// feed's P whose vapour fraction is below VFRAC (a fraction of 0 is the bubble point itself,
+// which no other state stands for), searched down from the dew point's
+// temperature TDEW (K) by steps of 0.5, 1, 2, 4 ... K while the flashes answer, and between
+// the last answered step and the first refused one by bisection. False where no answered flash
+// down to 1 K has so little vapour (the fraction lies among the states the route refuses); the
+// feed's T word as it was.
+bool lowerLimitBelowDewPoint(double tDew, double vfrac, double& h) {
+  constexpr double kFirstStep = 0.5;  // K
+  constexpr int kBisections = 30;
+  StreamVector feed(vectors.feed);
+  const float given = feed(kTemperature);
+  // The flash at T: 1 answered with the fraction below VFRAC, 0 answered with more,
+  // -1 refused.
+  const auto at = [&](double t) {
+    feed(kTemperature) =
+        static_cast<float>(convertUnits(t, kTemperatureClass, kInternalSet, kVectorSet));
+    if (flashVectors(kFixedStateAtTP) != 0) return -1;
+    const double fv = static_cast<double>(vectors.vap[kRate - 1]) / feed(kRate);
+    if (!(fv < vfrac)) return 0;
+    h = phaseEnthalpySum();
+    return 1;
+  };
+  double answered = tDew, refused = 0.0;
+  int found = -1;
+  for (double step = kFirstStep; tDew - step >= kLowestTemperature; step *= 2.0) {
+    found = at(tDew - step);
+    if (found == 1) break;
+    if (found == -1) {
+      refused = tDew - step;
+      break;
+    }
+    answered = tDew - step;
+  }
+  for (int k = 0; found == -1 && refused > 0.0 && k < kBisections; ++k) {
+    const double mid = 0.5 * (answered + refused);
+    found = at(mid);
+    if (found == 0)
+      answered = mid, found = -1;
+    else if (found == -1)
+      refused = mid;
+  }
+  feed(kTemperature) = given;
+  return found == 1;
+}
+
 // The flash to a vapour fraction (type 12), between the bubble and the dew point's enthalpy
-// unless the request gives the limits. 0 or the failure status.
+// unless the request gives the limits; where the bubble point fails, the lower limit from
+// type-1 flashes below the dew point (lowerLimitBelowDewPoint). 0 or the failure status.
 std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashRequest& in, double hmin,
                                  double hmax) {
   if (in.iesti == 0) {
     listLine(unit, " Estimating limits for VFRAC calcs ... ");
+    std::int32_t e = 0;
     {
       const ScopedBubbleSearchPoint limit;
-      if (const std::int32_t e = flashVectors(kBubbleAtP); e != 0) return kFlashBubbleBase - e;
+      e = flashVectors(kBubbleAtP);
+    }
+    // Only a bubble point refused for its second liquid is stood for by other states: any
+    // other failure (a set refused, a search that stops) stands.
+    const std::int32_t bubble = e;
+    if (bubble != 0 && bubble != static_cast<std::int32_t>(VectorFlashStatus::SecondLiquid)) {
+      return kFlashBubbleBase - bubble;
     }
     hmin = phaseEnthalpySum();
-    if (const std::int32_t e = flashVectors(kDewAtP); e != 0) return kFlashDewBase - e;
+    if (e = flashVectors(kDewAtP); e != 0) {
+      return bubble != 0 ? kFlashBubbleBase - bubble : kFlashDewBase - e;
+    }
     hmax = phaseEnthalpySum();
+    const double tDew = convertUnits(StreamVector(vectors.vap)(kTemperature), kTemperatureClass,
+                                     kVectorSet, kInternalSet);
+    if (bubble != 0 && !lowerLimitBelowDewPoint(tDew, in.vfrac, hmin)) {
+      return kFlashBubbleBase - bubble;
+    }
     const double limits[] = {hmin, hmax};
     listValues(unit, " Limits are", limits);
   }

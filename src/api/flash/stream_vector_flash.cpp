@@ -16,7 +16,8 @@
 #include "api/flash/phase_vector_checks.hpp"
 #include "api/flash/phase_vectors.hpp"
 #include "api/flash/property_bounds.hpp"
-#include "api/flash/saturation_point_check.hpp"
+#include "api/flash/property_data_needs.hpp"
+#include "api/flash/saturation_check.hpp"
 #include "api/flash/saturation_sides.hpp"
 #include "api/flash/set_verdicts.hpp"
 #include "api/flash/specified_state.hpp"
@@ -41,24 +42,8 @@ namespace m = problem::srmain;
 using namespace strvec;
 
 using problem::kMethodSetWord;
-constexpr std::int32_t kHeaderEntropyWord = 13;     // h(13)
+constexpr std::int32_t kHeaderEntropyWord = 13;  // h(13)
 
-// One row of the flash-type table: the flash kind and which of T and P is found.
-struct FlashType {
-  std::int32_t kind;
-  std::int32_t itpfix;  // 0 both given, 1 P given and T found, 2 T given and P found
-};
-constexpr FlashType kFlashTypes[] = {{1, 0},  {2, 2}, {2, 1}, {8, 2}, {8, 1}, {11, 2},
-                                     {11, 1}, {3, 2}, {3, 1}, {9, 2}, {9, 1}};
-constexpr std::int32_t kTypeCount = 11;
-constexpr std::int32_t kAdiabaticKind = 2;     // ADIA: types 2 and 3
-constexpr std::int32_t kIsentropicKind = 3;    // ISEN: types 8 and 9
-constexpr std::int32_t kWaterDewKind = 9;      // DEWW: types 10 and 11
-constexpr std::int32_t kDewKind = 8;           // DEW: types 4 and 5
-constexpr std::int32_t kBubbleKind = 11;       // BUBB: types 6 and 7
-constexpr std::int32_t kFixedStateKind = 1;    // ISOT
-constexpr std::int32_t kPressureGiven = 1;     // ITPFIX: P given, T found
-constexpr std::int32_t kTemperatureGiven = 2;  // ITPFIX: T given, P found
 // Shares of the feed in the vectors' single precision: a phase present, a feed all gas.
 constexpr double kSomeGas = 1e-6, kAllGas = 1.0 - kSomeGas;
 // The refusal of an enthalpy or entropy search whose state misses the value asked for.
@@ -66,25 +51,8 @@ constexpr std::string_view kSpecifiedStateMissedLine =
     "THE STATE FOUND DOES NOT MEET THE ENTHALPY OR ENTROPY ASKED FOR: THE FLASH IS REFUSED";
 constexpr std::int32_t code(VectorFlashStatus s) { return static_cast<std::int32_t>(s); }
 
-// How the probes beside a point of TYPE read the feed's fluid: a dew point's (types 4, 5) as
-// the gas the search holds as its vapour, whatever the flash labels it.
-FeedFluid dewProbes(FlashType type) {
-  return type.kind == kDewKind ? FeedFluid::Gas : FeedFluid::AsLabelled;
-}
-
 void clear(std::span<float> v, std::size_t n) {
   std::fill(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(n, v.size())), 0.0F);
-}
-
-// A dew, bubble or water dew point of TYPE checked by fixed-state flashes beside it
-// (saturation_point_check.hpp).
-bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, double p,
-                              std::size_t nc, std::size_t water, bool onEquationBoundary) {
-  const SaturationKind kind = type.kind == kBubbleKind ? SaturationKind::Bubble
-                              : type.kind == kDewKind  ? SaturationKind::Dew
-                                                       : SaturationKind::WaterDew;
-  return saturationPointConfirmed(stream, kind, type.itpfix == kPressureGiven, t, p, nc, water,
-                                  onEquationBoundary);
 }
 
 // Whether the feed's amounts and state are a request the flash can honour: amounts finite
@@ -270,11 +238,46 @@ VectorFlashStatus boundaryAnswer(const StreamVector feed, std::span<float> vapWo
     if (x == point.incipient) dropIncipientFreeWater(feed, vap, wat, nc);
     if (dewProbes(type) == FeedFluid::Gas) oneLiquidAsGas(vap, liq, wat, nc);
     if (incipientK.size() == nc) std::ranges::copy(incipientK, kvec.begin());
+    // A one-phase flash on the boundary that gives no K-values of its own (K = 1): the
+    // incipient water-rich liquid's.
+    if (incipientK.empty() && type.kind == kWaterDewKind && trivialSaturation(feed, kvec, nc)) {
+      waterRichKValues(waterIndex(nc), findsP ? tb : x, findsP ? x : pb, kvec);
+    }
     if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, tc, pc)) {
       return VectorFlashStatus::Ok;
     }
   }
   return noAnswer(vapWords, liqWords, watWords, kvec, nc);
+}
+
+// A dew or water dew point answered in a set that decants free water, moved to where the gas
+// alone first drops free water where its dry side holds another phase beside the gas
+// (gasAloneWaterDewPoint); the answer as it was where that finds no such point or its phases
+// do not answer.
+void firstWaterFromGas(const StreamVector feed, std::span<float> vapWords,
+                       std::span<float> liqWords, std::span<float> watWords, std::span<float> kvec,
+                       std::size_t nc, std::int32_t n, FlashType type, double rate) {
+  constexpr std::size_t kMostKeptComponents = 200;  // the answer kept meanwhile, on the stack
+  const StreamVector vap(vapWords);
+  double t = convertUnits(vap(kTemperature), kTemperatureClass, kVectorSet, kInternalSet);
+  double p = convertUnits(vap(kPressure), kPressureClass, kVectorSet, kInternalSet);
+  WaterDewPoint point;
+  if (nc > kMostKeptComponents ||
+      !gasAloneWaterDewPoint(n, type.itpfix == kTemperatureGiven, waterIndex(nc), t, p, point)) {
+    return;
+  }
+  std::array<std::array<float, kHeaderWords + kMostKeptComponents>, 4> held{};
+  const std::array<std::span<float>, 4> outputs{vapWords.first(kHeaderWords + nc),
+                                                liqWords.first(kHeaderWords + nc),
+                                                watWords.first(kHeaderWords + nc), kvec.first(nc)};
+  for (std::size_t k = 0; k < outputs.size(); ++k) std::ranges::copy(outputs[k], held[k].begin());
+  if (boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p, point) ==
+      VectorFlashStatus::Ok) {
+    return;
+  }
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    std::copy_n(held[k].begin(), outputs[k].size(), outputs[k].begin());
+  }
 }
 
 // A dew point (types 4, 5) at T and P, accepted, whose incipient phase is the free water or a
@@ -335,8 +338,8 @@ VectorFlashStatus waterRichDewPoint(const StreamVector feed, std::span<float> va
 }
 
 // A bubble point (types 6, 7) or dew point (4, 5) on the set's own boundary B
-// (bubble_point_boundary.hpp), with the phases there, where the fixed-state flashes beside it confirm it. False, the vectors as
-// they were, where it is not confirmed.
+// (bubble_point_boundary.hpp), with the phases there, where the fixed-state flashes beside it
+// confirm it. False, the vectors as they were, where it is not confirmed.
 bool bubblePointOnBoundary(const BubbleBoundary& b, const StreamVector feed,
                            std::span<float> vapWords, std::span<float> liqWords,
                            std::span<float> watWords, std::span<float> kvec, std::size_t nc,
@@ -505,25 +508,6 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
   return noAnswer(vapWords, liqWords, watWords, kvec, nc);
 }
 
-// The phase-fraction search's own search for the scope (diagnostic switch 37): a flash at fixed
-// T and P at each trial of the varied temperature or pressure, as the feed's phases come out of
-// it, instead of the fixed-fraction Newton flashes, which follow the one incipient liquid their
-// start K-values describe.
-class ScopedOwnFractionSearch {
- public:
-  ScopedOwnFractionSearch() : saved_(word()) { word() = 1; }
-  ~ScopedOwnFractionSearch() { word() = saved_; }
-  ScopedOwnFractionSearch(const ScopedOwnFractionSearch&) = delete;
-  ScopedOwnFractionSearch& operator=(const ScopedOwnFractionSearch&) = delete;
-
- private:
-  static std::int32_t& word() {
-    constexpr int kOwnSearchSwitch = 37;
-    return services::GDPOPT.words(services::kDiagnosticSwitchBase + kOwnSearchSwitch);
-  }
-  std::int32_t saved_;
-};
-
 // The water dew point of stream N searched again from the gas's ideal water dew point when
 // the search from the feed's own state gave no answer: that search follows the free water's
 // amount, which hardly changes with the found variable while a hydrocarbon liquid takes up
@@ -667,6 +651,9 @@ VectorFlashStatus waterDewPoint(const StreamVector feed, std::span<float> vapWor
     }
     s = boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p, point);
   }
+  if (s == VectorFlashStatus::Ok) {
+    firstWaterFromGas(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate);
+  }
   if (s == VectorFlashStatus::Ok && !findsP &&
       !(convertUnits(StreamVector(vapWords)(kTemperature), kTemperatureClass, kVectorSet,
                      kInternalSet) < tc)) {
@@ -717,8 +704,11 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::spa
       s = waterDewRetry(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0, p0);
     }
     if (s == VectorFlashStatus::Failed) {
-      s = dewOnSubstitutionTrials(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate,
-                                  t0, p0);
+      s = dewOnSubstitutionTrials(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0,
+                                  p0);
+    }
+    if (s == VectorFlashStatus::Ok && type.kind == kDewKind) {
+      firstWaterFromGas(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate);
     }
   }
   // A flash whose last isothermal answer was refused for a second liquid says so.

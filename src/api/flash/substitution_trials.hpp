@@ -1,4 +1,5 @@
-// The trial flashes of a saturation search held, for a scope, on the substitution flash.
+// The trial flashes of a saturation search held, for a scope, on the substitution flash, or on
+// the phase-fraction search's own fixed-state flashes.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,25 @@ class ScopedSubstitutionTrials {
   }
   bool wanted_;
   std::int32_t algorithm_, forcing_;
+};
+
+// The phase-fraction search's own search for the scope (diagnostic switch 37): a flash at fixed
+// T and P at each trial of the varied temperature or pressure, as the feed's phases come out of
+// it, instead of the fixed-fraction Newton flashes, which follow the one incipient liquid their
+// start K-values describe.
+class ScopedOwnFractionSearch {
+ public:
+  ScopedOwnFractionSearch() : saved_(word()) { word() = 1; }
+  ~ScopedOwnFractionSearch() { word() = saved_; }
+  ScopedOwnFractionSearch(const ScopedOwnFractionSearch&) = delete;
+  ScopedOwnFractionSearch& operator=(const ScopedOwnFractionSearch&) = delete;
+
+ private:
+  static std::int32_t& word() {
+    constexpr int kOwnSearchSwitch = 37;
+    return services::GDPOPT.words(services::kDiagnosticSwitchBase + kOwnSearchSwitch);
+  }
+  std::int32_t saved_;
 };
 
 }  // namespace api_flash

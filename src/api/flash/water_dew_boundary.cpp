@@ -146,9 +146,9 @@ void readFeedFluidAsGas(SidePhases& side, std::size_t water) {
 // components at T and P by the set's equation, at its stationary point reached by successive
 // substitution from a liquid of nearly pure water (WATER 1-based): above 1 the gas is unstable
 // towards a water-rich liquid, below 1 stable. Not finite on a fault or where the trial ends at
-// the feed itself.
-double waterTrialSum(std::int32_t n, double t, double p, std::span<const double> z,
-                     std::size_t water) {
+// the feed itself. KOUT, where given, the trial's K-values beside the gas.
+double waterTrialSumAndK(std::int32_t n, double t, double p, std::span<const double> z,
+                         std::size_t water, std::span<double> kOut) {
   const auto nc = static_cast<std::size_t>(n);
   std::array<double, multiphase::kLda> lnFeed{}, lnTrial{}, w{}, x{};
   std::int32_t ist = 0;
@@ -178,7 +178,17 @@ double waterTrialSum(std::int32_t n, double t, double p, std::span<const double>
   for (std::size_t i = 0; i < nc; ++i) sum += w[i];
   double distance = 0.0;
   for (std::size_t i = 0; i < nc; ++i) distance = std::max(distance, std::abs(w[i] / sum - z[i]));
+  // The trial's K-values beside the gas, K_i = phi_i(trial) / phi_i(gas), from the last
+  // evaluation of the trial (of the composition one step before W, within the tolerance).
+  for (std::size_t i = 0; i < std::min(nc, kOut.size()); ++i) {
+    kOut[i] = std::exp(lnTrial[i] - lnFeed[i]);
+  }
   return distance > kTrialTrivial ? sum : std::nan("");
+}
+
+double waterTrialSum(std::int32_t n, double t, double p, std::span<const double> z,
+                     std::size_t water) {
+  return waterTrialSumAndK(n, t, p, z, water, {});
 }
 
 // The same sum by the set's own K-values, for a set whose K-values are not its equation's
@@ -336,8 +346,8 @@ bool narrowedWaterBracket(std::int32_t stream, bool findsP, std::size_t water, d
 
 }  // namespace
 
-bool fixedStatePhases(std::int32_t stream, double t, double p, std::size_t water,
-                      SidePhases& side, FeedFluid fluid) {
+bool fixedStatePhases(std::int32_t stream, double t, double p, std::size_t water, SidePhases& side,
+                      FeedFluid fluid) {
   std::int32_t status = 0;
   flash::SFLDRV(stream, 0, kProbeFixedStateKind, 0, 0.0, 0, 0, t, p, status);
   if (status != 0) return false;
@@ -368,8 +378,7 @@ double waterCriticalTemperature(std::size_t water) {
   return std::isfinite(tc) && tc > kLowest && tc < kHighest ? tc : kIapwsCriticalTemperature;
 }
 
-WaterSide waterSideAt(std::int32_t stream, double t, double p, std::size_t water,
-                      FeedFluid fluid) {
+WaterSide waterSideAt(std::int32_t stream, double t, double p, std::size_t water, FeedFluid fluid) {
   SidePhases s;
   if (!fixedStatePhases(stream, t, p, water, s, fluid) || !(s.vapour > kProbePhasePresent))
     return WaterSide::NoGas;
@@ -445,6 +454,58 @@ bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, d
   return false;
 }
 
+bool gasAloneWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t,
+                           double& p, WaterDewPoint& point) {
+  // Relative steps towards the dry side; a pressure moves twice as far (as in the scan above).
+  constexpr double kSteps[] = {1e-3, 2e-3, 5e-3, 0.01, 0.02, 0.04, 0.08, 0.15, 0.25, 0.4};
+  constexpr double kAloneWidth = 1e-6;  // relative width of the narrowed gas-alone boundary
+  if (water == 0 || problem::THCTL.idecnt < 1 ||
+      static_cast<std::size_t>(problem::THCTL.idecnt) != water) {
+    return false;
+  }
+  const double x0 = findsP ? p : t;
+  // X of the varied variable at a relative step S towards the dry side.
+  const auto stepped = [&](double s) { return findsP ? x0 / (1.0 + 2.0 * s) : x0 * (1.0 + s); };
+  // The phases at X; false on a failed flash or without gas.
+  SidePhases side;
+  const auto probe = [&](double x) {
+    return fixedStatePhases(stream, findsP ? t : x, findsP ? x : p, water, side, FeedFluid::Gas) &&
+           side.vapour > kProbePhasePresent;
+  };
+  const auto alone = [&] {
+    return !(side.liquid > kProbePhasePresent) && !(side.water > kProbePhasePresent);
+  };
+  double beside = x0, gas = 0.0;  // the last step with another phase, the first with gas alone
+  bool wet = false;               // free water at BESIDE
+  for (const double s : kSteps) {
+    const double x = stepped(s);
+    if (!probe(x)) return false;
+    if (alone()) {
+      gas = x;
+      break;
+    }
+    beside = x;
+    wet = side.water > kProbePhasePresent;
+  }
+  // Gas alone beside the point (the first step): the point is where the gas first forms a phase.
+  if (gas == 0.0 || beside == x0) return false;
+  for (int step = 0; step < kMostBisections && std::abs(gas - beside) > kAloneWidth * gas; ++step) {
+    const double mid = std::sqrt(gas * beside);
+    if (!probe(mid)) return false;
+    if (alone()) {
+      gas = mid;
+    } else {
+      beside = mid;
+      wet = side.water > kProbePhasePresent;
+    }
+  }
+  if (!wet) return false;
+  double tb = findsP ? t : gas, pb = findsP ? gas : p;
+  if (!nearbyWaterDewPoint(stream, findsP, water, tb, pb, point, FeedFluid::Gas)) return false;
+  t = tb, p = pb;
+  return true;
+}
+
 void dropIncipientFreeWater(const StreamVector feed, StreamVector vap, StreamVector wat,
                             std::size_t nc) {
   using strvec::kRate;
@@ -475,6 +536,27 @@ bool onWaterTrialBoundary(std::size_t water, double t, double p) {
   const double sum = multiphase::answerCheckServes() ? waterTrialSum(n, t, p, z, water)
                                                      : kValueWaterTrialSum(n, t, p, z, water);
   return std::isfinite(sum) && std::abs(std::log(sum)) <= kOnBoundary;
+}
+
+bool waterRichKValues(std::size_t water, double t, double p, std::span<float> k) {
+  const auto nc =
+      static_cast<std::size_t>(std::max(0, problem::COHDR(problem::cohdr::kStreamComponents)));
+  if (problem::THCTL.idecnt >= 1 || nc > multiphase::kLda || water < 1 || water > nc ||
+      k.size() < nc || !multiphase::answerCheckServes()) {
+    return false;
+  }
+  const problem::MainRecord r(problem::SRPSET.set2);
+  std::array<double, multiphase::kLda> z{}, kTrial{};
+  for (std::size_t i = 1; i <= nc; ++i) {
+    z[i - 1] = r.vector(m::kOverall, static_cast<std::int32_t>(i));
+  }
+  const double sum = waterTrialSumAndK(static_cast<std::int32_t>(nc), t, p, z, water, kTrial);
+  if (!std::isfinite(sum)) return false;
+  for (std::size_t i = 0; i < nc; ++i) {
+    if (!(kTrial[i] > 0.0) || !std::isfinite(static_cast<float>(kTrial[i]))) return false;
+  }
+  for (std::size_t i = 0; i < nc; ++i) k[i] = static_cast<float>(kTrial[i]);
+  return true;
 }
 
 void oneLiquidAsGas(StreamVector vap, StreamVector liq, const StreamVector wat, std::size_t nc) {

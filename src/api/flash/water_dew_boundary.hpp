@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "api/flash/stream_vector.hpp"
 
@@ -86,15 +87,37 @@ bool nearbyWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, do
 // temperature at which the gas drops its water-rich phase on cooling, at a given T the lowest
 // pressure at which it drops it on compression, narrowed as above. False when the flashes show
 // no water-rich phase forming from the gas anywhere in the range.
-bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t,
-                          double& p, WaterDewPoint& point);
+bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t, double& p,
+                          WaterDewPoint& point);
+
+// In a set that decants free water, the water dew point of the gas alone beyond a dew or water
+// dew point at T and P (the varied variable T when FINDSP is false, else P) whose dry side
+// holds free water or a hydrocarbon liquid beside the gas: cooled (compressed), a gas can drop
+// free water, then a liquid that takes the water up again, then free water anew, and a search
+// can end at the later boundary. Type-1 flashes step outward from the point towards the dry
+// side (0.1 % to 40 % of T, twice that of P) to the first that holds the gas alone; where the
+// phase the gas first forms there is free water, the boundary between them narrowed to 1e-6,
+// the water dew point beside it is found as nearbyWaterDewPoint finds it (POINT, T or P its dry
+// end). False, T and P as given, where the dry side beside the point is the gas alone already,
+// where the gas first forms a hydrocarbon liquid, where no step shows the gas alone, in a set
+// that keeps its water in the liquid, or on a failed flash.
+bool gasAloneWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t,
+                           double& p, WaterDewPoint& point);
 
 // At the incipient point of a water dew boundary the free-water flash shows the water it
 // starts as a trace (3.7e-10 of a condensate's feed with 5 % water): the incipient phase is
 // not returned (fraction 0). A water phase WAT of at most 1e-6 of the FEED goes back to the
 // vapour VAP it forms from (NC components); a larger one stays.
-void dropIncipientFreeWater(StreamVector feed, StreamVector vap, StreamVector wat,
-                            std::size_t nc);
+void dropIncipientFreeWater(StreamVector feed, StreamVector vap, StreamVector wat, std::size_t nc);
+
+// The K-values K (NC of them, the current stream's components) of the water-rich liquid
+// incipient beside the gas of the current stream's record at T and P, by the set's equation:
+// the water-rich trial of the gas's tangent-plane test at its stationary point, K_i its
+// fugacity coefficient over the gas's. For a water dew point whose flash on the boundary gives
+// no K-values of its own (one phase: the Gibbs flash gives K = 1). False, K as it was, in a set
+// that decants free water or whose K-values are not its equation's, or where the trial ends at
+// the feed itself or faults.
+bool waterRichKValues(std::size_t water, double t, double p, std::span<float> k);
 
 // A dew point's phases on its dry side, one phase without free water that the flash labelled a
 // liquid: reported as the gas it is beside the dew point (in VAP's words, LIQ cleared), as the

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/gas_plant_variants.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "saturation_support.hpp"
 #include "support/peng_robinson_reference.hpp"
@@ -190,6 +191,61 @@ TEST_F(Saturation, WaterDewPointsLieWhereTheWaterRichPhaseIsIncipient) {
     const double dewFound = findsP ? dew.pOut / 1000.0 : dew.tOut;
     EXPECT_NEAR(dewFound / static_cast<double>(reference), 1.0, 1e-6);
     EXPECT_NEAR(dewFound / found, 1.0, 1e-7) << "the dew point is the water dew point";
+  }
+}
+
+// The plant under switch 45 (the Gibbs flash for a feed without water; the gas with water goes
+// through the route's checked flashes): its water dew points are the same boundary as on the
+// plant's other routes, to 1e-6 of the independent one, and its dew points (types 4, 5, where
+// water condenses first) the same point within 1e-7. Types 10 and 11 of the gas with 1 % and 5 %
+// water failed (-101, " **** FLASGB - GIBBS FLASH FAILED ****") at 74 of 80 calls where types 4
+// and 5 answered.
+class GibbsRouteWaterDew : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = std::make_unique<testing_support::TempDir>();
+    fixtures::buildProblem(dir_->path(), fixtures::gibbsGasPlant());
+  }
+  static void TearDownTestSuite() { dir_.reset(); }
+  void SetUp() override { ASSERT_EQ(exports_test::openThroughExport(*dir_, "gibbspl"), 0); }
+  void TearDown() override { PACLOS(); }
+  static inline std::unique_ptr<testing_support::TempDir> dir_;
+};
+
+TEST_F(GibbsRouteWaterDew, WaterDewPointsLieOnTheSetsOwnBoundary) {
+  struct Row {
+    std::int32_t type;  // 10: pressure at T; 11: temperature at P
+    double share;       // the water of the plant's gas, or of the carbon dioxide (CARBON)
+    double t, kpa;      // the given T or P, and the start of the other
+    bool carbon = false;
+  };
+  const Row rows[] = {
+      {10, 0.01, 270.0, 500.0},       {10, 0.05, 330.0, 500.0},        {10, 0.01, 300.0, 100.0},
+      {11, 0.01, 300.0, 1000.0},      {11, 0.05, 350.0, 3000.0},       {11, 0.01, 250.0, 3000.0},
+      {10, 3e-4, 260.0, 500.0, true}, {10, 3e-4, 270.0, 3000.0, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("type " + std::to_string(row.type) + ", " + std::to_string(row.share) + " water" +
+                 (row.carbon ? " in carbon dioxide" : "") + ", T " + std::to_string(row.t) +
+                 " K, P " + std::to_string(row.kpa) + " kPa");
+    // Carbon dioxide with nitrogen, hydrogen sulphide and methane.
+    const std::vector<double> z =
+        row.carbon ? std::vector<double>{0.02, 0.96 - row.share, 0.005, 0.015, 0.0, 0.0, 0.0, 0.0,
+                                         0.0,  row.share}
+                   : gasWithWater(row.share);
+    const Flash f = flashOfType(row.type, z, row.t, row.kpa * 1000.0);
+    ASSERT_EQ(f.ierr, 0);
+    EXPECT_NEAR(f.fv, 1.0, 1e-6);
+    const bool findsP = row.type == 10;
+    const double found = findsP ? f.pOut / 1000.0 : f.tOut;
+    const auto sum = [&](long double x) {
+      return findsP ? referenceWaterTrialSum(z, row.t, x) : referenceWaterTrialSum(z, x, row.kpa);
+    };
+    const long double reference = referenceBoundary(sum, found * 0.98L, found * 1.02L);
+    EXPECT_NEAR(found / static_cast<double>(reference), 1.0, 1e-6);
+    const Flash dew = flashOfType(findsP ? 4 : 5, z, row.t, row.kpa * 1000.0);
+    ASSERT_EQ(dew.ierr, 0);
+    EXPECT_NEAR((findsP ? dew.pOut / 1000.0 : dew.tOut) / found, 1.0, 1e-7);
   }
 }
 

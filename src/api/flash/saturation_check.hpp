@@ -1,0 +1,43 @@
+// The flash types of the stream-vector flash, and the check of a saturation point it returns by
+// fixed-state flashes beside it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "api/flash/water_dew_boundary.hpp"
+
+namespace api_flash {
+
+// One row of the flash-type table: the flash kind and which of T and P is found.
+struct FlashType {
+  std::int32_t kind;
+  std::int32_t itpfix;  // 0 both given, 1 P given and T found, 2 T given and P found
+};
+inline constexpr FlashType kFlashTypes[] = {{1, 0},  {2, 2}, {2, 1}, {8, 2}, {8, 1}, {11, 2},
+                                            {11, 1}, {3, 2}, {3, 1}, {9, 2}, {9, 1}};
+inline constexpr std::int32_t kTypeCount = 11;
+inline constexpr std::int32_t kAdiabaticKind = 2;     // ADIA: types 2 and 3
+inline constexpr std::int32_t kIsentropicKind = 3;    // ISEN: types 8 and 9
+inline constexpr std::int32_t kWaterDewKind = 9;      // DEWW: types 10 and 11
+inline constexpr std::int32_t kDewKind = 8;           // DEW: types 4 and 5
+inline constexpr std::int32_t kBubbleKind = 11;       // BUBB: types 6 and 7
+inline constexpr std::int32_t kFixedStateKind = 1;    // ISOT
+inline constexpr std::int32_t kPressureGiven = 1;     // ITPFIX: P given, T found
+inline constexpr std::int32_t kTemperatureGiven = 2;  // ITPFIX: T given, P found
+
+// How the probes beside a point of TYPE read the feed's fluid: a dew point's (types 4, 5) as
+// the gas the search holds as its vapour, whatever the flash labels it.
+inline FeedFluid dewProbes(FlashType type) {
+  return type.kind == kDewKind ? FeedFluid::Gas : FeedFluid::AsLabelled;
+}
+
+// A dew or bubble point, or a water dew point, at T and P that the flash of stream N returned
+// for TYPE: whether the fixed-state flashes beside it confirm it (saturationPointConfirmed,
+// saturation_point_check.hpp, tells the rule; ON_EQUATION_BOUNDARY a point carried onto the
+// equation's boundary). NC components, WATER the water component (0 none). Leaves the stream
+// flashed at the last probe.
+bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, double p,
+                              std::size_t nc, std::size_t water, bool onEquationBoundary);
+
+}  // namespace api_flash

@@ -1,0 +1,169 @@
+// Dew points and water dew points (VFLASH types 4, 5, 10, 11) in the three sets of the gas plant
+// that decant free water: the plant's Peng-Robinson set under the default flash (switch 41 at
+// 0) and under the free-water flash (41 at 2), and the multiphase plant's. A dew point is the
+// first phase to form from the gas, whatever the start of its search.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/gas_plant_variants.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+namespace free_water_first_phase_cases {
+
+constexpr std::int32_t kComponents = 10;
+constexpr std::size_t kWater = 9;
+
+// Nitrogen, carbon dioxide, hydrogen sulphide, methane to n-hexane, water: a stream of carbon
+// dioxide with 300 ppm water, and the plant's gas with 0.1 % water.
+const std::vector<double> kCarbonDioxide{0.02, 0.96 - 3e-4, 0.005, 0.015, 0.0,
+                                         0.0,  0.0,         0.0,   0.0,   3e-4};
+const std::vector<double> kPlantGas{0.010 * 0.999, 0.020 * 0.999, 0.005 * 0.999, 0.810 * 0.999,
+                                    0.080 * 0.999, 0.040 * 0.999, 0.020 * 0.999, 0.010 * 0.999,
+                                    0.005 * 0.999, 0.001};
+
+// The water vapour pressure of the sets, kPa at T in K: the Antoine form of the library's
+// water-property correlation below 514.6 K, its coefficients the model's own (within 2 % of
+// IAPWS-IF97 at 300-340 K, free_water_exports_test.cpp checks them), not a source.
+double setWaterVapourPressure(double t) { return std::exp(16.33631 - 3853.646 / (t - 44.48833)); }
+
+// In a set that decants free water the gas holds its water as an ideal partner of the dry gas
+// (the header's model): its water fugacity is y_w P, and pure water's the vapour pressure. The
+// gas that still holds all the feed's water first drops free water where z_w P = p_w(T): the
+// temperature at P (kPa), by bisection on the residual's logarithm.
+double freeWaterDewTemperature(double zw, double kpa) {
+  double lo = 200.0, hi = 500.0;
+  for (int step = 0; step < 100; ++step) {
+    const double mid = 0.5 * (lo + hi);
+    (zw * kpa > setWaterVapourPressure(mid) ? lo : hi) = mid;
+  }
+  return 0.5 * (lo + hi);
+}
+
+struct Plant {
+  const char* name;  // the problem's name
+  fixtures::ProblemDescription description;
+};
+
+// The plant with free water decanted in its Peng-Robinson set, switch 41 at SWITCH41.
+fixtures::ProblemDescription decantingPlant(std::int32_t switch41) {
+  fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+  fixtures::MethodSetSpec& pr = d.methodSets[0];
+  pr.options[0] += 100000;  // decant free water of the component in header word 1
+  pr.header[0] = 10;
+  pr.header[4] = 0;
+  d.gdp[100 + 41 - 1] = switch41;
+  return d;
+}
+
+class FreeWaterFirstPhase : public ::testing::TestWithParam<int> {
+ protected:
+  static void SetUpTestSuite() {
+    const std::vector<fixtures::ProblemDescription> plants{decantingPlant(0), decantingPlant(2),
+                                                           fixtures::multiphaseGasPlant()};
+    for (const fixtures::ProblemDescription& d : plants) {
+      dirs_.push_back(std::make_unique<testing_support::TempDir>());
+      names_.push_back(d.name);
+      fixtures::buildProblem(dirs_.back()->path(), d);
+    }
+  }
+  static void TearDownTestSuite() { dirs_.clear(); }
+  void SetUp() override {
+    const auto k = static_cast<std::size_t>(GetParam());
+    ASSERT_EQ(exports_test::openThroughExport(*dirs_[k], names_[k]), 0);
+  }
+  void TearDown() override { PACLOS(); }
+
+  static inline std::vector<std::unique_ptr<testing_support::TempDir>> dirs_;
+  static inline std::vector<std::string> names_;
+};
+
+exports_test::VflashCall vflash(std::int32_t type, const std::vector<double>& z, double t,
+                                double kpa) {
+  exports_test::VflashCall c;
+  c.type = type;
+  c.t = t;
+  c.p = kpa * 1000.0;
+  c.z = z;
+  c.ncomp = kComponents;
+  return c.run();
+}
+
+// From every start, types 11 and 5 return the temperature where the gas first drops free water,
+// all gas there, with the same point within 1e-8. Cooled, the carbon-dioxide stream at 5000 kPa
+// drops free water at 286.39 K, a carbon-dioxide-rich liquid at 285.48 K that takes the water up
+// again by 280.4 K, and free water anew at 280.32 K: type 11 returned that second appearance
+// from starts at or below 283 K (its phases 11 % gas, 89 % liquid), and type 5 the liquid's
+// boundary at 285.48 K with free water already beside the gas. At 3000 kPa type 5 from 350 K
+// returned the liquid's dew point at 266.42 K as gas alone, where the set's type-1 flash holds
+// free water down from 278.87 K; the plant's gas with 0.1 % water likewise 295.97 K for 297.39 K.
+TEST_P(FreeWaterFirstPhase, DewPointsAreWhereTheGasFirstDropsFreeWaterFromEveryStart) {
+  struct Row {
+    const char* feed;
+    const std::vector<double>* z;
+    std::int32_t type;
+    double kpa;
+    std::vector<double> starts;  // K
+  };
+  const Row rows[] = {
+      {"carbon dioxide", &kCarbonDioxide, 11, 5000.0, {250.0, 275.0, 283.0, 290.0, 300.0, 350.0}},
+      {"carbon dioxide", &kCarbonDioxide, 5, 5000.0, {250.0, 280.0, 300.0, 350.0}},
+      {"carbon dioxide", &kCarbonDioxide, 5, 3000.0, {250.0, 280.0, 300.0, 350.0}},
+      {"carbon dioxide", &kCarbonDioxide, 11, 3000.0, {250.0, 280.0, 350.0}},
+      {"plant gas", &kPlantGas, 5, 3000.0, {300.0, 350.0, 400.0}},
+  };
+  for (const Row& row : rows) {
+    const double reference = freeWaterDewTemperature((*row.z)[kWater], row.kpa);
+    double first = 0.0;
+    for (const double start : row.starts) {
+      SCOPED_TRACE(std::string(row.feed) + ", type " + std::to_string(row.type) + " at " +
+                   std::to_string(row.kpa) + " kPa from " + std::to_string(start) + " K");
+      const exports_test::VflashCall f = vflash(row.type, *row.z, start, row.kpa);
+      ASSERT_EQ(f.ierr, 0);
+      EXPECT_NEAR(f.fv, 1.0, 1e-6);
+      EXPECT_NEAR(f.fw, 0.0, 1e-6);
+      EXPECT_NEAR(f.tOut / reference, 1.0, 1e-6);
+      if (first == 0.0) first = f.tOut;
+      EXPECT_NEAR(f.tOut / first, 1.0, 1e-8) << "the same point from every start";
+    }
+  }
+}
+
+// The same at a given temperature: types 10 and 4 return the pressure where the gas first
+// drops free water, z_w P = p_w(T), from every start.
+TEST_P(FreeWaterFirstPhase, DewPressuresAreWhereTheGasFirstDropsFreeWaterFromEveryStart) {
+  for (const std::int32_t type : {10, 4}) {
+    for (const double t : {275.0, 283.0}) {
+      const double reference = setWaterVapourPressure(t) / kCarbonDioxide[kWater];
+      double first = 0.0;
+      for (const double start : {500.0, 2000.0, 4000.0, 8000.0}) {
+        SCOPED_TRACE("type " + std::to_string(type) + " at " + std::to_string(t) + " K from " +
+                     std::to_string(start) + " kPa");
+        const exports_test::VflashCall f = vflash(type, kCarbonDioxide, t, start);
+        ASSERT_EQ(f.ierr, 0);
+        EXPECT_NEAR(f.fv, 1.0, 1e-6);
+        EXPECT_NEAR(f.fw, 0.0, 1e-6);
+        EXPECT_NEAR(f.pOut / 1000.0 / reference, 1.0, 1e-6);
+        if (first == 0.0) first = f.pOut;
+        EXPECT_NEAR(f.pOut / first, 1.0, 1e-8) << "the same point from every start";
+      }
+    }
+  }
+}
+
+std::string setName(const ::testing::TestParamInfo<int>& param) {
+  const char* const names[] = {"DefaultFlash", "FreeWaterFlash", "Multiphase"};
+  return names[param.param];
+}
+INSTANTIATE_TEST_SUITE_P(DecantingSets, FreeWaterFirstPhase, ::testing::Values(0, 1, 2), setName);
+
+}  // namespace free_water_first_phase_cases
+}  // namespace
