@@ -141,7 +141,9 @@ TEST(CallFaults, AProblemFileRemovedWhileTheProblemIsOpenedIsRefused) {
       EXPECT_FALSE(stopped) << "the process was ended";
       EXPECT_NE(s.out.find(" FILE NOT FOUND: " + file + "\n"), std::string::npos) << s.out;
       EXPECT_TRUE(s.open == 1 || s.counts == 1 || s.request == 1 || s.flash != 0) << s.out;
-      if (k == 2 && std::string_view(ending) == ".zn1") EXPECT_EQ(s.open, 1);
+      if (k == 2 && std::string_view(ending) == ".zn1") {
+        EXPECT_EQ(s.open, 1);
+      }
     }
   }
   fixtures::buildProblem(dir.path(), d);
@@ -255,7 +257,9 @@ TEST(CallFaults, AnAllocationThatFailsInACallIsRefused) {
                            calls[target].name + "\n"),
                   std::string::npos)
             << out;
-        if (target < 5) EXPECT_EQ(status[target], calls[target].refused) << out;
+        if (target < 5) {
+          EXPECT_EQ(status[target], calls[target].refused) << out;
+        }
       }
       // The same process opens the problem and flashes.
       ASSERT_EQ(exports_test::openThroughExport(dir, d.name), 0);
