@@ -141,9 +141,10 @@ TEST_F(NewtonRoute, ASinglePhaseOfTheNegativeFractionRuleGivesWayToTheNewtonSpli
 // At 240 K a feed of 5.1 % vapour where the Newton flash, too, ends all liquid: the router
 // falls back on the default flash, which starts where the router's flash started, not from
 // the Newton flash's leftovers (from those it, too, ended all liquid, and the route reported
-// one liquid as solved). Its answer is the default flash's own: the same words as VFLASH
-// without the switch, and two phases (the default flash stops about 3e-3 short of the
-// reference's vapour fraction here, near the mixture's critical region).
+// one liquid as solved). Its answer is the default flash's own split, converged at the
+// router's exit: the default flash alone stops about 3e-3 short of the reference's vapour
+// fraction here, near the mixture's critical region; the exit's Newton steps put the route's
+// answer on the reference's split.
 TEST_F(NewtonRoute, TheDefaultFlashAfterBothFailStartsAfresh) {
   constexpr double kColder = 240.0, z1 = 0.85;
   const std::vector<double> z{static_cast<float>(z1), static_cast<float>(1.0 - z1)};
@@ -156,16 +157,15 @@ TEST_F(NewtonRoute, TheDefaultFlashAfterBothFailStartsAfresh) {
   const api_flash::FlashResults r = routeFlash(kColder, z1, phases, ierr);
   ASSERT_EQ(ierr, 0);
   EXPECT_TRUE(flash::flashnEndedOnOneSide());
-  EXPECT_NEAR(r.fracv, static_cast<double>(ref.vapour), 5e-3) << "two phases, not one liquid";
-  EXPECT_NEAR(phases[0][0], static_cast<double>(ref.y), 5e-3);
-  EXPECT_NEAR(phases[1][0], static_cast<double>(ref.x), 5e-3);
 
   const testing_support::ScopedValue<std::int32_t> defaultRoute(services::GDPOPT.words(141), 0);
   const api_flash::FlashResults d = routeFlash(kColder, z1, plain, plainIerr);
   ASSERT_EQ(plainIerr, 0);
-  EXPECT_EQ(r.fracv, d.fracv);
-  EXPECT_EQ(r.fracl, d.fracl);
-  EXPECT_EQ(phases, plain);
+  EXPECT_NEAR(d.fracv, static_cast<double>(ref.vapour), 5e-3) << "two phases, not one liquid";
+  EXPECT_NEAR(r.fracv, static_cast<double>(ref.vapour), 1e-6);
+  EXPECT_NEAR(r.fracl, 1.0 - static_cast<double>(ref.vapour), 1e-6);
+  EXPECT_NEAR(phases[0][0], static_cast<double>(ref.y), 1e-6);
+  EXPECT_NEAR(phases[1][0], static_cast<double>(ref.x), 1e-6);
 }
 
 }  // namespace
