@@ -15,8 +15,13 @@ namespace services {
 
 using KeptValuesReset = void (*)();
 
+// Room for every reset the layers register, held in place: the library's start registers them
+// inside a host's first call, and asks nothing of the heap there.
+inline constexpr std::size_t kMostKeptValuesResets = 128;
+
 // Adds RESET to the resets that resetKeptValues runs; a reset already registered (an install
-// run twice) and nullptr are not added again. Returns true.
+// run twice) and nullptr are not added again. Returns false, adding nothing, where the room
+// (kMostKeptValuesResets) is full; true otherwise.
 bool registerKeptValues(KeptValuesReset reset);
 
 // The number of resets registered.

@@ -34,6 +34,7 @@ TEST(LibraryStart, FillsEverySlotOnce) {
   // run again adds none.
   const std::size_t kept = services::registeredKeptValues();
   EXPECT_GT(kept, keptBefore);
+  EXPECT_LT(kept, services::kMostKeptValuesResets) << "the room for the resets is full";
   api_access::installSlots();
   services::installSlots();
   EXPECT_EQ(services::registeredKeptValues(), kept);
