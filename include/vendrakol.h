@@ -678,7 +678,13 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *          miss ENTHIN (ENTRIN) by more than 1e-4 of the larger of it, the phase values and 50 K
  *          (1 K) of the gas constant's heat capacity; or a result no flash can give (a
  *          temperature or pressure not above 0, a fraction outside 0 to 1, a value that is
- *          not finite)
+ *          not finite); on a checked route of a set that decants free water also a state
+ *          whose one hydrocarbon phase beside free water the check proves unstable and that
+ *          the free-water model splits into no vapour and liquid (near a critical point of
+ *          the hydrocarbons, where the unstable phase is dense), printed as " THE HYDROCARBON
+ *          PHASE BESIDE FREE WATER IS UNSTABLE AND NO VAPOUR AND LIQUID SPLIT OF IT
+ *          CONVERGED: THE FLASH IS REFUSED"; the default flash, which tests no stability,
+ *          answers such a state with that phase in the liquid words
  *   -102   IFTYPE outside 1-12
  *   -107   types 10 and 11: no water dew point at or above water's critical temperature
  *          (UFLSH status 7)

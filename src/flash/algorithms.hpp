@@ -145,14 +145,20 @@ SplitVerdict throughSplitCheckSlot(IsothermalFlash& a, SplitCheckMode mode);
 // layer fills (fillCheckModelsSet); true where the slot is empty.
 bool throughCheckModelsSetSlot();
 
-// Why the router's last call failed, where that is more than a failed algorithm: None, or
+// Why the router's last call failed, where that is more than a failed algorithm: None,
 // SecondLiquid (its answer was refused because the stable state holds a second liquid that
-// the set cannot represent). Set by every FLASTP call; cleared by the problem open.
-enum class RouterRefusal { None, SecondLiquid };
+// the set cannot represent), or FreeWaterUnsplit (a free-water answer of one hydrocarbon
+// phase beside free water that the check proved unstable, and no vapour and liquid split of
+// it converged on the free-water basis). Set by every FLASTP call; cleared by the problem
+// open.
+enum class RouterRefusal { None, SecondLiquid, FreeWaterUnsplit };
 RouterRefusal lastRouterRefusal();
 void clearRouterRefusal();
 // Records the refusal of an answer whose stable state holds a second liquid (the router).
 void refuseForSecondLiquid();
+// Records a free-water answer's unstable phase that no split replaced (the free-water flash),
+// where no other refusal is recorded: a second liquid says more.
+void refuseForUnsplitFreeWaterPhase();
 
 // The largest miss of a component's balance over the phases of the answer in A, per mole of
 // feed: |FVAPOR y_i + liquid(s) + FWATER (water) - z_i / sum z|, the two liquids of the kept

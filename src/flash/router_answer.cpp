@@ -33,6 +33,10 @@ void clearRouterRefusal() { refusal = RouterRefusal::None; }
 
 void refuseForSecondLiquid() { refusal = RouterRefusal::SecondLiquid; }
 
+void refuseForUnsplitFreeWaterPhase() {
+  if (refusal == RouterRefusal::None) refusal = RouterRefusal::FreeWaterUnsplit;
+}
+
 double balanceMiss(const IsothermalFlash& a, bool liquidLiquid) {
   constexpr double kNone = std::numeric_limits<double>::infinity();
   const auto n = static_cast<std::size_t>(std::max(a.NCOMP, 0));

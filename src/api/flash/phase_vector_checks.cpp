@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include "api/flash/flash_data_needs.hpp"
 #include "api/flash/property_bounds.hpp"
 #include "api/flash/unit_conversions.hpp"
+#include "flash/algorithms.hpp"
 #include "problem/problem.hpp"
 
 namespace api_flash {
@@ -90,6 +92,19 @@ bool trivialSaturation(const StreamVector& feed, std::span<const float> kvec, st
     if (std::fabs(static_cast<double>(kvec[i - 1]) - 1.0) > kTrivialK) return false;
   }
   return any;
+}
+
+VectorFlashStatus routerRefusalStatus() {
+  switch (flash::lastRouterRefusal()) {
+    case flash::RouterRefusal::SecondLiquid:
+      return VectorFlashStatus::SecondLiquid;
+    case flash::RouterRefusal::FreeWaterUnsplit:
+      sayRefused(kUnsplitFreeWaterLine);
+      return VectorFlashStatus::Failed;
+    case flash::RouterRefusal::None:
+      break;
+  }
+  return VectorFlashStatus::Failed;
 }
 
 }  // namespace api_flash

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string_view>
 
 #include "api/flash/stream_vector.hpp"
 
@@ -36,6 +37,19 @@ bool plausiblePhaseProperties(const StreamVector& vap, const StreamVector& liq,
 // 0.7 (IAPWS-95: 0.63 at 11 MPa), and near water's critical point the enthalpy of a water-rich
 // phase falls as the temperature rises.
 bool outsideFreeWaterModel(const StreamVector& vap, const StreamVector& liq, std::size_t nc);
+
+// The line printed where a flash fails because a set that decants free water found its one
+// hydrocarbon phase beside the water unstable and converged no vapour and liquid split of it:
+// the state is one the free-water model holds no answer for.
+inline constexpr std::string_view kUnsplitFreeWaterLine =
+    "THE HYDROCARBON PHASE BESIDE FREE WATER IS UNSTABLE AND NO VAPOUR AND LIQUID SPLIT OF IT "
+    "CONVERGED: THE FLASH IS REFUSED";
+
+// The status of a stream-vector flash that failed, by why the router refused its last
+// isothermal answer (flash::lastRouterRefusal): SecondLiquid for a second liquid the set cannot
+// represent; Failed otherwise, a free-water phase the model cannot split with the line
+// kUnsplitFreeWaterLine printed.
+VectorFlashStatus routerRefusalStatus();
 
 // Whether FEED holds water of the current method set's water component: the free-water
 // component, else the problem's water component.

@@ -711,11 +711,8 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::spa
       firstWaterFromGas(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate);
     }
   }
-  // A flash whose last isothermal answer was refused for a second liquid says so.
-  if (s == VectorFlashStatus::Failed &&
-      flash::lastRouterRefusal() == flash::RouterRefusal::SecondLiquid) {
-    s = VectorFlashStatus::SecondLiquid;
-  }
+  // A flash whose last isothermal answer the router refused says why.
+  if (s == VectorFlashStatus::Failed) s = routerRefusalStatus();
   if (s == VectorFlashStatus::Ok &&
       outsideFreeWaterModel(StreamVector(vapWords), StreamVector(liqWords), nc)) {
     noAnswer(vapWords, liqWords, watWords, kvec, nc);

@@ -125,7 +125,15 @@ bool FreeWaterDriver::checked() {
       writef(a_.IOUT, " FLS3W1- %s %3zu UNSTABLE TM=%14.6E",
              c.waterSide ? "WATER OF PHASE" : "PHASE", c.phase + 1, c.tm);
     }
-    if (c.verdict != AnswerVerdict::Unstable || c.waterSide || !resplit(c)) return false;
+    if (c.verdict != AnswerVerdict::Unstable || c.waterSide) return false;
+    const bool onePhase =
+        (a_.state->FVAPOR > kFreeWaterNoPhase) != (a_.state->FLIQHC > kFreeWaterNoPhase);
+    if (!resplit(c)) {
+      // The model holds one vapour and one hydrocarbon liquid: a phase it proves unstable and
+      // cannot split into them is no answer, and the refusal says so.
+      if (onePhase) flash::refuseForUnsplitFreeWaterPhase();
+      return false;
+    }
   }
   return false;
 }
