@@ -18,11 +18,11 @@ namespace {
 
 using flash::writef;
 
-constexpr std::int32_t kNewtonSteps = 50;
+constexpr std::int32_t kThreePhaseNewtonSteps = 50;
 constexpr std::int32_t kOuterPasses = 99;
 constexpr double kFractionLimit = 10.0;
 
-double inverse(double k) { return std::clamp(k != 0.0 ? 1.0 / k : 1e30, 1e-15, 1e30); }
+double boundedInverse(double k) { return std::clamp(k != 0.0 ? 1.0 / k : 1e30, 1e-15, 1e30); }
 
 // The fraction-range note of IERR 31: the phases whose fraction exceeds 10 in magnitude.
 void rangeWarning(const ThreePhaseSplit& s, bool vapour) {
@@ -43,7 +43,7 @@ void rangeWarning(const ThreePhaseSplit& s, bool vapour) {
 bool newton(ThreePhaseSplit& s, std::size_t n, double toln) {
   const std::span<const double> a = s.k1.first(n), b = s.k2.first(n);
   s.IERR = kSplitSolved;
-  for (std::int32_t step = 1; step <= kNewtonSteps; ++step) {
+  for (std::int32_t step = 1; step <= kThreePhaseNewtonSteps; ++step) {
     if ((step == 1 && std::abs(s.THETAY) > kFractionLimit) || std::abs(s.THETAX) > kFractionLimit ||
         std::abs(s.THETAZ) > kFractionLimit || !std::isfinite(s.THETAX) ||
         !std::isfinite(s.THETAZ)) {
@@ -157,8 +157,8 @@ void FLASH3(ThreePhaseSplit& s) {
     for (std::size_t i = 0; i < n; ++i) {
       s.w4[i] = s.k1[i];
       s.w5[i] = s.k2[i];
-      s.k1[i] = inverse(s.w4[i]) - 1.0;
-      s.k2[i] = inverse(s.w5[i]) - 1.0;
+      s.k1[i] = boundedInverse(s.w4[i]) - 1.0;
+      s.k2[i] = boundedInverse(s.w5[i]) - 1.0;
     }
     // 7. A start outside 0..1 with a denominator not positive is clipped.
     if (s.THETAZ > 1.0 || s.THETAZ < 0.0 || s.THETAX < 0.0 || s.THETAX > 1.0) {
@@ -180,8 +180,8 @@ void FLASH3(ThreePhaseSplit& s) {
     for (std::size_t i = 0; i < n; ++i) {
       const double d = 1.0 + s.k1[i] * s.THETAX + s.k2[i] * s.THETAZ;
       if (!(std::abs(d) > 0.0)) continue;
-      s.k1[i] = inverse(s.w4[i]);
-      s.k2[i] = inverse(s.w5[i]);
+      s.k1[i] = boundedInverse(s.w4[i]);
+      s.k2[i] = boundedInverse(s.w5[i]);
       y[i] = s.z[i] / d;
       x1[i] = y[i] * s.k1[i];
       x2[i] = y[i] * s.k2[i];
