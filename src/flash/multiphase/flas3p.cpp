@@ -103,7 +103,7 @@ class Driver final : public FramedDriver {
   // failure or when no answer passes the check.
   bool solve() override;
   std::span<const AnswerPhase> phases() override { return threePhaseAnswer(a_, phases_); }
-  bool convergeLoopAnswer(const AnswerCheck& c) override;
+  bool convergeLoopAnswer() override;
 
  private:
   bool pair(std::span<const double> y, std::span<const double> x, std::span<double> k,
@@ -421,6 +421,18 @@ bool Driver::twoPhase(PhaseRegion region) {
   return false;
 }
 
+// The answer of A converged to equal fugacities before the check judges it (convergeTwoPhases,
+// else convergeThreePhases), where the check models the set: Converged where A now holds other
+// phases, Failed where the two-phase convergence failed (A no longer holds a whole answer).
+TwoPhaseConvergence convergeBeforeJudging(IsothermalFlash& a) {
+  if (!answerCheckServes()) return TwoPhaseConvergence::Unchanged;
+  const TwoPhaseConvergence two = convergeTwoPhases(a);
+  if (two != TwoPhaseConvergence::Unchanged) return two;
+  return convergeThreePhases(a) == ThreePhaseConvergence::Converged
+             ? TwoPhaseConvergence::Converged
+             : TwoPhaseConvergence::Unchanged;
+}
+
 // The answer stands only when the check finds every phase stable. The least-squares split
 // drops a phase at the K-values of its start compositions, which can be far from the phase's
 // own (a light start for a heavy liquid makes the liquid look absent, Wilson K-values can drop
@@ -430,24 +442,18 @@ bool Driver::twoPhase(PhaseRegion region) {
 bool Driver::checked() {
   for (std::int32_t round = 0; round < kCheckRounds; ++round) {
     if (!finiteAnswer(a_)) return false;
-    AnswerCheck c = judged();
     // The split stops on a relative change of its K-values, which near a critical point of two
     // of its phases leaves their fugacities apart (ln f 7e-3 apart, propane / n-butane beside
     // water at 410 K and 4000 kPa), and there a trial from either phase falls back onto the
-    // other's neighbourhood and proves nothing: such phases are converged, as the router
-    // converges its other flashes' answers, and judged again, so that the check judges the
-    // answer given. Every answer the check judged stable goes through the convergence, which
-    // leaves phases within 1e-5 in ln f as they are, not only those the check holds apart: at
-    // 408.49 K there the split stopped 4.3e-4 apart in ln f with the vapour 0.499849 of the
-    // feed for the equation's 0.500677. (A set the check does not model is left as it is.)
+    // other's neighbourhood and proves nothing; at 408.49 K there the split stopped 4.3e-4
+    // apart in ln f with the vapour 0.499849 of the feed for the equation's 0.500677. Every
+    // answer is converged first and judged as converged, so that the check judges the answer
+    // given, once. (A set the check does not model is left as it is.)
+    const TwoPhaseConvergence two = convergeBeforeJudging(a_);
+    if (two == TwoPhaseConvergence::Failed) return false;
+    if (two == TwoPhaseConvergence::Converged && !finiteAnswer(a_)) return false;
+    const AnswerCheck c = judged();
     if (c.verdict == AnswerVerdict::Stable) {
-      const TwoPhaseConvergence two = convergeTwoPhases(a_);
-      if (two == TwoPhaseConvergence::Failed) return false;
-      if (two == TwoPhaseConvergence::Converged ||
-          convergeThreePhases(a_) == ThreePhaseConvergence::Converged) {
-        if (!finiteAnswer(a_)) return false;
-        c = judged();
-      }
       // Two of three phases that are no split at all (their mixture lies lower) go as one
       // beside the third, where the check lets the two phases stand.
       if (answerStands(c)) {
@@ -465,22 +471,20 @@ bool Driver::checked() {
   return false;
 }
 
-// The outer loop's answer that its check let stand, converged as checked() converges the
-// driver's own: the loop stops on a relative change of its K-values too, and left the vapour
-// and liquid of carbon dioxide / n-butane / n-decane at 454.866 K and 3000 kPa with the vapour
-// 0.499997 of the feed for the equation's 0.5 (a vapour-fraction search then ended 2.6e-6 of
-// the temperature away from the other routes' point). False where the convergence fails or the
-// converged answer does not stand; the answer as it was where its phases are at equilibrium
-// already, or where the check (C) does not model the set. A converged answer is no longer the
+// The outer loop's answer converged before its check, as checked() converges the driver's own:
+// the loop stops on a relative change of its K-values too, and left the vapour and liquid of
+// carbon dioxide / n-butane / n-decane at 454.866 K and 3000 kPa with the vapour 0.499997 of
+// the feed for the equation's 0.5 (a vapour-fraction search then ended 2.6e-6 of the
+// temperature away from the other routes' point). False where the convergence fails or leaves
+// a value that is not a number; the answer as it was where its phases are at equilibrium
+// already, or where the check does not model the set. A converged answer is no longer the
 // split the loop may have closed by DRICE.
-bool Driver::convergeLoopAnswer(const AnswerCheck& c) {
-  if (c.verdict != AnswerVerdict::Stable) return true;
-  const TwoPhaseConvergence two = convergeTwoPhases(a_);
+bool Driver::convergeLoopAnswer() {
+  const TwoPhaseConvergence two = convergeBeforeJudging(a_);
   if (two == TwoPhaseConvergence::Failed) return false;
-  if (two == TwoPhaseConvergence::Converged ||
-      convergeThreePhases(a_) == ThreePhaseConvergence::Converged) {
+  if (two == TwoPhaseConvergence::Converged) {
     flash::FLSTAT.closedByDrice() = 0;
-    return finiteAnswer(a_) && answerStands(check(a_));
+    return finiteAnswer(a_);
   }
   return true;
 }

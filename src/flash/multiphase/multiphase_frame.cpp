@@ -8,8 +8,8 @@
 #include <span>
 
 #include "flash/flash.hpp"
-#include "flash/work_area.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"
+#include "flash/work_area.hpp"
 #include "services/services.hpp"
 
 namespace multiphase {
@@ -61,8 +61,8 @@ std::span<const AnswerPhase> threePhaseAnswer(const flash::IsothermalFlash& a,
 }
 
 FramedResult runFramed(flash::IsothermalFlash& a,
-                       void (*outer)(flash::IsothermalFlash&, std::int32_t&), std::int32_t loopDebug,
-                       FramedDriver& driver, bool loopAnswers) {
+                       void (*outer)(flash::IsothermalFlash&, std::int32_t&),
+                       std::int32_t loopDebug, FramedDriver& driver, bool loopAnswers) {
   FramedResult r;
   const std::size_t n = static_cast<std::size_t>(std::max(a.NCOMP, 0));
   flash::FlashWorkArea::MultiphaseEntry& e = flash::workArea().multiphaseEntry;
@@ -83,10 +83,10 @@ FramedResult runFramed(flash::IsothermalFlash& a,
   }
   if (iigo == kRanToEnd) {
     if (loopAnswers && a.IFFAIL == flash::kFlashSolved && finiteAnswer(a)) {
-      const AnswerCheck c = driver.check(a);
-      r.solved = answerStands(c) && driver.convergeLoopAnswer(c);
-      // An answer the check rejects, or whose convergence fails: the driver's own solution from
-      // the loop's K-values.
+      // Converged first, so that the check judges the answer given.
+      r.solved = driver.convergeLoopAnswer() && answerStands(driver.check(a));
+      // An answer whose convergence fails, or that the check rejects: the driver's own solution
+      // from the loop's K-values.
       if (!r.solved) {
         r.driverRan = true;
         a.IFFAIL = flash::kFlashSolved;

@@ -32,10 +32,9 @@ class FramedDriver {
   virtual AnswerCheck check(const flash::IsothermalFlash& a) {
     return checkAnswer(a.NCOMP, a.state->T, a.state->P, phases());
   }
-  // The outer loop's answer that check() let stand (C its verdict), brought to the driver's own
-  // convergence; false where that fails, and the driver then solves from the state the loop
-  // left.
-  virtual bool convergeLoopAnswer(const AnswerCheck& /*c*/) { return true; }
+  // The outer loop's answer brought to the driver's own convergence before check() judges it;
+  // false where that fails, and the driver then solves from the state the loop left.
+  virtual bool convergeLoopAnswer() { return true; }
 
  protected:
   FramedDriver(flash::IsothermalFlash& a, std::int32_t level)
@@ -53,15 +52,15 @@ struct FramedResult {
 
 // The frame. OUTER is the outer loop (FLAS3B or FLS3W2), run at debug level LOOPDEBUG. When it
 // hands the flash back the driver solves it. When it runs to its end: with LOOPANSWERS and a
-// solved answer, the answer is checked (driver.check) and converged (driver.convergeLoopAnswer),
-// and one the check rejects or whose convergence fails is solved again by the driver; without LOOPANSWERS (the free-water loop, whose end is no answer) the
-// flash fails. Returns whether the flash is solved; otherwise IFFAIL is 1 and the split state,
-// the liquid shares MPFRC1 and MPFRC2, the K-value option, the stored-estimate word, K-values
-// and compositions are as they were on entry. An answer from fixed K-values (KXFLAG 1) is the
-// caller's and is not checked.
+// solved answer, the answer is converged (driver.convergeLoopAnswer) and checked (driver.check),
+// and one the check rejects or whose convergence fails is solved again by the driver; without
+// LOOPANSWERS (the free-water loop, whose end is no answer) the flash fails. Returns whether the
+// flash is solved; otherwise IFFAIL is 1 and the split state, the liquid shares MPFRC1 and MPFRC2,
+// the K-value option, the stored-estimate word, K-values and compositions are as they were on
+// entry. An answer from fixed K-values (KXFLAG 1) is the caller's and is not checked.
 FramedResult runFramed(flash::IsothermalFlash& a,
-                       void (*outer)(flash::IsothermalFlash&, std::int32_t&), std::int32_t loopDebug,
-                       FramedDriver& driver, bool loopAnswers);
+                       void (*outer)(flash::IsothermalFlash&, std::int32_t&),
+                       std::int32_t loopDebug, FramedDriver& driver, bool loopAnswers);
 
 // A driver's work arrays VALUES into the router's work arrays WORK, in the order of its slots
 // (as many values as each holds).

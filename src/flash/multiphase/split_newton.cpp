@@ -18,6 +18,16 @@ namespace {
 
 constexpr std::int32_t kSplitNewtonSteps = 30;
 constexpr std::int32_t kSplitStepHalvings = 20;
+// The substitution steps a split of two phases takes before the Newton steps. A substitution
+// step costs two evaluations of ln(phi) without derivatives; a Newton step two with them, a
+// tenth as many again (a thirteenth at 200 components), its O(n^3) factorisation and a trial:
+// as much as some kSubstitutionBase + n / kSubstitutionPerComponents substitution steps. Phases
+// far apart converge by a factor of ten or more a step; two liquids near their critical point
+// by 0.6 to 0.8; near a critical point the rate nears 1, and the Newton steps take over
+// wherever the steps taken and those the rate seen so far still needs exceed that budget.
+constexpr double kSubstitutionBase = 8.0;
+constexpr double kSubstitutionPerComponents = 8.0;
+constexpr std::int32_t kFractionSteps = 60;
 
 // The step's work: the amounts of each phase (per mole of feed) at the step's start and at the
 // trial, ln(phi) of each phase, the fugacity differences of the phases after the first, the
@@ -61,10 +71,20 @@ class SplitNewton {
   double admissibleShare() const;
   // The trial amounts: the start's moved by SHARE of the step, the first phase the rest.
   void trialAmounts(double share);
+  // Substitution steps on a split of two phases from the work's evaluation of its amounts (SSQ
+  // and LARGEST, in/out): K from the phases' ln(phi), the amount of the second phase from the
+  // Rachford-Rice equation, the phases from both. True once converged to kSplitConverged, the
+  // work's amounts then the converged ones; false where the steps stall, slow or fail, the
+  // amounts then the last step's that lowered the differences.
+  bool substitute(double& ssq, double& largest);
   // The amounts into X and BETA.
   void result(SplitRows& x, std::array<double, kSplitPhases>& beta) const;
 
  private:
+  // The Rachford-Rice root BETA (in: a start in (0, 1); out) of sum_i z_i (K_i - 1) /
+  // (1 + BETA (K_i - 1)) = 0 with the work's step holding K; false where it lies outside (0, 1).
+  bool secondPhaseShare(double& beta) const;
+
   double phaseTotal(const SplitRows& am, std::size_t k) const {
     double s = 0.0;
     for (std::size_t c = 0; c < np_; ++c) s += am[k][newtonWork.present[c]];
@@ -181,6 +201,66 @@ void SplitNewton::trialAmounts(double share) {
   }
 }
 
+bool SplitNewton::secondPhaseShare(double& beta) const {
+  // f(beta) falls with beta between the poles; the root is bracketed in (0, 1) where f(0) > 0
+  // and f(1) < 0.
+  const auto f = [this](double b, double& slope) {
+    double v = 0.0;
+    slope = 0.0;
+    for (std::size_t c = 0; c < np_; ++c) {
+      const std::size_t i = newtonWork.present[c];
+      const double km = newtonWork.step[c] - 1.0, d = 1.0 + b * km, t = z_[i] * km / d;
+      v += t;
+      slope -= t * km / d;
+    }
+    return v;
+  };
+  double slope = 0.0, lo = 0.0, hi = 1.0;
+  if (!(f(lo, slope) > 0.0) || !(f(hi, slope) < 0.0)) return false;
+  for (std::int32_t it = 0; it < kFractionSteps; ++it) {
+    const double v = f(beta, slope);
+    if (!std::isfinite(v)) return false;
+    (v > 0.0 ? lo : hi) = beta;
+    double next = slope < 0.0 ? beta - v / slope : 0.5 * (lo + hi);
+    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
+    const double moved = std::abs(next - beta);
+    beta = next;
+    if (moved <= 1.0e-15 * std::min(beta, 1.0 - beta)) break;
+  }
+  return beta > 0.0 && beta < 1.0;
+}
+
+bool SplitNewton::substitute(double& ssq, double& largest) {
+  const double budget = kSubstitutionBase + static_cast<double>(np_) / kSubstitutionPerComponents;
+  for (std::int32_t step = 1; step <= budget; ++step) {
+    // K_i = x1_i / x0_i = phi0_i / phi1_i, held in the step's place.
+    for (std::size_t c = 0; c < np_; ++c) {
+      const std::size_t i = newtonWork.present[c];
+      newtonWork.step[c] = std::exp(newtonWork.lnphi[0][i] - newtonWork.lnphi[1][i]);
+      if (!std::isfinite(newtonWork.step[c]) || !(newtonWork.step[c] > 0.0)) return false;
+    }
+    double beta = totals_[1];
+    if (!secondPhaseShare(beta)) return false;
+    for (std::size_t c = 0; c < np_; ++c) {
+      const std::size_t i = newtonWork.present[c];
+      const double k = newtonWork.step[c];
+      newtonWork.trial[1][i] = beta * k * z_[i] / (1.0 + beta * (k - 1.0));
+      newtonWork.trial[0][i] = z_[i] - newtonWork.trial[1][i];
+    }
+    double trialSsq = 0.0, trialLargest = 0.0;
+    if (!evaluate(newtonWork.trial, false, trialSsq, trialLargest)) return false;
+    if (!(trialLargest < largest)) return false;
+    const double rate = trialLargest / largest;
+    newtonWork.amounts = newtonWork.trial;
+    ssq = trialSsq;
+    largest = trialLargest;
+    if (largest <= kSplitConverged) return true;
+    // Steps still needed at the rate seen: log(tolerance / largest) / log(rate).
+    if (std::log(kSplitConverged / largest) < (budget - step) * std::log(rate)) return false;
+  }
+  return false;
+}
+
 void SplitNewton::result(SplitRows& x, std::array<double, kSplitPhases>& beta) const {
   for (std::size_t k = 0; k < phases_; ++k) {
     const double total = phaseTotal(newtonWork.amounts, k);
@@ -251,33 +331,31 @@ bool convergeSplit(std::int32_t n, double t, double p, std::span<const double> z
   // Converged already: told without the derivatives.
   double ssq = 0.0, largest = 0.0;
   if (!s.evaluate(newtonWork.amounts, false, ssq, largest)) return false;
-  if (largest <= kSplitConverged) {
+  if (largest <= kSplitConverged || (phases == 2 && s.substitute(ssq, largest))) {
     s.result(x, beta);
     return true;
   }
+  // The Newton steps, from the amounts the substitution left.
   if (!s.evaluate(newtonWork.amounts, true, ssq, largest)) return false;
   for (std::int32_t step = 0; step < kSplitNewtonSteps; ++step) {
-    if (largest <= kSplitConverged) {
-      s.result(x, beta);
-      return true;
-    }
     if (!s.newtonStep()) return false;
-    // Halved while the differences do not fall. Each trial is evaluated with its derivatives:
-    // the whole step is nearly always taken, and its derivatives serve the next step.
+    // Halved while the differences do not fall. The trials are evaluated without derivatives:
+    // the whole step is nearly always taken and nearly always the last.
     double share = s.admissibleShare(), trialSsq = 0.0, trialLargest = 0.0;
     bool accepted = false;
     for (std::int32_t h = 0; h < kSplitStepHalvings && !accepted; ++h, share *= 0.5) {
       s.trialAmounts(share);
-      accepted = s.evaluate(newtonWork.trial, true, trialSsq, trialLargest) && trialSsq < ssq;
+      accepted = s.evaluate(newtonWork.trial, false, trialSsq, trialLargest) && trialSsq < ssq;
     }
     if (!accepted) return false;
     newtonWork.amounts = newtonWork.trial;
-    ssq = trialSsq;
-    largest = trialLargest;
+    if (trialLargest <= kSplitConverged) {
+      s.result(x, beta);
+      return true;
+    }
+    if (!s.evaluate(newtonWork.amounts, true, ssq, largest)) return false;
   }
-  if (!(largest <= kSplitConverged)) return false;
-  s.result(x, beta);
-  return true;
+  return false;
 }
 
 }  // namespace multiphase

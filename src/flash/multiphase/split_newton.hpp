@@ -30,7 +30,11 @@ using SplitRows = std::array<std::array<double, kLda>, kSplitPhases>;
 // (M the composition derivatives of ln(phi) for one mole; each phase on the root of lower
 // Gibbs energy), which is the Gibbs energy's Hessian: symmetric, and positive definite at a
 // stable split. Each step is cut so that no amount falls below half of what it was, and halved
-// while the sum of squares of the fugacity differences does not fall. Converged when no
+// while the sum of squares of the fugacity differences does not fall. A split of two phases is
+// first taken by substitution steps (K from the phases' ln phi, the Rachford-Rice amount, the
+// new phases: no derivatives, O(n^2) a step), as long as their rate promises convergence within
+// about as many steps as one Newton step costs; the Newton steps take over where they slow or
+// stall (near a critical point of the two phases). Converged when no
 // difference of ln f_i between a phase and the first exceeds kSplitConverged over the
 // components of the feed. Returns false, with X and BETA as they came, where a phase lacks a
 // component of the feed, the Jacobian is not positive definite, an evaluation fails, or 30
