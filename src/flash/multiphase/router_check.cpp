@@ -317,9 +317,10 @@ void mergeConvergence(TwoPhaseConvergence& converged, TwoPhaseConvergence step) 
 }
 
 // The steps before the check of an answer on the equation's basis, settling: a two- or
-// three-phase answer whose phases are not at equilibrium with one another is converged, and a
-// trace phase of three that the check could not tell from its neighbour, or a pair of three
-// no lower than their mixture, is dropped where the two phases left stand, and a split whose
+// three-phase answer whose phases are not at equilibrium with one another is converged (a
+// trace third phase converged so is the equation's own, or it merges below), a pair of three
+// no lower than their mixture (one phase split in two) is merged where the two phases left
+// stand, and a split whose
 // Gibbs energy is no lower than the feed's as one phase is put as that phase: the check judges
 // the answer the caller gets.
 TwoPhaseConvergence convergeBeforeCheck(flash::IsothermalFlash& a) {
@@ -328,7 +329,6 @@ TwoPhaseConvergence convergeBeforeCheck(flash::IsothermalFlash& a) {
       convergeThreePhases(a) == ThreePhaseConvergence::Converged) {
     converged = TwoPhaseConvergence::Converged;
   }
-  if (converged != TwoPhaseConvergence::Failed) mergeConvergence(converged, dropTracePhase(a));
   if (converged != TwoPhaseConvergence::Failed) {
     mergeConvergence(converged, mergePairAboveMix(a));
   }

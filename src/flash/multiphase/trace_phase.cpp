@@ -1,6 +1,6 @@
-// A three-phase answer whose least phase is a trace the answer check cannot tell from the
-// phases beside it: the answer of the other two phases, converged by the Gibbs minimisation,
-// takes its place where the check lets it stand.
+// A three-phase answer two of whose phases are one phase split in two (a stationary point of
+// equal fugacities, not a lower Gibbs energy): the answer of their mixture beside the third
+// phase, converged by the Gibbs minimisation, takes its place where the check lets it stand.
 #include "flash/multiphase/trace_phase.hpp"
 
 #include <algorithm>
@@ -20,12 +20,6 @@
 namespace multiphase {
 
 namespace {
-
-// A phase of three holding less than this share of the feed is tried away. The check's trials
-// stop within 0.002 (mole fraction) of every phase of the answer, so that a phase this small,
-// with fugacities within 1e-3 of its neighbours', is never refuted: the positive flash left a
-// hydrocarbon liquid of 2e-5 to 5e-5 beside a gas and water whose stable state is those two.
-constexpr double kTracePhase = 1.0e-3;
 
 // Two phases of three that differ by more than this in some mole fraction are not tried as
 // one: a pair no lower than its mixture is a stationary point of equal fugacities close
@@ -146,24 +140,6 @@ struct HeldThree {
 };
 
 }  // namespace
-
-TwoPhaseConvergence dropTracePhase(flash::IsothermalFlash& a) {
-  constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
-  const services::WorkFrame<HeldThree> frame(a);
-  const HeldThree& h = *frame;
-  if (!h.held) return kUnchanged;
-  const auto& x = h.x;
-  const auto& beta = h.beta;
-  const auto nn = static_cast<std::size_t>(a.NCOMP);
-  const auto least =
-      static_cast<std::size_t>(std::min_element(beta.begin(), beta.end()) - beta.begin());
-  if (!(beta[least] < kTracePhase)) return kUnchanged;
-  // The trace goes to the phase nearest it; the minimisation starts from the feed's balance.
-  const std::size_t u = (least + 1) % 3, w = (least + 2) % 3;
-  const std::size_t near = phaseGap(nn, x[least], x[u]) <= phaseGap(nn, x[least], x[w]) ? u : w;
-  const std::size_t far = near == u ? w : u;
-  return tryTwoPhases(a, h.z, std::span<const double>(x[far].data(), nn), beta[far]);
-}
 
 TwoPhaseConvergence mergePairAboveMix(flash::IsothermalFlash& a) {
   constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;

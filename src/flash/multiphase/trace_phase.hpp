@@ -1,5 +1,5 @@
-// A phase of a three-phase answer that the answer check cannot tell from its neighbours (a
-// trace, or one of a pair no lower than their mixture), tried away.
+// A phase of a three-phase answer that the answer check cannot tell from its neighbour (one of
+// a pair no lower than their mixture), tried away.
 #pragma once
 
 #include "flash/flash.hpp"
@@ -8,16 +8,7 @@
 namespace multiphase {
 
 // A three-phase answer of A (a vapour Y and liquids 1 and 2 in the kept two-liquid arrays; no
-// free water) whose least phase holds less than 1e-3 of the feed: that phase's share goes to
-// the phase nearest it in composition, the two phases are converged by the Gibbs minimisation
-// (SOLMIN) from the feed's balance, and where the check lets them stand they replace the
-// answer, labelled by putLabelledSplit (Converged). The check's trials stop near every phase
-// of an answer, so that a trace phase whose fugacities are within 1e-3 of its neighbours' is
-// never refuted, however it lies above their plane. Otherwise Unchanged (Failed where the two
-// liquids could not be kept). Allocates nothing.
-TwoPhaseConvergence dropTracePhase(flash::IsothermalFlash& a);
-
-// A three-phase answer of A (as dropTracePhase reads it) two of whose phases, split as they
+// free water) two of whose phases, split as they
 // are, lie no lower in Gibbs energy than their mixture as one phase: that pair is no split of
 // a stable state, only a stationary point of equal fugacities, and the answer's Gibbs energy
 // is above the two-phase answer of their mixture beside the third phase. Those two phases are

@@ -89,6 +89,7 @@ void keepFile(const std::string&) {}
 struct Session {
   std::int32_t open = -9, counts = -9, request = -9, flash = -9;
   std::string out;
+  bool stopped = false;  // the run was stopped: the host's process would have ended
 };
 
 Session runSession(const testing_support::TempDir& dir, const std::string& name) {
@@ -103,6 +104,21 @@ Session runSession(const testing_support::TempDir& dir, const std::string& name)
     s.flash = exports_test::vflash(1, 300.0, 5000.0, fixtures::kGasPlantFeed).ierr;
     PACLOS();
   }));
+  return s;
+}
+
+// A session on the file system FILES; a stop of the run is kept in the session, and the
+// problem forgotten as the ended process would have.
+Session runSessionOn(platform::DirectFileSystem& files, const testing_support::TempDir& dir,
+                     const std::string& name) {
+  Session s;
+  try {
+    const platform::UseDirectFileSystem use(files);
+    s = runSession(dir, name);
+  } catch (const platform::RunStopped&) {
+    s.stopped = true;
+    api_access::forgetProblem();
+  }
   return s;
 }
 
@@ -129,16 +145,8 @@ TEST(CallFaults, AProblemFileRemovedWhileTheProblemIsOpenedIsRefused) {
       SCOPED_TRACE(std::string(ending) + " removed before open " + std::to_string(k));
       fixtures::buildProblem(dir.path(), d);
       ChangingFiles seam(ending, k, removeFile);
-      Session s;
-      bool stopped = false;
-      try {
-        const platform::UseDirectFileSystem use(seam);
-        s = runSession(dir, d.name);
-      } catch (const platform::RunStopped&) {
-        stopped = true;
-        api_access::forgetProblem();
-      }
-      EXPECT_FALSE(stopped) << "the process was ended";
+      const Session s = runSessionOn(seam, dir, d.name);
+      EXPECT_FALSE(s.stopped) << "the process was ended";
       EXPECT_NE(s.out.find(" FILE NOT FOUND: " + file + "\n"), std::string::npos) << s.out;
       EXPECT_TRUE(s.open == 1 || s.counts == 1 || s.request == 1 || s.flash != 0) << s.out;
       if (k == 2 && std::string_view(ending) == ".zn1") {
@@ -172,19 +180,10 @@ TEST(CallFaults, AProblemFileMadeUnreadableWhileTheProblemIsOpenedIsRefused) {
     SCOPED_TRACE("open " + std::to_string(k) + " of file 1 refused");
     faults.failOpen = k;
     platform::FaultyFileSystem seam(platform::hostFileSystem(), faults);
-    Session s;
-    bool stopped = false;
-    try {
-      const platform::UseDirectFileSystem use(seam);
-      s = runSession(dir, d.name);
-    } catch (const platform::RunStopped&) {
-      stopped = true;
-      api_access::forgetProblem();
-    }
-    EXPECT_FALSE(stopped) << "the process was ended";
+    const Session s = runSessionOn(seam, dir, d.name);
+    EXPECT_FALSE(s.stopped) << "the process was ended";
     if (s.open == 1) {
-      EXPECT_NE(s.out.find(" FILE CANNOT BE OPENED FOR READING: " + file + "\n"),
-                std::string::npos)
+      EXPECT_NE(s.out.find(" FILE CANNOT BE OPENED FOR READING: " + file + "\n"), std::string::npos)
           << s.out;
       ++refusedAtTheAttach;
     }

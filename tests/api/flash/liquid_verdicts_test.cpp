@@ -111,8 +111,7 @@ pr_reference::Phases reference(const MapSystem& sys, const MapState& st) {
 // answers.
 void expectEquilibriumAnswers(const MapSystem& sys, const std::vector<MapState>& states,
                               const std::vector<Route>& routes,
-                              const std::vector<Route>& mayFail = {},
-                              std::size_t phaseCount = 2) {
+                              const std::vector<Route>& mayFail = {}, std::size_t phaseCount = 2) {
   testing_support::StopThrows stop;
   for (const MapState& st : states) {
     ASSERT_EQ(reference(sys, st).beta.size(), phaseCount) << st.t << " K, " << st.p << " kPa";
@@ -156,7 +155,7 @@ TEST(CheckedVerdicts, GasAndWaterWithHeavyTracesAreAnswered) {
        4166.0,
        {0.018523, 0.038406, 0.70223, 0.047164, 0.034593, 0.003721, 0.0026467, 0.009563, 0.14316}}};
   expectEquilibriumAnswers(mixture_maps::wetGasSystem(), states,
-                        {kCompare, kRouter, kPositive, kGibbs, kCompareLiquidLiquid});
+                           {kCompare, kRouter, kPositive, kGibbs, kCompareLiquidLiquid});
 }
 
 // A gas and water beside the three-phase region of a sour gas: the positive flash left a
@@ -170,10 +169,24 @@ TEST(CheckedVerdicts, NoTracePhaseBesideGasAndWater) {
       {252.9, 3095.97, lean},
       {218.094, 1167.62, {0.7623, 0.03375, 0.04328, 0.1187, 0.02129, 0.02062}},
       {218.094, 1159.80, {0.7623, 0.03375, 0.04328, 0.1187, 0.02129, 0.02062}}};
-  expectEquilibriumAnswers(sourGas(), states,
-                        {kPositiveLiquidLiquid, kRouterLiquidLiquid, kGibbsLiquidLiquid,
-                         kCompareLiquidLiquid},
-                        {});
+  expectEquilibriumAnswers(
+      sourGas(), states,
+      {kPositiveLiquidLiquid, kRouterLiquidLiquid, kGibbsLiquidLiquid, kCompareLiquidLiquid}, {});
+}
+
+// Nitrogen, methane and n-octane (pair coefficients 0.036, 0.1, 0.04) at 200 K and 25,000 kPa:
+// a gas and a liquid. The three-phase flash ended with a third phase of 3.3e-6 of the feed
+// whose composition was the gas's own to 4e-8, converged to equal fugacities as a duplicate
+// is; the check's trials stop near every phase, so nothing refuted it. The router merges a
+// pair no lower than its mixture and judges the two phases left (mergePairAboveMix): no
+// route returns a phase twice.
+TEST(CheckedVerdicts, NoPhaseReturnedTwice) {
+  const MapSystem sys{
+      "N2/C1/nC8", published({"NITROGEN", "METHANE", "N-OCTANE"}), {0.036, 0.1, 0.04}, {}};
+  expectEquilibriumAnswers(
+      sys, {{200.0, 25000.0, {0.5, 0.25, 0.25}}},
+      {kRouter, kRouterLiquidLiquid, kNegative, kNegativeLiquidLiquid, kPositive,
+       kPositiveLiquidLiquid, kCompare, kCompareLiquidLiquid, kGibbs, kGibbsLiquidLiquid});
 }
 
 // Hydrogen sulphide, n-pentane and water (pair coefficients 0.06, 0.04, 0.5, of the size such
@@ -185,15 +198,15 @@ TEST(CheckedVerdicts, NoTracePhaseBesideGasAndWater) {
 // it (-101) at 16 of 372 states of a map where the three-phase flash, switch 45 and the
 // default route answer. The answer is settled on the balance before it is judged.
 TEST(CheckedVerdicts, LiquidAndWaterOfTheDefaultFlashAreAnsweredOnEveryRoute) {
-  const MapSystem sys{"H2S/nC5/H2O", published({"HYDROGEN SULFIDE", "N-PENTANE", "WATER"}),
-                      {0.06, 0.04, 0.5}, {}};
+  const MapSystem sys{
+      "H2S/nC5/H2O", published({"HYDROGEN SULFIDE", "N-PENTANE", "WATER"}), {0.06, 0.04, 0.5}, {}};
   const std::vector<MapState> states{{280.0, 2000.0, {0.125, 0.25, 0.625}},
                                      {280.0, 10000.0, {0.25, 0.125, 0.625}},
                                      {320.0, 5000.0, {0.125, 0.25, 0.625}},
                                      {360.0, 10000.0, {0.125, 0.25, 0.625}}};
-  expectEquilibriumAnswers(sys, states,
-                           {kCompareLiquidLiquid, kPositiveLiquidLiquid, kRouterLiquidLiquid,
-                            kGibbsLiquidLiquid});
+  expectEquilibriumAnswers(
+      sys, states,
+      {kCompareLiquidLiquid, kPositiveLiquidLiquid, kRouterLiquidLiquid, kGibbsLiquidLiquid});
 }
 
 // Nitrogen, n-butane and water (pair coefficients 0.08, 0.48, 0.5) at 280 K and 30,000 kPa: a
@@ -204,15 +217,15 @@ TEST(CheckedVerdicts, LiquidAndWaterOfTheDefaultFlashAreAnsweredOnEveryRoute) {
 // phase's own trials short. It answered the dense phase and water, status 0, a phase missing
 // (tm -0.039). Every route answers the three phases.
 TEST(CheckedVerdicts, GibbsFlashFindsTheGasBesideADensePhaseAndWater) {
-  const MapSystem sys{"N2/nC4/H2O", published({"NITROGEN", "N-BUTANE", "WATER"}),
-                      {0.08, 0.48, 0.5}, {}};
+  const MapSystem sys{
+      "N2/nC4/H2O", published({"NITROGEN", "N-BUTANE", "WATER"}), {0.08, 0.48, 0.5}, {}};
   const std::vector<MapState> states{{280.0, 30000.0, {0.125, 0.125, 0.75}},
                                      {280.0, 30000.0, {0.25, 0.25, 0.5}},
                                      {280.0, 30000.0, {0.375, 0.375, 0.25}}};
-  expectEquilibriumAnswers(sys, states,
-                           {kGibbsLiquidLiquid, kRouterLiquidLiquid, kCompareLiquidLiquid,
-                            kPositiveLiquidLiquid},
-                           {}, 3);
+  expectEquilibriumAnswers(
+      sys, states,
+      {kGibbsLiquidLiquid, kRouterLiquidLiquid, kCompareLiquidLiquid, kPositiveLiquidLiquid}, {},
+      3);
 }
 
 // States near a critical point of the mixture where a checked route's flashes all failed while
@@ -300,11 +313,12 @@ TEST(CheckedVerdicts, CloseVapourAndLiquidBesideWaterAreConverged) {
 // liquid-liquid K-values where the stable state holds no second liquid; without them the
 // Gibbs flash refuses a second liquid as the three-phase route does (-110, where it was -101).
 TEST(CheckedVerdicts, GibbsFlashAnswersWhereTheThreePhaseFlashAnswers) {
-  const MapSystem ethane{"C2/nC7/H2O", published({"ETHANE", "N-HEPTANE", "WATER"}),
-                         {0.01, 0.5, 0.5}, {}};
+  const MapSystem ethane{
+      "C2/nC7/H2O", published({"ETHANE", "N-HEPTANE", "WATER"}), {0.01, 0.5, 0.5}, {}};
   const MapSystem methane{"C1/CO2/nC7/H2O",
                           published({"METHANE", "CARBON DIOXIDE", "N-HEPTANE", "WATER"}),
-                          {0.1, 0.035, 0.1, 0.5, 0.2, 0.5}, {}};
+                          {0.1, 0.035, 0.1, 0.5, 0.2, 0.5},
+                          {}};
   constexpr double kSixth = 1.0 / 6.0, kThird = 1.0 / 3.0;
   const std::vector<Route> both{kGibbsLiquidLiquid, kRouterLiquidLiquid};
   // A hydrocarbon liquid beside water.
@@ -320,10 +334,9 @@ TEST(CheckedVerdicts, GibbsFlashAnswersWhereTheThreePhaseFlashAnswers) {
   expectEquilibriumAnswers(ethane, {{420.0, 9000.0, {0.5, 0.25, 0.25}}},
                            {kGibbsLiquidLiquid, kRouterLiquidLiquid, kGibbs, kRouter});
   // A gas, a hydrocarbon liquid and water.
-  expectEquilibriumAnswers(ethane,
-                           {{250.0, 500.0, {0.5, 0.125, 0.375}},
-                            {420.0, 6464.3603, {0.25, 0.25, 0.5}}},
-                           both, {}, 3);
+  expectEquilibriumAnswers(
+      ethane, {{250.0, 500.0, {0.5, 0.125, 0.375}}, {420.0, 6464.3603, {0.25, 0.25, 0.5}}}, both,
+      {}, 3);
   // From the long state maps: water / methane / n-decane (its three phases, or a gas or
   // hydrocarbon liquid beside water).
   for (const MapState& st : std::vector<MapState>{{300.0, 10000.0, {0.4, 0.5, 0.1}},
@@ -362,8 +375,8 @@ TEST(CheckedVerdicts, GibbsFlashAnswersWhereTheThreePhaseFlashAnswers) {
 // its plane.
 TEST(CheckedVerdicts, GibbsFlashAnswersAStableFeedWhereItsTestFailed) {
   testing_support::StopThrows stop;
-  const MapSystem sys{"C1/nC4/nC10", published({"METHANE", "N-BUTANE", "N-DECANE"}),
-                      {0.02, 0.04, 0.0}, {}};
+  const MapSystem sys{
+      "C1/nC4/nC10", published({"METHANE", "N-BUTANE", "N-DECANE"}), {0.02, 0.04, 0.0}, {}};
   const MapState st{340.0, 25000.0, {0.5, 0.25, 0.25}};
   std::vector<pr_reference::Component> components;
   for (const fixtures::ComponentSpec& e : sys.components) {

@@ -77,23 +77,7 @@ std::vector<double> copiedFeed(const CopiedSystem& s, const std::vector<double>&
   return out;
 }
 
-struct Route {
-  const char* name;
-  std::int32_t switch41, switch45;
-  bool liquidLiquid;
-};
-
-const std::vector<Route>& everyRoute() {
-  static const std::vector<Route> routes{
-      {"41=0", 0, 0, true},       {"41=0 no LL", 0, 0, false},
-      {"41=2", 2, 0, true},       {"41=2 no LL", 2, 0, false},
-      {"41=3", 3, 0, true},       {"41=3 no LL", 3, 0, false},
-      {"41=-1", -1, 0, true},     {"41=-1 no LL", -1, 0, false},
-      {"41=1000", 1000, 0, true}, {"41=1000 no LL", 1000, 0, false},
-      {"45=1", 0, 1, true},       {"45=1 no LL", 0, 1, false},
-  };
-  return routes;
-}
+using Route = exports_test::NamedRoute;
 
 // The problem of COMPONENTS and pair coefficients KIJ with the feed X (at 120 K and 1000 kPa)
 // on route R, built in DIR and opened through the export: the open's status.
@@ -204,7 +188,7 @@ TEST_P(ManyComponents, EveryRouteAnswersAsTheThreeComponents) {
   const std::size_t m = small.components.size();
   const CopiedSystem copied = copiesOf(small, GetParam());
   const std::vector<State>& held = states();
-  for (const Route& r : everyRoute()) {
+  for (const Route& r : exports_test::everyNamedRoute()) {
     const std::vector<exports_test::VflashCall> expected = answersOnRoute(
         r, small.components, small.kij, held, [](const std::vector<double>& z) { return z; });
     const std::vector<exports_test::VflashCall> got =
@@ -213,8 +197,8 @@ TEST_P(ManyComponents, EveryRouteAnswersAsTheThreeComponents) {
     ASSERT_EQ(got.size(), held.size());
     ASSERT_EQ(expected.size(), held.size());
     // A route that refused every state, with the copies and without, would pass the rest.
-    const auto answered = std::count_if(got.begin(), got.end(),
-                                        [](const exports_test::VflashCall& c) { return c.ierr == 0; });
+    const auto answered = std::count_if(
+        got.begin(), got.end(), [](const exports_test::VflashCall& c) { return c.ierr == 0; });
     EXPECT_GT(answered, 0) << r.name << ": every state refused";
     for (std::size_t k = 0; k < held.size(); ++k) {
       const State& st = held[k];
@@ -268,7 +252,7 @@ TEST(ManyComponentsNearPhases, VapourBesideTwoLiquidsAtEveryCopyCount) {
   const std::size_t m = small.components.size();
   const std::vector<State> held{{"vapour and two liquids", 120.0, 2170.0, {0.4, 0.1, 0.5}, true}};
   const State& st = held.front();
-  for (const Route& r : everyRoute()) {
+  for (const Route& r : exports_test::everyNamedRoute()) {
     if (!r.liquidLiquid || (r.switch45 != 1 && r.switch41 != 2)) continue;
     const std::vector<exports_test::VflashCall> expected = answersOnRoute(
         r, small.components, small.kij, held, [](const std::vector<double>& z) { return z; });
@@ -318,9 +302,9 @@ enum class Finds { Temperature, Pressure };
 // further from the state's: within 1e-4 (regression bound: the entropy's pressure of 200
 // copies on the three-phase routes ends 5.7e-5 from it, the three components' 1.4e-6). The
 // copies are not alike in enthalpy: the routed problem gives component i an ideal-gas
-// enthalpy whose coefficient of T is 30 + 10 i, so the copies' entropy at the held state is 34 times the three
-// components' (5.5e6 for 1.6e5 at 200 copies, 9 times at 51) and their enthalpy 26 times, and
-// the searches meet the value sought to a tolerance relative to it.
+// enthalpy whose coefficient of T is 30 + 10 i, so the copies' entropy at the held state is 34
+// times the three components' (5.5e6 for 1.6e5 at 200 copies, 9 times at 51) and their enthalpy 26
+// times, and the searches meet the value sought to a tolerance relative to it.
 constexpr double kSearchPrecision = 1e-5, kHeldPressurePrecision = 1e-4;
 // The default route checks nothing: its bubble pressure of the feed's two liquids ends 2.5e-5
 // from the three components' at 51 copies, which end 6.4e-6 from the checked routes' point
@@ -405,9 +389,8 @@ void expectThreeComponentsState(const std::string& where, const SearchCall& sc,
   const Lumped l = lumped(c, copied, copiedFeed(copied, z), m);
   const Lumped el = lumped(e, copiesOf(small, m), z, m);
   EXPECT_LT(l.copiesApart, 1e-6) << where << ": copies of one component apart";
-  ASSERT_EQ(l.phases.size(), el.phases.size())
-      << where << ": " << phase_judge::describe(l.phases) << "against "
-      << phase_judge::describe(el.phases);
+  ASSERT_EQ(l.phases.size(), el.phases.size()) << where << ": " << phase_judge::describe(l.phases)
+                                               << "against " << phase_judge::describe(el.phases);
   for (std::size_t j = 0; j < l.phases.size(); ++j) {
     EXPECT_NEAR(static_cast<double>(l.phases[j].amount), static_cast<double>(el.phases[j].amount),
                 kSameAnswer)
@@ -458,7 +441,7 @@ TEST_P(ManyComponentSearchRoutes, EveryRouteFindsTheThreeComponentsState) {
   const CopiedSystem copied = copiesOf(small, GetParam());
   const std::vector<double> z{0.40, 0.10, 0.50};
   const std::vector<double> feed = copiedFeed(copied, z);
-  for (const Route& r : everyRoute()) {
+  for (const Route& r : exports_test::everyNamedRoute()) {
     // At 200 components the set without liquid-liquid K-values on the default route and on
     // 41 = 2 only (the other routes run the same searches with the checks of those two, and
     // every route runs them at 51).
@@ -510,7 +493,7 @@ TEST(ManyComponentSearches, BubblePointFrom150KAtTheLastCopyCounts) {
   for (const std::size_t n : {std::size_t{199}, std::size_t{200}}) {
     const CopiedSystem copied = copiesOf(small, n);
     const std::vector<double> feed = copiedFeed(copied, z);
-    for (const Route& r : everyRoute()) {
+    for (const Route& r : exports_test::everyNamedRoute()) {
       // The default route and a checked one, each with the liquid-liquid K-values.
       if (!r.liquidLiquid || (r.switch41 != 0 && r.switch41 != 2) || r.switch45 != 0) continue;
       std::vector<exports_test::VflashCall> answers;
@@ -574,7 +557,7 @@ TEST(ManyComponentSearches, StreamVectorOf300ComponentsFindsTheThreeComponentsSt
   // 120 K and 1000 kPa in unit set 5 (F, psia).
   const auto tF = static_cast<float>(kHeldT * 1.8 - 459.67);
   const auto pPsia = static_cast<float>(1000.0 / 6.894757293168361);
-  for (const Route& r : everyRoute()) {
+  for (const Route& r : exports_test::everyNamedRoute()) {
     if (r.switch41 != 0 && r.switch41 != 2) continue;
     std::vector<VectorAnswer> answers;
     for (const auto& [components, kij, x] : {std::tuple{&small.components, &small.kij, &z},
@@ -632,7 +615,7 @@ TEST(ManyComponentsTraceAtTheFloor, EveryCheckedRouteConvergesAtAnyCount) {
   const std::vector<State> held{{"vapour and water", 400.0, 2000.0, {0.5, 0.125, 0.375}, false}};
   const State& st = held.front();
   const CopiedSystem copied = copiesOf(small, 120);
-  for (const Route& r : everyRoute()) {
+  for (const Route& r : exports_test::everyNamedRoute()) {
     if (!checked(r) || !r.liquidLiquid) continue;
     const std::vector<exports_test::VflashCall> expected = answersOnRoute(
         r, small.components, small.kij, held, [](const std::vector<double>& z) { return z; });

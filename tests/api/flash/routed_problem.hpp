@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +22,34 @@ struct ProblemRoute {
   std::int32_t switch41 = 0;
   std::int32_t switch45 = 0;
 };
+
+// A route by its name, as a failure message gives it.
+struct NamedRoute {
+  const char* name;
+  std::int32_t switch41, switch45;
+  bool liquidLiquid;
+};
+
+// Every route the switches choose, each with and without the liquid-liquid K-values: the
+// default flash first, then every checked route (without the liquid-liquid K-values the
+// router takes the substitution and Newton flashes, or the free-water flash for a set that
+// decants).
+inline const std::vector<NamedRoute>& everyNamedRoute() {
+  static const std::vector<NamedRoute> routes{
+      {"41=0", 0, 0, true},       {"41=0 no LL", 0, 0, false},
+      {"41=2", 2, 0, true},       {"41=2 no LL", 2, 0, false},
+      {"41=3", 3, 0, true},       {"41=3 no LL", 3, 0, false},
+      {"41=-1", -1, 0, true},     {"41=-1 no LL", -1, 0, false},
+      {"41=1000", 1000, 0, true}, {"41=1000 no LL", 1000, 0, false},
+      {"45=1", 0, 1, true},       {"45=1 no LL", 0, 1, false},
+  };
+  return routes;
+}
+
+// The checked routes of everyNamedRoute: all but the default flash's two.
+inline std::span<const NamedRoute> checkedNamedRoutes() {
+  return std::span<const NamedRoute>(everyNamedRoute()).subspan(2);
+}
 
 // The problem NAME of COMPONENTS in the three-phase set (pair coefficients KIJ, the
 // liquid-liquid K-values left out unless ROUTE names them) with ideal-gas enthalpies of the

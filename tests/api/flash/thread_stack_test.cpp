@@ -197,24 +197,7 @@ const std::vector<Call>& wetCalls() {
   return calls;
 }
 
-struct Route {
-  const char* name;
-  std::int32_t switch41, switch45;
-  bool liquidLiquid;
-};
-
-// Every checked route, with and without the liquid-liquid K-values (without them the router
-// takes the substitution and Newton flashes, or the free-water flash for a set that decants).
-const std::vector<Route>& checkedRoutes() {
-  static const std::vector<Route> routes{
-      {"41=2", 2, 0, true},       {"41=2 no LL", 2, 0, false},
-      {"41=3", 3, 0, true},       {"41=3 no LL", 3, 0, false},
-      {"41=-1", -1, 0, true},     {"41=-1 no LL", -1, 0, false},
-      {"41=1000", 1000, 0, true}, {"41=1000 no LL", 1000, 0, false},
-      {"45=1", 0, 1, true},       {"45=1 no LL", 0, 1, false},
-  };
-  return routes;
-}
+using Route = exports_test::NamedRoute;
 
 // CALLS on SYSTEM's problem built in DIR: opened, flashed and closed through the
 // exports, the answers into OUT (the open's status first, as a call's status).
@@ -243,7 +226,7 @@ void callsOnRoute(const testing_support::TempDir& dir, const System& system,
 std::size_t everyRouteOnSmallStack(const char* label, const System& system,
                                    const std::vector<Call>& calls) {
   std::size_t deepest = 0;
-  for (const Route& r : checkedRoutes()) {
+  for (const Route& r : exports_test::checkedNamedRoutes()) {
     const std::string where = std::string(label) + ", " + r.name;
     testing_support::TempDir dir;
     const Call& first = calls.front();
