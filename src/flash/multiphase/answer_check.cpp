@@ -12,27 +12,18 @@
 #include "flash/multiphase/answer_check_state.hpp"
 #include "flash/multiphase/answer_trials.hpp"
 #include "flash/multiphase/check_planes.hpp"
-#include "flash/multiphase/free_water_check.hpp"
-#include "flash/multiphase/gibbs_flash.hpp"
-#include "flash/multiphase/kept_resets.hpp"
-#include "flash/multiphase/pair_kvalues.hpp"
 #include "flash/multiphase/phase_equilibrium_check.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "flash/multiphase/trial_minimisation.hpp"
-#include "methods/methods.hpp"
 #include "services/work_stack.hpp"
 
 namespace multiphase {
 
-AnswerCheckCounters answerCheckCounters;
-
-void kept_values::answerCheck() { answerCheckCounters = {}; }
-
 namespace {
 
-constinit AnswerJudges judges{&judgeAnswer, &judgeFreeWaterAnswer};
-
-constexpr std::int32_t kCheckLiquidLiquidLevel = 2;
+// The judges a check runs through: the equation's own and, for a free-water answer, none in
+// place (checkFreeWaterAnswer then runs the library's own, free_water_check.cpp).
+constinit AnswerJudges judges{&judgeAnswer, nullptr};
 
 // The trials of every phase on S's shared plane at once, against the lower envelope of their
 // planes (mask: bit q for phase q). A trial below the envelope but above each phase's own
@@ -84,35 +75,6 @@ void runTrials(CheckState& s) {
 
 }  // namespace
 
-bool answerCheckServes() {
-  // K-values from a routine put in the library's place are not the test's equation.
-  if (!flash::ownKValueRoutine() || !ownPairKValueRoutine()) return false;
-  return answerCheckModelsMethods();
-}
-
-bool answerCheckModelsMethods() {
-  const methods::KValueMethods& km = methods::KMCTL;
-  return gibbsFlashAccepts(km.kvalue.code, km.kvalue.option) &&
-         (km.levelWord != kCheckLiquidLiquidLevel ||
-          gibbsFlashAccepts(methods::MSPTRS.classes(kCheckLiquidLiquidLevel).code,
-                            km.kvalue.option));
-}
-
-AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,
-                        const AnswerBasis& basis) {
-  return judges.phases(n, t, p, phases, basis);
-}
-
-AnswerCheck checkFreeWaterAnswer(const flash::IsothermalFlash& a) { return judges.freeWater(a); }
-
-AnswerJudges ownAnswerJudges() { return {&judgeAnswer, &judgeFreeWaterAnswer}; }
-
-ScopedAnswerJudges::ScopedAnswerJudges(const AnswerJudges& replacement) : previous_(judges) {
-  judges = replacement;
-}
-
-ScopedAnswerJudges::~ScopedAnswerJudges() { judges = previous_; }
-
 AnswerCheck judgeAnswer(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,
                         const AnswerBasis& basis) {
   AnswerCheck out;
@@ -141,5 +103,18 @@ AnswerCheck judgeAnswer(std::int32_t n, double t, double p, std::span<const Answ
   runTrials(s);
   return out;
 }
+
+AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,
+                        const AnswerBasis& basis) {
+  return judges.phases(n, t, p, phases, basis);
+}
+
+const AnswerJudges& currentAnswerJudges() { return judges; }
+
+ScopedAnswerJudges::ScopedAnswerJudges(const AnswerJudges& replacement) : previous_(judges) {
+  judges = replacement;
+}
+
+ScopedAnswerJudges::~ScopedAnswerJudges() { judges = previous_; }
 
 }  // namespace multiphase

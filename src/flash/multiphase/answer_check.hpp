@@ -18,19 +18,10 @@
 
 #include "flash/flash.hpp"
 #include "flash/multiphase/answer_verdict.hpp"
+#include "flash/multiphase/modelled_sets.hpp"
 #include "flash/multiphase/stability.hpp"
 
 namespace multiphase {
-
-// Whether the K-value method of the current set is the equation of state the stability test
-// evaluates (the codes the Gibbs flash serves), so that its verdict is the flash's own.
-bool answerCheckServes();
-
-// Whether the current set's K-value methods (and liquid-liquid method, where named) are the
-// equation of state the stability test evaluates, whichever K-value routine is in place: the
-// router's test of whether the three-phase flash runs for the set (a routine put in the
-// library's place, as tests do, keeps the flash the set's methods choose).
-bool answerCheckModelsMethods();
 
 // The check of the answer PHASES of N components at T and P on BASIS, in order:
 // 1. On the plain basis the phases are held to one another: where ln f of a component two of
@@ -72,8 +63,11 @@ struct AnswerJudges {
   AnswerCheck (*freeWater)(const flash::IsothermalFlash& a);
 };
 
-// The library's own judges.
+// The library's own judges (free_water_check.cpp, beside the free-water judge).
 AnswerJudges ownAnswerJudges();
+
+// The judges in place; a null free-water judge is the library's own.
+const AnswerJudges& currentAnswerJudges();
 
 // While alive, checkAnswer and checkFreeWaterAnswer judge through REPLACEMENT.
 class ScopedAnswerJudges {

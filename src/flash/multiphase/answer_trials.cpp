@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "flash/multiphase/answer_verdict.hpp"
 #include "flash/multiphase/check_fractions.hpp"
+#include "flash/multiphase/kept_resets.hpp"
 #include "problem/problem.hpp"
 #include "thermo/pure/correlations.hpp"
 
@@ -90,5 +92,10 @@ bool Trials::start(TrialStart s, std::size_t m, std::span<double> w) const {
   }
   return false;
 }
+
+// The answer check's counters (answer_verdict.hpp), raised by the check and its trials.
+AnswerCheckCounters answerCheckCounters;
+
+void kept_values::answerCheck() { answerCheckCounters = {}; }
 
 }  // namespace multiphase

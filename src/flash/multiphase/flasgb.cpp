@@ -136,39 +136,6 @@ void convergeTestSplit(const flash::IsothermalFlash& a, ThreePhaseGibbs three, s
 
 }  // namespace
 
-bool gibbsFlashAccepts(std::int32_t code, std::int32_t option) {
-  if (option == 4) return false;
-  switch (code) {
-    case 101:
-    case 102:
-    case 108:
-    case 111:
-    case 114:
-    case 116:
-    case 117:
-    case 121:
-    case 122:
-    case 124:
-    case 502:
-    case 503:
-    case 510:
-    case 511:
-    case 512:
-      return true;
-    default:
-      return false;
-  }
-}
-
-void VSUMNM(std::int32_t n, std::span<double> v, double& s, std::int32_t iopt) {
-  const std::size_t nn = countOf(n);
-  s = 0.0;
-  for (std::size_t i = 0; i < nn; ++i) s += v[i];
-  if (iopt != 0 && std::abs(s) > 0.0) {
-    for (std::size_t i = 0; i < nn; ++i) v[i] /= s;
-  }
-}
-
 void GBWORK(std::int32_t /*n*/) { forgetStabilityTerms(); }
 
 void GBSTAB(std::int32_t n, double t, double p, std::span<const double> z, std::span<double> x,

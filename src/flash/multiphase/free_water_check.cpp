@@ -35,7 +35,6 @@ AnswerCheck waterRefuted(double excess, std::size_t water, std::size_t phase) {
   return c;
 }
 
-
 // A free-water answer as the check reads it: the flash A of N components whose water is
 // component W (0-based), and its phases' amounts, a phase of no more than rounding's share of
 // the feed judged absent (0).
@@ -138,6 +137,13 @@ AnswerCheck hydrocarbonPhasesCheck(const FreeWaterAnswer& f) {
 }
 
 }  // namespace
+
+AnswerCheck checkFreeWaterAnswer(const flash::IsothermalFlash& a) {
+  const auto replaced = currentAnswerJudges().freeWater;
+  return replaced != nullptr ? replaced(a) : judgeFreeWaterAnswer(a);
+}
+
+AnswerJudges ownAnswerJudges() { return {&judgeAnswer, &judgeFreeWaterAnswer}; }
 
 bool dropFreeWaterTracePhases(flash::SplitState& s) {
   std::array<double*, 3> amounts{&s.FVAPOR, &s.FLIQHC, &s.FWATER};

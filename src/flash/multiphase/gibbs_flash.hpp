@@ -7,13 +7,9 @@
 #include <span>
 
 #include "flash/flash.hpp"
+#include "flash/multiphase/modelled_sets.hpp"
 
 namespace multiphase {
-
-// Whether the Gibbs flash accepts the K-value method CODE with option digit OPTION: the
-// cubic codes 101, 102, 108, 111, 114, 116, 117, 121, 122, 124, 502, 503 and 510 to 512,
-// with an option other than 4 (an activity route).
-bool gibbsFlashAccepts(std::int32_t code, std::int32_t option);
 
 // FLASGB: the Gibbs flash of A's feed at A's T and P (the common argument list; reads NCOMP,
 // NC, KCDRV, KXOPT, KLLE, Z, T, P and the debug level; writes IFFAIL, X, Y, XK, FVAPOR,

@@ -44,15 +44,37 @@ struct LeastSquaresRun {
 // code in RUN.code.
 void NONLNI(LeastSquaresRun& run);
 
-// Reports (print option above 0 only).
-void reportTermination(const LeastSquaresRun& run, std::int32_t convergenceText);
-void reportIterationLine(const LeastSquaresRun& run, std::int32_t onBounds, double mu,
-                         std::int32_t sing, std::int32_t evaluations);
-void reportInnerLine(const LeastSquaresRun& run, bool first, std::int32_t count, double mu,
-                     double alpha, double ds, double theta);
-void reportFinal(const LeastSquaresRun& run);
-void reportStartResiduals(const LeastSquaresRun& run);
-void reportUserStop(const LeastSquaresRun& run);
+// Reports (print option above 0 only; nonln_report.cpp). A silent run, the flashes' own,
+// returns here without a call.
+void writeTermination(const LeastSquaresRun& run, std::int32_t convergenceText);
+void writeIterationLine(const LeastSquaresRun& run, std::int32_t onBounds, double mu,
+                        std::int32_t sing, std::int32_t evaluations);
+void writeInnerLine(const LeastSquaresRun& run, bool first, std::int32_t count, double mu,
+                    double alpha, double ds, double theta);
+void writeFinal(const LeastSquaresRun& run);
+void writeStartResiduals(const LeastSquaresRun& run);
+void writeUserStop(const LeastSquaresRun& run);
+
+inline void reportTermination(const LeastSquaresRun& run, std::int32_t convergenceText) {
+  if (!run.flags.silent) writeTermination(run, convergenceText);
+}
+inline void reportIterationLine(const LeastSquaresRun& run, std::int32_t onBounds, double mu,
+                                std::int32_t sing, std::int32_t evaluations) {
+  if (!run.flags.silent) writeIterationLine(run, onBounds, mu, sing, evaluations);
+}
+inline void reportInnerLine(const LeastSquaresRun& run, bool first, std::int32_t count, double mu,
+                            double alpha, double ds, double theta) {
+  if (!run.flags.silent) writeInnerLine(run, first, count, mu, alpha, ds, theta);
+}
+inline void reportFinal(const LeastSquaresRun& run) {
+  if (!run.flags.silent) writeFinal(run);
+}
+inline void reportStartResiduals(const LeastSquaresRun& run) {
+  if (!run.flags.silent) writeStartResiduals(run);
+}
+inline void reportUserStop(const LeastSquaresRun& run) {
+  if (!run.flags.silent) writeUserStop(run);
+}
 
 // Which convergence text belongs to codes 0 and -1.
 inline constexpr std::int32_t kAccuracyText = 1;

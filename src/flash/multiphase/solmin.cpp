@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "flash/counts.hpp"
 #include "flash/flash.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
@@ -299,5 +300,14 @@ StabilityStatus SOLMIN(std::int32_t n, double t, double p, std::span<double> x, 
 
 ScopedSolminWatch::ScopedSolminWatch(SolminWatch w) : previous_(watch) { watch = w; }
 ScopedSolminWatch::~ScopedSolminWatch() { watch = previous_; }
+
+void VSUMNM(std::int32_t n, std::span<double> v, double& s, std::int32_t iopt) {
+  const std::size_t nn = flash::countOf(n);
+  s = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) s += v[i];
+  if (iopt != 0 && std::abs(s) > 0.0) {
+    for (std::size_t i = 0; i < nn; ++i) v[i] /= s;
+  }
+}
 
 }  // namespace multiphase

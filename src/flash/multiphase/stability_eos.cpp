@@ -11,7 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "flash/flash.hpp"
 #include "flash/multiphase/kept_resets.hpp"
+#include "flash/multiphase/modelled_sets.hpp"
+#include "flash/multiphase/pair_kvalues.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "methods/methods.hpp"
 #include "services/damaged_data.hpp"
@@ -20,8 +23,6 @@
 #include "thermo/pure/pure.hpp"
 
 namespace multiphase {
-
-StabilityCounters THMISC;
 
 namespace {
 
@@ -85,24 +86,13 @@ HeldBlockVouched::HeldBlockVouched() {
 }
 HeldBlockVouched::~HeldBlockVouched() { --blockVouching.depth; }
 
-// The most components evaluated since the last open (componentsEvaluated); the open's last
-// reset (kept_values::evaluatedComponents) starts it again once every area is cleared.
-std::size_t evaluatedSinceOpen = 0;
-
-std::size_t componentsEvaluated() { return evaluatedSinceOpen; }
-void noteComponentsEvaluated(std::int32_t n) {
-  evaluatedSinceOpen = std::max(evaluatedSinceOpen, stabilityCount(n));
-}
-
 void kept_values::stabilityEos() {
-  STBEOS.clear(evaluatedSinceOpen);
+  STBEOS.clear(componentsEvaluated());
   blockVouching.serial = 0;  // no scope is alive across an open
   STBFUG.lnphi.fill(0.0);
-  STBFUG.m.clearLeading(evaluatedSinceOpen);
+  STBFUG.m.clearLeading(componentsEvaluated());
   THMISC = {};
 }
-
-void kept_values::evaluatedComponents() { evaluatedSinceOpen = 0; }
 
 namespace {
 
@@ -429,6 +419,49 @@ bool eosAboveCriticalVolume(std::int32_t n, std::span<const double> x, double t,
   if (!(bb > 0.0) || !std::isfinite(z) || !std::isfinite(vc)) return false;
   above = z / bb > vc;
   return true;
+}
+
+// The level of the liquid-liquid K-values in a method set.
+constexpr std::int32_t kCheckLiquidLiquidLevel = 2;
+
+// Whether the current method set is this equation (modelled_sets.hpp): the answer check's and
+// the Gibbs flash's question before they evaluate it.
+bool gibbsFlashAccepts(std::int32_t code, std::int32_t option) {
+  if (option == 4) return false;
+  switch (code) {
+    case 101:
+    case 102:
+    case 108:
+    case 111:
+    case 114:
+    case 116:
+    case 117:
+    case 121:
+    case 122:
+    case 124:
+    case 502:
+    case 503:
+    case 510:
+    case 511:
+    case 512:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool answerCheckServes() {
+  // K-values from a routine put in the library's place are not the test's equation.
+  if (!flash::ownKValueRoutine() || !ownPairKValueRoutine()) return false;
+  return answerCheckModelsMethods();
+}
+
+bool answerCheckModelsMethods() {
+  const methods::KValueMethods& km = methods::KMCTL;
+  return gibbsFlashAccepts(km.kvalue.code, km.kvalue.option) &&
+         (km.levelWord != kCheckLiquidLiquidLevel ||
+          gibbsFlashAccepts(methods::MSPTRS.classes(kCheckLiquidLiquidLevel).code,
+                            km.kvalue.option));
 }
 
 }  // namespace multiphase

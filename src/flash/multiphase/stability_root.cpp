@@ -339,4 +339,23 @@ void cubicBothRoots(double a, double b, std::span<const double> bi, std::span<co
   derivativesAtRoot(r, a, b, bi, d, aij, s1, s2, p, z, nn);
 }
 
+// The stability test's counters (stability.hpp), raised by the evaluations here and in
+// stability_eos.cpp.
+StabilityCounters THMISC;
+
+// The most components evaluated since the last open (componentsEvaluated); the open's last
+// reset (kept_values::evaluatedComponents) starts it again once every area is cleared.
+namespace {
+
+std::size_t evaluatedSinceOpen = 0;
+
+}  // namespace
+
+std::size_t componentsEvaluated() { return evaluatedSinceOpen; }
+void noteComponentsEvaluated(std::int32_t n) {
+  evaluatedSinceOpen = std::max(evaluatedSinceOpen, stabilityCount(n));
+}
+
+void kept_values::evaluatedComponents() { evaluatedSinceOpen = 0; }
+
 }  // namespace multiphase
