@@ -38,6 +38,7 @@
 #include "flash/multiphase/three_phase_flash.hpp"
 #include "flash_bench_support.hpp"
 #include "methods/methods.hpp"
+#include "services/services.hpp"
 #include "storage/files.hpp"
 #include "storage/storage.hpp"
 
@@ -371,6 +372,33 @@ void BM_FLASGB_PR_Unchecked(benchmark::State& state, const EosCase* c) {
   flasgbRow(state, c, false);
 }
 
+// The router (FLASTP) on the case's feed with switch 41 = ROUTE, as a host's flash reaches the
+// multiphase routes: 2 the three-phase flash with its check, 3 the compare mode.
+void routerRow(benchmark::State& state, const EosCase* c, std::int32_t route) {
+  const EosRun& s = eosSetup(*c);
+  bench::FlashArguments f(c->state);
+  for (std::size_t i = 0; i < c->components.size() && c->copies == 0; ++i) {
+    f.tc[i] = fixtures::publishedComponent(c->components[i]).criticalTemperature;
+  }
+  const multiphase::AnswerCheckCounters checks = multiphase::answerCheckCounters;
+  services::GDPOPT.words(141) = route;
+  const bench::LoopCounts n = bench::flashLoop(state, f, [&] { flash::FLASTP(f.a); });
+  services::GDPOPT.words(141) = 0;
+  const auto perFlash = [&](std::int64_t calls) {
+    return static_cast<double>(calls) / static_cast<double>(n.flashes);
+  };
+  state.counters["KCALC_per_flash"] = n.kvalueCalls;
+  state.counters["checks_per_flash"] =
+      perFlash(multiphase::answerCheckCounters.checks - checks.checks);
+  state.counters["TPD_per_flash"] =
+      perFlash(multiphase::answerCheckCounters.minimisations - checks.minimisations);
+  state.counters["ratio_to_FLASHT"] = n.seconds / s.flashtSeconds;
+  state.counters["failures"] = f.a.IFFAIL;
+  state.counters["vapour"] = f.a.state->FVAPOR;
+}
+void BM_Router41_2_PR(benchmark::State& state, const EosCase* c) { routerRow(state, c, 2); }
+void BM_Router41_3_PR(benchmark::State& state, const EosCase* c) { routerRow(state, c, 3); }
+
 // The check alone, on the answer the flash converged to.
 void BM_AnswerCheck_PR(benchmark::State& state, const EosCase* c) {
   const EosRun& s = eosSetup(*c);
@@ -415,6 +443,10 @@ BENCHMARK_CAPTURE(BM_FLAS3P_PR_Unchecked, ch4h2s, &kTwoLiquids)->Unit(benchmark:
 BENCHMARK_CAPTURE(BM_FLASGB_PR, ch4h2s, &kTwoLiquids)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FLASGB_PR_Unchecked, ch4h2s, &kTwoLiquids)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_AnswerCheck_PR, ch4h2s, &kTwoLiquids)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Router41_2_PR, vlle, &kThreePhases)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Router41_3_PR, vlle, &kThreePhases)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Router41_2_PR, ch4h2s, &kTwoLiquids)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Router41_3_PR, ch4h2s, &kTwoLiquids)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_FLAS3P_PR, copies51, &kCopies51)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FLASGB_PR, copies51, &kCopies51)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FLAS3P_PR, copies200, &kCopies200)->Unit(benchmark::kMillisecond);

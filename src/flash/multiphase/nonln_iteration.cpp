@@ -16,32 +16,36 @@ std::int32_t NONLNJ(std::span<double> a, std::span<double> r, std::span<double> 
                     std::span<const double> rhs, std::int32_t rows, std::int32_t columns,
                     double tol) {
   const std::size_t nr = static_cast<std::size_t>(rows), nc = static_cast<std::size_t>(columns);
-  const auto col = [&](std::size_t j) { return a.subspan(j * nr, nr); };
-  // Row j of the packed triangle starts at j·nc - j(j-1)/2 (0-based).
-  const auto at = [&](std::size_t j, std::size_t l) { return j * nc - j * (j - 1) / 2 + (l - j); };
-  for (std::size_t j = 0; j < nc; ++j) {
-    const std::span<double> cj = col(j);
+  double* const columns0 = a.data();
+  const double* const right = rhs.data();
+  // Row j of the packed triangle starts at j·nc - j(j-1)/2 (0-based): each row one shorter
+  // than the one before.
+  std::size_t row = 0;
+  for (std::size_t j = 0; j < nc; row += nc - j, ++j) {
+    const double* const cj = columns0 + j * nr;
     double s = 0.0;
-    for (double v : cj) s += v * v;
+    for (std::size_t i = 0; i < nr; ++i) s += cj[i] * cj[i];
     if (!(s > tol)) return static_cast<std::int32_t>(j + 1);
-    r[at(j, j)] = s;
+    r[row] = s;
     double bj = 0.0;
-    for (std::size_t i = 0; i < nr; ++i) bj += cj[i] * rhs[i];
+    for (std::size_t i = 0; i < nr; ++i) bj += cj[i] * right[i];
     b[j] = bj;
     for (std::size_t l = j + 1; l < nc; ++l) {
-      const std::span<double> cl = col(l);
+      double* const cl = columns0 + l * nr;
       double c = 0.0;
       for (std::size_t i = 0; i < nr; ++i) c += cj[i] * cl[i];
-      r[at(j, l)] = c;
+      r[row + (l - j)] = c;
       const double q = c / s;
       for (std::size_t i = 0; i < nr; ++i) cl[i] -= q * cj[i];
     }
   }
-  // Back substitution: B_j = (B_j - sum_{l>j} R_jl B_l) / R_jj.
+  // Back substitution: B_j = (B_j - sum_{l>j} R_jl B_l) / R_jj, from the last row (of one
+  // element) up.
   for (std::size_t jj = nc; jj-- > 0;) {
+    row -= nc - jj;
     double v = b[jj];
-    for (std::size_t l = jj + 1; l < nc; ++l) v -= r[at(jj, l)] * b[l];
-    b[jj] = v / r[at(jj, jj)];
+    for (std::size_t l = jj + 1; l < nc; ++l) v -= r[row + (l - jj)] * b[l];
+    b[jj] = v / r[row];
   }
   return 0;
 }
@@ -246,15 +250,20 @@ bool solve(LeastSquaresRun& run, Iteration& it, bool firstSolve) {
   const std::size_t m = static_cast<std::size_t>(run.m);
   for (std::int32_t tries = 0; tries < 400; ++tries) {
     const std::size_t nc = static_cast<std::size_t>(it.nc), rows = m + nc;
+    // Column k: the Jacobian's column of list variable k over the damping rows, which hold
+    // sqrt(mu) d_i in row m + k alone. The columns and rows are a few values each: written in
+    // one pass rather than by a copy and a fill apiece.
+    const double root = std::sqrt(it.mu);
     for (std::size_t k = 0; k < nc; ++k) {
       const std::size_t i = index(run.list[k]);
-      const std::span<double> column = run.aug.subspan(k * rows, rows);
-      std::copy_n(run.jac.begin() + static_cast<std::ptrdiff_t>(i * m), m, column.begin());
-      std::fill(column.begin() + static_cast<std::ptrdiff_t>(m), column.end(), 0.0);
-      column[m + k] = std::sqrt(it.mu) * run.d[i];
+      double* const column = run.aug.data() + k * rows;
+      const double* const jac = run.jac.data() + i * m;
+      const double damping = root * run.d[i];
+      for (std::size_t r = 0; r < rows; ++r) {
+        column[r] = r < m ? jac[r] : r == m + k ? damping : 0.0;
+      }
     }
-    std::fill(run.rhs.begin() + static_cast<std::ptrdiff_t>(m),
-              run.rhs.begin() + static_cast<std::ptrdiff_t>(rows), 0.0);
+    for (std::size_t r = m; r < rows; ++r) run.rhs[r] = 0.0;
     const std::int32_t rank = NONLNJ(run.aug.first(rows * nc), run.tri, run.h, run.rhs.first(rows),
                                      static_cast<std::int32_t>(rows), it.nc, it.tau);
     if (firstSolve && tries == 0) it.sing = 0;

@@ -57,8 +57,7 @@ void splitAboveFeedAsOneLiquid(flash::IsothermalFlash& a, std::span<const double
 // The split of A into the normalised liquid X and vapour Y put back as the feed Z alone, a
 // LIQUID or a vapour, the split's K-values in XK carrying its other phase as the incipient one.
 void splitAboveFeedAsOnePhase(flash::IsothermalFlash& a, std::span<const double> z,
-                              std::span<const double> x, std::span<const double> y,
-                              bool liquid) {
+                              std::span<const double> x, std::span<const double> y, bool liquid) {
   const std::size_t nn = z.size();
   double other = 0.0;
   for (std::size_t i = 0; i < nn; ++i) {
@@ -79,42 +78,40 @@ void splitAboveFeedAsOnePhase(flash::IsothermalFlash& a, std::span<const double>
   a.state->FTOTLQ = a.state->FLIQHC;
 }
 
+// Whether the split of PHASES lies no lower in Gibbs energy than its feed as one phase: the
+// tangent-plane distances of its phases from the feed's plane, weighted by their shares, sum
+// to zero or more (phases no further apart than kSplitAboveFeedOnePhase are one phase). False
+// also where the equation cannot evaluate a phase.
+bool splitAboveFeed(const NormalisedTwoPhases& phases) {
+  TwoPhaseArrays& w = phases.arrays();
+  const std::int32_t n = phases.n;
+  const double t = phases.t, p = phases.p, beta = phases.beta;
+  double gap = 0.0;
+  for (std::size_t i = 0; i < phases.nn; ++i) gap = std::max(gap, std::abs(w.x[i] - w.y[i]));
+  if (!(gap > kSplitAboveFeedOnePhase)) return true;
+  // D_i = ln z_i + ln phi_i(z), the feed's plane.
+  std::array<double, kLda>&d = w.work1, &lnphi = w.work2;
+  if (!splitAboveFeedLnPhi(n, t, p, w.z, lnphi)) return false;
+  for (std::size_t i = 0; i < phases.nn; ++i) {
+    d[i] = w.z[i] > 0.0 ? std::log(w.z[i]) + lnphi[i] : 0.0;
+  }
+  const double above = (1.0 - beta) * splitAboveFeedDistance(n, t, p, w.x, w.z, d, lnphi) +
+                       beta * splitAboveFeedDistance(n, t, p, w.y, w.z, d, lnphi);
+  return std::isfinite(above) && above >= 0.0;
+}
+
 }  // namespace
 
 TwoPhaseConvergence unsplitAboveFeed(flash::IsothermalFlash& a) {
-  constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
   // The two phases as the answer holds them, as convergeTwoPhases reads them.
-  const HeldTwoPhases held = heldTwoPhases(a);
-  if (!held.held) return kUnchanged;
-  const std::int32_t n = a.NCOMP;
-  const std::size_t nn = checkCount(n);
-  const double t = a.state->T, p = a.state->P;
-  const bool twoLiquids = held.twoLiquids;
-  const double beta = held.beta;
-  const std::span<const double> first = held.first, second = held.second;
-  struct Work {
-    std::array<double, kLda> z{}, x{}, y{}, d{}, lnphi{};
-  };
-  const services::WorkFrame<Work> work;
-  std::array<double, kLda>&z = work->z, &x = work->x, &y = work->y, &d = work->d,
-                     &lnphi = work->lnphi;
-  if (!checkNormalised(nn, a.Z.first(nn), z) || !checkNormalised(nn, first, x) ||
-      !checkNormalised(nn, second, y)) {
-    return kUnchanged;
-  }
-  double gap = 0.0;
-  for (std::size_t i = 0; i < nn; ++i) gap = std::max(gap, std::abs(x[i] - y[i]));
-  if (gap > kSplitAboveFeedOnePhase) {
-    if (!splitAboveFeedLnPhi(n, t, p, z, lnphi)) return kUnchanged;
-    for (std::size_t i = 0; i < nn; ++i) d[i] = z[i] > 0.0 ? std::log(z[i]) + lnphi[i] : 0.0;
-    const double above = (1.0 - beta) * splitAboveFeedDistance(n, t, p, x, z, d, lnphi) +
-                         beta * splitAboveFeedDistance(n, t, p, y, z, d, lnphi);
-    if (!std::isfinite(above) || above < 0.0) return kUnchanged;
-  }
-  if (twoLiquids) {
-    splitAboveFeedAsOneLiquid(a, std::span<const double>(z.data(), nn));
+  const NormalisedTwoPhases phases(a);
+  if (!phases.held() || !splitAboveFeed(phases)) return TwoPhaseConvergence::Unchanged;
+  const TwoPhaseArrays& w = phases.arrays();
+  const std::span<const double> z(w.z.data(), phases.nn);
+  if (phases.twoLiquids) {
+    splitAboveFeedAsOneLiquid(a, z);
   } else {
-    splitAboveFeedAsOnePhase(a, std::span<const double>(z.data(), nn), x, y, beta <= 0.5);
+    splitAboveFeedAsOnePhase(a, z, w.x, w.y, phases.beta <= 0.5);
   }
   return TwoPhaseConvergence::Converged;
 }

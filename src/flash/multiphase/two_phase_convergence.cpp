@@ -154,26 +154,32 @@ HeldTwoPhases heldTwoPhases(const flash::IsothermalFlash& a) {
   return h;
 }
 
+NormalisedTwoPhases::NormalisedTwoPhases(const flash::IsothermalFlash& a) {
+  const HeldTwoPhases held = heldTwoPhases(a);
+  if (!held.held) return;
+  n = a.NCOMP;
+  nn = checkCount(n);
+  t = a.state->T;
+  p = a.state->P;
+  twoLiquids = held.twoLiquids;
+  beta = held.beta;
+  frame_.emplace();
+  TwoPhaseArrays& w = **frame_;
+  if (!checkNormalised(nn, a.Z.first(nn), w.z) || !checkNormalised(nn, held.first, w.x) ||
+      !checkNormalised(nn, held.second, w.y)) {
+    frame_.reset();
+  }
+}
+
 TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a, TraceComponents traces) {
   constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
-  const HeldTwoPhases held = heldTwoPhases(a);
-  if (!held.held) return kUnchanged;
-  const std::int32_t n = a.NCOMP;
-  const std::size_t nn = checkCount(n);
-  const double t = a.state->T, p = a.state->P;
-  const bool twoLiquids = held.twoLiquids;
-  const double beta = held.beta;
-  const std::span<const double> first = held.first, second = held.second;
-  struct Work {
-    std::array<double, kLda> z{}, x{}, y{}, lnphiX{}, lnphiY{};
-  };
-  const services::WorkFrame<Work> work;
-  std::array<double, kLda>&z = work->z, &x = work->x, &y = work->y, &lnphiX = work->lnphiX,
-                     &lnphiY = work->lnphiY;
-  if (!checkNormalised(nn, a.Z.first(nn), z) || !checkNormalised(nn, first, x) ||
-      !checkNormalised(nn, second, y)) {
-    return kUnchanged;
-  }
+  const NormalisedTwoPhases phases(a);
+  if (!phases.held()) return kUnchanged;
+  const std::int32_t n = phases.n;
+  const std::size_t nn = phases.nn;
+  const double t = phases.t, p = phases.p, beta = phases.beta;
+  TwoPhaseArrays& w = phases.arrays();
+  std::array<double, kLda>&z = w.z, &x = w.x, &y = w.y, &lnphiX = w.work1, &lnphiY = w.work2;
   // Phases as far apart as kApartSpread are no unconverged answer but one of the wrong phases
   // (a phase on its equation's other root): the check refutes those. A trace at a bounded
   // K-value alone puts the phases that far apart (n-pentane at 1.3e-11 in water beside a
@@ -223,7 +229,7 @@ TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a, TraceComponents
   if (!convergeTwoPhaseSplit(n, t, p, z, x, y, frac) && !loose) return kUnchanged;
   // A split whose Gibbs energy is not below the feed's is no split: left as it was.
   if (!(splitGibbs(n, t, p, frac, x, y, lnphiX, lnphiY) < gf - kLowerSplit)) return kUnchanged;
-  if (twoLiquids) {
+  if (phases.twoLiquids) {
     // The vapour the liquids would form from the answer's own vapour K-values.
     std::array<double, kLda> startK{};
     std::copy_n(a.XK.begin(), nn, startK.begin());

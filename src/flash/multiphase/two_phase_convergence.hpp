@@ -2,11 +2,16 @@
 // Gibbs minimisation before the router's check judges it.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "flash/flash.hpp"
 #include "flash/multiphase/answer_verdict.hpp"
+#include "flash/multiphase/stability.hpp"
+#include "services/work_stack.hpp"
 
 namespace multiphase {
 
@@ -20,15 +25,15 @@ namespace multiphase {
 // 1e-6), are first brought near by the Gibbs minimisation (SOLMIN) from their own amounts;
 // the Newton steps of convergeSplit then take them to 1e-10 (where those fail, the
 // minimisation's split stands; an answer within 1e-5 is then left as it was). Near a critical
-// point of the two phases, phases 1e-5 apart in ln f held amounts 2e-2 from the equation's. The default flash stops on a relative change of its K-values,
-// which leaves ln f up to 1e-3 apart; near a critical point of the mixture, where the Gibbs
-// energy surface between the phases is flat, each phase's tangent plane then lies below the
-// other phase and well beyond it, further than the check counts a trial's end as that phase
-// (0.001). A minimisation that fails, empties a phase or ends on a split whose Gibbs energy is
-// not below the feed's leaves the answer as it was. Phases further apart than kApartSpread are
-// left as they are unless only their traces (below) put them so far apart: those traces are
-// settled first and the answer converged as with TRACES Settled, whatever the check would say
-// of it as given. Allocates nothing.
+// point of the two phases, phases 1e-5 apart in ln f held amounts 2e-2 from the equation's. The
+// default flash stops on a relative change of its K-values, which leaves ln f up to 1e-3 apart;
+// near a critical point of the mixture, where the Gibbs energy surface between the phases is flat,
+// each phase's tangent plane then lies below the other phase and well beyond it, further than the
+// check counts a trial's end as that phase (0.001). A minimisation that fails, empties a phase or
+// ends on a split whose Gibbs energy is not below the feed's leaves the answer as it was. Phases
+// further apart than kApartSpread are left as they are unless only their traces (below) put them so
+// far apart: those traces are settled first and the answer converged as with TRACES Settled,
+// whatever the check would say of it as given. Allocates nothing.
 enum class TwoPhaseConvergence {
   Unchanged,  // converged already, not a two-phase answer, or left as it was
   Converged,  // the answer holds the converged phases
@@ -45,7 +50,6 @@ enum class TraceComponents { AsAnswered, Settled };
 TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a,
                                       TraceComponents traces = TraceComponents::AsAnswered);
 
-
 // The two phases of A's answer as the convergence and the split's Gibbs test read them: the
 // liquid (X) and the vapour (Y, share FVAPOR), or liquids 2 and 1 in the kept two-liquid arrays
 // (the share of liquid 1 from MPFRC1 and MPFRC2) with no vapour. HELD false for any other
@@ -58,5 +62,31 @@ struct HeldTwoPhases {
   std::span<const double> first, second;
 };
 HeldTwoPhases heldTwoPhases(const flash::IsothermalFlash& a);
+
+// The held two phases of A (heldTwoPhases) and A's feed, each normalised (checkNormalised),
+// as the convergence and the split's Gibbs test start from them: the feed in Z, FIRST in X and
+// SECOND in Y of a work frame taken for the object's life, beside two arrays of the frame for
+// the caller's own work (WORK1, WORK2). HELD false, and no frame taken, where the answer holds
+// no two phases or one of them cannot be normalised.
+struct TwoPhaseArrays {
+  std::array<double, kLda> z{}, x{}, y{}, work1{}, work2{};
+};
+class NormalisedTwoPhases {
+ public:
+  explicit NormalisedTwoPhases(const flash::IsothermalFlash& a);
+  bool held() const { return frame_.has_value(); }
+  // The frame's arrays; only while held().
+  TwoPhaseArrays& arrays() const { return **frame_; }
+
+  std::int32_t n = 0;  // A's component count
+  std::size_t nn = 0;  // the same as a size
+  double t = 0.0;      // the answer's temperature, K
+  double p = 0.0;      // the answer's pressure, kPa
+  bool twoLiquids = false;
+  double beta = 0.0;  // the share of the second phase (Y)
+
+ private:
+  std::optional<services::WorkFrame<TwoPhaseArrays>> frame_;
+};
 
 }  // namespace multiphase
