@@ -326,14 +326,19 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * single-precision value, 3.4e38). IFTYPE in: 1 T and P given; 2 T and H; 3 P and H; 4 dew
  * point at T; 5 dew point at P; 6 bubble point at T; 7 bubble point at P; 8 T and S; 9 P and S (S the molar entropy the last VFLASH of type 8
  * or 9 of the open problem stored, set 5, code 100029, taken as it is at any feed rate and
- * never changed by UFLSH); 10 water dew point at T; 11 water dew point at P. Types 2, 8 and 9 refine the P or
- * T their search found with type-1 flashes until the enthalpy (entropy) meets the value asked
- * for, and answer with the type-1 flash at that state only where its enthalpy (entropy) meets
- * the value to 1e-5 of the larger of the value and 50 K (1 K) of the gas constant's heat
- * capacity, else the flash fails (-101, with a line); the state comes back within 1e-5 of the
- * one that meets it exactly, as that of types 3 and 12 does (the single precision of the
- * words aside: in a narrow two-phase band the T or P rounded to single precision can move the
- * phase fractions by a few 1e-6). A dew
+ * never changed by UFLSH); 10 water dew point at T; 11 water dew point at P. Types 2, 3, 8 and 9
+ * refine the P or T their search found with type-1 flashes until the enthalpy (entropy) meets
+ * the value asked for, and answer with the type-1 flash at that state only where its enthalpy
+ * (entropy) meets the value to 1e-5 of the larger of the value and 50 K (1 K) of the gas
+ * constant's heat capacity, else the flash fails (-101, with a line); the state comes back
+ * within 1e-5 of the one that meets it exactly, as that of type 12 does (the single precision
+ * of the words aside: in a narrow two-phase band the T or P rounded to single precision can
+ * move the phase fractions by a few 1e-6). Where the search of types 3 and 9 fails, the
+ * temperature is bracketed and bisected on type-1 flashes; a trial there that the route refuses
+ * (a second liquid the set cannot report) does not end it: the bracket goes on beside the
+ * refused region, and only a value that lies inside that region fails (-110). The type-3
+ * trials of a type-12 search are judged by their vapour fraction alone: each is the state its
+ * search found, not refined onto the trial's enthalpy (type 12 meets VFRAC to TOL). A dew
  * point is the first liquid to form, water's in a wet gas where water condenses first. A water
  * dew point, or a dew point in a set that decants free water, that the search from the
  * feed's T and P does not find is searched again as a water dew point from where a gas holding
@@ -393,7 +398,10 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * (as vapour at a bubble point, as liquid at a dew point, free water beside the gas on both
  * sides aside), so that the point lies on the boundary, not inside the two-phase region
  * beside it, where near a mixture's critical point the flashes 0.1 % to either side still
- * differ by the incipient phase alone. Such a point is carried onto the equation's boundary
+ * differ by the incipient phase alone (a point refused so prints " THE SATURATION POINT FOUND
+ * LIES INSIDE THE TWO-PHASE REGION: ITS OWN FIXED-STATE FLASH HOLDS ", the share, " OF THE FEED
+ * IN THE INCIPIENT PHASE (AT MOST 1.000E-04 ON THE BOUNDARY): THE FLASH IS REFUSED" where the
+ * search fails, status 1, VFLASH -101). Such a point is carried onto the equation's boundary
  * where the set allows (above), and a point so carried stands on that boundary whatever its
  * own flash shows;
  * else the flash failed (a feed with no such point there, a search that stopped inside the
@@ -701,7 +709,9 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *   -(100 + e)  the flash failed with another UFLSH status e
  *   -(150 + e)  type 12, IESTI 0: the bubble-point flash for HMIN failed with status e
  *   -(250 + e)  type 12, IESTI 0: the dew-point flash for HMAX failed with status e
- *   -(1000 + e) type 12: a flash of the vapour-fraction search failed with status e
+ *   -(1000 + e) type 12: a flash of the vapour-fraction search failed with status e (a
+ *          trial refused for a second liquid the set cannot report, status 10, gives -110
+ *          where no bracket beside the refused enthalpies holds VFRAC: -1010 is the limit's)
  *   -1010, -1020  type 12: the search reached MAXIT (or its scan its 10 levels)
  *   -1030  type 12: the vapour fraction jumps past VFRAC at one enthalpy between the limits
  *          (a fluid called a vapour on one side and a liquid on the other): no state has it;

@@ -15,6 +15,7 @@ void entropySpecification();
 void phasePropertiesCall();
 void phaseProperty();
 void rootSearch();
+void saturationPointCheck();
 void setVerdicts();
 void unitConversions();
 void vapourFractionSearch();

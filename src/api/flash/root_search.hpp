@@ -54,6 +54,10 @@ inline constexpr std::int32_t kFractionBracketLimit = -1020;  // limit reached i
 // between the limits has the vapour fraction asked for (a fluid the flash names a vapour on
 // one side and a liquid on the other).
 inline constexpr std::int32_t kFractionJump = -1030;
+// A trial's enthalpy flash was refused for a second liquid the set cannot report (UFLSH status
+// 10) and no bracket beside it holds the fraction: the flash's own status, not -(1000 + 10),
+// which would read as the scan's limit.
+inline constexpr std::int32_t kFractionSecondLiquid = -110;
 
 // FRACFL: the feed's state at its pressure with vapour fraction VFRAC, found by searching the
 // feed's molar enthalpy between two limits with enthalpy flashes (UFLSH type 3).
@@ -69,10 +73,10 @@ inline constexpr std::int32_t kFractionJump = -1030;
 //   ierr    in/out  left as passed when the search converges; else kFractionScanLimit,
 //                   kFractionBracketLimit, kFractionJump (the search ended on a bracket it
 //                   cannot split, or a zero step, with the vapour fraction still more than
-//                   0.001, or TOL when larger, from VFRAC) or kFractionFlashBase - e
+//                   0.001, or TOL when larger, from VFRAC), kFractionSecondLiquid (a trial
+//                   refused for a second liquid) or kFractionFlashBase - e
 void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, double tol,
             double hmin, double hmax, std::span<float> feed, std::span<float> vap,
-            std::span<float> liq, std::span<float> wat, std::span<float> kvec,
-            std::int32_t& ierr);
+            std::span<float> liq, std::span<float> wat, std::span<float> kvec, std::int32_t& ierr);
 
 }  // namespace api_flash

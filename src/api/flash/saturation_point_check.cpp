@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "api/flash/bubble_point_sides.hpp"
+#include "api/flash/kept_resets.hpp"
 #include "api/flash/saturation_sides.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/water_dew_boundary.hpp"
@@ -15,6 +16,18 @@
 namespace api_flash {
 
 namespace {
+
+// The most incipient phase a point's own fixed-state flash held where that refused the point,
+// since the last clearPointsOffTheBoundary (0: none refused so).
+double gOffBoundaryShare = 0.0;
+
+// Notes a point refused because its own fixed-state flash holds SHARE of the feed in the
+// incipient phase; true where SHARE is within the rule (the point stands).
+bool withinPointRule(double share, double rule) {
+  if (share <= rule) return true;
+  gOffBoundaryShare = std::max(gOffBoundaryShare, share);
+  return false;
+}
 
 // A dew or bubble point lies on the boundary itself, not only between flashes that show it: on
 // a route that checks its answers the fixed-state flash of stream N at the point T, P holds no
@@ -36,16 +49,23 @@ bool incipientTraceAtPoint(std::int32_t stream, SaturationKind kind, double t, d
   }
   if (!byFluids) {
     const double incipient = bubble ? at.vapour : 1.0 - at.vapour - (waterBeside ? at.water : 0.0);
-    return incipient <= kAtPoint;
+    return withinPointRule(incipient, kAtPoint);
   }
   SideFluids here;
   if (!flashedFluids(nc, kPresent, here)) return false;
   double least = 1.0;
   for (std::size_t k = 0; k < here.count; ++k) least = std::min(least, here.share[k]);
-  return here.count <= 1 || least <= kAtPoint;
+  return here.count <= 1 || withinPointRule(least, kAtPoint);
 }
 
 }  // namespace
+
+// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
+void kept_values::saturationPointCheck() { gOffBoundaryShare = 0.0; }
+
+void clearPointsOffTheBoundary() { gOffBoundaryShare = 0.0; }
+
+double pointOffTheBoundaryShare() { return gOffBoundaryShare; }
 
 // A dew or bubble point, or a water dew point, the flash returned, checked against
 // fixed-state flashes of the same stream STEP to either side of the varied temperature or

@@ -26,4 +26,11 @@ bool saturationPointConfirmed(std::int32_t stream, SaturationKind kind, bool fin
                               double p, std::size_t nc, std::size_t water,
                               bool onEquationBoundary = false, double step = 1e-3);
 
+// The points refused since the last call of clearPointsOffTheBoundary because their own
+// fixed-state flash held more than 1e-4 of the feed in the incipient phase (the point lies
+// inside the two-phase region, not on its boundary): the largest such share, 0 where none was.
+// A search that fails after such a refusal says so in its refusal line.
+void clearPointsOffTheBoundary();
+double pointOffTheBoundaryShare();
+
 }  // namespace api_flash

@@ -80,7 +80,75 @@ struct SignedEnds {
   }
 };
 
+// The bracket [LO, HI] of a residual AT that rises with x (FLO < 0 < FHI), narrowed beside
+// FAILED, a trial inside it whose flash gave no answer. From each end in turn the way between
+// that end and the failed region is bisected: a trial that fails widens the region, one of the
+// end's own sign moves the end up to it, and one of the other sign leaves a bracket clear of
+// the region (true). False (the bracket as narrowed) where the value lies within the region
+// that fails, to WIDTH (relative) of its edges: no answered state meets it.
+template <typename Residual>
+bool narrowBesideFailedTrial(const Residual& at, double failed, double& lo, double& flo, double& hi,
+                             double& fhi, double width) {
+  for (const bool fromHigh : {true, false}) {
+    double& end = fromHigh ? hi : lo;
+    double& fEnd = fromHigh ? fhi : flo;
+    double& other = fromHigh ? lo : hi;
+    double& fOther = fromHigh ? flo : fhi;
+    double bad = failed;
+    while (std::fabs(end - bad) > width * std::fabs(end)) {
+      const double x = 0.5 * (bad + end), f = at(x);
+      if (!std::isfinite(f)) {
+        bad = x;
+      } else if (f == 0.0) {
+        lo = hi = x;
+        flo = fhi = 0.0;
+        return true;
+      } else if ((f > 0.0) == (fEnd > 0.0)) {
+        end = x, fEnd = f;
+      } else {
+        other = x, fOther = f;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// The way from NEAR (its residual FNEAR answered) to FAILED, a trial beyond it whose flash gave
+// no answer, bisected to the edge of the region that fails (to WIDTH, relative): a trial of
+// the other sign than FNEAR is FAR (BRACKETED true), one of the same sign moves NEAR. True where
+// a trial meets the value exactly (NEAR is then that trial).
+template <typename Residual>
+bool crossingBeforeFailedTrial(const Residual& at, double failed, double& near, double& fnear,
+                               double& far, double& ffar, double width, bool& bracketed) {
+  double bad = failed;
+  while (std::fabs(bad - near) > width * std::fabs(near)) {
+    const double x = 0.5 * (bad + near), f = at(x);
+    if (!std::isfinite(f)) {
+      bad = x;
+    } else if (f == 0.0) {
+      near = x;
+      return true;
+    } else if ((f > 0.0) == (fnear > 0.0)) {
+      near = x, fnear = f;
+    } else {
+      far = x, ffar = f;
+      bracketed = true;
+      return false;
+    }
+  }
+  return false;
+}
+
 }  // namespace
+
+namespace {
+int gEnthalpyTrials = 0;  // the ScopedEnthalpyTrials alive
+}  // namespace
+
+ScopedEnthalpyTrials::ScopedEnthalpyTrials() { ++gEnthalpyTrials; }
+ScopedEnthalpyTrials::~ScopedEnthalpyTrials() { --gEnthalpyTrials; }
+bool ScopedEnthalpyTrials::active() { return gEnthalpyTrials > 0; }
 
 bool specifiedStateMet(std::int32_t stream, bool entropy, double target, double t, double p) {
   const double f = residualAt(stream, entropy, target, t, p);
@@ -192,11 +260,24 @@ bool searchSpecifiedTemperature(std::int32_t stream, bool entropy, double target
   const double origin = lo;
   double near = lo, fnear = flo, far = lo, ffar = flo;
   bool bracketed = false;
+  bool nearAnswered = true;  // the trial before this one answered
   for (int k = 0; k < kMostSteps && !bracketed; ++k, step *= 2.0) {
     const double x = origin + dir * step;
     if (x < kLowest * start || x > kHighest * start) return false;
     const double f = at(x);
-    if (!std::isfinite(f)) continue;
+    if (!std::isfinite(f)) {
+      // A step into a region the route does not answer (a second liquid the set cannot
+      // report): the value can lie between NEAR and that region's edge (a gas cooled towards
+      // the three phases it forms below its water dew point), which the steps beyond it skip.
+      if (nearAnswered &&
+          crossingBeforeFailedTrial(at, x, near, fnear, far, ffar, kWidth, bracketed)) {
+        t = near;
+        return true;
+      }
+      nearAnswered = false;
+      continue;
+    }
+    nearAnswered = true;
     if (f == 0.0) {
       t = x;
       return true;
@@ -217,10 +298,15 @@ bool searchSpecifiedTemperature(std::int32_t stream, bool entropy, double target
   fhi = hi == near ? fnear : ffar;
   const double rise = fhi - flo;
   // Bisection on the bracket (the residual is monotone but may bend sharply where a phase
-  // appears); a trial whose flash fails ends the search.
+  // appears). A trial whose flash fails lies in a region the route does not answer (a second
+  // liquid the set cannot report): the bracket goes on beside it where the value lies outside
+  // that region, and the search ends where it lies inside.
   for (int k = 0; k < kMostSteps && hi - lo > kWidth * hi; ++k) {
     const double mid = 0.5 * (lo + hi), f = at(mid);
-    if (!std::isfinite(f)) return false;
+    if (!std::isfinite(f)) {
+      if (!narrowBesideFailedTrial(at, mid, lo, flo, hi, fhi, kWidth)) return false;
+      continue;
+    }
     if (f == 0.0) {
       t = mid;
       return true;

@@ -48,4 +48,18 @@ bool specifiedStateMet(std::int32_t stream, bool entropy, double target, double 
 bool searchSpecifiedTemperature(std::int32_t stream, bool entropy, double target, double& t,
                                 double p);
 
+// While one lives, the temperature of a given enthalpy (type 3) is the trial of a search of
+// another variable (the vapour-fraction search's), judged by its vapour fraction alone: the
+// state the search found is the trial, not refined onto the enthalpy (where no state meets it,
+// between two names of one fluid, refining refused the trial and ended the search; at a dew
+// point's enthalpy the refined state kept a trace of liquid). Nests; one thread.
+class ScopedEnthalpyTrials {
+ public:
+  ScopedEnthalpyTrials();
+  ~ScopedEnthalpyTrials();
+  ScopedEnthalpyTrials(const ScopedEnthalpyTrials&) = delete;
+  ScopedEnthalpyTrials& operator=(const ScopedEnthalpyTrials&) = delete;
+  static bool active();
+};
+
 }  // namespace api_flash

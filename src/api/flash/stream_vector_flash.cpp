@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <span>
 #include <string>
@@ -18,6 +19,7 @@
 #include "api/flash/property_bounds.hpp"
 #include "api/flash/property_data_needs.hpp"
 #include "api/flash/saturation_check.hpp"
+#include "api/flash/saturation_point_check.hpp"
 #include "api/flash/saturation_sides.hpp"
 #include "api/flash/set_verdicts.hpp"
 #include "api/flash/specified_state.hpp"
@@ -50,6 +52,19 @@ constexpr double kSomeGas = 1e-6, kAllGas = 1.0 - kSomeGas;
 constexpr std::string_view kSpecifiedStateMissedLine =
     "THE STATE FOUND DOES NOT MEET THE ENTHALPY OR ENTROPY ASKED FOR: THE FLASH IS REFUSED";
 constexpr std::int32_t code(VectorFlashStatus s) { return static_cast<std::int32_t>(s); }
+
+// The refusal of a dew or bubble point whose own fixed-state flash holds SHARE of the feed in
+// the incipient phase, more than the 1e-4 a point on the boundary holds.
+void sayPointOffTheBoundary(double share) {
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%.3E", share);
+  sayRefused(
+      "THE SATURATION POINT FOUND LIES INSIDE THE TWO-PHASE REGION: ITS OWN FIXED-STATE "
+      "FLASH HOLDS " +
+      std::string(shown) +
+      " OF THE FEED IN THE INCIPIENT PHASE (AT MOST 1.000E-04 ON THE BOUNDARY): THE FLASH "
+      "IS REFUSED");
+}
 
 void clear(std::span<float> v, std::size_t n) {
   std::fill(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(n, v.size())), 0.0F);
@@ -196,9 +211,9 @@ bool acceptedPhases(const StreamVector feed, const StreamVector vap, const Strea
       type.kind == kDewKind || type.kind == kBubbleKind || type.kind == kWaterDewKind;
   return finite(vap.words()) && finite(liq.words()) && finite(wat.words()) && finite(kvec) &&
          plausiblePhases(feed, vap, liq, wat, nc) && plausiblePhaseProperties(vap, liq, wat, nc) &&
-         !(saturation && (trivialSaturation(feed, kvec, nc) ||
-                          !confirmedSaturationPoint(n, type, t, p, nc, waterIndex(nc),
-                                                    onEquationBoundary)));
+         !(saturation &&
+           (trivialSaturation(feed, kvec, nc) ||
+            !confirmedSaturationPoint(n, type, t, p, nc, waterIndex(nc), onEquationBoundary)));
 }
 
 // The phase vectors and K-values of a call without an answer: cleared.
@@ -438,17 +453,17 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
   // A dew point likewise, its incipient liquid carried on from the search's.
   const BubbleBoundaryFrame boundary;
   const bool dew = kind == kDewKind && type.kind == kDewKind;
-  const bool onBoundary =
-      (kind == kBubbleKind || dew) && flash::routerChecksAnswers() &&
-      (dew ? dewPointBoundary : bubblePointBoundary)(nc, type.itpfix == kTemperatureGiven, t, p,
-                                                     *boundary);
+  const bool onBoundary = (kind == kBubbleKind || dew) && flash::routerChecksAnswers() &&
+                          (dew ? dewPointBoundary : bubblePointBoundary)(
+                              nc, type.itpfix == kTemperatureGiven, t, p, *boundary);
   const auto boundaryAnswers = [&] {
     return onBoundary && bubblePointOnBoundary(*boundary, feed, vapWords, liqWords, watWords, kvec,
                                                nc, n, type, rate, t, p);
   };
   if (!bubbleSearchPointFirst() && boundaryAnswers()) {
-    if (!dew) bubblePointOfTwoLiquidsAnswers(*boundary, feed, vapWords, liqWords, watWords, kvec,
-                                             nc, n, type, rate, t, p);
+    if (!dew)
+      bubblePointOfTwoLiquidsAnswers(*boundary, feed, vapWords, liqWords, watWords, kvec, nc, n,
+                                     type, rate, t, p);
     return s;
   }
   if (dew && !bubbleSearchPointFirst() &&
@@ -471,10 +486,13 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
     if (kind == kDewKind && type.kind == kDewKind) {
       return waterRichDewPoint(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p);
     }
-    // The pressure of a given enthalpy (type 2) or the state of a given entropy (types 8, 9)
-    // moved onto the value asked for: the phases of the fixed-state flash there.
-    const bool refine =
-        entropy || (type.kind == kAdiabaticKind && type.itpfix == kTemperatureGiven);
+    // The state of a given enthalpy (types 2, 3) or entropy (types 8, 9) moved onto the value
+    // asked for: the phases of the fixed-state flash there. The type-3 trials of a
+    // vapour-fraction search keep the search's own state, their fraction judged alone (refined,
+    // the trial at a dew point's enthalpy kept a trace of liquid, and the fraction 1 was missed;
+    // at enthalpies between two names of one fluid no state met the trial's, and the search
+    // ended).
+    const bool refine = entropy || (type.kind == kAdiabaticKind && !ScopedEnthalpyTrials::active());
     // The answer is the fixed-state flash at the state, and only where that meets the value
     // (in a narrow two-phase band the search's own phases missed it by 1.9e-5 with a vapour
     // fraction 3 % off the fixed-state flash's at the same pressure).
@@ -695,6 +713,7 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::spa
   const problem::MainRecord loaded(problem::SRPSET.set2);
   const double t0 = loaded.real(m::kTemperature), p0 = loaded.real(m::kPressure);
   flash::clearRouterRefusal();
+  clearPointsOffTheBoundary();
   VectorFlashStatus s = VectorFlashStatus::Failed;
   if (type.kind == kWaterDewKind) {
     s = waterDewPoint(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0, p0);
@@ -713,6 +732,10 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::spa
   }
   // A flash whose last isothermal answer the router refused says why.
   if (s == VectorFlashStatus::Failed) s = routerRefusalStatus();
+  // A saturation point refused because its own fixed-state flash holds the incipient phase.
+  if (s == VectorFlashStatus::Failed && pointOffTheBoundaryShare() > 0.0) {
+    sayPointOffTheBoundary(pointOffTheBoundaryShare());
+  }
   if (s == VectorFlashStatus::Ok &&
       outsideFreeWaterModel(StreamVector(vapWords), StreamVector(liqWords), nc)) {
     noAnswer(vapWords, liqWords, watWords, kvec, nc);

@@ -9,6 +9,7 @@
 #include "api/flash/debug_listing.hpp"
 #include "api/flash/kept_resets.hpp"
 #include "api/flash/root_search.hpp"
+#include "api/flash/specified_state.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "platform/platform.hpp"
 #include "services/kept_values.hpp"
@@ -58,6 +59,14 @@ void kept_values::vapourFractionSearch() { trial = {}; }
 
 namespace {
 
+// The status of a search ended by a trial whose enthalpy flash failed with UFLSH status E:
+// -(1000 + E), but a trial refused for a second liquid the set cannot report gives the flash's
+// own -110, as every other search does (-1010 is the scan's limit).
+std::int32_t fractionFlashStatus(std::int32_t e) {
+  return e == static_cast<std::int32_t>(VectorFlashStatus::SecondLiquid) ? kFractionSecondLiquid
+                                                                         : kFractionFlashBase - e;
+}
+
 // The enthalpy flash of the feed at X (limit units): the vapour fraction's miss F (VFRAC less
 // the flash's fraction), or false with the flash's status E.
 bool fractionAt(double x, double vfrac, StreamVector feed, std::span<float> feedWords,
@@ -65,9 +74,11 @@ bool fractionAt(double x, double vfrac, StreamVector feed, std::span<float> feed
                 std::span<float> kvec, double& f, std::int32_t& e) {
   feed(strvec::kEnthalpy) = static_cast<float>(x / kLimitScale);
   e = 0;
+  const ScopedEnthalpyTrials trials;
   UFLSH(feedWords, vap, liq, wat, kvec, kEnthalpyFlash, e);
   if (e != 0) return false;
-  f = vfrac - static_cast<double>(vap[strvec::kRate - 1]) / static_cast<double>(feed(strvec::kRate));
+  f = vfrac -
+      static_cast<double>(vap[strvec::kRate - 1]) / static_cast<double>(feed(strvec::kRate));
   return true;
 }
 
@@ -117,7 +128,7 @@ FractionOutcome searchFraction(int unit, double vfrac, std::int32_t limit, doubl
         ++calls;
         std::int32_t e = 0;
         if (!fractionAt(trial.x, vfrac, feed, feedWords, vap, liq, wat, kvec, trial.f, e)) {
-          ierr = kFractionFlashBase - e;
+          ierr = fractionFlashStatus(e);
           sides.failed = trial.x;
           sides.hasFailed = true;
           return FractionOutcome::FlashFailed;
@@ -205,8 +216,8 @@ void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, do
   std::int32_t calls = 0;
   FractionSides sides;
   std::int32_t flashStatus = 0;
-  FractionOutcome outcome = searchFraction(unit, vfrac, limit, tol, hmin, hmax, feed, feedWords, vap,
-                                           liq, wat, kvec, calls, sides, flashStatus);
+  FractionOutcome outcome = searchFraction(unit, vfrac, limit, tol, hmin, hmax, feed, feedWords,
+                                           vap, liq, wat, kvec, calls, sides, flashStatus);
   // 2. A jump: the fraction the flashes give leaps past the target between two enthalpies
   // next to each other (a fluid the flash names a liquid on one side and a vapour on the
   // other). A state with the fraction asked for can still lie on either side of it, where the
@@ -250,8 +261,8 @@ void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, do
   // -1001 where the fraction 0.5 lies in the three-phase region below).
   while (outcome == FractionOutcome::FlashFailed && sides.hasAbove && sides.hasBelow) {
     double xa = 0.0, xb = 0.0;
-    if (!bracketBesideFailure(vfrac, sides, limit, feed, feedWords, vap, liq, wat, kvec, calls,
-                              xa, xb) ||
+    if (!bracketBesideFailure(vfrac, sides, limit, feed, feedWords, vap, liq, wat, kvec, calls, xa,
+                              xb) ||
         limit - calls < 3) {
       break;
     }

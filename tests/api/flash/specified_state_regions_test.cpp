@@ -1,0 +1,174 @@
+// The temperature of a given enthalpy or entropy (VFLASH types 3 and 9) and the flash to a vapour
+// fraction (type 12) of the gas plant's components near the region where a water-rich second
+// liquid forms, on every checked route and in the sets that decant free water. The enthalpy or
+// entropy asked for is that of the type-1 flash at 300 K, a state the route answers: enthalpy
+// and entropy rise with the temperature at a given pressure, so 300 K is the one answer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/gas_plant_variants.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+namespace specified_state_regions {
+
+constexpr std::int32_t kComponents = 10;
+constexpr std::int32_t kFixedState = 1, kEnthalpyAtP = 3, kEntropyAtP = 9, kVapourFraction = 12;
+constexpr double kTolerance = 1e-5;      // the header's tolerance of a specified state
+constexpr double kGasConstant = 8314.0;  // J/(kmol K), as the export's enthalpy words count
+
+// Nitrogen, carbon dioxide, hydrogen sulphide, methane to n-hexane, water: carbon dioxide with
+// 3000 ppm water (near its critical point at 7000 kPa), and the plant's gas with 0.1 % water.
+const std::vector<double> kCarbonDioxide{0.02, 0.957, 0.005, 0.015, 0.0, 0.0, 0.0, 0.0, 0.0, 0.003};
+const std::vector<double> kPlantGas{0.010 * 0.999, 0.020 * 0.999, 0.005 * 0.999, 0.810 * 0.999,
+                                    0.080 * 0.999, 0.040 * 0.999, 0.020 * 0.999, 0.010 * 0.999,
+                                    0.005 * 0.999, 0.001};
+
+struct Plant {
+  std::string name;
+  fixtures::ProblemDescription description;
+};
+
+// The plant's Peng-Robinson set (water kept in its liquid, no liquid-liquid K-values) on the
+// checked routes: switch 41 at 2, 3, -1 and 1000, and switch 45.
+std::vector<Plant> checkedRoutes() {
+  std::vector<Plant> plants;
+  for (const std::int32_t s41 : {2, 3, -1, 1000, 0}) {
+    fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+    d.gdp[100 + 41 - 1] = s41;
+    if (s41 == 0) d.gdp[100 + 45 - 1] = 1;
+    plants.push_back({s41 == 0 ? "45 = 1" : "41 = " + std::to_string(s41), d});
+  }
+  return plants;
+}
+
+// The plant with free water decanted in its Peng-Robinson set (41 at 0 and 2), and the
+// multiphase plant.
+std::vector<Plant> freeWaterSets() {
+  std::vector<Plant> plants;
+  for (const std::int32_t s41 : {0, 2}) {
+    fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+    fixtures::MethodSetSpec& pr = d.methodSets[0];
+    pr.options[0] += 100000;  // decant free water of the component in header word 1
+    pr.header[0] = 10;
+    pr.header[4] = 0;
+    d.gdp[100 + 41 - 1] = s41;
+    plants.push_back({"free water, 41 = " + std::to_string(s41), d});
+  }
+  plants.push_back({"multiphase plant", fixtures::multiphaseGasPlant()});
+  return plants;
+}
+
+exports_test::VflashCall vflash(std::int32_t type, const std::vector<double>& z, double t,
+                                double kpa, double h = 0.0, double s = 0.0) {
+  exports_test::VflashCall c;
+  c.type = type;
+  c.t = t;
+  c.p = kpa * 1000.0;
+  c.h = h;
+  c.s = s;
+  c.z = z;
+  c.ncomp = kComponents;
+  return c.run();
+}
+
+struct Search {
+  const char* feed;
+  const std::vector<double>* z;
+  double kpa;
+  std::vector<double> starts;  // K
+};
+
+// Each search of the table asks types 3 and 9 for the enthalpy and entropy of the type-1 flash at
+// 300 K from every start, and expects 300 K back with the value met to the header's tolerance.
+void expectTheStateAt300K(const std::vector<Plant>& plants, const std::vector<Search>& searches) {
+  constexpr double kState = 300.0;
+  for (const Plant& plant : plants) {
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), plant.description);
+    ASSERT_EQ(exports_test::openThroughExport(dir, plant.description.name), 0);
+    for (const Search& search : searches) {
+      const exports_test::VflashCall at = vflash(kFixedState, *search.z, kState, search.kpa);
+      ASSERT_EQ(at.ierr, 0) << plant.name;
+      for (const std::int32_t type : {kEnthalpyAtP, kEntropyAtP}) {
+        const bool enthalpy = type == kEnthalpyAtP;
+        const double asked = enthalpy ? at.enthalpy() : at.entropy();
+        const double scale = std::max(std::fabs(asked), (enthalpy ? 50.0 : 1.0) * kGasConstant);
+        for (const double start : search.starts) {
+          SCOPED_TRACE(plant.name + ", " + search.feed + " at " + std::to_string(search.kpa) +
+                       " kPa, type " + std::to_string(type) + " from " + std::to_string(start) +
+                       " K");
+          const exports_test::VflashCall c = vflash(type, *search.z, start, search.kpa,
+                                                    enthalpy ? asked : 0.0, enthalpy ? 0.0 : asked);
+          ASSERT_EQ(c.ierr, 0);
+          EXPECT_NEAR(c.tOut / kState, 1.0, kTolerance);
+          EXPECT_NEAR(enthalpy ? c.enthalpy() : c.entropy(), asked, kTolerance * scale);
+        }
+      }
+    }
+    PACLOS();
+  }
+}
+
+// On the checked routes the searches passed through the region where the carbon dioxide's
+// liquid beside its vapour drops a water-rich liquid (299.25 to 299.69 K at 7000 kPa), or the
+// gas's three phases below 296 K at 5000 kPa, which a set without liquid-liquid K-values
+// refuses: the carbon dioxide from 280 K, the gas from 320 K, -110 on every route, though the
+// state asked for lies outside that region; the fixed-state search's bisection ended at its
+// first refused trial (-101).
+TEST(SpecifiedStateRegions, SearchesGoOnPastARegionTheRouteRefuses) {
+  testing_support::StopThrows stop;
+  expectTheStateAt300K(checkedRoutes(),
+                       {{"carbon dioxide", &kCarbonDioxide, 7000.0, {280.0, 320.0}},
+                        {"plant gas", &kPlantGas, 5000.0, {280.0, 320.0}}});
+}
+
+// In the sets that decant free water the search's own state was the answer of type 3: from
+// 280 K the carbon dioxide's came back 300.000947 K, its enthalpy 5.6e-5 off the value asked
+// for, where types 2, 8 and 9 are refined to 1e-5.
+TEST(SpecifiedStateRegions, EnthalpySearchMeetsItsEnthalpyInTheFreeWaterSets) {
+  testing_support::StopThrows stop;
+  expectTheStateAt300K(freeWaterSets(), {{"carbon dioxide", &kCarbonDioxide, 7000.0, {280.0}},
+                                         {"plant gas", &kPlantGas, 5000.0, {280.0, 320.0}}});
+}
+
+// The vapour fraction of the type-1 flash at 300 K, with the limits from the bubble and dew
+// points (IESTI 0): the gas's search met a trial refused for a second liquid and ended with
+// -1010 on every checked route, although 300 K has the fraction. Its answer holds the fraction
+// to TOL, and the type-1 flash at the answer's temperature has it too.
+TEST(SpecifiedStateRegions, VapourFractionSearchAnswersPastARefusedTrial) {
+  testing_support::StopThrows stop;
+  for (const Plant& plant : checkedRoutes()) {
+    SCOPED_TRACE(plant.name);
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), plant.description);
+    ASSERT_EQ(exports_test::openThroughExport(dir, plant.description.name), 0);
+    const exports_test::VflashCall at = vflash(kFixedState, kPlantGas, 300.0, 5000.0);
+    ASSERT_EQ(at.ierr, 0);
+    exports_test::VflashCall c;
+    c.type = kVapourFraction;
+    c.t = 300.0;
+    c.p = 5000.0 * 1000.0;
+    c.vfrac = at.fv;
+    c.z = kPlantGas;
+    c.ncomp = kComponents;
+    c.run();
+    ASSERT_EQ(c.ierr, 0);
+    EXPECT_NEAR(c.fv, at.fv, c.tol);
+    const exports_test::VflashCall there = vflash(kFixedState, kPlantGas, c.tOut, 5000.0);
+    ASSERT_EQ(there.ierr, 0);
+    EXPECT_NEAR(there.fv, at.fv, 1e-5);  // through the single precision of the answer's T
+    PACLOS();
+  }
+}
+
+}  // namespace specified_state_regions
+}  // namespace
