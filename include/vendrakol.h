@@ -609,7 +609,15 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * The default flash tests no phase stability; its answers, like every route's, balance each
  * component to 1e-6 of the feed, phases that miss it refitted on their final compositions
  * (their fractions solved again at the phases' ratios) where that moves nothing by more than
- * 1e-4, else the flash fails (-101).
+ * 1e-4, else the flash fails (-101). One answer of it is tested: in a set that decants free
+ * water, a lone hydrocarbon liquid beside free water, no vapour, whose kind its pseudo-critical
+ * estimate leaves in doubt (P/Pc within a factor of 2 of its reduced pseudo vapour pressure: a
+ * dense fluid near a critical point of the hydrocarbons). Where the free-water check refutes
+ * it, the free-water flash answers as it answers a checked route: a vapour, a liquid and free
+ * water where the model splits the phase so, else a refusal that says why (-110 where the
+ * phase that refutes it is a second liquid, -101 with its line otherwise). Without the test
+ * the default flash answered such a refuted phase, a dense gas-like fluid in the liquid's
+ * words, under status 0.
  * A method set in single-pass K-value mode (the hundreds digit of its K-value option word
  * 1) asks for one pass: one K-value evaluation and one search of the split at those
  * K-values. The default flash (switch 41 at 0 or 1, no switch 45) returns that pass's answer
@@ -686,13 +694,13 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *          miss ENTHIN (ENTRIN) by more than 1e-4 of the larger of it, the phase values and 50 K
  *          (1 K) of the gas constant's heat capacity; or a result no flash can give (a
  *          temperature or pressure not above 0, a fraction outside 0 to 1, a value that is
- *          not finite); on a checked route of a set that decants free water also a state
- *          whose one hydrocarbon phase beside free water the check proves unstable and that
- *          the free-water model splits into no vapour and liquid (near a critical point of
- *          the hydrocarbons, where the unstable phase is dense), printed as " THE HYDROCARBON
- *          PHASE BESIDE FREE WATER IS UNSTABLE AND NO VAPOUR AND LIQUID SPLIT OF IT
- *          CONVERGED: THE FLASH IS REFUSED"; the default flash, which tests no stability,
- *          answers such a state with that phase in the liquid words
+ *          not finite); in a set that decants free water also a state whose one
+ *          hydrocarbon phase beside free water the check proves unstable and that the
+ *          free-water model splits into no vapour and liquid, where the phase that refutes
+ *          it is no second liquid (below, -110), printed as " THE HYDROCARBON PHASE BESIDE
+ *          FREE WATER IS UNSTABLE AND NO VAPOUR AND LIQUID SPLIT OF IT CONVERGED: THE FLASH IS
+ *          REFUSED": on a checked route, and on the default flash for a lone hydrocarbon
+ *          liquid of doubtful kind (below)
  *   -102   IFTYPE outside 1-12
  *   -107   types 10 and 11: no water dew point at or above water's critical temperature
  *          (UFLSH status 7)
@@ -705,7 +713,11 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *          (above) only: the stable state at the flash's T and P holds a second liquid and
  *          the method set names no liquid-liquid K-values, so the state is refused rather
  *          than reported as one liquid, or as a liquid and a "vapour" that is a liquid by
- *          the phases' identity; a search whose last flash was so refused gives it too
+ *          the phases' identity; a search whose last flash was so refused gives it too. In
+ *          a set that decants free water (without liquid-liquid K-values) also on the
+ *          default flash: a lone hydrocarbon liquid beside free water that a second liquid
+ *          of the model refutes and that the model splits into no vapour and liquid (near a
+ *          critical point of the hydrocarbons, below)
  *   -(100 + e)  the flash failed with another UFLSH status e
  *   -(150 + e)  type 12, IESTI 0: the bubble-point flash for HMIN failed with status e
  *   -(250 + e)  type 12, IESTI 0: the dew-point flash for HMAX failed with status e

@@ -60,6 +60,10 @@ struct FreeWaterWork : MultiphaseWork<MultiphaseWorkSlots::freeWater> {};
 // by FLSWKA (mode 2) when not yet held.
 ThreePhaseWork threePhaseWork(std::int32_t n);
 FreeWaterWork freeWaterWork(std::int32_t n);
+// The router's work arrays of the two-phase substitution flash (FLSWKA mode 1) and of the
+// Newton flash (mode 3) for N components.
+TwoPhaseWork twoPhaseWork(std::int32_t n);
+NewtonWork newtonWork(std::int32_t n);
 
 // The default two-phase flash with free water: an outer loop of K-value refreshes around a
 // bracketed search on FLIQHC at fixed K-values (FLSCMP, FLSBRK, DRICE), with acceleration
@@ -123,6 +127,10 @@ bool flashnEndedOnOneSide();
 //           liquid became two liquids), SecondLiquid where the rule names two liquids the set
 //           cannot report, Unstable where two liquids' vapour could not be evaluated, Stable
 //           where the names stand, Untested for a set or model (free water) it does not name.
+//   LoneLiquid  the default route's free-water answer: one hydrocarbon liquid beside free water
+//           and no vapour, whose kind the pseudo-critical estimate leaves in doubt (a dense
+//           fluid near a critical point of the hydrocarbons), judged as Judge judges it;
+//           Untested for every other answer, which the default route does not test.
 // Verdicts:
 //   Stable        the answer is an equilibrium of the model
 //   Settled       the answer in A was changed and the changed answer stands (Settle only): a
@@ -137,7 +145,7 @@ bool flashnEndedOnOneSide();
 //   Untested      the set's K-values are not the test's equation of state, or the slot is
 //                 empty
 enum class SplitVerdict { Stable, Settled, Unstable, SecondLiquid, Untested };
-enum class SplitCheckMode { Judge, Settle, Refused, Name };
+enum class SplitCheckMode { Judge, Settle, Refused, Name, LoneLiquid };
 SplitVerdict throughSplitCheckSlot(IsothermalFlash& a, SplitCheckMode mode);
 
 // Whether the answer check models the current method set (its K-values, and its liquid-liquid

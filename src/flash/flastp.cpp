@@ -72,37 +72,6 @@ bool newtonCode(std::int32_t code) {
   }
 }
 
-storage::RealView work(std::size_t slot, std::int32_t n) {
-  return storage::CORSTO.reals(FLWKTB.slots(slot), std::max(n, 1));
-}
-
-// The multiphase work arrays W in the order of their slot table, for N components.
-template <const auto& Slots>
-void fillWork(MultiphaseWork<Slots>& w, std::int32_t n) {
-  FLSWKA(static_cast<std::int32_t>(WorkMode::ThreePhase), n);
-  for (std::size_t k = 0; k < Slots.size(); ++k) w.arrays[k] = work(Slots[k], n);
-}
-
-TwoPhaseWork twoPhaseWork(std::int32_t n) {
-  FLSWKA(static_cast<std::int32_t>(WorkMode::TwoPhase), n);
-  return {work(16, n), work(13, n), work(15, n), work(14, n)};
-}
-
-NewtonWork newtonWork(std::int32_t n) {
-  FLSWKA(static_cast<std::int32_t>(WorkMode::Newton), n);
-  const std::int32_t m = std::max(n, 1);
-  return {storage::CORSTO.words(FLWKTB.slots(26), m),
-          work(18, n),
-          work(19, n),
-          work(20, n),
-          work(21, n),
-          storage::CORSTO.reals(FLWKTB.slots(22), m * m),
-          work(23, n),
-          storage::CORSTO.reals(FLWKTB.slots(24), m * (m + 1)),
-          work(25, n),
-          work(27, n)};
-}
-
 // The entry values: the split state that FLASHC and FLASHT start from when the router falls
 // back on them, given back whole (T and P are the caller's and no flash of the router changes
 // them), and the K-value options and liquid shares that the compare mode puts back.
@@ -642,6 +611,36 @@ bool answerCheckedAlready(const IsothermalFlash& a, const FamilyRun& run, const 
   return run.route == Route::Flasht && gibbsAnswered(a, set.vle, set.lle);
 }
 
+// The default route's answer of a lone hydrocarbon liquid beside free water whose kind is in
+// doubt (SplitCheckMode::LoneLiquid), where the check refutes it: the free-water flash, which
+// checks its own answers and splits a refuted phase into the model's vapour and liquid,
+// answers from the caller's entry values, as a checked route's failure is answered; where it
+// fails, the state is refused with the reason it recorded (a second liquid the model does not
+// hold, or a phase it could not split). Without this the default route answered the sour gas
+// with water at 318.9 K and 6541 kPa with a dense phase the model splits into two liquids,
+// under status 0, which every checked route refused. Any other answer is left as it is.
+void answerRefutedLoneLiquid(IsothermalFlash& a, const EntryValues& entry, const RouterSet& set,
+                             std::int32_t threshold, std::int32_t& level) {
+  if (a.IFFAIL != kFlashSolved || !atState(a) || set.liquidLiquid || polymerSet(set.vle, set.lle) ||
+      set.water < 1 || set.water > a.NC || a.NCOMP != a.NC) {
+    return;
+  }
+  const SplitVerdict v = flashAlgorithms().splitCheck(a, SplitCheckMode::LoneLiquid);
+  if (v != SplitVerdict::Unstable && v != SplitVerdict::SecondLiquid) return;
+  if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP- LONE LIQUID BESIDE FREE WATER UNSTABLE");
+  *a.state = entry.state;
+  restoreEntry(a, entry, false);
+  FLSTAT.closedByDrice() = 0;
+  a.IFFAIL = kFlashSolved;
+  FLWKTB.JFLNEW = 1;
+  routeFreeWater(a, threshold, level);
+  if (a.IFFAIL != kFlashSolved) {
+    refuseAnswer(a, entry, false, "FREE-WATER FLASH FAILED");
+    return;
+  }
+  judgeAnswer(a, entry, false, false);
+}
+
 // 18b. The exit's judgement on a checked route, in order: the answer's balance settled, the
 // answer checked (CHECK: not checked by the flash that gave it) and held to the balance, a
 // failed route answered by the flash that checks its own answers, and a failure's reason told
@@ -700,18 +699,6 @@ bool routerChecksAnswers() {
          switchValue(kForcingSwitch) >= 1;
 }
 
-ThreePhaseWork threePhaseWork(std::int32_t n) {
-  ThreePhaseWork w;
-  fillWork(w, n);
-  return w;
-}
-
-FreeWaterWork freeWaterWork(std::int32_t n) {
-  FreeWaterWork w;
-  fillWork(w, n);
-  return w;
-}
-
 void FLASTP(IsothermalFlash& a) {
   countCall(a);
   clearRouterRefusal();
@@ -757,6 +744,11 @@ void FLASTP(IsothermalFlash& a) {
   if (!comparing && wet_vapour::toTest(a, set.liquidLiquid) &&
       wet_vapour::retest(a, threePhaseLevel, flashtPath)) {
     checkedAlready = false;
+  }
+
+  // 18a. The default route's lone liquid beside free water, where its kind is in doubt.
+  if (!comparing && !routerChecksAnswers()) {
+    answerRefutedLoneLiquid(a, entry, set, threshold, threePhaseLevel);
   }
 
   // 18b. The answer of every route that switch 41 or 45 selects is checked once and must

@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <span>
 
+#include "flash/algorithms.hpp"
 #include "flash/flash.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/multiphase/free_water_check.hpp"
 #include "flash/multiphase/free_water_convergence.hpp"
 #include "flash/multiphase/free_water_flash.hpp"
 #include "flash/multiphase/free_water_search.hpp"
+#include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/multiphase_frame.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"
 #include "flash/multiphase/three_phase_notes.hpp"
@@ -33,6 +35,8 @@ constexpr double kThreePhaseLow = -0.02, kThreePhaseHigh = 1.02;
 // of check and split an answer gets before the flash gives up.
 constexpr double kNewPhaseShare = 0.1;
 constexpr std::int32_t kSplitRounds = 3;
+// The method set's level of its liquid-liquid K-values.
+constexpr std::int32_t kFreeWaterLiquidLiquidLevel = 2;
 
 // The flash's twelve work arrays (in the order of the router's free-water slots), in the
 // flash work area and handed to the router's work arrays at the end.
@@ -84,6 +88,7 @@ class FreeWaterDriver final : public FramedDriver {
   bool settle(FreeWaterEstimate& e);
   bool checked();
   bool resplit(const AnswerCheck& c);
+  void refuseUnsplit(const AnswerCheck& c) const;
   bool substitutionSplits(bool vapour);
   bool refutedPhaseAgain(bool vapour) const;
   bool lastPassConverged();
@@ -130,12 +135,33 @@ bool FreeWaterDriver::checked() {
         (a_.state->FVAPOR > kFreeWaterNoPhase) != (a_.state->FLIQHC > kFreeWaterNoPhase);
     if (!resplit(c)) {
       // The model holds one vapour and one hydrocarbon liquid: a phase it proves unstable and
-      // cannot split into them is no answer, and the refusal says so.
-      if (onePhase) flash::refuseForUnsplitFreeWaterPhase();
+      // cannot split into them is no answer, and the refusal says why.
+      if (onePhase) refuseUnsplit(c);
       return false;
     }
   }
   return false;
+}
+
+// The reason of the refusal of a lone hydrocarbon phase beside free water that the check C
+// refuted and no vapour and liquid split of the model replaced. A liquid refuted by a trial the
+// model takes for a liquid too (its kind by the pseudo-critical identification, as the check
+// evaluates it) needs a second hydrocarbon liquid, which the model does not hold: near a
+// critical point of the hydrocarbons the model's vapour, at their partial pressure and diluted
+// by its own water, lies above its liquid of the same composition, so that the pair splits as
+// two liquids and as no vapour and liquid (a sour gas with 1.1 % water at 318.9 K and
+// 6541 kPa: the trial's split converges to a vapour fraction of -0.08), and a set without
+// liquid-liquid K-values has no words for it. Else the phase is unstable and unsplit.
+void FreeWaterDriver::refuseUnsplit(const AnswerCheck& c) const {
+  const bool liquid = !(a_.state->FVAPOR > kFreeWaterNoPhase);
+  const bool liquidLiquid =
+      flash::hasCode(methods::MSPTRS.classes(kFreeWaterLiquidLiquidLevel).code);
+  const std::span<const double> trial(c.trial.data(), n_);
+  if (liquid && !liquidLiquid && !pseudoCriticalVapour(a_.NCOMP, a_.state->T, a_.state->P, trial)) {
+    flash::refuseForSecondLiquid();
+    return;
+  }
+  flash::refuseForUnsplitFreeWaterPhase();
 }
 
 // 5-11. The start: the feed less an estimate of its free water, split at the K-values.

@@ -307,6 +307,35 @@ flash::SplitVerdict freeWaterVerdict(flash::IsothermalFlash& a, flash::SplitChec
              : flash::SplitVerdict::Stable;
 }
 
+// The verdict on the default route's free-water answer in A where it is a lone hydrocarbon
+// liquid beside free water, no vapour, whose kind the pseudo-critical estimate of its
+// water-free fractions leaves in doubt (pseudoCriticalBeyondDoubt): such a dense fluid near a
+// critical point of the hydrocarbons may be a phase the model splits, or one it cannot hold
+// (the default flash answered the sour gas with 33 % water at 310.4 K and 8322 kPa with one
+// phase of Z 0.42 in the liquid's words, unstable on the model's basis). Untested for every
+// other answer: the default route tests no stability, and an ordinary liquid is beyond doubt.
+flash::SplitVerdict loneLiquidVerdict(flash::IsothermalFlash& a) {
+  const flash::SplitState& s = *a.state;
+  if (s.FVAPOR > kFreeWaterNoPhase || !(s.FLIQHC > kFreeWaterNoPhase) ||
+      !(s.FWATER > kFreeWaterNoPhase)) {
+    return flash::SplitVerdict::Untested;
+  }
+  const auto n = static_cast<std::size_t>(a.NCOMP);
+  const auto water = static_cast<std::size_t>(problem::THCTL.idecnt - 1);
+  std::array<double, kLda> dry{};
+  double sum = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    dry[i] = i == water ? 0.0 : std::max(a.X[i], 0.0);
+    sum += dry[i];
+  }
+  if (!(sum > 0.0) || !std::isfinite(sum)) return flash::SplitVerdict::Untested;
+  for (std::size_t i = 0; i < n; ++i) dry[i] /= sum;
+  if (pseudoCriticalBeyondDoubt(a.NCOMP, s.T, s.P, std::span<const double>(dry.data(), n))) {
+    return flash::SplitVerdict::Untested;
+  }
+  return freeWaterVerdict(a, flash::SplitCheckMode::Judge);
+}
+
 // How an answer on the equation's basis was changed before its check: Unchanged, Converged
 // (the caller gets other phases than the flash gave) or Failed (refused before any check).
 // A later step's Converged is kept over an earlier Unchanged; a Failed is never overwritten.
@@ -402,6 +431,9 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
   // let through unchecked.
   if (a.NCOMP > kStabilityComponents) return flash::SplitVerdict::Unstable;
   if (mode == flash::SplitCheckMode::Refused) return failedFeedVerdict(a);
+  if (mode == flash::SplitCheckMode::LoneLiquid) {
+    return freeWaterModel(a) ? loneLiquidVerdict(a) : flash::SplitVerdict::Untested;
+  }
   if (mode == flash::SplitCheckMode::Name) {
     return freeWaterModel(a) ? flash::SplitVerdict::Untested : nameAnswer(a);
   }

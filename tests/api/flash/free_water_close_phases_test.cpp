@@ -109,7 +109,9 @@ Optimum modelOptimum(const FreeWaterModel& model, Real zm, Real step, bool metha
 // and 30,000 kPa the water the phases hold (3e-4 in the liquid, 3e-5 in the vapour) shifts the
 // model's fugacities by as much as the split lowers the Gibbs energy: the pair splits on the
 // model's basis only with the decane-richer, denser phase as its vapour, which no route answers
-// (it stays refused on every route rather than answered with a vapour denser than its liquid).
+// (it stays refused on every route rather than answered with a vapour denser than its liquid:
+// the trial that refutes the one liquid is a liquid too, so that the set without liquid-liquid
+// K-values refuses the state for a second liquid it cannot report, -110).
 // At 270 K and 22,500 kPa with 0.9 methane the free-water flash's phase-count search crept to
 // its pass limit (the liquid's share from 0.93 to 0.0917 in 61 passes) and failed, and in the
 // set with liquid-liquid K-values every checked route refused the state (its default flash
@@ -148,7 +150,7 @@ TEST(FreeWaterClosePhases, EveryCheckedRouteAnswersTheModelsOptimum) {
         const exports_test::VflashCall c = exports_test::wetDecaneFlash(
             {liquidLiquid, route.switch41, route.switch45}, r.t, r.p, r.z);
         if (!r.answered) {
-          EXPECT_EQ(c.ierr, -101);
+          EXPECT_EQ(c.ierr, liquidLiquid ? -101 : -110);
           continue;
         }
         EXPECT_EQ(c.ierr, 0);

@@ -107,17 +107,38 @@ std::vector<Real> dryFractions(const std::vector<double>& x) {
   return w;
 }
 
-// States where the default free-water flash answers one hydrocarbon phase beside free water
-// (status 0, no vapour) that is unstable on the model's basis: the feed's one phase is dense
-// (V/b about 4) and splits, on the equation, into a vapour and a liquid near their critical
-// point. Every checked route refused them -101 with the general line " THE FLASH FOUND NO STATE
-// THAT MEETS THE REQUEST", which gave the host no cause. The free-water flash's re-split of
-// the phase from the check's trial converges on the model's basis to a tie line the feed lies
-// beyond (a vapour fraction of -0.08 at the first state), so no vapour and liquid of the model
-// split the feed there; the routes refuse the state with a line that says so. The judge shows
-// the refusal sound: the default flash's phase lies below its own tangent plane on the model's
-// basis (by 0.7 to 8e-4), an answer no checked route may give under status 0.
-TEST(FreeWaterSourGas, CheckedRoutesRefuseAnUnstablePhaseTheModelCannotSplitAndSayWhy) {
+// The water the set's model gives a vapour (YW) and a hydrocarbon liquid (XW) beside free water
+// at T K and P kPa: the vapour's from methane beside free water, the liquid's from propane
+// beside free water (the set's answers of those feeds, each one hydrocarbon phase).
+struct ModelWater {
+  Real yw = 0.0L, xw = 0.0L;
+};
+ModelWater modelWater(double t, double p) {
+  std::string printed;
+  const exports_test::VflashCall gas =
+      sourFlash(0, 0, t, p, {0.5, 0.0, 0.0, 0.0, 0.0, 0.5}, printed);
+  const exports_test::VflashCall liquid =
+      sourFlash(0, 0, t, p, {0.0, 0.0, 0.5, 0.0, 0.0, 0.5}, printed);
+  EXPECT_EQ(gas.ierr, 0);
+  EXPECT_GT(gas.fv, 0.0);
+  EXPECT_EQ(liquid.ierr, 0);
+  EXPECT_EQ(liquid.fv, 0.0);
+  EXPECT_GT(liquid.fl, 0.0);
+  return {gas.y[kWater], liquid.x[kWater]};
+}
+
+// States near a critical point of the hydrocarbons where the full equation splits the sour gas
+// into a vapour and a liquid beside water (V 0.714 + L 0.278 + water 0.009 at the first), while
+// the free-water model splits the water-free hydrocarbons into no vapour and liquid at all: its
+// vapour, at their partial pressure and diluted by its water, lies above its liquid of the same
+// composition by more than the split would gain, and the feed's one phase, the model's liquid,
+// is unstable only towards a second liquid. The set names no liquid-liquid K-values, so no
+// answer of the set can hold that state. The default route answered one dense phase (V/b about
+// 4) in the liquid's words under status 0, and every checked route refused -101 with a line
+// that said no split converged; every route now refuses -110, the status of a second liquid
+// the set cannot report, with its line. Judged in the test on the model's own basis: a liquid
+// trial lies below the feed's liquid plane, no vapour trial does.
+TEST(FreeWaterSourGas, EveryRouteRefusesTheSecondLiquidOfTheModel) {
   testing_support::StopThrows stop;
   struct Row {
     double t, p;  // K, kPa
@@ -128,44 +149,47 @@ TEST(FreeWaterSourGas, CheckedRoutesRefuseAnUnstablePhaseTheModelCannotSplitAndS
       {318.9, 6541.0, {0.09301, 0.40794, 0.09187, 0.01456, 0.38162, 0.011}},
       {318.9, 6541.0, {0.10295, 0.28621, 0.19238, 0.15826, 0.24919, 0.011}},
       {310.4, 8322.0, {0.22580, 0.03383, 0.11523, 0.07430, 0.22084, 0.33}},
+      // The first feed 7 K warmer, another state of the narrow band between the dense gas and
+      // the lone liquid where the model needs a second liquid.
+      {326.0, 6541.0, {0.03541, 0.04380, 0.28314, 0.38949, 0.23716, 0.011}},
   };
   struct Route {
     std::int32_t switch41, switch45;
   };
-  const std::vector<Route> checked{{2, 0}, {-1, 0}, {3, 0}, {1000, 0}, {0, 1}};
+  const std::vector<Route> routes{{0, 0}, {2, 0}, {-1, 0}, {3, 0}, {1000, 0}, {0, 1}};
   for (const Row& r : rows) {
     SCOPED_TRACE(std::to_string(r.t) + " K, " + std::to_string(r.p) + " kPa, methane " +
                  std::to_string(r.z[0]));
-    // The default flash's one phase, and the vapour's water at T and P from the same set's
-    // answer of methane beside free water.
-    std::string printed;
-    const exports_test::VflashCall d = sourFlash(0, 0, r.t, r.p, r.z, printed);
-    ASSERT_EQ(d.ierr, 0);
-    ASSERT_EQ(d.fv, 0.0);
-    ASSERT_GT(d.fl, 0.0);
-    ASSERT_GT(d.fw, 0.0);
-    const exports_test::VflashCall gas =
-        sourFlash(0, 0, r.t, r.p, {0.5, 0.0, 0.0, 0.0, 0.0, 0.5}, printed);
-    ASSERT_EQ(gas.ierr, 0);
-    ASSERT_GT(gas.fv, 0.0);
-    const FreeWaterModel model(r.t, r.p, gas.y[kWater], d.x[kWater]);
-    const std::vector<Real> liquid = dryFractions(d.x);
-    phase_judge::TangentPlane plane(
-        [&model](const std::vector<Real>& w, int root) { return model.lnPhi(w, root); }, liquid,
-        {liquid}, [&model](const std::vector<Real>& w, int) { return model.lnPhi(w, 2); });
-    const phase_judge::Least least = plane.least();
-    EXPECT_LT(least.away, -phase_judge::kMissing) << "the default flash's phase is stable";
+    const ModelWater water = modelWater(r.t, r.p);
+    const FreeWaterModel model(r.t, r.p, water.yw, water.xw);
+    const std::vector<Real> feed = dryFractions(r.z);
+    // The feed as one phase is the model's liquid: below its vapour of the same composition.
+    Real asVapour = 0.0L, asLiquid = 0.0L;
+    const std::vector<Real> lv = model.lnPhi(feed, 1), ll = model.lnPhi(feed, 2);
+    for (std::size_t i = 0; i < feed.size(); ++i) {
+      asVapour += feed[i] * lv[i];
+      asLiquid += feed[i] * ll[i];
+    }
+    EXPECT_LT(asLiquid, asVapour);
+    const phase_judge::LnPhi liquid = [&model](const std::vector<Real>& w, int) {
+      return model.lnPhi(w, 2);
+    };
+    const phase_judge::LnPhi vapour = [&model](const std::vector<Real>& w, int) {
+      return model.lnPhi(w, 1);
+    };
+    phase_judge::TangentPlane liquids(liquid, feed, {feed});
+    EXPECT_LT(liquids.least().away, -phase_judge::kMissing) << "no second liquid";
+    phase_judge::TangentPlane vapours(vapour, feed, {feed}, liquid);
+    EXPECT_GE(vapours.least().anywhere, -phase_judge::kMissing) << "a vapour forms from the liquid";
 
-    for (const Route& route : checked) {
+    for (const Route& route : routes) {
       SCOPED_TRACE("41 = " + std::to_string(route.switch41) +
                    ", 45 = " + std::to_string(route.switch45));
+      std::string printed;
       const exports_test::VflashCall c =
           sourFlash(route.switch41, route.switch45, r.t, r.p, r.z, printed);
-      EXPECT_EQ(c.ierr, -101);
-      EXPECT_NE(printed.find("THE HYDROCARBON PHASE BESIDE FREE WATER IS UNSTABLE AND NO VAPOUR "
-                             "AND LIQUID SPLIT OF IT CONVERGED"),
-                std::string::npos)
-          << printed;
+      EXPECT_EQ(c.ierr, -110);
+      EXPECT_NE(printed.find("SECOND LIQUID"), std::string::npos) << printed;
     }
   }
 }
