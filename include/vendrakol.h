@@ -565,8 +565,13 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * liquid-liquid K-values then refuses the state, -110); of three phases the lightest
  * vapour-like one is the vapour (where none is, the lightest). A fluid of one real root beside
  * a liquid of more than 0.9 of one component (water), its estimate in doubt, is named by the
- * side of its own saturation where that tells one. A single phase keeps the name its flash
- * gives it (a supercritical fluid can be a vapour on one route and a liquid on another). With
+ * side of its own saturation where that tells one. A single phase (all vapour or all one
+ * liquid) is named by the same exit step: where the cubic has two real roots at the feed, by
+ * the root of least Gibbs energy; where it has one, by the phase identification parameter
+ * PI = V [ (d2P/dV dT)/(dP/dT)_V - (d2P/dV2)_T/(dP/dV)_T ] of the set's equation at the
+ * feed's own T, V and composition (Venkatarathnam and Oellrich, 2011): a vapour where PI is
+ * below 1, else a liquid. So one state's single phase has one name on every checked route
+ * (answers on the free-water model keep that model's names). With
  * switch 45 the dew and bubble point searches (types 4-7) run their trial flashes on the
  * two-phase flash's K-value loop, which gives the incipient phase's K-values they follow
  * (the Gibbs flash gives K = 1 for one phase), and the point they find is confirmed by Gibbs

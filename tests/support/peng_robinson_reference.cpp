@@ -294,6 +294,8 @@ Cubic::Cubic(Form form, const std::vector<Component>& components, const std::vec
     const Real m = alphaSlope(form, comp.omega);
     const Real s = 1.0L + m * (1.0L - std::sqrt(t_ / comp.tc));
     a_.push_back(omegaA * kR * kR * comp.tc * comp.tc / comp.pc * s * s);
+    // a = ac s^2, ds/dT = -m / (2 sqrt(T Tc)).
+    dlnA_.push_back(-m / (s * std::sqrt(t_ * comp.tc)));
     b_.push_back(omegaB * kR * comp.tc / comp.pc);
   }
   const std::size_t n = a_.size();
@@ -366,6 +368,29 @@ void Cubic::lnPhiInto(const std::vector<Real>& x, std::vector<Real>& best, Real*
       if (zOut != nullptr) *zOut = z;
     }
   }
+}
+
+Real Cubic::phaseIdentification(const std::vector<Real>& x, int root) const {
+  const std::size_t n = a_.size();
+  Real a = 0.0L, at = 0.0L, b = 0.0L;
+  for (std::size_t i = 0; i < n; ++i) {
+    b += x[i] * b_[i];
+    for (std::size_t j = 0; j < n; ++j) {
+      const Real aij = x[i] * x[j] * aij_[i * n + j];
+      a += aij;
+      at += aij * 0.5L * (dlnA_[i] + dlnA_[j]);
+    }
+  }
+  Real z = 0.0L;
+  lnPhi(x, &z, root);
+  // P = RT/(v - b) - a/D, D = (v + d1 b)(v + d2 b), D' = 2v + (d1 + d2) b, D'' = 2.
+  const Real v = z * kR * t_ / p_, vb = v - b;
+  const Real d = (v + d1_ * b) * (v + d2_ * b), dd = 2.0L * v + u_ * b;
+  const Real pT = kR / vb - at / d;
+  const Real pV = -kR * t_ / (vb * vb) + a * dd / (d * d);
+  const Real pVV = 2.0L * kR * t_ / (vb * vb * vb) + a * (2.0L * d - 2.0L * dd * dd) / (d * d * d);
+  const Real pVT = -kR / (vb * vb) + at * dd / (d * d);
+  return v * (pVT / pT - pVV / pV);
 }
 
 Real Cubic::gibbs(const std::vector<Real>& n) const {

@@ -55,6 +55,11 @@ class Cubic {
   Real gibbs(const std::vector<Real>& n) const;
   // The Wilson estimate of K = y/x at the equation's state.
   std::vector<Real> wilson() const;
+  // The phase identification parameter of a phase of composition X on the root of least Gibbs
+  // energy (ROOT as for lnPhi), PI = V [ (d2P/dV dT) / (dP/dT)_V - (d2P/dV2)_T / (dP/dV)_T ]
+  // (G. Venkatarathnam, L. R. Oellrich, Fluid Phase Equilib. 301 (2011) 225): liquid-like
+  // above 1, vapour-like below, 1 for an ideal gas. da/dT from the alpha function itself.
+  Real phaseIdentification(const std::vector<Real>& x, int root = 0) const;
   std::size_t size() const { return a_.size(); }
 
  private:
@@ -65,6 +70,7 @@ class Cubic {
   Real d1_, d2_, spread_;  // d1, d2 of the form and d1 - d2
   Real u_, w_;             // d1 + d2 and d1 d2, exact
   std::vector<Real> a_, b_;
+  std::vector<Real> dlnA_;  // d ln(a_i) / dT
   std::vector<Real> aij_;  // (1 - k(i, j)) sqrt(a_i a_j), row by row
 };
 

@@ -10,10 +10,13 @@ namespace multiphase {
 // The phases of A's answer (on the equation's basis, no free water) named by the one rule of
 // the checked routes (namePair in gibbs_flash.hpp), the last step of every such answer before
 // its balance:
-// - a single phase keeps its flash's name: named by the feed's identity alone, the liquid of
-//   methane / n-butane / n-decane (Soave) at 450 K just above its bubble point became the
-//   vapour on every route by its pseudo-critical estimate, and bubble points of a carbon
-//   dioxide-rich gas with water were refused;
+// - a single phase (all vapour, or all one liquid) by its identity at the feed's composition:
+//   where the cubic has two real roots, the root of least Gibbs energy; where it has one, the
+//   phase identification parameter (eosPhaseIdentification: a vapour below 1, a liquid above),
+//   which needs no saturation search. By the pseudo-critical estimate, the liquid of methane /
+//   n-butane / n-decane (Soave) at 450 K just above its bubble point was the vapour; by the
+//   side of its own saturation, likewise; its parameter is 3.2 there. Where the equation gives
+//   neither, the flash's name stands;
 // - two phases, a vapour and a liquid or two liquids, by namePair (nameVapourLiquid); two
 //   liquids in the two-liquid arrays (keepTwoLiquids, liquid 1 first by firstLiquid, from the
 //   answer's K-values) where the set names liquid-liquid K-values, else SecondLiquid;

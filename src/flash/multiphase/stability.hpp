@@ -227,6 +227,19 @@ bool eosDistinctRoots(std::int32_t n, std::span<const double> x, std::span<doubl
 bool eosAboveCriticalVolume(std::int32_t n, std::span<const double> x, double t, double p,
                             bool& above);
 
+// The phase identification parameter of the fluid of mole fractions X at T (K) and P (kPa)
+// on the K-value method's equation (first slot), where the cubic has one real root there:
+//   PI = V [ (d2P/dV dT) / (dP/dT)_V - (d2P/dV2)_T / (dP/dV)_T ]
+// at the root's molar volume V (G. Venkatarathnam, L. R. Oellrich, Fluid Phase Equilib. 301
+// (2011) 225): liquid-like above 1, vapour-like below (1 for an ideal gas). It needs no
+// saturation search and is smooth across the supercritical region, where the roots tell
+// nothing. da/dT is the central difference of the mixture's attraction term at T (1 +- 1e-4);
+// the terms are formed at T last, so the test's cache holds T afterwards. False, with PI
+// unset, where the cubic has two real roots, the set's K-value entry is an activity one, or a
+// value comes out not finite. Allocates nothing once the terms' block is held.
+bool eosPhaseIdentification(std::int32_t n, std::span<const double> x, double t, double p,
+                            double& pi);
+
 // Forgets the test's temperature cache (GBWORK, the problem open).
 void forgetStabilityTerms();
 

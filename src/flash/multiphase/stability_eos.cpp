@@ -464,4 +464,41 @@ bool answerCheckModelsMethods() {
                             km.kvalue.option));
 }
 
+namespace {
+
+// The relative step of the temperature in the central difference of the attraction term.
+constexpr double kIdentificationStep = 1.0e-4;
+
+}  // namespace
+
+bool eosPhaseIdentification(std::int32_t n, std::span<const double> x, double t, double p,
+                            double& pi) {
+  const methods::KValueMethods& k = methods::KMCTL;
+  if (k.kvalue.option == kActivityOption || !(t > 0.0) || !(p > 0.0)) return false;
+  pure::MDLODC(1);
+  const double h = kIdentificationStep * t;
+  mixAt(k.kvalue.code, n, x, t - h, 0, "STEOSV");
+  const double aBelow = STBEOS.amix;
+  mixAt(k.kvalue.code, n, x, t + h, 0, "STEOSV");
+  const double aAbove = STBEOS.amix;
+  const auto [s1, s2] = mixAt(k.kvalue.code, n, x, t, 0, "STEOSV");
+  const double a = STBEOS.amix, b = STBEOS.bmix, at = (aAbove - aBelow) / (2.0 * h);
+  if (!cubicOneRoot(a, b, s1, s2, t, p)) return false;
+  std::array<double, kLda> lnphi;
+  double z = 0.0;
+  evaluate(1, k.kvalue.code, n, x, std::span<double>(lnphi.data(), stabilityCount(n)), t, p, z, 0,
+           0, kVapourRoot, "STEOSV");
+  // P = RT/(V - b) - a/D with D = (V - s1 b)(V - s2 b), D' = dD/dV, D'' = 2.
+  const double r = services::kGasConstant, v = z * r * t / p;
+  const double d = (v - s1 * b) * (v - s2 * b), dd = 2.0 * v - (s1 + s2) * b, vb = v - b;
+  const double pT = r / vb - at / d;
+  const double pV = -r * t / (vb * vb) + a * dd / (d * d);
+  const double pVV = 2.0 * r * t / (vb * vb * vb) + a * (2.0 * d - 2.0 * dd * dd) / (d * d * d);
+  const double pVT = -r / (vb * vb) + at * dd / (d * d);
+  const double value = v * (pVT / pT - pVV / pV);
+  if (!(vb > 0.0) || !std::isfinite(value)) return false;
+  pi = value;
+  return true;
+}
+
 }  // namespace multiphase

@@ -5,9 +5,8 @@
 //
 // Two states were named otherwise under status 0:
 // - methane / n-butane / n-decane (Soave) at 450 K, a stable liquid just above its bubble point
-//   of 11,514 kPa: the Gibbs flash (switch 45) names it "V 1" by its pseudo-critical constants,
-//   where every other route, and the split just below the boundary, name it the liquid (still
-//   so under switch 45: the other routes are held to the liquid);
+//   of 11,514 kPa: the Gibbs flash (switch 45) named it "V 1" by its pseudo-critical constants,
+//   where every other route, and the split just below the boundary, name it the liquid;
 // - ethane / n-heptane / water at 9000 kPa, 350-420 K: the liquid of 0.8 n-heptane beside
 //   water (some 620 kg/m3) came back as the vapour on 41 = 2, -1 and 45 (and on the positive
 //   flash at 350 K), where the compare mode names it the liquid beside a second liquid. It
@@ -125,9 +124,6 @@ TEST(PhaseNames, EveryCheckedRouteNamesTheLiquidTheLiquid) {
     const pr_reference::Cubic eos = search_systems::equationOf(*s.system, s.form, s.t, s.p);
     const pr_reference::Phases truth = pr_reference::equilibrium(eos, {s.z.begin(), s.z.end()});
     for (const Route route : kCheckedRoutes) {
-      // Switch 45 still names the stable feed just above the bubble point by its
-      // pseudo-critical estimate, a vapour: a known fault, left open.
-      if (s.system == &kMethaneButaneDecane && route.switch45 != 0) continue;
       SCOPED_TRACE(describe(s, route));
       const exports_test::VflashCall c = fixedState(s, route);
       ASSERT_EQ(c.ierr, 0);

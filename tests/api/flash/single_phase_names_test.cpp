@@ -1,0 +1,122 @@
+// The name of a single phase (VFLASH type 1): one fluid, all vapour or all liquid, gets one
+// name on every checked route, by one rule the test applies with its own equation: where the
+// cubic has two real roots, the root of least Gibbs energy; where it has one, the phase
+// identification parameter PI (vapour-like below 1).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "mixture_maps_support.hpp"
+#include "routed_problem.hpp"
+#include "search_systems.hpp"
+#include "support/peng_robinson_reference.hpp"
+#include "support/phase_judge.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+namespace single_phase_names {
+
+using fixtures::CubicForm;
+using search_systems::kCheckedRoutes;
+using search_systems::Route;
+using search_systems::SearchSystem;
+
+const SearchSystem kAcidGas{
+    "C1/CO2/H2S", {"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"}, {0.1, 0.083, 0.1}};
+const SearchSystem kMethaneButaneDecane{
+    "C1/nC4/nC10", {"METHANE", "N-BUTANE", "N-DECANE"}, {0.02, 0.04, 0.0}};
+
+// A line of states at the temperature T (K), the pressure from LO to HI (kPa) in STEPs.
+struct Line {
+  const SearchSystem* system;
+  CubicForm form;
+  std::vector<double> z;
+  double t, lo, hi, step;
+};
+
+std::string describe(const Line& l, Route r, double p) {
+  return std::string(l.system->name) + (l.form == CubicForm::PengRobinson ? " PR" : " SRK") +
+         " T " + std::to_string(l.t) + " K, P " + std::to_string(p) +
+         " kPa; 41 = " + std::to_string(r.switch41) + ", 45 = " + std::to_string(r.switch45);
+}
+
+// The name the rule gives the single phase of feed Z by the tests' own equation: where the
+// cubic has two real roots, vapour when the root of least Gibbs energy is the larger; where it
+// has one, vapour when the phase identification parameter is below 1.
+bool vapourByRule(const pr_reference::Cubic& eos, const std::vector<pr_reference::Real>& z) {
+  pr_reference::Real zg = 0.0L, zv = 0.0L, zl = 0.0L;
+  eos.lnPhi(z, &zg);
+  eos.lnPhi(z, &zv, 1);
+  eos.lnPhi(z, &zl, 2);
+  if (zv - zl > 1e-7L * zv) return zg == zv;
+  return eos.phaseIdentification(z) < 1.0L;
+}
+
+// Which words the single phase of answer C is in: 'V', 'L', or '?' where it is not one phase.
+char wordOf(const exports_test::VflashCall& c) {
+  if (c.fv == 1.0 && c.fl == 0.0 && c.fw == 0.0) return 'V';
+  if (c.fl == 1.0 && c.fv == 0.0 && c.fw == 0.0) return 'L';
+  return '?';
+}
+
+// The single phase of each state of a line, on every checked route: the supercritical fluid of
+// methane / carbon dioxide / hydrogen sulphide at 220 K was all vapour on 41 = 2 and -1 and all
+// liquid on 41 = 3, 1000 and switch 45 at 7000-11,000 kPa (some pressures all liquid on every
+// route); the liquid of methane / n-butane / n-decane (Soave) above its bubble point was "V 1"
+// under switch 45 at 450 K and at 400 K up to 14,000 kPa, and a vapour on 41 = 2 and -1 at
+// pressures between liquids (16,000, 17,000, 19,000 kPa ...). Each state now has one name on
+// every route, the rule's by the tests' equation, and along a line no vapour lies above a
+// liquid in pressure. Each answer is the equation's equilibrium.
+TEST(SinglePhaseNames, OneNamePerStateOnEveryRoute) {
+  testing_support::StopThrows stop;
+  const CubicForm pr = CubicForm::PengRobinson, srk = CubicForm::SoaveRedlichKwong;
+  const std::vector<double> acid{0.824, 0.077, 0.099}, decane{0.375, 0.5, 0.125};
+  const std::vector<Line> lines{
+      {&kAcidGas, pr, acid, 220.0, 7000.0, 12000.0, 500.0},
+      {&kAcidGas, pr, acid, 300.0, 6000.0, 16000.0, 2000.0},
+      {&kMethaneButaneDecane, srk, decane, 400.0, 12000.0, 25000.0, 1000.0},
+      {&kMethaneButaneDecane, srk, decane, 450.0, 11530.0, 25030.0, 1500.0},
+  };
+  std::size_t vapours = 0, liquids = 0;
+  for (const Line& l : lines) {
+    const std::vector<pr_reference::Real> feed(l.z.begin(), l.z.end());
+    for (const Route r : kCheckedRoutes) {
+      testing_support::TempDir dir;
+      fixtures::buildProblem(
+          dir.path(), exports_test::routedProblem("single", search_systems::componentsOf(*l.system),
+                                                  l.system->kij, l.t, l.lo, l.z,
+                                                  {true, r.switch41, r.switch45}, l.form));
+      ASSERT_EQ(exports_test::openThroughExport(dir, "single"), 0);
+      bool liquidBelow = false;
+      for (double p = l.lo; p <= l.hi + 1e-9 * l.hi; p += l.step) {
+        SCOPED_TRACE(describe(l, r, p));
+        const pr_reference::Cubic eos = search_systems::equationOf(*l.system, l.form, l.t, p);
+        ASSERT_EQ(pr_reference::equilibrium(eos, feed).beta.size(), 1U) << "not one phase";
+        const exports_test::VflashCall c = exports_test::vflash(1, l.t, p, l.z);
+        ASSERT_EQ(c.ierr, 0);
+        const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
+        EXPECT_EQ(phase_judge::judge(eos, feed, phases).faults(1e-6L), "")
+            << phase_judge::describe(phases);
+        const bool vapour = vapourByRule(eos, feed);
+        (vapour ? vapours : liquids) += 1;
+        EXPECT_EQ(wordOf(c), vapour ? 'V' : 'L') << phase_judge::describe(phases);
+        EXPECT_FALSE(liquidBelow && wordOf(c) == 'V') << "a vapour above a liquid";
+        liquidBelow = liquidBelow || wordOf(c) == 'L';
+      }
+      PACLOS();
+    }
+  }
+  // The lines hold both names.
+  EXPECT_GT(vapours, 0U);
+  EXPECT_GT(liquids, 0U);
+}
+
+}  // namespace single_phase_names
+}  // namespace
