@@ -59,6 +59,8 @@ class LeastSquaresFlash {
     return k != 0.0 ? 1.0 / k : 0.0;
   }
   bool absent(Phase p) const { return !three_ && pos_.at[2] == p; }
+  // Whether unknown J lies clear of both its bounds (by the margin of the bound counters).
+  bool inside(std::size_t j) const { return x_[j] > xl_[j] + 1e-4 && x_[j] < xu_[j] - 1e-4; }
   bool refreshKValues();
   void positionKValues();
   bool solveBalance();
@@ -90,6 +92,8 @@ class LeastSquaresFlash {
   double error_ = 0.0, tol_ = 1e-4, dkmax_ = 0.0;
   std::array<std::int32_t, 4> counters_{};
   std::int32_t pass_ = 0;
+  // Whether the next three-phase solution starts from this pass's X (see solveBalance).
+  bool warm_ = false;
 };
 
 bool LeastSquaresFlash::refreshKValues() {
@@ -130,11 +134,20 @@ bool LeastSquaresFlash::solveBalance() {
                            std::span<double> fjac) { FL3ORS(arrays, iflag, mm, nn, x, f, fjac); };
   std::array<std::int32_t, 6> iw{};
   std::array<double, 42> rw{};
-  x_ = {0.5, 0.5};
+  // A three-phase pass starts from the solution of the pass before when that one converged
+  // inside the box to a residual that is not zero (a feed of two components posed as three
+  // phases): the K-values move little between passes, and the solver then ends in an
+  // iteration or two instead of the dozen or more it takes from the middle of the box on such
+  // a residual. Every other pass starts from the middle: near a bound the active set, and
+  // where the balance is met (two phases alike) the point along the flat direction, depend on
+  // the start, and with them the phase dropped after.
+  if (!three_ || !warm_) x_ = {0.5, 0.5};
   std::int32_t limit = 50, code = 0;
   NONLN(m, n, xl_, xu_, static_cast<std::int32_t>(DerivativeOption::Checked),
         ResidualRoutine::of(balance), 20, -1, s_.call.IOUT, limit, std::span<double>(x_).first(2),
         std::span<double>(f_), error_, iw, 6, rw, 42, code);
+  warm_ = code == static_cast<std::int32_t>(LeastSquaresCode::Converged) && error_ >= 1e-10 &&
+          inside(0) && inside(1);
   if (code > 0 && code != static_cast<std::int32_t>(LeastSquaresCode::IterationLimit)) {
     if (s_.call.IDEBUG > 0)
       writef(s_.call.IOUT, " Error from NONLN =%5d ERROR =%14.6E", code, error_);
@@ -359,6 +372,7 @@ void LeastSquaresFlash::run() {
         xu_ = {1.0, 1.0};
       }
       error_ = 0.0;
+      warm_ = false;
       counters_ = {};
       pass_ = 0;
       tol_ = 1e-4;
