@@ -345,16 +345,11 @@ void BM_FLAS3P_PR_Unchecked(benchmark::State& state, const EosCase* c) {
   flas3pRow(state, c, false);
 }
 
-// The Gibbs flash (FLASGB) of the same feed, with and without its check. On `vlle` the check
-// refutes its two-phase split and the three phases are solved from the check's trial: the
-// unchecked row reports the two-phase split, fewer phases than the feed forms.
-void flasgbRow(benchmark::State& state, const EosCase* c, bool checked) {
-  const EosRun& s = eosSetup(*c);
-  std::optional<bench::UncheckedAnswers> unchecked;
-  if (!checked) unchecked.emplace();
-  bench::FlashArguments f(c->state);
-  const multiphase::AnswerCheckCounters checks = multiphase::answerCheckCounters;
-  const bench::LoopCounts n = bench::flashLoop(state, f, [&] { multiphase::FLASGB(f.a); });
+// The counters of a checked flash's row: K-value calls, checks and their minimisations a flash
+// (the check's counters since CHECKS), its time against FLASHT's, and the last answer's
+// failure flag and vapour fraction.
+void checkedRowCounters(benchmark::State& state, const EosRun& s, const bench::FlashArguments& f,
+                        const bench::LoopCounts& n, const multiphase::AnswerCheckCounters& checks) {
   const auto perFlash = [&](std::int64_t calls) {
     return static_cast<double>(calls) / static_cast<double>(n.flashes);
   };
@@ -366,6 +361,19 @@ void flasgbRow(benchmark::State& state, const EosCase* c, bool checked) {
   state.counters["ratio_to_FLASHT"] = n.seconds / s.flashtSeconds;
   state.counters["failures"] = f.a.IFFAIL;
   state.counters["vapour"] = f.a.state->FVAPOR;
+}
+
+// The Gibbs flash (FLASGB) of the same feed, with and without its check. On `vlle` the check
+// refutes its two-phase split and the three phases are solved from the check's trial: the
+// unchecked row reports the two-phase split, fewer phases than the feed forms.
+void flasgbRow(benchmark::State& state, const EosCase* c, bool checked) {
+  const EosRun& s = eosSetup(*c);
+  std::optional<bench::UncheckedAnswers> unchecked;
+  if (!checked) unchecked.emplace();
+  bench::FlashArguments f(c->state);
+  const multiphase::AnswerCheckCounters checks = multiphase::answerCheckCounters;
+  const bench::LoopCounts n = bench::flashLoop(state, f, [&] { multiphase::FLASGB(f.a); });
+  checkedRowCounters(state, s, f, n, checks);
 }
 void BM_FLASGB_PR(benchmark::State& state, const EosCase* c) { flasgbRow(state, c, true); }
 void BM_FLASGB_PR_Unchecked(benchmark::State& state, const EosCase* c) {
@@ -384,17 +392,7 @@ void routerRow(benchmark::State& state, const EosCase* c, std::int32_t route) {
   services::GDPOPT.words(141) = route;
   const bench::LoopCounts n = bench::flashLoop(state, f, [&] { flash::FLASTP(f.a); });
   services::GDPOPT.words(141) = 0;
-  const auto perFlash = [&](std::int64_t calls) {
-    return static_cast<double>(calls) / static_cast<double>(n.flashes);
-  };
-  state.counters["KCALC_per_flash"] = n.kvalueCalls;
-  state.counters["checks_per_flash"] =
-      perFlash(multiphase::answerCheckCounters.checks - checks.checks);
-  state.counters["TPD_per_flash"] =
-      perFlash(multiphase::answerCheckCounters.minimisations - checks.minimisations);
-  state.counters["ratio_to_FLASHT"] = n.seconds / s.flashtSeconds;
-  state.counters["failures"] = f.a.IFFAIL;
-  state.counters["vapour"] = f.a.state->FVAPOR;
+  checkedRowCounters(state, s, f, n, checks);
 }
 void BM_Router41_2_PR(benchmark::State& state, const EosCase* c) { routerRow(state, c, 2); }
 void BM_Router41_3_PR(benchmark::State& state, const EosCase* c) { routerRow(state, c, 3); }
