@@ -157,15 +157,19 @@ bool specifiedStateMet(std::int32_t stream, bool entropy, double target, double 
 }
 
 bool refineSpecifiedState(std::int32_t stream, bool entropy, bool findsPressure, double target,
-                          double& t, double& p) {
+                          double& t, double& p, bool* metThere) {
   constexpr double kFirstStep = 1e-4;  // relative: about the found state's own error
   constexpr double kReach = 0.05;      // relative: the refined state stays near the found one
   constexpr double kWidth = 1e-10;     // relative step at which the secant stops
   constexpr int kMostSteps = 8;
   constexpr int kMostNarrowings = 80;
+  if (metThere != nullptr) *metThere = false;
+  double lastX = std::numeric_limits<double>::quiet_NaN(), lastF = lastX;
   const auto at = [&](double x) {
-    return findsPressure ? residualAt(stream, entropy, target, t, x)
-                         : residualAt(stream, entropy, target, x, p);
+    lastX = x;
+    lastF = findsPressure ? residualAt(stream, entropy, target, t, x)
+                          : residualAt(stream, entropy, target, x, p);
+    return lastF;
   };
   const double found = findsPressure ? p : t;
   double x0 = found, f0 = at(x0);
@@ -211,6 +215,9 @@ bool refineSpecifiedState(std::int32_t stream, bool entropy, bool findsPressure,
       if (kept == -1) ends.fPlus *= 0.5;
       kept = -1;
     }
+  }
+  if (metThere != nullptr) {
+    *metThere = lastX == best && std::isfinite(lastF) && std::fabs(lastF) <= wanted;
   }
   if (best == found) return false;
   (findsPressure ? p : t) = best;

@@ -18,9 +18,11 @@ namespace api_flash {
 //   target        in      the value asked for
 //   t, p          in/out  the state the flash found; out the refined one
 // Returns true when the refined state meets TARGET closer than the found one, false (T and P
-// unchanged) when it does not or a flash fails. The stream is left flashed at the last trial.
+// unchanged) when it does not or a flash fails. The stream is left flashed at the last trial;
+// METHERE (where given) is set true when that trial is the state returned and meets TARGET to
+// kSpecifiedStateTolerance, so that the caller needs no flash of its own there.
 bool refineSpecifiedState(std::int32_t stream, bool entropy, bool findsPressure, double target,
-                          double& t, double& p);
+                          double& t, double& p, bool* metThere = nullptr);
 
 // The tolerance of a specified state, relative to the larger of the value asked for and 50 K
 // of the gas constant's heat capacity (an enthalpy) or the gas constant (an entropy): the

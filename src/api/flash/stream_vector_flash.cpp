@@ -498,8 +498,9 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
     // fraction 3 % off the fixed-state flash's at the same pressure).
     double tr = t, pr = p;
     if (refine) {
-      refineSpecifiedState(n, entropy, type.itpfix == kTemperatureGiven, target, tr, pr);
-      if (!specifiedStateMet(n, entropy, target, tr, pr)) {
+      bool metThere = false;
+      refineSpecifiedState(n, entropy, type.itpfix == kTemperatureGiven, target, tr, pr, &metThere);
+      if (!metThere && !specifiedStateMet(n, entropy, target, tr, pr)) {
         sayRefused(kSpecifiedStateMissedLine);
         return noAnswer(vapWords, liqWords, watWords, kvec, nc);
       }
