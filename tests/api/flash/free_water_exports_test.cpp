@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exports_test_support.hpp"
+#include "fixtures/gas_plant_variants.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "support/reference_formulas.hpp"
 #include "support/test_support.hpp"
@@ -46,12 +47,7 @@ Result vflash(std::int32_t type, double t, double p, const std::vector<double>& 
 // The gas plant with free water decanted in its Peng-Robinson set; SWITCH41 in the problem's
 // diagnostic switches.
 void buildPlant(const testing_support::TempDir& dir, std::int32_t switch41) {
-  fixtures::ProblemDescription d = fixtures::naturalGasPlant();
-  fixtures::MethodSetSpec& pr = d.methodSets[0];
-  pr.options[0] += 100000;  // decant free water of the component in header word 1
-  pr.header[0] = 10;
-  pr.header[4] = 0;
-  d.gdp[100 + 41 - 1] = switch41;
+  fixtures::ProblemDescription d = fixtures::decantingGasPlant(switch41);
   fixtures::buildProblem(dir.path(), d);
 }
 
@@ -378,10 +374,7 @@ TEST(FreeWaterDewPoints, IncipientFreeWaterIsNotReturned) {
     SCOPED_TRACE(route.name);
     testing_support::TempDir dir;
     fixtures::ProblemDescription d = fixtures::naturalGasPlant();
-    fixtures::MethodSetSpec& pr = d.methodSets[0];
-    pr.options[0] += 100000;  // decant free water of the component in header word 1
-    pr.header[0] = 10;
-    pr.header[4] = 0;
+    fixtures::decantPlantFreeWater(d);
     d.gdp[100 + 41 - 1] = route.switch41;
     d.gdp[100 + 45 - 1] = route.switch45;
     fixtures::buildProblem(dir.path(), d);

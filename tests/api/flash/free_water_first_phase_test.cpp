@@ -53,21 +53,11 @@ struct Plant {
   fixtures::ProblemDescription description;
 };
 
-// The plant with free water decanted in its Peng-Robinson set, switch 41 at SWITCH41.
-fixtures::ProblemDescription decantingPlant(std::int32_t switch41) {
-  fixtures::ProblemDescription d = fixtures::naturalGasPlant();
-  fixtures::MethodSetSpec& pr = d.methodSets[0];
-  pr.options[0] += 100000;  // decant free water of the component in header word 1
-  pr.header[0] = 10;
-  pr.header[4] = 0;
-  d.gdp[100 + 41 - 1] = switch41;
-  return d;
-}
-
 class FreeWaterFirstPhase : public ::testing::TestWithParam<int> {
  protected:
   static void SetUpTestSuite() {
-    const std::vector<fixtures::ProblemDescription> plants{decantingPlant(0), decantingPlant(2),
+    const std::vector<fixtures::ProblemDescription> plants{fixtures::decantingGasPlant(0),
+                                                           fixtures::decantingGasPlant(2),
                                                            fixtures::multiphaseGasPlant()};
     for (const fixtures::ProblemDescription& d : plants) {
       dirs_.push_back(std::make_unique<testing_support::TempDir>());

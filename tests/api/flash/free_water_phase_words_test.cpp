@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exports_test_support.hpp"
+#include "fixtures/gas_plant_variants.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
@@ -19,12 +20,7 @@ class FreeWaterWords : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     dir_ = new testing_support::TempDir;
-    fixtures::ProblemDescription d = fixtures::naturalGasPlant();
-    fixtures::MethodSetSpec& pr = d.methodSets[0];
-    pr.options[0] += 100000;  // decant free water of the component in header word 1
-    pr.header[0] = 10;
-    pr.header[4] = 0;
-    d.gdp[100 + 41 - 1] = 2;  // the free-water flash
+    fixtures::ProblemDescription d = fixtures::decantingGasPlant(2);
     fixtures::buildProblem(dir_->path(), d);
   }
   static void TearDownTestSuite() { delete dir_; }

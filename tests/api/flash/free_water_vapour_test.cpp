@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "exports_test_support.hpp"
+#include "fixtures/gas_plant_variants.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "flash/multiphase/multiphase_test_support.hpp"
 #include "support/test_support.hpp"
@@ -53,10 +54,7 @@ class FreeWaterVapour : public ::testing::Test {
     for (const fixtures::ComponentSpec& c : d.components) {
       components_.push_back({c.criticalTemperature, c.criticalPressure, c.acentricFactor});
     }
-    fixtures::MethodSetSpec& pr = d.methodSets[0];
-    pr.options[0] += 100000;  // decant free water of the component in header word 1
-    pr.header[0] = 10;
-    pr.header[4] = 0;
+    fixtures::decantPlantFreeWater(d);
     d.gdp[100 + 41 - 1] = 2;  // the free-water flash
     fixtures::buildProblem(freeWater_->path(), d);
   }

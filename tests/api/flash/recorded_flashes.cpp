@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "flash/column_problem.hpp"
+#include "exports_test_support.hpp"
 #include "fixtures/example_plant.hpp"
+#include "fixtures/gas_plant_variants.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "fixtures/reactor_units.hpp"
 #include "fixtures/unit_blocks.hpp"
-#include "exports_test_support.hpp"
+#include "flash/column_problem.hpp"
 #include "recorded_calls.hpp"
 #include "vendrakol.h"
 
@@ -59,8 +60,8 @@ struct Vflash : exports_test::VflashCallOf<Vflash> {
     VflashCallOf<Vflash>::run();
   }
   std::string answer() const {
-    return "ierr=" + std::to_string(ierr) + " | " + hex(results()) + " | y " + hex(y) + " | x " + hex(x) +
-           " | w " + hex(w) + " | z " + hex(z) + printedOut();
+    return "ierr=" + std::to_string(ierr) + " | " + hex(results()) + " | y " + hex(y) + " | x " +
+           hex(x) + " | w " + hex(w) + " | z " + hex(z) + printedOut();
   }
 };
 
@@ -311,10 +312,7 @@ void naturalGasPlant(const fs::path& root, Recorder& recorder) {
 void freeWaterPlant(const fs::path& root, Recorder& recorder) {
   fixtures::ProblemDescription d = fixtures::naturalGasPlant();
   d.name = "freewater";
-  fixtures::MethodSetSpec& pr = d.methodSets[0];
-  pr.options[0] += 100000;
-  pr.header[0] = 10;
-  pr.header[4] = 0;
+  fixtures::decantPlantFreeWater(d);
   d.gdp[100 + 41 - 1] = 2;
   const OpenProblem open(root, d, recorder);
   recordDataRequests(open.name(), false, recorder);

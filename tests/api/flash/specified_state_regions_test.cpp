@@ -55,12 +55,7 @@ std::vector<Plant> checkedRoutes() {
 std::vector<Plant> freeWaterSets() {
   std::vector<Plant> plants;
   for (const std::int32_t s41 : {0, 2}) {
-    fixtures::ProblemDescription d = fixtures::naturalGasPlant();
-    fixtures::MethodSetSpec& pr = d.methodSets[0];
-    pr.options[0] += 100000;  // decant free water of the component in header word 1
-    pr.header[0] = 10;
-    pr.header[4] = 0;
-    d.gdp[100 + 41 - 1] = s41;
+    fixtures::ProblemDescription d = fixtures::decantingGasPlant(s41);
     plants.push_back({"free water, 41 = " + std::to_string(s41), d});
   }
   plants.push_back({"multiphase plant", fixtures::multiphaseGasPlant()});
