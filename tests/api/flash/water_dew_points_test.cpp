@@ -150,6 +150,23 @@ long double referenceBoundary(F sum, long double lo, long double hi) {
   return std::sqrt(lo * hi);
 }
 
+// The point a water dew point flash F of TYPE (10: P at T; 11: T at P) found for the feed Z at
+// T K or P kPa (the other given), and the independent boundary beside it.
+struct FoundBoundary {
+  bool findsP;
+  double found;
+  long double reference;
+};
+FoundBoundary foundBeside(int type, const Flash& f, const std::vector<double>& z, double t,
+                          double kpa) {
+  const bool findsP = type == 10;
+  const double found = findsP ? f.pOut / 1000.0 : f.tOut;
+  const auto sum = [&](long double x) {
+    return findsP ? referenceWaterTrialSum(z, t, x) : referenceWaterTrialSum(z, x, kpa);
+  };
+  return {findsP, found, referenceBoundary(sum, found * 0.98L, found * 1.02L)};
+}
+
 // A water dew point lies where the water-rich phase is incipient, not where the fixed-state
 // flash first returns it: to 1e-6 of the independent boundary, and where water is the first
 // liquid to form, where the dew point of the same gas (type 4 at T, type 5 at P) lies. The
@@ -179,12 +196,7 @@ TEST_F(Saturation, WaterDewPointsLieWhereTheWaterRichPhaseIsIncipient) {
     const std::vector<double> z = gasWithWater(row.share);
     const Flash f = flashOfType(row.type, z, row.t, row.kpa * 1000.0);
     ASSERT_EQ(f.ierr, 0);
-    const bool findsP = row.type == 10;
-    const double found = findsP ? f.pOut / 1000.0 : f.tOut;
-    const auto sum = [&](long double x) {
-      return findsP ? referenceWaterTrialSum(z, row.t, x) : referenceWaterTrialSum(z, x, row.kpa);
-    };
-    const long double reference = referenceBoundary(sum, found * 0.98L, found * 1.02L);
+    const auto [findsP, found, reference] = foundBeside(row.type, f, z, row.t, row.kpa);
     EXPECT_NEAR(found / static_cast<double>(reference), 1.0, 1e-6);
     const Flash dew = flashOfType(findsP ? 4 : 5, z, row.t, row.kpa * 1000.0);
     ASSERT_EQ(dew.ierr, 0);
@@ -236,12 +248,7 @@ TEST_F(GibbsRouteWaterDew, WaterDewPointsLieOnTheSetsOwnBoundary) {
     const Flash f = flashOfType(row.type, z, row.t, row.kpa * 1000.0);
     ASSERT_EQ(f.ierr, 0);
     EXPECT_NEAR(f.fv, 1.0, 1e-6);
-    const bool findsP = row.type == 10;
-    const double found = findsP ? f.pOut / 1000.0 : f.tOut;
-    const auto sum = [&](long double x) {
-      return findsP ? referenceWaterTrialSum(z, row.t, x) : referenceWaterTrialSum(z, x, row.kpa);
-    };
-    const long double reference = referenceBoundary(sum, found * 0.98L, found * 1.02L);
+    const auto [findsP, found, reference] = foundBeside(row.type, f, z, row.t, row.kpa);
     EXPECT_NEAR(found / static_cast<double>(reference), 1.0, 1e-6);
     const Flash dew = flashOfType(findsP ? 4 : 5, z, row.t, row.kpa * 1000.0);
     ASSERT_EQ(dew.ierr, 0);
