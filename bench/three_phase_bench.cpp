@@ -182,19 +182,18 @@ bench::FlashState copiedLiquidsState(std::size_t n) {
   for (std::size_t c = 0; c < n; ++c) s.feed.push_back(z[c % 3] / copies[c % 3]);
   return s;
 }
-const EosCase kCopies51{
-    "copies51", {"NITROGEN", "METHANE", "ETHANE"}, {0.0, 0.05, 0.0}, copiedLiquidsState(51), 51};
-const EosCase kCopies200{
-    "copies200", {"NITROGEN", "METHANE", "ETHANE"}, {0.0, 0.05, 0.0}, copiedLiquidsState(200), 200};
+
+// Nitrogen, methane and ethane (k methane-ethane 0.05) copied to N components, NAME.
+EosCase copiedLiquidsCase(const char* name, std::size_t n) {
+  return {name, {"NITROGEN", "METHANE", "ETHANE"}, {0.0, 0.05, 0.0}, copiedLiquidsState(n), n};
+}
+const EosCase kCopies51 = copiedLiquidsCase("copies51", 51);
+const EosCase kCopies200 = copiedLiquidsCase("copies200", 200);
 // The same at more counts, for the cost of the default flash's key scan over the count.
-const EosCase kCopies12{
-    "copies12", {"NITROGEN", "METHANE", "ETHANE"}, {0.0, 0.05, 0.0}, copiedLiquidsState(12), 12};
-const EosCase kCopies24{
-    "copies24", {"NITROGEN", "METHANE", "ETHANE"}, {0.0, 0.05, 0.0}, copiedLiquidsState(24), 24};
-const EosCase kCopies50{
-    "copies50", {"NITROGEN", "METHANE", "ETHANE"}, {0.0, 0.05, 0.0}, copiedLiquidsState(50), 50};
-const EosCase kCopies100{
-    "copies100", {"NITROGEN", "METHANE", "ETHANE"}, {0.0, 0.05, 0.0}, copiedLiquidsState(100), 100};
+const EosCase kCopies12 = copiedLiquidsCase("copies12", 12);
+const EosCase kCopies24 = copiedLiquidsCase("copies24", 24);
+const EosCase kCopies50 = copiedLiquidsCase("copies50", 50);
+const EosCase kCopies100 = copiedLiquidsCase("copies100", 100);
 
 // The components of the case and their pair coefficients, copied when the case asks.
 void caseComponents(const EosCase& c, fixtures::ProblemDescription& d, std::vector<double>& kij) {
