@@ -137,7 +137,9 @@ def main():
     if not planted_check():
         print("the file-order check missed its planted cycle", file=sys.stderr)
         return 1
-    objects = sorted(Path(args.objects).glob("*.o"))
+    # A unity build keeps its batches in a subdirectory (Unity/), beside any source it
+    # compiles alone: the whole tree is read.
+    objects = sorted(Path(args.objects).rglob("*.o"))
     if not any(o.name.startswith("unity_") for o in objects):
         objects = [o for o in objects if (Path(args.sources) / o.name[:-2]).is_file()]
     if not objects:
