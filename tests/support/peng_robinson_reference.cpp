@@ -117,10 +117,13 @@ Trial stability(const Cubic& eos, const std::vector<Real>& x) {
   for (std::size_t i = 0; i < n; ++i) d[i] = std::log(x[i]) + lx[i];
   Trial best;
   // The iterate normalised and its ln phi, lists kept from step to step.
-  std::vector<Real> wStep, lw;
+  std::vector<Real> wStep, lw, lnW;
   for (const std::vector<Real>& start : startingTrials(eos, x, 1e-10L)) {
     for (int root = 0; root < 3; ++root) {
       std::vector<Real> w = start;
+      // ln w kept beside w: each step's ln w is d - ln phi, its exponential the next w.
+      lnW.resize(n);
+      for (std::size_t i = 0; i < n; ++i) lnW[i] = std::log(w[i]);
       for (int it = 0; it < 5000; ++it) {
         wStep = w;
         const Real s = sum(wStep);
@@ -128,9 +131,10 @@ Trial stability(const Cubic& eos, const std::vector<Real>& x) {
         eos.lnPhiInto(wStep, lw, nullptr, root);
         Real change = 0.0L;
         for (std::size_t i = 0; i < n; ++i) {
-          const Real next = std::exp(d[i] - lw[i]);
-          change = std::max(change, std::fabs(std::log(next) - std::log(w[i])));
-          w[i] = next;
+          const Real lnNext = d[i] - lw[i];
+          change = std::max(change, std::fabs(lnNext - lnW[i]));
+          lnW[i] = lnNext;
+          w[i] = std::exp(lnNext);
         }
         if (change < 1e-14L) break;
       }
@@ -355,10 +359,12 @@ void Cubic::lnPhiInto(const std::vector<Real>& x, std::vector<Real>& best, Real*
     if (root == 1 && z < *std::max_element(roots.begin(), roots.end())) continue;
     if (root == 2 && z > *std::min_element(roots.begin(), roots.end())) continue;
     const Real lg = std::log((z + d1_ * bb) / (z + d2_ * bb));
+    // The same for every component: taken once (the library's log is a call each time).
+    const Real lzb = std::log(z - bb);
     out.resize(n);
     Real g = 0.0L;
     for (std::size_t i = 0; i < n; ++i) {
-      out[i] = b_[i] / b * (z - 1.0L) - std::log(z - bb) -
+      out[i] = b_[i] / b * (z - 1.0L) - lzb -
                aa / (spread_ * bb) * (2.0L * sa[i] / a - b_[i] / b) * lg;
       g += x[i] * out[i];
     }
