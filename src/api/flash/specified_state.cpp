@@ -68,6 +68,53 @@ double specifiedScale(bool entropy, double target) {
   return std::max(std::fabs(target), entropy ? kGasConstant : 50.0 * kGasConstant);
 }
 
+// A bound on the distance of the state in the record R (a flash at a given pressure whose
+// enthalpy, or entropy, misses the value asked for by RESIDUAL) from the state that meets the
+// value: the larger of the temperature's relative distance and a phase fraction's. At a given
+// pressure dH = T dS, and H rises with T at least as steeply as the frozen heat capacity, the
+// phases' own heat capacities weighted by their fractions (a phase that grows with T adds its
+// latent heat), so |dT| <= |dH| / Cp; between two phases the latent heat moves the fractions,
+// |d beta| <= |dH| / (h of one phase less the other's). Infinite where that does not hold or
+// cannot be read: a missing or non-positive heat capacity, two liquids of a split, or more
+// than two phases (whose fractions can trade against each other at little cost in H).
+struct DistanceBound {
+  double temperature = std::numeric_limits<double>::infinity();  // |dT| / T
+  double fractions = std::numeric_limits<double>::infinity();    // |d beta|
+  double worst() const { return std::max(temperature, fractions); }
+};
+DistanceBound temperatureDistanceBound(const problem::MainRecord& r, bool entropy,
+                                       double residual) {
+  namespace h = flash::totals;
+  constexpr double kNone = std::numeric_limits<double>::infinity();
+  DistanceBound bound;
+  const double t = r.real(h::kTemperature);
+  const double dh = std::fabs(entropy ? t * residual : residual);
+  if (!std::isfinite(dh) || !(t > 0.0) || flash::twoLiquidTotals.split) return bound;
+  struct Phase {
+    std::int32_t fraction, enthalpy, heatCapacity;
+  };
+  constexpr Phase kPhases[] = {{h::kVapourFraction, h::kVapourEnthalpy, h::kVapourHeatCapacity},
+                               {h::kLiquidFraction, h::kLiquidEnthalpy, h::kLiquidHeatCapacity},
+                               {h::kWaterFraction, h::kWaterEnthalpy, h::kWaterHeatCapacity},
+                               {h::kSolidFraction, h::kSolidEnthalpy, h::kSolidHeatCapacity}};
+  double frozen = 0.0, lowest = kNone, highest = -kNone;
+  int present = 0;
+  for (const Phase& ph : kPhases) {
+    const double share = r.real(ph.fraction);
+    if (!(share > 0.0)) continue;
+    const double cp = r.real(ph.heatCapacity), hp = r.real(ph.enthalpy);
+    if (!(cp > 0.0) || !std::isfinite(cp) || !std::isfinite(hp)) return bound;
+    frozen += share * cp;
+    lowest = std::min(lowest, hp);
+    highest = std::max(highest, hp);
+    ++present;
+  }
+  if (present == 0 || present > 2) return bound;
+  bound.temperature = dh / (frozen * t);
+  bound.fractions = present == 1 ? 0.0 : highest > lowest ? dh / (highest - lowest) : kNone;
+  return bound;
+}
+
 // The trials of a refinement on either side of the zero of the residual: the nearest to it
 // each way.
 struct SignedEnds {
@@ -140,6 +187,36 @@ bool crossingBeforeFailedTrial(const Residual& at, double failed, double& near, 
   return false;
 }
 
+// The zero of a residual AT between the trials of either sign ENDS, by regula falsi halving
+// the residual of an end kept twice running (Illinois), until a trial meets the value to WANTED
+// or is SETTLED (set by AT), or the ends lie within WIDTH. BEST, BESTF: the trial of the
+// smallest residual so far, or the settled one.
+template <typename Residual>
+void narrowBetweenEnds(const Residual& at, const bool& settled, SignedEnds& ends, double width,
+                       double& best, double& bestF, double wanted) {
+  constexpr int kMostNarrowings = 80;
+  int kept = 0;  // the end the last step moved: 1 the positive one, -1 the negative one
+  for (int k = 0; k < kMostNarrowings && bestF > wanted && ends.plus && ends.minus &&
+                  std::fabs(ends.xPlus - ends.xMinus) > width;
+       ++k) {
+    const double x =
+        ends.xPlus - ends.fPlus * (ends.xMinus - ends.xPlus) / (ends.fMinus - ends.fPlus);
+    const double f = at(x);
+    if (!std::isfinite(f)) break;
+    if (settled || std::fabs(f) < bestF) best = x, bestF = std::fabs(f);
+    if (settled) break;
+    if (f > 0.0) {
+      ends.xPlus = x, ends.fPlus = f;
+      if (kept == 1) ends.fMinus *= 0.5;
+      kept = 1;
+    } else {
+      ends.xMinus = x, ends.fMinus = f;
+      if (kept == -1) ends.fPlus *= 0.5;
+      kept = -1;
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -156,66 +233,83 @@ bool specifiedStateMet(std::int32_t stream, bool entropy, double target, double 
          std::fabs(f) <= kSpecifiedStateTolerance * specifiedScale(entropy, target);
 }
 
+SearchedTemperature searchedTemperature(bool entropy, double target) {
+  SearchedTemperature found;
+  const problem::MainRecord r(problem::SRPSET.set2);
+  double residual = r.real(flash::totals::kEnthalpy) - target;
+  if (entropy) {
+    std::int32_t ierr = 0;
+    flash::STOTFL(ierr);
+    if (ierr != 0) return found;
+    residual = r.real(flash::totals::kEntropy) + reportedFreeWaterEntropy(r) - target;
+  }
+  const DistanceBound bound = temperatureDistanceBound(r, entropy, residual);
+  if (!std::isfinite(bound.temperature)) return found;
+  // The Newton step dT = -dH / Cp on the frozen heat capacity.
+  found.residual = residual;
+  found.step =
+      (residual > 0.0 ? -1.0 : 1.0) * bound.temperature * r.real(flash::totals::kTemperature);
+  found.stands = bound.worst() <= kSearchedStateStands &&
+                 std::fabs(residual) <= kSpecifiedStateTolerance * specifiedScale(entropy, target);
+  return found;
+}
+
 bool refineSpecifiedState(std::int32_t stream, bool entropy, bool findsPressure, double target,
-                          double& t, double& p, bool* metThere) {
+                          double& t, double& p, bool* metThere,
+                          const SearchedTemperature* searched) {
   constexpr double kFirstStep = 1e-4;  // relative: about the found state's own error
   constexpr double kReach = 0.05;      // relative: the refined state stays near the found one
   constexpr double kWidth = 1e-10;     // relative step at which the secant stops
   constexpr int kMostSteps = 8;
-  constexpr int kMostNarrowings = 80;
   if (metThere != nullptr) *metThere = false;
+  const double wanted = kSpecifiedStateTolerance * specifiedScale(entropy, target);
   double lastX = std::numeric_limits<double>::quiet_NaN(), lastF = lastX;
+  // SETTLED: the last trial of a temperature lies, by its own flash's bound, so near the state
+  // that meets the value that no further step would move the answer.
+  bool settled = false;
   const auto at = [&](double x) {
     lastX = x;
     lastF = findsPressure ? residualAt(stream, entropy, target, t, x)
                           : residualAt(stream, entropy, target, x, p);
+    settled = !findsPressure && std::fabs(lastF) <= wanted &&
+              temperatureDistanceBound(problem::MainRecord(problem::SRPSET.set2), entropy, lastF)
+                      .worst() <= kSearchedStateStands;
     return lastF;
   };
   const double found = findsPressure ? p : t;
-  double x0 = found, f0 = at(x0);
-  if (!std::isfinite(f0) || f0 == 0.0) return false;
+  // A temperature search's own flash at its state gives the first residual, and the Newton
+  // step on its frozen heat capacity the first trial (exact to first order in one phase).
+  const bool known = searched != nullptr && !findsPressure && std::isfinite(searched->residual) &&
+                     std::fabs(searched->step) > kWidth * found &&
+                     std::fabs(searched->step) <= kReach * found;
+  double x0 = found, f0 = known ? searched->residual : at(x0);
+  if (!std::isfinite(f0) || f0 == 0.0 || settled) {
+    if (metThere != nullptr) *metThere = settled;
+    return false;
+  }
   double best = x0, bestF = std::fabs(f0);
   SignedEnds ends;
   ends.add(x0, f0);
-  double x1 = x0 * (1.0 + kFirstStep), f1 = at(x1);
+  double x1 = known ? x0 + searched->step : x0 * (1.0 + kFirstStep), f1 = at(x1);
   ends.add(x1, f1);
   // Secant steps: x2 = x1 - f1 (x1 - x0) / (f1 - f0).
   for (int step = 0; step < kMostSteps && std::isfinite(f1) && f1 != f0; ++step) {
-    if (std::fabs(f1) < bestF) best = x1, bestF = std::fabs(f1);
+    if (settled || std::fabs(f1) < bestF) best = x1, bestF = std::fabs(f1);
+    if (settled) break;
     const double x2 = x1 - f1 * (x1 - x0) / (f1 - f0);
     if (!std::isfinite(x2) || !(std::fabs(x2 - found) <= kReach * found)) break;
     x0 = x1, f0 = f1;
     x1 = x2, f1 = at(x1);
     ends.add(x1, f1);
     if (std::fabs(x1 - x0) <= kWidth * std::fabs(x1)) {
-      if (std::isfinite(f1) && std::fabs(f1) < bestF) best = x1, bestF = std::fabs(f1);
+      if (settled || (std::isfinite(f1) && std::fabs(f1) < bestF)) best = x1, bestF = std::fabs(f1);
       break;
     }
   }
   // Where the residual bends sharply (a narrow two-phase band, whose enthalpy changes by 1e-5
-  // of its value over 1e-8 of the pressure) the secant steps leave the band and stop short:
-  // the zero between trials of either sign, by regula falsi halving the residual of an end
-  // kept twice running (Illinois).
-  const double wanted = kSpecifiedStateTolerance * specifiedScale(entropy, target);
-  int kept = 0;  // the end the last step moved: 1 the positive one, -1 the negative one
-  for (int k = 0; k < kMostNarrowings && bestF > wanted && ends.plus && ends.minus &&
-                  std::fabs(ends.xPlus - ends.xMinus) > kWidth * found;
-       ++k) {
-    const double x =
-        ends.xPlus - ends.fPlus * (ends.xMinus - ends.xPlus) / (ends.fMinus - ends.fPlus);
-    const double f = at(x);
-    if (!std::isfinite(f)) break;
-    if (std::fabs(f) < bestF) best = x, bestF = std::fabs(f);
-    if (f > 0.0) {
-      ends.xPlus = x, ends.fPlus = f;
-      if (kept == 1) ends.fMinus *= 0.5;
-      kept = 1;
-    } else {
-      ends.xMinus = x, ends.fMinus = f;
-      if (kept == -1) ends.fPlus *= 0.5;
-      kept = -1;
-    }
-  }
+  // of its value over 1e-8 of the pressure) the secant steps leave the band and stop short.
+  if (!settled && bestF > wanted)
+    narrowBetweenEnds(at, settled, ends, kWidth * found, best, bestF, wanted);
   if (metThere != nullptr) {
     *metThere = lastX == best && std::isfinite(lastF) && std::fabs(lastF) <= wanted;
   }

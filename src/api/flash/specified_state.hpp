@@ -2,8 +2,34 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 namespace api_flash {
+
+// The distance, relative for the temperature and absolute for a phase fraction, within which
+// a state of a given enthalpy or entropy at a given pressure answers without further
+// refinement: a hundredth of the header's 1e-5, so that the answer keeps that precision with
+// room for the first-order terms of the bound that shows it (searchedTemperature).
+inline constexpr double kSearchedStateStands = 1e-7;
+
+// What the flash an enthalpy or entropy search of the temperature (types 3, 9) left the
+// current stream in tells of its state. At a given pressure the enthalpy rises with the
+// temperature at least as steeply as the phases' own heat capacities weighted by their
+// fractions (a phase that grows with T only adds its latent heat), and dS = dH / T, so a
+// residual r in H bounds the temperature's distance from the state that meets the value by
+// r / Cp, and between two phases the fractions' by r over the enthalpy of one phase less the
+// other's. With more phases, two liquids of a split or a heat capacity missing, no bound.
+struct SearchedTemperature {
+  // The state lies within kSearchedStateStands of the one that meets the value, and its
+  // residual within kSpecifiedStateTolerance: it answers as it stands.
+  bool stands = false;
+  double residual = std::numeric_limits<double>::quiet_NaN();  // as refineSpecifiedState's
+  double step = std::numeric_limits<double>::quiet_NaN();      // K: -r / Cp, the Newton step
+};
+//   entropy  in  true: TARGET is a molar entropy; false: a molar enthalpy (set 1)
+//   target   in  the value asked for
+// Reads the current stream's record (for an entropy, evaluates its entropy again).
+SearchedTemperature searchedTemperature(bool entropy, double target);
 
 // The temperature or pressure that an enthalpy or entropy flash of stream N found, refined by
 // secant steps on fixed-state flashes of the same stream until the stream's molar enthalpy
@@ -22,7 +48,8 @@ namespace api_flash {
 // METHERE (where given) is set true when that trial is the state returned and meets TARGET to
 // kSpecifiedStateTolerance, so that the caller needs no flash of its own there.
 bool refineSpecifiedState(std::int32_t stream, bool entropy, bool findsPressure, double target,
-                          double& t, double& p, bool* metThere = nullptr);
+                          double& t, double& p, bool* metThere = nullptr,
+                          const SearchedTemperature* searched = nullptr);
 
 // The tolerance of a specified state, relative to the larger of the value asked for and 50 K
 // of the gas constant's heat capacity (an enthalpy) or the gas constant (an entropy): the

@@ -412,6 +412,15 @@ bool dewPointFromFixedState(const StreamVector feed, std::span<float> vapWords,
                                p);
 }
 
+// What the flash of a search for the temperature of a given enthalpy or entropy (TYPE 3 or 9,
+// run as KIND and to be refined: REFINE) tells of its state; nothing for another search.
+SearchedTemperature searchedTemperatureOf(FlashType type, std::int32_t kind, bool refine,
+                                          double target) {
+  const bool findsT = refine && (kind == kAdiabaticKind || kind == kIsentropicKind) &&
+                      type.itpfix != kTemperatureGiven;
+  return findsT ? searchedTemperature(type.kind == kIsentropicKind, target) : SearchedTemperature{};
+}
+
 // Flashes stream N (the temporary stream of FEED) by KIND from the state in its record and
 // takes the phases into the vectors when they answer TYPE; the vectors stay cleared when
 // they do not.
@@ -442,6 +451,12 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
   const double t = f.real(m::kTemperature), p = f.real(m::kPressure);
   const StreamVector vap(vapWords), liq(liqWords), wat(watWords);
   phaseVectors(f, vap, liq, wat, kvec, nc, rate);
+  // The state of a given enthalpy (types 2, 3) or entropy (types 8, 9) is refined onto the
+  // value asked for, except the type-3 trials of a vapour-fraction search; what the search's
+  // own flash tells of a temperature's distance from the value's state is read here, before
+  // any other flash of the stream.
+  const bool refine = entropy || (type.kind == kAdiabaticKind && !ScopedEnthalpyTrials::active());
+  const SearchedTemperature searched = searchedTemperatureOf(type, kind, refine, target);
   // A bubble point on a route that checks its answers: the search stops where the K-values of
   // its trial flashes put the incipient vapour's sum within its tolerance of 1, and those
   // trials stop their K-value loop before the vapour has converged, up to 1e-3 short of the
@@ -492,14 +507,16 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
     // the trial at a dew point's enthalpy kept a trace of liquid, and the fraction 1 was missed;
     // at enthalpies between two names of one fluid no state met the trial's, and the search
     // ended).
-    const bool refine = entropy || (type.kind == kAdiabaticKind && !ScopedEnthalpyTrials::active());
     // The answer is the fixed-state flash at the state, and only where that meets the value
     // (in a narrow two-phase band the search's own phases missed it by 1.9e-5 with a vapour
-    // fraction 3 % off the fixed-state flash's at the same pressure).
+    // fraction 3 % off the fixed-state flash's at the same pressure). A temperature search's
+    // own state answers where its residual over the phases' heat capacity already puts it
+    // within kSearchedStateStands of the value's state (searchedTemperature).
     double tr = t, pr = p;
-    if (refine) {
+    if (refine && !searched.stands) {
       bool metThere = false;
-      refineSpecifiedState(n, entropy, type.itpfix == kTemperatureGiven, target, tr, pr, &metThere);
+      refineSpecifiedState(n, entropy, type.itpfix == kTemperatureGiven, target, tr, pr, &metThere,
+                           &searched);
       if (!metThere && !specifiedStateMet(n, entropy, target, tr, pr)) {
         sayRefused(kSpecifiedStateMissedLine);
         return noAnswer(vapWords, liqWords, watWords, kvec, nc);

@@ -544,6 +544,48 @@ TEST_F(FlashExports, EnthalpyAndEntropyTypesReturnTheStateOfTheValue) {
   }
 }
 
+// The temperature of a given enthalpy or entropy (types 3, 9) comes back within 1e-7 of the
+// state that meets the value, a hundredth of the header's tolerance, whether the search's own
+// state answers or is refined: from a start 5 K off and one 0.01 K off, over one- and two-phase
+// states of the plant's feed. The value asked for is that of the type-1 flash at the state, from
+// its single-precision words, which puts the state that meets it up to about 1e-7 from the
+// state's temperature (and the fractions likewise): hence 3e-7. An answer whose temperature
+// was taken from a search on a wrong bound of its distance (the entropy's residual not scaled
+// by T, or the heat capacity of one phase for the whole) comes back up to 1e-5 off, which the
+// header's tolerance alone lets through.
+TEST_F(FlashExports, TemperatureOfAValueComesBackWithinAHundredthOfTheTolerance) {
+  constexpr double kWithin = 3e-7;
+  const std::vector<double> z{0.010, 0.020, 0.005, 0.810, 0.080, 0.040, 0.020, 0.010, 0.005, 0.0};
+  struct State {
+    double t, kpa;
+  };
+  const State states[] = {{233.15, 5000.0}, {260.0, 5000.0},  {300.0, 5000.0},
+                          {350.0, 2000.0},  {300.0, 101.325}, {200.0, 1000.0}};
+  for (const State& s : states) {
+    Call base;
+    base.z = z;
+    base.t = s.t;
+    base.p = s.kpa * 1000.0;
+    ASSERT_EQ(base.run().ierr, 0);
+    for (const std::int32_t type : {3, 9}) {
+      for (const double off : {5.0, 0.01}) {
+        SCOPED_TRACE(std::to_string(s.t) + " K, " + std::to_string(s.kpa) + " kPa, type " +
+                     std::to_string(type) + " from " + std::to_string(off) + " K above");
+        Call c;
+        c.z = z;
+        c.type = type;
+        c.h = base.enthalpy();
+        c.s = base.entropy();
+        c.t = s.t + off;
+        c.p = s.kpa * 1000.0;
+        ASSERT_EQ(c.run().ierr, 0);
+        EXPECT_NEAR(c.tOut / s.t, 1.0, kWithin);
+        EXPECT_NEAR(c.fv, base.fv, kWithin);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 }  // namespace exports_cases
