@@ -70,17 +70,23 @@ double specifiedScale(bool entropy, double target) {
 
 // A bound on the distance of the state in the record R (a flash at a given pressure whose
 // enthalpy, or entropy, misses the value asked for by RESIDUAL) from the state that meets the
-// value: the larger of the temperature's relative distance and a phase fraction's. At a given
-// pressure dH = T dS, and H rises with T at least as steeply as the frozen heat capacity, the
-// phases' own heat capacities weighted by their fractions (a phase that grows with T adds its
-// latent heat), so |dT| <= |dH| / Cp; between two phases the latent heat moves the fractions,
-// |d beta| <= |dH| / (h of one phase less the other's). Infinite where that does not hold or
-// cannot be read: a missing or non-positive heat capacity, two liquids of a split, or more
-// than two phases (whose fractions can trade against each other at little cost in H).
+// value: the temperature's relative distance and a phase fraction's. At a given pressure
+// dH = T dS, and H rises with T at least as steeply as the frozen heat capacity, the phases'
+// own heat capacities weighted by their fractions (a phase that grows with T adds its latent
+// heat), so |dT| <= |dH| / Cp; between two phases the latent heat moves the fractions,
+// |d beta| <= |dH| / (h of one phase less the other's). The fractions' bound is infinite with
+// two liquids of a split or more than two phases (whose fractions can trade against each
+// other at little cost in H), both infinite where a heat capacity is missing or not positive.
 struct DistanceBound {
   double temperature = std::numeric_limits<double>::infinity();  // |dT| / T
   double fractions = std::numeric_limits<double>::infinity();    // |d beta|
-  double worst() const { return std::max(temperature, fractions); }
+  // Whether the state stands: within kSearchedStateStands; where only the temperature is
+  // bounded, within kWidth of it, as near as the refinement's secant steps would bring it.
+  bool stands() const {
+    constexpr double kWidth = 1e-10;
+    return std::isfinite(fractions) ? std::max(temperature, fractions) <= kSearchedStateStands
+                                    : temperature <= kWidth;
+  }
 };
 DistanceBound temperatureDistanceBound(const problem::MainRecord& r, bool entropy,
                                        double residual) {
@@ -89,7 +95,7 @@ DistanceBound temperatureDistanceBound(const problem::MainRecord& r, bool entrop
   DistanceBound bound;
   const double t = r.real(h::kTemperature);
   const double dh = std::fabs(entropy ? t * residual : residual);
-  if (!std::isfinite(dh) || !(t > 0.0) || flash::twoLiquidTotals.split) return bound;
+  if (!std::isfinite(dh) || !(t > 0.0)) return bound;
   struct Phase {
     std::int32_t fraction, enthalpy, heatCapacity;
   };
@@ -109,8 +115,9 @@ DistanceBound temperatureDistanceBound(const problem::MainRecord& r, bool entrop
     highest = std::max(highest, hp);
     ++present;
   }
-  if (present == 0 || present > 2) return bound;
+  if (present == 0) return bound;
   bound.temperature = dh / (frozen * t);
+  if (present > 2 || flash::twoLiquidTotals.split) return bound;
   bound.fractions = present == 1 ? 0.0 : highest > lowest ? dh / (highest - lowest) : kNone;
   return bound;
 }
@@ -249,7 +256,7 @@ SearchedTemperature searchedTemperature(bool entropy, double target) {
   found.residual = residual;
   found.step =
       (residual > 0.0 ? -1.0 : 1.0) * bound.temperature * r.real(flash::totals::kTemperature);
-  found.stands = bound.worst() <= kSearchedStateStands &&
+  found.stands = bound.stands() &&
                  std::fabs(residual) <= kSpecifiedStateTolerance * specifiedScale(entropy, target);
   return found;
 }
@@ -273,7 +280,7 @@ bool refineSpecifiedState(std::int32_t stream, bool entropy, bool findsPressure,
                           : residualAt(stream, entropy, target, x, p);
     settled = !findsPressure && std::fabs(lastF) <= wanted &&
               temperatureDistanceBound(problem::MainRecord(problem::SRPSET.set2), entropy, lastF)
-                      .worst() <= kSearchedStateStands;
+                  .stands();
     return lastF;
   };
   const double found = findsPressure ? p : t;

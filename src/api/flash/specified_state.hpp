@@ -18,10 +18,13 @@ inline constexpr double kSearchedStateStands = 1e-7;
 // fractions (a phase that grows with T only adds its latent heat), and dS = dH / T, so a
 // residual r in H bounds the temperature's distance from the state that meets the value by
 // r / Cp, and between two phases the fractions' by r over the enthalpy of one phase less the
-// other's. With more phases, two liquids of a split or a heat capacity missing, no bound.
+// other's. With more phases or two liquids of a split the fractions have no such bound: such a
+// state stands only within 1e-10 of the temperature, the width at which the refinement's
+// secant steps stop. With a heat capacity missing, nothing is known.
 struct SearchedTemperature {
-  // The state lies within kSearchedStateStands of the one that meets the value, and its
-  // residual within kSpecifiedStateTolerance: it answers as it stands.
+  // The state lies within kSearchedStateStands of the one that meets the value (1e-10 of the
+  // temperature where its fractions have no bound), and its residual within
+  // kSpecifiedStateTolerance: it answers as it stands.
   bool stands = false;
   double residual = std::numeric_limits<double>::quiet_NaN();  // as refineSpecifiedState's
   double step = std::numeric_limits<double>::quiet_NaN();      // K: -r / Cp, the Newton step
