@@ -117,10 +117,11 @@ FluidSide saturationSide(std::int32_t n, double t, double p, std::span<const dou
 // holds more than 0.9 of (its water), tested for stability (STABL) at pressures falling from P
 // to a hundredth of it. Where it splits nowhere there, it has no saturation at its temperature
 // (above its cricondentherm): a gas, the vapour. Where it splits, the boundary nearest P is
-// found to 0.1 % and the phase that appears there tells: a lighter one (lighterPhase) is the
-// fluid's bubble point, so the fluid is a liquid; a denser one its dew point, so the fluid is
-// a vapour (a retrograde gas). Undecided where the fluid without that component has fewer than
-// two components, splits at P itself, or the test fails.
+// closed in on (to 0.1 % of P at most) until the phase that appears holds less than 5 % of the
+// fluid, and that phase tells: a lighter one (lighterPhase) is the fluid's bubble point, so the
+// fluid is a liquid; a denser one its dew point, so the fluid is a vapour (a retrograde gas).
+// Undecided where the fluid without that component has fewer than two components, splits at P
+// itself, or the test fails.
 FluidSide pressureLineSide(std::int32_t n, double t, double p, std::span<const double> w,
                            std::span<const double> beside);
 

@@ -622,11 +622,15 @@ FluidSide saturationSide(std::int32_t n, double t, double p, std::span<const dou
 namespace {
 
 // The scan goes down from the fluid's pressure, each pressure kLineStep of the one before, to
-// kLineFloor of it; the boundary between the last pressure of one phase and the first of two
-// is then halved in ln P kLineHalvings times (to 0.1 % of the pressure).
+// kLineFloor of it; the interval between the last pressure of one phase and the first of two
+// is then halved in ln P until the lesser phase of the split nearest the boundary holds less
+// than kLineIncipient of the fluid (the phase that appears there), at most kLineHalvings times
+// (to 0.1 % of the pressure). A split costs the test far more than a single phase does, so the
+// boundary is not pinned closer than the name needs.
 constexpr double kLineStep = 0.8;
 constexpr double kLineFloor = 0.01;
 constexpr std::int32_t kLineHalvings = 8;
+constexpr double kLineIncipient = 0.05;
 // A split whose lesser share is below this is the fluid as one phase.
 constexpr double kLineShare = 1.0e-12;
 
@@ -683,7 +687,8 @@ FluidSide pressureLineSide(std::int32_t n, double t, double p, std::span<const d
   double share = frac;
   std::copy(x.begin(), x.end(), work->splitX.begin());
   std::copy(y.begin(), y.end(), work->splitY.begin());
-  for (std::int32_t k = 0; k < kLineHalvings; ++k) {
+  for (std::int32_t k = 0; k < kLineHalvings && std::min(share, 1.0 - share) >= kLineIncipient;
+       ++k) {
     const double q = std::sqrt(above * below);
     const int split = splitOnLine(n, t, q, dry, lnk, x, y, frac);
     if (split < 0) break;
