@@ -568,7 +568,11 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * liquid-liquid K-values then refuses the state, -110); of three phases the lightest
  * vapour-like one is the vapour (where none is, the lightest). A fluid of one real root beside
  * a liquid of more than 0.9 of one component (water), its estimate in doubt, is named by the
- * side of its own saturation where that tells one. A single phase (all vapour or all one
+ * side of its own saturation where that tells one; where that tells nothing and the estimate
+ * calls it a liquid, by its own pressure line at its temperature, that component left out:
+ * followed down from P to a hundredth of it, a fluid that first meets a bubble point is a
+ * liquid, one that first meets a dew point (a retrograde gas) or no saturation at all (a gas
+ * above its cricondentherm) the vapour. A single phase (all vapour or all one
  * liquid) is named by the same exit step: where the cubic has two real roots at the feed, by
  * the root of least Gibbs energy; where it has one, by the phase identification parameter
  * PI = V [ (d2P/dV dT)/(dP/dT)_V - (d2P/dV2)_T/(dP/dV)_T ] of the set's equation at the

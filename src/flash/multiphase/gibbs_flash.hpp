@@ -112,6 +112,19 @@ enum class FluidSide { Vapour, Liquid, Undecided };
 FluidSide saturationSide(std::int32_t n, double t, double p, std::span<const double> w,
                          std::span<const double> beside);
 
+// The side the fluid of mole fractions W (N components) at T (K) and P (kPa) lies on by its own
+// pressure line, beside the liquid BESIDE in one answer: the fluid without the component BESIDE
+// holds more than 0.9 of (its water), tested for stability (STABL) at pressures falling from P
+// to a hundredth of it. Where it splits nowhere there, it has no saturation at its temperature
+// (above its cricondentherm): a gas, the vapour. Where it splits, the boundary nearest P is
+// closed in on (to 0.1 % of P at most) until the phase that appears holds less than 5 % of the
+// fluid, and that phase tells: a lighter one (lighterPhase) is the fluid's bubble point, so the
+// fluid is a liquid; a denser one its dew point, so the fluid is a vapour (a retrograde gas).
+// Undecided where the fluid without that component has fewer than two components, splits at P
+// itself, or the test fails.
+FluidSide pressureLineSide(std::int32_t n, double t, double p, std::span<const double> w,
+                           std::span<const double> beside);
+
 // How the naming rule names two phases of one answer.
 enum class PairName {
   FirstVapour,   // the first phase is the vapour, the second a liquid
@@ -124,7 +137,8 @@ enum class PairName {
 // B (N mole fractions each), whichever flash found them:
 // - each phase by its identity (identifyPhase); a fluid of one real root whose pseudo-critical
 //   estimate is in doubt, beside a liquid of more than 0.9 of one component, by the side of its
-//   own saturation where that tells one (saturationSide);
+//   own saturation where that tells one (saturationSide), and where it tells nothing and the
+//   estimate calls the fluid a liquid, by the side of its own pressure line (pressureLineSide);
 // - a vapour-like phase beside a liquid-like one is the vapour; of two vapour-like phases the
 //   lighter (lighterPhase, by mass density);
 // - of two liquid-like phases, the lighter is the vapour where it has one real root, lies above

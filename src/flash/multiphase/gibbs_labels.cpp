@@ -95,7 +95,17 @@ constexpr double kEstimateBeyondDoubt = 2.0;
 // A fluid beside a nearly pure liquid (phases A and B of one answer, of identities IA and
 // IB): where one is a liquid holding more than kNearlyPureLiquid of one component and the
 // other a fluid of one real root whose pseudo-critical estimate is in doubt, the fluid is named
-// by the side of its own saturation it lies on (saturationSide), where that tells one.
+// by the side of its own saturation it lies on (saturationSide), where that tells one. Where it
+// tells nothing and the estimate calls the fluid a liquid, its own pressure line decides
+// (pressureLineSide): a fluid that meets a bubble point below P is a liquid, one that meets a
+// dew point first or no saturation at all a vapour. The estimate had called liquids the dense
+// gases beside water of some 3.5 to 4.5 covolumes (methane / carbon dioxide / hydrogen sulphide
+// with 0.2 water at 240 K and 12,000-18,000 kPa, which meets its dew point at 8100 kPa, and at
+// 260 K and 24,000 kPa, above its cricondentherm; the nine-component wet gas with 5 % water at
+// 260 K and 18,000-30,000 kPa, dew point 15,600 kPa), so a set without liquid-liquid K-values
+// refused them as two liquids. A vapour by the estimate stays one: the reading would make
+// liquids of some (ethane / n-heptane 2:1 beside water at 420 K and 9000 kPa, bubble point
+// 8100 kPa) whose vapour-liquid answers hosts and searches have long been given.
 // The pseudo-critical estimate named the hydrocarbons beside water across the top of the
 // three-phase region either way: a gas at its dew point a liquid (propane / n-butane / water
 // at 400 K and 4000 kPa, which the Gibbs flash reported as two liquids) and a liquid at its
@@ -120,7 +130,10 @@ void nameFluidBesideLiquid(std::int32_t n, double t, double p, std::span<const d
   const auto name = [&](std::span<const double> fluid, PhaseIdentity& id,
                         std::span<const double> beside) {
     if (!id.oneRoot || pseudoCriticalBeyondDoubt(n, t, p, fluid)) return;
-    const FluidSide side = saturationSide(n, t, p, fluid, beside);
+    FluidSide side = saturationSide(n, t, p, fluid, beside);
+    if (side == FluidSide::Undecided && !id.vapour) {
+      side = pressureLineSide(n, t, p, fluid, beside);
+    }
     if (side == FluidSide::Undecided) return;
     id.vapour = side == FluidSide::Vapour;
     id.bySide = true;
@@ -603,6 +616,100 @@ FluidSide saturationSide(std::int32_t n, double t, double p, std::span<const dou
     return FluidSide::Vapour;
   }
   return FluidSide::Undecided;
+}
+
+// The side a fluid's own pressure line tells.
+namespace {
+
+// The scan goes down from the fluid's pressure, each pressure kLineStep of the one before, to
+// kLineFloor of it; the interval between the last pressure of one phase and the first of two
+// is then halved in ln P until the lesser phase of the split nearest the boundary holds less
+// than kLineIncipient of the fluid (the phase that appears there), at most kLineHalvings times
+// (to 0.1 % of the pressure). A split costs the test far more than a single phase does, so the
+// boundary is not pinned closer than the name needs.
+constexpr double kLineStep = 0.8;
+constexpr double kLineFloor = 0.01;
+constexpr std::int32_t kLineHalvings = 8;
+constexpr double kLineIncipient = 0.05;
+// A split whose lesser share is below this is the fluid as one phase.
+constexpr double kLineShare = 1.0e-12;
+
+// The stability test of the water-free fluid DRY at T and Q: 1 where it splits (X, Y and FRAC
+// the split), 0 where it is one phase, -1 where the test failed.
+int splitOnLine(std::int32_t n, double t, double q, std::span<const double> dry,
+                std::span<double> lnk, std::span<double> x, std::span<double> y, double& frac) {
+  const std::size_t nn = dry.size();
+  wilsonKValues(nn, t, q, lnk);
+  for (std::size_t i = 0; i < nn; ++i) lnk[i] = std::log(std::max(lnk[i], kVapourKFloor));
+  std::int32_t isplit = 0, ierr = 0;
+  frac = 0.0;
+  STABL(n, t, q, lnk, dry, x, y, frac, isplit, 0, ierr);
+  if (ierr != 0) return -1;
+  return isplit == 1 && frac > kLineShare && frac < 1.0 - kLineShare ? 1 : 0;
+}
+
+}  // namespace
+
+FluidSide pressureLineSide(std::int32_t n, double t, double p, std::span<const double> w,
+                           std::span<const double> beside) {
+  const std::size_t nn =
+      std::min(w.size(), static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents)));
+  struct Work {
+    std::array<double, kLda> dry{}, lnk{}, x{}, y{}, splitX{}, splitY{};
+  };
+  const services::WorkFrame<Work> work;
+  // The fluid without the component the liquid beside it is nearly pure in (its water): the
+  // little of it the fluid holds would otherwise drop out as that liquid first.
+  const std::span<double> dry(work->dry.data(), nn);
+  std::size_t present = 0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    const bool besideOne = i < beside.size() && beside[i] > kNearlyPureLiquid;
+    dry[i] = besideOne || !(w[i] > 0.0) ? 0.0 : w[i];
+    if (dry[i] > 0.0) ++present;
+  }
+  if (present < 2) return FluidSide::Undecided;
+  toUnitSum(dry);
+  const std::span<double> lnk(work->lnk.data(), nn), x(work->x.data(), nn), y(work->y.data(), nn);
+  double frac = 0.0;
+  if (splitOnLine(n, t, p, dry, lnk, x, y, frac) != 0) return FluidSide::Undecided;
+  double above = p, below = 0.0;
+  for (double q = p * kLineStep; q >= p * kLineFloor; q *= kLineStep) {
+    const int split = splitOnLine(n, t, q, dry, lnk, x, y, frac);
+    if (split < 0) return FluidSide::Undecided;
+    if (split == 1) {
+      below = q;
+      break;
+    }
+    above = q;
+  }
+  // No saturation of its own this far down: a gas.
+  if (!(below > 0.0)) return FluidSide::Vapour;
+  double share = frac;
+  std::copy(x.begin(), x.end(), work->splitX.begin());
+  std::copy(y.begin(), y.end(), work->splitY.begin());
+  for (std::int32_t k = 0; k < kLineHalvings && std::min(share, 1.0 - share) >= kLineIncipient;
+       ++k) {
+    const double q = std::sqrt(above * below);
+    const int split = splitOnLine(n, t, q, dry, lnk, x, y, frac);
+    if (split < 0) break;
+    if (split == 0) {
+      above = q;
+      continue;
+    }
+    below = q;
+    share = frac;
+    std::copy(x.begin(), x.end(), work->splitX.begin());
+    std::copy(y.begin(), y.end(), work->splitY.begin());
+  }
+  // The phase that appears at the boundary: lighter than the fluid at a bubble point (the fluid
+  // a liquid), denser at a dew point (the fluid a vapour).
+  const std::span<const double> splitX(work->splitX.data(), nn), splitY(work->splitY.data(), nn);
+  const std::span<const double> incipient = share < 0.5 ? splitY : splitX;
+  const std::span<const double> bulk = share < 0.5 ? splitX : splitY;
+  const PhaseIdentity a = identifyPhase(n, t, below, incipient);
+  const PhaseIdentity b = identifyPhase(n, t, below, bulk);
+  if (!a.evaluated || !b.evaluated) return FluidSide::Undecided;
+  return lighterPhase(a, b) ? FluidSide::Liquid : FluidSide::Vapour;
 }
 
 }  // namespace multiphase

@@ -22,6 +22,7 @@ namespace {
 namespace same_names {
 
 using mixture_maps::MapSystem;
+using pr_reference::Real;
 
 struct Route {
   std::int32_t switch41, switch45;
@@ -231,6 +232,132 @@ TEST(SameNames, ADenseGasBesideALiquidIsTheVapourWithoutLiquidLiquidKValues) {
       EXPECT_GT(c.fv, 0.5) << phase_judge::describe(phases);
       EXPECT_GT(c.fl, 0.0) << phase_judge::describe(phases);
       EXPECT_EQ(c.fw, 0.0) << phase_judge::describe(phases);
+    }
+  }
+}
+
+// The last component of S (its water) left out: the hydrocarbons' own system, whose pair
+// coefficients are the first of S's packed ones.
+MapSystem withoutWater(const MapSystem& s) {
+  const std::size_t n = s.components.size() - 1;
+  return {s.name + " without water",
+          {s.components.begin(), s.components.end() - 1},
+          {s.kij.begin(), s.kij.begin() + static_cast<std::ptrdiff_t>(n * (n - 1) / 2)},
+          {}};
+}
+
+// What the hydrocarbon fluid of mole fractions X (water left out) is at T and P by its own
+// pressure line on the tests' equation, followed down from P in steps of 2 % to a hundredth
+// of it: a liquid where the first phase to appear is lighter than the fluid (a bubble point), a
+// vapour where it is denser (a dew point) or where no phase appears (no saturation at T).
+bool gasByItsOwnLine(const MapSystem& dry, double t, double p, const std::vector<Real>& x) {
+  std::vector<Real> fluid(x.begin(), x.end() - 1);
+  Real sum = 0.0L;
+  for (const Real e : fluid) sum += e;
+  for (Real& e : fluid) e /= sum;
+  for (double q = p * 0.98; q > p * 0.01; q *= 0.98) {
+    const pr_reference::Phases e =
+        pr_reference::equilibrium(mixture_maps::equationOf(dry, {t, q, {}}), fluid);
+    if (e.beta.size() < 2) continue;
+    // Mass densities go as M / Z at one T and P.
+    std::vector<Real> density;
+    for (std::size_t k = 0; k < e.beta.size(); ++k) {
+      Real m = 0.0L;
+      for (std::size_t i = 0; i < dry.components.size(); ++i) {
+        m += e.x[k][i] * dry.components[i].molecularWeight;
+      }
+      density.push_back(m / e.z[k]);
+    }
+    const std::size_t incipient = e.beta[0] < e.beta[1] ? 0 : 1;
+    return density[incipient] > density[1 - incipient];
+  }
+  return true;
+}
+
+// Dense fluids of one real root beside water, in sets with and without liquid-liquid K-values.
+// Methane / carbon dioxide / hydrogen sulphide with 0.2 water at 240 K and 12,000-18,000 kPa
+// (its hydrocarbons meet their dew point near 8100 kPa) and at 260 K and 24,000 kPa (no
+// saturation at that temperature), the nine-component wet gas with 5 % water at 260 K (dew
+// point near 15,600 kPa): each a gas, Z 0.41-0.80, that a set without liquid-liquid K-values
+// refused as a second liquid (-110) on every checked route, as the set with them reported two
+// liquids. Each is the vapour beside the aqueous liquid now, on every checked route of both sets.
+// Methane / n-hexane / water at 380 K (bubble point near 13,500 kPa) and a carbon dioxide-rich oil
+// with water at 340 K (bubble point near 14,700 kPa) are liquids above their bubble points and stay
+// so: two liquids, refused without liquid-liquid K-values.
+TEST(SameNames, ADenseFluidBesideWaterIsNamedByItsOwnPressureLine) {
+  testing_support::StopThrows stop;
+  const MapSystem acidGasWater{
+      "CH4/CO2/H2S/H2O",
+      {fixtures::publishedComponent("METHANE"), fixtures::publishedComponent("CARBON DIOXIDE"),
+       fixtures::publishedComponent("HYDROGEN SULFIDE"), fixtures::publishedComponent("WATER")},
+      {0.1, 0.083, 0.1, 0.5, 0.2, 0.04},
+      {}};
+  const MapSystem hexaneWater{
+      "C1/nC6/H2O",
+      {fixtures::publishedComponent("METHANE"), fixtures::publishedComponent("N-HEXANE"),
+       fixtures::publishedComponent("WATER")},
+      {0.0, 0.5, 0.5},
+      {}};
+  // The injection gas's system without n-eicosane.
+  MapSystem oilWater = injectionGas();
+  oilWater.name = "CO2/C1/nC4/nC10/H2O";
+  oilWater.components.erase(oilWater.components.begin() + 4);
+  oilWater.kij = mixture_maps::packedPairs(5, [](std::size_t i, std::size_t j) {
+    if (i == 4) return j == 0 ? 0.2 : 0.5;                     // water
+    if (j == 0) return i == 1 ? 0.12 : (i == 2 ? 0.13 : 0.0);  // carbon dioxide
+    return i == 3 && j == 1 ? 0.1 : 0.0;                       // methane / n-decane
+  });
+  const MapSystem wetGas = mixture_maps::wetGasSystem();
+  struct Row {
+    const MapSystem* system;
+    mixture_maps::MapState state;
+    bool gas;  // what its own pressure line says, checked below on the tests' equation
+  };
+  const std::vector<double> acid{0.6, 0.1, 0.1, 0.2};
+  const std::vector<Row> rows{
+      {&acidGasWater, {240.0, 12000.0, acid}, true},
+      {&acidGasWater, {240.0, 18000.0, acid}, true},
+      {&acidGasWater, {260.0, 24000.0, acid}, true},
+      {&wetGas, {260.0, 18000.0, wetGasFeed(0.05)}, true},
+      {&wetGas, {260.0, 30000.0, wetGasFeed(0.05)}, true},
+      {&hexaneWater, {380.0, 20000.0, {0.3, 0.3, 0.4}}, false},
+      {&oilWater, {340.0, 21000.0, {0.5667, 0.1279, 0.0244, 0.081, 0.2}}, false},
+  };
+  for (const Row& row : rows) {
+    const MapSystem& sys = *row.system;
+    const std::size_t water = sys.components.size() - 1;
+    const pr_reference::PengRobinson eos = mixture_maps::equationOf(sys, row.state);
+    const std::vector<Real> feed(row.state.z.begin(), row.state.z.end());
+    // The tests' equation: the fluid beside an aqueous liquid, and what its own line says.
+    const pr_reference::Phases truth = pr_reference::equilibrium(eos, feed);
+    ASSERT_EQ(truth.beta.size(), 2U) << sys.name << " at " << row.state.t << " K";
+    const std::size_t fluid = truth.x[0][water] < truth.x[1][water] ? 0 : 1;
+    ASSERT_GT(truth.x[1 - fluid][water], 0.9L);
+    ASSERT_EQ(gasByItsOwnLine(withoutWater(sys), row.state.t, row.state.p, truth.x[fluid]), row.gas)
+        << sys.name << " at " << row.state.t << " K";
+    for (const bool liquidLiquid : {true, false}) {
+      for (const Route r : kRoutes) {
+        const Named named{sys, row.state, liquidLiquid};
+        SCOPED_TRACE(describe(named, r));
+        const exports_test::VflashCall c = flashOn(sys, row.state, liquidLiquid, r);
+        if (!row.gas && !liquidLiquid) {
+          EXPECT_EQ(c.ierr, -110) << "two liquids";
+          continue;
+        }
+        EXPECT_EQ(c.ierr, 0);
+        if (c.ierr != 0) continue;
+        const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(c);
+        EXPECT_EQ(phase_judge::judge(eos, feed, phases).faults(1e-6L), "")
+            << phase_judge::describe(phases);
+        if (!row.gas) {
+          EXPECT_EQ(c.fv, 0.0) << "no vapour beside two liquids";
+          continue;
+        }
+        // The fluid in the V words with its amount, the aqueous liquid in the L or W words.
+        EXPECT_NEAR(c.fv, static_cast<double>(truth.beta[fluid]), 1e-6);
+        EXPECT_LT(c.y[water], 0.5);
+        EXPECT_GT(std::max(c.fl > 0.0 ? c.x[water] : 0.0, c.fw > 0.0 ? c.w[water] : 0.0), 0.9);
+      }
     }
   }
 }
