@@ -51,6 +51,7 @@ struct CheckArrays {
   std::array<std::array<double, kLda>, TrialStops::kMost> ends;
   std::array<std::array<double, kLda>, TrialStops::kMost> passed;
   std::array<double, kLda> landing;
+  Presence fromPresent;
 };
 
 struct CheckState {
@@ -77,7 +78,8 @@ struct CheckState {
         lnphi(arrays.lnphi),
         ends(arrays.ends),
         passed(arrays.passed),
-        landing(arrays.landing) {
+        landing(arrays.landing),
+        fromPresent(arrays.fromPresent) {
     clearHeldComponents();
   }
 
@@ -115,6 +117,8 @@ struct CheckState {
   // first step of the trial being minimised.
   std::array<std::array<double, kLda>, TrialStops::kMost>& passed;
   std::array<double, kLda>& landing;
+  // The components of the phase whose trials are minimised (presenceOf its reference).
+  Presence& fromPresent;
   TrialStops stops;
 
  private:

@@ -53,6 +53,20 @@ double fractionDistance(std::size_t n, std::span<const double> an, std::span<con
   return std::max(d, sum / kSummedDistanceShare);
 }
 
+bool withinDistance(std::size_t n, std::span<const double> an, std::span<const double> b,
+                    double radius) {
+  // The same sums as fractionDistance: the largest difference only grows along the loop (a
+  // difference that is not a number leaves it as it is), so one at RADIUS decides.
+  double d = 0.0, sum = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double diff = std::abs(an[i] - b[i]);
+    if (diff >= radius) return false;
+    d = std::max(d, diff);
+    sum += diff;
+  }
+  return std::max(d, sum / kSummedDistanceShare) < radius;
+}
+
 double checkDistance(std::size_t n, std::span<const double> a, std::span<const double> b) {
   std::array<double, kLda> an{};
   distanceFractions(n, a, an);

@@ -46,6 +46,12 @@ inline constexpr double kSummedDistanceShare = 10.0;
 // difference of one, or the sum of the differences over kSummedDistanceShare where larger.
 double fractionDistance(std::size_t n, std::span<const double> an, std::span<const double> b);
 
+// Whether fractionDistance(N, AN, B) < RADIUS, decided as soon as one mole fraction differs by
+// RADIUS or more (the distance is at least that difference): a stop test of a trial far from
+// the stop reads a component or two instead of every one.
+bool withinDistance(std::size_t n, std::span<const double> an, std::span<const double> b,
+                    double radius);
+
 // The distance (fractionDistance) of the mole fractions of A (normalised here) from B.
 double checkDistance(std::size_t n, std::span<const double> a, std::span<const double> b);
 

@@ -404,8 +404,10 @@ StabilityStatus STTPDM(std::int32_t n, std::int32_t imode, std::int32_t& istat, 
 // (out): whether the last search ended on a converged gradient. PASSED: points earlier
 // searches went through on their way to an end that proved nothing (their first steps); a
 // trial whose first step comes within reach of one is on that path and bound for the same
-// end, and ends there the same way. LANDING (when set): where a search writes the mole fractions of its
-// first substitution step (distanceFractions), for the caller to keep as a passed point.
+// end, and ends there the same way. LANDING (when set): where a search writes the mole fractions of
+// its first substitution step (distanceFractions), for the caller to keep as a passed point.
+// PRESENT (when set): presenceOf the searches' Z, formed once by a caller that minimises many
+// trials against one phase.
 struct TrialStops {
   static constexpr std::size_t kMost = 16;
   std::array<const double*, kMost> x{};
@@ -415,6 +417,7 @@ struct TrialStops {
   double radius = 0.0;
   bool converged = false;
   double* landing = nullptr;
+  const std::array<bool, kLda>* present = nullptr;
   bool add(const double* c) {
     if (count == kMost) return false;
     x[count++] = c;

@@ -180,7 +180,8 @@ class TangentPlaneSearch {
         tm_(tm),
         iprint_(iprint),
         stops_(stops),
-        present_(presenceOf(n, z)) {}
+        present_(stops != nullptr && stops->present != nullptr ? *stops->present
+                                                               : ownPresence(n, z)) {}
 
   StabilityStatus run();
 
@@ -223,7 +224,13 @@ class TangentPlaneSearch {
   double& tm_;
   const std::int32_t iprint_;
   TrialStops* stops_;
-  const Presence present_;  // the feed's components, as every substitution step tests them
+  // The feed's components, as every substitution step tests them: the caller's, or formed here.
+  const Presence& ownPresence(std::int32_t n, std::span<const double> z) {
+    ownPresence_ = presenceOf(n, z);
+    return ownPresence_;
+  }
+  Presence ownPresence_;
+  const Presence& present_;
   // Work vectors of the search, each written for the first nn_ components before it is read
   // (never cleared: a minimisation of a few components runs many times a flash), held in a
   // frame of the work stack.
@@ -304,7 +311,7 @@ bool TangentPlaneSearch::boundForStop(std::span<const double> amounts) const {
   for (std::size_t i = 0; i < nn_; ++i) fractions[i] = amounts[i] / sum;
   const std::span<const double> w(fractions.data(), nn_);
   for (std::size_t s = 0; s < stops_->count; ++s) {
-    if (fractionDistance(nn_, w, std::span<const double>(stops_->x[s], nn_)) < stops_->radius) {
+    if (withinDistance(nn_, w, std::span<const double>(stops_->x[s], nn_), stops_->radius)) {
       return true;
     }
   }
@@ -312,8 +319,7 @@ bool TangentPlaneSearch::boundForStop(std::span<const double> amounts) const {
   // different starts meet, they meet there, and a test at every step would cost a trial of a
   // few components more than its evaluations.
   for (std::size_t s = 0; landingDue_ && s < stops_->passedCount; ++s) {
-    if (fractionDistance(nn_, w, std::span<const double>(stops_->passed[s], nn_)) <
-        stops_->radius) {
+    if (withinDistance(nn_, w, std::span<const double>(stops_->passed[s], nn_), stops_->radius)) {
       return true;
     }
   }
@@ -381,7 +387,8 @@ TangentPlaneSearch::Next TangentPlaneSearch::substitutionStep() {
   // The step's amounts, before they are evaluated: one bound for a stop ends here.
   bool formed = false;
   if (boundOrFormed(alpha_, formed)) return stopped();
-  status_ = trialStep(n_, t_, p_, present_, alpha_, w_, formed, lnwnew_, del_, ssq_, gmax_, d_, tm_);
+  status_ =
+      trialStep(n_, t_, p_, present_, alpha_, w_, formed, lnwnew_, del_, ssq_, gmax_, d_, tm_);
   if (status_ == StabilityStatus::Fault) return Next::Done;
   double dist2 = 0.0, q = 0.0;
   for (std::size_t i = 0; i < nn_; ++i) {

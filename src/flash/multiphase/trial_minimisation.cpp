@@ -153,13 +153,13 @@ bool kindsAlike(const CheckState& s) {
 // stop (a phase or an earlier end).
 bool fractionsBoundForStop(const CheckState& s, std::span<const double> wf) {
   for (std::size_t k = 0; k < s.stops.count; ++k) {
-    if (fractionDistance(s.nn, wf, std::span<const double>(s.stops.x[k], s.nn)) < s.stops.radius) {
+    if (withinDistance(s.nn, wf, std::span<const double>(s.stops.x[k], s.nn), s.stops.radius)) {
       return true;
     }
   }
   for (std::size_t k = 0; k < s.stops.passedCount; ++k) {
-    if (fractionDistance(s.nn, wf, std::span<const double>(s.stops.passed[k], s.nn)) <
-        s.stops.radius) {
+    if (withinDistance(s.nn, wf, std::span<const double>(s.stops.passed[k], s.nn),
+                       s.stops.radius)) {
       return true;
     }
   }
@@ -356,6 +356,9 @@ PlaneFinding trialsOf(CheckState& s, std::size_t self, std::uint32_t shared, boo
   s.from = &s.planes[self];
   const std::span<const double> ref(s.from->ref.data(), s.nn);
   const KindTerms k = setPotentials(s, ref, kind);
+  // The components of REF, as every minimisation against it tests them, formed once.
+  s.fromPresent = presenceOf(s.n, ref);
+  s.stops.present = &s.fromPresent;
   Trials trials(s.nn, ref, s.wilsonK, s.phases, s.from->index, s.basis.excluded, shared, first);
   // The ends of a phase that lacks components others on the shared plane hold lie in its
   // narrower space: no stop for the trials of the wider phases, which they would end short.
@@ -392,8 +395,8 @@ PlaneFinding trialsOf(CheckState& s, std::size_t self, std::uint32_t shared, boo
     // A trial that met a value out of range proves nothing; the others still can. One bound
     // for a phase of the answer, an earlier end or an earlier trial's path proves nothing new.
     if (status == StabilityStatus::Fault) continue;
-    const bool landed = std::any_of(s.landing.begin(), s.landing.begin() + s.nn,
-                                    [](double e) { return e > 0.0; });
+    const bool landed =
+        std::any_of(s.landing.begin(), s.landing.begin() + s.nn, [](double e) { return e > 0.0; });
     if (istat == 3 || iflag != 1) {
       if (istat != 3 && !narrower) keepEnd(s, k.merged && liquid);
       if (!narrower && landed && (istat == 2 || istat == 3)) {
