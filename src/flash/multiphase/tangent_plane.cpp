@@ -180,8 +180,8 @@ class TangentPlaneSearch {
         tm_(tm),
         iprint_(iprint),
         stops_(stops),
-        present_(stops != nullptr && stops->present != nullptr ? *stops->present
-                                                               : ownPresence(n, z)) {}
+        ownPresence_(callersPresence(stops) ? Presence{} : presenceOf(n, z)),
+        present_(callersPresence(stops) ? *stops->present : ownPresence_) {}
 
   StabilityStatus run();
 
@@ -225,11 +225,10 @@ class TangentPlaneSearch {
   const std::int32_t iprint_;
   TrialStops* stops_;
   // The feed's components, as every substitution step tests them: the caller's, or formed here.
-  const Presence& ownPresence(std::int32_t n, std::span<const double> z) {
-    ownPresence_ = presenceOf(n, z);
-    return ownPresence_;
+  static bool callersPresence(const TrialStops* stops) {
+    return stops != nullptr && stops->present != nullptr;
   }
-  Presence ownPresence_;
+  const Presence ownPresence_;
   const Presence& present_;
   // Work vectors of the search, each written for the first nn_ components before it is read
   // (never cleared: a minimisation of a few components runs many times a flash), held in a
