@@ -20,6 +20,7 @@
 #include "flash/phase_balance.hpp"
 #include "flash/phase_fraction.hpp"
 #include "flash/slots.hpp"
+#include "flash/temperature_trials.hpp"
 #include "flash/work_area.hpp"
 #include "flash/work_tables.hpp"
 #include "methods/methods.hpp"
@@ -484,6 +485,11 @@ void Run::evaluate() {
     } else {
       HTOTFL(ierr);
       HSPTST(notcnv_, spcalc_, g_.SPVALU, error_, g_.GTOL, g_.SPTOL, g_.ISAVE1);
+    }
+    if (g_.ITPFIX != 2) {
+      const unsigned phases = (g_.state.FVAPOR > 0.0 ? 1U : 0U) |
+                              (g_.state.FLIQHC > 0.0 ? 2U : 0U) | (g_.state.FWATER > 0.0 ? 4U : 0U);
+      noteTemperatureTrial(g_.state.T, spcalc_, phases);
     }
     if (g_.ISAVE1 > 0) {
       problem::SRSET(g_.ISNO, 0);

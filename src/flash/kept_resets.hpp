@@ -18,6 +18,7 @@ void liquidSplitKeys();
 void phaseFraction();
 void polymerSet();
 void routerRefusal();
+void temperatureTrials();
 void waterTrial();
 void workArea();
 void workTables();

@@ -11,6 +11,7 @@
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
 #include "flash/general_flash_run.hpp"
+#include "flash/temperature_trials.hpp"
 #include "storage/storage.hpp"
 
 namespace flash::general {
@@ -18,6 +19,7 @@ namespace flash::general {
 // Runs options 2 to 4 to their end. Returns false when the exit's final checks are to be
 // skipped (range failures).
 bool Run::iterate() {
+  beginTemperatureTrials();
   if (option_ == Option::Isothermal) return true;
   if (option_ == Option::Fraction || option_ == Option::Held) {
     if (option_ == Option::Fraction && sptolEntry_ != 0.0) {
@@ -162,9 +164,8 @@ bool Run::inValley(double f) const {
   }
   const double x = g_.state.P;
   const bool between = (marchX_[0] - marchX_[1]) * (x - marchX_[0]) > 0.0;
-  return between && negative(f) == negative(marchF_[0]) &&
-         negative(f) == negative(marchF_[1]) && std::abs(marchF_[0]) < std::abs(f) &&
-         std::abs(marchF_[0]) < std::abs(marchF_[1]);
+  return between && negative(f) == negative(marchF_[0]) && negative(f) == negative(marchF_[1]) &&
+         std::abs(marchF_[0]) < std::abs(f) && std::abs(marchF_[0]) < std::abs(marchF_[1]);
 }
 
 // The search of the valley the march passed (F the newest residual), from its three points.

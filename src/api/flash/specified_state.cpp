@@ -8,6 +8,7 @@
 
 #include "flash/flash.hpp"
 #include "flash/stream_flash.hpp"
+#include "flash/temperature_trials.hpp"
 #include "flash/water_values.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
@@ -240,6 +241,24 @@ bool specifiedStateMet(std::int32_t stream, bool entropy, double target, double 
          std::fabs(f) <= kSpecifiedStateTolerance * specifiedScale(entropy, target);
 }
 
+namespace {
+
+// The slope of the enthalpy (entropy) over the temperature between the search's last two
+// trials, where the later one is the state at T and both hold the same phases, near enough
+// (1e-3 of T) for the secant to stand for the derivative there; 0.0 otherwise. In two or more
+// phases it holds the latent part the frozen heat capacity leaves out.
+double searchSlope(double t) {
+  constexpr double kNear = 1e-3;
+  const flash::TemperatureTrials& s = flash::lastTemperatureTrials();
+  if (s.count < 2 || s.t[1] != t || s.phases[0] != s.phases[1]) return 0.0;
+  const double dt = s.t[1] - s.t[0];
+  if (dt == 0.0 || !(std::fabs(dt) <= kNear * t)) return 0.0;
+  const double slope = (s.value[1] - s.value[0]) / dt;
+  return std::isfinite(slope) && slope > 0.0 ? slope : 0.0;
+}
+
+}  // namespace
+
 SearchedTemperature searchedTemperature(bool entropy, double target) {
   SearchedTemperature found;
   const problem::MainRecord r(problem::SRPSET.set2);
@@ -252,10 +271,13 @@ SearchedTemperature searchedTemperature(bool entropy, double target) {
   }
   const DistanceBound bound = temperatureDistanceBound(r, entropy, residual);
   if (!std::isfinite(bound.temperature)) return found;
-  // The Newton step dT = -dH / Cp on the frozen heat capacity.
+  // The Newton step dT = -dH / Cp on the frozen heat capacity, or on the search's own slope
+  // where it is steeper (the latent heat of a phase that grows with T).
+  const double t = r.real(flash::totals::kTemperature);
   found.residual = residual;
-  found.step =
-      (residual > 0.0 ? -1.0 : 1.0) * bound.temperature * r.real(flash::totals::kTemperature);
+  found.step = (residual > 0.0 ? -1.0 : 1.0) * bound.temperature * t;
+  const double slope = searchSlope(t);
+  if (slope * std::fabs(found.step) > std::fabs(residual)) found.step = -residual / slope;
   found.stands = bound.stands() &&
                  std::fabs(residual) <= kSpecifiedStateTolerance * specifiedScale(entropy, target);
   return found;

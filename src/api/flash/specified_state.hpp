@@ -27,7 +27,9 @@ struct SearchedTemperature {
   // kSpecifiedStateTolerance: it answers as it stands.
   bool stands = false;
   double residual = std::numeric_limits<double>::quiet_NaN();  // as refineSpecifiedState's
-  double step = std::numeric_limits<double>::quiet_NaN();      // K: -r / Cp, the Newton step
+  // K, the Newton step -r / slope: the slope the frozen heat capacity's, or the search's own
+  // between its last two temperatures where that is steeper (the latent heat of two phases).
+  double step = std::numeric_limits<double>::quiet_NaN();
 };
 //   entropy  in  true: TARGET is a molar entropy; false: a molar enthalpy (set 1)
 //   target   in  the value asked for
