@@ -165,23 +165,107 @@ FractionOutcome searchFraction(int unit, double vfrac, std::int32_t limit, doubl
   }
 }
 
+// The answered trials of one side of a refused region, each nearer the region than the one
+// before, as U: the trial's F times the sign of F at the side's end, above 0 on that side of the
+// target. A valley is three trials in a row whose middle one has the least U: the fraction comes
+// nearer the target there than on either side of it, and may pass it between them, where the
+// bisection towards the region went on past (the carbon dioxide with 3000 ppm water at
+// 7000 kPa: above the region where a water-rich liquid forms beside the dioxide's liquid, the
+// vapour fraction falls by 3e-6 over some 2 % of the enthalpies before it rises to 1).
+struct SideValley {
+  std::array<double, 3> x{}, u{};  // the last three answered trials, the newest last
+  int count = 0;
+  std::array<double, 3> vx{}, vu{};  // the valley whose middle U is the least so far
+  bool found = false;
+
+  void add(double xi, double ui) {
+    x = {x[1], x[2], xi};
+    u = {u[1], u[2], ui};
+    count = std::min(count + 1, 3);
+    if (count == 3 && u[1] < u[0] && u[1] < u[2] && (!found || u[1] < vu[1])) {
+      vx = x;
+      vu = u;
+      found = true;
+    }
+  }
+};
+
+// Two valley walls within this of the floor show nothing the fraction's single-precision words
+// can tell from noise (a few units of the last place of a fraction near 1).
+constexpr double kValleyNoise = 2.5e-7;
+constexpr double kGoldenStep = 0.3819660112501051;  // (3 - sqrt(5)) / 2
+
+// What the look beside a failed trial gave: nothing, a bracket of the target, or a trial that
+// meets it to TOL (in TRIAL, its flash in the vectors).
+enum class Beside { None, Bracket, Met };
+
+// Looks inside the VALLEY of one side (U = F times SIGN, above 0 on that side) for the target:
+// each trial splits the wider of the valley's two parts at the golden section from its floor,
+// and the valley closes on the floor until a trial meets the target to TOL (Met) or has U below
+// 0 (Bracket: XA, XB between it and the floor), the walls stand no higher than the words can
+// tell, or no trial is left (LIMIT less CALLS). A trial whose flash fails ends the look.
+Beside bracketInValley(double vfrac, double tol, const SideValley& valley, double sign,
+                       std::int32_t limit, StreamVector feed, std::span<float> feedWords,
+                       std::span<float> vap, std::span<float> liq, std::span<float> wat,
+                       std::span<float> kvec, std::int32_t& calls, double& xa, double& xb) {
+  double a = valley.vx[0], b = valley.vx[1], c = valley.vx[2];
+  double ua = valley.vu[0], ub = valley.vu[1], uc = valley.vu[2];
+  while (calls < limit && (ua - ub > kValleyNoise || uc - ub > kValleyNoise)) {
+    const bool towardsC = std::abs(c - b) > std::abs(b - a);
+    const double far = towardsC ? c : a;
+    if (noWordBetween(b, far)) return Beside::None;
+    const double x = b + kGoldenStep * (far - b);
+    ++calls;
+    double f = 0.0;
+    std::int32_t e = 0;
+    if (!fractionAt(x, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e)) return Beside::None;
+    if (std::abs(f) <= tol) {
+      trial = {x, vfrac - f, f};
+      return Beside::Met;
+    }
+    const double ux = f * sign;
+    if (ux < 0.0) {
+      xa = std::min(x, b);
+      xb = std::max(x, b);
+      return Beside::Bracket;
+    }
+    if (ux < ub) {
+      // X is the new floor; the floor so far becomes the wall on its side.
+      (towardsC ? a : c) = b;
+      (towardsC ? ua : uc) = ub;
+      b = x;
+      ub = ux;
+    } else {
+      (towardsC ? c : a) = x;
+      (towardsC ? uc : ua) = ux;
+    }
+  }
+  return Beside::None;
+}
+
 // A bracket beside a trial whose enthalpy flash failed: SIDES hold the trials on either side
 // of the target (BELOW with F > 0, ABOVE with F < 0) and the failed one between them, where no
 // state of the route has the enthalpy (the flash names a phase a vapour on one side of a
 // temperature and a liquid on the other, and their enthalpies leave a gap between them). From
 // each side in turn, the failed trial's neighbourhood is bisected towards that side's end until
 // a trial gives the other side's sign: the bracket between that trial and the end then holds
-// the target without the failed trial. XA, XB the bracket; false when neither side gives one
-// within the trials left (LIMIT less CALLS) or the bisection closes on the failed trial.
-bool bracketBesideFailure(double vfrac, const FractionSides& sides, std::int32_t limit,
-                          StreamVector feed, std::span<float> feedWords, std::span<float> vap,
-                          std::span<float> liq, std::span<float> wat, std::span<float> kvec,
-                          std::int32_t& calls, double& xa, double& xb) {
+// the target without the failed trial. Where the bisection closes on the failed trial without
+// one, the side's trials may still show a valley, where the fraction turns back towards the
+// target between two of them: the valley is searched for the target (bracketInValley). XA, XB
+// the bracket; None when neither side gives one within the trials left (LIMIT less CALLS).
+Beside bracketBesideFailure(double vfrac, double tol, const FractionSides& sides,
+                            std::int32_t limit, StreamVector feed, std::span<float> feedWords,
+                            std::span<float> vap, std::span<float> liq, std::span<float> wat,
+                            std::span<float> kvec, std::int32_t& calls, double& xa, double& xb) {
   const double lo = std::min(sides.below, sides.above), hi = std::max(sides.below, sides.above);
-  if (!sides.hasFailed || !(sides.failed > lo && sides.failed < hi)) return false;
-  const double fLo = sides.below < sides.above ? sides.fBelow : sides.fAbove;
+  if (!sides.hasFailed || !(sides.failed > lo && sides.failed < hi)) return Beside::None;
+  const bool belowIsLow = sides.below < sides.above;
   for (const bool fromLow : {true, false}) {
-    double end = fromLow ? lo : hi, fEnd = fromLow ? fLo : -fLo;
+    double end = fromLow ? lo : hi;
+    double fEnd = fromLow == belowIsLow ? sides.fBelow : sides.fAbove;
+    const double sign = fEnd < 0.0 ? -1.0 : 1.0;
+    SideValley valley;
+    valley.add(end, fEnd * sign);
     double failed = sides.failed;
     while (calls < limit && !noWordBetween(end, failed)) {
       const double m = 0.5 * (end + failed);
@@ -193,14 +277,21 @@ bool bracketBesideFailure(double vfrac, const FractionSides& sides, std::int32_t
       } else if ((f < 0.0) == (fEnd < 0.0) && f != 0.0) {
         end = m;
         fEnd = f;
+        valley.add(m, f * sign);
       } else {
         xa = std::min(end, m);
         xb = std::max(end, m);
-        return true;
+        return Beside::Bracket;
       }
     }
+    if (!valley.found) continue;
+    if (const Beside b = bracketInValley(vfrac, tol, valley, sign, limit, feed, feedWords, vap, liq,
+                                         wat, kvec, calls, xa, xb);
+        b != Beside::None) {
+      return b;
+    }
   }
-  return false;
+  return Beside::None;
 }
 
 }  // namespace
@@ -261,11 +352,13 @@ void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, do
   // -1001 where the fraction 0.5 lies in the three-phase region below).
   while (outcome == FractionOutcome::FlashFailed && sides.hasAbove && sides.hasBelow) {
     double xa = 0.0, xb = 0.0;
-    if (!bracketBesideFailure(vfrac, sides, limit, feed, feedWords, vap, liq, wat, kvec, calls, xa,
-                              xb) ||
-        limit - calls < 3) {
+    const Beside beside = bracketBesideFailure(vfrac, tol, sides, limit, feed, feedWords, vap, liq,
+                                               wat, kvec, calls, xa, xb);
+    if (beside == Beside::Met) {
+      outcome = FractionOutcome::Found;
       break;
     }
+    if (beside == Beside::None || limit - calls < 3) break;
     listLine(unit, " A trial's flash failed: searching beside it ... ");
     sides = FractionSides{};
     outcome = searchFraction(unit, vfrac, limit - calls, tol, xa, xb, feed, feedWords, vap, liq,
