@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -17,8 +18,9 @@
 namespace api_flash {
 namespace {
 
-constexpr std::int32_t kEnthalpyFlash = 3;  // UFLSH: P and H given
-constexpr double kLimitScale = 1e6;         // the limits are the enthalpy word times this
+constexpr std::int32_t kEnthalpyFlash = 3;    // UFLSH: P and H given
+constexpr std::int32_t kFixedStateFlash = 1;  // UFLSH: T and P given
+constexpr double kLimitScale = 1e6;           // the limits are the enthalpy word times this
 // A converged search whose fraction misses the target by more than this (or TOL when larger)
 // ended on a jump of the fraction, not at the fraction asked for.
 constexpr double kJumpMiss = 1e-3;
@@ -249,8 +251,8 @@ Beside bracketInValley(double vfrac, double tol, const SideValley& valley, doubl
 // temperature and a liquid on the other, and their enthalpies leave a gap between them). From
 // each side in turn, the failed trial's neighbourhood is bisected towards that side's end until
 // a trial gives the other side's sign: the bracket between that trial and the end then holds
-// the target without the failed trial. Where the bisection closes on the failed trial without
-// one, the side's trials may still show a valley, where the fraction turns back towards the
+// the target without the failed trial. Where both bisections close on the failed trial without
+// one, a side's trials may still show a valley, where the fraction turns back towards the
 // target between two of them: the valley is searched for the target (bracketInValley). XA, XB
 // the bracket; None when neither side gives one within the trials left (LIMIT less CALLS).
 Beside bracketBesideFailure(double vfrac, double tol, const FractionSides& sides,
@@ -260,11 +262,14 @@ Beside bracketBesideFailure(double vfrac, double tol, const FractionSides& sides
   const double lo = std::min(sides.below, sides.above), hi = std::max(sides.below, sides.above);
   if (!sides.hasFailed || !(sides.failed > lo && sides.failed < hi)) return Beside::None;
   const bool belowIsLow = sides.below < sides.above;
+  std::array<SideValley, 2> valleys;
+  std::array<double, 2> signs{};
   for (const bool fromLow : {true, false}) {
     double end = fromLow ? lo : hi;
     double fEnd = fromLow == belowIsLow ? sides.fBelow : sides.fAbove;
     const double sign = fEnd < 0.0 ? -1.0 : 1.0;
-    SideValley valley;
+    SideValley& valley = valleys[fromLow ? 0 : 1];
+    signs[fromLow ? 0 : 1] = sign;
     valley.add(end, fEnd * sign);
     double failed = sides.failed;
     while (calls < limit && !noWordBetween(end, failed)) {
@@ -284,14 +289,87 @@ Beside bracketBesideFailure(double vfrac, double tol, const FractionSides& sides
         return Beside::Bracket;
       }
     }
-    if (!valley.found) continue;
-    if (const Beside b = bracketInValley(vfrac, tol, valley, sign, limit, feed, feedWords, vap, liq,
-                                         wat, kvec, calls, xa, xb);
+  }
+  // Neither side's bisection gave a bracket: the valleys its trials show, once both are done.
+  for (std::size_t k = 0; k < valleys.size(); ++k) {
+    if (!valleys[k].found) continue;
+    if (const Beside b = bracketInValley(vfrac, tol, valleys[k], signs[k], limit, feed, feedWords,
+                                         vap, liq, wat, kvec, calls, xa, xb);
         b != Beside::None) {
       return b;
     }
   }
   return Beside::None;
+}
+
+// The fixed-state flash shows a phase only once it holds this share of the feed.
+constexpr double kPhaseFloor = 1e-6;
+
+// Whether a phase of the vectors holds some of the feed but less than the floor.
+bool holdsTracePhase(StreamVector feed, std::span<const float> vap, std::span<const float> liq,
+                     std::span<const float> wat) {
+  const double rate = feed(strvec::kRate);
+  for (const std::span<const float> v : {vap, liq, wat}) {
+    const double share = static_cast<double>(v[strvec::kRate - 1]) / rate;
+    if (share > 0.0 && share < kPhaseFloor) return true;
+  }
+  return false;
+}
+
+// The feed's vapour fraction in the vectors of the last flash.
+double vapourFraction(StreamVector feed, std::span<const float> vap) {
+  return static_cast<double>(vap[strvec::kRate - 1]) / static_cast<double>(feed(strvec::kRate));
+}
+
+// One flash of the feed of TYPE from (or at) the temperature word T: true where it answers with
+// the fraction VFRAC to TOL, a T within kSaturationReach of T where it is a saturation point,
+// and (with TRACEFREE) no phase below the floor; E its status.
+bool candidateMeets(std::int32_t type, float t, double vfrac, double tol, bool traceFree,
+                    StreamVector feed, std::span<float> feedWords, std::span<float> vap,
+                    std::span<float> liq, std::span<float> wat, std::span<float> kvec,
+                    std::int32_t& e) {
+  constexpr double kSaturationReach = 1e-3;  // of the temperature
+  const float given = feed(strvec::kTemperature);
+  feed(strvec::kTemperature) = t;
+  e = 0;
+  UFLSH(feedWords, vap, liq, wat, kvec, type, e);
+  feed(strvec::kTemperature) = given;
+  if (e != 0 || !(std::abs(vfrac - vapourFraction(feed, vap)) <= tol)) return false;
+  const double moved = std::abs(static_cast<double>(vap[strvec::kTemperature - 1]) - t);
+  if (type != kFixedStateFlash && !(moved <= kSaturationReach * std::abs(t))) return false;
+  return !traceFree || !holdsTracePhase(feed, vap, liq, wat);
+}
+
+// The answer of the search holds no phase below the floor: a trial is an enthalpy flash whose
+// own search can end beside a boundary with a trace of the other phase (a vapour fraction of 1
+// with a liquid of 1.1e-7 of the feed; the plant's gas without water at 5000 kPa, fraction 1:
+// 2e-10). Where the rest of the feed is one phase, the saturation point on that side (the dew
+// point beside a trace of liquid or water, the bubble point beside a trace of vapour) is the
+// state with the trace incipient and not returned; it stands for the trial where it lies
+// beside it and meets VFRAC to TOL. Else the fixed-state flash at the trial's temperature and
+// pressure, the route's own answer there, where that meets VFRAC to TOL (on a checked route it
+// can itself show a phase below the floor). 0, or the status: the fixed-state flash failed (as
+// a trial's would), or it misses VFRAC, where the fraction jumps past it at the floor
+// (kFractionJump). The feed's T word as it was.
+std::int32_t heldToPhaseFloor(double vfrac, double tol, StreamVector feed,
+                              std::span<float> feedWords, std::span<float> vap,
+                              std::span<float> liq, std::span<float> wat, std::span<float> kvec) {
+  constexpr std::int32_t kDewPointFlash = 5, kBubblePointFlash = 7;  // UFLSH: at P
+  if (!holdsTracePhase(feed, vap, liq, wat)) return 0;
+  const float t = vap[strvec::kTemperature - 1];
+  const double fv = vapourFraction(feed, vap);
+  const std::int32_t saturation =
+      fv > 1.0 - kPhaseFloor ? kDewPointFlash : (fv < kPhaseFloor ? kBubblePointFlash : 0);
+  std::int32_t e = 0;
+  if (saturation != 0 &&
+      candidateMeets(saturation, t, vfrac, tol, true, feed, feedWords, vap, liq, wat, kvec, e)) {
+    return 0;
+  }
+  if (candidateMeets(kFixedStateFlash, t, vfrac, tol, false, feed, feedWords, vap, liq, wat, kvec,
+                     e)) {
+    return 0;
+  }
+  return e != 0 ? fractionFlashStatus(e) : kFractionJump;
 }
 
 }  // namespace
@@ -366,6 +444,12 @@ void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, do
   }
   switch (outcome) {
     case FractionOutcome::Found: {
+      if (const std::int32_t e = heldToPhaseFloor(vfrac, tol, feed, feedWords, vap, liq, wat, kvec);
+          e != 0) {
+        ierr = e;
+        break;
+      }
+      trial.vfcalc = vapourFraction(feed, vap);
       listAfter(unit, " Solved VFRAC Flash in ", calls);
       const double shown[] = {vfrac, trial.vfcalc, trial.x};
       listValues(unit, " VFRAC, VFCALC, ENTHD = ", shown);

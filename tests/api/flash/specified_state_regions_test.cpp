@@ -243,5 +243,48 @@ TEST(SpecifiedStateRegions, VapourFractionSearchRefusesAFractionOnlyTheRefusedRe
   }
 }
 
+// The plant's gas with 0.1 % water and without water at 5000 kPa, a fraction at its dew point
+// or within TOL of it (limits from the bubble and dew points): the answer holds no phase below
+// the 1e-6 of the feed from which the fixed-state flash shows one. The search's trial at the dew
+// point's enthalpy held a liquid of 7.2e-9 of the wet gas and 2e-10 of the dry one on 41 = 2
+// and -1: the dew point has it incipient, not returned.
+TEST(SpecifiedStateRegions, VapourFractionAnswerHoldsNoPhaseBelowTheFloor) {
+  testing_support::StopThrows stop;
+  const std::vector<double> dryGas = [] {
+    std::vector<double> z = kPlantGas;
+    z.back() = 0.0;
+    return z;
+  }();
+  constexpr double kFloor = 1e-6;
+  for (const Plant& plant : checkedRoutes()) {
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), plant.description);
+    ASSERT_EQ(exports_test::openThroughExport(dir, plant.description.name), 0);
+    for (const std::vector<double>* z : {&kPlantGas, &dryGas}) {
+      for (const double vfrac : {1.0, 0.9999995}) {
+        SCOPED_TRACE(plant.name + (z == &dryGas ? ", dry gas" : ", wet gas") + ", fraction " +
+                     std::to_string(vfrac));
+        exports_test::VflashCall c;
+        c.type = kVapourFraction;
+        c.t = 300.0;
+        c.p = 5000.0 * 1000.0;
+        c.vfrac = vfrac;
+        c.z = *z;
+        c.ncomp = kComponents;
+        c.run();
+        ASSERT_EQ(c.ierr, 0);
+        EXPECT_NEAR(c.fv, vfrac, c.tol);
+        for (const double share : {c.fv, c.fl, c.fw}) {
+          EXPECT_TRUE(share == 0.0 || share >= kFloor) << share;
+        }
+        const exports_test::VflashCall there = vflash(kFixedState, *z, c.tOut, 5000.0);
+        ASSERT_EQ(there.ierr, 0);
+        EXPECT_NEAR(there.fv, vfrac, c.tol);
+      }
+    }
+    PACLOS();
+  }
+}
+
 }  // namespace specified_state_regions
 }  // namespace
