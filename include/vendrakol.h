@@ -346,9 +346,12 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * side of it is bisected towards the refused enthalpies, and where the fraction turns back
  * towards VFRAC between a side's trials (it need not be monotone in the enthalpy beside a
  * refused region) the search looks there too; -110 only where no state it found beside the
- * refused enthalpies has the fraction. A trial that holds a phase below 1e-6 of the feed is
- * not returned as it is: where the rest is one phase, the dew point (a trace of liquid or
- * water) or bubble point (a trace of vapour) beside it is, its trace incipient and not
+ * refused enthalpies has the fraction. A limit (HMIN or HMAX) whose own flash fails, as where
+ * the host took it from another route's flash at a state this route refuses, is replaced by
+ * the answered trial nearest it towards the other limit (bisected for); -1010 where the search
+ * from there finds no state with the fraction. A trial that holds a phase below 1e-6 of the
+ * feed is not returned as it is: where the rest is one phase, the dew point (a trace of liquid
+ * or water) or bubble point (a trace of vapour) beside it is, its trace incipient and not
  * returned, where that meets VFRAC to TOL; else the type-1 flash at its T and P, where that
  * does (else -1030; on a checked route that flash can itself show a phase below 1e-6). A dew
  * point is the first liquid to form, water's in a wet gas where water condenses first. A water

@@ -302,6 +302,31 @@ Beside bracketBesideFailure(double vfrac, double tol, const FractionSides& sides
   return Beside::None;
 }
 
+// A limit whose own flash fails (HMIN from a flash of another route, at a state this route
+// refuses for a second liquid: the plant's gas with 0.1 % water at 5000 kPa from 250 K, where
+// it forms three phases below 296 K) leaves the search no trial to start from. From the other
+// limit OTHER, whose flash must answer, the enthalpies towards the failed limit FAILED are
+// bisected for the answered trial nearest it, NEAREST: the search goes on between it and
+// OTHER. False where OTHER's flash fails or no trial between them answers within the trials
+// left (LIMIT less CALLS).
+bool answeredLimit(double vfrac, double failed, double other, std::int32_t limit, StreamVector feed,
+                   std::span<float> feedWords, std::span<float> vap, std::span<float> liq,
+                   std::span<float> wat, std::span<float> kvec, std::int32_t& calls,
+                   double& nearest) {
+  double f = 0.0;
+  std::int32_t e = 0;
+  if (calls >= limit) return false;
+  ++calls;
+  if (!fractionAt(other, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e)) return false;
+  nearest = other;
+  while (calls < limit && !noWordBetween(failed, nearest)) {
+    const double m = 0.5 * (failed + nearest);
+    ++calls;
+    (fractionAt(m, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e) ? nearest : failed) = m;
+  }
+  return nearest != other;
+}
+
 // The fixed-state flash shows a phase only once it holds this share of the feed.
 constexpr double kPhaseFloor = 1e-6;
 
@@ -387,6 +412,20 @@ void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, do
   std::int32_t flashStatus = 0;
   FractionOutcome outcome = searchFraction(unit, vfrac, limit, tol, hmin, hmax, feed, feedWords,
                                            vap, liq, wat, kvec, calls, sides, flashStatus);
+  // A limit whose flash failed before the search had a trial on each side: the search goes on
+  // from the answered trial nearest that limit (answeredLimit).
+  if (double nearest = 0.0;
+      outcome == FractionOutcome::FlashFailed && !(sides.hasAbove && sides.hasBelow) &&
+      (sides.failed == hmin || sides.failed == hmax) &&
+      answeredLimit(vfrac, sides.failed, sides.failed == hmin ? hmax : hmin, limit, feed, feedWords,
+                    vap, liq, wat, kvec, calls, nearest) &&
+      limit - calls >= 3) {
+    listLine(unit, " A limit's flash failed: searching from the nearest answered trial ... ");
+    const double other = sides.failed == hmin ? hmax : hmin;
+    sides = FractionSides{};
+    outcome = searchFraction(unit, vfrac, limit - calls, tol, nearest, other, feed, feedWords, vap,
+                             liq, wat, kvec, calls, sides, flashStatus);
+  }
   // 2. A jump: the fraction the flashes give leaps past the target between two enthalpies
   // next to each other (a fluid the flash names a liquid on one side and a vapour on the
   // other). A state with the fraction asked for can still lie on either side of it, where the

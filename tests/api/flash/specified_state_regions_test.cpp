@@ -243,6 +243,55 @@ TEST(SpecifiedStateRegions, VapourFractionSearchRefusesAFractionOnlyTheRefusedRe
   }
 }
 
+// The plant's gas with 0.1 % water at 5000 kPa, the fraction of its type-1 flash at 300 K, with
+// the host's limits from the default route's type-1 flashes at 250 and 350 K: the checked routes
+// refuse the lower limit's state (three phases below 296 K), and the search, which had no trial
+// to start from, was refused (-110), although the default route answers and 300 K has the
+// fraction.
+TEST(SpecifiedStateRegions, VapourFractionSearchStartsBesideALimitTheRouteRefuses) {
+  testing_support::StopThrows stop;
+  double lower = 0.0, upper = 0.0;
+  {
+    const fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), d);
+    ASSERT_EQ(exports_test::openThroughExport(dir, d.name), 0);
+    const exports_test::VflashCall at250 = vflash(kFixedState, kPlantGas, 250.0, 5000.0);
+    const exports_test::VflashCall at350 = vflash(kFixedState, kPlantGas, 350.0, 5000.0);
+    ASSERT_EQ(at250.ierr, 0);
+    ASSERT_EQ(at350.ierr, 0);
+    lower = at250.enthalpy();
+    upper = at350.enthalpy();
+    PACLOS();
+  }
+  for (const Plant& plant : checkedRoutes()) {
+    SCOPED_TRACE(plant.name);
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), plant.description);
+    ASSERT_EQ(exports_test::openThroughExport(dir, plant.description.name), 0);
+    EXPECT_NE(vflash(kFixedState, kPlantGas, 250.0, 5000.0).ierr, 0);
+    const exports_test::VflashCall at = vflash(kFixedState, kPlantGas, 300.0, 5000.0);
+    ASSERT_EQ(at.ierr, 0);
+    exports_test::VflashCall c;
+    c.type = kVapourFraction;
+    c.t = 300.0;
+    c.p = 5000.0 * 1000.0;
+    c.vfrac = at.fv;
+    c.z = kPlantGas;
+    c.ncomp = kComponents;
+    c.iesti = 1;
+    c.hmin = lower;
+    c.hmax = upper;
+    c.run();
+    ASSERT_EQ(c.ierr, 0);
+    EXPECT_NEAR(c.fv, at.fv, c.tol);
+    const exports_test::VflashCall there = vflash(kFixedState, kPlantGas, c.tOut, 5000.0);
+    ASSERT_EQ(there.ierr, 0);
+    EXPECT_NEAR(there.fv, at.fv, c.tol);
+    PACLOS();
+  }
+}
+
 // The plant's gas with 0.1 % water and without water at 5000 kPa, a fraction at its dew point
 // or within TOL of it (limits from the bubble and dew points): the answer holds no phase below
 // the 1e-6 of the feed from which the fixed-state flash shows one. The search's trial at the dew
