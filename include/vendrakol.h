@@ -341,7 +341,19 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * (a second liquid the set cannot report) does not end it: the bracket goes on beside the
  * refused region, and only a value that lies inside that region fails (-110). The type-3
  * trials of a type-12 search are judged by their vapour fraction alone: each is the state its
- * search found, not refined onto the trial's enthalpy (type 12 meets VFRAC to TOL). A dew
+ * search found, not refined onto the trial's enthalpy (type 12 meets VFRAC to TOL). A type-12
+ * trial refused between trials on either side of VFRAC does not end the search either: each
+ * side of it is bisected towards the refused enthalpies, and where the fraction turns back
+ * towards VFRAC between a side's trials (it need not be monotone in the enthalpy beside a
+ * refused region) the search looks there too; -110 only where no state it found beside the
+ * refused enthalpies has the fraction. A limit (HMIN or HMAX) whose own flash fails, as where
+ * the host took it from another route's flash at a state this route refuses, is replaced by
+ * the answered trial nearest it towards the other limit (bisected for); -1010 where the search
+ * from there finds no state with the fraction. A trial that holds a phase below 1e-6 of the
+ * feed is not returned as it is: where the rest is one phase, the dew point (a trace of liquid
+ * or water) or bubble point (a trace of vapour) beside it is, its trace incipient and not
+ * returned, where that meets VFRAC to TOL; else the type-1 flash at its T and P, where that
+ * does (else -1030; on a checked route that flash can itself show a phase below 1e-6). A dew
  * point is the first liquid to form, water's in a wet gas where water condenses first. A water
  * dew point, or a dew point in a set that decants free water, that the search from the
  * feed's T and P does not find is searched again as a water dew point from where a gas holding
@@ -739,7 +751,9 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *   -1010, -1020  type 12: the search reached MAXIT (or its scan its 10 levels)
  *   -1030  type 12: the vapour fraction jumps past VFRAC at one enthalpy between the limits
  *          (a fluid called a vapour on one side and a liquid on the other): no state has it;
- *          the search ended more than 0.001 (or TOL when larger) from VFRAC
+ *          the search ended more than 0.001 (or TOL when larger) from VFRAC; or the state it
+ *          found held a phase below 1e-6 of the feed, and neither the saturation point beside
+ *          it nor the type-1 flash there meets VFRAC to TOL
  *   -(200 + e), -(300 + e)  the entropy of the vapour, of the liquid failed with status e
  *          (-303 also for a free-water entropy that is not finite)
  * Every output is finite; those a failure did not reach are 0.0.

@@ -73,8 +73,10 @@ inline constexpr std::int32_t kFractionSecondLiquid = -110;
 //   ierr    in/out  left as passed when the search converges; else kFractionScanLimit,
 //                   kFractionBracketLimit, kFractionJump (the search ended on a bracket it
 //                   cannot split, or a zero step, with the vapour fraction still more than
-//                   0.001, or TOL when larger, from VFRAC), kFractionSecondLiquid (a trial
-//                   refused for a second liquid) or kFractionFlashBase - e
+//                   0.001, or TOL when larger, from VFRAC; or the state found held a phase
+//                   below 1e-6 of the feed and neither the saturation point beside it nor the
+//                   fixed-state flash there meets VFRAC to TOL), kFractionSecondLiquid (a
+//                   trial refused for a second liquid) or kFractionFlashBase - e
 void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, double tol,
             double hmin, double hmax, std::span<float> feed, std::span<float> vap,
             std::span<float> liq, std::span<float> wat, std::span<float> kvec, std::int32_t& ierr);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -17,8 +18,9 @@
 namespace api_flash {
 namespace {
 
-constexpr std::int32_t kEnthalpyFlash = 3;  // UFLSH: P and H given
-constexpr double kLimitScale = 1e6;         // the limits are the enthalpy word times this
+constexpr std::int32_t kEnthalpyFlash = 3;    // UFLSH: P and H given
+constexpr std::int32_t kFixedStateFlash = 1;  // UFLSH: T and P given
+constexpr double kLimitScale = 1e6;           // the limits are the enthalpy word times this
 // A converged search whose fraction misses the target by more than this (or TOL when larger)
 // ended on a jump of the fraction, not at the fraction asked for.
 constexpr double kJumpMiss = 1e-3;
@@ -165,23 +167,110 @@ FractionOutcome searchFraction(int unit, double vfrac, std::int32_t limit, doubl
   }
 }
 
+// The answered trials of one side of a refused region, each nearer the region than the one
+// before, as U: the trial's F times the sign of F at the side's end, above 0 on that side of the
+// target. A valley is three trials in a row whose middle one has the least U: the fraction comes
+// nearer the target there than on either side of it, and may pass it between them, where the
+// bisection towards the region went on past (the carbon dioxide with 3000 ppm water at
+// 7000 kPa: above the region where a water-rich liquid forms beside the dioxide's liquid, the
+// vapour fraction falls by 3e-6 over some 2 % of the enthalpies before it rises to 1).
+struct SideValley {
+  std::array<double, 3> x{}, u{};  // the last three answered trials, the newest last
+  int count = 0;
+  std::array<double, 3> vx{}, vu{};  // the valley whose middle U is the least so far
+  bool found = false;
+
+  void add(double xi, double ui) {
+    x = {x[1], x[2], xi};
+    u = {u[1], u[2], ui};
+    count = std::min(count + 1, 3);
+    if (count == 3 && u[1] < u[0] && u[1] < u[2] && (!found || u[1] < vu[1])) {
+      vx = x;
+      vu = u;
+      found = true;
+    }
+  }
+};
+
+// Two valley walls within this of the floor show nothing the fraction's single-precision words
+// can tell from noise (a few units of the last place of a fraction near 1).
+constexpr double kValleyNoise = 2.5e-7;
+constexpr double kGoldenStep = 0.3819660112501051;  // (3 - sqrt(5)) / 2
+
+// What the look beside a failed trial gave: nothing, a bracket of the target, or a trial that
+// meets it to TOL (in TRIAL, its flash in the vectors).
+enum class Beside { None, Bracket, Met };
+
+// Looks inside the VALLEY of one side (U = F times SIGN, above 0 on that side) for the target:
+// each trial splits the wider of the valley's two parts at the golden section from its floor,
+// and the valley closes on the floor until a trial meets the target to TOL (Met) or has U below
+// 0 (Bracket: XA, XB between it and the floor), the walls stand no higher than the words can
+// tell, or no trial is left (LIMIT less CALLS). A trial whose flash fails ends the look.
+Beside bracketInValley(double vfrac, double tol, const SideValley& valley, double sign,
+                       std::int32_t limit, StreamVector feed, std::span<float> feedWords,
+                       std::span<float> vap, std::span<float> liq, std::span<float> wat,
+                       std::span<float> kvec, std::int32_t& calls, double& xa, double& xb) {
+  double a = valley.vx[0], b = valley.vx[1], c = valley.vx[2];
+  double ua = valley.vu[0], ub = valley.vu[1], uc = valley.vu[2];
+  while (calls < limit && (ua - ub > kValleyNoise || uc - ub > kValleyNoise)) {
+    const bool towardsC = std::abs(c - b) > std::abs(b - a);
+    const double far = towardsC ? c : a;
+    if (noWordBetween(b, far)) return Beside::None;
+    const double x = b + kGoldenStep * (far - b);
+    ++calls;
+    double f = 0.0;
+    std::int32_t e = 0;
+    if (!fractionAt(x, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e)) return Beside::None;
+    if (std::abs(f) <= tol) {
+      trial = {x, vfrac - f, f};
+      return Beside::Met;
+    }
+    const double ux = f * sign;
+    if (ux < 0.0) {
+      xa = std::min(x, b);
+      xb = std::max(x, b);
+      return Beside::Bracket;
+    }
+    if (ux < ub) {
+      // X is the new floor; the floor so far becomes the wall on its side.
+      (towardsC ? a : c) = b;
+      (towardsC ? ua : uc) = ub;
+      b = x;
+      ub = ux;
+    } else {
+      (towardsC ? c : a) = x;
+      (towardsC ? uc : ua) = ux;
+    }
+  }
+  return Beside::None;
+}
+
 // A bracket beside a trial whose enthalpy flash failed: SIDES hold the trials on either side
 // of the target (BELOW with F > 0, ABOVE with F < 0) and the failed one between them, where no
 // state of the route has the enthalpy (the flash names a phase a vapour on one side of a
 // temperature and a liquid on the other, and their enthalpies leave a gap between them). From
 // each side in turn, the failed trial's neighbourhood is bisected towards that side's end until
 // a trial gives the other side's sign: the bracket between that trial and the end then holds
-// the target without the failed trial. XA, XB the bracket; false when neither side gives one
-// within the trials left (LIMIT less CALLS) or the bisection closes on the failed trial.
-bool bracketBesideFailure(double vfrac, const FractionSides& sides, std::int32_t limit,
-                          StreamVector feed, std::span<float> feedWords, std::span<float> vap,
-                          std::span<float> liq, std::span<float> wat, std::span<float> kvec,
-                          std::int32_t& calls, double& xa, double& xb) {
+// the target without the failed trial. Where both bisections close on the failed trial without
+// one, a side's trials may still show a valley, where the fraction turns back towards the
+// target between two of them: the valley is searched for the target (bracketInValley). XA, XB
+// the bracket; None when neither side gives one within the trials left (LIMIT less CALLS).
+Beside bracketBesideFailure(double vfrac, double tol, const FractionSides& sides,
+                            std::int32_t limit, StreamVector feed, std::span<float> feedWords,
+                            std::span<float> vap, std::span<float> liq, std::span<float> wat,
+                            std::span<float> kvec, std::int32_t& calls, double& xa, double& xb) {
   const double lo = std::min(sides.below, sides.above), hi = std::max(sides.below, sides.above);
-  if (!sides.hasFailed || !(sides.failed > lo && sides.failed < hi)) return false;
-  const double fLo = sides.below < sides.above ? sides.fBelow : sides.fAbove;
+  if (!sides.hasFailed || !(sides.failed > lo && sides.failed < hi)) return Beside::None;
+  const bool belowIsLow = sides.below < sides.above;
+  std::array<SideValley, 2> valleys;
+  std::array<double, 2> signs{};
   for (const bool fromLow : {true, false}) {
-    double end = fromLow ? lo : hi, fEnd = fromLow ? fLo : -fLo;
+    double end = fromLow ? lo : hi;
+    double fEnd = fromLow == belowIsLow ? sides.fBelow : sides.fAbove;
+    const double sign = fEnd < 0.0 ? -1.0 : 1.0;
+    SideValley& valley = valleys[fromLow ? 0 : 1];
+    signs[fromLow ? 0 : 1] = sign;
+    valley.add(end, fEnd * sign);
     double failed = sides.failed;
     while (calls < limit && !noWordBetween(end, failed)) {
       const double m = 0.5 * (end + failed);
@@ -193,14 +282,119 @@ bool bracketBesideFailure(double vfrac, const FractionSides& sides, std::int32_t
       } else if ((f < 0.0) == (fEnd < 0.0) && f != 0.0) {
         end = m;
         fEnd = f;
+        valley.add(m, f * sign);
       } else {
         xa = std::min(end, m);
         xb = std::max(end, m);
-        return true;
+        return Beside::Bracket;
       }
     }
   }
+  // Neither side's bisection gave a bracket: the valleys its trials show, once both are done.
+  for (std::size_t k = 0; k < valleys.size(); ++k) {
+    if (!valleys[k].found) continue;
+    if (const Beside b = bracketInValley(vfrac, tol, valleys[k], signs[k], limit, feed, feedWords,
+                                         vap, liq, wat, kvec, calls, xa, xb);
+        b != Beside::None) {
+      return b;
+    }
+  }
+  return Beside::None;
+}
+
+// A limit whose own flash fails (HMIN from a flash of another route, at a state this route
+// refuses for a second liquid: the plant's gas with 0.1 % water at 5000 kPa from 250 K, where
+// it forms three phases below 296 K) leaves the search no trial to start from. From the other
+// limit OTHER, whose flash must answer, the enthalpies towards the failed limit FAILED are
+// bisected for the answered trial nearest it, NEAREST: the search goes on between it and
+// OTHER. False where OTHER's flash fails or no trial between them answers within the trials
+// left (LIMIT less CALLS).
+bool answeredLimit(double vfrac, double failed, double other, std::int32_t limit, StreamVector feed,
+                   std::span<float> feedWords, std::span<float> vap, std::span<float> liq,
+                   std::span<float> wat, std::span<float> kvec, std::int32_t& calls,
+                   double& nearest) {
+  double f = 0.0;
+  std::int32_t e = 0;
+  if (calls >= limit) return false;
+  ++calls;
+  if (!fractionAt(other, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e)) return false;
+  nearest = other;
+  while (calls < limit && !noWordBetween(failed, nearest)) {
+    const double m = 0.5 * (failed + nearest);
+    ++calls;
+    (fractionAt(m, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e) ? nearest : failed) = m;
+  }
+  return nearest != other;
+}
+
+// The fixed-state flash shows a phase only once it holds this share of the feed.
+constexpr double kPhaseFloor = 1e-6;
+
+// Whether a phase of the vectors holds some of the feed but less than the floor.
+bool holdsTracePhase(StreamVector feed, std::span<const float> vap, std::span<const float> liq,
+                     std::span<const float> wat) {
+  const double rate = feed(strvec::kRate);
+  for (const std::span<const float> v : {vap, liq, wat}) {
+    const double share = static_cast<double>(v[strvec::kRate - 1]) / rate;
+    if (share > 0.0 && share < kPhaseFloor) return true;
+  }
   return false;
+}
+
+// The feed's vapour fraction in the vectors of the last flash.
+double vapourFraction(StreamVector feed, std::span<const float> vap) {
+  return static_cast<double>(vap[strvec::kRate - 1]) / static_cast<double>(feed(strvec::kRate));
+}
+
+// One flash of the feed of TYPE from (or at) the temperature word T: true where it answers with
+// the fraction VFRAC to TOL, a T within kSaturationReach of T where it is a saturation point,
+// and (with TRACEFREE) no phase below the floor; E its status.
+bool candidateMeets(std::int32_t type, float t, double vfrac, double tol, bool traceFree,
+                    StreamVector feed, std::span<float> feedWords, std::span<float> vap,
+                    std::span<float> liq, std::span<float> wat, std::span<float> kvec,
+                    std::int32_t& e) {
+  constexpr double kSaturationReach = 1e-3;  // of the temperature
+  const float given = feed(strvec::kTemperature);
+  feed(strvec::kTemperature) = t;
+  e = 0;
+  UFLSH(feedWords, vap, liq, wat, kvec, type, e);
+  feed(strvec::kTemperature) = given;
+  if (e != 0 || !(std::abs(vfrac - vapourFraction(feed, vap)) <= tol)) return false;
+  const double moved = std::abs(static_cast<double>(vap[strvec::kTemperature - 1]) - t);
+  if (type != kFixedStateFlash && !(moved <= kSaturationReach * std::abs(t))) return false;
+  return !traceFree || !holdsTracePhase(feed, vap, liq, wat);
+}
+
+// The answer of the search holds no phase below the floor: a trial is an enthalpy flash whose
+// own search can end beside a boundary with a trace of the other phase (a vapour fraction of 1
+// with a liquid of 1.1e-7 of the feed; the plant's gas without water at 5000 kPa, fraction 1:
+// 2e-10). Where the rest of the feed is one phase, the saturation point on that side (the dew
+// point beside a trace of liquid or water, the bubble point beside a trace of vapour) is the
+// state with the trace incipient and not returned; it stands for the trial where it lies
+// beside it and meets VFRAC to TOL. Else the fixed-state flash at the trial's temperature and
+// pressure, the route's own answer there, where that meets VFRAC to TOL (on a checked route it
+// can itself show a phase below the floor). 0, or the status: the fixed-state flash failed (as
+// a trial's would), or it misses VFRAC, where the fraction jumps past it at the floor
+// (kFractionJump). The feed's T word as it was.
+std::int32_t heldToPhaseFloor(double vfrac, double tol, StreamVector feed,
+                              std::span<float> feedWords, std::span<float> vap,
+                              std::span<float> liq, std::span<float> wat, std::span<float> kvec) {
+  constexpr std::int32_t kDewPointFlash = 5, kBubblePointFlash = 7;  // UFLSH: at P
+  if (!holdsTracePhase(feed, vap, liq, wat)) return 0;
+  const float t = vap[strvec::kTemperature - 1];
+  const double fv = vapourFraction(feed, vap);
+  const std::int32_t saturation =
+      fv > 1.0 - kPhaseFloor ? kDewPointFlash : (fv < kPhaseFloor ? kBubblePointFlash : 0);
+  std::int32_t e = 0;
+  if (saturation != 0 &&
+      candidateMeets(saturation, t, vfrac, tol, true, feed, feedWords, vap, liq, wat, kvec, e)) {
+    return 0;
+  }
+  if (candidateMeets(kFixedStateFlash, t, vfrac, tol, false, feed, feedWords, vap, liq, wat, kvec,
+                     e)) {
+    return 0;
+  }
+  return e != 0 ? fractionFlashStatus(e) : kFractionJump;
 }
 
 }  // namespace
@@ -218,6 +412,20 @@ void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, do
   std::int32_t flashStatus = 0;
   FractionOutcome outcome = searchFraction(unit, vfrac, limit, tol, hmin, hmax, feed, feedWords,
                                            vap, liq, wat, kvec, calls, sides, flashStatus);
+  // A limit whose flash failed before the search had a trial on each side: the search goes on
+  // from the answered trial nearest that limit (answeredLimit).
+  if (double nearest = 0.0;
+      outcome == FractionOutcome::FlashFailed && !(sides.hasAbove && sides.hasBelow) &&
+      (sides.failed == hmin || sides.failed == hmax) &&
+      answeredLimit(vfrac, sides.failed, sides.failed == hmin ? hmax : hmin, limit, feed, feedWords,
+                    vap, liq, wat, kvec, calls, nearest) &&
+      limit - calls >= 3) {
+    listLine(unit, " A limit's flash failed: searching from the nearest answered trial ... ");
+    const double other = sides.failed == hmin ? hmax : hmin;
+    sides = FractionSides{};
+    outcome = searchFraction(unit, vfrac, limit - calls, tol, nearest, other, feed, feedWords, vap,
+                             liq, wat, kvec, calls, sides, flashStatus);
+  }
   // 2. A jump: the fraction the flashes give leaps past the target between two enthalpies
   // next to each other (a fluid the flash names a liquid on one side and a vapour on the
   // other). A state with the fraction asked for can still lie on either side of it, where the
@@ -261,11 +469,13 @@ void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, do
   // -1001 where the fraction 0.5 lies in the three-phase region below).
   while (outcome == FractionOutcome::FlashFailed && sides.hasAbove && sides.hasBelow) {
     double xa = 0.0, xb = 0.0;
-    if (!bracketBesideFailure(vfrac, sides, limit, feed, feedWords, vap, liq, wat, kvec, calls, xa,
-                              xb) ||
-        limit - calls < 3) {
+    const Beside beside = bracketBesideFailure(vfrac, tol, sides, limit, feed, feedWords, vap, liq,
+                                               wat, kvec, calls, xa, xb);
+    if (beside == Beside::Met) {
+      outcome = FractionOutcome::Found;
       break;
     }
+    if (beside == Beside::None || limit - calls < 3) break;
     listLine(unit, " A trial's flash failed: searching beside it ... ");
     sides = FractionSides{};
     outcome = searchFraction(unit, vfrac, limit - calls, tol, xa, xb, feed, feedWords, vap, liq,
@@ -273,6 +483,12 @@ void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, do
   }
   switch (outcome) {
     case FractionOutcome::Found: {
+      if (const std::int32_t e = heldToPhaseFloor(vfrac, tol, feed, feedWords, vap, liq, wat, kvec);
+          e != 0) {
+        ierr = e;
+        break;
+      }
+      trial.vfcalc = vapourFraction(feed, vap);
       listAfter(unit, " Solved VFRAC Flash in ", calls);
       const double shown[] = {vfrac, trial.vfcalc, trial.x};
       listValues(unit, " VFRAC, VFCALC, ENTHD = ", shown);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exports_test_support.hpp"
@@ -161,6 +162,175 @@ TEST(SpecifiedStateRegions, VapourFractionSearchAnswersPastARefusedTrial) {
     const exports_test::VflashCall there = vflash(kFixedState, kPlantGas, c.tOut, 5000.0);
     ASSERT_EQ(there.ierr, 0);
     EXPECT_NEAR(there.fv, at.fv, 1e-5);  // through the single precision of the answer's T
+    PACLOS();
+  }
+}
+
+// The vapour fraction of the carbon dioxide at 7000 kPa with the host's limits (IESTI 1): the
+// enthalpies of the type-1 flashes at 250 and 350 K.
+exports_test::VflashCall fractionWithLimits(double vfrac, double tol) {
+  const exports_test::VflashCall lower = vflash(kFixedState, kCarbonDioxide, 250.0, 7000.0);
+  const exports_test::VflashCall upper = vflash(kFixedState, kCarbonDioxide, 350.0, 7000.0);
+  EXPECT_EQ(lower.ierr, 0);
+  EXPECT_EQ(upper.ierr, 0);
+  exports_test::VflashCall c;
+  c.type = kVapourFraction;
+  c.t = 300.0;
+  c.p = 7000.0 * 1000.0;
+  c.vfrac = vfrac;
+  c.tol = tol;
+  c.z = kCarbonDioxide;
+  c.ncomp = kComponents;
+  c.iesti = 1;
+  c.hmin = lower.enthalpy();
+  c.hmax = upper.enthalpy();
+  return c.run();
+}
+
+// On the checked routes the carbon dioxide's vapour fraction is not monotone in the enthalpy:
+// above the refused region (299.25 to 299.69 K) it falls by some 3e-6 before it rises to 1,
+// and the fractions of the type-1 flashes at 300 and 300.15 K lie only in that dip. The search
+// met a refused trial, and its bisection beside the region stepped over the dip: -110 on every
+// checked route (-1001 on 41 = 1000), although the default route answers. The answer holds the
+// fraction to TOL, and so does the type-1 flash at the answer's temperature.
+TEST(SpecifiedStateRegions, VapourFractionSearchFindsTheFractionInADipBesideARefusedRegion) {
+  testing_support::StopThrows stop;
+  std::vector<Plant> plants = checkedRoutes();
+  for (Plant& plant : freeWaterSets()) plants.push_back(std::move(plant));
+  for (const Plant& plant : plants) {
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), plant.description);
+    ASSERT_EQ(exports_test::openThroughExport(dir, plant.description.name), 0);
+    for (const double t : {300.0, 300.15}) {
+      SCOPED_TRACE(plant.name + ", the fraction at " + std::to_string(t) + " K");
+      const exports_test::VflashCall at = vflash(kFixedState, kCarbonDioxide, t, 7000.0);
+      ASSERT_EQ(at.ierr, 0);
+      const exports_test::VflashCall c = fractionWithLimits(at.fv, 1e-6);
+      ASSERT_EQ(c.ierr, 0);
+      EXPECT_NEAR(c.fv, at.fv, c.tol);
+      const exports_test::VflashCall there = vflash(kFixedState, kCarbonDioxide, c.tOut, 7000.0);
+      ASSERT_EQ(there.ierr, 0);
+      EXPECT_NEAR(there.fv, at.fv, c.tol);
+    }
+    PACLOS();
+  }
+}
+
+// A fraction that only states inside the refused region have: below the dip's floor by more than
+// TOL (1e-7) and above every fraction below the region. The look inside the dip must not take
+// its floor for it: the search is refused for the second liquid (41 = 1000: its enthalpy flash
+// inside the region fails with status 1, -1001). The type-1 flashes on either side of the
+// region, every 0.05 K up to 301.5 K, show that no state the route answers has the fraction.
+TEST(SpecifiedStateRegions, VapourFractionSearchRefusesAFractionOnlyTheRefusedRegionHolds) {
+  testing_support::StopThrows stop;
+  constexpr double kAsked = 0.9989923, kTol = 1e-7;
+  for (const Plant& plant : checkedRoutes()) {
+    SCOPED_TRACE(plant.name);
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), plant.description);
+    ASSERT_EQ(exports_test::openThroughExport(dir, plant.description.name), 0);
+    const exports_test::VflashCall below = vflash(kFixedState, kCarbonDioxide, 299.25, 7000.0);
+    ASSERT_EQ(below.ierr, 0);
+    EXPECT_LT(below.fv, kAsked - kTol);
+    for (double t = 299.7; t <= 301.5; t += 0.05) {
+      const exports_test::VflashCall above = vflash(kFixedState, kCarbonDioxide, t, 7000.0);
+      ASSERT_EQ(above.ierr, 0) << t;
+      EXPECT_GT(above.fv, kAsked + kTol) << t;
+    }
+    const exports_test::VflashCall c = fractionWithLimits(kAsked, kTol);
+    EXPECT_EQ(c.ierr, plant.name == "41 = 1000" ? -1001 : -110);
+    PACLOS();
+  }
+}
+
+// The plant's gas with 0.1 % water at 5000 kPa, the fraction of its type-1 flash at 300 K, with
+// the host's limits from the default route's type-1 flashes at 250 and 350 K: the checked routes
+// refuse the lower limit's state (three phases below 296 K), and the search, which had no trial
+// to start from, was refused (-110), although the default route answers and 300 K has the
+// fraction.
+TEST(SpecifiedStateRegions, VapourFractionSearchStartsBesideALimitTheRouteRefuses) {
+  testing_support::StopThrows stop;
+  double lower = 0.0, upper = 0.0;
+  {
+    const fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), d);
+    ASSERT_EQ(exports_test::openThroughExport(dir, d.name), 0);
+    const exports_test::VflashCall at250 = vflash(kFixedState, kPlantGas, 250.0, 5000.0);
+    const exports_test::VflashCall at350 = vflash(kFixedState, kPlantGas, 350.0, 5000.0);
+    ASSERT_EQ(at250.ierr, 0);
+    ASSERT_EQ(at350.ierr, 0);
+    lower = at250.enthalpy();
+    upper = at350.enthalpy();
+    PACLOS();
+  }
+  for (const Plant& plant : checkedRoutes()) {
+    SCOPED_TRACE(plant.name);
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), plant.description);
+    ASSERT_EQ(exports_test::openThroughExport(dir, plant.description.name), 0);
+    EXPECT_NE(vflash(kFixedState, kPlantGas, 250.0, 5000.0).ierr, 0);
+    const exports_test::VflashCall at = vflash(kFixedState, kPlantGas, 300.0, 5000.0);
+    ASSERT_EQ(at.ierr, 0);
+    exports_test::VflashCall c;
+    c.type = kVapourFraction;
+    c.t = 300.0;
+    c.p = 5000.0 * 1000.0;
+    c.vfrac = at.fv;
+    c.z = kPlantGas;
+    c.ncomp = kComponents;
+    c.iesti = 1;
+    c.hmin = lower;
+    c.hmax = upper;
+    c.run();
+    ASSERT_EQ(c.ierr, 0);
+    EXPECT_NEAR(c.fv, at.fv, c.tol);
+    const exports_test::VflashCall there = vflash(kFixedState, kPlantGas, c.tOut, 5000.0);
+    ASSERT_EQ(there.ierr, 0);
+    EXPECT_NEAR(there.fv, at.fv, c.tol);
+    PACLOS();
+  }
+}
+
+// The plant's gas with 0.1 % water and without water at 5000 kPa, a fraction at its dew point
+// or within TOL of it (limits from the bubble and dew points): the answer holds no phase below
+// the 1e-6 of the feed from which the fixed-state flash shows one. The search's trial at the dew
+// point's enthalpy held a liquid of 7.2e-9 of the wet gas and 2e-10 of the dry one on 41 = 2
+// and -1: the dew point has it incipient, not returned.
+TEST(SpecifiedStateRegions, VapourFractionAnswerHoldsNoPhaseBelowTheFloor) {
+  testing_support::StopThrows stop;
+  const std::vector<double> dryGas = [] {
+    std::vector<double> z = kPlantGas;
+    z.back() = 0.0;
+    return z;
+  }();
+  constexpr double kFloor = 1e-6;
+  for (const Plant& plant : checkedRoutes()) {
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), plant.description);
+    ASSERT_EQ(exports_test::openThroughExport(dir, plant.description.name), 0);
+    for (const std::vector<double>* z : {&kPlantGas, &dryGas}) {
+      for (const double vfrac : {1.0, 0.9999995}) {
+        SCOPED_TRACE(plant.name + (z == &dryGas ? ", dry gas" : ", wet gas") + ", fraction " +
+                     std::to_string(vfrac));
+        exports_test::VflashCall c;
+        c.type = kVapourFraction;
+        c.t = 300.0;
+        c.p = 5000.0 * 1000.0;
+        c.vfrac = vfrac;
+        c.z = *z;
+        c.ncomp = kComponents;
+        c.run();
+        ASSERT_EQ(c.ierr, 0);
+        EXPECT_NEAR(c.fv, vfrac, c.tol);
+        for (const double share : {c.fv, c.fl, c.fw}) {
+          EXPECT_TRUE(share == 0.0 || share >= kFloor) << share;
+        }
+        const exports_test::VflashCall there = vflash(kFixedState, *z, c.tOut, 5000.0);
+        ASSERT_EQ(there.ierr, 0);
+        EXPECT_NEAR(there.fv, vfrac, c.tol);
+      }
+    }
     PACLOS();
   }
 }
