@@ -136,6 +136,29 @@ TEST(SpecifiedStateRegions, EnthalpySearchMeetsItsEnthalpyInTheFreeWaterSets) {
                                          {"plant gas", &kPlantGas, 5000.0, {280.0, 320.0}}});
 }
 
+// A type-12 search of feed Z at KPA for the fraction VFRAC to TOL, started at 300 K: with the
+// host's enthalpy limits LOWER and UPPER (IESTI 1) where LIMITS, else with the search's own.
+struct Limits {
+  double lower, upper;
+};
+exports_test::VflashCall fractionSearch(const std::vector<double>& z, double kpa, double vfrac,
+                                        double tol, const Limits* limits) {
+  exports_test::VflashCall c;
+  c.type = kVapourFraction;
+  c.t = 300.0;
+  c.p = kpa * 1000.0;
+  c.vfrac = vfrac;
+  c.tol = tol;
+  c.z = z;
+  c.ncomp = kComponents;
+  if (limits != nullptr) {
+    c.iesti = 1;
+    c.hmin = limits->lower;
+    c.hmax = limits->upper;
+  }
+  return c.run();
+}
+
 // The vapour fraction of the type-1 flash at 300 K, with the limits from the bubble and dew
 // points (IESTI 0): the gas's search met a trial refused for a second liquid and ended with
 // -1010 on every checked route, although 300 K has the fraction. Its answer holds the fraction
@@ -149,14 +172,7 @@ TEST(SpecifiedStateRegions, VapourFractionSearchAnswersPastARefusedTrial) {
     ASSERT_EQ(exports_test::openThroughExport(dir, plant.description.name), 0);
     const exports_test::VflashCall at = vflash(kFixedState, kPlantGas, 300.0, 5000.0);
     ASSERT_EQ(at.ierr, 0);
-    exports_test::VflashCall c;
-    c.type = kVapourFraction;
-    c.t = 300.0;
-    c.p = 5000.0 * 1000.0;
-    c.vfrac = at.fv;
-    c.z = kPlantGas;
-    c.ncomp = kComponents;
-    c.run();
+    const exports_test::VflashCall c = fractionSearch(kPlantGas, 5000.0, at.fv, 1e-6, nullptr);
     ASSERT_EQ(c.ierr, 0);
     EXPECT_NEAR(c.fv, at.fv, c.tol);
     const exports_test::VflashCall there = vflash(kFixedState, kPlantGas, c.tOut, 5000.0);
@@ -173,18 +189,8 @@ exports_test::VflashCall fractionWithLimits(double vfrac, double tol) {
   const exports_test::VflashCall upper = vflash(kFixedState, kCarbonDioxide, 350.0, 7000.0);
   EXPECT_EQ(lower.ierr, 0);
   EXPECT_EQ(upper.ierr, 0);
-  exports_test::VflashCall c;
-  c.type = kVapourFraction;
-  c.t = 300.0;
-  c.p = 7000.0 * 1000.0;
-  c.vfrac = vfrac;
-  c.tol = tol;
-  c.z = kCarbonDioxide;
-  c.ncomp = kComponents;
-  c.iesti = 1;
-  c.hmin = lower.enthalpy();
-  c.hmax = upper.enthalpy();
-  return c.run();
+  const Limits limits{lower.enthalpy(), upper.enthalpy()};
+  return fractionSearch(kCarbonDioxide, 7000.0, vfrac, tol, &limits);
 }
 
 // On the checked routes the carbon dioxide's vapour fraction is not monotone in the enthalpy:
@@ -272,17 +278,8 @@ TEST(SpecifiedStateRegions, VapourFractionSearchStartsBesideALimitTheRouteRefuse
     EXPECT_NE(vflash(kFixedState, kPlantGas, 250.0, 5000.0).ierr, 0);
     const exports_test::VflashCall at = vflash(kFixedState, kPlantGas, 300.0, 5000.0);
     ASSERT_EQ(at.ierr, 0);
-    exports_test::VflashCall c;
-    c.type = kVapourFraction;
-    c.t = 300.0;
-    c.p = 5000.0 * 1000.0;
-    c.vfrac = at.fv;
-    c.z = kPlantGas;
-    c.ncomp = kComponents;
-    c.iesti = 1;
-    c.hmin = lower;
-    c.hmax = upper;
-    c.run();
+    const Limits limits{lower, upper};
+    const exports_test::VflashCall c = fractionSearch(kPlantGas, 5000.0, at.fv, 1e-6, &limits);
     ASSERT_EQ(c.ierr, 0);
     EXPECT_NEAR(c.fv, at.fv, c.tol);
     const exports_test::VflashCall there = vflash(kFixedState, kPlantGas, c.tOut, 5000.0);
@@ -313,14 +310,7 @@ TEST(SpecifiedStateRegions, VapourFractionAnswerHoldsNoPhaseBelowTheFloor) {
       for (const double vfrac : {1.0, 0.9999995}) {
         SCOPED_TRACE(plant.name + (z == &dryGas ? ", dry gas" : ", wet gas") + ", fraction " +
                      std::to_string(vfrac));
-        exports_test::VflashCall c;
-        c.type = kVapourFraction;
-        c.t = 300.0;
-        c.p = 5000.0 * 1000.0;
-        c.vfrac = vfrac;
-        c.z = *z;
-        c.ncomp = kComponents;
-        c.run();
+        const exports_test::VflashCall c = fractionSearch(*z, 5000.0, vfrac, 1e-6, nullptr);
         ASSERT_EQ(c.ierr, 0);
         EXPECT_NEAR(c.fv, vfrac, c.tol);
         for (const double share : {c.fv, c.fl, c.fw}) {
