@@ -159,6 +159,16 @@ exports_test::VflashCall fractionSearch(const std::vector<double>& z, double kpa
   return c.run();
 }
 
+// The search's answer C holds the fraction VFRAC to its TOL, and so does the type-1 flash of
+// feed Z at the answer's temperature and KPA, to WITHIN.
+void expectTheFractionThere(const exports_test::VflashCall& c, const std::vector<double>& z,
+                            double kpa, double vfrac, double within) {
+  EXPECT_NEAR(c.fv, vfrac, c.tol);
+  const exports_test::VflashCall there = vflash(kFixedState, z, c.tOut, kpa);
+  ASSERT_EQ(there.ierr, 0);
+  EXPECT_NEAR(there.fv, vfrac, within);
+}
+
 // The vapour fraction of the type-1 flash at 300 K, with the limits from the bubble and dew
 // points (IESTI 0): the gas's search met a trial refused for a second liquid and ended with
 // -1010 on every checked route, although 300 K has the fraction. Its answer holds the fraction
@@ -174,10 +184,8 @@ TEST(SpecifiedStateRegions, VapourFractionSearchAnswersPastARefusedTrial) {
     ASSERT_EQ(at.ierr, 0);
     const exports_test::VflashCall c = fractionSearch(kPlantGas, 5000.0, at.fv, 1e-6, nullptr);
     ASSERT_EQ(c.ierr, 0);
-    EXPECT_NEAR(c.fv, at.fv, c.tol);
-    const exports_test::VflashCall there = vflash(kFixedState, kPlantGas, c.tOut, 5000.0);
-    ASSERT_EQ(there.ierr, 0);
-    EXPECT_NEAR(there.fv, at.fv, 1e-5);  // through the single precision of the answer's T
+    // 1e-5 through the single precision of the answer's T.
+    expectTheFractionThere(c, kPlantGas, 5000.0, at.fv, 1e-5);
     PACLOS();
   }
 }
@@ -213,10 +221,7 @@ TEST(SpecifiedStateRegions, VapourFractionSearchFindsTheFractionInADipBesideARef
       ASSERT_EQ(at.ierr, 0);
       const exports_test::VflashCall c = fractionWithLimits(at.fv, 1e-6);
       ASSERT_EQ(c.ierr, 0);
-      EXPECT_NEAR(c.fv, at.fv, c.tol);
-      const exports_test::VflashCall there = vflash(kFixedState, kCarbonDioxide, c.tOut, 7000.0);
-      ASSERT_EQ(there.ierr, 0);
-      EXPECT_NEAR(there.fv, at.fv, c.tol);
+      expectTheFractionThere(c, kCarbonDioxide, 7000.0, at.fv, c.tol);
     }
     PACLOS();
   }
@@ -281,10 +286,7 @@ TEST(SpecifiedStateRegions, VapourFractionSearchStartsBesideALimitTheRouteRefuse
     const Limits limits{lower, upper};
     const exports_test::VflashCall c = fractionSearch(kPlantGas, 5000.0, at.fv, 1e-6, &limits);
     ASSERT_EQ(c.ierr, 0);
-    EXPECT_NEAR(c.fv, at.fv, c.tol);
-    const exports_test::VflashCall there = vflash(kFixedState, kPlantGas, c.tOut, 5000.0);
-    ASSERT_EQ(there.ierr, 0);
-    EXPECT_NEAR(there.fv, at.fv, c.tol);
+    expectTheFractionThere(c, kPlantGas, 5000.0, at.fv, c.tol);
     PACLOS();
   }
 }
@@ -312,13 +314,10 @@ TEST(SpecifiedStateRegions, VapourFractionAnswerHoldsNoPhaseBelowTheFloor) {
                      std::to_string(vfrac));
         const exports_test::VflashCall c = fractionSearch(*z, 5000.0, vfrac, 1e-6, nullptr);
         ASSERT_EQ(c.ierr, 0);
-        EXPECT_NEAR(c.fv, vfrac, c.tol);
         for (const double share : {c.fv, c.fl, c.fw}) {
           EXPECT_TRUE(share == 0.0 || share >= kFloor) << share;
         }
-        const exports_test::VflashCall there = vflash(kFixedState, *z, c.tOut, 5000.0);
-        ASSERT_EQ(there.ierr, 0);
-        EXPECT_NEAR(there.fv, vfrac, c.tol);
+        expectTheFractionThere(c, *z, 5000.0, vfrac, c.tol);
       }
     }
     PACLOS();
