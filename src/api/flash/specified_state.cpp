@@ -2,6 +2,7 @@
 #include "api/flash/specified_state.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -122,6 +123,63 @@ DistanceBound temperatureDistanceBound(const problem::MainRecord& r, bool entrop
   bound.fractions = present == 1 ? 0.0 : highest > lowest ? dh / (highest - lowest) : kNone;
   return bound;
 }
+
+// The fractions of the phases of the flash in the record R: vapour, liquid, free water, solid;
+// the first not known (NaN) where the liquid is split in two, whose shares R does not hold.
+std::array<double, 4> phaseSharesOf(const problem::MainRecord& r) {
+  namespace h = flash::totals;
+  std::array<double, 4> shares = {r.real(h::kVapourFraction), r.real(h::kLiquidFraction),
+                                  r.real(h::kWaterFraction), r.real(h::kSolidFraction)};
+  if (flash::twoLiquidTotals.split) shares[0] = std::numeric_limits<double>::quiet_NaN();
+  return shares;
+}
+
+// Whether the state of fractions SHARES lies, by them, within kSearchedStateStands of the state
+// that meets the value, where ACROSS are those of a trial on the other side of that state (its
+// residual of the other sign): both hold the same phases, and no fraction changes between them
+// by more. Over a way this short each fraction moves one way, so none at the state between
+// lies further from SHARES than ACROSS's.
+bool sharesBracketed(const std::array<double, 4>& shares, const std::array<double, 4>& across) {
+  for (std::size_t j = 0; j < shares.size(); ++j) {
+    if (!std::isfinite(shares[j]) || !std::isfinite(across[j])) return false;
+    if ((shares[j] > 0.0) != (across[j] > 0.0)) return false;
+    if (!(std::fabs(shares[j] - across[j]) <= kSearchedStateStands)) return false;
+  }
+  return true;
+}
+
+// The fractions of the trials of a temperature nearest the zero of the residual on either
+// side, and whether a trial settles the refinement: its residual within WANTED, and its
+// flash's bound (temperatureDistanceBound) within kSearchedStateStands, or, where that leaves
+// its fractions free, its temperature's within that and its fractions bracketed
+// (sharesBracketed) by the nearest trial of the other sign.
+class TrialsAcross {
+ public:
+  void note(double f, const std::array<double, 4>& shares) {
+    if (!std::isfinite(f) || f == 0.0) return;
+    Side& side = f > 0.0 ? plus_ : minus_;
+    if (!(std::fabs(f) < side.residual)) return;
+    side.residual = std::fabs(f);
+    side.shares = shares;
+  }
+  bool settles(const problem::MainRecord& r, bool entropy, double f, double wanted) {
+    if (!std::isfinite(f)) return false;
+    const std::array<double, 4> shares = phaseSharesOf(r);
+    const Side& other = f > 0.0 ? minus_ : plus_;
+    note(f, shares);
+    if (!(std::fabs(f) <= wanted)) return false;
+    const DistanceBound b = temperatureDistanceBound(r, entropy, f);
+    return b.stands() || (b.temperature <= kSearchedStateStands && std::isfinite(other.residual) &&
+                          sharesBracketed(shares, other.shares));
+  }
+
+ private:
+  struct Side {
+    double residual = std::numeric_limits<double>::infinity();
+    std::array<double, 4> shares{};
+  };
+  Side plus_, minus_;
+};
 
 // The trials of a refinement on either side of the zero of the residual: the nearest to it
 // each way.
@@ -278,6 +336,7 @@ SearchedTemperature searchedTemperature(bool entropy, double target) {
   found.step = (residual > 0.0 ? -1.0 : 1.0) * bound.temperature * t;
   const double slope = searchSlope(t);
   if (slope * std::fabs(found.step) > std::fabs(residual)) found.step = -residual / slope;
+  found.shares = phaseSharesOf(r);
   found.stands = bound.stands() &&
                  std::fabs(residual) <= kSpecifiedStateTolerance * specifiedScale(entropy, target);
   return found;
@@ -296,13 +355,13 @@ bool refineSpecifiedState(std::int32_t stream, bool entropy, bool findsPressure,
   // SETTLED: the last trial of a temperature lies, by its own flash's bound, so near the state
   // that meets the value that no further step would move the answer.
   bool settled = false;
+  TrialsAcross across;
   const auto at = [&](double x) {
     lastX = x;
     lastF = findsPressure ? residualAt(stream, entropy, target, t, x)
                           : residualAt(stream, entropy, target, x, p);
-    settled = !findsPressure && std::fabs(lastF) <= wanted &&
-              temperatureDistanceBound(problem::MainRecord(problem::SRPSET.set2), entropy, lastF)
-                  .stands();
+    settled = !findsPressure && across.settles(problem::MainRecord(problem::SRPSET.set2), entropy,
+                                               lastF, wanted);
     return lastF;
   };
   const double found = findsPressure ? p : t;
@@ -312,6 +371,7 @@ bool refineSpecifiedState(std::int32_t stream, bool entropy, bool findsPressure,
                      std::fabs(searched->step) > kWidth * found &&
                      std::fabs(searched->step) <= kReach * found;
   double x0 = found, f0 = known ? searched->residual : at(x0);
+  if (known) across.note(f0, searched->shares);
   if (!std::isfinite(f0) || f0 == 0.0 || settled) {
     if (metThere != nullptr) *metThere = settled;
     return false;

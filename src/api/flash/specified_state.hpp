@@ -1,6 +1,7 @@
 // The state of an enthalpy or entropy flash refined onto the value asked for.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <limits>
 
@@ -20,7 +21,9 @@ inline constexpr double kSearchedStateStands = 1e-7;
 // r / Cp, and between two phases the fractions' by r over the enthalpy of one phase less the
 // other's. With more phases or two liquids of a split the fractions have no such bound: such a
 // state stands only within 1e-10 of the temperature, the width at which the refinement's
-// secant steps stop. With a heat capacity missing, nothing is known.
+// secant steps stop, or, once a trial of the refinement lies across the value's state from it,
+// by the fractions' change between the two (refineSpecifiedState). With a heat capacity
+// missing, nothing is known.
 struct SearchedTemperature {
   // The state lies within kSearchedStateStands of the one that meets the value (1e-10 of the
   // temperature where its fractions have no bound), and its residual within
@@ -30,6 +33,9 @@ struct SearchedTemperature {
   // K, the Newton step -r / slope: the slope the frozen heat capacity's, or the search's own
   // between its last two temperatures where that is steeper (the latent heat of two phases).
   double step = std::numeric_limits<double>::quiet_NaN();
+  // The fractions of its vapour, liquid, free water and solid; not known (NaN) where the
+  // liquid is split in two, whose shares the record does not hold.
+  std::array<double, 4> shares = {std::numeric_limits<double>::quiet_NaN(), 0.0, 0.0, 0.0};
 };
 //   entropy  in  true: TARGET is a molar entropy; false: a molar enthalpy (set 1)
 //   target   in  the value asked for
@@ -42,6 +48,11 @@ SearchedTemperature searchedTemperature(bool entropy, double target);
 // residual is within its tolerance, which leaves the pressure of a gas, whose enthalpy and
 // entropy change little with it, up to 2e-4 off the state that meets the value. Where the
 // secant steps stop short, the zero between trials of either sign is narrowed by regula falsi.
+// The steps on a temperature stop at a trial that its own flash puts within
+// kSearchedStateStands of the value's state: by its heat capacity (SearchedTemperature) or,
+// where that leaves its fractions free, by their change from the nearest trial across the
+// value's state holding the same phases (the search's own state among them): over so short a
+// way each fraction moves one way, so the state between lies no further from either.
 //   stream        in      the stream, its feed loaded
 //   entropy       in      true: TARGET is a molar entropy (h(13)); false: a molar enthalpy
 //                         (h(12)); set 1

@@ -359,6 +359,63 @@ TEST_F(FreeWaterExports, EntropySearchFindsTheStateFromAnyStart) {
   }
 }
 
+// The temperature of a given enthalpy or entropy (types 3, 9) beside free water comes back
+// within 1e-7 of the state that meets the value, as in two phases, though with three phases the
+// heat capacity bounds no fraction: the gas (1 % water) with gas, liquid and free water at
+// 233.15 and 260 K, the condensate with 50 % water at 330 K, and the gas with 20 % water (gas and
+// free water alone), from starts 5 K and 0.01 K above, on the free-water flash and the default
+// flash. The value asked for is that of the type-1 flash at the state from its single-precision
+// words (about 1e-7 of the state): hence 3e-7, for the temperature and every fraction.
+TEST_F(FreeWaterExports, TemperatureOfAValueBesideFreeWaterComesBackWithinAHundredthOfTheTolerance) {
+  constexpr double kWithin = 3e-7;
+  struct Case {
+    const char* name;
+    std::vector<double> z;
+    double t, kpa;
+  };
+  const std::vector<Case> cases = {
+      {"gas, 233.15 K", kGas, 233.15, 5000.0},
+      {"gas, 260 K", kGas, 260.0, 5000.0},
+      {"condensate, 50 % water", withWaterShare(kCondensate, 0.5), 330.0, 3000.0},
+      {"gas, 20 % water", withWaterShare(kGas, 0.2), 330.0, 3000.0}};
+  for (const testing_support::TempDir* plant : {freeWater_, plain_}) {
+    SCOPED_TRACE(plant == freeWater_ ? "free-water flash" : "default flash");
+    withPlant(*plant, [&] {
+      for (const Case& c : cases) {
+        exports_test::VflashCall state;
+        state.type = 1;
+        state.t = c.t;
+        state.p = c.kpa * 1000.0;
+        state.z = c.z;
+        state.ncomp = kComponents;
+        state.run();
+        ASSERT_EQ(state.ierr, 0) << c.name;
+        ASSERT_GT(state.fw, 0.0) << c.name;
+        for (const std::int32_t type : {3, 9}) {
+          for (const double off : {5.0, 0.01}) {
+            SCOPED_TRACE(std::string(c.name) + ", type " + std::to_string(type) + " from " +
+                         std::to_string(off) + " K above");
+            exports_test::VflashCall f;
+            f.type = type;
+            f.t = c.t + off;
+            f.p = state.p;
+            f.h = state.enthalpy();
+            f.s = state.entropy();
+            f.z = c.z;
+            f.ncomp = kComponents;
+            f.run();
+            ASSERT_EQ(f.ierr, 0);
+            EXPECT_NEAR(f.tOut / c.t, 1.0, kWithin);
+            EXPECT_NEAR(f.fv, state.fv, kWithin);
+            EXPECT_NEAR(f.fl, state.fl, kWithin);
+            EXPECT_NEAR(f.fw, state.fw, kWithin);
+          }
+        }
+      }
+    });
+  }
+}
+
 // The water dew points (types 10, 11) of a condensate with 5 % water and with 0.8 %, where the
 // gas stands beside hydrocarbon liquid and the free water is the incipient phase: the incipient
 // phase is not returned (fraction 0), on the free-water flash and every checked route. The
