@@ -494,8 +494,11 @@ bool searchSpecifiedTemperature(std::int32_t stream, bool entropy, double target
   for (int k = 0; k < kMostSteps && hi - lo > kWidth * hi; ++k) {
     const double mid = 0.5 * (lo + hi), f = at(mid);
     if (!std::isfinite(f)) {
-      if (!narrowBesideFailedTrial(at, mid, lo, flo, hi, fhi, kWidth)) return false;
-      continue;
+      if (narrowBesideFailedTrial(at, mid, lo, flo, hi, fhi, kWidth)) continue;
+      // The value lies inside the region: the stream is left with the refusal of a state
+      // there, which the call reports (a second liquid the set cannot report: -110).
+      at(mid);
+      return false;
     }
     if (f == 0.0) {
       t = mid;

@@ -127,6 +127,36 @@ TEST(SpecifiedStateRegions, SearchesGoOnPastARegionTheRouteRefuses) {
                         {"plant gas", &kPlantGas, 5000.0, {280.0, 320.0}}});
 }
 
+// An enthalpy that only states inside that region have (the carbon dioxide's between its
+// enthalpies at 299.2 and 299.75 K, a quarter, half and three quarters of the way) is -110 on
+// every checked route from every start, the refusal of the states that hold it: from 320 K (and
+// on 41 = 3 from 280 and 290 K) the search ended beside the region on a state it answers, and
+// the call said -101, no state found.
+TEST(SpecifiedStateRegions, AValueOnlyTheRefusedRegionHoldsIsItsRefusal) {
+  testing_support::StopThrows stop;
+  constexpr std::int32_t kSecondLiquid = -110;
+  constexpr double kKpa = 7000.0;
+  for (const Plant& plant : checkedRoutes()) {
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), plant.description);
+    ASSERT_EQ(exports_test::openThroughExport(dir, plant.description.name), 0);
+    const exports_test::VflashCall below = vflash(kFixedState, kCarbonDioxide, 299.2, kKpa);
+    const exports_test::VflashCall above = vflash(kFixedState, kCarbonDioxide, 299.75, kKpa);
+    ASSERT_EQ(below.ierr, 0) << plant.name;
+    ASSERT_EQ(above.ierr, 0) << plant.name;
+    ASSERT_EQ(vflash(kFixedState, kCarbonDioxide, 299.5, kKpa).ierr, kSecondLiquid) << plant.name;
+    for (const double share : {0.25, 0.5, 0.75}) {
+      const double h = below.enthalpy() + share * (above.enthalpy() - below.enthalpy());
+      for (const double start : {280.0, 290.0, 300.0, 310.0, 320.0}) {
+        SCOPED_TRACE(plant.name + ", " + std::to_string(share) + " of the way, from " +
+                     std::to_string(start) + " K");
+        EXPECT_EQ(vflash(kEnthalpyAtP, kCarbonDioxide, start, kKpa, h).ierr, kSecondLiquid);
+      }
+    }
+    PACLOS();
+  }
+}
+
 // In the sets that decant free water the search's own state was the answer of type 3: from
 // 280 K the carbon dioxide's came back 300.000947 K, its enthalpy 5.6e-5 off the value asked
 // for, where types 2, 8 and 9 are refined to 1e-5.
@@ -229,9 +259,10 @@ TEST(SpecifiedStateRegions, VapourFractionSearchFindsTheFractionInADipBesideARef
 
 // A fraction that only states inside the refused region have: below the dip's floor by more than
 // TOL (1e-7) and above every fraction below the region. The look inside the dip must not take
-// its floor for it: the search is refused for the second liquid (41 = 1000: its enthalpy flash
-// inside the region fails with status 1, -1001). The type-1 flashes on either side of the
-// region, every 0.05 K up to 301.5 K, show that no state the route answers has the fraction.
+// its floor for it: the search is refused for the second liquid on every route (41 = 1000 said
+// -1001: its enthalpy trial inside the region ended beside it on a state it answers). The
+// type-1 flashes on either side of the region, every 0.05 K up to 301.5 K, show that no state
+// the route answers has the fraction.
 TEST(SpecifiedStateRegions, VapourFractionSearchRefusesAFractionOnlyTheRefusedRegionHolds) {
   testing_support::StopThrows stop;
   constexpr double kAsked = 0.9989923, kTol = 1e-7;
@@ -249,7 +280,7 @@ TEST(SpecifiedStateRegions, VapourFractionSearchRefusesAFractionOnlyTheRefusedRe
       EXPECT_GT(above.fv, kAsked + kTol) << t;
     }
     const exports_test::VflashCall c = fractionWithLimits(kAsked, kTol);
-    EXPECT_EQ(c.ierr, plant.name == "41 = 1000" ? -1001 : -110);
+    EXPECT_EQ(c.ierr, -110);
     PACLOS();
   }
 }
