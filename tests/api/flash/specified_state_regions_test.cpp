@@ -63,6 +63,20 @@ std::vector<Plant> freeWaterSets() {
   return plants;
 }
 
+// Builds and opens each of PLANTS in a directory of its own, runs CALLS(plant) on it, and
+// closes it.
+template <class Calls>
+void onEachPlant(const std::vector<Plant>& plants, Calls calls) {
+  for (const Plant& plant : plants) {
+    SCOPED_TRACE(plant.name);
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), plant.description);
+    ASSERT_EQ(exports_test::openThroughExport(dir, plant.description.name), 0);
+    calls(plant);
+    PACLOS();
+  }
+}
+
 exports_test::VflashCall vflash(std::int32_t type, const std::vector<double>& z, double t,
                                 double kpa, double h = 0.0, double s = 0.0) {
   exports_test::VflashCall c;
@@ -87,10 +101,7 @@ struct Search {
 // 300 K from every start, and expects 300 K back with the value met to the header's tolerance.
 void expectTheStateAt300K(const std::vector<Plant>& plants, const std::vector<Search>& searches) {
   constexpr double kState = 300.0;
-  for (const Plant& plant : plants) {
-    testing_support::TempDir dir;
-    fixtures::buildProblem(dir.path(), plant.description);
-    ASSERT_EQ(exports_test::openThroughExport(dir, plant.description.name), 0);
+  onEachPlant(plants, [&](const Plant& plant) {
     for (const Search& search : searches) {
       const exports_test::VflashCall at = vflash(kFixedState, *search.z, kState, search.kpa);
       ASSERT_EQ(at.ierr, 0) << plant.name;
@@ -110,8 +121,7 @@ void expectTheStateAt300K(const std::vector<Plant>& plants, const std::vector<Se
         }
       }
     }
-    PACLOS();
-  }
+  });
 }
 
 // On the checked routes the searches passed through the region where the carbon dioxide's
@@ -136,10 +146,7 @@ TEST(SpecifiedStateRegions, AValueOnlyTheRefusedRegionHoldsIsItsRefusal) {
   testing_support::StopThrows stop;
   constexpr std::int32_t kSecondLiquid = -110;
   constexpr double kKpa = 7000.0;
-  for (const Plant& plant : checkedRoutes()) {
-    testing_support::TempDir dir;
-    fixtures::buildProblem(dir.path(), plant.description);
-    ASSERT_EQ(exports_test::openThroughExport(dir, plant.description.name), 0);
+  onEachPlant(checkedRoutes(), [&](const Plant& plant) {
     const exports_test::VflashCall below = vflash(kFixedState, kCarbonDioxide, 299.2, kKpa);
     const exports_test::VflashCall above = vflash(kFixedState, kCarbonDioxide, 299.75, kKpa);
     ASSERT_EQ(below.ierr, 0) << plant.name;
@@ -153,8 +160,7 @@ TEST(SpecifiedStateRegions, AValueOnlyTheRefusedRegionHoldsIsItsRefusal) {
         EXPECT_EQ(vflash(kEnthalpyAtP, kCarbonDioxide, start, kKpa, h).ierr, kSecondLiquid);
       }
     }
-    PACLOS();
-  }
+  });
 }
 
 // In the sets that decant free water the search's own state was the answer of type 3: from
@@ -205,19 +211,14 @@ void expectTheFractionThere(const exports_test::VflashCall& c, const std::vector
 // to TOL, and the type-1 flash at the answer's temperature has it too.
 TEST(SpecifiedStateRegions, VapourFractionSearchAnswersPastARefusedTrial) {
   testing_support::StopThrows stop;
-  for (const Plant& plant : checkedRoutes()) {
-    SCOPED_TRACE(plant.name);
-    testing_support::TempDir dir;
-    fixtures::buildProblem(dir.path(), plant.description);
-    ASSERT_EQ(exports_test::openThroughExport(dir, plant.description.name), 0);
+  onEachPlant(checkedRoutes(), [&](const Plant&) {
     const exports_test::VflashCall at = vflash(kFixedState, kPlantGas, 300.0, 5000.0);
     ASSERT_EQ(at.ierr, 0);
     const exports_test::VflashCall c = fractionSearch(kPlantGas, 5000.0, at.fv, 1e-6, nullptr);
     ASSERT_EQ(c.ierr, 0);
     // 1e-5 through the single precision of the answer's T.
     expectTheFractionThere(c, kPlantGas, 5000.0, at.fv, 1e-5);
-    PACLOS();
-  }
+  });
 }
 
 // The vapour fraction of the carbon dioxide at 7000 kPa with the host's limits (IESTI 1): the
@@ -241,10 +242,7 @@ TEST(SpecifiedStateRegions, VapourFractionSearchFindsTheFractionInADipBesideARef
   testing_support::StopThrows stop;
   std::vector<Plant> plants = checkedRoutes();
   for (Plant& plant : freeWaterSets()) plants.push_back(std::move(plant));
-  for (const Plant& plant : plants) {
-    testing_support::TempDir dir;
-    fixtures::buildProblem(dir.path(), plant.description);
-    ASSERT_EQ(exports_test::openThroughExport(dir, plant.description.name), 0);
+  onEachPlant(plants, [&](const Plant& plant) {
     for (const double t : {300.0, 300.15}) {
       SCOPED_TRACE(plant.name + ", the fraction at " + std::to_string(t) + " K");
       const exports_test::VflashCall at = vflash(kFixedState, kCarbonDioxide, t, 7000.0);
@@ -253,8 +251,7 @@ TEST(SpecifiedStateRegions, VapourFractionSearchFindsTheFractionInADipBesideARef
       ASSERT_EQ(c.ierr, 0);
       expectTheFractionThere(c, kCarbonDioxide, 7000.0, at.fv, c.tol);
     }
-    PACLOS();
-  }
+  });
 }
 
 // A fraction that only states inside the refused region have: below the dip's floor by more than
@@ -266,11 +263,7 @@ TEST(SpecifiedStateRegions, VapourFractionSearchFindsTheFractionInADipBesideARef
 TEST(SpecifiedStateRegions, VapourFractionSearchRefusesAFractionOnlyTheRefusedRegionHolds) {
   testing_support::StopThrows stop;
   constexpr double kAsked = 0.9989923, kTol = 1e-7;
-  for (const Plant& plant : checkedRoutes()) {
-    SCOPED_TRACE(plant.name);
-    testing_support::TempDir dir;
-    fixtures::buildProblem(dir.path(), plant.description);
-    ASSERT_EQ(exports_test::openThroughExport(dir, plant.description.name), 0);
+  onEachPlant(checkedRoutes(), [&](const Plant&) {
     const exports_test::VflashCall below = vflash(kFixedState, kCarbonDioxide, 299.25, 7000.0);
     ASSERT_EQ(below.ierr, 0);
     EXPECT_LT(below.fv, kAsked - kTol);
@@ -281,8 +274,7 @@ TEST(SpecifiedStateRegions, VapourFractionSearchRefusesAFractionOnlyTheRefusedRe
     }
     const exports_test::VflashCall c = fractionWithLimits(kAsked, kTol);
     EXPECT_EQ(c.ierr, -110);
-    PACLOS();
-  }
+  });
 }
 
 // The plant's gas with 0.1 % water at 5000 kPa, the fraction of its type-1 flash at 300 K, with
@@ -306,11 +298,7 @@ TEST(SpecifiedStateRegions, VapourFractionSearchStartsBesideALimitTheRouteRefuse
     upper = at350.enthalpy();
     PACLOS();
   }
-  for (const Plant& plant : checkedRoutes()) {
-    SCOPED_TRACE(plant.name);
-    testing_support::TempDir dir;
-    fixtures::buildProblem(dir.path(), plant.description);
-    ASSERT_EQ(exports_test::openThroughExport(dir, plant.description.name), 0);
+  onEachPlant(checkedRoutes(), [&](const Plant&) {
     EXPECT_NE(vflash(kFixedState, kPlantGas, 250.0, 5000.0).ierr, 0);
     const exports_test::VflashCall at = vflash(kFixedState, kPlantGas, 300.0, 5000.0);
     ASSERT_EQ(at.ierr, 0);
@@ -318,8 +306,7 @@ TEST(SpecifiedStateRegions, VapourFractionSearchStartsBesideALimitTheRouteRefuse
     const exports_test::VflashCall c = fractionSearch(kPlantGas, 5000.0, at.fv, 1e-6, &limits);
     ASSERT_EQ(c.ierr, 0);
     expectTheFractionThere(c, kPlantGas, 5000.0, at.fv, c.tol);
-    PACLOS();
-  }
+  });
 }
 
 // The plant's gas with 0.1 % water and without water at 5000 kPa, a fraction at its dew point
@@ -335,10 +322,7 @@ TEST(SpecifiedStateRegions, VapourFractionAnswerHoldsNoPhaseBelowTheFloor) {
     return z;
   }();
   constexpr double kFloor = 1e-6;
-  for (const Plant& plant : checkedRoutes()) {
-    testing_support::TempDir dir;
-    fixtures::buildProblem(dir.path(), plant.description);
-    ASSERT_EQ(exports_test::openThroughExport(dir, plant.description.name), 0);
+  onEachPlant(checkedRoutes(), [&](const Plant& plant) {
     for (const std::vector<double>* z : {&kPlantGas, &dryGas}) {
       for (const double vfrac : {1.0, 0.9999995}) {
         SCOPED_TRACE(plant.name + (z == &dryGas ? ", dry gas" : ", wet gas") + ", fraction " +
@@ -351,8 +335,7 @@ TEST(SpecifiedStateRegions, VapourFractionAnswerHoldsNoPhaseBelowTheFloor) {
         expectTheFractionThere(c, *z, 5000.0, vfrac, c.tol);
       }
     }
-    PACLOS();
-  }
+  });
 }
 
 }  // namespace specified_state_regions
