@@ -135,13 +135,20 @@ def texts(lib, cls, attr, ident, width, room):
 
 
 def problem_path(directory, writer):
-    """The example problem in DIRECTORY (its path without extension), written when missing."""
+    """The example problem in DIRECTORY (its path without extension), written when missing.
+    A directory the writer cannot use ends the run with the writer's one-line reason."""
     if not Path(writer).is_file():
         sys.exit(f"the problem writer {writer} is missing: build the target access_host")
     # The writer builds the problem only when DIRECTORY holds none (one run at a time, the
-    # problem moved into place whole), prints its path and says on standard error which it did.
-    result = subprocess.run([str(writer), "--write-problem", str(directory)], check=True,
-                            stdout=subprocess.PIPE, text=True)
+    # problem moved into place whole), prints its path and says on standard error which it did,
+    # or why it cannot use the directory.
+    result = subprocess.run([str(writer), "--write-problem", str(directory)],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    said = [line for line in result.stderr.splitlines() if line.strip()]
+    if result.returncode != 0:
+        sys.exit(said[-1] if said else
+                 f"the problem writer {writer} failed with status {result.returncode}")
+    sys.stderr.write(result.stderr)
     return result.stdout.strip()
 
 
@@ -155,7 +162,10 @@ def main():
                         default=Path(tempfile.gettempdir()) / "vendrakol-example")
     args = parser.parse_args()
 
-    lib = load_library(args.library)
+    try:
+        lib = load_library(args.library)
+    except OSError as error:
+        sys.exit(f"cannot load the library {args.library}: {error}")
     directory = Path(args.directory)
     problem = problem_path(directory, args.writer)
 

@@ -62,17 +62,22 @@ extern "C" {
  * free-space record of another database, another byte order or impossible values, a block
  * other than the one its pointer names, a table of impossible counts, a default method set
  * or unit factor it does not hold) is refused too, with IERR 1 and " DATABASE DAMAGED: ",
- * the fault and the routine that found it; the open writes nothing then and leaves no
- * problem open. A table or block whose stored size is more than the core store can hold
- * (a damaged size) is damage too, refused the same way by the open or by the later call
+ * the fault, the routine that found it, ": " and the file whose record the open read last
+ * (where the damage was read); the open writes nothing then and leaves no problem open. A
+ * table or block whose stored size is more than the core store can hold (a damaged size) is
+ * damage too, refused the same way by the open or by the later call
  * that reads it, as is a method, transport or special-property block that does not hold
  * the words its reader needs.
- * NAME: its blanks are removed (a blank-padded name or "MY PROB" names MYPROB.zn1); a blank
- * name, or one longer than 196 characters without its blanks, is missing: IERR 1.
+ * NAME: without its leading and trailing blanks (a blank-padded name of fixed length), the
+ * files are looked up under the name as given (a directory "My Plants" is one), then under
+ * the name without its blanks ("MY PROB" names MYPROB.zn1 where "MY PROB.zn1" is not there);
+ * where neither has all three files, the one with more of them is reported missing. A blank
+ * name is missing: IERR 1. A name longer than 196 characters as given and without its blanks
+ * is refused: IERR 1, " FILE NAME LONGER THAN 196 CHARACTERS: " and the name.
  * DIR2: a directory of at most 250 characters, its closing separator optional; a blank
  * DIR2 names the default directory /DOZEVA/ (a backslash in NAME or DIR2 is taken as the
- * separator /). A longer DIR2 (" DIRECTORY NAME LONGER THAN 250 CHARACTERS"), one that
- * names no directory (" DIRECTORY NOT FOUND: ") or a directory without the support
+ * separator /). A longer DIR2 (" DIRECTORY NAME LONGER THAN 250 CHARACTERS: " and DIR2),
+ * one that names no directory (" DIRECTORY NOT FOUND: ") or a directory without the support
  * database veltra.sp1 or the message file veltra.err as regular files (" FILE NOT FOUND: "
  * for each) gives IERR 1 and opens nothing. A damaged support database is refused as a
  * damaged problem is (above).

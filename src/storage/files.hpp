@@ -269,8 +269,14 @@ struct FileLayer {
   services::FixedText<kNameLength> defaultExtension;
   services::OneBased<services::OneBased<std::int64_t, 6>, kMaxSequences> recordCalls;
   services::OneBased<PlacementStatistics, kMaxSequences> placements;
+  // The unit whose file a record routine read or wrote last (0: none since FIINIT).
+  std::int32_t lastTransferUnit = 0;
 };
 extern FileLayer fileLayer;
+
+// The name of the file whose record was read or written last since FIINIT, empty when none
+// was: the file that what a reader found damaged was most likely read from.
+std::string_view lastTransferredFile();
 
 // Slots of the timed record and block routines in TIMST2 (counted while the timing switch
 // of the diagnostic switches is on).

@@ -58,6 +58,7 @@ void transferRecord(const RecordRoutineInfo& info, std::int32_t unit, std::int32
   file_internal::traceCall(info.name, &fileTrace.recordIo);
   // 2. The file open.
   if (u.state != UnitFileState::Open) FIUO(unit);
+  fileLayer.lastTransferUnit = unit;
   // 3. The transfer; never past the caller's buffer.
   const auto count = static_cast<std::size_t>(std::max(n, 0));
   platform::DirectStatus status{platform::DirectResult::Error, EINVAL};
@@ -99,6 +100,12 @@ void checkRecordRange(std::string_view routine, std::int32_t iopt, std::int32_t 
 }
 
 }  // namespace
+
+std::string_view lastTransferredFile() {
+  const std::int32_t unit = fileLayer.lastTransferUnit;
+  if (unit < 1 || unit > fileLayer.unitCount) return {};
+  return fileLayer.units(static_cast<std::size_t>(unit)).name.trimmed();
+}
 
 void FIURN(std::int32_t unit, std::int32_t address, std::span<std::int32_t> buffer,
            std::int32_t n) {

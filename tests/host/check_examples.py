@@ -35,8 +35,9 @@ def main():
     parser.add_argument("--example", required=True)
     parser.add_argument("--python-example", required=True)
     args = parser.parse_args()
+    # Each in a directory with a blank in its name, as a host's "My Plants" is.
     with tempfile.TemporaryDirectory(prefix="vendrakol-examples-") as work:
-        cpp_dir, python_dir = Path(work) / "cpp", Path(work) / "python"
+        cpp_dir, python_dir = Path(work) / "C++ host", Path(work) / "Python host"
         expected = output([args.example, cpp_dir], cpp_dir)
         python = [sys.executable, args.python_example, "--library", args.library, "--writer",
                   args.example, python_dir]
@@ -50,8 +51,9 @@ def main():
     if not expected or not any(line.startswith("PACLOS") for line in expected):
         failed = True
         print("the C++ example did not reach its close:\n" + "\n".join(expected))
-    # A directory the example cannot create (one below a regular file): it says why and exits
-    # with status 1 (it ended in an uncaught exception, exit status 134).
+    # A directory the examples cannot create (one below a regular file): each says why and
+    # exits with status 1 (the C++ one ended in an uncaught exception, exit status 134; the
+    # Python one printed a traceback after the reason).
     with tempfile.TemporaryDirectory(prefix="vendrakol-examples-") as work:
         blocker = Path(work) / "a-file"
         blocker.write_text("")
@@ -61,6 +63,16 @@ def main():
             failed = True
             print(f"the C++ example on a directory it cannot create exited {result.returncode}:"
                   f"\n{result.stdout}{result.stderr}")
+        # The Python example says the same in one line, without a traceback.
+        result = subprocess.run([sys.executable, args.python_example, "--library", args.library,
+                                 "--writer", args.example, str(blocker / "problem")],
+                                capture_output=True, text=True)
+        said = result.stderr.splitlines()
+        if (result.returncode != 1 or len(said) != 1
+                or not said[0].startswith("cannot use the directory")):
+            failed = True
+            print(f"the Python example on a directory it cannot create exited "
+                  f"{result.returncode}:\n{result.stdout}{result.stderr}")
     print("examples check: " + ("failed" if failed else f"{len(expected)} lines agree"))
     return 1 if failed else 0
 

@@ -50,7 +50,10 @@ bool problemOpen();
 bool tablesBuilt();
 
 // Opens the problem NAME (its path without extension) with the support database and the
-// message file in directory DIR2. IERR 1 when a database file is missing: one
+// message file in directory DIR2. NAME is taken without its leading and trailing blanks and
+// looked up as it stands, then without its inner blanks ("MY PROB" for MYPROB.zn1); a name
+// longer than 196 characters both ways is refused (IERR 1, " FILE NAME LONGER THAN 196
+// CHARACTERS: " and the name). IERR 1 when a database file is missing: one
 // " FILE NOT FOUND: " line per missing file on standard output, nothing opened. IERR 1 too
 // when DIR2 is longer than 250 characters, names no directory (" DIRECTORY NOT FOUND: ")
 // or a directory without the message file or the support database (" FILE NOT FOUND: "
@@ -58,7 +61,8 @@ bool tablesBuilt();
 // open for reading (" FILE CANNOT BE OPENED FOR READING: ") and when the problem or the
 // support database holds no master block, as one still being written has (" DATABASE HAS NO
 // MASTER BLOCK: "). A problem already open is closed first. A damaged database that the
-// open's own reads find is refused too (IERR 1, " DATABASE DAMAGED: "), nothing written.
+// open's own reads find is refused too (IERR 1, " DATABASE DAMAGED: ", the fault, the
+// routine and the file read last), nothing written. Every line names the file it is about.
 void PAOPEN(std::string_view name, std::string_view dir2, std::int32_t& iout, std::int32_t& ierr);
 
 // Builds the tables and returns the counts. IERR 1 when the problem is not solved (the
@@ -75,9 +79,10 @@ void PACLOS();
 
 // Drops the open problem in which a read found DAMAGE, without writing anything back (a read
 // cut short may leave tables half built), and prints " DATABASE DAMAGED: " with the fault and
-// the routine that found it. The state is then that before any open: every call answers as
-// with no problem open, and the next PAOPEN starts anew.
-void dropDamagedProblem(const services::DamagedData& damage);
+// the routine that found it, then ": " and FILE where one is given (the open names the file
+// it read last). The state is then that before any open: every call answers as with no
+// problem open, and the next PAOPEN starts anew.
+void dropDamagedProblem(const services::DamagedData& damage, std::string_view file = {});
 
 // Drops the open problem, as dropDamagedProblem does, after a call whose work an exception
 // left (the process could not allocate what the call asked for), and prints LINE. Nothing of

@@ -22,6 +22,9 @@ namespace api_access {
 namespace {
 
 constexpr std::size_t kNameLength = 200;
+// The problem's files, and the longest name whose files' names fit in kNameLength characters.
+constexpr std::array<std::string_view, 3> kProblemExtensions{".zn1", ".zn2", ".zn3"};
+constexpr std::size_t kLongestName = kNameLength - kProblemExtensions[0].size();
 // The longest directory of the side files.
 constexpr std::size_t kDirectoryLength = 250;
 constexpr std::int32_t kActive = 2;
@@ -88,7 +91,8 @@ void clearTables() {
 bool sideFilesPresent(std::string_view dir2) {
   const std::string_view directory = services::trimRight(dir2);
   if (directory.size() > kDirectoryLength) {
-    say(" DIRECTORY NAME LONGER THAN " + std::to_string(kDirectoryLength) + " CHARACTERS");
+    sayWhole(" DIRECTORY NAME LONGER THAN " + std::to_string(kDirectoryLength) + " CHARACTERS: ",
+             directory);
     return false;
   }
   const methods::SideFiles files = methods::sideFiles(dir2);
@@ -141,6 +145,48 @@ bool filesUsable(const std::string& problemBase, std::string_view dir2) {
   return ok;
 }
 
+// How many of the problem files of NAME are regular files.
+int problemFilesFound(const std::string& name) {
+  int found = 0;
+  for (const std::string_view extension : kProblemExtensions) {
+    std::error_code error;
+    const std::string path = platform::hostFileName(name + std::string(extension));
+    if (std::filesystem::is_regular_file(path, error)) ++found;
+  }
+  return found;
+}
+
+// The name the problem's files are looked up under, from the caller's NAME: NAME without its
+// leading and trailing blanks (a blank-padded name of fixed length), as given, when its three
+// files are there; else NAME without any blank, as hosts that pass "MY PROB" for MYPROB.zn1
+// rely on. A name longer than kLongestName is no candidate. Where no candidate has all three
+// files, the one that has more of them (the name as given of two alike) is returned, for its
+// missing files to be named. Empty when no candidate fits: the name is too long.
+std::string problemNameOf(std::string_view name) {
+  const std::size_t first = name.find_first_not_of(' ');
+  const std::string given(first == std::string_view::npos
+                              ? std::string_view()
+                              : services::trimRight(name.substr(first)));
+  std::string joined(given);
+  services::NOBLNK(joined);
+  joined.resize(services::trimRight(joined).size());
+
+  std::string chosen;
+  bool fits = false;
+  int mostFound = -1;
+  for (const std::string& candidate : {given, joined}) {
+    if (candidate.size() > kLongestName) continue;
+    fits = true;
+    const int found = problemFilesFound(candidate);
+    if (found == static_cast<int>(kProblemExtensions.size())) return candidate;
+    if (found > mostFound) {
+      mostFound = found;
+      chosen = candidate;
+    }
+  }
+  return fits ? chosen : std::string();
+}
+
 services::FixedText<16> componentName(std::int32_t index, std::int32_t slot) {
   services::FixedText<16> name;
   if (slot <= 0 || index == services::NOCORE) return name;
@@ -184,20 +230,22 @@ void PAOPEN(std::string_view name, std::string_view dir2, std::int32_t& iout, st
   if (open) PACLOS();
   clearTables();
 
-  // The problem's files are named by NAME without its blanks, so that a name padded with
-  // blanks, or with blanks inside it, names the files the open sequence then opens. A name
-  // that leaves no room for its extension in kNameLength characters names no file: it is
-  // reported missing rather than looked up cut.
-  std::string problemName(name);
-  services::NOBLNK(problemName);
-  problemName.resize(services::trimRight(problemName).size());
-
+  // The problem's files are looked up under NAME as given (a directory "My Plants"), then
+  // without its blanks; a name that leaves no room for its extension in kNameLength
+  // characters is refused as too long rather than looked up cut.
+  const std::string problemName = problemNameOf(name);
+  if (problemName.empty() && !services::isBlank(name)) {
+    const std::size_t first = name.find_first_not_of(' ');
+    sayWhole(" FILE NAME LONGER THAN " + std::to_string(kLongestName) + " CHARACTERS: ",
+             services::trimRight(name.substr(first)));
+    ierr = kFileMissing;
+    return;
+  }
   bool found = true;
-  for (const char* extension : {".zn1", ".zn2", ".zn3"}) {
-    const std::string path = problemName + extension;
+  for (const std::string_view extension : kProblemExtensions) {
+    const std::string path = problemName + std::string(extension);
     std::error_code error;
-    if (path.size() > kNameLength ||
-        !std::filesystem::is_regular_file(platform::hostFileName(path), error)) {
+    if (!std::filesystem::is_regular_file(platform::hostFileName(path), error)) {
       sayWhole(kNotFound, path);
       found = false;
     }
@@ -207,13 +255,15 @@ void PAOPEN(std::string_view name, std::string_view dir2, std::int32_t& iout, st
     return;
   }
   // What the probe cannot see (a block or record that is not what its pointer names, a table
-  // of impossible counts) is found by the open's own reads: the problem is refused then.
+  // of impossible counts) is found by the open's own reads: the problem is refused then, its
+  // line naming the file whose record was read last, where the damage was found.
   const std::int32_t iout0 = iout;
   try {
     const services::RefuseDamage refuse;
     methods::PAINIT(problemName, dir2, iout, 0);
   } catch (const services::DamagedData& damage) {
-    dropDamagedProblem(damage);
+    const std::string file(storage::lastTransferredFile());
+    dropDamagedProblem(damage, file);
     iout = iout0;
     ierr = kFileMissing;
     return;
@@ -375,14 +425,15 @@ void dropFailedProblem(std::string_view line) {
   }
 }
 
-void dropDamagedProblem(const services::DamagedData& damage) {
+void dropDamagedProblem(const services::DamagedData& damage, std::string_view file) {
   dropProblem();
   // A file gone or locked since the call found it is said as the open's check says it.
   if (!damage.unopenedFile.empty()) {
     sayWhole(damage.fileMissing ? kNotFound : kUnreadable, damage.unopenedFile);
     return;
   }
-  const std::string where = damage.routine.empty() ? "" : " (" + damage.routine + ")";
+  std::string where = damage.routine.empty() ? "" : " (" + damage.routine + ")";
+  if (!file.empty()) where += ": " + std::string(file);
   if (damage.diskFailure) {
     sayWhole(" FILE CANNOT BE WRITTEN: ", damage.message + where);
     return;

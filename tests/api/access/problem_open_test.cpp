@@ -182,6 +182,91 @@ TEST_F(ProblemAccess, MissingFilesAreReportedAndNothingOpens) {
   EXPECT_FALSE(api_access::problemOpen());
 }
 
+// A problem is looked up under its name as given (a directory or file name with a blank in
+// it), then under the name without its blanks, the form hosts that pass "MY PROB" for the
+// files MYPROB.zn1 rely on; leading and trailing blanks (a name padded to a fixed length) are
+// no part of it either way. The open removed every blank first, so a problem in "My Plants"
+// was " FILE NOT FOUND" though its files were there.
+TEST_F(ProblemAccess, NamesAreLookedUpAsGivenThenWithoutTheirBlanks) {
+  namespace fs = std::filesystem;
+  const fs::path plants = dir.path() / "My Plants";
+  fixtures::buildProblem(plants, problemOf("gas plant", {"METHANE", "ETHANE"}));
+  fixtures::buildProblem(dir.path(), problemOf("MYPROB", {"METHANE"}));
+  // "My Plants/gas plant" and its blank-free twin "MyPlants/gasplant": the name as given wins.
+  fixtures::buildProblem(dir.path() / "MyPlants", problemOf("gasplant", {"PROPANE"}));
+  const std::string inPlants = (plants / "gas plant").string();
+  const std::string padded = std::string(3, ' ') + inPlants + std::string(300, ' ');
+  struct Case {
+    const char* what;
+    std::string name;
+    std::string dir2;
+    std::int32_t components;  // of the problem opened
+    std::string listing;      // the report listing the open creates
+  };
+  const std::vector<Case> cases{
+      {"blanks in the directory and the name", inPlants, plants.string(), 2,
+       inPlants + ".zqw"},
+      {"the same padded with blanks to a fixed length", padded, plants.string() + "   ", 2,
+       inPlants + ".zqw"},
+      {"a name whose files are named without its blanks", dir.file("MY PROB").string(),
+       dir.path().string(), 1, dir.file("MYPROB.zqw").string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(c.listing);
+    std::int32_t iout = 0;
+    std::int32_t ierr = -1;
+    const std::string out =
+        printed(dir, [&] { api_access::PAOPEN(c.name, c.dir2, iout, ierr); });
+    EXPECT_EQ(ierr, api_access::kOk) << out;
+    EXPECT_EQ(out, "");
+    std::int32_t ncomp = 0, nstrm = 0, nunit = 0;
+    api_access::PAMISC(ncomp, nstrm, nunit, ierr);
+    EXPECT_EQ(ncomp, c.components);
+    api_access::PACLOS();
+    EXPECT_TRUE(fs::exists(c.listing));
+  }
+
+  // A file missing under the name as given: the blank-free twin, whole, is opened; without it
+  // the missing file is named as the name with more of its files gives it.
+  fs::remove(inPlants + ".zn2");
+  ASSERT_EQ(open(inPlants), api_access::kOk);
+  std::int32_t ncomp = 0, nstrm = 0, nunit = 0, ierr = 0;
+  api_access::PAMISC(ncomp, nstrm, nunit, ierr);
+  EXPECT_EQ(ncomp, 1) << "the twin's one component";
+  api_access::PACLOS();
+  fs::remove_all(dir.path() / "MyPlants");
+  const std::string out = printed(dir, [&] { ierr = open(inPlants); });
+  EXPECT_EQ(ierr, api_access::kFileMissing);
+  EXPECT_EQ(access_tests::joined(out), " FILE NOT FOUND: " + inPlants + ".zn2\n");
+}
+
+// The names of the problem's files hold at most 200 characters, so a name of at most 196
+// opens and one of 197 or more is refused with a line that says why and names it, not as a
+// file that is not found (its files are there). The bound counts the name as given, leading
+// and trailing blanks aside; a name whose blank-free form fits is looked up under that.
+TEST_F(ProblemAccess, NameTooLongIsRefusedAsSuch) {
+  const std::size_t room = 196 - dir.path().string().size() - 1;
+  ASSERT_GT(room, 20U) << "the temporary directory's name is too long for this test";
+  const std::string longest = build(problemOf(std::string(room, 'p'), {"METHANE"}));
+  const std::string tooLong = build(problemOf(std::string(room + 1, 'q'), {"METHANE"}));
+  ASSERT_EQ(longest.size(), 196U);
+  EXPECT_EQ(open("  " + longest + "  "), api_access::kOk);
+  api_access::PACLOS();
+
+  std::int32_t ierr = -1;
+  const std::string out = printed(dir, [&] { ierr = open(tooLong); });
+  EXPECT_EQ(ierr, api_access::kFileMissing);
+  EXPECT_EQ(access_tests::joined(out),
+            " FILE NAME LONGER THAN 196 CHARACTERS: " + tooLong + "\n");
+  EXPECT_FALSE(api_access::problemOpen());
+
+  // Too long as given, it fits without its blanks: the files of that name open.
+  const std::string spaced = dir.file(std::string(room - 2, 'p') + " p p").string();
+  ASSERT_GT(spaced.size(), 196U);
+  EXPECT_EQ(open(spaced), api_access::kOk);
+}
+
 // Files the run may not write (a read-only copy of a solved problem, here files opened for
 // reading only through the file seam): the open reads them, the counts are served, and the
 // close writes nothing back and returns. The attack that found this saw the open succeed
@@ -360,7 +445,10 @@ TEST_F(ProblemAccess, DamagedDatabasesAreRefusedByTheOpen) {
   const auto reversed = [](std::int32_t v) {
     return static_cast<std::int32_t>(__builtin_bswap32(static_cast<std::uint32_t>(v)));
   };
-  const auto damaged = [](const std::string& what) { return " DATABASE DAMAGED: " + what + "\n"; };
+  // Each line names the file the damage was read from.
+  const auto damaged = [](const std::string& what, const std::string& file) {
+    return " DATABASE DAMAGED: " + what + ": " + file + "\n";
+  };
   // Where the problem files store the component header: the file, and the file word (1-based)
   // of the header's word 1. It is the one place whose words 2 to 5 and 13 to 24 hold this
   // problem's counts and component ranges (two components, range 1 holding both, the others
@@ -389,7 +477,11 @@ TEST_F(ProblemAccess, DamagedDatabasesAreRefusedByTheOpen) {
     ASSERT_GT(origin, 0U);
     for (const auto& [k, value] : words) setWord(file, origin + k - 1, value);
   };
-  const std::string longLists = damaged("COMPONENT LISTS LONGER THAN THEIR SECTOR (DBRCO)");
+  // The counts are read from the header, and found too long when the lists' sector is read
+  // after it: the line names the file of that read, file 2 as the fixture builder places the
+  // pure-component data (a regression value of the placement).
+  const std::string longLists =
+      damaged("COMPONENT LISTS LONGER THAN THEIR SECTOR (DBRCO)", name + ".zn2");
   struct Case {
     const char* what;
     std::function<void()> spoil;
@@ -397,31 +489,33 @@ TEST_F(ProblemAccess, DamagedDatabasesAreRefusedByTheOpen) {
   };
   const std::vector<Case> cases{
       {"problem file 1 is the support database's",
-       [&] { setWord(first, 1, wordOf(support, 1)); }, damaged("INCORRECT FILE OPENED (FIATCH)")},
+       [&] { setWord(first, 1, wordOf(support, 1)); },
+       damaged("INCORRECT FILE OPENED (FIATCH)", first)},
       {"support database written in the other byte order",
        [&] { setWord(support, 1, reversed(wordOf(support, 1))); },
-       damaged("FILE WAS CREATED ON AN INCOMPATIBLE HARDWARE PLATFORM (FIATCH)")},
+       damaged("FILE WAS CREATED ON AN INCOMPATIBLE HARDWARE PLATFORM (FIATCH)", support)},
       {"problem header counting 99 files", [&] { setWord(first, 2, 99); },
-       damaged("INVALID FILE GROUP HEADER RECORD (FIATCH)")},
+       damaged("INVALID FILE GROUP HEADER RECORD (FIATCH)", first)},
       {"problem free-space record counting -1 runs",
        [&] { setWord(first, freeSpaceWord(first), -1); },
-       damaged("INVALID FREE-SPACE RECORD (FISTA1)")},
+       damaged("INVALID FREE-SPACE RECORD (FISTA1)", first)},
       {"problem free-space run outside the group",
        [&] {
          setWord(first, freeSpaceWord(first) + 1, 1);   // entry 1: one record
          setWord(first, freeSpaceWord(first) + 63, 999);  // in no file of the group
        },
-       damaged("INVALID FREE-SPACE RECORD (FISTA1)")},
+       damaged("INVALID FREE-SPACE RECORD (FISTA1)", first)},
       {"problem master block's header zeroed",
        [&] {
          for (std::size_t k = 0; k < 8; ++k) setWord(masterFile, masterWord + k, 0);
        },
-       damaged("DISK BLOCK DOES NOT MATCH ITS POINTER (SBRDA)")},
+       damaged("DISK BLOCK DOES NOT MATCH ITS POINTER (SBRDA)", masterFile)},
       {"problem master block with another block's type",
        [&] { setWord(masterFile, masterWord, wordOf(masterFile, masterWord) + 1); },
-       damaged("BLOCK IS NOT A MASTER BLOCK (MBFIND)")},
+       damaged("BLOCK IS NOT A MASTER BLOCK (MBFIND)", masterFile)},
       {"problem header naming another program",
-       [&] { setWord(first, 31, 0x41424344); }, damaged("Database was generated by DCBARA")},
+       [&] { setWord(first, 31, 0x41424344); },
+       damaged("Database was generated by DCBARA", first)},
       // The open took them, and PAMISC walked list 2 past its sector for a component that
       // list 1 lacks: past the core store the walk ended the process ("CORE INDEX OUT OF
       // RANGE", as the problem-open fuzz target met it); within it, it read the words after
