@@ -330,8 +330,8 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * precision, a trace the liquid holds below 1e-38 of the vapour's share, is the largest
  * single-precision value, 3.4e38). IFTYPE in: 1 T and P given; 2 T and H; 3 P and H; 4 dew
  * point at T; 5 dew point at P; 6 bubble point at T; 7 bubble point at P; 8 T and S; 9 P and S (S the molar entropy the last VFLASH of type 8
- * or 9 of the open problem stored, set 5, code 100029, taken as it is at any feed rate and
- * never changed by UFLSH); 10 water dew point at T; 11 water dew point at P. Types 2, 3, 8 and 9
+ * or 9 of the open problem stored, set 5, code 100029, to the precision VFLASH was given it,
+ * taken as it is at any feed rate and never changed by UFLSH); 10 water dew point at T; 11 water dew point at P. Types 2, 3, 8 and 9
  * refine the P or T their search found with type-1 flashes until the enthalpy (entropy) meets
  * the value asked for, and answer with the type-1 flash at that state only where its enthalpy
  * (entropy) meets the value to 1e-5 of the larger of the value and 50 K (1 K) of the gas

@@ -17,6 +17,7 @@
 #include "api/flash/phase_properties_call.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "exports/export_guard.hpp"
+#include "flash/flash_notes.hpp"
 #include "library_start.hpp"
 #include "platform/export_arguments.hpp"
 #include "platform/export_lock.hpp"
@@ -95,19 +96,22 @@ bool refusingDamage(std::string_view name, std::int32_t& ierr, std::int32_t fail
 
 // Every refused call says why on the output unit. The routines that refuse it print their
 // own line where they know more; a call whose refusal printed none gets the line of its
-// status here.
+// status here. The lines of flashes that failed on the way are held until the status is
+// known: printed before the refusal, forgotten when the call answers.
 class RefusalLine {
  public:
   RefusalLine() : said_(api_flash::refusalLinesSaid()) {}
   // WHY: the line of a refusal; called only when the call printed no line of its own.
   template <typename Why>
-  void sayUnlessSaid(std::int32_t status, bool damaged, Why why) const {
+  void sayUnlessSaid(std::int32_t status, bool damaged, Why why) {
+    failures_.settle(status != 0 || damaged);
     if (status == 0 || damaged || api_flash::refusalLinesSaid() != said_) return;
     api_flash::sayRefused(why());
   }
 
  private:
   std::uint64_t said_;
+  flash::HeldFailureLines failures_;
 };
 
 std::string text(std::string_view what, std::int32_t value) {
@@ -293,7 +297,7 @@ void UFLSH(const float* feed, float* vap, float* liq, float* wat, float* kvec,
                                  : std::span<float>();
   const std::span<float> phases[] = {streamVector(vap), streamVector(liq), streamVector(wat)};
   constexpr auto kFailed = static_cast<std::int32_t>(api_flash::VectorFlashStatus::Failed);
-  const RefusalLine line;
+  RefusalLine line;
   const bool damaged = refusingDamage(
       "UFLSH", status.get(), kFailed,
       [&] {
@@ -343,7 +347,7 @@ void VFLASH(const int32_t* idebug, const char* strmid, int32_t strmidLength, con
   out.compV = phaseArray(compv, 0);
   out.compL = phaseArray(compl_, 1);
   out.compW = phaseArray(compw, 2);
-  const RefusalLine line;
+  RefusalLine line;
   const bool damaged = refusingDamage(
       "VFLASH", status.get(), api_flash::kFlashBase - 1,
       [&] {
@@ -380,7 +384,7 @@ void VPROPS(const int32_t* idebug, const char* strmid, int32_t strmidLength, con
   const std::span<double> results =
       props != nullptr ? std::span<double>(props, api_flash::kPropsWords) : std::span<double>();
   constexpr auto kFailed = static_cast<std::int32_t>(api_flash::VectorFlashStatus::Failed);
-  const RefusalLine line;
+  RefusalLine line;
   const bool damaged = refusingDamage(
       "VPROPS", status.get(), api_flash::kPropsFlashBase - kFailed,
       [&] {

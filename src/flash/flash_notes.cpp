@@ -1,4 +1,4 @@
-// FLSMSG, FLSPRT, FLSDIF, FLSCPY, VECGET, SUMDIF and NORML2.
+// FLSMSG, FLSPRT, FLSDIF, FLSCPY, VECGET, SUMDIF and NORML2, and the held failure lines.
 #include "flash/flash_notes.hpp"
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "flash/empty_calls.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
+#include "flash/kept_resets.hpp"
 #include "flash/phase_region.hpp"
 #include "flash/work_tables.hpp"
 #include "methods/methods.hpp"
@@ -58,6 +59,86 @@ void putLine(std::int32_t dest, std::int32_t iout, std::string_view line) {
 }
 
 }  // namespace
+
+namespace {
+
+// The failure lines held for the call that runs (HeldFailureLines), each once, with its units.
+struct HeldLine {
+  std::int32_t unit1 = -1, unit2 = -1;
+  std::array<char, 120> chars{};
+  std::size_t length = 0;
+  std::string_view view() const { return {chars.data(), length}; }
+};
+struct HeldLines {
+  std::int32_t depth = 0;  // the HeldFailureLines scopes open
+  std::size_t count = 0;
+  std::size_t beyond = 0;  // distinct lines that found no room
+  std::array<HeldLine, kHeldFailureLines> lines{};
+};
+HeldLines held;
+
+void writeFailureLine(std::int32_t unit1, std::int32_t unit2, std::string_view line) {
+  for (const std::int32_t unit : {unit1, unit2}) {
+    writef(unit, "%.*s", static_cast<int>(line.size()), line.data());
+  }
+}
+
+void forgetHeldLines() {
+  held.count = 0;
+  held.beyond = 0;
+}
+
+}  // namespace
+
+void kept_values::heldFailureLines() { forgetHeldLines(); }
+
+void sayFlashFailed(std::int32_t unit1, std::int32_t unit2, std::string_view line) {
+  if (held.depth == 0) {
+    writeFailureLine(unit1, unit2, line);
+    return;
+  }
+  const std::string_view kept = line.substr(0, held.lines[0].chars.size());
+  for (std::size_t i = 0; i < held.count; ++i) {
+    const HeldLine& h = held.lines[i];
+    if (h.unit1 == unit1 && h.unit2 == unit2 && h.view() == kept) return;
+  }
+  if (held.count == held.lines.size()) {
+    ++held.beyond;
+    return;
+  }
+  HeldLine& h = held.lines[held.count++];
+  h.unit1 = unit1;
+  h.unit2 = unit2;
+  std::copy(kept.begin(), kept.end(), h.chars.begin());
+  h.length = kept.size();
+}
+
+HeldFailureLines::HeldFailureLines() : outermost_(held.depth == 0) {
+  if (outermost_) forgetHeldLines();
+  ++held.depth;
+}
+
+HeldFailureLines::~HeldFailureLines() {
+  settle(true);
+  --held.depth;
+}
+
+void HeldFailureLines::settle(bool refused) {
+  if (settled_) return;
+  settled_ = true;
+  if (!outermost_) return;
+  if (refused) {
+    for (std::size_t i = 0; i < held.count; ++i) {
+      const HeldLine& h = held.lines[i];
+      writeFailureLine(h.unit1, h.unit2, h.view());
+    }
+    if (held.beyond > 0 && held.count > 0) {
+      const HeldLine& last = held.lines[held.count - 1];
+      writef(last.unit1, " **** AND %zu MORE FLASH FAILURES ****", held.beyond);
+    }
+  }
+  forgetHeldLines();
+}
 
 void FLSMSG(std::int32_t level, std::int32_t idebug, std::int32_t iout, std::string_view text) {
   if (!(idebug > 0 || level <= idebug)) return;

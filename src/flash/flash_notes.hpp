@@ -1,7 +1,9 @@
 // The notes, trace prints, result comparison and small vector routines the flashes share:
-// FLSMSG, FLSPRT, FLSDIF, FLSCPY, VECGET, SUMDIF and NORML2. Included by flash.hpp.
+// FLSMSG, FLSPRT, FLSDIF, FLSCPY, VECGET, SUMDIF and NORML2, and the failure lines a call holds
+// until it knows its outcome. Included by flash.hpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -13,6 +15,35 @@ inline constexpr std::int32_t kFlashWarning = 1000000213;  // the whole text in 
 inline constexpr std::int32_t kRouterNote = 1000000214;    // failure and compare notes
 // The length of the text parameter the flashes hand to FLSMSG.
 inline constexpr std::int32_t kNoteLength = 115;
+
+// A line that tells the user a flash failed (" **** FLASHP  -  POS FLASH FAILED ****") is
+// printed at once where no caller holds such lines. A host's call holds them while it runs
+// (HeldFailureLines): the flash that failed is often followed by a fallback that answers, and a
+// line of failure before an answer tells the host's user the call failed. Held lines are
+// printed when the call is refused and forgotten when it answers.
+//   unit1, unit2  in  the print units the line goes to, in turn (-1: none)
+//   line          in  the line
+void sayFlashFailed(std::int32_t unit1, std::int32_t unit2, std::string_view line);
+
+// Holds the failure lines of the flashes run in its scope (nested scopes hold for the
+// outermost) until settle says whether the call was refused. A scope left unsettled prints
+// what it holds. Holds at most kHeldFailureLines distinct lines; more are counted in a closing
+// line. Nothing is allocated.
+inline constexpr std::size_t kHeldFailureLines = 8;
+class HeldFailureLines {
+ public:
+  HeldFailureLines();
+  ~HeldFailureLines();
+  HeldFailureLines(const HeldFailureLines&) = delete;
+  HeldFailureLines& operator=(const HeldFailureLines&) = delete;
+  // REFUSED: the call is refused, so the held lines are printed; else they are forgotten. Only
+  // the outermost scope acts; a second call does nothing.
+  void settle(bool refused);
+
+ private:
+  bool outermost_;
+  bool settled_ = false;
+};
 
 // Puts a note line out: with IDEBUG > 0 the squeezed TEXT(1:LEN) goes to IOUT after a
 // blank; with LEVEL <= IDEBUG it also goes to the iteration-history call OTHIST (code 0).

@@ -726,10 +726,10 @@ void FLASHT(IsothermalFlash& a) {
   if (!done && dry) {
     if (switchValue(kForcingSwitch) >= 1 && splitAtState) {
       algorithms.flasgb(a);
+      // The failure line waits for the call's outcome where the call holds such lines: the
+      // router's fallback may still answer.
       if (a.IFFAIL > 0) {
-        for (const std::int32_t unit : {a.IOUT, a.IOUT2}) {
-          writef(unit, " **** FLASGB  -  GIBBS FLASH FAILED ****");
-        }
+        sayFlashFailed(a.IOUT, a.IOUT2, " **** FLASGB  -  GIBBS FLASH FAILED ****");
       }
       done = true;
     } else if (splitAtState && (switchValue(kAlgorithmSwitch) / 1000) % 10 >= 1) {
@@ -744,9 +744,8 @@ void FLASHT(IsothermalFlash& a) {
         if (splitAtState && a.KXFLAG != 1 && onPseudoRoot(a)) onRealRoots(a);
         done = true;
       } else {
-        for (const std::int32_t unit : {a.IOUT, a.IOUT2}) {
-          writef(unit, " **** FLASHP  -  POS FLASH FAILED ****");
-        }
+        // The K-value loop goes on from here: its answer, if any, stands without this line.
+        sayFlashFailed(a.IOUT, a.IOUT2, " **** FLASHP  -  POS FLASH FAILED ****");
       }
     }
   }

@@ -10,6 +10,7 @@ namespace flash {
 void installKeptResets() {
   for (const services::KeptValuesReset reset :
        {&kept_values::flashState, &kept_values::flashedTotals, &kept_values::flashn,
+        &kept_values::heldFailureLines,
         &kept_values::liquidLiquidArrays, &kept_values::liquidSplitKeys,
         &kept_values::phaseFraction, &kept_values::polymerSet, &kept_values::routerRefusal,
         &kept_values::temperatureTrials, &kept_values::waterTrial, &kept_values::workArea,

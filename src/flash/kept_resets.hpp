@@ -13,6 +13,7 @@ namespace kept_values {
 void flashState();
 void flashedTotals();
 void flashn();
+void heldFailureLines();
 void liquidLiquidArrays();
 void liquidSplitKeys();
 void phaseFraction();

@@ -1,5 +1,6 @@
 // The notes, trace prints and small vector routines of the flashes: FLSMSG, FLSPRT,
-// FLSCPY with the stored-estimate block, VECGET, SUMDIF and NORML2.
+// FLSCPY with the stored-estimate block, VECGET, SUMDIF and NORML2, and the failure lines
+// held for a call's outcome.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -123,6 +124,66 @@ TEST_F(FlashNotes, TracePrintInKeywordForm) {
               flash::FLSPRT(1, 0, unit, 300.0, 2000.0, 1, std::vector<double>{1.0});
             }).size(),
             1u);
+}
+
+// The failure lines a call holds: printed once each, on both units, when it is refused;
+// forgotten when it answers; printed at once where no call holds them; a nested scope holds
+// for the outermost; a scope left without a verdict (a stop on the way) prints what it holds.
+TEST_F(FlashNotes, FailureLinesWaitForTheCallsOutcome) {
+  constexpr std::string_view kLine = " **** FLASHP  -  POS FLASH FAILED ****";
+  const std::vector<std::string> once{std::string(kLine)};
+  const std::vector<std::string> none;
+  struct Case {
+    const char* what;
+    void (*body)(int unit, std::string_view line);
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"no scope", [](int u, std::string_view l) { flash::sayFlashFailed(u, -1, l); }, once},
+      {"answered",
+       [](int u, std::string_view l) {
+         flash::HeldFailureLines held;
+         flash::sayFlashFailed(u, -1, l);
+         held.settle(false);
+       },
+       none},
+      {"refused, the line twice",
+       [](int u, std::string_view l) {
+         flash::HeldFailureLines held;
+         flash::sayFlashFailed(u, -1, l);
+         flash::sayFlashFailed(u, -1, l);
+         held.settle(true);
+       },
+       once},
+      {"both units",
+       [](int u, std::string_view l) {
+         flash::HeldFailureLines held;
+         flash::sayFlashFailed(u, u, l);
+         held.settle(true);
+       },
+       {std::string(kLine), std::string(kLine)}},
+      {"inner refused, outer answered",
+       [](int u, std::string_view l) {
+         flash::HeldFailureLines outer;
+         {
+           flash::HeldFailureLines inner;
+           flash::sayFlashFailed(u, -1, l);
+           inner.settle(true);
+         }
+         outer.settle(false);
+       },
+       none},
+      {"no verdict",
+       [](int u, std::string_view l) {
+         flash::HeldFailureLines held;
+         flash::sayFlashFailed(u, -1, l);
+       },
+       once},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(listed([&](int unit) { c.body(unit, kLine); }), c.lines);
+  }
 }
 
 }  // namespace

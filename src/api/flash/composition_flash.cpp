@@ -348,7 +348,7 @@ std::int32_t flashOfType(std::int32_t idebug, int unit, const FlashRequest& in,
   if (in.iftype == kVapourFractionFlash)
     return vapourFractionFlash(idebug, unit, in, v.hmin, v.hmax);
   if (in.iftype >= kFirstEntropyType && in.iftype <= kLastEntropyType) {
-    ENTSPC.store(static_cast<float>(v.s));
+    ENTSPC.store(v.s);
     listAfter(unit, "My TVXENV = ", static_cast<double>(ENTSPC.value));
   }
   if (const std::int32_t e = flashVectors(in.iftype); e != 0) return kFlashBase - e;

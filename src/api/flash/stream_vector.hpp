@@ -107,14 +107,21 @@ inline constexpr double kHighestPressure = 1e10;       // kPa
 // ENTSPC: the feed's molar entropy of flash types 8 and 9 (set 5, class 29), as the last
 // VFLASH of type 8 or 9 stored it; UFLSH reads it as it is, at any feed rate, and never
 // changes it. STORED: a VFLASH of type 8 or 9 put a value there since the problem was opened
-// (a flash of type 8 or 9 has no entropy to go to before; the open clears it).
+// (a flash of type 8 or 9 has no entropy to go to before; the open clears it). The word holds
+// single precision; the value it was rounded from is kept beside it, and the flash takes that
+// (specified()): rounded, the entropy moved the state that meets it by up to 1.6e-7 of T, beyond
+// the 1e-7 within which types 3 and 9 answer it.
 struct EntropySpecification {
   float value = 0.0F;
+  double exact = 0.0;
   bool stored = false;
-  void store(float v) {
-    value = v;
+  void store(double v) {
+    value = static_cast<float>(v);
+    exact = v;
     stored = true;
   }
+  // The entropy the flash meets: the value stored, to its full precision.
+  double specified() const { return static_cast<float>(exact) == value ? exact : value; }
 };
 extern EntropySpecification ENTSPC;
 

@@ -161,7 +161,7 @@ std::int32_t temporaryStream(const StreamVector feed, std::size_t nc, FlashType 
   // other than 1 flash to another entropy, and the next call to yet another.
   if (type.kind == kIsentropicKind) {
     r.setReal(kHeaderEntropyWord,
-              convertUnits(ENTSPC.value, kMolarEntropyClass, kVectorSet, kInternalSet));
+              convertUnits(ENTSPC.specified(), kMolarEntropyClass, kVectorSet, kInternalSet));
   }
   return n;
 }

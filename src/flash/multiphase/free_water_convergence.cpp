@@ -23,10 +23,11 @@
 namespace multiphase {
 namespace {
 
-// The phases whose ln f_i differ by more than this are converged again (as a two-phase answer
-// is, two_phase_convergence.cpp), to kFreeWaterConverged.
+// An answer whose phases' ln f_i differ by more than kFreeWaterAgreed is converged to it, else
+// to kFreeWaterConverged; one within kFreeWaterSpread that does not converge stands as it was.
 constexpr double kFreeWaterSpread = 5.0e-5;
 constexpr double kFreeWaterConverged = 1.0e-7;
+constexpr double kFreeWaterAgreed = 1.0e-9;
 constexpr std::int32_t kFreeWaterSteps = 2000;
 // Water the converged phases hold beyond the feed's, per mole of feed, that is the rounding of
 // an answer at the water's dew point (well within the balance of 1e-6 the check holds).
@@ -306,15 +307,23 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a, FreeWate
   }
   double spread = 0.0;
   if (!freeWaterLnK(n, w, s.T, s.P, sv, sl, k, spread)) return FreeWaterConvergence::Unchanged;
-  const double settled =
-      from == FreeWaterSpread::AnySpread ? kFreeWaterConverged : kFreeWaterSpread;
-  if (!(spread > settled)) return FreeWaterConvergence::Unchanged;
+  // An answer is converged to kFreeWaterAgreed whichever flash gave it, so that the routes of a
+  // set answer a state alike: the default flash's answers, left as they were within 5e-5, stood
+  // up to 2.9e-4 in a fraction from the free-water flash's near a critical point of the
+  // hydrocarbons, and converged to 1e-7 each, still 1.2e-6 apart. Where the steps run out
+  // between the two, kFreeWaterConverged is enough. An answer already within kFreeWaterSpread
+  // that does not converge further stands as it was; beyond it, it fails.
+  const double target = from == FreeWaterSpread::Loose ? kFreeWaterAgreed : kFreeWaterConverged;
+  if (!(spread > target)) return FreeWaterConvergence::Unchanged;
+  const FreeWaterConvergence failed = from == FreeWaterSpread::Loose && spread <= kFreeWaterSpread
+                                          ? FreeWaterConvergence::Unchanged
+                                          : FreeWaterConvergence::Failed;
   // The dry vapour's share of the dry feed.
   double beta = s.FVAPOR * sv / (s.FVAPOR * sv + s.FLIQHC * sl);
   bool converged = false;
   for (std::int32_t step = 0; step < kFreeWaterSteps && !converged; ++step) {
     if (!freeWaterSplit(nn, w, k, beta)) {
-      if (!(beta == 0.0 || beta == 1.0)) return FreeWaterConvergence::Failed;
+      if (!(beta == 0.0 || beta == 1.0)) return failed;
       // The K-values split no feed: a hydrocarbon phase vanishes, and the answer is the feed's
       // other phase beside free water, its stability for the check to judge.
       std::span<double> whole(beta == 0.0 ? k.x.data() : k.y.data(), nn);
@@ -322,17 +331,17 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a, FreeWate
       converged = true;
       break;
     }
-    if (!freeWaterLnK(n, w, s.T, s.P, sv, sl, k, spread)) return FreeWaterConvergence::Failed;
-    converged = spread <= kFreeWaterConverged;
+    if (!freeWaterLnK(n, w, s.T, s.P, sv, sl, k, spread)) return failed;
+    converged = spread <= target;
   }
-  if (!converged) return FreeWaterConvergence::Failed;
+  if (!converged && !(spread <= kFreeWaterConverged)) return failed;
   // The fractions per mole of feed: the water the phases hold at their words, the rest free.
   // Free water of no more than the balance's rounding short of none is none: the phases are
   // saturated at the water's dew point.
   const double fv = beta * dry / sv, fl = (1.0 - beta) * dry / sl;
   double fw = a.Z[w] / total - fv * ywd - fl * xwd;
   if (!(fw > kFreeWaterNoPhase)) {
-    if (!(fw > -kFreeWaterShortWater)) return FreeWaterConvergence::Failed;
+    if (!(fw > -kFreeWaterShortWater)) return failed;
     fw = 0.0;
   }
   for (std::size_t i = 0; i < nn; ++i) {

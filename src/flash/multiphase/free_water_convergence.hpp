@@ -14,10 +14,11 @@ namespace multiphase {
 // A free-water answer of A with a vapour, a hydrocarbon liquid and free water (each above
 // kFreeWaterNoPhase of the feed) in a set whose hydrocarbon phases the free-water check judges
 // (answerCheckServes, not the option that keeps water in the equation's phases): where the
-// water-free vapour y' and liquid x' differ in ln f_i by more than 5e-5 on the free-water basis
+// water-free vapour y' and liquid x' differ in ln f_i by more than 1e-9 on the free-water basis
 // (the vapour's fugacities at P (1 - YWD) with its vapour root, the liquid's at P with its liquid
 // root, each diluted by its dry share), the split is converged by substitution on those fugacities
-// to 1e-7 (in up to 2000 steps), the water of the vapour held at YWD and of the liquid at XWD
+// to 1e-9 (1e-7 where 2000 steps do not reach it), so that every route's answer of a state is the
+// same to about 1e-7 in a fraction, the water of the vapour held at YWD and of the liquid at XWD
 // (the set's water words of the answer), the free water pure and the rest of the feed's water. The
 // default flash stops on a relative change of its K-values, which leaves ln f up to 1e-3 apart:
 // beside much free water the judge then finds a trial near a phase 1e-4 below its plane (about half
@@ -25,8 +26,9 @@ namespace multiphase {
 // (K-values of the hydrocarbons) are rewritten. Where the converged K-values split no feed, the
 // answer is the feed's other hydrocarbon phase beside free water (the check judges its stability);
 // free water short of none by no more than 1e-7 of the feed is none (the phases saturated, at the
-// water's dew point). A split that does not converge in 2000 steps, or holds more water than the
-// feed, is Failed with the answer as it was (two close dense phases converge slowly: some 900 steps
+// water's dew point). A split that does not converge to 1e-7 in 2000 steps, or holds more water
+// than the feed, is Failed with the answer as it was (Unchanged where its ln f lay within 5e-5)
+// (two close dense phases converge slowly: some 900 steps
 // at 280 K and 30,000 kPa for methane / n-decane / water). FROM AnySpread converges phases whose
 // ln f differ by more than 1e-7 (a split of the equation's, not yet of this basis:
 // splitFreeWaterPhaseByTrial). Allocates nothing.

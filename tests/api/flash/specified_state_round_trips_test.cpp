@@ -1,0 +1,89 @@
+// Types 3 and 9 (P and H, P and S) through VFLASH as a host calls it, given the enthalpy or
+// entropy that a fixed-state flash of the same route reported: each answers the temperature of
+// that flash within the header's 1e-7 of T, beside what the single precision of the words
+// accounts for. The natural-gas plant that decants free water, on every route of switch 41,
+// over its vapour, hydrocarbon liquid and free water from 230 to 335 K and 1000 to 12,000 kPa.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/gas_plant_variants.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+
+namespace specified_state_round_trips_test {
+
+// The relative precision of a single-precision word: half its last place.
+constexpr double kWord = 0.5 / (1 << 23);
+
+// A flash's enthalpy (ENTROPY false) or entropy as VFLASH reports it, and the rounding of the
+// single-precision phase values it is made of.
+double reported(const exports_test::VflashCall& c, bool entropy) {
+  return entropy ? c.entropy() : c.enthalpy();
+}
+double rounding(const exports_test::VflashCall& c, bool entropy) {
+  const double v[] = {entropy ? c.sv : c.hv, entropy ? c.sl : c.hl, entropy ? c.sw : c.hw};
+  const double f[] = {c.fv, c.fl, c.fw};
+  double r = 0.0;
+  for (int k = 0; k < 3; ++k) r += std::fabs(f[k] * v[k]) * kWord;
+  return r;
+}
+
+}  // namespace specified_state_round_trips_test
+
+using namespace specified_state_round_trips_test;
+
+// The reported value is made of single-precision phase values: the allowance beside 1e-7 of T
+// is their rounding over the slope of the value with T (two fixed-state flashes 0.1 K apart),
+// and the answer's own T, a single-precision word in degrees Fahrenheit. Every call answers.
+TEST(SpecifiedStateRoundTrips, TypesThreeAndNineGiveBackTheTemperature) {
+  testing_support::StopThrows stop;
+  const std::vector<double>& z = fixtures::kGasPlantFeed;
+  for (const std::int32_t switch41 : {0, 2, 3, -1, 1000}) {
+    testing_support::TempDir dir;
+    const fixtures::ProblemDescription d = fixtures::decantingGasPlant(switch41);
+    fixtures::buildProblem(dir.path(), d);
+    ASSERT_EQ(exports_test::openThroughExport(dir, d.name), 0);
+    int trips = 0;
+    for (double t = 230.0; t <= 336.0; t += 7.5) {
+      for (double p = 1000.0; p <= 12000.0; p += 1000.0) {
+        const exports_test::VflashCall base = exports_test::vflash(1, t, p, z);
+        if (base.ierr != 0) continue;
+        const exports_test::VflashCall up = exports_test::vflash(1, t + 0.05, p, z);
+        const exports_test::VflashCall down = exports_test::vflash(1, t - 0.05, p, z);
+        for (const bool entropy : {false, true}) {
+          SCOPED_TRACE("41 = " + std::to_string(switch41) + ", type " + (entropy ? "9" : "3") +
+                       " at " + std::to_string(t) + " K, " + std::to_string(p) + " kPa");
+          exports_test::VflashCall c;
+          c.type = entropy ? 9 : 3;
+          c.t = t + 5.0;
+          c.p = p * 1000.0;
+          c.h = base.enthalpy();
+          c.s = base.entropy();
+          c.z = z;
+          c.ncomp = static_cast<std::int32_t>(z.size());
+          c.run();
+          ASSERT_EQ(c.ierr, 0);
+          ++trips;
+          const double slope = std::fabs(reported(up, entropy) - reported(down, entropy)) / 0.1;
+          ASSERT_GT(slope, 0.0);
+          const double fahrenheit = std::fabs(t * 1.8 - 459.67);
+          const double allowed =
+              1e-7 * t + rounding(base, entropy) / slope + kWord * fahrenheit / 1.8;
+          EXPECT_NEAR(c.tOut, t, allowed) << "off by " << std::fabs(c.tOut - t) / t << " of T";
+        }
+      }
+    }
+    EXPECT_GT(trips, 300);
+    PACLOS();
+  }
+}
+
+}  // namespace
