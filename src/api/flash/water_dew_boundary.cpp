@@ -477,16 +477,32 @@ bool gasAloneWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, 
   };
   double beside = x0, gas = 0.0;  // the last step with another phase, the first with gas alone
   bool wet = false;               // free water at BESIDE
-  for (const double s : kSteps) {
-    const double x = stepped(s);
-    if (!probe(x)) return false;
+  bool failed = false;  // a step's flash failed or found no gas
+  // Whether the steps end at X: the gas alone there (GAS), or a failed flash (FAILED); BESIDE
+  // and WET follow the steps that go on.
+  const auto step = [&](double x) {
+    if (!probe(x)) return failed = true;
     if (alone()) {
       gas = x;
-      break;
+      return true;
     }
     beside = x;
     wet = side.water > kProbePhasePresent;
+    return false;
+  };
+  for (const double s : kSteps) {
+    if (step(stepped(s))) break;
   }
+  // At a given temperature the gas beside an upper dew pressure can hold free water down to a
+  // pressure hundreds of times lower (the plant's gas with 5 % water at 255 K: 10,698 kPa, and
+  // free water down to 2.79 kPa): the pressure keeps falling to a third a step, to the flash's
+  // range.
+  constexpr double kFurtherPressureStep = 3.0;
+  for (double x = beside / kFurtherPressureStep;
+       findsP && gas == 0.0 && beside != x0 && x >= kLowestPressure; x /= kFurtherPressureStep) {
+    if (step(x)) break;
+  }
+  if (failed) return false;
   // Gas alone beside the point (the first step): the point is where the gas first forms a phase.
   if (gas == 0.0 || beside == x0) return false;
   for (int step = 0; step < kMostBisections && std::abs(gas - beside) > kAloneWidth * gas; ++step) {

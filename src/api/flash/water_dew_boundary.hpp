@@ -94,11 +94,12 @@ bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, d
 // dew point at T and P (the varied variable T when FINDSP is false, else P) whose dry side
 // holds free water or a hydrocarbon liquid beside the gas: cooled (compressed), a gas can drop
 // free water, then a liquid that takes the water up again, then free water anew, and a search
-// can end at the later boundary. Type-1 flashes step outward from the point towards the dry
-// side (0.1 % to 40 % of T, twice that of P) to the first that holds the gas alone; where the
-// phase the gas first forms there is free water, the boundary between them narrowed to 1e-6,
-// the water dew point beside it is found as nearbyWaterDewPoint finds it (POINT, T or P its dry
-// end). False, T and P as given, where the dry side beside the point is the gas alone already,
+// can end at the later boundary, or at a given T at the hydrocarbons' upper dew pressure, with
+// free water on both sides. Type-1 flashes step outward from the point towards the dry side
+// (0.1 % to 40 % of T; twice that of P, then P to a third a step down to the flash's lowest
+// pressure) to the first that holds the gas alone; where the phase the gas first forms there
+// is free water, the boundary between them narrowed to 1e-6, the water dew point beside it is
+// found as nearbyWaterDewPoint finds it (POINT, T or P its dry end). False, T and P as given, where the dry side beside the point is the gas alone already,
 // where the gas first forms a hydrocarbon liquid, where no step shows the gas alone, in a set
 // that keeps its water in the liquid, or on a failed flash.
 bool gasAloneWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t,

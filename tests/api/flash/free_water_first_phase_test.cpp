@@ -149,6 +149,33 @@ TEST_P(FreeWaterFirstPhase, DewPressuresAreWhereTheGasFirstDropsFreeWaterFromEve
   }
 }
 
+// The plant's gas with 1 % and 5 % water at 255-270 K: from 12,000 kPa and above, the dew search
+// ended at the hydrocarbons' upper dew pressure (10,698 to 10,972 kPa) and answered it as gas
+// alone, where the set's type-1 flash holds 1 to 5 % free water, while type 10 from the same
+// start answered the water dew pressure (2.79 to 47.1 kPa, below every hydrocarbon dew point).
+// Types 4 and 10 agree from every start, on z_w P = p_w(T), gas alone there.
+TEST_P(FreeWaterFirstPhase, DewPressureAboveTheUpperDewPressureIsWhereTheGasFirstDropsFreeWater) {
+  for (const double zw : {0.01, 0.05}) {
+    std::vector<double> z(kPlantGas);
+    for (double& v : z) v *= (1.0 - zw) / (1.0 - kPlantGas[kWater]);
+    z[kWater] = zw;
+    for (const double t : {255.0, 262.0, 270.0}) {
+      const double reference = setWaterVapourPressure(t) / zw;
+      for (const double start : {2000.0, 12000.0, 15000.0}) {
+        SCOPED_TRACE(std::to_string(zw) + " water at " + std::to_string(t) + " K from " +
+                     std::to_string(start) + " kPa");
+        const exports_test::VflashCall dew = vflash(4, z, t, start);
+        const exports_test::VflashCall waterDew = vflash(10, z, t, start);
+        ASSERT_EQ(dew.ierr, 0);
+        ASSERT_EQ(waterDew.ierr, 0);
+        EXPECT_NEAR(dew.fv, 1.0, 1e-6);
+        EXPECT_NEAR(dew.pOut / 1000.0 / reference, 1.0, 1e-6);
+        EXPECT_NEAR(dew.pOut / waterDew.pOut, 1.0, 1e-8) << "types 4 and 10 agree";
+      }
+    }
+  }
+}
+
 std::string setName(const ::testing::TestParamInfo<int>& param) {
   const char* const names[] = {"DefaultFlash", "FreeWaterFlash", "Multiphase"};
   return names[param.param];
