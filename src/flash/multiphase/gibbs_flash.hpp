@@ -125,6 +125,10 @@ FluidSide saturationSide(std::int32_t n, double t, double p, std::span<const dou
 FluidSide pressureLineSide(std::int32_t n, double t, double p, std::span<const double> w,
                            std::span<const double> beside);
 
+// A liquid of one component nearly pure beside a fluid: the water beside hydrocarbons. The
+// pair rule and the pressure line read a fluid beside such a liquid by its own saturation.
+inline constexpr double kNearlyPureLiquid = 0.9;
+
 // How the naming rule names two phases of one answer.
 enum class PairName {
   FirstVapour,   // the first phase is the vapour, the second a liquid

@@ -1,0 +1,151 @@
+// The pair rule: which of two phases of one answer is the vapour, whichever flash found them,
+// and a two-phase answer put in the words the rule gives its phases.
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+#include "flash/flash.hpp"
+#include "flash/multiphase/gibbs_flash.hpp"
+#include "flash/multiphase/stability.hpp"
+
+namespace multiphase {
+namespace {
+
+// A fluid beside a nearly pure liquid (phases A and B of one answer, of identities IA and
+// IB): where one is a liquid holding more than kNearlyPureLiquid of one component and the
+// other a fluid of one real root whose pseudo-critical estimate is in doubt, the fluid is named
+// by the side of its own saturation it lies on (saturationSide), where that tells one. Where it
+// tells nothing and the estimate calls the fluid a liquid, its own pressure line decides
+// (pressureLineSide): a fluid that meets a bubble point below P is a liquid, one that meets a
+// dew point first or no saturation at all a vapour. The estimate had called liquids the dense
+// gases beside water of some 3.5 to 4.5 covolumes (methane / carbon dioxide / hydrogen sulphide
+// with 0.2 water at 240 K and 12,000-18,000 kPa, which meets its dew point at 8100 kPa, and at
+// 260 K and 24,000 kPa, above its cricondentherm; the nine-component wet gas with 5 % water at
+// 260 K and 18,000-30,000 kPa, dew point 15,600 kPa), so a set without liquid-liquid K-values
+// refused them as two liquids. A vapour by the estimate stays one: the reading would make
+// liquids of some (ethane / n-heptane 2:1 beside water at 420 K and 9000 kPa, bubble point
+// 8100 kPa) whose vapour-liquid answers hosts and searches have long been given.
+// The pseudo-critical estimate named the hydrocarbons beside water across the top of the
+// three-phase region either way: a gas at its dew point a liquid (propane / n-butane / water
+// at 400 K and 4000 kPa, which the Gibbs flash reported as two liquids) and a liquid at its
+// bubble point a vapour (ethane / n-butane / water at 375 K and 5500 kPa, the three-phase
+// flash's and the Gibbs flash's vapour), so that the vapour fraction jumped where the third
+// phase appears or vanishes, and the enthalpy with it. Where the estimate is beyond doubt it
+// stands: the negative flash of a fluid far from any saturation of its own can settle on the
+// tie line between the fluid and the water-rich liquid instead, whose fluid end is the
+// lighter, and so named a vapour the liquid of 0.8 n-heptane beside water (ethane / n-heptane
+// / water at 350-420 K and 9000 kPa, some 620 kg/m3, P/Pc 2.8, far above its reduced pseudo
+// vapour pressure), where the compare mode names it the liquid beside a second liquid.
+// The rule is the same whether or not the set names liquid-liquid K-values: a set without
+// them refuses two liquids, so a name that depended on the set made one fluid a vapour in
+// one set and a second liquid in the other.
+void nameFluidBesideLiquid(std::int32_t n, double t, double p, std::span<const double> a,
+                           PhaseIdentity& ia, std::span<const double> b, PhaseIdentity& ib) {
+  if (!ia.evaluated || !ib.evaluated) return;
+  const auto nearlyPure = [](std::span<const double> x, const PhaseIdentity& id) {
+    return !id.vapour &&
+           std::any_of(x.begin(), x.end(), [](double e) { return e > kNearlyPureLiquid; });
+  };
+  const auto name = [&](std::span<const double> fluid, PhaseIdentity& id,
+                        std::span<const double> beside) {
+    if (!id.oneRoot || pseudoCriticalBeyondDoubt(n, t, p, fluid)) return;
+    FluidSide side = saturationSide(n, t, p, fluid, beside);
+    if (side == FluidSide::Undecided && !id.vapour) {
+      side = pressureLineSide(n, t, p, fluid, beside);
+    }
+    if (side == FluidSide::Undecided) return;
+    id.vapour = side == FluidSide::Vapour;
+    id.bySide = true;
+  };
+  const bool aPure = nearlyPure(a, ia), bPure = nearlyPure(b, ib);
+  if (aPure && !bPure) {
+    name(b, ib, a);
+  } else if (bPure && !aPure) {
+    name(a, ia, b);
+  }
+}
+
+}  // namespace
+
+PairName namePair(std::int32_t n, double t, double p, std::span<const double> a,
+                  std::span<const double> b) {
+  PhaseIdentity ia = identifyPhase(n, t, p, a);
+  PhaseIdentity ib = identifyPhase(n, t, p, b);
+  if (!ia.evaluated || !ib.evaluated) return PairName::Unnamed;
+  nameFluidBesideLiquid(n, t, p, a, ia, b, ib);
+  if (ia.vapour != ib.vapour) return ia.vapour ? PairName::FirstVapour : PairName::SecondVapour;
+  const bool aLighter = lighterPhase(ia, ib);
+  const PairName lighter = aLighter ? PairName::FirstVapour : PairName::SecondVapour;
+  if (ia.vapour) return lighter;
+  // Both liquid-like: two liquids, unless the lighter is a dense fluid of one real root above
+  // its pseudo-critical temperature that neither its pseudo-critical estimate (in doubt) nor
+  // its own saturation's side names a liquid: the gas beside the liquid it is in equilibrium
+  // with. Below that temperature it is a liquid (the methane-rich liquid of methane /
+  // hydrogen sulphide at 190 K beside the hydrogen sulphide-rich one).
+  // Beside a nearly pure liquid (water) only the side of the fluid's own saturation names it a
+  // gas: carbon dioxide with a little nitrogen, methane and hydrogen sulphide just above its
+  // bubble point at 300 K, above its pseudo-critical temperature, is the liquid beside water.
+  const PhaseIdentity& light = aLighter ? ia : ib;
+  const std::span<const double> fluid = aLighter ? a : b, other = aLighter ? b : a;
+  const bool besidePure =
+      std::any_of(other.begin(), other.end(), [](double e) { return e > kNearlyPureLiquid; });
+  if (light.oneRoot && !light.bySide && !besidePure && !pseudoCriticalBeyondDoubt(n, t, p, fluid) &&
+      t > flash::pseudoCriticals(n, fluid).tc) {
+    return lighter;
+  }
+  return PairName::TwoLiquids;
+}
+
+namespace {
+
+// A two-liquid answer (no vapour, both shares positive, no free water) one of whose liquids
+// namePair names a vapour becomes the vapour-liquid answer of the same split: that phase in Y
+// with its share as FVAPOR, the other in X, no liquid split. Returns whether it did.
+bool vapourOfTwoLiquids(flash::IsothermalFlash& a) {
+  const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
+  if (a.state->FVAPOR > 0.0 || a.state->FWATER > 0.0 || !(m1 > 0.0 && m2 > 0.0)) return false;
+  const std::size_t n = static_cast<std::size_t>(std::max(a.NCOMP, 0));
+  const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(n);
+  const std::span<const double> x1 = kept.FWX1.first(n), x2 = kept.FWX2.first(n);
+  const PairName name = namePair(a.NCOMP, a.state->T, a.state->P, x1, x2);
+  if (name != PairName::FirstVapour && name != PairName::SecondVapour) return false;
+  const bool first = name == PairName::FirstVapour;
+  const std::span<double> x = a.X.first(n), y = a.Y.first(n), k = a.XK.first(n);
+  std::copy_n((first ? x1 : x2).begin(), n, y.begin());
+  std::copy_n((first ? x2 : x1).begin(), n, x.begin());
+  for (std::size_t i = 0; i < n; ++i) k[i] = x[i] > 0.0 ? y[i] / x[i] : k[i];
+  a.state->FVAPOR = a.state->FLIQHC * (first ? m1 : m2);
+  a.state->FLIQHC = 1.0 - a.state->FVAPOR;
+  a.state->FTOTLQ = a.state->FLIQHC;
+  flash::MPFRC1() = -1.0;
+  flash::MPFRC2() = -1.0;
+  return true;
+}
+
+}  // namespace
+
+AnswerNames nameVapourLiquid(flash::IsothermalFlash& a) {
+  if (vapourOfTwoLiquids(a)) return AnswerNames::Renamed;
+  const double v = a.state->FVAPOR;
+  if (!(v > 0.0 && v < 1.0) || a.state->FWATER > 0.0) return AnswerNames::Unchanged;
+  if (flash::MPFRC1() > 0.0 && flash::MPFRC2() > 0.0) return AnswerNames::Unchanged;
+  const std::size_t n = static_cast<std::size_t>(std::max(a.NCOMP, 0));
+  const std::span<double> x = a.X.first(n), y = a.Y.first(n), k = a.XK.first(n);
+  switch (namePair(a.NCOMP, a.state->T, a.state->P, y, x)) {
+    case PairName::SecondVapour:
+      break;
+    case PairName::TwoLiquids:
+      return AnswerNames::TwoLiquids;
+    default:
+      return AnswerNames::Unchanged;
+  }
+  std::swap_ranges(x.begin(), x.end(), y.begin());
+  for (std::size_t i = 0; i < n; ++i) k[i] = x[i] > 0.0 ? y[i] / x[i] : k[i];
+  a.state->FVAPOR = 1.0 - v;
+  a.state->FLIQHC = v;
+  a.state->FTOTLQ = v;
+  return AnswerNames::Renamed;
+}
+
+
+}  // namespace multiphase

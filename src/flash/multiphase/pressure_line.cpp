@@ -1,0 +1,111 @@
+// The side a fluid's own pressure line tells: a bubble point below its pressure makes it a
+// liquid, a dew point or no saturation at all a gas.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
+
+#include "flash/multiphase/answer_trials.hpp"
+#include "flash/multiphase/check_fractions.hpp"
+#include "flash/multiphase/gibbs_flash.hpp"
+#include "flash/multiphase/stability.hpp"
+#include "services/work_stack.hpp"
+
+namespace multiphase {
+namespace {
+
+// The scan goes down from the fluid's pressure, each pressure kLineStep of the one before, to
+// kLineFloor of it; the interval between the last pressure of one phase and the first of two
+// is then halved in ln P until the lesser phase of the split nearest the boundary holds less
+// than kLineIncipient of the fluid (the phase that appears there), at most kLineHalvings times
+// (to 0.1 % of the pressure). A split costs the test far more than a single phase does, so the
+// boundary is not pinned closer than the name needs.
+constexpr double kLineStep = 0.8;
+constexpr double kLineFloor = 0.01;
+constexpr std::int32_t kLineHalvings = 8;
+constexpr double kLineIncipient = 0.05;
+// A split whose lesser share is below this is the fluid as one phase.
+constexpr double kLineShare = 1.0e-12;
+// The least Wilson K-value the stability test starts from.
+constexpr double kLineKFloor = 1.0e-12;
+
+// The stability test of the water-free fluid DRY at T and Q: 1 where it splits (X, Y and FRAC
+// the split), 0 where it is one phase, -1 where the test failed.
+int splitOnLine(std::int32_t n, double t, double q, std::span<const double> dry,
+                std::span<double> lnk, std::span<double> x, std::span<double> y, double& frac) {
+  const std::size_t nn = dry.size();
+  wilsonKValues(nn, t, q, lnk);
+  for (std::size_t i = 0; i < nn; ++i) lnk[i] = std::log(std::max(lnk[i], kLineKFloor));
+  std::int32_t isplit = 0, ierr = 0;
+  frac = 0.0;
+  STABL(n, t, q, lnk, dry, x, y, frac, isplit, 0, ierr);
+  if (ierr != 0) return -1;
+  return isplit == 1 && frac > kLineShare && frac < 1.0 - kLineShare ? 1 : 0;
+}
+
+}  // namespace
+
+FluidSide pressureLineSide(std::int32_t n, double t, double p, std::span<const double> w,
+                           std::span<const double> beside) {
+  const std::size_t nn =
+      std::min(w.size(), static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents)));
+  struct Work {
+    std::array<double, kLda> dry{}, lnk{}, x{}, y{}, splitX{}, splitY{};
+  };
+  const services::WorkFrame<Work> work;
+  // The fluid without the component the liquid beside it is nearly pure in (its water): the
+  // little of it the fluid holds would otherwise drop out as that liquid first.
+  const std::span<double> dry(work->dry.data(), nn);
+  std::size_t present = 0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    const bool besideOne = i < beside.size() && beside[i] > kNearlyPureLiquid;
+    dry[i] = besideOne || !(w[i] > 0.0) ? 0.0 : w[i];
+    if (dry[i] > 0.0) ++present;
+  }
+  if (present < 2) return FluidSide::Undecided;
+  checkNormalised(nn, dry, dry);
+  const std::span<double> lnk(work->lnk.data(), nn), x(work->x.data(), nn), y(work->y.data(), nn);
+  double frac = 0.0;
+  if (splitOnLine(n, t, p, dry, lnk, x, y, frac) != 0) return FluidSide::Undecided;
+  double above = p, below = 0.0;
+  for (double q = p * kLineStep; q >= p * kLineFloor; q *= kLineStep) {
+    const int split = splitOnLine(n, t, q, dry, lnk, x, y, frac);
+    if (split < 0) return FluidSide::Undecided;
+    if (split == 1) {
+      below = q;
+      break;
+    }
+    above = q;
+  }
+  // No saturation of its own this far down: a gas.
+  if (!(below > 0.0)) return FluidSide::Vapour;
+  double share = frac;
+  std::copy(x.begin(), x.end(), work->splitX.begin());
+  std::copy(y.begin(), y.end(), work->splitY.begin());
+  for (std::int32_t k = 0; k < kLineHalvings && std::min(share, 1.0 - share) >= kLineIncipient;
+       ++k) {
+    const double q = std::sqrt(above * below);
+    const int split = splitOnLine(n, t, q, dry, lnk, x, y, frac);
+    if (split < 0) break;
+    if (split == 0) {
+      above = q;
+      continue;
+    }
+    below = q;
+    share = frac;
+    std::copy(x.begin(), x.end(), work->splitX.begin());
+    std::copy(y.begin(), y.end(), work->splitY.begin());
+  }
+  // The phase that appears at the boundary: lighter than the fluid at a bubble point (the fluid
+  // a liquid), denser at a dew point (the fluid a vapour).
+  const std::span<const double> splitX(work->splitX.data(), nn), splitY(work->splitY.data(), nn);
+  const std::span<const double> incipient = share < 0.5 ? splitY : splitX;
+  const std::span<const double> bulk = share < 0.5 ? splitX : splitY;
+  const PhaseIdentity a = identifyPhase(n, t, below, incipient);
+  const PhaseIdentity b = identifyPhase(n, t, below, bulk);
+  if (!a.evaluated || !b.evaluated) return FluidSide::Undecided;
+  return lighterPhase(a, b) ? FluidSide::Liquid : FluidSide::Vapour;
+}
+
+}  // namespace multiphase
