@@ -614,7 +614,11 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *   fugacity (those more than 1e-3 apart in ln f are tested, 0.05 apart refused), and no trial
  *   composition distinct from its phases lies below any phase's tangent plane. An answer that
  *   fails is first solved again from the composition that refuted it; what is returned is
- *   what passed.
+ *   what passed. Its phases are converged: ln f of every component of the feed above 1e-12 of
+ *   it agrees between the phases within 1e-10 (a phase's traces of a component set by the
+ *   converged phases' K-values, not held at a bound). An answer that cannot be converged so
+ *   is never returned, however near it lies: the next flash of the route answers, or the call
+ *   is refused (-101). A split whose exact amounts need a phase below zero is no split.
  * - -110 (UFLSH 10) means the stable state holds a second liquid and the method set names no
  *   liquid-liquid K-values to report it with: two phases the naming rule (above) calls
  *   liquids, or a liquid the check's trial shows beside them.

@@ -428,9 +428,7 @@ TwoPhaseConvergence convergeBeforeJudging(IsothermalFlash& a) {
   if (!answerCheckServes()) return TwoPhaseConvergence::Unchanged;
   const TwoPhaseConvergence two = convergeTwoPhases(a);
   if (two != TwoPhaseConvergence::Unchanged) return two;
-  return convergeThreePhases(a) == ThreePhaseConvergence::Converged
-             ? TwoPhaseConvergence::Converged
-             : TwoPhaseConvergence::Unchanged;
+  return asTwoPhase(convergeThreePhases(a));
 }
 
 // The answer stands only when the check finds every phase stable. The least-squares split

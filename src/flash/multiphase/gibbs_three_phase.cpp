@@ -553,6 +553,7 @@ bool heldThreePhases(const flash::IsothermalFlash& a, std::array<double, kLda>& 
 
 ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
   constexpr ThreePhaseConvergence kUnchanged = ThreePhaseConvergence::Unchanged;
+  constexpr ThreePhaseConvergence kFailed = ThreePhaseConvergence::Failed;
   struct Work {
     std::array<double, kLda> z{}, lnphiFeed{};
     PhaseRows x{}, lnphi{}, settled;
@@ -586,8 +587,12 @@ ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
   // substitution; the Newton steps then converge them (from there, or from the answer where it
   // is near already or the substitution does not settle).
   const bool loose = spread > kThreePhaseSpread || miss > kThreePhaseBalance;
-  if (!loose && !(spread > kSplitConverged)) return kUnchanged;
   const std::span<const double> feed(z.data(), nn);
+  // Converged already over every component of the feed, its traces included: a trace held at
+  // a bounded K-value is not at its equal fugacity. (A phase without a component of the feed
+  // is judged on the components its phases hold.)
+  const double whole = splitSpread(n, t, p, feed, kGibbsPhases, x);
+  if (!loose && !((std::isfinite(whole) ? whole : spread) > kSplitConverged)) return kUnchanged;
   settled = x;
   std::array<double, kGibbsPhases> amounts = beta;
   const bool substituted =
@@ -596,23 +601,27 @@ ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
     settled = x;
     amounts = beta;
   }
-  // Where the Newton steps fail, the substitution's phases stand (converged to its own stop).
-  if (!convergeSplit(n, t, p, feed, kGibbsPhases, settled, amounts) && !substituted) {
-    return kUnchanged;
+  // Where the Newton steps fail from the substitution's phases they start again from the
+  // answer's; an answer they cannot converge is not taken.
+  if (!convergeSplit(n, t, p, feed, kGibbsPhases, settled, amounts)) {
+    if (!substituted) return kFailed;
+    settled = x;
+    amounts = beta;
+    if (!convergeSplit(n, t, p, feed, kGibbsPhases, settled, amounts)) return kFailed;
   }
   // The converged phases must stay three, each near the phase it started from, and hold less
-  // Gibbs energy than the unsplit feed.
+  // Gibbs energy than the unsplit feed: else they are no three-phase split of it.
   for (std::size_t k = 0; k < kGibbsPhases; ++k) {
     for (std::size_t l = k + 1; l < kGibbsPhases; ++l) {
-      if (!(threePhaseGap(nn, settled[k], settled[l]) > kThreePhaseDistinct)) return kUnchanged;
+      if (!(threePhaseGap(nn, settled[k], settled[l]) > kThreePhaseDistinct)) return kFailed;
     }
-    if (threePhaseGap(nn, settled[k], x[k]) > kThreePhaseMove) return kUnchanged;
+    if (threePhaseGap(nn, settled[k], x[k]) > kThreePhaseMove) return kFailed;
   }
   std::int32_t ist = 0;
   double zFeed = 0.0, gFeed = 0.0, g = 0.0;
   STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zFeed, std::span<const double>(z.data(), nn),
          std::span<double>(lnphiFeed.data(), nn), nullptr);
-  if (ist != 0 || !phaseTerms(n, t, p, settled, lnphi, zf)) return kUnchanged;
+  if (ist != 0 || !phaseTerms(n, t, p, settled, lnphi, zf)) return kFailed;
   for (std::size_t i = 0; i < nn; ++i) {
     if (z[i] > 0.0) gFeed += z[i] * (std::log(z[i]) + lnphiFeed[i]);
     for (std::size_t k = 0; k < kGibbsPhases; ++k) {
@@ -621,7 +630,7 @@ ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
       }
     }
   }
-  if (!(g < gFeed - kThreePhaseLowerSplit)) return kUnchanged;
+  if (!(g < gFeed - kThreePhaseLowerSplit)) return kFailed;
   putGibbsThreePhases(a, std::span<const double>(settled[0].data(), nn),
                       std::span<const double>(settled[1].data(), nn),
                       std::span<const double>(settled[2].data(), nn), amounts);

@@ -8,6 +8,7 @@
 
 #include "flash/flash.hpp"
 #include "flash/multiphase/stability.hpp"
+#include "flash/multiphase/two_phase_convergence.hpp"
 
 namespace multiphase {
 
@@ -65,26 +66,37 @@ bool heldThreePhases(const flash::IsothermalFlash& a, std::array<double, kLda>& 
 
 // A three-phase answer of A (a vapour Y and liquids 1 and 2 in the kept two-liquid arrays, each
 // of positive amount; no free water) whose phases are not at equilibrium with one another (ln f
-// of a component two of them hold above 1e-10 differs by more than kSplitConverged, 1e-10),
-// converged to equal fugacities by the Newton steps of convergeSplit. Phases further apart
-// (1e-5), or whose phases, normalised, miss the feed's balance by more than 1e-7, are first
-// converged by the Gibbs flash's three-phase substitution (the amounts minimising Michelsen's
+// of a component of the feed differs between two of them by more than kSplitConverged, 1e-10,
+// a phase's traces included), converged to equal fugacities by the Newton steps of
+// convergeSplit, which first set each trace held at a bounded K-value to its equal fugacity.
+// Phases further apart (1e-5 over the components two of them hold above 1e-10), or whose
+// phases, normalised, miss the feed's balance by more than 1e-7, are first converged by the
+// Gibbs flash's three-phase substitution (the amounts minimising the Gibbs energy's dual
 // function of the phase amounts at each step) from its own phases and amounts, until no
-// ln(phi) moves by 1e-10; where the Newton steps then fail, the substitution's phases stand,
-// and where the substitution does not settle the Newton steps start from the answer. Near a
-// critical point of the vapour and the hydrocarbon liquid beside water, phases left within
-// 1e-5 in ln f held the vapour 0.0096 of the feed where the equation gives 0.0290. The
-// converged phases keep the answer's labels (the vapour, liquid 1, liquid 2) and go into A
+// ln(phi) moves by 1e-10; where the Newton steps fail from there they start again from the
+// answer. Near a critical point of the vapour and the hydrocarbon liquid beside water, phases
+// left within 1e-5 in ln f held the vapour 0.0096 of the feed where the equation gives 0.0290.
+// The converged phases keep the answer's labels (the vapour, liquid 1, liquid 2) and go into A
 // as the three-phase flash reports them. Phases as far apart as a phase on its equation's
-// other root (0.05), neither the substitution nor the Newton steps converging, phases that
-// merge (closer than 1e-3) or move more than 0.05 in a mole fraction, or converged phases
-// whose Gibbs energy is not below the unsplit feed's leave the answer as it was. Allocates
-// nothing.
+// other root (0.05) leave the answer as it was (the check refutes it). Failed, A as it was, where
+// the Newton steps do not converge, or the converged phases merge (closer than 1e-3), move more
+// than 0.05 in a mole fraction, or hold no less Gibbs energy than the unsplit feed: a split
+// whose exact amounts need a phase below zero is no split, and an answer that cannot be
+// converged is never taken. Allocates nothing.
 enum class ThreePhaseConvergence {
-  Unchanged,  // converged already, not a three-phase answer, or left as it was
+  Unchanged,  // converged already, or not a three-phase answer (A as it was)
   Converged,  // the answer holds the converged phases
+  Failed,     // its phases could not be converged to three phases of the feed: A as it was,
+              // and not to be taken
 };
 ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a);
+
+// The outcome of convergeThreePhases in the two-phase convergence's words.
+inline TwoPhaseConvergence asTwoPhase(ThreePhaseConvergence c) {
+  return c == ThreePhaseConvergence::Converged ? TwoPhaseConvergence::Converged
+         : c == ThreePhaseConvergence::Failed  ? TwoPhaseConvergence::Failed
+                                               : TwoPhaseConvergence::Unchanged;
+}
 
 // A three-phase answer of A (as heldThreePhases reads it) whose vapour is not the lightest
 // vapour-like phase (identifyPhase, lighterPhase), or where none is vapour-like not the

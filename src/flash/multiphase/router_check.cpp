@@ -354,10 +354,7 @@ void mergeConvergence(TwoPhaseConvergence& converged, TwoPhaseConvergence step) 
 // the answer the caller gets.
 TwoPhaseConvergence convergeBeforeCheck(flash::IsothermalFlash& a) {
   TwoPhaseConvergence converged = convergeTwoPhases(a);
-  if (converged == TwoPhaseConvergence::Unchanged &&
-      convergeThreePhases(a) == ThreePhaseConvergence::Converged) {
-    converged = TwoPhaseConvergence::Converged;
-  }
+  if (converged == TwoPhaseConvergence::Unchanged) converged = asTwoPhase(convergeThreePhases(a));
   if (converged != TwoPhaseConvergence::Failed) {
     mergeConvergence(converged, mergePairAboveMix(a));
   }

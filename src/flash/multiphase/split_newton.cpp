@@ -17,6 +17,11 @@ namespace multiphase {
 namespace {
 
 constexpr std::int32_t kSplitNewtonSteps = 30;
+// The Newton steps go on below kSplitConverged while they still lower the differences, to
+// this: near a critical point of the two phases an amount moves by 1e5 times the difference of
+// ln f (methane / n-butane / n-decane at 344 K: 3e-6 in ln f, 0.49 in the vapour), and phases
+// 5e-11 apart left the vapour of a nine-component gas 2.3e-6 from the equation's.
+constexpr double kSplitAim = 1.0e-13;
 constexpr std::int32_t kSplitStepHalvings = 20;
 // The substitution steps a split of two phases takes before the Newton steps. A substitution
 // step costs two evaluations of ln(phi) without derivatives; a Newton step two with them, a
@@ -28,6 +33,22 @@ constexpr std::int32_t kSplitStepHalvings = 20;
 constexpr double kSubstitutionBase = 8.0;
 constexpr double kSubstitutionPerComponents = 8.0;
 constexpr std::int32_t kFractionSteps = 60;
+// Where the Hessian, scaled to a unit diagonal, is not positive definite (between the phases of
+// a split near their critical point, or a start beyond a phase's spinodal), the step is taken
+// with this multiple of the unit matrix added, ten times more at each factorisation that still
+// fails, up to kLargestShift: the modified Newton step of a Gibbs-energy minimiser, a descent
+// direction of the Gibbs energy whatever the Hessian.
+constexpr double kFirstShift = 1.0e-4;
+constexpr double kLargestShift = 1.0e4;
+// A modified step is taken where it lowers the Gibbs energy (per mole of feed); within this
+// much of it, which rounding hides, where it lowers the fugacity differences.
+constexpr double kGibbsRounding = 1.0e-13;
+// A phase's trace (below this share) whose ln f lies further than kTraceApart from the phase
+// richest in it starts the steps at its equal fugacity: a flash that bounds its K-values leaves
+// n-decane at 4e-17 in water where the equation gives 2e-22, and the steps, which at most halve
+// an amount at a time, spend their number on it.
+constexpr double kTraceShare = 1.0e-10;
+constexpr double kTraceApart = 1.0e-6;
 
 // The step's work: the amounts of each phase (per mole of feed) at the step's start and at the
 // trial, ln(phi) of each phase, the fugacity differences of the phases after the first, the
@@ -58,15 +79,22 @@ class SplitNewton {
 
   // Whether the unknowns fit the Jacobian's matrix.
   bool fits() const { return np_ > 0 && np_ * (phases_ - 1) <= kLda; }
+  // The Gibbs energy (G/RT per mole of feed) of the last evaluation.
+  double gibbs() const { return gibbs_; }
 
   // The amounts AM normalised into the work's fractions and ln(phi) of each phase (with the
   // composition derivatives when DERIV), and the sum of squares of the fugacity differences
   // into SSQ and their largest into LARGEST. False where a phase lacks a component of the feed
   // or an evaluation fails.
   bool evaluate(const SplitRows& am, bool deriv, double& ssq, double& largest);
-  // The Newton step from the work's evaluation (in newtonWork.step, per unknown). False where the
-  // Jacobian is not positive definite.
-  bool newtonStep();
+  // The Newton step from the work's evaluation (in newtonWork.step, per unknown); MODIFIED
+  // (out) where the Hessian was not positive definite and the step is the modified one. False
+  // where no shift up to kLargestShift makes it so, or the step is not finite.
+  bool newtonStep(bool& modified);
+  // Each trace of a phase (kTraceShare) whose ln f lies more than kTraceApart from that of the
+  // phase richest in it set to its equal fugacity, from the work's evaluation of its amounts,
+  // the richest phase taking the difference. Returns whether any was set.
+  bool settleTraces();
   // The largest share of the step that keeps every amount above half of what it was.
   double admissibleShare() const;
   // The trial amounts: the start's moved by SHARE of the step, the first phase the rest.
@@ -84,6 +112,9 @@ class SplitNewton {
   // The Rachford-Rice root BETA (in: a start in (0, 1); out) of sum_i z_i (K_i - 1) /
   // (1 + BETA (K_i - 1)) = 0 with the work's step holding K; false where it lies outside (0, 1).
   bool secondPhaseShare(double& beta) const;
+  // The Hessian, scaled by the work's scale to a unit diagonal, with SHIFT added to its
+  // diagonal, into the test's shared matrix.
+  void scaledHessian(double shift);
 
   double phaseTotal(const SplitRows& am, std::size_t k) const {
     double s = 0.0;
@@ -98,6 +129,7 @@ class SplitNewton {
   const std::size_t phases_;
   std::size_t np_ = 0;
   std::array<double, kSplitPhases> totals_{};
+  double gibbs_ = 0.0;
 };
 
 bool SplitNewton::evaluate(const SplitRows& am, bool deriv, double& ssq, double& largest) {
@@ -120,6 +152,14 @@ bool SplitNewton::evaluate(const SplitRows& am, bool deriv, double& ssq, double&
   }
   ssq = 0.0;
   largest = 0.0;
+  // G/RT per mole of feed: sum_k sum_i n_ki (ln x_ki + ln phi_ki) (ln P common to all).
+  gibbs_ = 0.0;
+  for (std::size_t k = 0; k < phases_; ++k) {
+    for (std::size_t c = 0; c < np_; ++c) {
+      const std::size_t i = newtonWork.present[c];
+      gibbs_ += am[k][i] * (std::log(newtonWork.fractions[k][i]) + newtonWork.lnphi[k][i]);
+    }
+  }
   for (std::size_t k = 1; k < phases_; ++k) {
     for (std::size_t c = 0; c < np_; ++c) {
       const std::size_t i = newtonWork.present[c];
@@ -134,7 +174,7 @@ bool SplitNewton::evaluate(const SplitRows& am, bool deriv, double& ssq, double&
   return std::isfinite(ssq);
 }
 
-bool SplitNewton::newtonStep() {
+void SplitNewton::scaledHessian(double shift) {
   ComponentMatrix& jac = STBPHS.hessian;
   const std::size_t m = np_ * (phases_ - 1);
   // d(ln f_i)/dn_j of phase K between the present components C and D.
@@ -154,23 +194,72 @@ bool SplitNewton::newtonStep() {
       }
     }
   }
-  // Scaled by the diagonal, which the traces' 1/n dominate.
-  for (std::size_t r = 0; r < m; ++r) {
-    if (!(jac(r, r) > 0.0)) return false;
-    newtonWork.scale[r] = 1.0 / std::sqrt(jac(r, r));
-  }
   for (std::size_t r = 0; r < m; ++r) {
     for (std::size_t c = 0; c < m; ++c) jac(r, c) *= newtonWork.scale[r] * newtonWork.scale[c];
-    newtonWork.step[r] = -newtonWork.difference[r] * newtonWork.scale[r];
+    jac(r, r) += shift;
   }
+}
+
+bool SplitNewton::newtonStep(bool& modified) {
+  ComponentMatrix& jac = STBPHS.hessian;
+  const std::size_t m = np_ * (phases_ - 1);
   const auto mm = static_cast<std::int32_t>(m);
-  if (!STLUSV(mm, jac, std::span<double>(newtonWork.step.data(), m), 1)) return false;
-  STLUSV(mm, jac, std::span<double>(newtonWork.step.data(), m), 2);
+  // Scaled by the diagonal, which the traces' 1/n dominate; a diagonal element that is not
+  // positive by the ideal part of it, 1/n of the phase and of the first phase.
   for (std::size_t r = 0; r < m; ++r) {
-    newtonWork.step[r] *= newtonWork.scale[r];
-    if (!std::isfinite(newtonWork.step[r])) return false;
+    const std::size_t k = r / np_ + 1, c = r % np_, i = newtonWork.present[c];
+    const double ideal = 1.0 / newtonWork.amounts[0][i] + 1.0 / newtonWork.amounts[k][i];
+    const double diagonal = ideal + (phaseDerivatives(0)(i, i) - 1.0) / totals_[0] +
+                            (phaseDerivatives(k)(i, i) - 1.0) / totals_[k];
+    newtonWork.scale[r] = 1.0 / std::sqrt(diagonal > 0.0 ? diagonal : ideal);
   }
-  return true;
+  modified = false;
+  for (double shift = 0.0; shift <= kLargestShift;
+       shift = shift == 0.0 ? kFirstShift : 10.0 * shift) {
+    scaledHessian(shift);
+    for (std::size_t r = 0; r < m; ++r) {
+      newtonWork.step[r] = -newtonWork.difference[r] * newtonWork.scale[r];
+    }
+    if (STLUSV(mm, jac, std::span<double>(newtonWork.step.data(), m), 1)) {
+      STLUSV(mm, jac, std::span<double>(newtonWork.step.data(), m), 2);
+      for (std::size_t r = 0; r < m; ++r) {
+        newtonWork.step[r] *= newtonWork.scale[r];
+        if (!std::isfinite(newtonWork.step[r])) return false;
+      }
+      return true;
+    }
+    modified = true;
+  }
+  return false;
+}
+
+bool SplitNewton::settleTraces() {
+  bool any = false;
+  for (std::size_t c = 0; c < np_; ++c) {
+    const std::size_t i = newtonWork.present[c];
+    std::size_t rich = 0;
+    for (std::size_t k = 1; k < phases_; ++k) {
+      if (newtonWork.fractions[k][i] > newtonWork.fractions[rich][i]) rich = k;
+    }
+    bool moved = false;
+    for (std::size_t k = 0; k < phases_; ++k) {
+      if (k == rich || !(newtonWork.fractions[k][i] < kTraceShare)) continue;
+      // ln f_i of the trace's phase minus that of the richest phase.
+      const double d = std::log(newtonWork.fractions[k][i] / newtonWork.fractions[rich][i]) +
+                       newtonWork.lnphi[k][i] - newtonWork.lnphi[rich][i];
+      if (!(std::abs(d) > kTraceApart) || !std::isfinite(d)) continue;
+      const double amount = newtonWork.amounts[k][i] * std::exp(-d);
+      if (!(amount > 0.0) || !std::isfinite(amount)) continue;
+      newtonWork.amounts[k][i] = amount;
+      moved = true;
+    }
+    if (!moved) continue;
+    double others = 0.0;
+    for (std::size_t k = 0; k < phases_; ++k) others += k == rich ? 0.0 : newtonWork.amounts[k][i];
+    newtonWork.amounts[rich][i] = z_[i] - others;
+    any = true;
+  }
+  return any;
 }
 
 double SplitNewton::admissibleShare() const {
@@ -313,9 +402,56 @@ double splitSpread(std::int32_t n, double t, double p, std::span<const double> z
   return s.evaluate(newtonWork.amounts, false, ssq, largest) ? largest : kInfinite;
 }
 
+namespace {
+
+// The phase of X (PHASES rows) whose scarcest component of the feed Z is the most plentiful:
+// the phase that holds the rest of the feed. Its amounts are differences (z_i less the other
+// phases'), which cannot hold a trace below the rounding of z_i (n-eicosane at 1e-41 in
+// water beside an oil), so it is the phase that holds no traces where one does.
+std::size_t restPhase(std::size_t nn, std::span<const double> z, std::size_t phases,
+                      const SplitRows& x) {
+  std::size_t rest = 0;
+  double best = -1.0;
+  for (std::size_t k = 0; k < phases; ++k) {
+    double scarcest = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < nn; ++i) {
+      if (z[i] > 0.0) scarcest = std::min(scarcest, x[k][i]);
+    }
+    if (scarcest > best) {
+      best = scarcest;
+      rest = k;
+    }
+  }
+  return rest;
+}
+
+// convergeSplit with the phase that holds the rest first.
+bool convergeOrdered(std::int32_t n, double t, double p, std::span<const double> z,
+                     std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta);
+
+}  // namespace
+
 bool convergeSplit(std::int32_t n, double t, double p, std::span<const double> z,
                    std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta) {
   if (phases < 2 || phases > kSplitPhases || n < 1 || n > kStabilityComponents) return false;
+  const std::size_t nn = stabilityCount(n);
+  // The steps take the phase that holds the rest first, and give the phases back in their
+  // order, converged or as they came.
+  const std::size_t rest = restPhase(nn, z, phases, x);
+  const auto reorder = [&x, &beta, rest] {
+    std::swap(x[0], x[rest]);
+    std::swap(beta[0], beta[rest]);
+  };
+  reorder();
+  const bool converged = convergeOrdered(n, t, p, z, phases, x, beta);
+  reorder();
+  return converged;
+}
+
+namespace {
+
+bool convergeOrdered(std::int32_t n, double t, double p, std::span<const double> z,
+                     std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta) {
   SplitNewton s(n, t, p, z, phases);
   if (!s.fits()) return false;
   const std::size_t nn = stabilityCount(n);
@@ -331,6 +467,10 @@ bool convergeSplit(std::int32_t n, double t, double p, std::span<const double> z
   // Converged already: told without the derivatives.
   double ssq = 0.0, largest = 0.0;
   if (!s.evaluate(newtonWork.amounts, false, ssq, largest)) return false;
+  if (largest > kSplitConverged && s.settleTraces() &&
+      !s.evaluate(newtonWork.amounts, false, ssq, largest)) {
+    return false;
+  }
   if (largest <= kSplitConverged || (phases == 2 && s.substitute(ssq, largest))) {
     s.result(x, beta);
     return true;
@@ -338,24 +478,33 @@ bool convergeSplit(std::int32_t n, double t, double p, std::span<const double> z
   // The Newton steps, from the amounts the substitution left.
   if (!s.evaluate(newtonWork.amounts, true, ssq, largest)) return false;
   for (std::int32_t step = 0; step < kSplitNewtonSteps; ++step) {
-    if (!s.newtonStep()) return false;
-    // Halved while the differences do not fall. The trials are evaluated without derivatives:
-    // the whole step is nearly always taken and nearly always the last.
+    bool modified = false;
+    if (!s.newtonStep(modified)) return false;
+    // Halved while the differences do not fall, or, for a modified step, while the Gibbs
+    // energy does not. The trials are evaluated without derivatives: the whole step is nearly
+    // always taken and nearly always the last.
+    const double g = s.gibbs();
     double share = s.admissibleShare(), trialSsq = 0.0, trialLargest = 0.0;
     bool accepted = false;
     for (std::int32_t h = 0; h < kSplitStepHalvings && !accepted; ++h, share *= 0.5) {
       s.trialAmounts(share);
-      accepted = s.evaluate(newtonWork.trial, false, trialSsq, trialLargest) && trialSsq < ssq;
+      if (!s.evaluate(newtonWork.trial, false, trialSsq, trialLargest)) continue;
+      const double lower = g - s.gibbs();
+      accepted = modified ? lower > kGibbsRounding * (1.0 + std::abs(g)) ||
+                                (lower > -kGibbsRounding * (1.0 + std::abs(g)) && trialSsq < ssq)
+                          : trialSsq < ssq;
     }
-    if (!accepted) return false;
+    if (!accepted) break;  // rounding's floor, or no way on
     newtonWork.amounts = newtonWork.trial;
-    if (trialLargest <= kSplitConverged) {
-      s.result(x, beta);
-      return true;
-    }
+    largest = trialLargest;
+    if (largest <= kSplitAim) break;
     if (!s.evaluate(newtonWork.amounts, true, ssq, largest)) return false;
   }
-  return false;
+  if (!(largest <= kSplitConverged)) return false;
+  s.result(x, beta);
+  return true;
 }
+
+}  // namespace
 
 }  // namespace multiphase

@@ -29,18 +29,28 @@ using SplitRows = std::array<std::array<double, kLda>, kSplitPhases>;
 //                 = delta_ij / n_ki - 1 / N_k + M_ij / N_k
 // (M the composition derivatives of ln(phi) for one mole; each phase on the root of lower
 // Gibbs energy), which is the Gibbs energy's Hessian: symmetric, and positive definite at a
-// stable split. Each step is cut so that no amount falls below half of what it was, and halved
-// while the sum of squares of the fugacity differences does not fall. A split of two phases is
-// first taken by substitution steps (K from the phases' ln phi, the Rachford-Rice amount, the
-// new phases: no derivatives, O(n^2) a step), as long as their rate promises convergence within
-// about as many steps as one Newton step costs; the Newton steps take over where they slow or
-// stall (near a critical point of the two phases). Converged when no
-// difference of ln f_i between a phase and the first exceeds kSplitConverged over the
-// components of the feed. Returns false, with X and BETA as they came, where a phase lacks a
-// component of the feed, the Jacobian is not positive definite, an evaluation fails, or 30
-// steps do not converge; also for more than kLda / (PHASES - 1) components of the feed (the
-// Jacobian is held in one kLda x kLda matrix). The work lies in shared scratch (STBPHS): it
-// allocates nothing and keeps nothing between calls.
+// stable split. Where it is not (near a critical point of two phases, or from a start between
+// them), the step is the modified one: the Hessian, scaled to a unit diagonal, with a multiple
+// of the unit matrix added until it factorises as positive definite, a descent direction of
+// the Gibbs energy, taken where it lowers that energy. Each step is cut so that no amount falls
+// below half of what it was, and a Newton step halved while the sum of squares of the fugacity
+// differences does not fall. A trace of a phase (below 1e-10 of it) held away from its equal
+// fugacity, as a flash that bounds its K-values leaves it, is first set to that fugacity. A
+// split of two phases is first taken by substitution steps (K from the phases' ln phi, the
+// Rachford-Rice amount, the new phases: no derivatives, O(n^2) a step), as long as their rate
+// promises convergence within about as many steps as one Newton step costs; the Newton steps
+// take over where they slow or stall (near a critical point of the two phases), and go on to
+// 1e-13 while they still lower the differences (near a critical point an amount moves by 1e5
+// times the difference of ln f). Converged when no difference of ln f_i between a phase and
+// the first exceeds kSplitConverged over the components of the feed. The phase that holds the
+// rest of the feed (its amounts the differences) is the one whose scarcest component is the
+// most plentiful, so that no trace is a difference of larger amounts. Returns false, with X and BETA as they came, where a phase lacks a
+// component of the feed, no shift makes the Hessian positive definite, an evaluation fails, or
+// 30 steps do not converge (a split whose exact amounts need a phase below zero ends so: its
+// amounts only fall towards zero); also for more than kLda / (PHASES - 1) components of the
+// feed (the Jacobian is held in one kLda x kLda matrix). The caller never takes a split it
+// returned false for. The work lies in shared scratch (STBPHS): it allocates nothing and keeps
+// nothing between calls.
 bool convergeSplit(std::int32_t n, double t, double p, std::span<const double> z,
                    std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta);
 

@@ -203,6 +203,10 @@ TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a, TraceComponents
   // there, or from the answer where it is near already).
   const bool loose = spread > kTwoPhaseSpread || miss > kNormalisedBalance || settled;
   if (!loose && !(spread > kSplitConverged)) return kUnchanged;
+  // The normalised phases, where the minimisation fails, are the Newton steps' start.
+  std::array<double, kLda>&startX = w.startX, &startY = w.startY;
+  std::copy_n(x.begin(), nn, startX.begin());
+  std::copy_n(y.begin(), nn, startY.begin());
   if (!startAmounts(nn, beta, z, x, y, tracedX)) return kUnchanged;
   // G of the feed, the minimisation's reference: sum_i z_i (ln z_i + ln phi_i(z)).
   std::int32_t ist = 0, ierr = 0;
@@ -212,23 +216,28 @@ TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a, TraceComponents
   for (std::size_t i = 0; i < nn; ++i) {
     if (z[i] > 0.0) gf += z[i] * (std::log(z[i]) + lnphiX[i]);
   }
-  double zl = 0.0, zv = 0.0;
-  if (loose &&
-      (SOLMIN(n, t, p, x, y, z, zl, zv, gf, ierr) == StabilityStatus::Fault || ierr != 0)) {
-    return kUnchanged;
+  double zl = 0.0, zv = 0.0, frac = 0.0;
+  const bool minimised =
+      !loose ||
+      (SOLMIN(n, t, p, x, y, z, zl, zv, gf, ierr) != StabilityStatus::Fault && ierr == 0);
+  for (std::size_t i = 0; i < nn && minimised; ++i) frac += y[i];
+  if (minimised && frac > 0.0 && frac < 1.0) {
+    for (std::size_t i = 0; i < nn; ++i) {
+      x[i] /= 1.0 - frac;
+      y[i] /= frac;
+    }
+  } else {
+    std::copy_n(startX.begin(), nn, x.begin());
+    std::copy_n(startY.begin(), nn, y.begin());
+    frac = beta;
   }
-  double frac = 0.0;
-  for (std::size_t i = 0; i < nn; ++i) frac += y[i];
-  if (!(frac > 0.0 && frac < 1.0)) return kUnchanged;
-  for (std::size_t i = 0; i < nn; ++i) {
-    x[i] /= 1.0 - frac;
-    y[i] /= frac;
+  // The Newton steps to kSplitConverged, from the minimisation's split or, where it failed, the
+  // answer's. An answer they cannot converge is not taken: nor is a split whose Gibbs energy
+  // is not below the feed's (no split at all).
+  if (!convergeTwoPhaseSplit(n, t, p, z, x, y, frac)) return TwoPhaseConvergence::Failed;
+  if (!(splitGibbs(n, t, p, frac, x, y, lnphiX, lnphiY) < gf - kLowerSplit)) {
+    return TwoPhaseConvergence::Failed;
   }
-  // The Newton steps to kSplitConverged. Where they fail, the minimisation's split (converged
-  // to its own 1e-7) stands; an answer that was near already is left as it was.
-  if (!convergeTwoPhaseSplit(n, t, p, z, x, y, frac) && !loose) return kUnchanged;
-  // A split whose Gibbs energy is not below the feed's is no split: left as it was.
-  if (!(splitGibbs(n, t, p, frac, x, y, lnphiX, lnphiY) < gf - kLowerSplit)) return kUnchanged;
   if (phases.twoLiquids) {
     // The vapour the liquids would form from the answer's own vapour K-values.
     std::array<double, kLda> startK{};

@@ -23,22 +23,23 @@ namespace multiphase {
 // the feed's balance by more than 1e-7 (the caller gets each phase normalised: a split whose
 // fraction was solved short of the K-values' own leaves phases that sum to 1 only within
 // 1e-6), are first brought near by the Gibbs minimisation (SOLMIN) from their own amounts;
-// the Newton steps of convergeSplit then take them to 1e-10 (where those fail, the
-// minimisation's split stands; an answer within 1e-5 is then left as it was). Near a critical
-// point of the two phases, phases 1e-5 apart in ln f held amounts 2e-2 from the equation's. The
-// default flash stops on a relative change of its K-values, which leaves ln f up to 1e-3 apart;
-// near a critical point of the mixture, where the Gibbs energy surface between the phases is flat,
-// each phase's tangent plane then lies below the other phase and well beyond it, further than the
-// check counts a trial's end as that phase (0.001). A minimisation that fails, empties a phase or
-// ends on a split whose Gibbs energy is not below the feed's leaves the answer as it was. Phases
-// further apart than kApartSpread are left as they are unless only their traces (below) put them so
-// far apart: those traces are settled first and the answer converged as with TRACES Settled,
-// whatever the check would say of it as given. Allocates nothing.
+// the Newton steps of convergeSplit then take them to 1e-10 (from the answer where the
+// minimisation fails). Near a critical point of the two phases, phases 3e-6 apart in ln f held
+// amounts 0.49 from the equation's. The default flash stops on a relative change of its
+// K-values, which leaves ln f up to 1e-3 apart; near a critical point of the mixture, where the
+// Gibbs energy surface between the phases is flat, each phase's tangent plane then lies below
+// the other phase and well beyond it, further than the check counts a trial's end as that
+// phase (0.001). Failed, and the answer not to be taken, where the Newton steps do not converge
+// (a split whose exact amounts need a phase below zero is no split) or the converged split's
+// Gibbs energy is not below the feed's. Phases further apart than kApartSpread are left as they
+// are (the check refutes them) unless only their traces (below) put them so far apart: those
+// traces are settled first and the answer converged as with TRACES Settled, whatever the check
+// would say of it as given. Allocates nothing.
 enum class TwoPhaseConvergence {
-  Unchanged,  // converged already, not a two-phase answer, or left as it was
+  Unchanged,  // converged already, not a two-phase answer, or one the check refutes as it is
   Converged,  // the answer holds the converged phases
-  Failed,     // the two liquids could not be kept again (a pair K-value evaluation failed):
-              // the answer is no longer whole
+  Failed,     // not converged, or the two liquids could not be kept again (a pair K-value
+              // evaluation failed): the answer is not to be taken
 };
 // With TRACES Settled, an answer whose phases agree but for traces (a component below 1e-10 of
 // a phase, where the other holds more) at a bounded K-value first has each such trace set to
@@ -69,7 +70,7 @@ HeldTwoPhases heldTwoPhases(const flash::IsothermalFlash& a);
 // the caller's own work (WORK1, WORK2). HELD false, and no frame taken, where the answer holds
 // no two phases or one of them cannot be normalised.
 struct TwoPhaseArrays {
-  std::array<double, kLda> z{}, x{}, y{}, work1{}, work2{};
+  std::array<double, kLda> z{}, x{}, y{}, work1{}, work2{}, startX{}, startY{};
 };
 class NormalisedTwoPhases {
  public:

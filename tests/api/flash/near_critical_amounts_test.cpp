@@ -51,24 +51,45 @@ fixtures::ComponentSpec eicosane() {
   return c;
 }
 
+// A component of the fixtures with the critical constants and acentric factor a system is
+// quoted with (TC K, PC kPa).
+fixtures::ComponentSpec quoted(const char* name, double tc, double pc, double omega) {
+  fixtures::ComponentSpec c = fixtures::publishedComponent(name);
+  c.criticalTemperature = tc;
+  c.criticalPressure = pc;
+  c.acentricFactor = omega;
+  return c;
+}
+
 // A carbon dioxide-rich injection gas with an oil and water: carbon dioxide, methane,
-// n-butane, n-decane, n-eicosane, water; carbon dioxide with the others 0.12, 0.13, 0, 0.115,
-// 0.04 (water 0.2), methane / n-decane 0.1, methane / n-eicosane 0.05, water with each
-// hydrocarbon 0.5.
+// n-butane, n-decane, n-eicosane, water; carbon dioxide with methane 0.12, n-butane 0.13,
+// n-decane 0.115, n-eicosane 0.10 and water 0.2; methane / n-decane 0.04, methane /
+// n-eicosane 0.05; water with each hydrocarbon 0.5; the rest 0.
 MapSystem injectionGas() {
   MapSystem s;
   s.name = "injection gas";
-  for (const char* n : {"CARBON DIOXIDE", "METHANE", "N-BUTANE", "N-DECANE"}) {
-    s.components.push_back(fixtures::publishedComponent(n));
-  }
-  s.components.push_back(eicosane());
-  s.components.push_back(fixtures::publishedComponent("WATER"));
+  s.components = {quoted("CARBON DIOXIDE", 304.12, 7374.0, 0.225),
+                  quoted("METHANE", 190.56, 4599.0, 0.011),
+                  quoted("N-BUTANE", 425.12, 3796.0, 0.200),
+                  quoted("N-DECANE", 617.7, 2110.0, 0.490), eicosane(),
+                  quoted("WATER", 647.14, 22064.0, 0.344)};
   // Packed k(i, j), j < i: row i lists its pairs with the components before it.
   s.kij = {0.12,                         // methane
            0.13,  0.0,                   // n-butane
-           0.0,   0.1,  0.0,             // n-decane
-           0.115, 0.05, 0.0, 0.0,        // n-eicosane
+           0.115, 0.04, 0.0,             // n-decane
+           0.10,  0.05, 0.0, 0.0,        // n-eicosane
            0.2,   0.5,  0.5, 0.5, 0.5};  // water
+  return s;
+}
+
+// Methane / n-butane / n-decane, no pair coefficients.
+MapSystem methaneButaneDecane() {
+  MapSystem s;
+  s.name = "methane / n-butane / n-decane";
+  s.components = {quoted("METHANE", 190.564, 4599.0, 0.0115),
+                  quoted("N-BUTANE", 425.12, 3796.0, 0.2002),
+                  quoted("N-DECANE", 617.7, 2110.0, 0.4923)};
+  s.kij = {0.0, 0.0, 0.0};
   return s;
 }
 
@@ -261,17 +282,25 @@ std::string stateText(const MapSystem& s, const MapState& st) {
 }
 
 // The checked routes: switch 41 (the three-phase route 2 and -1, the compare mode 3, the
-// positive flash 1000) and the Gibbs flash (switch 45), with the set's liquid-liquid code.
+// positive flash 1000) and the Gibbs flash (switch 45), with the set's liquid-liquid code and
+// without it. A set without it may refuse a split (-110 for a second liquid it cannot name,
+// -101), never answer it wrongly.
 struct Route {
   const char* name;
   std::int32_t switch41, switch45;
+  bool liquidLiquid;
 };
 constexpr Route kRoutes[] = {
-    {"41=2", 2, 0}, {"41=-1", -1, 0}, {"41=3", 3, 0}, {"41=1000", 1000, 0}, {"45=1", 0, 1},
+    {"41=2", 2, 0, true},          {"41=-1", -1, 0, true},        {"41=3", 3, 0, true},
+    {"41=1000", 1000, 0, true},    {"45=1", 0, 1, true},          {"41=2 no LL", 2, 0, false},
+    {"41=-1 no LL", -1, 0, false}, {"41=3 no LL", 3, 0, false},   {"41=1000 no LL", 1000, 0, false},
+    {"45=1 no LL", 0, 1, false},
 };
 
-// Each state of S on each checked route: status 0, the judge's stable equilibrium, and the
-// phase amounts within 1e-6 of the exact split.
+// Each state of S on each checked route: status 0 (a refusal on a route without the
+// liquid-liquid code), the judge's stable equilibrium, and the phase amounts within 1e-6 of the
+// exact split, each phase of it returned once. VFLASH takes the state and feed in double
+// precision: the amounts carry no rounding of single-precision inputs.
 void expectExactAmounts(const MapSystem& s) {
   for (const MapState& st : s.states) {
     SCOPED_TRACE(stateText(s, st));
@@ -284,26 +313,69 @@ void expectExactAmounts(const MapSystem& s) {
     const Split exact = exactSplit(eos, z, pr_reference::equilibrium(eos, z));
     ASSERT_FALSE(exact.beta.empty());
     ASSERT_LT(exact.residual, 1e-13L);
+    std::vector<phase_judge::Phase> e;
+    for (std::size_t k = 0; k < exact.beta.size(); ++k) e.push_back({exact.beta[k], exact.x[k]});
     for (const Route& r : kRoutes) {
       SCOPED_TRACE(r.name);
       testing_support::TempDir dir;
-      fixtures::buildProblem(
-          dir.path(), exports_test::routedProblem("nearcrit", s.components, s.kij, st.t, st.p, st.z,
-                                                  {true, r.switch41, r.switch45}));
+      fixtures::buildProblem(dir.path(), exports_test::routedProblem(
+                                             "nearcrit", s.components, s.kij, st.t, st.p, st.z,
+                                             {r.liquidLiquid, r.switch41, r.switch45}));
       ASSERT_EQ(exports_test::openThroughExport(dir, "nearcrit"), 0);
-      const MapAnswer a =
-          mixture_maps::flashOnRoute(st, {r.name, r.switch41, r.switch45, true, false, true});
+      const MapAnswer a = mixture_maps::flashOnRoute(
+          st, {r.name, r.switch41, r.switch45, r.liquidLiquid, false, true});
       PACLOS();
-      EXPECT_EQ(a.ierr, 0);
-      if (a.ierr != 0) continue;
+      if (a.ierr != 0) {
+        EXPECT_TRUE(!r.liquidLiquid && (a.ierr == -110 || a.ierr == -101))
+            << "status " << a.ierr << "; exact " << phase_judge::describe(e);
+        continue;
+      }
       const phase_judge::Verdict v = mixture_maps::judgeAnswer(s, a);
       EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(a.phases);
-      std::vector<phase_judge::Phase> e;
-      for (std::size_t k = 0; k < exact.beta.size(); ++k) e.push_back({exact.beta[k], exact.x[k]});
       EXPECT_LE(amountsApart(a.phases, exact), 1e-6L)
           << "answer " << phase_judge::describe(a.phases) << "\nexact " << phase_judge::describe(e);
     }
   }
+}
+
+// The feed on which S splits into two phases of equal amount at T and a pressure FRACTION below
+// the critical pressure of the split at T: from START (a feed that splits at P0), the pressure
+// raised by bisection (each trial's feed the midpoint of the last split found) to where the
+// split closes, then the midpoint of the split at the pressure FRACTION below it. Empty where
+// START does not split at P0.
+std::vector<MapState> tieLinesBelowCritical(const MapSystem& s, double t, double p0,
+                                            const std::vector<double>& start,
+                                            const std::vector<double>& fractions) {
+  const auto split = [&s, t](double p, const std::vector<double>& feed) {
+    const std::vector<Real> z(feed.begin(), feed.end());
+    const pr_reference::Phases e = pr_reference::equilibrium(mixture_maps::equationOf(s, {t, p, feed}), z);
+    std::vector<double> mid;
+    if (e.beta.size() != 2) return mid;
+    for (std::size_t i = 0; i < z.size(); ++i) {
+      mid.push_back(static_cast<double>((e.x[0][i] + e.x[1][i]) / 2.0L));
+    }
+    return mid;
+  };
+  std::vector<double> feed = split(p0, start);
+  if (feed.empty()) return {};
+  double lo = p0, hi = 4.0 * p0;
+  for (int it = 0; it < 60 && hi - lo > 1e-6 * hi; ++it) {
+    const double p = 0.5 * (lo + hi);
+    const std::vector<double> mid = split(p, feed);
+    if (mid.empty()) {
+      hi = p;
+    } else {
+      lo = p;
+      feed = mid;
+    }
+  }
+  std::vector<MapState> states;
+  for (const double f : fractions) {
+    const double p = lo * (1.0 - f);
+    const std::vector<double> mid = split(p, feed);
+    if (!mid.empty()) states.push_back({t, p, mid});
+  }
+  return states;
 }
 
 }  // namespace near_critical_amounts
@@ -313,23 +385,82 @@ using near_critical_amounts::expectExactAmounts;
 
 // A vapour and a liquid of the injection gas near their critical point: the three-phase route
 // converged the split again only where its phases' ln f differed by more than 1e-5, and
-// answered the vapour 0.993304 of the feed where the equation's split holds 0.917444
-// (620.251 K), and 0.0230685 where it holds 0.0343763 (649.623 K).
+// answered the vapour 0.993304 of the feed where the equation's split holds 0.917 (620.251 K).
 TEST(NearCriticalAmounts, TwoPhasesOfTheInjectionGasOnEveryRoute) {
   testing_support::StopThrows stop;
   MapSystem s = near_critical_amounts::injectionGas();
   s.states = {
-      {620.251, 10943.04, {0.2782, 0.1768, 0.07158, 0.2725, 0.08804, 0.113}},
+      {620.251028, 10943.037, {0.278151, 0.176777, 0.071577, 0.272487, 0.088044, 0.112965}},
       {649.623, 11796.73, {0.1996, 0.2892, 0.07285, 0.184, 0.1717, 0.08273}},
-      // Nearer the critical point (the phases' compressibility factors 0.762 and 0.790).
-      {620.251, 10988.04, {0.2782, 0.1768, 0.07158, 0.2725, 0.08804, 0.113}},
   };
   expectExactAmounts(s);
 }
 
+// Near splits whose phases the flashes left within 1e-5 in ln f, where the first Newton step
+// met a Hessian that is not positive definite and the answer was kept as it was: the vapour
+// 0.985 of the feed where the equation gives 0.500.
+TEST(NearCriticalAmounts, NearSplitsOfAnIndefiniteHessianOnEveryRoute) {
+  testing_support::StopThrows stop;
+  MapSystem decane = near_critical_amounts::methaneButaneDecane();
+  decane.states = {{344.26, 29968.67, {0.862063, 0.052769, 0.085168}}};
+  expectExactAmounts(decane);
+}
+
+// Three phases whose water held the heavy components as traces at a bounded K-value (n-decane
+// 4.1e-17 where the equation gives 2.4e-22): their Newton steps spent their number on the
+// traces and the unconverged answer was kept, the vapour 0.240387 where it is 0.240404.
+TEST(NearCriticalAmounts, ThreePhasesWithTracesAtABoundedKValueOnEveryRoute) {
+  testing_support::StopThrows stop;
+  MapSystem wet = mixture_maps::wetGasSystem();
+  wet.states = {{240.367485,
+                 16512.054,
+                 {0.0343016, 0.0588645, 0.690971, 0.0281281, 0.0440731, 0.020155, 0.0087374,
+                  0.0390916, 0.0756782}}};
+  expectExactAmounts(wet);
+  MapSystem injection = near_critical_amounts::injectionGas();
+  injection.states = {
+      {450.0, 25036.0, {0.278151, 0.176777, 0.071577, 0.272487, 0.088044, 0.112965}},
+      {404.6, 25036.0, {0.278151, 0.176777, 0.071577, 0.272487, 0.088044, 0.112965}},
+  };
+  expectExactAmounts(injection);
+}
+
+// Tie lines 0.1 % to 0.5 % below the critical pressure of the split at their temperature,
+// each feed the midpoint of its tie line (the phases of equal amount, where an amount is most
+// sensitive to the fugacities), on three systems: carbon dioxide / n-decane, methane / n-butane
+// and methane / n-butane / n-decane.
+TEST(NearCriticalAmounts, TieLinesJustBelowTheCriticalPressureOnEveryRoute) {
+  testing_support::StopThrows stop;
+  using near_critical_amounts::quoted;
+  using near_critical_amounts::tieLinesBelowCritical;
+  const std::vector<double> kBelow{0.001, 0.002, 0.005};
+  MapSystem co2 = {"carbon dioxide / n-decane",
+                   {quoted("CARBON DIOXIDE", 304.12, 7374.0, 0.225),
+                    quoted("N-DECANE", 617.7, 2110.0, 0.490)},
+                   {0.114},
+                   {}};
+  co2.states = tieLinesBelowCritical(co2, 344.26, 10000.0, {0.7, 0.3}, kBelow);
+  MapSystem butane = {"methane / n-butane",
+                      {quoted("METHANE", 190.56, 4599.0, 0.011),
+                       quoted("N-BUTANE", 425.12, 3796.0, 0.200)},
+                      {0.0},
+                      {}};
+  butane.states = tieLinesBelowCritical(butane, 310.0, 8000.0, {0.6, 0.4}, kBelow);
+  MapSystem decane = near_critical_amounts::methaneButaneDecane();
+  decane.states =
+      tieLinesBelowCritical(decane, 344.26, 20000.0, {0.862063, 0.052769, 0.085168}, kBelow);
+  for (const MapSystem* m : {&co2, &butane, &decane}) {
+    SCOPED_TRACE(m->name);
+    ASSERT_EQ(m->states.size(), kBelow.size());
+    expectExactAmounts(*m);
+  }
+}
+
 // A vapour, a hydrocarbon liquid and water of the sour gas, the first two near their critical
 // point: the positive flash answered the vapour 0.00969006 of the feed where the equation's
-// split holds 0.0291661.
+// split holds 0.0291661. At 294.04 K the stable state holds no vapour: the positive flash
+// kept a vapour of 0.000144, its phases 9.4e-4 apart in ln f, whose exact split needs the
+// vapour below zero.
 TEST(NearCriticalAmounts, ThreePhasesOfTheSourGasOnEveryRoute) {
   testing_support::StopThrows stop;
   MapSystem s = near_critical_amounts::sourGas();
@@ -338,6 +469,7 @@ TEST(NearCriticalAmounts, ThreePhasesOfTheSourGasOnEveryRoute) {
       // The vapour 0.17 of the feed, and nearly gone.
       {234.737, 7750.0, {0.6269, 0.03968, 0.0428, 0.03138, 0.1002, 0.1591}},
       {234.737, 7825.0, {0.6269, 0.03968, 0.0428, 0.03138, 0.1002, 0.1591}},
+      {294.041409, 7813.996, {0.36642, 0.10548, 0.29843, 0.019242, 0.20929, 0.0011372}},
   };
   expectExactAmounts(s);
 }

@@ -19,6 +19,7 @@
 
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/slots.hpp"
+#include "flash/multiphase/split_newton.hpp"
 #include "methods/methods.hpp"
 #include "multiphase_test_support.hpp"
 #include "services/kept_values.hpp"
@@ -451,6 +452,47 @@ TEST_F(Stability, GibbsMinimisationConvergesFromAPerturbedSplit) {
     EXPECT_NEAR(static_cast<double>(std::log(xl[i]) + pl[i] - std::log(xv[i]) - pv[i]), 0.0, 1e-7);
     EXPECT_NEAR(l[i] + v[i], z[i], 1e-14);
   }
+}
+
+// The Newton steps of a split (convergeSplit) on the Peng-Robinson methane / propane split:
+// from phases moved off it, to equal fugacities by the reference equation; and for a feed
+// beyond the vapour, where the split's exact amounts would need the liquid below zero, false
+// with the phases and amounts as they came (a caller never takes them).
+TEST_F(Stability, SplitNewtonConvergesASplitAndRefusesOneThatNeedsANegativePhase) {
+  flash_test::useSet(kPengSet);
+  constexpr double t = 250.0, p = 3000.0;
+  const pr_reference::Cubic eos = referenceCubic(false, t, p, 0.0);
+  const MethanePropaneSplit split(t, p);
+  ASSERT_EQ(split.isplit, 1);
+  multiphase::SplitRows& rows = multiphase::splitRows();
+  const auto start = [&](double move) {
+    for (std::size_t i = 0; i < 3; ++i) {
+      rows[0][i] = split.x[i];
+      rows[1][i] = split.y[i];
+    }
+    rows[0][0] -= move;
+    rows[0][2] += move;
+    return std::array<double, multiphase::kSplitPhases>{1.0 - split.frac, split.frac, 0.0};
+  };
+  std::array<double, multiphase::kSplitPhases> beta = start(0.05);
+  ASSERT_TRUE(multiphase::convergeSplit(kN, t, p, split.z, 2, rows, beta));
+  const std::vector<long double> xl{rows[0][0], 0.0L, rows[0][2]}, xv{rows[1][0], 0.0L, rows[1][2]};
+  const std::vector<long double> pl = eos.lnPhi(xl), pv = eos.lnPhi(xv);
+  for (std::size_t i : {0u, 2u}) {
+    EXPECT_NEAR(static_cast<double>(std::log(xl[i]) + pl[i] - std::log(xv[i]) - pv[i]), 0.0, 1e-9);
+    EXPECT_NEAR(beta[0] * rows[0][i] + beta[1] * rows[1][i], split.z[i], 1e-14);
+  }
+  // The feed a tenth of the tie line beyond the vapour; the start, a liquid of 0.01 of it.
+  std::vector<double> beyond(3, 0.0);
+  for (std::size_t i : {0u, 2u}) beyond[i] = split.y[i] + 0.1 * (split.y[i] - split.x[i]);
+  start(0.0);
+  beta = {0.01, 0.99, 0.0};
+  for (std::size_t i : {0u, 2u}) rows[1][i] = (beyond[i] - 0.01 * rows[0][i]) / 0.99;
+  const multiphase::SplitRows before = rows;
+  const std::array<double, multiphase::kSplitPhases> amounts = beta;
+  EXPECT_FALSE(multiphase::convergeSplit(kN, t, p, beyond, 2, rows, beta));
+  EXPECT_EQ(rows, before);
+  EXPECT_EQ(beta, amounts);
 }
 
 // The open clears the kept matrices only as far as the evaluations since the last open
