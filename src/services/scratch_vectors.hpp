@@ -32,4 +32,22 @@ std::span<T> cleared(std::vector<T>& v, std::size_t n, const std::type_identity_
   return out;
 }
 
+// growTogether: the kept vectors VS, which a routine reads side by side over the same
+// length, grown as one to at least N elements each (none shrunk). Whether they hold N is
+// read from every one of them. When a growth fails (std::bad_alloc) every vector of VS is
+// emptied before the exception goes on, so that no later call finds one of them long
+// enough and another short: the next call grows them all again.
+//   n   in      elements wanted in each
+//   vs  in/out  the kept vectors; added elements are value-initialised
+template <typename... Vectors>
+void growTogether(std::size_t n, Vectors&... vs) {
+  if (((vs.size() >= n) && ...)) return;
+  try {
+    ((vs.size() < n ? vs.resize(n) : void()), ...);
+  } catch (...) {
+    (vs.clear(), ...);
+    throw;
+  }
+}
+
 }  // namespace services

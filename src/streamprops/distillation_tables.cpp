@@ -111,8 +111,10 @@ void gridPoints(const Lumps& l, double e, double front, double endT,
                 std::span<double, kCurvePoints> curve) {
   const double lastMid = (1.0 + e) / 2.0;
   auto qualifies = [&](std::int32_t j) {
-    const auto scaledMid = static_cast<std::int64_t>(l.m[j] * 100000.0);
-    const auto scaledEnd = static_cast<std::int64_t>(l.c[j] * 100000.0);
+    // Compared to five decimals, truncated (no integer conversion: a fraction is compared
+    // whatever it holds).
+    const double scaledMid = std::trunc(l.m[j] * 100000.0);
+    const double scaledEnd = std::trunc(l.c[j] * 100000.0);
     const double t = l.temperature(j);
     return scaledMid != scaledEnd && l.m[j] > kFrontPoint && l.m[j] < lastMid &&
            t >= front - 0.01 && t <= endT + 0.01;
@@ -170,12 +172,21 @@ bool buildTbp(std::int32_t jflag, std::int32_t debug, std::int32_t unit, const C
               std::span<double, kCurvePoints> curve) {
   const auto n = static_cast<std::int32_t>(c.order.size());
   if (jflag == static_cast<std::int32_t>(CurveType::TbpWeight)) basis = 1;
-  // Volumes (or weights), running sums.
+  // Volumes (or weights), running sums. A component present with a volume that is no number,
+  // infinite or negative (a molecular weight or density no substance has) gives no curve, and
+  // neither does a sum past the range: every fraction below is then a number from 0 to 1.
   double s = 0.0;
+  bool usable = true;
   for (std::int32_t i = 0; i < n; ++i) {
     const auto k = static_cast<std::size_t>(c.order[static_cast<std::size_t>(i)] - 1);
-    double v = std::max(c.amounts[k], 0.0) * c.molecularWeight[k];
-    if (basis == 0) v /= c.gravity[k] * kWaterDensity;
+    double v = 0.0;
+    if (std::isnan(c.amounts[k])) {
+      usable = false;
+    } else if (c.amounts[k] > 0.0) {
+      v = c.amounts[k] * c.molecularWeight[k];
+      if (basis == 0) v /= c.gravity[k] * kWaterDensity;
+      usable = usable && std::isfinite(v) && v >= 0.0;
+    }
     s += v;
     cumulative[i] = s;
     mid[i] = -1.0;
@@ -193,7 +204,7 @@ bool buildTbp(std::int32_t jflag, std::int32_t debug, std::int32_t unit, const C
   }
   for (std::int32_t j = 0; j < count; ++j) cumulative[j] = cumulative[lumpEnds[j]];
   for (std::int32_t j = count; j < n; ++j) cumulative[j] = -1.0;
-  if (!(s > 0.0)) return false;
+  if (!usable || !(s > 0.0) || !std::isfinite(s)) return false;
 
   Lumps l{cumulative, mid, count, &c};
   double last = 1.0;

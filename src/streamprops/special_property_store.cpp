@@ -310,15 +310,30 @@ void SPPTRG(std::int32_t ityp, std::int32_t& ierr) {
   }
   StoreCopy& c = SSPTRS.type(ityp);
   if (c.pointer != NOCORE) return;
-  c.length = storage::dp(dp, storage::dpword::kTotalLength);
-  c.pointer = storage::ICMGTI(c.length, 0);
-  std::int32_t numsp = 0;
-  SSPPTR(numsp, ityp, static_cast<std::int32_t>(StoreOption::Read), c.length, c.pointer,
-         control.blockLength, control.blockArea, ierr);
-  if (ierr != 0) {
-    storage::CMFREI(c.pointer);
+  // The copy is held only once it has been read whole. A read that fails, or is refused as
+  // damage (which throws), gives back the area got for it and leaves no copy: the release of
+  // the stores when a set is loaded, on the way out of the refused call too, frees only
+  // areas that were got.
+  std::int32_t length = storage::dp(dp, storage::dpword::kTotalLength);
+  std::int32_t pointer = length >= 1 ? storage::ICMGTI(length, 0) : NOCORE;
+  const auto giveBack = [&] {
+    if (pointer != NOCORE && pointer != 0) storage::CMFREI(pointer);
     c = StoreCopy{};
+  };
+  std::int32_t numsp = 0;
+  try {
+    SSPPTR(numsp, ityp, static_cast<std::int32_t>(StoreOption::Read), length, pointer,
+           control.blockLength, control.blockArea, ierr);
+  } catch (...) {
+    giveBack();
+    throw;
   }
+  if (ierr != 0) {
+    giveBack();
+    return;
+  }
+  c.length = length;
+  c.pointer = pointer;
 }
 
 std::int32_t SPRDV1(std::int32_t iprop, std::int32_t ityp) {

@@ -8,7 +8,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "problem/database.hpp"
@@ -318,6 +320,51 @@ TEST_F(StmtbpTest, NoPositiveVolumeIsAnError) {
   b = build(wet, 2);
   EXPECT_EQ(b.ierr, 1);
   EXPECT_EQ(wet.amounts[0], 1.0);  // restored
+}
+
+// A component present whose constants give a volume that is no number, infinite or negative
+// (a damaged molecular weight or density), or volumes whose sum overflows, give no curve: the
+// error flag and no fraction of NaN (the lumps' fractions were compared through an integer
+// conversion, which a NaN makes undefined). A component absent is not weighed at all, whatever
+// its constants.
+TEST_F(StmtbpTest, ConstantsThatGiveNoVolumeAreAnError) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kHuge = std::numeric_limits<double>::max();
+  struct Case {
+    const char* what;
+    double mw, sg, amount;
+    std::int32_t ierr;
+  };
+  const Case cases[] = {
+      {"molecular weight NaN", kNaN, 0.7, 0.5, 1},
+      {"density 0", 0.7 * 999.014, 0.0, 0.5, 1},
+      {"density NaN", 0.7 * 999.014, kNaN, 0.5, 1},
+      {"negative density", 0.7 * 999.014, -0.7, 0.5, 1},
+      {"volume past the range", kHuge, 1.0e-6, 0.5, 1},
+      {"sum past the range", kHuge / 1000.0, 1.0e-3 / 999.014, 0.8, 1},
+      {"amount NaN", 0.7 * 999.014, 0.7, kNaN, 1},
+      {"absent, density 0", 0.7 * 999.014, 0.0, 0.0, 0},
+      {"absent, molecular weight NaN", kNaN, 0.7, 0.0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Mixture m({350.0, 400.0, 450.0}, {0.5, 0.5, 0.5});
+    m.mw[1] = c.mw;
+    m.sg[1] = c.sg;
+    m.amounts[1] = c.amount;
+    if (std::string_view(c.what) == "sum past the range") {
+      m.mw[2] = c.mw;
+      m.sg[2] = c.sg;
+      m.amounts[2] = c.amount;
+    }
+    for (const std::int32_t jflag : {1, 2}) {
+      const Build b = build(m, jflag);
+      EXPECT_EQ(b.ierr, c.ierr) << "curve type " << jflag;
+      if (b.ierr == 0) {
+        for (const double t : b.curve) EXPECT_TRUE(std::isfinite(t));
+      }
+    }
+  }
 }
 
 TEST_F(StmtbpTest, WaterNeverContributesVolume) {

@@ -144,8 +144,8 @@ void PADATX(std::string_view cls, Request& request);
 // PADATC and PADATI deliver the first COUNT values of a request that succeeded, and of a
 // refused one the values its reader wrote (a blank name, "N/A"); PADATR delivers only the
 // values of a request that succeeded. Each delivers no more than its array holds. A count
-// PADATI delivers that the unit cannot hold (plausibleCount), and a flag or code outside its
-// range (plausibleFlag), is 0 with the warning status.
+// PADATI delivers that the unit cannot hold (plausibleCount), and a flag, code, type or tray
+// number outside its range (plausibleFlag), is 0 with the warning status.
 void PADATC(std::string_view cls, std::string_view attr, std::string_view id, std::span<char> cval,
             std::int32_t element, std::int32_t& elen, std::int32_t& count, std::int32_t& ierr);
 void PADATI(std::string_view cls, std::string_view attr, std::string_view id,
@@ -189,10 +189,13 @@ bool plausibleApiGravity(double value);
 // attribute.
 bool plausibleCount(std::string_view attr, double value);
 
-// Whether VALUE of attribute ATTR, when ATTR is a flag or code the readers return as stored
-// (a name that ends in "Flag", or "ReactorPhase"), is one such a code can be: its magnitude
-// at most kMostFlagCode, far above any code a unit stores and far below the words damage
-// leaves there. Any value of another attribute.
+// Whether VALUE of attribute ATTR, when ATTR is a flag or code the readers return as stored,
+// is one such a code can be: a flag (a name that ends in "Flag", or "ReactorPhase") of
+// magnitude at most kMostFlagCode, far above any code a unit stores and far below the words
+// damage leaves there; a code or type (a name that ends in "Code" or "Type": material codes,
+// cell, condenser and curve types) from 0 to kMostFlagCode; a tray number (a name that
+// holds "Tray" and is no count or flag) from 0, none, to kMostTrays, the most trays a column
+// holds (column_readers.hpp). Any value of another attribute.
 inline constexpr std::int32_t kMostFlagCode = 1000;
 bool plausibleFlag(std::string_view attr, double value);
 

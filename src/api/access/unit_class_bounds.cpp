@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string_view>
 
+#include "api/access/column_readers.hpp"
 #include "api/access/data_requests.hpp"
 #include "api/access/unit_access.hpp"
 #include "api/flash/property_bounds.hpp"
@@ -258,8 +259,14 @@ bool plausibleCount(std::string_view attr, double value) {
 
 bool plausibleFlag(std::string_view attr, double value) {
   const std::string_view name = attr.substr(0, attr.find_last_not_of(' ') + 1);
-  if (!name.ends_with("Flag") && name != "ReactorPhase") return true;
-  return value >= -kMostFlagCode && value <= kMostFlagCode;
+  if (name.ends_with("Flag") || name == "ReactorPhase") {
+    return value >= -kMostFlagCode && value <= kMostFlagCode;
+  }
+  if (name.ends_with("Code") || name.ends_with("Type")) return value >= 0 && value <= kMostFlagCode;
+  if (name.find("Tray") != std::string_view::npos && !countName(name)) {
+    return value >= 0 && value <= kMostTrays;
+  }
+  return true;
 }
 
 }  // namespace api_access

@@ -7,6 +7,7 @@
 
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
+#include "services/scratch_vectors.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/equilibrium/kept_resets.hpp"
@@ -47,10 +48,7 @@ void evaluate(bool withDerivatives, double t, double p) {
   checkArray(kVapourPressureArray, n);
   if (withDerivatives) checkArray(kVapourPressureSlopeArray, n);
   const auto size = static_cast<std::size_t>(n);
-  if (c.values.size() < size) {
-    c.values.resize(size);
-    c.slopes.resize(size);
-  }
+  services::growTogether(size, c.values, c.slopes);
   const auto values = std::span<double>(c.values).first(size);
   const auto slopes = std::span<double>(c.slopes).first(size);
   pure::XPCALC(pure::kVapourPressure, methods::MTSETN(pure::kVapourPressure), n, 0,

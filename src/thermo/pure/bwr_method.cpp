@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "services/scratch_vectors.hpp"
 #include "services/services.hpp"
 #include "thermo/pure/bwr_eos.hpp"
 #include "thermo/pure/corresponding_states.hpp"
@@ -51,19 +52,9 @@ BwrWork bwrWork;
 BwrWork& bwrWorkFor(std::size_t n) {
   BwrWork& w = bwrWork;
   const std::size_t nparam = static_cast<std::size_t>(kStarlingParameters) * n;
-  if (w.pval.size() < nparam) {
-    w.pval.resize(nparam);
-    w.psqr.resize(nparam);
-    w.pcbr.resize(nparam);
-  }
-  if (w.f.size() < n * n) {
-    w.f.resize(n * n);
-    for (std::vector<double>* v : {&w.f1, &w.f3, &w.f4, &w.f5}) v->resize(n * n);
-  }
-  if (w.plus.size() < n) {
-    w.plus.resize(n);
-    w.minus.resize(n);
-  }
+  services::growTogether(nparam, w.pval, w.psqr, w.pcbr);
+  services::growTogether(n * n, w.f, w.f1, w.f3, w.f4, w.f5);
+  services::growTogether(n, w.plus, w.minus);
   return w;
 }
 

@@ -5,6 +5,7 @@
 
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
+#include "services/scratch_vectors.hpp"
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "thermo/pure/correlations.hpp"
@@ -42,10 +43,7 @@ void XPCACH(std::int32_t ifdrv, double t, double p) {
   if (!current) {
     const std::int32_t n = std::max(problem::COHDR(problem::cohdr::kVapourComponents), 0);
     const auto size = static_cast<std::size_t>(n);
-    if (XPCWRD.values.size() < size) {
-      XPCWRD.values.resize(size);
-      XPCWRD.derivatives.resize(size);
-    }
+    services::growTogether(size, XPCWRD.values, XPCWRD.derivatives);
     XPCWRD.temperature = t;
     // A values-only evaluation clears the derivatives: they are no longer those of any
     // temperature.

@@ -55,6 +55,8 @@ void resetCorrelationState() {
   XPCWRD.methodSet = services::IMISS;
   XPCWRD.valueArray = services::NOCORE;
   XPCWRD.derivativeArray = services::NOCORE;
+  XPCWRD.values = {};
+  XPCWRD.derivatives = {};
 }
 
 namespace {

@@ -127,7 +127,8 @@ extern CurrentCorrelationSet XPSTAT;
 extern double XPCAUX;
 
 // XPCWRD: the cache of XPCACH. The values and derivatives are kept in the two vectors,
-// which grow to the component count once and are not reallocated afterwards; when the
+// which grow together to the component count at the first evaluation after an open (which
+// empties them) and are not reallocated afterwards; when the
 // open names the flash work arrays of the ideal-gas values and heat capacities (8-byte
 // indexes, elements W(index + i)), each evaluation is also copied there.
 struct IdealGasCache {

@@ -13,6 +13,7 @@
 #include "platform/platform.hpp"
 #include "problem/problem.hpp"
 #include "services/damaged_data.hpp"
+#include "services/scratch_vectors.hpp"
 #include "services/services.hpp"
 #include "thermo/pure/correlation_form_kernels.hpp"
 #include "thermo/pure/correlation_records.hpp"
@@ -483,10 +484,7 @@ void mixSum(std::int32_t ic1, std::int32_t ic2, double t, double p, std::span<co
   const std::int32_t n = ic2 - ic1 + 1;
   if (n < 1) return;
   const auto size = static_cast<std::size_t>(n);
-  if (mixScratch.values.size() < size) {
-    mixScratch.values.resize(size);
-    mixScratch.derivatives.resize(size);
-  }
+  services::growTogether(size, mixScratch.values, mixScratch.derivatives);
   const std::span<double> values = std::span<double>(mixScratch.values).first(size);
   const std::span<double> derivs = std::span<double>(mixScratch.derivatives).first(size);
   std::fill(values.begin(), values.end(), 0.0);

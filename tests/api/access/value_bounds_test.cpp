@@ -143,4 +143,66 @@ TEST(UnitCounts, CountBeyondTheBlockOrNegativeIsRefused) {
   }
 }
 
+// A tray number, a cell type or a material code that no unit has (a damaged block's word) is
+// no answer: 0 with the warning status and line (before: an exchanger attached to tray
+// 990,000,000, a tube material 134,218,758 and a cell type 1,081,032,704, each with status
+// 0). Those in their ranges are answered.
+TEST(UnitCodes, TrayNumbersCellTypesAndMaterialCodesOutsideTheirRangesAreRefused) {
+  fixtures::ProblemDescription d = fixtures::equipmentProblem("codes");
+  fixtures::UnitBlockContents hx;
+  hx.sides = 2;
+  hx.integerSectors = {{96, fixtures::integerElements({{17, 1}, {24, 1}, {34, 990000000}})}};
+  hx.realSectors = {{112, fixtures::realElements({{2, -5.0e5}})}};
+  d.flowsheet.units.push_back(fixtures::activeUnit("HX-D", 20001, "EXCHANGER", 1, hx));
+  fixtures::UnitBlockContents rig;
+  rig.sides = 2;
+  std::vector<std::int32_t> words(90, 0);
+  words[30 - 1] = 134218758;  // the tube's material
+  words[43 - 1] = 5;          // the fins'
+  rig.integerSectors = {{98, words}};
+  rig.realSectors = {{124, std::vector<double>(178, 1.0)}};
+  d.flowsheet.units.push_back(
+      fixtures::activeUnit("HXR-D", 20003, "RIGOROUS EXCHANGER", 1, rig));
+  fixtures::UnitBlockContents lng;
+  lng.integerSectors = {{104, fixtures::integerElements({{8, 1}, {9, 1}, {10, 1}})},
+                        {105, {1081032704}}};
+  lng.realSectors = {{121, {-1.0e6, 0.0, 3.0, 5.0e4, 2.5}}, {124, {250.0}}, {126, {-1.0e5}}};
+  lng.connections = {1, 0, 0, 0, 0, 0};
+  d.flowsheet.units.push_back(fixtures::activeUnit("LNG-D", 20002, "LNG EXCHANGER", 1, lng));
+
+  testing_support::TempDir dir;
+  testing_support::StopThrows stop;
+  fixtures::buildProblem(dir.path(), d);
+  ASSERT_NO_FATAL_FAILURE(access_tests::openProblem(dir, "codes"));
+  struct Case {
+    const char* cls;
+    const char* attr;
+    const char* id;
+    std::vector<std::int32_t> answered;  // empty: refused
+  };
+  const Case cases[] = {
+      {"Hx", "ExchAttachTray", "HX-D", {}},
+      {"Hx", "ExchAttachTray", "HX-1", {7}},
+      {"HxRig", "TubeMatCode", "HXR-D", {}},
+      {"HxRig", "FinMatCode", "HXR-D", {5}},
+      {"LngHx", "CellType", "LNG-D", {}},
+      {"LngHx", "CellType", "LNG-1", {1, 2, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cls) + " " + c.attr + " " + c.id);
+    const auto r = integerRequest(c.cls, c.attr, c.id);
+    if (!c.answered.empty()) {
+      EXPECT_EQ(r.ierr, 0) << r.out;
+      EXPECT_EQ(r.values, c.answered);
+    } else {
+      EXPECT_EQ(r.ierr, api_access::kZeroRateWarning) << r.out;
+      EXPECT_EQ(r.values, std::vector<std::int32_t>(r.values.size(), 0));
+      EXPECT_NE(r.out.find(std::string(" WARNING: IMPLAUSIBLE VALUE OF ") + c.attr),
+                std::string::npos)
+          << r.out;
+    }
+  }
+  api_access::PACLOS();
+}
+
 }  // namespace
