@@ -21,6 +21,7 @@
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
 #include "routed_problem.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
@@ -33,59 +34,6 @@ using mixture_maps::MapAnswer;
 using mixture_maps::MapState;
 using mixture_maps::MapSystem;
 using phase_judge::Real;
-
-// n-Eicosane, which the fixtures do not carry: the critical constants and acentric factor of
-// B. E. Poling, J. M. Prausnitz, J. P. O'Connell, The Properties of Gases and Liquids, 5th ed.
-// (2001), appendix A, and its molecular weight; the rest n-decane's (the splits do not use it).
-fixtures::ComponentSpec eicosane() {
-  fixtures::ComponentSpec c = fixtures::publishedComponent("N-DECANE");
-  c.name = "N-EICOSANE";
-  c.libraryNumber = services::IMISS;
-  c.molecularWeight = 282.553;
-  c.normalBoilingPoint = 616.93;
-  c.criticalTemperature = 768.0;
-  c.criticalPressure = 1070.0;
-  c.criticalVolume = 1.17;
-  c.criticalCompressibility = 0.196;
-  c.acentricFactor = 0.907;
-  return c;
-}
-
-// A carbon dioxide-rich injection gas with an oil and water: carbon dioxide, methane,
-// n-butane, n-decane, n-eicosane, water; carbon dioxide with the others 0.12, 0.13, 0, 0.115,
-// 0.04 (water 0.2), methane / n-decane 0.1, methane / n-eicosane 0.05, water with each
-// hydrocarbon 0.5.
-MapSystem injectionGas() {
-  MapSystem s;
-  s.name = "injection gas";
-  for (const char* n : {"CARBON DIOXIDE", "METHANE", "N-BUTANE", "N-DECANE"}) {
-    s.components.push_back(fixtures::publishedComponent(n));
-  }
-  s.components.push_back(eicosane());
-  s.components.push_back(fixtures::publishedComponent("WATER"));
-  // Packed k(i, j), j < i: row i lists its pairs with the components before it.
-  s.kij = {0.12,                         // methane
-           0.13,  0.0,                   // n-butane
-           0.0,   0.1,  0.0,             // n-decane
-           0.115, 0.05, 0.0, 0.0,        // n-eicosane
-           0.2,   0.5,  0.5, 0.5, 0.5};  // water
-  return s;
-}
-
-// The sour gas: methane, ethane, propane, carbon dioxide, hydrogen sulphide and water; water
-// against the hydrocarbons 0.5, carbon dioxide / water 0.2, hydrogen sulphide / water 0.04,
-// the hydrocarbons against carbon dioxide 0.12, 0.13, 0.135 and against hydrogen sulphide
-// 0.08, 0.085, 0.08, carbon dioxide / hydrogen sulphide 0.10.
-MapSystem sourGas() {
-  MapSystem s;
-  s.name = "sour gas";
-  for (const char* n :
-       {"METHANE", "ETHANE", "PROPANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE", "WATER"}) {
-    s.components.push_back(fixtures::publishedComponent(n));
-  }
-  s.kij = {0.0, 0.0, 0.0, 0.12, 0.13, 0.135, 0.08, 0.085, 0.08, 0.10, 0.5, 0.5, 0.5, 0.2, 0.04};
-  return s;
-}
 
 // ---------------------------------------------------------------------------------------------
 // The exact split: Newton steps on the amounts of every phase but the first (the first holds
@@ -312,12 +260,13 @@ using mixture_maps::MapSystem;
 using near_critical_amounts::expectExactAmounts;
 
 // A vapour and a liquid of the injection gas near their critical point: the three-phase route
-// converged the split again only where its phases' ln f differed by more than 1e-5, and
-// answered the vapour 0.993304 of the feed where the equation's split holds 0.917444
-// (620.251 K), and 0.0230685 where it holds 0.0343763 (649.623 K).
+// converged the split again only where its phases' ln f differed by more than 1e-5, and kept
+// vapour amounts hundredths of the feed from the equation's split. The system is the injection
+// gas with its true pair coefficients (fluid_systems::injectionGas); every expected amount is
+// the exact split computed here on the same numbers.
 TEST(NearCriticalAmounts, TwoPhasesOfTheInjectionGasOnEveryRoute) {
   testing_support::StopThrows stop;
-  MapSystem s = near_critical_amounts::injectionGas();
+  MapSystem s = mixture_maps::mapSystem(fluid_systems::injectionGas());
   s.states = {
       {620.251, 10943.04, {0.2782, 0.1768, 0.07158, 0.2725, 0.08804, 0.113}},
       {649.623, 11796.73, {0.1996, 0.2892, 0.07285, 0.184, 0.1717, 0.08273}},
@@ -332,7 +281,7 @@ TEST(NearCriticalAmounts, TwoPhasesOfTheInjectionGasOnEveryRoute) {
 // split holds 0.0291661.
 TEST(NearCriticalAmounts, ThreePhasesOfTheSourGasOnEveryRoute) {
   testing_support::StopThrows stop;
-  MapSystem s = near_critical_amounts::sourGas();
+  MapSystem s = mixture_maps::mapSystem(fluid_systems::sourGas());
   s.states = {
       {234.737, 7800.11, {0.6269, 0.03968, 0.0428, 0.03138, 0.1002, 0.1591}},
       // The vapour 0.17 of the feed, and nearly gone.
