@@ -4,6 +4,8 @@
 // the cold states where a single liquid was reported for a feed from which a dense
 // methane-rich liquid separates; the stationary point from a start beside that equilibrium; and
 // the constants of each form of the reference cubic at a pure component's critical point.
+#include "support/phase_judge.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,20 +14,20 @@
 #include <vector>
 
 #include "fixtures/problem_builder.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
-#include "support/phase_judge.hpp"
 
 namespace {
 
 using phase_judge::Real;
 
 pr_reference::PengRobinson acidGas(double t, double p) {
+  const fluid_systems::FluidSystem& acid = fluid_systems::acidGas();
   std::vector<pr_reference::Component> c;
-  for (const std::string n : {"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"}) {
-    const fixtures::ComponentSpec s = fixtures::publishedComponent(n);
+  for (const fixtures::ComponentSpec& s : acid.components) {
     c.push_back({s.criticalTemperature, s.criticalPressure, s.acentricFactor});
   }
-  return pr_reference::PengRobinson(c, {0.1L, 0.083L, 0.1L}, t, p);
+  return pr_reference::PengRobinson(c, {acid.kij.begin(), acid.kij.end()}, t, p);
 }
 
 // The feed returned as one liquid is refuted, and the trial that refutes it is the dense
@@ -174,12 +176,12 @@ TEST(PhaseJudge, StationaryPointFromAStart) {
 namespace {
 
 pr_reference::SoaveRedlichKwong methaneButaneDecane(double t, double p) {
+  const fluid_systems::FluidSystem& system = fluid_systems::methaneButaneDecane();
   std::vector<pr_reference::Component> c;
-  for (const std::string n : {"METHANE", "N-BUTANE", "N-DECANE"}) {
-    const fixtures::ComponentSpec s = fixtures::publishedComponent(n);
+  for (const fixtures::ComponentSpec& s : system.components) {
     c.push_back({s.criticalTemperature, s.criticalPressure, s.acentricFactor});
   }
-  return pr_reference::SoaveRedlichKwong(c, {0.02L, 0.04L, 0.0L}, t, p);
+  return pr_reference::SoaveRedlichKwong(c, {system.kij.begin(), system.kij.end()}, t, p);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "fixtures/problem_builder.hpp"
 #include "routed_problem.hpp"
 #include "search_systems.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
@@ -32,16 +33,18 @@ using fixtures::CubicForm;
 using search_systems::componentsOf;
 using search_systems::SearchSystem;
 
-const SearchSystem kNitrogenButaneWater{
-    "N2/nC4/H2O", {"NITROGEN", "N-BUTANE", "WATER"}, {0.08, 0.48, 0.5}};
-const SearchSystem kMethaneHexaneWater{
-    "C1/nC6/H2O", {"METHANE", "N-HEXANE", "WATER"}, {0.0, 0.5, 0.5}};
-const SearchSystem kEthaneHeptaneWater{
-    "C2/nC7/H2O", {"ETHANE", "N-HEPTANE", "WATER"}, {0.01, 0.5, 0.5}};
-const SearchSystem kMethaneButaneDecane{
-    "C1/nC4/nC10", {"METHANE", "N-BUTANE", "N-DECANE"}, {0.02, 0.04, 0.0}};
+const SearchSystem kNitrogenButaneWater =
+    search_systems::searchSystem(fluid_systems::nitrogenButaneWater());
+const SearchSystem kMethaneHexaneWater =
+    search_systems::searchSystem(fluid_systems::methaneHexaneWater());
+const SearchSystem kEthaneHeptaneWater =
+    search_systems::searchSystem(fluid_systems::ethaneHeptaneWater());
+const SearchSystem kMethaneButaneDecane =
+    search_systems::searchSystem(fluid_systems::methaneButaneDecane());
 
-const SearchSystem kEthaneCarbonDioxide{"C2/CO2", {"ETHANE", "CARBON DIOXIDE"}, {0.13}};
+const fluid_systems::FluidSystem kEthaneCarbonDioxideOrder =
+    fluid_systems::reordered(fluid_systems::carbonDioxideEthane(), {1, 0}, "C2/CO2");
+const SearchSystem kEthaneCarbonDioxide = search_systems::searchSystem(kEthaneCarbonDioxideOrder);
 
 constexpr std::int32_t kBubbleAtT = 6, kBubbleAtP = 7;
 

@@ -31,6 +31,7 @@
 #include "fixtures/problem_builder.hpp"
 #include "routed_problem.hpp"
 #include "services/services.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/test_support.hpp"
 #include "thermo/pure/pure_test_support.hpp"
 #include "vendrakol.h"
@@ -67,12 +68,9 @@ class CallOrder : public ::testing::Test {
 // The acid gas's problem on ROUTE, its stream at ST.
 fixtures::ProblemDescription acidGas(const exports_test::ProblemRoute& route,
                                      const OrderState& st) {
-  std::vector<fixtures::ComponentSpec> c;
-  for (const char* n : {"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"}) {
-    c.push_back(fixtures::publishedComponent(n));
-  }
-  return exports_test::routedProblem("acidorder", std::move(c), {0.095, 0.08, 0.097}, st.t, st.p,
-                                     st.z, route, fixtures::CubicForm::SoaveRedlichKwong);
+  const fluid_systems::FluidSystem& acid = fluid_systems::huronAcidGas();
+  return exports_test::routedProblem("acidorder", acid.components, acid.kij, st.t, st.p, st.z,
+                                     route, fixtures::CubicForm::SoaveRedlichKwong);
 }
 
 // Each state on each checked route: alone after a fresh open; after the route's other states
@@ -136,12 +134,10 @@ constexpr int kOrderSets = 4;
 
 fixtures::ProblemDescription fourSets(std::int32_t switch41, std::int32_t switch45,
                                       const OrderState& st) {
-  const std::vector<double> kij{0.1, 0.083, 0.1, 0.5, 0.2, 0.04};
+  const std::vector<double>& kij = fluid_systems::acidGasWithWater().kij;
   fixtures::ProblemDescription d;
   d.name = "setorder";
-  for (const char* n : {"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE", "WATER"}) {
-    d.components.push_back(fixtures::publishedComponent(n));
-  }
+  d.components = fluid_systems::acidGasWithWater().components;
   d.waterComponent = 4;
   const fixtures::MethodSetSpec liquids = exports_test::threePhaseSet(kij);
   fixtures::MethodSetSpec soave =
@@ -540,7 +536,7 @@ TEST_F(CallOrder, EverySetKindAnswersAsIfAlone) {
 // digit of the K-value option word), one stream FEEDn of each.
 fixtures::ProblemDescription liquidLiquidSets(std::int32_t switch41) {
   constexpr std::int32_t kSinglePass = 100;
-  const std::vector<double> kij{0.1, 0.083, 0.1, 0.5, 0.2, 0.04};
+  const std::vector<double>& kij = fluid_systems::acidGasWithWater().kij;
   fixtures::ProblemDescription d = fourSets(switch41, 0, {300.0, 9000.0, {0.8, 0.1, 0.09, 0.01}});
   fixtures::MethodSetSpec singlePass = exports_test::threePhaseSet(kij);
   singlePass.name = "PR-VLLE-1P";

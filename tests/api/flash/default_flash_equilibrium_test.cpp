@@ -18,9 +18,10 @@
 #include <vector>
 
 #include "exports_test_support.hpp"
-#include "routed_problem.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "flash/multiphase/multiphase_test_support.hpp"
+#include "routed_problem.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -156,8 +157,8 @@ TEST(DefaultFlashOnTheEquation, SplitsOnTheRealRootsWhereTheCubicHasOne) {
 // with shares 0.22 and 0.78 where the equation's feed is one stable liquid.
 TEST(DefaultFlashLiquidSplit, TwoLiquidsAreTwoCompositionsBelowTheFeedsGibbsEnergy) {
   testing_support::StopThrows stop;
-  DefaultRouteProblem problem({"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"},
-                              {0.095, 0.08, 0.097}, true, {0.5, 0.2, 0.3});
+  const fluid_systems::FluidSystem& acid = fluid_systems::huronAcidGas();
+  DefaultRouteProblem problem(acid.componentNames(), acid.kij, true, {0.5, 0.2, 0.3});
   ASSERT_TRUE(problem.opened());
   {
     const DefaultAnswer a = defaultFlash(210.0, 6000.0, {0.5, 0.2, 0.3});
@@ -217,8 +218,8 @@ TEST(DefaultFlashOrder, SameAnswerWhateverRanBefore) {
   // compare mode (3) and the positive flash (1000).
   for (const std::int32_t switch41 : {0, 2, 3, 1000}) {
     SCOPED_TRACE(switch41);
-    DefaultRouteProblem problem({"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"},
-                                {0.095, 0.08, 0.097}, true, {0.5, 0.2, 0.3}, switch41);
+    const fluid_systems::FluidSystem& acid = fluid_systems::huronAcidGas();
+    DefaultRouteProblem problem(acid.componentNames(), acid.kij, true, {0.5, 0.2, 0.3}, switch41);
     ASSERT_TRUE(problem.opened());
     std::vector<DefaultAnswer> first;
     for (const State& s : states) first.push_back(defaultFlash(s.t, s.p, s.z));
@@ -311,13 +312,31 @@ TEST(DefaultFlashSettling, FixedPointThresholds) {
                                      "N-BUTANE", "N-PENTANE",      "N-HEXANE"};
   const std::vector<Case> cases{
       {"a quick fall of the K change (0.3): carbon dioxide / n-butane answered 16 % for 9.5 %",
-       {"CARBON DIOXIDE", "N-BUTANE"}, {0.13}, 344.3, 8000.0, {0.7, 0.3}, false},
+       fluid_systems::carbonDioxideButane().componentNames(),
+       fluid_systems::carbonDioxideButane().kij,
+       344.3,
+       8000.0,
+       {0.7, 0.3},
+       false},
       {"a creep of the fraction's moves (0.5): methane / propane answered 22.5 % for 21.2 %",
-       {"METHANE", "PROPANE"}, {0.029}, 277.6, 10000.0, {0.68, 0.32}, false},
+       fluid_systems::methanePropane().componentNames(),
+       fluid_systems::methanePropane().kij,
+       277.6,
+       10000.0,
+       {0.68, 0.32},
+       false},
       {"a stalled pass (0.9): carbon dioxide / methane settles on the equilibrium",
-       {"CARBON DIOXIDE", "METHANE"}, {0.095}, 220.0, 6080.0, {0.2, 0.8}, true},
+       fluid_systems::carbonDioxideMethane().componentNames(),
+       fluid_systems::carbonDioxideMethane().kij,
+       220.0,
+       6080.0,
+       {0.2, 0.8},
+       true},
       {"a pair of quick passes (0.09, last 0.5): the benchmark's dry gas ends as before",
-       gas, std::vector<double>(36, 0.0), 233.15, 5000.0,
+       gas,
+       std::vector<double>(36, 0.0),
+       233.15,
+       5000.0,
        {0.010 / 0.99, 0.020 / 0.99, 0.005 / 0.99, 0.800 / 0.99, 0.080 / 0.99, 0.040 / 0.99,
         0.020 / 0.99, 0.010 / 0.99, 0.005 / 0.99},
        true},

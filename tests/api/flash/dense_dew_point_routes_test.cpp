@@ -15,6 +15,7 @@
 #include "fixtures/problem_builder.hpp"
 #include "routed_problem.hpp"
 #include "search_systems.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -34,10 +35,10 @@ using search_systems::componentsOf;
 using search_systems::kMethaneCarbonDioxideHeptaneWater;
 using DewSystem = search_systems::SearchSystem;
 
-const DewSystem kNitrogenButaneWater{
-    "N2/nC4/H2O", {"NITROGEN", "N-BUTANE", "WATER"}, {0.08, 0.48, 0.5}};
-const DewSystem kHydrogenSulphidePentaneWater{
-    "H2S/nC5/H2O", {"HYDROGEN SULFIDE", "N-PENTANE", "WATER"}, {0.06, 0.04, 0.5}};
+const DewSystem kNitrogenButaneWater =
+    search_systems::searchSystem(fluid_systems::nitrogenButaneWater());
+const DewSystem kHydrogenSulphidePentaneWater =
+    search_systems::searchSystem(fluid_systems::hydrogenSulphidePentaneWater());
 
 // One dew point: the system, its equation and whether the set names it for the liquid-liquid
 // K-values too; the pressure (kPa) and the start temperature (K); the feed; a bracket of the

@@ -9,6 +9,7 @@
 // route's answer must be the test's own equilibrium with the lighter phase by mass density in
 // the vapour's words (the judge of PublishedCases).
 #include "published_cases.hpp"
+#include "support/fluid_systems.hpp"
 
 namespace {
 namespace dense_phase_words {
@@ -16,7 +17,7 @@ namespace dense_phase_words {
 using namespace published_cases;
 
 TEST_F(PublishedCases, DenseNitrogenIsTheVapourBesideOctane) {
-  System s{"N2/C1/nC8", {"NITROGEN", "METHANE", "N-OCTANE"}, {0.036, 0.1, 0.04}, {}};
+  System s = systemOf(fluid_systems::nitrogenMethaneOctane(), {});
   s.states = {{150.0, 10000.0, {0.25, 0.125, 0.625}}, {150.0, 10000.0, {0.5, 0.25, 0.25}},
               {150.0, 20000.0, {0.375, 0.125, 0.5}},  {150.0, 20000.0, {0.5, 0.375, 0.125}},
               {200.0, 20000.0, {0.125, 0.5, 0.375}},  {200.0, 20000.0, {0.25, 0.5, 0.25}}};

@@ -16,6 +16,7 @@
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "routed_problem.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
@@ -27,26 +28,15 @@ using phase_judge::Real;
 
 constexpr std::size_t kWater = 5;  // 0-based
 
-std::vector<fixtures::ComponentSpec> sourGasComponents() {
-  std::vector<fixtures::ComponentSpec> c;
-  for (const char* n :
-       {"METHANE", "ETHANE", "PROPANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE", "WATER"}) {
-    c.push_back(fixtures::publishedComponent(n));
-  }
-  return c;
-}
-// Water against the hydrocarbons 0.5, carbon dioxide / water 0.2, hydrogen sulphide / water
-// 0.04, methane, ethane and propane against carbon dioxide 0.12, 0.13, 0.135 and against
-// hydrogen sulphide 0.08, 0.085, 0.08, carbon dioxide / hydrogen sulphide 0.10.
-const std::vector<double> kSourGasKij{0.0,  0.0,  0.0, 0.12, 0.13, 0.135, 0.08, 0.085,
-                                      0.08, 0.10, 0.5, 0.5,  0.5,  0.2,   0.04};
+// The sour gas (fluid_systems::sourGas), its water decanted.
+const fluid_systems::FluidSystem& kSourGas = fluid_systems::sourGas();
 
 // VFLASH of type 1 of Z at T K and P kPa in the set that decants the water, on the switches
 // of ROUTE, in a freshly opened problem; the lines it printed into PRINTED.
 exports_test::VflashCall sourFlash(std::int32_t switch41, std::int32_t switch45, double t, double p,
                                    const std::vector<double>& z, std::string& printed) {
   fixtures::ProblemDescription d = exports_test::routedProblem(
-      "wetsour", sourGasComponents(), kSourGasKij, t, p, z, {false, switch41, switch45});
+      "wetsour", kSourGas.components, kSourGas.kij, t, p, z, {false, switch41, switch45});
   exports_test::decantFreeWater(d, static_cast<std::int32_t>(kWater) + 1);
   testing_support::TempDir dir;
   fixtures::buildProblem(dir.path(), d);
@@ -85,14 +75,14 @@ class FreeWaterModel {
 
  private:
   static pr_reference::PengRobinson dryEquation(double t, Real p) {
-    const std::vector<fixtures::ComponentSpec> c = sourGasComponents();
+    const std::vector<fixtures::ComponentSpec>& c = kSourGas.components;
     std::vector<pr_reference::Component> dry;
     for (std::size_t i = 0; i < kWater; ++i) {
       dry.push_back({c[i].criticalTemperature, c[i].criticalPressure, c[i].acentricFactor});
     }
     // The hydrocarbons' pairs come first in the packed list (the water's row is its last).
-    const std::vector<Real> kij(kSourGasKij.begin(),
-                                kSourGasKij.begin() + kWater * (kWater - 1) / 2);
+    const std::vector<Real> kij(kSourGas.kij.begin(),
+                                kSourGas.kij.begin() + kWater * (kWater - 1) / 2);
     return pr_reference::PengRobinson(dry, kij, t, p);
   }
   Real yw_, xw_;

@@ -17,6 +17,7 @@
 #include "mixture_maps_support.hpp"
 #include "routed_problem.hpp"
 #include "search_systems.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
@@ -30,8 +31,8 @@ using search_systems::kCheckedRoutes;
 using search_systems::Route;
 using search_systems::SearchSystem;
 
-const SearchSystem kMethaneButaneDecane{
-    "C1/nC4/nC10", {"METHANE", "N-BUTANE", "N-DECANE"}, {0.02, 0.04, 0.0}};
+const SearchSystem kMethaneButaneDecane =
+    search_systems::searchSystem(fluid_systems::methaneButaneDecane());
 
 // A fixed-state VFLASH of the feed Z at T (K) and P (kPa) on ROUTE, in a freshly opened problem
 // of the Soave set with or without liquid-liquid K-values.

@@ -25,6 +25,7 @@
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
 #include "routed_problem.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
@@ -35,30 +36,14 @@ namespace {
 using mixture_maps::MapState;
 using mixture_maps::MapSystem;
 
-std::vector<fixtures::ComponentSpec> published(std::initializer_list<const char*> names) {
-  std::vector<fixtures::ComponentSpec> c;
-  for (const char* n : names) c.push_back(fixtures::publishedComponent(n));
-  return c;
-}
+using mixture_maps::mapSystem;
 
-// C1, C2, C3, CO2, H2S, water (packed k(i, j), j < i).
-MapSystem sourGas() {
-  return {
-      "sour gas",
-      published({"METHANE", "ETHANE", "PROPANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE", "WATER"}),
-      {0.0, 0.0, 0.0,              // C2, C3
-       0.12, 0.13, 0.135,          // CO2
-       0.08, 0.085, 0.08, 0.10,    // H2S
-       0.5, 0.5, 0.5, 0.2, 0.04},  // water
-      {}};
-}
-
-MapSystem methaneHexaneWater() {
-  return {"C1/nC6/H2O", published({"METHANE", "N-HEXANE", "WATER"}), {0.0, 0.5, 0.5}, {}};
-}
-
+MapSystem sourGas() { return mapSystem(fluid_systems::sourGas()); }
+MapSystem methaneHexaneWater() { return mapSystem(fluid_systems::methaneHexaneWater()); }
+// Methane / n-decane / water with the water first.
 MapSystem waterMethaneDecane() {
-  return {"H2O/C1/nC10", published({"WATER", "METHANE", "N-DECANE"}), {0.5, 0.5, 0.0}, {}};
+  return mapSystem(
+      fluid_systems::reordered(fluid_systems::methaneDecaneWater(), {2, 0, 1}, "H2O/C1/nC10"));
 }
 
 struct Route {
@@ -181,8 +166,7 @@ TEST(CheckedVerdicts, NoTracePhaseBesideGasAndWater) {
 // pair no lower than its mixture and judges the two phases left (mergePairAboveMix): no
 // route returns a phase twice.
 TEST(CheckedVerdicts, NoPhaseReturnedTwice) {
-  const MapSystem sys{
-      "N2/C1/nC8", published({"NITROGEN", "METHANE", "N-OCTANE"}), {0.036, 0.1, 0.04}, {}};
+  const MapSystem sys = mapSystem(fluid_systems::nitrogenMethaneOctane());
   expectEquilibriumAnswers(
       sys, {{200.0, 25000.0, {0.5, 0.25, 0.25}}},
       {kRouter, kRouterLiquidLiquid, kNegative, kNegativeLiquidLiquid, kPositive,
@@ -198,8 +182,7 @@ TEST(CheckedVerdicts, NoPhaseReturnedTwice) {
 // it (-101) at 16 of 372 states of a map where the three-phase flash, switch 45 and the
 // default route answer. The answer is settled on the balance before it is judged.
 TEST(CheckedVerdicts, LiquidAndWaterOfTheDefaultFlashAreAnsweredOnEveryRoute) {
-  const MapSystem sys{
-      "H2S/nC5/H2O", published({"HYDROGEN SULFIDE", "N-PENTANE", "WATER"}), {0.06, 0.04, 0.5}, {}};
+  const MapSystem sys = mapSystem(fluid_systems::hydrogenSulphidePentaneWater());
   const std::vector<MapState> states{{280.0, 2000.0, {0.125, 0.25, 0.625}},
                                      {280.0, 10000.0, {0.25, 0.125, 0.625}},
                                      {320.0, 5000.0, {0.125, 0.25, 0.625}},
@@ -217,8 +200,7 @@ TEST(CheckedVerdicts, LiquidAndWaterOfTheDefaultFlashAreAnsweredOnEveryRoute) {
 // phase's own trials short. It answered the dense phase and water, status 0, a phase missing
 // (tm -0.039). Every route answers the three phases.
 TEST(CheckedVerdicts, GibbsFlashFindsTheGasBesideADensePhaseAndWater) {
-  const MapSystem sys{
-      "N2/nC4/H2O", published({"NITROGEN", "N-BUTANE", "WATER"}), {0.08, 0.48, 0.5}, {}};
+  const MapSystem sys = mapSystem(fluid_systems::nitrogenButaneWater());
   const std::vector<MapState> states{{280.0, 30000.0, {0.125, 0.125, 0.75}},
                                      {280.0, 30000.0, {0.25, 0.25, 0.5}},
                                      {280.0, 30000.0, {0.375, 0.375, 0.25}}};
@@ -253,14 +235,9 @@ TEST(CheckedVerdicts, NearCriticalStatesAreAnsweredOnEveryCheckedRoute) {
                                   kNegativeLiquidLiquid,
                                   kPositiveLiquidLiquid,
                                   kGibbsLiquidLiquid};
-  const MapSystem butaneDecane{
-      "C1/nC4/nC10", published({"METHANE", "N-BUTANE", "N-DECANE"}), {0.02, 0.04, 0.0}, {}};
+  const MapSystem butaneDecane = mapSystem(fluid_systems::methaneButaneDecane());
   expectEquilibriumAnswers(butaneDecane, {{400.0, 25000.0, {0.375, 0.25, 0.375}}}, routes, {}, 1);
-  const MapSystem hexadecane{
-      "CO2/nC16",
-      {fixtures::publishedComponent("CARBON DIOXIDE"), exports_test::hexadecane()},
-      {0.1},
-      {}};
+  const MapSystem hexadecane = mapSystem(fluid_systems::carbonDioxideHexadecane());
   expectEquilibriumAnswers(hexadecane, {{350.0, 20000.0, {0.95, 0.05}}}, routes);
 }
 
@@ -271,8 +248,7 @@ TEST(CheckedVerdicts, NearCriticalStatesAreAnsweredOnEveryCheckedRoute) {
 // other, let it stand under status 0 on 41 = 2 and -1; the vapour-fraction search (type 12)
 // ended on such an answer too. Every checked route answers the equilibrium.
 TEST(CheckedVerdicts, CloseVapourAndLiquidBesideWaterAreConverged) {
-  const MapSystem butanes{
-      "C3/nC4/H2O", published({"PROPANE", "N-BUTANE", "WATER"}), {0.0, 0.5, 0.5}, {}};
+  const MapSystem butanes = mapSystem(fluid_systems::propaneButaneWater());
   const std::vector<Route> routes{kRouterLiquidLiquid, kNegativeLiquidLiquid, kCompareLiquidLiquid,
                                   kPositiveLiquidLiquid, kGibbsLiquidLiquid};
   const std::vector<MapState> states{{410.29, 4000.0, {0.125, 0.5, 0.375}},
@@ -313,12 +289,8 @@ TEST(CheckedVerdicts, CloseVapourAndLiquidBesideWaterAreConverged) {
 // liquid-liquid K-values where the stable state holds no second liquid; without them the
 // Gibbs flash refuses a second liquid as the three-phase route does (-110, where it was -101).
 TEST(CheckedVerdicts, GibbsFlashAnswersWhereTheThreePhaseFlashAnswers) {
-  const MapSystem ethane{
-      "C2/nC7/H2O", published({"ETHANE", "N-HEPTANE", "WATER"}), {0.01, 0.5, 0.5}, {}};
-  const MapSystem methane{"C1/CO2/nC7/H2O",
-                          published({"METHANE", "CARBON DIOXIDE", "N-HEPTANE", "WATER"}),
-                          {0.1, 0.035, 0.1, 0.5, 0.2, 0.5},
-                          {}};
+  const MapSystem ethane = mapSystem(fluid_systems::ethaneHeptaneWater());
+  const MapSystem methane = mapSystem(fluid_systems::methaneCarbonDioxideHeptaneWater());
   constexpr double kSixth = 1.0 / 6.0, kThird = 1.0 / 3.0;
   const std::vector<Route> both{kGibbsLiquidLiquid, kRouterLiquidLiquid};
   // A hydrocarbon liquid beside water.
@@ -375,8 +347,7 @@ TEST(CheckedVerdicts, GibbsFlashAnswersWhereTheThreePhaseFlashAnswers) {
 // its plane.
 TEST(CheckedVerdicts, GibbsFlashAnswersAStableFeedWhereItsTestFailed) {
   testing_support::StopThrows stop;
-  const MapSystem sys{
-      "C1/nC4/nC10", published({"METHANE", "N-BUTANE", "N-DECANE"}), {0.02, 0.04, 0.0}, {}};
+  const MapSystem sys = mapSystem(fluid_systems::methaneButaneDecane());
   const MapState st{340.0, 25000.0, {0.5, 0.25, 0.25}};
   std::vector<pr_reference::Component> components;
   for (const fixtures::ComponentSpec& e : sys.components) {
@@ -493,11 +464,10 @@ TEST(CheckedVerdicts, SearchesMeetTheTwoLiquidsRefusal) {
 TEST(CheckedVerdicts, ALiquidAndFreeWaterCarryNoVapourOfRounding) {
   testing_support::StopThrows stop;
   const MapState st{200.0, 10000.0, {0.3, 0.2, 0.5}};
-  const std::vector<fixtures::ComponentSpec> components =
-      published({"METHANE", "N-DECANE", "WATER"});
-  const auto answer = [&st, &components](bool liquidLiquid, std::int32_t switch41) {
+  const fluid_systems::FluidSystem& system = fluid_systems::methaneDecaneWater();
+  const auto answer = [&st, &system](bool liquidLiquid, std::int32_t switch41) {
     fixtures::ProblemDescription d = exports_test::routedProblem(
-        "freewater", components, {0.0, 0.5, 0.5}, st.t, st.p, st.z, {liquidLiquid, switch41, 0});
+        "freewater", system.components, system.kij, st.t, st.p, st.z, {liquidLiquid, switch41, 0});
     fixtures::MethodSetSpec& set = d.methodSets[0];
     set.options[0] += 100000;  // decant free water of the component in header word 1
     set.header[0] = 3;

@@ -22,6 +22,7 @@
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
 #include "thermo/pure/pure_test_support.hpp"
@@ -38,12 +39,9 @@ const char* const kLiquids = "FEED-LL";  // the set with one
 // Methane / carbon dioxide / hydrogen sulphide (pair coefficients 0.1, 0.083, 0.1): the two
 // states hosts met first, then a map around the region where the two sets' verdicts differ.
 MapSystem setOrderStates() {
-  MapSystem s{
-      "CH4/CO2/H2S",
-      {fixtures::publishedComponent("METHANE"), fixtures::publishedComponent("CARBON DIOXIDE"),
-       fixtures::publishedComponent("HYDROGEN SULFIDE")},
-      {0.1, 0.083, 0.1},
-      {{200.0, 6000.0, {0.5508, 0.0567, 0.3925}}, {210.0, 6000.0, {0.2137, 0.7270, 0.0593}}}};
+  MapSystem s = mixture_maps::mapSystem(
+      fluid_systems::acidGas(),
+      {{200.0, 6000.0, {0.5508, 0.0567, 0.3925}}, {210.0, 6000.0, {0.2137, 0.7270, 0.0593}}});
   for (const double t : {170.0, 190.0, 200.0, 210.0, 220.0}) {
     for (const double p : {2000.0, 4000.0, 6000.0, 8000.0}) {
       for (const std::vector<double>& z : mixture_maps::ternaryGrid(6)) {

@@ -4,6 +4,8 @@
 // own long-double tangent-plane minimisation (support/phase_judge.hpp).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -11,12 +13,12 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
 #include "vendrakol.h"
@@ -38,13 +40,11 @@ struct MapSystem {
 };
 
 // Packed pair coefficients (MapSystem::kij) of N components from a rule k(i, j), j < i.
-template <class Rule>
-std::vector<double> packedPairs(std::size_t n, Rule rule) {
-  std::vector<double> k;
-  for (std::size_t i = 1; i < n; ++i) {
-    for (std::size_t j = 0; j < i; ++j) k.push_back(rule(i, j));
-  }
-  return k;
+using fluid_systems::packedPairs;
+
+// The tests' fluid system F as a map system, with the states STATES.
+inline MapSystem mapSystem(const fluid_systems::FluidSystem& f, std::vector<MapState> states = {}) {
+  return {f.name, f.components, f.kij, std::move(states)};
 }
 
 // Whether the environment asks for the long maps (VENDRAKOL_STATE_MAPS=full).
@@ -246,26 +246,8 @@ inline std::vector<double> boundaryPressures(const MapSystem& s, double t,
                                              const std::vector<double>& z, double lo, double hi,
                                              int scan = 16, bool density = false);
 
-// The wet gas's components and pair coefficients, no state yet: nitrogen, carbon dioxide,
-// methane, ethane, propane, n-butane, n-hexane, n-decane and water; k 0.5 of water with the
-// rest, 0.12 of carbon dioxide with the hydrocarbons.
-inline MapSystem wetGasSystem() {
-  MapSystem s{"wet gas", {}, {}, {}};
-  for (const char* name : {"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE",
-                           "N-BUTANE", "N-HEXANE", "N-DECANE", "WATER"}) {
-    s.components.push_back(fixtures::publishedComponent(name));
-  }
-  const std::size_t n = s.components.size();
-  for (std::size_t i = 1; i < n; ++i) {
-    for (std::size_t j = 0; j < i; ++j) {
-      double k = 0.0;
-      if (i == n - 1) k = 0.5;                      // water with the rest
-      if (j == 1 && i >= 2 && i < n - 1) k = 0.12;  // carbon dioxide with the hydrocarbons
-      s.kij.push_back(k);
-    }
-  }
-  return s;
-}
+// The wet gas (fluid_systems::wetGas), no state yet.
+inline MapSystem wetGasSystem() { return mapSystem(fluid_systems::wetGas()); }
 
 // The test's own equation of the system S at the state ST.
 inline pr_reference::PengRobinson equationOf(const MapSystem& s, const MapState& st) {

@@ -41,6 +41,7 @@
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
 #include "routed_problem.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
@@ -84,8 +85,7 @@ void addBoundaryStates(MapSystem& s, double t, const std::vector<double>& z, dou
 }
 
 MapSystem carbonDioxidePropaneWater() {
-  MapSystem s{"CO2/C3/H2O", components({"CARBON DIOXIDE", "PROPANE", "WATER"}),
-              {0.135, 0.2, 0.5}, {}};
+  MapSystem s = mixture_maps::mapSystem(fluid_systems::carbonDioxidePropaneWater());
   if (fullMaps()) {
     addGrid(s, {240, 260, 280, 300, 330}, {500, 1500, 4000, 7000, 12000}, ternaryGrid(8));
   } else {
@@ -95,8 +95,7 @@ MapSystem carbonDioxidePropaneWater() {
 }
 
 MapSystem nitrogenMethaneOctane() {
-  MapSystem s{"N2/C1/nC8", components({"NITROGEN", "METHANE", "N-OCTANE"}), {0.036, 0.1, 0.04},
-              {}};
+  MapSystem s = mixture_maps::mapSystem(fluid_systems::nitrogenMethaneOctane());
   if (fullMaps()) {
     addGrid(s, {150, 200, 260, 330, 420}, {1000, 5000, 12000, 25000, 40000}, ternaryGrid(8));
   } else {
@@ -175,7 +174,7 @@ MapSystem condensateWithWater() {
 }
 
 MapSystem carbonDioxideEthane() {
-  MapSystem s{"CO2/C2", components({"CARBON DIOXIDE", "ETHANE"}), {0.13}, {}};
+  MapSystem s = mixture_maps::mapSystem(fluid_systems::carbonDioxideEthane());
   const std::vector<double> ts = fullMaps() ? std::vector<double>{220, 240, 260, 275, 285}
                                                    : std::vector<double>{250};
   const std::vector<double> co2s =

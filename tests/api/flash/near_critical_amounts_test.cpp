@@ -21,6 +21,7 @@
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
 #include "routed_problem.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
@@ -33,80 +34,6 @@ using mixture_maps::MapAnswer;
 using mixture_maps::MapState;
 using mixture_maps::MapSystem;
 using phase_judge::Real;
-
-// n-Eicosane, which the fixtures do not carry: the critical constants and acentric factor of
-// B. E. Poling, J. M. Prausnitz, J. P. O'Connell, The Properties of Gases and Liquids, 5th ed.
-// (2001), appendix A, and its molecular weight; the rest n-decane's (the splits do not use it).
-fixtures::ComponentSpec eicosane() {
-  fixtures::ComponentSpec c = fixtures::publishedComponent("N-DECANE");
-  c.name = "N-EICOSANE";
-  c.libraryNumber = services::IMISS;
-  c.molecularWeight = 282.553;
-  c.normalBoilingPoint = 616.93;
-  c.criticalTemperature = 768.0;
-  c.criticalPressure = 1070.0;
-  c.criticalVolume = 1.17;
-  c.criticalCompressibility = 0.196;
-  c.acentricFactor = 0.907;
-  return c;
-}
-
-// A component of the fixtures with the critical constants and acentric factor a system is
-// quoted with (TC K, PC kPa).
-fixtures::ComponentSpec quoted(const char* name, double tc, double pc, double omega) {
-  fixtures::ComponentSpec c = fixtures::publishedComponent(name);
-  c.criticalTemperature = tc;
-  c.criticalPressure = pc;
-  c.acentricFactor = omega;
-  return c;
-}
-
-// A carbon dioxide-rich injection gas with an oil and water: carbon dioxide, methane,
-// n-butane, n-decane, n-eicosane, water; carbon dioxide with methane 0.12, n-butane 0.13,
-// n-decane 0.115, n-eicosane 0.10 and water 0.2; methane / n-decane 0.04, methane /
-// n-eicosane 0.05; water with each hydrocarbon 0.5; the rest 0.
-MapSystem injectionGas() {
-  MapSystem s;
-  s.name = "injection gas";
-  s.components = {quoted("CARBON DIOXIDE", 304.12, 7374.0, 0.225),
-                  quoted("METHANE", 190.56, 4599.0, 0.011),
-                  quoted("N-BUTANE", 425.12, 3796.0, 0.200),
-                  quoted("N-DECANE", 617.7, 2110.0, 0.490), eicosane(),
-                  quoted("WATER", 647.14, 22064.0, 0.344)};
-  // Packed k(i, j), j < i: row i lists its pairs with the components before it.
-  s.kij = {0.12,                         // methane
-           0.13,  0.0,                   // n-butane
-           0.115, 0.04, 0.0,             // n-decane
-           0.10,  0.05, 0.0, 0.0,        // n-eicosane
-           0.2,   0.5,  0.5, 0.5, 0.5};  // water
-  return s;
-}
-
-// Methane / n-butane / n-decane, no pair coefficients.
-MapSystem methaneButaneDecane() {
-  MapSystem s;
-  s.name = "methane / n-butane / n-decane";
-  s.components = {quoted("METHANE", 190.564, 4599.0, 0.0115),
-                  quoted("N-BUTANE", 425.12, 3796.0, 0.2002),
-                  quoted("N-DECANE", 617.7, 2110.0, 0.4923)};
-  s.kij = {0.0, 0.0, 0.0};
-  return s;
-}
-
-// The sour gas: methane, ethane, propane, carbon dioxide, hydrogen sulphide and water; water
-// against the hydrocarbons 0.5, carbon dioxide / water 0.2, hydrogen sulphide / water 0.04,
-// the hydrocarbons against carbon dioxide 0.12, 0.13, 0.135 and against hydrogen sulphide
-// 0.08, 0.085, 0.08, carbon dioxide / hydrogen sulphide 0.10.
-MapSystem sourGas() {
-  MapSystem s;
-  s.name = "sour gas";
-  for (const char* n :
-       {"METHANE", "ETHANE", "PROPANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE", "WATER"}) {
-    s.components.push_back(fixtures::publishedComponent(n));
-  }
-  s.kij = {0.0, 0.0, 0.0, 0.12, 0.13, 0.135, 0.08, 0.085, 0.08, 0.10, 0.5, 0.5, 0.5, 0.2, 0.04};
-  return s;
-}
 
 // ---------------------------------------------------------------------------------------------
 // The exact split: Newton steps on the amounts of every phase but the first (the first holds
@@ -384,11 +311,13 @@ using mixture_maps::MapSystem;
 using near_critical_amounts::expectExactAmounts;
 
 // A vapour and a liquid of the injection gas near their critical point: the three-phase route
-// converged the split again only where its phases' ln f differed by more than 1e-5, and
-// answered the vapour 0.993304 of the feed where the equation's split holds 0.917 (620.251 K).
+// converged the split again only where its phases' ln f differed by more than 1e-5, and kept
+// vapour amounts hundredths of the feed from the equation's split. The system is the injection
+// gas with its true pair coefficients (fluid_systems::injectionGas); every expected amount is
+// the exact split computed here on the same numbers.
 TEST(NearCriticalAmounts, TwoPhasesOfTheInjectionGasOnEveryRoute) {
   testing_support::StopThrows stop;
-  MapSystem s = near_critical_amounts::injectionGas();
+  MapSystem s = mixture_maps::mapSystem(fluid_systems::injectionGas());
   s.states = {
       {620.251028, 10943.037, {0.278151, 0.176777, 0.071577, 0.272487, 0.088044, 0.112965}},
       {649.623, 11796.73, {0.1996, 0.2892, 0.07285, 0.184, 0.1717, 0.08273}},
@@ -401,7 +330,7 @@ TEST(NearCriticalAmounts, TwoPhasesOfTheInjectionGasOnEveryRoute) {
 // 0.985 of the feed where the equation gives 0.500.
 TEST(NearCriticalAmounts, NearSplitsOfAnIndefiniteHessianOnEveryRoute) {
   testing_support::StopThrows stop;
-  MapSystem decane = near_critical_amounts::methaneButaneDecane();
+  MapSystem decane = mixture_maps::mapSystem(fluid_systems::methaneButaneDecaneWithoutPairs());
   decane.states = {{344.26, 29968.67, {0.862063, 0.052769, 0.085168}}};
   expectExactAmounts(decane);
 }
@@ -417,7 +346,7 @@ TEST(NearCriticalAmounts, ThreePhasesWithTracesAtABoundedKValueOnEveryRoute) {
                  {0.0343016, 0.0588645, 0.690971, 0.0281281, 0.0440731, 0.020155, 0.0087374,
                   0.0390916, 0.0756782}}};
   expectExactAmounts(wet);
-  MapSystem injection = near_critical_amounts::injectionGas();
+  MapSystem injection = mixture_maps::mapSystem(fluid_systems::injectionGas());
   injection.states = {
       {450.0, 25036.0, {0.278151, 0.176777, 0.071577, 0.272487, 0.088044, 0.112965}},
       {404.6, 25036.0, {0.278151, 0.176777, 0.071577, 0.272487, 0.088044, 0.112965}},
@@ -431,22 +360,21 @@ TEST(NearCriticalAmounts, ThreePhasesWithTracesAtABoundedKValueOnEveryRoute) {
 // and methane / n-butane / n-decane.
 TEST(NearCriticalAmounts, TieLinesJustBelowTheCriticalPressureOnEveryRoute) {
   testing_support::StopThrows stop;
-  using near_critical_amounts::quoted;
   using near_critical_amounts::tieLinesBelowCritical;
   const std::vector<double> kBelow{0.001, 0.002, 0.005};
   MapSystem co2 = {"carbon dioxide / n-decane",
-                   {quoted("CARBON DIOXIDE", 304.12, 7374.0, 0.225),
-                    quoted("N-DECANE", 617.7, 2110.0, 0.490)},
+                   {fixtures::publishedComponent("CARBON DIOXIDE"),
+                    fixtures::publishedComponent("N-DECANE")},
                    {0.114},
                    {}};
   co2.states = tieLinesBelowCritical(co2, 344.26, 10000.0, {0.7, 0.3}, kBelow);
   MapSystem butane = {"methane / n-butane",
-                      {quoted("METHANE", 190.56, 4599.0, 0.011),
-                       quoted("N-BUTANE", 425.12, 3796.0, 0.200)},
+                      {fixtures::publishedComponent("METHANE"),
+                       fixtures::publishedComponent("N-BUTANE")},
                       {0.0},
                       {}};
   butane.states = tieLinesBelowCritical(butane, 310.0, 8000.0, {0.6, 0.4}, kBelow);
-  MapSystem decane = near_critical_amounts::methaneButaneDecane();
+  MapSystem decane = mixture_maps::mapSystem(fluid_systems::methaneButaneDecaneWithoutPairs());
   decane.states =
       tieLinesBelowCritical(decane, 344.26, 20000.0, {0.862063, 0.052769, 0.085168}, kBelow);
   for (const MapSystem* m : {&co2, &butane, &decane}) {
@@ -463,7 +391,7 @@ TEST(NearCriticalAmounts, TieLinesJustBelowTheCriticalPressureOnEveryRoute) {
 // vapour below zero.
 TEST(NearCriticalAmounts, ThreePhasesOfTheSourGasOnEveryRoute) {
   testing_support::StopThrows stop;
-  MapSystem s = near_critical_amounts::sourGas();
+  MapSystem s = mixture_maps::mapSystem(fluid_systems::sourGas());
   s.states = {
       {234.737, 7800.11, {0.6269, 0.03968, 0.0428, 0.03138, 0.1002, 0.1591}},
       // The vapour 0.17 of the feed, and nearly gone.

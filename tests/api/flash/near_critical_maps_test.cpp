@@ -19,6 +19,7 @@
 #include "mixture_maps_support.hpp"
 #include "routed_problem.hpp"
 #include "search_systems.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
@@ -31,14 +32,14 @@ using search_systems::kCheckedRoutes;
 using search_systems::Route;
 using search_systems::SearchSystem;
 
-const SearchSystem kPropaneButaneWater{
-    "C3/nC4/H2O", {"PROPANE", "N-BUTANE", "WATER"}, {0.0, 0.5, 0.5}};
-const SearchSystem kMethaneButaneDecane{
-    "C1/nC4/nC10", {"METHANE", "N-BUTANE", "N-DECANE"}, {0.02, 0.04, 0.0}};
-const SearchSystem kEthaneHeptaneWater{
-    "C2/nC7/H2O", {"ETHANE", "N-HEPTANE", "WATER"}, {0.01, 0.5, 0.5}};
-const SearchSystem kCarbonDioxidePropaneWater{
-    "CO2/C3/H2O", {"CARBON DIOXIDE", "PROPANE", "WATER"}, {0.135, 0.2, 0.5}};
+const SearchSystem kPropaneButaneWater =
+    search_systems::searchSystem(fluid_systems::propaneButaneWater());
+const SearchSystem kMethaneButaneDecane =
+    search_systems::searchSystem(fluid_systems::methaneButaneDecane());
+const SearchSystem kEthaneHeptaneWater =
+    search_systems::searchSystem(fluid_systems::ethaneHeptaneWater());
+const SearchSystem kCarbonDioxidePropaneWater =
+    search_systems::searchSystem(fluid_systems::carbonDioxidePropaneWater());
 
 // A line of states: the pressure from LO to HI (kPa) in STEPs at the temperature FIXED (K), or
 // the temperature from LO to HI (K) at the pressure FIXED (kPa).

@@ -26,6 +26,7 @@
 #include "mixture_maps_support.hpp"
 #include "routed_problem.hpp"
 #include "search_systems.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
@@ -39,11 +40,12 @@ using search_systems::kCheckedRoutes;
 using search_systems::Route;
 using search_systems::SearchSystem;
 
-const SearchSystem kMethaneButaneDecane{
-    "C1/nC4/nC10", {"METHANE", "N-BUTANE", "N-DECANE"}, {0.02, 0.04, 0.0}};
-const SearchSystem kEthaneHeptaneWater{
-    "C2/nC7/H2O", {"ETHANE", "N-HEPTANE", "WATER"}, {0.01, 0.5, 0.5}};
-const SearchSystem kCarbonDioxideEthane{"CO2/C2", {"CARBON DIOXIDE", "ETHANE"}, {0.13}};
+const SearchSystem kMethaneButaneDecane =
+    search_systems::searchSystem(fluid_systems::methaneButaneDecane());
+const SearchSystem kEthaneHeptaneWater =
+    search_systems::searchSystem(fluid_systems::ethaneHeptaneWater());
+const SearchSystem kCarbonDioxideEthane =
+    search_systems::searchSystem(fluid_systems::carbonDioxideEthane());
 
 struct Named {
   const SearchSystem* system;

@@ -17,14 +17,14 @@
 #include <vector>
 
 #include "exports_test_support.hpp"
-#include "routed_problem.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "routed_problem.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
 #include "thermo/pure/pure_test_support.hpp"
 #include "vendrakol.h"
-
 
 namespace published_cases {
 
@@ -65,6 +65,9 @@ struct System {
   std::vector<State> states;
   // The equation of the set, and of the judge.
   pr_reference::Form form = pr_reference::Form::PengRobinson;
+  // The components with their constants, where they are not the fixtures' published ones of
+  // the names above (a system of the tests' fluid systems: systemOf).
+  std::vector<fixtures::ComponentSpec> specs = {};
   fixtures::CubicForm fixtureForm() const {
     return form == pr_reference::Form::SoaveRedlichKwong ? fixtures::CubicForm::SoaveRedlichKwong
                                                          : fixtures::CubicForm::PengRobinson;
@@ -74,6 +77,13 @@ struct System {
     return {form, c, {kij.begin(), kij.end()}, t, p};
   }
 };
+
+// The tests' fluid system F (one of its own, which live as long as the program) with STATES,
+// judged on the equation FORM.
+inline System systemOf(const fluid_systems::FluidSystem& f, std::vector<State> states,
+                       pr_reference::Form form = pr_reference::Form::PengRobinson) {
+  return {f.name.c_str(), f.componentNames(), f.kij, std::move(states), form, f.components};
+}
 
 // A route: the switches that reach it, whether the set names its equation for the
 // liquid-liquid K-values too, whether the route checks its answers (the router checks every
@@ -146,10 +156,12 @@ class PublishedCases : public ::testing::Test {
   void open(const System& s, const Route& r) {
     PACLOS();
     dir_ = std::make_unique<testing_support::TempDir>();
-    std::vector<fixtures::ComponentSpec> components;
-    for (const std::string& c : s.components) {
-      components.push_back(c == "N-HEXADECANE" ? exports_test::hexadecane()
-                                               : fixtures::publishedComponent(c));
+    std::vector<fixtures::ComponentSpec> components = s.specs;
+    if (components.empty()) {
+      for (const std::string& c : s.components) {
+        components.push_back(c == "N-HEXADECANE" ? exports_test::hexadecane()
+                                                 : fixtures::publishedComponent(c));
+      }
     }
     const fixtures::ProblemDescription d = exports_test::routedProblem(
         "cases", std::move(components), s.kij, s.states[0].t, s.states[0].p, s.states[0].z,

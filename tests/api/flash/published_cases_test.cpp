@@ -33,6 +33,8 @@
 // All three are asserted on the default route.
 #include "published_cases.hpp"
 
+#include "support/fluid_systems.hpp"
+
 namespace {
 
 using namespace published_cases;
@@ -42,7 +44,7 @@ using namespace published_cases;
 // the mixture's critical point: the state and feed (0.68, 0.32) of a published stability
 // example (Hua, Brennecke and Stadtherr, Ind. Eng. Chem. Res. 37 (1998) 1519); feeds beside it.
 TEST_F(PublishedCases, MethanePropane) {
-  System s{"CH4/C3H8", {"METHANE", "PROPANE"}, {0.029}, {}};
+  System s = systemOf(fluid_systems::methanePropane(), {});
   for (const double z1 : {0.60, 0.65, 0.68, 0.70, 0.72, 0.74}) {
     s.states.push_back({277.6, 10000.0, {z1, 1.0 - z1}, z1 == 0.68});
   }
@@ -52,7 +54,7 @@ TEST_F(PublishedCases, MethanePropane) {
 // Nitrogen / methane / ethane at 270 K and 76 bar, feeds (0.3, 0.1, 0.6) and (0.15, 0.3,
 // 0.55), the states of the same paper's ternary example; feeds beside them.
 TEST_F(PublishedCases, NitrogenMethaneEthane) {
-  System s{"N2/CH4/C2H6", {"NITROGEN", "METHANE", "ETHANE"}, {0.038, 0.08, 0.021}, {}};
+  System s = systemOf(fluid_systems::nitrogenMethaneEthane(), {});
   for (const std::vector<double>& z : std::vector<std::vector<double>>{
            {0.3, 0.1, 0.6}, {0.15, 0.3, 0.55}, {0.2, 0.2, 0.6}, {0.1, 0.4, 0.5}, {0.4, 0.1, 0.5}}) {
     s.states.push_back({270.0, 7600.0, z});
@@ -63,7 +65,7 @@ TEST_F(PublishedCases, NitrogenMethaneEthane) {
 // Carbon dioxide / methane at 220 K and 60.8 bar, the state of the same paper's example of
 // this pair, feed (0.2, 0.8); feeds beside it.
 TEST_F(PublishedCases, CarbonDioxideMethane) {
-  System s{"CO2/CH4", {"CARBON DIOXIDE", "METHANE"}, {0.095}, {}};
+  System s = systemOf(fluid_systems::carbonDioxideMethane(), {});
   for (const double z1 : {0.1, 0.2, 0.3, 0.45, 0.6}) {
     s.states.push_back({220.0, 6080.0, {z1, 1.0 - z1}, z1 == 0.2});
   }
@@ -85,7 +87,7 @@ TEST_F(PublishedCases, EthaneHeptane) {
 // feed (0.7, 0.3) at 8000 kPa came back from the three-phase flash as 91 % vapour with the
 // denser phase in the vapour's words.
 TEST_F(PublishedCases, CarbonDioxideButane) {
-  System s{"CO2/nC4", {"CARBON DIOXIDE", "N-BUTANE"}, {0.13}, {}};
+  System s = systemOf(fluid_systems::carbonDioxideButane(), {});
   for (const double p : {5000.0, 6500.0, 7500.0, 8000.0}) {
     for (const double z1 : {0.5, 0.7, 0.85}) {
       s.states.push_back({344.3, p, {z1, 1.0 - z1}, p == 8000.0 && z1 == 0.7});
@@ -97,7 +99,7 @@ TEST_F(PublishedCases, CarbonDioxideButane) {
 // Carbon dioxide / n-decane: near its critical pressure at 344.3 K (Reamer and Sage, J. Chem.
 // Eng. Data 8 (1963) 508), and cold, where the equation gives two liquids.
 TEST_F(PublishedCases, CarbonDioxideDecane) {
-  System s{"CO2/nC10", {"CARBON DIOXIDE", "N-DECANE"}, {0.1}, {}};
+  System s = systemOf(fluid_systems::carbonDioxideDecane(), {});
   for (const double p : {8000.0, 11000.0, 12500.0, 13000.0}) {
     for (const double z1 : {0.7, 0.9}) s.states.push_back({344.3, p, {z1, 1.0 - z1}});
   }
@@ -123,8 +125,7 @@ TEST_F(PublishedCases, NitrogenMethane) {
 // three-phase measurements of Huron, Dufour and Vidal (Fluid Phase Equilib. 1 (1977) 247),
 // over the states around their three-phase region.
 TEST_F(PublishedCases, MethaneCarbonDioxideHydrogenSulphide) {
-  System s{
-      "CH4/CO2/H2S", {"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"}, {0.095, 0.08, 0.097}, {}};
+  System s = systemOf(fluid_systems::huronAcidGas(), {});
   for (const double t : {200.0, 208.5, 210.5}) {
     for (const double p : {4000.0, 4860.0, 5140.0, 5510.0}) {
       s.states.push_back({t, p, {0.4989, 0.0988, 0.4023}});
@@ -203,9 +204,7 @@ TEST_F(PublishedCases, CarbonDioxideMethaneDecane) {
 // ethane alone, at 120 K; methane / n-hexane / water in three phases, which the three-phase
 // and Gibbs flashes must answer.
 TEST_F(PublishedCases, RouterFallbackStates) {
-  System acid{
-      "CH4/CO2/H2S cold", {"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"}, {0.095, 0.08, 0.097},
-      {}};
+  System acid = systemOf(fluid_systems::huronAcidGas(), {});
   // Two liquids: the Gibbs flash of a set without a liquid-liquid method failed with -101
   // here, where every other route that checks its answers refuses the second liquid (-110).
   acid.states.push_back({150.0, 1000.0, {0.3, 0.5, 0.2}, false, true});
@@ -214,13 +213,13 @@ TEST_F(PublishedCases, RouterFallbackStates) {
   // Through the Gibbs flash too: its check's trials on the liquid root reach the dense liquid
   // that its test's trials from a single phase, ending on the vapour root or on the feed, miss.
   expectTrustedAnswers(acid);
-  System nitrogen{"N2/CH4/C2H6 cold", {"NITROGEN", "METHANE", "ETHANE"}, {0.038, 0.08, 0.021}, {}};
+  System nitrogen = systemOf(fluid_systems::nitrogenMethaneEthane(), {});
   for (const std::vector<double>& z :
        std::vector<std::vector<double>>{{0.3, 0.3, 0.4}, {0.4, 0.0, 0.6}, {0.2, 0.1, 0.7}}) {
     nitrogen.states.push_back({120.0, 3000.0, z});
   }
   expectTrustedAnswers(nitrogen);
-  System water{"CH4/nC6/H2O", {"METHANE", "N-HEXANE", "WATER"}, {0.0, 0.5, 0.5}, {}};
+  System water = systemOf(fluid_systems::methaneHexaneWater(), {});
   // Both flashes failed here: the three-phase flash's rounds met the hydrocarbon liquid at the
   // refuted vapour's composition and dropped it each time, and the Gibbs flash had no third
   // phase beside its split of vapour and water.
@@ -228,19 +227,9 @@ TEST_F(PublishedCases, RouterFallbackStates) {
   // liquid-liquid method.
   water.states.push_back({315.0, 12000.0, {0.24, 0.06, 0.70}, false, true, true});
   expectTrustedAnswers(water);
-  // A wet gas near its boundaries, water with the others 0.5, carbon dioxide with the
-  // hydrocarbons 0.12: the three-phase flash's fallback answered one liquid holding 2.3 %
-  // water at 262.677 K and 18,865.1 kPa, where the feed splits.
-  System wet{"wet gas",
-             {"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE", "N-BUTANE",
-              "N-HEXANE", "N-DECANE", "WATER"},
-             {},
-             {}};
-  for (std::size_t i = 1; i < wet.components.size(); ++i) {
-    for (std::size_t j = 0; j < i; ++j) {
-      wet.kij.push_back(i == 8 ? 0.5 : j == 1 && i <= 7 ? 0.12 : 0.0);
-    }
-  }
+  // The wet gas near its boundaries: the three-phase flash's fallback answered one liquid
+  // holding 2.3 % water at 262.677 K and 18,865.1 kPa, where the feed splits.
+  System wet = systemOf(fluid_systems::wetGas(), {});
   std::vector<double> z{0.03357, 0.02819, 0.7585,  0.07934, 0.02636,
                         0.01079, 0.01983, 0.02022, 0.02316};
   double sum = 0.0;

@@ -22,6 +22,7 @@
 #include "flash_support.hpp"
 #include "methods/methods.hpp"
 #include "routed_problem.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/test_support.hpp"
 #include "thermo/pure/pure_test_support.hpp"
 
@@ -212,8 +213,8 @@ FlashtAnswer flashtAfterOpen(std::int32_t switch41, double t, double p,
                              const std::vector<double>& z) {
   testing_support::TempDir dir;
   const flash_test::OpenProblem open(
-      dir, routerStartProblem({"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"},
-                              {0.095, 0.08, 0.097}, true, switch41, 0, z));
+      dir, routerStartProblem(fluid_systems::huronAcidGas().componentNames(),
+                              fluid_systems::huronAcidGas().kij, true, switch41, 0, z));
   firstFlasht = FlashtAnswer{};
   startVflash(1, t, p, z);
   return firstFlasht;

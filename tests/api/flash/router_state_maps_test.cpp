@@ -43,9 +43,10 @@
 #include <vector>
 
 #include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
 #include "routed_problem.hpp"
-#include "fixtures/problem_builder.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
@@ -175,15 +176,13 @@ MapSystem wetGas() {
 }
 
 MapSystem acidGas() {
-  MapSystem s{"CH4/CO2/H2S",
-              published({"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"}),
-              {0.1, 0.083, 0.1},
-              {{150.0, 10000.0, {0.1, 0.5, 0.4}},
-               {150.0, 1000.0, {0.3, 0.5, 0.2}},
-               {150.0, 1000.0, {0.3, 0.4, 0.3}},
-               {175.0, 2500.0, {0.2, 0.2, 0.6}},
-               {210.0, 6000.0, {0.5, 0.2, 0.3}},
-               {230.0, 6000.0, {0.5, 0.2, 0.3}}}};
+  MapSystem s =
+      mixture_maps::mapSystem(fluid_systems::acidGas(), {{150.0, 10000.0, {0.1, 0.5, 0.4}},
+                                                         {150.0, 1000.0, {0.3, 0.5, 0.2}},
+                                                         {150.0, 1000.0, {0.3, 0.4, 0.3}},
+                                                         {175.0, 2500.0, {0.2, 0.2, 0.6}},
+                                                         {210.0, 6000.0, {0.5, 0.2, 0.3}},
+                                                         {230.0, 6000.0, {0.5, 0.2, 0.3}}});
   const std::vector<double> ts =
       fullMaps() ? std::vector<double>{150, 160, 175, 190, 200, 210, 220, 230, 240}
                  : std::vector<double>{150, 190, 230};
@@ -202,11 +201,9 @@ MapSystem acidGas() {
 MapSystem carbonDioxideHexadecane() {
   // First, splits the three-phase flash labelled the other way round than the Gibbs flash
   // (the hexadecane-rich liquid, of the larger compressibility factor, as the vapour).
-  MapSystem s{"CO2/nC16",
-              {fixtures::publishedComponent("CARBON DIOXIDE"), hexadecane()},
-              {0.1},
-              {{320.0, 10000.0, {0.9, 0.1}}, {350.0, 15000.0, {0.8, 0.2}},
-               {400.0, 20000.0, {0.9, 0.1}}}};
+  MapSystem s = mixture_maps::mapSystem(
+      fluid_systems::carbonDioxideHexadecane(),
+      {{320.0, 10000.0, {0.9, 0.1}}, {350.0, 15000.0, {0.8, 0.2}}, {400.0, 20000.0, {0.9, 0.1}}});
   const std::vector<double> ts =
       fullMaps() ? std::vector<double>{280, 300, 320, 350, 400} : std::vector<double>{300};
   const std::vector<double> ps = fullMaps()
@@ -223,7 +220,7 @@ MapSystem carbonDioxideHexadecane() {
 }
 
 MapSystem nitrogenMethaneEthane() {
-  MapSystem s{"N2/C1/C2", published({"NITROGEN", "METHANE", "ETHANE"}), {0.038, 0.08, 0.021}, {}};
+  MapSystem s = mixture_maps::mapSystem(fluid_systems::nitrogenMethaneEthane());
   const std::vector<double> ps = fullMaps()
                                      ? std::vector<double>{500, 1000, 2000, 3000, 4000, 5000, 6000}
                                      : std::vector<double>{3000};
@@ -237,7 +234,8 @@ MapSystem nitrogenMethaneEthane() {
 }
 
 MapSystem waterMethaneDecane() {
-  MapSystem s{"H2O/C1/nC10", published({"WATER", "METHANE", "N-DECANE"}), {0.5, 0.5, 0.0}, {}};
+  MapSystem s = mixture_maps::mapSystem(
+      fluid_systems::reordered(fluid_systems::methaneDecaneWater(), {2, 0, 1}, "H2O/C1/nC10"));
   const std::vector<double> ts = fullMaps() ? std::vector<double>{300, 330, 360, 400, 440, 480}
                                             : std::vector<double>{300, 400};
   const std::vector<double> ps = fullMaps()
@@ -264,10 +262,8 @@ MapSystem defaultRouteSeeds(int which) {
     for (int k = 1; k < 20; ++k) s.states.push_back({290.0, 10000.0, {k / 20.0, 1.0 - k / 20.0}});
     return s;
   }
-  return {"C1/nC6/H2O",
-          published({"METHANE", "N-HEXANE", "WATER"}),
-          {0.0, 0.5, 0.5},
-          {{315.0, 12000.0, {0.24, 0.06, 0.70}}}};
+  return mixture_maps::mapSystem(fluid_systems::methaneHexaneWater(),
+                                 {{315.0, 12000.0, {0.24, 0.06, 0.70}}});
 }
 
 class StateMapsThroughTheRouter : public ::testing::Test {

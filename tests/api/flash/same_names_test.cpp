@@ -13,6 +13,7 @@
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
 #include "routed_problem.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
@@ -29,54 +30,10 @@ struct Route {
 };
 const std::vector<Route> kRoutes{{2, 0}, {-1, 0}, {3, 0}, {1000, 0}, {0, 1}};
 
-// n-Eicosane, which the fixtures do not carry: Tc, Pc, acentric factor and molecular weight of
-// B. E. Poling, J. M. Prausnitz, J. P. O'Connell, The Properties of Gases and Liquids, 5th ed.
-// (2001), appendix A; the rest n-decane's (the splits do not use it).
-fixtures::ComponentSpec eicosane() {
-  fixtures::ComponentSpec c = fixtures::publishedComponent("N-DECANE");
-  c.name = "N-EICOSANE";
-  c.libraryNumber = services::IMISS;
-  c.molecularWeight = 282.556;
-  c.normalBoilingPoint = 617.0;
-  c.criticalTemperature = 768.0;
-  c.criticalPressure = 1070.0;
-  c.criticalVolume = 1.170;
-  c.criticalCompressibility = 0.196;
-  c.acentricFactor = 0.907;
-  return c;
-}
-
-MapSystem acidGas() {
-  return {"CH4/CO2/H2S",
-          {fixtures::publishedComponent("METHANE"), fixtures::publishedComponent("CARBON DIOXIDE"),
-           fixtures::publishedComponent("HYDROGEN SULFIDE")},
-          {0.1, 0.083, 0.1},
-          {}};
-}
-
-// Carbon dioxide, methane, n-butane, n-decane, n-eicosane and water: an injection gas beside
-// an oil and water.
-MapSystem injectionGas() {
-  MapSystem s{
-      "CO2/C1/nC4/nC10/nC20/H2O",
-      {fixtures::publishedComponent("CARBON DIOXIDE"), fixtures::publishedComponent("METHANE"),
-       fixtures::publishedComponent("N-BUTANE"), fixtures::publishedComponent("N-DECANE"),
-       eicosane(), fixtures::publishedComponent("WATER")},
-      {},
-      {}};
-  // k(i, j), j < i, in the components' order above.
-  const double k[6][6] = {{0, 0, 0, 0, 0, 0},        {0.12, 0, 0, 0, 0, 0},
-                          {0.13, 0, 0, 0, 0, 0},     {0, 0.1, 0, 0, 0, 0},
-                          {0.115, 0.05, 0, 0, 0, 0}, {0.2, 0.5, 0.5, 0.5, 0.5, 0}};
-  s.kij = mixture_maps::packedPairs(6, [&k](std::size_t i, std::size_t j) { return k[i][j]; });
-  return s;
-}
-
+MapSystem acidGas() { return mixture_maps::mapSystem(fluid_systems::acidGas()); }
+MapSystem injectionGas() { return mixture_maps::mapSystem(fluid_systems::injectionGas()); }
 MapSystem carbonDioxideHexadecane() {
-  return {"CO2/nC16",
-          {fixtures::publishedComponent("CARBON DIOXIDE"), exports_test::hexadecane()},
-          {0.1},
-          {}};
+  return mixture_maps::mapSystem(fluid_systems::carbonDioxideHexadecane());
 }
 
 exports_test::VflashCall flashOn(const MapSystem& s, const mixture_maps::MapState& st,
@@ -193,12 +150,7 @@ TEST(SameNames, EveryCheckedRouteNamesAPhaseAlike) {
 // checked route still refuses the state, -110.
 TEST(SameNames, ADenseGasBesideALiquidIsTheVapourWithoutLiquidLiquidKValues) {
   testing_support::StopThrows stop;
-  const MapSystem methaneHexaneWater{
-      "C1/nC6/H2O",
-      {fixtures::publishedComponent("METHANE"), fixtures::publishedComponent("N-HEXANE"),
-       fixtures::publishedComponent("WATER")},
-      {0.0, 0.5, 0.5},
-      {}};
+  const MapSystem methaneHexaneWater = mixture_maps::mapSystem(fluid_systems::methaneHexaneWater());
   struct Row {
     Named state;
     bool twoLiquids;  // the stable state holds two liquids
@@ -286,27 +238,11 @@ bool gasByItsOwnLine(const MapSystem& dry, double t, double p, const std::vector
 // so: two liquids, refused without liquid-liquid K-values.
 TEST(SameNames, ADenseFluidBesideWaterIsNamedByItsOwnPressureLine) {
   testing_support::StopThrows stop;
-  const MapSystem acidGasWater{
-      "CH4/CO2/H2S/H2O",
-      {fixtures::publishedComponent("METHANE"), fixtures::publishedComponent("CARBON DIOXIDE"),
-       fixtures::publishedComponent("HYDROGEN SULFIDE"), fixtures::publishedComponent("WATER")},
-      {0.1, 0.083, 0.1, 0.5, 0.2, 0.04},
-      {}};
-  const MapSystem hexaneWater{
-      "C1/nC6/H2O",
-      {fixtures::publishedComponent("METHANE"), fixtures::publishedComponent("N-HEXANE"),
-       fixtures::publishedComponent("WATER")},
-      {0.0, 0.5, 0.5},
-      {}};
+  const MapSystem acidGasWater = mixture_maps::mapSystem(fluid_systems::acidGasWithWater());
+  const MapSystem hexaneWater = mixture_maps::mapSystem(fluid_systems::methaneHexaneWater());
   // The injection gas's system without n-eicosane.
-  MapSystem oilWater = injectionGas();
-  oilWater.name = "CO2/C1/nC4/nC10/H2O";
-  oilWater.components.erase(oilWater.components.begin() + 4);
-  oilWater.kij = mixture_maps::packedPairs(5, [](std::size_t i, std::size_t j) {
-    if (i == 4) return j == 0 ? 0.2 : 0.5;                     // water
-    if (j == 0) return i == 1 ? 0.12 : (i == 2 ? 0.13 : 0.0);  // carbon dioxide
-    return i == 3 && j == 1 ? 0.1 : 0.0;                       // methane / n-decane
-  });
+  const MapSystem oilWater = mixture_maps::mapSystem(fluid_systems::reordered(
+      fluid_systems::injectionGas(), {0, 1, 2, 3, 5}, "CO2/C1/nC4/nC10/H2O"));
   const MapSystem wetGas = mixture_maps::wetGasSystem();
   struct Row {
     const MapSystem* system;

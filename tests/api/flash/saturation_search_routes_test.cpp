@@ -18,6 +18,7 @@
 #include "mixture_maps_support.hpp"
 #include "routed_problem.hpp"
 #include "search_systems.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
@@ -29,12 +30,12 @@ using search_systems::componentsOf;
 using search_systems::kMethaneCarbonDioxideHeptaneWater;
 using search_systems::SearchSystem;
 
-const SearchSystem kEthaneHeptaneWater{
-    "C2/nC7/H2O", {"ETHANE", "N-HEPTANE", "WATER"}, {0.01, 0.5, 0.5}};
-const SearchSystem kMethaneHexaneWater{
-    "C1/nC6/H2O", {"METHANE", "N-HEXANE", "WATER"}, {0.0, 0.5, 0.5}};
-const SearchSystem kEthaneCarbonDioxideHexane{
-    "C2/CO2/nC6", {"ETHANE", "CARBON DIOXIDE", "N-HEXANE"}, {0.13, 0.0, 0.11}};
+const SearchSystem kEthaneHeptaneWater =
+    search_systems::searchSystem(fluid_systems::ethaneHeptaneWater());
+const SearchSystem kMethaneHexaneWater =
+    search_systems::searchSystem(fluid_systems::methaneHexaneWater());
+const SearchSystem kEthaneCarbonDioxideHexane =
+    search_systems::searchSystem(fluid_systems::ethaneCarbonDioxideHexane());
 const SearchSystem kIsopentaneNonaneWater{
     "iC5/nC9/H2O", {"ISOPENTANE", "N-NONANE", "WATER"}, {0.0, 0.5, 0.5}};
 
@@ -176,7 +177,8 @@ TEST(SaturationSearchRoutes, DewPointsLieOnTheBoundaryOnEveryRoute) {
 
 const SearchSystem kNitrogenMethanePentane{
     "N2/C1/nC5", {"NITROGEN", "METHANE", "N-PENTANE"}, {0.03, 0.1, 0.02}};
-const SearchSystem kCarbonDioxideDecane{"CO2/nC10", {"CARBON DIOXIDE", "N-DECANE"}, {0.1}};
+const SearchSystem kCarbonDioxideDecane =
+    search_systems::searchSystem(fluid_systems::carbonDioxideDecane());
 
 // Dew pressures that the search ended where its trial flashes' K-value loop stopped, short of
 // the boundary by more than the searches' tolerance: nitrogen / methane / n-pentane at 300 K,
@@ -237,8 +239,8 @@ TEST(SaturationSearchRoutes, DewPointWhoseSearchFollowedAnotherLiquid) {
   }
 }
 
-const SearchSystem kMethaneButaneDecane{
-    "C1/nC4/nC10", {"METHANE", "N-BUTANE", "N-DECANE"}, {0.02, 0.04, 0.0}};
+const SearchSystem kMethaneButaneDecane =
+    search_systems::searchSystem(fluid_systems::methaneButaneDecane());
 
 // Bubble points where the liquid alone above the point comes back in the vapour's words: the
 // three-phase and Gibbs flashes report a phase that the equation's phase identification calls a

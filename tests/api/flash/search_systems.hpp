@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fixtures/problem_builder.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
 
 namespace search_systems {
@@ -25,22 +26,26 @@ struct SearchSystem {
   const char* name;
   std::vector<const char*> components;
   std::vector<double> kij;  // packed k(i, j), j < i, at i (i - 1) / 2 + j
+  // The components with their constants, where they are not the fixtures' published ones of
+  // the names above (a system of the tests' fluid systems: searchSystem).
+  std::vector<fixtures::ComponentSpec> specs = {};
 };
 
-// Methane / carbon dioxide / n-heptane / water, the water's pairs at 0.5 (carbon dioxide's 0.2).
-inline const SearchSystem kMethaneCarbonDioxideHeptaneWater{
-    "C1/CO2/nC7/H2O",
-    {"METHANE", "CARBON DIOXIDE", "N-HEPTANE", "WATER"},
-    {0.1, 0.035, 0.1, 0.5, 0.2, 0.5}};
+// The search system of the tests' fluid system F (one of its own, which live as long as the
+// program).
+inline SearchSystem searchSystem(const fluid_systems::FluidSystem& f) {
+  SearchSystem s{f.name.c_str(), {}, f.kij, f.components};
+  for (const fixtures::ComponentSpec& c : f.components) s.components.push_back(c.name.c_str());
+  return s;
+}
 
-// Carbon dioxide for storage with nitrogen, methane, hydrogen sulphide and a little water
-// (water's pairs at 0.5, carbon dioxide's 0.19, hydrogen sulphide's 0.04).
-inline const SearchSystem kStorageCarbonDioxide{
-    "CO2/N2/C1/H2S/H2O",
-    {"CARBON DIOXIDE", "NITROGEN", "METHANE", "HYDROGEN SULFIDE", "WATER"},
-    {-0.02, 0.1, 0.0, 0.1, 0.0, 0.0, 0.19, 0.5, 0.5, 0.04}};
+inline const SearchSystem kMethaneCarbonDioxideHeptaneWater =
+    searchSystem(fluid_systems::methaneCarbonDioxideHeptaneWater());
+inline const SearchSystem kStorageCarbonDioxide =
+    searchSystem(fluid_systems::storageCarbonDioxide());
 
 inline std::vector<fixtures::ComponentSpec> componentsOf(const SearchSystem& s) {
+  if (!s.specs.empty()) return s.specs;
   std::vector<fixtures::ComponentSpec> c;
   for (const char* n : s.components) c.push_back(fixtures::publishedComponent(n));
   return c;

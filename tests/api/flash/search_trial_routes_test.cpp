@@ -14,6 +14,7 @@
 #include "mixture_maps_support.hpp"
 #include "routed_problem.hpp"
 #include "search_systems.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
@@ -204,8 +205,8 @@ TEST(SearchTrialRoutes, VapourFractionBesideAStateTheRouteCannotReach) {
   testing_support::StopThrows stop;
   const SearchSystem sourWater{
       "H2S/CO2/H2O", {"HYDROGEN SULFIDE", "CARBON DIOXIDE", "WATER"}, {0.1, 0.04, 0.2}};
-  const SearchSystem carbonDioxidePropaneWater{
-      "CO2/C3/H2O", {"CARBON DIOXIDE", "PROPANE", "WATER"}, {0.135, 0.2, 0.5}};
+  const SearchSystem carbonDioxidePropaneWater =
+      search_systems::searchSystem(fluid_systems::carbonDioxidePropaneWater());
   const std::vector<Search> searches = {
       {&sourWater, CubicForm::PengRobinson, true, 12, 260.0, 8000.0, {0.625, 0.125, 0.25}},
       {&carbonDioxidePropaneWater, CubicForm::PengRobinson, true, 12, 250.0, 6000.0,
@@ -224,10 +225,10 @@ TEST(SearchTrialRoutes, VapourFractionBesideAStateTheRouteCannotReach) {
 // judge's equilibrium; only the names and the vapour fraction with them were wrong.
 const SearchSystem kEthaneButaneWater{
     "C2/nC4/H2O", {"ETHANE", "N-BUTANE", "WATER"}, {0.01, 0.5, 0.5}};
-const SearchSystem kPropaneButaneWater{
-    "C3/nC4/H2O", {"PROPANE", "N-BUTANE", "WATER"}, {0.0, 0.5, 0.5}};
-const SearchSystem kCarbonDioxidePropaneWater{
-    "CO2/C3/H2O", {"CARBON DIOXIDE", "PROPANE", "WATER"}, {0.135, 0.2, 0.5}};
+const SearchSystem kPropaneButaneWater =
+    search_systems::searchSystem(fluid_systems::propaneButaneWater());
+const SearchSystem kCarbonDioxidePropaneWater =
+    search_systems::searchSystem(fluid_systems::carbonDioxidePropaneWater());
 
 TEST(SearchTrialRoutes, FluidBesideWaterIsNamedByItsOwnSaturation) {
   testing_support::StopThrows stop;
@@ -347,10 +348,10 @@ TEST(SearchTrialRoutes, VapourFractionWhereTwoPhasesBesideWaterNearlyMerge) {
 TEST(SearchTrialRoutes, VapourFractionPhasesBalanceTheFeedAsReturned) {
   testing_support::StopThrows stop;
   const CubicForm pr = CubicForm::PengRobinson, srk = CubicForm::SoaveRedlichKwong;
-  const SearchSystem methaneButaneDecane{
-      "C1/nC4/nC10", {"METHANE", "N-BUTANE", "N-DECANE"}, {0.02, 0.04, 0.0}};
-  const SearchSystem ethaneCarbonDioxideHexane{
-      "C2/CO2/nC6", {"ETHANE", "CARBON DIOXIDE", "N-HEXANE"}, {0.13, 0.0, 0.11}};
+  const SearchSystem methaneButaneDecane =
+      search_systems::searchSystem(fluid_systems::methaneButaneDecane());
+  const SearchSystem ethaneCarbonDioxideHexane =
+      search_systems::searchSystem(fluid_systems::ethaneCarbonDioxideHexane());
   const SearchSystem carbonDioxideButaneDecane{
       "CO2/nC4/nC10", {"CARBON DIOXIDE", "N-BUTANE", "N-DECANE"}, {0.13, 0.1, 0.0}};
   const std::vector<Search> searches = {
@@ -389,8 +390,8 @@ TEST(SearchTrialRoutes, GasPastItsCriticalPointBesideWaterIsTheVapour) {
 // type-1 flash's pressure with the judge's equilibrium.
 TEST(SearchTrialRoutes, EnthalpySearchesBesideWaterFarFromTheLiquidsSaturation) {
   testing_support::StopThrows stop;
-  const SearchSystem ethaneHeptaneWater{
-      "C2/nC7/H2O", {"ETHANE", "N-HEPTANE", "WATER"}, {0.01, 0.5, 0.5}};
+  const SearchSystem ethaneHeptaneWater =
+      search_systems::searchSystem(fluid_systems::ethaneHeptaneWater());
   const CubicForm pr = CubicForm::PengRobinson, srk = CubicForm::SoaveRedlichKwong;
   const std::vector<double> cool{0.125, 0.5, 0.375}, warm{0.25, 0.5, 0.25};
   std::vector<Search> searches;

@@ -12,6 +12,7 @@
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "methods/methods.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -27,9 +28,9 @@ TEST(SharedAreas, TheTestReadsTheAreasTheExportsFilled) {
   // Methane / carbon dioxide / hydrogen sulphide / water at 190 K and 9000 kPa: about 1 % of
   // the feed a water-rich liquid beside a hydrocarbon liquid.
   const std::vector<double> z{0.8, 0.1, 0.09, 0.01};
-  fixtures::ProblemDescription d = exports_test::threePhaseProblem(
-      "areas", {"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE", "WATER"},
-      {0.1, 0.083, 0.1, 0.5, 0.2, 0.04}, 190.0, 9000.0, z);
+  fixtures::ProblemDescription d =
+      exports_test::threePhaseProblem("areas", fluid_systems::acidGasWithWater().componentNames(),
+                                      fluid_systems::acidGasWithWater().kij, 190.0, 9000.0, z);
   d.gdp[140] = 2;  // switch 41: the three-phase flash
   fixtures::buildProblem(dir.path(), d);
   ASSERT_EQ(exports_test::openThroughExport(dir, "areas"), 0);

@@ -11,6 +11,7 @@
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
 #include "thermo/pure/pure_test_support.hpp"
@@ -57,11 +58,7 @@ std::string summary(const exports_test::VflashCall& c) {
 // 0.083, 0.1) at 150 K, 1000 kPa: the feed splits into two liquids (the judge's trial from the
 // unsplit liquid reaches a tangent-plane distance of -0.059).
 mixture_maps::MapSystem acidGasLiquids() {
-  return {"CH4/CO2/H2S",
-          {fixtures::publishedComponent("METHANE"), fixtures::publishedComponent("CARBON DIOXIDE"),
-           fixtures::publishedComponent("HYDROGEN SULFIDE")},
-          {0.1, 0.083, 0.1},
-          {{150.0, 1000.0, {0.3, 0.4, 0.3}}}};
+  return mixture_maps::mapSystem(fluid_systems::acidGas(), {{150.0, 1000.0, {0.3, 0.4, 0.3}}});
 }
 
 // The acid gas's problem in single-pass mode, its set with liquid-liquid K-values (the same

@@ -15,6 +15,7 @@
 #include "mixture_maps_support.hpp"
 #include "routed_problem.hpp"
 #include "search_systems.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
@@ -28,10 +29,9 @@ using search_systems::kCheckedRoutes;
 using search_systems::Route;
 using search_systems::SearchSystem;
 
-const SearchSystem kAcidGas{
-    "C1/CO2/H2S", {"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"}, {0.1, 0.083, 0.1}};
-const SearchSystem kMethaneButaneDecane{
-    "C1/nC4/nC10", {"METHANE", "N-BUTANE", "N-DECANE"}, {0.02, 0.04, 0.0}};
+const SearchSystem kAcidGas = search_systems::searchSystem(fluid_systems::acidGas());
+const SearchSystem kMethaneButaneDecane =
+    search_systems::searchSystem(fluid_systems::methaneButaneDecane());
 
 // A line of states at the temperature T (K), the pressure from LO to HI (kPa) in STEPs.
 struct Line {

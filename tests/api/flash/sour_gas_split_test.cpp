@@ -18,6 +18,7 @@
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
 #include "routed_problem.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
@@ -29,21 +30,7 @@ using mixture_maps::MapRoute;
 using mixture_maps::MapState;
 using mixture_maps::MapSystem;
 
-// The sour gas: Peng-Robinson with the published constants, water against the hydrocarbons
-// 0.5, carbon dioxide / water 0.2, hydrogen sulphide / water 0.04, methane, ethane and propane
-// against carbon dioxide 0.12, 0.13, 0.135 and against hydrogen sulphide 0.08, 0.085, 0.08,
-// carbon dioxide / hydrogen sulphide 0.10.
-MapSystem sourGas() {
-  MapSystem s;
-  s.name = "sour gas";
-  for (const char* n :
-       {"METHANE", "ETHANE", "PROPANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE", "WATER"}) {
-    s.components.push_back(fixtures::publishedComponent(n));
-  }
-  s.kij = {0.0,  0.0,   0.0,  0.12, 0.13, 0.135, 0.08, 0.085,
-           0.08, 0.10, 0.5,  0.5,  0.5,  0.2,   0.04};
-  return s;
-}
+MapSystem sourGas() { return mixture_maps::mapSystem(fluid_systems::sourGas()); }
 
 // The refusals the long scan allows a route: none. A state near the mixture's critical point
 // (284.006631 K, 7832.66 kPa), whose carried split crept at the pass limit, was refused on the

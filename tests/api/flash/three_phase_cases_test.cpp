@@ -3,6 +3,7 @@
 // Huron, Dufour and Vidal, and nitrogen / ethane / carbon dioxide near 120 K, each answer judged
 // by the tests' own long-double equation (the fixture of published_cases.hpp).
 #include "published_cases.hpp"
+#include "support/fluid_systems.hpp"
 
 namespace {
 
@@ -12,11 +13,8 @@ using namespace published_cases;
 // Huron, Dufour and Vidal, and the acid gas with the Soave equation at STATES.
 const std::vector<double> kHuronFeed{0.4989, 0.0988, 0.4023};
 System soaveAcidGas(std::vector<State> states) {
-  return {"SRK CH4/CO2/H2S",
-          {"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"},
-          {0.095, 0.08, 0.097},
-          std::move(states),
-          pr_reference::Form::SoaveRedlichKwong};
+  return systemOf(fluid_systems::huronAcidGas(), std::move(states),
+                  pr_reference::Form::SoaveRedlichKwong);
 }
 
 // Nitrogen / ethane / carbon dioxide (k 0.08 N2-C2, 0.13 C2-CO2, the sizes of the cold nitrogen
@@ -73,12 +71,6 @@ TEST_F(PublishedCases, GibbsFlashAnswersWhereTheThreePhaseFlashDoes) {
   const auto solved = [](double t, double p, std::vector<double> z) {
     return State{t, p, std::move(z), false, false, true};
   };
-  std::vector<double> wetKij;
-  for (std::size_t i = 1; i < 9; ++i) {
-    for (std::size_t j = 0; j < i; ++j) {
-      wetKij.push_back(i == 8 ? 0.5 : j == 1 && i <= 7 ? 0.12 : 0.0);
-    }
-  }
   const std::vector<double> gas{0.03357, 0.02819, 0.7585,  0.07934, 0.02636,
                                 0.01079, 0.01983, 0.02022, 0.02316};
   // The gas's hydrocarbons in their own ratios beside WATER, normalised (the gas's fractions
@@ -96,11 +88,9 @@ TEST_F(PublishedCases, GibbsFlashAnswersWhereTheThreePhaseFlashDoes) {
        {"WATER", "PROPANE", "N-HEXANE"},
        {0.5, 0.5, 0.0},
        {solved(320.0, 1000.0, {0.2, 0.4, 0.4})}},
-      {"CH4/C3H8/H2O",
-       {"METHANE", "PROPANE", "WATER"},
-       {0.0, 0.5, 0.5},
-       {solved(300.0, 2000.0, {0.2, 0.4, 0.4}), solved(300.0, 4000.0, {0.4, 0.4, 0.2}),
-        solved(320.0, 4000.0, {0.2, 0.4, 0.4})}},
+      systemOf(fluid_systems::methanePropaneWater(),
+               {solved(300.0, 2000.0, {0.2, 0.4, 0.4}), solved(300.0, 4000.0, {0.4, 0.4, 0.2}),
+                solved(320.0, 4000.0, {0.2, 0.4, 0.4})}),
       {"CO2/C3H8/H2O",
        {"CARBON DIOXIDE", "PROPANE", "WATER"},
        {0.12, 0.2, 0.5},
@@ -109,24 +99,16 @@ TEST_F(PublishedCases, GibbsFlashAnswersWhereTheThreePhaseFlashDoes) {
        {"CARBON DIOXIDE", "METHANE", "N-HEXADECANE"},
        {0.12, 0.1, 0.05},
        {solved(280.0, 5000.0, {0.9, 0.05, 0.05}), solved(294.3, 8000.0, {0.8, 0.1, 0.1})}},
-      {"sour gas with water",
-       {"METHANE", "ETHANE", "PROPANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE", "WATER"},
-       {0.0, 0.0, 0.0, 0.12, 0.13, 0.135, 0.08, 0.085, 0.08, 0.10, 0.5, 0.5, 0.5, 0.2, 0.04},
-       {solved(280.0, 4000.0, {0.4, 0.05, 0.05, 0.05, 0.3, 0.15}),
-        solved(280.0, 6000.0, {0.2, 0.05, 0.05, 0.1, 0.4, 0.2})}},
-      {"wet gas",
-       {"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE", "N-BUTANE", "N-HEXANE",
-        "N-DECANE", "WATER"},
-       wetKij,
-       {solved(262.677, 18865.1, withWater(0.002)), solved(250.0, 15000.0, withWater(0.02316)),
-        solved(300.0, 8000.0, withWater(0.1))}},
+      systemOf(fluid_systems::sourGas(), {solved(280.0, 4000.0, {0.4, 0.05, 0.05, 0.05, 0.3, 0.15}),
+                                          solved(280.0, 6000.0, {0.2, 0.05, 0.05, 0.1, 0.4, 0.2})}),
+      systemOf(fluid_systems::wetGas(),
+               {solved(262.677, 18865.1, withWater(0.002)),
+                solved(250.0, 15000.0, withWater(0.02316)), solved(300.0, 8000.0, withWater(0.1))}),
       soaveAcidGas({State{205.0, 5140.0, kHuronFeed, false, true, true},
                     State{208.5, 5510.0, kHuronFeed, false, true, true}}),
-      {"SRK CH4/H2S",
-       {"METHANE", "HYDROGEN SULFIDE"},
-       {0.083},
-       {State{190.0, 4053.0, {0.5, 0.5}, false, true, true}},
-       pr_reference::Form::SoaveRedlichKwong},
+      systemOf(fluid_systems::methaneHydrogenSulphide(),
+               {State{190.0, 4053.0, {0.5, 0.5}, false, true, true}},
+               pr_reference::Form::SoaveRedlichKwong),
   };
   for (const System& s : systems) {
     open(s, gibbs);
@@ -352,11 +334,8 @@ using namespace published_cases;
 // (-5.8e-5) is within what it allows a loosely converged answer. Every checked route answers
 // the test equation's two phases.
 TEST_F(PublishedCases, DenseCarbonDioxideIsOneFluidBesideItsWater) {
-  System s{"SRK CO2 stream",
-           {"CARBON DIOXIDE", "NITROGEN", "METHANE", "HYDROGEN SULFIDE", "WATER"},
-           {-0.02, 0.1, 0.0, 0.1, 0.0, 0.0, 0.19, 0.5, 0.5, 0.04},
-           {},
-           pr_reference::Form::SoaveRedlichKwong};
+  System s =
+      systemOf(fluid_systems::storageCarbonDioxide(), {}, pr_reference::Form::SoaveRedlichKwong);
   const std::vector<double> z{0.95712, 0.01994, 0.014955, 0.004985, 0.003};
   s.states = {State{300.0, 7225.0, z, false, false, true},
               State{300.0, 7229.93523, z, false, false, true}};

@@ -14,6 +14,7 @@
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -44,7 +45,8 @@ TEST(VapourFractionSearch, FailsWhereTheFractionJumpsPastTheTarget) {
   testing_support::StopThrows stop;
   testing_support::TempDir dir;
   fixtures::ProblemDescription d = exports_test::threePhaseProblem(
-      "jump", {"METHANE", "N-HEXANE", "WATER"}, {0.0, 0.5, 0.5}, 350.0, 5000.0, {0.3, 0.3, 0.4});
+      "jump", fluid_systems::methaneHexaneWater().componentNames(),
+      fluid_systems::methaneHexaneWater().kij, 350.0, 5000.0, {0.3, 0.3, 0.4});
   d.gdp[140] = 2;  // the three-phase flash
   fixtures::buildProblem(dir.path(), d);
   ASSERT_EQ(exports_test::openThroughExport(dir, "jump"), 0);

@@ -34,6 +34,7 @@
 #include "multiphase_test_support.hpp"
 #include "problem/problem.hpp"
 #include "services/services.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
 #include "thermo/equilibrium/equilibrium.hpp"
@@ -66,7 +67,15 @@ struct System {
   bool freeWater = false;
   bool vapourLiquidOnly = false;  // no liquid-liquid K-value code: the router's two-phase route
   bool liquidLiquidToo = false;   // free water in a set that names liquid-liquid K-values too
+  // The components with their constants, where they are not the fixtures' published ones of
+  // the names above (a system of the tests' fluid systems: systemOf).
+  std::vector<fixtures::ComponentSpec> specs = {};
 };
+
+// The tests' fluid system F (one of its own, which live as long as the program).
+System systemOf(const fluid_systems::FluidSystem& f) {
+  return {f.name.c_str(), f.componentNames(), f.kij, false, false, false, f.components};
+}
 
 struct Feed {
   double t, p;  // K, kPa
@@ -104,7 +113,7 @@ class AnswerCheckTest : public ::testing::Test {
     problem_.reset();
     fixtures::ProblemDescription d;
     d.name = "answers";
-    d.components = flash_test::components(s.components);
+    d.components = s.specs.empty() ? flash_test::components(s.components) : s.specs;
     const std::int32_t water = s.freeWater ? static_cast<std::int32_t>(s.components.size()) : 0;
     fixtures::MethodSetSpec set = flash_test::pengRobinsonSet("PR", water);
     const std::vector<double> kij = s.kij;
@@ -242,11 +251,10 @@ class AnswerCheckTest : public ::testing::Test {
 // sulphide stability example (M. L. Michelsen, Fluid Phase Equilib. 9 (1982) 1); the others
 // are chosen test inputs of the size such pairs take, not fitted values: the checks are the
 // equilibrium conditions, which hold whatever they are.
-const System kMethaneHydrogenSulphide{"CH4/H2S", {"METHANE", "HYDROGEN SULFIDE"}, {0.083}};
-const System kAcidGas{
-    "CH4/CO2/H2S", {"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"}, {0.1, 0.083, 0.1}};
+const System kMethaneHydrogenSulphide = systemOf(fluid_systems::methaneHydrogenSulphide());
+const System kAcidGas = systemOf(fluid_systems::acidGas());
 const System kMethanePropane{"CH4/C3", {"METHANE", "PROPANE"}, {0.0}};
-const System kWaterSystem{"CH4/nC10/H2O", {"METHANE", "N-DECANE", "WATER"}, {0.0, 0.5, 0.5}};
+const System kWaterSystem = systemOf(fluid_systems::methaneDecaneWater());
 
 TEST_F(AnswerCheckTest, BinaryFeedsAcrossTheirPhaseDiagrams) {
   std::vector<Feed> feeds;
@@ -601,25 +609,14 @@ TEST_F(AnswerCheckTest, RoutedFreeWaterAnswersAreTheModelsEquilibrium) {
   System decaneLiquids = decane;
   decaneLiquids.name = "CH4/nC10/H2O free water, liquid-liquid K-values";
   decaneLiquids.liquidLiquidToo = true;
-  const System propaneLiquids{"CH4/C3/H2O free water, liquid-liquid K-values",
-                              {"METHANE", "PROPANE", "WATER"},
-                              {0.0, 0.5, 0.5},
-                              true,
-                              false,
-                              true};
-  // The wet gas: k 0.5 of water with the rest, 0.12 of carbon dioxide with the hydrocarbons.
-  System wetGas{"wet gas free water, liquid-liquid K-values",
-                {"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE", "N-BUTANE",
-                 "N-HEXANE", "N-DECANE", "WATER"},
-                {},
-                true,
-                false,
-                true};
-  for (std::size_t i = 1; i < wetGas.components.size(); ++i) {
-    for (std::size_t j = 0; j < i; ++j) {
-      wetGas.kij.push_back(i + 1 == wetGas.components.size() ? 0.5 : j == 1 ? 0.12 : 0.0);
-    }
-  }
+  System propaneLiquids = systemOf(fluid_systems::methanePropaneWater());
+  propaneLiquids.name = "CH4/C3/H2O free water, liquid-liquid K-values";
+  propaneLiquids.freeWater = true;
+  propaneLiquids.liquidLiquidToo = true;
+  System wetGas = systemOf(fluid_systems::wetGas());
+  wetGas.name = "wet gas free water, liquid-liquid K-values";
+  wetGas.freeWater = true;
+  wetGas.liquidLiquidToo = true;
   System wetGasOnly = wetGas;
   wetGasOnly.name = "wet gas free water";
   wetGasOnly.liquidLiquidToo = false;
