@@ -151,6 +151,24 @@ inline const FluidSystem& sourGas() {
   return s;
 }
 
+// The sour gas with hydrogen sulphide's critical temperature 373.53 K and acentric factor 0.094,
+// carbon dioxide with methane 0.10 and with hydrogen sulphide 0.0999, water with carbon dioxide
+// 0.19 and with hydrogen sulphide 0.12; the other pairs the sour gas's.
+inline const FluidSystem& sourGasOtherPairs() {
+  static const FluidSystem s = [] {
+    FluidSystem f = sourGas();
+    f.name = "sour gas, other pairs";
+    f.kij = {0.0,  0.0,   0.0,             // ethane, propane
+             0.10, 0.13,  0.135,           // carbon dioxide
+             0.08, 0.085, 0.08,  0.0999,   // hydrogen sulphide
+             0.5,  0.5,   0.5,   0.19, 0.12};  // water
+    f.components[4].criticalTemperature = 373.53;
+    f.components[4].acentricFactor = 0.094;
+    return f;
+  }();
+  return s;
+}
+
 // A carbon dioxide-rich injection gas beside an oil and water: carbon dioxide, methane,
 // n-butane, n-decane, n-eicosane, water. Carbon dioxide with methane 0.12, n-butane 0.13,
 // n-decane 0.115, n-eicosane 0.10; methane with n-decane 0.04, n-eicosane 0.05; carbon dioxide /

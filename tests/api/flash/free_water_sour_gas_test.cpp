@@ -28,15 +28,19 @@ using phase_judge::Real;
 
 constexpr std::size_t kWater = 5;  // 0-based
 
-// The sour gas (fluid_systems::sourGas), its water decanted.
-const fluid_systems::FluidSystem& kSourGas = fluid_systems::sourGas();
+// The sour gas (fluid_systems::sourGas) and the same fluid with the water issue's pairs
+// (fluid_systems::sourGasOtherPairs), their water decanted.
+using SourSystem = fluid_systems::FluidSystem;
+const SourSystem& sourGas() { return fluid_systems::sourGas(); }
+const SourSystem& otherSourGas() { return fluid_systems::sourGasOtherPairs(); }
 
 // VFLASH of type 1 of Z at T K and P kPa in the set that decants the water, on the switches
 // of ROUTE, in a freshly opened problem; the lines it printed into PRINTED.
-exports_test::VflashCall sourFlash(std::int32_t switch41, std::int32_t switch45, double t, double p,
+exports_test::VflashCall sourFlash(const SourSystem& g, std::int32_t switch41,
+                                   std::int32_t switch45, double t, double p,
                                    const std::vector<double>& z, std::string& printed) {
-  fixtures::ProblemDescription d = exports_test::routedProblem(
-      "wetsour", kSourGas.components, kSourGas.kij, t, p, z, {false, switch41, switch45});
+  fixtures::ProblemDescription d = exports_test::routedProblem("wetsour", g.components, g.kij, t, p,
+                                                               z, {false, switch41, switch45});
   exports_test::decantFreeWater(d, static_cast<std::int32_t>(kWater) + 1);
   testing_support::TempDir dir;
   fixtures::buildProblem(dir.path(), d);
@@ -52,8 +56,11 @@ exports_test::VflashCall sourFlash(std::int32_t switch41, std::int32_t switch45,
 // the water fraction YW and the liquid XW (the ln P common to both left out).
 class FreeWaterModel {
  public:
-  FreeWaterModel(double t, double p, Real yw, Real xw)
-      : yw_(yw), xw_(xw), vapour_(dryEquation(t, p * (1.0L - yw))), liquid_(dryEquation(t, p)) {}
+  FreeWaterModel(const SourSystem& g, double t, double p, Real yw, Real xw)
+      : yw_(yw),
+        xw_(xw),
+        vapour_(dryEquation(g, t, p * (1.0L - yw))),
+        liquid_(dryEquation(g, t, p)) {}
 
   // ROOT 1: as a vapour, 2: as a liquid, 0: the kind of the lower Gibbs energy.
   std::vector<Real> lnPhi(const std::vector<Real>& w, int root) const {
@@ -74,15 +81,14 @@ class FreeWaterModel {
   }
 
  private:
-  static pr_reference::PengRobinson dryEquation(double t, Real p) {
-    const std::vector<fixtures::ComponentSpec>& c = kSourGas.components;
+  static pr_reference::PengRobinson dryEquation(const SourSystem& g, double t, Real p) {
+    const std::vector<fixtures::ComponentSpec>& c = g.components;
     std::vector<pr_reference::Component> dry;
     for (std::size_t i = 0; i < kWater; ++i) {
       dry.push_back({c[i].criticalTemperature, c[i].criticalPressure, c[i].acentricFactor});
     }
     // The hydrocarbons' pairs come first in the packed list (the water's row is its last).
-    const std::vector<Real> kij(kSourGas.kij.begin(),
-                                kSourGas.kij.begin() + kWater * (kWater - 1) / 2);
+    const std::vector<Real> kij(g.kij.begin(), g.kij.begin() + kWater * (kWater - 1) / 2);
     return pr_reference::PengRobinson(dry, kij, t, p);
   }
   Real yw_, xw_;
@@ -103,12 +109,12 @@ std::vector<Real> dryFractions(const std::vector<double>& x) {
 struct ModelWater {
   Real yw = 0.0L, xw = 0.0L;
 };
-ModelWater modelWater(double t, double p) {
+ModelWater modelWater(const SourSystem& g, double t, double p) {
   std::string printed;
   const exports_test::VflashCall gas =
-      sourFlash(0, 0, t, p, {0.5, 0.0, 0.0, 0.0, 0.0, 0.5}, printed);
+      sourFlash(g, 0, 0, t, p, {0.5, 0.0, 0.0, 0.0, 0.0, 0.5}, printed);
   const exports_test::VflashCall liquid =
-      sourFlash(0, 0, t, p, {0.0, 0.0, 0.5, 0.0, 0.0, 0.5}, printed);
+      sourFlash(g, 0, 0, t, p, {0.0, 0.0, 0.5, 0.0, 0.0, 0.5}, printed);
   EXPECT_EQ(gas.ierr, 0);
   EXPECT_GT(gas.fv, 0.0);
   EXPECT_EQ(liquid.ierr, 0);
@@ -133,15 +139,21 @@ TEST(FreeWaterSourGas, EveryRouteRefusesTheSecondLiquidOfTheModel) {
   struct Row {
     double t, p;  // K, kPa
     std::vector<double> z;
+    const SourSystem* g;
   };
+  const SourSystem &gas = sourGas(), &other = otherSourGas();
   const std::vector<Row> rows{
-      {318.9, 6541.0, {0.03541, 0.04380, 0.28314, 0.38949, 0.23716, 0.011}},
-      {318.9, 6541.0, {0.09301, 0.40794, 0.09187, 0.01456, 0.38162, 0.011}},
-      {318.9, 6541.0, {0.10295, 0.28621, 0.19238, 0.15826, 0.24919, 0.011}},
-      {310.4, 8322.0, {0.22580, 0.03383, 0.11523, 0.07430, 0.22084, 0.33}},
+      {318.9, 6541.0, {0.03541, 0.04380, 0.28314, 0.38949, 0.23716, 0.011}, &gas},
+      {318.9, 6541.0, {0.09301, 0.40794, 0.09187, 0.01456, 0.38162, 0.011}, &gas},
+      {318.9, 6541.0, {0.10295, 0.28621, 0.19238, 0.15826, 0.24919, 0.011}, &gas},
+      {310.4, 8322.0, {0.22580, 0.03383, 0.11523, 0.07430, 0.22084, 0.33}, &gas},
       // The first feed 7 K warmer, another state of the narrow band between the dense gas and
       // the lone liquid where the model needs a second liquid.
-      {326.0, 6541.0, {0.03541, 0.04380, 0.28314, 0.38949, 0.23716, 0.011}},
+      {326.0, 6541.0, {0.03541, 0.04380, 0.28314, 0.38949, 0.23716, 0.011}, &gas},
+      // A richer feed of the fluid with other pair coefficients, where the full equation holds
+      // V 0.714 + L 0.278 + water 0.009 and a set with the liquid-liquid K-values of its
+      // equation, the water kept in its phases, answers so.
+      {318.9315, 6541.299, {0.173386, 0.301851, 0.268426, 0.120603, 0.125023, 0.010711}, &other},
   };
   struct Route {
     std::int32_t switch41, switch45;
@@ -150,8 +162,8 @@ TEST(FreeWaterSourGas, EveryRouteRefusesTheSecondLiquidOfTheModel) {
   for (const Row& r : rows) {
     SCOPED_TRACE(std::to_string(r.t) + " K, " + std::to_string(r.p) + " kPa, methane " +
                  std::to_string(r.z[0]));
-    const ModelWater water = modelWater(r.t, r.p);
-    const FreeWaterModel model(r.t, r.p, water.yw, water.xw);
+    const ModelWater water = modelWater(*r.g, r.t, r.p);
+    const FreeWaterModel model(*r.g, r.t, r.p, water.yw, water.xw);
     const std::vector<Real> feed = dryFractions(r.z);
     // The feed as one phase is the model's liquid: below its vapour of the same composition.
     Real asVapour = 0.0L, asLiquid = 0.0L;
@@ -177,7 +189,7 @@ TEST(FreeWaterSourGas, EveryRouteRefusesTheSecondLiquidOfTheModel) {
                    ", 45 = " + std::to_string(route.switch45));
       std::string printed;
       const exports_test::VflashCall c =
-          sourFlash(route.switch41, route.switch45, r.t, r.p, r.z, printed);
+          sourFlash(*r.g, route.switch41, route.switch45, r.t, r.p, r.z, printed);
       EXPECT_EQ(c.ierr, -110);
       EXPECT_NE(printed.find("SECOND LIQUID"), std::string::npos) << printed;
     }
