@@ -20,6 +20,7 @@
 #include "api/flash/property_data_needs.hpp"
 #include "api/flash/saturation_check.hpp"
 #include "api/flash/saturation_point_check.hpp"
+#include "api/flash/saturation_scan.hpp"
 #include "api/flash/saturation_sides.hpp"
 #include "api/flash/set_verdicts.hpp"
 #include "api/flash/specified_state.hpp"
@@ -639,6 +640,30 @@ VectorFlashStatus dewOnSubstitutionTrials(const StreamVector feed, std::span<flo
   return answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, type.kind, rate, true);
 }
 
+// A dew or bubble point (types 4-7) no search gave, on a checked route: the boundary of the
+// route's own fixed-state flashes nearest T0, P0 (saturation_scan.hpp), carried onto the set's
+// equation and confirmed as a search's point is; where none stands, the refusal as it was.
+VectorFlashStatus scannedSaturationPoint(const StreamVector feed, std::span<float> vapWords,
+                                         std::span<float> liqWords, std::span<float> watWords,
+                                         std::span<float> kvec, std::size_t nc, std::int32_t n,
+                                         FlashType type, double rate, double t0, double p0) {
+  const bool dew = type.kind == kDewKind, findsP = type.itpfix == kTemperatureGiven;
+  if (!(dew || type.kind == kBubbleKind) || !flash::routerChecksAnswers() ||
+      flash::lastRouterRefusal() != flash::RouterRefusal::None)
+    return VectorFlashStatus::Failed;
+  const bool offBoundaryBefore = pointOffTheBoundaryShare() > 0.0;
+  double t = t0, p = p0;  // the scan's two-phase end
+  const BubbleBoundaryFrame b;
+  if (scannedSaturationBracket(n, dew, findsP, waterIndex(nc), t, p) &&
+      (dew ? dewPointBoundary : bubblePointBoundary)(nc, findsP, t, p, *b) &&
+      bubblePointOnBoundary(*b, feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t,
+                            p))
+    return VectorFlashStatus::Ok;
+  flash::clearRouterRefusal();
+  if (!offBoundaryBefore) clearPointsOffTheBoundary();
+  return noAnswer(vapWords, liqWords, watWords, kvec, nc);
+}
+
 // The water dew point of FEED (types 10 and 11) on stream N, T0 and P0 the feed's state: the
 // search of the general flash, refined to the set's own boundary; where it ends without one,
 // the search again from the gas's ideal water dew point, then fixed-state flashes outward from
@@ -744,6 +769,9 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::spa
       s = dewOnSubstitutionTrials(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0,
                                   p0);
     }
+    if (s == VectorFlashStatus::Failed)
+      s = scannedSaturationPoint(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0,
+                                 p0);
     if (s == VectorFlashStatus::Ok && type.kind == kDewKind) {
       firstWaterFromGas(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate);
     }

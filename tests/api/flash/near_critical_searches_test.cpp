@@ -130,6 +130,33 @@ TEST(NearCriticalSearches, BubbleTemperatureLiesOnTheBoundaryOrIsRefused) {
   }
 }
 
+// The plant gas's bubble temperature nearer its critical point, at 9065 and 9158 kPa: the
+// search stopped far short of the boundary (225.0 K at 9065 kPa, 9.8 K below it) and the point
+// was refused (-101) on every route from every start, while the routes' own fixed-state flashes
+// show the liquid alone below the boundary and vapour beside it above. Each is answered, on
+// the equation's boundary within 1e-6 of T, from starts below and above it.
+TEST(NearCriticalSearches, BubbleTemperatureNearTheCriticalPointIsAnsweredFromEveryStart) {
+  testing_support::StopThrows stop;
+  for (const double p : {9065.0, 9158.0}) {
+    const double boundary = search_systems::phaseBoundary(
+        kPlantGas, CubicForm::PengRobinson, kPlantGasZ, false, 0.0, p, 215.0, 236.4, 1e-11);
+    for (const RouteCase& r : kRoutes) {
+      testing_support::TempDir dir;
+      ASSERT_TRUE(open(dir, kPlantGas, kPlantGasZ, 150.0, p, r));
+      for (const double start : {150.0, 250.0}) {
+        SCOPED_TRACE(std::to_string(p) + " kPa from " + std::to_string(start) + " K, " +
+                     describe(r));
+        const exports_test::VflashCall bubble =
+            exports_test::vflash(kBubbleAtP, start, p, kPlantGasZ);
+        ASSERT_EQ(bubble.ierr, 0);
+        EXPECT_NEAR(bubble.tOut, boundary, 1e-6 * boundary);
+        EXPECT_LE(bubble.fv, kBubbleVapour);
+      }
+      PACLOS();
+    }
+  }
+}
+
 // The pressure of a given enthalpy at 220 K (the fixed-state flash's at 1000 kPa), searched
 // from 850 kPa: a root lies in the two-phase band near 790 kPa, where the search returned
 // 790.404 kPa with the enthalpy 1.5e-5 to 2e-5 off and a vapour fraction 3 % from the

@@ -1,0 +1,139 @@
+// The dew or bubble point of a stream bracketed by the route's own fixed-state flashes.
+#include "api/flash/saturation_scan.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "api/flash/stream_vector.hpp"
+#include "api/flash/water_dew_boundary.hpp"
+#include "problem/problem.hpp"
+
+namespace api_flash {
+
+namespace {
+
+constexpr double kScanPresent = 1e-9;    // a phase fraction above this is a phase
+constexpr double kFirstScanStep = 1e-3;  // of ln T or ln P
+constexpr double kScanGrowth = 1.5;      // each step this much longer than the last
+constexpr double kLongestTemperatureStep = 5e-3;
+constexpr double kLongestPressureStep = 1e-2;
+constexpr double kTemperatureReach = 0.6931471805599453;  // ln 2
+constexpr double kPressureReach = 2.995732273553991;      // ln 20
+constexpr double kScanWidth = 1e-7;                       // of ln T or ln P: the narrowed bracket
+constexpr int kMostScanBisections = 60;
+
+// What a fixed-state flash shows: one phase, named a liquid or a vapour, two phases, or no
+// answer.
+enum class Shown { Failed, Liquid, Vapour, Two };
+
+// The bracket of the wanted boundary in ln X: the one-phase end and the two-phase end.
+struct ScanBracket {
+  double one = 0.0, two = 0.0;
+};
+
+class SaturationScan {
+ public:
+  SaturationScan(std::int32_t stream, bool dew, bool findsP, std::size_t water, double t, double p)
+      : stream_(stream), dew_(dew), findsP_(findsP), water_(water), t_(t), p_(p) {}
+
+  // What the fixed-state flash at ln X = U shows.
+  Shown at(double u) {
+    SidePhases s;
+    const double x = std::exp(u);
+    if (!fixedStatePhases(stream_, findsP_ ? t_ : x, findsP_ ? x : p_, water_, s,
+                          dew_ ? FeedFluid::Gas : FeedFluid::AsLabelled)) {
+      return Shown::Failed;
+    }
+    const bool vapour = s.vapour > kScanPresent, liquid = s.liquid > kScanPresent;
+    if (vapour && liquid) return Shown::Two;
+    if (vapour) return Shown::Vapour;
+    return liquid ? Shown::Liquid : Shown::Failed;
+  }
+
+  // The one phase the point starts from.
+  Shown start() const { return dew_ ? Shown::Vapour : Shown::Liquid; }
+
+  // Whether the flashes at A and B, neighbours showing SA and SB, hold the wanted boundary
+  // between them; into OUT. One phase of each name on the two sides is bisected for two
+  // phases between them.
+  bool bracket(double a, Shown sa, double b, Shown sb, ScanBracket& out) {
+    if (sa == start() && sb == Shown::Two) return out = {a, b}, true;
+    if (sb == start() && sa == Shown::Two) return out = {b, a}, true;
+    const bool oneEach = (sa == Shown::Liquid && sb == Shown::Vapour) ||
+                         (sa == Shown::Vapour && sb == Shown::Liquid);
+    for (int k = 0; oneEach && k < kMostScanBisections && std::abs(a - b) > kScanWidth; ++k) {
+      const double mid = 0.5 * (a + b);
+      const Shown sm = at(mid);
+      if (sm == Shown::Failed) return false;
+      if (sm == Shown::Two)
+        return out = sa == start() ? ScanBracket{a, mid} : ScanBracket{b, mid}, true;
+      (sm == sa ? a : b) = mid;
+    }
+    return false;
+  }
+
+  // The bracket narrowed to kScanWidth; false on a failed flash.
+  bool narrow(ScanBracket& b) {
+    for (int k = 0; k < kMostScanBisections && std::abs(b.one - b.two) > kScanWidth; ++k) {
+      const double mid = 0.5 * (b.one + b.two);
+      const Shown sm = at(mid);
+      if (sm == Shown::Failed) return false;
+      (sm == Shown::Two ? b.two : b.one) = mid;
+    }
+    return at(b.two) == Shown::Two;
+  }
+
+ private:
+  std::int32_t stream_;
+  bool dew_, findsP_;
+  std::size_t water_;
+  double t_, p_;
+};
+
+}  // namespace
+
+bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::size_t water,
+                              double& t, double& p) {
+  if (problem::THCTL.idecnt >= 1) return false;
+  const double x0 = findsP ? p : t;
+  if (!(x0 > 0.0)) return false;
+  const double u0 = std::log(x0);
+  const double lowest = std::log(findsP ? kLowestPressure : kLowestTemperature);
+  const double highest = std::log(findsP ? kHighestPressure : kHighestTemperature);
+  const double reach = findsP ? kPressureReach : kTemperatureReach;
+  const double longest = findsP ? kLongestPressureStep : kLongestTemperatureStep;
+  SaturationScan scan(stream, dew, findsP, water, t, p);
+  const Shown s0 = scan.at(u0);
+  if (s0 == Shown::Failed) return false;
+  // Two cursors, below and above the start, stepped by turns.
+  double last[2] = {u0, u0}, step[2] = {kFirstScanStep, kFirstScanStep};
+  Shown shown[2] = {s0, s0};
+  bool open[2] = {true, true};
+  ScanBracket found;
+  bool any = false;
+  while (!any && (open[0] || open[1])) {
+    for (int k = 0; k < 2 && !any; ++k) {
+      if (!open[k]) continue;
+      const double u = last[k] + (k == 0 ? -step[k] : step[k]);
+      if (std::abs(u - u0) > reach || u < lowest || u > highest) {
+        open[k] = false;
+        continue;
+      }
+      const Shown s = scan.at(u);
+      if (s == Shown::Failed) {
+        open[k] = false;
+        continue;
+      }
+      any = scan.bracket(last[k], shown[k], u, s, found);
+      last[k] = u, shown[k] = s;
+      step[k] = std::min(longest, kScanGrowth * step[k]);
+    }
+  }
+  if (!any || !scan.narrow(found)) return false;
+  (findsP ? p : t) = std::exp(found.two);
+  return true;
+}
+
+}  // namespace api_flash

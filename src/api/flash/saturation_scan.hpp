@@ -1,0 +1,31 @@
+// The dew or bubble point of a stream found by the route's own fixed-state flashes, where the
+// dew and bubble searches end elsewhere: near a mixture's critical point the bubble search of
+// the plant's dry gas at 9065 kPa stopped at 225.0 K, 9.8 K short of its boundary, on every
+// route and from every start, while the fixed-state flashes there show the liquid alone below
+// 234.76 K and vapour beside it above.
+//
+// Units: K, kPa (set 1). The stream is the temporary stream of the call, current in pointer
+// set 2; each probe flashes it at fixed T and P and leaves it flashed there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace api_flash {
+
+// The boundary nearest the given T and P (the varied variable P when FINDSP, else T) between
+// the one phase a dew point (DEW) or bubble point starts from (the gas alone, or the liquid
+// alone without vapour) and two phases, by fixed-state flashes of stream N: stepped outward on
+// either side by turns, by 1e-3 of the variable growing to at most 0.5 % of T or 1 % of P, over
+// a factor of 2 of T or 20 of P; where two steps find one phase named a vapour on one side and
+// a liquid on the other (a band narrower than a step between them, or the fluid's name
+// crossing over beside its critical point), bisected for two phases between them. The bracket
+// found is narrowed by bisection to 1e-7 of the variable; T or P becomes its two-phase end, and
+// the stream is left flashed there (its liquid and incipient phase start the carry onto the
+// equation's boundary, bubble_point_boundary.hpp). False where no step finds such a boundary,
+// where a flash fails first, and in a set that decants free water. WATER: the water component
+// (0 none).
+bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::size_t water,
+                              double& t, double& p);
+
+}  // namespace api_flash
