@@ -10,8 +10,12 @@ violation, printed with the arrows that close it and the symbols each carries.
 Before the real objects, the check runs on a planted table of three files whose arrows close
 one cycle and must find that cycle and nothing else: a checker that cannot fail proves nothing.
 
-Exit status 0 when the order holds, 1 with the cycles otherwise, 77 (skipped) where the
-objects are unity batches, which hold many sources each.
+The objects must be one a source: unity batches, which hold many sources each, hide the order,
+and are an error (the build compiles the sources once more, one object each, for this check
+where it compiles the library in batches: tests/CMakeLists.txt).
+
+Exit status 0 when the order holds, 1 with the cycles otherwise or when the objects cannot show
+the order.
 """
 
 import argparse
@@ -19,8 +23,6 @@ import subprocess
 import sys
 from collections import defaultdict
 from pathlib import Path
-
-SKIPPED = 77
 
 
 def cycles(arrows):
@@ -146,13 +148,17 @@ def main():
         print(f"no object files in {args.objects}", file=sys.stderr)
         return 1
     if any(o.name.startswith("unity_") for o in objects):
-        print("the library is built in unity batches: the order of its files is not seen")
-        return SKIPPED
+        print(f"{args.objects} holds unity batches: the order of the files is not seen; give the "
+              "check objects of one source each", file=sys.stderr)
+        return 1
     defined = symbols(args.nm, objects, ["--defined-only", "-g"])
     undefined = symbols(args.nm, objects, ["-u"])
     arrows, carried = arrows_of(defined, undefined)
     groups = cycles(arrows)
     report(groups, arrows, carried, sys.stdout)
+    if not groups:
+        print(f"{len(objects)} files of {Path(args.sources).name}: no two call one another in a "
+              "cycle")
     return 1 if groups else 0
 
 

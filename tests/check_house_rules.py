@@ -8,13 +8,24 @@
 
 A file or a function at its bound is split along a seam of its own topic, not trimmed back to
 it. Before the real tree the check runs on planted files, each at or one past a bound, and must
-report exactly the ones past it: a checker that cannot fail proves nothing. Without pmccabe
-(--pmccabe not given) only the files are checked, and the check says so.
+report exactly the ones past it: a checker that cannot fail proves nothing.
 
-Exit status 0 when everything holds, 1 with one line per violation otherwise.
+pmccabe reads C++ with a parser of its own, which loses its place at a few constructs: a local
+`enum class` (the function's complexity then reads 1), a conversion operator, and `noexcept`
+on a function inside a namespace (the functions after it are not listed). It is given a copy of
+each file with those spelt in forms it reads (`enum`, a plain function name, no `noexcept`),
+and any complaint it still makes, or a count it cannot have made (a negative number of
+statements), fails the check with the file and line: a function it cannot parse is not measured.
+
+Without pmccabe (--pmccabe not given) only the files are checked: the check says so and ends
+with status 77 (skipped) unless a file is past its bound.
+
+Exit status 0 when everything holds, 1 with one line per violation otherwise, 77 when pmccabe
+was not given and the files hold.
 """
 
 import argparse
+import re
 import subprocess
 import sys
 import tempfile
@@ -24,6 +35,17 @@ MAX_FILE_LINES = 800
 MAX_FUNCTION_LINES = 150
 MAX_COMPLEXITY = 40
 SOURCE_SUFFIXES = (".cpp", ".hpp", ".h")
+SKIPPED = 77
+
+# The spellings pmccabe's parser loses its place at, and the forms it reads in their place (the
+# same lines, so that what it reports points into the real file).
+READABLE_FORMS = [
+    (re.compile(r"\benum\s+(?:class|struct)\b"), "enum"),
+    (re.compile(r"\bnoexcept\b(?:\s*\([^()]*\))?"), ""),
+    (re.compile(r"\boperator\s+[A-Za-z_][\w:<>,*& ]*?\s*\(\s*\)"), "operator_conversion()"),
+]
+# A complaint of pmccabe: '"file", line N: what'.
+COMPLAINT = re.compile(r'^"(?P<file>[^"]+)", line (?P<line>\d+): (?P<what>.*)$')
 
 
 def sources(root):
@@ -40,39 +62,71 @@ def file_violations(root, paths):
     return problems
 
 
+def readable_copy(root, paths, scratch):
+    """Copies of PATHS (below ROOT) under SCRATCH in the forms pmccabe reads, line for line."""
+    copies = []
+    for path in paths:
+        text = path.read_text(errors="replace")
+        for pattern, form in READABLE_FORMS:
+            text = pattern.sub(form, text)
+        copy = scratch / path.relative_to(root)
+        copy.parent.mkdir(parents=True, exist_ok=True)
+        copy.write_text(text)
+        copies.append(copy)
+    return copies
+
+
 def function_violations(root, paths, pmccabe):
-    """One line per function past a bound. pmccabe prints, per function: the modified and the
-    traditional complexity, the statements, the first line, the lines, then
-    'file(line): name'."""
+    """One line per function past a bound, and per place pmccabe cannot parse. pmccabe prints,
+    per function: the modified and the traditional complexity, the statements, the first line,
+    the lines, then 'file(line): name'."""
     problems = []
     if not paths:
         return problems
-    result = subprocess.run([pmccabe, *map(str, paths)], capture_output=True, text=True,
-                            check=False)
-    if result.returncode != 0 and not result.stdout:
-        return [f"pmccabe failed: {result.stderr.strip()}"]
+    with tempfile.TemporaryDirectory() as scratch_name:
+        scratch = Path(scratch_name)
+        copies = readable_copy(root, paths, scratch)
+        try:
+            result = subprocess.run([pmccabe, *map(str, copies)], capture_output=True,
+                                    text=True, check=False)
+        except OSError as error:
+            return [f"pmccabe cannot be run ({pmccabe}): {error}"]
+    shown = str(scratch) + "/"
+    for line in result.stderr.splitlines():
+        complaint = COMPLAINT.match(line.strip())
+        if complaint:
+            place = complaint["file"].replace(shown, "")
+            problems.append(f"{place}({complaint['line']}): pmccabe cannot parse it "
+                            f"({complaint['what']}): its functions are not measured")
+        elif line.strip():
+            problems.append(f"pmccabe: {line.strip()}")
+    if result.returncode != 0:
+        problems.append(f"pmccabe failed with status {result.returncode}")
     seen = set()
     for line in result.stdout.splitlines():
         fields = line.split("\t")
         if len(fields) < 6:
             continue
-        modified, traditional, _, _, length = (int(field) for field in fields[:5])
-        where = fields[5]
+        modified, traditional, statements, _, length = (int(field) for field in fields[:5])
+        where = fields[5].replace(shown, "")
         if where in seen:
             continue  # pmccabe lists a function of a header once per including pass
         seen.add(where)
         complexity = max(modified, traditional)
-        place = where.replace(str(root) + "/", "")
+        if statements < 0:
+            problems.append(f"{where}: pmccabe cannot parse it ({statements} statements): "
+                            "not measured")
         if length > MAX_FUNCTION_LINES:
-            problems.append(f"{place}: {length} lines (at most {MAX_FUNCTION_LINES})")
+            problems.append(f"{where}: {length} lines (at most {MAX_FUNCTION_LINES})")
         if complexity > MAX_COMPLEXITY:
-            problems.append(f"{place}: complexity {complexity} (at most {MAX_COMPLEXITY})")
+            problems.append(f"{where}: complexity {complexity} (at most {MAX_COMPLEXITY})")
     return problems
 
 
-def function_text(name, lines, branches):
-    """A function of LINES lines in all whose complexity is BRANCHES + 1."""
-    body = [f"  if (x == {k}) ++y;" for k in range(branches)]
+def function_text(name, lines, branches, opening=()):
+    """A function of LINES lines in all whose complexity is BRANCHES + 1, its body opening
+    with the lines OPENING."""
+    body = [*opening, *(f"  if (x == {k}) ++y;" for k in range(branches))]
     body += ["  ++y;"] * (lines - 4 - len(body))
     return "\n".join([f"int {name}(int x) {{", "  int y = 0;", *body, "  return y;", "}"]) + "\n"
 
@@ -92,6 +146,16 @@ def planted_sizes_are_found(pmccabe):
                                         None),
             "past_complexity_bound.cpp": (function_text("pastBranches", 60, MAX_COMPLEXITY),
                                           f"complexity {MAX_COMPLEXITY + 1}"),
+            # pmccabe alone reads this one as complexity 1, and the next function not at all.
+            "past_bound_local_enum.cpp": (
+                function_text("pastWithEnum", 60, MAX_COMPLEXITY,
+                              ["  enum class Next { Go, Stop };", "  Next n = Next::Go;"]) +
+                function_text("afterEnum", 5, 0), f"complexity {MAX_COMPLEXITY + 1}"),
+            "at_bound_conversion.hpp": (
+                "struct Text {\n  operator std::span<char>() { return {}; }\n};\n" +
+                function_text("afterConversion", 60, MAX_COMPLEXITY - 1), None),
+            "unparsed.cpp": ("int unparsed(int x) {\n  if (x) {\n    return 1;\n  return 0;\n",
+                             "pmccabe cannot parse it"),
         })
     with tempfile.TemporaryDirectory() as scratch:
         root = Path(scratch)
@@ -127,11 +191,15 @@ def main():
         problems += function_violations(root, paths, args.pmccabe)
     for problem in problems:
         print(problem)
-    if not problems:
-        checked = "its lines and its functions" if args.pmccabe else \
-            "its lines; functions not checked, pmccabe not found"
-        print(f"{len(paths)} sources of src/: every one within its bounds ({checked})")
-    return 1 if problems else 0
+    if problems:
+        return 1
+    if not args.pmccabe:
+        print(f"{len(paths)} sources of src/: every one within its lines; functions NOT checked: "
+              "pmccabe was not found (install it and configure again); skipped")
+        return SKIPPED
+    print(f"{len(paths)} sources of src/: every one within its bounds (its lines and its "
+          "functions)")
+    return 0
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "services/services.hpp"
+#include "support/fluid_systems.hpp"
 #include "thermo/pure/pure_test_support.hpp"
 
 namespace exports_test {
@@ -88,39 +89,8 @@ inline void decantFreeWater(fixtures::ProblemDescription& d, std::int32_t water)
   set.header[4] = 0;
 }
 
-// n-Hexadecane, which the fixtures do not carry: the critical constants, acentric factor and
-// molecular weight of B. E. Poling, J. M. Prausnitz, J. P. O'Connell, The Properties of Gases
-// and Liquids, 5th ed. (2001), appendix A; the rest n-decane's (the splits do not use it).
-inline fixtures::ComponentSpec hexadecane() {
-  fixtures::ComponentSpec c = fixtures::publishedComponent("N-DECANE");
-  c.name = "N-HEXADECANE";
-  c.libraryNumber = services::IMISS;
-  c.molecularWeight = 226.446;
-  c.normalBoilingPoint = 560.01;
-  c.criticalTemperature = 723.0;
-  c.criticalPressure = 1400.0;
-  c.criticalVolume = 0.969;
-  c.criticalCompressibility = 0.226;
-  c.acentricFactor = 0.717;
-  return c;
-}
-
-// Hydrogen, which the fixtures do not carry: the critical constants, acentric factor, normal
-// boiling point and molecular weight of B. E. Poling, J. M. Prausnitz, J. P. O'Connell, The
-// Properties of Gases and Liquids, 5th ed. (2001), appendix A; the rest methane's (the splits
-// do not use it).
-inline fixtures::ComponentSpec hydrogen() {
-  fixtures::ComponentSpec c = fixtures::publishedComponent("METHANE");
-  c.name = "HYDROGEN";
-  c.libraryNumber = services::IMISS;
-  c.molecularWeight = 2.016;
-  c.normalBoilingPoint = 20.27;
-  c.criticalTemperature = 33.19;
-  c.criticalPressure = 1313.0;
-  c.criticalVolume = 0.0641;
-  c.criticalCompressibility = 0.305;
-  c.acentricFactor = -0.216;
-  return c;
-}
+// The components the fixtures do not carry, from the tests' fluid systems.
+using fluid_systems::hexadecane;
+using fluid_systems::hydrogen;
 
 }  // namespace exports_test

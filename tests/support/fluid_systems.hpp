@@ -1,0 +1,450 @@
+// The fluid systems the flash tests use, each defined once: its components with their
+// constants, its pair coefficients k(i, j) of the cubic equation, and where the numbers come
+// from. A test names the system it flashes (fluid_systems::sourGas()) instead of typing its
+// constants and coefficients again; a test that needs a variant copies the system and says what
+// it changes.
+//
+// Components: the fixtures' published constants (fixtures::publishedComponent: B. E. Poling,
+// J. M. Prausnitz, J. P. O'Connell, The Properties of Gases and Liquids, 5th ed., McGraw-Hill
+// (2001), Appendix A), unless a system's comment names other values. The components the fixtures
+// do not carry (n-hexadecane, n-eicosane, hydrogen) are defined here from the same table.
+//
+// Pair coefficients: where a system names no publication for them, they are the tests' own
+// choice, of the sizes the Peng-Robinson literature gives for such pairs (water with a
+// hydrocarbon 0.5, as the published treatments of water in the equation take it; carbon dioxide
+// with a hydrocarbon 0.1 to 0.135), and the equation of the tests (peng_robinson_reference.hpp)
+// is built from the same numbers, so that a test checks the flash on its own system.
+//
+// Every system is built once, on first use, and lives until the end of the program: the
+// functions return a reference, and the texts of a system stay valid for a test's whole run.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fixtures/problem_builder.hpp"
+#include "services/markers.hpp"
+
+namespace fluid_systems {
+
+// A mixture: its name for failure messages, its components in the problem's order and its pair
+// coefficients packed k(i, j), j < i, at i (i - 1) / 2 + j (0-based).
+struct FluidSystem {
+  std::string name;
+  std::vector<fixtures::ComponentSpec> components;
+  std::vector<double> kij;
+
+  // The components' names in order.
+  std::vector<std::string> componentNames() const {
+    std::vector<std::string> names;
+    for (const fixtures::ComponentSpec& c : components) names.push_back(c.name);
+    return names;
+  }
+  // k(i, j) of the components I and J (0-based, either order; 0 for I == J).
+  double pair(std::size_t i, std::size_t j) const {
+    if (i == j) return 0.0;
+    if (i < j) std::swap(i, j);
+    return kij.at(i * (i - 1) / 2 + j);
+  }
+};
+
+// Packed pair coefficients of N components from a rule k(i, j), j < i.
+template <class Rule>
+std::vector<double> packedPairs(std::size_t n, Rule rule) {
+  std::vector<double> k;
+  for (std::size_t i = 1; i < n; ++i) {
+    for (std::size_t j = 0; j < i; ++j) k.push_back(rule(i, j));
+  }
+  return k;
+}
+
+// The fixtures' published components NAMES, in order.
+inline std::vector<fixtures::ComponentSpec> published(std::initializer_list<const char*> names) {
+  std::vector<fixtures::ComponentSpec> c;
+  for (const char* n : names) c.push_back(fixtures::publishedComponent(n));
+  return c;
+}
+
+// The system S with its components in ORDER (ORDER[k] is the index in S of the k-th component of
+// the result), its pair coefficients carried along.
+inline FluidSystem reordered(const FluidSystem& s, const std::vector<std::size_t>& order,
+                             std::string name) {
+  FluidSystem r{std::move(name), {}, {}};
+  for (const std::size_t k : order) r.components.push_back(s.components.at(k));
+  r.kij = packedPairs(order.size(),
+                      [&](std::size_t i, std::size_t j) { return s.pair(order[i], order[j]); });
+  return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Components the fixtures do not carry. Poling, Prausnitz and O'Connell (2001), Appendix A:
+// molecular weight (of the table's atomic weights), normal boiling point, critical temperature,
+// pressure, volume and compressibility factor, acentric factor. What the table does not give for
+// them (standard liquid density, formation and heating values, liquid-volume parameters) is the
+// neighbour's in the fixtures' table, named in each; the flash tests do not use those.
+// ---------------------------------------------------------------------------------------------
+
+// n-Hexadecane, C16H34 (the rest n-decane's).
+inline fixtures::ComponentSpec hexadecane() {
+  fixtures::ComponentSpec c = fixtures::publishedComponent("N-DECANE");
+  c.name = "N-HEXADECANE";
+  c.libraryNumber = services::IMISS;
+  c.molecularWeight = 226.446;
+  c.normalBoilingPoint = 560.01;
+  c.criticalTemperature = 723.0;
+  c.criticalPressure = 1400.0;
+  c.criticalVolume = 0.969;
+  c.criticalCompressibility = 0.226;
+  c.acentricFactor = 0.717;
+  return c;
+}
+
+// n-Eicosane, C20H42 (the rest n-decane's).
+inline fixtures::ComponentSpec eicosane() {
+  fixtures::ComponentSpec c = fixtures::publishedComponent("N-DECANE");
+  c.name = "N-EICOSANE";
+  c.libraryNumber = services::IMISS;
+  c.molecularWeight = 282.553;
+  c.normalBoilingPoint = 616.93;
+  c.criticalTemperature = 768.0;
+  c.criticalPressure = 1070.0;
+  c.criticalVolume = 1.17;
+  c.criticalCompressibility = 0.196;
+  c.acentricFactor = 0.907;
+  return c;
+}
+
+// Hydrogen, H2 (the rest methane's).
+inline fixtures::ComponentSpec hydrogen() {
+  fixtures::ComponentSpec c = fixtures::publishedComponent("METHANE");
+  c.name = "HYDROGEN";
+  c.libraryNumber = services::IMISS;
+  c.molecularWeight = 2.016;
+  c.normalBoilingPoint = 20.27;
+  c.criticalTemperature = 33.19;
+  c.criticalPressure = 1313.0;
+  c.criticalVolume = 0.0641;
+  c.criticalCompressibility = 0.305;
+  c.acentricFactor = -0.216;
+  return c;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Gases with water and the heavier systems of the multiphase tests
+// ---------------------------------------------------------------------------------------------
+
+// The sour gas: methane, ethane, propane, carbon dioxide, hydrogen sulphide, water. Water with
+// the hydrocarbons 0.5, with carbon dioxide 0.2, with hydrogen sulphide 0.04; methane, ethane
+// and propane with carbon dioxide 0.12, 0.13, 0.135 and with hydrogen sulphide 0.08, 0.085,
+// 0.08; carbon dioxide / hydrogen sulphide 0.10; the hydrocarbons among themselves 0.
+inline const FluidSystem& sourGas() {
+  static const FluidSystem s{
+      "sour gas",
+      published({"METHANE", "ETHANE", "PROPANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE", "WATER"}),
+      {0.0, 0.0, 0.0,              // ethane, propane
+       0.12, 0.13, 0.135,          // carbon dioxide
+       0.08, 0.085, 0.08, 0.10,    // hydrogen sulphide
+       0.5, 0.5, 0.5, 0.2, 0.04}};  // water
+  return s;
+}
+
+// A carbon dioxide-rich injection gas beside an oil and water: carbon dioxide, methane,
+// n-butane, n-decane, n-eicosane, water. Carbon dioxide with methane 0.12, n-butane 0.13,
+// n-decane 0.115, n-eicosane 0.10; methane with n-decane 0.04, n-eicosane 0.05; carbon dioxide /
+// water 0.2; water with each hydrocarbon 0.5; the other pairs 0.
+inline const FluidSystem& injectionGas() {
+  static const FluidSystem s = [] {
+    FluidSystem f{"injection gas",
+                  published({"CARBON DIOXIDE", "METHANE", "N-BUTANE", "N-DECANE"}),
+                  {}};
+    f.components.push_back(eicosane());
+    f.components.push_back(fixtures::publishedComponent("WATER"));
+    f.kij = {0.12,                          // methane
+             0.13,  0.0,                    // n-butane
+             0.115, 0.04, 0.0,              // n-decane
+             0.10,  0.05, 0.0, 0.0,         // n-eicosane
+             0.2,   0.5,  0.5, 0.5, 0.5};   // water
+    return f;
+  }();
+  return s;
+}
+
+// The wet gas: nitrogen, carbon dioxide, methane, ethane, propane, n-butane, n-hexane, n-decane,
+// water. Carbon dioxide with each hydrocarbon 0.12; water with carbon dioxide 0.2 and with every
+// other component 0.5; the other pairs 0. Nitrogen's critical pressure 3400 kPa and acentric
+// factor 0.0377 and n-hexane's acentric factor 0.301 are the DIPPR 801 compilation's (AIChE),
+// rounded, the values this system's near-critical states were first computed with; the rest
+// the fixtures' constants (Tc 126.2, 304.12, 190.56, 305.32, 369.83, 425.12, 507.6, 617.7,
+// 647.14 K; Pc -, 7374, 4599, 4872, 4248, 3796, 3025, 2110, 22064 kPa).
+inline const FluidSystem& wetGas() {
+  static const FluidSystem s = [] {
+    FluidSystem f{"wet gas",
+                  published({"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE",
+                             "N-BUTANE", "N-HEXANE", "N-DECANE", "WATER"}),
+                  {}};
+    f.components[0].criticalPressure = 3400.0;
+    f.components[0].acentricFactor = 0.0377;
+    f.components[6].acentricFactor = 0.301;
+    const std::size_t water = f.components.size() - 1;
+    f.kij = packedPairs(f.components.size(), [water](std::size_t i, std::size_t j) {
+      if (i == water) return j == 1 ? 0.2 : 0.5;
+      if (j == 1 && i >= 2) return 0.12;  // carbon dioxide with a hydrocarbon
+      return 0.0;
+    });
+    return f;
+  }();
+  return s;
+}
+
+// Carbon dioxide / n-hexadecane, k 0.1.
+inline const FluidSystem& carbonDioxideHexadecane() {
+  static const FluidSystem s{
+      "CO2/nC16", {fixtures::publishedComponent("CARBON DIOXIDE"), hexadecane()}, {0.1}};
+  return s;
+}
+
+// Methane / n-butane / n-decane with the fixtures' constants; methane / n-butane 0.02, methane /
+// n-decane 0.04, n-butane / n-decane 0.
+inline const FluidSystem& methaneButaneDecane() {
+  static const FluidSystem s{
+      "C1/nC4/nC10", published({"METHANE", "N-BUTANE", "N-DECANE"}), {0.02, 0.04, 0.0}};
+  return s;
+}
+
+// Methane / n-butane / n-decane without pair coefficients (all 0), with the constants its
+// near-critical states were first computed with: Tc 190.564, 425.12, 617.7 K (methane's of
+// Setzmann and Wagner, J. Phys. Chem. Ref. Data 20 (1991) 1061); Pc 4599, 3796, 2110 kPa;
+// acentric factors 0.0115, 0.2002, 0.4923 (the DIPPR 801 compilation, AIChE).
+inline const FluidSystem& methaneButaneDecaneWithoutPairs() {
+  static const FluidSystem s = [] {
+    FluidSystem f{"C1/nC4/nC10 k 0", published({"METHANE", "N-BUTANE", "N-DECANE"}),
+                  {0.0, 0.0, 0.0}};
+    f.components[0].criticalTemperature = 190.564;
+    f.components[0].acentricFactor = 0.0115;
+    f.components[1].acentricFactor = 0.2002;
+    f.components[2].acentricFactor = 0.4923;
+    return f;
+  }();
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Acid gases: methane / carbon dioxide / hydrogen sulphide
+// ---------------------------------------------------------------------------------------------
+
+// The acid gas with the pair coefficients 0.1 (methane / carbon dioxide), 0.083 (methane /
+// hydrogen sulphide), 0.1 (carbon dioxide / hydrogen sulphide).
+inline const FluidSystem& acidGas() {
+  static const FluidSystem s{"CH4/CO2/H2S",
+                             published({"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"}),
+                             {0.1, 0.083, 0.1}};
+  return s;
+}
+
+// The acid gas above with water: water with methane 0.5, carbon dioxide 0.2, hydrogen sulphide
+// 0.04.
+inline const FluidSystem& acidGasWithWater() {
+  static const FluidSystem s{
+      "CH4/CO2/H2S/H2O",
+      published({"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE", "WATER"}),
+      {0.1, 0.083, 0.1, 0.5, 0.2, 0.04}};
+  return s;
+}
+
+// The acid gas of the three-phase measurements of Huron, Dufour and Vidal (Fluid Phase
+// Equilib. 1 (1977) 247; their feed 0.4989, 0.0988, 0.4023), pair coefficients 0.095 (methane /
+// carbon dioxide), 0.08 (methane / hydrogen sulphide), 0.097 (carbon dioxide / hydrogen
+// sulphide).
+inline const FluidSystem& huronAcidGas() {
+  static const FluidSystem s{"CH4/CO2/H2S HDV",
+                             published({"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"}),
+                             {0.095, 0.08, 0.097}};
+  return s;
+}
+
+// The acid gas with the constants of R. C. Reid, J. M. Prausnitz, T. K. Sherwood, The
+// Properties of Gases and Liquids, 3rd ed., McGraw-Hill (1977), Appendix A (Tc 190.6, 304.2,
+// 373.2 K; Pc 4600, 7380, 8940 kPa; acentric factors 0.008, 0.225, 0.100) and the pair
+// coefficients 0.095 (methane / carbon dioxide), 0.0755 (methane / hydrogen sulphide), 0.0999
+// (carbon dioxide / hydrogen sulphide), as hosts' problems of this gas carry them.
+inline const FluidSystem& acidGasOf1977Constants() {
+  static const FluidSystem s = [] {
+    FluidSystem f{"CH4/CO2/H2S 1977",
+                  published({"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"}),
+                  {0.095, 0.0755, 0.0999}};
+    const double tc[] = {190.6, 304.2, 373.2}, pc[] = {4600.0, 7380.0, 8940.0},
+                 w[] = {0.008, 0.225, 0.100};
+    for (std::size_t i = 0; i < 3; ++i) {
+      f.components[i].criticalTemperature = tc[i];
+      f.components[i].criticalPressure = pc[i];
+      f.components[i].acentricFactor = w[i];
+    }
+    return f;
+  }();
+  return s;
+}
+
+// Methane / hydrogen sulphide, k 0.083: the example of M. L. Michelsen, Fluid Phase Equilib. 9
+// (1982) 1 (Soave's equation; the tests use it with either cubic).
+inline const FluidSystem& methaneHydrogenSulphide() {
+  static const FluidSystem s{
+      "CH4/H2S", published({"METHANE", "HYDROGEN SULFIDE"}), {0.083}};
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Hydrocarbons with water (water with a hydrocarbon 0.5 unless said)
+// ---------------------------------------------------------------------------------------------
+
+// Methane / n-hexane / water; methane / n-hexane 0.
+inline const FluidSystem& methaneHexaneWater() {
+  static const FluidSystem s{
+      "C1/nC6/H2O", published({"METHANE", "N-HEXANE", "WATER"}), {0.0, 0.5, 0.5}};
+  return s;
+}
+
+// Ethane / n-heptane / water; ethane / n-heptane 0.01.
+inline const FluidSystem& ethaneHeptaneWater() {
+  static const FluidSystem s{
+      "C2/nC7/H2O", published({"ETHANE", "N-HEPTANE", "WATER"}), {0.01, 0.5, 0.5}};
+  return s;
+}
+
+// Propane / n-butane / water; propane / n-butane 0.
+inline const FluidSystem& propaneButaneWater() {
+  static const FluidSystem s{
+      "C3/nC4/H2O", published({"PROPANE", "N-BUTANE", "WATER"}), {0.0, 0.5, 0.5}};
+  return s;
+}
+
+// Methane / propane / water; methane / propane 0.
+inline const FluidSystem& methanePropaneWater() {
+  static const FluidSystem s{
+      "CH4/C3H8/H2O", published({"METHANE", "PROPANE", "WATER"}), {0.0, 0.5, 0.5}};
+  return s;
+}
+
+// Methane / n-decane / water; methane / n-decane 0.
+inline const FluidSystem& methaneDecaneWater() {
+  static const FluidSystem s{
+      "C1/nC10/H2O", published({"METHANE", "N-DECANE", "WATER"}), {0.0, 0.5, 0.5}};
+  return s;
+}
+
+// Nitrogen / n-butane / water; nitrogen / n-butane 0.08, nitrogen / water 0.48.
+inline const FluidSystem& nitrogenButaneWater() {
+  static const FluidSystem s{
+      "N2/nC4/H2O", published({"NITROGEN", "N-BUTANE", "WATER"}), {0.08, 0.48, 0.5}};
+  return s;
+}
+
+// Hydrogen sulphide / n-pentane / water; hydrogen sulphide / n-pentane 0.06, hydrogen sulphide
+// / water 0.04.
+inline const FluidSystem& hydrogenSulphidePentaneWater() {
+  static const FluidSystem s{"H2S/nC5/H2O",
+                             published({"HYDROGEN SULFIDE", "N-PENTANE", "WATER"}),
+                             {0.06, 0.04, 0.5}};
+  return s;
+}
+
+// Carbon dioxide / propane / water; carbon dioxide / propane 0.135, carbon dioxide / water 0.2.
+inline const FluidSystem& carbonDioxidePropaneWater() {
+  static const FluidSystem s{"CO2/C3/H2O",
+                             published({"CARBON DIOXIDE", "PROPANE", "WATER"}),
+                             {0.135, 0.2, 0.5}};
+  return s;
+}
+
+// Methane / carbon dioxide / n-heptane / water; methane / carbon dioxide 0.1, methane /
+// n-heptane 0.035, carbon dioxide / n-heptane 0.1, carbon dioxide / water 0.2.
+inline const FluidSystem& methaneCarbonDioxideHeptaneWater() {
+  static const FluidSystem s{
+      "C1/CO2/nC7/H2O",
+      published({"METHANE", "CARBON DIOXIDE", "N-HEPTANE", "WATER"}),
+      {0.1, 0.035, 0.1, 0.5, 0.2, 0.5}};
+  return s;
+}
+
+// Carbon dioxide for storage with nitrogen, methane, hydrogen sulphide and a little water:
+// carbon dioxide / nitrogen -0.02, carbon dioxide / methane 0.1, carbon dioxide / hydrogen
+// sulphide 0.1, water with carbon dioxide 0.19, with nitrogen and methane 0.5, with hydrogen
+// sulphide 0.04; the other pairs 0.
+inline const FluidSystem& storageCarbonDioxide() {
+  static const FluidSystem s{
+      "CO2/N2/C1/H2S/H2O",
+      published({"CARBON DIOXIDE", "NITROGEN", "METHANE", "HYDROGEN SULFIDE", "WATER"}),
+      {-0.02, 0.1, 0.0, 0.1, 0.0, 0.0, 0.19, 0.5, 0.5, 0.04}};
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Systems without water
+// ---------------------------------------------------------------------------------------------
+
+// Nitrogen / methane / n-octane; nitrogen / methane 0.036, nitrogen / n-octane 0.1, methane /
+// n-octane 0.04.
+inline const FluidSystem& nitrogenMethaneOctane() {
+  static const FluidSystem s{
+      "N2/C1/nC8", published({"NITROGEN", "METHANE", "N-OCTANE"}), {0.036, 0.1, 0.04}};
+  return s;
+}
+
+// Nitrogen / methane / ethane; nitrogen / methane 0.038, nitrogen / ethane 0.08, methane /
+// ethane 0.021: the ternary example of Hua, Brennecke and Stadtherr (Ind. Eng. Chem. Res. 37
+// (1998) 1519).
+inline const FluidSystem& nitrogenMethaneEthane() {
+  static const FluidSystem s{
+      "N2/C1/C2", published({"NITROGEN", "METHANE", "ETHANE"}), {0.038, 0.08, 0.021}};
+  return s;
+}
+
+// Ethane / carbon dioxide / n-hexane; ethane / carbon dioxide 0.13, ethane / n-hexane 0, carbon
+// dioxide / n-hexane 0.11.
+inline const FluidSystem& ethaneCarbonDioxideHexane() {
+  static const FluidSystem s{"C2/CO2/nC6",
+                             published({"ETHANE", "CARBON DIOXIDE", "N-HEXANE"}),
+                             {0.13, 0.0, 0.11}};
+  return s;
+}
+
+// Methane / ethane, k 0.
+inline const FluidSystem& methaneEthane() {
+  static const FluidSystem s{"C1/C2", published({"METHANE", "ETHANE"}), {0.0}};
+  return s;
+}
+
+// Methane / propane, k 0.029: the stability example of Hua, Brennecke and Stadtherr (1998).
+inline const FluidSystem& methanePropane() {
+  static const FluidSystem s{"C1/C3", published({"METHANE", "PROPANE"}), {0.029}};
+  return s;
+}
+
+// Carbon dioxide / methane, k 0.095: the example of this pair in Hua, Brennecke and Stadtherr
+// (1998).
+inline const FluidSystem& carbonDioxideMethane() {
+  static const FluidSystem s{"CO2/C1", published({"CARBON DIOXIDE", "METHANE"}), {0.095}};
+  return s;
+}
+
+// Carbon dioxide / ethane, k 0.13 (an azeotrope).
+inline const FluidSystem& carbonDioxideEthane() {
+  static const FluidSystem s{"CO2/C2", published({"CARBON DIOXIDE", "ETHANE"}), {0.13}};
+  return s;
+}
+
+// Carbon dioxide / n-butane, k 0.13.
+inline const FluidSystem& carbonDioxideButane() {
+  static const FluidSystem s{"CO2/nC4", published({"CARBON DIOXIDE", "N-BUTANE"}), {0.13}};
+  return s;
+}
+
+// Carbon dioxide / n-decane, k 0.1.
+inline const FluidSystem& carbonDioxideDecane() {
+  static const FluidSystem s{"CO2/nC10", published({"CARBON DIOXIDE", "N-DECANE"}), {0.1}};
+  return s;
+}
+
+}  // namespace fluid_systems
