@@ -48,14 +48,6 @@ bool freeWaterModel(const flash::IsothermalFlash& a) {
          a.Z[static_cast<std::size_t>(w - 1)] > 0.0;
 }
 
-// Whether A's answer is the feed as one phase: all vapour (whatever liquid split a flash left
-// marked beside it), or all one liquid with no liquid split; no free water.
-bool wholeFeedPhase(const flash::IsothermalFlash& a) {
-  const flash::SplitState& s = *a.state;
-  const bool liquidSplit = flash::MPFRC1() > 0.0 && flash::MPFRC2() > 0.0;
-  return !(s.FWATER > 0.0) && (s.FVAPOR >= 1.0 || (!liquidSplit && s.FLIQHC >= 1.0));
-}
-
 // The feed of A normalised into OUT; false when it sums to no positive number.
 bool routerFeed(const flash::IsothermalFlash& a, std::size_t n, std::span<double> out) {
   double s = 0.0;
@@ -443,11 +435,7 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
     return flash::SplitVerdict::Stable;
   }
   if (mode == flash::SplitCheckMode::Name) {
-    // The feed as one phase, no free water beside it, is the same phase on either model: the
-    // free-water model's own words named the sour gas and the wet gas of Z 0.80 to 0.92 a
-    // vapour on two routes and a liquid on eight.
-    if (freeWaterModel(a) && !wholeFeedPhase(a)) return flash::SplitVerdict::Untested;
-    return nameAnswer(a);
+    return freeWaterModel(a) ? flash::SplitVerdict::Untested : nameAnswer(a);
   }
   if (freeWaterModel(a)) return freeWaterVerdict(a, mode);
   return equationVerdict(a, mode);

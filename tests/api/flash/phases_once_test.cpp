@@ -16,6 +16,7 @@
 #include "mixture_maps_support.hpp"
 #include "routed_problem.hpp"
 #include "support/peng_robinson_reference.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
@@ -27,63 +28,15 @@ using mixture_maps::MapState;
 using mixture_maps::MapSystem;
 using pr_reference::Real;
 
-// The systems below are defined here until the tests' fluid systems have one home.
+// A fluid system of the tests' one home as the state maps' helpers take it.
+MapSystem mapped(const fluid_systems::FluidSystem& f) { return {f.name, f.components, f.kij, {}}; }
 
-// A published component with the critical constants and acentric factor a state was reported
-// with.
-fixtures::ComponentSpec withConstants(const char* name, double tc, double pc, double omega) {
-  fixtures::ComponentSpec c = fixtures::publishedComponent(name);
-  c.criticalTemperature = tc;
-  c.criticalPressure = pc;
-  c.acentricFactor = omega;
-  return c;
-}
-
-// Methane / carbon dioxide / hydrogen sulphide with the constants and pair coefficients of
-// the acid-gas maps (methane-CO2 0.095, methane-H2S 0.0755, CO2-H2S 0.0999).
-MapSystem acidGas() {
-  return {"CH4/CO2/H2S",
-          {withConstants("METHANE", 190.6, 4600.0, 0.008),
-           withConstants("CARBON DIOXIDE", 304.2, 7380.0, 0.225),
-           withConstants("HYDROGEN SULFIDE", 373.2, 8940.0, 0.1)},
-          {0.095, 0.0755, 0.0999},
-          {}};
-}
-
-MapSystem carbonDioxideHexadecane() {
-  return {"CO2/nC16",
-          {fixtures::publishedComponent("CARBON DIOXIDE"), exports_test::hexadecane()},
-          {0.1},
-          {}};
-}
-
+// Carbon dioxide / n-decane with the pair coefficient 0.114 its near-critical splits were
+// reported with.
 MapSystem carbonDioxideDecane() {
-  return {"CO2/nC10",
-          {fixtures::publishedComponent("CARBON DIOXIDE"), fixtures::publishedComponent("N-DECANE")},
-          {0.114},
-          {}};
-}
-
-MapSystem methaneButaneDecane() {
-  return {"C1/nC4/nC10",
-          {withConstants("METHANE", 190.564, 4599.0, 0.0115),
-           withConstants("N-BUTANE", 425.12, 3796.0, 0.2002),
-           withConstants("N-DECANE", 617.7, 2110.0, 0.4923)},
-          {0.0, 0.0, 0.0},
-          {}};
-}
-
-// The sour gas: methane, ethane, propane, carbon dioxide, hydrogen sulphide and water; water
-// against the hydrocarbons 0.5, carbon dioxide / water 0.2, hydrogen sulphide / water 0.04,
-// the hydrocarbons against carbon dioxide 0.12, 0.13, 0.135 and against hydrogen sulphide
-// 0.08, 0.085, 0.08, carbon dioxide / hydrogen sulphide 0.10.
-MapSystem sourGas() {
-  MapSystem s{"sour gas", {}, {}, {}};
-  for (const char* n :
-       {"METHANE", "ETHANE", "PROPANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE", "WATER"}) {
-    s.components.push_back(fixtures::publishedComponent(n));
-  }
-  s.kij = {0.0, 0.0, 0.0, 0.12, 0.13, 0.135, 0.08, 0.085, 0.08, 0.10, 0.5, 0.5, 0.5, 0.2, 0.04};
+  MapSystem s = mapped(fluid_systems::carbonDioxideDecane());
+  s.name += " k 0.114";
+  s.kij = {0.114};
   return s;
 }
 
@@ -173,8 +126,8 @@ TEST(PhasesOnce, NoPhaseIsReturnedTwice) {
     MapState state;
   };
   const std::vector<Row> rows{
-      {carbonDioxideHexadecane(), {310.0, 8000.0, {0.85, 0.15}}},
-      {acidGas(), {267.5, 12076.0, {0.49895, 0.09873, 0.40232}}},
+      {mapped(fluid_systems::carbonDioxideHexadecane()), {310.0, 8000.0, {0.85, 0.15}}},
+      {mapped(fluid_systems::acidGasOf1977Constants()), {267.5, 12076.0, {0.49895, 0.09873, 0.40232}}},
   };
   for (const Row& row : rows) {
     const pr_reference::PengRobinson eos = mixture_maps::equationOf(row.system, row.state);
@@ -226,9 +179,9 @@ TEST(PhasesOnce, ASinglePhaseHasOneNameOnEveryRoute) {
     MapState state;
   };
   const std::vector<Row> rows{
-      {sourGas(),
+      {mapped(fluid_systems::sourGas()),
        {338.355320, 16851.100, {0.7654, 0.023774, 0.036056, 0.09895, 0.073061, 0.0027552}}},
-      {mixture_maps::wetGasSystem(),
+      {mapped(fluid_systems::wetGas()),
        {479.604360, 19389.984,
         {0.047078, 0.016371, 0.58262, 0.12788, 0.033726, 0.021216, 0.0044884, 0.051926, 0.1147}}},
   };
@@ -266,12 +219,12 @@ TEST(PhasesOnce, OfAPairTheVapourIsTheLighterOnEveryRoute) {
   };
   const std::vector<double> oil{0.862063, 0.052769, 0.085168};
   const std::vector<Row> rows{
-      {methaneButaneDecane(), {344.26, 29968.67, oil}},
-      {methaneButaneDecane(), {377.59, 29000.0, oil}},
+      {mapped(fluid_systems::methaneButaneDecaneWithoutPairs()), {344.26, 29968.67, oil}},
+      {mapped(fluid_systems::methaneButaneDecaneWithoutPairs()), {377.59, 29000.0, oil}},
       {carbonDioxideDecane(), {344.26, 13800.0, {0.9, 0.1}}},
       {carbonDioxideDecane(), {344.26, 14100.0, {0.9, 0.1}}},
-      {acidGas(), {240.0, 8000.0, {0.5, 0.2, 0.3}}},
-      {acidGas(), {260.0, 11000.0, {0.6, 0.1, 0.3}}},
+      {mapped(fluid_systems::acidGasOf1977Constants()), {240.0, 8000.0, {0.5, 0.2, 0.3}}},
+      {mapped(fluid_systems::acidGasOf1977Constants()), {260.0, 11000.0, {0.6, 0.1, 0.3}}},
   };
   for (const Row& row : rows) {
     const pr_reference::PengRobinson eos = mixture_maps::equationOf(row.system, row.state);
