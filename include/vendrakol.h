@@ -595,7 +595,10 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * PI = V [ (d2P/dV dT)/(dP/dT)_V - (d2P/dV2)_T/(dP/dV)_T ] of the set's equation at the
  * feed's own T, V and composition (Venkatarathnam and Oellrich, 2011): a vapour where PI is
  * below 1, else a liquid. So one state's single phase has one name on every checked route
- * (answers on the free-water model keep that model's names). With
+ * (answers on the free-water model keep that model's names). No answer of a checked route holds
+ * one phase twice or a phase below 1e-10 of the feed: two phases whose mole fractions all
+ * agree within 1e-3 are one phase, their amounts summed, before the answer is checked and
+ * named. With
  * switch 45 the dew and bubble point searches (types 4-7) run their trial flashes on the
  * two-phase flash's K-value loop, which gives the incipient phase's K-values they follow
  * (the Gibbs flash gives K = 1 for one phase), and the point they find is confirmed by Gibbs

@@ -131,6 +131,11 @@ bool flashnEndedOnOneSide();
 //           and no vapour, whose kind the pseudo-critical estimate leaves in doubt (a dense
 //           fluid near a critical point of the hydrocarbons), judged as Judge judges it;
 //           Untested for every other answer, which the default route does not test.
+//   Merge   the exit's first step: two phases of the answer whose mole fractions agree within
+//           the check's radius of one phase are put as one, and a phase below 1e-10 of the
+//           feed is dropped (Settled; the answer is then a candidate to converge and judge),
+//           Unstable where the phases left could not be written (A's words spent), Stable
+//           where no phase was a copy, Untested on the free-water model.
 // Verdicts:
 //   Stable        the answer is an equilibrium of the model
 //   Settled       the answer in A was changed and the changed answer stands (Settle only): a
@@ -145,7 +150,7 @@ bool flashnEndedOnOneSide();
 //   Untested      the set's K-values are not the test's equation of state, or the slot is
 //                 empty
 enum class SplitVerdict { Stable, Settled, Unstable, SecondLiquid, Untested };
-enum class SplitCheckMode { Judge, Settle, Refused, Name, LoneLiquid };
+enum class SplitCheckMode { Judge, Settle, Refused, Name, LoneLiquid, Merge };
 SplitVerdict throughSplitCheckSlot(IsothermalFlash& a, SplitCheckMode mode);
 
 // Whether the answer check models the current method set (its K-values, and its liquid-liquid

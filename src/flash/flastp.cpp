@@ -11,6 +11,7 @@
 #include "flash/flash_notes.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
+#include "flash/flash_state_scope.hpp"
 #include "flash/liquid_liquid_arrays.hpp"
 #include "flash/phase_split.hpp"
 #include "flash/router_listing.hpp"
@@ -74,12 +75,10 @@ bool newtonCode(std::int32_t code) {
 
 // The entry values: the split state that FLASHC and FLASHT start from when the router falls
 // back on them, given back whole (T and P are the caller's and no flash of the router changes
-// them), and the K-value options and liquid shares that the compare mode puts back.
-struct EntryValues {
-  std::int32_t kxflag, kxopt, initfl;
-  SplitState state;
-  double mpfrc1, mpfrc2;
-};
+// them), and the K-value options and liquid shares (of a set with liquid-liquid K-values) that
+// the compare mode puts back.
+using EntryValues = SavedFlashState;
+constexpr unsigned kEntryParts = kSplitPart | kKOptionPart | kStartPart;
 
 // 16. FLASHT, repeated at the problem's own root selection when a present phase was solved
 // at a pseudo root.
@@ -268,8 +267,8 @@ void newtonAfterSubstitution(IsothermalFlash& a, std::int32_t threshold, const E
   }
   const NewtonWork newton = newtonWork(a.NC);
   if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP BEFORE FLASHC - ISEUDI=%3d", methods::PMCTL2.ISEUDI);
-  *a.state = entry.state;
-  std::int32_t kxopt = entry.kxopt;
+  entry.restore(kSplitPart);
+  std::int32_t kxopt = entry.kxopt();
   flashAlgorithms().flashc(a, kxopt, two, newton, 1);
   if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP AFTER FLASHC - ISEUDI=%3d", methods::PMCTL2.ISEUDI);
   a.KXOPT = kxopt;
@@ -299,14 +298,8 @@ Route twoPhase(IsothermalFlash& a, std::int32_t threshold, const EntryValues& en
 // 17. Compare mode: the arguments get their entry values back, so that FLASHT starts where
 // the router's own flash started (the split state comes back before FLASHT, as on every
 // fallback).
-void restoreEntry(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid) {
-  a.KXFLAG = entry.kxflag;
-  a.KXOPT = entry.kxopt;
-  a.INITFL = entry.initfl;
-  if (liquidLiquid) {
-    MPFRC1() = entry.mpfrc1;
-    MPFRC2() = entry.mpfrc2;
-  }
+void restoreEntry(const EntryValues& entry, bool liquidLiquid) {
+  entry.restore(kKOptionPart | kStartPart | (liquidLiquid ? kSharesPart : 0U));
 }
 
 // 18. Post-processing of the router's own results.
@@ -334,8 +327,8 @@ void refuseAnswer(IsothermalFlash& a, const EntryValues& entry, bool liquidLiqui
                   const char* why) {
   if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP- ANSWER REFUSED: %s", why);
   a.IFFAIL = kFlashFailed;
-  *a.state = entry.state;
-  restoreEntry(a, entry, liquidLiquid);
+  entry.restore(kSplitPart);
+  restoreEntry(entry, liquidLiquid);
   FLSTAT.closedByDrice() = 0;
   FLWKTB.JFLNEW = 0;
 }
@@ -385,6 +378,25 @@ void judgeAnswer(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid
     }
   }
   if (unbalanced(a, liquidLiquid)) refuseAnswer(a, entry, liquidLiquid, "OFF BALANCE");
+}
+
+// The exit's first step on a solved answer at its own T and P: phases that are one phase (a
+// copy of another, or one of no amount) go as one. Returns whether the answer changed: it is
+// then a candidate no flash has checked, which the exit converges and judges. Where the phases
+// left cannot be written the answer is refused.
+bool mergeCopies(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid) {
+  if (a.IFFAIL != kFlashSolved || !atState(a)) return false;
+  switch (flashAlgorithms().splitCheck(a, SplitCheckMode::Merge)) {
+    case SplitVerdict::Settled:
+      FLSTAT.closedByDrice() = 0;
+      FLWKTB.JFLNEW = 0;
+      return true;
+    case SplitVerdict::Unstable:
+      refuseAnswer(a, entry, liquidLiquid, "ONE PHASE RETURNED TWICE");
+      return false;
+    default:
+      return false;
+  }
 }
 
 // Whether FLASHT answered A with the Gibbs flash, which checks its own answers: switch 45 on a
@@ -461,8 +473,8 @@ void answerFailedRoute(IsothermalFlash& a, const EntryValues& entry, bool liquid
   const FailedRouteFlash last = failedRouteFlash(a, vle, lle);
   if (last == FailedRouteFlash::None) return;
   const bool wet = last == FailedRouteFlash::FreeWater;
-  *a.state = entry.state;
-  restoreEntry(a, entry, liquidLiquid);
+  entry.restore(kSplitPart);
+  restoreEntry(entry, liquidLiquid);
   FLSTAT.closedByDrice() = 0;
   if (familyRan) putBackLiquidSplit();
   a.IFFAIL = kFlashSolved;
@@ -484,8 +496,9 @@ void answerFailedRoute(IsothermalFlash& a, const EntryValues& entry, bool liquid
   if (a.IDEBUG > 0) {
     writef(a.IOUT, " FLASTP- ANSWERED BY THE %s FLASH", wet ? "FREE-WATER" : "GIBBS");
   }
-  // Both flashes check what they answer; the answer must still balance.
-  judgeAnswer(a, entry, liquidLiquid, false);
+  // Both flashes check what they answer; the answer must still balance, and one whose copies
+  // were merged is judged again.
+  judgeAnswer(a, entry, liquidLiquid, mergeCopies(a, entry, liquidLiquid));
 }
 
 // The family number FLSDIF records: 1 two-phase, 2 free water, 3 three-phase.
@@ -562,7 +575,7 @@ FamilyRun runFamily(IsothermalFlash& a, const RouterSet& set, const EntryValues&
     run.route = twoPhase(a, threshold, entry, run.judged);
     // The substitution and Newton flashes leave their K-value option and fractions behind:
     // FLASHT after them starts where the router's flash started, as a flash of its own.
-    if (run.route == Route::Flasht) restoreEntry(a, entry, set.liquidLiquid);
+    if (run.route == Route::Flasht) restoreEntry(entry, set.liquidLiquid);
   }
   return run;
 }
@@ -585,7 +598,7 @@ void flashtOrKeep(IsothermalFlash& a, const FamilyRun& run, const EntryValues& e
     keepResult(a, printLevel, run.family);
     return;
   }
-  *a.state = entry.state;
+  entry.restore(kSplitPart);
   FLSTAT.closedByDrice() = 0;
   if (run.familyRan) putBackLiquidSplit();
   flashtPath(a, threePhaseLevel);
@@ -628,8 +641,8 @@ void answerRefutedLoneLiquid(IsothermalFlash& a, const EntryValues& entry, const
   const SplitVerdict v = flashAlgorithms().splitCheck(a, SplitCheckMode::LoneLiquid);
   if (v != SplitVerdict::Unstable && v != SplitVerdict::SecondLiquid) return;
   if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP- LONE LIQUID BESIDE FREE WATER UNSTABLE");
-  *a.state = entry.state;
-  restoreEntry(a, entry, false);
+  entry.restore(kSplitPart);
+  restoreEntry(entry, false);
   FLSTAT.closedByDrice() = 0;
   a.IFFAIL = kFlashSolved;
   FLWKTB.JFLNEW = 1;
@@ -641,12 +654,14 @@ void answerRefutedLoneLiquid(IsothermalFlash& a, const EntryValues& entry, const
   judgeAnswer(a, entry, false, false);
 }
 
-// 18b. The exit's judgement on a checked route, in order: the answer's balance settled, the
-// answer checked (CHECK: not checked by the flash that gave it) and held to the balance, a
+// 18b. The exit's judgement on a checked route, in order: phases that are one phase merged, the
+// answer's balance settled, the answer checked (CHECK: not checked by the flash that gave it,
+// or merged) and held to the balance, a
 // failed route answered by the flash that checks its own answers, and a failure's reason told
 // where it is a second liquid the set cannot represent.
 void judgeAtExit(IsothermalFlash& a, const RouterSet& set, const EntryValues& entry, bool check,
                  bool familyRan, std::int32_t threshold, std::int32_t& threePhaseLevel) {
+  if (mergeCopies(a, entry, set.liquidLiquid)) check = true;
   settleAnswerBalance(a, set.liquidLiquid, polymerSet(set.vle, set.lle));
   judgeAnswer(a, entry, set.liquidLiquid, check);
   answerFailedRoute(a, entry, set.liquidLiquid, set.vle, set.lle, familyRan, threshold,
@@ -708,12 +723,7 @@ void FLASTP(IsothermalFlash& a) {
   FLSTAT.closedByDrice() = 0;
   // 2. The entry values.
   const RouterSet set = routerSet();
-  const EntryValues entry{a.KXFLAG,
-                          a.KXOPT,
-                          a.INITFL,
-                          *a.state,
-                          set.liquidLiquid ? MPFRC1() : 0.0,
-                          set.liquidLiquid ? MPFRC2() : 0.0};
+  const EntryValues entry(a, kEntryParts | (set.liquidLiquid ? kSharesPart : 0U));
   const std::int32_t algorithmSwitch = switchValue(kAlgorithmSwitch);
   // 4. The note threshold.
   const std::int32_t printLevel = switchValue(kFlashPrintSwitch);
@@ -734,7 +744,7 @@ void FLASTP(IsothermalFlash& a) {
   const bool comparing = run.route == Route::Success && algorithmSwitch == kCompareMode;
   if (comparing) {
     compareWithFlasht(1, a, set, run.family, recorded);
-    restoreEntry(a, entry, set.liquidLiquid);
+    restoreEntry(entry, set.liquidLiquid);
     run.route = Route::Flasht;
   }
 

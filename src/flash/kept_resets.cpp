@@ -13,7 +13,7 @@ void installKeptResets() {
         &kept_values::heldFailureLines,
         &kept_values::liquidLiquidArrays, &kept_values::liquidSplitKeys,
         &kept_values::phaseFraction, &kept_values::polymerSet, &kept_values::routerRefusal,
-        &kept_values::temperatureTrials, &kept_values::waterTrial, &kept_values::workArea,
+        &kept_values::temperatureTrials, &kept_values::workArea,
         &kept_values::workTables}) {
     services::registerKeptValues(reset);
   }

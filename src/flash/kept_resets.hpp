@@ -20,7 +20,6 @@ void phaseFraction();
 void polymerSet();
 void routerRefusal();
 void temperatureTrials();
-void waterTrial();
 void workArea();
 void workTables();
 }  // namespace kept_values

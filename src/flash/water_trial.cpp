@@ -11,6 +11,7 @@
 
 #include "flash/flash_arguments.hpp"
 #include "flash/flash_state.hpp"
+#include "flash/flash_state_scope.hpp"
 #include "flash/kept_resets.hpp"
 #include "flash/work_tables.hpp"
 #include "methods/methods.hpp"
@@ -31,17 +32,6 @@ constexpr double kTrivial = 1e-3;            // a trial this close to the feed i
 constexpr std::int32_t kTrialSteps = 60;
 constexpr std::int32_t kPhasesBoth = 12;  // KCALC: K-values of both phases
 constexpr std::int32_t kFromCompositions = 1;
-
-// The arrays of the first answer while the test runs; grown once to the component count.
-struct Kept {
-  std::vector<double> words;
-};
-Kept kept;
-
-// The arrays of the answer, in a fixed order.
-std::array<std::span<double>, 10> arrays(IsothermalFlash& a) {
-  return {a.X, a.Y, a.XK, a.XSTOR, a.YSTOR, a.XKSTOR, a.DXNEW, a.DXOLD, a.DYNEW, a.DYOLD};
-}
 
 // The tangent-plane test of the vapour Z against the water trial; on return X holds the
 // trial's composition, Y the feed and XK the trial's K-values. True when the vapour is
@@ -93,17 +83,9 @@ bool toTest(const IsothermalFlash& a, bool liquidLiquid) {
 }
 
 bool retest(IsothermalFlash& a, std::int32_t threePhaseLevel, FlashtPath flasht) {
-  const auto n = static_cast<std::size_t>(a.NC);
-  const auto rows = arrays(a);
-  if (kept.words.size() < rows.size() * n) kept.words.resize(rows.size() * n);
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    std::copy_n(rows[r].begin(), n, kept.words.begin() + static_cast<std::ptrdiff_t>(r * n));
-  }
-  const IsothermalFlash first = a;
-  const SplitState firstState = *a.state;
-  auto& roots = methods::PMCTL2;
-  const std::int32_t iseudl = roots.ISEUDL, iseudv = roots.ISEUDV;
-  const std::int32_t drice = FLSTAT.closedByDrice(), jflnew = FLWKTB.JFLNEW;
+  // The first answer, word for word: its arguments, arrays and the flash's marks.
+  const SavedFlashState first(a, kArgumentsPart | kSplitPart | kWorkPart | kRootsPart |
+                                     kDricePart | kNewFlashPart);
   bool split = false;
   if (unstable(a)) {
     a.KXOPT = 2;
@@ -117,15 +99,7 @@ bool retest(IsothermalFlash& a, std::int32_t threePhaseLevel, FlashtPath flasht)
     return true;
   }
   // The first answer stands, word for word.
-  a = first;
-  *a.state = firstState;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    std::copy_n(kept.words.begin() + static_cast<std::ptrdiff_t>(r * n), n, rows[r].begin());
-  }
-  roots.ISEUDL = iseudl;
-  roots.ISEUDV = iseudv;
-  FLSTAT.closedByDrice() = drice;
-  FLWKTB.JFLNEW = jflnew;
+  first.restore();
   if (FLSTAT.IHVDAT() > 0) {
     storeEstimate(a.state->T, a.state->P, a.state->FLIQHC, a.state->FWATER, a.state->FTOTLQ,
                   a.state->FVAPOR,
@@ -135,10 +109,3 @@ bool retest(IsothermalFlash& a, std::int32_t threePhaseLevel, FlashtPath flasht)
 }
 
 }  // namespace flash::wet_vapour
-
-namespace flash {
-
-// Reset by every problem open (registered by the layer's install, kept_resets.hpp).
-void kept_values::waterTrial() { wet_vapour::kept = wet_vapour::Kept{}; }
-
-}  // namespace flash

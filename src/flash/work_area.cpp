@@ -80,7 +80,6 @@ void FlashWorkArea::size(std::size_t n) {
                   &w.xtwo, &w.ytwo, &w.zdry, &w.xest, &w.yest, &w.zwat}) {
     grow(*v, n);
   }
-  for (auto* v : {&multiphaseEntry.k, &multiphaseEntry.x, &multiphaseEntry.y}) grow(*v, n);
 }
 
 }  // namespace flash

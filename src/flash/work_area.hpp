@@ -79,12 +79,6 @@ struct FlashWorkArea {
     std::vector<double> zsave, kLiquid, kWater, kLiquidPrevious, kWaterPrevious, kpos, xtwo, ytwo,
         zdry, xest, yest, zwat;
   };
-  // The K-values and compositions a multiphase flash found on entry, given back on failure.
-  struct MultiphaseEntry {
-    std::vector<double> k, x, y;
-  };
-
-  MultiphaseEntry multiphaseEntry;
   Stream stream;
   Criticals criticals;
   Substitution substitution;

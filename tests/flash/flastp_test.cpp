@@ -167,9 +167,11 @@ void flashp(IsothermalFlash& a, std::span<double>, std::span<double>, std::span<
 }
 
 flash::SplitVerdict checkAnswer(IsothermalFlash& a, flash::SplitCheckMode mode) {
-  // The names of the phases at the exit are no check: every answer that stands gets them, and
-  // the scripted phases keep theirs.
-  if (mode == flash::SplitCheckMode::Name) return flash::SplitVerdict::Stable;
+  // The names of the phases at the exit, and the merge of copied phases before the check, are
+  // no check: every answer goes through them, and the scripted phases keep theirs.
+  if (mode == flash::SplitCheckMode::Name || mode == flash::SplitCheckMode::Merge) {
+    return flash::SplitVerdict::Stable;
+  }
   record(mode == flash::SplitCheckMode::Settle    ? "CHECK"
          : mode == flash::SplitCheckMode::Refused ? "REFUSED"
                                                    : "JUDGE");

@@ -56,7 +56,6 @@ std::vector<PartVector> partVectors(FlashWorkArea& w, std::size_t n) {
   add("threePhase.feed", w.threePhase.feed);
   add("threePhase.saved", w.threePhase.saved);
   add("freeWater.zsave", w.freeWater.zsave);
-  add("multiphaseEntry.y", w.multiphaseEntry.y);
   return out;
 }
 

@@ -61,9 +61,20 @@ bool singlePhaseVapour(std::int32_t n, double t, double p, std::span<const doubl
   return pi < 1.0;
 }
 
-// Puts A's single phase, the feed, in the vapour's words (FVAPOR 1) where VAPOUR, else in the
-// liquid's (FLIQHC 1); the other words get the incipient phase by A's K-values (the feed where
-// they are not positive finite numbers), as FLASVL puts a stable feed.
+// A single phase (all vapour, or all one liquid) named by singlePhaseVapour: Settled where it
+// changed words, Stable where its flash's name stands or the equation names it nothing.
+flash::SplitVerdict nameSinglePhase(flash::IsothermalFlash& a) {
+  const bool nowVapour = a.state->FVAPOR >= 1.0;
+  bool named = false;
+  const bool vapour =
+      singlePhaseVapour(a.NCOMP, a.state->T, a.state->P, a.Z.first(namedCount(a)), named);
+  if (!named || vapour == nowVapour) return flash::SplitVerdict::Stable;
+  putSinglePhase(a, vapour);
+  return flash::SplitVerdict::Settled;
+}
+
+}  // namespace
+
 void putSinglePhase(flash::IsothermalFlash& a, bool vapour) {
   const std::size_t n = namedCount(a);
   const std::span<const double> z = a.Z.first(n), k = a.XK.first(n);
@@ -90,26 +101,14 @@ void putSinglePhase(flash::IsothermalFlash& a, bool vapour) {
   flash::MPFRC2() = -1.0;
 }
 
-// A single phase (all vapour, or all one liquid) named by singlePhaseVapour: Settled where it
-// changed words, Stable where its flash's name stands or the equation names it nothing.
-flash::SplitVerdict nameSinglePhase(flash::IsothermalFlash& a) {
-  const bool nowVapour = a.state->FVAPOR >= 1.0;
-  bool named = false;
-  const bool vapour =
-      singlePhaseVapour(a.NCOMP, a.state->T, a.state->P, a.Z.first(namedCount(a)), named);
-  if (!named || vapour == nowVapour) return flash::SplitVerdict::Stable;
-  putSinglePhase(a, vapour);
-  return flash::SplitVerdict::Settled;
-}
-
-}  // namespace
-
 flash::SplitVerdict nameAnswer(flash::IsothermalFlash& a) {
   if (a.state->FWATER > 0.0 || a.NCOMP < 1 || a.NCOMP > static_cast<std::int32_t>(kLda)) {
     return flash::SplitVerdict::Stable;
   }
   const bool liquidSplit = flash::MPFRC1() > 0.0 && flash::MPFRC2() > 0.0;
   const double v = a.state->FVAPOR;
+  // All vapour is one phase, whatever liquid split a flash left marked beside it.
+  if (v >= 1.0) return nameSinglePhase(a);
   if (liquidSplit && v > 0.0) {
     return lightestPhaseAsVapour(a) ? flash::SplitVerdict::Settled : flash::SplitVerdict::Stable;
   }

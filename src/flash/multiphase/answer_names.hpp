@@ -28,4 +28,9 @@ namespace multiphase {
 // Allocates nothing.
 flash::SplitVerdict nameAnswer(flash::IsothermalFlash& a);
 
+// Puts A's single phase, the feed, in the vapour's words (FVAPOR 1) where VAPOUR, else in the
+// liquid's (FLIQHC 1); the other words get the incipient phase by A's K-values (the feed where
+// they are not positive finite numbers), as FLASVL puts a stable feed. Allocates nothing.
+void putSinglePhase(flash::IsothermalFlash& a, bool vapour);
+
 }  // namespace multiphase

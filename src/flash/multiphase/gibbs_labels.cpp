@@ -1,6 +1,6 @@
 // The Gibbs flash's labels of a split: what one phase is (the phase identification of its
-// composition, its pseudo-critical estimate, which of two is the lighter), a split put into the
-// flash's words by the naming rule, and the kept arrays of a two-liquid answer.
+// composition, its pseudo-critical estimate, which of two is the lighter), and the kept arrays
+// of a two-liquid answer.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -27,7 +27,6 @@ constexpr double kSettled = 1.0e-10;
 constexpr std::int32_t kVapourPasses = 100;
 constexpr double kVapourKFloor = 1.0e-12;
 constexpr double kVapourKCeiling = 1.0e12;
-constexpr std::int32_t kLabelLiquidLiquidLevel = 2;
 
 std::size_t labelledCount(std::int32_t n) {
   return static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents));
@@ -225,36 +224,6 @@ bool keepTwoLiquids(flash::IsothermalFlash& a, std::span<const double> x1,
   a.state->FLIQHC = 1.0;
   a.state->FTOTLQ = 1.0;
   return true;
-}
-
-SplitLabel putLabelledSplit(flash::IsothermalFlash& a, std::span<const double> x,
-                            std::span<const double> y, double frac,
-                            std::span<const double> startK) {
-  const std::size_t nc = std::min({labelledCount(a.NCOMP), x.size(), y.size()});
-  const PairName name = namePair(a.NCOMP, a.state->T, a.state->P, x.first(nc), y.first(nc));
-  if (name == PairName::TwoLiquids) {
-    if (!flash::hasCode(methods::MSPTRS.classes(kLabelLiquidLiquidLevel).code)) {
-      return SplitLabel::SecondLiquid;
-    }
-    const bool yFirst = firstLiquid(y, x, a.Z.first(nc));
-    return keepTwoLiquids(a, yFirst ? y : x, yFirst ? x : y, yFirst ? frac : 1.0 - frac, startK)
-               ? SplitLabel::TwoLiquids
-               : SplitLabel::Failed;
-  }
-  // The vapour in Y: X where the rule names X the vapour; a pair it cannot name stays put.
-  const bool swap = name == PairName::FirstVapour;
-  const std::span<const double> vapour = swap ? x : y, liquid = swap ? y : x;
-  for (std::size_t i = 0; i < nc; ++i) {
-    a.X[i] = liquid[i];
-    a.Y[i] = vapour[i];
-    a.XK[i] = liquid[i] > 0.0 ? vapour[i] / liquid[i] : 1.0;
-  }
-  a.state->FVAPOR = swap ? 1.0 - frac : frac;
-  a.state->FLIQHC = 1.0 - a.state->FVAPOR;
-  a.state->FTOTLQ = a.state->FLIQHC;
-  flash::MPFRC1() = -1.0;
-  flash::MPFRC2() = -1.0;
-  return SplitLabel::VapourLiquid;
 }
 
 }  // namespace multiphase

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "flash/flash.hpp"
+#include "flash/flash_state_scope.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"
 #include "flash/work_area.hpp"
 #include "services/services.hpp"
@@ -64,17 +65,11 @@ FramedResult runFramed(flash::IsothermalFlash& a,
                        void (*outer)(flash::IsothermalFlash&, std::int32_t&),
                        std::int32_t loopDebug, FramedDriver& driver, bool loopAnswers) {
   FramedResult r;
-  const std::size_t n = static_cast<std::size_t>(std::max(a.NCOMP, 0));
-  flash::FlashWorkArea::MultiphaseEntry& e = flash::workArea().multiphaseEntry;
-  const std::span<double> k0 = services::sized(e.k, n), x0 = services::sized(e.x, n),
-                          y0 = services::sized(e.y, n);
-  std::copy_n(a.XK.begin(), n, k0.begin());
-  std::copy_n(a.X.begin(), n, x0.begin());
-  std::copy_n(a.Y.begin(), n, y0.begin());
-  const flash::SplitState entry = *a.state;
-  const double mpfrc1 = flash::MPFRC1(), mpfrc2 = flash::MPFRC2();
-  const std::int32_t kxopt = a.KXOPT, ihvdat = flash::FLSTAT.IHVDAT();
-  const std::int32_t closedByDrice = flash::FLSTAT.closedByDrice();
+  // The state the caller handed in comes back where the flash fails (the split state whole: T
+  // and P are the caller's and were not changed).
+  flash::FlashStateScope entry(a, flash::kSplitPart | flash::kPhasesPart | flash::kSharesPart |
+                                      flash::kKOptionPart | flash::kEstimatePart |
+                                      flash::kDricePart);
 
   std::int32_t iigo = kOuterLoopNotSet;
   {
@@ -102,20 +97,10 @@ FramedResult runFramed(flash::IsothermalFlash& a,
   // that split (the general flash would rebuild its phases from the loop's liquid fraction).
   if (r.driverRan) flash::FLSTAT.closedByDrice() = 0;
   if (r.solved) {
+    entry.keep();
     a.IFFAIL = flash::kFlashSolved;
     return r;
   }
-  // The state the caller handed in comes back (the split state whole: T and P are the
-  // caller's and were not changed).
-  *a.state = entry;
-  flash::MPFRC1() = mpfrc1;
-  flash::MPFRC2() = mpfrc2;
-  a.KXOPT = kxopt;
-  flash::FLSTAT.IHVDAT() = ihvdat;
-  flash::FLSTAT.closedByDrice() = closedByDrice;
-  std::copy_n(k0.begin(), n, a.XK.begin());
-  std::copy_n(x0.begin(), n, a.X.begin());
-  std::copy_n(y0.begin(), n, a.Y.begin());
   a.IFFAIL = flash::kFlashFailed;
   return r;
 }

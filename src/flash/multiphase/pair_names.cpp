@@ -1,5 +1,5 @@
-// The pair rule: which of two phases of one answer is the vapour, whichever flash found them,
-// and a two-phase answer put in the words the rule gives its phases.
+// The pair rule: which of two phases of one answer is the vapour, whichever flash found them;
+// a split, and a two-phase answer, put in the words the rule gives its phases.
 #include <algorithm>
 #include <cstdint>
 #include <span>
@@ -7,9 +7,13 @@
 #include "flash/flash.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/stability.hpp"
+#include "methods/methods.hpp"
 
 namespace multiphase {
 namespace {
+
+// The level of the method set's liquid-liquid K-value method.
+constexpr std::int32_t kPairLiquidLiquidLevel = 2;
 
 // A fluid beside a nearly pure liquid (phases A and B of one answer, of identities IA and
 // IB): where one is a liquid holding more than kNearlyPureLiquid of one component and the
@@ -147,5 +151,34 @@ AnswerNames nameVapourLiquid(flash::IsothermalFlash& a) {
   return AnswerNames::Renamed;
 }
 
+SplitLabel putLabelledSplit(flash::IsothermalFlash& a, std::span<const double> x,
+                            std::span<const double> y, double frac,
+                            std::span<const double> startK) {
+  const std::size_t nc = std::min({static_cast<std::size_t>(std::clamp(a.NCOMP, 0, kStabilityComponents)), x.size(), y.size()});
+  const PairName name = namePair(a.NCOMP, a.state->T, a.state->P, x.first(nc), y.first(nc));
+  if (name == PairName::TwoLiquids) {
+    if (!flash::hasCode(methods::MSPTRS.classes(kPairLiquidLiquidLevel).code)) {
+      return SplitLabel::SecondLiquid;
+    }
+    const bool yFirst = firstLiquid(y, x, a.Z.first(nc));
+    return keepTwoLiquids(a, yFirst ? y : x, yFirst ? x : y, yFirst ? frac : 1.0 - frac, startK)
+               ? SplitLabel::TwoLiquids
+               : SplitLabel::Failed;
+  }
+  // The vapour in Y: X where the rule names X the vapour; a pair it cannot name stays put.
+  const bool swap = name == PairName::FirstVapour;
+  const std::span<const double> vapour = swap ? x : y, liquid = swap ? y : x;
+  for (std::size_t i = 0; i < nc; ++i) {
+    a.X[i] = liquid[i];
+    a.Y[i] = vapour[i];
+    a.XK[i] = liquid[i] > 0.0 ? vapour[i] / liquid[i] : 1.0;
+  }
+  a.state->FVAPOR = swap ? 1.0 - frac : frac;
+  a.state->FLIQHC = 1.0 - a.state->FVAPOR;
+  a.state->FTOTLQ = a.state->FLIQHC;
+  flash::MPFRC1() = -1.0;
+  flash::MPFRC2() = -1.0;
+  return SplitLabel::VapourLiquid;
+}
 
 }  // namespace multiphase

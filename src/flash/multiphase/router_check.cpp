@@ -11,8 +11,10 @@
 #include <span>
 
 #include "flash/flash.hpp"
+#include "flash/flash_state_scope.hpp"
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/answer_names.hpp"
+#include "flash/multiphase/copied_phases.hpp"
 #include "flash/multiphase/free_water_check.hpp"
 #include "flash/multiphase/free_water_convergence.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
@@ -232,30 +234,16 @@ flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhas
 flash::SplitVerdict failedFeedVerdict(flash::IsothermalFlash& a) {
   constexpr flash::SplitVerdict kNoReason = flash::SplitVerdict::Unstable;
   const auto nn = static_cast<std::size_t>(a.NCOMP);
-  struct Work {
-    std::array<double, kLda> feed{}, x{}, y{}, k{};
-  };
-  const services::WorkFrame<Work> work;
-  std::array<double, kLda>&feed = work->feed, &x = work->x, &y = work->y, &k = work->k;
+  const services::WorkFrame<std::array<double, kLda>> work;
+  std::array<double, kLda>& feed = *work;
   if (setHasLiquidLiquid() || freeWaterModel(a) || !routerFeed(a, nn, feed)) return kNoReason;
   const std::array<AnswerPhase, 1> whole{
       AnswerPhase{std::span<const double>(feed.data(), nn), 1.0}};
   const AnswerCheck c = checkAnswer(a.NCOMP, a.state->T, a.state->P, whole);
   if (c.verdict != AnswerVerdict::Unstable) return kNoReason;
-  // The settle writes a split that stands into A: A's words are kept and given back.
-  const flash::SplitState left = *a.state;
-  const std::size_t words = std::min({nn, a.X.size(), a.Y.size(), a.XK.size()});
-  std::copy_n(a.X.begin(), words, x.begin());
-  std::copy_n(a.Y.begin(), words, y.begin());
-  std::copy_n(a.XK.begin(), words, k.begin());
-  const double m1 = flash::MPFRC1(), m2 = flash::MPFRC2();
+  // The settle writes a split that stands into A: A's words are given back at the scope's end.
+  const flash::FlashStateScope left(a, flash::kSplitPart | flash::kPhasesPart | flash::kSharesPart);
   const flash::SplitVerdict v = settle(a, whole, c);
-  *a.state = left;
-  std::copy_n(x.begin(), words, a.X.begin());
-  std::copy_n(y.begin(), words, a.Y.begin());
-  std::copy_n(k.begin(), words, a.XK.begin());
-  flash::MPFRC1() = m1;
-  flash::MPFRC2() = m2;
   return v == flash::SplitVerdict::SecondLiquid ? v : kNoReason;
 }
 
@@ -430,6 +418,18 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
   if (mode == flash::SplitCheckMode::Refused) return failedFeedVerdict(a);
   if (mode == flash::SplitCheckMode::LoneLiquid) {
     return freeWaterModel(a) ? loneLiquidVerdict(a) : flash::SplitVerdict::Untested;
+  }
+  if (mode == flash::SplitCheckMode::Merge) {
+    if (freeWaterModel(a)) return flash::SplitVerdict::Untested;
+    switch (mergeCopiedPhases(a)) {
+      case PhaseMerge::Merged:
+        return flash::SplitVerdict::Settled;
+      case PhaseMerge::Failed:
+        return flash::SplitVerdict::Unstable;
+      case PhaseMerge::Unchanged:
+        break;
+    }
+    return flash::SplitVerdict::Stable;
   }
   if (mode == flash::SplitCheckMode::Name) {
     return freeWaterModel(a) ? flash::SplitVerdict::Untested : nameAnswer(a);

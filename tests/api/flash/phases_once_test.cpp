@@ -1,0 +1,248 @@
+// Each phase once and by one name (VFLASH type 1 on every checked route, with and without the
+// liquid-liquid K-values): no answer holds one phase twice or a phase of no amount, a single
+// phase has one name whichever flash answered, of a pair the vapour is the lighter, and a
+// vapour-liquid split is answered as one by a set without liquid-liquid K-values. Every answer
+// is held against the tests' own long-double equilibrium (support/peng_robinson_reference.hpp).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "mixture_maps_support.hpp"
+#include "routed_problem.hpp"
+#include "support/peng_robinson_reference.hpp"
+#include "support/fluid_systems.hpp"
+#include "support/phase_judge.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+namespace phases_once {
+
+using mixture_maps::MapState;
+using mixture_maps::MapSystem;
+using pr_reference::Real;
+
+// A fluid system of the tests' one home as the state maps' helpers take it.
+MapSystem mapped(const fluid_systems::FluidSystem& f) { return {f.name, f.components, f.kij, {}}; }
+
+// Carbon dioxide / n-decane with the pair coefficient 0.114 its near-critical splits were
+// reported with.
+MapSystem carbonDioxideDecane() {
+  MapSystem s = mapped(fluid_systems::carbonDioxideDecane());
+  s.name += " k 0.114";
+  s.kij = {0.114};
+  return s;
+}
+
+struct Answer {
+  exports_test::VflashCall call;
+  std::vector<phase_judge::Phase> phases;  // V, L, W words that hold some of the feed
+};
+
+Answer flashOn(const MapSystem& s, const MapState& st, const exports_test::NamedRoute& r) {
+  testing_support::TempDir dir;
+  fixtures::buildProblem(dir.path(),
+                         exports_test::routedProblem("once", s.components, s.kij, st.t, st.p, st.z,
+                                                     {r.liquidLiquid, r.switch41, r.switch45}));
+  Answer a;
+  if (exports_test::openThroughExport(dir, "once") != 0) return a;
+  a.call = exports_test::vflash(1, st.t, st.p, st.z);
+  PACLOS();
+  if (a.call.ierr == 0) a.phases = mixture_maps::answerPhases(a.call);
+  return a;
+}
+
+std::string describe(const MapSystem& s, const MapState& st, const exports_test::NamedRoute& r) {
+  std::string text = s.name + " " + r.name + ", T " + std::to_string(st.t) + " K, P " +
+                     std::to_string(st.p) + " kPa, z";
+  for (const double v : st.z) text += " " + std::to_string(v);
+  return text;
+}
+
+// The largest difference of a mole fraction between X and Y.
+template <class A, class B>
+Real apart(const A& x, const B& y) {
+  Real d = 0.0L;
+  for (std::size_t i = 0; i < x.size() && i < y.size(); ++i) {
+    d = std::max(d, std::fabs(static_cast<Real>(x[i]) - static_cast<Real>(y[i])));
+  }
+  return d;
+}
+
+// What is wrong with the answer's phases against the equation's equilibrium TRUTH: a phase
+// below 1e-10 of the feed, two phases within 1e-3 of each other in every mole fraction (one
+// phase twice), a phase count other than the equilibrium's, or a phase whose amount is more
+// than 1e-6 from that of the equilibrium's phase nearest it.
+std::string againstTruth(const std::vector<phase_judge::Phase>& phases,
+                         const pr_reference::Phases& truth) {
+  std::string out;
+  for (std::size_t k = 0; k < phases.size(); ++k) {
+    if (phases[k].amount < 1e-10L) out += "a phase of " + std::to_string(double(phases[k].amount)) + "; ";
+    for (std::size_t l = k + 1; l < phases.size(); ++l) {
+      if (apart(phases[k].x, phases[l].x) < 1e-3L) out += "one phase twice; ";
+    }
+  }
+  if (phases.size() != truth.beta.size()) {
+    return out + std::to_string(phases.size()) + " phases for the equilibrium's " +
+           std::to_string(truth.beta.size());
+  }
+  for (const phase_judge::Phase& p : phases) {
+    std::size_t nearest = 0;
+    for (std::size_t k = 1; k < truth.x.size(); ++k) {
+      if (apart(p.x, truth.x[k]) < apart(p.x, truth.x[nearest])) nearest = k;
+    }
+    if (std::fabs(p.amount - truth.beta[nearest]) > 1e-6L) {
+      out += "amount " + std::to_string(double(p.amount)) + " for " +
+             std::to_string(double(truth.beta[nearest])) + "; ";
+    }
+  }
+  return out;
+}
+
+// The mass density of the phase X of system S at the state of EOS, as M / Z (one T and P).
+Real massOverZ(const MapSystem& s, const pr_reference::PengRobinson& eos,
+               const std::vector<Real>& x) {
+  Real z = 0.0L, m = 0.0L;
+  eos.lnPhi(x, &z);
+  for (std::size_t i = 0; i < x.size(); ++i) m += x[i] * s.components[i].molecularWeight;
+  return m / z;
+}
+
+// Carbon dioxide / n-hexadecane came back on 41 = 2, 3 and -1 with the liquid-liquid K-values
+// as a vapour of 0.000921 beside a liquid split, its second liquid the vapour's own
+// composition; methane / carbon dioxide / hydrogen sulphide on 41 = 2 and -1 as two liquids of
+// 0.5, each the feed. Every checked route answers each state with the equation's equilibrium,
+// each phase once.
+TEST(PhasesOnce, NoPhaseIsReturnedTwice) {
+  testing_support::StopThrows stop;
+  struct Row {
+    MapSystem system;
+    MapState state;
+  };
+  const std::vector<Row> rows{
+      {mapped(fluid_systems::carbonDioxideHexadecane()), {310.0, 8000.0, {0.85, 0.15}}},
+      {mapped(fluid_systems::acidGasOf1977Constants()), {267.5, 12076.0, {0.49895, 0.09873, 0.40232}}},
+  };
+  for (const Row& row : rows) {
+    const pr_reference::PengRobinson eos = mixture_maps::equationOf(row.system, row.state);
+    const std::vector<Real> feed(row.state.z.begin(), row.state.z.end());
+    const pr_reference::Phases truth = pr_reference::equilibrium(eos, feed);
+    std::vector<Answer> answers;
+    for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+      SCOPED_TRACE(describe(row.system, row.state, r));
+      const Answer a = flashOn(row.system, row.state, r);
+      ASSERT_EQ(a.call.ierr, 0);
+      EXPECT_EQ(againstTruth(a.phases, truth), "") << phase_judge::describe(a.phases);
+      EXPECT_EQ(phase_judge::judge(eos, feed, a.phases).faults(1e-6L), "")
+          << phase_judge::describe(a.phases);
+      if (!answers.empty()) {
+        const exports_test::VflashCall& b = answers.front().call;
+        EXPECT_NEAR(a.call.fv, b.fv, 1e-6);
+        EXPECT_NEAR(a.call.fl, b.fl, 1e-6);
+        EXPECT_NEAR(a.call.fw, b.fw, 1e-6);
+      }
+      answers.push_back(a);
+    }
+  }
+}
+
+// Whether the equation names the single phase X a vapour by the header's rule: the root of
+// least Gibbs energy where the cubic has two real roots, else the phase identification
+// parameter below 1.
+bool vapourByTheRule(const pr_reference::PengRobinson& eos, const std::vector<Real>& x) {
+  Real zv = 0.0L, zl = 0.0L;
+  const std::vector<Real> lnphiV = eos.lnPhi(x, &zv, 1), lnphiL = eos.lnPhi(x, &zl, 2);
+  if (zv - zl > 1e-7L * zv) {
+    Real gv = 0.0L, gl = 0.0L;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      gv += x[i] * lnphiV[i];
+      gl += x[i] * lnphiL[i];
+    }
+    return gv < gl;
+  }
+  return eos.phaseIdentification(x) < 1.0L;
+}
+
+// A dense methane-rich sour gas (Z 0.80) and the wet gas (Z 0.92), each one phase: the set
+// with liquid-liquid K-values called them a vapour on 41 = 3 and 1000, every other checked
+// route a liquid. Every route gives the one name the rule gives, the whole feed in its words.
+TEST(PhasesOnce, ASinglePhaseHasOneNameOnEveryRoute) {
+  testing_support::StopThrows stop;
+  struct Row {
+    MapSystem system;
+    MapState state;
+  };
+  const std::vector<Row> rows{
+      {mapped(fluid_systems::sourGas()),
+       {338.355320, 16851.100, {0.7654, 0.023774, 0.036056, 0.09895, 0.073061, 0.0027552}}},
+      {mapped(fluid_systems::wetGas()),
+       {479.604360, 19389.984,
+        {0.047078, 0.016371, 0.58262, 0.12788, 0.033726, 0.021216, 0.0044884, 0.051926, 0.1147}}},
+  };
+  for (const Row& row : rows) {
+    const pr_reference::PengRobinson eos = mixture_maps::equationOf(row.system, row.state);
+    std::vector<Real> feed(row.state.z.begin(), row.state.z.end());
+    Real sum = 0.0L;
+    for (const Real v : feed) sum += v;
+    for (Real& v : feed) v /= sum;
+    ASSERT_EQ(pr_reference::equilibrium(eos, feed).beta.size(), 1U) << row.system.name;
+    const bool vapour = vapourByTheRule(eos, feed);
+    for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+      SCOPED_TRACE(describe(row.system, row.state, r));
+      const Answer a = flashOn(row.system, row.state, r);
+      ASSERT_EQ(a.call.ierr, 0);
+      EXPECT_EQ(a.call.fv, vapour ? 1.0 : 0.0);
+      EXPECT_EQ(a.call.fl, vapour ? 0.0 : 1.0);
+      EXPECT_EQ(a.call.fw, 0.0);
+      EXPECT_LT(apart(vapour ? a.call.y : a.call.x, feed), 1e-7L);
+    }
+  }
+}
+
+// Vapour-liquid splits near a critical point, and splits that follow without a break from a
+// gas and a liquid at lower pressure: methane / n-butane / n-decane at 344.26 and 377.59 K
+// (phases of 30.5 and 35.2 kg/kmol per unit Z), carbon dioxide / n-decane at 344.26 K near
+// 14,100 kPa and the acid gas at 240 and 260 K. On every checked route, with or without the
+// liquid-liquid K-values (a set without them refused some such splits as a second liquid,
+// -110), the answer is the equation's split with the lighter phase in the vapour's words.
+TEST(PhasesOnce, OfAPairTheVapourIsTheLighterOnEveryRoute) {
+  testing_support::StopThrows stop;
+  struct Row {
+    MapSystem system;
+    MapState state;
+  };
+  const std::vector<double> oil{0.862063, 0.052769, 0.085168};
+  const std::vector<Row> rows{
+      {mapped(fluid_systems::methaneButaneDecaneWithoutPairs()), {344.26, 29968.67, oil}},
+      {mapped(fluid_systems::methaneButaneDecaneWithoutPairs()), {377.59, 29000.0, oil}},
+      {carbonDioxideDecane(), {344.26, 13800.0, {0.9, 0.1}}},
+      {carbonDioxideDecane(), {344.26, 14100.0, {0.9, 0.1}}},
+      {mapped(fluid_systems::acidGasOf1977Constants()), {240.0, 8000.0, {0.5, 0.2, 0.3}}},
+      {mapped(fluid_systems::acidGasOf1977Constants()), {260.0, 11000.0, {0.6, 0.1, 0.3}}},
+  };
+  for (const Row& row : rows) {
+    const pr_reference::PengRobinson eos = mixture_maps::equationOf(row.system, row.state);
+    const std::vector<Real> feed(row.state.z.begin(), row.state.z.end());
+    const pr_reference::Phases truth = pr_reference::equilibrium(eos, feed);
+    ASSERT_EQ(truth.beta.size(), 2U) << row.system.name << " at " << row.state.p << " kPa";
+    for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+      SCOPED_TRACE(describe(row.system, row.state, r));
+      const Answer a = flashOn(row.system, row.state, r);
+      ASSERT_EQ(a.call.ierr, 0);
+      EXPECT_EQ(againstTruth(a.phases, truth), "") << phase_judge::describe(a.phases);
+      ASSERT_GT(a.call.fv, 0.0);
+      ASSERT_GT(a.call.fl, 0.0);
+      EXPECT_LT(massOverZ(row.system, eos, {a.call.y.begin(), a.call.y.end()}),
+                massOverZ(row.system, eos, {a.call.x.begin(), a.call.x.end()}));
+    }
+  }
+}
+
+}  // namespace phases_once
+}  // namespace
