@@ -610,12 +610,13 @@ ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
     if (!convergeSplit(n, t, p, feed, kGibbsPhases, settled, amounts)) return kFailed;
   }
   // The converged phases must stay three, each near the phase it started from, and hold less
-  // Gibbs energy than the unsplit feed: else they are no three-phase split of it.
+  // Gibbs energy than the unsplit feed: else the answer is left to the steps after this (two
+  // phases that are one merged, a split above the feed judged as the feed).
   for (std::size_t k = 0; k < kGibbsPhases; ++k) {
     for (std::size_t l = k + 1; l < kGibbsPhases; ++l) {
-      if (!(threePhaseGap(nn, settled[k], settled[l]) > kThreePhaseDistinct)) return kFailed;
+      if (!(threePhaseGap(nn, settled[k], settled[l]) > kThreePhaseDistinct)) return kUnchanged;
     }
-    if (threePhaseGap(nn, settled[k], x[k]) > kThreePhaseMove) return kFailed;
+    if (threePhaseGap(nn, settled[k], x[k]) > kThreePhaseMove) return kUnchanged;
   }
   std::int32_t ist = 0;
   double zFeed = 0.0, gFeed = 0.0, g = 0.0;
@@ -630,7 +631,7 @@ ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
       }
     }
   }
-  if (!(g < gFeed - kThreePhaseLowerSplit)) return kFailed;
+  if (!(g < gFeed - kThreePhaseLowerSplit)) return kUnchanged;
   putGibbsThreePhases(a, std::span<const double>(settled[0].data(), nn),
                       std::span<const double>(settled[1].data(), nn),
                       std::span<const double>(settled[2].data(), nn), amounts);

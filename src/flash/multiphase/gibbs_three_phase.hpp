@@ -78,11 +78,11 @@ bool heldThreePhases(const flash::IsothermalFlash& a, std::array<double, kLda>& 
 // left within 1e-5 in ln f held the vapour 0.0096 of the feed where the equation gives 0.0290.
 // The converged phases keep the answer's labels (the vapour, liquid 1, liquid 2) and go into A
 // as the three-phase flash reports them. Phases as far apart as a phase on its equation's
-// other root (0.05) leave the answer as it was (the check refutes it). Failed, A as it was, where
-// the Newton steps do not converge, or the converged phases merge (closer than 1e-3), move more
-// than 0.05 in a mole fraction, or hold no less Gibbs energy than the unsplit feed: a split
-// whose exact amounts need a phase below zero is no split, and an answer that cannot be
-// converged is never taken. Allocates nothing.
+// other root (0.05), or converged phases that merge (closer than 1e-3), move more than 0.05 in
+// a mole fraction or hold no less Gibbs energy than the unsplit feed, leave the answer as it
+// was for the steps after (the check, the merge of a pair, the feed as one phase). Failed, A
+// as it was, where the Newton steps do not converge: a split whose exact amounts need a phase
+// below zero ends so, and an answer that cannot be converged is never taken. Allocates nothing.
 enum class ThreePhaseConvergence {
   Unchanged,  // converged already, or not a three-phase answer (A as it was)
   Converged,  // the answer holds the converged phases

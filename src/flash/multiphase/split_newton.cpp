@@ -404,18 +404,19 @@ double splitSpread(std::int32_t n, double t, double p, std::span<const double> z
 
 namespace {
 
-// The phase of X (PHASES rows) whose scarcest component of the feed Z is the most plentiful:
-// the phase that holds the rest of the feed. Its amounts are differences (z_i less the other
-// phases'), which cannot hold a trace below the rounding of z_i (n-eicosane at 1e-41 in
-// water beside an oil), so it is the phase that holds no traces where one does.
+// The phase of X (PHASES rows, amounts BETA) whose least share of a component of the feed Z
+// is the largest: the phase that holds the rest of the feed. Its amounts are differences (z_i
+// less the other phases'), which cannot hold less than the rounding of z_i (n-eicosane at
+// 1e-41 in water beside an oil; water in a vapour of 3e-7 of a feed of water), so it is the
+// phase that holds no trace, and is no trace itself, where another does or is.
 std::size_t restPhase(std::size_t nn, std::span<const double> z, std::size_t phases,
-                      const SplitRows& x) {
+                      const SplitRows& x, const std::array<double, kSplitPhases>& beta) {
   std::size_t rest = 0;
   double best = -1.0;
   for (std::size_t k = 0; k < phases; ++k) {
     double scarcest = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < nn; ++i) {
-      if (z[i] > 0.0) scarcest = std::min(scarcest, x[k][i]);
+      if (z[i] > 0.0) scarcest = std::min(scarcest, beta[k] * x[k][i] / z[i]);
     }
     if (scarcest > best) {
       best = scarcest;
@@ -437,7 +438,7 @@ bool convergeSplit(std::int32_t n, double t, double p, std::span<const double> z
   const std::size_t nn = stabilityCount(n);
   // The steps take the phase that holds the rest first, and give the phases back in their
   // order, converged or as they came.
-  const std::size_t rest = restPhase(nn, z, phases, x);
+  const std::size_t rest = restPhase(nn, z, phases, x, beta);
   const auto reorder = [&x, &beta, rest] {
     std::swap(x[0], x[rest]);
     std::swap(beta[0], beta[rest]);

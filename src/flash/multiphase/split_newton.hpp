@@ -43,11 +43,12 @@ using SplitRows = std::array<std::array<double, kLda>, kSplitPhases>;
 // 1e-13 while they still lower the differences (near a critical point an amount moves by 1e5
 // times the difference of ln f). Converged when no difference of ln f_i between a phase and
 // the first exceeds kSplitConverged over the components of the feed. The phase that holds the
-// rest of the feed (its amounts the differences) is the one whose scarcest component is the
-// most plentiful, so that no trace is a difference of larger amounts. Returns false, with X and BETA as they came, where a phase lacks a
-// component of the feed, no shift makes the Hessian positive definite, an evaluation fails, or
-// 30 steps do not converge (a split whose exact amounts need a phase below zero ends so: its
-// amounts only fall towards zero); also for more than kLda / (PHASES - 1) components of the
+// rest of the feed (its amounts the differences) is the one that holds the largest share of
+// every component of the feed, so that no trace is a difference of larger amounts. Returns
+// false, with X and BETA as they came, where a phase lacks a component of the feed, no shift
+// makes the Hessian positive definite, an evaluation fails, or 30 steps do not converge (a
+// split whose exact amounts need a phase below zero ends so: its amounts only fall towards
+// zero); also for more than kLda / (PHASES - 1) components of the
 // feed (the Jacobian is held in one kLda x kLda matrix). The caller never takes a split it
 // returned false for. The work lies in shared scratch (STBPHS): it allocates nothing and keeps
 // nothing between calls.

@@ -232,12 +232,10 @@ TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a, TraceComponents
     frac = beta;
   }
   // The Newton steps to kSplitConverged, from the minimisation's split or, where it failed, the
-  // answer's. An answer they cannot converge is not taken: nor is a split whose Gibbs energy
-  // is not below the feed's (no split at all).
+  // answer's. An answer they cannot converge is not taken. A converged split whose Gibbs
+  // energy is not below the feed's is no split: the answer is left to be judged as the feed.
   if (!convergeTwoPhaseSplit(n, t, p, z, x, y, frac)) return TwoPhaseConvergence::Failed;
-  if (!(splitGibbs(n, t, p, frac, x, y, lnphiX, lnphiY) < gf - kLowerSplit)) {
-    return TwoPhaseConvergence::Failed;
-  }
+  if (!(splitGibbs(n, t, p, frac, x, y, lnphiX, lnphiY) < gf - kLowerSplit)) return kUnchanged;
   if (phases.twoLiquids) {
     // The vapour the liquids would form from the answer's own vapour K-values.
     std::array<double, kLda> startK{};

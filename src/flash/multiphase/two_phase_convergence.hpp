@@ -30,8 +30,9 @@ namespace multiphase {
 // Gibbs energy surface between the phases is flat, each phase's tangent plane then lies below
 // the other phase and well beyond it, further than the check counts a trial's end as that
 // phase (0.001). Failed, and the answer not to be taken, where the Newton steps do not converge
-// (a split whose exact amounts need a phase below zero is no split) or the converged split's
-// Gibbs energy is not below the feed's. Phases further apart than kApartSpread are left as they
+// (a split whose exact amounts need a phase below zero ends so); a converged split whose Gibbs
+// energy is not below the feed's leaves the answer as it was, to be judged as the feed. Phases
+// further apart than kApartSpread are left as they
 // are (the check refutes them) unless only their traces (below) put them so far apart: those
 // traces are settled first and the answer converged as with TRACES Settled, whatever the check
 // would say of it as given. Allocates nothing.
