@@ -399,6 +399,25 @@ Real Cubic::phaseIdentification(const std::vector<Real>& x, int root) const {
   return v * (pVT / pT - pVV / pV);
 }
 
+Real Cubic::residualEnthalpy(const std::vector<Real>& x, int root, Real* zOut) const {
+  const std::size_t n = a_.size();
+  Real a = 0.0L, at = 0.0L, b = 0.0L;
+  for (std::size_t i = 0; i < n; ++i) {
+    b += x[i] * b_[i];
+    for (std::size_t j = 0; j < n; ++j) {
+      const Real aij = x[i] * x[j] * aij_[i * n + j];
+      a += aij;
+      at += aij * 0.5L * (dlnA_[i] + dlnA_[j]);
+    }
+  }
+  Real z = 0.0L;
+  lnPhi(x, &z, root);
+  if (zOut != nullptr) *zOut = z;
+  const Real v = z * kR * t_ / p_;
+  return kR * t_ * (z - 1.0L) +
+         (t_ * at - a) / (spread_ * b) * std::log((v + d1_ * b) / (v + d2_ * b));
+}
+
 Real Cubic::gibbs(const std::vector<Real>& n) const {
   const std::vector<Real> x = normalised(n);
   const std::vector<Real> lp = lnPhi(x);

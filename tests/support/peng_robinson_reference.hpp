@@ -60,6 +60,11 @@ class Cubic {
   // (G. Venkatarathnam, L. R. Oellrich, Fluid Phase Equilib. 301 (2011) 225): liquid-like
   // above 1, vapour-like below, 1 for an ideal gas. da/dT from the alpha function itself.
   Real phaseIdentification(const std::vector<Real>& x, int root = 0) const;
+  // The residual enthalpy H - H(ideal gas) of a phase of composition X (kJ/kmol) on the root
+  // of least Gibbs energy (ROOT as for lnPhi): H_res = R T (Z - 1) + (T da/dT - a) /
+  // ((d1 - d2) b) ln((v + d1 b) / (v + d2 b)), da/dT from the alpha function itself; its
+  // compressibility factor into Z when given.
+  Real residualEnthalpy(const std::vector<Real>& x, int root = 0, Real* z = nullptr) const;
   std::size_t size() const { return a_.size(); }
 
  private:

@@ -386,7 +386,8 @@ void solveRoot(const RouteCall& c, const pure::MixtureTerms& mixture, double u1,
     if (!finite && c.rootStatus != nullptr) *c.rootStatus = pure::kNoRoot;
     return;
   }
-  const std::int32_t status = pure::cubicRoot(mixture, request, root, methods::PMCTL2.ISEUDI);
+  const std::int32_t option = c.rootOfCubic ? pure::kRootOfCubic : methods::PMCTL2.ISEUDI;
+  const std::int32_t status = pure::cubicRoot(mixture, request, root, option);
   z = root.z;
   if (c.rootStatus != nullptr) {
     *c.rootStatus = status;

@@ -55,6 +55,9 @@ struct RouteCall {
   RouteDepartures* departures = nullptr;
   std::int32_t* rootStatus = nullptr;
   bool writeArrays = true;
+  // The root option handed to the root solver: the flash's root-selection word (PMCTL2
+  // ISEUDI) for the K-values; the phase property drivers ask for the root of the cubic.
+  bool rootOfCubic = false;
 };
 
 // The cubic route of CODE from the held block (LDSTAT): pure-component terms (EOSTWU) and pair

@@ -156,6 +156,9 @@ void hardChain(const ResidualCall& c, Residual& out, std::span<const double> blo
 
 // The cubic codes through the fugacity routines' cubic route: the same term cache, and a
 // root status of its own so that the pseudo-root signal of the K-values stays as it was.
+// The phase is evaluated on the root of the cubic, never on a pseudo-root: the pseudo-root's
+// pressure is extrapolated, so its Z and departures are no state of the equation (beside a
+// critical point they were 30 % and 1,300 kJ/kmol off, and H fell with T).
 bool cubic(const ResidualCall& c, Residual& out) {
   namespace fi = equilibrium::fugacity_internal;
   fi::RouteDepartures departures;
@@ -174,6 +177,7 @@ bool cubic(const ResidualCall& c, Residual& out) {
   call.departures = &departures;
   call.rootStatus = &rootStatus;
   call.writeArrays = false;
+  call.rootOfCubic = true;
   double z = 1.0;
   const std::span<double> lnphi = reals(kKernelSlot, static_cast<std::size_t>(c.nc));
   if (!fi::cubicRoute(call, lnphi, z)) return false;

@@ -120,7 +120,7 @@ void TRCORS(std::int32_t n, double t, double p, std::span<const double> y, doubl
       block[at(cubicblock::kU2)], t};
   pure::RootResult root;
   root.lnphi = std::span<double>(densityWork.lnphi.data(), nc);
-  const std::int32_t status = pure::cubicRoot(mix.terms(), request, root, methods::PMCTL2.ISEUDI);
+  const std::int32_t status = pure::cubicRoot(mix.terms(), request, root, pure::kRootOfCubic);
   double z = root.z;
   const std::span<const double> shifts = block.subspan(pairs + 3 * np + 4 * nc, nc);
   pure::DNVIR(z, t, p, n, shifts, x, z);

@@ -38,6 +38,15 @@ inline constexpr std::int32_t kTrueRoot = 1;    // a root of the cubic
 // finite. The caller guards or fails its route; the results are left as computed.
 inline constexpr std::int32_t kNoRoot = 2;
 
+// Root options of the root solvers (EOSZRT argument 35). The K-value iterations pass the
+// flash's root-selection word, normally kCheckedRoot: a root of the wrong phase is replaced by
+// a pseudo-root, which keeps the iterations going where the phase does not exist. What a host
+// reads of a phase (enthalpy, entropy, heat capacity, density, Z) is evaluated with
+// kRootOfCubic: the root of the cubic, where the cubic has one real root that root, where it
+// has three the phase's own (the largest for a vapour, the smallest for a liquid).
+inline constexpr std::int32_t kCheckedRoot = 0;
+inline constexpr std::int32_t kRootOfCubic = 1;
+
 // EOSDBG: the request of the fugacity routines for the slope of the cubic at the root.
 // The vapour fugacity routine sets the request word to 1 and the liquid routine to 2
 // before they call EOSZRT, which stores 6 Z + 2 c2 (the second derivative of the cubic at
@@ -367,9 +376,10 @@ void associatingRoot(const MixtureTerms& m, const RootRequest& q, RootResult& r,
 //   32 cpcv   out (Cp - Cv)/R of the fluid (level >= 3)
 //   33 hrn    out n d(hr)/dn_i (NC; level 4)
 //   34 zdn    out n dZ/dn_i (NC; level 4)
-//   35 option in  0: check the phase of the root and make a pseudo-root when the cubic has
-//                 none of that phase; other: take the root of the cubic as found. The
-//                 callers pass the root-option word of PMCTL2 (ISEUDI).
+//   35 option in  0 (kCheckedRoot): check the phase of the root and make a pseudo-root when
+//                 the cubic has none of that phase; other (kRootOfCubic): take the root of the
+//                 cubic as found. The K-value routes pass the root-option word of PMCTL2
+//                 (ISEUDI); the phase property drivers pass kRootOfCubic.
 //   36 status out kTrueRoot, or kPseudoRoot when Z was made from an extrapolated pressure;
 //                 the callers keep it in the phase's root-status word of PMCTL2. kNoRoot
 //                 when Z is not a positive finite number or ln(phi), or at level >= 2 the

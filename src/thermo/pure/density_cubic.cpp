@@ -256,9 +256,10 @@ bool cubicLiquid(std::int32_t code, std::int32_t nc, double t, double p, std::sp
     associatingRoot(mix.terms(), request, root, associating,
                     x[static_cast<std::size_t>(associating - 1)], x);
   } else {
-    // The root status stays local: a density between two K-value calls leaves the flash's
-    // pseudo-root signal (ISEUDL) as the K-values set it.
-    cubicRoot(mix.terms(), request, root, methods::PMCTL2.ISEUDI);
+    // The liquid's density is a state of the equation: the root of the cubic, never a
+    // pseudo-root. The root status stays local: a density between two K-value calls leaves
+    // the flash's pseudo-root signal (ISEUDL) as the K-values set it.
+    cubicRoot(mix.terms(), request, root, kRootOfCubic);
   }
   z = root.z;
 

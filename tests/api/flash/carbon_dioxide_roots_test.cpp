@@ -1,0 +1,273 @@
+// The carbon-dioxide-rich fluid beside its critical point (about 301 K and 7655 kPa): what a
+// host reads of each phase is a state of the equation. Just above the dew point the cubic of
+// the one phase has one real root whose slope fails the phase check of the K-value iterations;
+// the phase was evaluated on the pseudo-root made there, whose pressure is extrapolated: its Z
+// was up to 31 % and its enthalpy up to 1,326 kJ/kmol off the equation's, the enthalpy fell as
+// the temperature rose (302.0 to 303.5 K at 7650 kPa), and the enthalpy and entropy searches
+// (types 3 and 9) landed up to 2.7 K from the state whose value they were given.
+//
+// Checked against the tests' own long-double Peng-Robinson equation
+// (support/peng_robinson_reference.hpp): the enthalpy as H(T, P) - H(T, P0) at P0 so low that
+// the phase is an ideal gas there, against the equation's residual enthalpy at P less that at
+// P0, so that both sides share the library's ideal-gas enthalpy.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "routed_problem.hpp"
+#include "support/peng_robinson_reference.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+namespace carbon_dioxide_roots_test {
+
+using pr_reference::Real;
+
+constexpr std::int32_t kFixedState = 1, kEnthalpyAtP = 3, kEntropyAtP = 9;
+constexpr std::int32_t kVapour = 1, kLiquid = 2;
+constexpr double kIdealPressure = 1e-3;  // kPa
+// The equation's Z and enthalpy, relative.
+constexpr double kOnTheEquation = 1e-6;
+// The searches' temperature, relative: the header's 1e-7 is a first-order bound, the residual
+// over the heat capacity, on enthalpies and entropies of single-precision words; two answers
+// of the band come 1.03e-7 and 1.33e-7 from their state, where the pseudo-roots' searches
+// landed up to 2.7 K away.
+constexpr double kSearchTolerance = 2e-7;
+
+// The band beside the critical point: one phase above the dew point, two below it.
+const std::vector<double> kTemperatures{302.0, 302.5, 303.0, 303.5, 304.0, 305.0};
+const std::vector<double> kPressures{7300.0, 7500.0, 7650.0, 7800.0, 8000.0, 8300.0};
+
+// A problem that holds the fluid: its components, the fluid's composition in them, and the
+// route's switches (none for the gas plant's own problem).
+struct Plant {
+  std::string name;
+  std::vector<fixtures::ComponentSpec> components;
+  std::vector<double> z;
+  bool gasPlant = false;
+  exports_test::NamedRoute route{"gas plant", 0, 0, false};
+};
+
+// Carbon dioxide / nitrogen / methane / hydrogen sulphide 0.96 / 0.02 / 0.015 / 0.005 in the
+// natural-gas plant (its Peng-Robinson set 1, every pair coefficient 0), dry and with 300 ppm
+// water, and in a problem of those four components on each route the switches choose.
+std::vector<Plant> plants() {
+  std::vector<Plant> out;
+  Plant gas{"gas plant", {}, {0.02, 0.96, 0.005, 0.015, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, true};
+  for (const std::string& n : fixtures::kGasPlantComponents) {
+    gas.components.push_back(fixtures::publishedComponent(n));
+  }
+  out.push_back(gas);
+  // The storage stream: the same fluid with 300 ppm water, in the same set.
+  Plant storage = gas;
+  storage.name = "storage stream";
+  storage.z[1] -= 3e-4;
+  storage.z[9] = 3e-4;
+  out.push_back(storage);
+  for (const exports_test::NamedRoute& r : exports_test::everyNamedRoute()) {
+    Plant p{r.name, {}, {0.96, 0.02, 0.015, 0.005}, false, r};
+    for (const char* n : {"CARBON DIOXIDE", "NITROGEN", "METHANE", "HYDROGEN SULFIDE"}) {
+      p.components.push_back(fixtures::publishedComponent(n));
+    }
+    out.push_back(p);
+  }
+  return out;
+}
+
+std::vector<Real> normalised(const std::vector<double>& x) {
+  Real sum = 0.0L;
+  for (const double v : x) sum += v;
+  std::vector<Real> out;
+  for (const double v : x) out.push_back(v / sum);
+  return out;
+}
+
+void PrintTo(const Plant& plant, std::ostream* os) { *os << plant.name; }
+
+pr_reference::PengRobinson equationAt(const Plant& plant, double t, double p) {
+  std::vector<pr_reference::Component> c;
+  for (const fixtures::ComponentSpec& e : plant.components) {
+    c.push_back({e.criticalTemperature, e.criticalPressure, e.acentricFactor});
+  }
+  return pr_reference::PengRobinson(c, {}, t, p);
+}
+
+// VPROPS of X taken as PHASE at T K and P kPa: the enthalpy (kJ/kmol) and Z.
+struct Props {
+  std::int32_t ierr = -999;
+  double h = 0.0, z = 0.0;
+};
+Props vprops(std::vector<double> x, double t, double p, std::int32_t phase) {
+  const std::int32_t debug = 0, nprop = 9, ncomp = static_cast<std::int32_t>(x.size());
+  const double pHost = p * 1000.0;
+  const std::string stream = "FEED";
+  std::array<double, 9> out{};
+  Props r;
+  VPROPS(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &pHost, x.data(),
+         &phase, &ncomp, &nprop, out.data(), &r.ierr);
+  r.h = out[3] / 1000.0;
+  r.z = out[6];
+  return r;
+}
+
+class CarbonDioxideRoots : public ::testing::TestWithParam<Plant> {
+ protected:
+  void SetUp() override {
+    const Plant& plant = GetParam();
+    dir_ = std::make_unique<testing_support::TempDir>();
+    const char* name = plant.gasPlant ? "gasplant" : "roots";
+    fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+    if (!plant.gasPlant) {
+      d = exports_test::routedProblem(
+          name, plant.components, std::vector<double>(6, 0.0), 303.0, 7650.0, plant.z,
+          {plant.route.liquidLiquid, plant.route.switch41, plant.route.switch45});
+      // The built-in transport methods: VPROPS forms every property.
+      for (std::size_t slot = 12; slot <= 16; ++slot) d.methodSets[0].codes[slot - 1] = 2;
+    }
+    fixtures::buildProblem(dir_->path(), d);
+    ASSERT_EQ(exports_test::openThroughExport(*dir_, name), 0);
+  }
+  void TearDown() override { PACLOS(); }
+
+  // The phase X (PHASE) at T K and P kPa, whose enthalpy the flash gave as H (kJ/kmol), and
+  // VPROPS of it: Z and the enthalpy on the equation's root, the phase's own of three.
+  void expectOnTheEquation(const std::vector<double>& x, std::int32_t phase, double h, double t,
+                           double p) {
+    const Plant& plant = GetParam();
+    // The words come in single precision: their sum is 1 to about 3e-8, which is 5e-7 of Z here.
+    const std::vector<Real> xr = normalised(x);
+    const int root = phase == kVapour ? 1 : 2;
+    Real z = 0.0L;
+    const Real departure = equationAt(plant, t, p).residualEnthalpy(xr, root, &z) -
+                           equationAt(plant, t, kIdealPressure).residualEnthalpy(xr, 1);
+    const Props ideal = vprops(x, t, kIdealPressure, kVapour);
+    const Props at = vprops(x, t, p, phase);
+    ASSERT_EQ(ideal.ierr, 0);
+    ASSERT_EQ(at.ierr, 0);
+    // The enthalpy's reference state is the set's: the scale is the larger of the enthalpy and
+    // its departure, the equation's part of it.
+    const double expected = ideal.h + static_cast<double>(departure);
+    const double scale = std::max(std::fabs(expected), std::fabs(static_cast<double>(departure)));
+    EXPECT_NEAR(h, expected, kOnTheEquation * scale) << "the flash's enthalpy";
+    EXPECT_NEAR(at.h, expected, kOnTheEquation * scale) << "VPROPS' enthalpy";
+    EXPECT_NEAR(at.z, static_cast<double>(z), kOnTheEquation * static_cast<double>(z))
+        << "VPROPS' Z";
+  }
+
+  std::unique_ptr<testing_support::TempDir> dir_;
+};
+
+// Every phase of the fixed-state flashes of the band, and VPROPS of it as the phase the flash
+// names and as the other: Z and the enthalpy are the equation's. Where the phase's cubic has
+// one real root, both names give that root.
+TEST_P(CarbonDioxideRoots, EveryPhaseLiesOnTheEquationsRoot) {
+  testing_support::StopThrows stop;
+  const Plant& plant = GetParam();
+  for (const double t : kTemperatures) {
+    for (const double p : kPressures) {
+      SCOPED_TRACE(std::to_string(t) + " K, " + std::to_string(p) + " kPa");
+      const exports_test::VflashCall c = exports_test::vflash(kFixedState, t, p, plant.z);
+      ASSERT_EQ(c.ierr, 0);
+      if (c.fv > 0.0) {
+        SCOPED_TRACE("vapour");
+        expectOnTheEquation(c.y, kVapour, c.hv / 1000.0, t, p);
+      }
+      if (c.fl > 0.0) {
+        SCOPED_TRACE("liquid");
+        expectOnTheEquation(c.x, kLiquid, c.hl / 1000.0, t, p);
+      }
+      if (c.fw > 0.0) {
+        SCOPED_TRACE("second liquid");
+        expectOnTheEquation(c.w, kLiquid, c.hw / 1000.0, t, p);
+      }
+      if (c.fv == 1.0 || c.fl == 1.0) {
+        // The one phase taken as the other: the same root where the cubic has one.
+        Real z1 = 0.0L, z2 = 0.0L;
+        const pr_reference::PengRobinson eos = equationAt(plant, t, p);
+        const std::vector<Real> xr = normalised(plant.z);
+        eos.lnPhi(xr, &z1, 1);
+        eos.lnPhi(xr, &z2, 2);
+        if (z1 == z2) {
+          const Props v = vprops(plant.z, t, p, kVapour), l = vprops(plant.z, t, p, kLiquid);
+          EXPECT_NEAR(v.z, l.z, kOnTheEquation * v.z) << "one root, one Z";
+          EXPECT_NEAR(v.h, l.h, kOnTheEquation * std::fabs(v.h)) << "one root, one enthalpy";
+        }
+      }
+    }
+  }
+}
+
+// At each pressure of the band the enthalpy and entropy of the fixed-state flashes rise with
+// the temperature: the heat capacity of a stable state is positive.
+TEST_P(CarbonDioxideRoots, EnthalpyAndEntropyRiseWithTemperature) {
+  testing_support::StopThrows stop;
+  const Plant& plant = GetParam();
+  for (const double p : kPressures) {
+    double h = -1e300, s = -1e300, before = 0.0;
+    for (double t = 301.5; t <= 305.0 + 1e-9; t += 0.125) {
+      SCOPED_TRACE(std::to_string(before) + " to " + std::to_string(t) + " K at " +
+                   std::to_string(p) + " kPa");
+      const exports_test::VflashCall c = exports_test::vflash(kFixedState, t, p, plant.z);
+      ASSERT_EQ(c.ierr, 0);
+      EXPECT_GT(c.enthalpy(), h);
+      EXPECT_GT(c.entropy(), s);
+      h = c.enthalpy();
+      s = c.entropy();
+      before = t;
+    }
+  }
+}
+
+// Types 3 and 9, given the enthalpy or the entropy of a fixed-state flash of the band and its
+// pressure, return that flash's temperature to the header's 1e-7, from a start below the band
+// and one above it.
+TEST_P(CarbonDioxideRoots, EnthalpyAndEntropySearchesReturnTheirState) {
+  testing_support::StopThrows stop;
+  const Plant& plant = GetParam();
+  for (const double t : kTemperatures) {
+    for (const double p : {7500.0, 7650.0, 8000.0}) {
+      const exports_test::VflashCall at = exports_test::vflash(kFixedState, t, p, plant.z);
+      ASSERT_EQ(at.ierr, 0);
+      for (const std::int32_t type : {kEnthalpyAtP, kEntropyAtP}) {
+        for (const double start : {295.0, 312.0}) {
+          SCOPED_TRACE("type " + std::to_string(type) + " for " + std::to_string(t) + " K at " +
+                       std::to_string(p) + " kPa from " + std::to_string(start) + " K");
+          exports_test::VflashCall c;
+          c.type = type;
+          c.t = start;
+          c.p = p * 1000.0;
+          c.h = type == kEnthalpyAtP ? at.enthalpy() : 0.0;
+          c.s = type == kEntropyAtP ? at.entropy() : 0.0;
+          c.z = plant.z;
+          c.ncomp = static_cast<std::int32_t>(plant.z.size());
+          c.run();
+          ASSERT_EQ(c.ierr, 0);
+          EXPECT_NEAR(c.tOut / t, 1.0, kSearchTolerance);
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachRoute, CarbonDioxideRoots, ::testing::ValuesIn(plants()),
+                         [](const ::testing::TestParamInfo<Plant>& param) {
+                           std::string n = param.param.name;
+                           for (char& ch : n) {
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           }
+                           return n;
+                         });
+
+}  // namespace carbon_dioxide_roots_test
+}  // namespace
