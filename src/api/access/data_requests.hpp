@@ -193,10 +193,13 @@ bool plausibleCount(std::string_view attr, double value);
 // is one such a code can be: a flag (a name that ends in "Flag", or "ReactorPhase") of
 // magnitude at most kMostFlagCode, far above any code a unit stores and far below the words
 // damage leaves there; a code or type (a name that ends in "Code" or "Type": material codes,
-// cell, condenser and curve types) from 0 to kMostFlagCode; a tray number (a name that
-// holds "Tray" and is no count or flag) from 0, none, to kMostTrays, the most trays a column
-// holds (column_readers.hpp). Any value of another attribute.
+// cell, condenser and curve types) from 0 to kMostCode, far above any table of codes (the
+// fixtures store material codes past 1,000) and far below the words damage leaves there; a
+// tray number (a name that holds "Tray" and is no count or flag) from 0, none, to
+// kMostTrays, the most trays a column holds (column_readers.hpp). Any value of another
+// attribute.
 inline constexpr std::int32_t kMostFlagCode = 1000;
+inline constexpr std::int32_t kMostCode = 1000000;
 bool plausibleFlag(std::string_view attr, double value);
 
 // Whether VALUE, a real of attribute ATTR delivered under the unit class IUCLS in unit set

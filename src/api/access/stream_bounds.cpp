@@ -14,6 +14,9 @@ namespace api_access {
 namespace {
 
 constexpr double kJoulesPerKilojoule = 1000.0;
+// No phase of any stream is lighter than its lightest species, and no species is lighter than
+// the hydrogen atom, 1.008 kg/kmol (IUPAC standard atomic weights).
+constexpr double kLeastPhaseMolecularWeight = 1.0;
 
 }  // namespace
 
@@ -26,6 +29,11 @@ bool holdsPhase(const problem::MainRecord& m, std::int32_t phase) {
 
 bool plausibleVectorProperty(const problem::MainRecord& m, std::int32_t phase,
                              std::int32_t position, double v) {
+  // A molecular weight that is stored, of a phase the stream holds or not, is a mixture's.
+  if (position == phase_vector::kMolecularWeight && v != 0.0 && v > services::RMISS &&
+      !(v >= kLeastPhaseMolecularWeight && std::isfinite(v))) {
+    return false;
+  }
   if (!holdsPhase(m, phase)) return true;
   // A phase the stream holds has a molecular weight: a missing one is no answer.
   if (v <= services::RMISS) return position != phase_vector::kMolecularWeight;

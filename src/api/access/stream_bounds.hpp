@@ -27,9 +27,11 @@ inline constexpr std::int32_t kSurfaceTension = 15;
 bool holdsPhase(const problem::MainRecord& m, std::int32_t phase);
 
 // Whether V, the evaluated property at POSITION of the property vector of phase PHASE
-// (internal units), is one a fluid holding that phase can have. A phase the stream does not
-// hold is not judged, and the missing value is the null rule's but for the molecular weight
-// (every phase has one); else the molecular
+// (internal units), is one a fluid holding that phase can have. A molecular weight other than
+// 0 and the missing value is at least 1 (the hydrogen atom's, 1.008), whether the stream
+// holds the phase or not. Otherwise a phase the stream does not hold is not judged, and the
+// missing value is the null rule's but for the molecular weight (every phase has one); else
+// the molecular
 // weight and the pseudo-critical temperature and pressure lie within a real substance's
 // bounds (the flash calls'), the densities above 0 and below the densest fluid's, the
 // transport properties within a fluid's (a vapour's, for the vapour) and the surface

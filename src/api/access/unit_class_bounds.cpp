@@ -262,7 +262,7 @@ bool plausibleFlag(std::string_view attr, double value) {
   if (name.ends_with("Flag") || name == "ReactorPhase") {
     return value >= -kMostFlagCode && value <= kMostFlagCode;
   }
-  if (name.ends_with("Code") || name.ends_with("Type")) return value >= 0 && value <= kMostFlagCode;
+  if (name.ends_with("Code") || name.ends_with("Type")) return value >= 0 && value <= kMostCode;
   if (name.find("Tray") != std::string_view::npos && !countName(name)) {
     return value >= 0 && value <= kMostTrays;
   }

@@ -25,7 +25,9 @@
 #include "api/flash/exports_test_support.hpp"
 #include "fixtures/every_class_problem.hpp"
 #include "fixtures/example_plant.hpp"
+#include "fixtures/gas_plant_variants.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "platform/direct_files.hpp"
 #include "platform/platform.hpp"
 #include "storage/storage.hpp"
 #include "support/test_support.hpp"
@@ -271,6 +273,89 @@ TEST(DamagedWholeFiles, ACorrelationSetTheProblemLacksIsRefused) {
   writeAll(first, pristine);
   EXPECT_EQ(exports_test::openThroughExport(dir, d.name), 0);
   PACLOS();
+}
+
+// The multiphase plant with one word of file 2 (bytes 27316 to 27319) set to 2: the stored
+// length of the special-property store of SRK-FEED's method set, which no store has. A request
+// of a stream of the other set first, then one of SRK-FEED: the second was refused as damage
+// (" DISK BLOCK LENGTHS INVALID"), but the store's copy it had begun was left half made, and
+// the first set, put back on the way out, released that copy (" BAD STARTING ADDRESS
+// POINTER", the end of the process). Now the request is refused with the damage line and
+// nothing else; the process goes on, and the next open's request answers.
+TEST(DamagedWholeFiles, ADamagedStoreLengthOfAnotherMethodSetIsRefused) {
+  const testing_support::StopThrows stop;
+  // Every stop of the run counted, also one on the way out of a refused call, where the scope
+  // that puts the method set back swallows what the hook throws (a host's process ends there).
+  static int stops = 0;
+  stops = 0;
+  const platform::StopHook quiet = platform::setStopHook([](int status) {
+    ++stops;
+    platform::throwingStopHook(status);
+  });
+  testing_support::TempDir dir;
+  const fixtures::ProblemDescription d = fixtures::multiphaseGasPlant();
+  fixtures::buildProblem(dir.path(), d);
+  const std::string second = dir.file(d.name + ".zn2").string();
+  const std::string pristine = readAll(second);
+  std::string bytes = pristine;
+  constexpr std::size_t kDamagedWord = 27316;
+  ASSERT_GE(bytes.size(), kDamagedWord + platform::kWordBytes);
+  const std::int32_t two = 2;
+  platform::wordsToBytes(std::span<const std::int32_t>(&two, 1),
+                         std::as_writable_bytes(std::span<char>(bytes.data() + kDamagedWord,
+                                                                platform::kWordBytes)));
+  writeAll(second, bytes);
+
+  const auto method = [](const char* stream, std::int32_t& status) {
+    std::int32_t set = -9, count = 0;
+    PADATI("STREAM", 6, "StreamThermoMethod", 18, stream,
+           static_cast<std::int32_t>(std::string_view(stream).size()), &set, &count, &status);
+    return set;
+  };
+  const auto cetane = [](std::int32_t& status) {
+    float value = -9.0F;
+    std::int32_t count = 1, set = 5, ucls = 0;
+    PADATR("STREAM", 6, "CetanIndex", 10, "SRK-FEED", 8, &value, &count, &set, &ucls, &status);
+  };
+  std::int32_t first = -9, refused = -9, third = -9;
+  std::string out;
+  bool stopped = false;
+  try {
+    out = printed([&] {
+      ASSERT_EQ(exports_test::openThroughExport(dir, d.name), 0);
+      std::int32_t ncomp = 0, nstrm = 0, nunit = 0, ierr = 0;
+      PAMISC(&ncomp, &nstrm, &nunit, &ierr);
+      method("COMP-OUT", first);
+      cetane(refused);
+      PACLOS();
+    });
+  } catch (const platform::RunStopped&) {
+    stopped = true;
+    api_access::forgetProblem();
+  }
+  EXPECT_FALSE(stopped) << "the process was ended";
+  EXPECT_EQ(stops, 0) << "the process was ended on the way out of the refused call";
+  EXPECT_EQ(first, 0) << out;
+  EXPECT_EQ(refused, 1) << out;
+  EXPECT_NE(out.find(" DATABASE DAMAGED: DISK BLOCK LENGTHS INVALID (SBCHKP)"), std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("BAD STARTING ADDRESS"), std::string::npos) << out;
+
+  // The same process opens the problem again and answers a request of the set the refused one
+  // left current.
+  std::int32_t set = -9;
+  out = printed([&] {
+    ASSERT_EQ(exports_test::openThroughExport(dir, d.name), 0);
+    std::int32_t ncomp = 0, nstrm = 0, nunit = 0, ierr = 0;
+    PAMISC(&ncomp, &nstrm, &nunit, &ierr);
+    set = method("COMP-OUT", third);
+    PACLOS();
+  });
+  EXPECT_EQ(third, 0) << out;
+  EXPECT_EQ(set, 1) << out;
+  EXPECT_EQ(stops, 0);
+  platform::setStopHook(quiet);
+  writeAll(second, pristine);
 }
 
 }  // namespace
