@@ -247,7 +247,7 @@ TEST_F(DamagedRequests, CompositeDamageIsRefusedByTheOpen) {
          ASSERT_NE(compositeBlock[storage::dpword::kAddress - 1], services::NODISK);
          ASSERT_GE(rewrite(compositeBlock, storage::dpword::kAddress, services::NODISK), 1);
        },
-       " DATABASE DAMAGED: UNIT DATA BLOCK LENGTH INVALID (DBUBLK)\n"},
+       " DATABASE DAMAGED: UNIT DATA BLOCK LENGTH INVALID (DBUBLK)"},
       {"record counting no integer sector",
        [&] {
          const std::int32_t address = compositeRecord[storage::dpword::kAddress - 1];
@@ -257,7 +257,7 @@ TEST_F(DamagedRequests, CompositeDamageIsRefusedByTheOpen) {
              storage::kindIndex(storage::SectorKind::Integer) - 1;
          setBlockWord(address, integerCount, 0);
        },
-       " DATABASE DAMAGED: COMPOSITE RECORD HOLDS NO INTEGER SECTOR (DBUSET)\n"},
+       " DATABASE DAMAGED: COMPOSITE RECORD HOLDS NO INTEGER SECTOR (DBUSET)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -268,7 +268,9 @@ TEST_F(DamagedRequests, CompositeDamageIsRefusedByTheOpen) {
     const std::string out = printed(
         [&] { api_access::PAOPEN(name, dir.path().string() + "/", iout, ierr); });
     EXPECT_EQ(ierr, api_access::kFileMissing);
-    EXPECT_EQ(out, c.line);
+    // The open's line names the file it read last: file 2, where the fixture builder lays the
+    // unit's record and data (a regression value of that placement).
+    EXPECT_EQ(access_tests::joined(out), c.line + ": " + files[1] + "\n");
     EXPECT_FALSE(api_access::problemOpen());
     for (std::size_t k = 0; k < files.size(); ++k) {
       EXPECT_EQ(testing_support::readFile(files[k]), spoiled[k]) << files[k];
