@@ -217,6 +217,27 @@ inline const FluidSystem& wetGas() {
   return s;
 }
 
+// The wet gas's components with the fixtures' constants and water's pairs all 0.5, carbon
+// dioxide's included (carbon dioxide with each hydrocarbon 0.12, the other pairs 0): the form
+// in which the state maps, the published three-phase cases, the verdicts and the free-water
+// checks met the gas, whose states and regressions were found on it.
+inline const FluidSystem& wetGasWaterPairsHalf() {
+  static const FluidSystem s = [] {
+    FluidSystem f{"wet gas, water pairs 0.5",
+                  published({"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE",
+                             "N-BUTANE", "N-HEXANE", "N-DECANE", "WATER"}),
+                  {}};
+    const std::size_t water = f.components.size() - 1;
+    f.kij = packedPairs(f.components.size(), [water](std::size_t i, std::size_t j) {
+      if (i == water) return 0.5;
+      if (j == 1 && i >= 2) return 0.12;  // carbon dioxide with a hydrocarbon
+      return 0.0;
+    });
+    return f;
+  }();
+  return s;
+}
+
 // Carbon dioxide / n-hexadecane, k 0.1.
 inline const FluidSystem& carbonDioxideHexadecane() {
   static const FluidSystem s{

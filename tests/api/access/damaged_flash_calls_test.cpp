@@ -21,6 +21,7 @@
 #include "problem/problem.hpp"
 #include "storage/storage.hpp"
 #include "stored_pointers.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -60,7 +61,8 @@ VpropsCall vprops() {
 TEST(DamagedFlashCalls, StreamRecordPastItsFileOrOfAnotherBlockFailsTheCallAndDropsTheProblem) {
   testing_support::TempDir dir;
   fixtures::ProblemDescription d = exports_test::threePhaseProblem(
-      "flashed", {"METHANE", "ETHANE"}, {0.0}, 250.0, 3000.0, {0.7, 0.3});
+      "flashed", fluid_systems::methaneEthane().componentNames(),
+      fluid_systems::methaneEthane().kij, 250.0, 3000.0, {0.7, 0.3});
   fixtures::UnitSpec unit;
   unit.identifier = "COL-1";
   unit.type = 110001;

@@ -14,6 +14,7 @@
 
 #include "api/flash/exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -79,7 +80,8 @@ class RefusedOpen : public ::testing::Test {
   void SetUp() override {
     for (const char* name : {"whole", "refused"}) {
       fixtures::ProblemDescription d = exports_test::threePhaseProblem(
-          name, {"METHANE", "ETHANE"}, {0.0}, 250.0, 3000.0, {0.7, 0.3});
+          name, fluid_systems::methaneEthane().componentNames(), fluid_systems::methaneEthane().kij,
+          250.0, 3000.0, {0.7, 0.3});
       fixtures::UnitSpec unit;
       unit.identifier = "COL-1";
       unit.type = 110001;
@@ -153,7 +155,8 @@ TEST_F(RefusedOpen, NoCallAnswersFromTheProblemOpenBefore) {
 
     // The refused problem's files rebuilt whole, the same process opens it.
     fixtures::ProblemDescription d = exports_test::threePhaseProblem(
-        "refused", {"METHANE", "ETHANE"}, {0.0}, 250.0, 3000.0, {0.7, 0.3});
+        "refused", fluid_systems::methaneEthane().componentNames(),
+        fluid_systems::methaneEthane().kij, 250.0, 3000.0, {0.7, 0.3});
     fixtures::buildProblem(dir.path(), d);
     ASSERT_EQ(exports_test::openThroughExport(dir, "refused"), 0);
     EXPECT_EQ(askEverything().flash.ierr, 0);

@@ -18,6 +18,7 @@
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
 #include "routed_problem.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
 #include "thermo/pure/pure_test_support.hpp"
@@ -34,19 +35,26 @@ struct OrderCase {
   bool vapour;                       // the equilibrium holds a vapour beside the two liquids
 };
 
+// The names of the fluid system F's components (F lives as long as the program).
+std::vector<const char*> namesOf(const fluid_systems::FluidSystem& f) {
+  std::vector<const char*> names;
+  for (const fixtures::ComponentSpec& c : f.components) names.push_back(c.name.c_str());
+  return names;
+}
+
 // Peng-Robinson; the pair coefficients of the acid gas are Ivanov's (0.1, 0.083, 0.1).
 const std::vector<OrderCase> kOrderCases = {
     // About 1 % of the feed a water-rich liquid beside a hydrocarbon liquid.
     {"acid gas with water, two liquids",
-     {"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE", "WATER"},
-     {0.1, 0.083, 0.1, 0.5, 0.2, 0.04},
+     namesOf(fluid_systems::acidGasWithWater()),
+     fluid_systems::acidGasWithWater().kij,
      {190.0, 9000.0, {0.8, 0.1, 0.09, 0.01}},
      3,
      false},
     // A methane-rich and a hydrogen sulphide-rich liquid, no water: the ratio decides.
     {"acid gas, two liquids without water",
-     {"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"},
-     {0.1, 0.083, 0.1},
+     namesOf(fluid_systems::acidGas()),
+     fluid_systems::acidGas().kij,
      {180.0, 3000.0, {0.25, 0.125, 0.625}},
      std::nullopt,
      false},

@@ -246,8 +246,8 @@ inline std::vector<double> boundaryPressures(const MapSystem& s, double t,
                                              const std::vector<double>& z, double lo, double hi,
                                              int scan = 16, bool density = false);
 
-// The wet gas (fluid_systems::wetGas), no state yet.
-inline MapSystem wetGasSystem() { return mapSystem(fluid_systems::wetGas()); }
+// The wet gas as the maps met it (fluid_systems::wetGasWaterPairsHalf), no state yet.
+inline MapSystem wetGasSystem() { return mapSystem(fluid_systems::wetGasWaterPairsHalf()); }
 
 // The test's own equation of the system S at the state ST.
 inline pr_reference::PengRobinson equationOf(const MapSystem& s, const MapState& st) {

@@ -229,7 +229,7 @@ TEST_F(PublishedCases, RouterFallbackStates) {
   expectTrustedAnswers(water);
   // The wet gas near its boundaries: the three-phase flash's fallback answered one liquid
   // holding 2.3 % water at 262.677 K and 18,865.1 kPa, where the feed splits.
-  System wet = systemOf(fluid_systems::wetGas(), {});
+  System wet = systemOf(fluid_systems::wetGasWaterPairsHalf(), {});
   std::vector<double> z{0.03357, 0.02819, 0.7585,  0.07934, 0.02636,
                         0.01079, 0.01983, 0.02022, 0.02316};
   double sum = 0.0;
@@ -247,7 +247,7 @@ TEST_F(PublishedCases, RouterFallbackStates) {
 // went to the Gibbs flash, whose one-phase answers carry K = 1, and the search ended at the
 // trivial solution.
 TEST_F(PublishedCases, SaturationPointsArePhaseBoundaries) {
-  expectBoundaries({"CH4/C3H8", {"METHANE", "PROPANE"}, {0.029}, {{250.0, 5000.0, {0.7, 0.3}}}},
+  expectBoundaries(systemOf(fluid_systems::methanePropane(), {{250.0, 5000.0, {0.7, 0.3}}}),
                    {0.7, 0.3},
                    {{4, 250.0, {2000.0, 6000.0}},
                     {6, 250.0, {2000.0, 6000.0}},
@@ -256,9 +256,8 @@ TEST_F(PublishedCases, SaturationPointsArePhaseBoundaries) {
                     {7, 5000.0, {200.0, 250.0}}});
   expectBoundaries({"N2/CH4", {"NITROGEN", "METHANE"}, {0.038}, {{150.0, 2000.0, {0.5, 0.5}}}},
                    {0.5, 0.5}, {{4, 150.0, {1000.0, 3000.0}}, {6, 150.0, {1000.0, 3000.0}}});
-  expectBoundaries(
-      {"CO2/nC4", {"CARBON DIOXIDE", "N-BUTANE"}, {0.13}, {{344.3, 6000.0, {0.7, 0.3}}}},
-      {0.7, 0.3}, {{4, 344.3, {5000.0, 7500.0}}, {6, 344.3, {5000.0, 7500.0}}});
+  expectBoundaries(systemOf(fluid_systems::carbonDioxideButane(), {{344.3, 6000.0, {0.7, 0.3}}}),
+                   {0.7, 0.3}, {{4, 344.3, {5000.0, 7500.0}}, {6, 344.3, {5000.0, 7500.0}}});
   const std::vector<double> y8{0.8097, 0.0566, 0.0306, 0.0457, 0.0330, 0.0244};
   expectBoundaries({"Y8",
                     {"METHANE", "ETHANE", "PROPANE", "N-PENTANE", "N-HEPTANE", "N-DECANE"},

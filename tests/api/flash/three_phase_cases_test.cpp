@@ -101,7 +101,7 @@ TEST_F(PublishedCases, GibbsFlashAnswersWhereTheThreePhaseFlashDoes) {
        {solved(280.0, 5000.0, {0.9, 0.05, 0.05}), solved(294.3, 8000.0, {0.8, 0.1, 0.1})}},
       systemOf(fluid_systems::sourGas(), {solved(280.0, 4000.0, {0.4, 0.05, 0.05, 0.05, 0.3, 0.15}),
                                           solved(280.0, 6000.0, {0.2, 0.05, 0.05, 0.1, 0.4, 0.2})}),
-      systemOf(fluid_systems::wetGas(),
+      systemOf(fluid_systems::wetGasWaterPairsHalf(),
                {solved(262.677, 18865.1, withWater(0.002)),
                 solved(250.0, 15000.0, withWater(0.02316)), solved(300.0, 8000.0, withWater(0.1))}),
       soaveAcidGas({State{205.0, 5140.0, kHuronFeed, false, true, true},

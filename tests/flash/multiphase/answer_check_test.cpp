@@ -613,7 +613,7 @@ TEST_F(AnswerCheckTest, RoutedFreeWaterAnswersAreTheModelsEquilibrium) {
   propaneLiquids.name = "CH4/C3/H2O free water, liquid-liquid K-values";
   propaneLiquids.freeWater = true;
   propaneLiquids.liquidLiquidToo = true;
-  System wetGas = systemOf(fluid_systems::wetGas());
+  System wetGas = systemOf(fluid_systems::wetGasWaterPairsHalf());
   wetGas.name = "wet gas free water, liquid-liquid K-values";
   wetGas.freeWater = true;
   wetGas.liquidLiquidToo = true;
