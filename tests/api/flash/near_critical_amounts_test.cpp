@@ -340,7 +340,7 @@ TEST(NearCriticalAmounts, NearSplitsOfAnIndefiniteHessianOnEveryRoute) {
 // traces and the unconverged answer was kept, the vapour 0.240387 where it is 0.240404.
 TEST(NearCriticalAmounts, ThreePhasesWithTracesAtABoundedKValueOnEveryRoute) {
   testing_support::StopThrows stop;
-  MapSystem wet = mixture_maps::wetGasSystem();
+  MapSystem wet = mixture_maps::mapSystem(fluid_systems::wetGas());
   wet.states = {{240.367485,
                  16512.054,
                  {0.0343016, 0.0588645, 0.690971, 0.0281281, 0.0440731, 0.020155, 0.0087374,
