@@ -656,9 +656,8 @@ void answerRefutedLoneLiquid(IsothermalFlash& a, const EntryValues& entry, const
 
 // 18b. The exit's judgement on a checked route, in order: phases that are one phase merged, the
 // answer's balance settled, the answer checked (CHECK: not checked by the flash that gave it,
-// or merged) and held to the balance, a
-// failed route answered by the flash that checks its own answers, and a failure's reason told
-// where it is a second liquid the set cannot represent.
+// or merged) and held to the balance, a failed route answered by the flash that checks its own
+// answers, and a failure's reason told where it is a second liquid the set cannot represent.
 void judgeAtExit(IsothermalFlash& a, const RouterSet& set, const EntryValues& entry, bool check,
                  bool familyRan, std::int32_t threshold, std::int32_t& threePhaseLevel) {
   if (mergeCopies(a, entry, set.liquidLiquid)) check = true;
