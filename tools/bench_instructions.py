@@ -36,6 +36,7 @@ import tempfile
 FLASH_PROGRAMS = [
     ("vendrakol_flash_bench", ""),
     ("vendrakol_three_phase_bench", ""),
+    ("vendrakol_host_flash_bench", ""),
     ("vendrakol_plain_flash_bench", ""),
     ("vendrakol_free_water_bench", ""),
     ("vendrakol_stability_bench", ""),
