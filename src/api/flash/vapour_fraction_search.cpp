@@ -307,22 +307,35 @@ Beside bracketBesideFailure(double vfrac, double tol, const FractionSides& sides
 // it forms three phases below 296 K) leaves the search no trial to start from. From the other
 // limit OTHER, whose flash must answer, the enthalpies towards the failed limit FAILED are
 // bisected for the answered trial nearest it, NEAREST: the search goes on between it and
-// OTHER. False where OTHER's flash fails or no trial between them answers within the trials
-// left (LIMIT less CALLS).
+// OTHER. Two answered trials in a row of that bisection on either side of the target hold it
+// between them without the failed region: they are kept as BRACKET (the first such pair, the
+// one nearest OTHER), for the search to try first. False where OTHER's flash fails or no trial
+// between them answers within the trials left (LIMIT less CALLS).
 bool answeredLimit(double vfrac, double failed, double other, std::int32_t limit, StreamVector feed,
                    std::span<float> feedWords, std::span<float> vap, std::span<float> liq,
                    std::span<float> wat, std::span<float> kvec, std::int32_t& calls,
-                   double& nearest) {
+                   double& nearest, std::pair<double, double>& bracket, bool& bracketed) {
   double f = 0.0;
   std::int32_t e = 0;
+  bracketed = false;
   if (calls >= limit) return false;
   ++calls;
   if (!fractionAt(other, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e)) return false;
   nearest = other;
+  double fNearest = f;
   while (calls < limit && !noWordBetween(failed, nearest)) {
     const double m = 0.5 * (failed + nearest);
     ++calls;
-    (fractionAt(m, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e) ? nearest : failed) = m;
+    if (!fractionAt(m, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e)) {
+      failed = m;
+      continue;
+    }
+    if (!bracketed && (f < 0.0) != (fNearest < 0.0)) {
+      bracket = {std::min(m, nearest), std::max(m, nearest)};
+      bracketed = true;
+    }
+    nearest = m;
+    fNearest = f;
   }
   return nearest != other;
 }
@@ -413,18 +426,38 @@ void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, do
   FractionOutcome outcome = searchFraction(unit, vfrac, limit, tol, hmin, hmax, feed, feedWords,
                                            vap, liq, wat, kvec, calls, sides, flashStatus);
   // A limit whose flash failed before the search had a trial on each side: the search goes on
-  // from the answered trial nearest that limit (answeredLimit).
+  // from the answered trial nearest that limit (answeredLimit); first in the bracket its
+  // bisection passed over, where the fraction crosses the target between answered trials. The
+  // wet gas of the free-water set at 5000 kPa, limits 20,000 kJ/kmol either side of 233 K:
+  // below the lower limit's failed region the flash answers again near 14 K with a fraction of
+  // 0.965, and the search from there closed on the jump from 0 to it at 59 K instead of the
+  // fraction 0.3 between 184 and 233 K.
   if (double nearest = 0.0;
       outcome == FractionOutcome::FlashFailed && !(sides.hasAbove && sides.hasBelow) &&
-      (sides.failed == hmin || sides.failed == hmax) &&
-      answeredLimit(vfrac, sides.failed, sides.failed == hmin ? hmax : hmin, limit, feed, feedWords,
-                    vap, liq, wat, kvec, calls, nearest) &&
-      limit - calls >= 3) {
-    listLine(unit, " A limit's flash failed: searching from the nearest answered trial ... ");
+      (sides.failed == hmin || sides.failed == hmax)) {
     const double other = sides.failed == hmin ? hmax : hmin;
-    sides = FractionSides{};
-    outcome = searchFraction(unit, vfrac, limit - calls, tol, nearest, other, feed, feedWords, vap,
-                             liq, wat, kvec, calls, sides, flashStatus);
+    std::pair<double, double> bracket;
+    bool bracketed = false;
+    if (answeredLimit(vfrac, sides.failed, other, limit, feed, feedWords, vap, liq, wat, kvec,
+                      calls, nearest, bracket, bracketed) &&
+        limit - calls >= 3) {
+      if (bracketed) {
+        listLine(unit, " A limit's flash failed: searching the bracket passed over ... ");
+        FractionSides inside;
+        std::int32_t insideStatus = 0;
+        if (searchFraction(unit, vfrac, limit - calls, tol, bracket.first, bracket.second, feed,
+                           feedWords, vap, liq, wat, kvec, calls, inside,
+                           insideStatus) == FractionOutcome::Found) {
+          outcome = FractionOutcome::Found;
+        }
+      }
+      if (outcome != FractionOutcome::Found && limit - calls >= 3) {
+        listLine(unit, " A limit's flash failed: searching from the nearest answered trial ... ");
+        sides = FractionSides{};
+        outcome = searchFraction(unit, vfrac, limit - calls, tol, nearest, other, feed, feedWords,
+                                 vap, liq, wat, kvec, calls, sides, flashStatus);
+      }
+    }
   }
   // 2. A jump: the fraction the flashes give leaps past the target between two enthalpies
   // next to each other (a fluid the flash names a liquid on one side and a vapour on the
