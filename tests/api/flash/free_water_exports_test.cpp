@@ -456,10 +456,11 @@ TEST(FreeWaterDewPoints, IncipientFreeWaterIsNotReturned) {
 }
 
 // A vapour fraction of 0.3 with the host's limits 20,000 kJ/kmol either side of the enthalpy of
-// the type-1 flash at the state: the lower limit lies in enthalpies whose flash fails, and below
-// them the flash answers again near 14 K with a fraction near 1. The search must find the
-// fraction between the failed region and the upper limit, where the type-1 flash at the answer
-// has it, not end on the jump to the answers beyond the failed region (it was refused, -1001).
+// the type-1 flash at the state: the lower limit lies in enthalpies whose flash fails (or, from
+// 300 K, answers near 14 K with a fraction near 1), and near 59 K the flash fails between a
+// fraction of 0 and one of 0.99. The search must find the fraction between that region and the
+// upper limit, where the type-1 flash at the answer has it, not end in the region (it was
+// refused, -1001).
 TEST_F(FreeWaterExports, VapourFractionSearchFindsTheFractionBesideALimitWhoseFlashFails) {
   const std::vector<double> condensate{0.002, 0.010, 0.0,   0.250, 0.080,
                                        0.120, 0.150, 0.180, 0.200, 0.008};
@@ -471,6 +472,7 @@ TEST_F(FreeWaterExports, VapourFractionSearchFindsTheFractionBesideALimitWhoseFl
   const Case cases[] = {
       {"gas 233.15 K 5000 kPa", &kGas, 233.15, 5000.0},
       {"gas 260 K 5000 kPa", &kGas, 260.0, 5000.0},
+      {"gas 300 K 5000 kPa", &kGas, 300.0, 5000.0},
       {"gas 200 K 1000 kPa", &kGas, 200.0, 1000.0},
       {"gas 150 K 300 kPa", &kGas, 150.0, 300.0},
       {"condensate 260 K 5000 kPa", &condensate, 260.0, 5000.0},
