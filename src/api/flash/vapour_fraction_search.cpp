@@ -307,22 +307,35 @@ Beside bracketBesideFailure(double vfrac, double tol, const FractionSides& sides
 // it forms three phases below 296 K) leaves the search no trial to start from. From the other
 // limit OTHER, whose flash must answer, the enthalpies towards the failed limit FAILED are
 // bisected for the answered trial nearest it, NEAREST: the search goes on between it and
-// OTHER. False where OTHER's flash fails or no trial between them answers within the trials
-// left (LIMIT less CALLS).
+// OTHER. Two answered trials in a row of that bisection on either side of the target hold it
+// between them without the failed region: they are kept as BRACKET (the first such pair, the
+// one nearest OTHER), for the search to try first. False where OTHER's flash fails or no trial
+// between them answers within the trials left (LIMIT less CALLS).
 bool answeredLimit(double vfrac, double failed, double other, std::int32_t limit, StreamVector feed,
                    std::span<float> feedWords, std::span<float> vap, std::span<float> liq,
                    std::span<float> wat, std::span<float> kvec, std::int32_t& calls,
-                   double& nearest) {
+                   double& nearest, std::pair<double, double>& bracket, bool& bracketed) {
   double f = 0.0;
   std::int32_t e = 0;
+  bracketed = false;
   if (calls >= limit) return false;
   ++calls;
   if (!fractionAt(other, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e)) return false;
   nearest = other;
+  double fNearest = f;
   while (calls < limit && !noWordBetween(failed, nearest)) {
     const double m = 0.5 * (failed + nearest);
     ++calls;
-    (fractionAt(m, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e) ? nearest : failed) = m;
+    if (!fractionAt(m, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e)) {
+      failed = m;
+      continue;
+    }
+    if (!bracketed && (f < 0.0) != (fNearest < 0.0)) {
+      bracket = {std::min(m, nearest), std::max(m, nearest)};
+      bracketed = true;
+    }
+    nearest = m;
+    fNearest = f;
   }
   return nearest != other;
 }
@@ -399,6 +412,43 @@ std::int32_t heldToPhaseFloor(double vfrac, double tol, StreamVector feed,
 
 }  // namespace
 
+// A gap between the trials SIDES (a jump of the fraction past the target, or enthalpies whose
+// flash fails) inside the limits HMIN, HMAX, where F was FLOWER at the lower limit and FUPPER at
+// the upper one. A state with the fraction asked for can still lie on either side of it, where
+// the fraction passes the target without a jump but the bracket from the limits did not hold
+// it: each side is searched on its own, from its limit to the gap's end on that side (the first
+// that answers), with the trials left of the limit; first a side whose ends already hold the
+// target between them, then one that must be scanned. Found, FlashFailed (a side's trial
+// failed, its status in FLASHSTATUS), or BracketLimit where neither side answers.
+FractionOutcome searchBesideGap(int unit, double vfrac, double tol, std::int32_t limit,
+                                double hmin, double hmax, const FractionSides& sides,
+                                double fLower, double fUpper, StreamVector feed,
+                                std::span<float> feedWords, std::span<float> vap,
+                                std::span<float> liq, std::span<float> wat, std::span<float> kvec,
+                                std::int32_t& calls, std::int32_t& flashStatus) {
+  const bool belowIsLow = sides.below < sides.above;
+  const double lowEnd = belowIsLow ? sides.below : sides.above;
+  const double highEnd = belowIsLow ? sides.above : sides.below;
+  const double fLowEnd = belowIsLow ? sides.fBelow : sides.fAbove;
+  const double fHighEnd = belowIsLow ? sides.fAbove : sides.fBelow;
+  const double lower = std::min(hmin, hmax), upper = std::max(hmin, hmax);
+  std::array<std::pair<double, double>, 2> order{std::pair{lower, lowEnd},
+                                                 std::pair{highEnd, upper}};
+  const bool lowHolds = (fLower < 0.0) != (fLowEnd < 0.0);
+  const bool highHolds = (fHighEnd < 0.0) != (fUpper < 0.0);
+  if (highHolds && !lowHolds) std::swap(order[0], order[1]);
+  for (const auto& [xa, xb] : order) {
+    const std::int32_t left = limit - calls;
+    if (left < 3 || !(xa < xb)) continue;
+    listLine(unit, " The fraction jumps or fails: searching beside it ... ");
+    FractionSides inside;
+    const FractionOutcome o = searchFraction(unit, vfrac, left, tol, xa, xb, feed, feedWords, vap,
+                                             liq, wat, kvec, calls, inside, flashStatus);
+    if (o == FractionOutcome::Found || o == FractionOutcome::FlashFailed) return o;
+  }
+  return FractionOutcome::BracketLimit;
+}
+
 void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, double tol,
             double hmin, double hmax, std::span<float> feedWords, std::span<float> vap,
             std::span<float> liq, std::span<float> wat, std::span<float> kvec, std::int32_t& ierr) {
@@ -412,55 +462,49 @@ void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, do
   std::int32_t flashStatus = 0;
   FractionOutcome outcome = searchFraction(unit, vfrac, limit, tol, hmin, hmax, feed, feedWords,
                                            vap, liq, wat, kvec, calls, sides, flashStatus);
+  const double fLower = sides.fLower, fUpper = sides.fUpper;
   // A limit whose flash failed before the search had a trial on each side: the search goes on
-  // from the answered trial nearest that limit (answeredLimit).
+  // from the answered trial nearest that limit (answeredLimit); first in the bracket its
+  // bisection passed over, where the fraction crosses the target between answered trials. The
+  // wet gas of the free-water set at 5000 kPa, limits 20,000 kJ/kmol either side of 233 K:
+  // below the lower limit's failed region the flash answers again near 14 K with a fraction of
+  // 0.965, and the search from there closed on the jump from 0 to it at 59 K instead of the
+  // fraction 0.3 between 184 and 233 K.
   if (double nearest = 0.0;
       outcome == FractionOutcome::FlashFailed && !(sides.hasAbove && sides.hasBelow) &&
-      (sides.failed == hmin || sides.failed == hmax) &&
-      answeredLimit(vfrac, sides.failed, sides.failed == hmin ? hmax : hmin, limit, feed, feedWords,
-                    vap, liq, wat, kvec, calls, nearest) &&
-      limit - calls >= 3) {
-    listLine(unit, " A limit's flash failed: searching from the nearest answered trial ... ");
+      (sides.failed == hmin || sides.failed == hmax)) {
     const double other = sides.failed == hmin ? hmax : hmin;
-    sides = FractionSides{};
-    outcome = searchFraction(unit, vfrac, limit - calls, tol, nearest, other, feed, feedWords, vap,
-                             liq, wat, kvec, calls, sides, flashStatus);
+    std::pair<double, double> bracket;
+    bool bracketed = false;
+    if (answeredLimit(vfrac, sides.failed, other, limit, feed, feedWords, vap, liq, wat, kvec,
+                      calls, nearest, bracket, bracketed) &&
+        limit - calls >= 3) {
+      if (bracketed) {
+        listLine(unit, " A limit's flash failed: searching the bracket passed over ... ");
+        FractionSides inside;
+        std::int32_t insideStatus = 0;
+        if (searchFraction(unit, vfrac, limit - calls, tol, bracket.first, bracket.second, feed,
+                           feedWords, vap, liq, wat, kvec, calls, inside,
+                           insideStatus) == FractionOutcome::Found) {
+          outcome = FractionOutcome::Found;
+        }
+      }
+      if (outcome != FractionOutcome::Found && limit - calls >= 3) {
+        listLine(unit, " A limit's flash failed: searching from the nearest answered trial ... ");
+        sides = FractionSides{};
+        outcome = searchFraction(unit, vfrac, limit - calls, tol, nearest, other, feed, feedWords,
+                                 vap, liq, wat, kvec, calls, sides, flashStatus);
+      }
+    }
   }
   // 2. A jump: the fraction the flashes give leaps past the target between two enthalpies
   // next to each other (a fluid the flash names a liquid on one side and a vapour on the
-  // other). A state with the fraction asked for can still lie on either side of it, where the
-  // fraction passes the target without a jump but the bracket from the limits did not hold
-  // it: each side is searched on its own, from its limit to the jump's end on that side (the
-  // first that answers), with the trials left of the limit; first a side whose ends already
-  // hold the target between them, then one that must be scanned.
+  // other): the search goes on beside it (searchBesideGap).
   if (outcome == FractionOutcome::Jump && sides.hasAbove && sides.hasBelow) {
-    const bool belowIsLow = sides.below < sides.above;
-    const double lowEnd = belowIsLow ? sides.below : sides.above;
-    const double highEnd = belowIsLow ? sides.above : sides.below;
-    const double fLowEnd = belowIsLow ? sides.fBelow : sides.fAbove;
-    const double fHighEnd = belowIsLow ? sides.fAbove : sides.fBelow;
-    const double lower = std::min(hmin, hmax), upper = std::max(hmin, hmax);
-    std::array<std::pair<double, double>, 2> order{std::pair{lower, lowEnd},
-                                                   std::pair{highEnd, upper}};
-    const bool lowHolds = (sides.fLower < 0.0) != (fLowEnd < 0.0);
-    const bool highHolds = (fHighEnd < 0.0) != (sides.fUpper < 0.0);
-    if (highHolds && !lowHolds) std::swap(order[0], order[1]);
-    for (const auto& [xa, xb] : order) {
-      const std::int32_t left = limit - calls;
-      if (left < 3 || !(xa < xb)) continue;
-      listLine(unit, " The fraction jumps: searching beside the jump ... ");
-      FractionSides inside;
-      const FractionOutcome o = searchFraction(unit, vfrac, left, tol, xa, xb, feed, feedWords, vap,
-                                               liq, wat, kvec, calls, inside, flashStatus);
-      if (o == FractionOutcome::Found) {
-        outcome = o;
-        break;
-      }
-      if (o == FractionOutcome::FlashFailed) {
-        outcome = o;
-        break;
-      }
-    }
+    const FractionOutcome o =
+        searchBesideGap(unit, vfrac, tol, limit, hmin, hmax, sides, sides.fLower, sides.fUpper,
+                        feed, feedWords, vap, liq, wat, kvec, calls, flashStatus);
+    if (o == FractionOutcome::Found || o == FractionOutcome::FlashFailed) outcome = o;
   }
   // 3. A trial whose enthalpy flash failed between trials on either side of the target: the
   // search goes on in a bracket beside it (H2S / CO2 / water under the Gibbs route at 8000 kPa,
@@ -480,6 +524,19 @@ void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, do
     sides = FractionSides{};
     outcome = searchFraction(unit, vfrac, limit - calls, tol, xa, xb, feed, feedWords, vap, liq,
                              wat, kvec, calls, sides, flashStatus);
+  }
+  // Where no bracket beside the failed trials held the target, the fraction may still pass it
+  // away from them, between the failed region and a limit: the wet gas of the free-water set at
+  // 5000 kPa, limits 20,000 kJ/kmol either side of 300 K, whose lower limit answers near 14 K
+  // with a fraction of 0.965 and whose flash fails between 0 and 0.99 near 59 K; the fraction
+  // 0.3 lies between 202 and 300 K. Only an answer is taken; else the failure stands.
+  if (outcome == FractionOutcome::FlashFailed && sides.hasAbove && sides.hasBelow) {
+    std::int32_t besideStatus = 0;
+    if (searchBesideGap(unit, vfrac, tol, limit, hmin, hmax, sides, fLower, fUpper, feed,
+                        feedWords, vap, liq, wat, kvec, calls,
+                        besideStatus) == FractionOutcome::Found) {
+      outcome = FractionOutcome::Found;
+    }
   }
   switch (outcome) {
     case FractionOutcome::Found: {

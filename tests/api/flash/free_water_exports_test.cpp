@@ -455,5 +455,61 @@ TEST(FreeWaterDewPoints, IncipientFreeWaterIsNotReturned) {
   }
 }
 
+// A vapour fraction of 0.3 with the host's limits 20,000 kJ/kmol either side of the enthalpy of
+// the type-1 flash at the state: the lower limit lies in enthalpies whose flash fails (or, from
+// 300 K, answers near 14 K with a fraction near 1), and near 59 K the flash fails between a
+// fraction of 0 and one of 0.99. The search must find the fraction between that region and the
+// upper limit, where the type-1 flash at the answer has it, not end in the region (it was
+// refused, -1001).
+TEST_F(FreeWaterExports, VapourFractionSearchFindsTheFractionBesideALimitWhoseFlashFails) {
+  const std::vector<double> condensate{0.002, 0.010, 0.0,   0.250, 0.080,
+                                       0.120, 0.150, 0.180, 0.200, 0.008};
+  struct Case {
+    const char* name;
+    const std::vector<double>* feed;
+    double t, kpa;
+  };
+  const Case cases[] = {
+      {"gas 233.15 K 5000 kPa", &kGas, 233.15, 5000.0},
+      {"gas 260 K 5000 kPa", &kGas, 260.0, 5000.0},
+      {"gas 300 K 5000 kPa", &kGas, 300.0, 5000.0},
+      {"gas 200 K 1000 kPa", &kGas, 200.0, 1000.0},
+      {"gas 150 K 300 kPa", &kGas, 150.0, 300.0},
+      {"condensate 260 K 5000 kPa", &condensate, 260.0, 5000.0},
+      {"condensate 200 K 1000 kPa", &condensate, 200.0, 1000.0},
+      {"condensate 150 K 300 kPa", &condensate, 150.0, 300.0},
+  };
+  constexpr double kVfrac = 0.3, kMiss = 1e-3;
+  withPlant(*freeWater_, [&] {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(k.name);
+      exports_test::VflashCall at;
+      at.type = 1;
+      at.t = k.t;
+      at.p = k.kpa * 1000.0;
+      at.z = *k.feed;
+      at.ncomp = kComponents;
+      at.run();
+      ASSERT_EQ(at.ierr, 0);
+      exports_test::VflashCall c;
+      c.type = 12;
+      c.t = k.t;
+      c.p = k.kpa * 1000.0;
+      c.vfrac = kVfrac;
+      c.z = *k.feed;
+      c.ncomp = kComponents;
+      c.iesti = 1;
+      c.hmin = at.enthalpy() - 20000.0 * 1000.0;
+      c.hmax = at.enthalpy() + 20000.0 * 1000.0;
+      c.run();
+      ASSERT_EQ(c.ierr, 0);
+      EXPECT_NEAR(c.fv, kVfrac, kMiss);
+      const Result there = vflash(1, c.tOut, k.kpa * 1000.0, *k.feed);
+      ASSERT_EQ(there.ierr, 0);
+      EXPECT_NEAR(there.fv, kVfrac, kMiss);
+    }
+  });
+}
+
 }  // namespace free_water_exports_cases
 }  // namespace
