@@ -14,6 +14,7 @@
 #include "flash/flash_state_scope.hpp"
 #include "flash/liquid_liquid_arrays.hpp"
 #include "flash/phase_split.hpp"
+#include "flash/router_family.hpp"
 #include "flash/router_listing.hpp"
 #include "flash/water_trial.hpp"
 #include "flash/work_tables.hpp"
@@ -28,31 +29,10 @@ namespace {
 using services::FLTOL;
 namespace fltol = services::fltol;
 
-constexpr std::int32_t kSkipNoteLimit = 10;
 constexpr std::int32_t kCompareMode = 3;
 
 // FLCNTR words.
-constexpr std::size_t kSkipNotes = 6;
 constexpr std::size_t kRouterWraps = 10;
-
-// K-value codes for which the two-liquid route of the router is open.
-bool routerCode(std::int32_t code) {
-  switch (code) {
-    case 1:
-    case 103:
-    case 104:
-    case 105:
-    case 118:
-    case 119:
-    case 120:
-    case 503:
-    case 510:
-    case 511:
-      return false;
-    default:
-      return !(code >= methods::kFirstUserMethod && code <= methods::kLastUserMethod);
-  }
-}
 
 // The equation-of-state K-value codes for which the Newton flash follows FLASHN.
 bool newtonCode(std::int32_t code) {
@@ -118,8 +98,8 @@ void flashtPath(IsothermalFlash& a, std::int32_t threePhaseLevel) {
 
 enum class Route { Flasht, Success, Accepted };
 
-// The algorithm family the router tries before FLASHT.
-enum class Family { Flasht, ThreePhase, FreeWater, TwoPhase };
+// The algorithm family the router tries before FLASHT (router_family.hpp).
+using Family = RouterFamily;
 
 // 1. The call counter, wrapped at kCounterWrap.
 void countCall(const IsothermalFlash& a) {
@@ -136,54 +116,6 @@ void countCall(const IsothermalFlash& a) {
     flashCalls.NNFLST = 0;
     ++FLCNTR.words(kRouterWraps);
   }
-}
-
-// 6-9. The family for the method set and the feed: the three-phase flash when one method
-// serves both the vapour-liquid and the liquid-liquid K-values (not for the trial flash of a
-// held-fraction search, nor for a set the answer check does not model), the free-water flash
-// for a feed with some water, the two-phase flashes otherwise, and FLASHT where none applies.
-Family chooseFamily(const IsothermalFlash& a, bool liquidLiquid, std::int32_t vle, std::int32_t lle,
-                    std::int32_t water) {
-  const bool open = routerCode(methods::KMCTL.kvalue.code);
-  if (liquidLiquid) {
-    if (!open) return Family::Flasht;
-    // The trial flashes of a held-fraction search (a dew or bubble point, a given vapour
-    // fraction) take FLASHT's K-value loop, as FLASHT keeps them from its Gibbs and positive
-    // flashes: the search follows the incipient phase's K-values onto the boundary, and on the
-    // three-phase flash's it stopped short of it (methane / n-hexane / water at 300 K: a dew
-    // pressure of 7.518268 kPa for 7.519143; ethane / n-heptane / water at 250 K: 0.18757 kPa,
-    // inside the two-phase region, for 0.186658, refused).
-    // The three-phase flash's least-squares split drops a phase at the K-values of its start
-    // compositions and leaves the check to refute that: for a set the check does not model
-    // nothing does, and its first split stood (one liquid for the gas plant's lean feed in a
-    // set of BWR K-values for both liquids, which FLASHT splits into vapour 0.98, liquid and
-    // water). Such a set takes its own K-value loop, FLASHT, as its default route does.
-    if (vle == lle) {
-      return a.heldFractionSearch || !flashAlgorithms().checkModelsSet() ? Family::Flasht
-                                                                         : Family::ThreePhase;
-    }
-    if (a.IDEBUG > 0 && FLCNTR.words(kSkipNotes) < kSkipNoteLimit) {
-      ++FLCNTR.words(kSkipNotes);
-      char text[kNoteLength + 40];
-      std::snprintf(text, sizeof text,
-                    " FLASTP (%lld ) - SKIP FLAS3P SINCE KVAL(VLE) IS NOT THE SAME AS "
-                    "KVAL(LLE)",
-                    static_cast<long long>(flashCalls.NNFLST));
-      FLSMSG(1, a.IDEBUG, a.IOUT, text);
-    }
-    return Family::Flasht;
-  }
-  if (water <= 0) return Family::TwoPhase;
-  const double zw = a.Z[static_cast<std::size_t>(water - 1)];
-  if (!(zw > 0.0)) {
-    if (a.IDEBUG > 0) writef(a.IOUT, "** NO WATER IN FEED");
-    return Family::TwoPhase;
-  }
-  if (zw >= FLTOL(fltol::kWhole)) {
-    if (a.IDEBUG > 0) writef(a.IOUT, "** FEED IS ALL WATER");
-    return Family::Flasht;
-  }
-  return Family::FreeWater;
 }
 
 // Whether A is a flash at its own T and P (no held fraction, no step of a held-fraction
@@ -435,7 +367,7 @@ enum class FailedRouteFlash {
 // for a polymer set, for a refusal for a second liquid the set cannot represent, for a call
 // whose component words are not the problem's, and for every failure of switch 45's own Gibbs
 // route. A wet feed is answered by the free-water flash only where that is the set's own
-// family for it (chooseFamily without the liquid-liquid route).
+// family for it (chooseRouterFamily without the liquid-liquid route).
 FailedRouteFlash failedRouteFlash(const IsothermalFlash& a, std::int32_t vle, std::int32_t lle) {
   if (a.IFFAIL <= kFlashSolved || a.IFFAIL == kFlashPureComponent || !atState(a) ||
       polymerSet(vle, lle) || lastRouterRefusal() == RouterRefusal::SecondLiquid || a.NC < 1 ||
@@ -445,7 +377,7 @@ FailedRouteFlash failedRouteFlash(const IsothermalFlash& a, std::int32_t vle, st
   const std::int32_t water = problem::THCTL.idecnt;
   const bool wet = water >= 1 && water <= a.NC && a.Z[static_cast<std::size_t>(water - 1)] > 0.0;
   if (wet) {
-    return chooseFamily(a, false, vle, lle, water) == Family::FreeWater
+    return chooseRouterFamily(a, false, vle, lle, water) == Family::FreeWater
                ? FailedRouteFlash::FreeWater
                : FailedRouteFlash::None;
   }
@@ -566,7 +498,7 @@ FamilyRun runFamily(IsothermalFlash& a, const RouterSet& set, const EntryValues&
   // split where the default route's did not.
   holdLiquidSplit();
   run.familyRan = true;
-  run.family = chooseFamily(a, set.liquidLiquid, set.vle, set.lle, set.water);
+  run.family = chooseRouterFamily(a, set.liquidLiquid, set.vle, set.lle, set.water);
   if (run.family == Family::ThreePhase) {
     run.route = threePhase(a, threshold, threePhaseLevel);
   } else if (run.family == Family::FreeWater) {

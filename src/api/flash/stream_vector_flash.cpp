@@ -25,6 +25,7 @@
 #include "api/flash/set_verdicts.hpp"
 #include "api/flash/specified_state.hpp"
 #include "api/flash/stream_vector.hpp"
+#include "api/flash/stream_vector_checks.hpp"
 #include "api/flash/substitution_trials.hpp"
 #include "api/flash/unit_conversions.hpp"
 #include "api/flash/water_dew_boundary.hpp"
@@ -69,70 +70,6 @@ void sayPointOffTheBoundary(double share) {
 
 void clear(std::span<float> v, std::size_t n) {
   std::fill(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(n, v.size())), 0.0F);
-}
-
-// Whether the feed's amounts and state are a request the flash can honour: amounts finite
-// and not negative; temperature and pressure finite, and inside the flash's range where the
-// type gives them; the enthalpy finite where the type gives it.
-bool usableFeed(const StreamVector feed, std::size_t nc, FlashType type) {
-  for (std::size_t i = 1; i <= nc; ++i) {
-    if (!std::isfinite(feed.amount(i)) || feed.amount(i) < 0.0F) return false;
-  }
-  if (!std::isfinite(feed(kTemperature)) || !std::isfinite(feed(kPressure))) return false;
-  const double t = convertUnits(feed(kTemperature), kTemperatureClass, kVectorSet, kInternalSet);
-  const double p = convertUnits(feed(kPressure), kPressureClass, kVectorSet, kInternalSet);
-  const bool givesT = type.itpfix != kPressureGiven;
-  const bool givesP = type.itpfix != kTemperatureGiven;
-  if (givesT && !(t >= kLowestTemperature && t <= kHighestTemperature)) return false;
-  if (givesP && !(p >= kLowestPressure && p <= kHighestPressure)) return false;
-  return type.kind != kAdiabaticKind || std::isfinite(feed(kEnthalpy));
-}
-
-// The checks of a call before anything is created: an open problem, a known type, vectors
-// with room for the problem's components and a feed the flash can honour.
-VectorFlashStatus refusal(std::span<const float> feedWords, std::span<float> vapWords,
-                          std::span<float> liqWords, std::span<float> watWords,
-                          std::span<float> kvec, std::int32_t iftype, std::size_t nc) {
-  const std::size_t words = kHeaderWords + nc;
-  if (problem::SLOTC2.sr.index == services::NOCORE) {
-    sayRefused("NO PROBLEM IS OPEN");
-    return VectorFlashStatus::NoProblem;
-  }
-  if (iftype < 1 || iftype > kTypeCount) return VectorFlashStatus::BadType;
-  if (feedWords.size() < words || vapWords.size() < words || liqWords.size() < words ||
-      watWords.size() < words || kvec.size() < nc) {
-    return VectorFlashStatus::TooSmall;
-  }
-  const StreamVector feed(std::span<float>(const_cast<float*>(feedWords.data()), feedWords.size()));
-  if (!(feed(kRate) > 0.0F) || std::isinf(feed(kRate))) return VectorFlashStatus::NoRate;
-  // A feed the flash cannot honour is refused before anything is created: an amount that is
-  // not a number, infinite or negative would pass through the flash (or be dropped by it)
-  // under a status of success, and so would a state the flash cannot take.
-  const FlashType type = kFlashTypes[iftype - 1];
-  if (!usableFeed(feed, nc, type)) {
-    sayRefused(kUnusableFeedLine);
-    return VectorFlashStatus::Failed;
-  }
-  // A water dew point needs water: a set that knows no water component, or a feed without
-  // water, has none to find.
-  if (type.kind == kWaterDewKind && !waterInFeed(feed, nc)) {
-    sayRefused("NO WATER IN THE FEED FOR A WATER DEW POINT: THE FLASH IS REFUSED");
-    return VectorFlashStatus::Failed;
-  }
-  if (type.kind == kIsentropicKind && (!ENTSPC.stored || !std::isfinite(ENTSPC.value))) {
-    return VectorFlashStatus::NoEntropy;
-  }
-  // A method set whose first evaluation would end the host process (a correlation set the
-  // problem lacks, a method without a route, a block that does not serve its method) cannot
-  // flash; the set's verdict is taken once an open problem.
-  if (refusedMethodSet()) return VectorFlashStatus::Failed;
-  // Constants no substance has (a damaged component table) give answers no fluid has.
-  const std::span<const float> amounts = feedWords.subspan(kHeaderWords, nc);
-  if (!plausibleFeedConstants(amounts)) {
-    sayRefused("A FEED COMPONENT HAS CONSTANTS NO SUBSTANCE HAS: THE FLASH IS REFUSED");
-    return VectorFlashStatus::Failed;
-  }
-  return VectorFlashStatus::Ok;
 }
 
 // The temporary stream in the current method set, loaded with the feed in set-1 units;
@@ -727,10 +664,6 @@ VectorFlashStatus waterDewPoint(const StreamVector feed, std::span<float> vapWor
 
 bool problemIsOpen() { return problem::SLOTC2.sr.index != services::NOCORE; }
 
-bool isothermalFeedUsable(const StreamVector& feed, std::size_t nc) {
-  return usableFeed(feed, nc, kFlashTypes[kFixedStateKind - 1]);
-}
-
 std::int32_t streamVectorComponents() {
   if (!problemIsOpen()) return 0;
   return std::max(0, problem::COHDR(problem::cohdr::kStreamComponents));
@@ -744,7 +677,7 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::spa
   noAnswer(vapWords, liqWords, watWords, kvec, nc);
 
   // 2-3. The checks, before anything is created.
-  ierr = code(refusal(feedWords, vapWords, liqWords, watWords, kvec, iftype, nc));
+  ierr = code(streamVectorRefusal(feedWords, vapWords, liqWords, watWords, kvec, iftype, nc));
   if (ierr != code(VectorFlashStatus::Ok)) return;
   const StreamVector feed(std::span<float>(const_cast<float*>(feedWords.data()), feedWords.size()));
   const FlashType type = kFlashTypes[iftype - 1];
