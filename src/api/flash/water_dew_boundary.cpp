@@ -505,7 +505,8 @@ bool gasAloneWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, 
   if (failed) return false;
   // Gas alone beside the point (the first step): the point is where the gas first forms a phase.
   if (gas == 0.0 || beside == x0) return false;
-  for (int step = 0; step < kMostBisections && std::abs(gas - beside) > kAloneWidth * gas; ++step) {
+  for (int bisection = 0;
+       bisection < kMostBisections && std::abs(gas - beside) > kAloneWidth * gas; ++bisection) {
     const double mid = std::sqrt(gas * beside);
     if (!probe(mid)) return false;
     if (alone()) {
