@@ -24,14 +24,14 @@ struct Kept {
 Kept keptArrays;
 
 // The copy holdLiquidSplit takes.
-equilibrium::LiquidSplitState held;
+equilibrium::LiquidSplitState heldLiquidSplit;
 
 }  // namespace
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
 void kept_values::liquidLiquidArrays() {
   keptArrays = {};
-  held = {};
+  heldLiquidSplit = {};
 }
 
 LiquidLiquidArrays liquidLiquidArrays(std::size_t n) {
@@ -67,8 +67,8 @@ void forgetLiquidSplit() {
 }
 
 // Vector assignment keeps the target's storage when it is large enough.
-void holdLiquidSplit() { held = equilibrium::liquidSplitState; }
+void holdLiquidSplit() { heldLiquidSplit = equilibrium::liquidSplitState; }
 
-void putBackLiquidSplit() { equilibrium::liquidSplitState = held; }
+void putBackLiquidSplit() { equilibrium::liquidSplitState = heldLiquidSplit; }
 
 }  // namespace flash

@@ -395,6 +395,9 @@ double splitSpread(std::int32_t n, double t, double p, std::span<const double> z
   constexpr double kInfinite = std::numeric_limits<double>::infinity();
   if (phases < 2 || phases > kSplitPhases || n < 1 || n > kStabilityComponents) return kInfinite;
   SplitNewton s(n, t, p, z, phases);
+  // The differences are held in the Newton's rows: a split of more unknowns than they hold
+  // (three phases of over 100 components) has no spread to give.
+  if (!s.fits()) return kInfinite;
   const std::size_t nn = stabilityCount(n);
   for (std::size_t k = 0; k < phases; ++k)
     std::copy_n(x[k].begin(), nn, newtonWork.amounts[k].begin());
