@@ -135,9 +135,24 @@ TEST(NearCriticalSearches, BubbleTemperatureLiesOnTheBoundaryOrIsRefused) {
 // was refused (-101) on every route from every start, while the routes' own fixed-state flashes
 // show the liquid alone below the boundary and vapour beside it above. Each is answered, on
 // the equation's boundary within 1e-6 of T, from starts below and above it.
+//
+// Under the sanitizers, which make each search some ten times dearer, the first pressure only.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kNearCriticalInstrumented = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kNearCriticalInstrumented = true;
+#else
+constexpr bool kNearCriticalInstrumented = false;
+#endif
+#else
+constexpr bool kNearCriticalInstrumented = false;
+#endif
 TEST(NearCriticalSearches, BubbleTemperatureNearTheCriticalPointIsAnsweredFromEveryStart) {
   testing_support::StopThrows stop;
-  for (const double p : {9065.0, 9158.0}) {
+  const std::vector<double> pressures =
+      kNearCriticalInstrumented ? std::vector<double>{9065.0} : std::vector<double>{9065.0, 9158.0};
+  for (const double p : pressures) {
     const double boundary = search_systems::phaseBoundary(
         kPlantGas, CubicForm::PengRobinson, kPlantGasZ, false, 0.0, p, 215.0, 236.4, 1e-11);
     for (const RouteCase& r : kRoutes) {
