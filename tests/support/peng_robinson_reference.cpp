@@ -376,7 +376,7 @@ void Cubic::lnPhiInto(const std::vector<Real>& x, std::vector<Real>& best, Real*
   }
 }
 
-Real Cubic::phaseIdentification(const std::vector<Real>& x, int root) const {
+Cubic::MixedTerms Cubic::mixed(const std::vector<Real>& x) const {
   const std::size_t n = a_.size();
   Real a = 0.0L, at = 0.0L, b = 0.0L;
   for (std::size_t i = 0; i < n; ++i) {
@@ -387,6 +387,11 @@ Real Cubic::phaseIdentification(const std::vector<Real>& x, int root) const {
       at += aij * 0.5L * (dlnA_[i] + dlnA_[j]);
     }
   }
+  return {a, at, b};
+}
+
+Real Cubic::phaseIdentification(const std::vector<Real>& x, int root) const {
+  const auto [a, at, b] = mixed(x);
   Real z = 0.0L;
   lnPhi(x, &z, root);
   // P = RT/(v - b) - a/D, D = (v + d1 b)(v + d2 b), D' = 2v + (d1 + d2) b, D'' = 2.
@@ -400,16 +405,7 @@ Real Cubic::phaseIdentification(const std::vector<Real>& x, int root) const {
 }
 
 Real Cubic::residualEnthalpy(const std::vector<Real>& x, int root, Real* zOut) const {
-  const std::size_t n = a_.size();
-  Real a = 0.0L, at = 0.0L, b = 0.0L;
-  for (std::size_t i = 0; i < n; ++i) {
-    b += x[i] * b_[i];
-    for (std::size_t j = 0; j < n; ++j) {
-      const Real aij = x[i] * x[j] * aij_[i * n + j];
-      a += aij;
-      at += aij * 0.5L * (dlnA_[i] + dlnA_[j]);
-    }
-  }
+  const auto [a, at, b] = mixed(x);
   Real z = 0.0L;
   lnPhi(x, &z, root);
   if (zOut != nullptr) *zOut = z;

@@ -69,6 +69,11 @@ class Cubic {
 
  private:
   Real kij(std::size_t i, std::size_t j) const;
+  // The mixture's a, T da/dT's factor (sum x_i x_j a_ij (dln a_i + dln a_j) / 2) and b at X.
+  struct MixedTerms {
+    Real a, at, b;
+  };
+  MixedTerms mixed(const std::vector<Real>& x) const;
   std::vector<Component> c_;
   std::vector<Real> kij_;
   Real t_, p_;

@@ -10,6 +10,20 @@
 
 namespace testing_support {
 
+// Whether this build runs under AddressSanitizer or ThreadSanitizer, whose instrumented calls
+// cost several times an optimised build's and whose frames are several times larger.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kInstrumented = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kInstrumented = true;
+#else
+constexpr bool kInstrumented = false;
+#endif
+#else
+constexpr bool kInstrumented = false;
+#endif
+
 // While alive, a run stop throws platform::RunStopped instead of ending the process, and
 // the reasons of stops are not shown (the test reads them from the report lines).
 class StopThrows {

@@ -137,21 +137,11 @@ TEST(NearCriticalSearches, BubbleTemperatureLiesOnTheBoundaryOrIsRefused) {
 // the equation's boundary within 1e-6 of T, from starts below and above it.
 //
 // Under the sanitizers, which make each search some ten times dearer, the first pressure only.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kNearCriticalInstrumented = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kNearCriticalInstrumented = true;
-#else
-constexpr bool kNearCriticalInstrumented = false;
-#endif
-#else
-constexpr bool kNearCriticalInstrumented = false;
-#endif
 TEST(NearCriticalSearches, BubbleTemperatureNearTheCriticalPointIsAnsweredFromEveryStart) {
   testing_support::StopThrows stop;
   const std::vector<double> pressures =
-      kNearCriticalInstrumented ? std::vector<double>{9065.0} : std::vector<double>{9065.0, 9158.0};
+      testing_support::kInstrumented ? std::vector<double>{9065.0}
+                                     : std::vector<double>{9065.0, 9158.0};
   for (const double p : pressures) {
     const double boundary = search_systems::phaseBoundary(
         kPlantGas, CubicForm::PengRobinson, kPlantGasZ, false, 0.0, p, 215.0, 236.4, 1e-11);

@@ -26,17 +26,7 @@ namespace thread_stack_test {
 
 // The host's thread: 64 kB of stack. The sanitizers' instrumented frames are several times
 // larger, and their checks run on the same stack: there the thread gets 1 MB.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kInstrumented = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kInstrumented = true;
-#else
-constexpr bool kInstrumented = false;
-#endif
-#else
-constexpr bool kInstrumented = false;
-#endif
+using testing_support::kInstrumented;
 constexpr std::size_t kHostStack = kInstrumented ? 1024 * 1024 : 64 * 1024;
 
 constexpr unsigned char kPaint = 0xA5;
