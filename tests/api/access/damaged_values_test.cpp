@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "access_test_support.hpp"
+#include "api/access/stream_evaluation.hpp"
 #include "fixtures/example_plant.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "services/services.hpp"
@@ -365,6 +366,50 @@ TEST_F(DamagedPlantValues, PropertiesOfRefusedConstantsAreRefused) {
       SCOPED_TRACE(attr);
       EXPECT_EQ(realRequest("STREAM", attr, "FEED", 1).ierr, 0);
     }
+  }
+}
+
+// A phase's molecular weight that an earlier session evaluated and wrote back is read as stored
+// by the next. Stored as 1e-24 (no mixture is lighter than hydrogen's atom), it is refused
+// with the warning status and line, of a phase the stream holds and of one it no longer holds
+// (FEED's phase fractions damaged to all vapour, as a record copied over another leaves them),
+// and the stream's stored state still answers. (Before: a gas's liquid molecular weight of
+// 1.9e-24 with status 0.)
+TEST_F(DamagedPlantValues, StoredPhaseMolecularWeightBelowOneIsRefused) {
+  constexpr double kFeedVapourFraction = 0.9233963490;  // the example plant's FEED
+  struct Case {
+    const char* attr;
+    std::int32_t phase;  // of the evaluation's property vectors
+    bool allVapour;      // FEED's stored fractions then damaged to all vapour
+  };
+  const Case cases[] = {{"LiqMolecularWeight", 2, false},
+                        {"LiqMolecularWeight", 2, true},
+                        {"VapMolecularWeight", 1, false},
+                        {"BulkMolecularWeight", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.attr) + (c.allVapour ? ", all vapour" : ""));
+    fresh();
+    ASSERT_NO_FATAL_FAILURE(open());
+    const auto first = realRequest("STREAM", c.attr, "FEED", 1);
+    ASSERT_EQ(first.ierr, 0) << first.out;
+    // The evaluated value, as the session writes it back at the close.
+    const double evaluated =
+        api_access::phaseProperty(c.phase, api_access::phaseprop::kMolecularWeight);
+    ASSERT_EQ(static_cast<float>(evaluated), first.values.at(0));
+    api_access::PACLOS();
+    ASSERT_GE(damageReal(evaluated, 1e-24), 1);
+    if (c.allVapour) {
+      ASSERT_GE(damageReal(kFeedVapourFraction, 1.0), 1);
+      ASSERT_GE(damageReal(1.0 - kFeedVapourFraction, 0.0), 1);
+    }
+    ASSERT_NO_FATAL_FAILURE(open());
+    const auto r = realRequest("STREAM", c.attr, "FEED", 1);
+    EXPECT_EQ(r.ierr, api_access::kZeroRateWarning) << r.out;
+    EXPECT_EQ(r.values, std::vector<float>{0.0F});
+    EXPECT_NE(r.out.find(" WARNING: IMPLAUSIBLE VALUE OF " + std::string(c.attr)),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(realRequest("STREAM", "Temperature", "FEED", 1).ierr, 0);
   }
 }
 
