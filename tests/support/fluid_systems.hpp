@@ -49,6 +49,11 @@ struct FluidSystem {
     if (i < j) std::swap(i, j);
     return kij.at(i * (i - 1) / 2 + j);
   }
+  // Sets k(i, j) of the components I and J (0-based, either order, I != J) to K.
+  void setPair(std::size_t i, std::size_t j, double k) {
+    if (i < j) std::swap(i, j);
+    kij.at(i * (i - 1) / 2 + j) = k;
+  }
 };
 
 // Packed pair coefficients of N components from a rule k(i, j), j < i.
@@ -217,22 +222,21 @@ inline const FluidSystem& wetGas() {
   return s;
 }
 
-// The wet gas's components with the fixtures' constants and water's pairs all 0.5, carbon
-// dioxide's included (carbon dioxide with each hydrocarbon 0.12, the other pairs 0): the form
-// in which the state maps, the published three-phase cases, the verdicts and the free-water
-// checks met the gas, whose states and regressions were found on it.
+// The wet gas as the state maps, the published three-phase cases, the verdicts and the
+// free-water checks met it: their rows and regression values were found before the gas took
+// carbon dioxide / water 0.2 and the compilation's constants above. It differs from wetGas() in
+// that one pair, 0.5 like water's other pairs, and in nitrogen's and n-hexane's constants, the
+// fixtures' (nitrogen's critical pressure 3398 kPa and acentric factor 0.037, n-hexane's acentric
+// factor 0.300). Flashed on wetGas(), one row of the state maps on the unchecked default route
+// (switch 41 = 0) leaves a phase out; the rows check what they were chosen to check on this form.
 inline const FluidSystem& wetGasWaterPairsHalf() {
   static const FluidSystem s = [] {
-    FluidSystem f{"wet gas, water pairs 0.5",
-                  published({"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE",
-                             "N-BUTANE", "N-HEXANE", "N-DECANE", "WATER"}),
-                  {}};
-    const std::size_t water = f.components.size() - 1;
-    f.kij = packedPairs(f.components.size(), [water](std::size_t i, std::size_t j) {
-      if (i == water) return 0.5;
-      if (j == 1 && i >= 2) return 0.12;  // carbon dioxide with a hydrocarbon
-      return 0.0;
-    });
+    FluidSystem f = wetGas();
+    f.name = "wet gas, water pairs 0.5";
+    for (const std::size_t k : {0U, 6U}) {
+      f.components[k] = fixtures::publishedComponent(f.components[k].name);
+    }
+    f.setPair(f.components.size() - 1, 1, 0.5);  // water / carbon dioxide
     return f;
   }();
   return s;
@@ -304,14 +308,18 @@ inline const FluidSystem& huronAcidGas() {
   return s;
 }
 
-// The acid gas with the constants of R. C. Reid, J. M. Prausnitz, T. K. Sherwood, The
-// Properties of Gases and Liquids, 3rd ed., McGraw-Hill (1977), Appendix A (Tc 190.6, 304.2,
-// 373.2 K; Pc 4600, 7380, 8940 kPa; acentric factors 0.008, 0.225, 0.100) and the pair
-// coefficients 0.095 (methane / carbon dioxide), 0.0755 (methane / hydrogen sulphide), 0.0999
-// (carbon dioxide / hydrogen sulphide), as hosts' problems of this gas carry them.
-inline const FluidSystem& acidGasOf1977Constants() {
+// The acid gas with rounded constants, Tc 190.6, 304.2, 373.2 K; Pc 4600, 7380, 8940 kPa;
+// acentric factors 0.008, 0.225, 0.100, and the pair coefficients 0.095 (methane / carbon
+// dioxide), 0.0755 (methane / hydrogen sulphide), 0.0999 (carbon dioxide / hydrogen sulphide).
+// Every number is from the list of issue 93 (the gas of issue 70), which reported its states
+// on them. None is checked against a publication, and no published source of them is at hand:
+// the constants are of the size older editions of the property handbooks print for these gases
+// (the fixtures' table differs in the last figures), and the pair coefficients have no
+// publication behind them. The tests flash the states that issue found on this system; it is
+// no reference.
+inline const FluidSystem& acidGasRoundedConstants() {
   static const FluidSystem s = [] {
-    FluidSystem f{"CH4/CO2/H2S 1977",
+    FluidSystem f{"CH4/CO2/H2S rounded",
                   published({"METHANE", "CARBON DIOXIDE", "HYDROGEN SULFIDE"}),
                   {0.095, 0.0755, 0.0999}};
     const double tc[] = {190.6, 304.2, 373.2}, pc[] = {4600.0, 7380.0, 8940.0},
@@ -386,6 +394,20 @@ inline const FluidSystem& hydrogenSulphidePentaneWater() {
   static const FluidSystem s{"H2S/nC5/H2O",
                              published({"HYDROGEN SULFIDE", "N-PENTANE", "WATER"}),
                              {0.06, 0.04, 0.5}};
+  return s;
+}
+
+// Methane / propane / n-decane / hydrogen sulphide / water, the system of the trace feeds (a
+// component at 1e-8 beside the bulk): hydrogen sulphide with methane 0.08, propane 0.07,
+// n-decane 0.05 and water 0.04; water with each hydrocarbon 0.5; the hydrocarbons among
+// themselves 0.
+inline const FluidSystem& traceFeedSystem() {
+  static const FluidSystem s{
+      "traces",
+      published({"METHANE", "PROPANE", "N-DECANE", "HYDROGEN SULFIDE", "WATER"}),
+      {0.0, 0.0, 0.0,               // propane, n-decane
+       0.08, 0.07, 0.05,            // hydrogen sulphide
+       0.5, 0.5, 0.5, 0.04}};       // water
   return s;
 }
 

@@ -28,6 +28,7 @@
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "flash/multiphase/multiphase_test_support.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -119,9 +120,9 @@ const std::vector<double> kDryGas = {0.010, 0.020, 0.005, 0.800, 0.080,
 const std::vector<double>& kWetGas = fixtures::kGasPlantFeed;
 const std::vector<double> kCondensate = {0.002, 0.010, 0.0,   0.250, 0.080,
                                          0.120, 0.150, 0.180, 0.200, 0.008};
-// Methane, n-hexane, water, with their pair coefficients (test inputs).
+// Methane, n-hexane, water (fluid_systems::methaneHexaneWater) and its feed.
 const std::vector<double> kVlle = {0.3, 0.3, 0.4};
-const std::vector<double> kVlleKij = {0.0, 0.5, 0.5};
+const std::vector<double>& kVlleKij = fluid_systems::methaneHexaneWater().kij;
 
 // A method set of a problem: the stream that names it, whether its vapour volume is the
 // equation's (not the ideal gas's), and whether it is the Peng-Robinson equation throughout
@@ -159,8 +160,8 @@ class Consistency : public ::testing::Test {
     fixtures::buildProblem(dir_->path() / "freewater", gas);
     fixtures::ProblemDescription d;
     d.name = "vlle";
-    for (const char* n : {"METHANE", "N-HEXANE", "WATER"}) {
-      d.components.push_back(fixtures::publishedComponent(n));
+    for (const fixtures::ComponentSpec& c : fluid_systems::methaneHexaneWater().components) {
+      d.components.push_back(c);
       vlleComponents_.push_back({d.components.back().criticalTemperature,
                                  d.components.back().criticalPressure,
                                  d.components.back().acentricFactor});

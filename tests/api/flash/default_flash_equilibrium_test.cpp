@@ -244,9 +244,9 @@ TEST(DefaultFlashOrder, SameAnswerWhateverRanBefore) {
 // then in the other order with a flash at the state's own T and P before it.
 TEST(DefaultFlashOrder, SearchesOnTraceFeedsWhateverRanBefore) {
   testing_support::StopThrows stop;
-  const std::vector<std::string> names{"METHANE", "PROPANE", "N-DECANE", "HYDROGEN SULFIDE",
-                                       "WATER"};
-  const std::vector<double> kij{0.0, 0.0, 0.0, 0.08, 0.07, 0.05, 0.5, 0.5, 0.5, 0.04};
+  const std::vector<fixtures::ComponentSpec>& components =
+      fluid_systems::traceFeedSystem().components;
+  const std::vector<double>& kij = fluid_systems::traceFeedSystem().kij;
   const std::vector<std::vector<double>> feeds{
       {0.5, 0.2, 0.3 - 2e-8, 1e-8, 1e-8},  {1.0 - 4e-6, 1e-6, 1e-6, 1e-6, 1e-6},
       {1e-8, 1e-8, 1.0 - 3e-8, 1e-8, 0.0}, {1e-8, 1e-8, 1e-8, 1e-8, 1.0 - 4e-8},
@@ -267,8 +267,6 @@ TEST(DefaultFlashOrder, SearchesOnTraceFeedsWhateverRanBefore) {
   }
   const std::vector<exports_test::ProblemRoute> routes{
       {true, 0, 0}, {true, 2, 0}, {false, 3, 0}, {true, 1000, 0}, {true, 0, 1}};
-  std::vector<fixtures::ComponentSpec> components;
-  for (const std::string& n : names) components.push_back(fixtures::publishedComponent(n));
   for (const exports_test::ProblemRoute& r : routes) {
     SCOPED_TRACE("41=" + std::to_string(r.switch41) + " 45=" + std::to_string(r.switch45) +
                  (r.liquidLiquid ? "" : " no LL code"));

@@ -20,6 +20,7 @@
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "routed_problem.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -27,22 +28,13 @@ namespace {
 
 namespace free_water_route_agreement_test {
 
-std::vector<fixtures::ComponentSpec> components() {
-  std::vector<fixtures::ComponentSpec> c;
-  for (const char* n :
-       {"WATER", "CARBON DIOXIDE", "HYDROGEN SULFIDE", "METHANE", "ETHANE", "PROPANE"}) {
-    c.push_back(fixtures::publishedComponent(n));
-  }
-  // Hydrogen sulphide's critical temperature and acentric factor of the fluid.
-  c[2].criticalTemperature = 373.53;
-  c[2].acentricFactor = 0.094;
-  return c;
+// The sour gas of the other pairs, water first (water, carbon dioxide, hydrogen sulphide,
+// methane, ethane, propane).
+const fluid_systems::FluidSystem& gas() {
+  static const fluid_systems::FluidSystem s = fluid_systems::reordered(
+      fluid_systems::sourGasOtherPairs(), {5, 3, 4, 0, 1, 2}, "sour gas, water first");
+  return s;
 }
-// Packed k(i, j), j < i: water with carbon dioxide 0.19, with hydrogen sulphide 0.12 and with
-// each hydrocarbon 0.5; carbon dioxide / hydrogen sulphide 0.0999; carbon dioxide with methane,
-// ethane, propane 0.10, 0.13, 0.135; hydrogen sulphide with them 0.08, 0.085, 0.08.
-const std::vector<double> kKij{0.19,  0.12, 0.0999, 0.5,   0.10, 0.08, 0.5, 0.13,
-                               0.085, 0.0,  0.5,    0.135, 0.08, 0.0,  0.0};
 
 struct State {
   double t, p;
@@ -67,7 +59,7 @@ std::vector<State> states() {
 std::vector<exports_test::VflashCall> answers(std::int32_t switch41, std::int32_t switch45,
                                               const std::vector<State>& s) {
   fixtures::ProblemDescription d = exports_test::routedProblem(
-      "sourwet", components(), kKij, s[0].t, s[0].p, s[0].z, {false, switch41, switch45});
+      "sourwet", gas().components, gas().kij, s[0].t, s[0].p, s[0].z, {false, switch41, switch45});
   exports_test::decantFreeWater(d, 1);
   testing_support::TempDir dir;
   fixtures::buildProblem(dir.path(), d);

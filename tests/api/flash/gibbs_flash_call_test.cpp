@@ -16,6 +16,7 @@
 #include "flash/multiphase/slots.hpp"
 #include "flash_support.hpp"
 #include "services/run_options.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -26,13 +27,14 @@ constexpr double kT = 190.0, kP = 4053.0;  // K, kPa
 fixtures::ProblemDescription example() {
   fixtures::ProblemDescription d;
   d.name = "gibbs";
-  d.components = flash_test::components({"METHANE", "HYDROGEN SULFIDE"});
+  d.components = fluid_systems::methaneHydrogenSulphide().components;
   fixtures::MethodSetSpec set = fixtures::equationOfStateSet("SOAVE", 101);
   set.options[0] = 2;
   set.options[9] = set.options[10] = 3;
   for (std::size_t slot = 12; slot <= 16; ++slot) set.codes[slot - 1] = 2;
   set.parameterBlocks.at(0) = [](const std::vector<fixtures::ComponentSpec>& c) {
-    return fixtures::cubicParameterBlock(101, fixtures::CubicForm::SoaveRedlichKwong, c, {0.083});
+    return fixtures::cubicParameterBlock(101, fixtures::CubicForm::SoaveRedlichKwong, c,
+                                        fluid_systems::methaneHydrogenSulphide().kij);
   };
   fixtures::MethodSetSpec liquids = set;
   liquids.name = "SOAVE-LLE";

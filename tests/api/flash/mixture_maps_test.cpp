@@ -201,10 +201,7 @@ MapSystem richGas() {
 
 // Feeds with components at 1e-8, and nearly pure feeds.
 MapSystem traceComponents() {
-  MapSystem s{"traces",
-              components({"METHANE", "PROPANE", "N-DECANE", "HYDROGEN SULFIDE", "WATER"}),
-              {0.0, 0.0, 0.0, 0.08, 0.07, 0.05, 0.5, 0.5, 0.5, 0.04},
-              {}};
+  MapSystem s = mixture_maps::mapSystem(fluid_systems::traceFeedSystem());
   const std::vector<std::vector<double>> feeds{
       {0.5, 0.2, 0.3 - 2e-8, 1e-8, 1e-8},      {0.5 - 1e-8, 0.2, 0.2, 0.1, 1e-8},
       {1.0 - 4e-6, 1e-6, 1e-6, 1e-6, 1e-6},    {1e-8, 1e-8, 1.0 - 3e-8, 1e-8, 0.0},

@@ -127,7 +127,8 @@ TEST(PhasesOnce, NoPhaseIsReturnedTwice) {
   };
   const std::vector<Row> rows{
       {mapped(fluid_systems::carbonDioxideHexadecane()), {310.0, 8000.0, {0.85, 0.15}}},
-      {mapped(fluid_systems::acidGasOf1977Constants()), {267.5, 12076.0, {0.49895, 0.09873, 0.40232}}},
+      {mapped(fluid_systems::acidGasRoundedConstants()),
+       {267.5, 12076.0, {0.49895, 0.09873, 0.40232}}},
   };
   for (const Row& row : rows) {
     const pr_reference::PengRobinson eos = mixture_maps::equationOf(row.system, row.state);
@@ -223,8 +224,8 @@ TEST(PhasesOnce, OfAPairTheVapourIsTheLighterOnEveryRoute) {
       {mapped(fluid_systems::methaneButaneDecaneWithoutPairs()), {377.59, 29000.0, oil}},
       {carbonDioxideDecane(), {344.26, 13800.0, {0.9, 0.1}}},
       {carbonDioxideDecane(), {344.26, 14100.0, {0.9, 0.1}}},
-      {mapped(fluid_systems::acidGasOf1977Constants()), {240.0, 8000.0, {0.5, 0.2, 0.3}}},
-      {mapped(fluid_systems::acidGasOf1977Constants()), {260.0, 11000.0, {0.6, 0.1, 0.3}}},
+      {mapped(fluid_systems::acidGasRoundedConstants()), {240.0, 8000.0, {0.5, 0.2, 0.3}}},
+      {mapped(fluid_systems::acidGasRoundedConstants()), {260.0, 11000.0, {0.6, 0.1, 0.3}}},
   };
   for (const Row& row : rows) {
     const pr_reference::PengRobinson eos = mixture_maps::equationOf(row.system, row.state);

@@ -18,6 +18,7 @@
 #include "fixtures/unit_blocks.hpp"
 #include "flash/column_problem.hpp"
 #include "recorded_calls.hpp"
+#include "support/fluid_systems.hpp"
 #include "vendrakol.h"
 
 namespace recorded {
@@ -328,10 +329,8 @@ void freeWaterPlant(const fs::path& root, Recorder& recorder) {
 void threePhaseProblem(const fs::path& root, Recorder& recorder) {
   fixtures::ProblemDescription d;
   d.name = "vlle";
-  for (const char* n : {"METHANE", "N-HEXANE", "WATER"}) {
-    d.components.push_back(fixtures::publishedComponent(n));
-  }
-  const std::vector<double> kij{0.0, 0.5, 0.5};
+  d.components = fluid_systems::methaneHexaneWater().components;
+  const std::vector<double> kij = fluid_systems::methaneHexaneWater().kij;
   fixtures::MethodSetSpec set = fixtures::equationOfStateSet("PR-VLLE", 102);
   set.options[0] = 2;
   set.options[9] = set.options[10] = 3;

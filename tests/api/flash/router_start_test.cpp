@@ -140,9 +140,8 @@ TEST(RouterDriceMark, BelongsToTheAnswerOfTheCallThatSetIt) {
   watched.flasgb = &watchedFlasgb;
   const flash::ScopedFlashAlgorithms seam(watched);
 
-  const std::vector<std::string> components{"METHANE", "PROPANE", "N-DECANE", "HYDROGEN SULFIDE",
-                                            "WATER"};
-  const std::vector<double> kij{0.0, 0.0, 0.0, 0.08, 0.07, 0.05, 0.5, 0.5, 0.5, 0.04};
+  const std::vector<std::string> components = fluid_systems::traceFeedSystem().componentNames();
+  const std::vector<double>& kij = fluid_systems::traceFeedSystem().kij;
   const std::vector<std::vector<double>> feeds{{1.0 - 4e-6, 1e-6, 1e-6, 1e-6, 1e-6},
                                                {1e-8, 1e-8, 1.0 - 3e-8, 1e-8, 0.0},
                                                {1e-8, 1e-8, 1e-8, 1e-8, 1.0 - 4e-8},

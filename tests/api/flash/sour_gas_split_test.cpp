@@ -248,12 +248,7 @@ TEST_F(SourGasSplit, NearCriticalCreepSettlesOnEveryRoute) {
 // balanced, on the default flash, the compare mode and the positive flash.
 TEST_F(SourWaterSplit, DefaultFlashEndsOnTheFugacityBalance) {
   testing_support::StopThrows stop;
-  MapSystem s;
-  s.name = "hydrogen sulphide / n-pentane / water";
-  for (const char* n : {"HYDROGEN SULFIDE", "N-PENTANE", "WATER"}) {
-    s.components.push_back(fixtures::publishedComponent(n));
-  }
-  s.kij = {0.06, 0.04, 0.5};
+  MapSystem s = mixture_maps::mapSystem(fluid_systems::hydrogenSulphidePentaneWater());
   s.states = {
       // The fraction stood still for the last five passes (least distance -1.0e-3, -5.3e-4).
       {400.0, 1310.72, {0.375, 0.375, 0.25}},

@@ -23,6 +23,7 @@
 #include "services/services.hpp"
 #include "storage/storage.hpp"
 #include "support/allocation_counter.hpp"
+#include "support/fluid_systems.hpp"
 #include "thermo/phase/density_drivers.hpp"
 
 namespace {
@@ -283,14 +284,12 @@ TEST_F(VectorFlash, RepeatedCallsDoNotGrowTheDatabaseFiles) {
 fixtures::ProblemDescription liquidLiquidProblem() {
   fixtures::ProblemDescription d;
   d.name = "vlle";
-  d.components = flash_test::components({"METHANE", "N-DECANE", "WATER"});
+  d.components = fluid_systems::methaneDecaneWater().components;
   fixtures::MethodSetSpec set =
       flash_test::withEquationEntropies(flash_test::pengRobinsonSet("PR-VLLE"));
   set.parameterBlocks.at(0) = [](const std::vector<fixtures::ComponentSpec>& c) {
-    // Pair coefficients of the water pairs: chosen test inputs that give two
-    // liquids.
     return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, c,
-                                         {0.0, 0.5, 0.5});
+                                         fluid_systems::methaneDecaneWater().kij);
   };
   set.codes[1] = 102;  // the liquid-liquid K-values: the same equation
   set.slotBlock[1] = set.slotBlock[0];

@@ -18,6 +18,7 @@
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "routed_problem.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -250,8 +251,8 @@ TEST_P(SmallThreadStack, EveryCheckedRouteAnswersAsOnTheMainThread) {
   const std::size_t n = GetParam();
   const System nitrogen =
       copied({"NITROGEN", "METHANE", "ETHANE"}, {0.0, 0.05, 0.0}, n, /*keepLast=*/false);
-  const System wet = copied({"METHANE", "N-DECANE", "WATER"}, {0.0, 0.5, 0.5}, n,
-                            /*keepLast=*/true);
+  const System wet = copied({"METHANE", "N-DECANE", "WATER"},
+                            fluid_systems::methaneDecaneWater().kij, n, /*keepLast=*/true);
   const std::size_t depth = std::max(everyRouteOnSmallStack("N2 C1 C2", nitrogen, nitrogenCalls()),
                                      everyRouteOnSmallStack("C1 C10 H2O", wet, wetCalls()));
   RecordProperty("stack_bytes", std::to_string(depth));

@@ -15,6 +15,7 @@
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "flash/multiphase/multiphase_test_support.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -23,11 +24,11 @@ namespace three_phase_exports_cases {
 
 using pr_reference::Real;
 
-const std::vector<std::string> kNames{"METHANE", "N-HEXANE", "WATER"};
+// Methane / n-hexane / water (fluid_systems::methaneHexaneWater); the reference below uses the
+// same pair coefficients.
+const std::vector<std::string> kNames = fluid_systems::methaneHexaneWater().componentNames();
 constexpr std::size_t kHeavy = 1, kWater = 2;
-// Pair coefficients (methane-hexane, methane-water, hexane-water): chosen test inputs, not
-// fitted or published values; the reference below uses the same ones.
-const std::vector<double> kKij{0.0, 0.5, 0.5};
+const std::vector<double>& kKij = fluid_systems::methaneHexaneWater().kij;
 constexpr double kT = 350.0, kP = 5000.0;  // K, kPa
 const std::vector<double> kFeed{0.3, 0.3, 0.4};
 

@@ -15,6 +15,7 @@
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "flash/multiphase/multiphase_test_support.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -22,10 +23,10 @@ namespace {
 
 using pr_reference::Real;
 
-const std::vector<std::string> kNames{"METHANE", "HYDROGEN SULFIDE"};
-// The pair coefficient of the published example (M. L. Michelsen, Fluid Phase Equilib. 9
-// (1982) 1, with the Soave equation); the reference below uses the same one.
-const std::vector<double> kKij{0.083};
+// The published example's pair (fluid_systems::methaneHydrogenSulphide); the reference below
+// uses the same pair coefficient.
+const std::vector<std::string> kNames = fluid_systems::methaneHydrogenSulphide().componentNames();
+const std::vector<double>& kKij = fluid_systems::methaneHydrogenSulphide().kij;
 constexpr double kT = 190.0, kP = 4053.0;  // K, kPa
 
 // One VFLASH of type 1 of the feed Z at T (K) and P (kPa) on the stream FEED.

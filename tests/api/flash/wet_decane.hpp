@@ -11,18 +11,16 @@
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "routed_problem.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
 namespace exports_test {
 
-inline std::vector<fixtures::ComponentSpec> wetDecaneComponents() {
-  std::vector<fixtures::ComponentSpec> c;
-  for (const char* n : {"METHANE", "N-DECANE", "WATER"})
-    c.push_back(fixtures::publishedComponent(n));
-  return c;
+inline const std::vector<fixtures::ComponentSpec>& wetDecaneComponents() {
+  return fluid_systems::methaneDecaneWater().components;
 }
-inline const std::vector<double> kWetDecaneKij{0.0, 0.5, 0.5};
+inline const std::vector<double>& kWetDecaneKij = fluid_systems::methaneDecaneWater().kij;
 
 // VFLASH of type 1 at T (K), P (kPa) and Z in the set that decants the water, on ROUTE (its
 // switches, and whether the set names liquid-liquid K-values).

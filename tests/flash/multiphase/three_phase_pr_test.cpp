@@ -19,6 +19,7 @@
 #include "problem/problem.hpp"
 #include "services/services.hpp"
 #include "support/allocation_counter.hpp"
+#include "support/fluid_systems.hpp"
 
 namespace {
 namespace three_phase_pr_cases {
@@ -26,13 +27,12 @@ namespace three_phase_pr_cases {
 using flash_test::Flash;
 using pr_reference::Real;
 
-const std::vector<std::string> kNames{"METHANE", "N-DECANE", "WATER"};
+// Methane / n-decane / water (fluid_systems::methaneDecaneWater). The checks are the
+// equilibrium conditions and an independent solution with the same pair coefficients, which
+// hold whatever they are.
+const std::vector<std::string> kNames = fluid_systems::methaneDecaneWater().componentNames();
 constexpr std::size_t kHeavy = 1, kWater = 2;
-// Pair coefficients (methane-decane, methane-water, decane-water): chosen test inputs of the
-// size water-hydrocarbon pairs take with the classical mixing rule, not fitted or published
-// values. The checks are the equilibrium conditions and an independent solution with the
-// same coefficients, which hold whatever they are.
-const std::vector<double> kKij{0.0, 0.5, 0.5};
+const std::vector<double>& kKij = fluid_systems::methaneDecaneWater().kij;
 constexpr double kT = 350.0, kP = 5000.0;  // K, kPa
 
 // Amounts (per mole of feed) and mole fractions of the vapour, the hydrocarbon liquid and the
