@@ -664,9 +664,10 @@ int main(int argc, char** argv) {
       }
       if (answer.status == 0 && key.starts_with("PADATR ")) {
         const std::int32_t ucls = std::atoi(answer.text.c_str());
+        // The attribute's name (a structured binding is not captured by clang before 16).
+        const std::string attribute = key.substr(key.rfind(' ') + 1);
         const bool out = std::any_of(answer.reals.begin(), answer.reals.end(), [&](double v) {
-          return !api_access::plausibleDeliveredReal(key.substr(key.rfind(' ') + 1), v, ucls,
-                                                     kFieldSet);
+          return !api_access::plausibleDeliveredReal(attribute, v, ucls, kFieldSet);
         });
         if (out) {
           runOutside = true;
