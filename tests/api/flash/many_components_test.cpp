@@ -23,6 +23,7 @@
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
 #include "routed_problem.hpp"
+#include "support/fluid_systems.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
@@ -606,11 +607,8 @@ TEST(ManyComponentSearches, StreamVectorOf300ComponentsFindsTheThreeComponentsSt
 // is the judge's equilibrium, and the copies' answer is the three components'.
 TEST(ManyComponentsTraceAtTheFloor, EveryCheckedRouteConvergesAtAnyCount) {
   testing_support::StopThrows stop;
-  std::vector<fixtures::ComponentSpec> c;
-  for (const char* name : {"HYDROGEN SULFIDE", "N-PENTANE", "WATER"}) {
-    c.push_back(fixtures::publishedComponent(name));
-  }
-  const mixture_maps::MapSystem small{"H2S nC5 H2O", c, {0.06, 0.04, 0.5}, {}};
+  const mixture_maps::MapSystem small =
+      mixture_maps::mapSystem(fluid_systems::hydrogenSulphidePentaneWater());
   const std::size_t m = small.components.size();
   const std::vector<State> held{{"vapour and water", 400.0, 2000.0, {0.5, 0.125, 0.375}, false}};
   const State& st = held.front();
