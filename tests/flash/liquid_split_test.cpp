@@ -119,7 +119,7 @@ TEST(LiquidSplitSlot, IsFilledWhenTheProgramStarts) {
 
 // K = phiL/phiV of Peng-Robinson with the pairs of the run, solved in the test support.
 std::vector<double> expectedK(const std::vector<double>& y, const std::vector<double>& x) {
-  const std::vector<double> kij = {0.02, 0.03, 0.01};
+  const std::vector<double>& kij = kvalue_test::kTernaryPairs;
   const std::vector<double> v = independentLnPhi(Cubic::PengRobinson, kij, y, kT, kP, false);
   const std::vector<double> l = independentLnPhi(Cubic::PengRobinson, kij, x, kT, kP, true);
   std::vector<double> k(v.size());
@@ -413,7 +413,7 @@ TEST_F(LiquidSplit, ActivityModelSplitMeetsIsoActivity) {
 // An equation-of-state liquid that does not split (the light ternary of the run under
 // Peng-Robinson): the route answers with the plain pair and marks the stored split unusable.
 TEST_F(LiquidSplit, EquationOfStateLiquidThatDoesNotSplitTakesThePlainPair) {
-  useKValueMethod(101, cubicBlock(Cubic::PengRobinson, {0.02, 0.03, 0.01}), 1);
+  useKValueMethod(101, cubicBlock(Cubic::PengRobinson, kvalue_test::kTernaryPairs), 1);
   useLiquidLiquidMethod(101);
   methods::MSPTRS.classes(2).optionWord = 1;
   const std::vector<double> y = {0.85, 0.12, 0.03}, x = {0.15, 0.35, 0.50};
@@ -549,7 +549,7 @@ TEST_F(LiquidSplit, TracesFollowThePrintLevel) {
 // ---------------------------------------------------------------------------------------
 
 TEST_F(LiquidSplit, KValueRouteRunsThroughTheSplit) {
-  useKValueMethod(101, cubicBlock(Cubic::PengRobinson, {0.02, 0.03, 0.01}), 1);
+  useKValueMethod(101, cubicBlock(Cubic::PengRobinson, kvalue_test::kTernaryPairs), 1);
   constantD = {20.0, 1.5, 0.2};
   const std::vector<double> y = {0.85, 0.12, 0.03}, x = {0.15, 0.35, 0.50};
   const KResult r = kcalc(y, x, kT, kP, 1, 1);
@@ -611,7 +611,7 @@ TEST_F(LiquidSplit, SlotRoutesByTheThreePhaseWord) {
 
 // Once warm, the split and the route through it allocate nothing.
 TEST_F(LiquidSplit, WarmSplitAllocatesNothing) {
-  useKValueMethod(101, cubicBlock(Cubic::PengRobinson, {0.02, 0.03, 0.01}), 1);
+  useKValueMethod(101, cubicBlock(Cubic::PengRobinson, kvalue_test::kTernaryPairs), 1);
   constantD = {20.0, 1.5, 0.2};
   const std::vector<double> y = {0.85, 0.12, 0.03}, x = {0.15, 0.35, 0.50};
   std::vector<double> k(kN);

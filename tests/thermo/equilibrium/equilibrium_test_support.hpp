@@ -179,6 +179,11 @@ using fugacity_test::BlockData;
 
 inline constexpr std::size_t kN = 3;  // methane, propane, n-pentane
 
+// The ternary's pair coefficients for the cubic K-values, packed k(i, j), j < i: methane /
+// propane 0.02, methane / n-pentane 0.03, propane / n-pentane 0.01 (the tests' own choice, of
+// the size such pairs take; the tests give the independent evaluation below the same).
+inline const std::vector<double> kTernaryPairs{0.02, 0.03, 0.01};
+
 // Antoine constants log10(P/bar) = A - B/(T + C), T in K (NIST Chemistry WebBook).
 struct Antoine {
   double a, b, c;

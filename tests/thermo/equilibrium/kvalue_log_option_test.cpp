@@ -24,7 +24,7 @@ using namespace kvalue_test;
 
 constexpr double kT = 300.0;
 constexpr double kP = 2000.0;
-const std::vector<double> kKij = {0.02, 0.03, 0.01};
+const std::vector<double>& kKij = kvalue_test::kTernaryPairs;
 const std::vector<double> kY = {0.85, 0.12, 0.03};
 const std::vector<double> kX = {0.15, 0.35, 0.50};
 constexpr std::int32_t kLnK = equilibrium::kLnKDigit;

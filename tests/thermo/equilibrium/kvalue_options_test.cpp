@@ -29,7 +29,7 @@ constexpr double kT = 300.0;
 constexpr double kP = 2000.0;
 const std::vector<double> kY = {0.85, 0.12, 0.03};
 const std::vector<double> kX = {0.15, 0.35, 0.50};
-const std::vector<double> kKij = {0.02, 0.03, 0.01};
+const std::vector<double>& kKij = kvalue_test::kTernaryPairs;
 constexpr double kStartDkDt = 0.1;  // what dK/dT holds when the call forms none
 
 std::vector<double> expectedK(const std::vector<double>& y, const std::vector<double>& x) {

@@ -20,7 +20,7 @@ using namespace kvalue_test;
 
 constexpr double kT = 300.0;
 constexpr double kP = 2000.0;
-const std::vector<double> kKij = {0.02, 0.03, 0.01};
+const std::vector<double>& kKij = kvalue_test::kTernaryPairs;
 // Component 3 is the water: 30 % of the vapour, none of the liquids.
 const std::vector<double> kY = {0.60, 0.10, 0.30};
 const std::vector<double> kX = {0.30, 0.70, 0.0};
