@@ -52,14 +52,15 @@ constexpr double kSplitByTrialApart = 1.0e-3;
 // for the first N components (zero until written); the rest of each array is never read, and
 // clearing it would cost every call some 10 kB of stores whatever its N. KV holds the K-values
 // of a substitution step, or the Newton steps' scales; V, L and STEP the Newton steps' amounts
-// of the dry phases (per mole of dry feed) and their step, by the places PRESENT lists.
+// of the dry phases (per mole of dry feed) and their step, by the places PRESENT lists, X0 and
+// Y0 the answer's own phases they started from.
 struct FreeWaterSplitWork {
   explicit FreeWaterSplitWork(std::size_t n) {
-    for (auto* a : {&feed, &x, &y, &lnk, &lnphiV, &lnphiL, &kv, &v, &l, &step}) {
+    for (auto* a : {&feed, &x, &y, &lnk, &lnphiV, &lnphiL, &kv, &v, &l, &step, &x0, &y0}) {
       std::fill_n(a->begin(), n, 0.0);
     }
   }
-  std::array<double, kLda> feed, x, y, lnk, lnphiV, lnphiL, kv, v, l, step;
+  std::array<double, kLda> feed, x, y, lnk, lnphiV, lnphiL, kv, v, l, step, x0, y0;
   std::array<std::size_t, kLda> present;
 };
 
@@ -156,8 +157,10 @@ bool freeWaterSplit(std::size_t nn, std::size_t w, FreeWaterSplitWork& k, double
 // M = n dln(phi_i)/dn_j of each phase, solved scaled to a unit diagonal by
 // s_i = sqrt(z_i / (x'_i y'_i)). A step that cuts the spread of ln f at least kChordRate-fold is
 // followed by one on the same factor (a chord step, which costs an evaluation without
-// derivatives), else by one on the derivatives at its end. A step is shortened to keep every
-// amount above a tenth of itself and halved while it does not lower the spread.
+// derivatives), else by one on the derivatives at its end. A step is halved while it does not
+// lower the spread; one that would take an amount below a tenth of itself ends the steps (a
+// phase on its way out at a saturation point, or a start far off), and the substitution, which
+// tells a vanishing phase, goes on. Where no step stood it starts from the answer as it came.
 class FreeWaterNewton {
  public:
   FreeWaterNewton(std::int32_t n, std::size_t w, double t, double p, double sv, double sl,
@@ -166,8 +169,10 @@ class FreeWaterNewton {
 
   // Converges W's split, the dry vapour's share BETA of the dry feed, from the answer's phases
   // (their SPREAD) to a SPREAD within TARGET: true with the split, BETA and SPREAD converged.
-  // False where a step cannot be formed or none lowers the spread: W, BETA and SPREAD then at
-  // the last split the steps reached (its ln K' in W), for the substitution to go on from.
+  // False where a step cannot be formed, would take an amount near none, or lowers nothing:
+  // W, BETA and SPREAD then at the last split the steps reached (its ln K' in W), for the
+  // substitution to go on from; where no step stood, at the answer's own phases as they came
+  // (SPREAD not a number where they cannot be evaluated again).
   bool converge(double target, double& beta, double& spread);
 
  private:
@@ -199,6 +204,8 @@ bool FreeWaterNewton::start(double beta) {
     if (!(k_.l[i] > 0.0)) return false;
     vapour_ += k_.v[i];
     liquid_ += k_.l[i];
+    k_.x0[i] = k_.x[i];
+    k_.y0[i] = k_.y[i];
     k_.present[np_++] = i;
   }
   return np_ > 0;
@@ -291,7 +298,7 @@ bool FreeWaterNewton::move(double target, double share, double& spread) {
 
 bool FreeWaterNewton::converge(double target, double& beta, double& spread) {
   if (!start(beta)) return false;
-  bool factored = false;
+  bool factored = false, stood = false;
   double rate = 1.0;
   for (std::int32_t taken = 0; taken < kFreeWaterNewtonSteps; ++taken) {
     const bool chord = factored && rate <= kChordRate;
@@ -304,15 +311,31 @@ bool FreeWaterNewton::converge(double target, double& beta, double& spread) {
     }
     double share = 0.0;
     const double before = spread;
-    if (!step(share) || !move(target, share, spread)) {
+    // A step that would take an amount near none is a phase on its way out (a split beside its
+    // boundary), or a start far off: the substitution's own steps tell which.
+    if (!step(share) || share < 1.0) break;
+    if (!move(target, share, spread)) {
       // A chord step that lowers nothing is taken again on the derivatives at its start.
       if (!chord) break;
       rate = 1.0;
       continue;
     }
+    stood = true;
     beta = vapour_ / (vapour_ + liquid_);
     if (spread <= target) return true;
     rate = spread / before;
+  }
+  if (!stood) {
+    // No step stood: the substitution starts from the answer's own phases, as it did alone.
+    for (std::size_t a = 0; a < np_; ++a) {
+      const std::size_t i = k_.present[a];
+      k_.x[i] = k_.x0[i];
+      k_.y[i] = k_.y0[i];
+    }
+    if (!freeWaterLnK(n_, w_, t_, p_, sv_, sl_, k_, spread)) {
+      spread = std::numeric_limits<double>::quiet_NaN();
+    }
+    return false;
   }
   // The last split the steps reached, with its ln K' and spread, for the substitution.
   put(0.0);
@@ -528,6 +551,7 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a, FreeWate
   double beta = s.FVAPOR * sv / (s.FVAPOR * sv + s.FLIQHC * sl);
   // Newton steps first; where they stall, substitution from the split they reached.
   bool converged = FreeWaterNewton(n, w, s.T, s.P, sv, sl, k).converge(target, beta, spread);
+  if (std::isnan(spread)) return failed;
   for (std::int32_t step = 0; step < kFreeWaterSteps && !converged; ++step) {
     if (!freeWaterSplit(nn, w, k, beta)) {
       if (!(beta == 0.0 || beta == 1.0)) return failed;
