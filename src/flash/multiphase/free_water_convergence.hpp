@@ -16,9 +16,12 @@ namespace multiphase {
 // (answerCheckServes, not the option that keeps water in the equation's phases): where the
 // water-free vapour y' and liquid x' differ in ln f_i by more than 1e-9 on the free-water basis
 // (the vapour's fugacities at P (1 - YWD) with its vapour root, the liquid's at P with its liquid
-// root, each diluted by its dry share), the split is converged by substitution on those fugacities
-// to 1e-9 (1e-7 where 2000 steps do not reach it), so that every route's answer of a state is the
-// same to about 1e-7 in a fraction, the water of the vapour held at YWD and of the liquid at XWD
+// root, each diluted by its dry share), the split is converged on those fugacities to 1e-9 (1e-7
+// where the steps do not reach it): by Newton steps on the phases' amounts with the composition
+// derivatives of ln phi, and where those stall (a Hessian not positive definite, a step that
+// lowers nothing in 8), by substitution from where they stopped, up to 2000 steps; so every
+// route's answer of a state is the same to about 1e-7 in a fraction, the water of the vapour held
+// at YWD and of the liquid at XWD
 // (the set's water words of the answer), the free water pure and the rest of the feed's water. The
 // default flash stops on a relative change of its K-values, which leaves ln f up to 1e-3 apart:
 // beside much free water the judge then finds a trial near a phase 1e-4 below its plane (about half
@@ -28,10 +31,11 @@ namespace multiphase {
 // free water short of none by no more than 1e-7 of the feed is none (the phases saturated, at the
 // water's dew point). A split that does not converge to 1e-7 in 2000 steps, or holds more water
 // than the feed, is Failed with the answer as it was (Unchanged where its ln f lay within 5e-5)
-// (two close dense phases converge slowly: some 900 steps
-// at 280 K and 30,000 kPa for methane / n-decane / water). FROM AnySpread converges phases whose
+// (two close dense phases converge slowly by substitution: some 900 steps at 280 K and
+// 30,000 kPa for methane / n-decane / water). FROM AnySpread converges phases whose
 // ln f differ by more than 1e-7 (a split of the equation's, not yet of this basis:
-// splitFreeWaterPhaseByTrial). Allocates nothing.
+// splitFreeWaterPhaseByTrial). Unchanged where a caller put its own free-water judge in the
+// check's place (ScopedAnswerJudges): the convergence serves that check. Allocates nothing.
 enum class FreeWaterConvergence {
   Unchanged,  // converged already, not such an answer, or not judged on the free-water basis
   Converged,  // the answer holds the converged phases

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/free_water_check.hpp"
+#include "flash/multiphase/free_water_convergence.hpp"
 #include "flash/multiphase/free_water_flash.hpp"
 #include "flash/multiphase/multiphase_test_support.hpp"
 #include "flash/multiphase/slots.hpp"
@@ -587,6 +589,76 @@ TEST_F(FreeWaterPengRobinson, TheCheckRefutesAnswersTheModelDoesNotHold) {
     EXPECT_EQ(testing_support::allocationCount(), before) << "a warm check allocates nothing";
     EXPECT_EQ(check.verdict, c.verdict) << "tm " << check.tm << " phase " << check.phase;
     EXPECT_EQ(check.waterSide, c.waterSide);
+  }
+}
+
+// An answer of the condensate whose vapour and hydrocarbon liquid stand off equal fugacity
+// (part of the vapour's methane moved into the liquid, the balance kept) is converged onto the
+// free-water model: every ln K within 2e-9 of the test's own equation on the water-free phases
+// (the convergence stops at 1e-9 in ln f; the equations' rounding is far below it), the balance
+// of every component kept, and the same split whichever the start. An answer whose check a
+// caller replaced (ScopedAnswerJudges, as a benchmark timing the flash without it) stands as
+// the flash gave it.
+TEST_F(FreeWaterPengRobinson, ConvergesAnAnswerOffEqualFugacityOntoTheModel) {
+  const std::vector<double> z{0.6, 0.08, 0.06, 0.05, 0.06, 0.1, 0.05};
+  constexpr double t = 320.0, p = 3000.0;
+  // The share of the vapour's methane moved into the liquid.
+  const double moves[] = {1e-6, 1e-4, 1e-2, 0.2};
+  std::vector<double> first;
+  for (const double moved : moves) {
+    SCOPED_TRACE("moved " + std::to_string(moved));
+    const auto fw = route(z, t, p, 2);
+    ASSERT_EQ(fw->a.IFFAIL, 0);
+    ASSERT_EQ(freeWaterResult, 0) << "the free-water flash gave the answer";
+    flash::SplitState& s = *fw->a.state;
+    ASSERT_GT(s.FVAPOR, 0.0);
+    ASSERT_GT(s.FLIQHC, 0.0);
+    ASSERT_GT(s.FWATER, 0.0);
+    const double methane = moved * s.FVAPOR * fw->y[0];
+    std::vector<double> vapour(kComponents), liquid(kComponents);
+    for (std::size_t i = 0; i < kComponents; ++i) {
+      vapour[i] = s.FVAPOR * fw->y[i] - (i == 0 ? methane : 0.0);
+      liquid[i] = s.FLIQHC * fw->x[i] + (i == 0 ? methane : 0.0);
+    }
+    s.FVAPOR -= methane;
+    s.FLIQHC += methane;
+    s.FTOTLQ += methane;
+    for (std::size_t i = 0; i < kComponents; ++i) {
+      fw->y[i] = vapour[i] / s.FVAPOR;
+      fw->x[i] = liquid[i] / s.FLIQHC;
+    }
+    {
+      // A replaced check: the answer stands bit for bit.
+      const auto untested = [](const flash::IsothermalFlash&) { return multiphase::AnswerCheck{}; };
+      const multiphase::ScopedAnswerJudges replaced({&multiphase::judgeAnswer, untested});
+      const std::vector<double> y(fw->y.begin(), fw->y.end()), x(fw->x.begin(), fw->x.end());
+      const double fv = s.FVAPOR;
+      EXPECT_EQ(multiphase::convergeFreeWaterPhases(fw->a),
+                multiphase::FreeWaterConvergence::Unchanged);
+      EXPECT_EQ(s.FVAPOR, fv);
+      for (std::size_t i = 0; i < kComponents; ++i) {
+        EXPECT_EQ(fw->y[i], y[i]);
+        EXPECT_EQ(fw->x[i], x[i]);
+      }
+    }
+    const std::size_t before = testing_support::allocationCount();
+    ASSERT_EQ(multiphase::convergeFreeWaterPhases(fw->a),
+              multiphase::FreeWaterConvergence::Converged);
+    EXPECT_EQ(testing_support::allocationCount(), before) << "the convergence allocates nothing";
+    for (std::size_t i = 0; i < kComponents; ++i) {
+      const double water = i == kWater ? s.FWATER : 0.0;
+      EXPECT_NEAR(s.FVAPOR * fw->y[i] + s.FLIQHC * fw->x[i] + water, z[i], 1e-12) << i;
+    }
+    const pr_reference::PengRobinson liquidEos(hydrocarbons(), {}, t, p);
+    const pr_reference::PengRobinson vapourEos(hydrocarbons(), {}, t, p * (1.0 - fw->y[kWater]));
+    const std::vector<Real> ll = liquidEos.lnPhi(waterFree(fw->x));
+    const std::vector<Real> lv = vapourEos.lnPhi(waterFree(fw->y));
+    for (std::size_t i = 0; i < kWater; ++i) {
+      EXPECT_NEAR(std::log(fw->y[i] / fw->x[i]), static_cast<double>(ll[i] - lv[i]), 2e-9) << i;
+    }
+    const std::vector<double> split{s.FVAPOR, s.FLIQHC, s.FWATER, fw->y[0], fw->x[0]};
+    if (first.empty()) first = split;
+    for (std::size_t k = 0; k < split.size(); ++k) EXPECT_NEAR(split[k], first[k], 1e-8) << k;
   }
 }
 
