@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "api/flash/composition_flash.hpp"
@@ -101,7 +102,10 @@ void hostFlashRow(benchmark::State& state, const HostCase* c, std::int32_t route
   for (auto _ : state) {
     api_flash::VFLASH(0, "FEED", in, z, out, ierr);
     if (ierr != 0) ++failures;
-    benchmark::DoNotOptimize(out.fracv);
+    // The answer is kept through the read-only form: this compiler may take the read-write
+    // form's register alternative for a double and hand back a word that is not the value
+    // (the row's fracv counter read 4.7e-310 after a loop whose calls all answered 0.2285).
+    benchmark::DoNotOptimize(std::as_const(out.fracv));
   }
   state.counters["failures"] = failures;
   state.counters["fracv"] = out.fracv;
