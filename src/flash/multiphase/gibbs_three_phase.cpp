@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 #include "flash/flash.hpp"
@@ -551,6 +552,40 @@ bool heldThreePhases(const flash::IsothermalFlash& a, std::array<double, kLda>& 
   return true;
 }
 
+namespace {
+
+// The largest difference of ln f_i between the first phase of X and each of the others over
+// the components of the feed Z, from the phases' ln(phi) LNPHI: what splitSpread gives, without
+// evaluating the phases again. Infinite where a phase lacks a component of the feed or the
+// unknowns of the Newton's rows would not fit (three phases of over kLda / 2 components); not a
+// number where a phase holds a component the feed does not, whose phases splitSpread
+// evaluates over the feed's components alone.
+double wholeSpread(std::size_t nn, std::span<const double> z, const PhaseRows& x,
+                   const PhaseRows& lnphi) {
+  constexpr double kInfinite = std::numeric_limits<double>::infinity();
+  std::size_t present = 0;
+  double largest = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    if (!(z[i] > 0.0)) {
+      for (const auto& row : x) {
+        if (row[i] != 0.0) return std::numeric_limits<double>::quiet_NaN();
+      }
+      continue;
+    }
+    ++present;
+    if (!(x[0][i] > 0.0)) return kInfinite;
+    for (std::size_t k = 1; k < kGibbsPhases; ++k) {
+      if (!(x[k][i] > 0.0)) return kInfinite;
+      largest = std::max(largest,
+                         std::abs(std::log(x[k][i] / x[0][i]) + lnphi[k][i] - lnphi[0][i]));
+    }
+  }
+  if (present == 0 || present * (kGibbsPhases - 1) > kLda) return kInfinite;
+  return std::isfinite(largest) ? largest : kInfinite;
+}
+
+}  // namespace
+
 ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
   constexpr ThreePhaseConvergence kUnchanged = ThreePhaseConvergence::Unchanged;
   constexpr ThreePhaseConvergence kFailed = ThreePhaseConvergence::Failed;
@@ -591,7 +626,8 @@ ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
   // Converged already over every component of the feed, its traces included: a trace held at
   // a bounded K-value is not at its equal fugacity. (A phase without a component of the feed
   // is judged on the components its phases hold.)
-  const double whole = splitSpread(n, t, p, feed, kGibbsPhases, x);
+  double whole = wholeSpread(nn, feed, x, lnphi);
+  if (std::isnan(whole)) whole = splitSpread(n, t, p, feed, kGibbsPhases, x);
   if (!loose && !((std::isfinite(whole) ? whole : spread) > kSplitConverged)) return kUnchanged;
   settled = x;
   std::array<double, kGibbsPhases> amounts = beta;
@@ -603,11 +639,12 @@ ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
   }
   // Where the Newton steps fail from the substitution's phases they start again from the
   // answer's; an answer they cannot converge is not taken.
-  if (!convergeSplit(n, t, p, feed, kGibbsPhases, settled, amounts)) {
+  double g = 0.0;
+  if (!convergeSplit(n, t, p, feed, kGibbsPhases, settled, amounts, &g)) {
     if (!substituted) return kFailed;
     settled = x;
     amounts = beta;
-    if (!convergeSplit(n, t, p, feed, kGibbsPhases, settled, amounts)) return kFailed;
+    if (!convergeSplit(n, t, p, feed, kGibbsPhases, settled, amounts, &g)) return kFailed;
   }
   // The converged phases must stay three, each near the phase it started from, and hold less
   // Gibbs energy than the unsplit feed: else the answer is left to the steps after this (two
@@ -618,18 +655,14 @@ ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
     }
     if (threePhaseGap(nn, settled[k], x[k]) > kThreePhaseMove) return kUnchanged;
   }
+  // G of the converged split (from the Newton's last evaluation) against the feed's.
   std::int32_t ist = 0;
-  double zFeed = 0.0, gFeed = 0.0, g = 0.0;
+  double zFeed = 0.0, gFeed = 0.0;
   STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zFeed, std::span<const double>(z.data(), nn),
          std::span<double>(lnphiFeed.data(), nn), nullptr);
-  if (ist != 0 || !phaseTerms(n, t, p, settled, lnphi, zf)) return kFailed;
+  if (ist != 0) return kFailed;
   for (std::size_t i = 0; i < nn; ++i) {
     if (z[i] > 0.0) gFeed += z[i] * (std::log(z[i]) + lnphiFeed[i]);
-    for (std::size_t k = 0; k < kGibbsPhases; ++k) {
-      if (settled[k][i] > 0.0) {
-        g += amounts[k] * settled[k][i] * (std::log(settled[k][i]) + lnphi[k][i]);
-      }
-    }
   }
   if (!(g < gFeed - kThreePhaseLowerSplit)) return kUnchanged;
   putGibbsThreePhases(a, std::span<const double>(settled[0].data(), nn),

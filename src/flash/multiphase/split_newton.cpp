@@ -431,12 +431,14 @@ std::size_t restPhase(std::size_t nn, std::span<const double> z, std::size_t pha
 
 // convergeSplit with the phase that holds the rest first.
 bool convergeOrdered(std::int32_t n, double t, double p, std::span<const double> z,
-                     std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta);
+                     std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta,
+                     double& gibbs);
 
 }  // namespace
 
 bool convergeSplit(std::int32_t n, double t, double p, std::span<const double> z,
-                   std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta) {
+                   std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta,
+                   double* gibbs) {
   if (phases < 2 || phases > kSplitPhases || n < 1 || n > kStabilityComponents) return false;
   const std::size_t nn = stabilityCount(n);
   // The steps take the phase that holds the rest first, and give the phases back in their
@@ -447,15 +449,18 @@ bool convergeSplit(std::int32_t n, double t, double p, std::span<const double> z
     std::swap(beta[0], beta[rest]);
   };
   reorder();
-  const bool converged = convergeOrdered(n, t, p, z, phases, x, beta);
+  double g = 0.0;
+  const bool converged = convergeOrdered(n, t, p, z, phases, x, beta, g);
   reorder();
+  if (converged && gibbs != nullptr) *gibbs = g;
   return converged;
 }
 
 namespace {
 
 bool convergeOrdered(std::int32_t n, double t, double p, std::span<const double> z,
-                     std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta) {
+                     std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta,
+                     double& gibbs) {
   SplitNewton s(n, t, p, z, phases);
   if (!s.fits()) return false;
   const std::size_t nn = stabilityCount(n);
@@ -468,19 +473,24 @@ bool convergeOrdered(std::int32_t n, double t, double p, std::span<const double>
     }
     newtonWork.amounts[0][i] = z[i] > 0.0 ? z[i] - held : 0.0;
   }
-  // Converged already: told without the derivatives.
+  // Converged already: told without the derivatives. Three phases take no substitution steps:
+  // their amounts, once their traces are set, are evaluated with the derivatives the first
+  // Newton step needs.
   double ssq = 0.0, largest = 0.0;
   if (!s.evaluate(newtonWork.amounts, false, ssq, largest)) return false;
-  if (largest > kSplitConverged && s.settleTraces() &&
-      !s.evaluate(newtonWork.amounts, false, ssq, largest)) {
-    return false;
+  bool derivatives = false;
+  if (largest > kSplitConverged && s.settleTraces()) {
+    derivatives = phases > 2;
+    if (!s.evaluate(newtonWork.amounts, derivatives, ssq, largest)) return false;
   }
   if (largest <= kSplitConverged || (phases == 2 && s.substitute(ssq, largest))) {
+    gibbs = s.gibbs();
     s.result(x, beta);
     return true;
   }
   // The Newton steps, from the amounts the substitution left.
-  if (!s.evaluate(newtonWork.amounts, true, ssq, largest)) return false;
+  if (!derivatives && !s.evaluate(newtonWork.amounts, true, ssq, largest)) return false;
+  gibbs = s.gibbs();
   for (std::int32_t step = 0; step < kSplitNewtonSteps; ++step) {
     bool modified = false;
     if (!s.newtonStep(modified)) return false;
@@ -501,6 +511,7 @@ bool convergeOrdered(std::int32_t n, double t, double p, std::span<const double>
     if (!accepted) break;  // rounding's floor, or no way on
     newtonWork.amounts = newtonWork.trial;
     largest = trialLargest;
+    gibbs = s.gibbs();
     if (largest <= kSplitAim) break;
     if (!s.evaluate(newtonWork.amounts, true, ssq, largest)) return false;
   }
