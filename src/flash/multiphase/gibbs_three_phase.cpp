@@ -22,6 +22,7 @@
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
+#include "flash/multiphase/named_three_phases.hpp"
 #include "flash/multiphase/split_newton.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "flash/multiphase/stability_verdict.hpp"
@@ -629,12 +630,18 @@ ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
   double whole = wholeSpread(nn, feed, x, lnphi);
   if (std::isnan(whole)) whole = splitSpread(n, t, p, feed, kGibbsPhases, x);
   if (!loose && !((std::isfinite(whole) ? whole : spread) > kSplitConverged)) return kUnchanged;
-  settled = x;
+  // The answer's phases as the start (their first N fractions, the only ones read).
+  const auto startFromAnswer = [&settled, &x, nn] {
+    for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+      std::copy_n(x[k].begin(), nn, settled[k].begin());
+    }
+  };
+  startFromAnswer();
   std::array<double, kGibbsPhases> amounts = beta;
   const bool substituted =
       loose && solveThreePhases(n, t, p, feed, settled, amounts, zf, {.unresolved = true});
   if (!substituted) {
-    settled = x;
+    startFromAnswer();
     amounts = beta;
   }
   // Where the Newton steps fail from the substitution's phases they start again from the
@@ -642,7 +649,7 @@ ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
   double g = 0.0;
   if (!convergeSplit(n, t, p, feed, kGibbsPhases, settled, amounts, &g)) {
     if (!substituted) return kFailed;
-    settled = x;
+    startFromAnswer();
     amounts = beta;
     if (!convergeSplit(n, t, p, feed, kGibbsPhases, settled, amounts, &g)) return kFailed;
   }
@@ -673,6 +680,8 @@ ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
 
 bool lightestPhaseAsVapour(flash::IsothermalFlash& a) {
   if (!holdsThreePhaseAmounts(a)) return false;
+  // An answer this named last, unchanged since, is named already.
+  if (bool renamed = false; namedThreePhasesAlready(a, renamed)) return renamed;
   const std::int32_t n = a.NCOMP;
   const auto nn = static_cast<std::size_t>(n);
   const auto phase = [nn](const std::array<double, kLda>& v) {
@@ -697,6 +706,7 @@ bool lightestPhaseAsVapour(flash::IsothermalFlash& a) {
     zf[k] = ids[k].z;
   }
   const std::size_t vapour = vapourOfThree(ids, zf);
+  if (vapour == 0) rememberNamedThreePhases(a, false);
   if (vapour == 0 || vapour >= kGibbsPhases) return false;
   const std::size_t other = vapour == 1 ? 2 : 1;
   const std::span<const double> v(x[vapour].data(), nn), la(x[0].data(), nn),
@@ -706,6 +716,7 @@ bool lightestPhaseAsVapour(flash::IsothermalFlash& a) {
   putGibbsThreePhases(a, v, aFirst ? la : lb, aFirst ? lb : la,
                       {beta[vapour] * total, (aFirst ? beta[0] : beta[other]) * total,
                        (aFirst ? beta[other] : beta[0]) * total});
+  rememberNamedThreePhases(a, true);
   return true;
 }
 

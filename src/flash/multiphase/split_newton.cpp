@@ -340,7 +340,9 @@ bool SplitNewton::substitute(double& ssq, double& largest) {
     if (!evaluate(newtonWork.trial, false, trialSsq, trialLargest)) return false;
     if (!(trialLargest < largest)) return false;
     const double rate = trialLargest / largest;
-    newtonWork.amounts = newtonWork.trial;
+    for (std::size_t k = 0; k < phases_; ++k) {
+      std::copy_n(newtonWork.trial[k].begin(), nn_, newtonWork.amounts[k].begin());
+    }
     ssq = trialSsq;
     largest = trialLargest;
     if (largest <= kSplitConverged) return true;
@@ -444,8 +446,9 @@ bool convergeSplit(std::int32_t n, double t, double p, std::span<const double> z
   // The steps take the phase that holds the rest first, and give the phases back in their
   // order, converged or as they came.
   const std::size_t rest = restPhase(nn, z, phases, x, beta);
-  const auto reorder = [&x, &beta, rest] {
-    std::swap(x[0], x[rest]);
+  const auto reorder = [&x, &beta, rest, nn] {
+    if (rest == 0) return;
+    std::swap_ranges(x[0].begin(), x[0].begin() + nn, x[rest].begin());
     std::swap(beta[0], beta[rest]);
   };
   reorder();
@@ -509,7 +512,9 @@ bool convergeOrdered(std::int32_t n, double t, double p, std::span<const double>
                           : trialSsq < ssq;
     }
     if (!accepted) break;  // rounding's floor, or no way on
-    newtonWork.amounts = newtonWork.trial;
+    for (std::size_t k = 0; k < phases; ++k) {
+      std::copy_n(newtonWork.trial[k].begin(), nn, newtonWork.amounts[k].begin());
+    }
     largest = trialLargest;
     gibbs = s.gibbs();
     if (largest <= kSplitAim) break;
