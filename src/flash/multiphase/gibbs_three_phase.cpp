@@ -680,8 +680,9 @@ ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
 
 bool lightestPhaseAsVapour(flash::IsothermalFlash& a) {
   if (!holdsThreePhaseAmounts(a)) return false;
-  // An answer this named last, unchanged since, is named already.
-  if (bool renamed = false; namedThreePhasesAlready(a, renamed)) return renamed;
+  // An answer as this left it last, unchanged since, is named already: its lightest phase is
+  // the vapour.
+  if (namedThreePhasesAlready(a)) return false;
   const std::int32_t n = a.NCOMP;
   const auto nn = static_cast<std::size_t>(n);
   const auto phase = [nn](const std::array<double, kLda>& v) {
@@ -706,7 +707,7 @@ bool lightestPhaseAsVapour(flash::IsothermalFlash& a) {
     zf[k] = ids[k].z;
   }
   const std::size_t vapour = vapourOfThree(ids, zf);
-  if (vapour == 0) rememberNamedThreePhases(a, false);
+  if (vapour == 0) rememberNamedThreePhases(a);
   if (vapour == 0 || vapour >= kGibbsPhases) return false;
   const std::size_t other = vapour == 1 ? 2 : 1;
   const std::span<const double> v(x[vapour].data(), nn), la(x[0].data(), nn),
@@ -716,7 +717,7 @@ bool lightestPhaseAsVapour(flash::IsothermalFlash& a) {
   putGibbsThreePhases(a, v, aFirst ? la : lb, aFirst ? lb : la,
                       {beta[vapour] * total, (aFirst ? beta[0] : beta[other]) * total,
                        (aFirst ? beta[other] : beta[0]) * total});
-  rememberNamedThreePhases(a, true);
+  rememberNamedThreePhases(a);
   return true;
 }
 

@@ -33,7 +33,6 @@ MethodKey methodKey() {
 
 struct NamedAnswer {
   std::int32_t n = 0;  // 0: none kept
-  bool renamed = false;
   MethodKey method{};
   std::array<double, kScalars> scalars{};
   std::array<std::array<double, kLda>, kRows> rows{};
@@ -56,7 +55,7 @@ std::array<std::span<const double>, kRows> rowsOf(const flash::IsothermalFlash& 
 
 }  // namespace
 
-bool namedThreePhasesAlready(const flash::IsothermalFlash& a, bool& renamed) {
+bool namedThreePhasesAlready(const flash::IsothermalFlash& a) {
   if (named.n < 1 || a.NCOMP != named.n || methodKey() != named.method ||
       scalarsOf(a) != named.scalars) {
     return false;
@@ -66,11 +65,10 @@ bool namedThreePhasesAlready(const flash::IsothermalFlash& a, bool& renamed) {
   for (std::size_t r = 0; r < kRows; ++r) {
     if (!std::equal(rows[r].begin(), rows[r].end(), named.rows[r].begin())) return false;
   }
-  renamed = named.renamed;
   return true;
 }
 
-void rememberNamedThreePhases(const flash::IsothermalFlash& a, bool renamed) {
+void rememberNamedThreePhases(const flash::IsothermalFlash& a) {
   named.n = 0;
   if (a.NCOMP < 1 || a.NCOMP > static_cast<std::int32_t>(kLda)) return;
   const auto n = static_cast<std::size_t>(a.NCOMP);
@@ -80,14 +78,12 @@ void rememberNamedThreePhases(const flash::IsothermalFlash& a, bool renamed) {
   }
   named.scalars = scalarsOf(a);
   named.method = methodKey();
-  named.renamed = renamed;
   named.n = a.NCOMP;
 }
 
 // Cleared in place: the rows are too large for a cleared copy on the stack.
 void kept_values::namedThreePhases() {
   named.n = 0;
-  named.renamed = false;
   named.method.fill(0);
   named.scalars.fill(0.0);
   for (auto& row : named.rows) row.fill(0.0);
