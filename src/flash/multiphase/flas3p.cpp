@@ -12,6 +12,7 @@
 #include "flash/multiphase/gibbs_three_phase.hpp"
 #include "flash/multiphase/multiphase_frame.hpp"
 #include "flash/multiphase/pair_kvalues.hpp"
+#include "flash/multiphase/split_newton.hpp"
 #include "flash/multiphase/stability_verdict.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"
 #include "flash/multiphase/three_phase_notes.hpp"
@@ -110,6 +111,14 @@ class Driver final : public FramedDriver {
             std::int32_t kphase) {
     return pairKValues(a_.NCOMP, y, x, k, a_.state->T, a_.state->P, kphase, a_.IPRES, a_.KLLE) <= 0;
   }
+  // The vapour-liquid split of the loop's K-values (vapour share V, its phases in the work's
+  // liquid49 and phase51) as the answer without the least-squares stage: taken where it
+  // converges to equal fugacities (convergeSplit) into two distinct phases below the feed as
+  // one phase, and the check finds it stable with the liquid-liquid split's phases among its
+  // trials. Near a critical point of the vapour and liquid the least squares, which stops on
+  // the change of its K-values, takes hundreds of passes to a split the Newton steps converge
+  // in a few. False, with the answer not written, otherwise.
+  bool vapourLiquidStands(double v);
   bool settle();
   bool singlePhase(PhaseRegion region);
   bool twoPhase(PhaseRegion region);
@@ -173,7 +182,64 @@ bool Driver::solve() {
   thetaz_ = (1.0 - v1) - thetax_;
   for (std::size_t i = 0; i < n_ && i < a_.IPRES.size(); ++i) a_.IPRES[i] = z[i] > 0.0 ? 1 : 0;
 
+  // Where the liquid does not split at the kept distribution coefficients, the vapour-liquid
+  // split may be the answer as it stands.
+  if (!(v2 > 0.0 && v2 < 1.0) && vapourLiquidStands(v1)) return true;
   return settle() && checked();
+}
+
+bool Driver::vapourLiquidStands(double v) {
+  if (!(v > 0.0 && v < 1.0) || n_ > kLda || !answerCheckServes()) return false;
+  const std::int32_t n = a_.NCOMP;
+  const double t = a_.state->T, p = a_.state->P;
+  const std::span<const double> feed = w_.feed.first(n_);
+  // 1. The split converged to equal fugacities, its phases distinct.
+  SplitRows& rows = splitRows();
+  std::copy_n(w_.liquid49.begin(), n_, rows[0].begin());
+  std::copy_n(w_.phase51.begin(), n_, rows[1].begin());
+  normalise(std::span<double>(rows[0].data(), n_));
+  normalise(std::span<double>(rows[1].data(), n_));
+  std::array<double, kSplitPhases> beta{1.0 - v, v, 0.0};
+  double g = 0.0;
+  if (!convergeSplit(n, t, p, feed, 2, rows, beta, &g)) return false;
+  double apart = 0.0;
+  for (std::size_t i = 0; i < n_; ++i) apart = std::max(apart, std::abs(rows[0][i] - rows[1][i]));
+  if (!(apart > kSamePhase) || !(beta[1] > 0.0 && beta[1] < 1.0)) return false;
+  std::copy_n(rows[0].begin(), n_, w_.liquid1.begin());
+  std::copy_n(rows[1].begin(), n_, w_.vapour.begin());
+  // 2. Below the feed as one phase (G/RT per mole of feed, less ln P).
+  std::int32_t ist = 0;
+  double zFeed = 0.0, gFeed = 0.0;
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zFeed, feed, w_.pairK3, nullptr);
+  if (ist != 0) return false;
+  for (std::size_t i = 0; i < n_; ++i) {
+    if (feed[i] > 0.0) gFeed += feed[i] * (std::log(feed[i]) + w_.pairK3[i]);
+  }
+  if (!(g < gFeed - kSplitConverged)) return false;
+  // 3. Stable: no trial below the pair's plane, the liquid-liquid split's phases among them.
+  const std::array<AnswerPhase, 4> phases{AnswerPhase{w_.vapour, beta[1]},
+                                          AnswerPhase{w_.liquid1, beta[0]},
+                                          AnswerPhase{w_.liquid50, 0.0},
+                                          AnswerPhase{w_.phase52, 0.0}};
+  const AnswerCheck c = checkAnswer(n, t, p, phases);
+  if (c.verdict != AnswerVerdict::Stable) return false;
+  // 4. The answer, in the words a vapour-liquid answer of the least squares takes.
+  const std::span<double> x = a_.X.first(n_), y = a_.Y.first(n_), k = a_.XK.first(n_);
+  for (std::size_t i = 0; i < n_; ++i) {
+    y[i] = w_.vapour[i];
+    x[i] = w_.liquid1[i];
+    k[i] = x[i] > 0.0 ? y[i] / x[i] : 1.0;
+  }
+  a_.state->FVAPOR = beta[1];
+  a_.state->FLIQHC = a_.state->FTOTLQ = beta[0];
+  flash::MPFRC1() = -1.0;
+  flash::MPFRC2() = -1.0;
+  region_ = PhaseRegion::VapourLiquid1;
+  thetay_ = beta[1];
+  thetax_ = beta[0];
+  thetaz_ = 0.0;
+  if (a_.IDEBUG > 0) writef(a_.IOUT, " FLAS3P- VAPOUR-LIQUID SPLIT STANDS: THETAY=%14.6E", thetay_);
+  return finiteAnswer(a_);
 }
 
 // 9-16 from the phases and fractions in the iteration arrays.
@@ -201,10 +267,13 @@ bool Driver::settle() {
   FLAS3O(s, a_.IFIXLW, a_.state->FTOTLQ);
   if (a_.IDEBUG > 0) writef(a_.IOUT, " FLAS3P- AFTER FLAS3O - IERR=%4d", s.IERR);
   if (s.IERR != 0) return false;
-  // 10. The region, and the Newton refinement of a three-phase answer.
+  // 10. The region, and the Newton refinement of a three-phase answer. Where the check models
+  // the set, every answer is converged to equal fugacities before it is judged (checked(): the
+  // Newton steps on the amounts with the composition derivatives of ln phi), which supersedes
+  // this refinement: it would cost a fifth of the flash for phases converged again at once.
   std::int32_t region = 0;
   flash::FLS3RG(a_.IOUT, a_.IDEBUG, s.THETAX, s.THETAY, s.THETAZ, region);
-  if (region == static_cast<std::int32_t>(PhaseRegion::ThreePhase)) {
+  if (region == static_cast<std::int32_t>(PhaseRegion::ThreePhase) && !answerCheckServes()) {
     FLASH3(s);
     if (a_.IDEBUG > 0) writef(a_.IOUT, " FLAS3P- AFTER FLASH3 - IERR=%4d", s.IERR);
     if (s.IERR != 0) return false;

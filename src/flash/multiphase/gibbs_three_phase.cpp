@@ -15,12 +15,14 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 #include "flash/flash.hpp"
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
+#include "flash/multiphase/named_three_phases.hpp"
 #include "flash/multiphase/split_newton.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "flash/multiphase/stability_verdict.hpp"
@@ -551,6 +553,40 @@ bool heldThreePhases(const flash::IsothermalFlash& a, std::array<double, kLda>& 
   return true;
 }
 
+namespace {
+
+// The largest difference of ln f_i between the first phase of X and each of the others over
+// the components of the feed Z, from the phases' ln(phi) LNPHI: what splitSpread gives, without
+// evaluating the phases again. Infinite where a phase lacks a component of the feed or the
+// unknowns of the Newton's rows would not fit (three phases of over kLda / 2 components); not a
+// number where a phase holds a component the feed does not, whose phases splitSpread
+// evaluates over the feed's components alone.
+double wholeSpread(std::size_t nn, std::span<const double> z, const PhaseRows& x,
+                   const PhaseRows& lnphi) {
+  constexpr double kInfinite = std::numeric_limits<double>::infinity();
+  std::size_t present = 0;
+  double largest = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    if (!(z[i] > 0.0)) {
+      for (const auto& row : x) {
+        if (row[i] != 0.0) return std::numeric_limits<double>::quiet_NaN();
+      }
+      continue;
+    }
+    ++present;
+    if (!(x[0][i] > 0.0)) return kInfinite;
+    for (std::size_t k = 1; k < kGibbsPhases; ++k) {
+      if (!(x[k][i] > 0.0)) return kInfinite;
+      largest = std::max(largest,
+                         std::abs(std::log(x[k][i] / x[0][i]) + lnphi[k][i] - lnphi[0][i]));
+    }
+  }
+  if (present == 0 || present * (kGibbsPhases - 1) > kLda) return kInfinite;
+  return std::isfinite(largest) ? largest : kInfinite;
+}
+
+}  // namespace
+
 ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
   constexpr ThreePhaseConvergence kUnchanged = ThreePhaseConvergence::Unchanged;
   constexpr ThreePhaseConvergence kFailed = ThreePhaseConvergence::Failed;
@@ -591,23 +627,31 @@ ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
   // Converged already over every component of the feed, its traces included: a trace held at
   // a bounded K-value is not at its equal fugacity. (A phase without a component of the feed
   // is judged on the components its phases hold.)
-  const double whole = splitSpread(n, t, p, feed, kGibbsPhases, x);
+  double whole = wholeSpread(nn, feed, x, lnphi);
+  if (std::isnan(whole)) whole = splitSpread(n, t, p, feed, kGibbsPhases, x);
   if (!loose && !((std::isfinite(whole) ? whole : spread) > kSplitConverged)) return kUnchanged;
-  settled = x;
+  // The answer's phases as the start (their first N fractions, the only ones read).
+  const auto startFromAnswer = [&settled, &x, nn] {
+    for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+      std::copy_n(x[k].begin(), nn, settled[k].begin());
+    }
+  };
+  startFromAnswer();
   std::array<double, kGibbsPhases> amounts = beta;
   const bool substituted =
       loose && solveThreePhases(n, t, p, feed, settled, amounts, zf, {.unresolved = true});
   if (!substituted) {
-    settled = x;
+    startFromAnswer();
     amounts = beta;
   }
   // Where the Newton steps fail from the substitution's phases they start again from the
   // answer's; an answer they cannot converge is not taken.
-  if (!convergeSplit(n, t, p, feed, kGibbsPhases, settled, amounts)) {
+  double g = 0.0;
+  if (!convergeSplit(n, t, p, feed, kGibbsPhases, settled, amounts, &g)) {
     if (!substituted) return kFailed;
-    settled = x;
+    startFromAnswer();
     amounts = beta;
-    if (!convergeSplit(n, t, p, feed, kGibbsPhases, settled, amounts)) return kFailed;
+    if (!convergeSplit(n, t, p, feed, kGibbsPhases, settled, amounts, &g)) return kFailed;
   }
   // The converged phases must stay three, each near the phase it started from, and hold less
   // Gibbs energy than the unsplit feed: else the answer is left to the steps after this (two
@@ -618,18 +662,14 @@ ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
     }
     if (threePhaseGap(nn, settled[k], x[k]) > kThreePhaseMove) return kUnchanged;
   }
+  // G of the converged split (from the Newton's last evaluation) against the feed's.
   std::int32_t ist = 0;
-  double zFeed = 0.0, gFeed = 0.0, g = 0.0;
+  double zFeed = 0.0, gFeed = 0.0;
   STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zFeed, std::span<const double>(z.data(), nn),
          std::span<double>(lnphiFeed.data(), nn), nullptr);
-  if (ist != 0 || !phaseTerms(n, t, p, settled, lnphi, zf)) return kFailed;
+  if (ist != 0) return kFailed;
   for (std::size_t i = 0; i < nn; ++i) {
     if (z[i] > 0.0) gFeed += z[i] * (std::log(z[i]) + lnphiFeed[i]);
-    for (std::size_t k = 0; k < kGibbsPhases; ++k) {
-      if (settled[k][i] > 0.0) {
-        g += amounts[k] * settled[k][i] * (std::log(settled[k][i]) + lnphi[k][i]);
-      }
-    }
   }
   if (!(g < gFeed - kThreePhaseLowerSplit)) return kUnchanged;
   putGibbsThreePhases(a, std::span<const double>(settled[0].data(), nn),
@@ -640,6 +680,9 @@ ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
 
 bool lightestPhaseAsVapour(flash::IsothermalFlash& a) {
   if (!holdsThreePhaseAmounts(a)) return false;
+  // An answer as this left it last, unchanged since, is named already: its lightest phase is
+  // the vapour.
+  if (namedThreePhasesAlready(a)) return false;
   const std::int32_t n = a.NCOMP;
   const auto nn = static_cast<std::size_t>(n);
   const auto phase = [nn](const std::array<double, kLda>& v) {
@@ -664,6 +707,7 @@ bool lightestPhaseAsVapour(flash::IsothermalFlash& a) {
     zf[k] = ids[k].z;
   }
   const std::size_t vapour = vapourOfThree(ids, zf);
+  if (vapour == 0) rememberNamedThreePhases(a);
   if (vapour == 0 || vapour >= kGibbsPhases) return false;
   const std::size_t other = vapour == 1 ? 2 : 1;
   const std::span<const double> v(x[vapour].data(), nn), la(x[0].data(), nn),
@@ -673,6 +717,7 @@ bool lightestPhaseAsVapour(flash::IsothermalFlash& a) {
   putGibbsThreePhases(a, v, aFirst ? la : lb, aFirst ? lb : la,
                       {beta[vapour] * total, (aFirst ? beta[0] : beta[other]) * total,
                        (aFirst ? beta[other] : beta[0]) * total});
+  rememberNamedThreePhases(a);
   return true;
 }
 

@@ -15,6 +15,7 @@ void pairKValues();
 void stabilityEos();
 void stabilityRoot();
 void splitNewton();
+void namedThreePhases();
 void trialPhase();
 void evaluatedComponents();  // after every other reset of the layer
 }  // namespace kept_values

@@ -340,7 +340,9 @@ bool SplitNewton::substitute(double& ssq, double& largest) {
     if (!evaluate(newtonWork.trial, false, trialSsq, trialLargest)) return false;
     if (!(trialLargest < largest)) return false;
     const double rate = trialLargest / largest;
-    newtonWork.amounts = newtonWork.trial;
+    for (std::size_t k = 0; k < phases_; ++k) {
+      std::copy_n(newtonWork.trial[k].begin(), nn_, newtonWork.amounts[k].begin());
+    }
     ssq = trialSsq;
     largest = trialLargest;
     if (largest <= kSplitConverged) return true;
@@ -431,31 +433,37 @@ std::size_t restPhase(std::size_t nn, std::span<const double> z, std::size_t pha
 
 // convergeSplit with the phase that holds the rest first.
 bool convergeOrdered(std::int32_t n, double t, double p, std::span<const double> z,
-                     std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta);
+                     std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta,
+                     double& gibbs);
 
 }  // namespace
 
 bool convergeSplit(std::int32_t n, double t, double p, std::span<const double> z,
-                   std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta) {
+                   std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta,
+                   double* gibbs) {
   if (phases < 2 || phases > kSplitPhases || n < 1 || n > kStabilityComponents) return false;
   const std::size_t nn = stabilityCount(n);
   // The steps take the phase that holds the rest first, and give the phases back in their
   // order, converged or as they came.
   const std::size_t rest = restPhase(nn, z, phases, x, beta);
-  const auto reorder = [&x, &beta, rest] {
-    std::swap(x[0], x[rest]);
+  const auto reorder = [&x, &beta, rest, nn] {
+    if (rest == 0) return;
+    std::swap_ranges(x[0].begin(), x[0].begin() + nn, x[rest].begin());
     std::swap(beta[0], beta[rest]);
   };
   reorder();
-  const bool converged = convergeOrdered(n, t, p, z, phases, x, beta);
+  double g = 0.0;
+  const bool converged = convergeOrdered(n, t, p, z, phases, x, beta, g);
   reorder();
+  if (converged && gibbs != nullptr) *gibbs = g;
   return converged;
 }
 
 namespace {
 
 bool convergeOrdered(std::int32_t n, double t, double p, std::span<const double> z,
-                     std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta) {
+                     std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta,
+                     double& gibbs) {
   SplitNewton s(n, t, p, z, phases);
   if (!s.fits()) return false;
   const std::size_t nn = stabilityCount(n);
@@ -468,19 +476,24 @@ bool convergeOrdered(std::int32_t n, double t, double p, std::span<const double>
     }
     newtonWork.amounts[0][i] = z[i] > 0.0 ? z[i] - held : 0.0;
   }
-  // Converged already: told without the derivatives.
+  // Converged already: told without the derivatives. Three phases take no substitution steps:
+  // their amounts, once their traces are set, are evaluated with the derivatives the first
+  // Newton step needs.
   double ssq = 0.0, largest = 0.0;
   if (!s.evaluate(newtonWork.amounts, false, ssq, largest)) return false;
-  if (largest > kSplitConverged && s.settleTraces() &&
-      !s.evaluate(newtonWork.amounts, false, ssq, largest)) {
-    return false;
+  bool derivatives = false;
+  if (largest > kSplitConverged && s.settleTraces()) {
+    derivatives = phases > 2;
+    if (!s.evaluate(newtonWork.amounts, derivatives, ssq, largest)) return false;
   }
   if (largest <= kSplitConverged || (phases == 2 && s.substitute(ssq, largest))) {
+    gibbs = s.gibbs();
     s.result(x, beta);
     return true;
   }
   // The Newton steps, from the amounts the substitution left.
-  if (!s.evaluate(newtonWork.amounts, true, ssq, largest)) return false;
+  if (!derivatives && !s.evaluate(newtonWork.amounts, true, ssq, largest)) return false;
+  gibbs = s.gibbs();
   for (std::int32_t step = 0; step < kSplitNewtonSteps; ++step) {
     bool modified = false;
     if (!s.newtonStep(modified)) return false;
@@ -499,8 +512,11 @@ bool convergeOrdered(std::int32_t n, double t, double p, std::span<const double>
                           : trialSsq < ssq;
     }
     if (!accepted) break;  // rounding's floor, or no way on
-    newtonWork.amounts = newtonWork.trial;
+    for (std::size_t k = 0; k < phases; ++k) {
+      std::copy_n(newtonWork.trial[k].begin(), nn, newtonWork.amounts[k].begin());
+    }
     largest = trialLargest;
+    gibbs = s.gibbs();
     if (largest <= kSplitAim) break;
     if (!s.evaluate(newtonWork.amounts, true, ssq, largest)) return false;
   }

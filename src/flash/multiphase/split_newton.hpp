@@ -50,10 +50,14 @@ using SplitRows = std::array<std::array<double, kLda>, kSplitPhases>;
 // split whose exact amounts need a phase below zero ends so: its amounts only fall towards
 // zero); also for more than kLda / (PHASES - 1) components of the
 // feed (the Jacobian is held in one kLda x kLda matrix). The caller never takes a split it
-// returned false for. The work lies in shared scratch (STBPHS): it allocates nothing and keeps
-// nothing between calls.
+// returned false for. GIBBS (out, where given) is the converged split's Gibbs energy, G/RT per
+// mole of feed less ln P: sum_k beta_k sum_i x_ki (ln x_ki + ln phi_ki), from the evaluation
+// that converged it, so that a caller comparing it with the feed's needs no evaluation of its
+// own. The work lies in shared scratch (STBPHS): it allocates nothing and keeps nothing
+// between calls.
 bool convergeSplit(std::int32_t n, double t, double p, std::span<const double> z,
-                   std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta);
+                   std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta,
+                   double* gibbs = nullptr);
 
 // convergeSplit of the two phases X (liquid) and Y (vapour, of share FRAC; all in/out, N mole
 // fractions each) of the feed Z; false, with them as they came, where it fails.

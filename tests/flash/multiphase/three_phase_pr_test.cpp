@@ -10,9 +10,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/gibbs_three_phase.hpp"
 #include "flash_support.hpp"
 #include "methods/methods.hpp"
 #include "multiphase_test_support.hpp"
@@ -259,6 +261,48 @@ TEST_F(ThreePhasePengRobinson, AWarmFlashAllocatesNothing) {
     }
     EXPECT_GT(multiphase::answerCheckCounters.checks, checks.checks) << "the check ran";
     EXPECT_GT(multiphase::answerCheckCounters.minimisations, checks.minimisations);
+  }
+}
+
+// The water-rich liquid and the vapour of A's three-phase answer exchanged in their words (the
+// state a flash leaves that puts its densest phase in the vapour's words), the liquids' shares
+// kept.
+void exchangeVapourAndWater(Flash& f) {
+  const std::size_t n = f.z.size();
+  const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(n);
+  const double v = f.a.state->FVAPOR, l = f.a.state->FLIQHC;
+  const double l1 = l * flash::MPFRC1(), w = l * flash::MPFRC2();
+  for (std::size_t i = 0; i < n; ++i) {
+    std::swap(f.a.Y[i], kept.FWX2[i]);
+    kept.FWYV[i] = f.a.Y[i];
+    f.a.X[i] = (l1 * kept.FWX1[i] + v * kept.FWX2[i]) / (l1 + v);
+  }
+  f.a.state->FVAPOR = w;
+  f.a.state->FLIQHC = f.a.state->FTOTLQ = l1 + v;
+  flash::MPFRC1() = l1 / (l1 + v);
+  flash::MPFRC2() = v / (l1 + v);
+}
+
+// The naming of three phases puts the lightest in the vapour's words, and tells an answer it
+// left, unchanged, without evaluating it again: an answer changed since (here the dense water
+// put back in the vapour's words) is named again, every time.
+TEST_F(ThreePhasePengRobinson, NamingPutsTheLightestPhaseInTheVapourWordsEveryTimeItIsMissing) {
+  Flash f({0.3, 0.3, 0.4}, kT, kP);
+  flash::FLASTP(f.a);
+  ASSERT_EQ(f.a.IFFAIL, 0);
+  ASSERT_GT(flash::MPFRC2(), 0.0) << "three phases";
+  const std::vector<double> vapour(f.a.Y.begin(), f.a.Y.begin() + 3);
+  const double amount = f.a.state->FVAPOR;
+  ASSERT_GT(vapour[0], 0.5) << "the methane-rich vapour";
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    exchangeVapourAndWater(f);
+    ASSERT_GT(f.a.Y[kWater], 0.5) << "the water in the vapour's words";
+    EXPECT_TRUE(multiphase::lightestPhaseAsVapour(f.a)) << "named again";
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(f.a.Y[i], vapour[i], 1e-14);
+    EXPECT_NEAR(f.a.state->FVAPOR, amount, 1e-14);
+    EXPECT_FALSE(multiphase::lightestPhaseAsVapour(f.a)) << "named already";
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(f.a.Y[i], vapour[i], 1e-14);
   }
 }
 
