@@ -17,6 +17,7 @@
 #include "routed_problem.hpp"
 #include "search_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
+#include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -94,6 +95,41 @@ double referenceIncipient(const SearchSystem& s, const std::vector<double>& z, d
   return static_cast<double>(least);
 }
 
+// The plant gas's bubble temperature at P on the tests' own equation: where the stationary
+// point of the incipient vapour on the liquid's tangent plane reaches a zero distance (its
+// modified distance tm changes sign, support/phase_judge.hpp), bisected to 1e-11 of T. The
+// vapour is followed from the equilibrium's at the two-phase end of the phase count's bracket.
+// Near the critical point the equilibrium's stability test counts two phases only once the
+// distance is below its own tolerance: at 9204 kPa, 2.5e-4 K (1.1e-6 of T) above the zero.
+double bubbleTemperature(double p, double lo, double hi) {
+  const std::vector<pr_reference::Real> feed(kPlantGasZ.begin(), kPlantGasZ.end());
+  const auto equation = [p](double t) {
+    return search_systems::equationOf(kPlantGas, CubicForm::PengRobinson, t, p);
+  };
+  const double counted =
+      search_systems::phaseBoundary(kPlantGas, CubicForm::PengRobinson, kPlantGasZ, false, 0.0,
+                                    p, lo, hi, 1e-11);
+  double below = counted - 1.0, above = counted + 1e-3;
+  const pr_reference::Phases split = pr_reference::equilibrium(equation(above), feed);
+  if (split.beta.size() != 2) {
+    ADD_FAILURE() << "no two phases at " << above << " K, " << p << " kPa";
+    return counted;
+  }
+  std::vector<pr_reference::Real> vapour = split.x[split.z[0] > split.z[1] ? 0 : 1];
+  while (above - below > 1e-11 * above) {
+    const double mid = 0.5 * (below + above);
+    const pr_reference::Cubic eos = equation(mid);
+    const phase_judge::Stationary s = phase_judge::TangentPlane(eos, feed, {feed}).stationary(vapour);
+    if (!s.trivial && s.tm < 0.0L) {
+      above = mid;
+      vapour = s.w;
+    } else {
+      below = mid;
+    }
+  }
+  return 0.5 * (below + above);
+}
+
 // The bubble temperature of the plant gas near its critical point, searched from 150 K: the
 // search stopped up to 0.063 K inside the two-phase region (230.67265 K at 8596.14 kPa, where
 // the equation's boundary is 230.64920 K and the route's own fixed-state flash holds 1.97 %
@@ -130,37 +166,46 @@ TEST(NearCriticalSearches, BubbleTemperatureLiesOnTheBoundaryOrIsRefused) {
   }
 }
 
-// The plant gas's bubble temperature nearer its critical point, at 9065 and 9158 kPa: the
-// search stopped far short of the boundary (225.0 K at 9065 kPa, 9.8 K below it) and the point
-// was refused (-101) on every route from every start, while the routes' own fixed-state flashes
-// show the liquid alone below the boundary and vapour beside it above. Each is answered, on
-// the equation's boundary within 1e-6 of T, from starts below and above it.
+// The plant gas's bubble temperature nearer its critical point, at a pressure of the
+// parameter. At 9065 and 9158 kPa the search stopped far short of the boundary (225.0 K at
+// 9065 kPa, 9.8 K below it) and the point was refused (-101) on every route from every start,
+// while the routes' own fixed-state flashes show the liquid alone below the boundary and vapour
+// beside it above. At 9111 kPa the search from 250 K stopped at 235.052 K, 0.13 K below the
+// boundary, where the flashes 0.1 % to either side (liquid alone below, vapour above)
+// confirmed it: answered with status 0 on every route. At 9250 kPa the routes' flashes show
+// no vapour until 1.4e-4 of T above the boundary and half the feed as vapour at 1e-3: refused
+// on every route. Each is answered on the equation's boundary within 1e-6 of T, from starts
+// below and above it, with no vapour at the point.
 //
-// Under the sanitizers, which make each search some ten times dearer, the first pressure only.
-TEST(NearCriticalSearches, BubbleTemperatureNearTheCriticalPointIsAnsweredFromEveryStart) {
+// Under the sanitizers, which make each search some ten times dearer, 9111 kPa only.
+class NearCriticalBubbleTemperature : public ::testing::TestWithParam<double> {};
+
+TEST_P(NearCriticalBubbleTemperature, IsAnsweredOnTheBoundaryFromEveryStart) {
+  const double p = GetParam();
+  if (testing_support::kInstrumented && p != 9111.0) GTEST_SKIP() << "instrumented build";
   testing_support::StopThrows stop;
-  const std::vector<double> pressures =
-      testing_support::kInstrumented ? std::vector<double>{9065.0}
-                                     : std::vector<double>{9065.0, 9158.0};
-  for (const double p : pressures) {
-    const double boundary = search_systems::phaseBoundary(
-        kPlantGas, CubicForm::PengRobinson, kPlantGasZ, false, 0.0, p, 215.0, 236.4, 1e-11);
-    for (const RouteCase& r : kRoutes) {
-      testing_support::TempDir dir;
-      ASSERT_TRUE(open(dir, kPlantGas, kPlantGasZ, 150.0, p, r));
-      for (const double start : {150.0, 250.0}) {
-        SCOPED_TRACE(std::to_string(p) + " kPa from " + std::to_string(start) + " K, " +
-                     describe(r));
-        const exports_test::VflashCall bubble =
-            exports_test::vflash(kBubbleAtP, start, p, kPlantGasZ);
-        ASSERT_EQ(bubble.ierr, 0);
-        EXPECT_NEAR(bubble.tOut, boundary, 1e-6 * boundary);
-        EXPECT_LE(bubble.fv, kBubbleVapour);
-      }
-      PACLOS();
+  const double boundary = bubbleTemperature(p, 215.0, 236.6);
+  for (const RouteCase& r : kRoutes) {
+    testing_support::TempDir dir;
+    ASSERT_TRUE(open(dir, kPlantGas, kPlantGasZ, 150.0, p, r));
+    for (const double start : {150.0, 250.0}) {
+      SCOPED_TRACE(std::to_string(p) + " kPa from " + std::to_string(start) + " K, " +
+                   describe(r));
+      const exports_test::VflashCall bubble =
+          exports_test::vflash(kBubbleAtP, start, p, kPlantGasZ);
+      ASSERT_EQ(bubble.ierr, 0);
+      EXPECT_NEAR(bubble.tOut, boundary, 1e-6 * boundary);
+      EXPECT_LE(bubble.fv, kBubbleVapour);
     }
+    PACLOS();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(PlantGas, NearCriticalBubbleTemperature,
+                         ::testing::Values(9065.0, 9111.0, 9158.0, 9204.0, 9250.0),
+                         [](const ::testing::TestParamInfo<double>& i) {
+                           return std::to_string(static_cast<int>(i.param)) + "kPa";
+                         });
 
 // The pressure of a given enthalpy at 220 K (the fixed-state flash's at 1000 kPa), searched
 // from 850 kPa: a root lies in the two-phase band near 790 kPa, where the search returned
