@@ -26,7 +26,8 @@ bool searchPointShortOfBoundary(std::int32_t stream, FlashType type, double t, d
   constexpr double kBesideBoundary = 5e-7;
   const bool dewOrBubble = type.kind == kDewKind || type.kind == kBubbleKind;
   if (!dewOrBubble || !flash::routerChecksAnswers() || problem::THCTL.idecnt >= 1) return false;
-  const SaturationKind kind = type.kind == kBubbleKind ? SaturationKind::Bubble : SaturationKind::Dew;
+  const SaturationKind kind =
+      type.kind == kBubbleKind ? SaturationKind::Bubble : SaturationKind::Dew;
   return !saturationPointConfirmed(stream, kind, type.itpfix == kPressureGiven, t, p, nc, water,
                                    false, kBesideBoundary);
 }

@@ -40,7 +40,7 @@ const SearchSystem kEthaneCarbonDioxidePropane{
     "C2/CO2/C3", {"ETHANE", "CARBON DIOXIDE", "PROPANE"}, {0.13, 0.0, 0.0}};
 const std::vector<double> kEthaneCarbonDioxidePropaneZ{0.3, 0.69, 0.01};
 
-constexpr std::int32_t kFixedState = 1, kEnthalpyAtT = 2, kBubbleAtP = 7;
+constexpr std::int32_t kFixedState = 1, kEnthalpyAtT = 2, kDewAtP = 5, kBubbleAtP = 7;
 constexpr double kBubbleVapour = 1e-4;  // the header's most vapour at a bubble point
 
 struct RouteCase {
@@ -106,9 +106,8 @@ double bubbleTemperature(double p, double lo, double hi) {
   const auto equation = [p](double t) {
     return search_systems::equationOf(kPlantGas, CubicForm::PengRobinson, t, p);
   };
-  const double counted =
-      search_systems::phaseBoundary(kPlantGas, CubicForm::PengRobinson, kPlantGasZ, false, 0.0,
-                                    p, lo, hi, 1e-11);
+  const double counted = search_systems::phaseBoundary(kPlantGas, CubicForm::PengRobinson,
+                                                       kPlantGasZ, false, 0.0, p, lo, hi, 1e-11);
   double below = counted - 1.0, above = counted + 1e-3;
   const pr_reference::Phases split = pr_reference::equilibrium(equation(above), feed);
   if (split.beta.size() != 2) {
@@ -119,7 +118,8 @@ double bubbleTemperature(double p, double lo, double hi) {
   while (above - below > 1e-11 * above) {
     const double mid = 0.5 * (below + above);
     const pr_reference::Cubic eos = equation(mid);
-    const phase_judge::Stationary s = phase_judge::TangentPlane(eos, feed, {feed}).stationary(vapour);
+    const phase_judge::Stationary s =
+        phase_judge::TangentPlane(eos, feed, {feed}).stationary(vapour);
     if (!s.trivial && s.tm < 0.0L) {
       above = mid;
       vapour = s.w;
@@ -189,8 +189,7 @@ TEST_P(NearCriticalBubbleTemperature, IsAnsweredOnTheBoundaryFromEveryStart) {
     testing_support::TempDir dir;
     ASSERT_TRUE(open(dir, kPlantGas, kPlantGasZ, 150.0, p, r));
     for (const double start : {150.0, 250.0}) {
-      SCOPED_TRACE(std::to_string(p) + " kPa from " + std::to_string(start) + " K, " +
-                   describe(r));
+      SCOPED_TRACE(std::to_string(p) + " kPa from " + std::to_string(start) + " K, " + describe(r));
       const exports_test::VflashCall bubble =
           exports_test::vflash(kBubbleAtP, start, p, kPlantGasZ);
       ASSERT_EQ(bubble.ierr, 0);
@@ -206,6 +205,41 @@ INSTANTIATE_TEST_SUITE_P(PlantGas, NearCriticalBubbleTemperature,
                          [](const ::testing::TestParamInfo<double>& i) {
                            return std::to_string(static_cast<int>(i.param)) + "kPa";
                          });
+
+// The carbon-dioxide-rich fluid's dew temperature just above its critical pressure (about
+// 301 K, 7655 kPa), where its dew and bubble points lie some 1.1 K apart: from 290 K, on the
+// liquid side, 41 = 2 without liquid-liquid K-values refused (-101) where every other route
+// answered. The search gave no point, and the fixed-state flashes the fallback steps through
+// read the one-phase liquid as the gas (as a dew point's probes do), so it narrowed onto the
+// bubble point, from which no dew point is carried on. Answered on the
+// equation's boundary within 1e-6 of T on every route from either side.
+TEST(NearCriticalSearches, CarbonDioxideRichDewTemperatureIsAnsweredFromEitherSide) {
+  testing_support::StopThrows stop;
+  const SearchSystem s{"CO2-rich",
+                       {"CARBON DIOXIDE", "NITROGEN", "METHANE", "HYDROGEN SULFIDE"},
+                       std::vector<double>(6, 0.0)};
+  const std::vector<double> z{0.96, 0.02, 0.015, 0.005};
+  const std::vector<double> pressures = testing_support::kInstrumented
+                                            ? std::vector<double>{7652.0}
+                                            : std::vector<double>{7652.0, 7660.0};
+  for (const double p : pressures) {
+    const double boundary = search_systems::phaseBoundary(s, CubicForm::PengRobinson, z, false, 0.0,
+                                                          p, 301.8, 303.0, 1e-11);
+    for (const RouteCase& r : kRoutes) {
+      testing_support::TempDir dir;
+      ASSERT_TRUE(open(dir, s, z, 290.0, p, r));
+      for (const double start : {290.0, 310.0}) {
+        SCOPED_TRACE(std::to_string(p) + " kPa from " + std::to_string(start) + " K, " +
+                     describe(r));
+        const exports_test::VflashCall dew = exports_test::vflash(kDewAtP, start, p, z);
+        ASSERT_EQ(dew.ierr, 0);
+        EXPECT_NEAR(dew.tOut, boundary, 1e-6 * boundary);
+        EXPECT_GE(dew.fv, 1.0 - kBubbleVapour);
+      }
+      PACLOS();
+    }
+  }
+}
 
 // The pressure of a given enthalpy at 220 K (the fixed-state flash's at 1000 kPa), searched
 // from 850 kPa: a root lies in the two-phase band near 790 kPa, where the search returned
