@@ -40,7 +40,8 @@ const SearchSystem kEthaneCarbonDioxidePropane{
     "C2/CO2/C3", {"ETHANE", "CARBON DIOXIDE", "PROPANE"}, {0.13, 0.0, 0.0}};
 const std::vector<double> kEthaneCarbonDioxidePropaneZ{0.3, 0.69, 0.01};
 
-constexpr std::int32_t kFixedState = 1, kEnthalpyAtT = 2, kDewAtP = 5, kBubbleAtP = 7;
+constexpr std::int32_t kFixedState = 1, kEnthalpyAtT = 2, kDewAtP = 5, kBubbleAtT = 6,
+                       kBubbleAtP = 7;
 constexpr double kBubbleVapour = 1e-4;  // the header's most vapour at a bubble point
 
 struct RouteCase {
@@ -206,35 +207,61 @@ INSTANTIATE_TEST_SUITE_P(PlantGas, NearCriticalBubbleTemperature,
                            return std::to_string(static_cast<int>(i.param)) + "kPa";
                          });
 
-// The carbon-dioxide-rich fluid's dew temperature just above its critical pressure (about
-// 301 K, 7655 kPa), where its dew and bubble points lie some 1.1 K apart: from 290 K, on the
-// liquid side, 41 = 2 without liquid-liquid K-values refused (-101) where every other route
-// answered. The search gave no point, and the fixed-state flashes the fallback steps through
-// read the one-phase liquid as the gas (as a dew point's probes do), so it narrowed onto the
-// bubble point, from which no dew point is carried on. Answered on the
-// equation's boundary within 1e-6 of T on every route from either side.
-TEST(NearCriticalSearches, CarbonDioxideRichDewTemperatureIsAnsweredFromEitherSide) {
+// The carbon-dioxide-rich fluid by its critical point (about 301 K, 7655 kPa), its pair
+// coefficients 0.
+const SearchSystem kCarbonDioxideRich{"CO2-rich",
+                                      {"CARBON DIOXIDE", "NITROGEN", "METHANE", "HYDROGEN SULFIDE"},
+                                      std::vector<double>(6, 0.0)};
+const std::vector<double> kCarbonDioxideRichZ{0.96, 0.02, 0.015, 0.005};
+
+// A saturation point of the carbon-dioxide-rich fluid: the flash type, the given T (K) or P
+// (kPa), the starts of the found one, and a bracket of the boundary on the tests' equation.
+struct CarbonDioxideRichPoint {
+  std::int32_t type;
+  double given;
+  double starts[2];
+  double lo, hi;
+};
+
+// The carbon-dioxide-rich fluid's saturation points beside its critical point. Its dew
+// temperature just above the critical pressure, where its dew and bubble points lie some 1.1 K
+// apart: from 290 K, on the liquid side, 41 = 2 without liquid-liquid K-values refused (-101)
+// where every other route answered. The search gave no point, and the fixed-state flashes the
+// fallback steps through read the one-phase liquid as the gas (as a dew point's probes do), so
+// it narrowed onto the bubble point, from which no dew point is carried on. Its bubble
+// pressure 0.1 % below the critical temperature, from either side. Each is answered on the
+// equation's boundary within 1e-6 on every route.
+TEST(NearCriticalSearches, CarbonDioxideRichPointsAreAnsweredFromEitherSide) {
   testing_support::StopThrows stop;
-  const SearchSystem s{"CO2-rich",
-                       {"CARBON DIOXIDE", "NITROGEN", "METHANE", "HYDROGEN SULFIDE"},
-                       std::vector<double>(6, 0.0)};
-  const std::vector<double> z{0.96, 0.02, 0.015, 0.005};
-  const std::vector<double> pressures = testing_support::kInstrumented
-                                            ? std::vector<double>{7652.0}
-                                            : std::vector<double>{7652.0, 7660.0};
-  for (const double p : pressures) {
-    const double boundary = search_systems::phaseBoundary(s, CubicForm::PengRobinson, z, false, 0.0,
-                                                          p, 301.8, 303.0, 1e-11);
+  const SearchSystem& s = kCarbonDioxideRich;
+  const std::vector<double>& z = kCarbonDioxideRichZ;
+  std::vector<CarbonDioxideRichPoint> points{{kDewAtP, 7652.0, {290.0, 310.0}, 301.8, 303.0},
+                                             {kBubbleAtT, 300.7, {5000.0, 9000.0}, 7400.0, 7700.0}};
+  if (!testing_support::kInstrumented) {
+    points.push_back({kDewAtP, 7660.0, {290.0, 310.0}, 301.8, 303.0});
+  }
+  for (const CarbonDioxideRichPoint& c : points) {
+    const bool findsP = c.type == kBubbleAtT;
+    const double boundary = search_systems::phaseBoundary(s, CubicForm::PengRobinson, z, findsP,
+                                                          c.given, c.given, c.lo, c.hi, 1e-11);
     for (const RouteCase& r : kRoutes) {
       testing_support::TempDir dir;
-      ASSERT_TRUE(open(dir, s, z, 290.0, p, r));
-      for (const double start : {290.0, 310.0}) {
-        SCOPED_TRACE(std::to_string(p) + " kPa from " + std::to_string(start) + " K, " +
-                     describe(r));
-        const exports_test::VflashCall dew = exports_test::vflash(kDewAtP, start, p, z);
-        ASSERT_EQ(dew.ierr, 0);
-        EXPECT_NEAR(dew.tOut, boundary, 1e-6 * boundary);
-        EXPECT_GE(dew.fv, 1.0 - kBubbleVapour);
+      ASSERT_TRUE(
+          open(dir, s, z, findsP ? c.given : c.starts[0], findsP ? c.starts[0] : c.given, r));
+      for (const double start : c.starts) {
+        SCOPED_TRACE("type " + std::to_string(c.type) + " at " + std::to_string(c.given) +
+                     " from " + std::to_string(start) + ", " + describe(r));
+        const exports_test::VflashCall point =
+            findsP ? exports_test::vflash(c.type, c.given, start, z)
+                   : exports_test::vflash(c.type, start, c.given, z);
+        ASSERT_EQ(point.ierr, 0);
+        const double found = findsP ? point.pOut / 1000.0 : point.tOut;
+        EXPECT_NEAR(found, boundary, 1e-6 * boundary);
+        if (findsP) {
+          EXPECT_LE(point.fv, kBubbleVapour);
+        } else {
+          EXPECT_GE(point.fv, 1.0 - kBubbleVapour);
+        }
       }
       PACLOS();
     }
