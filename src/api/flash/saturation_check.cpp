@@ -2,6 +2,8 @@
 #include "api/flash/saturation_check.hpp"
 
 #include "api/flash/saturation_point_check.hpp"
+#include "flash/algorithms.hpp"
+#include "problem/problem.hpp"
 
 namespace api_flash {
 
@@ -14,6 +16,20 @@ bool confirmedSaturationPoint(std::int32_t stream, FlashType type, double t, dou
                                                        : SaturationKind::WaterDew;
   return saturationPointConfirmed(stream, kind, type.itpfix == kPressureGiven, t, p, nc, water,
                                   onEquationBoundary);
+}
+
+// A search's own dew or bubble point on a checked route, confirmed by the flashes 1e-3 to
+// either side, is also confirmed kBesideBoundary to either side, where the flash on its
+// two-phase side already holds the incipient phase.
+bool searchPointShortOfBoundary(std::int32_t stream, FlashType type, double t, double p,
+                                std::size_t nc, std::size_t water) {
+  constexpr double kBesideBoundary = 5e-7;
+  const bool dewOrBubble = type.kind == kDewKind || type.kind == kBubbleKind;
+  if (!dewOrBubble || !flash::routerChecksAnswers() || problem::THCTL.idecnt >= 1) return false;
+  const SaturationKind kind =
+      type.kind == kBubbleKind ? SaturationKind::Bubble : SaturationKind::Dew;
+  return !saturationPointConfirmed(stream, kind, type.itpfix == kPressureGiven, t, p, nc, water,
+                                   false, kBesideBoundary);
 }
 
 }  // namespace api_flash

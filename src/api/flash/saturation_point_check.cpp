@@ -140,10 +140,15 @@ bool saturationPointConfirmed(std::int32_t stream, SaturationKind kind, bool fin
   if (counts[with] != counts[without] + 1) return unnamedAtPoint();
   // A fluid that boils over a narrow range (near an azeotrope) holds the incipient phase as a
   // large share 0.1 % beside its point: probed nearer, down to 1e-5, a point holds it small.
+  // Beside a mixture's critical point the incipient phase's share rises steeply from the
+  // boundary while the route's flashes show it only some 1e-4 beyond (the plant's dry gas at
+  // 9250 kPa: none at 1e-4, half the feed at 1e-3): a point on the equation's own boundary
+  // stands on the one-phase side and the incipient phase on the other.
   if (!(shares[with] <= kIncipient)) {
     return unnamedAtPoint() ||
            (step > 1e-5 && saturationPointConfirmed(stream, kind, findsT, t, p, nc, water,
-                                                    onEquationBoundary, 0.1 * step));
+                                                    onEquationBoundary, 0.1 * step)) ||
+           onEquationBoundary;
   }
   // A water dew point: gas on both sides, its water condensing out of it.
   if (kind == SaturationKind::WaterDew)

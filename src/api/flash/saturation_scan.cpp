@@ -23,10 +23,13 @@ constexpr double kTemperatureReach = 0.6931471805599453;  // ln 2
 constexpr double kPressureReach = 2.995732273553991;      // ln 20
 constexpr double kScanWidth = 1e-7;                       // of ln T or ln P: the narrowed bracket
 constexpr int kMostScanBisections = 60;
+constexpr double kIncipientAtBoundary = 0.5;  // the most incipient phase beside a boundary
 
-// What a fixed-state flash shows: one phase, named a liquid or a vapour, two phases, or no
-// answer.
-enum class Shown { Failed, Liquid, Vapour, Two };
+// What a fixed-state flash shows: one phase, named a liquid or a vapour (or named a liquid and
+// read as the gas by a dew point's probes), two phases, or no answer.
+enum class Shown { Failed, Liquid, Vapour, Two, LiquidAsGas };
+
+bool liquidLike(Shown s) { return s == Shown::Liquid || s == Shown::LiquidAsGas; }
 
 // The bracket of the wanted boundary in ln X: the one-phase end and the two-phase end.
 struct ScanBracket {
@@ -47,34 +50,42 @@ class SaturationScan {
       return Shown::Failed;
     }
     const bool vapour = s.vapour > kScanPresent, liquid = s.liquid > kScanPresent;
+    incipient_ = dew_ ? s.liquid : s.vapour;
     if (vapour && liquid) return Shown::Two;
-    if (vapour) return Shown::Vapour;
+    if (vapour) return s.readAsGas ? Shown::LiquidAsGas : Shown::Vapour;
     return liquid ? Shown::Liquid : Shown::Failed;
   }
 
-  // The one phase the point starts from.
-  Shown start() const { return dew_ ? Shown::Vapour : Shown::Liquid; }
+  // Whether S is the one phase the point starts from: the gas of a dew point, however the
+  // flash names it, or the liquid of a bubble point.
+  bool starts(Shown s) const {
+    return dew_ ? s == Shown::Vapour || s == Shown::LiquidAsGas : s == Shown::Liquid;
+  }
 
   // Whether the flashes at A and B, neighbours showing SA and SB, hold the wanted boundary
-  // between them; into OUT. One phase of each name on the two sides is bisected for two
-  // phases between them.
+  // between them; into OUT. One phase named a liquid on one side and a vapour on the other (a
+  // liquid a dew point's probes read as the gas included) is bisected for two phases between
+  // them: a band narrower than a step, or the fluid's name crossing over.
   bool bracket(double a, Shown sa, double b, Shown sb, ScanBracket& out) {
-    if (sa == start() && sb == Shown::Two) return out = {a, b}, true;
-    if (sb == start() && sa == Shown::Two) return out = {b, a}, true;
-    const bool oneEach = (sa == Shown::Liquid && sb == Shown::Vapour) ||
-                         (sa == Shown::Vapour && sb == Shown::Liquid);
+    if (starts(sa) && sb == Shown::Two) return out = {a, b}, true;
+    if (starts(sb) && sa == Shown::Two) return out = {b, a}, true;
+    const bool oneEach =
+        (liquidLike(sa) && sb == Shown::Vapour) || (sa == Shown::Vapour && liquidLike(sb));
     for (int k = 0; oneEach && k < kMostScanBisections && std::abs(a - b) > kScanWidth; ++k) {
       const double mid = 0.5 * (a + b);
       const Shown sm = at(mid);
       if (sm == Shown::Failed) return false;
       if (sm == Shown::Two)
-        return out = sa == start() ? ScanBracket{a, mid} : ScanBracket{b, mid}, true;
-      (sm == sa ? a : b) = mid;
+        return out = starts(sa) ? ScanBracket{a, mid} : ScanBracket{b, mid}, true;
+      (liquidLike(sm) == liquidLike(sa) ? a : b) = mid;
     }
     return false;
   }
 
-  // The bracket narrowed to kScanWidth; false on a failed flash.
+  // The bracket narrowed to kScanWidth; false on a failed flash, and where the two-phase end
+  // holds the incipient phase as the larger share: the band's other boundary. A dew point's
+  // probes read a one-phase liquid as the gas, and from 290 K the carbon-dioxide-rich fluid at
+  // 7652 kPa narrowed onto its bubble point, 300.92 K, 1.1 K below its dew point.
   bool narrow(ScanBracket& b) {
     for (int k = 0; k < kMostScanBisections && std::abs(b.one - b.two) > kScanWidth; ++k) {
       const double mid = 0.5 * (b.one + b.two);
@@ -82,7 +93,7 @@ class SaturationScan {
       if (sm == Shown::Failed) return false;
       (sm == Shown::Two ? b.two : b.one) = mid;
     }
-    return at(b.two) == Shown::Two;
+    return at(b.two) == Shown::Two && incipient_ <= kIncipientAtBoundary;
   }
 
  private:
@@ -90,6 +101,7 @@ class SaturationScan {
   bool dew_, findsP_;
   std::size_t water_;
   double t_, p_;
+  double incipient_ = 0.0;  // the incipient phase's share at the last probe
 };
 
 }  // namespace
@@ -126,12 +138,13 @@ bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::s
         open[k] = false;
         continue;
       }
-      any = scan.bracket(last[k], shown[k], u, s, found);
+      // A bracket that narrows onto another boundary is passed over.
+      any = scan.bracket(last[k], shown[k], u, s, found) && scan.narrow(found);
       last[k] = u, shown[k] = s;
       step[k] = std::min(longest, kScanGrowth * step[k]);
     }
   }
-  if (!any || !scan.narrow(found)) return false;
+  if (!any) return false;
   (findsP ? p : t) = std::exp(found.two);
   return true;
 }

@@ -20,11 +20,12 @@ namespace api_flash {
 // a factor of 2 of T or 20 of P; where two steps find one phase named a vapour on one side and
 // a liquid on the other (a band narrower than a step between them, or the fluid's name
 // crossing over beside its critical point), bisected for two phases between them. The bracket
-// found is narrowed by bisection to 1e-7 of the variable; T or P becomes its two-phase end, and
-// the stream is left flashed there (its liquid and incipient phase start the carry onto the
-// equation's boundary, bubble_point_boundary.hpp). False where no step finds such a boundary,
-// where a flash fails first, and in a set that decants free water. WATER: the water component
-// (0 none).
+// found is narrowed by bisection to 1e-7 of the variable (one whose two-phase end holds the
+// incipient phase as the larger share, the band's other boundary, is passed over); T or P
+// becomes its two-phase end, and the stream is left flashed there (its liquid and incipient
+// phase start the carry onto the equation's boundary, bubble_point_boundary.hpp). False where no
+// step finds such a boundary, where a flash fails first, and in a set that decants free water.
+// WATER: the water component (0 none).
 bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::size_t water,
                               double& t, double& p);
 

@@ -359,6 +359,21 @@ SearchedTemperature searchedTemperatureOf(FlashType type, std::int32_t kind, boo
   return findsT ? searchedTemperature(type.kind == kIsentropicKind, target) : SearchedTemperature{};
 }
 
+// Whether the point at T, P that the search of stream N for TYPE (run as KIND) returned lies
+// short of the boundary (saturation_check.hpp); not asked of a vapour-fraction search's limits,
+// which keep the search's own point.
+bool searchShortOfBoundary(std::int32_t n, FlashType type, std::int32_t kind, double t, double p,
+                           std::size_t nc) {
+  return kind == type.kind && !bubbleSearchPointFirst() &&
+         searchPointShortOfBoundary(n, type, t, p, nc, waterIndex(nc));
+}
+
+// Below: the boundary nearest T0, P0 by the route's own fixed-state flashes.
+VectorFlashStatus scannedSaturationPoint(const StreamVector feed, std::span<float> vapWords,
+                                         std::span<float> liqWords, std::span<float> watWords,
+                                         std::span<float> kvec, std::size_t nc, std::int32_t n,
+                                         FlashType type, double rate, double t0, double p0);
+
 // Flashes stream N (the temporary stream of FEED) by KIND from the state in its record and
 // takes the phases into the vectors when they answer TYPE; the vectors stay cleared when
 // they do not.
@@ -436,6 +451,12 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
                           point);
   }
   if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, t, p)) {
+    // A search's own point short of the boundary: the boundary beside it, found by the route's
+    // own fixed-state flashes.
+    if (searchShortOfBoundary(n, type, kind, t, p, nc)) {
+      return scannedSaturationPoint(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t,
+                                    p);
+    }
     if (kind == kDewKind && type.kind == kDewKind) {
       return waterRichDewPoint(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p);
     }
@@ -577,8 +598,9 @@ VectorFlashStatus dewOnSubstitutionTrials(const StreamVector feed, std::span<flo
   return answer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, type.kind, rate, true);
 }
 
-// A dew or bubble point (types 4-7) no search gave, on a checked route: the boundary of the
-// route's own fixed-state flashes nearest T0, P0 (saturation_scan.hpp), carried onto the set's
+// A dew or bubble point (types 4-7) no search gave, or whose search stopped short of the
+// boundary, on a checked route: the boundary of the route's own fixed-state flashes nearest T0,
+// P0, the feed's state or the search's point (saturation_scan.hpp), carried onto the set's
 // equation and confirmed as a search's point is; where none stands, the refusal as it was.
 VectorFlashStatus scannedSaturationPoint(const StreamVector feed, std::span<float> vapWords,
                                          std::span<float> liqWords, std::span<float> watWords,

@@ -17,6 +17,7 @@
 #include "routed_problem.hpp"
 #include "search_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
+#include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
 
@@ -39,7 +40,8 @@ const SearchSystem kEthaneCarbonDioxidePropane{
     "C2/CO2/C3", {"ETHANE", "CARBON DIOXIDE", "PROPANE"}, {0.13, 0.0, 0.0}};
 const std::vector<double> kEthaneCarbonDioxidePropaneZ{0.3, 0.69, 0.01};
 
-constexpr std::int32_t kFixedState = 1, kEnthalpyAtT = 2, kBubbleAtP = 7;
+constexpr std::int32_t kFixedState = 1, kEnthalpyAtT = 2, kDewAtP = 5, kBubbleAtT = 6,
+                       kBubbleAtP = 7;
 constexpr double kBubbleVapour = 1e-4;  // the header's most vapour at a bubble point
 
 struct RouteCase {
@@ -94,6 +96,41 @@ double referenceIncipient(const SearchSystem& s, const std::vector<double>& z, d
   return static_cast<double>(least);
 }
 
+// The plant gas's bubble temperature at P on the tests' own equation: where the stationary
+// point of the incipient vapour on the liquid's tangent plane reaches a zero distance (its
+// modified distance tm changes sign, support/phase_judge.hpp), bisected to 1e-11 of T. The
+// vapour is followed from the equilibrium's at the two-phase end of the phase count's bracket.
+// Near the critical point the equilibrium's stability test counts two phases only once the
+// distance is below its own tolerance: at 9204 kPa, 2.5e-4 K (1.1e-6 of T) above the zero.
+double bubbleTemperature(double p, double lo, double hi) {
+  const std::vector<pr_reference::Real> feed(kPlantGasZ.begin(), kPlantGasZ.end());
+  const auto equation = [p](double t) {
+    return search_systems::equationOf(kPlantGas, CubicForm::PengRobinson, t, p);
+  };
+  const double counted = search_systems::phaseBoundary(kPlantGas, CubicForm::PengRobinson,
+                                                       kPlantGasZ, false, 0.0, p, lo, hi, 1e-11);
+  double below = counted - 1.0, above = counted + 1e-3;
+  const pr_reference::Phases split = pr_reference::equilibrium(equation(above), feed);
+  if (split.beta.size() != 2) {
+    ADD_FAILURE() << "no two phases at " << above << " K, " << p << " kPa";
+    return counted;
+  }
+  std::vector<pr_reference::Real> vapour = split.x[split.z[0] > split.z[1] ? 0 : 1];
+  while (above - below > 1e-11 * above) {
+    const double mid = 0.5 * (below + above);
+    const pr_reference::Cubic eos = equation(mid);
+    const phase_judge::Stationary s =
+        phase_judge::TangentPlane(eos, feed, {feed}).stationary(vapour);
+    if (!s.trivial && s.tm < 0.0L) {
+      above = mid;
+      vapour = s.w;
+    } else {
+      below = mid;
+    }
+  }
+  return 0.5 * (below + above);
+}
+
 // The bubble temperature of the plant gas near its critical point, searched from 150 K: the
 // search stopped up to 0.063 K inside the two-phase region (230.67265 K at 8596.14 kPa, where
 // the equation's boundary is 230.64920 K and the route's own fixed-state flash holds 1.97 %
@@ -130,32 +167,101 @@ TEST(NearCriticalSearches, BubbleTemperatureLiesOnTheBoundaryOrIsRefused) {
   }
 }
 
-// The plant gas's bubble temperature nearer its critical point, at 9065 and 9158 kPa: the
-// search stopped far short of the boundary (225.0 K at 9065 kPa, 9.8 K below it) and the point
-// was refused (-101) on every route from every start, while the routes' own fixed-state flashes
-// show the liquid alone below the boundary and vapour beside it above. Each is answered, on
-// the equation's boundary within 1e-6 of T, from starts below and above it.
+// The plant gas's bubble temperature nearer its critical point, at a pressure of the
+// parameter. At 9065 and 9158 kPa the search stopped far short of the boundary (225.0 K at
+// 9065 kPa, 9.8 K below it) and the point was refused (-101) on every route from every start,
+// while the routes' own fixed-state flashes show the liquid alone below the boundary and vapour
+// beside it above. At 9111 kPa the search from 250 K stopped at 235.052 K, 0.13 K below the
+// boundary, where the flashes 0.1 % to either side (liquid alone below, vapour above)
+// confirmed it: answered with status 0 on every route. At 9250 kPa the routes' flashes show
+// no vapour until 1.4e-4 of T above the boundary and half the feed as vapour at 1e-3: refused
+// on every route. Each is answered on the equation's boundary within 1e-6 of T, from starts
+// below and above it, with no vapour at the point.
 //
-// Under the sanitizers, which make each search some ten times dearer, the first pressure only.
-TEST(NearCriticalSearches, BubbleTemperatureNearTheCriticalPointIsAnsweredFromEveryStart) {
+// Under the sanitizers, which make each search some ten times dearer, 9111 kPa only.
+class NearCriticalBubbleTemperature : public ::testing::TestWithParam<double> {};
+
+TEST_P(NearCriticalBubbleTemperature, IsAnsweredOnTheBoundaryFromEveryStart) {
+  const double p = GetParam();
+  if (testing_support::kInstrumented && p != 9111.0) GTEST_SKIP() << "instrumented build";
   testing_support::StopThrows stop;
-  const std::vector<double> pressures =
-      testing_support::kInstrumented ? std::vector<double>{9065.0}
-                                     : std::vector<double>{9065.0, 9158.0};
-  for (const double p : pressures) {
-    const double boundary = search_systems::phaseBoundary(
-        kPlantGas, CubicForm::PengRobinson, kPlantGasZ, false, 0.0, p, 215.0, 236.4, 1e-11);
+  const double boundary = bubbleTemperature(p, 215.0, 236.6);
+  for (const RouteCase& r : kRoutes) {
+    testing_support::TempDir dir;
+    ASSERT_TRUE(open(dir, kPlantGas, kPlantGasZ, 150.0, p, r));
+    for (const double start : {150.0, 250.0}) {
+      SCOPED_TRACE(std::to_string(p) + " kPa from " + std::to_string(start) + " K, " + describe(r));
+      const exports_test::VflashCall bubble =
+          exports_test::vflash(kBubbleAtP, start, p, kPlantGasZ);
+      ASSERT_EQ(bubble.ierr, 0);
+      EXPECT_NEAR(bubble.tOut, boundary, 1e-6 * boundary);
+      EXPECT_LE(bubble.fv, kBubbleVapour);
+    }
+    PACLOS();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(PlantGas, NearCriticalBubbleTemperature,
+                         ::testing::Values(9065.0, 9111.0, 9158.0, 9204.0, 9250.0),
+                         [](const ::testing::TestParamInfo<double>& i) {
+                           return std::to_string(static_cast<int>(i.param)) + "kPa";
+                         });
+
+// The carbon-dioxide-rich fluid by its critical point (about 301 K, 7655 kPa), its pair
+// coefficients 0.
+const SearchSystem kCarbonDioxideRich{"CO2-rich",
+                                      {"CARBON DIOXIDE", "NITROGEN", "METHANE", "HYDROGEN SULFIDE"},
+                                      std::vector<double>(6, 0.0)};
+const std::vector<double> kCarbonDioxideRichZ{0.96, 0.02, 0.015, 0.005};
+
+// A saturation point of the carbon-dioxide-rich fluid: the flash type, the given T (K) or P
+// (kPa), the starts of the found one, and a bracket of the boundary on the tests' equation.
+struct CarbonDioxideRichPoint {
+  std::int32_t type;
+  double given;
+  double starts[2];
+  double lo, hi;
+};
+
+// The carbon-dioxide-rich fluid's saturation points beside its critical point. Its dew
+// temperature just above the critical pressure, where its dew and bubble points lie some 1.1 K
+// apart: from 290 K, on the liquid side, 41 = 2 without liquid-liquid K-values refused (-101)
+// where every other route answered. The search gave no point, and the fixed-state flashes the
+// fallback steps through read the one-phase liquid as the gas (as a dew point's probes do), so
+// it narrowed onto the bubble point, from which no dew point is carried on. Its bubble
+// pressure 0.1 % below the critical temperature, from either side. Each is answered on the
+// equation's boundary within 1e-6 on every route.
+TEST(NearCriticalSearches, CarbonDioxideRichPointsAreAnsweredFromEitherSide) {
+  testing_support::StopThrows stop;
+  const SearchSystem& s = kCarbonDioxideRich;
+  const std::vector<double>& z = kCarbonDioxideRichZ;
+  std::vector<CarbonDioxideRichPoint> points{{kDewAtP, 7652.0, {290.0, 310.0}, 301.8, 303.0},
+                                             {kBubbleAtT, 300.7, {5000.0, 9000.0}, 7400.0, 7700.0}};
+  if (!testing_support::kInstrumented) {
+    points.push_back({kDewAtP, 7660.0, {290.0, 310.0}, 301.8, 303.0});
+  }
+  for (const CarbonDioxideRichPoint& c : points) {
+    const bool findsP = c.type == kBubbleAtT;
+    const double boundary = search_systems::phaseBoundary(s, CubicForm::PengRobinson, z, findsP,
+                                                          c.given, c.given, c.lo, c.hi, 1e-11);
     for (const RouteCase& r : kRoutes) {
       testing_support::TempDir dir;
-      ASSERT_TRUE(open(dir, kPlantGas, kPlantGasZ, 150.0, p, r));
-      for (const double start : {150.0, 250.0}) {
-        SCOPED_TRACE(std::to_string(p) + " kPa from " + std::to_string(start) + " K, " +
-                     describe(r));
-        const exports_test::VflashCall bubble =
-            exports_test::vflash(kBubbleAtP, start, p, kPlantGasZ);
-        ASSERT_EQ(bubble.ierr, 0);
-        EXPECT_NEAR(bubble.tOut, boundary, 1e-6 * boundary);
-        EXPECT_LE(bubble.fv, kBubbleVapour);
+      ASSERT_TRUE(
+          open(dir, s, z, findsP ? c.given : c.starts[0], findsP ? c.starts[0] : c.given, r));
+      for (const double start : c.starts) {
+        SCOPED_TRACE("type " + std::to_string(c.type) + " at " + std::to_string(c.given) +
+                     " from " + std::to_string(start) + ", " + describe(r));
+        const exports_test::VflashCall point =
+            findsP ? exports_test::vflash(c.type, c.given, start, z)
+                   : exports_test::vflash(c.type, start, c.given, z);
+        ASSERT_EQ(point.ierr, 0);
+        const double found = findsP ? point.pOut / 1000.0 : point.tOut;
+        EXPECT_NEAR(found, boundary, 1e-6 * boundary);
+        if (findsP) {
+          EXPECT_LE(point.fv, kBubbleVapour);
+        } else {
+          EXPECT_GE(point.fv, 1.0 - kBubbleVapour);
+        }
       }
       PACLOS();
     }
