@@ -622,6 +622,10 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *   converged phases' K-values, not held at a bound). An answer that cannot be converged so
  *   is never returned, however near it lies: the next flash of the route answers, or the call
  *   is refused (-101). A split whose exact amounts need a phase below zero is no split.
+ *   A single phase whose feed lies near a critical point of two phases (the least curvature
+ *   of its Gibbs energy small) is split along that curvature where a split converges below
+ *   it: there the split lowers the Gibbs energy by as little as 1e-9 RT a mole, less than any
+ *   trial's tolerance.
  * - -110 (UFLSH 10) means the stable state holds a second liquid and the method set names no
  *   liquid-liquid K-values to report it with: two phases the naming rule (above) calls
  *   liquids, or a liquid the check's trial shows beside them.

@@ -136,6 +136,16 @@ bool flashnEndedOnOneSide();
 //           feed is dropped (Settled; the answer is then a candidate to converge and judge),
 //           Unstable where the phases left could not be written (A's words spent), Stable
 //           where no phase was a copy, Untested on the free-water model.
+//   NearSplit  a single phase that stands, where its feed lies near a critical point of two
+//           phases (the feed's least curvature small): the split of the feed along the
+//           direction of that curvature, converged to equal fugacities (1e-10 in ln f) and
+//           below the feed in Gibbs energy, judged by the check and, standing, put in A
+//           (Settled); a refuted split settled as Settle settles an answer (Settled,
+//           SecondLiquid or Unstable). Stable where the answer is no single phase, the feed is
+//           not near a critical point or no such split converges; Untested on the free-water
+//           model. There the split lowers the Gibbs energy by as little as 1e-9 RT a mole,
+//           which the check's trials, ending on the feed or within rounding of its plane,
+//           cannot tell from no split.
 // Verdicts:
 //   Stable        the answer is an equilibrium of the model
 //   Settled       the answer in A was changed and the changed answer stands (Settle only): a
@@ -150,7 +160,7 @@ bool flashnEndedOnOneSide();
 //   Untested      the set's K-values are not the test's equation of state, or the slot is
 //                 empty
 enum class SplitVerdict { Stable, Settled, Unstable, SecondLiquid, Untested };
-enum class SplitCheckMode { Judge, Settle, Refused, Name, LoneLiquid, Merge };
+enum class SplitCheckMode { Judge, Settle, Refused, Name, LoneLiquid, Merge, NearSplit };
 SplitVerdict throughSplitCheckSlot(IsothermalFlash& a, SplitCheckMode mode);
 
 // Whether the answer check models the current method set (its K-values, and its liquid-liquid

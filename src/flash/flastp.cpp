@@ -280,12 +280,36 @@ void settleAnswerBalance(IsothermalFlash& a, bool liquidLiquid, bool polymer) {
   settleSplitBalance(a.Z.first(n), a.Y.first(n), a.X.first(n), *a.state, liquidLiquid);
 }
 
+// A single phase that stands on a checked route, where its feed lies near a critical point of
+// two phases, split along the feed's least curvature (SplitCheckMode::NearSplit): a split that
+// converges below the feed and that the check lets stand replaces it, whichever flash gave it
+// (their stability tests cannot see a split that lowers the Gibbs energy by 1e-9 RT a mole); a
+// split the check refutes and no settling stands refuses the answer. False where it refused.
+bool splitNearCritical(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid) {
+  switch (flashAlgorithms().splitCheck(a, SplitCheckMode::NearSplit)) {
+    case SplitVerdict::Settled:
+      FLSTAT.closedByDrice() = 0;
+      FLWKTB.JFLNEW = 0;
+      return true;
+    case SplitVerdict::SecondLiquid:
+      refuseForSecondLiquid();
+      refuseAnswer(a, entry, liquidLiquid, "A SECOND LIQUID THE SET CANNOT REPRESENT");
+      return false;
+    case SplitVerdict::Unstable:
+      refuseAnswer(a, entry, liquidLiquid, "A PHASE IS UNSTABLE");
+      return false;
+    default:
+      return true;
+  }
+}
+
 // The exit's judgement of a solved answer at its own T and P on a route that switch 41 or 45
 // selects. With CHECK the answer check (the model of the set that answers) judges it once:
 // Stable or Untested, it stands; Settled, the settled answer replaces it; SecondLiquid, it is
 // refused with that reason (-110 through VFLASH); Unstable, it is refused (answerFailedRoute
 // may answer the route again). An answer that stands must balance each component to
-// kAnswerBalance of the feed, or it is refused. A set in single-pass K-value mode is judged
+// kAnswerBalance of the feed, or it is refused; a single phase near a critical point is first
+// split where it can be (splitNearCritical). A set in single-pass K-value mode is judged
 // like any other: its one pass belongs to the default route, which checks nothing.
 void judgeAnswer(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid, bool check) {
   if (a.IFFAIL != kFlashSolved || !atState(a)) return;
@@ -309,6 +333,7 @@ void judgeAnswer(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid
         break;
     }
   }
+  if (!splitNearCritical(a, entry, liquidLiquid)) return;
   if (unbalanced(a, liquidLiquid)) refuseAnswer(a, entry, liquidLiquid, "OFF BALANCE");
 }
 

@@ -167,9 +167,11 @@ void flashp(IsothermalFlash& a, std::span<double>, std::span<double>, std::span<
 }
 
 flash::SplitVerdict checkAnswer(IsothermalFlash& a, flash::SplitCheckMode mode) {
-  // The names of the phases at the exit, and the merge of copied phases before the check, are
-  // no check: every answer goes through them, and the scripted phases keep theirs.
-  if (mode == flash::SplitCheckMode::Name || mode == flash::SplitCheckMode::Merge) {
+  // The names of the phases at the exit, the merge of copied phases before the check and the
+  // split of a single phase near a critical point after it are no check: every answer goes
+  // through them, and the scripted phases keep theirs.
+  if (mode == flash::SplitCheckMode::Name || mode == flash::SplitCheckMode::Merge ||
+      mode == flash::SplitCheckMode::NearSplit) {
     return flash::SplitVerdict::Stable;
   }
   record(mode == flash::SplitCheckMode::Settle    ? "CHECK"

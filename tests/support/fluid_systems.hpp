@@ -508,4 +508,24 @@ inline const FluidSystem& carbonDioxideDecane() {
   return s;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Binaries of the near-critical tie lines
+// ---------------------------------------------------------------------------------------------
+
+// Carbon dioxide / n-decane, k 0.114: the tests' own choice, inside the 0.1 to 0.135 the
+// Peng-Robinson literature gives for carbon dioxide with a hydrocarbon; the near-critical
+// vapour-liquid splits at 344.26 K (critical pressure near 13,750 kPa) were found on it.
+inline const FluidSystem& carbonDioxideDecaneNearCritical() {
+  static const FluidSystem s{"CO2/nC10 k 0.114", published({"CARBON DIOXIDE", "N-DECANE"}),
+                             {0.114}};
+  return s;
+}
+
+// Methane / n-butane without a pair coefficient (k 0, the tests' own choice): its critical
+// pressure at 310 K lies near 13,565 kPa.
+inline const FluidSystem& methaneButane() {
+  static const FluidSystem s{"C1/nC4", published({"METHANE", "N-BUTANE"}), {0.0}};
+  return s;
+}
+
 }  // namespace fluid_systems

@@ -47,6 +47,8 @@ const std::vector<std::function<const FluidSystem&()>> kEverySystem{
     fluid_systems::carbonDioxideEthane,
     fluid_systems::carbonDioxideButane,
     fluid_systems::carbonDioxideDecane,
+    fluid_systems::carbonDioxideDecaneNearCritical,
+    fluid_systems::methaneButane,
 };
 
 // k of the components named A and B in S.
@@ -118,6 +120,7 @@ TEST(FluidSystems, QuotedPairsAreAtTheirComponents) {
       {fluid_systems::traceFeedSystem(), "N-DECANE", "WATER", 0.5},
       {fluid_systems::storageCarbonDioxide(), "CARBON DIOXIDE", "WATER", 0.19},
       {fluid_systems::storageCarbonDioxide(), "NITROGEN", "CARBON DIOXIDE", -0.02},
+      {fluid_systems::carbonDioxideDecaneNearCritical(), "CARBON DIOXIDE", "N-DECANE", 0.114},
   };
   for (const Quoted& q : quoted) {
     SCOPED_TRACE(q.system.name + ": " + q.a + " / " + q.b);

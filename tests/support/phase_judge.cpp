@@ -190,7 +190,9 @@ Real TangentPlane::record(const std::vector<Real>& w, const std::vector<Real>& l
     if (w[i] > 0.0L) t += w[i] * (std::log(w[i]) + lp[i] - d_[i]);
   }
   least_.anywhere = std::min(least_.anywhere, t);
-  if (t < least_.away && away(w)) {
+  const bool distinct = away(w);
+  if (!distinct) least_.near = std::min(least_.near, t);
+  if (t < least_.away && distinct) {
     least_.away = t;
     least_.at = w;
   }
@@ -374,6 +376,7 @@ Verdict judge(const pr_reference::Cubic& eos, const std::vector<Real>& z,
       v.missing = l.at;
     }
     v.anywhere = std::min(v.anywhere, l.anywhere);
+    v.near = std::min(v.near, l.near);
   }
   if (!v.lacksPhase()) v.missing.clear();
   if (v.phases > 1) v.aboveFeed = judgeAboveFeed(eos, z, phases);

@@ -34,6 +34,15 @@ inline constexpr Real kAway = 0.02L;
 // Components of a phase below this share are left out of its test: the flashes bound their
 // K-values, which holds a component the equation would put at 1e-28 in a liquid at 1e-15.
 inline constexpr Real kTrace = 1e-12L;
+// A one-phase answer is its feed, which no convergence leaves off: a distance below -kNearSplit
+// at a trial within kAway of the feed is a split it lacks. Near a critical point of two phases
+// the split of a tie line's midpoint 0.05 % below the critical pressure lies 0.006 in mole
+// fraction to either side of the feed and lowers the Gibbs energy by some 1e-9 RT a mole
+// (below kMissing); long-double rounding leaves a stable feed's least distance within 1e-17 of
+// 0. (Away from the feed kMissing stands: a dew or bubble point found to its search's
+// tolerance lies a little inside the boundary, its incipient phase 1e-10 to 1e-9 below the
+// plane.)
+inline constexpr Real kNearSplit = 1e-12L;
 // An answer of several phases whose Gibbs energy lies more than this (G/RT per mole of feed)
 // above the feed's tangent plane is no equilibrium: the feed as one phase is lower. A split
 // converged to 1e-7 in ln f and balanced to 1e-6 misses its own energy by far less.
@@ -48,6 +57,7 @@ using LnPhi = std::function<std::vector<Real>(const std::vector<Real>& w, int ro
 // and anywhere.
 struct Least {
   Real away = 0.0L, anywhere = 0.0L;
+  Real near = 0.0L;  // at a trial within kAway of a phase of the answer
   std::vector<Real> at;
 };
 
@@ -121,6 +131,7 @@ struct Verdict {
   Real balance = 0.0L;                // largest |sum_k amount_k x_ik - z_i| over the components
   Real amounts = 0.0L;                // |sum_k amount_k - 1|
   Real away = 0.0L, anywhere = 0.0L;  // the least distances over every phase of the answer
+  Real near = 0.0L;                   // the least within kAway of a phase of the answer
   std::vector<Real> missing;          // the trial of the least distance away, when a phase lacks
   // G/RT per mole of feed of the answer's phases over the feed's tangent plane at the feed
   // (the root of least Gibbs energy in each): sum_k amount_k tpd_feed(x_k). Below 0 for a
@@ -131,6 +142,11 @@ struct Verdict {
   bool lacksPhase() const { return away < -kMissing; }
   // A single phase returned for a feed that splits.
   bool singlePhaseOfUnstableFeed() const { return phases == 1 && lacksPhase(); }
+  // A single phase returned for a feed with a split beside it of any size: near a critical
+  // point of two phases (and, as the state maps still hold, beside a nearly pure component's
+  // vapour pressure, where the other phase is the other root of nearly the feed's
+  // composition). Held by the near-critical tests; not part of stable().
+  bool missesNearSplit() const { return phases == 1 && near < -kNearSplit; }
   // Not converged: a distance below -kConverged near a phase of the answer.
   bool unconverged() const { return anywhere < -kConverged; }
   // Phases whose Gibbs energy is above the feed's as one phase: the split is no equilibrium

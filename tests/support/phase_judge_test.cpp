@@ -224,3 +224,38 @@ TEST(PhaseJudge, RefutesASplitAboveTheFeedsGibbsEnergy) {
   EXPECT_LT(right.aboveFeed, 0.0L);
   EXPECT_TRUE(right.stable()) << right.faults(1e-12L);
 }
+
+// A single phase of a feed whose split lies within reach of the feed: methane / n-butane at
+// 310 K, the midpoint of the equation's tie line 0.05 % below its critical pressure (near
+// 13,565 kPa; the state the bisection of near_critical_amounts_test.cpp finds on the tests'
+// equation). The split's phases lie 0.008 in mole fraction to either side of the feed, nearer
+// than kAway, and lower the Gibbs energy by far less than kMissing: only the least distance
+// beside the feed shows the split. The split itself is stable, and above the critical pressure
+// the feed is one phase.
+TEST(PhaseJudge, RefutesOnePhaseOfAFeedSplitJustBelowItsCriticalPressure) {
+  const fluid_systems::FluidSystem& s = fluid_systems::methaneButane();
+  std::vector<pr_reference::Component> c;
+  for (const fixtures::ComponentSpec& k : s.components) {
+    c.push_back({k.criticalTemperature, k.criticalPressure, k.acentricFactor});
+  }
+  const std::vector<Real> z{0.744723186L, 0.255276814L};
+  const pr_reference::PengRobinson below(c, {s.kij.begin(), s.kij.end()}, 310.0, 13557.9645);
+  const pr_reference::Phases eq = pr_reference::equilibrium(below, z);
+  ASSERT_EQ(eq.beta.size(), 2U);
+  EXPECT_LT(std::fabs(eq.x[0][0] - eq.x[1][0]), 0.02L) << "both phases within kAway of the feed";
+
+  const phase_judge::Verdict one = phase_judge::judge(below, z, {{1.0L, z}});
+  EXPECT_FALSE(one.lacksPhase()) << "no distance below -kMissing away from the feed";
+  EXPECT_TRUE(one.missesNearSplit()) << "least distance beside the feed " << one.near;
+
+  const phase_judge::Verdict split =
+      phase_judge::judge(below, z, {{eq.beta[0], eq.x[0]}, {eq.beta[1], eq.x[1]}});
+  EXPECT_TRUE(split.stable()) << split.faults(1e-12L);
+  EXPECT_FALSE(split.missesNearSplit());
+
+  const pr_reference::PengRobinson above(c, {s.kij.begin(), s.kij.end()}, 310.0, 13580.0);
+  ASSERT_EQ(pr_reference::equilibrium(above, z).beta.size(), 1U);
+  const phase_judge::Verdict stable = phase_judge::judge(above, z, {{1.0L, z}});
+  EXPECT_TRUE(stable.stable()) << stable.faults(1e-12L);
+  EXPECT_FALSE(stable.missesNearSplit()) << "least distance beside the feed " << stable.near;
+}

@@ -20,6 +20,7 @@
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/gibbs_three_phase.hpp"
 #include "flash/multiphase/multiphase_frame.hpp"
+#include "flash/multiphase/near_critical_split.hpp"
 #include "flash/multiphase/split_above_feed.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "flash/multiphase/stability_verdict.hpp"
@@ -399,6 +400,42 @@ flash::SplitVerdict equationVerdict(flash::IsothermalFlash& a, flash::SplitCheck
   return settle(a, j.phases, j.check);
 }
 
+// A single phase of A's answer that stands, split where its feed lies near a critical point
+// of two phases (nearCriticalSplit): the split judged by the check and, standing, put in A as
+// a settled split is; refuted, settled from the check's trial. Stable where the answer is no
+// single phase or no such split converges. At 0.05 % below the critical pressure of
+// methane / n-butane at 310 K (a tie line's midpoint) the split lowers the Gibbs energy by
+// some 1e-9 RT a mole, and every checked route but the positive flash answered one phase.
+flash::SplitVerdict nearCriticalVerdict(flash::IsothermalFlash& a) {
+  const auto nn = static_cast<std::size_t>(a.NCOMP);
+  struct Work {
+    std::array<AnswerPhase, 4> held{};
+    std::array<double, kLda> feed{}, x{}, y{}, startK{};
+  };
+  const services::WorkFrame<Work> work;
+  std::size_t present = 0;
+  for (const AnswerPhase& ph : threePhaseAnswer(a, work->held)) present += ph.amount > 0.0 ? 1 : 0;
+  if (present != 1 || !routerFeed(a, nn, work->feed)) return flash::SplitVerdict::Stable;
+  double frac = 0.0;
+  if (!nearCriticalSplit(a.NCOMP, a.state->T, a.state->P,
+                         std::span<const double>(work->feed.data(), nn), work->x, work->y, frac)) {
+    return flash::SplitVerdict::Stable;
+  }
+  const std::array<AnswerPhase, 2> split{
+      AnswerPhase{std::span<const double>(work->x.data(), nn), 1.0 - frac},
+      AnswerPhase{std::span<const double>(work->y.data(), nn), frac}};
+  const AnswerCheck c = checkAnswer(a.NCOMP, a.state->T, a.state->P, split);
+  if (c.verdict == AnswerVerdict::Stable) {
+    for (std::size_t i = 0; i < nn; ++i) {
+      work->startK[i] = work->x[i] > 0.0 ? work->y[i] / work->x[i] : 1.0;
+    }
+    return putStandingSplit(a, split, frac, std::span<const double>(work->startK.data(), nn));
+  }
+  // The feed splits below its single phase: a split the check cannot confirm leaves no answer.
+  if (c.verdict != AnswerVerdict::Unstable) return flash::SplitVerdict::Unstable;
+  return settle(a, split, c);
+}
+
 }  // namespace
 
 flash::SplitVerdict settleRefutedPhases(flash::IsothermalFlash& a,
@@ -430,6 +467,9 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
         break;
     }
     return flash::SplitVerdict::Stable;
+  }
+  if (mode == flash::SplitCheckMode::NearSplit) {
+    return freeWaterModel(a) ? flash::SplitVerdict::Untested : nearCriticalVerdict(a);
   }
   if (mode == flash::SplitCheckMode::Name) {
     return freeWaterModel(a) ? flash::SplitVerdict::Untested : nameAnswer(a);

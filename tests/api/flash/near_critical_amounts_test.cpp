@@ -116,10 +116,12 @@ Real largest(const std::vector<Real>& v) {
 }
 
 // The split of Z into the phases of START converged by Newton steps (each halved until every
-// amount stays positive and the residual falls), to a residual of 1e-15 or 40 steps.
+// amount stays positive and the residual falls), to a residual of 1e-15 or 40 steps; a START of
+// one phase is the feed.
 Split exactSplit(const pr_reference::Cubic& eos, const std::vector<Real>& z,
                  const pr_reference::Phases& start) {
   const std::size_t n = z.size(), phases = start.beta.size();
+  if (phases == 1) return {{1.0L}, {z}, 0.0L};  // one phase: the feed
   std::vector<Real> u;
   for (std::size_t k = 1; k < phases; ++k) {
     for (std::size_t i = 0; i < n; ++i) u.push_back(start.beta[k] * start.x[k][i]);
@@ -259,6 +261,7 @@ void expectExactAmounts(const MapSystem& s) {
       }
       const phase_judge::Verdict v = mixture_maps::judgeAnswer(s, a);
       EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(a.phases);
+      EXPECT_FALSE(v.missesNearSplit()) << "least distance beside the feed " << v.near;
       EXPECT_LE(amountsApart(a.phases, exact), 1e-6L)
           << "answer " << phase_judge::describe(a.phases) << "\nexact " << phase_judge::describe(e);
     }
@@ -268,8 +271,9 @@ void expectExactAmounts(const MapSystem& s) {
 // The feed on which S splits into two phases of equal amount at T and a pressure FRACTION below
 // the critical pressure of the split at T: from START (a feed that splits at P0), the pressure
 // raised by bisection (each trial's feed the midpoint of the last split found) to where the
-// split closes, then the midpoint of the split at the pressure FRACTION below it. Empty where
-// START does not split at P0.
+// split closes, then the midpoint of the split at the pressure FRACTION below it. A FRACTION
+// below 0 is a pressure above the critical one: the last feed that split, one phase there.
+// Empty where START does not split at P0.
 std::vector<MapState> tieLinesBelowCritical(const MapSystem& s, double t, double p0,
                                             const std::vector<double>& start,
                                             const std::vector<double>& fractions) {
@@ -299,6 +303,10 @@ std::vector<MapState> tieLinesBelowCritical(const MapSystem& s, double t, double
   std::vector<MapState> states;
   for (const double f : fractions) {
     const double p = lo * (1.0 - f);
+    if (f < 0.0) {
+      states.push_back({t, p, feed});
+      continue;
+    }
     const std::vector<double> mid = split(p, feed);
     if (!mid.empty()) states.push_back({t, p, mid});
   }
@@ -354,25 +362,24 @@ TEST(NearCriticalAmounts, ThreePhasesWithTracesAtABoundedKValueOnEveryRoute) {
   expectExactAmounts(injection);
 }
 
-// Tie lines 0.1 % to 0.5 % below the critical pressure of the split at their temperature,
+// Tie lines 0.05 % to 0.5 % below the critical pressure of the split at their temperature,
 // each feed the midpoint of its tie line (the phases of equal amount, where an amount is most
 // sensitive to the fugacities), on three systems: carbon dioxide / n-decane, methane / n-butane
-// and methane / n-butane / n-decane.
+// and methane / n-butane / n-decane; and the last of those feeds 0.05 % above it, one phase.
+// At 0.05 % below, the split lowers the Gibbs energy by some 1e-9 RT a mole and lies 0.006 in
+// mole fraction either side of the feed: the flashes' stability tests found the feed stable,
+// and eight of ten routes answered the ternary as one phase.
 TEST(NearCriticalAmounts, TieLinesJustBelowTheCriticalPressureOnEveryRoute) {
   testing_support::StopThrows stop;
   using near_critical_amounts::tieLinesBelowCritical;
-  const std::vector<double> kBelow{0.001, 0.002, 0.005};
-  MapSystem co2 = {"carbon dioxide / n-decane",
-                   {fixtures::publishedComponent("CARBON DIOXIDE"),
-                    fixtures::publishedComponent("N-DECANE")},
-                   {0.114},
-                   {}};
+  // Under the sanitizers, where each state costs some ten times as much, the nearest split and
+  // the one phase above it.
+  const std::vector<double> kBelow =
+      testing_support::kInstrumented ? std::vector<double>{0.0005, -0.0005}
+                                     : std::vector<double>{0.0005, 0.001, 0.002, 0.005, -0.0005};
+  MapSystem co2 = mixture_maps::mapSystem(fluid_systems::carbonDioxideDecaneNearCritical());
   co2.states = tieLinesBelowCritical(co2, 344.26, 10000.0, {0.7, 0.3}, kBelow);
-  MapSystem butane = {"methane / n-butane",
-                      {fixtures::publishedComponent("METHANE"),
-                       fixtures::publishedComponent("N-BUTANE")},
-                      {0.0},
-                      {}};
+  MapSystem butane = mixture_maps::mapSystem(fluid_systems::methaneButane());
   butane.states = tieLinesBelowCritical(butane, 310.0, 8000.0, {0.6, 0.4}, kBelow);
   MapSystem decane = mixture_maps::mapSystem(fluid_systems::methaneButaneDecaneWithoutPairs());
   decane.states =

@@ -1,0 +1,222 @@
+// The split of a feed near a critical point of two of its phases (nearCriticalSplit): the
+// feed's stability matrix, its least eigenvector, and splits along it converged to equal
+// fugacities.
+#include "flash/multiphase/near_critical_split.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
+
+#include "flash/multiphase/split_newton.hpp"
+#include "flash/multiphase/stability.hpp"
+#include "services/work_stack.hpp"
+
+namespace multiphase {
+
+namespace {
+
+// How far the phases are first put from the feed along the eigenvector: the largest change of
+// a mole fraction. The nearest start serves a feed inside the spinodal, the farther ones a
+// feed beside it, where the split's phases lie beyond a ridge of the Gibbs energy.
+constexpr std::array<double, 4> kStartReach{0.002, 0.01, 0.03, 0.1};
+// No start moves a component by more than this share of its feed fraction.
+constexpr double kMostMoved = 0.9;
+// A split's phases: each above this share of the feed, and some mole fraction of one further
+// than kDistinctPhases from the other's.
+constexpr double kLeastPhase = 1.0e-10;
+constexpr double kDistinctPhases = 1.0e-6;
+// A split lower than the feed as one phase by no more than this (G/RT per mole of feed) is
+// within the rounding of its sums.
+constexpr double kGibbsRounding = 1.0e-13;
+// The cyclic Jacobi rotations: at most this many sweeps, to off-diagonal elements below
+// kJacobiSmall of the diagonal's scale.
+constexpr std::int32_t kJacobiSweeps = 50;
+constexpr double kJacobiSmall = 1.0e-14;
+
+struct NearSplitWork {
+  std::array<double, kLda> plane{}, direction{}, lnphi{};
+};
+
+// B = I + sqrt(z_i z_j) M_ij over the NN components from the derivatives M.
+void stabilityMatrix(std::size_t nn, std::span<const double> z, const ComponentMatrix& m,
+                     ComponentMatrix& b) {
+  for (std::size_t j = 0; j < nn; ++j) {
+    for (std::size_t i = 0; i < nn; ++i) {
+      b(i, j) = (i == j ? 1.0 : 0.0) + std::sqrt(z[i] * z[j]) * m(i, j);
+    }
+  }
+}
+
+// Whether B - SHIFT I over NN components is positive definite (its Cholesky factor formed in
+// L, lower triangle).
+bool positiveDefinite(std::size_t nn, const ComponentMatrix& b, double shift, ComponentMatrix& l) {
+  for (std::size_t j = 0; j < nn; ++j) {
+    double d = b(j, j) - shift;
+    for (std::size_t k = 0; k < j; ++k) d -= l(j, k) * l(j, k);
+    if (!(d > 0.0)) return false;
+    const double root = std::sqrt(d);
+    l(j, j) = root;
+    for (std::size_t i = j + 1; i < nn; ++i) {
+      double s = b(i, j);
+      for (std::size_t k = 0; k < j; ++k) s -= l(i, k) * l(j, k);
+      l(i, j) = s / root;
+    }
+  }
+  return true;
+}
+
+// One Jacobi rotation of A (symmetric, NN) that zeroes A(P, Q), accumulated in V.
+void rotate(std::size_t nn, ComponentMatrix& a, ComponentMatrix& v, std::size_t p, std::size_t q) {
+  const double apq = a(p, q);
+  const double theta = (a(q, q) - a(p, p)) / (2.0 * apq);
+  const double t =
+      (theta >= 0.0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1.0));
+  const double c = 1.0 / std::sqrt(t * t + 1.0), s = t * c;
+  for (std::size_t k = 0; k < nn; ++k) {
+    const double akp = a(k, p), akq = a(k, q);
+    a(k, p) = c * akp - s * akq;
+    a(k, q) = s * akp + c * akq;
+  }
+  for (std::size_t k = 0; k < nn; ++k) {
+    const double apk = a(p, k), aqk = a(q, k);
+    a(p, k) = c * apk - s * aqk;
+    a(q, k) = s * apk + c * aqk;
+  }
+  for (std::size_t k = 0; k < nn; ++k) {
+    const double vkp = v(k, p), vkq = v(k, q);
+    v(k, p) = c * vkp - s * vkq;
+    v(k, q) = s * vkp + c * vkq;
+  }
+}
+
+// The least eigenvalue of the symmetric A (NN; destroyed) and its eigenvector in DIRECTION, by
+// cyclic Jacobi rotations (V their product).
+double leastEigenvector(std::size_t nn, ComponentMatrix& a, ComponentMatrix& v,
+                        std::span<double> direction) {
+  for (std::size_t j = 0; j < nn; ++j) {
+    for (std::size_t i = 0; i < nn; ++i) v(i, j) = i == j ? 1.0 : 0.0;
+  }
+  for (std::int32_t sweep = 0; sweep < kJacobiSweeps; ++sweep) {
+    double off = 0.0, diagonal = 0.0;
+    for (std::size_t j = 0; j < nn; ++j) {
+      diagonal += a(j, j) * a(j, j);
+      for (std::size_t i = 0; i < j; ++i) off += a(i, j) * a(i, j);
+    }
+    if (!(off > kJacobiSmall * kJacobiSmall * diagonal)) break;
+    for (std::size_t q = 1; q < nn; ++q) {
+      for (std::size_t p = 0; p < q; ++p) {
+        if (a(p, q) != 0.0) rotate(nn, a, v, p, q);
+      }
+    }
+  }
+  std::size_t least = 0;
+  for (std::size_t k = 1; k < nn; ++k) {
+    if (a(k, k) < a(least, least)) least = k;
+  }
+  for (std::size_t i = 0; i < nn; ++i) direction[i] = v(i, least);
+  return a(least, least);
+}
+
+// G/RT per mole of feed of the split ROWS (amounts BETA) over the feed's tangent plane
+// (ln x_i + ln phi_i of the feed in PLANE); false where an evaluation fails.
+bool splitBelowFeed(std::int32_t n, double t, double p, const SplitRows& rows,
+                    const std::array<double, kSplitPhases>& beta, std::span<const double> plane,
+                    std::span<double> lnphi, double& g) {
+  const std::size_t nn = stabilityCount(n);
+  g = 0.0;
+  for (std::size_t k = 0; k < 2; ++k) {
+    std::int32_t ist = 0;
+    double zf = 0.0;
+    STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zf, std::span<const double>(rows[k].data(), nn),
+           lnphi, nullptr);
+    if (ist != 0) return false;
+    for (std::size_t i = 0; i < nn; ++i) {
+      const double xi = rows[k][i];
+      if (xi > 0.0) g += beta[k] * xi * (std::log(xi) + lnphi[i] - plane[i]);
+    }
+  }
+  return std::isfinite(g);
+}
+
+// Whether the converged split ROWS (amounts BETA) is one the caller may take: both phases
+// present and distinct, and lower than the feed.
+bool splitTaken(std::int32_t n, double t, double p, const SplitRows& rows,
+                const std::array<double, kSplitPhases>& beta, std::span<const double> plane,
+                std::span<double> lnphi) {
+  const std::size_t nn = stabilityCount(n);
+  if (!(beta[0] > kLeastPhase && beta[1] > kLeastPhase)) return false;
+  double apart = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) apart = std::max(apart, std::fabs(rows[0][i] - rows[1][i]));
+  double g = 0.0;
+  return apart > kDistinctPhases && splitBelowFeed(n, t, p, rows, beta, plane, lnphi, g) &&
+         g < -kGibbsRounding;
+}
+
+// The start of reach REACH along DIRECTION (in mole numbers) put in ROWS: the feed less and
+// plus the move, each of about half the feed (returned: the share of the second), no
+// component moved by more than kMostMoved of its share (a trace keeps its sign).
+double startAlong(std::size_t nn, std::span<const double> z, std::span<const double> direction,
+                  double reach, SplitRows& rows) {
+  double largest = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) largest = std::max(largest, std::fabs(direction[i]));
+  const double scale = reach / largest;
+  double s0 = 0.0, s1 = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    const double most = kMostMoved * z[i];
+    const double moved = std::clamp(scale * direction[i], -most, most);
+    rows[0][i] = z[i] - moved;
+    rows[1][i] = z[i] + moved;
+    s0 += rows[0][i];
+    s1 += rows[1][i];
+  }
+  for (std::size_t i = 0; i < nn; ++i) {
+    rows[0][i] /= s0;
+    rows[1][i] /= s1;
+  }
+  return s1 / (s0 + s1);
+}
+
+}  // namespace
+
+bool nearCriticalSplit(std::int32_t n, double t, double p, std::span<const double> z,
+                       std::span<double> x, std::span<double> y, double& frac) {
+  if (n < 2 || n > kStabilityComponents) return false;
+  const std::size_t nn = stabilityCount(n);
+  if (z.size() < nn || x.size() < nn || y.size() < nn) return false;
+  const services::WorkFrame<NearSplitWork> work;
+  std::span<double> plane(work->plane.data(), nn), direction(work->direction.data(), nn);
+  const std::span<double> phaseLnphi(work->lnphi.data(), nn);
+  // The feed's derivatives and its stability matrix; near a critical point only where
+  // B - kNearCritical I is not positive definite.
+  std::int32_t ist = 0;
+  double zf = 0.0;
+  STPHSG(n, kWithDerivatives, kLowerGibbs, ist, t, p, zf, z.first(nn), plane, &STBPHS.liquid.m);
+  if (ist != 0) return false;
+  ComponentMatrix &b = STBPHS.hessian, &scratch = STBPHS.shifted;
+  stabilityMatrix(nn, z, STBPHS.liquid.m, b);
+  if (positiveDefinite(nn, b, kNearCritical, scratch)) return false;
+  if (!(leastEigenvector(nn, b, scratch, direction) < kNearCritical)) return false;
+  // The move in mole numbers: dn_i = sqrt(z_i) u_i.
+  for (std::size_t i = 0; i < nn; ++i) direction[i] *= std::sqrt(std::max(z[i], 0.0));
+  // The feed's tangent plane, ln x_i + ln phi_i (absent components never enter it).
+  for (std::size_t i = 0; i < nn; ++i) plane[i] = z[i] > 0.0 ? std::log(z[i]) + plane[i] : 0.0;
+  double largest = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) largest = std::max(largest, std::fabs(direction[i]));
+  if (!(largest > 0.0)) return false;
+  SplitRows& rows = splitRows();
+  for (const double reach : kStartReach) {
+    const double share = startAlong(nn, z, direction, reach, rows);
+    std::array<double, kSplitPhases> beta{1.0 - share, share, 0.0};
+    if (!convergeSplit(n, t, p, z.first(nn), 2, rows, beta)) continue;
+    if (!splitTaken(n, t, p, rows, beta, plane, phaseLnphi)) continue;
+    std::copy_n(rows[0].begin(), nn, x.begin());
+    std::copy_n(rows[1].begin(), nn, y.begin());
+    frac = beta[1];
+    return true;
+  }
+  return false;
+}
+
+}  // namespace multiphase

@@ -1,0 +1,43 @@
+// The split of a feed near a critical point of two of its phases, where the stability test's
+// trials cannot see it: there the Gibbs energy surface between the phases is nearly flat, the
+// split lowers the Gibbs energy by some 1e-9 RT a mole at 0.05 % below the critical pressure,
+// and every trial ends on the feed or within rounding of its tangent plane. The feed's own
+// curvature tells it instead: the stability matrix
+//   B_ij = delta_ij + sqrt(z_i z_j) M_ij
+// (M the composition derivatives of ln(phi) for one mole of the feed; the Hessian of the
+// modified tangent-plane distance in the variables 2 sqrt(W_i) at W = z) has its least
+// eigenvalue 0 at a critical point and below 0 inside the spinodal, and its eigenvector there
+// points along the tie line.
+//
+// Units: K, kPa; compositions are mole fractions; amounts are moles per mole of feed.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace multiphase {
+
+// The least eigenvalue of B below which a feed lies near enough to a critical point of two of
+// its phases to be split along its eigenvector. Above it the feed's curvature in every
+// direction is a fair share of an ideal mixture's (1), and a split the feed has is far enough
+// from it for the stability test's trials to reach.
+inline constexpr double kNearCritical = 0.1;
+
+// nearCriticalSplit: where the feed Z (N mole fractions summing to 1) at T and P has an
+// eigenvalue of B below kNearCritical (told first by a Cholesky factorisation of
+// B - kNearCritical I, which fails only then; the eigenvector by cyclic Jacobi rotations),
+// two phases are started on either side of the feed along that eigenvector (amounts of about
+// 0.5 each, the largest amount moved 0.002, 0.01, 0.03, then 0.1, no component by more than
+// 0.9 of its share) and converged by convergeSplit to equal fugacities. The first split that
+// converges with both phases above 1e-10 of the feed, some mole fraction of one more than
+// 1e-6 from the other's, and a Gibbs energy below the feed's as one phase (on the feed's
+// tangent plane, each phase on its root of lower Gibbs energy) is returned: X and Y (out, N
+// each) the phases, FRAC (out) the share of Y. False, with the outputs unspecified, where the
+// feed is not near a critical point, an evaluation fails or no start converges to such a
+// split. Whether the split is the stable state is for the answer check to judge. The work
+// lies in shared scratch (STBPHS, the split's rows): it allocates nothing and keeps nothing
+// between calls.
+bool nearCriticalSplit(std::int32_t n, double t, double p, std::span<const double> z,
+                       std::span<double> x, std::span<double> y, double& frac);
+
+}  // namespace multiphase
