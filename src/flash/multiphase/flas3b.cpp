@@ -27,7 +27,7 @@ using flash::writef;
 using services::FLTOL;
 namespace fltol = services::fltol;
 
-constexpr std::int32_t kPassLimit = 100;
+constexpr std::int32_t kPassLimitFlas3b = 100;
 constexpr std::int32_t kBracketLimit = 60;
 constexpr double kStartLiquid = 0.5001;
 
@@ -253,14 +253,14 @@ PassEnd converge(IsothermalFlash& a, Loop& s, std::int32_t c, double dkpct) {
   const double g = std::abs(a.state->GFLSH);
   if (a.KXFLAG == 3) {
     if (g > 0.1 && std::abs(g - std::abs(s.gstor)) < 2e-6) return PassEnd::Solved;
-    if (s.npass < kPassLimit && c == 1) {
+    if (s.npass < kPassLimitFlas3b && c == 1) {
       s.gstor = a.state->GFLSH;
       return PassEnd::Next;
     }
   }
   if (g > 10000.0 || std::abs(d) <= a.GTOL || g <= a.GTOL) return PassEnd::Solved;
   s.gstor = a.state->GFLSH;
-  return s.npass < kPassLimit ? PassEnd::Next : PassEnd::Failed;
+  return s.npass < kPassLimitFlas3b ? PassEnd::Next : PassEnd::Failed;
 }
 
 // 6. A new trial phase when the last K-values failed or named no distinct phases.
@@ -387,7 +387,7 @@ PassResult pass(IsothermalFlash& a, Loop& s) {
 // The passes. Returns kHandedBack, or kRanToEnd with IFFAIL set. Passes that are not counted
 // (the first, and those the phase test sends back) are bounded too.
 std::int32_t passes(IsothermalFlash& a, Loop& s) {
-  for (std::int32_t total = 0; total < 3 * kPassLimit; ++total) {
+  for (std::int32_t total = 0; total < 3 * kPassLimitFlas3b; ++total) {
     const PassResult result = pass(a, s);
     if (!result.next) return result.iigo;
   }

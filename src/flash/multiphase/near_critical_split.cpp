@@ -29,7 +29,7 @@ constexpr double kLeastPhase = 1.0e-10;
 constexpr double kDistinctPhases = 1.0e-6;
 // A split lower than the feed as one phase by no more than this (G/RT per mole of feed) is
 // within the rounding of its sums.
-constexpr double kGibbsRounding = 1.0e-13;
+constexpr double kSplitGibbsRounding = 1.0e-13;
 // The cyclic Jacobi rotations: at most this many sweeps, to off-diagonal elements below
 // kJacobiSmall of the diagonal's scale.
 constexpr std::int32_t kJacobiSweeps = 50;
@@ -151,7 +151,7 @@ bool splitTaken(std::int32_t n, double t, double p, const SplitRows& rows,
   for (std::size_t i = 0; i < nn; ++i) apart = std::max(apart, std::fabs(rows[0][i] - rows[1][i]));
   double g = 0.0;
   return apart > kDistinctPhases && splitBelowFeed(n, t, p, rows, beta, plane, lnphi, g) &&
-         g < -kGibbsRounding;
+         g < -kSplitGibbsRounding;
 }
 
 // The start of reach REACH along DIRECTION (in mole numbers) put in ROWS: the feed less and
