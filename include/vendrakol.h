@@ -586,10 +586,10 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * tie lines, followed down from P in steps of 2 % (at most 25), reach one whose lighter phase
  * is vapour-like while that phase's mass density changes by less than 40 % a step. Else both
  * are liquids (where a third phase appears first, the lighter turning into a vapour at a
- * jump: the methane-rich liquid of methane / hydrogen sulphide at 180-190 K); a set without
- * liquid-liquid K-values then refuses the state, -110, the same pair a set with them reports
- * as two liquids. Of three phases the lightest
- * vapour-like one is the vapour (where none is, the lightest). A fluid of one real root beside
+ * jump: the methane-rich liquid of methane / (carbon dioxide /) hydrogen sulphide at
+ * 180-190 K); a set without liquid-liquid K-values then refuses the state, -110, the same
+ * pair a set with them reports as two liquids. Of three phases the lightest vapour-like one
+ * is the vapour (where none is, the lightest). A fluid of one real root beside
  * a liquid of more than 0.9 of one component (water), its estimate in doubt, is named by the
  * side of its own saturation where that tells one; where that tells nothing and the estimate
  * calls it a liquid, by its own pressure line at its temperature, that component left out:
