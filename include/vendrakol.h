@@ -582,13 +582,15 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * temperature (the mole-fraction average of its components' critical temperatures), its
  * estimate lies within a factor of 2 of its line and the other is no liquid of more than 0.9
  * of one component (a dense gas beside a heavy oil), and also where, the other no such
- * liquid, the pair follows without a break from a vapour and a liquid at lower pressure: its
- * tie lines, followed down from P in steps of 2 % (at most 25), reach one whose lighter phase
+ * liquid, a pair near its critical point (no mole fraction of the two more than 0.4 apart)
+ * follows without a break from a vapour and a liquid at lower pressure: its tie lines,
+ * followed down from P in steps of 2 % (at most 25), reach one whose lighter phase
  * is vapour-like while that phase's mass density changes by less than 40 % a step. Else both
- * are liquids (where a third phase appears first, the lighter turning into a vapour at a
- * jump: the methane-rich liquid of methane / (carbon dioxide /) hydrogen sulphide at
- * 180-190 K); a set without liquid-liquid K-values then refuses the state, -110, the same
- * pair a set with them reports as two liquids. Of three phases the lightest vapour-like one
+ * are liquids (a pair further apart, as the methane-rich liquid of methane / (carbon dioxide
+ * /) hydrogen sulphide at 180-190 K beside the hydrogen sulphide-rich one, or one where a
+ * third phase appears first, the lighter turning into a vapour at a jump); a set without
+ * liquid-liquid K-values then refuses the state, -110, the same pair a set with them reports
+ * as two liquids. Of three phases the lightest vapour-like one
  * is the vapour (where none is, the lightest). A fluid of one real root beside
  * a liquid of more than 0.9 of one component (water), its estimate in doubt, is named by the
  * side of its own saturation where that tells one; where that tells nothing and the estimate

@@ -119,6 +119,12 @@ constexpr std::int32_t kPairSteps = 25;
 constexpr double kPairBreak = 0.4;
 // The floor of a mole fraction whose logarithm starts a K-value.
 constexpr double kPairFloor = 1.0e-30;
+// Only a pair near its critical point is followed: no mole fraction of its phases more than
+// this apart. A liquid-liquid pair lies far apart (methane / hydrogen sulphide at 190 K and
+// 4053 kPa: 0.98 and 0.12 methane; with carbon dioxide at 180 K and 3000 kPa, 0.77 and 0.17),
+// and following it cost three times its flash; the acid gas's near-critical pairs at 240 K
+// lie 0.11 to 0.25 apart.
+constexpr double kPairNearCritical = 0.4;
 
 // The mass density of the phase of identity ID at P, up to the factor 1 / (R T) common to one
 // temperature: P M / Z (by Z alone where a molar mass is unknown).
@@ -143,6 +149,9 @@ FluidSide pairLineSide(std::int32_t n, double t, double p, std::span<const doubl
     mid[i] = 0.5 * (light[i] + dense[i]);
     lnk[i] = std::log(std::max(light[i], kPairFloor) / std::max(dense[i], kPairFloor));
   }
+  double apart = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) apart = std::max(apart, std::fabs(light[i] - dense[i]));
+  if (!(apart <= kPairNearCritical)) return FluidSide::Undecided;
   const PhaseIdentity start = identifyPhase(n, t, p, light);
   if (!start.evaluated) return FluidSide::Undecided;
   double before = densityAt(start, p);
