@@ -574,16 +574,24 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * Gibbs flash writes " **** FLASGB  -  GIBBS FLASH FAILED ****".
  * Names of the phases. On every checked route (below) one rule names the phases of every
  * answer of two or three phases, whichever flash found them, as the last step before the
- * balance: of two phases, a vapour-like one by the equation's phase identification (the root
- * of least Gibbs energy where the cubic has two; where it has one, the phase's pseudo-critical
- * estimate, P/Pc against its reduced pseudo vapour pressure) beside a liquid-like one is the
- * vapour, and of two vapour-like phases the lighter by mass density; of two liquid-like phases
- * the lighter is the vapour where it has one real root, lies above its pseudo-critical
+ * balance: of two phases the vapour is never the denser. Where the equation's phase
+ * identification (the root of least Gibbs energy where the cubic has two; where it has one,
+ * the phase's pseudo-critical estimate, P/Pc against its reduced pseudo vapour pressure) calls
+ * one or both vapour-like, the lighter by mass density is the vapour; of two liquid-like
+ * phases the lighter is the vapour where it has one real root, lies above its pseudo-critical
  * temperature (the mole-fraction average of its components' critical temperatures), its
  * estimate lies within a factor of 2 of its line and the other is no liquid of more than 0.9
- * of one component (a dense gas beside a heavy oil), else both are liquids (a set without
- * liquid-liquid K-values then refuses the state, -110); of three phases the lightest
- * vapour-like one is the vapour (where none is, the lightest). A fluid of one real root beside
+ * of one component (a dense gas beside a heavy oil), and also where, the other no such
+ * liquid, a pair near its critical point (no mole fraction of the two more than 0.4 apart)
+ * follows without a break from a vapour and a liquid at lower pressure: its tie lines,
+ * followed down from P in steps of 2 % (at most 25), reach one whose lighter phase
+ * is vapour-like while that phase's mass density changes by less than 40 % a step. Else both
+ * are liquids (a pair further apart, as the methane-rich liquid of methane / (carbon dioxide
+ * /) hydrogen sulphide at 180-190 K beside the hydrogen sulphide-rich one, or one where a
+ * third phase appears first, the lighter turning into a vapour at a jump); a set without
+ * liquid-liquid K-values then refuses the state, -110, the same pair a set with them reports
+ * as two liquids. Of three phases the lightest vapour-like one
+ * is the vapour (where none is, the lightest). A fluid of one real root beside
  * a liquid of more than 0.9 of one component (water), its estimate in doubt, is named by the
  * side of its own saturation where that tells one; where that tells nothing and the estimate
  * calls it a liquid, by its own pressure line at its temperature, that component left out:

@@ -125,6 +125,19 @@ FluidSide saturationSide(std::int32_t n, double t, double p, std::span<const dou
 FluidSide pressureLineSide(std::int32_t n, double t, double p, std::span<const double> w,
                            std::span<const double> beside);
 
+// The side the lighter phase LIGHT of a pair beside DENSE (N mole fractions each) at T (K) and
+// P (kPa) lies on by the pair's own tie line, for a pair near its critical point (no mole
+// fraction of the two more than 0.4 apart; else Undecided): followed down from P in steps of
+// 2 % (at most 25), the split of the midpoint of the last tie line (STABL from its K-values),
+// Vapour where
+// the lighter phase of the split turns vapour-like by its identity (identifyPhase) while its
+// mass density changes by less than 40 % a step (the pair follows without a break from a
+// vapour and a liquid); Liquid where the density jumps (a third phase appeared: the liquid of a
+// liquid-liquid pair turned into a vapour) or no step turns it; Undecided where the split
+// closes or a test fails. Allocates nothing; its arrays live in a work-stack frame.
+FluidSide pairLineSide(std::int32_t n, double t, double p, std::span<const double> light,
+                       std::span<const double> dense);
+
 // A liquid of one component nearly pure beside a fluid: the water beside hydrocarbons. The
 // pair rule and the pressure line read a fluid beside such a liquid by its own saturation.
 inline constexpr double kNearlyPureLiquid = 0.9;
@@ -143,15 +156,17 @@ enum class PairName {
 //   estimate is in doubt, beside a liquid of more than 0.9 of one component, by the side of its
 //   own saturation where that tells one (saturationSide), and where it tells nothing and the
 //   estimate calls the fluid a liquid, by the side of its own pressure line (pressureLineSide);
-// - a vapour-like phase beside a liquid-like one is the vapour; of two vapour-like phases the
-//   lighter (lighterPhase, by mass density);
+// - the vapour is never the denser phase: where one or both are vapour-like, the lighter
+//   (lighterPhase, by mass density) is the vapour;
 // - of two liquid-like phases, the lighter is the vapour where it has one real root, lies above
 //   its pseudo-critical temperature, its pseudo-critical estimate is in doubt
 //   (pseudoCriticalBeyondDoubt false), its saturation's side did not name it a liquid and the
 //   other is no liquid of more than 0.9 of one component: a dense gas beside a heavy oil
-//   (carbon dioxide at 310 K and 9000 kPa beside an n-hexadecane liquid); else both are
-//   liquids (a hydrocarbon liquid beside water, the methane-rich liquid of methane / hydrogen
-//   sulphide at 190 K beside the hydrogen sulphide-rich one).
+//   (carbon dioxide at 310 K and 9000 kPa beside an n-hexadecane liquid); also where, the
+//   other no such liquid, the pair's own tie lines turn its lighter phase vapour-like without a
+//   break (pairLineSide): a pair that follows from a vapour and a liquid at lower pressure;
+//   else both are liquids (a hydrocarbon liquid beside water, the methane-rich
+//   liquid of methane / hydrogen sulphide at 190 K beside the hydrogen sulphide-rich one).
 PairName namePair(std::int32_t n, double t, double p, std::span<const double> a,
                   std::span<const double> b);
 

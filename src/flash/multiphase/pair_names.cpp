@@ -77,10 +77,12 @@ PairName namePair(std::int32_t n, double t, double p, std::span<const double> a,
   PhaseIdentity ib = identifyPhase(n, t, p, b);
   if (!ia.evaluated || !ib.evaluated) return PairName::Unnamed;
   nameFluidBesideLiquid(n, t, p, a, ia, b, ib);
-  if (ia.vapour != ib.vapour) return ia.vapour ? PairName::FirstVapour : PairName::SecondVapour;
   const bool aLighter = lighterPhase(ia, ib);
   const PairName lighter = aLighter ? PairName::FirstVapour : PairName::SecondVapour;
-  if (ia.vapour) return lighter;
+  // The vapour is never the denser phase of a pair. Near a critical point of the two, where
+  // their densities close on each other, the identities can call the denser one vapour-like
+  // beside a liquid-like partner; the lighter by mass density is then the vapour all the same.
+  if (ia.vapour || ib.vapour) return lighter;
   // Both liquid-like: two liquids, unless the lighter is a dense fluid of one real root above
   // its pseudo-critical temperature that neither its pseudo-critical estimate (in doubt) nor
   // its own saturation's side names a liquid: the gas beside the liquid it is in equilibrium
@@ -95,6 +97,16 @@ PairName namePair(std::int32_t n, double t, double p, std::span<const double> a,
       std::any_of(other.begin(), other.end(), [](double e) { return e > kNearlyPureLiquid; });
   if (light.oneRoot && !light.bySide && !besidePure && !pseudoCriticalBeyondDoubt(n, t, p, fluid) &&
       t > flash::pseudoCriticals(n, fluid).tc) {
+    return lighter;
+  }
+  // A pair continuous with a vapour-liquid split is a vapour and a liquid, however dense its
+  // lighter phase: followed down the pair's own tie lines, its lighter phase turns vapour-like
+  // without a break, where the liquid of a liquid-liquid pair jumps to a vapour as a third
+  // phase appears. The methane-rich phase of methane / carbon dioxide / hydrogen sulphide at
+  // 240 K was the vapour up to 9460 kPa and, on the same tie lines, a second liquid from
+  // 9650 kPa to their critical point, so that a set without liquid-liquid K-values refused the
+  // states there.
+  if (!light.bySide && !besidePure && pairLineSide(n, t, p, fluid, other) == FluidSide::Vapour) {
     return lighter;
   }
   return PairName::TwoLiquids;

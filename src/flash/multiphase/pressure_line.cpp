@@ -108,4 +108,80 @@ FluidSide pressureLineSide(std::int32_t n, double t, double p, std::span<const d
   return lighterPhase(a, b) ? FluidSide::Liquid : FluidSide::Vapour;
 }
 
+namespace {
+
+// The pair's tie line is followed down from its pressure in steps of kPairStep, at most
+// kPairSteps of them (to some 60 % of the pressure); a step across which the lighter phase's
+// mass density changes by more than kPairBreak of itself is a break (a third phase appeared:
+// a liquid of a liquid-liquid pair turns into a vapour there), not the same tie line.
+constexpr double kPairStep = 0.98;
+constexpr std::int32_t kPairSteps = 25;
+constexpr double kPairBreak = 0.4;
+// The floor of a mole fraction whose logarithm starts a K-value.
+constexpr double kPairFloor = 1.0e-30;
+// Only a pair near its critical point is followed: no mole fraction of its phases more than
+// this apart. A liquid-liquid pair lies far apart (methane / hydrogen sulphide at 190 K and
+// 4053 kPa: 0.98 and 0.12 methane; with carbon dioxide at 180 K and 3000 kPa, 0.77 and 0.17),
+// and following it cost three times its flash; the acid gas's near-critical pairs at 240 K
+// lie 0.11 to 0.25 apart.
+constexpr double kPairNearCritical = 0.4;
+
+// The mass density of the phase of identity ID at P, up to the factor 1 / (R T) common to one
+// temperature: P M / Z (by Z alone where a molar mass is unknown).
+double densityAt(const PhaseIdentity& id, double p) {
+  if (!(id.z > 0.0)) return 0.0;
+  return p * (id.molarMass > 0.0 ? id.molarMass : 1.0) / id.z;
+}
+
+}  // namespace
+
+FluidSide pairLineSide(std::int32_t n, double t, double p, std::span<const double> light,
+                       std::span<const double> dense) {
+  const std::size_t nn = std::min({light.size(), dense.size(),
+                                   static_cast<std::size_t>(std::clamp(n, 0, kStabilityComponents))});
+  struct Work {
+    std::array<double, kLda> mid{}, lnk{}, x{}, y{};
+  };
+  const services::WorkFrame<Work> work;
+  const std::span<double> mid(work->mid.data(), nn), lnk(work->lnk.data(), nn),
+      x(work->x.data(), nn), y(work->y.data(), nn);
+  for (std::size_t i = 0; i < nn; ++i) {
+    mid[i] = 0.5 * (light[i] + dense[i]);
+    lnk[i] = std::log(std::max(light[i], kPairFloor) / std::max(dense[i], kPairFloor));
+  }
+  double apart = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) apart = std::max(apart, std::fabs(light[i] - dense[i]));
+  if (!(apart <= kPairNearCritical)) return FluidSide::Undecided;
+  const PhaseIdentity start = identifyPhase(n, t, p, light);
+  if (!start.evaluated) return FluidSide::Undecided;
+  double before = densityAt(start, p);
+  double q = p;
+  for (std::int32_t k = 0; k < kPairSteps; ++k) {
+    q *= kPairStep;
+    // The tie line through the midpoint of the last one, at the lower pressure.
+    std::int32_t isplit = 0, ierr = 0;
+    double frac = 0.5;
+    STABL(n, t, q, lnk, mid, x, y, frac, isplit, 0, ierr);
+    if (ierr != 0 || isplit != 1 || !(frac > kLineShare && frac < 1.0 - kLineShare)) {
+      return FluidSide::Undecided;
+    }
+    const PhaseIdentity ix = identifyPhase(n, t, q, x), iy = identifyPhase(n, t, q, y);
+    if (!ix.evaluated || !iy.evaluated) return FluidSide::Undecided;
+    const bool yLighter = lighterPhase(iy, ix);
+    const PhaseIdentity& lighter = yLighter ? iy : ix;
+    const double now = densityAt(lighter, q);
+    if (!(before > 0.0 && now > 0.0) || std::fabs(now - before) > kPairBreak * before) {
+      return FluidSide::Liquid;
+    }
+    if (lighter.vapour) return FluidSide::Vapour;
+    before = now;
+    const std::span<const double> up = yLighter ? y : x, down = yLighter ? x : y;
+    for (std::size_t i = 0; i < nn; ++i) {
+      mid[i] = 0.5 * (up[i] + down[i]);
+      lnk[i] = std::log(std::max(up[i], kPairFloor) / std::max(down[i], kPairFloor));
+    }
+  }
+  return FluidSide::Liquid;
+}
+
 }  // namespace multiphase
