@@ -116,7 +116,7 @@ using phase_judge::Real;
 // and a set with them answered two liquids.
 TEST(PairNames, APairContinuousWithAVapourAndLiquidIsOneOnEveryRoute) {
   testing_support::StopThrows stop;
-  MapSystem acid = mixture_maps::mapSystem(fluid_systems::acidGasOf1977Constants());
+  MapSystem acid = mixture_maps::mapSystem(fluid_systems::acidGasRoundedConstants());
   const std::vector<double> feed{0.49895, 0.09873, 0.40232};
   acid.states = {{240.0, 9650.1, feed}, {240.0, 9843.1, feed}, {240.0, 10040.0, feed}};
   expectVapourAndLiquidOnEveryRoute(acid);
