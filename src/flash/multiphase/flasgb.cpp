@@ -12,6 +12,7 @@
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/gibbs_three_phase.hpp"
+#include "flash/multiphase/near_critical_split.hpp"
 #include "flash/multiphase/router_check.hpp"
 #include "flash/multiphase/split_newton.hpp"
 #include "flash/multiphase/stability.hpp"
@@ -125,13 +126,29 @@ ThreePhaseGibbs gibbsLastStart(flash::IsothermalFlash& a, std::span<const double
 // The test's split of the feed Z into X and Y (Y of share FRAC, in/out) converged to equal
 // fugacities where the test split the feed (ISPLIT 1, IERR 0) and no three phases were
 // reported (THREE): its minimisation stops at 1e-7 in ln f, which near a critical point of the
-// phases left the amounts 2e-6 from the equation's. Left as it was where the convergence fails.
-void convergeTestSplit(const flash::IsothermalFlash& a, ThreePhaseGibbs three, std::int32_t ierr,
-                       std::int32_t isplit, std::span<const double> z, std::span<double> x,
-                       std::span<double> y, double& frac) {
+// phases left the amounts 2e-6 from the equation's. Where the Newton steps cannot converge it,
+// the split is never kept as it was: another candidate is taken, the split of a feed near a
+// critical point along its least curvature (nearCriticalSplit), else the feed as one phase
+// where the check lets it stand (ISPLIT 0, every K at 1), else the test fails (IERR 1, and
+// the flash with it).
+void convergeTestSplit(const flash::IsothermalFlash& a, ThreePhaseGibbs three, std::int32_t& ierr,
+                       std::int32_t& isplit, std::span<const double> z, std::span<double> x,
+                       std::span<double> y, double& frac, std::span<double> k) {
   if (three == ThreePhaseGibbs::Reported || ierr != 0 || isplit != 1) return;
   if (!(frac > 0.0 && frac < 1.0)) return;
-  convergeTwoPhaseSplit(a.NC, a.state->T, a.state->P, z, x, y, frac);
+  const double t = a.state->T, p = a.state->P;
+  if (convergeTwoPhaseSplit(a.NC, t, p, z, x, y, frac)) return;
+  if (nearCriticalSplit(a.NC, t, p, z, x, y, frac)) {
+    for (std::size_t i = 0; i < z.size(); ++i) k[i] = x[i] > 0.0 ? y[i] / x[i] : 1.0;
+    return;
+  }
+  const std::array<AnswerPhase, 1> whole{AnswerPhase{z, 1.0}};
+  if (checkAnswer(a.NC, t, p, whole).verdict == AnswerVerdict::Stable) {
+    isplit = 0;
+    std::fill(k.begin(), k.end(), 1.0);
+    return;
+  }
+  ierr = 1;
 }
 
 }  // namespace
@@ -272,7 +289,8 @@ void FLASGB(flash::IsothermalFlash& a) {
   three = gibbsLastStart(a, std::span<const double>(a.Z.data(), nc), x, y, frac, three, isplit,
                          ierr, k);
   convergeTestSplit(a, three, ierr, isplit, std::span<const double>(z.data(), nc),
-                    std::span<double>(x.data(), nc), std::span<double>(y.data(), nc), frac);
+                    std::span<double>(x.data(), nc), std::span<double>(y.data(), nc), frac,
+                    std::span<double>(k.data(), nc));
   GBWORK(a.NC);
 
   for (std::size_t i = 0; i < nc && three != ThreePhaseGibbs::Reported; ++i) {

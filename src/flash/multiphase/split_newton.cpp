@@ -51,13 +51,14 @@ constexpr double kTraceShare = 1.0e-10;
 constexpr double kTraceApart = 1.0e-6;
 
 // The step's work: the amounts of each phase (per mole of feed) at the step's start and at the
-// trial, ln(phi) of each phase, the fugacity differences of the phases after the first, the
-// step and the Jacobian's diagonal scaling; the components of the feed by their place in the
-// unknowns. Written before it is read in every call.
+// trial, ln(phi) of each phase, the fugacity differences of each component's phases against
+// the phase holding its rest, the step and the Jacobian's diagonal scaling; the components of
+// the feed by their place in the unknowns, and for each the phase that holds the rest of it.
+// Written before it is read in every call.
 struct SplitNewtonWork {
   SplitRows amounts{}, trial{}, lnphi{}, fractions{};
   std::array<double, kLda> difference{}, step{}, scale{};
-  std::array<std::size_t, kLda> present{};
+  std::array<std::size_t, kLda> present{}, rest{};
 };
 SplitNewtonWork newtonWork;
 SplitRows splitCallerRows{};
@@ -73,7 +74,10 @@ class SplitNewton {
   SplitNewton(std::int32_t n, double t, double p, std::span<const double> z, std::size_t phases)
       : n_(n), nn_(stabilityCount(n)), t_(t), p_(p), z_(z), phases_(phases) {
     for (std::size_t i = 0; i < nn_; ++i) {
-      if (z_[i] > 0.0) newtonWork.present[np_++] = i;
+      if (z_[i] > 0.0) {
+        newtonWork.rest[np_] = 0;
+        newtonWork.present[np_++] = i;
+      }
     }
   }
 
@@ -87,6 +91,35 @@ class SplitNewton {
   // into SSQ and their largest into LARGEST. False where a phase lacks a component of the feed
   // or an evaluation fails.
   bool evaluate(const SplitRows& am, bool deriv, double& ssq, double& largest);
+  // The fugacity differences, their sum of squares SSQ and their largest LARGEST from the
+  // work's last evaluation, each component's phases against the phase holding its rest; false
+  // where they are not finite.
+  bool differences(double& ssq, double& largest);
+  // The amount of each component in the phase holding its rest set to the rest of the feed.
+  void restOfFeed(SplitRows& am) const {
+    for (std::size_t c = 0; c < np_; ++c) {
+      const std::size_t i = newtonWork.present[c], r = newtonWork.rest[c];
+      double held = 0.0;
+      for (std::size_t k = 0; k < phases_; ++k) held += k == r ? 0.0 : am[k][i];
+      am[r][i] = z_[i] - held;
+    }
+  }
+  // Each component's rest held by the phase that holds the most of it in AM, so that no
+  // component's amount in a phase is a difference of larger amounts: the unknowns of a
+  // component are its amounts in the other phases. Water of 5e-8 in a phase of 1e-6 of
+  // n-decane beside the water, the difference of amounts near 1, carried a rounding of 2e-9 in
+  // its ln f, and the steps stalled 2.6e-10 apart; the decane in the water, were that phase the
+  // rest, would be worse.
+  void chooseRests(const SplitRows& am) {
+    for (std::size_t c = 0; c < np_; ++c) {
+      const std::size_t i = newtonWork.present[c];
+      std::size_t r = 0;
+      for (std::size_t k = 1; k < phases_; ++k) {
+        if (am[k][i] > am[r][i]) r = k;
+      }
+      newtonWork.rest[c] = r;
+    }
+  }
   // The Newton step from the work's evaluation (in newtonWork.step, per unknown); MODIFIED
   // (out) where the Hessian was not positive definite and the step is the modified one. False
   // where no shift up to kLargestShift makes it so, or the step is not finite.
@@ -97,7 +130,8 @@ class SplitNewton {
   bool settleTraces();
   // The largest share of the step that keeps every amount above half of what it was.
   double admissibleShare() const;
-  // The trial amounts: the start's moved by SHARE of the step, the first phase the rest.
+  // The trial amounts: the start's moved by SHARE of the step, the phase holding each
+  // component's rest the rest.
   void trialAmounts(double share);
   // Substitution steps on a split of two phases from the work's evaluation of its amounts (SSQ
   // and LARGEST, in/out): K from the phases' ln(phi), the amount of the second phase from the
@@ -115,6 +149,11 @@ class SplitNewton {
   // The Hessian, scaled by the work's scale to a unit diagonal, with SHIFT added to its
   // diagonal, into the test's shared matrix.
   void scaledHessian(double shift);
+
+  // The phase of the unknown J (0 to PHASES - 2) of the component at place C.
+  static std::size_t phaseOf(std::size_t j, std::size_t c) {
+    return j < newtonWork.rest[c] ? j : j + 1;
+  }
 
   double phaseTotal(const SplitRows& am, std::size_t k) const {
     double s = 0.0;
@@ -150,8 +189,6 @@ bool SplitNewton::evaluate(const SplitRows& am, bool deriv, double& ssq, double&
            deriv ? &phaseDerivatives(k) : nullptr);
     if (ist != 0) return false;
   }
-  ssq = 0.0;
-  largest = 0.0;
   // G/RT per mole of feed: sum_k sum_i n_ki (ln x_ki + ln phi_ki) (ln P common to all).
   gibbs_ = 0.0;
   for (std::size_t k = 0; k < phases_; ++k) {
@@ -160,13 +197,19 @@ bool SplitNewton::evaluate(const SplitRows& am, bool deriv, double& ssq, double&
       gibbs_ += am[k][i] * (std::log(newtonWork.fractions[k][i]) + newtonWork.lnphi[k][i]);
     }
   }
-  for (std::size_t k = 1; k < phases_; ++k) {
+  return differences(ssq, largest);
+}
+
+bool SplitNewton::differences(double& ssq, double& largest) {
+  ssq = 0.0;
+  largest = 0.0;
+  for (std::size_t j = 0; j + 1 < phases_; ++j) {
     for (std::size_t c = 0; c < np_; ++c) {
-      const std::size_t i = newtonWork.present[c];
-      // ln f_i of phase k minus that of the first (ln P common to both).
-      const double d = std::log(newtonWork.fractions[k][i] / newtonWork.fractions[0][i]) +
-                       newtonWork.lnphi[k][i] - newtonWork.lnphi[0][i];
-      newtonWork.difference[(k - 1) * np_ + c] = d;
+      const std::size_t i = newtonWork.present[c], k = phaseOf(j, c), r = newtonWork.rest[c];
+      // ln f_i of phase k minus that of the phase holding the rest (ln P common to both).
+      const double d = std::log(newtonWork.fractions[k][i] / newtonWork.fractions[r][i]) +
+                       newtonWork.lnphi[k][i] - newtonWork.lnphi[r][i];
+      newtonWork.difference[j * np_ + c] = d;
       ssq += d * d;
       largest = std::max(largest, std::abs(d));
     }
@@ -183,13 +226,21 @@ void SplitNewton::scaledHessian(double shift) {
     const double own = c == d ? 1.0 / newtonWork.amounts[k][i] : 0.0;
     return own + (phaseDerivatives(k)(i, j) - 1.0) / totals_[k];
   };
-  for (std::size_t k = 1; k < phases_; ++k) {
-    for (std::size_t l = 1; l < phases_; ++l) {
+  // An unknown of component C in phase K moves its rest's phase R(C) the other way: the entry
+  // is sum_m a_m b_m G_m, a_m = [m = K] - [m = R(C)], b_m likewise for the column.
+  for (std::size_t j = 0; j + 1 < phases_; ++j) {
+    for (std::size_t l = 0; l + 1 < phases_; ++l) {
       for (std::size_t c = 0; c < np_; ++c) {
+        const std::size_t k = phaseOf(j, c), rc = newtonWork.rest[c];
         for (std::size_t d = 0; d < np_; ++d) {
-          double e = g(0, c, d);
-          if (k == l) e += g(k, c, d);
-          jac((k - 1) * np_ + c, (l - 1) * np_ + d) = e;
+          const std::size_t kk = phaseOf(l, d), rd = newtonWork.rest[d];
+          double e = 0.0;
+          for (std::size_t ph = 0; ph < phases_; ++ph) {
+            const int a = (ph == k ? 1 : 0) - (ph == rc ? 1 : 0);
+            const int b = (ph == kk ? 1 : 0) - (ph == rd ? 1 : 0);
+            if (a * b != 0) e += a * b * g(ph, c, d);
+          }
+          jac(j * np_ + c, l * np_ + d) = e;
         }
       }
     }
@@ -205,11 +256,12 @@ bool SplitNewton::newtonStep(bool& modified) {
   const std::size_t m = np_ * (phases_ - 1);
   const auto mm = static_cast<std::int32_t>(m);
   // Scaled by the diagonal, which the traces' 1/n dominate; a diagonal element that is not
-  // positive by the ideal part of it, 1/n of the phase and of the first phase.
+  // positive by the ideal part of it, 1/n of the phase and of the rest's phase.
   for (std::size_t r = 0; r < m; ++r) {
-    const std::size_t k = r / np_ + 1, c = r % np_, i = newtonWork.present[c];
-    const double ideal = 1.0 / newtonWork.amounts[0][i] + 1.0 / newtonWork.amounts[k][i];
-    const double diagonal = ideal + (phaseDerivatives(0)(i, i) - 1.0) / totals_[0] +
+    const std::size_t c = r % np_, k = phaseOf(r / np_, c), i = newtonWork.present[c];
+    const std::size_t h = newtonWork.rest[c];
+    const double ideal = 1.0 / newtonWork.amounts[h][i] + 1.0 / newtonWork.amounts[k][i];
+    const double diagonal = ideal + (phaseDerivatives(h)(i, i) - 1.0) / totals_[h] +
                             (phaseDerivatives(k)(i, i) - 1.0) / totals_[k];
     newtonWork.scale[r] = 1.0 / std::sqrt(diagonal > 0.0 ? diagonal : ideal);
   }
@@ -266,13 +318,15 @@ double SplitNewton::admissibleShare() const {
   double share = 1.0;
   for (std::size_t c = 0; c < np_; ++c) {
     const std::size_t i = newtonWork.present[c];
-    double rest = 0.0;  // the first phase's change
-    for (std::size_t k = 1; k < phases_; ++k) {
-      const double d = newtonWork.step[(k - 1) * np_ + c];
+    double rest = 0.0;  // the change of the phase holding the rest
+    for (std::size_t j = 0; j + 1 < phases_; ++j) {
+      const double d = newtonWork.step[j * np_ + c];
       rest -= d;
-      if (d < 0.0) share = std::min(share, 0.5 * newtonWork.amounts[k][i] / -d);
+      if (d < 0.0) share = std::min(share, 0.5 * newtonWork.amounts[phaseOf(j, c)][i] / -d);
     }
-    if (rest < 0.0) share = std::min(share, 0.5 * newtonWork.amounts[0][i] / -rest);
+    if (rest < 0.0) {
+      share = std::min(share, 0.5 * newtonWork.amounts[newtonWork.rest[c]][i] / -rest);
+    }
   }
   return share;
 }
@@ -281,12 +335,12 @@ void SplitNewton::trialAmounts(double share) {
   for (std::size_t c = 0; c < np_; ++c) {
     const std::size_t i = newtonWork.present[c];
     double held = 0.0;
-    for (std::size_t k = 1; k < phases_; ++k) {
-      newtonWork.trial[k][i] =
-          newtonWork.amounts[k][i] + share * newtonWork.step[(k - 1) * np_ + c];
+    for (std::size_t j = 0; j + 1 < phases_; ++j) {
+      const std::size_t k = phaseOf(j, c);
+      newtonWork.trial[k][i] = newtonWork.amounts[k][i] + share * newtonWork.step[j * np_ + c];
       held += newtonWork.trial[k][i];
     }
-    newtonWork.trial[0][i] = z_[i] - held;
+    newtonWork.trial[newtonWork.rest[c]][i] = z_[i] - held;
   }
 }
 
@@ -332,9 +386,14 @@ bool SplitNewton::substitute(double& ssq, double& largest) {
     if (!secondPhaseShare(beta)) return false;
     for (std::size_t c = 0; c < np_; ++c) {
       const std::size_t i = newtonWork.present[c];
-      const double k = newtonWork.step[c];
-      newtonWork.trial[1][i] = beta * k * z_[i] / (1.0 + beta * (k - 1.0));
-      newtonWork.trial[0][i] = z_[i] - newtonWork.trial[1][i];
+      // Each phase's amount from its own formula, the larger then the rest of the feed: the
+      // smaller as a difference of amounts near z_i would lose its digits.
+      const double k = newtonWork.step[c], d = 1.0 + beta * (k - 1.0);
+      double& second = newtonWork.trial[1][i];
+      double& first = newtonWork.trial[0][i];
+      second = beta * k * z_[i] / d;
+      first = (1.0 - beta) * z_[i] / d;
+      (second > first ? second : first) = z_[i] - std::min(second, first);
     }
     double trialSsq = 0.0, trialLargest = 0.0;
     if (!evaluate(newtonWork.trial, false, trialSsq, trialLargest)) return false;
@@ -374,6 +433,7 @@ void kept_values::splitNewton() {
   newtonWork.step.fill(0.0);
   newtonWork.scale.fill(0.0);
   newtonWork.present.fill(0);
+  newtonWork.rest.fill(0);
 }
 
 SplitRows& splitRows() { return splitCallerRows; }
@@ -410,10 +470,11 @@ double splitSpread(std::int32_t n, double t, double p, std::span<const double> z
 namespace {
 
 // The phase of X (PHASES rows, amounts BETA) whose least share of a component of the feed Z
-// is the largest: the phase that holds the rest of the feed. Its amounts are differences (z_i
-// less the other phases'), which cannot hold less than the rounding of z_i (n-eicosane at
-// 1e-41 in water beside an oil; water in a vapour of 3e-7 of a feed of water), so it is the
-// phase that holds no trace, and is no trace itself, where another does or is.
+// is the largest: the phase the steps take first, the substitution steps' reference and the
+// rest of a component that two phases hold alike. A component's rest, a difference (z_i less
+// the other phases'), cannot hold less than the rounding of z_i (n-eicosane at 1e-41 in water
+// beside an oil; water in a vapour of 3e-7 of a feed of water): each component's rest lies in
+// the phase richest in it (chooseRests).
 std::size_t restPhase(std::size_t nn, std::span<const double> z, std::size_t phases,
                       const SplitRows& x, const std::array<double, kSplitPhases>& beta) {
   std::size_t rest = 0;
@@ -431,7 +492,7 @@ std::size_t restPhase(std::size_t nn, std::span<const double> z, std::size_t pha
   return rest;
 }
 
-// convergeSplit with the phase that holds the rest first.
+// convergeSplit with the phase restPhase names first.
 bool convergeOrdered(std::int32_t n, double t, double p, std::span<const double> z,
                      std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta,
                      double& gibbs);
@@ -443,8 +504,8 @@ bool convergeSplit(std::int32_t n, double t, double p, std::span<const double> z
                    double* gibbs) {
   if (phases < 2 || phases > kSplitPhases || n < 1 || n > kStabilityComponents) return false;
   const std::size_t nn = stabilityCount(n);
-  // The steps take the phase that holds the rest first, and give the phases back in their
-  // order, converged or as they came.
+  // The steps take the phase restPhase names first, and give the phases back in their order,
+  // converged or as they came.
   const std::size_t rest = restPhase(nn, z, phases, x, beta);
   const auto reorder = [&x, &beta, rest, nn] {
     if (rest == 0) return;
@@ -467,15 +528,15 @@ bool convergeOrdered(std::int32_t n, double t, double p, std::span<const double>
   SplitNewton s(n, t, p, z, phases);
   if (!s.fits()) return false;
   const std::size_t nn = stabilityCount(n);
-  // The amounts of every phase but the first from the answer, the first the rest of the feed.
-  for (std::size_t i = 0; i < nn; ++i) {
-    double held = 0.0;
-    for (std::size_t k = 1; k < phases; ++k) {
+  // The amounts of each component from the answer, in the phase that holds the most of it the
+  // rest of the feed.
+  for (std::size_t k = 0; k < phases; ++k) {
+    for (std::size_t i = 0; i < nn; ++i) {
       newtonWork.amounts[k][i] = z[i] > 0.0 ? beta[k] * x[k][i] : 0.0;
-      held += newtonWork.amounts[k][i];
     }
-    newtonWork.amounts[0][i] = z[i] > 0.0 ? z[i] - held : 0.0;
   }
+  s.chooseRests(newtonWork.amounts);
+  s.restOfFeed(newtonWork.amounts);
   // Converged already: told without the derivatives. Three phases take no substitution steps:
   // their amounts, once their traces are set, are evaluated with the derivatives the first
   // Newton step needs.
@@ -495,6 +556,8 @@ bool convergeOrdered(std::int32_t n, double t, double p, std::span<const double>
   if (!derivatives && !s.evaluate(newtonWork.amounts, true, ssq, largest)) return false;
   gibbs = s.gibbs();
   for (std::int32_t step = 0; step < kSplitNewtonSteps; ++step) {
+    s.chooseRests(newtonWork.amounts);
+    s.differences(ssq, largest);
     bool modified = false;
     if (!s.newtonStep(modified)) return false;
     // Halved while the differences do not fall, or, for a modified step, while the Gibbs

@@ -23,10 +23,11 @@ using SplitRows = std::array<std::array<double, kLda>, kSplitPhases>;
 
 // convergeSplit: the split of the feed Z (N mole fractions summing to 1) into PHASES (2 or 3)
 // phases X (in/out: rows of N mole fractions) of amounts BETA (in/out: per mole of feed,
-// summing to 1), converged to equal fugacities: Newton steps on the amounts of every phase but
-// the first (the first holds the rest of the feed), with the Jacobian
-//   J_(k,i),(l,j) = G0_ij + [k = l] Gk_ij,  Gk_ij = d(ln f_i)/dn_j of phase k
-//                 = delta_ij / n_ki - 1 / N_k + M_ij / N_k
+// summing to 1), converged to equal fugacities: Newton steps on the amounts of each component
+// in every phase but the one that holds the most of it (r(i), which holds the rest of the
+// feed), with the Jacobian
+//   J_(k,i),(l,j) = sum_m a_m b_m Gm_ij,  a_m = [m = k] - [m = r(i)],  b_m = [m = l] - [m = r(j)]
+//   Gk_ij = d(ln f_i)/dn_j of phase k = delta_ij / n_ki - 1 / N_k + M_ij / N_k
 // (M the composition derivatives of ln(phi) for one mole; each phase on the root of lower
 // Gibbs energy), which is the Gibbs energy's Hessian: symmetric, and positive definite at a
 // stable split. Where it is not (near a critical point of two phases, or from a start between
@@ -42,10 +43,10 @@ using SplitRows = std::array<std::array<double, kLda>, kSplitPhases>;
 // take over where they slow or stall (near a critical point of the two phases), and go on to
 // 1e-13 while they still lower the differences (near a critical point an amount moves by 1e5
 // times the difference of ln f). Converged when no difference of ln f_i between a phase and
-// the first exceeds kSplitConverged over the components of the feed. The phase that holds the
-// rest of the feed (its amounts the differences) is the one that holds the largest share of
-// every component of the feed, so that no trace is a difference of larger amounts. Returns
-// false, with X and BETA as they came, where a phase lacks a component of the feed, no shift
+// the one holding its rest exceeds kSplitConverged over the components of the feed. No amount
+// is a difference of larger amounts: each component's rest lies in the phase richest in it,
+// chosen again at every step. Returns false, with X and BETA as they came, where a phase lacks
+// a component of the feed, no shift
 // makes the Hessian positive definite, an evaluation fails, or 30 steps do not converge (a
 // split whose exact amounts need a phase below zero ends so: its amounts only fall towards
 // zero); also for more than kLda / (PHASES - 1) components of the

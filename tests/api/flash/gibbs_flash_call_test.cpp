@@ -9,14 +9,19 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "api/flash/composition_flash.hpp"
+#include "flash/liquid_liquid_arrays.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/slots.hpp"
+#include "flash/multiphase/split_newton.hpp"
 #include "flash_support.hpp"
+#include "routed_problem.hpp"
 #include "services/run_options.hpp"
 #include "support/fluid_systems.hpp"
+#include "support/peng_robinson_reference.hpp"
 #include "support/test_support.hpp"
 
 namespace {
@@ -119,6 +124,87 @@ TEST(GibbsFlashCall, VflashReturnsTheStableTwoLiquidSplit) {
   EXPECT_EQ(r3.fracv, 0.0);
   EXPECT_NEAR(r3.fracl, r.fracl, 1e-5);
   EXPECT_NEAR(r3.fracw, r.fracw, 1e-5);
+}
+
+// Water splitting off a tiny phase of its traces: n-octane at 1e-9 and 1e-10 (a liquid of
+// about that share), and n-decane at 1e-6 beside 2e-6 of methane (a liquid of 1.05e-6). The
+// test's minimisation stops 1e-7 apart in ln f, and the Newton steps that take its split on
+// stalled 2.6e-10 to 9.6e-10 apart: one phase held the rest of every component, so that the
+// water of the tiny phase (5e-8) was the feed's less an amount near 1, or the octane in the
+// water (1.5e-17) the feed's less one near 1e-9, each with the rounding of the larger. The
+// split was then kept as the test left it. Called directly (in double precision), the two
+// phases' ln f of every component of the feed now agree within 1e-10 by the tests' own
+// equation.
+TEST(GibbsFlashCall, SplitOffATinyPhaseReachesEqualFugacities) {
+  struct Case {
+    std::vector<std::string> names;
+    std::vector<double> kij;
+    double t, p;
+    std::vector<double> z;
+  };
+  const std::vector<std::string> octaneWater{"PROPANE", "N-OCTANE", "WATER"};
+  const fluid_systems::FluidSystem& traces = fluid_systems::traceFeedSystem();
+  const std::vector<Case> cases{
+      {octaneWater, {0.0, 0.5, 0.5}, 400.0, 3000.0, {0.0, 1e-9, 1.0 - 1e-9}},
+      {octaneWater, {0.0, 0.5, 0.5}, 400.0, 3000.0, {0.0, 1e-10, 1.0 - 1e-10}},
+      {traces.componentNames(), traces.kij, 450.0, 8000.0, {2e-6, 0.0, 1e-6, 0.0, 1.0 - 3e-6}},
+      {traces.componentNames(), traces.kij, 450.0, 20000.0, {2e-6, 0.0, 1e-6, 0.0, 1.0 - 3e-6}},
+  };
+  testing_support::StopThrows stop;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.names.size() << " components, water " << c.z.back()
+                                    << ", at " << c.t << " K, " << c.p << " kPa");
+    std::vector<fixtures::ComponentSpec> components;
+    std::vector<pr_reference::Component> constants;
+    for (const std::string& name : c.names) {
+      components.push_back(fixtures::publishedComponent(name));
+      const fixtures::ComponentSpec& e = components.back();
+      constants.push_back({e.criticalTemperature, e.criticalPressure, e.acentricFactor});
+    }
+    testing_support::TempDir dir;
+    flash_test::OpenProblem problem(
+        dir, exports_test::routedProblem("tiny", components, c.kij, c.t, c.p, c.z, {true, 0, 1}));
+    multiphase::installSlots();
+    flash_test::useSet(1);
+    flash_test::Flash f(c.z, c.t, c.p);
+    multiphase::FLASGB(f.a);
+    ASSERT_EQ(f.a.IFFAIL, 0);
+    // The split: two liquids where the set reports them so, else the vapour and the liquid.
+    const std::size_t n = c.z.size();
+    std::vector<std::vector<double>> phases;
+    double second = 0.0;  // the second phase's share
+    if (flash::MPFRC1() > 0.0 && flash::MPFRC2() > 0.0) {
+      const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(n);
+      phases = {{kept.FWX1.begin(), kept.FWX1.begin() + n},
+                {kept.FWX2.begin(), kept.FWX2.begin() + n}};
+      second = flash::MPFRC2() / (flash::MPFRC1() + flash::MPFRC2());
+    } else {
+      ASSERT_GT(f.a.state->FVAPOR, 0.0);
+      ASSERT_LT(f.a.state->FVAPOR, 1.0);
+      phases = {{f.x.begin(), f.x.end()}, {f.y.begin(), f.y.end()}};
+      second = f.a.state->FVAPOR;
+    }
+    const pr_reference::PengRobinson eos(
+        constants, std::vector<long double>(c.kij.begin(), c.kij.end()), c.t, c.p);
+    std::vector<std::vector<long double>> lnf;
+    for (const std::vector<double>& phase : phases) {
+      const std::vector<long double> x(phase.begin(), phase.end());
+      const std::vector<long double> lnphi = eos.lnPhi(x);
+      lnf.emplace_back(n, 0.0L);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (x[i] > 0.0L) lnf.back()[i] = std::log(x[i]) + lnphi[i];
+      }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!(c.z[i] > 1e-12)) continue;
+      EXPECT_LE(std::fabs(lnf[0][i] - lnf[1][i]), 1e-10L) << "component " << i;
+    }
+    // The Newton steps confirm the split where they are handed it: they once failed on it,
+    // their own rounding 2.6e-10 to 9.6e-10 in ln f.
+    std::vector<double> x = phases[0], y = phases[1];
+    EXPECT_TRUE(multiphase::convergeTwoPhaseSplit(static_cast<std::int32_t>(n), c.t, c.p, c.z, x, y,
+                                                  second));
+  }
 }
 
 }  // namespace
