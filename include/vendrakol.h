@@ -582,7 +582,8 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * temperature (the mole-fraction average of its components' critical temperatures), its
  * estimate lies within a factor of 2 of its line and the other is no liquid of more than 0.9
  * of one component (a dense gas beside a heavy oil), and also where, the other no such
- * liquid, a pair near its critical point (no mole fraction of the two more than 0.4 apart)
+ * liquid, a pair near its critical point (half the sum of the differences of the two's mole
+ * fractions at most 0.5)
  * follows without a break from a vapour and a liquid at lower pressure: its tie lines,
  * followed down from P in steps of 2 % (at most 25), reach one whose lighter phase
  * is vapour-like while that phase's mass density changes by less than 40 % a step. Else both

@@ -119,12 +119,15 @@ constexpr std::int32_t kPairSteps = 25;
 constexpr double kPairBreak = 0.4;
 // The floor of a mole fraction whose logarithm starts a K-value.
 constexpr double kPairFloor = 1.0e-30;
-// Only a pair near its critical point is followed: no mole fraction of its phases more than
-// this apart. A liquid-liquid pair lies far apart (methane / hydrogen sulphide at 190 K and
-// 4053 kPa: 0.98 and 0.12 methane; with carbon dioxide at 180 K and 3000 kPa, 0.77 and 0.17),
-// and following it cost three times its flash; the acid gas's near-critical pairs at 240 K
-// lie 0.11 to 0.25 apart.
-constexpr double kPairNearCritical = 0.4;
+// Only a pair near its critical point is followed: its phases no more than this apart, by half
+// the sum of their mole fractions' differences (the share of the feed that would have to move
+// to make one the other, whatever the number of components: a mixture of many components
+// whose fractions are each small lies as far apart as the few it is made of). A liquid-liquid
+// pair lies far apart (methane / hydrogen sulphide at 190 K and 4053 kPa: 0.98 and 0.12
+// methane, 0.86; with carbon dioxide at 180 K and 3000 kPa, 0.77 and 0.17, at least 0.6; an
+// oil beside water nearly 1), and following it cost three times its flash; the acid gas's
+// near-critical pairs at 240 K lie 0.11 to 0.25 apart in any one mole fraction.
+constexpr double kPairNearCritical = 0.5;
 
 // The mass density of the phase of identity ID at P, up to the factor 1 / (R T) common to one
 // temperature: P M / Z (by Z alone where a molar mass is unknown).
@@ -150,7 +153,7 @@ FluidSide pairLineSide(std::int32_t n, double t, double p, std::span<const doubl
     lnk[i] = std::log(std::max(light[i], kPairFloor) / std::max(dense[i], kPairFloor));
   }
   double apart = 0.0;
-  for (std::size_t i = 0; i < nn; ++i) apart = std::max(apart, std::fabs(light[i] - dense[i]));
+  for (std::size_t i = 0; i < nn; ++i) apart += 0.5 * std::fabs(light[i] - dense[i]);
   if (!(apart <= kPairNearCritical)) return FluidSide::Undecided;
   const PhaseIdentity start = identifyPhase(n, t, p, light);
   if (!start.evaluated) return FluidSide::Undecided;
