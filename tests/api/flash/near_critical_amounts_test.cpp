@@ -73,10 +73,7 @@ void expectExactAmounts(const MapSystem& s) {
     SCOPED_TRACE(stateText(s, st));
     const pr_reference::PengRobinson eos = mixture_maps::equationOf(s, st);
     // The feed as the library takes it: normalised.
-    std::vector<Real> z(st.z.begin(), st.z.end());
-    Real sum = 0.0L;
-    for (const Real e : z) sum += e;
-    for (Real& e : z) e /= sum;
+    const std::vector<Real> z = exact_split::fractions({st.z.begin(), st.z.end()});
     const Split exact = exactSplit(eos, z, pr_reference::equilibrium(eos, z));
     ASSERT_FALSE(exact.beta.empty());
     ASSERT_LT(exact.residual, 1e-13L);

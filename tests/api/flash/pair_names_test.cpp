@@ -67,10 +67,7 @@ void expectVapourAndLiquidOnEveryRoute(const MapSystem& s) {
   for (const MapState& st : s.states) {
     SCOPED_TRACE(stateText(s, st));
     const pr_reference::PengRobinson eos = mixture_maps::equationOf(s, st);
-    std::vector<Real> z(st.z.begin(), st.z.end());
-    Real sum = 0.0L;
-    for (const Real e : z) sum += e;
-    for (Real& e : z) e /= sum;
+    const std::vector<Real> z = exact_split::fractions({st.z.begin(), st.z.end()});
     const exact_split::Split exact =
         exact_split::exactSplit(eos, z, pr_reference::equilibrium(eos, z));
     ASSERT_EQ(exact.beta.size(), 2U);
@@ -153,9 +150,7 @@ TEST(PairNames, AnOilBesideWaterStaysASecondLiquid) {
     // of the tests' equation).
     std::vector<Real> oil = e.x[e.x[0][kWater] < e.x[1][kWater] ? 0 : 1];
     oil[kWater] = 1e-12L;
-    Real sum = 0.0L;
-    for (const Real v : oil) sum += v;
-    for (Real& v : oil) v /= sum;
+    oil = exact_split::fractions(oil);
     bool bubble = false, met = false;
     for (double q = st.p * 0.95; q > st.p * 0.01 && !met; q *= 0.95) {
       const MapState at{t, q, feed};
