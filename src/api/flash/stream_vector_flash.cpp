@@ -623,6 +623,39 @@ VectorFlashStatus scannedSaturationPoint(const StreamVector feed, std::span<floa
   return noAnswer(vapWords, liqWords, watWords, kvec, nc);
 }
 
+// A water dew point (types 10, 11) on a checked route, in a set that keeps water in its liquid,
+// where the route names the gas a liquid on the dry side: a dense gas under pressure (the
+// plant's gas with 0.1 % water at 12,000-15,000 kPa, Z 0.64 above its water dew point, a
+// vapour beside the water-rich liquid below it), which the water dew probes read as no gas at
+// all. The fixed-state flashes from T, P again, the feed's fluid read as the gas as a dew
+// point's probes read it; the point stands where the set's own water-rich trial turns there,
+// and is answered as the dew point it is (types 4 and 5 find the same point).
+VectorFlashStatus waterDewOfGasNamedLiquid(const StreamVector feed, std::span<float> vapWords,
+                                           std::span<float> liqWords, std::span<float> watWords,
+                                           std::span<float> kvec, std::size_t nc, std::int32_t n,
+                                           FlashType type, double rate, double t, double p) {
+  const std::size_t water = waterIndex(nc);
+  const bool findsP = type.itpfix == kTemperatureGiven;
+  WaterDewPoint point;
+  if (!flash::routerChecksAnswers() || water == 0 ||
+      static_cast<std::size_t>(problem::THCTL.idecnt) == water ||
+      !scannedWaterDewPoint(n, findsP, water, t, p, point, FeedFluid::Gas) ||
+      !onWaterTrialBoundary(water, findsP ? t : point.incipient, findsP ? point.incipient : p)) {
+    return VectorFlashStatus::Failed;
+  }
+  // The incipient water-rich liquid's K-values: the flash on the boundary is the gas alone, and
+  // the Gibbs flash gives it none of its own (K = 1).
+  constexpr std::size_t kMostKeptComponents = 200;
+  std::array<float, kMostKeptComponents> k{};
+  const std::span<float> incipientK(k.data(), std::min(nc, kMostKeptComponents));
+  const bool ownK = nc <= kMostKeptComponents &&
+                    waterRichKValues(water, findsP ? t : point.incipient,
+                                     findsP ? point.incipient : p, incipientK);
+  return boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, {kDewKind, type.itpfix},
+                        rate, t, p, point,
+                        ownK ? std::span<const float>(incipientK) : std::span<const float>());
+}
+
 // The water dew point of FEED (types 10 and 11) on stream N, T0 and P0 the feed's state: the
 // search of the general flash, refined to the set's own boundary; where it ends without one,
 // the search again from the gas's ideal water dew point, then fixed-state flashes outward from
@@ -665,11 +698,18 @@ VectorFlashStatus waterDewPoint(const StreamVector feed, std::span<float> vapWor
     const bool beyond = !findsP && t >= tc;
     if (beyond) t = kBelowCritical * tc;
     WaterDewPoint point;
-    if (!(findsP ? p > 0.0 : t > 0.0) || !scannedWaterDewPoint(n, findsP, water, t, p, point)) {
+    const bool scanned =
+        (findsP ? p > 0.0 : t > 0.0) && scannedWaterDewPoint(n, findsP, water, t, p, point);
+    s = scanned ? boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p,
+                                 point)
+        : beyond || !(findsP ? p > 0.0 : t > 0.0)
+            ? VectorFlashStatus::Failed
+            : waterDewOfGasNamedLiquid(feed, vapWords, liqWords, watWords, kvec, nc, n, type,
+                                       rate, t, p);
+    if (!scanned && s != VectorFlashStatus::Ok) {
       noAnswer(vapWords, liqWords, watWords, kvec, nc);
       return beyond ? VectorFlashStatus::AboveWaterCritical : VectorFlashStatus::NoWaterDewPoint;
     }
-    s = boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p, point);
   }
   if (s == VectorFlashStatus::Ok) {
     firstWaterFromGas(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate);
