@@ -260,11 +260,12 @@ TEST_F(GibbsRouteWaterDew, WaterDewPointsLieOnTheSetsOwnBoundary) {
 // pressure: water is the first liquid to form, and the dense gas above its water dew point
 // (Z 0.64) is one phase that the checked routes name a liquid, a vapour beside the water-rich
 // liquid below it. Type 11 failed there (-108, no water-rich phase forming from the gas) on
-// every checked route, from every start, while type 5 from 250 K answered the point. On each
-// route (switch 41 = 2, 3, -1 and 1000, and switch 45) type 11 answers from starts below,
-// near and far above the point (the header: any finite start), all gas, on the independent
-// boundary to 1e-6 and on type 5's point to 1e-7.
-TEST(CheckedRouteWaterDew, DenseGasWaterDewTemperatureFromEveryStart) {
+// every checked route from every start, while type 5 from 250 K answered the point; type 5
+// from starts above it, and from 100 K on 41 = 2 and -1, was refused (-110 or -101). On each
+// checked route (switch 41 = 2, 3, -1 and 1000, and switch 45) both answer from starts below,
+// near and far above the point, all gas, on the independent boundary to 1e-6 and on one
+// point to 1e-7.
+TEST(CheckedRouteWaterDew, DenseGasDewAndWaterDewTemperaturesFromEveryStart) {
   const std::vector<double> z = gasWithWater(0.001);
   struct RouteProblem {
     std::int32_t switch41, switch45;
@@ -285,17 +286,19 @@ TEST(CheckedRouteWaterDew, DenseGasWaterDewTemperatureFromEveryStart) {
     std::size_t k = 0;
     for (const double kpa : {12000.0, 15000.0}) {
       const double reference = static_cast<double>(references[k++]);
-      const Flash dew = flashOfType(5, z, 250.0, kpa * 1000.0);
-      for (const double start : {100.0, 285.0, 600.0}) {
+      for (const double start : {100.0, 285.0, 350.0, 600.0}) {
         SCOPED_TRACE("41 = " + std::to_string(r.switch41) + ", 45 = " +
                      std::to_string(r.switch45) + ", " + std::to_string(kpa) + " kPa from " +
                      std::to_string(start) + " K");
-        const Flash f = flashOfType(11, z, start, kpa * 1000.0);
-        ASSERT_EQ(f.ierr, 0);
-        EXPECT_NEAR(f.fv, 1.0, 1e-6);
-        EXPECT_NEAR(f.tOut / reference, 1.0, 1e-6);
+        const Flash waterDew = flashOfType(11, z, start, kpa * 1000.0);
+        const Flash dew = flashOfType(5, z, start, kpa * 1000.0);
+        ASSERT_EQ(waterDew.ierr, 0);
         ASSERT_EQ(dew.ierr, 0);
-        EXPECT_NEAR(f.tOut / dew.tOut, 1.0, 1e-7) << "the dew point is the water dew point";
+        for (const Flash* f : {&waterDew, &dew}) {
+          EXPECT_NEAR(f->fv, 1.0, 1e-6);
+          EXPECT_NEAR(f->tOut / reference, 1.0, 1e-6);
+        }
+        EXPECT_NEAR(waterDew.tOut / dew.tOut, 1.0, 1e-7) << "the dew point is the water dew point";
       }
     }
     PACLOS();
