@@ -623,6 +623,45 @@ VectorFlashStatus scannedSaturationPoint(const StreamVector feed, std::span<floa
   return noAnswer(vapWords, liqWords, watWords, kvec, nc);
 }
 
+// A water dew point (types 10, 11), or a dew point (4, 5) no search gave, on a checked route in
+// a set that keeps water in its liquid, where the route names the gas a liquid on the dry side:
+// a dense gas (the plant's gas with 0.1 % water at 12,000-15,000 kPa, Z 0.64 above the point, a
+// vapour beside the water-rich liquid below it), which the water dew probes read as no gas. The
+// fixed-state flashes from T, P (a dew point's: from the ideal water dew point of the feed's
+// water share) again, the feed's fluid read as the gas as a dew point's probes read it; the
+// point stands where the set's own water-rich trial turns, answered as the dew point it is.
+VectorFlashStatus waterDewOfGasNamedLiquid(const StreamVector feed, std::span<float> vapWords,
+                                           std::span<float> liqWords, std::span<float> watWords,
+                                           std::span<float> kvec, std::size_t nc, std::int32_t n,
+                                           FlashType type, double rate, double t, double p) {
+  const std::size_t water = waterIndex(nc);
+  const bool findsP = type.itpfix == kTemperatureGiven;
+  if (type.kind == kDewKind) {
+    double amounts = 0.0;
+    for (std::size_t i = 1; i <= nc; ++i) amounts += feed.amount(i);
+    if (water == 0 || !startAtWaterDewPoint(findsP, feed.amount(water) / amounts, t, p))
+      return VectorFlashStatus::Failed;
+    const problem::MainRecord r(problem::SRPSET.set2);
+    t = r.real(m::kTemperature), p = r.real(m::kPressure);
+  }
+  WaterDewPoint point;
+  if (!flash::routerChecksAnswers() || water == 0 ||
+      static_cast<std::size_t>(problem::THCTL.idecnt) == water ||
+      !scannedWaterDewPoint(n, findsP, water, t, p, point, FeedFluid::Gas) ||
+      !onWaterTrialBoundary(water, findsP ? t : point.incipient, findsP ? point.incipient : p)) {
+    return VectorFlashStatus::Failed;
+  }
+  // The incipient water-rich liquid's K-values: the flash on the boundary is the gas alone, and
+  // the Gibbs flash gives it none of its own (K = 1).
+  std::array<float, 200> k{};
+  const std::span<float> incipientK(k.data(), std::min(nc, k.size()));
+  const bool ownK = nc <= k.size() && waterRichKValues(water, findsP ? t : point.incipient,
+                                                       findsP ? point.incipient : p, incipientK);
+  return boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, {kDewKind, type.itpfix},
+                        rate, t, p, point,
+                        ownK ? std::span<const float>(incipientK) : std::span<const float>());
+}
+
 // The water dew point of FEED (types 10 and 11) on stream N, T0 and P0 the feed's state: the
 // search of the general flash, refined to the set's own boundary; where it ends without one,
 // the search again from the gas's ideal water dew point, then fixed-state flashes outward from
@@ -665,11 +704,15 @@ VectorFlashStatus waterDewPoint(const StreamVector feed, std::span<float> vapWor
     const bool beyond = !findsP && t >= tc;
     if (beyond) t = kBelowCritical * tc;
     WaterDewPoint point;
-    if (!(findsP ? p > 0.0 : t > 0.0) || !scannedWaterDewPoint(n, findsP, water, t, p, point)) {
+    const bool start = findsP ? p > 0.0 : t > 0.0;
+    if (start && scannedWaterDewPoint(n, findsP, water, t, p, point)) {
+      s = boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p, point);
+    } else if (beyond || !start ||
+               (s = waterDewOfGasNamedLiquid(feed, vapWords, liqWords, watWords, kvec, nc, n, type,
+                                             rate, t, p)) != VectorFlashStatus::Ok) {
       noAnswer(vapWords, liqWords, watWords, kvec, nc);
       return beyond ? VectorFlashStatus::AboveWaterCritical : VectorFlashStatus::NoWaterDewPoint;
     }
-    s = boundaryAnswer(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t, p, point);
   }
   if (s == VectorFlashStatus::Ok) {
     firstWaterFromGas(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate);
@@ -727,6 +770,9 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::spa
     if (s == VectorFlashStatus::Failed)
       s = scannedSaturationPoint(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0,
                                  p0);
+    if (s == VectorFlashStatus::Failed && type.kind == kDewKind)
+      s = waterDewOfGasNamedLiquid(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate, t0,
+                                   p0);
     if (s == VectorFlashStatus::Ok && type.kind == kDewKind) {
       firstWaterFromGas(feed, vapWords, liqWords, watWords, kvec, nc, n, type, rate);
     }

@@ -418,7 +418,7 @@ bool nearbyWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, do
 }
 
 bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t, double& p,
-                          WaterDewPoint& point) {
+                          WaterDewPoint& point, FeedFluid fluid) {
   // Relative moves from the start, alternating sides and widening; a temperature moves less
   // than a pressure (the water held by a gas changes some 5 % a kelvin).
   constexpr double kMoves[] = {0.0,  0.005, -0.005, 0.01,  -0.01, 0.02,  -0.02, 0.04, -0.04,
@@ -433,7 +433,7 @@ bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, d
   std::vector<Probe> probes;
   for (const double move : kMoves) {
     const double x = x0 * std::max(0.05, 1.0 + scale * move);
-    const WaterSide s = waterSideOfProbe(stream, findsP, water, t, p, x, FeedFluid::AsLabelled);
+    const WaterSide s = waterSideOfProbe(stream, findsP, water, t, p, x, fluid);
     if (s != WaterSide::NoGas) probes.push_back({x, s});
   }
   std::sort(probes.begin(), probes.end(), [](const Probe& a, const Probe& b) { return a.x < b.x; });
@@ -447,7 +447,8 @@ bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, d
     const Probe& wetProbe = probes[static_cast<std::size_t>(b)];
     if (dryProbe.side != WaterSide::Dry || wetProbe.side != WaterSide::Wet) continue;
     const double lo = std::min(dryProbe.x, wetProbe.x), hi = std::max(dryProbe.x, wetProbe.x);
-    if (!narrowedWaterBracket(stream, findsP, water, t, p, lo, hi, dryLow, point)) return false;
+    if (!narrowedWaterBracket(stream, findsP, water, t, p, lo, hi, dryLow, point, fluid))
+      return false;
     (findsP ? p : t) = point.dry;
     return true;
   }

@@ -86,9 +86,10 @@ bool nearbyWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, do
 // and P (the gas's ideal water dew point, say) over a wide range: at a given P the highest
 // temperature at which the gas drops its water-rich phase on cooling, at a given T the lowest
 // pressure at which it drops it on compression, narrowed as above. False when the flashes show
-// no water-rich phase forming from the gas anywhere in the range.
+// no water-rich phase forming from the gas anywhere in the range. FLUID: how the probes read
+// the feed's fluid.
 bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t, double& p,
-                          WaterDewPoint& point);
+                          WaterDewPoint& point, FeedFluid fluid = FeedFluid::AsLabelled);
 
 // In a set that decants free water, the water dew point of the gas alone beyond a dew or water
 // dew point at T and P (the varied variable T when FINDSP is false, else P) whose dry side

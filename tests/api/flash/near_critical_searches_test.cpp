@@ -14,6 +14,7 @@
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "mixture_maps_support.hpp"
 #include "routed_problem.hpp"
 #include "search_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
@@ -176,7 +177,8 @@ TEST(NearCriticalSearches, BubbleTemperatureLiesOnTheBoundaryOrIsRefused) {
 // confirmed it: answered with status 0 on every route. At 9250 kPa the routes' flashes show
 // no vapour until 1.4e-4 of T above the boundary and half the feed as vapour at 1e-3: refused
 // on every route. Each is answered on the equation's boundary within 1e-6 of T, from starts
-// below and above it, with no vapour at the point.
+// below and above it, with no vapour at the point; and the routes' fixed-state flashes beside
+// it are the equation's equilibrium, the liquid alone below and the vapour further above.
 //
 // Under the sanitizers, which make each search some ten times dearer, 9111 kPa only.
 class NearCriticalBubbleTemperature : public ::testing::TestWithParam<double> {};
@@ -196,6 +198,27 @@ TEST_P(NearCriticalBubbleTemperature, IsAnsweredOnTheBoundaryFromEveryStart) {
       ASSERT_EQ(bubble.ierr, 0);
       EXPECT_NEAR(bubble.tOut, boundary, 1e-6 * boundary);
       EXPECT_LE(bubble.fv, kBubbleVapour);
+    }
+    // The fixed-state flashes beside the boundary, each the equation's equilibrium: the liquid
+    // alone 2e-6 of T below it, the vapour 1.4e-4 above it (at 9250 kPa the routes answered one
+    // liquid up to there). 2e-6 above it the vapour can be too little for the flash to show (at
+    // 9111 kPa), which the judge lets stand.
+    for (const double beside : {-2e-6, 2e-6, 1.4e-4}) {
+      const double t = boundary * (1.0 + beside);
+      SCOPED_TRACE(std::to_string(p) + " kPa, " + std::to_string(t) + " K, " + describe(r));
+      const exports_test::VflashCall at = exports_test::vflash(kFixedState, t, p, kPlantGasZ);
+      ASSERT_EQ(at.ierr, 0);
+      if (beside < 0.0) {
+        EXPECT_EQ(at.fv, 0.0);
+      } else if (beside > 1e-4) {
+        EXPECT_GT(at.fv, 0.0);
+      }
+      const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(at);
+      const phase_judge::Verdict v = phase_judge::judge(
+          search_systems::equationOf(kPlantGas, CubicForm::PengRobinson, t, p),
+          {kPlantGasZ.begin(), kPlantGasZ.end()}, phases);
+      EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(phases);
+      EXPECT_FALSE(v.missesNearSplit()) << phase_judge::describe(phases);
     }
     PACLOS();
   }

@@ -256,6 +256,55 @@ TEST_F(GibbsRouteWaterDew, WaterDewPointsLieOnTheSetsOwnBoundary) {
   }
 }
 
+// The plant's gas with 0.1 % water at 12,000 and 15,000 kPa, above the hydrocarbons' upper dew
+// pressure: water is the first liquid to form, and the dense gas above its water dew point
+// (Z 0.64) is one phase that the checked routes name a liquid, a vapour beside the water-rich
+// liquid below it. Type 11 failed there (-108, no water-rich phase forming from the gas) on
+// every checked route from every start, while type 5 from 250 K answered the point; type 5
+// from starts above it, and from 100 K on 41 = 2 and -1, was refused (-110 or -101). On each
+// checked route (switch 41 = 2, 3, -1 and 1000, and switch 45) both answer from starts below,
+// near and far above the point, all gas, on the independent boundary to 1e-6 and on one
+// point to 1e-7.
+TEST(CheckedRouteWaterDew, DenseGasDewAndWaterDewTemperaturesFromEveryStart) {
+  const std::vector<double> z = gasWithWater(0.001);
+  struct RouteProblem {
+    std::int32_t switch41, switch45;
+  };
+  const RouteProblem routes[] = {{2, 0}, {3, 0}, {-1, 0}, {1000, 0}, {0, 1}};
+  std::vector<long double> references;
+  for (const double kpa : {12000.0, 15000.0}) {
+    const auto water = [&](long double t) { return referenceWaterTrialSum(z, t, kpa); };
+    references.push_back(referenceBoundary(water, 270.0L, 300.0L));
+  }
+  for (const RouteProblem& r : routes) {
+    testing_support::TempDir dir;
+    fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+    d.gdp[100 + 41 - 1] = r.switch41;
+    d.gdp[100 + 45 - 1] = r.switch45;
+    fixtures::buildProblem(dir.path(), d);
+    ASSERT_EQ(exports_test::openThroughExport(dir, d.name), 0);
+    std::size_t k = 0;
+    for (const double kpa : {12000.0, 15000.0}) {
+      const double reference = static_cast<double>(references[k++]);
+      for (const double start : {100.0, 285.0, 350.0, 600.0}) {
+        SCOPED_TRACE("41 = " + std::to_string(r.switch41) + ", 45 = " +
+                     std::to_string(r.switch45) + ", " + std::to_string(kpa) + " kPa from " +
+                     std::to_string(start) + " K");
+        const Flash waterDew = flashOfType(11, z, start, kpa * 1000.0);
+        const Flash dew = flashOfType(5, z, start, kpa * 1000.0);
+        ASSERT_EQ(waterDew.ierr, 0);
+        ASSERT_EQ(dew.ierr, 0);
+        for (const Flash* f : {&waterDew, &dew}) {
+          EXPECT_NEAR(f->fv, 1.0, 1e-6);
+          EXPECT_NEAR(f->tOut / reference, 1.0, 1e-6);
+        }
+        EXPECT_NEAR(waterDew.tOut / dew.tOut, 1.0, 1e-7) << "the dew point is the water dew point";
+      }
+    }
+    PACLOS();
+  }
+}
+
 // Methane, propane and water in a set whose K-values are Raoult's law, K = p_s(T) / P, over
 // Antoine vapour pressures log10(p / bar) = A - B / (T + C) (NIST Chemistry WebBook: methane
 // 90.99-189.99 K, propane 277.6-360.8 K, water 255.9-373 K; methane's and propane's taken
