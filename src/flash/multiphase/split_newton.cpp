@@ -52,7 +52,7 @@ constexpr double kTraceApart = 1.0e-6;
 // the factorised Hessian and takes its own step, on ln n, from its diagonal and its coupling to
 // the solved rows. Its effect on the other rows' fugacities, (M_ij - 1) x_i per unit of its ln n,
 // is left out of theirs; at this share that slows no convergence (the heavy ends in the water
-// and the vapour of an oil of 100 components, 146 of the 198 unknowns, leave 52 to factorise).
+// and the vapour of an oil of 100 components, 146 of the 200 unknowns, leave 54 to factorise).
 constexpr double kTraceRow = 1.0e-8;
 // A trace row's step on ln n is kept within this: a trace of a flash that bounds its K-values
 // lies some 24 from its equal fugacity (n-decane at 4e-17 in water where the equation gives
