@@ -82,10 +82,10 @@ const HostCase kInjectionGas{"injection",
 HostCase reservoirOil(const char* name, std::size_t n, double t, double p, bool water = true) {
   HostCase c{name, {}, {}, {}, t, p};
   const std::vector<std::pair<const char*, double>> light{
-      {"NITROGEN", 0.005},  {"CARBON DIOXIDE", 0.02}, {"METHANE", 0.33}, {"ETHANE", 0.06},
-      {"PROPANE", 0.045},   {"N-BUTANE", 0.03},       {"ISOPENTANE", 0.012},
-      {"N-PENTANE", 0.014}, {"N-HEXANE", 0.018},      {"N-HEPTANE", 0.022},
-      {"N-OCTANE", 0.022},  {"N-NONANE", 0.018},      {"N-DECANE", 0.024}};
+      {"NITROGEN", 0.005}, {"CARBON DIOXIDE", 0.02}, {"METHANE", 0.33},     {"ETHANE", 0.06},
+      {"PROPANE", 0.045},  {"N-BUTANE", 0.03},       {"ISOPENTANE", 0.012}, {"N-PENTANE", 0.014},
+      {"N-HEXANE", 0.018}, {"N-HEPTANE", 0.022},     {"N-OCTANE", 0.022},   {"N-NONANE", 0.018},
+      {"N-DECANE", 0.024}};
   std::vector<double> carbons{0.0, 0.0, 1, 2, 3, 4, 5, 5, 6, 7, 8, 9, 10};
   for (const auto& [component, share] : light) {
     c.components.push_back(fixtures::publishedComponent(component));
