@@ -11,11 +11,19 @@
 //           point of its vapour and oil, at 620.251028 K and 10,943.037 kPa: a vapour of 0.917
 //           beside an oil; on switch 41 = 2 and 1000 and on the Gibbs flash (switch 45 = 1),
 //           the cost of a checked route against the Gibbs flash's
+//   oil50, oil100  a reservoir oil with water in 50 and 100 components (below): three phases,
+//           vapour, oil and water, at 360 K and 8000 kPa (`_vlle`), and the oil beside water
+//           above its bubble point at 360 K and 40,000 kPa (`_llw`), on switch 41 = 2 with the
+//           liquid-liquid set; the same oil without water (`_vl`: a vapour and a liquid, `_l`:
+//           one liquid) on that set and on the set without liquid-liquid K-values (`plain`),
+//           whose route is the substitution and Newton flashes of a vapour and one liquid
 //
-// Each row reports the statuses other than 0 it met (`failures`) and the phase fractions of the
-// last answer, so that a row that times a refusal shows it.
+// Each row reports the statuses other than 0 it met (`failures`, the last of them `status`) and
+// the phase fractions of the last answer, so that a row that times a refusal shows it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -61,33 +69,121 @@ const HostCase kInjectionGas{"injection",
                              620.251028,
                              10943.037};
 
-// The Peng-Robinson set of the case, with the same equation for the liquid-liquid K-values and
-// the phases' entropies from the equation.
-fixtures::MethodSetSpec caseSet(const HostCase& c) {
-  fixtures::MethodSetSpec set = fixtures::equationOfStateSet("PR-VLLE", 102);
+// A reservoir oil with water in N components (N > 14): nitrogen, carbon dioxide, methane to
+// n-decane with isopentane, water, and N - 14 cuts of the heavy end from carbon number 11 to 46
+// (evenly spaced), their constants from smooth fits through n-decane, n-hexadecane and
+// n-eicosane (Tc = 874.9 - 618.5 exp(-0.0877 C) K, Pc = 20150 C^-0.98 kPa, omega from 0.49 at
+// C 10 rising 0.045 a carbon less 0.0003 (C - 10)^2, M = 14.027 C + 2.016). The feed: water
+// 0.15, the light ends of a volatile oil, and 0.12 of heavy end falling as exp(-0.12 (C - 11))
+// over the cuts. Pair coefficients: water with carbon dioxide 0.2 and every other component
+// 0.5; carbon dioxide with each hydrocarbon 0.12; nitrogen with each hydrocarbon 0.02; methane
+// with the components of seven carbons or more 0.04; the others 0.
+// Without WATER the feed holds none of it (the rest as they were, normalised).
+HostCase reservoirOil(const char* name, std::size_t n, double t, double p, bool water = true) {
+  HostCase c{name, {}, {}, {}, t, p};
+  const std::vector<std::pair<const char*, double>> light{
+      {"NITROGEN", 0.005}, {"CARBON DIOXIDE", 0.02}, {"METHANE", 0.33},     {"ETHANE", 0.06},
+      {"PROPANE", 0.045},  {"N-BUTANE", 0.03},       {"ISOPENTANE", 0.012}, {"N-PENTANE", 0.014},
+      {"N-HEXANE", 0.018}, {"N-HEPTANE", 0.022},     {"N-OCTANE", 0.022},   {"N-NONANE", 0.018},
+      {"N-DECANE", 0.024}};
+  std::vector<double> carbons{0.0, 0.0, 1, 2, 3, 4, 5, 5, 6, 7, 8, 9, 10};
+  for (const auto& [component, share] : light) {
+    c.components.push_back(fixtures::publishedComponent(component));
+    c.feed.push_back(share);
+  }
+  const std::size_t cuts = n - light.size() - 1;
+  std::vector<double> heavy;
+  double heavySum = 0.0;
+  for (std::size_t k = 0; k < cuts; ++k) {
+    const double cn = 11.0 + 35.0 * static_cast<double>(k) / static_cast<double>(cuts - 1);
+    fixtures::ComponentSpec s = fixtures::publishedComponent("N-DECANE");
+    s.name = "HEAVY CUT " + std::to_string(k + 1);
+    s.libraryNumber = services::IMISS;
+    s.molecularWeight = 14.027 * cn + 2.016;
+    s.criticalTemperature = 874.9 - 618.5 * std::exp(-0.0877 * cn);
+    s.criticalPressure = 20150.0 * std::pow(cn, -0.98);
+    s.acentricFactor = 0.49 + 0.045 * (cn - 10.0) - 0.0003 * (cn - 10.0) * (cn - 10.0);
+    s.normalBoilingPoint = s.criticalTemperature * std::min(0.724 + 0.0079 * (cn - 10.0), 0.93);
+    s.criticalCompressibility = 0.24;
+    s.criticalVolume = 0.24 * 8.314 * s.criticalTemperature / s.criticalPressure;
+    c.components.push_back(s);
+    carbons.push_back(cn);
+    heavy.push_back(std::exp(-0.12 * (cn - 11.0)));
+    heavySum += heavy.back();
+  }
+  for (const double h : heavy) c.feed.push_back(0.12 * h / heavySum);
+  c.components.push_back(fixtures::publishedComponent("WATER"));
+  c.feed.push_back(water ? 0.15 : 0.0);
+  carbons.push_back(0.0);
+  double total = 0.0;
+  for (const double f : c.feed) total += f;
+  for (double& f : c.feed) f /= total;
+  const std::size_t waterAt = n - 1;
+  for (std::size_t i = 1; i < n; ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      double k = 0.0;
+      if (i == waterAt) {
+        k = j == 1 ? 0.2 : 0.5;
+      } else if (j == 1) {
+        k = 0.12;
+      } else if (j == 0) {
+        k = i == 1 ? 0.0 : 0.02;
+      } else if (j == 2 && carbons[i] >= 7.0) {
+        k = 0.04;
+      }
+      c.kij.push_back(k);
+    }
+  }
+  return c;
+}
+
+const HostCase kOil50Vlle = reservoirOil("oil50_vlle", 50, 360.0, 8000.0);
+const HostCase kOil50Llw = reservoirOil("oil50_llw", 50, 360.0, 40000.0);
+const HostCase kOil100Vlle = reservoirOil("oil100_vlle", 100, 360.0, 8000.0);
+const HostCase kOil100Llw = reservoirOil("oil100_llw", 100, 360.0, 40000.0);
+// The same oil without its water: a vapour and a liquid, and one liquid.
+const HostCase kOil50Vl = reservoirOil("oil50_vl", 50, 360.0, 8000.0, false);
+const HostCase kOil50L = reservoirOil("oil50_l", 50, 360.0, 40000.0, false);
+const HostCase kOil100Vl = reservoirOil("oil100_vl", 100, 360.0, 8000.0, false);
+const HostCase kOil100L = reservoirOil("oil100_l", 100, 360.0, 40000.0, false);
+
+// The Peng-Robinson set of the case, with the phases' entropies from the equation; with the
+// same equation for the liquid-liquid K-values where LIQUID_LIQUID.
+fixtures::MethodSetSpec caseSet(const HostCase& c, bool liquidLiquid) {
+  fixtures::MethodSetSpec set =
+      fixtures::equationOfStateSet(liquidLiquid ? "PR-VLLE" : "PR-VLE", 102);
   set.options[0] = 2;
   set.options[9] = set.options[10] = 3;
   const std::vector<double> kij = c.kij;
   set.parameterBlocks.at(0) = [kij](const std::vector<fixtures::ComponentSpec>& components) {
     return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, components, kij);
   };
-  set.codes[1] = 102;
-  set.slotBlock[1] = set.slotBlock[0];
+  if (liquidLiquid) {
+    set.codes[1] = 102;
+    set.slotBlock[1] = set.slotBlock[0];
+  }
   return set;
 }
 
-// Builds and opens the case's problem in DIR with switch 41 at ROUTE and switch 45 at GIBBS.
+// Builds and opens the case's problem in DIR with switch 41 at ROUTE and switch 45 at GIBBS,
+// on the set with liquid-liquid K-values where LIQUID_LIQUID.
 void openCase(const bench::ScratchDirectory& dir, const HostCase& c, std::int32_t route,
-              std::int32_t gibbs) {
+              std::int32_t gibbs, bool liquidLiquid) {
   fixtures::ProblemDescription d;
   d.name = c.name;
   d.components = c.components;
-  d.methodSets = {caseSet(c)};
-  // The ideal-gas enthalpies: n-hexane's stands in for n-decane's, which the fixtures do not
-  // carry (the splits do not depend on them, and one polynomial costs what another does).
+  d.methodSets = {caseSet(c, liquidLiquid)};
+  // The ideal-gas enthalpies: n-hexane's stands in for those of the components the fixtures'
+  // heat capacities do not carry (the splits do not depend on them, and one polynomial costs
+  // what another does).
   std::vector<fixtures::ComponentSpec> enthalpyComponents = d.components;
   for (fixtures::ComponentSpec& spec : enthalpyComponents) {
-    if (spec.name == "N-DECANE" || spec.name == "N-EICOSANE") spec.name = "N-HEXANE";
+    const bool carried = spec.name == "NITROGEN" || spec.name == "CARBON DIOXIDE" ||
+                         spec.name == "HYDROGEN SULFIDE" || spec.name == "METHANE" ||
+                         spec.name == "ETHANE" || spec.name == "PROPANE" ||
+                         spec.name == "N-BUTANE" || spec.name == "N-PENTANE" ||
+                         spec.name == "WATER";
+    if (!carried) spec.name = "N-HEXANE";
   }
   d.correlationSets = {fixtures::idealGasEnthalpySet(enthalpyComponents)};
   fixtures::StreamSpec feed;
@@ -105,9 +201,9 @@ void openCase(const bench::ScratchDirectory& dir, const HostCase& c, std::int32_
 }
 
 void hostFlashRow(benchmark::State& state, const HostCase* c, std::int32_t route,
-                  std::int32_t gibbs = 0) {
+                  std::int32_t gibbs = 0, bool liquidLiquid = true) {
   const bench::ScratchDirectory dir;
-  openCase(dir, *c, route, gibbs);
+  openCase(dir, *c, route, gibbs, liquidLiquid);
   const std::size_t n = c->feed.size();
   std::vector<double> z = c->feed, y(n), x(n), w(n);
   api_flash::FlashResults out;
@@ -119,16 +215,20 @@ void hostFlashRow(benchmark::State& state, const HostCase* c, std::int32_t route
   in.presin = c->p * 1e3;  // kPa times 1000, host set 4
   in.iftype = 1;
   in.ncomp = static_cast<std::int32_t>(n);
-  std::int32_t ierr = 0, failures = 0;
+  std::int32_t ierr = 0, failures = 0, status = 0;
   for (auto _ : state) {
     api_flash::VFLASH(0, "FEED", in, z, out, ierr);
-    if (ierr != 0) ++failures;
+    if (ierr != 0) {
+      ++failures;
+      status = ierr;
+    }
     // The answer is kept through the read-only form: this compiler may take the read-write
     // form's register alternative for a double and hand back a word that is not the value
     // (the row's fracv counter read 4.7e-310 after a loop whose calls all answered 0.2285).
     benchmark::DoNotOptimize(std::as_const(out.fracv));
   }
   state.counters["failures"] = failures;
+  if (failures != 0) state.counters["status"] = status;
   state.counters["fracv"] = out.fracv;
   state.counters["fracl"] = out.fracl;
   state.counters["fracw"] = out.fracw;
@@ -139,6 +239,9 @@ void hostFlashRow(benchmark::State& state, const HostCase* c, std::int32_t route
 void VFLASH41_2(benchmark::State& state, const HostCase* c) { hostFlashRow(state, c, 2); }
 void VFLASH41_1000(benchmark::State& state, const HostCase* c) { hostFlashRow(state, c, 1000); }
 void VFLASH45_1(benchmark::State& state, const HostCase* c) { hostFlashRow(state, c, 0, 1); }
+void VFLASH41_2_plain(benchmark::State& state, const HostCase* c) {
+  hostFlashRow(state, c, 2, 0, false);
+}
 
 }  // namespace
 
@@ -147,3 +250,13 @@ BENCHMARK_CAPTURE(VFLASH41_2, ch4h2s, &kTwoLiquids)->Unit(benchmark::kMicrosecon
 BENCHMARK_CAPTURE(VFLASH41_2, injection, &kInjectionGas)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(VFLASH41_1000, injection, &kInjectionGas)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(VFLASH45_1, injection, &kInjectionGas)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(VFLASH41_2, oil50_vlle, &kOil50Vlle)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(VFLASH41_2, oil50_llw, &kOil50Llw)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(VFLASH41_2, oil100_vlle, &kOil100Vlle)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(VFLASH41_2, oil100_llw, &kOil100Llw)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(VFLASH41_2, oil50_vl, &kOil50Vl)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(VFLASH41_2, oil100_vl, &kOil100Vl)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(VFLASH41_2_plain, oil50_vl, &kOil50Vl)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(VFLASH41_2_plain, oil50_l, &kOil50L)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(VFLASH41_2_plain, oil100_vl, &kOil100Vl)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(VFLASH41_2_plain, oil100_l, &kOil100L)->Unit(benchmark::kMicrosecond);

@@ -43,22 +43,33 @@ constexpr double kLargestShift = 1.0e4;
 // A modified step is taken where it lowers the Gibbs energy (per mole of feed); within this
 // much of it, which rounding hides, where it lowers the fugacity differences.
 constexpr double kGibbsRounding = 1.0e-13;
-// A phase's trace (below this share) whose ln f lies further than kTraceApart from the phase
-// richest in it starts the steps at its equal fugacity: a flash that bounds its K-values leaves
-// n-decane at 4e-17 in water where the equation gives 2e-22, and the steps, which at most halve
-// an amount at a time, spend their number on it.
+// A trace of a split of two phases (below this share of its phase) whose ln f lies further
+// than kTraceApart from the phase richest in it starts the substitution steps at its equal
+// fugacity (three phases set theirs by their trace rows).
 constexpr double kTraceShare = 1.0e-10;
 constexpr double kTraceApart = 1.0e-6;
+// An unknown whose phase holds its component below this share is a trace row: it stays out of
+// the factorised Hessian and takes its own step, on ln n, from its diagonal and its coupling to
+// the solved rows. Its effect on the other rows' fugacities, (M_ij - 1) x_i per unit of its ln n,
+// is left out of theirs; at this share that slows no convergence (the heavy ends in the water
+// and the vapour of an oil of 100 components, 146 of the 200 unknowns, leave 54 to factorise).
+constexpr double kTraceRow = 1.0e-8;
+// A trace row's step on ln n is kept within this: a trace of a flash that bounds its K-values
+// lies some 24 from its equal fugacity (n-decane at 4e-17 in water where the equation gives
+// 2e-22), which its first step takes at once.
+constexpr double kTraceLogStep = 60.0;
 
 // The step's work: the amounts of each phase (per mole of feed) at the step's start and at the
 // trial, ln(phi) of each phase, the fugacity differences of each component's phases against
-// the phase holding its rest, the step and the Jacobian's diagonal scaling; the components of
-// the feed by their place in the unknowns, and for each the phase that holds the rest of it.
-// Written before it is read in every call.
+// the phase holding its rest, the step (on ln n for a trace row) and the Jacobian's diagonal
+// scaling; the components of the feed by their place in the unknowns, and for each the phase
+// that holds the rest of it; the unknowns the Hessian factorises, in order, and which unknowns
+// are trace rows. Written before it is read in every call.
 struct SplitNewtonWork {
   SplitRows amounts{}, trial{}, lnphi{}, fractions{};
   std::array<double, kLda> difference{}, step{}, scale{};
-  std::array<std::size_t, kLda> present{}, rest{};
+  std::array<std::size_t, kLda> present{}, rest{}, solved{};
+  std::array<bool, kLda> trace{};
 };
 SplitNewtonWork newtonWork;
 SplitRows splitCallerRows{};
@@ -90,7 +101,18 @@ class SplitNewton {
   // composition derivatives when DERIV), and the sum of squares of the fugacity differences
   // into SSQ and their largest into LARGEST. False where a phase lacks a component of the feed
   // or an evaluation fails.
-  bool evaluate(const SplitRows& am, bool deriv, double& ssq, double& largest);
+  bool evaluate(const SplitRows& am, bool deriv, double& ssq, double& largest) {
+    return fractionsOf(am, deriv ? kEvaluateWithDerivatives : kEvaluateLnPhi) &&
+           gibbsAndDifferences(am, ssq, largest);
+  }
+  // evaluate without a new ln(phi): the fractions of AM with the work's ln(phi) and composition
+  // derivatives, for amounts that moved only traces (below kTraceShare of their phase) since
+  // the last evaluation. At infinite dilution a trace's own ln(phi) does not depend on its
+  // amount, the others' move by its fraction, and the Gibbs energy, by Gibbs-Duhem, not at
+  // first order.
+  bool refresh(const SplitRows& am, double& ssq, double& largest) {
+    return fractionsOf(am, kKeepLnPhi) && gibbsAndDifferences(am, ssq, largest);
+  }
   // The fugacity differences, their sum of squares SSQ and their largest LARGEST from the
   // work's last evaluation, each component's phases against the phase holding its rest; false
   // where they are not finite.
@@ -120,10 +142,15 @@ class SplitNewton {
       newtonWork.rest[c] = r;
     }
   }
-  // The Newton step from the work's evaluation (in newtonWork.step, per unknown); MODIFIED
-  // (out) where the Hessian was not positive definite and the step is the modified one. False
-  // where no shift up to kLargestShift makes it so, or the step is not finite.
+  // The Newton step from the work's evaluation (in newtonWork.step, per unknown; on ln n for a
+  // trace row); MODIFIED (out) where the Hessian of the solved rows was not positive definite
+  // and the step is the modified one. False where no shift up to kLargestShift makes it so, or
+  // the step is not finite.
   bool newtonStep(bool& modified);
+  // The step of the Hessian the last newtonStep factorised (positive definite, unshifted), its
+  // rows and rests, from the work's last evaluation of ln(phi): in newtonWork.step as there.
+  // False where the step is not finite.
+  bool chordStep();
   // Each trace of a phase (kTraceShare) whose ln f lies more than kTraceApart from that of the
   // phase richest in it set to its equal fugacity, from the work's evaluation of its amounts,
   // the richest phase taking the difference. Returns whether any was set.
@@ -143,12 +170,28 @@ class SplitNewton {
   void result(SplitRows& x, std::array<double, kSplitPhases>& beta) const;
 
  private:
+  enum Evaluation { kKeepLnPhi, kEvaluateLnPhi, kEvaluateWithDerivatives };
+  // The totals and fractions of AM's phases, and their ln(phi) as EVALUATION asks; false where
+  // a phase lacks a component of the feed or an evaluation fails.
+  bool fractionsOf(const SplitRows& am, Evaluation evaluation);
+  // The Gibbs energy of AM from the work's fractions and ln(phi), then differences.
+  bool gibbsAndDifferences(const SplitRows& am, double& ssq, double& largest);
   // The Rachford-Rice root BETA (in: a start in (0, 1); out) of sum_i z_i (K_i - 1) /
   // (1 + BETA (K_i - 1)) = 0 with the work's step holding K; false where it lies outside (0, 1).
   bool secondPhaseShare(double& beta) const;
-  // The Hessian, scaled by the work's scale to a unit diagonal, with SHIFT added to its
-  // diagonal, into the test's shared matrix.
+  // The unknowns sorted into trace rows (kTraceRow) and the rows the Hessian solves.
+  void sortRows();
+  // The Hessian's element between the unknowns R and S, from the work's evaluation.
+  double hessian(std::size_t r, std::size_t s) const;
+  // The lower triangle of the Hessian of the solved rows, scaled by the work's scale to a unit
+  // diagonal, with SHIFT added to its diagonal, into the test's shared matrix.
   void scaledHessian(double shift);
+  // The step of each trace row on ln n: its diagonal Newton step with the solved rows' step
+  // moving its difference, n_t H_tt d(ln n_t) = -(d_t + sum_s H_ts dn_s).
+  bool traceSteps();
+  // The solved rows' step, solved in the first places of the step's row, spread to their
+  // unknowns and unscaled; false where it is not finite.
+  bool spreadSolvedSteps();
 
   // The phase of the unknown J (0 to PHASES - 2) of the component at place C.
   static std::size_t phaseOf(std::size_t j, std::size_t c) {
@@ -167,11 +210,12 @@ class SplitNewton {
   const std::span<const double> z_;
   const std::size_t phases_;
   std::size_t np_ = 0;
+  std::size_t solved_ = 0;  // the rows the Hessian solves
   std::array<double, kSplitPhases> totals_{};
   double gibbs_ = 0.0;
 };
 
-bool SplitNewton::evaluate(const SplitRows& am, bool deriv, double& ssq, double& largest) {
+bool SplitNewton::fractionsOf(const SplitRows& am, Evaluation evaluation) {
   for (std::size_t k = 0; k < phases_; ++k) {
     totals_[k] = phaseTotal(am, k);
     if (!(totals_[k] > 0.0) || !std::isfinite(totals_[k])) return false;
@@ -181,6 +225,8 @@ bool SplitNewton::evaluate(const SplitRows& am, bool deriv, double& ssq, double&
       if (!(am[k][i] > 0.0)) return false;
       newtonWork.fractions[k][i] = am[k][i] / totals_[k];
     }
+    if (evaluation == kKeepLnPhi) continue;
+    const bool deriv = evaluation == kEvaluateWithDerivatives;
     std::int32_t ist = 0;
     double zf = 0.0;
     STPHSG(n_, deriv ? kWithDerivatives : kLnPhiOnly, kLowerGibbs, ist, t_, p_, zf,
@@ -189,6 +235,10 @@ bool SplitNewton::evaluate(const SplitRows& am, bool deriv, double& ssq, double&
            deriv ? &phaseDerivatives(k) : nullptr);
     if (ist != 0) return false;
   }
+  return true;
+}
+
+bool SplitNewton::gibbsAndDifferences(const SplitRows& am, double& ssq, double& largest) {
   // G/RT per mole of feed: sum_k sum_i n_ki (ln x_ki + ln phi_ki) (ln P common to all).
   gibbs_ = 0.0;
   for (std::size_t k = 0; k < phases_; ++k) {
@@ -217,44 +267,115 @@ bool SplitNewton::differences(double& ssq, double& largest) {
   return std::isfinite(ssq);
 }
 
+void SplitNewton::sortRows() {
+  const std::size_t m = np_ * (phases_ - 1);
+  solved_ = 0;
+  for (std::size_t r = 0; r < m; ++r) {
+    const std::size_t c = r % np_, i = newtonWork.present[c];
+    newtonWork.trace[r] = newtonWork.fractions[phaseOf(r / np_, c)][i] < kTraceRow;
+    if (!newtonWork.trace[r]) newtonWork.solved[solved_++] = r;
+  }
+}
+
+double SplitNewton::hessian(std::size_t r, std::size_t s) const {
+  const std::size_t c = r % np_, d = s % np_;
+  const std::size_t i = newtonWork.present[c], j = newtonWork.present[d];
+  const std::size_t k = phaseOf(r / np_, c), rc = newtonWork.rest[c];
+  const std::size_t kk = phaseOf(s / np_, d), rd = newtonWork.rest[d];
+  // An unknown of component C in phase K moves its rest's phase R(C) the other way: the entry
+  // is sum_m a_m b_m G_m, a_m = [m = K] - [m = R(C)], b_m likewise for the column, with
+  // G_m = d(ln f_i)/dn_j of phase m.
+  double e = 0.0;
+  for (std::size_t ph = 0; ph < phases_; ++ph) {
+    const int a = (ph == k ? 1 : 0) - (ph == rc ? 1 : 0);
+    const int b = (ph == kk ? 1 : 0) - (ph == rd ? 1 : 0);
+    if (a * b == 0) continue;
+    const double own = c == d ? 1.0 / newtonWork.amounts[ph][i] : 0.0;
+    e += a * b * (own + (phaseDerivatives(ph)(i, j) - 1.0) / totals_[ph]);
+  }
+  return e;
+}
+
 void SplitNewton::scaledHessian(double shift) {
   ComponentMatrix& jac = STBPHS.hessian;
-  const std::size_t m = np_ * (phases_ - 1);
-  // d(ln f_i)/dn_j of phase K between the present components C and D.
-  const auto g = [this](std::size_t k, std::size_t c, std::size_t d) {
-    const std::size_t i = newtonWork.present[c], j = newtonWork.present[d];
-    const double own = c == d ? 1.0 / newtonWork.amounts[k][i] : 0.0;
-    return own + (phaseDerivatives(k)(i, j) - 1.0) / totals_[k];
-  };
-  // An unknown of component C in phase K moves its rest's phase R(C) the other way: the entry
-  // is sum_m a_m b_m G_m, a_m = [m = K] - [m = R(C)], b_m likewise for the column.
-  for (std::size_t j = 0; j + 1 < phases_; ++j) {
-    for (std::size_t l = 0; l + 1 < phases_; ++l) {
-      for (std::size_t c = 0; c < np_; ++c) {
-        const std::size_t k = phaseOf(j, c), rc = newtonWork.rest[c];
-        for (std::size_t d = 0; d < np_; ++d) {
-          const std::size_t kk = phaseOf(l, d), rd = newtonWork.rest[d];
-          double e = 0.0;
-          for (std::size_t ph = 0; ph < phases_; ++ph) {
-            const int a = (ph == k ? 1 : 0) - (ph == rc ? 1 : 0);
-            const int b = (ph == kk ? 1 : 0) - (ph == rd ? 1 : 0);
-            if (a * b != 0) e += a * b * g(ph, c, d);
-          }
-          jac(j * np_ + c, l * np_ + d) = e;
-        }
-      }
+  // The factorisation reads the lower triangle only.
+  for (std::size_t b = 0; b < solved_; ++b) {
+    const std::size_t s = newtonWork.solved[b];
+    for (std::size_t a = b; a < solved_; ++a) {
+      const std::size_t r = newtonWork.solved[a];
+      jac(a, b) = hessian(r, s) * newtonWork.scale[r] * newtonWork.scale[s];
     }
+    jac(b, b) += shift;
   }
-  for (std::size_t r = 0; r < m; ++r) {
-    for (std::size_t c = 0; c < m; ++c) jac(r, c) *= newtonWork.scale[r] * newtonWork.scale[c];
-    jac(r, r) += shift;
+}
+
+bool SplitNewton::traceSteps() {
+  const std::size_t m = np_ * (phases_ - 1);
+  // The change of each amount by the solved rows' step (the phase holding a component's rest
+  // taking it the other way) and of each phase's total, in the trial's rows, which the trial
+  // amounts overwrite.
+  SplitRows& moved = newtonWork.trial;
+  std::array<double, kSplitPhases> movedTotal{};
+  for (std::size_t k = 0; k < phases_; ++k) {
+    for (std::size_t c = 0; c < np_; ++c) moved[k][newtonWork.present[c]] = 0.0;
   }
+  for (std::size_t b = 0; b < solved_; ++b) {
+    const std::size_t s = newtonWork.solved[b], c = s % np_, i = newtonWork.present[c];
+    moved[phaseOf(s / np_, c)][i] += newtonWork.step[s];
+    moved[newtonWork.rest[c]][i] -= newtonWork.step[s];
+  }
+  for (std::size_t k = 0; k < phases_; ++k) {
+    for (std::size_t c = 0; c < np_; ++c) movedTotal[k] += moved[k][newtonWork.present[c]];
+  }
+  // The change of ln f_i of phase K: dn_i / n_i + (sum_j M_ij dn_j - sum_j dn_j) / N.
+  const auto lnfMoved = [this, &moved, &movedTotal](std::size_t k, std::size_t i) {
+    const ComponentMatrix& derivatives = phaseDerivatives(k);
+    double sum = -movedTotal[k];
+    for (std::size_t d = 0; d < np_; ++d) {
+      const std::size_t j = newtonWork.present[d];
+      sum += derivatives(i, j) * moved[k][j];
+    }
+    return moved[k][i] / newtonWork.amounts[k][i] + sum / totals_[k];
+  };
+  for (std::size_t t = 0; t < m; ++t) {
+    if (!newtonWork.trace[t]) continue;
+    const std::size_t c = t % np_, i = newtonWork.present[c], k = phaseOf(t / np_, c);
+    const double d = newtonWork.difference[t] + lnfMoved(k, i) - lnfMoved(newtonWork.rest[c], i);
+    const double diagonal = newtonWork.amounts[k][i] * hessian(t, t);
+    const double step = -d / (diagonal > 0.0 ? diagonal : 1.0);
+    if (!std::isfinite(step)) return false;
+    newtonWork.step[t] = std::clamp(step, -kTraceLogStep, kTraceLogStep);
+  }
+  return true;
+}
+
+bool SplitNewton::chordStep() {
+  for (std::size_t a = 0; a < solved_; ++a) {
+    const std::size_t r = newtonWork.solved[a];
+    newtonWork.step[a] = -newtonWork.difference[r] * newtonWork.scale[r];
+  }
+  if (solved_ > 0) {
+    STLUSV(static_cast<std::int32_t>(solved_), STBPHS.hessian,
+           std::span<double>(newtonWork.step.data(), solved_), 2);
+  }
+  return spreadSolvedSteps() && traceSteps();
+}
+
+bool SplitNewton::spreadSolvedSteps() {
+  // Each solved row lies at or after its place in the solve.
+  for (std::size_t a = solved_; a-- > 0;) {
+    const std::size_t r = newtonWork.solved[a];
+    newtonWork.step[r] = newtonWork.step[a] * newtonWork.scale[r];
+    if (!std::isfinite(newtonWork.step[r])) return false;
+  }
+  return true;
 }
 
 bool SplitNewton::newtonStep(bool& modified) {
   ComponentMatrix& jac = STBPHS.hessian;
   const std::size_t m = np_ * (phases_ - 1);
-  const auto mm = static_cast<std::int32_t>(m);
+  sortRows();
+  const auto ms = static_cast<std::int32_t>(solved_);
   // Scaled by the diagonal, which the traces' 1/n dominate; a diagonal element that is not
   // positive by the ideal part of it, 1/n of the phase and of the rest's phase.
   for (std::size_t r = 0; r < m; ++r) {
@@ -266,19 +387,19 @@ bool SplitNewton::newtonStep(bool& modified) {
     newtonWork.scale[r] = 1.0 / std::sqrt(diagonal > 0.0 ? diagonal : ideal);
   }
   modified = false;
+  if (solved_ == 0) return traceSteps();
+  // The solved rows' step, solved in their own places of the step's row and then spread to
+  // their unknowns.
   for (double shift = 0.0; shift <= kLargestShift;
        shift = shift == 0.0 ? kFirstShift : 10.0 * shift) {
     scaledHessian(shift);
-    for (std::size_t r = 0; r < m; ++r) {
-      newtonWork.step[r] = -newtonWork.difference[r] * newtonWork.scale[r];
+    for (std::size_t a = 0; a < solved_; ++a) {
+      const std::size_t r = newtonWork.solved[a];
+      newtonWork.step[a] = -newtonWork.difference[r] * newtonWork.scale[r];
     }
-    if (STLUSV(mm, jac, std::span<double>(newtonWork.step.data(), m), 1)) {
-      STLUSV(mm, jac, std::span<double>(newtonWork.step.data(), m), 2);
-      for (std::size_t r = 0; r < m; ++r) {
-        newtonWork.step[r] *= newtonWork.scale[r];
-        if (!std::isfinite(newtonWork.step[r])) return false;
-      }
-      return true;
+    if (STLUSV(ms, jac, std::span<double>(newtonWork.step.data(), solved_), 1)) {
+      STLUSV(ms, jac, std::span<double>(newtonWork.step.data(), solved_), 2);
+      return spreadSolvedSteps() && traceSteps();
     }
     modified = true;
   }
@@ -320,9 +441,13 @@ double SplitNewton::admissibleShare() const {
     const std::size_t i = newtonWork.present[c];
     double rest = 0.0;  // the change of the phase holding the rest
     for (std::size_t j = 0; j + 1 < phases_; ++j) {
-      const double d = newtonWork.step[j * np_ + c];
+      const std::size_t r = j * np_ + c;
+      const double held = newtonWork.amounts[phaseOf(j, c)][i];
+      // A trace row moves on ln n and stays positive; its whole step moves the rest.
+      const double d =
+          newtonWork.trace[r] ? held * std::expm1(newtonWork.step[r]) : newtonWork.step[r];
       rest -= d;
-      if (d < 0.0) share = std::min(share, 0.5 * newtonWork.amounts[phaseOf(j, c)][i] / -d);
+      if (d < 0.0 && !newtonWork.trace[r]) share = std::min(share, 0.5 * held / -d);
     }
     if (rest < 0.0) {
       share = std::min(share, 0.5 * newtonWork.amounts[newtonWork.rest[c]][i] / -rest);
@@ -336,8 +461,9 @@ void SplitNewton::trialAmounts(double share) {
     const std::size_t i = newtonWork.present[c];
     double held = 0.0;
     for (std::size_t j = 0; j + 1 < phases_; ++j) {
-      const std::size_t k = phaseOf(j, c);
-      newtonWork.trial[k][i] = newtonWork.amounts[k][i] + share * newtonWork.step[j * np_ + c];
+      const std::size_t k = phaseOf(j, c), r = j * np_ + c;
+      const double n = newtonWork.amounts[k][i], step = share * newtonWork.step[r];
+      newtonWork.trial[k][i] = newtonWork.trace[r] ? n * std::exp(step) : n + step;
       held += newtonWork.trial[k][i];
     }
     newtonWork.trial[newtonWork.rest[c]][i] = z_[i] - held;
@@ -434,6 +560,8 @@ void kept_values::splitNewton() {
   newtonWork.scale.fill(0.0);
   newtonWork.present.fill(0);
   newtonWork.rest.fill(0);
+  newtonWork.solved.fill(0);
+  newtonWork.trace.fill(false);
 }
 
 SplitRows& splitRows() { return splitCallerRows; }
@@ -537,15 +665,17 @@ bool convergeOrdered(std::int32_t n, double t, double p, std::span<const double>
   }
   s.chooseRests(newtonWork.amounts);
   s.restOfFeed(newtonWork.amounts);
-  // Converged already: told without the derivatives. Three phases take no substitution steps:
-  // their amounts, once their traces are set, are evaluated with the derivatives the first
-  // Newton step needs.
+  // Two phases converged already are told without the derivatives. Three phases take no
+  // substitution steps: their amounts are evaluated at once with the derivatives the first
+  // Newton step needs (their callers hand them on only where they are not converged), which
+  // stand while the traces are set.
   double ssq = 0.0, largest = 0.0;
-  if (!s.evaluate(newtonWork.amounts, false, ssq, largest)) return false;
-  bool derivatives = false;
+  const bool derivatives = phases > 2;
+  if (!s.evaluate(newtonWork.amounts, derivatives, ssq, largest)) return false;
   if (largest > kSplitConverged && s.settleTraces()) {
-    derivatives = phases > 2;
-    if (!s.evaluate(newtonWork.amounts, derivatives, ssq, largest)) return false;
+    const bool settled = derivatives ? s.refresh(newtonWork.amounts, ssq, largest)
+                                     : s.evaluate(newtonWork.amounts, false, ssq, largest);
+    if (!settled) return false;
   }
   if (largest <= kSplitConverged || (phases == 2 && s.substitute(ssq, largest))) {
     gibbs = s.gibbs();
@@ -555,11 +685,15 @@ bool convergeOrdered(std::int32_t n, double t, double p, std::span<const double>
   // The Newton steps, from the amounts the substitution left.
   if (!derivatives && !s.evaluate(newtonWork.amounts, true, ssq, largest)) return false;
   gibbs = s.gibbs();
+  // Once converged, the steps on to kSplitAim are chord steps: the last Newton step's rows,
+  // rests and factorised Hessian with the differences of the trial just evaluated, which needs
+  // no derivatives (from 2e-12 in ln f, one such step leaves 6e-14).
+  bool chord = false;
   for (std::int32_t step = 0; step < kSplitNewtonSteps; ++step) {
-    s.chooseRests(newtonWork.amounts);
+    if (!chord) s.chooseRests(newtonWork.amounts);
     s.differences(ssq, largest);
     bool modified = false;
-    if (!s.newtonStep(modified)) return false;
+    if (!(chord ? s.chordStep() : s.newtonStep(modified))) return false;
     // Halved while the differences do not fall, or, for a modified step, while the Gibbs
     // energy does not. The trials are evaluated without derivatives: the whole step is nearly
     // always taken and nearly always the last.
@@ -581,7 +715,8 @@ bool convergeOrdered(std::int32_t n, double t, double p, std::span<const double>
     largest = trialLargest;
     gibbs = s.gibbs();
     if (largest <= kSplitAim) break;
-    if (!s.evaluate(newtonWork.amounts, true, ssq, largest)) return false;
+    chord = !modified && largest <= kSplitConverged;
+    if (!chord && !s.evaluate(newtonWork.amounts, true, ssq, largest)) return false;
   }
   if (!(largest <= kSplitConverged)) return false;
   s.result(x, beta);

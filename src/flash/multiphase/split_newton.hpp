@@ -35,8 +35,13 @@ using SplitRows = std::array<std::array<double, kLda>, kSplitPhases>;
 // of the unit matrix added until it factorises as positive definite, a descent direction of
 // the Gibbs energy, taken where it lowers that energy. Each step is cut so that no amount falls
 // below half of what it was, and a Newton step halved while the sum of squares of the fugacity
-// differences does not fall. A trace of a phase (below 1e-10 of it) held away from its equal
-// fugacity, as a flash that bounds its K-values leaves it, is first set to that fugacity. A
+// differences does not fall. An unknown whose phase holds its component below 1e-8 (a trace
+// row: the heavy ends in water, most of the unknowns of an oil of many components beside
+// water) stays out of the factorised Hessian: it steps on ln n by its own diagonal, with the
+// other rows' step moving its difference, n_t J_tt d(ln n_t) = -(d_t + sum_s J_ts dn_s), and
+// its own move, some 1e-8 of theirs, is left out of the other rows' equations; so a trace held
+// far from its equal fugacity, as a flash that bounds its K-values leaves it, takes it in one
+// step. A trace of two phases (below 1e-10 of its phase) is first set to that fugacity. A
 // split of two phases is first taken by substitution steps (K from the phases' ln phi, the
 // Rachford-Rice amount, the new phases: no derivatives, O(n^2) a step), as long as their rate
 // promises convergence within about as many steps as one Newton step costs; the Newton steps

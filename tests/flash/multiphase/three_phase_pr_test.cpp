@@ -15,6 +15,7 @@
 
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/gibbs_three_phase.hpp"
+#include "flash/multiphase/split_newton.hpp"
 #include "flash_support.hpp"
 #include "methods/methods.hpp"
 #include "multiphase_test_support.hpp"
@@ -303,6 +304,54 @@ TEST_F(ThreePhasePengRobinson, NamingPutsTheLightestPhaseInTheVapourWordsEveryTi
     EXPECT_NEAR(f.a.state->FVAPOR, amount, 1e-14);
     EXPECT_FALSE(multiphase::lightestPhaseAsVapour(f.a)) << "named already";
     for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(f.a.Y[i], vapour[i], 1e-14);
+  }
+}
+
+// The Newton steps of a three-phase split (convergeSplit) from the reference split moved off
+// equilibrium: a thousandth of the methane moved from the vapour into the oil and of the water
+// from its own liquid into the oil, and the n-decane in the water (some 1e-28 of that liquid, a
+// trace row, which the steps move on ln n beside the factorised rows) scaled by 1 + 1e-7, below
+// the difference at which a trace is first set to its fugacity, and by 1.5, above it. Every
+// component, the trace among them, ends at equal ln f by the reference equation, balanced, at
+// the reference's amounts.
+TEST_F(ThreePhasePengRobinson, SplitNewtonConvergesItsTraceRowsWithTheFactorisedOnes) {
+  const std::vector<double> z{0.3, 0.3, 0.4};
+  const Labelled ref = reference(z);
+  ASSERT_LT(ref.x[kAqueous][kHeavy], 1e-20) << "the decane in the water is a trace";
+  for (const double traceFactor : {1.0 + 1e-7, 1.5}) {
+    SCOPED_TRACE(traceFactor);
+    std::array<std::array<double, 3>, 3> n{};
+    for (std::size_t k = 0; k < 3; ++k) {
+      for (std::size_t i = 0; i < 3; ++i) n[k][i] = ref.beta[k] * ref.x[k][i];
+    }
+    const auto move = [&n](std::size_t i, std::size_t from, std::size_t to, double amount) {
+      n[from][i] -= amount;
+      n[to][i] += amount;
+    };
+    move(0, kVapour, kHydrocarbon, 1e-3 * n[kVapour][0]);
+    move(kWater, kAqueous, kHydrocarbon, 1e-3 * n[kAqueous][kWater]);
+    move(kHeavy, kHydrocarbon, kAqueous, (traceFactor - 1.0) * n[kAqueous][kHeavy]);
+    multiphase::SplitRows& rows = multiphase::splitRows();
+    std::array<double, multiphase::kSplitPhases> beta{};
+    for (std::size_t k = 0; k < 3; ++k) {
+      beta[k] = n[k][0] + n[k][1] + n[k][2];
+      for (std::size_t i = 0; i < 3; ++i) rows[k][i] = n[k][i] / beta[k];
+    }
+    ASSERT_TRUE(multiphase::convergeSplit(3, kT, kP, z, 3, rows, beta));
+    Labelled got;
+    for (std::size_t k = 0; k < 3; ++k) {
+      got.beta[k] = beta[k];
+      got.x[k].assign(rows[k].begin(), rows[k].begin() + 3);
+      EXPECT_NEAR(got.beta[k], ref.beta[k], 1e-9) << "phase " << k;
+    }
+    const auto lf = lnFugacities(*eos_, got);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_NEAR(beta[0] * rows[0][i] + beta[1] * rows[1][i] + beta[2] * rows[2][i], z[i], 1e-14);
+      for (std::size_t k : {kHydrocarbon, kAqueous}) {
+        EXPECT_NEAR(static_cast<double>(lf[k][i] - lf[kVapour][i]), 0.0, 1e-9)
+            << "component " << i << " phase " << k;
+      }
+    }
   }
 }
 
