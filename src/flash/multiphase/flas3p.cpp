@@ -233,12 +233,13 @@ bool Driver::vapourLiquidStands(double v) {
 }
 
 bool Driver::startPairStands() {
-  if (n_ > kLda || !answerCheckServes()) return false;
   // The merged phase and the converged pair in scratch the least squares does not read before
   // it writes it, so that a pair that does not stand leaves the start as it was.
   StartPair start;
-  if (!startPairOfThree(n_, {w_.phase51, w_.liquid50, w_.phase52}, {thetay_, thetax_, thetaz_},
-                        w_.pairK3, start)) {
+  if (n_ > kLda ||
+      !startPairOfThree(n_, {w_.phase51, w_.liquid50, w_.phase52}, {thetay_, thetax_, thetaz_},
+                        w_.pairK3, start) ||
+      !answerCheckServes()) {
     return false;
   }
   // The two phases taken as one are the check's trials: where they are two phases after all

@@ -16,10 +16,12 @@
 namespace multiphase {
 namespace {
 
-// The largest difference of a mole fraction between A and B over their first N.
-double largestDifference(std::size_t n, std::span<const double> a, std::span<const double> b) {
+// The largest difference of a mole fraction between A and B over their first N, or the first
+// that reaches LIMIT.
+double largestDifference(std::size_t n, std::span<const double> a, std::span<const double> b,
+                         double limit = HUGE_VAL) {
   double d = 0.0;
-  for (std::size_t i = 0; i < n; ++i) d = std::max(d, std::abs(a[i] - b[i]));
+  for (std::size_t i = 0; i < n && d < limit; ++i) d = std::max(d, std::abs(a[i] - b[i]));
   return d;
 }
 
@@ -38,7 +40,7 @@ bool startPairOfThree(std::size_t n, const std::array<std::span<const double>, 3
       {{0, 1, 2}, {0, 2, 1}, {1, 2, 0}}};
   bool found = false;
   for (const auto& [i, j, k] : kCandidates) {
-    const double d = largestDifference(n, phases[i], phases[j]);
+    const double d = largestDifference(n, phases[i], phases[j], closest);
     if (d < closest) {
       closest = d;
       a = i;
