@@ -13,6 +13,7 @@
 #include "flash/multiphase/multiphase_frame.hpp"
 #include "flash/multiphase/pair_kvalues.hpp"
 #include "flash/multiphase/split_newton.hpp"
+#include "flash/multiphase/start_split.hpp"
 #include "flash/multiphase/stability_verdict.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"
 #include "flash/multiphase/three_phase_notes.hpp"
@@ -45,6 +46,9 @@ constexpr std::int32_t kSinglePhaseEvaluations = 101;
 // of check and split an answer gets before the flash gives up.
 constexpr double kIncipientShare = 0.1;
 constexpr std::int32_t kCheckRounds = 3;
+// The rounds of convergence and check a split of two the start makes gets (its first phase
+// converged onto the phase beside the one it is, then the check's trial in its place).
+constexpr std::int32_t kStartPairRounds = 2;
 
 // The flash's 17 work arrays, in the flash work area and handed to the router's work arrays
 // at the end (the arrays the least-squares flash and its residuals work on).
@@ -119,6 +123,15 @@ class Driver final : public FramedDriver {
   // the change of its K-values, takes hundreds of passes to a split the Newton steps converge
   // in a few. False, with the answer not written, otherwise.
   bool vapourLiquidStands(double v);
+  // The split of two phases the start makes where two of its three phases lie within
+  // kOnePhaseStart of each other (startPairOfThree: the vapour beside the liquid it is, of
+  // methane / hydrogen sulphide at 190 K) as the answer without the least-squares stage: taken
+  // where it converges, distinct and below the feed, and the check finds it stable with the
+  // two phases taken as one among its trials, then named by the one rule (putLabelledSplit). The
+  // least squares takes some forty passes of its K-value pairs to the two liquids there.
+  // False, with the start as it was, otherwise (the answer's words spent where the two
+  // liquids' vapour could not be evaluated).
+  bool startPairStands();
   bool settle();
   bool singlePhase(PhaseRegion region);
   bool twoPhase(PhaseRegion region);
@@ -185,60 +198,83 @@ bool Driver::solve() {
   // Where the liquid does not split at the kept distribution coefficients, the vapour-liquid
   // split may be the answer as it stands.
   if (!(v2 > 0.0 && v2 < 1.0) && vapourLiquidStands(v1)) return true;
+  // Where two of the start's three phases are one, the split of two it makes may be the
+  // answer as it stands.
+  if (v2 > 0.0 && v2 < 1.0 && startPairStands()) return true;
   return settle() && checked();
 }
 
 bool Driver::vapourLiquidStands(double v) {
   if (!(v > 0.0 && v < 1.0) || n_ > kLda || !answerCheckServes()) return false;
-  const std::int32_t n = a_.NCOMP;
-  const double t = a_.state->T, p = a_.state->P;
-  const std::span<const double> feed = w_.feed.first(n_);
-  // 1. The split converged to equal fugacities, its phases distinct.
-  SplitRows& rows = splitRows();
-  std::copy_n(w_.liquid49.begin(), n_, rows[0].begin());
-  std::copy_n(w_.phase51.begin(), n_, rows[1].begin());
-  normalise(std::span<double>(rows[0].data(), n_));
-  normalise(std::span<double>(rows[1].data(), n_));
-  std::array<double, kSplitPhases> beta{1.0 - v, v, 0.0};
-  double g = 0.0;
-  if (!convergeSplit(n, t, p, feed, 2, rows, beta, &g)) return false;
-  double apart = 0.0;
-  for (std::size_t i = 0; i < n_; ++i) apart = std::max(apart, std::abs(rows[0][i] - rows[1][i]));
-  if (!(apart > kSamePhase) || !(beta[1] > 0.0 && beta[1] < 1.0)) return false;
-  std::copy_n(rows[0].begin(), n_, w_.liquid1.begin());
-  std::copy_n(rows[1].begin(), n_, w_.vapour.begin());
-  // 2. Below the feed as one phase (G/RT per mole of feed, less ln P).
-  std::int32_t ist = 0;
-  double zFeed = 0.0, gFeed = 0.0;
-  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zFeed, feed, w_.pairK3, nullptr);
-  if (ist != 0) return false;
-  for (std::size_t i = 0; i < n_; ++i) {
-    if (feed[i] > 0.0) gFeed += feed[i] * (std::log(feed[i]) + w_.pairK3[i]);
+  const std::array<std::span<const double>, 2> trials{w_.liquid50, w_.phase52};
+  double share = 0.0;
+  if (!convergedSplitStands(a_.NCOMP, a_.state->T, a_.state->P, w_.feed.first(n_),
+                            StartPair{w_.liquid49, w_.phase51, v}, w_.liquid1, w_.vapour, share,
+                            trials, w_.pairK3, 1)) {
+    return false;
   }
-  if (!(g < gFeed - kSplitConverged)) return false;
-  // 3. Stable: no trial below the pair's plane, the liquid-liquid split's phases among them.
-  const std::array<AnswerPhase, 4> phases{AnswerPhase{w_.vapour, beta[1]},
-                                          AnswerPhase{w_.liquid1, beta[0]},
-                                          AnswerPhase{w_.liquid50, 0.0},
-                                          AnswerPhase{w_.phase52, 0.0}};
-  const AnswerCheck c = checkAnswer(n, t, p, phases);
-  if (c.verdict != AnswerVerdict::Stable) return false;
-  // 4. The answer, in the words a vapour-liquid answer of the least squares takes.
+  // The answer, in the words a vapour-liquid answer of the least squares takes.
   const std::span<double> x = a_.X.first(n_), y = a_.Y.first(n_), k = a_.XK.first(n_);
   for (std::size_t i = 0; i < n_; ++i) {
     y[i] = w_.vapour[i];
     x[i] = w_.liquid1[i];
     k[i] = x[i] > 0.0 ? y[i] / x[i] : 1.0;
   }
-  a_.state->FVAPOR = beta[1];
-  a_.state->FLIQHC = a_.state->FTOTLQ = beta[0];
+  a_.state->FVAPOR = share;
+  a_.state->FLIQHC = a_.state->FTOTLQ = 1.0 - share;
   flash::MPFRC1() = -1.0;
   flash::MPFRC2() = -1.0;
   region_ = PhaseRegion::VapourLiquid1;
-  thetay_ = beta[1];
-  thetax_ = beta[0];
+  thetay_ = share;
+  thetax_ = 1.0 - share;
   thetaz_ = 0.0;
   if (a_.IDEBUG > 0) writef(a_.IOUT, " FLAS3P- VAPOUR-LIQUID SPLIT STANDS: THETAY=%14.6E", thetay_);
+  return finiteAnswer(a_);
+}
+
+bool Driver::startPairStands() {
+  // The merged phase and the converged pair in scratch the least squares does not read before
+  // it writes it, so that a pair that does not stand leaves the start as it was.
+  StartPair start;
+  if (n_ > kLda ||
+      !startPairOfThree(n_, {w_.phase51, w_.liquid50, w_.phase52}, {thetay_, thetax_, thetaz_},
+                        w_.pairK3, start) ||
+      !answerCheckServes()) {
+    return false;
+  }
+  // The two phases taken as one are the check's trials: where they are two phases after all
+  // (a vapour beside the liquid it lies near), the pair is refuted.
+  double share = 0.0;
+  if (!convergedSplitStands(a_.NCOMP, a_.state->T, a_.state->P, w_.feed.first(n_), start,
+                            w_.previous, w_.previousK2, share, start.parts, w_.pairK3,
+                            kStartPairRounds)) {
+    return false;
+  }
+  // The answer named by the one rule: a vapour and a liquid, or two liquids in the kept
+  // two-liquid words (FWX1, FWX2, FWYV, FWK1, FWK2, FWG1, FWG2, DCOEF) with the vapour they
+  // would form, as the least squares' two-liquid loop leaves them; the outer loop's K-values
+  // start that vapour.
+  switch (putLabelledSplit(a_, w_.previous.first(n_), w_.previousK2.first(n_), share,
+                           a_.XK.first(n_))) {
+    case SplitLabel::VapourLiquid:
+      region_ = PhaseRegion::VapourLiquid1;
+      thetay_ = a_.state->FVAPOR;
+      thetax_ = 1.0 - thetay_;
+      thetaz_ = 0.0;
+      break;
+    case SplitLabel::TwoLiquids:
+      region_ = PhaseRegion::Liquid1Liquid2;
+      thetay_ = 0.0;
+      thetax_ = flash::MPFRC1();
+      thetaz_ = flash::MPFRC2();
+      break;
+    default:
+      return false;
+  }
+  if (a_.IDEBUG > 0) {
+    writef(a_.IOUT, " FLAS3P- START PAIR STANDS: THETAY X Z=%14.6E%14.6E%14.6E", thetay_, thetax_,
+           thetaz_);
+  }
   return finiteAnswer(a_);
 }
 
