@@ -66,23 +66,12 @@ constexpr Route kRoutes[] = {
     {"45=1 no LL", 0, 1, false},
 };
 
-// The state VFLASH's answer C says the flash met: the temperature and pressure it reports (the
-// stream vector's single-precision words converted back) and the feed of ST normalised, then
-// rounded to single precision as the vector holds it.
-MapState stateMet(const MapState& st, const exports_test::VflashCall& c) {
-  MapState m{c.tOut, c.pOut / 1000.0, {}};
-  for (const Real x : exact_split::fractions({st.z.begin(), st.z.end()})) {
-    m.z.push_back(static_cast<float>(x));
-  }
-  return m;
-}
-
 // Each state of S on each checked route: status 0 (a refusal on a route without the
 // liquid-liquid code), the judge's stable equilibrium, and the phase amounts within 1e-6 of the
 // exact split, each phase of it returned once. The exact split is that of the state the flash
-// met (stateMet), the same on every route: methane / n-butane / n-decane at 377.59 K, 29,389.4
-// kPa splits 0.983453141 / 0.016546859 as given and 0.983454581 / 0.016545419 as rounded, and
-// every route answers the latter within 1e-8.
+// met (vflashStateMet), the same on every route: methane / n-butane / n-decane at 377.59 K,
+// 29,389.4 kPa splits 0.983453141 / 0.016546859 as given and 0.983454581 / 0.016545419 as rounded,
+// and every route answers the latter within 1e-8.
 void expectExactAmounts(const MapSystem& s) {
   for (const MapState& st : s.states) {
     SCOPED_TRACE(stateText(s, st));
@@ -103,7 +92,7 @@ void expectExactAmounts(const MapSystem& s) {
             << "status " << c.ierr << "; exact " << phase_judge::describe(e);
         continue;
       }
-      const MapAnswer a{c.ierr, stateMet(st, c), mixture_maps::answerPhases(c)};
+      const MapAnswer a{c.ierr, mixture_maps::vflashStateMet(st, c), mixture_maps::answerPhases(c)};
       if (!met) {
         met = a.flashed;
         const pr_reference::PengRobinson eos = mixture_maps::equationOf(s, *met);
