@@ -35,8 +35,15 @@ constexpr double kSplitGibbsRounding = 1.0e-13;
 constexpr std::int32_t kJacobiSweeps = 50;
 constexpr double kJacobiSmall = 1.0e-14;
 
+// A nearly pure feed at its saturation: the equation's other root at the feed's composition
+// lies this close to the feed's tangent plane, less the most its slope can take off within
+// this reach of each mole fraction.
+constexpr double kTwinReach = 0.002;
+// The shares of the feed the other root's phase is first given.
+constexpr std::array<double, 5> kTwinShares{0.5, 0.05, 0.95, 0.005, 0.995};
+
 struct NearSplitWork {
-  std::array<double, kLda> plane{}, direction{}, lnphi{};
+  std::array<double, kLda> plane{}, direction{}, lnphi{}, other{};
 };
 
 // B = I + sqrt(z_i z_j) M_ij over the NN components from the derivatives M.
@@ -178,6 +185,63 @@ double startAlong(std::size_t nn, std::span<const double> z, std::span<const dou
   return s1 / (s0 + s1);
 }
 
+// The split of a feed Z whose other root at its own composition lies near its tangent plane
+// (a nearly pure feed at its saturation, the twin of the answer check): the other root's phase
+// started from the feed by one substitution step, w_i = z_i phi_i / phi'_i (phi on the feed's
+// root, phi' on the other), beside the rest of the feed, at the shares kTwinShares, each
+// converged by convergeSplit. PLANE holds ln phi of the feed's root (of Z ZF) on entry; the
+// first split taken (splitTaken) goes to ROWS and BETA.
+bool twinRootSplit(std::int32_t n, double t, double p, std::span<const double> z, double zf,
+                   std::span<double> plane, std::span<double> other, std::span<double> w,
+                   std::span<double> lnphi, SplitRows& rows,
+                   std::array<double, kSplitPhases>& beta) {
+  const std::size_t nn = stabilityCount(n);
+  std::int32_t ist = 0;
+  double zo = 0.0;
+  STPHSG(n, kLnPhiOnly, kLiquidOnly, ist, t, p, zo, z.first(nn), other, nullptr);
+  if (ist == 0 && zo == zf) {
+    STPHSG(n, kLnPhiOnly, kVapourOnly, ist, t, p, zo, z.first(nn), other, nullptr);
+  }
+  if (ist != 0 || zo == zf) return false;
+  double gap = 0.0, slope = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    if (!(z[i] > 0.0)) continue;
+    const double g = other[i] - plane[i];
+    gap += z[i] * g;
+    slope += std::fabs(g);
+  }
+  if (!(std::isfinite(gap) && std::isfinite(slope) && gap - kTwinReach * slope <= 0.0)) {
+    return false;
+  }
+  // The other root's phase, one substitution step from the feed.
+  double sw = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    w[i] = z[i] > 0.0 ? z[i] * std::exp(plane[i] - other[i]) : 0.0;
+    sw += w[i];
+  }
+  if (!(sw > 0.0) || !std::isfinite(sw)) return false;
+  for (std::size_t i = 0; i < nn; ++i) w[i] /= sw;
+  for (std::size_t i = 0; i < nn; ++i) plane[i] = z[i] > 0.0 ? std::log(z[i]) + plane[i] : 0.0;
+  for (const double share : kTwinShares) {
+    double s0 = 0.0;
+    bool positive = true;
+    for (std::size_t i = 0; i < nn; ++i) {
+      rows[1][i] = w[i];
+      rows[0][i] = z[i] - share * w[i];
+      if (z[i] > 0.0 && !(rows[0][i] > 0.0)) positive = false;
+      s0 += rows[0][i];
+    }
+    if (!positive || !(s0 > 0.0)) continue;
+    for (std::size_t i = 0; i < nn; ++i) rows[0][i] /= s0;
+    beta = {1.0 - share, share, 0.0};
+    if (convergeSplit(n, t, p, z.first(nn), 2, rows, beta) &&
+        splitTaken(n, t, p, rows, beta, plane, lnphi)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool nearCriticalSplit(std::int32_t n, double t, double p, std::span<const double> z,
@@ -196,7 +260,18 @@ bool nearCriticalSplit(std::int32_t n, double t, double p, std::span<const doubl
   if (ist != 0) return false;
   ComponentMatrix &b = STBPHS.hessian, &scratch = STBPHS.shifted;
   stabilityMatrix(nn, z, STBPHS.liquid.m, b);
-  if (positiveDefinite(nn, b, kNearCritical, scratch)) return false;
+  if (positiveDefinite(nn, b, kNearCritical, scratch)) {
+    std::array<double, kSplitPhases> beta{};
+    SplitRows& rows = splitRows();
+    if (!twinRootSplit(n, t, p, z, zf, plane, std::span<double>(work->other.data(), nn), direction,
+                       phaseLnphi, rows, beta)) {
+      return false;
+    }
+    std::copy_n(rows[0].begin(), nn, x.begin());
+    std::copy_n(rows[1].begin(), nn, y.begin());
+    frac = beta[1];
+    return true;
+  }
   if (!(leastEigenvector(nn, b, scratch, direction) < kNearCritical)) return false;
   // The move in mole numbers: dn_i = sqrt(z_i) u_i.
   for (std::size_t i = 0; i < nn; ++i) direction[i] *= std::sqrt(std::max(z[i], 0.0));

@@ -34,7 +34,12 @@ inline constexpr double kNearCritical = 0.1;
 // tangent plane, each phase on its root of lower Gibbs energy) is returned: X and Y (out, N
 // each) the phases, FRAC (out) the share of Y. False, with the outputs unspecified, where the
 // feed is not near a critical point, an evaluation fails or no start converges to such a
-// split. Whether the split is the stable state is for the answer check to judge. The work
+// split. A feed whose B is positive definite but whose equation's other root at its own
+// composition lies near its tangent plane (a nearly pure feed at its saturation: that root's
+// phase, 3e-8 below the plane, is beyond the stability trials' proof of -1e-7) is started
+// instead with the other root's phase one substitution step from the feed (w_i = z_i phi_i /
+// phi'_i) at shares 0.5, 0.05, 0.95, 0.005 and 0.995 of the feed, taken as above.
+// Whether the split is the stable state is for the answer check to judge. The work
 // lies in shared scratch (STBPHS, the split's rows): it allocates nothing and keeps nothing
 // between calls.
 bool nearCriticalSplit(std::int32_t n, double t, double p, std::span<const double> z,

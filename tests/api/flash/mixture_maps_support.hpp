@@ -113,6 +113,19 @@ inline std::vector<phase_judge::Phase> answerPhases(const exports_test::VflashCa
   return phases;
 }
 
+// The state VFLASH's answer C says the flash met for the state ST: the temperature and
+// pressure it reports (the stream vector's single-precision words converted back) and the feed
+// normalised, then rounded to single precision as the vector holds it. Near a critical point
+// or a nearly pure feed's saturation that rounding alone moves a split's amounts by more than
+// 1e-6.
+inline MapState vflashStateMet(const MapState& st, const exports_test::VflashCall& c) {
+  MapState m{c.tOut, c.pOut / 1000.0, {}};
+  double sum = 0.0;
+  for (const double x : st.z) sum += x;
+  for (const double x : st.z) m.z.push_back(static_cast<float>(x / sum));
+  return m;
+}
+
 // The state ST through route R (the problem open on R's switches).
 inline MapAnswer flashOnRoute(const MapState& st, const MapRoute& r) {
   MapAnswer a;

@@ -602,12 +602,19 @@ namespace {
 // A nearly pure feed at its saturation splits into a vapour and a liquid that differ from the
 // feed by less than 1e-3 in every mole fraction, the liquid on the equation's other root: the
 // Gibbs flash's check once took every trial bound for that liquid for the feed (all vapour
-// under status 0). Each route answers the test's own equilibrium: both phases, their shares
-// and the liquid's composition.
+// under status 0). Each route answers the test's own equilibrium at the state the flash met
+// (the single-precision state of the stream vector: within the narrow band, its rounding moves
+// the shares by some 1e-3): both phases, their shares and the liquid's composition. With
+// 1e-6 of ethane and of n-butane the other root's phase lies 3e-8 below the feed's plane, above
+// the trials' proof of instability (1e-7), and every route answered one vapour where a liquid
+// of 0.0013 (230 K) and 0.005 (280 K) stands beside it; the split started on the other root
+// from the feed finds it.
 TEST_F(MixtureMaps, NearlyPureFeedAtSaturationSplits) {
   const MapSystem s = nearlyPurePropane();
   const std::vector<MapState> states{{300.0, 998.187, {0.0005, 0.999, 0.0005}},
-                                     {320.0, 1604.61, {0.0005, 0.999, 0.0005}}};
+                                     {320.0, 1604.61, {0.0005, 0.999, 0.0005}},
+                                     {230.0, 97.2472977464, {1e-6, 1.0 - 2e-6, 1e-6}},
+                                     {280.0, 580.786863868, {1e-6, 1.0 - 2e-6, 1e-6}}};
   for (const char* name : {"45=1", "45=1 no LL", "41=2", "41=2 no LL"}) {
     const auto& routes = mixture_maps::mapRoutes();
     const auto r = std::find_if(routes.begin(), routes.end(),
@@ -615,13 +622,14 @@ TEST_F(MixtureMaps, NearlyPureFeedAtSaturationSplits) {
     ASSERT_NE(r, routes.end()) << name;
     for (const MapState& st : states) {
       SCOPED_TRACE(stateText(s, *r, st));
+      open(s, *r, st);
+      const exports_test::VflashCall c = exports_test::vflash(1, st.t, st.p, st.z);
+      ASSERT_EQ(c.ierr, 0);
+      const MapAnswer a{c.ierr, mixture_maps::vflashStateMet(st, c), mixture_maps::answerPhases(c)};
       const pr_reference::Phases truth = pr_reference::equilibrium(
-          mixture_maps::equationOf(s, st), {st.z.begin(), st.z.end()});
+          mixture_maps::equationOf(s, a.flashed), {a.flashed.z.begin(), a.flashed.z.end()});
       ASSERT_EQ(truth.beta.size(), 2U) << "the test's equilibrium splits";
       const std::size_t vapour = truth.z[0] > truth.z[1] ? 0 : 1;
-      open(s, *r, st);
-      const MapAnswer a = mixture_maps::flashOnRoute(st, *r);
-      ASSERT_EQ(a.ierr, 0);
       const phase_judge::Verdict v = mixture_maps::judgeAnswer(s, a);
       EXPECT_EQ(v.faults(balanceTolerance(*r)), "") << phase_judge::describe(a.phases);
       ASSERT_EQ(a.phases.size(), 2U) << phase_judge::describe(a.phases);

@@ -5,7 +5,8 @@
 // (the vapour 0.993 of the feed where the equation gives 0.917). Each answer is judged by the
 // tests' own tangent-plane minimisation (support/phase_judge.hpp) and its phase amounts held
 // within 1e-6 of the split converged here in long double by Newton steps on the fugacity
-// differences.
+// differences, at the state the flash met: VFLASH hands the flash a single-precision stream
+// vector, and near a critical point that rounding alone moves the amounts by more than 1e-6.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,19 +68,16 @@ constexpr Route kRoutes[] = {
 
 // Each state of S on each checked route: status 0 (a refusal on a route without the
 // liquid-liquid code), the judge's stable equilibrium, and the phase amounts within 1e-6 of the
-// exact split, each phase of it returned once. VFLASH takes the state and feed in double
-// precision: the amounts carry no rounding of single-precision inputs.
+// exact split, each phase of it returned once. The exact split is that of the state the flash
+// met (vflashStateMet), the same on every route: methane / n-butane / n-decane at 377.59 K,
+// 29,389.4 kPa splits 0.983453141 / 0.016546859 as given and 0.983454581 / 0.016545419 as rounded,
+// and every route answers the latter within 1e-8.
 void expectExactAmounts(const MapSystem& s) {
   for (const MapState& st : s.states) {
     SCOPED_TRACE(stateText(s, st));
-    const pr_reference::PengRobinson eos = mixture_maps::equationOf(s, st);
-    // The feed as the library takes it: normalised.
-    const std::vector<Real> z = exact_split::fractions({st.z.begin(), st.z.end()});
-    const Split exact = exactSplit(eos, z, pr_reference::equilibrium(eos, z));
-    ASSERT_FALSE(exact.beta.empty());
-    ASSERT_LT(exact.residual, 1e-13L);
+    std::optional<MapState> met;
+    Split exact;
     std::vector<phase_judge::Phase> e;
-    for (std::size_t k = 0; k < exact.beta.size(); ++k) e.push_back({exact.beta[k], exact.x[k]});
     for (const Route& r : kRoutes) {
       SCOPED_TRACE(r.name);
       testing_support::TempDir dir;
@@ -86,14 +85,27 @@ void expectExactAmounts(const MapSystem& s) {
                                              "nearcrit", s.components, s.kij, st.t, st.p, st.z,
                                              {r.liquidLiquid, r.switch41, r.switch45}));
       ASSERT_EQ(exports_test::openThroughExport(dir, "nearcrit"), 0);
-      const MapAnswer a = mixture_maps::flashOnRoute(
-          st, {r.name, r.switch41, r.switch45, r.liquidLiquid, false, true});
+      const exports_test::VflashCall c = exports_test::vflash(1, st.t, st.p, st.z);
       PACLOS();
-      if (a.ierr != 0) {
-        EXPECT_TRUE(!r.liquidLiquid && (a.ierr == -110 || a.ierr == -101))
-            << "status " << a.ierr << "; exact " << phase_judge::describe(e);
+      if (c.ierr != 0) {
+        EXPECT_TRUE(!r.liquidLiquid && (c.ierr == -110 || c.ierr == -101))
+            << "status " << c.ierr << "; exact " << phase_judge::describe(e);
         continue;
       }
+      const MapAnswer a{c.ierr, mixture_maps::vflashStateMet(st, c), mixture_maps::answerPhases(c)};
+      if (!met) {
+        met = a.flashed;
+        const pr_reference::PengRobinson eos = mixture_maps::equationOf(s, *met);
+        const std::vector<Real> z(met->z.begin(), met->z.end());
+        exact = exactSplit(eos, z, pr_reference::equilibrium(eos, z));
+        ASSERT_FALSE(exact.beta.empty());
+        ASSERT_LT(exact.residual, 1e-13L);
+        for (std::size_t k = 0; k < exact.beta.size(); ++k) {
+          e.push_back({exact.beta[k], exact.x[k]});
+        }
+      }
+      EXPECT_EQ(a.flashed.t, met->t);
+      EXPECT_EQ(a.flashed.p, met->p);
       const phase_judge::Verdict v = mixture_maps::judgeAnswer(s, a);
       EXPECT_EQ(v.faults(1e-6L), "") << phase_judge::describe(a.phases);
       EXPECT_FALSE(v.missesNearSplit()) << "least distance beside the feed " << v.near;
@@ -170,12 +182,26 @@ TEST(NearCriticalAmounts, TwoPhasesOfTheInjectionGasOnEveryRoute) {
 
 // Near splits whose phases the flashes left within 1e-5 in ln f, where the first Newton step
 // met a Hessian that is not positive definite and the answer was kept as it was: the vapour
-// 0.985 of the feed where the equation gives 0.500.
+// 0.985 of the feed where the equation gives 0.519, and 0.994 of the wet gas where it gives
+// 0.807. Figures of 0.5000006 and 0.947600 for these two states come from the equation with
+// the quadratic slope m(w) for every component: the equation here takes the heavy-component
+// slope from w = 0.39849 on (n-decane 0.4923 and 0.490), and its splits are 0.518980 and
+// 0.806760. The other figures are no equilibrium of this equation (Newton steps from them end
+// at its split or at the feed) and lie 1.6e-6 and 3.3e-7 RT a mole above its split. The
+// methane / n-butane / n-decane split at 377.59 K is the one whose amounts the
+// single-precision state moves by 1.4e-6.
 TEST(NearCriticalAmounts, NearSplitsOfAnIndefiniteHessianOnEveryRoute) {
   testing_support::StopThrows stop;
   MapSystem decane = mixture_maps::mapSystem(fluid_systems::methaneButaneDecaneWithoutPairs());
-  decane.states = {{344.26, 29968.67, {0.862063, 0.052769, 0.085168}}};
+  decane.states = {{344.26, 29968.67, {0.862063, 0.052769, 0.085168}},
+                   {377.59, 29389.4, {0.862063, 0.052769, 0.085168}}};
   expectExactAmounts(decane);
+  MapSystem wet = mixture_maps::mapSystem(fluid_systems::wetGas());
+  wet.states = {
+      {498.806153,
+       13986.386,
+       {0.00019435, 0.050917, 0.481, 0.079104, 0.055305, 0.036061, 0.10852, 0.1859, 0.0030042}}};
+  expectExactAmounts(wet);
 }
 
 // Three phases whose water held the heavy components as traces at a bounded K-value (n-decane

@@ -118,7 +118,9 @@ Real massOverZ(const MapSystem& s, const pr_reference::PengRobinson& eos,
 // as a vapour of 0.000921 beside a liquid split, its second liquid the vapour's own
 // composition; methane / carbon dioxide / hydrogen sulphide on 41 = 2 and -1 as two liquids of
 // 0.5, each the feed. Every checked route answers each state with the equation's equilibrium,
-// each phase once.
+// each phase once. (A vapour of 0.446874 for the first state is the split of the equation
+// with the quadratic slope m(w) for n-hexadecane, w 0.717; with the heavy-component slope the
+// equation here takes from w = 0.39849 on, the vapour is 0.457745.)
 TEST(PhasesOnce, NoPhaseIsReturnedTwice) {
   testing_support::StopThrows stop;
   struct Row {
