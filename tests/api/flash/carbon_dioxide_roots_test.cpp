@@ -305,7 +305,7 @@ TEST_P(CarbonDioxideRoots, EnthalpyAndEntropySearchesReturnTheirState) {
   testing_support::StopThrows stop;
   const Plant& plant = GetParam();
   for (const double t : kTemperatures) {
-    for (const double p : {7500.0, 7650.0, 8000.0}) {
+    for (const double p : kPressures) {
       const exports_test::VflashCall at = exports_test::vflash(kFixedState, t, p, plant.z);
       ASSERT_EQ(at.ierr, 0);
       // A state of two phases (the storage stream's water beside its dew point) is judged
@@ -319,8 +319,13 @@ TEST_P(CarbonDioxideRoots, EnthalpyAndEntropySearchesReturnTheirState) {
         const double given = entropy ? at.entropy() : at.enthalpy();
         Real named = at.tOut;
         if (onePhase) {
+          // The values agree to 3e-7 of the larger of the value and 50 K of R's heat capacity
+          // (R): the word's half place and the up to 3e-4 kJ/kmol the set's enthalpy lies
+          // below the equation's, under 3e-8 of T even over the ideal gas's heat capacity.
+          const double scale = std::max(std::fabs(given / 1000.0),
+                                        static_cast<double>(kGasConstant) * (entropy ? 1.0 : 50.0));
           const Real own = equationValue(plant, x, root, entropy, at.tOut, pAt);
-          EXPECT_NEAR(given / 1000.0, static_cast<double>(own), 1e-7 * std::fabs(given / 1000.0))
+          EXPECT_NEAR(given / 1000.0, static_cast<double>(own), 3e-7 * scale)
               << (entropy ? "the entropy" : "the enthalpy") << " of " << t << " K, " << p
               << " kPa";
           named = exactInverse(plant, x, root, entropy, given / 1000.0L, at.tOut, pAt);
