@@ -337,8 +337,11 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * (entropy) meets the value to 1e-5 of the larger of the value and 50 K (1 K) of the gas
  * constant's heat capacity, else the flash fails (-101, with a line); types 3 and 9 answer
  * with their search's own state, or stop refining, where the residual over the phases' heat
- * capacity puts the T and the fractions of one or two phases within 1e-7 of the state that
- * meets the value (the T within 1e-10 with more phases or two liquids); the state comes back
+ * capacity puts the T and the fractions of one or two phases within 5e-8 of the state that
+ * meets the value (the T within 1e-10 with more phases or two liquids), so that the T returned,
+ * a single-precision word, lies within 1e-7 of the state whose enthalpy (entropy) is the value
+ * as given (a value copied from an answer, itself a single-precision word, names a state up to
+ * half its last place over the heat capacity from that answer's); the state comes back
  * within 1e-5 of the one that meets it exactly, as that of type 12 does (the single precision
  * of the words aside: in a narrow two-phase band the T or P rounded to single precision can
  * move the phase fractions by a few 1e-6). Where the search of types 3 and 9 fails, the

@@ -414,6 +414,15 @@ Real Cubic::residualEnthalpy(const std::vector<Real>& x, int root, Real* zOut) c
          (t_ * at - a) / (spread_ * b) * std::log((v + d1_ * b) / (v + d2_ * b));
 }
 
+Real Cubic::residualEntropy(const std::vector<Real>& x, int root) const {
+  const auto [a, at, b] = mixed(x);
+  Real z = 0.0L;
+  lnPhi(x, &z, root);
+  const Real v = z * kR * t_ / p_;
+  return kR * std::log(z - b * p_ / (kR * t_)) +
+         at / (spread_ * b) * std::log((v + d1_ * b) / (v + d2_ * b));
+}
+
 Real Cubic::gibbs(const std::vector<Real>& n) const {
   const std::vector<Real> x = normalised(n);
   const std::vector<Real> lp = lnPhi(x);

@@ -65,6 +65,10 @@ class Cubic {
   // ((d1 - d2) b) ln((v + d1 b) / (v + d2 b)), da/dT from the alpha function itself; its
   // compressibility factor into Z when given.
   Real residualEnthalpy(const std::vector<Real>& x, int root = 0, Real* z = nullptr) const;
+  // The residual entropy S - S(ideal gas at the same T and P) of a phase of composition X
+  // (kJ/(kmol K)) on the root of least Gibbs energy (ROOT as for lnPhi): S_res = R ln(Z - B) +
+  // (da/dT) / ((d1 - d2) b) ln((v + d1 b) / (v + d2 b)), B = b P / (R T).
+  Real residualEntropy(const std::vector<Real>& x, int root = 0) const;
   std::size_t size() const { return a_.size(); }
 
  private:

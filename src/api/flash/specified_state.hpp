@@ -9,9 +9,11 @@ namespace api_flash {
 
 // The distance, relative for the temperature and absolute for a phase fraction, within which
 // a state of a given enthalpy or entropy at a given pressure answers without further
-// refinement: a hundredth of the header's 1e-5, so that the answer keeps that precision with
-// room for the first-order terms of the bound that shows it (searchedTemperature).
-inline constexpr double kSearchedStateStands = 1e-7;
+// refinement: half of 1e-7, so that the temperature returned, rounded to its single-precision
+// word, still lies within 1e-7 of the state that meets the value (an answer 9.4e-8 from it came
+// back 1.002e-7 away), and well inside the header's 1e-5 with room for the first-order terms
+// of the bound that shows it (searchedTemperature).
+inline constexpr double kSearchedStateStands = 5e-8;
 
 // What the flash an enthalpy or entropy search of the temperature (types 3, 9) left the
 // current stream in tells of its state. At a given pressure the enthalpy rises with the

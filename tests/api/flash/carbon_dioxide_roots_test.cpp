@@ -9,7 +9,9 @@
 // Checked against the tests' own long-double Peng-Robinson equation
 // (support/peng_robinson_reference.hpp): the enthalpy as H(T, P) - H(T, P0) at P0 so low that
 // the phase is an ideal gas there, against the equation's residual enthalpy at P less that at
-// P0, so that both sides share the library's ideal-gas enthalpy.
+// P0, so that both sides share the library's ideal-gas enthalpy. The searches are judged on the
+// equation's whole enthalpy and entropy: the problem's own ideal-gas heat capacities with the
+// equation's departures.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,11 +41,16 @@ constexpr std::int32_t kVapour = 1, kLiquid = 2;
 constexpr double kIdealPressure = 1e-3;  // kPa
 // The equation's Z and enthalpy, relative.
 constexpr double kOnTheEquation = 1e-6;
-// The searches' temperature, relative: the header's 1e-7 is a first-order bound, the residual
-// over the heat capacity, on enthalpies and entropies of single-precision words; two answers
-// of the band come 1.03e-7 and 1.33e-7 from their state, where the pseudo-roots' searches
-// landed up to 2.7 K away.
-constexpr double kSearchTolerance = 2e-7;
+// The searches' temperature, relative, from the state whose enthalpy or entropy is the value
+// given (the header's 1e-7). The value a host takes from an answer is a single-precision word:
+// the state it names lies up to half its last place over the heat capacity from the answer's
+// (4e-8 of T here, where the entropy's word is 1.5e-5 kJ/(kmol K) wide), and the temperature
+// the search returns is such a word too; the pseudo-roots' searches landed up to 2.7 K away.
+constexpr double kSearchTolerance = 1e-7;
+// The entropy's reference state of the ideal gas: 1 degree Rankine and 101.325 kPa.
+constexpr Real kEntropyReferenceTemperature = 5.0L / 9.0L;  // K
+constexpr Real kEntropyReferencePressure = 101.325L;        // kPa
+constexpr Real kGasConstant = 8.314471L;                    // kJ/(kmol K), as the equation's
 
 // The band beside the critical point: one phase above the dew point, two below it.
 const std::vector<double> kTemperatures{302.0, 302.5, 303.0, 303.5, 304.0, 305.0};
@@ -55,6 +62,8 @@ struct Plant {
   std::string name;
   std::vector<fixtures::ComponentSpec> components;
   std::vector<double> z;
+  // Each component's ideal-gas enthalpy, H = sum c_k T^k (kJ/kmol, T in K), the problem's own.
+  std::vector<std::vector<double>> idealGasEnthalpy;
   bool gasPlant = false;
   exports_test::NamedRoute route{"gas plant", 0, 0, false};
 };
@@ -64,9 +73,12 @@ struct Plant {
 // water, and in a problem of those four components on each route the switches choose.
 std::vector<Plant> plants() {
   std::vector<Plant> out;
-  Plant gas{"gas plant", {}, {0.02, 0.96, 0.005, 0.015, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, true};
+  Plant gas{"gas plant", {}, {0.02, 0.96, 0.005, 0.015, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}, {}, true};
   for (const std::string& n : fixtures::kGasPlantComponents) {
     gas.components.push_back(fixtures::publishedComponent(n));
+    // The set integrates Cp = A + B T + C T^2 + D T^3 from 0 K.
+    const auto [a, b, c, d] = fixtures::idealGasHeatCapacity(n);
+    gas.idealGasEnthalpy.push_back({0.0, a, b / 2.0, c / 3.0, d / 4.0});
   }
   out.push_back(gas);
   // The storage stream: the same fluid with 300 ppm water, in the same set.
@@ -76,8 +88,9 @@ std::vector<Plant> plants() {
   storage.z[9] = 3e-4;
   out.push_back(storage);
   for (const exports_test::NamedRoute& r : exports_test::everyNamedRoute()) {
-    Plant p{r.name, {}, {0.96, 0.02, 0.015, 0.005}, false, r};
+    Plant p{r.name, {}, {0.96, 0.02, 0.015, 0.005}, {}, false, r};
     for (const char* n : {"CARBON DIOXIDE", "NITROGEN", "METHANE", "HYDROGEN SULFIDE"}) {
+      p.idealGasEnthalpy.push_back(exports_test::routedIdealGasEnthalpy(p.components.size()));
       p.components.push_back(fixtures::publishedComponent(n));
     }
     out.push_back(p);
@@ -93,6 +106,13 @@ std::vector<Real> normalised(const std::vector<double>& x) {
   return out;
 }
 
+// The mole fractions the flash takes of the feed Z: single-precision amounts, normalised.
+std::vector<Real> flashedFractions(const std::vector<double>& z) {
+  std::vector<double> words;
+  for (const double v : z) words.push_back(static_cast<float>(v));
+  return normalised(words);
+}
+
 void PrintTo(const Plant& plant, std::ostream* os) { *os << plant.name; }
 
 pr_reference::PengRobinson equationAt(const Plant& plant, double t, double p) {
@@ -101,6 +121,53 @@ pr_reference::PengRobinson equationAt(const Plant& plant, double t, double p) {
     c.push_back({e.criticalTemperature, e.criticalPressure, e.acentricFactor});
   }
   return pr_reference::PengRobinson(c, {}, t, p);
+}
+
+// The equation's molar enthalpy (kJ/kmol) or entropy (kJ/(kmol K)) of one phase of fractions
+// X at T K and P kPa on the root ROOT (as lnPhi's): the ideal gas's from the problem's
+// heat capacities, S = sum x_i integral(Cp_i / T) from the reference temperature - R sum x_i
+// ln x_i - R ln(P / P_ref), plus the equation's departure.
+Real equationValue(const Plant& plant, const std::vector<Real>& x, int root, bool entropy, Real t,
+                   Real p) {
+  const pr_reference::PengRobinson eos =
+      equationAt(plant, static_cast<double>(t), static_cast<double>(p));
+  const Real tr = kEntropyReferenceTemperature;
+  Real ideal = 0.0L;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (!(x[i] > 0.0L)) continue;
+    // H = sum c_k T^k, Cp = sum k c_k T^(k-1), integral(Cp / T) = c_1 ln(T / Tr) +
+    // sum (k >= 2) k c_k / (k - 1) (T^(k-1) - Tr^(k-1)).
+    const std::vector<double>& c = plant.idealGasEnthalpy[i];
+    Real own = 0.0L;
+    for (std::size_t k = 0; k < c.size(); ++k) {
+      const auto kr = static_cast<Real>(k);
+      if (!entropy) {
+        own += c[k] * std::pow(t, kr);
+      } else if (k == 1) {
+        own += c[k] * std::log(t / tr);
+      } else if (k >= 2) {
+        own += kr * c[k] / (kr - 1.0L) * (std::pow(t, kr - 1.0L) - std::pow(tr, kr - 1.0L));
+      }
+    }
+    ideal += x[i] * (entropy ? own - kGasConstant * std::log(x[i]) : own);
+  }
+  if (!entropy) return ideal + eos.residualEnthalpy(x, root);
+  return ideal - kGasConstant * std::log(p / kEntropyReferencePressure) +
+         eos.residualEntropy(x, root);
+}
+
+// The temperature at P where the equation's one phase of X (ROOT) has the enthalpy or entropy
+// VALUE, by secant steps from T0.
+Real exactInverse(const Plant& plant, const std::vector<Real>& x, int root, bool entropy,
+                  Real value, Real t0, Real p) {
+  Real ta = t0, fa = equationValue(plant, x, root, entropy, ta, p) - value;
+  Real tb = t0 * (1.0L + 1e-6L), fb = equationValue(plant, x, root, entropy, tb, p) - value;
+  for (int k = 0; k < 40 && fb != fa && std::fabs(tb - ta) > 1e-15L * tb; ++k) {
+    const Real tc = tb - fb * (tb - ta) / (fb - fa);
+    ta = tb, fa = fb;
+    tb = tc, fb = equationValue(plant, x, root, entropy, tb, p) - value;
+  }
+  return tb;
 }
 
 // VPROPS of X taken as PHASE at T K and P kPa: the enthalpy (kJ/kmol) and Z.
@@ -229,17 +296,40 @@ TEST_P(CarbonDioxideRoots, EnthalpyAndEntropyRiseWithTemperature) {
   }
 }
 
-// Types 3 and 9, given the enthalpy or the entropy of a fixed-state flash of the band and its
-// pressure, return that flash's temperature to the header's 1e-7, from a start below the band
-// and one above it.
+// Types 3 and 9, given the enthalpy or the entropy of a fixed-state flash of the band (one
+// phase) and its pressure, return the state where the equation's enthalpy or entropy is the
+// value given, to the header's 1e-7, from a start below the band and one above it. The
+// equation itself answers the fixed-state flash: its enthalpy and entropy are those the
+// flash gave, to their single precision.
 TEST_P(CarbonDioxideRoots, EnthalpyAndEntropySearchesReturnTheirState) {
   testing_support::StopThrows stop;
   const Plant& plant = GetParam();
   for (const double t : kTemperatures) {
-    for (const double p : {7500.0, 7650.0, 8000.0}) {
+    for (const double p : kPressures) {
       const exports_test::VflashCall at = exports_test::vflash(kFixedState, t, p, plant.z);
       ASSERT_EQ(at.ierr, 0);
+      // A state of two phases (the storage stream's water beside its dew point) is judged
+      // against its own temperature: the equation's split is not computed here.
+      const bool onePhase = at.fv == 1.0 || at.fl == 1.0;
+      const std::vector<Real> x = flashedFractions(plant.z);
+      const int root = at.fv == 1.0 ? 1 : 2;
+      const Real pAt = at.pOut / 1000.0;
       for (const std::int32_t type : {kEnthalpyAtP, kEntropyAtP}) {
+        const bool entropy = type == kEntropyAtP;
+        const double given = entropy ? at.entropy() : at.enthalpy();
+        Real named = at.tOut;
+        if (onePhase) {
+          // The values agree to 3e-7 of the larger of the value and 50 K of R's heat capacity
+          // (R): the word's half place and the up to 3e-4 kJ/kmol the set's enthalpy lies
+          // below the equation's, under 3e-8 of T even over the ideal gas's heat capacity.
+          const double scale = std::max(std::fabs(given / 1000.0),
+                                        static_cast<double>(kGasConstant) * (entropy ? 1.0 : 50.0));
+          const Real own = equationValue(plant, x, root, entropy, at.tOut, pAt);
+          EXPECT_NEAR(given / 1000.0, static_cast<double>(own), 3e-7 * scale)
+              << (entropy ? "the entropy" : "the enthalpy") << " of " << t << " K, " << p
+              << " kPa";
+          named = exactInverse(plant, x, root, entropy, given / 1000.0L, at.tOut, pAt);
+        }
         for (const double start : {295.0, 312.0}) {
           SCOPED_TRACE("type " + std::to_string(type) + " for " + std::to_string(t) + " K at " +
                        std::to_string(p) + " kPa from " + std::to_string(start) + " K");
@@ -247,13 +337,13 @@ TEST_P(CarbonDioxideRoots, EnthalpyAndEntropySearchesReturnTheirState) {
           c.type = type;
           c.t = start;
           c.p = p * 1000.0;
-          c.h = type == kEnthalpyAtP ? at.enthalpy() : 0.0;
-          c.s = type == kEntropyAtP ? at.entropy() : 0.0;
+          c.h = entropy ? 0.0 : given;
+          c.s = entropy ? given : 0.0;
           c.z = plant.z;
           c.ncomp = static_cast<std::int32_t>(plant.z.size());
           c.run();
           ASSERT_EQ(c.ierr, 0);
-          EXPECT_NEAR(c.tOut / t, 1.0, kSearchTolerance);
+          EXPECT_NEAR(c.tOut / static_cast<double>(named), 1.0, kSearchTolerance);
         }
       }
     }

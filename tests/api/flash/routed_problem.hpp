@@ -52,9 +52,15 @@ inline std::span<const NamedRoute> checkedNamedRoutes() {
   return std::span<const NamedRoute>(everyNamedRoute()).subspan(2);
 }
 
+// The ideal-gas enthalpy of component I (0-based) of a routed problem, H = sum c_k T^k
+// (kJ/kmol, T in K) as {c_0, c_1, ...}: of the right size, the splits do not depend on it.
+inline std::vector<double> routedIdealGasEnthalpy(std::size_t i) {
+  return {0.0, 30.0 + 10.0 * static_cast<double>(i), 0.01};
+}
+
 // The problem NAME of COMPONENTS in the three-phase set (pair coefficients KIJ, the
 // liquid-liquid K-values left out unless ROUTE names them) with ideal-gas enthalpies of the
-// right size (the splits do not depend on them), one stream, FEED, at T K, P kPa and
+// right size (routedIdealGasEnthalpy), one stream, FEED, at T K, P kPa and
 // composition Z, and ROUTE's switches; the set's equation of FORM.
 inline fixtures::ProblemDescription routedProblem(
     const std::string& name, std::vector<fixtures::ComponentSpec> components,
@@ -67,7 +73,7 @@ inline fixtures::ProblemDescription routedProblem(
   d.methodSets = {threePhaseSet(std::move(kij), form)};
   std::vector<std::vector<double>> enthalpies;
   for (std::size_t i = 0; i < d.components.size(); ++i) {
-    enthalpies.push_back({0.0, 30.0 + 10.0 * static_cast<double>(i), 0.01});
+    enthalpies.push_back(routedIdealGasEnthalpy(i));
   }
   d.correlationSets = {correlation_testing::polynomialSetBlock(kIdealGasEnthalpyType, enthalpies)};
   d.streams = {feedStream(t, p, std::move(z))};
