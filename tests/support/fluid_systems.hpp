@@ -441,6 +441,20 @@ inline const FluidSystem& storageCarbonDioxide() {
   return s;
 }
 
+// A natural gas with water: nitrogen, methane, ethane, propane, n-butane, n-pentane, water.
+// Nitrogen with each hydrocarbon 0.03, water with every other component 0.5, the hydrocarbons
+// among themselves 0.
+inline const FluidSystem& naturalGasWater() {
+  static const FluidSystem s{
+      "N2/C1-nC5/H2O",
+      published({"NITROGEN", "METHANE", "ETHANE", "PROPANE", "N-BUTANE", "N-PENTANE", "WATER"}),
+      packedPairs(7, [](std::size_t i, std::size_t j) {
+        if (i == 6) return 0.5;
+        return j == 0 ? 0.03 : 0.0;
+      })};
+  return s;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Systems without water
 // ---------------------------------------------------------------------------------------------

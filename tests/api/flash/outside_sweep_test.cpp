@@ -1,0 +1,430 @@
+// A sweep of systems no other map holds, through VFLASH as a host calls it, on every checked
+// route (switch 41 = 2, 3, -1, 1000 and switch 45, each with and without the liquid-liquid
+// K-values) and, for a feed with water, on the set that decants free water. Each answer of
+// status 0 is held against the tests' own long-double equation
+// (support/peng_robinson_reference.hpp, exact_split.hpp, support/phase_judge.hpp): its amounts
+// within 1e-6 of the exact split, stable and balanced; no phase twice or of no amount; of a pair
+// the vapour the lighter by mass density; and each phase by one name on every route of the
+// equation's sets (the free-water set's routes among themselves: that model keeps its own names).
+//
+// The sweep runs when VENDRAKOL_OUTSIDE_SWEEP is set (some thousands of states: minutes) and
+// writes a line per fault and a table of counts to the file it names.
+//
+// Pure-component constants: the fixtures' (tests/fixtures/published_components.cpp). The pair
+// coefficients are of the size tabulated for this equation; the answers are checked against
+// the tests' equation with the same coefficients, so their exact values do not matter here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iomanip>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "exact_split.hpp"
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "mixture_maps_support.hpp"
+#include "routed_problem.hpp"
+#include "support/fluid_systems.hpp"
+#include "support/peng_robinson_reference.hpp"
+#include "support/phase_judge.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+namespace outside_sweep {
+
+using mixture_maps::MapState;
+using mixture_maps::MapSystem;
+using pr_reference::Real;
+
+struct Route {
+  std::string name;
+  std::int32_t switch41, switch45;
+  bool liquidLiquid, freeWater;
+};
+
+std::vector<Route> routesFor(bool water) {
+  std::vector<Route> out;
+  for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+    out.push_back({r.name, r.switch41, r.switch45, r.liquidLiquid, false});
+  }
+  if (water) {
+    for (const auto& [name, s41, s45] :
+         std::vector<std::tuple<const char*, int, int>>{{"FW 41=2", 2, 0},
+                                                        {"FW 41=3", 3, 0},
+                                                        {"FW 41=-1", -1, 0},
+                                                        {"FW 41=1000", 1000, 0},
+                                                        {"FW 45=1", 0, 1}}) {
+      out.push_back({name, s41, s45, false, true});
+    }
+  }
+  return out;
+}
+
+template <class Rule>
+MapSystem make(const std::string& name, std::initializer_list<const char*> names, Rule rule) {
+  MapSystem s{name, fluid_systems::published(names), {}, {}};
+  s.kij = fluid_systems::packedPairs(s.components.size(), rule);
+  return s;
+}
+
+std::vector<double> normalised(std::vector<double> z) {
+  double sum = 0.0;
+  for (const double v : z) sum += v;
+  for (double& v : z) v /= sum;
+  return z;
+}
+
+// Gas of GAS's proportions with the share WATER of water last.
+std::vector<double> withWater(const std::vector<double>& gas, double water) {
+  std::vector<double> z = normalised(gas);
+  for (double& v : z) v *= 1.0 - water;
+  z.push_back(water);
+  return z;
+}
+
+void addBoundaries(MapSystem& s, const std::vector<double>& ts,
+                   const std::vector<std::vector<double>>& feeds, double lo, double hi,
+                   const std::vector<double>& factors, bool density = false) {
+  for (const double t : ts) {
+    for (const std::vector<double>& z : feeds) {
+      for (const double p : mixture_maps::boundaryPressures(s, t, z, lo, hi, 24, density)) {
+        for (const double f : factors) s.states.push_back({t, p * f, z});
+      }
+    }
+  }
+}
+
+// Nitrogen / methane / ethane / propane / n-butane / n-pentane + water.
+MapSystem naturalGasWater() {
+  MapSystem s = mixture_maps::mapSystem(fluid_systems::naturalGasWater());
+  const std::vector<double> gas{0.02, 0.78, 0.08, 0.06, 0.04, 0.02};
+  for (const double t : {220.0, 235.0, 250.0, 265.0, 280.0, 310.0, 350.0, 400.0, 450.0}) {
+    for (const double p : {1000.0, 3000.0, 6000.0, 10000.0, 15000.0, 20000.0, 30000.0}) {
+      for (const double w : {0.005, 0.05, 0.3, 0.7}) s.states.push_back({t, p, withWater(gas, w)});
+    }
+  }
+  addBoundaries(s, {240.0, 260.0, 280.0, 300.0}, {withWater(gas, 0.01), withWater(gas, 0.3)}, 500.0,
+                30000.0, {0.995, 1.005});
+  return s;
+}
+
+// Carbon dioxide / propane / n-heptane.
+MapSystem carbonDioxidePropaneHeptane() {
+  MapSystem s = make("CO2/C3/nC7", {"CARBON DIOXIDE", "PROPANE", "N-HEPTANE"},
+                     [](std::size_t i, std::size_t j) {
+                       if (j == 0) return i == 1 ? 0.13 : 0.10;
+                       return 0.0;
+                     });
+  const std::vector<std::vector<double>> feeds = mixture_maps::ternaryGrid(8);
+  for (const double t : {230.0, 250.0, 280.0, 310.0, 340.0, 380.0, 420.0}) {
+    for (const double p : {2000.0, 4000.0, 6000.0, 8000.0, 10000.0, 13000.0}) {
+      for (const std::vector<double>& z : feeds) s.states.push_back({t, p, z});
+    }
+  }
+  addBoundaries(s, {300.0, 340.0, 380.0}, {{0.7, 0.1, 0.2}, {0.5, 0.3, 0.2}, {0.85, 0.05, 0.1}},
+                500.0, 20000.0, {0.995, 0.9995, 1.0005, 1.005});
+  return s;
+}
+
+// Hydrogen sulphide / methane / n-octane + water.
+MapSystem sourOilWater() {
+  MapSystem s = make("H2S/C1/nC8/H2O", {"HYDROGEN SULFIDE", "METHANE", "N-OCTANE", "WATER"},
+                     [](std::size_t i, std::size_t j) {
+                       if (i == 3) return j == 0 ? 0.04 : 0.5;
+                       if (j == 0) return 0.08;
+                       return i == 2 && j == 1 ? 0.04 : 0.0;
+                     });
+  for (const double t : {260.0, 300.0, 350.0, 400.0, 450.0}) {
+    for (const double p : {2000.0, 5000.0, 10000.0, 20000.0}) {
+      for (const std::vector<double>& hc : mixture_maps::ternaryGrid(5)) {
+        for (const double w : {0.05, 0.4}) s.states.push_back({t, p, withWater(hc, w)});
+      }
+    }
+  }
+  addBoundaries(s, {300.0, 350.0, 400.0},
+                {withWater({0.2, 0.6, 0.2}, 0.05), withWater({0.4, 0.4, 0.2}, 0.3)}, 500.0, 30000.0,
+                {0.995, 1.005});
+  return s;
+}
+
+// Ethane / n-heptane: states 0.05-0.5 % either side of its bubble and dew points near the
+// critical line.
+MapSystem ethaneHeptane() {
+  MapSystem s =
+      make("C2/nC7", {"ETHANE", "N-HEPTANE"}, [](std::size_t, std::size_t) { return 0.01; });
+  std::vector<std::vector<double>> feeds;
+  for (double x = 0.5; x < 0.96; x += 0.05) feeds.push_back({x, 1.0 - x});
+  addBoundaries(s, {350.0, 400.0, 450.0, 500.0}, feeds, 1000.0, 15000.0,
+                {0.995, 0.999, 0.9995, 1.0005, 1.001, 1.005});
+  return s;
+}
+
+// A dense gas of 0.9 methane with ethane, propane and n-hexane, up to 30 MPa.
+MapSystem denseMethaneGas() {
+  MapSystem s = make("C1/C2/C3/nC6", {"METHANE", "ETHANE", "PROPANE", "N-HEXANE"},
+                     [](std::size_t i, std::size_t j) { return i == 3 && j == 0 ? 0.03 : 0.0; });
+  const std::vector<std::vector<double>> feeds{
+      {0.9, 0.05, 0.03, 0.02}, {0.85, 0.06, 0.05, 0.04}, {0.95, 0.03, 0.01, 0.01}};
+  for (const double t : {180.0, 200.0, 220.0, 250.0, 300.0, 350.0}) {
+    for (int k = 0; k <= 14; ++k) {
+      const double p = 1000.0 * std::pow(30.0, k / 14.0);
+      for (const std::vector<double>& z : feeds) s.states.push_back({t, p, z});
+    }
+  }
+  addBoundaries(s, {190.0, 200.0, 210.0, 230.0}, feeds, 500.0, 30000.0, {0.99, 0.998, 1.002, 1.01},
+                true);
+  return s;
+}
+
+// Mass density over RT/P: M / Z.
+Real massOverZ(const MapSystem& s, const pr_reference::PengRobinson& eos,
+               const std::vector<Real>& x) {
+  Real z = 0.0L, m = 0.0L;
+  eos.lnPhi(x, &z);
+  for (std::size_t i = 0; i < x.size(); ++i) m += x[i] * s.components[i].molecularWeight;
+  return m / z;
+}
+
+// Whether the equation names the single phase X a vapour: the root of least Gibbs energy
+// where the cubic has two real roots, else the phase identification parameter below 1.
+bool vapourByTheRule(const pr_reference::PengRobinson& eos, const std::vector<Real>& x) {
+  Real zv = 0.0L, zl = 0.0L;
+  const std::vector<Real> lnphiV = eos.lnPhi(x, &zv, 1), lnphiL = eos.lnPhi(x, &zl, 2);
+  if (zv - zl > 1e-7L * zv) {
+    Real gv = 0.0L, gl = 0.0L;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      gv += x[i] * lnphiV[i];
+      gl += x[i] * lnphiL[i];
+    }
+    return gv < gl;
+  }
+  return eos.phaseIdentification(x) < 1.0L;
+}
+
+// The largest difference of ln f_i between the phases of an answer, each from its own mole
+// fractions (components above 1e-12 in both).
+Real lnFugacitySpread(const pr_reference::PengRobinson& eos,
+                      const std::vector<phase_judge::Phase>& phases) {
+  Real spread = 0.0L;
+  std::vector<std::vector<Real>> lnf;
+  for (const phase_judge::Phase& ph : phases) {
+    const std::vector<Real> lp = eos.lnPhi(ph.x);
+    std::vector<Real> f(ph.x.size());
+    for (std::size_t i = 0; i < f.size(); ++i) f[i] = std::log(ph.x[i]) + lp[i];
+    lnf.push_back(f);
+  }
+  for (std::size_t k = 1; k < phases.size(); ++k) {
+    for (std::size_t i = 0; i < lnf[k].size(); ++i) {
+      if (phases[k].x[i] > 1e-12L && phases[0].x[i] > 1e-12L) {
+        spread = std::max(spread, std::fabs(lnf[k][i] - lnf[0][i]));
+      }
+    }
+  }
+  return spread;
+}
+
+struct Counts {
+  int states = 0, failed = 0, offExact = 0, judged = 0, twice = 0, tiny = 0, heavyVapour = 0,
+      names = 0, vapourAcross = 0;
+};
+
+// The word (V, L, W) holding the phase of the exact split nearest each answer phase.
+struct Word {
+  char word;
+  std::vector<Real> x;
+  Real amount;
+};
+
+std::vector<Word> wordsOf(const exports_test::VflashCall& c) {
+  std::vector<Word> out;
+  if (c.fv > 0.0) out.push_back({'V', {c.y.begin(), c.y.end()}, c.fv});
+  if (c.fl > 0.0) out.push_back({'L', {c.x.begin(), c.x.end()}, c.fl});
+  if (c.fw > 0.0) out.push_back({'W', {c.w.begin(), c.w.end()}, c.fw});
+  return out;
+}
+
+std::string stateText(const MapSystem& s, const MapState& st) {
+  std::ostringstream o;
+  o << std::setprecision(10) << s.name << " " << st.t << " K " << st.p << " kPa z";
+  for (const double v : st.z) o << " " << v;
+  return o.str();
+}
+
+std::string answerText(const exports_test::VflashCall& c) {
+  std::ostringstream o;
+  o << std::setprecision(8) << "ierr " << c.ierr << " V " << c.fv << " L " << c.fl << " W " << c.fw;
+  return o.str();
+}
+
+class OutsideSweep : public ::testing::Test {
+ protected:
+  void sweep(const MapSystem& s, bool water, std::ostream& out,
+             std::map<std::string, Counts>& sums) {
+    const std::vector<Route> routes = routesFor(water);
+    std::vector<std::vector<exports_test::VflashCall>> answers(routes.size());
+    for (std::size_t r = 0; r < routes.size(); ++r) {
+      fixtures::ProblemDescription d = exports_test::routedProblem(
+          "sweep", s.components, s.kij, s.states[0].t, s.states[0].p, s.states[0].z,
+          {routes[r].liquidLiquid, routes[r].switch41, routes[r].switch45});
+      if (routes[r].freeWater) {
+        exports_test::decantFreeWater(d, static_cast<std::int32_t>(s.components.size()));
+      }
+      testing_support::TempDir dir;
+      fixtures::buildProblem(dir.path(), d);
+      ASSERT_EQ(exports_test::openThroughExport(dir, "sweep"), 0);
+      ::testing::internal::CaptureStdout();
+      for (const MapState& st : s.states) {
+        answers[r].push_back(exports_test::vflash(1, st.t, st.p, st.z));
+      }
+      ::testing::internal::GetCapturedStdout();
+      PACLOS();
+    }
+    for (std::size_t k = 0; k < s.states.size(); ++k) {
+      const MapState& st = s.states[k];
+      const pr_reference::PengRobinson eos = mixture_maps::equationOf(s, st);
+      const std::vector<Real> feed(st.z.begin(), st.z.end());
+      const pr_reference::Phases truth = pr_reference::equilibrium(eos, feed);
+      const exact_split::Split exact = exact_split::exactSplit(eos, feed, truth);
+      const std::string where = stateText(s, st);
+      // Per set (equation, free water): the word of each exact phase, the single phase's word.
+      std::map<int, std::string> firstNames;
+      std::map<int, std::string> firstRoute;
+      std::map<int, std::size_t> firstIndex;
+      int firstVapour = -1;  // whether the first answer of the equation's sets holds a vapour
+      for (std::size_t r = 0; r < routes.size(); ++r) {
+        Counts& c = sums[s.name + " | " + routes[r].name];
+        ++c.states;
+        const exports_test::VflashCall& a = answers[r][k];
+        if (a.ierr != 0) {
+          ++c.failed;
+          std::ostringstream o;
+          o << where << " | " << routes[r].name << ": refused " << a.ierr << " | equation's "
+            << truth.beta.size() << " phases, Z";
+          for (const Real e : truth.z) o << " " << static_cast<double>(e);
+          o << ", amounts";
+          for (const Real b : truth.beta) o << " " << static_cast<double>(b);
+          out << o.str() << "\n";
+          continue;
+        }
+        const std::vector<Word> words = wordsOf(a);
+        std::vector<phase_judge::Phase> phases;
+        for (const Word& w : words) phases.push_back({w.amount, w.x});
+        const auto fault = [&](int& n, const std::string& what) {
+          ++n;
+          out << where << " | " << routes[r].name << ": " << what << " | " << answerText(a) << " | "
+              << phase_judge::describe(phases) << "\n";
+        };
+        for (std::size_t i = 0; i < words.size(); ++i) {
+          if (words[i].amount < 1e-10L) fault(c.tiny, "a phase below 1e-10");
+          for (std::size_t j = i + 1; j < words.size(); ++j) {
+            if (exact_split::apart(words[i].x, words[j].x) < 1e-4L)
+              fault(c.twice, "one phase twice");
+          }
+        }
+        if (!routes[r].freeWater) {
+          const phase_judge::Verdict v = phase_judge::judge(eos, feed, phases);
+          if (!v.stable() || !v.balanced(1e-6L)) fault(c.judged, "judge: " + v.faults(1e-6L));
+          if (!exact.beta.empty()) {
+            const Real d = exact_split::amountsApart(phases, exact);
+            if (d > 1e-6L) {
+              std::ostringstream o;
+              o << "off the exact split by " << static_cast<double>(d) << " (exact";
+              for (const Real b : exact.beta) o << " " << static_cast<double>(b);
+              o << ")";
+              o << ", answer's ln f apart " << double(lnFugacitySpread(eos, phases));
+              fault(c.offExact, o.str());
+            }
+          }
+        } else {
+          // Free water: the balance only.
+          Real worst = 0.0L;
+          for (std::size_t i = 0; i < feed.size(); ++i) {
+            Real sum = 0.0L;
+            for (const Word& w : words) sum += w.amount * w.x[i];
+            worst = std::max(worst, std::fabs(sum - feed[i]));
+          }
+          if (worst > 1e-6L) fault(c.judged, "balance off by " + std::to_string(double(worst)));
+        }
+        // Of a vapour and a liquid, the vapour the lighter.
+        if (a.fv > 0.0 && a.fl > 0.0 && a.fw == 0.0 &&
+            massOverZ(s, eos, {a.y.begin(), a.y.end()}) >
+                massOverZ(s, eos, {a.x.begin(), a.x.end()})) {
+          fault(c.heavyVapour, "the vapour is the denser");
+        }
+        // Names: the words in order, each phase tagged by the exact phase nearest it.
+        std::string names;
+        for (const Word& w : words) {
+          std::size_t nearest = 0;
+          for (std::size_t e = 1; e < exact.x.size(); ++e) {
+            if (exact_split::apart(w.x, exact.x[e]) < exact_split::apart(w.x, exact.x[nearest]))
+              nearest = e;
+          }
+          names += std::string(1, w.word) + (words.size() > 1 ? std::to_string(nearest) : "");
+        }
+        const int set = routes[r].freeWater ? 1 : 0;
+        // The free-water set's answers against the equation's: a vapour in both or in neither.
+        if (set == 0 && firstVapour < 0) firstVapour = a.fv > 0.0 ? 1 : 0;
+        if (set == 1 && firstVapour >= 0 && (a.fv > 0.0 ? 1 : 0) != firstVapour) {
+          fault(c.vapourAcross, std::string("a vapour where the equation's sets answer ") +
+                                    (firstVapour == 1 ? "with one" : "without"));
+        }
+        if (!firstNames.count(set)) {
+          firstNames[set] = names;
+          firstRoute[set] = routes[r].name;
+          firstIndex[set] = r;
+        } else if (firstNames[set] != names && words.size() == 1) {
+          fault(c.names, "named " + names + " where " + firstRoute[set] + " names " +
+                             firstNames[set] + " (" + answerText(answers[firstIndex[set]][k]) +
+                             "; the rule calls the first phase " +
+                             (vapourByTheRule(eos, words[0].x) ? "vapour" : "liquid") + ")");
+        } else if (firstNames[set] != names && firstNames[set].size() == names.size()) {
+          fault(c.names,
+                "named " + names + " where " + firstRoute[set] + " names " + firstNames[set]);
+        }
+      }
+    }
+  }
+};
+
+TEST_F(OutsideSweep, EveryRouteAgainstTheEquation) {
+  const char* file = std::getenv("VENDRAKOL_OUTSIDE_SWEEP");
+  if (file == nullptr) GTEST_SKIP() << "VENDRAKOL_OUTSIDE_SWEEP names the report file";
+  testing_support::StopThrows stop;
+  std::ofstream out(file);
+  std::map<std::string, Counts> sums;
+  const std::vector<std::pair<MapSystem, bool>> systems{{naturalGasWater(), true},
+                                                        {carbonDioxidePropaneHeptane(), false},
+                                                        {sourOilWater(), true},
+                                                        {ethaneHeptane(), false},
+                                                        {denseMethaneGas(), false}};
+  const char* only = std::getenv("VENDRAKOL_OUTSIDE_SWEEP_ONLY");
+  for (const auto& [s, water] : systems) {
+    if (only != nullptr && s.name != only) continue;
+    out << "# " << s.name << ": " << s.states.size() << " states\n" << std::flush;
+    sweep(s, water, out, sums);
+    out << std::flush;
+  }
+  out << "\n"
+      << std::left << std::setw(34) << "system | route" << std::right << std::setw(7) << "states"
+      << std::setw(7) << "failed" << std::setw(9) << "offExact" << std::setw(7) << "judged"
+      << std::setw(6) << "twice" << std::setw(5) << "tiny" << std::setw(6) << "heavy"
+      << std::setw(6) << "names" << std::setw(8) << "fwVap\n";
+  for (const auto& [key, c] : sums) {
+    out << std::left << std::setw(34) << key << std::right << std::setw(7) << c.states
+        << std::setw(7) << c.failed << std::setw(9) << c.offExact << std::setw(7) << c.judged
+        << std::setw(6) << c.twice << std::setw(5) << c.tiny << std::setw(6) << c.heavyVapour
+        << std::setw(6) << c.names << std::setw(7) << c.vapourAcross << "\n";
+  }
+}
+
+}  // namespace outside_sweep
+}  // namespace
