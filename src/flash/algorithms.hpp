@@ -264,6 +264,37 @@ void FLASHC(IsothermalFlash& a, std::int32_t& kxopt, const TwoPhaseWork& work,
 // GFLABS are 0. Aborts: "FL" from FLASHP when a work array is shorter than NC.
 void FLASHP(IsothermalFlash& a, std::span<double> w1, std::span<double> w2, std::span<double> w3,
             std::span<double> w4);
+// While alive, FLASHP gives up passes that stall and leaves its split as the answer for the
+// router's exit to converge: FLASHT holds one around the positive flash where that exit
+// converges and judges every answer (exitConvergesAnswers). The passes stall where, from the
+// second pass on reused K-values, DXPCT shrank to more than half of the pass before's twice
+// running and lies below 0.04 (the phases of the split within the 0.05 in ln f that the exit
+// converges as a split), with the feed split in two phases at K-values that hold no
+// liquid-liquid split:
+// near a critical point of the two phases successive substitution converges thus (some 0.97
+// a pass, 100 passes failing on a carbon dioxide-rich gas beside an oil), where the exit's
+// Newton steps on the phase amounts converge in a few. The answer is then the split at the
+// last K-values with IFFAIL 0, taken() true; the exit converges it or refuses it, never keeps
+// it as it is. Without a scope (a direct call) the passes run as they always do.
+class PositiveFlashHandOver {
+ public:
+  PositiveFlashHandOver();
+  ~PositiveFlashHandOver();
+  PositiveFlashHandOver(const PositiveFlashHandOver&) = delete;
+  PositiveFlashHandOver& operator=(const PositiveFlashHandOver&) = delete;
+  // Whether the last FLASHP call of the scope left a stalled split.
+  bool taken() const;
+
+ private:
+  bool outerAllowed_;
+  bool outerTaken_;
+};
+
+// Whether the router's exit converges and judges every answer of the current call at its own
+// T and P: a route that checks its answers (routerChecksAnswers), a set the check models, and
+// the answer check in its slot.
+bool exitConvergesAnswers();
+
 // FLASHP's four work arrays as its caller holds them: a frame of the work stack (200
 // components and more), not the caller's stack.
 inline constexpr std::size_t kPositiveWork = 500;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "flash/algorithms.hpp"
@@ -121,6 +122,10 @@ void FLASHT(IsothermalFlash& a) {
       }
       const PositiveFlashWork work;
       methods::PMCTL2.ISEUDL = methods::PMCTL2.ISEUDV = 1;
+      // Where the exit converges every answer, passes that stall near a critical point leave
+      // their split to its Newton steps rather than to 100 passes and the K-value loop.
+      std::optional<PositiveFlashHandOver> handOver;
+      if (exitConvergesAnswers()) handOver.emplace();
       algorithms.flashp(a, (*work)[0], (*work)[1], (*work)[2], (*work)[3]);
       if (a.IFFAIL == kFlashSolved) {
         // A split on a pseudo root is taken again on the real roots, as the K-value loop's.

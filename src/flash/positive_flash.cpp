@@ -15,6 +15,7 @@
 #include "flash/pseudo_vapour_pressure.hpp"
 #include "services/run_options.hpp"
 #include "services/services.hpp"
+#include "thermo/equilibrium/liquid_liquid.hpp"
 
 namespace flash {
 namespace {
@@ -31,6 +32,22 @@ constexpr double kStoredLiquid = 5e-7;
 constexpr double kBelowOne = 0.99, kAboveOne = 1.01;
 constexpr double kLiquidMarker = -0.5, kVapourMarker = 1.5;
 constexpr std::int32_t kFreshStart = 1, kReuseK = 2;
+// A pass whose K change is above this share of the pass before's is a slow one; this many in
+// a row stall the passes where a hand-over is allowed, once the K change is below
+// kHandOverChange. The change of ln K over a pass is the spread of ln f between the phases of
+// the split before it; the exit converges phases within 0.05 of each other in ln f as an
+// unconverged split (farther apart it takes them for wrong phases).
+constexpr double kSlowShare = 0.5;
+constexpr std::int32_t kSlowPassesToStall = 2;
+constexpr double kHandOverChange = 0.04;
+
+// The hand-over of stalled passes: allowed while a PositiveFlashHandOver lives; taken where
+// the last call of the scope left its split as it stood.
+struct HandOver {
+  bool allowed = false;
+  bool taken = false;
+};
+HandOver handOver;
 
 // v = w / sum(w) over n values; unchanged when the sum is not positive.
 void normalise(std::span<double> v, std::size_t n) {
@@ -204,7 +221,7 @@ class PositiveFlash {
  private:
   // How the passes of one start end: on to the next pass, converged or settled, failed, or
   // held at V = 0 or V = 1.
-  enum class End { Next, Done, Failed, AtBound };
+  enum class End { Next, Done, Failed, AtBound, Stalled };
 
   void enter();
   End iterate(bool refresh);
@@ -215,6 +232,7 @@ class PositiveFlash {
   double largestKChange() const;
   void tracePass(std::int32_t status, double dxpct) const;
   End testPass(double dxpct);
+  bool stalled(double dxpct);
   void settleSinglePhase();
   void leave() const;
 
@@ -225,16 +243,25 @@ class PositiveFlash {
   // V of the last four passes, newest first.
   std::array<double, 4> history_{};
   std::int32_t passes_ = 0, kopt_ = 0, kerr_ = 0;
+  // DXPCT of the last pass on reused K-values (0 before one) and the slow passes in a row.
+  double lastChange_ = 0.0;
+  std::int32_t slowPasses_ = 0;
 };
 
 void PositiveFlash::run() {
   enter();
   bool refresh = true;
   if (FLSTAT.IHVDAT() == 2 && a_.KXOPT == kFreshStart) refresh = refreshAfterStoredEstimate(a_);
-  if (iterate(refresh) == End::AtBound && !refresh) {
+  handOver.taken = false;
+  End end = iterate(refresh);
+  if (end == End::AtBound && !refresh) {
     // Stored K-values that keep the feed in one phase: once more from fresh ones.
     if (a_.IDEBUG > 0) writef(a_.IOUT, " ***** STARTING OVER WITH IDEAL KVALUES *****");
-    iterate(true);
+    end = iterate(true);
+  }
+  if (end == End::Stalled) {
+    handOver.taken = true;
+    if (a_.IDEBUG > 0) writef(a_.IOUT, " FLASHP- PASSES STALL: THE SPLIT GOES TO THE EXIT");
   }
   settleSinglePhase();
   leave();
@@ -261,7 +288,8 @@ void PositiveFlash::enter() {
 // The passes from one start: K-values first unless a stored estimate spares them.
 PositiveFlash::End PositiveFlash::iterate(bool refresh) {
   history_.fill(0.5);
-  passes_ = kopt_ = kerr_ = 0;
+  passes_ = kopt_ = kerr_ = slowPasses_ = 0;
+  lastChange_ = 0.0;
   std::fill_n(a_.XKSTOR.begin(), countOf(a_.NCOMP), 0.0);
   if (refresh) refreshK();
   for (;;) {
@@ -381,11 +409,25 @@ PositiveFlash::End PositiveFlash::testPass(double dxpct) {
   if (allLiquid || allVapour) return End::AtBound;
   std::copy_backward(history_.begin(), history_.end() - 1, history_.end());
   history_[0] = a.state->FVAPOR;
+  if (stalled(dxpct)) return End::Stalled;
   if (passes_ >= kPassLimit) {
     a.IFFAIL = kFlashFailed;
     return End::Failed;
   }
   return End::Next;
+}
+
+// Whether the passes stall where a hand-over is allowed: DXPCT above kSlowShare of the pass
+// before's kSlowPassesToStall times running and below kHandOverChange, the feed split in two
+// phases (V inside 0..1) at K-values that combine no liquid-liquid split (their liquid is one
+// phase).
+bool PositiveFlash::stalled(double dxpct) {
+  const bool slow = lastChange_ > 0.0 && dxpct > kSlowShare * lastChange_;
+  lastChange_ = dxpct;
+  slowPasses_ = slow ? slowPasses_ + 1 : 0;
+  const double v = a_.state->FVAPOR;
+  return handOver.allowed && slowPasses_ >= kSlowPassesToStall && dxpct < kHandOverChange &&
+         v > 0.0 && v < 1.0 && !equilibrium::liquidSplitState.combined;
 }
 
 // Exit: a fraction outside 0..1 is a single phase, the other phase in equilibrium with it.
@@ -426,6 +468,15 @@ void PositiveFlash::leave() const {
 }
 
 }  // namespace
+
+PositiveFlashHandOver::PositiveFlashHandOver()
+    : outerAllowed_(handOver.allowed), outerTaken_(handOver.taken) {
+  handOver = {true, false};
+}
+
+PositiveFlashHandOver::~PositiveFlashHandOver() { handOver = {outerAllowed_, outerTaken_}; }
+
+bool PositiveFlashHandOver::taken() const { return handOver.taken; }
 
 void FLASHP(IsothermalFlash& a, std::span<double> w1, std::span<double> w2, std::span<double> w3,
             std::span<double> w4) {

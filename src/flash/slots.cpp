@@ -85,6 +85,11 @@ SplitVerdict throughSplitCheckSlot(IsothermalFlash& a, SplitCheckMode mode) {
 
 CheckModelsSet fillCheckModelsSet(CheckModelsSet routine) { return checkModelsSlot.fill(routine); }
 
+bool exitConvergesAnswers() {
+  return routerChecksAnswers() && splitCheckSlot.routine() != nullptr &&
+         flashAlgorithms().checkModelsSet();
+}
+
 bool throughCheckModelsSetSlot() {
   const CheckModelsSet routine = checkModelsSlot.routine();
   return routine == nullptr || routine();

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <sstream>
 #include <vector>
 
@@ -296,6 +297,95 @@ TEST_F(PositiveFlashDouble, DefaultFlashTakesThePositiveRoute) {
   flash::FLASHT(f.a);
   EXPECT_EQ(f.a.IFFAIL, 0);
   EXPECT_NEAR(f.a.state->FVAPOR, flash_test::exactVapourFraction(f.z, kDouble.kvalues), 1e-10);
+}
+
+// K-values that close on the Antoine K-values of the ternary by a share of their distance a
+// call: ln K = ln K* + AMPLITUDE SHARE^n at the n-th call, so that the K change shrinks by
+// SHARE a pass, as successive substitution does near a critical point where SHARE nears one.
+struct ClosingK {
+  double amplitude = 0.0;
+  double share = 0.0;
+  std::int32_t calls = 0;
+  std::vector<double> target;
+};
+ClosingK closingK;
+
+void closingKValues(std::int32_t, std::int32_t ncomp, std::span<const double>,
+                    std::span<const double>, std::span<double> k, double, double, double& zv,
+                    double& zl, std::int32_t&, std::int32_t, std::int32_t, std::int32_t& ierr,
+                    std::int32_t, std::int32_t&) {
+  const double factor =
+      std::exp(closingK.amplitude * std::pow(closingK.share, closingK.calls++));
+  for (std::size_t i = 0; i < static_cast<std::size_t>(ncomp); ++i) {
+    k[i] = closingK.target[i] * factor;
+  }
+  zv = 1.0;
+  zl = 0.3;
+  ierr = 0;
+}
+
+// Passes that stall (the K change above half the pass before's twice running, and below 0.04)
+// end early where the caller holds a hand-over, with the split of the last K-values as the
+// answer: the router's exit converges it. A direct call, and passes that shrink fast under a
+// hand-over, run to their own convergence as before.
+TEST_F(PositiveFlashDouble, StalledPassesLeaveTheirSplitUnderAHandOver) {
+  const std::vector<double> z{0.5, 0.3, 0.2};
+  struct Case {
+    const char* label;
+    double amplitude, share;
+    bool handOver;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"slow passes, hand-over", 0.2, 0.9, true, true},
+      {"slow passes far from the split, hand-over", 0.6, 0.9, true, true},
+      {"slow passes, direct call", 0.2, 0.9, false, false},
+      {"fast passes, hand-over", 0.2, 0.3, true, false},
+  };
+  const flash::ScopedKValueRoutine closing(&closingKValues);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    closingK = {c.amplitude, c.share, 0, antoineK(300.0, 2000.0)};
+    Flash f(z, 300.0, 2000.0);
+    bool taken = false;
+    if (c.handOver) {
+      const flash::PositiveFlashHandOver handOver;
+      positiveFlash(f);
+      taken = handOver.taken();
+    } else {
+      positiveFlash(f);
+    }
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(f.a.IFFAIL, 0);
+    // The relative K change of the pass after the N-th call.
+    const auto change = [&c](std::int32_t n) {
+      const double now = std::exp(c.amplitude * std::pow(c.share, n));
+      return std::abs(now - std::exp(c.amplitude * std::pow(c.share, n - 1))) / now;
+    };
+    const std::int32_t last = closingK.calls - 1;
+    if (c.taken) {
+      // Stalled at the first pass below 0.04, the third on reused K-values at the earliest.
+      EXPECT_GE(last, 3);
+      EXPECT_LT(change(last), 0.04);
+      if (last > 3) {
+        EXPECT_GE(change(last - 1), 0.04);
+      }
+    } else {
+      // Run until the K change falls below 1e-4.
+      EXPECT_LT(change(last), 1e-4);
+      EXPECT_GE(change(last - 1), 1e-4);
+    }
+    // Either way the answer is the split of the last K-values.
+    const double v = flash_test::exactVapourFraction(z, f.k);
+    ASSERT_GT(v, 0.0);
+    ASSERT_LT(v, 1.0);
+    EXPECT_NEAR(f.a.state->FVAPOR, v, 1e-10);
+    for (std::size_t i = 0; i < z.size(); ++i) {
+      const double x = z[i] / (1.0 + v * (f.k[i] - 1.0));
+      EXPECT_NEAR(f.x[i], x, 1e-10);
+      EXPECT_NEAR(f.y[i], f.k[i] * x, 1e-10);
+    }
+  }
 }
 
 TEST(PositiveFlashPengRobinson, NaturalGasAgreesWithTheDefaultFlash) {
