@@ -49,7 +49,7 @@ std::vector<double> withWater(double w) {
   return z;
 }
 
-std::string stateText(const MapState& st) {
+std::string routeStateText(const MapState& st) {
   std::ostringstream o;
   o.precision(9);
   o << st.t << " K, " << st.p << " kPa, water " << st.z[0];
@@ -154,8 +154,8 @@ TEST(LiquidLiquidRoutes, AnswerAStateAlikeAndExactly) {
     const pr_reference::PengRobinson eos = mixture_maps::equationOf(gas(), st);
     const std::vector<Real> z = exact_split::fractions({st.z.begin(), st.z.end()});
     exact.push_back(exact_split::exactSplit(eos, z, pr_reference::equilibrium(eos, z)));
-    ASSERT_FALSE(exact.back().beta.empty()) << stateText(st);
-    ASSERT_LT(exact.back().residual, 1e-13L) << stateText(st);
+    ASSERT_FALSE(exact.back().beta.empty()) << routeStateText(st);
+    ASSERT_LT(exact.back().residual, 1e-13L) << routeStateText(st);
   }
   struct Route {
     std::int32_t switch41, switch45;
@@ -166,7 +166,7 @@ TEST(LiquidLiquidRoutes, AnswerAStateAlikeAndExactly) {
     const std::vector<Slots> got =
         r.switch41 == 2 ? reference : answers(r.switch41, r.switch45, states);
     for (std::size_t k = 0; k < states.size(); ++k) {
-      SCOPED_TRACE(stateText(states[k]));
+      SCOPED_TRACE(routeStateText(states[k]));
       ASSERT_EQ(got[k].ierr, 0);
       const std::vector<phase_judge::Phase> held = heldPhases(got[k]);
       std::vector<phase_judge::Phase> e;

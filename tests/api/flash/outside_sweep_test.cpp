@@ -289,7 +289,15 @@ class OutsideSweep : public ::testing::Test {
       PACLOS();
     }
     for (std::size_t k = 0; k < s.states.size(); ++k) {
-      const MapState& st = s.states[k];
+      // Judged at the state the flash met (VFLASH holds T, P and the feed in single-precision
+      // words): near a critical point that rounding alone moves the amounts by over 1e-6.
+      MapState st = s.states[k];
+      for (std::size_t r = 0; r < routes.size(); ++r) {
+        if (answers[r][k].ierr == 0) {
+          st = mixture_maps::vflashStateMet(s.states[k], answers[r][k]);
+          break;
+        }
+      }
       const pr_reference::PengRobinson eos = mixture_maps::equationOf(s, st);
       const std::vector<Real> feed(st.z.begin(), st.z.end());
       const pr_reference::Phases truth = pr_reference::equilibrium(eos, feed);
