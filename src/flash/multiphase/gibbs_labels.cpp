@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 #include "flash/flash.hpp"
@@ -25,6 +26,8 @@ constexpr double kSameRoot = 1.0e-7;
 // components present exceeds kSettled, within kVapourPasses evaluations.
 constexpr double kSettled = 1.0e-10;
 constexpr std::int32_t kVapourPasses = 100;
+constexpr std::int32_t kFreePasses = 20;
+constexpr std::int32_t kCirclingPasses = 10;
 constexpr double kVapourKFloor = 1.0e-12;
 constexpr double kVapourKCeiling = 1.0e12;
 
@@ -193,8 +196,17 @@ bool keepTwoLiquids(flash::IsothermalFlash& a, std::span<const double> x1,
   }
   toUnitSum(y);
   for (std::size_t i = 0; i < ncomp && i < a.IPRES.size(); ++i) a.IPRES[i] = z[i] > 0.0 ? 1 : 0;
+  // Above the liquids' bubble point there may be no vapour for the substitution to settle
+  // on: a heavy component's K can circle through many decades. Once no pass has brought the
+  // largest change below its least for kCirclingPasses passes (after kFreePasses), the passes
+  // stop and the pass of the least change stands (kept meanwhile in FWYV, its scale in
+  // bestScale).
   bool settled = false;
-  for (std::int32_t pass = 1; pass <= kVapourPasses && !settled; ++pass) {
+  bool circling = false;
+  double bestChange = std::numeric_limits<double>::infinity();
+  double bestScale = 0.0;
+  std::int32_t sinceBest = 0;
+  for (std::int32_t pass = 1; pass <= kVapourPasses && !settled && !circling; ++pass) {
     if (pairKValues(a.NCOMP, y, kept.FWX1, kept.FWK1, a.state->T, a.state->P, kPairBothPhases,
                     a.IPRES, a.KLLE) > 0) {
       return false;
@@ -206,16 +218,38 @@ bool keepTwoLiquids(flash::IsothermalFlash& a, std::span<const double> x1,
     }
     liquidTerms(kept.FWG2);
     settled = true;
+    double change = 0.0;
+    double scale = 0.0;
     for (std::size_t i = 0; i < ncomp; ++i) {
       const double k1 = kept.FWK1[i], k2 = kept.FWK2[i];
       const double knew = k1 > 0.0 && k2 > 0.0 ? k1 * k2 / (share1 * k2 + share2 * k1) : 0.0;
       if (!std::isfinite(knew)) return false;
-      if (z[i] > 0.0 && std::abs(knew - k[i]) > kSettled * std::abs(knew)) settled = false;
+      if (z[i] > 0.0 && std::abs(knew - k[i]) > kSettled * std::abs(knew)) {
+        settled = false;
+        change = std::max(change, knew != 0.0 ? std::abs(knew - k[i]) / std::abs(knew)
+                                              : std::numeric_limits<double>::infinity());
+      }
       k[i] = knew;
       y[i] = knew * z[i];
+      scale += y[i];
       kept.DCOEF[i] = k1 > 0.0 ? k2 / k1 : 0.0;
     }
     toUnitSum(y);
+    if (change < bestChange && scale > 0.0) {
+      bestChange = change;
+      bestScale = scale;
+      sinceBest = 0;
+      std::copy_n(y.begin(), ncomp, kept.FWYV.begin());
+    } else {
+      ++sinceBest;
+    }
+    circling = !settled && pass > kFreePasses && sinceBest >= kCirclingPasses;
+  }
+  if (circling) {
+    for (std::size_t i = 0; i < ncomp; ++i) {
+      y[i] = kept.FWYV[i];
+      if (z[i] > 0.0) k[i] = y[i] * bestScale / z[i];
+    }
   }
   std::copy_n(y.begin(), ncomp, kept.FWYV.begin());
   flash::MPFRC1() = share1;
