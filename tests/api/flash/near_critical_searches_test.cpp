@@ -335,5 +335,71 @@ TEST(NearCriticalSearches, EnthalpySearchMeetsItsEnthalpyInANarrowBand) {
   }
 }
 
+// A gas condensate of eight components, no pair coefficients, whose dew curve passes 15,740
+// kPa twice, a few kPa below its highest pressure.
+const SearchSystem kCondensate{"condensate",
+                               {"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE",
+                                "N-BUTANE", "N-PENTANE", "N-HEXANE"},
+                               std::vector<double>(28, 0.0)};
+const std::vector<double> kCondensateZ{0.01, 0.02, 0.70, 0.08, 0.05, 0.04, 0.03, 0.07};
+
+// The condensate's dew temperature at P between SPLIT, where the equation's equilibrium is two
+// phases, and ONEPHASE: where the stationary point of the incipient liquid on the feed's
+// tangent plane reaches a zero distance, bisected to 1e-11 of T and followed from the
+// equilibrium's liquid at SPLIT.
+double condensateDewTemperature(double p, double split, double onePhase) {
+  const std::vector<pr_reference::Real> feed(kCondensateZ.begin(), kCondensateZ.end());
+  const auto equation = [p](double t) {
+    return search_systems::equationOf(kCondensate, CubicForm::PengRobinson, t, p);
+  };
+  const pr_reference::Phases e = pr_reference::equilibrium(equation(split), feed);
+  if (e.beta.size() != 2) {
+    ADD_FAILURE() << "no two phases at " << split << " K, " << p << " kPa";
+    return split;
+  }
+  std::vector<pr_reference::Real> liquid = e.x[e.z[0] < e.z[1] ? 0 : 1];
+  while (std::fabs(split - onePhase) > 1e-11 * split) {
+    const double mid = 0.5 * (split + onePhase);
+    const phase_judge::Stationary s =
+        phase_judge::TangentPlane(equation(mid), feed, {feed}).stationary(liquid);
+    if (!s.trivial && s.tm < 0.0L) {
+      split = mid;
+      liquid = s.w;
+    } else {
+      onePhase = mid;
+    }
+  }
+  return 0.5 * (split + onePhase);
+}
+
+// The condensate's dew temperature at 15,740 kPa, from starts either side of its two-phase
+// band (311.94 to 320.86 K). Counted by the equation's equilibrium, whose stability test sees
+// the split only once its distance is below 1e-9, the lower dew point seems to lie at
+// 311.98189 K; the incipient liquid's distance reaches zero at 311.94106 K, 0.041 K lower (at
+// 311.98189 K it is already -9e-10). The routes answered 320.85969 K, and 41 = 3 without
+// liquid-liquid K-values 311.94109 K from 300 and 330 K: both are dew points. An answer of
+// status 0 lies on one of the two within 1e-6 of T and holds no liquid; every route answers.
+TEST(NearCriticalSearches, CondensateDewTemperatureLiesOnEitherDewPoint) {
+  if (testing_support::kInstrumented) GTEST_SKIP() << "instrumented build";
+  testing_support::StopThrows stop;
+  const double p = 15740.0;
+  const double lower = condensateDewTemperature(p, 312.1, 311.9);
+  const double upper = condensateDewTemperature(p, 320.85, 320.87);
+  for (const RouteCase& r : kRoutes) {
+    testing_support::TempDir dir;
+    ASSERT_TRUE(open(dir, kCondensate, kCondensateZ, 300.0, p, r));
+    for (const double start : {300.0, 330.0}) {
+      SCOPED_TRACE("from " + std::to_string(start) + " K, " + describe(r));
+      const exports_test::VflashCall dew = exports_test::vflash(kDewAtP, start, p, kCondensateZ);
+      ASSERT_EQ(dew.ierr, 0);
+      const double nearer =
+          std::fabs(dew.tOut - lower) < std::fabs(dew.tOut - upper) ? lower : upper;
+      EXPECT_NEAR(dew.tOut, nearer, 1e-6 * nearer);
+      EXPECT_GE(dew.fv, 1.0 - kBubbleVapour);
+    }
+    PACLOS();
+  }
+}
+
 }  // namespace near_critical_searches
 }  // namespace
