@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -309,6 +310,33 @@ inline std::vector<double> boundaryPressures(const MapSystem& s, double t,
     countBelow = countAbove;
   }
   return out;
+}
+
+// Whether the equation names the single phase X a vapour by the header's rule: the root of
+// least Gibbs energy where the cubic has two real roots, else the phase identification
+// parameter below 1.
+inline bool vapourByTheRule(const pr_reference::PengRobinson& eos,
+                            const std::vector<pr_reference::Real>& x) {
+  long double zv = 0.0L, zl = 0.0L;
+  const std::vector<long double> lnphiV = eos.lnPhi(x, &zv, 1), lnphiL = eos.lnPhi(x, &zl, 2);
+  if (zv - zl > 1e-7L * zv) {
+    long double gv = 0.0L, gl = 0.0L;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      gv += x[i] * lnphiV[i];
+      gl += x[i] * lnphiL[i];
+    }
+    return gv < gl;
+  }
+  return eos.phaseIdentification(x) < 1.0L;
+}
+
+// A state of S as a line for a failure's message.
+inline std::string describeState(const MapSystem& s, const MapState& st) {
+  std::ostringstream o;
+  o.precision(9);
+  o << s.name << " at " << st.t << " K, " << st.p << " kPa, z";
+  for (const double e : st.z) o << " " << e;
+  return o.str();
 }
 
 }  // namespace mixture_maps

@@ -42,14 +42,6 @@ using exact_split::amountsApart;
 using exact_split::exactSplit;
 using exact_split::Split;
 
-std::string stateText(const MapSystem& s, const MapState& st) {
-  std::ostringstream o;
-  o.precision(9);
-  o << s.name << " at " << st.t << " K, " << st.p << " kPa, z";
-  for (const double e : st.z) o << " " << e;
-  return o.str();
-}
-
 // The checked routes: switch 41 (the three-phase route 2 and -1, the compare mode 3, the
 // positive flash 1000) and the Gibbs flash (switch 45), with the set's liquid-liquid code and
 // without it. A set without it may refuse a split (-110 for a second liquid it cannot name,
@@ -74,7 +66,7 @@ constexpr Route kRoutes[] = {
 // and every route answers the latter within 1e-8.
 void expectExactAmounts(const MapSystem& s) {
   for (const MapState& st : s.states) {
-    SCOPED_TRACE(stateText(s, st));
+    SCOPED_TRACE(mixture_maps::describeState(s, st));
     std::optional<MapState> met;
     Split exact;
     std::vector<phase_judge::Phase> e;

@@ -194,22 +194,6 @@ Real massOverZ(const MapSystem& s, const pr_reference::PengRobinson& eos,
   return m / z;
 }
 
-// Whether the equation names the single phase X a vapour: the root of least Gibbs energy
-// where the cubic has two real roots, else the phase identification parameter below 1.
-bool vapourByTheRule(const pr_reference::PengRobinson& eos, const std::vector<Real>& x) {
-  Real zv = 0.0L, zl = 0.0L;
-  const std::vector<Real> lnphiV = eos.lnPhi(x, &zv, 1), lnphiL = eos.lnPhi(x, &zl, 2);
-  if (zv - zl > 1e-7L * zv) {
-    Real gv = 0.0L, gl = 0.0L;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-      gv += x[i] * lnphiV[i];
-      gl += x[i] * lnphiL[i];
-    }
-    return gv < gl;
-  }
-  return eos.phaseIdentification(x) < 1.0L;
-}
-
 // The largest difference of ln f_i between the phases of an answer, each from its own mole
 // fractions (components above 1e-12 in both).
 Real lnFugacitySpread(const pr_reference::PengRobinson& eos,
@@ -393,7 +377,7 @@ class OutsideSweep : public ::testing::Test {
           fault(c.names, "named " + names + " where " + firstRoute[set] + " names " +
                              firstNames[set] + " (" + answerText(answers[firstIndex[set]][k]) +
                              "; the rule calls the first phase " +
-                             (vapourByTheRule(eos, words[0].x) ? "vapour" : "liquid") + ")");
+                             (mixture_maps::vapourByTheRule(eos, words[0].x) ? "vapour" : "liquid") + ")");
         } else if (firstNames[set] != names && firstNames[set].size() == names.size()) {
           fault(c.names,
                 "named " + names + " where " + firstRoute[set] + " names " + firstNames[set]);

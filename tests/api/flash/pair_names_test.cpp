@@ -43,14 +43,6 @@ Real massDensity(const MapSystem& s, const MapState& st, const std::vector<Real>
   return st.p * m / (z * kGasConstant * st.t);
 }
 
-std::string stateText(const MapSystem& s, const MapState& st) {
-  std::ostringstream o;
-  o.precision(9);
-  o << s.name << " at " << st.t << " K, " << st.p << " kPa, z";
-  for (const double e : st.z) o << " " << e;
-  return o.str();
-}
-
 // The index of the phase of E nearest X in composition.
 std::size_t nearestPhase(const exact_split::Split& e, const std::vector<Real>& x) {
   std::size_t best = 0;
@@ -65,7 +57,7 @@ std::size_t nearestPhase(const exact_split::Split& e, const std::vector<Real>& x
 // each phase once, the vapour's words holding the lighter phase, the same one on every route.
 void expectVapourAndLiquidOnEveryRoute(const MapSystem& s) {
   for (const MapState& st : s.states) {
-    SCOPED_TRACE(stateText(s, st));
+    SCOPED_TRACE(mixture_maps::describeState(s, st));
     const pr_reference::PengRobinson eos = mixture_maps::equationOf(s, st);
     const std::vector<Real> z = exact_split::fractions({st.z.begin(), st.z.end()});
     const exact_split::Split exact =
@@ -142,7 +134,7 @@ TEST(PairNames, AnOilBesideWaterStaysASecondLiquid) {
   constexpr std::size_t kWater = 5;
   for (const double t : {404.6, 450.0, 475.0}) {
     const MapState st{t, 25036.0, feed};
-    SCOPED_TRACE(pair_names_test::stateText(s, st));
+    SCOPED_TRACE(mixture_maps::describeState(s, st));
     const std::vector<Real> z(feed.begin(), feed.end());
     const pr_reference::Phases e = pr_reference::equilibrium(mixture_maps::equationOf(s, st), z);
     ASSERT_EQ(e.beta.size(), 2U);

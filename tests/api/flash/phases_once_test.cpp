@@ -155,23 +155,6 @@ TEST(PhasesOnce, NoPhaseIsReturnedTwice) {
   }
 }
 
-// Whether the equation names the single phase X a vapour by the header's rule: the root of
-// least Gibbs energy where the cubic has two real roots, else the phase identification
-// parameter below 1.
-bool vapourByTheRule(const pr_reference::PengRobinson& eos, const std::vector<Real>& x) {
-  Real zv = 0.0L, zl = 0.0L;
-  const std::vector<Real> lnphiV = eos.lnPhi(x, &zv, 1), lnphiL = eos.lnPhi(x, &zl, 2);
-  if (zv - zl > 1e-7L * zv) {
-    Real gv = 0.0L, gl = 0.0L;
-    for (std::size_t i = 0; i < x.size(); ++i) {
-      gv += x[i] * lnphiV[i];
-      gl += x[i] * lnphiL[i];
-    }
-    return gv < gl;
-  }
-  return eos.phaseIdentification(x) < 1.0L;
-}
-
 // A dense methane-rich sour gas (Z 0.80) and the wet gas (Z 0.92), each one phase: the set
 // with liquid-liquid K-values called them a vapour on 41 = 3 and 1000, every other checked
 // route a liquid. Every route gives the one name the rule gives, the whole feed in its words.
@@ -195,7 +178,7 @@ TEST(PhasesOnce, ASinglePhaseHasOneNameOnEveryRoute) {
     for (const Real v : feed) sum += v;
     for (Real& v : feed) v /= sum;
     ASSERT_EQ(pr_reference::equilibrium(eos, feed).beta.size(), 1U) << row.system.name;
-    const bool vapour = vapourByTheRule(eos, feed);
+    const bool vapour = mixture_maps::vapourByTheRule(eos, feed);
     for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
       SCOPED_TRACE(describe(row.system, row.state, r));
       const Answer a = flashOn(row.system, row.state, r);
