@@ -330,6 +330,15 @@ inline bool vapourByTheRule(const pr_reference::PengRobinson& eos,
   return eos.phaseIdentification(x) < 1.0L;
 }
 
+// The mass density of the phase X of system S at the state of EOS, as M / Z (one T and P).
+inline pr_reference::Real massOverZ(const MapSystem& s, const pr_reference::PengRobinson& eos,
+                                    const std::vector<pr_reference::Real>& x) {
+  pr_reference::Real z = 0.0L, m = 0.0L;
+  eos.lnPhi(x, &z);
+  for (std::size_t i = 0; i < x.size(); ++i) m += x[i] * s.components[i].molecularWeight;
+  return m / z;
+}
+
 // A state of S as a line for a failure's message.
 inline std::string describeState(const MapSystem& s, const MapState& st) {
   std::ostringstream o;

@@ -185,15 +185,6 @@ MapSystem denseMethaneGas() {
   return s;
 }
 
-// Mass density over RT/P: M / Z.
-Real massOverZ(const MapSystem& s, const pr_reference::PengRobinson& eos,
-               const std::vector<Real>& x) {
-  Real z = 0.0L, m = 0.0L;
-  eos.lnPhi(x, &z);
-  for (std::size_t i = 0; i < x.size(); ++i) m += x[i] * s.components[i].molecularWeight;
-  return m / z;
-}
-
 // The largest difference of ln f_i between the phases of an answer, each from its own mole
 // fractions (components above 1e-12 in both).
 Real lnFugacitySpread(const pr_reference::PengRobinson& eos,
@@ -348,8 +339,8 @@ class OutsideSweep : public ::testing::Test {
         }
         // Of a vapour and a liquid, the vapour the lighter.
         if (a.fv > 0.0 && a.fl > 0.0 && a.fw == 0.0 &&
-            massOverZ(s, eos, {a.y.begin(), a.y.end()}) >
-                massOverZ(s, eos, {a.x.begin(), a.x.end()})) {
+            mixture_maps::massOverZ(s, eos, {a.y.begin(), a.y.end()}) >
+                mixture_maps::massOverZ(s, eos, {a.x.begin(), a.x.end()})) {
           fault(c.heavyVapour, "the vapour is the denser");
         }
         // Names: the words in order, each phase tagged by the exact phase nearest it.

@@ -105,15 +105,6 @@ std::string againstTruth(const std::vector<phase_judge::Phase>& phases,
   return out;
 }
 
-// The mass density of the phase X of system S at the state of EOS, as M / Z (one T and P).
-Real massOverZ(const MapSystem& s, const pr_reference::PengRobinson& eos,
-               const std::vector<Real>& x) {
-  Real z = 0.0L, m = 0.0L;
-  eos.lnPhi(x, &z);
-  for (std::size_t i = 0; i < x.size(); ++i) m += x[i] * s.components[i].molecularWeight;
-  return m / z;
-}
-
 // Carbon dioxide / n-hexadecane came back on 41 = 2, 3 and -1 with the liquid-liquid K-values
 // as a vapour of 0.000921 beside a liquid split, its second liquid the vapour's own
 // composition; methane / carbon dioxide / hydrogen sulphide on 41 = 2 and -1 as two liquids of
@@ -224,8 +215,8 @@ TEST(PhasesOnce, OfAPairTheVapourIsTheLighterOnEveryRoute) {
       EXPECT_EQ(againstTruth(a.phases, truth), "") << phase_judge::describe(a.phases);
       ASSERT_GT(a.call.fv, 0.0);
       ASSERT_GT(a.call.fl, 0.0);
-      EXPECT_LT(massOverZ(row.system, eos, {a.call.y.begin(), a.call.y.end()}),
-                massOverZ(row.system, eos, {a.call.x.begin(), a.call.x.end()}));
+      EXPECT_LT(mixture_maps::massOverZ(row.system, eos, {a.call.y.begin(), a.call.y.end()}),
+                mixture_maps::massOverZ(row.system, eos, {a.call.x.begin(), a.call.x.end()}));
     }
   }
 }
