@@ -9,6 +9,7 @@
 
 #include "api/flash/phase_vectors.hpp"
 #include "api/flash/unit_conversions.hpp"
+#include "api/flash/water_dew_boundary.hpp"
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/rachford_rice.hpp"
 #include "problem/problem.hpp"
@@ -349,7 +350,7 @@ namespace {
 // The point of bubblePointBoundary (DEW false) or dewPointBoundary (DEW true).
 bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, double p,
                             BubbleBoundary& out, const BubbleBoundary* first = nullptr) {
-  if (nc < 1 || nc > multiphase::kLda || problem::THCTL.idecnt >= 1 ||
+  if (nc < 1 || nc > multiphase::kLda || freeWaterInFeed() ||
       !multiphase::answerCheckServes()) {
     return false;
   }

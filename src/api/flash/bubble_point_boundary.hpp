@@ -55,9 +55,10 @@ using BubbleBoundaryFrame = services::WorkFrame<BubbleBoundary>;
 // above 0 where the vapour lies below the plane (it forms), below 0 where it does not. The
 // zero of f nearest the start is bracketed by relative moves outward (1e-8 to 3 %) and
 // narrowed by regula falsi (the Illinois rule) to 1e-12 of the value. False where the set's
-// K-values are not its equation's, the set decants free water, NC exceeds the equation's
-// arrays, the record holds no liquid, an evaluation faults, the vapour falls onto a liquid
-// (the trivial solution), or no zero lies within reach.
+// K-values are not its equation's, the set decants free water from a feed that holds some
+// (freeWaterInFeed, water_dew_boundary.hpp), NC exceeds the equation's arrays, the record
+// holds no liquid, an evaluation faults, the vapour falls onto a liquid (the trivial
+// solution), or no zero lies within reach.
 bool bubblePointBoundary(std::size_t nc, bool findsP, double t, double p, BubbleBoundary& out);
 
 // The bubble point again where the point FIRST was found for one liquid and the fixed-state

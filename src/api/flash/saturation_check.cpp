@@ -2,6 +2,7 @@
 #include "api/flash/saturation_check.hpp"
 
 #include "api/flash/saturation_point_check.hpp"
+#include "api/flash/water_dew_boundary.hpp"
 #include "flash/algorithms.hpp"
 #include "problem/problem.hpp"
 
@@ -25,7 +26,7 @@ bool searchPointShortOfBoundary(std::int32_t stream, FlashType type, double t, d
                                 std::size_t nc, std::size_t water) {
   constexpr double kBesideBoundary = 5e-7;
   const bool dewOrBubble = type.kind == kDewKind || type.kind == kBubbleKind;
-  if (!dewOrBubble || !flash::routerChecksAnswers() || problem::THCTL.idecnt >= 1) return false;
+  if (!dewOrBubble || !flash::routerChecksAnswers() || freeWaterInFeed()) return false;
   const SaturationKind kind =
       type.kind == kBubbleKind ? SaturationKind::Bubble : SaturationKind::Dew;
   return !saturationPointConfirmed(stream, kind, type.itpfix == kPressureGiven, t, p, nc, water,

@@ -108,7 +108,7 @@ class SaturationScan {
 
 bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::size_t water,
                               double& t, double& p) {
-  if (problem::THCTL.idecnt >= 1) return false;
+  if (freeWaterInFeed()) return false;
   const double x0 = findsP ? p : t;
   if (!(x0 > 0.0)) return false;
   const double u0 = std::log(x0);

@@ -24,8 +24,9 @@ namespace api_flash {
 // incipient phase as the larger share, the band's other boundary, is passed over); T or P
 // becomes its two-phase end, and the stream is left flashed there (its liquid and incipient
 // phase start the carry onto the equation's boundary, bubble_point_boundary.hpp). False where no
-// step finds such a boundary, where a flash fails first, and in a set that decants free water.
-// WATER: the water component (0 none).
+// step finds such a boundary, where a flash fails first, and where the set decants free water
+// from a feed that holds some (freeWaterInFeed, water_dew_boundary.hpp). WATER: the water
+// component (0 none).
 bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::size_t water,
                               double& t, double& p);
 

@@ -369,6 +369,13 @@ std::size_t waterIndex(std::size_t nc) {
   return water >= 1 && static_cast<std::size_t>(water) <= nc ? static_cast<std::size_t>(water) : 0;
 }
 
+bool freeWaterInFeed() {
+  const std::int32_t water = problem::THCTL.idecnt;
+  if (water < 1) return false;
+  const double zw = problem::MainRecord(problem::SRPSET.set2).vector(m::kOverall, water);
+  return !(zw == 0.0);
+}
+
 double waterCriticalTemperature(std::size_t water) {
   constexpr double kIapwsCriticalTemperature = 647.096;  // K (IAPWS-95)
   constexpr double kLowest = 500.0, kHighest = 800.0;    // a water component's, at all

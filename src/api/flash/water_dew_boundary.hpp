@@ -47,6 +47,13 @@ bool fixedStatePhases(std::int32_t stream, double t, double p, std::size_t water
 // component, else the problem's water component; 0 for none or beyond NC.
 std::size_t waterIndex(std::size_t nc);
 
+// Whether the current set decants free water from the feed of the stream current in pointer
+// set 2: the set decants a water component and the feed holds some of it. A feed without water
+// forms no free water and holds none in its phases, and the free-water flash gives it the
+// phases of the set's equation on its other components; its dew and bubble points are those of
+// a set that decants nothing (the plant's dry gas at 9250 kPa: 236.4820 K on either set).
+bool freeWaterInFeed();
+
 // Water's critical temperature (K) as the current set knows it: its water component's, or
 // the IAPWS value, 647.096 K, where the component table holds none.
 double waterCriticalTemperature(std::size_t water);

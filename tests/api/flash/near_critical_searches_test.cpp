@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "exports_test_support.hpp"
+#include "fixtures/gas_plant_variants.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
 #include "routed_problem.hpp"
@@ -229,6 +230,70 @@ INSTANTIATE_TEST_SUITE_P(PlantGas, NearCriticalBubbleTemperature,
                          [](const ::testing::TestParamInfo<double>& i) {
                            return std::to_string(static_cast<int>(i.param)) + "kPa";
                          });
+
+// The gas plant's sets that decant free water (its component 10) on the checked routes: the
+// plant's Peng-Robinson set under each switch, and the multiphase plant's.
+struct FreeWaterRoute {
+  const char* name;
+  fixtures::ProblemDescription (*make)();
+};
+const FreeWaterRoute kFreeWaterRoutes[] = {
+    {"41 = 2", [] { return fixtures::decantingGasPlant(2); }},
+    {"41 = 3", [] { return fixtures::decantingGasPlant(3); }},
+    {"41 = -1", [] { return fixtures::decantingGasPlant(-1); }},
+    {"41 = 1000", [] { return fixtures::decantingGasPlant(1000); }},
+    {"45 = 1",
+     [] {
+       fixtures::ProblemDescription d = fixtures::decantingGasPlant(0);
+       d.gdp[100 + 45 - 1] = 1;
+       return d;
+     }},
+    {"multiphase plant", fixtures::multiphaseGasPlant},
+};
+
+// The same bubble temperatures of the plant's dry FEED (no water) in the sets that decant free
+// water. The feed forms no free water, and the sets' own fixed-state flashes show the boundary
+// of the set without it: the liquid alone 2e-6 of T below, vapour 1.4e-4 above (at 9250 kPa
+// 7.4 % of the feed 2e-6 above). The points beside a critical point were still refused (-101)
+// at 9250 kPa on every route from every start: the search stopped short of the boundary, and
+// neither the carry onto the equation's boundary nor the fixed-state flashes' scan was tried in
+// a set that decants water. Each is answered on the equation's boundary within 1e-6 of T, with
+// no vapour and no free water.
+TEST_P(NearCriticalBubbleTemperature, IsAnsweredOnTheBoundaryInTheSetsThatDecantFreeWater) {
+  const double p = GetParam();
+  if (testing_support::kInstrumented && p != 9111.0) GTEST_SKIP() << "instrumented build";
+  testing_support::StopThrows stop;
+  const double boundary = bubbleTemperature(p, 215.0, 236.6);
+  std::vector<double> dryFeed = kPlantGasZ;
+  dryFeed.push_back(0.0);  // water
+  for (const FreeWaterRoute& r : kFreeWaterRoutes) {
+    testing_support::TempDir dir;
+    const fixtures::ProblemDescription d = r.make();
+    fixtures::buildProblem(dir.path(), d);
+    ASSERT_EQ(exports_test::openThroughExport(dir, d.name), 0);
+    for (const double start : {150.0, 250.0}) {
+      SCOPED_TRACE(std::to_string(p) + " kPa from " + std::to_string(start) + " K, " + r.name);
+      const exports_test::VflashCall bubble = exports_test::vflash(kBubbleAtP, start, p, dryFeed);
+      ASSERT_EQ(bubble.ierr, 0);
+      EXPECT_NEAR(bubble.tOut, boundary, 1e-6 * boundary);
+      EXPECT_LE(bubble.fv, kBubbleVapour);
+      EXPECT_EQ(bubble.fw, 0.0);
+    }
+    for (const double beside : {-2e-6, 1.4e-4}) {
+      const double t = boundary * (1.0 + beside);
+      SCOPED_TRACE(std::to_string(p) + " kPa, " + std::to_string(t) + " K, " + r.name);
+      const exports_test::VflashCall at = exports_test::vflash(kFixedState, t, p, dryFeed);
+      ASSERT_EQ(at.ierr, 0);
+      EXPECT_EQ(at.fw, 0.0);
+      if (beside < 0.0) {
+        EXPECT_EQ(at.fv, 0.0);
+      } else {
+        EXPECT_GT(at.fv, 0.0);
+      }
+    }
+    PACLOS();
+  }
+}
 
 // The carbon-dioxide-rich fluid by its critical point (about 301 K, 7655 kPa), its pair
 // coefficients 0.
