@@ -24,12 +24,20 @@ constexpr std::array<double, 4> kStartReach{0.002, 0.01, 0.03, 0.1};
 // No start moves a component by more than this share of its feed fraction.
 constexpr double kMostMoved = 0.9;
 // A split's phases: each above this share of the feed, and some mole fraction of one further
-// than kDistinctPhases from the other's.
+// than kDistinctPhases from the other's, or their compressibility factors further apart than
+// kDistinctDensity of the larger (a nearly pure feed's vapour and liquid: the same mole
+// fractions within 1e-6, on the equation's two roots).
 constexpr double kLeastPhase = 1.0e-10;
 constexpr double kDistinctPhases = 1.0e-6;
+constexpr double kDistinctDensity = 1.0e-3;
 // A split lower than the feed as one phase by no more than this (G/RT per mole of feed) is
-// within the rounding of its sums.
+// within the rounding of its sums, unless one of its phases lies below the feed's tangent
+// plane by more than kBelowPlane: no phase of a stable feed does, and that distance, a sum
+// over one phase, is resolved to some 1e-15. A split whose small phase holds a share BETA
+// near the edge of the two-phase region gains only about BETA tpd / 2 (6.8e-6 of the feed,
+// 2.5e-8 below the plane: 8.5e-14), beneath the rounding cut-off.
 constexpr double kSplitGibbsRounding = 1.0e-13;
+constexpr double kBelowPlane = 1.0e-12;
 // The cyclic Jacobi rotations: at most this many sweeps, to off-diagonal elements below
 // kJacobiSmall of the diagonal's scale.
 constexpr std::int32_t kJacobiSweeps = 50;
@@ -126,39 +134,48 @@ double leastEigenvector(std::size_t nn, ComponentMatrix& a, ComponentMatrix& v,
   return a(least, least);
 }
 
-// G/RT per mole of feed of the split ROWS (amounts BETA) over the feed's tangent plane
-// (ln x_i + ln phi_i of the feed in PLANE); false where an evaluation fails.
-bool splitBelowFeed(std::int32_t n, double t, double p, const SplitRows& rows,
-                    const std::array<double, kSplitPhases>& beta, std::span<const double> plane,
-                    std::span<double> lnphi, double& g) {
+// The split ROWS (amounts BETA) against the feed's tangent plane (ln x_i + ln phi_i of the
+// feed in PLANE), each phase on its root of lower Gibbs energy: TPD its phases' distances
+// from the plane, tpd_k = sum_i x_ki (ln x_ki + ln phi_ki - plane_i), and ZF their
+// compressibility factors. The split's G/RT per mole of feed over the plane is
+// sum_k beta_k tpd_k. False where an evaluation fails.
+bool splitAgainstFeed(std::int32_t n, double t, double p, const SplitRows& rows,
+                      std::span<const double> plane, std::span<double> lnphi,
+                      std::array<double, 2>& tpd, std::array<double, 2>& zf) {
   const std::size_t nn = stabilityCount(n);
-  g = 0.0;
   for (std::size_t k = 0; k < 2; ++k) {
     std::int32_t ist = 0;
-    double zf = 0.0;
-    STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zf, std::span<const double>(rows[k].data(), nn),
-           lnphi, nullptr);
+    STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zf[k],
+           std::span<const double>(rows[k].data(), nn), lnphi, nullptr);
     if (ist != 0) return false;
+    tpd[k] = 0.0;
     for (std::size_t i = 0; i < nn; ++i) {
       const double xi = rows[k][i];
-      if (xi > 0.0) g += beta[k] * xi * (std::log(xi) + lnphi[i] - plane[i]);
+      if (xi > 0.0) tpd[k] += xi * (std::log(xi) + lnphi[i] - plane[i]);
     }
+    if (!std::isfinite(tpd[k])) return false;
   }
-  return std::isfinite(g);
+  return true;
 }
 
 // Whether the converged split ROWS (amounts BETA) is one the caller may take: both phases
-// present and distinct, and lower than the feed.
+// present and distinct, and lower than the feed (beyond the rounding of the sum, or below it
+// with a phase that proves the feed unstable).
 bool splitTaken(std::int32_t n, double t, double p, const SplitRows& rows,
                 const std::array<double, kSplitPhases>& beta, std::span<const double> plane,
                 std::span<double> lnphi) {
   const std::size_t nn = stabilityCount(n);
   if (!(beta[0] > kLeastPhase && beta[1] > kLeastPhase)) return false;
+  std::array<double, 2> tpd{}, zf{};
+  if (!splitAgainstFeed(n, t, p, rows, plane, lnphi, tpd, zf)) return false;
   double apart = 0.0;
   for (std::size_t i = 0; i < nn; ++i) apart = std::max(apart, std::fabs(rows[0][i] - rows[1][i]));
-  double g = 0.0;
-  return apart > kDistinctPhases && splitBelowFeed(n, t, p, rows, beta, plane, lnphi, g) &&
-         g < -kSplitGibbsRounding;
+  const bool distinct = apart > kDistinctPhases ||
+                        std::fabs(zf[0] - zf[1]) > kDistinctDensity * std::max(zf[0], zf[1]);
+  // g = sum_k beta_k tpd_k: G/RT per mole of feed over the feed as one phase.
+  const double g = beta[0] * tpd[0] + beta[1] * tpd[1];
+  const bool proven = std::min(tpd[0], tpd[1]) < -kBelowPlane;
+  return distinct && (g < -kSplitGibbsRounding || (g < 0.0 && proven));
 }
 
 // The start of reach REACH along DIRECTION (in mole numbers) put in ROWS: the feed less and

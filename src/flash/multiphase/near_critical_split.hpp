@@ -29,9 +29,11 @@ inline constexpr double kNearCritical = 0.1;
 // two phases are started on either side of the feed along that eigenvector (amounts of about
 // 0.5 each, the largest amount moved 0.002, 0.01, 0.03, then 0.1, no component by more than
 // 0.9 of its share) and converged by convergeSplit to equal fugacities. The first split that
-// converges with both phases above 1e-10 of the feed, some mole fraction of one more than
-// 1e-6 from the other's, and a Gibbs energy below the feed's as one phase (on the feed's
-// tangent plane, each phase on its root of lower Gibbs energy) is returned: X and Y (out, N
+// converges with both phases above 1e-10 of the feed, distinct (some mole fraction of one more
+// than 1e-6 from the other's, or their compressibility factors more than 1e-3 of the larger
+// apart) and below the feed as one phase (on the feed's tangent plane, each phase on its root
+// of lower Gibbs energy: by more than the 1e-13 RT a mole of the sum's rounding, or by any
+// amount where one phase lies more than 1e-12 below that plane) is returned: X and Y (out, N
 // each) the phases, FRAC (out) the share of Y. False, with the outputs unspecified, where the
 // feed is not near a critical point, an evaluation fails or no start converges to such a
 // split. A feed whose B is positive definite but whose equation's other root at its own

@@ -141,8 +141,11 @@ inline MapAnswer flashOnRoute(const MapState& st, const MapRoute& r) {
   constexpr double kPsia = 6.894757293168361;
   const auto tF = static_cast<float>(st.t * 1.8 - 459.67);
   const auto pPsia = static_cast<float>(st.p / kPsia);
-  a.flashed.t = (static_cast<double>(tF) + 459.67) / 1.8;
-  a.flashed.p = static_cast<double>(pPsia) * kPsia;
+  // The library's unit tables hold each factor and offset in single precision, as the
+  // vector's words are: the state it flashes is the words converted by those (some 1e-7 of P
+  // from the exact factors, which moves a split beside a nearly pure feed's saturation by 1e-4).
+  a.flashed.t = static_cast<double>(5.0F / 9.0F) * (static_cast<double>(tF) + 459.67F);
+  a.flashed.p = static_cast<double>(pPsia) * static_cast<double>(static_cast<float>(kPsia));
   std::array<float, 20> feed{1.0F, tF, pPsia};
   double sum = 0.0;
   for (std::size_t i = 0; i < st.z.size(); ++i) {

@@ -40,6 +40,7 @@
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
+#include "exact_split.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
 #include "support/phase_judge.hpp"
@@ -602,20 +603,33 @@ namespace {
 // A nearly pure feed at its saturation splits into a vapour and a liquid that differ from the
 // feed by less than 1e-3 in every mole fraction, the liquid on the equation's other root: the
 // Gibbs flash's check once took every trial bound for that liquid for the feed (all vapour
-// under status 0). Each route answers the test's own equilibrium at the state the flash met
-// (the single-precision state of the stream vector: within the narrow band, its rounding moves
-// the shares by some 1e-3): both phases, their shares and the liquid's composition. With
-// 1e-6 of ethane and of n-butane the other root's phase lies 3e-8 below the feed's plane, above
-// the trials' proof of instability (1e-7), and every route answered one vapour where a liquid
-// of 0.0013 (230 K) and 0.005 (280 K) stands beside it; the split started on the other root
-// from the feed finds it.
+// under status 0). Each route answers the exact split at the state the flash met (the
+// single-precision state of the stream vector: within the narrow band, its rounding moves
+// the shares by some 1e-3), within 1e-6 in every amount and mole fraction. With 1e-6 of
+// ethane and of n-butane the other root's phase lies 3e-8 below the feed's plane, above the
+// trials' proof of instability (1e-7), and every route answered one vapour where a liquid of
+// 0.0013 (230 K) and 0.005 (280 K) stands beside it; the split started on the other root
+// from the feed finds it. Two more ways it was lost: a liquid of 6.8e-6 (280 K) or 1.1e-5
+// (350 K) of the 0.0005 feed lowers the Gibbs energy by only 8.5e-14 and 2e-14 RT a mole,
+// which the split's rounding cut-off refused though the liquid lies 2.5e-8 below the feed's
+// plane (41 = 3 and 45 = 1; at 350 K every route); and at 350 K the 1e-6 feed's vapour and
+// liquid hold the same mole fractions within 6e-7, which the stream vector's state (UFLSH)
+// took for one phase. The tests' own equilibrium misses that last split too (its trials
+// start from no phase on the feed's other root): there the exact split starts from the
+// answer's phases, and the judge holds that the split is the stable one.
 TEST_F(MixtureMaps, NearlyPureFeedAtSaturationSplits) {
   const MapSystem s = nearlyPurePropane();
-  const std::vector<MapState> states{{300.0, 998.187, {0.0005, 0.999, 0.0005}},
-                                     {320.0, 1604.61, {0.0005, 0.999, 0.0005}},
-                                     {230.0, 97.2472977464, {1e-6, 1.0 - 2e-6, 1e-6}},
-                                     {280.0, 580.786863868, {1e-6, 1.0 - 2e-6, 1e-6}}};
-  for (const char* name : {"45=1", "45=1 no LL", "41=2", "41=2 no LL"}) {
+  const std::vector<double> fiveTenThousandths{0.0005, 0.999, 0.0005};
+  const std::vector<double> millionths{1e-6, 1.0 - 2e-6, 1e-6};
+  const std::vector<MapState> states{{300.0, 998.187, fiveTenThousandths},
+                                     {320.0, 1604.61, fiveTenThousandths},
+                                     {280.0, 580.141109131746, fiveTenThousandths},
+                                     {350.0, 2968.19003868842, fiveTenThousandths},
+                                     {230.0, 97.2472977464, millionths},
+                                     {280.0, 580.786863868, millionths},
+                                     {350.0, 2969.15237876008, millionths}};
+  for (const char* name : {"45=1", "45=1 no LL", "41=2", "41=2 no LL", "41=3", "UFLSH 41=2",
+                           "UFLSH 41=2 no LL"}) {
     const auto& routes = mixture_maps::mapRoutes();
     const auto r = std::find_if(routes.begin(), routes.end(),
                                 [&](const MapRoute& e) { return std::string(e.name) == name; });
@@ -623,27 +637,51 @@ TEST_F(MixtureMaps, NearlyPureFeedAtSaturationSplits) {
     for (const MapState& st : states) {
       SCOPED_TRACE(stateText(s, *r, st));
       open(s, *r, st);
-      const exports_test::VflashCall c = exports_test::vflash(1, st.t, st.p, st.z);
-      ASSERT_EQ(c.ierr, 0);
-      const MapAnswer a{c.ierr, mixture_maps::vflashStateMet(st, c), mixture_maps::answerPhases(c)};
-      const pr_reference::Phases truth = pr_reference::equilibrium(
-          mixture_maps::equationOf(s, a.flashed), {a.flashed.z.begin(), a.flashed.z.end()});
-      ASSERT_EQ(truth.beta.size(), 2U) << "the test's equilibrium splits";
-      const std::size_t vapour = truth.z[0] > truth.z[1] ? 0 : 1;
+      MapAnswer a = mixture_maps::flashOnRoute(st, *r);
+      if (!r->vector) {
+        const exports_test::VflashCall c = exports_test::vflash(1, st.t, st.p, st.z);
+        a = {c.ierr, mixture_maps::vflashStateMet(st, c), mixture_maps::answerPhases(c)};
+      }
+      ASSERT_EQ(a.ierr, 0);
+      const pr_reference::PengRobinson eos = mixture_maps::equationOf(s, a.flashed);
+      const std::vector<phase_judge::Real> z(a.flashed.z.begin(), a.flashed.z.end());
       const phase_judge::Verdict v = mixture_maps::judgeAnswer(s, a);
       EXPECT_EQ(v.faults(balanceTolerance(*r)), "") << phase_judge::describe(a.phases);
+      EXPECT_FALSE(v.missesNearSplit()) << "a phase lies " << static_cast<double>(v.near)
+                                        << " below the answer's plane";
+      // The exact split from the test's own equilibrium, or from the answer where that finds
+      // no split; a split of the answer's own making must be below the feed as one phase. (The
+      // stream vector's state of the 0.0005 feed at 280 K lies just outside the band: one
+      // phase, and no trial finds one beside it.)
+      pr_reference::Phases start = pr_reference::equilibrium(eos, z);
+      if (start.beta.size() == 1 && a.phases.size() == 1) continue;
       ASSERT_EQ(a.phases.size(), 2U) << phase_judge::describe(a.phases);
-      // The vapour first, then the liquid. The phases differ by about 2e-4 in a mole fraction,
-      // so the shares (z - x) / (y - x) carry the compositions' differences from the test's
-      // (3e-8) magnified 2e3 times (a regression observation: 5.4e-5 at 300 K).
-      EXPECT_NEAR(a.phases[0].amount, static_cast<double>(truth.beta[vapour]), 2e-4);
-      for (std::size_t i = 0; i < st.z.size(); ++i) {
-        EXPECT_NEAR(a.phases[1].x[i], static_cast<double>(truth.x[1 - vapour][i]), 1e-6) << i;
+      if (start.beta.size() == 1) {
+        start = {};
+        for (const phase_judge::Phase& ph : a.phases) {
+          start.beta.push_back(ph.amount);
+          start.x.push_back(ph.x);
+          start.z.push_back(0.0L);
+        }
+      }
+      const exact_split::Split e = exact_split::exactSplit(eos, z, start);
+      ASSERT_EQ(e.beta.size(), 2U) << "the exact split from " << phase_judge::describe(a.phases);
+      EXPECT_LT(e.residual, 1e-14L);
+      std::vector<phase_judge::Phase> exact;
+      for (std::size_t k = 0; k < 2; ++k) exact.push_back({e.beta[k], e.x[k]});
+      EXPECT_LT(phase_judge::judge(eos, z, exact).aboveFeed, 0.0L) << phase_judge::describe(exact);
+      EXPECT_LE(exact_split::amountsApart(a.phases, e), 1e-6L)
+          << phase_judge::describe(a.phases) << "; exact " << phase_judge::describe(exact);
+      for (const phase_judge::Phase& ph : a.phases) {
+        const phase_judge::Real nearest =
+            std::min(exact_split::apart(ph.x, e.x[0]), exact_split::apart(ph.x, e.x[1]));
+        EXPECT_LE(nearest, 1e-6L) << phase_judge::describe(a.phases);
       }
     }
   }
 }
 
 }  // namespace
+
 
 
