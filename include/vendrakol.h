@@ -607,7 +607,14 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * PI = V [ (d2P/dV dT)/(dP/dT)_V - (d2P/dV2)_T/(dP/dV)_T ] of the set's equation at the
  * feed's own T, V and composition (Venkatarathnam and Oellrich, 2011): a vapour where PI is
  * below 1, else a liquid. So one state's single phase has one name on every checked route
- * (answers on the free-water model keep that model's names). No answer of a checked route holds
+ * (answers on the free-water model keep that model's names for a vapour and a liquid). In a set
+ * that decants free water, the one hydrocarbon phase beside free water is named on every
+ * checked route as the equation's answers name the same fluid beside their water-rich liquid
+ * (its hydrocarbons beside pure water by the pair rule above), holding its name's saturated
+ * water and the free water the rest; the vapour-fraction search (type 12) alone iterates on its
+ * flashes' own words, so its fraction runs on without a jump where that name would change, and
+ * its answer with one hydrocarbon phase beside free water can carry the other name than a
+ * type-1 flash at its T and P. No answer of a checked route holds
  * one phase twice or a phase below 1e-10 of the feed: two phases whose mole fractions all
  * agree within 1e-3 are one phase, their amounts summed, before the answer is checked and
  * named. With

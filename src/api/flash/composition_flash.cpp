@@ -18,6 +18,7 @@
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/unit_conversions.hpp"
 #include "flash/flash.hpp"
+#include "flash/free_water_names.hpp"
 #include "methods/methods.hpp"
 #include "services/services.hpp"
 
@@ -299,6 +300,8 @@ bool lowerLimitBelowDewPoint(double tDew, double vfrac, double& h) {
 // type-1 flashes below the dew point (lowerLimitBelowDewPoint). 0 or the failure status.
 std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashRequest& in, double hmin,
                                  double hmax) {
+  // The limits and the trials keep their flashes' own names: the fraction runs on without a jump.
+  const flash::ScopedFlashOwnNames ownNames;
   if (in.iesti == 0) {
     listLine(unit, " Estimating limits for VFRAC calcs ... ");
     std::int32_t e = 0;

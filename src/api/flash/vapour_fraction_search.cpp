@@ -12,6 +12,7 @@
 #include "api/flash/root_search.hpp"
 #include "api/flash/specified_state.hpp"
 #include "api/flash/stream_vector.hpp"
+#include "flash/free_water_names.hpp"
 #include "platform/platform.hpp"
 #include "services/kept_values.hpp"
 
@@ -452,7 +453,10 @@ FractionOutcome searchBesideGap(int unit, double vfrac, double tol, std::int32_t
 void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, double tol,
             double hmin, double hmax, std::span<float> feedWords, std::span<float> vap,
             std::span<float> liq, std::span<float> wat, std::span<float> kvec, std::int32_t& ierr) {
-  // 1. Enthalpy flashes; the caller's status stands until one fails.
+  // 1. Enthalpy flashes, each phase in its flash's own words (the fraction runs on without a
+  // jump where the name of a phase beside free water would change); the caller's status stands
+  // until one fails.
+  const flash::ScopedFlashOwnNames ownNames;
   const int unit = idebug > 0 ? iunit : platform::kNoUnit;
   listLine(unit, "Debug from Fracfl ... ");
   const StreamVector feed(feedWords);

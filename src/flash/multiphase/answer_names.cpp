@@ -2,16 +2,20 @@
 #include "flash/multiphase/answer_names.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "flash/flash.hpp"
+#include "flash/multiphase/free_water_check.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/gibbs_three_phase.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "methods/methods.hpp"
+#include "problem/problem.hpp"
+#include "services/work_stack.hpp"
 
 namespace multiphase {
 namespace {
@@ -73,7 +77,99 @@ flash::SplitVerdict nameSinglePhase(flash::IsothermalFlash& a) {
   return flash::SplitVerdict::Settled;
 }
 
+// The fluid of a free-water answer's one hydrocarbon phase, water left out, and pure water.
+struct BesideWater {
+  std::array<double, kLda> dry{}, water{};
+};
+
+// Whether the fluid of hydrocarbons DRY (N mole fractions, its water component W at 0) at T (K)
+// and P (kPa) is the vapour beside free water: by the pair rule against pure water, as the
+// equation's answers name a fluid beside their water-rich liquid. NAMED false where the rule
+// names neither.
+bool vapourBesideWater(std::int32_t n, double t, double p, std::span<const double> dry,
+                       std::span<double> water, std::size_t w, bool& named) {
+  std::fill(water.begin(), water.end(), 0.0);
+  water[w] = 1.0;
+  named = true;
+  switch (namePair(n, t, p, dry, water)) {
+    case PairName::FirstVapour:
+      return true;
+    case PairName::SecondVapour:
+    case PairName::TwoLiquids:
+      return false;
+    case PairName::Unnamed:
+      break;
+  }
+  named = false;
+  return false;
+}
+
 }  // namespace
+
+flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
+  flash::SplitState& s = *a.state;
+  const std::int32_t idecnt = problem::THCTL.idecnt;
+  if (a.NCOMP < 1 || a.NCOMP > static_cast<std::int32_t>(kLda) || idecnt < 1 ||
+      idecnt > a.NCOMP) {
+    return flash::SplitVerdict::Stable;
+  }
+  // One hydrocarbon phase beside free water; without free water the model's one phase keeps
+  // the name its flash gave it.
+  const bool hasVapour = s.FVAPOR > kFreeWaterNoPhase, hasLiquid = s.FLIQHC > kFreeWaterNoPhase;
+  if (hasVapour == hasLiquid || !(s.FWATER > kFreeWaterNoPhase)) {
+    return flash::SplitVerdict::Stable;
+  }
+  const std::size_t n = namedCount(a);
+  const auto w = static_cast<std::size_t>(idecnt - 1);
+  const std::span<double> own = (hasVapour ? a.Y : a.X).first(n);
+  const std::span<double> other = (hasVapour ? a.X : a.Y).first(n);
+  const double amount = hasVapour ? s.FVAPOR : s.FLIQHC;
+  const double ownWater = std::clamp(own[w], 0.0, 1.0);
+  // The phase's hydrocarbons alone: its name must not hang on the water its present name gave it.
+  const services::WorkFrame<BesideWater> work;
+  std::array<double, kLda>& dry = work->dry;
+  double drySum = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    dry[i] = i == w ? 0.0 : std::max(own[i], 0.0);
+    drySum += dry[i];
+  }
+  if (!(drySum > 0.0) || !std::isfinite(drySum)) return flash::SplitVerdict::Stable;
+  for (std::size_t i = 0; i < n; ++i) dry[i] /= drySum;
+  bool named = false;
+  const bool vapour = vapourBesideWater(a.NCOMP, s.T, s.P, std::span<const double>(dry.data(), n),
+                                        std::span<double>(work->water.data(), n), w, named);
+  if (!named || vapour == hasVapour) return flash::SplitVerdict::Stable;
+  // Renamed, the phase holds the water its new name saturates it with (the vapour's YWD, the
+  // liquid's XWD) and the free water the rest; where no free water would be left, it keeps the
+  // water it holds. The feed's balance holds either way.
+  const double ywd = problem::THCTL.ywd, xwd = problem::THCTL.xwd;
+  const double saturated = vapour ? ywd : xwd;
+  const double hydrocarbons = amount * (1.0 - ownWater);
+  const double water = amount * ownWater + s.FWATER;
+  double newWater = ownWater, newAmount = amount, freeWater = s.FWATER;
+  if (saturated >= 0.0 && saturated < 1.0) {
+    const double asSaturated = hydrocarbons / (1.0 - saturated);
+    const double rest = water - asSaturated * saturated;
+    if (rest > kFreeWaterNoPhase) {
+      newWater = saturated;
+      newAmount = asSaturated;
+      freeWater = rest;
+    }
+  }
+  if (!std::isfinite(newAmount) || !std::isfinite(freeWater)) return flash::SplitVerdict::Stable;
+  // The phase in its new words; the words it leaves hold the same composition (no phase).
+  for (std::size_t i = 0; i < n; ++i) {
+    other[i] = i == w ? newWater : (dry[i] * (1.0 - newWater));
+    own[i] = other[i];
+  }
+  s.FVAPOR = vapour ? newAmount : 0.0;
+  s.FLIQHC = vapour ? 0.0 : newAmount;
+  s.FWATER = freeWater;
+  s.FTOTLQ = s.FLIQHC + s.FWATER;
+  flash::MPFRC1() = -1.0;
+  flash::MPFRC2() = -1.0;
+  return flash::SplitVerdict::Settled;
+}
 
 void putSinglePhase(flash::IsothermalFlash& a, bool vapour) {
   const std::size_t n = namedCount(a);

@@ -28,6 +28,21 @@ namespace multiphase {
 // Allocates nothing.
 flash::SplitVerdict nameAnswer(flash::IsothermalFlash& a);
 
+// The one hydrocarbon phase of A's answer on the free-water model beside free water (a vapour
+// or a liquid, free water above kFreeWaterNoPhase) named as the equation's answers name a fluid
+// beside their water-rich liquid: its hydrocarbons, water left out, beside pure water by
+// namePair (the phases' identity, a fluid of one real root in doubt by the side of its own
+// saturation or its own pressure line). The free-water flash and the flashes whose answers the
+// router converges on the free-water basis named a dense gas of 0.78 methane beside water
+// (nitrogen to n-pentane, 265, 280 and 310 K, 15,000 kPa) the other way round from each other.
+// Renamed, the phase holds its new name's saturated water (YWD, XWD) and the free water the
+// rest (where none would be left, it keeps the water it held); the balance holds. Without free
+// water, or with two hydrocarbon phases, the flash's words stand. The router calls it on every
+// answer at a state except while a ScopedFlashOwnNames lives (the vapour-fraction search, whose
+// fraction must run on without a jump). Settled where it changed words, else Stable. Allocates
+// nothing.
+flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a);
+
 // Puts A's single phase, the feed, in the vapour's words (FVAPOR 1) where VAPOUR, else in the
 // liquid's (FLIQHC 1); the other words get the incipient phase by A's K-values (the feed where
 // they are not positive finite numbers), as FLASVL puts a stable feed. Allocates nothing.

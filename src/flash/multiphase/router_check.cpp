@@ -12,6 +12,7 @@
 
 #include "flash/flash.hpp"
 #include "flash/flash_state_scope.hpp"
+#include "flash/free_water_names.hpp"
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/answer_names.hpp"
 #include "flash/multiphase/copied_phases.hpp"
@@ -472,7 +473,9 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
     return freeWaterModel(a) ? flash::SplitVerdict::Untested : nearCriticalVerdict(a);
   }
   if (mode == flash::SplitCheckMode::Name) {
-    return freeWaterModel(a) ? flash::SplitVerdict::Untested : nameAnswer(a);
+    if (!freeWaterModel(a)) return nameAnswer(a);
+    return flash::ScopedFlashOwnNames::active() ? flash::SplitVerdict::Untested
+                                                : nameFreeWaterAnswer(a);
   }
   if (freeWaterModel(a)) return freeWaterVerdict(a, mode);
   return equationVerdict(a, mode);

@@ -460,7 +460,9 @@ TEST(FreeWaterDewPoints, IncipientFreeWaterIsNotReturned) {
 // 300 K, answers near 14 K with a fraction near 1), and near 59 K the flash fails between a
 // fraction of 0 and one of 0.99. The search must find the fraction between that region and the
 // upper limit, where the type-1 flash at the answer has it, not end in the region (it was
-// refused, -1001).
+// refused, -1001). At 30,000 kPa the gas's fraction runs on through the enthalpies where its
+// hydrocarbons are one phase beside free water: a name given to that phase inside the search
+// made the fraction jump past 0.3 (-1030).
 TEST_F(FreeWaterExports, VapourFractionSearchFindsTheFractionBesideALimitWhoseFlashFails) {
   const std::vector<double> condensate{0.002, 0.010, 0.0,   0.250, 0.080,
                                        0.120, 0.150, 0.180, 0.200, 0.008};
@@ -475,6 +477,7 @@ TEST_F(FreeWaterExports, VapourFractionSearchFindsTheFractionBesideALimitWhoseFl
       {"gas 300 K 5000 kPa", &kGas, 300.0, 5000.0},
       {"gas 200 K 1000 kPa", &kGas, 200.0, 1000.0},
       {"gas 150 K 300 kPa", &kGas, 150.0, 300.0},
+      {"gas 450 K 30000 kPa", &kGas, 450.0, 30000.0},
       {"condensate 260 K 5000 kPa", &condensate, 260.0, 5000.0},
       {"condensate 200 K 1000 kPa", &condensate, 200.0, 1000.0},
       {"condensate 150 K 300 kPa", &condensate, 150.0, 300.0},

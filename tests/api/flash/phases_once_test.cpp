@@ -221,5 +221,62 @@ TEST(PhasesOnce, OfAPairTheVapourIsTheLighterOnEveryRoute) {
   }
 }
 
+// A dense gas of 0.78 methane (nitrogen to n-pentane) beside free water at 15,000 kPa, in a set
+// that decants water: the free-water flash (41 = 2, -1) called its hydrocarbon phase a liquid
+// at 265 K and a vapour at 280 and 310 K, the routes whose answers the router converges on the
+// free-water basis (41 = 3, 1000, 45) the other way round. Every route of the set now gives the
+// phase the one name the equation's set (its water in the phases, liquid-liquid K-values) gives
+// the same fluid beside its water-rich liquid (a vapour from 265 K, a liquid at 220 K), with the
+// same free water, and the answer keeps the feed's balance.
+TEST(PhasesOnce, AFluidBesideFreeWaterHasOneNameOnEveryRoute) {
+  testing_support::StopThrows stop;
+  const MapSystem gasWater = mapped(fluid_systems::naturalGasWater());
+  const std::vector<double> gas{0.02, 0.78, 0.08, 0.06, 0.04, 0.02};
+  const std::vector<exports_test::NamedRoute> freeWaterRoutes{{"41=2", 2, 0, false},
+                                                              {"41=-1", -1, 0, false},
+                                                              {"41=3", 3, 0, false},
+                                                              {"41=1000", 1000, 0, false},
+                                                              {"45=1", 0, 1, false}};
+  for (const double water : {0.05, 0.3}) {
+    std::vector<double> z;
+    for (const double v : gas) z.push_back(v * (1.0 - water));
+    z.push_back(water);
+    for (const double t : {220.0, 265.0, 280.0, 310.0}) {
+      const MapState st{t, 15000.0, z};
+      // The equation's name for the fluid: the hydrocarbons in the V words beside the
+      // water-rich liquid, or in the L words beside it.
+      const Answer eq = flashOn(gasWater, st, {"41=2 with liquid-liquid", 2, 0, true});
+      ASSERT_EQ(eq.call.ierr, 0) << t << " K, water " << water;
+      const bool vapour = eq.call.fv > 0.0;
+      double firstWater = -1.0;  // the free water of the set's first route
+      for (const exports_test::NamedRoute& r : freeWaterRoutes) {
+        SCOPED_TRACE(describe(gasWater, st, r) + (vapour ? ": a vapour" : ": a liquid"));
+        testing_support::TempDir dir;
+        fixtures::ProblemDescription d = exports_test::routedProblem(
+            "freename", gasWater.components, gasWater.kij, st.t, st.p, st.z,
+            {false, r.switch41, r.switch45});
+        exports_test::decantFreeWater(d, static_cast<std::int32_t>(z.size()));
+        fixtures::buildProblem(dir.path(), d);
+        ASSERT_EQ(exports_test::openThroughExport(dir, "freename"), 0);
+        const exports_test::VflashCall c = exports_test::vflash(1, st.t, st.p, st.z);
+        PACLOS();
+        ASSERT_EQ(c.ierr, 0);
+        const std::string words =
+            "V " + std::to_string(c.fv) + " L " + std::to_string(c.fl) + " W " + std::to_string(c.fw);
+        EXPECT_GT(c.fw, 0.0) << words;
+        EXPECT_EQ(c.fv > 0.0, vapour) << words;
+        EXPECT_EQ(c.fl > 0.0, !vapour) << words;
+        // The phase holds its name's saturated water on every route, the free water the rest.
+        if (firstWater < 0.0) firstWater = c.fw;
+        EXPECT_NEAR(c.fw, firstWater, 1e-6) << words;
+        for (std::size_t i = 0; i < z.size(); ++i) {
+          EXPECT_NEAR(c.fv * c.y[i] + c.fl * c.x[i] + c.fw * c.w[i], z[i], 1e-6)
+              << "component " << i << ", " << words;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace phases_once
 }  // namespace
