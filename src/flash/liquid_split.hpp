@@ -86,8 +86,8 @@ void TLSPLT(std::span<std::int32_t> flags, std::int32_t& l1key, std::int32_t& l2
 // than 1e-3 in some mole fraction (a trial that fell onto its feed is no start), and the call
 // is at the same T, P, key pair, component count and method class. The absent liquid there
 // is a trial phase of the present one settled by substitution; a feed moved a little since
-// (the liquid of the next pass of a flash at one T and P) starts its own trial from it: two
-// to five iterations where the seeds take ten to eighteen near a critical point. A warm attempt that
+// (the liquid of the next pass of a flash at one T and P) starts its own trial from it: a
+// few iterations where the seeds take ten to eighteen near a critical point. A warm attempt that
 // does not settle runs again from the seeds. The attempt's criteria of a split are the
 // seeds', and a call that finds no split answers the same either way (both liquids the
 // feed). The positive flash holds one around its passes on the routes whose exit converges
