@@ -80,6 +80,30 @@ void TLSPLT(std::span<std::int32_t> flags, std::int32_t& l1key, std::int32_t& l2
             std::span<double> gl1, std::span<double> gl2, std::span<double> work1,
             std::span<double> work2, double& v1, double& v2);
 
+// While alive, TLSPLT starts the first attempt of a call that has no start compositions
+// (START 0) from the two liquids the last such attempt of the scope ended with, instead of
+// the key seeds, where that attempt found one liquid absent, its two liquids apart by more
+// than 1e-3 in some mole fraction (a trial that fell onto its feed is no start), and the call
+// is at the same T, P, key pair, component count and method class. The absent liquid there
+// is a trial phase of the present one settled by substitution; a feed moved a little since
+// (the liquid of the next pass of a flash at one T and P) starts its own trial from it: a
+// few iterations where the seeds take ten to eighteen near a critical point. A warm attempt that
+// does not settle runs again from the seeds. The attempt's criteria of a split are the
+// seeds', and a call that finds no split answers the same either way (both liquids the
+// feed). The positive flash holds one around its passes on the routes whose exit converges
+// and judges every answer; each scope starts afresh, and the start is kept in the flash work
+// area (let go at every problem open). Without a scope every attempt starts from the seeds.
+class LiquidSplitWarmStart {
+ public:
+  LiquidSplitWarmStart();
+  ~LiquidSplitWarmStart();
+  LiquidSplitWarmStart(const LiquidSplitWarmStart&) = delete;
+  LiquidSplitWarmStart& operator=(const LiquidSplitWarmStart&) = delete;
+
+ private:
+  bool outerAllowed_;
+};
+
 // FLAS3L: the liquid-liquid set-up of a running three-phase flash. It settles the key pair
 // (chosen as TLSPLT chooses, but the first key from DCOEF_i and 1/DCOEF_j of each pair only,
 // the partner with a KCLLIQ call also for two components, no alternative partner), sets the

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "flash/algorithms.hpp"
@@ -12,6 +13,7 @@
 #include "flash/flash_notes.hpp"
 #include "flash/flash_print.hpp"
 #include "flash/flash_state.hpp"
+#include "flash/liquid_split.hpp"
 #include "flash/pseudo_vapour_pressure.hpp"
 #include "services/run_options.hpp"
 #include "services/services.hpp"
@@ -249,6 +251,9 @@ class PositiveFlash {
 };
 
 void PositiveFlash::run() {
+  // Where the exit judges the answer, each pass's liquid split starts from the last pass's.
+  std::optional<LiquidSplitWarmStart> warmSplits;
+  if (handOver.allowed) warmSplits.emplace();
   enter();
   bool refresh = true;
   if (FLSTAT.IHVDAT() == 2 && a_.KXOPT == kFreshStart) refresh = refreshAfterStoredEstimate(a_);

@@ -195,6 +195,15 @@ bool splitOnce(Liquids& liquids, std::span<double> feed, std::int32_t l1key, std
   return true;
 }
 
+// The largest difference of a mole fraction between the two liquids.
+double largestDifference(const Liquids& liquids) {
+  double apart = 0.0;
+  for (std::size_t i = 0; i < liquids.xl1.size(); ++i) {
+    apart = std::max(apart, std::abs(liquids.xl1[i] - liquids.xl2[i]));
+  }
+  return apart;
+}
+
 // The reduced Gibbs energy of liquid X from the liquid terms G of its last evaluation (the
 // fugacity or activity coefficients, exponentiated): sum x_i (ln x_i + ln g_i).
 double liquidGibbsEnergy(std::span<const double> x, std::span<const double> g) {
@@ -215,11 +224,7 @@ double liquidGibbsEnergy(std::span<const double> x, std::span<const double> g) {
 // the liquids and their terms are evaluated again at the split before the return.
 bool lowersGibbsEnergy(Liquids& liquids, std::span<const double> feed, const Attempt& a,
                        std::span<double> q1, std::span<double> q2) {
-  double apart = 0.0;
-  for (std::size_t i = 0; i < liquids.xl1.size(); ++i) {
-    apart = std::max(apart, std::abs(liquids.xl1[i] - liquids.xl2[i]));
-  }
-  if (apart <= kSameLiquid) return false;
+  if (largestDifference(liquids) <= kSameLiquid) return false;
   if (liquids.liquidClass != kEquationOfStateClass) return true;
   std::copy(liquids.xl1.begin(), liquids.xl1.end(), q1.begin());
   std::copy(liquids.xl2.begin(), liquids.xl2.end(), q2.begin());
@@ -235,7 +240,67 @@ bool lowersGibbsEnergy(Liquids& liquids, std::span<const double> feed, const Att
   return !judged || split < unsplit;
 }
 
+// The warm start of the first attempt: allowed while a LiquidSplitWarmStart lives.
+bool warmStartAllowed = false;
+
+// Whether the kept end of the last first attempt serves as the start of this one.
+bool warmStartFits(const Liquids& liquids, std::int32_t l1key, std::int32_t l2key) {
+  const FlashWorkArea::SplitStart& kept = workArea().splitStart;
+  return warmStartAllowed && kept.kept && kept.l1key == l1key && kept.l2key == l2key &&
+         kept.nc == liquids.nc && kept.liquidClass == liquids.liquidClass && kept.p == liquids.p &&
+         kept.t == liquids.t;
+}
+
+// The start of an attempt: the kept liquids (WARM) or the key seeds, the terms at one and the
+// damped update's previous compositions the start.
+void startAttempt(Liquids& liquids, std::int32_t l1key, std::int32_t l2key, bool warm,
+                  std::span<double> q1, std::span<double> q2) {
+  if (warm) {
+    const FlashWorkArea::SplitStart& kept = workArea().splitStart;
+    std::copy_n(kept.xl1.begin(), liquids.xl1.size(), liquids.xl1.begin());
+    std::copy_n(kept.xl2.begin(), liquids.xl2.size(), liquids.xl2.begin());
+  } else {
+    const double eps = liquid_split::seedFraction(liquids.liquidClass);
+    seed(liquids.xl1, l1key, l2key, eps);
+    seed(liquids.xl2, l2key, l1key, eps);
+  }
+  std::fill(liquids.gl1.begin(), liquids.gl1.end(), 1.0);
+  std::fill(liquids.gl2.begin(), liquids.gl2.end(), 1.0);
+  std::copy(liquids.xl1.begin(), liquids.xl1.end(), q1.begin());
+  std::copy(liquids.xl2.begin(), liquids.xl2.end(), q2.begin());
+}
+
+// Keeps the end of a first attempt as the next one's start where it settled with one liquid
+// absent and the two apart; else lets the kept start go.
+void keepFirstAttempt(const Liquids& liquids, std::int32_t l1key, std::int32_t l2key,
+                      const Attempt& a) {
+  FlashWorkArea::SplitStart& kept = workArea().splitStart;
+  kept.kept = warmStartAllowed && a.settled &&
+              (a.fracl1 < kLiquidPresent || a.fracl2 < kLiquidPresent) &&
+              largestDifference(liquids) > kSameLiquid;
+  if (!kept.kept) return;
+  const std::size_t n = liquids.xl1.size();
+  std::copy_n(liquids.xl1.begin(), n, services::sized(kept.xl1, n).begin());
+  std::copy_n(liquids.xl2.begin(), n, services::sized(kept.xl2, n).begin());
+  kept.l1key = l1key;
+  kept.l2key = l2key;
+  kept.nc = liquids.nc;
+  kept.liquidClass = liquids.liquidClass;
+  kept.p = liquids.p;
+  kept.t = liquids.t;
+}
+
 }  // namespace
+
+LiquidSplitWarmStart::LiquidSplitWarmStart() : outerAllowed_(warmStartAllowed) {
+  warmStartAllowed = true;
+  workArea().splitStart.kept = false;
+}
+
+LiquidSplitWarmStart::~LiquidSplitWarmStart() {
+  warmStartAllowed = outerAllowed_;
+  workArea().splitStart.kept = false;
+}
 
 void TLSPLT(std::span<std::int32_t> flags, std::int32_t& l1key, std::int32_t& l2key,
             std::int32_t preferred, std::int32_t start, std::int32_t liquidClass, std::int32_t nc,
@@ -262,7 +327,6 @@ void TLSPLT(std::span<std::int32_t> flags, std::int32_t& l1key, std::int32_t& l2
     std::copy(liquids.xl1.begin(), liquids.xl1.end(), q1.begin());
     std::copy(liquids.xl2.begin(), liquids.xl2.end(), q2.begin());
   }
-  const double eps = liquid_split::seedFraction(liquidClass);
 
   // The key pair.
   const liquid_split::KeyChoice choice = liquid_split::chooseKeys(
@@ -288,15 +352,18 @@ void TLSPLT(std::span<std::int32_t> flags, std::int32_t& l1key, std::int32_t& l2
         }
         a = Attempt{};
         a.fracl1 = fracl1;
-        if (attempt == 1 || start == 0) {
-          seed(liquids.xl1, l1key, l2key, eps);
-          seed(liquids.xl2, l2key, l1key, eps);
-          std::fill(liquids.gl1.begin(), liquids.gl1.end(), 1.0);
-          std::fill(liquids.gl2.begin(), liquids.gl2.end(), 1.0);
-          std::copy(liquids.xl1.begin(), liquids.xl1.end(), q1.begin());
-          std::copy(liquids.xl2.begin(), liquids.xl2.end(), q2.begin());
+        const bool warm = attempt == 0 && start == 0 && warmStartFits(liquids, l1key, l2key);
+        if (attempt == 1 || start == 0) startAttempt(liquids, l1key, l2key, warm, q1, q2);
+        bool evaluated = splitOnce(liquids, feed, l1key, l2key, q1, q2, a, print, unit);
+        if (warm && !(evaluated && a.settled)) {
+          // A warm start that does not settle: the attempt again from the seeds.
+          a = Attempt{};
+          a.fracl1 = fracl1;
+          startAttempt(liquids, l1key, l2key, false, q1, q2);
+          evaluated = splitOnce(liquids, feed, l1key, l2key, q1, q2, a, print, unit);
         }
-        if (!splitOnce(liquids, feed, l1key, l2key, q1, q2, a, print, unit)) break;
+        if (attempt == 0 && start == 0) keepFirstAttempt(liquids, l1key, l2key, a);
+        if (!evaluated) break;
         if (!a.settled || a.fracl1 < kLiquidPresent || a.fracl2 < kLiquidPresent) continue;
         if (inverted(liquids, l1key, l2key)) {
           std::swap_ranges(liquids.xl1.begin(), liquids.xl1.end(), liquids.xl2.begin());

@@ -59,10 +59,10 @@ void FlashWorkArea::Newton::size(std::size_t n) {
 void FlashWorkArea::size(std::size_t n) {
   if (n == 0) return;
   stream.fit(n);
-  for (auto* v :
-       {&criticals.temperatures, &criticals.pressures, &criticals.acentricFactors, &substitution.zx,
-        &substitution.xt, &substitution.yt, &substitution.kpos, &pureFit.intercepts,
-        &pureFit.slopes, &splitFeed, &totals.y, &totals.x, &totals.s}) {
+  for (auto* v : {&criticals.temperatures, &criticals.pressures, &criticals.acentricFactors,
+                  &substitution.zx, &substitution.xt, &substitution.yt, &substitution.kpos,
+                  &pureFit.intercepts, &pureFit.slopes, &splitFeed, &splitStart.xl1,
+                  &splitStart.xl2, &totals.y, &totals.x, &totals.s}) {
     grow(*v, n);
   }
   newton.size(n);

@@ -19,6 +19,8 @@
 //   liquidSplit  splitLiquid (liquid_split_slot.cpp): flags, distribution coefficients and
 //                the work copies of TLSPLT and FLAS3L
 //   splitFeed    TLSPLT (tlsplt.cpp): the feed as the split hands it to FLSCMP
+//   splitStart   TLSPLT (tlsplt.cpp): where its last first attempt ended without a split,
+//                the start of the next one while a LiquidSplitWarmStart lives
 //   totals       STOTFL and its kin (flashed_totals.cpp): the stream's phase vectors
 //   threePhase   FLAS3P (multiphase/flas3p.cpp): its 17 work arrays
 //   freeWater    FLS3W1 (multiphase/fls3w1.cpp): its 12 work arrays and entry copies
@@ -61,6 +63,14 @@ struct FlashWorkArea {
     std::vector<std::int32_t> flags;
     std::vector<double> dcoef, gl1, gl2, work1, work2;
   };
+  // The two liquids a first attempt of the split ended with, one of them absent, and what
+  // they hold for: the key pair, components, method class, T and P. kept: whether they do.
+  struct SplitStart {
+    std::vector<double> xl1, xl2;
+    std::int32_t l1key = 0, l2key = 0, nc = 0, liquidClass = 0;
+    double p = 0.0, t = 0.0;  // kPa, K
+    bool kept = false;
+  };
   struct Totals {
     std::vector<double> y, x, s;
   };
@@ -86,6 +96,7 @@ struct FlashWorkArea {
   Newton newton;
   LiquidSplit liquidSplit;
   std::vector<double> splitFeed;
+  SplitStart splitStart;
   Totals totals;
   ThreePhase threePhase;
   FreeWater freeWater;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,10 +79,11 @@ struct Call {
   std::int32_t status = -9;
   std::vector<double> xl1, xl2, y, dcoef, gl1, gl2, work1, work2;
   double v1 = 0.0, v2 = 0.0;
+  double p = kP, t = kT;
 
   void run(decltype(&flash::TLSPLT) routine, const std::vector<double>& z) {
     const auto n = static_cast<std::int32_t>(z.size());
-    routine(flags, l1key, l2key, preferred, start, liquidClass, n, n, print, unit, kP, kT, z,
+    routine(flags, l1key, l2key, preferred, start, liquidClass, n, n, print, unit, p, t, z,
             fracl1, status, xl1, xl2, y, dcoef, gl1, gl2, work1, work2, v1, v2);
   }
 };
@@ -340,6 +342,74 @@ TEST_F(LiquidSplit, StartsFromGivenCompositions) {
   EXPECT_NEAR(again.fracl1, first.fracl1, kSplitTolerance);
   EXPECT_LE(doubleCalls, 3);
   EXPECT_LT(doubleCalls, callsFromSeeds);
+}
+
+// Inside a warm-start scope, a call at the T, P and keys of the last one begins where that
+// one's first attempt ended with a liquid absent; a call anywhere else, or after the scope,
+// begins at the key seeds. Either way it finds the split the seeds find. The double notes the
+// liquid 2 of each call's first evaluation; the keys are given, so that evaluation is the
+// attempt's start.
+TEST_F(LiquidSplit, WarmStartOnlyFromTheLastCallAtItsStateAndScope) {
+  constantD = {20.0, 1.5, 0.2};
+  const std::vector<double> apart = {0.01, 0.98, 0.01};  // one liquid: liquid 2 absent
+  const std::vector<double> splits = {0.15, 0.35, 0.50};
+  const double theta = exactTheta(constantD, splits);
+  ASSERT_GT(theta, 0.0);
+  ASSERT_EQ(exactTheta(constantD, apart), -1.0);
+  std::vector<double> firstLiquid2;
+  collapsed = [&firstLiquid2](std::span<const double>, std::span<const double> l2) {
+    if (firstLiquid2.empty()) firstLiquid2.assign(l2.begin(), l2.end());
+    return false;
+  };
+  // The seed of key 2 in liquid 2: 0.98 of it and 0.02 (the user-added class's seed) of key 1.
+  const auto seedOf = [](std::int32_t l2key) {
+    std::vector<double> x(3, 0.0);
+    x[0] = 0.02;
+    x[static_cast<std::size_t>(l2key - 1)] = 0.98;
+    return x;
+  };
+  const auto split = [&](const std::vector<double>& z, std::int32_t l2key, double t) {
+    firstLiquid2.clear();
+    Call call(3);
+    call.l1key = 1;
+    call.l2key = l2key;
+    call.t = t;
+    call.run(&flash::TLSPLT, z);
+    return call;
+  };
+  struct Case {
+    const char* name;
+    bool inScope;
+    std::int32_t l2key;
+    double t;
+    bool warm;
+  };
+  const Case cases[] = {
+      {"the last call's state, in the scope", true, 3, kT, true},
+      {"another temperature", true, 3, kT + 1.0, false},
+      {"another key pair", true, 2, kT, false},
+      {"no scope", false, 3, kT, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<flash::LiquidSplitWarmStart> scope;
+    if (c.inScope) scope.emplace();
+    const Call none = split(apart, 3, kT);
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.xl2, apart);
+    const Call found = split(splits, c.l2key, c.t);
+    EXPECT_EQ(firstLiquid2 != seedOf(c.l2key), c.warm);
+    ASSERT_EQ(found.status, 0);
+    const bool liquid1Rich = found.xl1[0] > found.xl2[0];
+    EXPECT_NEAR(liquid1Rich ? found.fracl1 : 1.0 - found.fracl1, theta, 10.0 * kSplitTolerance);
+  }
+  // The scope's end lets its start go: the same call begins at the seeds.
+  {
+    const flash::LiquidSplitWarmStart scope;
+    split(apart, 3, kT);
+  }
+  split(splits, 3, kT);
+  EXPECT_EQ(firstLiquid2, seedOf(3));
 }
 
 // An activity model whose liquid splits: NRTL (form 2, tau = q5, alpha 0.3) with tau = 3.5

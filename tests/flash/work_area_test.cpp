@@ -52,6 +52,7 @@ std::vector<PartVector> partVectors(FlashWorkArea& w, std::size_t n) {
   add("liquidSplit.gl2", w.liquidSplit.gl2, 1.0);
   add("liquidSplit.work1", w.liquidSplit.work1);
   add("splitFeed", w.splitFeed);
+  add("splitStart.xl2", w.splitStart.xl2);
   add("totals.s", w.totals.s);
   add("threePhase.feed", w.threePhase.feed);
   add("threePhase.saved", w.threePhase.saved);
@@ -80,6 +81,7 @@ TEST_F(WorkAreaTest, OpenSizesEveryPartForTheProblemAndLetsTheFormerGo) {
   }
   w.stream.present.assign(n1 + 4, 0);
   w.liquidSplit.flags.assign(n1 + 4, 0);
+  w.splitStart.kept = true;
 
   problem_.reset();
   openProblem("second", flash_test::kNaturalGas, {flash_test::pengRobinsonSet("DRY")});
@@ -92,6 +94,7 @@ TEST_F(WorkAreaTest, OpenSizesEveryPartForTheProblemAndLetsTheFormerGo) {
   }
   EXPECT_EQ(w.stream.present, std::vector<std::int32_t>(n2, 1));
   EXPECT_EQ(w.liquidSplit.flags, std::vector<std::int32_t>(n2, 1));
+  EXPECT_FALSE(w.splitStart.kept);
 }
 
 // A component header whose stream-component word is damaged (negative, or far beyond any
