@@ -97,46 +97,21 @@ double referenceIncipient(const SearchSystem& s, const std::vector<double>& z, d
   return static_cast<double>(least);
 }
 
-// The plant gas's bubble temperature at P on the tests' own equation: where the stationary
-// point of the incipient vapour on the liquid's tangent plane reaches a zero distance (its
-// modified distance tm changes sign, support/phase_judge.hpp), bisected to 1e-11 of T. The
-// vapour is followed from the equilibrium's at the two-phase end of the phase count's bracket.
-// Near the critical point the equilibrium's stability test counts two phases only once the
-// distance is below its own tolerance: at 9204 kPa, 2.5e-4 K (1.1e-6 of T) above the zero.
+// The plant gas's bubble temperature at P on the tests' own equation, to 1e-11 of T: where the
+// incipient vapour's tangent-plane distance from the liquid reaches zero
+// (search_systems::phaseBoundary). Near the critical point the equilibrium's stability test
+// counts two phases only once the distance is below its own tolerance: at 9204 kPa, 2.5e-4 K
+// (1.1e-6 of T) above the zero.
 double bubbleTemperature(double p, double lo, double hi) {
-  const std::vector<pr_reference::Real> feed(kPlantGasZ.begin(), kPlantGasZ.end());
-  const auto equation = [p](double t) {
-    return search_systems::equationOf(kPlantGas, CubicForm::PengRobinson, t, p);
-  };
-  const double counted = search_systems::phaseBoundary(kPlantGas, CubicForm::PengRobinson,
-                                                       kPlantGasZ, false, 0.0, p, lo, hi, 1e-11);
-  double below = counted - 1.0, above = counted + 1e-3;
-  const pr_reference::Phases split = pr_reference::equilibrium(equation(above), feed);
-  if (split.beta.size() != 2) {
-    ADD_FAILURE() << "no two phases at " << above << " K, " << p << " kPa";
-    return counted;
-  }
-  std::vector<pr_reference::Real> vapour = split.x[split.z[0] > split.z[1] ? 0 : 1];
-  while (above - below > 1e-11 * above) {
-    const double mid = 0.5 * (below + above);
-    const pr_reference::Cubic eos = equation(mid);
-    const phase_judge::Stationary s =
-        phase_judge::TangentPlane(eos, feed, {feed}).stationary(vapour);
-    if (!s.trivial && s.tm < 0.0L) {
-      above = mid;
-      vapour = s.w;
-    } else {
-      below = mid;
-    }
-  }
-  return 0.5 * (below + above);
+  return search_systems::phaseBoundary(kPlantGas, CubicForm::PengRobinson, kPlantGasZ, false, 0.0,
+                                       p, lo, hi, 1e-11);
 }
 
 // The bubble temperature of the plant gas near its critical point, searched from 150 K: the
 // search stopped up to 0.063 K inside the two-phase region (230.67265 K at 8596.14 kPa, where
 // the equation's boundary is 230.64920 K and the route's own fixed-state flash holds 1.97 %
 // vapour; 234.23420 K at 9000 kPa, 0.063 K beyond the boundary, 15.6 % vapour) and answered
-// with status 0. An answer lies on the equation's boundary (bisected on its phase count to
+// with status 0. An answer lies on the equation's boundary (search_systems::phaseBoundary, to
 // 1e-11) within 1e-6 of T, and the fixed-state flash of the same route there holds at most 1e-4
 // of vapour; the routes that carry the point onto their equation's boundary answer it (a route
 // that refused them all would see nothing).
