@@ -406,13 +406,15 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * status 7. Where the type-1 flashes show no water-rich phase
  * forming from the gas (a gas whose water goes into a hydrocarbon liquid that forms first, a
  * liquid holding the whole feed, a feed near water's critical point), status 8. Every dew,
- * bubble and water dew point is checked by type-1 flashes 0.1 % to either side of the T or
- * P found (nearer, down to 1e-5, where the incipient phase is a large share 0.1 % beside a
- * narrow-boiling fluid's point): the incipient phase (the liquid of
- * a dew point; the vapour of a bubble point; the water-rich liquid or free water of a water
- * dew point, with gas on both sides) on one side only, as a small share, and the phases on
- * the two sides differing by that phase alone, so that the feed is one phase on one side and
- * two on the other (free water or a second liquid that lies beside it on both sides aside;
+ * bubble and water dew point is checked by type-1 flashes 0.1 % to either side of the T or P found
+ * (nearer, down to 1e-5, where the incipient phase is a large share 0.1 % beside a narrow-boiling
+ * fluid's point; further, up to 1 %, where a point carried onto the equation's boundary, below, has
+ * the one phase 0.1 % to both sides, as near a cricondenbar, where a route's flash can show the
+ * incipient phase only some 2e-3 beyond it): the incipient phase (the liquid of a dew point; the
+ * vapour of a bubble point; the water-rich liquid or free water of a water dew point, with gas on
+ * both sides) on one side only, as a small share, and the phases on the two sides differing by that
+ * phase alone, so that the feed is one phase on one side and two on the other (free water or a
+ * second liquid that lies beside it on both sides aside;
  * where the liquid alone beside a bubble point comes back in the vapour's words, as a phase
  * the equation's phase identification calls a vapour, the two sides' phases are told apart
  * by their compositions, and the type-1 flash at the point itself holds no more than 1e-4 of

@@ -135,7 +135,18 @@ bool saturationPointConfirmed(std::int32_t stream, SaturationKind kind, bool fin
   if (first && second) {
     return bubble->confirms(stream, t, p, water, counts, shares) || unnamedAtPoint();
   }
-  if (first == second) return unnamedAtPoint();
+  // A point on the equation's own boundary with the one phase on both sides: near a
+  // cricondenbar a route's flash misses a split whose tangent-plane distance is a few 1e-8 and
+  // shows the incipient phase only some 2e-3 beyond the point (the gas condensate at 15,760
+  // kPa: one phase up to 315.70 K, its dew point 315.02 K, then 3.5 % liquid). Probed further,
+  // doubling the step up to kWidestStep, the flashes show on which side the phase forms.
+  constexpr double kWidestStep = 1e-2;
+  if (first == second) {
+    return unnamedAtPoint() ||
+           (onEquationBoundary && !first && kind != SaturationKind::WaterDew && step >= 1e-3 &&
+            2.0 * step <= kWidestStep &&
+            saturationPointConfirmed(stream, kind, findsT, t, p, nc, water, true, 2.0 * step));
+  }
   const std::size_t with = first ? 0 : 1, without = 1 - with;
   if (counts[with] != counts[without] + 1) return unnamedAtPoint();
   // A fluid that boils over a narrow range (near an azeotrope) holds the incipient phase as a

@@ -20,8 +20,9 @@ enum class SaturationKind { Dew, Bubble, WaterDew };
 // the incipient phase's tangent-plane distance zero to 1e-12, bubble_point_boundary.hpp) is
 // on it by the equation: there the route's flash can show a split of a few 1e-3 whose Gibbs
 // energy is hardly below the feed's (carbon dioxide for storage at its dew point near the
-// critical point), and the rule on its own flash is not applied. Leaves the stream flashed at
-// the last probe.
+// critical point), and the rule on its own flash is not applied; where the flashes STEP beside
+// such a point show its one phase on both sides, they are made again at twice the step, up to
+// 1e-2 (a dew or bubble point). Leaves the stream flashed at the last probe.
 bool saturationPointConfirmed(std::int32_t stream, SaturationKind kind, bool findsT, double t,
                               double p, std::size_t nc, std::size_t water,
                               bool onEquationBoundary = false, double step = 1e-3);

@@ -1,6 +1,6 @@
 // Bubble points (VFLASH types 6 and 7) searched on the routes that check their answers, held to
 // the boundary of the tests' own equation (support/peng_robinson_reference.hpp: where its
-// stable state gains the vapour, bisected on its phase count). The searches stopped where the
+// stable state gains the vapour, search_systems::phaseBoundary). The searches stopped where the
 // K-values of their trial flashes put the incipient vapour's sum within the search's tolerance
 // of 1; near the boundary those trials end their K-value loop before the vapour has converged,
 // so the search ended short of the boundary by up to 1e-3, where the equation's flash already

@@ -1,7 +1,7 @@
 // Dew points at a given pressure (VFLASH type 5) of dense gases whose first condensate is a
 // water-rich liquid, searched on every checked route of a method set: each route answers the
 // point another route of the same set answers, on the boundary of the tests' own equation
-// (support/peng_robinson_reference.hpp, bisected on its stable phase count). Near their
+// (support/peng_robinson_reference.hpp, search_systems::phaseBoundary). Near their
 // pseudo-critical state the routes' fixed-state flashes labelled the gas beside the point as
 // they liked (one liquid on the dry side, two liquids on the wet side), and the checks beside
 // the point refused the search's answer (-101) on the routes whose labels were not a vapour's.
@@ -55,8 +55,8 @@ struct DewCase {
   Route answered;
 };
 
-// The equation's dew point in the case's bracket: where its stable state's phase count
-// changes, bisected to 1e-10 of the temperature.
+// The equation's dew point in the case's bracket, to 1e-10 of the temperature
+// (search_systems::phaseBoundary).
 double referenceDewPoint(const DewCase& dew) {
   return search_systems::phaseBoundary(*dew.system, dew.form, dew.z, false, 0.0, dew.p, dew.lo,
                                        dew.hi, 1e-10);

@@ -98,46 +98,21 @@ double referenceIncipient(const SearchSystem& s, const std::vector<double>& z, d
   return static_cast<double>(least);
 }
 
-// The plant gas's bubble temperature at P on the tests' own equation: where the stationary
-// point of the incipient vapour on the liquid's tangent plane reaches a zero distance (its
-// modified distance tm changes sign, support/phase_judge.hpp), bisected to 1e-11 of T. The
-// vapour is followed from the equilibrium's at the two-phase end of the phase count's bracket.
-// Near the critical point the equilibrium's stability test counts two phases only once the
-// distance is below its own tolerance: at 9204 kPa, 2.5e-4 K (1.1e-6 of T) above the zero.
+// The plant gas's bubble temperature at P on the tests' own equation, to 1e-11 of T: where the
+// incipient vapour's tangent-plane distance from the liquid reaches zero
+// (search_systems::phaseBoundary). Near the critical point the equilibrium's stability test
+// counts two phases only once the distance is below its own tolerance: at 9204 kPa, 2.5e-4 K
+// (1.1e-6 of T) above the zero.
 double bubbleTemperature(double p, double lo, double hi) {
-  const std::vector<pr_reference::Real> feed(kPlantGasZ.begin(), kPlantGasZ.end());
-  const auto equation = [p](double t) {
-    return search_systems::equationOf(kPlantGas, CubicForm::PengRobinson, t, p);
-  };
-  const double counted = search_systems::phaseBoundary(kPlantGas, CubicForm::PengRobinson,
-                                                       kPlantGasZ, false, 0.0, p, lo, hi, 1e-11);
-  double below = counted - 1.0, above = counted + 1e-3;
-  const pr_reference::Phases split = pr_reference::equilibrium(equation(above), feed);
-  if (split.beta.size() != 2) {
-    ADD_FAILURE() << "no two phases at " << above << " K, " << p << " kPa";
-    return counted;
-  }
-  std::vector<pr_reference::Real> vapour = split.x[split.z[0] > split.z[1] ? 0 : 1];
-  while (above - below > 1e-11 * above) {
-    const double mid = 0.5 * (below + above);
-    const pr_reference::Cubic eos = equation(mid);
-    const phase_judge::Stationary s =
-        phase_judge::TangentPlane(eos, feed, {feed}).stationary(vapour);
-    if (!s.trivial && s.tm < 0.0L) {
-      above = mid;
-      vapour = s.w;
-    } else {
-      below = mid;
-    }
-  }
-  return 0.5 * (below + above);
+  return search_systems::phaseBoundary(kPlantGas, CubicForm::PengRobinson, kPlantGasZ, false, 0.0,
+                                       p, lo, hi, 1e-11);
 }
 
 // The bubble temperature of the plant gas near its critical point, searched from 150 K: the
 // search stopped up to 0.063 K inside the two-phase region (230.67265 K at 8596.14 kPa, where
 // the equation's boundary is 230.64920 K and the route's own fixed-state flash holds 1.97 %
 // vapour; 234.23420 K at 9000 kPa, 0.063 K beyond the boundary, 15.6 % vapour) and answered
-// with status 0. An answer lies on the equation's boundary (bisected on its phase count to
+// with status 0. An answer lies on the equation's boundary (search_systems::phaseBoundary, to
 // 1e-11) within 1e-6 of T, and the fixed-state flash of the same route there holds at most 1e-4
 // of vapour; the routes that carry the point onto their equation's boundary answer it (a route
 // that refused them all would see nothing).
@@ -437,32 +412,52 @@ double condensateDewTemperature(double p, double split, double onePhase) {
   return 0.5 * (split + onePhase);
 }
 
-// The condensate's dew temperature at 15,740 kPa, from starts either side of its two-phase
-// band (311.94 to 320.86 K). Counted by the equation's equilibrium, whose stability test sees
-// the split only once its distance is below 1e-9, the lower dew point seems to lie at
-// 311.98189 K; the incipient liquid's distance reaches zero at 311.94106 K, 0.041 K lower (at
-// 311.98189 K it is already -9e-10). The routes answered 320.85969 K, and 41 = 3 without
-// liquid-liquid K-values 311.94109 K from 300 and 330 K: both are dew points. An answer of
-// status 0 lies on one of the two within 1e-6 of T and holds no liquid; every route answers.
+// A pressure of the condensate's dew temperatures: the brackets of its lower and upper dew
+// points on the tests' equation (the two-phase end first), and the starts searched from.
+struct CondensateDewCase {
+  double p;
+  double lower[2], upper[2];
+  std::vector<double> starts;
+};
+
+// The condensate's dew temperature a few kPa below its highest pressure, from starts either side
+// of its two-phase band. At 15,740 kPa (311.94 to 320.86 K), counted by the equation's
+// equilibrium, whose stability test sees the split only once its distance is below 1e-9, the
+// lower dew point seems to lie at 311.98189 K; the incipient liquid's distance reaches zero at
+// 311.94106 K, 0.041 K lower (at 311.98189 K it is already -9e-10). The routes answered
+// 320.85969 K, and 41 = 3 without liquid-liquid K-values 311.94109 K from 300 and 330 K: both
+// are dew points. At 15,760 kPa the band is 315.019 to 317.834 K and the liquid's distance
+// inside it no lower than -2e-7: every route but the positive flash refused (-101) from starts
+// of 200 to 316 K and answered the upper dew point from 317 K up. Their fixed-state flashes
+// show the liquid only from 315.70 K, 2.2e-3 of T above the lower dew point, so the flashes
+// 0.1 % beside that point showed the gas on both sides and refused it. An answer of status 0
+// lies on one of the two within 1e-6 of T and holds no liquid; every route answers.
 TEST(NearCriticalSearches, CondensateDewTemperatureLiesOnEitherDewPoint) {
   if (testing_support::kInstrumented) GTEST_SKIP() << "instrumented build";
   testing_support::StopThrows stop;
-  const double p = 15740.0;
-  const double lower = condensateDewTemperature(p, 312.1, 311.9);
-  const double upper = condensateDewTemperature(p, 320.85, 320.87);
-  for (const RouteCase& r : kRoutes) {
-    testing_support::TempDir dir;
-    ASSERT_TRUE(open(dir, kCondensate, kCondensateZ, 300.0, p, r));
-    for (const double start : {300.0, 330.0}) {
-      SCOPED_TRACE("from " + std::to_string(start) + " K, " + describe(r));
-      const exports_test::VflashCall dew = exports_test::vflash(kDewAtP, start, p, kCondensateZ);
-      ASSERT_EQ(dew.ierr, 0);
-      const double nearer =
-          std::fabs(dew.tOut - lower) < std::fabs(dew.tOut - upper) ? lower : upper;
-      EXPECT_NEAR(dew.tOut, nearer, 1e-6 * nearer);
-      EXPECT_GE(dew.fv, 1.0 - kBubbleVapour);
+  const CondensateDewCase cases[] = {
+      {15740.0, {312.1, 311.9}, {320.85, 320.87}, {300.0, 330.0}},
+      {15760.0, {315.5, 314.5}, {317.5, 318.5}, {200.0, 300.0, 314.0, 316.0, 320.0}},
+  };
+  for (const CondensateDewCase& c : cases) {
+    const double lower = condensateDewTemperature(c.p, c.lower[0], c.lower[1]);
+    const double upper = condensateDewTemperature(c.p, c.upper[0], c.upper[1]);
+    for (const RouteCase& r : kRoutes) {
+      testing_support::TempDir dir;
+      ASSERT_TRUE(open(dir, kCondensate, kCondensateZ, 300.0, c.p, r));
+      for (const double start : c.starts) {
+        SCOPED_TRACE(std::to_string(c.p) + " kPa from " + std::to_string(start) + " K, " +
+                     describe(r));
+        const exports_test::VflashCall dew =
+            exports_test::vflash(kDewAtP, start, c.p, kCondensateZ);
+        ASSERT_EQ(dew.ierr, 0);
+        const double nearer =
+            std::fabs(dew.tOut - lower) < std::fabs(dew.tOut - upper) ? lower : upper;
+        EXPECT_NEAR(dew.tOut, nearer, 1e-6 * nearer);
+        EXPECT_GE(dew.fv, 1.0 - kBubbleVapour);
+      }
+      PACLOS();
     }
-    PACLOS();
   }
 }
 

@@ -1,8 +1,8 @@
 // Dew and bubble points and the flash to a vapour fraction, searched through VFLASH on the
 // routes that switch 41 selects in sets whose liquid-liquid K-values are their equation's, held
 // to the boundary of the tests' own equation (support/peng_robinson_reference.hpp): the varied
-// temperature or pressure where the equation's stable state gains or loses a phase, found by
-// bisection on its phase count. The searches' trial flashes on the positive flash and on the
+// temperature or pressure where the equation's stable state gains or loses a phase
+// (search_systems::phaseBoundary). The searches' trial flashes on the positive flash and on the
 // three-phase flash stopped inside the two-phase region (refused -101, or -251 for a vapour
 // fraction whose dew-point limit failed) or short of the boundary.
 #include <gtest/gtest.h>
@@ -62,8 +62,8 @@ struct SearchRow {
 // Whether ROW's search finds the pressure at its temperature.
 bool findsPressure(const SearchRow& row) { return row.type == kDewAtT || row.type == kBubbleAtT; }
 
-// The equation's boundary in the row's bracket: where its stable state's phase count changes,
-// bisected to 1e-11 of the varied variable. Fails the test when the bracket holds no change.
+// The equation's boundary in the row's bracket (search_systems::phaseBoundary), to 1e-11 of
+// the varied variable. Fails the test when the bracket holds no change.
 double referenceBoundary(const SearchRow& row) {
   return search_systems::phaseBoundary(*row.system, row.form, row.z, findsPressure(row), row.t,
                                        row.p, row.lo, row.hi, 1e-11);

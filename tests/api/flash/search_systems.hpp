@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "fixtures/problem_builder.hpp"
 #include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
+#include "support/phase_judge.hpp"
 
 namespace search_systems {
 
@@ -64,24 +67,87 @@ inline pr_reference::Cubic equationOf(const SearchSystem& s, fixtures::CubicForm
   return pr_reference::Cubic(f, c, {s.kij.begin(), s.kij.end()}, t, p);
 }
 
+// Whether the state at X of the varied variable lies on the split side of a boundary where
+// the feed's stable state gains a phase: its equilibrium counts MORE phases, or, where it counts
+// fewer, the stationary point reached from TRIAL on the tangent plane of its phases lies below
+// it (tm < 0) and apart from each of them (no mole fraction within 1e-4 of a phase's). The
+// equilibrium's stability test counts a split only once its distance is below its own
+// tolerance, which near a critical point or a cricondenbar lies up to 1e-4 of T beyond the
+// zero. TRIAL follows the stationary point while it stays below the plane.
+inline bool splitSide(const pr_reference::Cubic& eos, const std::vector<pr_reference::Real>& feed,
+                      std::size_t more, std::vector<pr_reference::Real>& trial) {
+  const pr_reference::Phases e = pr_reference::equilibrium(eos, feed);
+  if (e.beta.size() >= more) return true;
+  const bool one = e.beta.size() == 1;
+  using Plane = std::vector<std::vector<pr_reference::Real>>;
+  const Plane plane = one ? Plane{feed} : e.x;
+  const phase_judge::Stationary st =
+      phase_judge::TangentPlane(eos, one ? feed : e.x[0], plane).stationary(trial);
+  if (st.trivial || !(st.tm < 0.0L)) return false;
+  for (const std::vector<pr_reference::Real>& phase : e.x) {
+    pr_reference::Real apart = 0.0L;
+    for (std::size_t i = 0; i < phase.size(); ++i) {
+      apart = std::max(apart, std::fabs(st.w[i] - phase[i]));
+    }
+    if (apart < 1e-4L) return false;
+  }
+  trial = st.w;
+  return true;
+}
+
 // Where the stable state of the feed Z changes its phase count between LO and HI of the
-// pressure at T (FINDSP) or of the temperature at P, bisected to WIDTH of the value. Fails the
-// test when the bracket holds no change.
+// pressure at T (FINDSP) or of the temperature at P, to WIDTH of the value: the phase count
+// bisected, then carried on to where the incipient phase (the least phase at the count's split
+// end) reaches a zero tangent-plane distance (splitSide), moved outward from the count's other
+// end by 1e-9 to 1e-2 of the value and bisected. Fails the test when the bracket holds no
+// change.
 inline double phaseBoundary(const SearchSystem& s, fixtures::CubicForm form,
                             const std::vector<double>& z, bool findsP, double t, double p,
                             double lo, double hi, double width) {
   const std::vector<pr_reference::Real> feed(z.begin(), z.end());
-  const auto phases = [&](double x) {
-    return pr_reference::equilibrium(equationOf(s, form, findsP ? t : x, findsP ? x : p), feed)
-        .beta.size();
+  const auto equation = [&](double x) {
+    return equationOf(s, form, findsP ? t : x, findsP ? x : p);
   };
-  const std::size_t atLo = phases(lo);
-  EXPECT_NE(atLo, phases(hi)) << "no boundary between " << lo << " and " << hi;
+  const auto phases = [&](double x) { return pr_reference::equilibrium(equation(x), feed); };
+  const std::size_t atLo = phases(lo).beta.size(), atHi = phases(hi).beta.size();
+  EXPECT_NE(atLo, atHi) << "no boundary between " << lo << " and " << hi;
   while (hi - lo > width * hi) {
     const double mid = 0.5 * (lo + hi);
-    (phases(mid) == atLo ? lo : hi) = mid;
+    (phases(mid).beta.size() == atLo ? lo : hi) = mid;
   }
-  return 0.5 * (lo + hi);
+  if (atLo == atHi) return 0.5 * (lo + hi);
+  // The count's split end and its least phase, the incipient one.
+  const bool splitAbove = atHi > atLo;
+  const double counted = splitAbove ? lo : hi;  // the count's end with fewer phases
+  const pr_reference::Phases e = phases(splitAbove ? hi : lo);
+  std::size_t least = 0;
+  for (std::size_t k = 1; k < e.beta.size(); ++k) {
+    if (e.beta[k] < e.beta[least]) least = k;
+  }
+  std::vector<pr_reference::Real> trial = e.x[least];
+  const std::size_t more = std::max(atLo, atHi);
+  const auto splits = [&](double x) {
+    std::vector<pr_reference::Real> w = trial;
+    if (!splitSide(equation(x), feed, more, w)) return false;
+    trial = w;
+    return true;
+  };
+  // Outward from the count's end until the trial no longer lies below the plane.
+  double inside = splitAbove ? hi : lo, outside = counted;
+  bool bracketed = !splits(counted);
+  if (!bracketed) inside = counted;
+  for (const double reach : {1e-9, 1e-8, 1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2}) {
+    if (bracketed) break;
+    outside = counted * (splitAbove ? 1.0 - reach : 1.0 + reach);
+    bracketed = !splits(outside);
+    if (!bracketed) inside = outside;
+  }
+  EXPECT_TRUE(bracketed) << "no zero distance within 1e-2 beyond " << counted;
+  while (std::fabs(inside - outside) > width * std::fabs(inside)) {
+    const double mid = 0.5 * (inside + outside);
+    (splits(mid) ? inside : outside) = mid;
+  }
+  return 0.5 * (inside + outside);
 }
 
 }  // namespace search_systems

@@ -1,6 +1,6 @@
 // Searches that a route refused where the other checked routes of its set answer, through VFLASH
 // on every checked route: each answers the state the others answer, on the tests' own equation
-// (support/peng_robinson_reference.hpp, bisected on its stable phase count, and judged by
+// (support/peng_robinson_reference.hpp, search_systems::phaseBoundary, and judged by
 // support/phase_judge.hpp).
 #include <gtest/gtest.h>
 
