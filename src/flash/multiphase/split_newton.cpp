@@ -631,6 +631,9 @@ bool convergeSplit(std::int32_t n, double t, double p, std::span<const double> z
                    std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta,
                    double* gibbs) {
   if (phases < 2 || phases > kSplitPhases || n < 1 || n > kStabilityComponents) return false;
+  // Nothing but the steps' own evaluations runs here: the block words the terms were formed
+  // from are compared once, not at every evaluation.
+  const HeldBlockVouched onlyEvaluations;
   const std::size_t nn = stabilityCount(n);
   // The steps take the phase restPhase names first, and give the phases back in their order,
   // converged or as they came.
