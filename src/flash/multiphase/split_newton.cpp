@@ -70,6 +70,8 @@ struct SplitNewtonWork {
   std::array<double, kLda> difference{}, step{}, scale{};
   std::array<std::size_t, kLda> present{}, rest{}, solved{};
   std::array<bool, kLda> trace{};
+  // The places in the feed of the components the solved rows' step moves in each phase.
+  std::array<std::array<std::size_t, kLda>, kSplitPhases> movedAt{};
 };
 SplitNewtonWork newtonWork;
 SplitRows splitCallerRows{};
@@ -310,7 +312,6 @@ void SplitNewton::scaledHessian(double shift) {
 }
 
 bool SplitNewton::traceSteps() {
-  const std::size_t m = np_ * (phases_ - 1);
   // The change of each amount by the solved rows' step (the phase holding a component's rest
   // taking it the other way) and of each phase's total, in the trial's rows, which the trial
   // amounts overwrite.
@@ -324,27 +325,45 @@ bool SplitNewton::traceSteps() {
     moved[phaseOf(s / np_, c)][i] += newtonWork.step[s];
     moved[newtonWork.rest[c]][i] -= newtonWork.step[s];
   }
+  // Each phase's total change, and the components it moves (a trace row's coupling runs over
+  // them alone: in the water beside an oil, a few of the feed).
+  std::array<std::size_t, kSplitPhases> movedCount{};
   for (std::size_t k = 0; k < phases_; ++k) {
-    for (std::size_t c = 0; c < np_; ++c) movedTotal[k] += moved[k][newtonWork.present[c]];
+    for (std::size_t c = 0; c < np_; ++c) {
+      const std::size_t j = newtonWork.present[c];
+      movedTotal[k] += moved[k][j];
+      if (moved[k][j] != 0.0) newtonWork.movedAt[k][movedCount[k]++] = j;
+    }
   }
   // The change of ln f_i of phase K: dn_i / n_i + (sum_j M_ij dn_j - sum_j dn_j) / N.
-  const auto lnfMoved = [this, &moved, &movedTotal](std::size_t k, std::size_t i) {
+  const auto lnfMoved = [this, &moved, &movedTotal, &movedCount](std::size_t k, std::size_t i) {
     const ComponentMatrix& derivatives = phaseDerivatives(k);
     double sum = -movedTotal[k];
-    for (std::size_t d = 0; d < np_; ++d) {
-      const std::size_t j = newtonWork.present[d];
+    for (std::size_t e = 0; e < movedCount[k]; ++e) {
+      const std::size_t j = newtonWork.movedAt[k][e];
       sum += derivatives(i, j) * moved[k][j];
     }
     return moved[k][i] / newtonWork.amounts[k][i] + sum / totals_[k];
   };
-  for (std::size_t t = 0; t < m; ++t) {
-    if (!newtonWork.trace[t]) continue;
-    const std::size_t c = t % np_, i = newtonWork.present[c], k = phaseOf(t / np_, c);
-    const double d = newtonWork.difference[t] + lnfMoved(k, i) - lnfMoved(newtonWork.rest[c], i);
-    const double diagonal = newtonWork.amounts[k][i] * hessian(t, t);
-    const double step = -d / (diagonal > 0.0 ? diagonal : 1.0);
-    if (!std::isfinite(step)) return false;
-    newtonWork.step[t] = std::clamp(step, -kTraceLogStep, kTraceLogStep);
+  for (std::size_t c = 0; c < np_; ++c) {
+    const std::size_t i = newtonWork.present[c], rc = newtonWork.rest[c];
+    // The rest's change, once for the component's trace rows.
+    double restMoved = 0.0;
+    bool restKnown = false;
+    for (std::size_t j = 0; j + 1 < phases_; ++j) {
+      const std::size_t t = j * np_ + c;
+      if (!newtonWork.trace[t]) continue;
+      if (!restKnown) {
+        restMoved = lnfMoved(rc, i);
+        restKnown = true;
+      }
+      const std::size_t k = phaseOf(j, c);
+      const double d = newtonWork.difference[t] + lnfMoved(k, i) - restMoved;
+      const double diagonal = newtonWork.amounts[k][i] * hessian(t, t);
+      const double step = -d / (diagonal > 0.0 ? diagonal : 1.0);
+      if (!std::isfinite(step)) return false;
+      newtonWork.step[t] = std::clamp(step, -kTraceLogStep, kTraceLogStep);
+    }
   }
   return true;
 }
@@ -562,6 +581,7 @@ void kept_values::splitNewton() {
   newtonWork.rest.fill(0);
   newtonWork.solved.fill(0);
   newtonWork.trace.fill(false);
+  for (auto& row : newtonWork.movedAt) row.fill(0);
 }
 
 SplitRows& splitRows() { return splitCallerRows; }
@@ -631,6 +651,9 @@ bool convergeSplit(std::int32_t n, double t, double p, std::span<const double> z
                    std::size_t phases, SplitRows& x, std::array<double, kSplitPhases>& beta,
                    double* gibbs) {
   if (phases < 2 || phases > kSplitPhases || n < 1 || n > kStabilityComponents) return false;
+  // Nothing but the steps' own evaluations runs here: the block words the terms were formed
+  // from are compared once, not at every evaluation.
+  const HeldBlockVouched onlyEvaluations;
   const std::size_t nn = stabilityCount(n);
   // The steps take the phase restPhase names first, and give the phases back in their order,
   // converged or as they came.

@@ -46,7 +46,7 @@ struct StabilityTerms {
   double amix = 0.0, bmix = 0.0;
   bool valid = false;
   double t = 0.0;
-  std::int32_t level = 0;
+  std::int32_t level = 0;  // the highest level formed: at the composition level AIJ is held
   std::int32_t code = 0, nc = 0;
   std::vector<double> block;  // the block's words the terms came from
   std::vector<double> scratch;
@@ -113,6 +113,25 @@ std::size_t runWidth(std::int32_t code, std::size_t np) {
   services::ABTDMG("KC", routine, routine, "PARAMETER BLOCK TOO SHORT");
 }
 
+// AIJ (out) = sqrt(a_i a_j) m_ij of the first NN components (m_ii = 1; M packed as STEOSD
+// reads it); one component's own a where NN is 1.
+void pairMatrix(std::span<const double> sqrta, std::span<const double> m, std::size_t nn,
+                ComponentMatrix& aij) {
+  if (nn == 1) {
+    aij(0, 0) = sqrta[0] * sqrta[0];
+    return;
+  }
+  std::size_t k = 0;
+  for (std::size_t j = 0; j < nn; ++j) aij(j, j) = sqrta[j] * sqrta[j];
+  for (std::size_t j = 1; j < nn; ++j) {
+    for (std::size_t i = 0; i < j; ++i, ++k) {
+      const double v = sqrta[i] * sqrta[j] * m[k];
+      aij(i, j) = v;
+      aij(j, i) = v;
+    }
+  }
+}
+
 // The terms at T from the held block, from the cache when it serves.
 void formTerms(std::int32_t code, std::int32_t n, double t, std::int32_t level,
                std::string_view routine) {
@@ -136,23 +155,28 @@ void formTerms(std::int32_t code, std::int32_t n, double t, std::int32_t level,
   const std::int64_t loads = pure::methodBlockLoads();
   const bool vouched = blockVouching.depth > 0 && s.heldIn == blockVouching.serial &&
                        s.heldLoads == loads && s.heldSector == LDSTAT.realSector1;
-  const bool hit = caching && s.valid && s.code == code && s.nc == n && s.level >= level &&
+  const bool hit = caching && s.valid && s.code == code && s.nc == n &&
                    s.block.size() == words && (s.t == t || services::RELCMP(s.t, t) == 0) &&
                    (vouched || view.holdsExactly(s.block));
   // From here on BLOCK holds the words (compared equal above, or copied below).
   s.heldIn = blockVouching.depth > 0 ? blockVouching.serial : 0;
   s.heldLoads = loads;
   s.heldSector = LDSTAT.realSector1;
-  if (caching) {
-    if (!hit) {
-      s.valid = true;
-      s.t = t;
-    }
-    s.level = level;
-  } else {
+  if (caching && !hit) {
+    s.valid = true;
+    s.t = t;
+  } else if (!caching) {
     s.valid = false;
   }
-  if (hit) return;
+  if (hit) {
+    // The terms serve every level; the pair matrix is formed once, by the first evaluation
+    // at the composition level.
+    if (level >= kCompositionLevel && s.level < kCompositionLevel) {
+      pairMatrix(s.sqrta, s.m, nn, s.aij);
+      s.level = level;
+    }
+    return;
+  }
 
   ++THMISC.termEvaluations;
   if (s.block.size() != words) s.block.resize(words);
@@ -175,6 +199,8 @@ void formTerms(std::int32_t code, std::int32_t n, double t, std::int32_t level,
       s.m[q] = 1.0 - k;
     }
   }
+  s.level = level;
+  if (level >= kCompositionLevel) pairMatrix(s.sqrta, s.m, nn, s.aij);
 }
 
 // The mixture at X with the terms of method CODE at T: a, b and d into STBEOS (with the pair
@@ -184,8 +210,9 @@ std::pair<double, double> mixAt(std::int32_t code, std::int32_t n, std::span<con
   formTerms(code, n, t, level, routine);
   StabilityTerms& s = STBEOS;
   const std::size_t nn = stabilityCount(n);
+  // The pair matrix depends on T alone: formTerms holds it beside the terms.
   STEOSD(std::span<const double>(s.sqrta.data(), nn), std::span<const double>(s.b.data(), nn), s.m,
-         level, n, x, s.amix, std::span<double>(s.d.data(), nn), s.bmix, s.aij);
+         kValuesLevel, n, x, s.amix, std::span<double>(s.d.data(), nn), s.bmix, s.aij);
   return {s.block[static_cast<std::size_t>(cb::kU1 - 1)],
           s.block[static_cast<std::size_t>(cb::kU2 - 1)]};
 }
@@ -318,15 +345,7 @@ void STEOSD(std::span<const double> sqrta, std::span<const double> bi, std::span
   b = sb;
   for (std::size_t i = 0; i < nn; ++i) d[i] = 2.0 * sqrta[i] * tt[i] - sa;
   if (level < kCompositionLevel) return;
-  std::size_t k = 0;
-  for (std::size_t j = 0; j < nn; ++j) aij(j, j) = sqrta[j] * sqrta[j];
-  for (std::size_t j = 1; j < nn; ++j) {
-    for (std::size_t i = 0; i < j; ++i, ++k) {
-      const double v = sqrta[i] * sqrta[j] * m[k];
-      aij(i, j) = v;
-      aij(j, i) = v;
-    }
-  }
+  pairMatrix(sqrta, m, nn, aij);
 }
 
 void STEOSL(std::int32_t n, std::span<const double> x, std::span<double> lnphi, double t, double p,

@@ -10,6 +10,7 @@
 #include "flash/multiphase/kept_resets.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "services/services.hpp"
+#include "services/work_stack.hpp"
 
 namespace multiphase {
 
@@ -246,32 +247,42 @@ void derivativesAtRoot(const ReducedCubic& r, double a, double b, std::span<cons
     lb = -l / bb - aa * z / (bb * e1 * e2);
   }
   const double pa = p / (rt * rt), pb = p / rt;
-  std::array<double, kLda> da, db, dz, dl;
+  // Each component's own terms, once: those of a column (dZ, dL, dabar's mixture part,
+  // b_j - b and the last term's quotient) and those of a row (abar_i, q_i, r_i). Written
+  // before they are read.
+  struct Terms {
+    std::array<double, kLda> dz, dl, damix, bd, tail, abar, q, rr;
+  };
+  const services::WorkFrame<Terms> frame;
+  auto& [dz, dl, damix, bd, tail, abar, q, rr] = *frame;
   for (std::size_t j = 0; j < nn; ++j) {
-    da[j] = (d[j] + a - 2.0 * a) * pa;
-    db[j] = (bi[j] - b) * pb;
-    dz[j] = -(fa * da[j] + fbb * db[j]) / fz;
-    dl[j] = lz * dz[j] + la * da[j] + lb * db[j];
+    const double da = (d[j] + a - 2.0 * a) * pa;
+    const double db = (bi[j] - b) * pb;
+    dz[j] = -(fa * da + fbb * db) / fz;
+    dl[j] = lz * dz[j] + la * da + lb * db;
+    damix[j] = d[j] + a - 2.0 * a;
+    bd[j] = bi[j] - b;
+    tail[j] = (dz[j] - db) / zb;
+    abar[j] = d[j] + a;
+    q[j] = abar[j] / a;
+    rr[j] = bi[j] / b;
   }
-  for (std::size_t i = 0; i < nn; ++i) {
-    const double abari = d[i] + a;
-    const double qi = abari / a, ri = bi[i] / b;
-    for (std::size_t j = 0; j < nn; ++j) {
-      const double dabar = 2.0 * aij(i, j) - abari;
-      const double damix = d[j] + a - 2.0 * a;
-      const double dq = dabar / a - abari * damix / (a * a);
-      const double dr = -bi[i] * (bi[j] - b) / (b * b);
-      STBFUG.m(i, j) =
-          (qi - ri) * dl[j] + l * (dq - dr) + dr * (z - 1.0) + ri * dz[j] - (dz[j] - db[j]) / zb;
-    }
-  }
-  // Symmetric by construction; store the mean so that rounding leaves it exactly so.
+  const double aa2 = a * a, b2 = b * b;
+  const auto element = [&](std::size_t i, std::size_t j) {
+    const double dabar = 2.0 * aij(i, j) - abar[i];
+    const double dq = dabar / a - abar[i] * damix[j] / aa2;
+    const double dr = -bi[i] * bd[j] / b2;
+    return (q[i] - rr[i]) * dl[j] + l * (dq - dr) + dr * (z - 1.0) + rr[i] * dz[j] - tail[j];
+  };
+  // Symmetric by construction; each pair stores the mean of its two elements, so that
+  // rounding leaves it exactly so.
   for (std::size_t i = 0; i < nn; ++i) {
     for (std::size_t j = 0; j < i; ++j) {
-      const double mean = 0.5 * (STBFUG.m(i, j) + STBFUG.m(j, i));
+      const double mean = 0.5 * (element(i, j) + element(j, i));
       STBFUG.m(i, j) = mean;
       STBFUG.m(j, i) = mean;
     }
+    STBFUG.m(i, i) = element(i, i);
   }
 }
 

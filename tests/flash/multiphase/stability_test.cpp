@@ -189,8 +189,8 @@ TEST(STEOSP, AlphaOfEveryFormIsTheKernels) {
   }
 }
 
-// The cache: a second evaluation at the same T forms no terms, a higher level forms them
-// again, a kernel evaluation in between changes nothing of the test's terms, and a kernel
+// The cache: a second evaluation at the same T forms no terms, nor does one at a higher
+// level, a kernel evaluation in between changes nothing of the test's terms, and a kernel
 // evaluation first never makes the test skip its own.
 TEST_F(Stability, TemperatureCacheServesOnlyItsOwnTerms) {
   const std::vector<double> x{0.4, 0.5, 0.1};
@@ -208,17 +208,52 @@ TEST_F(Stability, TemperatureCacheServesOnlyItsOwnTerms) {
   multiphase::STEOSV(kN, x, lnphi, kExampleT, kExampleP, z, 0, 0, status);
   EXPECT_EQ(multiphase::THMISC.termEvaluations, before + 1) << "a hit at the same T";
   multiphase::STEOSV(kN, x, lnphi, kExampleT, kExampleP, z, 100, 0, status);
-  EXPECT_EQ(multiphase::THMISC.termEvaluations, before + 2) << "a higher level";
+  EXPECT_EQ(multiphase::THMISC.termEvaluations, before + 1) << "a higher level: a hit";
   equilibrium::FVCALC(kN, x, kernel, kExampleT + 10.0, kExampleP, z, 0, 0, flags, 0, fstatus,
                       numerical);
   multiphase::STEOSV(kN, x, lnphi, kExampleT, kExampleP, z, 0, 0, status);
   EXPECT_EQ(lnphi, first);
   multiphase::STEOSV(kN, x, lnphi, kExampleT + 10.0, kExampleP, z, 0, 0, status);
-  EXPECT_EQ(multiphase::THMISC.termEvaluations, before + 3) << "another T";
+  EXPECT_EQ(multiphase::THMISC.termEvaluations, before + 2) << "another T";
   multiphase::forgetStabilityTerms();
   multiphase::STEOSV(kN, x, lnphi, kExampleT, kExampleP, z, 0, 0, status);
   EXPECT_EQ(lnphi, first);
-  EXPECT_EQ(multiphase::THMISC.termEvaluations, before + 4);
+  EXPECT_EQ(multiphase::THMISC.termEvaluations, before + 3);
+}
+
+// The composition derivatives after terms formed without them, at the same T and at a new
+// one (where the pair matrix of the former T is still held), are those of an evaluation from
+// no cached terms, bit for bit.
+TEST_F(Stability, DerivativesAfterTermsFormedWithoutThemAreFreshOnes) {
+  const std::vector<double> x{0.4, 0.5, 0.1};
+  std::vector<double> lnphi(3);
+  double z = 0.0;
+  std::int32_t status = 0;
+  const auto derivatives = [&](double t) {
+    multiphase::STEOSV(kN, x, lnphi, t, kExampleP, z, 100, 0, status);
+    std::vector<double> m;
+    for (std::size_t j = 0; j < 3; ++j) {
+      for (std::size_t i = 0; i < 3; ++i) m.push_back(multiphase::STBFUG.m(i, j));
+    }
+    return m;
+  };
+  const auto fresh = [&](double t) {
+    multiphase::forgetStabilityTerms();
+    return derivatives(t);
+  };
+  const double warmer = kExampleT + 10.0;
+  const std::vector<double> atT = fresh(kExampleT), atWarmer = fresh(warmer);
+  ASSERT_NE(atT, atWarmer);
+  for (const double t : {kExampleT, warmer}) {
+    SCOPED_TRACE(t);
+    const std::vector<double>& expected = t == kExampleT ? atT : atWarmer;
+    // Terms formed with derivatives at the other T, then without them at T.
+    derivatives(t == kExampleT ? warmer : kExampleT);
+    multiphase::STEOSV(kN, x, lnphi, t, kExampleP, z, 0, 0, status);
+    EXPECT_EQ(derivatives(t), expected) << "after terms of another T";
+    multiphase::STEOSV(kN, x, lnphi, t, kExampleP, z, 0, 0, status);
+    EXPECT_EQ(derivatives(t), expected) << "after a hit without derivatives";
+  }
 }
 
 // The cache where its caller vouches for the block (HeldBlockVouched): a second evaluation in
