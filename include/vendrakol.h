@@ -632,7 +632,13 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * more, the positive flash for a feed without water; 45 at 1 or more, whatever 41 says, the
  * Gibbs flash for a feed without water. docs/flash-routes.md tells the routes and the check.
  * Checked routes. On every route but the default flash, each answer at the flash's own T and
- * P is checked once, whichever algorithm or fallback gave it. There:
+ * P is checked once, whichever algorithm or fallback gave it. The exit's rule: what a flash
+ * of the route returns is a candidate; it is merged (no phase twice, none below 1e-10 of the
+ * feed), converged, checked, split where a single phase lies near a critical point, named and
+ * balanced, in that order, and returned only where every step lets it stand. A step that
+ * cannot go on from it never keeps it as it was: another candidate answers (a split settled
+ * from the check's trial, the flash that answers after the route) or the call is refused with
+ * its line. docs/flash-routes.md (section 2) tells the rule and its steps. There:
  * - status 0 means the answer balances each component to 1e-6 of the feed and passed the
  *   test of phase stability with the set's own model: its phases agree with one another in
  *   fugacity (those more than 1e-3 apart in ln f are tested, 0.05 apart refused), and no trial
@@ -641,8 +647,8 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *   what passed. Its phases are converged: ln f of every component of the feed above 1e-12 of
  *   it agrees between the phases within 1e-10 (a phase's traces of a component set by the
  *   converged phases' K-values, not held at a bound). An answer that cannot be converged so
- *   is never returned, however near it lies: the next flash of the route answers, or the call
- *   is refused (-101). A split whose exact amounts need a phase below zero is no split.
+ *   is never returned, however near it lies (the exit's rule above; the refusal is -101). A
+ *   split whose exact amounts need a phase below zero is no split.
  *   A single phase whose feed lies near a critical point of two phases (the least curvature
  *   of its Gibbs energy small) is split along that curvature where a split converges below
  *   it: there the split lowers the Gibbs energy by as little as 1e-9 RT a mole, less than any

@@ -265,6 +265,37 @@ void refuseAnswer(IsothermalFlash& a, const EntryValues& entry, bool liquidLiqui
   FLWKTB.JFLNEW = 0;
 }
 
+// What the exit did with a step's verdict on the answer.
+enum class Taken {
+  Kept,      // the answer stands as it was
+  Replaced,  // the step's answer (merged, converged, settled, split or renamed) stands
+  Refused,   // the answer is refused (refuseAnswer)
+};
+
+// The exit's one rule for a step's verdict V on the answer in A: Settled, the step's answer
+// replaces it, and a mark that FLASHT closed its own split by DRICE no longer describes it
+// (the general flash would rebuild the phases from FLASHT's liquid fraction beside the new
+// ones); SecondLiquid, refused for a second liquid the set cannot represent (-110 through
+// VFLASH); Unstable, refused for UNSTABLEWHY; anything else keeps the answer.
+Taken takeVerdict(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid, SplitVerdict v,
+                  const char* unstableWhy) {
+  switch (v) {
+    case SplitVerdict::Settled:
+      FLSTAT.closedByDrice() = 0;
+      FLWKTB.JFLNEW = 0;
+      return Taken::Replaced;
+    case SplitVerdict::SecondLiquid:
+      refuseForSecondLiquid();
+      refuseAnswer(a, entry, liquidLiquid, "A SECOND LIQUID THE SET CANNOT REPRESENT");
+      return Taken::Refused;
+    case SplitVerdict::Unstable:
+      refuseAnswer(a, entry, liquidLiquid, unstableWhy);
+      return Taken::Refused;
+    default:
+      return Taken::Kept;
+  }
+}
+
 // A solved answer at its own T and P whose phases miss the balance by a little is settled on
 // it before it is judged, as the general flash settles the default route's answers after the
 // router: FLASHT's liquid split stops on its own tolerance and leaves its two liquids a few
@@ -286,21 +317,8 @@ void settleAnswerBalance(IsothermalFlash& a, bool liquidLiquid, bool polymer) {
 // (their stability tests cannot see a split that lowers the Gibbs energy by 1e-9 RT a mole); a
 // split the check refutes and no settling stands refuses the answer. False where it refused.
 bool splitNearCritical(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid) {
-  switch (flashAlgorithms().splitCheck(a, SplitCheckMode::NearSplit)) {
-    case SplitVerdict::Settled:
-      FLSTAT.closedByDrice() = 0;
-      FLWKTB.JFLNEW = 0;
-      return true;
-    case SplitVerdict::SecondLiquid:
-      refuseForSecondLiquid();
-      refuseAnswer(a, entry, liquidLiquid, "A SECOND LIQUID THE SET CANNOT REPRESENT");
-      return false;
-    case SplitVerdict::Unstable:
-      refuseAnswer(a, entry, liquidLiquid, "A PHASE IS UNSTABLE");
-      return false;
-    default:
-      return true;
-  }
+  const SplitVerdict v = flashAlgorithms().splitCheck(a, SplitCheckMode::NearSplit);
+  return takeVerdict(a, entry, liquidLiquid, v, "A PHASE IS UNSTABLE") != Taken::Refused;
 }
 
 // The exit's judgement of a solved answer at its own T and P on a route that switch 41 or 45
@@ -314,24 +332,8 @@ bool splitNearCritical(IsothermalFlash& a, const EntryValues& entry, bool liquid
 void judgeAnswer(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid, bool check) {
   if (a.IFFAIL != kFlashSolved || !atState(a)) return;
   if (check) {
-    switch (flashAlgorithms().splitCheck(a, SplitCheckMode::Settle)) {
-      case SplitVerdict::SecondLiquid:
-        refuseForSecondLiquid();
-        refuseAnswer(a, entry, liquidLiquid, "A SECOND LIQUID THE SET CANNOT REPRESENT");
-        return;
-      case SplitVerdict::Unstable:
-        refuseAnswer(a, entry, liquidLiquid, "A PHASE IS UNSTABLE");
-        return;
-      case SplitVerdict::Settled:
-        // The settled split replaces the answer whole: a mark that FLASHT closed its own
-        // split by DRICE no longer describes it (the general flash would rebuild the phases
-        // from FLASHT's liquid fraction beside the split's).
-        FLSTAT.closedByDrice() = 0;
-        FLWKTB.JFLNEW = 0;
-        break;
-      default:
-        break;
-    }
+    const SplitVerdict v = flashAlgorithms().splitCheck(a, SplitCheckMode::Settle);
+    if (takeVerdict(a, entry, liquidLiquid, v, "A PHASE IS UNSTABLE") == Taken::Refused) return;
   }
   if (!splitNearCritical(a, entry, liquidLiquid)) return;
   if (unbalanced(a, liquidLiquid)) refuseAnswer(a, entry, liquidLiquid, "OFF BALANCE");
@@ -343,17 +345,8 @@ void judgeAnswer(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid
 // left cannot be written the answer is refused.
 bool mergeCopies(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid) {
   if (a.IFFAIL != kFlashSolved || !atState(a)) return false;
-  switch (flashAlgorithms().splitCheck(a, SplitCheckMode::Merge)) {
-    case SplitVerdict::Settled:
-      FLSTAT.closedByDrice() = 0;
-      FLWKTB.JFLNEW = 0;
-      return true;
-    case SplitVerdict::Unstable:
-      refuseAnswer(a, entry, liquidLiquid, "ONE PHASE RETURNED TWICE");
-      return false;
-    default:
-      return false;
-  }
+  const SplitVerdict v = flashAlgorithms().splitCheck(a, SplitCheckMode::Merge);
+  return takeVerdict(a, entry, liquidLiquid, v, "ONE PHASE RETURNED TWICE") == Taken::Replaced;
 }
 
 // Whether FLASHT answered A with the Gibbs flash, which checks its own answers: switch 45 on a
@@ -633,23 +626,8 @@ void judgeAtExit(IsothermalFlash& a, const RouterSet& set, const EntryValues& en
 // a second liquid (-110 through VFLASH).
 void nameAtExit(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid) {
   if (a.IFFAIL != kFlashSolved || !atState(a)) return;
-  switch (flashAlgorithms().splitCheck(a, SplitCheckMode::Name)) {
-    case SplitVerdict::SecondLiquid:
-      refuseForSecondLiquid();
-      refuseAnswer(a, entry, liquidLiquid, "A SECOND LIQUID THE SET CANNOT REPRESENT");
-      return;
-    case SplitVerdict::Unstable:
-      refuseAnswer(a, entry, liquidLiquid, "TWO LIQUIDS WITHOUT A VAPOUR ESTIMATE");
-      return;
-    case SplitVerdict::Settled:
-      // The phases changed places: a mark that FLASHT closed its own split by DRICE no longer
-      // describes them.
-      FLSTAT.closedByDrice() = 0;
-      FLWKTB.JFLNEW = 0;
-      return;
-    default:
-      return;
-  }
+  const SplitVerdict v = flashAlgorithms().splitCheck(a, SplitCheckMode::Name);
+  takeVerdict(a, entry, liquidLiquid, v, "TWO LIQUIDS WITHOUT A VAPOUR ESTIMATE");
 }
 
 // The two liquids of a solved answer's split come back in one order, whichever flash split them

@@ -341,15 +341,23 @@ void mergeConvergence(TwoPhaseConvergence& converged, TwoPhaseConvergence step) 
 // no lower than their mixture (one phase split in two) is merged where the two phases left
 // stand, and a split whose
 // Gibbs energy is no lower than the feed's as one phase is put as that phase: the check judges
-// the answer the caller gets.
+// the answer the caller gets. A converged vapour and liquid pass from the convergence to the
+// split's Gibbs test as a candidate and are written into A once, where they stand; a pair the
+// steps fail on leaves A as the flash gave it.
 TwoPhaseConvergence convergeBeforeCheck(flash::IsothermalFlash& a) {
-  TwoPhaseConvergence converged = convergeTwoPhases(a);
+  const services::WorkFrame<ConvergedPair> frame;
+  ConvergedPair& pair = *frame;
+  TwoPhaseConvergence converged = convergeTwoPhases(a, TraceComponents::AsAnswered, &pair);
   if (converged == TwoPhaseConvergence::Unchanged) converged = asTwoPhase(convergeThreePhases(a));
-  if (converged != TwoPhaseConvergence::Failed) {
+  // A vapour and a liquid hold no three phases to merge a pair of.
+  if (converged != TwoPhaseConvergence::Failed && !pair.held) {
     mergeConvergence(converged, mergePairAboveMix(a));
   }
   // A split no lower than the feed as one phase is judged as that phase.
-  if (converged != TwoPhaseConvergence::Failed) mergeConvergence(converged, unsplitAboveFeed(a));
+  if (converged == TwoPhaseConvergence::Failed) return converged;
+  const TwoPhaseConvergence unsplit = unsplitAboveFeed(a, pair);
+  mergeConvergence(converged, unsplit);
+  if (unsplit == TwoPhaseConvergence::Unchanged) putConvergedPair(a, pair);
   return converged;
 }
 

@@ -100,11 +100,10 @@ bool splitAboveFeed(const NormalisedTwoPhases& phases) {
   return std::isfinite(above) && above >= 0.0;
 }
 
-}  // namespace
-
-TwoPhaseConvergence unsplitAboveFeed(flash::IsothermalFlash& a) {
-  // The two phases as the answer holds them, as convergeTwoPhases reads them.
-  const NormalisedTwoPhases phases(a);
+// The split HELD (A's answer, or a candidate for it) put back as one phase where it is no
+// lower than the feed.
+TwoPhaseConvergence unsplitHeld(flash::IsothermalFlash& a, const HeldTwoPhases& held) {
+  const NormalisedTwoPhases phases(a, held);
   if (!phases.held() || !splitAboveFeed(phases)) return TwoPhaseConvergence::Unchanged;
   const TwoPhaseArrays& w = phases.arrays();
   const std::span<const double> z(w.z.data(), phases.nn);
@@ -114,6 +113,17 @@ TwoPhaseConvergence unsplitAboveFeed(flash::IsothermalFlash& a) {
     splitAboveFeedAsOnePhase(a, z, w.x, w.y, phases.beta <= 0.5);
   }
   return TwoPhaseConvergence::Converged;
+}
+
+}  // namespace
+
+TwoPhaseConvergence unsplitAboveFeed(flash::IsothermalFlash& a) {
+  // The two phases as the answer holds them, as convergeTwoPhases reads them.
+  return unsplitHeld(a, heldTwoPhases(a));
+}
+
+TwoPhaseConvergence unsplitAboveFeed(flash::IsothermalFlash& a, const ConvergedPair& pair) {
+  return unsplitHeld(a, pair.held ? heldTwoPhases(a, pair) : heldTwoPhases(a));
 }
 
 }  // namespace multiphase

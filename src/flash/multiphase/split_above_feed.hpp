@@ -22,5 +22,9 @@ namespace multiphase {
 // cannot see that the feed beside its larger phase lies below that phase's plane.
 // Otherwise Unchanged. Allocates nothing.
 TwoPhaseConvergence unsplitAboveFeed(flash::IsothermalFlash& a);
+// The same for the converged pair PAIR where it is held (the answer in A then not yet written
+// with it): Converged where A is put as the one phase, Unchanged where PAIR stands (and is still
+// to be written).
+TwoPhaseConvergence unsplitAboveFeed(flash::IsothermalFlash& a, const ConvergedPair& pair);
 
 }  // namespace multiphase

@@ -134,6 +134,19 @@ double normalisedMiss(std::size_t nn, double beta, std::span<const double> z,
   return miss;
 }
 
+// The liquid X and vapour Y (Y of share FRAC) over NN components written into A's words.
+void putPair(flash::IsothermalFlash& a, std::size_t nn, const std::array<double, kLda>& x,
+             const std::array<double, kLda>& y, double frac) {
+  for (std::size_t i = 0; i < nn; ++i) {
+    a.Y[i] = y[i];
+    a.X[i] = x[i];
+    a.XK[i] = x[i] > 0.0 ? y[i] / x[i] : 1.0;
+  }
+  a.state->FVAPOR = frac;
+  a.state->FLIQHC = 1.0 - frac;
+  a.state->FTOTLQ = a.state->FLIQHC;
+}
+
 }  // namespace
 
 HeldTwoPhases heldTwoPhases(const flash::IsothermalFlash& a) {
@@ -154,8 +167,28 @@ HeldTwoPhases heldTwoPhases(const flash::IsothermalFlash& a) {
   return h;
 }
 
-NormalisedTwoPhases::NormalisedTwoPhases(const flash::IsothermalFlash& a) {
-  const HeldTwoPhases held = heldTwoPhases(a);
+HeldTwoPhases heldTwoPhases(const flash::IsothermalFlash& a, const ConvergedPair& pair) {
+  HeldTwoPhases h;
+  const std::int32_t n = a.NCOMP;
+  if (!pair.held || n < 1 || n > kStabilityComponents || a.state->FWATER > 0.0) return h;
+  if (!(pair.frac > 0.0 && pair.frac < 1.0)) return h;
+  const std::size_t nn = checkCount(n);
+  h.beta = pair.frac;
+  h.first = std::span<const double>(pair.x.data(), nn);
+  h.second = std::span<const double>(pair.y.data(), nn);
+  h.held = true;
+  return h;
+}
+
+void putConvergedPair(flash::IsothermalFlash& a, const ConvergedPair& pair) {
+  if (pair.held) putPair(a, checkCount(a.NCOMP), pair.x, pair.y, pair.frac);
+}
+
+NormalisedTwoPhases::NormalisedTwoPhases(const flash::IsothermalFlash& a)
+    : NormalisedTwoPhases(a, heldTwoPhases(a)) {}
+
+NormalisedTwoPhases::NormalisedTwoPhases(const flash::IsothermalFlash& a,
+                                         const HeldTwoPhases& held) {
   if (!held.held) return;
   n = a.NCOMP;
   nn = checkCount(n);
@@ -171,7 +204,8 @@ NormalisedTwoPhases::NormalisedTwoPhases(const flash::IsothermalFlash& a) {
   }
 }
 
-TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a, TraceComponents traces) {
+TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a, TraceComponents traces,
+                                      ConvergedPair* pair) {
   constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
   const NormalisedTwoPhases phases(a);
   if (!phases.held()) return kUnchanged;
@@ -246,14 +280,15 @@ TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a, TraceComponents
                ? TwoPhaseConvergence::Converged
                : TwoPhaseConvergence::Failed;
   }
-  for (std::size_t i = 0; i < nn; ++i) {
-    a.Y[i] = y[i];
-    a.X[i] = x[i];
-    a.XK[i] = x[i] > 0.0 ? y[i] / x[i] : 1.0;
+  // A vapour and a liquid: handed on where the caller takes them, else written here.
+  if (pair == nullptr) {
+    putPair(a, nn, x, y, frac);
+    return TwoPhaseConvergence::Converged;
   }
-  a.state->FVAPOR = frac;
-  a.state->FLIQHC = 1.0 - frac;
-  a.state->FTOTLQ = a.state->FLIQHC;
+  std::copy_n(x.begin(), nn, pair->x.begin());
+  std::copy_n(y.begin(), nn, pair->y.begin());
+  pair->frac = frac;
+  pair->held = true;
   return TwoPhaseConvergence::Converged;
 }
 

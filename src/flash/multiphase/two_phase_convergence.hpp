@@ -49,8 +49,26 @@ enum class TwoPhaseConvergence {
 // n-decane at 1.6e-12 where 1e-21 is its equilibrium share lies above a hydrocarbon trial,
 // which refutes an answer whose converged phases are stable.)
 enum class TraceComponents { AsAnswered, Settled };
+// A converged vapour and liquid handed on to the next step instead of being written into A:
+// the liquid X and the vapour Y over A's components (normalised as the steps left them) and
+// the vapour's share FRAC; HELD where the convergence left such a pair. The step that ends the
+// chain writes it once (putConvergedPair). Its arrays are not cleared: only HELD says what they
+// hold.
+struct ConvergedPair {
+  std::array<double, kLda> x, y;
+  double frac = 0.0;
+  bool held = false;
+};
+// With PAIR, a vapour and liquid that converge are left in PAIR (Converged) and A keeps the
+// answer as it was; two liquids are written into A as without it.
 TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a,
-                                      TraceComponents traces = TraceComponents::AsAnswered);
+                                      TraceComponents traces = TraceComponents::AsAnswered,
+                                      ConvergedPair* pair = nullptr);
+
+// The converged pair PAIR (HELD) written into A: the liquid in X, the vapour in Y, XK = Y/X
+// (1 where X holds none), FVAPOR its share, FLIQHC = FTOTLQ the rest. The liquid shares and
+// the kept liquids are left as they are (a vapour and liquid pair holds no liquid split).
+void putConvergedPair(flash::IsothermalFlash& a, const ConvergedPair& pair);
 
 // The two phases of A's answer as the convergence and the split's Gibbs test read them: the
 // liquid (X) and the vapour (Y, share FVAPOR), or liquids 2 and 1 in the kept two-liquid arrays
@@ -64,6 +82,9 @@ struct HeldTwoPhases {
   std::span<const double> first, second;
 };
 HeldTwoPhases heldTwoPhases(const flash::IsothermalFlash& a);
+// The converged pair PAIR (over A's components) as heldTwoPhases would read it once written
+// into A: HELD where PAIR is held and its share lies strictly between 0 and 1.
+HeldTwoPhases heldTwoPhases(const flash::IsothermalFlash& a, const ConvergedPair& pair);
 
 // The held two phases of A (heldTwoPhases) and A's feed, each normalised (checkNormalised),
 // as the convergence and the split's Gibbs test start from them: the feed in Z, FIRST in X and
@@ -76,6 +97,8 @@ struct TwoPhaseArrays {
 class NormalisedTwoPhases {
  public:
   explicit NormalisedTwoPhases(const flash::IsothermalFlash& a);
+  // The phases HELD (of A's answer, or a candidate for it) with A's feed.
+  NormalisedTwoPhases(const flash::IsothermalFlash& a, const HeldTwoPhases& held);
   bool held() const { return frame_.has_value(); }
   // The frame's arrays; only while held().
   TwoPhaseArrays& arrays() const { return **frame_; }

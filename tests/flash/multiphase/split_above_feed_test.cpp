@@ -1,0 +1,152 @@
+// A converged vapour and liquid handed from the exit's convergence to its split's Gibbs test
+// as a candidate (unsplitAboveFeed with a ConvergedPair): the test judges the candidate, not
+// the words the answer still holds, and writes the answer only where it puts the candidate's
+// feed as one phase. On methane / hydrogen sulphide with the Peng-Robinson equation
+// (k = 0.083) at 190 K and 4053 kPa, against the tests' own long-double equilibrium.
+#include "flash/multiphase/split_above_feed.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "flash_support.hpp"
+#include "support/fluid_systems.hpp"
+#include "support/peng_robinson_reference.hpp"
+#include "support/test_support.hpp"
+
+namespace {
+
+using multiphase::ConvergedPair;
+using multiphase::TwoPhaseConvergence;
+using pr_reference::Real;
+
+class CandidatePair : public ::testing::Test {
+ protected:
+  static constexpr double kT = 190.0, kP = 4053.0;  // K, kPa
+
+  void SetUp() override {
+    const fluid_systems::FluidSystem& s = fluid_systems::methaneHydrogenSulphide();
+    fixtures::ProblemDescription d;
+    d.name = "ch4h2s";
+    d.components = s.components;
+    fixtures::MethodSetSpec set = flash_test::pengRobinsonSet("PR-VLLE");
+    set.parameterBlocks = {[&s](const std::vector<fixtures::ComponentSpec>& c) {
+      return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, c, s.kij);
+    }};
+    set.codes[1] = 102;
+    set.slotBlock[1] = 1;
+    d.methodSets = {set};
+    problem_ = std::make_unique<flash_test::OpenProblem>(dir_, d);
+    flash_test::useSet(1);
+    std::vector<pr_reference::Component> c;
+    for (const fixtures::ComponentSpec& cs : d.components) {
+      c.push_back({cs.criticalTemperature, cs.criticalPressure, cs.acentricFactor});
+    }
+    eos_ = std::make_unique<pr_reference::PengRobinson>(
+        c, std::vector<Real>(s.kij.begin(), s.kij.end()), kT, kP);
+  }
+  void TearDown() override { problem_.reset(); }
+
+  testing_support::StopThrows stop_;
+  testing_support::TempDir dir_;
+  std::unique_ptr<flash_test::OpenProblem> problem_;
+  std::unique_ptr<pr_reference::PengRobinson> eos_;
+};
+
+// The answer's own words: a liquid X, a vapour Y (share V), K-values XK, over two components.
+struct Words {
+  std::vector<double> z, x, y, k;
+  double v = 0.0;
+};
+
+// Each case: the answer's words judged alone would give the other verdict than the candidate.
+// A stable feed beyond the methane-rich liquid, its words one phase (no split to test), with a
+// candidate of two phases 0.005 either side of it: the candidate lies above the feed and the
+// answer is put as the feed alone. The feed 0.5 / 0.5 between the two liquids, its words a
+// "split" into two copies of the feed (one phase), with the reference's tie line as the
+// candidate: the candidate lies below the feed and stands, the answer not yet written.
+TEST_F(CandidatePair, IsJudgedInPlaceOfTheAnswersWordsAndWrittenOnlyWhereItIsUnsplit) {
+  // The reference's two liquids, from the feed (0.7, 0.3) as the other split tests take them:
+  // a binary at fixed T and P has one pair for every feed between them.
+  const pr_reference::Phases tie = pr_reference::equilibrium(*eos_, {0.7L, 0.3L});
+  ASSERT_EQ(tie.beta.size(), 2u);
+  const std::size_t m = tie.x[0][0] > tie.x[1][0] ? 0 : 1;  // the methane-rich liquid
+  const std::array<double, 2> methaneRich{static_cast<double>(tie.x[m][0]),
+                                          static_cast<double>(tie.x[m][1])};
+  const std::array<double, 2> sulphideRich{static_cast<double>(tie.x[1 - m][0]),
+                                           static_cast<double>(tie.x[1 - m][1])};
+  Real tm = -1.0L;
+  const pr_reference::Phases beyond = pr_reference::equilibrium(*eos_, {0.99L, 0.01L}, &tm);
+  ASSERT_EQ(beyond.beta.size(), 1u) << "the feed beyond the methane-rich liquid is one phase";
+  ASSERT_GE(tm, -1e-12L);
+
+  struct Case {
+    const char* name;
+    Words words;
+    std::array<double, 2> x, y;
+    double frac;
+    TwoPhaseConvergence expected;
+  };
+  const double lever = (0.5 - sulphideRich[0]) / (methaneRich[0] - sulphideRich[0]);
+  const std::vector<Case> cases{
+      {"stable feed, candidate around it",
+       {{0.99, 0.01}, {0.99, 0.01}, {0.99, 0.01}, {1.0, 1.0}, 0.0},
+       {0.985, 0.015},
+       {0.995, 0.005},
+       0.5,
+       TwoPhaseConvergence::Converged},
+      {"feed between the liquids, candidate the tie line",
+       {{0.5, 0.5}, {0.5, 0.5}, {0.5, 0.5}, {1.0, 1.0}, 0.5},
+       sulphideRich,
+       methaneRich,
+       lever,
+       TwoPhaseConvergence::Unchanged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Words w = c.words;
+    flash::SplitState state;
+    state.T = kT;
+    state.P = kP;
+    state.FVAPOR = w.v;
+    state.FLIQHC = 1.0 - w.v;
+    state.FTOTLQ = state.FLIQHC;
+    flash::IsothermalFlash a;
+    a.NCOMP = a.NC = 2;
+    a.Z = w.z;
+    a.X = w.x;
+    a.Y = w.y;
+    a.XK = w.k;
+    a.state = &state;
+    flash::MPFRC1() = -1.0;
+    flash::MPFRC2() = -1.0;
+    const auto pair = std::make_unique<ConvergedPair>();
+    std::copy(c.x.begin(), c.x.end(), pair->x.begin());
+    std::copy(c.y.begin(), c.y.end(), pair->y.begin());
+    pair->frac = c.frac;
+    pair->held = true;
+
+    EXPECT_EQ(multiphase::unsplitAboveFeed(a, *pair), c.expected);
+    if (c.expected == TwoPhaseConvergence::Unchanged) {
+      // The candidate stands; the answer's words are the caller's to write with it.
+      EXPECT_EQ(w.x, c.words.x);
+      EXPECT_EQ(w.y, c.words.y);
+      EXPECT_EQ(w.k, c.words.k);
+      EXPECT_EQ(state.FVAPOR, c.words.v);
+      continue;
+    }
+    // Put as the feed alone, in the words of the candidate's larger phase (the liquid at a
+    // share of 0.5), the other phase of the candidate its incipient phase.
+    EXPECT_EQ(state.FVAPOR, 0.0);
+    EXPECT_EQ(state.FLIQHC, 1.0);
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_NEAR(w.x[i], c.words.z[i], 1e-15);
+      EXPECT_NEAR(w.k[i], c.y[i] / c.x[i], 1e-12);
+    }
+  }
+}
+
+}  // namespace
