@@ -733,6 +733,46 @@ TEST(OutsideSaturation, WaterDewPressureFarAboveTheIdealOneIsTheDewPoint) {
   }
 }
 
+// The condensate's bubble pressure above its critical temperature (about 243.5 K on the
+// equation): there is none, the boundary above the two-phase region being a dew point, where
+// the dense gas drops a denser liquid. On the routes without the liquid-liquid K-values, which
+// name that gas a liquid, type 6 answered the upper dew point (13,381.00 kPa at 250 K,
+// 14,633.47 kPa at 267.8 K) under status 0 from starts inside and below the two-phase region.
+// Every checked route refuses it, and type 4 from within the two-phase region answers one of
+// the two dew points at that temperature.
+TEST(OutsideSaturation, BubblePressureAboveTheCriticalTemperatureIsRefused) {
+  testing_support::StopThrows stop;
+  const System s = condensate();
+  for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+    if (r.liquidLiquid && r.switch41 != 2) continue;
+    fixtures::ProblemDescription d =
+        exports_test::routedProblem("condensate", s.components, s.kij, 300.0, 5000.0, s.z,
+                                    {r.liquidLiquid, r.switch41, r.switch45});
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), d);
+    ASSERT_EQ(exports_test::openThroughExport(dir, "condensate"), 0);
+    for (const double t : {250.0, 267.8359375}) {
+      const std::vector<Boundary> dews = Envelope(s, true, t).scan(20.0, 20000.0, 40);
+      ASSERT_EQ(dews.size(), 2U);
+      ASSERT_TRUE(dews[0].dew && dews[1].dew);
+      for (const double start : {1000.0, 4500.0, 12000.0}) {
+        SCOPED_TRACE(std::string(r.name) + ", " + std::to_string(t) + " K from " +
+                     std::to_string(start) + " kPa");
+        EXPECT_EQ(saturationCall(s, kBubbleAtT, t, start).ierr, -101);
+        if (start < 12000.0) continue;
+        const exports_test::VflashCall dew = saturationCall(s, kDewAtT, t, start);
+        ASSERT_EQ(dew.ierr, 0);
+        const double found = dew.pOut / 1000.0;
+        EXPECT_LE(
+            std::min(std::fabs(found / dews[0].at - 1.0), std::fabs(found / dews[1].at - 1.0)),
+            kOnBoundary)
+            << found << " kPa for " << dews[0].at << " or " << dews[1].at;
+      }
+    }
+    PACLOS();
+  }
+}
+
 TEST(OutsideSaturation, EveryRouteAgainstTheEquation) {
   const char* file = std::getenv("VENDRAKOL_OUTSIDE_SATURATION");
   if (file == nullptr) GTEST_SKIP() << "VENDRAKOL_OUTSIDE_SATURATION names the report file";
