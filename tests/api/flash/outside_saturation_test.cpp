@@ -66,6 +66,9 @@ struct System {
   std::vector<double> z;            // normalised
   int water = -1;                   // the water component, when there is one
   double tLo = 120.0, tHi = 650.0;  // K: the range the envelope is traced over
+  // Further temperatures and pressures to probe at, where the envelope is too narrow for its
+  // tracing to find the critical point (K, kPa).
+  std::vector<double> moreT = {}, moreP = {};
 };
 
 template <class Rule>
@@ -99,6 +102,9 @@ System carbonDioxideButane() {
                   [](std::size_t, std::size_t) { return 0.13; });
   s.tLo = 235.0;  // above the equation's liquid-liquid split of the cold liquid
   s.tHi = 360.0;
+  // Its critical point lies near 313.88 K and 7281 kPa, its cricondentherm near 315 K.
+  s.moreT = {313.0, 313.5, 313.8, 313.95, 314.3, 314.8};
+  s.moreP = {7150.0, 7210.0, 7260.0, 7275.0, 7290.0, 7303.0};
   return s;
 }
 
@@ -366,6 +372,8 @@ Reference referenceOf(const System& s) {
       if (f * pc < cricondenbar) pressures.push_back({f * pc, std::to_string(f) + " Pc"});
     }
   }
+  for (const double t : s.moreT) temperatures.push_back({t, "near the critical point"});
+  for (const double p : s.moreP) pressures.push_back({p, "near the critical point"});
   const bool wet = s.water >= 0;
   std::vector<std::int32_t> atT{kDewAtT, kBubbleAtT}, atP{kDewAtP, kBubbleAtP};
   if (wet) {
