@@ -11,6 +11,7 @@
 #include "api/flash/unit_conversions.hpp"
 #include "api/flash/water_dew_boundary.hpp"
 #include "flash/multiphase/answer_check.hpp"
+#include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/rachford_rice.hpp"
 #include "problem/problem.hpp"
 #include "services/work_stack.hpp"
@@ -411,6 +412,19 @@ bool incipientPhaseBoundary(std::size_t nc, bool dew, bool findsP, double t, dou
   out.liquidB = s.xb;
   out.vapour = s.w;
   normaliseBubblePhase(out.vapour, nc);
+  // A bubble point's incipient vapour is the lighter of it and the liquid. Above a mixture's
+  // critical temperature the boundary above the two-phase region is a dew point, where the
+  // feed, a dense gas that a route may name a liquid, drops a denser liquid: a bubble-point
+  // search carried there (nitrogen / methane / ethane / n-pentane at 267.8 K, 14,633 kPa,
+  // answered under status 0) found no bubble point.
+  if (!dew) {
+    const double tAt = findsP ? t : b.xl, pAt = findsP ? b.xl : p;
+    const multiphase::PhaseIdentity vapour = multiphase::identifyPhase(s.n, tAt, pAt, out.vapour);
+    const multiphase::PhaseIdentity liquid = multiphase::identifyPhase(s.n, tAt, pAt, out.liquidA);
+    if (!vapour.evaluated || !liquid.evaluated || multiphase::lighterPhase(liquid, vapour)) {
+      return false;
+    }
+  }
   return true;
 }
 

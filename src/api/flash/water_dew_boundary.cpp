@@ -430,6 +430,11 @@ bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, d
   // than a pressure (the water held by a gas changes some 5 % a kelvin).
   constexpr double kMoves[] = {0.0,  0.005, -0.005, 0.01,  -0.01, 0.02,  -0.02, 0.04, -0.04,
                                0.08, -0.08, 0.15,   -0.15, 0.25,  -0.25, 0.4,   -0.4, -0.6};
+  // Beyond them, where they hold no bracket, a pressure moves on upward: a lean gas under
+  // pressure holds more water than its ideal share, and its water dew pressure lies up to
+  // several times the ideal one (Peng-Robinson, 0.2 % water: 2.2 times at 345 K, 2.6 times
+  // at 348 K, 38 and 51 MPa).
+  constexpr double kFurtherPressureMoves[] = {0.8, 1.5};
   const double scale = findsP ? 2.0 : 1.0;
   if (water == 0) return false;
   const double x0 = findsP ? p : t;
@@ -438,28 +443,42 @@ bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, d
     WaterSide side;
   };
   std::vector<Probe> probes;
-  for (const double move : kMoves) {
-    const double x = x0 * std::max(0.05, 1.0 + scale * move);
-    const WaterSide s = waterSideOfProbe(stream, findsP, water, t, p, x, fluid);
-    if (s != WaterSide::NoGas) probes.push_back({x, s});
-  }
-  std::sort(probes.begin(), probes.end(), [](const Probe& a, const Probe& b) { return a.x < b.x; });
+  const auto addProbes = [&](std::span<const double> moves) {
+    for (const double move : moves) {
+      const double x = x0 * std::max(0.05, 1.0 + scale * move);
+      const WaterSide s = waterSideOfProbe(stream, findsP, water, t, p, x, fluid);
+      if (s != WaterSide::NoGas) probes.push_back({x, s});
+    }
+    std::sort(probes.begin(), probes.end(),
+              [](const Probe& a, const Probe& b) { return a.x < b.x; });
+  };
   // The gas is dry on the high side of a temperature's dew point and on the low side of a
-  // pressure's: the first wet probe met coming from the dry side, and the dry one before it.
+  // pressure's: the first wet probe met coming from the dry side, and the dry one before it
+  // (-1: none; 0: its narrowing failed; 1: found).
   const bool dryLow = findsP;
-  const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(probes.size());
-  for (std::ptrdiff_t k = 1; k < count; ++k) {
-    const std::ptrdiff_t a = dryLow ? k - 1 : count - k, b = dryLow ? k : count - k - 1;
-    const Probe& dryProbe = probes[static_cast<std::size_t>(a)];
-    const Probe& wetProbe = probes[static_cast<std::size_t>(b)];
-    if (dryProbe.side != WaterSide::Dry || wetProbe.side != WaterSide::Wet) continue;
-    const double lo = std::min(dryProbe.x, wetProbe.x), hi = std::max(dryProbe.x, wetProbe.x);
-    if (!narrowedWaterBracket(stream, findsP, water, t, p, lo, hi, dryLow, point, fluid))
-      return false;
-    (findsP ? p : t) = point.dry;
-    return true;
+  const auto bracketed = [&]() -> int {
+    const std::ptrdiff_t count = static_cast<std::ptrdiff_t>(probes.size());
+    for (std::ptrdiff_t k = 1; k < count; ++k) {
+      const std::ptrdiff_t a = dryLow ? k - 1 : count - k, b = dryLow ? k : count - k - 1;
+      const Probe& dryProbe = probes[static_cast<std::size_t>(a)];
+      const Probe& wetProbe = probes[static_cast<std::size_t>(b)];
+      if (dryProbe.side != WaterSide::Dry || wetProbe.side != WaterSide::Wet) continue;
+      const double lo = std::min(dryProbe.x, wetProbe.x), hi = std::max(dryProbe.x, wetProbe.x);
+      if (!narrowedWaterBracket(stream, findsP, water, t, p, lo, hi, dryLow, point, fluid)) {
+        return 0;
+      }
+      (findsP ? p : t) = point.dry;
+      return 1;
+    }
+    return -1;
+  };
+  addProbes(kMoves);
+  int found = bracketed();
+  if (found < 0 && findsP) {
+    addProbes(kFurtherPressureMoves);
+    found = bracketed();
   }
-  return false;
+  return found == 1;
 }
 
 bool gasAloneWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t,
@@ -485,7 +504,7 @@ bool gasAloneWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, 
   };
   double beside = x0, gas = 0.0;  // the last step with another phase, the first with gas alone
   bool wet = false;               // free water at BESIDE
-  bool failed = false;  // a step's flash failed or found no gas
+  bool failed = false;            // a step's flash failed or found no gas
   // Whether the steps end at X: the gas alone there (GAS), or a failed flash (FAILED); BESIDE
   // and WET follow the steps that go on.
   const auto step = [&](double x) {
@@ -513,8 +532,8 @@ bool gasAloneWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, 
   if (failed) return false;
   // Gas alone beside the point (the first step): the point is where the gas first forms a phase.
   if (gas == 0.0 || beside == x0) return false;
-  for (int bisection = 0;
-       bisection < kMostBisections && std::abs(gas - beside) > kAloneWidth * gas; ++bisection) {
+  for (int bisection = 0; bisection < kMostBisections && std::abs(gas - beside) > kAloneWidth * gas;
+       ++bisection) {
     const double mid = std::sqrt(gas * beside);
     if (!probe(mid)) return false;
     if (alone()) {

@@ -92,9 +92,10 @@ bool nearbyWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, do
 // The water dew point of stream N searched by fixed-state flashes outward from the given T
 // and P (the gas's ideal water dew point, say) over a wide range: at a given P the highest
 // temperature at which the gas drops its water-rich phase on cooling, at a given T the lowest
-// pressure at which it drops it on compression, narrowed as above. False when the flashes show
-// no water-rich phase forming from the gas anywhere in the range. FLUID: how the probes read
-// the feed's fluid.
+// pressure at which it drops it on compression, narrowed as above; a pressure, where the range
+// holds no bracket, on up to four times the start (a gas under pressure holds more water than
+// its ideal share). False when the flashes show no water-rich phase forming from the gas
+// anywhere in the range. FLUID: how the probes read the feed's fluid.
 bool scannedWaterDewPoint(std::int32_t stream, bool findsP, std::size_t water, double& t, double& p,
                           WaterDewPoint& point, FeedFluid fluid = FeedFluid::AsLabelled);
 

@@ -1,0 +1,813 @@
+// Saturation points, the enthalpy and entropy searches and VPROPS swept through the exports on
+// feeds no other test holds, on every checked route (switch 41 = 2, 3, -1, 1000 and switch 45,
+// each with and without the liquid-liquid K-values) and, for the feed with water, on the set
+// that decants free water. Judged on the tests' own long-double equation
+// (support/peng_robinson_reference.hpp, support/phase_judge.hpp):
+//   - a dew or bubble point (types 4-7, water dew points 10 and 11) of status 0 lies within
+//     1e-6 of a boundary of its kind, where the incipient phase's tangent-plane distance from
+//     the feed crosses zero (bisected to 1e-11 while the incipient phase is tracked, not by a
+//     phase count); a refusal is counted where the equation has a point of the kind in range;
+//     on the free-water set, whose water is no phase of the equation, the route's own
+//     fixed-state flashes 0.1 % to either side of the point differ by the incipient phase;
+//   - types 3 and 9, given the enthalpy or entropy of a fixed-state flash, return its
+//     temperature within 1e-7;
+//   - VPROPS of each phase of those flashes: Z and the enthalpy departure of the equation's
+//     root within 1e-6.
+//
+// The sweep runs when VENDRAKOL_OUTSIDE_SATURATION names a report file (minutes) and writes a
+// line per fault and a table of counts there; VENDRAKOL_OUTSIDE_SATURATION_ONLY names one
+// system.
+//
+// Pure-component constants: the fixtures' (tests/fixtures/published_components.cpp). The pair
+// coefficients are of the size tabulated for this equation; the answers are judged on the
+// tests' equation with the same coefficients, so their exact values do not matter here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iomanip>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "routed_problem.hpp"
+#include "support/fluid_systems.hpp"
+#include "support/peng_robinson_reference.hpp"
+#include "support/phase_judge.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+namespace outside_saturation {
+
+using pr_reference::Real;
+
+constexpr std::int32_t kFixedState = 1, kEnthalpyAtP = 3, kDewAtT = 4, kDewAtP = 5, kBubbleAtT = 6,
+                       kBubbleAtP = 7, kEntropyAtP = 9, kWaterDewAtT = 10, kWaterDewAtP = 11;
+constexpr std::int32_t kVapour = 1, kLiquid = 2;
+constexpr double kOnBoundary = 1e-6;     // a saturation point's T or P, relative
+constexpr double kSearchedState = 1e-7;  // types 3 and 9: the base state's T, relative
+constexpr double kOnTheEquation = 1e-6;  // VPROPS' Z and enthalpy, relative
+constexpr double kIdealPressure = 1e-3;  // kPa: the ideal gas's enthalpy
+
+struct System {
+  std::string name;
+  std::vector<fixtures::ComponentSpec> components;
+  std::vector<double> kij;          // packed k(i, j), j < i
+  std::vector<double> z;            // normalised
+  int water = -1;                   // the water component, when there is one
+  double tLo = 120.0, tHi = 650.0;  // K: the range the envelope is traced over
+  // Further temperatures and pressures to probe at, where the envelope is too narrow for its
+  // tracing to find the critical point (K, kPa).
+  std::vector<double> moreT = {}, moreP = {};
+};
+
+template <class Rule>
+System make(const std::string& name, std::initializer_list<const char*> names,
+            std::vector<double> z, Rule rule) {
+  System s{name, fluid_systems::published(names), {}, {}, -1};
+  s.kij = fluid_systems::packedPairs(s.components.size(), rule);
+  double sum = 0.0;
+  for (const double v : z) sum += v;
+  for (double& v : z) v /= sum;
+  s.z = z;
+  for (std::size_t i = 0; i < s.components.size(); ++i) {
+    if (s.components[i].name.rfind("WATER", 0) == 0) s.water = static_cast<int>(i);
+  }
+  return s;
+}
+
+// Nitrogen / methane / ethane / n-pentane: a gas condensate.
+System condensate() {
+  return make("N2/C1/C2/nC5", {"NITROGEN", "METHANE", "ETHANE", "N-PENTANE"},
+              {0.05, 0.75, 0.12, 0.08}, [](std::size_t i, std::size_t j) {
+                if (j == 0) return i == 3 ? 0.10 : 0.03;
+                return i == 3 && j == 1 ? 0.02 : 0.0;
+              });
+}
+
+// Carbon dioxide / n-butane, carbon dioxide-rich: its critical point lies near carbon
+// dioxide's.
+System carbonDioxideButane() {
+  System s = make("CO2/nC4", {"CARBON DIOXIDE", "N-BUTANE"}, {0.9, 0.1},
+                  [](std::size_t, std::size_t) { return 0.13; });
+  s.tLo = 235.0;  // above the equation's liquid-liquid split of the cold liquid
+  s.tHi = 360.0;
+  // Its critical point lies near 313.88 K and 7281 kPa, its cricondentherm near 315 K.
+  s.moreT = {313.0, 313.5, 313.8, 313.95, 314.3, 314.8};
+  s.moreP = {7150.0, 7210.0, 7260.0, 7275.0, 7290.0, 7303.0};
+  return s;
+}
+
+// A lean gas with 0.2 % water.
+System leanWetGas() {
+  System s = make("C1/C2/C3/nC4/H2O", {"METHANE", "ETHANE", "PROPANE", "N-BUTANE", "WATER"},
+                  {0.898, 0.05, 0.03, 0.02, 0.002},
+                  [](std::size_t i, std::size_t) { return i == 4 ? 0.5 : 0.0; });
+  s.tLo = 200.0;  // the equation's water has no root far below its triple point
+  s.tHi = 520.0;
+  return s;
+}
+
+// A volatile oil of eight components.
+System volatileOil() {
+  return make("volatile oil",
+              {"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE", "N-BUTANE", "N-HEXANE",
+               "N-DECANE"},
+              {0.005, 0.02, 0.55, 0.08, 0.06, 0.05, 0.08, 0.155}, [](std::size_t i, std::size_t j) {
+                if (j == 0) return i == 1 ? 0.0 : 0.1;
+                if (j == 1) return 0.12;
+                return i == 7 && j == 2 ? 0.04 : 0.0;
+              });
+}
+
+// The feed as the flash takes it: single-precision amounts, normalised.
+std::vector<Real> flashedFeed(const System& s) {
+  Real sum = 0.0L;
+  for (const double v : s.z) sum += static_cast<float>(v);
+  std::vector<Real> out;
+  for (const double v : s.z) out.push_back(static_cast<float>(v) / sum);
+  return out;
+}
+
+pr_reference::PengRobinson equation(const System& s, double t, double p) {
+  std::vector<pr_reference::Component> c;
+  for (const fixtures::ComponentSpec& e : s.components) {
+    c.push_back({e.criticalTemperature, e.criticalPressure, e.acentricFactor});
+  }
+  return pr_reference::PengRobinson(c, {s.kij.begin(), s.kij.end()}, t, p);
+}
+
+// A boundary of the feed's one-phase region along T (at fixed P) or P (at fixed T): where it
+// lies, and whether its incipient phase is the denser (a dew point) and mostly water.
+struct Boundary {
+  double at = 0.0;
+  bool dew = false, water = false;
+  bool liquids = false;  // both the feed and its incipient phase dense: a second liquid
+};
+
+// The feed's boundaries along one variable at a fixed other, from the equation alone: where
+// the least tangent-plane distance of a trial phase from the feed crosses zero.
+class Envelope {
+ public:
+  Envelope(const System& s, bool findsP, double fixed)
+      : s_(s), feed_(flashedFeed(s)), findsP_(findsP), fixed_(fixed) {}
+
+  pr_reference::PengRobinson at(double v) const {
+    return equation(s_, findsP_ ? fixed_ : v, findsP_ ? v : fixed_);
+  }
+
+  // The trial phase of the feed's least distance at V where that is below zero (the feed
+  // splits): from HINT first, then from the Wilson estimates either way and each component
+  // nearly pure.
+  std::optional<std::vector<Real>> incipient(double v, const std::vector<Real>* hint) const {
+    const pr_reference::PengRobinson eos = at(v);
+    if (eos.lnPhi(feed_).empty()) return std::nullopt;
+    phase_judge::TangentPlane plane(eos, feed_, {feed_});
+    if (hint != nullptr) {
+      const phase_judge::Stationary st = plane.stationary(*hint);
+      if (!st.trivial && st.tm < 0.0L) return st.w;
+    }
+    std::optional<std::vector<Real>> best;
+    Real least = -1e-12L;
+    for (const std::vector<Real>& start : pr_reference::startingTrials(eos, feed_, 1e-10L)) {
+      const phase_judge::Stationary st = plane.stationary(start);
+      if (!st.trivial && st.tm < least) {
+        least = st.tm;
+        best = st.w;
+      }
+    }
+    return best;
+  }
+
+  // The boundaries between LO and HI met by a scan of STEPS evenly apart in the logarithm,
+  // each bisected to 1e-11 of the value (1e-4 when COARSE, for tracing the envelope) with the
+  // incipient phase tracked from step to step.
+  std::vector<Boundary> scan(double lo, double hi, int steps, bool coarse = false) const {
+    std::vector<Boundary> out;
+    double below = lo;
+    std::optional<std::vector<Real>> wBelow = incipient(lo, nullptr);
+    for (int k = 1; k <= steps; ++k) {
+      const double above = lo * std::pow(hi / lo, static_cast<double>(k) / steps);
+      const std::optional<std::vector<Real>> wAbove = incipient(above, nullptr);
+      if (wBelow.has_value() != wAbove.has_value()) {
+        out.push_back(wBelow ? refine(above, below, *wBelow, coarse)
+                             : refine(below, above, *wAbove, coarse));
+      }
+      below = above;
+      wBelow = wAbove;
+    }
+    return out;
+  }
+
+ private:
+  Boundary refine(double one, double split, std::vector<Real> w, bool coarse) const {
+    while (std::fabs(split - one) > (coarse ? 1e-4 : 1e-11) * std::fabs(split)) {
+      const double mid = 0.5 * (one + split);
+      const std::optional<std::vector<Real>> m = incipient(mid, &w);
+      if (m) {
+        split = mid;
+        w = *m;
+      } else {
+        one = mid;
+      }
+    }
+    const pr_reference::PengRobinson eos = at(split);
+    Real zw = 0.0L, zf = 0.0L;
+    eos.lnPhi(w, &zw);
+    eos.lnPhi(feed_, &zf);
+    Boundary b{0.5 * (one + split), zw < zf, false, zw < 0.15L && zf < 0.15L};
+    if (s_.water >= 0) b.water = w[static_cast<std::size_t>(s_.water)] > 0.5L;
+    return b;
+  }
+
+  const System& s_;
+  std::vector<Real> feed_;
+  bool findsP_;
+  double fixed_;
+};
+
+// One saturation call: its type, fixed value, start and the equation's points of its kind.
+struct Probe {
+  std::int32_t type;
+  double fixed, start;
+  std::vector<double> points;  // the equation's points of the type's kind at FIXED
+  std::vector<Boundary> all;   // every boundary at FIXED
+  std::string where;           // why this probe (near what)
+};
+
+bool findsPressure(std::int32_t type) {
+  return type == kDewAtT || type == kBubbleAtT || type == kWaterDewAtT;
+}
+
+std::vector<double> ofKind(const std::vector<Boundary>& all, std::int32_t type) {
+  std::vector<double> out;
+  for (const Boundary& b : all) {
+    const bool dew = type == kDewAtT || type == kDewAtP;
+    const bool water = type == kWaterDewAtT || type == kWaterDewAtP;
+    if (b.liquids) continue;
+    if (water ? b.water : dew == b.dew) out.push_back(b.at);
+  }
+  return out;
+}
+
+// The probes of S's saturation points: bubble and dew pressures at temperatures across its
+// envelope, beside its critical point and cricondentherm, and temperatures at pressures up to
+// and beside its cricondenbar and critical pressure; each from starts 3 % either side of every
+// point of its kind (2 % for temperatures), and from two starts where it has none.
+struct Reference {
+  std::vector<Probe> probes;
+  std::vector<std::array<double, 2>> bases;  // T, P of the searches' base states
+  std::string notes;
+};
+
+constexpr double kPLo = 0.5, kPHi = 60000.0;
+
+Reference referenceOf(const System& s) {
+  Reference r;
+  const auto pScan = [&](double t) { return Envelope(s, true, t).scan(kPLo, kPHi, 48); };
+  const auto tScan = [&](double p) { return Envelope(s, false, p).scan(s.tLo, s.tHi, 64); };
+  // The upper boundary in P at T, traced coarsely between LO and HI kPa (0 where none).
+  const auto upper = [&](double t, double lo, double hi, int steps = 24) -> Boundary {
+    std::vector<Boundary> b = Envelope(s, true, t).scan(lo, hi, steps, true);
+    for (auto it = b.rbegin(); it != b.rend(); ++it) {
+      if (!it->liquids) return *it;
+    }
+    return {};
+  };
+  // The envelope on a grid of temperatures.
+  std::vector<double> ts;
+  std::vector<Boundary> ups;
+  for (int k = 0; k <= 16; ++k) {
+    ts.push_back(s.tLo + (s.tHi - s.tLo) * k / 16.0);
+    ups.push_back(upper(ts.back(), kPLo, kPHi));
+  }
+  // Cricondentherm: bisected between the last grid temperature with a boundary and the next.
+  std::size_t last = 0, top = 0;
+  for (std::size_t k = 0; k < ts.size(); ++k) {
+    if (ups[k].at > 0.0) last = k;
+    if (ups[k].at > ups[top].at) top = k;
+  }
+  double tIn = ts[last], tOut = ts[std::min(last + 1, ts.size() - 1)];
+  double pNear = ups[last].at;
+  for (int k = 0; k < 12 && pNear > 0.0; ++k) {
+    const double mid = 0.5 * (tIn + tOut);
+    const Boundary b = upper(mid, pNear / 2.0, pNear * 2.0, 32);
+    if (b.at > 0.0) {
+      tIn = mid;
+      pNear = b.at;
+    } else {
+      tOut = mid;
+    }
+  }
+  const double cricondentherm = tIn;
+  // Cricondenbar: the highest upper boundary, by golden sections about the grid's highest.
+  double ga = ts[top > 0 ? top - 1 : 0], gd = ts[std::min(top + 1, ts.size() - 1)];
+  const double pTop = ups[top].at;
+  const auto pAt = [&](double t) { return upper(t, pTop / 3.0, pTop * 1.5).at; };
+  constexpr double kGolden = 0.6180339887498949;
+  double gb = gd - kGolden * (gd - ga), gc = ga + kGolden * (gd - ga), pb = pAt(gb), pcg = pAt(gc);
+  for (int k = 0; k < 14; ++k) {
+    if (pb > pcg) {
+      gd = gc, gc = gb, pcg = pb;
+      gb = gd - kGolden * (gd - ga), pb = pAt(gb);
+    } else {
+      ga = gb, gb = gc, pb = pcg;
+      gc = ga + kGolden * (gd - ga), pcg = pAt(gc);
+    }
+  }
+  const double cricondenbar = std::max({pb, pcg, pTop});
+  // The critical point: where the upper boundary turns from a bubble to a dew point.
+  double tc = 0.0, pc = 0.0;
+  // Between grid temperatures whose upper boundaries differ in kind, or between the last
+  // grid temperature with a bubble point above and the cricondentherm.
+  for (std::size_t k = 0; k <= last && tc == 0.0; ++k) {
+    const bool turns = k < last
+                           ? ups[k].at > 0.0 && !ups[k].dew && ups[k + 1].at > 0.0 && ups[k + 1].dew
+                           : ups[k].at > 0.0 && !ups[k].dew;
+    if (!turns) continue;
+    double lo = ts[k], hi = k < last ? ts[k + 1] : cricondentherm;
+    Boundary at = ups[k];
+    for (int n = 0; n < 14; ++n) {
+      const double mid = 0.5 * (lo + hi);
+      const Boundary m = upper(mid, at.at / 2.0, at.at * 2.0, 32);
+      if (m.at <= 0.0) {
+        hi = mid;
+        continue;
+      }
+      (m.dew ? hi : lo) = mid;
+      at = m;
+    }
+    tc = 0.5 * (lo + hi);
+    pc = at.at;
+  }
+  std::ostringstream notes;
+  notes << std::setprecision(8) << "cricondentherm " << cricondentherm << " K, cricondenbar "
+        << cricondenbar << " kPa, critical point " << tc << " K " << pc << " kPa";
+  r.notes = notes.str();
+
+  std::vector<std::pair<double, std::string>> temperatures{{0.6 * cricondentherm, "0.6 Tct"},
+                                                           {0.8 * cricondentherm, "0.8 Tct"},
+                                                           {0.97 * cricondentherm, "0.97 Tct"},
+                                                           {0.995 * cricondentherm, "0.995 Tct"},
+                                                           {1.01 * cricondentherm, "beyond Tct"}};
+  std::vector<std::pair<double, std::string>> pressures{
+      {0.1 * cricondenbar, "0.1 Pcb"},     {0.4 * cricondenbar, "0.4 Pcb"},
+      {0.8 * cricondenbar, "0.8 Pcb"},     {0.97 * cricondenbar, "0.97 Pcb"},
+      {0.995 * cricondenbar, "0.995 Pcb"}, {1.01 * cricondenbar, "beyond Pcb"}};
+  if (tc > 0.0) {
+    for (const double f : {0.99, 0.997, 1.003, 1.01}) {
+      temperatures.push_back({f * tc, std::to_string(f) + " Tc"});
+    }
+    for (const double f : {0.99, 0.997, 1.003}) {
+      if (f * pc < cricondenbar) pressures.push_back({f * pc, std::to_string(f) + " Pc"});
+    }
+  }
+  for (const double t : s.moreT) temperatures.push_back({t, "near the critical point"});
+  for (const double p : s.moreP) pressures.push_back({p, "near the critical point"});
+  const bool wet = s.water >= 0;
+  std::vector<std::int32_t> atT{kDewAtT, kBubbleAtT}, atP{kDewAtP, kBubbleAtP};
+  if (wet) {
+    atT.push_back(kWaterDewAtT);
+    atP.push_back(kWaterDewAtP);
+  }
+  const auto add = [&r](std::int32_t type, double fixed, const std::vector<Boundary>& all,
+                        const std::string& where, double spread, double fallback1,
+                        double fallback2) {
+    const std::vector<double> points = ofKind(all, type);
+    std::vector<double> starts;
+    for (const double b : points) {
+      starts.push_back(b * (1.0 - spread));
+      starts.push_back(b * (1.0 + spread));
+    }
+    if (points.empty()) starts = {fallback1, fallback2};
+    for (const double start : starts) r.probes.push_back({type, fixed, start, points, all, where});
+  };
+  for (const auto& [t, where] : temperatures) {
+    const std::vector<Boundary> all = pScan(t);
+    for (const std::int32_t type : atT) {
+      add(type, t, all, where, 0.03, 0.3 * cricondenbar, 1.05 * cricondenbar);
+    }
+    for (const Boundary& b : all) {
+      for (const double f : {0.995, 1.005}) r.bases.push_back({t, b.at * f});
+    }
+  }
+  for (const auto& [p, where] : pressures) {
+    const std::vector<Boundary> all = tScan(p);
+    for (const std::int32_t type : atP) {
+      add(type, p, all, where, 0.02, 0.7 * cricondentherm, 1.02 * cricondentherm);
+    }
+  }
+  // One-phase states either side of the envelope.
+  r.bases.push_back({1.05 * cricondentherm, 0.5 * cricondenbar});
+  r.bases.push_back({0.9 * cricondentherm, 1.1 * cricondenbar});
+  if (tc > 0.0) r.bases.push_back({1.002 * tc, 1.002 * pc});
+  return r;
+}
+
+struct Route {
+  std::string name;
+  exports_test::ProblemRoute switches;
+  bool freeWater;
+};
+
+std::vector<Route> routesFor(const System& s) {
+  std::vector<Route> out;
+  for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+    out.push_back({r.name, {r.liquidLiquid, r.switch41, r.switch45}, false});
+  }
+  if (s.water >= 0) {
+    for (const auto& [name, s41, s45] :
+         std::vector<std::tuple<const char*, int, int>>{{"FW 41=2", 2, 0},
+                                                        {"FW 41=3", 3, 0},
+                                                        {"FW 41=-1", -1, 0},
+                                                        {"FW 41=1000", 1000, 0},
+                                                        {"FW 45=1", 0, 1}}) {
+      out.push_back({name, {false, s41, s45}, true});
+    }
+  }
+  return out;
+}
+
+struct Counts {
+  int calls = 0, answered = 0, offBoundary = 0, wrongKind = 0, refusedWhereExists = 0,
+      refusedFar = 0, answeredWhereNone = 0, searches = 0, searchOff = 0, searchRefused = 0,
+      props = 0, propsOff = 0, typesDisagree = 0;
+};
+
+exports_test::VflashCall saturationCall(const System& s, std::int32_t type, double fixed,
+                                        double start) {
+  exports_test::VflashCall c;
+  c.type = type;
+  c.z = s.z;
+  c.ncomp = static_cast<std::int32_t>(s.z.size());
+  if (findsPressure(type)) {
+    c.t = fixed;
+    c.p = start * 1000.0;
+  } else {
+    c.p = fixed * 1000.0;
+    c.t = start;
+  }
+  return c.run();
+}
+
+struct PropsAnswer {
+  std::int32_t ierr = -999;
+  double h = 0.0, z = 0.0;
+};
+PropsAnswer vprops(std::vector<double> x, double t, double p, std::int32_t phase) {
+  const std::int32_t debug = 0, nprop = 9, ncomp = static_cast<std::int32_t>(x.size());
+  const double pHost = p * 1000.0;
+  const std::string stream = "FEED";
+  std::array<double, 9> out{};
+  PropsAnswer r;
+  VPROPS(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &pHost, x.data(),
+         &phase, &ncomp, &nprop, out.data(), &r.ierr);
+  r.h = out[3] / 1000.0;
+  r.z = out[6];
+  return r;
+}
+
+class OutsideSaturation {
+ public:
+  OutsideSaturation(std::ostream& out, std::map<std::string, Counts>& sums)
+      : out_(out), sums_(sums) {}
+
+  void sweep(const System& s) {
+    const Reference ref = referenceOf(s);
+    out_ << "# " << s.name << ": " << ref.notes << "; " << ref.probes.size() << " probes, "
+         << ref.bases.size() << " base states\n"
+         << std::flush;
+    for (const Route& route : routesFor(s)) {
+      fixtures::ProblemDescription d = exports_test::routedProblem(
+          "satsweep", s.components, s.kij, 300.0, 5000.0, s.z, route.switches);
+      if (s.water >= 0) d.waterComponent = s.water + 1;
+      if (route.freeWater) exports_test::decantFreeWater(d, s.water + 1);
+      for (std::size_t slot = 12; slot <= 16; ++slot) d.methodSets[0].codes[slot - 1] = 2;
+      testing_support::TempDir dir;
+      fixtures::buildProblem(dir.path(), d);
+      if (exports_test::openThroughExport(dir, "satsweep") != 0) {
+        out_ << s.name << " | " << route.name << ": the problem does not open\n";
+        continue;
+      }
+      Counts& c = sums_[s.name + " | " + route.name];
+      ::testing::internal::CaptureStdout();
+      for (const Probe& probe : ref.probes) saturation(s, route, probe, c);
+      compareWaterDew(s, route, ref, c);
+      for (const auto& [t, p] : ref.bases) searches(s, route, t, p, c);
+      ::testing::internal::GetCapturedStdout();
+      PACLOS();
+      out_ << std::flush;
+    }
+  }
+
+ private:
+  std::string head(const System& s, const Route& route, const Probe& p, double found = 0.0) {
+    std::ostringstream o;
+    o << std::setprecision(10) << s.name << " | " << route.name << " | type " << p.type << " at "
+      << p.fixed << (findsPressure(p.type) ? " K" : " kPa") << " (" << p.where << ") from "
+      << p.start;
+    if (found != 0.0) o << ": " << found;
+    o << " | boundaries";
+    for (const Boundary& b : p.all) {
+      o << " " << b.at << (b.water ? "w" : b.dew ? "d" : "b");
+    }
+    return o.str();
+  }
+
+  // The route's own fixed-state flashes 0.1 % to either side of FOUND: the phase counts.
+  std::array<int, 2> sides(const System& s, const Probe& p, double found) {
+    std::array<int, 2> n{};
+    for (int k = 0; k < 2; ++k) {
+      const double v = found * (k == 0 ? 0.999 : 1.001);
+      const bool byP = findsPressure(p.type);
+      const exports_test::VflashCall f =
+          exports_test::vflash(kFixedState, byP ? p.fixed : v, byP ? v : p.fixed, s.z);
+      n[k] = f.ierr != 0 ? -1 : (f.fv > 0.0) + (f.fl > 0.0) + (f.fw > 0.0);
+    }
+    return n;
+  }
+
+  void saturation(const System& s, const Route& route, const Probe& p, Counts& c) {
+    ++c.calls;
+    const exports_test::VflashCall a = saturationCall(s, p.type, p.fixed, p.start);
+    if (a.ierr != 0) {
+      if (p.points.empty()) return;
+      double nearest = 1e300;
+      for (const double b : p.points) nearest = std::min(nearest, std::fabs(p.start / b - 1.0));
+      (nearest < 0.05 ? c.refusedWhereExists : c.refusedFar) += 1;
+      out_ << head(s, route, p) << ": refused " << a.ierr << " where the point exists\n";
+      return;
+    }
+    ++c.answered;
+    const double found = findsPressure(p.type) ? a.pOut / 1000.0 : a.tOut;
+    if (route.freeWater) {
+      // The free water is no phase of the equation: the route's own flashes judge it.
+      const std::array<int, 2> n = sides(s, p, found);
+      if (!((n[0] == 1) != (n[1] == 1)) || n[0] < 0 || n[1] < 0) {
+        ++c.offBoundary;
+        out_ << head(s, route, p, found) << ": its own flashes 0.1 % either side hold " << n[0]
+             << " and " << n[1] << " phases\n";
+      }
+      return;
+    }
+    const auto within = [found](const std::vector<double>& points) {
+      double d = 1e300;
+      for (const double b : points) d = std::min(d, std::fabs(found / b - 1.0));
+      return d;
+    };
+    double kind = within(p.points);
+    if (kind <= kOnBoundary) return;
+    // A narrow band the envelope's scan stepped over: the boundaries within 2 % of the answer.
+    Probe local = p;
+    local.all = Envelope(s, findsPressure(p.type), p.fixed).scan(found * 0.98, found * 1.02, 80);
+    local.points = ofKind(local.all, p.type);
+    kind = within(local.points);
+    if (kind <= kOnBoundary) return;
+    std::vector<double> any;
+    for (const Boundary& b : local.all) any.push_back(b.at);
+    if (!local.all.empty()) {
+      std::ostringstream o;
+      o << "; near it";
+      for (const Boundary& b : local.all) {
+        o << " " << std::setprecision(10) << b.at << (b.water ? "w" : b.dew ? "d" : "b");
+      }
+      out_ << head(s, route, p, found) << o.str() << "\n";
+    }
+    if (within(any) <= kOnBoundary) {
+      ++c.wrongKind;
+      out_ << head(s, route, p, found) << ": a boundary of the other kind\n";
+    } else if (p.points.empty() && local.points.empty()) {
+      ++c.answeredWhereNone;
+      out_ << head(s, route, p, found) << ": answered where the equation has no point\n";
+    } else {
+      ++c.offBoundary;
+      out_ << head(s, route, p, found) << ": off the boundary by " << kind << "\n";
+    }
+  }
+
+  // On a set whose water dew point is what forms first, types 4 and 10 (5 and 11) agree.
+  void compareWaterDew(const System& s, const Route& route, const Reference& ref, Counts& c) {
+    if (s.water < 0) return;
+    for (const Probe& p : ref.probes) {
+      if (p.type != kWaterDewAtT && p.type != kWaterDewAtP) continue;
+      const std::int32_t dewType = p.type == kWaterDewAtT ? kDewAtT : kDewAtP;
+      const exports_test::VflashCall w = saturationCall(s, p.type, p.fixed, p.start);
+      const exports_test::VflashCall d = saturationCall(s, dewType, p.fixed, p.start);
+      if (w.ierr != 0 || d.ierr != 0) continue;
+      const bool byP = findsPressure(p.type);
+      const double fw = byP ? w.pOut : w.tOut, fd = byP ? d.pOut : d.tOut;
+      // Water first: the dew point found is at the water dew point or beyond it on the gas's
+      // side (a higher T, a lower P is the gas side of a dew temperature and pressure).
+      const bool waterFirst = byP ? fw <= fd * (1.0 + kOnBoundary) : fw >= fd * (1.0 - kOnBoundary);
+      if (!waterFirst) {
+        ++c.typesDisagree;
+        out_ << head(s, route, p) << ": type " << dewType << " answers " << (byP ? fd / 1000 : fd)
+             << " beyond the water dew point " << (byP ? fw / 1000 : fw) << "\n";
+      }
+    }
+  }
+
+  // Types 3 and 9 from the base state (T, P) and VPROPS of its phases.
+  void searches(const System& s, const Route& route, double t, double p, Counts& c) {
+    const exports_test::VflashCall base = exports_test::vflash(kFixedState, t, p, s.z);
+    if (base.ierr != 0) return;
+    std::ostringstream where;
+    where << std::setprecision(10) << s.name << " | " << route.name << " | base " << t << " K " << p
+          << " kPa (V " << base.fv << " L " << base.fl << " W " << base.fw << ")";
+    // The value given is the answer's single-precision word: the state it names lies up to half
+    // its last place over the value's slope in T from the base state.
+    const exports_test::VflashCall beside =
+        exports_test::vflash(kFixedState, t * (1.0 + 1e-5), p, s.z);
+    for (const std::int32_t type : {kEnthalpyAtP, kEntropyAtP}) {
+      const double given = type == kEnthalpyAtP ? base.enthalpy() : base.entropy();
+      const double slope = ((type == kEnthalpyAtP ? beside.enthalpy() : beside.entropy()) - given) /
+                           (beside.tOut - base.tOut);
+      const auto word = static_cast<float>(given);
+      const double halfPlace =
+          0.5 * (static_cast<double>(std::nextafter(word, 2.0F * std::fabs(word) + 1.0F)) -
+                 static_cast<double>(word));
+      const double allowed =
+          kSearchedState * base.tOut +
+          (beside.ierr == 0 && slope != 0.0 ? halfPlace / std::fabs(slope) : 0.0);
+      for (const double f : {0.97, 1.03}) {
+        ++c.searches;
+        exports_test::VflashCall q;
+        q.type = type;
+        q.z = s.z;
+        q.ncomp = static_cast<std::int32_t>(s.z.size());
+        q.p = p * 1000.0;
+        q.t = base.tOut * f;
+        (type == kEnthalpyAtP ? q.h : q.s) = given;
+        q.run();
+        if (q.ierr != 0) {
+          ++c.searchRefused;
+          out_ << where.str() << ": type " << type << " from " << q.t << " refused " << q.ierr
+               << "\n";
+        } else if (std::fabs(q.tOut - base.tOut) > allowed) {
+          ++c.searchOff;
+          out_ << where.str() << ": type " << type << " from " << q.t << " returns " << q.tOut
+               << " K (off by " << q.tOut / base.tOut - 1.0 << ", allowed " << allowed / base.tOut
+               << ")\n";
+        }
+      }
+    }
+    // VPROPS of each phase of the equation's (the free-water set's phases are its model's).
+    if (route.freeWater) return;
+    const std::vector<std::pair<const std::vector<double>*, std::int32_t>> phases{
+        {&base.y, kVapour}, {&base.x, kLiquid}};
+    const double amounts[] = {base.fv, base.fl};
+    for (std::size_t k = 0; k < phases.size(); ++k) {
+      if (!(amounts[k] > 0.0)) continue;
+      ++c.props;
+      std::vector<double> x = *phases[k].first;
+      Real sum = 0.0L;
+      for (const double v : x) sum += v;
+      std::vector<Real> xr;
+      for (const double v : x) xr.push_back(v / sum);
+      const int root = phases[k].second == kVapour ? 1 : 2;
+      Real z = 0.0L;
+      const Real departure =
+          equation(s, base.tOut, base.pOut / 1000.0).residualEnthalpy(xr, root, &z) -
+          equation(s, base.tOut, kIdealPressure).residualEnthalpy(xr, 1);
+      const PropsAnswer ideal = vprops(x, base.tOut, kIdealPressure, kVapour);
+      const PropsAnswer at = vprops(x, base.tOut, base.pOut / 1000.0, phases[k].second);
+      const double expected = ideal.h + static_cast<double>(departure);
+      const double scale = std::max(std::fabs(expected), std::fabs(static_cast<double>(departure)));
+      if (ideal.ierr != 0 || at.ierr != 0 || std::fabs(at.h - expected) > kOnTheEquation * scale ||
+          std::fabs(at.z - static_cast<double>(z)) > kOnTheEquation * static_cast<double>(z)) {
+        ++c.propsOff;
+        out_ << where.str() << ": VPROPS of the " << (root == 1 ? "vapour" : "liquid") << " status "
+             << at.ierr << " Z " << at.z << " (equation " << double(z) << ") H " << at.h
+             << " (equation " << expected << ")\n";
+      }
+    }
+  }
+
+  std::ostream& out_;
+  std::map<std::string, Counts>& sums_;
+};
+
+// The lean gas's water dew pressure under high pressure, where the gas holds more than twice
+// the water of its ideal share: 38.4 MPa at 345 K and 51.4 MPa at 348.245 K, 2.2 and 2.6 times
+// the ideal water dew pressure from which the search scans. Type 10 failed there (-108, no
+// water-rich phase forming from the gas) on every checked route from every start, while type 4
+// answered the point. Both answer it, on the equation's boundary within 1e-6 and on one point
+// within 1e-7, on routes with and without the liquid-liquid K-values.
+TEST(OutsideSaturation, WaterDewPressureFarAboveTheIdealOneIsTheDewPoint) {
+  testing_support::StopThrows stop;
+  const System s = leanWetGas();
+  const std::vector<double> temperatures{345.0, 348.245};
+  std::vector<double> boundaries;
+  for (const double t : temperatures) {
+    const std::vector<Boundary> b = Envelope(s, true, t).scan(20000.0, 80000.0, 24);
+    ASSERT_EQ(b.size(), 1U) << t << " K";
+    ASSERT_TRUE(b[0].water && b[0].dew);
+    boundaries.push_back(b[0].at);
+  }
+  for (const exports_test::ProblemRoute& route :
+       {exports_test::ProblemRoute{true, 2, 0}, exports_test::ProblemRoute{false, 0, 1}}) {
+    fixtures::ProblemDescription d =
+        exports_test::routedProblem("leangas", s.components, s.kij, 300.0, 5000.0, s.z, route);
+    d.waterComponent = s.water + 1;
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), d);
+    ASSERT_EQ(exports_test::openThroughExport(dir, "leangas"), 0);
+    for (std::size_t k = 0; k < temperatures.size(); ++k) {
+      for (const double start : {5000.0, 70000.0}) {
+        SCOPED_TRACE("41 = " + std::to_string(route.switch41) +
+                     ", 45 = " + std::to_string(route.switch45) + ", " +
+                     std::to_string(temperatures[k]) + " K from " + std::to_string(start) + " kPa");
+        const exports_test::VflashCall water =
+            saturationCall(s, kWaterDewAtT, temperatures[k], start);
+        const exports_test::VflashCall dew = saturationCall(s, kDewAtT, temperatures[k], start);
+        ASSERT_EQ(water.ierr, 0);
+        ASSERT_EQ(dew.ierr, 0);
+        EXPECT_NEAR(water.pOut / 1000.0 / boundaries[k], 1.0, kOnBoundary);
+        EXPECT_NEAR(water.pOut / dew.pOut, 1.0, 1e-7) << "the dew point is the water dew point";
+        EXPECT_EQ(water.fv, 1.0);
+      }
+    }
+    PACLOS();
+  }
+}
+
+// The condensate's bubble pressure above its critical temperature (about 243.5 K on the
+// equation): there is none, the boundary above the two-phase region being a dew point, where
+// the dense gas drops a denser liquid. On the routes without the liquid-liquid K-values, which
+// name that gas a liquid, type 6 answered the upper dew point (13,381.00 kPa at 250 K,
+// 14,633.47 kPa at 267.8 K) under status 0 from starts inside and below the two-phase region.
+// Every checked route refuses it, and type 4 from within the two-phase region answers one of
+// the two dew points at that temperature.
+TEST(OutsideSaturation, BubblePressureAboveTheCriticalTemperatureIsRefused) {
+  testing_support::StopThrows stop;
+  const System s = condensate();
+  for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+    if (r.liquidLiquid && r.switch41 != 2) continue;
+    fixtures::ProblemDescription d =
+        exports_test::routedProblem("condensate", s.components, s.kij, 300.0, 5000.0, s.z,
+                                    {r.liquidLiquid, r.switch41, r.switch45});
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), d);
+    ASSERT_EQ(exports_test::openThroughExport(dir, "condensate"), 0);
+    for (const double t : {250.0, 267.8359375}) {
+      const std::vector<Boundary> dews = Envelope(s, true, t).scan(20.0, 20000.0, 40);
+      ASSERT_EQ(dews.size(), 2U);
+      ASSERT_TRUE(dews[0].dew && dews[1].dew);
+      for (const double start : {1000.0, 4500.0, 12000.0}) {
+        SCOPED_TRACE(std::string(r.name) + ", " + std::to_string(t) + " K from " +
+                     std::to_string(start) + " kPa");
+        EXPECT_EQ(saturationCall(s, kBubbleAtT, t, start).ierr, -101);
+        if (start < 12000.0) continue;
+        const exports_test::VflashCall dew = saturationCall(s, kDewAtT, t, start);
+        ASSERT_EQ(dew.ierr, 0);
+        const double found = dew.pOut / 1000.0;
+        EXPECT_LE(
+            std::min(std::fabs(found / dews[0].at - 1.0), std::fabs(found / dews[1].at - 1.0)),
+            kOnBoundary)
+            << found << " kPa for " << dews[0].at << " or " << dews[1].at;
+      }
+    }
+    PACLOS();
+  }
+}
+
+TEST(OutsideSaturation, EveryRouteAgainstTheEquation) {
+  const char* file = std::getenv("VENDRAKOL_OUTSIDE_SATURATION");
+  if (file == nullptr) GTEST_SKIP() << "VENDRAKOL_OUTSIDE_SATURATION names the report file";
+  testing_support::StopThrows stop;
+  std::ofstream out(file);
+  std::map<std::string, Counts> sums;
+  const char* only = std::getenv("VENDRAKOL_OUTSIDE_SATURATION_ONLY");
+  for (System (*system)() : {condensate, carbonDioxideButane, leanWetGas, volatileOil}) {
+    const System s = system();
+    if (only != nullptr && s.name != only) continue;
+    OutsideSaturation(out, sums).sweep(s);
+  }
+  out << "\n"
+      << std::left << std::setw(34) << "system | route" << std::right << std::setw(6) << "calls"
+      << std::setw(6) << "ans" << std::setw(6) << "off" << std::setw(6) << "kind" << std::setw(8)
+      << "refNear" << std::setw(7) << "refFar" << std::setw(6) << "none" << std::setw(6) << "s39"
+      << std::setw(7) << "s39off" << std::setw(7) << "s39ref" << std::setw(6) << "prop"
+      << std::setw(7) << "propOf" << std::setw(6) << "4v10\n";
+  for (const auto& [key, c] : sums) {
+    out << std::left << std::setw(34) << key << std::right << std::setw(6) << c.calls
+        << std::setw(6) << c.answered << std::setw(6) << c.offBoundary << std::setw(6)
+        << c.wrongKind << std::setw(8) << c.refusedWhereExists << std::setw(7) << c.refusedFar
+        << std::setw(6) << c.answeredWhereNone << std::setw(6) << c.searches << std::setw(7)
+        << c.searchOff << std::setw(7) << c.searchRefused << std::setw(6) << c.props << std::setw(7)
+        << c.propsOff << std::setw(5) << c.typesDisagree << "\n";
+  }
+}
+
+}  // namespace outside_saturation
+}  // namespace
