@@ -254,7 +254,10 @@ void derivativesAtRoot(const ReducedCubic& r, double a, double b, std::span<cons
     std::array<double, kLda> dz, dl, damix, bd, tail, abar, q, rr;
   };
   const services::WorkFrame<Terms> frame;
-  auto& [dz, dl, damix, bd, tail, abar, q, rr] = *frame;
+  // Named references, not a structured binding: the element lambda below captures them.
+  Terms& terms = *frame;
+  auto &dz = terms.dz, &dl = terms.dl, &damix = terms.damix, &bd = terms.bd;
+  auto &tail = terms.tail, &abar = terms.abar, &q = terms.q, &rr = terms.rr;
   for (std::size_t j = 0; j < nn; ++j) {
     const double da = (d[j] + a - 2.0 * a) * pa;
     const double db = (bi[j] - b) * pb;
