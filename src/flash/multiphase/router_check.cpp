@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <span>
 
@@ -421,9 +422,10 @@ constexpr double kShallowTrial = 1.0e-12;
 // it converges.
 bool shallowTrialSplit(const flash::IsothermalFlash& a, std::span<const double> feed,
                        std::span<double> x, std::span<double> y, double& frac) {
-  const services::WorkFrame<AnswerCheck> check;
   const std::array<AnswerPhase, 1> single{AnswerPhase{feed, 1.0}};
-  *check = checkAnswer(a.NCOMP, a.state->T, a.state->P, single);
+  // The verdict built in its frame in place (no copy of it on the stack).
+  const services::WorkFrame<AnswerCheck> check;
+  ::new (&*check) AnswerCheck(checkAnswer(a.NCOMP, a.state->T, a.state->P, single));
   if (check->verdict != AnswerVerdict::Stable || !(check->tm < -kShallowTrial)) return false;
   return trialSplit(a.NCOMP, a.state->T, a.state->P, feed,
                     std::span<const double>(check->trial.data(), feed.size()), x, y, frac);
