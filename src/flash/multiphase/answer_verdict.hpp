@@ -68,7 +68,9 @@ struct AnswerCheck {
   bool waterSide = false;            // a free-water answer whose water the model refutes
   double spread = 0.0;               // the largest difference in ln f of a component between
                                      // two phases' planes (the plain basis), or 0
-  std::array<double, kLda> trial{};  // the trial that proved it, as mole fractions
+  std::array<double, kLda> trial{};  // the trial that proved it, as mole fractions; on a
+                                     // stable verdict of the plain basis the end of least tm
+                                     // below the plane (tm < 0), apart from every phase
 };
 
 // The check's tolerances, in the order the check applies them. Each says why it has its size.

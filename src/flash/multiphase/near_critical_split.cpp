@@ -50,6 +50,9 @@ constexpr double kTwinReach = 0.002;
 // The shares of the feed the other root's phase is first given.
 constexpr std::array<double, 5> kTwinShares{0.5, 0.05, 0.95, 0.005, 0.995};
 
+// The shares of the feed a shallow trial's phase is first given: an incipient phase.
+constexpr std::array<double, 4> kTrialShares{0.01, 0.03, 0.003, 0.1};
+
 struct NearSplitWork {
   std::array<double, kLda> plane{}, direction{}, lnphi{}, other{};
 };
@@ -202,6 +205,34 @@ double startAlong(std::size_t nn, std::span<const double> z, std::span<const dou
   return s1 / (s0 + s1);
 }
 
+// The split of the feed Z with the phase W (N mole fractions) beside the rest of the feed,
+// started at each of SHARES of W in turn and converged by convergeSplit; PLANE is the feed's
+// tangent plane (ln z_i + ln phi_i). The first split taken (splitTaken) goes to ROWS and BETA.
+bool splitBesidePhase(std::int32_t n, double t, double p, std::span<const double> z,
+                      std::span<const double> w, std::span<const double> shares,
+                      std::span<const double> plane, std::span<double> lnphi, SplitRows& rows,
+                      std::array<double, kSplitPhases>& beta) {
+  const std::size_t nn = stabilityCount(n);
+  for (const double share : shares) {
+    double s0 = 0.0;
+    bool positive = true;
+    for (std::size_t i = 0; i < nn; ++i) {
+      rows[1][i] = w[i];
+      rows[0][i] = z[i] - share * w[i];
+      if (z[i] > 0.0 && !(rows[0][i] > 0.0)) positive = false;
+      s0 += rows[0][i];
+    }
+    if (!positive || !(s0 > 0.0)) continue;
+    for (std::size_t i = 0; i < nn; ++i) rows[0][i] /= s0;
+    beta = {1.0 - share, share, 0.0};
+    if (convergeSplit(n, t, p, z.first(nn), 2, rows, beta) &&
+        splitTaken(n, t, p, rows, beta, plane, lnphi)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // The split of a feed Z whose other root at its own composition lies near its tangent plane
 // (a nearly pure feed at its saturation, the twin of the answer check): the other root's phase
 // started from the feed by one substitution step, w_i = z_i phi_i / phi'_i (phi on the feed's
@@ -239,24 +270,7 @@ bool twinRootSplit(std::int32_t n, double t, double p, std::span<const double> z
   if (!(sw > 0.0) || !std::isfinite(sw)) return false;
   for (std::size_t i = 0; i < nn; ++i) w[i] /= sw;
   for (std::size_t i = 0; i < nn; ++i) plane[i] = z[i] > 0.0 ? std::log(z[i]) + plane[i] : 0.0;
-  for (const double share : kTwinShares) {
-    double s0 = 0.0;
-    bool positive = true;
-    for (std::size_t i = 0; i < nn; ++i) {
-      rows[1][i] = w[i];
-      rows[0][i] = z[i] - share * w[i];
-      if (z[i] > 0.0 && !(rows[0][i] > 0.0)) positive = false;
-      s0 += rows[0][i];
-    }
-    if (!positive || !(s0 > 0.0)) continue;
-    for (std::size_t i = 0; i < nn; ++i) rows[0][i] /= s0;
-    beta = {1.0 - share, share, 0.0};
-    if (convergeSplit(n, t, p, z.first(nn), 2, rows, beta) &&
-        splitTaken(n, t, p, rows, beta, plane, lnphi)) {
-      return true;
-    }
-  }
-  return false;
+  return splitBesidePhase(n, t, p, z, w, kTwinShares, plane, lnphi, rows, beta);
 }
 
 }  // namespace
@@ -309,6 +323,40 @@ bool nearCriticalSplit(std::int32_t n, double t, double p, std::span<const doubl
     return true;
   }
   return false;
+}
+
+bool trialSplit(std::int32_t n, double t, double p, std::span<const double> z,
+                std::span<const double> trial, std::span<double> x, std::span<double> y,
+                double& frac) {
+  if (n < 2 || n > kStabilityComponents) return false;
+  const std::size_t nn = stabilityCount(n);
+  if (z.size() < nn || trial.size() < nn || x.size() < nn || y.size() < nn) return false;
+  double apart = 0.0, sw = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) {
+    if (!(std::isfinite(trial[i]) && trial[i] >= 0.0)) return false;
+    if (z[i] > 0.0) sw += trial[i];
+    apart = std::max(apart, std::fabs(trial[i] - z[i]));
+  }
+  if (!(sw > 0.0) || !(apart > kDistinctPhases)) return false;
+  const services::WorkFrame<NearSplitWork> work;
+  const std::span<double> plane(work->plane.data(), nn), w(work->other.data(), nn);
+  // The trial on the feed's components, normalised.
+  for (std::size_t i = 0; i < nn; ++i) w[i] = z[i] > 0.0 ? trial[i] / sw : 0.0;
+  std::int32_t ist = 0;
+  double zf = 0.0;
+  STPHSG(n, kLnPhiOnly, kLowerGibbs, ist, t, p, zf, z.first(nn), plane, nullptr);
+  if (ist != 0) return false;
+  for (std::size_t i = 0; i < nn; ++i) plane[i] = z[i] > 0.0 ? std::log(z[i]) + plane[i] : 0.0;
+  std::array<double, kSplitPhases> beta{};
+  SplitRows& rows = splitRows();
+  if (!splitBesidePhase(n, t, p, z, w, kTrialShares, plane,
+                        std::span<double>(work->lnphi.data(), nn), rows, beta)) {
+    return false;
+  }
+  std::copy_n(rows[0].begin(), nn, x.begin());
+  std::copy_n(rows[1].begin(), nn, y.begin());
+  frac = beta[1];
+  return true;
 }
 
 }  // namespace multiphase

@@ -47,4 +47,16 @@ inline constexpr double kNearCritical = 0.1;
 bool nearCriticalSplit(std::int32_t n, double t, double p, std::span<const double> z,
                        std::span<double> x, std::span<double> y, double& frac);
 
+// trialSplit: the split of the feed Z (N mole fractions summing to 1) at T and P with the
+// phase TRIAL (N mole fractions; a stability trial's end that lies a little below the feed's
+// tangent plane, above the check's proof of instability) beside the rest of the feed, the
+// trial's phase started at shares 0.01, 0.03, 0.003 and 0.1 of the feed and converged by
+// convergeSplit; the first split taken by nearCriticalSplit's rule (both phases present and
+// distinct, below the feed as one phase) is returned: X and Y (out, N each) the phases, FRAC
+// (out) the share of Y. False, with the outputs unspecified, where the trial is no phase apart
+// from the feed, an evaluation fails or no start converges to such a split. Allocates nothing.
+bool trialSplit(std::int32_t n, double t, double p, std::span<const double> z,
+                std::span<const double> trial, std::span<double> x, std::span<double> y,
+                double& frac);
+
 }  // namespace multiphase

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <span>
 
@@ -409,12 +410,35 @@ flash::SplitVerdict equationVerdict(flash::IsothermalFlash& a, flash::SplitCheck
   return settle(a, j.phases, j.check);
 }
 
+// A least trial of a feed that stands this far below its tangent plane is a phase of a split
+// the check could not prove: the distance, a sum over one phase, is resolved to some 1e-15.
+constexpr double kShallowTrial = 1.0e-12;
+
+// The split of the feed FEED of A's single phase from the least trial of its check, where that
+// trial ends below the feed's tangent plane by more than kShallowTrial yet above the check's
+// proof of instability (kAnswerUnstable): a gas condensate between its two dew points at
+// 15,760 kPa, 0.97 vapour, whose incipient liquid lies only 1e-7 below the plane. X, Y and FRAC
+// (out) as trialSplit gives them; false where the feed is refuted, untested, or no split below
+// it converges.
+bool shallowTrialSplit(const flash::IsothermalFlash& a, std::span<const double> feed,
+                       std::span<double> x, std::span<double> y, double& frac) {
+  const std::array<AnswerPhase, 1> single{AnswerPhase{feed, 1.0}};
+  // The verdict built in its frame in place (no copy of it on the stack).
+  const services::WorkFrame<AnswerCheck> check;
+  ::new (&*check) AnswerCheck(checkAnswer(a.NCOMP, a.state->T, a.state->P, single));
+  if (check->verdict != AnswerVerdict::Stable || !(check->tm < -kShallowTrial)) return false;
+  return trialSplit(a.NCOMP, a.state->T, a.state->P, feed,
+                    std::span<const double>(check->trial.data(), feed.size()), x, y, frac);
+}
+
 // A single phase of A's answer that stands, split where its feed lies near a critical point
 // of two phases (nearCriticalSplit): the split judged by the check and, standing, put in A as
 // a settled split is; refuted, settled from the check's trial. Stable where the answer is no
-// single phase or no such split converges. At 0.05 % below the critical pressure of
-// methane / n-butane at 310 K (a tie line's midpoint) the split lowers the Gibbs energy by
-// some 1e-9 RT a mole, and every checked route but the positive flash answered one phase.
+// single phase or no such split converges. A feed the eigenvector cannot split is split from
+// its check's least trial where that lies a little below its plane (shallowTrialSplit). At
+// 0.05 % below the critical pressure of methane / n-butane at 310 K (a tie line's midpoint)
+// the split lowers the Gibbs energy by some 1e-9 RT a mole, and every checked route but the
+// positive flash answered one phase.
 flash::SplitVerdict nearCriticalVerdict(flash::IsothermalFlash& a) {
   const auto nn = static_cast<std::size_t>(a.NCOMP);
   struct Work {
@@ -426,8 +450,9 @@ flash::SplitVerdict nearCriticalVerdict(flash::IsothermalFlash& a) {
   for (const AnswerPhase& ph : threePhaseAnswer(a, work->held)) present += ph.amount > 0.0 ? 1 : 0;
   if (present != 1 || !routerFeed(a, nn, work->feed)) return flash::SplitVerdict::Stable;
   double frac = 0.0;
-  if (!nearCriticalSplit(a.NCOMP, a.state->T, a.state->P,
-                         std::span<const double>(work->feed.data(), nn), work->x, work->y, frac)) {
+  const std::span<const double> feed(work->feed.data(), nn);
+  if (!nearCriticalSplit(a.NCOMP, a.state->T, a.state->P, feed, work->x, work->y, frac) &&
+      !shallowTrialSplit(a, feed, work->x, work->y, frac)) {
     return flash::SplitVerdict::Stable;
   }
   const std::array<AnswerPhase, 2> split{

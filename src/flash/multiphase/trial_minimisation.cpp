@@ -278,6 +278,19 @@ void keepEnd(CheckState& s, bool mergedLiquid) {
   }
 }
 
+// A trial of the plain basis that converged below the plane but above the proof of instability
+// (TM): the least such end apart from the answer's phases is kept in the verdict with its
+// distance, a stable answer's shallowest descent (a split too shallow for the trials to prove
+// may start from it).
+void keepShallowEnd(CheckState& s, std::span<const double> ref, double tm) {
+  if (s.freeWater || !(tm < s.out.tm) || !checkNormalised(s.nn, s.trial, s.trialEnd) ||
+      !distinctEnd(s, ref)) {
+    return;
+  }
+  s.out.tm = tm;
+  std::copy_n(s.trialEnd.begin(), s.nn, s.out.trial.begin());
+}
+
 // The first step of a trial that ended proving nothing (s.landing; converged, near its phase or
 // bound for a stop, not one that ran out of iterations) becomes a passed point of the
 // stops: a later trial that comes within reach of it is on its path (a substitution step
@@ -398,6 +411,7 @@ PlaneFinding trialsOf(CheckState& s, std::size_t self, std::uint32_t shared, boo
     const bool landed =
         std::any_of(s.landing.begin(), s.landing.begin() + s.nn, [](double e) { return e > 0.0; });
     if (istat == 3 || iflag != 1) {
+      if (istat == 2) keepShallowEnd(s, ref, tm);
       if (istat != 3 && !narrower) keepEnd(s, k.merged && liquid);
       if (!narrower && landed && (istat == 2 || istat == 3)) {
         keepLanding(s, liquid && s.freeWater);
@@ -415,7 +429,12 @@ PlaneFinding trialsOf(CheckState& s, std::size_t self, std::uint32_t shared, boo
       }
       return f;
     }
-    s.out.tm = std::min(s.out.tm, tm);
+    // The least end above the threshold is kept with its distance: a stable verdict's
+    // shallowest descent, a start for a split the trials could not prove.
+    if (tm < s.out.tm) {
+      s.out.tm = tm;
+      std::copy_n(s.trialEnd.begin(), s.nn, s.out.trial.begin());
+    }
   }
   return PlaneFinding::None;
 }

@@ -262,4 +262,21 @@ TEST(NearCriticalAmounts, ThreePhasesOfTheSourGasOnEveryRoute) {
   expectExactAmounts(s);
 }
 
+// A gas condensate of eight components without pair coefficients between its two dew points
+// at 15,760 kPa (315.02 K and 317.83 K), where the equation's stable state is 0.97 to 0.996
+// vapour: the incipient liquid lies only 7e-8 to 2e-7 below the feed's tangent plane, above
+// the flashes' proof of instability, and most checked routes answered one phase under
+// status 0.
+TEST(NearCriticalAmounts, ShallowSplitsOfAGasCondensateOnEveryRoute) {
+  testing_support::StopThrows stop;
+  MapSystem s{"condensate", {}, std::vector<double>(28, 0.0), {}};
+  for (const char* c : {"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE", "N-BUTANE",
+                        "N-PENTANE", "N-HEXANE"}) {
+    s.components.push_back(fixtures::publishedComponent(c));
+  }
+  const std::vector<double> z{0.01, 0.02, 0.70, 0.08, 0.05, 0.04, 0.03, 0.07};
+  s.states = {{315.3, 15760.0, z}, {315.5, 15760.0, z}, {317.7, 15760.0, z}};
+  expectExactAmounts(s);
+}
+
 }  // namespace
