@@ -4,6 +4,7 @@
 // refutation decides.
 #include "flash/multiphase/answer_check.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +21,17 @@
 namespace multiphase {
 
 namespace {
+
+// The last check's verdict where it judged one phase alone on the equation's basis and let it
+// stand (takeLonePhaseCheck); any other check forgets it.
+struct LonePhaseCheck {
+  bool held = false;
+  std::int32_t n = 0;
+  double t = 0.0, p = 0.0;
+  std::array<double, kLda> x{};
+  AnswerCheck check;
+};
+constinit LonePhaseCheck lonePhase;
 
 // The judges a check runs through: the equation's own and, for a free-water answer, none in
 // place (checkFreeWaterAnswer then runs the library's own, free_water_check.cpp).
@@ -106,8 +118,43 @@ AnswerCheck judgeAnswer(std::int32_t n, double t, double p, std::span<const Answ
 
 AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,
                         const AnswerBasis& basis) {
-  return judges.phases(n, t, p, phases, basis);
+  AnswerCheck c = judges.phases(n, t, p, phases, basis);
+  keepLonePhaseCheck(n, t, p, phases, basis, c);
+  return c;
 }
+
+void keepLonePhaseCheck(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,
+                        const AnswerBasis& basis, const AnswerCheck& c) {
+  lonePhase.held = false;
+  const AnswerPhase* only = nullptr;
+  for (const AnswerPhase& ph : phases) {
+    if (!(ph.amount > 0.0)) continue;
+    if (only != nullptr) return;
+    only = &ph;
+  }
+  const auto nn = static_cast<std::size_t>(n);
+  if (only == nullptr || c.verdict != AnswerVerdict::Stable || basis.excluded != -1 ||
+      basis.vapourPressure > 0.0 || n < 1 || nn > kLda || only->x.size() < nn) {
+    return;
+  }
+  lonePhase.held = true;
+  lonePhase.n = n;
+  lonePhase.t = t;
+  lonePhase.p = p;
+  std::copy_n(only->x.begin(), nn, lonePhase.x.begin());
+  lonePhase.check = c;
+}
+
+const AnswerCheck* takeLonePhaseCheck(std::int32_t n, double t, double p,
+                                      std::span<const double> x) {
+  const bool same = lonePhase.held && lonePhase.n == n && lonePhase.t == t && lonePhase.p == p &&
+                    x.size() == static_cast<std::size_t>(n) &&
+                    std::equal(x.begin(), x.end(), lonePhase.x.begin());
+  lonePhase.held = false;
+  return same ? &lonePhase.check : nullptr;
+}
+
+void forgetLonePhaseCheck() { lonePhase = LonePhaseCheck{}; }
 
 const AnswerJudges& currentAnswerJudges() { return judges; }
 

@@ -53,6 +53,18 @@ AnswerCheck checkAnswer(std::int32_t n, double t, double p, std::span<const Answ
 AnswerCheck judgeAnswer(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,
                         const AnswerBasis& basis);
 
+// The verdict of the last check, where that check judged one phase alone (one of PHASES of an
+// amount above 0) on the equation's basis and let it stand: kept by checkAnswer
+// (keepLonePhaseCheck; every other check forgets it) so that the exit's later steps on the
+// same single phase read its least trial without running the check again.
+// takeLonePhaseCheck returns it, and forgets it, where N, T, P and the phase's mole fractions X
+// are those it judged, bit for bit; else null. forgetLonePhaseCheck: the problem open's reset.
+void keepLonePhaseCheck(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,
+                        const AnswerBasis& basis, const AnswerCheck& c);
+const AnswerCheck* takeLonePhaseCheck(std::int32_t n, double t, double p,
+                                      std::span<const double> x);
+void forgetLonePhaseCheck();
+
 // The routines checkAnswer and checkFreeWaterAnswer (free_water_check.hpp) judge through: the
 // library's own (judgeAnswer, judgeFreeWaterAnswer) unless a caller has put others in their
 // place for its own scope (ScopedAnswerJudges), as a benchmark does that times the flashes

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/answer_verdict.hpp"
 #include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/kept_resets.hpp"
@@ -96,6 +97,9 @@ bool Trials::start(TrialStart s, std::size_t m, std::span<double> w) const {
 // The answer check's counters (answer_verdict.hpp), raised by the check and its trials.
 AnswerCheckCounters answerCheckCounters;
 
-void kept_values::answerCheck() { answerCheckCounters = {}; }
+void kept_values::answerCheck() {
+  answerCheckCounters = {};
+  forgetLonePhaseCheck();
+}
 
 }  // namespace multiphase

@@ -422,10 +422,16 @@ constexpr double kShallowTrial = 1.0e-12;
 // it converges.
 bool shallowTrialSplit(const flash::IsothermalFlash& a, std::span<const double> feed,
                        std::span<double> x, std::span<double> y, double& frac) {
-  const std::array<AnswerPhase, 1> single{AnswerPhase{feed, 1.0}};
-  // The verdict built in its frame in place (no copy of it on the stack).
+  // The verdict the exit's check gave this single phase, where it was the last check run;
+  // else the check is run again. Either is held in its frame (not copied on the stack), out of
+  // the way of any check the split runs.
   const services::WorkFrame<AnswerCheck> check;
-  ::new (&*check) AnswerCheck(checkAnswer(a.NCOMP, a.state->T, a.state->P, single));
+  if (const AnswerCheck* kept = takeLonePhaseCheck(a.NCOMP, a.state->T, a.state->P, feed)) {
+    ::new (&*check) AnswerCheck(*kept);
+  } else {
+    const std::array<AnswerPhase, 1> single{AnswerPhase{feed, 1.0}};
+    ::new (&*check) AnswerCheck(checkAnswer(a.NCOMP, a.state->T, a.state->P, single));
+  }
   if (check->verdict != AnswerVerdict::Stable || !(check->tm < -kShallowTrial)) return false;
   return trialSplit(a.NCOMP, a.state->T, a.state->P, feed,
                     std::span<const double>(check->trial.data(), feed.size()), x, y, frac);
