@@ -13,6 +13,7 @@
 #include "flash/multiphase/answer_check_state.hpp"
 #include "flash/multiphase/answer_trials.hpp"
 #include "flash/multiphase/check_planes.hpp"
+#include "flash/multiphase/kept_resets.hpp"
 #include "flash/multiphase/phase_equilibrium_check.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "flash/multiphase/trial_minimisation.hpp"
@@ -154,7 +155,7 @@ const AnswerCheck* takeLonePhaseCheck(std::int32_t n, double t, double p,
   return same ? &lonePhase.check : nullptr;
 }
 
-void forgetLonePhaseCheck() { lonePhase = LonePhaseCheck{}; }
+void kept_values::lonePhaseCheck() { lonePhase = LonePhaseCheck{}; }
 
 const AnswerJudges& currentAnswerJudges() { return judges; }
 

@@ -58,12 +58,11 @@ AnswerCheck judgeAnswer(std::int32_t n, double t, double p, std::span<const Answ
 // (keepLonePhaseCheck; every other check forgets it) so that the exit's later steps on the
 // same single phase read its least trial without running the check again.
 // takeLonePhaseCheck returns it, and forgets it, where N, T, P and the phase's mole fractions X
-// are those it judged, bit for bit; else null. forgetLonePhaseCheck: the problem open's reset.
+// are those it judged, bit for bit; else null. The problem open forgets it.
 void keepLonePhaseCheck(std::int32_t n, double t, double p, std::span<const AnswerPhase> phases,
                         const AnswerBasis& basis, const AnswerCheck& c);
 const AnswerCheck* takeLonePhaseCheck(std::int32_t n, double t, double p,
                                       std::span<const double> x);
-void forgetLonePhaseCheck();
 
 // The routines checkAnswer and checkFreeWaterAnswer (free_water_check.hpp) judge through: the
 // library's own (judgeAnswer, judgeFreeWaterAnswer) unless a caller has put others in their

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/answer_verdict.hpp"
 #include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/kept_resets.hpp"
@@ -97,9 +96,6 @@ bool Trials::start(TrialStart s, std::size_t m, std::span<double> w) const {
 // The answer check's counters (answer_verdict.hpp), raised by the check and its trials.
 AnswerCheckCounters answerCheckCounters;
 
-void kept_values::answerCheck() {
-  answerCheckCounters = {};
-  forgetLonePhaseCheck();
-}
+void kept_values::answerCheck() { answerCheckCounters = {}; }
 
 }  // namespace multiphase

@@ -9,7 +9,7 @@ namespace multiphase {
 
 void installKeptResets() {
   for (const services::KeptValuesReset reset :
-       {&kept_values::answerCheck, &kept_values::pairKValues, &kept_values::stabilityEos,
+       {&kept_values::answerCheck, &kept_values::lonePhaseCheck, &kept_values::pairKValues, &kept_values::stabilityEos,
         &kept_values::stabilityRoot, &kept_values::trialPhase, &kept_values::splitNewton,
         &kept_values::namedThreePhases,
         // Last: the resets above clear what the evaluations since the last open wrote.

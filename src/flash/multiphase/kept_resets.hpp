@@ -11,6 +11,7 @@ void installKeptResets();
 
 namespace kept_values {
 void answerCheck();
+void lonePhaseCheck();
 void pairKValues();
 void stabilityEos();
 void stabilityRoot();
