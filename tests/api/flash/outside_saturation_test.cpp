@@ -34,7 +34,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "exports_test_support.hpp"
@@ -426,13 +425,8 @@ std::vector<Route> routesFor(const System& s) {
     out.push_back({r.name, {r.liquidLiquid, r.switch41, r.switch45}, false});
   }
   if (s.water >= 0) {
-    for (const auto& [name, s41, s45] :
-         std::vector<std::tuple<const char*, int, int>>{{"FW 41=2", 2, 0},
-                                                        {"FW 41=3", 3, 0},
-                                                        {"FW 41=-1", -1, 0},
-                                                        {"FW 41=1000", 1000, 0},
-                                                        {"FW 45=1", 0, 1}}) {
-      out.push_back({name, {false, s41, s45}, true});
+    for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
+      out.push_back({r.name, {false, r.switch41, r.switch45}, true});
     }
   }
   return out;

@@ -24,7 +24,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "exact_split.hpp"
@@ -57,13 +56,8 @@ std::vector<Route> routesFor(bool water) {
     out.push_back({r.name, r.switch41, r.switch45, r.liquidLiquid, false});
   }
   if (water) {
-    for (const auto& [name, s41, s45] :
-         std::vector<std::tuple<const char*, int, int>>{{"FW 41=2", 2, 0},
-                                                        {"FW 41=3", 3, 0},
-                                                        {"FW 41=-1", -1, 0},
-                                                        {"FW 41=1000", 1000, 0},
-                                                        {"FW 45=1", 0, 1}}) {
-      out.push_back({name, s41, s45, false, true});
+    for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
+      out.push_back({r.name, r.switch41, r.switch45, false, true});
     }
   }
   return out;

@@ -52,6 +52,16 @@ inline std::span<const NamedRoute> checkedNamedRoutes() {
   return std::span<const NamedRoute>(everyNamedRoute()).subspan(2);
 }
 
+// The checked routes of a set that decants free water (it has no liquid-liquid K-values).
+inline std::span<const NamedRoute> freeWaterNamedRoutes() {
+  static const std::vector<NamedRoute> routes{{"FW 41=2", 2, 0, false},
+                                              {"FW 41=3", 3, 0, false},
+                                              {"FW 41=-1", -1, 0, false},
+                                              {"FW 41=1000", 1000, 0, false},
+                                              {"FW 45=1", 0, 1, false}};
+  return routes;
+}
+
 // The ideal-gas enthalpy of component I (0-based) of a routed problem, H = sum c_k T^k
 // (kJ/kmol, T in K) as {c_0, c_1, ...}: of the right size, the splits do not depend on it.
 inline std::vector<double> routedIdealGasEnthalpy(std::size_t i) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "flash_support.hpp"
+#include "methane_hydrogen_sulphide_set.hpp"
 #include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/test_support.hpp"
@@ -75,38 +76,7 @@ TEST(StartPairOfThree, TakesTheClosestPairWithinReachAsOnePhase) {
 
 // The Peng-Robinson methane / hydrogen sulphide set, current for the test's life, and the
 // reference equation of the same pair.
-class ConvergedSplitStands : public ::testing::Test {
- protected:
-  static constexpr double kT = 190.0, kP = 4053.0;  // K, kPa
-
-  void SetUp() override {
-    const fluid_systems::FluidSystem& s = fluid_systems::methaneHydrogenSulphide();
-    fixtures::ProblemDescription d;
-    d.name = "ch4h2s";
-    d.components = s.components;
-    fixtures::MethodSetSpec set = flash_test::pengRobinsonSet("PR-VLLE");
-    set.parameterBlocks = {[&s](const std::vector<fixtures::ComponentSpec>& c) {
-      return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, c, s.kij);
-    }};
-    set.codes[1] = 102;
-    set.slotBlock[1] = 1;
-    d.methodSets = {set};
-    problem_ = std::make_unique<flash_test::OpenProblem>(dir_, d);
-    flash_test::useSet(1);
-    std::vector<pr_reference::Component> c;
-    for (const fixtures::ComponentSpec& cs : d.components) {
-      c.push_back({cs.criticalTemperature, cs.criticalPressure, cs.acentricFactor});
-    }
-    eos_ = std::make_unique<pr_reference::PengRobinson>(
-        c, std::vector<Real>(s.kij.begin(), s.kij.end()), kT, kP);
-  }
-  void TearDown() override { problem_.reset(); }
-
-  testing_support::StopThrows stop_;
-  testing_support::TempDir dir_;
-  std::unique_ptr<flash_test::OpenProblem> problem_;
-  std::unique_ptr<pr_reference::PengRobinson> eos_;
-};
+class ConvergedSplitStands : public multiphase_test::MethaneHydrogenSulphideSet {};
 
 // The start the host's flash of the feed 0.5 / 0.5 meets: the hydrogen sulphide-rich liquid
 // beside the vapour and the methane-rich liquid taken as one. Converged, it falls onto the
