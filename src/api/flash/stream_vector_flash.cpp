@@ -644,11 +644,15 @@ VectorFlashStatus waterDewOfGasNamedLiquid(const StreamVector feed, std::span<fl
     const problem::MainRecord r(problem::SRPSET.set2);
     t = r.real(m::kTemperature), p = r.real(m::kPressure);
   }
+  // In a set that decants the water the point is where its own fixed-state flashes first hold
+  // free water beside the gas (the free water's excess, incipientPoint); otherwise it stands
+  // where the set's water-rich trial turns.
+  const bool decants = static_cast<std::size_t>(problem::THCTL.idecnt) == water;
   WaterDewPoint point;
   if (!flash::routerChecksAnswers() || water == 0 ||
-      static_cast<std::size_t>(problem::THCTL.idecnt) == water ||
       !scannedWaterDewPoint(n, findsP, water, t, p, point, FeedFluid::Gas) ||
-      !onWaterTrialBoundary(water, findsP ? t : point.incipient, findsP ? point.incipient : p)) {
+      (!decants &&
+       !onWaterTrialBoundary(water, findsP ? t : point.incipient, findsP ? point.incipient : p))) {
     return VectorFlashStatus::Failed;
   }
   // The incipient water-rich liquid's K-values: the flash on the boundary is the gas alone, and
