@@ -392,7 +392,8 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * holds free water or a liquid beside the gas (a gas that drops free water, then a liquid that
  * takes it up, then free water anew) is moved to where the gas alone first drops free water,
  * found by type-1 flashes stepped outward from it (the point stands where the gas first forms a
- * hydrocarbon liquid). The phases are those of the flash on the dry side. Their
+ * hydrocarbon liquid); on a checked route a dense gas its type-1 flashes name a liquid is the
+ * gas to these searches. The phases are those of the flash on the dry side. Their
  * search starts where water's vapour pressure (the set's water correlation) equals its
  * partial pressure in the gas, then from the ideal water dew points of the starts above,
  * then by type-1 flashes outward from the ideal water dew point of the feed's water share;

@@ -775,6 +775,78 @@ TEST(OutsideSaturation, BubblePressureAboveTheCriticalTemperatureIsRefused) {
   }
 }
 
+// The lean gas on the set that decants free water, at 29-37 MPa: cooled, the dense gas stays one
+// phase, which the routes name a liquid below some 414-485 K, until the set's own type-1 flashes
+// first hold free water beside it (a vapour then). The water dew probes read the gas named a
+// liquid as no gas, and type 11 was refused (-108) on every checked route, type 5 (-101) on
+// 41 = 3, 1000 and switch 45. The reference is independent of the searches: the route's own
+// type-1 flashes, stepped down from 520 K and bisected to 1e-9 between the last without free
+// water and the first with it. Type 11 answers that boundary within 1e-6 from starts below,
+// near and far above it, gas alone; where the flashes show no other phase beside the gas above
+// it, free water is the first phase to form and type 5 answers the same point (on 41 = 2 and -1
+// they show a vapour beside a liquid of the gas's own hydrocarbons, the two some 2e-3 apart in
+// water, over about 0.5 K where the gas's name changes, and type 5 answers there).
+TEST(OutsideSaturation, DenseGasFirstDropsFreeWaterWhereTheRoutesOwnFlashesShowIt) {
+  testing_support::StopThrows stop;
+  const System s = leanWetGas();
+  constexpr double kHottest = 520.0, kColdest = 290.0, kStep = 2.0, kFineStep = 0.02;  // K
+  for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
+    fixtures::ProblemDescription d = exports_test::routedProblem(
+        "leangas", s.components, s.kij, 300.0, 5000.0, s.z, {false, r.switch41, r.switch45});
+    d.waterComponent = s.water + 1;
+    exports_test::decantFreeWater(d, s.water + 1);
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), d);
+    ASSERT_EQ(exports_test::openThroughExport(dir, "leangas"), 0);
+    for (const double kpa : {29000.0, 31000.0, 33000.0, 35000.0, 37000.0}) {
+      SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(kpa) + " kPa");
+      // The type-1 flash at T: its phases (vapour, liquid, free water) present.
+      const auto flashAt = [&](double t) {
+        const exports_test::VflashCall f = exports_test::vflash(kFixedState, t, kpa, s.z);
+        EXPECT_EQ(f.ierr, 0) << t << " K";
+        return std::array<bool, 3>{f.fv > 0.0, f.fl > 0.0, f.fw > 0.0};
+      };
+      // Stepped down to the first free water; where the gas's name changes between two steps,
+      // the interval between them is stepped finely for a vapour and liquid beside each other.
+      double dry = kHottest, wet = 0.0;
+      bool gasAloneAbove = true;
+      std::array<bool, 3> above = flashAt(kHottest);
+      for (double t = kHottest - kStep; t >= kColdest; t -= kStep) {
+        const std::array<bool, 3> at = flashAt(t);
+        if (at[2]) {
+          wet = t;
+          break;
+        }
+        for (double u = t + kFineStep; at != above && u < t + kStep; u += kFineStep) {
+          const std::array<bool, 3> between = flashAt(u);
+          gasAloneAbove = gasAloneAbove && !(between[0] && between[1]);
+        }
+        gasAloneAbove = gasAloneAbove && !(at[0] && at[1]);
+        dry = t;
+        above = at;
+      }
+      ASSERT_GT(wet, 0.0) << "the route's flashes hold free water by " << kColdest << " K";
+      while (dry - wet > 1e-9 * dry) {
+        const double mid = 0.5 * (dry + wet);
+        (flashAt(mid)[2] ? wet : dry) = mid;
+      }
+      const double boundary = 0.5 * (dry + wet);
+      std::vector<std::int32_t> types{kWaterDewAtP};
+      if (gasAloneAbove) types.push_back(kDewAtP);
+      for (const std::int32_t type : types) {
+        for (const double start : {250.0, 300.0, 330.0, 400.0, 450.0}) {
+          SCOPED_TRACE("type " + std::to_string(type) + " from " + std::to_string(start) + " K");
+          const exports_test::VflashCall f = saturationCall(s, type, kpa, start);
+          ASSERT_EQ(f.ierr, 0);
+          EXPECT_EQ(f.fv, 1.0);
+          EXPECT_NEAR(f.tOut / boundary, 1.0, kOnBoundary) << boundary << " K";
+        }
+      }
+    }
+    PACLOS();
+  }
+}
+
 TEST(OutsideSaturation, EveryRouteAgainstTheEquation) {
   const char* file = std::getenv("VENDRAKOL_OUTSIDE_SATURATION");
   if (file == nullptr) GTEST_SKIP() << "VENDRAKOL_OUTSIDE_SATURATION names the report file";
