@@ -623,13 +623,13 @@ VectorFlashStatus scannedSaturationPoint(const StreamVector feed, std::span<floa
   return noAnswer(vapWords, liqWords, watWords, kvec, nc);
 }
 
-// A water dew point (types 10, 11), or a dew point (4, 5) no search gave, on a checked route in
-// a set that keeps water in its liquid, where the route names the gas a liquid on the dry side:
-// a dense gas (the plant's gas with 0.1 % water at 12,000-15,000 kPa, Z 0.64 above the point, a
-// vapour beside the water-rich liquid below it), which the water dew probes read as no gas. The
-// fixed-state flashes from T, P (a dew point's: from the ideal water dew point of the feed's
-// water share) again, the feed's fluid read as the gas as a dew point's probes read it; the
-// point stands where the set's own water-rich trial turns, answered as the dew point it is.
+// A water dew point (types 10, 11), or a dew point (4, 5) no search gave, on a checked route
+// that names the gas a liquid on the dry side: a dense gas (the plant's gas with 0.1 % water at
+// 12-15 MPa, Z 0.64; a lean gas with 0.2 % water at 29-37 MPa beside free water), which the
+// water dew probes read as no gas. The fixed-state flashes from T, P (a dew point's: from the
+// ideal water dew point of the feed's water share) again, the feed's fluid read as the gas; the
+// point stands where the set's water-rich trial turns (in a set that decants the water, where
+// its flashes' free water is incipient), answered as the dew point it is.
 VectorFlashStatus waterDewOfGasNamedLiquid(const StreamVector feed, std::span<float> vapWords,
                                            std::span<float> liqWords, std::span<float> watWords,
                                            std::span<float> kvec, std::size_t nc, std::int32_t n,
@@ -644,14 +644,10 @@ VectorFlashStatus waterDewOfGasNamedLiquid(const StreamVector feed, std::span<fl
     const problem::MainRecord r(problem::SRPSET.set2);
     t = r.real(m::kTemperature), p = r.real(m::kPressure);
   }
-  // In a set that decants the water the point is where its own fixed-state flashes first hold
-  // free water beside the gas (the free water's excess, incipientPoint); otherwise it stands
-  // where the set's water-rich trial turns.
-  const bool decants = static_cast<std::size_t>(problem::THCTL.idecnt) == water;
   WaterDewPoint point;
   if (!flash::routerChecksAnswers() || water == 0 ||
       !scannedWaterDewPoint(n, findsP, water, t, p, point, FeedFluid::Gas) ||
-      (!decants &&
+      (static_cast<std::size_t>(problem::THCTL.idecnt) != water &&
        !onWaterTrialBoundary(water, findsP ? t : point.incipient, findsP ? point.incipient : p))) {
     return VectorFlashStatus::Failed;
   }
