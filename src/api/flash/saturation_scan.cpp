@@ -24,6 +24,7 @@ constexpr double kPressureReach = 2.995732273553991;      // ln 20
 constexpr double kScanWidth = 1e-7;                       // of ln T or ln P: the narrowed bracket
 constexpr int kMostScanBisections = 60;
 constexpr double kIncipientAtBoundary = 0.5;  // the most incipient phase beside a boundary
+constexpr int kMostFailedProbes = 3;          // failed flashes in a row that close a side
 
 // What a fixed-state flash shows: one phase, named a liquid or a vapour (or named a liquid and
 // read as the gas by a dew point's probes), two phases, or no answer.
@@ -119,9 +120,14 @@ bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::s
   SaturationScan scan(stream, dew, findsP, water, t, p);
   const Shown s0 = scan.at(u0);
   if (s0 == Shown::Failed) return false;
-  // Two cursors, below and above the start, stepped by turns.
+  // Two cursors, below and above the start, stepped by turns. A probe whose flash fails is
+  // stepped over, and no bracket ends at it: where a fluid's light phase turns from a vapour
+  // into a second liquid, the route's flash can fail over a band narrower than a step (the wet
+  // gas at 195 K, 5211 kPa, between its three-phase region and its bubble point at 5569.6 kPa).
+  // A side closes after kMostFailedProbes failures in a row.
   double last[2] = {u0, u0}, step[2] = {kFirstScanStep, kFirstScanStep};
   Shown shown[2] = {s0, s0};
+  int failures[2] = {0, 0};
   bool open[2] = {true, true};
   ScanBracket found;
   bool any = false;
@@ -134,12 +140,11 @@ bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::s
         continue;
       }
       const Shown s = scan.at(u);
-      if (s == Shown::Failed) {
-        open[k] = false;
-        continue;
-      }
+      failures[k] = s == Shown::Failed ? failures[k] + 1 : 0;
+      if (failures[k] >= kMostFailedProbes) open[k] = false;
       // A bracket that narrows onto another boundary is passed over.
-      any = scan.bracket(last[k], shown[k], u, s, found) && scan.narrow(found);
+      any = s != Shown::Failed && shown[k] != Shown::Failed &&
+            scan.bracket(last[k], shown[k], u, s, found) && scan.narrow(found);
       last[k] = u, shown[k] = s;
       step[k] = std::min(longest, kScanGrowth * step[k]);
     }

@@ -23,10 +23,11 @@ namespace api_flash {
 // found is narrowed by bisection to 1e-7 of the variable (one whose two-phase end holds the
 // incipient phase as the larger share, the band's other boundary, is passed over); T or P
 // becomes its two-phase end, and the stream is left flashed there (its liquid and incipient
-// phase start the carry onto the equation's boundary, bubble_point_boundary.hpp). False where no
-// step finds such a boundary, where a flash fails first, and where the set decants free water
-// from a feed that holds some (freeWaterInFeed, water_dew_boundary.hpp). WATER: the water
-// component (0 none).
+// phase start the carry onto the equation's boundary, bubble_point_boundary.hpp). A probe whose
+// flash fails is stepped over (no bracket ends at it); a side stops after three such probes in a
+// row. False where no step finds such a boundary, where the flash at the start fails, and where
+// the set decants free water from a feed that holds some (freeWaterInFeed,
+// water_dew_boundary.hpp). WATER: the water component (0 none).
 bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::size_t water,
                               double& t, double& p);
 

@@ -42,11 +42,13 @@ const SearchSystem kEthaneHeptaneWater =
 const SearchSystem kMethaneButaneDecane =
     search_systems::searchSystem(fluid_systems::methaneButaneDecane());
 
+const SearchSystem kWetGas = search_systems::searchSystem(fluid_systems::wetGas());
+
 const fluid_systems::FluidSystem kEthaneCarbonDioxideOrder =
     fluid_systems::reordered(fluid_systems::carbonDioxideEthane(), {1, 0}, "C2/CO2");
 const SearchSystem kEthaneCarbonDioxide = search_systems::searchSystem(kEthaneCarbonDioxideOrder);
 
-constexpr std::int32_t kBubbleAtT = 6, kBubbleAtP = 7;
+constexpr std::int32_t kFixedState = 1, kBubbleAtT = 6, kBubbleAtP = 7;
 
 
 // One search: the system, its equation and whether the set has liquid-liquid K-values; the
@@ -214,6 +216,95 @@ TEST(BubblePointBoundary, NoPointWhereBothSidesHoldTheSameVapour) {
           phasesOf(c));
       EXPECT_TRUE(v.stable() && v.balanced(1e-6L)) << v.faults(1e-6L);
     }
+  }
+}
+
+// The wet gas with 7.6 % water at 188-210 K in the set with the equation's liquid-liquid
+// K-values: the feed holds liquid water at every pressure, and as the pressure falls a light
+// phase forms beside the hydrocarbon liquid, near the mixture's critical point a dense one (Z
+// 0.20-0.32 beside the liquid's 0.15-0.32) that gives way to the gas lower down. From starts
+// inside the three-phase region (1000 kPa at 195 K; 5000 kPa at 195 and 200 K) the searches
+// failed, and the scan of the route's own fixed-state flashes that takes over stopped at the
+// first of those flashes that failed, where the light phase changes over (near 5211 kPa at
+// 195 K, 5805 kPa at 200 K): refused (-101) on every route, which answered the point from
+// above. The bubble pressure from starts below the point, and the bubble temperature at the
+// equation's bubble pressure (which is the row's temperature), end within 1e-6 of the
+// equation's boundary on every checked route, the two liquids there an equilibrium the judge
+// accepts; the route's own fixed-state flashes hold the light phase 0.1 % below the point and
+// none 0.1 % above it. Under the sanitizers, which make each search some ten times dearer, one
+// start that was refused.
+TEST(BubblePointBoundary, WetGasBesideItsWaterFromStartsBelowThePoint) {
+  testing_support::StopThrows stop;
+  const std::vector<double> z{0.0343016, 0.0588645, 0.690971, 0.0281281, 0.0440731,
+                              0.020155,  0.0087374, 0.0390916, 0.0756782};
+  const std::vector<pr_reference::Real> feed(z.begin(), z.end());
+  // The temperature, a bracket of the equation's bubble pressure there (kPa), and the starts
+  // of the pressure search.
+  struct Row {
+    double t, lo, hi;
+    std::vector<double> starts;
+  };
+  const bool all = !testing_support::kInstrumented;
+  const std::vector<Row> rows =
+      all ? std::vector<Row>{{188.0, 4279.0, 4280.0, {1000.0}},
+                             {195.0, 5569.0, 5570.0, {1000.0, 5000.0}},
+                             {200.0, 7075.5, 7076.5, {1000.0, 5000.0}},
+                             {205.0, 8523.5, 8524.5, {1000.0}},
+                             {210.0, 9908.5, 9909.5, {1000.0}}}
+          : std::vector<Row>{{195.0, 5569.0, 5570.0, {5000.0}}};
+  std::vector<double> pb;  // the equation's bubble pressure of each row
+  for (const Row& row : rows) {
+    pb.push_back(search_systems::phaseBoundary(kWetGas, CubicForm::PengRobinson, z, true, row.t,
+                                               0.0, row.lo, row.hi, 1e-9));
+  }
+  const auto expectOnBoundary = [&](const exports_test::VflashCall& c, double found,
+                                    double boundary) {
+    ASSERT_EQ(c.ierr, 0);
+    EXPECT_NEAR(found, boundary, 1e-6 * boundary);
+    EXPECT_EQ(c.fv, 0.0);
+    EXPECT_GT(c.fw, 0.0);
+    const phase_judge::Verdict v = phase_judge::judge(
+        search_systems::equationOf(kWetGas, CubicForm::PengRobinson, c.tOut, c.pOut / 1000.0),
+        feed, phasesOf(c));
+    EXPECT_TRUE(v.stable() && v.balanced(1e-6L)) << v.faults(1e-6L);
+  };
+  for (const Route route : kCheckedRoutes) {
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(),
+                           exports_test::routedProblem("wetgas", componentsOf(kWetGas), kWetGas.kij,
+                                                       200.0, 5000.0, z,
+                                                       {true, route.switch41, route.switch45}));
+    ASSERT_EQ(exports_test::openThroughExport(dir, "wetgas"), 0);
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      const Row& row = rows[k];
+      for (const double start : row.starts) {
+        SCOPED_TRACE(describe({&kWetGas, CubicForm::PengRobinson, true, kBubbleAtT, row.t, start,
+                               z, row.lo, row.hi, {}},
+                              route));
+        const exports_test::VflashCall c = exports_test::vflash(kBubbleAtT, row.t, start, z);
+        expectOnBoundary(c, c.pOut / 1000.0, pb[k]);
+      }
+      if (all) {
+        SCOPED_TRACE(describe({&kWetGas, CubicForm::PengRobinson, true, kBubbleAtP, 150.0, pb[k],
+                               z, row.t - 1.0, row.t + 1.0, {}},
+                              route));
+        const exports_test::VflashCall c = exports_test::vflash(kBubbleAtP, 150.0, pb[k], z);
+        expectOnBoundary(c, c.tOut, row.t);
+      }
+      // The route's own flashes beside the point: the light phase below it, none above.
+      for (const double side : {-1e-3, 1e-3}) {
+        SCOPED_TRACE(std::to_string(row.t) + " K, " + std::to_string(pb[k] * (1.0 + side)) +
+                     " kPa, 41 = " + std::to_string(route.switch41) +
+                     ", 45 = " + std::to_string(route.switch45));
+        const exports_test::VflashCall at =
+            exports_test::vflash(kFixedState, row.t, pb[k] * (1.0 + side), z);
+        EXPECT_EQ(at.ierr, 0);
+        if (at.ierr == 0) {
+          EXPECT_EQ(at.fv > 0.0, side < 0.0);
+        }
+      }
+    }
+    PACLOS();
   }
 }
 
