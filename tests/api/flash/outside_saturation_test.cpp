@@ -630,6 +630,24 @@ class OutsideSaturation {
     }
   }
 
+  // Whether the equation's equilibrium of the feed holds a phase of Z above 0.25 (vapour-like)
+  // on one side of FOUND (1e-6 either way along the probe's variable) and not on the other,
+  // or holds a different number of phases.
+  static bool vapourChangesAcross(const System& s, const Probe& p, double found) {
+    const std::vector<Real> feed = flashedFeed(s);
+    std::array<std::pair<std::size_t, bool>, 2> side{};
+    for (int k = 0; k < 2; ++k) {
+      const double v = found * (k == 0 ? 1.0 - kOnBoundary : 1.0 + kOnBoundary);
+      const bool byP = findsPressure(p.type);
+      const pr_reference::Phases e =
+          pr_reference::equilibrium(equation(s, byP ? p.fixed : v, byP ? v : p.fixed), feed);
+      bool vapour = false;
+      for (const Real z : e.z) vapour = vapour || z > 0.25L;
+      side[k] = {e.beta.size(), vapour};
+    }
+    return side[0] != side[1];
+  }
+
   void saturation(const System& s, const Route& route, const Probe& p, Counts& c) {
     if (p.type == kVapourFraction) {
       vapourFraction(s, route, p, c);
@@ -670,6 +688,10 @@ class OutsideSaturation {
     local.points = ofKind(local.all, p.type);
     kind = within(local.points);
     if (kind <= kOnBoundary) return;
+    // A boundary inside the two-phase region, which the scans of the feed's stability do not
+    // see (the vapour of a fluid of a liquid and water appearing or gone): the equation's own
+    // equilibrium changes within 1e-6 of the answer.
+    if (vapourChangesAcross(s, p, found)) return;
     std::vector<double> any;
     for (const Boundary& b : local.all) any.push_back(b.at);
     if (!local.all.empty()) {
