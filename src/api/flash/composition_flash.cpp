@@ -15,6 +15,7 @@
 #include "api/flash/kept_resets.hpp"
 #include "api/flash/property_bounds.hpp"
 #include "api/flash/root_search.hpp"
+#include "api/flash/set_verdicts.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/unit_conversions.hpp"
 #include "flash/flash.hpp"
@@ -313,16 +314,19 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
   if (in.iesti == 0) {
     listLine(unit, " Estimating limits for VFRAC calcs ... ");
     std::int32_t e = 0;
+    const std::uint64_t linesBefore = refusalLinesSaid();
     {
       const ScopedBubbleSearchPoint limit;
       e = flashVectors(kBubbleAtP);
     }
     // A bubble point refused for its second liquid, or one the search does not find (a gas
     // rich in hydrogen, which no temperature at its pressure condenses whole), is stood for by
-    // other states; any other failure stands, and so does the bubble point's status where the
-    // dew point fails too or no flash below it has so little vapour.
+    // other states; any other failure stands (a refused set or feed, which said so), and so
+    // does the bubble point's status where the dew point fails too or no flash below it has so
+    // little vapour.
     const std::int32_t bubble = e;
-    if (bubble != 0 && !lowerLimitStoodFor(bubble)) return kFlashBubbleBase - bubble;
+    const bool refused = refusalLinesSaid() != linesBefore || !methodSetPassed();
+    if (bubble != 0 && (!lowerLimitStoodFor(bubble) || refused)) return kFlashBubbleBase - bubble;
     hmin = phaseEnthalpySum();
     if (e = flashVectors(kDewAtP); e != 0) {
       return bubble != 0 ? kFlashBubbleBase - bubble : kFlashDewBase - e;
