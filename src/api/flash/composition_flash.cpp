@@ -15,6 +15,7 @@
 #include "api/flash/kept_resets.hpp"
 #include "api/flash/property_bounds.hpp"
 #include "api/flash/root_search.hpp"
+#include "api/flash/set_verdicts.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "api/flash/unit_conversions.hpp"
 #include "flash/flash.hpp"
@@ -249,7 +250,8 @@ void loadFeed(const VectorState& v, std::span<const double> z) {
 
 // The lower limit of the vapour-fraction search where its bubble point flash gives none (the
 // bubble point of a wet feed, whose stable state there holds a second liquid that a set
-// without liquid-liquid K-values cannot report): the enthalpy H of a type-1 flash at the
+// without liquid-liquid K-values cannot report, or of a gas that no temperature at its
+// pressure condenses whole): the enthalpy H of a type-1 flash at the
 // feed's P whose vapour fraction is below VFRAC (a fraction of 0 is the bubble point itself,
 // which no other state stands for), searched down from the dew point's
 // temperature TDEW (K) by steps of 0.5, 1, 2, 4 ... K while the flashes answer, and between
@@ -295,6 +297,13 @@ bool lowerLimitBelowDewPoint(double tDew, double vfrac, double& h) {
   return found == 1;
 }
 
+// Whether a bubble point that failed with STATUS leaves the lower limit to the fixed-state
+// flashes below the dew point: refused for a second liquid, or no bubble point found.
+bool lowerLimitStoodFor(std::int32_t status) {
+  return status == static_cast<std::int32_t>(VectorFlashStatus::SecondLiquid) ||
+         status == static_cast<std::int32_t>(VectorFlashStatus::Failed);
+}
+
 // The flash to a vapour fraction (type 12), between the bubble and the dew point's enthalpy
 // unless the request gives the limits; where the bubble point fails, the lower limit from
 // type-1 flashes below the dew point (lowerLimitBelowDewPoint). 0 or the failure status.
@@ -305,16 +314,19 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
   if (in.iesti == 0) {
     listLine(unit, " Estimating limits for VFRAC calcs ... ");
     std::int32_t e = 0;
+    const std::uint64_t linesBefore = refusalLinesSaid();
     {
       const ScopedBubbleSearchPoint limit;
       e = flashVectors(kBubbleAtP);
     }
-    // Only a bubble point refused for its second liquid is stood for by other states: any
-    // other failure (a set refused, a search that stops) stands.
+    // A bubble point refused for its second liquid, or one the search does not find (a gas
+    // rich in hydrogen, which no temperature at its pressure condenses whole), is stood for by
+    // other states; any other failure stands (a refused set or feed, which said so), and so
+    // does the bubble point's status where the dew point fails too or no flash below it has so
+    // little vapour.
     const std::int32_t bubble = e;
-    if (bubble != 0 && bubble != static_cast<std::int32_t>(VectorFlashStatus::SecondLiquid)) {
-      return kFlashBubbleBase - bubble;
-    }
+    const bool refused = refusalLinesSaid() != linesBefore || !methodSetPassed();
+    if (bubble != 0 && (!lowerLimitStoodFor(bubble) || refused)) return kFlashBubbleBase - bubble;
     hmin = phaseEnthalpySum();
     if (e = flashVectors(kDewAtP); e != 0) {
       return bubble != 0 ? kFlashBubbleBase - bubble : kFlashDewBase - e;

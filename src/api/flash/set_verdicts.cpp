@@ -94,6 +94,8 @@ bool refusedMethodSet() {
   return false;
 }
 
+bool methodSetPassed() { return currentPassedSet() != nullptr; }
+
 bool plausibleFeedConstants(std::span<const float> amounts) {
   PassedSet* p = currentPassedSet();
   if (p == nullptr) return plausibleComponentConstants(amounts) && plausibleCubicConstants(amounts);

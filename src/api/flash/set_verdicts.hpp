@@ -17,6 +17,10 @@ namespace api_flash {
 // every call (the host's routines answer for it). Allocates only at a set's first pass.
 bool refusedMethodSet();
 
+// Whether the current method set has passed refusedMethodSet in the open problem and is
+// remembered so: no check is made and no line printed.
+bool methodSetPassed();
+
 // Whether every component with an amount in AMOUNTS (component I, 1-based, at AMOUNTS[I-1])
 // has the constants of a real substance in the current set (plausibleComponentConstants)
 // and, where its K-values are a cubic equation, plausible words of its block

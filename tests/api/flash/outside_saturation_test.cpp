@@ -14,9 +14,13 @@
 //   - VPROPS of each phase of those flashes: Z and the enthalpy departure of the equation's
 //     root within 1e-6.
 //
+//   - type 12 at the envelope's pressures, for vapour fractions of 0.02, 0.5 and 0.98: the
+//     fraction met within the call's tolerance, the answer balanced and at equilibrium on the
+//     equation; a refusal is counted where the equation's feed splits at that pressure.
+//
 // The sweep runs when VENDRAKOL_OUTSIDE_SATURATION names a report file (minutes) and writes a
-// line per fault and a table of counts there; VENDRAKOL_OUTSIDE_SATURATION_ONLY names one
-// system.
+// line per fault and a table of counts there; VENDRAKOL_OUTSIDE_SATURATION_ONLY names the
+// systems to run (their names within its text).
 //
 // Pure-component constants: the fixtures' (tests/fixtures/published_components.cpp). The pair
 // coefficients are of the size tabulated for this equation; the answers are judged on the
@@ -38,6 +42,7 @@
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
@@ -51,7 +56,8 @@ namespace outside_saturation {
 using pr_reference::Real;
 
 constexpr std::int32_t kFixedState = 1, kEnthalpyAtP = 3, kDewAtT = 4, kDewAtP = 5, kBubbleAtT = 6,
-                       kBubbleAtP = 7, kEntropyAtP = 9, kWaterDewAtT = 10, kWaterDewAtP = 11;
+                       kBubbleAtP = 7, kEntropyAtP = 9, kWaterDewAtT = 10, kWaterDewAtP = 11,
+                       kVapourFraction = 12;
 constexpr std::int32_t kVapour = 1, kLiquid = 2;
 constexpr double kOnBoundary = 1e-6;     // a saturation point's T or P, relative
 constexpr double kSearchedState = 1e-7;  // types 3 and 9: the base state's T, relative
@@ -127,6 +133,38 @@ System volatileOil() {
                 if (j == 1) return 0.12;
                 return i == 7 && j == 2 ? 0.04 : 0.0;
               });
+}
+
+// The system F of outside_feeds with its feed Z, traced between TLO and THI K.
+System ofFeed(const fluid_systems::FluidSystem& f, std::vector<double> z, double tLo, double tHi) {
+  System s{f.name, f.components, f.kij, {}, -1};
+  double sum = 0.0;
+  for (const double v : z) sum += v;
+  for (double& v : z) v /= sum;
+  s.z = z;
+  for (std::size_t i = 0; i < s.components.size(); ++i) {
+    if (s.components[i].name.rfind("WATER", 0) == 0) s.water = static_cast<int>(i);
+  }
+  s.tLo = tLo;
+  s.tHi = tHi;
+  return s;
+}
+
+System nitrogenRichGas() {
+  return ofFeed(outside_feeds::nitrogenRichGas(), outside_feeds::nitrogenRichGasFeed(), 90.0,
+                350.0);
+}
+System naturalGasLiquid() {
+  return ofFeed(outside_feeds::naturalGasLiquid(), outside_feeds::naturalGasLiquidFeed(), 200.0,
+                450.0);
+}
+System carbonDioxidePropaneDecaneWater() {
+  return ofFeed(outside_feeds::carbonDioxidePropaneDecaneWater(),
+                outside_feeds::carbonDioxidePropaneDecaneWaterFeed(), 230.0, 650.0);
+}
+System hydrogenMethaneHeptane() {
+  return ofFeed(outside_feeds::hydrogenMethaneHeptane(),
+                outside_feeds::hydrogenMethaneHeptaneFeed(), 150.0, 560.0);
 }
 
 // The feed as the flash takes it: single-precision amounts, normalised.
@@ -405,6 +443,14 @@ Reference referenceOf(const System& s) {
     for (const std::int32_t type : atP) {
       add(type, p, all, where, 0.02, 0.7 * cricondentherm, 1.02 * cricondentherm);
     }
+    // Vapour fractions between the boundaries (the start holds the fraction asked for).
+    std::vector<double> points;
+    for (const Boundary& b : all) {
+      if (!b.liquids) points.push_back(b.at);
+    }
+    for (const double f : {0.02, 0.5, 0.98}) {
+      r.probes.push_back({kVapourFraction, p, f, points, all, where});
+    }
   }
   // One-phase states either side of the envelope.
   r.bases.push_back({1.05 * cricondentherm, 0.5 * cricondenbar});
@@ -435,7 +481,8 @@ std::vector<Route> routesFor(const System& s) {
 struct Counts {
   int calls = 0, answered = 0, offBoundary = 0, wrongKind = 0, refusedWhereExists = 0,
       refusedFar = 0, answeredWhereNone = 0, searches = 0, searchOff = 0, searchRefused = 0,
-      props = 0, propsOff = 0, typesDisagree = 0;
+      props = 0, propsOff = 0, typesDisagree = 0, fractions = 0, fractionOff = 0,
+      fractionRefused = 0;
 };
 
 exports_test::VflashCall saturationCall(const System& s, std::int32_t type, double fixed,
@@ -531,7 +578,81 @@ class OutsideSaturation {
     return n;
   }
 
+  // Type 12 at the pressure P.fixed for the fraction P.start: where the equation's feed splits
+  // between two boundaries at that pressure, an answer of the fraction within its tolerance,
+  // balanced and at equilibrium on the equation at the state it names (on the free-water set,
+  // the fraction and the balance).
+  void vapourFraction(const System& s, const Route& route, const Probe& p, Counts& c) {
+    ++c.fractions;
+    exports_test::VflashCall a;
+    a.type = kVapourFraction;
+    a.z = s.z;
+    a.ncomp = static_cast<std::int32_t>(s.z.size());
+    a.p = p.fixed * 1000.0;
+    a.t = 300.0;
+    a.vfrac = p.start;
+    a.tol = 1e-6;
+    a.run();
+    if (a.ierr != 0) {
+      if (p.points.size() < 2) return;
+      ++c.fractionRefused;
+      out_ << head(s, route, p) << ": type 12 refused " << a.ierr
+           << " where the feed splits at that pressure\n";
+      return;
+    }
+    std::string why;
+    if (std::fabs(a.fv - p.start) > 1e-6) why += " the fraction missed;";
+    const std::vector<Real> feed = flashedFeed(s);
+    std::vector<phase_judge::Phase> phases;
+    const auto add = [&phases](double amount, const std::vector<double>& x) {
+      if (amount > 0.0) phases.push_back({amount, {x.begin(), x.end()}});
+    };
+    add(a.fv, a.y);
+    add(a.fl, a.x);
+    add(a.fw, a.w);
+    if (!route.freeWater) {
+      const phase_judge::Verdict v =
+          phase_judge::judge(equation(s, a.tOut, a.pOut / 1000.0), feed, phases);
+      if (!v.stable() || !v.balanced(1e-6L)) why += " judge: " + v.faults(1e-6L) + ";";
+    } else {
+      Real worst = 0.0L;
+      for (std::size_t i = 0; i < feed.size(); ++i) {
+        Real sum = 0.0L;
+        for (const phase_judge::Phase& ph : phases) sum += ph.amount * ph.x[i];
+        worst = std::max(worst, std::fabs(sum - feed[i]));
+      }
+      if (worst > 1e-6L) why += " balance off by " + std::to_string(double(worst)) + ";";
+    }
+    if (!why.empty()) {
+      ++c.fractionOff;
+      out_ << head(s, route, p) << ": type 12 " << std::setprecision(10) << a.tOut << " K V "
+           << a.fv << " L " << a.fl << " W " << a.fw << " |" << why << "\n";
+    }
+  }
+
+  // Whether the equation's equilibrium of the feed holds a phase of Z above 0.25 (vapour-like)
+  // on one side of FOUND (1e-6 either way along the probe's variable) and not on the other,
+  // or holds a different number of phases.
+  static bool vapourChangesAcross(const System& s, const Probe& p, double found) {
+    const std::vector<Real> feed = flashedFeed(s);
+    std::array<std::pair<std::size_t, bool>, 2> side{};
+    for (int k = 0; k < 2; ++k) {
+      const double v = found * (k == 0 ? 1.0 - kOnBoundary : 1.0 + kOnBoundary);
+      const bool byP = findsPressure(p.type);
+      const pr_reference::Phases e =
+          pr_reference::equilibrium(equation(s, byP ? p.fixed : v, byP ? v : p.fixed), feed);
+      bool vapour = false;
+      for (const Real z : e.z) vapour = vapour || z > 0.25L;
+      side[k] = {e.beta.size(), vapour};
+    }
+    return side[0] != side[1];
+  }
+
   void saturation(const System& s, const Route& route, const Probe& p, Counts& c) {
+    if (p.type == kVapourFraction) {
+      vapourFraction(s, route, p, c);
+      return;
+    }
     ++c.calls;
     const exports_test::VflashCall a = saturationCall(s, p.type, p.fixed, p.start);
     if (a.ierr != 0) {
@@ -567,6 +688,10 @@ class OutsideSaturation {
     local.points = ofKind(local.all, p.type);
     kind = within(local.points);
     if (kind <= kOnBoundary) return;
+    // A boundary inside the two-phase region, which the scans of the feed's stability do not
+    // see (the vapour of a fluid of a liquid and water appearing or gone): the equation's own
+    // equilibrium changes within 1e-6 of the answer.
+    if (vapourChangesAcross(s, p, found)) return;
     std::vector<double> any;
     for (const Boundary& b : local.all) any.push_back(b.at);
     if (!local.all.empty()) {
@@ -854,9 +979,11 @@ TEST(OutsideSaturation, EveryRouteAgainstTheEquation) {
   std::ofstream out(file);
   std::map<std::string, Counts> sums;
   const char* only = std::getenv("VENDRAKOL_OUTSIDE_SATURATION_ONLY");
-  for (System (*system)() : {condensate, carbonDioxideButane, leanWetGas, volatileOil}) {
+  for (System (*system)() :
+       {condensate, carbonDioxideButane, leanWetGas, volatileOil, nitrogenRichGas, naturalGasLiquid,
+        carbonDioxidePropaneDecaneWater, hydrogenMethaneHeptane}) {
     const System s = system();
-    if (only != nullptr && s.name != only) continue;
+    if (only != nullptr && std::string(only).find(s.name) == std::string::npos) continue;
     OutsideSaturation(out, sums).sweep(s);
   }
   out << "\n"
@@ -864,14 +991,16 @@ TEST(OutsideSaturation, EveryRouteAgainstTheEquation) {
       << std::setw(6) << "ans" << std::setw(6) << "off" << std::setw(6) << "kind" << std::setw(8)
       << "refNear" << std::setw(7) << "refFar" << std::setw(6) << "none" << std::setw(6) << "s39"
       << std::setw(7) << "s39off" << std::setw(7) << "s39ref" << std::setw(6) << "prop"
-      << std::setw(7) << "propOf" << std::setw(6) << "4v10\n";
+      << std::setw(7) << "propOf" << std::setw(5) << "4v10" << std::setw(5) << "t12" << std::setw(7)
+      << "t12off" << std::setw(7) << "t12ref\n";
   for (const auto& [key, c] : sums) {
     out << std::left << std::setw(34) << key << std::right << std::setw(6) << c.calls
         << std::setw(6) << c.answered << std::setw(6) << c.offBoundary << std::setw(6)
         << c.wrongKind << std::setw(8) << c.refusedWhereExists << std::setw(7) << c.refusedFar
         << std::setw(6) << c.answeredWhereNone << std::setw(6) << c.searches << std::setw(7)
         << c.searchOff << std::setw(7) << c.searchRefused << std::setw(6) << c.props << std::setw(7)
-        << c.propsOff << std::setw(5) << c.typesDisagree << "\n";
+        << c.propsOff << std::setw(5) << c.typesDisagree << std::setw(5) << c.fractions
+        << std::setw(7) << c.fractionOff << std::setw(7) << c.fractionRefused << "\n";
   }
 }
 

@@ -6,9 +6,13 @@
 // within 1e-6 of the exact split, stable and balanced; no phase twice or of no amount; of a pair
 // the vapour the lighter by mass density; and each phase by one name on every route of the
 // equation's sets (the free-water set's routes among themselves: that model keeps its own names).
+// From each answer, types 3 and 9 given its enthalpy and entropy return its temperature within
+// 1e-7; from a split of a vapour and a liquid, type 12 given its vapour fraction at its pressure
+// meets the fraction within the call's tolerance (1e-6) with an answer held as type 1's are.
 //
 // The sweep runs when VENDRAKOL_OUTSIDE_SWEEP is set (some thousands of states: minutes) and
-// writes a line per fault and a table of counts to the file it names.
+// writes a line per fault and a table of counts to the file it names;
+// VENDRAKOL_OUTSIDE_SWEEP_ONLY names the systems to run (their names within its text).
 //
 // Pure-component constants: the fixtures' (tests/fixtures/published_components.cpp). The pair
 // coefficients are of the size tabulated for this equation; the answers are checked against
@@ -30,6 +34,7 @@
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
+#include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
@@ -179,6 +184,75 @@ MapSystem denseMethaneGas() {
   return s;
 }
 
+// A grid of T (K) and P (kPa) over each feed of FEEDS.
+void addGrid(MapSystem& s, const std::vector<double>& ts, const std::vector<double>& ps,
+             const std::vector<std::vector<double>>& feeds) {
+  for (const double t : ts) {
+    for (const double p : ps) {
+      for (const std::vector<double>& z : feeds) s.states.push_back({t, p, z});
+    }
+  }
+}
+
+// Nitrogen-rich gas with carbon dioxide and methane to n-hexane, and a leaner and a richer
+// variant: a grid from the cold two-phase region to above the cricondentherm, and states
+// beside its dew and bubble points.
+MapSystem nitrogenRichGas() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::nitrogenRichGas());
+  const std::vector<std::vector<double>> feeds{
+      outside_feeds::nitrogenRichGasFeed(),
+      normalised({0.45, 0.03, 0.45, 0.03, 0.02, 0.01, 0.006, 0.004}),
+      normalised({0.12, 0.08, 0.5, 0.1, 0.08, 0.05, 0.04, 0.03})};
+  addGrid(s, {110.0, 130.0, 150.0, 170.0, 190.0, 210.0, 230.0, 260.0, 300.0},
+          {300.0, 1000.0, 2500.0, 4000.0, 5500.0, 7000.0, 9000.0, 12000.0, 20000.0}, feeds);
+  addBoundaries(s, {140.0, 170.0, 200.0, 230.0, 250.0}, feeds, 200.0, 25000.0,
+                {0.995, 0.9995, 1.0005, 1.005});
+  return s;
+}
+
+// Ethane / propane / n-butane / n-pentane: the NGL about its critical point and cricondentherm
+// (fine steps in T there, where the bubble and dew pressures close on each other).
+MapSystem naturalGasLiquid() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::naturalGasLiquid());
+  const std::vector<std::vector<double>> feeds{outside_feeds::naturalGasLiquidFeed(),
+                                               {0.5, 0.25, 0.15, 0.1}};
+  addGrid(s, {280.0, 320.0, 350.0, 370.0, 385.0, 395.0, 405.0, 415.0, 425.0},
+          {300.0, 1000.0, 2000.0, 3000.0, 4000.0, 4500.0, 5000.0, 5500.0, 7000.0}, feeds);
+  addBoundaries(s, {340.0, 370.0, 385.0, 392.0, 396.0, 400.0, 403.0, 406.0, 409.0, 412.0}, feeds,
+                200.0, 8000.0, {0.995, 0.999, 0.9995, 1.0005, 1.001, 1.005});
+  return s;
+}
+
+// Carbon dioxide / propane / n-decane + water: vapour, a carbon-dioxide-rich liquid, an oil and
+// water, on the liquid-liquid set and on the free-water set.
+MapSystem carbonDioxidePropaneDecaneWater() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::carbonDioxidePropaneDecaneWater());
+  std::vector<std::vector<double>> feeds{outside_feeds::carbonDioxidePropaneDecaneWaterFeed()};
+  for (const std::vector<double>& hc :
+       {std::vector<double>{0.8, 0.05, 0.15}, {0.3, 0.3, 0.4}, {0.6, 0.2, 0.2}}) {
+    for (const double w : {0.02, 0.3}) feeds.push_back(withWater(hc, w));
+  }
+  addGrid(s, {240.0, 270.0, 290.0, 300.0, 310.0, 330.0, 360.0, 400.0, 450.0},
+          {1000.0, 3000.0, 5000.0, 6500.0, 8000.0, 10000.0, 15000.0, 25000.0}, feeds);
+  addBoundaries(s, {270.0, 300.0, 320.0, 360.0}, {feeds[0], feeds[1], feeds[5]}, 500.0, 30000.0,
+                {0.995, 1.005});
+  return s;
+}
+
+// Hydrogen / methane / n-heptane: a separator's gas and oil up to 30 MPa.
+MapSystem hydrogenMethaneHeptane() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::hydrogenMethaneHeptane());
+  const std::vector<std::vector<double>> feeds{outside_feeds::hydrogenMethaneHeptaneFeed(),
+                                               {0.75, 0.1, 0.15},
+                                               {0.2, 0.2, 0.6},
+                                               {0.05, 0.45, 0.5}};
+  addGrid(s, {250.0, 300.0, 350.0, 400.0, 450.0, 500.0, 530.0},
+          {1000.0, 3000.0, 7000.0, 15000.0, 30000.0}, feeds);
+  addBoundaries(s, {300.0, 400.0, 480.0, 520.0}, feeds, 500.0, 40000.0,
+                {0.995, 0.9995, 1.0005, 1.005});
+  return s;
+}
+
 // The largest difference of ln f_i between the phases of an answer, each from its own mole
 // fractions (components above 1e-12 in both).
 Real lnFugacitySpread(const pr_reference::PengRobinson& eos,
@@ -203,8 +277,137 @@ Real lnFugacitySpread(const pr_reference::PengRobinson& eos,
 
 struct Counts {
   int states = 0, failed = 0, offExact = 0, judged = 0, twice = 0, tiny = 0, heavyVapour = 0,
-      names = 0, vapourAcross = 0;
+      names = 0, vapourAcross = 0, searches = 0, searchOff = 0, searchRefused = 0, fractions = 0,
+      fractionOff = 0, fractionRefused = 0;
 };
+
+// Types 3 and 9 given the enthalpy and entropy of a type-1 answer, from a start 3 % below its
+// temperature, and type 12 given its vapour fraction at its pressure (a split of a vapour and a
+// liquid only): the answers and what each may miss the base temperature by.
+struct Searches {
+  bool asked = false;
+  exports_test::VflashCall enthalpy, entropy, fraction;
+  double baseT = 0.0, allowedH = 0.0, allowedS = 0.0;  // K
+  bool fractionAsked = false;
+};
+
+constexpr double kSearchedState = 1e-7;  // types 3 and 9: the base state's T, relative
+constexpr double kFractionTolerance = 1e-6;
+
+Searches searchesFrom(const MapState& st, const exports_test::VflashCall& base) {
+  Searches out;
+  if (base.ierr != 0) return out;
+  out.asked = true;
+  out.baseT = base.tOut;
+  // The value given is the answer's single-precision word: the state it names lies up to half
+  // its last place over the value's slope in T from the base state.
+  const exports_test::VflashCall beside =
+      exports_test::vflash(1, base.tOut * (1.0 + 1e-5), st.p, st.z);
+  for (const std::int32_t type : {3, 9}) {
+    const double given = type == 3 ? base.enthalpy() : base.entropy();
+    const double slope =
+        ((type == 3 ? beside.enthalpy() : beside.entropy()) - given) / (beside.tOut - base.tOut);
+    const auto word = static_cast<float>(given);
+    const double halfPlace =
+        0.5 * (static_cast<double>(std::nextafter(word, 2.0F * std::fabs(word) + 1.0F)) -
+               static_cast<double>(word));
+    const double allowed = kSearchedState * base.tOut +
+                           (beside.ierr == 0 && slope != 0.0 ? halfPlace / std::fabs(slope) : 0.0);
+    exports_test::VflashCall q;
+    q.type = type;
+    q.z = st.z;
+    q.ncomp = static_cast<std::int32_t>(st.z.size());
+    q.p = st.p * 1000.0;
+    q.t = base.tOut * 0.97;
+    (type == 3 ? q.h : q.s) = given;
+    q.run();
+    (type == 3 ? out.enthalpy : out.entropy) = q;
+    (type == 3 ? out.allowedH : out.allowedS) = allowed;
+  }
+  if (base.fv > 0.0 && base.fl > 0.0 && base.fw == 0.0) {
+    out.fractionAsked = true;
+    out.fraction.type = 12;
+    out.fraction.z = st.z;
+    out.fraction.ncomp = static_cast<std::int32_t>(st.z.size());
+    out.fraction.p = st.p * 1000.0;
+    out.fraction.t = st.t;
+    out.fraction.vfrac = base.fv;
+    out.fraction.tol = kFractionTolerance;
+    out.fraction.run();
+  }
+  return out;
+}
+
+// Holds the searches S of the state ST of the system SYS: types 3 and 9 back at the base
+// temperature; type 12 at the fraction asked within its tolerance, its answer balanced and
+// stable on the equation and within 1e-6 of the exact split at the state it names (the
+// free-water set's: the fraction and balance only). FAULT writes a line.
+template <class Fault>
+void judgeSearches(const MapSystem& sys, const MapState& st, const Searches& s, bool freeWater,
+                   Counts& c, Fault fault) {
+  if (!s.asked) return;
+  for (const auto* q : {&s.enthalpy, &s.entropy}) {
+    ++c.searches;
+    const double allowed = q == &s.enthalpy ? s.allowedH : s.allowedS;
+    std::ostringstream o;
+    o << std::setprecision(10) << "type " << q->type << " from " << q->t;
+    if (q->ierr != 0) {
+      ++c.searchRefused;
+      fault(o.str() + " refused " + std::to_string(q->ierr));
+    } else if (std::fabs(q->tOut - s.baseT) > allowed) {
+      ++c.searchOff;
+      o << " returns " << q->tOut << " K for " << s.baseT << " (off by " << q->tOut / s.baseT - 1.0
+        << ", allowed " << allowed / s.baseT << "; V " << q->fv << " L " << q->fl << " W " << q->fw
+        << ")";
+      fault(o.str());
+    }
+  }
+  if (!s.fractionAsked) return;
+  ++c.fractions;
+  const exports_test::VflashCall& f = s.fraction;
+  std::ostringstream o;
+  o << std::setprecision(10) << "type 12 at " << st.p << " kPa for " << f.vfrac;
+  if (f.ierr != 0) {
+    ++c.fractionRefused;
+    fault(o.str() + " refused " + std::to_string(f.ierr));
+    return;
+  }
+  o << ": " << f.tOut << " K V " << f.fv << " L " << f.fl << " W " << f.fw;
+  std::string why;
+  if (std::fabs(f.fv - f.vfrac) > kFractionTolerance) why += " the fraction missed;";
+  const MapState met = mixture_maps::vflashStateMet(st, f);
+  const pr_reference::PengRobinson eos = mixture_maps::equationOf(sys, met);
+  const std::vector<Real> feed(met.z.begin(), met.z.end());
+  const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(f);
+  if (!freeWater) {
+    const phase_judge::Verdict v = phase_judge::judge(eos, feed, phases);
+    if (!v.stable() || !v.balanced(1e-6L)) why += " judge: " + v.faults(1e-6L) + ";";
+    const pr_reference::Phases truth = pr_reference::equilibrium(eos, feed);
+    const exact_split::Split exact = exact_split::exactSplit(eos, feed, truth);
+    if (!exact.beta.empty()) {
+      const Real d = exact_split::amountsApart(phases, exact);
+      if (d > 1e-6L) {
+        std::ostringstream e;
+        e << " off the exact split by " << static_cast<double>(d) << " (exact";
+        for (const Real b : exact.beta) e << " " << static_cast<double>(b);
+        e << ");";
+        why += e.str();
+      }
+    }
+  } else {
+    Real worst = 0.0L;
+    for (std::size_t i = 0; i < feed.size(); ++i) {
+      Real sum = 0.0L;
+      for (const phase_judge::Phase& ph : phases) sum += ph.amount * ph.x[i];
+      worst = std::max(worst, std::fabs(sum - feed[i]));
+    }
+    if (worst > 1e-6L) why += " balance off by " + std::to_string(double(worst)) + ";";
+  }
+  if (!why.empty()) {
+    ++c.fractionOff;
+    fault(o.str() + " |" + why);
+  }
+}
 
 // The word (V, L, W) holding the phase of the exact split nearest each answer phase.
 struct Word {
@@ -240,6 +443,7 @@ class OutsideSweep : public ::testing::Test {
              std::map<std::string, Counts>& sums) {
     const std::vector<Route> routes = routesFor(water);
     std::vector<std::vector<exports_test::VflashCall>> answers(routes.size());
+    std::vector<std::vector<Searches>> searches(routes.size());
     for (std::size_t r = 0; r < routes.size(); ++r) {
       fixtures::ProblemDescription d = exports_test::routedProblem(
           "sweep", s.components, s.kij, s.states[0].t, s.states[0].p, s.states[0].z,
@@ -253,6 +457,7 @@ class OutsideSweep : public ::testing::Test {
       ::testing::internal::CaptureStdout();
       for (const MapState& st : s.states) {
         answers[r].push_back(exports_test::vflash(1, st.t, st.p, st.z));
+        searches[r].push_back(searchesFrom(st, answers[r].back()));
       }
       ::testing::internal::GetCapturedStdout();
       PACLOS();
@@ -359,14 +564,18 @@ class OutsideSweep : public ::testing::Test {
           firstRoute[set] = routes[r].name;
           firstIndex[set] = r;
         } else if (firstNames[set] != names && words.size() == 1) {
-          fault(c.names, "named " + names + " where " + firstRoute[set] + " names " +
-                             firstNames[set] + " (" + answerText(answers[firstIndex[set]][k]) +
-                             "; the rule calls the first phase " +
-                             (mixture_maps::vapourByTheRule(eos, words[0].x) ? "vapour" : "liquid") + ")");
+          fault(c.names,
+                "named " + names + " where " + firstRoute[set] + " names " + firstNames[set] +
+                    " (" + answerText(answers[firstIndex[set]][k]) +
+                    "; the rule calls the first phase " +
+                    (mixture_maps::vapourByTheRule(eos, words[0].x) ? "vapour" : "liquid") + ")");
         } else if (firstNames[set] != names && firstNames[set].size() == names.size()) {
           fault(c.names,
                 "named " + names + " where " + firstRoute[set] + " names " + firstNames[set]);
         }
+        judgeSearches(s, st, searches[r][k], routes[r].freeWater, c, [&](const std::string& what) {
+          out << where << " | " << routes[r].name << ": " << what << "\n";
+        });
       }
     }
   }
@@ -378,14 +587,15 @@ TEST_F(OutsideSweep, EveryRouteAgainstTheEquation) {
   testing_support::StopThrows stop;
   std::ofstream out(file);
   std::map<std::string, Counts> sums;
-  const std::vector<std::pair<MapSystem, bool>> systems{{naturalGasWater(), true},
-                                                        {carbonDioxidePropaneHeptane(), false},
-                                                        {sourOilWater(), true},
-                                                        {ethaneHeptane(), false},
-                                                        {denseMethaneGas(), false}};
+  const std::vector<std::pair<MapSystem, bool>> systems{
+      {naturalGasWater(), true},        {carbonDioxidePropaneHeptane(), false},
+      {sourOilWater(), true},           {ethaneHeptane(), false},
+      {denseMethaneGas(), false},       {nitrogenRichGas(), false},
+      {naturalGasLiquid(), false},      {carbonDioxidePropaneDecaneWater(), true},
+      {hydrogenMethaneHeptane(), false}};
   const char* only = std::getenv("VENDRAKOL_OUTSIDE_SWEEP_ONLY");
   for (const auto& [s, water] : systems) {
-    if (only != nullptr && s.name != only) continue;
+    if (only != nullptr && std::string(only).find(s.name) == std::string::npos) continue;
     out << "# " << s.name << ": " << s.states.size() << " states\n" << std::flush;
     sweep(s, water, out, sums);
     out << std::flush;
@@ -394,12 +604,17 @@ TEST_F(OutsideSweep, EveryRouteAgainstTheEquation) {
       << std::left << std::setw(34) << "system | route" << std::right << std::setw(7) << "states"
       << std::setw(7) << "failed" << std::setw(9) << "offExact" << std::setw(7) << "judged"
       << std::setw(6) << "twice" << std::setw(5) << "tiny" << std::setw(6) << "heavy"
-      << std::setw(6) << "names" << std::setw(8) << "fwVap\n";
+      << std::setw(6) << "names" << std::setw(6) << "fwVap" << std::setw(6) << "s39" << std::setw(7)
+      << "s39off" << std::setw(7) << "s39ref" << std::setw(6) << "t12" << std::setw(7) << "t12off"
+      << std::setw(7) << "t12ref\n";
   for (const auto& [key, c] : sums) {
     out << std::left << std::setw(34) << key << std::right << std::setw(7) << c.states
         << std::setw(7) << c.failed << std::setw(9) << c.offExact << std::setw(7) << c.judged
         << std::setw(6) << c.twice << std::setw(5) << c.tiny << std::setw(6) << c.heavyVapour
-        << std::setw(6) << c.names << std::setw(7) << c.vapourAcross << "\n";
+        << std::setw(6) << c.names << std::setw(6) << c.vapourAcross << std::setw(6) << c.searches
+        << std::setw(7) << c.searchOff << std::setw(7) << c.searchRefused << std::setw(6)
+        << c.fractions << std::setw(7) << c.fractionOff << std::setw(7) << c.fractionRefused
+        << "\n";
   }
 }
 

@@ -1,6 +1,8 @@
-// The flash to a vapour fraction (VFLASH type 12) of wet feeds with the limits estimated (IESTI
-// 0) on the plant's checked route (switch 41 at 2), beside the default route: the bubble point
-// that gives the lower limit meets a second liquid, which the set cannot report.
+// The flash to a vapour fraction (VFLASH type 12) with the limits estimated (IESTI 0) where the
+// bubble point that gives the lower limit has no answer: wet feeds on the plant's checked route
+// (switch 41 at 2), beside the default route, whose bubble point meets a second liquid the set
+// cannot report; and a gas rich in hydrogen on every checked route, which has no bubble point
+// at its pressure at all.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +12,9 @@
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "mixture_maps_support.hpp"
+#include "outside_feeds.hpp"
+#include "routed_problem.hpp"
 #include "saturation_support.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
@@ -80,6 +85,63 @@ TEST_F(WetFractionLimits, CheckedRouteAnswersWhereTheDefaultRouteDoes) {
     ASSERT_EQ(checked.ierr, 0);
     EXPECT_NEAR(checked.fv, row.vfrac, 1e-4);
     EXPECT_NEAR(checked.tOut, plain.tOut, 0.01);
+  }
+}
+
+// Hydrogen / methane / n-heptane 0.5 / 0.2 / 0.3 at 1000 kPa keeps half of itself a vapour
+// down to 90 K: it has no bubble point there, and the search refused every fraction (-151) on
+// the routes with the liquid-liquid K-values, though the states exist (the routes without them,
+// whose bubble point is refused for a second liquid, took their lower limit from fixed-state
+// flashes below the dew point). Each route now finds the state of the tests' own equation whose
+// vapour amount is asked for, at 250 and 380 K, and still refuses a fraction of 0.1, which no
+// temperature gives.
+TEST(VapourFractionLimits, GasWithoutABubblePointFindsTheFraction) {
+  testing_support::StopThrows stop;
+  const mixture_maps::MapSystem s =
+      mixture_maps::mapSystem(outside_feeds::hydrogenMethaneHeptane());
+  const std::vector<double> z = outside_feeds::hydrogenMethaneHeptaneFeed();
+  constexpr double kKpa = 1000.0, kTol = 1e-6;
+  for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+    fixtures::ProblemDescription d = exports_test::routedProblem(
+        "hydrogen", s.components, s.kij, 300.0, kKpa, z, {r.liquidLiquid, r.switch41, r.switch45});
+    testing_support::TempDir dir;
+    fixtures::buildProblem(dir.path(), d);
+    ASSERT_EQ(exports_test::openThroughExport(dir, "hydrogen"), 0);
+    const auto fraction = [&](double vfrac) {
+      exports_test::VflashCall c;
+      c.type = 12;
+      c.vfrac = vfrac;
+      c.t = 300.0;
+      c.p = kKpa * 1000.0;
+      c.z = z;
+      c.ncomp = static_cast<std::int32_t>(z.size());
+      c.tol = kTol;
+      ::testing::internal::CaptureStdout();  // a refusal's line
+      c.run();
+      ::testing::internal::GetCapturedStdout();
+      return c;
+    };
+    for (const double t : {250.0, 380.0}) {
+      SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(t) + " K");
+      // The equation's split at T: a vapour (the phase of the larger Z) and a liquid.
+      const mixture_maps::MapState at{t, kKpa, z};
+      const pr_reference::Phases e =
+          pr_reference::equilibrium(mixture_maps::equationOf(s, at), {z.begin(), z.end()});
+      EXPECT_EQ(e.beta.size(), 2U);
+      if (e.beta.size() != 2) continue;
+      const double vapour = static_cast<double>(e.z[0] > e.z[1] ? e.beta[0] : e.beta[1]);
+      const exports_test::VflashCall c = fraction(vapour);
+      EXPECT_EQ(c.ierr, 0);
+      if (c.ierr != 0) continue;
+      EXPECT_NEAR(c.fv, vapour, kTol);
+      EXPECT_NEAR(c.tOut, t, 1e-3);
+      const mixture_maps::MapState met = mixture_maps::vflashStateMet(at, c);
+      const phase_judge::Verdict v =
+          mixture_maps::judgeAnswer(s, {c.ierr, met, mixture_maps::answerPhases(c)});
+      EXPECT_TRUE(v.stable() && v.balanced(1e-6L)) << v.faults(1e-6L);
+    }
+    EXPECT_NE(fraction(0.1).ierr, 0) << r.name;
+    PACLOS();
   }
 }
 
