@@ -24,8 +24,7 @@ namespace multiphase {
 namespace {
 
 // An answer whose phases' ln f_i differ by more than kFreeWaterAgreed is converged to it, else
-// to kFreeWaterConverged; one within kFreeWaterSpread that does not converge stands as it was.
-constexpr double kFreeWaterSpread = 5.0e-5;
+// to kFreeWaterConverged; one that converges to neither fails, however close it came.
 constexpr double kFreeWaterConverged = 1.0e-7;
 constexpr double kFreeWaterAgreed = 1.0e-9;
 constexpr std::int32_t kFreeWaterSteps = 2000;
@@ -506,17 +505,22 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a, FreeWate
         s.FWATER > kFreeWaterNoPhase)) {
     return FreeWaterConvergence::Unchanged;
   }
+  // From here the answer is a vapour and a hydrocarbon liquid beside free water: it stands
+  // unchanged only where their ln f are shown to agree. One whose pair cannot be evaluated
+  // (water words that are no fractions, a phase without hydrocarbons, a phase the equation
+  // cannot take) or does not converge is Failed, never kept as it came.
+  constexpr FreeWaterConvergence failed = FreeWaterConvergence::Failed;
   const auto nn = static_cast<std::size_t>(n);
   const auto w = static_cast<std::size_t>(idecnt - 1);
   const double ywd = problem::THCTL.ywd, xwd = problem::THCTL.xwd;
-  if (!waterWordsSound(ywd, xwd)) return FreeWaterConvergence::Unchanged;
+  if (!waterWordsSound(ywd, xwd)) return failed;
   const double sv = 1.0 - ywd, sl = 1.0 - xwd;
   const services::WorkFrame<FreeWaterSplitWork> frame(nn);
   FreeWaterSplitWork& k = *frame;
   // The feed (normalised) without its water, and the answer's phases without theirs.
   double total = 0.0, dry = 0.0, dryY = 0.0, dryX = 0.0;
   for (std::size_t i = 0; i < nn; ++i) total += a.Z[i] > 0.0 ? a.Z[i] : 0.0;
-  if (!(total > 0.0) || !std::isfinite(total)) return FreeWaterConvergence::Unchanged;
+  if (!(total > 0.0) || !std::isfinite(total)) return failed;
   for (std::size_t i = 0; i < nn; ++i) {
     if (i == w || !(a.Z[i] > 0.0)) continue;
     k.feed[i] = a.Z[i] / total;
@@ -526,27 +530,25 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a, FreeWate
     dryY += k.y[i];
     dryX += k.x[i];
   }
-  if (!(dry > 0.0 && dryY > 0.0 && dryX > 0.0)) return FreeWaterConvergence::Unchanged;
+  if (!(dry > 0.0 && dryY > 0.0 && dryX > 0.0)) return failed;
   for (std::size_t i = 0; i < nn; ++i) {
     k.feed[i] /= dry;
     k.y[i] /= dryY;
     k.x[i] /= dryX;
   }
   double spread = 0.0;
-  if (!freeWaterLnK(n, w, s.T, s.P, sv, sl, k, spread, true)) {
-    return FreeWaterConvergence::Unchanged;
-  }
+  if (!freeWaterLnK(n, w, s.T, s.P, sv, sl, k, spread, true)) return failed;
   // An answer is converged to kFreeWaterAgreed whichever flash gave it, so that the routes of a
   // set answer a state alike: the default flash's answers, left as they were within 5e-5, stood
   // up to 2.9e-4 in a fraction from the free-water flash's near a critical point of the
   // hydrocarbons, and converged to 1e-7 each, still 1.2e-6 apart. Where the steps run out
-  // between the two, kFreeWaterConverged is enough. An answer already within kFreeWaterSpread
-  // that does not converge further stands as it was; beyond it, it fails.
+  // between the two, kFreeWaterConverged is enough. However close the answer came, one that
+  // converges to neither fails: near a critical point of the hydrocarbons 1e-6 in ln f is a
+  // tenth and more of the feed in the amounts (methane / n-decane / water at 210 K and
+  // 18,000 kPa: phases 8.6e-7 apart at a vapour share of 0.1 of the dry feed, whose split is
+  // 0.346), and the check, which looks for a phase below each one's plane, cannot tell.
   const double target = from == FreeWaterSpread::Loose ? kFreeWaterAgreed : kFreeWaterConverged;
   if (!(spread > target)) return FreeWaterConvergence::Unchanged;
-  const FreeWaterConvergence failed = from == FreeWaterSpread::Loose && spread <= kFreeWaterSpread
-                                          ? FreeWaterConvergence::Unchanged
-                                          : FreeWaterConvergence::Failed;
   // The dry vapour's share of the dry feed.
   double beta = s.FVAPOR * sv / (s.FVAPOR * sv + s.FLIQHC * sl);
   // Newton steps first; where they stall, substitution from the split they reached.

@@ -30,16 +30,21 @@ namespace multiphase {
 // answer is the feed's other hydrocarbon phase beside free water (the check judges its stability);
 // free water short of none by no more than 1e-7 of the feed is none (the phases saturated, at the
 // water's dew point). A split that does not converge to 1e-7 in 2000 steps, or holds more water
-// than the feed, is Failed with the answer as it was (Unchanged where its ln f lay within 5e-5)
-// (two close dense phases converge slowly by substitution: some 900 steps at 280 K and
-// 30,000 kPa for methane / n-decane / water). FROM AnySpread converges phases whose
-// ln f differ by more than 1e-7 (a split of the equation's, not yet of this basis:
-// splitFreeWaterPhaseByTrial). Unchanged where a caller put its own free-water judge in the
-// check's place (ScopedAnswerJudges): the convergence serves that check. Allocates nothing.
+// than the feed, is Failed with the answer as it was, however close its ln f lay: near a critical
+// point of the hydrocarbons phases 1e-6 apart in ln f stood at a tenth of the hydrocarbons in
+// the vapour where the split holds 0.35 (methane / n-decane / water at 210 K and 18,000 kPa),
+// and two close dense phases converge slowly by substitution (some 900 steps at 280 K and
+// 30,000 kPa). So is an answer whose pair cannot be evaluated on this basis (water words that
+// are not fractions below 1, a phase without hydrocarbons, a phase the equation cannot take):
+// its ln f were never shown to agree. Its caller refuses a Failed answer or takes another.
+// FROM AnySpread converges phases whose ln f differ by more than 1e-7 (a split of the
+// equation's, not yet of this basis: splitFreeWaterPhaseByTrial). Unchanged where a caller put
+// its own free-water judge in the check's place (ScopedAnswerJudges): the convergence serves
+// that check. Allocates nothing.
 enum class FreeWaterConvergence {
   Unchanged,  // converged already, not such an answer, or not judged on the free-water basis
   Converged,  // the answer holds the converged phases
-  Failed,     // no converged split of the three phases: the answer cannot stand
+  Failed,     // no converged split of the three phases (or none to evaluate): it cannot stand
 };
 enum class FreeWaterSpread { Loose, AnySpread };
 FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a,

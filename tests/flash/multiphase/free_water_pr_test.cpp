@@ -16,6 +16,7 @@
 #include "flash/multiphase/free_water_convergence.hpp"
 #include "flash/multiphase/free_water_flash.hpp"
 #include "flash/multiphase/multiphase_test_support.hpp"
+#include "flash/multiphase/router_check.hpp"
 #include "flash/multiphase/slots.hpp"
 #include "flash/stream_flash.hpp"
 #include "flash_support.hpp"
@@ -659,6 +660,123 @@ TEST_F(FreeWaterPengRobinson, ConvergesAnAnswerOffEqualFugacityOntoTheModel) {
     const std::vector<double> split{s.FVAPOR, s.FLIQHC, s.FWATER, fw->y[0], fw->x[0]};
     if (first.empty()) first = split;
     for (std::size_t k = 0; k < split.size(); ++k) EXPECT_NEAR(split[k], first[k], 1e-8) << k;
+  }
+}
+
+// Near a critical point of the hydrocarbons a pair within a hair of equal fugacity can stand far
+// from the model's split: methane / n-decane / water at 210 K and 18,000 kPa, whose split puts
+// about 0.35 of the hydrocarbons in the vapour. Two such pairs, each 1e-5 to 5e-5 apart in ln f
+// on the test's own equation: the pair the free-water flash forms from a refuted liquid (the
+// vapour beside the dry feed, at a tenth of the hydrocarbons), and the flash's own vapour at 0.33
+// with the liquid the balance leaves. Each is converged onto the flash's own split (the balance
+// kept; that split lies 9.5e-7 in ln K from the test's equation here, the converged pair no
+// further) or refused with the answer as it came: never kept unchanged while its phases are off
+// equal fugacity, nor let stand so by the router's check (whose route then answers by the
+// free-water flash, as the test's first call does).
+TEST_F(FreeWaterPengRobinson, NeverKeepsAPairOffEqualFugacityAsItCame) {
+  const std::vector<double> z{0.85, 0.0, 0.0, 0.0, 0.0, 0.05, 0.1};
+  constexpr double t = 210.0, p = 18000.0;
+  const auto fw = route(z, t, p, 2);
+  ASSERT_EQ(fw->a.IFFAIL, 0);
+  const flash::SplitState solved = *fw->a.state;
+  ASSERT_GT(solved.FVAPOR, 0.0);
+  ASSERT_GT(solved.FLIQHC, 0.0);
+  ASSERT_GT(solved.FWATER, 0.0);
+  const std::vector<double> y(fw->y.begin(), fw->y.end()), x(fw->x.begin(), fw->x.end());
+  // The largest |ln y'_i - ln x'_i - ln K'_i| of the answer's water-free phases on the test's
+  // own equation: the vapour at the hydrocarbons' partial pressure, each diluted by its dry
+  // share.
+  const auto spread = [&](const flash_test::Flash& f) {
+    const pr_reference::PengRobinson liquidEos(hydrocarbons(), {}, t, p);
+    const pr_reference::PengRobinson vapourEos(hydrocarbons(), {}, t, p * (1.0 - f.y[kWater]));
+    const std::vector<Real> ll = liquidEos.lnPhi(waterFree(f.x), nullptr, 2);
+    const std::vector<Real> lv = vapourEos.lnPhi(waterFree(f.y), nullptr, 1);
+    const Real shares = std::log((1.0L - f.x[kWater]) / (1.0L - f.y[kWater]));
+    Real worst = 0.0L;
+    for (std::size_t i = 0; i < kWater; ++i) {
+      if (!(z[i] > 0.0)) continue;
+      worst = std::max(worst, std::fabs(std::log(static_cast<Real>(f.y[i]) / f.x[i]) -
+                                        (ll[i] - lv[i] + shares)));
+    }
+    return static_cast<double>(worst);
+  };
+  const double solvedSpread = spread(*fw);
+  EXPECT_LT(solvedSpread, 1e-6);
+  struct Start {
+    const char* label;
+    std::vector<double> y, x;
+    double vapour;  // the vapour's share of the hydrocarbons
+  };
+  const double dry = 1.0 - z[kWater];
+  std::vector<double> feedLiquid(kComponents);
+  for (std::size_t i = 0; i < kWater; ++i) feedLiquid[i] = z[i] / dry * (1.0 - x[kWater]);
+  feedLiquid[kWater] = x[kWater];
+  // The solved vapour at 0.33 of the hydrocarbons with the liquid the balance leaves.
+  std::vector<double> balanced(kComponents);
+  {
+    const std::vector<Real> yd = waterFree(y);
+    for (std::size_t i = 0; i < kWater; ++i) {
+      balanced[i] = static_cast<double>((z[i] / dry - 0.33L * yd[i]) / 0.67L) * (1.0 - x[kWater]);
+    }
+    balanced[kWater] = x[kWater];
+  }
+  const Start starts[] = {
+      {"the vapour beside the dry feed, a tenth", y, feedLiquid, 0.1},
+      {"the vapour at 0.33, the liquid by the balance", y, balanced, 0.33},
+  };
+  for (const Start& st : starts) {
+    SCOPED_TRACE(st.label);
+    const auto f = route(z, t, p, 2);
+    ASSERT_EQ(f->a.IFFAIL, 0);
+    flash::SplitState& s = *f->a.state;
+    std::copy(st.y.begin(), st.y.end(), f->y.begin());
+    std::copy(st.x.begin(), st.x.end(), f->x.begin());
+    s.FVAPOR = st.vapour * dry / (1.0 - st.y[kWater]);
+    s.FLIQHC = (1.0 - st.vapour) * dry / (1.0 - st.x[kWater]);
+    s.FWATER = z[kWater] - s.FVAPOR * st.y[kWater] - s.FLIQHC * st.x[kWater];
+    s.FTOTLQ = s.FLIQHC + s.FWATER;
+    const double before = spread(*f);
+    EXPECT_GT(before, 1e-7) << "a pair off equal fugacity";
+    EXPECT_LT(before, 5e-5) << "within a hair of it";
+    const std::vector<double> y0(f->y.begin(), f->y.end()), x0(f->x.begin(), f->x.end());
+    const flash::SplitState s0 = s;
+    {
+      // The router's check of the same answer: refused, or standing only converged.
+      const auto judged = route(z, t, p, 2);
+      std::copy(y0.begin(), y0.end(), judged->y.begin());
+      std::copy(x0.begin(), x0.end(), judged->x.begin());
+      *judged->a.state = s0;
+      const flash::SplitVerdict v =
+          multiphase::routerSplitCheck(judged->a, flash::SplitCheckMode::Settle);
+      if (v != flash::SplitVerdict::Unstable) {
+        EXPECT_LT(spread(*judged), std::max(2e-7, 1.1 * solvedSpread))
+            << "verdict " << static_cast<int>(v);
+      }
+    }
+    const multiphase::FreeWaterConvergence c = multiphase::convergeFreeWaterPhases(f->a);
+    if (c == multiphase::FreeWaterConvergence::Converged) {
+      // The free-water flash's own split of the state, which lies as far from the test's
+      // equation (9.5e-7 in ln K near this critical point).
+      EXPECT_LT(spread(*f), std::max(2e-7, 1.1 * solvedSpread));
+      EXPECT_NEAR(s.FVAPOR, solved.FVAPOR, 1e-7);
+      for (const std::size_t i : {std::size_t{0}, kWater - 1}) {
+        EXPECT_NEAR(f->y[i], y[i], 1e-7) << i;
+        EXPECT_NEAR(f->x[i], x[i], 1e-7) << i;
+      }
+      for (std::size_t i = 0; i < kComponents; ++i) {
+        const double water = i == kWater ? s.FWATER : 0.0;
+        EXPECT_NEAR(s.FVAPOR * f->y[i] + s.FLIQHC * f->x[i] + water, z[i], 1e-12) << i;
+      }
+    } else if (c == multiphase::FreeWaterConvergence::Failed) {
+      EXPECT_EQ(s.FVAPOR, s0.FVAPOR);
+      EXPECT_EQ(s.FLIQHC, s0.FLIQHC);
+      for (std::size_t i = 0; i < kComponents; ++i) {
+        EXPECT_EQ(f->y[i], y0[i]);
+        EXPECT_EQ(f->x[i], x0[i]);
+      }
+    } else {
+      ADD_FAILURE() << "a pair off equal fugacity kept as it came";
+    }
   }
 }
 
