@@ -113,6 +113,8 @@ struct Trial {
 Trial stability(const Cubic& eos, const std::vector<Real>& x) {
   const std::size_t n = x.size();
   const std::vector<Real> lx = eos.lnPhi(x);
+  // No usable root at the phase itself (water far below its triple point): no verdict.
+  if (lx.size() != n) return {std::numeric_limits<Real>::quiet_NaN(), {}};
   std::vector<Real> d(n);
   for (std::size_t i = 0; i < n; ++i) d[i] = std::log(x[i]) + lx[i];
   Trial best;
@@ -124,11 +126,17 @@ Trial stability(const Cubic& eos, const std::vector<Real>& x) {
       // ln w kept beside w: each step's ln w is d - ln phi, its exponential the next w.
       lnW.resize(n);
       for (std::size_t i = 0; i < n; ++i) lnW[i] = std::log(w[i]);
+      bool rooted = true;
       for (int it = 0; it < 5000; ++it) {
         wStep = w;
         const Real s = sum(wStep);
         for (Real& e : wStep) e /= s;
         eos.lnPhiInto(wStep, lw, nullptr, root);
+        // A trial the cubic gives no usable root for is no trial.
+        if (lw.size() != n) {
+          rooted = false;
+          break;
+        }
         Real change = 0.0L;
         for (std::size_t i = 0; i < n; ++i) {
           const Real lnNext = d[i] - lw[i];
@@ -138,11 +146,13 @@ Trial stability(const Cubic& eos, const std::vector<Real>& x) {
         }
         if (change < 1e-14L) break;
       }
+      if (!rooted) continue;
       const std::vector<Real> wn = normalised(w);
       Real distance = 0.0L;
       for (std::size_t i = 0; i < n; ++i) distance = std::max(distance, std::fabs(wn[i] - x[i]));
       if (distance < 1e-6L) continue;  // the trivial solution
       eos.lnPhiInto(wn, lw);
+      if (lw.size() != n) continue;
       Real tm = 1.0L;
       for (std::size_t i = 0; i < n; ++i) tm += w[i] * (std::log(w[i]) + lw[i] - d[i] - 1.0L);
       if (tm < best.tm) best = {tm, wn};
@@ -439,7 +449,7 @@ Phases equilibrium(const Cubic& eos, const std::vector<Real>& z, Real* tm) {
   Trial trial;
   for (int round = 0; round < 6; ++round) {
     trial = stability(eos, s.x[0]);
-    if (trial.tm >= -1e-10L || s.x.size() == z.size()) break;
+    if (!(trial.tm < -1e-10L) || s.x.size() == z.size()) break;
     // The new phase enters with a small amount; the others keep theirs in proportion.
     for (Real& b : s.beta) b *= 0.9L;
     s.beta.push_back(0.1L);

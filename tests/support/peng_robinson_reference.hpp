@@ -115,7 +115,7 @@ struct Phases {
 // The stable equilibrium of feed Z: from the feed alone, each phase that the stability test
 // of the current answer finds is added and the split solved again, until the answer is
 // stable. The minimum tangent-plane distance of the final answer goes to TM when given
-// (not negative: stable).
+// (not negative: stable; NaN: the cubic gave the answer's phase no usable root, no verdict).
 Phases equilibrium(const Cubic& eos, const std::vector<Real>& z, Real* tm = nullptr);
 
 // The trial phases every stability search here starts from: phase X times and over the
