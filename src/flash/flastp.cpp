@@ -55,10 +55,10 @@ bool newtonCode(std::int32_t code) {
 
 // The entry values: the split state that FLASHC and FLASHT start from when the router falls
 // back on them, given back whole (T and P are the caller's and no flash of the router changes
-// them), and the K-value options and liquid shares (of a set with liquid-liquid K-values) that
-// the compare mode puts back.
+// them), the K-value options and liquid shares (of a set with liquid-liquid K-values) that
+// the compare mode puts back, and X, Y and XK, which only a refused answer puts back.
 using EntryValues = SavedFlashState;
-constexpr unsigned kEntryParts = kSplitPart | kKOptionPart | kStartPart;
+constexpr unsigned kEntryParts = kSplitPart | kPhasesPart | kKOptionPart | kStartPart;
 
 // 16. FLASHT, repeated at the problem's own root selection when a present phase was solved
 // at a pseudo root.
@@ -253,13 +253,16 @@ void keepResult(IsothermalFlash& a, std::int32_t printLevel, Family family) {
   }
 }
 
-// A solved answer the router refuses: IFFAIL 1 with the caller's split state, K-value options
-// and liquid shares back, as on entry.
+// A solved answer the router refuses: IFFAIL 1 with the caller's words as on entry: the split
+// state, X, Y and XK, the K-value options and, in a set with liquid-liquid K-values, the liquid
+// shares and the kept liquids (held at the router's entry). Whatever the steps before the
+// refusal wrote into the answer is not left for the caller to read.
 void refuseAnswer(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid,
                   const char* why) {
   if (a.IDEBUG > 0) writef(a.IOUT, " FLASTP- ANSWER REFUSED: %s", why);
   a.IFFAIL = kFlashFailed;
-  entry.restore(kSplitPart);
+  entry.restore(kSplitPart | kPhasesPart);
+  if (liquidLiquid) putBackLiquidSplit();
   restoreEntry(entry, liquidLiquid);
   FLSTAT.closedByDrice() = 0;
   FLWKTB.JFLNEW = 0;
@@ -510,11 +513,6 @@ FamilyRun runFamily(IsothermalFlash& a, const RouterSet& set, const EntryValues&
   FamilyRun run;
   FLWKTB.JFLNEW = 1;
   a.IFFAIL = kFlashSolved;
-  // FLASHT after the router's own flash (a fallback, or the compare mode) starts from the
-  // liquid-liquid split the router was entered with, as the default route's FLASHT does, not
-  // from the liquids that flash left: from those its own liquid split ended elsewhere, or
-  // split where the default route's did not.
-  holdLiquidSplit();
   run.familyRan = true;
   run.family = chooseRouterFamily(a, set.liquidLiquid, set.vle, set.lle, set.water);
   if (run.family == Family::ThreePhase) {
@@ -667,9 +665,16 @@ void FLASTP(IsothermalFlash& a) {
   methods::PMCTL2.ISEUDL = 1;
   methods::PMCTL2.ISEUDV = 1;
 
+  // The liquid-liquid split the router was entered with, held: FLASHT after the router's own
+  // flash (a fallback, or the compare mode) starts from it, as the default route's FLASHT
+  // does, not from the liquids that flash left (from those its own liquid split ended
+  // elsewhere, or split where the default route's did not); a refused answer gives it back.
+  const bool ownFlash = routerFlashRuns(set, algorithmSwitch);
+  if (ownFlash || (set.liquidLiquid && routerChecksAnswers())) holdLiquidSplit();
+
   // 6-15. Routing.
   FamilyRun run;
-  if (routerFlashRuns(set, algorithmSwitch)) {
+  if (ownFlash) {
     run = runFamily(a, set, entry, threshold, threePhaseLevel);
   }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ struct Script {
   bool flashnOffBalance = false;  // FLASHN's fractions sum to 0.9
   // The answer check's verdict; Settled puts a split of vapour 0.7 in the answer's place.
   flash::SplitVerdict verdict = flash::SplitVerdict::Stable;
+  // The check writes its K-values and, in a set with liquid-liquid K-values, kept liquids into
+  // the answer before its verdict, as the exit's steps do.
+  bool checkWrites = false;
   // The split state, and IFFAIL, FLASHT leaves from its second call on (none: as the first).
   std::optional<flash::SplitState> later;
   std::int32_t laterIffail = 0;
@@ -141,6 +145,11 @@ void flas3p(IsothermalFlash& a, const flash::ThreePhaseWork& w, std::int32_t&) {
   a.state->FLIQHC = a.state->FTOTLQ = 0.5;
   flash::MPFRC1() = flash::MPFRC2() = -1.0;
   balanceAnswer(a);
+  // Its kept liquids: the feed's composition.
+  const auto n = static_cast<std::size_t>(a.NCOMP);
+  const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(n);
+  std::copy_n(a.Z.begin(), n, kept.FWX1.begin());
+  std::copy_n(a.Z.begin(), n, kept.FWX2.begin());
 }
 void fls3w1(IsothermalFlash& a, const flash::FreeWaterWork& w, std::int32_t&) {
   record("FLS3W1");
@@ -177,6 +186,15 @@ flash::SplitVerdict checkAnswer(IsothermalFlash& a, flash::SplitCheckMode mode) 
   record(mode == flash::SplitCheckMode::Settle    ? "CHECK"
          : mode == flash::SplitCheckMode::Refused ? "REFUSED"
                                                    : "JUDGE");
+  if (script.checkWrites && mode == flash::SplitCheckMode::Settle) {
+    const auto n = static_cast<std::size_t>(a.NCOMP);
+    std::fill_n(a.XK.begin(), n, 1.0);
+    if (flash::hasCode(methods::MSPTRS.classes(2).code)) {
+      const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(n);
+      std::copy_n(a.Z.begin(), n, kept.FWX1.begin());
+      std::copy_n(a.Z.begin(), n, kept.FWX2.begin());
+    }
+  }
   if (script.verdict == flash::SplitVerdict::Settled) {
     a.state->FVAPOR = 0.7;
     a.state->FLIQHC = a.state->FTOTLQ = 0.3;
@@ -322,8 +340,9 @@ TEST_F(Router, RoutesAndFallsBack) {
 // or 45 selects is checked once at the exit, whichever flash or fallback gave it, except those
 // the flash that gave them checked itself (the three-phase and free-water flashes, the Gibbs
 // flash of a feed without water); the default route is not checked. A refuted answer fails
-// with the caller's split state back, a second liquid the set cannot represent says so, and a
-// settled answer stands. A route that failed answers with the Gibbs or the free-water flash
+// with the caller's words back (the split state, X, Y, XK and the kept liquids, whatever the
+// flashes and steps before the refusal wrote), a second liquid the set cannot represent says
+// so, and a settled answer stands. A route that failed answers with the Gibbs or the free-water flash
 // where that answers. Every answer at its own T and P must balance: the substitution
 // flash's unbalanced answer falls back on the Newton flash.
 TEST_F(Router, ChecksEachSelectedAnswerOnce) {
@@ -379,6 +398,8 @@ TEST_F(Router, ChecksEachSelectedAnswerOnce) {
        "FLASHN,FLASHT,CHECK", 0, 0.7},
       {"positive flash", none, 1000, 0, 0, 0.0, answering(0, 0, 0, 0), unstable,
        "FLASHT,CHECK,FLASGB,REFUSED", 1, 0.25},
+      {"positive flash, a set with liquid-liquid K-values", kPengRobinson, 1000, 0, 0, 0.0,
+       answering(0, 0, 0, 0), unstable, "FLASHT,CHECK,FLASGB", 1, 0.25},
       {"Gibbs flash of a dry feed checks its own", none, 0, 1, 0, 0.0, answering(0, 0, 0, 0),
        unstable, "FLASHT", 0, 0.7},
       {"switch 45, wet feed", none, 0, 1, 3, 0.2, answering(0, 0, 0, 1), unstable,
@@ -412,16 +433,36 @@ TEST_F(Router, ChecksEachSelectedAnswerOnce) {
     setSwitch(45, c.switch45);
     script = c.answers;
     script.verdict = c.verdict;
+    script.checkWrites = true;
     calls.clear();
     iseudiSeen.clear();
     Flash f({0.6, 0.4 - c.zw, c.zw}, kEntry.T, kEntry.P);
     *f.a.state = kEntry;
+    // The caller's phases, K-values and kept liquids: none of them the feed, which every
+    // flash here writes.
+    const std::vector<double> entryX{0.1, 0.2, 0.7}, entryY{0.7, 0.2, 0.1},
+        entryK{7.0, 1.0, 1.0 / 7.0}, entryL1{0.25, 0.25, 0.5}, entryL2{0.5, 0.25, 0.25};
+    std::copy(entryX.begin(), entryX.end(), f.a.X.begin());
+    std::copy(entryY.begin(), entryY.end(), f.a.Y.begin());
+    std::copy(entryK.begin(), entryK.end(), f.a.XK.begin());
+    const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(3);
+    std::copy(entryL1.begin(), entryL1.end(), kept.FWX1.begin());
+    std::copy(entryL2.begin(), entryL2.end(), kept.FWX2.begin());
     flash::FLASTP(f.a);
     EXPECT_EQ(calls, c.expected);
     EXPECT_EQ(f.a.IFFAIL, c.iffail);
     EXPECT_DOUBLE_EQ(f.a.state->FVAPOR, c.fvapor);
     if (c.iffail != 0) {
       EXPECT_EQ(words(*f.a.state), words(kEntry)) << "the caller's split state back";
+      const auto first3 = [](std::span<const double> v) {
+        return std::vector<double>(v.begin(), v.begin() + 3);
+      };
+      const flash::LiquidLiquidArrays left = flash::liquidLiquidArrays(3);
+      EXPECT_EQ(first3(f.a.X), entryX) << "the caller's X back";
+      EXPECT_EQ(first3(f.a.Y), entryY) << "the caller's Y back";
+      EXPECT_EQ(first3(f.a.XK), entryK) << "the caller's K-values back";
+      EXPECT_EQ(first3(left.FWX1), entryL1) << "the caller's kept liquids back";
+      EXPECT_EQ(first3(left.FWX2), entryL2) << "the caller's kept liquids back";
       EXPECT_EQ(flash::FLWKTB.JFLNEW, 0);
     }
     EXPECT_EQ(flash::lastRouterRefusal() == flash::RouterRefusal::SecondLiquid, c.secondLiquid);

@@ -11,6 +11,8 @@
 
 namespace multiphase {
 
+struct ConvergedPair;
+
 // FLASGB: the Gibbs flash of A's feed at A's T and P (the common argument list; reads NCOMP,
 // NC, KCDRV, KXOPT, KLLE, Z, T, P and the debug level; writes IFFAIL, X, Y, XK, FVAPOR,
 // FLIQHC = FTOTLQ = 1 - FVAPOR, FWATER, GFLSH = GFLABS = 0, XKSTOR cleared, MPFRC1 and MPFRC2,
@@ -186,9 +188,12 @@ enum class SplitLabel {
 // - otherwise a vapour and a liquid: the vapour in Y, its share FVAPOR,
 //   FLIQHC = FTOTLQ = 1 - FVAPOR, XK = Y/X, MPFRC1 = MPFRC2 = -1. A phase the equation
 //   cannot evaluate counts as labelled by its place (Y the vapour).
-// X and Y must not be A's own arrays.
+// X and Y must not be A's own arrays. With PAIR, a vapour and a liquid are left in PAIR as a
+// candidate (HELD, its liquid shares to be cleared where written: putConvergedPair) and A is
+// not changed; two liquids are written into A as without it.
 SplitLabel putLabelledSplit(flash::IsothermalFlash& a, std::span<const double> x,
-                            std::span<const double> y, double frac, std::span<const double> startK);
+                            std::span<const double> y, double frac, std::span<const double> startK,
+                            ConvergedPair* pair = nullptr);
 
 // What nameVapourLiquid did with an answer.
 enum class AnswerNames {

@@ -534,6 +534,14 @@ bool holdsThreePhaseAmounts(const flash::IsothermalFlash& a) {
 
 }  // namespace
 
+void putConvergedThree(flash::IsothermalFlash& a, const ConvergedThree& three) {
+  if (!three.held) return;
+  const auto nn = static_cast<std::size_t>(a.NCOMP);
+  putGibbsThreePhases(a, std::span<const double>(three.x[0].data(), nn),
+                      std::span<const double>(three.x[1].data(), nn),
+                      std::span<const double>(three.x[2].data(), nn), three.amounts);
+}
+
 bool heldThreePhases(const flash::IsothermalFlash& a, std::array<double, kLda>& z,
                      std::array<std::array<double, kLda>, 3>& x, std::array<double, 3>& beta) {
   if (!holdsThreePhaseAmounts(a)) return false;
@@ -587,7 +595,7 @@ double wholeSpread(std::size_t nn, std::span<const double> z, const PhaseRows& x
 
 }  // namespace
 
-ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
+ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a, ConvergedThree* three) {
   constexpr ThreePhaseConvergence kUnchanged = ThreePhaseConvergence::Unchanged;
   constexpr ThreePhaseConvergence kFailed = ThreePhaseConvergence::Failed;
   struct Work {
@@ -672,6 +680,15 @@ ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a) {
     if (z[i] > 0.0) gFeed += z[i] * (std::log(z[i]) + lnphiFeed[i]);
   }
   if (!(g < gFeed - kThreePhaseLowerSplit)) return kUnchanged;
+  // Handed on where the caller takes them, else written here.
+  if (three != nullptr) {
+    for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+      std::copy_n(settled[k].begin(), nn, three->x[k].begin());
+    }
+    three->amounts = amounts;
+    three->held = true;
+    return ThreePhaseConvergence::Converged;
+  }
   putGibbsThreePhases(a, std::span<const double>(settled[0].data(), nn),
                       std::span<const double>(settled[1].data(), nn),
                       std::span<const double>(settled[2].data(), nn), amounts);

@@ -89,7 +89,23 @@ enum class ThreePhaseConvergence {
   Failed,     // its phases could not be converged to three phases of the feed: A as it was,
               // and not to be taken
 };
-ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a);
+// Three converged phases handed on to the next step instead of being written into A: the
+// vapour, liquid 1 and liquid 2 (a row each over A's components, as the convergence left them)
+// and their amounts; HELD where the convergence left such phases. The step that ends the chain
+// writes them once (putConvergedThree). Its arrays are not cleared: only HELD says what they
+// hold.
+struct ConvergedThree {
+  std::array<std::array<double, kLda>, 3> x;
+  std::array<double, 3> amounts;
+  bool held = false;
+};
+// With THREE, converged phases are left in THREE (Converged) and A keeps the answer as it was.
+ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a,
+                                          ConvergedThree* three = nullptr);
+
+// The converged phases THREE (HELD) written into A as the three-phase flash reports them
+// (putGibbsThreePhases).
+void putConvergedThree(flash::IsothermalFlash& a, const ConvergedThree& three);
 
 // The outcome of convergeThreePhases in the two-phase convergence's words.
 inline TwoPhaseConvergence asTwoPhase(ThreePhaseConvergence c) {

@@ -7,6 +7,7 @@
 #include "flash/flash.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/stability.hpp"
+#include "flash/multiphase/two_phase_convergence.hpp"
 #include "methods/methods.hpp"
 
 namespace multiphase {
@@ -164,8 +165,8 @@ AnswerNames nameVapourLiquid(flash::IsothermalFlash& a) {
 }
 
 SplitLabel putLabelledSplit(flash::IsothermalFlash& a, std::span<const double> x,
-                            std::span<const double> y, double frac,
-                            std::span<const double> startK) {
+                            std::span<const double> y, double frac, std::span<const double> startK,
+                            ConvergedPair* pair) {
   const std::size_t nc = std::min({static_cast<std::size_t>(std::clamp(a.NCOMP, 0, kStabilityComponents)), x.size(), y.size()});
   const PairName name = namePair(a.NCOMP, a.state->T, a.state->P, x.first(nc), y.first(nc));
   if (name == PairName::TwoLiquids) {
@@ -180,6 +181,14 @@ SplitLabel putLabelledSplit(flash::IsothermalFlash& a, std::span<const double> x
   // The vapour in Y: X where the rule names X the vapour; a pair it cannot name stays put.
   const bool swap = name == PairName::FirstVapour;
   const std::span<const double> vapour = swap ? x : y, liquid = swap ? y : x;
+  if (pair != nullptr) {
+    std::copy_n(liquid.begin(), nc, pair->x.begin());
+    std::copy_n(vapour.begin(), nc, pair->y.begin());
+    pair->frac = swap ? 1.0 - frac : frac;
+    pair->clearsShares = true;
+    pair->held = true;
+    return SplitLabel::VapourLiquid;
+  }
   for (std::size_t i = 0; i < nc; ++i) {
     a.X[i] = liquid[i];
     a.Y[i] = vapour[i];

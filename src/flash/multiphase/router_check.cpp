@@ -336,29 +336,53 @@ void mergeConvergence(TwoPhaseConvergence& converged, TwoPhaseConvergence step) 
   }
 }
 
+// The candidates the steps before the check hand on to one another.
+struct Candidates {
+  ConvergedPair pair;
+  ConvergedThree three;
+};
+
 // The steps before the check of an answer on the equation's basis, settling: a two- or
 // three-phase answer whose phases are not at equilibrium with one another is converged (a
 // trace third phase converged so is the equation's own, or it merges below), a pair of three
 // no lower than their mixture (one phase split in two) is merged where the two phases left
-// stand, and a split whose
-// Gibbs energy is no lower than the feed's as one phase is put as that phase: the check judges
-// the answer the caller gets. A converged vapour and liquid pass from the convergence to the
-// split's Gibbs test as a candidate and are written into A once, where they stand; a pair the
-// steps fail on leaves A as the flash gave it.
+// stand, and a split whose Gibbs energy is no lower than the feed's as one phase is put as that
+// phase: the check judges the answer the caller gets. Converged three phases pass from their
+// convergence to the merge of a pair, and a vapour and liquid (converged, or merged from
+// three) to the split's Gibbs test, as candidates; what stands is written into A once, at the
+// end. Steps that fail leave A as the flash gave it. (Two liquids are still written where
+// their step keeps them: keepTwoLiquids sets the kept liquids.)
 TwoPhaseConvergence convergeBeforeCheck(flash::IsothermalFlash& a) {
-  const services::WorkFrame<ConvergedPair> frame;
-  ConvergedPair& pair = *frame;
+  const services::WorkFrame<Candidates> frame;
+  ConvergedPair& pair = frame->pair;
+  ConvergedThree& three = frame->three;
   TwoPhaseConvergence converged = convergeTwoPhases(a, TraceComponents::AsAnswered, &pair);
-  if (converged == TwoPhaseConvergence::Unchanged) converged = asTwoPhase(convergeThreePhases(a));
-  // A vapour and a liquid hold no three phases to merge a pair of.
+  if (converged == TwoPhaseConvergence::Unchanged) {
+    converged = asTwoPhase(convergeThreePhases(a, &three));
+  }
+  // A vapour and a liquid hold no three phases to merge a pair of. A pair merged from three
+  // replaces them (two liquids are written into A by the merge).
   if (converged != TwoPhaseConvergence::Failed && !pair.held) {
-    mergeConvergence(converged, mergePairAboveMix(a));
+    const TwoPhaseConvergence merged = mergePairAboveMix(a, &three, &pair);
+    if (merged != TwoPhaseConvergence::Unchanged) three.held = false;
+    mergeConvergence(converged, merged);
+  }
+  if (converged == TwoPhaseConvergence::Failed) return converged;
+  // Three phases that stand are no split to take back to one phase.
+  if (three.held) {
+    putConvergedThree(a, three);
+    return converged;
   }
   // A split no lower than the feed as one phase is judged as that phase.
-  if (converged == TwoPhaseConvergence::Failed) return converged;
   const TwoPhaseConvergence unsplit = unsplitAboveFeed(a, pair);
   mergeConvergence(converged, unsplit);
-  if (unsplit == TwoPhaseConvergence::Unchanged) putConvergedPair(a, pair);
+  if (unsplit == TwoPhaseConvergence::Unchanged) {
+    putConvergedPair(a, pair);
+  } else if (pair.held && pair.clearsShares) {
+    // The one phase a pair merged from three is put as holds no liquid split.
+    flash::MPFRC1() = -1.0;
+    flash::MPFRC2() = -1.0;
+  }
   return converged;
 }
 

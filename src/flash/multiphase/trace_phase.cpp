@@ -38,7 +38,8 @@ double phaseGap(std::size_t n, std::span<const double> a, std::span<const double
 // minimisation from that balance, put in A's place where the check lets it stand (Converged;
 // Failed where the two liquids could not be kept; else Unchanged).
 TwoPhaseConvergence tryTwoPhases(flash::IsothermalFlash& a, const std::array<double, kLda>& z,
-                                 std::span<const double> far, double farShare) {
+                                 std::span<const double> far, double farShare,
+                                 ConvergedPair* pair) {
   constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
   struct Work {
     std::array<double, kLda> liquid{}, vapour{}, lnphi{}, startK{};
@@ -85,7 +86,7 @@ TwoPhaseConvergence tryTwoPhases(flash::IsothermalFlash& a, const std::array<dou
   }
   switch (putLabelledSplit(a, std::span<const double>(liquid.data(), nn),
                            std::span<const double>(vapour.data(), nn), frac,
-                           std::span<const double>(startK.data(), nn))) {
+                           std::span<const double>(startK.data(), nn), pair)) {
     case SplitLabel::VapourLiquid:
     case SplitLabel::TwoLiquids:
       return TwoPhaseConvergence::Converged;
@@ -129,21 +130,56 @@ double pairAboveMix(std::int32_t n, double t, double p, std::span<const double> 
   return above;
 }
 
-// A three-phase answer of A as heldThreePhases reads it: the feed Z, the phases X and their
-// shares BETA; HELD false where A holds none.
+// The converged phases THREE (HELD) as heldThreePhases would read them once written into A
+// (putConvergedThree): the same feed, phases and shares, to the bit. False where THREE is not
+// held or A would hold no such answer.
+bool heldConvergedThree(const flash::IsothermalFlash& a, const ConvergedThree& three,
+                        std::array<double, kLda>& z,
+                        std::array<std::array<double, kLda>, 3>& x,
+                        std::array<double, 3>& beta) {
+  // The words putGibbsThreePhases would write: FVAPOR the vapour's amount, FLIQHC the liquids',
+  // MPFRC1 and MPFRC2 their shares of it; FWATER stays as A holds it.
+  if (!three.held) return false;
+  const std::int32_t n = a.NCOMP;
+  const double liquidAmount = three.amounts[1] + three.amounts[2];
+  const double m1 = three.amounts[1] / liquidAmount, m2 = three.amounts[2] / liquidAmount;
+  const double vapourAmount = three.amounts[0];
+  if (!(n >= 2 && n <= kStabilityComponents && !(a.state->FWATER > 0.0) && vapourAmount > 0.0 &&
+        liquidAmount > 0.0 && m1 > 0.0 && m2 > 0.0)) {
+    return false;
+  }
+  const auto nn = static_cast<std::size_t>(n);
+  const auto row = [&three, nn](std::size_t k) {
+    return std::span<const double>(three.x[k].data(), nn);
+  };
+  if (!checkNormalised(nn, a.Z.first(nn), z) || !checkNormalised(nn, row(0), x[0]) ||
+      !checkNormalised(nn, row(1), x[1]) || !checkNormalised(nn, row(2), x[2])) {
+    return false;
+  }
+  beta = {vapourAmount, liquidAmount * m1, liquidAmount * m2};
+  const double total = beta[0] + beta[1] + beta[2];
+  for (double& b : beta) b /= total;
+  return true;
+}
+
+// A three-phase answer of A as heldThreePhases reads it, or the converged phases THREE where
+// held: the feed Z, the phases X and their shares BETA; HELD false where neither holds one.
 struct HeldThree {
   std::array<std::array<double, kLda>, 3> x{};
   std::array<double, kLda> z{};
   std::array<double, 3> beta{};
   bool held = false;
-  explicit HeldThree(const flash::IsothermalFlash& a) : held(heldThreePhases(a, z, x, beta)) {}
+  HeldThree(const flash::IsothermalFlash& a, const ConvergedThree* three)
+      : held(three != nullptr && three->held ? heldConvergedThree(a, *three, z, x, beta)
+                                             : heldThreePhases(a, z, x, beta)) {}
 };
 
 }  // namespace
 
-TwoPhaseConvergence mergePairAboveMix(flash::IsothermalFlash& a) {
+TwoPhaseConvergence mergePairAboveMix(flash::IsothermalFlash& a, const ConvergedThree* three,
+                                      ConvergedPair* pair) {
   constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
-  const services::WorkFrame<HeldThree> frame(a);
+  const services::WorkFrame<HeldThree> frame(a, three);
   const HeldThree& h = *frame;
   if (!h.held) return kUnchanged;
   const auto& x = h.x;
@@ -159,7 +195,7 @@ TwoPhaseConvergence mergePairAboveMix(flash::IsothermalFlash& a) {
                      std::span<const double>(x[w].data(), nn), beta[u], beta[w]);
     if (!std::isfinite(above) || above < 0.0) continue;
     const TwoPhaseConvergence merged =
-        tryTwoPhases(a, h.z, std::span<const double>(x[far].data(), nn), beta[far]);
+        tryTwoPhases(a, h.z, std::span<const double>(x[far].data(), nn), beta[far], pair);
     if (merged != kUnchanged) return merged;
   }
   return kUnchanged;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "flash/flash.hpp"
+#include "flash/multiphase/gibbs_three_phase.hpp"
 #include "flash/multiphase/two_phase_convergence.hpp"
 
 namespace multiphase {
@@ -17,7 +18,12 @@ namespace multiphase {
 // its saturation pressure came back as a vapour and a liquid within 0.015 of one another in
 // every mole fraction, and the check's trials, which stop near every phase of an answer,
 // could not see that their mixture lay below both their planes. Otherwise Unchanged (Failed
-// where the two liquids could not be kept). Allocates nothing.
-TwoPhaseConvergence mergePairAboveMix(flash::IsothermalFlash& a);
+// where the two liquids could not be kept). With THREE held, its converged phases are judged
+// in place of A's (A not yet written with them); with PAIR, a vapour and a liquid that replace
+// the answer are left in PAIR (Converged, A not changed), two liquids written into A as
+// without it. Allocates nothing.
+TwoPhaseConvergence mergePairAboveMix(flash::IsothermalFlash& a,
+                                      const ConvergedThree* three = nullptr,
+                                      ConvergedPair* pair = nullptr);
 
 }  // namespace multiphase

@@ -181,7 +181,12 @@ HeldTwoPhases heldTwoPhases(const flash::IsothermalFlash& a, const ConvergedPair
 }
 
 void putConvergedPair(flash::IsothermalFlash& a, const ConvergedPair& pair) {
-  if (pair.held) putPair(a, checkCount(a.NCOMP), pair.x, pair.y, pair.frac);
+  if (!pair.held) return;
+  putPair(a, checkCount(a.NCOMP), pair.x, pair.y, pair.frac);
+  if (pair.clearsShares) {
+    flash::MPFRC1() = -1.0;
+    flash::MPFRC2() = -1.0;
+  }
 }
 
 NormalisedTwoPhases::NormalisedTwoPhases(const flash::IsothermalFlash& a)
@@ -288,6 +293,7 @@ TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a, TraceComponents
   std::copy_n(x.begin(), nn, pair->x.begin());
   std::copy_n(y.begin(), nn, pair->y.begin());
   pair->frac = frac;
+  pair->clearsShares = false;
   pair->held = true;
   return TwoPhaseConvergence::Converged;
 }

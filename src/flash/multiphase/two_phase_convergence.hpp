@@ -51,12 +51,14 @@ enum class TwoPhaseConvergence {
 enum class TraceComponents { AsAnswered, Settled };
 // A converged vapour and liquid handed on to the next step instead of being written into A:
 // the liquid X and the vapour Y over A's components (normalised as the steps left them) and
-// the vapour's share FRAC; HELD where the convergence left such a pair. The step that ends the
-// chain writes it once (putConvergedPair). Its arrays are not cleared: only HELD says what they
-// hold.
+// the vapour's share FRAC; HELD where the convergence left such a pair. CLEARSSHARES where the
+// pair replaces an answer of two liquids (a pair of three phases merged): its writing then
+// clears the liquid shares too. The step that ends the chain writes it once
+// (putConvergedPair). Its arrays are not cleared: only HELD says what they hold.
 struct ConvergedPair {
   std::array<double, kLda> x, y;
   double frac = 0.0;
+  bool clearsShares = false;
   bool held = false;
 };
 // With PAIR, a vapour and liquid that converge are left in PAIR (Converged) and A keeps the
@@ -66,8 +68,9 @@ TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a,
                                       ConvergedPair* pair = nullptr);
 
 // The converged pair PAIR (HELD) written into A: the liquid in X, the vapour in Y, XK = Y/X
-// (1 where X holds none), FVAPOR its share, FLIQHC = FTOTLQ the rest. The liquid shares and
-// the kept liquids are left as they are (a vapour and liquid pair holds no liquid split).
+// (1 where X holds none), FVAPOR its share, FLIQHC = FTOTLQ the rest; MPFRC1 = MPFRC2 = -1
+// where CLEARSSHARES, else the liquid shares are left as they are (a vapour and liquid pair
+// holds no liquid split). The kept liquids are left as they are.
 void putConvergedPair(flash::IsothermalFlash& a, const ConvergedPair& pair);
 
 // The two phases of A's answer as the convergence and the split's Gibbs test read them: the
