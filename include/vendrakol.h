@@ -614,7 +614,11 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * that decants free water, the one hydrocarbon phase beside free water is named on every
  * checked route as the equation's answers name the same fluid beside their water-rich liquid
  * (its hydrocarbons beside pure water by the pair rule above), holding its name's saturated
- * water and the free water the rest; the vapour-fraction search (type 12) alone iterates on its
+ * water and the free water the rest; one hydrocarbon phase without free water (all the water
+ * dissolved in it) is named by the single-phase rule, as the equation's sets name it, where
+ * its new name's saturated water holds all it has (else it keeps its flash's name); the
+ * searches of a given enthalpy or entropy (types 2, 3, 8, 9) iterate on such a phase in their
+ * flashes' own words, its enthalpy following its name; the vapour-fraction search (type 12) alone iterates on its
  * flashes' own words, so its fraction runs on without a jump where that name would change, and
  * its answer with one hydrocarbon phase beside free water can carry the other name than a
  * type-1 flash at its T and P. No answer of a checked route holds

@@ -621,11 +621,18 @@ void judgeAtExit(IsothermalFlash& a, const RouterSet& set, const EntryValues& en
 // phase a vapour that the compare mode, the positive and Gibbs flashes named a liquid, and
 // the default flash's liquid split was the three-phase and Gibbs flashes' vapour and liquid).
 // An answer the rule names two liquids in a set without liquid-liquid K-values is refused for
-// a second liquid (-110 through VFLASH).
+// a second liquid (-110 through VFLASH). The names come before the balance is held: a renamed
+// phase beside free water takes its new name's saturated water and the free water the rest,
+// so the named answer must still balance each component to kAnswerBalance of the feed, or it
+// is refused as any answer off the balance is.
 void nameAtExit(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid) {
   if (a.IFFAIL != kFlashSolved || !atState(a)) return;
   const SplitVerdict v = flashAlgorithms().splitCheck(a, SplitCheckMode::Name);
-  takeVerdict(a, entry, liquidLiquid, v, "TWO LIQUIDS WITHOUT A VAPOUR ESTIMATE");
+  if (takeVerdict(a, entry, liquidLiquid, v, "TWO LIQUIDS WITHOUT A VAPOUR ESTIMATE") ==
+      Taken::Refused) {
+    return;
+  }
+  if (unbalanced(a, liquidLiquid)) refuseAnswer(a, entry, liquidLiquid, "OFF BALANCE");
 }
 
 // The two liquids of a solved answer's split come back in one order, whichever flash split them
@@ -700,9 +707,9 @@ void FLASTP(IsothermalFlash& a) {
     answerRefutedLoneLiquid(a, entry, set, threshold, threePhaseLevel);
   }
 
-  // 18b. The answer of every route that switch 41 or 45 selects is checked once and must
-  // balance: the router's own algorithms (2, 3 and negative values), the positive flash (its
-  // thousands digit), the Gibbs route. (The default route's answers are balanced by its split;
+  // 18b. The answer of every route that switch 41 or 45 selects is checked once, named, and
+  // must balance as named: the router's own algorithms (2, 3 and negative values), the
+  // positive flash (its thousands digit), the Gibbs route. (The default route's answers are balanced by its split;
   // the exported flashes hold every route's phases to the balance.)
   if (routerChecksAnswers()) {
     judgeAtExit(a, set, entry, !checkedAlready, run.familyRan, threshold, threePhaseLevel);

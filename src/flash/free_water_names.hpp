@@ -25,4 +25,27 @@ class ScopedFlashOwnNames {
   }
 };
 
+// While one lives, the flashes at a state leave a free-water answer's one hydrocarbon phase
+// without free water (all the water dissolved in it) in the words their flash gave it instead
+// of naming it by the single-phase rule. The searches of a given enthalpy or entropy (types 2,
+// 3, 8, 9) run under one: the phase's enthalpy and entropy follow its name, and a single phase
+// renamed between trials made the search find another state of the same value (the wet gas
+// at 450 K and 30,000 kPa, a split, found again at 24,100 kPa as one liquid). Nests; one
+// thread; none lives between calls. Constructed with ON false it does nothing.
+class ScopedSinglePhaseOwnNames {
+ public:
+  explicit ScopedSinglePhaseOwnNames(bool on) : on_(on) { depth() += on_ ? 1 : 0; }
+  ~ScopedSinglePhaseOwnNames() { depth() -= on_ ? 1 : 0; }
+  ScopedSinglePhaseOwnNames(const ScopedSinglePhaseOwnNames&) = delete;
+  ScopedSinglePhaseOwnNames& operator=(const ScopedSinglePhaseOwnNames&) = delete;
+  static bool active() { return depth() > 0; }
+
+ private:
+  static int& depth() {
+    static int alive = 0;
+    return alive;
+  }
+  bool on_;
+};
+
 }  // namespace flash

@@ -30,6 +30,7 @@
 #include "api/flash/unit_conversions.hpp"
 #include "api/flash/water_dew_boundary.hpp"
 #include "flash/algorithms.hpp"
+#include "flash/free_water_names.hpp"
 #include "flash/stream_flash.hpp"
 #include "methods/methods.hpp"
 #include "problem/problem.hpp"
@@ -72,9 +73,8 @@ void clear(std::span<float> v, std::size_t n) {
   std::fill(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(std::min(n, v.size())), 0.0F);
 }
 
-// The temporary stream in the current method set, loaded with the feed in set-1 units;
-// types 8 and 9 carry the stored molar entropy. Returns the stream's number; RATE the
-// feed's rate in set 1.
+// The temporary stream in the current method set, loaded with the feed in set-1 units; types 8 and
+// 9 carry the stored molar entropy. Returns the stream's number; RATE the feed's rate in set 1.
 std::int32_t temporaryStream(const StreamVector feed, std::size_t nc, FlashType type,
                              double& rate) {
   std::int32_t n = 0, istat = 0;
@@ -374,14 +374,15 @@ VectorFlashStatus scannedSaturationPoint(const StreamVector feed, std::span<floa
                                          std::span<float> kvec, std::size_t nc, std::int32_t n,
                                          FlashType type, double rate, double t0, double p0);
 
-// Flashes stream N (the temporary stream of FEED) by KIND from the state in its record and
-// takes the phases into the vectors when they answer TYPE; the vectors stay cleared when
-// they do not.
+// Flashes stream N (the temporary stream of FEED) by KIND from the state in its record and takes
+// the phases into the vectors when they answer TYPE; the vectors stay cleared when they do not.
 VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
                          std::span<float> liqWords, std::span<float> watWords,
                          std::span<float> kvec, std::size_t nc, std::int32_t n, FlashType type,
                          std::int32_t kind, double rate, bool substitutionTrials = false) {
   const bool entropy = type.kind == kIsentropicKind;
+  // An H or S search iterates on its trials' single phases in their flashes' own words.
+  const flash::ScopedSinglePhaseOwnNames own(kind == kAdiabaticKind || kind == kIsentropicKind);
   const double target =
       problem::MainRecord(problem::SRPSET.set2)
           .real(entropy ? kHeaderEntropyWord : static_cast<std::int32_t>(m::kEnthalpy));
@@ -410,15 +411,14 @@ VectorFlashStatus answer(const StreamVector feed, std::span<float> vapWords,
   // any other flash of the stream.
   const bool refine = entropy || (type.kind == kAdiabaticKind && !ScopedEnthalpyTrials::active());
   const SearchedTemperature searched = searchedTemperatureOf(type, kind, refine, target);
-  // A bubble point on a route that checks its answers: the search stops where the K-values of
-  // its trial flashes put the incipient vapour's sum within its tolerance of 1, and those
-  // trials stop their K-value loop before the vapour has converged, up to 1e-3 short of the
-  // boundary, where the equation's flash holds vapour (refused there, or answered off it). It
-  // is carried onto the set's own boundary, read from the search's phases before any other
-  // flash of the stream; the search's own point answers only where the limits of a
-  // vapour-fraction search ask for it first (bubble_point_boundary.hpp), or where the boundary
-  // is not confirmed.
-  // A dew point likewise, its incipient liquid carried on from the search's.
+  // A bubble point on a route that checks its answers: the search stops where the K-values of its
+  // trial flashes put the incipient vapour's sum within its tolerance of 1, and those trials stop
+  // their K-value loop before the vapour has converged, up to 1e-3 short of the boundary, where the
+  // equation's flash holds vapour (refused there, or answered off it). It is carried onto the set's
+  // own boundary, read from the search's phases before any other flash of the stream; the search's
+  // own point answers only where the limits of a vapour-fraction search ask for it first
+  // (bubble_point_boundary.hpp), or where the boundary is not confirmed. A dew point likewise, its
+  // incipient liquid carried on from the search's.
   const BubbleBoundaryFrame boundary;
   const bool dew = kind == kDewKind && type.kind == kDewKind;
   const bool onBoundary = (kind == kBubbleKind || dew) && flash::routerChecksAnswers() &&

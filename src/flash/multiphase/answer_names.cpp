@@ -9,6 +9,7 @@
 #include <span>
 
 #include "flash/flash.hpp"
+#include "flash/free_water_names.hpp"
 #include "flash/multiphase/free_water_check.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/gibbs_three_phase.hpp"
@@ -113,10 +114,12 @@ flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
       idecnt > a.NCOMP) {
     return flash::SplitVerdict::Stable;
   }
-  // One hydrocarbon phase beside free water; without free water the model's one phase keeps
-  // the name its flash gave it.
+  // One hydrocarbon phase, beside free water or holding all the water itself; two hydrocarbon
+  // phases keep the model's names for a vapour and a liquid.
   const bool hasVapour = s.FVAPOR > kFreeWaterNoPhase, hasLiquid = s.FLIQHC > kFreeWaterNoPhase;
-  if (hasVapour == hasLiquid || !(s.FWATER > kFreeWaterNoPhase)) {
+  if (hasVapour == hasLiquid) return flash::SplitVerdict::Stable;
+  const bool besideWater = s.FWATER > kFreeWaterNoPhase;
+  if (!besideWater && flash::ScopedSinglePhaseOwnNames::active()) {
     return flash::SplitVerdict::Stable;
   }
   const std::size_t n = namedCount(a);
@@ -125,7 +128,8 @@ flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
   const std::span<double> other = (hasVapour ? a.X : a.Y).first(n);
   const double amount = hasVapour ? s.FVAPOR : s.FLIQHC;
   const double ownWater = std::clamp(own[w], 0.0, 1.0);
-  // The phase's hydrocarbons alone: its name must not hang on the water its present name gave it.
+  // The phase's hydrocarbons alone: beside free water its name must not hang on the water its
+  // present name gave it.
   const services::WorkFrame<BesideWater> work;
   std::array<double, kLda>& dry = work->dry;
   double drySum = 0.0;
@@ -135,13 +139,19 @@ flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
   }
   if (!(drySum > 0.0) || !std::isfinite(drySum)) return flash::SplitVerdict::Stable;
   for (std::size_t i = 0; i < n; ++i) dry[i] /= drySum;
+  // Beside free water, by the pair rule against pure water; alone, the whole feed with its
+  // water, by the single-phase rule the equation's sets name the same phase by.
   bool named = false;
-  const bool vapour = vapourBesideWater(a.NCOMP, s.T, s.P, std::span<const double>(dry.data(), n),
-                                        std::span<double>(work->water.data(), n), w, named);
+  const bool vapour =
+      besideWater
+          ? vapourBesideWater(a.NCOMP, s.T, s.P, std::span<const double>(dry.data(), n),
+                              std::span<double>(work->water.data(), n), w, named)
+          : singlePhaseVapour(a.NCOMP, s.T, s.P, own, named);
   if (!named || vapour == hasVapour) return flash::SplitVerdict::Stable;
   // Renamed, the phase holds the water its new name saturates it with (the vapour's YWD, the
-  // liquid's XWD) and the free water the rest; where no free water would be left, it keeps the
-  // water it holds. The feed's balance holds either way.
+  // liquid's XWD) and free water the rest; where no free water would be left (a phase that
+  // holds less than its new name's saturated water), it keeps the water it holds. The feed's
+  // balance holds either way.
   const double ywd = problem::THCTL.ywd, xwd = problem::THCTL.xwd;
   const double saturated = vapour ? ywd : xwd;
   const double hydrocarbons = amount * (1.0 - ownWater);
@@ -157,6 +167,10 @@ flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a) {
     }
   }
   if (!std::isfinite(newAmount) || !std::isfinite(freeWater)) return flash::SplitVerdict::Stable;
+  // A phase alone that its new name could not hold whole keeps the name its flash gave it: the
+  // free water it would drop is a phase no flash found (the water dew search of a feed of 0.87
+  // water at 30,000 kPa met such water and failed where water forms none).
+  if (!besideWater && freeWater > kFreeWaterNoPhase) return flash::SplitVerdict::Stable;
   // The phase in its new words; the words it leaves hold the same composition (no phase).
   for (std::size_t i = 0; i < n; ++i) {
     other[i] = i == w ? newWater : (dry[i] * (1.0 - newWater));

@@ -36,11 +36,16 @@ flash::SplitVerdict nameAnswer(flash::IsothermalFlash& a);
 // router converges on the free-water basis named a dense gas of 0.78 methane beside water
 // (nitrogen to n-pentane, 265, 280 and 310 K, 15,000 kPa) the other way round from each other.
 // Renamed, the phase holds its new name's saturated water (YWD, XWD) and the free water the
-// rest (where none would be left, it keeps the water it held); the balance holds. Without free
-// water, or with two hydrocarbon phases, the flash's words stand. The router calls it on every
-// answer at a state except while a ScopedFlashOwnNames lives (the vapour-fraction search, whose
-// fraction must run on without a jump). Settled where it changed words, else Stable. Allocates
-// nothing.
+// rest (where none would be left, it keeps the water it held); the balance holds. One
+// hydrocarbon phase without free water (all the water dissolved in it) is named by the
+// single-phase rule of nameAnswer at its own composition, water included, as the equation's
+// sets name the same single phase (the gas of 0.78 methane with 0.5 % water at 400 and 450 K,
+// 20,000 kPa was the free-water set's vapour and the equation's liquid); where it holds more
+// water than its new name's saturated water, and while a ScopedSinglePhaseOwnNames lives (the
+// searches of a given enthalpy or entropy), its flash's name stands. With two hydrocarbon
+// phases the flash's words stand. The router calls it on every answer at a state except while a ScopedFlashOwnNames
+// lives (the vapour-fraction search, whose fraction must run on without a jump). Settled where
+// it changed words, else Stable. Allocates nothing.
 flash::SplitVerdict nameFreeWaterAnswer(flash::IsothermalFlash& a);
 
 // Puts A's single phase, the feed, in the vapour's words (FVAPOR 1) where VAPOUR, else in the

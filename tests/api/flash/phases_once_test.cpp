@@ -221,14 +221,19 @@ TEST(PhasesOnce, OfAPairTheVapourIsTheLighterOnEveryRoute) {
   }
 }
 
-// A dense gas of 0.78 methane (nitrogen to n-pentane) beside free water at 15,000 kPa, in a set
-// that decants water: the free-water flash (41 = 2, -1) called its hydrocarbon phase a liquid
-// at 265 K and a vapour at 280 and 310 K, the routes whose answers the router converges on the
-// free-water basis (41 = 3, 1000, 45) the other way round. Every route of the set now gives the
-// phase the one name the equation's set (its water in the phases, liquid-liquid K-values) gives
-// the same fluid beside its water-rich liquid (a vapour from 265 K, a liquid at 220 K), with the
-// same free water, and the answer keeps the feed's balance.
-TEST(PhasesOnce, AFluidBesideFreeWaterHasOneNameOnEveryRoute) {
+// The one hydrocarbon phase of a set that decants water, on every route of that set, by the
+// name the equation's set (its water in the phases, liquid-liquid K-values) gives the same
+// fluid at the same state:
+// - beside free water, a dense gas of 0.78 methane (nitrogen to n-pentane) at 15,000 kPa: the
+//   free-water flash (41 = 2, -1) called it a liquid at 265 K and a vapour at 280 and 310 K, the
+//   routes whose answers the router converges on the free-water basis (41 = 3, 1000, 45) the
+//   other way round; the equation's set calls it a vapour from 265 K, a liquid at 220 K, beside
+//   its water-rich liquid;
+// - all the water dissolved, no free water: the same gas with 0.5 % water at 400 and 450 K,
+//   20,000 kPa, one phase that the equation's set names a liquid by the single-phase rule (the
+//   tests' own rule agrees), was the free-water set's vapour on every route.
+// On every route the same free water, and the answer keeps the feed's balance.
+TEST(PhasesOnce, TheFreeWaterSetsHydrocarbonPhaseHasOneNameOnEveryRoute) {
   testing_support::StopThrows stop;
   const MapSystem gasWater = mapped(fluid_systems::naturalGasWater());
   const std::vector<double> gas{0.02, 0.78, 0.08, 0.06, 0.04, 0.02};
@@ -237,42 +242,58 @@ TEST(PhasesOnce, AFluidBesideFreeWaterHasOneNameOnEveryRoute) {
                                                               {"41=3", 3, 0, false},
                                                               {"41=1000", 1000, 0, false},
                                                               {"45=1", 0, 1, false}};
-  for (const double water : {0.05, 0.3}) {
+  struct Row {
+    double t, p, water;
+    bool freeWater;  // whether the set decants free water at the state
+  };
+  const std::vector<Row> rows{
+      {220.0, 15000.0, 0.05, true},   {265.0, 15000.0, 0.05, true},
+      {280.0, 15000.0, 0.05, true},   {310.0, 15000.0, 0.05, true},
+      {220.0, 15000.0, 0.3, true},    {265.0, 15000.0, 0.3, true},
+      {280.0, 15000.0, 0.3, true},    {310.0, 15000.0, 0.3, true},
+      {400.0, 20000.0, 0.005, false}, {450.0, 20000.0, 0.005, false},
+  };
+  for (const Row& row : rows) {
     std::vector<double> z;
-    for (const double v : gas) z.push_back(v * (1.0 - water));
-    z.push_back(water);
-    for (const double t : {220.0, 265.0, 280.0, 310.0}) {
-      const MapState st{t, 15000.0, z};
-      // The equation's name for the fluid: the hydrocarbons in the V words beside the
-      // water-rich liquid, or in the L words beside it.
-      const Answer eq = flashOn(gasWater, st, {"41=2 with liquid-liquid", 2, 0, true});
-      ASSERT_EQ(eq.call.ierr, 0) << t << " K, water " << water;
-      const bool vapour = eq.call.fv > 0.0;
-      double firstWater = -1.0;  // the free water of the set's first route
-      for (const exports_test::NamedRoute& r : freeWaterRoutes) {
-        SCOPED_TRACE(describe(gasWater, st, r) + (vapour ? ": a vapour" : ": a liquid"));
-        testing_support::TempDir dir;
-        fixtures::ProblemDescription d = exports_test::routedProblem(
-            "freename", gasWater.components, gasWater.kij, st.t, st.p, st.z,
-            {false, r.switch41, r.switch45});
-        exports_test::decantFreeWater(d, static_cast<std::int32_t>(z.size()));
-        fixtures::buildProblem(dir.path(), d);
-        ASSERT_EQ(exports_test::openThroughExport(dir, "freename"), 0);
-        const exports_test::VflashCall c = exports_test::vflash(1, st.t, st.p, st.z);
-        PACLOS();
-        ASSERT_EQ(c.ierr, 0);
-        const std::string words =
-            "V " + std::to_string(c.fv) + " L " + std::to_string(c.fl) + " W " + std::to_string(c.fw);
-        EXPECT_GT(c.fw, 0.0) << words;
-        EXPECT_EQ(c.fv > 0.0, vapour) << words;
-        EXPECT_EQ(c.fl > 0.0, !vapour) << words;
-        // The phase holds its name's saturated water on every route, the free water the rest.
-        if (firstWater < 0.0) firstWater = c.fw;
-        EXPECT_NEAR(c.fw, firstWater, 1e-6) << words;
-        for (std::size_t i = 0; i < z.size(); ++i) {
-          EXPECT_NEAR(c.fv * c.y[i] + c.fl * c.x[i] + c.fw * c.w[i], z[i], 1e-6)
-              << "component " << i << ", " << words;
-        }
+    for (const double v : gas) z.push_back(v * (1.0 - row.water));
+    z.push_back(row.water);
+    const MapState st{row.t, row.p, z};
+    // The equation's name for the fluid: the hydrocarbons in the V words beside the
+    // water-rich liquid, or in the L words beside it; a single phase in the words the tests'
+    // own rule gives the feed.
+    const Answer eq = flashOn(gasWater, st, {"41=2 with liquid-liquid", 2, 0, true});
+    ASSERT_EQ(eq.call.ierr, 0) << row.t << " K, water " << row.water;
+    const bool vapour = eq.call.fv > 0.0;
+    if (!row.freeWater) {
+      const pr_reference::PengRobinson eos = mixture_maps::equationOf(gasWater, st);
+      const std::vector<Real> feed(z.begin(), z.end());
+      ASSERT_EQ(pr_reference::equilibrium(eos, feed).beta.size(), 1U) << row.t << " K";
+      ASSERT_EQ(vapour, mixture_maps::vapourByTheRule(eos, feed)) << row.t << " K";
+    }
+    double firstWater = -1.0;  // the free water of the set's first route
+    for (const exports_test::NamedRoute& r : freeWaterRoutes) {
+      SCOPED_TRACE(describe(gasWater, st, r) + (vapour ? ": a vapour" : ": a liquid"));
+      testing_support::TempDir dir;
+      fixtures::ProblemDescription d =
+          exports_test::routedProblem("freename", gasWater.components, gasWater.kij, st.t, st.p,
+                                      st.z, {false, r.switch41, r.switch45});
+      exports_test::decantFreeWater(d, static_cast<std::int32_t>(z.size()));
+      fixtures::buildProblem(dir.path(), d);
+      ASSERT_EQ(exports_test::openThroughExport(dir, "freename"), 0);
+      const exports_test::VflashCall c = exports_test::vflash(1, st.t, st.p, st.z);
+      PACLOS();
+      ASSERT_EQ(c.ierr, 0);
+      const std::string words =
+          "V " + std::to_string(c.fv) + " L " + std::to_string(c.fl) + " W " + std::to_string(c.fw);
+      EXPECT_EQ(c.fw > 0.0, row.freeWater) << words;
+      EXPECT_EQ(c.fv > 0.0, vapour) << words;
+      EXPECT_EQ(c.fl > 0.0, !vapour) << words;
+      // The phase holds its name's saturated water on every route, the free water the rest.
+      if (firstWater < 0.0) firstWater = c.fw;
+      EXPECT_NEAR(c.fw, firstWater, 1e-6) << words;
+      for (std::size_t i = 0; i < z.size(); ++i) {
+        EXPECT_NEAR(c.fv * c.y[i] + c.fl * c.x[i] + c.fw * c.w[i], z[i], 1e-6)
+            << "component " << i << ", " << words;
       }
     }
   }
