@@ -145,5 +145,76 @@ TEST(VapourFractionLimits, GasWithoutABubblePointFindsTheFraction) {
   }
 }
 
+// Type 12 of FEED to VFRAC at KPA from 300 K on the route R of the system S, TOL 1e-6: status 0
+// only with the fraction asked for within TOL, on a state the tests' own equation finds stable and
+// balanced; SHOULDANSWER where the state exists (the equation's split at the answer's T is checked
+// whatever the status).
+void expectFractionMet(const mixture_maps::MapSystem& s, const std::vector<double>& z,
+                       const exports_test::NamedRoute& r, double kpa, double vfrac) {
+  constexpr double kTol = 1e-6;
+  fixtures::ProblemDescription d = exports_test::routedProblem(
+      "fraction", s.components, s.kij, 300.0, kpa, z, {r.liquidLiquid, r.switch41, r.switch45});
+  testing_support::TempDir dir;
+  fixtures::buildProblem(dir.path(), d);
+  ASSERT_EQ(exports_test::openThroughExport(dir, "fraction"), 0);
+  exports_test::VflashCall c;
+  c.type = 12;
+  c.vfrac = vfrac;
+  c.t = 300.0;
+  c.p = kpa * 1000.0;
+  c.z = z;
+  c.ncomp = static_cast<std::int32_t>(z.size());
+  c.tol = kTol;
+  ::testing::internal::CaptureStdout();  // a refusal's line
+  c.run();
+  ::testing::internal::GetCapturedStdout();
+  PACLOS();
+  SCOPED_TRACE(std::string(r.name) + ": status " + std::to_string(c.ierr) + ", V " +
+               std::to_string(c.fv) + " at " + std::to_string(c.tOut) + " K");
+  ASSERT_EQ(c.ierr, 0);
+  EXPECT_NEAR(c.fv, vfrac, kTol);
+  // The equation's own split at the answer's T and P has that vapour fraction.
+  const mixture_maps::MapState at{c.tOut, kpa, z};
+  const pr_reference::Phases e =
+      pr_reference::equilibrium(mixture_maps::equationOf(s, at), {z.begin(), z.end()});
+  ASSERT_EQ(e.beta.size(), 2U);
+  const double vapour = static_cast<double>(e.z[0] > e.z[1] ? e.beta[0] : e.beta[1]);
+  EXPECT_NEAR(vapour, vfrac, 1e-5);
+  const mixture_maps::MapState met = mixture_maps::vflashStateMet(at, c);
+  const phase_judge::Verdict v =
+      mixture_maps::judgeAnswer(s, {c.ierr, met, mixture_maps::answerPhases(c)});
+  EXPECT_TRUE(v.stable() && v.balanced(1e-6L)) << v.faults(1e-6L);
+}
+
+// Two fractions that exist and that the search did not meet: the nitrogen-rich gas at 0.99 of
+// its critical pressure, fraction 0.02, where neighbouring enthalpy words of the flash step the
+// fraction by far more than 1e-6 (answered 0.019909 under status 0); and the hydrogen /
+// methane / n-heptane feed with no dew point at 15,000 kPa (its fraction stays below 1 up to
+// the highest temperatures the flash takes), refused -251.
+TEST(VapourFractionLimits, FractionThatExistsIsMetToTolerance) {
+  testing_support::StopThrows stop;
+  struct Row {
+    const char* feed;
+    mixture_maps::MapSystem s;
+    std::vector<double> z;
+    double kpa, vfrac;
+  };
+  const Row rows[] = {
+      {"nitrogen-rich gas", mixture_maps::mapSystem(outside_feeds::nitrogenRichGas()),
+       outside_feeds::nitrogenRichGasFeed(), 13618.0, 0.02},
+      {"H2/C1/nC7 0.2/0.2/0.6",
+       mixture_maps::mapSystem(outside_feeds::hydrogenMethaneHeptane()),
+       {0.2, 0.2, 0.6},
+       15000.0,
+       0.174},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.feed);
+    for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+      expectFractionMet(row.s, row.z, r, row.kpa, row.vfrac);
+    }
+  }
+}
+
 }  // namespace wet_fraction_limits_cases
 }  // namespace
