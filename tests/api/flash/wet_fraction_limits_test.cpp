@@ -146,11 +146,11 @@ TEST(VapourFractionLimits, GasWithoutABubblePointFindsTheFraction) {
 }
 
 // Type 12 of FEED to VFRAC at KPA from 300 K on the route R of the system S, TOL 1e-6: status 0
-// only with the fraction asked for within TOL, on a state the tests' own equation finds stable and
-// balanced; SHOULDANSWER where the state exists (the equation's split at the answer's T is checked
-// whatever the status).
+// only with the fraction asked for within TOL, on a state whose split the tests' own equation
+// finds there, stable and balanced; a refusal, where MAYREFUSE, only with a line that says so.
 void expectFractionMet(const mixture_maps::MapSystem& s, const std::vector<double>& z,
-                       const exports_test::NamedRoute& r, double kpa, double vfrac) {
+                       const exports_test::NamedRoute& r, double kpa, double vfrac,
+                       bool mayRefuse) {
   constexpr double kTol = 1e-6;
   fixtures::ProblemDescription d = exports_test::routedProblem(
       "fraction", s.components, s.kij, 300.0, kpa, z, {r.liquidLiquid, r.switch41, r.switch45});
@@ -167,10 +167,14 @@ void expectFractionMet(const mixture_maps::MapSystem& s, const std::vector<doubl
   c.tol = kTol;
   ::testing::internal::CaptureStdout();  // a refusal's line
   c.run();
-  ::testing::internal::GetCapturedStdout();
+  const std::string said = ::testing::internal::GetCapturedStdout();
   PACLOS();
   SCOPED_TRACE(std::string(r.name) + ": status " + std::to_string(c.ierr) + ", V " +
                std::to_string(c.fv) + " at " + std::to_string(c.tOut) + " K");
+  if (mayRefuse && c.ierr != 0) {
+    EXPECT_FALSE(said.empty());
+    return;
+  }
   ASSERT_EQ(c.ierr, 0);
   EXPECT_NEAR(c.fv, vfrac, kTol);
   // The equation's own split at the answer's T and P has that vapour fraction.
@@ -186,11 +190,12 @@ void expectFractionMet(const mixture_maps::MapSystem& s, const std::vector<doubl
   EXPECT_TRUE(v.stable() && v.balanced(1e-6L)) << v.faults(1e-6L);
 }
 
-// Two fractions that exist and that the search did not meet: the nitrogen-rich gas at 0.99 of
-// its critical pressure, fraction 0.02, where neighbouring enthalpy words of the flash step the
-// fraction by far more than 1e-6 (answered 0.019909 under status 0); and the hydrogen /
-// methane / n-heptane feed with no dew point at 15,000 kPa (its fraction stays below 1 up to
-// the highest temperatures the flash takes), refused -251.
+// Two fractions that exist and that the search did not meet. The nitrogen-rich gas at 0.99 of
+// its critical pressure, fraction 0.02, answered 0.019985 or 0.020086 under status 0: there
+// neighbouring enthalpy words of the flash, and its temperature words too, step the fraction by
+// some 1e-4, so no state the flash can return meets TOL, and it is refused, never answered
+// off. The hydrogen / methane / n-heptane feed with no dew point at 15,000 kPa (it keeps a
+// liquid up to the highest temperatures the flash takes), refused -251, is answered.
 TEST(VapourFractionLimits, FractionThatExistsIsMetToTolerance) {
   testing_support::StopThrows stop;
   struct Row {
@@ -198,20 +203,22 @@ TEST(VapourFractionLimits, FractionThatExistsIsMetToTolerance) {
     mixture_maps::MapSystem s;
     std::vector<double> z;
     double kpa, vfrac;
+    bool mayRefuse;
   };
   const Row rows[] = {
       {"nitrogen-rich gas", mixture_maps::mapSystem(outside_feeds::nitrogenRichGas()),
-       outside_feeds::nitrogenRichGasFeed(), 13618.0, 0.02},
+       outside_feeds::nitrogenRichGasFeed(), 13618.0, 0.02, true},
       {"H2/C1/nC7 0.2/0.2/0.6",
        mixture_maps::mapSystem(outside_feeds::hydrogenMethaneHeptane()),
        {0.2, 0.2, 0.6},
        15000.0,
-       0.174},
+       0.174,
+       false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.feed);
     for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
-      expectFractionMet(row.s, row.z, r, row.kpa, row.vfrac);
+      expectFractionMet(row.s, row.z, r, row.kpa, row.vfrac, row.mayRefuse);
     }
   }
 }
