@@ -248,42 +248,58 @@ void loadFeed(const VectorState& v, std::span<const double> z) {
   for (std::size_t i = 1; i <= z.size(); ++i) feed.amount(i) = static_cast<float>(z[i - 1]);
 }
 
-// The lower limit of the vapour-fraction search where its bubble point flash gives none (the
-// bubble point of a wet feed, whose stable state there holds a second liquid that a set
-// without liquid-liquid K-values cannot report, or of a gas that no temperature at its
-// pressure condenses whole): the enthalpy H of a type-1 flash at the
-// feed's P whose vapour fraction is below VFRAC (a fraction of 0 is the bubble point itself,
-// which no other state stands for), searched down from the dew point's
-// temperature TDEW (K) by steps of 0.5, 1, 2, 4 ... K while the flashes answer, and between
-// the last answered step and the first refused one by bisection. False where no answered flash
-// down to 1 K has so little vapour (the fraction lies among the states the route refuses); the
-// feed's T word as it was.
-bool lowerLimitBelowDewPoint(double tDew, double vfrac, double& h) {
-  constexpr double kFirstStep = 0.5;  // K
+// A limit of the vapour-fraction search where the saturation point that gives it has no
+// answer, from type-1 flashes at the feed's P beside the other saturation point, at TFROM (K).
+// The lower limit where the bubble point fails (the bubble point of a wet feed, whose stable
+// state there holds a second liquid that a set without liquid-liquid K-values cannot report, or
+// of a gas that no temperature at its pressure condenses whole): searched down from the dew
+// point for a flash whose vapour fraction is below VFRAC (a fraction of 0 is the bubble point
+// itself, which no other state stands for). The upper limit where the dew point fails (a liquid
+// rich in n-heptane beside hydrogen, which at 15,000 kPa keeps a liquid up to the highest
+// temperatures and whose vapour, 0.176 of it at most, vanishes again above 470 K): a flash of
+// two phases whose vapour fraction is above VFRAC, searched up and then down from the bubble
+// point; a one-phase flash does not stand for it (the fluid the flash names a vapour far above
+// the bubble point lies across a jump of the fraction). L the limit asked for. Steps of 0.5, 1,
+// 2, 4 ... K (no more than 16 K for the upper limit, whose fraction can pass VFRAC in a band
+// of a few tens of K only) while the flashes answer, and between the last answered step and
+// the first refused one by bisection. H the enthalpy of the flash found; false where no
+// answered flash within the temperatures the flash takes passes VFRAC. The feed's T word as it
+// was.
+enum class FractionLimit { LowerBelowDewPoint, UpperBesideBubblePoint };
+
+// One side (SIGN +1 up, -1 down) of limitBesideSaturation.
+bool limitOnOneSide(double tFrom, double vfrac, FractionLimit l, double sign, double& h) {
+  constexpr double kFirstStep = 0.5;          // K
+  constexpr double kLargestUpperStep = 16.0;  // K
   constexpr int kBisections = 30;
+  const bool upper = l == FractionLimit::UpperBesideBubblePoint;
   StreamVector feed(vectors.feed);
   const float given = feed(kTemperature);
-  // The flash at T: 1 answered with the fraction below VFRAC, 0 answered with more,
+  // The flash at T: 1 answered with the fraction past VFRAC, 0 answered short of it,
   // -1 refused.
   const auto at = [&](double t) {
     feed(kTemperature) =
         static_cast<float>(convertUnits(t, kTemperatureClass, kInternalSet, kVectorSet));
     if (flashVectors(kFixedStateAtTP) != 0) return -1;
     const double fv = static_cast<double>(vectors.vap[kRate - 1]) / feed(kRate);
-    if (!(fv < vfrac)) return 0;
+    if (!(upper ? fv > vfrac && fv < 1.0 : fv < vfrac)) return 0;
     h = phaseEnthalpySum();
     return 1;
   };
-  double answered = tDew, refused = 0.0;
+  double answered = tFrom, refused = 0.0;
   int found = -1;
-  for (double step = kFirstStep; tDew - step >= kLowestTemperature; step *= 2.0) {
-    found = at(tDew - step);
+  for (double step = kFirstStep;;
+       step = upper ? std::min(2.0 * step, kLargestUpperStep) : 2.0 * step) {
+    // The lower limit's steps run from the dew point, the upper limit's from the last one.
+    const double t = (upper ? answered : tFrom) + sign * step;
+    if (t < kLowestTemperature || t > kHighestTemperature) break;
+    found = at(t);
     if (found == 1) break;
     if (found == -1) {
-      refused = tDew - step;
+      refused = t;
       break;
     }
-    answered = tDew - step;
+    answered = t;
   }
   for (int k = 0; found == -1 && refused > 0.0 && k < kBisections; ++k) {
     const double mid = 0.5 * (answered + refused);
@@ -297,16 +313,21 @@ bool lowerLimitBelowDewPoint(double tDew, double vfrac, double& h) {
   return found == 1;
 }
 
-// Whether a bubble point that failed with STATUS leaves the lower limit to the fixed-state
-// flashes below the dew point: refused for a second liquid, or no bubble point found.
-bool lowerLimitStoodFor(std::int32_t status) {
+bool limitBesideSaturation(double tFrom, double vfrac, FractionLimit l, double& h) {
+  if (l == FractionLimit::LowerBelowDewPoint) return limitOnOneSide(tFrom, vfrac, l, -1.0, h);
+  return limitOnOneSide(tFrom, vfrac, l, 1.0, h) || limitOnOneSide(tFrom, vfrac, l, -1.0, h);
+}
+
+// Whether a saturation point that failed with STATUS leaves its limit to the fixed-state
+// flashes beside the other one: refused for a second liquid, or no saturation point found.
+bool limitStoodFor(std::int32_t status) {
   return status == static_cast<std::int32_t>(VectorFlashStatus::SecondLiquid) ||
          status == static_cast<std::int32_t>(VectorFlashStatus::Failed);
 }
 
 // The flash to a vapour fraction (type 12), between the bubble and the dew point's enthalpy
-// unless the request gives the limits; where the bubble point fails, the lower limit from
-// type-1 flashes below the dew point (lowerLimitBelowDewPoint). 0 or the failure status.
+// unless the request gives the limits; where one of the two fails, its limit from type-1
+// flashes beside the other (limitBesideSaturation). 0 or the failure status.
 std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashRequest& in, double hmin,
                                  double hmax) {
   // The limits and the trials keep their flashes' own names: the fraction runs on without a jump.
@@ -326,16 +347,29 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
     // little vapour.
     const std::int32_t bubble = e;
     const bool refused = refusalLinesSaid() != linesBefore || !methodSetPassed();
-    if (bubble != 0 && (!lowerLimitStoodFor(bubble) || refused)) return kFlashBubbleBase - bubble;
+    if (bubble != 0 && (!limitStoodFor(bubble) || refused)) return kFlashBubbleBase - bubble;
     hmin = phaseEnthalpySum();
+    const double tBubble = bubble != 0 ? 0.0
+                                       : convertUnits(StreamVector(vectors.vap)(kTemperature),
+                                                      kTemperatureClass, kVectorSet, kInternalSet);
+    // The dew point is stood for in the same way by the flashes above the bubble point (a
+    // liquid rich in n-heptane beside hydrogen keeps some of itself a liquid up to the highest
+    // temperature the flash takes), unless the bubble point failed too.
+    const std::uint64_t linesBeforeDew = refusalLinesSaid();
     if (e = flashVectors(kDewAtP); e != 0) {
-      return bubble != 0 ? kFlashBubbleBase - bubble : kFlashDewBase - e;
+      if (bubble != 0) return kFlashBubbleBase - bubble;
+      if (!limitStoodFor(e) || refusalLinesSaid() != linesBeforeDew ||
+          !limitBesideSaturation(tBubble, in.vfrac, FractionLimit::UpperBesideBubblePoint, hmax)) {
+        return kFlashDewBase - e;
+      }
+    } else {
+      hmax = phaseEnthalpySum();
     }
-    hmax = phaseEnthalpySum();
-    const double tDew = convertUnits(StreamVector(vectors.vap)(kTemperature), kTemperatureClass,
-                                     kVectorSet, kInternalSet);
-    if (bubble != 0 && !lowerLimitBelowDewPoint(tDew, in.vfrac, hmin)) {
-      return kFlashBubbleBase - bubble;
+    if (bubble != 0) {
+      const double tDew = convertUnits(StreamVector(vectors.vap)(kTemperature), kTemperatureClass,
+                                       kVectorSet, kInternalSet);
+      if (!limitBesideSaturation(tDew, in.vfrac, FractionLimit::LowerBelowDewPoint, hmin))
+        return kFlashBubbleBase - bubble;
     }
     const double limits[] = {hmin, hmax};
     listValues(unit, " Limits are", limits);

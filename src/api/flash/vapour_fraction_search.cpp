@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <utility>
 
@@ -411,6 +412,75 @@ std::int32_t heldToPhaseFloor(double vfrac, double tol, StreamVector feed,
   return e != 0 ? fractionFlashStatus(e) : kFractionJump;
 }
 
+// The answer of the search meets VFRAC to TOL: the search closes on enthalpy words next to each
+// other and takes the closer one within 0.001 of VFRAC, but near a critical point the fraction
+// steps between neighbouring words by far more than TOL (the nitrogen-rich gas at 0.99 of its
+// critical pressure, fraction 0.02: 9.1e-5 off). Where it misses, the fixed-state flash at the
+// answer's temperature word and at the words beside it, stepped out by 1, 2, 4 ... words on
+// either side until the fraction crosses VFRAC and bisected between, stands for it where one
+// meets VFRAC to TOL; its flash is left in the vectors. False where none does (the fraction
+// steps past VFRAC between neighbouring temperature words too, or the flashes fail): the
+// search did not find the fraction asked for. The feed's T word as it was.
+bool metToTolerance(double vfrac, double tol, StreamVector feed, std::span<float> feedWords,
+                    std::span<float> vap, std::span<float> liq, std::span<float> wat,
+                    std::span<float> kvec) {
+  constexpr int kWidestStep = 16;  // 2^16 words: about 1 % of the temperature
+  if (std::abs(vfrac - vapourFraction(feed, vap)) <= tol) return true;
+  const float given = feed(strvec::kTemperature);
+  const float t0 = vap[strvec::kTemperature - 1];
+  // The fixed-state flash at the word T: its miss F, or false where it fails.
+  const auto at = [&](float t, double& f) {
+    feed(strvec::kTemperature) = t;
+    std::int32_t e = 0;
+    UFLSH(feedWords, vap, liq, wat, kvec, kFixedStateFlash, e);
+    if (e != 0) return false;
+    f = vfrac - vapourFraction(feed, vap);
+    return true;
+  };
+  float best = t0;
+  double fBest = 0.0, fa = 0.0;
+  float a = t0, b = t0;
+  bool met = false, bracketed = false;
+  if (at(t0, fa)) {
+    fBest = fa;
+    met = std::abs(fa) <= tol;
+    for (int k = 0; !met && !bracketed && k <= kWidestStep; ++k) {
+      for (const float towards :
+           {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()}) {
+        float t = t0;
+        for (int w = 0; w < (1 << k); ++w) t = std::nextafter(t, towards);
+        double f = 0.0;
+        if (!at(t, f)) continue;
+        if (std::abs(f) < std::abs(fBest)) best = t, fBest = f;
+        if (std::abs(f) <= tol) {
+          met = true;
+          break;
+        }
+        if ((f < 0.0) != (fa < 0.0)) {
+          b = t, bracketed = true;
+          break;
+        }
+      }
+    }
+  }
+  // Between A (the answer's side) and B (across VFRAC), to neighbouring words.
+  while (!met && bracketed) {
+    const auto m = static_cast<float>(0.5 * (static_cast<double>(a) + static_cast<double>(b)));
+    if (m == a || m == b) break;
+    double f = 0.0;
+    if (!at(m, f)) break;
+    if (std::abs(f) < std::abs(fBest)) best = m, fBest = f;
+    met = std::abs(f) <= tol;
+    ((f < 0.0) == (fa < 0.0) ? a : b) = m;
+  }
+  if (met && best != feed(strvec::kTemperature)) {
+    double f = 0.0;
+    met = at(best, f) && std::abs(f) <= tol;
+  }
+  feed(strvec::kTemperature) = given;
+  return met;
+}
+
 }  // namespace
 
 // A gap between the trials SIDES (a jump of the fraction past the target, or enthalpies whose
@@ -421,12 +491,12 @@ std::int32_t heldToPhaseFloor(double vfrac, double tol, StreamVector feed,
 // that answers), with the trials left of the limit; first a side whose ends already hold the
 // target between them, then one that must be scanned. Found, FlashFailed (a side's trial
 // failed, its status in FLASHSTATUS), or BracketLimit where neither side answers.
-FractionOutcome searchBesideGap(int unit, double vfrac, double tol, std::int32_t limit,
-                                double hmin, double hmax, const FractionSides& sides,
-                                double fLower, double fUpper, StreamVector feed,
-                                std::span<float> feedWords, std::span<float> vap,
-                                std::span<float> liq, std::span<float> wat, std::span<float> kvec,
-                                std::int32_t& calls, std::int32_t& flashStatus) {
+FractionOutcome searchBesideGap(int unit, double vfrac, double tol, std::int32_t limit, double hmin,
+                                double hmax, const FractionSides& sides, double fLower,
+                                double fUpper, StreamVector feed, std::span<float> feedWords,
+                                std::span<float> vap, std::span<float> liq, std::span<float> wat,
+                                std::span<float> kvec, std::int32_t& calls,
+                                std::int32_t& flashStatus) {
   const bool belowIsLow = sides.below < sides.above;
   const double lowEnd = belowIsLow ? sides.below : sides.above;
   const double highEnd = belowIsLow ? sides.above : sides.below;
@@ -474,9 +544,9 @@ void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, do
   // below the lower limit's failed region the flash answers again near 14 K with a fraction of
   // 0.965, and the search from there closed on the jump from 0 to it at 59 K instead of the
   // fraction 0.3 between 184 and 233 K.
-  if (double nearest = 0.0;
-      outcome == FractionOutcome::FlashFailed && !(sides.hasAbove && sides.hasBelow) &&
-      (sides.failed == hmin || sides.failed == hmax)) {
+  if (double nearest = 0.0; outcome == FractionOutcome::FlashFailed &&
+                            !(sides.hasAbove && sides.hasBelow) &&
+                            (sides.failed == hmin || sides.failed == hmax)) {
     const double other = sides.failed == hmin ? hmax : hmin;
     std::pair<double, double> bracket;
     bool bracketed = false;
@@ -536,14 +606,18 @@ void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, do
   // 0.3 lies between 202 and 300 K. Only an answer is taken; else the failure stands.
   if (outcome == FractionOutcome::FlashFailed && sides.hasAbove && sides.hasBelow) {
     std::int32_t besideStatus = 0;
-    if (searchBesideGap(unit, vfrac, tol, limit, hmin, hmax, sides, fLower, fUpper, feed,
-                        feedWords, vap, liq, wat, kvec, calls,
-                        besideStatus) == FractionOutcome::Found) {
+    if (searchBesideGap(unit, vfrac, tol, limit, hmin, hmax, sides, fLower, fUpper, feed, feedWords,
+                        vap, liq, wat, kvec, calls, besideStatus) == FractionOutcome::Found) {
       outcome = FractionOutcome::Found;
     }
   }
   switch (outcome) {
     case FractionOutcome::Found: {
+      if (!metToTolerance(vfrac, tol, feed, feedWords, vap, liq, wat, kvec)) {
+        // No state the flash can reach meets the fraction to TOL: not an answer.
+        ierr = kFractionBracketLimit;
+        break;
+      }
       if (const std::int32_t e = heldToPhaseFloor(vfrac, tol, feed, feedWords, vap, liq, wat, kvec);
           e != 0) {
         ierr = e;

@@ -504,6 +504,9 @@ TEST_F(FreeWaterExports, VapourFractionSearchFindsTheFractionBesideALimitWhoseFl
       c.iesti = 1;
       c.hmin = at.enthalpy() - 20000.0 * 1000.0;
       c.hmax = at.enthalpy() + 20000.0 * 1000.0;
+      // The fraction asked to the miss judged: at 30,000 kPa neighbouring temperature words step
+      // it by 1.2e-5, so no state the flash can return meets 1e-6 and the search refuses it.
+      c.tol = kMiss;
       c.run();
       ASSERT_EQ(c.ierr, 0);
       EXPECT_NEAR(c.fv, kVfrac, kMiss);

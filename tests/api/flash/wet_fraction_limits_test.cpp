@@ -145,5 +145,83 @@ TEST(VapourFractionLimits, GasWithoutABubblePointFindsTheFraction) {
   }
 }
 
+// Type 12 of FEED to VFRAC at KPA from 300 K on the route R of the system S, TOL 1e-6: status 0
+// only with the fraction asked for within TOL, on a state whose split the tests' own equation
+// finds there, stable and balanced; a refusal, where MAYREFUSE, only with a line that says so.
+void expectFractionMet(const mixture_maps::MapSystem& s, const std::vector<double>& z,
+                       const exports_test::NamedRoute& r, double kpa, double vfrac,
+                       bool mayRefuse) {
+  constexpr double kTol = 1e-6;
+  fixtures::ProblemDescription d = exports_test::routedProblem(
+      "fraction", s.components, s.kij, 300.0, kpa, z, {r.liquidLiquid, r.switch41, r.switch45});
+  testing_support::TempDir dir;
+  fixtures::buildProblem(dir.path(), d);
+  ASSERT_EQ(exports_test::openThroughExport(dir, "fraction"), 0);
+  exports_test::VflashCall c;
+  c.type = 12;
+  c.vfrac = vfrac;
+  c.t = 300.0;
+  c.p = kpa * 1000.0;
+  c.z = z;
+  c.ncomp = static_cast<std::int32_t>(z.size());
+  c.tol = kTol;
+  ::testing::internal::CaptureStdout();  // a refusal's line
+  c.run();
+  const std::string said = ::testing::internal::GetCapturedStdout();
+  PACLOS();
+  SCOPED_TRACE(std::string(r.name) + ": status " + std::to_string(c.ierr) + ", V " +
+               std::to_string(c.fv) + " at " + std::to_string(c.tOut) + " K");
+  if (mayRefuse && c.ierr != 0) {
+    EXPECT_FALSE(said.empty());
+    return;
+  }
+  ASSERT_EQ(c.ierr, 0);
+  EXPECT_NEAR(c.fv, vfrac, kTol);
+  // The equation's own split at the answer's T and P has that vapour fraction.
+  const mixture_maps::MapState at{c.tOut, kpa, z};
+  const pr_reference::Phases e =
+      pr_reference::equilibrium(mixture_maps::equationOf(s, at), {z.begin(), z.end()});
+  ASSERT_EQ(e.beta.size(), 2U);
+  const double vapour = static_cast<double>(e.z[0] > e.z[1] ? e.beta[0] : e.beta[1]);
+  EXPECT_NEAR(vapour, vfrac, 1e-5);
+  const mixture_maps::MapState met = mixture_maps::vflashStateMet(at, c);
+  const phase_judge::Verdict v =
+      mixture_maps::judgeAnswer(s, {c.ierr, met, mixture_maps::answerPhases(c)});
+  EXPECT_TRUE(v.stable() && v.balanced(1e-6L)) << v.faults(1e-6L);
+}
+
+// Two fractions that exist and that the search did not meet. The nitrogen-rich gas at 0.99 of
+// its critical pressure, fraction 0.02, answered 0.019985 or 0.020086 under status 0: there
+// neighbouring enthalpy words of the flash, and its temperature words too, step the fraction by
+// some 1e-4, so no state the flash can return meets TOL, and it is refused, never answered
+// off. The hydrogen / methane / n-heptane feed with no dew point at 15,000 kPa (it keeps a
+// liquid up to the highest temperatures the flash takes), refused -251, is answered.
+TEST(VapourFractionLimits, FractionThatExistsIsMetToTolerance) {
+  testing_support::StopThrows stop;
+  struct Row {
+    const char* feed;
+    mixture_maps::MapSystem s;
+    std::vector<double> z;
+    double kpa, vfrac;
+    bool mayRefuse;
+  };
+  const Row rows[] = {
+      {"nitrogen-rich gas", mixture_maps::mapSystem(outside_feeds::nitrogenRichGas()),
+       outside_feeds::nitrogenRichGasFeed(), 13618.0, 0.02, true},
+      {"H2/C1/nC7 0.2/0.2/0.6",
+       mixture_maps::mapSystem(outside_feeds::hydrogenMethaneHeptane()),
+       {0.2, 0.2, 0.6},
+       15000.0,
+       0.174,
+       false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.feed);
+    for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
+      expectFractionMet(row.s, row.z, r, row.kpa, row.vfrac, row.mayRefuse);
+    }
+  }
+}
+
 }  // namespace wet_fraction_limits_cases
 }  // namespace
