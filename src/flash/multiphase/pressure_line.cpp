@@ -159,7 +159,8 @@ FluidSide pairLineSide(std::int32_t n, double t, double p, std::span<const doubl
       x(work->x.data(), nn), y(work->y.data(), nn);
   for (std::size_t i = 0; i < nn; ++i) {
     mid[i] = 0.5 * (light[i] + dense[i]);
-    lnk[i] = std::log(std::max(light[i], kPairFractionFloor) / std::max(dense[i], kPairFractionFloor));
+    lnk[i] =
+        std::log(std::max(light[i], kPairFractionFloor) / std::max(dense[i], kPairFractionFloor));
   }
   double apart = 0.0;
   for (std::size_t i = 0; i < nn; ++i) apart += 0.5 * std::fabs(light[i] - dense[i]);
@@ -197,7 +198,8 @@ FluidSide pairLineSide(std::int32_t n, double t, double p, std::span<const doubl
     const std::span<const double> up = yLighter ? y : x, down = yLighter ? x : y;
     for (std::size_t i = 0; i < nn; ++i) {
       mid[i] = 0.5 * (up[i] + down[i]);
-      lnk[i] = std::log(std::max(up[i], kPairFractionFloor) / std::max(down[i], kPairFractionFloor));
+      lnk[i] =
+          std::log(std::max(up[i], kPairFractionFloor) / std::max(down[i], kPairFractionFloor));
     }
   }
   return FluidSide::Liquid;

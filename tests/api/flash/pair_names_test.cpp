@@ -130,7 +130,9 @@ TEST(PairNames, AGasNearItsUpperDewPointIsTheVapourOnEveryRoute) {
          return j == 1 ? 0.12 : 0.0;
        })});
   const std::vector<double> feed{0.45, 0.03, 0.45, 0.03, 0.02, 0.01, 0.006, 0.004};
-  for (const double p : {11500.0, 11700.0, 11800.0, 11900.0}) gas.states.push_back({170.0, p, feed});
+  for (const double p : {11500.0, 11700.0, 11800.0, 11900.0}) {
+    gas.states.push_back({170.0, p, feed});
+  }
   expectVapourAndLiquidOnEveryRoute(gas);
 }
 
