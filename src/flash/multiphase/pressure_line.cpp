@@ -110,15 +110,24 @@ FluidSide pressureLineSide(std::int32_t n, double t, double p, std::span<const d
 
 namespace {
 
-// The pair's tie line is followed down from its pressure in steps of kPairStep, at most
-// kPairSteps of them (to some 60 % of the pressure); a step across which the lighter phase's
-// mass density changes by more than kPairBreak of itself is a break (a third phase appeared:
-// a liquid of a liquid-liquid pair turns into a vapour there), not the same tie line.
+// The pair's tie line is followed down from its pressure, the first step kPairStep of it; a
+// step across which the lighter phase's mass density changes by more than kPairBreak of itself
+// is a break (a third phase appeared: a liquid of a liquid-liquid pair turns into a vapour
+// there), not the same tie line. Each later step is sized, in ln P, for a change of
+// kPairChange (at most twice and at least half the last, never wider than kPairWidest), so that
+// a dense gas far above the pressure where it turns vapour-like is followed there in a few
+// steps: a nitrogen-rich gas at 170 K near its upper dew point (11,800 kPa) turns so only near
+// 6900 kPa, beyond the 25 steps of 2 % the line once took at most. The line ends at
+// kPairFloor of the pressure or after kPairSteps steps; a step whose midpoint no longer splits
+// is taken again at half its size, while it is wider than the first.
 constexpr double kPairStep = 0.98;
-constexpr std::int32_t kPairSteps = 25;
+constexpr double kPairChange = 0.05;
+constexpr double kPairWidest = 0.8;
+constexpr double kPairFloor = 0.01;
+constexpr std::int32_t kPairSteps = 40;
 constexpr double kPairBreak = 0.4;
 // The floor of a mole fraction whose logarithm starts a K-value.
-constexpr double kPairFloor = 1.0e-30;
+constexpr double kPairFractionFloor = 1.0e-30;
 // Only a pair near its critical point is followed: its phases no more than this apart, by half
 // the sum of their mole fractions' differences (the share of the feed that would have to move
 // to make one the other, whatever the number of components: a mixture of many components
@@ -150,7 +159,8 @@ FluidSide pairLineSide(std::int32_t n, double t, double p, std::span<const doubl
       x(work->x.data(), nn), y(work->y.data(), nn);
   for (std::size_t i = 0; i < nn; ++i) {
     mid[i] = 0.5 * (light[i] + dense[i]);
-    lnk[i] = std::log(std::max(light[i], kPairFloor) / std::max(dense[i], kPairFloor));
+    lnk[i] =
+        std::log(std::max(light[i], kPairFractionFloor) / std::max(dense[i], kPairFractionFloor));
   }
   double apart = 0.0;
   for (std::size_t i = 0; i < nn; ++i) apart += 0.5 * std::fabs(light[i] - dense[i]);
@@ -158,30 +168,38 @@ FluidSide pairLineSide(std::int32_t n, double t, double p, std::span<const doubl
   const PhaseIdentity start = identifyPhase(n, t, p, light);
   if (!start.evaluated) return FluidSide::Undecided;
   double before = densityAt(start, p);
-  double q = p;
-  for (std::int32_t k = 0; k < kPairSteps; ++k) {
-    q *= kPairStep;
+  const double first = std::log(kPairStep), widest = std::log(kPairWidest);
+  double q = p, step = first;
+  for (std::int32_t k = 0; k < kPairSteps && q * std::exp(step) >= p * kPairFloor; ++k) {
     // The tie line through the midpoint of the last one, at the lower pressure.
+    const double at = q * std::exp(step);
     std::int32_t isplit = 0, ierr = 0;
     double frac = 0.5;
-    STABL(n, t, q, lnk, mid, x, y, frac, isplit, 0, ierr);
+    STABL(n, t, at, lnk, mid, x, y, frac, isplit, 0, ierr);
     if (ierr != 0 || isplit != 1 || !(frac > kLineShare && frac < 1.0 - kLineShare)) {
+      if (step < first) {
+        step = std::max(0.5 * step, first);
+        continue;
+      }
       return FluidSide::Undecided;
     }
-    const PhaseIdentity ix = identifyPhase(n, t, q, x), iy = identifyPhase(n, t, q, y);
+    const PhaseIdentity ix = identifyPhase(n, t, at, x), iy = identifyPhase(n, t, at, y);
     if (!ix.evaluated || !iy.evaluated) return FluidSide::Undecided;
     const bool yLighter = lighterPhase(iy, ix);
     const PhaseIdentity& lighter = yLighter ? iy : ix;
-    const double now = densityAt(lighter, q);
-    if (!(before > 0.0 && now > 0.0) || std::fabs(now - before) > kPairBreak * before) {
-      return FluidSide::Liquid;
-    }
+    const double now = densityAt(lighter, at);
+    const double change = before > 0.0 ? std::fabs(now - before) / before : 0.0;
+    if (!(before > 0.0 && now > 0.0) || change > kPairBreak) return FluidSide::Liquid;
     if (lighter.vapour) return FluidSide::Vapour;
     before = now;
+    q = at;
+    const double scale = change > 0.0 ? std::clamp(kPairChange / change, 0.5, 2.0) : 2.0;
+    step = std::max(step * scale, widest);
     const std::span<const double> up = yLighter ? y : x, down = yLighter ? x : y;
     for (std::size_t i = 0; i < nn; ++i) {
       mid[i] = 0.5 * (up[i] + down[i]);
-      lnk[i] = std::log(std::max(up[i], kPairFloor) / std::max(down[i], kPairFloor));
+      lnk[i] =
+          std::log(std::max(up[i], kPairFractionFloor) / std::max(down[i], kPairFractionFloor));
     }
   }
   return FluidSide::Liquid;

@@ -111,6 +111,31 @@ TEST(PairNames, APairContinuousWithAVapourAndLiquidIsOneOnEveryRoute) {
   expectVapourAndLiquidOnEveryRoute(acid);
 }
 
+// A nitrogen-rich gas at 170 K near its upper dew point (some 11,964 kPa): the gas of Z 0.4
+// holds 0.98-0.99 of the feed beside a little liquid, on tie lines that follow without a break
+// from the split at 11,500 kPa. The rule named the gas a vapour there and a second liquid from
+// about 11,800 kPa, so that a set with liquid-liquid K-values answered two liquids and one
+// without refused the state (-110).
+TEST(PairNames, AGasNearItsUpperDewPointIsTheVapourOnEveryRoute) {
+  testing_support::StopThrows stop;
+  MapSystem gas = mixture_maps::mapSystem(
+      {"N2-rich gas",
+       fluid_systems::published({"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE",
+                                 "N-BUTANE", "N-PENTANE", "N-HEXANE"}),
+       // Nitrogen / carbon dioxide -0.02, nitrogen with each hydrocarbon 0.03 (0.08 with
+       // n-pentane and n-hexane), carbon dioxide with each hydrocarbon 0.12, the hydrocarbons
+       // among themselves 0.
+       fluid_systems::packedPairs(8, [](std::size_t i, std::size_t j) {
+         if (j == 0) return i == 1 ? -0.02 : i >= 6 ? 0.08 : 0.03;
+         return j == 1 ? 0.12 : 0.0;
+       })});
+  const std::vector<double> feed{0.45, 0.03, 0.45, 0.03, 0.02, 0.01, 0.006, 0.004};
+  for (const double p : {11500.0, 11700.0, 11800.0, 11900.0}) {
+    gas.states.push_back({170.0, p, feed});
+  }
+  expectVapourAndLiquidOnEveryRoute(gas);
+}
+
 // Methane / n-butane / n-decane just below the critical pressure of its tie line, where both
 // phases are liquid-like by their identity and their mass densities lie within a few kg/m3:
 // the vapour's words must hold the lighter, the poorer in n-decane, on every route.
