@@ -610,9 +610,10 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a, FreeWate
   const auto w = static_cast<std::size_t>(idecnt - 1);
   const double ywd = problem::THCTL.ywd, xwd = problem::THCTL.xwd;
   if (!waterWordsSound(ywd, xwd)) return FreeWaterConvergence::Unchanged;
-  // Beside free water the phases hold the water words; without it, the water the answer gave
-  // them (each below 1, or the answer is no pair of this basis).
+  // Beside free water the phases hold the water words; without it (a split the phase-count
+  // search left unconverged, AnySpread), the water the answer gave them (each below 1).
   const bool freeWater = s.FWATER > kFreeWaterNoPhase;
+  if (!freeWater && from != FreeWaterSpread::AnySpread) return FreeWaterConvergence::Unchanged;
   const double yw0 = freeWater ? ywd : a.Y[w], xw0 = freeWater ? xwd : a.X[w];
   if (!(yw0 >= 0.0 && yw0 < 1.0 && xw0 >= 0.0 && xw0 < 1.0)) {
     return FreeWaterConvergence::Unchanged;

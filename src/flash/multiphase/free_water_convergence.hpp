@@ -30,8 +30,9 @@ namespace multiphase {
 // (K-values of the hydrocarbons) are rewritten. Where the converged K-values split no feed, the
 // answer is the feed's other hydrocarbon phase beside free water (the check judges its stability);
 // free water short of none by no more than 1e-7 of the feed is none (the phases saturated, at the
-// water's dew point). Without free water the phases hold the feed's water at the model's water
-// K-value YWD/XWD, which the split moves: the split is converged at the dry shares that water
+// water's dew point). FROM AnySpread takes a pair without free water too: its phases hold the
+// feed's water at the model's water K-value YWD/XWD, which the split moves: the split is
+// converged at the dry shares that water
 // gives, the water shared again from the converged split, until both agree to 1e-12 (20 rounds;
 // where the water would saturate the phases, the words above hold and the rest is free water). A split that does not converge to 1e-7 in 2000 steps, or holds more water
 // than the feed, is Failed with the answer as it was (Unchanged where its ln f lay within 5e-5)

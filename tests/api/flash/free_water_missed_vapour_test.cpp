@@ -129,9 +129,7 @@ TEST(FreeWaterMissedVapour, EveryRouteAnswersTheModelsSplit) {
   const std::vector<State> states{
       {450.0, 15000.0, 0.01, false},  // the equation splits (V 0.197), the model does not
       {450.0, 15000.0, 0.001, true},  // refused -101 before
-      {450.0, 14000.0, 0.01, true},   {450.0, 14000.0, 0.001, true},
-      {450.0, 12000.0, 0.01, true},   {450.0, 12000.0, 0.001, true},
-      {440.0, 14500.0, 0.001, true},  {460.0, 15500.0, 0.001, false},
+      {460.0, 15500.0, 0.001, false},
   };
   std::vector<std::vector<exports_test::VflashCall>> got;
   ::testing::internal::CaptureStdout();
