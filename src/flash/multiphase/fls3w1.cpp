@@ -259,15 +259,15 @@ bool FreeWaterDriver::solveSteps() {
 // at 270 K and 22,500 kPa (z 0.9 0.03 0.07) moved the liquid's share from 0.93 to 0.0917 in its
 // 61 passes, the last K change still 5e-4 and shrinking by 0.6 a pass, and the flash failed
 // (every checked route of the set with liquid-liquid K-values refused the state, whose default
-// flash fails too). Where the search ran out of passes with a vapour, a hydrocarbon liquid and
-// free water, its last phases start the substitution on the free-water basis
+// flash fails too). Where the search ran out of passes with a vapour and a hydrocarbon liquid,
+// beside free water or without it (carbon dioxide / propane / n-decane with 0.1 % water at
+// 450 K and 15,000 kPa, whose water saturates neither), its last phases start the substitution
+// on the free-water basis
 // (convergeFreeWaterPhases, to 1e-7 in up to 2000 steps), and what that converges is the
 // answer, for the check to judge; whether it converged.
 bool FreeWaterDriver::lastPassConverged() {
   const flash::SplitState& s = *a_.state;
-  if (!(s.FVAPOR > kFreeWaterNoPhase && s.FLIQHC > kFreeWaterNoPhase &&
-        s.FWATER > kFreeWaterNoPhase) ||
-      !finiteAnswer(a_)) {
+  if (!(s.FVAPOR > kFreeWaterNoPhase && s.FLIQHC > kFreeWaterNoPhase) || !finiteAnswer(a_)) {
     return false;
   }
   if (a_.IDEBUG > 0) writef(a_.IOUT, " FLS3W1- THE LAST PASS'S SPLIT CONVERGED BY SUBSTITUTION");

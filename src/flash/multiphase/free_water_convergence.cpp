@@ -32,6 +32,12 @@ constexpr std::int32_t kFreeWaterSteps = 2000;
 // an answer at the water's dew point (well within the balance of 1e-6 the check holds).
 constexpr double kFreeWaterShortWater = 1.0e-7;
 constexpr std::int32_t kFreeWaterSplitSteps = 200;
+// A pair without free water: its phases' water fractions follow its split, converged again at
+// the shares they give until those move by no more than kWaterSharesAgreed (kWaterRounds
+// rounds at most; the bisection that shares the water kWaterBisections steps at most).
+constexpr double kWaterSharesAgreed = 1.0e-12;
+constexpr std::int32_t kWaterRounds = 20;
+constexpr std::int32_t kWaterBisections = 200;
 // Newton steps of the split before the substitution takes over, and the halvings of a step
 // that does not lower the spread of ln f.
 constexpr std::int32_t kFreeWaterNewtonSteps = 8;
@@ -366,6 +372,101 @@ bool waterWordsSound(double ywd, double xwd) {
   return ywd >= 0.0 && ywd < 1.0 && xwd >= 0.0 && xwd < 1.0;
 }
 
+// The feed of A (normalised over its first NN components, TOTAL its sum) without the water W,
+// and the answer's phases without theirs, each normalised, into K; DRY the hydrocarbons' share
+// of the feed. False where the feed or a phase holds no hydrocarbon.
+bool dryPhases(const flash::IsothermalFlash& a, std::size_t nn, std::size_t w,
+               FreeWaterSplitWork& k, double& total, double& dry) {
+  double dryY = 0.0, dryX = 0.0;
+  total = dry = 0.0;
+  for (std::size_t i = 0; i < nn; ++i) total += a.Z[i] > 0.0 ? a.Z[i] : 0.0;
+  if (!(total > 0.0) || !std::isfinite(total)) return false;
+  for (std::size_t i = 0; i < nn; ++i) {
+    if (i == w || !(a.Z[i] > 0.0)) continue;
+    k.feed[i] = a.Z[i] / total;
+    k.y[i] = std::max(a.Y[i], 0.0);
+    k.x[i] = std::max(a.X[i], 0.0);
+    dry += k.feed[i];
+    dryY += k.y[i];
+    dryX += k.x[i];
+  }
+  if (!(dry > 0.0 && dryY > 0.0 && dryX > 0.0)) return false;
+  for (std::size_t i = 0; i < nn; ++i) {
+    k.feed[i] /= dry;
+    k.y[i] /= dryY;
+    k.x[i] /= dryX;
+  }
+  return true;
+}
+
+// The converged phases of K into A's words: each hydrocarbon at its dry share SV, SL, the water
+// W the rest, the K-values Y/X.
+void putDryPhases(flash::IsothermalFlash& a, std::size_t nn, std::size_t w,
+                  const FreeWaterSplitWork& k, double sv, double sl) {
+  for (std::size_t i = 0; i < nn; ++i) {
+    if (i == w) {
+      a.Y[i] = 1.0 - sv;
+      a.X[i] = 1.0 - sl;
+      continue;
+    }
+    a.Y[i] = k.y[i] * sv;
+    a.X[i] = k.x[i] * sl;
+    if (a.X[i] > 0.0) a.XK[i] = a.Y[i] / a.X[i];
+  }
+}
+
+// The water of a vapour and a hydrocarbon liquid without free water: the vapour's YW, the
+// liquid's XW, or the water words where the feed's water saturates them (SATURATED).
+struct WaterOfPair {
+  double yw = 0.0, xw = 0.0;
+  bool saturated = false;
+};
+
+// The water of a pair whose dry vapour holds BETA of the feed's hydrocarbons (DRY per mole of
+// feed), the feed's water ZW shared at the model's water K-value YWD/XWD and left free only
+// where it saturates both: the liquid's XW solves zw = fv yw + fl xw, yw = xw YWD/XWD, with
+// fv = beta dry / (1 - yw) and fl = (1 - beta) dry / (1 - xw), which rises with XW (bisection).
+WaterOfPair waterOfPair(double zw, double dry, double beta, double ywd, double xwd) {
+  const double kw = xwd > 0.0 ? ywd / xwd : 0.0;
+  const auto held = [&](double xw) {
+    const double yw = kw * xw;
+    return beta * dry * yw / (1.0 - yw) + (1.0 - beta) * dry * xw / (1.0 - xw);
+  };
+  if (!(xwd > 0.0) || !(held(xwd) > zw)) return {ywd, xwd, true};
+  double lo = 0.0, hi = xwd;
+  for (std::int32_t i = 0; i < kWaterBisections && hi - lo > kWaterSharesAgreed * 1e-3; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (held(mid) > zw ? hi : lo) = mid;
+  }
+  const double xw = 0.5 * (lo + hi);
+  return {kw * xw, xw, false};
+}
+
+// The split in K converged at the dry shares SV, SL: Newton steps first, where they stall
+// substitution from the split they reached, BETA and SPREAD as they end.
+enum class SharesConvergence { Converged, Short, Failed };
+SharesConvergence convergeAtShares(std::int32_t n, std::size_t w, double t, double p, double sv,
+                                   double sl, FreeWaterSplitWork& k, double target, double& beta,
+                                   double& spread) {
+  const auto nn = static_cast<std::size_t>(n);
+  bool converged = spread <= target;
+  if (!converged) converged = FreeWaterNewton(n, w, t, p, sv, sl, k).converge(target, beta, spread);
+  if (std::isnan(spread)) return SharesConvergence::Failed;
+  for (std::int32_t step = 0; step < kFreeWaterSteps && !converged; ++step) {
+    if (!freeWaterSplit(nn, w, k, beta)) {
+      if (!(beta == 0.0 || beta == 1.0)) return SharesConvergence::Failed;
+      // The K-values split no feed: a hydrocarbon phase vanishes, and the answer is the feed's
+      // other phase beside free water, its stability for the check to judge.
+      std::span<double> whole(beta == 0.0 ? k.x.data() : k.y.data(), nn);
+      std::copy_n(k.feed.begin(), nn, whole.begin());
+      return SharesConvergence::Converged;
+    }
+    if (!freeWaterLnK(n, w, t, p, sv, sl, k, spread)) return SharesConvergence::Failed;
+    converged = spread <= target;
+  }
+  return converged ? SharesConvergence::Converged : SharesConvergence::Short;
+}
+
 // The Gibbs minimisation of a free-water answer's hydrocarbons on the equation at the answer's
 // T and P, from the trial of the check that refuted their one phase (splitFreeWaterPhaseByTrial).
 class FreeWaterTrialSplit {
@@ -501,41 +602,31 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a, FreeWate
   // phases are not the equation's) are not this basis's either.
   if (!freeWaterBasisServes(n) || !ownFreeWaterJudge()) return FreeWaterConvergence::Unchanged;
   flash::SplitState& s = *a.state;
-  if (!(s.FVAPOR > kFreeWaterNoPhase && s.FLIQHC > kFreeWaterNoPhase &&
-        s.FWATER > kFreeWaterNoPhase)) {
+  if (!(s.FVAPOR > kFreeWaterNoPhase && s.FLIQHC > kFreeWaterNoPhase)) {
     return FreeWaterConvergence::Unchanged;
   }
-  // From here the answer is a vapour and a hydrocarbon liquid beside free water: it stands
-  // unchanged only where their ln f are shown to agree. One whose pair cannot be evaluated
-  // (water words that are no fractions, a phase without hydrocarbons, a phase the equation
-  // cannot take) or does not converge is Failed, never kept as it came.
+  // From here the answer is a vapour and a hydrocarbon liquid (beside free water, or without it
+  // from the phase-count search's last pass): it stands unchanged only where their ln f are
+  // shown to agree. One whose pair cannot be evaluated (water words that are no fractions, a
+  // phase without hydrocarbons, a phase the equation cannot take) or does not converge is
+  // Failed, never kept as it came.
   constexpr FreeWaterConvergence failed = FreeWaterConvergence::Failed;
   const auto nn = static_cast<std::size_t>(n);
   const auto w = static_cast<std::size_t>(idecnt - 1);
   const double ywd = problem::THCTL.ywd, xwd = problem::THCTL.xwd;
   if (!waterWordsSound(ywd, xwd)) return failed;
-  const double sv = 1.0 - ywd, sl = 1.0 - xwd;
+  // Beside free water the phases hold the water words; without it (a split the phase-count
+  // search left unconverged, AnySpread), the water the answer gave them (each below 1).
+  const bool freeWater = s.FWATER > kFreeWaterNoPhase;
+  if (!freeWater && from != FreeWaterSpread::AnySpread) return FreeWaterConvergence::Unchanged;
+  const double yw0 = freeWater ? ywd : a.Y[w], xw0 = freeWater ? xwd : a.X[w];
+  if (!(yw0 >= 0.0 && yw0 < 1.0 && xw0 >= 0.0 && xw0 < 1.0)) return failed;
+  double sv = 1.0 - yw0, sl = 1.0 - xw0;
   const services::WorkFrame<FreeWaterSplitWork> frame(nn);
   FreeWaterSplitWork& k = *frame;
   // The feed (normalised) without its water, and the answer's phases without theirs.
-  double total = 0.0, dry = 0.0, dryY = 0.0, dryX = 0.0;
-  for (std::size_t i = 0; i < nn; ++i) total += a.Z[i] > 0.0 ? a.Z[i] : 0.0;
-  if (!(total > 0.0) || !std::isfinite(total)) return failed;
-  for (std::size_t i = 0; i < nn; ++i) {
-    if (i == w || !(a.Z[i] > 0.0)) continue;
-    k.feed[i] = a.Z[i] / total;
-    k.y[i] = std::max(a.Y[i], 0.0);
-    k.x[i] = std::max(a.X[i], 0.0);
-    dry += k.feed[i];
-    dryY += k.y[i];
-    dryX += k.x[i];
-  }
-  if (!(dry > 0.0 && dryY > 0.0 && dryX > 0.0)) return failed;
-  for (std::size_t i = 0; i < nn; ++i) {
-    k.feed[i] /= dry;
-    k.y[i] /= dryY;
-    k.x[i] /= dryX;
-  }
+  double total = 0.0, dry = 0.0;
+  if (!dryPhases(a, nn, w, k, total, dry)) return failed;
   double spread = 0.0;
   if (!freeWaterLnK(n, w, s.T, s.P, sv, sl, k, spread, true)) return failed;
   // An answer is converged to kFreeWaterAgreed whichever flash gave it, so that the routes of a
@@ -548,45 +639,44 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a, FreeWate
   // 18,000 kPa: phases 8.6e-7 apart at a vapour share of 0.1 of the dry feed, whose split is
   // 0.346), and the check, which looks for a phase below each one's plane, cannot tell.
   const double target = from == FreeWaterSpread::Loose ? kFreeWaterAgreed : kFreeWaterConverged;
-  if (!(spread > target)) return FreeWaterConvergence::Unchanged;
-  // The dry vapour's share of the dry feed.
+  // The water of the phases of an answer without free water follows the split: the model's
+  // water K-value YWD/XWD shares the feed's water between them (waterOfPair).
+  const double zw = a.Z[w] / total;
   double beta = s.FVAPOR * sv / (s.FVAPOR * sv + s.FLIQHC * sl);
-  // Newton steps first; where they stall, substitution from the split they reached.
-  bool converged = FreeWaterNewton(n, w, s.T, s.P, sv, sl, k).converge(target, beta, spread);
-  if (std::isnan(spread)) return failed;
-  for (std::int32_t step = 0; step < kFreeWaterSteps && !converged; ++step) {
-    if (!freeWaterSplit(nn, w, k, beta)) {
-      if (!(beta == 0.0 || beta == 1.0)) return failed;
-      // The K-values split no feed: a hydrocarbon phase vanishes, and the answer is the feed's
-      // other phase beside free water, its stability for the check to judge.
-      std::span<double> whole(beta == 0.0 ? k.x.data() : k.y.data(), nn);
-      std::copy_n(k.feed.begin(), nn, whole.begin());
-      converged = true;
+  WaterOfPair water{yw0, xw0, freeWater};
+  if (!freeWater) water = waterOfPair(zw, dry, beta, ywd, xwd);
+  const bool waterMoves = !freeWater && (std::abs(water.yw - yw0) > kWaterSharesAgreed ||
+                                         std::abs(water.xw - xw0) > kWaterSharesAgreed);
+  if (!(spread > target) && !waterMoves) return FreeWaterConvergence::Unchanged;
+  bool converged = false;
+  for (std::int32_t round = 0; round < kWaterRounds && !converged; ++round) {
+    if (round > 0 || waterMoves) {
+      sv = 1.0 - water.yw;
+      sl = 1.0 - water.xw;
+      if (!freeWaterLnK(n, w, s.T, s.P, sv, sl, k, spread, true)) return failed;
+    }
+    const SharesConvergence c = convergeAtShares(n, w, s.T, s.P, sv, sl, k, target, beta, spread);
+    if (c == SharesConvergence::Failed) return failed;
+    if (freeWater) {
+      converged = c == SharesConvergence::Converged;
       break;
     }
-    if (!freeWaterLnK(n, w, s.T, s.P, sv, sl, k, spread)) return failed;
-    converged = spread <= target;
+    water = waterOfPair(zw, dry, beta, ywd, xwd);
+    converged = c == SharesConvergence::Converged &&
+                std::abs(water.yw - (1.0 - sv)) <= kWaterSharesAgreed &&
+                std::abs(water.xw - (1.0 - sl)) <= kWaterSharesAgreed;
   }
   if (!converged && !(spread <= kFreeWaterConverged)) return failed;
   // The fractions per mole of feed: the water the phases hold at their words, the rest free.
   // Free water of no more than the balance's rounding short of none is none: the phases are
   // saturated at the water's dew point.
   const double fv = beta * dry / sv, fl = (1.0 - beta) * dry / sl;
-  double fw = a.Z[w] / total - fv * ywd - fl * xwd;
+  double fw = zw - fv * (1.0 - sv) - fl * (1.0 - sl);
   if (!(fw > kFreeWaterNoPhase)) {
     if (!(fw > -kFreeWaterShortWater)) return failed;
     fw = 0.0;
   }
-  for (std::size_t i = 0; i < nn; ++i) {
-    if (i == w) {
-      a.Y[i] = ywd;
-      a.X[i] = xwd;
-      continue;
-    }
-    a.Y[i] = k.y[i] * sv;
-    a.X[i] = k.x[i] * sl;
-    if (a.X[i] > 0.0) a.XK[i] = a.Y[i] / a.X[i];
-  }
+  putDryPhases(a, nn, w, k, sv, sl);
   s.FVAPOR = fv;
   s.FLIQHC = fl;
   s.FWATER = fw;

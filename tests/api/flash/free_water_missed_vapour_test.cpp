@@ -1,0 +1,189 @@
+// Carbon dioxide / propane / n-decane with a little water (PR; carbon dioxide with propane 0.13,
+// with n-decane 0.115; water with carbon dioxide 0.2, with each hydrocarbon 0.5; propane /
+// n-decane 0) at 450 K near the hydrocarbons' critical region, in a set that decants free
+// water, through VFLASH on every checked route. The feed's water stays below saturation: no
+// free water forms and the vapour and liquid share it at the model's water K-value.
+//
+// Each answer is judged on the free-water model's own basis, computed here: the vapour's
+// hydrocarbons of water-free fractions y' at their partial pressure P (1 - y_w) on the
+// equation's largest root, the liquid's x' at P on its smallest, each diluted by its dry share,
+//   ln f_i = ln w'_i + ln phi_i(w', P_w) + ln(1 - w_w)   (ln P common to both kinds),
+// the water fractions those the answer's phases hold. With 0.1 % water the dry feed splits on
+// that basis, and the phase-count search of the free-water flash crept to its pass limit with a
+// vapour and a liquid but no free water: every route refused (-101). With 1 % water at
+// 15,000 kPa the equation's own split (V 0.197) is no split of the model: the vapour at the
+// hydrocarbons' partial pressure, diluted less than the liquid, lies above the liquid's plane
+// everywhere, and the one liquid the routes answer is the model's answer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "routed_problem.hpp"
+#include "support/fluid_systems.hpp"
+#include "support/peng_robinson_reference.hpp"
+#include "support/phase_judge.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+
+namespace free_water_missed_vapour_test {
+
+using pr_reference::Real;
+
+// Carbon dioxide, propane, n-decane, water (1-based 4).
+const fluid_systems::FluidSystem& fluid() {
+  static const fluid_systems::FluidSystem s{
+      "CO2/C3/nC10/H2O",
+      fluid_systems::published({"CARBON DIOXIDE", "PROPANE", "N-DECANE", "WATER"}),
+      {0.13,             // propane
+       0.115, 0.0,       // n-decane
+       0.2, 0.5, 0.5}};  // water
+  return s;
+}
+
+// The dry hydrocarbons' equation at T K and P kPa.
+pr_reference::PengRobinson dryEquation(double t, Real p) {
+  std::vector<pr_reference::Component> c;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const fixtures::ComponentSpec& s = fluid().components[i];
+    c.push_back({s.criticalTemperature, s.criticalPressure, s.acentricFactor});
+  }
+  return pr_reference::PengRobinson(c, {0.13L, 0.115L, 0.0L}, t, p);
+}
+
+// The free-water model of the dry hydrocarbons at T and P, the vapour holding the water
+// fraction YW and the liquid XW: ln phi of each kind with its dilution and pressure terms
+// (ln P left out).
+class FreeWaterModel {
+ public:
+  FreeWaterModel(double t, double p, Real yw, Real xw)
+      : yw_(yw), xw_(xw), vapour_(dryEquation(t, p * (1.0L - yw))), liquid_(dryEquation(t, p)) {}
+
+  std::vector<Real> lnPhi(const std::vector<Real>& w, bool vapour) const {
+    std::vector<Real> r = vapour ? vapour_.lnPhi(w, nullptr, 1) : liquid_.lnPhi(w, nullptr, 2);
+    const Real term = std::log(1.0L - (vapour ? yw_ : xw_));
+    for (Real& e : r) e += term;
+    return r;
+  }
+  std::vector<Real> lnF(const std::vector<Real>& w, bool vapour) const {
+    std::vector<Real> r = lnPhi(w, vapour);
+    for (std::size_t i = 0; i < r.size(); ++i) r[i] += std::log(w[i]);
+    return r;
+  }
+
+ private:
+  Real yw_, xw_;
+  pr_reference::PengRobinson vapour_, liquid_;
+};
+
+// The water-free fractions of the first three of V.
+std::vector<Real> dryOf(const std::vector<double>& v) {
+  const Real s = static_cast<Real>(v[0]) + v[1] + v[2];
+  return {v[0] / s, v[1] / s, v[2] / s};
+}
+
+struct State {
+  double t, p;
+  double water;  // of the feed
+  bool split;    // the model's answer holds a vapour
+};
+
+std::vector<double> feedOf(double water) {
+  const double dry = (1.0 - water) / 0.99;
+  return {0.594 * dry, 0.198 * dry, 0.198 * dry, water};
+}
+
+// The answers of every state on the route R, the problem opened once.
+std::vector<exports_test::VflashCall> answers(const exports_test::NamedRoute& r,
+                                              const std::vector<State>& states) {
+  fixtures::ProblemDescription d =
+      exports_test::routedProblem("fwmiss", fluid().components, fluid().kij, states[0].t,
+                                  states[0].p, feedOf(states[0].water), {false, r.switch41, r.switch45});
+  exports_test::decantFreeWater(d, 4);
+  testing_support::TempDir dir;
+  fixtures::buildProblem(dir.path(), d);
+  EXPECT_EQ(exports_test::openThroughExport(dir, "fwmiss"), 0);
+  std::vector<exports_test::VflashCall> out;
+  for (const State& s : states) out.push_back(exports_test::vflash(1, s.t, s.p, feedOf(s.water)));
+  PACLOS();
+  return out;
+}
+
+}  // namespace free_water_missed_vapour_test
+
+using namespace free_water_missed_vapour_test;
+
+// Every free-water route answers each state with status 0, in balance, alike within 1e-6, and
+// as the model has it: a vapour and liquid at equal fugacity on the model's basis (to 1e-6: the
+// routes converge them to 1e-9), neither unstable against a vapour of the model; one liquid
+// only where no vapour of the model lies below its plane.
+TEST(FreeWaterMissedVapour, EveryRouteAnswersTheModelsSplit) {
+  testing_support::StopThrows stop;
+  const std::vector<State> states{
+      {450.0, 15000.0, 0.01, false},  // the equation splits (V 0.197), the model does not
+      {450.0, 15000.0, 0.001, true},  // refused -101 before
+      {460.0, 15500.0, 0.001, false},
+  };
+  std::vector<std::vector<exports_test::VflashCall>> got;
+  ::testing::internal::CaptureStdout();
+  for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
+    got.push_back(answers(r, states));
+  }
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed, "") << "no route refuses";
+  const auto routes = exports_test::freeWaterNamedRoutes();
+  for (std::size_t k = 0; k < states.size(); ++k) {
+    const State& s = states[k];
+    const std::vector<double> z = feedOf(s.water);
+    for (std::size_t r = 0; r < routes.size(); ++r) {
+      const exports_test::VflashCall& c = got[r][k];
+      SCOPED_TRACE(std::string(routes[r].name) + " at " + std::to_string(s.t) + " K, " +
+                   std::to_string(s.p) + " kPa, water " + std::to_string(s.water));
+      ASSERT_EQ(c.ierr, 0);
+      EXPECT_EQ(c.fw, 0.0) << "the feed's water saturates no phase";
+      for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_NEAR(c.fv * c.y[i] + c.fl * c.x[i] + c.fw * c.w[i], z[i], 1e-6) << i;
+      }
+      const exports_test::VflashCall& first = got[0][k];
+      EXPECT_NEAR(c.fv, first.fv, 1e-6);
+      EXPECT_NEAR(c.fl, first.fl, 1e-6);
+      ASSERT_EQ(c.fv > 0.0, s.split) << "V " << c.fv << " L " << c.fl;
+      ASSERT_GT(c.fl, 0.0);
+      const Real xw = c.x[3], yw = s.split ? static_cast<Real>(c.y[3]) : 0.0L;
+      const std::vector<Real> x = dryOf(c.x);
+      std::vector<std::vector<Real>> phases{x};
+      if (s.split) {
+        const FreeWaterModel model(s.t, s.p, yw, xw);
+        const std::vector<Real> y = dryOf(c.y);
+        phases.push_back(y);
+        const std::vector<Real> fv = model.lnF(y, true), fl = model.lnF(x, false);
+        for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(fv[i], fl[i], 1e-6L) << i;
+        EXPECT_GT(y[0], x[0]) << "the vapour is the carbon-dioxide-richer phase";
+      }
+      // No vapour of the model below the liquid's plane, away from the answer's phases. A
+      // vapour beside the lone liquid holds between none of the water and the liquid's share
+      // (the set's water K-value lies below 1 here), and the more it holds the lower its
+      // fugacities: tried at both ends.
+      for (const Real vapourWater : s.split ? std::vector<Real>{yw} : std::vector<Real>{0.0L, xw}) {
+        const FreeWaterModel model(s.t, s.p, vapourWater, xw);
+        const phase_judge::LnPhi vapourKind = [&model](const std::vector<Real>& w, int) {
+          return model.lnPhi(w, true);
+        };
+        const phase_judge::LnPhi liquidKind = [&model](const std::vector<Real>& w, int) {
+          return model.lnPhi(w, false);
+        };
+        phase_judge::TangentPlane plane(vapourKind, x, phases, liquidKind);
+        EXPECT_GE(plane.least().away, -1e-7L) << "a vapour of the model's water " << vapourWater;
+      }
+    }
+  }
+}
+
+}  // namespace
