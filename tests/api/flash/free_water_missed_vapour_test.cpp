@@ -89,7 +89,7 @@ std::vector<Real> dryOf(const std::vector<double>& v) {
   return {v[0] / s, v[1] / s, v[2] / s};
 }
 
-struct State {
+struct MissedVapourState {
   double t, p;
   double water;  // of the feed
   bool split;    // the model's answer holds a vapour
@@ -102,7 +102,7 @@ std::vector<double> feedOf(double water) {
 
 // The answers of every state on the route R, the problem opened once.
 std::vector<exports_test::VflashCall> answers(const exports_test::NamedRoute& r,
-                                              const std::vector<State>& states) {
+                                              const std::vector<MissedVapourState>& states) {
   fixtures::ProblemDescription d =
       exports_test::routedProblem("fwmiss", fluid().components, fluid().kij, states[0].t,
                                   states[0].p, feedOf(states[0].water), {false, r.switch41, r.switch45});
@@ -111,7 +111,7 @@ std::vector<exports_test::VflashCall> answers(const exports_test::NamedRoute& r,
   fixtures::buildProblem(dir.path(), d);
   EXPECT_EQ(exports_test::openThroughExport(dir, "fwmiss"), 0);
   std::vector<exports_test::VflashCall> out;
-  for (const State& s : states) out.push_back(exports_test::vflash(1, s.t, s.p, feedOf(s.water)));
+  for (const MissedVapourState& s : states) out.push_back(exports_test::vflash(1, s.t, s.p, feedOf(s.water)));
   PACLOS();
   return out;
 }
@@ -126,7 +126,7 @@ using namespace free_water_missed_vapour_test;
 // only where no vapour of the model lies below its plane.
 TEST(FreeWaterMissedVapour, EveryRouteAnswersTheModelsSplit) {
   testing_support::StopThrows stop;
-  const std::vector<State> states{
+  const std::vector<MissedVapourState> states{
       {450.0, 15000.0, 0.01, false},  // the equation splits (V 0.197), the model does not
       {450.0, 15000.0, 0.001, true},  // refused -101 before
       {460.0, 15500.0, 0.001, false},
@@ -140,7 +140,7 @@ TEST(FreeWaterMissedVapour, EveryRouteAnswersTheModelsSplit) {
   EXPECT_EQ(printed, "") << "no route refuses";
   const auto routes = exports_test::freeWaterNamedRoutes();
   for (std::size_t k = 0; k < states.size(); ++k) {
-    const State& s = states[k];
+    const MissedVapourState& s = states[k];
     const std::vector<double> z = feedOf(s.water);
     for (std::size_t r = 0; r < routes.size(); ++r) {
       const exports_test::VflashCall& c = got[r][k];
@@ -160,7 +160,7 @@ TEST(FreeWaterMissedVapour, EveryRouteAnswersTheModelsSplit) {
       const std::vector<Real> x = dryOf(c.x);
       std::vector<std::vector<Real>> phases{x};
       if (s.split) {
-        const FreeWaterModel model(s.t, s.p, yw, xw);
+        const free_water_missed_vapour_test::FreeWaterModel model(s.t, s.p, yw, xw);
         const std::vector<Real> y = dryOf(c.y);
         phases.push_back(y);
         const std::vector<Real> fv = model.lnF(y, true), fl = model.lnF(x, false);
@@ -172,7 +172,7 @@ TEST(FreeWaterMissedVapour, EveryRouteAnswersTheModelsSplit) {
       // (the set's water K-value lies below 1 here), and the more it holds the lower its
       // fugacities: tried at both ends.
       for (const Real vapourWater : s.split ? std::vector<Real>{yw} : std::vector<Real>{0.0L, xw}) {
-        const FreeWaterModel model(s.t, s.p, vapourWater, xw);
+        const free_water_missed_vapour_test::FreeWaterModel model(s.t, s.p, vapourWater, xw);
         const phase_judge::LnPhi vapourKind = [&model](const std::vector<Real>& w, int) {
           return model.lnPhi(w, true);
         };
