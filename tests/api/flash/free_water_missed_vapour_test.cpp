@@ -24,6 +24,7 @@
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
@@ -38,15 +39,7 @@ namespace free_water_missed_vapour_test {
 using pr_reference::Real;
 
 // Carbon dioxide, propane, n-decane, water (1-based 4).
-const fluid_systems::FluidSystem& fluid() {
-  static const fluid_systems::FluidSystem s{
-      "CO2/C3/nC10/H2O",
-      fluid_systems::published({"CARBON DIOXIDE", "PROPANE", "N-DECANE", "WATER"}),
-      {0.13,             // propane
-       0.115, 0.0,       // n-decane
-       0.2, 0.5, 0.5}};  // water
-  return s;
-}
+const fluid_systems::FluidSystem& fluid() { return outside_feeds::carbonDioxidePropaneDecaneWater(); }
 
 // The dry hydrocarbons' equation at T K and P kPa.
 pr_reference::PengRobinson dryEquation(double t, Real p) {

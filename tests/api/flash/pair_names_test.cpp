@@ -18,6 +18,7 @@
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
+#include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
@@ -118,17 +119,7 @@ TEST(PairNames, APairContinuousWithAVapourAndLiquidIsOneOnEveryRoute) {
 // without refused the state (-110).
 TEST(PairNames, AGasNearItsUpperDewPointIsTheVapourOnEveryRoute) {
   testing_support::StopThrows stop;
-  MapSystem gas = mixture_maps::mapSystem(
-      {"N2-rich gas",
-       fluid_systems::published({"NITROGEN", "CARBON DIOXIDE", "METHANE", "ETHANE", "PROPANE",
-                                 "N-BUTANE", "N-PENTANE", "N-HEXANE"}),
-       // Nitrogen / carbon dioxide -0.02, nitrogen with each hydrocarbon 0.03 (0.08 with
-       // n-pentane and n-hexane), carbon dioxide with each hydrocarbon 0.12, the hydrocarbons
-       // among themselves 0.
-       fluid_systems::packedPairs(8, [](std::size_t i, std::size_t j) {
-         if (j == 0) return i == 1 ? -0.02 : i >= 6 ? 0.08 : 0.03;
-         return j == 1 ? 0.12 : 0.0;
-       })});
+  MapSystem gas = mixture_maps::mapSystem(outside_feeds::nitrogenRichGas());
   const std::vector<double> feed{0.45, 0.03, 0.45, 0.03, 0.02, 0.01, 0.006, 0.004};
   for (const double p : {11500.0, 11700.0, 11800.0, 11900.0}) {
     gas.states.push_back({170.0, p, feed});
