@@ -349,6 +349,17 @@ std::string Verdict::faults(Real balanceTolerance) const {
   return o.str();
 }
 
+Real balanceOff(const std::vector<Real>& z, const std::vector<Phase>& phases) {
+  const Real feed = judgeTotal(z);
+  Real off = 0.0L;
+  for (std::size_t i = 0; i < z.size(); ++i) {
+    Real held = 0.0L;
+    for (const Phase& p : phases) held += p.amount * p.x[i];
+    off = std::max(off, std::fabs(held - z[i] / feed));
+  }
+  return off;
+}
+
 Verdict judge(const pr_reference::Cubic& eos, const std::vector<Real>& z,
               const std::vector<Phase>& phases, bool everyRoot) {
   Verdict v;
@@ -360,12 +371,7 @@ Verdict judge(const pr_reference::Cubic& eos, const std::vector<Real>& z,
   }
   v.phases = all.size();
   v.amounts = std::fabs(amounts - 1.0L);
-  const Real feed = judgeTotal(z);
-  for (std::size_t i = 0; i < z.size(); ++i) {
-    Real held = 0.0L;
-    for (const Phase& p : phases) held += p.amount * p.x[i];
-    v.balance = std::max(v.balance, std::fabs(held - z[i] / feed));
-  }
+  v.balance = balanceOff(z, phases);
   for (const std::vector<Real>& x : all) {
     TangentPlane plane(eos, x, all);
     const Least l = everyRoot

@@ -158,6 +158,10 @@ struct Verdict {
   std::string faults(Real balanceTolerance) const;
 };
 
+// The largest |sum_k amount_k x_ik - z_i| of the answer PHASES over the components of feed Z
+// (Z taken per mole).
+Real balanceOff(const std::vector<Real>& z, const std::vector<Phase>& phases);
+
 // The answer PHASES of feed Z judged on EOS: every phase against the tangent plane, the
 // answer's Gibbs energy against the feed's as one phase, the balance.
 Verdict judge(const pr_reference::Cubic& eos, const std::vector<Real>& z,

@@ -38,10 +38,12 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "mixture_maps_support.hpp"
 #include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
@@ -76,11 +78,8 @@ struct System {
   std::vector<double> moreT = {}, moreP = {};
 };
 
-template <class Rule>
-System make(const std::string& name, std::initializer_list<const char*> names,
-            std::vector<double> z, Rule rule) {
-  System s{name, fluid_systems::published(names), {}, {}, -1};
-  s.kij = fluid_systems::packedPairs(s.components.size(), rule);
+// S with the feed Z, normalised, and its water found.
+System withFeed(System s, std::vector<double> z) {
   double sum = 0.0;
   for (const double v : z) sum += v;
   for (double& v : z) v /= sum;
@@ -89,6 +88,14 @@ System make(const std::string& name, std::initializer_list<const char*> names,
     if (s.components[i].name.rfind("WATER", 0) == 0) s.water = static_cast<int>(i);
   }
   return s;
+}
+
+template <class Rule>
+System make(const std::string& name, std::initializer_list<const char*> names,
+            std::vector<double> z, Rule rule) {
+  System s{name, fluid_systems::published(names), {}, {}, -1};
+  s.kij = fluid_systems::packedPairs(s.components.size(), rule);
+  return withFeed(std::move(s), std::move(z));
 }
 
 // Nitrogen / methane / ethane / n-pentane: a gas condensate.
@@ -137,14 +144,7 @@ System volatileOil() {
 
 // The system F of outside_feeds with its feed Z, traced between TLO and THI K.
 System ofFeed(const fluid_systems::FluidSystem& f, std::vector<double> z, double tLo, double tHi) {
-  System s{f.name, f.components, f.kij, {}, -1};
-  double sum = 0.0;
-  for (const double v : z) sum += v;
-  for (double& v : z) v /= sum;
-  s.z = z;
-  for (std::size_t i = 0; i < s.components.size(); ++i) {
-    if (s.components[i].name.rfind("WATER", 0) == 0) s.water = static_cast<int>(i);
-  }
+  System s = withFeed({f.name, f.components, f.kij, {}, -1}, std::move(z));
   s.tLo = tLo;
   s.tHi = tHi;
   return s;
@@ -603,24 +603,13 @@ class OutsideSaturation {
     std::string why;
     if (std::fabs(a.fv - p.start) > 1e-6) why += " the fraction missed;";
     const std::vector<Real> feed = flashedFeed(s);
-    std::vector<phase_judge::Phase> phases;
-    const auto add = [&phases](double amount, const std::vector<double>& x) {
-      if (amount > 0.0) phases.push_back({amount, {x.begin(), x.end()}});
-    };
-    add(a.fv, a.y);
-    add(a.fl, a.x);
-    add(a.fw, a.w);
+    const std::vector<phase_judge::Phase> phases = mixture_maps::answerPhases(a);
     if (!route.freeWater) {
       const phase_judge::Verdict v =
           phase_judge::judge(equation(s, a.tOut, a.pOut / 1000.0), feed, phases);
       if (!v.stable() || !v.balanced(1e-6L)) why += " judge: " + v.faults(1e-6L) + ";";
     } else {
-      Real worst = 0.0L;
-      for (std::size_t i = 0; i < feed.size(); ++i) {
-        Real sum = 0.0L;
-        for (const phase_judge::Phase& ph : phases) sum += ph.amount * ph.x[i];
-        worst = std::max(worst, std::fabs(sum - feed[i]));
-      }
+      const Real worst = phase_judge::balanceOff(feed, phases);
       if (worst > 1e-6L) why += " balance off by " + std::to_string(double(worst)) + ";";
     }
     if (!why.empty()) {

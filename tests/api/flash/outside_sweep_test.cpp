@@ -395,12 +395,7 @@ void judgeSearches(const MapSystem& sys, const MapState& st, const Searches& s, 
       }
     }
   } else {
-    Real worst = 0.0L;
-    for (std::size_t i = 0; i < feed.size(); ++i) {
-      Real sum = 0.0L;
-      for (const phase_judge::Phase& ph : phases) sum += ph.amount * ph.x[i];
-      worst = std::max(worst, std::fabs(sum - feed[i]));
-    }
+    const Real worst = phase_judge::balanceOff(feed, phases);
     if (worst > 1e-6L) why += " balance off by " + std::to_string(double(worst)) + ";";
   }
   if (!why.empty()) {
