@@ -1,14 +1,15 @@
 // The feeds of the outside sweeps (outside_sweep_test.cpp, outside_saturation_test.cpp) that
 // no other test holds, each system with the feed its saturation sweep traces. Pure-component
-// constants: the fixtures' (tests/fixtures/published_components.cpp) and hydrogen's of
-// support/fluid_systems.hpp. The pair coefficients are of the size tabulated for this
-// equation; the sweeps judge the answers on the tests' equation with the same coefficients,
-// so their exact values do not matter there.
+// constants: the fixtures' (tests/fixtures/published_components.cpp), hydrogen's of
+// support/fluid_systems.hpp and benzene's below. The pair coefficients are of the size tabulated
+// for this equation; the sweeps judge the answers on the tests' equation with the same
+// coefficients, so their exact values do not matter there.
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
+#include "services/markers.hpp"
 #include "support/fluid_systems.hpp"
 
 namespace outside_feeds {
@@ -67,5 +68,83 @@ inline const FluidSystem& hydrogenMethaneHeptane() {
   return s;
 }
 inline std::vector<double> hydrogenMethaneHeptaneFeed() { return {0.5, 0.2, 0.3}; }
+
+// A sour gas rich in hydrogen sulphide: hydrogen sulphide, carbon dioxide, methane, ethane and,
+// in the wet variant, water last. Hydrogen sulphide / carbon dioxide 0.10, with methane 0.08,
+// with ethane 0.085; carbon dioxide with methane 0.12, with ethane 0.13; water with hydrogen
+// sulphide 0.04, with carbon dioxide 0.2, with each hydrocarbon 0.5; methane / ethane 0.
+inline const FluidSystem& richSourGas() {
+  static const FluidSystem s{
+      "H2S/CO2/C1/C2 dry",
+      fluid_systems::published({"HYDROGEN SULFIDE", "CARBON DIOXIDE", "METHANE", "ETHANE"}),
+      {0.10,                // carbon dioxide
+       0.08, 0.12,          // methane
+       0.085, 0.13, 0.0}};  // ethane
+  return s;
+}
+inline const FluidSystem& richSourGasWater() {
+  static const FluidSystem s{"H2S/CO2/C1/C2 wet",
+                             fluid_systems::published({"HYDROGEN SULFIDE", "CARBON DIOXIDE",
+                                                       "METHANE", "ETHANE", "WATER"}),
+                             {0.10,                   // carbon dioxide
+                              0.08, 0.12,             // methane
+                              0.085, 0.13, 0.0,       // ethane
+                              0.04, 0.2, 0.5, 0.5}};  // water
+  return s;
+}
+inline std::vector<double> richSourGasFeed() { return {0.3, 0.1, 0.5, 0.1}; }
+
+// A black oil of methane, n-pentane and n-decane: methane / n-decane 0.04, the others 0.
+inline const FluidSystem& methanePentaneDecane() {
+  static const FluidSystem s{"C1/nC5/nC10",
+                             fluid_systems::published({"METHANE", "N-PENTANE", "N-DECANE"}),
+                             {0.0,          // n-pentane
+                              0.04, 0.0}};  // n-decane
+  return s;
+}
+inline std::vector<double> methanePentaneDecaneFeed() { return {0.45, 0.2, 0.35}; }
+
+// Carbon dioxide / ethane / propane, carbon dioxide with ethane 0.13 (the pair's azeotrope),
+// with propane 0.135; ethane / propane 0.
+inline const FluidSystem& carbonDioxideEthanePropane() {
+  static const FluidSystem s{"CO2/C2/C3",
+                             fluid_systems::published({"CARBON DIOXIDE", "ETHANE", "PROPANE"}),
+                             {0.13,          // ethane
+                              0.135, 0.0}};  // propane
+  return s;
+}
+inline std::vector<double> carbonDioxideEthanePropaneFeed() { return {0.6, 0.35, 0.05}; }
+
+// Benzene, C6H6 (Poling, Prausnitz and O'Connell (2001), Appendix A: molecular weight, normal
+// boiling point, critical temperature, pressure, volume and compressibility factor, acentric
+// factor; the rest n-hexane's).
+inline fixtures::ComponentSpec benzene() {
+  fixtures::ComponentSpec c = fixtures::publishedComponent("N-HEXANE");
+  c.name = "BENZENE";
+  c.libraryNumber = services::IMISS;
+  c.molecularWeight = 78.114;
+  c.normalBoilingPoint = 353.24;
+  c.criticalTemperature = 562.05;
+  c.criticalPressure = 4895.0;
+  c.criticalVolume = 0.256;
+  c.criticalCompressibility = 0.268;
+  c.acentricFactor = 0.210;
+  return c;
+}
+
+// Light ends over an aromatic, with water: methane, propane, benzene, water. Methane /
+// benzene 0.02, propane / benzene 0.01, water with methane and propane 0.5 and with benzene
+// 0.3 (the aromatic is the more soluble in water); methane / propane 0.
+inline const FluidSystem& lightEndsBenzeneWater() {
+  static const FluidSystem s{
+      "C1/C3/benzene/H2O",
+      {fixtures::publishedComponent("METHANE"), fixtures::publishedComponent("PROPANE"), benzene(),
+       fixtures::publishedComponent("WATER")},
+      {0.0,              // propane
+       0.02, 0.01,       // benzene
+       0.5, 0.5, 0.3}};  // water
+  return s;
+}
+inline std::vector<double> lightEndsBenzeneWaterFeed() { return {0.4, 0.15, 0.25, 0.2}; }
 
 }  // namespace outside_feeds

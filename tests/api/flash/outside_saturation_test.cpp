@@ -16,7 +16,8 @@
 //
 //   - type 12 at the envelope's pressures, for vapour fractions of 0.02, 0.5 and 0.98: the
 //     fraction met within the call's tolerance, the answer balanced and at equilibrium on the
-//     equation; a refusal is counted where the equation's feed splits at that pressure.
+//     equation; a refusal is counted where the equation's feed splits at that pressure;
+//   - no call answers with status 0 after printing a line that tells of a failed flash.
 //
 // The sweep runs when VENDRAKOL_OUTSIDE_SATURATION names a report file (minutes) and writes a
 // line per fault and a table of counts there; VENDRAKOL_OUTSIDE_SATURATION_ONLY names the
@@ -165,6 +166,29 @@ System carbonDioxidePropaneDecaneWater() {
 System hydrogenMethaneHeptane() {
   return ofFeed(outside_feeds::hydrogenMethaneHeptane(),
                 outside_feeds::hydrogenMethaneHeptaneFeed(), 150.0, 560.0);
+}
+
+System richSourGas() {
+  return ofFeed(outside_feeds::richSourGas(), outside_feeds::richSourGasFeed(), 150.0, 360.0);
+}
+// The sour gas with 0.5 % water.
+System richSourGasWater() {
+  std::vector<double> z;
+  for (const double v : outside_feeds::richSourGasFeed()) z.push_back(0.995 * v);
+  z.push_back(0.005);
+  return ofFeed(outside_feeds::richSourGasWater(), z, 200.0, 560.0);
+}
+System blackOil() {
+  return ofFeed(outside_feeds::methanePentaneDecane(), outside_feeds::methanePentaneDecaneFeed(),
+                200.0, 720.0);
+}
+// Beside the carbon dioxide / ethane azeotrope, with a little propane.
+System carbonDioxideEthanePropane() {
+  return ofFeed(outside_feeds::carbonDioxideEthanePropane(), {0.69, 0.305, 0.005}, 200.0, 330.0);
+}
+System lightEndsBenzeneWater() {
+  return ofFeed(outside_feeds::lightEndsBenzeneWater(), outside_feeds::lightEndsBenzeneWaterFeed(),
+                260.0, 660.0);
 }
 
 // The feed as the flash takes it: single-precision amounts, normalised.
@@ -482,8 +506,45 @@ struct Counts {
   int calls = 0, answered = 0, offBoundary = 0, wrongKind = 0, refusedWhereExists = 0,
       refusedFar = 0, answeredWhereNone = 0, searches = 0, searchOff = 0, searchRefused = 0,
       props = 0, propsOff = 0, typesDisagree = 0, fractions = 0, fractionOff = 0,
-      fractionRefused = 0;
+      fractionRefused = 0, failureLines = 0;
 };
+
+// The answers of status 0 given after a line telling of a failed flash, since the sweep last
+// read them: the call and the line.
+std::string& answersAfterFailureLines() {
+  static std::string heard;
+  return heard;
+}
+
+// Runs C as a host does with standard output held, and reads what it printed as the host's
+// user would: a line telling of a failed flash belongs to a refusal.
+exports_test::VflashCall& heardRun(exports_test::VflashCall& c) {
+  ::testing::internal::CaptureStdout();
+  c.run();
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  const std::size_t at = printed.find("FAILED");
+  if (c.ierr == 0 && at != std::string::npos) {
+    const std::size_t from = printed.rfind('\n', at), to = printed.find('\n', at);
+    std::ostringstream o;
+    o << std::setprecision(10) << " [type " << c.type << " at " << c.t << " K " << c.p / 1000.0
+      << " kPa answered after '"
+      << printed.substr(from == std::string::npos ? 0 : from + 1,
+                        to == std::string::npos ? std::string::npos : to - from - 1)
+      << "']";
+    answersAfterFailureLines() += o.str();
+  }
+  return c;
+}
+
+exports_test::VflashCall fixedState(double t, double p, const std::vector<double>& z) {
+  exports_test::VflashCall c;
+  c.type = kFixedState;
+  c.t = t;
+  c.p = p * 1000.0;
+  c.z = z;
+  c.ncomp = static_cast<std::int32_t>(z.size());
+  return heardRun(c);
+}
 
 exports_test::VflashCall saturationCall(const System& s, std::int32_t type, double fixed,
                                         double start) {
@@ -498,7 +559,7 @@ exports_test::VflashCall saturationCall(const System& s, std::int32_t type, doub
     c.p = fixed * 1000.0;
     c.t = start;
   }
-  return c.run();
+  return heardRun(c);
 }
 
 struct PropsAnswer {
@@ -511,8 +572,10 @@ PropsAnswer vprops(std::vector<double> x, double t, double p, std::int32_t phase
   const std::string stream = "FEED";
   std::array<double, 9> out{};
   PropsAnswer r;
+  ::testing::internal::CaptureStdout();
   VPROPS(&debug, stream.data(), static_cast<std::int32_t>(stream.size()), &t, &pHost, x.data(),
          &phase, &ncomp, &nprop, out.data(), &r.ierr);
+  ::testing::internal::GetCapturedStdout();
   r.h = out[3] / 1000.0;
   r.z = out[6];
   return r;
@@ -541,17 +604,35 @@ class OutsideSaturation {
         continue;
       }
       Counts& c = sums_[s.name + " | " + route.name];
-      ::testing::internal::CaptureStdout();
-      for (const Probe& probe : ref.probes) saturation(s, route, probe, c);
+      answersAfterFailureLines().clear();
+      for (const Probe& probe : ref.probes) {
+        saturation(s, route, probe, c);
+        heardWith(head(s, route, probe), c);
+      }
       compareWaterDew(s, route, ref, c);
-      for (const auto& [t, p] : ref.bases) searches(s, route, t, p, c);
-      ::testing::internal::GetCapturedStdout();
+      heardWith(s.name + " | " + route.name + " | types 4, 5 against 10, 11", c);
+      for (const auto& [t, p] : ref.bases) {
+        searches(s, route, t, p, c);
+        std::ostringstream where;
+        where << std::setprecision(10) << s.name << " | " << route.name << " | base " << t << " K "
+              << p << " kPa";
+        heardWith(where.str(), c);
+      }
       PACLOS();
       out_ << std::flush;
     }
   }
 
  private:
+  // The answers given after a line telling of a failed flash since the last look, at WHERE.
+  void heardWith(const std::string& where, Counts& c) {
+    std::string& heard = answersAfterFailureLines();
+    if (heard.empty()) return;
+    ++c.failureLines;
+    out_ << where << ": a line of failure before an answer:" << heard << "\n";
+    heard.clear();
+  }
+
   std::string head(const System& s, const Route& route, const Probe& p, double found = 0.0) {
     std::ostringstream o;
     o << std::setprecision(10) << s.name << " | " << route.name << " | type " << p.type << " at "
@@ -571,8 +652,7 @@ class OutsideSaturation {
     for (int k = 0; k < 2; ++k) {
       const double v = found * (k == 0 ? 0.999 : 1.001);
       const bool byP = findsPressure(p.type);
-      const exports_test::VflashCall f =
-          exports_test::vflash(kFixedState, byP ? p.fixed : v, byP ? v : p.fixed, s.z);
+      const exports_test::VflashCall f = fixedState(byP ? p.fixed : v, byP ? v : p.fixed, s.z);
       n[k] = f.ierr != 0 ? -1 : (f.fv > 0.0) + (f.fl > 0.0) + (f.fw > 0.0);
     }
     return n;
@@ -592,7 +672,7 @@ class OutsideSaturation {
     a.t = 300.0;
     a.vfrac = p.start;
     a.tol = 1e-6;
-    a.run();
+    heardRun(a);
     if (a.ierr != 0) {
       if (p.points.size() < 2) return;
       ++c.fractionRefused;
@@ -727,15 +807,14 @@ class OutsideSaturation {
 
   // Types 3 and 9 from the base state (T, P) and VPROPS of its phases.
   void searches(const System& s, const Route& route, double t, double p, Counts& c) {
-    const exports_test::VflashCall base = exports_test::vflash(kFixedState, t, p, s.z);
+    const exports_test::VflashCall base = fixedState(t, p, s.z);
     if (base.ierr != 0) return;
     std::ostringstream where;
     where << std::setprecision(10) << s.name << " | " << route.name << " | base " << t << " K " << p
           << " kPa (V " << base.fv << " L " << base.fl << " W " << base.fw << ")";
     // The value given is the answer's single-precision word: the state it names lies up to half
     // its last place over the value's slope in T from the base state.
-    const exports_test::VflashCall beside =
-        exports_test::vflash(kFixedState, t * (1.0 + 1e-5), p, s.z);
+    const exports_test::VflashCall beside = fixedState(t * (1.0 + 1e-5), p, s.z);
     for (const std::int32_t type : {kEnthalpyAtP, kEntropyAtP}) {
       const double given = type == kEnthalpyAtP ? base.enthalpy() : base.entropy();
       const double slope = ((type == kEnthalpyAtP ? beside.enthalpy() : beside.entropy()) - given) /
@@ -756,7 +835,7 @@ class OutsideSaturation {
         q.p = p * 1000.0;
         q.t = base.tOut * f;
         (type == kEnthalpyAtP ? q.h : q.s) = given;
-        q.run();
+        heardRun(q);
         if (q.ierr != 0) {
           ++c.searchRefused;
           out_ << where.str() << ": type " << type << " from " << q.t << " refused " << q.ierr
@@ -983,7 +1062,8 @@ TEST(OutsideSaturation, EveryRouteAgainstTheEquation) {
   const char* only = std::getenv("VENDRAKOL_OUTSIDE_SATURATION_ONLY");
   for (System (*system)() :
        {condensate, carbonDioxideButane, leanWetGas, volatileOil, nitrogenRichGas, naturalGasLiquid,
-        carbonDioxidePropaneDecaneWater, hydrogenMethaneHeptane}) {
+        carbonDioxidePropaneDecaneWater, hydrogenMethaneHeptane, richSourGas, richSourGasWater,
+        blackOil, carbonDioxideEthanePropane, lightEndsBenzeneWater}) {
     const System s = system();
     if (only != nullptr && std::string(only).find(s.name) == std::string::npos) continue;
     OutsideSaturation(out, sums).sweep(s);
@@ -994,7 +1074,7 @@ TEST(OutsideSaturation, EveryRouteAgainstTheEquation) {
       << "refNear" << std::setw(7) << "refFar" << std::setw(6) << "none" << std::setw(6) << "s39"
       << std::setw(7) << "s39off" << std::setw(7) << "s39ref" << std::setw(6) << "prop"
       << std::setw(7) << "propOf" << std::setw(5) << "4v10" << std::setw(5) << "t12" << std::setw(7)
-      << "t12off" << std::setw(7) << "t12ref\n";
+      << "t12off" << std::setw(7) << "t12ref" << std::setw(7) << "failLn\n";
   for (const auto& [key, c] : sums) {
     out << std::left << std::setw(34) << key << std::right << std::setw(6) << c.calls
         << std::setw(6) << c.answered << std::setw(6) << c.offBoundary << std::setw(6)
@@ -1002,7 +1082,8 @@ TEST(OutsideSaturation, EveryRouteAgainstTheEquation) {
         << std::setw(6) << c.answeredWhereNone << std::setw(6) << c.searches << std::setw(7)
         << c.searchOff << std::setw(7) << c.searchRefused << std::setw(6) << c.props << std::setw(7)
         << c.propsOff << std::setw(5) << c.typesDisagree << std::setw(5) << c.fractions
-        << std::setw(7) << c.fractionOff << std::setw(7) << c.fractionRefused << "\n";
+        << std::setw(7) << c.fractionOff << std::setw(7) << c.fractionRefused << std::setw(7)
+        << c.failureLines << "\n";
   }
 }
 

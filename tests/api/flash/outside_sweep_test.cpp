@@ -9,6 +9,8 @@
 // From each answer, types 3 and 9 given its enthalpy and entropy return its temperature within
 // 1e-7; from a split of a vapour and a liquid, type 12 given its vapour fraction at its pressure
 // meets the fraction within the call's tolerance (1e-6) with an answer held as type 1's are.
+// Each call's printed lines are read as a host's user reads them: no line telling of a failed
+// flash before an answer of status 0.
 //
 // The sweep runs when VENDRAKOL_OUTSIDE_SWEEP is set (some thousands of states: minutes) and
 // writes a line per fault and a table of counts to the file it names;
@@ -253,6 +255,76 @@ MapSystem hydrogenMethaneHeptane() {
   return s;
 }
 
+// A sour gas rich in hydrogen sulphide (hydrogen sulphide, carbon dioxide, methane, ethane), and
+// a richer and a leaner variant: from the cold liquid through its envelope to the dense gas, and
+// beside its dew and bubble points and its critical point.
+MapSystem richSourGas() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::richSourGas());
+  const std::vector<std::vector<double>> feeds{
+      outside_feeds::richSourGasFeed(), {0.45, 0.15, 0.3, 0.1}, {0.15, 0.05, 0.72, 0.08}};
+  addGrid(s, {190.0, 210.0, 230.0, 250.0, 265.0, 280.0, 295.0, 310.0, 340.0},
+          {500.0, 2000.0, 4000.0, 6000.0, 8000.0, 10000.0, 12000.0, 16000.0, 25000.0}, feeds);
+  addBoundaries(s, {220.0, 250.0, 270.0, 285.0, 300.0}, feeds, 200.0, 25000.0,
+                {0.995, 0.9995, 1.0005, 1.005});
+  return s;
+}
+
+// The sour gas with water: a trace a pipeline carries, a few per cent and a free-water cut.
+MapSystem richSourGasWater() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::richSourGasWater());
+  std::vector<std::vector<double>> feeds;
+  for (const double w : {0.002, 0.03, 0.3}) {
+    feeds.push_back(withWater(outside_feeds::richSourGasFeed(), w));
+  }
+  addGrid(s, {230.0, 255.0, 275.0, 295.0, 320.0, 360.0, 420.0},
+          {1000.0, 3000.0, 6000.0, 9000.0, 12000.0, 20000.0}, feeds);
+  addBoundaries(s, {250.0, 275.0, 295.0}, {feeds[0], feeds[1]}, 300.0, 25000.0, {0.995, 1.005});
+  return s;
+}
+
+// Methane / n-pentane / n-decane, a black oil, at reservoir temperatures about its bubble
+// pressure and, for the richer feed, about the critical point its gas and oil close at.
+MapSystem blackOil() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::methanePentaneDecane());
+  const std::vector<std::vector<double>> feeds{
+      outside_feeds::methanePentaneDecaneFeed(), {0.3, 0.3, 0.4}, {0.62, 0.15, 0.23}};
+  addGrid(s, {300.0, 340.0, 380.0, 420.0, 450.0},
+          {2000.0, 6000.0, 10000.0, 14000.0, 18000.0, 22000.0, 26000.0, 32000.0}, feeds);
+  addBoundaries(s, {300.0, 330.0, 360.0, 390.0, 420.0, 450.0}, feeds, 1000.0, 40000.0,
+                {0.995, 0.999, 0.9995, 1.0005, 1.001, 1.005});
+  return s;
+}
+
+// Carbon dioxide / ethane / propane, and feeds near the carbon dioxide / ethane azeotrope with
+// a little propane: cold and up to past both critical temperatures, where the envelope is a
+// sliver.
+MapSystem carbonDioxideEthanePropane() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::carbonDioxideEthanePropane());
+  const std::vector<std::vector<double>> feeds{outside_feeds::carbonDioxideEthanePropaneFeed(),
+                                               {0.69, 0.305, 0.005},
+                                               {0.4, 0.5, 0.1},
+                                               {0.8, 0.15, 0.05}};
+  addGrid(s, {230.0, 250.0, 265.0, 280.0, 290.0, 297.0, 303.0, 310.0},
+          {1000.0, 2000.0, 3000.0, 4000.0, 5000.0, 5600.0, 6200.0, 7000.0, 9000.0}, feeds);
+  addBoundaries(s, {250.0, 270.0, 285.0, 292.0, 296.0, 299.0, 302.0}, feeds, 500.0, 10000.0,
+                {0.995, 0.999, 0.9995, 1.0005, 1.001, 1.005});
+  return s;
+}
+
+// Methane / propane / benzene / water: light ends over an aromatic with water, from a cold
+// separator to a hot reactor effluent.
+MapSystem lightEndsBenzeneWater() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::lightEndsBenzeneWater());
+  const std::vector<double> hc{0.5, 0.1875, 0.3125};
+  const std::vector<std::vector<double>> feeds{outside_feeds::lightEndsBenzeneWaterFeed(),
+                                               withWater(hc, 0.02), withWater(hc, 0.6),
+                                               withWater({0.8, 0.12, 0.08}, 0.05)};
+  addGrid(s, {270.0, 300.0, 340.0, 380.0, 430.0, 480.0, 530.0},
+          {500.0, 2000.0, 5000.0, 10000.0, 20000.0, 30000.0}, feeds);
+  addBoundaries(s, {300.0, 380.0, 460.0}, feeds, 200.0, 40000.0, {0.995, 1.005});
+  return s;
+}
+
 // The largest difference of ln f_i between the phases of an answer, each from its own mole
 // fractions (components above 1e-12 in both).
 Real lnFugacitySpread(const pr_reference::PengRobinson& eos,
@@ -278,8 +350,40 @@ Real lnFugacitySpread(const pr_reference::PengRobinson& eos,
 struct Counts {
   int states = 0, failed = 0, offExact = 0, judged = 0, twice = 0, tiny = 0, heavyVapour = 0,
       names = 0, vapourAcross = 0, searches = 0, searchOff = 0, searchRefused = 0, fractions = 0,
-      fractionOff = 0, fractionRefused = 0;
+      fractionOff = 0, fractionRefused = 0, failureLines = 0;
 };
+
+// Runs C as a host does with standard output held, and reads what it printed as the host's
+// user would: a line telling of a failed flash belongs to a refusal. Of an answer of status 0
+// that printed one, the call and the line go into HEARD.
+exports_test::VflashCall& heardRun(exports_test::VflashCall& c, std::string& heard) {
+  ::testing::internal::CaptureStdout();
+  c.run();
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  const std::size_t at = printed.find("FAILED");
+  if (c.ierr == 0 && at != std::string::npos) {
+    const std::size_t from = printed.rfind('\n', at), to = printed.find('\n', at);
+    std::ostringstream o;
+    o << std::setprecision(10) << " [type " << c.type << " at " << c.t << " K " << c.p / 1000.0
+      << " kPa answered after '"
+      << printed.substr(from == std::string::npos ? 0 : from + 1,
+                        to == std::string::npos ? std::string::npos : to - from - 1)
+      << "']";
+    heard += o.str();
+  }
+  return c;
+}
+
+exports_test::VflashCall heardFlash(double t, double p, const std::vector<double>& z,
+                                    std::string& heard) {
+  exports_test::VflashCall c;
+  c.type = 1;
+  c.t = t;
+  c.p = p * 1000.0;
+  c.z = z;
+  c.ncomp = static_cast<std::int32_t>(z.size());
+  return heardRun(c, heard);
+}
 
 // Types 3 and 9 given the enthalpy and entropy of a type-1 answer, from a start 3 % below its
 // temperature, and type 12 given its vapour fraction at its pressure (a split of a vapour and a
@@ -289,6 +393,7 @@ struct Searches {
   exports_test::VflashCall enthalpy, entropy, fraction;
   double baseT = 0.0, allowedH = 0.0, allowedS = 0.0;  // K
   bool fractionAsked = false;
+  std::string heard;  // the answers of these calls after a line telling of a failed flash
 };
 
 constexpr double kSearchedState = 1e-7;  // types 3 and 9: the base state's T, relative
@@ -302,7 +407,7 @@ Searches searchesFrom(const MapState& st, const exports_test::VflashCall& base) 
   // The value given is the answer's single-precision word: the state it names lies up to half
   // its last place over the value's slope in T from the base state.
   const exports_test::VflashCall beside =
-      exports_test::vflash(1, base.tOut * (1.0 + 1e-5), st.p, st.z);
+      heardFlash(base.tOut * (1.0 + 1e-5), st.p, st.z, out.heard);
   for (const std::int32_t type : {3, 9}) {
     const double given = type == 3 ? base.enthalpy() : base.entropy();
     const double slope =
@@ -320,7 +425,7 @@ Searches searchesFrom(const MapState& st, const exports_test::VflashCall& base) 
     q.p = st.p * 1000.0;
     q.t = base.tOut * 0.97;
     (type == 3 ? q.h : q.s) = given;
-    q.run();
+    heardRun(q, out.heard);
     (type == 3 ? out.enthalpy : out.entropy) = q;
     (type == 3 ? out.allowedH : out.allowedS) = allowed;
   }
@@ -333,7 +438,7 @@ Searches searchesFrom(const MapState& st, const exports_test::VflashCall& base) 
     out.fraction.t = st.t;
     out.fraction.vfrac = base.fv;
     out.fraction.tol = kFractionTolerance;
-    out.fraction.run();
+    heardRun(out.fraction, out.heard);
   }
   return out;
 }
@@ -346,6 +451,10 @@ template <class Fault>
 void judgeSearches(const MapSystem& sys, const MapState& st, const Searches& s, bool freeWater,
                    Counts& c, Fault fault) {
   if (!s.asked) return;
+  if (!s.heard.empty()) {
+    ++c.failureLines;
+    fault("a line of failure before an answer:" + s.heard);
+  }
   for (const auto* q : {&s.enthalpy, &s.entropy}) {
     ++c.searches;
     const double allowed = q == &s.enthalpy ? s.allowedH : s.allowedS;
@@ -439,6 +548,7 @@ class OutsideSweep : public ::testing::Test {
     const std::vector<Route> routes = routesFor(water);
     std::vector<std::vector<exports_test::VflashCall>> answers(routes.size());
     std::vector<std::vector<Searches>> searches(routes.size());
+    std::vector<std::vector<std::string>> heard(routes.size());
     for (std::size_t r = 0; r < routes.size(); ++r) {
       fixtures::ProblemDescription d = exports_test::routedProblem(
           "sweep", s.components, s.kij, s.states[0].t, s.states[0].p, s.states[0].z,
@@ -449,12 +559,11 @@ class OutsideSweep : public ::testing::Test {
       testing_support::TempDir dir;
       fixtures::buildProblem(dir.path(), d);
       ASSERT_EQ(exports_test::openThroughExport(dir, "sweep"), 0);
-      ::testing::internal::CaptureStdout();
       for (const MapState& st : s.states) {
-        answers[r].push_back(exports_test::vflash(1, st.t, st.p, st.z));
+        heard[r].emplace_back();
+        answers[r].push_back(heardFlash(st.t, st.p, st.z, heard[r].back()));
         searches[r].push_back(searchesFrom(st, answers[r].back()));
       }
-      ::testing::internal::GetCapturedStdout();
       PACLOS();
     }
     for (std::size_t k = 0; k < s.states.size(); ++k) {
@@ -500,6 +609,9 @@ class OutsideSweep : public ::testing::Test {
           out << where << " | " << routes[r].name << ": " << what << " | " << answerText(a) << " | "
               << phase_judge::describe(phases) << "\n";
         };
+        if (!heard[r][k].empty()) {
+          fault(c.failureLines, "a line of failure before an answer:" + heard[r][k]);
+        }
         for (std::size_t i = 0; i < words.size(); ++i) {
           if (words[i].amount < 1e-10L) fault(c.tiny, "a phase below 1e-10");
           for (std::size_t j = i + 1; j < words.size(); ++j) {
@@ -582,12 +694,20 @@ TEST_F(OutsideSweep, EveryRouteAgainstTheEquation) {
   testing_support::StopThrows stop;
   std::ofstream out(file);
   std::map<std::string, Counts> sums;
-  const std::vector<std::pair<MapSystem, bool>> systems{
-      {naturalGasWater(), true},        {carbonDioxidePropaneHeptane(), false},
-      {sourOilWater(), true},           {ethaneHeptane(), false},
-      {denseMethaneGas(), false},       {nitrogenRichGas(), false},
-      {naturalGasLiquid(), false},      {carbonDioxidePropaneDecaneWater(), true},
-      {hydrogenMethaneHeptane(), false}};
+  const std::vector<std::pair<MapSystem, bool>> systems{{naturalGasWater(), true},
+                                                        {carbonDioxidePropaneHeptane(), false},
+                                                        {sourOilWater(), true},
+                                                        {ethaneHeptane(), false},
+                                                        {denseMethaneGas(), false},
+                                                        {nitrogenRichGas(), false},
+                                                        {naturalGasLiquid(), false},
+                                                        {carbonDioxidePropaneDecaneWater(), true},
+                                                        {hydrogenMethaneHeptane(), false},
+                                                        {richSourGas(), false},
+                                                        {richSourGasWater(), true},
+                                                        {blackOil(), false},
+                                                        {carbonDioxideEthanePropane(), false},
+                                                        {lightEndsBenzeneWater(), true}};
   const char* only = std::getenv("VENDRAKOL_OUTSIDE_SWEEP_ONLY");
   for (const auto& [s, water] : systems) {
     if (only != nullptr && std::string(only).find(s.name) == std::string::npos) continue;
@@ -601,7 +721,7 @@ TEST_F(OutsideSweep, EveryRouteAgainstTheEquation) {
       << std::setw(6) << "twice" << std::setw(5) << "tiny" << std::setw(6) << "heavy"
       << std::setw(6) << "names" << std::setw(6) << "fwVap" << std::setw(6) << "s39" << std::setw(7)
       << "s39off" << std::setw(7) << "s39ref" << std::setw(6) << "t12" << std::setw(7) << "t12off"
-      << std::setw(7) << "t12ref\n";
+      << std::setw(7) << "t12ref" << std::setw(7) << "failLn\n";
   for (const auto& [key, c] : sums) {
     out << std::left << std::setw(34) << key << std::right << std::setw(7) << c.states
         << std::setw(7) << c.failed << std::setw(9) << c.offExact << std::setw(7) << c.judged
@@ -609,7 +729,7 @@ TEST_F(OutsideSweep, EveryRouteAgainstTheEquation) {
         << std::setw(6) << c.names << std::setw(6) << c.vapourAcross << std::setw(6) << c.searches
         << std::setw(7) << c.searchOff << std::setw(7) << c.searchRefused << std::setw(6)
         << c.fractions << std::setw(7) << c.fractionOff << std::setw(7) << c.fractionRefused
-        << "\n";
+        << std::setw(7) << c.failureLines << "\n";
   }
 }
 
