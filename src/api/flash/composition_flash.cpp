@@ -262,10 +262,57 @@ void loadFeed(const VectorState& v, std::span<const double> z) {
 // the bubble point lies across a jump of the fraction). L the limit asked for. Steps of 0.5, 1,
 // 2, 4 ... K (no more than 16 K for the upper limit, whose fraction can pass VFRAC in a band
 // of a few tens of K only) while the flashes answer, and between the last answered step and
-// the first refused one by bisection. H the enthalpy of the flash found; false where no
-// answered flash within the temperatures the flash takes passes VFRAC. The feed's T word as it
-// was.
+// the first refused one by bisection. Where none of them passes VFRAC, the upper limit is sought
+// at the fraction's greatest between the steps beside the greatest fraction the steps met, by
+// golden sections: between two bubble points at one pressure (an oil above its critical
+// pressure) the fraction rises and falls again within a few K, and of methane / n-pentane /
+// n-decane 0.45 / 0.2 / 0.35 at 14,000 kPa, whose fraction peaks at 0.06743 near 422 K, the
+// 16 K steps met 0.06725 and 0.06659 either side of the peak. H the enthalpy of the flash found;
+// false where no answered flash within the temperatures the flash takes passes VFRAC. The feed's
+// T word as it was.
 enum class FractionLimit { LowerBelowDewPoint, UpperBesideBubblePoint };
+
+// The steps about the greatest vapour fraction a scan met below one: the step before it, its
+// own and the step after it (K; 0 where there was none).
+struct FractionPeak {
+  double fraction = -1.0;
+  double before = 0.0, at = 0.0, after = 0.0;
+  // Notes the answered step T with the fraction F (below 0: no two phases), after PREVIOUS.
+  void note(double previous, double t, double f) {
+    if (f > fraction) {
+      *this = {f, previous, t, 0.0};
+    } else if (after == 0.0 && at == previous) {
+      after = t;
+    }
+  }
+  bool bracketed() const { return fraction > 0.0 && before > 0.0 && after > 0.0; }
+};
+
+// Golden sections for the greatest of the fraction between the steps beside PEAK: 1 as soon as
+// AT (1 past the fraction asked, its enthalpy kept; 0 short of it; -1 refused; its fraction in
+// FRACTION) finds a flash past it, else -1.
+template <class At>
+int passAtPeak(const FractionPeak& peak, At at, const double& fraction) {
+  constexpr double kGolden = 0.6180339887498949;
+  constexpr int kSections = 24;  // 0.62^24: 1e-5 of the bracket
+  const auto value = [&](double t) {
+    const int r = at(t);
+    return r == 1 ? 2.0 : r == 0 ? fraction : -1.0;
+  };
+  double a = std::min(peak.before, peak.after), d = std::max(peak.before, peak.after);
+  double b = d - kGolden * (d - a), c = a + kGolden * (d - a);
+  double fb = value(b), fc = value(c);
+  for (int k = 0; k < kSections && fb <= 1.0 && fc <= 1.0; ++k) {
+    if (fb > fc) {
+      d = c, c = b, fc = fb;
+      b = d - kGolden * (d - a), fb = value(b);
+    } else {
+      a = b, b = c, fb = fc;
+      c = a + kGolden * (d - a), fc = value(c);
+    }
+  }
+  return fb > 1.0 || fc > 1.0 ? 1 : -1;  // H holds the enthalpy of the last flash that passed
+}
 
 // One side (SIGN +1 up, -1 down) of limitBesideSaturation.
 bool limitOnOneSide(double tFrom, double vfrac, FractionLimit l, double sign, double& h) {
@@ -276,18 +323,22 @@ bool limitOnOneSide(double tFrom, double vfrac, FractionLimit l, double sign, do
   StreamVector feed(vectors.feed);
   const float given = feed(kTemperature);
   // The flash at T: 1 answered with the fraction past VFRAC, 0 answered short of it,
-  // -1 refused.
+  // -1 refused; FRACTION its vapour fraction where it holds two phases, else -1.
+  double fraction = -1.0;
   const auto at = [&](double t) {
+    fraction = -1.0;
     feed(kTemperature) =
         static_cast<float>(convertUnits(t, kTemperatureClass, kInternalSet, kVectorSet));
     if (flashVectors(kFixedStateAtTP) != 0) return -1;
     const double fv = static_cast<double>(vectors.vap[kRate - 1]) / feed(kRate);
+    if (fv > 0.0 && fv < 1.0) fraction = fv;
     if (!(upper ? fv > vfrac && fv < 1.0 : fv < vfrac)) return 0;
     h = phaseEnthalpySum();
     return 1;
   };
   double answered = tFrom, refused = 0.0;
   int found = -1;
+  FractionPeak peak;
   for (double step = kFirstStep;;
        step = upper ? std::min(2.0 * step, kLargestUpperStep) : 2.0 * step) {
     // The lower limit's steps run from the dew point, the upper limit's from the last one.
@@ -299,6 +350,7 @@ bool limitOnOneSide(double tFrom, double vfrac, FractionLimit l, double sign, do
       refused = t;
       break;
     }
+    peak.note(answered, t, fraction);
     answered = t;
   }
   for (int k = 0; found == -1 && refused > 0.0 && k < kBisections; ++k) {
@@ -309,6 +361,7 @@ bool limitOnOneSide(double tFrom, double vfrac, FractionLimit l, double sign, do
     else if (found == -1)
       refused = mid;
   }
+  if (found != 1 && upper && peak.bracketed()) found = passAtPeak(peak, at, fraction);
   feed(kTemperature) = given;
   return found == 1;
 }

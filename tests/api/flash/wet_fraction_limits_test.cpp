@@ -195,7 +195,11 @@ void expectFractionMet(const mixture_maps::MapSystem& s, const std::vector<doubl
 // neighbouring enthalpy words of the flash, and its temperature words too, step the fraction by
 // some 1e-4, so no state the flash can return meets TOL, and it is refused, never answered
 // off. The hydrogen / methane / n-heptane feed with no dew point at 15,000 kPa (it keeps a
-// liquid up to the highest temperatures the flash takes), refused -251, is answered.
+// liquid up to the highest temperatures the flash takes), refused -251, is answered. So is the
+// black oil of methane / n-pentane / n-decane at 14,000 kPa, between its two bubble points
+// (near 338 and 470 K; no dew point at that pressure), where its fraction rises to a peak of
+// about 0.0674 near 422 K and falls again: 0.0674 lies within some 4 K of the peak, which the
+// search's steps toward the upper limit passed over (-251 on every route).
 TEST(VapourFractionLimits, FractionThatExistsIsMetToTolerance) {
   testing_support::StopThrows stop;
   struct Row {
@@ -214,6 +218,8 @@ TEST(VapourFractionLimits, FractionThatExistsIsMetToTolerance) {
        15000.0,
        0.174,
        false},
+      {"C1/nC5/nC10 0.45/0.2/0.35", mixture_maps::mapSystem(outside_feeds::methanePentaneDecane()),
+       outside_feeds::methanePentaneDecaneFeed(), 14000.0, 0.0674, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.feed);
