@@ -735,9 +735,11 @@ class OutsideSaturation {
     ++c.answered;
     const double found = findsPressure(p.type) ? a.pOut / 1000.0 : a.tOut;
     if (route.freeWater) {
-      // The free water is no phase of the equation: the route's own flashes judge it.
+      // The free water is no phase of the equation: the route's own flashes judge it, one
+      // phase more on one side (a wet feed's bubble point has free water on both sides: a
+      // hydrocarbon liquid beside it on one, and a vapour too on the other).
       const std::array<int, 2> n = sides(s, p, found);
-      if (!((n[0] == 1) != (n[1] == 1)) || n[0] < 0 || n[1] < 0) {
+      if (std::abs(n[0] - n[1]) != 1 || n[0] < 0 || n[1] < 0) {
         ++c.offBoundary;
         out_ << head(s, route, p, found) << ": its own flashes 0.1 % either side hold " << n[0]
              << " and " << n[1] << " phases\n";
