@@ -385,6 +385,8 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
                                  double hmax) {
   // The limits and the trials keep their flashes' own names: the fraction runs on without a jump.
   const flash::ScopedFlashOwnNames ownNames;
+  // Limits that are the bubble and the dew point themselves, whose fractions are 0 and 1.
+  FractionLimits saturation;
   if (in.iesti == 0) {
     listLine(unit, " Estimating limits for VFRAC calcs ... ");
     std::int32_t e = 0;
@@ -417,7 +419,9 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
       }
     } else {
       hmax = phaseEnthalpySum();
+      saturation.dewAtMax = true;
     }
+    saturation.bubbleAtMin = bubble == 0;
     if (bubble != 0) {
       const double tDew = convertUnits(StreamVector(vectors.vap)(kTemperature), kTemperatureClass,
                                        kVectorSet, kInternalSet);
@@ -429,7 +433,7 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
   }
   std::int32_t ierr = 0;
   FRACFL(idebug, unit, in.vfrac, searchLimit(in.maxit), in.tol, hmin, hmax, vectors.feed,
-         vectors.vap, vectors.liq, vectors.wat, vectors.k, ierr);
+         vectors.vap, vectors.liq, vectors.wat, vectors.k, ierr, saturation);
   return ierr;
 }
 

@@ -59,6 +59,14 @@ inline constexpr std::int32_t kFractionJump = -1030;
 // which would read as the scan's limit.
 inline constexpr std::int32_t kFractionSecondLiquid = -110;
 
+// What the caller knows of FRACFL's limits: HMIN is the enthalpy of the feed's bubble point at
+// its pressure (the state is the saturated liquid, vapour fraction 0), HMAX that of its dew
+// point (the saturated vapour, vapour fraction 1).
+struct FractionLimits {
+  bool bubbleAtMin = false;
+  bool dewAtMax = false;
+};
+
 // FRACFL: the feed's state at its pressure with vapour fraction VFRAC, found by searching the
 // feed's molar enthalpy between two limits with enthalpy flashes (UFLSH type 3).
 //   idebug  in      above 0 writes the search's lines on IUNIT
@@ -77,8 +85,15 @@ inline constexpr std::int32_t kFractionSecondLiquid = -110;
 //                   below 1e-6 of the feed and neither the saturation point beside it nor the
 //                   fixed-state flash there meets VFRAC to TOL), kFractionSecondLiquid (a
 //                   trial refused for a second liquid) or kFractionFlashBase - e
+//   known   in      which limits are saturation points: where the enthalpy flash at such a
+//                   limit answers one phase, the vapour fraction there is the limit's own (0 at
+//                   the bubble point, 1 at the dew point), whatever name the flash gives the
+//                   phase (a dense phase beside the cricondentherm is named a liquid at its own
+//                   dew point); a VFRAC within TOL of such a limit's fraction that the search
+//                   does not reach is answered by that saturation point
 void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, double tol,
             double hmin, double hmax, std::span<float> feed, std::span<float> vap,
-            std::span<float> liq, std::span<float> wat, std::span<float> kvec, std::int32_t& ierr);
+            std::span<float> liq, std::span<float> wat, std::span<float> kvec, std::int32_t& ierr,
+            FractionLimits known = {});
 
 }  // namespace api_flash

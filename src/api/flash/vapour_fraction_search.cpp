@@ -22,6 +22,8 @@ namespace {
 
 constexpr std::int32_t kEnthalpyFlash = 3;    // UFLSH: P and H given
 constexpr std::int32_t kFixedStateFlash = 1;  // UFLSH: T and P given
+constexpr std::int32_t kDewPointFlash = 5;    // UFLSH: the dew point at P
+constexpr std::int32_t kBubblePointFlash = 7;  // UFLSH: the bubble point at P
 constexpr double kLimitScale = 1e6;           // the limits are the enthalpy word times this
 // A converged search whose fraction misses the target by more than this (or TOL when larger)
 // ended on a jump of the fraction, not at the fraction asked for.
@@ -86,6 +88,29 @@ bool fractionAt(double x, double vfrac, StreamVector feed, std::span<float> feed
   return true;
 }
 
+// The enthalpies of the limits that are saturation points (NaN where a limit is not): the
+// bubble point's state is the saturated liquid and the dew point's the saturated vapour.
+struct SaturationLimits {
+  double bubble = std::numeric_limits<double>::quiet_NaN();
+  double dew = std::numeric_limits<double>::quiet_NaN();
+};
+
+// The vapour fraction of the trial at X (limit units) where X is a saturation limit and the
+// enthalpy flash there answered one phase holding the whole feed: 0 at the bubble point, 1 at
+// the dew point. The name the flash gives that one phase is no guide there: beside the
+// cricondentherm the saturated vapour is dense and is named a liquid, and its fraction read as
+// 0 left both limits on one side of a target just below 1 (the NGL of ethane to n-pentane at
+// 5178 kPa, fraction 0.9645 within 0.08 K of its dew point, refused -1010 from some starts).
+// NaN where X is no saturation limit or the flash split the feed.
+double saturationFraction(double x, const SaturationLimits& limits, std::span<const float> vap,
+                          std::span<const float> liq, std::span<const float> wat) {
+  constexpr double kUnknown = std::numeric_limits<double>::quiet_NaN();
+  if (x != limits.bubble && x != limits.dew) return kUnknown;
+  const bool vapour = vap[strvec::kRate - 1] > 0.0F, liquid = liq[strvec::kRate - 1] > 0.0F;
+  if (!(wat[strvec::kRate - 1] == 0.0F && vapour != liquid)) return kUnknown;
+  return x == limits.dew ? 1.0 : 0.0;
+}
+
 // The limit ended a bracket whose two sides (SIDES) have enthalpy words next to each other, so
 // that no trial between them gives another flash, and one of them holds the fraction within
 // MISS: the search can come no closer, and that side, the closer one, is its answer. Its flash
@@ -111,16 +136,17 @@ bool closestBesideWords(double vfrac, double miss, const FractionSides& sides, S
 }
 
 // One root search of the vapour fraction VFRAC on the enthalpies [XA, XB] (limit units) with
-// at most LIMIT trials: enthalpy flashes of the feed, whose vectors hold the last trial's.
+// at most LIMIT trials: enthalpy flashes of the feed, whose vectors hold the last trial's; a
+// trial at a saturation limit of SATURATION takes that limit's fraction (saturationFraction).
 // CALLS counts the trials; SIDES the last trial on each side of the target; IERR the status
 // of a failed enthalpy flash. The search is a jump where its bracket closes on a vapour
 // fraction still more than 0.001 (or TOL when larger) from VFRAC, or on two trials whose
 // enthalpy words are next to each other with the fraction that far on both.
 FractionOutcome searchFraction(int unit, double vfrac, std::int32_t limit, double tol, double xa,
-                               double xb, StreamVector feed, std::span<float> feedWords,
-                               std::span<float> vap, std::span<float> liq, std::span<float> wat,
-                               std::span<float> kvec, std::int32_t& calls, FractionSides& sides,
-                               std::int32_t& ierr) {
+                               double xb, const SaturationLimits& saturation, StreamVector feed,
+                               std::span<float> feedWords, std::span<float> vap,
+                               std::span<float> liq, std::span<float> wat, std::span<float> kvec,
+                               std::int32_t& calls, FractionSides& sides, std::int32_t& ierr) {
   const double miss = std::max(tol, kJumpMiss);
   std::int32_t istate = static_cast<std::int32_t>(RootSearchState::Start);
   for (;;) {
@@ -136,6 +162,10 @@ FractionOutcome searchFraction(int unit, double vfrac, std::int32_t limit, doubl
           sides.failed = trial.x;
           sides.hasFailed = true;
           return FractionOutcome::FlashFailed;
+        }
+        if (const double known = saturationFraction(trial.x, saturation, vap, liq, wat);
+            !std::isnan(known)) {
+          trial.f = vfrac - known;
         }
         trial.vfcalc = vfrac - trial.f;
         listAfter(unit, " Iter = ", calls);
@@ -380,6 +410,24 @@ bool candidateMeets(std::int32_t type, float t, double vfrac, double tol, bool t
   return !traceFree || !holdsTracePhase(feed, vap, liq, wat);
 }
 
+// VFRAC within TOL of the fraction a saturation limit of LIMITS holds (1 at the dew point, 0 at
+// the bubble point): that saturation point, flashed again, where it meets VFRAC to TOL with no
+// phase below the floor; its flash is left in the vectors. The search alone can miss it: beside
+// the cricondentherm the enthalpy flash at the dew point's enthalpy leaves 3e-4 of the feed a
+// liquid, and no trial reaches a fraction of 1 (the NGL of ethane to n-pentane at 5178 kPa).
+bool saturationPointMeets(double vfrac, double tol, const SaturationLimits& limits,
+                          StreamVector feed, std::span<float> feedWords, std::span<float> vap,
+                          std::span<float> liq, std::span<float> wat, std::span<float> kvec) {
+  std::int32_t type = 0;
+  if (!std::isnan(limits.dew) && std::abs(vfrac - 1.0) <= tol) type = kDewPointFlash;
+  if (!std::isnan(limits.bubble) && std::abs(vfrac) <= tol) type = kBubblePointFlash;
+  if (type == 0) return false;
+  std::int32_t e = 0;
+  UFLSH(feedWords, vap, liq, wat, kvec, type, e);
+  return e == 0 && std::abs(vfrac - vapourFraction(feed, vap)) <= tol &&
+         !holdsTracePhase(feed, vap, liq, wat);
+}
+
 // The answer of the search holds no phase below the floor: a trial is an enthalpy flash whose
 // own search can end beside a boundary with a trace of the other phase (a vapour fraction of 1
 // with a liquid of 1.1e-7 of the feed; the plant's gas without water at 5000 kPa, fraction 1:
@@ -394,7 +442,6 @@ bool candidateMeets(std::int32_t type, float t, double vfrac, double tol, bool t
 std::int32_t heldToPhaseFloor(double vfrac, double tol, StreamVector feed,
                               std::span<float> feedWords, std::span<float> vap,
                               std::span<float> liq, std::span<float> wat, std::span<float> kvec) {
-  constexpr std::int32_t kDewPointFlash = 5, kBubblePointFlash = 7;  // UFLSH: at P
   if (!holdsTracePhase(feed, vap, liq, wat)) return 0;
   const float t = vap[strvec::kTemperature - 1];
   const double fv = vapourFraction(feed, vap);
@@ -412,30 +459,74 @@ std::int32_t heldToPhaseFloor(double vfrac, double tol, StreamVector feed,
   return e != 0 ? fractionFlashStatus(e) : kFractionJump;
 }
 
-// The answer of the search meets VFRAC to TOL: the search closes on enthalpy words next to each
-// other and takes the closer one within 0.001 of VFRAC, but near a critical point the fraction
-// steps between neighbouring words by far more than TOL (the nitrogen-rich gas at 0.99 of its
-// critical pressure, fraction 0.02: 9.1e-5 off). Where it misses, the fixed-state flash at the
-// answer's temperature word and at the words beside it, stepped out by 1, 2, 4 ... words on
-// either side until the fraction crosses VFRAC and bisected between, stands for it where one
-// meets VFRAC to TOL; its flash is left in the vectors. False where none does (the fraction
-// steps past VFRAC between neighbouring temperature words too, or the flashes fail): the
-// search did not find the fraction asked for. The feed's T word as it was.
-bool metToTolerance(double vfrac, double tol, StreamVector feed, std::span<float> feedWords,
+// The fixed-state flash of the feed at the temperature word T: its miss F (VFRAC less its
+// fraction), or false where it fails. The feed's T word is left at T.
+bool fixedStateMiss(float t, double vfrac, StreamVector feed, std::span<float> feedWords,
                     std::span<float> vap, std::span<float> liq, std::span<float> wat,
-                    std::span<float> kvec) {
-  constexpr int kWidestStep = 16;  // 2^16 words: about 1 % of the temperature
-  if (std::abs(vfrac - vapourFraction(feed, vap)) <= tol) return true;
+                    std::span<float> kvec, double& f) {
+  feed(strvec::kTemperature) = t;
+  std::int32_t e = 0;
+  UFLSH(feedWords, vap, liq, wat, kvec, kFixedStateFlash, e);
+  if (e != 0) return false;
+  f = vfrac - vapourFraction(feed, vap);
+  return true;
+}
+
+// Whether the route's own fixed-state flash agrees with the enthalpy flash at X (limit units),
+// whose answer the vectors hold and whose fraction meets VFRAC to TOL: the fixed-state flash at
+// the answer's temperature word meets VFRAC to TOL too, or VFRAC lies between its fractions at
+// that word and a word beside it (near a critical point the fraction steps by more than TOL
+// from one temperature word to the next). Beside a dew point the enthalpy flash can end with
+// the split of another temperature than its own: the NGL of ethane to n-pentane at 5178 kPa,
+// fraction 0.999, answered 396.07853 K, where the fixed-state flash gives 0.99939. A
+// fixed-state flash that fails judges nothing. Where they agree the enthalpy flash is taken
+// again, so the vectors hold it on return (false where it then fails); else they hold a
+// fixed-state flash. The feed's T word as it was.
+bool fixedStateAgrees(double x, double vfrac, double tol, StreamVector feed,
+                      std::span<float> feedWords, std::span<float> vap, std::span<float> liq,
+                      std::span<float> wat, std::span<float> kvec) {
   const float given = feed(strvec::kTemperature);
   const float t0 = vap[strvec::kTemperature - 1];
-  // The fixed-state flash at the word T: its miss F, or false where it fails.
   const auto at = [&](float t, double& f) {
-    feed(strvec::kTemperature) = t;
-    std::int32_t e = 0;
-    UFLSH(feedWords, vap, liq, wat, kvec, kFixedStateFlash, e);
-    if (e != 0) return false;
-    f = vfrac - vapourFraction(feed, vap);
+    return fixedStateMiss(t, vfrac, feed, feedWords, vap, liq, wat, kvec, f);
+  };
+  double f0 = 0.0;
+  bool agrees = !at(t0, f0) || std::abs(f0) <= tol;
+  for (const float towards :
+       {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()}) {
+    if (agrees) break;
+    double f = 0.0;
+    agrees = at(std::nextafter(t0, towards), f) && (std::abs(f) <= tol || (f < 0.0) != (f0 < 0.0));
+  }
+  feed(strvec::kTemperature) = given;
+  double f = 0.0;
+  std::int32_t e = 0;
+  return agrees && fractionAt(x, vfrac, feed, feedWords, vap, liq, wat, kvec, f, e);
+}
+
+// The answer of the search meets VFRAC to TOL, and the fixed-state flash at its temperature
+// agrees (fixedStateAgrees): the search closes on enthalpy words next to each other and takes
+// the closer one within 0.001 of VFRAC, but near a critical point the fraction steps between
+// neighbouring words by far more than TOL (the nitrogen-rich gas at 0.99 of its critical
+// pressure, fraction 0.02: 9.1e-5 off). Where it misses, or the fixed-state flash disagrees,
+// the fixed-state flash at the answer's temperature word and at the words beside it, stepped
+// out by 1, 2, 4 ... words on either side until the fraction crosses VFRAC and bisected
+// between, stands for it where one meets VFRAC to TOL; its flash is left in the vectors. False
+// where none does (the fraction steps past VFRAC between neighbouring temperature words too,
+// or the flashes fail): the search did not find the fraction asked for. X the answer's
+// enthalpy (limit units). The feed's T word as it was.
+bool metToTolerance(double x, double vfrac, double tol, StreamVector feed,
+                    std::span<float> feedWords, std::span<float> vap, std::span<float> liq,
+                    std::span<float> wat, std::span<float> kvec) {
+  constexpr int kWidestStep = 16;  // 2^16 words: about 1 % of the temperature
+  const float t0 = vap[strvec::kTemperature - 1];
+  if (std::abs(vfrac - vapourFraction(feed, vap)) <= tol &&
+      fixedStateAgrees(x, vfrac, tol, feed, feedWords, vap, liq, wat, kvec)) {
     return true;
+  }
+  const float given = feed(strvec::kTemperature);
+  const auto at = [&](float t, double& f) {
+    return fixedStateMiss(t, vfrac, feed, feedWords, vap, liq, wat, kvec, f);
   };
   float best = t0;
   double fBest = 0.0, fa = 0.0;
@@ -481,6 +572,25 @@ bool metToTolerance(double vfrac, double tol, StreamVector feed, std::span<float
   return met;
 }
 
+// Whether the search ended in an answer, whose flash the vectors then hold: the search's own
+// (OUTCOME Found), where it meets VFRAC to TOL (metToTolerance); else, for a fraction of 1 or 0,
+// the dew or bubble point limit of SATURATION itself, which the search can miss
+// (saturationPointMeets).
+bool answerFound(int unit, FractionOutcome outcome, double vfrac, double tol,
+                 const SaturationLimits& saturation, StreamVector feed, std::span<float> feedWords,
+                 std::span<float> vap, std::span<float> liq, std::span<float> wat,
+                 std::span<float> kvec) {
+  if (outcome == FractionOutcome::Found &&
+      metToTolerance(trial.x, vfrac, tol, feed, feedWords, vap, liq, wat, kvec)) {
+    return true;
+  }
+  if (!saturationPointMeets(vfrac, tol, saturation, feed, feedWords, vap, liq, wat, kvec)) {
+    return false;
+  }
+  listLine(unit, " The saturation limit holds the fraction ... ");
+  return true;
+}
+
 }  // namespace
 
 // A gap between the trials SIDES (a jump of the fraction past the target, or enthalpies whose
@@ -493,10 +603,10 @@ bool metToTolerance(double vfrac, double tol, StreamVector feed, std::span<float
 // failed, its status in FLASHSTATUS), or BracketLimit where neither side answers.
 FractionOutcome searchBesideGap(int unit, double vfrac, double tol, std::int32_t limit, double hmin,
                                 double hmax, const FractionSides& sides, double fLower,
-                                double fUpper, StreamVector feed, std::span<float> feedWords,
-                                std::span<float> vap, std::span<float> liq, std::span<float> wat,
-                                std::span<float> kvec, std::int32_t& calls,
-                                std::int32_t& flashStatus) {
+                                double fUpper, const SaturationLimits& saturation,
+                                StreamVector feed, std::span<float> feedWords, std::span<float> vap,
+                                std::span<float> liq, std::span<float> wat, std::span<float> kvec,
+                                std::int32_t& calls, std::int32_t& flashStatus) {
   const bool belowIsLow = sides.below < sides.above;
   const double lowEnd = belowIsLow ? sides.below : sides.above;
   const double highEnd = belowIsLow ? sides.above : sides.below;
@@ -513,8 +623,9 @@ FractionOutcome searchBesideGap(int unit, double vfrac, double tol, std::int32_t
     if (left < 3 || !(xa < xb)) continue;
     listLine(unit, " The fraction jumps or fails: searching beside it ... ");
     FractionSides inside;
-    const FractionOutcome o = searchFraction(unit, vfrac, left, tol, xa, xb, feed, feedWords, vap,
-                                             liq, wat, kvec, calls, inside, flashStatus);
+    const FractionOutcome o =
+        searchFraction(unit, vfrac, left, tol, xa, xb, saturation, feed, feedWords, vap, liq, wat,
+                       kvec, calls, inside, flashStatus);
     if (o == FractionOutcome::Found || o == FractionOutcome::FlashFailed) return o;
   }
   return FractionOutcome::BracketLimit;
@@ -522,7 +633,8 @@ FractionOutcome searchBesideGap(int unit, double vfrac, double tol, std::int32_t
 
 void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, double tol,
             double hmin, double hmax, std::span<float> feedWords, std::span<float> vap,
-            std::span<float> liq, std::span<float> wat, std::span<float> kvec, std::int32_t& ierr) {
+            std::span<float> liq, std::span<float> wat, std::span<float> kvec, std::int32_t& ierr,
+            FractionLimits known) {
   // 1. Enthalpy flashes, each phase in its flash's own words (the fraction runs on without a
   // jump where the name of a phase beside free water would change); the caller's status stands
   // until one fails.
@@ -534,8 +646,12 @@ void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, do
   std::int32_t calls = 0;
   FractionSides sides;
   std::int32_t flashStatus = 0;
-  FractionOutcome outcome = searchFraction(unit, vfrac, limit, tol, hmin, hmax, feed, feedWords,
-                                           vap, liq, wat, kvec, calls, sides, flashStatus);
+  SaturationLimits saturation;
+  if (known.bubbleAtMin) saturation.bubble = hmin;
+  if (known.dewAtMax) saturation.dew = hmax;
+  FractionOutcome outcome =
+      searchFraction(unit, vfrac, limit, tol, hmin, hmax, saturation, feed, feedWords, vap, liq,
+                     wat, kvec, calls, sides, flashStatus);
   const double fLower = sides.fLower, fUpper = sides.fUpper;
   // A limit whose flash failed before the search had a trial on each side: the search goes on
   // from the answered trial nearest that limit (answeredLimit); first in the bracket its
@@ -557,8 +673,8 @@ void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, do
         listLine(unit, " A limit's flash failed: searching the bracket passed over ... ");
         FractionSides inside;
         std::int32_t insideStatus = 0;
-        if (searchFraction(unit, vfrac, limit - calls, tol, bracket.first, bracket.second, feed,
-                           feedWords, vap, liq, wat, kvec, calls, inside,
+        if (searchFraction(unit, vfrac, limit - calls, tol, bracket.first, bracket.second,
+                           saturation, feed, feedWords, vap, liq, wat, kvec, calls, inside,
                            insideStatus) == FractionOutcome::Found) {
           outcome = FractionOutcome::Found;
         }
@@ -566,8 +682,8 @@ void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, do
       if (outcome != FractionOutcome::Found && limit - calls >= 3) {
         listLine(unit, " A limit's flash failed: searching from the nearest answered trial ... ");
         sides = FractionSides{};
-        outcome = searchFraction(unit, vfrac, limit - calls, tol, nearest, other, feed, feedWords,
-                                 vap, liq, wat, kvec, calls, sides, flashStatus);
+        outcome = searchFraction(unit, vfrac, limit - calls, tol, nearest, other, saturation, feed,
+                                 feedWords, vap, liq, wat, kvec, calls, sides, flashStatus);
       }
     }
   }
@@ -577,7 +693,7 @@ void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, do
   if (outcome == FractionOutcome::Jump && sides.hasAbove && sides.hasBelow) {
     const FractionOutcome o =
         searchBesideGap(unit, vfrac, tol, limit, hmin, hmax, sides, sides.fLower, sides.fUpper,
-                        feed, feedWords, vap, liq, wat, kvec, calls, flashStatus);
+                        saturation, feed, feedWords, vap, liq, wat, kvec, calls, flashStatus);
     if (o == FractionOutcome::Found || o == FractionOutcome::FlashFailed) outcome = o;
   }
   // 3. A trial whose enthalpy flash failed between trials on either side of the target: the
@@ -596,8 +712,8 @@ void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, do
     if (beside == Beside::None || limit - calls < 3) break;
     listLine(unit, " A trial's flash failed: searching beside it ... ");
     sides = FractionSides{};
-    outcome = searchFraction(unit, vfrac, limit - calls, tol, xa, xb, feed, feedWords, vap, liq,
-                             wat, kvec, calls, sides, flashStatus);
+    outcome = searchFraction(unit, vfrac, limit - calls, tol, xa, xb, saturation, feed, feedWords,
+                             vap, liq, wat, kvec, calls, sides, flashStatus);
   }
   // Where no bracket beside the failed trials held the target, the fraction may still pass it
   // away from them, between the failed region and a limit: the wet gas of the free-water set at
@@ -606,14 +722,17 @@ void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, do
   // 0.3 lies between 202 and 300 K. Only an answer is taken; else the failure stands.
   if (outcome == FractionOutcome::FlashFailed && sides.hasAbove && sides.hasBelow) {
     std::int32_t besideStatus = 0;
-    if (searchBesideGap(unit, vfrac, tol, limit, hmin, hmax, sides, fLower, fUpper, feed, feedWords,
-                        vap, liq, wat, kvec, calls, besideStatus) == FractionOutcome::Found) {
+    if (searchBesideGap(unit, vfrac, tol, limit, hmin, hmax, sides, fLower, fUpper, saturation,
+                        feed, feedWords, vap, liq, wat, kvec, calls,
+                        besideStatus) == FractionOutcome::Found) {
       outcome = FractionOutcome::Found;
     }
   }
-  switch (outcome) {
+  const bool answered =
+      answerFound(unit, outcome, vfrac, tol, saturation, feed, feedWords, vap, liq, wat, kvec);
+  switch (answered ? FractionOutcome::Found : outcome) {
     case FractionOutcome::Found: {
-      if (!metToTolerance(vfrac, tol, feed, feedWords, vap, liq, wat, kvec)) {
+      if (!answered) {
         // No state the flash can reach meets the fraction to TOL: not an answer.
         ierr = kFractionBracketLimit;
         break;

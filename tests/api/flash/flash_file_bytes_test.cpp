@@ -105,8 +105,9 @@ TEST(CompositionFlashFiles, SessionLeavesTheFilesItAlwaysLeft) {
   // Regression values: the sizes and hashes of the files the same session left before the
   // temporary stream's bookkeeping was cut down, but for the stream table's name counter in
   // the first file, which counts one flash fewer per property call since that call takes the
-  // entropy of its own flash's phase.
-  const std::array<FileState, 3> recorded = {{{44500, 0x1f03600027ef674fULL},
+  // entropy of its own flash's phase, and two more per vapour-fraction call since its answer is
+  // checked by the fixed-state flash at its temperature and then flashed again.
+  const std::array<FileState, 3> recorded = {{{44500, 0xc17be90772b53819ULL},
                                               {64000, 0x0348a1c5b2f44f50ULL},
                                               {116000, 0xd4fb5d07503e7efcULL}}};
   for (std::size_t k = 0; k < files.size(); ++k) {
@@ -116,7 +117,7 @@ TEST(CompositionFlashFiles, SessionLeavesTheFilesItAlwaysLeft) {
   }
   // Each call's temporary streams take automatic names from the stream table's counter (the
   // property call's, one flash, since it takes the entropy of that flash's phase).
-  EXPECT_EQ(counter, 54);
+  EXPECT_EQ(counter, 60);
 }
 
 TEST(CompositionFlashFiles, FilesDoNotDependOnTheFlashedAmounts) {
