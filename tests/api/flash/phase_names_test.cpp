@@ -205,12 +205,8 @@ TEST(PhaseNames, SearchesAcrossTheHeptaneLiquidBesideWaterAnswerOnEveryRoute) {
       for (const Route route : kCheckedRoutes) {
         SCOPED_TRACE(describe(s, route) + ", type " + std::to_string(type));
         testing_support::TempDir dir;
-        fixtures::buildProblem(
-            dir.path(),
-            exports_test::routedProblem("names", search_systems::componentsOf(*s.system),
-                                        s.system->kij, s.t, s.p, s.z,
-                                        {s.liquidLiquid, route.switch41, route.switch45}, s.form));
-        ASSERT_EQ(exports_test::openThroughExport(dir, "names"), 0);
+        ASSERT_TRUE(search_systems::openedSearchProblem(dir, *s.system, s.form, s.liquidLiquid,
+                                                        route, s.t, s.p, s.z));
         exports_test::VflashCall c;
         c.type = type;
         c.t = s.t;

@@ -154,6 +154,18 @@ inline double phaseBoundary(const SearchSystem& s, fixtures::CubicForm form,
   return 0.5 * (inside + outside);
 }
 
+// Builds in DIR the problem of the system S with the equation of FORM, its feed Z at T (K) and
+// P (kPa), on ROUTE, its set with the liquid-liquid K-values where LIQUIDLIQUID, and opens it
+// through the export: false where it does not open.
+inline bool openedSearchProblem(const testing_support::TempDir& dir, const SearchSystem& s,
+                                fixtures::CubicForm form, bool liquidLiquid, Route route, double t,
+                                double p, const std::vector<double>& z) {
+  fixtures::buildProblem(dir.path(), exports_test::routedProblem(
+                                         "search", componentsOf(s), s.kij, t, p, z,
+                                         {liquidLiquid, route.switch41, route.switch45}, form));
+  return exports_test::openThroughExport(dir, "search") == 0;
+}
+
 // A fixed-state VFLASH of the feed Z at T (K) and P (kPa) on ROUTE, in a freshly opened problem
 // of the system S with the equation of FORM, its set with the liquid-liquid K-values where
 // LIQUIDLIQUID; a call not run (its status unset) where the problem does not open.
@@ -161,11 +173,8 @@ inline exports_test::VflashCall fixedStateFlash(const SearchSystem& s, fixtures:
                                                 bool liquidLiquid, Route route, double t, double p,
                                                 const std::vector<double>& z) {
   testing_support::TempDir dir;
-  fixtures::buildProblem(dir.path(), exports_test::routedProblem(
-                                         "fixed", componentsOf(s), s.kij, t, p, z,
-                                         {liquidLiquid, route.switch41, route.switch45}, form));
   exports_test::VflashCall c;
-  if (exports_test::openThroughExport(dir, "fixed") != 0) return c;
+  if (!openedSearchProblem(dir, s, form, liquidLiquid, route, t, p, z)) return c;
   c = exports_test::vflash(1, t, p, z);
   PACLOS();
   return c;
