@@ -5,16 +5,15 @@
 // the problem again.
 //
 // The program links the exports on the layers' archives (vendrakol_static), so that the file
-// seam it puts in place is the one the library opens its files through; it replaces the
-// global operator new so that one allocation can be made to fail.
+// seam it puts in place is the one the library opens its files through; it links the
+// allocation counter, which replaces the global operator new so that one allocation can be made
+// to fail.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,34 +24,9 @@
 #include "fixtures/gas_plant_variants.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "platform/direct_files.hpp"
+#include "support/allocation_counter.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
-
-namespace {
-namespace call_faults_test {
-
-// The allocation that fails: the n-th operator new from now (0: none). Counted down by every
-// allocation; the one that brings it to 0 throws std::bad_alloc, once.
-std::size_t failingAllocation = 0;
-bool allocationFailed = false;
-
-}  // namespace call_faults_test
-}  // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  using namespace call_faults_test;
-  if (failingAllocation > 0 && --failingAllocation == 0) {
-    allocationFailed = true;
-    throw std::bad_alloc();
-  }
-  if (void* p = std::malloc(size > 0 ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) { return operator new(size); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 namespace call_faults_test {
@@ -214,12 +188,12 @@ TEST(CallFaults, AnAllocationThatFailsInACallIsRefused) {
     for (const std::size_t k : {1, 2, 3, 5, 8, 13, 40, 100}) {
       SCOPED_TRACE(std::string(calls[target].name) + ", allocation " + std::to_string(k));
       std::int32_t status[std::size(calls)] = {-9, -9, -9, -9, -9, 0};
-      allocationFailed = false;
+      const std::size_t failuresBefore = testing_support::allocationFailures();
       // Armed just for the call TARGET; the arguments are formed before.
       const auto run = [&](std::size_t c, auto call) {
-        if (c == target) failingAllocation = k;
+        if (c == target) testing_support::failAllocation(k);
         call();
-        failingAllocation = 0;
+        testing_support::failAllocation(0);
       };
       std::vector<double> z = fixtures::kGasPlantFeed;
       const std::string out = printed([&] {
@@ -251,7 +225,7 @@ TEST(CallFaults, AnAllocationThatFailsInACallIsRefused) {
         });
         run(5, [] { PACLOS(); });
       });
-      if (allocationFailed) {
+      if (testing_support::allocationFailures() > failuresBefore) {
         EXPECT_NE(out.find(std::string(" CALL REFUSED: NOT ENOUGH MEMORY IN ") +
                            calls[target].name + "\n"),
                   std::string::npos)

@@ -34,6 +34,14 @@ namespace fs = std::filesystem;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+// R, the answer of ATTR, is the missing value 0.0 alone with the warning status and the
+// warning line.
+void expectMissingWithWarning(const access_tests::Reals& r, const std::string& attr) {
+  EXPECT_EQ(r.ierr, api_access::kZeroRateWarning) << r.out;
+  EXPECT_EQ(r.values, std::vector<float>{0.0F});
+  EXPECT_NE(r.out.find(" WARNING: IMPLAUSIBLE VALUE OF " + attr), std::string::npos) << r.out;
+}
+
 std::vector<char> readBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -236,12 +244,7 @@ TEST_F(DamagedStoredValues, EvaluatedConstantsNoSubstanceHasAreMissing) {
           << component;
     }
     ASSERT_NO_FATAL_FAILURE(open());
-    const auto r = realRequest("STREAM", c.attr, "FEED", 1);
-    EXPECT_EQ(r.ierr, api_access::kZeroRateWarning) << r.out;
-    EXPECT_EQ(r.values, std::vector<float>{0.0F});
-    EXPECT_NE(r.out.find(" WARNING: IMPLAUSIBLE VALUE OF " + std::string(c.attr)),
-              std::string::npos)
-        << r.out;
+    expectMissingWithWarning(realRequest("STREAM", c.attr, "FEED", 1), c.attr);
   }
 }
 
@@ -265,11 +268,7 @@ TEST_F(DamagedEquipmentValues, UnitValuesOutsideTheirQuantityAreMissing) {
       fresh();
       ASSERT_GE(damageReal(c.stored, c.damaged), 1);
       ASSERT_NO_FATAL_FAILURE(open());
-      const auto r = realRequest(c.cls, c.attr, c.id, set);
-      EXPECT_EQ(r.ierr, api_access::kZeroRateWarning) << r.out;
-      EXPECT_EQ(r.values, std::vector<float>{0.0F});
-      EXPECT_NE(r.out.find(" WARNING: IMPLAUSIBLE VALUE OF " + c.attr), std::string::npos)
-          << r.out;
+      expectMissingWithWarning(realRequest(c.cls, c.attr, c.id, set), c.attr);
     }
   }
   // The stream reader answers the zeroed stream's temperature the same way.
@@ -311,12 +310,7 @@ TEST_F(DamagedPlantValues, PropertiesOfARefusedStateAreRefused) {
     for (const char* attr : {"Temperature", "LiqViscosity", "LiqThermalCond", "LiqSurfTension",
                              "LiqZDensity", "LiqDensityAct", "VapDensityAct", "VapViscosity"}) {
       SCOPED_TRACE(attr);
-      const auto r = realRequest("STREAM", attr, "LET-LIQ", 1);
-      EXPECT_EQ(r.ierr, api_access::kZeroRateWarning) << r.out;
-      EXPECT_EQ(r.values, std::vector<float>{0.0F});
-      EXPECT_NE(r.out.find(" WARNING: IMPLAUSIBLE VALUE OF " + std::string(attr)),
-                std::string::npos)
-          << r.out;
+      expectMissingWithWarning(realRequest("STREAM", attr, "LET-LIQ", 1), attr);
       const auto other = realRequest("STREAM", attr, "FEED", 1);
       EXPECT_EQ(other.ierr, 0) << other.out;
       ASSERT_EQ(other.values.size(), 1U);
@@ -355,12 +349,7 @@ TEST_F(DamagedPlantValues, PropertiesOfRefusedConstantsAreRefused) {
     for (const char* attr : {"VapViscosity", "VapThermalCond", "VapDensityAct", "VapZDensity",
                              "LiqViscosity", "LiqDensityAct"}) {
       SCOPED_TRACE(attr);
-      const auto r = realRequest("STREAM", attr, "FEED", 1);
-      EXPECT_EQ(r.ierr, api_access::kZeroRateWarning) << r.out;
-      EXPECT_EQ(r.values, std::vector<float>{0.0F});
-      EXPECT_NE(r.out.find(" WARNING: IMPLAUSIBLE VALUE OF " + std::string(attr)),
-                std::string::npos)
-          << r.out;
+      expectMissingWithWarning(realRequest("STREAM", attr, "FEED", 1), attr);
     }
     for (const char* attr : {"Temperature", "Pressure", "TotalMolarRate"}) {
       SCOPED_TRACE(attr);
@@ -403,12 +392,7 @@ TEST_F(DamagedPlantValues, StoredPhaseMolecularWeightBelowOneIsRefused) {
       ASSERT_GE(damageReal(1.0 - kFeedVapourFraction, 0.0), 1);
     }
     ASSERT_NO_FATAL_FAILURE(open());
-    const auto r = realRequest("STREAM", c.attr, "FEED", 1);
-    EXPECT_EQ(r.ierr, api_access::kZeroRateWarning) << r.out;
-    EXPECT_EQ(r.values, std::vector<float>{0.0F});
-    EXPECT_NE(r.out.find(" WARNING: IMPLAUSIBLE VALUE OF " + std::string(c.attr)),
-              std::string::npos)
-        << r.out;
+    expectMissingWithWarning(realRequest("STREAM", c.attr, "FEED", 1), c.attr);
     EXPECT_EQ(realRequest("STREAM", "Temperature", "FEED", 1).ierr, 0);
   }
 }
@@ -429,11 +413,7 @@ TEST_F(UnknownCodePlant, PropertiesTheSetEvaluatesAreRefused) {
   ASSERT_NO_FATAL_FAILURE(open());
   for (const char* attr : {"VapZDensity", "VapDensityAct", "VapMolarEntropy", "LiqZDensity"}) {
     SCOPED_TRACE(attr);
-    const auto r = realRequest("STREAM", attr, "FEED", 1);
-    EXPECT_EQ(r.ierr, api_access::kZeroRateWarning) << r.out;
-    EXPECT_EQ(r.values, std::vector<float>{0.0F});
-    EXPECT_NE(r.out.find(" WARNING: IMPLAUSIBLE VALUE OF " + std::string(attr)), std::string::npos)
-        << r.out;
+    expectMissingWithWarning(realRequest("STREAM", attr, "FEED", 1), attr);
   }
   for (const char* attr : {"Temperature", "VapMolarEnthalpy", "LiqMolecularWeight"}) {
     SCOPED_TRACE(attr);

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <span>
 #include <string>
 #include <utility>
@@ -53,10 +54,30 @@ std::size_t recordBytes(const std::string& first, std::int32_t file) {
   return platform::kWordBytes * static_cast<std::size_t>(header.recordSizes(file));
 }
 
+// What RUN printed, run on damaged files: the process is not ended (a stop fails the test and
+// drops the problem the stopped call left open, and nothing printed is returned).
+std::string printedNotEnded(const std::function<void()>& run) {
+  try {
+    return printed(run);
+  } catch (const platform::RunStopped&) {
+    api_access::forgetProblem();
+    ADD_FAILURE() << "the process was ended";
+    return "";
+  }
+}
+
+// With problem file FILE put back to PRISTINE, the same process opens the problem NAME again.
+void expectOpensWhole(const testing_support::TempDir& dir, const std::string& name,
+                      const std::string& file, const std::string& pristine) {
+  writeAll(file, pristine);
+  EXPECT_EQ(exports_test::openThroughExport(dir, name), 0);
+  PACLOS();
+}
+
 // A host's session: every call through the exports. Returns what it printed.
 std::string hostSession(const testing_support::TempDir& dir, const std::string& name,
                         std::int32_t& openStatus) {
-  return printed([&] {
+  return printedNotEnded([&] {
     openStatus = exports_test::openThroughExport(dir, name);
     std::int32_t ncomp = 0, nstrm = 0, nunit = 0, ierr = 0;
     PAMISC(&ncomp, &nstrm, &nunit, &ierr);
@@ -162,15 +183,7 @@ TEST(DamagedWholeFiles, DamageThatEndedTheProcessIsRefusedWithAStatus) {
     writeAll(files[k], bytes);
 
     std::int32_t opened = -9;
-    std::string out;
-    bool stopped = false;
-    try {
-      out = hostSession(dir, d.name, opened);
-    } catch (const platform::RunStopped&) {
-      stopped = true;
-      api_access::forgetProblem();
-    }
-    EXPECT_FALSE(stopped) << "the process was ended";
+    const std::string out = hostSession(dir, d.name, opened);
     // The damage was met, by the open or a later call, which said so.
     EXPECT_NE(out.find(" DATABASE DAMAGED: "), std::string::npos) << out;
 
@@ -199,30 +212,20 @@ TEST(DamagedWholeFiles, AUnitRecordWithoutItsIntegerSectorIsRefused) {
   writeAll(first, bytes);
 
   std::int32_t status = -9;
-  std::string out;
-  bool stopped = false;
-  try {
-    out = printed([&] {
-      ASSERT_EQ(exports_test::openThroughExport(dir, d.name), 0);
-      std::int32_t ncomp = 0, nstrm = 0, nunit = 0, ierr = 0;
-      PAMISC(&ncomp, &nstrm, &nunit, &ierr);
-      std::vector<std::int32_t> flags(20000, -9);
-      std::int32_t count = 0;
-      PADATI("UNIT", 4, "UnitSolutionFlags", 17, "", 0, flags.data(), &count, &status);
-      PACLOS();
-    });
-  } catch (const platform::RunStopped&) {
-    stopped = true;
-    api_access::forgetProblem();
-  }
-  EXPECT_FALSE(stopped) << "the process was ended";
+  const std::string out = printedNotEnded([&] {
+    ASSERT_EQ(exports_test::openThroughExport(dir, d.name), 0);
+    std::int32_t ncomp = 0, nstrm = 0, nunit = 0, ierr = 0;
+    PAMISC(&ncomp, &nstrm, &nunit, &ierr);
+    std::vector<std::int32_t> flags(20000, -9);
+    std::int32_t count = 0;
+    PADATI("UNIT", 4, "UnitSolutionFlags", 17, "", 0, flags.data(), &count, &status);
+    PACLOS();
+  });
   EXPECT_EQ(status, 1);
   EXPECT_NE(out.find(" DATABASE DAMAGED: UNIT RECORD HAS NO INTEGER SECTOR (UNSOLS)"),
             std::string::npos)
       << out;
-  writeAll(first, pristine);
-  EXPECT_EQ(exports_test::openThroughExport(dir, d.name), 0);
-  PACLOS();
+  expectOpensWhole(dir, d.name, first, pristine);
 }
 
 // The example plant with records 10 and 22 of file 1 swapped: the stream's method set names a
@@ -257,22 +260,12 @@ TEST(DamagedWholeFiles, ACorrelationSetTheProblemLacksIsRefused) {
   writeAll(first, bytes);
 
   std::int32_t status = -9;
-  std::string out;
-  bool stopped = false;
-  try {
-    out = printed([&] { session(status); });
-  } catch (const platform::RunStopped&) {
-    stopped = true;
-    api_access::forgetProblem();
-  }
-  EXPECT_FALSE(stopped) << "the process was ended";
+  const std::string out = printedNotEnded([&] { session(status); });
   EXPECT_EQ(status, 1);
   EXPECT_NE(out.find(" DATABASE DAMAGED: NO CORRELATION SET OF TYPE 110 IS DEFINED FOR THE CURRENT"),
             std::string::npos)
       << out;
-  writeAll(first, pristine);
-  EXPECT_EQ(exports_test::openThroughExport(dir, d.name), 0);
-  PACLOS();
+  expectOpensWhole(dir, d.name, first, pristine);
 }
 
 // The multiphase plant with one word of file 2 (bytes 27316 to 27319) set to 2: the stored
@@ -318,22 +311,14 @@ TEST(DamagedWholeFiles, ADamagedStoreLengthOfAnotherMethodSetIsRefused) {
     PADATR("STREAM", 6, "CetanIndex", 10, "SRK-FEED", 8, &value, &count, &set, &ucls, &status);
   };
   std::int32_t first = -9, refused = -9, third = -9;
-  std::string out;
-  bool stopped = false;
-  try {
-    out = printed([&] {
-      ASSERT_EQ(exports_test::openThroughExport(dir, d.name), 0);
-      std::int32_t ncomp = 0, nstrm = 0, nunit = 0, ierr = 0;
-      PAMISC(&ncomp, &nstrm, &nunit, &ierr);
-      method("COMP-OUT", first);
-      cetane(refused);
-      PACLOS();
-    });
-  } catch (const platform::RunStopped&) {
-    stopped = true;
-    api_access::forgetProblem();
-  }
-  EXPECT_FALSE(stopped) << "the process was ended";
+  std::string out = printedNotEnded([&] {
+    ASSERT_EQ(exports_test::openThroughExport(dir, d.name), 0);
+    std::int32_t ncomp = 0, nstrm = 0, nunit = 0, ierr = 0;
+    PAMISC(&ncomp, &nstrm, &nunit, &ierr);
+    method("COMP-OUT", first);
+    cetane(refused);
+    PACLOS();
+  });
   EXPECT_EQ(stops, 0) << "the process was ended on the way out of the refused call";
   EXPECT_EQ(first, 0) << out;
   EXPECT_EQ(refused, 1) << out;

@@ -2,8 +2,8 @@
 // the call the failure strikes is refused with a line, and the process's next session answers.
 // A program of its own, so that no test before it has grown what a process grows once.
 //
-// The program links the exports on the layers' archives (vendrakol_static) and replaces the
-// global operator new so that one allocation can be made to fail.
+// The program links the exports on the layers' archives (vendrakol_static) and the allocation
+// counter, which replaces the global operator new so that one allocation can be made to fail.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -20,37 +19,9 @@
 #include "api/flash/exports_test_support.hpp"
 #include "fixtures/example_plant.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "support/allocation_counter.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
-
-namespace {
-namespace first_session_allocations_test {
-
-// The allocation that fails: the n-th operator new from now (0: none), once.
-std::size_t failingAllocation = 0;
-bool allocationFailed = false;
-// The allocations made so far while countingAllocations is set.
-bool countingAllocations = false;
-std::size_t countedAllocations = 0;
-
-}  // namespace first_session_allocations_test
-}  // namespace
-
-[[gnu::noinline]] void* operator new(std::size_t size) {
-  using namespace first_session_allocations_test;
-  if (countingAllocations) ++countedAllocations;
-  if (failingAllocation > 0 && --failingAllocation == 0) {
-    allocationFailed = true;
-    throw std::bad_alloc();
-  }
-  if (void* p = std::malloc(size > 0 ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-[[gnu::noinline]] void* operator new[](std::size_t size) { return operator new(size); }
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 namespace first_session_allocations_test {
@@ -79,17 +50,16 @@ CountedSession countedSession(const testing_support::TempDir& dir, const std::st
   flash.z = fixtures::kGasPlantFeed;
   flash.ncomp = static_cast<std::int32_t>(flash.z.size());
   for (std::vector<double>* v : {&flash.y, &flash.x, &flash.w}) v->resize(flash.z.size());
-  allocationFailed = false;
-  countedAllocations = 0;
-  const auto counted = [](auto call) {
-    countingAllocations = true;
+  const std::size_t failuresBefore = testing_support::allocationFailures();
+  const auto counted = [&s](auto call) {
+    const std::size_t before = testing_support::allocationCount();
     call();
-    countingAllocations = false;
+    s.allocations += testing_support::allocationCount() - before;
   };
   s.out = joined(printed([&] {
     std::int32_t iout = 0, nc = 0, ns = 0, nu = 0, count = 1, set = 1, ucls = 0;
     float value = 0.0F;
-    failingAllocation = failing;
+    testing_support::failAllocation(failing);
     counted([&] {
       PAOPEN(path.data(), static_cast<std::int32_t>(path.size()), dir2.data(),
              static_cast<std::int32_t>(dir2.size()), &iout, &s.open);
@@ -100,11 +70,10 @@ CountedSession countedSession(const testing_support::TempDir& dir, const std::st
     });
     counted([&] { flash.run(); });
     counted([] { PACLOS(); });
-    failingAllocation = 0;
+    testing_support::failAllocation(0);
   }));
   s.flash = flash.ierr;
-  s.allocations = countedAllocations;
-  s.failed = allocationFailed;
+  s.failed = testing_support::allocationFailures() > failuresBefore;
   return s;
 }
 

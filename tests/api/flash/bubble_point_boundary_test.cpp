@@ -79,12 +79,11 @@ std::string describe(const BubbleRow& row, Route route) {
 exports_test::VflashCall flashed(const BubbleRow& row, Route route, std::int32_t type, double t,
                                  double p) {
   testing_support::TempDir dir;
-  fixtures::buildProblem(
-      dir.path(), exports_test::routedProblem(
-                      "bubbles", componentsOf(*row.system), row.system->kij, row.t, row.p, row.z,
-                      {row.liquidLiquid, route.switch41, route.switch45}, row.form));
   exports_test::VflashCall c;
-  if (exports_test::openThroughExport(dir, "bubbles") != 0) return c;
+  if (!search_systems::openedSearchProblem(dir, *row.system, row.form, row.liquidLiquid, route,
+                                           row.t, row.p, row.z)) {
+    return c;
+  }
   c.type = type;
   c.t = t;
   c.p = p * 1000.0;
@@ -270,11 +269,8 @@ TEST(BubblePointBoundary, WetGasBesideItsWaterFromStartsBelowThePoint) {
   };
   for (const Route route : kCheckedRoutes) {
     testing_support::TempDir dir;
-    fixtures::buildProblem(dir.path(),
-                           exports_test::routedProblem("wetgas", componentsOf(kWetGas), kWetGas.kij,
-                                                       200.0, 5000.0, z,
-                                                       {true, route.switch41, route.switch45}));
-    ASSERT_EQ(exports_test::openThroughExport(dir, "wetgas"), 0);
+    ASSERT_TRUE(search_systems::openedSearchProblem(dir, kWetGas, CubicForm::PengRobinson, true,
+                                                    route, 200.0, 5000.0, z));
     for (std::size_t k = 0; k < rows.size(); ++k) {
       const Row& row = rows[k];
       for (const double start : row.starts) {

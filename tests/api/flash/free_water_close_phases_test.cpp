@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "exports_test_support.hpp"
+#include "support/free_water_model.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
@@ -35,36 +36,27 @@ namespace {
 using pr_reference::Real;
 
 // The free-water model of the dry methane / n-decane feed at T (K) and P (kPa), the vapour
-// holding the water fraction YW and the liquid XW.
-class FreeWaterModel {
+// holding the water fraction YW and the liquid XW, on the methane fraction of its phases.
+class MethaneFractionModel {
  public:
-  FreeWaterModel(double t, double p, Real yw, Real xw)
-      : yw_(yw), xw_(xw), vapour_(dryEquation(t, p * (1.0L - yw))), liquid_(dryEquation(t, p)) {}
+  MethaneFractionModel(double t, double p, Real yw, Real xw) : model_(dry(), t, p, yw, xw) {}
 
   // ln f_i of a phase of methane fraction M, as a vapour or a liquid.
   std::vector<Real> lnF(Real m, bool vapour) const {
-    const std::vector<Real> w{m, 1.0L - m};
-    std::vector<Real> lf = vapour ? vapour_.lnPhi(w, nullptr, 1) : liquid_.lnPhi(w, nullptr, 2);
-    for (std::size_t i = 0; i < 2; ++i) {
-      lf[i] += std::log(w[i]) + std::log(1.0L - (vapour ? yw_ : xw_));
-    }
-    return lf;
+    return model_.lnF({m, 1.0L - m}, kind(vapour));
   }
-  Real g(Real m, bool vapour) const {
-    const std::vector<Real> lf = lnF(m, vapour);
-    return m * lf[0] + (1.0L - m) * lf[1];
-  }
+  Real g(Real m, bool vapour) const { return model_.g({m, 1.0L - m}, kind(vapour)); }
 
  private:
-  static pr_reference::PengRobinson dryEquation(double t, Real p) {
-    const std::vector<fixtures::ComponentSpec> c = exports_test::wetDecaneComponents();
-    return pr_reference::PengRobinson(
-        {{c[0].criticalTemperature, c[0].criticalPressure, c[0].acentricFactor},
-         {c[1].criticalTemperature, c[1].criticalPressure, c[1].acentricFactor}},
-        {0.0L}, t, p);
+  static int kind(bool vapour) {
+    return vapour ? free_water_model::kVapour : free_water_model::kLiquid;
   }
-  Real yw_, xw_;
-  pr_reference::PengRobinson vapour_, liquid_;
+  static const free_water_model::DryHydrocarbons& dry() {
+    static const free_water_model::DryHydrocarbons d = free_water_model::dryHydrocarbons(
+        exports_test::wetDecaneComponents(), exports_test::kWetDecaneKij, 2);
+    return d;
+  }
+  free_water_model::FreeWaterModel model_;
 };
 
 // The model's least G/RT per mole of the dry feed of methane fraction ZM over every vapour of
@@ -74,7 +66,8 @@ class FreeWaterModel {
 struct Optimum {
   Real g = 0.0L, beta = 0.0L, vapourMethane = 0.0L, liquidMethane = 0.0L;
 };
-Optimum modelOptimum(const FreeWaterModel& model, Real zm, Real step, bool methaneRicherVapour) {
+Optimum modelOptimum(const MethaneFractionModel& model, Real zm, Real step,
+                     bool methaneRicherVapour) {
   std::vector<Real> m, gv, gl;
   for (Real v = step; v < 1.0L - step / 2; v += step) {
     m.push_back(v);
@@ -171,7 +164,7 @@ TEST(FreeWaterClosePhases, EveryCheckedRouteAnswersTheModelsOptimum) {
         const Real zm = r.z[0] / dry;
         const Real beta = (zm - xm) / (ym - xm);
         EXPECT_NEAR(beta, c.fv * (1.0L - yw) / dry, 1e-5L);
-        const FreeWaterModel model(r.t, r.p, yw, xw);
+        const MethaneFractionModel model(r.t, r.p, yw, xw);
         // Equal fugacity of each hydrocarbon on the model's basis.
         const std::vector<Real> fv = model.lnF(ym, true), fl = model.lnF(xm, false);
         for (std::size_t i = 0; i < 2; ++i) EXPECT_NEAR(fv[i], fl[i], r.spread) << i;

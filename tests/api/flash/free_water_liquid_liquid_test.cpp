@@ -5,7 +5,7 @@
 // n-decane / water (pair coefficients 0, 0.5, 0.5) at 240-300 K and 12,500-28,000 kPa, where the
 // dry feed splits into a gas of 0.98-0.998 methane and a liquid of 0.66-0.77 methane, or is one
 // dense gas. Each answer is held to the test's own equilibrium of the free-water model
-// (support/peng_robinson_reference.hpp): the water-free phases, the vapour's fugacities at the
+// (support/free_water_model.hpp): the water-free phases, the vapour's fugacities at the
 // hydrocarbons' partial pressure P (1 - y_w) on the equation's largest root, the liquid's at P
 // on its smallest root diluted by its dry share 1 - x_w, with y_w and x_w the water the answer's
 // phases hold by the set's water correlations.
@@ -19,6 +19,7 @@
 
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "support/free_water_model.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/test_support.hpp"
 #include "vendrakol.h"
@@ -60,14 +61,12 @@ ModelSplit freeWaterModelSplit(double t, double p, const std::vector<double>& z,
   const std::size_t v = density(0) < density(1) ? 0 : 1;
   std::vector<Real> y = start.x[v], x = start.x[1 - v];
   Real beta = start.beta[v];
-  const pr_reference::PengRobinson atPartial(dry, {0.0L}, t, p * (1.0L - yw));
+  const free_water_model::FreeWaterModel model({dry, {0.0L}}, t, p, yw, xw);
   for (int pass = 0; pass < 2000; ++pass) {
-    const std::vector<Real> lv = atPartial.lnPhi(y, nullptr, 1);
-    const std::vector<Real> ll = atP.lnPhi(x, nullptr, 2);
+    const std::vector<Real> lv = model.lnPhi(y, free_water_model::kVapour);
+    const std::vector<Real> ll = model.lnPhi(x, free_water_model::kLiquid);
     std::vector<Real> k(2);
-    for (std::size_t i = 0; i < 2; ++i) {
-      k[i] = std::exp(ll[i] + std::log(1.0L - xw) - lv[i] - std::log(1.0L - yw));
-    }
+    for (std::size_t i = 0; i < 2; ++i) k[i] = std::exp(ll[i] - lv[i]);
     // Rachford-Rice of two components, in closed form.
     beta = -(feed[0] * (k[0] - 1.0L) + feed[1] * (k[1] - 1.0L)) / ((k[0] - 1.0L) * (k[1] - 1.0L));
     if (!(beta > 0.0L && beta < 1.0L)) return out;

@@ -27,6 +27,7 @@
 #include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
+#include "support/free_water_model.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
@@ -41,40 +42,12 @@ using pr_reference::Real;
 // Carbon dioxide, propane, n-decane, water (1-based 4).
 const fluid_systems::FluidSystem& fluid() { return outside_feeds::carbonDioxidePropaneDecaneWater(); }
 
-// The dry hydrocarbons' equation at T K and P kPa.
-pr_reference::PengRobinson dryEquation(double t, Real p) {
-  std::vector<pr_reference::Component> c;
-  for (std::size_t i = 0; i < 3; ++i) {
-    const fixtures::ComponentSpec& s = fluid().components[i];
-    c.push_back({s.criticalTemperature, s.criticalPressure, s.acentricFactor});
-  }
-  return pr_reference::PengRobinson(c, {0.13L, 0.115L, 0.0L}, t, p);
+// The dry hydrocarbons, the first three.
+const free_water_model::DryHydrocarbons& dry() {
+  static const free_water_model::DryHydrocarbons d =
+      free_water_model::dryHydrocarbons(fluid().components, fluid().kij, 3);
+  return d;
 }
-
-// The free-water model of the dry hydrocarbons at T and P, the vapour holding the water
-// fraction YW and the liquid XW: ln phi of each kind with its dilution and pressure terms
-// (ln P left out).
-class FreeWaterModel {
- public:
-  FreeWaterModel(double t, double p, Real yw, Real xw)
-      : yw_(yw), xw_(xw), vapour_(dryEquation(t, p * (1.0L - yw))), liquid_(dryEquation(t, p)) {}
-
-  std::vector<Real> lnPhi(const std::vector<Real>& w, bool vapour) const {
-    std::vector<Real> r = vapour ? vapour_.lnPhi(w, nullptr, 1) : liquid_.lnPhi(w, nullptr, 2);
-    const Real term = std::log(1.0L - (vapour ? yw_ : xw_));
-    for (Real& e : r) e += term;
-    return r;
-  }
-  std::vector<Real> lnF(const std::vector<Real>& w, bool vapour) const {
-    std::vector<Real> r = lnPhi(w, vapour);
-    for (std::size_t i = 0; i < r.size(); ++i) r[i] += std::log(w[i]);
-    return r;
-  }
-
- private:
-  Real yw_, xw_;
-  pr_reference::PengRobinson vapour_, liquid_;
-};
 
 // The water-free fractions of the first three of V.
 std::vector<Real> dryOf(const std::vector<double>& v) {
@@ -153,10 +126,11 @@ TEST(FreeWaterMissedVapour, EveryRouteAnswersTheModelsSplit) {
       const std::vector<Real> x = dryOf(c.x);
       std::vector<std::vector<Real>> phases{x};
       if (s.split) {
-        const free_water_missed_vapour_test::FreeWaterModel model(s.t, s.p, yw, xw);
+        const free_water_model::FreeWaterModel model(dry(), s.t, s.p, yw, xw);
         const std::vector<Real> y = dryOf(c.y);
         phases.push_back(y);
-        const std::vector<Real> fv = model.lnF(y, true), fl = model.lnF(x, false);
+        const std::vector<Real> fv = model.lnF(y, free_water_model::kVapour),
+                                fl = model.lnF(x, free_water_model::kLiquid);
         for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(fv[i], fl[i], 1e-6L) << i;
         EXPECT_GT(y[0], x[0]) << "the vapour is the carbon-dioxide-richer phase";
       }
@@ -165,14 +139,9 @@ TEST(FreeWaterMissedVapour, EveryRouteAnswersTheModelsSplit) {
       // (the set's water K-value lies below 1 here), and the more it holds the lower its
       // fugacities: tried at both ends.
       for (const Real vapourWater : s.split ? std::vector<Real>{yw} : std::vector<Real>{0.0L, xw}) {
-        const free_water_missed_vapour_test::FreeWaterModel model(s.t, s.p, vapourWater, xw);
-        const phase_judge::LnPhi vapourKind = [&model](const std::vector<Real>& w, int) {
-          return model.lnPhi(w, true);
-        };
-        const phase_judge::LnPhi liquidKind = [&model](const std::vector<Real>& w, int) {
-          return model.lnPhi(w, false);
-        };
-        phase_judge::TangentPlane plane(vapourKind, x, phases, liquidKind);
+        const free_water_model::FreeWaterModel model(dry(), s.t, s.p, vapourWater, xw);
+        phase_judge::TangentPlane plane(model.asKind(free_water_model::kVapour), x, phases,
+                                        model.asKind(free_water_model::kLiquid));
         EXPECT_GE(plane.least().away, -1e-7L) << "a vapour of the model's water " << vapourWater;
       }
     }

@@ -17,6 +17,7 @@
 #include "fixtures/problem_builder.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
+#include "support/free_water_model.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
@@ -51,49 +52,6 @@ exports_test::VflashCall sourFlash(const SourSystem& g, std::int32_t switch41,
   PACLOS();
   return call;
 }
-
-// The free-water model's ln phi of the water-free hydrocarbons at T and P, the vapour holding
-// the water fraction YW and the liquid XW (the ln P common to both left out).
-class FreeWaterModel {
- public:
-  FreeWaterModel(const SourSystem& g, double t, double p, Real yw, Real xw)
-      : yw_(yw),
-        xw_(xw),
-        vapour_(dryEquation(g, t, p * (1.0L - yw))),
-        liquid_(dryEquation(g, t, p)) {}
-
-  // ROOT 1: as a vapour, 2: as a liquid, 0: the kind of the lower Gibbs energy.
-  std::vector<Real> lnPhi(const std::vector<Real>& w, int root) const {
-    if (root == 0) {
-      const std::vector<Real> v = lnPhi(w, 1), l = lnPhi(w, 2);
-      if (v.empty() || l.empty()) return v.empty() ? l : v;
-      Real gv = 0.0L, gl = 0.0L;
-      for (std::size_t i = 0; i < w.size(); ++i) {
-        gv += w[i] * v[i];
-        gl += w[i] * l[i];
-      }
-      return gv < gl ? v : l;
-    }
-    std::vector<Real> lp = root == 1 ? vapour_.lnPhi(w, nullptr, 1) : liquid_.lnPhi(w, nullptr, 2);
-    const Real dilution = std::log(1.0L - (root == 1 ? yw_ : xw_));
-    for (Real& e : lp) e += dilution;
-    return lp;
-  }
-
- private:
-  static pr_reference::PengRobinson dryEquation(const SourSystem& g, double t, Real p) {
-    const std::vector<fixtures::ComponentSpec>& c = g.components;
-    std::vector<pr_reference::Component> dry;
-    for (std::size_t i = 0; i < kWater; ++i) {
-      dry.push_back({c[i].criticalTemperature, c[i].criticalPressure, c[i].acentricFactor});
-    }
-    // The hydrocarbons' pairs come first in the packed list (the water's row is its last).
-    const std::vector<Real> kij(g.kij.begin(), g.kij.begin() + kWater * (kWater - 1) / 2);
-    return pr_reference::PengRobinson(dry, kij, t, p);
-  }
-  Real yw_, xw_;
-  pr_reference::PengRobinson vapour_, liquid_;
-};
 
 std::vector<Real> dryFractions(const std::vector<double>& x) {
   std::vector<Real> w(x.begin(), x.begin() + kWater);
@@ -163,22 +121,14 @@ TEST(FreeWaterSourGas, EveryRouteRefusesTheSecondLiquidOfTheModel) {
     SCOPED_TRACE(std::to_string(r.t) + " K, " + std::to_string(r.p) + " kPa, methane " +
                  std::to_string(r.z[0]));
     const ModelWater water = modelWater(*r.g, r.t, r.p);
-    const FreeWaterModel model(*r.g, r.t, r.p, water.yw, water.xw);
+    const free_water_model::FreeWaterModel model(
+        free_water_model::dryHydrocarbons(r.g->components, r.g->kij, kWater), r.t, r.p, water.yw,
+        water.xw);
     const std::vector<Real> feed = dryFractions(r.z);
     // The feed as one phase is the model's liquid: below its vapour of the same composition.
-    Real asVapour = 0.0L, asLiquid = 0.0L;
-    const std::vector<Real> lv = model.lnPhi(feed, 1), ll = model.lnPhi(feed, 2);
-    for (std::size_t i = 0; i < feed.size(); ++i) {
-      asVapour += feed[i] * lv[i];
-      asLiquid += feed[i] * ll[i];
-    }
-    EXPECT_LT(asLiquid, asVapour);
-    const phase_judge::LnPhi liquid = [&model](const std::vector<Real>& w, int) {
-      return model.lnPhi(w, 2);
-    };
-    const phase_judge::LnPhi vapour = [&model](const std::vector<Real>& w, int) {
-      return model.lnPhi(w, 1);
-    };
+    EXPECT_LT(model.g(feed, free_water_model::kLiquid), model.g(feed, free_water_model::kVapour));
+    const phase_judge::LnPhi liquid = model.asKind(free_water_model::kLiquid);
+    const phase_judge::LnPhi vapour = model.asKind(free_water_model::kVapour);
     phase_judge::TangentPlane liquids(liquid, feed, {feed});
     EXPECT_LT(liquids.least().away, -phase_judge::kMissing) << "no second liquid";
     phase_judge::TangentPlane vapours(vapour, feed, {feed}, liquid);

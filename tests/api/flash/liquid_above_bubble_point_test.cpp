@@ -38,18 +38,8 @@ const SearchSystem kMethaneButaneDecane =
 // of the Soave set with or without liquid-liquid K-values.
 exports_test::VflashCall fixedState(bool liquidLiquid, Route route, double t, double p,
                                     const std::vector<double>& z) {
-  testing_support::TempDir dir;
-  fixtures::buildProblem(
-      dir.path(),
-      exports_test::routedProblem("nearcrit", search_systems::componentsOf(kMethaneButaneDecane),
-                                  kMethaneButaneDecane.kij, t, p, z,
-                                  {liquidLiquid, route.switch41, route.switch45},
-                                  CubicForm::SoaveRedlichKwong));
-  exports_test::VflashCall c;
-  if (exports_test::openThroughExport(dir, "nearcrit") != 0) return c;
-  c = exports_test::vflash(1, t, p, z);
-  PACLOS();
-  return c;
+  return search_systems::fixedStateFlash(kMethaneButaneDecane, CubicForm::SoaveRedlichKwong,
+                                         liquidLiquid, route, t, p, z);
 }
 
 // Each checked route answers the equation's equilibrium at pressures from 0.1 % below the

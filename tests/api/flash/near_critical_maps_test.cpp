@@ -100,12 +100,9 @@ void expectSearchMeetsValue(const Line& l, const Point& from, std::int32_t type)
 // from each state of an isotherm (but those SKIPPED, kPa) the searches of types 2 and 8.
 std::vector<Point> lineOnRoute(const Line& l, Route r, const std::vector<double>& skipped) {
   testing_support::TempDir dir;
-  fixtures::buildProblem(dir.path(), exports_test::routedProblem(
-                                         "nearcrit", search_systems::componentsOf(*l.system),
-                                         l.system->kij, temperatureAt(l, l.lo), pressureAt(l, l.lo),
-                                         l.z, {true, r.switch41, r.switch45}, l.form));
   std::vector<Point> points;
-  if (exports_test::openThroughExport(dir, "nearcrit") != 0) {
+  if (!search_systems::openedSearchProblem(dir, *l.system, l.form, true, r, temperatureAt(l, l.lo),
+                                           pressureAt(l, l.lo), l.z)) {
     ADD_FAILURE() << "open";
     return points;
   }

@@ -65,10 +65,8 @@ std::string describe(const RouteCase& r) {
 // not open.
 bool open(testing_support::TempDir& dir, const SearchSystem& s, const std::vector<double>& z,
           double t, double p, const RouteCase& r) {
-  fixtures::buildProblem(dir.path(), exports_test::routedProblem(
-                                         "nearcrit", search_systems::componentsOf(s), s.kij, t, p,
-                                         z, {r.liquidLiquid, r.route.switch41, r.route.switch45}));
-  return exports_test::openThroughExport(dir, "nearcrit") == 0;
+  return search_systems::openedSearchProblem(dir, s, fixtures::CubicForm::PengRobinson,
+                                             r.liquidLiquid, r.route, t, p, z);
 }
 
 // The vapour fraction of the equation's stable state of S with feed Z at T, P: the phase of

@@ -67,16 +67,7 @@ std::string describe(const Named& s, Route route) {
 }
 
 exports_test::VflashCall fixedState(const Named& s, Route route) {
-  testing_support::TempDir dir;
-  fixtures::buildProblem(
-      dir.path(), exports_test::routedProblem(
-                      "names", search_systems::componentsOf(*s.system), s.system->kij, s.t, s.p,
-                      s.z, {s.liquidLiquid, route.switch41, route.switch45}, s.form));
-  exports_test::VflashCall c;
-  if (exports_test::openThroughExport(dir, "names") != 0) return c;
-  c = exports_test::vflash(1, s.t, s.p, s.z);
-  PACLOS();
-  return c;
+  return search_systems::fixedStateFlash(*s.system, s.form, s.liquidLiquid, route, s.t, s.p, s.z);
 }
 
 // The amount of the equation's equilibrium phase nearest to the mole fractions X (largest
@@ -214,12 +205,8 @@ TEST(PhaseNames, SearchesAcrossTheHeptaneLiquidBesideWaterAnswerOnEveryRoute) {
       for (const Route route : kCheckedRoutes) {
         SCOPED_TRACE(describe(s, route) + ", type " + std::to_string(type));
         testing_support::TempDir dir;
-        fixtures::buildProblem(
-            dir.path(),
-            exports_test::routedProblem("names", search_systems::componentsOf(*s.system),
-                                        s.system->kij, s.t, s.p, s.z,
-                                        {s.liquidLiquid, route.switch41, route.switch45}, s.form));
-        ASSERT_EQ(exports_test::openThroughExport(dir, "names"), 0);
+        ASSERT_TRUE(search_systems::openedSearchProblem(dir, *s.system, s.form, s.liquidLiquid,
+                                                        route, s.t, s.p, s.z));
         exports_test::VflashCall c;
         c.type = type;
         c.t = s.t;

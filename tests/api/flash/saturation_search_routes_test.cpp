@@ -72,12 +72,11 @@ double referenceBoundary(const SearchRow& row) {
 // The search of ROW through VFLASH in a freshly opened problem of its system and route.
 exports_test::VflashCall searched(const SearchRow& row) {
   testing_support::TempDir dir;
-  fixtures::buildProblem(
-      dir.path(),
-      exports_test::routedProblem("searches", componentsOf(*row.system), row.system->kij, row.t,
-                                  row.p, row.z, {row.liquidLiquid, row.switch41, row.switch45}, row.form));
   exports_test::VflashCall c;
-  if (exports_test::openThroughExport(dir, "searches") != 0) return c;
+  if (!search_systems::openedSearchProblem(dir, *row.system, row.form, row.liquidLiquid,
+                                           {row.switch41, row.switch45}, row.t, row.p, row.z)) {
+    return c;
+  }
   c.type = row.type;
   c.t = row.t;
   c.p = row.p * 1000.0;

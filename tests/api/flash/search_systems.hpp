@@ -11,10 +11,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
+#include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
 
 namespace search_systems {
 
@@ -148,6 +152,32 @@ inline double phaseBoundary(const SearchSystem& s, fixtures::CubicForm form,
     (splits(mid) ? inside : outside) = mid;
   }
   return 0.5 * (inside + outside);
+}
+
+// Builds in DIR the problem of the system S with the equation of FORM, its feed Z at T (K) and
+// P (kPa), on ROUTE, its set with the liquid-liquid K-values where LIQUIDLIQUID, and opens it
+// through the export: false where it does not open.
+inline bool openedSearchProblem(const testing_support::TempDir& dir, const SearchSystem& s,
+                                fixtures::CubicForm form, bool liquidLiquid, Route route, double t,
+                                double p, const std::vector<double>& z) {
+  fixtures::buildProblem(dir.path(), exports_test::routedProblem(
+                                         "search", componentsOf(s), s.kij, t, p, z,
+                                         {liquidLiquid, route.switch41, route.switch45}, form));
+  return exports_test::openThroughExport(dir, "search") == 0;
+}
+
+// A fixed-state VFLASH of the feed Z at T (K) and P (kPa) on ROUTE, in a freshly opened problem
+// of the system S with the equation of FORM, its set with the liquid-liquid K-values where
+// LIQUIDLIQUID; a call not run (its status unset) where the problem does not open.
+inline exports_test::VflashCall fixedStateFlash(const SearchSystem& s, fixtures::CubicForm form,
+                                                bool liquidLiquid, Route route, double t, double p,
+                                                const std::vector<double>& z) {
+  testing_support::TempDir dir;
+  exports_test::VflashCall c;
+  if (!openedSearchProblem(dir, s, form, liquidLiquid, route, t, p, z)) return c;
+  c = exports_test::vflash(1, t, p, z);
+  PACLOS();
+  return c;
 }
 
 }  // namespace search_systems

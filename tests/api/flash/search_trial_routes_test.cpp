@@ -56,12 +56,11 @@ std::string describe(const Search& s, Route r) {
 // vapour fraction of 0.5).
 exports_test::VflashCall searched(const Search& s, Route r) {
   testing_support::TempDir dir;
-  fixtures::buildProblem(
-      dir.path(), exports_test::routedProblem("trials", search_systems::componentsOf(*s.system),
-                                              s.system->kij, s.t, s.p, s.z,
-                                              {s.liquidLiquid, r.switch41, r.switch45}, s.form));
   exports_test::VflashCall c;
-  if (exports_test::openThroughExport(dir, "trials") != 0) return c;
+  if (!search_systems::openedSearchProblem(dir, *s.system, s.form, s.liquidLiquid, r, s.t, s.p,
+                                           s.z)) {
+    return c;
+  }
   c.type = s.type;
   c.t = s.t;
   c.p = s.p * 1000.0;
@@ -405,12 +404,8 @@ TEST(SearchTrialRoutes, EnthalpySearchesBesideWaterFarFromTheLiquidsSaturation) 
     for (const Route route : kCheckedRoutes) {
       SCOPED_TRACE(describe(s, route));
       testing_support::TempDir dir;
-      fixtures::buildProblem(
-          dir.path(),
-          exports_test::routedProblem("beside", search_systems::componentsOf(*s.system),
-                                      s.system->kij, s.t, s.p, s.z,
-                                      {s.liquidLiquid, route.switch41, route.switch45}, s.form));
-      ASSERT_EQ(exports_test::openThroughExport(dir, "beside"), 0);
+      ASSERT_TRUE(search_systems::openedSearchProblem(dir, *s.system, s.form, s.liquidLiquid, route,
+                                                      s.t, s.p, s.z));
       const exports_test::VflashCall state = exports_test::vflash(1, s.t, s.p, s.z);
       exports_test::VflashCall c;
       c.type = s.type;

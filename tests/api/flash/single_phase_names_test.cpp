@@ -89,11 +89,8 @@ TEST(SinglePhaseNames, OneNamePerStateOnEveryRoute) {
     const std::vector<pr_reference::Real> feed(l.z.begin(), l.z.end());
     for (const Route r : kCheckedRoutes) {
       testing_support::TempDir dir;
-      fixtures::buildProblem(
-          dir.path(), exports_test::routedProblem("single", search_systems::componentsOf(*l.system),
-                                                  l.system->kij, l.t, l.lo, l.z,
-                                                  {true, r.switch41, r.switch45}, l.form));
-      ASSERT_EQ(exports_test::openThroughExport(dir, "single"), 0);
+      ASSERT_TRUE(
+          search_systems::openedSearchProblem(dir, *l.system, l.form, true, r, l.t, l.lo, l.z));
       bool liquidBelow = false;
       for (double p = l.lo; p <= l.hi + 1e-9 * l.hi; p += l.step) {
         SCOPED_TRACE(describe(l, r, p));

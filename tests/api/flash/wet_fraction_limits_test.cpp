@@ -30,6 +30,43 @@ std::vector<double> gasWithWater(double share) {
   return z;
 }
 
+// The tolerance of the vapour fraction the flashes to a fraction below are given.
+constexpr double kTol = 1e-6;
+
+// Type 12 of Z to VFRAC at KPA from 300 K, TOL kTol, in the problem open; what it printed (a
+// refusal's line) into SAID when given.
+exports_test::VflashCall fractionFrom300K(const std::vector<double>& z, double vfrac, double kpa,
+                                          std::string* said = nullptr) {
+  exports_test::VflashCall c;
+  c.type = 12;
+  c.vfrac = vfrac;
+  c.t = 300.0;
+  c.p = kpa * 1000.0;
+  c.z = z;
+  c.ncomp = static_cast<std::int32_t>(z.size());
+  c.tol = kTol;
+  ::testing::internal::CaptureStdout();  // a refusal's line
+  c.run();
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  if (said != nullptr) *said = printed;
+  return c;
+}
+
+// The vapour amount of the split E of the tests' own equation: its phase of the larger Z.
+double vapourAmount(const pr_reference::Phases& e) {
+  return static_cast<double>(e.z[0] > e.z[1] ? e.beta[0] : e.beta[1]);
+}
+
+// C, answered at AT on the system S, is a stable equilibrium of the tests' own equation there,
+// in balance.
+void expectStableAndBalanced(const mixture_maps::MapSystem& s, const mixture_maps::MapState& at,
+                             const exports_test::VflashCall& c) {
+  const mixture_maps::MapState met = mixture_maps::vflashStateMet(at, c);
+  const phase_judge::Verdict v =
+      mixture_maps::judgeAnswer(s, {c.ierr, met, mixture_maps::answerPhases(c)});
+  EXPECT_TRUE(v.stable() && v.balanced(1e-6L)) << v.faults(1e-6L);
+}
+
 class WetFractionLimits : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -100,27 +137,13 @@ TEST(VapourFractionLimits, GasWithoutABubblePointFindsTheFraction) {
   const mixture_maps::MapSystem s =
       mixture_maps::mapSystem(outside_feeds::hydrogenMethaneHeptane());
   const std::vector<double> z = outside_feeds::hydrogenMethaneHeptaneFeed();
-  constexpr double kKpa = 1000.0, kTol = 1e-6;
+  constexpr double kKpa = 1000.0;
   for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
     fixtures::ProblemDescription d = exports_test::routedProblem(
         "hydrogen", s.components, s.kij, 300.0, kKpa, z, {r.liquidLiquid, r.switch41, r.switch45});
     testing_support::TempDir dir;
     fixtures::buildProblem(dir.path(), d);
     ASSERT_EQ(exports_test::openThroughExport(dir, "hydrogen"), 0);
-    const auto fraction = [&](double vfrac) {
-      exports_test::VflashCall c;
-      c.type = 12;
-      c.vfrac = vfrac;
-      c.t = 300.0;
-      c.p = kKpa * 1000.0;
-      c.z = z;
-      c.ncomp = static_cast<std::int32_t>(z.size());
-      c.tol = kTol;
-      ::testing::internal::CaptureStdout();  // a refusal's line
-      c.run();
-      ::testing::internal::GetCapturedStdout();
-      return c;
-    };
     for (const double t : {250.0, 380.0}) {
       SCOPED_TRACE(std::string(r.name) + " at " + std::to_string(t) + " K");
       // The equation's split at T: a vapour (the phase of the larger Z) and a liquid.
@@ -129,45 +152,32 @@ TEST(VapourFractionLimits, GasWithoutABubblePointFindsTheFraction) {
           pr_reference::equilibrium(mixture_maps::equationOf(s, at), {z.begin(), z.end()});
       EXPECT_EQ(e.beta.size(), 2U);
       if (e.beta.size() != 2) continue;
-      const double vapour = static_cast<double>(e.z[0] > e.z[1] ? e.beta[0] : e.beta[1]);
-      const exports_test::VflashCall c = fraction(vapour);
+      const double vapour = vapourAmount(e);
+      const exports_test::VflashCall c = fractionFrom300K(z, vapour, kKpa);
       EXPECT_EQ(c.ierr, 0);
       if (c.ierr != 0) continue;
       EXPECT_NEAR(c.fv, vapour, kTol);
       EXPECT_NEAR(c.tOut, t, 1e-3);
-      const mixture_maps::MapState met = mixture_maps::vflashStateMet(at, c);
-      const phase_judge::Verdict v =
-          mixture_maps::judgeAnswer(s, {c.ierr, met, mixture_maps::answerPhases(c)});
-      EXPECT_TRUE(v.stable() && v.balanced(1e-6L)) << v.faults(1e-6L);
+      expectStableAndBalanced(s, at, c);
     }
-    EXPECT_NE(fraction(0.1).ierr, 0) << r.name;
+    EXPECT_NE(fractionFrom300K(z, 0.1, kKpa).ierr, 0) << r.name;
     PACLOS();
   }
 }
 
-// Type 12 of FEED to VFRAC at KPA from 300 K on the route R of the system S, TOL 1e-6: status 0
+// Type 12 of FEED to VFRAC at KPA from 300 K on the route R of the system S, TOL kTol: status 0
 // only with the fraction asked for within TOL, on a state whose split the tests' own equation
 // finds there, stable and balanced; a refusal, where MAYREFUSE, only with a line that says so.
 void expectFractionMet(const mixture_maps::MapSystem& s, const std::vector<double>& z,
                        const exports_test::NamedRoute& r, double kpa, double vfrac,
                        bool mayRefuse) {
-  constexpr double kTol = 1e-6;
   fixtures::ProblemDescription d = exports_test::routedProblem(
       "fraction", s.components, s.kij, 300.0, kpa, z, {r.liquidLiquid, r.switch41, r.switch45});
   testing_support::TempDir dir;
   fixtures::buildProblem(dir.path(), d);
   ASSERT_EQ(exports_test::openThroughExport(dir, "fraction"), 0);
-  exports_test::VflashCall c;
-  c.type = 12;
-  c.vfrac = vfrac;
-  c.t = 300.0;
-  c.p = kpa * 1000.0;
-  c.z = z;
-  c.ncomp = static_cast<std::int32_t>(z.size());
-  c.tol = kTol;
-  ::testing::internal::CaptureStdout();  // a refusal's line
-  c.run();
-  const std::string said = ::testing::internal::GetCapturedStdout();
+  std::string said;
+  const exports_test::VflashCall c = fractionFrom300K(z, vfrac, kpa, &said);
   PACLOS();
   SCOPED_TRACE(std::string(r.name) + ": status " + std::to_string(c.ierr) + ", V " +
                std::to_string(c.fv) + " at " + std::to_string(c.tOut) + " K");
@@ -182,12 +192,8 @@ void expectFractionMet(const mixture_maps::MapSystem& s, const std::vector<doubl
   const pr_reference::Phases e =
       pr_reference::equilibrium(mixture_maps::equationOf(s, at), {z.begin(), z.end()});
   ASSERT_EQ(e.beta.size(), 2U);
-  const double vapour = static_cast<double>(e.z[0] > e.z[1] ? e.beta[0] : e.beta[1]);
-  EXPECT_NEAR(vapour, vfrac, 1e-5);
-  const mixture_maps::MapState met = mixture_maps::vflashStateMet(at, c);
-  const phase_judge::Verdict v =
-      mixture_maps::judgeAnswer(s, {c.ierr, met, mixture_maps::answerPhases(c)});
-  EXPECT_TRUE(v.stable() && v.balanced(1e-6L)) << v.faults(1e-6L);
+  EXPECT_NEAR(vapourAmount(e), vfrac, 1e-5);
+  expectStableAndBalanced(s, at, c);
 }
 
 // Two fractions that exist and that the search did not meet. The nitrogen-rich gas at 0.99 of

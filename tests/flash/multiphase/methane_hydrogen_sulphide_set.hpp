@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "flash_support.hpp"
+#include "multiphase_test_support.hpp"
 #include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/test_support.hpp"
@@ -24,21 +25,10 @@ class MethaneHydrogenSulphideSet : public ::testing::Test {
     fixtures::ProblemDescription d;
     d.name = "ch4h2s";
     d.components = s.components;
-    fixtures::MethodSetSpec set = flash_test::pengRobinsonSet("PR-VLLE");
-    set.parameterBlocks = {[&s](const std::vector<fixtures::ComponentSpec>& c) {
-      return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, c, s.kij);
-    }};
-    set.codes[1] = 102;
-    set.slotBlock[1] = 1;
-    d.methodSets = {set};
+    d.methodSets = {pengRobinsonLiquidLiquidSet("PR-VLLE", s.kij)};
     problem_ = std::make_unique<flash_test::OpenProblem>(dir_, d);
     flash_test::useSet(1);
-    std::vector<pr_reference::Component> c;
-    for (const fixtures::ComponentSpec& cs : d.components) {
-      c.push_back({cs.criticalTemperature, cs.criticalPressure, cs.acentricFactor});
-    }
-    eos_ = std::make_unique<pr_reference::PengRobinson>(
-        c, std::vector<pr_reference::Real>(s.kij.begin(), s.kij.end()), kT, kP);
+    eos_ = referenceEquation(d.components, s.kij, kT, kP);
   }
   void TearDown() override { problem_.reset(); }
 

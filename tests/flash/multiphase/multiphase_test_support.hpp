@@ -16,7 +16,8 @@
 #include "support/peng_robinson_reference.hpp"
 
 // Support of the three-phase, free-water and stability tests: an independent three-phase split
-// at fixed K-values and the real roots of a two-parameter cubic, both in long double.
+// at fixed K-values and the real roots of a two-parameter cubic, both in long double; the
+// Peng-Robinson set of the three-phase tests beside the tests' own equation of it.
 namespace multiphase_test {
 
 // The three-phase split of the feed Z at fixed K-values: the phase amounts
@@ -43,6 +44,32 @@ ThreePhaseSplit threePhaseSplit(const std::vector<double>& z, const PhaseFactor&
 // Roots at or below BB are kept.
 std::vector<long double> cubicRoots(long double aa, long double bb, long double u, long double w,
                                     int polish);
+
+// A Peng-Robinson set NAME (code 102) of the pair coefficients KIJ whose liquid-liquid K-values
+// are the same equation, for the three-phase flash on real K-values.
+inline fixtures::MethodSetSpec pengRobinsonLiquidLiquidSet(const std::string& name,
+                                                           const std::vector<double>& kij) {
+  fixtures::MethodSetSpec set = flash_test::pengRobinsonSet(name);
+  set.parameterBlocks = {[kij](const std::vector<fixtures::ComponentSpec>& c) {
+    return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, c, kij);
+  }};
+  set.codes[1] = 102;  // the liquid-liquid K-values: the same equation
+  set.slotBlock[1] = 1;
+  return set;
+}
+
+// The tests' own Peng-Robinson equation of COMPONENTS with the pair coefficients KIJ at T K and
+// P kPa.
+inline std::unique_ptr<pr_reference::PengRobinson> referenceEquation(
+    const std::vector<fixtures::ComponentSpec>& components, const std::vector<double>& kij,
+    double t, double p) {
+  std::vector<pr_reference::Component> c;
+  for (const fixtures::ComponentSpec& s : components) {
+    c.push_back({s.criticalTemperature, s.criticalPressure, s.acentricFactor});
+  }
+  return std::make_unique<pr_reference::PengRobinson>(
+      c, std::vector<pr_reference::Real>(kij.begin(), kij.end()), t, p);
+}
 
 }  // namespace multiphase_test
 

@@ -91,22 +91,11 @@ class ThreePhasePengRobinson : public ::testing::Test {
     fixtures::ProblemDescription d;
     d.name = "vlle";
     d.components = flash_test::components(kNames);
-    fixtures::MethodSetSpec set = flash_test::pengRobinsonSet("PR-VLLE");
-    set.parameterBlocks = {[](const std::vector<fixtures::ComponentSpec>& c) {
-      return fixtures::cubicParameterBlock(102, fixtures::CubicForm::PengRobinson, c, kKij);
-    }};
-    set.codes[1] = 102;  // the liquid-liquid K-values: the same equation
-    set.slotBlock[1] = 1;
-    d.methodSets = {set};
+    d.methodSets = {multiphase_test::pengRobinsonLiquidLiquidSet("PR-VLLE", kKij)};
     d.gdp[140] = 2;  // switch 41: the three-phase flash
     problem_ = std::make_unique<flash_test::OpenProblem>(dir_, d);
     flash_test::useSet(1);
-    std::vector<pr_reference::Component> c;
-    for (const fixtures::ComponentSpec& s : d.components) {
-      c.push_back({s.criticalTemperature, s.criticalPressure, s.acentricFactor});
-    }
-    eos_ = std::make_unique<pr_reference::PengRobinson>(
-        c, std::vector<Real>(kKij.begin(), kKij.end()), kT, kP);
+    eos_ = multiphase_test::referenceEquation(d.components, kKij, kT, kP);
   }
   void TearDown() override { problem_.reset(); }
 

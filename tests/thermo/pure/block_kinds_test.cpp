@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,6 +46,26 @@ const Kind kForeignKinds[] = {
     {"BWR without pair coefficients", [](const auto& c) { return fixtures::starlingBlock(c); }},
 };
 
+// One word of a sound block set to a value, and whether the kind check still holds the block.
+struct Damage {
+  const char* what;
+  std::size_t word;
+  double value;
+  bool held;
+};
+
+// HELD holds the block SOUND, and each of DAMAGES done to it alone is held as the row says.
+void expectDamagesJudged(const std::vector<double>& sound, std::span<const Damage> damages,
+                         const std::function<bool(const std::vector<double>&)>& held) {
+  EXPECT_TRUE(held(sound));
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    std::vector<double> b = sound;
+    b[d.word] = d.value;
+    EXPECT_EQ(held(b), d.held);
+  }
+}
+
 constexpr std::int32_t kStatesCodes[] = {203, 204, 211, 212, 213, 214};
 constexpr std::size_t kMostComponents = 60;
 
@@ -75,12 +96,6 @@ TEST(BlockKinds, CorrespondingStatesConstantsNoFluidHas) {
   const std::vector<fixtures::ComponentSpec> c = fixtures::publishedComponentsInTurn(3);
   const std::vector<double> sound = fixtures::correspondingStatesBlock(211, c).reals;
   const std::size_t tc = 114, pc = 117, omega = 120;  // the columns' first words (0-based)
-  struct Damage {
-    const char* what;
-    std::size_t word;
-    double value;
-    bool held;
-  };
   const Damage damages[] = {
       {"simple fluid's gamma 0", 11, 0.0, false},
       {"reference fluid's beta negative", 22, -1.226, false},
@@ -95,13 +110,9 @@ TEST(BlockKinds, CorrespondingStatesConstantsNoFluidHas) {
       {"hydrogen's acentric factor", omega, -0.216, true},
       {"a heavy residue's constants", tc + 2, 1400.0, true},
   };
-  EXPECT_TRUE(pure::correspondingStatesBlockHeld(211, 3, sound));
-  for (const Damage& d : damages) {
-    SCOPED_TRACE(d.what);
-    std::vector<double> b = sound;
-    b[d.word] = d.value;
-    EXPECT_EQ(pure::correspondingStatesBlockHeld(211, 3, b), d.held);
-  }
+  expectDamagesJudged(sound, damages, [](const std::vector<double>& b) {
+    return pure::correspondingStatesBlockHeld(211, 3, b);
+  });
   EXPECT_FALSE(pure::correspondingStatesBlockHeld(
       211, 3, std::vector<double>(sound.begin(), sound.end() - 1)));
 }
@@ -225,12 +236,6 @@ TEST(BlockKinds, BwrParametersNoFluidHas) {
   // Words (0-based): 3 pair coefficients, then each of the eleven parameters for 3
   // components (B0 at 3, A0 at 6, C0 at 9, ..., b at 18, a at 21, gamma at 33), then the
   // second set from 36.
-  struct Damage {
-    const char* what;
-    std::size_t word;
-    double value;
-    bool held;
-  };
   const Damage damages[] = {
       {"a pair coefficient not a number", 1, std::nan(""), false},
       {"B0 of the second component 0", 4, 0.0, false},
@@ -244,13 +249,8 @@ TEST(BlockKinds, BwrParametersNoFluidHas) {
       {"A0 negative (the generalized correlation of a heavy residue)", 6, -100.0, true},
       {"the second set, which is not read, not a number", 40, std::nan(""), true},
   };
-  EXPECT_TRUE(pure::bwrBlockHeld(3, sound));
-  for (const Damage& d : damages) {
-    SCOPED_TRACE(d.what);
-    std::vector<double> b = sound;
-    b[d.word] = d.value;
-    EXPECT_EQ(pure::bwrBlockHeld(3, b), d.held);
-  }
+  expectDamagesJudged(sound, damages,
+                      [](const std::vector<double>& b) { return pure::bwrBlockHeld(3, b); });
   EXPECT_FALSE(pure::bwrBlockHeld(3, std::vector<double>(sound.begin(), sound.end() - 1)));
 }
 
@@ -258,12 +258,6 @@ TEST(BlockKinds, CubicHeadNoEquationHas) {
   const std::vector<fixtures::ComponentSpec> c = fixtures::publishedComponentsInTurn(3);
   const std::vector<double> sound = cubic(102, c).reals;
   // Words (0-based): u1, u2, sqrt(a_c) 2-4, b 5-7, m 8-16, Tc 17-19.
-  struct Damage {
-    const char* what;
-    std::size_t word;
-    double value;
-    bool held;
-  };
   const Damage damages[] = {
       {"u2 of no known equation", 1, -1.5, false},
       {"u1 not a number", 0, std::nan(""), false},
@@ -272,13 +266,8 @@ TEST(BlockKinds, CubicHeadNoEquationHas) {
       {"critical temperature 1 K (a pair coefficient's size)", 18, 1.0, false},
       {"an alpha parameter negative (not judged)", 9, -0.3, true},
   };
-  EXPECT_TRUE(pure::cubicBlockHeadHeld(3, sound));
-  for (const Damage& d : damages) {
-    SCOPED_TRACE(d.what);
-    std::vector<double> b = sound;
-    b[d.word] = d.value;
-    EXPECT_EQ(pure::cubicBlockHeadHeld(3, b), d.held);
-  }
+  expectDamagesJudged(sound, damages,
+                      [](const std::vector<double>& b) { return pure::cubicBlockHeadHeld(3, b); });
   // The three equations the root solver knows.
   for (const auto& [u1, u2] : {std::pair{0.0, 0.0}, std::pair{0.0, -1.0},
                                std::pair{-1.0 + std::sqrt(2.0), -1.0 - std::sqrt(2.0)}}) {
