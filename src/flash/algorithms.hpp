@@ -131,11 +131,12 @@ bool flashnEndedOnOneSide();
 //           and no vapour, whose kind the pseudo-critical estimate leaves in doubt (a dense
 //           fluid near a critical point of the hydrocarbons), judged as Judge judges it;
 //           Untested for every other answer, which the default route does not test.
-//   Merge   the exit's first step: two phases of the answer whose mole fractions agree within
-//           the check's radius of one phase are put as one, and a phase below 1e-10 of the
-//           feed is dropped (Settled; the answer is then a candidate to converge and judge),
-//           Unstable where the phases left could not be written (A's words spent), Stable
-//           where no phase was a copy, Untested on the free-water model.
+//   Merge   for an answer its flash checked already: two phases of the answer whose mole
+//           fractions agree within the check's radius of one phase are put as one, and a
+//           phase below 1e-10 of the feed is dropped; the merged answer, a candidate no flash
+//           has checked, is converged and judged as Settle does (its verdicts; Settled where it
+//           stands). Stable, A not changed and not judged, where no phase was a copy; Untested
+//           on the free-water model. Settle merges so too before it converges.
 //   NearSplit  a single phase that stands, where its feed lies near a critical point of two
 //           phases (the feed's least curvature small): the split of the feed along the
 //           direction of that curvature, converged to equal fugacities (1e-10 in ln f) and

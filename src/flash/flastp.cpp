@@ -325,31 +325,23 @@ bool splitNearCritical(IsothermalFlash& a, const EntryValues& entry, bool liquid
 }
 
 // The exit's judgement of a solved answer at its own T and P on a route that switch 41 or 45
-// selects. With CHECK the answer check (the model of the set that answers) judges it once:
-// Stable or Untested, it stands; Settled, the settled answer replaces it; SecondLiquid, it is
-// refused with that reason (-110 through VFLASH); Unstable, it is refused (answerFailedRoute
-// may answer the route again). An answer that stands must balance each component to
+// selects. Phases that are one phase (a copy of another, or one of no amount) are merged first
+// into a candidate no flash has checked; with CHECK, or where the merge changed the answer,
+// the answer check (the model of the set that answers) converges the candidate and judges it
+// once: Stable or Untested, it stands; Settled, the settled answer replaces it; SecondLiquid,
+// it is refused with that reason (-110 through VFLASH); Unstable, it is refused
+// (answerFailedRoute may answer the route again). Without CHECK an answer with no such phases
+// stands as its flash checked it. An answer that stands must balance each component to
 // kAnswerBalance of the feed, or it is refused; a single phase near a critical point is first
 // split where it can be (splitNearCritical). A set in single-pass K-value mode is judged
 // like any other: its one pass belongs to the default route, which checks nothing.
 void judgeAnswer(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid, bool check) {
   if (a.IFFAIL != kFlashSolved || !atState(a)) return;
-  if (check) {
-    const SplitVerdict v = flashAlgorithms().splitCheck(a, SplitCheckMode::Settle);
-    if (takeVerdict(a, entry, liquidLiquid, v, "A PHASE IS UNSTABLE") == Taken::Refused) return;
-  }
+  const SplitVerdict v =
+      flashAlgorithms().splitCheck(a, check ? SplitCheckMode::Settle : SplitCheckMode::Merge);
+  if (takeVerdict(a, entry, liquidLiquid, v, "A PHASE IS UNSTABLE") == Taken::Refused) return;
   if (!splitNearCritical(a, entry, liquidLiquid)) return;
   if (unbalanced(a, liquidLiquid)) refuseAnswer(a, entry, liquidLiquid, "OFF BALANCE");
-}
-
-// The exit's first step on a solved answer at its own T and P: phases that are one phase (a
-// copy of another, or one of no amount) go as one. Returns whether the answer changed: it is
-// then a candidate no flash has checked, which the exit converges and judges. Where the phases
-// left cannot be written the answer is refused.
-bool mergeCopies(IsothermalFlash& a, const EntryValues& entry, bool liquidLiquid) {
-  if (a.IFFAIL != kFlashSolved || !atState(a)) return false;
-  const SplitVerdict v = flashAlgorithms().splitCheck(a, SplitCheckMode::Merge);
-  return takeVerdict(a, entry, liquidLiquid, v, "ONE PHASE RETURNED TWICE") == Taken::Replaced;
 }
 
 // Whether FLASHT answered A with the Gibbs flash, which checks its own answers: switch 45 on a
@@ -450,8 +442,8 @@ void answerFailedRoute(IsothermalFlash& a, const EntryValues& entry, bool liquid
     writef(a.IOUT, " FLASTP- ANSWERED BY THE %s FLASH", wet ? "FREE-WATER" : "GIBBS");
   }
   // Both flashes check what they answer; the answer must still balance, and one whose copies
-  // were merged is judged again.
-  judgeAnswer(a, entry, liquidLiquid, mergeCopies(a, entry, liquidLiquid));
+  // are merged is judged again.
+  judgeAnswer(a, entry, liquidLiquid, false);
 }
 
 // The family number FLSDIF records: 1 two-phase, 2 free water, 3 three-phase.
@@ -602,13 +594,15 @@ void answerRefutedLoneLiquid(IsothermalFlash& a, const EntryValues& entry, const
   judgeAnswer(a, entry, false, false);
 }
 
-// 18b. The exit's judgement on a checked route, in order: phases that are one phase merged, the
-// answer's balance settled, the answer checked (CHECK: not checked by the flash that gave it,
-// or merged) and held to the balance, a failed route answered by the flash that checks its own
-// answers, and a failure's reason told where it is a second liquid the set cannot represent.
+// 18b. The exit's judgement on a checked route, in order: the answer's balance settled on the
+// flash's own words, phases that are one phase merged, the answer checked (CHECK: not checked
+// by the flash that gave it; or merged) and held to the balance, a failed route answered by
+// the flash that checks its own answers, and a failure's reason told where it is a second
+// liquid the set cannot represent. The balance comes first so that the merge's candidate
+// passes on to the convergence without being written into the answer: merging phases keeps
+// the balance they held.
 void judgeAtExit(IsothermalFlash& a, const RouterSet& set, const EntryValues& entry, bool check,
                  bool familyRan, std::int32_t threshold, std::int32_t& threePhaseLevel) {
-  if (mergeCopies(a, entry, set.liquidLiquid)) check = true;
   settleAnswerBalance(a, set.liquidLiquid, polymerSet(set.vle, set.lle));
   judgeAnswer(a, entry, set.liquidLiquid, check);
   answerFailedRoute(a, entry, set.liquidLiquid, set.vle, set.lle, familyRan, threshold,

@@ -176,9 +176,10 @@ void flashp(IsothermalFlash& a, std::span<double>, std::span<double>, std::span<
 }
 
 flash::SplitVerdict checkAnswer(IsothermalFlash& a, flash::SplitCheckMode mode) {
-  // The names of the phases at the exit, the merge of copied phases before the check and the
-  // split of a single phase near a critical point after it are no check: every answer goes
-  // through them, and the scripted phases keep theirs.
+  // The names of the phases at the exit, the merge of an answer its flash checked (no phase
+  // of the scripted answers is a copy) and the split of a single phase near a critical point
+  // after the check are no check: every answer goes through them, and the scripted phases
+  // keep theirs.
   if (mode == flash::SplitCheckMode::Name || mode == flash::SplitCheckMode::Merge ||
       mode == flash::SplitCheckMode::NearSplit) {
     return flash::SplitVerdict::Stable;

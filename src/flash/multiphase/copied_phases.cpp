@@ -105,16 +105,13 @@ bool ridOfCopies(AnswerPhases& p, std::size_t nn) {
 
 }  // namespace
 
-PhaseMerge mergeCopiedPhases(flash::IsothermalFlash& a) {
+PhaseMerge mergeCopiedPhases(flash::IsothermalFlash& a, ConvergedPair& pair) {
   const services::WorkFrame<AnswerPhases> frame;
   AnswerPhases& p = *frame;
   if (!readPhases(a, p)) return PhaseMerge::Unchanged;
   const std::size_t nn = checkCount(a.NCOMP);
   if (!ridOfCopies(p, nn)) return PhaseMerge::Unchanged;
-  if (p.count == 1) {
-    putSinglePhase(a, p.vapour == 0);
-    return PhaseMerge::Merged;
-  }
+  if (p.count == 1) return p.vapour == 0 ? PhaseMerge::OneVapour : PhaseMerge::OneLiquid;
   // Two phases: the second (the vapour where one is left) in Y, the first in X.
   if (p.vapour == 0) {
     std::swap(p.x[0], p.x[1]);
@@ -122,16 +119,10 @@ PhaseMerge mergeCopiedPhases(flash::IsothermalFlash& a) {
   }
   const std::span<const double> x(p.x[0].data(), nn), y(p.x[1].data(), nn);
   for (std::size_t c = 0; c < nn; ++c) p.k[c] = x[c] > 0.0 ? y[c] / x[c] : 1.0;
-  switch (putLabelledSplit(a, x, y, p.beta[1], std::span<const double>(p.k.data(), nn))) {
-    case SplitLabel::VapourLiquid:
-    case SplitLabel::TwoLiquids:
-      return PhaseMerge::Merged;
-    case SplitLabel::SecondLiquid:  // nothing written: the exit's naming refuses the pair
-      return PhaseMerge::Unchanged;
-    case SplitLabel::Failed:
-      break;
-  }
-  return PhaseMerge::Failed;
+  // A pair the set cannot report as two liquids is left to the exit's naming, which refuses it.
+  const SplitLabel label =
+      putLabelledSplit(a, x, y, p.beta[1], std::span<const double>(p.k.data(), nn), &pair);
+  return label == SplitLabel::SecondLiquid ? PhaseMerge::Unchanged : PhaseMerge::TwoPhases;
 }
 
 }  // namespace multiphase

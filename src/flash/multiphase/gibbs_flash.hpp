@@ -189,9 +189,9 @@ enum class SplitLabel {
 // - otherwise a vapour and a liquid: the vapour in Y, its share FVAPOR,
 //   FLIQHC = FTOTLQ = 1 - FVAPOR, XK = Y/X, MPFRC1 = MPFRC2 = -1. A phase the equation
 //   cannot evaluate counts as labelled by its place (Y the vapour).
-// X and Y must not be A's own arrays. With PAIR, a vapour and a liquid are left in PAIR as a
-// candidate (HELD, its liquid shares to be cleared where written: putConvergedPair) and A is
-// not changed; two liquids are written into A as without it.
+// X and Y must not be A's own arrays. With PAIR, the split is left in PAIR as a candidate (HELD:
+// a vapour and a liquid, its liquid shares to be cleared where written, or two liquids with
+// STARTK; putConvergedPair writes it) and A is not changed; SecondLiquid leaves PAIR as it was.
 SplitLabel putLabelledSplit(flash::IsothermalFlash& a, std::span<const double> x,
                             std::span<const double> y, double frac, std::span<const double> startK,
                             ConvergedPair* pair = nullptr);

@@ -1,6 +1,7 @@
 // The pair rule: which of two phases of one answer is the vapour, whichever flash found them;
 // a split, and a two-phase answer, put in the words the rule gives its phases.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -174,9 +175,23 @@ SplitLabel putLabelledSplit(flash::IsothermalFlash& a, std::span<const double> x
       return SplitLabel::SecondLiquid;
     }
     const bool yFirst = firstLiquid(y, x, a.Z.first(nc));
-    return keepTwoLiquids(a, yFirst ? y : x, yFirst ? x : y, yFirst ? frac : 1.0 - frac, startK)
-               ? SplitLabel::TwoLiquids
-               : SplitLabel::Failed;
+    const std::span<const double> liquid1 = yFirst ? y : x, liquid2 = yFirst ? x : y;
+    const double share1 = yFirst ? frac : 1.0 - frac;
+    if (pair != nullptr) {
+      std::copy_n(liquid1.begin(), nc, pair->y.begin());
+      std::copy_n(liquid2.begin(), nc, pair->x.begin());
+      const std::size_t nk = std::min(nc, startK.size());
+      std::copy_n(startK.begin(), nk, pair->startK.begin());
+      std::fill(pair->startK.begin() + static_cast<std::ptrdiff_t>(nk),
+                pair->startK.begin() + static_cast<std::ptrdiff_t>(nc), 1.0);
+      pair->frac = share1;
+      pair->clearsShares = false;
+      pair->twoLiquids = true;
+      pair->held = true;
+      return SplitLabel::TwoLiquids;
+    }
+    return keepTwoLiquids(a, liquid1, liquid2, share1, startK) ? SplitLabel::TwoLiquids
+                                                               : SplitLabel::Failed;
   }
   // The vapour in Y: X where the rule names X the vapour; a pair it cannot name stays put.
   const bool swap = name == PairName::FirstVapour;
@@ -186,6 +201,7 @@ SplitLabel putLabelledSplit(flash::IsothermalFlash& a, std::span<const double> x
     std::copy_n(vapour.begin(), nc, pair->y.begin());
     pair->frac = swap ? 1.0 - frac : frac;
     pair->clearsShares = true;
+    pair->twoLiquids = false;
     pair->held = true;
     return SplitLabel::VapourLiquid;
   }

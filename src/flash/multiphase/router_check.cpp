@@ -342,30 +342,40 @@ struct Candidates {
   ConvergedThree three;
 };
 
-// The steps before the check of an answer on the equation's basis, settling: a two- or
-// three-phase answer whose phases are not at equilibrium with one another is converged (a
-// trace third phase converged so is the equation's own, or it merges below), a pair of three
-// no lower than their mixture (one phase split in two) is merged where the two phases left
-// stand, and a split whose Gibbs energy is no lower than the feed's as one phase is put as that
-// phase: the check judges the answer the caller gets. Converged three phases pass from their
-// convergence to the merge of a pair, and a vapour and liquid (converged, or merged from
-// three) to the split's Gibbs test, as candidates; what stands is written into A once, at the
-// end. Steps that fail leave A as the flash gave it. (Two liquids are still written where
-// their step keeps them: keepTwoLiquids sets the kept liquids.)
-TwoPhaseConvergence convergeBeforeCheck(flash::IsothermalFlash& a) {
+// The steps before the check of an answer on the equation's basis, settling: phases that are
+// one phase are merged (mergeCopiedPhases), a two- or three-phase answer whose phases are not
+// at equilibrium with one another is converged (a trace third phase converged so is the
+// equation's own, or it merges below), a pair of three no lower than their mixture (one phase
+// split in two) is merged where the two phases left stand, and a split whose Gibbs energy is no
+// lower than the feed's as one phase is put as that phase: the check judges the answer the
+// caller gets. Each step hands its result to the next as a candidate (the merged phases, the
+// converged pair or three phases, a pair merged from three); what stands is written into A
+// once, at the end. Steps that fail leave A as the flash gave it. With MERGEDONLY (an answer its
+// flash checked already) nothing is done, Unchanged, where no phase was merged.
+TwoPhaseConvergence convergeBeforeCheck(flash::IsothermalFlash& a, bool mergedOnly) {
   const services::WorkFrame<Candidates> frame;
   ConvergedPair& pair = frame->pair;
   ConvergedThree& three = frame->three;
-  TwoPhaseConvergence converged = convergeTwoPhases(a, TraceComponents::AsAnswered, &pair);
+  // Copies merged: one phase left is the whole feed, which no step below changes; two phases
+  // left are the candidate the convergence starts from.
+  const PhaseMerge merged = mergeCopiedPhases(a, pair);
+  if (merged == PhaseMerge::OneLiquid || merged == PhaseMerge::OneVapour) {
+    putSinglePhase(a, merged == PhaseMerge::OneVapour);
+    return TwoPhaseConvergence::Converged;
+  }
+  if (mergedOnly && merged == PhaseMerge::Unchanged) return TwoPhaseConvergence::Unchanged;
+  TwoPhaseConvergence converged = merged == PhaseMerge::TwoPhases ? TwoPhaseConvergence::Converged
+                                                                  : TwoPhaseConvergence::Unchanged;
+  mergeConvergence(converged, convergeTwoPhases(a, TraceComponents::AsAnswered, &pair));
+  // Three phases only where no pair is held: a candidate replaced A's phases.
   if (converged == TwoPhaseConvergence::Unchanged) {
     converged = asTwoPhase(convergeThreePhases(a, &three));
   }
-  // A vapour and a liquid hold no three phases to merge a pair of. A pair merged from three
-  // replaces them (two liquids are written into A by the merge).
+  // A pair holds no three phases to merge a pair of. A pair merged from three replaces them.
   if (converged != TwoPhaseConvergence::Failed && !pair.held) {
-    const TwoPhaseConvergence merged = mergePairAboveMix(a, &three, &pair);
-    if (merged != TwoPhaseConvergence::Unchanged) three.held = false;
-    mergeConvergence(converged, merged);
+    const TwoPhaseConvergence mergedPair = mergePairAboveMix(a, &three, &pair);
+    if (mergedPair != TwoPhaseConvergence::Unchanged) three.held = false;
+    mergeConvergence(converged, mergedPair);
   }
   if (converged == TwoPhaseConvergence::Failed) return converged;
   // Three phases that stand are no split to take back to one phase.
@@ -377,9 +387,9 @@ TwoPhaseConvergence convergeBeforeCheck(flash::IsothermalFlash& a) {
   const TwoPhaseConvergence unsplit = unsplitAboveFeed(a, pair);
   mergeConvergence(converged, unsplit);
   if (unsplit == TwoPhaseConvergence::Unchanged) {
-    putConvergedPair(a, pair);
-  } else if (pair.held && pair.clearsShares) {
-    // The one phase a pair merged from three is put as holds no liquid split.
+    if (!putConvergedPair(a, pair)) return TwoPhaseConvergence::Failed;
+  } else if (unsplit == TwoPhaseConvergence::Converged && pair.held && pair.clearsShares) {
+    // The one phase a pair that replaced a liquid split is put as holds no liquid split.
     flash::MPFRC1() = -1.0;
     flash::MPFRC2() = -1.0;
   }
@@ -401,11 +411,17 @@ struct JudgedPhases {
 };
 
 // The verdict on an answer of the equation's basis in A (a vapour, liquids, or a single phase),
-// converged first where settling; a refuted answer is settled from the check's trial.
+// merged and converged first where settling; a refuted answer is settled from the check's
+// trial. Merging, an answer no phase of which was merged is Stable, A unchanged, unchecked;
+// a merged one is settled and judged as Settle does.
 flash::SplitVerdict equationVerdict(flash::IsothermalFlash& a, flash::SplitCheckMode mode) {
-  const bool settling = mode == flash::SplitCheckMode::Settle;
+  const bool mergedOnly = mode == flash::SplitCheckMode::Merge;
+  const bool settling = mode == flash::SplitCheckMode::Settle || mergedOnly;
   TwoPhaseConvergence converged =
-      settling ? convergeBeforeCheck(a) : TwoPhaseConvergence::Unchanged;
+      settling ? convergeBeforeCheck(a, mergedOnly) : TwoPhaseConvergence::Unchanged;
+  if (mergedOnly && converged == TwoPhaseConvergence::Unchanged) {
+    return flash::SplitVerdict::Stable;
+  }
   if (converged == TwoPhaseConvergence::Failed) return flash::SplitVerdict::Unstable;
   const services::WorkFrame<JudgedPhases> frame;
   JudgedPhases& j = *frame;
@@ -521,16 +537,7 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
     return freeWaterModel(a) ? loneLiquidVerdict(a) : flash::SplitVerdict::Untested;
   }
   if (mode == flash::SplitCheckMode::Merge) {
-    if (freeWaterModel(a)) return flash::SplitVerdict::Untested;
-    switch (mergeCopiedPhases(a)) {
-      case PhaseMerge::Merged:
-        return flash::SplitVerdict::Settled;
-      case PhaseMerge::Failed:
-        return flash::SplitVerdict::Unstable;
-      case PhaseMerge::Unchanged:
-        break;
-    }
-    return flash::SplitVerdict::Stable;
+    return freeWaterModel(a) ? flash::SplitVerdict::Untested : equationVerdict(a, mode);
   }
   if (mode == flash::SplitCheckMode::NearSplit) {
     return freeWaterModel(a) ? flash::SplitVerdict::Untested : nearCriticalVerdict(a);

@@ -15,10 +15,12 @@ namespace multiphase {
 // The router's check of a whole answer in A (its slot, fillSplitCheck; see
 // flash::SplitVerdict): the phases of the answer by checkAnswer on the equation's basis (a
 // single phase with the feed's composition, whatever traces its words lost), or by
-// checkFreeWaterAnswer where the set decants water from a feed that holds some. Settling, a
-// two- or three-phase answer on the equation's basis whose phases are not at equilibrium with
-// one another is converged first (convergeTwoPhases, convergeThreePhases; Settled when the
-// converged answer stands).
+// checkFreeWaterAnswer where the set decants water from a feed that holds some. Settling (and
+// merging, for an answer its flash checked), an answer on the equation's basis is first rid of
+// phases that are one phase (mergeCopiedPhases) and a two- or three-phase answer whose phases
+// are not at equilibrium with one another is converged (convergeTwoPhases,
+// convergeThreePhases; Settled when the merged or converged answer stands): each step hands its
+// phases to the next as a candidate, and what stands is written into A once, before the check.
 // To settle a refuted answer on the equation's basis the feed is split (STABL) from the
 // check's trial, at most twice; a split the check lets stand replaces the answer, two liquids
 // in the kept liquid-liquid arrays (keepTwoLiquids) where the set names liquid-liquid

@@ -100,14 +100,17 @@ bool splitAboveFeed(const NormalisedTwoPhases& phases) {
   return std::isfinite(above) && above >= 0.0;
 }
 
-// The split HELD (A's answer, or a candidate for it) put back as one phase where it is no
-// lower than the feed.
-TwoPhaseConvergence unsplitHeld(flash::IsothermalFlash& a, const HeldTwoPhases& held) {
+// The split HELD (A's answer, or the candidate PAIR for it) put back as one phase where it is
+// no lower than the feed. Two liquids of a candidate are written first: the one liquid keeps
+// the vapour they would form (Failed where they could not be kept).
+TwoPhaseConvergence unsplitHeld(flash::IsothermalFlash& a, const HeldTwoPhases& held,
+                                const ConvergedPair* pair = nullptr) {
   const NormalisedTwoPhases phases(a, held);
   if (!phases.held() || !splitAboveFeed(phases)) return TwoPhaseConvergence::Unchanged;
   const TwoPhaseArrays& w = phases.arrays();
   const std::span<const double> z(w.z.data(), phases.nn);
   if (phases.twoLiquids) {
+    if (pair != nullptr && !putConvergedPair(a, *pair)) return TwoPhaseConvergence::Failed;
     splitAboveFeedAsOneLiquid(a, z);
   } else {
     splitAboveFeedAsOnePhase(a, z, w.x, w.y, phases.beta <= 0.5);
@@ -123,7 +126,8 @@ TwoPhaseConvergence unsplitAboveFeed(flash::IsothermalFlash& a) {
 }
 
 TwoPhaseConvergence unsplitAboveFeed(flash::IsothermalFlash& a, const ConvergedPair& pair) {
-  return unsplitHeld(a, pair.held ? heldTwoPhases(a, pair) : heldTwoPhases(a));
+  if (!pair.held) return unsplitHeld(a, heldTwoPhases(a));
+  return unsplitHeld(a, heldTwoPhases(a, pair), &pair);
 }
 
 }  // namespace multiphase

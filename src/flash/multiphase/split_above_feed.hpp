@@ -22,9 +22,10 @@ namespace multiphase {
 // cannot see that the feed beside its larger phase lies below that phase's plane.
 // Otherwise Unchanged. Allocates nothing.
 TwoPhaseConvergence unsplitAboveFeed(flash::IsothermalFlash& a);
-// The same for the converged pair PAIR where it is held (the answer in A then not yet written
+// The same for the candidate pair PAIR where it is held (the answer in A then not yet written
 // with it): Converged where A is put as the one phase, Unchanged where PAIR stands (and is still
-// to be written).
+// to be written), Failed where two liquids of PAIR, written for the vapour they would form,
+// could not be kept.
 TwoPhaseConvergence unsplitAboveFeed(flash::IsothermalFlash& a, const ConvergedPair& pair);
 
 }  // namespace multiphase

@@ -19,9 +19,9 @@ namespace multiphase {
 // every mole fraction, and the check's trials, which stop near every phase of an answer,
 // could not see that their mixture lay below both their planes. Otherwise Unchanged (Failed
 // where the two liquids could not be kept). With THREE held, its converged phases are judged
-// in place of A's (A not yet written with them); with PAIR, a vapour and a liquid that replace
-// the answer are left in PAIR (Converged, A not changed), two liquids written into A as
-// without it. Allocates nothing.
+// in place of A's (A not yet written with them); with PAIR, the two phases that replace the
+// answer (a vapour and a liquid, or two liquids) are left in PAIR (Converged, A not changed).
+// Allocates nothing.
 TwoPhaseConvergence mergePairAboveMix(flash::IsothermalFlash& a,
                                       const ConvergedThree* three = nullptr,
                                       ConvergedPair* pair = nullptr);

@@ -173,6 +173,7 @@ HeldTwoPhases heldTwoPhases(const flash::IsothermalFlash& a, const ConvergedPair
   if (!pair.held || n < 1 || n > kStabilityComponents || a.state->FWATER > 0.0) return h;
   if (!(pair.frac > 0.0 && pair.frac < 1.0)) return h;
   const std::size_t nn = checkCount(n);
+  h.twoLiquids = pair.twoLiquids;
   h.beta = pair.frac;
   h.first = std::span<const double>(pair.x.data(), nn);
   h.second = std::span<const double>(pair.y.data(), nn);
@@ -180,13 +181,20 @@ HeldTwoPhases heldTwoPhases(const flash::IsothermalFlash& a, const ConvergedPair
   return h;
 }
 
-void putConvergedPair(flash::IsothermalFlash& a, const ConvergedPair& pair) {
-  if (!pair.held) return;
-  putPair(a, checkCount(a.NCOMP), pair.x, pair.y, pair.frac);
+bool putConvergedPair(flash::IsothermalFlash& a, const ConvergedPair& pair) {
+  if (!pair.held) return true;
+  const std::size_t nn = checkCount(a.NCOMP);
+  if (pair.twoLiquids) {
+    return keepTwoLiquids(a, std::span<const double>(pair.y.data(), nn),
+                          std::span<const double>(pair.x.data(), nn), pair.frac,
+                          std::span<const double>(pair.startK.data(), nn));
+  }
+  putPair(a, nn, pair.x, pair.y, pair.frac);
   if (pair.clearsShares) {
     flash::MPFRC1() = -1.0;
     flash::MPFRC2() = -1.0;
   }
+  return true;
 }
 
 NormalisedTwoPhases::NormalisedTwoPhases(const flash::IsothermalFlash& a)
@@ -212,7 +220,9 @@ NormalisedTwoPhases::NormalisedTwoPhases(const flash::IsothermalFlash& a,
 TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a, TraceComponents traces,
                                       ConvergedPair* pair) {
   constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
-  const NormalisedTwoPhases phases(a);
+  // A candidate of an earlier step, where one is held, else A's answer.
+  const bool candidate = pair != nullptr && pair->held;
+  const NormalisedTwoPhases phases(a, candidate ? heldTwoPhases(a, *pair) : heldTwoPhases(a));
   if (!phases.held()) return kUnchanged;
   const std::int32_t n = phases.n;
   const std::size_t nn = phases.nn;
@@ -275,7 +285,7 @@ TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a, TraceComponents
   // energy is not below the feed's is no split: the answer is left to be judged as the feed.
   if (!convergeTwoPhaseSplit(n, t, p, z, x, y, frac)) return TwoPhaseConvergence::Failed;
   if (!(splitGibbs(n, t, p, frac, x, y, lnphiX, lnphiY) < gf - kLowerSplit)) return kUnchanged;
-  if (phases.twoLiquids) {
+  if (phases.twoLiquids && pair == nullptr) {
     // The vapour the liquids would form from the answer's own vapour K-values.
     std::array<double, kLda> startK{};
     std::copy_n(a.XK.begin(), nn, startK.begin());
@@ -285,15 +295,21 @@ TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a, TraceComponents
                ? TwoPhaseConvergence::Converged
                : TwoPhaseConvergence::Failed;
   }
-  // A vapour and a liquid: handed on where the caller takes them, else written here.
+  // A vapour and a liquid written here where the caller takes no candidate.
   if (pair == nullptr) {
     putPair(a, nn, x, y, frac);
     return TwoPhaseConvergence::Converged;
   }
+  // Handed on: two liquids keep the candidate's start K-values, else the answer's own; a pair
+  // that replaces a candidate clears the liquid shares where the candidate would have.
+  if (phases.twoLiquids && !(candidate && pair->twoLiquids)) {
+    std::copy_n(a.XK.begin(), nn, pair->startK.begin());
+  }
   std::copy_n(x.begin(), nn, pair->x.begin());
   std::copy_n(y.begin(), nn, pair->y.begin());
   pair->frac = frac;
-  pair->clearsShares = false;
+  pair->clearsShares = candidate && pair->clearsShares;
+  pair->twoLiquids = phases.twoLiquids;
   pair->held = true;
   return TwoPhaseConvergence::Converged;
 }

@@ -49,29 +49,36 @@ enum class TwoPhaseConvergence {
 // n-decane at 1.6e-12 where 1e-21 is its equilibrium share lies above a hydrocarbon trial,
 // which refutes an answer whose converged phases are stable.)
 enum class TraceComponents { AsAnswered, Settled };
-// A converged vapour and liquid handed on to the next step instead of being written into A:
-// the liquid X and the vapour Y over A's components (normalised as the steps left them) and
-// the vapour's share FRAC; HELD where the convergence left such a pair. CLEARSSHARES where the
-// pair replaces an answer of two liquids (a pair of three phases merged): its writing then
-// clears the liquid shares too. The step that ends the chain writes it once
+// Two phases handed on from step to step instead of being written into A: a converged, merged
+// or settled pair of the exit's candidate. A vapour and a liquid: the liquid X and the vapour Y
+// over A's components (normalised as the steps left them) and the vapour's share FRAC;
+// CLEARSSHARES where the pair replaces an answer that may hold a liquid split (copies merged, a
+// pair of three phases merged): its writing then clears the liquid shares too. Two liquids
+// (TWOLIQUIDS): liquid 2 in X, liquid 1 in Y with its share FRAC of the liquid, and STARTK the
+// K-values the vapour they would form is solved from when they are written (keepTwoLiquids).
+// HELD where a step left such a pair. The step that ends the chain writes it once
 // (putConvergedPair). Its arrays are not cleared: only HELD says what they hold.
 struct ConvergedPair {
-  std::array<double, kLda> x, y;
+  std::array<double, kLda> x, y, startK;
   double frac = 0.0;
   bool clearsShares = false;
+  bool twoLiquids = false;
   bool held = false;
 };
-// With PAIR, a vapour and liquid that converge are left in PAIR (Converged) and A keeps the
-// answer as it was; two liquids are written into A as without it.
+// With PAIR, converged phases are left in PAIR (Converged) and A keeps the answer as it was;
+// where PAIR is held on entry, the convergence starts from it (a candidate of an earlier step)
+// instead of A's answer, and a candidate that needs no converging stays in PAIR as it was.
 TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a,
                                       TraceComponents traces = TraceComponents::AsAnswered,
                                       ConvergedPair* pair = nullptr);
 
-// The converged pair PAIR (HELD) written into A: the liquid in X, the vapour in Y, XK = Y/X
-// (1 where X holds none), FVAPOR its share, FLIQHC = FTOTLQ the rest; MPFRC1 = MPFRC2 = -1
-// where CLEARSSHARES, else the liquid shares are left as they are (a vapour and liquid pair
-// holds no liquid split). The kept liquids are left as they are.
-void putConvergedPair(flash::IsothermalFlash& a, const ConvergedPair& pair);
+// The pair PAIR (HELD) written into A. A vapour and a liquid: the liquid in X, the vapour in Y,
+// XK = Y/X (1 where X holds none), FVAPOR its share, FLIQHC = FTOTLQ the rest; MPFRC1 = MPFRC2 =
+// -1 where CLEARSSHARES, else the liquid shares are left as they are (a vapour and liquid pair
+// holds no liquid split), and the kept liquids are left as they are. Two liquids: the two-liquid
+// answer (keepTwoLiquids from STARTK). False, A's words spent, where two liquids could not be
+// kept (a pair K-value evaluation failed); true otherwise, also where nothing is held.
+bool putConvergedPair(flash::IsothermalFlash& a, const ConvergedPair& pair);
 
 // The two phases of A's answer as the convergence and the split's Gibbs test read them: the
 // liquid (X) and the vapour (Y, share FVAPOR), or liquids 2 and 1 in the kept two-liquid arrays
@@ -85,8 +92,8 @@ struct HeldTwoPhases {
   std::span<const double> first, second;
 };
 HeldTwoPhases heldTwoPhases(const flash::IsothermalFlash& a);
-// The converged pair PAIR (over A's components) as heldTwoPhases would read it once written
-// into A: HELD where PAIR is held and its share lies strictly between 0 and 1.
+// The pair PAIR (over A's components) as heldTwoPhases would read it once written into A:
+// HELD where PAIR is held and its share lies strictly between 0 and 1.
 HeldTwoPhases heldTwoPhases(const flash::IsothermalFlash& a, const ConvergedPair& pair);
 
 // The held two phases of A (heldTwoPhases) and A's feed, each normalised (checkNormalised),
