@@ -2,6 +2,7 @@
 #include "api/flash/fraction_scan.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "api/flash/unit_conversions.hpp"
 
@@ -12,6 +13,9 @@ using namespace strvec;
 
 constexpr std::int32_t kFixedStateFlash = 1;  // UFLSH: T and P given
 constexpr int kLastLevel = 128;
+// A fraction further than this from VFRAC beside a flash that meets it exactly, the two
+// temperatures next to each other, lies across a jump.
+constexpr double kJumpMiss = 1e-3;
 
 // The distance (K) of the scan's level K from its start: 1 K steps to 64 K, 2 K steps to
 // 128 K, 4 K steps to 256 K.
@@ -70,12 +74,17 @@ bool FractionScan::step(Side& side, double sign, StreamVector feed, std::span<fl
   // Where a flash between them is refused, the boundary is not found and the pair is no
   // bracket.
   Side exact = f == 0.0 ? side : last, other = f == 0.0 ? last : side;
-  for (int k = 0; k < kNarrowings && (exact.f == 0.0) != (other.f == 0.0); ++k) {
+  const bool narrowed = (exact.f == 0.0) != (other.f == 0.0);
+  for (int k = 0; narrowed && k < kNarrowings; ++k) {
     const double m = 0.5 * (exact.t + other.t);
     double fm = 0.0, hm = 0.0;
     if (!flashAt(m, feed, vap, liq, wat, kvec, fm, hm)) return false;
     (fm == 0.0 ? exact : other) = {m, fm, hm, true, false};
   }
+  // Carried next to each other, a fraction that still lies far from VFRAC beside the exact one
+  // jumps there (the flash names one fluid a liquid on one side and a vapour on the other):
+  // that is no boundary.
+  if (narrowed && std::abs(other.f) > kJumpMiss) return false;
   ha = std::min(exact.h, other.h);
   hb = std::max(exact.h, other.h);
   return ha < hb;

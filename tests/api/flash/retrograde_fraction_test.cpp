@@ -19,6 +19,7 @@
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
+#include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
 #include "support/peng_robinson_reference.hpp"
@@ -43,6 +44,7 @@ mixture_maps::MapSystem denseMethaneGas() {
 
 struct Row {
   const char* what;
+  mixture_maps::MapSystem s;
   std::vector<double> z;
   double kpa, vfrac, start;  // kPa, -, K
 };
@@ -50,9 +52,9 @@ struct Row {
 // Type 12 of ROW on the route R: status 0, the fraction within TOL, and the equation's split
 // at the temperature returned has that fraction (within 1e-5: the T word's rounding moves it
 // by a few 1e-6 this near the critical point), stable and balanced.
-void expectAnswered(const mixture_maps::MapSystem& s, const Row& row,
-                    const exports_test::NamedRoute& r) {
+void expectAnswered(const Row& row, const exports_test::NamedRoute& r) {
   SCOPED_TRACE(r.name);
+  const mixture_maps::MapSystem& s = row.s;
   const fixtures::ProblemDescription d = exports_test::routedProblem(
       "retro", s.components, s.kij, row.start, row.kpa, row.z,
       {r.liquidLiquid, r.switch41, r.switch45});
@@ -88,25 +90,34 @@ void expectAnswered(const mixture_maps::MapSystem& s, const Row& row,
 
 TEST(VapourFractionRetrograde, FractionInTheBandIsAnsweredOnEveryRoute) {
   testing_support::StopThrows stop;
-  const mixture_maps::MapSystem s = denseMethaneGas();
+  const mixture_maps::MapSystem gas = denseMethaneGas();
+  const mixture_maps::MapSystem nitrogen = mixture_maps::mapSystem(outside_feeds::nitrogenRichGas());
   const std::vector<double> rich{0.9, 0.05, 0.03, 0.02}, heavier{0.85, 0.06, 0.05, 0.04},
       lean{0.95, 0.03, 0.01, 0.01};
+  const std::vector<double> halfNitrogen{0.45, 0.03, 0.45, 0.03, 0.02, 0.01, 0.006, 0.004};
   // Fractions of the route's own fixed-state flash at START (K) and the pressure: each exists.
   const Row rows[] = {
-      {"0.9 methane: the search closed on the jump at the lower dew point", rich, 6983.438056,
-       0.829130888, 220.0},
-      {"0.95 methane: both limits at the lower dew point", lean, 6983.438056, 0.9628132582, 220.0},
-      {"0.95 methane, 10,063 kPa, fraction 0.9995", lean, 10063.10107, 0.9994785786, 230.0},
-      {"0.85 methane at 11,352 kPa", heavier, 11352.37187, 0.814379096, 250.0},
-      {"0.9 methane at 11,352 kPa", rich, 11352.37187, 0.9615448713, 250.0},
+      {"0.9 methane: the search closed on the jump at the lower dew point", gas, rich,
+       6983.438056, 0.829130888, 220.0},
+      {"0.95 methane: both limits at the lower dew point", gas, lean, 6983.438056, 0.9628132582,
+       220.0},
+      {"0.95 methane, 10,063 kPa, fraction 0.9995", gas, lean, 10063.10107, 0.9994785786, 230.0},
+      {"0.85 methane at 11,352 kPa", gas, heavier, 11352.37187, 0.814379096, 250.0},
+      {"0.9 methane at 11,352 kPa", gas, rich, 11352.37187, 0.9615448713, 250.0},
       // The bubble point of the limit lies inside the two-phase region by its own flash on
       // the liquid-liquid set: the search stands for it instead of refusing (-151).
-      {"0.95 methane at 5,181 kPa", lean, 5180.675333, 0.731400311, 200.0},
+      {"0.95 methane at 5,181 kPa", gas, lean, 5180.675333, 0.731400311, 200.0},
+      // Without the liquid-liquid K-values the flash refuses a second liquid below 160 K: the
+      // search's trials there ended it (-110), and the lower limit's steps from the dew point
+      // passed over the band where the fraction dips below the target (-151).
+      {"half-nitrogen gas at 7,000 kPa", nitrogen, halfNitrogen, 6999.99995, 0.7320016623,
+       170.0},
+      {"half-nitrogen gas at 9,000 kPa", nitrogen, halfNitrogen, 8999.999695, 0.84645468, 190.0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     for (const exports_test::NamedRoute& r : exports_test::checkedNamedRoutes()) {
-      expectAnswered(s, row, r);
+      expectAnswered(row, r);
     }
   }
 }
