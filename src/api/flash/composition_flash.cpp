@@ -336,8 +336,8 @@ constexpr int kMostScannedBrackets = 6;
 // over: near a critical point the bubble point fails and the dew point found can be the lower
 // of two, and in the retrograde band the fraction turns back towards 1 (FractionScan); the
 // stand-in limit's steps from the dew point pass over that band (the nitrogen-rich gas at
-// 9000 kPa, whose fraction dips to 0.834 at 182 K above a region refused for a second liquid). The
-// fixed-state flashes at the feed's pressure are scanned out from TEMPIN for neighbouring
+// 9000 kPa, whose fraction dips to 0.834 at 182 K above a region refused for a second
+// liquid). The fixed-state flashes at the feed's pressure are scanned out from TEMPIN for neighbouring
 // temperatures whose fractions lie on either side of VFRAC, and the search runs again between
 // their enthalpies, the nearest pair first; its answer is judged as any other. STATUS stands
 // where no bracket gives one, and where a flash of the scan printed a refusal.

@@ -11,15 +11,15 @@ namespace {
 
 using namespace strvec;
 
-constexpr std::int32_t kFixedStateFlash = 1;  // UFLSH: T and P given
-constexpr int kLastLevel = 128;
+constexpr std::int32_t kScanFixedStateFlash = 1;  // UFLSH: T and P given
+constexpr int kScanLastLevel = 128;
 // A fraction further than this from VFRAC beside a flash that meets it exactly, the two
 // temperatures next to each other, lies across a jump.
-constexpr double kJumpMiss = 1e-3;
+constexpr double kScanJumpMiss = 1e-3;
 
 // The distance (K) of the scan's level K from its start: 1 K steps to 64 K, 2 K steps to
 // 128 K, 4 K steps to 256 K.
-double offsetOf(int k) {
+double scanOffsetOf(int k) {
   if (k <= 64) return k;
   if (k <= 96) return 64.0 + 2.0 * (k - 64);
   return 128.0 + 4.0 * (k - 96);
@@ -37,7 +37,7 @@ bool FractionScan::flashAt(double t, StreamVector feed, std::span<float> vap,
       static_cast<float>(convertUnits(t, kTemperatureClass, kInternalSet, kVectorSet));
   std::int32_t e = 0;
   ++flashes_;
-  UFLSH(feed.words(), vap, liq, wat, kvec, kFixedStateFlash, e);
+  UFLSH(feed.words(), vap, liq, wat, kvec, kScanFixedStateFlash, e);
   feed(kTemperature) = given;
   if (e != 0) return false;
   f = static_cast<double>(vap[kRate - 1]) / static_cast<double>(feed(kRate)) - vfrac_;
@@ -46,13 +46,15 @@ bool FractionScan::flashAt(double t, StreamVector feed, std::span<float> vap,
   return true;
 }
 
+// The flash of the scan's level on SIDE (SIGN +1 above the start, -1 below): true where it and
+// the side's last flash bracket VFRAC, their enthalpies HA < HB.
 bool FractionScan::step(Side& side, double sign, StreamVector feed, std::span<float> vap,
                         std::span<float> liq, std::span<float> wat, std::span<float> kvec,
                         double& ha, double& hb) {
   // Bisections that carry a flash meeting VFRAC exactly onto the other end of its pair.
-  constexpr int kNarrowings = 24;
+  constexpr int kScanNarrowings = 24;
   if (side.done) return false;
-  const double t = start_ + sign * offsetOf(level_);
+  const double t = start_ + sign * scanOffsetOf(level_);
   if (t < kLowestTemperature || t > kHighestTemperature) {
     side.done = true;
     return false;
@@ -75,7 +77,7 @@ bool FractionScan::step(Side& side, double sign, StreamVector feed, std::span<fl
   // bracket.
   Side exact = f == 0.0 ? side : last, other = f == 0.0 ? last : side;
   const bool narrowed = (exact.f == 0.0) != (other.f == 0.0);
-  for (int k = 0; narrowed && k < kNarrowings; ++k) {
+  for (int k = 0; narrowed && k < kScanNarrowings; ++k) {
     const double m = 0.5 * (exact.t + other.t);
     double fm = 0.0, hm = 0.0;
     if (!flashAt(m, feed, vap, liq, wat, kvec, fm, hm)) return false;
@@ -84,7 +86,7 @@ bool FractionScan::step(Side& side, double sign, StreamVector feed, std::span<fl
   // Carried next to each other, a fraction that still lies far from VFRAC beside the exact one
   // jumps there (the flash names one fluid a liquid on one side and a vapour on the other):
   // that is no boundary.
-  if (narrowed && std::abs(other.f) > kJumpMiss) return false;
+  if (narrowed && std::abs(other.f) > kScanJumpMiss) return false;
   ha = std::min(exact.h, other.h);
   hb = std::max(exact.h, other.h);
   return ha < hb;
@@ -92,7 +94,7 @@ bool FractionScan::step(Side& side, double sign, StreamVector feed, std::span<fl
 
 bool FractionScan::next(StreamVector feed, std::span<float> vap, std::span<float> liq,
                         std::span<float> wat, std::span<float> kvec, double& ha, double& hb) {
-  while (level_ <= kLastLevel && !(up_.done && down_.done)) {
+  while (level_ <= kScanLastLevel && !(up_.done && down_.done)) {
     bool found = false;
     if (level_ == 0) {
       // The start itself begins both sides.

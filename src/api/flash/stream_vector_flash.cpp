@@ -779,12 +779,9 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::spa
   }
   // A flash whose last isothermal answer the router refused says why.
   if (s == VectorFlashStatus::Failed) s = routerRefusalStatus();
-  // A saturation point refused because its own fixed-state flash holds the incipient phase;
-  // the bubble point of a vapour-fraction search's limit says nothing: the search stands for it
-  // by other states, and its own refusal, if it refuses, has its line.
-  if (s == VectorFlashStatus::Failed && pointOffTheBoundaryShare() > 0.0 &&
-      !bubbleSearchPointFirst()) {
-    sayPointOffTheBoundary(pointOffTheBoundaryShare());
+  // Refused for its incipient phase: said, unless a vapour-fraction search stands for the point.
+  if (s == VectorFlashStatus::Failed && pointOffTheBoundaryShare() > 0.0) {
+    if (!bubbleSearchPointFirst()) sayPointOffTheBoundary(pointOffTheBoundaryShare());
   }
   if (s == VectorFlashStatus::Ok &&
       outsideFreeWaterModel(StreamVector(vapWords), StreamVector(liqWords), nc)) {
