@@ -357,12 +357,21 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * refused enthalpies has the fraction. A limit (HMIN or HMAX) whose own flash fails, as where
  * the host took it from another route's flash at a state this route refuses, is replaced by
  * the answered trial nearest it towards the other limit (bisected for); -1010 where the search
- * from there finds no state with the fraction. A trial that holds a phase below 1e-6 of the
- * feed is not returned as it is: where the rest is one phase, the dew point (a trace of liquid
- * or water) or bubble point (a trace of vapour) beside it is, its trace incipient and not
- * returned, where that meets VFRAC to TOL; else the type-1 flash at its T and P, where that
- * does (else -1030; on a checked route that flash can itself show a phase below 1e-6). A dew
- * point is the first liquid to form, water's in a wet gas where water condenses first. A water
+ * from there finds no state with the fraction. With IESTI 0, where the search between the
+ * estimated limits, or the stand-in for a bubble or dew point without an answer, finds no
+ * state with the fraction (-1010, -1030, -110, -151, -251), the type-1 flashes at PRESIN are
+ * scanned out from TEMPIN (1 K steps to 64 K, then 2 K and 4 K steps to 256 K) for
+ * neighbouring temperatures whose fractions lie on either side of VFRAC, and the search runs
+ * again between their enthalpies, the nearest pair first (at most six); the status stands
+ * where none answers. Near a critical point the fraction is not monotone in the temperature
+ * (it turns back towards 1 in the retrograde band): the temperature returned is one that meets
+ * VFRAC to TOL, the nearest TEMPIN that the scan finds, not always the only one. A trial that
+ * holds a phase below 1e-6 of the feed is not returned as it is: where the rest is one
+ * phase, the dew point (a trace of liquid or water) or bubble point (a trace of vapour) beside
+ * it is, its trace incipient and not returned, where that meets VFRAC to TOL; else the type-1
+ * flash at its T and P, where that does (else -1030; on a checked route that flash can itself
+ * show a phase below 1e-6). A dew point is the first liquid to form, water's in a wet gas where
+ * water condenses first. A water
  * dew point, or a dew point in a set that decants free water, that the search from the
  * feed's T and P does not find is searched again as a water dew point from where a gas holding
  * the feed's water share (then two and four times it) meets water's vapour pressure; a dew

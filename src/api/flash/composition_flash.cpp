@@ -12,6 +12,7 @@
 #include "api/flash/debug_listing.hpp"
 #include "api/flash/flash_data_needs.hpp"
 #include "api/flash/flash_request_checks.hpp"
+#include "api/flash/fraction_scan.hpp"
 #include "api/flash/kept_resets.hpp"
 #include "api/flash/property_bounds.hpp"
 #include "api/flash/root_search.hpp"
@@ -378,6 +379,43 @@ bool limitStoodFor(std::int32_t status) {
          status == static_cast<std::int32_t>(VectorFlashStatus::Failed);
 }
 
+// The most brackets of the temperature scan that the vapour-fraction search is run in.
+constexpr int kMostScannedBrackets = 6;
+
+// Where the search between the estimated limits finds no state with the fraction (STATUS
+// -1010, -1030, or -110 beside trials refused for a second liquid), or where a limit that a
+// saturation point without an answer leaves to the fixed-state flashes beside the other is not
+// found (-151, -251), the fraction may still be reached outside them or in a band they pass
+// over: near a critical point the bubble point fails and the dew point found can be the lower
+// of two, and in the retrograde band the fraction turns back towards 1 (FractionScan); the
+// stand-in limit's steps from the dew point pass over that band (the nitrogen-rich gas at
+// 9000 kPa, whose fraction dips to 0.834 at 182 K above a region refused for a second
+// liquid). The fixed-state flashes at the feed's pressure are scanned out from TEMPIN for neighbouring
+// temperatures whose fractions lie on either side of VFRAC, and the search runs again between
+// their enthalpies, the nearest pair first; its answer is judged as any other. STATUS stands
+// where no bracket gives one, and where a flash of the scan printed a refusal.
+std::int32_t fractionBesideLimits(std::int32_t idebug, int unit, const FlashRequest& in,
+                                  std::int32_t status) {
+  const double tStart = convertUnits(StreamVector(vectors.feed)(kTemperature), kTemperatureClass,
+                                     kVectorSet, kInternalSet);
+  FractionScan scan(tStart, in.vfrac);
+  const std::uint64_t linesBefore = refusalLinesSaid();
+  double ha = 0.0, hb = 0.0;
+  for (int k = 0; k < kMostScannedBrackets &&
+                  scan.next(StreamVector(vectors.feed), vectors.vap, vectors.liq, vectors.wat,
+                            vectors.k, ha, hb) &&
+                  refusalLinesSaid() == linesBefore;
+       ++k) {
+    const double limits[] = {ha, hb};
+    listValues(unit, " Limits from the fixed-state flashes", limits);
+    std::int32_t ierr = 0;
+    FRACFL(idebug, unit, in.vfrac, searchLimit(in.maxit), in.tol, ha, hb, vectors.feed,
+           vectors.vap, vectors.liq, vectors.wat, vectors.k, ierr);
+    if (ierr == 0) return 0;
+  }
+  return status;
+}
+
 // The flash to a vapour fraction (type 12), between the bubble and the dew point's enthalpy
 // unless the request gives the limits; where one of the two fails, its limit from type-1
 // flashes beside the other (limitBesideSaturation). 0 or the failure status.
@@ -413,10 +451,9 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
     const std::uint64_t linesBeforeDew = refusalLinesSaid();
     if (e = flashVectors(kDewAtP); e != 0) {
       if (bubble != 0) return kFlashBubbleBase - bubble;
-      if (!limitStoodFor(e) || refusalLinesSaid() != linesBeforeDew ||
-          !limitBesideSaturation(tBubble, in.vfrac, FractionLimit::UpperBesideBubblePoint, hmax)) {
-        return kFlashDewBase - e;
-      }
+      if (!limitStoodFor(e) || refusalLinesSaid() != linesBeforeDew) return kFlashDewBase - e;
+      if (!limitBesideSaturation(tBubble, in.vfrac, FractionLimit::UpperBesideBubblePoint, hmax))
+        return fractionBesideLimits(idebug, unit, in, kFlashDewBase - e);
     } else {
       hmax = phaseEnthalpySum();
       saturation.dewAtMax = true;
@@ -426,7 +463,7 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
       const double tDew = convertUnits(StreamVector(vectors.vap)(kTemperature), kTemperatureClass,
                                        kVectorSet, kInternalSet);
       if (!limitBesideSaturation(tDew, in.vfrac, FractionLimit::LowerBelowDewPoint, hmin))
-        return kFlashBubbleBase - bubble;
+        return fractionBesideLimits(idebug, unit, in, kFlashBubbleBase - bubble);
     }
     const double limits[] = {hmin, hmax};
     listValues(unit, " Limits are", limits);
@@ -434,6 +471,10 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
   std::int32_t ierr = 0;
   FRACFL(idebug, unit, in.vfrac, searchLimit(in.maxit), in.tol, hmin, hmax, vectors.feed,
          vectors.vap, vectors.liq, vectors.wat, vectors.k, ierr, saturation);
+  if (in.iesti == 0 && (ierr == kFractionScanLimit || ierr == kFractionJump ||
+                        ierr == kFractionSecondLiquid)) {
+    ierr = fractionBesideLimits(idebug, unit, in, ierr);
+  }
   return ierr;
 }
 

@@ -779,9 +779,9 @@ void UFLSH(std::span<const float> feedWords, std::span<float> vapWords, std::spa
   }
   // A flash whose last isothermal answer the router refused says why.
   if (s == VectorFlashStatus::Failed) s = routerRefusalStatus();
-  // A saturation point refused because its own fixed-state flash holds the incipient phase.
+  // Refused for its incipient phase: said, unless a vapour-fraction search stands for the point.
   if (s == VectorFlashStatus::Failed && pointOffTheBoundaryShare() > 0.0) {
-    sayPointOffTheBoundary(pointOffTheBoundaryShare());
+    if (!bubbleSearchPointFirst()) sayPointOffTheBoundary(pointOffTheBoundaryShare());
   }
   if (s == VectorFlashStatus::Ok &&
       outsideFreeWaterModel(StreamVector(vapWords), StreamVector(liqWords), nc)) {

@@ -1,0 +1,119 @@
+// A scan of the vapour fraction along the temperature at the feed's pressure.
+#include "api/flash/fraction_scan.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "api/flash/unit_conversions.hpp"
+
+namespace api_flash {
+namespace {
+
+using namespace strvec;
+
+constexpr std::int32_t kScanFixedStateFlash = 1;  // UFLSH: T and P given
+constexpr int kScanLastLevel = 128;
+// A fraction further than this from VFRAC beside a flash that meets it exactly, the two
+// temperatures next to each other, lies across a jump.
+constexpr double kScanJumpMiss = 1e-3;
+
+// The distance (K) of the scan's level K from its start: 1 K steps to 64 K, 2 K steps to
+// 128 K, 4 K steps to 256 K.
+double scanOffsetOf(int k) {
+  if (k <= 64) return k;
+  if (k <= 96) return 64.0 + 2.0 * (k - 64);
+  return 128.0 + 4.0 * (k - 96);
+}
+
+}  // namespace
+
+// The fixed-state flash of the feed at T (K): false where it is refused; else F, its vapour
+// fraction less VFRAC, and H, its enthalpy (limit units). The feed's T word as it was.
+bool FractionScan::flashAt(double t, StreamVector feed, std::span<float> vap,
+                           std::span<float> liq, std::span<float> wat, std::span<float> kvec,
+                           double& f, double& h) {
+  const float given = feed(kTemperature);
+  feed(kTemperature) =
+      static_cast<float>(convertUnits(t, kTemperatureClass, kInternalSet, kVectorSet));
+  std::int32_t e = 0;
+  ++flashes_;
+  UFLSH(feed.words(), vap, liq, wat, kvec, kScanFixedStateFlash, e);
+  feed(kTemperature) = given;
+  if (e != 0) return false;
+  f = static_cast<double>(vap[kRate - 1]) / static_cast<double>(feed(kRate)) - vfrac_;
+  h = (static_cast<double>(vap[kEnthalpy - 1]) + liq[kEnthalpy - 1] + wat[kEnthalpy - 1]) *
+      kMolarEnthalpyScale;
+  return true;
+}
+
+// The flash of the scan's level on SIDE (SIGN +1 above the start, -1 below): true where it and
+// the side's last flash bracket VFRAC, their enthalpies HA < HB.
+bool FractionScan::step(Side& side, double sign, StreamVector feed, std::span<float> vap,
+                        std::span<float> liq, std::span<float> wat, std::span<float> kvec,
+                        double& ha, double& hb) {
+  // Bisections that carry a flash meeting VFRAC exactly onto the other end of its pair.
+  constexpr int kScanNarrowings = 24;
+  if (side.done) return false;
+  const double t = start_ + sign * scanOffsetOf(level_);
+  if (t < kLowestTemperature || t > kHighestTemperature) {
+    side.done = true;
+    return false;
+  }
+  double f = 0.0, h = 0.0;
+  if (!flashAt(t, feed, vap, liq, wat, kvec, f, h)) {
+    side.answered = false;
+    return false;
+  }
+  const Side last = side;
+  side = {t, f, h, true, false};
+  // A crossing: the fractions on either side of VFRAC, or one of them at it exactly.
+  const bool crossed = (f == 0.0) != (last.f == 0.0) ||
+                       (f != 0.0 && last.f != 0.0 && (f < 0.0) != (last.f < 0.0));
+  if (!last.answered || !crossed) return false;
+  // A pair one of whose flashes meets VFRAC exactly (a one-phase state at a fraction of 0 or
+  // 1) holds every state between it and the boundary: its end is carried next to the other
+  // flash, so that the search answers on the boundary and not anywhere past it.
+  // Where a flash between them is refused, the boundary is not found and the pair is no
+  // bracket.
+  Side exact = f == 0.0 ? side : last, other = f == 0.0 ? last : side;
+  const bool narrowed = (exact.f == 0.0) != (other.f == 0.0);
+  for (int k = 0; narrowed && k < kScanNarrowings; ++k) {
+    const double m = 0.5 * (exact.t + other.t);
+    double fm = 0.0, hm = 0.0;
+    if (!flashAt(m, feed, vap, liq, wat, kvec, fm, hm)) return false;
+    (fm == 0.0 ? exact : other) = {m, fm, hm, true, false};
+  }
+  // Carried next to each other, a fraction that still lies far from VFRAC beside the exact one
+  // jumps there (the flash names one fluid a liquid on one side and a vapour on the other):
+  // that is no boundary.
+  if (narrowed && std::abs(other.f) > kScanJumpMiss) return false;
+  ha = std::min(exact.h, other.h);
+  hb = std::max(exact.h, other.h);
+  return ha < hb;
+}
+
+bool FractionScan::next(StreamVector feed, std::span<float> vap, std::span<float> liq,
+                        std::span<float> wat, std::span<float> kvec, double& ha, double& hb) {
+  while (level_ <= kScanLastLevel && !(up_.done && down_.done)) {
+    bool found = false;
+    if (level_ == 0) {
+      // The start itself begins both sides.
+      step(up_, 1.0, feed, vap, liq, wat, kvec, ha, hb);
+      down_ = up_;
+      ++level_;
+      continue;
+    }
+    if (upNext_) {
+      found = step(up_, 1.0, feed, vap, liq, wat, kvec, ha, hb);
+      upNext_ = false;
+    } else {
+      found = step(down_, -1.0, feed, vap, liq, wat, kvec, ha, hb);
+      upNext_ = true;
+      ++level_;
+    }
+    if (found) return true;
+  }
+  return false;
+}
+
+}  // namespace api_flash

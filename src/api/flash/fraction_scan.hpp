@@ -1,0 +1,58 @@
+// A scan of the vapour fraction along the temperature at the feed's pressure, by fixed-state
+// flashes, for brackets of the vapour-fraction search (VFLASH type 12).
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "api/flash/stream_vector.hpp"
+
+namespace api_flash {
+
+// Pairs of neighbouring temperatures at the feed's pressure whose fixed-state flashes (UFLSH
+// type 1) give vapour fractions on either side of VFRAC, the nearest the start first: the
+// bracket of an enthalpy search where the limits from the bubble and dew points hold none.
+// Near a critical point the flash names the dense fluid a liquid below the lower dew point and
+// the state just above it holds almost all of the feed as vapour: a search between a failed
+// bubble point's stand-in and that dew point closes on the jump, and the fraction turns back
+// towards 1 inside the retrograde band above it, which the limits do not enclose (a gas of 0.95
+// methane with ethane, propane and n-hexane at 6983 kPa: 0.958 at 214 K, 1 at 207 and 291 K).
+//
+// The scan steps out from TSTART on both sides in turn: 1 K steps to 64 K, 2 K to 128 K, 4 K
+// to 256 K, within the temperatures the flash takes. A refused flash breaks the pair it would
+// have ended; the scan goes on past it.
+class FractionScan {
+ public:
+  // TSTART the temperature the scan starts from (K); VFRAC the fraction to bracket.
+  FractionScan(double tStart, double vfrac) : start_(tStart), vfrac_(vfrac) {}
+
+  // The next bracket: HA and HB the enthalpies of its two flashes (the feed's enthalpy word
+  // times 1e6, the limits of FRACFL), HA < HB. False where the scan has no more. The feed's
+  // temperature word is stepped and put back as it was; the vectors hold the last flash.
+  bool next(StreamVector feed, std::span<float> vap, std::span<float> liq, std::span<float> wat,
+            std::span<float> kvec, double& ha, double& hb);
+
+  // The fixed-state flashes taken so far.
+  std::int32_t flashes() const { return flashes_; }
+
+ private:
+  // The last flash on one side of the start.
+  struct Side {
+    double t = 0.0;           // K
+    double f = 0.0, h = 0.0;  // the fraction less VFRAC, the enthalpy (limit units)
+    bool answered = false, done = false;
+  };
+  bool flashAt(double t, StreamVector feed, std::span<float> vap, std::span<float> liq,
+               std::span<float> wat, std::span<float> kvec, double& f, double& h);
+  bool step(Side& side, double sign, StreamVector feed, std::span<float> vap,
+            std::span<float> liq, std::span<float> wat, std::span<float> kvec, double& ha,
+            double& hb);
+
+  double start_, vfrac_;
+  int level_ = 0;         // the step level the scan stands at (0: the start itself)
+  bool upNext_ = true;    // the side of the level still to take
+  std::int32_t flashes_ = 0;
+  Side up_, down_;
+};
+
+}  // namespace api_flash
