@@ -98,16 +98,17 @@ DistanceBound temperatureDistanceBound(const problem::MainRecord& r, bool entrop
   const double t = r.real(h::kTemperature);
   const double dh = std::fabs(entropy ? t * residual : residual);
   if (!std::isfinite(dh) || !(t > 0.0)) return bound;
-  struct Phase {
+  struct PhaseWords {
     std::int32_t fraction, enthalpy, heatCapacity;
   };
-  constexpr Phase kPhases[] = {{h::kVapourFraction, h::kVapourEnthalpy, h::kVapourHeatCapacity},
-                               {h::kLiquidFraction, h::kLiquidEnthalpy, h::kLiquidHeatCapacity},
-                               {h::kWaterFraction, h::kWaterEnthalpy, h::kWaterHeatCapacity},
-                               {h::kSolidFraction, h::kSolidEnthalpy, h::kSolidHeatCapacity}};
+  constexpr PhaseWords kPhases[] = {
+      {h::kVapourFraction, h::kVapourEnthalpy, h::kVapourHeatCapacity},
+      {h::kLiquidFraction, h::kLiquidEnthalpy, h::kLiquidHeatCapacity},
+      {h::kWaterFraction, h::kWaterEnthalpy, h::kWaterHeatCapacity},
+      {h::kSolidFraction, h::kSolidEnthalpy, h::kSolidHeatCapacity}};
   double frozen = 0.0, lowest = kNone, highest = -kNone;
   int present = 0;
-  for (const Phase& ph : kPhases) {
+  for (const PhaseWords& ph : kPhases) {
     const double share = r.real(ph.fraction);
     if (!(share > 0.0)) continue;
     const double cp = r.real(ph.heatCapacity), hp = r.real(ph.enthalpy);
