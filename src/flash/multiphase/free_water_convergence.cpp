@@ -278,7 +278,7 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a, FreeWate
     return FreeWaterConvergence::Unchanged;
   }
   // From here the answer is a vapour and a hydrocarbon liquid (beside free water, or without it
-  // from the phase-count search's last pass): it stands unchanged only where their ln f are
+  // that shares the feed's water): it stands unchanged only where their ln f are
   // shown to agree. One whose pair cannot be evaluated (water words that are no fractions, a
   // phase without hydrocarbons, a phase the equation cannot take) or does not converge is
   // Failed, never kept as it came.
@@ -287,10 +287,9 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a, FreeWate
   const auto w = static_cast<std::size_t>(idecnt - 1);
   const double ywd = problem::THCTL.ywd, xwd = problem::THCTL.xwd;
   if (!waterWordsSound(ywd, xwd)) return failed;
-  // Beside free water the phases hold the water words; without it (a split the phase-count
-  // search left unconverged, AnySpread), the water the answer gave them (each below 1).
+  // Beside free water the phases hold the water words; without it, the water the answer gave
+  // them (each below 1), which the split then shares again.
   const bool freeWater = s.FWATER > kFreeWaterNoPhase;
-  if (!freeWater && from != FreeWaterSpread::AnySpread) return FreeWaterConvergence::Unchanged;
   const double yw0 = freeWater ? ywd : a.Y[w], xw0 = freeWater ? xwd : a.X[w];
   if (!(yw0 >= 0.0 && yw0 < 1.0 && xw0 >= 0.0 && xw0 < 1.0)) return failed;
   double sv = 1.0 - yw0, sl = 1.0 - xw0;
@@ -341,11 +340,15 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a, FreeWate
   if (!converged && !(spread <= kFreeWaterConverged)) return failed;
   // The fractions per mole of feed: the water the phases hold at their words, the rest free.
   // Free water of no more than the balance's rounding short of none is none: the phases are
-  // saturated at the water's dew point.
+  // saturated at the water's dew point. Phases that share the feed's water below their words
+  // hold all of it, and what the sharing leaves over is its rounding, not free water: left
+  // standing (3.6e-12 of the feed beside a vapour of 0.0088 water, a condensate at 260 K and
+  // 15.5 kPa), the check held the phases to the words of a free-water answer and refused it.
   const double fv = beta * dry / sv, fl = (1.0 - beta) * dry / sl;
   double fw = zw - fv * (1.0 - sv) - fl * (1.0 - sl);
-  if (!(fw > kFreeWaterNoPhase)) {
-    if (!(fw > -kFreeWaterShortWater)) return failed;
+  const bool shared = !freeWater && !water.saturated;
+  if (shared || !(fw > kFreeWaterNoPhase)) {
+    if (!(std::abs(fw) < kFreeWaterShortWater) && (shared || fw < 0.0)) return failed;
     fw = 0.0;
   }
   putDryPhases(a, nn, w, k, sv, sl);

@@ -30,11 +30,12 @@ namespace multiphase {
 // (K-values of the hydrocarbons) are rewritten. Where the converged K-values split no feed, the
 // answer is the feed's other hydrocarbon phase beside free water (the check judges its stability);
 // free water short of none by no more than 1e-7 of the feed is none (the phases saturated, at the
-// water's dew point). FROM AnySpread takes a pair without free water too: its phases hold the
-// feed's water at the model's water K-value YWD/XWD, which the split moves: the split is
-// converged at the dry shares that water gives, the water shared again from the converged
-// split, until both agree to 1e-12 (20 rounds; where the water would saturate the phases, the
-// words above hold and the rest is free water). A split that does not converge to 1e-7 in 2000
+// water's dew point). A pair without free water is converged too: its phases hold the feed's
+// water at the model's water K-value YWD/XWD, which the split moves: the split is converged at
+// the dry shares that water gives, the water shared again from the converged split, until both
+// agree to 1e-12 (20 rounds; where the water would saturate the phases, the words above hold
+// and the rest is free water; where it does not, the phases hold all of it, and what the
+// sharing leaves over, beyond 1e-7 of the feed, fails the split). A split that does not converge to 1e-7 in 2000
 // steps, or holds more water than the feed, is Failed with the answer as it was, however close
 // its ln f lay: near a critical point of the hydrocarbons phases 1e-6 apart in ln f stood at a
 // tenth of the hydrocarbons in the vapour where the split holds 0.35 (methane / n-decane /
