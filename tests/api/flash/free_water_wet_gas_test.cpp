@@ -155,6 +155,50 @@ TEST(FreeWaterWetGas, IsOnePhaseAt450KAnd30000kPaWithNoBoundaryNearIt) {
   }
 }
 
+// At 30,000 kPa the route's own fixed-state flashes give the wet gas no vapour fraction between
+// 0.02 and 0.98 at any temperature from 150 to 470 K: the fraction leaps from none to nearly all
+// (beside free water, or where the water's dew point takes the free water away), and bisected to
+// 1e-9 of T the leaps stay leaps. So no state has a fraction of 0.3 there, and the search for it
+// is refused with a line.
+TEST(FreeWaterWetGas, HasNoVapourFractionOf03At30000kPa) {
+  testing_support::StopThrows stop;
+  constexpr double kLow = 0.02, kHigh = 0.98, kVfrac = 0.3;
+  for (const exports_test::NamedRoute& r : exports_test::freeWaterNamedRoutes()) {
+    SCOPED_TRACE(r.name);
+    const FreeWaterPlant plant(r);
+    const auto fraction = [](double t) {
+      const exports_test::VflashCall c = exports_test::vflash(1, t, 30000.0, kWetGas);
+      EXPECT_EQ(c.ierr, 0) << t << " K";
+      EXPECT_TRUE(c.fv < kLow || c.fv > kHigh) << t << " K: V " << c.fv;
+      return c.fv;
+    };
+    double before = fraction(150.0);
+    for (double t = 152.0; t <= 470.0; t += 2.0) {
+      const double now = fraction(t);
+      if ((before < kVfrac) != (now < kVfrac)) {
+        double lo = t - 2.0, hi = t;
+        while (hi - lo > 1e-9 * hi) {
+          const double mid = 0.5 * (lo + hi);
+          ((fraction(mid) < kVfrac) == (before < kVfrac) ? lo : hi) = mid;
+        }
+      }
+      before = now;
+    }
+    exports_test::VflashCall c;
+    c.type = 12;
+    c.t = 450.0;
+    c.p = 30000.0 * 1000.0;
+    c.vfrac = kVfrac;
+    c.z = kWetGas;
+    c.ncomp = static_cast<std::int32_t>(kWetGas.size());
+    ::testing::internal::CaptureStdout();
+    c.run();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(c.ierr, 0) << "V " << c.fv << " at " << c.tOut << " K";
+    EXPECT_NE(printed, "");
+  }
+}
+
 // A vapour and liquid that share the feed's water below saturation hold all of it: what the
 // sharing leaves over is rounding, not free water. The condensate at 260 K below its dew
 // pressure, where such rounding (3.6e-12 of the feed) stood as free water beside unsaturated
