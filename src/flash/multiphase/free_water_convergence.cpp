@@ -6,8 +6,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <initializer_list>
-#include <limits>
 #include <optional>
 #include <span>
 
@@ -15,6 +13,7 @@
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/free_water_check.hpp"
+#include "flash/multiphase/free_water_split.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/stability.hpp"
 #include "problem/problem.hpp"
@@ -27,22 +26,15 @@ namespace {
 // to kFreeWaterConverged; one that converges to neither fails, however close it came.
 constexpr double kFreeWaterConverged = 1.0e-7;
 constexpr double kFreeWaterAgreed = 1.0e-9;
-constexpr std::int32_t kFreeWaterSteps = 2000;
 // Water the converged phases hold beyond the feed's, per mole of feed, that is the rounding of
 // an answer at the water's dew point (well within the balance of 1e-6 the check holds).
 constexpr double kFreeWaterShortWater = 1.0e-7;
-constexpr std::int32_t kFreeWaterSplitSteps = 200;
 // A pair without free water: its phases' water fractions follow its split, converged again at
 // the shares they give until those move by no more than kWaterSharesAgreed (kWaterRounds
 // rounds at most; the bisection that shares the water kWaterBisections steps at most).
 constexpr double kWaterSharesAgreed = 1.0e-12;
 constexpr std::int32_t kWaterRounds = 20;
 constexpr std::int32_t kWaterBisections = 200;
-// Newton steps of the split before the substitution takes over, and the halvings of a step
-// that does not lower the spread of ln f.
-constexpr std::int32_t kFreeWaterNewtonSteps = 8;
-constexpr std::int32_t kFreeWaterNewtonHalvings = 4;
-constexpr double kChordRate = 0.1;
 // The split of a refuted hydrocarbon phase from the check's trial: the trial's phase starts
 // with this share of the hydrocarbons (less where the other would run out of a component), a
 // hydrocarbon the trial lacks with this fraction of its feed; the split found stands where it
@@ -52,301 +44,6 @@ constexpr double kSplitByTrialShare = 0.1;
 constexpr double kSplitByTrialTrace = 1.0e-10;
 constexpr double kSplitByTrialBelowFeed = 1.0e-10;
 constexpr double kSplitByTrialApart = 1.0e-3;
-
-// The water-free phases of the split and their ln K' = ln y'_i - ln x'_i at equal fugacity,
-// for the first N components (zero until written); the rest of each array is never read, and
-// clearing it would cost every call some 10 kB of stores whatever its N. KV holds the K-values
-// of a substitution step, or the Newton steps' scales; V, L and STEP the Newton steps' amounts
-// of the dry phases (per mole of dry feed) and their step, by the places PRESENT lists, X0 and
-// Y0 the answer's own phases they started from.
-struct FreeWaterSplitWork {
-  explicit FreeWaterSplitWork(std::size_t n) {
-    for (auto* a : {&feed, &x, &y, &lnk, &lnphiV, &lnphiL, &kv, &v, &l, &step, &x0, &y0}) {
-      std::fill_n(a->begin(), n, 0.0);
-    }
-  }
-  std::array<double, kLda> feed, x, y, lnk, lnphiV, lnphiL, kv, v, l, step, x0, y0;
-  std::array<std::size_t, kLda> present;
-};
-
-// ln K'_i of the phases in W (ln phi of the liquid at P and of the vapour at P SV, each
-// diluted by its dry share SL, SV) and the largest |ln y'_i - ln x'_i - ln K'_i| over the
-// hydrocarbons both hold into SPREAD; false where a phase cannot be evaluated. DERIVATIVES:
-// each phase's composition derivatives of ln phi too, the vapour's in STBPHS.vapour.m and the
-// liquid's in STBPHS.liquid.m (the stability test's scratch, free between its calls).
-bool freeWaterLnK(std::int32_t n, std::size_t w, double t, double p, double sv, double sl,
-                  FreeWaterSplitWork& k, double& spread, bool derivatives = false) {
-  const auto nn = static_cast<std::size_t>(n);
-  const std::int32_t mode = derivatives ? kWithDerivatives : kLnPhiOnly;
-  std::int32_t ist = 0;
-  double z = 0.0;
-  STPHSG(n, mode, kVapourOnly, ist, t, p * sv, z, std::span<const double>(k.y.data(), nn),
-         k.lnphiV, derivatives ? &STBPHS.vapour.m : nullptr);
-  if (ist == 0) {
-    STPHSG(n, mode, kLiquidOnly, ist, t, p, z, std::span<const double>(k.x.data(), nn), k.lnphiL,
-           derivatives ? &STBPHS.liquid.m : nullptr);
-  }
-  if (ist != 0) return false;
-  spread = 0.0;
-  const double shares = std::log(sl / sv);
-  for (std::size_t i = 0; i < nn; ++i) {
-    if (i == w || !(k.feed[i] > 0.0)) continue;
-    k.lnk[i] = k.lnphiL[i] - k.lnphiV[i] + shares;
-    if (!std::isfinite(k.lnk[i])) return false;
-    if (k.x[i] > 0.0 && k.y[i] > 0.0) {
-      spread = std::max(spread, std::abs(std::log(k.y[i] / k.x[i]) - k.lnk[i]));
-    }
-  }
-  return true;
-}
-
-// The split of the water-free feed at the ln K' of W: its vapour fraction BETA (started from
-// its value) and the phases into W; false where the K-values split no feed, BETA then 0 (the
-// feed is a liquid at them) or 1 (a vapour), the phases left as they were.
-bool freeWaterSplit(std::size_t nn, std::size_t w, FreeWaterSplitWork& k, double& beta) {
-  for (std::size_t i = 0; i < nn; ++i) {
-    k.kv[i] = i == w || !(k.feed[i] > 0.0) ? 0.0 : std::exp(k.lnk[i]);
-  }
-  const auto g = [&](double b, double& slope) {
-    double v = 0.0;
-    slope = 0.0;
-    for (std::size_t i = 0; i < nn; ++i) {
-      if (i == w || !(k.feed[i] > 0.0)) continue;
-      const double km = k.kv[i] - 1.0, d = 1.0 + b * km;
-      v += k.feed[i] * km / d;
-      slope -= k.feed[i] * km * km / (d * d);
-    }
-    return v;
-  };
-  double slope = 0.0, lo = 0.0, hi = 1.0;
-  if (!(g(lo, slope) > 0.0)) {
-    beta = 0.0;
-    return false;
-  }
-  if (!(g(hi, slope) < 0.0)) {
-    beta = 1.0;
-    return false;
-  }
-  double b = std::clamp(beta, 0.0, 1.0);
-  for (std::int32_t step = 0; step < kFreeWaterSplitSteps; ++step) {
-    const double v = g(b, slope);
-    (v > 0.0 ? lo : hi) = b;
-    double next = slope < 0.0 ? b - v / slope : 0.5 * (lo + hi);
-    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-    if (std::abs(next - b) <= 1.0e-15 || hi - lo <= 1.0e-15) {
-      b = next;
-      break;
-    }
-    b = next;
-  }
-  beta = b;
-  if (!(b > 0.0 && b < 1.0)) return false;
-  for (std::size_t i = 0; i < nn; ++i) {
-    if (i == w || !(k.feed[i] > 0.0)) {
-      k.x[i] = k.y[i] = 0.0;
-      continue;
-    }
-    k.x[i] = k.feed[i] / (1.0 + b * (k.kv[i] - 1.0));
-    k.y[i] = k.kv[i] * k.x[i];
-  }
-  return true;
-}
-
-// Newton steps on the amounts of a free-water split whose dry phases X, Y (normalised, ln K',
-// ln phi and their composition derivatives at them in W) lie near equal fugacity: the vapour at
-// T and P SV, the liquid at T and P, each diluted by its dry share (SV, SL). The unknowns are
-// the dry vapour's amounts v_i per mole of dry feed (the liquid's l_i = z_i - v_i, so that
-// every step holds the balance), the equations g_i = ln y'_i - ln x'_i - ln K'_i = 0, whose
-// Jacobian is the Hessian of the Gibbs energy:
-//   dg_i/dv_j = [L MV_ij + V ML_ij - 1 + delta_ij z_i / (x'_i y'_i)] / (V L),
-// M = n dln(phi_i)/dn_j of each phase, solved scaled to a unit diagonal by
-// s_i = sqrt(z_i / (x'_i y'_i)). A step that cuts the spread of ln f at least kChordRate-fold is
-// followed by one on the same factor (a chord step, which costs an evaluation without
-// derivatives), else by one on the derivatives at its end. A step is halved while it does not
-// lower the spread; one that would take an amount below a tenth of itself ends the steps (a
-// phase on its way out at a saturation point, or a start far off), and the substitution, which
-// tells a vanishing phase, goes on. Where no step stood it starts from the answer as it came.
-class FreeWaterNewton {
- public:
-  FreeWaterNewton(std::int32_t n, std::size_t w, double t, double p, double sv, double sl,
-                  FreeWaterSplitWork& k)
-      : n_(n), nn_(static_cast<std::size_t>(n)), w_(w), t_(t), p_(p), sv_(sv), sl_(sl), k_(k) {}
-
-  // Converges W's split, the dry vapour's share BETA of the dry feed, from the answer's phases
-  // (their SPREAD) to a SPREAD within TARGET: true with the split, BETA and SPREAD converged.
-  // False where a step cannot be formed, would take an amount near none, or lowers nothing:
-  // W, BETA and SPREAD then at the last split the steps reached (its ln K' in W), for the
-  // substitution to go on from; where no step stood, at the answer's own phases as they came
-  // (SPREAD not a number where they cannot be evaluated again).
-  bool converge(double target, double& beta, double& spread);
-
- private:
-  bool start(double beta);
-  bool factor();
-  bool step(double& longest);
-  bool move(double target, double share, double& spread);
-  void put(double share);
-
-  const std::int32_t n_;
-  const std::size_t nn_, w_;
-  const double t_, p_, sv_, sl_;
-  FreeWaterSplitWork& k_;
-  std::size_t np_ = 0;
-  double vapour_ = 0.0, liquid_ = 0.0, factoredVL_ = 0.0;
-};
-
-// The hydrocarbons the feed holds into PRESENT and the amounts of the dry phases, V at BETA y'
-// and L the rest of the feed: false where a phase lacks one of them or the rest is not positive.
-bool FreeWaterNewton::start(double beta) {
-  np_ = 0;
-  vapour_ = liquid_ = 0.0;
-  if (!(beta > 0.0 && beta < 1.0)) return false;
-  for (std::size_t i = 0; i < nn_; ++i) {
-    if (i == w_ || !(k_.feed[i] > 0.0)) continue;
-    if (!(k_.x[i] > 0.0 && k_.y[i] > 0.0)) return false;
-    k_.v[i] = beta * k_.y[i];
-    k_.l[i] = k_.feed[i] - k_.v[i];
-    if (!(k_.l[i] > 0.0)) return false;
-    vapour_ += k_.v[i];
-    liquid_ += k_.l[i];
-    k_.x0[i] = k_.x[i];
-    k_.y0[i] = k_.y[i];
-    k_.present[np_++] = i;
-  }
-  return np_ > 0;
-}
-
-// The scaled Hessian at W's phases, factored in STBPHS.shifted (the stability test's scratch),
-// its scales s_a in KV by place in PRESENT: false where it is not positive definite (the split
-// lies beside a saddle of the Gibbs energy, not a minimum).
-bool FreeWaterNewton::factor() {
-  ComponentMatrix& h = STBPHS.shifted;
-  const ComponentMatrix &mv = STBPHS.vapour.m, &ml = STBPHS.liquid.m;
-  for (std::size_t a = 0; a < np_; ++a) {
-    const std::size_t i = k_.present[a];
-    k_.kv[a] = std::sqrt(k_.feed[i] / (k_.x[i] * k_.y[i]));
-    if (!std::isfinite(k_.kv[a])) return false;
-    for (std::size_t b = 0; b <= a; ++b) {
-      const std::size_t j = k_.present[b];
-      const double e = (liquid_ * mv(i, j) + vapour_ * ml(i, j) - 1.0) / (k_.kv[a] * k_.kv[b]);
-      h(a, b) = e;
-      h(b, a) = e;
-    }
-    h(a, a) += 1.0;
-  }
-  factoredVL_ = vapour_ * liquid_;
-  return STLUSV(static_cast<std::int32_t>(np_), h, std::span<double>(k_.step.data(), np_), 1);
-}
-
-// The step of the amounts at W's phases on the factor at hand into STEP by place in PRESENT,
-//   d = H^-1 (-V L g / s),  dv_i = d_a / s_a,
-// and the longest share of it, at most 1, that keeps every amount above a tenth of itself into
-// LONGEST; false where the step is not finite.
-bool FreeWaterNewton::step(double& longest) {
-  for (std::size_t a = 0; a < np_; ++a) {
-    const std::size_t i = k_.present[a];
-    k_.step[a] = -factoredVL_ * (std::log(k_.y[i] / k_.x[i]) - k_.lnk[i]) / k_.kv[a];
-  }
-  STLUSV(static_cast<std::int32_t>(np_), STBPHS.shifted, std::span<double>(k_.step.data(), np_),
-         2);
-  longest = 1.0;
-  for (std::size_t a = 0; a < np_; ++a) {
-    const std::size_t i = k_.present[a];
-    const double dv = k_.step[a] / k_.kv[a];
-    if (!std::isfinite(dv)) return false;
-    k_.step[a] = dv;
-    if (-dv > 0.9 * k_.v[i]) longest = std::min(longest, 0.9 * k_.v[i] / -dv);
-    if (dv > 0.9 * k_.l[i]) longest = std::min(longest, 0.9 * k_.l[i] / dv);
-  }
-  return true;
-}
-
-// The dry phases X, Y of the amounts moved by SHARE of the step (0: the amounts as they are).
-void FreeWaterNewton::put(double share) {
-  double v = 0.0, l = 0.0;
-  for (std::size_t a = 0; a < np_; ++a) {
-    const std::size_t i = k_.present[a];
-    const double dv = share * k_.step[a];
-    k_.y[i] = k_.v[i] + dv;
-    k_.x[i] = k_.l[i] - dv;
-    v += k_.y[i];
-    l += k_.x[i];
-  }
-  for (std::size_t a = 0; a < np_; ++a) {
-    const std::size_t i = k_.present[a];
-    k_.y[i] /= v;
-    k_.x[i] /= l;
-  }
-}
-
-// SHARE of the step, halved while it does not lower SPREAD (or reach TARGET): whether one did,
-// the amounts, W's phases, ln K' and SPREAD then at its end.
-bool FreeWaterNewton::move(double target, double share, double& spread) {
-  for (std::int32_t halving = 0; halving < kFreeWaterNewtonHalvings; ++halving, share *= 0.5) {
-    put(share);
-    double trial = 0.0;
-    if (!freeWaterLnK(n_, w_, t_, p_, sv_, sl_, k_, trial)) continue;
-    if (!(trial < spread || trial <= target)) continue;
-    spread = trial;
-    vapour_ = liquid_ = 0.0;
-    for (std::size_t a = 0; a < np_; ++a) {
-      const std::size_t i = k_.present[a];
-      k_.v[i] += share * k_.step[a];
-      k_.l[i] -= share * k_.step[a];
-      vapour_ += k_.v[i];
-      liquid_ += k_.l[i];
-    }
-    return true;
-  }
-  return false;
-}
-
-bool FreeWaterNewton::converge(double target, double& beta, double& spread) {
-  if (!start(beta)) return false;
-  bool factored = false, stood = false;
-  double rate = 1.0;
-  for (std::int32_t taken = 0; taken < kFreeWaterNewtonSteps; ++taken) {
-    const bool chord = factored && rate <= kChordRate;
-    if (!chord) {
-      // The derivatives at the phases (the first step's came with the answer's own spread).
-      if (taken > 0) put(0.0);
-      if (taken > 0 && !freeWaterLnK(n_, w_, t_, p_, sv_, sl_, k_, spread, true)) break;
-      factored = factor();
-      if (!factored) break;
-    }
-    double share = 0.0;
-    const double before = spread;
-    // A step that would take an amount near none is a phase on its way out (a split beside its
-    // boundary), or a start far off: the substitution's own steps tell which.
-    if (!step(share) || share < 1.0) break;
-    if (!move(target, share, spread)) {
-      // A chord step that lowers nothing is taken again on the derivatives at its start.
-      if (!chord) break;
-      rate = 1.0;
-      continue;
-    }
-    stood = true;
-    beta = vapour_ / (vapour_ + liquid_);
-    if (spread <= target) return true;
-    rate = spread / before;
-  }
-  if (!stood) {
-    // No step stood: the substitution starts from the answer's own phases, as it did alone.
-    for (std::size_t a = 0; a < np_; ++a) {
-      const std::size_t i = k_.present[a];
-      k_.x[i] = k_.x0[i];
-      k_.y[i] = k_.y0[i];
-    }
-    if (!freeWaterLnK(n_, w_, t_, p_, sv_, sl_, k_, spread)) {
-      spread = std::numeric_limits<double>::quiet_NaN();
-    }
-    return false;
-  }
-  // The last split the steps reached, with its ln K' and spread, for the substitution.
-  put(0.0);
-  beta = vapour_ / (vapour_ + liquid_);
-  return freeWaterLnK(n_, w_, t_, p_, sv_, sl_, k_, spread) && spread <= target;
-}
 
 // Whether the first N components' hydrocarbon phases are judged on the free-water basis: a
 // set that decants its water component among them, K-values the check models, water not kept
@@ -440,31 +137,6 @@ WaterOfPair waterOfPair(double zw, double dry, double beta, double ywd, double x
   }
   const double xw = 0.5 * (lo + hi);
   return {kw * xw, xw, false};
-}
-
-// The split in K converged at the dry shares SV, SL: Newton steps first, where they stall
-// substitution from the split they reached, BETA and SPREAD as they end.
-enum class SharesConvergence { Converged, Short, Failed };
-SharesConvergence convergeAtShares(std::int32_t n, std::size_t w, double t, double p, double sv,
-                                   double sl, FreeWaterSplitWork& k, double target, double& beta,
-                                   double& spread) {
-  const auto nn = static_cast<std::size_t>(n);
-  bool converged = spread <= target;
-  if (!converged) converged = FreeWaterNewton(n, w, t, p, sv, sl, k).converge(target, beta, spread);
-  if (std::isnan(spread)) return SharesConvergence::Failed;
-  for (std::int32_t step = 0; step < kFreeWaterSteps && !converged; ++step) {
-    if (!freeWaterSplit(nn, w, k, beta)) {
-      if (!(beta == 0.0 || beta == 1.0)) return SharesConvergence::Failed;
-      // The K-values split no feed: a hydrocarbon phase vanishes, and the answer is the feed's
-      // other phase beside free water, its stability for the check to judge.
-      std::span<double> whole(beta == 0.0 ? k.x.data() : k.y.data(), nn);
-      std::copy_n(k.feed.begin(), nn, whole.begin());
-      return SharesConvergence::Converged;
-    }
-    if (!freeWaterLnK(n, w, t, p, sv, sl, k, spread)) return SharesConvergence::Failed;
-    converged = spread <= target;
-  }
-  return converged ? SharesConvergence::Converged : SharesConvergence::Short;
 }
 
 // The Gibbs minimisation of a free-water answer's hydrocarbons on the equation at the answer's
@@ -606,7 +278,7 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a, FreeWate
     return FreeWaterConvergence::Unchanged;
   }
   // From here the answer is a vapour and a hydrocarbon liquid (beside free water, or without it
-  // from the phase-count search's last pass): it stands unchanged only where their ln f are
+  // that shares the feed's water): it stands unchanged only where their ln f are
   // shown to agree. One whose pair cannot be evaluated (water words that are no fractions, a
   // phase without hydrocarbons, a phase the equation cannot take) or does not converge is
   // Failed, never kept as it came.
@@ -615,10 +287,9 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a, FreeWate
   const auto w = static_cast<std::size_t>(idecnt - 1);
   const double ywd = problem::THCTL.ywd, xwd = problem::THCTL.xwd;
   if (!waterWordsSound(ywd, xwd)) return failed;
-  // Beside free water the phases hold the water words; without it (a split the phase-count
-  // search left unconverged, AnySpread), the water the answer gave them (each below 1).
+  // Beside free water the phases hold the water words; without it, the water the answer gave
+  // them (each below 1), which the split then shares again.
   const bool freeWater = s.FWATER > kFreeWaterNoPhase;
-  if (!freeWater && from != FreeWaterSpread::AnySpread) return FreeWaterConvergence::Unchanged;
   const double yw0 = freeWater ? ywd : a.Y[w], xw0 = freeWater ? xwd : a.X[w];
   if (!(yw0 >= 0.0 && yw0 < 1.0 && xw0 >= 0.0 && xw0 < 1.0)) return failed;
   double sv = 1.0 - yw0, sl = 1.0 - xw0;
@@ -669,11 +340,15 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a, FreeWate
   if (!converged && !(spread <= kFreeWaterConverged)) return failed;
   // The fractions per mole of feed: the water the phases hold at their words, the rest free.
   // Free water of no more than the balance's rounding short of none is none: the phases are
-  // saturated at the water's dew point.
+  // saturated at the water's dew point. Phases that share the feed's water below their words
+  // hold all of it, and what the sharing leaves over is its rounding, not free water: left
+  // standing (3.6e-12 of the feed beside a vapour of 0.0088 water, a condensate at 260 K and
+  // 15.5 kPa), the check held the phases to the words of a free-water answer and refused it.
   const double fv = beta * dry / sv, fl = (1.0 - beta) * dry / sl;
   double fw = zw - fv * (1.0 - sv) - fl * (1.0 - sl);
-  if (!(fw > kFreeWaterNoPhase)) {
-    if (!(fw > -kFreeWaterShortWater)) return failed;
+  const bool shared = !freeWater && !water.saturated;
+  if (shared || !(fw > kFreeWaterNoPhase)) {
+    if (!(std::abs(fw) < kFreeWaterShortWater) && (shared || fw < 0.0)) return failed;
     fw = 0.0;
   }
   putDryPhases(a, nn, w, k, sv, sl);

@@ -11,41 +11,40 @@
 
 namespace multiphase {
 
-// A free-water answer of A with a vapour and a hydrocarbon liquid (each above kFreeWaterNoPhase
-// of the feed), beside free water or sharing a feed's water that saturates neither, in a set
-// whose hydrocarbon phases the free-water check judges
-// (answerCheckServes, not the option that keeps water in the equation's phases): where the
-// water-free vapour y' and liquid x' differ in ln f_i by more than 1e-9 on the free-water basis
-// (the vapour's fugacities at P (1 - YWD) with its vapour root, the liquid's at P with its liquid
-// root, each diluted by its dry share), the split is converged on those fugacities to 1e-9 (1e-7
-// where the steps do not reach it): by Newton steps on the phases' amounts with the composition
-// derivatives of ln phi, and where those stall (a Hessian not positive definite, a step that
-// lowers nothing in 8), by substitution from where they stopped, up to 2000 steps; so every
-// route's answer of a state is the same to about 1e-7 in a fraction, the water of the vapour held
-// at YWD and of the liquid at XWD
-// (the set's water words of the answer), the free water pure and the rest of the feed's water. The
-// default flash stops on a relative change of its K-values, which leaves ln f up to 1e-3 apart:
-// beside much free water the judge then finds a trial near a phase 1e-4 below its plane (about half
-// the spread of ln f). Converged, the vapour, liquid and water fractions and the phases' words
-// (K-values of the hydrocarbons) are rewritten. Where the converged K-values split no feed, the
-// answer is the feed's other hydrocarbon phase beside free water (the check judges its stability);
-// free water short of none by no more than 1e-7 of the feed is none (the phases saturated, at the
-// water's dew point). FROM AnySpread takes a pair without free water too: its phases hold the
-// feed's water at the model's water K-value YWD/XWD, which the split moves: the split is
-// converged at the dry shares that water gives, the water shared again from the converged
-// split, until both agree to 1e-12 (20 rounds; where the water would saturate the phases, the
-// words above hold and the rest is free water). A split that does not converge to 1e-7 in 2000
-// steps, or holds more water than the feed, is Failed with the answer as it was, however close
-// its ln f lay: near a critical point of the hydrocarbons phases 1e-6 apart in ln f stood at a
-// tenth of the hydrocarbons in the vapour where the split holds 0.35 (methane / n-decane /
-// water at 210 K and 18,000 kPa), and two close dense phases converge slowly by substitution
-// (some 900 steps at 280 K and 30,000 kPa). So is an answer whose pair cannot be evaluated on
-// this basis (water words that are not fractions below 1, a phase without hydrocarbons, a phase
-// the equation cannot take): its ln f were never shown to agree. Its caller refuses a Failed
-// answer or takes another. FROM AnySpread converges phases whose ln f differ by more than 1e-7
-// (a split of the equation's, not yet of this basis: splitFreeWaterPhaseByTrial). Unchanged
-// where a caller put its own free-water judge in the check's place (ScopedAnswerJudges): the
-// convergence serves that check. Allocates nothing.
+// A free-water answer of A with a vapour and a hydrocarbon liquid (each above kFreeWaterNoPhase of
+// the feed), beside free water or sharing a feed's water that saturates neither, in a set whose
+// hydrocarbon phases the free-water check judges (answerCheckServes, not the option that keeps
+// water in the equation's phases): where the water-free vapour y' and liquid x' differ in ln f_i by
+// more than 1e-9 on the free-water basis (the vapour's fugacities at P (1 - YWD) with its vapour
+// root, the liquid's at P with its liquid root, each diluted by its dry share), the split is
+// converged on those fugacities to 1e-9 (1e-7 where the steps do not reach it): by Newton steps on
+// the phases' amounts with the composition derivatives of ln phi, and where those stall (a Hessian
+// not positive definite, a step that lowers nothing in 8), by substitution from where they stopped,
+// up to 2000 steps; so every route's answer of a state is the same to about 1e-7 in a fraction, the
+// water of the vapour held at YWD and of the liquid at XWD (the set's water words of the answer),
+// the free water pure and the rest of the feed's water. The default flash stops on a relative
+// change of its K-values, which leaves ln f up to 1e-3 apart: beside much free water the judge then
+// finds a trial near a phase 1e-4 below its plane (about half the spread of ln f). Converged, the
+// vapour, liquid and water fractions and the phases' words (K-values of the hydrocarbons) are
+// rewritten. Where the converged K-values split no feed, the answer is the feed's other hydrocarbon
+// phase beside free water (the check judges its stability); free water short of none by no more
+// than 1e-7 of the feed is none (the phases saturated, at the water's dew point). A pair without
+// free water is converged too: its phases hold the feed's water at the model's water K-value
+// YWD/XWD, which the split moves: the split is converged at the dry shares that water gives, the
+// water shared again from the converged split, until both agree to 1e-12 (20 rounds; where the
+// water would saturate the phases, the words above hold and the rest is free water; where it does
+// not, the phases hold all of it, and what the sharing leaves over, beyond 1e-7 of the feed, fails
+// the split). A split that does not converge to 1e-7 in 2000 steps, or holds more water than the
+// feed, is Failed with the answer as it was, however close its ln f lay: near a critical point of
+// the hydrocarbons phases 1e-6 apart in ln f stood at a tenth of the hydrocarbons in the vapour
+// where the split holds 0.35 (methane / n-decane / water at 210 K and 18,000 kPa), and two close
+// dense phases converge slowly by substitution (some 900 steps at 280 K and 30,000 kPa). So is an
+// answer whose pair cannot be evaluated on this basis (water words that are not fractions below 1,
+// a phase without hydrocarbons, a phase the equation cannot take): its ln f were never shown to
+// agree. Its caller refuses a Failed answer or takes another. FROM AnySpread converges phases whose
+// ln f differ by more than 1e-7 (a split of the equation's, not yet of this basis:
+// splitFreeWaterPhaseByTrial). Unchanged where a caller put its own free-water judge in the check's
+// place (ScopedAnswerJudges): the convergence serves that check. Allocates nothing.
 enum class FreeWaterConvergence {
   Unchanged,  // converged already, not such an answer, or not judged on the free-water basis
   Converged,  // the answer holds the converged phases

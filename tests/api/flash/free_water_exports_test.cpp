@@ -460,9 +460,9 @@ TEST(FreeWaterDewPoints, IncipientFreeWaterIsNotReturned) {
 // 300 K, answers near 14 K with a fraction near 1), and near 59 K the flash fails between a
 // fraction of 0 and one of 0.99. The search must find the fraction between that region and the
 // upper limit, where the type-1 flash at the answer has it, not end in the region (it was
-// refused, -1001). At 30,000 kPa the gas's fraction runs on through the enthalpies where its
-// hydrocarbons are one phase beside free water: a name given to that phase inside the search
-// made the fraction jump past 0.3 (-1030).
+// refused, -1001). At 30,000 kPa the gas has no fraction of 0.3: the route's own fixed-state
+// flashes hold no vapour or nearly all of it at every temperature (FreeWaterWetGas), and the
+// search refuses it.
 TEST_F(FreeWaterExports, VapourFractionSearchFindsTheFractionBesideALimitWhoseFlashFails) {
   const std::vector<double> condensate{0.002, 0.010, 0.0,   0.250, 0.080,
                                        0.120, 0.150, 0.180, 0.200, 0.008};
@@ -470,6 +470,7 @@ TEST_F(FreeWaterExports, VapourFractionSearchFindsTheFractionBesideALimitWhoseFl
     const char* name;
     const std::vector<double>* feed;
     double t, kpa;
+    bool held = true;  // a state of the fraction lies between the limits
   };
   const Case cases[] = {
       {"gas 233.15 K 5000 kPa", &kGas, 233.15, 5000.0},
@@ -477,7 +478,7 @@ TEST_F(FreeWaterExports, VapourFractionSearchFindsTheFractionBesideALimitWhoseFl
       {"gas 300 K 5000 kPa", &kGas, 300.0, 5000.0},
       {"gas 200 K 1000 kPa", &kGas, 200.0, 1000.0},
       {"gas 150 K 300 kPa", &kGas, 150.0, 300.0},
-      {"gas 450 K 30000 kPa", &kGas, 450.0, 30000.0},
+      {"gas 450 K 30000 kPa", &kGas, 450.0, 30000.0, false},
       {"condensate 260 K 5000 kPa", &condensate, 260.0, 5000.0},
       {"condensate 200 K 1000 kPa", &condensate, 200.0, 1000.0},
       {"condensate 150 K 300 kPa", &condensate, 150.0, 300.0},
@@ -508,6 +509,10 @@ TEST_F(FreeWaterExports, VapourFractionSearchFindsTheFractionBesideALimitWhoseFl
       // it by 1.2e-5, so no state the flash can return meets 1e-6 and the search refuses it.
       c.tol = kMiss;
       c.run();
+      if (!k.held) {
+        EXPECT_NE(c.ierr, 0) << "V " << c.fv << " at " << c.tOut << " K";
+        continue;
+      }
       ASSERT_EQ(c.ierr, 0);
       EXPECT_NEAR(c.fv, kVfrac, kMiss);
       const Result there = vflash(1, c.tOut, k.kpa * 1000.0, *k.feed);

@@ -96,6 +96,11 @@ TEST(FreeWaterMissedVapour, EveryRouteAnswersTheModelsSplit) {
       {450.0, 15000.0, 0.01, false},  // the equation splits (V 0.197), the model does not
       {450.0, 15000.0, 0.001, true},  // refused -101 before
       {460.0, 15500.0, 0.001, false},
+      // Pairs the flashes left unconverged under status 0 (ln f up to 8e-5 apart, the routes up
+      // to 7.5e-4 apart in V).
+      {450.0, 14000.0, 0.01, true},   {450.0, 14000.0, 0.001, true},
+      {450.0, 12000.0, 0.01, true},   {450.0, 12000.0, 0.001, true},
+      {440.0, 14500.0, 0.001, true},
   };
   std::vector<std::vector<exports_test::VflashCall>> got;
   ::testing::internal::CaptureStdout();

@@ -663,6 +663,63 @@ TEST_F(FreeWaterPengRobinson, ConvergesAnAnswerOffEqualFugacityOntoTheModel) {
   }
 }
 
+// A condensate with too little water to saturate either phase (0.05 %): its vapour and liquid
+// share the water at the set's water K-value YWD/XWD, no free water. Such a pair moved off equal
+// fugacity (part of the vapour's methane put into the liquid, the balance kept) is converged
+// onto the model like one beside free water: every ln K within 2e-9 of the test's own equation
+// (the vapour at the hydrocarbons' partial pressure, each phase diluted by its dry share), the
+// water still shared at YWD/XWD and all of it in the phases, the balance kept, the same split
+// from every start. It was left as it came unless the phase-count search had run out of passes.
+TEST_F(FreeWaterPengRobinson, ConvergesAPairSharingTheWaterOntoTheModel) {
+  const std::vector<double> z{0.6, 0.08, 0.06, 0.05, 0.06, 0.1495, 0.0005};
+  constexpr double t = 320.0, p = 3000.0;
+  std::vector<double> first;
+  for (const double moved : {1e-4, 1e-2, 0.2}) {
+    SCOPED_TRACE("moved " + std::to_string(moved));
+    const auto fw = route(z, t, p, 2);
+    ASSERT_EQ(fw->a.IFFAIL, 0);
+    flash::SplitState& s = *fw->a.state;
+    ASSERT_GT(s.FVAPOR, 0.0);
+    ASSERT_GT(s.FLIQHC, 0.0);
+    ASSERT_EQ(s.FWATER, 0.0) << "the water saturates neither phase";
+    const double methane = moved * s.FVAPOR * fw->y[0];
+    std::vector<double> vapour(kComponents), liquid(kComponents);
+    for (std::size_t i = 0; i < kComponents; ++i) {
+      vapour[i] = s.FVAPOR * fw->y[i] - (i == 0 ? methane : 0.0);
+      liquid[i] = s.FLIQHC * fw->x[i] + (i == 0 ? methane : 0.0);
+    }
+    s.FVAPOR -= methane;
+    s.FLIQHC += methane;
+    s.FTOTLQ += methane;
+    for (std::size_t i = 0; i < kComponents; ++i) {
+      fw->y[i] = vapour[i] / s.FVAPOR;
+      fw->x[i] = liquid[i] / s.FLIQHC;
+    }
+    ASSERT_EQ(multiphase::convergeFreeWaterPhases(fw->a),
+              multiphase::FreeWaterConvergence::Converged);
+    EXPECT_EQ(s.FWATER, 0.0);
+    for (std::size_t i = 0; i < kComponents; ++i) {
+      EXPECT_NEAR(s.FVAPOR * fw->y[i] + s.FLIQHC * fw->x[i], z[i], 1e-12) << i;
+    }
+    const WaterWords words = waterWords(std::vector<double>(fw->y.begin(), fw->y.end()),
+                                        std::vector<double>(fw->x.begin(), fw->x.end()), t, p);
+    EXPECT_LT(fw->y[kWater], words.ywd) << "below saturation";
+    EXPECT_NEAR(fw->y[kWater] / fw->x[kWater], words.ywd / words.xwd,
+                1e-9 * words.ywd / words.xwd);
+    const pr_reference::PengRobinson liquidEos(hydrocarbons(), {}, t, p);
+    const pr_reference::PengRobinson vapourEos(hydrocarbons(), {}, t, p * (1.0 - fw->y[kWater]));
+    const std::vector<Real> ll = liquidEos.lnPhi(waterFree(fw->x), nullptr, 2);
+    const std::vector<Real> lv = vapourEos.lnPhi(waterFree(fw->y), nullptr, 1);
+    // ln K of the phases as returned, water in: the dry shares are in y_i / x_i already.
+    for (std::size_t i = 0; i < kWater; ++i) {
+      EXPECT_NEAR(std::log(static_cast<Real>(fw->y[i]) / fw->x[i]), ll[i] - lv[i], 2e-9L) << i;
+    }
+    const std::vector<double> split{s.FVAPOR, s.FLIQHC, fw->y[0], fw->x[0], fw->y[kWater]};
+    if (first.empty()) first = split;
+    for (std::size_t k = 0; k < split.size(); ++k) EXPECT_NEAR(split[k], first[k], 1e-8) << k;
+  }
+}
+
 // Near a critical point of the hydrocarbons a pair within a hair of equal fugacity can stand far
 // from the model's split: methane / n-decane / water at 210 K and 18,000 kPa, whose split puts
 // about 0.35 of the hydrocarbons in the vapour. Two such pairs, each 1e-5 to 5e-5 apart in ln f
