@@ -21,6 +21,7 @@
 #include "fixtures/gas_plant_variants.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "routed_problem.hpp"
+#include "support/free_water_model.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
@@ -58,34 +59,12 @@ class FreeWaterPlant {
   testing_support::TempDir dir_;
 };
 
-// The free-water model of the plant's dry hydrocarbons at T K and P kPa, a vapour holding the
-// water fraction YW and a liquid XW: ln phi of each kind with its dilution and pressure terms.
-class FreeWaterModel {
- public:
-  FreeWaterModel(double t, double p, Real yw, Real xw)
-      : yw_(yw), xw_(xw), vapour_(equation(t, p * (1.0L - yw))), liquid_(equation(t, p)) {}
-
-  std::vector<Real> lnPhi(const std::vector<Real>& w, bool vapour) const {
-    std::vector<Real> r = vapour ? vapour_.lnPhi(w, nullptr, 1) : liquid_.lnPhi(w, nullptr, 2);
-    const Real term = std::log(1.0L - (vapour ? yw_ : xw_));
-    for (Real& e : r) e += term;
-    return r;
-  }
-
- private:
-  static pr_reference::PengRobinson equation(double t, Real p) {
-    const fixtures::ProblemDescription d = fixtures::naturalGasPlant();
-    std::vector<pr_reference::Component> c;
-    for (std::size_t i = 0; i < kDry; ++i) {
-      const fixtures::ComponentSpec& s = d.components[i];
-      c.push_back({s.criticalTemperature, s.criticalPressure, s.acentricFactor});
-    }
-    return pr_reference::PengRobinson(c, std::vector<Real>(kDry * (kDry - 1) / 2, 0.0L), t, p);
-  }
-
-  Real yw_, xw_;
-  pr_reference::PengRobinson vapour_, liquid_;
-};
+// The plant's dry hydrocarbons for the tests' own free-water model (pair coefficients 0).
+free_water_model::DryHydrocarbons plantDryHydrocarbons() {
+  const fixtures::ProblemDescription d = fixtures::naturalGasPlant();
+  return free_water_model::dryHydrocarbons(d.components,
+                                           std::vector<double>(kDry * (kDry - 1) / 2, 0.0), kDry);
+}
 
 std::vector<Real> dryOf(const std::vector<double>& v) {
   Real s = 0.0L;
@@ -99,10 +78,6 @@ std::vector<Real> dryOf(const std::vector<double>& v) {
 bool onePhase(const exports_test::VflashCall& c) {
   return c.ierr == 0 && c.fw == 0.0 && (c.fv == 0.0) != (c.fl == 0.0);
 }
-
-}  // namespace free_water_wet_gas_test
-
-using namespace free_water_wet_gas_test;
 
 // At 450 K and 30,000 kPa every free-water route answers one phase holding all the feed's water,
 // and no phase of the model lies below its plane: not a vapour holding none of the water up to
@@ -124,13 +99,15 @@ TEST(FreeWaterWetGas, IsOnePhaseAt450KAnd30000kPaWithNoBoundaryNearIt) {
     EXPECT_NEAR(static_cast<double>(water), kWetGas[kWater], 1e-6);
     const std::vector<Real> x = dryOf(phase);
     for (const Real vapourWater : {0.0L, water}) {
-      const FreeWaterModel model(450.0, 30000.0, vapour ? water : vapourWater, water);
+      const free_water_model::FreeWaterModel model(plantDryHydrocarbons(), 450.0L, 30000.0L,
+                                                   vapour ? water : vapourWater, water);
       const phase_judge::LnPhi own = [&model, vapour](const std::vector<Real>& w, int) {
-        return model.lnPhi(w, vapour);
+        return model.lnPhi(w, vapour ? free_water_model::kVapour : free_water_model::kLiquid);
       };
       for (const bool trialVapour : {true, false}) {
         const phase_judge::LnPhi trial = [&model, trialVapour](const std::vector<Real>& w, int) {
-          return model.lnPhi(w, trialVapour);
+          return model.lnPhi(w,
+                             trialVapour ? free_water_model::kVapour : free_water_model::kLiquid);
         };
         phase_judge::TangentPlane plane(trial, x, {x}, own);
         EXPECT_GE(plane.least().away, -1e-7L)
@@ -222,4 +199,5 @@ TEST(FreeWaterWetGas, APairSharingTheWaterHoldsAllOfIt) {
   }
 }
 
+}  // namespace free_water_wet_gas_test
 }  // namespace
