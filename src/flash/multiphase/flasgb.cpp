@@ -211,6 +211,7 @@ void FLASVL(std::int32_t iout, std::int32_t ncomp, std::int32_t nc, std::int32_t
 void FLASGB(flash::IsothermalFlash& a) {
   using flash::writef;
   const std::int64_t callsAtEntry = flash::kvalueCalls();
+  const std::uint64_t fourthPhasesAtEntry = flash::fourthPhasesNoted();
   if (a.IDEBUG > 0) {
     writef(a.IOUT,
            "ENTERING FLASGB T=%14.7G GTOL=%14.7G IFIXLW=%3d ITPFIX=%3d  IEOS=%3d KXFLAG=%3d"
@@ -331,8 +332,12 @@ void FLASGB(flash::IsothermalFlash& a) {
            a.state->FTOTLQ);
   }
   a.IFFAIL = ierr != 0 ? flash::kFlashFailed : flash::kFlashSolved;
-  // Two liquids in a set that cannot report the second: the router's reason for a refusal.
+  // Two liquids in a set that cannot report the second: the router's reason for a refusal;
+  // so is a fourth phase that refuted the three phases this call converged.
   if (secondLiquid) flash::refuseForSecondLiquid();
+  if (ierr != 0 && !secondLiquid && flash::fourthPhasesNoted() != fourthPhasesAtEntry) {
+    flash::refuseForFourthPhase();
+  }
   if (a.IDEBUG > 0) {
     writef(a.IOUT, " LEAVING FLASGB - IFFAIL=%3d  FLIQHC=%14.7G  FVAPOR=%14.7G", a.IFFAIL,
            a.state->FLIQHC, a.state->FVAPOR);
