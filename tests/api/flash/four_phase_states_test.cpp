@@ -190,10 +190,10 @@ TEST(FourPhaseStates, WetGasBesideItsWaterRefusedWithItsLineOnEveryCheckedRoute)
   }
 }
 
-// Every refusal prints a line that says why: the states of the band above, and dew and bubble
-// point searches from starts far from the point or from one no search starts from (0). A row gives
-// the type, T (K) and P (kPa), whether the call may answer (a search from a far start that
-// comes to answer must do so on the equation's boundary, which
+// Every refusal prints a line that says why, as its last line: the states of the band above,
+// and dew and bubble point searches from starts far from the point or from one no search
+// starts from (0). A row gives the type, T (K) and P (kPa), whether the call may answer (a
+// search from a far start that comes to answer must do so on the equation's boundary, which
 // BubblePointBoundary.WetGasBesideItsWaterFromStartsBelowThePoint holds), and the line.
 TEST(FourPhaseStates, EveryRefusalPrintsTheLineThatSaysWhy) {
   testing_support::StopThrows stop;
@@ -232,8 +232,9 @@ TEST(FourPhaseStates, EveryRefusalPrintsTheLineThatSaysWhy) {
       if (out.call.ierr == 0 && row.mayAnswer) continue;
       EXPECT_EQ(out.call.ierr, -101);
       EXPECT_NE(out.lines.find(row.why), std::string::npos) << out.lines;
-      // Said once, and not beside the line of a refusal that knows nothing more.
-      EXPECT_EQ(out.lines.find(row.why), out.lines.rfind(row.why)) << out.lines;
+      // Said once, as the last line (after the lines of flashes that failed on the way), and
+      // not beside the line of a refusal that knows nothing more.
+      EXPECT_EQ(out.lines.find(row.why), out.lines.size() - row.why.size()) << out.lines;
       EXPECT_EQ(out.lines.find("THE FLASH FOUND NO STATE"), std::string::npos) << out.lines;
     }
     PACLOS();
