@@ -749,7 +749,11 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  * IESTI 0: -151, from the bubble-point flash that finds HMIN); type 11 alone finds its
  * temperature from any finite start. A start far from the answer may end at another
  * answer where the type has two (the upper or lower dew point at a temperature) or fail
- * (-101); it is never returned as the answer itself.
+ * (-101; a dew or bubble point search so refused prints " THE SEARCH FROM THE START GIVEN
+ * (PRESIN)" or "(TEMPIN)", " FOUND NO DEW POINT" or " BUBBLE POINT", " THAT THE FLASHES BESIDE
+ * IT CONFIRM: THE START MAY LIE TOO FAR FROM THE POINT, OR THE FEED HAS NONE AT THE
+ * TEMPERATURE" or " PRESSURE", " GIVEN (STATUS -101)"); it is never returned as the answer
+ * itself.
  *
  * IERR out, each status with its causes:
  *   0      success
@@ -781,7 +785,11 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *          it is no second liquid (below, -110), printed as " THE HYDROCARBON PHASE BESIDE
  *          FREE WATER IS UNSTABLE AND NO VAPOUR AND LIQUID SPLIT OF IT CONVERGED: THE FLASH IS
  *          REFUSED": on a checked route, and on the default flash for a lone hydrocarbon
- *          liquid of doubtful kind (below)
+ *          liquid of doubtful kind (below); on a checked route a state whose stable
+ *          equilibrium holds four phases, more than an answer reports (three phases the Gibbs
+ *          flash converged refuted by a trial distinct from each, and no answer passes),
+ *          printed as " THE BEST THREE PHASES FOUND ARE UNSTABLE: A FOURTH PHASE FORMS BESIDE
+ *          THEM, AND AN ANSWER HOLDS AT MOST THREE: THE FLASH IS REFUSED"
  *   -102   IFTYPE outside 1-12
  *   -107   types 10 and 11: no water dew point at or above water's critical temperature
  *          (UFLSH status 7)

@@ -187,6 +187,19 @@ std::string vflashFailure(std::int32_t status) {
   return why + code;
 }
 
+// The line of a dew or bubble point search (types 4-7) refused without a line of its own. Its
+// start input (PRESIN or TEMPIN, above 0: the request's checks refuse others) is where the
+// search begins, and one far from the point may end with no point found where a nearer start
+// finds it.
+std::string saturationSearchRefusal(const api_flash::FlashRequest& in) {
+  const bool findsP = in.iftype == 4 || in.iftype == 6;
+  return std::string("THE SEARCH FROM THE START GIVEN (") + (findsP ? "PRESIN" : "TEMPIN") +
+         ") FOUND NO " + (in.iftype <= 5 ? "DEW POINT" : "BUBBLE POINT") +
+         " THAT THE FLASHES BESIDE IT CONFIRM: THE START MAY LIE TOO FAR FROM THE POINT, OR THE "
+         "FEED HAS NONE AT THE " +
+         (findsP ? "TEMPERATURE" : "PRESSURE") + " GIVEN (STATUS -101)";
+}
+
 // The line of a refused VFLASH that printed none.
 std::string vflashRefusal(std::int32_t status, const api_flash::FlashRequest& in,
                           std::string_view strmid) {
@@ -206,6 +219,7 @@ std::string vflashRefusal(std::int32_t status, const api_flash::FlashRequest& in
         return text("AN INPUT FLASH TYPE", in.iftype) +
                " READS IS NULL, NOT A NUMBER OR OUT OF ITS RANGE" + std::string(refused);
       }
+      if (in.iftype >= 4 && in.iftype <= 7) return saturationSearchRefusal(in);
       return "THE FLASH FOUND NO STATE THAT MEETS THE REQUEST (STATUS -101)";
     default:
       return status < api_flash::kFlashBadType ? vflashFailure(status)

@@ -171,11 +171,13 @@ bool throughCheckModelsSetSlot();
 
 // Why the router's last call failed, where that is more than a failed algorithm: None,
 // SecondLiquid (its answer was refused because the stable state holds a second liquid that
-// the set cannot represent), or FreeWaterUnsplit (a free-water answer of one hydrocarbon
+// the set cannot represent), FreeWaterUnsplit (a free-water answer of one hydrocarbon
 // phase beside free water that the check proved unstable, and no vapour and liquid split of
-// it converged on the free-water basis). Set by every FLASTP call; cleared by the problem
-// open.
-enum class RouterRefusal { None, SecondLiquid, FreeWaterUnsplit };
+// it converged on the free-water basis), or FourthPhase (the Gibbs flash failed after three
+// phases it converged were refuted by a trial distinct from each of them: the state holds a
+// phase beside three, more than an answer reports). Set by every FLASTP call; cleared by the
+// problem open.
+enum class RouterRefusal { None, SecondLiquid, FreeWaterUnsplit, FourthPhase };
 RouterRefusal lastRouterRefusal();
 void clearRouterRefusal();
 // Records the refusal of an answer whose stable state holds a second liquid (the router).
@@ -183,6 +185,13 @@ void refuseForSecondLiquid();
 // Records a free-water answer's unstable phase that no split replaced (the free-water flash),
 // where no other refusal is recorded: a second liquid says more.
 void refuseForUnsplitFreeWaterPhase();
+// Records a failed Gibbs flash whose converged three phases a fourth refuted, where no other
+// refusal is recorded.
+void refuseForFourthPhase();
+// Counts three converged phases that the check refuted with a trial distinct from each of
+// them (the Gibbs flash's three-phase split); the count, which the problem open sets to 0.
+void noteFourthPhase();
+std::uint64_t fourthPhasesNoted();
 
 // The largest miss of a component's balance over the phases of the answer in A, per mole of
 // feed: |FVAPOR y_i + liquid(s) + FWATER (water) - z_i / sum z|, the two liquids of the kept

@@ -123,20 +123,23 @@ HeldFailureLines::~HeldFailureLines() {
   --held.depth;
 }
 
+void sayHeldFailureLines() {
+  for (std::size_t i = 0; i < held.count; ++i) {
+    const HeldLine& h = held.lines[i];
+    writeFailureLine(h.unit1, h.unit2, h.view());
+  }
+  if (held.beyond > 0 && held.count > 0) {
+    const HeldLine& last = held.lines[held.count - 1];
+    writef(last.unit1, " **** AND %zu MORE FLASH FAILURES ****", held.beyond);
+  }
+  forgetHeldLines();
+}
+
 void HeldFailureLines::settle(bool refused) {
   if (settled_) return;
   settled_ = true;
   if (!outermost_) return;
-  if (refused) {
-    for (std::size_t i = 0; i < held.count; ++i) {
-      const HeldLine& h = held.lines[i];
-      writeFailureLine(h.unit1, h.unit2, h.view());
-    }
-    if (held.beyond > 0 && held.count > 0) {
-      const HeldLine& last = held.lines[held.count - 1];
-      writef(last.unit1, " **** AND %zu MORE FLASH FAILURES ****", held.beyond);
-    }
-  }
+  if (refused) sayHeldFailureLines();
   forgetHeldLines();
 }
 

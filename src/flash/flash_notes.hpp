@@ -45,6 +45,11 @@ class HeldFailureLines {
   bool settled_ = false;
 };
 
+// Prints the failure lines held so far and forgets them, as the outermost scope does when its
+// call is refused: a refusal's own line printed inside the call then follows the failures
+// before it. Nothing where no scope holds lines.
+void sayHeldFailureLines();
+
 // Puts a note line out: with IDEBUG > 0 the squeezed TEXT(1:LEN) goes to IOUT after a
 // blank; with LEVEL <= IDEBUG it also goes to the iteration-history call OTHIST (code 0).
 //   level   in  the debug level from which the note goes to OTHIST

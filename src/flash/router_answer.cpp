@@ -18,6 +18,7 @@ namespace flash {
 namespace {
 
 RouterRefusal refusal = RouterRefusal::None;
+std::uint64_t fourthPhases = 0;
 
 // How far a refit of an answer's balance may move a fraction or mole fraction, in general
 // flash tolerances.
@@ -25,7 +26,10 @@ constexpr double kBalanceRefitMoveTolerances = 10.0;
 
 }  // namespace
 
-void kept_values::routerRefusal() { refusal = RouterRefusal::None; }
+void kept_values::routerRefusal() {
+  refusal = RouterRefusal::None;
+  fourthPhases = 0;
+}
 
 RouterRefusal lastRouterRefusal() { return refusal; }
 
@@ -36,6 +40,14 @@ void refuseForSecondLiquid() { refusal = RouterRefusal::SecondLiquid; }
 void refuseForUnsplitFreeWaterPhase() {
   if (refusal == RouterRefusal::None) refusal = RouterRefusal::FreeWaterUnsplit;
 }
+
+void refuseForFourthPhase() {
+  if (refusal == RouterRefusal::None) refusal = RouterRefusal::FourthPhase;
+}
+
+void noteFourthPhase() { ++fourthPhases; }
+
+std::uint64_t fourthPhasesNoted() { return fourthPhases; }
 
 double balanceMiss(const IsothermalFlash& a, bool liquidLiquid) {
   constexpr double kNone = std::numeric_limits<double>::infinity();

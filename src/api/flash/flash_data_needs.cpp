@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "api/flash/kvalue_blocks.hpp"
+#include "flash/flash.hpp"
 #include "methods/methods.hpp"
 #include "platform/platform.hpp"
 #include "problem/problem.hpp"
@@ -223,6 +224,8 @@ std::uint64_t gRefusalLines = 0;
 }  // namespace
 
 void sayRefused(std::string_view why) {
+  // The failures held before the refusal come before its line.
+  flash::sayHeldFailureLines();
   ++gRefusalLines;
   platform::writeLine(services::IOUNIT.output, " " + std::string(why));
 }

@@ -94,12 +94,20 @@ bool trivialSaturation(const StreamVector& feed, std::span<const float> kvec, st
   return any;
 }
 
+bool refusalEndsTheSearch() {
+  const flash::RouterRefusal r = flash::lastRouterRefusal();
+  return r != flash::RouterRefusal::None && r != flash::RouterRefusal::FourthPhase;
+}
+
 VectorFlashStatus routerRefusalStatus() {
   switch (flash::lastRouterRefusal()) {
     case flash::RouterRefusal::SecondLiquid:
       return VectorFlashStatus::SecondLiquid;
     case flash::RouterRefusal::FreeWaterUnsplit:
       sayRefused(kUnsplitFreeWaterLine);
+      return VectorFlashStatus::Failed;
+    case flash::RouterRefusal::FourthPhase:
+      sayRefused(kFourthPhaseLine);
       return VectorFlashStatus::Failed;
     case flash::RouterRefusal::None:
       break;

@@ -45,11 +45,23 @@ inline constexpr std::string_view kUnsplitFreeWaterLine =
     "THE HYDROCARBON PHASE BESIDE FREE WATER IS UNSTABLE AND NO VAPOUR AND LIQUID SPLIT OF IT "
     "CONVERGED: THE FLASH IS REFUSED";
 
+// The line printed where a flash fails because the three phases the Gibbs flash converged were
+// refuted by a fourth distinct from each: an answer holds three phases at most.
+inline constexpr std::string_view kFourthPhaseLine =
+    "THE BEST THREE PHASES FOUND ARE UNSTABLE: A FOURTH PHASE FORMS BESIDE THEM, AND AN ANSWER "
+    "HOLDS AT MOST THREE: THE FLASH IS REFUSED";
+
 // The status of a stream-vector flash that failed, by why the router refused its last
 // isothermal answer (flash::lastRouterRefusal): SecondLiquid for a second liquid the set cannot
 // represent; Failed otherwise, a free-water phase the model cannot split with the line
-// kUnsplitFreeWaterLine printed.
+// kUnsplitFreeWaterLine printed, a fourth phase with kFourthPhaseLine.
 VectorFlashStatus routerRefusalStatus();
+
+// Whether the router's last refusal tells why a dew or bubble point search found no point, so
+// that no scan of the route's flashes looks further: a second liquid the set cannot represent,
+// a free-water phase the model cannot split. A fourth phase at the search's last flash tells
+// nothing of the boundary, which may lie beside it.
+bool refusalEndsTheSearch();
 
 // Whether FEED holds water of the current method set's water component: the free-water
 // component, else the problem's water component.

@@ -608,7 +608,7 @@ VectorFlashStatus scannedSaturationPoint(const StreamVector feed, std::span<floa
                                          FlashType type, double rate, double t0, double p0) {
   const bool dew = type.kind == kDewKind, findsP = type.itpfix == kTemperatureGiven;
   if (!(dew || type.kind == kBubbleKind) || !flash::routerChecksAnswers() ||
-      flash::lastRouterRefusal() != flash::RouterRefusal::None)
+      refusalEndsTheSearch())
     return VectorFlashStatus::Failed;
   const bool offBoundaryBefore = pointOffTheBoundaryShare() > 0.0;
   double t = t0, p = p0;  // the scan's two-phase end

@@ -208,9 +208,25 @@ void FLASVL(std::int32_t iout, std::int32_t ncomp, std::int32_t nc, std::int32_t
   if (idebug > 0) flash::writef(iout, " FLASVL - FVAPOR=%14.7G", fvapor);
 }
 
+namespace {
+
+// The router's reason for refusing what the Gibbs flash gave: two liquids in a set that cannot
+// report the second (SECONDLIQUID); else, where the call FAILED, a fourth phase that refuted
+// three phases it converged (fourth phases noted since FOURTHPHASESATENTRY).
+void recordRefusalReason(bool failed, bool secondLiquid, std::uint64_t fourthPhasesAtEntry) {
+  if (secondLiquid) {
+    flash::refuseForSecondLiquid();
+  } else if (failed && flash::fourthPhasesNoted() != fourthPhasesAtEntry) {
+    flash::refuseForFourthPhase();
+  }
+}
+
+}  // namespace
+
 void FLASGB(flash::IsothermalFlash& a) {
   using flash::writef;
   const std::int64_t callsAtEntry = flash::kvalueCalls();
+  const std::uint64_t fourthPhasesAtEntry = flash::fourthPhasesNoted();
   if (a.IDEBUG > 0) {
     writef(a.IOUT,
            "ENTERING FLASGB T=%14.7G GTOL=%14.7G IFIXLW=%3d ITPFIX=%3d  IEOS=%3d KXFLAG=%3d"
@@ -331,8 +347,7 @@ void FLASGB(flash::IsothermalFlash& a) {
            a.state->FTOTLQ);
   }
   a.IFFAIL = ierr != 0 ? flash::kFlashFailed : flash::kFlashSolved;
-  // Two liquids in a set that cannot report the second: the router's reason for a refusal.
-  if (secondLiquid) flash::refuseForSecondLiquid();
+  recordRefusalReason(ierr != 0, secondLiquid, fourthPhasesAtEntry);
   if (a.IDEBUG > 0) {
     writef(a.IOUT, " LEAVING FLASGB - IFFAIL=%3d  FLIQHC=%14.7G  FVAPOR=%14.7G", a.IFFAIL,
            a.state->FLIQHC, a.state->FVAPOR);

@@ -362,6 +362,14 @@ ThreePhaseGibbs reportThreePhases(flash::IsothermalFlash& a, std::span<const dou
     three[k] = {std::span<const double>(phases[k].data(), nn), beta[k]};
   }
   const AnswerCheck c = checkAnswer(n, t, p, three);
+  // Three converged phases refuted by a trial distinct from each: a fourth phase beside them.
+  if (c.verdict == AnswerVerdict::Unstable &&
+      std::all_of(phases.begin(), phases.end(), [&](const std::array<double, kLda>& x) {
+        return checkDistance(nn, std::span<const double>(c.trial.data(), nn),
+                             std::span<const double>(x.data(), nn)) > kSamePhase;
+      })) {
+    flash::noteFourthPhase();
+  }
   if (c.verdict == AnswerVerdict::Unstable && again) {
     struct Work {
       PhaseRows retried;

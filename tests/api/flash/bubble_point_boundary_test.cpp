@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "exports_test_support.hpp"
@@ -230,8 +231,11 @@ TEST(BubblePointBoundary, NoPointWhereBothSidesHoldTheSameVapour) {
 // equation's bubble pressure (which is the row's temperature), end within 1e-6 of the
 // equation's boundary on every checked route, the two liquids there an equilibrium the judge
 // accepts; the route's own fixed-state flashes hold the light phase 0.1 % below the point and
-// none 0.1 % above it. Under the sanitizers, which make each search some ten times dearer, one
-// start that was refused.
+// none 0.1 % above it. From starts far below the point (100 kPa at 195-210 K; 100 K at the
+// bubble pressures of 200 and 210 K as found when the rows were written: 7076 kPa refused,
+// 9909 kPa answered) a search that answers ends on the boundary, and one refused says that its
+// start may lie too far from the point. Under the sanitizers, which make each
+// search some ten times dearer, one start that was refused.
 TEST(BubblePointBoundary, WetGasBesideItsWaterFromStartsBelowThePoint) {
   testing_support::StopThrows stop;
   const std::vector<double> z{0.0343016, 0.0588645, 0.690971, 0.0281281, 0.0440731,
@@ -279,6 +283,29 @@ TEST(BubblePointBoundary, WetGasBesideItsWaterFromStartsBelowThePoint) {
                               route));
         const exports_test::VflashCall c = exports_test::vflash(kBubbleAtT, row.t, start, z);
         expectOnBoundary(c, c.pOut / 1000.0, pb[k]);
+      }
+      // From starts far from the point (100 kPa; the bubble temperature from 100 K): the
+      // point where the search reaches it, else a refusal whose line says the start may lie
+      // too far from it.
+      for (const auto& [type, t, p] : {std::tuple{kBubbleAtT, row.t, 100.0},
+                                       std::tuple{kBubbleAtP, 100.0, pb[k]}}) {
+        if (!all) break;
+        SCOPED_TRACE(describe({&kWetGas, CubicForm::PengRobinson, true, type, t, p, z, row.lo,
+                               row.hi, {}},
+                              route));
+        ::testing::internal::CaptureStdout();
+        const exports_test::VflashCall c = exports_test::vflash(type, t, p, z);
+        const std::string lines = ::testing::internal::GetCapturedStdout();
+        if (c.ierr == 0) {
+          expectOnBoundary(c, type == kBubbleAtT ? c.pOut / 1000.0 : c.tOut,
+                           type == kBubbleAtT ? pb[k] : row.t);
+          continue;
+        }
+        EXPECT_EQ(c.ierr, -101);
+        EXPECT_NE(lines.find("FOUND NO BUBBLE POINT THAT THE FLASHES BESIDE IT CONFIRM: THE START "
+                             "MAY LIE TOO FAR FROM THE POINT"),
+                  std::string::npos)
+            << lines;
       }
       if (all) {
         SCOPED_TRACE(describe({&kWetGas, CubicForm::PengRobinson, true, kBubbleAtP, 150.0, pb[k],
