@@ -412,10 +412,50 @@ std::int32_t heldToPhaseFloor(double vfrac, double tol, StreamVector feed,
   return e != 0 ? fractionFlashStatus(e) : kFractionJump;
 }
 
+// Whether the trial in the vectors, of vapour fraction FV at the temperature word T0, is a state
+// of its temperature word: the route's fixed-state flashes at the words on either side of T0
+// hold fractions between which FV lies (to TOL). A trial is an enthalpy flash whose own search
+// keeps its state, and beside the carbon dioxide / ethane azeotrope (0.6 K of two phases at
+// 1197 kPa) one reported 232.1566947 K with the phases of 0.9800008 vapour, which the equation
+// puts 5e-4 K higher (at the reported temperature the vapour is 0.97965): its phases were not
+// at equilibrium there. Where it is, the trial's flash is taken again into the vectors (the
+// check's flashes overwrote them) and must give FV again. The feed's T and H words as they were.
+bool trialAtItsTemperature(double tol, StreamVector feed, std::span<float> feedWords,
+                           std::span<float> vap, std::span<float> liq, std::span<float> wat,
+                           std::span<float> kvec) {
+  const double fv = vapourFraction(feed, vap);
+  const float t0 = vap[strvec::kTemperature - 1];
+  const float given = feed(strvec::kTemperature), enthalpy = feed(strvec::kEnthalpy);
+  double least = 2.0, most = -1.0;
+  bool answered = true;
+  for (const float towards :
+       {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()}) {
+    feed(strvec::kTemperature) = std::nextafter(t0, towards);
+    std::int32_t e = 0;
+    UFLSH(feedWords, vap, liq, wat, kvec, kFixedStateFlash, e);
+    if (e != 0) {
+      answered = false;
+      break;
+    }
+    least = std::min(least, vapourFraction(feed, vap));
+    most = std::max(most, vapourFraction(feed, vap));
+  }
+  feed(strvec::kTemperature) = given;
+  if (!answered || !(fv >= least - tol && fv <= most + tol)) return false;
+  std::int32_t e = 0;
+  {
+    const ScopedEnthalpyTrials trials;
+    UFLSH(feedWords, vap, liq, wat, kvec, kEnthalpyFlash, e);
+  }
+  feed(strvec::kEnthalpy) = enthalpy;
+  return e == 0 && vapourFraction(feed, vap) == fv;
+}
+
 // The answer of the search meets VFRAC to TOL: the search closes on enthalpy words next to each
 // other and takes the closer one within 0.001 of VFRAC, but near a critical point the fraction
 // steps between neighbouring words by far more than TOL (the nitrogen-rich gas at 0.99 of its
-// critical pressure, fraction 0.02: 9.1e-5 off). Where it misses, the fixed-state flash at the
+// critical pressure, fraction 0.02: 9.1e-5 off). Where it misses, or its phases are not those of
+// its temperature word (trialAtItsTemperature), the fixed-state flash at the
 // answer's temperature word and at the words beside it, stepped out by 1, 2, 4 ... words on
 // either side until the fraction crosses VFRAC and bisected between, stands for it where one
 // meets VFRAC to TOL; its flash is left in the vectors. False where none does (the fraction
@@ -425,7 +465,10 @@ bool metToTolerance(double vfrac, double tol, StreamVector feed, std::span<float
                     std::span<float> vap, std::span<float> liq, std::span<float> wat,
                     std::span<float> kvec) {
   constexpr int kWidestStep = 16;  // 2^16 words: about 1 % of the temperature
-  if (std::abs(vfrac - vapourFraction(feed, vap)) <= tol) return true;
+  if (std::abs(vfrac - vapourFraction(feed, vap)) <= tol &&
+      trialAtItsTemperature(tol, feed, feedWords, vap, liq, wat, kvec)) {
+    return true;
+  }
   const float given = feed(strvec::kTemperature);
   const float t0 = vap[strvec::kTemperature - 1];
   // The fixed-state flash at the word T: its miss F, or false where it fails.
