@@ -191,11 +191,7 @@ VectorFlashStatus boundaryAnswer(const StreamVector feed, std::span<float> vapWo
     if (x == point.incipient) dropIncipientFreeWater(feed, vap, wat, nc);
     if (dewProbes(type) == FeedFluid::Gas) oneLiquidAsGas(vap, liq, wat, nc);
     if (incipientK.size() == nc) std::ranges::copy(incipientK, kvec.begin());
-    // A one-phase flash on the boundary that gives no K-values of its own (K = 1): the
-    // incipient water-rich liquid's, for a dew point answered on the water dew boundary as for
-    // a water dew point. Without them the Gibbs flash's gas at the upper water dew pressure of
-    // a sour gas was no saturation point, and the bracket's dry end, 1.45e-5 short of the
-    // boundary where it runs nearly parallel to the pressure, answered instead.
+    // A one-phase flash on the boundary without K-values of its own (K = 1): the water-rich's.
     if (incipientK.empty() && (type.kind == kWaterDewKind || type.kind == kDewKind) &&
         trivialSaturation(feed, kvec, nc)) {
       waterRichKValues(waterIndex(nc), findsP ? tb : x, findsP ? x : pb, kvec);
