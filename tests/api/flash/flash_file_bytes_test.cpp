@@ -105,8 +105,9 @@ TEST(CompositionFlashFiles, SessionLeavesTheFilesItAlwaysLeft) {
   // Regression values: the sizes and hashes of the files the same session left before the
   // temporary stream's bookkeeping was cut down, but for the stream table's name counter in
   // the first file, which counts one flash fewer per property call since that call takes the
-  // entropy of its own flash's phase.
-  const std::array<FileState, 3> recorded = {{{44500, 0x1f03600027ef674fULL},
+  // entropy of its own flash's phase, and three more per vapour-fraction call since its answer
+  // is checked against the fixed-state flashes beside it and its trial taken again.
+  const std::array<FileState, 3> recorded = {{{44500, 0x6db0c562353e538eULL},
                                               {64000, 0x0348a1c5b2f44f50ULL},
                                               {116000, 0xd4fb5d07503e7efcULL}}};
   for (std::size_t k = 0; k < files.size(); ++k) {
@@ -115,8 +116,9 @@ TEST(CompositionFlashFiles, SessionLeavesTheFilesItAlwaysLeft) {
     EXPECT_EQ(files[k].hash, recorded[k].hash) << std::hex << files[k].hash;
   }
   // Each call's temporary streams take automatic names from the stream table's counter (the
-  // property call's, one flash, since it takes the entropy of that flash's phase).
-  EXPECT_EQ(counter, 54);
+  // property call's, one flash, since it takes the entropy of that flash's phase; the
+  // vapour-fraction call's, its trials and the three flashes that check its answer).
+  EXPECT_EQ(counter, 63);
 }
 
 TEST(CompositionFlashFiles, FilesDoNotDependOnTheFlashedAmounts) {
