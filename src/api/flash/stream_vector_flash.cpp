@@ -191,9 +191,9 @@ VectorFlashStatus boundaryAnswer(const StreamVector feed, std::span<float> vapWo
     if (x == point.incipient) dropIncipientFreeWater(feed, vap, wat, nc);
     if (dewProbes(type) == FeedFluid::Gas) oneLiquidAsGas(vap, liq, wat, nc);
     if (incipientK.size() == nc) std::ranges::copy(incipientK, kvec.begin());
-    // A one-phase flash on the boundary that gives no K-values of its own (K = 1): the
-    // incipient water-rich liquid's.
-    if (incipientK.empty() && type.kind == kWaterDewKind && trivialSaturation(feed, kvec, nc)) {
+    // A one-phase flash on the boundary without K-values of its own (K = 1): the water-rich's.
+    if (incipientK.empty() && (type.kind == kWaterDewKind || type.kind == kDewKind) &&
+        trivialSaturation(feed, kvec, nc)) {
       waterRichKValues(waterIndex(nc), findsP ? tb : x, findsP ? x : pb, kvec);
     }
     if (acceptedPhases(feed, vap, liq, wat, kvec, nc, n, type, tc, pc)) {
