@@ -31,6 +31,7 @@
 #include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
+#include "support/free_water_model.hpp"
 #include "support/peng_robinson_reference.hpp"
 #include "support/phase_judge.hpp"
 #include "support/test_support.hpp"
@@ -80,41 +81,13 @@ ModelWater modelWater(double t, double p) {
   return {gas.y[kWater], liquid.x[kWater]};
 }
 
-// The model's ln phi of the water-free hydrocarbons (the ln P common to both kinds left out):
-// ROOT 1 as a vapour, 2 as a liquid.
-class FreeWaterModel {
- public:
-  FreeWaterModel(double t, double p, ModelWater w)
-      : w_(w), vapour_(dryEquation(t, p * (1.0L - w.yw))), liquid_(dryEquation(t, p)) {}
+using free_water_model::FreeWaterModel;
 
-  std::vector<Real> lnPhi(const std::vector<Real>& w, int root) const {
-    std::vector<Real> lp = root == 1 ? vapour_.lnPhi(w, nullptr, 1) : liquid_.lnPhi(w, nullptr, 2);
-    const Real dilution = std::log(1.0L - (root == 1 ? w_.yw : w_.xw));
-    for (Real& e : lp) e += dilution;
-    return lp;
-  }
-  Real g(const std::vector<Real>& w, int root) const {
-    const std::vector<Real> lp = lnPhi(w, root);
-    Real s = 0.0L;
-    for (std::size_t i = 0; i < w.size(); ++i) s += w[i] * (std::log(w[i]) + lp[i]);
-    return s;
-  }
-
- private:
-  static pr_reference::PengRobinson dryEquation(double t, Real p) {
-    std::vector<pr_reference::Component> dry;
-    for (std::size_t i = 0; i < kWater; ++i) {
-      const fixtures::ComponentSpec& c = fluid().components[i];
-      dry.push_back({c.criticalTemperature, c.criticalPressure, c.acentricFactor});
-    }
-    // The hydrocarbons' pairs come first in the packed list (the water's row is its last).
-    const std::vector<Real> kij(fluid().kij.begin(),
-                                fluid().kij.begin() + kWater * (kWater - 1) / 2);
-    return pr_reference::PengRobinson(dry, kij, t, p);
-  }
-  ModelWater w_;
-  pr_reference::PengRobinson vapour_, liquid_;
-};
+// The model of the fluid's water-free hydrocarbons at T and P, its water fractions W.
+FreeWaterModel modelAt(double t, double p, ModelWater w) {
+  return FreeWaterModel(free_water_model::dryHydrocarbons(fluid().components, fluid().kij, kWater),
+                        t, p, w.yw, w.xw);
+}
 
 std::vector<Real> dryFractions(const std::vector<double>& z) {
   std::vector<Real> w(z.begin(), z.begin() + kWater);
@@ -205,7 +178,7 @@ TEST(FreeWaterSourVapour, EveryRouteAnswersTheModelsPhases) {
   for (const SourState& s : states) {
     SCOPED_TRACE(std::to_string(s.t) + " K, " + std::to_string(s.p) + " kPa, water " +
                  std::to_string(s.z[kWater]));
-    const FreeWaterModel model(s.t, s.p, modelWater(s.t, s.p));
+    const FreeWaterModel model = modelAt(s.t, s.p, modelWater(s.t, s.p));
     const phase_judge::LnPhi liquid = [&model](const std::vector<Real>& w, int) {
       return model.lnPhi(w, 2);
     };

@@ -17,6 +17,7 @@
 #include "exports_test_support.hpp"
 #include "fixtures/problem_builder.hpp"
 #include "mixture_maps_support.hpp"
+#include "outside_feeds.hpp"
 #include "routed_problem.hpp"
 #include "support/fluid_systems.hpp"
 #include "support/phase_judge.hpp"
@@ -27,16 +28,10 @@ namespace {
 
 using phase_judge::Real;
 
-// Carbon dioxide / ethane / propane, carbon dioxide with ethane 0.13 (the pair's azeotrope),
-// with propane 0.135; ethane / propane 0 (coefficients of the size tabulated for this equation:
-// the answers are judged with the same ones).
-const fluid_systems::FluidSystem& carbonDioxideEthanePropane() {
-  static const fluid_systems::FluidSystem s{
-      "CO2/C2/C3", fluid_systems::published({"CARBON DIOXIDE", "ETHANE", "PROPANE"}),
-      {0.13,          // ethane
-       0.135, 0.0}};  // propane
-  return s;
-}
+namespace vapour_fraction_equilibrium_test {
+
+// Carbon dioxide / ethane / propane (the outside feeds' fluid) beside the carbon dioxide /
+// ethane azeotrope, where the two-phase band is 0.6 K wide at this pressure.
 const std::vector<double> kFeed{0.69, 0.305, 0.005};
 constexpr double kPressure = 1197.086;  // kPa
 constexpr double kTolerance = 1e-6;     // the call's tolerance on the fraction
@@ -45,15 +40,15 @@ constexpr double kTolerance = 1e-6;     // the call's tolerance on the fraction
 // the call's tolerance by a state of the reported temperature, or refused.
 TEST(VapourFractionEquilibrium, AnswerIsTheStateOfItsTemperature) {
   testing_support::StopThrows stop;
-  const fluid_systems::FluidSystem& f = carbonDioxideEthanePropane();
+  const fluid_systems::FluidSystem& f = outside_feeds::carbonDioxideEthanePropane();
   const mixture_maps::MapSystem system = mixture_maps::mapSystem(f);
   std::vector<Real> feed;
   for (const double v : kFeed) feed.push_back(static_cast<float>(v));
   for (const exports_test::NamedRoute& route : exports_test::checkedNamedRoutes()) {
     SCOPED_TRACE(route.name);
-    fixtures::ProblemDescription d = exports_test::routedProblem(
-        "azeotrope", f.components, f.kij, 300.0, 5000.0, kFeed,
-        {route.liquidLiquid, route.switch41, route.switch45});
+    fixtures::ProblemDescription d =
+        exports_test::routedProblem("azeotrope", f.components, f.kij, 300.0, 5000.0, kFeed,
+                                    {route.liquidLiquid, route.switch41, route.switch45});
     testing_support::TempDir dir;
     fixtures::buildProblem(dir.path(), d);
     ASSERT_EQ(exports_test::openThroughExport(dir, "azeotrope"), 0);
@@ -92,4 +87,5 @@ TEST(VapourFractionEquilibrium, AnswerIsTheStateOfItsTemperature) {
   }
 }
 
+}  // namespace vapour_fraction_equilibrium_test
 }  // namespace
