@@ -443,13 +443,55 @@ Real Cubic::gibbs(const std::vector<Real>& n) const {
   return g;
 }
 
+namespace {
+
+// G/RT per mole of feed of the phases S (the root of least Gibbs energy in each).
+Real gibbsOf(const Cubic& eos, const Phases& s) {
+  Real g = 0.0L;
+  for (std::size_t k = 0; k < s.x.size(); ++k) g += s.beta[k] * eos.gibbs(s.x[k]);
+  return g;
+}
+
+// The split of Z with the trial phase W in place of one of the phases of S, each in turn: S
+// becomes the one of least Gibbs energy when that lies below S's own. Whether it did.
+bool replacePhase(const Cubic& eos, const std::vector<Real>& z, const std::vector<Real>& w,
+                  Phases& s) {
+  Real least = gibbsOf(eos, s) - 1e-12L;
+  Phases best;
+  for (std::size_t k = 0; k < s.x.size(); ++k) {
+    Phases c = s;
+    c.x[k] = w;
+    c.z[k] = 0.0L;
+    split(eos, z, c);
+    const Real g = gibbsOf(eos, c);
+    if (g < least) {
+      least = g;
+      best = c;
+    }
+  }
+  if (best.x.empty()) return false;
+  s = best;
+  return true;
+}
+
+}  // namespace
+
 Phases equilibrium(const Cubic& eos, const std::vector<Real>& z, Real* tm) {
   Phases s{{1.0L}, {z}, {0.0L}};
   eos.lnPhi(z, &s.z[0]);
   Trial trial;
   for (int round = 0; round < 6; ++round) {
     trial = stability(eos, s.x[0]);
-    if (!(trial.tm < -1e-10L) || s.x.size() == z.size()) break;
+    if (!(trial.tm < -1e-10L)) break;
+    if (s.x.size() == z.size()) {
+      // As many phases as components and still unstable: the split found first is a
+      // metastable one (methane / hydrogen sulphide at 190 K and 4053 kPa, from the feed 0.5 /
+      // 0.5, reaches the hydrogen sulphide-rich liquid beside the vapour, while the two
+      // liquids lie lower). The trial takes the place of the phase whose exchange lowers the
+      // Gibbs energy most.
+      if (!replacePhase(eos, z, trial.w, s)) break;
+      continue;
+    }
     // The new phase enters with a small amount; the others keep theirs in proportion.
     for (Real& b : s.beta) b *= 0.9L;
     s.beta.push_back(0.1L);

@@ -114,7 +114,8 @@ struct Phases {
 
 // The stable equilibrium of feed Z: from the feed alone, each phase that the stability test
 // of the current answer finds is added and the split solved again, until the answer is
-// stable. The minimum tangent-plane distance of the final answer goes to TM when given
+// stable; an answer with as many phases as components that is still unstable has the phase
+// exchanged for the trial whose exchange lowers its Gibbs energy most. The minimum tangent-plane distance of the final answer goes to TM when given
 // (not negative: stable; NaN: the cubic gave the answer's phase no usable root, no verdict).
 Phases equilibrium(const Cubic& eos, const std::vector<Real>& z, Real* tm = nullptr);
 

@@ -116,6 +116,46 @@ TEST(ReferenceCubic, EquilibriumGivesNoPhaseTwice) {
   }
 }
 
+// A binary whose first split is metastable: methane / hydrogen sulphide (k = 0.083) at 190 K,
+// just above the pressure of its three phases (about 3946 kPa). From the feed 0.5 / 0.5 the
+// first trial is the vapour, and the split of the vapour and the hydrogen sulphide-rich liquid
+// (methane 0.1244 / 0.9786 at 4053 kPa) is a stationary one, some 0.0043 RT a mole above the
+// two liquids (0.1216 / 0.9086); with two phases already, the reference must exchange a phase
+// rather than stop there. Every feed between the liquids then reaches the same stable pair of
+// liquids, which the judge trusts; below the three phases the vapour and the liquid stand.
+TEST(ReferenceCubic, BinaryExchangesAMetastableSplitForTheStableOne) {
+  const fluid_systems::FluidSystem& s = fluid_systems::methaneHydrogenSulphide();
+  std::vector<pr_reference::Component> c;
+  for (const fixtures::ComponentSpec& e : s.components) {
+    c.push_back({e.criticalTemperature, e.criticalPressure, e.acentricFactor});
+  }
+  struct Case {
+    double p;      // kPa
+    bool liquids;  // both phases dense (Z below 0.3), else a vapour beside the liquid
+  };
+  for (const Case& k : {Case{3500.0, false}, Case{4000.0, true}, Case{4053.0, true},
+                        Case{5000.0, true}}) {
+    const pr_reference::PengRobinson eos(c, {s.kij.begin(), s.kij.end()}, 190.0L, k.p);
+    std::vector<Real> rich;  // the methane-rich phase of the first feed
+    for (const Real z1 : {0.3L, 0.5L, 0.7L}) {
+      SCOPED_TRACE(testing::Message() << k.p << " kPa, methane " << static_cast<double>(z1));
+      const std::vector<Real> z{z1, 1.0L - z1};
+      Real tm = -1.0L;
+      const pr_reference::Phases eq = pr_reference::equilibrium(eos, z, &tm);
+      ASSERT_EQ(eq.beta.size(), 2U);
+      EXPECT_GE(tm, -1e-10L);
+      std::vector<phase_judge::Phase> phases;
+      for (std::size_t m = 0; m < 2; ++m) phases.push_back({eq.beta[m], eq.x[m]});
+      const phase_judge::Verdict v = phase_judge::judge(eos, z, phases);
+      EXPECT_TRUE(v.stable()) << v.faults(1e-12L) << phase_judge::describe(phases);
+      const std::size_t r = eq.x[0][0] > eq.x[1][0] ? 0 : 1;
+      EXPECT_EQ(eq.z[r] < 0.3L, k.liquids) << "the methane-rich phase, Z = " << eq.z[r];
+      if (rich.empty()) rich = eq.x[r];
+      EXPECT_NEAR(eq.x[r][0], rich[0], 1e-9L) << "one tie line for every feed";
+    }
+  }
+}
+
 // Each form's constants: a pure component at its own critical temperature and pressure sits on
 // the cubic's triple root, the published critical compressibility factor of the form (1/3 for
 // Soave-Redlich-Kwong, 0.307401 for Peng-Robinson); the largest and the smallest root meet
