@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iomanip>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -349,6 +350,27 @@ inline std::string describeState(const MapSystem& s, const MapState& st) {
   o << s.name << " at " << st.t << " K, " << st.p << " kPa, z";
   for (const double e : st.z) o << " " << e;
   return o.str();
+}
+
+// Runs C as a host does with standard output held, and reads what it printed as the host's
+// user would: a line telling of a failed flash belongs to a refusal. Of an answer of status 0
+// that printed one, the call and the line go into HEARD.
+inline exports_test::VflashCall& heardRun(exports_test::VflashCall& c, std::string& heard) {
+  ::testing::internal::CaptureStdout();
+  c.run();
+  const std::string printed = ::testing::internal::GetCapturedStdout();
+  const std::size_t at = printed.find("FAILED");
+  if (c.ierr == 0 && at != std::string::npos) {
+    const std::size_t from = printed.rfind('\n', at), to = printed.find('\n', at);
+    std::ostringstream o;
+    o << std::setprecision(10) << " [type " << c.type << " at " << c.t << " K " << c.p / 1000.0
+      << " kPa answered after '"
+      << printed.substr(from == std::string::npos ? 0 : from + 1,
+                        to == std::string::npos ? std::string::npos : to - from - 1)
+      << "']";
+    heard += o.str();
+  }
+  return c;
 }
 
 }  // namespace mixture_maps

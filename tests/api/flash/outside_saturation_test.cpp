@@ -516,24 +516,10 @@ std::string& answersAfterFailureLines() {
   return heard;
 }
 
-// Runs C as a host does with standard output held, and reads what it printed as the host's
-// user would: a line telling of a failed flash belongs to a refusal.
+// Runs C as a host does with standard output held (mixture_maps::heardRun): an answer of
+// status 0 after a line telling of a failed flash goes into the report.
 exports_test::VflashCall& heardRun(exports_test::VflashCall& c) {
-  ::testing::internal::CaptureStdout();
-  c.run();
-  const std::string printed = ::testing::internal::GetCapturedStdout();
-  const std::size_t at = printed.find("FAILED");
-  if (c.ierr == 0 && at != std::string::npos) {
-    const std::size_t from = printed.rfind('\n', at), to = printed.find('\n', at);
-    std::ostringstream o;
-    o << std::setprecision(10) << " [type " << c.type << " at " << c.t << " K " << c.p / 1000.0
-      << " kPa answered after '"
-      << printed.substr(from == std::string::npos ? 0 : from + 1,
-                        to == std::string::npos ? std::string::npos : to - from - 1)
-      << "']";
-    answersAfterFailureLines() += o.str();
-  }
-  return c;
+  return mixture_maps::heardRun(c, answersAfterFailureLines());
 }
 
 exports_test::VflashCall fixedState(double t, double p, const std::vector<double>& z) {

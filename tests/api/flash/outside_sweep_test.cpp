@@ -353,27 +353,6 @@ struct Counts {
       fractionOff = 0, fractionRefused = 0, failureLines = 0;
 };
 
-// Runs C as a host does with standard output held, and reads what it printed as the host's
-// user would: a line telling of a failed flash belongs to a refusal. Of an answer of status 0
-// that printed one, the call and the line go into HEARD.
-exports_test::VflashCall& heardRun(exports_test::VflashCall& c, std::string& heard) {
-  ::testing::internal::CaptureStdout();
-  c.run();
-  const std::string printed = ::testing::internal::GetCapturedStdout();
-  const std::size_t at = printed.find("FAILED");
-  if (c.ierr == 0 && at != std::string::npos) {
-    const std::size_t from = printed.rfind('\n', at), to = printed.find('\n', at);
-    std::ostringstream o;
-    o << std::setprecision(10) << " [type " << c.type << " at " << c.t << " K " << c.p / 1000.0
-      << " kPa answered after '"
-      << printed.substr(from == std::string::npos ? 0 : from + 1,
-                        to == std::string::npos ? std::string::npos : to - from - 1)
-      << "']";
-    heard += o.str();
-  }
-  return c;
-}
-
 exports_test::VflashCall heardFlash(double t, double p, const std::vector<double>& z,
                                     std::string& heard) {
   exports_test::VflashCall c;
@@ -382,7 +361,7 @@ exports_test::VflashCall heardFlash(double t, double p, const std::vector<double
   c.p = p * 1000.0;
   c.z = z;
   c.ncomp = static_cast<std::int32_t>(z.size());
-  return heardRun(c, heard);
+  return mixture_maps::heardRun(c, heard);
 }
 
 // Types 3 and 9 given the enthalpy and entropy of a type-1 answer, from a start 3 % below its
@@ -425,7 +404,7 @@ Searches searchesFrom(const MapState& st, const exports_test::VflashCall& base) 
     q.p = st.p * 1000.0;
     q.t = base.tOut * 0.97;
     (type == 3 ? q.h : q.s) = given;
-    heardRun(q, out.heard);
+    mixture_maps::heardRun(q, out.heard);
     (type == 3 ? out.enthalpy : out.entropy) = q;
     (type == 3 ? out.allowedH : out.allowedS) = allowed;
   }
@@ -438,7 +417,7 @@ Searches searchesFrom(const MapState& st, const exports_test::VflashCall& base) 
     out.fraction.t = st.t;
     out.fraction.vfrac = base.fv;
     out.fraction.tol = kFractionTolerance;
-    heardRun(out.fraction, out.heard);
+    mixture_maps::heardRun(out.fraction, out.heard);
   }
   return out;
 }

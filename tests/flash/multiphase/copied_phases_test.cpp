@@ -26,24 +26,7 @@ using multiphase::ConvergedThree;
 
 class MergedCandidate : public multiphase_test::MethaneHydrogenSulphideSet {};
 
-// An answer's words over two components at T and P.
-struct Answer {
-  std::vector<double> z{0.5, 0.5}, x{0.5, 0.5}, y{0.5, 0.5}, k{1.0, 1.0};
-  flash::SplitState state;
-  flash::IsothermalFlash a;
-
-  Answer(double t, double p) {
-    state.T = t;
-    state.P = p;
-    state.FLIQHC = state.FTOTLQ = 1.0;
-    a.NCOMP = a.NC = 2;
-    a.Z = z;
-    a.X = x;
-    a.Y = y;
-    a.XK = k;
-    a.state = &state;
-  }
-};
+using Answer = multiphase_test::BinaryAnswer;
 
 // Every word of an answer the exit may write, to compare two answers whole.
 std::vector<double> words(const Answer& w) {
@@ -60,13 +43,8 @@ std::vector<double> words(const Answer& w) {
 // methane first.
 pr_reference::Phases equilibriumAt(double t, double p) {
   const fluid_systems::FluidSystem& s = fluid_systems::methaneHydrogenSulphide();
-  std::vector<pr_reference::Component> c;
-  for (const auto& cs : s.components) {
-    c.push_back({cs.criticalTemperature, cs.criticalPressure, cs.acentricFactor});
-  }
-  const pr_reference::PengRobinson eos(
-      c, std::vector<pr_reference::Real>(s.kij.begin(), s.kij.end()), t, p);
-  pr_reference::Phases eq = pr_reference::equilibrium(eos, {0.5L, 0.5L});
+  const auto eos = multiphase_test::referenceEquation(s.components, s.kij, t, p);
+  pr_reference::Phases eq = pr_reference::equilibrium(*eos, {0.5L, 0.5L});
   if (eq.beta.size() == 2 && eq.x[0][0] > eq.x[1][0]) {
     std::swap(eq.x[0], eq.x[1]);
     std::swap(eq.beta[0], eq.beta[1]);

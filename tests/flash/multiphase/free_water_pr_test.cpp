@@ -593,6 +593,25 @@ TEST_F(FreeWaterPengRobinson, TheCheckRefutesAnswersTheModelDoesNotHold) {
   }
 }
 
+// Moves the share MOVED of the vapour's methane of FW's answer into its hydrocarbon liquid,
+// the balance kept: a vapour and liquid off equal fugacity.
+void moveVapourMethaneIntoLiquid(flash_test::Flash& fw, double moved) {
+  flash::SplitState& s = *fw.a.state;
+  const double methane = moved * s.FVAPOR * fw.y[0];
+  std::vector<double> vapour(kComponents), liquid(kComponents);
+  for (std::size_t i = 0; i < kComponents; ++i) {
+    vapour[i] = s.FVAPOR * fw.y[i] - (i == 0 ? methane : 0.0);
+    liquid[i] = s.FLIQHC * fw.x[i] + (i == 0 ? methane : 0.0);
+  }
+  s.FVAPOR -= methane;
+  s.FLIQHC += methane;
+  s.FTOTLQ += methane;
+  for (std::size_t i = 0; i < kComponents; ++i) {
+    fw.y[i] = vapour[i] / s.FVAPOR;
+    fw.x[i] = liquid[i] / s.FLIQHC;
+  }
+}
+
 // An answer of the condensate whose vapour and hydrocarbon liquid stand off equal fugacity
 // (part of the vapour's methane moved into the liquid, the balance kept) is converged onto the
 // free-water model: every ln K within 2e-9 of the test's own equation on the water-free phases
@@ -615,19 +634,7 @@ TEST_F(FreeWaterPengRobinson, ConvergesAnAnswerOffEqualFugacityOntoTheModel) {
     ASSERT_GT(s.FVAPOR, 0.0);
     ASSERT_GT(s.FLIQHC, 0.0);
     ASSERT_GT(s.FWATER, 0.0);
-    const double methane = moved * s.FVAPOR * fw->y[0];
-    std::vector<double> vapour(kComponents), liquid(kComponents);
-    for (std::size_t i = 0; i < kComponents; ++i) {
-      vapour[i] = s.FVAPOR * fw->y[i] - (i == 0 ? methane : 0.0);
-      liquid[i] = s.FLIQHC * fw->x[i] + (i == 0 ? methane : 0.0);
-    }
-    s.FVAPOR -= methane;
-    s.FLIQHC += methane;
-    s.FTOTLQ += methane;
-    for (std::size_t i = 0; i < kComponents; ++i) {
-      fw->y[i] = vapour[i] / s.FVAPOR;
-      fw->x[i] = liquid[i] / s.FLIQHC;
-    }
+    moveVapourMethaneIntoLiquid(*fw, moved);
     {
       // A replaced check: the answer stands bit for bit.
       const auto untested = [](const flash::IsothermalFlash&) { return multiphase::AnswerCheck{}; };
@@ -682,19 +689,7 @@ TEST_F(FreeWaterPengRobinson, ConvergesAPairSharingTheWaterOntoTheModel) {
     ASSERT_GT(s.FVAPOR, 0.0);
     ASSERT_GT(s.FLIQHC, 0.0);
     ASSERT_EQ(s.FWATER, 0.0) << "the water saturates neither phase";
-    const double methane = moved * s.FVAPOR * fw->y[0];
-    std::vector<double> vapour(kComponents), liquid(kComponents);
-    for (std::size_t i = 0; i < kComponents; ++i) {
-      vapour[i] = s.FVAPOR * fw->y[i] - (i == 0 ? methane : 0.0);
-      liquid[i] = s.FLIQHC * fw->x[i] + (i == 0 ? methane : 0.0);
-    }
-    s.FVAPOR -= methane;
-    s.FLIQHC += methane;
-    s.FTOTLQ += methane;
-    for (std::size_t i = 0; i < kComponents; ++i) {
-      fw->y[i] = vapour[i] / s.FVAPOR;
-      fw->x[i] = liquid[i] / s.FLIQHC;
-    }
+    moveVapourMethaneIntoLiquid(*fw, moved);
     ASSERT_EQ(multiphase::convergeFreeWaterPhases(fw->a),
               multiphase::FreeWaterConvergence::Converged);
     EXPECT_EQ(s.FWATER, 0.0);

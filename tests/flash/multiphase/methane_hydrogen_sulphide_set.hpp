@@ -38,4 +38,24 @@ class MethaneHydrogenSulphideSet : public ::testing::Test {
   std::unique_ptr<pr_reference::PengRobinson> eos_;
 };
 
+// An answer's words over the pair at T and P, as a flash leaves them for the exit's steps: the
+// feed 0.5 / 0.5, one liquid, K-values 1 until a test writes its phases.
+struct BinaryAnswer {
+  std::vector<double> z{0.5, 0.5}, x{0.5, 0.5}, y{0.5, 0.5}, k{1.0, 1.0};
+  flash::SplitState state;
+  flash::IsothermalFlash a;
+
+  BinaryAnswer(double t, double p) {
+    state.T = t;
+    state.P = p;
+    state.FLIQHC = state.FTOTLQ = 1.0;
+    a.NCOMP = a.NC = 2;
+    a.Z = z;
+    a.X = x;
+    a.Y = y;
+    a.XK = k;
+    a.state = &state;
+  }
+};
+
 }  // namespace multiphase_test

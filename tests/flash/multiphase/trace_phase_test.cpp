@@ -26,24 +26,7 @@ using multiphase::TwoPhaseConvergence;
 
 class CandidateThree : public multiphase_test::MethaneHydrogenSulphideSet {};
 
-// An answer's words over two components and the kept liquids' shares, as a test reads them back.
-struct Answer {
-  std::vector<double> z{0.5, 0.5}, x{0.5, 0.5}, y{0.5, 0.5}, k{1.0, 1.0};
-  flash::SplitState state;
-  flash::IsothermalFlash a;
-
-  Answer(double t, double p) {
-    state.T = t;
-    state.P = p;
-    state.FLIQHC = state.FTOTLQ = 1.0;
-    a.NCOMP = a.NC = 2;
-    a.Z = z;
-    a.X = x;
-    a.Y = y;
-    a.XK = k;
-    a.state = &state;
-  }
-};
+using Answer = multiphase_test::BinaryAnswer;
 
 // What a test compares of an answer: the words and the liquid split the merge may write.
 struct Written {
@@ -69,13 +52,8 @@ struct Written {
 TEST_F(CandidateThree, IsJudgedAsTheSamePhasesWrittenAndItsPairIsLeftUnwritten) {
   constexpr double kPressure = 2000.0;  // kPa
   const fluid_systems::FluidSystem& s = fluid_systems::methaneHydrogenSulphide();
-  std::vector<pr_reference::Component> c;
-  for (const auto& cs : s.components) {
-    c.push_back({cs.criticalTemperature, cs.criticalPressure, cs.acentricFactor});
-  }
-  const pr_reference::PengRobinson eos(
-      c, std::vector<pr_reference::Real>(s.kij.begin(), s.kij.end()), kT, kPressure);
-  const pr_reference::Phases eq = pr_reference::equilibrium(eos, {0.5L, 0.5L});
+  const auto eos = multiphase_test::referenceEquation(s.components, s.kij, kT, kPressure);
+  const pr_reference::Phases eq = pr_reference::equilibrium(*eos, {0.5L, 0.5L});
   ASSERT_EQ(eq.beta.size(), 2u);
   const std::size_t r = eq.x[0][0] < eq.x[1][0] ? 0 : 1;  // the liquid, poorer in methane
   const auto three = std::make_unique<ConvergedThree>();
