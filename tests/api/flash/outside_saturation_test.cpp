@@ -191,6 +191,38 @@ System lightEndsBenzeneWater() {
                 260.0, 660.0);
 }
 
+System nitrogenLeanGasOctane() {
+  return ofFeed(outside_feeds::nitrogenLeanGasOctane(), outside_feeds::nitrogenLeanGasOctaneFeed(),
+                100.0, 420.0);
+}
+System liquefiedPetroleumGas() {
+  return ofFeed(outside_feeds::liquefiedPetroleumGas(), outside_feeds::liquefiedPetroleumGasFeed(),
+                220.0, 420.0);
+}
+System carbonDioxideFlood() {
+  return ofFeed(outside_feeds::carbonDioxideFlood(), outside_feeds::carbonDioxideFloodFeed(), 240.0,
+                650.0);
+}
+// The storage fluid, dry and with 300 ppm water, probed closely about its critical point.
+System carbonDioxideStorage() {
+  System s = ofFeed(outside_feeds::carbonDioxideStorage(), outside_feeds::carbonDioxideStorageFeed(),
+                    220.0, 330.0);
+  s.moreT = {300.0, 300.5, 300.9, 301.2, 301.6, 302.0};
+  s.moreP = {7300.0, 7500.0, 7600.0, 7640.0, 7660.0, 7700.0};
+  return s;
+}
+System carbonDioxideStorageWater() {
+  System s = carbonDioxideStorage();
+  const System wet = ofFeed(outside_feeds::carbonDioxideStorageWater(),
+                            outside_feeds::carbonDioxideStorageWaterFeed(), 220.0, 330.0);
+  s.name = wet.name;
+  s.components = wet.components;
+  s.kij = wet.kij;
+  s.z = wet.z;
+  s.water = wet.water;
+  return s;
+}
+
 // The feed as the flash takes it: single-precision amounts, normalised.
 std::vector<Real> flashedFeed(const System& s) {
   Real sum = 0.0L;
@@ -286,7 +318,15 @@ class Envelope {
     Real zw = 0.0L, zf = 0.0L;
     eos.lnPhi(w, &zw);
     eos.lnPhi(feed_, &zf);
-    Boundary b{0.5 * (one + split), zw < zf, false, zw < 0.15L && zf < 0.15L};
+    // A dew point where the incipient phase is the denser by mass (its molar mass over Z), as
+    // the names of a pair have it: by Z alone an oil drop of large molecules beside a dense
+    // light gas would read as the lighter.
+    Real mw = 0.0L, mf = 0.0L;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      mw += w[i] * s_.components[i].molecularWeight;
+      mf += feed_[i] * s_.components[i].molecularWeight;
+    }
+    Boundary b{0.5 * (one + split), mw / zw > mf / zf, false, zw < 0.15L && zf < 0.15L};
     if (s_.water >= 0) b.water = w[static_cast<std::size_t>(s_.water)] > 0.5L;
     return b;
   }
@@ -1051,7 +1091,9 @@ TEST(OutsideSaturation, EveryRouteAgainstTheEquation) {
   for (System (*system)() :
        {condensate, carbonDioxideButane, leanWetGas, volatileOil, nitrogenRichGas, naturalGasLiquid,
         carbonDioxidePropaneDecaneWater, hydrogenMethaneHeptane, richSourGas, richSourGasWater,
-        blackOil, carbonDioxideEthanePropane, lightEndsBenzeneWater}) {
+        blackOil, carbonDioxideEthanePropane, lightEndsBenzeneWater, nitrogenLeanGasOctane,
+        liquefiedPetroleumGas, carbonDioxideFlood, carbonDioxideStorage,
+        carbonDioxideStorageWater}) {
     const System s = system();
     if (only != nullptr && std::string(only).find(s.name) == std::string::npos) continue;
     OutsideSaturation(out, sums).sweep(s);
