@@ -260,7 +260,8 @@ TEST_P(CarbonDioxideRoots, EveryPhaseLiesOnTheEquationsRoot) {
     for (const double p : kPressures) {
       SCOPED_TRACE(std::to_string(t) + " K, " + std::to_string(p) + " kPa");
       const exports_test::VflashCall c = exports_test::vflash(kFixedState, t, p, plant.z);
-      ASSERT_EQ(c.ierr, 0);
+      EXPECT_EQ(c.ierr, 0);
+      if (c.ierr != 0) continue;
       if (c.fv > 0.0) {
         SCOPED_TRACE("vapour");
         expectOnTheEquation(c.y, kVapour, c.hv / 1000.0, t, p);
@@ -301,7 +302,8 @@ TEST_P(CarbonDioxideRoots, EnthalpyAndEntropyRiseWithTemperature) {
       SCOPED_TRACE(std::to_string(before) + " to " + std::to_string(t) + " K at " +
                    std::to_string(p) + " kPa");
       const exports_test::VflashCall c = exports_test::vflash(kFixedState, t, p, plant.z);
-      ASSERT_EQ(c.ierr, 0);
+      EXPECT_EQ(c.ierr, 0);
+      if (c.ierr != 0) continue;
       EXPECT_GT(c.enthalpy(), h);
       EXPECT_GT(c.entropy(), s);
       h = c.enthalpy();
@@ -322,7 +324,8 @@ TEST_P(CarbonDioxideRoots, EnthalpyAndEntropySearchesReturnTheirState) {
   for (const double t : kTemperatures) {
     for (const double p : kPressures) {
       const exports_test::VflashCall at = exports_test::vflash(kFixedState, t, p, plant.z);
-      ASSERT_EQ(at.ierr, 0);
+      EXPECT_EQ(at.ierr, 0) << t << " K, " << p << " kPa";
+      if (at.ierr != 0) continue;
       // A state of two phases (the storage stream's water beside its dew point) is judged
       // against its own temperature: the equation's split is not computed here.
       const bool onePhase = at.fv == 1.0 || at.fl == 1.0;
@@ -357,7 +360,8 @@ TEST_P(CarbonDioxideRoots, EnthalpyAndEntropySearchesReturnTheirState) {
           c.z = plant.z;
           c.ncomp = static_cast<std::int32_t>(plant.z.size());
           c.run();
-          ASSERT_EQ(c.ierr, 0);
+          EXPECT_EQ(c.ierr, 0);
+          if (c.ierr != 0) continue;
           EXPECT_NEAR(c.tOut / static_cast<double>(named), 1.0, kSearchTolerance);
         }
       }

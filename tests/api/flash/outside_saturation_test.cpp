@@ -39,6 +39,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -205,8 +206,8 @@ System carbonDioxideFlood() {
 }
 // The storage fluid, dry and with 300 ppm water, probed closely about its critical point.
 System carbonDioxideStorage() {
-  System s = ofFeed(outside_feeds::carbonDioxideStorage(), outside_feeds::carbonDioxideStorageFeed(),
-                    220.0, 330.0);
+  System s = ofFeed(outside_feeds::carbonDioxideStorage(),
+                    outside_feeds::carbonDioxideStorageFeed(), 220.0, 330.0);
   s.moreT = {300.0, 300.5, 300.9, 301.2, 301.6, 302.0};
   s.moreP = {7300.0, 7500.0, 7600.0, 7640.0, 7660.0, 7700.0};
   return s;
@@ -781,7 +782,7 @@ class OutsideSaturation {
     if (kind <= kOnBoundary) return;
     // A narrow band the envelope's scan stepped over: the boundaries within 2 % of the answer.
     Probe local = p;
-    local.all = Envelope(s, findsPressure(p.type), p.fixed).scan(found * 0.98, found * 1.02, 80);
+    local.all = localBoundaries(s, findsPressure(p.type), p.fixed, found);
     local.points = ofKind(local.all, p.type);
     kind = within(local.points);
     if (kind <= kOnBoundary) return;
@@ -908,8 +909,22 @@ class OutsideSaturation {
     }
   }
 
+  // The boundaries within 2 % of FOUND along T or P at FIXED, scanned once for every route that
+  // answers the same point.
+  const std::vector<Boundary>& localBoundaries(const System& s, bool findsP, double fixed,
+                                               double found) {
+    const auto key = std::make_tuple(s.name, findsP, fixed, found);
+    auto at = local_.find(key);
+    if (at == local_.end()) {
+      at = local_.emplace(key, Envelope(s, findsP, fixed).scan(found * 0.98, found * 1.02, 80))
+               .first;
+    }
+    return at->second;
+  }
+
   std::ostream& out_;
   std::map<std::string, Counts>& sums_;
+  std::map<std::tuple<std::string, bool, double, double>, std::vector<Boundary>> local_;
 };
 
 // The lean gas's water dew pressure under high pressure, where the gas holds more than twice

@@ -14,7 +14,8 @@
 //
 // The sweep runs when VENDRAKOL_OUTSIDE_SWEEP is set (some thousands of states: minutes) and
 // writes a line per fault and a table of counts to the file it names;
-// VENDRAKOL_OUTSIDE_SWEEP_ONLY names the systems to run (their names within its text).
+// VENDRAKOL_OUTSIDE_SWEEP_ONLY names the systems to run (their names within its text), and
+// VENDRAKOL_OUTSIDE_SWEEP_NO_FRACTIONS leaves type 12 out.
 //
 // Pure-component constants: the fixtures' (tests/fixtures/published_components.cpp). The pair
 // coefficients are of the size tabulated for this equation; the answers are checked against
@@ -468,7 +469,9 @@ Searches searchesFrom(const MapState& st, const exports_test::VflashCall& base) 
     (type == 3 ? out.enthalpy : out.entropy) = q;
     (type == 3 ? out.allowedH : out.allowedS) = allowed;
   }
-  if (base.fv > 0.0 && base.fl > 0.0 && base.fw == 0.0) {
+  // Type 12 costs the sweep most of its time: VENDRAKOL_OUTSIDE_SWEEP_NO_FRACTIONS leaves it out.
+  const bool fractions = std::getenv("VENDRAKOL_OUTSIDE_SWEEP_NO_FRACTIONS") == nullptr;
+  if (fractions && base.fv > 0.0 && base.fl > 0.0 && base.fw == 0.0) {
     out.fractionAsked = true;
     out.fraction.type = 12;
     out.fraction.z = st.z;
