@@ -78,6 +78,9 @@ struct System {
   // Further temperatures and pressures to probe at, where the envelope is too narrow for its
   // tracing to find the critical point (K, kPa).
   std::vector<double> moreT = {}, moreP = {};
+  // How many times finer the reference scans step: an envelope only a few kelvin or per cent
+  // wide (near a nearly pure component's critical point) slips between the usual steps.
+  int scanFactor = 1;
 };
 
 // S with the feed Z, normalised, and its water found.
@@ -207,15 +210,16 @@ System carbonDioxideFlood() {
 // The storage fluid, dry and with 300 ppm water, probed closely about its critical point.
 System carbonDioxideStorage() {
   System s = ofFeed(outside_feeds::carbonDioxideStorage(),
-                    outside_feeds::carbonDioxideStorageFeed(), 220.0, 330.0);
+                    outside_feeds::carbonDioxideStorageFeed(), 250.0, 320.0);
   s.moreT = {300.0, 300.5, 300.9, 301.2, 301.6, 302.0};
-  s.moreP = {7300.0, 7500.0, 7600.0, 7640.0, 7660.0, 7700.0};
+  s.moreP = {7300.0, 7500.0, 7600.0, 7640.0, 7660.0, 7700.0, 7720.0};
+  s.scanFactor = 30;
   return s;
 }
 System carbonDioxideStorageWater() {
   System s = carbonDioxideStorage();
   const System wet = ofFeed(outside_feeds::carbonDioxideStorageWater(),
-                            outside_feeds::carbonDioxideStorageWaterFeed(), 220.0, 330.0);
+                            outside_feeds::carbonDioxideStorageWaterFeed(), 250.0, 320.0);
   s.name = wet.name;
   s.components = wet.components;
   s.kij = wet.kij;
@@ -376,11 +380,12 @@ constexpr double kPLo = 0.5, kPHi = 60000.0;
 
 Reference referenceOf(const System& s) {
   Reference r;
-  const auto pScan = [&](double t) { return Envelope(s, true, t).scan(kPLo, kPHi, 48); };
-  const auto tScan = [&](double p) { return Envelope(s, false, p).scan(s.tLo, s.tHi, 64); };
+  const int f = s.scanFactor;
+  const auto pScan = [&](double t) { return Envelope(s, true, t).scan(kPLo, kPHi, 48 * f); };
+  const auto tScan = [&](double p) { return Envelope(s, false, p).scan(s.tLo, s.tHi, 64 * f); };
   // The upper boundary in P at T, traced coarsely between LO and HI kPa (0 where none).
   const auto upper = [&](double t, double lo, double hi, int steps = 24) -> Boundary {
-    std::vector<Boundary> b = Envelope(s, true, t).scan(lo, hi, steps, true);
+    std::vector<Boundary> b = Envelope(s, true, t).scan(lo, hi, steps * f, true);
     for (auto it = b.rbegin(); it != b.rend(); ++it) {
       if (!it->liquids) return *it;
     }
@@ -812,7 +817,8 @@ class OutsideSaturation {
     }
   }
 
-  // On a set whose water dew point is what forms first, types 4 and 10 (5 and 11) agree.
+  // Types 4 and 5 answer the first phase to form: never a dew point beyond the water dew point
+  // of types 10 and 11 from the same start (where water forms first, the two agree).
   void compareWaterDew(const System& s, const Route& route, const Reference& ref, Counts& c) {
     if (s.water < 0) return;
     for (const Probe& p : ref.probes) {
@@ -823,10 +829,11 @@ class OutsideSaturation {
       if (w.ierr != 0 || d.ierr != 0) continue;
       const bool byP = findsPressure(p.type);
       const double fw = byP ? w.pOut : w.tOut, fd = byP ? d.pOut : d.tOut;
-      // Water first: the dew point found is at the water dew point or beyond it on the gas's
-      // side (a higher T, a lower P is the gas side of a dew temperature and pressure).
-      const bool waterFirst = byP ? fw <= fd * (1.0 + kOnBoundary) : fw >= fd * (1.0 - kOnBoundary);
-      if (!waterFirst) {
+      // The first phase to form: the dew point found is at the water dew point or beyond it on
+      // the gas's side (a higher T, a lower P is the gas side of a dew temperature and
+      // pressure); one on the far side passed the water by.
+      const bool first = byP ? fd <= fw * (1.0 + kOnBoundary) : fd >= fw * (1.0 - kOnBoundary);
+      if (!first) {
         ++c.typesDisagree;
         out_ << head(s, route, p) << ": type " << dewType << " answers " << (byP ? fd / 1000 : fd)
              << " beyond the water dew point " << (byP ? fw / 1000 : fw) << "\n";
