@@ -148,9 +148,9 @@ inline const FluidSystem& lightEndsBenzeneWater() {
 inline std::vector<double> lightEndsBenzeneWaterFeed() { return {0.4, 0.15, 0.25, 0.2}; }
 
 // A lean gas rich in nitrogen with a little n-octane: nitrogen, methane, ethane, n-octane. Its
-// dew points run far out in T for the octane's sake (a retrograde gas whose cricondentherm lies
-// some 100 K above its critical point). Nitrogen / methane and ethane 0.03, nitrogen / n-octane
-// 0.08, methane / n-octane 0.03, ethane / n-octane 0.01.
+// dew points run far out in T for the octane's sake (a retrograde gas whose cricondentherm, near
+// 342 K, lies some 65 K above its critical point). Nitrogen / methane and ethane 0.03, nitrogen /
+// n-octane 0.08, methane / n-octane 0.03, ethane / n-octane 0.01.
 inline const FluidSystem& nitrogenLeanGasOctane() {
   static const FluidSystem s{
       "N2/C1/C2/nC8 lean",
@@ -180,7 +180,7 @@ inline fixtures::ComponentSpec isobutane() {
 }
 
 // A liquefied petroleum gas: propane, isobutane, n-butane, k 0. Its envelope is a narrow band
-// that closes at a critical point near 395 K and 4,500 kPa.
+// that closes near 393 K and 4,250 kPa.
 inline const FluidSystem& liquefiedPetroleumGas() {
   static const FluidSystem s{"LPG C3/iC4/nC4",
                              {fixtures::publishedComponent("PROPANE"), isobutane(),

@@ -199,9 +199,15 @@ System nitrogenLeanGasOctane() {
   return ofFeed(outside_feeds::nitrogenLeanGasOctane(), outside_feeds::nitrogenLeanGasOctaneFeed(),
                 100.0, 420.0);
 }
+// The LPG, whose band of two phases near its critical point (393 K, 4,250 kPa) is under a
+// kelvin wide: the usual scans trace a cricondentherm near 345 K.
 System liquefiedPetroleumGas() {
-  return ofFeed(outside_feeds::liquefiedPetroleumGas(), outside_feeds::liquefiedPetroleumGasFeed(),
-                220.0, 420.0);
+  System s = ofFeed(outside_feeds::liquefiedPetroleumGas(),
+                    outside_feeds::liquefiedPetroleumGasFeed(), 300.0, 410.0);
+  s.moreT = {388.0, 390.0, 391.5, 392.5};
+  s.moreP = {3900.0, 4100.0, 4200.0, 4240.0};
+  s.scanFactor = 10;
+  return s;
 }
 System carbonDioxideFlood() {
   return ofFeed(outside_feeds::carbonDioxideFlood(), outside_feeds::carbonDioxideFloodFeed(), 240.0,
@@ -380,12 +386,12 @@ constexpr double kPLo = 0.5, kPHi = 60000.0;
 
 Reference referenceOf(const System& s) {
   Reference r;
-  const int f = s.scanFactor;
-  const auto pScan = [&](double t) { return Envelope(s, true, t).scan(kPLo, kPHi, 48 * f); };
-  const auto tScan = [&](double p) { return Envelope(s, false, p).scan(s.tLo, s.tHi, 64 * f); };
+  const int fine = s.scanFactor;
+  const auto pScan = [&](double t) { return Envelope(s, true, t).scan(kPLo, kPHi, 48 * fine); };
+  const auto tScan = [&](double p) { return Envelope(s, false, p).scan(s.tLo, s.tHi, 64 * fine); };
   // The upper boundary in P at T, traced coarsely between LO and HI kPa (0 where none).
   const auto upper = [&](double t, double lo, double hi, int steps = 24) -> Boundary {
-    std::vector<Boundary> b = Envelope(s, true, t).scan(lo, hi, steps * f, true);
+    std::vector<Boundary> b = Envelope(s, true, t).scan(lo, hi, steps * fine, true);
     for (auto it = b.rbegin(); it != b.rend(); ++it) {
       if (!it->liquids) return *it;
     }
