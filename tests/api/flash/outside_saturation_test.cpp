@@ -219,7 +219,7 @@ System carbonDioxideStorage() {
                     outside_feeds::carbonDioxideStorageFeed(), 250.0, 320.0);
   s.moreT = {300.0, 300.5, 300.9, 301.2, 301.6, 302.0};
   s.moreP = {7300.0, 7500.0, 7600.0, 7640.0, 7660.0, 7700.0, 7720.0};
-  s.scanFactor = 30;
+  s.scanFactor = 10;
   return s;
 }
 System carbonDioxideStorageWater() {
