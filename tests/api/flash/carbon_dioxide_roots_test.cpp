@@ -19,6 +19,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -52,9 +53,23 @@ constexpr Real kEntropyReferenceTemperature = 5.0L / 9.0L;  // K
 constexpr Real kEntropyReferencePressure = 101.325L;        // kPa
 constexpr Real kGasConstant = 8.314471L;                    // kJ/(kmol K), as the equation's
 
-// The band beside the critical point: one phase above the dew point, two below it.
-const std::vector<double> kTemperatures{302.0, 302.5, 303.0, 303.5, 304.0, 305.0};
-const std::vector<double> kPressures{7300.0, 7500.0, 7650.0, 7800.0, 8000.0, 8300.0};
+// The band beside the critical point: one phase above the dew point, two below it. With
+// VENDRAKOL_FINE_CO2_BAND set, a finer grid over 300-306 K and 7300-8300 kPa (minutes): steps of
+// 0.25 K and 100 kPa, and of 1/16 K for the heat capacity's sign.
+bool fineBand() { return std::getenv("VENDRAKOL_FINE_CO2_BAND") != nullptr; }
+std::vector<double> steps(double from, double to, double step) {
+  std::vector<double> out;
+  for (int k = 0; from + k * step <= to + 1e-9; ++k) out.push_back(from + k * step);
+  return out;
+}
+const std::vector<double> kTemperatures =
+    fineBand() ? steps(300.0, 306.0, 0.25)
+               : std::vector<double>{302.0, 302.5, 303.0, 303.5, 304.0, 305.0};
+const std::vector<double> kPressures =
+    fineBand() ? steps(7300.0, 8300.0, 100.0)
+               : std::vector<double>{7300.0, 7500.0, 7650.0, 7800.0, 8000.0, 8300.0};
+const std::vector<double> kRisingTemperatures =
+    fineBand() ? steps(300.0, 306.0, 0.0625) : steps(301.5, 305.0, 0.125);
 
 // A problem that holds the fluid: its components, the fluid's composition in them, and the
 // route's switches (none for the gas plant's own problem).
@@ -245,7 +260,8 @@ TEST_P(CarbonDioxideRoots, EveryPhaseLiesOnTheEquationsRoot) {
     for (const double p : kPressures) {
       SCOPED_TRACE(std::to_string(t) + " K, " + std::to_string(p) + " kPa");
       const exports_test::VflashCall c = exports_test::vflash(kFixedState, t, p, plant.z);
-      ASSERT_EQ(c.ierr, 0);
+      EXPECT_EQ(c.ierr, 0);
+      if (c.ierr != 0) continue;
       if (c.fv > 0.0) {
         SCOPED_TRACE("vapour");
         expectOnTheEquation(c.y, kVapour, c.hv / 1000.0, t, p);
@@ -282,11 +298,12 @@ TEST_P(CarbonDioxideRoots, EnthalpyAndEntropyRiseWithTemperature) {
   const Plant& plant = GetParam();
   for (const double p : kPressures) {
     double h = -1e300, s = -1e300, before = 0.0;
-    for (double t = 301.5; t <= 305.0 + 1e-9; t += 0.125) {
+    for (const double t : kRisingTemperatures) {
       SCOPED_TRACE(std::to_string(before) + " to " + std::to_string(t) + " K at " +
                    std::to_string(p) + " kPa");
       const exports_test::VflashCall c = exports_test::vflash(kFixedState, t, p, plant.z);
-      ASSERT_EQ(c.ierr, 0);
+      EXPECT_EQ(c.ierr, 0);
+      if (c.ierr != 0) continue;
       EXPECT_GT(c.enthalpy(), h);
       EXPECT_GT(c.entropy(), s);
       h = c.enthalpy();
@@ -307,7 +324,8 @@ TEST_P(CarbonDioxideRoots, EnthalpyAndEntropySearchesReturnTheirState) {
   for (const double t : kTemperatures) {
     for (const double p : kPressures) {
       const exports_test::VflashCall at = exports_test::vflash(kFixedState, t, p, plant.z);
-      ASSERT_EQ(at.ierr, 0);
+      EXPECT_EQ(at.ierr, 0) << t << " K, " << p << " kPa";
+      if (at.ierr != 0) continue;
       // A state of two phases (the storage stream's water beside its dew point) is judged
       // against its own temperature: the equation's split is not computed here.
       const bool onePhase = at.fv == 1.0 || at.fl == 1.0;
@@ -342,7 +360,8 @@ TEST_P(CarbonDioxideRoots, EnthalpyAndEntropySearchesReturnTheirState) {
           c.z = plant.z;
           c.ncomp = static_cast<std::int32_t>(plant.z.size());
           c.run();
-          ASSERT_EQ(c.ierr, 0);
+          EXPECT_EQ(c.ierr, 0);
+          if (c.ierr != 0) continue;
           EXPECT_NEAR(c.tOut / static_cast<double>(named), 1.0, kSearchTolerance);
         }
       }

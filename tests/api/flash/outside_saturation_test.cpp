@@ -39,6 +39,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -77,6 +78,9 @@ struct System {
   // Further temperatures and pressures to probe at, where the envelope is too narrow for its
   // tracing to find the critical point (K, kPa).
   std::vector<double> moreT = {}, moreP = {};
+  // How many times finer the reference scans step: an envelope only a few kelvin or per cent
+  // wide (near a nearly pure component's critical point) slips between the usual steps.
+  int scanFactor = 1;
 };
 
 // S with the feed Z, normalised, and its water found.
@@ -191,6 +195,45 @@ System lightEndsBenzeneWater() {
                 260.0, 660.0);
 }
 
+System nitrogenLeanGasOctane() {
+  return ofFeed(outside_feeds::nitrogenLeanGasOctane(), outside_feeds::nitrogenLeanGasOctaneFeed(),
+                100.0, 420.0);
+}
+// The LPG, whose band of two phases near its critical point (393 K, 4,250 kPa) is under a
+// kelvin wide: the usual scans trace a cricondentherm near 345 K.
+System liquefiedPetroleumGas() {
+  System s = ofFeed(outside_feeds::liquefiedPetroleumGas(),
+                    outside_feeds::liquefiedPetroleumGasFeed(), 300.0, 410.0);
+  s.moreT = {388.0, 390.0, 391.5, 392.5};
+  s.moreP = {3900.0, 4100.0, 4200.0, 4240.0};
+  s.scanFactor = 10;
+  return s;
+}
+System carbonDioxideFlood() {
+  return ofFeed(outside_feeds::carbonDioxideFlood(), outside_feeds::carbonDioxideFloodFeed(), 240.0,
+                650.0);
+}
+// The storage fluid, dry and with 300 ppm water, probed closely about its critical point.
+System carbonDioxideStorage() {
+  System s = ofFeed(outside_feeds::carbonDioxideStorage(),
+                    outside_feeds::carbonDioxideStorageFeed(), 250.0, 320.0);
+  s.moreT = {300.0, 300.5, 300.9, 301.2, 301.6, 302.0};
+  s.moreP = {7300.0, 7500.0, 7600.0, 7640.0, 7660.0, 7700.0, 7720.0};
+  s.scanFactor = 10;
+  return s;
+}
+System carbonDioxideStorageWater() {
+  System s = carbonDioxideStorage();
+  const System wet = ofFeed(outside_feeds::carbonDioxideStorageWater(),
+                            outside_feeds::carbonDioxideStorageWaterFeed(), 250.0, 320.0);
+  s.name = wet.name;
+  s.components = wet.components;
+  s.kij = wet.kij;
+  s.z = wet.z;
+  s.water = wet.water;
+  return s;
+}
+
 // The feed as the flash takes it: single-precision amounts, normalised.
 std::vector<Real> flashedFeed(const System& s) {
   Real sum = 0.0L;
@@ -286,7 +329,15 @@ class Envelope {
     Real zw = 0.0L, zf = 0.0L;
     eos.lnPhi(w, &zw);
     eos.lnPhi(feed_, &zf);
-    Boundary b{0.5 * (one + split), zw < zf, false, zw < 0.15L && zf < 0.15L};
+    // A dew point where the incipient phase is the denser by mass (its molar mass over Z), as
+    // the names of a pair have it: by Z alone an oil drop of large molecules beside a dense
+    // light gas would read as the lighter.
+    Real mw = 0.0L, mf = 0.0L;
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      mw += w[i] * s_.components[i].molecularWeight;
+      mf += feed_[i] * s_.components[i].molecularWeight;
+    }
+    Boundary b{0.5 * (one + split), mw / zw > mf / zf, false, zw < 0.15L && zf < 0.15L};
     if (s_.water >= 0) b.water = w[static_cast<std::size_t>(s_.water)] > 0.5L;
     return b;
   }
@@ -335,11 +386,12 @@ constexpr double kPLo = 0.5, kPHi = 60000.0;
 
 Reference referenceOf(const System& s) {
   Reference r;
-  const auto pScan = [&](double t) { return Envelope(s, true, t).scan(kPLo, kPHi, 48); };
-  const auto tScan = [&](double p) { return Envelope(s, false, p).scan(s.tLo, s.tHi, 64); };
+  const int fine = s.scanFactor;
+  const auto pScan = [&](double t) { return Envelope(s, true, t).scan(kPLo, kPHi, 48 * fine); };
+  const auto tScan = [&](double p) { return Envelope(s, false, p).scan(s.tLo, s.tHi, 64 * fine); };
   // The upper boundary in P at T, traced coarsely between LO and HI kPa (0 where none).
   const auto upper = [&](double t, double lo, double hi, int steps = 24) -> Boundary {
-    std::vector<Boundary> b = Envelope(s, true, t).scan(lo, hi, steps, true);
+    std::vector<Boundary> b = Envelope(s, true, t).scan(lo, hi, steps * fine, true);
     for (auto it = b.rbegin(); it != b.rend(); ++it) {
       if (!it->liquids) return *it;
     }
@@ -741,7 +793,7 @@ class OutsideSaturation {
     if (kind <= kOnBoundary) return;
     // A narrow band the envelope's scan stepped over: the boundaries within 2 % of the answer.
     Probe local = p;
-    local.all = Envelope(s, findsPressure(p.type), p.fixed).scan(found * 0.98, found * 1.02, 80);
+    local.all = localBoundaries(s, findsPressure(p.type), p.fixed, found);
     local.points = ofKind(local.all, p.type);
     kind = within(local.points);
     if (kind <= kOnBoundary) return;
@@ -771,7 +823,8 @@ class OutsideSaturation {
     }
   }
 
-  // On a set whose water dew point is what forms first, types 4 and 10 (5 and 11) agree.
+  // Types 4 and 5 answer the first phase to form: never a dew point beyond the water dew point
+  // of types 10 and 11 from the same start (where water forms first, the two agree).
   void compareWaterDew(const System& s, const Route& route, const Reference& ref, Counts& c) {
     if (s.water < 0) return;
     for (const Probe& p : ref.probes) {
@@ -782,10 +835,11 @@ class OutsideSaturation {
       if (w.ierr != 0 || d.ierr != 0) continue;
       const bool byP = findsPressure(p.type);
       const double fw = byP ? w.pOut : w.tOut, fd = byP ? d.pOut : d.tOut;
-      // Water first: the dew point found is at the water dew point or beyond it on the gas's
-      // side (a higher T, a lower P is the gas side of a dew temperature and pressure).
-      const bool waterFirst = byP ? fw <= fd * (1.0 + kOnBoundary) : fw >= fd * (1.0 - kOnBoundary);
-      if (!waterFirst) {
+      // The first phase to form: the dew point found is at the water dew point or beyond it on
+      // the gas's side (a higher T, a lower P is the gas side of a dew temperature and
+      // pressure); one on the far side passed the water by.
+      const bool first = byP ? fd <= fw * (1.0 + kOnBoundary) : fd >= fw * (1.0 - kOnBoundary);
+      if (!first) {
         ++c.typesDisagree;
         out_ << head(s, route, p) << ": type " << dewType << " answers " << (byP ? fd / 1000 : fd)
              << " beyond the water dew point " << (byP ? fw / 1000 : fw) << "\n";
@@ -868,8 +922,22 @@ class OutsideSaturation {
     }
   }
 
+  // The boundaries within 2 % of FOUND along T or P at FIXED, scanned once for every route that
+  // answers the same point.
+  const std::vector<Boundary>& localBoundaries(const System& s, bool findsP, double fixed,
+                                               double found) {
+    const auto key = std::make_tuple(s.name, findsP, fixed, found);
+    auto at = local_.find(key);
+    if (at == local_.end()) {
+      at = local_.emplace(key, Envelope(s, findsP, fixed).scan(found * 0.98, found * 1.02, 80))
+               .first;
+    }
+    return at->second;
+  }
+
   std::ostream& out_;
   std::map<std::string, Counts>& sums_;
+  std::map<std::tuple<std::string, bool, double, double>, std::vector<Boundary>> local_;
 };
 
 // The lean gas's water dew pressure under high pressure, where the gas holds more than twice
@@ -1051,7 +1119,9 @@ TEST(OutsideSaturation, EveryRouteAgainstTheEquation) {
   for (System (*system)() :
        {condensate, carbonDioxideButane, leanWetGas, volatileOil, nitrogenRichGas, naturalGasLiquid,
         carbonDioxidePropaneDecaneWater, hydrogenMethaneHeptane, richSourGas, richSourGasWater,
-        blackOil, carbonDioxideEthanePropane, lightEndsBenzeneWater}) {
+        blackOil, carbonDioxideEthanePropane, lightEndsBenzeneWater, nitrogenLeanGasOctane,
+        liquefiedPetroleumGas, carbonDioxideFlood, carbonDioxideStorage,
+        carbonDioxideStorageWater}) {
     const System s = system();
     if (only != nullptr && std::string(only).find(s.name) == std::string::npos) continue;
     OutsideSaturation(out, sums).sweep(s);

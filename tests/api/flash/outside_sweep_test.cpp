@@ -14,7 +14,8 @@
 //
 // The sweep runs when VENDRAKOL_OUTSIDE_SWEEP is set (some thousands of states: minutes) and
 // writes a line per fault and a table of counts to the file it names;
-// VENDRAKOL_OUTSIDE_SWEEP_ONLY names the systems to run (their names within its text).
+// VENDRAKOL_OUTSIDE_SWEEP_ONLY names the systems to run (their names within its text), and
+// VENDRAKOL_OUTSIDE_SWEEP_NO_FRACTIONS leaves type 12 out.
 //
 // Pure-component constants: the fixtures' (tests/fixtures/published_components.cpp). The pair
 // coefficients are of the size tabulated for this equation; the answers are checked against
@@ -325,6 +326,66 @@ MapSystem lightEndsBenzeneWater() {
   return s;
 }
 
+// The lean nitrogen-rich gas with a little n-octane, a leaner and a richer variant: from the
+// cold two-phase region to past its cricondentherm, and beside its dew points, where the
+// retrograde envelope runs far out in T.
+MapSystem nitrogenLeanGasOctane() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::nitrogenLeanGasOctane());
+  const std::vector<std::vector<double>> feeds{outside_feeds::nitrogenLeanGasOctaneFeed(),
+                                               normalised({0.3, 0.66, 0.036, 0.004}),
+                                               normalised({0.1, 0.83, 0.05, 0.02})};
+  addGrid(s, {130.0, 160.0, 190.0, 220.0, 250.0, 280.0, 310.0, 340.0},
+          {500.0, 2000.0, 4000.0, 6000.0, 8000.0, 11000.0, 15000.0, 22000.0}, feeds);
+  addBoundaries(s, {180.0, 230.0, 270.0, 300.0, 320.0}, feeds, 200.0, 30000.0,
+                {0.995, 0.9995, 1.0005, 1.005});
+  return s;
+}
+
+// Propane / isobutane / n-butane, an LPG, about its critical point, where the bubble and dew
+// pressures close on each other within a few kelvin.
+MapSystem liquefiedPetroleumGas() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::liquefiedPetroleumGas());
+  const std::vector<std::vector<double>> feeds{outside_feeds::liquefiedPetroleumGasFeed(),
+                                               {0.3, 0.3, 0.4}};
+  addGrid(s, {300.0, 340.0, 370.0, 385.0, 390.0, 394.0, 397.0, 400.0, 403.0, 410.0},
+          {1000.0, 2000.0, 3000.0, 3600.0, 4000.0, 4200.0, 4400.0, 4600.0, 5000.0}, feeds);
+  addBoundaries(s, {350.0, 375.0, 385.0, 390.0, 393.0, 395.0, 397.0, 399.0, 401.0}, feeds, 200.0,
+                6000.0, {0.995, 0.999, 0.9995, 1.0005, 1.001, 1.005});
+  return s;
+}
+
+// The carbon-dioxide flood's fluid (carbon dioxide 0.6 with methane, n-butane, n-decane and
+// water), with less and more water: vapour, a carbon-dioxide-rich liquid, an oil and water, on
+// the liquid-liquid and the free-water sets.
+MapSystem carbonDioxideFlood() {
+  MapSystem s = mixture_maps::mapSystem(outside_feeds::carbonDioxideFlood());
+  const std::vector<double> hc{0.6, 0.1, 0.08, 0.17};
+  const std::vector<std::vector<double>> feeds{outside_feeds::carbonDioxideFloodFeed(),
+                                               withWater(hc, 0.005), withWater(hc, 0.4),
+                                               withWater({0.8, 0.05, 0.05, 0.1}, 0.05)};
+  addGrid(s, {250.0, 280.0, 300.0, 310.0, 330.0, 360.0, 400.0, 450.0},
+          {1000.0, 3000.0, 5000.0, 7000.0, 9000.0, 12000.0, 18000.0, 28000.0}, feeds);
+  addBoundaries(s, {280.0, 310.0, 340.0, 380.0}, {feeds[0], feeds[3]}, 500.0, 35000.0,
+                {0.995, 0.9995, 1.0005, 1.005});
+  return s;
+}
+
+// The carbon dioxide for storage, dry or with 300 ppm water, on a fine grid beside its
+// critical point (about 301 K and 7655 kPa): one phase above the dew point, two below it.
+MapSystem carbonDioxideStorage(bool wet) {
+  MapSystem s = mixture_maps::mapSystem(wet ? outside_feeds::carbonDioxideStorageWater()
+                                            : outside_feeds::carbonDioxideStorage());
+  const std::vector<double> z = wet ? outside_feeds::carbonDioxideStorageWaterFeed()
+                                    : outside_feeds::carbonDioxideStorageFeed();
+  std::vector<double> ts, ps;
+  for (double t = 300.0; t <= 306.0 + 1e-9; t += 0.25) ts.push_back(t);
+  for (double p = 7300.0; p <= 8300.0 + 1e-9; p += 100.0) ps.push_back(p);
+  addGrid(s, ts, ps, {z});
+  addBoundaries(s, {299.0, 300.0, 300.5, 301.0}, {z}, 5000.0, 9000.0,
+                {0.999, 0.9995, 1.0005, 1.001});
+  return s;
+}
+
 // The largest difference of ln f_i between the phases of an answer, each from its own mole
 // fractions (components above 1e-12 in both).
 Real lnFugacitySpread(const pr_reference::PengRobinson& eos,
@@ -408,7 +469,9 @@ Searches searchesFrom(const MapState& st, const exports_test::VflashCall& base) 
     (type == 3 ? out.enthalpy : out.entropy) = q;
     (type == 3 ? out.allowedH : out.allowedS) = allowed;
   }
-  if (base.fv > 0.0 && base.fl > 0.0 && base.fw == 0.0) {
+  // Type 12 costs the sweep most of its time: VENDRAKOL_OUTSIDE_SWEEP_NO_FRACTIONS leaves it out.
+  const bool fractions = std::getenv("VENDRAKOL_OUTSIDE_SWEEP_NO_FRACTIONS") == nullptr;
+  if (fractions && base.fv > 0.0 && base.fl > 0.0 && base.fw == 0.0) {
     out.fractionAsked = true;
     out.fraction.type = 12;
     out.fraction.z = st.z;
@@ -686,7 +749,12 @@ TEST_F(OutsideSweep, EveryRouteAgainstTheEquation) {
                                                         {richSourGasWater(), true},
                                                         {blackOil(), false},
                                                         {carbonDioxideEthanePropane(), false},
-                                                        {lightEndsBenzeneWater(), true}};
+                                                        {lightEndsBenzeneWater(), true},
+                                                        {nitrogenLeanGasOctane(), false},
+                                                        {liquefiedPetroleumGas(), false},
+                                                        {carbonDioxideFlood(), true},
+                                                        {carbonDioxideStorage(false), false},
+                                                        {carbonDioxideStorage(true), true}};
   const char* only = std::getenv("VENDRAKOL_OUTSIDE_SWEEP_ONLY");
   for (const auto& [s, water] : systems) {
     if (only != nullptr && std::string(only).find(s.name) == std::string::npos) continue;
