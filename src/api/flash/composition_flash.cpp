@@ -413,7 +413,7 @@ std::int32_t fractionBesideLimits(std::int32_t idebug, int unit, const FlashRequ
            vectors.vap, vectors.liq, vectors.wat, vectors.k, ierr);
     if (ierr == 0) return 0;
   }
-  return status;
+  return scan.secondLiquidHoldsFraction() ? kFractionSecondLiquid : status;
 }
 
 // The flash to a vapour fraction (type 12), between the bubble and the dew point's enthalpy
@@ -450,7 +450,13 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
     // temperature the flash takes), unless the bubble point failed too.
     const std::uint64_t linesBeforeDew = refusalLinesSaid();
     if (e = flashVectors(kDewAtP); e != 0) {
-      if (bubble != 0) return kFlashBubbleBase - bubble;
+      // Neither point gives a limit: only the scan from TEMPIN can bracket the fraction (a wet
+      // feed whose water-rich liquid forms first beside a dry liquid the set cannot report).
+      if (bubble != 0) {
+        if (!limitStoodFor(e) || refusalLinesSaid() != linesBeforeDew)
+          return kFlashBubbleBase - bubble;
+        return fractionBesideLimits(idebug, unit, in, kFlashBubbleBase - bubble);
+      }
       if (!limitStoodFor(e) || refusalLinesSaid() != linesBeforeDew) return kFlashDewBase - e;
       if (!limitBesideSaturation(tBubble, in.vfrac, FractionLimit::UpperBesideBubblePoint, hmax))
         return fractionBesideLimits(idebug, unit, in, kFlashDewBase - e);
