@@ -359,11 +359,16 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * the answered trial nearest it towards the other limit (bisected for); -1010 where the search
  * from there finds no state with the fraction. With IESTI 0, where the search between the
  * estimated limits, or the stand-in for a bubble or dew point without an answer, finds no
- * state with the fraction (-1010, -1030, -110, -151, -251), the type-1 flashes at PRESIN are
+ * state with the fraction (-1010, -1030, -110, -151, -251), and where the bubble and the dew
+ * point both fail so (a wet feed whose states below some temperature hold a second liquid the
+ * set cannot report), the type-1 flashes at PRESIN are
  * scanned out from TEMPIN (1 K steps to 64 K, then 2 K and 4 K steps to 256 K) for
  * neighbouring temperatures whose fractions lie on either side of VFRAC, and the search runs
- * again between their enthalpies, the nearest pair first (at most six); the status stands
- * where none answers. Near a critical point the fraction is not monotone in the temperature
+ * again between their enthalpies, the nearest pair first (at most six); beside a refused flash
+ * the temperatures towards it are bisected for the answered state nearest it, whose fraction
+ * may already lie across VFRAC. The status stands where none answers, but is -110 where the
+ * fraction lies among states the route refuses for a second liquid (the flash at TEMPIN is so
+ * refused, or the fractions came closer to VFRAC towards such a refusal). Near a critical point the fraction is not monotone in the temperature
  * (it turns back towards 1 in the retrograde band): the temperature returned is one that meets
  * VFRAC to TOL, the nearest TEMPIN that the scan finds, not always the only one. A trial that
  * holds a phase below 1e-6 of the feed is not returned as it is: where the rest is one

@@ -393,7 +393,9 @@ constexpr int kMostScannedBrackets = 6;
 // liquid). The fixed-state flashes at the feed's pressure are scanned out from TEMPIN for neighbouring
 // temperatures whose fractions lie on either side of VFRAC, and the search runs again between
 // their enthalpies, the nearest pair first; its answer is judged as any other. STATUS stands
-// where no bracket gives one, and where a flash of the scan printed a refusal.
+// where no bracket gives one, and where a flash of the scan printed a refusal; but where the
+// fraction lies among the states the route refuses for a second liquid, that refusal is the
+// call's (-110), not a failed saturation point or search.
 std::int32_t fractionBesideLimits(std::int32_t idebug, int unit, const FlashRequest& in,
                                   std::int32_t status) {
   const double tStart = convertUnits(StreamVector(vectors.feed)(kTemperature), kTemperatureClass,
@@ -413,7 +415,7 @@ std::int32_t fractionBesideLimits(std::int32_t idebug, int unit, const FlashRequ
            vectors.vap, vectors.liq, vectors.wat, vectors.k, ierr);
     if (ierr == 0) return 0;
   }
-  return status;
+  return scan.secondLiquidHoldsFraction() ? kFractionSecondLiquid : status;
 }
 
 // The flash to a vapour fraction (type 12), between the bubble and the dew point's enthalpy
@@ -435,9 +437,9 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
     }
     // A bubble point refused for its second liquid, or one the search does not find (a gas
     // rich in hydrogen, which no temperature at its pressure condenses whole), is stood for by
-    // other states; any other failure stands (a refused set or feed, which said so), and so
-    // does the bubble point's status where the dew point fails too or no flash below it has so
-    // little vapour.
+    // other states; any other failure stands (a refused set or feed, which said so). Where the
+    // dew point fails too, or no flash below it has so little vapour, the scan from TEMPIN
+    // looks for the fraction, and the bubble point's status stands where it finds none.
     const std::int32_t bubble = e;
     const bool refused = refusalLinesSaid() != linesBefore || !methodSetPassed();
     if (bubble != 0 && (!limitStoodFor(bubble) || refused)) return kFlashBubbleBase - bubble;
@@ -447,10 +449,16 @@ std::int32_t vapourFractionFlash(std::int32_t idebug, int unit, const FlashReque
                                                       kTemperatureClass, kVectorSet, kInternalSet);
     // The dew point is stood for in the same way by the flashes above the bubble point (a
     // liquid rich in n-heptane beside hydrogen keeps some of itself a liquid up to the highest
-    // temperature the flash takes), unless the bubble point failed too.
+    // temperature the flash takes), unless the bubble point failed too: then the scan alone.
     const std::uint64_t linesBeforeDew = refusalLinesSaid();
     if (e = flashVectors(kDewAtP); e != 0) {
-      if (bubble != 0) return kFlashBubbleBase - bubble;
+      // Neither point gives a limit: only the scan from TEMPIN can bracket the fraction (a wet
+      // feed whose water-rich liquid forms first beside a dry liquid the set cannot report).
+      if (bubble != 0) {
+        if (!limitStoodFor(e) || refusalLinesSaid() != linesBeforeDew)
+          return kFlashBubbleBase - bubble;
+        return fractionBesideLimits(idebug, unit, in, kFlashBubbleBase - bubble);
+      }
       if (!limitStoodFor(e) || refusalLinesSaid() != linesBeforeDew) return kFlashDewBase - e;
       if (!limitBesideSaturation(tBubble, in.vfrac, FractionLimit::UpperBesideBubblePoint, hmax))
         return fractionBesideLimits(idebug, unit, in, kFlashDewBase - e);

@@ -27,11 +27,11 @@ double scanOffsetOf(int k) {
 
 }  // namespace
 
-// The fixed-state flash of the feed at T (K): false where it is refused; else F, its vapour
-// fraction less VFRAC, and H, its enthalpy (limit units). The feed's T word as it was.
-bool FractionScan::flashAt(double t, StreamVector feed, std::span<float> vap,
-                           std::span<float> liq, std::span<float> wat, std::span<float> kvec,
-                           double& f, double& h) {
+// The fixed-state flash of the feed at T (K): its UFLSH status, and where it answered (0) F, its
+// vapour fraction less VFRAC, and H, its enthalpy (limit units). The feed's T word as it was.
+std::int32_t FractionScan::flashAt(double t, StreamVector feed, std::span<float> vap,
+                                   std::span<float> liq, std::span<float> wat,
+                                   std::span<float> kvec, double& f, double& h) {
   const float given = feed(kTemperature);
   feed(kTemperature) =
       static_cast<float>(convertUnits(t, kTemperatureClass, kInternalSet, kVectorSet));
@@ -39,11 +39,11 @@ bool FractionScan::flashAt(double t, StreamVector feed, std::span<float> vap,
   ++flashes_;
   UFLSH(feed.words(), vap, liq, wat, kvec, kScanFixedStateFlash, e);
   feed(kTemperature) = given;
-  if (e != 0) return false;
+  if (e != 0) return e;
   f = static_cast<double>(vap[kRate - 1]) / static_cast<double>(feed(kRate)) - vfrac_;
   h = (static_cast<double>(vap[kEnthalpy - 1]) + liq[kEnthalpy - 1] + wat[kEnthalpy - 1]) *
       kMolarEnthalpyScale;
-  return true;
+  return 0;
 }
 
 // The flash of the scan's level on SIDE (SIGN +1 above the start, -1 below): true where it and
@@ -51,8 +51,6 @@ bool FractionScan::flashAt(double t, StreamVector feed, std::span<float> vap,
 bool FractionScan::step(Side& side, double sign, StreamVector feed, std::span<float> vap,
                         std::span<float> liq, std::span<float> wat, std::span<float> kvec,
                         double& ha, double& hb) {
-  // Bisections that carry a flash meeting VFRAC exactly onto the other end of its pair.
-  constexpr int kScanNarrowings = 24;
   if (side.done) return false;
   const double t = start_ + sign * scanOffsetOf(level_);
   if (t < kLowestTemperature || t > kHighestTemperature) {
@@ -60,28 +58,45 @@ bool FractionScan::step(Side& side, double sign, StreamVector feed, std::span<fl
     return false;
   }
   double f = 0.0, h = 0.0;
-  if (!flashAt(t, feed, vap, liq, wat, kvec, f, h)) {
+  if (const std::int32_t e = flashAt(t, feed, vap, liq, wat, kvec, f, h); e != 0) {
+    // Refused for a second liquid at the start, or where the side's fraction was nearing VFRAC.
+    if (e == static_cast<std::int32_t>(VectorFlashStatus::SecondLiquid) &&
+        (level_ == 0 || (side.answered && side.nearing))) {
+      secondLiquidHolds_ = true;
+    }
+    const bool besideAnswer = side.answered;
     side.answered = false;
-    return false;
+    return besideAnswer && bracketBesideRefusal(side, t, feed, vap, liq, wat, kvec, ha, hb);
   }
   const Side last = side;
-  side = {t, f, h, true, false};
+  const bool nearing =
+      last.answered && f != 0.0 && (f < 0.0) == (last.f < 0.0) && std::abs(f) < std::abs(last.f);
+  side = {t, f, h, true, false, nearing};
+  return last.answered && pairBrackets(last, side, feed, vap, liq, wat, kvec, ha, hb);
+}
+
+// Whether the answered flashes A and B bracket VFRAC: their enthalpies HA < HB.
+bool FractionScan::pairBrackets(const Side& a, const Side& b, StreamVector feed,
+                                std::span<float> vap, std::span<float> liq, std::span<float> wat,
+                                std::span<float> kvec, double& ha, double& hb) {
+  // Bisections that carry a flash meeting VFRAC exactly onto the other end of its pair.
+  constexpr int kScanNarrowings = 24;
   // A crossing: the fractions on either side of VFRAC, or one of them at it exactly.
-  const bool crossed = (f == 0.0) != (last.f == 0.0) ||
-                       (f != 0.0 && last.f != 0.0 && (f < 0.0) != (last.f < 0.0));
-  if (!last.answered || !crossed) return false;
+  const bool crossed =
+      (a.f == 0.0) != (b.f == 0.0) || (a.f != 0.0 && b.f != 0.0 && (a.f < 0.0) != (b.f < 0.0));
+  if (!crossed) return false;
   // A pair one of whose flashes meets VFRAC exactly (a one-phase state at a fraction of 0 or
   // 1) holds every state between it and the boundary: its end is carried next to the other
   // flash, so that the search answers on the boundary and not anywhere past it.
   // Where a flash between them is refused, the boundary is not found and the pair is no
   // bracket.
-  Side exact = f == 0.0 ? side : last, other = f == 0.0 ? last : side;
+  Side exact = b.f == 0.0 ? b : a, other = b.f == 0.0 ? a : b;
   const bool narrowed = (exact.f == 0.0) != (other.f == 0.0);
   for (int k = 0; narrowed && k < kScanNarrowings; ++k) {
     const double m = 0.5 * (exact.t + other.t);
     double fm = 0.0, hm = 0.0;
-    if (!flashAt(m, feed, vap, liq, wat, kvec, fm, hm)) return false;
-    (fm == 0.0 ? exact : other) = {m, fm, hm, true, false};
+    if (flashAt(m, feed, vap, liq, wat, kvec, fm, hm) != 0) return false;
+    (fm == 0.0 ? exact : other) = {m, fm, hm, true, false, false};
   }
   // Carried next to each other, a fraction that still lies far from VFRAC beside the exact one
   // jumps there (the flash names one fluid a liquid on one side and a vapour on the other):
@@ -90,6 +105,32 @@ bool FractionScan::step(Side& side, double sign, StreamVector feed, std::span<fl
   ha = std::min(exact.h, other.h);
   hb = std::max(exact.h, other.h);
   return ha < hb;
+}
+
+// The answered flash of SIDE next to the refused one at T: the fraction can pass VFRAC between
+// them, in states the route answers (a wet feed at 857 kPa holds 0.9382051 at 380 K and is
+// refused for a second liquid at 379 K). The temperatures between them are bisected towards the
+// refused one; true with HA < HB where an answered flash there lies across VFRAC from SIDE's.
+bool FractionScan::bracketBesideRefusal(const Side& side, double t, StreamVector feed,
+                                        std::span<float> vap, std::span<float> liq,
+                                        std::span<float> wat, std::span<float> kvec, double& ha,
+                                        double& hb) {
+  constexpr int kBisections = 24;  // 2^-24 of the step: the temperature word's last places
+  Side answered = side;
+  double refused = t;
+  for (int k = 0; k < kBisections; ++k) {
+    const double m = 0.5 * (answered.t + refused);
+    double fm = 0.0, hm = 0.0;
+    if (flashAt(m, feed, vap, liq, wat, kvec, fm, hm) != 0) {
+      refused = m;
+      continue;
+    }
+    const Side at{m, fm, hm, true, false, false};
+    if ((fm == 0.0) != (answered.f == 0.0) || (fm < 0.0) != (answered.f < 0.0))
+      return pairBrackets(answered, at, feed, vap, liq, wat, kvec, ha, hb);
+    answered = at;
+  }
+  return false;
 }
 
 bool FractionScan::next(StreamVector feed, std::span<float> vap, std::span<float> liq,

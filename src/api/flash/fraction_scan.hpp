@@ -35,15 +35,31 @@ class FractionScan {
   // The fixed-state flashes taken so far.
   std::int32_t flashes() const { return flashes_; }
 
+  // Whether the fraction lies where the route's own flashes are refused for a second liquid the
+  // set cannot report: the flash at TSTART was so refused, or on one side the fractions of two
+  // answered flashes came closer to VFRAC and the next flash out was so refused. Where the scan
+  // finds no bracket, that refusal is the call's (a wet feed in a set without liquid-liquid
+  // K-values, whose fraction falls towards VFRAC down to where a dry liquid forms beside the
+  // water-rich one).
+  bool secondLiquidHoldsFraction() const { return secondLiquidHolds_; }
+
  private:
   // The last flash on one side of the start.
   struct Side {
     double t = 0.0;           // K
     double f = 0.0, h = 0.0;  // the fraction less VFRAC, the enthalpy (limit units)
     bool answered = false, done = false;
+    bool nearing = false;  // F lies closer to 0 than at the answered flash before, same sign
   };
-  bool flashAt(double t, StreamVector feed, std::span<float> vap, std::span<float> liq,
-               std::span<float> wat, std::span<float> kvec, double& f, double& h);
+  // The fixed-state flash at T: its UFLSH status (0 answered, with F and H).
+  std::int32_t flashAt(double t, StreamVector feed, std::span<float> vap, std::span<float> liq,
+                       std::span<float> wat, std::span<float> kvec, double& f, double& h);
+  bool pairBrackets(const Side& a, const Side& b, StreamVector feed, std::span<float> vap,
+                    std::span<float> liq, std::span<float> wat, std::span<float> kvec, double& ha,
+                    double& hb);
+  bool bracketBesideRefusal(const Side& side, double t, StreamVector feed, std::span<float> vap,
+                            std::span<float> liq, std::span<float> wat, std::span<float> kvec,
+                            double& ha, double& hb);
   bool step(Side& side, double sign, StreamVector feed, std::span<float> vap,
             std::span<float> liq, std::span<float> wat, std::span<float> kvec, double& ha,
             double& hb);
@@ -52,6 +68,7 @@ class FractionScan {
   int level_ = 0;         // the step level the scan stands at (0: the start itself)
   bool upNext_ = true;    // the side of the level still to take
   std::int32_t flashes_ = 0;
+  bool secondLiquidHolds_ = false;
   Side up_, down_;
 };
 
