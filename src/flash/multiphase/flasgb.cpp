@@ -46,11 +46,11 @@ bool storedKNearOne(std::span<const double> k) {
 // K-value method (it has no second liquid to report: SECONDLIQUID is set). X and Y hold the
 // test's liquid and vapour, FRAC the vapour's fraction; STARTK the K-values the test started
 // from.
-bool labelSplit(flash::IsothermalFlash& a, AnswerCandidate& out, std::span<const double> x,
+bool labelSplit(const flash::IsothermalFlash& a, AnswerCandidate& out, std::span<const double> x,
                 std::span<const double> y, double frac, std::span<const double> startK,
                 bool& secondLiquid) {
   out.clear();
-  secondLiquid = putLabelledSplit(a, x, y, frac, startK, &out.pair) == SplitLabel::SecondLiquid;
+  secondLiquid = putLabelledSplit(a, x, y, frac, startK, out.pair) == SplitLabel::SecondLiquid;
   return !secondLiquid;
 }
 

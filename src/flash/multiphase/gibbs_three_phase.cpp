@@ -425,7 +425,7 @@ ThreePhaseGibbs settleFromStart(flash::IsothermalFlash& a, AnswerCandidate& out,
         AnswerPhase{std::span<const double>(two[1].data(), nn), frac}};
     const AnswerCheck c = checkAnswer(n, t, p, split);
     if (c.verdict == AnswerVerdict::Stable) {
-      return putLabelledSplit(a, split[0].x, split[1].x, frac, startK, &out.pair) ==
+      return putLabelledSplit(a, split[0].x, split[1].x, frac, startK, out.pair) ==
                      SplitLabel::SecondLiquid
                  ? ThreePhaseGibbs::SecondLiquid
                  : ThreePhaseGibbs::Reported;

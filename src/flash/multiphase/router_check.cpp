@@ -147,11 +147,11 @@ flash::SplitVerdict settleByGibbsFlash(flash::IsothermalFlash& a) {
 // that the check lets stand left in the candidate OUT's pair, labelled as the Gibbs flash
 // labels its split: Settled, or SecondLiquid where its phases are two liquids the set cannot
 // represent.
-flash::SplitVerdict standingSplit(flash::IsothermalFlash& a, AnswerCandidate& out,
+flash::SplitVerdict standingSplit(const flash::IsothermalFlash& a, AnswerCandidate& out,
                                   const std::array<AnswerPhase, 2>& split, double frac,
                                   std::span<const double> startK) {
   out.clear();
-  return putLabelledSplit(a, split[0].x, split[1].x, frac, startK, &out.pair) ==
+  return putLabelledSplit(a, split[0].x, split[1].x, frac, startK, out.pair) ==
                  SplitLabel::SecondLiquid
              ? flash::SplitVerdict::SecondLiquid
              : flash::SplitVerdict::Settled;
