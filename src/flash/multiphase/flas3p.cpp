@@ -539,8 +539,8 @@ TwoPhaseConvergence convergeBeforeJudging(IsothermalFlash& a) {
   if (!answerCheckServes()) return TwoPhaseConvergence::Unchanged;
   const services::WorkFrame<AnswerCandidate> frame;
   AnswerCandidate& converged = *frame;
-  TwoPhaseConvergence v = convergeTwoPhases(a, TraceComponents::AsAnswered, &converged.pair);
-  if (v == TwoPhaseConvergence::Unchanged) v = asTwoPhase(convergeThreePhases(a, &converged.three));
+  TwoPhaseConvergence v = convergeTwoPhases(a, TraceComponents::AsAnswered, converged.pair);
+  if (v == TwoPhaseConvergence::Unchanged) v = asTwoPhase(convergeThreePhases(a, converged.three));
   if (v != TwoPhaseConvergence::Converged) return v;
   return putCandidate(a, converged) ? v : TwoPhaseConvergence::Failed;
 }

@@ -573,7 +573,7 @@ double wholeSpread(std::size_t nn, std::span<const double> z, const PhaseRows& x
 
 }  // namespace
 
-ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a, ConvergedThree* three) {
+ThreePhaseConvergence convergeThreePhases(const flash::IsothermalFlash& a, ConvergedThree& three) {
   constexpr ThreePhaseConvergence kUnchanged = ThreePhaseConvergence::Unchanged;
   constexpr ThreePhaseConvergence kFailed = ThreePhaseConvergence::Failed;
   struct Work {
@@ -658,18 +658,12 @@ ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a, ConvergedTh
     if (z[i] > 0.0) gFeed += z[i] * (std::log(z[i]) + lnphiFeed[i]);
   }
   if (!(g < gFeed - kThreePhaseLowerSplit)) return kUnchanged;
-  // Handed on where the caller takes them, else written here.
-  if (three != nullptr) {
-    for (std::size_t k = 0; k < kGibbsPhases; ++k) {
-      std::copy_n(settled[k].begin(), nn, three->x[k].begin());
-    }
-    three->amounts = amounts;
-    three->held = true;
-    return ThreePhaseConvergence::Converged;
+  // Handed on: the caller writes them where it takes them.
+  for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+    std::copy_n(settled[k].begin(), nn, three.x[k].begin());
   }
-  putThreePhases(a, std::span<const double>(settled[0].data(), nn),
-                      std::span<const double>(settled[1].data(), nn),
-                      std::span<const double>(settled[2].data(), nn), amounts);
+  three.amounts = amounts;
+  three.held = true;
   return ThreePhaseConvergence::Converged;
 }
 

@@ -79,8 +79,8 @@ bool heldThreePhases(const flash::IsothermalFlash& a, std::array<double, kLda>& 
 // ln(phi) moves by 1e-10; where the Newton steps fail from there they start again from the
 // answer. Near a critical point of the vapour and the hydrocarbon liquid beside water, phases
 // left within 1e-5 in ln f held the vapour 0.0096 of the feed where the equation gives 0.0290.
-// The converged phases keep the answer's labels (the vapour, liquid 1, liquid 2) and go into A
-// as the three-phase flash reports them. Phases as far apart as a phase on its equation's
+// The converged phases keep the answer's labels (the vapour, liquid 1, liquid 2) and pass on as
+// a candidate (THREE, below), written as the three-phase flash reports them. Phases as far apart as a phase on its equation's
 // other root (0.05), or converged phases that merge (closer than 1e-3), move more than 0.05 in
 // a mole fraction or hold no less Gibbs energy than the unsplit feed, leave the answer as it
 // was for the steps after (the check, the merge of a pair, the feed as one phase). Failed, A
@@ -88,23 +88,23 @@ bool heldThreePhases(const flash::IsothermalFlash& a, std::array<double, kLda>& 
 // below zero ends so, and an answer that cannot be converged is never taken. Allocates nothing.
 enum class ThreePhaseConvergence {
   Unchanged,  // converged already, or not a three-phase answer (A as it was)
-  Converged,  // the answer holds the converged phases
-  Failed,     // its phases could not be converged to three phases of the feed: A as it was,
-              // and not to be taken
+  Converged,  // the converged phases are in THREE
+  Failed,     // its phases could not be converged to three phases of the feed: not to be
+              // taken
 };
 // Three converged phases handed on to the next step instead of being written into A: the
 // vapour, liquid 1 and liquid 2 (a row each over A's components, as the convergence left them)
 // and their amounts; HELD where the convergence left such phases. The step that ends the chain
-// writes them once (putConvergedThree, answer_candidate.hpp). Its arrays are not cleared: only HELD says what they
-// hold.
+// writes them once (putConvergedThree, answer_candidate.hpp). Its arrays are not cleared: only
+// HELD says what they hold.
 struct ConvergedThree {
   std::array<std::array<double, kLda>, 3> x;
   std::array<double, 3> amounts;
   bool held = false;
 };
-// With THREE, converged phases are left in THREE (Converged) and A keeps the answer as it was.
-ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a,
-                                          ConvergedThree* three = nullptr);
+// Converged phases are left in THREE (Converged); A is never written (putConvergedThree writes
+// the candidate where the caller adopts it).
+ThreePhaseConvergence convergeThreePhases(const flash::IsothermalFlash& a, ConvergedThree& three);
 
 // The outcome of convergeThreePhases in the two-phase convergence's words.
 inline TwoPhaseConvergence asTwoPhase(ThreePhaseConvergence c) {

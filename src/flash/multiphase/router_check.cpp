@@ -377,10 +377,10 @@ TwoPhaseConvergence convergeBeforeCheck(flash::IsothermalFlash& a, bool mergedOn
   if (mergedOnly && merged == PhaseMerge::Unchanged) return TwoPhaseConvergence::Unchanged;
   TwoPhaseConvergence converged = merged == PhaseMerge::TwoPhases ? TwoPhaseConvergence::Converged
                                                                   : TwoPhaseConvergence::Unchanged;
-  mergeConvergence(converged, convergeTwoPhases(a, TraceComponents::AsAnswered, &pair));
+  mergeConvergence(converged, convergeTwoPhases(a, TraceComponents::AsAnswered, pair));
   // Three phases only where no pair is held: a candidate replaced A's phases.
   if (converged == TwoPhaseConvergence::Unchanged) {
-    converged = asTwoPhase(convergeThreePhases(a, &three));
+    converged = asTwoPhase(convergeThreePhases(a, three));
   }
   // A pair holds no three phases to merge a pair of. A pair merged from three replaces them.
   if (converged != TwoPhaseConvergence::Failed && !pair.held) {
@@ -419,6 +419,15 @@ struct JudgedPhases {
     phases = singlePhaseAsFeed(a, threePhaseAnswer(a, held), whole, feed);
     check = checkAnswer(a.NCOMP, a.state->T, a.state->P, phases);
   }
+  // The candidate PAIR (a vapour and a liquid, not yet written) judged as A's words would be
+  // once it is written (putConvergedPair): the vapour with its share, the liquid with the rest.
+  void judge(const flash::IsothermalFlash& a, const ConvergedPair& pair) {
+    const auto n = static_cast<std::size_t>(std::max(a.NCOMP, 0));
+    held[0] = {std::span<const double>(pair.y.data(), n), pair.frac};
+    held[1] = {std::span<const double>(pair.x.data(), n), 1.0 - pair.frac};
+    phases = singlePhaseAsFeed(a, std::span<const AnswerPhase>(held.data(), 2), whole, feed);
+    check = checkAnswer(a.NCOMP, a.state->T, a.state->P, phases);
+  }
 };
 
 // The verdict on an answer of the equation's basis in A (a vapour, liquids, or a single phase),
@@ -438,12 +447,28 @@ flash::SplitVerdict equationVerdict(flash::IsothermalFlash& a, flash::SplitCheck
   JudgedPhases& j = *frame;
   j.judge(a);
   // A refuted answer whose traces sit at a bounded K-value is judged again with them at
-  // their equal fugacity: the trace's plane, not the answer, was refuted.
+  // their equal fugacity: the trace's plane, not the answer, was refuted. The traced pair is a
+  // candidate, judged before it is written, and written where the check lets it stand or a
+  // settling starts from it (the settling's start K-values and the Gibbs flash's start are the
+  // answer's words); a pair the check cannot judge is refused unwritten. Two liquids are
+  // written before they are judged: the vapour they would form, which the check reads beside
+  // them, is solved as they are written (keepTwoLiquids).
+  const services::WorkFrame<ConvergedPair> tracedPair;
+  ConvergedPair& traced = *tracedPair;
   if (j.check.verdict == AnswerVerdict::Unstable && settling) {
-    const TwoPhaseConvergence traced = convergeTwoPhases(a, TraceComponents::Settled);
-    mergeConvergence(converged, traced);
-    if (traced == TwoPhaseConvergence::Failed) return flash::SplitVerdict::Unstable;
-    if (traced == TwoPhaseConvergence::Converged) j.judge(a);
+    const TwoPhaseConvergence v = convergeTwoPhases(a, TraceComponents::Settled, traced);
+    mergeConvergence(converged, v);
+    if (v == TwoPhaseConvergence::Failed) return flash::SplitVerdict::Unstable;
+    if (v == TwoPhaseConvergence::Converged && traced.twoLiquids) {
+      if (!putConvergedPair(a, traced)) return flash::SplitVerdict::Unstable;
+      traced.held = false;
+      j.judge(a);
+    } else if (v == TwoPhaseConvergence::Converged) {
+      j.judge(a, traced);
+    }
+  }
+  if (j.check.verdict != AnswerVerdict::Fault && !putConvergedPair(a, traced)) {
+    return flash::SplitVerdict::Unstable;
   }
   switch (j.check.verdict) {
     case AnswerVerdict::Stable:
