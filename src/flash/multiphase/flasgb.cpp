@@ -225,6 +225,65 @@ void recordRefusalReason(bool failed, bool secondLiquid, std::uint64_t fourthPha
   }
 }
 
+// The Gibbs flash's work: the feed Z with its traces raised, the test's phases X and Y, its
+// K-values K and start K-values STARTK, and the three phases or the split the flash answers
+// with (CANDIDATE), written once at its end.
+struct GibbsWork {
+  std::array<double, kLda> z{}, x{}, y{}, k{}, startK;
+  AnswerCandidate candidate;
+};
+
+// The Gibbs flash's answer written into A, once: three phases or a settled split held as W's
+// candidate (THREE Reported; THREEOFTEST where the test's own refuted split gave them, noted at
+// debug level 1), else the test's single phase (IERR 0, ISPLIT 0: FLASVL), else its split
+// labelled (labelSplit) and written. A candidate whose two liquids cannot be kept (a pair
+// K-value evaluation failed), a failed test or a split this set cannot report (SECONDLIQUID set
+// for two liquids without liquid-liquid K-values) leave the compositions the test left with
+// every K at 1 (FRAC the vapour's share where ISPLIT is 1). Returns the test's code as the flash
+// takes it: 0 where A holds an answer.
+std::int32_t putGibbsAnswer(flash::IsothermalFlash& a, GibbsWork& w, ThreePhaseGibbs three,
+                            bool threeOfTest, std::int32_t ierr, std::int32_t isplit, double frac,
+                            bool& secondLiquid) {
+  using flash::writef;
+  const std::size_t nc = countOf(a.NC);
+  const std::array<double, kLda>&x = w.x, &y = w.y, &k = w.k;
+  for (std::size_t i = 0; i < nc && three != ThreePhaseGibbs::Reported; ++i) {
+    a.X[i] = x[i];
+    a.Y[i] = y[i];
+    a.XK[i] = k[i];
+  }
+  bool answered = false;
+  if (three == ThreePhaseGibbs::Reported) {
+    answered = putCandidate(a, w.candidate);
+    if (answered && a.IDEBUG > 0 && threeOfTest) {
+      writef(a.IOUT, " FLASGB - THREE PHASES FVAPOR=%14.7G MPFRC1=%14.7G MPFRC2=%14.7G",
+             a.state->FVAPOR, flash::MPFRC1(), flash::MPFRC2());
+    }
+  } else if (ierr == 0 && isplit == 0) {
+    FLASVL(a.IOUT, a.NCOMP, a.NC, a.IDEBUG, a.Z, a.X, a.Y, a.XK, a.state->T, a.state->P,
+           a.state->FTOTLQ, a.state->FLIQHC, a.state->FVAPOR);
+    flash::MPFRC1() = -1.0;
+    flash::MPFRC2() = -1.0;
+    answered = true;
+  } else if (ierr == 0 && labelSplit(a, w.candidate, std::span<const double>(x.data(), nc),
+                                     std::span<const double>(y.data(), nc), frac,
+                                     std::span<const double>(w.startK.data(), nc), secondLiquid)) {
+    answered = putCandidate(a, w.candidate);
+  }
+  if (answered) return 0;
+  // A failed test, or a split this set cannot report: the compositions the test left, every K
+  // at 1.
+  for (std::size_t i = 0; i < nc; ++i) {
+    a.X[i] = x[i];
+    a.Y[i] = y[i];
+    a.XK[i] = 1.0;
+  }
+  a.state->FVAPOR = isplit == 1 ? frac : 0.0;
+  a.state->FLIQHC = 1.0 - a.state->FVAPOR;
+  a.state->FTOTLQ = a.state->FLIQHC;
+  return ierr != 0 ? ierr : 1;
+}
+
 }  // namespace
 
 void FLASGB(flash::IsothermalFlash& a) {
@@ -257,12 +316,7 @@ void FLASGB(flash::IsothermalFlash& a) {
   a.state->GFLSH = 0.0;
   a.GFLABS = 0.0;
   std::fill_n(a.XKSTOR.begin(), std::min(countOf(a.NCOMP), a.XKSTOR.size()), 0.0);
-  struct Work {
-    std::array<double, kLda> z{}, x{}, y{}, k{}, startK;
-    // The three phases or the split the flash answers with, written once at its end.
-    AnswerCandidate candidate;
-  };
-  const services::WorkFrame<Work> work;
+  const services::WorkFrame<GibbsWork> work;
   std::array<double, kLda>&z = work->z, &x = work->x, &y = work->y, &k = work->k;
   AnswerCandidate& candidate = work->candidate;
   for (std::size_t i = 0; i < nc; ++i) {
@@ -314,48 +368,8 @@ void FLASGB(flash::IsothermalFlash& a) {
                     std::span<double>(k.data(), nc));
   GBWORK(a.NC);
 
-  for (std::size_t i = 0; i < nc && three != ThreePhaseGibbs::Reported; ++i) {
-    a.X[i] = x[i];
-    a.Y[i] = y[i];
-    a.XK[i] = k[i];
-  }
-  // The answer: three phases or a settled split held as the candidate, written here once; else
-  // the test's own single phase. A candidate whose two liquids cannot be kept (a pair K-value
-  // evaluation failed) fails the flash.
   bool secondLiquid = three == ThreePhaseGibbs::SecondLiquid;
-  bool answered = false;
-  if (three == ThreePhaseGibbs::Reported) {
-    answered = putCandidate(a, candidate);
-    if (answered && a.IDEBUG > 0 && threeOfTest) {
-      writef(a.IOUT, " FLASGB - THREE PHASES FVAPOR=%14.7G MPFRC1=%14.7G MPFRC2=%14.7G",
-             a.state->FVAPOR, flash::MPFRC1(), flash::MPFRC2());
-    }
-  } else if (ierr == 0 && isplit == 0) {
-    FLASVL(a.IOUT, a.NCOMP, a.NC, a.IDEBUG, a.Z, a.X, a.Y, a.XK, a.state->T, a.state->P,
-           a.state->FTOTLQ, a.state->FLIQHC, a.state->FVAPOR);
-    flash::MPFRC1() = -1.0;
-    flash::MPFRC2() = -1.0;
-    answered = true;
-  } else if (ierr == 0 && labelSplit(a, candidate, std::span<const double>(x.data(), nc),
-                                     std::span<const double>(y.data(), nc), frac,
-                                     std::span<const double>(startK.data(), nc), secondLiquid)) {
-    answered = putCandidate(a, candidate);
-  }
-  if (answered) {
-    ierr = 0;
-  } else {
-    // A failed test, or a split this set cannot report: the compositions the test left, every
-    // K at 1.
-    ierr = ierr != 0 ? ierr : 1;
-    for (std::size_t i = 0; i < nc; ++i) {
-      a.X[i] = x[i];
-      a.Y[i] = y[i];
-      a.XK[i] = 1.0;
-    }
-    a.state->FVAPOR = isplit == 1 ? frac : 0.0;
-    a.state->FLIQHC = 1.0 - a.state->FVAPOR;
-    a.state->FTOTLQ = a.state->FLIQHC;
-  }
+  ierr = putGibbsAnswer(a, *work, three, threeOfTest, ierr, isplit, frac, secondLiquid);
   if (a.IDEBUG > 2) {
     writef(a.IOUT, "   I         Z(I)           Y(I)           X(I)           K(I)");
     for (std::size_t i = 0; i < nc; ++i) {

@@ -137,7 +137,7 @@ bool heldConvergedThree(const flash::IsothermalFlash& a, const ConvergedThree& t
                         std::array<double, kLda>& z,
                         std::array<std::array<double, kLda>, 3>& x,
                         std::array<double, 3>& beta) {
-  // The words putGibbsThreePhases would write: FVAPOR the vapour's amount, FLIQHC the liquids',
+  // The words putThreePhases would write: FVAPOR the vapour's amount, FLIQHC the liquids',
   // MPFRC1 and MPFRC2 their shares of it; FWATER stays as A holds it.
   if (!three.held) return false;
   const std::int32_t n = a.NCOMP;
