@@ -121,7 +121,7 @@ PhaseMerge mergeCopiedPhases(flash::IsothermalFlash& a, ConvergedPair& pair) {
   for (std::size_t c = 0; c < nn; ++c) p.k[c] = x[c] > 0.0 ? y[c] / x[c] : 1.0;
   // A pair the set cannot report as two liquids is left to the exit's naming, which refuses it.
   const SplitLabel label =
-      putLabelledSplit(a, x, y, p.beta[1], std::span<const double>(p.k.data(), nn), &pair);
+      putLabelledSplit(a, x, y, p.beta[1], std::span<const double>(p.k.data(), nn), pair);
   return label == SplitLabel::SecondLiquid ? PhaseMerge::Unchanged : PhaseMerge::TwoPhases;
 }
 

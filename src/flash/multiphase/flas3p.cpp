@@ -7,6 +7,7 @@
 
 #include "flash/flash.hpp"
 #include "flash/flash_print.hpp"
+#include "flash/multiphase/answer_candidate.hpp"
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/gibbs_three_phase.hpp"
@@ -253,9 +254,12 @@ bool Driver::startPairStands() {
   // The answer named by the one rule: a vapour and a liquid, or two liquids in the kept
   // two-liquid words (FWX1, FWX2, FWYV, FWK1, FWK2, FWG1, FWG2, DCOEF) with the vapour they
   // would form, as the least squares' two-liquid loop leaves them; the outer loop's K-values
-  // start that vapour.
-  switch (putLabelledSplit(a_, w_.previous.first(n_), w_.previousK2.first(n_), share,
-                           a_.XK.first(n_))) {
+  // start that vapour. Named as a candidate, written once where it is named.
+  const services::WorkFrame<ConvergedPair> named;
+  const SplitLabel label = putLabelledSplit(a_, w_.previous.first(n_), w_.previousK2.first(n_),
+                                            share, a_.XK.first(n_), *named);
+  if (label == SplitLabel::SecondLiquid || !putConvergedPair(a_, *named)) return false;
+  switch (label) {
     case SplitLabel::VapourLiquid:
       region_ = PhaseRegion::VapourLiquid1;
       thetay_ = a_.state->FVAPOR;
@@ -527,13 +531,18 @@ bool Driver::twoPhase(PhaseRegion region) {
 }
 
 // The answer of A converged to equal fugacities before the check judges it (convergeTwoPhases,
-// else convergeThreePhases), where the check models the set: Converged where A now holds other
-// phases, Failed where the two-phase convergence failed (A no longer holds a whole answer).
+// else convergeThreePhases), where the check models the set: the converged phases pass as a
+// candidate and are written into A once (putCandidate), Converged; Failed where the
+// convergence failed (A as it was) or two converged liquids could not be kept (A's words
+// spent); else Unchanged.
 TwoPhaseConvergence convergeBeforeJudging(IsothermalFlash& a) {
   if (!answerCheckServes()) return TwoPhaseConvergence::Unchanged;
-  const TwoPhaseConvergence two = convergeTwoPhases(a);
-  if (two != TwoPhaseConvergence::Unchanged) return two;
-  return asTwoPhase(convergeThreePhases(a));
+  const services::WorkFrame<AnswerCandidate> frame;
+  AnswerCandidate& converged = *frame;
+  TwoPhaseConvergence v = convergeTwoPhases(a, TraceComponents::AsAnswered, converged.pair);
+  if (v == TwoPhaseConvergence::Unchanged) v = asTwoPhase(convergeThreePhases(a, converged.three));
+  if (v != TwoPhaseConvergence::Converged) return v;
+  return putCandidate(a, converged) ? v : TwoPhaseConvergence::Failed;
 }
 
 // The answer stands only when the check finds every phase stable. The least-squares split
@@ -560,9 +569,12 @@ bool Driver::checked() {
       // Two of three phases that are no split at all (their mixture lies lower) go as one
       // beside the third, where the check lets the two phases stand.
       if (answerStands(c)) {
-        const TwoPhaseConvergence merged = mergePairAboveMix(a_);
+        const services::WorkFrame<ConvergedPair> pair;
+        const TwoPhaseConvergence merged = mergePairAboveMix(a_, nullptr, &*pair);
         if (merged == TwoPhaseConvergence::Failed) return false;
-        if (merged == TwoPhaseConvergence::Converged) return finiteAnswer(a_);
+        if (merged == TwoPhaseConvergence::Converged) {
+          return putConvergedPair(a_, *pair) && finiteAnswer(a_);
+        }
       }
     }
     if (answerStands(c)) return true;

@@ -9,6 +9,7 @@
 #include "flash/counts.hpp"
 #include "flash/flash.hpp"
 #include "flash/flash_print.hpp"
+#include "flash/multiphase/answer_candidate.hpp"
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/gibbs_three_phase.hpp"
@@ -40,23 +41,24 @@ bool storedKNearOne(std::span<const double> k) {
   return kmax >= 0.99 && kmax <= 1.01;
 }
 
-// The split of the test into A's answer, labelled by the phases' identity (putLabelledSplit).
-// False, a failed flash, for two liquids in a set without a liquid-liquid K-value method (it
-// has no second liquid to report: SECONDLIQUID is set) or when the liquids' vapour cannot be
-// evaluated. X and Y hold the test's liquid and vapour, FRAC the vapour's fraction; STARTK the
-// K-values the test started from.
-bool reportSplit(flash::IsothermalFlash& a, std::span<const double> x, std::span<const double> y,
-                 double frac, std::span<const double> startK, bool& secondLiquid) {
-  const SplitLabel label = putLabelledSplit(a, x, y, frac, startK);
-  secondLiquid = label == SplitLabel::SecondLiquid;
-  return label == SplitLabel::VapourLiquid || label == SplitLabel::TwoLiquids;
+// The split of the test left in the candidate OUT's pair, labelled by the phases' identity
+// (putLabelledSplit). False, a failed flash, for two liquids in a set without a liquid-liquid
+// K-value method (it has no second liquid to report: SECONDLIQUID is set). X and Y hold the
+// test's liquid and vapour, FRAC the vapour's fraction; STARTK the K-values the test started
+// from.
+bool labelSplit(const flash::IsothermalFlash& a, AnswerCandidate& out, std::span<const double> x,
+                std::span<const double> y, double frac, std::span<const double> startK,
+                bool& secondLiquid) {
+  out.clear();
+  secondLiquid = putLabelledSplit(a, x, y, frac, startK, out.pair) == SplitLabel::SecondLiquid;
+  return !secondLiquid;
 }
 
 // The Gibbs flash's last start where its own gave no answer (the test failed, or the check
 // refuted its split and no three phases settled): the test's split X, Y (FRAC the share of Y)
 // where ISPLIT is 1, else the feed Z as one phase, judged by the check; refuted, settled from
 // the check's trial as the router settles a refuted answer (settleRefutedPhases), its answer
-// put in A. Settled, SecondLiquid or Unstable as that gives; Stable where the feed as one
+// left in the candidate OUT. Settled, SecondLiquid or Unstable as that gives; Stable where the feed as one
 // phase stands (a test that failed from its own trials, whose K-values left the numbers
 // behind: methane / n-butane / n-decane with Soave's equation at 340 K and 25,000 kPa). The
 // test's split can be the wrong one: on ethane / n-heptane / water at 420 K and 5000 kPa it
@@ -67,9 +69,10 @@ bool reportSplit(flash::IsothermalFlash& a, std::span<const double> x, std::span
 // 1e-12 it raises to 1e-12, and a phase holding many such traces (the water of a condensate,
 // with 1e-14 to 1e-25 of each heavier hydrocarbon) split into a share of 7e-12 that the
 // caller's feed does not hold, while that feed as one phase stands.
-flash::SplitVerdict settleGibbsRefutation(flash::IsothermalFlash& a, std::span<const double> z,
-                                          std::span<const double> x, std::span<const double> y,
-                                          double frac, std::int32_t isplit) {
+flash::SplitVerdict settleGibbsRefutation(flash::IsothermalFlash& a, AnswerCandidate& out,
+                                          std::span<const double> z, std::span<const double> x,
+                                          std::span<const double> y, double frac,
+                                          std::int32_t isplit) {
   constexpr flash::SplitVerdict kUnsettled = flash::SplitVerdict::Unstable;
   const std::size_t nc = countOf(a.NC);
   std::array<double, kLda> feed{};
@@ -90,25 +93,26 @@ flash::SplitVerdict settleGibbsRefutation(flash::IsothermalFlash& a, std::span<c
   const AnswerCheck c = checkAnswer(a.NC, a.state->T, a.state->P, answer);
   if (c.verdict == AnswerVerdict::Stable && !split) return flash::SplitVerdict::Stable;
   if (c.verdict == AnswerVerdict::Unstable) {
-    const flash::SplitVerdict settled = settleRefutedPhases(a, answer, c);
+    const flash::SplitVerdict settled = settleRefutedPhases(a, out, answer, c);
     if (settled != kUnsettled || !split) return settled;
   } else if (!split) {
     return kUnsettled;
   }
-  return settleGibbsRefutation(a, z, x, y, frac, 0);
+  return settleGibbsRefutation(a, out, z, x, y, frac, 0);
 }
 
 // The Gibbs flash's outcome after its last start: THREE as it stands where the test gave a
 // verdict (IERR 0) or its three phases gave an answer; else settleGibbsRefutation's verdict
-// as the flash takes it: its answer in A (Reported), a second liquid the set cannot represent
+// as the flash takes it: its answer in the candidate OUT (Reported), a second liquid the set
+// cannot represent
 // (SecondLiquid), or None; a feed that stands as one phase sets IERR and ISPLIT to 0 and every
 // K to 1 (None: the flash reports that phase).
-ThreePhaseGibbs gibbsLastStart(flash::IsothermalFlash& a, std::span<const double> z,
-                               std::span<const double> x, std::span<const double> y, double frac,
-                               ThreePhaseGibbs three, std::int32_t& isplit, std::int32_t& ierr,
-                               std::span<double> k) {
+ThreePhaseGibbs gibbsLastStart(flash::IsothermalFlash& a, AnswerCandidate& out,
+                               std::span<const double> z, std::span<const double> x,
+                               std::span<const double> y, double frac, ThreePhaseGibbs three,
+                               std::int32_t& isplit, std::int32_t& ierr, std::span<double> k) {
   if (ierr == 0 || three != ThreePhaseGibbs::None) return three;
-  switch (settleGibbsRefutation(a, z, x, y, frac, isplit)) {
+  switch (settleGibbsRefutation(a, out, z, x, y, frac, isplit)) {
     case flash::SplitVerdict::Settled:
       return ThreePhaseGibbs::Reported;
     case flash::SplitVerdict::SecondLiquid:
@@ -221,6 +225,65 @@ void recordRefusalReason(bool failed, bool secondLiquid, std::uint64_t fourthPha
   }
 }
 
+// The Gibbs flash's work: the feed Z with its traces raised, the test's phases X and Y, its
+// K-values K and start K-values STARTK, and the three phases or the split the flash answers
+// with (CANDIDATE), written once at its end.
+struct GibbsWork {
+  std::array<double, kLda> z{}, x{}, y{}, k{}, startK;
+  AnswerCandidate candidate;
+};
+
+// The Gibbs flash's answer written into A, once: three phases or a settled split held as W's
+// candidate (THREE Reported; THREEOFTEST where the test's own refuted split gave them, noted at
+// debug level 1), else the test's single phase (IERR 0, ISPLIT 0: FLASVL), else its split
+// labelled (labelSplit) and written. A candidate whose two liquids cannot be kept (a pair
+// K-value evaluation failed), a failed test or a split this set cannot report (SECONDLIQUID set
+// for two liquids without liquid-liquid K-values) leave the compositions the test left with
+// every K at 1 (FRAC the vapour's share where ISPLIT is 1). Returns the test's code as the flash
+// takes it: 0 where A holds an answer.
+std::int32_t putGibbsAnswer(flash::IsothermalFlash& a, GibbsWork& w, ThreePhaseGibbs three,
+                            bool threeOfTest, std::int32_t ierr, std::int32_t isplit, double frac,
+                            bool& secondLiquid) {
+  using flash::writef;
+  const std::size_t nc = countOf(a.NC);
+  const std::array<double, kLda>&x = w.x, &y = w.y, &k = w.k;
+  for (std::size_t i = 0; i < nc && three != ThreePhaseGibbs::Reported; ++i) {
+    a.X[i] = x[i];
+    a.Y[i] = y[i];
+    a.XK[i] = k[i];
+  }
+  bool answered = false;
+  if (three == ThreePhaseGibbs::Reported) {
+    answered = putCandidate(a, w.candidate);
+    if (answered && a.IDEBUG > 0 && threeOfTest) {
+      writef(a.IOUT, " FLASGB - THREE PHASES FVAPOR=%14.7G MPFRC1=%14.7G MPFRC2=%14.7G",
+             a.state->FVAPOR, flash::MPFRC1(), flash::MPFRC2());
+    }
+  } else if (ierr == 0 && isplit == 0) {
+    FLASVL(a.IOUT, a.NCOMP, a.NC, a.IDEBUG, a.Z, a.X, a.Y, a.XK, a.state->T, a.state->P,
+           a.state->FTOTLQ, a.state->FLIQHC, a.state->FVAPOR);
+    flash::MPFRC1() = -1.0;
+    flash::MPFRC2() = -1.0;
+    answered = true;
+  } else if (ierr == 0 && labelSplit(a, w.candidate, std::span<const double>(x.data(), nc),
+                                     std::span<const double>(y.data(), nc), frac,
+                                     std::span<const double>(w.startK.data(), nc), secondLiquid)) {
+    answered = putCandidate(a, w.candidate);
+  }
+  if (answered) return 0;
+  // A failed test, or a split this set cannot report: the compositions the test left, every K
+  // at 1.
+  for (std::size_t i = 0; i < nc; ++i) {
+    a.X[i] = x[i];
+    a.Y[i] = y[i];
+    a.XK[i] = 1.0;
+  }
+  a.state->FVAPOR = isplit == 1 ? frac : 0.0;
+  a.state->FLIQHC = 1.0 - a.state->FVAPOR;
+  a.state->FTOTLQ = a.state->FLIQHC;
+  return ierr != 0 ? ierr : 1;
+}
+
 }  // namespace
 
 void FLASGB(flash::IsothermalFlash& a) {
@@ -253,11 +316,9 @@ void FLASGB(flash::IsothermalFlash& a) {
   a.state->GFLSH = 0.0;
   a.GFLABS = 0.0;
   std::fill_n(a.XKSTOR.begin(), std::min(countOf(a.NCOMP), a.XKSTOR.size()), 0.0);
-  struct Work {
-    std::array<double, kLda> z{}, x{}, y{}, k{}, startK;
-  };
-  const services::WorkFrame<Work> work;
+  const services::WorkFrame<GibbsWork> work;
   std::array<double, kLda>&z = work->z, &x = work->x, &y = work->y, &k = work->k;
+  AnswerCandidate& candidate = work->candidate;
   for (std::size_t i = 0; i < nc; ++i) {
     z[i] = a.Z[i] > 0.0 && a.Z[i] < kTiny ? kTiny : a.Z[i];
   }
@@ -291,52 +352,24 @@ void FLASGB(flash::IsothermalFlash& a) {
   // A split the check refutes: the stable state may hold three phases.
   ThreePhaseGibbs three = ThreePhaseGibbs::None;
   if (ierr != 0 && isplit == 1) {
-    three = gibbsThreePhases(
-        a, std::span<const double>(z.data(), nc), std::span<const double>(x.data(), nc),
-        std::span<const double>(y.data(), nc), frac, std::span<const double>(startK.data(), nc));
-    if (a.IDEBUG > 0 && three == ThreePhaseGibbs::Reported) {
-      writef(a.IOUT, " FLASGB - THREE PHASES FVAPOR=%14.7G MPFRC1=%14.7G MPFRC2=%14.7G",
-             a.state->FVAPOR, flash::MPFRC1(), flash::MPFRC2());
-    }
+    three = gibbsThreePhases(a, candidate, std::span<const double>(z.data(), nc),
+                             std::span<const double>(x.data(), nc),
+                             std::span<const double>(y.data(), nc), frac,
+                             std::span<const double>(startK.data(), nc));
   }
+  const bool threeOfTest = three == ThreePhaseGibbs::Reported;
   // Where neither gave an answer: the last start, from the check's refutation. It judges the
   // caller's feed, not the test's copy with its traces raised to 1e-12: water holding 8e-18
   // of n-octane, below its solubility, stands as one liquid, but its raised copy splits.
-  three = gibbsLastStart(a, std::span<const double>(a.Z.data(), nc), x, y, frac, three, isplit,
-                         ierr, k);
+  three = gibbsLastStart(a, candidate, std::span<const double>(a.Z.data(), nc), x, y, frac, three,
+                         isplit, ierr, k);
   convergeTestSplit(a, three, ierr, isplit, std::span<const double>(z.data(), nc),
                     std::span<double>(x.data(), nc), std::span<double>(y.data(), nc), frac,
                     std::span<double>(k.data(), nc));
   GBWORK(a.NC);
 
-  for (std::size_t i = 0; i < nc && three != ThreePhaseGibbs::Reported; ++i) {
-    a.X[i] = x[i];
-    a.Y[i] = y[i];
-    a.XK[i] = k[i];
-  }
   bool secondLiquid = three == ThreePhaseGibbs::SecondLiquid;
-  if (three == ThreePhaseGibbs::Reported) {
-    ierr = 0;
-  } else if (ierr == 0 && isplit == 0) {
-    FLASVL(a.IOUT, a.NCOMP, a.NC, a.IDEBUG, a.Z, a.X, a.Y, a.XK, a.state->T, a.state->P,
-           a.state->FTOTLQ, a.state->FLIQHC, a.state->FVAPOR);
-    flash::MPFRC1() = -1.0;
-    flash::MPFRC2() = -1.0;
-  } else if (ierr != 0 || !reportSplit(a, std::span<const double>(x.data(), nc),
-                                       std::span<const double>(y.data(), nc), frac,
-                                       std::span<const double>(startK.data(), nc), secondLiquid)) {
-    // A failed test, or a split this set cannot report: the compositions the test left, every
-    // K at 1.
-    ierr = ierr != 0 ? ierr : 1;
-    for (std::size_t i = 0; i < nc; ++i) {
-      a.X[i] = x[i];
-      a.Y[i] = y[i];
-      a.XK[i] = 1.0;
-    }
-    a.state->FVAPOR = isplit == 1 ? frac : 0.0;
-    a.state->FLIQHC = 1.0 - a.state->FVAPOR;
-    a.state->FTOTLQ = a.state->FLIQHC;
-  }
+  ierr = putGibbsAnswer(a, *work, three, threeOfTest, ierr, isplit, frac, secondLiquid);
   if (a.IDEBUG > 2) {
     writef(a.IOUT, "   I         Z(I)           Y(I)           X(I)           K(I)");
     for (std::size_t i = 0; i < nc; ++i) {

@@ -41,7 +41,9 @@ struct ConvergedPair;
 //   (or the feed as one phase, where the test failed before it split) judged by the check and,
 //   refuted, settled from the check's trial as the router settles a refuted answer
 //   (settleRefutedPhases, without the Gibbs flash of the feed as its last start), its answer
-//   put in A; a feed the check finds stable after a failed test is the single phase above.
+//   taken; a feed the check finds stable after a failed test is the single phase above.
+// The three phases and splits these give are held as a candidate and written into A once, at
+// the flash's end (putCandidate); two liquids whose vapour cannot be evaluated fail the flash.
 // MPFRC1 = MPFRC2 = -1 on every answer that is not two liquids or three phases. IFFAIL 1,
 // with the compositions the test left and all K at 1, where none of that gives an answer
 // that stands; IFFAIL 1 at
@@ -175,26 +177,24 @@ PairName namePair(std::int32_t n, double t, double p, std::span<const double> a,
 
 // How putLabelledSplit reported a split.
 enum class SplitLabel {
-  VapourLiquid,  // a vapour in Y, a liquid in X
-  TwoLiquids,    // two liquids in the kept two-liquid arrays
-  SecondLiquid,  // two liquids, and the set names no liquid-liquid K-values: nothing written
-  Failed,        // two liquids whose vapour could not be evaluated (keepTwoLiquids)
+  VapourLiquid,  // a vapour and a liquid
+  TwoLiquids,    // two liquids
+  SecondLiquid,  // two liquids, and the set names no liquid-liquid K-values: nothing held
 };
 
-// A split of A's feed into X and Y (NC mole fractions each, Y with the share FRAC) put into A
-// by the naming rule (namePair):
-// - two liquids: the two-liquid answer (keepTwoLiquids, liquid 1 first by firstLiquid, the
-//   vapour they would form from STARTK), or SecondLiquid where the set names no liquid-liquid
-//   K-value method;
-// - otherwise a vapour and a liquid: the vapour in Y, its share FVAPOR,
-//   FLIQHC = FTOTLQ = 1 - FVAPOR, XK = Y/X, MPFRC1 = MPFRC2 = -1. A phase the equation
-//   cannot evaluate counts as labelled by its place (Y the vapour).
-// X and Y must not be A's own arrays. With PAIR, the split is left in PAIR as a candidate (HELD:
-// a vapour and a liquid, its liquid shares to be cleared where written, or two liquids with
-// STARTK; putConvergedPair writes it) and A is not changed; SecondLiquid leaves PAIR as it was.
-SplitLabel putLabelledSplit(flash::IsothermalFlash& a, std::span<const double> x,
+// A split of A's feed into X and Y (NC mole fractions each, Y with the share FRAC) named by the
+// rule (namePair) and left in PAIR as a candidate; A is not changed (putConvergedPair writes
+// the candidate where it is adopted):
+// - two liquids: liquid 1 (by firstLiquid) in PAIR's Y with its share of the liquid, liquid 2
+//   in its X, STARTK (1 where it holds no value) the K-values the vapour they would form is
+//   solved from when written (keepTwoLiquids), TWOLIQUIDS; or SecondLiquid, PAIR as it was,
+//   where the set names no liquid-liquid K-value method;
+// - otherwise a vapour and a liquid: the vapour in PAIR's Y with its share, the liquid in X,
+//   CLEARSSHARES (written, MPFRC1 = MPFRC2 = -1). A phase the equation cannot evaluate counts
+//   as labelled by its place (Y the vapour).
+SplitLabel putLabelledSplit(const flash::IsothermalFlash& a, std::span<const double> x,
                             std::span<const double> y, double frac, std::span<const double> startK,
-                            ConvergedPair* pair = nullptr);
+                            ConvergedPair& pair);
 
 // What nameVapourLiquid did with an answer.
 enum class AnswerNames {

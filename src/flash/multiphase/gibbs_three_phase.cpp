@@ -19,6 +19,7 @@
 #include <span>
 
 #include "flash/flash.hpp"
+#include "flash/multiphase/answer_candidate.hpp"
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/check_fractions.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
@@ -283,32 +284,6 @@ double threePhaseGap(std::size_t n, const std::array<double, kLda>& a,
   return d;
 }
 
-// The vapour YV and the liquids X1 and X2 with the amounts per mole of feed AMOUNTS (vapour,
-// liquid 1, liquid 2) into A as the three-phase flash reports them.
-void putGibbsThreePhases(flash::IsothermalFlash& a, std::span<const double> yv,
-                         std::span<const double> x1, std::span<const double> x2,
-                         const std::array<double, kGibbsPhases>& amounts) {
-  const auto nn = static_cast<std::size_t>(a.NCOMP);
-  const double liquid = amounts[1] + amounts[2];
-  const flash::LiquidLiquidArrays kept = flash::liquidLiquidArrays(nn);
-  for (std::size_t i = 0; i < nn; ++i) {
-    kept.FWX1[i] = x1[i];
-    kept.FWX2[i] = x2[i];
-    kept.FWYV[i] = yv[i];
-    kept.FWK1[i] = x1[i] > 0.0 ? yv[i] / x1[i] : 0.0;
-    kept.FWK2[i] = x2[i] > 0.0 ? yv[i] / x2[i] : 0.0;
-    kept.DCOEF[i] = kept.FWK1[i] > 0.0 ? kept.FWK2[i] / kept.FWK1[i] : 0.0;
-    a.Y[i] = yv[i];
-    a.X[i] = (amounts[1] * x1[i] + amounts[2] * x2[i]) / liquid;
-    a.XK[i] = a.X[i] > 0.0 ? yv[i] / a.X[i] : 1.0;
-  }
-  a.state->FVAPOR = amounts[0];
-  a.state->FLIQHC = liquid;
-  a.state->FTOTLQ = liquid;
-  flash::MPFRC1() = amounts[1] / liquid;
-  flash::MPFRC2() = amounts[2] / liquid;
-}
-
 // The phase of X (N components) nearest TRIAL (the largest difference of a mole fraction)
 // replaced by TRIAL.
 void trialInPlaceOfNearestPhase(std::size_t n, std::span<const double> trial, PhaseRows& x) {
@@ -341,17 +316,18 @@ std::size_t vapourOfThree(const std::array<PhaseIdentity, kGibbsPhases>& ids,
   return vapour;
 }
 
-// Three settled phases PHASES (amounts BETA, compressibility factors ZF) of the feed Z put into
-// A, where the check lets them stand and one of them is vapour-like (the lightest such phase
-// the vapour): None otherwise, SecondLiquid where the set names no liquid-liquid K-values.
+// Three settled phases PHASES (amounts BETA, compressibility factors ZF) of the feed Z left in
+// OUT's three phases (the vapour, liquid 1 by firstLiquid, liquid 2; A is not changed), where
+// the check lets them stand and one of them is vapour-like (the lightest such phase the
+// vapour): None otherwise, SecondLiquid where the set names no liquid-liquid K-values.
 // Three phases the check refutes are solved once more with its trial in place of the phase
 // nearest it (with AGAIN): the substitution, each phase on its root of lower Gibbs energy, can
 // settle on a phase on the other side of the composition where that root changes, and the
 // trial is the phase of the equilibrium there (Peng-Robinson nitrogen / ethane / carbon
 // dioxide at 125 K and 3000 kPa: a nitrogen-rich liquid of 0.971 nitrogen where the
 // equilibrium holds a vapour of 0.9976).
-ThreePhaseGibbs reportThreePhases(flash::IsothermalFlash& a, std::span<const double> z,
-                                  const PhaseRows& phases,
+ThreePhaseGibbs reportThreePhases(const flash::IsothermalFlash& a, AnswerCandidate& out,
+                                  std::span<const double> z, const PhaseRows& phases,
                                   const std::array<double, kGibbsPhases>& beta,
                                   const std::array<double, kGibbsPhases>& zf, bool again = true) {
   const std::int32_t n = a.NCOMP;
@@ -380,7 +356,7 @@ ThreePhaseGibbs reportThreePhases(flash::IsothermalFlash& a, std::span<const dou
     trialInPlaceOfNearestPhase(nn, std::span<const double>(c.trial.data(), nn), retried);
     std::array<double, kGibbsPhases> b = beta, f{};
     if (!solveThreePhases(n, t, p, z, retried, b, f)) return ThreePhaseGibbs::None;
-    return reportThreePhases(a, z, retried, b, f, false);
+    return reportThreePhases(a, out, z, retried, b, f, false);
   }
   if (c.verdict != AnswerVerdict::Stable) return ThreePhaseGibbs::None;
   // The vapour: the lightest of the vapour-like phases. Where none is vapour-like (a dense
@@ -399,19 +375,24 @@ ThreePhaseGibbs reportThreePhases(flash::IsothermalFlash& a, std::span<const dou
   const std::size_t la = vapour == 0 ? 1 : 0, lb = vapour == 2 ? 1 : 2;
   const bool aFirst = firstLiquid(three[la].x, three[lb].x, z);
   const std::size_t l1 = aFirst ? la : lb, l2 = aFirst ? lb : la;
-  putGibbsThreePhases(a, three[vapour].x, three[l1].x, three[l2].x,
-                      {beta[vapour], beta[l1], beta[l2]});
+  const std::array<std::size_t, kGibbsPhases> order{vapour, l1, l2};
+  for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+    std::copy_n(three[order[k]].x.begin(), nn, out.three.x[k].begin());
+    out.three.amounts[k] = beta[order[k]];
+  }
+  out.three.held = true;
   return ThreePhaseGibbs::Reported;
 }
 
-// A substitution that may lose a phase (ThreeSolve's VANISH) from PHASES and BETA, its end put
-// into A: three phases as reportThreePhases puts them, two (one fell below kGibbsVanished of
-// the feed) that the check lets stand as the Gibbs flash labels a split (putLabelledSplit, the
-// vapour the liquids of a two-liquid split would form from STARTK). Two phases the check
+// A substitution that may lose a phase (ThreeSolve's VANISH) from PHASES and BETA, its end left
+// in OUT: three phases as reportThreePhases leaves them, two (one fell below kGibbsVanished of
+// the feed) that the check lets stand as the Gibbs flash labels a split (putLabelledSplit into
+// OUT's pair, the vapour the liquids of a two-liquid split would form from STARTK). Two phases the check
 // refutes start the substitution again with its trial as the third phase of no amount, at most
 // kGibbsVanishRounds times (a trial that the substitution carries onto a phase of the split
 // leaves that split, and the check then finds the phase it lacks from there).
-ThreePhaseGibbs settleFromStart(flash::IsothermalFlash& a, std::span<const double> z,
+ThreePhaseGibbs settleFromStart(flash::IsothermalFlash& a, AnswerCandidate& out,
+                                std::span<const double> z,
                                 const PhaseRows& startPhases, std::array<double, kGibbsPhases> beta,
                                 std::span<const double> startK) {
   // The phases as they settle and the two a round keeps, held in a frame of the work stack.
@@ -434,7 +415,7 @@ ThreePhaseGibbs settleFromStart(flash::IsothermalFlash& a, std::span<const doubl
     for (std::size_t k = 0; k < kGibbsPhases; ++k) {
       if (beta[k] >= kGibbsVanished) kept[held++] = k;
     }
-    if (held == kGibbsPhases) return reportThreePhases(a, z, phases, beta, zf);
+    if (held == kGibbsPhases) return reportThreePhases(a, out, z, phases, beta, zf);
     if (held != 2) return ThreePhaseGibbs::None;
     const double frac = beta[kept[1]] / (beta[kept[0]] + beta[kept[1]]);
     two[0] = phases[kept[0]];
@@ -444,15 +425,10 @@ ThreePhaseGibbs settleFromStart(flash::IsothermalFlash& a, std::span<const doubl
         AnswerPhase{std::span<const double>(two[1].data(), nn), frac}};
     const AnswerCheck c = checkAnswer(n, t, p, split);
     if (c.verdict == AnswerVerdict::Stable) {
-      switch (putLabelledSplit(a, split[0].x, split[1].x, frac, startK)) {
-        case SplitLabel::VapourLiquid:
-        case SplitLabel::TwoLiquids:
-          return ThreePhaseGibbs::Reported;
-        case SplitLabel::SecondLiquid:
-          return ThreePhaseGibbs::SecondLiquid;
-        default:
-          return ThreePhaseGibbs::None;
-      }
+      return putLabelledSplit(a, split[0].x, split[1].x, frac, startK, out.pair) ==
+                     SplitLabel::SecondLiquid
+                 ? ThreePhaseGibbs::SecondLiquid
+                 : ThreePhaseGibbs::Reported;
     }
     if (c.verdict != AnswerVerdict::Unstable) return ThreePhaseGibbs::None;
     phases = two;
@@ -464,9 +440,11 @@ ThreePhaseGibbs settleFromStart(flash::IsothermalFlash& a, std::span<const doubl
 
 }  // namespace
 
-ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, std::span<const double> feed,
-                                 std::span<const double> x, std::span<const double> y, double frac,
+ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, AnswerCandidate& out,
+                                 std::span<const double> feed, std::span<const double> x,
+                                 std::span<const double> y, double frac,
                                  std::span<const double> startK) {
+  out.clear();
   const std::int32_t n = a.NCOMP;
   if (n < 2 || n > kStabilityComponents || !(frac > 0.0 && frac < 1.0) ||
       feed.size() < static_cast<std::size_t>(n)) {
@@ -513,11 +491,11 @@ ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, std::span<const doub
     const std::array<double, kGibbsPhases> startBeta = beta;
     // The three phases must stand the check too.
     if (solveThreePhases(n, t, p, z, phases, beta, zf)) {
-      found = reportThreePhases(a, z, phases, beta, zf);
+      found = reportThreePhases(a, out, z, phases, beta, zf);
     }
     // The same start again where rounding stalled the amounts or a phase fell to nothing.
     if (found == ThreePhaseGibbs::None && moreStarts) {
-      found = settleFromStart(a, z, start, startBeta, startK);
+      found = settleFromStart(a, out, z, start, startBeta, startK);
     }
   }
   if (found != ThreePhaseGibbs::None || !moreStarts) return found;
@@ -527,7 +505,7 @@ ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, std::span<const doub
   std::copy_n(x.begin(), nn, phases[0].begin());
   std::copy_n(y.begin(), nn, phases[1].begin());
   std::copy_n(c.trial.begin(), nn, phases[2].begin());
-  return settleFromStart(a, z, phases, {1.0 - frac, frac, 0.0}, startK);
+  return settleFromStart(a, out, z, phases, {1.0 - frac, frac, 0.0}, startK);
 }
 
 namespace {
@@ -541,14 +519,6 @@ bool holdsThreePhaseAmounts(const flash::IsothermalFlash& a) {
 }
 
 }  // namespace
-
-void putConvergedThree(flash::IsothermalFlash& a, const ConvergedThree& three) {
-  if (!three.held) return;
-  const auto nn = static_cast<std::size_t>(a.NCOMP);
-  putGibbsThreePhases(a, std::span<const double>(three.x[0].data(), nn),
-                      std::span<const double>(three.x[1].data(), nn),
-                      std::span<const double>(three.x[2].data(), nn), three.amounts);
-}
 
 bool heldThreePhases(const flash::IsothermalFlash& a, std::array<double, kLda>& z,
                      std::array<std::array<double, kLda>, 3>& x, std::array<double, 3>& beta) {
@@ -603,7 +573,7 @@ double wholeSpread(std::size_t nn, std::span<const double> z, const PhaseRows& x
 
 }  // namespace
 
-ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a, ConvergedThree* three) {
+ThreePhaseConvergence convergeThreePhases(const flash::IsothermalFlash& a, ConvergedThree& three) {
   constexpr ThreePhaseConvergence kUnchanged = ThreePhaseConvergence::Unchanged;
   constexpr ThreePhaseConvergence kFailed = ThreePhaseConvergence::Failed;
   struct Work {
@@ -688,18 +658,12 @@ ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a, ConvergedTh
     if (z[i] > 0.0) gFeed += z[i] * (std::log(z[i]) + lnphiFeed[i]);
   }
   if (!(g < gFeed - kThreePhaseLowerSplit)) return kUnchanged;
-  // Handed on where the caller takes them, else written here.
-  if (three != nullptr) {
-    for (std::size_t k = 0; k < kGibbsPhases; ++k) {
-      std::copy_n(settled[k].begin(), nn, three->x[k].begin());
-    }
-    three->amounts = amounts;
-    three->held = true;
-    return ThreePhaseConvergence::Converged;
+  // Handed on: the caller writes them where it takes them.
+  for (std::size_t k = 0; k < kGibbsPhases; ++k) {
+    std::copy_n(settled[k].begin(), nn, three.x[k].begin());
   }
-  putGibbsThreePhases(a, std::span<const double>(settled[0].data(), nn),
-                      std::span<const double>(settled[1].data(), nn),
-                      std::span<const double>(settled[2].data(), nn), amounts);
+  three.amounts = amounts;
+  three.held = true;
   return ThreePhaseConvergence::Converged;
 }
 
@@ -739,18 +703,20 @@ bool lightestPhaseAsVapour(flash::IsothermalFlash& a) {
       lb(x[other].data(), nn), feed(z.data(), nn);
   const bool aFirst = firstLiquid(la, lb, feed);
   const double total = a.state->FVAPOR + a.state->FLIQHC;
-  putGibbsThreePhases(a, v, aFirst ? la : lb, aFirst ? lb : la,
+  putThreePhases(a, v, aFirst ? la : lb, aFirst ? lb : la,
                       {beta[vapour] * total, (aFirst ? beta[0] : beta[other]) * total,
                        (aFirst ? beta[other] : beta[0]) * total});
   rememberNamedThreePhases(a);
   return true;
 }
 
-ThreePhaseGibbs gibbsThreePhasesFrom(flash::IsothermalFlash& a, std::span<const double> feed,
+ThreePhaseGibbs gibbsThreePhasesFrom(flash::IsothermalFlash& a, AnswerCandidate& out,
+                                     std::span<const double> feed,
                                      const std::array<std::span<const double>, 3>& x,
                                      const std::array<double, 3>& amounts,
                                      std::span<const double> trial,
                                      std::span<const double> startK) {
+  out.clear();
   const std::int32_t n = a.NCOMP;
   if (n < 2 || n > kStabilityComponents) return ThreePhaseGibbs::None;
   const auto nn = static_cast<std::size_t>(n);
@@ -778,11 +744,11 @@ ThreePhaseGibbs gibbsThreePhasesFrom(flash::IsothermalFlash& a, std::span<const 
   const std::array<double, kGibbsPhases> startBeta = beta;
   ThreePhaseGibbs found = ThreePhaseGibbs::None;
   if (solveThreePhases(n, a.state->T, a.state->P, z, phases, beta, zf)) {
-    found = reportThreePhases(a, z, phases, beta, zf);
+    found = reportThreePhases(a, out, z, phases, beta, zf);
   }
   // The same start again where rounding stalled the amounts or a phase fell to nothing.
   if (found == ThreePhaseGibbs::None && startK.size() >= nn) {
-    found = settleFromStart(a, z, start, startBeta, startK);
+    found = settleFromStart(a, out, z, start, startBeta, startK);
   }
   return found;
 }

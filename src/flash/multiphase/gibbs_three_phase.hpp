@@ -12,12 +12,13 @@
 
 namespace multiphase {
 
+struct AnswerCandidate;  // answer_candidate.hpp
+
 // What the Gibbs flash's three-phase split gave.
 enum class ThreePhaseGibbs {
   None,          // no three-phase answer: the split did not settle, or the check refutes it
-  Reported,      // a vapour and two liquids, in A as the three-phase flash reports them (or,
-                 // from the starts STARTK enables, a split of two phases as the Gibbs flash
-                 // labels it)
+  Reported,      // a vapour and two liquids left in the candidate (or, from the starts STARTK
+                 // enables, a split of two phases as the Gibbs flash labels it)
   SecondLiquid,  // a vapour and two liquids, and the set names no liquid-liquid K-values
 };
 
@@ -27,30 +28,32 @@ enum class ThreePhaseGibbs {
 // by substitution on the fugacity coefficients, the amounts minimising Michelsen's convex
 // function of the phase amounts at each step (every component balanced), until no ln(phi)
 // moves by 1e-10. Three phases that the check lets stand, one of them vapour-like
-// (identifyPhase; the lightest such phase is the vapour), go into A as the three-phase flash
-// reports them: FVAPOR the vapour's amount, FLIQHC = FTOTLQ the liquids', MPFRC1 and MPFRC2
-// the liquids' shares (liquid 1 by firstLiquid), the kept two-liquid arrays FWX1, FWX2, FWYV,
-// FWK1, FWK2 (y / x of each liquid) and DCOEF = FWK2 / FWK1, Y the vapour, X the whole liquid,
-// XK = Y / X. Otherwise A is not changed.
+// (identifyPhase; the lightest such phase is the vapour), are left in OUT's three phases: the
+// vapour, liquid 1 (by firstLiquid) and liquid 2 with their amounts, which putConvergedThree
+// writes as the three-phase flash reports them.
 // With STARTK (the Gibbs flash's start K-values, a value per component) two more starts
 // follow where that gives no answer: the same three phases again by a substitution in which a
 // phase may fall to no amount and the amounts settle where rounding stops their Newton steps
 // (beside a water-rich phase), and the split with the check's trial beside it as a third phase
 // of no amount (the start of the multiphase flashes that add the phase a stability test
-// finds). Of such a substitution, three phases are reported as above; two, where one phase fell
-// below 1e-9 of the feed and the check lets the other two stand, go into A as the Gibbs flash
-// labels a split (putLabelledSplit from STARTK: a vapour and a liquid, or two liquids; a
-// second liquid the set cannot represent is SecondLiquid). Allocates nothing.
-ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, std::span<const double> feed,
-                                 std::span<const double> x, std::span<const double> y, double frac,
+// finds). Of such a substitution, three phases are left in OUT as above; two, where one phase
+// fell below 1e-9 of the feed and the check lets the other two stand, in OUT's pair as the
+// Gibbs flash labels a split (putLabelledSplit from STARTK: a vapour and a liquid, or two
+// liquids; a second liquid the set cannot represent is SecondLiquid). OUT is cleared on entry
+// and holds a candidate only where Reported; A is never changed: the caller writes what it
+// adopts (putCandidate). Allocates nothing.
+ThreePhaseGibbs gibbsThreePhases(flash::IsothermalFlash& a, AnswerCandidate& out,
+                                 std::span<const double> feed, std::span<const double> x,
+                                 std::span<const double> y, double frac,
                                  std::span<const double> startK = {});
 
 // Three phases X (a row each, NCOMP mole fractions) of the feed FEED with the amounts AMOUNTS
 // (each positive), the phase nearest TRIAL (where given) replaced by it, solved together as
-// gibbsThreePhases solves the three phases of its start, and put into A as it puts them where
-// the check lets them stand; with STARTK the same start again by the substitution in which a
-// phase may vanish where that gives no answer. Otherwise A is not changed. Allocates nothing.
-ThreePhaseGibbs gibbsThreePhasesFrom(flash::IsothermalFlash& a, std::span<const double> feed,
+// gibbsThreePhases solves the three phases of its start, and left in OUT as it leaves them
+// where the check lets them stand; with STARTK the same start again by the substitution in
+// which a phase may vanish where that gives no answer. A is not changed. Allocates nothing.
+ThreePhaseGibbs gibbsThreePhasesFrom(flash::IsothermalFlash& a, AnswerCandidate& out,
+                                     std::span<const double> feed,
                                      const std::array<std::span<const double>, 3>& x,
                                      const std::array<double, 3>& amounts,
                                      std::span<const double> trial = {},
@@ -76,8 +79,8 @@ bool heldThreePhases(const flash::IsothermalFlash& a, std::array<double, kLda>& 
 // ln(phi) moves by 1e-10; where the Newton steps fail from there they start again from the
 // answer. Near a critical point of the vapour and the hydrocarbon liquid beside water, phases
 // left within 1e-5 in ln f held the vapour 0.0096 of the feed where the equation gives 0.0290.
-// The converged phases keep the answer's labels (the vapour, liquid 1, liquid 2) and go into A
-// as the three-phase flash reports them. Phases as far apart as a phase on its equation's
+// The converged phases keep the answer's labels (the vapour, liquid 1, liquid 2) and pass on as
+// a candidate (THREE, below), written as the three-phase flash reports them. Phases as far apart as a phase on its equation's
 // other root (0.05), or converged phases that merge (closer than 1e-3), move more than 0.05 in
 // a mole fraction or hold no less Gibbs energy than the unsplit feed, leave the answer as it
 // was for the steps after (the check, the merge of a pair, the feed as one phase). Failed, A
@@ -85,27 +88,23 @@ bool heldThreePhases(const flash::IsothermalFlash& a, std::array<double, kLda>& 
 // below zero ends so, and an answer that cannot be converged is never taken. Allocates nothing.
 enum class ThreePhaseConvergence {
   Unchanged,  // converged already, or not a three-phase answer (A as it was)
-  Converged,  // the answer holds the converged phases
-  Failed,     // its phases could not be converged to three phases of the feed: A as it was,
-              // and not to be taken
+  Converged,  // the converged phases are in THREE
+  Failed,     // its phases could not be converged to three phases of the feed: not to be
+              // taken
 };
 // Three converged phases handed on to the next step instead of being written into A: the
 // vapour, liquid 1 and liquid 2 (a row each over A's components, as the convergence left them)
 // and their amounts; HELD where the convergence left such phases. The step that ends the chain
-// writes them once (putConvergedThree). Its arrays are not cleared: only HELD says what they
-// hold.
+// writes them once (putConvergedThree, answer_candidate.hpp). Its arrays are not cleared: only
+// HELD says what they hold.
 struct ConvergedThree {
   std::array<std::array<double, kLda>, 3> x;
   std::array<double, 3> amounts;
   bool held = false;
 };
-// With THREE, converged phases are left in THREE (Converged) and A keeps the answer as it was.
-ThreePhaseConvergence convergeThreePhases(flash::IsothermalFlash& a,
-                                          ConvergedThree* three = nullptr);
-
-// The converged phases THREE (HELD) written into A as the three-phase flash reports them
-// (putGibbsThreePhases).
-void putConvergedThree(flash::IsothermalFlash& a, const ConvergedThree& three);
+// Converged phases are left in THREE (Converged); A is never written (putConvergedThree writes
+// the candidate where the caller adopts it).
+ThreePhaseConvergence convergeThreePhases(const flash::IsothermalFlash& a, ConvergedThree& three);
 
 // The outcome of convergeThreePhases in the two-phase convergence's words.
 inline TwoPhaseConvergence asTwoPhase(ThreePhaseConvergence c) {

@@ -165,10 +165,11 @@ AnswerNames nameVapourLiquid(flash::IsothermalFlash& a) {
   return AnswerNames::Renamed;
 }
 
-SplitLabel putLabelledSplit(flash::IsothermalFlash& a, std::span<const double> x,
+SplitLabel putLabelledSplit(const flash::IsothermalFlash& a, std::span<const double> x,
                             std::span<const double> y, double frac, std::span<const double> startK,
-                            ConvergedPair* pair) {
-  const std::size_t nc = std::min({static_cast<std::size_t>(std::clamp(a.NCOMP, 0, kStabilityComponents)), x.size(), y.size()});
+                            ConvergedPair& pair) {
+  const std::size_t nc = std::min(
+      {static_cast<std::size_t>(std::clamp(a.NCOMP, 0, kStabilityComponents)), x.size(), y.size()});
   const PairName name = namePair(a.NCOMP, a.state->T, a.state->P, x.first(nc), y.first(nc));
   if (name == PairName::TwoLiquids) {
     if (!flash::hasCode(methods::MSPTRS.classes(kPairLiquidLiquidLevel).code)) {
@@ -176,45 +177,27 @@ SplitLabel putLabelledSplit(flash::IsothermalFlash& a, std::span<const double> x
     }
     const bool yFirst = firstLiquid(y, x, a.Z.first(nc));
     const std::span<const double> liquid1 = yFirst ? y : x, liquid2 = yFirst ? x : y;
-    const double share1 = yFirst ? frac : 1.0 - frac;
-    if (pair != nullptr) {
-      std::copy_n(liquid1.begin(), nc, pair->y.begin());
-      std::copy_n(liquid2.begin(), nc, pair->x.begin());
-      const std::size_t nk = std::min(nc, startK.size());
-      std::copy_n(startK.begin(), nk, pair->startK.begin());
-      std::fill(pair->startK.begin() + static_cast<std::ptrdiff_t>(nk),
-                pair->startK.begin() + static_cast<std::ptrdiff_t>(nc), 1.0);
-      pair->frac = share1;
-      pair->clearsShares = false;
-      pair->twoLiquids = true;
-      pair->held = true;
-      return SplitLabel::TwoLiquids;
-    }
-    return keepTwoLiquids(a, liquid1, liquid2, share1, startK) ? SplitLabel::TwoLiquids
-                                                               : SplitLabel::Failed;
+    std::copy_n(liquid1.begin(), nc, pair.y.begin());
+    std::copy_n(liquid2.begin(), nc, pair.x.begin());
+    const std::size_t nk = std::min(nc, startK.size());
+    std::copy_n(startK.begin(), nk, pair.startK.begin());
+    std::fill(pair.startK.begin() + static_cast<std::ptrdiff_t>(nk),
+              pair.startK.begin() + static_cast<std::ptrdiff_t>(nc), 1.0);
+    pair.frac = yFirst ? frac : 1.0 - frac;
+    pair.clearsShares = false;
+    pair.twoLiquids = true;
+    pair.held = true;
+    return SplitLabel::TwoLiquids;
   }
   // The vapour in Y: X where the rule names X the vapour; a pair it cannot name stays put.
   const bool swap = name == PairName::FirstVapour;
   const std::span<const double> vapour = swap ? x : y, liquid = swap ? y : x;
-  if (pair != nullptr) {
-    std::copy_n(liquid.begin(), nc, pair->x.begin());
-    std::copy_n(vapour.begin(), nc, pair->y.begin());
-    pair->frac = swap ? 1.0 - frac : frac;
-    pair->clearsShares = true;
-    pair->twoLiquids = false;
-    pair->held = true;
-    return SplitLabel::VapourLiquid;
-  }
-  for (std::size_t i = 0; i < nc; ++i) {
-    a.X[i] = liquid[i];
-    a.Y[i] = vapour[i];
-    a.XK[i] = liquid[i] > 0.0 ? vapour[i] / liquid[i] : 1.0;
-  }
-  a.state->FVAPOR = swap ? 1.0 - frac : frac;
-  a.state->FLIQHC = 1.0 - a.state->FVAPOR;
-  a.state->FTOTLQ = a.state->FLIQHC;
-  flash::MPFRC1() = -1.0;
-  flash::MPFRC2() = -1.0;
+  std::copy_n(liquid.begin(), nc, pair.x.begin());
+  std::copy_n(vapour.begin(), nc, pair.y.begin());
+  pair.frac = swap ? 1.0 - frac : frac;
+  pair.clearsShares = true;
+  pair.twoLiquids = false;
+  pair.held = true;
   return SplitLabel::VapourLiquid;
 }
 

@@ -14,6 +14,7 @@
 #include "flash/flash.hpp"
 #include "flash/flash_state_scope.hpp"
 #include "flash/free_water_names.hpp"
+#include "flash/multiphase/answer_candidate.hpp"
 #include "flash/multiphase/answer_check.hpp"
 #include "flash/multiphase/answer_names.hpp"
 #include "flash/multiphase/copied_phases.hpp"
@@ -76,12 +77,11 @@ bool secondLiquidShown(std::int32_t n, double t, double p, std::span<const Answe
   return false;
 }
 
-// The verdict of the three phases G of the Gibbs flash's solution for A: none where it gave no
-// answer.
-std::optional<flash::SplitVerdict> threePhaseVerdict(flash::IsothermalFlash& a, ThreePhaseGibbs g) {
+// The verdict of the three phases G of the Gibbs flash's solution (its candidate held where
+// Reported): none where it gave no answer.
+std::optional<flash::SplitVerdict> threePhaseVerdict(ThreePhaseGibbs g) {
   switch (g) {
     case ThreePhaseGibbs::Reported:
-      a.state->FWATER = 0.0;
       return flash::SplitVerdict::Settled;
     case ThreePhaseGibbs::SecondLiquid:
       return flash::SplitVerdict::SecondLiquid;
@@ -90,7 +90,8 @@ std::optional<flash::SplitVerdict> threePhaseVerdict(flash::IsothermalFlash& a, 
   }
 }
 
-// A refuted answer PHASES of A settled as the Gibbs flash settles its own refuted split
+// A refuted answer PHASES of A settled, into the candidate OUT, as the Gibbs flash settles its
+// own refuted split
 // (gibbsThreePhases, the answer's K-values STARTK enabling its further starts) where it holds
 // two phases (a vapour and a liquid, or two liquids): the stable state may hold a third phase
 // beside them. Where it holds three, they are solved again together with the trial of the
@@ -99,7 +100,8 @@ std::optional<flash::SplitVerdict> threePhaseVerdict(flash::IsothermalFlash& a, 
 // ethane-rich and a carbon dioxide-rich liquid (or those beside a vapour of nearly pure
 // nitrogen) that a nitrogen-rich trial refutes, and the feed split (STABL) from that trial
 // finds the feed stable.
-ThreePhaseGibbs refutedAnswerThreePhases(flash::IsothermalFlash& a, std::span<const double> feed,
+ThreePhaseGibbs refutedAnswerThreePhases(flash::IsothermalFlash& a, AnswerCandidate& out,
+                                         std::span<const double> feed,
                                          std::span<const AnswerPhase> phases, const AnswerCheck& c,
                                          std::span<const double> startK) {
   const auto nn = static_cast<std::size_t>(a.NCOMP);
@@ -116,10 +118,11 @@ ThreePhaseGibbs refutedAnswerThreePhases(flash::IsothermalFlash& a, std::span<co
     return std::span<const double>(held[k].data(), nn);
   };
   if (present == 2 && amount[0] + amount[1] > 0.0) {
-    return gibbsThreePhases(a, feed, row(0), row(1), amount[1] / (amount[0] + amount[1]), startK);
+    return gibbsThreePhases(a, out, feed, row(0), row(1), amount[1] / (amount[0] + amount[1]),
+                            startK);
   }
   if (present != 3) return ThreePhaseGibbs::None;
-  return gibbsThreePhasesFrom(a, feed, {row(0), row(1), row(2)}, amount,
+  return gibbsThreePhasesFrom(a, out, feed, {row(0), row(1), row(2)}, amount,
                               std::span<const double>(c.trial.data(), nn), startK);
 }
 
@@ -141,33 +144,44 @@ flash::SplitVerdict settleByGibbsFlash(flash::IsothermalFlash& a) {
 }
 
 // The split SPLIT of the feed (FRAC the share of its second phase, start K-values STARTK)
-// that the check lets stand put into A, labelled as the Gibbs flash labels its split:
-// Settled, or SecondLiquid where its phases are two liquids the set cannot represent, or
-// Unstable where no label fits.
-flash::SplitVerdict putStandingSplit(flash::IsothermalFlash& a,
-                                     const std::array<AnswerPhase, 2>& split, double frac,
-                                     std::span<const double> startK) {
-  switch (putLabelledSplit(a, split[0].x, split[1].x, frac, startK)) {
-    case SplitLabel::SecondLiquid:
-      return flash::SplitVerdict::SecondLiquid;
-    case SplitLabel::Failed:
-      return flash::SplitVerdict::Unstable;
-    default:
-      a.state->FWATER = 0.0;
-      return flash::SplitVerdict::Settled;
-  }
+// that the check lets stand left in the candidate OUT's pair, labelled as the Gibbs flash
+// labels its split: Settled, or SecondLiquid where its phases are two liquids the set cannot
+// represent.
+flash::SplitVerdict standingSplit(const flash::IsothermalFlash& a, AnswerCandidate& out,
+                                  const std::array<AnswerPhase, 2>& split, double frac,
+                                  std::span<const double> startK) {
+  out.clear();
+  return putLabelledSplit(a, split[0].x, split[1].x, frac, startK, out.pair) ==
+                 SplitLabel::SecondLiquid
+             ? flash::SplitVerdict::SecondLiquid
+             : flash::SplitVerdict::Settled;
+}
+
+// The settled answer OUT adopted for A where V is Settled: the candidate written into A, once
+// (putCandidate), with no free water; where OUT holds nothing the answer is in A already (the
+// Gibbs flash of the feed ran into it). A candidate whose two liquids cannot be kept (a pair
+// K-value evaluation failed) is Unstable. Any other verdict writes nothing.
+flash::SplitVerdict adoptSettled(flash::IsothermalFlash& a, const AnswerCandidate& out,
+                                 flash::SplitVerdict v) {
+  if (v != flash::SplitVerdict::Settled || !out.held()) return v;
+  if (!putCandidate(a, out)) return flash::SplitVerdict::Unstable;
+  a.state->FWATER = 0.0;
+  return v;
 }
 
 // The refuted answer PHASES of A settled: the feed split (STABL) from the trial of the
-// refutation C, the split checked, and, when it stands, put into A; a refuted split is tried
+// refutation C, the split checked, and, when it stands, left in the candidate OUT (A is not
+// written: adoptSettled writes what the caller adopts); a refuted split is tried
 // as three phases (gibbsThreePhases) with every start the Gibbs flash takes, the split's start
 // K-values enabling the starts in which a phase may vanish and the check's trial joins as a
 // third phase: without them the wet gas just above its boundary at 262.677 K (a vapour, a
 // condensate and water) was refused on 41 = 2 and 3 after the default flash's single liquid,
 // where the Gibbs flash answers it. With GIBBSLASTSTART the Gibbs flash of the feed is the
-// last start (settleByGibbsFlash). Returns the verdict.
-flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhase> phases,
-                           AnswerCheck c, bool gibbsLastStart = true) {
+// last start (settleByGibbsFlash), its answer run into A and OUT left empty. Returns the
+// verdict; OUT holds a candidate only where Settled.
+flash::SplitVerdict settle(flash::IsothermalFlash& a, AnswerCandidate& out,
+                           std::span<const AnswerPhase> phases, AnswerCheck c,
+                           bool gibbsLastStart = true) {
   const std::int32_t n = a.NCOMP;
   const auto nn = static_cast<std::size_t>(n);
   const double t = a.state->T, p = a.state->P;
@@ -190,11 +204,12 @@ flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhas
   // stands, else a second liquid the set cannot represent where its trial is a liquid beside
   // a liquid of the refuted phases, else what the Gibbs flash of the feed gives.
   const auto unsettled = [&](bool secondLiquid) {
-    if (const std::optional<flash::SplitVerdict> v = threePhaseVerdict(
-            a, refutedAnswerThreePhases(a, std::span<const double>(feed.data(), nn), phases,
-                                        refutation, std::span<const double>(answerK.data(), nn)))) {
+    if (const std::optional<flash::SplitVerdict> v = threePhaseVerdict(refutedAnswerThreePhases(
+            a, out, std::span<const double>(feed.data(), nn), phases, refutation,
+            std::span<const double>(answerK.data(), nn)))) {
       return *v;
     }
+    out.clear();
     if (secondLiquid) return flash::SplitVerdict::SecondLiquid;
     return gibbsLastStart ? settleByGibbsFlash(a) : flash::SplitVerdict::Unstable;
   };
@@ -210,14 +225,14 @@ flash::SplitVerdict settle(flash::IsothermalFlash& a, std::span<const AnswerPhas
     split[1] = {std::span<const double>(y.data(), nn), frac};
     c = checkAnswer(n, t, p, split);
     if (c.verdict == AnswerVerdict::Stable) {
-      return putStandingSplit(a, split, frac, std::span<const double>(startK.data(), nn));
+      return standingSplit(a, out, split, frac, std::span<const double>(startK.data(), nn));
     }
     if (c.verdict != AnswerVerdict::Unstable) return flash::SplitVerdict::Unstable;
     // A refuted split of two phases: the stable state may hold three, as the Gibbs flash
     // solves them.
     if (const std::optional<flash::SplitVerdict> v = threePhaseVerdict(
-            a, gibbsThreePhases(a, std::span<const double>(feed.data(), nn), split[0].x, split[1].x,
-                                frac, std::span<const double>(startK.data(), nn)))) {
+            gibbsThreePhases(a, out, std::span<const double>(feed.data(), nn), split[0].x,
+                             split[1].x, frac, std::span<const double>(startK.data(), nn)))) {
       return *v;
     }
     refuted = split;
@@ -244,9 +259,11 @@ flash::SplitVerdict failedFeedVerdict(flash::IsothermalFlash& a) {
       AnswerPhase{std::span<const double>(feed.data(), nn), 1.0}};
   const AnswerCheck c = checkAnswer(a.NCOMP, a.state->T, a.state->P, whole);
   if (c.verdict != AnswerVerdict::Unstable) return kNoReason;
-  // The settle writes a split that stands into A: A's words are given back at the scope's end.
+  // A split that stands is left in a candidate never written; the Gibbs flash of the feed,
+  // settle's last start, runs into A, whose words are given back at the scope's end.
   const flash::FlashStateScope left(a, flash::kSplitPart | flash::kPhasesPart | flash::kSharesPart);
-  const flash::SplitVerdict v = settle(a, whole, c);
+  const services::WorkFrame<AnswerCandidate> unwritten;
+  const flash::SplitVerdict v = settle(a, *unwritten, whole, c);
   return v == flash::SplitVerdict::SecondLiquid ? v : kNoReason;
 }
 
@@ -336,12 +353,6 @@ void mergeConvergence(TwoPhaseConvergence& converged, TwoPhaseConvergence step) 
   }
 }
 
-// The candidates the steps before the check hand on to one another.
-struct Candidates {
-  ConvergedPair pair;
-  ConvergedThree three;
-};
-
 // The steps before the check of an answer on the equation's basis, settling: phases that are
 // one phase are merged (mergeCopiedPhases), a two- or three-phase answer whose phases are not
 // at equilibrium with one another is converged (a trace third phase converged so is the
@@ -353,7 +364,7 @@ struct Candidates {
 // once, at the end. Steps that fail leave A as the flash gave it. With MERGEDONLY (an answer its
 // flash checked already) nothing is done, Unchanged, where no phase was merged.
 TwoPhaseConvergence convergeBeforeCheck(flash::IsothermalFlash& a, bool mergedOnly) {
-  const services::WorkFrame<Candidates> frame;
+  const services::WorkFrame<AnswerCandidate> frame;
   ConvergedPair& pair = frame->pair;
   ConvergedThree& three = frame->three;
   // Copies merged: one phase left is the whole feed, which no step below changes; two phases
@@ -366,10 +377,10 @@ TwoPhaseConvergence convergeBeforeCheck(flash::IsothermalFlash& a, bool mergedOn
   if (mergedOnly && merged == PhaseMerge::Unchanged) return TwoPhaseConvergence::Unchanged;
   TwoPhaseConvergence converged = merged == PhaseMerge::TwoPhases ? TwoPhaseConvergence::Converged
                                                                   : TwoPhaseConvergence::Unchanged;
-  mergeConvergence(converged, convergeTwoPhases(a, TraceComponents::AsAnswered, &pair));
+  mergeConvergence(converged, convergeTwoPhases(a, TraceComponents::AsAnswered, pair));
   // Three phases only where no pair is held: a candidate replaced A's phases.
   if (converged == TwoPhaseConvergence::Unchanged) {
-    converged = asTwoPhase(convergeThreePhases(a, &three));
+    converged = asTwoPhase(convergeThreePhases(a, three));
   }
   // A pair holds no three phases to merge a pair of. A pair merged from three replaces them.
   if (converged != TwoPhaseConvergence::Failed && !pair.held) {
@@ -408,6 +419,15 @@ struct JudgedPhases {
     phases = singlePhaseAsFeed(a, threePhaseAnswer(a, held), whole, feed);
     check = checkAnswer(a.NCOMP, a.state->T, a.state->P, phases);
   }
+  // The candidate PAIR (a vapour and a liquid, not yet written) judged as A's words would be
+  // once it is written (putConvergedPair): the vapour with its share, the liquid with the rest.
+  void judge(const flash::IsothermalFlash& a, const ConvergedPair& pair) {
+    const auto n = static_cast<std::size_t>(std::max(a.NCOMP, 0));
+    held[0] = {std::span<const double>(pair.y.data(), n), pair.frac};
+    held[1] = {std::span<const double>(pair.x.data(), n), 1.0 - pair.frac};
+    phases = singlePhaseAsFeed(a, std::span<const AnswerPhase>(held.data(), 2), whole, feed);
+    check = checkAnswer(a.NCOMP, a.state->T, a.state->P, phases);
+  }
 };
 
 // The verdict on an answer of the equation's basis in A (a vapour, liquids, or a single phase),
@@ -427,12 +447,28 @@ flash::SplitVerdict equationVerdict(flash::IsothermalFlash& a, flash::SplitCheck
   JudgedPhases& j = *frame;
   j.judge(a);
   // A refuted answer whose traces sit at a bounded K-value is judged again with them at
-  // their equal fugacity: the trace's plane, not the answer, was refuted.
+  // their equal fugacity: the trace's plane, not the answer, was refuted. The traced pair is a
+  // candidate, judged before it is written, and written where the check lets it stand or a
+  // settling starts from it (the settling's start K-values and the Gibbs flash's start are the
+  // answer's words); a pair the check cannot judge is refused unwritten. Two liquids are
+  // written before they are judged: the vapour they would form, which the check reads beside
+  // them, is solved as they are written (keepTwoLiquids).
+  const services::WorkFrame<ConvergedPair> tracedPair;
+  ConvergedPair& traced = *tracedPair;
   if (j.check.verdict == AnswerVerdict::Unstable && settling) {
-    const TwoPhaseConvergence traced = convergeTwoPhases(a, TraceComponents::Settled);
-    mergeConvergence(converged, traced);
-    if (traced == TwoPhaseConvergence::Failed) return flash::SplitVerdict::Unstable;
-    if (traced == TwoPhaseConvergence::Converged) j.judge(a);
+    const TwoPhaseConvergence v = convergeTwoPhases(a, TraceComponents::Settled, traced);
+    mergeConvergence(converged, v);
+    if (v == TwoPhaseConvergence::Failed) return flash::SplitVerdict::Unstable;
+    if (v == TwoPhaseConvergence::Converged && traced.twoLiquids) {
+      if (!putConvergedPair(a, traced)) return flash::SplitVerdict::Unstable;
+      traced.held = false;
+      j.judge(a);
+    } else if (v == TwoPhaseConvergence::Converged) {
+      j.judge(a, traced);
+    }
+  }
+  if (j.check.verdict != AnswerVerdict::Fault && !putConvergedPair(a, traced)) {
+    return flash::SplitVerdict::Unstable;
   }
   switch (j.check.verdict) {
     case AnswerVerdict::Stable:
@@ -447,7 +483,8 @@ flash::SplitVerdict equationVerdict(flash::IsothermalFlash& a, flash::SplitCheck
       break;
   }
   if (!settling) return flash::SplitVerdict::Unstable;
-  return settle(a, j.phases, j.check);
+  const services::WorkFrame<AnswerCandidate> settled;
+  return adoptSettled(a, *settled, settle(a, *settled, j.phases, j.check));
 }
 
 // A least trial of a feed that stands this far below its tangent plane is a phase of a split
@@ -490,6 +527,7 @@ flash::SplitVerdict nearCriticalVerdict(flash::IsothermalFlash& a) {
   struct Work {
     std::array<AnswerPhase, 4> held{};
     std::array<double, kLda> feed{}, x{}, y{}, startK{};
+    AnswerCandidate split;
   };
   const services::WorkFrame<Work> work;
   std::size_t present = 0;
@@ -509,22 +547,25 @@ flash::SplitVerdict nearCriticalVerdict(flash::IsothermalFlash& a) {
     for (std::size_t i = 0; i < nn; ++i) {
       work->startK[i] = work->x[i] > 0.0 ? work->y[i] / work->x[i] : 1.0;
     }
-    return putStandingSplit(a, split, frac, std::span<const double>(work->startK.data(), nn));
+    return adoptSettled(a, work->split,
+                        standingSplit(a, work->split, split, frac,
+                                      std::span<const double>(work->startK.data(), nn)));
   }
   // The feed splits below its single phase: a split the check cannot confirm leaves no answer.
   if (c.verdict != AnswerVerdict::Unstable) return flash::SplitVerdict::Unstable;
-  return settle(a, split, c);
+  return adoptSettled(a, work->split, settle(a, work->split, split, c));
 }
 
 }  // namespace
 
-flash::SplitVerdict settleRefutedPhases(flash::IsothermalFlash& a,
+flash::SplitVerdict settleRefutedPhases(flash::IsothermalFlash& a, AnswerCandidate& out,
                                         std::span<const AnswerPhase> phases, const AnswerCheck& c) {
+  out.clear();
   if (c.verdict != AnswerVerdict::Unstable || c.phase >= phases.size() || a.NCOMP < 1 ||
       a.NCOMP > kStabilityComponents) {
     return flash::SplitVerdict::Unstable;
   }
-  return settle(a, phases, c, false);
+  return settle(a, out, phases, c, false);
 }
 
 flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitCheckMode mode) {

@@ -8,6 +8,7 @@
 
 #include "flash/algorithms.hpp"
 #include "flash/flash.hpp"
+#include "flash/multiphase/answer_candidate.hpp"
 #include "flash/multiphase/answer_verdict.hpp"
 
 namespace multiphase {
@@ -22,9 +23,12 @@ namespace multiphase {
 // convergeThreePhases; Settled when the merged or converged answer stands): each step hands its
 // phases to the next as a candidate, and what stands is written into A once, before the check.
 // To settle a refuted answer on the equation's basis the feed is split (STABL) from the
-// check's trial, at most twice; a split the check lets stand replaces the answer, two liquids
-// in the kept liquid-liquid arrays (keepTwoLiquids) where the set names liquid-liquid
-// K-values, and is refused (SecondLiquid) where it does not. A free-water answer is not split
+// check's trial, at most twice; a split the check lets stand (or three phases the Gibbs
+// flash's three-phase split settles) is held as a candidate and replaces the answer, written
+// once where the verdict is Settled (putCandidate: two liquids in the kept liquid-liquid arrays
+// by keepTwoLiquids where the set names liquid-liquid K-values), and is refused (SecondLiquid,
+// nothing written) where it does not. A single phase near a critical point (NearSplit) is split
+// and settled the same way. A free-water answer is not split
 // again from a trial; settling, two hydrocarbon liquids of it are first put in the model's
 // words, a vapour and a liquid (liquidPairAsVapourAndLiquid), its vapour and liquid converged
 // on the free-water basis (convergeFreeWaterPhases), and a phase of it the check judged absent
@@ -36,11 +40,12 @@ flash::SplitVerdict routerSplitCheck(flash::IsothermalFlash& a, flash::SplitChec
 
 // The phases PHASES of A's feed (on the equation's basis), refuted by the check C, settled as
 // routerSplitCheck settles a refuted answer, except that the Gibbs flash of the feed is not
-// its last start (the Gibbs flash settles its own failures so): Settled with the answer in A
-// (a split as the Gibbs flash labels it, or three phases as the three-phase flash reports
-// them), SecondLiquid where the stable state holds a second liquid the set cannot represent,
-// else Unstable (A may hold a split that did not stand). Allocates nothing.
-flash::SplitVerdict settleRefutedPhases(flash::IsothermalFlash& a,
+// its last start (the Gibbs flash settles its own failures so): Settled with the answer left in
+// the candidate OUT (a split as the Gibbs flash labels it, or three phases as the three-phase
+// flash reports them), SecondLiquid where the stable state holds a second liquid the set
+// cannot represent, else Unstable. A is not written: the caller writes what it adopts
+// (putCandidate); OUT holds a candidate only where Settled. Allocates nothing.
+flash::SplitVerdict settleRefutedPhases(flash::IsothermalFlash& a, AnswerCandidate& out,
                                         std::span<const AnswerPhase> phases, const AnswerCheck& c);
 
 }  // namespace multiphase

@@ -43,6 +43,7 @@ TwoPhaseConvergence tryTwoPhases(flash::IsothermalFlash& a, const std::array<dou
   constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
   struct Work {
     std::array<double, kLda> liquid{}, vapour{}, lnphi{}, startK{};
+    ConvergedPair named;
   };
   const services::WorkFrame<Work> work;
   std::array<double, kLda>&liquid = work->liquid, &vapour = work->vapour, &lnphi = work->lnphi,
@@ -84,17 +85,16 @@ TwoPhaseConvergence tryTwoPhases(flash::IsothermalFlash& a, const std::array<dou
   for (std::size_t i = 0; i < nn; ++i) {
     startK[i] = liquid[i] > 0.0 ? vapour[i] / liquid[i] : 1.0;
   }
-  switch (putLabelledSplit(a, std::span<const double>(liquid.data(), nn),
-                           std::span<const double>(vapour.data(), nn), frac,
-                           std::span<const double>(startK.data(), nn), pair)) {
-    case SplitLabel::VapourLiquid:
-    case SplitLabel::TwoLiquids:
-      return TwoPhaseConvergence::Converged;
-    case SplitLabel::Failed:
-      return TwoPhaseConvergence::Failed;
-    default:
-      return kUnchanged;
+  // Named as a candidate: left in PAIR where the caller takes one, else written here at once.
+  ConvergedPair& named = pair != nullptr ? *pair : work->named;
+  if (pair == nullptr) named.held = false;
+  if (putLabelledSplit(a, std::span<const double>(liquid.data(), nn),
+                       std::span<const double>(vapour.data(), nn), frac,
+                       std::span<const double>(startK.data(), nn), named) == SplitLabel::SecondLiquid) {
+    return kUnchanged;
   }
+  if (pair == nullptr && !putConvergedPair(a, named)) return TwoPhaseConvergence::Failed;
+  return TwoPhaseConvergence::Converged;
 }
 
 // How far the split of the normalised phases U and W (amounts BU, BW) lies above their mixture
@@ -137,7 +137,7 @@ bool heldConvergedThree(const flash::IsothermalFlash& a, const ConvergedThree& t
                         std::array<double, kLda>& z,
                         std::array<std::array<double, kLda>, 3>& x,
                         std::array<double, 3>& beta) {
-  // The words putGibbsThreePhases would write: FVAPOR the vapour's amount, FLIQHC the liquids',
+  // The words putThreePhases would write: FVAPOR the vapour's amount, FLIQHC the liquids',
   // MPFRC1 and MPFRC2 their shares of it; FWATER stays as A holds it.
   if (!three.held) return false;
   const std::int32_t n = a.NCOMP;

@@ -20,8 +20,8 @@ namespace multiphase {
 // could not see that their mixture lay below both their planes. Otherwise Unchanged (Failed
 // where the two liquids could not be kept). With THREE held, its converged phases are judged
 // in place of A's (A not yet written with them); with PAIR, the two phases that replace the
-// answer (a vapour and a liquid, or two liquids) are left in PAIR (Converged, A not changed).
-// Allocates nothing.
+// answer (a vapour and a liquid, or two liquids) are left in PAIR (Converged, A not changed);
+// without PAIR they are written into A at once (putConvergedPair). Allocates nothing.
 TwoPhaseConvergence mergePairAboveMix(flash::IsothermalFlash& a,
                                       const ConvergedThree* three = nullptr,
                                       ConvergedPair* pair = nullptr);

@@ -217,12 +217,12 @@ NormalisedTwoPhases::NormalisedTwoPhases(const flash::IsothermalFlash& a,
   }
 }
 
-TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a, TraceComponents traces,
-                                      ConvergedPair* pair) {
+TwoPhaseConvergence convergeTwoPhases(const flash::IsothermalFlash& a, TraceComponents traces,
+                                      ConvergedPair& pair) {
   constexpr TwoPhaseConvergence kUnchanged = TwoPhaseConvergence::Unchanged;
   // A candidate of an earlier step, where one is held, else A's answer.
-  const bool candidate = pair != nullptr && pair->held;
-  const NormalisedTwoPhases phases(a, candidate ? heldTwoPhases(a, *pair) : heldTwoPhases(a));
+  const bool candidate = pair.held;
+  const NormalisedTwoPhases phases(a, candidate ? heldTwoPhases(a, pair) : heldTwoPhases(a));
   if (!phases.held()) return kUnchanged;
   const std::int32_t n = phases.n;
   const std::size_t nn = phases.nn;
@@ -285,32 +285,17 @@ TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a, TraceComponents
   // energy is not below the feed's is no split: the answer is left to be judged as the feed.
   if (!convergeTwoPhaseSplit(n, t, p, z, x, y, frac)) return TwoPhaseConvergence::Failed;
   if (!(splitGibbs(n, t, p, frac, x, y, lnphiX, lnphiY) < gf - kLowerSplit)) return kUnchanged;
-  if (phases.twoLiquids && pair == nullptr) {
-    // The vapour the liquids would form from the answer's own vapour K-values.
-    std::array<double, kLda> startK{};
-    std::copy_n(a.XK.begin(), nn, startK.begin());
-    return keepTwoLiquids(a, std::span<const double>(y.data(), nn),
-                          std::span<const double>(x.data(), nn), frac,
-                          std::span<const double>(startK.data(), nn))
-               ? TwoPhaseConvergence::Converged
-               : TwoPhaseConvergence::Failed;
-  }
-  // A vapour and a liquid written here where the caller takes no candidate.
-  if (pair == nullptr) {
-    putPair(a, nn, x, y, frac);
-    return TwoPhaseConvergence::Converged;
-  }
   // Handed on: two liquids keep the candidate's start K-values, else the answer's own; a pair
   // that replaces a candidate clears the liquid shares where the candidate would have.
-  if (phases.twoLiquids && !(candidate && pair->twoLiquids)) {
-    std::copy_n(a.XK.begin(), nn, pair->startK.begin());
+  if (phases.twoLiquids && !(candidate && pair.twoLiquids)) {
+    std::copy_n(a.XK.begin(), nn, pair.startK.begin());
   }
-  std::copy_n(x.begin(), nn, pair->x.begin());
-  std::copy_n(y.begin(), nn, pair->y.begin());
-  pair->frac = frac;
-  pair->clearsShares = candidate && pair->clearsShares;
-  pair->twoLiquids = phases.twoLiquids;
-  pair->held = true;
+  std::copy_n(x.begin(), nn, pair.x.begin());
+  std::copy_n(y.begin(), nn, pair.y.begin());
+  pair.frac = frac;
+  pair.clearsShares = candidate && pair.clearsShares;
+  pair.twoLiquids = phases.twoLiquids;
+  pair.held = true;
   return TwoPhaseConvergence::Converged;
 }
 

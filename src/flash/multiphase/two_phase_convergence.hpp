@@ -18,8 +18,8 @@ namespace multiphase {
 // A two-phase answer of A (a liquid X and a vapour Y, or liquids 1 and 2 in the kept
 // two-liquid arrays; no free water) whose phases are not at equilibrium with one another (ln f
 // of a component differs between them by more than kSplitConverged, 1e-10), converged to equal
-// fugacities within it, each phase kept in its words (two liquids kept again by
-// keepTwoLiquids). Phases further apart than 1e-5 in ln f, or whose phases, normalised, miss
+// fugacities within it and handed on as a candidate (PAIR, below), each phase in the place it
+// held (two liquids kept again by keepTwoLiquids when written). Phases further apart than 1e-5 in ln f, or whose phases, normalised, miss
 // the feed's balance by more than 1e-7 (the caller gets each phase normalised: a split whose
 // fraction was solved short of the K-values' own leaves phases that sum to 1 only within
 // 1e-6), are first brought near by the Gibbs minimisation (SOLMIN) from their own amounts;
@@ -38,9 +38,8 @@ namespace multiphase {
 // would say of it as given. Allocates nothing.
 enum class TwoPhaseConvergence {
   Unchanged,  // converged already, not a two-phase answer, or one the check refutes as it is
-  Converged,  // the answer holds the converged phases
-  Failed,     // not converged, or the two liquids could not be kept again (a pair K-value
-              // evaluation failed): the answer is not to be taken
+  Converged,  // the converged phases are in PAIR
+  Failed,     // not converged: the answer is not to be taken
 };
 // With TRACES Settled, an answer whose phases agree but for traces (a component below 1e-10 of
 // a phase, where the other holds more) at a bounded K-value first has each such trace set to
@@ -65,12 +64,12 @@ struct ConvergedPair {
   bool twoLiquids = false;
   bool held = false;
 };
-// With PAIR, converged phases are left in PAIR (Converged) and A keeps the answer as it was;
-// where PAIR is held on entry, the convergence starts from it (a candidate of an earlier step)
-// instead of A's answer, and a candidate that needs no converging stays in PAIR as it was.
-TwoPhaseConvergence convergeTwoPhases(flash::IsothermalFlash& a,
-                                      TraceComponents traces = TraceComponents::AsAnswered,
-                                      ConvergedPair* pair = nullptr);
+// Converged phases are left in PAIR (Converged); A is never written (putConvergedPair writes
+// the candidate where the caller adopts it). Where PAIR is held on entry, the convergence starts
+// from it (a candidate of an earlier step) instead of A's answer, and a candidate that needs no
+// converging stays in PAIR as it was.
+TwoPhaseConvergence convergeTwoPhases(const flash::IsothermalFlash& a, TraceComponents traces,
+                                      ConvergedPair& pair);
 
 // The pair PAIR (HELD) written into A. A vapour and a liquid: the liquid in X, the vapour in Y,
 // XK = Y/X (1 where X holds none), FVAPOR its share, FLIQHC = FTOTLQ the rest; MPFRC1 = MPFRC2 =

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "flash/multiphase/answer_candidate.hpp"
 #include "flash/multiphase/gibbs_three_phase.hpp"
 #include "flash/multiphase/router_check.hpp"
 #include "methane_hydrogen_sulphide_set.hpp"

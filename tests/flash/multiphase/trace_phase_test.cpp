@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "flash/multiphase/answer_candidate.hpp"
 #include "flash/multiphase/gibbs_three_phase.hpp"
 #include "methane_hydrogen_sulphide_set.hpp"
 #include "support/fluid_systems.hpp"
