@@ -340,8 +340,10 @@ VENDRAKOL_EXPORT void PAUOM1(const int32_t* icode, const int32_t* iset, int32_t*
  * capacity puts the T and the fractions of one or two phases within 5e-8 of the state that
  * meets the value (the T within 1e-10 with more phases or two liquids), so that the T returned,
  * a single-precision word, lies within 1e-7 of the state whose enthalpy (entropy) is the value
- * as given (a value copied from an answer, itself a single-precision word, names a state up to
- * half its last place over the heat capacity from that answer's); the state comes back
+ * as given (a value copied from an answer is made of its phases' single-precision amounts and
+ * values, and names a state up to their rounding over the heat capacity from that answer's:
+ * 2e-7 of T for the sour gas with 30 % water as two liquids at 230 K, 12,000 kPa, whose
+ * reported entropy is the same to its last place over 1.7e-7 of T); the state comes back
  * within 1e-5 of the one that meets it exactly, as that of type 12 does (the single precision
  * of the words aside: in a narrow two-phase band the T or P rounded to single precision can
  * move the phase fractions by a few 1e-6). Where the search of types 3 and 9 fails, the
@@ -818,7 +820,15 @@ VENDRAKOL_EXPORT void UFLSH(const float* feed, float* vap, float* liq, float* wa
  *   -(1000 + e) type 12: a flash of the vapour-fraction search failed with status e (a
  *          trial refused for a second liquid the set cannot report, status 10, gives -110
  *          where no bracket beside the refused enthalpies holds VFRAC: -1010 is the limit's)
- *   -1010, -1020  type 12: the search reached MAXIT (or its scan its 10 levels)
+ *   -1010, -1020  type 12: the search reached MAXIT (or its scan its 10 levels); -1020 also
+ *          where the search closed on VFRAC at a temperature where no word the vectors hold
+ *          gives a fraction within TOL of it: the type-1 flashes at neighbouring words there
+ *          give fractions on either side of VFRAC, each more than TOL from it (near a
+ *          critical point the fraction steps by more than TOL from one word to the next),
+ *          printed as " THE SEARCH CLOSED ON VFRAC WHERE NO TEMPERATURE WORD MEETS IT TO TOL:
+ *          THE FRACTION STEPS FROM", the fraction below VFRAC, " TO", the one above, " BETWEEN
+ *          NEIGHBOURING TEMPERATURE WORDS (STATUS -1020)" (or " THE NEAREST FRACTION THERE
+ *          IS" and that fraction, where the words searched hold none on the other side)
  *   -1030  type 12: the vapour fraction jumps past VFRAC at one enthalpy between the limits
  *          (a fluid called a vapour on one side and a liquid on the other): no state has it;
  *          the search ended more than 0.001 (or TOL when larger) from VFRAC; or the state it

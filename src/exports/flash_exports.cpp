@@ -14,6 +14,7 @@
 #include "api/flash/composition_flash.hpp"
 #include "api/flash/flash_data_needs.hpp"
 #include "api/flash/flash_request_checks.hpp"
+#include "api/flash/fraction_word_miss.hpp"
 #include "api/flash/phase_properties_call.hpp"
 #include "api/flash/stream_vector.hpp"
 #include "exports/export_guard.hpp"
@@ -148,6 +149,10 @@ std::string vflashFailure(std::int32_t status) {
   const std::string code = " (STATUS " + std::to_string(status) + ")";
   const auto inner = [&](std::int32_t base) { return base - status; };
   if (status <= -1000) {
+    if (const std::string miss = api_flash::fractionWordMissLine();
+        status == -1020 && !miss.empty()) {
+      return miss + code;
+    }
     if (status == -1010 || status == -1020) {
       return "THE VAPOUR-FRACTION SEARCH REACHED MAXIT, OR ITS SCAN ITS 10 LEVELS, WITHOUT "
              "MEETING VFRAC" +

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "api/flash/debug_listing.hpp"
+#include "api/flash/fraction_word_miss.hpp"
 #include "api/flash/kept_resets.hpp"
 #include "api/flash/root_search.hpp"
 #include "api/flash/specified_state.hpp"
@@ -61,7 +62,10 @@ bool noWordBetween(double x1, double x2) {
 }  // namespace
 
 // Reset by every problem open (registered by the layer's install, kept_resets.hpp).
-void kept_values::vapourFractionSearch() { trial = {}; }
+void kept_values::vapourFractionSearch() {
+  trial = {};
+  forgetFractionWordMiss();
+}
 
 namespace {
 
@@ -529,7 +533,7 @@ bool metToTolerance(double x, double vfrac, double tol, StreamVector feed,
     return fixedStateMiss(t, vfrac, feed, feedWords, vap, liq, wat, kvec, f);
   };
   float best = t0;
-  double fBest = 0.0, fa = 0.0;
+  double fBest = 0.0, fa = 0.0, fb = 0.0, fNearA = 0.0;
   float a = t0, b = t0;
   bool met = false, bracketed = false;
   if (at(t0, fa)) {
@@ -548,21 +552,33 @@ bool metToTolerance(double x, double vfrac, double tol, StreamVector feed,
           break;
         }
         if ((f < 0.0) != (fa < 0.0)) {
-          b = t, bracketed = true;
+          b = t, fb = f, bracketed = true;
           break;
         }
       }
     }
   }
   // Between A (the answer's side) and B (across VFRAC), to neighbouring words.
+  fNearA = fa;
+  bool neighbours = false;
   while (!met && bracketed) {
     const auto m = static_cast<float>(0.5 * (static_cast<double>(a) + static_cast<double>(b)));
-    if (m == a || m == b) break;
+    if (m == a || m == b) {
+      neighbours = true;
+      break;
+    }
     double f = 0.0;
     if (!at(m, f)) break;
     if (std::abs(f) < std::abs(fBest)) best = m, fBest = f;
     met = std::abs(f) <= tol;
     ((f < 0.0) == (fa < 0.0) ? a : b) = m;
+    ((f < 0.0) == (fa < 0.0) ? fNearA : fb) = f;
+  }
+  // No word meets VFRAC: the fractions either side of it at neighbouring words, or the nearest.
+  if (!met && neighbours) {
+    noteFractionWordMiss(vfrac - std::max(fNearA, fb), vfrac - std::min(fNearA, fb), true);
+  } else if (!met && fBest != 0.0) {
+    noteFractionWordMiss(vfrac - fBest, vfrac - fBest, false);
   }
   if (met && best != feed(strvec::kTemperature)) {
     double f = 0.0;
@@ -640,6 +656,7 @@ void FRACFL(std::int32_t idebug, int iunit, double vfrac, std::int32_t maxit, do
   // until one fails.
   const flash::ScopedFlashOwnNames ownNames;
   const int unit = idebug > 0 ? iunit : platform::kNoUnit;
+  forgetFractionWordMiss();
   listLine(unit, "Debug from Fracfl ... ");
   const StreamVector feed(feedWords);
   const std::int32_t limit = searchLimit(maxit);

@@ -1,0 +1,283 @@
+// The searches of VFLASH held to what their answers can show, on every checked route (switch
+// 41 = 2, 3, 1000, -1 and switch 45 = 1): a vapour fraction (type 12) that no temperature word
+// meets to TOL, the temperature of a given enthalpy or entropy (types 3, 9) from values made of
+// single-precision words, and the bubble and dew points of a fluid above its cricondenbar. Each
+// is judged by the route's own fixed-state flashes beside the answer or across the pressure.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "exports_test_support.hpp"
+#include "fixtures/problem_builder.hpp"
+#include "outside_feeds.hpp"
+#include "routed_problem.hpp"
+#include "search_systems.hpp"
+#include "support/test_support.hpp"
+#include "vendrakol.h"
+
+namespace {
+namespace search_tolerance {
+
+using search_systems::Route;
+
+// Opens in DIR the routed problem of the system S with its feed Z on ROUTE (its set with the
+// liquid-liquid K-values).
+bool openOnRoute(const testing_support::TempDir& dir, const fluid_systems::FluidSystem& s,
+                 const std::vector<double>& z, Route route) {
+  fixtures::buildProblem(dir.path(),
+                         exports_test::routedProblem("search", s.components, s.kij, 300.0, 5000.0,
+                                                     z, {true, route.switch41, route.switch45}));
+  return exports_test::openThroughExport(dir, "search") == 0;
+}
+
+std::string routeName(Route r) {
+  return "41 = " + std::to_string(r.switch41) + ", 45 = " + std::to_string(r.switch45);
+}
+
+// Runs C with standard output held: what it printed.
+std::string printedBy(exports_test::VflashCall& c) {
+  ::testing::internal::CaptureStdout();
+  c.run();
+  return ::testing::internal::GetCapturedStdout();
+}
+
+// The two fractions of a line " ... STEPS FROM <below> TO <above> ...": false where LINE holds
+// none.
+bool stepsPrinted(const std::string& line, double& below, double& above) {
+  const std::size_t at = line.find("STEPS FROM ");
+  return at != std::string::npos &&
+         std::sscanf(line.c_str() + at, "STEPS FROM %lf TO %lf", &below, &above) == 2;
+}
+
+// The vapour fraction of the route's own fixed-state flash (UFLSH type 1) of Z at the
+// temperature word T (F) and the pressure word P (psia): a one-phase answer holds 0 or 1 by its
+// name. NaN where the flash fails.
+double fractionAtWord(const std::vector<double>& z, float t, float p) {
+  const exports_test::VectorFlash f = exports_test::vectorFlash(z, t, p, 1);
+  return f.status == 0 ? static_cast<double>(f.vap[0]) : std::nan("");
+}
+
+float fahrenheitWord(double kelvin) { return static_cast<float>(kelvin * 1.8 - 459.67); }
+float psiaWord(double kpa) { return static_cast<float>(kpa / 6.894757293168361); }
+
+// ---------------------------------------------------------------------------------------------
+// A vapour fraction no temperature word meets to TOL
+// ---------------------------------------------------------------------------------------------
+
+struct WordGap {
+  const char* what;
+  const fluid_systems::FluidSystem& system;
+  std::vector<double> z;
+  double p, vfrac, tol, start;  // kPa, fraction, fraction, K
+  double tLo, tHi;              // K: the fraction crosses VFRAC between them
+};
+
+// The neighbouring temperature words between TLO and THI (K) at P (kPa) whose fixed-state
+// fractions lie either side of VFRAC, bisected on the words: their fractions LO and HI.
+void neighbouringFractions(const WordGap& g, double& lo, double& hi) {
+  const float p = psiaWord(g.p);
+  float a = fahrenheitWord(g.tLo), b = fahrenheitWord(g.tHi);
+  double fa = fractionAtWord(g.z, a, p), fb = fractionAtWord(g.z, b, p);
+  ASSERT_TRUE((fa < g.vfrac) != (fb < g.vfrac)) << fa << " and " << fb << " hold no crossing";
+  while (std::nextafter(a, b) != b) {
+    const float m = static_cast<float>(0.5 * (static_cast<double>(a) + static_cast<double>(b)));
+    const double fm = fractionAtWord(g.z, m, p);
+    ASSERT_FALSE(std::isnan(fm)) << "the fixed-state flash at " << m << " F failed";
+    ((fm < g.vfrac) == (fa < g.vfrac) ? a : b) = m;
+    ((fm < g.vfrac) == (fa < g.vfrac) ? fa : fb) = fm;
+  }
+  lo = std::min(fa, fb);
+  hi = std::max(fa, fb);
+}
+
+// Near a critical point the vapour fraction steps by more than TOL from one temperature word to
+// the next: the NGL at 5200 kPa, whose fraction climbs from 0 at its bubble point to 0.9996
+// beside its dew point and crosses 0.95 once, by about 8e-6 a word there. The search closes on
+// the fraction, but no word gives it to TOL: the call is refused -1020, and its line said the
+// search had reached MAXIT. It now says that no word there meets TOL and gives the fractions of
+// the neighbouring words either side of VFRAC, which the route's own fixed-state flashes at
+// those words give too.
+TEST(VapourFractionWords, RefusedWhereNoTemperatureWordMeetsTolerance) {
+  testing_support::StopThrows stop;
+  const std::vector<WordGap> gaps{
+      {"NGL at 5200 kPa, 0.95", outside_feeds::naturalGasLiquid(),
+       outside_feeds::naturalGasLiquidFeed(), 5200.0, 0.95, 1e-6, 390.0, 395.0, 395.6},
+      {"NGL at 5200 kPa, 0.95, TOL 2e-7", outside_feeds::naturalGasLiquid(),
+       outside_feeds::naturalGasLiquidFeed(), 5200.0, 0.95, 2e-7, 395.0, 395.0, 395.6},
+  };
+  for (const WordGap& g : gaps) {
+    double lo = 0.0, hi = 0.0;
+    for (const Route route : search_systems::kCheckedRoutes) {
+      SCOPED_TRACE(std::string(g.what) + " on " + routeName(route));
+      testing_support::TempDir dir;
+      ASSERT_TRUE(openOnRoute(dir, g.system, g.z, route));
+      exports_test::VflashCall c;
+      c.type = 12;
+      c.t = g.start;
+      c.p = g.p * 1000.0;
+      c.vfrac = g.vfrac;
+      c.tol = g.tol;
+      c.z = g.z;
+      c.ncomp = static_cast<std::int32_t>(g.z.size());
+      const std::string line = printedBy(c);
+      EXPECT_EQ(c.ierr, -1020);
+      EXPECT_NE(line.find(" THE SEARCH CLOSED ON VFRAC WHERE NO TEMPERATURE WORD MEETS IT TO TOL"),
+                std::string::npos)
+          << line;
+      double below = 0.0, above = 0.0;
+      ASSERT_TRUE(stepsPrinted(line, below, above)) << line;
+      EXPECT_LT(below, g.vfrac - g.tol) << line;
+      EXPECT_GT(above, g.vfrac + g.tol) << line;
+      neighbouringFractions(g, lo, hi);
+      EXPECT_LT(lo, g.vfrac - g.tol);
+      EXPECT_GT(hi, g.vfrac + g.tol);
+      EXPECT_NEAR(below, lo, 1e-8) << line;
+      EXPECT_NEAR(above, hi, 1e-8) << line;
+      PACLOS();
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Types 3 and 9 given a value made of single-precision words
+// ---------------------------------------------------------------------------------------------
+
+// The sour gas with 30 % water (outside_feeds::richSourGasWater).
+std::vector<double> sourGasWithWater() {
+  std::vector<double> z = outside_feeds::richSourGasFeed();
+  for (double& v : z) v *= 0.7;
+  z.push_back(0.3);
+  return z;
+}
+
+// The rounding of the enthalpy (ENTROPY false) or entropy of the answer C as a host adds it up:
+// each phase's amount and value are single-precision words, each good to half its last place.
+double wordsRounding(const exports_test::VflashCall& c, bool entropy) {
+  constexpr double kHalfPlace = 0.5 / (1 << 23);  // relative
+  const double v[] = {entropy ? c.sv : c.hv, entropy ? c.sl : c.hl, entropy ? c.sw : c.hw};
+  const double f[] = {c.fv, c.fl, c.fw};
+  double r = 0.0;
+  for (int k = 0; k < 3; ++k) r += 2.0 * std::fabs(f[k] * v[k]) * kHalfPlace;
+  return r;
+}
+
+// Types 3 and 9 given the enthalpy and entropy a fixed-state answer reported, from a start 3 %
+// below it: the value is a sum of single-precision words, which names a state up to their
+// rounding over the value's slope from the answer it came from, and the type-3 and type-9
+// answers lie within 1e-7 of T beyond that (and the half place of the answer's own temperature
+// word, in F). The entropy of the liquid and water-rich liquid of 230 K, 12,000 kPa came back
+// 2.03e-7 of T away on every route: its reported value lies 2e-5 kJ/(kmol K) (8.4e-8 of itself)
+// below the equation's entropy there, within its words' rounding, and names a state 4.6e-5 K
+// away, which the answer meets within 1e-8; the reported entropy is the same to its last place
+// over 4e-5 K about the base state, so no answer can be held closer to it than its words are.
+TEST(SpecifiedStateWords, TypesThreeAndNineWithinTheRoundingOfTheValueGiven) {
+  testing_support::StopThrows stop;
+  const std::vector<double> z = sourGasWithWater();
+  const std::vector<std::pair<double, double>> states{
+      {230.0, 12000.0}, {229.9, 12000.0}, {229.9958996, 12000.0}, {230.0781, 12000.0},
+      {230.0, 3000.0}};
+  for (const Route route : search_systems::kCheckedRoutes) {
+    testing_support::TempDir dir;
+    ASSERT_TRUE(openOnRoute(dir, outside_feeds::richSourGasWater(), z, route));
+    for (const auto& [t, p] : states) {
+      const exports_test::VflashCall base = exports_test::vflash(1, t, p, z);
+      ASSERT_EQ(base.ierr, 0);
+      const exports_test::VflashCall up = exports_test::vflash(1, base.tOut + 0.05, p, z);
+      const exports_test::VflashCall down = exports_test::vflash(1, base.tOut - 0.05, p, z);
+      for (const bool entropy : {false, true}) {
+        SCOPED_TRACE(routeName(route) + ", type " + (entropy ? "9" : "3") + " at " +
+                     std::to_string(t) + " K, " + std::to_string(p) + " kPa");
+        exports_test::VflashCall c;
+        c.type = entropy ? 9 : 3;
+        c.t = base.tOut * 0.97;
+        c.p = p * 1000.0;
+        (entropy ? c.s : c.h) = entropy ? base.entropy() : base.enthalpy();
+        c.z = z;
+        c.ncomp = static_cast<std::int32_t>(z.size());
+        c.run();
+        ASSERT_EQ(c.ierr, 0);
+        const double slope =
+            std::fabs((entropy ? up.entropy() - down.entropy() : up.enthalpy() - down.enthalpy()) /
+                      (up.tOut - down.tOut));
+        ASSERT_GT(slope, 0.0);
+        const double wordT = 0.5 / (1 << 23) * std::fabs(base.tOut * 1.8 - 459.67) / 1.8;
+        const double allowed = 1e-7 * base.tOut + wordsRounding(base, entropy) / slope + wordT;
+        EXPECT_NEAR(c.tOut, base.tOut, allowed)
+            << "off by " << std::fabs(c.tOut - base.tOut) / base.tOut << " of T";
+      }
+    }
+    PACLOS();
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bubble and dew points above the cricondenbar
+// ---------------------------------------------------------------------------------------------
+
+// The NGL's highest boundary pressure (its cricondenbar) lies near 394 K, below 5225 kPa: there
+// the route's bubble pressures from a start above it (type 6) peak, and at 5225 and 5250 kPa
+// its fixed-state flashes hold one phase at every temperature across the envelope's top. So
+// the bubble and dew points at those pressures (types 7, 5) have no answer, from any start, and
+// each refusal says that the feed may have none at the pressure given.
+TEST(SaturationAboveCricondenbar, RefusedWhereTheFixedStateFlashesShowNoSplit) {
+  testing_support::StopThrows stop;
+  const std::vector<double> z = outside_feeds::naturalGasLiquidFeed();
+  constexpr double kAbove[] = {5225.0, 5250.0};
+  for (const Route route : search_systems::kCheckedRoutes) {
+    SCOPED_TRACE(routeName(route));
+    testing_support::TempDir dir;
+    ASSERT_TRUE(openOnRoute(dir, outside_feeds::naturalGasLiquid(), z, route));
+    // The top of the envelope: bubble pressures about the cricondenbar, below the pressures
+    // refused, each a boundary of the route's own fixed-state flashes 1e-6 either side.
+    for (const double t : {393.5, 394.0, 394.5}) {
+      exports_test::VflashCall c;
+      c.type = 6;
+      c.t = t;
+      c.p = kAbove[1] * 1000.0;
+      c.z = z;
+      c.ncomp = static_cast<std::int32_t>(z.size());
+      c.run();
+      ASSERT_EQ(c.ierr, 0) << t << " K";
+      const double pb = c.pOut / 1000.0;
+      EXPECT_LT(pb, kAbove[0]) << t << " K";
+      const exports_test::VflashCall below = exports_test::vflash(1, t, pb * (1.0 - 1e-6), z);
+      const exports_test::VflashCall above = exports_test::vflash(1, t, pb * (1.0 + 1e-6), z);
+      EXPECT_TRUE(below.fv > 0.0 && below.fl > 0.0) << t << " K, " << pb << " kPa";
+      EXPECT_FALSE(above.fv > 0.0 && above.fl > 0.0) << t << " K, " << pb << " kPa";
+    }
+    for (const double p : kAbove) {
+      for (double t = 390.0; t <= 398.0; t += 0.02) {
+        const exports_test::VflashCall c = exports_test::vflash(1, t, p, z);
+        ASSERT_EQ(c.ierr, 0);
+        EXPECT_FALSE(c.fv > 0.0 && c.fl > 0.0) << "two phases at " << t << " K, " << p << " kPa";
+      }
+      for (const std::int32_t type : {5, 7}) {
+        for (const double start : {300.0, 390.0, 394.0, 400.0}) {
+          exports_test::VflashCall c;
+          c.type = type;
+          c.t = start;
+          c.p = p * 1000.0;
+          c.z = z;
+          c.ncomp = static_cast<std::int32_t>(z.size());
+          const std::string line = printedBy(c);
+          EXPECT_EQ(c.ierr, -101) << "type " << type << " at " << p << " kPa from " << start;
+          EXPECT_NE(line.find(type == 5 ? "FOUND NO DEW POINT" : "FOUND NO BUBBLE POINT"),
+                    std::string::npos)
+              << line;
+          EXPECT_NE(line.find("OR THE FEED HAS NONE AT THE PRESSURE GIVEN"), std::string::npos)
+              << line;
+        }
+      }
+    }
+    PACLOS();
+  }
+}
+
+}  // namespace search_tolerance
+}  // namespace
