@@ -12,6 +12,7 @@
 #include "flash/multiphase/free_water_convergence.hpp"
 #include "flash/multiphase/free_water_flash.hpp"
 #include "flash/multiphase/free_water_search.hpp"
+#include "flash/multiphase/free_water_split.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/multiphase_frame.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"

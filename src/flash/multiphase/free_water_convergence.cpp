@@ -358,16 +358,6 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a) {
   return FreeWaterConvergence::Converged;
 }
 
-std::optional<bool> vapourOfFreeWaterPair(std::int32_t n, double t, double p,
-                                          std::span<const double> a, std::span<const double> b) {
-  const PhaseIdentity ia = identifyPhase(n, t, p, a);
-  const PhaseIdentity ib = identifyPhase(n, t, p, b);
-  if (!ia.evaluated || !ib.evaluated) return std::nullopt;
-  if (ia.vapour != ib.vapour) return ia.vapour;
-  if (!(ia.molarMass > 0.0 && ib.molarMass > 0.0)) return std::nullopt;
-  return lighterPhase(ia, ib);
-}
-
 bool splitFreeWaterPhaseByTrial(flash::IsothermalFlash& a, std::span<const double> trial) {
   const std::int32_t n = std::min(a.NCOMP, kStabilityComponents);
   if (!freeWaterBasisServes(n)) return false;

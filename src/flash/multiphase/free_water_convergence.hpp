@@ -56,18 +56,6 @@ enum class FreeWaterConvergence {
 };
 FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a);
 
-// Whether phase A, rather than phase B (mole fractions of N components at T K and P kPa), is
-// the vapour of a free-water answer's pair of hydrocarbon phases; none where either cannot be
-// evaluated. The phases' identity (identifyPhase) decides where it tells them apart, as every
-// split of the multiphase flashes is labelled. Where it calls both the same (two liquids, each
-// on the liquid root of its three, or two dense gases) the model still holds one vapour and one
-// liquid, and the lighter by mass, molecular weight over compressibility factor at the same T
-// and P, is the vapour: by the compressibility factor alone, methane / n-decane / water at
-// 200-240 K and 10,000-20,000 kPa put the decane-richer phase (Z 0.73, 522 kg/m3) in the
-// vapour's words beside a methane-rich liquid (Z 0.63, 281 kg/m3).
-std::optional<bool> vapourOfFreeWaterPair(std::int32_t n, double t, double p,
-                                          std::span<const double> a, std::span<const double> b);
-
 // A free-water answer of A with one hydrocarbon phase (a vapour or a liquid, above
 // kFreeWaterNoPhase of the feed) beside free water, which the free-water check refuted with
 // TRIAL (water-free mole fractions, the check's trial), in a set whose hydrocarbon phases the

@@ -10,7 +10,7 @@
 #include <optional>
 #include <span>
 
-#include "flash/multiphase/free_water_convergence.hpp"
+#include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/stability.hpp"
 
 namespace multiphase {
@@ -384,6 +384,16 @@ bool FreeWaterNewton::converge(double target, double& beta, double& spread) {
 }
 
 }  // namespace
+
+std::optional<bool> vapourOfFreeWaterPair(std::int32_t n, double t, double p,
+                                          std::span<const double> a, std::span<const double> b) {
+  const PhaseIdentity ia = identifyPhase(n, t, p, a);
+  const PhaseIdentity ib = identifyPhase(n, t, p, b);
+  if (!ia.evaluated || !ib.evaluated) return std::nullopt;
+  if (ia.vapour != ib.vapour) return ia.vapour;
+  if (!(ia.molarMass > 0.0 && ib.molarMass > 0.0)) return std::nullopt;
+  return lighterPhase(ia, ib);
+}
 
 SharesConvergence convergeAtShares(std::int32_t n, std::size_t w, double t, double p, double sv,
                                    double sl, FreeWaterSplitWork& k, double target, double& beta,
