@@ -71,11 +71,11 @@ Real modelSpread(const fluid_systems::FluidSystem& fluid, double t, double p,
 using namespace free_water_converged_test;
 
 // Every checked route answers each state with a vapour and a hydrocarbon liquid whose ln f agree
-// on the model within 1e-10 for every hydrocarbon of the feed, and balances each component to
-// 1e-10 of the feed. The routes' convergence stopped at 1e-9: 6.4e-10 apart at 230 K and
+// on the model within 1e-10 for every hydrocarbon of the feed, a trace of propane (1e-11 to 1e-9
+// of the feed) as closely as the rest, and balances each component to 1e-10 of the feed. The routes' convergence stopped at 1e-9: 6.4e-10 apart at 230 K and
 // 20,000 kPa on every route, 1.4e-10 at 440 K on two. Near the hydrocarbons' critical point
 // (210 K, 18,000 kPa) 1e-6 in ln f is a tenth of the feed in the amounts.
-TEST(FreeWaterConverged, EveryCheckedRouteAnswersWithinATenthOfANanoInLnF) {
+TEST(FreeWaterConverged, PhasesAgreeInLnFWithin1e10OnEveryCheckedRoute) {
   testing_support::StopThrows stop;
   const fluid_systems::FluidSystem& wetDecane = fluid_systems::methaneDecaneWater();
   const fluid_systems::FluidSystem& carbonDioxide = outside_feeds::carbonDioxidePropaneDecaneWater();
@@ -89,6 +89,9 @@ TEST(FreeWaterConverged, EveryCheckedRouteAnswersWithinATenthOfANanoInLnF) {
       {&wetDecane, 270.0, 22500.0, {0.9, 0.03, 0.07}, "the phase-count search's last pass"},
       {&carbonDioxide, 450.0, 14000.0, carbonDioxideFeed(0.01), "the water shared, none free"},
       {&carbonDioxide, 440.0, 14500.0, carbonDioxideFeed(0.001), "the water shared, none free"},
+      {&carbonDioxide, 450.0, 14000.0, {0.79 - 1e-9, 1e-9, 0.2, 0.01}, "a trace of propane, the water shared"},
+      {&carbonDioxide, 400.0, 10000.0, {0.6 - 1e-10, 1e-10, 0.3, 0.1}, "a trace of propane beside free water"},
+      {&carbonDioxide, 350.0, 8000.0, {0.5 - 1e-11, 1e-11, 0.3, 0.2}, "a trace below 1e-10 beside free water"},
   };
   struct Route {
     std::int32_t switch41, switch45;
