@@ -12,6 +12,7 @@
 #include "flash/multiphase/free_water_convergence.hpp"
 #include "flash/multiphase/free_water_flash.hpp"
 #include "flash/multiphase/free_water_search.hpp"
+#include "flash/multiphase/free_water_split.hpp"
 #include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/multiphase_frame.hpp"
 #include "flash/multiphase/three_phase_flash.hpp"
@@ -263,7 +264,7 @@ bool FreeWaterDriver::solveSteps() {
 // beside free water or without it (carbon dioxide / propane / n-decane with 0.1 % water at
 // 450 K and 15,000 kPa, whose water saturates neither), its last phases start the substitution
 // on the free-water basis
-// (convergeFreeWaterPhases, to 1e-7 in up to 2000 steps), and what that converges is the
+// (convergeFreeWaterPhases, to 1e-10), and what that converges is the
 // answer, for the check to judge; whether it converged.
 bool FreeWaterDriver::lastPassConverged() {
   const flash::SplitState& s = *a_.state;
@@ -271,7 +272,7 @@ bool FreeWaterDriver::lastPassConverged() {
     return false;
   }
   if (a_.IDEBUG > 0) writef(a_.IOUT, " FLS3W1- THE LAST PASS'S SPLIT CONVERGED BY SUBSTITUTION");
-  if (convergeFreeWaterPhases(a_, FreeWaterSpread::AnySpread) != FreeWaterConvergence::Converged) {
+  if (convergeFreeWaterPhases(a_) != FreeWaterConvergence::Converged) {
     return false;
   }
   for (std::size_t i = 0; i < n_; ++i) {

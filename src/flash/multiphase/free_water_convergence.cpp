@@ -22,10 +22,9 @@
 namespace multiphase {
 namespace {
 
-// An answer whose phases' ln f_i differ by more than kFreeWaterAgreed is converged to it, else
-// to kFreeWaterConverged; one that converges to neither fails, however close it came.
-constexpr double kFreeWaterConverged = 1.0e-7;
-constexpr double kFreeWaterAgreed = 1.0e-9;
+// An answer whose phases' ln f_i differ by more than kFreeWaterAgreed is converged to it; one
+// that does not converge fails, however close it came.
+constexpr double kFreeWaterAgreed = 1.0e-10;
 // Water the converged phases hold beyond the feed's, per mole of feed, that is the rounding of
 // an answer at the water's dew point (well within the balance of 1e-6 the check holds).
 constexpr double kFreeWaterShortWater = 1.0e-7;
@@ -267,7 +266,7 @@ bool FreeWaterTrialSplit::put(flash::IsothermalFlash& a, bool firstVapour, doubl
 
 }  // namespace
 
-FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a, FreeWaterSpread from) {
+FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a) {
   const std::int32_t idecnt = problem::THCTL.idecnt;
   const std::int32_t n = std::min(a.NCOMP, kStabilityComponents);
   // K-values the check cannot judge (a routine put in the library's place, a method whose
@@ -301,15 +300,15 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a, FreeWate
   double spread = 0.0;
   if (!freeWaterLnK(n, w, s.T, s.P, sv, sl, k, spread, true)) return failed;
   // An answer is converged to kFreeWaterAgreed whichever flash gave it, so that the routes of a
-  // set answer a state alike: the default flash's answers, left as they were within 5e-5, stood
-  // up to 2.9e-4 in a fraction from the free-water flash's near a critical point of the
-  // hydrocarbons, and converged to 1e-7 each, still 1.2e-6 apart. Where the steps run out
-  // between the two, kFreeWaterConverged is enough. However close the answer came, one that
-  // converges to neither fails: near a critical point of the hydrocarbons 1e-6 in ln f is a
-  // tenth and more of the feed in the amounts (methane / n-decane / water at 210 K and
-  // 18,000 kPa: phases 8.6e-7 apart at a vapour share of 0.1 of the dry feed, whose split is
-  // 0.346), and the check, which looks for a phase below each one's plane, cannot tell.
-  const double target = from == FreeWaterSpread::Loose ? kFreeWaterAgreed : kFreeWaterConverged;
+  // set answer a state alike and every answer holds the model's equilibrium as closely as one
+  // on the equation's own basis: the default flash's answers, left as they were within 5e-5,
+  // stood up to 2.9e-4 in a fraction from the free-water flash's near a critical point of the
+  // hydrocarbons, and converged to 1e-7 each, still 1.2e-6 apart. However close the answer
+  // came, one that does not converge fails: near a critical point of the hydrocarbons 1e-6 in
+  // ln f is a tenth and more of the feed in the amounts (methane / n-decane / water at 210 K
+  // and 18,000 kPa: phases 8.6e-7 apart at a vapour share of 0.1 of the dry feed, whose split
+  // is 0.346), and the check, which looks for a phase below each one's plane, cannot tell.
+  const double target = kFreeWaterAgreed;
   // The water of the phases of an answer without free water follows the split: the model's
   // water K-value YWD/XWD shares the feed's water between them (waterOfPair).
   const double zw = a.Z[w] / total;
@@ -337,7 +336,7 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a, FreeWate
                 std::abs(water.yw - (1.0 - sv)) <= kWaterSharesAgreed &&
                 std::abs(water.xw - (1.0 - sl)) <= kWaterSharesAgreed;
   }
-  if (!converged && !(spread <= kFreeWaterConverged)) return failed;
+  if (!converged) return failed;
   // The fractions per mole of feed: the water the phases hold at their words, the rest free.
   // Free water of no more than the balance's rounding short of none is none: the phases are
   // saturated at the water's dew point. Phases that share the feed's water below their words
@@ -359,16 +358,6 @@ FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a, FreeWate
   return FreeWaterConvergence::Converged;
 }
 
-std::optional<bool> vapourOfFreeWaterPair(std::int32_t n, double t, double p,
-                                          std::span<const double> a, std::span<const double> b) {
-  const PhaseIdentity ia = identifyPhase(n, t, p, a);
-  const PhaseIdentity ib = identifyPhase(n, t, p, b);
-  if (!ia.evaluated || !ib.evaluated) return std::nullopt;
-  if (ia.vapour != ib.vapour) return ia.vapour;
-  if (!(ia.molarMass > 0.0 && ib.molarMass > 0.0)) return std::nullopt;
-  return lighterPhase(ia, ib);
-}
-
 bool splitFreeWaterPhaseByTrial(flash::IsothermalFlash& a, std::span<const double> trial) {
   const std::int32_t n = std::min(a.NCOMP, kStabilityComponents);
   if (!freeWaterBasisServes(n)) return false;
@@ -388,9 +377,15 @@ bool splitFreeWaterPhaseByTrial(flash::IsothermalFlash& a, std::span<const doubl
   // water: of two close dense phases, the pair may split on that basis only with the denser one
   // as the vapour. Such a split is not answered: the vapour is the lighter phase on every route.
   if (!split.put(a, *firstVapour, ywd, xwd)) return false;
-  const FreeWaterConvergence c = convergeFreeWaterPhases(a, FreeWaterSpread::AnySpread);
-  return c != FreeWaterConvergence::Failed && s.FVAPOR > kFreeWaterNoPhase &&
-         s.FLIQHC > kFreeWaterNoPhase;
+  const FreeWaterConvergence c = convergeFreeWaterPhases(a);
+  if (c == FreeWaterConvergence::Failed || !(s.FVAPOR > kFreeWaterNoPhase) ||
+      !(s.FLIQHC > kFreeWaterNoPhase)) {
+    return false;
+  }
+  // The steps that descend the Gibbs energy from a start between the phases may end on the
+  // pair the other way round: that split is not taken either.
+  const std::optional<bool> stillVapour = vapourOfFreeWaterPair(n, s.T, s.P, a.Y, a.X);
+  return stillVapour && *stillVapour;
 }
 
 bool liquidPairAsVapourAndLiquid(flash::IsothermalFlash& a) {

@@ -15,56 +15,46 @@ namespace multiphase {
 // the feed), beside free water or sharing a feed's water that saturates neither, in a set whose
 // hydrocarbon phases the free-water check judges (answerCheckServes, not the option that keeps
 // water in the equation's phases): where the water-free vapour y' and liquid x' differ in ln f_i by
-// more than 1e-9 on the free-water basis (the vapour's fugacities at P (1 - YWD) with its vapour
+// more than 1e-10 on the free-water basis (the vapour's fugacities at P (1 - YWD) with its vapour
 // root, the liquid's at P with its liquid root, each diluted by its dry share), the split is
-// converged on those fugacities to 1e-9 (1e-7 where the steps do not reach it): by Newton steps on
-// the phases' amounts with the composition derivatives of ln phi, and where those stall (a Hessian
-// not positive definite, a step that lowers nothing in 8), by substitution from where they stopped,
-// up to 2000 steps; so every route's answer of a state is the same to about 1e-7 in a fraction, the
-// water of the vapour held at YWD and of the liquid at XWD (the set's water words of the answer),
-// the free water pure and the rest of the feed's water. The default flash stops on a relative
-// change of its K-values, which leaves ln f up to 1e-3 apart: beside much free water the judge then
-// finds a trial near a phase 1e-4 below its plane (about half the spread of ln f). Converged, the
-// vapour, liquid and water fractions and the phases' words (K-values of the hydrocarbons) are
-// rewritten. Where the converged K-values split no feed, the answer is the feed's other hydrocarbon
-// phase beside free water (the check judges its stability); free water short of none by no more
-// than 1e-7 of the feed is none (the phases saturated, at the water's dew point). A pair without
-// free water is converged too: its phases hold the feed's water at the model's water K-value
-// YWD/XWD, which the split moves: the split is converged at the dry shares that water gives, the
-// water shared again from the converged split, until both agree to 1e-12 (20 rounds; where the
-// water would saturate the phases, the words above hold and the rest is free water; where it does
-// not, the phases hold all of it, and what the sharing leaves over, beyond 1e-7 of the feed, fails
-// the split). A split that does not converge to 1e-7 in 2000 steps, or holds more water than the
-// feed, is Failed with the answer as it was, however close its ln f lay: near a critical point of
-// the hydrocarbons phases 1e-6 apart in ln f stood at a tenth of the hydrocarbons in the vapour
-// where the split holds 0.35 (methane / n-decane / water at 210 K and 18,000 kPa), and two close
-// dense phases converge slowly by substitution (some 900 steps at 280 K and 30,000 kPa). So is an
-// answer whose pair cannot be evaluated on this basis (water words that are not fractions below 1,
-// a phase without hydrocarbons, a phase the equation cannot take): its ln f were never shown to
-// agree. Its caller refuses a Failed answer or takes another. FROM AnySpread converges phases whose
-// ln f differ by more than 1e-7 (a split of the equation's, not yet of this basis:
-// splitFreeWaterPhaseByTrial). Unchanged where a caller put its own free-water judge in the check's
-// place (ScopedAnswerJudges): the convergence serves that check. Allocates nothing.
+// converged on those fugacities to 1e-10 over every hydrocarbon of the feed, a trace's amounts
+// set by the converged K-values, never held where the flash left it: by Newton steps on the
+// phases' amounts with the composition derivatives of ln phi (where the Hessian is not positive
+// definite, near a critical point of the hydrocarbons or from a start between their phases, on
+// the Hessian shifted by a multiple of the unit matrix, a step standing where it lowers the
+// Gibbs energy), and where those stall (a step that lowers nothing in 30, one that would take an
+// amount near none, shifted steps that end off the split or on the pair the other way round, the
+// vapour the denser phase) by substitution from where they stopped, or from the answer's own
+// phases after shifted steps, up to 2000 steps; so every route's answer of a state is the same
+// to the rounding of its fractions, the water of the vapour held at YWD and of the liquid at XWD
+// (the set's water words of the answer), the free water pure and the rest of the feed's water.
+// The default flash stops on a relative change of its K-values, which leaves ln f up to 1e-3
+// apart: beside much free water the judge then finds a trial near a phase 1e-4 below its plane
+// (about half the spread of ln f). Converged, the vapour, liquid and water fractions and the
+// phases' words (K-values of the hydrocarbons) are rewritten. Where the converged K-values split
+// no feed, the answer is the feed's other hydrocarbon phase beside free water (the check judges
+// its stability); free water short of none by no more than 1e-7 of the feed is none (the phases
+// saturated, at the water's dew point). A pair without free water is converged too: its phases
+// hold the feed's water at the model's water K-value YWD/XWD, which the split moves: the split is
+// converged at the dry shares that water gives, the water shared again from the converged split,
+// until both agree to 1e-12 (20 rounds; where the water would saturate the phases, the words
+// above hold and the rest is free water; where it does not, the phases hold all of it, and what
+// the sharing leaves over, beyond 1e-7 of the feed, fails the split). A split that does not
+// converge to 1e-10, or holds more water than the feed, is Failed with the answer as it was,
+// however close its ln f lay: near a critical point of the hydrocarbons phases 1e-6 apart in
+// ln f stood at a tenth of the hydrocarbons in the vapour where the split holds 0.35 (methane /
+// n-decane / water at 210 K and 18,000 kPa; from there 2000 substitution steps came within 1e-8,
+// where Newton steps on the shifted Hessian converge in three). So is an answer whose pair cannot be evaluated on this basis (water
+// words that are not fractions below 1, a phase without hydrocarbons, a phase the equation cannot
+// take): its ln f were never shown to agree. Its caller refuses a Failed answer or takes another.
+// Unchanged where a caller put its own free-water judge in the check's place
+// (ScopedAnswerJudges): the convergence serves that check. Allocates nothing.
 enum class FreeWaterConvergence {
   Unchanged,  // converged already, not such an answer, or not judged on the free-water basis
   Converged,  // the answer holds the converged phases
   Failed,     // no converged split of the three phases (or none to evaluate): it cannot stand
 };
-enum class FreeWaterSpread { Loose, AnySpread };
-FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a,
-                                             FreeWaterSpread from = FreeWaterSpread::Loose);
-
-// Whether phase A, rather than phase B (mole fractions of N components at T K and P kPa), is
-// the vapour of a free-water answer's pair of hydrocarbon phases; none where either cannot be
-// evaluated. The phases' identity (identifyPhase) decides where it tells them apart, as every
-// split of the multiphase flashes is labelled. Where it calls both the same (two liquids, each
-// on the liquid root of its three, or two dense gases) the model still holds one vapour and one
-// liquid, and the lighter by mass, molecular weight over compressibility factor at the same T
-// and P, is the vapour: by the compressibility factor alone, methane / n-decane / water at
-// 200-240 K and 10,000-20,000 kPa put the decane-richer phase (Z 0.73, 522 kg/m3) in the
-// vapour's words beside a methane-rich liquid (Z 0.63, 281 kg/m3).
-std::optional<bool> vapourOfFreeWaterPair(std::int32_t n, double t, double p,
-                                          std::span<const double> a, std::span<const double> b);
+FreeWaterConvergence convergeFreeWaterPhases(flash::IsothermalFlash& a);
 
 // A free-water answer of A with one hydrocarbon phase (a vapour or a liquid, above
 // kFreeWaterNoPhase of the feed) beside free water, which the free-water check refuted with
@@ -72,8 +62,8 @@ std::optional<bool> vapourOfFreeWaterPair(std::int32_t n, double t, double p,
 // check judges: the feed's hydrocarbons are split by the Gibbs minimisation of the equation
 // (SOLMIN, at T and P) started from the trial, which holds the balance at every step. Where
 // that split lies below the feed's Gibbs energy with phases at least 1e-3 apart in a mole
-// fraction (converged or not), it is converged on the free-water basis to 1e-7
-// (convergeFreeWaterPhases, AnySpread): the phase vapourOfFreeWaterPair calls the vapour as the
+// fraction (converged or not), it is converged on the free-water basis to 1e-10
+// (convergeFreeWaterPhases): the phase vapourOfFreeWaterPair calls the vapour as the
 // vapour, each phase with the water the model gives it beside free water (YWD, XWD), the rest
 // of the feed's water free, XK = Y/X. The model's vapour is at the hydrocarbons' partial pressure and
 // its liquid diluted by its water: of two close dense phases, the pair may split on that basis

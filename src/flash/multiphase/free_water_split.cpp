@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <span>
 
+#include "flash/multiphase/gibbs_flash.hpp"
 #include "flash/multiphase/stability.hpp"
 
 namespace multiphase {
@@ -19,9 +21,15 @@ namespace {
 // spread of ln f; a step that cuts the spread kChordRate-fold is followed by a chord step.
 constexpr std::int32_t kFreeWaterSteps = 2000;
 constexpr std::int32_t kFreeWaterSplitSteps = 200;
-constexpr std::int32_t kFreeWaterNewtonSteps = 8;
+constexpr std::int32_t kFreeWaterNewtonSteps = 30;
 constexpr std::int32_t kFreeWaterNewtonHalvings = 4;
 constexpr double kChordRate = 0.1;
+// A scaled Hessian that is not positive definite is shifted by a multiple of the unit matrix,
+// from kFirstShift up tenfold while it does not factor (kShifts tries at most).
+constexpr double kFirstShift = 1.0e-6;
+constexpr std::int32_t kShifts = 10;
+// The relative rounding of the Gibbs energy of a split, below which a step lowers nothing.
+constexpr double kGibbsRounding = 1.0e-14;
 
 }  // namespace
 
@@ -123,7 +131,14 @@ bool freeWaterSplit(std::size_t nn, std::size_t w, FreeWaterSplitWork& k, double
 // derivatives), else by one on the derivatives at its end. A step is halved while it does not
 // lower the spread; one that would take an amount below a tenth of itself ends the steps (a
 // phase on its way out at a saturation point, or a start far off), and the substitution, which
-// tells a vanishing phase, goes on. Where no step stood it starts from the answer as it came.
+// tells a vanishing phase, goes on. Where the Hessian is not positive definite (near a critical
+// point of the hydrocarbons, or a start between their phases) the step is taken on the Hessian
+// shifted by a multiple of the unit matrix, which descends the Gibbs energy: such a step stands
+// where it lowers the Gibbs energy or the spread, and is cut to keep every amount above a tenth
+// of itself rather than ending the steps. Shifted steps may carry the phases across each other:
+// their split stands only where it converges with the vapour still the lighter phase. Where no
+// step stood, or shifted steps did not converge, the substitution starts from the answer as it
+// came.
 class FreeWaterNewton {
  public:
   FreeWaterNewton(std::int32_t n, std::size_t w, double t, double p, double sv, double sl,
@@ -144,13 +159,16 @@ class FreeWaterNewton {
   bool step(double& longest);
   bool move(double target, double share, double& spread);
   void put(double share);
+  double gibbs(double share) const;
+  bool vapourStaysLighter() const;
 
   const std::int32_t n_;
   const std::size_t nn_, w_;
   const double t_, p_, sv_, sl_;
   FreeWaterSplitWork& k_;
   std::size_t np_ = 0;
-  double vapour_ = 0.0, liquid_ = 0.0, factoredVL_ = 0.0;
+  double vapour_ = 0.0, liquid_ = 0.0, factoredVL_ = 0.0, gibbs_ = 0.0;
+  bool shifted_ = false;
 };
 
 // The hydrocarbons the feed holds into PRESENT and the amounts of the dry phases, V at BETA y'
@@ -175,8 +193,10 @@ bool FreeWaterNewton::start(double beta) {
 }
 
 // The scaled Hessian at W's phases, factored in STBPHS.shifted (the stability test's scratch),
-// its scales s_a in KV by place in PRESENT: false where it is not positive definite (the split
-// lies beside a saddle of the Gibbs energy, not a minimum).
+// its scales s_a in KV by place in PRESENT. Where it is not positive definite (the split lies
+// beside a saddle of the Gibbs energy: near a critical point of the hydrocarbons, or a start
+// between their phases) it is shifted by mu I, mu from kFirstShift up tenfold until it factors,
+// so that the step descends the Gibbs energy; SHIFTED_ tells. False where no shift factors it.
 bool FreeWaterNewton::factor() {
   ComponentMatrix& h = STBPHS.shifted;
   const ComponentMatrix &mv = STBPHS.vapour.m, &ml = STBPHS.liquid.m;
@@ -184,16 +204,27 @@ bool FreeWaterNewton::factor() {
     const std::size_t i = k_.present[a];
     k_.kv[a] = std::sqrt(k_.feed[i] / (k_.x[i] * k_.y[i]));
     if (!std::isfinite(k_.kv[a])) return false;
-    for (std::size_t b = 0; b <= a; ++b) {
-      const std::size_t j = k_.present[b];
-      const double e = (liquid_ * mv(i, j) + vapour_ * ml(i, j) - 1.0) / (k_.kv[a] * k_.kv[b]);
-      h(a, b) = e;
-      h(b, a) = e;
-    }
-    h(a, a) += 1.0;
   }
   factoredVL_ = vapour_ * liquid_;
-  return STLUSV(static_cast<std::int32_t>(np_), h, std::span<double>(k_.step.data(), np_), 1);
+  double shift = 0.0;
+  for (std::int32_t tried = 0; tried <= kShifts; ++tried) {
+    for (std::size_t a = 0; a < np_; ++a) {
+      const std::size_t i = k_.present[a];
+      for (std::size_t b = 0; b <= a; ++b) {
+        const std::size_t j = k_.present[b];
+        const double e = (liquid_ * mv(i, j) + vapour_ * ml(i, j) - 1.0) / (k_.kv[a] * k_.kv[b]);
+        h(a, b) = e;
+        h(b, a) = e;
+      }
+      h(a, a) += 1.0 + shift;
+    }
+    shifted_ = shift > 0.0;
+    if (STLUSV(static_cast<std::int32_t>(np_), h, std::span<double>(k_.step.data(), np_), 1)) {
+      return true;
+    }
+    shift = shift > 0.0 ? 10.0 * shift : kFirstShift;
+  }
+  return false;
 }
 
 // The step of the amounts at W's phases on the factor at hand into STEP by place in PRESENT,
@@ -237,6 +268,22 @@ void FreeWaterNewton::put(double share) {
   }
 }
 
+// G/RT of the dry phases of the amounts moved by SHARE of the step, per mole of dry feed, at
+// W's phases and ln phi (put(SHARE) and freeWaterLnK before):
+//   G = sum_i v_i (ln y'_i + ln phi_i^V + ln SV) + l_i (ln x'_i + ln phi_i^L + ln SL),
+// whose gradient in the vapour's amounts is g_i.
+double FreeWaterNewton::gibbs(double share) const {
+  const double lsv = std::log(sv_), lsl = std::log(sl_);
+  double g = 0.0;
+  for (std::size_t a = 0; a < np_; ++a) {
+    const std::size_t i = k_.present[a];
+    const double dv = share > 0.0 ? share * k_.step[a] : 0.0;
+    g += (k_.v[i] + dv) * (std::log(k_.y[i]) + k_.lnphiV[i] + lsv) +
+         (k_.l[i] - dv) * (std::log(k_.x[i]) + k_.lnphiL[i] + lsl);
+  }
+  return g;
+}
+
 // SHARE of the step, halved while it does not lower SPREAD (or reach TARGET): whether one did,
 // the amounts, W's phases, ln K' and SPREAD then at its end.
 bool FreeWaterNewton::move(double target, double share, double& spread) {
@@ -244,8 +291,14 @@ bool FreeWaterNewton::move(double target, double share, double& spread) {
     put(share);
     double trial = 0.0;
     if (!freeWaterLnK(n_, w_, t_, p_, sv_, sl_, k_, trial)) continue;
-    if (!(trial < spread || trial <= target)) continue;
+    // A step stands where it lowers the spread of ln f, or the Gibbs energy by more than its
+    // rounding: near a critical point of the hydrocarbons the spread of the steps that descend
+    // to the split need not fall step by step.
+    const double g = shifted_ ? gibbs(share) : 0.0;
+    const bool lower = shifted_ && g < gibbs_ - kGibbsRounding * (std::abs(gibbs_) + 1.0);
+    if (!(trial < spread || trial <= target || lower)) continue;
     spread = trial;
+    gibbs_ = g;
     vapour_ = liquid_ = 0.0;
     for (std::size_t a = 0; a < np_; ++a) {
       const std::size_t i = k_.present[a];
@@ -259,9 +312,18 @@ bool FreeWaterNewton::move(double target, double share, double& spread) {
   return false;
 }
 
+// Whether W's dry vapour is still the lighter phase of the pair (vapourOfFreeWaterPair).
+bool FreeWaterNewton::vapourStaysLighter() const {
+  const std::optional<bool> vapour =
+      vapourOfFreeWaterPair(n_, t_, p_, std::span<const double>(k_.y.data(), nn_),
+                            std::span<const double>(k_.x.data(), nn_));
+  return vapour && *vapour;
+}
+
 bool FreeWaterNewton::converge(double target, double& beta, double& spread) {
   if (!start(beta)) return false;
-  bool factored = false, stood = false;
+  const double beta0 = beta;
+  bool factored = false, stood = false, anyShifted = false;
   double rate = 1.0;
   for (std::int32_t taken = 0; taken < kFreeWaterNewtonSteps; ++taken) {
     const bool chord = factored && rate <= kChordRate;
@@ -271,12 +333,19 @@ bool FreeWaterNewton::converge(double target, double& beta, double& spread) {
       if (taken > 0 && !freeWaterLnK(n_, w_, t_, p_, sv_, sl_, k_, spread, true)) break;
       factored = factor();
       if (!factored) break;
+      if (shifted_) {
+        // The Gibbs energy the shifted steps descend, at the phases of the amounts (the
+        // answer's own phases may miss the balance by its rounding).
+        if (taken == 0) put(0.0);
+        if (taken == 0 && !freeWaterLnK(n_, w_, t_, p_, sv_, sl_, k_, spread)) break;
+        gibbs_ = gibbs(0.0);
+      }
     }
     double share = 0.0;
     const double before = spread;
     // A step that would take an amount near none is a phase on its way out (a split beside its
     // boundary), or a start far off: the substitution's own steps tell which.
-    if (!step(share) || share < 1.0) break;
+    if (!step(share) || (share < 1.0 && !shifted_)) break;
     if (!move(target, share, spread)) {
       // A chord step that lowers nothing is taken again on the derivatives at its start.
       if (!chord) break;
@@ -284,17 +353,25 @@ bool FreeWaterNewton::converge(double target, double& beta, double& spread) {
       continue;
     }
     stood = true;
+    anyShifted = anyShifted || shifted_;
     beta = vapour_ / (vapour_ + liquid_);
-    if (spread <= target) return true;
+    if (spread <= target) {
+      // Steps on a shifted Hessian may have carried the phases across each other: the vapour
+      // must still be the lighter phase of the pair.
+      if (!anyShifted || vapourStaysLighter()) return true;
+      break;
+    }
     rate = spread / before;
   }
-  if (!stood) {
-    // No step stood: the substitution starts from the answer's own phases, as it did alone.
+  if (!stood || anyShifted) {
+    // No step stood, or steps on a shifted Hessian did not converge (they may have ended on
+    // the pair the other way round): the substitution starts from the answer's own phases.
     for (std::size_t a = 0; a < np_; ++a) {
       const std::size_t i = k_.present[a];
       k_.x[i] = k_.x0[i];
       k_.y[i] = k_.y0[i];
     }
+    beta = beta0;
     if (!freeWaterLnK(n_, w_, t_, p_, sv_, sl_, k_, spread)) {
       spread = std::numeric_limits<double>::quiet_NaN();
     }
@@ -307,6 +384,16 @@ bool FreeWaterNewton::converge(double target, double& beta, double& spread) {
 }
 
 }  // namespace
+
+std::optional<bool> vapourOfFreeWaterPair(std::int32_t n, double t, double p,
+                                          std::span<const double> a, std::span<const double> b) {
+  const PhaseIdentity ia = identifyPhase(n, t, p, a);
+  const PhaseIdentity ib = identifyPhase(n, t, p, b);
+  if (!ia.evaluated || !ib.evaluated) return std::nullopt;
+  if (ia.vapour != ib.vapour) return ia.vapour;
+  if (!(ia.molarMass > 0.0 && ib.molarMass > 0.0)) return std::nullopt;
+  return lighterPhase(ia, ib);
+}
 
 SharesConvergence convergeAtShares(std::int32_t n, std::size_t w, double t, double p, double sv,
                                    double sl, FreeWaterSplitWork& k, double target, double& beta,

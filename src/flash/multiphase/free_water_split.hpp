@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
+#include <span>
 
 #include "flash/multiphase/stability.hpp"
 
@@ -45,5 +47,17 @@ enum class SharesConvergence { Converged, Short, Failed };
 SharesConvergence convergeAtShares(std::int32_t n, std::size_t w, double t, double p, double sv,
                                    double sl, FreeWaterSplitWork& k, double target, double& beta,
                                    double& spread);
+
+// Whether phase A, rather than phase B (mole fractions of N components at T K and P kPa), is
+// the vapour of a free-water answer's pair of hydrocarbon phases; none where either cannot be
+// evaluated. The phases' identity (identifyPhase) decides where it tells them apart, as every
+// split of the multiphase flashes is labelled. Where it calls both the same (two liquids, each
+// on the liquid root of its three, or two dense gases) the model still holds one vapour and one
+// liquid, and the lighter by mass, molecular weight over compressibility factor at the same T
+// and P, is the vapour: by the compressibility factor alone, methane / n-decane / water at
+// 200-240 K and 10,000-20,000 kPa put the decane-richer phase (Z 0.73, 522 kg/m3) in the
+// vapour's words beside a methane-rich liquid (Z 0.63, 281 kg/m3).
+std::optional<bool> vapourOfFreeWaterPair(std::int32_t n, double t, double p,
+                                          std::span<const double> a, std::span<const double> b);
 
 }  // namespace multiphase

@@ -115,11 +115,9 @@ TEST(FreeWaterClosePhases, EveryCheckedRouteAnswersTheModelsOptimum) {
     double t, p;  // K, kPa
     std::vector<double> z;
     bool answered = true;
-    // How far apart the phases' ln f may lie on the model's basis: the free-water flash
-    // converges them to 1e-7 (single-precision fractions leave up to 1e-6 of it); an answer of
-    // the default flash, whose K-value loop stops on a relative change of its K-values, stands
-    // where they lie within the router's 5e-5 (so the compare mode, the positive flash and
-    // switch 45 in the set without liquid-liquid K-values at 270 K: 3.3e-5).
+    // How far apart the phases' ln f may lie on the model's basis: every checked route
+    // converges them to 1e-10, and the single-precision fractions VFLASH answers in leave up to
+    // 1e-6 of it (FreeWaterConverged judges the router's answer itself).
     Real spread = 2e-6L;
   };
   const std::vector<Row> rows{
@@ -127,7 +125,7 @@ TEST(FreeWaterClosePhases, EveryCheckedRouteAnswersTheModelsOptimum) {
       {280.0, 30000.0, {0.85, 0.05, 0.1}, false},  // splits only with the denser phase as vapour
       {230.0, 20000.0, {0.9, 0.03, 0.07}},  // the three-phase step ended on the one phase
       // The phase-count search crept to its pass limit: refused with liquid-liquid K-values.
-      {270.0, 22500.0, {0.9, 0.03, 0.07}, true, 5e-5L},
+      {270.0, 22500.0, {0.9, 0.03, 0.07}},
   };
   struct Route {
     std::int32_t switch41, switch45;

@@ -88,7 +88,8 @@ using namespace free_water_missed_vapour_test;
 
 // Every free-water route answers each state with status 0, in balance, alike within 1e-6, and
 // as the model has it: a vapour and liquid at equal fugacity on the model's basis (to 1e-6: the
-// routes converge them to 1e-9), neither unstable against a vapour of the model; one liquid
+// routes converge them to 1e-10, and the single-precision words VFLASH answers in move ln f by
+// some 1e-7; FreeWaterConverged judges the router's answer itself), neither unstable against a vapour of the model; one liquid
 // only where no vapour of the model lies below its plane.
 TEST(FreeWaterMissedVapour, EveryRouteAnswersTheModelsSplit) {
   testing_support::StopThrows stop;

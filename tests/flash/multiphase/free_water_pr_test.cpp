@@ -722,9 +722,9 @@ TEST_F(FreeWaterPengRobinson, ConvergesAPairSharingTheWaterOntoTheModel) {
 // vapour beside the dry feed, at a tenth of the hydrocarbons), and the flash's own vapour at 0.33
 // with the liquid the balance leaves. Each is converged onto the flash's own split (the balance
 // kept; that split lies 9.5e-7 in ln K from the test's equation here, the converged pair no
-// further) or refused with the answer as it came: never kept unchanged while its phases are off
-// equal fugacity, nor let stand so by the router's check (whose route then answers by the
-// free-water flash, as the test's first call does).
+// further; a convergence that failed would leave the answer as it came, refused): never kept
+// unchanged while its phases are off equal fugacity, nor let stand so by the router's check
+// (whose route then answers by the free-water flash, as the test's first call does).
 TEST_F(FreeWaterPengRobinson, NeverKeepsAPairOffEqualFugacityAsItCame) {
   const std::vector<double> z{0.85, 0.0, 0.0, 0.0, 0.0, 0.05, 0.1};
   constexpr double t = 210.0, p = 18000.0;
@@ -806,6 +806,10 @@ TEST_F(FreeWaterPengRobinson, NeverKeepsAPairOffEqualFugacityAsItCame) {
       }
     }
     const multiphase::FreeWaterConvergence c = multiphase::convergeFreeWaterPhases(f->a);
+    // Both starts converge: from the vapour at a tenth the Hessian is not positive definite,
+    // and the steps on it shifted reach the split where the substitution alone, 2000 steps,
+    // stopped 7.9e-7 apart.
+    EXPECT_EQ(c, multiphase::FreeWaterConvergence::Converged);
     if (c == multiphase::FreeWaterConvergence::Converged) {
       // The free-water flash's own split of the state, which lies as far from the test's
       // equation (9.5e-7 in ln K near this critical point).
