@@ -126,6 +126,8 @@ TEST_F(FlashNotes, TracePrintInKeywordForm) {
             1u);
 }
 
+namespace flash_notes_test {
+
 // The refusal's own line a call holds (holdRefusalLine), printed as sayRefused prints it where
 // nothing holds it.
 constexpr std::string_view kRefusal = " THE SEARCH FOUND NO POINT: THE FLASH IS REFUSED";
@@ -134,6 +136,9 @@ constexpr std::string_view kOther = " **** FLASGB  -  GIBBS FLASH FAILED ****";
 void sayRefusal(int unit, std::string_view line) {
   if (!flash::holdRefusalLine(unit, line)) platform::writeLine(unit, line);
 }
+
+}  // namespace flash_notes_test
+using namespace flash_notes_test;
 
 // The failure lines a call holds: printed once each, on both units, when it is refused;
 // forgotten when it answers; printed at once where no call holds them; a nested scope holds
