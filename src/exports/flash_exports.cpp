@@ -83,6 +83,8 @@ bool refusingDamage(std::string_view name, std::int32_t& ierr, std::int32_t fail
         } catch (const services::DamagedData& damage) {
           clear();
           ierr = failure;
+          // The damage line is the call's last: the lines held so far come before it.
+          flash::sayHeldFailureLines();
           api_access::dropDamagedProblem(damage);
           refused = true;
         }
@@ -91,23 +93,26 @@ bool refusingDamage(std::string_view name, std::int32_t& ierr, std::int32_t fail
         clear();
         ierr = failure;
         refused = true;
+        flash::sayHeldFailureLines();
       });
   return refused;
 }
 
-// Every refused call says why on the output unit. The routines that refuse it print their
-// own line where they know more; a call whose refusal printed none gets the line of its
-// status here. The lines of flashes that failed on the way are held until the status is
-// known: printed before the refusal, forgotten when the call answers.
+// Every refused call says why on the output unit, in one line, its last. The routines that
+// refuse it say their own line where they know more; a call whose refusal said none gets the
+// line of its status here. The lines of flashes that failed on the way, and the refusal's line,
+// are held until the status is known: the failures printed before the refusal's line, all
+// forgotten when the call answers.
 class RefusalLine {
  public:
   RefusalLine() : said_(api_flash::refusalLinesSaid()) {}
-  // WHY: the line of a refusal; called only when the call printed no line of its own.
+  // WHY: the line of a refusal; called only when the call said no line of its own.
   template <typename Why>
   void sayUnlessSaid(std::int32_t status, bool damaged, Why why) {
+    if (status != 0 && !damaged && api_flash::refusalLinesSaid() == said_) {
+      api_flash::sayRefused(why());
+    }
     failures_.settle(status != 0 || damaged);
-    if (status == 0 || damaged || api_flash::refusalLinesSaid() != said_) return;
-    api_flash::sayRefused(why());
   }
 
  private:
@@ -193,17 +198,21 @@ std::string vflashFailure(std::int32_t status) {
 }
 
 // The line of a dew or bubble point search (types 4-7) refused without a line of its own. Its
-// start input (PRESIN or TEMPIN, above 0: the request's checks refuse others) is where the
-// search begins, and one far from the point may end with no point found where a nearer start
-// finds it.
-std::string saturationSearchRefusal(const api_flash::FlashRequest& in) {
-  const bool findsP = in.iftype == 4 || in.iftype == 6;
-  return std::string("THE SEARCH FROM THE START GIVEN (") + (findsP ? "PRESIN" : "TEMPIN") +
-         ") FOUND NO " + (in.iftype <= 5 ? "DEW POINT" : "BUBBLE POINT") +
+// start (START: the input or the stream-vector word that holds it) is where the search begins,
+// and one far from the point may end with no point found where a nearer start finds it.
+// STATUS is the call's own status, as the line closes with it.
+std::string saturationSearchRefusal(std::int32_t iftype, std::string_view start,
+                                    std::string_view status) {
+  const bool findsP = iftype == 4 || iftype == 6;
+  return "THE SEARCH FROM THE START GIVEN (" + std::string(start) + ") FOUND NO " +
+         (iftype <= 5 ? "DEW POINT" : "BUBBLE POINT") +
          " THAT THE FLASHES BESIDE IT CONFIRM: THE START MAY LIE TOO FAR FROM THE POINT, OR THE "
          "FEED HAS NONE AT THE " +
-         (findsP ? "TEMPERATURE" : "PRESSURE") + " GIVEN (STATUS -101)";
+         (findsP ? "TEMPERATURE" : "PRESSURE") + " GIVEN (" + std::string(status) + ")";
 }
+
+// Whether IFTYPE is a dew or bubble point search from a start (types 4-7).
+constexpr bool saturationSearch(std::int32_t iftype) { return iftype >= 4 && iftype <= 7; }
 
 // The line of a refused VFLASH that printed none.
 std::string vflashRefusal(std::int32_t status, const api_flash::FlashRequest& in,
@@ -224,7 +233,11 @@ std::string vflashRefusal(std::int32_t status, const api_flash::FlashRequest& in
         return text("AN INPUT FLASH TYPE", in.iftype) +
                " READS IS NULL, NOT A NUMBER OR OUT OF ITS RANGE" + std::string(refused);
       }
-      if (in.iftype >= 4 && in.iftype <= 7) return saturationSearchRefusal(in);
+      // The request's checks refuse a start not above 0, so a search ran from PRESIN or TEMPIN.
+      if (saturationSearch(in.iftype)) {
+        const bool findsP = in.iftype == 4 || in.iftype == 6;
+        return saturationSearchRefusal(in.iftype, findsP ? "PRESIN" : "TEMPIN", "STATUS -101");
+      }
       return "THE FLASH FOUND NO STATE THAT MEETS THE REQUEST (STATUS -101)";
     default:
       return status < api_flash::kFlashBadType ? vflashFailure(status)
@@ -279,6 +292,16 @@ std::string uflshRefusal(std::int32_t status, std::int32_t iftype) {
       return "THE STATE LIES BEYOND THE FREE-WATER MODEL (STATUS 9)";
     case S::SecondLiquid:
       return "THE STABLE STATE HOLDS A SECOND LIQUID THE METHOD SET CANNOT REPORT (STATUS 10)";
+    case S::Failed:
+      // A dew or bubble point search starts from the feed's pressure word (3) where the type
+      // gives the temperature, else from its temperature word (2).
+      if (saturationSearch(iftype)) {
+        const bool findsP = iftype == 4 || iftype == 6;
+        return saturationSearchRefusal(
+            iftype, findsP ? "FEED WORD 3, THE PRESSURE" : "FEED WORD 2, THE TEMPERATURE",
+            "STATUS 1");
+      }
+      return text("THE FLASH FAILED WITH UFLSH STATUS", status);
     default:
       return text("THE FLASH FAILED WITH UFLSH STATUS", status);
   }

@@ -69,11 +69,19 @@ struct HeldLine {
   std::size_t length = 0;
   std::string_view view() const { return {chars.data(), length}; }
 };
+// The refusal's own line held with them: as long as any line the flashes print.
+struct HeldRefusal {
+  std::int32_t unit = -1;
+  std::array<char, 400> chars{};
+  std::size_t length = 0;  // 0: none held
+  std::string_view view() const { return {chars.data(), length}; }
+};
 struct HeldLines {
   std::int32_t depth = 0;  // the HeldFailureLines scopes open
   std::size_t count = 0;
   std::size_t beyond = 0;  // distinct lines that found no room
   std::array<HeldLine, kHeldFailureLines> lines{};
+  HeldRefusal refusal;
 };
 HeldLines held;
 
@@ -86,6 +94,7 @@ void writeFailureLine(std::int32_t unit1, std::int32_t unit2, std::string_view l
 void forgetHeldLines() {
   held.count = 0;
   held.beyond = 0;
+  held.refusal.length = 0;
 }
 
 }  // namespace
@@ -123,6 +132,15 @@ HeldFailureLines::~HeldFailureLines() {
   --held.depth;
 }
 
+bool holdRefusalLine(std::int32_t unit, std::string_view line) {
+  if (held.depth == 0) return false;
+  HeldRefusal& r = held.refusal;
+  r.unit = unit;
+  r.length = std::min(line.size(), r.chars.size());
+  std::copy_n(line.begin(), r.length, r.chars.begin());
+  return true;
+}
+
 void sayHeldFailureLines() {
   for (std::size_t i = 0; i < held.count; ++i) {
     const HeldLine& h = held.lines[i];
@@ -131,6 +149,10 @@ void sayHeldFailureLines() {
   if (held.beyond > 0 && held.count > 0) {
     const HeldLine& last = held.lines[held.count - 1];
     writef(last.unit1, " **** AND %zu MORE FLASH FAILURES ****", held.beyond);
+  }
+  if (held.refusal.length > 0) {
+    const std::string_view line = held.refusal.view();
+    writef(held.refusal.unit, "%.*s", static_cast<int>(line.size()), line.data());
   }
   forgetHeldLines();
 }

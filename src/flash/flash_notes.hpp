@@ -20,7 +20,8 @@ inline constexpr std::int32_t kNoteLength = 115;
 // printed at once where no caller holds such lines. A host's call holds them while it runs
 // (HeldFailureLines): the flash that failed is often followed by a fallback that answers, and a
 // line of failure before an answer tells the host's user the call failed. Held lines are
-// printed when the call is refused and forgotten when it answers.
+// printed when the call is refused and forgotten when it answers. A refusal's own line is held
+// alike (holdRefusalLine) and printed after them, as the call's last line.
 //   unit1, unit2  in  the print units the line goes to, in turn (-1: none)
 //   line          in  the line
 void sayFlashFailed(std::int32_t unit1, std::int32_t unit2, std::string_view line);
@@ -45,9 +46,18 @@ class HeldFailureLines {
   bool settled_ = false;
 };
 
-// Prints the failure lines held so far and forgets them, as the outermost scope does when its
-// call is refused: a refusal's own line printed inside the call then follows the failures
-// before it. Nothing where no scope holds lines.
+// Holds LINE, the line that says why a call is refused, for the print unit UNIT, where a scope
+// holds failure lines: printed after them when the call is refused, forgotten when it answers
+// (a trial the call's search refused is followed by one that answers). One line stands for the
+// call: the last held. False where no scope holds lines: the caller prints LINE at once.
+//   unit  in  the print unit
+//   line  in  the whole line, its leading blank included
+bool holdRefusalLine(std::int32_t unit, std::string_view line);
+
+// Prints the failure lines held so far, then the refusal's own line held (holdRefusalLine), and
+// forgets them, as the outermost scope does when its call is refused; a refusal that ends the
+// call by another road (damage, a fault) calls it before its own line. Nothing where no scope
+// holds lines.
 void sayHeldFailureLines();
 
 // Puts a note line out: with IDEBUG > 0 the squeezed TEXT(1:LEN) goes to IOUT after a

@@ -126,13 +126,32 @@ TEST_F(FlashNotes, TracePrintInKeywordForm) {
             1u);
 }
 
+namespace flash_notes_test {
+
+// The refusal's own line a call holds (holdRefusalLine), printed as sayRefused prints it where
+// nothing holds it.
+constexpr std::string_view kRefusal = " THE SEARCH FOUND NO POINT: THE FLASH IS REFUSED";
+// A second failure line, of another flash.
+constexpr std::string_view kOther = " **** FLASGB  -  GIBBS FLASH FAILED ****";
+void sayRefusal(int unit, std::string_view line) {
+  if (!flash::holdRefusalLine(unit, line)) platform::writeLine(unit, line);
+}
+
+}  // namespace flash_notes_test
+using namespace flash_notes_test;
+
 // The failure lines a call holds: printed once each, on both units, when it is refused;
 // forgotten when it answers; printed at once where no call holds them; a nested scope holds
 // for the outermost; a scope left without a verdict (a stop on the way) prints what it holds.
+// The refusal's own line is held with them and printed last, after failures held before and
+// after it was said; one line stands for the call, the last said; forgotten when the call
+// answers after all (a refused trial of a search that then answers).
 TEST_F(FlashNotes, FailureLinesWaitForTheCallsOutcome) {
   constexpr std::string_view kLine = " **** FLASHP  -  POS FLASH FAILED ****";
   const std::vector<std::string> once{std::string(kLine)};
   const std::vector<std::string> none;
+  const std::vector<std::string> refusedLast{std::string(kLine), std::string(kOther),
+                                             std::string(kRefusal)};
   struct Case {
     const char* what;
     void (*body)(int unit, std::string_view line);
@@ -179,6 +198,46 @@ TEST_F(FlashNotes, FailureLinesWaitForTheCallsOutcome) {
          flash::sayFlashFailed(u, -1, l);
        },
        once},
+      {"refusal, no scope", [](int u, std::string_view) { sayRefusal(u, kRefusal); },
+       {std::string(kRefusal)}},
+      {"refusal said between failures",
+       [](int u, std::string_view l) {
+         flash::HeldFailureLines held;
+         flash::sayFlashFailed(u, -1, l);
+         sayRefusal(u, kRefusal);
+         flash::sayFlashFailed(u, -1, kOther);
+         held.settle(true);
+       },
+       refusedLast},
+      {"two refusals said, the last stands",
+       [](int u, std::string_view l) {
+         flash::HeldFailureLines held;
+         sayRefusal(u, " A TRIAL WAS REFUSED");
+         flash::sayFlashFailed(u, -1, l);
+         {
+           flash::HeldFailureLines inner;
+           sayRefusal(u, kRefusal);
+           flash::sayFlashFailed(u, -1, kOther);
+           inner.settle(true);
+         }
+         held.settle(true);
+       },
+       refusedLast},
+      {"refusal said, then answered",
+       [](int u, std::string_view l) {
+         flash::HeldFailureLines held;
+         flash::sayFlashFailed(u, -1, l);
+         sayRefusal(u, kRefusal);
+         held.settle(false);
+       },
+       none},
+      {"refusal said, no verdict",
+       [](int u, std::string_view l) {
+         flash::HeldFailureLines held;
+         sayRefusal(u, kRefusal);
+         flash::sayFlashFailed(u, -1, l);
+       },
+       {std::string(kLine), std::string(kRefusal)}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -224,10 +224,11 @@ std::uint64_t gRefusalLines = 0;
 }  // namespace
 
 void sayRefused(std::string_view why) {
-  // The failures held before the refusal come before its line.
-  flash::sayHeldFailureLines();
   ++gRefusalLines;
-  platform::writeLine(services::IOUNIT.output, " " + std::string(why));
+  // Inside a host's call the line waits for the call's outcome, to follow the failures held.
+  const std::string line = " " + std::string(why);
+  if (flash::holdRefusalLine(services::IOUNIT.output, line)) return;
+  platform::writeLine(services::IOUNIT.output, line);
 }
 
 std::uint64_t refusalLinesSaid() { return gRefusalLines; }

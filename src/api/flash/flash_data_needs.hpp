@@ -30,10 +30,12 @@ std::int32_t missingFlashData();
 bool methodWithoutRoute();
 
 // The line of a call's refusal on the output unit: WHY (upper case, after a blank), so that a
-// host sees why a call answered nothing.
+// host sees why a call answered nothing. Inside an export's call it is held until the call's
+// outcome is known (flash::holdRefusalLine): printed last if the call is refused (the last such
+// line said), forgotten if it answers.
 void sayRefused(std::string_view why);
-// How many refusal lines sayRefused has printed in this process: a call that printed none
-// while it refused gets a line of its status from its export.
+// How many refusal lines sayRefused has said in this process: a call that said none while it
+// refused gets a line of its status from its export.
 std::uint64_t refusalLinesSaid();
 
 // The line of a call on the stream STRMID whose method-set word ISET names no set the problem

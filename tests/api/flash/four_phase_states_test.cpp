@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -190,38 +191,84 @@ TEST(FourPhaseStates, WetGasBesideItsWaterRefusedWithItsLineOnEveryCheckedRoute)
   }
 }
 
+// What a UFLSH of TYPE printed on standard output, with its status: the feed a stream vector of
+// one unit at T (K) and P (kPa), in the vector's units (F, psia).
+struct VectorPrinted {
+  std::int32_t status = -1;
+  std::string lines;
+};
+VectorPrinted vectorPrintedBy(std::int32_t type, double t, double p) {
+  constexpr double kPsia = 6.894757293168361;  // kPa, NIST SP 811 Appendix B
+  std::array<float, 20> in{1.0F, static_cast<float>(t * 1.8 - 459.67), static_cast<float>(p / kPsia)};
+  for (std::size_t i = 0; i < feed().size(); ++i) in[10 + i] = static_cast<float>(feed()[i]);
+  std::array<float, 20> vap{}, liq{}, wat{};
+  std::array<float, 10> k{};
+  VectorPrinted out;
+  ::testing::internal::CaptureStdout();
+  UFLSH(in.data(), vap.data(), liq.data(), wat.data(), k.data(), &type, &out.status);
+  out.lines = ::testing::internal::GetCapturedStdout();
+  return out;
+}
+
+// Whether WHY is the whole of the last line of LINES, and said only there: the lines before it
+// are those of flashes that failed on the way.
+::testing::AssertionResult saidOnceAndLast(const std::string& lines, const std::string& why) {
+  const std::size_t at = lines.find(why);
+  if (at == std::string::npos || lines.size() < why.size() ||
+      at != lines.size() - why.size() || (at > 0 && lines[at - 1] != '\n')) {
+    return ::testing::AssertionFailure() << "not said once, as the last line:\n" << lines;
+  }
+  for (std::size_t from = 0; from < at;) {
+    const std::size_t end = lines.find('\n', from);
+    const std::string line = lines.substr(from, end - from);
+    if (line.find("FLASH FAILED ****") == std::string::npos &&
+        line.find("MORE FLASH FAILURES ****") == std::string::npos) {
+      return ::testing::AssertionFailure() << "a second line of its own before it:\n" << lines;
+    }
+    from = end + 1;
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // Every refusal prints a line that says why, as its last line: the states of the band above,
 // and dew and bubble point searches from starts far from the point or from one no search
-// starts from (0). A row gives the type, T (K) and P (kPa), whether the call may answer (a
-// search from a far start that comes to answer must do so on the equation's boundary, which
-// BubblePointBoundary.WetGasBesideItsWaterFromStartsBelowThePoint holds), and the line.
+// starts from (0), through VFLASH and, with their stream vector's words as the start, UFLSH.
+// A row gives the type, T (K) and P (kPa), whether the call may answer (a search from a far
+// start that comes to answer must do so on the equation's boundary, which
+// BubblePointBoundary.WetGasBesideItsWaterFromStartsBelowThePoint holds), VFLASH's line and
+// UFLSH's (none: not called).
 TEST(FourPhaseStates, EveryRefusalPrintsTheLineThatSaysWhy) {
   testing_support::StopThrows stop;
   struct Row {
     std::int32_t type;
     double t, p;
     bool mayAnswer;
-    std::string why;
+    std::string why, vectorWhy;
   };
-  const auto farStart = [](const char* input, const char* given) {
+  const auto farStart = [](const char* input, const char* given, const char* status) {
     return std::string(" THE SEARCH FROM THE START GIVEN (") + input +
            ") FOUND NO BUBBLE POINT THAT THE FLASHES BESIDE IT CONFIRM: THE START MAY LIE TOO "
            "FAR FROM THE POINT, OR THE FEED HAS NONE AT THE " +
-           given + " GIVEN (STATUS -101)\n";
+           given + " GIVEN (" + status + ")\n";
   };
+  const std::string fromPressure =
+      farStart("PRESIN", "TEMPERATURE", "STATUS -101"),
+      fromTemperature = farStart("TEMPIN", "PRESSURE", "STATUS -101"),
+      fromPressureWord = farStart("FEED WORD 3, THE PRESSURE", "TEMPERATURE", "STATUS 1"),
+      fromTemperatureWord = farStart("FEED WORD 2, THE TEMPERATURE", "PRESSURE", "STATUS 1");
   // A start not above 0 is no number a search starts from: refused before any flash.
   const auto noStart = [](std::int32_t type) {
     return " AN INPUT FLASH TYPE " + std::to_string(type) +
            " READS IS NULL, NOT A NUMBER OR OUT OF ITS RANGE: THE FLASH IS REFUSED\n";
   };
   const std::vector<Row> rows{
-      {kFixedState, kT, 5786.0, false, kFourthPhaseLine},
-      {kFixedState, kT, 5806.0, false, kFourthPhaseLine},
-      {kBubbleAtT, 195.0, 100.0, true, farStart("PRESIN", "TEMPERATURE")},
-      {kBubbleAtT, 210.0, 100.0, true, farStart("PRESIN", "TEMPERATURE")},
-      {kBubbleAtP, 100.0, 7076.0, true, farStart("TEMPIN", "PRESSURE")},
-      {kBubbleAtT, kT, 0.0, false, noStart(kBubbleAtT)},
-      {kBubbleAtP, 0.0, 7076.0, false, noStart(kBubbleAtP)},
+      {kFixedState, kT, 5786.0, false, kFourthPhaseLine, kFourthPhaseLine},
+      {kFixedState, kT, 5806.0, false, kFourthPhaseLine, kFourthPhaseLine},
+      {kBubbleAtT, 195.0, 100.0, true, fromPressure, fromPressureWord},
+      {kBubbleAtT, 210.0, 100.0, true, fromPressure, fromPressureWord},
+      {kBubbleAtP, 100.0, 7076.0, true, fromTemperature, fromTemperatureWord},
+      {kBubbleAtT, kT, 0.0, false, noStart(kBubbleAtT), ""},
+      {kBubbleAtP, 0.0, 7076.0, false, noStart(kBubbleAtP), ""},
   };
   for (const Route route : kCheckedRoutes) {
     testing_support::TempDir dir;
@@ -229,13 +276,17 @@ TEST(FourPhaseStates, EveryRefusalPrintsTheLineThatSaysWhy) {
     for (const Row& row : rows) {
       SCOPED_TRACE(where(route, row.type, row.t, row.p));
       const Printed out = printedBy(row.type, row.t, row.p);
-      if (out.call.ierr == 0 && row.mayAnswer) continue;
-      EXPECT_EQ(out.call.ierr, -101);
-      EXPECT_NE(out.lines.find(row.why), std::string::npos) << out.lines;
-      // Said once, as the last line (after the lines of flashes that failed on the way), and
-      // not beside the line of a refusal that knows nothing more.
-      EXPECT_EQ(out.lines.find(row.why), out.lines.size() - row.why.size()) << out.lines;
-      EXPECT_EQ(out.lines.find("THE FLASH FOUND NO STATE"), std::string::npos) << out.lines;
+      if (!(out.call.ierr == 0 && row.mayAnswer)) {
+        EXPECT_EQ(out.call.ierr, -101);
+        // Said once, as the last line (after the lines of flashes that failed on the way), and
+        // not beside the line of a refusal that knows nothing more.
+        EXPECT_TRUE(saidOnceAndLast(out.lines, row.why));
+      }
+      if (row.vectorWhy.empty()) continue;
+      const VectorPrinted vector = vectorPrintedBy(row.type, row.t, row.p);
+      if (vector.status == 0 && row.mayAnswer) continue;
+      EXPECT_EQ(vector.status, 1);
+      EXPECT_TRUE(saidOnceAndLast(vector.lines, row.vectorWhy));
     }
     PACLOS();
   }

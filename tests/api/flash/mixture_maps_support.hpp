@@ -352,23 +352,48 @@ inline std::string describeState(const MapSystem& s, const MapState& st) {
   return o.str();
 }
 
+// Whether LINE tells of a flash that failed on the way (held for the call's outcome).
+inline bool failureLine(const std::string& line) {
+  return line.find("FLASH FAILED ****") != std::string::npos ||
+         line.find("MORE FLASH FAILURES ****") != std::string::npos;
+}
+
 // Runs C as a host does with standard output held, and reads what it printed as the host's
-// user would: a line telling of a failed flash belongs to a refusal. Of an answer of status 0
-// that printed one, the call and the line go into HEARD.
+// user would: a line telling of a failed flash or a refusal belongs to a refusal, and a refusal
+// says why in one line of its own, its last. Of an answer of status 0 that printed such a line,
+// and of a
+// refusal that printed no line of its own, more than one, or a failure line after it, the call
+// and its lines go into HEARD.
 inline exports_test::VflashCall& heardRun(exports_test::VflashCall& c, std::string& heard) {
   ::testing::internal::CaptureStdout();
   c.run();
   const std::string printed = ::testing::internal::GetCapturedStdout();
-  const std::size_t at = printed.find("FAILED");
-  if (c.ierr == 0 && at != std::string::npos) {
-    const std::size_t from = printed.rfind('\n', at), to = printed.find('\n', at);
+  std::vector<std::string> lines;
+  std::istringstream in(printed);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const auto said = [&](const std::string& what, const std::string& text) {
     std::ostringstream o;
     o << std::setprecision(10) << " [type " << c.type << " at " << c.t << " K " << c.p / 1000.0
-      << " kPa answered after '"
-      << printed.substr(from == std::string::npos ? 0 : from + 1,
-                        to == std::string::npos ? std::string::npos : to - from - 1)
-      << "']";
+      << " kPa " << what << " '" << text << "']";
     heard += o.str();
+  };
+  if (c.ierr == 0) {
+    for (const std::string& line : lines) {
+      if (line.find("FAILED") != std::string::npos || line.find("REFUSED") != std::string::npos) {
+        said("answered after", line);
+        break;
+      }
+    }
+    return c;
+  }
+  const auto own = std::count_if(lines.begin(), lines.end(),
+                                 [](const std::string& line) { return !failureLine(line); });
+  if (own != 1 || lines.empty() || failureLine(lines.back())) {
+    std::string all;
+    for (const std::string& line : lines) all += (all.empty() ? "" : " / ") + line;
+    said("refused " + std::to_string(c.ierr) + " with " + std::to_string(own) +
+             " lines of its own, printing",
+         all);
   }
   return c;
 }

@@ -561,15 +561,16 @@ struct Counts {
       fractionRefused = 0, failureLines = 0;
 };
 
-// The answers of status 0 given after a line telling of a failed flash, since the sweep last
-// read them: the call and the line.
+// The calls whose printed lines a host's user misreads (mixture_maps::heardRun: an answer of
+// status 0 after a line telling of a failure, a refusal without its one line, last), since the
+// sweep last read them: the call and the lines.
 std::string& answersAfterFailureLines() {
   static std::string heard;
   return heard;
 }
 
-// Runs C as a host does with standard output held (mixture_maps::heardRun): an answer of
-// status 0 after a line telling of a failed flash goes into the report.
+// Runs C as a host does with standard output held (mixture_maps::heardRun): a call whose lines
+// are out of place goes into the report.
 exports_test::VflashCall& heardRun(exports_test::VflashCall& c) {
   return mixture_maps::heardRun(c, answersAfterFailureLines());
 }
@@ -667,7 +668,7 @@ class OutsideSaturation {
     std::string& heard = answersAfterFailureLines();
     if (heard.empty()) return;
     ++c.failureLines;
-    out_ << where << ": a line of failure before an answer:" << heard << "\n";
+    out_ << where << ": printed lines out of place:" << heard << "\n";
     heard.clear();
   }
 

@@ -10,7 +10,7 @@
 // 1e-7; from a split of a vapour and a liquid, type 12 given its vapour fraction at its pressure
 // meets the fraction within the call's tolerance (1e-6) with an answer held as type 1's are.
 // Each call's printed lines are read as a host's user reads them: no line telling of a failed
-// flash before an answer of status 0.
+// flash or a refusal before an answer of status 0, and each refusal's own line printed once, last.
 //
 // The sweep runs when VENDRAKOL_OUTSIDE_SWEEP is set (some thousands of states: minutes) and
 // writes a line per fault and a table of counts to the file it names;
@@ -495,7 +495,7 @@ void judgeSearches(const MapSystem& sys, const MapState& st, const Searches& s, 
   if (!s.asked) return;
   if (!s.heard.empty()) {
     ++c.failureLines;
-    fault("a line of failure before an answer:" + s.heard);
+    fault("printed lines out of place:" + s.heard);
   }
   for (const auto* q : {&s.enthalpy, &s.entropy}) {
     ++c.searches;
@@ -632,6 +632,11 @@ class OutsideSweep : public ::testing::Test {
         Counts& c = sums[s.name + " | " + routes[r].name];
         ++c.states;
         const exports_test::VflashCall& a = answers[r][k];
+        if (!heard[r][k].empty()) {
+          ++c.failureLines;
+          out << where << " | " << routes[r].name << ": printed lines out of place:" << heard[r][k]
+              << "\n";
+        }
         if (a.ierr != 0) {
           ++c.failed;
           std::ostringstream o;
@@ -651,9 +656,6 @@ class OutsideSweep : public ::testing::Test {
           out << where << " | " << routes[r].name << ": " << what << " | " << answerText(a) << " | "
               << phase_judge::describe(phases) << "\n";
         };
-        if (!heard[r][k].empty()) {
-          fault(c.failureLines, "a line of failure before an answer:" + heard[r][k]);
-        }
         for (std::size_t i = 0; i < words.size(); ++i) {
           if (words[i].amount < 1e-10L) fault(c.tiny, "a phase below 1e-10");
           for (std::size_t j = i + 1; j < words.size(); ++j) {
