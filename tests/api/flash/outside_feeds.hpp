@@ -147,4 +147,86 @@ inline const FluidSystem& lightEndsBenzeneWater() {
 }
 inline std::vector<double> lightEndsBenzeneWaterFeed() { return {0.4, 0.15, 0.25, 0.2}; }
 
+// A lean gas rich in nitrogen with a little n-octane: nitrogen, methane, ethane, n-octane. Its
+// dew points run far out in T for the octane's sake (a retrograde gas whose cricondentherm, near
+// 342 K, lies some 65 K above its critical point). Nitrogen / methane and ethane 0.03, nitrogen /
+// n-octane 0.08, methane / n-octane 0.03, ethane / n-octane 0.01.
+inline const FluidSystem& nitrogenLeanGasOctane() {
+  static const FluidSystem s{
+      "N2/C1/C2/nC8 lean",
+      fluid_systems::published({"NITROGEN", "METHANE", "ETHANE", "N-OCTANE"}),
+      {0.03,                // methane
+       0.03, 0.0,           // ethane
+       0.08, 0.03, 0.01}};  // n-octane
+  return s;
+}
+inline std::vector<double> nitrogenLeanGasOctaneFeed() { return {0.2, 0.752, 0.04, 0.008}; }
+
+// Isobutane, i-C4H10 (Poling, Prausnitz and O'Connell (2001), Appendix A: molecular weight,
+// normal boiling point, critical temperature, pressure, volume and compressibility factor,
+// acentric factor; the rest n-butane's).
+inline fixtures::ComponentSpec isobutane() {
+  fixtures::ComponentSpec c = fixtures::publishedComponent("N-BUTANE");
+  c.name = "ISOBUTANE";
+  c.libraryNumber = services::IMISS;
+  c.molecularWeight = 58.123;
+  c.normalBoilingPoint = 261.34;
+  c.criticalTemperature = 407.85;
+  c.criticalPressure = 3640.0;
+  c.criticalVolume = 0.2627;
+  c.criticalCompressibility = 0.282;
+  c.acentricFactor = 0.186;
+  return c;
+}
+
+// A liquefied petroleum gas: propane, isobutane, n-butane, k 0. Its envelope is a narrow band
+// that closes near 393 K and 4,250 kPa.
+inline const FluidSystem& liquefiedPetroleumGas() {
+  static const FluidSystem s{"LPG C3/iC4/nC4",
+                             {fixtures::publishedComponent("PROPANE"), isobutane(),
+                              fixtures::publishedComponent("N-BUTANE")},
+                             {0.0,         // isobutane
+                              0.0, 0.0}};  // n-butane
+  return s;
+}
+inline std::vector<double> liquefiedPetroleumGasFeed() { return {0.6, 0.15, 0.25}; }
+
+// A carbon-dioxide flood's produced fluid: carbon dioxide, methane, n-butane, n-decane, water.
+// Carbon dioxide with methane 0.12, with n-butane 0.13, with n-decane 0.115; methane /
+// n-decane 0.04; water with carbon dioxide 0.2 and with each hydrocarbon 0.5; others 0.
+inline const FluidSystem& carbonDioxideFlood() {
+  static const FluidSystem s{
+      "CO2/C1/nC4/nC10/H2O flood",
+      fluid_systems::published({"CARBON DIOXIDE", "METHANE", "N-BUTANE", "N-DECANE", "WATER"}),
+      {0.12,                  // methane
+       0.13, 0.0,             // n-butane
+       0.115, 0.04, 0.0,      // n-decane
+       0.2, 0.5, 0.5, 0.5}};  // water
+  return s;
+}
+inline std::vector<double> carbonDioxideFloodFeed() { return {0.6, 0.1, 0.08, 0.17, 0.05}; }
+
+// Carbon dioxide for storage with its impurities: carbon dioxide, nitrogen, methane, hydrogen
+// sulphide and, in the wet variant, water last; every pair coefficient 0 (the gas plant's
+// set). Its critical point lies near 301 K and 7,655 kPa.
+inline const FluidSystem& carbonDioxideStorage() {
+  static const FluidSystem s{
+      "CO2 storage dry",
+      fluid_systems::published({"CARBON DIOXIDE", "NITROGEN", "METHANE", "HYDROGEN SULFIDE"}),
+      std::vector<double>(6, 0.0)};
+  return s;
+}
+inline const FluidSystem& carbonDioxideStorageWater() {
+  static const FluidSystem s{"CO2 storage wet",
+                             fluid_systems::published({"CARBON DIOXIDE", "NITROGEN", "METHANE",
+                                                       "HYDROGEN SULFIDE", "WATER"}),
+                             std::vector<double>(10, 0.0)};
+  return s;
+}
+inline std::vector<double> carbonDioxideStorageFeed() { return {0.96, 0.02, 0.015, 0.005}; }
+// With 300 ppm water, taken from the carbon dioxide.
+inline std::vector<double> carbonDioxideStorageWaterFeed() {
+  return {0.96 - 3e-4, 0.02, 0.015, 0.005, 3e-4};
+}
+
 }  // namespace outside_feeds
