@@ -70,9 +70,9 @@ class SaturationScan {
   // bisected for two phases between them: a band narrower than a step, or the fluid's name
   // crossing over. Where the phases at both ends are ones the point starts from (a dew point's
   // liquid read as the gas below the band, its vapour above), either end of the band can hold
-  // the point: A's first, then B's. From 300 K the carbon-dioxide-rich
-  // fluid at 7700 kPa stepped over its band (301.45-302.09 K) and narrowed onto the bubble end
-  // alone, and the dew point went unfound.
+  // the point: A's first, then B's. From 300 K the carbon-dioxide-rich fluid at 7700 kPa
+  // stepped over its band (301.45-302.09 K) and narrowed onto the bubble end alone, and the dew
+  // point went unfound.
   int brackets(double a, Shown sa, double b, Shown sb, std::array<ScanBracket, 2>& out) {
     if (starts(sa) && sb == Shown::Two) return out[0] = {a, b}, 1;
     if (starts(sb) && sa == Shown::Two) return out[0] = {b, a}, 1;
