@@ -5,9 +5,9 @@
 // 7680-7720 kPa from 290-300 K, the liquefied petroleum gas at 4200 kPa from 385 K.
 //
 // The reference is independent of the search: the route's own fixed-state flashes, two phases
-// 1e-6 of T below the answer and the vapour alone 1e-6 above it, and the tests' own equation
-// (support/peng_robinson_reference.hpp), whose stable state there has the liquid as its
-// incipient phase below the answer and is one phase above it.
+// 1e-6 of T below the answer and one phase 1e-6 above it, and the tests' own equation
+// (support/peng_robinson_reference.hpp), whose stable state has the liquid as its incipient
+// phase below the answer and is one phase above it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -25,8 +25,6 @@
 #include "vendrakol.h"
 
 namespace {
-
-using pr_reference::Real;
 
 constexpr std::int32_t kFixedState = 1, kDewAtP = 5;
 constexpr double kBeside = 1e-6;  // of T: the flashes that bracket the answer
@@ -55,14 +53,14 @@ Fluid fluidNamed(const std::string& name) {
   return {outside_feeds::liquefiedPetroleumGas(), outside_feeds::liquefiedPetroleumGasFeed()};
 }
 
-// The starts: inside the liquid some 0.7 % to 4 % below the band, and above it.
+// The starts: in the liquid some 0.1 % to 4 % below the band, inside the band, and above it.
 const std::vector<DewCase> kCases{
     {"CO2 storage", 7680.0, {290.0, 294.0, 296.0, 300.0, 306.0}},
     {"CO2 storage", 7690.0, {290.0, 294.0, 300.0, 306.0}},
-    {"CO2 storage", 7700.0, {290.0, 294.0, 296.0, 298.0, 300.0, 301.0, 306.0}},
+    {"CO2 storage", 7700.0, {290.0, 294.0, 296.0, 298.0, 300.0, 301.0, 301.8, 306.0}},
     {"CO2 storage", 7720.0, {290.0, 300.0, 301.0, 306.0}},
     {"LPG", 4150.0, {380.0, 384.9976, 400.0}},
-    {"LPG", 4200.0, {380.0, 384.9976, 390.0, 400.0}},
+    {"LPG", 4200.0, {380.0, 384.9976, 390.0, 392.6, 400.0}},
 };
 
 // The stable state of F by the tests' equation at T K and P kPa: its phase shares and
