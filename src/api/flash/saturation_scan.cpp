@@ -2,6 +2,7 @@
 #include "api/flash/saturation_scan.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -63,22 +64,41 @@ class SaturationScan {
     return dew_ ? s == Shown::Vapour || s == Shown::LiquidAsGas : s == Shown::Liquid;
   }
 
-  // Whether the flashes at A and B, neighbours showing SA and SB, hold the wanted boundary
-  // between them; into OUT. One phase named a liquid on one side and a vapour on the other (a
-  // liquid a dew point's probes read as the gas included) is bisected for two phases between
-  // them: a band narrower than a step, or the fluid's name crossing over.
-  bool bracket(double a, Shown sa, double b, Shown sb, ScanBracket& out) {
-    if (starts(sa) && sb == Shown::Two) return out = {a, b}, true;
-    if (starts(sb) && sa == Shown::Two) return out = {b, a}, true;
+  // The brackets of the wanted boundary between the flashes at A and B, neighbours showing SA
+  // and SB, into OUT, the likelier first; their count (0 to 2). One phase named a liquid on one
+  // side and a vapour on the other (a liquid a dew point's probes read as the gas included) is
+  // bisected for two phases between them: a band narrower than a step, or the fluid's name
+  // crossing over. Where the phases at both ends are ones the point starts from (a dew point's
+  // liquid read as the gas below the band, its vapour above), either end of the band can hold
+  // the point: A's first, then B's. From 300 K the carbon-dioxide-rich fluid at 7700 kPa
+  // stepped over its band (301.45-302.09 K) and narrowed onto the bubble end alone, and the dew
+  // point went unfound.
+  int brackets(double a, Shown sa, double b, Shown sb, std::array<ScanBracket, 2>& out) {
+    if (starts(sa) && sb == Shown::Two) return out[0] = {a, b}, 1;
+    if (starts(sb) && sa == Shown::Two) return out[0] = {b, a}, 1;
     const bool oneEach =
         (liquidLike(sa) && sb == Shown::Vapour) || (sa == Shown::Vapour && liquidLike(sb));
     for (int k = 0; oneEach && k < kMostScanBisections && std::abs(a - b) > kScanWidth; ++k) {
       const double mid = 0.5 * (a + b);
       const Shown sm = at(mid);
-      if (sm == Shown::Failed) return false;
-      if (sm == Shown::Two)
-        return out = starts(sa) ? ScanBracket{a, mid} : ScanBracket{b, mid}, true;
+      if (sm == Shown::Failed) return 0;
+      if (sm == Shown::Two) {
+        out[0] = starts(sa) ? ScanBracket{a, mid} : ScanBracket{b, mid};
+        out[1] = {b, mid};
+        return starts(sa) && starts(sb) ? 2 : 1;
+      }
       (liquidLike(sm) == liquidLike(sa) ? a : b) = mid;
+    }
+    return 0;
+  }
+
+  // Whether one of the brackets between A and B (brackets) narrows onto the wanted boundary;
+  // into OUT.
+  bool boundaryBetween(double a, Shown sa, double b, Shown sb, ScanBracket& out) {
+    std::array<ScanBracket, 2> found;
+    const int n = brackets(a, sa, b, sb, found);
+    for (int k = 0; k < n; ++k) {
+      if (narrow(found[k])) return out = found[k], true;
     }
     return false;
   }
@@ -144,7 +164,7 @@ bool scannedSaturationBracket(std::int32_t stream, bool dew, bool findsP, std::s
       if (failures[k] >= kMostFailedProbes) open[k] = false;
       // A bracket that narrows onto another boundary is passed over.
       any = s != Shown::Failed && shown[k] != Shown::Failed &&
-            scan.bracket(last[k], shown[k], u, s, found) && scan.narrow(found);
+            scan.boundaryBetween(last[k], shown[k], u, s, found);
       last[k] = u, shown[k] = s;
       step[k] = std::min(longest, kScanGrowth * step[k]);
     }

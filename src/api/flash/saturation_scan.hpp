@@ -19,9 +19,11 @@ namespace api_flash {
 // either side by turns, by 1e-3 of the variable growing to at most 0.5 % of T or 1 % of P, over
 // a factor of 2 of T or 20 of P; where two steps find one phase named a vapour on one side and
 // a liquid on the other (a band narrower than a step between them, or the fluid's name
-// crossing over beside its critical point), bisected for two phases between them. The bracket
-// found is narrowed by bisection to 1e-7 of the variable (one whose two-phase end holds the
-// incipient phase as the larger share, the band's other boundary, is passed over); T or P
+// crossing over beside its critical point), bisected for two phases between them, and where
+// both of those phases are ones the point starts from (a dew point's probes read a liquid as the
+// gas), each end of the two phases found is tried. The bracket found is narrowed by bisection
+// to 1e-7 of the variable (one whose two-phase end holds the incipient phase as the larger
+// share, the band's other boundary, is passed over); T or P
 // becomes its two-phase end, and the stream is left flashed there (its liquid and incipient
 // phase start the carry onto the equation's boundary, bubble_point_boundary.hpp). A probe whose
 // flash fails is stepped over (no bracket ends at it); a side stops after three such probes in a
